@@ -1,0 +1,93 @@
+# Build helpers shared by every folder: one call declares a library, a test
+# binary, a benchmark or a fuzz target, so folders stay a few lines each.
+include_guard(GLOBAL)
+
+set(VORTAN_WARNINGS -Wall -Wextra)
+set(VORTAN_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+if(VORTAN_FUZZ)
+  set(VORTAN_SAN_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_definitions(VORTAN_FUZZING=1)
+endif()
+if(VORTAN_SANITIZE OR VORTAN_FUZZ)
+  add_compile_options(${VORTAN_SAN_FLAGS})
+  add_link_options(${VORTAN_SAN_FLAGS})
+endif()
+
+find_package(PkgConfig REQUIRED)
+
+# Every library, test and tool sees the source root, so includes read
+# "framework/core/CString.h".
+set(VORTAN_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
+
+# vortan_library(<target> [DEPS <targets...>] [SOURCES <extra files>])
+# Builds every .cpp in the calling folder and in its detail/ folder.
+function(vortan_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+       ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.c)
+  if(srcs OR ARG_SOURCES)
+    add_library(${target} STATIC ${srcs} ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${VORTAN_SRC_ROOT})
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${VORTAN_WARNINGS}>)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${VORTAN_SRC_ROOT})
+  endif()
+  if(ARG_DEPS)
+    get_target_property(kind ${target} TYPE)
+    if(kind STREQUAL "INTERFACE_LIBRARY")
+      target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    else()
+      target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    endif()
+  endif()
+endfunction()
+
+# vortan_test(<target> [LIBS <targets...>])
+# One GoogleTest binary from every *_test.cpp in the calling folder.
+function(vortan_test target)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  add_executable(${target} ${srcs} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${VORTAN_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} vortan_testing GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "VORTAN_HEADLESS=1;ALSOFT_DRIVERS=null;VORTAN_FIXTURE_GEN=${CMAKE_SOURCE_DIR}/tests/fixtures/gen.py;VORTAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};VORTAN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# vortan_bench(<target> SOURCES <files> [LIBS <targets...>])
+function(vortan_bench target)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${VORTAN_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# vortan_fuzz(<name> SOURCES <files> [LIBS <targets...>])
+# A libFuzzer target; its seed corpus is corpus/<name>/ beside the calling
+# CMakeLists.txt. CTest runs it once over that corpus as a regression test.
+function(vortan_fuzz name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VORTAN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  add_test(NAME fuzz_${name} COMMAND ${name} -runs=0 ${corpus})
+  set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT "VORTAN_HEADLESS=1;ALSOFT_DRIVERS=null")
+endfunction()
+
+# Adds every CMakeLists.txt found below <dir> (not <dir>'s own), so that each
+# folder is declared by its owner without a shared list to edit.
+function(vortan_add_tree dir)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(l ${lists})
+    get_filename_component(d ${l} DIRECTORY)
+    file(RELATIVE_PATH rel ${dir} ${d})
+    if(NOT rel MATCHES "(^|/)corpus(/|$)")
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()

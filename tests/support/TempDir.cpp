@@ -1,0 +1,95 @@
+// Temporary folders, file helpers and environment guards.
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace vortan::testing {
+
+TempDir::TempDir() {
+  std::string base = (std::filesystem::temp_directory_path() / "vortan-test-XXXXXX").string();
+  std::vector<char> tmpl(base.begin(), base.end());
+  tmpl.push_back('\0');
+  char* made = mkdtemp(tmpl.data());
+  if (!made) {
+    ADD_FAILURE() << "mkdtemp failed for " << base;
+    return;
+  }
+  path_ = made;
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  if (::testing::Test::HasFailure()) {
+    std::fprintf(stderr, "kept temporary folder of the failed test: %s\n", path_.c_str());
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+bool WriteFile(const std::filesystem::path& path, const Bytes& data) {
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+  return bool(out);
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& text) {
+  return WriteFile(path, BytesOf(text));
+}
+
+std::optional<Bytes> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string Hex(const Bytes& data, size_t limit) {
+  std::ostringstream os;
+  static const char* digits = "0123456789abcdef";
+  for (size_t i = 0; i < data.size() && i < limit; ++i) {
+    if (i) os << ' ';
+    os << digits[data[i] >> 4] << digits[data[i] & 15];
+  }
+  if (data.size() > limit) os << " ... (" << data.size() << " bytes)";
+  return os.str();
+}
+
+long FirstDifference(const Bytes& a, const Bytes& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return long(i);
+  return a.size() == b.size() ? -1 : long(n);
+}
+
+ScopedEnv::ScopedEnv(const std::string& name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name.c_str())) old_ = old;
+  if (value)
+    setenv(name.c_str(), value->c_str(), 1);
+  else
+    unsetenv(name.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_)
+    setenv(name_.c_str(), old_->c_str(), 1);
+  else
+    unsetenv(name_.c_str());
+}
+
+ScopedHome::ScopedHome()
+    : home_("HOME", dir_.str()),
+      docs_("XDG_DOCUMENTS_DIR", std::nullopt),
+      config_("XDG_CONFIG_HOME", dir_.str() + "/.config") {}
+
+}  // namespace vortan::testing
