@@ -1,0 +1,239 @@
+// The framework object CKestra: owner of the window, mixer, session and screens, and the main loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/app/PlayerProgressTable.h"
+
+class CVortanEngine;
+class CVideo;
+class CSoundMixer;
+class CMultiplayerSession;
+class CStorePlatform;
+class CResource;
+class CString;
+
+namespace vortan {
+
+// Position and age of the last press of one mouse button; the age counts
+// logic ticks so double clicks follow the game's pace, not wall time.
+struct ButtonPress {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t ticks = 0;
+};
+
+// The game options of the "+host" ... "+crx" command-line text.
+struct GameCommandLine {
+  std::string text;             // the words left over after parsing
+  bool hostRequested = false;
+  bool connectRequested = false;
+  std::string connectAddress;
+  std::string hostOrPort;       // the "+host" value or the "+connect" port
+  std::string playerName;
+  std::string password;
+  bool newGame = false;
+  bool loadGame = false;
+  std::string hostName;
+  bool locationGiven = false;
+  std::string location;
+  bool expansion = false;       // "+crx"
+  int32_t maxPlayers = 6;
+};
+
+// Parses `text` word by word into `out` (see CKestra::ParseCommandLine);
+// out.text becomes the remainder. Free so that tests and fuzzing reach it.
+void ParseGameCommandLine(const std::string& text, GameCommandLine& out);
+
+// One "--set section key value" taken from the process arguments.
+struct SetArgument {
+  std::string section, key, value;
+};
+// Walks argv from argv[1]: "--set" (any case) with three following values,
+// "--exitonerror". A "--set" short of its three values is logged and dropped.
+struct ProcessArguments {
+  std::vector<SetArgument> sets;
+  bool exitOnError = false;
+};
+ProcessArguments ParseProcessArguments(int argc, const char* const* argv);
+
+}  // namespace vortan
+
+// The framework base of the application object. One instance lives for the
+// whole run; it keeps the registered screens and the active one, owns the
+// services every screen reaches, and runs the loop of frame step and tick.
+// The application class derives from it and overrides the virtual table.
+class CKestra {
+ public:
+  CKestra(int argc, const char* const* argv);
+  virtual ~CKestra();
+  CKestra(const CKestra&) = delete;
+  CKestra& operator=(const CKestra&) = delete;
+
+  // ---- virtual table, in its fixed order ----
+  virtual void DrawFrame();                                          // 0
+  virtual void LoadResolutionOptions() {}                            // 1
+  virtual int32_t ConstantQuery2() { return 0; }                     // 2
+  virtual int32_t ConstantQuery3() { return 0; }                     // 3
+  virtual int32_t ConstantQuery4() { return 0; }                     // 4
+  virtual int32_t ConstantQuery5() { return 0; }                     // 5
+  virtual int32_t ConstantQuery6() { return 0; }                     // 6
+  virtual int32_t ConstantQuery7() { return 0; }                     // 7
+  virtual int32_t ConstantQuery8() { return 0; }                     // 8
+  virtual int32_t ConstantQuery9() { return 0; }                     // 9
+  virtual int32_t ConstantQuery10() { return 0; }                    // 10
+  virtual CResource* CreateResObject(int32_t resourceType);          // 11
+  virtual const char* GetIconResourceName() { return ""; }           // 12
+  virtual CString GetShortGameName();                               // 13
+  virtual int32_t GetToggleWord() { return 0; }                      // 14
+  virtual int32_t Initialize();                                      // 15
+  virtual void DrawProgress(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                            int32_t, int32_t) {}                     // 16
+  virtual void StoreHookValue(int32_t) {}                            // 17
+  virtual void SendProgressHook() {}                                 // 18
+  virtual void Hook19(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}  // 19
+  virtual void Hook20(int32_t) {}                                    // 20
+  virtual void OnSessionNotice(CString&, CString&, CString&) {}      // 21
+  virtual void OnSessionLeaving() {}                                 // 22
+  virtual void ClearOverlay() {}                                     // 23
+  virtual void OnPlayerJoined(int32_t /*slot*/, int32_t /*player*/) {}  // 24
+  virtual void OnPlayerConnected(int32_t /*player*/) {}              // 25
+  virtual void OnPlayerLeft(int32_t /*player*/, int32_t /*reason*/) {}  // 26
+  virtual int32_t IsFilteredPacket(const void* /*packet*/, int32_t /*size*/) { return 0; }  // 27
+  virtual bool Test28(int32_t, int32_t, int32_t) { return false; }   // 28
+  virtual void StepLogic(int32_t, int32_t, int32_t, int32_t, int32_t);  // 29
+  virtual void SelectEngine(CVortanEngine* engine);                  // 30
+  // Ends the process. Line -1 is the normal exit (code 0); any other line
+  // is a failed check of the caller: its text is logged, the code is 1.
+  [[noreturn]] virtual void ShutDown(int32_t line, const char* file, const char* text);  // 31
+  virtual const char* GetKeyFileName() { return "Kestra.key"; }      // 32
+  virtual uint8_t GetSoundChannelCount() { return 16; }              // 33
+  virtual int32_t Query34() { return 0; }                            // 34
+  virtual void LoadOptions() {}                                      // 35
+  virtual void OnVideoInitialized() {}                               // 36
+  virtual void OnSoundResumed() {}                                   // 37
+  virtual int32_t GetGameSpySettings() { return 0; }                 // 38
+  virtual int32_t GetMultiplayerPort() { return 0; }                 // 39
+  virtual void Hook40(int32_t) {}                                    // 40
+  virtual bool ConfirmQuit() { return true; }                        // 41
+  virtual void TextQuery42(CString& out);                            // 42
+  virtual void TextQuery43(CString& out);                            // 43
+  virtual void TextQuery44(CString& a, CString& b, CString& c);      // 44
+  virtual void LoadSoundSettings() {}                                // 45
+  virtual int32_t Query46(int32_t) { return 0; }                     // 46
+  virtual int32_t Query47() { return 0; }                            // 47
+  virtual void Hook48() {}                                           // 48
+  virtual bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) = 0;  // 49
+  virtual bool Test50() { return false; }                            // 50
+
+  // ---- main loop ----
+  // Steps before the first frame (parse, Initialize, LoadOptions,
+  // StartRunning) and then MainLoopIteration forever.
+  [[noreturn]] void MainLoop();
+  // One turn of the loop: the frame step, then the tick. Tests call it.
+  void MainLoopIteration();
+  void ParseCommandLine();
+  void StartRunning();
+  void TickFrame();
+
+  // ---- frame step and window (FrameStep*.cpp) ----
+  void ProcessFrame();
+  void SetWindowSize(int32_t width, int32_t height);
+  void SetWindowMode();
+  void ResetInputState();
+  void ImportDroppedFile(const char* path);
+
+  // ---- screens ----
+  void RegisterEngine(CVortanEngine* engine);
+  void StartAllEngines();
+  void StartGameAllEngines();
+  void EndGameAllEngines();
+  void ReleaseAllEngines();
+
+  // ---- sound around area transitions ----
+  bool SuspendSound();
+  bool ResumeSound();
+
+  // 0 total, 1 logic, 2 draw, 3 game update; other indices 0.
+  uint32_t GetStepTime(int32_t index) const;
+  std::string GetVersionString() const;       // "v%d.%d.%d.%d"
+  std::string GetShortVersionString() const;  // "v%d.%d.%d"
+  bool IsMultiplayer() const;
+  bool IsHosting() const;
+  bool IsTouchUI() const { return m_bTouchUI; }
+  void StartTextInputIfScreenKeyboard();
+  void StopTextInputIfScreenKeyboard();
+
+  // ---- state (public: the frame step, screens and tests read and set it) ----
+  vortan::ButtonPress m_leftPress, m_rightPress, m_middlePress;
+  int32_t m_nDoubleClickTicks = 0;
+  int32_t m_nDoubleClickWidth = 0;
+  int32_t m_nDoubleClickHeight = 0;
+  int32_t m_nLastMouseX = 0;
+  int32_t m_nLastMouseY = 0;
+  uint8_t m_bMouseInside = 1;
+  int32_t m_nWheelStep = 3;
+
+  bool m_bRunning = false;
+  bool m_bStarted = false;
+  bool m_bTouchUI = false;
+  bool m_bExitOnError = false;
+  bool m_bAutomation = false;
+  bool m_bMoviePlaying = false;
+  bool m_bDrawRequested = false;
+  bool m_bDrawing = false;
+  bool m_bFrameDrawn = false;
+
+  std::vector<CVortanEngine*> m_engines;  // registered screens, in order
+  CVortanEngine* m_pFirstEngine = nullptr;
+  CVortanEngine* m_pActiveEngine = nullptr;
+  std::vector<void*> m_switchList;        // emptied at every screen switch
+  bool m_bEmptyingSwitchList = false;
+
+  CVideo* m_pVideo = nullptr;             // owned
+  CSoundMixer* m_pSoundMixer = nullptr;   // owned
+  CMultiplayerSession* m_pSession = nullptr;  // owned
+  CStorePlatform* m_pStorePlatform = nullptr;
+  int32_t m_nTimerId = 0;
+
+  uint32_t m_nLogicTicks = 0;
+  uint32_t m_nTicksThisSecond = 0;
+  uint32_t m_nTicksPerSecond = 0;
+  uint64_t m_nTicksSecondStart = 0;
+  uint32_t m_nFramesThisSecond = 0;
+  uint32_t m_nFramesPerSecond = 0;
+  uint64_t m_nFramesSecondStart = 0;
+  uint32_t m_stepTimes[4] = {0, 0, 0, 0};  // total, logic, draw, game update
+
+  int32_t m_nKeyRepeatDelay = 0;
+  int32_t m_nKeyRepeatInterval = 0;
+
+  CPlayerProgressTable m_progress;
+
+  bool m_bSoundActive = false;
+  int32_t m_nSuspendedSong = -1;
+  float m_suspendedListener[4] = {0, 0, 0, 0};
+
+  vortan::GameCommandLine m_commandLine;
+
+  std::string m_fontNames[6];
+  int32_t m_nDisplaySubtitles = 1;
+
+ private:
+  void InitInputState();
+};
+
+// The framework object of this run (the application object); set first
+// thing by the CKestra constructor, cleared by its destructor.
+extern CKestra* g_pKestra;
+
+// The maximum frame rate of the loop (10..90, default 30); read without
+// locks by every subsystem.
+extern int32_t g_nMaxFrameRate;
+
+// The virtual screen every screen and menu is laid out on: 640 x 480 until
+// the video object exists, then the video width x 768.
+extern int16_t g_nVirtualWidth;
+extern int16_t g_nVirtualHeight;
