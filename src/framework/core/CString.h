@@ -1,0 +1,139 @@
+// CString: the reference-counted, copy-on-write byte string of the whole program.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+
+// The header in front of every string's characters. The characters follow it
+// directly and are always terminated by a zero byte at index nDataLength.
+// A negative count marks a buffer that is never shared: the one static empty
+// buffer, or a buffer its owner has locked.
+struct CStringData {
+  std::atomic<int32_t> nRefs;
+  int32_t nDataLength;
+  int32_t nAllocLength;
+
+  char* data() { return reinterpret_cast<char*>(this + 1); }
+};
+static_assert(sizeof(CStringData) == 12, "string header is three 32-bit words");
+
+// CString is one pointer to the first character of a shared buffer. Copies
+// share the buffer (one atomic increment) and every write first makes the
+// buffer private, so a copy never sees another handle's change. Short texts
+// come from fixed-size pools whose capacity classes (4, 8, 16 ... 768) decide
+// when an append fits in place. Text is bytes: case changes and searches touch
+// only ASCII, except the two explicit UTF-8 case operations.
+class CString {
+ public:
+  CString();
+  CString(const CString& src);
+  // Null, an empty text and a resource-id value (below 0x10000; no string
+  // table ships) give the empty string.
+  CString(const char* psz);
+  // nRepeat copies of ch; nRepeat below 1 gives the empty string.
+  CString(char ch, int nRepeat);
+  // Exactly nLength bytes (zero bytes included); nLength 0 or below gives the
+  // empty string.
+  CString(const char* bytes, int nLength);
+  ~CString();
+
+  CString& operator=(const CString& src);
+  CString& operator=(const char* psz);
+  CString& operator=(char ch);
+
+  CString& operator+=(const CString& src);
+  CString& operator+=(const char* psz);
+  CString& operator+=(char ch);
+
+  friend CString operator+(const CString& a, const CString& b);
+  friend CString operator+(const CString& a, const char* b);
+  friend CString operator+(const char* a, const CString& b);
+  friend CString operator+(const CString& a, char b);
+  friend CString operator+(char a, const CString& b);
+
+  int GetLength() const { return GetData()->nDataLength; }
+  // Bytes that fit without a new buffer (the buffer's capacity class).
+  int GetAllocLength() const { return GetData()->nAllocLength; }
+  bool IsEmpty() const { return GetData()->nDataLength == 0; }
+  // Byte i, or 0 when i lies outside the string.
+  char GetAt(int i) const;
+  char operator[](int i) const { return GetAt(i); }
+  operator const char*() const { return m_pchData; }
+  const char* GetString() const { return m_pchData; }
+
+  // Byte comparison up to the terminating zero; CompareNoCase folds only
+  // ASCII letters. A null text compares as empty.
+  int Compare(const char* psz) const;
+  int CompareNoCase(const char* psz) const;
+
+  void Empty();
+  // Writable characters for at least nMinBufLength bytes; the length is set
+  // again by ReleaseBuffer.
+  char* GetBuffer(int nMinBufLength);
+  char* GetBufferSetLength(int nNewLength);
+  // -1 takes the length up to the first zero byte.
+  void ReleaseBuffer(int nNewLength = -1);
+  // A locked buffer is never shared: copies and assignments copy its bytes.
+  char* LockBuffer();
+  void UnlockBuffer();
+
+  // Writes byte i; an index outside the string changes nothing.
+  void SetAt(int i, char ch);
+
+  int Find(char ch) const;
+  int Find(char ch, int nStart) const;
+  int Find(const char* pszSub) const;
+  int Find(const char* pszSub, int nStart) const;
+  int FindOneOf(const char* pszCharSet) const;
+  int ReverseFind(char ch) const;
+
+  CString Left(int nCount) const;
+  CString Mid(int nFirst) const;
+  CString Mid(int nFirst, int nCount) const;
+  CString Right(int nCount) const;
+  CString SpanIncluding(const char* pszCharSet) const;
+  CString SpanExcluding(const char* pszCharSet) const;
+
+  void MakeUpper();
+  void MakeLower();
+  void MakeUpperUtf8();
+  void MakeLowerUtf8();
+
+  int Replace(char chOld, char chNew);
+  int Replace(const char* pszOld, const char* pszNew);
+  int Delete(int nIndex, int nCount);
+
+  void TrimLeft();
+  void TrimRight();
+  void TrimRight(char chTarget);
+  void TrimRight(const char* pszTargets);
+
+  // printf-style formatting into this string; the output is measured first,
+  // so it is never cut, and the arguments may point into this string.
+  void Format(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+  void FormatV(const char* pszFormat, va_list args);
+
+ private:
+  CStringData* GetData() const { return reinterpret_cast<CStringData*>(m_pchData) - 1; }
+  void Init();
+  void AllocBuffer(int nLen);
+  void Release();
+  static void Release(CStringData* pData);
+  static void FreeData(CStringData* pData);
+  void CopyBeforeWrite();
+  void AllocBeforeWrite(int nLen);
+  void AssignCopy(int nSrcLen, const char* pszSrcData);
+  void ConcatCopy(int nSrc1Len, const char* pszSrc1, int nSrc2Len, const char* pszSrc2);
+  void ConcatInPlace(int nSrcLen, const char* pszSrcData);
+  void AllocCopy(CString& dest, int nCopyLen, int nCopyIndex) const;
+
+  char* m_pchData;
+};
+static_assert(sizeof(CString) == sizeof(void*), "a string is one pointer");
+
+// != follows from == (C++20 rewrites it). < orders by bytes, for sorted
+// containers.
+bool operator==(const CString& a, const CString& b);
+bool operator==(const CString& a, const char* b);
+bool operator<(const CString& a, const CString& b);
