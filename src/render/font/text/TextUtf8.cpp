@@ -49,6 +49,10 @@ int32_t DecodeUtf8Char(const char** text)
             return 0;
         cp = (cp << 6) | (p[i] & 0x3F);
     }
+    // An overlong zero ends the text like a real one: 0 always means the
+    // pointer stayed put.
+    if (cp == 0)
+        return 0;
     *text += 1 + extra;
     return static_cast<int32_t>(cp);
 }

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Returns the next code point of a UTF-8 text and moves *text past it. A zero
-// byte returns 0 and leaves *text alone, so loops stop at the terminator. An
+// byte (or an overlong form of zero) returns 0 and leaves *text alone, so
+// loops stop at the terminator. An
 // invalid lead byte returns -65 and steps over that one byte; a broken
 // continuation byte returns 0 without moving, which ends the text there.
 int32_t DecodeUtf8Char(const char** text);

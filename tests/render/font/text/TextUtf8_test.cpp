@@ -30,6 +30,8 @@ TEST(DecodeUtf8Char, LeadAndContinuationBytes)
         {"\xC3" "A", 0, 0},             // broken continuation ends the text
         {"\xE2\x82", 0, 0},             // terminator inside a sequence
         {"\xF0\x9F\x98", 0, 0},
+        {"\xC0\x80", 0, 0},             // overlong zero ends the text too
+        {"\xC1\xA1", 0x61, 2},          // other overlong forms decode as they stand
     };
     for (const DecodeCase& c : cases) {
         const char* p = c.bytes;
