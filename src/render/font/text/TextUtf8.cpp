@@ -6,6 +6,8 @@
 
 #include "render/font/text/detail/CaseTable.h"
 
+using namespace vortan;
+
 namespace vortan {
 
 uint32_t CaseLookup(const CasePair* table, size_t count, uint32_t codePoint)
@@ -99,7 +101,7 @@ namespace {
 // taken only when it needs no more bytes than the sequence it replaces, and
 // everything else (invalid bytes, unpaired or non-character code points)
 // keeps its original bytes.
-void CaseInPlace(char* text, const vortan::CasePair* table, size_t count)
+void CaseInPlace(char* text, const CasePair* table, size_t count)
 {
     if (text == nullptr)
         return;
@@ -112,7 +114,7 @@ void CaseInPlace(char* text, const vortan::CasePair* table, size_t count)
             break;
         const size_t original = static_cast<size_t>(read - start);
         if (cp > 0) {
-            const uint32_t mapped = vortan::CaseLookup(table, count, static_cast<uint32_t>(cp));
+            const uint32_t mapped = CaseLookup(table, count, static_cast<uint32_t>(cp));
             if (mapped != static_cast<uint32_t>(cp)) {
                 char encoded[8];
                 char* end = encoded;
@@ -134,12 +136,12 @@ void CaseInPlace(char* text, const vortan::CasePair* table, size_t count)
 
 void Utf8ToUpperInPlace(char* text)
 {
-    CaseInPlace(text, vortan::kCaseToUpper, vortan::kCaseToUpperCount);
+    CaseInPlace(text, kCaseToUpper, kCaseToUpperCount);
 }
 
 void Utf8ToLowerInPlace(char* text)
 {
-    CaseInPlace(text, vortan::kCaseToLower, vortan::kCaseToLowerCount);
+    CaseInPlace(text, kCaseToLower, kCaseToLowerCount);
 }
 
 int32_t PackKeyCode(const char* text)

@@ -26,6 +26,8 @@ void Utf8ToLowerInPlace(char* text);
 // empty text gives 0. Used to switch on four-letter INI key names.
 int32_t PackKeyCode(const char* text);
 
+namespace vortan {
+
 // Number formatting flags of FormatNumber.
 enum : uint32_t {
     FORMAT_NUMBER_MONEY = 0x1,         // dollar sign after the sign; negative money coloured code 1
@@ -35,7 +37,7 @@ enum : uint32_t {
     FORMAT_NUMBER_TIME = 0x10,         // seconds printed as [h:]mm:ss
     FORMAT_NUMBER_SHORT = 0x20,        // 3-letter months; 6+ digits abbreviated k, M, B
     FORMAT_NUMBER_ORDINAL = 0x40,      // st, nd, rd, th suffix
-    FORMAT_NUMBER_NO_SEPARATORS = 0x80,// no thousands commas
+    FORMAT_NUMBER_NO_SEPARATORS = 0x80, // no thousands commas
     FORMAT_NUMBER_PERCENT = 0x200,     // trailing percent sign
     FORMAT_NUMBER_MONTH = 0x400,       // value 0..11 printed as an English month name
 };
@@ -44,7 +46,9 @@ enum : uint32_t {
 // is always enough.
 constexpr int FORMAT_NUMBER_BUFFER_SIZE = 64;
 
-// Writes the text for value into buffer (at least FORMAT_NUMBER_BUFFER_SIZE
+}  // namespace vortan
+
+// Writes the text for value into buffer (at least vortan::FORMAT_NUMBER_BUFFER_SIZE
 // bytes) and returns its length plus one.
 int FormatNumber(char* buffer, int32_t value, uint32_t flags);
 

@@ -193,7 +193,7 @@ TEST(PackKeyCode, PacksUpToFourBytesWithoutCase)
 
 std::string Format(int32_t value, uint32_t flags)
 {
-    char buffer[FORMAT_NUMBER_BUFFER_SIZE];
+    char buffer[vortan::FORMAT_NUMBER_BUFFER_SIZE];
     const int result = FormatNumber(buffer, value, flags);
     EXPECT_EQ(static_cast<size_t>(result), std::strlen(buffer) + 1) << value << " " << flags;
     return buffer;
@@ -266,13 +266,13 @@ TEST(FormatNumber, EveryFlagWordFitsTheBuffer)
     const int32_t values[] = {INT_MIN, INT_MIN + 1, -999999, -1, 0, 11, 999999, INT_MAX};
     for (uint32_t flags = 0; flags < 0x800; ++flags) {
         for (int32_t value : values) {
-            char buffer[FORMAT_NUMBER_BUFFER_SIZE + 1];
-            buffer[FORMAT_NUMBER_BUFFER_SIZE] = 0x5A;
+            char buffer[vortan::FORMAT_NUMBER_BUFFER_SIZE + 1];
+            buffer[vortan::FORMAT_NUMBER_BUFFER_SIZE] = 0x5A;
             const int result = FormatNumber(buffer, value, flags);
             ASSERT_GE(result, 1);
-            ASSERT_LE(result, FORMAT_NUMBER_BUFFER_SIZE);
+            ASSERT_LE(result, vortan::FORMAT_NUMBER_BUFFER_SIZE);
             ASSERT_EQ(static_cast<size_t>(result), std::strlen(buffer) + 1);
-            ASSERT_EQ(buffer[FORMAT_NUMBER_BUFFER_SIZE], 0x5A);
+            ASSERT_EQ(buffer[vortan::FORMAT_NUMBER_BUFFER_SIZE], 0x5A);
         }
     }
 }
