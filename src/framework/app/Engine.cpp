@@ -1,0 +1,177 @@
+// The screen base: timed objects, party slots, the menu hand-off and the screen switch.
+#include "framework/app/Engine.h"
+
+#include <SDL2/SDL_events.h>
+
+#include "framework/app/EngineLinks.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Startup.h"
+#include "game/MerGame.h"
+#include "screens/GameCursor.h"
+#include "screens/ScreenWorld.h"
+#include "ui/MenuEngine.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+CKestra* CWarp::s_pKestra = nullptr;
+CSoundMixer* CWarp::s_pSoundMixer = nullptr;
+CVideo* CWarp::s_pVideo = nullptr;
+
+namespace vortan {
+
+namespace {
+ScreenBaseLinks g_links;
+
+// The game state word in which the world must not be paused from here.
+constexpr uint32_t kNoPauseState = 0x1016E;
+}  // namespace
+
+void SetScreenBaseLinks(const ScreenBaseLinks& links) { g_links = links; }
+const ScreenBaseLinks& GetScreenBaseLinks() { return g_links; }
+
+}  // namespace vortan
+
+CWarp::CWarp() {
+  s_pKestra = g_pKestra;
+  s_pSoundMixer = g_pKestra ? g_pKestra->m_pSoundMixer : nullptr;
+  s_pVideo = g_pKestra ? g_pKestra->m_pVideo : nullptr;
+}
+
+CWarp::~CWarp() {
+  // The objects are not ours; they only must not point into a dead list.
+  for (vortan::TimedObject* object : m_timedObjects) object->m_pOwnerList = nullptr;
+  m_timedObjects.clear();
+}
+
+void CWarp::SwitchToEngine(CVortanEngine* target) {
+  if (target && g_pKestra) g_pKestra->SelectEngine(target);
+}
+
+void CWarp::AddTimedObject(vortan::TimedObject* object) {
+  if (!object) return;
+  RemoveTimedObject(object);
+  object->m_node = m_timedObjects.insert(m_timedObjects.end(), object);
+  object->m_pOwnerList = &m_timedObjects;
+}
+
+void CWarp::RemoveTimedObject(vortan::TimedObject* object) {
+  if (!object || !object->m_pOwnerList) return;
+  object->m_pOwnerList->erase(object->m_node);
+  object->m_pOwnerList = nullptr;
+}
+
+void CWarp::TickTimers() {
+  // A frame-rate step in 0.1 ms; the rate is kept within 10..90 by the
+  // framework, the guard only keeps a bad value from dividing by zero.
+  int32_t rate = g_nMaxFrameRate > 0 ? g_nMaxFrameRate : 30;
+  int32_t step = 10000 / rate;
+  for (auto it = m_timedObjects.begin(); it != m_timedObjects.end();) {
+    vortan::TimedObject* object = *it;
+    ++it;  // the action or the removal below may take this node away
+    if (object->m_bFireEveryTick) {
+      object->Fire();
+    } else {
+      object->m_nAccumulator += step;
+      if (object->m_nAccumulator >= object->m_nPeriod) {
+        object->Fire();
+        object->m_nAccumulator = object->m_nPeriod > 0 ? object->m_nAccumulator % object->m_nPeriod : 0;
+      }
+    }
+    if (object->m_bAutoRemove && object->m_bRemoveNow && object->m_pOwnerList) {
+      object->m_bRemoveNow = false;
+      object->m_pOwnerList->erase(object->m_node);
+      object->m_pOwnerList = nullptr;
+    }
+  }
+}
+
+void CVortanEngine::PauseWorld() {
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  if (!links.world || !links.game) return;
+  // Only a running game is paused: a paused one would be resumed by the
+  // toggle.
+  if (links.world->m_bPaused || links.game->m_nStateWord == vortan::kNoPauseState) return;
+  links.world->TogglePauseGame(1, 1, 0, 1, 0);
+}
+
+void CVortanEngine::SwitchToEngine(CVortanEngine* target) {
+  if (!target || !g_pKestra) return;
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  if (links.cursor) links.cursor->SetCursor(0, false, -1);
+
+  CString handOverText;
+  int32_t handOverValue = 0;
+  if (CVortanEngine* active = g_pKestra->m_pActiveEngine) {
+    active->GetHandOver(handOverText, handOverValue);
+    active->OnSwitchAway();
+  }
+  PopMenuByName("POPUP_INFO");
+  PopMenuByName("POPUP_TWOBUTTON");
+  PopMenuByName("POPUP_THREEBUTTON");
+  PopMenuByName("POPUP_FOURBUTTON");
+
+  g_pKestra->SelectEngine(target);
+  target->SetHandOver(handOverText, handOverValue);
+
+  if (IsMenuOnStack("JOURNAL") && links.game && !links.game->GetJournalOpenable() && vortan::EngineMode() != 2) {
+    PopMenuByName("JOURNAL");
+    if (lua_State* L = vortan::LuaState()) {
+      lua_pushinteger(L, 0);
+      lua_setglobal(L, "showJournal");
+    }
+  }
+}
+
+bool CVortanEngine::SendEventToMenus(const SDL_Event& event, bool) {
+  CRect screen(0, 0, g_nVirtualWidth, g_nVirtualHeight);
+  return ::DispatchMouseToMenus(event, screen);
+}
+
+void CVortanEngine::PreUpdateLogic() {
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  // The game's frame counter runs at half the logic rate.
+  if (g_pKestra && links.game && g_pKestra->m_nLogicTicks % 2 == 0) ++links.game->m_nFrameCounter;
+  TickTimers();
+}
+
+void CVortanEngine::DrawMenus() { ::DrawMenus(); }
+
+static int16_t PartySize() {
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  return links.game ? links.game->m_nPartySize : 0;
+}
+
+int16_t CVortanEngine::GetSelectedPartySlot() {
+  if (m_nSelectedSlot < 0 || m_nSelectedSlot >= PartySize()) m_nSelectedSlot = 0;
+  return m_nSelectedSlot;
+}
+
+int16_t CVortanEngine::GetChosenPartySlot() {
+  if (m_nChosenSlot >= PartySize()) m_nChosenSlot = -1;
+  return m_nChosenSlot;
+}
+
+void CVortanEngine::SetCursorKind(int32_t kind) {
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  if (!links.cursor) return;
+  uint8_t override = links.game ? links.game->m_nCursorOverride : 4;
+  links.cursor->SetCursor(override == 4 ? kind : override, false, -1);
+}
+
+void CVortanEngine::UpdatePortraits(int32_t value) {
+  int16_t size = PartySize();
+  for (int32_t i = 0; i < 6; ++i) OnPortraitNotice(value, i, i < size ? 1 : 0);
+}
+
+void CVortanEngine::OnCharacterChanged(int32_t objectId) {
+  // The base only finds the slot; screens that show the creature refresh it.
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  if (links.game) (void)links.game->GetCharacterSlot(objectId);
+}
+
+void CVortanEngine::GetHandOver(CString& text, int32_t& value) {
+  text.Empty();
+  value = 0;
+}

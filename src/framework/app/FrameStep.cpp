@@ -1,0 +1,431 @@
+// The frame step: every queued SDL event to the menus first, then to the active screen; window size and mode.
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/SoundMixer.h"
+#include "framework/app/Engine.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/KeyBindings.h"
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
+#include "framework/core/Log.h"
+#include "render/draw/Draw.h"
+#include "render/draw/Video.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace {
+
+// Touch events that a windowing layer with gestures posts in SDL's layout.
+constexpr uint32_t kScrollGesture = 0x804;
+constexpr uint32_t kDoubleTap = 0x806;
+constexpr uint32_t kLongPress = 0x807;
+// The program's own request to end (posted by the menus' exit path).
+constexpr uint32_t kExitEvent = 0x8001;
+
+constexpr uint16_t kGuiMods = KMOD_LGUI | KMOD_RGUI;  // 0x0C00
+constexpr uint16_t kAltMods = KMOD_LALT | KMOD_RALT;  // 0x0300
+
+float EventFloat(const SDL_Event& e, size_t offset) {
+  float v = 0;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&e) + offset, sizeof v);
+  return v;
+}
+
+void ToVirtual(CKestra& k, int32_t wx, int32_t wy, int32_t& vx, int32_t& vy) {
+  if (k.m_pVideo) {
+    k.m_pVideo->WindowToVirtual(wx, wy, vx, vy);
+  } else {
+    vx = wx;
+    vy = wy;
+  }
+}
+
+bool WindowIsFullScreenOrMaximized(CKestra& k) {
+  return k.m_pVideo && (k.m_pVideo->IsFullScreen() || k.m_pVideo->IsMaximized());
+}
+
+void SetOptionNumber(const char* section, const char* key, int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  SetOptionString(section, key, text);
+}
+
+void HandOverDrawableSize(CKestra& k) {
+  if (!k.m_pVideo || !k.m_pVideo->m_pWindow) return;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(k.m_pVideo->m_pWindow, &w, &h);
+  DrawSetScreenSize(w, h, k.m_pVideo->IsFullScreen());
+}
+
+void HandleWindowEvent(CKestra& k, CVortanEngine& screen, const SDL_WindowEvent& w) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+      screen.OnWindowExposed();
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (!WindowIsFullScreenOrMaximized(k)) {
+        SetOptionNumber("Window", "x", w.data1);
+        SetOptionNumber("Window", "y", w.data2);
+      }
+      break;
+    case SDL_WINDOWEVENT_RESIZED:
+      screen.OnWindowResized(w.data1, w.data2);
+      if (!WindowIsFullScreenOrMaximized(k)) {
+        SetOptionNumber("Window", "w", w.data1);
+        SetOptionNumber("Window", "h", w.data2);
+      }
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (k.m_pVideo && k.m_pVideo->m_pWindow) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(k.m_pVideo->m_pWindow, &dw, &dh);
+        k.SetWindowSize(dw, dh);
+      }
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      SetOptionString("Window", "Maximized", "1");
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      SetOptionString("Window", "Maximized", "0");
+      break;
+    case SDL_WINDOWEVENT_ENTER:
+      k.m_bMouseInside = 1;
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      SDL_ShowCursor(SDL_ENABLE);
+      SDL_SetCursor(SDL_GetDefaultCursor());
+      k.m_bMouseInside = 0;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      k.ResetInputState();
+      if (k.m_pSoundMixer) k.m_pSoundMixer->SetMasterVolume(100);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // The game is silent while in the background.
+      if (k.m_pSoundMixer) k.m_pSoundMixer->SetMasterVolume(0);
+      break;
+    default:
+      break;
+  }
+}
+
+void SetModifierState(CVortanEngine& screen, SDL_Keycode key, uint16_t mods, bool down) {
+  if (screen.WantsCtrlKey() && (key == SDLK_LCTRL || key == SDLK_RCTRL)) screen.SetCtrlKeyState(down);
+  if (screen.WantsShiftKey() && (key == SDLK_LSHIFT || key == SDLK_RSHIFT)) screen.SetShiftKeyState(down);
+  if (screen.WantsAltKey() && (key == SDLK_LALT || key == SDLK_RALT)) screen.SetAltKeyState(down);
+  if (screen.WantsCapsLock()) screen.SetCapsLockState(mods & KMOD_CAPS);
+}
+
+void HandleKeyDown(CKestra& k, CVortanEngine& screen, const SDL_KeyboardEvent& e) {
+  SDL_Keycode key = e.keysym.sym;
+  uint16_t mods = e.keysym.mod;
+  SetModifierState(screen, key, mods, true);
+
+  if (key == SDLK_q && (mods & kGuiMods)) {
+    SDL_Event quit;
+    SDL_zero(quit);
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  } else if ((key == SDLK_RETURN && (mods & kAltMods)) || (key == SDLK_f && (mods & kGuiMods))) {
+    k.SetWindowMode();
+    return;
+  } else if ((key == SDLK_h || key == SDLK_m) && (mods & kGuiMods)) {
+    return;  // the system's own
+  }
+
+  int16_t count = screen.GetKeyCount();
+  CKeyBinding* table = screen.GetKeyTable();
+  int32_t* buffer = screen.GetPressedKeyBuffer();
+  if (!table || count <= 0) return;
+  int32_t collected = 0;
+  for (int16_t i = 0; i < count; ++i) {
+    CKeyBinding& binding = table[i];
+    if (binding.m_nKey == key) {
+      // The buffer holds one entry per binding, so it cannot overflow.
+      if (binding.CountKeyDown() && buffer) buffer[collected++] = key;
+    } else {
+      binding.m_nRepeatCount = 0;
+    }
+  }
+  if (collected > 0) screen.OnKeyDown(collected);
+}
+
+// Shift+Print Screen hands the screenshot to the menus' Lua function; the
+// stack is left as it was found whatever the function does.
+bool RunScreenshotHook() {
+  lua_State* L = vortan::LuaState();
+  if (!L) return false;
+  lua_getglobal(L, "loc_screenshot");
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+    if (const char* message = lua_tostring(L, -1)) vortan::LogError("Error [%s]", message);
+    lua_pop(L, 1);
+  }
+  return true;
+}
+
+void HandleKeyUp(CKestra& k, CVortanEngine& screen, const SDL_KeyboardEvent& e) {
+  SDL_Keycode key = e.keysym.sym;
+  uint16_t mods = e.keysym.mod;
+  SetModifierState(screen, key, mods, false);
+
+  if (key == SDLK_h || key == SDLK_m) {
+    bool focused = k.m_pVideo && k.m_pVideo->m_pWindow && SDL_GetKeyboardFocus() == k.m_pVideo->m_pWindow;
+    if ((mods & kGuiMods) || !focused) return;
+  }
+  if (key == SDLK_PRINTSCREEN && (mods & KMOD_SHIFT)) {
+    if (RunScreenshotHook()) return;
+  }
+
+  int16_t count = screen.GetKeyCount();
+  CKeyBinding* table = screen.GetKeyTable();
+  int32_t* buffer = screen.GetPressedKeyBuffer();
+  if (!table || count <= 0) return;
+  int32_t collected = 0;
+  for (int16_t i = 0; i < count; ++i) {
+    if (table[i].m_nKey != key) continue;
+    table[i].m_nRepeatCount = 0;
+    if (buffer) buffer[collected++] = key;
+  }
+  if (collected > 0) screen.OnKeyUp(collected);
+}
+
+void HandleButtonDown(CKestra& k, CVortanEngine& screen, uint8_t button, int32_t x, int32_t y) {
+  vortan::ButtonPress* press = nullptr;
+  bool wants = false;
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      press = &k.m_leftPress;
+      wants = screen.WantsLeftButton();
+      break;
+    case SDL_BUTTON_MIDDLE:
+      press = &k.m_middlePress;
+      wants = screen.WantsMiddleButton();
+      break;
+    case SDL_BUTTON_RIGHT:
+      press = &k.m_rightPress;
+      wants = screen.WantsRightButton();
+      break;
+    default:
+      return;
+  }
+  if (!wants) return;
+  bool doubleClick = press->ticks < k.m_nDoubleClickTicks && std::abs(x - press->x) <= k.m_nDoubleClickWidth / 2 &&
+                     std::abs(y - press->y) <= k.m_nDoubleClickHeight / 2;
+  if (doubleClick) {
+    // A third press starts a new click.
+    press->ticks = k.m_nDoubleClickTicks;
+    if (button == SDL_BUTTON_LEFT) screen.OnLeftButtonDoubleClick(x, y);
+    else if (button == SDL_BUTTON_MIDDLE) screen.OnMiddleButtonDoubleClick(x, y);
+    else screen.OnRightButtonDoubleClick(x, y);
+    return;
+  }
+  if (button == SDL_BUTTON_LEFT) screen.OnLeftButtonDown(x, y);
+  else if (button == SDL_BUTTON_MIDDLE) screen.OnMiddleButtonDown(x, y);
+  else screen.OnRightButtonDown(x, y);
+  press->x = x;
+  press->y = y;
+  press->ticks = 0;
+}
+
+void HandleButtonUp(CVortanEngine& screen, uint8_t button, int32_t x, int32_t y) {
+  if (button == SDL_BUTTON_LEFT && screen.WantsLeftButton()) screen.OnLeftButtonUp(x, y);
+  else if (button == SDL_BUTTON_MIDDLE && screen.WantsMiddleButton()) screen.OnMiddleButtonUp(x, y);
+  else if (button == SDL_BUTTON_RIGHT && screen.WantsRightButton()) screen.OnRightButtonUp(x, y);
+}
+
+// Handles one event; false when the rest of the queue must be left alone.
+bool HandleEvent(CKestra& k, SDL_Event& e) {
+  CVortanEngine* active = k.m_pActiveEngine;
+  if (active && active->SendEventToMenus(e, true)) return true;
+
+  switch (e.type) {
+    case SDL_QUIT:
+      if (k.m_pVideo && k.m_pVideo->m_pWindow &&
+          !(SDL_GetWindowFlags(k.m_pVideo->m_pWindow) & SDL_WINDOW_INPUT_FOCUS)) {
+        SDL_RestoreWindow(k.m_pVideo->m_pWindow);
+        SDL_RaiseWindow(k.m_pVideo->m_pWindow);
+      }
+      if (k.ConfirmQuit()) k.ShutDown(-1, nullptr, nullptr);
+      return true;
+    case SDL_APP_TERMINATING:
+      k.ShutDown(-1, nullptr, nullptr);
+      return false;
+    case SDL_APP_LOWMEMORY:
+      // The texture-page cache is released by the resource objects once
+      // they exist; the screens let go of what they can.
+      k.ReleaseAllEngines();
+      return true;
+    case SDL_DROPFILE:
+      if (e.drop.file) {
+        k.ImportDroppedFile(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      return true;
+    case SDL_RENDER_DEVICE_RESET:
+      HandOverDrawableSize(k);
+      return true;
+    case kExitEvent:
+      // Nothing after it in the queue is processed.
+      k.ShutDown(-1, nullptr, nullptr);
+      return false;
+    default:
+      break;
+  }
+  if (!active) return true;
+  CVortanEngine& screen = *active;
+
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(k, screen, e.window);
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(k, screen, e.key);
+      break;
+    case SDL_KEYUP:
+      HandleKeyUp(k, screen, e.key);
+      break;
+    case SDL_TEXTINPUT:
+      screen.OnTextInput(e.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      if (screen.WantsMouseMove()) {
+        int32_t x, y;
+        ToVirtual(k, e.motion.x, e.motion.y, x, y);
+        if (x != k.m_nLastMouseX || y != k.m_nLastMouseY) {
+          screen.OnMouseMove(x, y);
+          k.m_nLastMouseX = x;
+          k.m_nLastMouseY = y;
+        }
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      int32_t x, y;
+      ToVirtual(k, e.button.x, e.button.y, x, y);
+      HandleButtonDown(k, screen, e.button.button, x, y);
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      int32_t x, y;
+      ToVirtual(k, e.button.x, e.button.y, x, y);
+      HandleButtonUp(screen, e.button.button, x, y);
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+      if (screen.WantsMouseWheel()) screen.OnMouseWheel(e.wheel.y >= 0 ? 1 : 0, 1, k.m_nWheelStep, 0);
+      break;
+    case kScrollGesture:
+      if (!k.IsTouchUI() && screen.WantsMouseWheel()) {
+        float dy = EventFloat(e, 28);
+        if (dy < 0) screen.OnMouseWheel(0, 1, 1, 0);
+        else if (dy > 0) screen.OnMouseWheel(1, 1, 1, 0);
+      }
+      break;
+    case kDoubleTap: {
+      int32_t x, y;
+      ToVirtual(k, static_cast<int32_t>(EventFloat(e, 24)), static_cast<int32_t>(EventFloat(e, 28)), x, y);
+      screen.OnLeftButtonDoubleClick(x, y);
+      break;
+    }
+    case kLongPress: {
+      // A long press acts as a right click.
+      int32_t x, y;
+      ToVirtual(k, static_cast<int32_t>(EventFloat(e, 24)), static_cast<int32_t>(EventFloat(e, 28)), x, y);
+      screen.OnLeftButtonUp(x, y);
+      screen.OnLeftButtonDown(x, y);
+      screen.OnLeftButtonUp(x, y);
+      screen.OnRightButtonDown(x, y);
+      screen.OnRightButtonUp(x, y);
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CKestra::ProcessFrame() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (!HandleEvent(*this, e)) return;
+  }
+}
+
+void CKestra::SetWindowSize(int32_t width, int32_t height) {
+  if (!m_pVideo) return;
+  if (width <= 0 || height <= 0) {
+    vortan::LogWarn("window size %dx%d ignored", width, height);
+    return;
+  }
+  int32_t drawWidth = width, drawHeight = height;
+  float a = static_cast<float>(width) / static_cast<float>(height);
+  if (a < 1.25f) {
+    a = 1.25f;
+    height = static_cast<int32_t>(width * 4 / 5);
+  }
+  if (a > 2.6) {
+    a = 2.6f;
+    // In double precision: 720 * 2.6 must give 1872, not 1871.
+    width = static_cast<int32_t>(height * 2.6);
+  }
+  m_pVideo->m_nWidth = width;
+  m_pVideo->m_nHeight = height;
+
+  int32_t scaleUI = GetOptionInt("Graphics", "Scale UI", m_bTouchUI ? 1 : 0);
+  if (height < 768 || width < 1024 || (scaleUI != 0 && a >= 4.0f / 3.0f)) {
+    g_nVirtualHeight = 768;
+    g_nVirtualWidth = static_cast<int16_t>(a * 768.0f);
+  } else {
+    g_nVirtualWidth = static_cast<int16_t>(width);
+    g_nVirtualHeight = static_cast<int16_t>(height);
+  }
+
+  if (m_pVideo->m_pWindow) {
+    SDL_GL_GetDrawableSize(m_pVideo->m_pWindow, &drawWidth, &drawHeight);
+    DrawSetScreenSize(drawWidth, drawHeight, m_pVideo->IsFullScreen());
+  }
+  m_pVideo->m_nViewportTop = (drawHeight - height) / 2;
+  m_pVideo->m_nViewportLeft = (drawWidth - width) / 2;
+  m_pVideo->ApplyViewport();
+
+  LoadResolutionOptions();
+  if (m_pActiveEngine) m_pActiveEngine->OnWindowExposed();
+}
+
+void CKestra::SetWindowMode() {
+  if (!m_pVideo || !m_pVideo->m_pWindow) return;
+  SDL_Window* window = m_pVideo->m_pWindow;
+  if (m_pVideo->IsFullScreen()) {
+    SDL_SetWindowGrab(window, SDL_FALSE);
+    SDL_SetWindowFullscreen(window, 0);
+  } else {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) SDL_SetWindowDisplayMode(window, &mode);
+    SDL_RestoreWindow(window);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    SDL_SetWindowGrab(window, SDL_TRUE);
+  }
+  HandOverDrawableSize(*this);
+  SetOptionString("Window", "Full Screen", m_pVideo->IsFullScreen() ? "1" : "0");
+}
+
+void CKestra::ResetInputState() {
+  m_leftPress.ticks = m_rightPress.ticks = m_middlePress.ticks = m_nDoubleClickTicks;
+  if (m_pActiveEngine) {
+    int16_t count = m_pActiveEngine->GetKeyCount();
+    CKeyBinding* table = m_pActiveEngine->GetKeyTable();
+    for (int16_t i = 0; table && i < count; ++i) table[i].m_nRepeatCount = 0;
+  }
+  SDL_SetModState(KMOD_NONE);
+}

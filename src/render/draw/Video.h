@@ -1,0 +1,102 @@
+// The video object: the one window, its drawable size and the virtual-screen conversions.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/Geometry.h"
+
+struct SDL_Window;
+typedef void* SDL_GLContext;
+class CVidCell;
+
+// The program's one video object. The framework creates it, keeps the only
+// pointer and asks it to open the window and the renderer before the main
+// loop. It owns the SDL window and GL context, the drawable size, the screen
+// colour format and the per-frame cursor state, and converts between window
+// pixels and the virtual screen (window width x 768) that every screen and
+// menu is laid out on.
+class CVideo {
+ public:
+  CVideo();
+  ~CVideo();
+  CVideo(const CVideo&) = delete;
+  CVideo& operator=(const CVideo&) = delete;
+
+  // Creates the window and the renderer from the "Window" and "Graphics"
+  // options; false ends start-up.
+  bool CreateMainWindow();
+  // After the window exists: colour tables and format, then the
+  // application's video hook. Always true.
+  bool Initialize();
+  bool InitColorFormat();
+  bool DeleteAllTextures();
+  // Viewport over the drawable at the viewport origin.
+  void ApplyViewport();
+
+  // Scissor (window pixels, bottom-left origin) of a virtual rectangle.
+  CRect ScissorOfVirtualRect(const CRect& virtualRect) const;
+  void SetScissorRect(const CRect& virtualRect);
+  float GetHeightRatio() const;
+  // A 24-bit BMP of window rectangle `rect` (top-left origin), each s x s
+  // block averaged. False with `out` empty when nothing could be read.
+  bool CaptureScreen(std::vector<uint8_t>& out, const CRect& rect, uint32_t& outSize, int32_t scale);
+
+  // Start and end of a drawn frame: clear; cursor and buffer swap.
+  void BeginFrame();
+  void FinishFrame();
+  void UpdateCursor();
+
+  float ScreenToVirtualX(float x) const;
+  float ScreenToVirtualY(float y) const;
+  float VirtualToScreenX(int32_t x) const;
+  float VirtualToScreenY(int32_t y) const;
+  CRect VirtualToScreenRect(const CRect& r) const;
+  float ZoomScaleX(float v) const { return v * m_fZoomX; }
+  float ZoomScaleY(float v) const { return v * m_fZoomY; }
+  // A mouse position in window points to virtual screen coordinates: the
+  // high-DPI factor, the centred picture's offset, then the virtual scale.
+  void WindowToVirtual(int32_t wx, int32_t wy, int32_t& vx, int32_t& vy) const;
+
+  bool IsFullScreen() const;
+  bool IsMaximized() const;
+
+  SDL_Window* m_pWindow = nullptr;
+  SDL_GLContext m_glContext = nullptr;
+  int32_t m_nWidth = 1024;   // drawable size in pixels
+  int32_t m_nHeight = 768;
+  uint8_t m_bRedrawEntireScreen = 1;
+  uint8_t m_bHardwareMouseCursor = 1;
+  CVidCell* m_pCursorCell = nullptr;
+  int32_t m_nCursorCount = 0;
+  void* m_pCursorOverlay = nullptr;
+  uint32_t m_nCreationTicks = 0;
+  uint8_t m_nFadeCounter = 30;
+  float m_fDpiFactor = 1.0f;
+  uint32_t m_nGlobalColor = 0xFFFFFF;
+  uint8_t m_nBrightness = 0;
+  uint8_t m_nContrast = 0;
+  int32_t m_nViewportTop = 0;
+  int32_t m_nViewportLeft = 0;
+  uint32_t m_nRedMask = 0xFF, m_nGreenMask = 0xFF00, m_nBlueMask = 0xFF0000;
+  uint32_t m_nRedShift = 0, m_nGreenShift = 8, m_nBlueShift = 16;
+  int32_t m_nCursorShown = 0;
+  CRect m_rCursor;
+  CRect m_rClip;
+  int32_t m_nTextureCount = 0;
+  float m_fZoomX = 1.0f, m_fZoomY = 1.0f;  // the draw interface's zoom in window coordinates
+  // Set by the framework for one frame once the cursor was handled.
+  bool m_bCursorDone = false;
+  // Framework flag: hide the system cursor when no game cursor is drawn.
+  bool m_bHideSystemCursor = false;
+};
+
+// The shared table through which palette colours are converted (every
+// entry 0xFFFFFFFF until the palettes fill it).
+extern uint32_t g_colorConversion[256];
+// Number of steps of a screen fade (30 at start; the area code sets it).
+extern uint8_t g_nFadeLength;
+
+// Constructs the video object from the "Graphics" options, stores it in the
+// framework and fixes the virtual screen at (width, 768). Answers it.
+CVideo* CreateVideoObject();

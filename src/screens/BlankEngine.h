@@ -1,0 +1,12 @@
+// The blank screen: the first screen of the program, without menus.
+#pragma once
+
+#include "framework/app/Engine.h"
+
+// A screen that shows nothing and takes no input; it is active before and
+// between the real screens. Its start-up loads the cursors, which needs the
+// cursor resources of the in-game screens: this stand-in loads nothing.
+class CBlankEngine : public CVortanEngine {
+ public:
+  void OnStartup() override;
+};

@@ -1,0 +1,28 @@
+// The front-end screens' services: the multiplayer lobby and the connection screen.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/app/Engine.h"
+
+// The multiplayer lobby. This stand-in has no session to leave and no chat
+// field: its calls log what was asked and keep the last notice kind.
+class CScreenMultiPlayer : public CVortanEngine {
+ public:
+  virtual void Logout();
+  virtual void ClearChatEdit();
+  // kind 0 or 2.
+  virtual void PostSessionNotices(int32_t kind);
+
+  int32_t m_nLastNoticeKind = -1;
+};
+
+// The connection screen. This stand-in has no popup to show: it logs the
+// network error and keeps its kind.
+class CScreenConnection : public CVortanEngine {
+ public:
+  // kind 1..4; others are ignored.
+  virtual void ShowNetworkErrorPopup(int32_t kind);
+
+  int32_t m_nPendingError = 0;
+};

@@ -1,0 +1,34 @@
+// The world screen's services to the framework and the screen base.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/app/Engine.h"
+#include "framework/core/CString.h"
+
+// The screen on which the game world runs. This stand-in keeps the message
+// lines and the pause state it is given, so that callers see the effect of
+// their calls; the in-game screens' issue gives it the world, its message
+// box and its chat.
+class CScreenWorld : public CVortanEngine {
+ public:
+  // Appends "speaker: text" (or the text alone) to the message display.
+  virtual void DisplayText(const CString& speaker, const CString& text, int32_t marker = -1, int32_t flag = 0);
+  // Appends a ready-made (coloured) line to the message box.
+  virtual void AppendMessageBoxText(const CString& line);
+  // Empties the multiplayer chat.
+  virtual void ClearChat();
+  // Closes the help menu.
+  virtual void OnHelpButtonClick();
+  // Pauses a running game or resumes a paused one; the screen base pauses
+  // with (1, 1, 0, 1, 0).
+  virtual void TogglePauseGame(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e);
+  void OnActivate() override;
+
+  std::vector<std::string> m_messages;  // display and message-box lines
+  std::vector<std::string> m_chat;
+  bool m_bPaused = false;
+  uint32_t m_nPauseToggles = 0;
+};

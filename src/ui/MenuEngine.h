@@ -1,0 +1,74 @@
+// The menu engine's services to the framework and the screens, behind one replaceable interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+union SDL_Event;
+struct lua_State;
+#include "framework/core/Geometry.h"
+
+namespace vortan {
+
+// What the framework, the screens and the resource manager ask of the menu
+// engine. One implementation is installed at a time; until the real engine
+// exists the null engine below answers as an engine with no menus would.
+class IMenuEngine {
+ public:
+  virtual ~IMenuEngine() = default;
+  // Pushes the named menu; an unknown name logs
+  // "ATTEMPT TO PUSH MENU THAT DOES NOT EXIST: %s" and changes nothing.
+  virtual void PushMenuByName(const char* name) = 0;
+  // Pops the named menu from anywhere on the stack; null pops the top one.
+  virtual void PopMenuByName(const char* name) = 0;
+  virtual bool IsMenuOnStack(const char* name) = 0;
+  // True when the overlay menu or a stacked menu took the event; `rect` is
+  // the virtual screen the menus are laid out on.
+  virtual bool DispatchMouseToMenus(const SDL_Event& event, const CRect& rect) = 0;
+  // The overlay menu's name, or null when there is none.
+  virtual const char* GetOverlayMenuName() = 0;
+  virtual void DrawMenus() = 0;
+  // Parses one menu text into the engine's tables. False leaves an error
+  // message on the Lua stack for the caller to log and pop.
+  virtual bool LoadMenuFile(lua_State* L, const char* text, size_t length) = 0;
+  // Draws a framed box of border style 0..5 (others count as 0) at the given
+  // alpha inside the clip rectangle; 0 when the border picture is missing.
+  virtual int32_t DrawBorderBox(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int32_t alpha,
+                                int32_t clipX, int32_t clipY, int32_t clipWidth, int32_t clipHeight) = 0;
+};
+
+// An engine that knows no menus: pushes log and do nothing, nothing is on
+// the stack, no event is taken, menu texts are accepted and ignored, and
+// border boxes cannot find their picture.
+class NullMenuEngine : public IMenuEngine {
+ public:
+  void PushMenuByName(const char* name) override;
+  void PopMenuByName(const char*) override {}
+  bool IsMenuOnStack(const char*) override { return false; }
+  bool DispatchMouseToMenus(const SDL_Event&, const CRect&) override { return false; }
+  const char* GetOverlayMenuName() override { return nullptr; }
+  void DrawMenus() override {}
+  bool LoadMenuFile(lua_State*, const char*, size_t) override { return true; }
+  int32_t DrawBorderBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                        int32_t) override {
+    return 0;
+  }
+};
+
+// The installed engine (the null one unless another was set).
+IMenuEngine& MenuEngine();
+// Installs an engine (not owned); null puts the null engine back.
+void SetMenuEngine(IMenuEngine* engine);
+
+}  // namespace vortan
+
+// The design's free functions: each forwards to the installed engine.
+void PushMenuByName(const char* name);
+void PopMenuByName(const char* name);
+bool IsMenuOnStack(const char* name);
+bool DispatchMouseToMenus(const SDL_Event& event, const CRect& rect);
+const char* GetOverlayMenuName();
+void DrawMenus();
+bool LoadMenuFile(lua_State* L, const char* text, size_t length);
+int32_t DrawBorderBox(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int32_t alpha, int32_t clipX,
+                      int32_t clipY, int32_t clipWidth, int32_t clipHeight);
