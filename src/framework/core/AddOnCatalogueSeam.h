@@ -33,8 +33,8 @@ inline AddOnCatalogueSeam*& AddOnCatalogueSlot() {
 // The catalogue in use; never null.
 inline const AddOnCatalogueSeam& GetAddOnCatalogue() {
   static const NullAddOnCatalogue none;
-  AddOnCatalogueSeam* c = detail::AddOnCatalogueSlot();
-  return c ? *c : none;
+  if (const AddOnCatalogueSeam* c = detail::AddOnCatalogueSlot()) return *c;
+  return none;
 }
 // Installs a catalogue (not owned); null restores the null one.
 inline void SetAddOnCatalogue(AddOnCatalogueSeam* catalogue) { detail::AddOnCatalogueSlot() = catalogue; }

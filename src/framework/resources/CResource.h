@@ -85,7 +85,7 @@ class CResourceHolder {
   uint8_t* GetData() { return m_resource ? m_resource->GetData() : nullptr; }
   uint32_t GetDataSize() { return (m_resource && m_resource->GetData()) ? m_resource->m_size : 0; }
   CResource* GetResource() const { return m_resource; }
-  const CResRef& GetName() const { return m_name; }
+  const CResRef& GetResRef() const { return m_name; }
 
  private:
   CResource* m_resource = nullptr;
