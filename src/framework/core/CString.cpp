@@ -10,6 +10,7 @@
 #include "framework/core/Exit.h"
 #include "framework/core/FixedAlloc.h"
 #include "framework/core/Log.h"
+#include "render/font/text/TextUtf8.h"
 
 namespace {
 
@@ -475,15 +476,16 @@ void CString::MakeLower() {
 void CString::MakeUpperUtf8() {
   if (IsEmpty()) return;
   CopyBeforeWrite();
-  // The UTF-8 case table is not linked yet: ASCII letters only for now.
-  for (char* p = m_pchData; *p; ++p) *p = AsciiUpper(*p);
+  // The mapping never grows a text but may shorten it, so the length is
+  // taken again afterwards.
+  Utf8ToUpperInPlace(m_pchData);
   ReleaseBuffer(-1);
 }
 
 void CString::MakeLowerUtf8() {
   if (IsEmpty()) return;
   CopyBeforeWrite();
-  for (char* p = m_pchData; *p; ++p) *p = AsciiLower(*p);
+  Utf8ToLowerInPlace(m_pchData);
   ReleaseBuffer(-1);
 }
 

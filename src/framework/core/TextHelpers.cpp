@@ -1,0 +1,59 @@
+// Text helpers of the loaders and the ring-buffer formatter.
+#include "framework/core/TextHelpers.h"
+
+#include <cstdio>
+#include <cstring>
+
+CString TextAfterChar(const CString& text, char c) {
+  int i = text.Find(c, 0);
+  if (i < 0) return CString();
+  return text.Mid(i + 1);
+}
+
+CString TextBeforeChar(const CString& text, char c) {
+  int n = text.GetLength();
+  const char* p = text;
+  for (int i = 0; i < n; ++i)
+    if (p[i] == c) return text.Left(i);
+  return text;
+}
+
+int CStringFindFrom(const CString& text, char c, int start) {
+  int n = text.GetLength();
+  if (start < 0) start = 0;
+  const char* p = text;
+  for (int i = start; i < n; ++i)
+    if (p[i] == c) return i;
+  return -1;
+}
+
+namespace {
+
+char g_ring[kFormatTempRingSize];
+int g_ringPos = 0;
+// Texts are formatted here first: an argument may be an earlier FormatTemp
+// result that overlaps the spot the new text goes to.
+char g_scratch[kFormatTempRingSize];
+
+}  // namespace
+
+const char* FormatTempV(const char* format, va_list args) {
+  if (!format) return g_ring + g_ringPos;
+  int n = std::vsnprintf(g_scratch, kFormatTempRingSize - 1, format, args);
+  if (n < 0 || n >= kFormatTempRingSize - 1) return nullptr;
+  // Everything up to one byte before the ring's end is usable; a text that
+  // does not fit there starts again at the front.
+  int start = g_ringPos;
+  if (n >= kFormatTempRingSize - 1 - start) start = 0;
+  std::memcpy(g_ring + start, g_scratch, size_t(n) + 1);
+  g_ringPos = start + n + 1;
+  return g_ring + start;
+}
+
+const char* FormatTemp(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const char* text = FormatTempV(format, args);
+  va_end(args);
+  return text;
+}

@@ -1,0 +1,25 @@
+// Small text functions of the text-format loaders and the shared scratch formatter.
+#pragma once
+
+#include <cstdarg>
+
+#include "framework/core/CString.h"
+
+// The part of text after the first c; empty when c does not occur.
+CString TextAfterChar(const CString& text, char c);
+// The part of text before the first byte equal to c; the whole text when c
+// does not occur.
+CString TextBeforeChar(const CString& text, char c);
+// Index of the first byte equal to c at or after start (a plain byte scan,
+// zero bytes included); -1 when start is outside the text or c is absent.
+int CStringFindFrom(const CString& text, char c, int start);
+
+// Size of the shared ring that FormatTemp writes into.
+constexpr int kFormatTempRingSize = 32768;
+
+// Formats into one shared ring of 32 KB and returns the text, which stays
+// valid until later calls have written 32 KB over it: use or copy it before
+// then. Null when the text does not fit in 32767 bytes; a null format returns
+// the current position without formatting. Main thread only.
+const char* FormatTemp(const char* format, ...) __attribute__((format(printf, 1, 2)));
+const char* FormatTempV(const char* format, va_list args);
