@@ -1,0 +1,465 @@
+// Zip archives through minizip: mounting with the entry table, look-ups, unpacking and packing.
+#include "framework/resources/ResourceZip.h"
+
+#include <sys/stat.h>
+#include <unzip.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/core/Log.h"
+#include "framework/resources/ResourceSources.h"
+#include "framework/resources/detail/ResourceBridge_local.h"
+
+namespace {
+
+// Entries longer than this are skipped while mounting; unpacking reads names
+// up to 256 bytes.
+constexpr size_t kMaxMountName = 4095;
+constexpr size_t kMaxUnzipName = 256;
+// No entry is inflated beyond this; larger ones are refused.
+constexpr uint64_t kMaxInflated = 512u << 20;
+
+struct Archive {
+  const char* name;
+  vortan::ArchiveFile file;
+};
+
+struct ZipState {
+  std::vector<Archive> archives;
+  std::vector<CArchiveEntry> entries;
+  std::unordered_set<std::string> pool;
+  std::string title;
+};
+
+ZipState& State() {
+  static ZipState s;
+  return s;
+}
+
+const char* Intern(std::string_view text) {
+  return State().pool.emplace(text).first->c_str();
+}
+
+int CompareNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+    if (ca >= 'A' && ca <= 'Z') ca = ca - 'A' + 'a';
+    if (cb >= 'A' && cb <= 'Z') cb = cb - 'A' + 'a';
+    if (ca != cb || ca == 0) return int(ca) - int(cb);
+  }
+}
+
+// Splits "folder/name.ext" at its last '/' and last '.'; false when the last
+// '.' is missing or is the name's first character (folder part included).
+bool SplitEntryName(std::string_view path, std::string_view& folder, std::string_view& name,
+                    std::string_view& ext) {
+  size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos && slash > dot) return false;
+  folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+  size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  name = path.substr(nameStart, dot - nameStart);
+  ext = path.substr(dot + 1);
+  return true;
+}
+
+int CompareEntry(const CArchiveEntry& a, const char* folder, const char* name, const char* ext) {
+  int c = CompareNoCase(a.folder, folder);
+  if (c == 0) c = CompareNoCase(a.name, name);
+  if (c == 0) c = CompareNoCase(a.extension, ext);
+  return c;
+}
+
+std::string RemoveAll(std::string text, std::string_view what) {
+  for (size_t at; (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
+  return text;
+}
+
+// Walks the central directory; every entry's data offset is taken from the
+// position minizip reaches after checking the entry's local header.
+bool CollectEntries(unzFile zip, int32_t archiveIndex, const char* file, std::vector<CArchiveEntry>& out) {
+  const std::string& title = State().title;
+  bool dlcTitle = !title.empty() && title.find("dlc") != std::string::npos;
+  std::vector<char> nameBuf(kMaxMountName + 2);
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, nameBuf.data(), uLong(nameBuf.size()), nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
+      vortan::LogWarn("%s: unreadable central directory entry, archive refused\n", file);
+      return false;
+    }
+    if (info.size_filename > kMaxMountName) continue;
+    std::string entryName(nameBuf.data(), info.size_filename);
+    if (info.flag & 1) {
+      vortan::LogWarn("%s: encrypted entry %s skipped\n", file, entryName.c_str());
+      continue;
+    }
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+      vortan::LogWarn("%s: entry %s uses compression method %lu, skipped\n", file, entryName.c_str(),
+                      info.compression_method);
+      continue;
+    }
+    entryName = RemoveAll(std::move(entryName), "assets/");
+    std::string_view folder, name, ext;
+    if (!SplitEntryName(entryName, folder, name, ext)) continue;
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
+      vortan::LogWarn("%s: entry %s has a bad local header, skipped\n", file, entryName.c_str());
+      continue;
+    }
+    ZPOS64_T dataOffset = unzGetCurrentFileZStreamPos64(zip);
+    unzCloseCurrentFile(zip);
+    if (dataOffset > UINT32_MAX || info.compressed_size > UINT32_MAX || info.uncompressed_size > UINT32_MAX) {
+      vortan::LogWarn("%s: entry %s lies beyond 4 GB, skipped\n", file, entryName.c_str());
+      continue;
+    }
+    std::string folderText(folder);
+    if (ext == "bif" && dlcTitle) folderText = title + "/" + folderText;
+    out.push_back(CArchiveEntry{archiveIndex, Intern(folderText), Intern(name), Intern(ext), uint32_t(dataOffset),
+                                uint32_t(info.compressed_size), uint32_t(info.uncompressed_size),
+                                uint32_t(info.crc), uint16_t(info.compression_method)});
+  }
+  return true;
+}
+
+// Reads the current entry of an open zip whole; false on any error (the
+// checksum included).
+bool ReadCurrent(unzFile zip, uint64_t size, std::vector<uint8_t>& out) {
+  if (size > kMaxInflated) return false;
+  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+  out.assign(size_t(size), 0);
+  size_t got = 0;
+  bool ok = true;
+  while (got < out.size()) {
+    unsigned chunk = unsigned(std::min<size_t>(out.size() - got, 1u << 30));
+    int n = unzReadCurrentFile(zip, out.data() + got, chunk);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    got += size_t(n);
+  }
+  if (ok) {
+    // Data beyond the announced size means the directory lied.
+    uint8_t probe;
+    if (unzReadCurrentFile(zip, &probe, 1) != 0) ok = false;
+  }
+  if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+  return ok;
+}
+
+// True when an entry name read from an archive stays inside the target
+// folder: no absolute name, no drive, no '\', no "." or ".." component.
+bool SafeRelativeName(const std::string& name) {
+  if (name.empty() || name[0] == '/') return false;
+  if (name.find('\\') != std::string::npos || name.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    std::string_view part(name.data() + start, end - start);
+    if (part == ".." || part == ".") return false;
+    if (part.empty() && end != name.size()) return false;  // "a//b"
+    start = end + 1;
+  }
+  return true;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+void dimmMountArchive(const char* path, const char* fileName, bool setTitle) {
+  ZipState& s = State();
+  if (!path || !fileName) return;
+  if (setTitle) {
+    std::string_view f(fileName);
+    s.title = std::string(f.substr(0, f.find('.')));
+  }
+  std::string resolved = dimmResolvePath(path);
+  unzFile zip = unzOpen64(resolved.c_str());
+  if (!zip) return;
+  std::vector<CArchiveEntry> found;
+  int32_t index = int32_t(s.archives.size());
+  bool listed = CollectEntries(zip, index, resolved.c_str(), found);
+  if (!listed) {
+    unzClose(zip);
+    return;
+  }
+  const char* name = Intern(fileName);
+  vortan::LogInfo("mounting archive: %s\n", name);
+  vortan::ArchiveFile file;
+  if (!vortan::OpenArchiveFile(resolved.c_str(), file)) {
+    // The entries name this archive's index; without its record they would
+    // point at whichever archive is mounted next, so they are dropped.
+    vortan::LogWarn("%s: archive file cannot be opened, its %zu entries are dropped\n", resolved.c_str(),
+                    found.size());
+    unzClose(zip);
+    return;
+  }
+  uint64_t length = vortan::ArchiveFileLength(file);
+  size_t kept = 0;
+  for (CArchiveEntry& e : found) {
+    if (!vortan::RangeInside64(e.dataOffset, e.storedSize, length)) {
+      vortan::LogWarn("%s: entry %s/%s.%s runs past the end of the file, skipped\n", resolved.c_str(), e.folder,
+                      e.name, e.extension);
+      continue;
+    }
+    found[kept++] = e;
+  }
+  found.resize(kept);
+
+  if (unzLocateFile(zip, "mod.key", 2) == UNZ_OK) {
+    unz_file_info64 info;
+    std::vector<uint8_t> key;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+        ReadCurrent(zip, info.uncompressed_size, key) && !key.empty()) {
+      vortan::AppendKeyFile(key.data(), key.size());
+    } else {
+      vortan::LogWarn("%s: mod.key cannot be read, skipped\n", resolved.c_str());
+    }
+  }
+  s.entries.insert(s.entries.end(), found.begin(), found.end());
+  s.archives.push_back(Archive{name, std::move(file)});
+  unzClose(zip);
+}
+
+const char* dimmGetArchiveTitle() { return State().title.c_str(); }
+
+void dimmSortArchiveEntries() {
+  std::stable_sort(State().entries.begin(), State().entries.end(),
+                   [](const CArchiveEntry& a, const CArchiveEntry& b) {
+                     return CompareEntry(a, b.folder, b.name, b.extension) < 0;
+                   });
+}
+
+const CArchiveEntry* dimmFindArchiveEntry(const char* path) {
+  if (!path) return nullptr;
+  std::string_view p(path);
+  size_t dot = p.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return nullptr;
+  std::string_view folder, name, ext;
+  if (!SplitEntryName(p, folder, name, ext)) return nullptr;
+  std::string f(folder), n(name), e(ext);
+  const auto& entries = State().entries;
+  auto it = std::lower_bound(entries.begin(), entries.end(), 0, [&](const CArchiveEntry& a, int) {
+    return CompareEntry(a, f.c_str(), n.c_str(), e.c_str()) < 0;
+  });
+  if (it == entries.end() || CompareEntry(*it, f.c_str(), n.c_str(), e.c_str()) != 0) return nullptr;
+  return &*it;
+}
+
+bool dimmFindArchiveEntryRange(const char* folder, const char* name, const char* extension, int32_t& first,
+                               int32_t& last) {
+  first = last = -1;
+  if (!folder || !name || !extension) return false;
+  bool anyName = std::strcmp(name, "*") == 0;
+  bool anyExt = anyName || std::strcmp(extension, "*") == 0;
+  // Sorted by (folder, name, extension): a wildcard makes the key a prefix.
+  auto cmp = [&](const CArchiveEntry& a) {
+    int c = CompareNoCase(a.folder, folder);
+    if (c != 0 || anyName) return c;
+    c = CompareNoCase(a.name, name);
+    if (c != 0 || anyExt) return c;
+    return CompareNoCase(a.extension, extension);
+  };
+  const auto& entries = State().entries;
+  auto lo = std::partition_point(entries.begin(), entries.end(), [&](const CArchiveEntry& a) { return cmp(a) < 0; });
+  auto hi = std::partition_point(lo, entries.end(), [&](const CArchiveEntry& a) { return cmp(a) == 0; });
+  if (lo == hi) return false;
+  first = int32_t(lo - entries.begin());
+  last = int32_t(hi - entries.begin()) - 1;
+  return true;
+}
+
+int32_t dimmGetArchiveEntryCount() { return int32_t(State().entries.size()); }
+
+const CArchiveEntry* dimmGetArchiveEntry(int32_t index) {
+  const auto& e = State().entries;
+  return index >= 0 && size_t(index) < e.size() ? &e[size_t(index)] : nullptr;
+}
+
+int32_t dimmGetArchiveCount() { return int32_t(State().archives.size()); }
+
+const char* dimmGetArchiveName(int32_t index) {
+  const auto& a = State().archives;
+  return index >= 0 && size_t(index) < a.size() ? a[size_t(index)].name : nullptr;
+}
+
+vortan::ArchiveFile* vortan::GetArchiveFile(int32_t index) {
+  auto& a = State().archives;
+  return index >= 0 && size_t(index) < a.size() ? &a[size_t(index)].file : nullptr;
+}
+
+uint8_t* dimmReadArchiveEntry(int32_t index, uint32_t& size) {
+  size = 0;
+  const CArchiveEntry* e = dimmGetArchiveEntry(index);
+  if (!e) return nullptr;
+  vortan::ArchiveFile* file = vortan::GetArchiveFile(e->archiveIndex);
+  if (!file) return nullptr;
+  std::vector<uint8_t> raw;
+  if (!vortan::ReadArchiveBytes(*file, e->dataOffset, e->storedSize, raw)) return nullptr;
+  const char* archive = dimmGetArchiveName(e->archiveIndex);
+  if (e->method == 0) {
+    auto* out = new uint8_t[raw.empty() ? 1 : raw.size()];
+    if (!raw.empty()) std::memcpy(out, raw.data(), raw.size());
+    size = uint32_t(raw.size());
+    return out;
+  }
+  if (e->uncompressedSize > kMaxInflated) {
+    vortan::LogWarn("%s: entry %s/%s.%s would inflate to %u bytes, refused\n", archive, e->folder, e->name,
+                    e->extension, e->uncompressedSize);
+    return nullptr;
+  }
+  std::unique_ptr<uint8_t[]> out(new uint8_t[e->uncompressedSize ? e->uncompressedSize : 1]);
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return nullptr;
+  z.next_in = raw.data();
+  z.avail_in = uInt(raw.size());
+  z.next_out = out.get();
+  z.avail_out = uInt(e->uncompressedSize);
+  int rc = inflate(&z, Z_FINISH);
+  uLong produced = z.total_out;
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END || produced != e->uncompressedSize ||
+      crc32(crc32(0, nullptr, 0), out.get(), uInt(produced)) != e->crc) {
+    vortan::LogWarn("%s: entry %s/%s.%s does not inflate to its recorded size and checksum\n", archive, e->folder,
+                    e->name, e->extension);
+    return nullptr;
+  }
+  size = e->uncompressedSize;
+  return out.release();
+}
+
+bool dimmUnzipToFolder(const char* zipPath, const char* targetFolder) {
+  if (!zipPath || !targetFolder) return false;
+  std::string resolved = dimmResolvePath(zipPath);
+  unzFile zip = unzOpen64(resolved.c_str());
+  if (!zip) return false;
+  std::string target = dimmResolvePath(targetFolder);
+  vortan::CreateDirectories(target.c_str());
+  char nameBuf[kMaxUnzipName + 1];
+  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, nameBuf, sizeof nameBuf, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    if (info.size_filename > kMaxUnzipName) continue;
+    std::string name(nameBuf, info.size_filename);
+    bool folder = info.uncompressed_size == 0 && !name.empty() && (name.back() == '/' || name.back() == '\\');
+    std::string checked = name;
+    if (folder) checked.pop_back();
+    if (!SafeRelativeName(checked)) {
+      vortan::LogWarn("%s: entry %s would leave the target folder, skipped\n", resolved.c_str(), name.c_str());
+      continue;
+    }
+    std::string out = target + "/" + checked;
+    if (folder) {
+      vortan::CreateDirectories(out.c_str());
+      continue;
+    }
+    vortan::LogInfo("File: %s\n", name.c_str());
+    // A file whose folder was neither present nor made by an earlier folder
+    // entry is not written.
+    size_t slash = out.rfind('/');
+    if (slash != std::string::npos && !IsFolder(out.substr(0, slash))) continue;
+    std::vector<uint8_t> bytes;
+    if (!ReadCurrent(zip, info.uncompressed_size, bytes)) continue;
+    WriteWhole(out, bytes);
+  }
+  unzClose(zip);
+  dimmScanFolder("*", "*");
+  return true;
+}
+
+namespace {
+
+// One level of dimmZipFolder; `zip` is opened lazily by the top level.
+bool ZipLevel(const std::string& source, const std::string& zipPath, const std::string& prefix, const char* pattern,
+              int method, int level, zipFile& zip, bool top) {
+  std::vector<vortan::FolderItem> items;
+  std::string search = source + "/" + (pattern && *pattern ? pattern : "*");
+  vortan::ListFolder(search.c_str(), items);
+  if (top) {
+    if (items.empty()) return true;
+    zip = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) {
+      vortan::LogError("%s: cannot create the zip file\n", zipPath.c_str());
+      return false;
+    }
+  }
+  bool ok = true;
+  for (const vortan::FolderItem& item : items) {
+    if (item.name == "." || item.name == "..") continue;
+    std::string entry = prefix.empty() ? item.name : prefix + "/" + item.name;
+    std::string full = source + "/" + item.name;
+    if (item.isFolder) {
+      if (!ZipLevel(full, zipPath, entry, pattern, method, level, zip, false)) ok = false;
+      continue;
+    }
+    if (item.size == 0) continue;
+    std::vector<uint8_t> bytes;
+    if (!vortan::ReadWholeFile(full.c_str(), bytes)) {
+      vortan::LogError("%s: cannot read %s for the zip\n", zipPath.c_str(), full.c_str());
+      ok = false;
+      continue;
+    }
+    zip_fileinfo zi{};
+    bool large = bytes.size() >= 0xFFFFFFFFu;
+    if (zipOpenNewFileInZip64(zip, entry.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, method, level,
+                              large ? 1 : 0) != ZIP_OK ||
+        zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())) != ZIP_OK ||
+        zipCloseFileInZip(zip) != ZIP_OK) {
+      vortan::LogError("%s: cannot write the entry %s\n", zipPath.c_str(), entry.c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool dimmZipFolder(const char* sourceFolder, const char* zipPath, const char* prefix, const char* pattern, int method,
+                   int level, void* writer) {
+  if (!sourceFolder || !zipPath) return false;
+  std::string source = dimmResolvePath(sourceFolder);
+  std::string target = dimmResolvePath(zipPath);
+  bool top = !prefix || !*prefix;
+  zipFile zip = static_cast<zipFile>(writer);
+  bool ok = ZipLevel(source, target, top ? std::string() : std::string(prefix), pattern, method, level, zip, top);
+  if (top && zip) {
+    if (zipClose(zip, "") != ZIP_OK) {
+      vortan::LogError("%s: cannot finish the zip file\n", target.c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void dimmResetArchives() {
+  ZipState& s = State();
+  for (Archive& a : s.archives) vortan::CloseArchiveFile(a.file);
+  s.archives.clear();
+  s.entries.clear();
+  s.title.clear();
+}

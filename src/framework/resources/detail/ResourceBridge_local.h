@@ -1,0 +1,49 @@
+// The few calls by which the sources, zip and start-up code reach the key and BIF reader, the resource table, mapped files and folders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/resources/MappedFile.h"
+
+class CResource;
+
+namespace vortan {
+
+// The handle record of a mounted archive's file.
+using ArchiveFile = CResFileHandle;
+
+bool OpenArchiveFile(const char* resolvedPath, ArchiveFile& out);
+uint64_t ArchiveFileLength(const ArchiveFile& file);
+void CloseArchiveFile(ArchiveFile& file);
+// Reads [offset, offset + size) of the archive file; false when it lies
+// outside or the read fails.
+bool ReadArchiveBytes(const ArchiveFile& file, uint64_t offset, uint64_t size, std::vector<uint8_t>& out);
+ArchiveFile* GetArchiveFile(int32_t index);
+
+constexpr bool RangeInside64(uint64_t offset, uint64_t length, uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
+
+// Folder helpers over resolved paths (roots already expanded; the case of
+// each component is matched here).
+bool CreateDirectories(const char* path);
+struct FolderItem {
+  std::string name;
+  bool isFolder = false;
+  uint64_t size = 0;
+};
+// Entries of a wildcard search ("folder/*.tot"), "." and ".." excluded.
+void ListFolder(const char* pattern, std::vector<FolderItem>& out);
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+bool WriteWholeFile(const char* path, const void* bytes, uint32_t size);
+
+// Key and BIF reader, resource table.
+bool AppendKeyFile(const uint8_t* bytes, size_t length);
+const uint8_t* ReadFromBif(CResource* resource);
+void ForEachResource(int32_t type, const std::function<void(CResource*)>& visit);
+
+}  // namespace vortan

@@ -1,0 +1,240 @@
+// Zip archives: mounting rules, entry look-ups, reading entries, damaged archives, unpacking and packing.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/Paths.h"
+#include "framework/resources/KeyFile.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceZip.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using vortan::testing::Bytes;
+using vortan::testing::BytesOf;
+using vortan::testing::ReadFile;
+using vortan::testing::RunFixtureGen;
+using vortan::testing::TempDir;
+using vortan::testing::WriteFile;
+
+namespace {
+
+class ZipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dimmShutdownResources();
+    vortan::ClearPathCache();
+  }
+  void TearDown() override { dimmShutdownResources(); }
+
+  std::string MakeZip(const std::string& file, std::vector<std::string> args) {
+    std::string path = dir / file;
+    args.insert(args.begin(), {"zip", path});
+    EXPECT_EQ(RunFixtureGen(args), 0);
+    return path;
+  }
+
+  std::string Read(const CArchiveEntry* e) {
+    if (!e) return "<no entry>";
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> bytes(dimmReadArchiveEntry(int32_t(e - dimmGetArchiveEntry(0)), size));
+    return bytes ? std::string(reinterpret_cast<char*>(bytes.get()), size) : "<unreadable>";
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ZipTest, MountingSplitsNamesAndAppliesTheAssetsAndDlcRules) {
+  std::vector<std::string> entries = {"assets/override/PICTURE.bmp=pic", "data/x.bif=b1", "noext=n",
+                                      ".hidden=h",   "top.2da=t",        "a.b/c=dot-in-folder"};
+  std::string plain = MakeZip("plain.zip", entries);
+  std::string dlc = MakeZip("mydlc.pack.zip", entries);
+  dimmMountArchive(plain.c_str(), "plain.zip", true);
+  EXPECT_STREQ(dimmGetArchiveTitle(), "plain");
+  dimmMountArchive(dlc.c_str(), "mydlc.pack.zip", true);
+  EXPECT_STREQ(dimmGetArchiveTitle(), "mydlc");
+  dimmSortArchiveEntries();
+
+  // Each archive registers picture, bif and top: no extension, a leading dot
+  // and a '.' only in the folder are not entries.
+  EXPECT_EQ(dimmGetArchiveEntryCount(), 6);
+  EXPECT_EQ(dimmGetArchiveCount(), 2);
+  const CArchiveEntry* pic = dimmFindArchiveEntry("Override/picture.BMP");
+  ASSERT_NE(pic, nullptr);
+  EXPECT_STREQ(pic->folder, "override");
+  EXPECT_STREQ(pic->name, "PICTURE");
+  EXPECT_STREQ(pic->extension, "bmp");
+  EXPECT_EQ(Read(pic), "pic");
+  EXPECT_EQ(Read(dimmFindArchiveEntry("top.2da")), "t");
+
+  // Only the archive whose title holds "dlc" files its BIF under the title.
+  const CArchiveEntry* plainBif = dimmFindArchiveEntry("data/x.bif");
+  const CArchiveEntry* dlcBif = dimmFindArchiveEntry("mydlc/data/x.bif");
+  ASSERT_NE(plainBif, nullptr);
+  ASSERT_NE(dlcBif, nullptr);
+  EXPECT_STREQ(dimmGetArchiveName(plainBif->archiveIndex), "plain.zip");
+  EXPECT_STREQ(dimmGetArchiveName(dlcBif->archiveIndex), "mydlc.pack.zip");
+  EXPECT_EQ(dimmFindArchiveEntry("noext"), nullptr);
+  EXPECT_EQ(dimmFindArchiveEntry(".hidden"), nullptr);
+}
+
+TEST_F(ZipTest, RangeSearchHonoursWildcards) {
+  std::string zip = MakeZip("r.zip", {"override/b.tot=1", "override/a.tot=2", "override/a.2da=3", "OVERRIDE/c.bmp=4",
+                                      "other/a.tot=5", "overrideX/a.tot=6"});
+  dimmMountArchive(zip.c_str(), "r.zip", true);
+  dimmSortArchiveEntries();
+  struct Case {
+    const char *folder, *name, *ext;
+    int count;
+  } cases[] = {
+      {"override", "*", "*", 4}, {"override", "a", "*", 2}, {"override", "A", "TOT", 1},
+      {"override", "z", "*", 0}, {"other", "*", "*", 1},    {"", "*", "*", 0},
+  };
+  for (const Case& c : cases) {
+    int32_t first = -1, last = -1;
+    bool found = dimmFindArchiveEntryRange(c.folder, c.name, c.ext, first, last);
+    EXPECT_EQ(found, c.count > 0) << c.folder << "/" << c.name << "." << c.ext;
+    EXPECT_EQ(found ? last - first + 1 : 0, c.count) << c.folder << "/" << c.name << "." << c.ext;
+    for (int32_t k = first; found && k <= last; ++k)
+      EXPECT_EQ(strcasecmp(dimmGetArchiveEntry(k)->folder, c.folder), 0);
+  }
+}
+
+TEST_F(ZipTest, DeflatedEntriesAreInflatedAndChecked) {
+  std::string text(5000, 'q');
+  std::string zip = MakeZip("d.zip", {"--method", "deflate", "big.txt=" + text, "small.txt=abc"});
+  dimmMountArchive(zip.c_str(), "d.zip", true);
+  dimmSortArchiveEntries();
+  const CArchiveEntry* big = dimmFindArchiveEntry("big.txt");
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->method, 8);
+  EXPECT_LT(big->storedSize, 5000u);
+  EXPECT_EQ(Read(big), text);
+
+  // A flipped byte of the compressed data: the checksum refuses it.
+  dimmShutdownResources();
+  auto bytes = *ReadFile(zip);
+  bytes[big->dataOffset + big->storedSize / 2] ^= 0x55;
+  std::string bad = dir / "bad.zip";
+  WriteFile(bad, bytes);
+  dimmMountArchive(bad.c_str(), "bad.zip", true);
+  dimmSortArchiveEntries();
+  EXPECT_EQ(Read(dimmFindArchiveEntry("big.txt")), "<unreadable>");
+  EXPECT_EQ(Read(dimmFindArchiveEntry("small.txt")), "abc");
+}
+
+TEST_F(ZipTest, ArchiveWithModKeyAppendsItsResources) {
+  std::string zip = MakeZip("kdlc.zip", {"--modkey", "data/mod.bif", "--modres", "MODRES.tot=mod bytes"});
+  dimmMountArchive(zip.c_str(), "kdlc.zip", true);
+  dimmSortArchiveEntries();
+  ASSERT_EQ(dimmGetBifCount(), 1);
+  // The appended BIF is named under the title, where the dlc rule filed it.
+  EXPECT_STREQ(dimmGetBifName(0), "kdlc/data/mod.bif");
+  EXPECT_NE(dimmFindArchiveEntry("kdlc/data/mod.bif"), nullptr);
+  EXPECT_TRUE(dimmHasResource("MODRES", 1030));
+}
+
+TEST_F(ZipTest, UnreadableArchiveAddsNothing) {
+  std::string junk = dir / "junk.zip";
+  WriteFile(junk, BytesOf("this is not a zip"));
+  dimmMountArchive(junk.c_str(), "junk.zip", true);
+  dimmMountArchive((dir / "missing.zip").c_str(), "missing.zip", true);
+  EXPECT_EQ(dimmGetArchiveCount(), 0);
+  EXPECT_EQ(dimmGetArchiveEntryCount(), 0);
+}
+
+// Every length of a truncated archive and every flipped byte must mount (or
+// not) and read without a fault; whatever was registered stays inside the
+// file.
+TEST_F(ZipTest, TruncatedAndFlippedArchivesNeverReadOutside) {
+  std::string good = MakeZip("g.zip", {"--modkey", "data/m.bif", "--modres", "MR.tot=modded", "override/a.tot=aaaa",
+                                       "b.2da=bb"});
+  std::string deflated = MakeZip("gd.zip", {"--method", "deflate", "override/a.tot=aaaaaaaaaaaaaaaaaaaaaaaaaaaa"});
+  for (const std::string& source : {good, deflated}) {
+    Bytes original = *ReadFile(source);
+    std::vector<Bytes> variants;
+    for (size_t len = 0; len < original.size(); ++len) variants.emplace_back(original.begin(), original.begin() + len);
+    for (size_t i = 0; i < original.size(); ++i) {
+      Bytes flipped = original;
+      flipped[i] ^= 0xFF;
+      variants.push_back(std::move(flipped));
+    }
+    std::string path = dir / "variant.zip";
+    for (const Bytes& v : variants) {
+      WriteFile(path, v);
+      dimmMountArchive(path.c_str(), "variant.zip", true);
+      dimmSortArchiveEntries();
+      for (int32_t k = 0; k < dimmGetArchiveEntryCount(); ++k) {
+        const CArchiveEntry* e = dimmGetArchiveEntry(k);
+        ASSERT_LE(uint64_t(e->dataOffset) + e->storedSize, v.size());
+        uint32_t size = 0;
+        std::unique_ptr<uint8_t[]> bytes(dimmReadArchiveEntry(k, size));
+        if (bytes) EXPECT_EQ(size, e->method == 0 ? e->storedSize : e->uncompressedSize);
+      }
+      dimmShutdownResources();
+    }
+  }
+}
+
+TEST_F(ZipTest, UnzipStaysInsideTheTargetFolder) {
+  std::string zip = MakeZip("u.zip", {"../escape.txt=x", "/abs.txt=x", "a\\..\\b.txt=x", "C:/drive.txt=x",
+                                      "sub/./dot.txt=x", "sub/=", "sub/ok.txt=inside", "nodir/lost.txt=z",
+                                      "top.txt=t"});
+  std::string target = dir / "out/deeper";
+  ASSERT_TRUE(dimmUnzipToFolder(zip.c_str(), target.c_str()));
+  EXPECT_EQ(*ReadFile(target + "/sub/ok.txt"), BytesOf("inside"));
+  EXPECT_EQ(*ReadFile(target + "/top.txt"), BytesOf("t"));
+  // The folder of lost.txt was neither there nor made by a folder entry.
+  EXPECT_FALSE(fs::exists(target + "/nodir"));
+  EXPECT_FALSE(fs::exists(dir / "out/escape.txt"));
+  EXPECT_FALSE(fs::exists("/abs.txt"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "out")) names.push_back(e.path().lexically_relative(dir / "out").string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"deeper", "deeper/sub", "deeper/sub/ok.txt", "deeper/top.txt"}));
+
+  EXPECT_FALSE(dimmUnzipToFolder((dir / "none.zip").c_str(), target.c_str()));
+}
+
+TEST_F(ZipTest, ZipFolderRoundTripLeavesOutEmptyFilesAndFolders) {
+  std::string src = dir / "src";
+  WriteFile(src + "/one.txt", BytesOf("first"));
+  WriteFile(src + "/sub/two.tot", BytesOf("second"));
+  WriteFile(src + "/sub/deep/three.tot", BytesOf("third"));
+  WriteFile(src + "/empty.txt", Bytes{});
+  fs::create_directories(src + "/emptydir");
+  for (int method : {0, 8}) {
+    std::string zip = dir / ("packed" + std::to_string(method) + ".zip");
+    ASSERT_TRUE(dimmZipFolder(src.c_str(), zip.c_str(), "", nullptr, method, -1, nullptr));
+    dimmMountArchive(zip.c_str(), "packed.zip", true);
+    dimmSortArchiveEntries();
+    EXPECT_EQ(dimmGetArchiveEntryCount(), 3);
+    EXPECT_EQ(Read(dimmFindArchiveEntry("one.txt")), "first");
+    EXPECT_EQ(Read(dimmFindArchiveEntry("sub/two.tot")), "second");
+    EXPECT_EQ(Read(dimmFindArchiveEntry("sub/deep/three.tot")), "third");
+    EXPECT_EQ(dimmFindArchiveEntry("sub/deep/three.tot")->method, method);
+    dimmShutdownResources();
+
+    std::string back = dir / ("back" + std::to_string(method));
+    ASSERT_TRUE(dimmUnzipToFolder(zip.c_str(), back.c_str()));
+    EXPECT_FALSE(fs::exists(back + "/empty.txt"));
+    EXPECT_FALSE(fs::exists(back + "/emptydir"));
+  }
+  // The pattern limits what is packed at every level.
+  std::string only = dir / "only.zip";
+  ASSERT_TRUE(dimmZipFolder(src.c_str(), only.c_str(), "", "*.txt", 0, -1, nullptr));
+  dimmMountArchive(only.c_str(), "only.zip", true);
+  dimmSortArchiveEntries();
+  EXPECT_EQ(dimmGetArchiveEntryCount(), 1);
+  EXPECT_NE(dimmFindArchiveEntry("one.txt"), nullptr);
+
+  // A zip that cannot be created is reported.
+  EXPECT_FALSE(dimmZipFolder(src.c_str(), (dir / "no/such/folder/x.zip").c_str(), "", nullptr, 0, -1, nullptr));
+}
+
+}  // namespace
