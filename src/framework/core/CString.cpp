@@ -161,20 +161,13 @@ void CString::ConcatCopy(int nSrc1Len, const char* pszSrc1, int nSrc2Len, const 
   if (nSrc2Len) std::memcpy(m_pchData + nSrc1Len, pszSrc2, size_t(nSrc2Len));
 }
 
-void CString::ConcatInPlace(int nSrcLen, const char* pszSrcData) {
-  if (nSrcLen == 0) return;
+void CString::AppendSlow(const char* src, size_t n) {
+  // Shared, or the bytes do not fit: both parts go to a new buffer, and the
+  // old one (which the appended bytes may belong to) is released after.
   CStringData* pData = GetData();
-  int64_t total = int64_t(pData->nDataLength) + nSrcLen;
-  if (pData->nRefs.load(std::memory_order_acquire) > 1 || total > pData->nAllocLength) {
-    // The appended bytes may be this string's own; the old buffer is
-    // released only after the copy.
-    ConcatCopy(pData->nDataLength, pData->data(), nSrcLen, pszSrcData);
-    Release(pData);
-  } else {
-    std::memmove(m_pchData + pData->nDataLength, pszSrcData, size_t(nSrcLen));
-    pData->nDataLength = int(total);
-    m_pchData[total] = '\0';
-  }
+  if (n > size_t(kMaxLength)) CheckedLength(kMaxLength + 1);  // stops the program
+  ConcatCopy(pData->nDataLength, pData->data(), int(n), src);
+  Release(pData);
 }
 
 void CString::AllocCopy(CString& dest, int nCopyLen, int nCopyIndex) const {
@@ -252,21 +245,6 @@ CString& CString::operator=(const char* psz) {
 
 CString& CString::operator=(char ch) {
   AssignCopy(1, &ch);
-  return *this;
-}
-
-CString& CString::operator+=(const CString& src) {
-  ConcatInPlace(src.GetLength(), src.m_pchData);
-  return *this;
-}
-
-CString& CString::operator+=(const char* psz) {
-  ConcatInPlace(SafeLength(psz), psz);
-  return *this;
-}
-
-CString& CString::operator+=(char ch) {
-  ConcatInPlace(1, &ch);
   return *this;
 }
 

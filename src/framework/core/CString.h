@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 
 // The header in front of every string's characters. The characters follow it
 // directly and are always terminated by a zero byte at index nDataLength.
@@ -42,9 +43,20 @@ class CString {
   CString& operator=(const char* psz);
   CString& operator=(char ch);
 
-  CString& operator+=(const CString& src);
-  CString& operator+=(const char* psz);
-  CString& operator+=(char ch);
+  // Appends in place while the buffer is private and the bytes fit its
+  // capacity; otherwise a new buffer of exactly the new length takes both.
+  CString& operator+=(const CString& src) {
+    Append(src.m_pchData, size_t(src.GetLength()));
+    return *this;
+  }
+  CString& operator+=(const char* psz) {
+    if (psz) Append(psz, std::strlen(psz));
+    return *this;
+  }
+  CString& operator+=(char ch) {
+    Append(&ch, 1);
+    return *this;
+  }
 
   friend CString operator+(const CString& a, const CString& b);
   friend CString operator+(const CString& a, const char* b);
@@ -125,7 +137,22 @@ class CString {
   void AllocBeforeWrite(int nLen);
   void AssignCopy(int nSrcLen, const char* pszSrcData);
   void ConcatCopy(int nSrc1Len, const char* pszSrc1, int nSrc2Len, const char* pszSrc2);
-  void ConcatInPlace(int nSrcLen, const char* pszSrcData);
+  // The in-place case stays inline: appending short pieces is the common
+  // way texts are built. A source inside this string never overlaps the
+  // bytes past its end, so memcpy suffices.
+  void Append(const char* src, size_t n) {
+    CStringData* pData = GetData();
+    if (n == 0) return;
+    if (pData->nRefs.load(std::memory_order_relaxed) <= 1 &&
+        n <= size_t(pData->nAllocLength - pData->nDataLength)) {
+      std::memcpy(m_pchData + pData->nDataLength, src, n);
+      pData->nDataLength += int32_t(n);
+      m_pchData[pData->nDataLength] = '\0';
+    } else {
+      AppendSlow(src, n);
+    }
+  }
+  void AppendSlow(const char* src, size_t n);
   void AllocCopy(CString& dest, int nCopyLen, int nCopyIndex) const;
 
   char* m_pchData;
