@@ -28,6 +28,10 @@ ScreenBaseLinks g_links;
 constexpr uint32_t kNoPauseState = 0x1016E;
 }  // namespace
 
+TimedObject::~TimedObject() {
+  if (m_pOwnerList) m_pOwnerList->erase(m_node);
+}
+
 void SetScreenBaseLinks(const ScreenBaseLinks& links) { g_links = links; }
 const ScreenBaseLinks& GetScreenBaseLinks() { return g_links; }
 

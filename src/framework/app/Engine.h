@@ -21,7 +21,8 @@ namespace vortan {
 // frame rate rather than wall time. Fire is its action.
 class TimedObject {
  public:
-  virtual ~TimedObject() = default;
+  // Leaves its list, so a screen never runs a destroyed object.
+  virtual ~TimedObject();
   virtual void Fire() = 0;
 
   bool m_bFireEveryTick = false;

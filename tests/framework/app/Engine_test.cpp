@@ -1,0 +1,209 @@
+// Screen base: timed objects at the frame rate's pace, party-slot rules, the screen switch and the cursor.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include "framework/app/EngineLinks.h"
+#include "game/MerGame.h"
+#include "screens/GameCursor.h"
+#include "screens/ScreenWorld.h"
+#include "AppTestSupport.h"
+#include "EngineTestSupport.h"
+
+namespace vortan::testing {
+namespace {
+
+class CountingTimer : public TimedObject {
+ public:
+  void Fire() override { fired.push_back(tick); }
+  int tick = 0;
+  std::vector<int> fired;
+};
+
+TEST(TimedObjects, PeriodCountsFrameRateStepsAndKeepsTheRemainder) {
+  int32_t saved = g_nMaxFrameRate;
+  g_nMaxFrameRate = 30;  // 333 per tick
+  CVortanEngine screen;
+  CountingTimer timer;
+  timer.m_nPeriod = 10000;
+  screen.AddTimedObject(&timer);
+  for (timer.tick = 1; timer.tick <= 31; ++timer.tick) screen.TickTimers();
+  ASSERT_EQ(timer.fired, std::vector<int>({31}));  // 30 x 333 = 9990 is short of a second
+  EXPECT_EQ(timer.m_nAccumulator, 323);
+  g_nMaxFrameRate = saved;
+}
+
+TEST(TimedObjects, EveryTickAndAutoRemove) {
+  CVortanEngine screen;
+  CountingTimer every, once;
+  every.m_bFireEveryTick = true;
+  once.m_bFireEveryTick = true;
+  once.m_bAutoRemove = true;
+  screen.AddTimedObject(&every);
+  screen.AddTimedObject(&once);
+  screen.TickTimers();
+  once.m_bRemoveNow = true;  // removed after its next action
+  screen.TickTimers();
+  screen.TickTimers();
+  EXPECT_EQ(every.fired.size(), 3u);
+  EXPECT_EQ(once.fired.size(), 2u);
+  EXPECT_EQ(once.m_pOwnerList, nullptr);
+  EXPECT_FALSE(once.m_bRemoveNow);
+  EXPECT_EQ(screen.m_timedObjects.size(), 1u);
+}
+
+// The links to the application's cursor, game and world screen, set for one
+// test and cleared after it.
+class ScreenBaseTest : public ProcessTest {
+ protected:
+  void SetUp() override {
+    ProcessTest::SetUp();
+    game.m_nPartySize = 4;
+    SetScreenBaseLinks({&cursor, &game, &world});
+  }
+  void TearDown() override {
+    SetScreenBaseLinks({});
+    ProcessTest::TearDown();
+  }
+  CGameCursor cursor;
+  CMerGame game;
+  CScreenWorld world;
+};
+
+TEST_F(ScreenBaseTest, PartySlotsAreCorrectedOnRead) {
+  CVortanEngine screen;
+  EXPECT_EQ(screen.GetSelectedPartySlot(), 0);
+  EXPECT_EQ(screen.GetChosenPartySlot(), -1);
+  struct Case {
+    int16_t set;
+    int16_t selected;
+    int16_t chosen;
+  };
+  for (Case c : {Case{3, 3, 3}, Case{4, 0, -1}, Case{5, 0, -1}, Case{-2, 0, -2}}) {
+    screen.SetSelectedPartySlot(c.set);
+    screen.SetChosenPartySlot(c.set);
+    EXPECT_EQ(screen.GetSelectedPartySlot(), c.selected) << c.set;
+    EXPECT_EQ(screen.GetChosenPartySlot(), c.chosen) << c.set;
+  }
+  screen.OnPortraitLClick(2);
+  EXPECT_EQ(screen.GetSelectedPartySlot(), 2);
+}
+
+TEST_F(ScreenBaseTest, SwitchHandsOverAndPopsThePopupsInOrder) {
+  std::vector<std::string> journal;
+  RecordingMenus menus(&journal);
+  TestKestra kestra;
+  RecordingScreen from(&journal), to(&journal);
+  kestra.SelectEngine(&from);
+  from.handOverText = "hello";
+  from.handOverValue = 7;
+  journal.clear();
+  cursor.m_nKind = 5;
+  cursor.m_bForced = true;
+  cursor.m_nFrame = 2;
+
+  from.SwitchToEngine(&to);
+
+  EXPECT_EQ(journal, std::vector<std::string>({"switch away", "pop POPUP_INFO", "pop POPUP_TWOBUTTON",
+                                               "pop POPUP_THREEBUTTON", "pop POPUP_FOURBUTTON", "deactivate",
+                                               "activate", "hand over hello 7"}));
+  EXPECT_EQ(kestra.m_pActiveEngine, &to);
+  EXPECT_EQ(to.m_pPreviousEngine, &from);
+  EXPECT_EQ(cursor.m_nKind, 0);
+  EXPECT_FALSE(cursor.m_bForced);
+  EXPECT_EQ(cursor.m_nFrame, -1);
+
+  journal.clear();
+  to.SwitchToEngine(nullptr);  // a null screen changes nothing
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(kestra.m_pActiveEngine, &to);
+}
+
+TEST_F(ScreenBaseTest, JournalClosesWhenTheNewScreenDoesNotAllowIt) {
+  std::vector<std::string> journal;
+  RecordingMenus menus(&journal);
+  TestKestra kestra;
+  RecordingScreen from(&journal), to(&journal);
+  kestra.SelectEngine(&from);
+  Run("showJournal = 1");
+  menus.stack = {"JOURNAL"};
+
+  // Without a world screen or area map active the game does not allow it.
+  from.SwitchToEngine(&to);
+  EXPECT_FALSE(menus.IsMenuOnStack("JOURNAL"));
+  EXPECT_EQ(Eval("showJournal"), "0");
+
+  // Engine mode 2 keeps it open.
+  SetEngineMode(2);
+  Run("showJournal = 1");
+  menus.stack = {"JOURNAL"};
+  to.SwitchToEngine(&from);
+  EXPECT_TRUE(menus.IsMenuOnStack("JOURNAL"));
+  EXPECT_EQ(Eval("showJournal"), "1");
+  EXPECT_EQ(lua_gettop(LuaState()), 0);
+}
+
+TEST_F(ScreenBaseTest, MenusGetTheVirtualScreenAndTheMenuDrawing) {
+  std::vector<std::string> journal;
+  RecordingMenus menus(&journal);
+  int16_t savedW = g_nVirtualWidth, savedH = g_nVirtualHeight;
+  g_nVirtualWidth = 1365;
+  g_nVirtualHeight = 768;
+  CVortanEngine screen;
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_MOUSEMOTION;
+  menus.takeType = SDL_MOUSEMOTION;
+  EXPECT_TRUE(screen.SendEventToMenus(e, true));
+  EXPECT_EQ(menus.lastRect, CRect(0, 0, 1365, 768));
+  screen.DrawMenus();
+  EXPECT_EQ(journal.back(), "draw menus");
+  CWarp plain;
+  EXPECT_FALSE(plain.SendEventToMenus(e, true));  // the framework's screen has no menus
+  g_nVirtualWidth = savedW;
+  g_nVirtualHeight = savedH;
+}
+
+TEST_F(ScreenBaseTest, FrameCounterAdvancesOnEvenLogicTicks) {
+  TestKestra kestra;
+  CVortanEngine screen;
+  for (uint32_t tick = 0; tick < 5; ++tick) {
+    kestra.m_nLogicTicks = tick;
+    screen.PreUpdateLogic();
+  }
+  EXPECT_EQ(game.m_nFrameCounter, 3u);  // ticks 0, 2, 4
+}
+
+TEST_F(ScreenBaseTest, CursorKindFollowsTheGamesOverride) {
+  CVortanEngine screen;
+  screen.SetCursorKind(3);
+  EXPECT_EQ(cursor.m_nKind, 3);
+  game.m_nCursorOverride = 6;
+  screen.SetCursorKind(3);
+  EXPECT_EQ(cursor.m_nKind, 6);
+  EXPECT_FALSE(cursor.m_bForced);
+  EXPECT_EQ(cursor.m_nFrame, -1);
+}
+
+TEST_F(ScreenBaseTest, PauseOnlyARunningGameOutsideTheBlockedState) {
+  CVortanEngine screen;
+  game.m_nStateWord = 0x1016E;
+  screen.PauseWorld();
+  EXPECT_FALSE(world.m_bPaused);
+  game.m_nStateWord = 0;
+  screen.PauseWorld();
+  screen.PauseWorld();  // already paused: not resumed
+  EXPECT_TRUE(world.m_bPaused);
+  EXPECT_EQ(world.m_nPauseToggles, 1u);
+}
+
+TEST_F(ScreenBaseTest, PortraitUpdateTellsWhichSlotsAreInTheParty) {
+  std::vector<std::string> journal;
+  RecordingScreen screen(&journal);
+  game.m_nPartySize = 2;
+  screen.UpdatePortraits(9);
+  EXPECT_EQ(journal, std::vector<std::string>({"portrait 9 0 1", "portrait 9 1 1", "portrait 9 2 0",
+                                               "portrait 9 3 0", "portrait 9 4 0", "portrait 9 5 0"}));
+}
+
+}  // namespace
+}  // namespace vortan::testing
