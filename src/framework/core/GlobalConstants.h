@@ -10,7 +10,7 @@
 // They are ordinary statics: reading them from another file's static
 // constructor is not safe.
 
-// Empty defaults of script object specifiers and area objects.
+// Empty defaults of the script engine's object filters and of area objects.
 extern const CString g_emptyString1;
 extern const CString g_emptyString2;
 extern const CString g_emptyString3;
