@@ -18,6 +18,7 @@ struct CResFileHandle {
   uint32_t baseOffset = 0;
   uint32_t length = 0;
   std::shared_ptr<const std::vector<uint8_t>> memory;
+  const char* name = "";  // the path it was opened by, for log lines
 
   bool IsOpen() const { return fd >= 0 || memory != nullptr; }
   // True when the descriptor belongs to someone else (a mounted archive).
@@ -46,6 +47,10 @@ bool dimmOpenMappedFile(const char* path, CResFileHandle& out);
 // that does not lie inside the record (or the file) is refused with a log
 // line; a parser may change the mapped bytes without changing the file.
 bool dimmMapView(const CResFileHandle& file, uint32_t offset, uint32_t length, CResView& out);
+
+// As dimmMapView, but a length of 0 is an empty view (a valid pointer to no
+// bytes) rather than the rest of the record.
+bool dimmMapRange(const CResFileHandle& file, uint32_t offset, uint32_t length, CResView& out);
 
 // Unmaps (or frees) the view and clears it; nothing for an empty view.
 void dimmUnmapView(CResView& view);

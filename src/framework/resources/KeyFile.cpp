@@ -1,0 +1,457 @@
+// The resource table, the key file and appended keys, and BIF reads of files and tile sets.
+#include "framework/resources/KeyFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/core/AddOnCatalogueSeam.h"
+#include "framework/core/ByteReader.h"
+#include "framework/core/Log.h"
+#include "framework/core/Paths.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/ResourceSources.h"
+#include "framework/resources/ResourceTypes.h"
+#include "framework/resources/ResourceZip.h"
+
+namespace {
+
+constexpr uint32_t kKeyHeaderSize = 24;
+constexpr uint32_t kKeyBifEntrySize = 12;
+constexpr uint32_t kKeyResEntrySize = 14;
+constexpr uint32_t kBifHeaderSize = 20;
+constexpr uint32_t kBifFileEntrySize = 16;
+constexpr uint32_t kBifTileEntrySize = 20;
+constexpr uint32_t kMaxBifs = 1u << 12;  // what a locator can address
+
+struct BifRecord {
+  const char* name = "";
+  CResFileHandle file;
+  CResView tables;
+  const uint8_t* fileTable = nullptr;
+  const uint8_t* tileTable = nullptr;
+  uint32_t fileCount = 0;
+  uint32_t tileCount = 0;
+  bool unsafeName = false;  // a name that would leave the installation
+  bool absent = false;      // a slot a key's entries name but the key does not list
+  bool broken = false;      // its tables were refused (logged once)
+};
+
+struct TableState {
+  std::vector<CResource*> resources;
+  std::vector<BifRecord> bifs;
+  int32_t failedBif = -1;
+};
+
+TableState& State() {
+  static TableState s;
+  return s;
+}
+
+inline unsigned char Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+int CompareNames(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = Fold(*a), y = Fold(*b);
+    if (x != y || !x) return int(x) - int(y);
+  }
+}
+
+// Types by code, then names ignoring case.
+int CompareKey(const CResource* r, int32_t type, const char* name) {
+  if (r->m_type != type) return r->m_type < type ? -1 : 1;
+  return CompareNames(r->m_name, name);
+}
+
+bool Less(const CResource* a, const CResource* b) { return CompareKey(a, b->m_type, b->m_name) < 0; }
+
+void SortTable() { std::stable_sort(State().resources.begin(), State().resources.end(), Less); }
+
+std::vector<CResource*>::iterator LowerBound(int32_t type, const char* name) {
+  auto& t = State().resources;
+  return std::lower_bound(t.begin(), t.end(), 0, [&](const CResource* r, int) { return CompareKey(r, type, name) < 0; });
+}
+
+CResource* Find(int32_t type, const char* name) {
+  auto it = LowerBound(type, name);
+  return (it != State().resources.end() && CompareKey(*it, type, name) == 0) ? *it : nullptr;
+}
+
+std::string Upper8(const char* text) {
+  std::string s(text ? text : "", 0, text ? strnlen(text, 8) : 0);
+  for (char& c : s) c = char(Fold(uint8_t(c)));
+  return s;
+}
+
+CResource* NewObject(int32_t type, const char* internedName, uint32_t locator) {
+  CResource* r = dimmCreateResObject(type);
+  if (!r) return nullptr;
+  r->m_name = internedName;
+  r->m_type = type;
+  r->m_locator = locator;
+  r->m_archiveEntry = -1;
+  r->m_folderIndex = -1;
+  return r;
+}
+
+// A key's header and tables, every range checked against the bytes.
+struct KeyView {
+  uint32_t bifCount = 0, resCount = 0, bifOffset = 0, resOffset = 0;
+  std::vector<std::string_view> bifNames;
+};
+
+bool ReadKey(const uint8_t* bytes, uint32_t length, const char* what, KeyView& key) {
+  vortan::ByteReader r(bytes, length);
+  char sig[8];
+  r.bytes(sig, 8);
+  r.u32le(key.bifCount);
+  r.u32le(key.resCount);
+  r.u32le(key.bifOffset);
+  r.u32le(key.resOffset);
+  if (!r.ok()) {
+    vortan::LogError("%s: key header truncated (%u bytes)\n", what, length);
+    return false;
+  }
+  if (std::memcmp(sig, "KEY V1  ", 8) != 0) {
+    vortan::LogError("%s: not a key file (signature or version)\n", what);
+    return false;
+  }
+  if (key.bifCount == 0 && key.resCount == 0) {
+    vortan::LogError("%s: key lists no archives and no resources\n", what);
+    return false;
+  }
+  size_t bifBytes = 0, resBytes = 0;
+  if (!vortan::CheckedMul(key.bifCount, kKeyBifEntrySize, bifBytes) || !vortan::RangeInside(key.bifOffset, bifBytes, length)) {
+    vortan::LogError("%s: archive table (%u entries at %u) runs past the end of the file\n", what, key.bifCount,
+                     key.bifOffset);
+    return false;
+  }
+  if (!vortan::CheckedMul(key.resCount, kKeyResEntrySize, resBytes) || !vortan::RangeInside(key.resOffset, resBytes, length)) {
+    vortan::LogError("%s: resource table (%u entries at %u) runs past the end of the file\n", what, key.resCount,
+                     key.resOffset);
+    return false;
+  }
+  key.bifNames.reserve(key.bifCount);
+  for (uint32_t i = 0; i < key.bifCount; ++i) {
+    vortan::ByteReader e = r.sub(key.bifOffset + size_t(i) * kKeyBifEntrySize, kKeyBifEntrySize);
+    uint32_t fileLength = 0, nameOffset = 0;
+    e.u32le(fileLength);
+    e.u32le(nameOffset);
+    const void* end = nameOffset < length ? std::memchr(bytes + nameOffset, 0, length - nameOffset) : nullptr;
+    if (!end) {
+      vortan::LogError("%s: archive %u has no terminated name inside the file\n", what, i);
+      return false;
+    }
+    key.bifNames.emplace_back(reinterpret_cast<const char*>(bytes + nameOffset),
+                              static_cast<const uint8_t*>(end) - (bytes + nameOffset));
+  }
+  return true;
+}
+
+struct KeyEntry {
+  char name[9];
+  int32_t type;
+  uint32_t locator;
+};
+
+KeyEntry EntryAt(const uint8_t* bytes, uint32_t length, const KeyView& key, uint32_t i) {
+  vortan::ByteReader e(bytes, length);
+  e = e.sub(key.resOffset + size_t(i) * kKeyResEntrySize, kKeyResEntrySize);
+  KeyEntry out{};
+  uint16_t type = 0;
+  e.bytes(out.name, 8);
+  out.name[8] = 0;
+  e.u16le(type);
+  e.u32le(out.locator);
+  out.type = type;
+  return out;
+}
+
+// Entries naming an archive index their key does not list keep their
+// registration, but the index gets an absent placeholder: otherwise they
+// would read from whichever archive a later key adds at that index.
+void PadBifs(uint32_t first, uint32_t listed, uint32_t highest, const char* what) {
+  if (highest < listed) return;
+  vortan::LogError("%s: entries name archive %u, the key lists %u; they are missing\n", what, highest, listed);
+  BifRecord b;
+  b.absent = true;
+  while (State().bifs.size() < size_t(first) + highest + 1) State().bifs.push_back(b);
+}
+
+uint32_t HighestBif(const uint8_t* bytes, uint32_t length, const KeyView& key);
+
+uint32_t HighestBif(const uint8_t* bytes, uint32_t length, const KeyView& key) {
+  uint32_t highest = 0;
+  for (uint32_t i = 0; i < key.resCount; ++i) highest = std::max(highest, LocatorBif(EntryAt(bytes, length, key, i).locator));
+  return highest;
+}
+
+void AddBifs(const KeyView& key, const char* prefix, const char* what) {
+  for (std::string_view n : key.bifNames) {
+    BifRecord b;
+    std::string name = prefix ? std::string(prefix) + "/" + std::string(n) : std::string(n);
+    b.name = dimmInternName(name.c_str());
+    // The archive is opened as "install:/" + its name; a name that climbs
+    // out of the installation must not reach the file system.
+    if (!vortan::IsNameInsideFolder(n)) {
+      vortan::LogError("%s: archive name \"%s\" leaves the installation folder; refused\n", what, b.name);
+      b.unsafeName = true;
+    }
+    State().bifs.push_back(b);
+  }
+}
+
+bool EnsureTables(int32_t index, BifRecord& b) {
+  if (b.tables.base) return true;
+  if (b.broken) return false;
+  CResView head;
+  if (!dimmMapView(b.file, 0, kBifHeaderSize, head)) {
+    State().failedBif = index;
+    return false;
+  }
+  vortan::ByteReader r(head.Data(), kBifHeaderSize);
+  uint32_t offset = 0;
+  r.skip(8);
+  r.u32le(b.fileCount);
+  r.u32le(b.tileCount);
+  r.u32le(offset);
+  dimmUnmapView(head);
+  uint64_t available = b.file.length ? b.file.length : b.file.fileLength;
+  size_t files = 0, tiles = 0;
+  if (!vortan::CheckedMul(b.fileCount, kBifFileEntrySize, files) || !vortan::CheckedMul(b.tileCount, kBifTileEntrySize, tiles) ||
+      !vortan::RangeInside(offset, files + tiles, available) || files + tiles > UINT32_MAX) {
+    vortan::LogError("%s: entry tables (%u files, %u tile sets at %u) run past the end of the archive\n", b.name,
+                     b.fileCount, b.tileCount, offset);
+    b.broken = true;
+    return false;
+  }
+  if (!dimmMapRange(b.file, offset, uint32_t(files + tiles), b.tables)) return false;
+  b.fileTable = b.tables.Data();
+  b.tileTable = b.tables.Data() + files;
+  return true;
+}
+
+}  // namespace
+
+CResource* dimmFindResource(const CResRef& name, int32_t type, bool create) {
+  char text[9];
+  std::memcpy(text, name.GetResRef(), 8);
+  text[8] = 0;
+  auto it = LowerBound(type, text);
+  auto& t = State().resources;
+  if (it != t.end() && CompareKey(*it, type, text) == 0) return *it;
+  if (!create) return nullptr;
+  CResource* r = NewObject(type, dimmInternName(Upper8(text).c_str()), 0);
+  if (!r) return nullptr;
+  t.insert(it, r);
+  return r;
+}
+
+bool dimmHasResource(const char* name, int32_t type) { return Find(type, Upper8(name).c_str()) != nullptr; }
+
+int32_t dimmGetResourceLocator(const char* name, int32_t type) {
+  CResource* r = Find(type, Upper8(name).c_str());
+  return r ? int32_t(r->m_locator) : -1;
+}
+
+void dimmLoadKeyFile(const char* path) {
+  CResFileHandle file;
+  CResView view;
+  if (!dimmResolveLanguagePath(path, file) || !dimmMapView(file, 0, 0, view)) {
+    vortan::LogError("can't open kestra.key!!\n");
+    dimmCloseFile(file);
+    return;
+  }
+  KeyView key;
+  const uint8_t* bytes = view.Data();
+  uint32_t length = view.requested;
+  if (ReadKey(bytes, length, path, key)) {
+    TableState& s = State();
+    uint32_t first = uint32_t(s.bifs.size());
+    uint32_t highest = HighestBif(bytes, length, key);
+    if (first + std::max(key.bifCount, highest + 1) > kMaxBifs) {
+      vortan::LogError("%s: %u archives are more than a locator can address\n", path, key.bifCount);
+    } else {
+      AddBifs(key, nullptr, path);
+      PadBifs(first, key.bifCount, highest, path);
+      s.resources.reserve(s.resources.size() + key.resCount);
+      for (uint32_t i = 0; i < key.resCount; ++i) {
+        KeyEntry e = EntryAt(bytes, length, key, i);
+        e.locator = ((LocatorBif(e.locator) + first) << 20) | (e.locator & 0xFFFFF);
+        if (CResource* r = NewObject(e.type, dimmInternName(e.name, 8), e.locator)) s.resources.push_back(r);
+      }
+      SortTable();
+    }
+  }
+  dimmUnmapView(view);
+  dimmCloseFile(file);
+}
+
+bool dimmAppendKeyFile(const uint8_t* bytes, uint32_t length) {
+  if (!bytes) {
+    vortan::LogError("Null data passed to append key file\n");
+    return false;
+  }
+  const char* title = dimmGetArchiveTitle();
+  std::string what = std::string(title ? title : "") + "/mod.key";
+  KeyView key;
+  if (!ReadKey(bytes, length, what.c_str(), key)) return false;
+  TableState& s = State();
+  uint32_t first = uint32_t(s.bifs.size());
+  uint32_t highest = HighestBif(bytes, length, key);
+  if (first + std::max(key.bifCount, highest + 1) > kMaxBifs) {
+    vortan::LogError("%s: %u archives are more than a locator can address\n", what.c_str(), key.bifCount);
+    return false;
+  }
+  AddBifs(key, title ? title : "", what.c_str());
+  PadBifs(first, key.bifCount, highest, what.c_str());
+  // Objects this key creates wait at the end until the one sort below, so
+  // the binary search covers only the sorted part; a second entry for the
+  // same pair in this key updates the first.
+  std::unordered_map<std::string, CResource*> added;
+  const long sorted = long(s.resources.size());
+  for (uint32_t i = 0; i < key.resCount; ++i) {
+    KeyEntry e = EntryAt(bytes, length, key, i);
+    std::string name = Upper8(e.name);
+    uint32_t locator = ((LocatorBif(e.locator) + first) << 20) | (e.locator & 0xFFFFF);
+    std::string mapKey = std::to_string(e.type) + ":" + name;
+    CResource* r = nullptr;
+    auto end = s.resources.begin() + sorted;
+    auto it = std::lower_bound(s.resources.begin(), end, 0,
+                               [&](const CResource* x, int) { return CompareKey(x, e.type, name.c_str()) < 0; });
+    if (it != end && CompareKey(*it, e.type, name.c_str()) == 0)
+      r = *it;
+    else if (auto a = added.find(mapKey); a != added.end())
+      r = a->second;
+    if (!r) {
+      r = NewObject(e.type, dimmInternName(name.c_str()), locator);
+      if (!r) continue;
+      s.resources.push_back(r);
+      added.emplace(mapKey, r);
+    } else if (r->m_locator != locator || r->m_folderIndex != -1 || r->m_archiveEntry != -1) {
+      // The pair now comes from this key's archive: bytes of its old source
+      // must not be served.
+      dimmUnloadResource(r);
+    }
+    r->m_archiveEntry = -1;
+    r->m_folderIndex = -1;
+    r->m_locator = locator;
+  }
+  SortTable();
+  return true;
+}
+
+uint8_t* dimmReadBifResource(uint32_t locator, uint32_t& size, uint32_t& count, CResView& view) {
+  TableState& s = State();
+  s.failedBif = -1;
+  uint32_t index = LocatorBif(locator);
+  if (index >= s.bifs.size()) return nullptr;
+  BifRecord& b = s.bifs[index];
+  if (b.unsafeName || b.absent) return nullptr;
+  if (!b.file.IsOpen()) {
+    std::string path = std::string("install:/") + b.name;
+    if (!dimmResolveLanguagePath(path.c_str(), b.file)) {
+      s.failedBif = int32_t(index);
+      return nullptr;
+    }
+  }
+  if (!EnsureTables(int32_t(index), b)) return nullptr;
+  uint32_t offset = 0, length = 0, tileCount = 1, tileSize = 0;
+  uint32_t t = LocatorTileSet(locator);
+  if (t != 0) {
+    if (t > b.tileCount) {
+      vortan::LogError("%s: tile set %u requested, the archive has %u\n", b.name, t, b.tileCount);
+      return nullptr;
+    }
+    vortan::ByteReader r(b.tileTable + size_t(t - 1) * kBifTileEntrySize, kBifTileEntrySize);
+    r.skip(4);
+    r.u32le(offset);
+    r.u32le(tileCount);
+    r.u32le(tileSize);
+    size_t total = 0;
+    if (!vortan::CheckedMul(tileCount, tileSize, total) || total > UINT32_MAX) {
+      vortan::LogError("%s: tile set %u (%u tiles of %u bytes) is too large\n", b.name, t, tileCount, tileSize);
+      return nullptr;
+    }
+    length = uint32_t(total);
+  } else {
+    uint32_t f = LocatorFile(locator);
+    if (f >= b.fileCount) {
+      vortan::LogError("%s: file %u requested, the archive has %u\n", b.name, f, b.fileCount);
+      return nullptr;
+    }
+    vortan::ByteReader r(b.fileTable + size_t(f) * kBifFileEntrySize, kBifFileEntrySize);
+    r.skip(4);
+    r.u32le(offset);
+    r.u32le(length);
+    tileSize = length;
+  }
+  CResView v;
+  // The range is checked against the archive's length (logged when it runs
+  // past); an empty entry is an empty view, not the rest of the file.
+  if (!dimmMapRange(b.file, offset, length, v)) return nullptr;
+  dimmUnmapView(view);
+  view = v;
+  size = tileSize;
+  count = tileCount;
+  return view.Data();
+}
+
+int32_t dimmGetFailedBifAddOn() {
+  TableState& s = State();
+  if (s.failedBif < 0 || size_t(s.failedBif) >= s.bifs.size()) return 0;
+  std::string_view name = s.bifs[size_t(s.failedBif)].name;
+  // Key names may use either separator.
+  size_t slash = name.find_last_of("/\\");
+  size_t dot = name.find_last_of('.');
+  if (slash == std::string_view::npos || dot == std::string_view::npos) return -1;
+  std::string title(dot > slash ? name.substr(slash + 1, std::min<size_t>(dot - slash - 1, 63)) : std::string_view());
+  const vortan::AddOnCatalogueSeam& catalogue = vortan::GetAddOnCatalogue();
+  int32_t found = 0;
+  for (int32_t i = 1; i <= catalogue.GetCount(); ++i) {
+    const char* entry = catalogue.GetName(i);
+    if (entry && title == entry) found = i;
+  }
+  return found;
+}
+
+int32_t dimmGetResourceCount() { return int32_t(State().resources.size()); }
+
+CResource* dimmGetResourceAt(int32_t index) {
+  auto& t = State().resources;
+  return (index >= 0 && size_t(index) < t.size()) ? t[size_t(index)] : nullptr;
+}
+
+void dimmForEachResource(int32_t type, const std::function<void(CResource*)>& visit) {
+  auto& t = State().resources;
+  if (type < 0) {
+    for (CResource* r : t) visit(r);
+    return;
+  }
+  for (auto it = LowerBound(type, ""); it != t.end() && (*it)->m_type == type; ++it) visit(*it);
+}
+
+int32_t dimmGetBifCount() { return int32_t(State().bifs.size()); }
+
+const char* dimmGetBifName(int32_t index) {
+  auto& b = State().bifs;
+  return (index >= 0 && size_t(index) < b.size()) ? b[size_t(index)].name : nullptr;
+}
+
+void dimmResetResourceTable() {
+  TableState& s = State();
+  for (CResource* r : s.resources) {
+    dimmUnloadResource(r);
+    delete r;
+  }
+  s.resources.clear();
+  for (BifRecord& b : s.bifs) {
+    dimmUnmapView(b.tables);
+    dimmCloseFile(b.file);
+  }
+  s.bifs.clear();
+  s.failedBif = -1;
+}
