@@ -206,7 +206,13 @@ TEST(ResourceSources, ArchiveEntryBeatsLooseFileAndLongTitlesCutTo8) {
   ASSERT_EQ(RunFixtureGen({"zip", inst.dir / "install/a.zip", "assets/override/same.tot=archived",
                            "override/longtitle2.tot=long archived", "scripts/x.tot=script"}),
             0);
+  ASSERT_EQ(RunFixtureGen({"zip", inst.dir / "install/c.zip", "--method", "deflate", "override/DEFL.tot=deflated bytes"}),
+            0);
   ASSERT_TRUE(dimmInitialize());
+  // A deflated entry is inflated into memory of the resource's own.
+  CResource* defl = Find("DEFL");
+  EXPECT_EQ(Text(defl), "deflated bytes");
+  EXPECT_TRUE(defl->m_owned);
   EXPECT_EQ(Text(Find("SAME")), "archived");
   // Both titles register as LONGTITL: the archive entry (scanned last in its
   // folder) wins and reads; a loose file alone could not be read back.
@@ -271,7 +277,8 @@ TEST(ResourceSources, InstallationFileOpenerOrder) {
   WriteFile(d + "/home/dlc/f.txt", BytesOf("home-dlc"));
   WriteFile(d + "/install/f.txt", BytesOf("loose"));
   ASSERT_EQ(RunFixtureGen({"zip", d + "/install/a.zip", "lang/fr_FR/f.txt=zip-lang", "lang/en_US/f.txt=zip-en"}), 0);
-  ASSERT_EQ(RunFixtureGen({"zip", d + "/install/b.zip", "f.txt=zip-plain"}), 0);
+  ASSERT_EQ(RunFixtureGen({"zip", d + "/install/b.zip", "f.txt=zip-plain", "--method", "deflate", "packed.txt=inflated"}),
+            0);
   ASSERT_TRUE(dimmInitialize());
   EXPECT_STREQ(dimmGetLanguage(), "fr_FR");
 
@@ -291,6 +298,7 @@ TEST(ResourceSources, InstallationFileOpenerOrder) {
   EXPECT_EQ(open("install:/nothing.txt"), "<none>");
   EXPECT_EQ(open((d + "/install/f.txt").c_str()), "loose");
   EXPECT_EQ(open("home:/dlc/f.txt"), "home-dlc");
+  EXPECT_EQ(open("install:/packed.txt"), "inflated");
 
   // The archive entries are fixed for the run, so the later steps are seen
   // with a language of whose entries the archives hold none.
