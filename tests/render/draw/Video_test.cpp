@@ -1,0 +1,283 @@
+// Video object: the real window under Xvfb (size, position, flags), clear and swap on pixels, capture, scaling.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/app/Engine.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
+#include "render/draw/Draw.h"
+#include "render/draw/Video.h"
+#include "support/TempDir.h"
+#include "ui/MenuEngine.h"
+
+namespace vortan::testing {
+namespace {
+
+class TestKestra : public CKestra {
+ public:
+  TestKestra() : CKestra(0, nullptr) {}
+  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+  bool ConfirmQuit() override { return false; }
+};
+
+// A fresh process context, the options of a windowed start and SDL video.
+class VideoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProcessContext();
+    LuaStartup();
+    SetOptionString("Window", "Full Screen", "0");
+    // Video stays up for the whole run: closing it unloads the GL driver,
+    // whose start-up allocations would then show as leaks of no module.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    kestra = std::make_unique<TestKestra>();
+  }
+  void TearDown() override {
+    if (kestra) {
+      delete kestra->m_pVideo;
+      kestra->m_pVideo = nullptr;
+    }
+    kestra.reset();
+    ResetProcessContext();
+  }
+  CVideo& OpenWindow() {
+    CVideo* video = CreateVideoObject();
+    EXPECT_EQ(kestra->m_pVideo, video);
+    EXPECT_TRUE(video->CreateMainWindow());
+    return *video;
+  }
+  // Lets the X server's answers (configure, expose) reach SDL.
+  static void Settle() {
+    for (int i = 0; i < 20; ++i) {
+      SDL_PumpEvents();
+      SDL_Delay(5);
+    }
+  }
+
+  ScopedHome home;
+  std::unique_ptr<TestKestra> kestra;
+};
+
+TEST_F(VideoTest, WindowOpensAtTheOptionsSizeWithItsFlagsAndTitle) {
+  SetOptionString("Window", "w", "800");
+  SetOptionString("Window", "h", "600");
+  SetOptionString("Graphics", "Width", "800");
+  SetOptionString("Graphics", "Backend", "2");  // anything but 1 is OpenGL
+  CVideo& video = OpenWindow();
+  ASSERT_NE(video.m_pWindow, nullptr);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(video.m_pWindow, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  EXPECT_EQ(video.m_nWidth, 800);
+  EXPECT_EQ(video.m_nHeight, 600);
+  EXPECT_FLOAT_EQ(video.m_fDpiFactor, 1.0f);
+  EXPECT_EQ(g_nVirtualWidth, 800);
+  EXPECT_EQ(g_nVirtualHeight, 768);
+  uint32_t flags = SDL_GetWindowFlags(video.m_pWindow);
+  EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
+  EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+  EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(video.m_pWindow)),
+            std::string(ApplicationName()) + " - " + kestra->GetVersionString());
+  EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+}
+
+TEST_F(VideoTest, PositionOffTheDisplayIsCentred) {
+  SetOptionString("Window", "x", "5000");
+  SetOptionString("Window", "y", "-4000");
+  SetOptionString("Window", "w", "640");
+  SetOptionString("Window", "h", "480");
+  CVideo& video = OpenWindow();
+  Settle();
+  SDL_Rect bounds;
+  ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(video.m_pWindow), &bounds), 0);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(video.m_pWindow, &x, &y);
+  EXPECT_EQ(x, (2 * bounds.x + bounds.w) / 2 - 320);
+  EXPECT_EQ(y, (2 * bounds.y + bounds.h) / 2 - 240);
+}
+
+TEST_F(VideoTest, PositionOnTheDisplayIsKept) {
+  SetOptionString("Window", "x", "30");
+  SetOptionString("Window", "y", "40");
+  SetOptionString("Window", "w", "320");
+  SetOptionString("Window", "h", "240");
+  CVideo& video = OpenWindow();
+  Settle();
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(video.m_pWindow, &x, &y);
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(y, 40);
+}
+
+TEST_F(VideoTest, ColourFormatFollowsTheBgraOption) {
+  CVideo video;
+  video.InitColorFormat();  // default on
+  EXPECT_EQ(video.m_nRedShift, 16u);
+  EXPECT_EQ(video.m_nBlueShift, 0u);
+  EXPECT_EQ(video.m_nTextureCount, 128);
+  SetOptionString("Graphics", "BGRA", "0");
+  video.InitColorFormat();
+  EXPECT_EQ(video.m_nRedShift, 0u);
+  EXPECT_EQ(video.m_nGreenShift, 8u);
+  EXPECT_EQ(video.m_nBlueShift, 16u);
+  EXPECT_EQ(video.m_nGreenMask, 0xFF00u);
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+TEST_F(VideoTest, ClearedFrameIsCapturedAsABitmap) {
+  SetOptionString("Window", "w", "320");
+  SetOptionString("Window", "h", "240");
+  CVideo& video = OpenWindow();
+  DrawSetClearColor(1.0f, 0.0f, 0.0f);
+  video.BeginFrame();
+  // The last column of a 101-pixel rectangle blue: with scale 2 the last
+  // block is three pixels wide and averages two red and one blue.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(110, 0, 1, 240);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+
+  std::vector<uint8_t> bmp;
+  uint32_t size = 0;
+  ASSERT_TRUE(video.CaptureScreen(bmp, CRect(10, 20, 111, 40), size, 2));
+  const int W = 50, H = 10, pad = 2;
+  ASSERT_EQ(size, uint32_t((3 * W + pad) * H + 54));
+  ASSERT_EQ(bmp.size(), size);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[1], 'M');
+  EXPECT_EQ(U32(bmp, 2), size);
+  EXPECT_EQ(U32(bmp, 10), 54u);
+  EXPECT_EQ(U32(bmp, 14), 40u);
+  EXPECT_EQ(U32(bmp, 18), uint32_t(W));
+  EXPECT_EQ(U32(bmp, 22), uint32_t(H));
+  EXPECT_EQ(bmp[26] | bmp[27] << 8, 1);
+  EXPECT_EQ(bmp[28] | bmp[29] << 8, 24);
+  EXPECT_EQ(U32(bmp, 46), 16777216u);
+  for (int row = 0; row < H; ++row) {
+    const uint8_t* p = bmp.data() + 54 + row * (3 * W + pad);
+    for (int col = 0; col < W - 1; ++col) {
+      ASSERT_EQ(p[col * 3 + 0], 0) << row << "," << col;    // blue
+      ASSERT_EQ(p[col * 3 + 2], 255) << row << "," << col;  // red
+    }
+    EXPECT_NEAR(p[(W - 1) * 3 + 0], 85, 1);
+    EXPECT_NEAR(p[(W - 1) * 3 + 2], 170, 1);
+  }
+  video.FinishFrame();
+
+  CVideo windowless;
+  EXPECT_FALSE(windowless.CaptureScreen(bmp, CRect(0, 0, 10, 10), size, 1));
+  EXPECT_TRUE(bmp.empty());
+  EXPECT_FALSE(video.CaptureScreen(bmp, CRect(0, 0, 10, 10), size, 0));
+}
+
+TEST_F(VideoTest, EachFrameClearsAndSwaps) {
+  SetOptionString("Window", "w", "64");
+  SetOptionString("Window", "h", "48");
+  CVideo& video = OpenWindow();
+  for (float green : {1.0f, 0.0f}) {
+    DrawSetClearColor(0.0f, green, 0.0f);
+    video.BeginFrame();
+    uint8_t px[4] = {0, 0, 0, 0};
+    DrawReadPixels(32, 24, 1, 1, px);
+    EXPECT_EQ(px[1], green > 0 ? 255 : 0);
+    video.FinishFrame();
+  }
+}
+
+TEST_F(VideoTest, Scaling) {
+  CVideo video;
+  video.m_nWidth = 1280;
+  video.m_nHeight = 1536;
+  g_nVirtualWidth = 640;
+  g_nVirtualHeight = 768;
+  EXPECT_FLOAT_EQ(video.GetHeightRatio(), 2.0f);
+  EXPECT_FLOAT_EQ(video.ScreenToVirtualX(100), 50);
+  EXPECT_FLOAT_EQ(video.VirtualToScreenY(10), 20);
+  EXPECT_EQ(video.VirtualToScreenRect(CRect(1, 3, 5, 7)), CRect(2, 6, 10, 14));
+  video.m_nViewportLeft = 4;
+  video.m_nViewportTop = 6;
+  // Bottom-left origin: a rectangle ending at the virtual bottom starts at
+  // the viewport's top offset.
+  EXPECT_EQ(video.ScissorOfVirtualRect(CRect(10, 700, 110, 768)), CRect(24, 6, 224, 142));
+  EXPECT_EQ(video.ScissorOfVirtualRect(CRect(0, 0, 640, 100)), CRect(4, 1342, 1284, 1542));
+}
+
+// A screen that writes what reaches it.
+class Recorder : public CVortanEngine {
+ public:
+  bool WantsLeftButton() override { return true; }
+  void OnLeftButtonDown(int32_t x, int32_t y) override { seen.push_back("down " + std::to_string(x) + "," + std::to_string(y)); }
+  std::vector<std::string> seen;
+};
+
+class MenuRecorder : public NullMenuEngine {
+ public:
+  bool DispatchMouseToMenus(const SDL_Event& e, const CRect&) override {
+    if (e.type == SDL_MOUSEBUTTONDOWN) ++buttonEvents;
+    return false;
+  }
+  int buttonEvents = 0;
+};
+
+TEST_F(VideoTest, EventsInTheRealWindowReachMenusThenTheScreenInVirtualCoordinates) {
+  SetOptionString("Window", "w", "1280");
+  SetOptionString("Window", "h", "720");
+  SetOptionString("Graphics", "Width", "1280");
+  SetOptionString("Graphics", "Height", "720");
+  CVideo& video = OpenWindow();
+  kestra->SetWindowSize(video.m_nWidth, video.m_nHeight);
+  ASSERT_EQ(g_nVirtualWidth, 1365);
+  Recorder screen;
+  MenuRecorder menus;
+  SetMenuEngine(&menus);
+  kestra->SelectEngine(&screen);
+  Settle();
+  kestra->ProcessFrame();  // what the window system said at creation
+
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = SDL_GetWindowID(video.m_pWindow);
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 640;
+  e.button.y = 360;
+  SDL_PushEvent(&e);
+  kestra->ProcessFrame();
+  SetMenuEngine(nullptr);
+  EXPECT_EQ(menus.buttonEvents, 1);
+  EXPECT_EQ(screen.seen, std::vector<std::string>({"down 682,384"}));
+
+  // A move of the real (windowed, not maximised) window is written into the
+  // "Window" options. SDL reports only moves that it did not make itself, so
+  // the window system's event is posted as it would arrive.
+  SDL_zero(e);
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(video.m_pWindow);
+  e.window.event = SDL_WINDOWEVENT_MOVED;
+  e.window.data1 = 60;
+  e.window.data2 = 70;
+  SDL_PushEvent(&e);
+  kestra->ProcessFrame();
+  EXPECT_STREQ(GetOptionRaw("Window", "x"), "60");
+  EXPECT_STREQ(GetOptionRaw("Window", "y"), "70");
+  kestra->SelectEngine(nullptr);
+  kestra->m_pActiveEngine = nullptr;
+}
+
+}  // namespace
+}  // namespace vortan::testing
