@@ -54,7 +54,9 @@ TEST(ByteReader, SubRangesAreCheckedSubtractively) {
   for (const auto& c : cases) {
     ByteReader s = r.sub(c.off, c.len);
     EXPECT_EQ(s.ok(), c.ok) << c.off << "+" << c.len;
-    if (c.ok) EXPECT_EQ(s.size(), c.len);
+    if (c.ok) {
+      EXPECT_EQ(s.size(), c.len);
+    }
   }
   EXPECT_FALSE(r.sub(20, 0).ok());
   size_t product = 0;
