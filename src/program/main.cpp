@@ -1,10 +1,4 @@
-// Process entry of the program.
-#include "framework/core/Exit.h"
-#include "framework/core/Log.h"
-#include "framework/core/Version.h"
+// Process entry of the program: hands the arguments to the start-up road.
+#include "framework/app/Startup.h"
 
-int main(int, char**) {
-  vortan::LogInfo("v%d.%d.%d.%d", vortan::kVersionMajor, vortan::kVersionMinor, vortan::kVersionPatch,
-                  vortan::kVersionBuild);
-  vortan::ExitProgram(0);
-}
+int main(int argc, char** argv) { ApplicationMain(argc, argv); }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/PlayerProgressTable.h"
+#include "framework/core/CString.h"
+#include "framework/core/SharedHelpers.h"
 
 class CVortanEngine;
 class CVideo;
@@ -13,7 +14,6 @@ class CSoundMixer;
 class CMultiplayerSession;
 class CStorePlatform;
 class CResource;
-class CString;
 
 namespace vortan {
 
@@ -211,6 +211,7 @@ class CKestra {
   int32_t m_nKeyRepeatInterval = 0;
 
   CPlayerProgressTable m_progress;
+  uint8_t m_bProgressShown = 0;  // while set, frames draw only the progress display
 
   bool m_bSoundActive = false;
   int32_t m_nSuspendedSong = -1;

@@ -1,0 +1,32 @@
+// The start-up road from the process entry to the main loop, in its binding order.
+#include <SDL.h>
+
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/core/Log.h"
+#include "scripting/ScriptApi.h"
+
+CVortanKestra* g_pVortanKestra = nullptr;
+
+void ApplicationMain(int argc, char** argv) {
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+    // A machine without a sound device still runs, silent.
+    vortan::LogWarn("SDL_Init: %s; starting without audio", SDL_GetError());
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) vortan::LogError("SDL_Init: %s", SDL_GetError());
+  }
+  vortan::SetApplicationName(vortan::kDefaultApplicationName);
+  LuaStartup();
+  vortan::ComputeRoots();
+  LoadEngineSettings();
+  LoadOptionsFile("Vortan");
+  auto* app = new CVortanKestra(argc, argv);
+  g_pVortanKestra = app;
+  app->ApplicationStartup();
+  if (GetOptionInt("Program Options", "Cucumber", 0) != 0) {
+    TestHarnessStartup();
+    app->m_bAutomation = true;
+  }
+  InitLuaConsole(vortan::LuaState());
+  app->MainLoop();
+}

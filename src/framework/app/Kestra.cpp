@@ -1,0 +1,472 @@
+// The framework object: construction, the main loop, the tick, screen switching and shut-down.
+#include "framework/app/Kestra.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <ctime>
+#include <lua.hpp>
+
+#include "area/PathSearch.h"
+#include "audio/SoundMixer.h"
+#include "framework/app/Engine.h"
+#include "framework/app/KeyBindings.h"
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
+#include "framework/app/detail/KestraVideo.h"
+#include "framework/core/Clock.h"
+#include "framework/core/Exit.h"
+#include "framework/core/Log.h"
+#include "framework/core/Random.h"
+#include "framework/core/Version.h"
+#include "net/MultiplayerSession.h"
+
+CKestra* g_pKestra = nullptr;
+int32_t g_nMaxFrameRate = 30;
+int16_t g_nVirtualWidth = 640;
+int16_t g_nVirtualHeight = 480;
+
+namespace vortan {
+
+ProcessArguments ParseProcessArguments(int argc, const char* const* argv) {
+  ProcessArguments out;
+  for (int i = 1; i < argc && argv != nullptr; ++i) {
+    const char* arg = argv[i];
+    if (arg == nullptr) break;
+    if (strcasecmp(arg, "--set") == 0) {
+      // Only a complete triple is stored: a half-given option must not take
+      // words that follow it, nor read past the end of the arguments.
+      if (i + 3 >= argc || argv[i + 1] == nullptr || argv[i + 2] == nullptr || argv[i + 3] == nullptr) {
+        LogWarn("--set needs a section, a key and a value; ignored");
+        break;
+      }
+      out.sets.push_back({argv[i + 1], argv[i + 2], argv[i + 3]});
+      i += 3;
+    } else if (strcmp(arg, "--exitonerror") == 0) {
+      out.exitOnError = true;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The next word at `pos`: a quoted value runs to the closing quote; false
+// when there is no word, or when the closing quote is missing.
+bool NextWord(const std::string& text, size_t& pos, std::string& word, bool allowQuotes) {
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  if (pos >= text.size()) return false;
+  if (allowQuotes && text[pos] == '"') {
+    size_t close = text.find('"', pos + 1);
+    if (close == std::string::npos) {
+      pos = text.size();
+      return false;
+    }
+    word = text.substr(pos + 1, close - pos - 1);
+    pos = close + 1;
+    return true;
+  }
+  size_t start = pos;
+  while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+  word = text.substr(start, pos - start);
+  return true;
+}
+
+}  // namespace
+
+void ParseGameCommandLine(const std::string& text, GameCommandLine& out) {
+  std::string remainder;
+  size_t pos = 0;
+  std::string word;
+  while (NextWord(text, pos, word, false)) {
+    std::string value;
+    auto takeValue = [&]() { return NextWord(text, pos, value, true); };
+    if (word == "+host") {
+      if (takeValue() && !out.connectRequested) {
+        out.hostRequested = true;
+        out.hostOrPort = value;
+      }
+    } else if (word == "+connect") {
+      if (takeValue() && !out.hostRequested) {
+        out.connectRequested = true;
+        size_t colon = value.find(':');
+        out.connectAddress = value.substr(0, colon);
+        out.hostOrPort = colon == std::string::npos ? std::string() : value.substr(colon + 1);
+      }
+    } else if (word == "+name") {
+      if (takeValue()) out.playerName = value;
+    } else if (word == "+password") {
+      if (takeValue()) out.password = value;
+    } else if (word == "+newgame") {
+      if (!out.loadGame) out.newGame = true;
+    } else if (word == "+loadgame") {
+      if (!out.newGame) out.loadGame = true;
+    } else if (word == "+hostname") {
+      if (takeValue() && out.hostRequested) out.hostName = value;
+    } else if (word == "+location") {
+      if (takeValue()) {
+        out.location = value;
+        out.locationGiven = true;
+      }
+    } else if (word == "+maxplayers") {
+      if (takeValue()) out.maxPlayers = static_cast<int32_t>(strtol(value.c_str(), nullptr, 10));
+    } else if (word == "+crx") {
+      out.expansion = true;
+    } else {
+      remainder += ' ';
+      remainder += word;
+    }
+  }
+  out.text = remainder;
+}
+
+}  // namespace vortan
+
+CKestra::CKestra(int argc, const char* const* argv) {
+  g_pKestra = this;
+  m_pSession = new CMultiplayerSession();
+  // The store-platform object arrives with its own subsystem; until then
+  // the platform counts as absent.
+  vortan::ProcessArguments args = vortan::ParseProcessArguments(argc, argv);
+  for (const vortan::SetArgument& set : args.sets) {
+    SetOptionString(set.section.c_str(), set.key.c_str(), set.value.c_str());
+  }
+  m_bExitOnError = args.exitOnError;
+  InitInputState();
+  m_pSoundMixer = new CSoundMixer();
+  m_commandLine = vortan::GameCommandLine();
+  for (std::string& name : m_fontNames) name.clear();
+}
+
+CKestra::~CKestra() {
+  vortan::DestroyVideoObject(*this);
+  delete m_pSoundMixer;
+  delete m_pSession;
+  if (g_pKestra == this) g_pKestra = nullptr;
+}
+
+void CKestra::InitInputState() {
+  m_leftPress = m_rightPress = m_middlePress = vortan::ButtonPress();
+  m_bTouchUI = GetOptionInt("Program Options", "Fake Touch UI", 0) != 0;
+  int32_t rate = g_nMaxFrameRate > 0 ? g_nMaxFrameRate : 30;
+  m_nDoubleClickTicks = 5000 / (10000 / rate) + 1;
+  int32_t defaultSize = m_bTouchUI ? 16 : 4;
+  m_nDoubleClickWidth = GetOptionInt("Mouse", "Double Click Width", defaultSize);
+  m_nDoubleClickHeight = GetOptionInt("Mouse", "Double Click Height", defaultSize);
+  m_nKeyRepeatDelay = 2 * GetOptionInt("Keyboard", "Repeat Delay", 1) + 2;
+  // A rate of -1 would divide by zero; a negative rate means "as slow as
+  // possible", so it is held at 0.
+  int32_t repeatRate = GetOptionInt("Keyboard", "Repeat Rate", 31);
+  if (repeatRate < 0) repeatRate = 0;
+  m_nKeyRepeatInterval = rate / (repeatRate + 1) + 1;
+  m_nWheelStep = 3;
+  m_bRunning = m_bStarted = false;
+  m_bAutomation = m_bMoviePlaying = m_bDrawRequested = m_bDrawing = m_bFrameDrawn = false;
+  m_pActiveEngine = nullptr;
+  m_pFirstEngine = nullptr;
+  vortan::SeedRand15(static_cast<uint32_t>(time(nullptr)));
+}
+
+void CKestra::MainLoop() {
+  ParseCommandLine();
+  if (Initialize() == 0) ShutDown(__LINE__, __FILE__, "Initialize failed: no window or renderer");
+  LoadOptions();
+  StartRunning();
+  for (;;) MainLoopIteration();
+}
+
+void CKestra::MainLoopIteration() {
+  ProcessFrame();
+  TickFrame();
+}
+
+void CKestra::ParseCommandLine() {
+  // Nothing supplies the game options' text: they keep their defaults.
+  vortan::GameCommandLine parsed;
+  vortan::ParseGameCommandLine(m_commandLine.text, parsed);
+  m_commandLine = parsed;
+}
+
+int32_t CKestra::Initialize() {
+  if (!vortan::CreateVideoWindow(*this)) return 0;
+  if (m_pSoundMixer != nullptr) m_pSoundMixer->Initialize(8, GetSoundChannelCount());
+  m_bSoundActive = true;
+  return 1;
+}
+
+void CKestra::StartRunning() {
+  vortan::LogInfo("%s %s\n", vortan::ApplicationName(), GetVersionString().c_str());
+  StartAllEngines();
+  if (m_pFirstEngine != nullptr) {
+    SelectEngine(m_pFirstEngine);
+  } else {
+    ShutDown(__LINE__, __FILE__, "no first screen to start with");
+  }
+  vortan::ApplyStartWindowSize(*this);
+  m_bStarted = true;
+  int32_t rate = GetOptionInt("Program Options", "Maximum Frame Rate", 30);
+  g_nMaxFrameRate = (rate < 10 || rate > 90) ? 30 : rate;
+}
+
+namespace {
+
+// Reports what earlier code left on the Lua stack; nothing is popped, so the
+// report repeats until the leak is fixed.
+void ReportLuaStack(lua_State* L) {
+  if (L == nullptr) return;
+  int top = lua_gettop(L);
+  if (top == 0) return;
+  for (int i = top; i >= 1; --i) {
+    switch (lua_type(L, i)) {
+      case LUA_TBOOLEAN:
+        vortan::LogWarn("%d: %s", i, lua_toboolean(L, i) ? "true" : "false");
+        break;
+      case LUA_TSTRING:
+        vortan::LogWarn("%d: %s", i, lua_tostring(L, i));
+        break;
+      case LUA_TNUMBER:
+        vortan::LogWarn("%d: %g", i, lua_tonumber(L, i));
+        break;
+      default:
+        vortan::LogWarn("%d: %s", i, luaL_typename(L, i));
+        break;
+    }
+  }
+}
+
+bool g_reportedMissingTick = false;
+
+void RunAutomationTick(lua_State* L) {
+  if (L == nullptr) return;
+  int top = lua_gettop(L);
+  lua_getglobal(L, "tick_cucumber");
+  if (!lua_isfunction(L, -1)) {
+    if (!g_reportedMissingTick) vortan::LogError("CUCUMBER: tick_cucumber is not a function");
+    g_reportedMissingTick = true;
+    lua_settop(L, top);
+    return;
+  }
+  if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+    const char* message = lua_tostring(L, -1);
+    vortan::LogError("CUCUMBER: %s", message != nullptr ? message : "(error)");
+  }
+  lua_settop(L, top);
+}
+
+}  // namespace
+
+void CKestra::TickFrame() {
+  ReportLuaStack(vortan::LuaState());
+  uint64_t t0 = vortan::ClockMilliseconds();
+  PathSearchPump();
+  uint64_t t = vortan::ClockMilliseconds();
+  m_stepTimes[3] = static_cast<uint32_t>(t - t0);
+
+  MusicUpdate();
+
+  uint64_t logicStart = vortan::ClockMilliseconds();
+  StepLogic(0, 0, 0, 0, 0);
+  uint64_t logicEnd = vortan::ClockMilliseconds();
+  m_stepTimes[1] = static_cast<uint32_t>(logicEnd - logicStart);
+
+  m_bDrawRequested = true;
+  if (m_bDrawRequested) {
+    m_bDrawRequested = false;
+    m_bDrawing = true;
+    DrawFrame();
+    m_bDrawing = false;
+    m_bFrameDrawn = true;
+  }
+  uint64_t drawEnd = vortan::ClockMilliseconds();
+  m_stepTimes[2] = static_cast<uint32_t>(drawEnd - logicEnd);
+
+  if (m_pSession != nullptr) m_pSession->Update();
+
+  uint64_t total = vortan::ClockMilliseconds() - t0;
+  m_stepTimes[0] = static_cast<uint32_t>(total);
+
+  if (m_bAutomation) RunAutomationTick(vortan::LuaState());
+
+  int32_t rate = g_nMaxFrameRate > 0 ? g_nMaxFrameRate : 30;
+  uint64_t budget = static_cast<uint64_t>(1000 / rate);
+  if (total < budget && !m_bMoviePlaying) vortan::ClockSleep(static_cast<uint32_t>(budget - total));
+}
+
+void CKestra::StepLogic(int32_t, int32_t, int32_t, int32_t, int32_t) {
+  if (m_pSoundMixer != nullptr) m_pSoundMixer->UpdateMusic();
+  ++m_nLogicTicks;
+  ++m_nTicksThisSecond;
+  ++m_leftPress.ticks;
+  ++m_rightPress.ticks;
+  ++m_middlePress.ticks;
+  uint64_t now = vortan::ClockMilliseconds();
+  if (now - m_nTicksSecondStart > 1000) {
+    m_nTicksPerSecond = m_nTicksThisSecond;
+    m_nTicksThisSecond = 0;
+    m_nTicksSecondStart = now;
+  }
+  if (m_bRunning && m_pActiveEngine != nullptr) {
+    m_pActiveEngine->PreUpdateLogic();
+    m_pActiveEngine->UpdateLogic();
+    // The store platform's callbacks run here once that subsystem exists.
+  }
+}
+
+void CKestra::DrawFrame() {
+  if (!m_bRunning || m_pActiveEngine == nullptr) return;
+  if (m_bProgressShown != 0) {
+    if (m_progress.m_a == 0 && m_progress.m_b == 0) return;
+    DrawProgress(m_progress.m_a, m_progress.m_b, m_progress.m_c, m_progress.m_d, m_progress.m_e, m_progress.m_f, 0,
+                 0, 0, 0, 0);
+    return;
+  }
+  ++m_nFramesThisSecond;
+  uint64_t now = vortan::ClockMilliseconds();
+  if (now - m_nFramesSecondStart > 1000) {
+    m_nFramesPerSecond = m_nFramesThisSecond;
+    m_nFramesThisSecond = 0;
+    m_nFramesSecondStart = now;
+  }
+  if (!m_bMoviePlaying) vortan::BeginVideoFrame(*this);
+  m_pActiveEngine->OnWindowExposed();
+  m_pActiveEngine->Draw();
+  m_pActiveEngine->DrawMenus();
+  if (!m_bMoviePlaying) vortan::FinishVideoFrame(*this);
+}
+
+void CKestra::SelectEngine(CVortanEngine* engine) {
+  if (engine == nullptr) return;
+  m_bRunning = false;
+  CVortanEngine* previous = m_pActiveEngine;
+  if (previous != nullptr) {
+    previous->OnDeactivate();
+    if (!m_bEmptyingSwitchList) {
+      m_bEmptyingSwitchList = true;
+      m_switchList.clear();
+      m_bEmptyingSwitchList = false;
+    }
+    // No double click may span a switch.
+    m_leftPress.ticks = m_rightPress.ticks = m_middlePress.ticks = m_nDoubleClickTicks;
+    int16_t count = engine->GetKeyCount();
+    CKeyBinding* table = engine->GetKeyTable();
+    for (int16_t i = 0; table != nullptr && i < count; ++i) table[i].m_nRepeatCount = 0;
+  }
+  engine->m_pPreviousEngine = previous;
+  m_pActiveEngine = engine;
+  engine->OnActivate();
+  m_bRunning = true;
+}
+
+void CKestra::ShutDown(int32_t line, const char* file, const char* text) {
+  int code = 0;
+  if (line != -1) {
+    // A failed check: say where, and leave with a code a caller can see.
+    vortan::LogError("An Assertion failed in %s at line number %d", file != nullptr ? file : "(unknown)", line);
+    if (text != nullptr && text[0] != '\0') vortan::LogError("%s", text);
+    code = 1;
+  }
+  if (m_nTimerId != 0) {
+    SDL_RemoveTimer(m_nTimerId);
+    m_nTimerId = 0;
+  }
+  for (CVortanEngine* engine : m_engines) engine->OnShutDown();
+  m_engines.clear();
+  m_bSoundActive = false;
+  vortan::DestroyVideoObject(*this);
+  vortan::ExitProgram(code);
+}
+
+CResource* CKestra::CreateResObject(int32_t) {
+  // The resource classes arrive with the resource objects' subsystem.
+  return nullptr;
+}
+
+CString CKestra::GetShortGameName() { return CString(); }
+
+void CKestra::TextQuery42(CString& out) { out.Empty(); }
+void CKestra::TextQuery43(CString& out) { out.Empty(); }
+void CKestra::TextQuery44(CString& a, CString& b, CString& c) {
+  a.Empty();
+  b.Empty();
+  c.Empty();
+}
+
+void CKestra::RegisterEngine(CVortanEngine* engine) {
+  if (engine != nullptr) m_engines.push_back(engine);
+}
+
+void CKestra::StartAllEngines() {
+  for (CVortanEngine* engine : m_engines) engine->OnStartup();
+}
+
+void CKestra::StartGameAllEngines() {
+  for (size_t i = 0; i < m_engines.size(); ++i) {
+    m_engines[i]->ResetGameState();
+    // Resetting a screen can take a while; keep the music streams fed.
+    if (m_pSoundMixer != nullptr) m_pSoundMixer->UpdateMusic();
+  }
+}
+
+void CKestra::EndGameAllEngines() {
+  for (CVortanEngine* engine : m_engines) engine->ReleaseGameState();
+}
+
+void CKestra::ReleaseAllEngines() {
+  for (CVortanEngine* engine : m_engines) engine->ReleaseResources();
+}
+
+bool CKestra::SuspendSound() {
+  if (!m_bSoundActive || m_pSoundMixer == nullptr) return false;
+  m_bSoundActive = false;
+  m_nSuspendedSong = m_pSoundMixer->GetCurrentSong();
+  m_pSoundMixer->StopMusic();
+  m_pSoundMixer->GetListenerVector(m_suspendedListener);
+  m_pSoundMixer->Shutdown();
+  return true;
+}
+
+bool CKestra::ResumeSound() {
+  if (m_bSoundActive || m_pSoundMixer == nullptr) return false;
+  m_bSoundActive = true;
+  m_pSoundMixer->Initialize(8, GetSoundChannelCount());
+  OnSoundResumed();
+  m_pSoundMixer->SetListenerVector(m_suspendedListener);
+  m_pSoundMixer->StartSong(m_nSuspendedSong, 0, 0);
+  return true;
+}
+
+uint32_t CKestra::GetStepTime(int32_t index) const {
+  return index >= 0 && index < 4 ? m_stepTimes[index] : 0;
+}
+
+std::string CKestra::GetVersionString() const {
+  char text[64];
+  snprintf(text, sizeof text, "v%d.%d.%d.%d", vortan::kVersionMajor, vortan::kVersionMinor, vortan::kVersionPatch,
+           vortan::kVersionBuild);
+  return text;
+}
+
+std::string CKestra::GetShortVersionString() const {
+  char text[64];
+  snprintf(text, sizeof text, "v%d.%d.%d", vortan::kVersionMajor, vortan::kVersionMinor, vortan::kVersionPatch);
+  return text;
+}
+
+bool CKestra::IsMultiplayer() const { return m_pSession != nullptr && m_pSession->m_bSessionActive == 1; }
+
+bool CKestra::IsHosting() const { return m_pSession != nullptr && m_pSession->m_bHosting == 1; }
+
+void CKestra::StartTextInputIfScreenKeyboard() {
+  if (SDL_HasScreenKeyboardSupport()) SDL_StartTextInput();
+}
+
+void CKestra::StopTextInputIfScreenKeyboard() {
+  if (SDL_HasScreenKeyboardSupport()) SDL_StopTextInput();
+}
+
+void CKestra::ImportDroppedFile(const char* path) {
+  // Importing dropped files arrives with its own subsystem.
+  vortan::LogInfo("Dropped file not imported: %s", path != nullptr ? path : "");
+}

@@ -1,0 +1,41 @@
+// The framework's calls into the video object and the draw interface.
+#include "framework/app/detail/KestraVideo.h"
+
+#include "framework/app/Kestra.h"
+#include "render/draw/Draw.h"
+#include "render/draw/Video.h"
+
+namespace vortan {
+
+void CreateVideoObject(CKestra& kestra) {
+  if (kestra.m_pVideo == nullptr) ::CreateVideoObject();
+}
+
+bool CreateVideoWindow(CKestra& kestra) {
+  if (kestra.m_pVideo == nullptr || !kestra.m_pVideo->CreateMainWindow()) return false;
+  kestra.m_pVideo->ApplyViewport();
+  kestra.m_pVideo->Initialize();
+  return true;
+}
+
+void ApplyStartWindowSize(CKestra& kestra) {
+  if (kestra.m_pVideo != nullptr) kestra.SetWindowSize(kestra.m_pVideo->m_nWidth, kestra.m_pVideo->m_nHeight);
+}
+
+void BeginVideoFrame(CKestra& kestra) {
+  if (kestra.m_pVideo != nullptr) kestra.m_pVideo->BeginFrame();
+}
+
+void FinishVideoFrame(CKestra& kestra) {
+  if (kestra.m_pVideo != nullptr) kestra.m_pVideo->FinishFrame();
+}
+
+void DestroyVideoObject(CKestra& kestra) {
+  if (kestra.m_pVideo == nullptr) return;
+  // The video object marks its textures for deletion as it goes.
+  delete kestra.m_pVideo;
+  kestra.m_pVideo = nullptr;
+  DrawReleaseResources();
+}
+
+}  // namespace vortan

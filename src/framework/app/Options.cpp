@@ -1,0 +1,422 @@
+// The options store over the Lua table `options`, and reading and writing the options file.
+#include "framework/app/Options.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <lua.hpp>
+
+#include "framework/app/Startup.h"
+#include "framework/core/Log.h"
+#include "scripting/ScriptApi.h"
+
+namespace {
+
+bool g_optionsChanged = false;
+std::string g_scratch;
+
+// Pushes options[section] (raw access: a metatable set by a script must not
+// run inside these unprotected lookups). Leaves two values: `options` (or
+// nil) and the section (or nil).
+void PushSection(lua_State* L, const char* section) {
+  lua_getglobal(L, "options");
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, section);
+    lua_rawget(L, -2);
+  } else {
+    lua_pushnil(L);
+  }
+}
+
+// The text conversion of the value at `index`, without metamethods.
+void CopyText(lua_State* L, int index, std::string& out) {
+  switch (lua_type(L, index)) {
+    case LUA_TSTRING:
+    case LUA_TNUMBER: {
+      lua_pushvalue(L, index);  // convert a copy, not the table's number
+      size_t length = 0;
+      const char* text = lua_tolstring(L, -1, &length);
+      out.assign(text, length);
+      lua_pop(L, 1);
+      break;
+    }
+    case LUA_TBOOLEAN:
+      out = lua_toboolean(L, index) ? "true" : "false";
+      break;
+    default: {
+      char text[64];
+      snprintf(text, sizeof text, "%s: %p", lua_typename(L, lua_type(L, index)), lua_topointer(L, index));
+      out = text;
+      break;
+    }
+  }
+}
+
+std::string UserPath(const char* name) { return std::string(GetUserFolder().GetString()) + "/" + name; }
+
+struct FileReader {
+  FILE* file;
+  bool firstRead;   // the '\n' that stands in for a skipped '#' line
+  bool skippedHash;
+  char buffer[4096];
+};
+
+const char* ReadFromFile(lua_State*, void* data, size_t* size) {
+  auto* reader = static_cast<FileReader*>(data);
+  if (reader->firstRead) {
+    reader->firstRead = false;
+    if (reader->skippedHash) {
+      // Keeps line numbers of the chunk's errors right.
+      reader->buffer[0] = '\n';
+      *size = 1;
+      return reader->buffer;
+    }
+  }
+  if (feof(reader->file)) return nullptr;
+  *size = fread(reader->buffer, 1, sizeof reader->buffer, reader->file);
+  return *size > 0 ? reader->buffer : nullptr;
+}
+
+void StoreOption(lua_State* L, const vortan::IniOptionLine& line) {
+  lua_getglobal(L, "options");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushlstring(L, line.section.data(), line.section.size());
+  lua_rawget(L, -2);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlstring(L, line.section.data(), line.section.size());
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  lua_pushlstring(L, line.key.data(), line.key.size());
+  lua_pushlstring(L, line.value.data(), line.value.size());
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
+void ReadOlderFile(lua_State* L, const char* baseName) {
+  std::string name = std::string(baseName) + ".ini";
+  FILE* file = OpenUserFile(name.c_str(), "rt");
+  if (file == nullptr) return;
+  // Lines are taken as data, never run: a line of the file cannot execute code.
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t length;
+  int number = 0;
+  while ((length = getline(&line, &capacity, file)) >= 0) {
+    ++number;
+    std::string_view text(line, static_cast<size_t>(length));
+    if (text.find('\'') == std::string_view::npos) continue;
+    vortan::IniOptionLine option;
+    if (text.size() > 8191 || !vortan::ParseIniOptionLine(text, option)) {
+      vortan::LogWarn("%s line %d: not a 'section','key','value' line; skipped", name.c_str(), number);
+      continue;
+    }
+    StoreOption(L, option);
+  }
+  free(line);
+  fclose(file);
+}
+
+// Skips blanks, then one item of an older options line.
+bool ParseItem(std::string_view line, size_t& pos, std::string& out) {
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  if (pos >= line.size()) return false;
+  char quote = line[pos];
+  out.clear();
+  if (quote == '\'' || quote == '"') {
+    ++pos;
+    while (pos < line.size() && line[pos] != quote) {
+      char c = line[pos++];
+      if (c == '\n' || c == '\r') return false;
+      if (c == '\\') {
+        if (pos >= line.size()) return false;
+        char e = line[pos++];
+        switch (e) {
+          case 'n': c = '\n'; break;
+          case 't': c = '\t'; break;
+          case 'r': c = '\r'; break;
+          default: c = e; break;
+        }
+      }
+      out += c;
+    }
+    if (pos >= line.size()) return false;  // no closing quote
+    ++pos;
+    return true;
+  }
+  // A bare number, as Lua would have read it.
+  size_t start = pos;
+  while (pos < line.size() && (isalnum(static_cast<unsigned char>(line[pos])) || line[pos] == '.' ||
+                               line[pos] == '-' || line[pos] == '+')) {
+    ++pos;
+  }
+  if (pos == start) return false;
+  out.assign(line.substr(start, pos - start));
+  char* end = nullptr;
+  strtod(out.c_str(), &end);
+  return end != nullptr && *end == '\0';
+}
+
+}  // namespace
+
+int32_t GetOptionInt(const char* section, const char* key, int32_t def) {
+  const char* text = GetOptionRaw(section, key);
+  if (text == nullptr) return def;
+  // atoi's reading, without its undefined overflow: out of range saturates.
+  errno = 0;
+  long value = strtol(text, nullptr, 10);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+char* GetOptionString(const char* section, const char* key, const char* def, char* buffer, size_t size) {
+  if (buffer == nullptr || size == 0) return buffer;
+  const char* text = GetOptionRaw(section, key);
+  if (text == nullptr) text = def != nullptr ? def : "";
+  snprintf(buffer, size, "%s", text);
+  return buffer;
+}
+
+const char* GetOptionRaw(const char* section, const char* key) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return nullptr;
+  PushSection(L, section);
+  const char* answer = nullptr;
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, key);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1)) {
+      CopyText(L, -1, g_scratch);
+      answer = g_scratch.c_str();
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 2);
+  return answer;
+}
+
+void SetOptionString(const char* section, const char* key, const char* value) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr || section == nullptr || key == nullptr || value == nullptr) return;
+  lua_getglobal(L, "options");
+  if (!lua_istable(L, -1)) {
+    // A script replaced the table; start a new one rather than lose the write.
+    vortan::LogWarn("options is not a table; starting an empty one");
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "options");
+  }
+  lua_pushstring(L, section);
+  lua_rawget(L, -2);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushstring(L, section);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+  }
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, key);
+    lua_pushstring(L, value);
+    lua_rawset(L, -3);
+  } else {
+    vortan::LogWarn("options[\"%s\"] is not a table; \"%s\" not stored", section, key);
+  }
+  lua_pop(L, 2);
+  g_optionsChanged = true;
+}
+
+void RemoveOption(const char* section, const char* key) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return;
+  PushSection(L, section);
+  if (lua_istable(L, -1)) {
+    lua_pushstring(L, key);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    g_optionsChanged = true;
+  }
+  lua_pop(L, 2);
+}
+
+void EnumOptionsSection(const char* section, void (*callback)(const char*, const char*, void*), void* context) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr || callback == nullptr) return;
+  int top = lua_gettop(L);
+  lua_getglobal(L, "getOptionsSection");
+  if (!lua_isfunction(L, -1)) {
+    vortan::LogError("getOptionsSection is not a function; section \"%s\" not read", section);
+    lua_settop(L, top);
+    return;
+  }
+  lua_pushstring(L, section);
+  vortan::PushSectionCallback(L, callback, context);
+  lua_pushvalue(L, -1);
+  lua_insert(L, top + 1);  // keep the handle below the call to close it after
+  lua_pushnil(L);
+  if (lua_pcall(L, 3, 0, 0) != LUA_OK) {
+    const char* message = lua_tostring(L, -1);
+    vortan::LogError("getOptionsSection(\"%s\"): %s", section, message != nullptr ? message : "(error)");
+  }
+  vortan::CloseSectionCallback(L, top + 1);
+  lua_settop(L, top);
+}
+
+const char* EnsureOptionDefault(const char* section, const char* key, const char* def) {
+  if (const char* current = GetOptionRaw(section, key)) return current;
+  SetOptionString(section, key, def);
+  return nullptr;
+}
+
+void ForEachLuaTableEntry(const char* globalName, LuaTableEntryCallback callback, void* context) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return;
+  lua_getglobal(L, globalName);
+  parseTableObj(callback, context);
+  lua_pop(L, 1);
+}
+
+void parseTableObj(LuaTableEntryCallback callback, void* context) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return;
+  if (!lua_istable(L, -1)) {
+    vortan::LogError("Expected table on stack before calling parseTableObj");
+    return;
+  }
+  int table = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0) {
+    int top = lua_gettop(L);
+    if (callback != nullptr) callback(L, context);
+    lua_settop(L, top);  // a callback that left values behind must not break the walk
+    lua_pop(L, 1);
+  }
+}
+
+FILE* OpenUserFile(const char* name, const char* mode) {
+  if (name == nullptr || mode == nullptr) return nullptr;
+  return fopen(UserPath(name).c_str(), mode);
+}
+
+int luaL_loadfp(lua_State* L, FILE* file, const char* mode) {
+  if (file == nullptr) {
+    lua_pushfstring(L, "cannot %s %s: %s", "open", "file pointer", strerror(errno));
+    return LUA_ERRFILE;
+  }
+  FileReader reader{file, true, false, {}};
+  int c = getc(file);
+  if (c == '#') {
+    while ((c = getc(file)) != EOF && c != '\n') {
+    }
+    reader.skippedHash = true;
+  } else if (c != EOF) {
+    ungetc(c, file);
+  }
+  int status = lua_load(L, ReadFromFile, &reader, "@file pointer", mode);
+  if (ferror(file)) {
+    lua_settop(L, lua_gettop(L) - 1);
+    lua_pushfstring(L, "cannot %s %s: %s", "read", "file pointer", strerror(errno));
+    status = LUA_ERRFILE;
+  }
+  fclose(file);
+  return status;
+}
+
+void LoadOptionsFile(const char* baseName) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return;
+  std::string name = std::string(baseName) + ".lua";
+  // Text only: a precompiled chunk in the options file could break the
+  // interpreter's invariants.
+  int status = luaL_loadfp(L, OpenUserFile(name.c_str(), "r"), "t");
+  if (status == LUA_OK) status = lua_pcall(L, 0, 0, 0);
+  vortan::LogInfo("status: %d\n", status == LUA_OK ? 0 : 1);
+  if (status == LUA_OK) return;
+  const char* message = lua_tostring(L, -1);
+  vortan::LogInfo("error: %s\n", message != nullptr ? message : "(error)");
+  lua_pop(L, 1);
+  ReadOlderFile(L, baseName);
+}
+
+void SaveOptionsIfChanged() {
+  if (!g_optionsChanged) return;
+  g_optionsChanged = false;
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return;
+  std::string folder = GetUserFolder().GetString();
+  if (folder.empty()) {
+    vortan::LogError("Vortan.lua: no user folder to write the options into");
+    return;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::string path = folder + "/Vortan.lua";
+  std::string temp = path + ".tmp";
+  FILE* file = fopen(temp.c_str(), "wb");
+  if (file == nullptr) {
+    vortan::LogError("%s: cannot open for writing: %s", temp.c_str(), strerror(errno));
+    return;
+  }
+  int top = lua_gettop(L);
+  bool ok = true;
+  lua_getglobal(L, "printIni");
+  if (!lua_isfunction(L, -1)) {
+    vortan::LogError("printIni is not a function; %s left as it was", path.c_str());
+    ok = false;
+  } else {
+    vortan::PushIniFile(L, file);
+    lua_pushvalue(L, -1);
+    lua_insert(L, top + 1);
+    if (lua_pcall(L, 1, 0, 0) != LUA_OK) {
+      const char* message = lua_tostring(L, -1);
+      vortan::LogError("printIni: %s; %s left as it was", message != nullptr ? message : "(error)", path.c_str());
+      ok = false;
+    }
+    vortan::CloseIniFile(L, top + 1);
+  }
+  lua_settop(L, top);
+  // The new file replaces the old one only once it is complete and on disk,
+  // so a failure or a kill mid-write never leaves a cut file behind.
+  if (fflush(file) != 0 || fsync(fileno(file)) != 0) ok = false;
+  if (fclose(file) != 0) ok = false;
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    vortan::LogError("%s: cannot replace: %s", path.c_str(), strerror(errno));
+    ok = false;
+  }
+  if (!ok) unlink(temp.c_str());
+}
+
+namespace vortan {
+
+bool OptionsChanged() { return g_optionsChanged; }
+void SetOptionsChanged(bool changed) { g_optionsChanged = changed; }
+
+bool ParseIniOptionLine(std::string_view line, IniOptionLine& out) {
+  size_t pos = 0;
+  std::string* items[3] = {&out.section, &out.key, &out.value};
+  for (int i = 0; i < 3; ++i) {
+    if (!ParseItem(line, pos, *items[i])) return false;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    if (i < 2) {
+      if (pos >= line.size() || line[pos] != ',') return false;
+      ++pos;
+    }
+  }
+  if (pos < line.size() && line[pos] == ',') ++pos;
+  while (pos < line.size() && isspace(static_cast<unsigned char>(line[pos]))) ++pos;
+  return pos == line.size();
+}
+
+}  // namespace vortan

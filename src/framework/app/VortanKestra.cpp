@@ -1,0 +1,101 @@
+// The application object: what start-up and the main loop need of it.
+#include "framework/app/VortanKestra.h"
+
+#include <lua.hpp>
+
+#include "framework/app/Engine.h"
+#include "framework/app/EngineLinks.h"
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
+#include "framework/app/detail/KestraVideo.h"
+#include "framework/core/Exit.h"
+#include "framework/core/Log.h"
+#include "game/MerGame.h"
+#include "screens/BlankEngine.h"
+#include "screens/GameCursor.h"
+#include "screens/ScreenInventory.h"
+#include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenWorld.h"
+#include "scripting/ScriptApi.h"
+
+CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, argv) {
+  g_pVortanKestra = this;
+}
+
+CVortanKestra::~CVortanKestra() {
+  vortan::SetScreenBaseLinks({});
+  delete m_pGame;
+  delete m_pConnection;
+  delete m_pMultiPlayer;
+  delete m_pWorld;
+  delete m_pInventory;
+  delete m_pBlankEngine;
+  delete m_pCursor;
+  if (g_pVortanKestra == this) g_pVortanKestra = nullptr;
+}
+
+void CVortanKestra::DrawFrame() {
+  CKestra::DrawFrame();
+  SaveOptionsIfChanged();
+}
+
+CString CVortanKestra::GetShortGameName() { return CString(vortan::EngineMode() == 2 ? "Kelvh" : "Vortn"); }
+
+bool CVortanKestra::ConfirmQuit() {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return false;
+  int top = lua_gettop(L);
+  lua_getglobal(L, "currentOverlayMenuName");
+  lua_setglobal(L, "oldOverlayMenuName");
+  static const char kRaise[] = "Meridian_SetOverlay('QuitMenu')";
+  if (luaL_loadbufferx(L, kRaise, sizeof kRaise - 1, "=ConfirmQuit", "t") != LUA_OK ||
+      lua_pcall(L, 0, 0, 0) != LUA_OK) {
+    const char* message = lua_tostring(L, -1);
+    vortan::LogError("ConfirmQuit: %s", message != nullptr ? message : "(error)");
+  }
+  lua_settop(L, top);
+  return false;
+}
+
+void CVortanKestra::Exit(int32_t line, const char* file, const char* text) {
+  SaveOptionsIfChanged();
+  ShutDown(line, file, text);
+  // ShutDown never returns; an override that did must still not come back.
+  vortan::ExitProgram(line == -1 ? 0 : 1);
+}
+
+void CVortanKestra::ApplicationStartup() {
+  vortan::CreateVideoObject(*this);
+  // Without the resource manager the script API is registered here, so the
+  // options can be written through printIni.
+  RegisterMeridianApi(vortan::LuaState());
+  // The screens that exist so far, in their creation order; the game object
+  // comes last.
+  m_pCursor = new CGameCursor();
+  m_pBlankEngine = new CBlankEngine();
+  m_pInventory = new CScreenInventory();
+  m_pWorld = new CScreenWorld();
+  m_pMultiPlayer = new CScreenMultiPlayer();
+  m_pConnection = new CScreenConnection();
+  m_pGame = new CMerGame();
+  vortan::SetScreenBaseLinks({m_pCursor, m_pGame, m_pWorld});
+
+  m_pFirstEngine = m_pBlankEngine;
+  RegisterEngine(m_pBlankEngine);
+  for (CVortanEngine* screen : {static_cast<CVortanEngine*>(m_pInventory), static_cast<CVortanEngine*>(m_pWorld),
+                                static_cast<CVortanEngine*>(m_pMultiPlayer), static_cast<CVortanEngine*>(m_pConnection)}) {
+    RegisterEngine(screen);
+  }
+
+  lua_State* L = vortan::LuaState();
+  if (L != nullptr) {
+    // Defined by the interface scripts; without them start-up goes on.
+    int top = lua_gettop(L);
+    lua_getglobal(L, "buildQuestsTable");
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+      const char* message = lua_tostring(L, -1);
+      vortan::LogError("buildQuestsTable: %s", message != nullptr ? message : "(error)");
+    }
+    lua_settop(L, top);
+  }
+}

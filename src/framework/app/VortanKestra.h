@@ -1,0 +1,59 @@
+// The application object CVortanKestra: the framework object of this game.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/app/Kestra.h"
+
+class CGameCursor;
+class CMerGame;
+class CVortanEngine;
+class CScreenInventory;
+class CScreenWorld;
+class CScreenMultiPlayer;
+class CScreenConnection;
+
+// The one application object: it derives from the framework object, owns
+// the game object and the screens, and answers the framework's virtual
+// operations for this game. This build carries the part start-up and the
+// loop need: the first screen, the game object, the quit confirmation
+// through the quit menu, writing the options after drawn frames, and the
+// exit path; the rest of the application arrives with its own work.
+class CVortanKestra : public CKestra {
+ public:
+  CVortanKestra(int argc, const char* const* argv);
+  ~CVortanKestra() override;
+
+  void DrawFrame() override;
+  int32_t ConstantQuery2() override { return 6; }
+  int32_t ConstantQuery3() override { return 7; }
+  int32_t ConstantQuery4() override { return 5; }
+  int32_t ConstantQuery5() override { return 1; }
+  int32_t ConstantQuery6() override { return 2; }
+  int32_t ConstantQuery7() override { return 9; }
+  int32_t ConstantQuery8() override { return 10; }
+  int32_t ConstantQuery9() override { return 11; }
+  int32_t ConstantQuery10() override { return 12; }
+  const char* GetIconResourceName() override { return "IDI_QUENLIN"; }
+  CString GetShortGameName() override;
+  uint8_t GetSoundChannelCount() override { return 21; }
+  // Opens the quit menu and answers false: the quit happens only through
+  // the menu's own choice, which calls Exit.
+  bool ConfirmQuit() override;
+  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+  // Line -1: the options are written if they changed; then ShutDown.
+  [[noreturn]] virtual void Exit(int32_t line, const char* file, const char* text);  // 51
+  virtual void Hook52() {}                                                            // 52
+
+  // Creates the video object, the screens (the blank screen first) and the
+  // game object, registers the screens and runs buildQuestsTable.
+  void ApplicationStartup();
+
+  CGameCursor* m_pCursor = nullptr;
+  CMerGame* m_pGame = nullptr;
+  CVortanEngine* m_pBlankEngine = nullptr;  // the first screen
+  CScreenInventory* m_pInventory = nullptr;
+  CScreenWorld* m_pWorld = nullptr;
+  CScreenMultiPlayer* m_pMultiPlayer = nullptr;
+  CScreenConnection* m_pConnection = nullptr;
+};

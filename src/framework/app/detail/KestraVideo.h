@@ -1,0 +1,22 @@
+// The framework's calls into the video object, kept apart so the loop does not depend on its layout.
+#pragma once
+
+class CKestra;
+
+namespace vortan {
+
+// Creates the video object from the "Graphics" options (the virtual screen
+// becomes its width x 768) and stores it in the framework.
+void CreateVideoObject(CKestra& kestra);
+// Opens the window and renderer, applies the viewport and initialises the
+// video object; false when there is no window.
+bool CreateVideoWindow(CKestra& kestra);
+// Applies the video object's size at the start of the run.
+void ApplyStartWindowSize(CKestra& kestra);
+void BeginVideoFrame(CKestra& kestra);
+// Screenshot, cursor and buffer swap.
+void FinishVideoFrame(CKestra& kestra);
+// Marks the textures for deletion, releases the device and frees the object.
+void DestroyVideoObject(CKestra& kestra);
+
+}  // namespace vortan

@@ -1,0 +1,22 @@
+// The session's null behaviour: never in a session, no players.
+#include "net/MultiplayerSession.h"
+
+#include "framework/app/Kestra.h"
+
+void CMultiplayerSession::Leave(bool force) {
+  if (!force && g_pKestra != nullptr) g_pKestra->OnSessionLeaving();
+  m_bSessionActive = 0;
+  m_bHosting = 0;
+}
+
+void CMultiplayerSession::Close() {
+  if (g_pKestra != nullptr) g_pKestra->ClearOverlay();
+  m_bSessionActive = 0;
+  m_bHosting = 0;
+}
+
+int32_t CMultiplayerSession::FindPlayerSlot(int32_t, bool) const { return -1; }
+
+std::string CMultiplayerSession::GetPlayerName(int32_t) const { return {}; }
+
+int32_t CMultiplayerSession::FindPlayerByName(const std::string&) const { return -1; }

@@ -1,0 +1,30 @@
+// The multiplayer session object the framework owns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// This machine's place in a multiplayer session. This build carries only its
+// null behaviour: no session is ever active, so nobody hosts, no slot holds
+// a player and the per-tick network step has nothing to do. Leave and Close
+// still make the framework calls the real session makes.
+class CMultiplayerSession {
+ public:
+  virtual ~CMultiplayerSession() = default;
+
+  // The tick's network step.
+  virtual void Update() {}
+  // Calls the framework's OnSessionLeaving first unless forced.
+  virtual void Leave(bool force);
+  // Calls the framework's ClearOverlay.
+  virtual void Close();
+  // Slot 0..5 of the player, or -1; -1 for player id 0.
+  virtual int32_t FindPlayerSlot(int32_t playerId, bool countUnusedSlots) const;
+  // The player's name; empty when the slot is not in use.
+  virtual std::string GetPlayerName(int32_t slot) const;
+  // The first slot holding that name, or -1.
+  virtual int32_t FindPlayerByName(const std::string& name) const;
+
+  uint8_t m_bSessionActive = 0;
+  uint8_t m_bHosting = 0;
+};

@@ -1,0 +1,208 @@
+// Tests of the Lua state's set-up, the engine settings, the user folder, the automation mode and the argument parsers.
+#include <unistd.h>
+
+#include <lua.hpp>
+
+#include "AppTestSupport.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Options.h"
+
+namespace vortan::testing {
+namespace {
+
+// Runs a test inside an installation folder of its own (the install root is
+// the current folder).
+class InstallTest : public ProcessTest {
+ protected:
+  void SetUp() override {
+    ProcessTest::SetUp();
+    char buffer[4096];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    oldCwd_ = buffer;
+    ASSERT_EQ(chdir(install.str().c_str()), 0);
+    ComputeRoots();
+  }
+  void TearDown() override {
+    (void)!chdir(oldCwd_.c_str());
+    ProcessTest::TearDown();
+  }
+  TempDir install;
+
+ private:
+  std::string oldCwd_;
+};
+
+TEST_F(ProcessTest, OnlyTheListedLibrariesAreOpen) {
+  for (const char* closed : {"io", "os", "package", "coroutine", "require"}) {
+    EXPECT_EQ(Eval(closed), "nil") << closed;
+  }
+  for (const char* open : {"table.concat", "string.format", "bit32.band", "math.floor", "debug.traceback"}) {
+    EXPECT_EQ(Eval("type(" + std::string(open) + ")"), "function") << open;
+  }
+  Run("SetPrivateProfileString('S', 'K', 'V'); setLanguageVisible('de_DE')");
+  EXPECT_EQ(Eval("options.S.K"), "V");
+  EXPECT_EQ(Eval("languages.de_DE[1] .. languages.de_DE[2] .. languages.de_DE[3]"), "00de_DE");
+  EXPECT_EQ(Eval("type(getOptionsSection)"), "function");
+}
+
+TEST_F(ProcessTest, PrintLogsEachArgumentInOrder) {
+  LogCapture log;
+  Run("print(nil, 3, 'a')");
+  int first = log.Find("Unable to convert arg 1 a nil to string");
+  int second = log.Find("LPRINT: 3", first + 1);
+  int third = log.Find("LPRINT: a", second + 1);
+  EXPECT_GE(first, 0) << log.All();
+  EXPECT_GT(second, first);
+  EXPECT_GT(third, second);
+}
+
+TEST_F(InstallTest, MissingEngineSettingsKeepTheDefaults) {
+  LogCapture log;
+  EXPECT_FALSE(LoadEngineSettings());
+  EXPECT_TRUE(log.Has("can't open engine.lua!!"));
+  EXPECT_TRUE(log.Has("Unable to initialize engine settings"));
+  EXPECT_STREQ(ApplicationName(), "Meridian Engine - Renewal Cut");
+  EXPECT_EQ(HomeRoot(), home.str() + "/Documents/Meridian Engine - Renewal Cut");
+  EXPECT_EQ(std::string(GetUserFolder()), HomeRoot());
+  EXPECT_EQ(InstallRoot(), std::filesystem::canonical(install.path()).string());
+}
+
+TEST_F(InstallTest, EngineSettingsTakeOnlyValuesOfTheRightType) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* name;
+    int32_t mode;
+    uint8_t standalone;
+  } cases[] = {
+      {"engine_name = 'Foo'; engine_mode = '2'; standalone = 1", true, "Foo", 2, 0},
+      {"engine_name = 42; engine_mode = 1; standalone = true", true, "42", 1, 1},
+      {"engine_name = {}; engine_mode = 'two'; standalone = 'yes'", true, "Meridian Engine - Renewal Cut", 0, 0},
+      {"engine_mode = 1e300", true, "Meridian Engine - Renewal Cut", INT32_MAX, 0},
+      {"engine_name = 'Bar' error('late')", false, "Meridian Engine - Renewal Cut", 0, 0},
+      {"engine_name = 'Io'; io.write('x')", false, "Meridian Engine - Renewal Cut", 0, 0},
+  };
+  for (const Case& c : cases) {
+    ResetProcessContext();
+    LuaStartup();
+    ComputeRoots();
+    ASSERT_TRUE(WriteFile(install / "Engine.LUA", c.text));
+    LogCapture log;
+    EXPECT_EQ(LoadEngineSettings(), c.ok) << c.text << "\n" << log.All();
+    EXPECT_STREQ(ApplicationName(), c.name) << c.text;
+    EXPECT_EQ(EngineMode(), c.mode) << c.text;
+    EXPECT_EQ(StandaloneFlag(), c.standalone) << c.text;
+    if (!c.ok) EXPECT_TRUE(log.Has("Unable to initialize engine settings"));
+    EXPECT_EQ(lua_gettop(LuaState()), 0);
+  }
+}
+
+TEST_F(InstallTest, EngineNameRenamesTheUserFolderButNotTheFixedName) {
+  ASSERT_TRUE(WriteFile(install / "engine.lua", "engine_name = 'Foo'"));
+  ASSERT_TRUE(LoadEngineSettings());
+  EXPECT_EQ(std::string(GetUserFolder()), home.str() + "/Documents/Foo");
+  EXPECT_EQ(std::string(GetApplicationName()), "Meridian Engine - Renewal Cut");
+  // The roots follow only when they are computed again.
+  EXPECT_EQ(HomeRoot(), home.str() + "/Documents/Meridian Engine - Renewal Cut");
+  ComputeRoots();
+  EXPECT_EQ(HomeRoot(), home.str() + "/Documents/Foo");
+}
+
+TEST_F(InstallTest, AutomationRunsTheUserFoldersScriptWithModules) {
+  ASSERT_TRUE(WriteFile(UserFolder() + "/tests/cucumber.lua",
+                        "ran = contentPath\n"
+                        "lpegType = type(require('lpeg').match)\n"
+                        "socketType = type(require('socket.core').tcp)\n"
+                        "mimeType = type(require('mime.core').b64)\n"
+                        "co = type(coroutine.create)\n"
+                        "io.output(); envHome = tostring(os.getenv('HOME'))\n"));
+  ScopedEnv root("CUCUMBER_TEST_ROOT", std::nullopt);
+  LogCapture log;
+  TestHarnessStartup();
+  EXPECT_EQ(Eval("ran"), UserFolder() + "/tests/") << log.All();
+  EXPECT_EQ(Eval("lpegType"), "function");
+  EXPECT_EQ(Eval("socketType"), "function");
+  EXPECT_EQ(Eval("mimeType"), "function");
+  EXPECT_EQ(Eval("co"), "function");
+  EXPECT_EQ(Eval("envHome"), "nil");
+}
+
+TEST_F(InstallTest, AutomationRootIsAValueNeverCode) {
+  // A folder name that would close the string and run code if it were
+  // pasted into a chunk.
+  std::string root = install / "r']] os = nil; x = ('";
+  ASSERT_TRUE(WriteFile(root + "/cucumber.lua", "seen = contentPath"));
+  ScopedEnv env("CUCUMBER_TEST_ROOT", root);
+  TestHarnessStartup();
+  EXPECT_EQ(Eval("seen"), root + "/");
+  EXPECT_EQ(Eval("type(os)"), "table");
+}
+
+TEST_F(InstallTest, AutomationScriptErrorsAreLoggedAndStartUpGoesOn) {
+  ScopedEnv env("CUCUMBER_TEST_ROOT", install.str());
+  ASSERT_TRUE(WriteFile(install / "cucumber.lua", "error('scripted failure')"));
+  LogCapture log;
+  TestHarnessStartup();
+  EXPECT_TRUE(log.Has("Error [")) << log.All();
+  EXPECT_TRUE(log.Has("scripted failure"));
+  EXPECT_EQ(lua_gettop(LuaState()), 0);
+}
+
+TEST(ProcessArguments, SetTakesThreeValuesOrNothing) {
+  struct Case {
+    std::vector<const char*> argv;
+    size_t sets;
+    bool exitOnError;
+  } cases[] = {
+      {{"vortan", "--SET", "Graphics", "Width", "800"}, 1, false},
+      {{"vortan", "--set", "A", "b", "1", "--exitonerror", "--set", "C", "d", "2"}, 2, true},
+      {{"vortan", "--set", "Graphics", "Width"}, 0, false},
+      {{"vortan", "--exitonerror", "--set"}, 0, true},
+      {{"vortan", "--set", "a", "b", "--exitonerror"}, 1, false},  // the flag is taken as the value
+      {{"vortan", "unknown", "--EXITONERROR"}, 0, false},
+  };
+  for (const Case& c : cases) {
+    ProcessArguments parsed = ParseProcessArguments(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(parsed.sets.size(), c.sets) << c.argv.size();
+    EXPECT_EQ(parsed.exitOnError, c.exitOnError) << c.argv.size();
+  }
+  const char* argv[] = {"vortan", "--SET", "Graphics", "Width", "800"};
+  ProcessArguments parsed = ParseProcessArguments(5, argv);
+  ASSERT_EQ(parsed.sets.size(), 1u);
+  EXPECT_EQ(parsed.sets[0].section, "Graphics");
+  EXPECT_EQ(parsed.sets[0].key, "Width");
+  EXPECT_EQ(parsed.sets[0].value, "800");
+}
+
+TEST(GameCommandLine, ParsesTheGameOptions) {
+  GameCommandLine a;
+  ParseGameCommandLine("  +host 7000 +connect 1.2.3.4:99 +name \"Ann Lee\" +hostname srv +crx x +maxplayers 4 "
+                       "+newgame +loadgame y",
+                       a);
+  EXPECT_TRUE(a.hostRequested);
+  EXPECT_FALSE(a.connectRequested);  // hosting came first
+  EXPECT_EQ(a.hostOrPort, "7000");
+  EXPECT_EQ(a.playerName, "Ann Lee");
+  EXPECT_EQ(a.hostName, "srv");
+  EXPECT_TRUE(a.expansion);
+  EXPECT_EQ(a.maxPlayers, 4);
+  EXPECT_TRUE(a.newGame);
+  EXPECT_FALSE(a.loadGame);
+  EXPECT_EQ(a.text, " x y");
+
+  GameCommandLine b;
+  ParseGameCommandLine("+connect host:12 +hostname ignored +password \"open quote", b);
+  EXPECT_TRUE(b.connectRequested);
+  EXPECT_EQ(b.connectAddress, "host");
+  EXPECT_EQ(b.hostOrPort, "12");
+  EXPECT_EQ(b.hostName, "");  // only stored when hosting
+  EXPECT_EQ(b.password, "");  // a missing closing quote drops the option
+  EXPECT_EQ(b.maxPlayers, 6);
+
+  GameCommandLine empty;
+  ParseGameCommandLine("", empty);
+  EXPECT_EQ(empty.text, "");
+}
+
+}  // namespace
+}  // namespace vortan::testing

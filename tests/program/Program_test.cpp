@@ -1,0 +1,193 @@
+// Whole-program tests: start-up in fixture installations and the automation mode, through the real program.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+// A printIni of the kind the interface scripts provide, so the program can
+// write its options file in a fixture that has no interface scripts.
+const char kPrintIni[] =
+    "function printIni(file)\n"
+    "  for s, keys in pairs(options) do\n"
+    "    for k, v in pairs(keys) do\n"
+    "      Meridian_WriteINILine(file, string.format('SetPrivateProfileString(%q, %q, %q)\\n', s, k, v))\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  }
+  // Writes the installation through the fixture generator.
+  void Install(std::vector<std::string> args) {
+    args.insert(args.begin(), {"install", install.str()});
+    ASSERT_EQ(RunFixtureGen(args), 0);
+  }
+  std::string Documents() const { return home.str() + "/Documents"; }
+  ProgramRunOptions Options() const {
+    ProgramRunOptions o;
+    o.installFolder = install.str();
+    o.home = home.str();
+    o.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
+    return o;
+  }
+
+  TempDir install;
+  TempDir home;
+};
+
+TEST_F(ProgramTest, WithoutEngineSettingsStartsUnderTheDefaultName) {
+  Install({"--no-engine"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options()));
+  EXPECT_TRUE(run.WaitForLog("Meridian Engine - Renewal Cut v")) << run.log();
+  EXPECT_NE(run.log().find("can't open engine.lua!!"), std::string::npos);
+  EXPECT_NE(run.log().find("Unable to initialize engine settings"), std::string::npos);
+  run.Signal(SIGKILL);
+  EXPECT_TRUE(run.Wait());
+}
+
+TEST_F(ProgramTest, EngineNameNamesTheRunAndItsOptionsFolder) {
+  // Automation on (from the older INI file), a printIni from the test's
+  // script, and one --set so the options change and get written.
+  Install({"--name", "Foo", "--mode", "\"2\"", "--user-folder", Documents() + "/Foo", "--ini-option",
+           "Program Options/Cucumber/1", "--cucumber",
+           std::string(kPrintIni) + "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('ticks=3') end end\n"});
+  ProgramRunOptions options = Options();
+  options.args = {"--set", "Graphics", "Width", "800"};
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: ticks=3")) << run.log();
+  EXPECT_NE(run.log().find("Foo v"), std::string::npos) << run.log();
+  run.Signal(SIGKILL);
+  run.Wait();
+  auto text = ReadFile(Documents() + "/Foo/Vortan.lua");
+  ASSERT_TRUE(text.has_value()) << run.log();
+  std::string written(text->begin(), text->end());
+  EXPECT_NE(written.find("SetPrivateProfileString(\"Graphics\", \"Width\", \"800\")"), std::string::npos) << written;
+  EXPECT_NE(written.find("\"Cucumber\", \"1\""), std::string::npos) << written;
+}
+
+TEST_F(ProgramTest, OptionsSurviveARestart) {
+  Install({"--user-folder", Documents() + "/Meridian Engine - Renewal Cut", "--option", "Program Options/Cucumber/1",
+           "--cucumber",
+           std::string(kPrintIni) +
+               "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then\n"
+               "  print('seen=' .. tostring(options.Test and options.Test.Key)) end end\n"});
+  {
+    ProgramRunOptions options = Options();
+    options.args = {"--set", "Test", "Key", "kept value"};
+    ProgramRun first;
+    ASSERT_TRUE(first.Start(options));
+    ASSERT_TRUE(first.WaitForLog("LPRINT: seen=kept value")) << first.log();
+    first.Signal(SIGKILL);
+    first.Wait();
+  }
+  ProgramRun second;
+  ASSERT_TRUE(second.Start(Options()));
+  EXPECT_TRUE(second.WaitForLog("LPRINT: seen=kept value")) << second.log();
+  second.Signal(SIGKILL);
+  second.Wait();
+}
+
+// The script reports its tick count over a loopback connection to the test.
+TEST_F(ProgramTest, AutomationScriptReportsTicksOverLoopback) {
+  int server = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 1), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  int port = ntohs(address.sin_port);
+
+  Install({"--user-folder", Documents() + "/Meridian Engine - Renewal Cut", "--option", "Program Options/Cucumber/1",
+           "--cucumber",
+           "local socket = require('socket.core')\n"
+           "local lpeg = require('lpeg')\n"
+           "local digits = lpeg.C(lpeg.R('09')^1)\n"
+           "local link = socket.tcp()\n"
+           "assert(link:connect('127.0.0.1', " + std::to_string(port) + "))\n"
+           "ticks = 0\n"
+           "function tick_cucumber()\n"
+           "  ticks = ticks + 1\n"
+           "  if ticks == 10 then link:send('ticks ' .. digits:match(tostring(ticks)) .. '\\n') end\n"
+           "end\n"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options()));
+  pollfd p{server, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 20000), 1) << run.log();
+  int link = accept(server, nullptr, nullptr);
+  ASSERT_GE(link, 0);
+  std::string received;
+  char buffer[64];
+  while (received.find('\n') == std::string::npos) {
+    pollfd q{link, POLLIN, 0};
+    if (poll(&q, 1, 20000) != 1) break;
+    ssize_t n = read(link, buffer, sizeof buffer);
+    if (n <= 0) break;
+    received.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(received, "ticks 10\n") << run.log();
+  close(link);
+  close(server);
+  EXPECT_EQ(run.log().find("CUCUMBER:"), std::string::npos) << run.log();
+  run.Signal(SIGKILL);
+  EXPECT_TRUE(run.Wait());
+}
+
+TEST_F(ProgramTest, FailingTickFunctionIsLoggedAndTheProgramGoesOn) {
+  Install({"--user-folder", Documents() + "/Meridian Engine - Renewal Cut", "--option", "Program Options/Cucumber/1",
+           "--cucumber",
+           "n = 0\nfunction tick_cucumber() n = n + 1 if n == 5 then print('alive') end error('tick failed') end\n"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options()));
+  EXPECT_TRUE(run.WaitForLog("LPRINT: alive")) << run.log();
+  EXPECT_NE(run.log().find("CUCUMBER: "), std::string::npos);
+  EXPECT_NE(run.log().find("tick failed"), std::string::npos);
+  run.Signal(SIGKILL);
+  run.Wait();
+}
+
+// A quit request (SDL turns SIGTERM into one) asks the application, which
+// raises the quit menu and keeps running.
+TEST_F(ProgramTest, QuitRequestRaisesTheQuitMenuAndTheProgramStays) {
+  Install({"--user-folder", Documents() + "/Meridian Engine - Renewal Cut", "--option", "Program Options/Cucumber/1",
+           "--cucumber",
+           "n = 0\nfunction tick_cucumber() n = n + 1\n"
+           "  if n == 3 then print('ready') end\n"
+           "  if currentOverlayMenuName == 'QuitMenu' and not told then told = true; print('quit menu up') end\n"
+           "  if told and n % 10 == 0 then print('still ticking ' .. n) end\n"
+           "end\n"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options()));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: ready")) << run.log();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.WaitForLog("Meridian_SetOverlay: QuitMenu")) << run.log();
+  EXPECT_TRUE(run.WaitForLog("LPRINT: quit menu up")) << run.log();
+  EXPECT_TRUE(run.WaitForLog("LPRINT: still ticking")) << run.log();
+  EXPECT_FALSE(run.exited());
+  run.Signal(SIGKILL);
+  EXPECT_TRUE(run.Wait());
+  EXPECT_EQ(run.termSignal(), SIGKILL);
+}
+
+}  // namespace
+}  // namespace vortan::testing

@@ -1,0 +1,148 @@
+// The program runner of whole-program tests: fork, exec, collect the log, wait or kill.
+#include "support/ProgramRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vortan::testing {
+namespace {
+
+long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  const char* binary = std::getenv("VORTAN_BINARY_DIR");
+  return std::string(binary != nullptr ? binary : VORTAN_BINARY_DIR_DEFAULT) + "/src/program/vortan";
+}
+
+bool HaveDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && display[0] != '\0';
+}
+
+ProgramRun::~ProgramRun() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  if (out_ >= 0) close(out_);
+}
+
+bool ProgramRun::Start(const ProgramRunOptions& options) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return false;
+  std::string program = options.program.empty() ? ProgramPath() : options.program;
+  pid_ = fork();
+  if (pid_ < 0) return false;
+  if (pid_ == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    if (!options.installFolder.empty() && chdir(options.installFolder.c_str()) != 0) _exit(120);
+    if (!options.home.empty()) setenv("HOME", options.home.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("VORTAN_HEADLESS", "1", 1);
+    for (const auto& [name, value] : options.env) {
+      if (value.has_value()) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  out_ = pipeFds[0];
+  fcntl(out_, F_SETFL, fcntl(out_, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+bool ProgramRun::Pump(int timeoutMs) {
+  if (out_ < 0) return false;
+  pollfd p{out_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return true;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n > 0) {
+      log_.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0) {
+      close(out_);
+      out_ = -1;
+      return false;
+    }
+    return errno == EAGAIN || errno == EINTR;
+  }
+}
+
+void ProgramRun::Reap(bool block) {
+  if (pid_ <= 0 || exited_) return;
+  int status = 0;
+  pid_t got = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  if (got != pid_) return;
+  exited_ = true;
+  if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) termSignal_ = WTERMSIG(status);
+}
+
+bool ProgramRun::WaitForLog(const std::string& text, int timeoutMs) {
+  long end = NowMs() + timeoutMs;
+  for (;;) {
+    if (log_.find(text) != std::string::npos) return true;
+    long left = end - NowMs();
+    if (left <= 0) return false;
+    if (!Pump(static_cast<int>(left < 100 ? left : 100))) {
+      return log_.find(text) != std::string::npos;
+    }
+  }
+}
+
+bool ProgramRun::Wait(int timeoutMs) {
+  long end = NowMs() + timeoutMs;
+  while (!exited_) {
+    long left = end - NowMs();
+    if (left <= 0) {
+      Signal(SIGKILL);
+      Reap(true);
+      while (Pump(0)) {
+      }
+      return false;
+    }
+    if (!Pump(static_cast<int>(left < 100 ? left : 100))) {
+      Reap(true);
+      break;
+    }
+    Reap(false);
+  }
+  while (Pump(0)) {
+  }
+  return true;
+}
+
+void ProgramRun::Signal(int signal) {
+  if (pid_ > 0 && !exited_) kill(pid_, signal);
+}
+
+}  // namespace vortan::testing

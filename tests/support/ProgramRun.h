@@ -1,0 +1,67 @@
+// Runs the real program as a child process in a fixture installation with its own HOME, and reads its log.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vortan::testing {
+
+// How to start the program.
+struct ProgramRunOptions {
+  std::string installFolder;  // the current folder of the program (install root)
+  std::string home;           // HOME (XDG_DOCUMENTS_DIR is unset)
+  std::vector<std::string> args;
+  // Extra environment: a value sets, nullopt unsets. VORTAN_HEADLESS=1 is
+  // always set; DISPLAY is inherited (tests run under Xvfb).
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  // Empty: the program built in this tree.
+  std::string program;
+};
+
+// One run of the program. Its standard output and error (where the log
+// goes) are collected; the process is killed when the object goes away.
+class ProgramRun {
+ public:
+  ProgramRun() = default;
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  bool Start(const ProgramRunOptions& options);
+  // Reads the log until it holds `text` (true) or the program ended or the
+  // time ran out (false).
+  bool WaitForLog(const std::string& text, int timeoutMs = 20000);
+  // Waits for the end of the process; false on time-out (the process is
+  // then killed).
+  bool Wait(int timeoutMs = 20000);
+  void Signal(int signal);
+
+  const std::string& log() const { return log_; }
+  bool exited() const { return exited_; }
+  int exitCode() const { return exitCode_; }     // valid when exited() and not signalled
+  int termSignal() const { return termSignal_; }  // 0 unless ended by a signal
+  pid_t pid() const { return pid_; }
+
+ private:
+  // Reads what is available within timeoutMs; false once the pipe closed.
+  bool Pump(int timeoutMs);
+  void Reap(bool block);
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string log_;
+  bool exited_ = false;
+  int exitCode_ = -1;
+  int termSignal_ = 0;
+};
+
+// The program built in this tree.
+std::string ProgramPath();
+// True when an X display is there to open windows on.
+bool HaveDisplay();
+
+}  // namespace vortan::testing
