@@ -15,6 +15,7 @@ class CScreenMultiPlayer : public CVortanEngine {
   virtual void PostSessionNotices(int32_t kind);
 
   int32_t m_nLastNoticeKind = -1;
+  int32_t m_nMode = 0;  // 2 when opened from the left panel
 };
 
 // The connection screen. This stand-in has no popup to show: it logs the

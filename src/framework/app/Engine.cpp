@@ -8,6 +8,7 @@
 #include "framework/app/Startup.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
 
@@ -100,6 +101,18 @@ void CVortanEngine::PauseWorld() {
   links.world->TogglePauseGame(1, 1, 0, 1, 0);
 }
 
+namespace {
+
+// The menus read `showJournal` to draw the journal button's state.
+void SetShowJournal(int value) {
+  if (lua_State* L = vortan::LuaState()) {
+    lua_pushinteger(L, value);
+    lua_setglobal(L, "showJournal");
+  }
+}
+
+}  // namespace
+
 void CVortanEngine::SwitchToEngine(CVortanEngine* target) {
   if (!target || !g_pKestra) return;
   const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
@@ -121,11 +134,77 @@ void CVortanEngine::SwitchToEngine(CVortanEngine* target) {
 
   if (IsMenuOnStack("JOURNAL") && links.game && !links.game->GetJournalOpenable() && vortan::EngineMode() != 2) {
     PopMenuByName("JOURNAL");
-    if (lua_State* L = vortan::LuaState()) {
-      lua_pushinteger(L, 0);
-      lua_setglobal(L, "showJournal");
-    }
+    SetShowJournal(0);
   }
+}
+
+void CVortanEngine::OnLeftPanelButtonClick(int32_t button) {
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  CVortanEngine* world = links.world;
+  CVortanEngine* active = g_pKestra && g_pKestra->m_pActiveEngine ? g_pKestra->m_pActiveEngine : this;
+  bool engineMode2 = vortan::EngineMode() == 2;
+  // Pressing the open screen's button again goes back to the world, except
+  // when a journal menu was closed over another screen (mode 2).
+  bool returnToWorld = true;
+
+  if (engineMode2 && IsMenuOnStack("JOURNAL")) {
+    PopMenuByName("JOURNAL");
+    SetShowJournal(0);
+    if (button == 2) {
+      active->SwitchToEngine(world);
+      return;
+    }
+    returnToWorld = active == world;
+  }
+
+  if (button == 0) {
+    if (active != world) {
+      active->SwitchToEngine(world);
+    } else if (IsMenuOnStack("HELP") && links.world) {
+      links.world->OnHelpButtonClick();
+    }
+    return;
+  }
+  if (button == 2 && !engineMode2) {
+    if (!links.game || !links.game->GetJournalOpenable()) return;
+    if (!IsMenuOnStack("JOURNAL")) {
+      PushMenuByName("JOURNAL");
+      SetShowJournal(1);
+    } else {
+      PopMenuByName("JOURNAL");
+      SetShowJournal(0);
+    }
+    return;
+  }
+
+  CVortanEngine* target = nullptr;
+  switch (button) {
+    case 1: target = links.map; break;
+    case 2: target = links.journal; break;
+    case 3: target = links.inventory; break;
+    case 4: target = links.character; break;
+    case 5: target = links.wizSpell; break;
+    case 6: target = links.priestSpell; break;
+    case 7: target = links.options; break;
+    case 8: target = links.multiPlayer; break;
+    default: return;
+  }
+  if (!target) return;
+  if (target == active) {
+    if (returnToWorld) active->SwitchToEngine(world);
+    return;
+  }
+  int16_t slot = active->GetSelectedPartySlot();
+  if (target == links.map) {
+    target->SetSelectedPartySlot(slot);
+  } else {
+    target->OnPortraitLClick(slot);
+  }
+  if (button == 8 && links.multiPlayer) {
+    links.multiPlayer->m_nMode = 2;
+    links.multiPlayer->PostSessionNotices(2);
+  }
+  active->SwitchToEngine(target);
 }
 
 bool CVortanEngine::SendEventToMenus(const SDL_Event& event, bool) {

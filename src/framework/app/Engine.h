@@ -164,6 +164,12 @@ class CVortanEngine : public CWarp {
   virtual void SetHandOver(const CString& /*text*/, int32_t /*value*/) {}  // 74
   virtual bool HoldsArea() { return false; }                           // 75
 
+  // A left-panel button (0 world, 1 area map, 2 journal, 3 inventory,
+  // 4 character record, 5 and 6 mage and priest spellbooks, 7 options,
+  // 8 multiplayer lobby): opens that screen, handing it the selected party
+  // member, or goes back to the world when it is already open.
+  void OnLeftPanelButtonClick(int32_t button);
+
   int16_t m_nSelectedSlot = 0;
   int16_t m_nChosenSlot = -1;
 };

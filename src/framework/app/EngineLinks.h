@@ -4,6 +4,8 @@
 class CGameCursor;
 class CMerGame;
 class CScreenWorld;
+class CScreenMultiPlayer;
+class CVortanEngine;
 
 namespace vortan {
 
@@ -14,6 +16,16 @@ struct ScreenBaseLinks {
   CGameCursor* cursor = nullptr;
   CMerGame* game = nullptr;
   CScreenWorld* world = nullptr;
+  // The targets of the left-panel buttons; a missing one makes its button
+  // do nothing.
+  CVortanEngine* map = nullptr;
+  CVortanEngine* journal = nullptr;  // the journal screen of engine mode 2
+  CVortanEngine* inventory = nullptr;
+  CVortanEngine* character = nullptr;
+  CVortanEngine* wizSpell = nullptr;
+  CVortanEngine* priestSpell = nullptr;
+  CVortanEngine* options = nullptr;
+  CScreenMultiPlayer* multiPlayer = nullptr;
 };
 
 void SetScreenBaseLinks(const ScreenBaseLinks& links);

@@ -5,6 +5,7 @@
 #include "framework/app/EngineLinks.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenWorld.h"
 #include "AppTestSupport.h"
 #include "EngineTestSupport.h"
@@ -203,6 +204,100 @@ TEST_F(ScreenBaseTest, PortraitUpdateTellsWhichSlotsAreInTheParty) {
   screen.UpdatePortraits(9);
   EXPECT_EQ(journal, std::vector<std::string>({"portrait 9 0 1", "portrait 9 1 1", "portrait 9 2 0",
                                                "portrait 9 3 0", "portrait 9 4 0", "portrait 9 5 0"}));
+}
+
+// The journal may stay open over the world and the area map only.
+class JournalGame : public CMerGame {
+ public:
+  bool GetJournalOpenable() const override {
+    const ScreenBaseLinks& links = GetScreenBaseLinks();
+    CVortanEngine* active = g_pKestra ? g_pKestra->m_pActiveEngine : nullptr;
+    return active != nullptr && (active == links.world || active == links.map);
+  }
+};
+
+class PanelTest : public ScreenBaseTest {
+ protected:
+  void SetUp() override {
+    ScreenBaseTest::SetUp();
+    menus = std::make_unique<RecordingMenus>(&journal);
+    journalGame.m_nPartySize = 4;
+    ScreenBaseLinks links{&cursor, &journalGame, &world};
+    links.map = &map;
+    links.inventory = &inventory;
+    links.multiPlayer = &lobby;
+    SetScreenBaseLinks(links);
+    kestra.SelectEngine(&world);
+  }
+  void TearDown() override {
+    menus.reset();
+    ScreenBaseTest::TearDown();
+  }
+  CVortanEngine* Active() const { return kestra.m_pActiveEngine; }
+
+  std::vector<std::string> journal;
+  std::unique_ptr<RecordingMenus> menus;
+  TestKestra kestra;
+  JournalGame journalGame;
+  CVortanEngine map, inventory;
+  CScreenMultiPlayer lobby;
+};
+
+TEST_F(PanelTest, ButtonsHandOverTheSelectedMemberAndReturnToTheWorld) {
+  world.OnLeftPanelButtonClick(3);
+  ASSERT_EQ(Active(), &inventory);
+  inventory.SetSelectedPartySlot(2);
+  inventory.OnLeftPanelButtonClick(1);
+  ASSERT_EQ(Active(), &map);
+  EXPECT_EQ(map.GetSelectedPartySlot(), 2);
+  map.OnLeftPanelButtonClick(1);  // the open screen's button goes back
+  EXPECT_EQ(Active(), &world);
+
+  world.OnLeftPanelButtonClick(4);  // no character screen here: nothing
+  world.OnLeftPanelButtonClick(9);
+  EXPECT_EQ(Active(), &world);
+
+  world.OnLeftPanelButtonClick(8);
+  EXPECT_EQ(Active(), &lobby);
+  EXPECT_EQ(lobby.m_nMode, 2);
+  EXPECT_EQ(lobby.m_nLastNoticeKind, 2);
+  lobby.OnLeftPanelButtonClick(0);
+  EXPECT_EQ(Active(), &world);
+}
+
+TEST_F(PanelTest, JournalMenuOpenedOverTheWorldClosesOnTheInventory) {
+  world.OnLeftPanelButtonClick(2);
+  EXPECT_TRUE(menus->IsMenuOnStack("JOURNAL"));
+  EXPECT_EQ(Eval("showJournal"), "1");
+  world.OnLeftPanelButtonClick(3);
+  EXPECT_EQ(Active(), &inventory);
+  EXPECT_FALSE(menus->IsMenuOnStack("JOURNAL"));
+  EXPECT_EQ(Eval("showJournal"), "0");
+  inventory.OnLeftPanelButtonClick(2);  // not allowed over the inventory
+  EXPECT_FALSE(menus->IsMenuOnStack("JOURNAL"));
+}
+
+TEST_F(PanelTest, WorldButtonClosesHelpOnTheWorld) {
+  menus->stack = {"HELP"};
+  world.OnLeftPanelButtonClick(0);
+  EXPECT_FALSE(menus->IsMenuOnStack("HELP"));
+  EXPECT_EQ(Active(), &world);
+}
+
+TEST_F(PanelTest, EngineMode2ClosesTheJournalMenuFirst) {
+  SetEngineMode(2);
+  menus->stack = {"JOURNAL"};
+  world.OnLeftPanelButtonClick(3);
+  EXPECT_FALSE(menus->IsMenuOnStack("JOURNAL"));
+  EXPECT_EQ(Active(), &inventory);
+  // Over the inventory the journal menu was closed: pressing the open
+  // screen's button then stays.
+  menus->stack = {"JOURNAL"};
+  inventory.OnLeftPanelButtonClick(3);
+  EXPECT_EQ(Active(), &inventory);
+  menus->stack = {"JOURNAL"};
+  inventory.OnLeftPanelButtonClick(2);  // the journal button: back to the world
+  EXPECT_EQ(Active(), &world);
 }
 
 }  // namespace
