@@ -1,0 +1,46 @@
+// The screens' stand-ins: the paper-doll slot map and the services' kept state.
+#include <gtest/gtest.h>
+
+#include "screens/GameCursor.h"
+#include "screens/ScreenInventory.h"
+#include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenWorld.h"
+
+namespace vortan::testing {
+namespace {
+
+TEST(ScreenInventory, DollSlotMap) {
+  const std::pair<int, int> map[] = {{1, 35}, {2, 36}, {3, 37}, {4, 38}, {5, 15}, {6, 16}, {7, 17},
+                                     {11, 1}, {12, 5}, {13, 6}, {14, 0}, {15, 11}, {16, 12}, {17, 13},
+                                     {21, 2}, {22, 7}, {23, 8}, {24, 4}, {25, 3}, {26, 9}, {30, 18},
+                                     {37, 25}, {45, 33}};
+  for (auto [doll, slot] : map) EXPECT_EQ(CScreenInventory::GetInventorySlotOfDollSlot(doll), slot) << doll;
+  for (int doll : {-1, 0, 8, 10, 18, 20, 27, 29, 46, 1000}) {
+    EXPECT_EQ(CScreenInventory::GetInventorySlotOfDollSlot(doll), -1) << doll;
+  }
+}
+
+TEST(ScreenStandIns, KeepWhatTheyAreGiven) {
+  CScreenWorld world;
+  world.DisplayText("Anna", "hello");
+  world.DisplayText("", "alone");
+  world.AppendMessageBoxText("^0xFF7a7aFFline");
+  EXPECT_EQ(world.m_messages, std::vector<std::string>({"Anna: hello", "alone", "^0xFF7a7aFFline"}));
+  world.TogglePauseGame(1, 1, 0, 1, 0);
+  EXPECT_TRUE(world.m_bPaused);
+
+  CScreenConnection connection;
+  connection.ShowNetworkErrorPopup(5);
+  EXPECT_EQ(connection.m_nPendingError, 0);
+  connection.ShowNetworkErrorPopup(3);
+  EXPECT_EQ(connection.m_nPendingError, 3);
+
+  CGameCursor cursor;
+  cursor.SetCursor(7, true, 2);
+  EXPECT_EQ(cursor.m_nKind, 7);
+  EXPECT_TRUE(cursor.m_bForced);
+  EXPECT_EQ(cursor.m_nFrame, 2);
+}
+
+}  // namespace
+}  // namespace vortan::testing
