@@ -1,0 +1,67 @@
+// C2DATable: a named grid of text cells read from a 2DA text resource.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/CResRef.h"
+#include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
+#include "framework/resources/CResource.h"
+
+// A 2DA table: column names along the top, a row name heading each row and a
+// default value that answers every look-up outside the grid. Names are kept
+// upper-cased, cells as written; a row shorter than the column line leaves
+// its last cells as empty texts, which are not the default value. Look-ups by
+// name are linear, so callers that read a whole row find its indices once.
+class C2DATable {
+ public:
+  C2DATable() = default;
+
+  // Reads the table from the 2DA resource of that name. Without a resource
+  // the table is empty and the default value keeps what it held.
+  void Load(const CResRef& name);
+  // The line-oriented reading for tables whose rows carry a free text: cell 0
+  // is the whole rest of the line, cells 1.. its words from the second on.
+  void LoadLines(const CResRef& name);
+  // The same two readings over text already at hand (the resource's text).
+  void LoadText(std::string_view text);
+  void LoadLinesText(std::string_view text);
+
+  const CString& GetAt(const CString& column, const CString& row) const;
+  const CString& GetAt(const CPoint& point) const;
+  // The decimal value of the cell (leading white space and a sign allowed;
+  // text without digits gives 0; values beyond 32 bits saturate).
+  int32_t GetIntAt(const CPoint& point) const;
+
+  // Searches column by column for the upper-cased text: in mode 1 the column
+  // name first and, in the first column, each row name before its cell; any
+  // other mode searches cells only. A column name gives (x, -1), a row name
+  // (-1, y), a cell (x, y).
+  bool Find(const CString& text, CPoint& position, int mode) const;
+  // The same search answering the names: a column name gives that name and an
+  // empty row name, a row name the reverse, a cell both of its names.
+  bool FindHeaders(const CString& text, CString& column, CString& row, int mode) const;
+  static bool CompareNames(const CString& a, const CString& b);
+
+  CResourceHolder<1012> m_cResRef;
+  std::vector<CString> m_pNamesX;
+  std::vector<CString> m_pNamesY;
+  std::vector<CString> m_pArray;
+  CString m_default;
+  int16_t m_nSizeX = 0;
+  int16_t m_nSizeY = 0;
+
+ private:
+  void Clear();
+  bool ReadResourceText(const CResRef& name, std::string& text);
+};
+
+namespace vortan {
+
+// A decimal number with an optional fraction and exponent, always with '.' as
+// the decimal point whatever the C locale says; 0 when the text holds none.
+double ParseDecimal(const char* text);
+
+}  // namespace vortan

@@ -1,0 +1,57 @@
+// CIniFile: the sections and key=value entries of an INI resource.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/CResRef.h"
+#include "framework/core/CString.h"
+
+// One key=value line of a section.
+class CIniEntry {
+ public:
+  virtual ~CIniEntry() = default;
+  CString m_key;
+  CString m_value;
+};
+
+// A named section: its entries in file order.
+class CIniSection {
+ public:
+  virtual ~CIniSection() = default;
+  CString m_name;
+  std::vector<std::unique_ptr<CIniEntry>> m_entries;
+};
+
+// An INI resource parsed into sections. Sections and keys are found with
+// ASCII letters folded; sections of the same name merge into the first, and
+// a repeated key replaces the earlier value. It is separate from the user's
+// options, which live in Lua.
+class CIniFile {
+ public:
+  CIniFile() = default;
+  CIniFile(const CIniFile&) = delete;
+  CIniFile& operator=(const CIniFile&) = delete;
+
+  // Reads the INI resource of that name; answers the entry lines stored.
+  int32_t Load(const CResRef& name);
+  // The same over bytes already at hand (the resource's data).
+  int32_t LoadText(std::string_view text);
+  void Clear();
+
+  // A found section also becomes the current one.
+  CIniSection* FindSection(const CString& name);
+  CIniEntry* FindKey(CIniSection* section, const CString& key) const;
+  void SetKey(CIniSection* section, const CString& key, const CString& value);
+
+  const std::vector<std::unique_ptr<CIniSection>>& GetSections() const { return m_sections; }
+  CIniSection* GetCurrentSection() const { return m_pCurrent; }
+
+  CString m_sUnused;
+
+ private:
+  std::vector<std::unique_ptr<CIniSection>> m_sections;
+  CIniSection* m_pCurrent = nullptr;
+};

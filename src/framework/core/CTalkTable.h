@@ -1,0 +1,136 @@
+// CTalkTable: string references to texts and sounds, from the TLK files and the run-time override strings.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/core/CResRef.h"
+#include "framework/core/CString.h"
+#include "framework/core/Containers.h"
+
+class CMappedFile;
+struct lua_State;
+
+namespace vortan {
+
+// The sound part of a looked-up string: the WAV resource to play and the
+// variances its player applies (an empty name means no sound).
+struct TalkSound {
+  CResRef resRef;
+  int32_t pitchVariance = 0;
+  int32_t volumeVariance = 0;
+};
+
+// What one string reference yields.
+struct TalkEntry {
+  CString text;
+  TalkSound sound;
+};
+
+}  // namespace vortan
+
+// The talk table turns a string reference (strref) into a text and an
+// optional sound. Texts come from one of two TLK files (main and alternate,
+// chosen by the player character's gender); texts added at run time live in
+// the Lua table "OverrideStrings" and take precedence; strrefs from 0xF00000
+// up name the engine's own strings and are mapped through a table read from
+// "ENGINEST". Every read of the files is checked against their size: a bad
+// entry gives the empty text. The two file slots share their file objects,
+// so reopening one after a language change never frees what the other holds.
+class CTalkTable {
+ public:
+  static constexpr uint32_t kFirstEngineStrref = 0xF00000;
+  static constexpr int32_t kEngineStringCount = 1335;
+  static constexpr uint32_t kFirstOverrideStrref = 3000000;
+
+  CTalkTable();
+  ~CTalkTable();
+  CTalkTable(const CTalkTable&) = delete;
+  CTalkTable& operator=(const CTalkTable&) = delete;
+
+  // The Lua state that holds "OverrideStrings" (the program's one state);
+  // without one there are no override strings.
+  void SetLuaState(lua_State* L) { m_pLua = L; }
+  // "Program Options"/"Strref On": decorate texts with their strref.
+  void SetStrrefOn(bool on) { m_bStrrefOn = on; }
+
+  // The start-up opening: the engine strings from "ENGINEST", then
+  // "install:/dialog.tlk" and "install:/dialogf.tlk".
+  void OpenTalkTables();
+  bool OpenFile(int index, const char* path);
+  void SetEngineStrings(uint32_t first, int32_t count, const uint32_t* strrefs);
+
+  // True when the strref names an entry; the text is decorated with the
+  // strref unless `plain`. 0 and -1 give the empty text.
+  bool Lookup(uint32_t strref, vortan::TalkEntry& out, int plain = 0);
+  bool LookupSound(uint32_t strref, vortan::TalkSound& sound);
+  // Replaces the token references of a text whose entry flags mark tokens.
+  void ExpandTokens(CString& text, uint16_t flags) const;
+
+  bool GetOverrideString(uint32_t strref, CString& text);
+  void SetOverrideString(uint32_t strref, const CString& text);
+  uint32_t AddOverrideString(const CString& text);
+  void RemoveOverrideString(uint32_t strref);
+
+  // Rebuild "OverrideStrings" from the "default" override resource.
+  void ReadOverrideStrings();
+  void ReloadOverrides() { ReadOverrideStrings(); }
+  // Serialises "OverrideStrings" into the "default" override resource.
+  void BuildOverrideTable();
+  uint32_t GetOverrideTableSize();
+  void AttachOverrideTable(const uint8_t* data, uint32_t size);
+  uint32_t CopyOverrideTable(uint8_t* buffer, uint32_t maximum);
+
+  // 0 selects the main file, 1 the alternate.
+  void SetSelectedFile(uint8_t index) { m_nSelectedFile = index; }
+  uint8_t GetSelectedFile() const { return m_nSelectedFile; }
+  bool OverridesLoaded() const { return m_bOverridesLoaded != 0; }
+  int32_t GetNextOverride() const { return m_nNextOverride; }
+
+  CMapStringToString m_tokens;
+
+ private:
+  const CMappedFile* SelectedFile() const;
+  bool LuaOverride(uint32_t strref, CString* text);
+
+  uint8_t m_nSelectedFile = 0;
+  int32_t m_bOverridesLoaded = 0;
+  int32_t m_nNextOverride = 0;
+  std::shared_ptr<CMappedFile> m_files[2];
+  std::vector<uint32_t> m_engineStrings;
+  uint32_t m_nFirstEngineStrref = kFirstEngineStrref;
+  lua_State* m_pLua = nullptr;
+  bool m_bStrrefOn = false;
+};
+
+namespace vortan {
+
+// The override table's serialised form, kept apart from the Lua state so the
+// bounded reading can be tested and fuzzed alone. Strings come out in file
+// order; next free number as the reader computes it.
+struct OverrideString {
+  uint32_t strref = 0;
+  CString text;
+};
+// `companion` is the text-block resource of the older form (null when
+// missing). False when the data is not an override table.
+bool ParseOverrideTable(const uint8_t* data, size_t size, const uint8_t* companion, size_t companionSize,
+                        std::vector<OverrideString>& out, int32_t& nextFree);
+
+// The TLK entry i of a file's bytes, every field checked against the size.
+struct TlkRecord {
+  uint16_t flags = 0;
+  CResRef sound;
+  int32_t volumeVariance = 0;
+  int32_t pitchVariance = 0;
+  const uint8_t* text = nullptr;
+  uint32_t textLength = 0;
+};
+enum class TlkResult { kOk, kBeyondCount, kBadEntry };
+// The entry count as the header states it (0 for a file shorter than its
+// header).
+uint32_t TlkEntryCount(const uint8_t* data, size_t size);
+TlkResult ReadTlkRecord(const uint8_t* data, size_t size, uint32_t index, TlkRecord& out);
+
+}  // namespace vortan

@@ -1,0 +1,152 @@
+// 2DA tables: reading, look-ups by name and index, searches, the line-oriented reading and resource loads.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "framework/core/C2DATable.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/ResourceManager.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using vortan::testing::TempDir;
+
+// Tabs, a short row, a row with one word too many, a line that begins with
+// a blank between two rows, and a CRLF line end.
+const char kTable[] =
+    "2DA V1.0\n"
+    "  dflt value \n"
+    "A\tB\n"
+    "R1 1 2 3 4\r\n"
+    "R2 7\n"
+    "  IGNORED x y\n"
+    "\n"
+    "r3\tx  y\n";
+
+TEST(Tables2DA, LooksUpByNameAndIndex) {
+  C2DATable t;
+  t.LoadText(kTable);
+  ASSERT_EQ(t.m_nSizeX, 3);  // two names plus the unnamed last column
+  ASSERT_EQ(t.m_nSizeY, 3);
+  EXPECT_EQ(std::string(t.m_default), "dflt value");
+  struct Case {
+    const char* column;
+    const char* row;
+    const char* want;
+  } cases[] = {
+      {"A", "R1", "1"},   {"b", "r1", "2"},   {"", "R1", "3"},  // 4 is beyond the width
+      {"A", "R2", "7"},   {"B", "R2", ""},    {"", "R2", ""},   // short row: empty, not the default
+      {"A", "R3", "x"},   {"B", "r3", "y"},   {"C", "R1", "dflt value"},
+      {"A", "R9", "dflt value"}, {"A", "IGNORED", "dflt value"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(std::string(t.GetAt(CString(c.column), CString(c.row))), c.want) << c.column << "/" << c.row;
+
+  // Rows keep their order across the skipped line.
+  EXPECT_EQ(std::string(t.m_pNamesY[2]), "R3");
+  struct PointCase {
+    int x, y;
+    const char* want;
+  } points[] = {{0, 0, "1"}, {2, 0, "3"}, {0, 2, "x"}, {3, 0, "dflt value"}, {-1, 0, "dflt value"},
+                {0, 3, "dflt value"}, {0, -1, "dflt value"}};
+  for (const PointCase& p : points)
+    EXPECT_EQ(std::string(t.GetAt(CPoint(p.x, p.y))), p.want) << p.x << "," << p.y;
+}
+
+TEST(Tables2DA, EmptyColumnLineAndEmptyTable) {
+  C2DATable t;
+  EXPECT_EQ(std::string(t.GetAt(CString("A"), CString("R1"))), "");  // never loaded
+  t.LoadText("sig\nd\n\nROW a b c\n");
+  EXPECT_EQ(t.m_nSizeX, 2);
+  EXPECT_EQ(std::string(t.GetAt(CPoint(1, 0))), "b");
+  t.LoadText("");
+  EXPECT_EQ(t.m_nSizeY, 0);
+  EXPECT_EQ(std::string(t.GetAt(CPoint(0, 0))), "");
+}
+
+TEST(Tables2DA, IntegerCells) {
+  C2DATable t;
+  t.LoadText("2DA\n0\nV\nA -12\nB +7\nC abc\nD 12x\nE 99999999999\nF -99999999999\n");
+  const int32_t want[] = {-12, 7, 0, 12, INT32_MAX, INT32_MIN};
+  for (int y = 0; y < 6; ++y) EXPECT_EQ(t.GetIntAt(CPoint(0, y)), want[y]) << y;
+  EXPECT_EQ(t.GetIntAt(CPoint(5, 5)), 0);  // the default "0"
+}
+
+TEST(Tables2DA, FindAndFindHeaders) {
+  C2DATable t;
+  t.LoadText("2DA\n*\nCOLA COLB\nROWA rowb COLA\nROWB x ROWA\n");
+  CPoint at;
+  ASSERT_TRUE(t.Find(CString("cola"), at, 1));
+  EXPECT_EQ(at, CPoint(0, -1));
+  ASSERT_TRUE(t.Find(CString("rowb"), at, 1));  // the row name comes before the cell "rowb"
+  EXPECT_EQ(at, CPoint(-1, 1));
+  // Cells only: the upper-cased text is compared with cells as stored.
+  EXPECT_FALSE(t.Find(CString("rowb"), at, 0));
+  ASSERT_TRUE(t.Find(CString("cola"), at, 0));
+  EXPECT_EQ(at, CPoint(1, 0));
+  CString column, row;
+  ASSERT_TRUE(t.FindHeaders(CString("rowa"), column, row, 0));
+  EXPECT_EQ(std::string(column), "COLB");
+  EXPECT_EQ(std::string(row), "ROWB");
+  ASSERT_TRUE(t.FindHeaders(CString("COLB"), column, row, 1));
+  EXPECT_EQ(std::string(column), "COLB");
+  EXPECT_EQ(std::string(row), "");
+  EXPECT_FALSE(t.FindHeaders(CString("nowhere"), column, row, 1));
+  EXPECT_TRUE(C2DATable::CompareNames(CString("AB"), CString("AB")));
+  EXPECT_FALSE(C2DATable::CompareNames(CString("AB"), CString("ab")));
+}
+
+TEST(Tables2DA, LineOrientedReading) {
+  C2DATable t;
+  t.LoadLinesText("2DA\n-\nTEXT W1 W2\nSND1 a b c\r\nsnd2\n\nSND3   spaced   out  \n");
+  ASSERT_EQ(t.m_nSizeX, 3);
+  ASSERT_EQ(t.m_nSizeY, 4);  // the empty line counts
+  EXPECT_EQ(std::string(t.GetAt(CPoint(0, 0))), "a b c");
+  EXPECT_EQ(std::string(t.GetAt(CPoint(1, 0))), "b");
+  EXPECT_EQ(std::string(t.GetAt(CPoint(2, 0))), "c");
+  EXPECT_EQ(std::string(t.m_pNamesY[1]), "SND2");
+  EXPECT_EQ(std::string(t.GetAt(CPoint(0, 1))), "");
+  EXPECT_EQ(std::string(t.GetAt(CPoint(0, 3))), "spaced   out");
+  EXPECT_EQ(std::string(t.GetAt(CPoint(1, 3))), "out");
+}
+
+TEST(Tables2DA, LoadsScrambledResourceAndKeepsDefaultWhenMissing) {
+  dimmShutdownResources();
+  TempDir dir;
+  ASSERT_EQ(vortan::testing::RunFixtureGen(
+                {"text", dir / "t.2da", "--scramble", "--content", "2DA V1.0\\nNONE\\nVALUE\\nFIRST 11\\n"}),
+            0);
+  auto bytes = vortan::testing::ReadFile(dir / "t.2da");
+  ASSERT_TRUE(bytes);
+  CResource* r = dimmFindResource(CResRef("SCRAMBLD"), 1012, true);
+  ASSERT_NE(r, nullptr);
+  dimmAttachData(r, bytes->data(), uint32_t(bytes->size()), false, true);
+  C2DATable t;
+  t.Load(CResRef("scrambld"));
+  EXPECT_EQ(std::string(t.GetAt(CString("VALUE"), CString("FIRST"))), "11");
+  t.Load(CResRef("MISSING"));
+  EXPECT_EQ(t.m_nSizeY, 0);
+  EXPECT_EQ(std::string(t.GetAt(CString("VALUE"), CString("FIRST"))), "NONE");
+  dimmShutdownResources();
+}
+
+// Decimal fractions read with '.' even when the C locale writes ','.
+TEST(Tables2DA, DecimalPointIgnoresLocale) {
+  TempDir dir;
+  std::string cmd = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8") + " >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE here";
+  vortan::testing::ScopedEnv locpath("LOCPATH", dir.str());
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  EXPECT_EQ(std::strtod("1.5", nullptr), 1.0);  // the locale really is in force
+  EXPECT_EQ(vortan::ParseDecimal(" 1.5"), 1.5);
+  EXPECT_EQ(vortan::ParseDecimal("-0.25e1"), -2.5);
+  EXPECT_EQ(vortan::ParseDecimal("+3"), 3.0);
+  EXPECT_EQ(vortan::ParseDecimal("x"), 0.0);
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace

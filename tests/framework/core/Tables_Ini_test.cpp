@@ -1,0 +1,63 @@
+// INI files: sections, merging, comments, entries and their trimming.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/core/CIniFile.h"
+
+namespace {
+
+std::string Value(CIniFile& ini, const char* section, const char* key) {
+  CIniEntry* e = ini.FindKey(ini.FindSection(CString(section)), CString(key));
+  return e ? std::string(e->m_value) : "<none>";
+}
+
+TEST(TablesIni, SectionsEntriesAndComments) {
+  CIniFile ini;
+  int32_t count = ini.LoadText(
+      "early=dropped\n"
+      "[Sounds]  trailing\n"
+      "a=1\n"
+      "A = 2\n"
+      "; x=comment\n"
+      "// y=comment\n"
+      "x=\n"
+      "=y\n"
+      "ab\n"
+      "k= v \n"
+      "[Other\n"
+      "[ Second ]\n"
+      "key=with = sign\n"
+      "[sounds]\n"
+      "b=3");
+  EXPECT_EQ(count, 5);  // a, A (counted again), k, key, b
+  ASSERT_EQ(ini.GetSections().size(), 2u);
+  EXPECT_EQ(ini.GetCurrentSection(), ini.GetSections()[0].get());
+  CIniSection* sounds = ini.FindSection(CString("SOUNDS"));
+  ASSERT_NE(sounds, nullptr);
+  ASSERT_EQ(sounds->m_entries.size(), 3u);
+  EXPECT_EQ(std::string(sounds->m_entries[0]->m_key), "a");
+  EXPECT_EQ(Value(ini, "Sounds", "a"), "2");
+  EXPECT_EQ(Value(ini, "Sounds", "k"), "v");
+  EXPECT_EQ(Value(ini, "Sounds", "b"), "3");  // merged into the first section
+  EXPECT_EQ(Value(ini, "Sounds", "x"), "<none>");
+  EXPECT_EQ(Value(ini, "Sounds", "early"), "<none>");
+  EXPECT_EQ(Value(ini, "second", "key"), "with = sign");
+  EXPECT_EQ(ini.FindSection(CString("Other")), nullptr);
+}
+
+TEST(TablesIni, CarriageReturnsEndLinesAndSetKeyAppends) {
+  CIniFile ini;
+  EXPECT_EQ(ini.LoadText("[S]\rone=1\r\r\rtwo=2\r"), 2);
+  CIniSection* s = ini.FindSection(CString("s"));
+  ini.SetKey(s, CString("THREE"), CString("3"));
+  ini.SetKey(s, CString("one"), CString("uno"));
+  EXPECT_EQ(Value(ini, "S", "three"), "3");
+  EXPECT_EQ(Value(ini, "S", "ONE"), "uno");
+  EXPECT_EQ(s->m_entries.size(), 3u);
+  ini.Clear();
+  EXPECT_EQ(ini.FindSection(CString("S")), nullptr);
+  EXPECT_EQ(ini.Load(CResRef("NOSUCH")), 0);
+}
+
+}  // namespace
