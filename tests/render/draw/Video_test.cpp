@@ -217,6 +217,28 @@ TEST_F(VideoTest, Scaling) {
   EXPECT_EQ(video.ScissorOfVirtualRect(CRect(0, 0, 640, 100)), CRect(4, 1342, 1284, 1542));
 }
 
+TEST_F(VideoTest, AltReturnTogglesFullScreenAndStoresIt) {
+  SetOptionString("Window", "w", "640");
+  SetOptionString("Window", "h", "480");
+  CVideo& video = OpenWindow();
+  CVortanEngine screen;
+  kestra->SelectEngine(&screen);
+  for (const char* expected : {"1", "0"}) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(video.m_pWindow);
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_RALT;
+    SDL_PushEvent(&e);
+    kestra->ProcessFrame();
+    Settle();
+    EXPECT_STREQ(GetOptionRaw("Window", "Full Screen"), expected);
+    EXPECT_EQ(video.IsFullScreen(), expected[0] == '1');
+  }
+  kestra->m_pActiveEngine = nullptr;
+}
+
 // A screen that writes what reaches it.
 class Recorder : public CVortanEngine {
  public:
