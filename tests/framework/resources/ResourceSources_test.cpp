@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/AddOnCatalogueSeam.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Paths.h"
 #include "framework/resources/CResource.h"
@@ -194,9 +195,22 @@ TEST(ResourceSources, InstallationContentIsReadFromEverySource) {
   EXPECT_EQ(tiles->m_count, 4u);
   EXPECT_EQ(tiles->m_data[0], 1);
   EXPECT_EQ(tiles->m_data[16 * 3], 4);
-  // A BIF that is not installed: no bytes.
+  // A BIF that is not installed: no bytes, and the catalogue names the
+  // add-on that owns it.
+  struct OneAddOn : vortan::AddOnCatalogueSeam {
+    int32_t GetCount() const override { return 2; }
+    const char* GetName(int32_t i) const override { return i == 1 ? "Other" : i == 2 ? "Missing" : nullptr; }
+  } catalogue;
+  vortan::SetAddOnCatalogue(&catalogue);
   EXPECT_EQ(Text(Find("GONE")), "<no data>");
-  EXPECT_EQ(Text(Find("RE00007X")), "body7");
+  EXPECT_EQ(dimmGetFailedBifAddOn(), 2);
+  vortan::SetAddOnCatalogue(nullptr);
+  // The whole demand path: found by name, made resident, parsed.
+  CResource* r = Find("RE00007X");
+  ASSERT_NE(r, nullptr);
+  const uint8_t* data = r->GetData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), r->m_size), "body7");
 }
 
 TEST(ResourceSources, ArchiveEntryBeatsLooseFileAndLongTitlesCutTo8) {
