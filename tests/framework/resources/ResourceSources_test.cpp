@@ -394,8 +394,12 @@ TEST(ResourceStartup, LanguagesFoldersAndSwitch) {
   EXPECT_EQ(Text(hello), "hello");
   for (int32_t i = 0; i < dimmGetSearchFolderCount(); ++i) {
     CResourceFolder f = dimmGetSearchFolder(i);
-    if (f.id == 6) EXPECT_STREQ(f.path, "install:/lang/it_IT/sounds");
-    if (f.id == 11) EXPECT_EQ(std::string(f.path), std::string("install:/lang/it_IT/") + dimmGetMoviesFolder());
+    if (f.id == 6) {
+      EXPECT_STREQ(f.path, "install:/lang/it_IT/sounds");
+    }
+    if (f.id == 11) {
+      EXPECT_EQ(std::string(f.path), std::string("install:/lang/it_IT/") + dimmGetMoviesFolder());
+    }
   }
 }
 

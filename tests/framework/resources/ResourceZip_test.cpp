@@ -174,7 +174,9 @@ TEST_F(ZipTest, TruncatedAndFlippedArchivesNeverReadOutside) {
         ASSERT_LE(uint64_t(e->dataOffset) + e->storedSize, v.size());
         uint32_t size = 0;
         std::unique_ptr<uint8_t[]> bytes(dimmReadArchiveEntry(k, size));
-        if (bytes) EXPECT_EQ(size, e->method == 0 ? e->storedSize : e->uncompressedSize);
+        if (bytes) {
+          EXPECT_EQ(size, e->method == 0 ? e->storedSize : e->uncompressedSize);
+        }
       }
       dimmShutdownResources();
     }
