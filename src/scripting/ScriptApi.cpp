@@ -75,7 +75,7 @@ void RegisterMeridianApi(lua_State* L) {
 void InitLuaConsole(lua_State*) { vortan::LogInfo("Lua console: not available in this build"); }
 
 void RunLuaFile(lua_State*, const char* name) {
-  vortan::LogWarn("RunLuaFile: no resource manager to find %s.lua", name);
+  vortan::LogWarn("RunLuaFile: the script API is not built yet; %s.lua not run", name);
 }
 
 namespace vortan {

@@ -32,8 +32,8 @@ void RegisterMeridianApi(lua_State* L);
 // returns.
 void InitLuaConsole(lua_State* L);
 
-// Loads and runs the Lua resource "<name>.lua". Without the resource
-// manager there is no resource to find: it logs the missing file.
+// Loads and runs the Lua resource "<name>.lua". Until the script API is
+// built this logs that the file was not run.
 void RunLuaFile(lua_State* L, const char* name);
 
 namespace vortan {

@@ -9,6 +9,8 @@
 #include "framework/app/Startup.h"
 #include "framework/app/detail/KestraVideo.h"
 #include "framework/core/Exit.h"
+#include "framework/resources/ProgramResourceServices.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "screens/BlankEngine.h"
@@ -64,11 +66,25 @@ void CVortanKestra::Exit(int32_t line, const char* file, const char* text) {
   vortan::ExitProgram(line == -1 ? 0 : 1);
 }
 
+void CVortanKestra::LoadFontOptions() {
+  static const char* const kFonts[6][2] = {{"F NORMAL", "NORMAL"},     {"F TALMIR", "TALMIR"},
+                                           {"F STONEBIG", "STONEBIG"}, {"F STONESML", "STONESML"},
+                                           {"F TOOLFONT", "TOOLFONT"}, {"F FLOATTXT", "FLOATTXT"}};
+  for (int i = 0; i < 6; ++i) {
+    char name[64];
+    m_fontNames[i] = GetOptionString("Program Options", kFonts[i][0], kFonts[i][1], name, sizeof name);
+  }
+  m_nDisplaySubtitles = GetOptionInt("Program Options", "Display Subtitles", 1);
+}
+
 void CVortanKestra::ApplicationStartup() {
   vortan::CreateVideoObject(*this);
-  // Without the resource manager the script API is registered here, so the
-  // options can be written through printIni.
-  RegisterMeridianApi(vortan::LuaState());
+  LoadFontOptions();
+  // The resource manager reaches the options, the Lua state, the script API
+  // and the menus through these services; it registers the script API too.
+  static vortan::ProgramResourceServices services;
+  vortan::SetResourceServices(&services);
+  dimmInitialize();
   // The screens that exist so far, in their creation order; the game object
   // comes last.
   m_pCursor = new CGameCursor();

@@ -48,6 +48,8 @@ class CVortanKestra : public CKestra {
   // Creates the video object, the screens (the blank screen first) and the
   // game object, registers the screens and runs buildQuestsTable.
   void ApplicationStartup();
+  // "F NORMAL" ... "F FLOATTXT" and "Display Subtitles" into the framework.
+  void LoadFontOptions();
 
   CGameCursor* m_pCursor = nullptr;
   CMerGame* m_pGame = nullptr;
