@@ -11,6 +11,7 @@
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Log.h"
+#include "framework/resources/CResource.h"
 #include "render/draw/Draw.h"
 #include "render/draw/Video.h"
 
@@ -271,6 +272,9 @@ bool HandleEvent(CKestra& k, SDL_Event& e) {
       }
       return true;
     case SDL_RENDER_DEVICE_RESET:
+      // The textures and decoders of resident pictures, movies and fonts
+      // died with the device; they are made again on their next use.
+      dimmUnloadRenderResources();
       HandOverDrawableSize(k);
       return true;
     case kExitEvent:

@@ -218,6 +218,31 @@ TEST_F(FrameStepTest, WheelMoveTextAndQuit) {
   EXPECT_EQ(kestra->confirmQuitCalls, 1);
 }
 
+// The touch events a gesture layer posts: floats at bytes 24 and 28.
+TEST_F(FrameStepTest, TouchGestures) {
+  auto gesture = [&](uint32_t type, float a, float b) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    std::memcpy(reinterpret_cast<uint8_t*>(&e) + 24, &a, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(&e) + 28, &b, 4);
+    Push(e);
+  };
+  gesture(0x804, 0, -1.5f);
+  gesture(0x804, 0, 0.0f);  // no movement: nothing
+  gesture(0x804, 0, 2.0f);
+  gesture(0x806, 12.7f, 30.2f);
+  gesture(0x807, 4.0f, 5.0f);
+  Step();
+  EXPECT_EQ(journal, std::vector<std::string>({"wheel 0 1 1 0", "wheel 1 1 1 0", "ldouble 12,30", "lup 4,5",
+                                               "ldown 4,5", "lup 4,5", "rdown 4,5"}));
+  journal.clear();
+  kestra->m_bTouchUI = true;  // the touch interface scrolls by itself
+  gesture(0x804, 0, -1.0f);
+  Step();
+  EXPECT_TRUE(journal.empty());
+}
+
 // SetWindowSize over a video object without a window: the aspect clamps and
 // the virtual screen rules.
 TEST_F(FrameStepTest, WindowSizeClampsTheAspectAndSetsTheVirtualScreen) {

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <lua.hpp>
 
 #include <memory>
 #include <string>
@@ -90,6 +91,12 @@ TEST_F(VideoTest, WindowOpensAtTheOptionsSizeWithItsFlagsAndTitle) {
   EXPECT_EQ(std::string(SDL_GetWindowTitle(video.m_pWindow)),
             std::string(ApplicationName()) + " - " + kestra->GetVersionString());
   EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+  // The menus find the version in a Lua global.
+  lua_State* L = LuaState();
+  lua_getglobal(L, "versionString");
+  EXPECT_EQ(std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : ""), kestra->GetVersionString());
+  lua_pop(L, 1);
+  EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(VideoTest, PositionOffTheDisplayIsCentred) {
