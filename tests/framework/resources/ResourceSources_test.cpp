@@ -193,8 +193,8 @@ TEST(ResourceSources, InstallationContentIsReadFromEverySource) {
   ASSERT_NE(dimmLoadResourceData(tiles), nullptr);
   EXPECT_EQ(tiles->m_size, 16u);
   EXPECT_EQ(tiles->m_count, 4u);
-  EXPECT_EQ(tiles->m_data[0], 1);
-  EXPECT_EQ(tiles->m_data[16 * 3], 4);
+  EXPECT_EQ(tiles->m_data[16], 1);
+  EXPECT_EQ(tiles->m_data[16 * 4 - 1], 3);
   // A BIF that is not installed: no bytes, and the catalogue names the
   // add-on that owns it.
   struct OneAddOn : vortan::AddOnCatalogueSeam {
