@@ -1,0 +1,288 @@
+// Parsing of animation cell files and the run-length frame decoder, with the inflate helpers the picture formats share.
+#include "framework/resources/BamResource.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/core/ByteReader.h"
+#include "framework/core/Log.h"
+#include "framework/core/SharedHelpers.h"
+#include "framework/resources/BamInflate_local.h"
+#include "framework/resources/ResourceTypes.h"
+
+static_assert(kBamV1HeaderSize == 0x18 && kBamV2HeaderSize == 0x20);
+static_assert(kBamFrameEntrySize == 2 + 2 + 2 + 2 + 4 && kBamCycleEntrySize == 2 + 2);
+static_assert(kBamDataBlockSize == 7 * 4);
+
+namespace vortan {
+
+std::string PictureLabel(const CResource& resource) {
+  std::string label = resource.m_name ? resource.m_name : "";
+  label += '.';
+  label += dimmExtensionFromType(resource.m_type);
+  return label;
+}
+
+bool InflateExact(const std::string& label, const uint8_t* source, uint32_t size, uint32_t length,
+                  std::vector<uint8_t>& out) {
+  out.clear();
+  // Deflate never packs better than about 1032 to 1, so a stated length far
+  // beyond that cannot be honest; refusing it keeps a few bytes of input
+  // from reserving gigabytes.
+  if (length > kMaxInflatedSize || uint64_t(length) > uint64_t(size) * 1032 + 64) {
+    LogError("%s: stated decompressed length %u is not possible for %u bytes of stream\n", label.c_str(), length,
+             size);
+    return false;
+  }
+  out.assign(size_t(length) + 1, 0);
+  uint32_t got = length;
+  int rc = UncompressBuffer(out.data(), &got, source, size);
+  if (rc != Z_OK || got != length) {
+    LogError("%s: the compressed data is damaged or short (zlib %d, %u of %u bytes)\n", label.c_str(), rc, got,
+             length);
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool InflateSignatureC(const std::string& label, const uint8_t* data, uint32_t size, std::vector<uint8_t>& out) {
+  ByteReader r(data, size);
+  uint32_t length = 0;
+  r.skip(8);
+  r.u32le(length);
+  if (!r.ok()) {
+    LogError("%s: compressed header is cut short\n", label.c_str());
+    return false;
+  }
+  return InflateExact(label, data + 12, size - 12, length, out);
+}
+
+bool ReadDataBlocks(const uint8_t* file, uint32_t size, uint32_t offset, uint32_t count,
+                    std::vector<CBamDataBlock>& out) {
+  size_t bytes = 0;
+  if (!CheckedMul(count, kBamDataBlockSize, bytes) || !RangeInside(offset, bytes, size)) return false;
+  ByteReader r(file + offset, bytes);
+  out.resize(count);
+  for (CBamDataBlock& b : out) {
+    r.u32le(b.page);
+    r.u32le(b.sourceX);
+    r.u32le(b.sourceY);
+    r.u32le(b.width);
+    r.u32le(b.height);
+    r.u32le(b.targetX);
+    r.u32le(b.targetY);
+  }
+  return r.ok();
+}
+
+bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels) {
+  size_t i = 0, o = 0;
+  while (o < pixels) {
+    if (i >= inSize) return false;
+    uint8_t v = in[i++];
+    if (v != rleIndex) {
+      out[o++] = v;
+      continue;
+    }
+    if (i >= inSize) return false;
+    size_t run = size_t(in[i++]) + 1;
+    run = std::min(run, pixels - o);
+    std::memset(out + o, v, run);
+    o += run;
+  }
+  return true;
+}
+
+}  // namespace vortan
+
+using vortan::ByteReader;
+using vortan::CheckedMul;
+using vortan::RangeInside;
+
+bool CBamResource::Refuse(const char* what) const {
+  vortan::LogError("%s: %s\n", vortan::PictureLabel(*this).c_str(), what);
+  return false;
+}
+
+void CBamResource::Clear() {
+  m_decompressed.clear();
+  m_decompressed.shrink_to_fit();
+  m_file = nullptr;
+  m_fileSize = 0;
+  m_version2 = false;
+  m_headerV1 = {};
+  m_headerV2 = {};
+  m_blocks.clear();
+  m_frames.clear();
+  m_cycles.clear();
+  m_lookup.clear();
+  m_palette = nullptr;
+}
+
+void CBamResource::OnUnload() { Clear(); }
+
+bool CBamResource::Parse(uint8_t* data) {
+  Clear();
+  if (!data) return false;
+  const uint8_t* file = data;
+  uint32_t size = m_size;
+  if (size >= 4 && data[3] == 'C') {
+    if (!vortan::InflateSignatureC(vortan::PictureLabel(*this), data, size, m_decompressed)) return false;
+    file = m_decompressed.data();
+    size = uint32_t(m_decompressed.size() - 1);
+  }
+  bool ok = false;
+  if (size < 8 || std::memcmp(file, "BAM ", 4) != 0)
+    ok = Refuse("not an animation file (signature is not \"BAM \")");
+  else if (std::memcmp(file + 4, "V2  ", 4) == 0)
+    ok = ParseV2(file, size);
+  else if (std::memcmp(file + 4, "V1  ", 4) == 0)
+    ok = ParseV1(file, size);
+  else
+    ok = Refuse("unknown animation version");
+  if (!ok) {
+    Clear();
+    return false;
+  }
+  m_file = file;
+  m_fileSize = size;
+  return true;
+}
+
+bool CBamResource::ParseV1(const uint8_t* file, uint32_t size) {
+  ByteReader r(file, size);
+  CBamHeaderV1& h = m_headerV1;
+  r.skip(8);
+  r.u16le(h.frameCount);
+  r.u8(h.cycleCount);
+  r.u8(h.rleIndex);
+  r.u32le(h.framesOffset);
+  r.u32le(h.paletteOffset);
+  r.u32le(h.lookupOffset);
+  if (!r.ok()) return Refuse("header is cut short");
+  size_t tables = size_t(h.frameCount) * kBamFrameEntrySize + size_t(h.cycleCount) * kBamCycleEntrySize;
+  if (!RangeInside(h.framesOffset, tables, size)) return Refuse("frame and cycle entries run past the end");
+  if (!RangeInside(h.paletteOffset, kBamPaletteSize, size)) return Refuse("palette runs past the end");
+
+  ByteReader t = r.sub(h.framesOffset, tables);
+  m_frames.resize(h.frameCount);
+  for (CBamFrameEntry& f : m_frames) {
+    t.u16le(f.width);
+    t.u16le(f.height);
+    t.i16le(f.centerX);
+    t.i16le(f.centerY);
+    t.u32le(f.dataOffset);
+    uint32_t offset = f.dataOffset & 0x7FFFFFFF;
+    size_t pixels = size_t(f.width) * f.height;
+    bool plain = (f.dataOffset & 0x80000000u) != 0;
+    // A run-length frame's length is known only by decoding it, which the
+    // decoder bounds; its start must still lie inside the file.
+    if (plain ? !RangeInside(offset, pixels, size) : (pixels ? offset >= size : offset > size))
+      return Refuse("a frame's pixels lie outside the file");
+  }
+  size_t lookupNeeded = 0;
+  m_cycles.resize(h.cycleCount);
+  for (CBamCycleEntry& c : m_cycles) {
+    t.u16le(c.frameCount);
+    t.u16le(c.firstIndex);
+    if (c.firstIndex != 0xFFFF && c.frameCount) lookupNeeded = std::max(lookupNeeded, size_t(c.firstIndex) + c.frameCount);
+  }
+  if (!t.ok()) return Refuse("frame and cycle entries run past the end");
+  if (!RangeInside(h.lookupOffset, lookupNeeded * 2, size)) return Refuse("frame lookup table runs past the end");
+  ByteReader l = r.sub(h.lookupOffset, lookupNeeded * 2);
+  m_lookup.resize(lookupNeeded);
+  for (uint16_t& k : m_lookup) l.u16le(k);
+  m_palette = file + h.paletteOffset;
+  m_version2 = false;
+  return l.ok();
+}
+
+bool CBamResource::ParseV2(const uint8_t* file, uint32_t size) {
+  ByteReader r(file, size);
+  CBamHeaderV2& h = m_headerV2;
+  r.skip(8);
+  r.u32le(h.frameCount);
+  r.u32le(h.cycleCount);
+  r.u32le(h.blockCount);
+  r.u32le(h.framesOffset);
+  r.u32le(h.cyclesOffset);
+  r.u32le(h.blocksOffset);
+  if (!r.ok()) return Refuse("header is cut short");
+  size_t frameBytes = 0, cycleBytes = 0;
+  if (!CheckedMul(h.frameCount, kBamFrameEntrySize, frameBytes) || !RangeInside(h.framesOffset, frameBytes, size))
+    return Refuse("frame entries run past the end");
+  if (!CheckedMul(h.cycleCount, kBamCycleEntrySize, cycleBytes) || !RangeInside(h.cyclesOffset, cycleBytes, size))
+    return Refuse("cycle entries run past the end");
+  if (!vortan::ReadDataBlocks(file, size, h.blocksOffset, h.blockCount, m_blocks))
+    return Refuse("data blocks run past the end");
+  ByteReader f = r.sub(h.framesOffset, frameBytes);
+  m_frames.resize(h.frameCount);
+  for (CBamFrameEntry& e : m_frames) {
+    f.u16le(e.width);
+    f.u16le(e.height);
+    f.i16le(e.centerX);
+    f.i16le(e.centerY);
+    f.u16le(e.firstBlock);
+    f.u16le(e.blockCount);
+    if (uint32_t(e.firstBlock) + e.blockCount > h.blockCount) return Refuse("a frame names data blocks beyond the table");
+  }
+  ByteReader c = r.sub(h.cyclesOffset, cycleBytes);
+  m_cycles.resize(h.cycleCount);
+  for (CBamCycleEntry& e : m_cycles) {
+    c.u16le(e.frameCount);
+    c.u16le(e.firstIndex);
+  }
+  m_version2 = true;
+  return f.ok() && c.ok();
+}
+
+const CBamFrameEntry* CBamResource::GetFrameEntry(uint16_t cycle, uint16_t index) const {
+  if (!m_parsed) return nullptr;
+  // Cycle and index are checked against the tables: an animation asking for
+  // a frame past its cycle would otherwise read whatever follows the table.
+  if (cycle >= m_cycles.size()) return nullptr;
+  const CBamCycleEntry& c = m_cycles[cycle];
+  if (index >= c.frameCount) return nullptr;
+  if (m_version2) {
+    size_t k = size_t(c.firstIndex) + index;
+    return (m_headerV2.frameCount && m_headerV2.cycleCount && k < m_frames.size()) ? &m_frames[k] : nullptr;
+  }
+  if (c.firstIndex == 0xFFFF) return nullptr;
+  size_t slot = size_t(c.firstIndex) + index;
+  if (slot >= m_lookup.size()) return nullptr;
+  uint16_t k = m_lookup[slot];
+  if (k == 0xFFFF || k >= m_frames.size()) return nullptr;
+  return &m_frames[k];
+}
+
+const uint8_t* CBamResource::GetFrameData(const CBamFrameEntry* entry) const {
+  if (!m_parsed || !entry || m_version2) return nullptr;
+  return m_file + (entry->dataOffset & 0x7FFFFFFF);
+}
+
+bool CBamResource::IsFrameCompressed(const CBamFrameEntry* entry) const {
+  return entry && (entry->dataOffset & 0x80000000u) == 0;
+}
+
+bool CBamResource::DecodeFrame(const CBamFrameEntry* entry, std::vector<uint8_t>& out) const {
+  out.clear();
+  const uint8_t* p = GetFrameData(entry);
+  if (!p) return false;
+  size_t pixels = size_t(entry->width) * entry->height;
+  size_t available = m_fileSize - (entry->dataOffset & 0x7FFFFFFF);
+  out.resize(pixels);
+  if (!IsFrameCompressed(entry)) {
+    if (pixels) std::memcpy(out.data(), p, pixels);  // Parse checked that it fits
+    return true;
+  }
+  if (!vortan::DecodeRleFrame(p, available, m_headerV1.rleIndex, out.data(), pixels)) {
+    vortan::LogError("%s: a run-length frame ends before its %ux%u pixels\n", vortan::PictureLabel(*this).c_str(),
+                     entry->width, entry->height);
+    out.clear();
+    return false;
+  }
+  return true;
+}
