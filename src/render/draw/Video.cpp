@@ -78,8 +78,11 @@ bool CVideo::CreateMainWindow() {
   bool maximized = GetOptionInt("Window", "Maximized", 0) == 1;
   int32_t x = GetOptionInt("Window", "x", kCentredPosition);
   int32_t y = GetOptionInt("Window", "y", kCentredPosition);
-  int32_t w = GetOptionInt("Window", "w", 1024);
-  int32_t h = GetOptionInt("Window", "h", 768);
+  // A window never sized by the user opens at the "Graphics" size (itself
+  // 1024 x 768 by default), so "--set Graphics Width 800" gives an 800-wide
+  // window on a first run.
+  int32_t w = GetOptionInt("Window", "w", m_nWidth > 0 ? m_nWidth : 1024);
+  int32_t h = GetOptionInt("Window", "h", m_nHeight > 0 ? m_nHeight : 768);
   // A zero or negative size from a damaged options file would fail the
   // window; the default size is what the user would get without it.
   if (w <= 0 || h <= 0) {

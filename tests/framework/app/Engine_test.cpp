@@ -52,6 +52,16 @@ TEST(TimedObjects, EveryTickAndAutoRemove) {
   EXPECT_EQ(screen.m_timedObjects.size(), 1u);
 }
 
+TEST(TimedObjects, ZeroPeriodFiresEachTickWithoutDividing) {
+  CVortanEngine screen;
+  CountingTimer timer;  // period 0
+  screen.AddTimedObject(&timer);
+  screen.TickTimers();
+  screen.TickTimers();
+  EXPECT_EQ(timer.fired.size(), 2u);
+  EXPECT_EQ(timer.m_nAccumulator, 0);
+}
+
 // The links to the application's cursor, game and world screen, set for one
 // test and cleared after it.
 class ScreenBaseTest : public ProcessTest {

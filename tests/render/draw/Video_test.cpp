@@ -23,6 +23,7 @@ namespace {
 class TestKestra : public CKestra {
  public:
   TestKestra() : CKestra(0, nullptr) {}
+  TestKestra(int argc, const char* const* argv) : CKestra(argc, argv) {}
   bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
   bool ConfirmQuit() override { return false; }
 };
@@ -97,6 +98,27 @@ TEST_F(VideoTest, WindowOpensAtTheOptionsSizeWithItsFlagsAndTitle) {
   EXPECT_EQ(std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : ""), kestra->GetVersionString());
   lua_pop(L, 1);
   EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(VideoTest, WindowTakesTheGraphicsSizeUntilTheUserSizedIt) {
+  const char* argv[] = {"vortan", "--SET", "Graphics", "Width", "800"};
+  kestra.reset();
+  kestra = std::make_unique<TestKestra>(5, argv);
+  CVideo& video = OpenWindow();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(video.m_pWindow, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 768);
+}
+
+TEST_F(VideoTest, UnusableWindowSizeFallsBackToTheDefault) {
+  SetOptionString("Window", "w", "0");
+  SetOptionString("Window", "h", "-5");
+  CVideo& video = OpenWindow();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(video.m_pWindow, &w, &h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
 }
 
 TEST_F(VideoTest, PositionOffTheDisplayIsCentred) {
