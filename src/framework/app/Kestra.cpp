@@ -11,6 +11,7 @@
 #include "audio/SoundMixer.h"
 #include "framework/app/Engine.h"
 #include "framework/app/KeyBindings.h"
+#include "framework/app/MessageBox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/detail/KestraVideo.h"
@@ -171,7 +172,10 @@ void CKestra::InitInputState() {
 
 void CKestra::MainLoop() {
   ParseCommandLine();
-  if (Initialize() == 0) ShutDown(__LINE__, __FILE__, "Initialize failed: no window or renderer");
+  if (Initialize() == 0) {
+    vortan::ShowMessageBox("Fatal Error", "Unable to open the window or the renderer.");
+    ShutDown(__LINE__, __FILE__, "Initialize failed: no window or renderer");
+  }
   LoadOptions();
   StartRunning();
   for (;;) MainLoopIteration();

@@ -245,6 +245,7 @@ TEST_F(KestraTest, SoundSuspensionRemembersSongAndListener) {
 }
 
 TEST_F(KestraTest, ShutDownExitsZeroNormallyAndNonZeroOnAFailedCheck) {
+  const std::string oldStyle = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -266,7 +267,8 @@ TEST_F(KestraTest, ShutDownExitsZeroNormallyAndNonZeroOnAFailedCheck) {
         TestKestra k;
         k.MainLoop();
       },
-      ::testing::ExitedWithCode(1), "Initialize failed");
+      ::testing::ExitedWithCode(1), "Fatal Error: Unable to open the window(.|\n)*Initialize failed");
+  GTEST_FLAG_SET(death_test_style, oldStyle);
 }
 
 }  // namespace
