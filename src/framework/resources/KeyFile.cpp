@@ -10,6 +10,7 @@
 
 #include "framework/core/AddOnCatalogueSeam.h"
 #include "framework/core/ByteReader.h"
+#include "framework/core/Containers.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
 #include "framework/resources/CResource.h"
@@ -26,6 +27,15 @@ constexpr uint32_t kBifHeaderSize = 20;
 constexpr uint32_t kBifFileEntrySize = 16;
 constexpr uint32_t kBifTileEntrySize = 20;
 constexpr uint32_t kMaxBifs = 1u << 12;  // what a locator can address
+// Field by field: signature and version, two counts, two offsets; file
+// length, name offset, name length, flags; name, type, locator; and the BIF's
+// header, file entries and tile-set entries.
+static_assert(kKeyHeaderSize == 8 + 4 * 4);
+static_assert(kKeyBifEntrySize == 4 + 4 + 2 + 2);
+static_assert(kKeyResEntrySize == 8 + 2 + 4);
+static_assert(kBifHeaderSize == 8 + 4 + 4 + 4);
+static_assert(kBifFileEntrySize == 4 + 4 + 4 + 2 + 2);
+static_assert(kBifTileEntrySize == 4 + 4 + 4 + 4 + 2 + 2);
 
 struct BifRecord {
   const char* name = "";
@@ -432,6 +442,14 @@ void dimmForEachResource(int32_t type, const std::function<void(CResource*)>& vi
     return;
   }
   for (auto it = LowerBound(type, ""); it != t.end() && (*it)->m_type == type; ++it) visit(*it);
+}
+
+CStringList* dimmListResources(int32_t type, bool (*filter)(const char* name)) {
+  CStringList* list = new CStringList(10);
+  dimmForEachResource(type < 0 ? 0 : type, [&](CResource* r) {
+    if (!filter || filter(r->m_name)) list->AddTail(CString(r->m_name));
+  });
+  return list;
 }
 
 int32_t dimmGetBifCount() { return int32_t(State().bifs.size()); }

@@ -51,8 +51,7 @@ CResource* dimmGetResourceAt(int32_t index);
 void dimmForEachResource(int32_t type, const std::function<void(CResource*)>& visit);
 // The names of all registered resources of `type` in table order, those for
 // which `filter` answers true when it is given. The caller owns the list.
-// (Declared here, built on the container library's CStringList.)
-// CStringList* dimmListResources(int32_t type, bool (*filter)(const char*));
+CStringList* dimmListResources(int32_t type, bool (*filter)(const char* name));
 
 int32_t dimmGetBifCount();
 // The BIF's interned name as stored in its key, or null.

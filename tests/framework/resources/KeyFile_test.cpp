@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/core/AddOnCatalogueSeam.h"
+#include "framework/core/Containers.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/ResourceTypes.h"
@@ -225,6 +227,13 @@ TEST(KeyFile, TableOrderAndLookups) {
     ++sounds;
   });
   EXPECT_EQ(sounds, 2);
+
+  std::unique_ptr<CStringList> all(dimmListResources(4, nullptr));
+  ASSERT_EQ(all->GetCount(), 2);
+  EXPECT_STREQ(all->GetHead(), "apple");
+  std::unique_ptr<CStringList> some(dimmListResources(4, [](const char* n) { return n[0] == 'M'; }));
+  ASSERT_EQ(some->GetCount(), 1);
+  EXPECT_STREQ(some->GetHead(), "MIDDLE12");
 }
 
 TEST(KeyFile, AppendedKeyRedirectsAndOffsetsItsArchives) {
