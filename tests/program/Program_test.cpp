@@ -28,6 +28,40 @@ const char kPrintIni[] =
     "  end\n"
     "end\n";
 
+// Geometry of the top-level window with that title, through xwininfo; all
+// -1 when there is no such window.
+struct WindowGeometry {
+  int x = -1, y = -1, width = -1, height = -1;
+};
+WindowGeometry FindWindow(const std::string& title) {
+  WindowGeometry g;
+  std::string command = "xwininfo -name '" + title + "' 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return g;
+  char line[256];
+  while (fgets(line, sizeof line, p) != nullptr) {
+    sscanf(line, " Absolute upper-left X: %d", &g.x);
+    sscanf(line, " Absolute upper-left Y: %d", &g.y);
+    sscanf(line, " Width: %d", &g.width);
+    sscanf(line, " Height: %d", &g.height);
+  }
+  pclose(p);
+  return g;
+}
+
+WindowGeometry FindRootSize() {
+  WindowGeometry g;
+  FILE* p = popen("xwininfo -root 2>/dev/null", "r");
+  if (p == nullptr) return g;
+  char line[256];
+  while (fgets(line, sizeof line, p) != nullptr) {
+    sscanf(line, " Width: %d", &g.width);
+    sscanf(line, " Height: %d", &g.height);
+  }
+  pclose(p);
+  return g;
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -162,6 +196,27 @@ TEST_F(ProgramTest, FailingTickFunctionIsLoggedAndTheProgramGoesOn) {
   EXPECT_TRUE(run.WaitForLog("LPRINT: alive")) << run.log();
   EXPECT_NE(run.log().find("CUCUMBER: "), std::string::npos);
   EXPECT_NE(run.log().find("tick failed"), std::string::npos);
+  run.Signal(SIGKILL);
+  run.Wait();
+}
+
+// The window takes its size from the "Window" options, and a saved position
+// outside the display (a monitor no longer there) is replaced by a centred one.
+TEST_F(ProgramTest, WindowOpensAtTheOptionsSizeCentredWhenOutside) {
+  Install({"--name", "Win", "--user-folder", Documents() + "/Win", "--option", "Window/Full Screen/0", "--option",
+           "Window/w/800", "--option", "Window/h/600", "--option", "Window/x/5000", "--option", "Window/y/5000",
+           "--option", "Program Options/Cucumber/1", "--cucumber",
+           "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('drawn') end end\n"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options()));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();
+  WindowGeometry g = FindWindow("Win - v1.0.0.0");
+  EXPECT_EQ(g.width, 800) << run.log();
+  EXPECT_EQ(g.height, 600);
+  // Centred on the display of the run (xvfb-run's screen, whatever its size).
+  WindowGeometry root = FindRootSize();
+  EXPECT_EQ(g.x, (root.width - 800) / 2);
+  EXPECT_EQ(g.y, (root.height - 600) / 2);
   run.Signal(SIGKILL);
   run.Wait();
 }
