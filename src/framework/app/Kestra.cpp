@@ -20,6 +20,7 @@
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "framework/core/Version.h"
+#include "framework/resources/ResourceTypes.h"
 #include "net/MultiplayerSession.h"
 
 CKestra* g_pKestra = nullptr;
@@ -382,10 +383,7 @@ void CKestra::ShutDown(int32_t line, const char* file, const char* text) {
   vortan::ExitProgram(code);
 }
 
-CResource* CKestra::CreateResObject(int32_t) {
-  // The resource classes arrive with the resource objects' subsystem.
-  return nullptr;
-}
+CResource* CKestra::CreateResObject(int32_t resourceType) { return dimmCreateBaseResObject(resourceType); }
 
 CString CKestra::GetShortGameName() { return CString(); }
 
