@@ -266,10 +266,7 @@ bool HandleEvent(CKestra& k, SDL_Event& e) {
       k.ReleaseAllEngines();
       return true;
     case SDL_DROPFILE:
-      if (e.drop.file) {
-        k.ImportDroppedFile(e.drop.file);
-        SDL_free(e.drop.file);
-      }
+      if (e.drop.file) k.ImportDroppedFile(e.drop.file);
       return true;
     case SDL_RENDER_DEVICE_RESET:
       // The textures and decoders of resident pictures, movies and fonts
@@ -361,7 +358,10 @@ bool HandleEvent(CKestra& k, SDL_Event& e) {
 void CKestra::ProcessFrame() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (!HandleEvent(*this, e)) return;
+    bool goOn = HandleEvent(*this, e);
+    // SDL hands the dropped text to us, whoever took the event.
+    if ((e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) && e.drop.file) SDL_free(e.drop.file);
+    if (!goOn) return;
   }
 }
 

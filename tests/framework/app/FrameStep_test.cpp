@@ -218,6 +218,23 @@ TEST_F(FrameStepTest, WheelMoveTextAndQuit) {
   EXPECT_EQ(kestra->confirmQuitCalls, 1);
 }
 
+TEST_F(FrameStepTest, DroppedFilesGoToTheImportAndAreFreedEvenWhenAMenuTakesThem) {
+  LogCapture log;
+  RecordingMenus menus(&journal);
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_DROPFILE;
+  e.drop.file = SDL_strdup("/tmp/a.zip");
+  Push(e);
+  Step();
+  EXPECT_TRUE(log.Has("/tmp/a.zip")) << log.All();
+  menus.takeType = SDL_DROPFILE;
+  e.drop.file = SDL_strdup("/tmp/b.zip");  // freed by the frame step: no leak
+  Push(e);
+  Step();
+  EXPECT_FALSE(log.Has("/tmp/b.zip"));
+}
+
 // The touch events a gesture layer posts: floats at bytes 24 and 28.
 TEST_F(FrameStepTest, TouchGestures) {
   auto gesture = [&](uint32_t type, float a, float b) {
