@@ -92,7 +92,9 @@ TEST_F(InstallTest, EngineSettingsTakeOnlyValuesOfTheRightType) {
     EXPECT_STREQ(ApplicationName(), c.name) << c.text;
     EXPECT_EQ(EngineMode(), c.mode) << c.text;
     EXPECT_EQ(StandaloneFlag(), c.standalone) << c.text;
-    if (!c.ok) EXPECT_TRUE(log.Has("Unable to initialize engine settings"));
+    if (!c.ok) {
+      EXPECT_TRUE(log.Has("Unable to initialize engine settings"));
+    }
     EXPECT_EQ(lua_gettop(LuaState()), 0);
   }
 }
