@@ -106,10 +106,8 @@ struct KeyInstallation {
     setenv("XDG_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
     vortan::ClearPathCache();
   }
-  ~KeyInstallation() {
-    dimmShutdownResources();
-    fs::remove_all(root);
-  }
+  // The tables are left to their own tear-down at exit; only the files go.
+  ~KeyInstallation() { fs::remove_all(root); }
   void Start() {
     dimmShutdownResources();
     dimmInitialize();
@@ -128,6 +126,7 @@ void BM_StartWithKey(benchmark::State& state) {
   KeyInstallation& inst = Installation();
   for (auto _ : state) inst.Start();
   state.SetItemsProcessed(state.iterations() * kEntries);
+  dimmShutdownResources();
 }
 BENCHMARK(BM_StartWithKey)->Unit(benchmark::kMillisecond);
 
@@ -146,6 +145,7 @@ void BM_ReadBifResourcesThroughSources(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kReads);
+  dimmShutdownResources();
 }
 BENCHMARK(BM_ReadBifResourcesThroughSources)->Unit(benchmark::kMillisecond);
 
@@ -172,6 +172,7 @@ void BM_PreadSameBytes(benchmark::State& state) {
   }
   for (auto& [path, fd] : fds) close(fd);
   state.SetItemsProcessed(state.iterations() * kReads);
+  dimmShutdownResources();
 }
 BENCHMARK(BM_PreadSameBytes)->Unit(benchmark::kMillisecond);
 
@@ -184,6 +185,7 @@ void BM_FindResource(benchmark::State& state) {
     for (const CResRef& n : names) benchmark::DoNotOptimize(dimmFindResource(n, kTot, false));
   }
   state.SetItemsProcessed(state.iterations() * kReads);
+  dimmShutdownResources();
 }
 BENCHMARK(BM_FindResource);
 
@@ -202,6 +204,7 @@ void BM_UnorderedMapFind(benchmark::State& state) {
     for (const std::string& k : keys) benchmark::DoNotOptimize(map.find(k));
   }
   state.SetItemsProcessed(state.iterations() * kReads);
+  dimmShutdownResources();
 }
 BENCHMARK(BM_UnorderedMapFind);
 

@@ -51,10 +51,8 @@ struct ZipInstallation {
     setenv("XDG_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
     vortan::ClearPathCache();
   }
-  ~ZipInstallation() {
-    dimmShutdownResources();
-    fs::remove_all(root);
-  }
+  // The tables are left to their own tear-down at exit; only the files go.
+  ~ZipInstallation() { fs::remove_all(root); }
   void Start() {
     dimmShutdownResources();
     dimmInitialize();
@@ -72,6 +70,7 @@ void BM_MountAndScanZip(benchmark::State& state) {
   ZipInstallation& inst = Installation();
   for (auto _ : state) inst.Start();
   state.SetItemsProcessed(state.iterations() * kEntries);
+  dimmShutdownResources();
 }
 BENCHMARK(BM_MountAndScanZip)->Unit(benchmark::kMillisecond);
 
@@ -86,6 +85,7 @@ void BM_ReadZipFileWhole(benchmark::State& state) {
     benchmark::DoNotOptimize(n);
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
+  dimmShutdownResources();
 }
 BENCHMARK(BM_ReadZipFileWhole)->Unit(benchmark::kMillisecond);
 
@@ -109,6 +109,7 @@ void BM_ReadEntriesThroughSources(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
   state.SetBytesProcessed(state.iterations() * kEntries * int64_t(kEntrySize));
+  dimmShutdownResources();
 }
 BENCHMARK(BM_ReadEntriesThroughSources)->Unit(benchmark::kMillisecond);
 
@@ -129,6 +130,7 @@ void BM_PreadSameRanges(benchmark::State& state) {
   close(fd);
   state.SetItemsProcessed(state.iterations() * kEntries);
   state.SetBytesProcessed(state.iterations() * kEntries * int64_t(kEntrySize));
+  dimmShutdownResources();
 }
 BENCHMARK(BM_PreadSameRanges)->Unit(benchmark::kMillisecond);
 

@@ -37,9 +37,11 @@ struct SourcesState {
   int32_t saveSlot = -1;
 };
 
+// Never destroyed: the tables outlive every static object that may still
+// tear the resource manager down at exit.
 SourcesState& State() {
-  static SourcesState s;
-  return s;
+  static SourcesState* s = new SourcesState;
+  return *s;
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {

@@ -1,7 +1,10 @@
 // Zip archives through minizip: mounting with the entry table, look-ups, unpacking and packing.
 #include "framework/resources/ResourceZip.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "framework/core/Log.h"
+#include "framework/core/Paths.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/detail/ResourceBridge_local.h"
 
@@ -41,9 +45,11 @@ struct ZipState {
   std::string title;
 };
 
+// Never destroyed: the tables outlive every static object that may still
+// tear the resource manager down at exit.
 ZipState& State() {
-  static ZipState s;
-  return s;
+  static ZipState* s = new ZipState;
+  return *s;
 }
 
 const char* Intern(std::string_view text) {
@@ -176,6 +182,65 @@ bool SafeRelativeName(const std::string& name) {
   return true;
 }
 
+// The zip reader works over the archive file mapped whole: its many small
+// seeks and reads of directory entries and local headers then cost no system
+// call each.
+struct MappedZip {
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+  uint64_t pos = 0;
+
+  bool Map(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        data = static_cast<const uint8_t*>(p);
+        size = uint64_t(st.st_size);
+      }
+    }
+    ::close(fd);
+    return data != nullptr;
+  }
+  ~MappedZip() {
+    if (data) ::munmap(const_cast<uint8_t*>(data), size_t(size));
+  }
+};
+
+voidpf ZCALLBACK MzOpen(voidpf opaque, const void*, int mode) {
+  auto* z = static_cast<MappedZip*>(opaque);
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !z->data) return nullptr;
+  z->pos = 0;
+  return z;
+}
+uLong ZCALLBACK MzRead(voidpf, voidpf stream, void* buf, uLong size) {
+  auto* z = static_cast<MappedZip*>(stream);
+  uint64_t n = z->pos < z->size ? std::min<uint64_t>(size, z->size - z->pos) : 0;
+  if (n) std::memcpy(buf, z->data + z->pos, size_t(n));
+  z->pos += n;
+  return uLong(n);
+}
+uLong ZCALLBACK MzWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T ZCALLBACK MzTell(voidpf, voidpf stream) { return static_cast<MappedZip*>(stream)->pos; }
+long ZCALLBACK MzSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* z = static_cast<MappedZip*>(stream);
+  uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? z->pos : z->size;
+  if (offset > z->size || base > z->size - offset) return -1;
+  z->pos = base + offset;
+  return 0;
+}
+int ZCALLBACK MzClose(voidpf, voidpf) { return 0; }
+int ZCALLBACK MzError(voidpf, voidpf) { return 0; }
+
+// Opens the zip reader over `mapped`, which must outlive it.
+unzFile OpenMappedZip(const std::string& path, MappedZip& mapped) {
+  if (!mapped.Map(path.c_str())) return nullptr;
+  zlib_filefunc64_def funcs{MzOpen, MzRead, MzWrite, MzTell, MzSeek, MzClose, MzError, &mapped};
+  return unzOpen2_64(path.c_str(), &funcs);
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -198,8 +263,9 @@ void dimmMountArchive(const char* path, const char* fileName, bool setTitle) {
     std::string_view f(fileName);
     s.title = std::string(f.substr(0, f.find('.')));
   }
-  std::string resolved = dimmResolvePath(path);
-  unzFile zip = unzOpen64(resolved.c_str());
+  std::string resolved = vortan::ResolvePath(dimmResolvePath(path));
+  MappedZip mapped;
+  unzFile zip = OpenMappedZip(resolved, mapped);
   if (!zip) return;
   std::vector<CArchiveEntry> found;
   int32_t index = int32_t(s.archives.size());
@@ -355,8 +421,9 @@ uint8_t* dimmReadArchiveEntry(int32_t index, uint32_t& size) {
 
 bool dimmUnzipToFolder(const char* zipPath, const char* targetFolder) {
   if (!zipPath || !targetFolder) return false;
-  std::string resolved = dimmResolvePath(zipPath);
-  unzFile zip = unzOpen64(resolved.c_str());
+  std::string resolved = vortan::ResolvePath(dimmResolvePath(zipPath));
+  MappedZip mapped;
+  unzFile zip = OpenMappedZip(resolved, mapped);
   if (!zip) return false;
   std::string target = dimmResolvePath(targetFolder);
   vortan::CreateDirectories(target.c_str());
