@@ -122,8 +122,9 @@ bool CWavResource::ParseWavc(const uint8_t* data) {
   m_format.nChannels = channels;
   m_format.nSamplesPerSec = rate;
   m_format.wBitsPerSample = bits;
-  m_format.nBlockAlign = uint16_t(bits * channels / 8);
-  m_format.nAvgBytesPerSec = uint32_t(m_format.nBlockAlign) * rate;
+  // Header fields are 16 bits each; their products are taken unsigned.
+  m_format.nBlockAlign = uint16_t(uint32_t(bits) * channels / 8);
+  m_format.nAvgBytesPerSec = uint32_t(m_format.nBlockAlign) * uint32_t(rate);
   m_format.cbSize = 0;
   m_pSamples = data + offset;
   m_nStoredSize = compressed;
