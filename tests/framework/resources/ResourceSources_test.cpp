@@ -217,6 +217,7 @@ TEST(ResourceSources, ArchiveEntryBeatsLooseFileAndLongTitlesCutTo8) {
   Installation inst({}, false);
   WriteFile(inst.dir / "install/override/SAME.tot", BytesOf("loose"));
   WriteFile(inst.dir / "install/override/LONGTITLE9.tot", BytesOf("long loose"));
+  WriteFile(inst.dir / "install/override/ONLYLOOSE1.tot", BytesOf("only loose"));
   ASSERT_EQ(RunFixtureGen({"zip", inst.dir / "install/a.zip", "assets/override/same.tot=archived",
                            "override/longtitle2.tot=long archived", "scripts/x.tot=script"}),
             0);
@@ -231,6 +232,7 @@ TEST(ResourceSources, ArchiveEntryBeatsLooseFileAndLongTitlesCutTo8) {
   // Both titles register as LONGTITL: the archive entry (scanned last in its
   // folder) wins and reads; a loose file alone could not be read back.
   EXPECT_EQ(Text(Find("LONGTITL")), "long archived");
+  EXPECT_EQ(Text(Find("ONLYLOOS")), "<no data>");
   EXPECT_EQ(Text(Find("X")), "script");
 }
 
