@@ -2,6 +2,7 @@
 #include "scripting/ScriptApi.h"
 
 #include <lua.hpp>
+#include <unordered_set>
 
 #include "framework/core/Log.h"
 
@@ -19,6 +20,20 @@ struct IniFileHandle {
   FILE* file;
 };
 
+// The handles that are open now. The metatable alone does not prove a
+// handle: the debug library can put it on any other userdata, so a handle is
+// only honoured while its own address is registered here.
+std::unordered_set<const void*>& OpenHandles() {
+  static std::unordered_set<const void*> handles;
+  return handles;
+}
+
+template <typename T>
+T* CheckedHandle(lua_State* L, int index, const char* type) {
+  void* p = luaL_testudata(L, index, type);
+  return p != nullptr && OpenHandles().count(p) != 0 ? static_cast<T*>(p) : nullptr;
+}
+
 // A full userdata of one of our handle types, with its own metatable so a
 // script cannot forge one.
 template <typename T>
@@ -29,6 +44,7 @@ T* NewHandle(lua_State* L, const char* type) {
   lua_pushboolean(L, 0);
   lua_setfield(L, -2, "__metatable");
   lua_setmetatable(L, -2);
+  OpenHandles().insert(handle);
   return handle;
 }
 
@@ -43,7 +59,7 @@ int SetOverlay(lua_State* L) {
 }  // namespace
 
 int Kestra_GetSectionCallback(lua_State* L) {
-  auto* handle = static_cast<SectionHandle*>(luaL_testudata(L, 1, kSectionHandle));
+  auto* handle = CheckedHandle<SectionHandle>(L, 1, kSectionHandle);
   if (handle == nullptr || handle->callback == nullptr) {
     return luaL_error(L, "Kestra_GetSectionCallback: argument 1 is not an open section handle");
   }
@@ -55,7 +71,7 @@ int Kestra_GetSectionCallback(lua_State* L) {
 }
 
 int Meridian_WriteINILine(lua_State* L) {
-  auto* handle = static_cast<IniFileHandle*>(luaL_testudata(L, 1, kIniFileHandle));
+  auto* handle = CheckedHandle<IniFileHandle>(L, 1, kIniFileHandle);
   if (handle == nullptr || handle->file == nullptr) {
     return luaL_error(L, "Meridian_WriteINILine: argument 1 is not an open options file");
   }
@@ -87,16 +103,20 @@ void PushSectionCallback(lua_State* L, SectionCallback callback, void* context) 
 }
 
 void CloseSectionCallback(lua_State* L, int index) {
-  if (auto* handle = static_cast<SectionHandle*>(luaL_testudata(L, index, kSectionHandle))) {
+  if (auto* handle = CheckedHandle<SectionHandle>(L, index, kSectionHandle)) {
     handle->callback = nullptr;
     handle->context = nullptr;
+    OpenHandles().erase(handle);
   }
 }
 
 void PushIniFile(lua_State* L, FILE* file) { NewHandle<IniFileHandle>(L, kIniFileHandle)->file = file; }
 
 void CloseIniFile(lua_State* L, int index) {
-  if (auto* handle = static_cast<IniFileHandle*>(luaL_testudata(L, index, kIniFileHandle))) handle->file = nullptr;
+  if (auto* handle = CheckedHandle<IniFileHandle>(L, index, kIniFileHandle)) {
+    handle->file = nullptr;
+    OpenHandles().erase(handle);
+  }
 }
 
 }  // namespace vortan

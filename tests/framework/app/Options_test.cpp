@@ -139,6 +139,18 @@ TEST_F(OptionsTest, SectionCallbackRefusesForgedOrStaleHandles) {
   Run("ok2 = pcall(Kestra_GetSectionCallback, kept, 'k', 'v', nil)");
   EXPECT_EQ(Eval("ok2"), "false");
   EXPECT_EQ(seen.size(), 1u);
+  // The handle's metatable moved onto another userdata (through the debug
+  // library) does not make that userdata a handle.
+  struct Forged {
+    void (*callback)(const char*, const char*, void*);
+    void* context;
+  };
+  *static_cast<Forged*>(lua_newuserdata(LuaState(), sizeof(Forged))) = Forged{Collect, &seen};
+  lua_setglobal(LuaState(), "foreign");
+  Run("debug.setmetatable(foreign, debug.getmetatable(kept));"
+      "ok3 = pcall(Kestra_GetSectionCallback, foreign, 'k', 'v', nil)");
+  EXPECT_EQ(Eval("ok3"), "false");
+  EXPECT_EQ(seen.size(), 1u);
   // A missing or failing getOptionsSection is logged; the program goes on.
   Run("getOptionsSection = function() error('broken') end");
   EnumOptionsSection("S", Collect, &seen);
