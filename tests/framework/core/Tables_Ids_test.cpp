@@ -4,6 +4,8 @@
 #include <string>
 
 #include "framework/core/CIdsList.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/ResourceManager.h"
 
 namespace {
 
@@ -73,6 +75,16 @@ TEST(TablesIds, LoadingAppends) {
   EXPECT_EQ(Name(ids.Find(2)), "B");
   ids.LoadFromResRef(CResRef("NOSUCH"), true);  // no resource: unchanged
   EXPECT_EQ(ids.GetEntries().size(), 2u);
+
+  dimmShutdownResources();
+  const char text[] = "IDS V1.0\n3 THREE\n";
+  CResource* r = dimmFindResource(CResRef("LIST"), 1008, true);
+  ASSERT_NE(r, nullptr);
+  dimmAttachData(r, reinterpret_cast<uint8_t*>(const_cast<char*>(text)), sizeof text - 1, false, true);
+  CIdsList fromResource(CResRef("list"));
+  EXPECT_EQ(Name(fromResource.Find(3)), "THREE");
+  EXPECT_FALSE(fromResource.IsIndexed());
+  dimmShutdownResources();
 }
 
 }  // namespace

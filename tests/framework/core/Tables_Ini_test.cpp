@@ -4,6 +4,8 @@
 #include <string>
 
 #include "framework/core/CIniFile.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/ResourceManager.h"
 
 namespace {
 
@@ -58,6 +60,18 @@ TEST(TablesIni, CarriageReturnsEndLinesAndSetKeyAppends) {
   ini.Clear();
   EXPECT_EQ(ini.FindSection(CString("S")), nullptr);
   EXPECT_EQ(ini.Load(CResRef("NOSUCH")), 0);
+}
+
+TEST(TablesIni, LoadsResourceBytesAsStored) {
+  dimmShutdownResources();
+  const char text[] = "[Anim]\nkey=value\n";
+  CResource* r = dimmFindResource(CResRef("ANIMINI"), 2050, true);
+  ASSERT_NE(r, nullptr);
+  dimmAttachData(r, reinterpret_cast<uint8_t*>(const_cast<char*>(text)), sizeof text - 1, false, true);
+  CIniFile ini;
+  EXPECT_EQ(ini.Load(CResRef("animini")), 1);
+  EXPECT_EQ(Value(ini, "anim", "KEY"), "value");
+  dimmShutdownResources();
 }
 
 }  // namespace

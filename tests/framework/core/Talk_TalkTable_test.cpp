@@ -103,6 +103,11 @@ TEST_F(TalkTable, LargeFileTextsSoundsTokensAndEngineStrings) {
 
   table.SetSelectedFile(1);  // the shared main file
   EXPECT_EQ(Look(table, 1).text, "Entry 1");
+
+  table.ReadOverrideStrings();
+  ASSERT_EQ(table.AddOverrideString(CString("Override")), 3000000u);
+  EXPECT_EQ(Look(table, 3000000).text, "Override");
+  EXPECT_EQ(Look(table, 3000001).text, "Invalid: 3000001");  // 3000001 & 0xFFFFFF is past the file
 }
 
 TEST_F(TalkTable, AlternateFileAndReopening) {
@@ -180,6 +185,9 @@ TEST_F(TalkTable, OverrideStringsAndTables) {
   table.RemoveOverrideString(3000001);
   EXPECT_FALSE(table.GetOverrideString(3000001, text));
 
+  // Entries that are not number = text are left out of the table, and the
+  // sizes written match what is written.
+  ASSERT_EQ(luaL_dostring(L, "OverrideStrings.name = 'x'; OverrideStrings[77] = true"), 0);
   uint32_t size = table.GetOverrideTableSize();
   // Header, two entries, "first\0replaced\0".
   ASSERT_EQ(size, 20u + 16u + 6u + 9u);
