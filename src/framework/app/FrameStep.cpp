@@ -12,6 +12,7 @@
 #include "framework/app/Startup.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
+#include "framework/resources/PvrzResource.h"
 #include "render/draw/Draw.h"
 #include "render/draw/Video.h"
 
@@ -261,8 +262,7 @@ bool HandleEvent(CKestra& k, SDL_Event& e) {
       k.ShutDown(-1, nullptr, nullptr);
       return false;
     case SDL_APP_LOWMEMORY:
-      // The texture-page cache is released by the resource objects once
-      // they exist; the screens let go of what they can.
+      ReleasePvrzTextures();
       k.ReleaseAllEngines();
       return true;
     case SDL_DROPFILE:
@@ -272,6 +272,7 @@ bool HandleEvent(CKestra& k, SDL_Event& e) {
       // The textures and decoders of resident pictures, movies and fonts
       // died with the device; they are made again on their next use.
       dimmUnloadRenderResources();
+      ReleasePvrzTextures();
       HandOverDrawableSize(k);
       return true;
     case kExitEvent:

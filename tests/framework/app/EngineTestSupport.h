@@ -120,6 +120,7 @@ class RecordingScreen : public CVortanEngine {
   void OnKeyUp(int32_t count) override { NoteKeys("keyup", count); }
   void OnTextInput(const char* text) override { Note(std::string("text ") + text); }
   void OnWindowExposed() override { Note("exposed"); }
+  void ReleaseResources() override { Note("release"); }
   void OnPortraitNotice(int32_t a, int32_t b, int32_t c) override {
     Note("portrait " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
   }

@@ -213,8 +213,12 @@ TEST_F(FrameStepTest, WheelMoveTextAndQuit) {
   SDL_zero(e);
   e.type = SDL_QUIT;
   Push(e);
+  kestra->RegisterEngine(screen.get());
+  e.type = SDL_APP_LOWMEMORY;  // every registered screen lets go of what it can
+  Push(e);
   Step();
-  EXPECT_EQ(journal, std::vector<std::string>({"wheel 0 1 3 0", "wheel 1 1 3 0", "move 5,6", "text \xc3\xa9"}));
+  EXPECT_EQ(journal, std::vector<std::string>({"wheel 0 1 3 0", "wheel 1 1 3 0", "move 5,6", "text \xc3\xa9",
+                                               "release"}));
   EXPECT_EQ(kestra->confirmQuitCalls, 1);
 }
 
