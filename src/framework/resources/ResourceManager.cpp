@@ -114,6 +114,8 @@ void DiscoverLanguages(vortan::ResourceServices& svc) {
     std::string_view folder(e->folder);
     if (folder.substr(0, 5) != "lang/" || std::strncmp(e->name, "dialog", 6) != 0) continue;
     std::string code(folder.substr(folder.size() - 5));
+    // The code will name folders: one that could leave "lang" is not offered.
+    if (!dimmIsSafeResourceName(code.c_str())) continue;
     if (!svc.IsLanguageVisible(code)) svc.SetLanguageVisible(code);
   }
 }
@@ -122,7 +124,7 @@ void ChooseLanguage(vortan::ResourceServices& svc) {
   char locale[16];
   GetLocaleName(locale, sizeof locale);
   std::string code = svc.GetOption("Language", "Text").value_or(locale).substr(0, 15);
-  if (!svc.IsLanguageVisible(code)) code = "en_US";
+  if (!dimmIsSafeResourceName(code.c_str()) || !svc.IsLanguageVisible(code)) code = "en_US";
   vortan::SetLanguageCode(code.c_str());
   svc.SetOption("Language", "Text", dimmGetLanguage());
 }

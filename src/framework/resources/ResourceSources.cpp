@@ -277,6 +277,11 @@ bool dimmResolveLanguagePath(const char* path, CResFileHandle& out) {
 
 void dimmSetLanguage(const char* code) {
   SourcesState& s = State();
+  // The code names folders; one from a script must not lead out of "lang".
+  if (!dimmIsSafeResourceName(code)) {
+    vortan::LogError("language code '%s' cannot name a folder, language unchanged\n", code ? code : "");
+    return;
+  }
   vortan::SetLanguageCode(code);
   for (size_t i = s.folders.size(); i-- > 0;) {
     CResourceFolder& f = s.folders[i];

@@ -55,7 +55,8 @@ bool dimmLoadLooseFile(CResource* resource, const char* path, int32_t folderInde
 bool dimmResolveLanguagePath(const char* path, CResFileHandle& out);
 
 // Switches the language folders to `code`, unloads every resident sound and
-// rescans.
+// rescans. A code that could not name a folder (separator, ':', "..") is
+// refused with a log line.
 void dimmSetLanguage(const char* code);
 
 // Writes bytes as "<folder>/<name>.<ext>" (folders created), then rescans for
@@ -69,6 +70,6 @@ bool dimmReplaceResourceFile(const char* folder, const char* name, int32_t type,
 // ignored.
 bool dimmDeleteResourceFile(const char* folder, const char* name, int32_t type);
 
-// True when a resource name (from data, a save or a peer) may form a path: not
-// empty, no '/', '\', ':' and not "." or "..".
+// True when a resource name (from data, a save or a peer) may form a path:
+// not empty, no '/', '\' or ':' and no "..".
 bool dimmIsSafeResourceName(const char* name);

@@ -364,13 +364,16 @@ TEST(ResourceStartup, LanguagesFoldersAndSwitch) {
   WriteFile(d + "/install/lang/es_ES/readme.txt", BytesOf("no talk table"));
   WriteFile(d + "/install/lang/de_DE/sounds/HELLO.wav", BytesOf("hallo"));
   WriteFile(d + "/install/lang/en_US/sounds/HELLO.wav", BytesOf("hello"));
-  ASSERT_EQ(RunFixtureGen({"zip", d + "/install/l.zip", "lang/it_IT/dialog.tlk=t", "lang/pt_BR/other.tlk=o"}), 0);
+  ASSERT_EQ(RunFixtureGen({"zip", d + "/install/l.zip", "lang/it_IT/dialog.tlk=t", "lang/pt_BR/other.tlk=o",
+                           "lang/aa/../../dialog.tlk=escape"}),
+            0);
   inst.services.SetOption("Language", "Text", "nl_NL");  // not installed: falls back
   ASSERT_TRUE(dimmInitialize());
   EXPECT_TRUE(inst.services.IsLanguageVisible("de_DE"));
   EXPECT_TRUE(inst.services.IsLanguageVisible("it_IT"));
   EXPECT_FALSE(inst.services.IsLanguageVisible("es_ES"));
   EXPECT_FALSE(inst.services.IsLanguageVisible("pt_BR"));
+  EXPECT_FALSE(inst.services.IsLanguageVisible("../.."));
   EXPECT_STREQ(dimmGetLanguage(), "en_US");
   EXPECT_EQ(inst.services.GetOption("Language", "Text"), "en_US");
   // Without another language there are no ids 1, 4, 6 and 11, and switching
@@ -382,6 +385,9 @@ TEST(ResourceStartup, LanguagesFoldersAndSwitch) {
   EXPECT_EQ(Text(hello), "hello");
   dimmSetLanguage("de_DE");
   EXPECT_EQ(FolderIds(), english);
+  EXPECT_STREQ(dimmGetLanguage(), "de_DE");
+  // A code that could lead out of the language folder is refused.
+  dimmSetLanguage("../..");
   EXPECT_STREQ(dimmGetLanguage(), "de_DE");
 
   // Started in German: the switch to Italian renames the language folders
