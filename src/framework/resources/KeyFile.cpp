@@ -50,8 +50,18 @@ struct BifRecord {
   bool broken = false;      // its tables were refused (logged once)
 };
 
+// One row of the sorted table. The name is at most 8 bytes, so its folded
+// bytes packed big-endian into 64 bits order exactly as a case-insensitive
+// byte comparison (a shorter name, zero-padded, sorts first); searches then
+// touch only this contiguous array, not the objects.
+struct Slot {
+  int32_t type;
+  uint64_t key;
+  CResource* resource;
+};
+
 struct TableState {
-  std::vector<CResource*> resources;
+  std::vector<Slot> resources;
   std::vector<BifRecord> bifs;
   int32_t failedBif = -1;
 };
@@ -63,32 +73,36 @@ TableState& State() {
 
 inline unsigned char Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
-int CompareNames(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = Fold(*a), y = Fold(*b);
-    if (x != y || !x) return int(x) - int(y);
-  }
+uint64_t NameKey(const char* name) {
+  uint64_t key = 0;
+  int i = 0;
+  for (; i < 8 && name[i]; ++i) key = (key << 8) | Fold(uint8_t(name[i]));
+  return i == 0 ? 0 : key << (8 * (8 - i));
 }
 
-// Types by code, then names ignoring case.
-int CompareKey(const CResource* r, int32_t type, const char* name) {
-  if (r->m_type != type) return r->m_type < type ? -1 : 1;
-  return CompareNames(r->m_name, name);
+bool SlotLess(const Slot& a, const Slot& b) { return a.type != b.type ? a.type < b.type : a.key < b.key; }
+
+void SortTable() { std::stable_sort(State().resources.begin(), State().resources.end(), SlotLess); }
+
+std::vector<Slot>::iterator LowerBound(std::vector<Slot>::iterator first, std::vector<Slot>::iterator last, int32_t type,
+                                       uint64_t key) {
+  return std::lower_bound(first, last, Slot{type, key, nullptr}, SlotLess);
 }
 
-bool Less(const CResource* a, const CResource* b) { return CompareKey(a, b->m_type, b->m_name) < 0; }
-
-void SortTable() { std::stable_sort(State().resources.begin(), State().resources.end(), Less); }
-
-std::vector<CResource*>::iterator LowerBound(int32_t type, const char* name) {
+std::vector<Slot>::iterator LowerBound(int32_t type, uint64_t key) {
   auto& t = State().resources;
-  return std::lower_bound(t.begin(), t.end(), 0, [&](const CResource* r, int) { return CompareKey(r, type, name) < 0; });
+  return LowerBound(t.begin(), t.end(), type, key);
 }
+
+bool Matches(const Slot& s, int32_t type, uint64_t key) { return s.type == type && s.key == key; }
 
 CResource* Find(int32_t type, const char* name) {
-  auto it = LowerBound(type, name);
-  return (it != State().resources.end() && CompareKey(*it, type, name) == 0) ? *it : nullptr;
+  uint64_t key = NameKey(name);
+  auto it = LowerBound(type, key);
+  return (it != State().resources.end() && Matches(*it, type, key)) ? it->resource : nullptr;
 }
+
+Slot SlotOf(CResource* r) { return Slot{r->m_type, NameKey(r->m_name), r}; }
 
 std::string Upper8(const char* text) {
   std::string s(text ? text : "", 0, text ? strnlen(text, 8) : 0);
@@ -250,13 +264,14 @@ CResource* dimmFindResource(const CResRef& name, int32_t type, bool create) {
   char text[9];
   std::memcpy(text, name.GetResRef(), 8);
   text[8] = 0;
-  auto it = LowerBound(type, text);
+  uint64_t key = NameKey(text);
+  auto it = LowerBound(type, key);
   auto& t = State().resources;
-  if (it != t.end() && CompareKey(*it, type, text) == 0) return *it;
+  if (it != t.end() && Matches(*it, type, key)) return it->resource;
   if (!create) return nullptr;
   CResource* r = NewObject(type, dimmInternName(Upper8(text).c_str()), 0);
   if (!r) return nullptr;
-  t.insert(it, r);
+  t.insert(it, Slot{type, key, r});
   return r;
 }
 
@@ -291,7 +306,7 @@ void dimmLoadKeyFile(const char* path) {
       for (uint32_t i = 0; i < key.resCount; ++i) {
         KeyEntry e = EntryAt(bytes, length, key, i);
         e.locator = ((LocatorBif(e.locator) + first) << 20) | (e.locator & 0xFFFFF);
-        if (CResource* r = NewObject(e.type, dimmInternName(e.name, 8), e.locator)) s.resources.push_back(r);
+        if (CResource* r = NewObject(e.type, dimmInternName(e.name, 8), e.locator)) s.resources.push_back(SlotOf(r));
       }
       SortTable();
     }
@@ -330,16 +345,16 @@ bool dimmAppendKeyFile(const uint8_t* bytes, uint32_t length) {
     std::string mapKey = std::to_string(e.type) + ":" + name;
     CResource* r = nullptr;
     auto end = s.resources.begin() + sorted;
-    auto it = std::lower_bound(s.resources.begin(), end, 0,
-                               [&](const CResource* x, int) { return CompareKey(x, e.type, name.c_str()) < 0; });
-    if (it != end && CompareKey(*it, e.type, name.c_str()) == 0)
-      r = *it;
+    uint64_t nameKey = NameKey(name.c_str());
+    auto it = LowerBound(s.resources.begin(), end, e.type, nameKey);
+    if (it != end && Matches(*it, e.type, nameKey))
+      r = it->resource;
     else if (auto a = added.find(mapKey); a != added.end())
       r = a->second;
     if (!r) {
       r = NewObject(e.type, dimmInternName(name.c_str()), locator);
       if (!r) continue;
-      s.resources.push_back(r);
+      s.resources.push_back(SlotOf(r));
       added.emplace(mapKey, r);
     } else if (r->m_locator != locator || r->m_folderIndex != -1 || r->m_archiveEntry != -1) {
       // The pair now comes from this key's archive: bytes of its old source
@@ -432,16 +447,15 @@ int32_t dimmGetResourceCount() { return int32_t(State().resources.size()); }
 
 CResource* dimmGetResourceAt(int32_t index) {
   auto& t = State().resources;
-  return (index >= 0 && size_t(index) < t.size()) ? t[size_t(index)] : nullptr;
+  return (index >= 0 && size_t(index) < t.size()) ? t[size_t(index)].resource : nullptr;
 }
 
 void dimmForEachResource(int32_t type, const std::function<void(CResource*)>& visit) {
   auto& t = State().resources;
-  if (type < 0) {
-    for (CResource* r : t) visit(r);
-    return;
-  }
-  for (auto it = LowerBound(type, ""); it != t.end() && (*it)->m_type == type; ++it) visit(*it);
+  // By index, and each object taken before the visit: a visitor may register
+  // further resources, which moves the rows.
+  size_t i = type < 0 ? 0 : size_t(LowerBound(type, 0) - t.begin());
+  for (; i < t.size() && (type < 0 || t[i].type == type); ++i) visit(t[i].resource);
 }
 
 CStringList* dimmListResources(int32_t type, bool (*filter)(const char* name)) {
@@ -461,9 +475,9 @@ const char* dimmGetBifName(int32_t index) {
 
 void dimmResetResourceTable() {
   TableState& s = State();
-  for (CResource* r : s.resources) {
-    dimmUnloadResource(r);
-    delete r;
+  for (Slot& slot : s.resources) {
+    dimmUnloadResource(slot.resource);
+    delete slot.resource;
   }
   s.resources.clear();
   for (BifRecord& b : s.bifs) {
