@@ -77,15 +77,16 @@ bool CWavResource::Parse(uint8_t* data) {
   m_nStoredSize = 0;
   m_pSamples = nullptr;
   DropFormat();
+  // The flags describe the bytes of this parse only: bytes that changed
+  // container since the last parse must not be decoded the old way.
+  m_bACM = false;
+  m_bOgg = false;
   if (data == nullptr || m_size < 4) return false;
   if (Tag(data, "WAVC")) {
     m_bACM = true;
     return ParseWavc(data);
   }
-  if (Tag(data, "RIFF")) {
-    m_bACM = false;
-    return ParseRiff(data);
-  }
+  if (Tag(data, "RIFF")) return ParseRiff(data);
   if (Tag(data, "OggS")) {
     m_bOgg = true;
     return ParseOgg(data);

@@ -1,6 +1,7 @@
 // Sound resources: RIFF chunk walking, WAVC headers, Ogg Vorbis tones and the PCM they hand on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -138,9 +139,23 @@ TEST(TextSoundResource, OggToneDecodesToPcm) {
   // A sine at half of full scale has an RMS of 0.5 * 32767 / sqrt(2).
   EXPECT_NEAR(Rms(pcm), 0.5 * 32767 / std::sqrt(2.0), 600);
 
+  // Bytes that no longer open as Ogg leave the sound without a format.
+  std::fill(s.bytes.begin(), s.bytes.end(), 0);
+  std::vector<uint8_t> sink(s.wav.GetDataSize());
+  EXPECT_FALSE(s.wav.CopyPcm(sink.data()));
+  EXPECT_EQ(s.wav.GetFormat(), nullptr);
+  // Parsed again as another container, the Ogg flag goes.
+  Bytes riff = Gen(dir, {"wav", "--frames", "10"});
+  std::copy(riff.begin(), riff.end(), s.bytes.begin());
+  s.wav.m_size = uint32_t(riff.size());
+  ASSERT_TRUE(s.wav.Parse(s.bytes.data()));
+  EXPECT_FALSE(s.wav.m_bOgg);
+  EXPECT_TRUE(s.wav.CopyPcm(sink.data()));
+
   // Ogg pages cut short never fault; they either fail or give a format.
-  for (size_t n = 0; n < s.bytes.size(); n += 97) {
-    Sound cut(Bytes(s.bytes.begin(), s.bytes.begin() + long(n)));
+  Bytes ogg = Gen(dir, {"ogg", "--seconds", "0.3"});
+  for (size_t n = 0; n < ogg.size(); n += 97) {
+    Sound cut(Bytes(ogg.begin(), ogg.begin() + long(n)));
     if (cut.parsed) cut.Pcm();
   }
 }
