@@ -239,6 +239,22 @@ TEST_F(FrameStepTest, DroppedFilesGoToTheImportAndAreFreedEvenWhenAMenuTakesThem
   EXPECT_FALSE(log.Has("/tmp/b.zip"));
 }
 
+TEST_F(FrameStepTest, ProgramExitEventEndsTheProcessWithCodeZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = 0x8001;
+        SDL_PushEvent(&e);
+        Key(SDL_KEYDOWN, SDLK_a);
+        kestra->ProcessFrame();
+        std::fprintf(stderr, "still running\n");
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // The touch events a gesture layer posts: floats at bytes 24 and 28.
 TEST_F(FrameStepTest, TouchGestures) {
   auto gesture = [&](uint32_t type, float a, float b) {
