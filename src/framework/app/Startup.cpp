@@ -52,6 +52,23 @@ const char kSectionChunk[] =
     "  end\n"
     "end\n";
 
+// Scripts from data reach the chunk loaders of the base library too; a
+// precompiled chunk can break the interpreter, so they load text only.
+const char kTextOnlyChunk[] =
+    "local rawload, rawloadfile = load, loadfile\n"
+    "function load(chunk, name, mode, ...)\n"
+    "  if select('#', ...) > 0 then return rawload(chunk, name, 't', ...) end\n"
+    "  return rawload(chunk, name, 't')\n"
+    "end\n"
+    "function loadfile(filename, mode, ...)\n"
+    "  if select('#', ...) > 0 then return rawloadfile(filename, 't', ...) end\n"
+    "  return rawloadfile(filename, 't')\n"
+    "end\n"
+    "function dofile(filename)\n"
+    "  local chunk = assert(loadfile(filename))\n"
+    "  return chunk()\n"
+    "end\n";
+
 const char kLanguagesChunk[] =
     "languages = {}\n"
     "function setLanguageVisible(locale)\n"
@@ -151,6 +168,7 @@ void LuaStartup() {
   // Outside the automation mode, scripts from data must not reach files,
   // processes or native modules: io, os and package stay closed.
   lua_atpanic(L, LuaPanic);
+  RunChunk(L, kTextOnlyChunk, sizeof kTextOnlyChunk - 1, "=loaders");
   RunChunk(L, kOptionsChunk, sizeof kOptionsChunk - 1, "=options");
   lua_register(L, "Kestra_GetSectionCallback", Kestra_GetSectionCallback);
   RunChunk(L, kSectionChunk, sizeof kSectionChunk - 1, "=section");

@@ -45,6 +45,18 @@ TEST_F(ProcessTest, OnlyTheListedLibrariesAreOpen) {
   EXPECT_EQ(Eval("type(getOptionsSection)"), "function");
 }
 
+TEST_F(ProcessTest, ChunkLoadersTakeTextOnly) {
+  Run("local dumped = string.dump(function() return 1 end)\n"
+      "binaryLoad = tostring(load(dumped, 'x', 'b'))\n"
+      "textLoad = load('return 7')()\n"
+      "envLoad = load('return y', 'e', 't', {y = 8})()\n"
+      "globalsSeen = load('return type(print)')()\n");
+  EXPECT_EQ(Eval("binaryLoad"), "nil");
+  EXPECT_EQ(Eval("textLoad"), "7");
+  EXPECT_EQ(Eval("envLoad"), "8");
+  EXPECT_EQ(Eval("globalsSeen"), "function");  // no environment given: the globals, not nil
+}
+
 TEST_F(ProcessTest, PrintLogsEachArgumentInOrder) {
   LogCapture log;
   Run("print(nil, 3, 'a')");
