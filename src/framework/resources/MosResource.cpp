@@ -85,6 +85,12 @@ bool CMosResource::ParseV1(const uint8_t* file, uint32_t size) {
   r.skip(2);
   r.u32le(h.paletteOffset);
   if (!r.ok()) return Refuse("header is cut short");
+  // The composed picture is as large as the header says; tiles that do not
+  // cover it, or a picture past the cap, would let a few bytes claim
+  // gigabytes.
+  if (uint64_t(h.columns) * h.blockSize < h.width || uint64_t(h.rows) * h.blockSize < h.height)
+    return Refuse("the tiles do not cover the picture");
+  if (uint64_t(h.width) * h.height > vortan::kMaxMosPixels) return Refuse("the picture is too large");
   size_t tiles = size_t(h.columns) * h.rows;
   // Palettes, then the offset table, then the pixels.
   if (!RangeInside(h.paletteOffset, tiles * (kMosPaletteSize + 4), size))
@@ -125,9 +131,9 @@ bool CMosResource::GetTile(int32_t column, int32_t row, const uint8_t*& palette,
   if (index >= m_tileOffsets.size()) return false;
   // The last column and row are cut at the picture's edge; a tile wholly
   // outside the picture (more tiles than the size needs) is empty.
-  int32_t block = h.blockSize;
-  width = std::clamp(int32_t(h.width) - column * block, 0, block);
-  height = std::clamp(int32_t(h.height) - row * block, 0, block);
+  int64_t block = h.blockSize;
+  width = int32_t(std::clamp<int64_t>(int64_t(h.width) - column * block, 0, block));
+  height = int32_t(std::clamp<int64_t>(int64_t(h.height) - row * block, 0, block));
   palette = m_palettes + index * kMosPaletteSize;
   pixels = m_tileData + m_tileOffsets[index];
   return true;
@@ -143,7 +149,7 @@ bool CMosResource::BuildImage(int redShift, int greenShift, int blueShift, std::
       const uint8_t* pal;
       const uint8_t* px;
       int32_t w = 0, ht = 0;
-      if (!GetTile(column, row, pal, px, w, ht)) continue;
+      if (!GetTile(column, row, pal, px, w, ht) || w == 0 || ht == 0) continue;
       bool keyed = pal[0] == 0 && pal[1] == 255 && pal[2] == 0;
       for (int32_t y = 0; y < ht; ++y) {
         uint32_t* dst = out.data() + size_t(row * h.blockSize + y) * h.width + size_t(column) * h.blockSize;

@@ -82,6 +82,8 @@ class CMosResource : public CResource {
 CPvrzResource* dimmGetMosPvrzPage(int32_t page);
 
 namespace vortan {
+// Version-1 mosaics compose at most this many pixels (8192 x 8192).
+constexpr uint64_t kMaxMosPixels = uint64_t(8192) * 8192;
 // Forgets a page remembered by dimmGetMosPvrzPage (the page is going away).
 void ForgetMosPvrzPage(const CPvrzResource* page);
 }  // namespace vortan

@@ -215,6 +215,28 @@ TEST(PictureMos, Version1TilesAndComposedImage) {
   }
 }
 
+TEST(PictureMos, Version1FilesThatClaimMoreThanTheyHoldAreRefused) {
+  Bytes mos = PictureBytes("mos_v1.mos");
+  auto with16 = [&](size_t at, uint16_t v) {
+    Bytes b = mos;
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+    return b;
+  };
+  Bytes cut = mos;
+  cut.pop_back();  // the last tile's last pixel
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"picture wider than its tiles", with16(0x08, 9)},
+      {"huge picture over few tiles", [&] { Bytes b = with16(0x08, 65535); b[0x0A] = 0xFF; b[0x0B] = 0xFF; return b; }()},
+      {"tile pixels cut short", cut},
+      {"tile offset past the pixels", [&] { Bytes b = mos; b[24 + 4 * 1024 + 4] = 0xF0; return b; }()},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(MakeResource<CMosResource>(c.bytes, 1004)->m_parsed) << c.what;
+}
+
 TEST(PictureMos, Version2BlocksAndWidthLow16Bits) {
   auto mos = LoadPicture<CMosResource>("mos_v2.mos", 1004);
   ASSERT_TRUE(mos->m_parsed);

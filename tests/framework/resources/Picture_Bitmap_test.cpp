@@ -134,9 +134,13 @@ TEST(PicturePng, DecodesToRgbaInEitherOrder) {
         EXPECT_EQ(p[3], 255 - x * 10);
       }
   }
+  // Cut short, and a data chunk whose length runs past the file (the
+  // decoder would otherwise grow its buffer toward that length).
   Bytes cut = PictureBytes("png.png");
   cut.resize(40);
-  EXPECT_FALSE(MakeResource<CPngResource>(cut, 1035)->m_parsed);
+  Bytes longChunk = PictureBytes("png.png");
+  longChunk[33] = 0x7F;  // the IDAT chunk's length, high byte
+  for (const Bytes& b : {cut, longChunk}) EXPECT_FALSE(MakeResource<CPngResource>(b, 1035)->m_parsed);
 }
 
 TEST(PicturePlt, ParsesOnlyWithAllItsPixels) {
