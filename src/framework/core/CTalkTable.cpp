@@ -162,9 +162,26 @@ bool ParseOverrideTable(const uint8_t* data, size_t size, const uint8_t* compani
 
 }  // namespace vortan
 
+namespace {
+CTalkTable* g_applicationTable = nullptr;
+}  // namespace
+
+namespace vortan {
+void SetApplicationTalkTable(CTalkTable* table) { g_applicationTable = table; }
+CTalkTable* ApplicationTalkTable() { return g_applicationTable; }
+}  // namespace vortan
+
+CString GetStrrefText(uint32_t strref) {
+  vortan::TalkEntry entry;
+  if (g_applicationTable != nullptr) g_applicationTable->Lookup(strref, entry, 0);
+  return entry.text;
+}
+
 CTalkTable::CTalkTable() : m_tokens(10) {}
 
-CTalkTable::~CTalkTable() = default;
+CTalkTable::~CTalkTable() {
+  if (g_applicationTable == this) g_applicationTable = nullptr;
+}
 
 void CTalkTable::OpenTalkTables() {
   C2DATable engine;

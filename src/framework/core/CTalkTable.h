@@ -104,7 +104,16 @@ class CTalkTable {
   bool m_bStrrefOn = false;
 };
 
+// The text of a strref on the application's talk table (decorated as
+// Lookup does, the sound dropped); empty while no table is installed.
+CString GetStrrefText(uint32_t strref);
+
 namespace vortan {
+
+// The application installs the talk table it owns; GetStrrefText reads it.
+// Null uninstalls.
+void SetApplicationTalkTable(CTalkTable* table);
+CTalkTable* ApplicationTalkTable();
 
 // The override table's serialised form, kept apart from the Lua state so the
 // bounded reading can be tested and fuzzed alone. Strings come out in file

@@ -141,6 +141,10 @@ TEST_F(TalkTable, StrrefOnDecoratesFileTextsOnly) {
   table.ReadOverrideStrings();
   uint32_t added = table.AddOverrideString(CString("Added"));
   table.SetStrrefOn(true);
+  EXPECT_EQ(std::string(GetStrrefText(1)), "");  // no application table yet
+  vortan::SetApplicationTalkTable(&table);
+  EXPECT_EQ(std::string(GetStrrefText(1)), "1 : Entry 1");
+  vortan::SetApplicationTalkTable(nullptr);
   EXPECT_EQ(Look(table, 1).text, "1 : Entry 1");
   EXPECT_EQ(Look(table, 1, 1).text, "Entry 1");
   EXPECT_EQ(Look(table, 13).text, "13 : NOTEXT");
