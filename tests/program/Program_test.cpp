@@ -200,6 +200,24 @@ TEST_F(ProgramTest, FailingTickFunctionIsLoggedAndTheProgramGoesOn) {
   run.Wait();
 }
 
+// Without a display there is no window: the start fails, says so, and the
+// process ends with a non-zero code.
+TEST_F(ProgramTest, FailedStartExitsNonZero) {
+  Install({});
+  ProgramRunOptions options = Options();
+  options.env.push_back({"DISPLAY", std::nullopt});
+  options.env.push_back({"WAYLAND_DISPLAY", std::nullopt});
+  options.env.push_back({"SDL_VIDEODRIVER", "x11"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.Wait());
+  EXPECT_TRUE(run.exited());
+  EXPECT_EQ(run.termSignal(), 0) << run.log();
+  EXPECT_EQ(run.exitCode(), 1) << run.log();
+  EXPECT_NE(run.log().find("Fatal Error"), std::string::npos) << run.log();
+  EXPECT_NE(run.log().find("An Assertion failed in"), std::string::npos) << run.log();
+}
+
 // The window takes its size from the "Window" options, and a saved position
 // outside the display (a monitor no longer there) is replaced by a centred one.
 TEST_F(ProgramTest, WindowOpensAtTheOptionsSizeCentredWhenOutside) {
