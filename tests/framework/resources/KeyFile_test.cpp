@@ -24,11 +24,6 @@ using vortan::testing::WriteFile;
 
 namespace {
 
-std::string Text(CResource* r) {
-  uint8_t* d = r ? r->GetData() : nullptr;
-  return d ? std::string(reinterpret_cast<char*>(d), r->m_size) : std::string("<null>");
-}
-
 void Gen(const ResourceTestEnv& env, std::vector<std::string> args) {
   args.insert(args.begin(), {"keybif", env.dir.str()});
   ASSERT_EQ(RunFixtureGen(args), 0);
@@ -339,14 +334,15 @@ TEST(KeyFile, TruncatedAndCorruptedFilesNeverReadOutside) {
   auto key = ReadFile(env / "kestra.key");
   auto bif = ReadFile(env / "data/a.bif");
   ASSERT_TRUE(key && bif);
-  const std::string expected[] = {"first resource", "second"};
+  const std::string expected[] = {"first resource"};
 
   auto readAll = [&](const char* what, size_t variant) {
     uint32_t size = 0, count = 0;
     CResView view;
     for (uint32_t f = 0; f < 2; ++f) {
-      if (uint8_t* d = dimmReadBifResource(f, size, count, view))
+      if (uint8_t* d = dimmReadBifResource(f, size, count, view)) {
         EXPECT_EQ(std::string(reinterpret_cast<char*>(d), size).size(), size) << what << " " << variant;
+      }
     }
     if (uint8_t* d = dimmReadBifResource(1u << 14, size, count, view)) {
       volatile uint8_t last = d[size_t(size) * count - 1];
@@ -359,7 +355,9 @@ TEST(KeyFile, TruncatedAndCorruptedFilesNeverReadOutside) {
     dimmResetResourceTable();
     WriteFile(env / "kestra.key", Bytes(key->begin(), key->begin() + long(n)));
     dimmLoadKeyFile("install:/kestra.key");
-    if (n < key->size()) EXPECT_EQ(dimmGetResourceCount(), 0) << "key cut at " << n;
+    if (n < key->size()) {
+      EXPECT_EQ(dimmGetResourceCount(), 0) << "key cut at " << n;
+    }
     readAll("key cut at", n);
   }
   for (size_t i = 0; i < 24; ++i) {
@@ -380,8 +378,13 @@ TEST(KeyFile, TruncatedAndCorruptedFilesNeverReadOutside) {
     uint32_t size = 0, count = 0;
     CResView view;
     uint8_t* d = dimmReadBifResource(0, size, count, view);
-    if (d) EXPECT_EQ(std::string(reinterpret_cast<char*>(d), size), expected[0]) << "bif cut at " << n;
-    if (n == bif->size()) EXPECT_NE(d, nullptr);
+    // A cut archive reads the whole resource or nothing.
+    if (d) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(d), size), expected[0]) << "bif cut at " << n;
+    }
+    if (n == bif->size()) {
+      EXPECT_NE(d, nullptr);
+    }
     readAll("bif cut at", n);
     dimmUnmapView(view);
   }

@@ -365,3 +365,25 @@ TEST(Resource, InterningSharesStorage) {
   EXPECT_EQ(dimmInternName("ABCDEFGH"), a);
   EXPECT_STREQ(dimmInternName(nullptr), "");
 }
+
+TEST(Resource, WritesItsBytesAndRendererResetUnloadsOnlyRenderTypes) {
+  ResourceTestEnv env;
+  CResource* table = dimmFindResource(CResRef("MYTABLE"), 1012, true);
+  dimmAttachData(table, Block("2DA V1.0"), 8, false, false);
+  ASSERT_TRUE(table->WriteToFolder("home:/override"));
+  auto written = vortan::testing::ReadFile(std::string(dimmResolvePath("home:/override")) + "/MYTABLE.2da");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(std::string(written->begin(), written->end()), "2DA V1.0");
+  ASSERT_TRUE(table->WriteToFolder("home:/override", "other", 5));
+  written = vortan::testing::ReadFile(std::string(dimmResolvePath("home:/override")) + "/MYTABLE.2da");
+  EXPECT_EQ(std::string(written->begin(), written->end()), "other");
+
+  std::vector<CResource*> render, kept;
+  for (int32_t type : {1, 1004, 1023, 1034}) render.push_back(dimmFindResource(CResRef("R"), type, true));
+  for (int32_t type : {4, 1000, 1028}) kept.push_back(dimmFindResource(CResRef("R"), type, true));
+  for (CResource* r : render) dimmAttachData(r, Block("x"), 1, false, false);
+  for (CResource* r : kept) dimmAttachData(r, Block("x"), 1, false, false);
+  dimmUnloadRenderResources();
+  for (CResource* r : render) EXPECT_EQ(r->m_data, nullptr) << r->m_type;
+  for (CResource* r : kept) EXPECT_NE(r->m_data, nullptr) << r->m_type;
+}
