@@ -36,8 +36,8 @@ ProcessArguments ParseProcessArguments(int argc, const char* const* argv) {
     const char* arg = argv[i];
     if (arg == nullptr) break;
     if (strcasecmp(arg, "--set") == 0) {
-      // Only a complete triple is stored: a half-given option must not take
-      // words that follow it, nor read past the end of the arguments.
+      // Only a complete triple is stored: with fewer than three words left
+      // the option is dropped instead of reading past the end of argv.
       if (i + 3 >= argc || argv[i + 1] == nullptr || argv[i + 2] == nullptr || argv[i + 3] == nullptr) {
         LogWarn("--set needs a section, a key and a value; ignored");
         break;

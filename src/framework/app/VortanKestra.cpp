@@ -21,11 +21,15 @@
 #include "scripting/ScriptApi.h"
 
 CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, argv) {
+  m_talkTable.SetLuaState(vortan::LuaState());
+  m_talkTable.SetStrrefOn(GetOptionInt("Program Options", "Strref On", 0) != 0);
+  vortan::SetApplicationTalkTable(&m_talkTable);
   g_pVortanKestra = this;
 }
 
 CVortanKestra::~CVortanKestra() {
   vortan::SetScreenBaseLinks({});
+  if (vortan::ApplicationTalkTable() == &m_talkTable) vortan::SetApplicationTalkTable(nullptr);
   delete m_pGame;
   delete m_pConnection;
   delete m_pMultiPlayer;
@@ -102,6 +106,8 @@ void CVortanKestra::ApplicationStartup() {
                                 static_cast<CVortanEngine*>(m_pMultiPlayer), static_cast<CVortanEngine*>(m_pConnection)}) {
     RegisterEngine(screen);
   }
+
+  m_talkTable.OpenTalkTables();
 
   lua_State* L = vortan::LuaState();
   if (L != nullptr) {

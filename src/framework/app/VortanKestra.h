@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/CTalkTable.h"
 
 class CGameCursor;
 class CMerGame;
@@ -17,8 +18,8 @@ class CScreenConnection;
 // the game object and the screens, and answers the framework's virtual
 // operations for this game. This build carries the part start-up and the
 // loop need: the first screen, the game object, the quit confirmation
-// through the quit menu, writing the options after drawn frames, and the
-// exit path; the rest of the application arrives with its own work.
+// through the quit menu, writing the options after drawn frames, the talk
+// table and the exit path; the rest of the application arrives with its own work.
 class CVortanKestra : public CKestra {
  public:
   CVortanKestra(int argc, const char* const* argv);
@@ -51,6 +52,7 @@ class CVortanKestra : public CKestra {
   // "F NORMAL" ... "F FLOATTXT" and "Display Subtitles" into the framework.
   void LoadFontOptions();
 
+  CTalkTable m_talkTable;
   CGameCursor* m_pCursor = nullptr;
   CMerGame* m_pGame = nullptr;
   CVortanEngine* m_pBlankEngine = nullptr;  // the first screen
