@@ -82,16 +82,19 @@ bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t*
   size_t i = 0, o = 0;
   while (o < pixels) {
     if (i >= inSize) return false;
-    uint8_t v = in[i++];
-    if (v != rleIndex) {
-      out[o++] = v;
-      continue;
-    }
-    if (i >= inSize) return false;
-    size_t run = size_t(in[i++]) + 1;
-    run = std::min(run, pixels - o);
-    std::memset(out + o, v, run);
-    o += run;
+    // Bytes up to the next run are pixels as they stand: copied in one go.
+    size_t span = std::min(inSize - i, pixels - o);
+    const void* run = std::memchr(in + i, rleIndex, span);
+    size_t literal = run ? size_t(static_cast<const uint8_t*>(run) - (in + i)) : span;
+    std::memcpy(out + o, in + i, literal);
+    i += literal;
+    o += literal;
+    if (!run) continue;
+    if (i + 1 >= inSize) return false;
+    size_t count = std::min(size_t(in[i + 1]) + 1, pixels - o);
+    std::memset(out + o, rleIndex, count);
+    o += count;
+    i += 2;
   }
   return true;
 }
@@ -179,8 +182,10 @@ bool CBamResource::ParseV1(const uint8_t* file, uint32_t size) {
     size_t pixels = size_t(f.width) * f.height;
     bool plain = (f.dataOffset & 0x80000000u) != 0;
     // A run-length frame's length is known only by decoding it, which the
-    // decoder bounds; its start must still lie inside the file.
-    if (plain ? !RangeInside(offset, pixels, size) : (pixels ? offset >= size : offset > size))
+    // decoder bounds; its start must lie inside the file, and what follows
+    // must be able to hold it (two bytes make at most 256 pixels).
+    if (plain ? !RangeInside(offset, pixels, size)
+              : (pixels ? offset >= size || pixels > uint64_t(size - offset) * 128 : offset > size))
       return Refuse("a frame's pixels lie outside the file");
   }
   size_t lookupNeeded = 0;

@@ -177,6 +177,9 @@ TEST(PictureBam, TablesOutsideTheFileAreRefused) {
       {"palette", with32(0x10, uint32_t(plain.size()) - 1000)},
       {"lookup table", with32(0x14, uint32_t(plain.size()) - 6)},
       {"plain frame pixels", with32(24 + 8, 0x80000000u | (uint32_t(plain.size()) - 11))},
+      // 65535 x 65535 run-length pixels cannot come out of the 12 bytes left.
+      {"run-length frame larger than its data", [&] { Bytes b = with32(24 + 8, uint32_t(plain.size()) - 12);
+         b[24] = b[25] = b[26] = b[27] = 0xFF; return b; }()},
       {"unknown version", [&] { Bytes b = plain; b[5] = '3'; return b; }()},
   };
   for (const Case& c : cases) EXPECT_FALSE(MakeResource<CBamResource>(c.bytes, 1000)->m_parsed) << c.what;

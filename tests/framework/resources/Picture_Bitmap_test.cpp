@@ -9,6 +9,7 @@
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/PltResource.h"
 #include "framework/resources/PngResource.h"
+#include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceTypes.h"
 
 using namespace vortan::testing;
@@ -206,7 +207,12 @@ TEST_F(PicturePltRender, RendersThroughTheColourRangeBitmap) {
       EXPECT_EQ(p[2], 10 * range) << range;                     // column = intensity
     }
   stbi_image_free(rgb);
-  EXPECT_EQ(kPltRangeColorMap[0], 3);
+
+  // Not transient: the bitmap lies in the save slot.
+  plt->RenderToBitmap(CResRef("PLTSAVE"), false, colors);
+  CResource* saved = dimmFindResource(CResRef("PLTSAVE"), 1, false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->m_folderIndex, dimmGetSaveSlot());
 }
 
 }  // namespace
