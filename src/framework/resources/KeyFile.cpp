@@ -205,8 +205,6 @@ void PadBifs(uint32_t first, uint32_t listed, uint32_t highest, const char* what
   while (State().bifs.size() < size_t(first) + highest + 1) State().bifs.push_back(b);
 }
 
-uint32_t HighestBif(const uint8_t* bytes, uint32_t length, const KeyView& key);
-
 uint32_t HighestBif(const uint8_t* bytes, uint32_t length, const KeyView& key) {
   uint32_t highest = 0;
   for (uint32_t i = 0; i < key.resCount; ++i) highest = std::max(highest, LocatorBif(EntryAt(bytes, length, key, i).locator));
@@ -243,7 +241,8 @@ bool EnsureTables(int32_t index, BifRecord& b) {
   r.u32le(b.tileCount);
   r.u32le(offset);
   dimmUnmapView(head);
-  uint64_t available = b.file.length ? b.file.length : b.file.fileLength;
+  uint64_t base = std::min<uint64_t>(b.file.baseOffset, b.file.fileLength);
+  uint64_t available = b.file.length ? b.file.length : b.file.fileLength - base;
   size_t files = 0, tiles = 0;
   if (!vortan::CheckedMul(b.fileCount, kBifFileEntrySize, files) || !vortan::CheckedMul(b.tileCount, kBifTileEntrySize, tiles) ||
       !vortan::RangeInside(offset, files + tiles, available) || files + tiles > UINT32_MAX) {

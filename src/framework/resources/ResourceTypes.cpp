@@ -1,8 +1,18 @@
 // The type-code table and the factory of resource classes.
 #include "framework/resources/ResourceTypes.h"
 
+#include "framework/resources/BamResource.h"
+#include "framework/resources/BmpResource.h"
 #include "framework/resources/CResource.h"
+#include "framework/resources/FontResource.h"
+#include "framework/resources/MosResource.h"
+#include "framework/resources/PltResource.h"
+#include "framework/resources/PngResource.h"
+#include "framework/resources/PvrzResource.h"
 #include "framework/resources/ResourceFormats.h"
+#include "framework/resources/SoundResource.h"
+#include "framework/resources/TextResource.h"
+#include "framework/resources/TisResource.h"
 
 namespace {
 
@@ -51,6 +61,34 @@ CResource* dimmCreateResObject(int32_t type) { return g_factory ? g_factory(type
 
 CResource* dimmCreateBaseResObject(int32_t type) {
   switch (type) {
+    case 1:
+      return new CBmpResource;
+    case 4:
+      return new CWavResource;
+    case 6:
+      return new CPltResource;
+    case 1000:
+      return new CBamResource;
+    case 1003:
+      return new CTisResource;
+    case 1004:
+      return new CMosResource;
+    case 1007:
+    case 1008:
+    case 1012:
+    case 1017:
+    case 1026:
+    case 1027:
+    case 1029:
+    case 1032:
+    case 1033:
+      return new CTextResource;
+    case 1028:
+      return new CPvrzResource;
+    case 1034:
+      return new CTtfResource;
+    case 1035:
+      return new CPngResource;
     case 5:
     case 1019:
     case 1020:
@@ -85,8 +123,9 @@ CResource* dimmCreateBaseResObject(int32_t type) {
     case 2050:
       return new CIniResource;
     default:
-      // Image, sound, text, movie and font classes join here as their
-      // formats are built; until then their bytes are served unparsed.
+      // Movies join here when their class is built; until then, and for
+      // every type without a class of its own, the bytes are served as they
+      // are.
       return new CResource;
   }
 }

@@ -5,8 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "framework/resources/BamResource.h"
+#include "framework/resources/BmpResource.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/CResourceHolder.h"
+#include "framework/resources/FontResource.h"
+#include "framework/resources/MosResource.h"
+#include "framework/resources/PngResource.h"
+#include "framework/resources/PvrzResource.h"
+#include "framework/resources/SoundResource.h"
+#include "framework/resources/TextResource.h"
+#include "framework/resources/TisResource.h"
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/ResourceFormats.h"
 #include "framework/resources/ResourceTypes.h"
@@ -109,6 +118,15 @@ TEST(ResourceTypes, FactoryMakesTheClassOfEachType) {
   EXPECT_TRUE(is(1022, (CBioResource*)nullptr));
   EXPECT_TRUE(is(2050, (CIniResource*)nullptr));
   EXPECT_FALSE(is(1005, (CSplResource*)nullptr));
+  for (int32_t t : {1007, 1008, 1012, 1017, 1026, 1027, 1029, 1032, 1033}) EXPECT_TRUE(is(t, (CTextResource*)nullptr)) << t;
+  EXPECT_TRUE(is(1, (CBmpResource*)nullptr));
+  EXPECT_TRUE(is(4, (CWavResource*)nullptr));
+  EXPECT_TRUE(is(1000, (CBamResource*)nullptr));
+  EXPECT_TRUE(is(1003, (CTisResource*)nullptr));
+  EXPECT_TRUE(is(1004, (CMosResource*)nullptr));
+  EXPECT_TRUE(is(1028, (CPvrzResource*)nullptr));
+  EXPECT_TRUE(is(1034, (CTtfResource*)nullptr));
+  EXPECT_TRUE(is(1035, (CPngResource*)nullptr));
   CResource* plain = dimmCreateResObject(1030);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->m_data, nullptr);
@@ -320,7 +338,9 @@ TEST(Resource, BifResourceIsResidentFromItsArchive) {
 
   CResource* tiles = dimmFindResource(CResRef("AR01"), 1003, false);
   ASSERT_NE(tiles, nullptr);
-  ASSERT_NE(tiles->GetData(), nullptr);
+  // Resident whether or not the tile-set class accepts such small tiles.
+  tiles->EnsureParsed();
+  ASSERT_NE(tiles->m_data, nullptr);
   EXPECT_EQ(tiles->m_size, 5u);
   EXPECT_EQ(tiles->m_count, 2u);
   EXPECT_EQ(tiles->m_data[5], 1);
