@@ -1,0 +1,131 @@
+// The draw recorder: state word, vertex store, batches, stack, projections, texture slots and streaming textures.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/draw/DrawBackend.h"
+
+namespace vortan {
+
+// The one immediate-mode recorder behind the draw interface. Callers set
+// state and give vertices; closed primitives become batches that merge when
+// their state words are equal, and everything reaches the back end only at a
+// flush (buffer swap, read-back, a full streaming texture or a full store).
+// Both back ends share it, so the batching rules cannot drift apart.
+class DrawRecorder {
+ public:
+  static constexpr int32_t kVertexCapacity = 2097120;
+  static constexpr int32_t kBatchCapacity = 8192;
+  static constexpr int32_t kStackDepth = 4;
+  static constexpr int32_t kSlotCount = 512;
+  static constexpr int32_t kStreamingSize = 1024;
+
+  // Capacities smaller than the real ones let tests reach the limits.
+  explicit DrawRecorder(int32_t vertexCapacity = kVertexCapacity, int32_t batchCapacity = kBatchCapacity);
+
+  void SetBackend(DrawBackend* backend) { m_backend = backend; }
+  DrawBackend* Backend() const { return m_backend; }
+
+  // Initialises the back end on the window, then clears the slot table,
+  // creates the two streaming textures with the white corner and resets the
+  // recording state. False when the back end refuses.
+  bool Init(SDL_Window* window);
+  // The recording state of a fresh start (slots and streaming untouched).
+  void ResetRecording();
+
+  void SetScreenSize(int32_t width, int32_t height, bool fullScreen);
+  void BeginFrame();
+  uint32_t SetColor(uint32_t color);
+  uint32_t SetAlpha(uint32_t color);
+  void Begin(int32_t primitive);
+  void TexCoord(int32_t u, int32_t v);
+  void Vertex(int32_t x, int32_t y);
+  void End();
+  void BindTexture(int32_t slot);
+  void BlendFunc(int32_t src, int32_t dst);
+  void Enable(uint32_t capability);
+  void Disable(uint32_t capability);
+  void SetProgram(int32_t program);
+  void SetSpriteBlurAmount(float amount) { m_spriteBlur = amount; }
+  bool PushState();
+  bool PopState();
+  void Ortho(float left, float right, float bottom, float top, int32_t slot);
+  void Viewport(int32_t x, int32_t y, int32_t w, int32_t h);
+  void Scissor(int32_t x, int32_t y, int32_t w, int32_t h);
+  void BeginWindowCoords(int32_t drawWidth, int32_t drawHeight, int32_t virtualWidth, int32_t virtualHeight);
+  void EndWindowCoords();
+  void BeginRenderTarget(int32_t w, int32_t h, int32_t targetW, int32_t targetH);
+  void EndRenderTarget();
+  void MarkSortStart() { m_sortMark = m_batchCount; }
+  void SortSinceMark();
+
+  int32_t CreateTexture(int32_t filter, bool luminance, int32_t wrap, bool alphaTexture);
+  void TexImage2D(int32_t width, int32_t height, const void* pixels, bool alpha);
+  void TexSubImage2D(int32_t x, int32_t y, int32_t w, int32_t h, const void* pixels, bool alpha);
+  // False (logged) for another format or too few bytes.
+  bool CompressedTexImage2D(int32_t width, int32_t height, int32_t format, uint32_t size, const void* data);
+  void DeleteTexture(int32_t slot);
+  uint8_t* AllocStreamingBlock(int32_t w, int32_t h, int32_t filter);
+  int32_t GetStreamingPitch() const { return kStreamingSize * 4; }
+  void ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer);
+  void SwapBuffers();
+  void Flush();
+
+  // Read access for the back ends, the shapes and the tests.
+  uint32_t State() const { return m_state; }
+  uint32_t Color() const { return m_color; }
+  float ZoomX() const { return m_zoomX; }
+  float ZoomY() const { return m_zoomY; }
+  int32_t BatchCount() const { return m_batchCount; }
+  const DrawBatch& Batch(int32_t i) const { return m_batches[static_cast<size_t>(i)]; }
+  const DrawVertexRecord& VertexAt(int32_t i) const { return m_vertices[static_cast<size_t>(i)]; }
+  const DrawTextureSlot& Slot(int32_t i) const { return m_slots[static_cast<size_t>(i)]; }
+  const DrawProjection& ProjectionSlot(int32_t i) const { return m_projections[i & 3]; }
+  int32_t StreamingSlot(int32_t which) const { return m_streaming[which & 1].slot; }
+  int32_t ScreenHeight() const { return m_screenHeight; }
+  float SpriteBlurAmount() const { return m_spriteBlur; }
+
+ private:
+  struct Streaming {
+    int32_t slot = 0;
+    int32_t originX = 0, originY = 0;
+    int32_t cursorX = 0, shelfTop = 0, shelfHeight = 0;
+    std::vector<uint8_t> pixels;
+  };
+
+  // Flushes the closed batches while a primitive is open, then moves the
+  // open primitive's vertices to the start of the store so it goes on.
+  void FlushKeepingOpen();
+  void AppendBatch(uint32_t state, int32_t first, int32_t count);
+  // Makes the slot current on the device for an image call: the next flush
+  // must bind again whatever it last bound.
+  void BindForImage(int32_t slot);
+  DrawTextureSlot* BoundSlot();
+  void ReleaseDeletedSlots();
+
+  DrawBackend* m_backend = nullptr;
+  int32_t m_vertexCapacity;
+  int32_t m_batchCapacity;
+  std::vector<DrawVertexRecord> m_vertices;
+  std::vector<DrawBatch> m_batches;
+  int32_t m_batchCount = 0;
+  int32_t m_first = 0, m_count = 0;  // the open primitive
+  int32_t m_sortMark = 0;
+  uint32_t m_state = 0;
+  uint32_t m_color = 0xFFFFFFFF;
+  int16_t m_u = 0, m_v = 0, m_refU = 0, m_refV = 0;
+  uint32_t m_stack[kStackDepth] = {};
+  int32_t m_depth = 0;
+  DrawProjection m_projections[4];
+  float m_zoomX = 1, m_zoomY = 1;
+  float m_rtScaleX = 1, m_rtScaleY = 1;
+  uint32_t m_lastFlushed = 0xFFFFFFFF;
+  uint32_t m_forced = 0xFFFFFFFF;
+  int32_t m_screenHeight = 0;
+  float m_spriteBlur = 5.0f;
+  std::vector<DrawTextureSlot> m_slots;
+  Streaming m_streaming[2];
+};
+
+}  // namespace vortan
