@@ -5,11 +5,12 @@
 
 #include <cstring>
 
-#include "audio/AcmSeam.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/Log.h"
 
 namespace {
+
+vortan::AcmDecoder g_acm;
 
 constexpr size_t kWavcHeaderSize = 0x1A;
 constexpr size_t kFormatSize = 18;
@@ -28,6 +29,8 @@ ov_callbacks MemoryCallbacks() {
 }  // namespace
 
 namespace vortan {
+
+void SetAcmDecoder(const AcmDecoder& decoder) { g_acm = decoder; }
 
 size_t OggMemoryRead(void* buffer, size_t size, size_t count, void* stream) {
   auto* s = static_cast<OggMemoryStream*>(stream);
@@ -267,16 +270,17 @@ bool CWavResource::CopyPcm(uint8_t* destination) {
   }
   vortan::AcmMemorySource source{m_pSamples, m_pSamples, m_nStoredSize};
   int32_t channels = 0, rate = 0, samples = 0;
-  AcmStream* stream = AudioStreamOpen(vortan::AcmMemoryRead, &source, &channels, &rate, &samples);
+  if (g_acm.open == nullptr || g_acm.read == nullptr || g_acm.close == nullptr) return false;
+  AcmStream* stream = g_acm.open(vortan::AcmMemoryRead, &source, &channels, &rate, &samples);
   if (stream == nullptr) return false;
   uint32_t done = 0;
   while (done < m_nDecodedSize) {
     uint32_t left = m_nDecodedSize - done;
-    int32_t n = AcmReadSamples(stream, destination + done, int32_t(left > 0x7FFFFFFE ? 0x7FFFFFFE : left));
+    int32_t n = g_acm.read(stream, destination + done, int32_t(left > 0x7FFFFFFE ? 0x7FFFFFFE : left));
     if (n <= 0) break;
     done += uint32_t(n);
   }
-  AudioStreamClose(stream);
+  g_acm.close(stream);
   return true;
 }
 

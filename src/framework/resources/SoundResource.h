@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "audio/AcmSeam.h"
 #include "framework/resources/CResource.h"
 
 // The Windows wave-format layout the sound code reads: 18 bytes when stored.
@@ -52,6 +53,16 @@ class CWavResource : public CResource {
 };
 
 namespace vortan {
+
+// The ACM decoding stream (audio/AcmSeam.h) lives with the audio code, which
+// sits above the resources; the program installs its three calls at start-up
+// so this library needs no link to it. Without them no WAVC sound decodes.
+struct AcmDecoder {
+  AcmStream* (*open)(AcmReadCallback read, void* user, int32_t* channels, int32_t* rate, int32_t* samples) = nullptr;
+  int32_t (*read)(AcmStream* stream, void* buffer, int32_t bytes) = nullptr;
+  void (*close)(AcmStream* stream) = nullptr;
+};
+void SetAcmDecoder(const AcmDecoder& decoder);
 
 // The in-memory stream the Ogg Vorbis library reads a resident sound from.
 struct OggMemoryStream {

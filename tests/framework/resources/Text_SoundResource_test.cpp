@@ -124,6 +124,47 @@ TEST(TextSoundResource, WavcHeader) {
   EXPECT_EQ(s.wav.GetFormat(), nullptr);
 }
 
+// A stand-in decoder: takes the whole compressed source in small reads and
+// yields 1000 bytes of a ramp, 300 at most per call.
+struct FakeAcm {
+  static inline std::vector<uint8_t> taken;
+  static inline int produced = 0, closed = 0;
+  static AcmStream* Open(AcmReadCallback read, void* user, int32_t*, int32_t*, int32_t*) {
+    taken.clear();
+    uint8_t chunk[5];
+    for (int32_t n; (n = read(user, chunk, sizeof chunk)) > 0;) taken.insert(taken.end(), chunk, chunk + n);
+    produced = 0;
+    static int token;
+    return reinterpret_cast<AcmStream*>(&token);
+  }
+  static int32_t Read(AcmStream*, void* buffer, int32_t bytes) {
+    int32_t n = std::min({bytes, int32_t(300), 1000 - produced});
+    for (int32_t i = 0; i < n; ++i) static_cast<uint8_t*>(buffer)[i] = uint8_t(produced + i);
+    produced += n;
+    return n;
+  }
+  static void Close(AcmStream*) { ++closed; }
+};
+
+TEST(TextSoundResource, WavcDecodesThroughTheAcmStream) {
+  vortan::testing::TempDir dir;
+  Sound s(Gen(dir, {"wavc", "--pcm-size", "1200", "--acm-size", "23"}));
+  ASSERT_TRUE(s.parsed);
+  std::vector<uint8_t> pcm(1200, 0xEE);
+  EXPECT_FALSE(s.wav.CopyPcm(pcm.data()));  // no decoder installed
+  vortan::AcmDecoder acm;
+  acm.open = FakeAcm::Open;
+  acm.read = FakeAcm::Read;
+  acm.close = FakeAcm::Close;
+  vortan::SetAcmDecoder(acm);
+  ASSERT_TRUE(s.wav.CopyPcm(pcm.data()));
+  EXPECT_EQ(FakeAcm::taken, Bytes(23, 0x97));  // exactly the stored bytes
+  EXPECT_EQ(FakeAcm::closed, 1);
+  EXPECT_EQ(pcm[999], uint8_t(999));
+  EXPECT_EQ(pcm[1000], 0xEE);  // the decoder ran dry first
+  vortan::SetAcmDecoder(vortan::AcmDecoder());
+}
+
 TEST(TextSoundResource, OggToneDecodesToPcm) {
   vortan::testing::TempDir dir;
   Sound s(Gen(dir, {"ogg", "--rate", "22050", "--seconds", "1", "--freq", "440", "--volume", "0.5"}));
