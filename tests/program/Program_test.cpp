@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,6 +33,7 @@ const char kPrintIni[] =
 // -1 when there is no such window.
 struct WindowGeometry {
   int x = -1, y = -1, width = -1, height = -1;
+  unsigned long id = 0;
 };
 WindowGeometry FindWindow(const std::string& title) {
   WindowGeometry g;
@@ -40,6 +42,7 @@ WindowGeometry FindWindow(const std::string& title) {
   if (p == nullptr) return g;
   char line[256];
   while (fgets(line, sizeof line, p) != nullptr) {
+    sscanf(line, "xwininfo: Window id: %lx", &g.id);
     sscanf(line, " Absolute upper-left X: %d", &g.x);
     sscanf(line, " Absolute upper-left Y: %d", &g.y);
     sscanf(line, " Width: %d", &g.width);
@@ -235,6 +238,40 @@ TEST_F(ProgramTest, WindowOpensAtTheOptionsSizeCentredWhenOutside) {
   WindowGeometry root = FindRootSize();
   EXPECT_EQ(g.x, (root.width - 800) / 2);
   EXPECT_EQ(g.y, (root.height - 600) / 2);
+  run.Signal(SIGKILL);
+  run.Wait();
+}
+
+// Moving the window (as a window manager would) rewrites the "Window"
+// position options, and the options file follows after the next frame.
+TEST_F(ProgramTest, WindowMoveRewritesTheWindowOptions) {
+  Install({"--name", "Move", "--user-folder", Documents() + "/Move", "--option", "Window/Full Screen/0", "--option",
+           "Window/w/640", "--option", "Window/h/480", "--option", "Program Options/Cucumber/1", "--cucumber",
+           std::string(kPrintIni) + "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('drawn') end end\n"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options()));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();
+  WindowGeometry g = FindWindow("Move - v1.0.0.0");
+  ASSERT_NE(g.id, 0u) << run.log();
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XMoveWindow(display, g.id, 37, 53);
+  XSync(display, False);
+  XCloseDisplay(display);
+
+  std::string written;
+  for (int i = 0; i < 100; ++i) {
+    auto text = ReadFile(Documents() + "/Move/Vortan.lua");
+    if (text.has_value()) written.assign(text->begin(), text->end());
+    if (written.find("\"Window\", \"x\", \"37\"") != std::string::npos &&
+        written.find("\"Window\", \"y\", \"53\"") != std::string::npos) {
+      break;
+    }
+    usleep(100000);
+  }
+  EXPECT_NE(written.find("SetPrivateProfileString(\"Window\", \"x\", \"37\")"), std::string::npos)
+      << written << run.log();
+  EXPECT_NE(written.find("SetPrivateProfileString(\"Window\", \"y\", \"53\")"), std::string::npos) << written;
   run.Signal(SIGKILL);
   run.Wait();
 }
