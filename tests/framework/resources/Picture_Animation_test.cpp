@@ -10,7 +10,6 @@
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/MosResource.h"
 #include "framework/resources/PvrzResource.h"
-#include "framework/resources/ResourceTypes.h"
 #include "framework/resources/TisResource.h"
 
 using namespace vortan::testing;
@@ -298,21 +297,11 @@ TEST(PictureTis, LooseAndHeaderlessTiles) {
   EXPECT_FALSE(MakeResource<CTisResource>(noHeader, 1003)->m_parsed);
 }
 
-// Registers picture classes for the table tests and empties the table after.
+// Tests that register resources start and end with an empty table.
 class PictureTable : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dimmResetResourceTable();
-    dimmSetResourceFactory([](int32_t type) -> CResource* {
-      if (type == 1028) return new CPvrzResource;
-      if (type == 1003) return new CTisResource;
-      return dimmCreateBaseResObject(type);
-    });
-  }
-  void TearDown() override {
-    dimmResetResourceTable();
-    dimmSetResourceFactory(nullptr);
-  }
+  void SetUp() override { dimmResetResourceTable(); }
+  void TearDown() override { dimmResetResourceTable(); }
 };
 
 TEST_F(PictureTable, TileTexturePagesAreNamedFromTheTileSet) {

@@ -10,7 +10,6 @@
 #include "framework/resources/PltResource.h"
 #include "framework/resources/PngResource.h"
 #include "framework/resources/ResourceSources.h"
-#include "framework/resources/ResourceTypes.h"
 
 using namespace vortan::testing;
 
@@ -157,19 +156,11 @@ TEST(PicturePlt, ParsesOnlyWithAllItsPixels) {
   EXPECT_EQ(cut->GetWidth(), 0u);
 }
 
+// Tests that register resources start and end with an empty table.
 class PicturePltRender : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dimmResetResourceTable();
-    dimmSetResourceFactory([](int32_t type) -> CResource* {
-      if (type == 1) return new CBmpResource;
-      return dimmCreateBaseResObject(type);
-    });
-  }
-  void TearDown() override {
-    dimmResetResourceTable();
-    dimmSetResourceFactory(nullptr);
-  }
+  void SetUp() override { dimmResetResourceTable(); }
+  void TearDown() override { dimmResetResourceTable(); }
 };
 
 TEST_F(PicturePltRender, RendersThroughTheColourRangeBitmap) {
