@@ -1,0 +1,217 @@
+// The save archive: writer, reader and the save slot's reset.
+#include "framework/resources/SaveArchive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/core/ByteReader.h"
+#include "framework/core/CResRef.h"
+#include "framework/core/Log.h"
+#include "framework/core/Paths.h"
+#include "framework/core/SharedHelpers.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/KeyFile.h"
+#include "framework/resources/ResourceSources.h"
+#include "framework/resources/ResourceTypes.h"
+
+namespace {
+
+constexpr int32_t kGameFileType = 1013;
+
+std::string ResolvedPath(const char* path) { return vortan::ResolvePath(dimmResolvePath(path)); }
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// One entry: name length with its zero, name, both lengths, the stream. The
+// buffer is sized by compressBound: a fixed margin over the input is too
+// small for data that does not compress.
+bool WriteEntry(int fd, const std::string& name, const CResource* resource, std::vector<uint8_t>& buffer,
+                const std::string& file) {
+  uint32_t size = resource->m_data ? resource->m_size : 0;
+  static const uint8_t kNothing = 0;
+  const uint8_t* data = size ? resource->m_data : &kNothing;
+  buffer.resize(compressBound(size));
+  uint32_t packed = uint32_t(buffer.size());
+  int rc = CompressBuffer(buffer.data(), &packed, data, size, 9);
+  if (rc != Z_OK) {
+    vortan::LogError("%s: compressing %s failed (zlib %d)", file.c_str(), name.c_str(), rc);
+    return false;
+  }
+  vortan::ByteWriter header;
+  header.u32le(uint32_t(name.size() + 1));
+  header.bytes(name.c_str(), name.size() + 1);
+  header.u32le(size);
+  header.u32le(packed);
+  if (!WriteAll(fd, header.buffer().data(), header.size()) || !WriteAll(fd, buffer.data(), packed)) {
+    vortan::LogError("%s: writing %s failed: %s", file.c_str(), name.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    out.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+      ssize_t n = read(fd, out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    out.resize(got);
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool dimmWriteSaveArchive(const char* path) {
+  if (!path) return false;
+  std::string file = ResolvedPath(path);
+  std::string temp = file + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    vortan::LogError("%s: cannot create the save archive: %s", file.c_str(), std::strerror(errno));
+    return false;
+  }
+  // mkstemp makes the file private; a save is as readable as any other file.
+  fchmod(fd, 0644);
+  bool ok = WriteAll(fd, vortan::kSaveArchiveSignature, vortan::kSaveArchiveSignatureSize);
+  int32_t slot = dimmGetSaveSlot();
+  std::vector<uint8_t> buffer;
+  int32_t count = dimmGetResourceCount();
+  for (int32_t i = 0; ok && slot >= 0 && i < count; ++i) {
+    const CResource* r = dimmGetResourceAt(i);
+    if (!r || r->m_folderIndex != slot || r->m_type == kGameFileType) continue;
+    std::string name = std::string(r->m_name) + "." + dimmExtensionFromType(r->m_type);
+    ok = WriteEntry(fd, name, r, buffer, file);
+  }
+  if (ok && fsync(fd) != 0) {
+    vortan::LogError("%s: flushing the save archive failed: %s", file.c_str(), std::strerror(errno));
+    ok = false;
+  }
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(temp.c_str(), file.c_str()) != 0) {
+    vortan::LogError("%s: cannot replace the save archive: %s", file.c_str(), std::strerror(errno));
+    ok = false;
+  }
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+namespace vortan {
+
+bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const SaveEntrySink& sink) {
+  ByteReader r(bytes, size);
+  char signature[kSaveArchiveSignatureSize];
+  if (!r.bytes(signature, sizeof signature) || std::memcmp(signature, kSaveArchiveSignature, sizeof signature) != 0) {
+    LogError("%s: not a save archive", file);
+    return false;
+  }
+  while (r.remaining() > 0) {
+    size_t entryStart = r.pos();
+    uint32_t nameLength = 0;
+    std::span<const uint8_t> nameBytes;
+    uint32_t unpacked = 0, packed = 0;
+    std::span<const uint8_t> stream;
+    r.u32le(nameLength);
+    if (r.ok() && (nameLength == 0 || nameLength > kMaxSaveEntryName)) {
+      LogError("%s: entry at %zu has a name length of %u", file, entryStart, nameLength);
+      return false;
+    }
+    r.view(nameBytes, nameLength);
+    r.u32le(unpacked);
+    r.u32le(packed);
+    r.view(stream, packed);
+    if (!r.ok()) {
+      LogError("%s: the archive is cut short inside the entry at %zu", file, entryStart);
+      return false;
+    }
+    std::string name(reinterpret_cast<const char*>(nameBytes.data()), nameLength);
+    name.resize(std::strlen(name.c_str()));
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) {
+      LogError("%s: entry at %zu has no resource name and extension: \"%s\"", file, entryStart, name.c_str());
+      return false;
+    }
+    if (unpacked > kMaxSaveEntrySize) {
+      LogError("%s: entry %s claims %u bytes, more than a save entry may hold", file, name.c_str(), unpacked);
+      return false;
+    }
+    uint8_t* data = new uint8_t[unpacked ? unpacked : 1];
+    uint32_t got = unpacked;
+    int rc = UncompressBuffer(data, &got, stream.data(), packed);
+    if (rc == Z_OK && got != unpacked) rc = Z_DATA_ERROR;
+    if (rc != Z_OK) {
+      delete[] data;
+      LogError("Uncompress in load game failed.  Error code %d.\n", rc);
+      LogError("Please report this error and look at vortan.log file, too!");
+      LogError("%s: entry %s could not be unpacked", file, name.c_str());
+      return false;
+    }
+    std::string extension = name.substr(dot + 1);
+    name.resize(dot);
+    if (!sink(name.c_str(), extension.c_str(), data, unpacked)) return false;
+  }
+  return true;
+}
+
+}  // namespace vortan
+
+bool dimmLoadSaveArchive(const char* path) {
+  if (!path) return false;
+  std::string file = ResolvedPath(path);
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(file, bytes)) {
+    vortan::LogError("%s: cannot open the save archive", file.c_str());
+    return false;
+  }
+  return vortan::ReadSaveArchive(
+      bytes.data(), bytes.size(), file.c_str(), [&](const char* name, const char* ext, uint8_t* data, uint32_t size) {
+        int32_t type = dimmTypeFromExtension(ext);
+        CResource* resource = type != 0 ? dimmFindResource(CResRef(name), type, true) : nullptr;
+        if (!resource) {
+          delete[] data;
+          vortan::LogError("%s: entry %s.%s names no resource type this program knows", file.c_str(), name, ext);
+          return false;
+        }
+        dimmAttachData(resource, data, size, true, false);
+        return true;
+      });
+}
+
+void dimmResetSaveSlot() {
+  int32_t slot = dimmGetSaveSlot();
+  if (slot >= 0) {
+    dimmForEachResource(-1, [slot](CResource* r) {
+      if (r->m_folderIndex != slot) return;
+      dimmUnloadResource(r);
+      r->m_folderIndex = -1;
+      r->m_archiveEntry = -1;
+    });
+  }
+  dimmScanFolder("*", "*");
+}
