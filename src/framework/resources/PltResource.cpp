@@ -28,10 +28,12 @@ bool CPltResource::Parse(uint8_t* data) {
     vortan::LogError("%s: not a PLT picture (no \"PLT V1  \" header)\n", label.c_str());
     return false;
   }
-  uint64_t need = uint64_t(Le32(data + 0x10)) * Le32(data + 0x14) * 2 + kPltHeaderSize;
-  if (need > m_size) {
-    vortan::LogError("%s: %ux%u pixels need %llu bytes, the file has %u\n", label.c_str(), Le32(data + 0x10),
-                     Le32(data + 0x14), static_cast<unsigned long long>(need), m_size);
+  // Compared by division: width x height x 2 does not fit 64 bits for
+  // every pair of 32-bit values.
+  uint32_t width = Le32(data + 0x10), height = Le32(data + 0x14);
+  uint64_t pixelsHeld = (m_size - kPltHeaderSize) / 2;
+  if (height && uint64_t(width) > pixelsHeld / height) {
+    vortan::LogError("%s: %ux%u pixels need more than the file's %u bytes\n", label.c_str(), width, height, m_size);
     return false;
   }
   m_header = data;

@@ -1,4 +1,5 @@
 // Tests of the bitmap, PNG and PLT resources over generated fixtures.
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,11 @@ TEST(PicturePlt, ParsesOnlyWithAllItsPixels) {
   EXPECT_EQ(ok->GetWidth(), 4u);
   EXPECT_EQ(ok->GetHeight(), 2u);
   EXPECT_EQ(ok->m_pixels, ok->m_data + 24);
+  // 0x80010001 x 0xFFFE0002 x 2 wraps 64 bits to 4 bytes.
+  Bytes wraps = plt;
+  const uint8_t dims[8] = {0x01, 0x00, 0x01, 0x80, 0x02, 0x00, 0xFE, 0xFF};
+  std::copy(dims, dims + 8, wraps.begin() + 0x10);
+  EXPECT_FALSE(MakeResource<CPltResource>(wraps, 6)->m_parsed);
   plt.pop_back();
   auto cut = MakeResource<CPltResource>(plt, 6);
   EXPECT_FALSE(cut->m_parsed);
