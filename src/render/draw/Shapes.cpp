@@ -1,0 +1,360 @@
+// Shapes built on the draw interface.
+#include "render/draw/Shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/app/Kestra.h"
+#include "framework/core/Clock.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/Video.h"
+
+namespace {
+
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+
+float ZoomX(float v) { return v * vortan::TheDrawRecorder().ZoomX(); }
+float ZoomY(float v) { return v * vortan::TheDrawRecorder().ZoomY(); }
+
+CRect ZoomRect(const CRect& r) {
+  return CRect(int32_t(ZoomX(float(r.left))), int32_t(ZoomY(float(r.top))), int32_t(ZoomX(float(r.right))),
+               int32_t(ZoomY(float(r.bottom))));
+}
+
+bool Touches(const CRect& a, const CRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+void Untextured() {
+  DrawDisable(kDrawTexture2D);
+  DrawEnable(kDrawBlend);
+  DrawBlendFunc(6, 7);
+}
+
+void ColoredVertex(uint32_t color, float x, float y) {
+  DrawSetColor(color);
+  DrawVertex(int32_t(x), int32_t(y));
+}
+
+struct P {
+  float x, y;
+};
+
+// The band of a soft line from A to B with side offsets nA and nB.
+void Band(P a, P b, P na, P nb, float w, uint32_t core, uint32_t edge) {
+  const P am{a.x - na.x, a.y - na.y}, ap{a.x + na.x, a.y + na.y};
+  const P bm{b.x - nb.x, b.y - nb.y}, bp{b.x + nb.x, b.y + nb.y};
+  DrawBegin(kDrawTriangles);
+  auto v = [](uint32_t c, P p) { ColoredVertex(c, p.x, p.y); };
+  if (w < 2.5f) {
+    v(edge, am), v(edge, bm), v(core, a);
+    v(core, a), v(edge, bm), v(core, b);
+    v(core, a), v(core, b), v(edge, ap);
+    v(edge, ap), v(core, b), v(edge, bp);
+  } else {
+    const P amh{(am.x + a.x) / 2, (am.y + a.y) / 2}, aph{(ap.x + a.x) / 2, (ap.y + a.y) / 2};
+    const P bmh{(bm.x + b.x) / 2, (bm.y + b.y) / 2}, bph{(bp.x + b.x) / 2, (bp.y + b.y) / 2};
+    v(edge, am), v(edge, bm), v(core, amh);
+    v(core, amh), v(edge, bm), v(core, bmh);
+    v(core, amh), v(core, bmh), v(core, aph);
+    v(core, aph), v(core, bmh), v(core, bph);
+    v(core, aph), v(core, bph), v(edge, ap);
+    v(edge, ap), v(core, bph), v(edge, bp);
+  }
+  DrawEnd();
+}
+
+// Liang-Barsky clip of a segment to a rectangle whose edges are inside.
+bool ClipSegment(float& x0, float& y0, float& x1, float& y1, const CRect& r) {
+  float t0 = 0, t1 = 1;
+  const float dx = x1 - x0, dy = y1 - y0;
+  const float p[4] = {-dx, dx, -dy, dy};
+  const float q[4] = {x0 - float(r.left), float(r.right) - x0, y0 - float(r.top), float(r.bottom) - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const float t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const float ox = x0, oy = y0;
+  x0 = ox + t0 * dx;
+  y0 = oy + t0 * dy;
+  x1 = ox + t1 * dx;
+  y1 = oy + t1 * dy;
+  return true;
+}
+
+}  // namespace
+
+bool DrawQuadClipped(const CRect& rect, const CRect& clip) {
+  if (!Touches(rect, clip)) return false;
+  const int32_t l = std::max(rect.left, clip.left), t = std::max(rect.top, clip.top);
+  const int32_t r = std::min(rect.right, clip.right), b = std::min(rect.bottom, clip.bottom);
+  DrawBegin(kDrawTriangles);
+  DrawVertex(l, t);
+  DrawVertex(l, b);
+  DrawVertex(r, t);
+  DrawVertex(r, t);
+  DrawVertex(l, b);
+  DrawVertex(r, b);
+  DrawEnd();
+  return true;
+}
+
+void DrawFillRect(const CRect& rect, const CRect& clip, uint32_t color) {
+  DrawPushState();
+  DrawBeginWindowCoords();
+  if (Touches(rect, clip)) {
+    DrawSetColor(color);
+    Untextured();
+    DrawQuadClipped(ZoomRect(rect), ZoomRect(clip));
+  }
+  DrawEndWindowCoords();
+  DrawPopState();
+}
+
+void DrawRectOutline(const CRect& rect, const CRect&, uint32_t color) {
+  DrawPushState();
+  DrawBeginWindowCoords();
+  DrawRectOutlineRaw(ZoomRect(rect), color);
+  DrawEndWindowCoords();
+  DrawPopState();
+}
+
+void DrawRectOutlineRaw(const CRect& rc, uint32_t color) {
+  DrawPushState();
+  DrawSetColor(color | 0xFF000000u);
+  Untextured();
+  const int32_t l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
+  const int32_t strip[10][2] = {{l, t},         {l, b},         {l + 1, b - 1}, {r, b},         {r - 1, b - 1},
+                                {r, t},         {r - 1, t + 1}, {l, t},         {l + 1, t + 1}, {l + 1, b - 1}};
+  DrawBegin(kDrawTriangleStrip);
+  for (const auto& p : strip) DrawVertex(p[0], p[1]);
+  DrawEnd();
+  DrawPopState();
+}
+
+void EnableScissor() { DrawEnable(kDrawScissorTest); }
+void DisableScissor() { DrawDisable(kDrawScissorTest); }
+
+void DrawThickLine(float x0, float y0, float x1, float y1, float w, uint32_t core, uint32_t edge) {
+  const float dx = x0 - x1, dy = y0 - y1;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  // No direction, no side: the band would be made of infinities.
+  if (!(len > 0)) return;
+  const P n{w * dy / len, -w * dx / len};
+  Band(P{x0, y0}, P{x1, y1}, n, n, w, core, edge);
+}
+
+void DrawEllipseArc(float startAngle, float endAngle, const CPoint& centre, float rx, float ry, uint32_t color,
+                    bool spokes, float w, float rotation) {
+  DrawPushState();
+  DrawBeginWindowCoords();
+  Untextured();
+  const P c{ZoomX(float(centre.x)), ZoomY(float(centre.y))};
+  rx = ZoomX(rx);
+  ry = ZoomY(ry);
+  float step = 12;
+  if (!spokes) {
+    const int32_t m = int32_t((rx + ry) * 0.5f);
+    step = m > 50 ? 9 : m <= 10 ? 24 : m <= 20 ? 18 : 12;
+  }
+  const uint32_t core = color | 0xAA000000u, edge = color;
+  P first{c.x, c.y}, last{c.x, c.y};
+  bool any = false;
+  for (float a = startAngle; a < endAngle; a += step) {
+    const float r0 = std::fmod(a + rotation, 360.0f), r1 = r0 + step;
+    const P d0{std::cos(r0 * kDegrees), std::sin(r0 * kDegrees)}, d1{std::cos(r1 * kDegrees), std::sin(r1 * kDegrees)};
+    const P p0{c.x + d0.x * rx, c.y + d0.y * ry}, p1{c.x + d1.x * rx, c.y + d1.y * ry};
+    if (!any) first = p0;
+    any = true;
+    last = p1;
+    Band(p0, p1, P{w * d0.x, w * d0.y}, P{w * d1.x, w * d1.y}, w, core, edge);
+  }
+  if (spokes && any) {
+    const P mid{(first.x + last.x) / 2, (first.y + last.y) / 2};
+    const P m{c.x - (c.x - mid.x) * 0.25f, c.y - (c.y - mid.y) * 0.25f};
+    DrawThickLine(m.x, m.y, first.x, first.y, w, core, edge);
+    DrawThickLine(m.x, m.y, last.x, last.y, w, core, edge);
+  }
+  DrawDisable(kDrawBlend);
+  DrawEndWindowCoords();
+  DrawPopState();
+}
+
+void DrawEllipse(const CPoint& centre, int32_t rx, int32_t ry, uint32_t color) {
+  DrawEllipseArc(0, 360, centre, float(rx), float(ry), color, false, 2.5f, 0);
+}
+
+void DrawSoftEllipse(const CPoint& centre, const CPoint& radii, int32_t, uint32_t color) {
+  constexpr int kSteps = 18;
+  CPoint points[kSteps * 3];
+  uint32_t colors[kSteps * 3];
+  int n = 0;
+  for (float theta = 0.1f; theta < 6.2831853f && n < kSteps * 3; theta += 0.34906587f) {
+    const float s = std::sin(theta), co = std::cos(theta);
+    for (int k = -1; k <= 1; ++k) {
+      points[n] = CPoint(centre.x + int32_t(float(radii.x + k) * s), centre.y + int32_t(float(radii.y + k) * co));
+      colors[n] = k == 0 ? (color | 0xFF000000u) : color;
+      ++n;
+    }
+  }
+  const int steps = n / 3;
+  uint16_t indices[kSteps * 12];
+  int m = 0;
+  for (int i = 0; i < steps; ++i) {
+    const uint16_t a = uint16_t(3 * i), b = uint16_t(3 * ((i + 1) % steps));
+    const uint16_t quad[12] = {a, b, uint16_t(a + 1), uint16_t(a + 1), b, uint16_t(b + 1),
+                               uint16_t(a + 1), uint16_t(b + 1), uint16_t(a + 2), uint16_t(a + 2), uint16_t(b + 1),
+                               uint16_t(b + 2)};
+    for (uint16_t q : quad) indices[m++] = q;
+  }
+  Untextured();
+  DrawIndexedTriangles(colors, points, indices, m, 0, 0);
+  DrawDisable(kDrawBlend);
+}
+
+void DrawPulsingArcs(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t color) {
+  const double ticks = double(vortan::ClockMilliseconds());
+  const int32_t d = int32_t(std::sin(ticks / 180.0) * 3 - 1);
+  const CPoint centres[4] = {CPoint(x, y - d), CPoint(x + d, y), CPoint(x, y + d), CPoint(x - d, y)};
+  for (int k = 0; k < 4; ++k) {
+    DrawEllipseArc(float(15 + 90 * k), float(75 + 90 * k), centres[k], float(rx), float(ry), color, true, 1.5f, 45);
+  }
+}
+
+bool DrawClippedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const CRect& clip, uint32_t color) {
+  float fx0 = float(x0), fy0 = float(y0), fx1 = float(x1), fy1 = float(y1);
+  if (!ClipSegment(fx0, fy0, fx1, fy1, clip)) return false;
+  DrawSetColor(color);
+  Untextured();
+  DrawBegin(kDrawLines);
+  DrawVertex(int32_t(fx0), int32_t(fy0));
+  DrawVertex(int32_t(fx1), int32_t(fy1));
+  DrawEnd();
+  return true;
+}
+
+bool DrawPolygonOutline(const CPoint* points, int32_t count, const CRect& clip, uint32_t color, const CPoint& origin) {
+  if (!points || count < 1) return true;
+  for (int32_t i = 0; i < count; ++i) {
+    const CPoint& a = points[i];
+    const CPoint& b = points[(i + 1) % count];
+    DrawClippedLine(a.x - origin.x, a.y - origin.y, b.x - origin.x, b.y - origin.y, clip, color | 0xFF000000u);
+  }
+  return true;
+}
+
+void DrawTranslucentPolygon(const CPoint* points, int32_t count, int32_t, uint32_t color, const CPoint& origin) {
+  if (!points || count < 3) return;
+  DrawSetColor(color | 0x40000000u);
+  Untextured();
+  // Every fan triangle is drawn, however many points the polygon has.
+  DrawBegin(kDrawTriangles);
+  for (int32_t i = 2; i < count; ++i) {
+    for (int32_t k : {0, i - 1, i}) DrawVertex(points[k].x - origin.x, points[k].y - origin.y);
+  }
+  DrawEnd();
+}
+
+void DrawIndexedTriangles(const uint32_t* colors, const CPoint* points, const uint16_t* indices, int32_t indexCount,
+                          int32_t dx, int32_t dy) {
+  if (!points || !indices || indexCount < 3) return;
+  // Whole triangles in chunks of at most 512 indices.
+  constexpr int32_t kChunk = 510;
+  const int32_t usable = indexCount - indexCount % 3;
+  for (int32_t start = 0; start < usable; start += kChunk) {
+    const int32_t end = std::min(usable, start + kChunk);
+    DrawBegin(kDrawTriangles);
+    for (int32_t i = start; i < end; ++i) {
+      const CPoint& p = points[indices[i]];
+      if (colors) DrawSetColor(colors[indices[i]]);
+      DrawVertex(p.x + dx, p.y + dy);
+    }
+    DrawEnd();
+  }
+}
+
+void DrawScreenFade(const CRect& rect) {
+  CVideo* video = g_pKestra ? g_pKestra->m_pVideo : nullptr;
+  const float counter = video ? float(video->m_nFadeCounter) : 0.0f;
+  const float length = g_nFadeLength ? float(g_nFadeLength) : 1.0f;
+  const uint32_t alpha = uint32_t(std::clamp((1.0f - counter / length) * 255.0f, 0.0f, 255.0f));
+  DrawSetColor(alpha << 24);
+  Untextured();
+  DrawQuadClipped(rect, rect);
+}
+
+void DrawTexturedQuad(const CRect& s, const CRect& t) {
+  DrawBegin(kDrawTriangles);
+  auto v = [](int32_t u, int32_t w, int32_t x, int32_t y) {
+    DrawTexCoord(u, w);
+    DrawVertex(x, y);
+  };
+  v(t.left, t.top, s.left, s.top);
+  v(t.left, t.bottom, s.left, s.bottom);
+  v(t.right, t.top, s.right, s.top);
+  v(t.right, t.top, s.right, s.top);
+  v(t.left, t.bottom, s.left, s.bottom);
+  v(t.right, t.bottom, s.right, s.bottom);
+  DrawEnd();
+}
+
+bool DrawTexturedQuadClipped(const CRect& screen, const CRect& texture, int32_t, const CRect& clip) {
+  if (!Touches(screen, clip)) return false;
+  CRect s = screen, t = texture;
+  const int32_t sw = screen.right - screen.left, sh = screen.bottom - screen.top;
+  const float kx = sw ? float(texture.right - texture.left) / float(sw) : 0.0f;
+  const float ky = sh ? float(texture.bottom - texture.top) / float(sh) : 0.0f;
+  if (clip.left > s.left) {
+    t.left += int32_t(float(clip.left - s.left) * kx);
+    s.left = clip.left;
+  }
+  if (clip.top > s.top) {
+    t.top += int32_t(float(clip.top - s.top) * ky);
+    s.top = clip.top;
+  }
+  if (clip.right < s.right) {
+    t.right -= int32_t(float(s.right - clip.right) * kx);
+    s.right = clip.right;
+  }
+  if (clip.bottom < s.bottom) {
+    t.bottom -= int32_t(float(s.bottom - clip.bottom) * ky);
+    s.bottom = clip.bottom;
+  }
+  DrawTexturedQuad(s, t);
+  return true;
+}
+
+namespace {
+
+// The part of block (x, y, w, h) inside the clip, in block texels; false when nothing is.
+bool BlockTexRect(int32_t x, int32_t y, const CPoint& size, const CRect& clip, CRect& t) {
+  t = CRect(std::max(0, clip.left - x), std::max(0, clip.top - y), std::min(size.x, clip.right - x),
+            std::min(size.y, clip.bottom - y));
+  return t.right > t.left && t.bottom > t.top;
+}
+
+}  // namespace
+
+void DrawTexturedQuadAt(int32_t x, int32_t y, const CPoint& size, const CRect& clip) {
+  CRect t;
+  if (!BlockTexRect(x, y, size, clip, t)) return;
+  DrawTexturedQuad(CRect(x + t.left, y + t.top, x + t.right, y + t.bottom), t);
+}
+
+void DrawTexturedQuadMirrored(int32_t x, int32_t y, const CPoint& size, const CRect& clip, const CPoint& texOrigin,
+                              int32_t, uint32_t flags) {
+  CRect t;
+  if (!BlockTexRect(x, y, size, clip, t)) return;
+  const CRect s(x + t.left, y + t.top, x + t.right, y + t.bottom);
+  if (flags & 0x20) t = CRect(t.left, size.y - t.top, t.right, size.y - t.bottom);
+  if (flags & 0x10) t = CRect(size.x - t.left, t.top, size.x - t.right, t.bottom);
+  t = CRect(t.left + texOrigin.x, t.top + texOrigin.y, t.right + texOrigin.x, t.bottom + texOrigin.y);
+  if (flags & 0x4000) t = CRect(t.left + 1, t.top + 1, t.right + 1, t.bottom + 1);
+  DrawTexturedQuad(s, t);
+}
