@@ -22,14 +22,15 @@ bool CriterionRow(const CGameRules& rules, const CString& criterion, uint8_t rac
 }
 
 // Walks the alternatives in column order and calls take(column name, row)
-// for each one that applies. The walk stops at the table's width: a column
-// beyond it reads the default value, which may itself be a criterion such as
+// for each one that applies. The walk stops at the table's width (its named
+// columns; the last, unnamed one is never a number): a column beyond it
+// reads the default value, which may itself be a criterion such as
 // "DEFAULT" and would never end the walk.
 template <typename Take>
 void WalkColumns(const CGameRules& rules, const C2DATable& t, uint8_t race, uint8_t cls, uint16_t reputation,
                  Take take) {
   const CString kSwitch("SWITCH");
-  for (int i = 0; i < t.m_nSizeX; ++i) {
+  for (int i = 0; i < t.m_nSizeX - 1; ++i) {
     CString column = vortan::rules::Decimal(i);
     CString row;
     if (!CriterionRow(rules, t.GetAt(column, kSwitch), race, cls, reputation, row)) break;
