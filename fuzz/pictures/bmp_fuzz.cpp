@@ -1,4 +1,6 @@
 // Fuzz target: bitmaps, with every pixel and colour query over the picture and its border.
+#include <algorithm>
+
 #include "PictureFuzz.h"
 #include "framework/resources/BmpResource.h"
 
@@ -13,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bmp->GetPixelColor(x, y, color);
     }
   if (bmp->GetPalette()) {
-    volatile uint8_t last = bmp->GetPalette()[(bmp->GetBitCount() == 4 ? 16 : 256) * 4 - 1];
+    int32_t entries = std::min(bmp->GetColorCount(), bmp->GetBitCount() == 4 ? 16 : 256);
+    volatile uint8_t last = bmp->GetPalette()[entries * 4 - 1];
     (void)last;
   }
   return 0;

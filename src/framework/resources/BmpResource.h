@@ -25,6 +25,8 @@ class CBmpResource : public CResource {
   // 24 and 32 bits.
   int32_t GetColorCount() const;
   // Entries of blue, green, red, reserved; null when not parsed or unpaletted.
+  // Parse checked that min(GetColorCount(), 2^bits) entries (all 256 for a
+  // run-length file) lie inside the file: a reader takes no more.
   const uint8_t* GetPalette() const { return m_parsed ? m_palette : nullptr; }
   // The bottom row's first byte; null when not parsed.
   const uint8_t* GetPixels() const { return m_parsed ? m_pixels : nullptr; }

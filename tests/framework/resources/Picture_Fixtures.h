@@ -15,12 +15,10 @@ namespace vortan::testing {
 
 // The fixture folder, written once per test binary by the generator.
 inline const TempDir& PictureDir() {
-  static TempDir* dir = [] {
-    auto* d = new TempDir;
-    RunFixtureGen({"pictures", d->str()});
-    return d;
-  }();
-  return *dir;
+  static TempDir dir;
+  static const int written = RunFixtureGen({"pictures", dir.str()});
+  (void)written;
+  return dir;
 }
 
 inline Bytes PictureBytes(const std::string& name) {
