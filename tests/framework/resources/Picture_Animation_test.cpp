@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Picture_Fixtures.h"
+#include "ResourceTestEnv.h"
 #include "framework/resources/BamResource.h"
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/MosResource.h"
@@ -330,6 +331,25 @@ TEST_F(PictureTable, TileTexturePagesAreNamedFromTheTileSet) {
   EXPECT_EQ(ref.page, page0);
   GetTilesetPvrzPage(tis.get(), ref, 3);
   EXPECT_EQ(ref.page, nullptr);
+}
+
+TEST(PictureTisBif, TileSetFromAnArchiveIsHeaderless) {
+  ResourceTestEnv env;
+  // Three 12-byte texture-page tiles; the generator fills tile k with byte k.
+  ASSERT_EQ(RunFixtureGen({"keybif", env.dir.str(), "--bif", "data\\areas.bif", "--tileset", "0:AB1234:3:12"}), 0);
+  dimmLoadKeyFile("install:/kestra.key");
+  auto* tis = dynamic_cast<CTisResource*>(dimmFindResource(CResRef("AB1234"), 1003, false));
+  ASSERT_NE(tis, nullptr);
+  ASSERT_NE(tis->GetData(), nullptr);
+  EXPECT_EQ(tis->m_count, 3u);
+  EXPECT_EQ(tis->m_size, 12u);
+  EXPECT_FALSE(tis->HasPaletteTiles());
+  int32_t page = 0, x = 0, y = 0;
+  ASSERT_TRUE(tis->GetPageTile(2, page, x, y));
+  EXPECT_EQ(page, 0x02020202);
+  EXPECT_FALSE(tis->GetPageTile(3, page, x, y));
+  dimmUnloadResource(tis);
+  EXPECT_EQ(tis->m_data, nullptr);
 }
 
 TEST_F(PictureTable, MosaicPagesAreFoundAndRemembered) {
