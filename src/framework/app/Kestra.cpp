@@ -14,6 +14,7 @@
 #include "framework/app/MessageBox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
+#include "framework/app/StorePlatform.h"
 #include "framework/app/detail/KestraVideo.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Exit.h"
@@ -129,8 +130,7 @@ void ParseGameCommandLine(const std::string& text, GameCommandLine& out) {
 CKestra::CKestra(int argc, const char* const* argv) {
   g_pKestra = this;
   m_pSession = new CMultiplayerSession();
-  // The store-platform object arrives with its own subsystem; until then
-  // the platform counts as absent.
+  m_pStorePlatform = new CStorePlatform();
   vortan::ProcessArguments args = vortan::ParseProcessArguments(argc, argv);
   for (const vortan::SetArgument& set : args.sets) {
     SetOptionString(set.section.c_str(), set.key.c_str(), set.value.c_str());
@@ -145,6 +145,7 @@ CKestra::CKestra(int argc, const char* const* argv) {
 CKestra::~CKestra() {
   vortan::DestroyVideoObject(*this);
   delete m_pSoundMixer;
+  delete m_pStorePlatform;
   delete m_pSession;
   if (g_pKestra == this) g_pKestra = nullptr;
 }
@@ -315,7 +316,7 @@ void CKestra::StepLogic(int32_t, int32_t, int32_t, int32_t, int32_t) {
   if (m_bRunning && m_pActiveEngine != nullptr) {
     m_pActiveEngine->PreUpdateLogic();
     m_pActiveEngine->UpdateLogic();
-    // The store platform's callbacks run here once that subsystem exists.
+    if (m_pStorePlatform != nullptr) m_pStorePlatform->RunPlatformCallbacks();
   }
 }
 

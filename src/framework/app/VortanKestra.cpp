@@ -1,12 +1,15 @@
 // The application object: what start-up and the main loop need of it.
 #include "framework/app/VortanKestra.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <lua.hpp>
 
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
+#include "framework/app/StorePlatform.h"
 #include "framework/app/detail/KestraVideo.h"
 #include "framework/core/Exit.h"
 #include "framework/resources/ProgramResourceServices.h"
@@ -70,6 +73,22 @@ void CVortanKestra::Exit(int32_t line, const char* file, const char* text) {
   vortan::ExitProgram(line == -1 ? 0 : 1);
 }
 
+namespace {
+
+// The store platform's messages to the player, shown in the world screen's
+// message display with no speaker.
+void StartupMessageCallback(const char* format, ...) {
+  char text[8130];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  auto* app = g_pVortanKestra;
+  if (app != nullptr && app->m_pWorld != nullptr) app->m_pWorld->DisplayText(CString(), CString(text));
+}
+
+}  // namespace
+
 void CVortanKestra::LoadFontOptions() {
   static const char* const kFonts[6][2] = {{"F NORMAL", "NORMAL"},     {"F TALMIR", "TALMIR"},
                                            {"F STONEBIG", "STONEBIG"}, {"F STONESML", "STONESML"},
@@ -120,4 +139,5 @@ void CVortanKestra::ApplicationStartup() {
     }
     lua_settop(L, top);
   }
+  if (m_pStorePlatform != nullptr) m_pStorePlatform->SetMessageCallback(StartupMessageCallback);
 }
