@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL_video.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -30,7 +31,13 @@ bool ShaderTextFromResources(const char* name, std::string& text) {
 }
 
 ShaderTextSource g_shaderSource = nullptr;
-std::string g_shaderFolder;
+// Relative to the installation the program runs in: the loose override
+// folder, read directly while the resource manager is not up yet.
+std::string g_shaderFolder = "override";
+
+bool ShaderTextDefault(const char* name, std::string& text) {
+  return ShaderTextFromResources(name, text) || ShaderTextFromFolder(name, text);
+}
 
 const char* const kUniformNames[GLBackend::kUniformCount] = {
     "uST", "uTcScale", "uTex", "uTex2", "uColorTone", "uZoomStrength", "uTcClamp", "uScreenHeight",
@@ -66,6 +73,10 @@ void SetShaderFolder(const std::string& folder) { g_shaderFolder = folder; }
 
 bool ShaderTextFromFolder(const char* name, std::string& text) {
   if (g_shaderFolder.empty()) return false;
+  // Program names are plain identifiers; anything else never names a file.
+  for (const char* c = name; *c; ++c) {
+    if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+  }
   std::ifstream in(g_shaderFolder + "/" + name + ".glsl", std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -163,7 +174,7 @@ GLuint GLBackend::CompileShader(const char* name, GLenum kind, const std::string
 }
 
 GLuint GLBackend::CompileShaderSource(const char* vertexName, const char* fragmentName) {
-  ShaderTextSource source = g_shaderSource ? g_shaderSource : ShaderTextFromResources;
+  ShaderTextSource source = g_shaderSource ? g_shaderSource : ShaderTextDefault;
   std::string vertexText, fragmentText;
   if (!source(vertexName, vertexText)) {
     LogError("OpenGL: the program text %s.glsl is missing", vertexName);

@@ -10,12 +10,13 @@ namespace vortan {
 
 // A GLSL text by name (without ".glsl"); false when there is none.
 using ShaderTextSource = bool (*)(const char* name, std::string& text);
-// Replaces where program texts come from (null restores the default, the
-// resource manager's type-1029 resources). Tests and installations whose
-// resources cannot be found yet feed the texts through it.
+// Replaces where program texts come from. Null restores the default: the
+// resource manager's type-1029 resources, else "<folder>/<name>.glsl" of the
+// shader folder ("override" of the installation unless set), which feeds the
+// programs while the resource manager cannot find them yet.
 void SetShaderTextSource(ShaderTextSource source);
-// The texts of data/shaders/<name>.glsl below `folder`; for SetShaderTextSource.
 void SetShaderFolder(const std::string& folder);
+// "<folder>/<name>.glsl"; false when missing or the name is not a plain identifier.
 bool ShaderTextFromFolder(const char* name, std::string& text);
 
 // Carries out the recorder's flushes on OpenGL 1.x with run-time
