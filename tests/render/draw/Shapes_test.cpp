@@ -1,0 +1,169 @@
+// Shapes on a recording back end: clipping, band widths, arc steps, polygons, textured quads and their texture edges.
+#include <gtest/gtest.h>
+
+#include "framework/app/Kestra.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/DrawRecordingBackend.h"
+#include "render/draw/Shapes.h"
+
+namespace vortan::testing {
+namespace {
+
+using namespace drawstate;
+
+class ShapesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_nVirtualWidth = 1024;
+    g_nVirtualHeight = 768;
+    rec().SetBackend(&dev);
+    ASSERT_TRUE(rec().Init(nullptr));
+  }
+  void TearDown() override { rec().SetBackend(nullptr); }
+  static DrawRecorder& rec() { return TheDrawRecorder(); }
+  static int32_t Vertices() {
+    int32_t n = 0;
+    for (int32_t i = 0; i < rec().BatchCount(); ++i) n += std::max(0, rec().Batch(i).count);
+    return n;
+  }
+  static const DrawVertexRecord& V(int32_t i) { return rec().VertexAt(i); }
+
+  DrawRecordingBackend dev;
+};
+
+TEST_F(ShapesTest, QuadClippedDrawsTheIntersectionWhenTouching) {
+  EXPECT_TRUE(DrawQuadClipped(CRect(0, 0, 10, 10), CRect(10, 0, 20, 10)));  // edges equal: touching
+  EXPECT_FALSE(DrawQuadClipped(CRect(0, 0, 10, 10), CRect(11, 0, 20, 10)));
+  rec().ResetRecording();
+  EXPECT_TRUE(DrawQuadClipped(CRect(0, 0, 100, 100), CRect(50, 20, 200, 60)));
+  ASSERT_EQ(Vertices(), 6);
+  EXPECT_EQ(V(0).x, 50);
+  EXPECT_EQ(V(0).y, 20);
+  EXPECT_EQ(V(5).x, 100);
+  EXPECT_EQ(V(5).y, 60);
+}
+
+TEST_F(ShapesTest, FillRectIsUntexturedBlendedAndRestoresTheState) {
+  rec().BindTexture(7);
+  DrawFillRect(CRect(10, 10, 20, 20), CRect(0, 0, 1024, 768), 0x80112233);
+  ASSERT_EQ(rec().BatchCount(), 1);
+  const uint32_t s = rec().Batch(0).state;
+  EXPECT_EQ(Texture(s), uint32_t(rec().StreamingSlot(0)));
+  EXPECT_TRUE(s & kBlendBit);
+  EXPECT_EQ(SrcFactor(s), 6u);
+  EXPECT_EQ(DstFactor(s), 7u);
+  EXPECT_EQ(Projection(s), 3u);
+  EXPECT_EQ(V(0).u, 1024);  // the white corner
+  EXPECT_EQ(Texture(rec().State()), 7u);
+  EXPECT_EQ(Projection(rec().State()), 0u);
+}
+
+TEST_F(ShapesTest, OutlineIsAStripWithOpaqueColour) {
+  DrawRectOutlineRaw(CRect(10, 20, 30, 40), 0x00FFFFFF);
+  ASSERT_EQ(rec().BatchCount(), 1);
+  EXPECT_EQ(Primitive(rec().Batch(0).state), 3u);
+  EXPECT_EQ(rec().Batch(0).count, 10);
+  EXPECT_EQ(V(2).x, 11);
+  EXPECT_EQ(V(2).y, 39);
+  EXPECT_EQ(V(0).a, 0xFF);
+}
+
+TEST_F(ShapesTest, ThickLineBandsAndZeroLength) {
+  struct Row {
+    float w;
+    int32_t vertices;
+  } rows[] = {{2.4f, 12}, {2.5f, 18}};
+  for (const Row& r : rows) {
+    rec().ResetRecording();
+    DrawThickLine(0, 0, 100, 0, r.w, 0xFF0000FF, 0x000000FF);
+    EXPECT_EQ(Vertices(), r.vertices) << r.w;
+    // The first vertex is an outer point in the edge colour.
+    EXPECT_EQ(V(0).a, 0);
+    EXPECT_EQ(V(0).x, 0);
+    EXPECT_EQ(V(0).y, int16_t(-r.w));  // n = (w * dy / L, -w * dx / L) with d = A - B
+  }
+  rec().ResetRecording();
+  DrawThickLine(5, 5, 5, 5, 3, 0xFFFFFFFF, 0);
+  EXPECT_EQ(Vertices(), 0);
+}
+
+TEST_F(ShapesTest, EllipseArcStepFollowsTheRadii) {
+  struct Row {
+    float rx, ry;
+    int32_t segments;
+  } rows[] = {{10, 10, 15}, {20, 20, 20}, {30, 30, 30}, {51, 51, 40}};
+  for (const Row& r : rows) {
+    rec().ResetRecording();
+    DrawEllipseArc(0, 360, CPoint(200, 200), r.rx, r.ry, 0xFF00FF00, false, 2.5f, 0);
+    EXPECT_EQ(Vertices(), r.segments * 18) << r.rx;
+  }
+  // Spokes: 12-degree steps and two more bands.
+  rec().ResetRecording();
+  DrawEllipseArc(105, 165, CPoint(200, 200), 40, 20, 0xFF00FF00, true, 1.5f, 45);
+  EXPECT_EQ(Vertices(), (5 + 2) * 12);
+}
+
+TEST_F(ShapesTest, PolygonsAndIndexedTriangles) {
+  const CPoint tri[3] = {CPoint(10, 10), CPoint(20, 10), CPoint(10, 20)};
+  DrawTranslucentPolygon(tri, 2, 0, 0x00FF0000, CPoint(0, 0));
+  EXPECT_EQ(Vertices(), 0);
+  DrawTranslucentPolygon(tri, 3, 0, 0x00FF0000, CPoint(5, 5));
+  ASSERT_EQ(Vertices(), 3);
+  EXPECT_EQ(V(0).x, 5);
+  EXPECT_EQ(V(0).a, 0x40);
+
+  // More than 512 indices are drawn whole, in chunks.
+  rec().ResetRecording();
+  std::vector<uint16_t> indices(600);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint16_t(i % 3);
+  const uint32_t colors[3] = {0xFF000001, 0xFF000002, 0xFF000003};
+  DrawIndexedTriangles(colors, tri, indices.data(), int32_t(indices.size()), 1, 2);
+  EXPECT_EQ(Vertices(), 600);
+  EXPECT_EQ(V(599).r, 3);
+  EXPECT_EQ(V(599).x, 11);
+  EXPECT_EQ(V(599).y, 22);
+
+  rec().ResetRecording();
+  const CPoint square[4] = {CPoint(0, 0), CPoint(50, 0), CPoint(50, 50), CPoint(0, 50)};
+  EXPECT_TRUE(DrawPolygonOutline(square, 4, CRect(0, 0, 25, 100), 0x00123456, CPoint(0, 0)));
+  EXPECT_EQ(Vertices(), 6);  // the edge at x = 50 lies outside the clip
+}
+
+TEST_F(ShapesTest, ClippedTexturedQuadMovesTheTextureEdge) {
+  EXPECT_TRUE(DrawTexturedQuadClipped(CRect(0, 0, 100, 40), CRect(0, 0, 50, 20), 0, CRect(10, 0, 200, 40)));
+  ASSERT_EQ(Vertices(), 6);
+  EXPECT_EQ(V(0).x, 10);
+  EXPECT_EQ(V(0).u, 5);
+  EXPECT_EQ(V(5).u, 50);
+  EXPECT_FALSE(DrawTexturedQuadClipped(CRect(0, 0, 10, 10), CRect(0, 0, 5, 5), 0, CRect(20, 20, 30, 30)));
+}
+
+TEST_F(ShapesTest, MirroredQuadTextureRectangles) {
+  struct Row {
+    uint32_t flags;
+    int16_t u0, v0, u5, v5;  // top-left and bottom-right vertices
+  } rows[] = {{0, 100, 200, 110, 220},
+              {0x10, 110, 200, 100, 220},
+              {0x20, 100, 220, 110, 200},
+              {0x4000, 101, 201, 111, 221}};
+  for (const Row& r : rows) {
+    rec().ResetRecording();
+    rec().BindTexture(9);
+    DrawTexturedQuadMirrored(50, 60, CPoint(10, 20), CRect(0, 0, 1024, 768), CPoint(100, 200), 0, r.flags);
+    ASSERT_EQ(Vertices(), 6);
+    EXPECT_EQ(V(0).u, r.u0) << r.flags;
+    EXPECT_EQ(V(0).v, r.v0) << r.flags;
+    EXPECT_EQ(V(5).u, r.u5) << r.flags;
+    EXPECT_EQ(V(5).v, r.v5) << r.flags;
+  }
+  // Cut by the clip: the block's visible part only.
+  rec().ResetRecording();
+  DrawTexturedQuadAt(50, 60, CPoint(10, 20), CRect(55, 0, 1024, 70));
+  EXPECT_EQ(V(0).x, 55);
+  EXPECT_EQ(V(0).u, 5);
+  EXPECT_EQ(V(5).y, 70);
+  EXPECT_EQ(V(5).v, 10);
+}
+
+}  // namespace
+}  // namespace vortan::testing
