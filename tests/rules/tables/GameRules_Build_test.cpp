@@ -260,7 +260,9 @@ TEST(GameRulesBuild, KitAbilityTablesFromKitList) {
     int built = 0;
     for (int s = 0; s < CGameRules::kKitTableSlots; ++s) built += rules.GetKitAbilityTable(s) != nullptr;
     EXPECT_EQ(built, c.tables) << c.rows << " rows";
-    if (c.rows >= 2) EXPECT_EQ(std::string(rules.GetKitAbilityTable(0)->m_default), "ONE");  // row 1's table
+    if (c.rows >= 2) {
+      EXPECT_EQ(std::string(rules.GetKitAbilityTable(0)->m_default), "ONE");  // row 1's table
+    }
   }
   // A kit list narrower than five columns still gives each row a table, bound to its default value.
   Attach2DA("KitList", "KITAB1", "A", "0 x\n1 y\n");
