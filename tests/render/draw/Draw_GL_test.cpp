@@ -17,6 +17,7 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
 #include "render/draw/Shapes.h"
+#include "support/Fixtures.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
@@ -251,6 +252,20 @@ TEST_F(DrawGL, ProgramThatDoesNotCompileExitsToo) {
   };
   SetShaderTextSource(broken);
   EXPECT_EXIT(Open(), ::testing::ExitedWithCode(1), "fpFONT.glsl does not compile");
+}
+
+// Without a source of the test's own, the texts come from the resources or
+// the installation's override folder that the fixture generator writes.
+TEST_F(DrawGL, DefaultSourceReadsTheGeneratedInstallation) {
+  TempDir install;
+  ASSERT_EQ(RunFixtureGen({"shaders", install.str()}), 0);
+  SetShaderTextSource(nullptr);
+  SetShaderFolder(install / "override");
+  ASSERT_TRUE(Open());
+  EXPECT_TRUE(Backend().UseShaders());
+  std::string text;
+  EXPECT_FALSE(ShaderTextFromFolder("../override/vpDraw", text));
+  SetShaderFolder("override");
 }
 
 TEST_F(DrawGL, StartUpWritesTheOptions) {
