@@ -247,8 +247,8 @@ class CGameRules {
 
 namespace vortan {
 
-// The rules object built last and still alive (the game object's); null
-// without one. Services of other subsystems that read the rules without a
+// The rules object built last (the game object's), until it is destroyed;
+// null without one. Services of other subsystems that read the rules without a
 // game object at hand (the creature's kit) find it here.
 const CGameRules* GetActiveRules();
 

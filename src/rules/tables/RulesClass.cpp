@@ -1,5 +1,6 @@
 // Class keys, kit keys, class texts and names, class ability tables and alignments.
 #include <cstdlib>
+#include <cstring>
 
 #include "creature/GameSprite.h"
 #include "rules/tables/CGameRules.h"
@@ -253,7 +254,8 @@ const C2DATable* CGameRules::GetClassAbilityTable(uint8_t cls, uint32_t kit) con
   if (cls == 20 && listed) name = index == 36 ? "CLABMO02" : index == 37 ? "CLABMO03" : name;
   for (const KitKey& k : kKits)
     if (k.cls == cls && k.bit == kit) name = k.abilities;
-  return &Table(TableByName(name));
+  RuleTable table = TableByName(name);
+  return table == RuleTable::Count ? nullptr : &Table(table);
 }
 
 CString CGameRules::GetAlignmentString(uint8_t alignment) {
