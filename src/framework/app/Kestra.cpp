@@ -9,6 +9,7 @@
 
 #include "area/PathSearch.h"
 #include "audio/SoundMixer.h"
+#include "framework/app/DropImport.h"
 #include "framework/app/Engine.h"
 #include "framework/app/KeyBindings.h"
 #include "framework/app/MessageBox.h"
@@ -470,6 +471,5 @@ void CKestra::StopTextInputIfScreenKeyboard() {
 }
 
 void CKestra::ImportDroppedFile(const char* path) {
-  // Importing dropped files arrives with its own subsystem.
-  vortan::LogInfo("Dropped file not imported: %s", path != nullptr ? path : "");
+  if (path != nullptr) ::ImportDroppedFile(path);
 }

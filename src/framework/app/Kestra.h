@@ -195,7 +195,7 @@ class CKestra {
   CVideo* m_pVideo = nullptr;             // owned
   CSoundMixer* m_pSoundMixer = nullptr;   // owned
   CMultiplayerSession* m_pSession = nullptr;  // owned
-  CStorePlatform* m_pStorePlatform = nullptr;
+  CStorePlatform* m_pStorePlatform = nullptr;  // owned
   int32_t m_nTimerId = 0;
 
   uint32_t m_nLogicTicks = 0;
