@@ -232,6 +232,23 @@ TEST_F(DrawGL, StreamingBlockAndNonPowerOfTwoImageWithoutShaders) {
     EXPECT_EQ(At(px, 100 + (i % 5) * 4 + 2, 10 + (i / 5) * 4 + 2), uint32_t(i * 10) << 8) << i;
 }
 
+// Luminance rows of 3 bytes are tight: the second row starts at byte 3.
+TEST_F(DrawGL, LuminanceImageWithOddRows) {
+  ASSERT_TRUE(Open());
+  drawapi::BeginFrame();
+  int32_t slot = DrawCreateTexture(kDrawNearest, true, 0, false);
+  DrawBindTexture(slot);
+  const uint8_t lum[6] = {10, 20, 30, 40, 50, 60};
+  DrawTexImage2D(3, 2, lum, false);
+  DrawSetColor(0xFFFFFFFF);
+  DrawBindTexture(slot);
+  DrawTexturedQuad(CRect(10, 10, 22, 18), CRect(0, 0, 3, 2));
+  std::vector<uint32_t> px = Read();
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(At(px, 10 + (i % 3) * 4 + 2, 10 + (i / 3) * 4 + 2), uint32_t(lum[i]) * 0x010101u) << i;
+  }
+}
+
 TEST_F(DrawGL, MissingProgramExitsWithTheMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto noSeam = [](const char* name, std::string& text) {
