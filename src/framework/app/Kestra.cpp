@@ -471,5 +471,7 @@ void CKestra::StopTextInputIfScreenKeyboard() {
 }
 
 void CKestra::ImportDroppedFile(const char* path) {
-  if (path != nullptr) ::ImportDroppedFile(path);
+  if (path == nullptr) return;
+  vortan::LogInfo("Dropped file: %s", path);
+  ::ImportDroppedFile(path);
 }
