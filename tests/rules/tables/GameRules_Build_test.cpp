@@ -240,6 +240,46 @@ TEST(GameRulesBuild, NoTablesAtAll) {
   int32_t value = 9;
   EXPECT_EQ(rules.FindSevenEyesRow(creature.sprite, 1, 2, k, value), -1);
   EXPECT_EQ(value, 9);  // no row visited
+  // The remaining look-ups: empty texts and names, zero numbers.
+  CString text("x");
+  CResRef ref("X");
+  uint8_t byte = 9, mins[6] = {1, 1, 1, 1, 1, 1};
+  rules.GetCSoundEntry(text, 0);
+  EXPECT_EQ(std::string(text), "");
+  EXPECT_EQ(std::string(rules.GetInteractionDialogFile(text, k)), "");
+  EXPECT_EQ(std::string(rules.GetAchievementId(text, k)), "");
+  rules.GetBardPickPockets(1, byte);
+  EXPECT_EQ(byte, 0);
+  rules.GetStatDescription(1, text);
+  EXPECT_EQ(std::string(text), "");
+  EXPECT_FALSE(rules.GetSplAutoPEntry(ref, 1, 0).IsValid());
+  EXPECT_FALSE(rules.GetContingencyTargetRow(a, b, 0));
+  EXPECT_EQ(std::string(rules.GetDreamScriptFile(k)), "");
+  EXPECT_EQ(rules.GetNPCLevelTable().m_nSizeY, 0);
+  CPoint p2(5, 5);
+  rules.GetStartAreaTutorial(ref, p2);
+  EXPECT_EQ(p2, CPoint(0, 0));
+  rules.GetStartPosTutorial(p2, 5);
+  EXPECT_FALSE(rules.GetStartingWeapon(2).IsValid());
+  EXPECT_FALSE(rules.GetTpxPartyCharacter(0).IsValid());
+  rules.GetRaceName(1, text);
+  EXPECT_EQ(rules.GetRaceTHAC0Bonus(3, 1) + rules.GetRaceFeatValue(1, -1) + rules.GetHateRaceColumn0(0) +
+                rules.GetHateRaceColumn1(0) + rules.GetHateRaceColumn2(0) + rules.GetClassSkillValue(creature.sprite, k) +
+                rules.GetReputationText(0) + rules.GetTooltipEntry(k, 1) + rules.GetItemTypeSlot(1) +
+                rules.GetItemUseFlag(k) + rules.GetItemUseStrref(k) + rules.GetSummonLimit(k),
+            0);
+  EXPECT_FALSE(rules.IsClassAllowedForRace(2, 1));
+  rules.GetDualClassSourceRequirements(2, 0, mins);
+  EXPECT_EQ(mins[0] + mins[5], 0);
+  rules.GetPartyAIScript(ref, creature.sprite);
+  EXPECT_FALSE(ref.IsValid());
+  EXPECT_FALSE(rules.GetFamiliar(0x22).IsValid());
+  EXPECT_EQ(rules.GetLoreBonus(1, 2), 0u);
+  rules.GetMovieDescription(k, text);
+  EXPECT_EQ(std::string(rules.GetItemUseText(k)), "");
+  EXPECT_EQ(std::string(rules.GetMonkFistItem(1)), "");
+  EXPECT_FALSE(rules.GetItemTypeDropSound(1).IsValid());
+  EXPECT_EQ(rules.GetStatValue(k), 0.0f);
   EXPECT_EQ(rules.m_nConcentration, 0);
   EXPECT_EQ(rules.m_nPPBehave[0] | rules.m_nPPBehave[1] | rules.m_nPPBehave[2], 0);
   EXPECT_EQ(vortan::GetSaveNameCount(), 0);
