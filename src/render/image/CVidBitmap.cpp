@@ -1,0 +1,127 @@
+// Bitmaps: resource by name, pixel queries and the texture made on first draw.
+#include "render/image/CVidBitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/resources/BmpResource.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/Video.h"
+#include "render/image/ImageEnv.h"
+#include "render/image/PixelBlocks.h"
+#include "render/image/detail/Quads.h"
+
+CVidBitmap::~CVidBitmap() = default;
+
+void CVidBitmap::SetResRef(const CResRef& name) { m_res.SetResRef(name); }
+
+CBmpResource* CVidBitmap::GetResource() {
+  auto* bmp = dynamic_cast<CBmpResource*>(m_res.GetResource());
+  if (!bmp || !bmp->GetData() || !bmp->m_parsed) return nullptr;
+  return bmp;
+}
+
+uint32_t CVidBitmap::GetBitCount() {
+  CBmpResource* bmp = GetResource();
+  return bmp ? uint32_t(std::max(0, bmp->GetBitCount())) : 0;
+}
+
+bool CVidBitmap::GetImageSize(int32_t& width, int32_t& height) {
+  CBmpResource* bmp = GetResource();
+  if (!bmp) return false;
+  CPoint size = bmp->GetSize();
+  width = size.x, height = size.y;
+  return true;
+}
+
+bool CVidBitmap::GetPixelColor(uint32_t& color, int32_t x, int32_t y) {
+  CBmpResource* bmp = GetResource();
+  if (!bmp) return false;
+  const CPoint size = bmp->GetSize();
+  if (x < 0 || y < 0 || x >= size.x || y >= size.y) return false;
+  return bmp->GetPixelColor(x, y, color);
+}
+
+uint8_t CVidBitmap::GetPixelValue(int32_t x, int32_t y) {
+  uint8_t v = 0;
+  GetPixelValueInto(v, x, y);
+  return v;
+}
+
+bool CVidBitmap::GetPixelValueInto(uint8_t& value, int32_t x, int32_t y) {
+  if (m_nBitCount != 4 && m_nBitCount != 8) return false;
+  CBmpResource* bmp = GetResource();
+  if (!bmp) return false;
+  const CPoint size = bmp->GetSize();
+  if (x < 0 || y < 0 || x >= size.x || y >= size.y) return false;
+  value = uint8_t(bmp->GetPixelIndex(x, y));
+  return true;
+}
+
+bool CVidBitmap::MakeTextureCurrent(int32_t& width, int32_t& height) {
+  CBmpResource* bmp = GetResource();
+  if (!bmp) return false;
+  const CPoint size = bmp->GetSize();
+  width = size.x, height = size.y;
+  if (width <= 0 || height <= 0) return false;
+  if (bmp->m_texture) {
+    DrawBindTexture(bmp->m_texture);
+    return true;
+  }
+  const int32_t bits = bmp->GetBitCount();
+  m_nBitCount = uint32_t(bits);
+  const vortan::ScreenColors screen = vortan::CurrentScreenColors();
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  const uint8_t* src = bmp->GetPixels();
+  const size_t rowBytes = size_t(bmp->GetRowLength()) * 4;
+  if (bits == 4 || bits == 8) {
+    // Four-bit files go through the palette too: their rows hold half a
+    // byte a pixel, so an upload as they stand would read past them.
+    m_palette.SetEntries(const_cast<uint8_t*>(bmp->GetPalette()), std::clamp(bmp->GetColorCount(), 0, 256), 0);
+    m_palette.Convert(g_colorConversion, vidflags::kNoKeys, this, 255);
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* row = src + size_t(height - 1 - y) * rowBytes;
+    uint32_t* out = pixels.data() + size_t(y) * size_t(width);
+    for (int32_t x = 0; x < width; ++x) {
+      if (bits == 24) {
+        out[x] = vortan::ToScreen(screen, row[3 * x + 2], row[3 * x + 1], row[3 * x]) | 0xFF000000u;
+      } else if (bits == 32) {
+        const uint8_t* p = row + 4 * x;
+        out[x] = vortan::ToScreen(screen, p[2], p[1], p[0]) | uint32_t(p[3]) << 24;
+      } else if (bits == 8) {
+        out[x] = g_colorConversion[row[x]];
+      } else if (bits == 4) {
+        uint8_t b = row[x / 2];
+        out[x] = g_colorConversion[(x & 1) ? (b & 0x0F) : (b >> 4)];
+      }
+    }
+  }
+  bmp->m_texture = vortan::image::UploadTexture(width, height, pixels.data(), false);
+  return bmp->m_texture != 0;
+}
+
+bool CVidBitmap::Render(int32_t x, int32_t y, const CRect& clip, uint32_t flags) {
+  int32_t w = 0, h = 0;
+  if (!MakeTextureCurrent(w, h)) return false;
+  DrawTextureRect(x, y, CPoint(w, h), clip, flags);
+  return true;
+}
+
+bool CVidBitmap::RenderInRect(const CRect& rect, const CRect& clip, uint32_t flags) {
+  CRect area;
+  if (!area.IntersectRect(rect, clip) || area.IsRectEmpty()) return false;
+  int32_t w = 0, h = 0;
+  if (!MakeTextureCurrent(w, h)) return false;
+  SetDrawColorUnlessKept(flags);
+  const bool blend = flags & vidflags::kTransparentKey;
+  if (blend) vortan::image::ApplyBlendMode(0);
+  // The whole picture maps onto `rect`; only the part inside `clip` is drawn.
+  const int64_t rw = std::max(1, rect.right - rect.left), rh = std::max(1, rect.bottom - rect.top);
+  auto u = [&](int32_t px) { return int32_t(int64_t(px - rect.left) * w / rw); };
+  auto v = [&](int32_t py) { return int32_t(int64_t(py - rect.top) * h / rh); };
+  vortan::image::TexturedQuad(area, u(area.left), v(area.top), u(area.right), v(area.bottom));
+  if (blend) DrawDisable(kDrawBlend);
+  return true;
+}

@@ -1,0 +1,80 @@
+// The video object's helpers for colours, coordinates, the end of a frame, the cursors and screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/core/Geometry.h"
+
+class CVideo;
+class CVidCell;
+struct SDL_Cursor;
+struct SDL_Surface;
+
+namespace vortan {
+
+// The video object's fields that only these helpers use. The video object
+// keeps one (TheVideoImageState) until its own declaration takes them over.
+struct VideoImageState {
+  uint32_t screenshotCounter = 0;
+  uint32_t screenshotPending = 0;
+  uint32_t cursorFrame = 0;
+  uint32_t cursorFlags = 0;  // draw flags of the cursor's palette conversion
+  bool systemCursorAllowed = true;
+  // The system cursor and what it was built from.
+  const CVidCell* cacheCell = nullptr;
+  int32_t cacheSequence = -1, cacheFrame = -1, cacheCount = -1;
+  const void* cacheData = nullptr;
+  uint32_t cacheFlags = 0;
+  bool cacheValid = false;
+  SDL_Cursor* cursor = nullptr;
+  SDL_Surface* surface = nullptr;
+  // Set by the last BuildHardwareCursor: the hot spot and the picture size.
+  CPoint hotSpot;
+  CPoint pictureSize;
+};
+VideoImageState& TheVideoImageState();
+// Frees the system cursor and its surface (the window is going away).
+void ReleaseVideoImageState();
+
+// Colours.
+uint32_t ApplyBrightnessContrast(const CVideo& video, uint32_t color);
+uint32_t ConvertColor(uint32_t color);
+uint32_t ConvertRGBToScreen(const CVideo& video, uint32_t color);
+
+// Viewport and coordinates over the virtual screen (virtual width x 768).
+void ApplyViewport(CVideo& video);
+void SetViewportX(CVideo& video, int32_t x);
+void SetViewportY(CVideo& video, int32_t y);
+CPoint WindowToVirtual(const CVideo& video, int32_t px, int32_t py);
+CPoint VirtualToWindow(const CVideo& video, int32_t x, int32_t y);
+CPoint OffsetForCenteredBox(int32_t x, int32_t y, int32_t width, int32_t height);
+CRect GetWindowRect(const CVideo& video);
+
+// Frame.
+void ClearScreen(const CVideo& video);
+// Takes a pending screenshot, then with `updateCursor` clears the cursor
+// rectangle and state and updates the cursor; the caller swaps the buffers.
+void FinishFrameHelpers(CVideo& video, bool updateCursor);
+int32_t ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d, int32_t width);
+
+// Cursors.
+void SetCursor(CVideo& video, CVidCell* cell, uint32_t frame);
+bool SetCursorFromResRef(CVideo& video, CVidCell* cell, const char* name, uint32_t frame);
+// Shows the cell's current frame as the system colour cursor; null (or a
+// frame over 55 pixels, or system cursors not allowed) hides it.
+void BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count);
+void DrawSoftwareCursor(CVideo& video, CVidCell* cell, int32_t count, int32_t x, int32_t y, const CRect& clip);
+// Prints `count` with the digit cell "NUMBER" right-aligned into a picture
+// of `width` x `height` 32-bit pixels (pitch in bytes); answers the digits
+// placed, right to left.
+int32_t PrintCursorCount(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t count,
+                         uint32_t tint, std::string* placed = nullptr);
+
+// Screenshots.
+void RequestScreenshot();
+// Writes "home:/ScrnShot/<prefix><nnn>.png" (".bmp" with "BMP Screensaves"
+// 1) from the back buffer; answers the file's path, empty on failure.
+std::string SaveScreenshot(CVideo& video);
+
+}  // namespace vortan
