@@ -36,7 +36,7 @@ void DrawRecordingBackend::ApplyBatch(const DrawFrameView& frame, const DrawBatc
     bound = frame.slots[drawstate::Texture(batch.state)].texture;
     ++textureBinds;
   }
-  calls.push_back({batch.count < 0 ? Call::kClear : Call::kDraw, batch.state, batch.first, batch.count, bound});
+  calls.push_back({batch.count < 0 ? Call::kClear : Call::kDraw, batch.state, batch.first, batch.count, bound, changed});
 }
 
 int32_t DrawRecordingBackend::DrawCalls() const {

@@ -17,6 +17,7 @@ class DrawRecordingBackend : public DrawBackend {
     uint32_t state;
     int32_t first, count;
     uint32_t texture;  // device name bound for the call
+    uint32_t changed;  // state bits the recorder asked to apply
   };
   struct Upload {
     uint32_t texture;

@@ -93,6 +93,33 @@ TEST_F(RecorderTest, FlushSendsOnlyChangedStateAndClearsPrimitive) {
   EXPECT_EQ(dev.textureBinds, 1);
 }
 
+TEST_F(RecorderTest, FirstBatchOfAFlushResendsWhatTheDeviceMayHaveLost) {
+  int32_t slot = NewTexture();
+  rec->BindTexture(slot);
+  Triangle();
+  rec->Flush();
+  EXPECT_EQ(dev.calls.back().changed, 0xFFFFFFFFu);  // the first flush sends everything
+
+  // Same state again: nothing changed.
+  Triangle();
+  rec->Flush();
+  EXPECT_EQ(dev.calls.back().changed, 0u);
+  // New values in the same projection slot, and an image defined (which
+  // binds on the device): both are sent again.
+  rec->Ortho(0, 10, 10, 0, 0);
+  rec->TexImage2D(4, 4, nullptr, false);
+  Triangle();
+  rec->Flush();
+  EXPECT_EQ(dev.calls.back().changed, kProjectionMask | kTextureMask);
+  // Within a flush, only the differences to the previous batch.
+  Triangle();
+  rec->Enable(kDrawBlend);
+  Triangle();
+  rec->Flush();
+  ASSERT_EQ(dev.calls.size(), 5u);
+  EXPECT_EQ(dev.calls.back().changed, kBlendBit);
+}
+
 TEST_F(RecorderTest, TilesOverFourTexturesNeedFourDrawCallsAfterTheSort) {
   int32_t slots[4];
   for (int32_t& s : slots) s = NewTexture();
