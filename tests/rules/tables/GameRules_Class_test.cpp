@@ -108,6 +108,26 @@ TEST_F(GameRulesClass, ClassNamesExpandTokens) {
   EXPECT_EQ(std::string(name), "Sound 715/Conjuration mage");
 }
 
+// A race whose first MGSRCREQ row reads "1": the school comes from the
+// class-1 text of the kit, or from the engine text when the kit has none.
+TEST_F(GameRulesClass, SchoolOfAMageRace) {
+  TestTalkTable talk(1300, {"unused", "<FIGHTERTYPE>/<MAGESCHOOL> mage", "unused", "unused", "Conjuration"});
+  ASSERT_TRUE(talk.ok());
+  Attach2DA("CLASTEXT", "-1", "CLASSID KITID NAME1 NAME2 NAME3 LOWER FLAG MIXED C8 EXTRA",
+            "MAGE 1 16384 1301 0 1301 0 0 0 0 0\n"
+            "CONJURER 1 128 1304 0 1304 0 0 0 0 0\n");
+  Attach2DA("MGSRCREQ", "*", "A B C D E F G", "0 x x x x x x 1\n");
+  CGameRules rules;
+  TestCreature gnome(62, 6, 1);
+  CString name, school;
+  EXPECT_EQ(rules.GetClassNameLower(1, 0x80, 0, name, &gnome.sprite), 0x80u);
+  EXPECT_EQ(std::string(name), "Conjuration");
+  ASSERT_TRUE(talk.table().m_tokens.Lookup("MAGESCHOOL", school));
+  EXPECT_EQ(std::string(school), "Conjuration");
+  rules.GetClassNameLower(1, 0, 0, name, &gnome.sprite);
+  EXPECT_EQ(std::string(name), "Sound 715/Sound 655 mage");
+}
+
 TEST_F(GameRulesClass, FighterTypeFromTheRaceTable) {
   TestTalkTable talk(1300, {"Sworn blade", "<FIGHTERTYPE> of <MAGESCHOOL>", "ROWKEY"});
   ASSERT_TRUE(talk.ok());

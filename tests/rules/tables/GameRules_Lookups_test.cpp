@@ -268,8 +268,12 @@ TEST_F(GameRulesLookups, FogSummonsAndStatistics) {
             "MIST -1 10 -1 30 0x 258 3 12 -0.5\nCLEAR 40 1 2 3 4 5 6 7 0.25\n");
   Attach2DA("FOGPT", "0", "AMOUNT DURATION X Y U_VEC V_VEC", "P1 5 -1 7 8 0.5 0.5\nP2 5 6 7 8 0.5 -0.25\n");
   Attach2DA("SUMMLIMT", "0", "LIMIT", "CELESTIAL 2\n");
-  Attach2DA("STATVAL", "0", "VALUE", "SPEED 1.75\n");
-  AttachText("STATS", 1008, "IDS\n1 MAXHITPOINTS\n2 AC\n");
+  TempDir dir;
+  ASSERT_EQ(RunFixtureGen({"rules-2da", dir / "STATVAL.2da", "--default", "0", "--columns", "VALUE", "--row",
+                           "SPEED 1.75"}),
+            0);
+  ASSERT_EQ(RunFixtureGen({"rules-ids", dir / "STATS.ids", "--entry", "1 MAXHITPOINTS", "--entry", "0x2 AC"}), 0);
+  AttachFolder(dir.path());
   CGameRules rules;
   int32_t contrast = 0, pre = 0;
   uint32_t inner = 0, outer = 0;
