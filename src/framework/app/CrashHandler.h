@@ -26,7 +26,10 @@ bool InstallCrashHandler();
 // The store platform's own dump writer, called first at a crash when set.
 void SetCrashMiniDumpWriter(vortan::StoreMiniDumpWriter writer);
 
-// The handler's steps, public for tests.
+// The handler's steps, public for tests. They all run on the crashed thread,
+// on the alternate stack: starting threads inside a signal handler is not
+// safe, and the text dump records the crashed thread's own registers and
+// stack without a second thread.
 // The signal entry: platform writer, context, report; then the signal is
 // raised again with its default action so the process ends as it would have.
 void CrashHandlerFilter(int signal, siginfo_t* info, void* machineContext);

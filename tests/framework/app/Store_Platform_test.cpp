@@ -10,7 +10,9 @@
 #include "AppTestSupport.h"
 #include "framework/app/Options.h"
 #include "framework/app/StorePlatform.h"
+#include "framework/resources/CloudSave.h"
 #include "framework/resources/ResourceSources.h"
+#include "support/Fixtures.h"
 
 namespace vortan::testing {
 namespace {
@@ -325,6 +327,29 @@ TEST_F(StorePlatformTest, FetchWritesLocalCopiesAndTheirVersions) {
   p->FetchCloudSaves();
   EXPECT_EQ(p->m_nCloudLoadState, -1);
   EXPECT_EQ(TakeCloudEvents(), std::vector<int32_t>{1});
+}
+
+// From the platform to the save folders: a newer cloud copy replaces an
+// incomplete local save, an older one leaves a complete newer save alone.
+TEST_F(StorePlatformTest, FetchedCopiesReachTheSaveFoldersByVersion) {
+  auto p = Make();
+  fs::path zip = home.dir().path() / "party.zip";
+  ASSERT_EQ(RunFixtureGen({"zip", zip.string(), "VORTAN.gam=cloud", "VORTAN.sav=cloud"}), 0);
+  std::string zipBytes = Text(zip);
+  fs::path save = fs::path(UserFolder()) / "save";
+  fake->cloud = {{"save_Newer.cloud", zipBytes, 500}, {"save_Older.cloud", zipBytes, 100}};
+  WriteFile(save / "Newer/VORTAN.gam", std::string("local"));  // incomplete
+  WriteFile(save / "Newer/save_Newer.cloud.meta", std::string("400"));
+  for (const char* f : {"VORTAN.gam", "VORTAN.sav"}) WriteFile(save / "Older" / f, std::string("local"));
+  WriteFile(save / "Older/save_Older.cloud.meta", std::string("200"));
+
+  p->FetchCloudSaves();
+  dimmCopyFromCloud();
+  EXPECT_EQ(Text(save / "Newer/VORTAN.sav"), "cloud");
+  EXPECT_EQ(Text(save / "Newer/save_Newer.cloud.meta"), "500");
+  EXPECT_EQ(Text(save / "Older/VORTAN.sav"), "local");
+  EXPECT_EQ(Text(save / "Older/save_Older.cloud.meta"), "200");
+  EXPECT_FALSE(fs::exists(save / "Older_CLOUD_VERSION"));
 }
 
 // Uploads against the quota and the size limit; a completed upload writes
