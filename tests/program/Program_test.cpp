@@ -276,6 +276,28 @@ TEST_F(ProgramTest, WindowMoveRewritesTheWindowOptions) {
   run.Wait();
 }
 
+// The crash handler is in place from the entry: a fatal signal leaves a dump
+// in the crash folder of the fixed name (not engine_name's) and the process
+// still ends by that signal.
+TEST_F(ProgramTest, FatalSignalLeavesADumpUnderTheFixedName) {
+  Install({"--name", "Foo", "--user-folder", Documents() + "/Foo", "--ini-option", "Program Options/Cucumber/1",
+           "--cucumber", "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('running') end end\n"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options()));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: running")) << run.log();
+  run.Signal(SIGSEGV);
+  ASSERT_TRUE(run.Wait());
+  EXPECT_EQ(run.termSignal(), SIGSEGV) << run.log();
+  std::string folder = Documents() + "/Meridian Engine - Renewal Cut/crash";
+  int dumps = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file()) ++dumps;
+  }
+  EXPECT_EQ(dumps, 1) << run.log();
+  EXPECT_FALSE(std::filesystem::exists(Documents() + "/Foo/crash"));
+}
+
 // A quit request (SDL turns SIGTERM into one) asks the application, which
 // raises the quit menu and keeps running.
 TEST_F(ProgramTest, QuitRequestRaisesTheQuitMenuAndTheProgramStays) {

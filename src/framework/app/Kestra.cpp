@@ -9,6 +9,7 @@
 
 #include "area/PathSearch.h"
 #include "audio/SoundMixer.h"
+#include "framework/app/CrashHandler.h"
 #include "framework/app/DropImport.h"
 #include "framework/app/Engine.h"
 #include "framework/app/KeyBindings.h"
@@ -132,6 +133,7 @@ CKestra::CKestra(int argc, const char* const* argv) {
   g_pKestra = this;
   m_pSession = new CMultiplayerSession();
   m_pStorePlatform = new CStorePlatform();
+  SetCrashMiniDumpWriter(m_pStorePlatform->GetMiniDumpWriter());
   vortan::ProcessArguments args = vortan::ParseProcessArguments(argc, argv);
   for (const vortan::SetArgument& set : args.sets) {
     SetOptionString(set.section.c_str(), set.key.c_str(), set.value.c_str());
