@@ -209,6 +209,14 @@ struct Chain {
       return;
     }
   }
+  // The chain ends on the bottom row: it still takes part in that row.
+  void Stay(CPoint at) {
+    edge = Edge();
+    edge.x = at.x;
+    edge.topY = at.y;
+    edge.dy = edge.rowsLeft = 1;
+    live = true;
+  }
 };
 
 }  // namespace
@@ -234,8 +242,10 @@ bool CPolygonFill::FillConvex(uint32_t* block, int32_t pitch, const CRect& clip,
     target.Span(y, std::min(a, b), std::max(a, b));
     for (Chain* c : {&left, &right}) {
       if (--c->edge.rowsLeft == 0) {
-        if (y + 1 > bottom) break;
+        if (y + 1 > bottom) continue;
+        const CPoint end = c->At(c->vertex);
         c->Next();
+        if (!c->live && end.y == y + 1) c->Stay(end);
       } else {
         Advance(c->edge);
       }
