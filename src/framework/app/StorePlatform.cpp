@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/CrashHandler.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CFile.h"
@@ -64,6 +65,9 @@ CStorePlatform::CStorePlatform(std::unique_ptr<vortan::StoreBackend> backend) : 
 }
 
 void CStorePlatform::Construct() {
+  // The platform's dump writer serves the crash handler whenever the
+  // library is loaded, initialised or not.
+  if (m_backend && m_backend->MiniDumpWriter()) SetCrashMiniDumpWriter(m_backend->MiniDumpWriter());
   if (!m_backend || !m_backend->Init()) return;
   m_bInitialised = 1;
   m_backend->RequestCurrentStats();
@@ -73,6 +77,7 @@ void CStorePlatform::Construct() {
 
 CStorePlatform::~CStorePlatform() {
   if (!m_backend) return;
+  if (m_backend->MiniDumpWriter()) SetCrashMiniDumpWriter(nullptr);
   m_backend->Shutdown();
   for (CallResultSlot* slot : {&m_itemCreation, &m_publishedQuery, &m_itemSubmission, &m_itemDetails}) {
     if (slot->pending != 0) m_backend->UnregisterCallResult(slot->pending, slot->callbackId);

@@ -23,6 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The platform's writer of the child: leaves the signal number in a file.
+int g_platformDumpFd = -1;
+void PlatformDump(uint32_t code, void*, uint32_t buildId) {
+  char text[] = {'p', 'l', 'a', 't', 'f', 'o', 'r', 'm', ' ', char('0' + code / 10), char('0' + code % 10),
+                 char('0' + buildId)};
+  (void)!write(g_platformDumpFd, text, sizeof text);
+}
+
 std::string Text(const fs::path& p) {
   auto b = ReadFile(p);
   return b ? std::string(b->begin(), b->end()) : "<missing>";
@@ -38,12 +46,16 @@ class CrashHandlerTest : public ::testing::Test {
   }
   // Runs `crash` in a child with the handler installed; answers the signal
   // that ended it (0 when it exited) and leaves its log in log.txt.
-  int CrashChild(void (*crash)()) {
+  int CrashChild(void (*crash)(), bool platformWriter = false) {
     pid_t child = fork();
     if (child == 0) {
       int log = open((docs / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(log, 2);
       if (!InstallCrashHandler()) _exit(2);
+      if (platformWriter) {
+        g_platformDumpFd = open((docs / "platform.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        SetCrashMiniDumpWriter(PlatformDump);
+      }
       crash();
       _exit(3);
     }
@@ -61,7 +73,8 @@ TEST_F(CrashHandlerTest, DumpNamesTheCrashAndTakesTheNextFreeNumber) {
   WriteFile(Dump(0), std::string("older dump 0"));
   WriteFile(Dump(1), std::string("older dump 1"));
 
-  ASSERT_EQ(CrashChild(CrashTestFaultingFunction), SIGSEGV);
+  ASSERT_EQ(CrashChild(CrashTestFaultingFunction, true), SIGSEGV);
+  EXPECT_EQ(Text(docs / "platform.txt"), "platform 110");
   std::string dump = Text(Dump(2));
   EXPECT_NE(dump.find("signal: 11 SIGSEGV"), std::string::npos) << dump.substr(0, 400);
   EXPECT_NE(dump.find("address: 0x10\n"), std::string::npos);
