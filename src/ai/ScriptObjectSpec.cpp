@@ -33,12 +33,12 @@ namespace {
 // The dual-classed creature behind the specifier and the index of its
 // former class among the class's two components; false when the creature
 // is not dual-classed (or not in the registry).
-bool FindDualClass(const CScriptObjectSpec& spec, const CGameSprite*& sprite, int& formerIndex) {
-  if (spec.m_Class < 7 || spec.m_Class > 18) return false;
+bool FindDualClass(const CScriptObjectSpec& identity, const CGameSprite*& sprite, int& formerIndex) {
+  if (identity.m_Class < 7 || identity.m_Class > 18) return false;
   uint8_t parts[3];
-  if (vortan::ClassComponents(spec.m_Class, parts) != 2) return false;
+  if (vortan::ClassComponents(identity.m_Class, parts) != 2) return false;
   CGameSprite* found = nullptr;
-  if (vortan::GetObjectRegistry().Lookup(spec.m_Instance, found) != 0 || found == nullptr) return false;
+  if (vortan::GetObjectRegistry().Lookup(identity.m_Instance, found) != 0 || found == nullptr) return false;
   uint8_t former = found->GetFormerClass();
   for (int i = 0; i < 2; ++i)
     if (parts[i] == former) {

@@ -274,11 +274,11 @@ int32_t CGameRules::RollStartingGold(const CGameSprite& creature) const {
 }
 
 uint32_t CGameRules::GetExperienceCap(const CGameSprite& creature) const {
-  const CScriptObjectSpec& spec = creature.GetAIType();
+  const CScriptObjectSpec& identity = creature.GetAIType();
   uint32_t tableCap = 0xFFFFFFFFu;
-  if (uint8_t(spec.m_Class - 1) <= 20) {
+  if (uint8_t(identity.m_Class - 1) <= 20) {
     uint8_t first = 0, second = 0;
-    spec.GetClassPair(first, second);
+    identity.GetClassPair(first, second);
     tableCap = uint32_t(vortan::RuleInt(Table(RuleTable::xpcap).GetAt(CString("VALUE"), GetClassString(first, 0))));
   }
   uint32_t programCap = vortan::GetStartExperience().xpCap;

@@ -53,9 +53,9 @@ int32_t CGameRules::GetCharacterAnimationId(const CScriptObjectSpec& identity) {
 }
 
 void CGameRules::GetDefaultColors(CGameSprite& creature) const {
-  const CScriptObjectSpec& spec = creature.GetAIType();
-  const CString classKey = GetClassString(spec.m_Class, creature.m_kit);
-  const CString raceKey = GetRaceString(spec.m_Race);
+  const CScriptObjectSpec& identity = creature.GetAIType();
+  const CString classKey = GetClassString(identity.m_Class, creature.m_kit);
+  const CString raceKey = GetRaceString(identity.m_Race);
   static constexpr struct {
     const char* row;
     bool fromRace;

@@ -218,15 +218,15 @@ TEST_F(GameRulesClass, IdentityClassPairAndMembership) {
   dual.sprite.m_baseStats.m_nLevel1 = 9;  // fighter
   dual.sprite.m_baseStats.m_nLevel2 = 5;  // mage
   uint8_t first = 0, second = 0;
-  const CScriptObjectSpec& spec = dual.sprite.GetAIType();
-  spec.GetClassPair(first, second);
+  const CScriptObjectSpec& identity = dual.sprite.GetAIType();
+  identity.GetClassPair(first, second);
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
-  EXPECT_TRUE(spec.IsClass(1, 1));
-  EXPECT_FALSE(spec.IsClass(2, 1));  // the former class waits for the new one to pass it
+  EXPECT_TRUE(identity.IsClass(1, 1));
+  EXPECT_FALSE(identity.IsClass(2, 1));  // the former class waits for the new one to pass it
   dual.sprite.m_baseStats.m_nLevel2 = 10;
-  EXPECT_TRUE(spec.IsClass(2, 1));
-  EXPECT_FALSE(spec.IsClass(4, 1));
+  EXPECT_TRUE(identity.IsClass(2, 1));
+  EXPECT_FALSE(identity.IsClass(4, 1));
 
   TestCreature multi(71, 1, 10);
   multi.sprite.GetAIType().GetClassPair(first, second);
