@@ -108,6 +108,25 @@ TEST_F(SaveArchive, SlotRoundTripsAndAnIndependentReaderAgrees) {
   EXPECT_EQ(cold->m_folderIndex, dimmGetSaveSlot());
 }
 
+// Resetting the slot gives a resource back to the folder that holds it and
+// leaves resources outside the slot alone.
+TEST_F(SaveArchive, ResetReturnsResourcesToTheirFolders) {
+  WriteFile(env / "override/INFOLDER.sto", std::string("from the folder"));
+  vortan::ClearPathCache();
+  dimmScanFolder("*", "*");
+  CResource* inFolder = dimmFindResource(CResRef("INFOLDER"), 1014, false);
+  ASSERT_NE(inFolder, nullptr);
+  Put("INFOLDER", 1014, BytesOf("changed in the game"));
+  CResource* outside = dimmFindResource(CResRef("OUTSIDE"), 1014, true);
+  dimmAttachData(outside, const_cast<uint8_t*>(BytesOf("not saved").data()), 9, false, true);
+  dimmResetSaveSlot();
+  EXPECT_NE(inFolder->m_folderIndex, dimmGetSaveSlot());
+  const uint8_t* data = dimmLoadResourceData(inFolder);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(Bytes(data, data + inFolder->m_size), BytesOf("from the folder"));
+  EXPECT_EQ(Data(outside), BytesOf("not saved"));
+}
+
 TEST_F(SaveArchive, EmptySlotWritesTheSignatureOnly) {
   std::string path = env / "empty.sav";
   ASSERT_TRUE(dimmWriteSaveArchive(path.c_str()));
