@@ -326,8 +326,9 @@ void CKestra::StepLogic(int32_t, int32_t, int32_t, int32_t, int32_t) {
 void CKestra::DrawFrame() {
   if (!m_bRunning || m_pActiveEngine == nullptr) return;
   if (m_bProgressShown != 0) {
-    if (m_progress.m_a == 0 && m_progress.m_b == 0) return;
-    DrawProgress(m_progress.m_a, m_progress.m_b, m_progress.m_c, m_progress.m_d, m_progress.m_e, m_progress.m_f, 0,
+    // This machine's values in the record's order: F first, then A to E.
+    if (m_progress.m_f == 0 && m_progress.m_a == 0) return;
+    DrawProgress(m_progress.m_f, m_progress.m_a, m_progress.m_b, m_progress.m_c, m_progress.m_d, m_progress.m_e, 0,
                  0, 0, 0, 0);
     return;
   }

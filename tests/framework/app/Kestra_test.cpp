@@ -18,7 +18,12 @@ class TestKestra : public CKestra {
   TestKestra() : CKestra(0, nullptr) {}
   bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
   void OnSoundResumed() override { ++soundResumed; }
+  void DrawProgress(int32_t f, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                    int32_t) override {
+    progressDrawn.push_back(f);
+  }
   int soundResumed = 0;
+  std::vector<int32_t> progressDrawn;
 };
 
 // A screen that records the framework's calls and can make its logic take
@@ -187,6 +192,21 @@ TEST_F(KestraTest, SelectingAScreenResetsPressesAndKeyCounters) {
   EXPECT_EQ(b.calls, "activate;deactivate;activate;");
   EXPECT_EQ(b.m_pPreviousEngine, &b);
   EXPECT_TRUE(k.m_bRunning);
+}
+
+TEST_F(KestraTest, WhileTheProgressDisplayIsShownOnlyProgressIsDrawn) {
+  TestKestra k;
+  RecordingEngine screen;
+  k.SelectEngine(&screen);
+  k.m_bProgressShown = 1;
+  k.DrawFrame();  // F starts at 255
+  k.m_progress.m_f = 0;
+  k.DrawFrame();  // F and A both 0: nothing at all
+  EXPECT_EQ(k.progressDrawn, (std::vector<int32_t>{255}));
+  EXPECT_EQ(screen.calls, "activate;");
+  k.m_bProgressShown = 0;
+  k.DrawFrame();
+  EXPECT_EQ(screen.calls, "activate;draw;");
 }
 
 TEST_F(KestraTest, StaleLuaStackIsReportedNotRepaired) {
