@@ -139,5 +139,6 @@ void CVortanKestra::ApplicationStartup() {
     }
     lua_settop(L, top);
   }
+  m_backgroundMosaic.SetResRef(CResRef("VNBACK"));
   if (m_pStorePlatform != nullptr) m_pStorePlatform->SetMessageCallback(StartupMessageCallback);
 }

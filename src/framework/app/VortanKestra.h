@@ -5,6 +5,7 @@
 
 #include "framework/app/Kestra.h"
 #include "framework/core/CTalkTable.h"
+#include "render/image/CVidMosaic.h"
 
 class CGameCursor;
 class CMerGame;
@@ -53,6 +54,7 @@ class CVortanKestra : public CKestra {
   void LoadFontOptions();
 
   CTalkTable m_talkTable;
+  CVidMosaic m_backgroundMosaic;  // behind the front-end screens
   CGameCursor* m_pCursor = nullptr;
   CMerGame* m_pGame = nullptr;
   CVortanEngine* m_pBlankEngine = nullptr;  // the first screen
