@@ -6,6 +6,7 @@
 #include <webm/status.h>
 #include <webm/webm_parser.h>
 
+#include <cstring>
 #include <limits>
 
 #include "framework/core/Log.h"
@@ -23,7 +24,7 @@ class MemoryReader : public webm::Reader {
 
   webm::Status Read(std::size_t count, std::uint8_t* buffer, std::uint64_t* done) override {
     uint64_t n = Available(count);
-    for (uint64_t i = 0; i < n; ++i) buffer[i] = m_data[m_pos + i];
+    if (n) std::memcpy(buffer, m_data + m_pos, n);
     m_pos += n;
     *done = n;
     return Result(count, n);
@@ -109,7 +110,7 @@ class WebmIndexer : public webm::Callback {
     uint64_t size = m_demux.m_size;
     if (!m_open || m.position > size || m.size > size - m.position)
       return webm::Status(webm::Status::kInvalidElementSize);
-    if (*remaining == m.size) m_demux.m_chunks.push_back({m.position, m.size});
+    m_demux.m_chunks.push_back({m.position, m.size});
     while (*remaining > 0) {
       uint64_t skipped = 0;
       webm::Status s = reader->Skip(*remaining, &skipped);
