@@ -1,0 +1,107 @@
+// CActiveEffect, the 48-byte ItemEffectRecord it is built from, and CEffectList.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/CResRef.h"
+#include "framework/core/Containers.h"
+#include "framework/core/Geometry.h"
+
+class CGameSprite;
+
+// The effect record of item and spell files, as stored: 48 bytes,
+// little-endian, read field by field (never cast onto the bytes).
+struct ItemEffectRecord {
+  static constexpr uint32_t kSize = 48;
+
+  uint16_t opcode = 0;
+  uint8_t target = 0;
+  uint8_t power = 0;
+  uint32_t param1 = 0;
+  uint32_t param2 = 0;
+  uint8_t timing = 0;
+  uint8_t dispelResist = 0;
+  uint32_t duration = 0;
+  uint8_t probability1 = 0;
+  uint8_t probability2 = 0;
+  uint8_t resource[8] = {};
+  uint32_t diceCount = 0;
+  uint32_t diceSides = 0;
+  uint32_t savingThrowType = 0;
+  int32_t savingThrowBonus = 0;
+  uint32_t special = 0;
+
+  // Reads the record from `size` bytes; false (record untouched) when fewer
+  // than 48 are there.
+  bool Read(const uint8_t* bytes, uint32_t size);
+};
+
+// One effect applied to (or waiting to be applied to) a game object. Until
+// the effect subsystem lands there are no opcode classes: every opcode
+// makes this plain object, which carries the record's values and the fields
+// that the item and spell code stamp on it.
+class CActiveEffect {
+ public:
+  static constexpr uint32_t kSourceSpell = 1;
+  static constexpr uint32_t kSourceItem = 2;
+  static constexpr uint32_t kTimingWhileEquipped = 2;
+
+  CActiveEffect() = default;
+  virtual ~CActiveEffect() = default;
+
+  // A new effect of the record's opcode class, owned by the caller; null when
+  // the opcode has no class (never, while every opcode is the plain object).
+  static CActiveEffect* CreateFromRecord(const ItemEffectRecord& record, const CPoint& source, int32_t sourceId,
+                                         const CPoint& target, int32_t targetId);
+
+  // Undoes what the effect did to the creature when it is taken away.
+  virtual void OnRemove(CGameSprite& creature) { (void)creature; }
+
+  // What RemoveMatching compares: opcode, parameters, timing, duration,
+  // power, probabilities, source and resource.
+  bool Matches(const CActiveEffect& other) const;
+
+  uint32_t m_opcode = 0;
+  uint32_t m_target = 0;
+  uint32_t m_power = 0;
+  uint32_t m_param1 = 0;
+  uint32_t m_param2 = 0;
+  uint32_t m_timing = 0;
+  uint32_t m_duration = 0;
+  uint32_t m_probability1 = 0;
+  uint32_t m_probability2 = 0;
+  CResRef m_resource;
+  uint32_t m_diceCount = 0;
+  uint32_t m_diceSides = 0;
+  uint32_t m_savingThrowType = 0;
+  int32_t m_savingThrowBonus = 0;
+  uint32_t m_special = 0;
+  uint32_t m_school = 0;
+  uint32_t m_secondaryType = 0;
+  uint32_t m_sourceType = 0;
+  CResRef m_sourceRes;
+  uint32_t m_sourceFlags = 0;
+  uint32_t m_casterLevel = 0;
+  uint32_t m_flags = 0;
+  int32_t m_sourceId = -1;
+  int32_t m_creatorId = -1;
+  uint32_t m_sourceSlot = 0;
+  CPoint m_sourcePoint;
+  CPoint m_targetPoint;
+  int32_t m_targetId = -1;
+};
+
+// A creature's list of effects (element data are CActiveEffect pointers,
+// owned by the list's holder).
+class CEffectList : public CPtrList {
+ public:
+  CEffectList() : CPtrList(10) {}
+  ~CEffectList() override;
+  // Deletes every effect and empties the list.
+  void DeleteAll();
+  // Finds the first effect equal to `effect` (see Matches), unlinks it, runs
+  // its removal on the creature and deletes it. True when one was found.
+  // `strict` is kept for the callers' signature; the plain comparison is
+  // always the strict one.
+  bool RemoveMatching(const CActiveEffect& effect, CGameSprite& creature, int strict = 1);
+};
