@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/app/Kestra.h"
 #include "framework/core/CTalkTable.h"
@@ -43,6 +44,9 @@ class CVortanKestra : public CKestra {
   // the menu's own choice, which calls Exit.
   bool ConfirmQuit() override;
   bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+  // The user options into the game object's record and the application,
+  // with their defaults and clamps.
+  void LoadOptions() override;
   // Line -1: the options are written if they changed; then ShutDown.
   [[noreturn]] virtual void Exit(int32_t line, const char* file, const char* text);  // 51
   virtual void Hook52() {}                                                            // 52
@@ -52,6 +56,28 @@ class CVortanKestra : public CKestra {
   void ApplicationStartup();
   // "F NORMAL" ... "F FLOATTXT" and "Display Subtitles" into the framework.
   void LoadFontOptions();
+  // Writes the options the player can change back into the store.
+  void SaveOptions();
+
+  // Read by the constructor, in this order.
+  std::string m_fontName;          // "Font Name", at most 128 characters
+  int32_t m_nFirstRun = 1;
+  int32_t m_nInstallType = 1;
+  int32_t m_bBGRA = 1;
+  int32_t m_bDropCapitals = 1;     // 0 whenever a font name is set
+  int32_t m_nScreenPositionX = 200;
+  int32_t m_nScreenPositionY = 200;
+  int32_t m_bUseMirrorFX = 1;
+  int32_t m_bNewGui = 0;
+  int32_t m_bLoggingOn = 0;
+  int32_t m_bForceLocalIP = 0;
+  int32_t m_nReverseMouseWheelZoom = 0;
+  // Read by LoadOptions.
+  int32_t m_nSpriteMirror = 0;
+  int32_t m_bFirstFrameOutline = 0;
+  int32_t m_bDisableMovies = 0;
+  int32_t m_bAlternateSRCurve = 0;
+  int32_t m_nSRCurveRadius = 768;  // 0..2048
 
   CTalkTable m_talkTable;
   CVidMosaic m_backgroundMosaic;  // behind the front-end screens

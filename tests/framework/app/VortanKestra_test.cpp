@@ -5,6 +5,7 @@
 #include "framework/app/Engine.h"
 #include "framework/app/Options.h"
 #include "framework/app/VortanKestra.h"
+#include "game/MerGame.h"
 #include "scripting/ScriptApi.h"
 
 namespace vortan::testing {
@@ -49,6 +50,48 @@ TEST_F(VortanKestraTest, QuitRequestRaisesTheQuitMenuAndAnswersFalse) {
   EXPECT_EQ(lua_gettop(LuaState()), 0);
 }
 
+TEST_F(VortanKestraTest, LoadOptionsHoldsValuesToTheirRanges) {
+  struct Case {
+    const char* key;
+    const char* value;
+    int32_t CGameOptions::*field;
+    int32_t expected;
+  } cases[] = {
+      {"Brightness Correction", "41", &CGameOptions::m_nBrightness, 0},
+      {"Brightness Correction", "40", &CGameOptions::m_nBrightness, 40},
+      {"String Buffer", "0", &CGameOptions::m_nStringBuffer, 256},
+      {"String Buffer", "32767", &CGameOptions::m_nStringBuffer, 32767},
+      {"Volume Music", "150", &CGameOptions::m_nVolumeMusic, 100},
+      {"Volume SFX", "-1", &CGameOptions::m_nVolumeSFX, 100},
+      {"Volume Voices", "0", &CGameOptions::m_nVolumeVoices, 0},
+      {"Tooltips", "100", &CGameOptions::m_nTooltipDelay, 60},
+      {"Tooltips", "-1", &CGameOptions::m_nTooltipDelay, 60},
+      {"Tooltips", "2147483647", &CGameOptions::m_nTooltipDelay, 2147483647},
+      {"Tooltips", "99", &CGameOptions::m_nTooltipDelay, 99},
+  };
+  for (const Case& c : cases) {
+    CVortanKestra app(0, nullptr);
+    CMerGame game;
+    app.m_pGame = &game;
+    SetOptionString("Program Options", c.key, c.value);
+    app.LoadOptions();
+    EXPECT_EQ(game.m_options.*c.field, c.expected) << c.key << "=" << c.value;
+    app.m_pGame = nullptr;
+  }
+  CVortanKestra app(0, nullptr);
+  CMerGame game;
+  app.m_pGame = &game;
+  SetOptionString("Program Options", "SR Curve Radius", "3000");
+  SetOptionString("Program Options", "Cloud Saves Enabled", "1");
+  app.LoadOptions();
+  EXPECT_EQ(app.m_nSRCurveRadius, 2048);
+  EXPECT_EQ(game.m_options.m_nVolumeMovie, 90);  // defaults where nothing is set
+  EXPECT_EQ(game.m_options.m_nFontZoom, 112);
+  EXPECT_FLOAT_EQ(game.m_options.m_fSpriteBlur, 5.0f);
+  EXPECT_EQ(Eval("cloudEnabled"), "1");
+  app.m_pGame = nullptr;
+}
+
 TEST_F(VortanKestraTest, ShortGameNameFollowsTheEngineMode) {
   CVortanKestra app(0, nullptr);
   EXPECT_STREQ(app.GetShortGameName(), "Vortn");
@@ -62,15 +105,20 @@ TEST_F(VortanKestraTest, ExitWritesChangedOptionsAndEndsWithZero) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child must share this test's HOME
   EXPECT_EXIT(
       {
+        SetOptionString("Program Options", "Font Name", "MyFont");
         CVortanKestra app(0, nullptr);
-        SetOptionString("Program Options", "Maximum Frame Rate", "45");
+        g_nMaxFrameRate = 45;
         app.Exit(-1, nullptr, nullptr);
       },
       ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, oldStyle);
   auto text = ReadFile(OptionsPath());
   ASSERT_TRUE(text.has_value());
-  EXPECT_NE(std::string(text->begin(), text->end()).find("\"45\""), std::string::npos);
+  std::string written(text->begin(), text->end());
+  EXPECT_NE(written.find("\"Maximum Frame Rate\", \"45\""), std::string::npos) << written;
+  // A font of the player's own turns the drop capitals off, whatever the option said.
+  EXPECT_NE(written.find("\"Drop Capitals\", \"0\""), std::string::npos) << written;
+  EXPECT_NE(written.find("\"3D Acceleration\", \"1\""), std::string::npos) << written;
 }
 
 }  // namespace
