@@ -17,11 +17,13 @@ class CScreenMultiPlayer;
 class CScreenConnection;
 
 // The one application object: it derives from the framework object, owns
-// the game object and the screens, and answers the framework's virtual
-// operations for this game. This build carries the part start-up and the
-// loop need: the first screen, the game object, the quit confirmation
-// through the quit menu, writing the options after drawn frames, the talk
-// table and the exit path; the rest of the application arrives with its own work.
+// the game object, the screens and the talk table, and answers the
+// framework's virtual operations for this game. This build carries what
+// start-up and the loop need: the first screen, the game object, the user
+// options with their clamps, the quit confirmation through the quit menu,
+// writing the options after drawn frames, and the exit path; the rest of the
+// application (network housekeeping, interface music, add-on switches, cloud
+// fronts) arrives with its own work.
 class CVortanKestra : public CKestra {
  public:
   CVortanKestra(int argc, const char* const* argv);
