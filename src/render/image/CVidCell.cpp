@@ -8,6 +8,7 @@
 #include "framework/resources/PvrzResource.h"
 #include "framework/resources/ResourceTypes.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/PixelConvert.h"
 #include "render/draw/Video.h"
 #include "render/image/ImageEnv.h"
 #include "render/image/PixelBlocks.h"
@@ -20,71 +21,22 @@ namespace vortan {
 
 bool DecodeCellFrame(const CBamResource& bam, const CBamFrameEntry& frame, uint32_t* block, int32_t pitch,
                      CPoint origin, const CRect& clip, uint32_t flags, bool cutOut, const uint32_t* table) {
-  if (!block || pitch <= 0 || !table || bam.IsVersion2()) return false;
+  if (!block || pitch <= 0 || bam.IsVersion2()) return false;
   const uint8_t* data = bam.GetFrameData(&frame);
   if (!data) return false;
-  const int32_t w = frame.width, h = frame.height;
-  if (flags & kBorder) origin.x += 1, origin.y += 1;
-  // The part of the frame that lands inside the clip rectangle.
-  const int32_t c0 = std::max(0, clip.left - origin.x), c1 = std::min(w, clip.right - origin.x);
-  const int32_t r0 = std::max(0, clip.top - origin.y), r1 = std::min(h, clip.bottom - origin.y);
-  if (c0 >= c1 || r0 >= r1) return true;
-  const uint8_t t = bam.GetHeaderV1().rleIndex;
-  const int32_t stride = pitch / 4;
-  const bool writeZero = flags & kWriteTransparent;
-  auto put = [&](int32_t c, int32_t r, uint8_t index) {
-    uint32_t& dst = block[int64_t(origin.y + r) * stride + origin.x + c];
-    if (cutOut) {
-      if (index == t) dst = (dst & 0x00FFFFFF) | (((dst >> 24) * t >> 8) << 24);
-      else dst &= 0x00FFFFFF;
-      return;
-    }
-    uint32_t v = index == t ? 0 : table[index];
-    if (v == 0x0000FF00u) v = 0;
-    if (v || writeZero) dst = v;
-  };
-
-  const uint8_t* file = bam.GetFileData();
-  const size_t left = size_t(bam.GetFileSize()) - size_t(data - file);
-  if (!bam.IsFrameCompressed(&frame)) {
-    if (size_t(w) * size_t(h) > left) return false;
-    for (int32_t r = r0; r < r1; ++r)
-      for (int32_t c = c0; c < c1; ++c) put(c, r, data[size_t(r) * size_t(w) + size_t(c)]);
-  } else {
-    // The run-length stream is walked in row order; it never reads past the
-    // file and stops at the frame's last pixel.
-    const int64_t total = int64_t(w) * h;
-    int64_t pos = 0;
-    size_t in = 0;
-    while (pos < total && in < left) {
-      uint8_t index = data[in++];
-      int64_t run = 1;
-      if (index == t) {
-        if (in >= left) break;
-        run = int64_t(data[in++]) + 1;
-      }
-      for (int64_t end = std::min(total, pos + run); pos < end; ++pos) {
-        int32_t r = int32_t(pos / w), c = int32_t(pos % w);
-        if (r >= r0 && r < r1 && c >= c0 && c < c1) put(c, r, index);
-      }
-    }
-  }
-
-  if ((flags & kBorder) && !cutOut) {
-    // Copies of the edge pixels around the decoded rectangle keep linear
-    // filtering from pulling in what lies next to the block.
-    const int32_t x0 = origin.x + c0, x1 = origin.x + c1 - 1, y0 = origin.y + r0, y1 = origin.y + r1 - 1;
-    auto at = [&](int32_t x, int32_t y) -> uint32_t& { return block[int64_t(y) * stride + x]; };
-    if (x0 - 1 >= clip.left && y0 - 1 >= clip.top && x1 + 1 < clip.right && y1 + 1 < clip.bottom) {
-      for (int32_t x = x0; x <= x1; ++x) at(x, y0 - 1) = at(x, y0), at(x, y1 + 1) = at(x, y1);
-      for (int32_t y = y0; y <= y1; ++y) at(x0 - 1, y) = at(x0, y), at(x1 + 1, y) = at(x1, y);
-      at(x0 - 1, y0 - 1) = at(x0, y0);
-      at(x1 + 1, y0 - 1) = at(x1, y0);
-      at(x0 - 1, y1 + 1) = at(x0, y1);
-      at(x1 + 1, y1 + 1) = at(x1, y1);
-    }
-  }
-  return true;
+  FrameSource source;
+  source.width = frame.width;
+  source.height = frame.height;
+  source.data = data;
+  source.size = size_t(bam.GetFileSize()) - size_t(data - bam.GetFileData());
+  source.compressed = bam.IsFrameCompressed(&frame);
+  source.transparent = bam.GetHeaderV1().rleIndex;
+  // The converter reads the shared table.
+  if (table && table != g_colorConversion) std::memcpy(g_colorConversion, table, sizeof g_colorConversion);
+  // The block holds the rows the clip rectangle reaches; the converter
+  // skips anything past them.
+  const size_t count = size_t(std::max(0, clip.bottom)) * size_t(pitch / 4);
+  return ConvertFrameToBlock(source, block, pitch, count, origin, clip, flags, CPoint(), cutOut);
 }
 
 }  // namespace vortan

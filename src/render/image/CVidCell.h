@@ -102,12 +102,12 @@ class CVidCell : public CVidImage {
 };
 
 namespace vortan {
-// Decodes `cell`'s current frame into 32-bit pixels: frame pixel (c, r)
-// lands at origin + (c, r) of the block (pitch in bytes), only where that
-// lies inside `clip` (block coordinates). With `cutOut` the frame cuts its
-// shape out of the block's alpha instead of painting. With flag 0x4000 the
-// origin moves by (1, 1) and the border around the decoded rectangle is
-// filled from its edge pixels. False without a current V1 frame.
+// Hands a V1 frame of `bam` to the draw interface's frame converter: frame
+// pixel (c, r) lands at origin + (c, r) of the block (pitch in bytes), only
+// where that lies inside `clip` (block coordinates, whose bottom is the
+// block's last row). `table` (null: the shared table as it stands) is
+// copied into the shared table first. With `cutOut` the frame cuts its
+// shape out of the block's alpha. False for V2 frames and short data.
 bool DecodeCellFrame(const CBamResource& bam, const CBamFrameEntry& frame, uint32_t* block, int32_t pitch,
                      CPoint origin, const CRect& clip, uint32_t flags, bool cutOut, const uint32_t* table);
 }  // namespace vortan

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "render/draw/DrawInterface.h"
+#include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
 #include "render/image/CVidCell.h"
 #include "render/image/detail/Quads.h"
@@ -21,37 +22,28 @@ void DrawBlock(int32_t x, int32_t y, const CRect& source, int32_t blockWidth, in
   if (x + sw <= clip.left || x >= clip.right || y + sh <= clip.top || y >= clip.bottom) return;
   (void)blockWidth;
   (void)blockHeight;
+  ApplyBlendMode(flags);
+  if (!(flags & vidflags::kStretch)) {
+    // Clipping, mirroring and the border skip are the draw interface's.
+    DrawTexturedQuadMirrored(x, y, CPoint(sw, sh), clip, CPoint(source.left, source.top), 0, flags);
+    DrawDisable(kDrawBlend);
+    return;
+  }
   CRect src = source;
   // The bordered block holds the frame one pixel in from its corner.
   if (flags & vidflags::kBorder) {
     src.left += 1, src.right += 1, src.top += 1, src.bottom += 1;
   }
-  ApplyBlendMode(flags);
-  CRect dest;
-  int32_t u0, v0, u1, v1;
-  if (flags & vidflags::kStretch) {
-    dest = clip;
-    const int64_t tw = std::max(1, target.right - target.left), th = std::max(1, target.bottom - target.top);
-    u0 = src.left, u1 = src.right, v0 = src.top, v1 = src.bottom;
-    if (target.left < clip.left) u0 += int32_t(int64_t(sw) * (clip.left - target.left) / tw);
-    if (target.right > clip.right) u1 -= int32_t(int64_t(sw) * (target.right - clip.right) / tw);
-    if (target.top < clip.top) v0 += int32_t(int64_t(sh) * (clip.top - target.top) / th);
-    if (target.bottom > clip.bottom) v1 -= int32_t(int64_t(sh) * (target.bottom - clip.bottom) / th);
-  } else {
-    dest = CRect(std::max(x, clip.left), std::max(y, clip.top), std::min(x + sw, clip.right),
-                 std::min(y + sh, clip.bottom));
-    u0 = src.left + (dest.left - x), u1 = src.left + (dest.right - x);
-    v0 = src.top + (dest.top - y), v1 = src.top + (dest.bottom - y);
-  }
+  const CRect dest = clip;
+  const int64_t tw = std::max(1, target.right - target.left), th = std::max(1, target.bottom - target.top);
+  int32_t u0 = src.left, u1 = src.right, v0 = src.top, v1 = src.bottom;
+  if (target.left < clip.left) u0 += int32_t(int64_t(sw) * (clip.left - target.left) / tw);
+  if (target.right > clip.right) u1 -= int32_t(int64_t(sw) * (target.right - clip.right) / tw);
+  if (target.top < clip.top) v0 += int32_t(int64_t(sh) * (clip.top - target.top) / th);
+  if (target.bottom > clip.bottom) v1 -= int32_t(int64_t(sh) * (target.bottom - clip.bottom) / th);
   // Mirroring reads the source from its other side.
-  if (flags & vidflags::kMirrorX) {
-    int32_t a = src.left + src.right - u1, b = src.left + src.right - u0;
-    u0 = b, u1 = a;
-  }
-  if (flags & vidflags::kMirrorY) {
-    int32_t a = src.top + src.bottom - v1, b = src.top + src.bottom - v0;
-    v0 = b, v1 = a;
-  }
+  if (flags & vidflags::kMirrorX) std::swap(u0, u1);
+  if (flags & vidflags::kMirrorY) std::swap(v0, v1);
   TexturedQuad(dest, u0, v0, u1, v1);
   DrawDisable(kDrawBlend);
 }

@@ -4,6 +4,7 @@
 #include "framework/core/Log.h"
 #include "framework/resources/PvrzResource.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/Shapes.h"
 
 namespace vortan::image {
 
@@ -14,20 +15,7 @@ constexpr int32_t kZero = 0, kOne = 1, kDstColor = 2, kSrcColor = 3, kOneMinusDs
 }  // namespace
 
 void TexturedQuad(const CRect& d, int32_t u0, int32_t v0, int32_t u1, int32_t v1) {
-  DrawBegin(kDrawTriangles);
-  DrawTexCoord(u0, v0);
-  DrawVertex(d.left, d.top);
-  DrawTexCoord(u1, v0);
-  DrawVertex(d.right, d.top);
-  DrawTexCoord(u1, v1);
-  DrawVertex(d.right, d.bottom);
-  DrawTexCoord(u0, v0);
-  DrawVertex(d.left, d.top);
-  DrawTexCoord(u1, v1);
-  DrawVertex(d.right, d.bottom);
-  DrawTexCoord(u0, v1);
-  DrawVertex(d.left, d.bottom);
-  DrawEnd();
+  DrawTexturedQuad(d, CRect(u0, v0, u1, v1));
 }
 
 void ApplyBlendMode(uint32_t flags) {

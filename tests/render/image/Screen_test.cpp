@@ -1,0 +1,256 @@
+// Drawing on a real window: cells with their palettes, shadow and effects, mosaics, texture pages, PNG over MOS, composed sprites, screenshots.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <filesystem>
+
+#include "ScreenSupport.h"
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
+#include "framework/resources/PngResource.h"
+#include "framework/resources/ResourceSources.h"
+#include "render/draw/Video.h"
+#include "render/image/CImageResRef.h"
+#include "render/image/CVidBitmap.h"
+#include "render/image/CVidCell.h"
+#include "render/image/CVidMosaic.h"
+#include "render/image/PixelBlocks.h"
+#include "render/image/VideoHelpers.h"
+
+using namespace vortan;
+using namespace vortan::testing;
+
+namespace {
+
+const CRect kAll(0, 0, ScreenTest::kW, ScreenTest::kH);
+
+// The cells' palette entry i on the screen.
+uint32_t CellColor(uint32_t i) { return Rgb(255 - i, (13 * i) % 256, (7 * i) % 256); }
+uint8_t SpotIndex(int x, int y) { return uint8_t(x == 0 ? 0 : x == 1 ? 1 : 2 + (x + 10 * y) % 50); }
+
+// Draws an opaque white rectangle, so that blending shows.
+void White(const CRect& r) {
+  DrawDisable(kDrawTexture2D);
+  DrawDisable(kDrawBlend);
+  DrawSetColor(0xFFFFFFFF);
+  DrawBegin(kDrawTriangles);
+  for (CPoint p : {CPoint(r.left, r.top), CPoint(r.right, r.top), CPoint(r.right, r.bottom), CPoint(r.left, r.top),
+                   CPoint(r.right, r.bottom), CPoint(r.left, r.bottom)})
+    DrawVertex(p.x, p.y);
+  DrawEnd();
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int s = 0; s < 24; s += 8)
+    if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+class CellScreen : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
+    RegisterFixture("CELLS", 1000, "cells.bam");
+    cell.SetResRef(CResRef("CELLS"));
+    cell.SequenceSet(3);
+  }
+  CVidCell cell;
+};
+
+TEST_F(CellScreen, FrameLandsAtPointMinusCentreWithItsColours) {
+  ASSERT_TRUE(cell.RenderFrame(100, 100, kAll, 0, -1));
+  auto s = Read();
+  for (int y = 0; y < 10; ++y)
+    for (int x = 2; x < 10; ++x) ASSERT_EQ(At(s, 95 + x, 95 + y), CellColor(SpotIndex(x, y))) << x << "," << y;
+  EXPECT_EQ(At(s, 95, 95), Rgb(0, 0, 0)) << "the run index is transparent";
+  EXPECT_EQ(At(s, 94, 100), Rgb(0, 0, 0));
+  EXPECT_EQ(At(s, 105, 100), Rgb(0, 0, 0));
+  EXPECT_EQ(At(s, 100, 105), Rgb(0, 0, 0));
+}
+
+TEST_F(CellScreen, ShadowEntryAndTransparencyOverWhite) {
+  White(CRect(0, 0, 320, 240));
+  ASSERT_TRUE(cell.RenderFrame(100, 100, kAll, 0, -1));          // shadow entry drawn as its colour
+  ASSERT_TRUE(cell.RenderFrame(150, 100, kAll, 0x4, -1));        // half alpha
+  cell.m_bShadow = 0;
+  ASSERT_TRUE(cell.RenderFrame(200, 100, kAll, 0, -1));          // not drawn
+  auto s = Read();
+  EXPECT_EQ(At(s, 95, 97), Rgb(255, 255, 255)) << "run index shows the background";
+  EXPECT_EQ(At(s, 96, 97), Rgb(1, 1, 1));
+  EXPECT_TRUE(Near(At(s, 146, 97), Rgb(128, 128, 128), 3)) << std::hex << At(s, 146, 97);
+  EXPECT_EQ(At(s, 196, 97), Rgb(255, 255, 255));
+  EXPECT_EQ(At(s, 197, 97), CellColor(SpotIndex(2, 2)));
+}
+
+TEST_F(CellScreen, ColourRangesFromTheGradientRecolourTheirEntries) {
+  RegisterFixture("MPALETTE", 1, "mpalette.bmp");
+  CVidBitmap gradient(CResRef("MPALETTE"));
+  CVidPalette palette(1);
+  palette.SetRange(0, 2, gradient);
+  cell.SetPalette(palette);
+  ASSERT_TRUE(cell.RenderFrame(100, 100, kAll, 0, -1));
+  auto s = Read();
+  for (int y = 0; y < 10; ++y)
+    for (int x = 2; x < 10; ++x) {
+      const int i = SpotIndex(x, y);
+      uint32_t want = i >= 4 && i < 16 ? Rgb(200 - (i - 4), 30, 10 * (i - 4)) : Rgb(0, 0, 0);  // others: black
+      ASSERT_EQ(At(s, 95 + x, 95 + y), want) << "index " << i;
+    }
+}
+
+TEST_F(CellScreen, PulsingEffectFollowsTheTick) {
+  cell.m_palette.m_randomPhase = 1000;
+  cell.SetGlobalEffect(0, 0x000000, 10);  // multiply towards black, period 20
+  auto frameAt = [&](uint32_t tick) {
+    SetFallbackTickCount(tick);
+    vortan::drawapi::BeginFrame();
+    cell.RenderFrame(100, 100, kAll, 0, -1);
+    return At(Read(), 99, 99);
+  };
+  const uint32_t a = frameAt(0), b = frameAt(5), c = frameAt(20);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a, c);
+}
+
+TEST_F(ScreenTest, MosaicOfFourTilesShowsNoSeams) {
+  RegisterFixture("MOS2X2", 1004, "mos2x2.mos");
+  CVidMosaic mos;
+  mos.SetResRef(CResRef("MOS2X2"));
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(mos.GetSize(w, h));
+  EXPECT_EQ(w, 128);
+  ASSERT_TRUE(mos.Render(10, 20, kAll, 0));
+  auto s = Read();
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      uint32_t i = uint32_t((x + 2 * y) % 200 + 10);
+      ASSERT_EQ(At(s, 10 + x, 20 + y), Rgb((3 * i) % 256, 255 - i, i)) << x << "," << y;
+    }
+  EXPECT_EQ(At(s, 138, 20), Rgb(0, 0, 0));
+  EXPECT_TRUE(mos.Render(0, 0, CRect(), 0));  // an all-zero clip draws nothing
+}
+
+TEST_F(ScreenTest, TexturePageWithDxtBlocksDraws) {
+  RegisterFixture("MOS0007", 1028, "mos0007.pvrz");
+  RegisterFixture("DXT", 1004, "dxt.mos");
+  CVidMosaic mos;
+  mos.SetResRef(CResRef("DXT"));
+  ASSERT_TRUE(mos.Render(200, 20, kAll, 0));
+  auto s = Read();
+  const uint32_t quads[4] = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 255)};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(At(s, 200 + x, 20 + y), quads[(y / 4) * 2 + x / 4]) << x << "," << y;
+}
+
+TEST_F(ScreenTest, PngOfTheSameNameWinsOverTheMosaic) {
+  SetPngBlueFirst(true);  // the upload order of this back end
+  RegisterFixture("PNGWIN", 1004, "pngwin.mos");
+  RegisterFixture("PNGWIN", 1035, "pngwin.png");
+  CImageResRef picture;
+  ASSERT_TRUE(picture.Load(CResRef("PNGWIN")));
+  EXPECT_EQ(picture.m_type, 1035u);
+  ASSERT_TRUE(picture.Render(50, 150, kAll, 0));
+  auto s = Read();
+  EXPECT_EQ(At(s, 51, 151), Rgb(10, 200, 30));
+  CImageResRef none;
+  EXPECT_FALSE(none.Load(CResRef("NOPE")));
+  EXPECT_EQ(none.m_type, 0u);
+}
+
+TEST_F(ScreenTest, ComposedSpritePutsTheWeaponOverTheBodyAndMirrors) {
+  RegisterFixture("BODY", 1000, "body.bam");
+  RegisterFixture("WEAPON", 1000, "weapon.bam");
+  CVideo video;
+  CVidCell body(CResRef("BODY")), weapon(CResRef("WEAPON"));
+  for (uint32_t mirror : {0u, 0x10u}) {
+    ASSERT_TRUE(BeginSurface(video, CRect(0, 0, 64, 64), 0x8000000));
+    ASSERT_TRUE(BltCell(video, body, 32, 50, 0x1, 0));
+    ASSERT_TRUE(BltCell(video, weapon, 32, 50, 0x1, 0));
+    ASSERT_TRUE(BltToSurface(video, CRect(0, 0, 64, 64), mirror ? 80 : 160, 200, 32, 50, kAll, mirror));
+  }
+  auto s = Read();
+  // Unmirrored: the surface's corner at (128, 150); body (22..41, 25..54), weapon (36..39, 30..39).
+  EXPECT_EQ(At(s, 128 + 25, 150 + 35), CellColor(2));
+  EXPECT_EQ(At(s, 128 + 34, 150 + 35), CellColor(3));
+  EXPECT_EQ(At(s, 128 + 37, 150 + 35), CellColor(4)) << "the weapon is over the body";
+  EXPECT_EQ(At(s, 128 + 37, 150 + 45), CellColor(3));
+  EXPECT_EQ(At(s, 128 + 10, 150 + 35), Rgb(0, 0, 0));
+  // Mirrored: the corner at 80 - (64 - 32) = 48 and column c lands on 48 + 63 - c.
+  EXPECT_EQ(At(s, 48 + 63 - 25, 150 + 35), CellColor(2));
+  EXPECT_EQ(At(s, 48 + 63 - 34, 150 + 35), CellColor(3));
+  EXPECT_EQ(At(s, 48 + 63 - 37, 150 + 35), CellColor(4));
+  EXPECT_EQ(At(s, 48 + 63 - 10, 150 + 35), Rgb(0, 0, 0));
+
+  // Alpha is a transparency: 255 leaves the surface as it was.
+  ASSERT_TRUE(BeginSurface(video, CRect(0, 0, 64, 64), 0x8000000));
+  ASSERT_TRUE(BltCell(video, body, 32, 50, 0x3, 255));
+  ASSERT_TRUE(BltToSurface(video, CRect(0, 0, 64, 64), 160, 200, 32, 50, kAll, 0));
+  EXPECT_EQ(At(Read(), 128 + 25, 150 + 35), Rgb(0, 0, 0));
+}
+
+class ScreenshotTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
+    std::filesystem::create_directories(docs.path());
+    dimmSetRoots();
+    ReloadImageOptions();
+    video.m_pWindow = window_;
+    video.m_nWidth = kW;
+    video.m_nHeight = kH;
+    TheVideoImageState().screenshotCounter = 0;
+  }
+  void TearDown() override {
+    video.m_pWindow = nullptr;  // the suite's window
+    SetOptionString("Program Options", "BMP Screensaves", "0");
+    ScreenTest::TearDown();
+  }
+  TempDir docs;
+  ScopedEnv docsEnv{"XDG_DOCUMENTS_DIR", docs.str()};
+  CVideo video;
+};
+
+TEST_F(ScreenshotTest, FileEqualsWhatReachedTheScreenAndTakesTheNextNumber) {
+  const std::string folder = dimmResolvePath("home:/ScrnShot/");
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(WriteFile(folder + "00" + std::to_string(i) + ".png", Bytes{1}));
+  RegisterFixture("MOS2X2", 1004, "mos2x2.mos");
+  CVidMosaic mos;
+  mos.SetResRef(CResRef("MOS2X2"));
+  ASSERT_TRUE(mos.Render(30, 40, kAll, 0));
+  White(CRect(200, 10, 230, 40));  // an all-white part is a real frame too
+  const std::string path = SaveScreenshot(video);
+  ASSERT_EQ(path, folder + "005.png");
+  vortan::drawapi::SwapBuffers();
+
+  int w = 0, h = 0, n = 0;
+  stbi_uc* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(png, nullptr);
+  ASSERT_EQ(w, kW);
+  ASSERT_EQ(h, kH);
+  std::vector<uint32_t> dump;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    SDL_Delay(20);
+    dump = ReadDump(PrivateDisplay::Get().DumpPath(), 0, 0, kW, kH);
+    if (!dump.empty() && dump[size_t(45) * kW + 35] != Rgb(0, 0, 0)) break;
+  }
+  ASSERT_EQ(dump.size(), size_t(kW) * kH);
+  int differ = 0;
+  for (int i = 0; i < kW * kH; ++i) {
+    const stbi_uc* p = png + 4 * i;
+    EXPECT_EQ(p[3], 255);
+    differ += dump[size_t(i)] != Rgb(p[0], p[1], p[2]);
+  }
+  stbi_image_free(png);
+  EXPECT_EQ(differ, 0);
+
+  // Bitmap mode numbers its own files: the ".png" ones do not count.
+  SetOptionString("Program Options", "BMP Screensaves", "1");
+  TheVideoImageState().screenshotCounter = 0;
+  EXPECT_EQ(SaveScreenshot(video), folder + "000.bmp");
+  EXPECT_EQ(SaveScreenshot(video), folder + "001.bmp");
+}
+
+}  // namespace
