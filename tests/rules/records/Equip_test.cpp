@@ -1,0 +1,252 @@
+// Equipping: default slots, appearance codes, the calls made on the animation and the creature, the off-hand rule and the re-entry guard.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RecordsFixture.h"
+#include "animation/CreatureAnimation.h"
+#include "rules/records/CItemInstance.h"
+
+namespace {
+
+using namespace vortan::testing;
+
+std::string Colors(const uint8_t* c) { return std::to_string(c[0]) + "." + std::to_string(c[6]); }
+
+class RecordingAnimation : public CCreatureAnimation {
+ public:
+  void SetArmorCode(char level, const uint8_t* colors) override {
+    calls.push_back(std::string("armor ") + level + " " + Colors(colors));
+  }
+  void SetHeadgearCode(const CString& code, const uint8_t* colors) override {
+    calls.push_back("head '" + std::string(code) + "' " + Colors(colors));
+  }
+  void SetShieldCode(const CString& code, const uint8_t* colors) override {
+    calls.push_back("shield '" + std::string(code) + "' " + Colors(colors));
+  }
+  void SetWeaponCode(const CString& code, const uint8_t* colors, uint32_t flags, const uint16_t* melee) override {
+    char buf[96];
+    snprintf(buf, sizeof buf, "weapon '%s' %s %#x %u/%u/%u", code.GetString(), Colors(colors).c_str(), flags,
+             melee[0], melee[1], melee[2]);
+    calls.push_back(buf);
+  }
+  std::vector<std::string> calls;
+};
+
+class RecordingCreature : public vortan::ItemCreatureServices {
+ public:
+  bool IsRangedWeaponSelected(CGameSprite&, uint16_t type) override {
+    calls.push_back("ranged? " + std::to_string(type));
+    return ranged;
+  }
+  void EquipItem(CGameSprite&, int32_t slot, bool visual) override {
+    calls.push_back("equip " + std::to_string(slot) + (visual ? " visual" : ""));
+  }
+  void UnequipItem(CGameSprite&, int32_t slot, bool visual) override {
+    calls.push_back("unequip " + std::to_string(slot) + (visual ? " visual" : ""));
+  }
+  void AddEffect(CGameSprite& c, CActiveEffect* e, int32_t list, int32_t unused, int32_t refresh) override {
+    char buf[96];
+    snprintf(buf, sizeof buf, "effect %u list %d refresh %d flags %#x id %d/%d level %u slot %u src %s kind %u",
+             e->m_opcode, list, refresh, e->m_flags, e->m_sourceId, e->m_creatorId, e->m_casterLevel,
+             e->m_sourceSlot, e->m_sourceRes.ToString().GetString(), e->m_sourceType);
+    calls.push_back(buf);
+    if (againOnEffect) Fields(c).equipAgain = 1;
+    ItemCreatureServices::AddEffect(c, e, list, unused, refresh);
+  }
+  void RefreshState(CGameSprite&, int32_t now) override { calls.push_back("refresh " + std::to_string(now)); }
+
+  bool ranged = false;
+  bool againOnEffect = false;
+  std::vector<std::string> calls;
+};
+
+class Equip : public RecordsTest {
+ protected:
+  Equip() {
+    vortan::SetItemCreatureServices(&creature_);
+    sprite_.m_id = 42;
+    sprite_.m_colors[0] = 3;
+    sprite_.m_colors[6] = 9;
+    fields().animation = &animation_;
+  }
+  ~Equip() override {
+    creature_.Forget(sprite_);
+    vortan::SetItemCreatureServices(nullptr);
+  }
+  vortan::CreatureItemFields& fields() { return creature_.Fields(sprite_); }
+  std::vector<std::string> Calls() {
+    std::vector<std::string> all = animation_.calls;
+    all.insert(all.end(), creature_.calls.begin(), creature_.calls.end());
+    animation_.calls.clear();
+    creature_.calls.clear();
+    return all;
+  }
+
+  RecordingAnimation animation_;
+  RecordingCreature creature_;
+  CGameSprite sprite_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(Equip, DefaultSlotsAndAppearanceCodes) {
+  AttachTable("ITEMTYPE", "2DA V1.0\n0\nDROPSOUND TAKESOUND SLOT\n45 A B 17\n46 A B 6\n");
+  Rules();
+  const struct {
+    int type;
+    int slot;
+  } slots[] = {{12, 9}, {16, 35}, {24, 35}, {45, 17}, {2, 1}, {1, 0}, {7, 6}, {0, 15}, {36, 15}, {32, 4}, {31, 11}};
+  for (const auto& s : slots) {
+    AttachItem("T" + std::to_string(s.type), "{\"type\": " + std::to_string(s.type) + "}");
+    EXPECT_EQ(CItemInstance(CResRef(("T" + std::to_string(s.type)).c_str()), 1, 1, 1, 0, 0).GetDefaultSlot(), s.slot)
+        << s.type;
+  }
+  EXPECT_EQ(CItemInstance().GetDefaultSlot(), 15);
+
+  const struct {
+    const char* spec;
+    uint32_t animation;
+    int kind;
+    const char* code;
+  } codes[] = {
+      {R"({"type": 2, "anim": "2W"})", 0x6200, 1, "2"}, {R"({"type": 2, "anim": "2W"})", 0x6100, 1, "1"},
+      {R"({"type": 2, "anim": "4A"})", 0x6100, 1, "4"}, {R"({"type": 2, "anim": "4A"})", 0x6200, 1, "1"},
+      {R"({"type": 7, "anim": "H "})", 0, 2, "H"},      {R"({"type": 12, "anim": "D3"})", 0, 3, "D3"},
+      {R"({"type": 20, "anim": "SS"})", 0, 4, "SS"},    {R"({"type": 24, "anim": "BW"})", 0, 4, ""},
+      {R"({"type": 46, "anim": "H2"})", 0, 2, "H2"},    {R"({"type": 45, "anim": "XX"})", 0, 0, ""},
+      {R"({"type": 9, "anim": "XX"})", 0, 0, ""},
+  };
+  for (const auto& c : codes) {
+    AttachItem("LOOK", c.spec);
+    CItemInstance item(CResRef("LOOK"), 1, 1, 1, 0, 0);
+    item.BuildUsabilityEffectList();
+    fields().animationId = c.animation;
+    CString code;
+    EXPECT_EQ(item.GetPaperdollCode(code, sprite_), c.kind) << c.spec;
+    EXPECT_EQ(std::string(code), c.code) << c.spec << " on " << c.animation;
+  }
+}
+
+const char* kArmour = R"({"type": 2, "anim": "3A", "flags": 1,
+  "equip_effects": [{"opcode": 0, "timing": 2, "param1": 2}, {"opcode": 1, "timing": 1}]})";
+
+TEST_F(Equip, EffectsAndAppearanceAndTheirRemoval) {
+  AttachItem("PLAT01", kArmour);
+  CItemInstance armour(CResRef("PLAT01"), 1, 1, 1, 0, 0);
+  armour.Equip(sprite_, 1, true);
+  EXPECT_EQ(Calls(), Strings{"armor 3 3.9"});
+  armour.Equip(sprite_, 1, false);
+  EXPECT_EQ(Calls(), (Strings{"armor 3 3.9",
+                              "effect 0 list 2 refresh 1 flags 0x80000002 id 42/42 level 10 slot 1 src PLAT01 kind 2",
+                              "effect 1 list 1 refresh 1 flags 0x80000002 id 42/42 level 10 slot 1 src PLAT01 kind 2"}));
+  EXPECT_EQ(fields().equippedEffects.GetCount(), 1);
+  EXPECT_EQ(fields().timedEffects.GetCount(), 1);
+
+  // Another item's effect with the same opcode stays.
+  auto* other = new CActiveEffect;
+  other->m_opcode = 0;
+  other->m_param1 = 2;
+  other->m_timing = 2;
+  other->m_sourceRes = "RING01";
+  other->m_sourceType = 2;
+  other->m_sourceId = 42;
+  fields().equippedEffects.AddHead(other);
+  vortan::GetWorldTimer().running = true;
+  armour.Unequip(sprite_, 1, true, false);
+  EXPECT_EQ(Calls(), Strings{"armor 1 3.9"});  // no refresh while the world timer runs
+  ASSERT_EQ(fields().equippedEffects.GetCount(), 1);
+  EXPECT_EQ(fields().equippedEffects.GetHead(), other);
+  EXPECT_EQ(fields().timedEffects.GetCount(), 1);  // timed effects are not the item's to take back
+  EXPECT_EQ(fields().effectsChanged, 1);
+  vortan::GetWorldTimer().running = false;
+  armour.Unequip(sprite_, 1, true, false);
+  EXPECT_EQ(Calls(), (Strings{"armor 1 3.9", "refresh 1"}));
+  fields().effectsChanged = 0;
+  armour.Unequip(sprite_, 1, true, true);
+  EXPECT_EQ(Calls(), Strings{"armor 1 3.9"});
+  EXPECT_EQ(fields().effectsChanged, 0);
+
+  AttachItem("HELM", R"({"type": 7, "anim": "H1"})");
+  CItemInstance helm(CResRef("HELM"), 1, 1, 1, 0, 0);
+  helm.Equip(sprite_, 6, false);  // no equipping effects: appearance only
+  helm.Unequip(sprite_, 6, true, false);
+  EXPECT_EQ(Calls(), (Strings{"head 'H1' 3.9", "head '' 0.0"}));
+  CItemInstance().Equip(sprite_, 1, false);
+  EXPECT_EQ(Calls(), Strings{});
+}
+
+TEST_F(Equip, OffHandRules) {
+  AttachItem("SHLD", R"({"type": 12, "anim": "D1"})");
+  AttachItem("SWORD", R"({"type": 20, "anim": "SS", "flags": 4096,
+    "abilities": [{"type": 1, "melee": [40, 30, 30]}, {"type": 2, "melee": [1, 2, 3]}]})");
+  AttachItem("BOW", R"({"type": 15, "anim": "BW", "flags": 2, "abilities": [{"type": 4, "melee": [5, 5, 90]}]})");
+  CItemInstance shield(CResRef("SHLD"), 1, 1, 1, 0, 0), sword(CResRef("SWORD"), 1, 1, 1, 0, 0),
+      offSword(CResRef("SWORD"), 1, 1, 1, 0, 0), bow(CResRef("BOW"), 1, 1, 1, 0, 0);
+
+  creature_.ranged = true;
+  shield.Equip(sprite_, 9, false);
+  EXPECT_EQ(Calls(), Strings{"ranged? 12"});
+  creature_.ranged = false;
+  shield.Equip(sprite_, 9, false);
+  EXPECT_EQ(Calls(), (Strings{"shield 'D1' 3.9", "ranged? 12"}));
+
+  fields().selectedAbility = 5;  // beyond the off-hand weapon's abilities: ability 0
+  offSword.Equip(sprite_, 9, true);
+  EXPECT_EQ(Calls(), (Strings{"weapon 'SSO' 3.9 0x1400 40/30/30", "ranged? 20"}));
+
+  const struct {
+    CItemInstance* mainHand;
+    CItemInstance* offHand;
+    uint16_t ability;
+    int32_t live;
+    Strings want;
+  } cases[] = {
+      {&sword, nullptr, 0, 1, {"weapon 'SS' 3.9 0x1000 40/30/30"}},
+      {&sword, &shield, 0, 1, {"weapon 'SS' 3.9 0 40/30/30", "unequip 9", "equip 9"}},
+      {&sword, &shield, 0, 0, {"weapon 'SS' 3.9 0 40/30/30"}},
+      {&sword, &offSword, 1, 1, {"weapon 'SS' 3.9 0 1/2/3", "unequip 9"}},  // ranged ability: the off hand stays off
+      {&sword, &shield, 1, 1, {"weapon 'SS' 3.9 0 1/2/3", "unequip 9", "equip 9"}},  // a shield is no weapon
+      {&bow, &shield, 0, 0, {"weapon 'BW' 3.9 0x2 5/5/90", "unequip 9"}},           // flag 0x2: two hands
+      {&sword, nullptr, 7, 1, {}},  // no such ability: no weapon layer
+  };
+  for (const auto& c : cases) {
+    fields().slots[9] = c.offHand;
+    fields().selectedAbility = c.ability;
+    sprite_.m_bLiveStats = c.live;
+    c.mainHand->Equip(sprite_, 35, false);
+    Strings got = Calls();
+    // The record holds the animation's calls first, then the creature's.
+    EXPECT_EQ(got, c.want) << c.mainHand->GetResRef().ToString().GetString() << " ability " << c.ability;
+  }
+  fields().slots[9] = nullptr;
+
+  bow.Unequip(sprite_, 9, false, true);
+  sword.Unequip(sprite_, 35, false, true);
+  EXPECT_EQ(Calls(), (Strings{"weapon '' 0.0 0x400 34/33/33", "weapon '' 0.0 0 34/33/33"}));
+}
+
+TEST_F(Equip, ReentryGuardRunsOneMoreVisualPass) {
+  AttachItem("PLAT01", kArmour);
+  CItemInstance armour(CResRef("PLAT01"), 1, 1, 1, 0, 0);
+  creature_.againOnEffect = true;
+  armour.Equip(sprite_, 1, false);
+  Strings got = Calls();
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], "armor 3 3.9");
+  EXPECT_EQ(got[1], "armor 3 3.9");  // the second, visual pass adds no effects
+  EXPECT_EQ(fields().equipInProgress, 0);
+  EXPECT_EQ(fields().equippedEffects.GetCount() + fields().timedEffects.GetCount(), 2);
+
+  // An inner call while one is in progress leaves the guard to the outer one.
+  creature_.againOnEffect = false;
+  fields().equipInProgress = 1;
+  fields().equipAgain = 1;
+  armour.Equip(sprite_, 1, true);
+  EXPECT_EQ(fields().equipInProgress, 1);
+  EXPECT_EQ(Calls(), Strings{"armor 3 3.9"});
+  fields().equipInProgress = 0;
+}
+
+}  // namespace
