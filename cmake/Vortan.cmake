@@ -48,12 +48,16 @@ endfunction()
 function(vortan_test target)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  add_executable(${target} ${srcs} ${ARG_SOURCES})
+  # TestEnvironment.cpp sets the tests' environment before main: CTest's
+  # list-valued ENVIRONMENT property does not survive test discovery here.
+  add_executable(${target} ${srcs} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+  target_compile_definitions(${target} PRIVATE
+    VORTAN_TEST_FIXTURE_GEN="${CMAKE_SOURCE_DIR}/tests/fixtures/gen.py"
+    VORTAN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORTAN_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_compile_options(${target} PRIVATE ${VORTAN_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vortan_testing GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "VORTAN_HEADLESS=1;ALSOFT_DRIVERS=null;VORTAN_FIXTURE_GEN=${CMAKE_SOURCE_DIR}/tests/fixtures/gen.py;VORTAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};VORTAN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # vortan_bench(<target> SOURCES <files> [LIBS <targets...>])

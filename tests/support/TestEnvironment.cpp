@@ -1,0 +1,19 @@
+// The environment every test binary runs in, set before main so that death
+// tests and child processes inherit it. Values already set by the caller win.
+#include <cstdlib>
+
+namespace {
+
+struct TestEnvironment {
+  TestEnvironment() {
+    setenv("VORTAN_HEADLESS", "1", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("VORTAN_FIXTURE_GEN", VORTAN_TEST_FIXTURE_GEN, 0);
+    setenv("VORTAN_SOURCE_DIR", VORTAN_TEST_SOURCE_DIR, 0);
+    setenv("VORTAN_BINARY_DIR", VORTAN_TEST_BINARY_DIR, 0);
+  }
+};
+
+const TestEnvironment g_environment;
+
+}  // namespace
