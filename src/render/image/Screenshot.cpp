@@ -66,6 +66,14 @@ bool WriteBmp(const std::string& path, int32_t w, int32_t h, const std::vector<u
 
 }  // namespace
 
+bool WriteScreenshotFile(const std::string& path, int32_t w, int32_t h, std::vector<uint8_t>& rgba, bool bmp) {
+  if (w <= 0 || h <= 0 || rgba.size() < size_t(w) * size_t(h) * 4) return false;
+  if (bmp) return WriteBmp(path, w, h, rgba);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  // The read-back rows run bottom-up: start at the last and step back.
+  return stbi_write_png(path.c_str(), w, h, 4, rgba.data() + size_t(h - 1) * size_t(w) * 4, -4 * w) != 0;
+}
+
 std::string SaveScreenshot(CVideo& video) {
   const std::string folder = dimmResolvePath("home:/ScrnShot/");
   std::error_code ec;
@@ -86,15 +94,7 @@ std::string SaveScreenshot(CVideo& video) {
     LogError("Screenshot %s: the screen could not be read", path.c_str());
     return std::string();
   }
-  const int32_t w = video.m_nWidth, h = video.m_nHeight;
-  bool ok;
-  if (bmp) {
-    ok = WriteBmp(path, w, h, rgba);
-  } else {
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    ok = stbi_write_png(path.c_str(), w, h, 4, rgba.data() + size_t(h - 1) * size_t(w) * 4, -4 * w) != 0;
-  }
-  if (!ok) {
+  if (!WriteScreenshotFile(path, video.m_nWidth, video.m_nHeight, rgba, bmp)) {
     LogError("Screenshot %s: the file could not be written", path.c_str());
     std::filesystem::remove(path, ec);
     return std::string();

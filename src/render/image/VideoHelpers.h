@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/core/Geometry.h"
 
@@ -76,5 +77,9 @@ void RequestScreenshot();
 // Writes "home:/ScrnShot/<prefix><nnn>.png" (".bmp" with "BMP Screensaves"
 // 1) from the back buffer; answers the file's path, empty on failure.
 std::string SaveScreenshot(CVideo& video);
+// Writes a read-back frame (w x h RGBA, rows bottom-up) as the screenshot
+// file: an opaque PNG, or a 24-bit BMP. False (nothing promised about the
+// file) on failure.
+bool WriteScreenshotFile(const std::string& path, int32_t w, int32_t h, std::vector<uint8_t>& rgba, bool bmp);
 
 }  // namespace vortan
