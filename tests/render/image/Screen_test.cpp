@@ -14,6 +14,8 @@
 #include "render/image/CVidBitmap.h"
 #include "render/image/CVidCell.h"
 #include "render/image/CVidMosaic.h"
+#include "render/image/CVidTile.h"
+#include "render/draw/Shapes.h"
 #include "render/image/PixelBlocks.h"
 #include "render/image/VideoHelpers.h"
 
@@ -187,6 +189,31 @@ TEST_F(ScreenTest, ComposedSpritePutsTheWeaponOverTheBodyAndMirrors) {
   ASSERT_TRUE(BltCell(video, body, 32, 50, 0x3, 255));
   ASSERT_TRUE(BltToSurface(video, CRect(0, 0, 64, 64), 160, 200, 32, 50, kAll, 0));
   EXPECT_EQ(At(Read(), 128 + 25, 150 + 35), Rgb(0, 0, 0));
+}
+
+TEST_F(ScreenTest, PaletteTileThroughItsPaletteAndPageTilesRefused) {
+  auto* set = dynamic_cast<CTisResource*>(RegisterFixture("TILES", 1003, "tiles.tis"));
+  auto* pages = dynamic_cast<CTisResource*>(RegisterFixture("PAGES", 1003, "pages.tis"));
+  ASSERT_NE(set, nullptr);
+  ASSERT_NE(pages, nullptr);
+  ASSERT_TRUE(set->GetData());
+  vortan::TilePageRef entry{set, 0, nullptr}, page{pages, 0, nullptr};
+  CVidTile tile;
+  tile.SetTile(&page);
+  EXPECT_FALSE(tile.Render(-1, 0, 255));
+  tile.SetTile(&entry);
+  ASSERT_TRUE(tile.Render(-1, 0x8000000, 255));  // into a streaming block, left bound
+  DrawSetColor(0xFFFFFFFF);
+  DrawEnable(kDrawBlend);
+  DrawBlendFunc(6, 7);
+  DrawTexturedQuad(CRect(20, 30, 84, 94), CRect(0, 0, 64, 64));
+  DrawDisable(kDrawBlend);
+  auto s = Read();
+  for (int k : {1, 2, 77, 200, 255, 300, 4095}) {
+    const uint32_t i = uint32_t(k % 256);
+    EXPECT_EQ(At(s, 20 + k % 64, 30 + k / 64), Rgb(255 - i, i / 2, i)) << k;
+  }
+  EXPECT_EQ(At(s, 20, 30), Rgb(0, 0, 0)) << "the pure green entry 0 is transparent";
 }
 
 class ScreenshotTest : public ScreenTest {
