@@ -26,6 +26,17 @@ class CScriptObjectSpec {
   // above it (a creature missing from the registry then gives false).
   bool IsClass(uint8_t classId, int32_t flag) const;
 
+  // --- Side and pattern tests the spell protection rules ask
+  // (ScriptObjectSpecMore.cpp). Same side: both EA values below 31 or both
+  // at least 200; opposite: one below 31 and the other at least 200.
+  bool IsSameSide(const CScriptObjectSpec& other) const;
+  bool IsOppositeSide(const CScriptObjectSpec& other) const;
+  // Whether this identity matches a pattern: every pattern byte that is not
+  // 0 must equal this identity's. A class group (202 to 209) is asked of
+  // the installed class-group test, which the script engine provides; until
+  // then no identity belongs to a group.
+  bool Match(const CScriptObjectSpec& pattern, int32_t flag1, int32_t flag2, int32_t flag3) const;
+
   uint8_t m_EnemyAlly = 0;
   uint8_t m_General = 0;
   uint8_t m_Race = 0;
@@ -42,5 +53,9 @@ namespace vortan {
 // (FIGHTER_MAGE: 2 then 1); a base class gives itself, an unknown number
 // nothing. Answers the count (0 to 3).
 int ClassComponents(uint8_t cls, uint8_t (&out)[3]);
+
+// The script engine's class-group membership (group 202 to 209); null: none.
+using ClassGroupTest = bool (*)(const CScriptObjectSpec& identity, uint8_t group);
+void SetClassGroupTest(ClassGroupTest test);
 
 }  // namespace vortan

@@ -26,8 +26,41 @@ class CCreatureStats {
   int32_t m_nClassNameMixed = -1;
   uint8_t m_nClassNameMixedClass = 0;
 
+  // --- Levels, experience, statistics and skills the character rules read
+  // (StatsSeamMore.cpp). A class level is the level of a base class within
+  // the class byte: the combination's components take the three level
+  // fields in the order of their name; any other class byte has its one
+  // level in the first field, whatever base class is asked for.
+  static constexpr int kStatCount = 203;
+  uint16_t GetClassLevel(uint8_t cls, uint8_t baseClass) const;
+  void SetClassLevel(uint8_t cls, uint8_t baseClass, uint16_t level);
+  // The experience that counts for a base class: all of it for the class a
+  // dual-classed creature changed to (first and second of the pair differ),
+  // else split evenly among a combination's components; 0 for a class
+  // outside the class byte.
+  uint32_t GetClassExperience(uint8_t cls, uint8_t baseClass, uint8_t first, uint8_t second,
+                              const CScriptObjectSpec& identity) const;
+  // Caster and skill levels: the level of the class byte's component that
+  // casts arcane spells (mage, sorcerer), divine spells (cleric, druid,
+  // shaman), fights as a warrior (fighter, paladin, ranger, monk) or steals
+  // (thief, bard, monk); 0 without one.
+  uint16_t GetMageLevel(uint8_t cls) const;
+  uint16_t GetPriestLevel(uint8_t cls) const;
+  uint16_t GetWarriorLevel(uint8_t cls) const;
+  uint16_t GetThiefLevel(uint8_t cls) const;
+  // Statistic n of the record by its low 16 bits; 0 for 0 and above 202.
+  int32_t GetStat(uint32_t n) const;
+  void SetStat(uint32_t n, int32_t value);
+
+  uint32_t m_nXP = 0;
+  int16_t m_nHitPoints = 0;
+  // The record's own thief skills, in the order pick pockets, open locks,
+  // find traps, move silently, hide in shadows, detect illusion, set traps.
+  int32_t m_thiefSkills[7] = {};
+
  private:
   uint32_t m_flags256[8] = {};
+  int32_t m_stats[kStatCount] = {};
 };
 
 // A creature as far as the rule tables see it: identity, kit, dual-class

@@ -13,6 +13,7 @@
 #include "framework/core/Geometry.h"
 #include "rules/tables/RuleTableList.h"
 
+class CCreatureStats;
 class CGameSprite;
 class CMerGame;
 class CScriptObjectSpec;
@@ -45,6 +46,25 @@ class CSwitchNumberList : public CPtrList {
   ~CSwitchNumberList() override = default;
   void AddNumber(int32_t n) { AddTail(reinterpret_cast<void*>(intptr_t(n))); }
   static int32_t Number(void* data) { return int32_t(reinterpret_cast<intptr_t>(data)); }
+};
+
+// One ability a class may pick at a level-up, from a row of its ability
+// table: the ability's resource, an integer read later (-1 until then),
+// the row's first text, three integers and three texts.
+struct CLevelUpAbility {
+  CResRef m_resRef;
+  int32_t m_nValue = -1;
+  CString m_sName;
+  int32_t m_nValues[3] = {};
+  CString m_sTexts[3];
+};
+
+// The abilities of one ability table, in row order; the array owns them.
+class CLevelUpAbilityList : public CPtrArray {
+ public:
+  CLevelUpAbilityList() = default;
+  ~CLevelUpAbilityList() override;
+  CLevelUpAbility* At(int i) const { return static_cast<CLevelUpAbility*>(GetAt(i)); }
 };
 
 // The one object that holds every rule table of the game: 224 2DA tables and
@@ -212,6 +232,113 @@ class CGameRules {
 
   // The specialist school of a mage kit (1 to 9), 0 for any other kit.
   static int8_t GetSpecialistSchool(uint16_t kit);
+
+  // ---- Character numbers: experience and levels, proficiencies and thief
+  // skills, combat values, hit points, spell slots, spell protection and
+  // starting equipment (RulesExperience.cpp ... RulesStartEquipment.cpp).
+
+  // Experience and levels.
+  void GetLevelsForXP(const CScriptObjectSpec& identity, CCreatureStats& stats) const;
+  void GetClassLevelForXP(uint8_t cls, uint8_t component, uint8_t first, uint8_t second,
+                          const CScriptObjectSpec& identity, CCreatureStats& stats) const;
+  uint32_t GetXPForLevel(uint8_t cls, uint32_t level) const;
+  int32_t ComputeLevelUpGains(const CScriptObjectSpec& identity, const CCreatureStats& before,
+                              const CCreatureStats& after, uint8_t& flags) const;
+  std::unique_ptr<CLevelUpAbilityList> GetLevelUpAbilities(const CGameSprite& creature, uint8_t flags) const;
+  void GetLevelUpAbilityTable(const CGameSprite& creature, uint8_t flags, CString& name) const;
+
+  // Proficiencies, weapon styles and thief skills.
+  uint32_t GetProficiencyPointsGained(uint8_t cls, uint32_t oldLevel, uint32_t newLevel) const;
+  uint32_t GetProficiencySlots(const CScriptObjectSpec& identity, const CCreatureStats& before,
+                               const CCreatureStats& after, bool useSecondClass) const;
+  int32_t GetMaxProficiencyPoints(int32_t level, uint8_t cls) const;
+  int32_t GetNumWeaponSlots(uint8_t cls, int32_t, int32_t, int32_t, uint32_t kit) const;
+  void GetWeaponStyleBonus(int32_t style, int32_t level, int32_t* damageRight, int32_t* damageLeft,
+                           int32_t* thac0Right, int32_t* thac0Left, int32_t* acBase, int32_t* acMissile,
+                           int32_t* speed, int32_t* criticalRoll) const;
+  int32_t GetWeapProfId(int32_t row) const;
+  int32_t GetWeapProfValue(int32_t id) const;
+  int32_t GetWeapProfDescription(int32_t id) const;
+  void GetRaceDexThiefSkills(const CScriptObjectSpec& identity, const CCreatureStats& stats, int32_t& pickPockets,
+                             int32_t& openLocks, int32_t& findTraps, int32_t& moveSilently, int32_t& hideInShadows,
+                             int32_t& detectIllusion, int32_t& setTraps) const;
+  void GetThiefSkillBonuses(const CScriptObjectSpec& identity, const CCreatureStats& stats, int16_t (&skills)[7]) const;
+  int32_t GetThiefSkillClassModifier(const CGameSprite& creature, const CString& skill, uint8_t cls) const;
+  int32_t GetThiefStartPoints(const CGameSprite& creature) const;
+  int32_t GetClassThiefStartPoints(const CGameSprite& creature) const;
+  int32_t GetThiefLevelPoints(const CGameSprite& creature) const;
+  void GetRangerMoveSilently(int32_t level, uint8_t& value) const;
+  void GetShamanDetectIllusion(int32_t level, uint8_t& value) const;
+  int32_t GetTrapLimit(const CGameSprite& creature) const;
+  int32_t GetSltStealValue(int32_t row) const;
+
+  // Per-class combat values.
+  static int GetBaseClasses(uint8_t cls, uint8_t (&out)[3]);
+  int32_t GetClassSavingThrows(uint8_t cls, uint8_t baseClass, const CCreatureStats& stats,
+                               const CString& save) const;
+  int32_t GetSavingThrows(const CScriptObjectSpec& identity, const CCreatureStats& stats, uint8_t constitution,
+                          const CString& save) const;
+  int32_t GetClassTHAC0(uint8_t cls, uint8_t baseClass, const CCreatureStats& stats) const;
+  int32_t GetClassTHAC0Bonus(const CGameSprite& creature) const;
+  int32_t GetTHAC0(const CScriptObjectSpec& identity, const CCreatureStats& stats) const;
+  int32_t GetBackstabMultiplier(const CScriptObjectSpec& identity, const CCreatureStats& stats, uint32_t kit) const;
+  int32_t GetCripplingStrike(const CScriptObjectSpec& identity, const CCreatureStats& stats, uint32_t kit) const;
+  int32_t GetSneakAttackDice(const CScriptObjectSpec& identity, const CCreatureStats& stats, uint32_t kit) const;
+  uint8_t GetLore(const CScriptObjectSpec& identity, const CCreatureStats& stats) const;
+  bool GetsProficiencyAttacks(uint8_t cls, uint32_t kit) const;
+  int32_t GetUnarmedDivisor(uint8_t cls, uint32_t kit) const;
+  int32_t GetZeroSkillTHAC0(uint8_t cls, uint32_t kit) const;
+  int32_t GetProficiencyAttacks(const CScriptObjectSpec& identity, const CCreatureStats& stats,
+                                int32_t points) const;
+  int32_t FindWeapProfRow(uint8_t cls, uint8_t current, uint8_t former, int32_t dual, int32_t profId,
+                          uint32_t kit) const;
+
+  // Hit points and constitution.
+  void GetConstitutionHPBonus(uint8_t cls, uint8_t constitution, int32_t& bonus, int32_t& minimumRoll) const;
+  int32_t GetConHitPointBonus(const CScriptObjectSpec& identity, const CCreatureStats& stats,
+                              uint8_t constitution) const;
+  int32_t RollLevelHitPoints(const CScriptObjectSpec& identity, const CCreatureStats& before,
+                             const CCreatureStats& after, uint8_t constitution) const;
+  uint32_t RollClassHitPoints(uint8_t cls, uint8_t component, const CCreatureStats& before,
+                              const CCreatureStats& after, int32_t minimumRoll, int32_t divisor,
+                              bool singleClass) const;
+  uint32_t SumHitDice(const C2DATable& dice, uint32_t oldLevel, uint32_t newLevel, int32_t minimumRoll,
+                      int32_t divisor, bool overrideSides = false, int32_t sides = 0, bool overrideModifier = false,
+                      int32_t modifier = 0) const;
+  int32_t RollHitDie(int32_t sides, int32_t rolls, int32_t level, int32_t minimumRoll, int32_t modifier) const;
+  int32_t GetLayHandsAmount(const CScriptObjectSpec& identity, const CCreatureStats& stats) const;
+  void GetIntoxConValues(uint8_t constitution, int32_t& first, int32_t& second, int32_t& third) const;
+  int32_t GetRaiseDeadCost(const CScriptObjectSpec& identity, const CCreatureStats& stats) const;
+
+  // Spell slots and spell names.
+  uint32_t GetMaxArcaneSpells(const CScriptObjectSpec& identity, const CCreatureStats& stats, uint32_t kit,
+                              int32_t level) const;
+  uint32_t GetMaxDivineSpells(const CScriptObjectSpec& identity, const CCreatureStats& stats, int32_t level,
+                              int32_t& wisdomBonus) const;
+  int32_t GetMaxRangerSpells(const CScriptObjectSpec& identity, const CCreatureStats& stats, int32_t level) const;
+  int32_t GetMaxSpellLevelByInt(const CCreatureStats& stats) const;
+  int32_t GetMaxSpellsPerLevelByInt(const CCreatureStats& stats) const;
+  int32_t GetPriestSpellsValue(int32_t level) const;
+  static CResRef GetWizardSpellResRef(int32_t level, uint32_t number);
+  static CResRef GetPriestSpellResRef(int32_t level, uint32_t number);
+  bool IsSpellHidden(const CString& spell) const;
+  bool IsSpellRemoved(const CString& spell) const;
+  int32_t GetClsSplAbValue(int32_t row, int32_t column) const;
+  void GetSpellDescription(const CString& spell, CString& text) const;
+
+  // Spell protection.
+  bool EvaluateSplProt(uint32_t row, const CGameSprite* target, const CGameSprite* caster,
+                       uint32_t callerValue) const;
+  uint32_t GetSplProtStat(uint32_t row) const;
+  uint32_t GetSplProtValue(uint32_t row) const;
+  int32_t GetSplProtRelation(uint32_t row) const;
+  static bool TestRelation(uint32_t actual, uint32_t value, int32_t relation);
+
+  // Starting equipment.
+  void GiveStartingEquipment(CGameSprite& creature, bool commonColumn) const;
+  uint32_t GetClassKitColumn(uint8_t cls, uint32_t kit) const;
+
+  // ---- End of the character numbers.
 
   // Copied at construction.
   int32_t GetSummonTableCount() const { return m_nSummonTables; }
