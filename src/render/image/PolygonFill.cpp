@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "render/draw/DrawInterface.h"
+#include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
 #include "render/image/PixelBlocks.h"
 
@@ -385,6 +386,15 @@ bool FillRect(CVideo& video, uint32_t flags, const CRect& rect, const CRect& cli
   uint32_t fill = ((flags & 0x10) ? uint32_t(CPolygonFill::kMirror) : 0u) |
                   ((flags & 0x20) ? uint32_t(CPolygonFill::kBottomUp) : 0u);
   return FillPolygon(video, filler, clip, 0, fill, CPoint(), false);
+}
+
+void DrawEllipseOnSurface(CVideo& video, const CPoint& centre, const CPoint& radii, uint32_t color) {
+  DrawEllipse(CPoint(centre.x + video.m_rClip.left, centre.y + video.m_rClip.top), radii.x, radii.y, color);
+}
+
+bool DrawPolygonOutline(CVideo&, const CPoint* points, int32_t count, uint32_t color, const CRect& clip) {
+  if (!points || count < 1) return false;
+  return ::DrawPolygonOutline(points, count, clip, color, CPoint());
 }
 
 }  // namespace vortan

@@ -54,4 +54,8 @@ bool FillPolygon(CVideo& video, CPolygonFill& filler, const CRect& clip, uint32_
                  CPoint origin, bool convex);
 // Halves the alpha inside `rect` (0x10 mirrored, 0x20 bottom-up).
 bool FillRect(CVideo& video, uint32_t flags, const CRect& rect, const CRect& clip);
+// The shapes' ellipse, moved by the clip rectangle's origin.
+void DrawEllipseOnSurface(CVideo& video, const CPoint& centre, const CPoint& radii, uint32_t color);
+// The draw interface's outline; nothing for fewer than one point.
+bool DrawPolygonOutline(CVideo& video, const CPoint* points, int32_t count, uint32_t color, const CRect& clip);
 }  // namespace vortan

@@ -176,3 +176,31 @@ TEST_F(SpotDecode, CutOutModeClearsAlphaUnderTheShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of an animation file: whatever parses, every frame of every
+// cycle goes through the queries and the converter without a fault.
+TEST_F(CellTest, TruncatedFilesNeverFault) {
+  const Bytes full = ImageFixture("cells.bam");
+  std::vector<uint32_t> block(64 * 64);
+  for (size_t n = 0; n <= full.size(); ++n) {
+    Bytes cut(full.begin(), full.begin() + int64_t(n));
+    RegisterResource("CUT", 1000, cut);
+    CVidCell c(CResRef("CUT"));
+    CBamResource* bam = c.GetResource();
+    for (uint16_t s = 0; s < c.GetSequenceCount(); ++s)
+      for (uint16_t f = 0; f <= c.GetFrameCount(s); ++f) {
+        c.SequenceSet(s);
+        c.FrameSet(f);
+        int32_t w = 0, h = 0;
+        c.GetFrameSize(w, h);
+        if (!bam || !c.UpdateFrame()) continue;
+        DecodeCellFrame(*bam, *c.CurrentFrame(), block.data(), 64 * 4, CPoint(), CRect(0, 0, 64, 64), 0x4100, false,
+                        nullptr);
+        c.ClearFrame();
+      }
+  }
+}
+
+}  // namespace

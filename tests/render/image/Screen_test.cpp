@@ -85,6 +85,22 @@ TEST_F(CellScreen, ShadowEntryAndTransparencyOverWhite) {
   EXPECT_EQ(At(s, 197, 97), CellColor(SpotIndex(2, 2)));
 }
 
+TEST_F(CellScreen, WallPolygonsHalveTheAlphaBehindThem) {
+  White(CRect(0, 0, 320, 240));
+  const CPoint wall[4] = {{100, 90}, {120, 90}, {120, 120}, {100, 120}};  // covers the frame's right half
+  const CPoint* walls[1] = {wall};
+  const int32_t counts[1] = {4};
+  ASSERT_TRUE(cell.RenderFrame(100, 100, kAll, 0, -1, walls, counts, 1));
+  auto s = Read();
+  const uint32_t solid = CellColor(SpotIndex(3, 4));
+  EXPECT_EQ(At(s, 95 + 3, 95 + 4), solid);
+  const uint32_t seeThrough = At(s, 95 + 7, 95 + 4), want = CellColor(SpotIndex(7, 4));
+  for (int sh = 0; sh < 24; sh += 8) {
+    const int c = int((want >> sh) & 0xFF), got = int((seeThrough >> sh) & 0xFF);
+    EXPECT_NEAR(got, (c * 127 + 255 * 128) / 255, 3) << "channel " << sh;
+  }
+}
+
 TEST_F(CellScreen, ColourRangesFromTheGradientRecolourTheirEntries) {
   RegisterFixture("MPALETTE", 1, "mpalette.bmp");
   CVidBitmap gradient(CResRef("MPALETTE"));
