@@ -188,8 +188,9 @@ const CString& C2DATable::GetAt(const CPoint& point) const {
   return m_pArray[size_t(point.y) * size_t(m_nSizeX) + size_t(point.x)];
 }
 
-int32_t C2DATable::GetIntAt(const CPoint& point) const {
-  const char* p = GetAt(point).GetString();
+int32_t C2DATable::GetIntAt(const CPoint& point) const { return vortan::ParseCellInt(GetAt(point).GetString()); }
+
+int32_t vortan::ParseCellInt(const char* p) {
   while (IsWhite(*p)) ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;

@@ -63,5 +63,8 @@ namespace vortan {
 // A decimal number with an optional fraction and exponent, always with '.' as
 // the decimal point whatever the C locale says; 0 when the text holds none.
 double ParseDecimal(const char* text);
+// A cell's leading decimal integer (white space and a sign allowed, no
+// number gives 0), saturated to the 32-bit range.
+int32_t ParseCellInt(const char* text);
 
 }  // namespace vortan

@@ -75,19 +75,7 @@ RulesCurrentValues& GetRulesCurrentValues() {
   return values;
 }
 
-int32_t RuleInt(const CString& cell) {
-  const char* p = cell.GetString();
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  int64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
-  }
-  if (negative) return int32_t(-value);
-  return value > INT32_MAX ? INT32_MAX : int32_t(value);
-}
+int32_t RuleInt(const CString& cell) { return vortan::ParseCellInt(cell.GetString()); }
 
 uint32_t RuleHex(const CString& cell) { return uint32_t(std::strtoul(cell.GetString(), nullptr, 16)); }
 uint32_t RuleAnyBase(const CString& cell) { return uint32_t(std::strtoul(cell.GetString(), nullptr, 0)); }
