@@ -277,8 +277,7 @@ int32_t FontFitLayout(const char* text, CFontBox& box, CFontBox& clip, uint32_t 
       count = FontLayout(items, kFontLayoutCapacity, text, box.w, font, size, stopAfter, extents, indent, &n);
       laidOut = true;
       if ((!hasH || float(count) * (span - 0.001f) <= float(hLimit)) && (!hasW || items[0].x <= wLimit)) break;
-      laidOut = size > 2;
-      if (size == 2) break;
+      laidOut = false;
     }
     if (size < 2) {
       size = 2;
