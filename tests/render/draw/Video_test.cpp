@@ -1,10 +1,11 @@
-// Video object: the real window under Xvfb (size, position, flags), clear and swap on pixels, capture, scaling.
+// Video object: the real window under Xvfb (size, position, flags), frames through the draw interface on pixels, capture, scaling.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,9 @@
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "render/draw/Draw.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/GLBackend.h"
+#include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
 #include "support/TempDir.h"
 #include "ui/MenuEngine.h"
@@ -34,6 +38,10 @@ class VideoTest : public ::testing::Test {
   void SetUp() override {
     ResetProcessContext();
     LuaStartup();
+    // Without its program texts the renderer ends the program.
+    const char* source = std::getenv("VORTAN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    SetShaderFolder(std::string(source) + "/data/shaders");
     SetOptionString("Window", "Full Screen", "0");
     // Video stays up for the whole run: closing it unloads the GL driver,
     // whose start-up allocations would then show as leaks of no module.
@@ -56,6 +64,16 @@ class VideoTest : public ::testing::Test {
     EXPECT_EQ(kestra->m_pVideo, video);
     EXPECT_TRUE(video->CreateMainWindow());
     return *video;
+  }
+  // A window whose virtual screen is its own pixels, the viewport applied.
+  CVideo& OpenPlainWindow(int w, int h) {
+    SetOptionString("Window", "w", std::to_string(w).c_str());
+    SetOptionString("Window", "h", std::to_string(h).c_str());
+    CVideo& video = OpenWindow();
+    g_nVirtualWidth = int16_t(w);
+    g_nVirtualHeight = int16_t(h);
+    video.ApplyViewport();
+    return video;
   }
   // Lets the X server's answers (configure, expose) reach SDL.
   static void Settle() {
@@ -167,19 +185,13 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
 
-TEST_F(VideoTest, ClearedFrameIsCapturedAsABitmap) {
-  SetOptionString("Window", "w", "320");
-  SetOptionString("Window", "h", "240");
-  CVideo& video = OpenWindow();
-  DrawSetClearColor(1.0f, 0.0f, 0.0f);
+TEST_F(VideoTest, DrawnFrameIsCapturedAsABitmap) {
+  CVideo& video = OpenPlainWindow(320, 240);
   video.BeginFrame();
   // The last column of a 101-pixel rectangle blue: with scale 2 the last
   // block is three pixels wide and averages two red and one blue.
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(110, 0, 1, 240);
-  glClearColor(0, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
+  DrawFillRect(CRect(0, 0, 320, 240), CRect(0, 0, 320, 240), 0xFF0000FF);
+  DrawFillRect(CRect(110, 0, 111, 240), CRect(0, 0, 320, 240), 0xFFFF0000);
 
   std::vector<uint8_t> bmp;
   uint32_t size = 0;
@@ -214,18 +226,52 @@ TEST_F(VideoTest, ClearedFrameIsCapturedAsABitmap) {
   EXPECT_FALSE(video.CaptureScreen(bmp, CRect(0, 0, 10, 10), size, 0));
 }
 
-TEST_F(VideoTest, EachFrameClearsAndSwaps) {
-  SetOptionString("Window", "w", "64");
-  SetOptionString("Window", "h", "48");
-  CVideo& video = OpenWindow();
-  for (float green : {1.0f, 0.0f}) {
-    DrawSetClearColor(0.0f, green, 0.0f);
+// RGBA of one window pixel (bottom-left origin).
+uint32_t PixelAt(int x, int y) {
+  uint8_t px[4] = {0, 0, 0, 0};
+  DrawReadPixels(x, y, 1, 1, px);
+  return px[0] | px[1] << 8 | px[2] << 16;
+}
+
+TEST_F(VideoTest, EachFrameClearsToBlackAndSwaps) {
+  CVideo& video = OpenPlainWindow(64, 48);
+  for (bool fill : {true, false, true}) {
     video.BeginFrame();
-    uint8_t px[4] = {0, 0, 0, 0};
-    DrawReadPixels(32, 24, 1, 1, px);
-    EXPECT_EQ(px[1], green > 0 ? 255 : 0);
+    if (fill) DrawFillRect(CRect(0, 0, 64, 48), CRect(0, 0, 64, 48), 0xFF00FF00);
+    EXPECT_EQ(PixelAt(32, 24), fill ? 0x00FF00u : 0u);
     video.FinishFrame();
   }
+}
+
+TEST_F(VideoTest, ViewportCountsRowsFromTheTopAndScissorClips) {
+  CVideo& video = OpenPlainWindow(64, 48);
+  // A 64 x 48 picture moved 10 rows down and 6 columns right: its top-left
+  // virtual pixel lands at window row 10 from the top, i.e. row 37 from the
+  // bottom, column 6.
+  video.m_nViewportTop = 10;
+  video.m_nViewportLeft = 6;
+  video.ApplyViewport();
+  video.BeginFrame();
+  DrawFillRect(CRect(0, 0, 2, 2), CRect(0, 0, 64, 48), 0xFFFFFFFF);
+  EXPECT_EQ(PixelAt(6, 37), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(5, 37), 0u);
+  EXPECT_EQ(PixelAt(6, 38), 0u);
+  video.FinishFrame();
+
+  // The scissor of a virtual rectangle clips a fill over the whole picture
+  // once the callers' scissor bit is on.
+  video.m_nViewportTop = video.m_nViewportLeft = 0;
+  video.ApplyViewport();
+  video.BeginFrame();
+  video.SetScissorRect(CRect(10, 10, 20, 20));
+  EnableScissor();
+  DrawFillRect(CRect(0, 0, 64, 48), CRect(0, 0, 64, 48), 0xFFFFFFFF);
+  DisableScissor();
+  EXPECT_EQ(PixelAt(15, 48 - 15), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(9, 48 - 15), 0u);
+  EXPECT_EQ(PixelAt(20, 48 - 15), 0u);
+  EXPECT_EQ(PixelAt(15, 48 - 9), 0u);
+  video.FinishFrame();
 }
 
 TEST_F(VideoTest, Scaling) {
