@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include <GL/gl.h>
 #include <stb/stb_image_write.h>
 
 #include "framework/app/Kestra.h"
@@ -21,17 +22,29 @@ namespace vortan {
 namespace {
 
 // Reads the finished frame (rows bottom-up, RGBA). Whether the read
-// worked is judged by the device being there, not by what the pixels
+// worked is judged by the device and the read call, not by what the pixels
 // hold: an all-white frame is a real frame.
 bool ReadFrame(const CVideo& video, std::vector<uint8_t>& rgba) {
   const int32_t w = video.m_nWidth, h = video.m_nHeight;
   if (!video.m_pWindow || w <= 0 || h <= 0) return false;
   rgba.assign(size_t(w) * size_t(h) * 4, 0);
-  // What the recorder holds must reach the back buffer before it is read;
-  // the plain read leaves the frame as it is for the swap that follows.
-  TheDrawRecorder().Flush();
-  DrawReadPixels(0, 0, w, h, rgba.data());
-  return true;
+  DrawRecorder& recorder = TheDrawRecorder();
+  if (!recorder.Backend() || recorder.Backend()->Id() != 0) {
+    DrawReadPixels(0, 0, w, h, rgba.data());
+    return true;
+  }
+  // The draw interface's OpenGL read-back clears the frame after reading,
+  // which would show the player a blank frame for every screenshot. The
+  // recorded batches are flushed to the back buffer and read here instead,
+  // leaving the frame for the swap that follows.
+  recorder.Flush();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glFinish();
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return glGetError() == GL_NO_ERROR;
 }
 
 bool WriteBmp(const std::string& path, int32_t w, int32_t h, const std::vector<uint8_t>& rgba) {

@@ -151,15 +151,15 @@ int32_t PrintCursorCount(uint32_t* pixels, int32_t pitch, int32_t width, int32_t
   return n;
 }
 
-void BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count) {
+bool BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count) {
   VideoImageState& s = TheVideoImageState();
   if (!cell || !s.systemCursorAllowed) {
     HideSystemCursor();
-    return;
+    return false;
   }
   if (!cell->UpdateFrame()) {
     HideSystemCursor();
-    return;
+    return false;
   }
   CBamResource* bam = cell->GetResource();
   const CBamFrameEntry* entry = cell->CurrentFrame();
@@ -169,15 +169,15 @@ void BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count) {
   if (s.cacheValid && s.cacheCell == cell && s.cacheCount == count && s.cacheSequence == cell->m_nCurrentSequence &&
       s.cacheFrame == cell->m_nCurrentFrame && s.cacheData == data && s.cacheFlags == s.cursorFlags) {
     SDL_ShowCursor(SDL_ENABLE);
-    return;
+    return true;
   }
-  if (bam->IsVersion2()) return;
+  if (bam->IsVersion2()) return false;
   s.cacheCell = cell, s.cacheCount = count, s.cacheSequence = cell->m_nCurrentSequence;
   s.cacheFrame = cell->m_nCurrentFrame, s.cacheData = data, s.cacheFlags = s.cursorFlags, s.cacheValid = true;
   if (frame.width > 55 || frame.height > 55) {
     s.cacheValid = false;
     HideSystemCursor();
-    return;
+    return false;
   }
   const int32_t w = std::max<int32_t>(32, frame.width), h = std::max<int32_t>(32, frame.height);
   if (!s.surface || s.surface->w < w || s.surface->h < h) {
@@ -189,7 +189,7 @@ void BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count) {
       LogError("Cursor: no %d x %d picture surface: %s", nw, nh, SDL_GetError());
       s.cacheValid = false;
       HideSystemCursor();
-      return;
+      return false;
     }
     if (s.surface) SDL_FreeSurface(s.surface);
     s.surface = next;
@@ -211,13 +211,14 @@ void BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count) {
     LogError("Cursor: the system cursor could not be made: %s", SDL_GetError());
     s.cacheValid = false;
     HideSystemCursor();
-    return;
+    return false;
   }
   SDL_SetCursor(cursor);
   SDL_ShowCursor(SDL_ENABLE);
   if (s.cursor) SDL_FreeCursor(s.cursor);
   s.cursor = cursor;
   (void)video;
+  return true;
 }
 
 void DrawSoftwareCursor(CVideo&, CVidCell* cell, int32_t count, int32_t x, int32_t y, const CRect& clip) {

@@ -62,9 +62,11 @@ int32_t ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d, int32_t wi
 // Cursors.
 void SetCursor(CVideo& video, CVidCell* cell, uint32_t frame);
 bool SetCursorFromResRef(CVideo& video, CVidCell* cell, const char* name, uint32_t frame);
-// Shows the cell's current frame as the system colour cursor; null (or a
-// frame over 55 pixels, or system cursors not allowed) hides it.
-void BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count);
+// Shows the cell's current frame as the system colour cursor and answers
+// true; null, a frame over 55 pixels or system cursors not allowed hide it
+// (false: the game draws the cursor itself). Cells of V2 files change
+// nothing and answer false.
+bool BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count);
 void DrawSoftwareCursor(CVideo& video, CVidCell* cell, int32_t count, int32_t x, int32_t y, const CRect& clip);
 // Prints `count` with the digit cell "NUMBER" right-aligned into a picture
 // of `width` x `height` 32-bit pixels (pitch in bytes); answers the digits

@@ -293,7 +293,19 @@ TEST_F(ScreenshotTest, FileEqualsWhatReachedTheScreenAndTakesTheNextNumber) {
   SetOptionString("Program Options", "BMP Screensaves", "1");
   TheVideoImageState().screenshotCounter = 0;
   EXPECT_EQ(SaveScreenshot(video), folder + "000.bmp");
-  EXPECT_EQ(SaveScreenshot(video), folder + "001.bmp");
+  // A wholly white frame is a frame like any other.
+  vortan::drawapi::BeginFrame();
+  White(kAll);
+  const std::string white = SaveScreenshot(video);
+  ASSERT_EQ(white, folder + "001.bmp");
+  int bw = 0, bh = 0;
+  stbi_uc* bmp = stbi_load(white.c_str(), &bw, &bh, &n, 3);
+  ASSERT_NE(bmp, nullptr);
+  EXPECT_EQ(bw, kW);
+  int notWhite = 0;
+  for (int i = 0; i < bw * bh * 3; ++i) notWhite += bmp[i] != 255;
+  stbi_image_free(bmp);
+  EXPECT_EQ(notWhite, 0);
 }
 
 }  // namespace

@@ -84,18 +84,19 @@ TEST_F(CursorTest, SystemCursorSizeRules) {
   CVidCell cell(CResRef("CELLS"));
   VideoImageState& s = TheVideoImageState();
   cell.SequenceSet(3);  // 10 x 10
-  BuildHardwareCursor(video, &cell, 0);
+  EXPECT_TRUE(BuildHardwareCursor(video, &cell, 0));
   EXPECT_TRUE(s.cacheValid);
   EXPECT_EQ(s.pictureSize, CPoint(32, 32));
   EXPECT_EQ(s.hotSpot, CPoint(5, 5));
   SDL_Cursor* made = s.cursor;
   ASSERT_NE(made, nullptr);
-  BuildHardwareCursor(video, &cell, 0);  // unchanged: the cache answers
+  EXPECT_TRUE(BuildHardwareCursor(video, &cell, 0));  // unchanged: the cache answers
   EXPECT_EQ(s.cursor, made);
   cell.SequenceSet(1);  // 600 x 100: drawn by the game instead
-  BuildHardwareCursor(video, &cell, 0);
+  EXPECT_FALSE(BuildHardwareCursor(video, &cell, 0));
   EXPECT_FALSE(s.cacheValid);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_FALSE(BuildHardwareCursor(video, nullptr, 0));
   ReleaseVideoImageState();
 }
 
