@@ -36,6 +36,11 @@ TEST_F(FontTest, LoadingLogsAndGlyphHashFindsCodePointsThatShareABucket) {
   EXPECT_EQ(FontLookupGlyph(f, 32749), stbtt_FindGlyphIndex(&f->info, 32749));
   EXPECT_EQ(f->hashCount, count);  // cached, not added again
   EXPECT_EQ(f->spaceGlyph, stbtt_FindGlyphIndex(&f->info, 32));
+  // A full hash still answers, uncached, with the log line.
+  for (uint32_t cp = 0x10000; f->hashCount < CFontObject::kHashSize; ++cp) FontLookupGlyph(f, cp);
+  EXPECT_FALSE(Logged("Font: ERROR: number of glyphs has exceeded hash table size!"));
+  EXPECT_EQ(FontLookupGlyph(f, 'B'), stbtt_FindGlyphIndex(&f->info, 'B'));
+  EXPECT_TRUE(Logged("Font: ERROR: number of glyphs has exceeded hash table size!"));
 }
 
 TEST_F(FontTest, PointSizesAreAddedOnDemandAndLimited) {
