@@ -167,6 +167,7 @@ std::unique_ptr<CLevelUpAbilityList> CGameRules::GetLevelUpAbilities(const CGame
     auto* entry = new CLevelUpAbility;
     entry->m_sName = text;
     entry->m_resRef = CResRef(table.GetAt(CPoint(1, y)));
+    entry->m_nValue = vortan::rules::IntAt(table, 2, y);
     for (int i = 0; i < 3; ++i) {
       entry->m_nValues[i] = vortan::rules::IntAt(table, 3 + i, y);
       entry->m_sTexts[i] = table.GetAt(CPoint(6 + i, y));

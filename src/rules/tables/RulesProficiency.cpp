@@ -63,9 +63,9 @@ int32_t CGameRules::GetMaxProficiencyPoints(int32_t level, uint8_t cls) const {
   CString column("FIRST_LEVEL");
   if (level > 1) {
     column = CString("OTHER_LEVELS");
-    // The threshold columns stand from the third on; the last one is never
-    // chosen.
-    for (int i = 2; i + 1 < t.m_nSizeX; ++i) {
+    // The threshold columns stand from the third on; the last named one is
+    // never chosen (the width counts one column past the names).
+    for (int i = 2; i + 2 < t.m_nSizeX; ++i) {
       if (vortan::RuleInt(t.m_pNamesX[size_t(i)]) > level) break;
       column = t.m_pNamesX[size_t(i)];
     }

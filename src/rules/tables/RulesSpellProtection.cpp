@@ -7,7 +7,8 @@
 namespace {
 
 // Rows that combine other rows may name one another; past this depth the
-// answer is false rather than a stack overflow.
+// whole evaluation answers false rather than overflow the stack (and the
+// answer of a cycle does not hang on the parity of the depth).
 constexpr int kMaxCombineDepth = 16;
 
 constexpr uint32_t kTicksPerDay = 108000;
@@ -48,7 +49,7 @@ bool CGameRules::TestRelation(uint32_t a, uint32_t b, int32_t relation) {
 namespace {
 
 bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, const CGameSprite* caster,
-              uint32_t callerValue, int depth) {
+              uint32_t callerValue, int depth, bool& tooDeep) {
   if (!target) return true;
   uint32_t stat = rules.GetSplProtStat(row);
   uint32_t value = rules.GetSplProtValue(row);
@@ -68,9 +69,13 @@ bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, 
     case 258: return test(vortan::GetCharacterRuleServices().Fields(*target).personalSpace);
     case 259:
     case 260: {
-      if (depth >= kMaxCombineDepth) return false;
-      bool either = Evaluate(rules, uint32_t(relation), target, caster, callerValue, depth + 1) ||
-                    Evaluate(rules, value, target, caster, callerValue, depth + 1);
+      if (depth >= kMaxCombineDepth) {
+        tooDeep = true;
+        return false;
+      }
+      bool either = Evaluate(rules, uint32_t(relation), target, caster, callerValue, depth + 1, tooDeep) ||
+                    (!tooDeep && Evaluate(rules, value, target, caster, callerValue, depth + 1, tooDeep));
+      if (tooDeep) return false;
       return stat == 259 ? either : !either;
     }
     case 261:
@@ -124,5 +129,7 @@ bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, 
 
 bool CGameRules::EvaluateSplProt(uint32_t row, const CGameSprite* target, const CGameSprite* caster,
                                  uint32_t callerValue) const {
-  return Evaluate(*this, row, target, caster, callerValue, 0);
+  bool tooDeep = false;
+  bool result = Evaluate(*this, row, target, caster, callerValue, 0, tooDeep);
+  return result && !tooDeep;
 }

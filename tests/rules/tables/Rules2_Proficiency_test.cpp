@@ -1,0 +1,108 @@
+// Proficiency points and limits, weapon slots, fighting styles, weapon proficiency rows and thief skills.
+#include <gtest/gtest.h>
+
+#include "rules/tables/CGameRules.h"
+#include "rules/tables/RulesFixture.h"
+
+namespace {
+
+using namespace vortan::testing;
+
+class Rules2Proficiency : public ::testing::Test {
+ protected:
+  RulesResources res_;
+};
+
+TEST_F(Rules2Proficiency, PointsGainedAndMaximum) {
+  Attach2DA("Profs", "0", "FIRST_LEVEL RATE", "FIGHTER 4 3\nFIGHTER_MAGE 2 4\nTHIEF 2 0\nMAGE 1 -2\n");
+  Attach2DA("ProfsMax", "0", "FIRST_LEVEL OTHER_LEVELS 10 20", "FIGHTER 1 2 3 4\n");
+  CGameRules rules;
+  EXPECT_EQ(rules.GetProficiencyPointsGained(2, 0, 1), 4u);
+  EXPECT_EQ(rules.GetProficiencyPointsGained(2, 3, 6), 1u);  // 6/3 - 3/3
+  EXPECT_EQ(rules.GetProficiencyPointsGained(4, 3, 6), 0u);  // a rate of 0 counts nothing
+  EXPECT_EQ(rules.GetProficiencyPointsGained(1, 3, 6), 0u);  // nor does a negative one
+
+  // A fighter/mage counts its fighter levels on its own row.
+  CScriptObjectSpec fm(2, 1, 1, 7, 0, 1, 0x22, -1);
+  CCreatureStats before, after;
+  before.m_nLevel1 = 3, before.m_nLevel2 = 0;
+  after.m_nLevel1 = 8, after.m_nLevel2 = 1;
+  EXPECT_EQ(rules.GetProficiencySlots(fm, before, after, false), 2u);  // 8/4 - 3/4
+  before.m_nLevel1 = 0, after.m_nLevel1 = 1;
+  EXPECT_EQ(rules.GetProficiencySlots(fm, before, after, false), 2u);  // FIRST_LEVEL of FIGHTER_MAGE
+  // A dual-classed fighter turned mage: the former class's row on request.
+  TestCreature dual(40, 1, 7);
+  dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
+  before.m_nLevel1 = 3, after.m_nLevel1 = 6;
+  EXPECT_EQ(rules.GetProficiencySlots(dual.sprite.GetAIType(), before, after, true), 1u);
+
+  struct {
+    int32_t level, want;
+  } maxima[] = {{0, 1}, {1, 1}, {5, 2}, {10, 3}, {15, 3}, {25, 3}};  // column 20 is never chosen
+  for (auto c : maxima) EXPECT_EQ(rules.GetMaxProficiencyPoints(c.level, 2), c.want) << c.level;
+}
+
+TEST_F(Rules2Proficiency, WeaponSlotsStylesAndProficiencyRows) {
+  Attach2DA("NUMWSLOT", "0", "SLOTS", "MAGE 1\n");
+  Attach2DA("STYLBONU", "-7",
+            "DAMAGE_RIGHT DAMAGE_LEFT THAC0_RIGHT THAC0_LEFT AC_BASE AC_MISSILE SPEED CRITICALROLL",
+            "TWOHANDED-2 1 2 3 4 5 6 7 8\nTWOWEAPON-1 0 -4 -2 -6 0 0 0 0\n");
+  Attach2DA("WeapProf", "0", "ID VALUE DESC", "A 89 2 1500\nB 90 0 0\n");
+  CGameRules rules;
+  EXPECT_EQ(rules.GetNumWeaponSlots(1, 0, 0, 0, 0), 1);
+  EXPECT_EQ(rules.GetNumWeaponSlots(0, 0, 0, 0, 0), 4);   // no class key
+  EXPECT_EQ(rules.GetNumWeaponSlots(22, 0, 0, 0, 0), 4);
+
+  int32_t out[8];
+  rules.GetWeaponStyleBonus(111, 2, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], i + 1);
+  int32_t thac0Left = 0;
+  rules.GetWeaponStyleBonus(114, 1, nullptr, nullptr, nullptr, &thac0Left, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(thac0Left, -6);
+  rules.GetWeaponStyleBonus(115, 2, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7]);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], -7);
+
+  EXPECT_EQ(rules.GetWeapProfId(1), 90);
+  EXPECT_EQ(rules.GetWeapProfValue(89), 2);
+  EXPECT_EQ(rules.GetWeapProfValue(90), -1);  // 0 reads as none
+  EXPECT_EQ(rules.GetWeapProfValue(91), -1);
+  EXPECT_EQ(rules.GetWeapProfDescription(89), 1500);
+}
+
+TEST_F(Rules2Proficiency, ThiefSkillsWithRaceDexterityAndClassPercentage) {
+  const char* skills = "PICK_POCKETS OPEN_LOCKS FIND_TRAPS MOVE_SILENTLY HIDE_IN_SHADOWS DETECT_ILLUSION SET_TRAPS";
+  Attach2DA("SKillRac", "0", skills, "HUMAN 0 0 0 0 0 0 0\nHALFLING 5 -5 5 10 15 0 0\n");
+  Attach2DA("SkillDex", "0", skills, "16 0 0 0 0 0 0 0\n18 10 0 5 10 10 0 0\n");
+  Attach2DA("thiefscl", "-10", "THIEF ASSASIN",
+            "PICK_POCKETS 100 50\nOPEN_LOCKS 100 50\nFIND_TRAPS 100 50\nMOVE_SILENTLY 100 50\n"
+            "HIDE_IN_SHADOWS 100 50\nDETECT_ILLUSION 0 0\nSET_TRAPS 100 50\n");
+  CGameRules rules;
+  TestCreature thief(41, 5, 4);
+  CCreatureStats& s = thief.sprite.m_baseStats;
+  s.SetStat(40, 18);
+  s.m_thiefSkills[0] = 30;
+  int32_t v[7];
+  rules.GetRaceDexThiefSkills(thief.sprite.GetAIType(), s, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+  const int32_t plain[7] = {45, -5, 10, 20, 25, 0, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(v[i], plain[i]) << i;
+  thief.sprite.m_kit = 0x40000;  // the kit keeps half, truncating toward zero
+  rules.GetRaceDexThiefSkills(thief.sprite.GetAIType(), s, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+  const int32_t half[7] = {22, -2, 5, 10, 12, 0, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(v[i], half[i]) << i;
+
+  int16_t bonus[7] = {1, 1, 1, 1, 1, 1, 1};
+  rules.GetThiefSkillBonuses(thief.sprite.GetAIType(), s, bonus);
+  EXPECT_EQ(bonus[0], 23);
+  EXPECT_EQ(bonus[1], 0);  // 1 - 2 held at 0
+
+  // A class without a column keeps no percentage, never a negative one.
+  EXPECT_EQ(rules.GetThiefSkillClassModifier(thief.sprite, CString("OPEN_LOCKS"), 2), 0);
+
+  // Not in the registry: the outputs stay as they were.
+  CScriptObjectSpec loose(2, 1, 5, 4, 0, 1, 0x22, 999);
+  int32_t keep[7] = {777, 777, 777, 777, 777, 777, 777};
+  rules.GetRaceDexThiefSkills(loose, s, keep[0], keep[1], keep[2], keep[3], keep[4], keep[5], keep[6]);
+  for (int32_t k : keep) EXPECT_EQ(k, 777);
+}
+
+}  // namespace

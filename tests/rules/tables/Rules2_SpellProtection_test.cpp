@@ -1,0 +1,211 @@
+// Spell protection rows: relations, statistics, identity and side tests, the hour window and combined rows.
+#include <gtest/gtest.h>
+
+#include "creature/RulesCreatureSeam.h"
+#include "game/ItemWorldSeam.h"
+#include "game/MerGame.h"
+#include "rules/tables/CGameRules.h"
+#include "rules/tables/RulesFixture.h"
+
+namespace {
+
+using namespace vortan::testing;
+
+class CountingGame : public CMerGame {
+ public:
+  int32_t GetChapter() const override { return 3; }
+  uint32_t CountSummons() const override { return 2; }
+};
+
+// Rows by index; the comment names what each one asks.
+const char* const kRows =
+    "R0 0 10 0\n"          // hit points <= 10
+    "R1 0x0 -1 1\n"        // hit points == caller's value (hexadecimal statistic)
+    "R2 74 5 1\n"          // statistic 74 == 5
+    "R3 0 5 12\n"          // relation 12: false
+    "R4 0xFFFF 0 0\n"      // always false
+    "R5 263 21 4\n"        // hours 21 to 4
+    "R6 261 0 1\n"         // good-evil nibble equal to the caster's (or 2)
+    "R7 264 0 1\n"         // law-chaos nibble equal to the caster's (or 0x20)
+    "R8 256 0 0\n"         // target is caster
+    "R9 257 0 0\n"         // target is not caster
+    "R10 259 3 0\n"        // row 0 or row 3
+    "R11 260 3 0\n"        // neither row 0 nor row 3
+    "R12 259 13 13\n"      // a cycle through rows 12 and 13
+    "R13 260 12 12\n"
+    "R14 262 0x20 8\n"     // on a dungeon area
+    "R15 265 0 0\n"        // the thief's detection test
+    "R16 269 202 1\n"      // in class group 202
+    "R17 269 202 5\n"      // not in class group 202
+    "R18 269 2 1\n"        // class byte 2
+    "R19 274 40 1\n"       // flag 40 of the derived record
+    "R20 275 1 1\n"        // same side as the caster
+    "R21 276 1 1\n"        // opposite side
+    "R22 277 2 4\n"        // at least two summons
+    "R23 278 3 1\n"        // chapter 3
+    "R24 273 0x8 8\n"      // derived state bit 0x8
+    "R25 258 3 1\n"        // personal space 3
+    "R26 266 0310 1\n"     // EA == 200 (octal)
+    "R27 12 0 0\n"         // any other statistic, live record
+    "R28 259 28 28\n";     // a row that names itself
+
+class Rules2SpellProtection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Attach2DA("SPLPROT", "0", "STAT VALUE RELATION", kRows);
+    rules_ = std::make_unique<CGameRules>();
+  }
+  void TearDown() override {
+    vortan::SetClassGroupTest(nullptr);
+    vortan::GetWorldTimer().gameTime = 0;
+  }
+  bool Eval(uint32_t row, const CGameSprite* target, const CGameSprite* caster = nullptr, uint32_t value = 0) {
+    return rules_->EvaluateSplProt(row, target, caster, value);
+  }
+  RulesResources res_;
+  std::unique_ptr<CGameRules> rules_;
+};
+
+TEST_F(Rules2SpellProtection, RelationsCompareUnsigned) {
+  struct Case {
+    uint32_t a, b;
+    int32_t relation;
+    bool want;
+  } cases[] = {
+      {5, 5, 0, true},   {6, 5, 0, false}, {5, 5, 1, true},   {4, 5, 2, true},  {5, 5, 2, false},
+      {6, 5, 3, true},   {5, 5, 4, true},  {4, 5, 5, true},   {1, 3, 6, true},  {4, 3, 6, false},
+      {3, 1, 7, true},   {1, 3, 7, false}, {2, 3, 8, true},   {4, 3, 8, false}, {4, 3, 9, true},
+      {4, 3, 10, true},  {1, 3, 10, false}, {1, 3, 11, true}, {3, 1, 11, false},
+      {0xFFFFFFFF, 10, 0, false},  // -1 is the largest unsigned number
+      {0, 0xFFFFFFFF, 2, true},    {5, 5, 12, false},  {5, 5, -1, false}, {5, 5, 0x7FFFFFFF, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CGameRules::TestRelation(c.a, c.b, c.relation), c.want) << c.a << " " << c.b << " r" << c.relation;
+}
+
+TEST_F(Rules2SpellProtection, StatisticsValuesAndSpecialRows) {
+  TestCreature target(60, 1, 2);
+  CGameSprite& t = target.sprite;
+  t.m_baseStats.m_nHitPoints = 8;
+  t.m_baseStats.SetStat(74, 5);
+  EXPECT_TRUE(Eval(0, nullptr));   // no target: true whatever the row
+  EXPECT_TRUE(Eval(4, nullptr));
+  EXPECT_TRUE(Eval(0, &t));
+  t.m_baseStats.m_nHitPoints = -1;  // 0xFFFFFFFF is not <= 10
+  EXPECT_FALSE(Eval(0, &t));
+  EXPECT_TRUE(Eval(1, &t, nullptr, 0xFFFFFFFF));  // the caller's value stands in for -1
+  EXPECT_FALSE(Eval(1, &t, nullptr, 8));
+  EXPECT_TRUE(Eval(2, &t, nullptr, 99));  // a row's own value ignores the caller's
+  EXPECT_FALSE(Eval(3, &t));
+  EXPECT_FALSE(Eval(4, &t));
+  EXPECT_FALSE(Eval(999, &t));  // outside the table: the default row, hit points <= 0
+
+  // The live record answers other statistics.
+  t.m_derivedStats.SetStat(12, 0);
+  t.m_baseStats.SetStat(12, 7);
+  EXPECT_FALSE(Eval(27, &t));
+  t.m_bLiveStats = 1;
+  EXPECT_TRUE(Eval(27, &t));
+  t.m_bLiveStats = 0;
+
+  TestCreature other(61, 1, 1);
+  CGameSprite& c = other.sprite;
+  EXPECT_TRUE(Eval(8, &t, &t));
+  EXPECT_FALSE(Eval(8, &t, &c));
+  EXPECT_FALSE(Eval(8, &t));
+  EXPECT_FALSE(Eval(9, &t, &t));
+  EXPECT_TRUE(Eval(9, &t, &c));
+  EXPECT_TRUE(Eval(9, &t));
+
+  t.m_liveTypeAI.m_Alignment = 0x12;  // lawful neutral
+  c.m_liveTypeAI.m_Alignment = 0x13;
+  EXPECT_TRUE(Eval(6, &t));  // compared with 2 without a caster
+  EXPECT_FALSE(Eval(6, &t, &c));
+  EXPECT_FALSE(Eval(7, &t));  // compared with 0x20 without a caster
+  EXPECT_TRUE(Eval(7, &t, &c));
+
+  // Sides: EA 2 and 200 are opposite; no caster is never a side.
+  t.m_liveTypeAI.m_EnemyAlly = 2;
+  c.m_liveTypeAI.m_EnemyAlly = 200;
+  EXPECT_FALSE(Eval(20, &t, &c));
+  EXPECT_TRUE(Eval(21, &t, &c));
+  EXPECT_FALSE(Eval(20, &t));
+  EXPECT_FALSE(Eval(21, &t));
+  EXPECT_TRUE(Eval(26, &c));
+
+  t.m_derivedStats.SetFlag256(40, true);
+  EXPECT_TRUE(Eval(19, &t));
+  t.m_derivedStats.m_generalState = 0x8;
+  EXPECT_TRUE(Eval(24, &t));
+  EXPECT_TRUE(Eval(25, &t));  // the null animation's personal space
+
+  vortan::CreatureRuleFields& f = vortan::GetCharacterRuleServices().Fields(t);
+  EXPECT_FALSE(Eval(14, &t));  // on no area
+  f.onArea = true;
+  f.areaType = 0x20;
+  EXPECT_TRUE(Eval(14, &t));
+  f.areaType = 0x10;
+  EXPECT_FALSE(Eval(14, &t));
+
+  EXPECT_FALSE(Eval(22, &t));  // no game: no summons, chapter 0
+  EXPECT_FALSE(Eval(23, &t));
+  CountingGame game;
+  rules_->SetGame(&game);
+  EXPECT_TRUE(Eval(22, &t));
+  EXPECT_TRUE(Eval(23, &t));
+  rules_->SetGame(nullptr);
+  vortan::GetCharacterRuleServices().Forget(t);
+}
+
+TEST_F(Rules2SpellProtection, ClassGroupsAndTheThiefTest) {
+  vortan::SetClassGroupTest([](const CScriptObjectSpec& id, uint8_t group) { return group == 202 && id.m_Class == 2; });
+  TestCreature fighter(62, 1, 2), mage(63, 1, 1);
+  EXPECT_TRUE(Eval(16, &fighter.sprite));
+  EXPECT_FALSE(Eval(16, &mage.sprite));
+  EXPECT_FALSE(Eval(17, &fighter.sprite));
+  EXPECT_TRUE(Eval(17, &mage.sprite));
+  EXPECT_TRUE(Eval(18, &fighter.sprite));
+
+  TestCreature thief(64, 1, 9);  // fighter/thief: thief level in the second field
+  CCreatureStats& s = thief.sprite.m_baseStats;
+  s.m_nLevel2 = 7;
+  s.SetStat(12, 15);
+  vortan::GetCharacterRuleServices().Fields(thief.sprite).d20Rolls[3] = 15;
+  EXPECT_TRUE(Eval(15, &thief.sprite));
+  s.m_generalState = 0x20;
+  EXPECT_FALSE(Eval(15, &thief.sprite));
+  s.m_generalState = 0;
+  s.m_nLevel2 = 6;
+  EXPECT_FALSE(Eval(15, &thief.sprite));
+  s.m_nLevel2 = 7;
+  s.SetStat(12, 16);
+  EXPECT_FALSE(Eval(15, &thief.sprite));
+  s.m_nLevel1 = 20;  // a class without a thief part never passes
+  EXPECT_FALSE(Eval(15, &fighter.sprite));
+  vortan::GetCharacterRuleServices().Forget(thief.sprite);
+}
+
+TEST_F(Rules2SpellProtection, HourWindowWrapsMidnight) {
+  TestCreature t(65, 1, 2);
+  for (uint32_t hour = 0; hour < 24; ++hour) {
+    bool want = hour >= 21 || hour <= 4;
+    vortan::GetWorldTimer().gameTime = 108000u * 3 + hour * 4500u + 4499u;
+    EXPECT_EQ(Eval(5, &t.sprite), want) << hour;
+  }
+}
+
+TEST_F(Rules2SpellProtection, CombinedRowsAndCycles) {
+  TestCreature t(66, 1, 2);
+  t.sprite.m_baseStats.m_nHitPoints = 5;
+  EXPECT_TRUE(Eval(10, &t.sprite));
+  EXPECT_FALSE(Eval(11, &t.sprite));
+  t.sprite.m_baseStats.m_nHitPoints = 50;
+  EXPECT_FALSE(Eval(10, &t.sprite));
+  EXPECT_TRUE(Eval(11, &t.sprite));
+  // Cycles answer false, whichever row they start from.
+  EXPECT_FALSE(Eval(12, &t.sprite));
+  EXPECT_FALSE(Eval(13, &t.sprite));
+  EXPECT_FALSE(Eval(28, &t.sprite));
+}
+
+}  // namespace
