@@ -87,6 +87,10 @@ bool WriteScreenshotFile(const std::string& path, int32_t w, int32_t h, std::vec
   return stbi_write_png(path.c_str(), w, h, 4, rgba.data() + size_t(h - 1) * size_t(w) * 4, -4 * w) != 0;
 }
 
+bool CaptureScreenForSave(CVideo& video, std::vector<uint8_t>& out, const CRect& rect, uint32_t& size, int32_t scale) {
+  return video.CaptureScreen(out, rect, size, scale);
+}
+
 std::string SaveScreenshot(CVideo& video) {
   const std::string folder = dimmResolvePath("home:/ScrnShot/");
   std::error_code ec;

@@ -79,6 +79,8 @@ void RequestScreenshot();
 // Writes "home:/ScrnShot/<prefix><nnn>.png" (".bmp" with "BMP Screensaves"
 // 1) from the back buffer; answers the file's path, empty on failure.
 std::string SaveScreenshot(CVideo& video);
+// The save-game picture: the video object's screen capture.
+bool CaptureScreenForSave(CVideo& video, std::vector<uint8_t>& out, const CRect& rect, uint32_t& size, int32_t scale);
 // Writes a read-back frame (w x h RGBA, rows bottom-up) as the screenshot
 // file: an opaque PNG, or a 24-bit BMP. False (nothing promised about the
 // file) on failure.

@@ -161,6 +161,25 @@ TEST_F(ScreenTest, TexturePageWithDxtBlocksDraws) {
     for (int x = 0; x < 8; ++x) ASSERT_EQ(At(s, 200 + x, 20 + y), quads[(y / 4) * 2 + x / 4]) << x << "," << y;
 }
 
+TEST_F(ScreenTest, Version2CellDrawsItsBlocksTinted) {
+  RegisterFixture("MOS0007", 1028, "mos0007.pvrz");
+  RegisterFixture("CELLV2", 1000, "cellv2.bam");
+  CVidCell cell(CResRef("CELLV2"));
+  ASSERT_TRUE(cell.IsVersion2());
+  ASSERT_TRUE(cell.RenderFrame(50, 60, kAll, 0, -1));
+  cell.m_tintColor = 0x0000FF;  // red only
+  ASSERT_TRUE(cell.RenderFrame(100, 60, kAll, 0, -1));
+  auto s = Read();
+  const uint32_t quads[4] = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 255)};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t q = quads[(y / 4) * 2 + x / 4];
+      ASSERT_EQ(At(s, 48 + x, 57 + y), q) << x << "," << y;
+      ASSERT_EQ(At(s, 98 + x, 57 + y), q & 0xFFFF0000u) << "tinted " << x << "," << y;
+    }
+  EXPECT_EQ(At(s, 47, 57), Rgb(0, 0, 0));
+}
+
 TEST_F(ScreenTest, PngOfTheSameNameWinsOverTheMosaic) {
   SetPngBlueFirst(true);  // the upload order of this back end
   RegisterFixture("PNGWIN", 1004, "pngwin.mos");
