@@ -55,6 +55,7 @@ void CParticle::Render(const CPoint& origin, const CRect& clip, int32_t style, i
     // The clip rectangle's right and bottom are exclusive; the line clipper's inclusive.
     CRect r(clip.left, clip.top, clip.right - 1, clip.bottom - 1);
     if (r.right < r.left || r.bottom < r.top || !ClipLineToRect(a.x, a.y, b.x, b.y, r)) return;
+    DrawDisable(kDrawTexture2D);
     DrawSetColor(m_color | 0xFF000000u);
     DrawBegin(kDrawLines);
     DrawVertex(a.x, a.y);

@@ -48,3 +48,39 @@ TEST(Particle, PointSizes) {
 }
 
 }  // namespace
+
+#include "render/draw/DrawInterface.h"
+
+namespace {
+
+// Vertices the recorder holds (no back end here, so nothing is flushed).
+int32_t RecordedVertices() {
+  const vortan::DrawRecorder& r = vortan::TheDrawRecorder();
+  int32_t n = 0;
+  for (int32_t i = 0; i < r.BatchCount(); ++i) n += std::max(0, r.Batch(i).count);
+  return n;
+}
+
+TEST(Particle, TrailLengthFollowsStepsAndBounces) {
+  if (vortan::TheDrawRecorder().Backend()) GTEST_SKIP() << "a device is attached";
+  struct Case {
+    uint16_t steps, bounces;
+    int32_t points;
+  } cases[] = {{0, 0, 1}, {0, 5, 1}, {10, 4, 5}, {3, 9, 4}};
+  for (const Case& c : cases) {
+    CParticle p(100 << 10, 100 << 10, 50 << 10, 0, 0, 0, 0xFF, c.bounces, 1024, 0);
+    p.m_nSteps = c.steps;
+    const int32_t before = RecordedVertices();
+    p.Render(CPoint(), CRect(0, 0, 1000, 1000), 1, 0);
+    EXPECT_EQ(RecordedVertices() - before, c.points) << c.steps << "/" << c.bounces;
+  }
+  // Points outside the clip rectangle are left out; other styles draw nothing.
+  CParticle p(100 << 10, 100 << 10, 50 << 10, 0, 0, 0, 0xFF, 3, 1024, 0);
+  p.m_nSteps = 3;
+  int32_t before = RecordedVertices();
+  p.Render(CPoint(), CRect(0, 0, 50, 50), 2, 3);
+  p.Render(CPoint(), CRect(0, 0, 1000, 1000), 7, 3);
+  EXPECT_EQ(RecordedVertices(), before);
+}
+
+}  // namespace
