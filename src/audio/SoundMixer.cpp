@@ -23,4 +23,14 @@ void CSoundMixer::SetListenerVector(const float in[4]) {
 
 bool CSoundMixer::LoadSongList(int32_t, const char* const*) { return false; }
 
+void CSoundMixer::SetChannelMode(int32_t channel, int32_t mode) {
+  if (channel >= 0 && channel < kChannels) m_channelMode[channel] = mode;
+}
+
+void CSoundMixer::SetChannelVolumeRaw(int32_t channel, int32_t volume) {
+  if (channel >= 0 && channel < kChannels) m_channelVolume[channel] = volume;
+}
+
+void CSoundMixer::PlaySoundOnce(const char*, int32_t) {}
+
 void MusicUpdate() {}

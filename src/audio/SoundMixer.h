@@ -27,6 +27,16 @@ class CSoundMixer {
   virtual void SetMasterVolume(int32_t percent) { m_nMasterVolume = percent; }
   // False when music is off, which it always is without a device.
   virtual bool LoadSongList(int32_t count, const char* const* names);
+  // Channel 0..kChannels-1; others are ignored.
+  virtual void SetChannelMode(int32_t channel, int32_t mode);
+  virtual void SetChannelVolumeRaw(int32_t channel, int32_t volume);
+  // Plays a sound resource once on a channel, without position, and
+  // releases it when done; nothing plays without a device.
+  virtual void PlaySoundOnce(const char* resource, int32_t channel);
+
+  static constexpr int32_t kChannels = 21;
+  int32_t m_channelMode[kChannels] = {};
+  int32_t m_channelVolume[kChannels] = {};
 
   bool m_bInitialized = false;
   int32_t m_nMasterVolume = 100;

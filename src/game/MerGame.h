@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class C2DATable;
+
 // The user options the game object keeps (filled by the application's
 // LoadOptions, written back by its SaveOptions).
 struct CGameOptions {
@@ -55,6 +57,14 @@ class CMerGame {
   // The value of the game variable "CHAPTER"; 0 when it does not exist.
   virtual int32_t GetChapter() const { return 0; }
   virtual uint32_t CountSummons() const { return 0; }
+  // Restarts the area's and the party's sounds after the mixer resumed.
+  virtual void RestartSounds() {}
+  // The game's answers to the application's queries 46 and 47.
+  virtual int32_t AnswerQuery46(int32_t) const { return 0; }
+  virtual int32_t AnswerQuery47() const { return 0; }
+  // The rules' campaign table ("CAMPAIGN"), rows named by campaign; null
+  // until the game object owns its rules.
+  virtual const C2DATable* GetCampaignTable() const { return nullptr; }
 
   CGameOptions m_options;
   uint32_t m_nFrameCounter = 0;     // advanced every second logic tick

@@ -26,9 +26,13 @@ class CScreenWorld : public CVortanEngine {
   // with (1, 1, 0, 1, 0).
   virtual void TogglePauseGame(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e);
   void OnActivate() override;
+  // True while the game stands still for the player: paused, in a dialog,
+  // picking the party or on the death menu. Session time-outs wait then.
+  virtual bool IsGameStopped() const { return m_bPaused || m_bGameStopped; }
 
   std::vector<std::string> m_messages;  // display and message-box lines
   std::vector<std::string> m_chat;
   bool m_bPaused = false;
+  bool m_bGameStopped = false;  // dialog, party pick or death menu
   uint32_t m_nPauseToggles = 0;
 };

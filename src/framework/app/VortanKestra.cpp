@@ -1,29 +1,52 @@
-// The application object: what start-up and the main loop need of it.
+// The application object: options, screens, the per-tick session housekeeping, interface music, add-ons and the store fronts.
 #include "framework/app/VortanKestra.h"
 
+#include <SDL.h>
+
 #include <cstdarg>
-#include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <lua.hpp>
 
+#include "audio/SoundMixer.h"
+#include "framework/app/AppServices.h"
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/StorePlatform.h"
 #include "framework/app/detail/KestraVideo.h"
+#include "framework/core/AddOnCatalogue.h"
+#include "framework/core/C2DATable.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Exit.h"
-#include "framework/resources/ProgramResourceServices.h"
-#include "framework/resources/ResourceManager.h"
 #include "framework/core/Log.h"
-#include "render/draw/Video.h"
+#include "framework/core/Paths.h"
+#include "framework/resources/CloudSave.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceSources.h"
 #include "game/MerGame.h"
+#include "net/MultiplayerSession.h"
+#include "render/draw/Video.h"
 #include "screens/BlankEngine.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
 #include "scripting/ScriptApi.h"
+#include "ui/MenuEngine.h"
+
+namespace vortan {
+
+AppProcessValues& GetAppProcessValues() {
+  static AppProcessValues values;
+  return values;
+}
+
+}  // namespace vortan
 
 namespace {
 
@@ -35,6 +58,24 @@ int32_t Volume(const char* key, int32_t def) {
   return (v > 100 || v < 0) ? 100 : v;
 }
 
+// Runs one statement of the interface's Lua; a failure is logged with `what`.
+void RunLua(const char* statement, const char* what) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return;
+  int top = lua_gettop(L);
+  if (luaL_loadbufferx(L, statement, strlen(statement), what, "t") != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
+    const char* message = lua_tostring(L, -1);
+    vortan::LogError("%s: %s", what + 1, message != nullptr ? message : "(error)");
+  }
+  lua_settop(L, top);
+}
+
+void SetIntOption(const char* section, const char* key, int32_t value) {
+  char text[16];
+  snprintf(text, sizeof text, "%d", value);
+  SetOptionString(section, key, text);
+}
+
 }  // namespace
 
 CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, argv) {
@@ -42,6 +83,7 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   vortan::SetApplicationTalkTable(&m_talkTable);
   g_pVortanKestra = this;
 
+  auto& process = vortan::GetAppProcessValues();
   char fontName[129];
   m_fontName = GetOptionString(kProgram, "Font Name", "", fontName, sizeof fontName);
   m_nFirstRun = GetOptionInt(kProgram, "First Run", 1);
@@ -53,10 +95,11 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   m_nScreenPositionX = GetOptionInt(kProgram, "Screen Position X", 200);
   m_nScreenPositionY = GetOptionInt(kProgram, "Screen Position Y", 200);
   m_bUseMirrorFX = GetOptionInt(kProgram, "Use Mirror FX", 1);
-  m_talkTable.SetStrrefOn(GetOptionInt(kProgram, "Strref On", 0) != 0);
+  process.strrefOn = GetOptionInt(kProgram, "Strref On", 0);
+  m_talkTable.SetStrrefOn(process.strrefOn != 0);
   m_bNewGui = GetOptionInt(kProgram, "New Gui", 0);
-  m_bLoggingOn = GetOptionInt(kProgram, "Logging On", 0);
-  m_bForceLocalIP = GetOptionInt(kProgram, "Force Local IP", 0);
+  process.loggingOn = GetOptionInt(kProgram, "Logging On", 0);
+  process.forceLocalIP = GetOptionInt(kProgram, "Force Local IP", 0);
   m_nReverseMouseWheelZoom = GetOptionInt("Game Options", "Reverse Mouse Wheel Zoom", 0);
 }
 
@@ -64,39 +107,174 @@ CVortanKestra::~CVortanKestra() {
   vortan::SetScreenBaseLinks({});
   if (vortan::ApplicationTalkTable() == &m_talkTable) vortan::SetApplicationTalkTable(nullptr);
   delete m_pGame;
+  delete m_pMovies;
+  delete m_pChapter;
+  delete m_pWorldMap;
   delete m_pConnection;
   delete m_pMultiPlayer;
+  delete m_pStore;
   delete m_pWorld;
+  delete m_pWizSpell;
+  delete m_pStart;
+  delete m_pSave;
+  delete m_pPriestSpell;
+  delete m_pOptions;
+  delete m_pMap;
+  delete m_pLoad;
+  delete m_pJournal;
   delete m_pInventory;
+  delete m_pCreateParty;
+  delete m_pCreateChar;
+  delete m_pCharacter;
+  delete m_pSplash;
+  delete m_pProjector;
   delete m_pBlankEngine;
   delete m_pCursor;
   if (g_pVortanKestra == this) g_pVortanKestra = nullptr;
 }
+
+// ---- virtual operations ----
 
 void CVortanKestra::DrawFrame() {
   CKestra::DrawFrame();
   SaveOptionsIfChanged();
 }
 
+void CVortanKestra::LoadResolutionOptions() {
+  // The panel layout keys are read so that their defaults land in the
+  // options store; the panels take their sizes from the menus.
+  const int32_t left = GetOptionInt("Resolution", "Left", 80);
+  GetOptionInt("Resolution", "Top", 0);
+  GetOptionInt("Resolution", "Width", g_nVirtualWidth - left);
+  static const struct {
+    const char* key;
+    int32_t def;
+  } kHeights[] = {{"HeightDefault", 106},    {"HeightSmall", 355},     {"HeightMedium", 195},
+                  {"HeightDeath", 139},      {"HeightPickSingle", 130}, {"HeightPickMulti", 270},
+                  {"HeightPickContainer", 130}};
+  for (const auto& h : kHeights) GetOptionInt("Resolution", h.key, h.def);
+  std::string text = "10";
+  if (IsTouchUI()) {
+    if (g_nVirtualWidth >= 1365) text = "13";
+    else if (g_nVirtualWidth >= 1227) text = "12";
+  }
+  vortan::GetAppProcessValues().resolutionText = text;
+}
+
+CResource* CVortanKestra::CreateResObject(int32_t resourceType) {
+  // The framework's factory already maps the game's types.
+  return CKestra::CreateResObject(resourceType);
+}
+
 CString CVortanKestra::GetShortGameName() { return CString(vortan::EngineMode() == 2 ? "Kelvh" : "Vortn"); }
 
-bool CVortanKestra::ConfirmQuit() {
-  lua_State* L = vortan::LuaState();
-  if (L == nullptr) return false;
-  int top = lua_gettop(L);
-  lua_getglobal(L, "currentOverlayMenuName");
-  lua_setglobal(L, "oldOverlayMenuName");
-  static const char kRaise[] = "Meridian_SetOverlay('QuitMenu')";
-  if (luaL_loadbufferx(L, kRaise, sizeof kRaise - 1, "=ConfirmQuit", "t") != LUA_OK ||
-      lua_pcall(L, 0, 0, 0) != LUA_OK) {
-    const char* message = lua_tostring(L, -1);
-    vortan::LogError("ConfirmQuit: %s", message != nullptr ? message : "(error)");
+void CVortanKestra::SendProgressHook() {
+  if (IsMultiplayer()) m_messageHandler.SendProgress(m_progress);
+}
+
+CString CVortanKestra::GetStrrefText(uint32_t strref) {
+  vortan::TalkEntry entry;
+  m_talkTable.Lookup(strref, entry);
+  return entry.text;
+}
+
+void CVortanKestra::OnSessionNotice(CString& a, CString& b, CString& c) {
+  a = GetStrrefText(0xF00414);
+  b = GetStrrefText(0xF003C5);
+  c = GetStrrefText(0xF00444);
+  m_chatLog.Clear();
+  if (m_pWorld != nullptr) m_pWorld->ClearChat();
+  if (m_pMultiPlayer != nullptr) m_pMultiPlayer->ClearChatEdit();
+  if (m_pWorldMap != nullptr) m_pWorldMap->ClearSessionState();
+}
+
+void CVortanKestra::ClearOverlay() {
+  RunLua("Meridian_SetOverlay(nil)", "=ClearOverlay");
+  m_bSessionClosed = 1;
+}
+
+void CVortanKestra::OnPlayerJoined(int32_t slot, int32_t player) {
+  if (!IsMultiplayer() || !IsHosting()) return;
+  if (m_pGame != nullptr) m_pGame->m_bPlayerJoined = 1;
+  m_messageHandler.SendVersionAndSettings(player, GetVersionString(), m_pGame != nullptr ? m_pGame->m_bExpansion : 0,
+                                          g_nMaxFrameRate);
+  m_messageHandler.SendDifficultyModes(player);
+  if (slot >= 0 && slot < CNetMessageHandler::kSlots) m_messageHandler.m_lastHeard[slot] = vortan::ClockMilliseconds();
+}
+
+void CVortanKestra::OnPlayerConnected(int32_t player) {
+  if (!IsMultiplayer() || !IsHosting() || m_pGame == nullptr) return;
+  int32_t slot = m_pSession->FindPlayerSlot(player, false);
+  if (slot >= 0 && slot < CSessionSettings::kSlots) m_messageHandler.m_settings.CopyDefaultPermissions(slot);
+}
+
+void CVortanKestra::OnPlayerLeft(int32_t player, int32_t) {
+  if (!IsMultiplayer()) return;
+  int32_t slot = m_pSession->FindPlayerSlot(player, true);
+  if (!IsHosting()) {
+    m_messageHandler.m_settings.RemovePlayer(slot);
+    return;
   }
-  lua_settop(L, top);
-  return false;
+  m_messageHandler.m_settings.CopyDefaultPermissions(slot);
+  m_messageHandler.ForgetPlayer(player);
+  m_messageHandler.SendSessionSettings();
+  m_messageHandler.RemovePlayer(player);
+}
+
+int32_t CVortanKestra::IsFilteredPacket(const void* packet, int32_t size) {
+  return IsFilteredMessageSubtype(packet, size) ? 1 : 0;
+}
+
+void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+  m_messageQueue.DispatchIncoming();
+  if (IsMultiplayer()) {
+    const uint64_t now = vortan::ClockMilliseconds();
+    if (m_pWorld != nullptr) m_chatLog.FlushToWorldScreen(*m_pSession, *m_pWorld);
+    if (now - m_nLastKeepAlive > kKeepAliveIntervalMs) {
+      m_messageQueue.Add(std::make_unique<CNetMessage>(kKeepAliveKind, kKeepAliveSubtype, kKeepAliveCategory));
+      m_nLastKeepAlive = now;
+    }
+    uint64_t* heard = m_messageHandler.m_lastHeard;
+    const bool worldRunning = m_pWorld != nullptr && m_pActiveEngine == m_pWorld && !m_pWorld->IsGameStopped();
+    if (!worldRunning) {
+      // Nobody is expected to speak while the game stands still here.
+      for (int32_t slot = 0; slot < CNetMessageHandler::kSlots; ++slot) heard[slot] = now;
+    } else if (IsHosting()) {
+      for (int32_t slot = 1; slot < CNetMessageHandler::kSlots; ++slot) {
+        if (m_pSession->GetPlayerName(slot).empty()) continue;
+        if (now - heard[slot] > kSilenceTimeoutMs) m_messageHandler.DropPlayer(slot);
+      }
+    } else if (now - heard[kHostSlot] > kSilenceTimeoutMs) {
+      vortan::LogWarn("multiplayer: no word from the host for %llu ms; leaving the session",
+                      static_cast<unsigned long long>(now - heard[kHostSlot]));
+      if (m_pMultiPlayer != nullptr) {
+        m_pMultiPlayer->Logout();
+        m_pMultiPlayer->PostSessionNotices(0);
+      }
+      if (m_pConnection != nullptr) {
+        SelectEngine(m_pConnection);
+        m_pConnection->ShowNetworkErrorPopup(1);
+      }
+      m_pSession->Leave(false);
+      m_bSessionClosed = 0;
+    }
+  }
+  CKestra::StepLogic(a, b, c, d, e);
+  // A still pointer over a menu must still see the hover state change when
+  // the menu under it moves.
+  SDL_Event hover{};
+  hover.type = 0x8002;
+  ::DispatchMouseToMenus(hover, CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
+  m_messageQueue.TickStep();
+}
+
+int32_t CVortanKestra::Query34() {
+  int32_t v = m_pGame != nullptr ? m_pGame->m_options.m_nVolumeMovie : 90;
+  return -(v - 100) * (v - 100);
 }
 
 void CVortanKestra::LoadOptions() {
+  auto& process = vortan::GetAppProcessValues();
   CGameOptions scratch;
   CGameOptions& o = m_pGame != nullptr ? m_pGame->m_options : scratch;
   int32_t tooltips = GetOptionInt(kProgram, "Tooltips", 15);
@@ -104,15 +282,18 @@ void CVortanKestra::LoadOptions() {
   if ((tooltips > 99 || tooltips < 0) && tooltips != 2147483647) tooltips = 60;
   o.m_nTooltipDelay = tooltips;
   o.m_bTranslucentShadows = GetOptionInt(kProgram, "Translucent Shadows", 1);
+  process.translucentShadows = o.m_bTranslucentShadows;
   o.m_nFontZoom = GetOptionInt("Fonts", "Zoom", 112);
   char blur[64];
-  o.m_fSpriteBlur = static_cast<float>(atof(GetOptionString("Graphics", "Sprite Blur Amount", "5.0", blur, sizeof blur)));
+  o.m_fSpriteBlur =
+      static_cast<float>(vortan::ParseDecimal(GetOptionString("Graphics", "Sprite Blur Amount", "5.0", blur, sizeof blur)));
+  process.spriteBlur = o.m_fSpriteBlur;
   int32_t brightness = GetOptionInt(kProgram, "Brightness Correction", 0);
   o.m_nBrightness = (brightness < 0 || brightness > 40) ? 0 : brightness;
   if (m_pVideo != nullptr) m_pVideo->m_nContrast = static_cast<uint8_t>(o.m_nBrightness);
   int32_t buffer = GetOptionInt(kProgram, "String Buffer", IsTouchUI() ? 64 : 256);
   o.m_nStringBuffer = (buffer < 1 || buffer > 32767) ? 256 : buffer;
-  m_nSpriteMirror = GetOptionInt(kProgram, "Sprite Mirror", m_nSpriteMirror);
+  process.spriteMirror = GetOptionInt(kProgram, "Sprite Mirror", process.spriteMirror);
   o.m_nVolumeMovie = Volume("Volume Movie", 90);
   o.m_nVolumeMusic = Volume("Volume Music", 40);
   o.m_nVolumeVoices = Volume("Volume Voices", 100);
@@ -128,38 +309,86 @@ void CVortanKestra::LoadOptions() {
   int32_t radius = GetOptionInt(kProgram, "SR Curve Radius", 768);
   m_nSRCurveRadius = radius < 0 ? 0 : (radius > 2048 ? 2048 : radius);
   o.m_bCloudSaves = GetOptionInt(kProgram, "Cloud Saves Enabled", 0);
-  if (lua_State* L = vortan::LuaState()) {
-    lua_pushinteger(L, o.m_bCloudSaves);
-    lua_setglobal(L, "cloudEnabled");
-  }
+  char statement[32];
+  snprintf(statement, sizeof statement, "cloudEnabled = %d", o.m_bCloudSaves);
+  RunLua(statement, "=LoadOptions");
   o.m_bNeverShowNuisance = GetOptionInt(kProgram, "Never Show Nuisance TRN", 0);
   bool touchCampaign = IsTouchUI() && vortan::EngineMode() == 0 && vortan::StandaloneFlag() != 0;
   o.m_nActiveCampaign = GetOptionInt(kProgram, "Active Campaign", touchCampaign ? 2 : 0);
+  // The path search keeps its budget within what a search can afford.
+  int32_t nodes = GetOptionInt(kProgram, "Path Search Nodes", 32000);
+  process.pathSearchNodes = (nodes < 2000 || nodes > 400000) ? 32000 : nodes;
 }
 
-void CVortanKestra::SaveOptions() {
-  auto setInt = [](const char* section, const char* key, int32_t value) {
-    char text[16];
-    snprintf(text, sizeof text, "%d", value);
-    SetOptionString(section, key, text);
-  };
-  SetOptionString(kProgram, "Font Name", m_fontName.c_str());
-  SetOptionString(kProgram, "Drop Capitals", m_bDropCapitals != 0 ? "1" : "0");
-  SetOptionString(kProgram, "3D Acceleration", "1");
-  setInt(kProgram, "Maximum Frame Rate", g_nMaxFrameRate);
-  // "Path Search Nodes" joins these once the path search keeps a budget.
-  if (m_pGame == nullptr) return;
-  const CGameOptions& o = m_pGame->m_options;
-  setInt(kProgram, "Tooltips", o.m_nTooltipDelay);
-  setInt(kProgram, "Translucent Shadows", o.m_bTranslucentShadows);
-  setInt(kProgram, "Sprite Mirror", m_nSpriteMirror);
-  setInt("Fonts", "Zoom", o.m_nFontZoom);
-  setInt(kProgram, "Volume Movie", o.m_nVolumeMovie);
-  setInt(kProgram, "Volume Music", o.m_nVolumeMusic);
-  setInt(kProgram, "Volume Voices", o.m_nVolumeVoices);
-  setInt(kProgram, "Volume Ambients", o.m_nVolumeAmbients);
-  setInt(kProgram, "Volume SFX", o.m_nVolumeSFX);
+void CVortanKestra::OnVideoInitialized() {
+  m_interfaceFont.SetResRef(CResRef("STONESML"));
+  if (vortan::EngineMode() == 2) {
+    m_interfaceFont.SetColor(vortan::DefaultFontColor("STONESML"));
+    m_interfaceFont.SetTintColor(0xFFFFFFFF);
+  }
 }
+
+void CVortanKestra::OnSoundResumed() {
+  if (m_pGame != nullptr) m_pGame->RestartSounds();
+}
+
+int32_t CVortanKestra::GetGameSpySettings() {
+  if (static_cast<int16_t>(GetOptionInt("GameSpy", "Enabled", 1)) != 1) return 0;
+  return GetOptionInt("GameSpy", "Port", 0);
+}
+
+int32_t CVortanKestra::GetMultiplayerPort() { return GetOptionInt("Multiplayer", "Port", 0); }
+
+bool CVortanKestra::ConfirmQuit() {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return false;
+  int top = lua_gettop(L);
+  const char* overlay = ::GetOverlayMenuName();
+  if (overlay != nullptr) {
+    lua_pushstring(L, overlay);
+  } else {
+    // The menu engine that is installed may not know the interface's own
+    // overlay; the interface keeps its name in Lua as well.
+    lua_getglobal(L, "currentOverlayMenuName");
+  }
+  lua_setglobal(L, "oldOverlayMenuName");
+  lua_settop(L, top);
+  RunLua("Meridian_SetOverlay('QuitMenu')", "=ConfirmQuit");
+  return false;
+}
+
+void CVortanKestra::TextQuery44(CString& a, CString& b, CString& c) {
+  a = GetStrrefText(0xF00341);
+  b = GetStrrefText(0xF00471);
+  c = GetStrrefText(0xF00405);
+}
+
+void CVortanKestra::LoadSoundSettings() {
+  if (m_pSoundMixer == nullptr) return;
+  C2DATable songs;
+  songs.Load(CResRef("SongList"));
+  std::vector<const char*> names;
+  names.reserve(size_t(songs.m_nSizeY));
+  for (int32_t row = 0; row < songs.m_nSizeY; ++row) names.push_back(songs.GetAt(CPoint(1, row)).GetString());
+  m_pSoundMixer->LoadSongList(int32_t(names.size()), names.data());
+  C2DATable channels;
+  channels.Load(CResRef("SNDCHANN"));
+  for (int32_t n = 0; n < CSoundMixer::kChannels; ++n) {
+    // The voice and cut-scene channels are mixed in their own mode.
+    m_pSoundMixer->SetChannelMode(n, (n == 0 || (n >= 6 && n <= 12)) ? 3 : 0);
+    m_pSoundMixer->SetChannelVolumeRaw(n, channels.GetIntAt(CPoint(0, n)));
+  }
+}
+
+int32_t CVortanKestra::Query46(int32_t value) { return m_pGame != nullptr ? m_pGame->AnswerQuery46(value) : 0; }
+
+int32_t CVortanKestra::Query47() { return m_pGame != nullptr ? m_pGame->AnswerQuery47() : 0; }
+
+// The area's reverb values come from the rules once areas exist; without
+// them no area has a sound environment.
+bool CVortanKestra::Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }
+
+bool CVortanKestra::Test50() { return m_pGame != nullptr && m_pGame->m_nStateWord == 0x1016E; }
 
 void CVortanKestra::Exit(int32_t line, const char* file, const char* text) {
   if (line == -1) SaveOptions();
@@ -168,6 +397,159 @@ void CVortanKestra::Exit(int32_t line, const char* file, const char* text) {
   // ShutDown never returns; an override that did must still not come back.
   vortan::ExitProgram(line == -1 ? 0 : 1);
 }
+
+// ---- options ----
+
+void CVortanKestra::SaveOptions() {
+  SetOptionString(kProgram, "Font Name", m_fontName.c_str());
+  SetOptionString(kProgram, "Drop Capitals", m_bDropCapitals != 0 ? "1" : "0");
+  SetOptionString(kProgram, "3D Acceleration", "1");
+  SetIntOption(kProgram, "Maximum Frame Rate", g_nMaxFrameRate);
+  SetIntOption(kProgram, "Path Search Nodes", vortan::GetAppProcessValues().pathSearchNodes);
+  CGameOptions defaults;
+  const CGameOptions& o = m_pGame != nullptr ? m_pGame->m_options : defaults;
+  SetIntOption(kProgram, "Tooltips", o.m_nTooltipDelay);
+  SetIntOption(kProgram, "Translucent Shadows", o.m_bTranslucentShadows);
+  SetIntOption(kProgram, "Sprite Mirror", vortan::GetAppProcessValues().spriteMirror);
+  SetIntOption("Fonts", "Zoom", o.m_nFontZoom);
+  SetIntOption(kProgram, "Volume Movie", o.m_nVolumeMovie);
+  SetIntOption(kProgram, "Volume Music", o.m_nVolumeMusic);
+  SetIntOption(kProgram, "Volume Voices", o.m_nVolumeVoices);
+  SetIntOption(kProgram, "Volume Ambients", o.m_nVolumeAmbients);
+  SetIntOption(kProgram, "Volume SFX", o.m_nVolumeSFX);
+}
+
+void CVortanKestra::LoadFontOptions() {
+  static const char* const kFonts[6][2] = {{"F NORMAL", "NORMAL"},     {"F TALMIR", "TALMIR"},
+                                           {"F STONEBIG", "STONEBIG"}, {"F STONESML", "STONESML"},
+                                           {"F TOOLFONT", "TOOLFONT"}, {"F FLOATTXT", "FLOATTXT"}};
+  for (int i = 0; i < 6; ++i) {
+    char name[64];
+    m_fontNames[i] = GetOptionString(kProgram, kFonts[i][0], kFonts[i][1], name, sizeof name);
+  }
+  m_nDisplaySubtitles = GetOptionInt(kProgram, "Display Subtitles", 1);
+}
+
+// ---- interface music, sounds and movies ----
+
+void CVortanKestra::CheckGUISong() {
+  if (m_pSoundMixer == nullptr || m_pSoundMixer->GetCurrentSong() != -1) return;
+  const uint32_t expansion = m_pGame != nullptr ? m_pGame->m_bExpansion : 0;
+  const uint32_t arena = m_pGame != nullptr ? m_pGame->m_bArenaCampaign : 0;
+  if (const C2DATable* campaigns = m_pGame != nullptr ? m_pGame->GetCampaignTable() : nullptr) {
+    const CString& music = campaigns->GetAt(CString("MUSIC"), CString(m_pGame->m_activeCampaignName.c_str()));
+    if (!music.IsEmpty() && !(music == CString("*"))) {
+      m_pSoundMixer->StartSong(vortan::ParseCellInt(music.GetString()), 1, 0);
+      return;
+    }
+  }
+  int32_t song;
+  switch (vortan::EngineMode()) {
+    case 1: song = expansion != 0 ? 81 : (arena != 0 ? 106 : 33); break;
+    case 2: song = 33; break;
+    default: song = expansion != 0 ? 81 : (arena != 0 ? 88 : 82); break;
+  }
+  m_pSoundMixer->StartSong(song, 1, 0);
+}
+
+void CVortanKestra::PlayInterfaceSound(const char* resource) {
+  if (m_pSoundMixer != nullptr && resource != nullptr) m_pSoundMixer->PlaySoundOnce(resource, 5);
+}
+
+void CVortanKestra::MarkMovieWatched(const char* movie) {
+  if (movie != nullptr) SetOptionString("MOVIES", movie, "1");
+}
+
+bool CVortanKestra::IsMovieAvailable(const CString& movie) {
+  std::string name = movie.GetString();
+  // The name comes from the options file and becomes part of a path.
+  if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos) {
+    return false;
+  }
+  if (dimmFindResource(CResRef(name.c_str()), 1023, false) != nullptr) return true;
+  C2DATable sounds;
+  sounds.Load(CResRef("MVESND"));
+  CString upper(name.c_str());
+  upper.MakeUpper();
+  if (!(sounds.GetAt(CString("OVERRIDE"), upper) == sounds.m_default)) return true;
+  std::string lower = name;
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  char path[512];
+  const char* language = dimmGetLanguage();
+  snprintf(path, sizeof path, "install:/lang/%s/movies/%.8s.mp4", language != nullptr ? language : "", lower.c_str());
+  std::error_code ec;
+  if (std::filesystem::exists(vortan::ResolvePath(dimmResolvePath(path)), ec)) return true;
+  snprintf(path, sizeof path, "install:/movies/%.8s.mp4", lower.c_str());
+  return std::filesystem::exists(vortan::ResolvePath(dimmResolvePath(path)), ec);
+}
+
+CStringList* CVortanKestra::GetWatchedMovieList() {
+  auto* list = new CStringList(10);
+  struct Walk {
+    CVortanKestra* app;
+    CStringList* list;
+  } walk{this, list};
+  EnumOptionsSection(
+      "MOVIES",
+      [](const char* key, const char* value, void* context) {
+        auto* w = static_cast<Walk*>(context);
+        if (vortan::ParseCellInt(value) <= 0) return;
+        CString name(key);
+        if (w->app->IsMovieAvailable(name)) w->list->AddTail(name);
+      },
+      &walk);
+  return list;
+}
+
+// ---- add-ons ----
+
+bool CVortanKestra::IsDLCSwitchedOn(const char* name) { return GetOptionInt("DLC", name, 1) == 1; }
+
+bool CVortanKestra::IsDLCEnabled(const char* contentName) {
+  const CDLCContent* content = FindDLCContent(CString(contentName));
+  if (content == nullptr) return false;
+  const CDLCEntry* entry = GetDLCEntry(content->m_number);
+  if (entry == nullptr || entry->m_keyName.IsEmpty()) return false;
+  return GetOptionInt("DLC", entry->m_keyName.GetString(), 1) == 1;
+}
+
+bool CVortanKestra::HasDLC(const char* name) { return FindDLCEntry(CString(name)) != nullptr; }
+
+void CVortanKestra::SwitchDLCOn(const char* name) { SetOptionString("DLC", name, "1"); }
+
+// ---- store platform ----
+
+void CVortanKestra::DeleteCloudSave(const char* name) {
+  if (m_pStorePlatform != nullptr) m_pStorePlatform->DeleteCloudSave(name);
+}
+
+void CVortanKestra::FetchCloudSaves() {
+  if (m_pStorePlatform != nullptr) m_pStorePlatform->FetchCloudSaves();
+}
+
+void CVortanKestra::SyncCloudSave(const char* name) {
+  if (m_pStorePlatform != nullptr) m_pStorePlatform->SyncCloudSave(name);
+}
+
+void CVortanKestra::CopyCloudSaves() { dimmCopyFromCloud(); }
+
+int32_t CVortanKestra::GetCloudLoadState() const {
+  return m_pStorePlatform != nullptr ? m_pStorePlatform->m_nCloudLoadState : -1;
+}
+
+bool CVortanKestra::IsSteamEnabled() const {
+  return m_pStorePlatform != nullptr && m_pStorePlatform->IsPlatformInitialised();
+}
+
+void CVortanKestra::UnlockAchievement(const char* id) {
+  if (m_pStorePlatform != nullptr) m_pStorePlatform->UnlockAchievement(id);
+}
+
+void CVortanKestra::ResetPlatformAchievements() {
+  if (m_pStorePlatform != nullptr) m_pStorePlatform->ResetAchievements();
+}
+
+// ---- start-up ----
 
 namespace {
 
@@ -183,44 +565,71 @@ void StartupMessageCallback(const char* format, ...) {
   if (app != nullptr && app->m_pWorld != nullptr) app->m_pWorld->DisplayText(CString(), CString(text));
 }
 
-}  // namespace
-
-void CVortanKestra::LoadFontOptions() {
-  static const char* const kFonts[6][2] = {{"F NORMAL", "NORMAL"},     {"F TALMIR", "TALMIR"},
-                                           {"F STONEBIG", "STONEBIG"}, {"F STONESML", "STONESML"},
-                                           {"F TOOLFONT", "TOOLFONT"}, {"F FLOATTXT", "FLOATTXT"}};
-  for (int i = 0; i < 6; ++i) {
-    char name[64];
-    m_fontNames[i] = GetOptionString("Program Options", kFonts[i][0], kFonts[i][1], name, sizeof name);
-  }
-  m_nDisplaySubtitles = GetOptionInt("Program Options", "Display Subtitles", 1);
+// A failed allocation leaves the member null; registering skips it.
+template <typename T>
+T* Create() {
+  return new (std::nothrow) T();
 }
+
+}  // namespace
 
 void CVortanKestra::ApplicationStartup() {
   vortan::CreateVideoObject(*this);
   LoadFontOptions();
-  // The resource manager reaches the options, the Lua state, the script API
-  // and the menus through these services; it registers the script API too.
-  static vortan::ProgramResourceServices services;
+  // The resource manager reaches the options, the Lua state, the script API,
+  // the menus and the store platform's workshop through these services.
+  static vortan::AppResourceServices services;
   vortan::SetResourceServices(&services);
   dimmInitialize();
-  // The screens that exist so far, in their creation order; the game object
-  // comes last.
-  m_pCursor = new CGameCursor();
-  m_pBlankEngine = new CBlankEngine();
-  m_pInventory = new CScreenInventory();
-  m_pWorld = new CScreenWorld();
-  m_pMultiPlayer = new CScreenMultiPlayer();
-  m_pConnection = new CScreenConnection();
-  m_pGame = new CMerGame();
-  vortan::SetScreenBaseLinks({m_pCursor, m_pGame, m_pWorld});
+  vortan::InstallCloudEventWatch();
+
+  m_pCursor = Create<CGameCursor>();
+  m_pBlankEngine = Create<CBlankEngine>();
+  m_pProjector = Create<CVortanProjector>();
+  m_pSplash = Create<CScreenSplash>();
+  m_pCharacter = Create<CScreenCharacter>();
+  m_pCreateChar = Create<CScreenCreateChar>();
+  m_pCreateParty = Create<CScreenCreateParty>();
+  m_pInventory = Create<CScreenInventory>();
+  m_pJournal = Create<CScreenJournal>();
+  m_pLoad = Create<CScreenLoad>();
+  m_pMap = Create<CScreenMap>();
+  m_pOptions = Create<CScreenOptions>();
+  m_pPriestSpell = Create<CScreenPriestSpell>();
+  m_pSave = Create<CScreenSave>();
+  m_pStart = Create<CScreenStart>();
+  m_pWizSpell = Create<CScreenWizSpell>();
+  m_pWorld = Create<CScreenWorld>();
+  m_pStore = Create<CScreenStore>();
+  m_pMultiPlayer = Create<CScreenMultiPlayer>();
+  m_pConnection = Create<CScreenConnection>();
+  m_pWorldMap = Create<CScreenWorldMap>();
+  m_pChapter = Create<CScreenChapter>();
+  m_pMovies = Create<CScreenMovies>();
+  m_pGame = Create<CMerGame>();
+
+  vortan::ScreenBaseLinks links;
+  links.cursor = m_pCursor;
+  links.game = m_pGame;
+  links.world = m_pWorld;
+  links.map = m_pMap;
+  links.journal = m_pJournal;
+  links.inventory = m_pInventory;
+  links.character = m_pCharacter;
+  links.wizSpell = m_pWizSpell;
+  links.priestSpell = m_pPriestSpell;
+  links.options = m_pOptions;
+  links.multiPlayer = m_pMultiPlayer;
+  vortan::SetScreenBaseLinks(links);
 
   m_pFirstEngine = m_pBlankEngine;
   RegisterEngine(m_pBlankEngine);
-  for (CVortanEngine* screen : {static_cast<CVortanEngine*>(m_pInventory), static_cast<CVortanEngine*>(m_pWorld),
-                                static_cast<CVortanEngine*>(m_pMultiPlayer), static_cast<CVortanEngine*>(m_pConnection)}) {
-    RegisterEngine(screen);
-  }
+  CVortanEngine* const screens[] = {m_pProjector, m_pSplash,      m_pCharacter,  m_pCreateChar, m_pCreateParty,
+                                    m_pInventory, m_pJournal,     m_pLoad,       m_pMap,        m_pOptions,
+                                    m_pPriestSpell, m_pSave,      m_pStart,      m_pWizSpell,   m_pWorld,
+                                    m_pStore,     m_pMultiPlayer, m_pConnection, m_pWorldMap,   m_pChapter,
+                                    m_pMovies};
+  for (CVortanEngine* screen : screens) RegisterEngine(screen);
 
   m_talkTable.OpenTalkTables();
 

@@ -2,34 +2,77 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "framework/app/AppChatLog.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/CTalkTable.h"
+#include "framework/core/Containers.h"
+#include "net/NetMessages.h"
+#include "render/font/CVidFont.h"
+#include "render/image/CVidCell.h"
 #include "render/image/CVidMosaic.h"
 
 class CGameCursor;
 class CMerGame;
 class CVortanEngine;
+class CBlankEngine;
+class CVortanProjector;
+class CScreenSplash;
+class CScreenCharacter;
+class CScreenCreateChar;
+class CScreenCreateParty;
 class CScreenInventory;
+class CScreenJournal;
+class CScreenLoad;
+class CScreenMap;
+class CScreenOptions;
+class CScreenPriestSpell;
+class CScreenSave;
+class CScreenStart;
+class CScreenWizSpell;
 class CScreenWorld;
+class CScreenStore;
 class CScreenMultiPlayer;
 class CScreenConnection;
+class CScreenWorldMap;
+class CScreenChapter;
+class CScreenMovies;
+class CStringList;
 
-// The one application object: it derives from the framework object, owns
-// the game object, the screens and the talk table, and answers the
-// framework's virtual operations for this game. This build carries what
-// start-up and the loop need: the first screen, the game object, the user
-// options with their clamps, the quit confirmation through the quit menu,
-// writing the options after drawn frames, and the exit path; the rest of the
-// application (network housekeeping, interface music, add-on switches, cloud
-// fronts) arrives with its own work.
+// The art the load, save, area-loading and session progress screens share.
+struct CProgressScreenArt {
+  CVidFont m_fonts[3];
+  CVidMosaic m_mosaic;
+  CVidCell m_cells[2];
+  int32_t m_nState = 0;  // reset to 0 by the code that shows the progress screen
+};
+
+// The one application object: it derives from the framework object and owns
+// the game object, every screen, the talk table, the network message handler
+// and queue with the session chat log, and the shared interface art. It
+// answers the framework's virtual operations for this game: options, the
+// quit confirmation, the per-tick network housekeeping, the interface music,
+// the add-on switches and the cloud-save fronts. The process ends inside
+// ShutDown, so the one instance is never destroyed in a real run; tests
+// create and destroy it freely.
 class CVortanKestra : public CKestra {
  public:
+  // How long a peer may stay silent before it counts as gone, and how often
+  // this machine says it is still there.
+  static constexpr uint64_t kKeepAliveIntervalMs = 5000;
+  static constexpr uint64_t kSilenceTimeoutMs = 15000;
+  static constexpr int32_t kHostSlot = 0;
+  // The text query 42 answers; nothing in the program reads it.
+  static constexpr const char* kTextQuery42 = "ax8nnqwn";
+
   CVortanKestra(int argc, const char* const* argv);
   ~CVortanKestra() override;
 
-  void DrawFrame() override;
+  // ---- virtual table ----
+  void DrawFrame() override;                                        // 0
+  void LoadResolutionOptions() override;                            // 1
   int32_t ConstantQuery2() override { return 6; }
   int32_t ConstantQuery3() override { return 7; }
   int32_t ConstantQuery4() override { return 5; }
@@ -39,55 +82,157 @@ class CVortanKestra : public CKestra {
   int32_t ConstantQuery8() override { return 10; }
   int32_t ConstantQuery9() override { return 11; }
   int32_t ConstantQuery10() override { return 12; }
+  CResource* CreateResObject(int32_t resourceType) override;       // 11
   const char* GetIconResourceName() override { return "IDI_QUENLIN"; }
-  CString GetShortGameName() override;
-  uint8_t GetSoundChannelCount() override { return 21; }
-  // Opens the quit menu and answers false: the quit happens only through
-  // the menu's own choice, which calls Exit.
-  bool ConfirmQuit() override;
-  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+  CString GetShortGameName() override;                              // 13
+  int32_t GetToggleWord() override { return m_nToggleWord; }        // 14
+  void DrawProgress(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                    int32_t) override {}                            // 16
+  void StoreHookValue(int32_t value) override { m_nHookValue = value; }  // 17
+  void SendProgressHook() override;                                 // 18
+  void OnSessionNotice(CString& a, CString& b, CString& c) override;  // 21
+  void OnSessionLeaving() override { m_bSessionLeaving = 1; }       // 22
+  void ClearOverlay() override;                                     // 23
+  void OnPlayerJoined(int32_t slot, int32_t player) override;       // 24
+  void OnPlayerConnected(int32_t player) override;                  // 25
+  void OnPlayerLeft(int32_t player, int32_t reason) override;       // 26
+  int32_t IsFilteredPacket(const void* packet, int32_t size) override;  // 27
+  void StepLogic(int32_t, int32_t, int32_t, int32_t, int32_t) override;  // 29
+  uint8_t GetSoundChannelCount() override { return 21; }            // 33
+  int32_t Query34() override;                                       // 34
   // The user options into the game object's record and the application,
   // with their defaults and clamps.
-  void LoadOptions() override;
-  // Line -1: the options are written if they changed; then ShutDown.
+  void LoadOptions() override;                                      // 35
+  void OnVideoInitialized() override;                               // 36
+  void OnSoundResumed() override;                                   // 37
+  int32_t GetGameSpySettings() override;                            // 38
+  int32_t GetMultiplayerPort() override;                            // 39
+  // Opens the quit menu and answers false: the quit happens only through
+  // the menu's own choice, which calls Exit.
+  bool ConfirmQuit() override;                                      // 41
+  void TextQuery42(CString& out) override { out = CString(kTextQuery42); }
+  void TextQuery43(CString& out) override { out.Empty(); }
+  void TextQuery44(CString& a, CString& b, CString& c) override;
+  void LoadSoundSettings() override;                                // 45
+  int32_t Query46(int32_t value) override;                          // 46
+  int32_t Query47() override;                                       // 47
+  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override;  // 49
+  bool Test50() override;                                           // 50
+  // Line -1: the options are saved; then they are written if they changed,
+  // and ShutDown ends the process.
   [[noreturn]] virtual void Exit(int32_t line, const char* file, const char* text);  // 51
-  virtual void Hook52() {}                                                            // 52
+  virtual void Hook52() {}                                          // 52
 
-  // Creates the video object, the screens (the blank screen first) and the
-  // game object, registers the screens and runs buildQuestsTable.
+  // ---- start-up ----
+  // Creates the video object, the cursor, every screen (the blank screen
+  // first) and the game object, registers the screens, opens the talk table
+  // and runs buildQuestsTable.
   void ApplicationStartup();
   // "F NORMAL" ... "F FLOATTXT" and "Display Subtitles" into the framework.
   void LoadFontOptions();
   // Writes the options the player can change back into the store.
   void SaveOptions();
+  CString GetStrrefText(uint32_t strref);
 
-  // Read by the constructor, in this order.
-  std::string m_fontName;          // "Font Name", at most 128 characters
+  // ---- interface music, sounds and movies ----
+  void CheckGUISong();
+  void PlayInterfaceSound(const char* resource);
+  void MarkMovieWatched(const char* movie);
+  // Every watched movie that can still be played; the caller owns the list.
+  CStringList* GetWatchedMovieList();
+  bool IsMovieAvailable(const CString& movie);
+  // The world screen's '8' key flips every bit of the toggle word.
+  void ComplementToggleWord() { m_nToggleWord = ~m_nToggleWord; }
+
+  // ---- add-ons ----
+  bool IsDLCSwitchedOn(const char* name);
+  bool IsDLCEnabled(const char* contentName);
+  bool HasDLC(const char* name);
+  void SwitchDLCOn(const char* name);
+
+  // ---- store platform ----
+  void DeleteCloudSave(const char* name);
+  void FetchCloudSaves();
+  void SyncCloudSave(const char* name);
+  // Copies the fetched cloud saves into the save folders.
+  void CopyCloudSaves();
+  int32_t GetCloudLoadState() const;
+  bool IsSteamEnabled() const;
+  void UnlockAchievement(const char* id);
+  void ResetPlatformAchievements();
+  const char* GetStorePlatformName() const { return "STEAM"; }
+
+  // Members, in their declared order.
+  int32_t m_nReverseMouseWheelZoom = 0;
+  CGameCursor* m_pCursor = nullptr;
+  CMerGame* m_pGame = nullptr;
+  CBlankEngine* m_pBlankEngine = nullptr;  // the first screen
+  CVortanProjector* m_pProjector = nullptr;
+  CScreenSplash* m_pSplash = nullptr;
+  CScreenCharacter* m_pCharacter = nullptr;
+  CScreenCreateChar* m_pCreateChar = nullptr;
+  CScreenCreateParty* m_pCreateParty = nullptr;
+  CScreenInventory* m_pInventory = nullptr;
+  CScreenJournal* m_pJournal = nullptr;
+  CScreenLoad* m_pLoad = nullptr;
+  CScreenMap* m_pMap = nullptr;
+  CScreenOptions* m_pOptions = nullptr;
+  CScreenPriestSpell* m_pPriestSpell = nullptr;
+  CScreenSave* m_pSave = nullptr;
+  CScreenStart* m_pStart = nullptr;
+  CScreenWizSpell* m_pWizSpell = nullptr;
+  CScreenWorld* m_pWorld = nullptr;
+  CScreenStore* m_pStore = nullptr;
+  CScreenMultiPlayer* m_pMultiPlayer = nullptr;
+  CScreenConnection* m_pConnection = nullptr;
+  CScreenWorldMap* m_pWorldMap = nullptr;
+  CScreenChapter* m_pChapter = nullptr;
+  CScreenMovies* m_pMovies = nullptr;
+  CTalkTable m_talkTable;
+  CProgressScreenArt m_progressArt;
+  CNetMessageHandler m_messageHandler;
+  CMultiplayerChatLog m_chatLog;
+  CNetMessageQueue m_messageQueue;
+  CString m_text;
+  CVidFont m_interfaceFont;       // "STONESML"
+  CVidMosaic m_backgroundMosaic;  // behind the front-end screens
   int32_t m_nFirstRun = 1;
   int32_t m_nInstallType = 1;
+  int32_t m_bDropCapitals = 1;    // 0 whenever a font name is set
+  int32_t m_bNewGui = 0;
+  int32_t m_bDisableMovies = 0;
+  uint8_t m_bSessionClosed = 0;
+  uint8_t m_bSessionLeaving = 0;
+  int32_t m_nToggleWord = 0;
+  int32_t m_nHookValue = 0;
+  const int32_t m_nOne = 1;
+  uint64_t m_nLastKeepAlive = 0;  // clock milliseconds
+
+  // Framework-side values the constructor and LoadOptions fill.
+  std::string m_fontName;         // "Font Name", at most 128 characters
   int32_t m_bBGRA = 1;
-  int32_t m_bDropCapitals = 1;     // 0 whenever a font name is set
   int32_t m_nScreenPositionX = 200;
   int32_t m_nScreenPositionY = 200;
   int32_t m_bUseMirrorFX = 1;
-  int32_t m_bNewGui = 0;
-  int32_t m_bLoggingOn = 0;
-  int32_t m_bForceLocalIP = 0;
-  int32_t m_nReverseMouseWheelZoom = 0;
-  // Read by LoadOptions.
-  int32_t m_nSpriteMirror = 0;
   int32_t m_bFirstFrameOutline = 0;
-  int32_t m_bDisableMovies = 0;
   int32_t m_bAlternateSRCurve = 0;
   int32_t m_nSRCurveRadius = 768;  // 0..2048
-
-  CTalkTable m_talkTable;
-  CVidMosaic m_backgroundMosaic;  // behind the front-end screens
-  CGameCursor* m_pCursor = nullptr;
-  CMerGame* m_pGame = nullptr;
-  CVortanEngine* m_pBlankEngine = nullptr;  // the first screen
-  CScreenInventory* m_pInventory = nullptr;
-  CScreenWorld* m_pWorld = nullptr;
-  CScreenMultiPlayer* m_pMultiPlayer = nullptr;
-  CScreenConnection* m_pConnection = nullptr;
 };
+
+namespace vortan {
+
+// Process-wide values the application sets for the code that reads them.
+struct AppProcessValues {
+  int32_t strrefOn = 0;        // "Strref On"
+  int32_t loggingOn = 0;       // "Logging On"
+  int32_t forceLocalIP = 0;    // "Force Local IP"
+  int32_t spriteMirror = 0;    // "Sprite Mirror"
+  int32_t translucentShadows = 1;
+  float spriteBlur = 5.0f;     // handed to the draw interface
+  std::string resolutionText = "10";
+  // The path search's node budget ("Path Search Nodes"), within 2000..400000.
+  int32_t pathSearchNodes = 32000;
+};
+AppProcessValues& GetAppProcessValues();
+
+}  // namespace vortan

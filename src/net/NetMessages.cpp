@@ -1,0 +1,48 @@
+// Stand-in bodies of the message queue, handler and session settings.
+#include "net/NetMessages.h"
+
+#include <cstdio>
+
+void CNetMessageQueue::DispatchIncoming() {
+  // Taken out first: a message that runs may queue another for next tick.
+  std::vector<std::unique_ptr<CNetMessage>> ready;
+  ready.swap(m_queued);
+  for (auto& message : ready) message->Run();
+}
+
+void CNetMessageQueue::Add(std::unique_ptr<CNetMessage> message) {
+  if (message == nullptr) return;
+  m_queued.push_back(std::move(message));
+  ++m_nAdded;
+}
+
+void CSessionSettings::RemovePlayer(int32_t slot) {
+  if (slot >= 0 && slot < kSlots) m_bSlotInUse[slot] = false;
+}
+
+void CSessionSettings::CopyDefaultPermissions(int32_t slot) {
+  if (slot >= 0 && slot < kSlots) m_bDefaultPermissions[slot] = true;
+}
+
+namespace {
+std::string Line(const char* format, int32_t a, int32_t b = 0) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+}  // namespace
+
+void CNetMessageHandler::SendProgress(const CPlayerProgressTable& progress) {
+  m_sent.push_back(Line("progress %d %d", progress.m_a, progress.m_f));
+}
+void CNetMessageHandler::SendDifficultyModes(int32_t player) { m_sent.push_back(Line("difficulty %d", player)); }
+void CNetMessageHandler::SendSessionSettings() { m_sent.push_back("settings"); }
+void CNetMessageHandler::DropPlayer(int32_t slot) { m_sent.push_back(Line("drop %d", slot)); }
+void CNetMessageHandler::SendVersionAndSettings(int32_t player, const std::string& version, uint32_t expansion,
+                                                int32_t maxFrameRate) {
+  m_sent.push_back(Line("version %d ", player) + version + Line(" %d %d", int32_t(expansion), maxFrameRate));
+}
+void CNetMessageHandler::ForgetPlayer(int32_t player) { m_sent.push_back(Line("forget %d", player)); }
+void CNetMessageHandler::RemovePlayer(int32_t player) { m_sent.push_back(Line("remove %d", player)); }
+
+bool IsFilteredMessageSubtype(const void*, int32_t) { return false; }

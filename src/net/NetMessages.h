@@ -1,0 +1,82 @@
+// The application's network message queue and handler, and the session settings they keep.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/SharedHelpers.h"
+
+// One message of the session protocol: its kind letter, subtype and the
+// delivery category the queue sends it with. Running it applies its effect
+// on this machine; a keep-alive has none.
+class CNetMessage {
+ public:
+  CNetMessage(char kind, uint8_t subtype, int32_t category) : m_kind(kind), m_subtype(subtype), m_category(category) {}
+  virtual ~CNetMessage() = default;
+  virtual void Run() {}
+
+  char m_kind;
+  uint8_t m_subtype;
+  int32_t m_category;
+};
+
+// The keep-alive a session posts so that silence means a lost peer.
+inline constexpr char kKeepAliveKind = 'C';
+inline constexpr uint8_t kKeepAliveSubtype = 0x91;
+inline constexpr int32_t kKeepAliveCategory = 5;
+
+// The messages waiting to be run on this machine. Without the multiplayer
+// transport nothing is ever received, so DispatchIncoming runs only what was
+// queued here and TickStep has nothing to send.
+class CNetMessageQueue {
+ public:
+  virtual ~CNetMessageQueue() = default;
+  // Runs and deletes the queued messages, then reads every received packet.
+  virtual void DispatchIncoming();
+  virtual void Add(std::unique_ptr<CNetMessage> message);
+  virtual void TickStep() {}
+
+  std::vector<std::unique_ptr<CNetMessage>> m_queued;
+  uint32_t m_nAdded = 0;  // messages ever added
+};
+
+// Which player may do what in the session; per slot 0..5.
+class CSessionSettings {
+ public:
+  static constexpr int32_t kSlots = 6;
+  virtual ~CSessionSettings() = default;
+  virtual void RemovePlayer(int32_t slot);
+  virtual void CopyDefaultPermissions(int32_t slot);
+
+  bool m_bSlotInUse[kSlots] = {};
+  bool m_bDefaultPermissions[kSlots] = {};
+};
+
+// Sends the application's session messages and keeps when each slot was
+// last heard from. This stand-in records what it was asked to send: there is
+// no transport to send it over.
+class CNetMessageHandler {
+ public:
+  static constexpr int32_t kSlots = 6;
+  virtual ~CNetMessageHandler() = default;
+
+  virtual void SendProgress(const CPlayerProgressTable& progress);
+  virtual void SendDifficultyModes(int32_t player);
+  virtual void SendSessionSettings();
+  virtual void DropPlayer(int32_t slot);
+  // Kind 'V', subtype 's'.
+  virtual void SendVersionAndSettings(int32_t player, const std::string& version, uint32_t expansion,
+                                      int32_t maxFrameRate);
+  virtual void ForgetPlayer(int32_t player);
+  virtual void RemovePlayer(int32_t player);
+
+  uint64_t m_lastHeard[kSlots] = {};  // clock milliseconds, per slot
+  CSessionSettings m_settings;
+  std::vector<std::string> m_sent;    // what was asked, one line per call
+};
+
+// Whether a raw packet's subtype is one of those the transport filters. No
+// packet format exists without the multiplayer subsystem: nothing is filtered.
+bool IsFilteredMessageSubtype(const void* packet, int32_t size);

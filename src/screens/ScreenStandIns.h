@@ -1,0 +1,34 @@
+// The screens the application creates that the framework reaches only as screens.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/app/Engine.h"
+
+// Each of these is a screen of its own in the finished game; until the
+// in-game and front-end screens land they are plain screens, so the
+// application can create and register every one in its fixed order.
+class CVortanProjector : public CVortanEngine {};
+class CScreenSplash : public CVortanEngine {};
+class CScreenCharacter : public CVortanEngine {};
+class CScreenCreateChar : public CVortanEngine {};
+class CScreenCreateParty : public CVortanEngine {};
+class CScreenJournal : public CVortanEngine {};
+class CScreenLoad : public CVortanEngine {};
+class CScreenMap : public CVortanEngine {};
+class CScreenOptions : public CVortanEngine {};
+class CScreenPriestSpell : public CVortanEngine {};
+class CScreenSave : public CVortanEngine {};
+class CScreenStart : public CVortanEngine {};
+class CScreenWizSpell : public CVortanEngine {};
+class CScreenStore : public CVortanEngine {};
+class CScreenChapter : public CVortanEngine {};
+class CScreenMovies : public CVortanEngine {};
+
+// The world map. It keeps which areas the session's players travel to; a
+// new session notice forgets that.
+class CScreenWorldMap : public CVortanEngine {
+ public:
+  virtual void ClearSessionState() { ++m_nSessionClears; }
+  uint32_t m_nSessionClears = 0;
+};
