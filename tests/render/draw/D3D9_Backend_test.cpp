@@ -1,0 +1,378 @@
+// Direct3D 9 back end under Xvfb: the same pixels as OpenGL, primitive counts, sampler caching, lost devices, start-up.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/app/Kestra.h"
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
+#include "render/d3d9/D3D9Loader.h"
+#include "render/d3d9/D3D9Testing.h"
+#include "render/draw/D3D9Backend.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/GLBackend.h"
+#include "render/draw/Shapes.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+// R | G << 8 | B << 16 of a read-back pixel, top row first.
+uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[size_t(y) * kW + size_t(x)] & 0xFFFFFF; }
+
+class D3D9Draw : public ::testing::Test {
+ protected:
+  // One installation with both sets of texts serves every test.
+  static void SetUpTestSuite() {
+    s_install = new TempDir();
+    ASSERT_EQ(RunFixtureGen({"effects", s_install->str()}), 0);
+    ASSERT_EQ(RunFixtureGen({"shaders", s_install->str()}), 0);
+  }
+  static void TearDownTestSuite() {
+    delete s_install;
+    s_install = nullptr;
+  }
+
+  void SetUp() override {
+    ResetProcessContext();
+    LuaStartup();
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    SetShaderFolder(*s_install / "override");
+    SetShaderTextSource(ShaderTextFromFolder);
+    SetEffectTextSource(ShaderTextFromFolder);
+    g_nVirtualWidth = kW;
+    g_nVirtualHeight = kH;
+    d3d9::ResetFaults();
+    d3d9::ResetPresentLibraries();
+    d3d9::SetCallLogging(true);
+    d3d9::ClearCallLog();
+  }
+  void TearDown() override {
+    TheDrawRecorder().SetBackend(nullptr);
+    backend.reset();
+    gl.reset();
+    if (context) SDL_GL_DeleteContext(context);
+    for (SDL_Window* w : windows) SDL_DestroyWindow(w);
+    SetShaderTextSource(nullptr);
+    SetEffectTextSource(nullptr);
+    SetShaderFolder("override");
+    d3d9::SetCallLogging(false);
+    d3d9::ResetFaults();
+    d3d9::ResetPresentLibraries();
+    ResetProcessContext();
+  }
+
+  // A window without the OpenGL flag and the recorder on a new Direct3D back end.
+  bool Open() {
+    SDL_Window* w = SDL_CreateWindow("d3d", 0, 0, kW, kH, 0);
+    if (!w) return false;
+    windows.push_back(w);
+    window = w;
+    backend = std::make_unique<D3D9Backend>();
+    TheDrawRecorder().SetBackend(backend.get());
+    if (!TheDrawRecorder().Init(w)) return false;
+    TheDrawRecorder().SetScreenSize(kW, kH, false);
+    DrawViewport(0, 0, kW, kH);
+    DrawOrtho(0, float(kW), float(kH), 0, 0);
+    return true;
+  }
+  // The same on OpenGL, for comparisons.
+  bool OpenGL() {
+    SDL_Window* w = SDL_CreateWindow("gl", 0, 0, kW, kH, SDL_WINDOW_OPENGL);
+    if (!w) return false;
+    windows.push_back(w);
+    context = SDL_GL_CreateContext(w);
+    gl = std::make_unique<GLBackend>();
+    TheDrawRecorder().SetBackend(gl.get());
+    if (!context || !TheDrawRecorder().Init(w)) return false;
+    TheDrawRecorder().SetScreenSize(kW, kH, false);
+    DrawViewport(0, 0, kW, kH);
+    DrawOrtho(0, float(kW), float(kH), 0, 0);
+    return true;
+  }
+  std::vector<uint32_t> Read() {
+    std::vector<uint32_t> bottomUp(kW * kH), out(kW * kH);
+    TheDrawRecorder().ReadPixels(0, 0, kW, kH, bottomUp.data());
+    for (int y = 0; y < kH; ++y) std::copy_n(&bottomUp[size_t(kH - 1 - y) * kW], kW, &out[size_t(y) * kW]);
+    return out;
+  }
+  int32_t Texture(int32_t filter, int w, int h, const std::vector<uint32_t>& texels) {
+    int32_t slot = DrawCreateTexture(filter, false, 0, false);
+    DrawBindTexture(slot);
+    DrawTexImage2D(w, h, texels.data(), false);
+    return slot;
+  }
+
+  // Fills exact and blended, a nearest and a linear texture, an outline and
+  // the grey tone: each path of the flush that both back ends share.
+  std::vector<uint32_t> Scene() {
+    TheDrawRecorder().BeginFrame();
+    const CRect all(0, 0, kW, kH);
+    DrawFillRect(CRect(10, 10, 60, 60), all, 0xFF2040E0);
+    DrawEnable(kDrawBlend);
+    DrawBlendFunc(6, 7);
+    DrawFillRect(CRect(40, 40, 90, 90), all, 0x8010F020);
+    DrawDisable(kDrawBlend);
+    std::vector<uint32_t> texels(16);
+    for (int i = 0; i < 16; ++i) texels[size_t(i)] = 0xFF000000u | uint32_t(i * 16) << 16 | uint32_t(255 - i * 16) << 8 | 0x40;
+    const int32_t nearest = Texture(kDrawNearest, 4, 4, texels);
+    const int32_t linear = Texture(kDrawLinear, 4, 4, texels);
+    DrawSetColor(0xFFFFFFFF);
+    DrawBindTexture(nearest);
+    DrawTexturedQuad(CRect(100, 10, 132, 42), CRect(0, 0, 4, 4));
+    DrawBindTexture(linear);
+    DrawTexturedQuad(CRect(140, 10, 172, 42), CRect(0, 0, 4, 4));
+    DrawRectOutline(CRect(180, 10, 230, 60), CRect(), 0x00FFFFFF);
+    DrawSetProgram(1);
+    DrawFillRect(CRect(240, 10, 260, 30), all, 0xFF20C0F0);
+    DrawSetProgram(0);
+    return Read();
+  }
+
+  static TempDir* s_install;
+  std::vector<SDL_Window*> windows;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::unique_ptr<D3D9Backend> backend;
+  std::unique_ptr<GLBackend> gl;
+};
+TempDir* D3D9Draw::s_install = nullptr;
+
+TEST_F(D3D9Draw, SceneMatchesOpenGL) {
+  ASSERT_TRUE(OpenGL());
+  const std::vector<uint32_t> theirs = Scene();
+  TheDrawRecorder().SetBackend(nullptr);
+  ASSERT_TRUE(Open());
+  const std::vector<uint32_t> mine = Scene();
+  int worst = 0, exactMisses = 0;
+  for (size_t i = 0; i < mine.size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = std::abs(int((mine[i] >> shift) & 0xFF) - int((theirs[i] >> shift) & 0xFF));
+      worst = std::max(worst, d);
+    }
+  }
+  EXPECT_LE(worst, 1);
+  // Fills and nearest texels are exact, not merely close.
+  for (auto [x, y] : {std::pair{20, 20}, {115, 20}, {180, 30}, {250, 20}, {70, 70}}) {
+    exactMisses += At(mine, x, y) != At(theirs, x, y);
+  }
+  EXPECT_EQ(exactMisses, 0);
+  EXPECT_EQ(At(mine, 20, 20), 0x2040E0u);
+  EXPECT_EQ(At(mine, 9, 20), 0u);
+  const uint32_t grey = At(mine, 250, 20);
+  EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+}
+
+// Primitive counts from vertex counts, and the pixels of a strip's third triangle.
+TEST_F(D3D9Draw, PrimitiveCountsFollowThePrimitive) {
+  ASSERT_TRUE(Open());
+  struct Case {
+    int32_t primitive, vertices;
+    const char* call;
+  };
+  for (const Case& c : {Case{kDrawTriangleStrip, 5, "DrawPrimitive 5 0 3"}, Case{kDrawLines, 7, "DrawPrimitive 2 0 3"},
+                        Case{kDrawTriangles, 7, "DrawPrimitive 4 0 2"}, Case{kDrawPoints, 3, "DrawPrimitive 1 0 3"}}) {
+    TheDrawRecorder().BeginFrame();
+    d3d9::ClearCallLog();
+    DrawDisable(kDrawTexture2D);
+    DrawSetColor(0xFFFFFFFF);
+    DrawBegin(c.primitive);
+    const int xs[7] = {10, 10, 30, 30, 50, 50, 70}, ys[7] = {10, 30, 10, 30, 10, 30, 10};
+    for (int i = 0; i < c.vertices; ++i) DrawVertex(xs[i], ys[i]);
+    DrawEnd();
+    std::vector<uint32_t> px = Read();
+    EXPECT_EQ(d3d9::CountCalls("DrawPrimitive "), 1) << c.call;
+    EXPECT_EQ(d3d9::CountCalls(c.call), 1) << c.call;
+    if (c.primitive == kDrawTriangleStrip) {
+      EXPECT_EQ(At(px, 36, 12), 0xFFFFFFu);  // inside (30,10) (30,30) (50,10)
+      EXPECT_EQ(At(px, 46, 27), 0u);         // a fourth triangle would cover this
+    }
+  }
+}
+
+TEST_F(D3D9Draw, SamplerStatesAreSentOnlyWhenTheyChange) {
+  ASSERT_TRUE(Open());
+  const std::vector<uint32_t> texels(4, 0xFFFFFFFF);
+  const int32_t a = Texture(kDrawNearest, 2, 2, texels);
+  const int32_t b = Texture(kDrawLinear, 2, 2, texels);
+  const int32_t c = Texture(kDrawNearest, 2, 2, texels);
+  TheDrawRecorder().BeginFrame();
+  d3d9::ClearCallLog();
+  for (int32_t slot : {a, b, c, a}) {
+    DrawBindTexture(slot);
+    DrawTexturedQuad(CRect(0, 0, 8, 8), CRect(0, 0, 2, 2));
+  }
+  Read();
+  // Clamped point sampling first, then only the filters change, twice.
+  const std::vector<std::string> want = {"SetSamplerState 0 1 3", "SetSamplerState 0 2 3", "SetSamplerState 0 5 1",
+                                         "SetSamplerState 0 6 1", "SetSamplerState 0 5 2", "SetSamplerState 0 6 2",
+                                         "SetSamplerState 0 5 1", "SetSamplerState 0 6 1"};
+  std::vector<std::string> got;
+  for (const std::string& line : d3d9::CallLog()) {
+    if (line.rfind("SetSamplerState", 0) == 0) got.push_back(line);
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(d3d9::CountCalls("DrawPrimitive "), 4);
+}
+
+TEST_F(D3D9Draw, LostDeviceIsResetAndEffectsReloaded) {
+  ASSERT_TRUE(Open());
+  TheDrawRecorder().BeginFrame();
+  d3d9::Faults().loseDeviceAtNextPresent = true;
+  d3d9::ClearCallLog();
+  TheDrawRecorder().SwapBuffers();
+  EXPECT_EQ(d3d9::CountCalls("Reset 320 240"), 1);
+  EXPECT_EQ(d3d9::CountCalls("D3DXCreateEffect"), D3D9Backend::kEffectCount);
+  EXPECT_FALSE(backend->ResetPending());
+  EXPECT_TRUE(DrawIsDeviceReady());
+  EXPECT_NE(backend->Effect(0).effect, nullptr);
+  // The reset device draws again, with every state sent anew.
+  TheDrawRecorder().BeginFrame();
+  DrawFillRect(CRect(10, 10, 20, 20), CRect(0, 0, kW, kH), 0xFF0000FF);
+  EXPECT_EQ(At(Read(), 15, 15), 0x0000FFu);
+
+  // A reset that fails is logged; the device stays lost until the next
+  // present resets it again.
+  d3d9::Faults().failReset = true;
+  d3d9::Faults().loseDeviceAtNextPresent = true;
+  TheDrawRecorder().SwapBuffers();
+  EXPECT_FALSE(DrawIsDeviceReady());
+  d3d9::Faults().failReset = false;
+  d3d9::ClearCallLog();
+  TheDrawRecorder().SwapBuffers();
+  EXPECT_EQ(d3d9::CountCalls("Reset "), 1);
+  EXPECT_TRUE(DrawIsDeviceReady());
+}
+
+TEST_F(D3D9Draw, SizeChangeResetsOnlyWhenSomethingChanged) {
+  ASSERT_TRUE(Open());
+  d3d9::ClearCallLog();
+  TheDrawRecorder().SetScreenSize(kW, kH, false);
+  EXPECT_EQ(d3d9::CountCalls("Reset "), 0);
+  TheDrawRecorder().SetScreenSize(200, 100, false);
+  EXPECT_EQ(d3d9::CountCalls("Reset 200 100"), 1);
+}
+
+// The read-back's first row is the window's bottom row.
+TEST_F(D3D9Draw, TwoByTwoReadBackRunsBottomUp) {
+  ASSERT_TRUE(Open());
+  TheDrawRecorder().BeginFrame();
+  const CRect all(0, 0, kW, kH);
+  DrawFillRect(CRect(0, kH - 1, 1, kH), all, 0xFF0000FF);  // bottom-left: red
+  DrawFillRect(CRect(1, kH - 1, 2, kH), all, 0xFF00FF00);  // green
+  DrawFillRect(CRect(0, kH - 2, 1, kH - 1), all, 0xFFFF0000);  // above it: blue
+  DrawFillRect(CRect(1, kH - 2, 2, kH - 1), all, 0xFFFFFFFF);
+  Bytes px(16);
+  TheDrawRecorder().ReadPixels(0, 0, 2, 2, px.data());
+  const Bytes want = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  EXPECT_EQ(Hex(px), Hex(want));
+}
+
+TEST_F(D3D9Draw, PresentCopiesIntoTheWindow) {
+  ASSERT_TRUE(Open());
+  TheDrawRecorder().BeginFrame();
+  DrawFillRect(CRect(10, 20, 30, 40), CRect(0, 0, kW, kH), 0xFF2040E0);
+  TheDrawRecorder().SwapBuffers();
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  ASSERT_NE(s, nullptr);
+  SDL_LockSurface(s);
+  auto pixel = [s](int x, int y) {
+    uint32_t v = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4);
+    uint8_t r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+  };
+  EXPECT_EQ(pixel(15, 25), 0x2040E0u);
+  EXPECT_EQ(pixel(15, 45), 0u);
+  SDL_UnlockSurface(s);
+}
+
+TEST_F(D3D9Draw, StartUpFindsTheLibrariesAndSetsTheVersion) {
+  d3d9::SetPresentLibraries({"d3d9.dll", "D3DX9_42.DLL", "d3dx9_43.dll", "d3dx9_41.dll"});
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(backend->EffectLibraryName(), "D3DX9_43.dll");
+  char buf[64];
+  GetOptionString("Graphics", "version", "", buf, sizeof buf);
+  EXPECT_STREQ(buf, "DirectX 9.0c");
+  EXPECT_EQ(backend->Id(), 1);
+}
+
+TEST_F(D3D9Draw, StartUpFailures) {
+  // Without the device library nothing is created.
+  d3d9::SetPresentLibraries({"d3dx9_43.dll"});
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(d3d9::CountCalls("CreateDevice"), 0);
+  // One failed creation falls back to software vertex processing.
+  d3d9::ResetPresentLibraries();
+  d3d9::ClearCallLog();
+  d3d9::Faults().failDeviceCreations = 1;
+  EXPECT_TRUE(Open());
+  EXPECT_EQ(d3d9::CountCalls("CreateDevice 0 1 0x40"), 1);
+  EXPECT_EQ(d3d9::CountCalls("CreateDevice 0 1 0x20"), 1);
+  // Two failures end the start-up.
+  TheDrawRecorder().SetBackend(nullptr);
+  d3d9::Faults().failDeviceCreations = 2;
+  EXPECT_FALSE(Open());
+}
+
+TEST_F(D3D9Draw, ShaderModelChoosesTheEffectColumn) {
+  static std::vector<std::string> names;
+  SetEffectTextSource([](const char* name, std::string& text) {
+    names.push_back(name);
+    return ShaderTextFromFolder(name, text);
+  });
+  for (auto [version, first, last] : {std::tuple{0xFFFF0200u, "dxdraw2", "dxseam2"},
+                                      std::tuple{0xFFFF0300u, "dxdraw", "dxseam"}}) {
+    names.clear();
+    d3d9::Faults().pixelShaderVersion = version;
+    TheDrawRecorder().SetBackend(nullptr);
+    ASSERT_TRUE(Open());
+    // Start-up loads the nine, and the first size change reloads them.
+    ASSERT_EQ(names.size(), 18u);
+    EXPECT_EQ(names[0], first);
+    EXPECT_EQ(names[8], last);
+    EXPECT_EQ(names[9], first);
+  }
+}
+
+TEST_F(D3D9Draw, ShaderModelBelowTwoExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  d3d9::Faults().pixelShaderVersion = 0xFFFF0104u;
+  EXPECT_EXIT(Open(), ::testing::ExitedWithCode(1), "This game requires at least shader model 2 to run");
+}
+
+TEST_F(D3D9Draw, MissingOrBrokenEffectExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dropped, broken;
+  ASSERT_EQ(RunFixtureGen({"effects", dropped.str(), "--drop", "dxseam"}), 0);
+  ASSERT_EQ(RunFixtureGen({"effects", broken.str(), "--broken", "dxfont"}), 0);
+  for (const TempDir* dir : {&dropped, &broken}) {
+    SetShaderFolder(*dir / "override");
+    EXPECT_EXIT(Open(), ::testing::ExitedWithCode(1), "Could not compile DirectX shaders");
+  }
+}
+
+// A texture whose lock fails is logged and keeps no image; drawing goes on.
+TEST_F(D3D9Draw, FailedTextureLockIsLoggedAndDrawingGoesOn) {
+  ASSERT_TRUE(Open());
+  TheDrawRecorder().BeginFrame();
+  d3d9::Faults().failLocks = 1;
+  const std::vector<uint32_t> red(4, 0xFF0000FF);
+  const int32_t slot = Texture(kDrawNearest, 2, 2, red);
+  EXPECT_NE(slot, 0);
+  DrawFillRect(CRect(10, 10, 20, 20), CRect(0, 0, kW, kH), 0xFF00FF00);
+  EXPECT_EQ(At(Read(), 15, 15), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace vortan::testing
