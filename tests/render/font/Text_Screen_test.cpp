@@ -186,6 +186,32 @@ TEST_F(TextScreen, CaretSitsBeforeTheFirstAndAfterTheLastCharacter) {
   }
 }
 
+TEST_F(TextScreen, SelectedGlyphsDrawBlackOnTheSelectionColour) {
+  Open();
+  SetFontColorB(0xFF00FF00);  // opaque green
+  CFontCaret c;
+  c.selectionStart = c.selectionEnd = 1;  // the "B" of "ABC"
+  DrawSetColor(0xFFFFFFFF);
+  FontDrawText("ABC", CFontBox{20, 10, 400, kFontUnboundedHeight}, kScreen, 0, 0, font, c, false, 30, false, false,
+               nullptr, false);
+  const auto px = Read();
+  const int a = FontMeasureTextWidth(font, 1000, "A", 30, false), ab = FontMeasureTextWidth(font, 1000, "AB", 30, false);
+  int green = 0, whiteInside = 0, blackInside = 0;
+  for (int y = 10; y < 60; ++y) {
+    for (int x = 20 + a + 2; x < 20 + ab - 2; ++x) {
+      const uint32_t p = At(px, x, y);
+      green += p == 0x00FF00u;
+      whiteInside += (p & 0xFF) > 200;
+      blackInside += p == 0u;
+    }
+  }
+  EXPECT_GT(green, 100);
+  EXPECT_EQ(whiteInside, 0);
+  EXPECT_GT(blackInside, 20);  // the glyph itself, drawn in black
+  // The unselected neighbours stay white on black.
+  EXPECT_FALSE(InkColumns(px, 0, 10, 20 + a - 2, 60).empty());
+}
+
 // Without shaders the sheets still draw glyphs, not filled quads.
 TEST_F(TextScreen, FixedFunctionPathDrawsGlyphsNotBoxes) {
   Open(false);
