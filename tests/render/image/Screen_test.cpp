@@ -7,6 +7,7 @@
 #include "ScreenSupport.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
+#include "framework/resources/BmpResource.h"
 #include "framework/resources/PngResource.h"
 #include "framework/resources/ResourceSources.h"
 #include "render/draw/Video.h"
@@ -99,6 +100,22 @@ TEST_F(CellScreen, WallPolygonsHalveTheAlphaBehindThem) {
     const int c = int((want >> sh) & 0xFF), got = int((seeThrough >> sh) & 0xFF);
     EXPECT_NEAR(got, (c * 127 + 255 * 128) / 255, 3) << "channel " << sh;
   }
+}
+
+TEST_F(CellScreen, SoftwareCursorWithItsCount) {
+  RegisterFixture("NUMBER", 1000, "number.bam");
+  CVideo video;
+  DrawSoftwareCursor(video, &cell, 7, 200, 200, kAll);
+  auto s = Read();
+  EXPECT_EQ(At(s, 195 + 3, 195 + 4), CellColor(SpotIndex(3, 4)));
+  // Digit 7 (index 17, through the white tint) 2 pixels in from the right
+  // and above the bottom of the 32 x 32 digit area.
+  const uint32_t c = CellColor(17);
+  const uint32_t digit = Rgb(((c >> 16) & 0xFF) * 255 >> 8, ((c >> 8) & 0xFF) * 255 >> 8, (c & 0xFF) * 255 >> 8);
+  EXPECT_EQ(At(s, 195 + 26, 195 + 24), digit);
+  EXPECT_EQ(At(s, 195 + 29, 195 + 29), digit);
+  EXPECT_EQ(At(s, 195 + 30, 195 + 29), Rgb(0, 0, 0));
+  EXPECT_EQ(At(s, 195 + 25, 195 + 24), Rgb(0, 0, 0));
 }
 
 TEST_F(CellScreen, ColourRangesFromTheGradientRecolourTheirEntries) {
@@ -249,6 +266,33 @@ TEST_F(ScreenTest, PaletteTileThroughItsPaletteAndPageTilesRefused) {
     EXPECT_EQ(At(s, 20 + k % 64, 30 + k / 64), Rgb(255 - i, i / 2, i)) << k;
   }
   EXPECT_EQ(At(s, 20, 30), Rgb(0, 0, 0)) << "the pure green entry 0 is transparent";
+}
+
+TEST_F(ScreenTest, BitmapsBecomeTexturesAt8And24Bits) {
+  TempDir pictures;
+  RunFixtureGen({"pictures", pictures.str()});
+  RegisterResource("BMP8", 1, ReadFile(pictures / "bmp8.bmp").value_or(Bytes{}));
+  RegisterResource("BMP24", 1, ReadFile(pictures / "bmp24.bmp").value_or(Bytes{}));
+  RegisterResource("BMP4", 1, ReadFile(pictures / "bmp4.bmp").value_or(Bytes{}));
+  CVidBitmap b8(CResRef("BMP8")), b24(CResRef("BMP24"), 24), b4(CResRef("BMP4"), 4);
+  ASSERT_TRUE(b8.Render(10, 10, kAll, 0));
+  ASSERT_TRUE(b24.Render(30, 10, kAll, 0));
+  ASSERT_TRUE(b4.Render(50, 10, kAll, 0));
+  ASSERT_TRUE(b24.RenderInRect(CRect(70, 10, 80, 16), kAll, 0));  // twice the size
+  EXPECT_FALSE(b24.RenderInRect(CRect(70, 10, 80, 16), CRect(0, 0, 5, 5), 0));
+  auto s = Read();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const uint32_t i = uint32_t(x + 3 * y) % 16;
+      const uint32_t indexed = Rgb(255 - i, i * 5 % 256, i * 3 % 256), direct = Rgb(200, y * 60 % 256, x * 40 % 256);
+      EXPECT_EQ(At(s, 10 + x, 10 + y), indexed) << x << "," << y;
+      EXPECT_EQ(At(s, 50 + x, 10 + y), indexed) << "4 bits " << x << "," << y;
+      EXPECT_EQ(At(s, 30 + x, 10 + y), direct) << x << "," << y;
+    }
+  EXPECT_EQ(b8.m_nBitCount, 8u);
+  EXPECT_NE(b8.GetResource()->m_texture, 0);  // kept by the resource
+  EXPECT_EQ(At(s, 35, 10), Rgb(0, 0, 0));
+  EXPECT_TRUE(Near(At(s, 79, 15), Rgb(200, 120, 160), 40)) << std::hex << At(s, 79, 15);
 }
 
 class ScreenshotTest : public ScreenTest {
