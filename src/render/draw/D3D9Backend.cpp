@@ -308,6 +308,13 @@ void D3D9Backend::ApplyBatch(const DrawFrameView& frame, const DrawBatch& batch,
       if (e.handle[gDiffuseTexture]) fx->SetTexture(e.handle[gDiffuseTexture], t->main);
       m_device->SetTexture(0, t->main);
       D3D9SetSamplerStates(0, slot);
+    } else {
+      // A slot without an image (its creation failed) shows nothing of
+      // another one that happened to be bound before.
+      if (e.handle[gDiffuseTexture]) fx->SetTexture(e.handle[gDiffuseTexture], nullptr);
+      if (e.handle[gAlphaTexture]) fx->SetTexture(e.handle[gAlphaTexture], nullptr);
+      if (e.handle[bAlphaTextureExists]) fx->SetBool(e.handle[bAlphaTextureExists], false);
+      m_device->SetTexture(0, nullptr);
     }
   }
   if (e.handle[bHalfTexelOffset]) fx->SetBool(e.handle[bHalfTexelOffset], slot.filter == 0x2601);

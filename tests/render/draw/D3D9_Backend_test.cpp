@@ -14,6 +14,7 @@
 #include "render/d3d9/D3D9Loader.h"
 #include "render/d3d9/D3D9Testing.h"
 #include "render/draw/D3D9Backend.h"
+#include "render/draw/Dxt.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
 #include "render/draw/Shapes.h"
@@ -372,6 +373,95 @@ TEST_F(D3D9Draw, FailedTextureLockIsLoggedAndDrawingGoesOn) {
   EXPECT_NE(slot, 0);
   DrawFillRect(CRect(10, 10, 20, 20), CRect(0, 0, kW, kH), 0xFF00FF00);
   EXPECT_EQ(At(Read(), 15, 15), 0x00FF00u);
+}
+
+// Luminance rows are tight, sub-images land at their place, DXT images
+// decode as the software decoder says, all scaled 4 times with nearest texels.
+TEST_F(D3D9Draw, TextureImagesOfEveryKindReachThePixels) {
+  ASSERT_TRUE(Open());
+  TheDrawRecorder().BeginFrame();
+  DrawSetColor(0xFFFFFFFF);
+  const int32_t lum = DrawCreateTexture(kDrawNearest, true, 0, false);
+  DrawBindTexture(lum);
+  const uint8_t lumTexels[6] = {10, 20, 30, 40, 50, 60};
+  DrawTexImage2D(3, 2, lumTexels, false);
+  DrawBindTexture(lum);
+  DrawTexturedQuad(CRect(10, 10, 22, 18), CRect(0, 0, 3, 2));
+
+  std::vector<uint32_t> grey(16, 0xFF808080);
+  const int32_t sub = Texture(kDrawNearest, 4, 4, grey);
+  const uint32_t patch[2] = {0xFF0000FF, 0xFF00FF00};  // blue, then green (B, G, R, A bytes)
+  DrawBindTexture(sub);
+  DrawTexSubImage2D(1, 2, 2, 1, patch, false);
+  DrawTexturedQuad(CRect(40, 10, 56, 26), CRect(0, 0, 4, 4));
+
+  // Two colours and every index, so each decoding rule shows.
+  const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0x1B, 0x1B};
+  const int32_t dxt = DrawCreateTexture(kDrawNearest, false, 0, false);
+  DrawBindTexture(dxt);
+  ASSERT_TRUE(DrawCompressedTexImage2D(4, 4, 7, sizeof block, block));
+  DrawTexturedQuad(CRect(70, 10, 86, 26), CRect(0, 0, 4, 4));
+  std::vector<uint32_t> px = Read();
+
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(At(px, 10 + (i % 3) * 4 + 2, 10 + (i / 3) * 4 + 2), uint32_t(lumTexels[i]) * 0x010101u) << i;
+  }
+  EXPECT_EQ(At(px, 42, 12), 0x808080u);
+  EXPECT_EQ(At(px, 46, 18), 0xFF0000u);  // texel (1, 2): blue
+  EXPECT_EQ(At(px, 50, 18), 0x00FF00u);  // texel (2, 2): green
+  EXPECT_EQ(At(px, 54, 18), 0x808080u);
+  std::vector<uint8_t> want;
+  ASSERT_TRUE(DecodeDXTImage(4, 4, 7, block, sizeof block, want));
+  // The driver decodes the blocks; its blends of the two colours may round
+  // one step away from the software decoder's.
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t got = At(px, 70 + (i % 4) * 4 + 2, 10 + (i / 4) * 4 + 2);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(int((got >> (8 * c)) & 0xFF), int(want[size_t(i) * 4 + size_t(c)]), 1) << "texel " << i;
+    }
+  }
+}
+
+// The alpha texture replaces the main image's alpha, sampled through sampler 1.
+TEST_F(D3D9Draw, AlphaTextureGivesTheAlpha) {
+  ASSERT_TRUE(Open());
+  TheDrawRecorder().BeginFrame();
+  DrawFillRect(CRect(0, 0, 40, 40), CRect(0, 0, kW, kH), 0xFF00FF00);
+  const int32_t slot = DrawCreateTexture(kDrawNearest, false, 0, true);
+  DrawBindTexture(slot);
+  const std::vector<uint32_t> red(4, 0xFFFF0000);
+  const uint32_t alpha[4] = {0x00000000, 0xFF000000, 0x00000000, 0xFF000000};  // left clear, right opaque
+  DrawTexImage2D(2, 2, red.data(), false);
+  DrawTexImage2D(2, 2, alpha, true);
+  d3d9::ClearCallLog();
+  DrawEnable(kDrawBlend);
+  DrawBlendFunc(6, 7);
+  DrawSetColor(0xFFFFFFFF);
+  DrawBindTexture(slot);
+  DrawTexturedQuad(CRect(0, 0, 40, 40), CRect(0, 0, 2, 2));
+  std::vector<uint32_t> px = Read();
+  EXPECT_EQ(At(px, 10, 10), 0x00FF00u);
+  EXPECT_EQ(At(px, 30, 10), 0x0000FFu);
+  EXPECT_GE(d3d9::CountCalls("SetSamplerState 1 "), 1);
+}
+
+// A texture the device cannot create is logged; its slot then shows nothing
+// of the texture bound before it.
+TEST_F(D3D9Draw, FailedTextureCreationShowsNothing) {
+  ASSERT_TRUE(Open());
+  TheDrawRecorder().BeginFrame();
+  DrawSetColor(0xFFFFFFFF);
+  const int32_t white = Texture(kDrawNearest, 2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+  DrawBindTexture(white);
+  DrawTexturedQuad(CRect(0, 0, 10, 10), CRect(0, 0, 2, 2));
+  const int32_t huge = DrawCreateTexture(kDrawNearest, false, 0, false);
+  DrawBindTexture(huge);
+  DrawTexImage2D(5000, 2, nullptr, false);
+  DrawBindTexture(huge);
+  DrawTexturedQuad(CRect(20, 0, 30, 10), CRect(0, 0, 2, 2));
+  std::vector<uint32_t> px = Read();
+  EXPECT_EQ(At(px, 5, 5), 0xFFFFFFu);
+  EXPECT_EQ(At(px, 25, 5), 0u);
 }
 
 }  // namespace
