@@ -1,0 +1,251 @@
+// Tests of the application's session housekeeping: the chat log, keep-alives, silence time-outs and the player calls, over a scripted session and a manual clock.
+#include <map>
+#include <string>
+
+#include "AppTestSupport.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/core/Clock.h"
+#include "game/MerGame.h"
+#include "net/MultiplayerSession.h"
+#include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenStandIns.h"
+#include "screens/ScreenWorld.h"
+
+namespace vortan::testing {
+namespace {
+
+// A session whose players the test names; player id n sits in slot n - 1.
+class ScriptedSession : public CMultiplayerSession {
+ public:
+  int32_t FindPlayerSlot(int32_t player, bool) const override {
+    return (player >= 1 && player <= 6) ? player - 1 : -1;
+  }
+  std::string GetPlayerName(int32_t slot) const override {
+    auto it = names.find(slot);
+    return it == names.end() ? std::string() : it->second;
+  }
+  int32_t FindPlayerByName(const std::string& name) const override {
+    for (const auto& [slot, held] : names)
+      if (held == name) return slot;
+    return -1;
+  }
+  void Leave(bool force) override {
+    ++leaves;
+    CMultiplayerSession::Leave(force);
+  }
+  std::map<int32_t, std::string> names;
+  int leaves = 0;
+};
+
+class AppSessionTest : public ProcessTest {
+ protected:
+  void SetUp() override {
+    ProcessTest::SetUp();
+    SetClock(&clock);
+    app = std::make_unique<CVortanKestra>(0, nullptr);
+    delete app->m_pSession;
+    session = new ScriptedSession();
+    app->m_pSession = session;
+    app->m_pWorld = new CScreenWorld();
+    app->m_pMultiPlayer = new CScreenMultiPlayer();
+    app->m_pConnection = new CScreenConnection();
+    app->m_pWorldMap = new CScreenWorldMap();
+  }
+  void TearDown() override {
+    app.reset();
+    SetClock(nullptr);
+    ProcessTest::TearDown();
+  }
+  void Join(bool hosting) {
+    session->m_bSessionActive = 1;
+    session->m_bHosting = hosting ? 1 : 0;
+  }
+  int Count(const std::string& line) const {
+    int n = 0;
+    for (const std::string& sent : app->m_messageHandler.m_sent) n += sent == line;
+    return n;
+  }
+
+  ManualClock clock;
+  std::unique_ptr<CVortanKestra> app;
+  ScriptedSession* session = nullptr;
+};
+
+TEST_F(AppSessionTest, ChatLogKeepsThirtyLinesAndColoursEachBySlot) {
+  CMultiplayerChatLog log;
+  for (int i = 0; i < 35; ++i) log.AddLine(CString("Ann"), CString(std::to_string(i).c_str()));
+  ASSERT_EQ(log.m_texts.size(), 30u);
+  ASSERT_EQ(log.m_names.size(), 30u);
+  EXPECT_STREQ(log.m_texts.front()->GetString(), "5");  // the five oldest went
+  EXPECT_EQ(log.m_nAdded, 35u);
+
+  log.Clear();
+  EXPECT_TRUE(log.m_texts.empty());
+  EXPECT_EQ(log.m_nAdded, 0u);
+  EXPECT_EQ(log.m_nShown, 0u);
+
+  session->names = {{0, "Ann"}, {1, "Bo"}, {2, "Cy"}, {3, "Di"}, {4, "Ed"}, {5, "Flo"}};
+  for (const char* name : {"Ann", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"}) log.AddLine(CString(name), CString("hi"));
+  log.AddLine(CString(), CString("  server says"));
+  CScreenWorld world;
+  log.FlushToWorldScreen(*session, world);
+  const std::vector<std::string> expected = {
+      "^0xFF7a7aFFAnn:^- hi", "^0xFFFFAF7ABo:^- hi", "^0xFF7aFFa3Cy:^- hi",  "^0xFF57F9FFDi:^- hi",
+      "^0xFFF2F188Ed:^- hi",  "^0xFFFE97FFFlo:^- hi", "^0xFFFFFFFFGus:^- hi", "server says"};
+  EXPECT_EQ(world.m_messages, expected);
+  log.FlushToWorldScreen(*session, world);
+  EXPECT_EQ(world.m_messages.size(), expected.size());  // nothing twice
+}
+
+// More lines than the log keeps arrive between two flushes: the kept ones are
+// shown once, and the next flush shows only what is new.
+TEST_F(AppSessionTest, ChatLinesLostBeforeAFlushAreNotShownTwice) {
+  CMultiplayerChatLog log;
+  for (int i = 0; i < 40; ++i) log.AddLine(CString(), CString(std::to_string(i).c_str()));
+  CScreenWorld world;
+  log.FlushToWorldScreen(*session, world);
+  ASSERT_EQ(world.m_messages.size(), 30u);
+  EXPECT_EQ(world.m_messages.front(), "10");
+  EXPECT_EQ(world.m_messages.back(), "39");
+  log.FlushToWorldScreen(*session, world);
+  EXPECT_EQ(world.m_messages.size(), 30u);
+  log.AddLine(CString(), CString("40"));
+  log.FlushToWorldScreen(*session, world);
+  ASSERT_EQ(world.m_messages.size(), 31u);
+  EXPECT_EQ(world.m_messages.back(), "40");
+}
+
+TEST_F(AppSessionTest, StepLogicFlushesTheChatAndPostsAKeepAliveEveryFiveSeconds) {
+  app->m_chatLog.AddLine(CString("Ann"), CString("away"));
+  app->StepLogic(0, 0, 0, 0, 0);  // no session: nothing happens
+  EXPECT_TRUE(app->m_pWorld->m_messages.empty());
+  EXPECT_EQ(app->m_messageQueue.m_nAdded, 0u);
+
+  Join(true);
+  session->names = {{0, "Ann"}};
+  clock.now = 5000;
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_EQ(app->m_pWorld->m_messages, std::vector<std::string>{"^0xFF7a7aFFAnn:^- away"});
+  EXPECT_EQ(app->m_messageQueue.m_nAdded, 0u);  // exactly 5000 ms is not more than 5000
+  clock.now = 5001;
+  app->StepLogic(0, 0, 0, 0, 0);
+  ASSERT_EQ(app->m_messageQueue.m_queued.size(), 1u);
+  const CNetMessage& keepAlive = *app->m_messageQueue.m_queued[0];
+  EXPECT_EQ(keepAlive.m_kind, 'C');
+  EXPECT_EQ(keepAlive.m_subtype, 0x91);
+  EXPECT_EQ(keepAlive.m_category, 5);
+  clock.now = 10001;
+  app->StepLogic(0, 0, 0, 0, 0);  // runs the queued one; 5000 ms since it
+  EXPECT_TRUE(app->m_messageQueue.m_queued.empty());
+  clock.now = 10002;
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_EQ(app->m_messageQueue.m_nAdded, 2u);
+}
+
+TEST_F(AppSessionTest, HostDropsOnlyPlayersSilentLongerThanFifteenSecondsWhileTheWorldRuns) {
+  Join(true);
+  session->names = {{0, "Host"}, {2, "Bo"}, {3, "Cy"}};
+  CVortanEngine elsewhere;
+  struct Case {
+    const char* what;
+    uint64_t silence;
+    bool onWorld;
+    bool stopped;
+    bool dropped;
+  } cases[] = {
+      {"15.1 s on the world screen", 15100, true, false, true},
+      {"exactly 15 s", 15000, true, false, false},
+      {"15.1 s on another screen", 15100, false, false, false},
+      {"15.1 s with the game stopped", 15100, true, true, false},
+  };
+  for (const Case& c : cases) {
+    app->m_messageHandler.m_sent.clear();
+    clock.now = 100000;
+    app->OnPlayerJoined(2, 3);  // slot 2 heard now
+    app->SelectEngine(c.onWorld ? static_cast<CVortanEngine*>(app->m_pWorld) : &elsewhere);
+    app->m_pWorld->m_bGameStopped = c.stopped;
+    clock.now += c.silence;
+    app->m_messageHandler.m_lastHeard[3] = clock.now - 1;  // Cy keeps talking
+    app->StepLogic(0, 0, 0, 0, 0);
+    EXPECT_EQ(Count("drop 2"), c.dropped ? 1 : 0) << c.what;
+    EXPECT_EQ(Count("drop 3"), 0) << c.what;
+    EXPECT_EQ(Count("drop 1") + Count("drop 4") + Count("drop 5"), 0) << c.what << ": empty slots stay";
+    if (!c.onWorld || c.stopped) {
+      // While nobody is expected to speak, the silence starts again.
+      EXPECT_EQ(app->m_messageHandler.m_lastHeard[2], clock.now) << c.what;
+    }
+  }
+}
+
+TEST_F(AppSessionTest, ClientLeavesWhenTheHostIsSilentTooLong) {
+  Join(false);
+  session->names = {{0, "Host"}};
+  app->SelectEngine(app->m_pWorld);
+  app->m_bSessionClosed = 1;
+  clock.now = 15000;
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_EQ(session->leaves, 0);
+  clock.now = 15001;
+  LogCapture log;
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_EQ(session->leaves, 1);
+  EXPECT_EQ(app->m_bSessionLeaving, 1);  // left without force: the framework was told
+  EXPECT_EQ(app->m_pActiveEngine, app->m_pConnection);
+  EXPECT_EQ(app->m_pConnection->m_nPendingError, 1);
+  EXPECT_EQ(app->m_pMultiPlayer->m_nLastNoticeKind, 0);
+  EXPECT_EQ(app->m_bSessionClosed, 0);
+  EXPECT_TRUE(log.Has("multiplayer lobby: logout"));
+  EXPECT_FALSE(app->IsMultiplayer());
+}
+
+TEST_F(AppSessionTest, PlayerCallsReachTheHandlerAndSettingsOnlyWhereTheyBelong) {
+  CMerGame* game = new CMerGame();
+  app->m_pGame = game;
+  // Outside a session and on a client, a join changes nothing.
+  app->OnPlayerJoined(1, 2);
+  Join(false);
+  app->OnPlayerJoined(1, 2);
+  app->OnPlayerConnected(2);
+  EXPECT_TRUE(app->m_messageHandler.m_sent.empty());
+  EXPECT_EQ(game->m_bPlayerJoined, 0);
+  app->m_messageHandler.m_settings.m_bSlotInUse[1] = true;
+  app->OnPlayerLeft(2, 0);
+  EXPECT_FALSE(app->m_messageHandler.m_settings.m_bSlotInUse[1]);
+  EXPECT_TRUE(app->m_messageHandler.m_sent.empty());
+
+  Join(true);
+  game->m_bExpansion = 1;
+  g_nMaxFrameRate = 30;
+  clock.now = 777;
+  app->OnPlayerJoined(1, 2);
+  EXPECT_EQ(game->m_bPlayerJoined, 1);
+  EXPECT_EQ(app->m_messageHandler.m_lastHeard[1], 777u);
+  app->OnPlayerConnected(2);
+  EXPECT_TRUE(app->m_messageHandler.m_settings.m_bDefaultPermissions[1]);
+  app->m_messageHandler.m_settings.m_bDefaultPermissions[1] = false;
+  app->OnPlayerLeft(2, 0);
+  EXPECT_TRUE(app->m_messageHandler.m_settings.m_bDefaultPermissions[1]);
+  const std::vector<std::string> sent = {"version 2 " + app->GetVersionString() + " 1 30", "difficulty 2", "forget 2",
+                                         "settings", "remove 2"};
+  EXPECT_EQ(app->m_messageHandler.m_sent, sent);
+}
+
+TEST_F(AppSessionTest, SessionNoticeClearsEveryChatAndTheClosedOverlayIsRecorded) {
+  app->m_chatLog.AddLine(CString("Ann"), CString("hi"));
+  app->m_pWorld->m_chat.push_back("old");
+  CString a("x"), b("y"), c("z");
+  app->OnSessionNotice(a, b, c);
+  EXPECT_TRUE(a.IsEmpty() && b.IsEmpty() && c.IsEmpty());  // no talk table opened
+  EXPECT_EQ(app->m_chatLog.m_nAdded, 0u);
+  EXPECT_TRUE(app->m_pWorld->m_chat.empty());
+  EXPECT_EQ(app->m_pWorldMap->m_nSessionClears, 1u);
+
+  Run("function Meridian_SetOverlay(name) overlaySet = tostring(name) end");
+  session->m_bSessionActive = 1;
+  session->Close();
+  EXPECT_EQ(Eval("overlaySet"), "nil");
+  EXPECT_EQ(app->m_bSessionClosed, 1);
+}
+
+}  // namespace
+}  // namespace vortan::testing
