@@ -1,0 +1,142 @@
+// Starting equipment: table cells to items in slots, the selected weapon, the backpack; class and kit columns.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "creature/RulesCreatureSeam.h"
+#include "game/MerGame.h"
+#include "rules/tables/CGameRules.h"
+#include "rules/tables/RulesFixture.h"
+
+namespace {
+
+using namespace vortan::testing;
+
+class PartyGame : public CMerGame {
+ public:
+  int32_t GetCharacterSlot(int32_t objectId) const override { return objectId == 80 ? 0 : -1; }
+};
+
+// A 25StWeap table of 60 columns and 21 rows from (column, row) -> cell.
+std::string StartTable(const std::map<std::pair<int, int>, std::string>& cells) {
+  std::string columns, rows;
+  for (int x = 0; x < 60; ++x) columns += "C" + std::to_string(x) + " ";
+  for (int y = 0; y <= 20; ++y) {
+    rows += "R" + std::to_string(y);
+    for (int x = 0; x < 60; ++x) {
+      auto it = cells.find({x, y});
+      rows += " " + (it == cells.end() ? std::string("*") : it->second);
+    }
+    rows += "\n";
+  }
+  return rows;
+}
+
+class Rules2StartEquipment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* item : {"HELM01", "POTN01", "SWORD01", "ARROW01", "RING01", "STAFF01", "BELT01"})
+      AttachText(item, 1005, "not read here");
+  }
+  static CItemInstance* Slot(CGameSprite& c, int slot) {
+    return vortan::GetItemCreatureServices().Fields(c).slots[slot];
+  }
+  static uint16_t Count(CItemInstance* item) {
+    ItemFileRecord r;
+    item->GetFileRecord(r);
+    return r.usage[0];
+  }
+  RulesResources res_;
+};
+
+TEST_F(Rules2StartEquipment, ItemsGoToTheirSlotsTheWeaponAndTheBackpack) {
+  Attach2DA("25StWeap", "*", [] {
+    std::string c;
+    for (int x = 0; x < 60; ++x) c += "C" + std::to_string(x) + " ";
+    return c;
+  }(), StartTable({{{4, 0}, "HELM01"}, {{4, 1}, "MISSING"}, {{4, 3}, "POTN01,5"}, {{4, 8}, "RING01,"},
+                   {{4, 17}, "BELT01"}, {{4, 19}, "SWORD01"}, {{4, 20}, "ARROW01,20"}, {{3, 19}, "STAFF01"},
+                   {{53, 0}, "RING01"}}));
+  CGameRules rules;
+  PartyGame game;
+  rules.SetGame(&game);
+  TestCreature fighter(80, 1, 2);
+  CGameSprite& c = fighter.sprite;
+  rules.GiveStartingEquipment(c, false);
+
+  ASSERT_TRUE(Slot(c, 1));
+  EXPECT_TRUE(Slot(c, 1)->GetResRef() == "HELM01");
+  EXPECT_TRUE(Slot(c, 1)->GetFlags() & CItemInstance::kIdentified);
+  ASSERT_TRUE(Slot(c, 0));
+  EXPECT_EQ(Count(Slot(c, 0)), 1);  // an empty count is one
+  EXPECT_FALSE(Slot(c, 9));         // the missing item's row is skipped
+  ASSERT_TRUE(Slot(c, 35));
+  EXPECT_TRUE(Slot(c, 35)->GetResRef() == "SWORD01");
+  vortan::CreatureRuleFields& f = vortan::GetCharacterRuleServices().Fields(c);
+  EXPECT_EQ(f.selectedWeapon, 35);
+  EXPECT_EQ(f.selectedWeaponAbility, 0);
+  ASSERT_TRUE(f.hasQuickWeapon[0]);
+  EXPECT_TRUE(f.quickWeapons[0].item == "SWORD01");
+  EXPECT_EQ(f.quickWeapons[0].slot, 35);
+  // Rows 3 and 17 and those from 20 on go to the backpack in row order.
+  ASSERT_TRUE(Slot(c, 18) && Slot(c, 19) && Slot(c, 20));
+  EXPECT_TRUE(Slot(c, 18)->GetResRef() == "POTN01");
+  EXPECT_EQ(Count(Slot(c, 18)), 5);
+  EXPECT_TRUE(Slot(c, 19)->GetResRef() == "BELT01");
+  EXPECT_TRUE(Slot(c, 20)->GetResRef() == "ARROW01");
+  EXPECT_EQ(Count(Slot(c, 20)), 20);
+
+  // A second time the slots are taken: everything joins the backpack.
+  rules.GiveStartingEquipment(c, false);
+  EXPECT_TRUE(Slot(c, 21)->GetResRef() == "HELM01");
+  EXPECT_TRUE(Slot(c, 25)->GetResRef() == "SWORD01");
+  // The common column for every class.
+  rules.GiveStartingEquipment(c, true);
+  EXPECT_TRUE(Slot(c, 27)->GetResRef() == "RING01");
+  vortan::GetCharacterRuleServices().Forget(c);
+
+  // A fighter turned mage is equipped from the mage's column.
+  TestCreature dual(80, 1, 7);
+  dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
+  rules.GiveStartingEquipment(dual.sprite, false);
+  ASSERT_TRUE(Slot(dual.sprite, 35));
+  EXPECT_TRUE(Slot(dual.sprite, 35)->GetResRef() == "STAFF01");
+  vortan::GetCharacterRuleServices().Forget(dual.sprite);
+
+  // Outside the party no slot is asked for: all of it goes to the backpack,
+  // and what the backpack cannot hold is dropped at the creature's feet.
+  TestCreature stranger(81, 1, 2);
+  CItemInstance filler(CResRef("RING01"), 1, 0, 0, 0, 0);
+  for (int s = vortan::kFirstBackpackSlot; s < vortan::kLastBackpackSlot; ++s)
+    vortan::GetItemCreatureServices().Fields(stranger.sprite).slots[s] = &filler;
+  rules.GiveStartingEquipment(stranger.sprite, false);
+  EXPECT_FALSE(Slot(stranger.sprite, 1));
+  EXPECT_FALSE(Slot(stranger.sprite, 35));
+  EXPECT_TRUE(Slot(stranger.sprite, 33)->GetResRef() == "HELM01");
+  EXPECT_EQ(vortan::GetCharacterRuleServices().Fields(stranger.sprite).droppedAtFeet.size(), 5u);
+  vortan::GetCharacterRuleServices().Forget(stranger.sprite);
+  rules.SetGame(nullptr);
+}
+
+TEST_F(Rules2StartEquipment, ClassAndKitColumns) {
+  Attach2DA("KitList", "*", "A B C D E F G H I",
+            "0 NONE 0 0 0 * 0 0 0 0\n1 OWN 0 0 0 * 54 0 4 0\n2 OTHER 0 0 0 * 55 0 1 0\n");
+  CGameRules rules;
+  struct Case {
+    uint8_t cls;
+    uint32_t kit, want;
+  } cases[] = {
+      {1, 0, 3},      {19, 0, 3},  {21, 0, 59},  {20, 0, 50},  {0, 0, 0},          {22, 0, 0},
+      {255, 0, 0},    {7, 0, 11},  {18, 0, 20},  {11, 0, 9},   {12, 0x10000, 36},  {1, 0x80000000, 52},
+      {2, 0x40000000, 51}, {4, 0x100000, 40}, {6, 0x20, 34},
+      {1, 0x1, 3},                  // another class's kit bit: the base column
+      {4, 0x4001, 54},              // a kit list kit of the thief
+      {4, 0x4002, 6},               // a kit list kit of the mage: the thief's own column
+      {4, 0x4000, 6},               // no kit
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rules.GetClassKitColumn(c.cls, c.kit), c.want) << int(c.cls) << " " << std::hex << c.kit;
+}
+
+}  // namespace
