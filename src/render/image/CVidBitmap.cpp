@@ -7,6 +7,7 @@
 
 #include "framework/resources/BmpResource.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/PixelConvert.h"
 #include "render/draw/Video.h"
 #include "render/image/ImageEnv.h"
 #include "render/image/PixelBlocks.h"
@@ -71,7 +72,6 @@ bool CVidBitmap::MakeTextureCurrent(int32_t& width, int32_t& height) {
   }
   const int32_t bits = bmp->GetBitCount();
   m_nBitCount = uint32_t(bits);
-  const vortan::ScreenColors screen = vortan::CurrentScreenColors();
   std::vector<uint32_t> pixels(size_t(width) * size_t(height));
   const uint8_t* src = bmp->GetPixels();
   const size_t rowBytes = size_t(bmp->GetRowLength()) * 4;
@@ -81,21 +81,17 @@ bool CVidBitmap::MakeTextureCurrent(int32_t& width, int32_t& height) {
     m_palette.SetEntries(const_cast<uint8_t*>(bmp->GetPalette()), std::clamp(bmp->GetColorCount(), 0, 256), 0);
     m_palette.Convert(g_colorConversion, vidflags::kNoKeys, this, 255);
   }
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* row = src + size_t(height - 1 - y) * rowBytes;
-    uint32_t* out = pixels.data() + size_t(y) * size_t(width);
-    for (int32_t x = 0; x < width; ++x) {
-      if (bits == 24) {
-        out[x] = vortan::ToScreen(screen, row[3 * x + 2], row[3 * x + 1], row[3 * x]) | 0xFF000000u;
-      } else if (bits == 32) {
-        const uint8_t* p = row + 4 * x;
-        out[x] = vortan::ToScreen(screen, p[2], p[1], p[0]) | uint32_t(p[3]) << 24;
-      } else if (bits == 8) {
-        out[x] = g_colorConversion[row[x]];
-      } else if (bits == 4) {
-        uint8_t b = row[x / 2];
-        out[x] = g_colorConversion[(x & 1) ? (b & 0x0F) : (b >> 4)];
-      }
+  uint32_t* lastRow = pixels.data() + size_t(height - 1) * size_t(width);
+  if (bits == 24) {
+    ConvertRGB24ToScreen(lastRow, width * 4, src, CPoint(width, height), int32_t(rowBytes) - 3 * width);
+  } else if (bits == 32) {
+    ConvertRGBA32ToScreen(lastRow, width * 4, src, CPoint(width, height));
+  } else if (bits == 4 || bits == 8) {
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* row = src + size_t(height - 1 - y) * rowBytes;
+      uint32_t* out = pixels.data() + size_t(y) * size_t(width);
+      for (int32_t x = 0; x < width; ++x)
+        out[x] = g_colorConversion[bits == 8 ? row[x] : (x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4)];
     }
   }
   bmp->m_texture = vortan::image::UploadTexture(width, height, pixels.data(), false);

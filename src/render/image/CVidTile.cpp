@@ -5,6 +5,7 @@
 
 #include "framework/resources/PvrzResource.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/PixelConvert.h"
 #include "render/draw/Video.h"
 #include "render/image/ImageEnv.h"
 #include "render/image/detail/Quads.h"
@@ -43,7 +44,7 @@ bool CVidTile::Render(int32_t texture, uint32_t flags, uint8_t alpha) {
   m_palette.SetEntries(const_cast<uint8_t*>(palette), 256, 0);
   m_palette.Convert(g_colorConversion, flags | kGreenKeyOnly, this, alpha);
   uint32_t out[kSize * kSize];
-  for (int32_t i = 0; i < kSize * kSize; ++i) out[i] = TilePixel(g_colorConversion[pixels[i]], flags);
+  ConvertTileToScreen(out, kSize * 4, pixels, CPoint(kSize, kSize), 0, flags);
   return Deliver(texture, flags, out);
 }
 
