@@ -9,6 +9,9 @@
 #include "framework/app/Startup.h"
 #include "framework/resources/BmpResource.h"
 #include "framework/resources/PngResource.h"
+#include "framework/core/Paths.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceServices.h"
 #include "framework/resources/ResourceSources.h"
 #include "render/draw/Video.h"
 #include "render/image/CImageResRef.h"
@@ -70,6 +73,35 @@ TEST_F(CellScreen, FrameLandsAtPointMinusCentreWithItsColours) {
   EXPECT_EQ(At(s, 94, 100), Rgb(0, 0, 0));
   EXPECT_EQ(At(s, 105, 100), Rgb(0, 0, 0));
   EXPECT_EQ(At(s, 100, 105), Rgb(0, 0, 0));
+}
+
+// From a name to the screen: the cell names a file in the installation's
+// override folder; the first draw makes it resident through the resource
+// manager, converts its palette, decodes the frame and draws it.
+TEST_F(ScreenTest, CellByNameFromTheInstallationReachesTheScreen) {
+  TempDir dir;
+  ScopedEnv docs("XDG_DOCUMENTS_DIR", dir.str());
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::create_directories(dir.path() / "install" / "override");
+  ASSERT_TRUE(WriteFile(dir / "install/override/Walker.BAM", ImageFixture("cells.bam")));
+  std::filesystem::current_path(dir.path() / "install");
+  vortan::ClearPathCache();
+  vortan::InMemoryResourceServices services;
+  vortan::SetResourceServices(&services);
+  dimmShutdownResources();
+  ASSERT_TRUE(dimmInitialize());
+
+  CVidCell walker(CResRef("WALKER"));
+  ASSERT_NE(walker.GetResource(), nullptr) << "found by name, made resident on demand";
+  walker.SequenceSet(3);
+  ASSERT_TRUE(walker.RenderFrame(100, 100, kAll, 0, -1));
+  auto s = Read();
+  EXPECT_EQ(At(s, 95 + 4, 95 + 2), CellColor(SpotIndex(4, 2)));
+  EXPECT_EQ(At(s, 95, 95), Rgb(0, 0, 0));
+
+  dimmShutdownResources();
+  vortan::SetResourceServices(nullptr);
+  std::filesystem::current_path(old);
 }
 
 TEST_F(CellScreen, ShadowEntryAndTransparencyOverWhite) {
