@@ -53,9 +53,9 @@ int HandleCloudEvent(void*, SDL_Event* event) {
 }
 
 void InstallCloudEventWatch() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+  // Leaving the event subsystem drops its watches, so this may run again
+  // after a restart of it; removing first keeps one watch at most.
+  SDL_DelEventWatch(&HandleCloudEvent, nullptr);
   SDL_AddEventWatch(&HandleCloudEvent, nullptr);
 }
 

@@ -242,9 +242,9 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
     } else if (IsHosting()) {
       for (int32_t slot = 1; slot < CNetMessageHandler::kSlots; ++slot) {
         if (m_pSession->GetPlayerName(slot).empty()) continue;
-        if (now - heard[slot] > kSilenceTimeoutMs) m_messageHandler.DropPlayer(slot);
+        if (now > heard[slot] && now - heard[slot] > kSilenceTimeoutMs) m_messageHandler.DropPlayer(slot);
       }
-    } else if (now - heard[kHostSlot] > kSilenceTimeoutMs) {
+    } else if (now > heard[kHostSlot] && now - heard[kHostSlot] > kSilenceTimeoutMs) {
       vortan::LogWarn("multiplayer: no word from the host for %llu ms; leaving the session",
                       static_cast<unsigned long long>(now - heard[kHostSlot]));
       if (m_pMultiPlayer != nullptr) {
