@@ -460,9 +460,12 @@ void D3D9Backend::ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* b
   if (back) back->Release();
 }
 
+// The draw interface's viewport counts rows from the bottom, as its scissor
+// does; the device counts them from the top.
 void D3D9Backend::Viewport(int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (!m_device || x < 0 || y < 0 || w < 0 || h < 0) return;
-  const d3d9::Viewport v{uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h), 0.0f, 1.0f};
+  const int32_t top = int32_t(m_params.backBufferHeight) - y - h;
+  if (!m_device || x < 0 || top < 0 || w < 0 || h < 0) return;
+  const d3d9::Viewport v{uint32_t(x), uint32_t(top), uint32_t(w), uint32_t(h), 0.0f, 1.0f};
   m_device->SetViewport(&v);
 }
 

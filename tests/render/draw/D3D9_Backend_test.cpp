@@ -174,6 +174,27 @@ TEST_F(D3D9Draw, SceneMatchesOpenGL) {
   EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
 }
 
+// Viewport and scissor both count rows from the bottom, as on OpenGL.
+TEST_F(D3D9Draw, ViewportAndScissorCountRowsFromTheBottom) {
+  ASSERT_TRUE(Open());
+  TheDrawRecorder().BeginFrame();
+  // Viewports act when the device draws, at the flush: one per flush here.
+  DrawViewport(0, 0, kW, kH / 2);
+  DrawFillRect(CRect(0, 0, kW, kH), CRect(0, 0, kW, kH), 0xFF0000FF);
+  TheDrawRecorder().Flush();
+  DrawViewport(0, 0, kW, kH);
+  DrawScissor(0, 0, 10, 10);
+  DrawEnable(kDrawScissorTest);
+  DrawFillRect(CRect(0, 0, kW, kH), CRect(0, 0, kW, kH), 0xFF00FF00);
+  DrawDisable(kDrawScissorTest);
+  std::vector<uint32_t> px = Read();
+  EXPECT_EQ(At(px, 100, kH / 4), 0u);
+  EXPECT_EQ(At(px, 100, kH * 3 / 4), 0x0000FFu);
+  EXPECT_EQ(At(px, 5, kH - 5), 0x00FF00u);
+  EXPECT_EQ(At(px, 15, kH - 5), 0x0000FFu);
+  EXPECT_EQ(At(px, 5, 5), 0u);
+}
+
 // Primitive counts from vertex counts, and the pixels of a strip's third triangle.
 TEST_F(D3D9Draw, PrimitiveCountsFollowThePrimitive) {
   ASSERT_TRUE(Open());

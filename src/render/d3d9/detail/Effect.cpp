@@ -6,24 +6,12 @@
 #include <vector>
 
 #include "framework/core/Log.h"
+#include "render/d3d9/detail/EffectText_local.h"
 #include "render/d3d9/detail/Layer_local.h"
 
 namespace vortan::d3d9::detail {
 
-namespace {
-
-// An effect text is lines of directives and two GLSL sections:
-//   @model <n>                the least pixel shader model it needs
-//   @sampler <name> <index>   a sampler2D parameter read through sampler <index>
-//   @vertex / @fragment       the start of each GLSL section
-// Every `uniform` of the sections is a parameter of that name.
-struct EffectText {
-  int32_t model = 2;
-  std::vector<std::pair<std::string, int32_t>> samplers;
-  std::string vertex, fragment;
-};
-
-bool ParseEffect(std::string_view text, EffectText& out, std::string& error) {
+bool ParseEffectText(std::string_view text, EffectText& out, std::string& error) {
   std::string* section = nullptr;
   size_t pos = 0;
   int32_t line = 0;
@@ -58,6 +46,8 @@ bool ParseEffect(std::string_view text, EffectText& out, std::string& error) {
   }
   return true;
 }
+
+namespace {
 
 class GLEffect final : public Effect9 {
  public:
@@ -215,7 +205,7 @@ HRESULT CreateEffect(Device9* device, const void* data, uint32_t length, const v
   const std::string_view text(static_cast<const char*>(data), length);
   EffectText parsed;
   std::string error;
-  if (!ParseEffect(text, parsed, error)) {
+  if (!ParseEffectText(text, parsed, error)) {
     LogWarn("Direct3D layer: effect text refused: %s", error.c_str());
     return kErrInvalidCall;
   }

@@ -1,0 +1,4 @@
+@model 9
+@sampler x 4
+@technique t
+@vertex

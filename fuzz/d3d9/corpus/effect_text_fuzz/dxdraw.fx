@@ -1,0 +1,44 @@
+// dxdraw, shader model 3: plain drawing: the texel times the vertex colour.
+@model 3
+@sampler gDiffuseTexture 0
+@sampler gAlphaTexture 1
+@vertex
+// Positions through the projection (clip = position * scale + offset), the
+// device's 0..1 depth to clip depth, texel coordinates to 0..1 by the size.
+// The half-texel offset is not applied: this device samples texel centres
+// where the pixel centres fall already.
+uniform vec4 vProjection;
+uniform vec4 vTexCoordScale;
+uniform bool bHalfTexelOffset;
+attribute vec3 aPos;
+attribute vec4 aColor;
+attribute vec2 aTc;
+attribute vec2 aRef;
+varying vec2 vTc;
+varying vec2 vRefTc;
+varying vec4 vColor;
+
+void main() {
+  gl_Position = vec4(aPos.x * vProjection.x + vProjection.z, aPos.y * vProjection.y + vProjection.w,
+                     aPos.z * 2.0 - 1.0, 1.0);
+  vTc = aTc * vTexCoordScale.xy;
+  vRefTc = aRef * vTexCoordScale.xy;
+  vColor = aColor;
+}
+@fragment
+uniform sampler2D gDiffuseTexture;
+uniform sampler2D gAlphaTexture;
+uniform bool bAlphaTextureExists;
+varying vec2 vTc;
+varying vec4 vColor;
+
+// The main texel, its alpha from the alpha texture when the slot has one.
+vec4 Texel(vec2 tc) {
+  vec4 c = texture2D(gDiffuseTexture, tc);
+  if (bAlphaTextureExists) c.a = texture2D(gAlphaTexture, tc).a;
+  return c;
+}
+
+void main() {
+  gl_FragColor = Texel(vTc) * vColor;
+}
