@@ -1,14 +1,17 @@
-// Movie frames: luma in unit 0, chroma (U in red, V in alpha) in unit 1, to RGB.
+// Movie frames: one luminance texture holding the three I420 planes, the Y
+// plane over the top two thirds, below it the U plane on the left half and
+// the V plane on the right half; to RGB from the video range (luma 16 to
+// 235) that VP8 frames use, as the RGB upload path converts them.
 uniform sampler2D uTex;
-uniform sampler2D uTex2;
 varying vec2 vTc;
 varying vec4 vColor;
 
 void main() {
-  float y = texture2D(uTex, vTc).r;
-  vec4 uv = texture2D(uTex2, vTc);
-  float u = uv.r - 0.5;
-  float v = uv.a - 0.5;
-  vec3 rgb = vec3(y + 1.402 * v, y - 0.344 * u - 0.714 * v, y + 1.772 * u);
+  float y = 1.164 * (texture2D(uTex, vTc).r - 16.0 / 255.0);
+  // Chroma is half size in both directions, in the bottom third.
+  vec2 c = vec2(vTc.x * 0.5, 2.0 / 3.0 + vTc.y * 0.5);
+  float u = texture2D(uTex, c).r - 0.5;
+  float v = texture2D(uTex, c + vec2(0.5, 0.0)).r - 0.5;
+  vec3 rgb = vec3(y + 1.596 * v, y - 0.392 * u - 0.813 * v, y + 2.017 * u);
   gl_FragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0) * vColor;
 }

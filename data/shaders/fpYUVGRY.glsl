@@ -1,4 +1,4 @@
-// Grey movie frames: the luma alone.
+// Grey movie frames: the luma alone (the Y plane, the top two thirds of the texture).
 uniform sampler2D uTex;
 varying vec2 vTc;
 varying vec4 vColor;

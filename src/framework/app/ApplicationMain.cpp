@@ -1,10 +1,12 @@
 // The start-up road from the process entry to the main loop, in its binding order.
 #include <SDL.h>
 
+#include "audio/MovieAudioSeam.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
+#include "framework/resources/MovieResource.h"
 #include "scripting/ScriptApi.h"
 
 CVortanKestra* g_pVortanKestra = nullptr;
@@ -16,6 +18,9 @@ void ApplicationMain(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) vortan::LogError("SDL_Init: %s", SDL_GetError());
   }
   vortan::SetApplicationName(vortan::kDefaultApplicationName);
+  // Movie sound plays through the audio layer's OpenAL context; the
+  // resources stay below the audio library and only hold the call.
+  vortan::SetMovieSoundContext(vortan::MovieAudioEnsureContext);
   LuaStartup();
   vortan::ComputeRoots();
   LoadEngineSettings();

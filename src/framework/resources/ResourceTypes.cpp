@@ -6,6 +6,7 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/FontResource.h"
 #include "framework/resources/MosResource.h"
+#include "framework/resources/MovieResource.h"
 #include "framework/resources/PltResource.h"
 #include "framework/resources/PngResource.h"
 #include "framework/resources/PvrzResource.h"
@@ -122,10 +123,10 @@ CResource* dimmCreateBaseResObject(int32_t type) {
       return new CBioResource;
     case 2050:
       return new CIniResource;
+    case 1023:
+      return new CWbmResource();
     default:
-      // Movies join here when their class is built; until then, and for
-      // every type without a class of its own, the bytes are served as they
-      // are.
+      // Every type without a class of its own serves its bytes as they are.
       return new CResource;
   }
 }

@@ -1,6 +1,8 @@
 // The movie draw target over the draw interface's texture calls and immediate-mode strip.
 #include "render/draw/MovieDrawAdapter.h"
 
+#include <vector>
+
 #include "framework/app/Kestra.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"
@@ -24,14 +26,32 @@ int32_t MovieDrawAdapter::CreateTexture(int32_t filter, bool luminance, int32_t 
   return DrawCreateTexture(filter, luminance, wrap, alphaTexture);
 }
 
-void MovieDrawAdapter::BindTexture(int32_t slot) { DrawBindTexture(slot); }
+void MovieDrawAdapter::BindTexture(int32_t slot) {
+  m_bound = slot;
+  DrawBindTexture(slot);
+}
+
+const void* MovieDrawAdapter::AlphaInSlotFormat(int32_t w, int32_t h, const void* pixels) {
+  const bool luminance =
+      m_bound > 0 && m_bound < DrawRecorder::kSlotCount && TheDrawRecorder().Slot(m_bound).luminance;
+  if (!pixels || luminance || w <= 0 || h <= 0) return pixels;
+  // A movie's alpha image has one byte a pixel; the alpha texture of an RGBA
+  // slot takes four, of which the device reads the alpha.
+  const size_t count = size_t(w) * size_t(h);
+  m_alpha.resize(count * 4);
+  const uint8_t* in = static_cast<const uint8_t*>(pixels);
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t c = 0; c < 4; ++c) m_alpha[i * 4 + c] = in[i];
+  }
+  return m_alpha.data();
+}
 
 void MovieDrawAdapter::TexImage2D(int32_t width, int32_t height, const void* pixels, bool alpha) {
-  DrawTexImage2D(width, height, pixels, alpha);
+  DrawTexImage2D(width, height, alpha ? AlphaInSlotFormat(width, height, pixels) : pixels, alpha);
 }
 
 void MovieDrawAdapter::TexSubImage2D(int32_t x, int32_t y, int32_t w, int32_t h, const void* pixels, bool alpha) {
-  DrawTexSubImage2D(x, y, w, h, pixels, alpha);
+  DrawTexSubImage2D(x, y, w, h, alpha ? AlphaInSlotFormat(w, h, pixels) : pixels, alpha);
 }
 
 void MovieDrawAdapter::DeleteTexture(int32_t slot) { drawapi::DeleteTexture(slot); }

@@ -1,6 +1,9 @@
 // The movie draw target over the draw interface: movie textures and frames reach the real window.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "framework/resources/MovieDraw.h"
 
 namespace vortan {
@@ -20,6 +23,13 @@ class MovieDrawAdapter : public MovieDrawTarget {
   void TexSubImage2D(int32_t x, int32_t y, int32_t w, int32_t h, const void* pixels, bool alpha) override;
   void DeleteTexture(int32_t slot) override;
   void DrawQuad(const MovieQuad& quad) override;
+
+ private:
+  // The movie's one-byte alpha image in the bound slot's pixel format.
+  const void* AlphaInSlotFormat(int32_t w, int32_t h, const void* pixels);
+
+  int32_t m_bound = 0;
+  std::vector<uint8_t> m_alpha;
 };
 
 // The program's one adapter.

@@ -1,0 +1,178 @@
+// Movies through the draw interface: the adapter that the renderer installs puts each frame on the real window's pixels.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../framework/resources/Movie_Fixtures.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
+#include "framework/resources/ResourceTypes.h"
+#include "render/draw/Draw.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/GLBackend.h"
+#include "render/draw/MovieDrawAdapter.h"
+#include "render/draw/Shapes.h"
+#include "render/draw/Video.h"
+
+namespace vortan::testing {
+namespace {
+
+constexpr int kW = 64, kH = 64;
+
+class TestKestra : public CKestra {
+ public:
+  TestKestra() : CKestra(0, nullptr) {}
+  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+  bool ConfirmQuit() override { return false; }
+};
+
+// The movie resource as the resource manager makes it for type 1023, over
+// bytes the test holds.
+struct Movie {
+  explicit Movie(Bytes b) : bytes(std::move(b)), resource(dimmCreateResObject(1023)) {
+    movie = dynamic_cast<CWbmResource*>(resource.get());
+    if (!movie) return;
+    movie->m_name = "TESTMOV";
+    movie->m_type = 1023;
+    movie->m_data = bytes.data();
+    movie->m_size = uint32_t(bytes.size());
+  }
+  ~Movie() {
+    if (!movie) return;
+    movie->OnUnload();
+    movie->m_data = nullptr;
+  }
+  Bytes bytes;
+  std::unique_ptr<CResource> resource;
+  CWbmResource* movie = nullptr;
+};
+
+// A windowed video object whose virtual screen is the window's pixels.
+class MovieAdapter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProcessContext();
+    LuaStartup();
+    const char* source = std::getenv("VORTAN_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    SetShaderFolder(std::string(source) + "/data/shaders");
+    SetOptionString("Window", "Full Screen", "0");
+    SetOptionString("Window", "w", std::to_string(kW).c_str());
+    SetOptionString("Window", "h", std::to_string(kH).c_str());
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    }
+    kestra = std::make_unique<TestKestra>();
+  }
+  void TearDown() override {
+    if (kestra) {
+      delete kestra->m_pVideo;
+      kestra->m_pVideo = nullptr;
+    }
+    // Without the renderer, movies fall back to frames in memory.
+    EXPECT_NE(&TheMovieDrawTarget(), static_cast<MovieDrawTarget*>(&TheMovieDrawAdapter()));
+    kestra.reset();
+    ResetProcessContext();
+  }
+  CVideo* Open() {
+    CVideo* video = CreateVideoObject();
+    if (!video->CreateMainWindow()) return nullptr;
+    video->Initialize();
+    g_nVirtualWidth = kW;
+    g_nVirtualHeight = kH;
+    video->ApplyViewport();
+    return video;
+  }
+  // The window's pixels; a read-back ends the frame's drawing, so one read
+  // serves every look at it.
+  struct Frame {
+    std::vector<uint8_t> rgba = std::vector<uint8_t>(kW * kH * 4);
+    Frame() { DrawReadPixels(0, 0, kW, kH, rgba.data()); }
+    // RGB at (x, y), top-left origin.
+    std::vector<int> operator()(int x, int y) const {
+      const uint8_t* p = &rgba[(size_t(kH - 1 - y) * kW + size_t(x)) * 4];
+      return {p[0], p[1], p[2]};
+    }
+  };
+
+  ScopedHome home;
+  std::unique_ptr<TestKestra> kestra;
+};
+
+TEST_F(MovieAdapter, EachFrameReachesTheWindowInEveryTexturePath) {
+  struct Case {
+    const char* shaders;  // "Graphics" "Shaders": 1 decodes YUV on the device, 0 uploads RGB
+    bool grey;
+    std::vector<std::vector<int>> want;
+  };
+  const Case cases[] = {
+      {"1", false, {{255, 0, 0}, {0, 255, 0}, {32, 64, 96}}},
+      {"0", false, {{255, 0, 0}, {0, 255, 0}, {32, 64, 96}}},
+      // Grey frames: equal channels, the red one darker than the green one.
+      {"1", true, {{76, 76, 76}, {150, 150, 150}, {59, 59, 59}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("shaders ") + c.shaders + (c.grey ? " grey" : ""));
+    SetOptionString("Graphics", "Shaders", c.shaders);
+    CVideo* video = Open();
+    ASSERT_NE(video, nullptr);
+    ASSERT_EQ(&TheMovieDrawTarget(), static_cast<MovieDrawTarget*>(&TheMovieDrawAdapter()));
+    EXPECT_EQ(TheMovieDrawTarget().SupportsNPOTTextures(), c.shaders[0] == '1');
+    EXPECT_TRUE(TheMovieDrawTarget().WantsBlueFirst());
+
+    TempDir dir;
+    Movie m(WriteMovie(dir, "a.webm", "--size 32x32 --color FF0000FF:1 --color 00FF00FF:1 --color 204060FF:1"));
+    ASSERT_NE(m.movie, nullptr);
+    ASSERT_TRUE(m.movie->Parse(m.movie->m_data));
+    m.movie->SetGreyscale(c.grey);
+    m.movie->SetRect(8, 8, 56, 56);
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      ASSERT_TRUE(m.movie->UpdateFrame());
+      video->BeginFrame();
+      const uint32_t before = TheDrawRecorder().State();
+      m.movie->Draw();
+      // The movie's blending, texture and program do not leak into what follows.
+      EXPECT_EQ(TheDrawRecorder().State(), before);
+      const Frame px;
+      for (auto [x, y] : {std::pair{32, 32}, std::pair{9, 9}, std::pair{54, 54}, std::pair{12, 50}})
+        EXPECT_TRUE(ColorNear(px(x, y), c.want[i], 10)) << "frame " << i << " at " << x << "," << y;
+      // Outside its rectangle the frame stays cleared.
+      for (auto [x, y] : {std::pair{6, 32}, std::pair{32, 57}})
+        EXPECT_TRUE(ColorNear(px(x, y), {0, 0, 0}, 0)) << "frame " << i << " at " << x << "," << y;
+      video->FinishFrame();
+    }
+    delete video;
+    kestra->m_pVideo = nullptr;
+  }
+}
+
+// The fixed-function path joins the colour and alpha textures; the GLSL
+// programs do not read the alpha texture yet.
+TEST_F(MovieAdapter, AlphaChannelBlendsOverWhatWasDrawnFirst) {
+  SetOptionString("Graphics", "Shaders", "0");
+  CVideo* video = Open();
+  ASSERT_NE(video, nullptr);
+  TempDir dir;
+  Movie m(WriteMovie(dir, "a.webm", "--size 32x32 --alpha --color FFFF00FF:1 --color FFFF0000:1 --color FFFF0080:1"));
+  ASSERT_NE(m.movie, nullptr);
+  ASSERT_TRUE(m.movie->Parse(m.movie->m_data));
+  m.movie->SetRect(0, 0, kW, kH);
+  const std::vector<std::vector<int>> want = {{255, 255, 0}, {0, 0, 128}, {128, 128, 64}};
+  for (size_t i = 0; i < want.size(); ++i) {
+    ASSERT_TRUE(m.movie->UpdateFrame());
+    video->BeginFrame();
+    DrawFillRect(CRect(0, 0, kW, kH), CRect(0, 0, kW, kH), 0xFF800000);
+    m.movie->Draw();
+    EXPECT_TRUE(ColorNear(Frame()(32, 32), want[i], 10)) << "frame " << i;
+    video->FinishFrame();
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
