@@ -251,11 +251,12 @@ int32_t CGameRules::RollStartingGold(const CGameSprite& creature) const {
   int32_t rolls = vortan::RuleInt(t.GetAt(CString("ROLLS"), row));
   int32_t modifier = vortan::RuleInt(t.GetAt(CString("MODIFIER"), row));
   int32_t multiplier = vortan::RuleInt(t.GetAt(CString("MULTIPLIER"), row));
-  // Sums wrap as 32-bit words rather than overflow; a die of no sides (a
-  // missing row) rolls nothing instead of dividing by zero.
+  // Sums wrap as 32-bit words rather than overflow; a die of fewer than one
+  // side (a missing row or a negative count) draws nothing instead of
+  // dividing by zero or by a negative number.
   uint32_t gold = 0;
   for (int32_t i = 0; i < rolls; ++i) {
-    int32_t die = sides == 0 ? 0 : vortan::Rand15() % sides;
+    int32_t die = sides < 1 ? 0 : vortan::Rand15() % sides;
     gold += uint32_t(die) + 1u + uint32_t(modifier);
   }
   return int32_t(gold * uint32_t(multiplier));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "creature/RulesCreatureSeam.h"
+#include "framework/core/Random.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesFixture.h"
@@ -137,6 +138,23 @@ TEST_F(Rules2StartEquipment, ClassAndKitColumns) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(rules.GetClassKitColumn(c.cls, c.kit), c.want) << int(c.cls) << " " << std::hex << c.kit;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vortan::testing;
+
+TEST(Rules2StartingGold, ADieOfFewerThanOneSideDrawsNothing) {
+  RulesResources res;
+  Attach2DA("StrtGold", "0", "SIDES ROLLS MODIFIER MULTIPLIER", "FIGHTER 0 3 2 10\nMAGE -4 2 1 1\nTHIEF 1 2 0 1\n");
+  CGameRules rules;
+  TestCreature fighter(85, 1, 2), mage(86, 1, 1), thief(87, 1, 4);
+  vortan::SeedRand15(3);
+  EXPECT_EQ(rules.RollStartingGold(fighter.sprite), 90);  // 3 x (0 + 1 + 2) x 10
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(rules.RollStartingGold(mage.sprite), 4);  // -4 sides: 2 x (0 + 1 + 1)
+  EXPECT_EQ(rules.RollStartingGold(thief.sprite), 2);  // a one-sided die always gives 1
 }
 
 }  // namespace
