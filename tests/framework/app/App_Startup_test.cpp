@@ -1,0 +1,91 @@
+// Tests of the application's start-up: every screen created and registered in its fixed order, and the sound settings read from the installation's tables.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "audio/SoundMixer.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/core/Paths.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceServices.h"
+#include "framework/resources/ResourceSources.h"
+#include "game/MerGame.h"
+#include "screens/BlankEngine.h"
+#include "screens/ScreenInventory.h"
+#include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenStandIns.h"
+#include "screens/ScreenWorld.h"
+
+namespace vortan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mixer that keeps the song list and channel settings it was handed.
+class SettingsMixer : public CSoundMixer {
+ public:
+  bool LoadSongList(int32_t count, const char* const* names) override {
+    for (int32_t i = 0; i < count; ++i) songs.emplace_back(names[i]);
+    return true;
+  }
+  std::vector<std::string> songs;
+};
+
+class AppStartupTest : public ProcessTest {
+ protected:
+  void SetUp() override {
+    ProcessTest::SetUp();
+    oldCwd_ = fs::current_path();
+    install = home.dir().path() / "install";
+    fs::create_directories(install / "override");
+    fs::current_path(install);
+    ClearPathCache();
+    ComputeRoots();
+  }
+  void TearDown() override {
+    dimmShutdownResources();
+    SetResourceServices(nullptr);
+    fs::current_path(oldCwd_);
+    ProcessTest::TearDown();
+  }
+  void WriteText(const fs::path& path, const std::string& text) { WriteFile(path, Bytes(text.begin(), text.end())); }
+
+  fs::path install;
+
+ private:
+  fs::path oldCwd_;
+};
+
+TEST_F(AppStartupTest, ScreensAreCreatedAndRegisteredInTheirOrderAndTheSoundTablesAreRead) {
+  WriteText(install / "override" / "SONGLIST.2DA", "2DA V1.0\n****\n      NAME     FILE\n0     Silence  ****\n1     Theme    THEME\n");
+  WriteText(install / "override" / "SNDCHANN.2DA", "2DA V1.0\n50\n      VOLUME\nAREA   90\nVOICE  70\n");
+  CVortanKestra app(0, nullptr);
+  app.ApplicationStartup();
+
+  const std::vector<CVortanEngine*> expected = {
+      app.m_pBlankEngine, app.m_pProjector,  app.m_pSplash,   app.m_pCharacter,   app.m_pCreateChar,
+      app.m_pCreateParty, app.m_pInventory,  app.m_pJournal,  app.m_pLoad,        app.m_pMap,
+      app.m_pOptions,     app.m_pPriestSpell, app.m_pSave,    app.m_pStart,       app.m_pWizSpell,
+      app.m_pWorld,       app.m_pStore,      app.m_pMultiPlayer, app.m_pConnection, app.m_pWorldMap,
+      app.m_pChapter,     app.m_pMovies};
+  for (CVortanEngine* screen : expected) ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(app.m_engines, expected);
+  EXPECT_EQ(app.m_pFirstEngine, app.m_pBlankEngine);
+  EXPECT_NE(app.m_pGame, nullptr);
+  EXPECT_NE(app.m_pCursor, nullptr);
+
+  auto* mixer = new SettingsMixer();
+  delete app.m_pSoundMixer;
+  app.m_pSoundMixer = mixer;
+  app.LoadSoundSettings();
+  EXPECT_EQ(mixer->songs, (std::vector<std::string>{"****", "THEME"}));
+  for (int32_t n = 0; n < CSoundMixer::kChannels; ++n) {
+    EXPECT_EQ(mixer->m_channelMode[n], (n == 0 || (n >= 6 && n <= 12)) ? 3 : 0) << n;
+    // Rows the table lacks take its default value.
+    EXPECT_EQ(mixer->m_channelVolume[n], n == 0 ? 90 : n == 1 ? 70 : 50) << n;
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
