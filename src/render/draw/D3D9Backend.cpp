@@ -80,6 +80,9 @@ void D3D9Backend::LogFailure(HRESULT hr) {
 }
 
 bool D3D9Backend::D3D9Init(SDL_Window* window) {
+  // A second start-up replaces the first device rather than leaking it.
+  ReleaseResources();
+  m_effectLibraryName.clear();
   m_window = window;
   m_d3dLibrary = LoadD3DLibrary("D3D9.DLL");
   if (!m_d3dLibrary) {
