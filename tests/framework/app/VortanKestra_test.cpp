@@ -1,4 +1,5 @@
 // Tests of the application object's part in the loop: options written after drawn frames, the quit menu and the exit path.
+#include <SDL.h>
 #include <lua.hpp>
 
 #include "AppTestSupport.h"
@@ -48,6 +49,25 @@ TEST_F(VortanKestraTest, QuitRequestRaisesTheQuitMenuAndAnswersFalse) {
   EXPECT_EQ(Eval("currentOverlayMenuName"), "QuitMenu");
   EXPECT_TRUE(log.Has("Meridian_SetOverlay: QuitMenu"));
   EXPECT_EQ(lua_gettop(LuaState()), 0);
+}
+
+// The window's close button goes through the same confirmation: the menu
+// opens and the program keeps running until the menu's own choice.
+TEST_F(VortanKestraTest, ClosingTheWindowRaisesTheQuitMenuAndTheProgramGoesOn) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  {
+    CVortanKestra app(0, nullptr);
+    CVortanEngine screen;
+    app.SelectEngine(&screen);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    app.ProcessFrame();
+    EXPECT_EQ(Eval("currentOverlayMenuName"), "QuitMenu");
+    EXPECT_TRUE(app.m_bRunning);
+    EXPECT_EQ(app.m_pActiveEngine, &screen);
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(VortanKestraTest, LoadOptionsHoldsValuesToTheirRanges) {
