@@ -34,5 +34,6 @@ class CScreenWorld : public CVortanEngine {
   std::vector<std::string> m_chat;
   bool m_bPaused = false;
   bool m_bGameStopped = false;  // dialog, party pick or death menu
+  bool m_bDebugMode = false;    // switched on by the "Debug Mode" option
   uint32_t m_nPauseToggles = 0;
 };

@@ -29,6 +29,7 @@
 #include "framework/resources/ResourceSources.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
+#include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"
 #include "screens/BlankEngine.h"
 #include "screens/GameCursor.h"
@@ -288,6 +289,7 @@ void CVortanKestra::LoadOptions() {
   o.m_fSpriteBlur =
       static_cast<float>(vortan::ParseDecimal(GetOptionString("Graphics", "Sprite Blur Amount", "5.0", blur, sizeof blur)));
   process.spriteBlur = o.m_fSpriteBlur;
+  DrawSetSpriteBlurAmount(o.m_fSpriteBlur);
   int32_t brightness = GetOptionInt(kProgram, "Brightness Correction", 0);
   o.m_nBrightness = (brightness < 0 || brightness > 40) ? 0 : brightness;
   if (m_pVideo != nullptr) m_pVideo->m_nContrast = static_cast<uint8_t>(o.m_nBrightness);
@@ -302,6 +304,7 @@ void CVortanKestra::LoadOptions() {
   if (m_pGame != nullptr) m_pGame->ApplySoundSettings();
   m_bFirstFrameOutline = GetOptionInt(kProgram, "First Frame Outline", 0);
   o.m_bDebugMode = GetOptionInt(kProgram, "Debug Mode", 0);
+  if (o.m_bDebugMode != 0 && m_pWorld != nullptr) m_pWorld->m_bDebugMode = true;
   o.m_bDeveloperMode = GetOptionInt(kProgram, "Developer Mode", 0);
   o.m_bUIEditMode = GetOptionInt(kProgram, "UI Edit Mode", 0);
   m_bDisableMovies = GetOptionInt(kProgram, "Disable Movies", 0);

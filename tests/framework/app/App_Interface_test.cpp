@@ -16,6 +16,8 @@
 #include "framework/core/Containers.h"
 #include "framework/resources/ResourceSources.h"
 #include "game/MerGame.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/DrawRecorder.h"
 #include "screens/ScreenWorld.h"
 #include "scripting/ScriptApi.h"
 
@@ -90,6 +92,20 @@ TEST_F(AppInterfaceTest, ClampedOptionsSurviveASaveAndARestart) {
   app.LoadOptions();
   for (const Case& c : cases) EXPECT_EQ(c.read(app, game), c.expected) << c.key << " after the restart";
   app.m_pGame = nullptr;
+}
+
+TEST_F(AppInterfaceTest, SpriteBlurReachesTheDrawInterfaceAndDebugModeTheWorldScreen) {
+  SetOptionString("Graphics", "Sprite Blur Amount", "2.75");
+  CVortanKestra app(0, nullptr);
+  app.LoadOptions();
+  EXPECT_FLOAT_EQ(GetAppProcessValues().spriteBlur, 2.75f);
+  EXPECT_FLOAT_EQ(TheDrawRecorder().SpriteBlurAmount(), 2.75f);
+  app.m_pWorld = new CScreenWorld();
+  app.LoadOptions();
+  EXPECT_FALSE(app.m_pWorld->m_bDebugMode);
+  SetOptionString("Program Options", "Debug Mode", "1");
+  app.LoadOptions();
+  EXPECT_TRUE(app.m_pWorld->m_bDebugMode);
 }
 
 TEST_F(AppInterfaceTest, PathSearchBudgetKeepsValuesInsideItsRange) {
