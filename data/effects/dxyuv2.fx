@@ -1,4 +1,4 @@
-// dxyuv2, shader model 2: movie frames from luma and chroma to RGB.
+// dxyuv2, shader model 2: movie frames from the three I420 planes to RGB.
 @model 2
 @sampler gDiffuseTexture 0
 @sampler gAlphaTexture 1
@@ -27,17 +27,17 @@ void main() {
 }
 @fragment
 uniform sampler2D gDiffuseTexture;
-uniform sampler2D gAlphaTexture;
-uniform bool bAlphaTextureExists;
 varying vec2 vTc;
 varying vec4 vColor;
 
-// Luma in the main texture, chroma (U in red, V in alpha) in the alpha texture.
+// One luminance texture holds the three I420 planes: Y over the top two
+// thirds, below it U on the left half and V on the right half, in the video
+// range (luma 16 to 235) of the movie frames.
 void main() {
-  float y = texture2D(gDiffuseTexture, vTc).r;
-  vec4 uv = texture2D(gAlphaTexture, vTc);
-  float u = uv.r - 0.5;
-  float v = uv.a - 0.5;
-  vec3 rgb = vec3(y + 1.402 * v, y - 0.344 * u - 0.714 * v, y + 1.772 * u);
+  float y = 1.164 * (texture2D(gDiffuseTexture, vTc).r - 16.0 / 255.0);
+  vec2 c = vec2(vTc.x * 0.5, 2.0 / 3.0 + vTc.y * 0.5);
+  float u = texture2D(gDiffuseTexture, c).r - 0.5;
+  float v = texture2D(gDiffuseTexture, c + vec2(0.5, 0.0)).r - 0.5;
+  vec3 rgb = vec3(y + 1.596 * v, y - 0.392 * u - 0.813 * v, y + 2.017 * u);
   gl_FragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0) * vColor;
 }

@@ -30,7 +30,7 @@ uniform sampler2D gDiffuseTexture;
 varying vec2 vTc;
 varying vec4 vColor;
 
-// The luma alone.
+// The luma alone (the Y plane, the top two thirds of the texture).
 void main() {
   float y = texture2D(gDiffuseTexture, vTc).r;
   gl_FragColor = vec4(y, y, y, 1.0) * vColor;

@@ -30,7 +30,7 @@ constexpr int kW = 320, kH = 240;
 uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[size_t(y) * kW + size_t(x)] & 0xFFFFFF; }
 
 class D3D9Draw : public ::testing::Test {
- protected:
+ public:
   // One installation with both sets of texts serves every test.
   static void SetUpTestSuite() {
     s_install = new TempDir();
@@ -140,6 +140,42 @@ class D3D9Draw : public ::testing::Test {
     return Read();
   }
 
+  // The scene on OpenGL, then on this back end; the largest channel difference.
+  int CompareWithOpenGL(std::vector<uint32_t> (D3D9Draw::*scene)(), std::vector<uint32_t>& mine,
+                        std::vector<uint32_t>& theirs) {
+    if (!OpenGL()) return 256;
+    theirs = (this->*scene)();
+    TheDrawRecorder().SetBackend(nullptr);
+    if (!Open()) return 256;
+    mine = (this->*scene)();
+    int worst = 0;
+    for (size_t i = 0; i < mine.size(); ++i) {
+      for (int shift = 0; shift < 24; shift += 8) {
+        worst = std::max(worst, std::abs(int((mine[i] >> shift) & 0xFF) - int((theirs[i] >> shift) & 0xFF)));
+      }
+    }
+    return worst;
+  }
+
+  // A movie frame's three planes in one luminance texture, through both movie programs.
+  std::vector<uint32_t> MovieScene() {
+    TheDrawRecorder().BeginFrame();
+    const int32_t slot = DrawCreateTexture(kDrawNearest, true, 0, false);
+    DrawBindTexture(slot);
+    uint8_t planes[4 * 6];
+    for (int i = 0; i < 16; ++i) planes[i] = uint8_t(16 + i * 13);          // Y, 4 x 4
+    for (int i = 16; i < 24; ++i) planes[i] = uint8_t(60 + (i - 16) * 20);  // U | V, 2 x 2 each
+    DrawTexImage2D(4, 6, planes, false);
+    DrawSetColor(0xFFFFFFFF);
+    for (int program : {3, 4}) {
+      DrawSetProgram(program);
+      DrawBindTexture(slot);
+      DrawTexturedQuad(CRect(10 + (program - 3) * 40, 10, 42 + (program - 3) * 40, 42), CRect(0, 0, 4, 4));
+    }
+    DrawSetProgram(0);
+    return Read();
+  }
+
   static TempDir* s_install;
   std::vector<SDL_Window*> windows;
   SDL_Window* window = nullptr;
@@ -150,28 +186,24 @@ class D3D9Draw : public ::testing::Test {
 TempDir* D3D9Draw::s_install = nullptr;
 
 TEST_F(D3D9Draw, SceneMatchesOpenGL) {
-  ASSERT_TRUE(OpenGL());
-  const std::vector<uint32_t> theirs = Scene();
-  TheDrawRecorder().SetBackend(nullptr);
-  ASSERT_TRUE(Open());
-  const std::vector<uint32_t> mine = Scene();
-  int worst = 0, exactMisses = 0;
-  for (size_t i = 0; i < mine.size(); ++i) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int d = std::abs(int((mine[i] >> shift) & 0xFF) - int((theirs[i] >> shift) & 0xFF));
-      worst = std::max(worst, d);
-    }
-  }
-  EXPECT_LE(worst, 1);
+  std::vector<uint32_t> mine, theirs;
+  EXPECT_LE(CompareWithOpenGL(&D3D9Draw::Scene, mine, theirs), 1);
   // Fills and nearest texels are exact, not merely close.
   for (auto [x, y] : {std::pair{20, 20}, {115, 20}, {180, 30}, {250, 20}, {70, 70}}) {
-    exactMisses += At(mine, x, y) != At(theirs, x, y);
+    EXPECT_EQ(At(mine, x, y), At(theirs, x, y)) << x << "," << y;
   }
-  EXPECT_EQ(exactMisses, 0);
   EXPECT_EQ(At(mine, 20, 20), 0x2040E0u);
   EXPECT_EQ(At(mine, 9, 20), 0u);
   const uint32_t grey = At(mine, 250, 20);
   EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+}
+
+TEST_F(D3D9Draw, MovieProgramsMatchOpenGL) {
+  std::vector<uint32_t> mine, theirs;
+  EXPECT_LE(CompareWithOpenGL(&D3D9Draw::MovieScene, mine, theirs), 1);
+  EXPECT_NE(At(mine, 20, 20), 0u);
+  const uint32_t grey = At(mine, 60, 20);
+  EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF);
 }
 
 // Viewport and scissor both count rows from the bottom, as on OpenGL.
