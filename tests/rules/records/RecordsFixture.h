@@ -24,7 +24,7 @@ inline Bytes GenerateRecord(const std::string& command, const std::string& spec,
                             const std::vector<std::string>& extra = {}) {
   TempDir dir;
   std::string out = dir / ("record." + command);
-  std::vector<std::string> args = {command, out, "--spec", spec};
+  std::vector<std::string> args = {command, out, "--json", spec};
   args.insert(args.end(), extra.begin(), extra.end());
   if (RunFixtureGen(args) != 0) return {};
   auto bytes = ReadFile(out);
