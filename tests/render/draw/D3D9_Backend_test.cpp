@@ -1,6 +1,9 @@
 // Direct3D 9 back end under Xvfb: the same pixels as OpenGL, primitive counts, sampler caching, lost devices, start-up.
 #include <gtest/gtest.h>
 
+// Built only with the device layer (VORTAN_D3D9_LAYER).
+#ifdef VORTAN_D3D9_LAYER
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -519,3 +522,5 @@ TEST_F(D3D9Draw, FailedTextureCreationShowsNothing) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+#endif  // VORTAN_D3D9_LAYER
