@@ -49,8 +49,9 @@ class CSwitchNumberList : public CPtrList {
 };
 
 // One ability a class may pick at a level-up, from a row of its ability
-// table: the ability's resource, an integer read later (-1 until then),
-// the row's first text, three integers and three texts.
+// table: the ability's resource (cell 1), an integer (cell 2; -1 until it is
+// read), the row's first text, three integers (cells 3 to 5) and three texts
+// (cells 6 to 8).
 struct CLevelUpAbility {
   CResRef m_resRef;
   int32_t m_nValue = -1;

@@ -20,6 +20,10 @@ inline int32_t IntAt(const C2DATable& t, const CString& column, const CString& r
 }
 inline int32_t IntAt(const C2DATable& t, int32_t x, int32_t y) { return RuleInt(t.GetAt(CPoint(x, y))); }
 
+// A wide intermediate held inside the 32-bit range: sums and products of
+// cells saturate rather than overflow.
+inline int32_t Narrow(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
+
 // The base classes of a class as the saving throw and THAC0 rules split it:
 // the splitter's answer, except that a shaman stands for itself.
 inline int SplitOwnShaman(uint8_t cls, uint8_t (&out)[3]) {

@@ -35,28 +35,29 @@ int CGameRules::GetBaseClasses(uint8_t cls, uint8_t (&out)[3]) {
 int32_t CGameRules::GetClassSavingThrows(uint8_t cls, uint8_t baseClass, const CCreatureStats& stats,
                                          const CString& save) const {
   CString level = vortan::rules::Decimal(stats.GetClassLevel(cls, baseClass));
-  int32_t value = IntAt(Table(SaveTable(baseClass)), level, save);
-  return baseClass == 6 ? value - 2 : value;
+  int64_t value = IntAt(Table(SaveTable(baseClass)), level, save);
+  return vortan::rules::Narrow(baseClass == 6 ? value - 2 : value);
 }
 
 int32_t CGameRules::GetSavingThrows(const CScriptObjectSpec& identity, const CCreatureStats& stats,
                                     uint8_t constitution, const CString& save) const {
   DualView v = vortan::rules::ViewOf(identity);
-  int32_t best;
+  int64_t best;
   if (v.dual && !v.formerActive) {
     best = GetClassSavingThrows(identity.m_Class, v.current, stats, save);
   } else {
     uint8_t parts[3];
     int n = vortan::rules::SplitOwnShaman(identity.m_Class, parts);
     best = GetClassSavingThrows(identity.m_Class, parts[0], stats, save);
-    for (int i = 1; i < n; ++i) best = std::min(best, GetClassSavingThrows(identity.m_Class, parts[i], stats, save));
+    for (int i = 1; i < n; ++i)
+      best = std::min<int64_t>(best, GetClassSavingThrows(identity.m_Class, parts[i], stats, save));
   }
   CString con = vortan::rules::Decimal(constitution);
   if (identity.m_Race == 4 || identity.m_Race == 5)
     best -= IntAt(Table(RuleTable::SaveCnDH), con, save);
   else if (identity.m_Race == 6)
     best -= IntAt(Table(RuleTable::SaveCnG), con, save);
-  return std::clamp(best, 0, 20);
+  return int32_t(std::clamp<int64_t>(best, 0, 20));
 }
 
 int32_t CGameRules::GetClassTHAC0(uint8_t cls, uint8_t baseClass, const CCreatureStats& stats) const {
@@ -83,7 +84,7 @@ int32_t CGameRules::GetTHAC0(const CScriptObjectSpec& identity, const CCreatureS
   }
   const CGameSprite* creature = vortan::rules::FindCreature(identity);
   if (!creature) return best;
-  return std::max(best + GetClassTHAC0Bonus(*creature), 0);
+  return vortan::rules::Narrow(std::max<int64_t>(int64_t(best) + GetClassTHAC0Bonus(*creature), 0));
 }
 
 namespace {

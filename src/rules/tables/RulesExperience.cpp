@@ -142,6 +142,9 @@ int32_t CGameRules::ComputeLevelUpGains(const CScriptObjectSpec& identity, const
     gains += RateGain(b, a, firstLevel, rate);
     gains += RateGain(b, a, changeLevel, newRate - rate);
   }
+  // Rates of any size stay defined: a product of 0 and an infinite rate gives
+  // nothing.
+  if (std::isnan(gains)) return 0;
   return int32_t(std::clamp(gains, -2147483648.0, 24.0));
 }
 

@@ -10,6 +10,8 @@ using vortan::rules::IntAt;
 
 namespace {
 
+constexpr int32_t kMaxRolls = 255;
+
 bool IsWarriorClass(uint8_t cls) {
   switch (cls) {
     case 2: case 6: case 7: case 8: case 9: case 10: case 12: case 16: case 17: case 18: return true;
@@ -51,11 +53,11 @@ int32_t CGameRules::GetConHitPointBonus(const CScriptObjectSpec& identity, const
   if (first != second) {
     int32_t level2 = stats.GetClassLevel(cls, second), cap2 = BaseConCap(second), bonus2 = 0;
     GetConstitutionHPBonus(second, constitution, bonus2, minimum);
-    int32_t value = bonus2 * std::min(level2, cap2);
-    if (level2 >= cap2 || !identity.IsClass(second, 0)) return value;
+    int64_t value = int64_t(bonus2) * std::min(level2, cap2);
+    if (level2 >= cap2 || !identity.IsClass(second, 0)) return vortan::rules::Narrow(value);
     int32_t level1 = stats.GetClassLevel(cls, first), cap1 = BaseConCap(first), bonus1 = 0;
     GetConstitutionHPBonus(first, constitution, bonus1, minimum);
-    return value + (std::min(level1, cap1) - level2) * bonus1;
+    return vortan::rules::Narrow(value + int64_t(std::min(level1, cap1) - level2) * bonus1);
   }
   uint8_t parts[3];
   int k = vortan::ClassComponents(cls, parts);
@@ -64,7 +66,7 @@ int32_t CGameRules::GetConHitPointBonus(const CScriptObjectSpec& identity, const
   for (int i = 0; i < k; ++i) levels += stats.GetClassLevel(cls, parts[i]);
   int32_t bonus = 0;
   GetConstitutionHPBonus(cls, constitution, bonus, minimum);
-  return std::min(levels, ClassConCap(cls) * k) * bonus / k;
+  return vortan::rules::Narrow(int64_t(std::min(levels, ClassConCap(cls) * k)) * bonus / k);
 }
 
 int32_t CGameRules::RollHitDie(int32_t sides, int32_t rolls, int32_t level, int32_t minimumRoll,
@@ -78,7 +80,10 @@ int32_t CGameRules::RollHitDie(int32_t sides, int32_t rolls, int32_t level, int3
   if (level < 2 || multiplier < 0) {
     value = s * rolls;
   } else if (rolls > 0) {
-    for (int32_t i = 0; i < rolls; ++i) {
+    // A count beyond any die pool is data gone wrong; drawing it would take
+    // billions of draws per level.
+    int32_t draws = std::min(rolls, kMaxRolls);
+    for (int32_t i = 0; i < draws; ++i) {
       int64_t a = vortan::Rand15() % s, b = vortan::Rand15() % s;
       value += std::max<int64_t>(minimumRoll, std::max(a, b) + 1);
     }

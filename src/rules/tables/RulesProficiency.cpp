@@ -144,7 +144,7 @@ void CGameRules::GetThiefSkillBonuses(const CScriptObjectSpec& identity, const C
                                       int16_t (&skills)[7]) const {
   int32_t add[7] = {};
   GetRaceDexThiefSkills(identity, stats, add[0], add[1], add[2], add[3], add[4], add[5], add[6]);
-  for (int i = 0; i < 7; ++i) skills[i] = int16_t(std::clamp<int32_t>(skills[i] + add[i], 0, INT16_MAX));
+  for (int i = 0; i < 7; ++i) skills[i] = int16_t(std::clamp<int64_t>(int64_t(skills[i]) + add[i], 0, INT16_MAX));
 }
 
 int32_t CGameRules::GetThiefSkillClassModifier(const CGameSprite& creature, const CString& skill, uint8_t cls) const {

@@ -31,14 +31,14 @@ uint32_t CGameRules::GetMaxArcaneSpells(const CScriptObjectSpec& identity, const
   if (identity.IsClass(19, 0)) {
     bool disciple = (kit & vortan::rules::kNoKitWord) && (kit & ~vortan::rules::kNoKitWord) == kDragonDiscipleKit;
     int32_t s = Slots(Table(disciple ? RuleTable::MXSPLDD : RuleTable::MxSplSRC), level, stats.GetMageLevel(cls));
-    if (kit != vortan::rules::kNoKitWord && s > 0) ++s;
+    if (kit != vortan::rules::kNoKitWord && s > 0 && s < INT32_MAX) ++s;
     result = std::max(result, s);
   }
   if (identity.IsClass(1, 0)) {
     uint8_t first = 0, second = 0;
     identity.GetClassPair(first, second);
     int32_t s = Slots(Table(RuleTable::MxSplWiz), level, stats.GetMageLevel(cls));
-    if ((first == second || second == 1) && kit != vortan::rules::kNoKitWord && s > 0) ++s;
+    if ((first == second || second == 1) && kit != vortan::rules::kNoKitWord && s > 0 && s < INT32_MAX) ++s;
     result = std::max(result, s);
   }
   if (identity.IsClass(5, 0)) result = std::max(result, Slots(Table(RuleTable::MxSplBrd), level, stats.GetThiefLevel(cls)));
@@ -68,7 +68,7 @@ uint32_t CGameRules::GetMaxDivineSpells(const CScriptObjectSpec& identity, const
   }
   auto warrior = [&](RuleTable table) {
     int32_t s = Slots(Table(table), level, stats.GetWarriorLevel(cls));
-    if (s > wisdomBonus + result) {
+    if (s > int64_t(wisdomBonus) + result) {
       result = s;
       wisdomBonus = 0;
     }

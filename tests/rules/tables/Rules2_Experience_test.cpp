@@ -47,7 +47,9 @@ TEST_F(Rules2Experience, ExperienceClimbsToTheTablesLevel) {
     s.m_nLevel2 = c.cls == 7 ? 1 : 0;
     rules.GetLevelsForXP(t.sprite.GetAIType(), s);
     EXPECT_EQ(s.m_nLevel1, c.want1) << int(c.cls) << " " << c.xp;
-    if (c.cls == 7) EXPECT_EQ(s.m_nLevel2, c.want2);
+    if (c.cls == 7) {
+      EXPECT_EQ(s.m_nLevel2, c.want2);
+    }
   }
   // A dual-classed fighter turned mage climbs only as a mage, with all of
   // its experience.

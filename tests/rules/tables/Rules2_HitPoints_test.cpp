@@ -69,6 +69,9 @@ TEST_F(Rules2HitPoints, BestOfTwoRollsWithAMinimum) {
   EXPECT_EQ(rules.RollHitDie(10, 0, 5, 0, 3), 3);  // no rolls: the modifier
   EXPECT_EQ(rules.RollHitDie(10, -1, 5, 0, 3), 0);
   EXPECT_EQ(rules.RollHitDie(10, 1, 1, 0, 5), 10);  // the modifier only joins rolls of 0
+  // A roll count from broken data draws at most 255 dice.
+  int32_t many = rules.RollHitDie(2, INT32_MAX, 5, 2, 0);
+  EXPECT_EQ(many, 2 * 255);
 }
 
 TEST_F(Rules2HitPoints, DifficultyAndMaximumOptionsGiveTheMaximum) {
