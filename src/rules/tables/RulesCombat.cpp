@@ -150,7 +150,7 @@ uint8_t CGameRules::GetLore(const CScriptObjectSpec& identity, const CCreatureSt
   }
   if (identity.m_Class == 5) {
     const CGameSprite* creature = vortan::rules::FindCreature(identity);
-    if (creature && (creature->m_kit & 0x200000)) lore /= 2;
+    if (creature && (creature->GetKit() & 0x200000)) lore /= 2;
   }
   // A negative rate has no lore to give; the byte holds no more than 250.
   return uint8_t(std::clamp<int64_t>(lore, 0, 250));

@@ -91,11 +91,11 @@ void CGameRules::GetLevelsForXP(const CScriptObjectSpec& identity, CCreatureStat
   }
   if (IsSingleClass(cls)) {
     GetClassLevelForXP(cls, cls, first, second, identity, stats);
-  } else if (const Combination* c = FindCombination(cls)) {
+  } else if (FindCombination(cls)) {
+    // Experience takes the components in the order of the class name.
     uint8_t parts[3];
     int n = vortan::ClassComponents(cls, parts);
     for (int i = 0; i < n; ++i) GetClassLevelForXP(cls, parts[i], first, second, identity, stats);
-    (void)c;
   } else {
     GetClassLevelForXP(cls, 2, first, second, identity, stats);
   }

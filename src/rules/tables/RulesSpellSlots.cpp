@@ -75,7 +75,7 @@ uint32_t CGameRules::GetMaxDivineSpells(const CScriptObjectSpec& identity, const
   };
   if (identity.IsClass(6, 0)) {
     const CGameSprite* creature = vortan::rules::FindCreature(identity);
-    if (!(creature && (creature->m_kit & 0x10))) warrior(RuleTable::MxSplPal);
+    if (!(creature && (creature->GetKit() & 0x10))) warrior(RuleTable::MxSplPal);
   }
   if (identity.IsClass(12, 0)) warrior(RuleTable::MxSplRan);
   return uint32_t(result);

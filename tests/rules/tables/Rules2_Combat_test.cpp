@@ -166,4 +166,20 @@ TEST_F(Rules2Combat, WeaponProficiencyValuesOfClassKitAndDualClass) {
   EXPECT_EQ(rules.FindWeapProfRow(7, 1, 2, 1, 89, 0x4), 3);    // a former fighter with a kit: its kit column
 }
 
+TEST(Rules2CombatExtremes, CellsAtTheEndsOfTheRangeSaturate) {
+  RulesResources res;
+  Attach2DA("SaveWar", "0", "1", "DEATH -2147483648\nSPELL 2147483647\n");
+  Attach2DA("SaveCnDH", "0", "3", "DEATH 2147483647\nSPELL -2147483648\n");
+  Attach2DA("THAC0", "0", "1", "FIGHTER 2147483647\n");
+  Attach2DA("clasTHAC", "0", "FIGHTER", "BONUS 2147483647\n");
+  CGameRules rules;
+  TestCreature paladin(22, 5, 6), fighter(23, 1, 2);
+  paladin.sprite.m_baseStats.m_nLevel1 = fighter.sprite.m_baseStats.m_nLevel1 = 1;
+  const CCreatureStats& s = paladin.sprite.m_baseStats;
+  EXPECT_EQ(rules.GetClassSavingThrows(6, 6, s, CString("DEATH")), INT32_MIN);
+  EXPECT_EQ(rules.GetSavingThrows(paladin.sprite.GetAIType(), s, 3, CString("DEATH")), 0);
+  EXPECT_EQ(rules.GetSavingThrows(paladin.sprite.GetAIType(), s, 3, CString("SPELL")), 20);
+  EXPECT_EQ(rules.GetTHAC0(fighter.sprite.GetAIType(), fighter.sprite.m_baseStats), INT32_MAX);
+}
+
 }  // namespace
