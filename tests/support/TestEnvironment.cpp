@@ -11,6 +11,9 @@ struct TestEnvironment {
     setenv("VORTAN_FIXTURE_GEN", VORTAN_TEST_FIXTURE_GEN, 0);
     setenv("VORTAN_SOURCE_DIR", VORTAN_TEST_SOURCE_DIR, 0);
     setenv("VORTAN_BINARY_DIR", VORTAN_TEST_BINARY_DIR, 0);
+    // No session bus: windows under Xvfb would otherwise open one, and the
+    // bus library's allocations read as leaks.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   }
 };
 

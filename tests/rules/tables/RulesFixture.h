@@ -11,6 +11,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
+#include "game/GameRulesSeam.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/tables/RulesText.h"
 #include "support/Fixtures.h"
@@ -48,7 +49,12 @@ inline void AttachFolder(const std::filesystem::path& dir) {
 // Each test starts and ends with an empty resource table and no talk table.
 class RulesResources {
  public:
-  RulesResources() { dimmShutdownResources(); }
+  // The start values are program-wide: a test that loads a start-area table
+  // must not hand its values to the next test.
+  RulesResources() {
+    dimmShutdownResources();
+    GetStartExperience() = StartExperience();
+  }
   ~RulesResources() {
     SetRulesTalkTable(nullptr);
     dimmShutdownResources();
