@@ -70,14 +70,14 @@ TEST_F(Usability, ListsAndTheirChoice) {
 
 TEST_F(Usability, ItemUseRowsGiveTheirUserText) {
   ASSERT_TRUE(talk_.ok());
-  AttachTable("ITEM_USE", "2DA V1.0\n0\nFLAG STRREF USERNAME USER\nSWORD 1 0 0 Anomen\nBLADE 5 0 40 x\n");
+  AttachTable("ITEM_USE", "2DA V1.0\n0\nFLAG STRREF USERNAME USER\nSWORD 1 0 0 Wardens\nBLADE 5 0 40 x\n");
   Rules();
-  EXPECT_EQ(Text(Spec(Bits({7})), "SWORD"), H(kPermitted) + "\nAnomen");
-  EXPECT_EQ(Text(Spec(0), "SWORD"), H(kPermitted) + "\nAnomen");  // no lists: the user text
+  EXPECT_EQ(Text(Spec(Bits({7})), "SWORD"), H(kPermitted) + "\nWardens");
+  EXPECT_EQ(Text(Spec(0), "SWORD"), H(kPermitted) + "\nWardens");  // no lists: the user text
   EXPECT_EQ(Text(Spec(0, 0x8), "BLADE"), H(kPermitted) + "\n#40");  // FLAG 5 AND 3 = 1, a strref user
   // A restriction effect wins only without a row.
   EXPECT_EQ(Text(Spec(Bits({7}), 0, R"(, "equip_effects": [{"opcode": 319, "power": 1, "special": 9}])"), "SWORD"),
-            H(kPermitted) + "\nAnomen");
+            H(kPermitted) + "\nWardens");
 }
 
 }  // namespace
