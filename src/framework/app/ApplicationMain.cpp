@@ -7,6 +7,7 @@
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 #include "framework/resources/MovieResource.h"
+#include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
 
 CVortanKestra* g_pVortanKestra = nullptr;
@@ -21,6 +22,8 @@ void ApplicationMain(int argc, char** argv) {
   // Movie sound plays through the audio layer's OpenAL context; the
   // resources stay below the audio library and only hold the call.
   vortan::SetMovieSoundContext(vortan::MovieAudioEnsureContext);
+  // TrueType resources hand their bytes to the font manager when they parse.
+  vortan::InstallFontHooks();
   LuaStartup();
   vortan::ComputeRoots();
   LoadEngineSettings();

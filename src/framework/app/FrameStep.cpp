@@ -14,6 +14,7 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/PvrzResource.h"
 #include "render/draw/Draw.h"
+#include "render/font/FontManager.h"
 #include "render/draw/Video.h"
 
 extern "C" {
@@ -273,6 +274,7 @@ bool HandleEvent(CKestra& k, SDL_Event& e) {
       // died with the device; they are made again on their next use.
       dimmUnloadRenderResources();
       ReleasePvrzTextures();
+      FontReloadAll();
       HandOverDrawableSize(k);
       return true;
     case kExitEvent:
