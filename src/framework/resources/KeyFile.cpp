@@ -66,9 +66,11 @@ struct TableState {
   int32_t failedBif = -1;
 };
 
+// Never destroyed: a static object of a program or test that shuts the
+// resources down at exit may run after this file's statics are gone.
 TableState& State() {
-  static TableState s;
-  return s;
+  static TableState* s = new TableState;
+  return *s;
 }
 
 inline unsigned char Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
