@@ -409,11 +409,13 @@ void CVortanKestra::SaveOptions() {
   SetOptionString(kProgram, "3D Acceleration", "1");
   SetIntOption(kProgram, "Maximum Frame Rate", g_nMaxFrameRate);
   SetIntOption(kProgram, "Path Search Nodes", vortan::GetAppProcessValues().pathSearchNodes);
-  CGameOptions defaults;
-  const CGameOptions& o = m_pGame != nullptr ? m_pGame->m_options : defaults;
+  SetIntOption(kProgram, "Sprite Mirror", vortan::GetAppProcessValues().spriteMirror);
+  // Without a game object the record was never filled: writing its defaults
+  // would replace the player's own values.
+  if (m_pGame == nullptr) return;
+  const CGameOptions& o = m_pGame->m_options;
   SetIntOption(kProgram, "Tooltips", o.m_nTooltipDelay);
   SetIntOption(kProgram, "Translucent Shadows", o.m_bTranslucentShadows);
-  SetIntOption(kProgram, "Sprite Mirror", vortan::GetAppProcessValues().spriteMirror);
   SetIntOption("Fonts", "Zoom", o.m_nFontZoom);
   SetIntOption(kProgram, "Volume Movie", o.m_nVolumeMovie);
   SetIntOption(kProgram, "Volume Music", o.m_nVolumeMusic);

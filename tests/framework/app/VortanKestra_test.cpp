@@ -139,6 +139,9 @@ TEST_F(VortanKestraTest, ExitWritesChangedOptionsAndEndsWithZero) {
   // A font of the player's own turns the drop capitals off, whatever the option said.
   EXPECT_NE(written.find("\"Drop Capitals\", \"0\""), std::string::npos) << written;
   EXPECT_NE(written.find("\"3D Acceleration\", \"1\""), std::string::npos) << written;
+  // Without a game object the record holds no player values to write back.
+  EXPECT_EQ(written.find("Volume Music"), std::string::npos) << written;
+  EXPECT_NE(written.find("\"Path Search Nodes\", \"32000\""), std::string::npos) << written;
 }
 
 }  // namespace
