@@ -177,6 +177,22 @@ TEST_F(AppSessionTest, HostDropsOnlyPlayersSilentLongerThanFifteenSecondsWhileTh
   }
 }
 
+// A last-heard time ahead of the clock (a clock replaced or set back) is no
+// silence at all.
+TEST_F(AppSessionTest, LastHeardTimesAheadOfTheClockDropNobody) {
+  Join(true);
+  session->names = {{0, "Host"}, {2, "Bo"}};
+  app->SelectEngine(app->m_pWorld);
+  clock.now = 1000;
+  app->m_messageHandler.m_lastHeard[2] = 90000;
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_EQ(Count("drop 2"), 0);
+  Join(false);
+  app->m_messageHandler.m_lastHeard[0] = 90000;
+  app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_EQ(session->leaves, 0);
+}
+
 TEST_F(AppSessionTest, ClientLeavesWhenTheHostIsSilentTooLong) {
   Join(false);
   session->names = {{0, "Host"}};
