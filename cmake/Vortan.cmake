@@ -33,8 +33,14 @@ function(vortan_library target)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${VORTAN_SRC_ROOT})
   endif()
+  get_target_property(kind ${target} TYPE)
+  # The subsystems' static libraries use one another in cycles (a seam's
+  # caller and its implementation); repeating each cycle on the link line
+  # lets the linker resolve them in any order.
+  if(NOT kind STREQUAL "INTERFACE_LIBRARY")
+    set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+  endif()
   if(ARG_DEPS)
-    get_target_property(kind ${target} TYPE)
     if(kind STREQUAL "INTERFACE_LIBRARY")
       target_link_libraries(${target} INTERFACE ${ARG_DEPS})
     else()
