@@ -68,6 +68,18 @@ TEST_F(ProcessTest, PrintLogsEachArgumentInOrder) {
   EXPECT_GT(third, second);
 }
 
+// An error raised outside any protected call cannot be recovered: the panic
+// handler logs it and the process ends.
+using ProcessDeathTest = ProcessTest;
+TEST_F(ProcessDeathTest, UnprotectedErrorIsLoggedAndEndsTheProcess) {
+  EXPECT_DEATH(
+      {
+        lua_getglobal(LuaState(), "buildQuestsTable");
+        lua_call(LuaState(), 0, 0);
+      },
+      "LUA ERROR: attempt to call a nil value");
+}
+
 TEST_F(InstallTest, MissingEngineSettingsKeepTheDefaults) {
   LogCapture log;
   EXPECT_FALSE(LoadEngineSettings());
