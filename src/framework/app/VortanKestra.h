@@ -6,7 +6,9 @@
 #include <string>
 
 #include "framework/app/AppChatLog.h"
+#include "ai/CScript.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/CResNameHash.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Containers.h"
 #include "net/NetMessages.h"
@@ -190,6 +192,8 @@ class CVortanKestra : public CKestra {
   CScreenMovies* m_pMovies = nullptr;
   CTalkTable m_talkTable;
   CProgressScreenArt m_progressArt;
+  // Compiled AI scripts by name, kept for the whole run.
+  CResNameHash<CScript> m_scriptCache{512};
   CNetMessageHandler m_messageHandler;
   CMultiplayerChatLog m_chatLog;
   CNetMessageQueue m_messageQueue;
