@@ -238,3 +238,7 @@ extern int32_t g_nMaxFrameRate;
 // the video object exists, then the video width x 768.
 extern int16_t g_nVirtualWidth;
 extern int16_t g_nVirtualHeight;
+
+// Whether the application's window carries the full-screen flag; false
+// without an application or a window.
+bool IsWindowFullscreen(const CKestra* app);

@@ -39,3 +39,8 @@ void DestroyVideoObject(CKestra& kestra) {
 }
 
 }  // namespace vortan
+
+bool IsWindowFullscreen(const CKestra* app) {
+  return app != nullptr && app->m_pVideo != nullptr && app->m_pVideo->m_pWindow != nullptr &&
+         app->m_pVideo->IsFullScreen();
+}

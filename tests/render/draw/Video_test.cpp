@@ -310,7 +310,9 @@ TEST_F(VideoTest, AltReturnTogglesFullScreenAndStoresIt) {
     Settle();
     EXPECT_STREQ(GetOptionRaw("Window", "Full Screen"), expected);
     EXPECT_EQ(video.IsFullScreen(), expected[0] == '1');
+    EXPECT_EQ(IsWindowFullscreen(kestra.get()), expected[0] == '1');
   }
+  EXPECT_FALSE(IsWindowFullscreen(nullptr));
   kestra->m_pActiveEngine = nullptr;
 }
 
