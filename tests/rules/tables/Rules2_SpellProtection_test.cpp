@@ -208,4 +208,24 @@ TEST_F(Rules2SpellProtection, CombinedRowsAndCycles) {
   EXPECT_FALSE(Eval(28, &t.sprite));
 }
 
+// A chain of combining rows is followed 16 deep; one more and the row
+// answers false, as a cycle does, even through a negating row.
+TEST_F(Rules2SpellProtection, CombinedRowsNestSixteenDeep) {
+  TestCreature t(67, 1, 2);
+  t.sprite.m_baseStats.m_nHitPoints = 5;
+  for (int links : {16, 17}) {
+    std::string rows;
+    for (int i = 0; i < links; ++i) {
+      std::string next = std::to_string(i + 1);
+      rows += "R" + std::to_string(i) + " 259 " + next + " " + next + "\n";
+    }
+    rows += "R" + std::to_string(links) + " 0 10 0\n";  // hit points <= 10: true
+    rows += "R" + std::to_string(links + 1) + " 260 0 0\n";
+    Attach2DA("SPLPROT", "0", "STAT VALUE RELATION", rows);
+    CGameRules rules;
+    EXPECT_EQ(rules.EvaluateSplProt(0, &t.sprite, nullptr, 0), links == 16) << links;
+    EXPECT_FALSE(rules.EvaluateSplProt(uint32_t(links + 1), &t.sprite, nullptr, 0)) << links;
+  }
+}
+
 }  // namespace
