@@ -1,7 +1,10 @@
 // Shapes on a recording back end: clipping, band widths, arc steps, polygons, textured quads and their texture edges.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/app/Kestra.h"
+#include "framework/core/Clock.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "render/draw/Shapes.h"
@@ -101,6 +104,37 @@ TEST_F(ShapesTest, EllipseArcStepFollowsTheRadii) {
   rec().ResetRecording();
   DrawEllipseArc(105, 165, CPoint(200, 200), 40, 20, 0xFF00FF00, true, 1.5f, 45);
   EXPECT_EQ(Vertices(), (5 + 2) * 12);
+}
+
+// The four arcs breathe by d = trunc(3 sin(t / 180) - 1): -1 at tick 0, 1 at
+// tick 283 and -3 (not -4: truncated, not floored) at tick 848. Each arc must
+// be the plain arc with its centre moved by d in its own direction.
+TEST_F(ShapesTest, PulsingArcsMoveEachArcByTheTruncatedPulse) {
+  struct Row {
+    uint64_t tick;
+    int32_t d;
+  } rows[] = {{0, -1}, {283, 1}, {848, -3}};
+  ManualClock clock;
+  SetClock(&clock);
+  for (const Row& row : rows) {
+    clock.now = row.tick;
+    rec().ResetRecording();
+    DrawPulsingArcs(300, 200, 20, 10, 0xFF00FF00);
+    std::vector<DrawVertexRecord> pulsing;
+    for (int32_t i = 0; i < Vertices(); ++i) pulsing.push_back(V(i));
+    rec().ResetRecording();
+    const int32_t d = row.d;
+    const CPoint centres[4] = {CPoint(300, 200 - d), CPoint(300 + d, 200), CPoint(300, 200 + d), CPoint(300 - d, 200)};
+    for (int k = 0; k < 4; ++k)
+      DrawEllipseArc(float(15 + 90 * k), float(75 + 90 * k), centres[k], 20, 10, 0xFF00FF00, true, 1.5f, 45);
+    ASSERT_EQ(int32_t(pulsing.size()), Vertices()) << row.tick;
+    ASSERT_GT(Vertices(), 0);
+    for (int32_t i = 0; i < Vertices(); ++i) {
+      EXPECT_EQ(pulsing[size_t(i)].x, V(i).x) << row.tick << " vertex " << i;
+      EXPECT_EQ(pulsing[size_t(i)].y, V(i).y) << row.tick << " vertex " << i;
+    }
+  }
+  SetClock(nullptr);
 }
 
 TEST_F(ShapesTest, PolygonsAndIndexedTriangles) {
