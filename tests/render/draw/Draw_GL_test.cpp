@@ -141,7 +141,7 @@ TEST_F(DrawGL, SceneIsTheSameWithoutShaders) {
 // Writes the scene's pixels where the parent test asks; skipped otherwise.
 TEST_F(DrawGL, SceneToFile) {
   const char* out = std::getenv("VORTAN_DRAW_SCENE_OUT");
-  if (!out) GTEST_SKIP() << "run by SceneIsTheSameOnOpenGL11";
+  if (!out) GTEST_SKIP() << "run by the tests that start a driver of another version";
   ASSERT_TRUE(Open());
   std::vector<uint32_t> px = Scene();
   std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size() * 4));
@@ -171,6 +171,32 @@ TEST_F(DrawGL, SceneIsTheSameOnOpenGL11) {
   for (size_t i = 0; i < mine.size(); ++i) differ += (mine[i] & 0xFFFFFF) != (old[i] & 0xFFFFFF);
   EXPECT_EQ(differ, 0u);
   ExpectScene(old);
+}
+
+// Below OpenGL 2 the programs also need the driver to name the shader-objects
+// extension; from 2 on the entry points alone decide. Each driver runs in a
+// child process, as the override is read when the context is made.
+TEST_F(DrawGL, ShaderObjectsExtensionMattersOnlyBelowVersionTwo) {
+  struct Row {
+    const char* env;
+    const char* facts;  // version and shader flag
+  } rows[] = {
+      {"MESA_GL_VERSION_OVERRIDE=1.5", "1.5 1"},
+      {"MESA_GL_VERSION_OVERRIDE=1.5 MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects", "1.5 0"},
+      {"MESA_GL_VERSION_OVERRIDE=2.1 MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects", "2.1 1"},
+  };
+  TempDir dir;
+  const std::string out = (dir.path() / "scene.bin").string();
+  for (const Row& row : rows) {
+    std::filesystem::remove(out + ".facts");
+    const std::string cmd = std::string(row.env) + " VORTAN_DRAW_SCENE_OUT='" + out + "' '" +
+                            std::filesystem::read_symlink("/proc/self/exe").string() +
+                            "' --gtest_filter=DrawGL.SceneToFile >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << row.env;
+    std::string facts;
+    std::getline(std::ifstream(out + ".facts"), facts);
+    EXPECT_EQ(facts.substr(0, 5), row.facts) << row.env;
+  }
 }
 
 TEST_F(DrawGL, GreyToneGivesEqualChannelsAndSepiaDoesNot) {
