@@ -1,7 +1,9 @@
 // Saving throws, THAC0, backstab, lore, proficiency attacks and weapon proficiency values of classes and kits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesFixture.h"
@@ -180,6 +182,29 @@ TEST(Rules2CombatExtremes, CellsAtTheEndsOfTheRangeSaturate) {
   EXPECT_EQ(rules.GetSavingThrows(paladin.sprite.GetAIType(), s, 3, CString("DEATH")), 0);
   EXPECT_EQ(rules.GetSavingThrows(paladin.sprite.GetAIType(), s, 3, CString("SPELL")), 20);
   EXPECT_EQ(rules.GetTHAC0(fighter.sprite.GetAIType(), fighter.sprite.m_baseStats), INT32_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+// The class splitter every multi-class rule walks: its components in their
+// order of evaluation, and a lone fighter for anything it does not know.
+TEST(Rules2BaseClasses, EachClassSplitsIntoItsComponents) {
+  struct Case {
+    uint8_t cls;
+    std::vector<uint8_t> parts;
+  } cases[] = {
+      {1, {1}},        {6, {6}},          {11, {11}},        {12, {12}},   {19, {19}},      {20, {20}},
+      {7, {2, 1}},     {8, {2, 3}},       {9, {2, 4}},       {10, {2, 1, 4}}, {13, {1, 4}}, {14, {3, 1}},
+      {15, {3, 4}},    {16, {2, 11}},     {17, {2, 1, 3}},   {18, {3, 12}},
+      {0, {2}},        {21, {2}},         {22, {2}},         {255, {2}},
+  };
+  for (const Case& c : cases) {
+    uint8_t out[3] = {};
+    int n = CGameRules::GetBaseClasses(c.cls, out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + std::max(0, std::min(n, 3))), c.parts) << int(c.cls);
+  }
 }
 
 }  // namespace

@@ -106,3 +106,48 @@ TEST_F(Rules2Proficiency, ThiefSkillsWithRaceDexterityAndClassPercentage) {
 }
 
 }  // namespace
+
+// Thief points read the first class of the pair with the kit; the trap
+// limit takes the better of both classes; skill rows by level are kept as
+// one byte.
+TEST_F(Rules2Proficiency, ThiefPointsTrapLimitsAndLevelSkillRows) {
+  Attach2DA("thiefskl", "0", "START_POINTS LEVEL_POINTS", "THIEF 40 20\nASSASIN 35 25\nFIGHTER 5 1\nFIGHTER_THIEF 12 6\n");
+  Attach2DA("TRAPLIMT", "0", "LIMIT", "THIEF 7\nASSASIN 9\nFIGHTER 2\n");
+  Attach2DA("SkillRng", "0", "MOVE_SILENTLY", "1 15\n2 300\n");
+  Attach2DA("SkillShm", "0", "DETECT_ILLUSION", "1 20\n");
+  Attach2DA("SLTSTEAL", "0", "A", "R0 10\nR1 30\n");
+  CGameRules rules;
+
+  TestCreature thief(42, 1, 4);
+  EXPECT_EQ(rules.GetThiefStartPoints(thief.sprite), 40);
+  EXPECT_EQ(rules.GetClassThiefStartPoints(thief.sprite), 40);
+  EXPECT_EQ(rules.GetThiefLevelPoints(thief.sprite), 20);
+  EXPECT_EQ(rules.GetTrapLimit(thief.sprite), 7);
+  thief.sprite.m_kit = 0x40000;
+  EXPECT_EQ(rules.GetThiefStartPoints(thief.sprite), 40);  // the THIEF row whatever the creature
+  EXPECT_EQ(rules.GetClassThiefStartPoints(thief.sprite), 35);
+  EXPECT_EQ(rules.GetThiefLevelPoints(thief.sprite), 25);
+  EXPECT_EQ(rules.GetTrapLimit(thief.sprite), 9);
+
+  // A multi-class reads its own row; a thief turned fighter reads the
+  // fighter's points, and keeps the thief's trap limit.
+  TestCreature fighterThief(43, 1, 9);
+  EXPECT_EQ(rules.GetClassThiefStartPoints(fighterThief.sprite), 12);
+  EXPECT_EQ(rules.GetThiefLevelPoints(fighterThief.sprite), 6);
+  fighterThief.sprite.m_dwFlags = CGameSprite::kFormerThief;
+  EXPECT_EQ(rules.GetClassThiefStartPoints(fighterThief.sprite), 5);
+  EXPECT_EQ(rules.GetThiefLevelPoints(fighterThief.sprite), 1);
+  EXPECT_EQ(rules.GetTrapLimit(fighterThief.sprite), 7);
+
+  uint8_t value = 99;
+  rules.GetRangerMoveSilently(1, value);
+  EXPECT_EQ(value, 15);
+  rules.GetRangerMoveSilently(2, value);
+  EXPECT_EQ(value, uint8_t(300));
+  rules.GetShamanDetectIllusion(1, value);
+  EXPECT_EQ(value, 20);
+  rules.GetShamanDetectIllusion(7, value);  // a level the table lacks: the default
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(rules.GetSltStealValue(1), 30);
+  EXPECT_EQ(rules.GetSltStealValue(5), 0);
+}
