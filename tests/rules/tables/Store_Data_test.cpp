@@ -106,8 +106,8 @@ TEST_F(StoreData, CutShortAndMarkedImagesLoadEmpty) {
         << n;
   }
   // Counts that reach past the end, or wrap when multiplied.
-  for (const char* spec : {R"({"sales": [{"name": "A"}]})", R"({"types": [1]})"}) {
-    Bytes bad = GenerateRecord("sto", spec);
+  for (const char* description : {R"({"sales": [{"name": "A"}]})", R"({"types": [1]})"}) {
+    Bytes bad = GenerateRecord("sto", description);
     bad[0x38] = 0xFF, bad[0x39] = 0xFF, bad[0x3A] = 0xFF, bad[0x3B] = 0x7F;  // sale count
     bad[0x30] = 0x00, bad[0x31] = 0x00, bad[0x32] = 0x00, bad[0x33] = 0x40;  // bought-type count
     AttachBytes("BAD", 1014, bad);
