@@ -1,9 +1,10 @@
-// The draw interface's free functions over the program's one recorder and its OpenGL back end.
+// The draw interface's free functions over the program's one recorder and the selected back end.
 #include "render/draw/DrawInterface.h"
 
 #include <memory>
 
 #include "framework/app/Kestra.h"
+#include "render/draw/D3D9Backend.h"
 #include "render/draw/GLBackend.h"
 #include "render/draw/Video.h"
 
@@ -13,6 +14,9 @@ namespace {
 
 int32_t g_backendValue = 0;
 std::unique_ptr<GLBackend> g_glBackend;
+#ifdef VORTAN_D3D9_LAYER
+std::unique_ptr<D3D9Backend> g_d3d9Backend;
+#endif
 
 DrawRecorder& R() { return TheDrawRecorder(); }
 
@@ -25,12 +29,26 @@ DrawRecorder& TheDrawRecorder() {
 
 namespace drawapi {
 
-// Only OpenGL (0) accepts a selection for now; every other value, 1
-// included until its back end exists, stores 0.
-void SelectBackend(int32_t) { g_backendValue = 0; }
+// Direct3D 9 accepts 1 where its device layer is built; every other value
+// is OpenGL's 0.
+void SelectBackend(int32_t value) {
+#ifdef VORTAN_D3D9_LAYER
+  g_backendValue = value == 1 ? 1 : 0;
+#else
+  (void)value;
+  g_backendValue = 0;
+#endif
+}
 int32_t GetBackend() { return g_backendValue; }
 
 bool Init(SDL_Window* window) {
+#ifdef VORTAN_D3D9_LAYER
+  if (g_backendValue == 1) {
+    if (!g_d3d9Backend) g_d3d9Backend = std::make_unique<D3D9Backend>();
+    R().SetBackend(g_d3d9Backend.get());
+    return R().Init(window);
+  }
+#endif
   if (!g_glBackend) g_glBackend = std::make_unique<GLBackend>();
   R().SetBackend(g_glBackend.get());
   return R().Init(window);

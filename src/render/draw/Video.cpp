@@ -92,15 +92,18 @@ bool CVideo::CreateMainWindow() {
   }
 
   std::string title = std::string(vortan::ApplicationName()) + " - " + version;
-  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL;
+  // Direct3D draws on a context of its own and copies its frames into the
+  // window, so only OpenGL's window carries the OpenGL flag and a context.
+  const bool openGL = DrawGetBackend() != 1;
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (openGL ? SDL_WINDOW_OPENGL : 0);
   if (maximized) flags |= SDL_WINDOW_MAXIMIZED;
   m_pWindow = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
   if (!m_pWindow) {
     vortan::LogError("cannot create the window: %s", SDL_GetError());
     return false;
   }
-  m_glContext = SDL_GL_CreateContext(m_pWindow);
-  if (!m_glContext || SDL_GL_MakeCurrent(m_pWindow, m_glContext) != 0) {
+  if (openGL) m_glContext = SDL_GL_CreateContext(m_pWindow);
+  if (openGL && (!m_glContext || SDL_GL_MakeCurrent(m_pWindow, m_glContext) != 0)) {
     vortan::LogError("cannot create the OpenGL context: %s", SDL_GetError());
     return false;
   }

@@ -362,10 +362,18 @@ TEST_F(RecorderTest, FullBatchListFlushesEarly) {
 }
 
 TEST(DrawInterface, BackendSelectionKeepsOpenGL) {
-  for (int32_t v : {0, 1, 2, 7, -1}) {
+  for (int32_t v : {0, 2, 7, -1}) {
     drawapi::SelectBackend(v);
     EXPECT_EQ(drawapi::GetBackend(), 0) << v;
   }
+  // Direct3D takes 1 where its device layer is built.
+  drawapi::SelectBackend(1);
+#ifdef VORTAN_D3D9_LAYER
+  EXPECT_EQ(drawapi::GetBackend(), 1);
+#else
+  EXPECT_EQ(drawapi::GetBackend(), 0);
+#endif
+  drawapi::SelectBackend(0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,11 +14,13 @@
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
+#include "render/draw/D3D9Backend.h"
 #include "render/draw/Draw.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
+#include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "ui/MenuEngine.h"
 
@@ -117,6 +120,56 @@ TEST_F(VideoTest, WindowOpensAtTheOptionsSizeWithItsFlagsAndTitle) {
   lua_pop(L, 1);
   EXPECT_EQ(lua_gettop(L), 0);
 }
+
+#ifdef VORTAN_D3D9_LAYER
+// "Backend" 1 selects Direct3D: its window has no OpenGL flag and no context
+// of the video object's, and a presented frame reaches the window's surface.
+// Run in a child process: once SDL has backed other flagless windows with GL
+// renderers of its own, it gives later windows the flag itself.
+TEST_F(VideoTest, Direct3DWindowInAFreshProcess) {
+  if (!std::getenv("VORTAN_VIDEO_D3D_CHILD")) GTEST_SKIP() << "run by Direct3DWindowHasNoOpenGLFlagAndShowsItsFrames";
+  TempDir install;
+  ASSERT_EQ(RunFixtureGen({"effects", install.str()}), 0);
+  SetShaderFolder((install.path() / "override").string());
+  SetEffectTextSource(ShaderTextFromFolder);
+  SetOptionString("Graphics", "Backend", "1");
+  // SDL would otherwise back the window's surface with a GL renderer of its
+  // own and add the flag itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  CVideo& video = OpenPlainWindow(320, 240);
+  ASSERT_NE(video.m_pWindow, nullptr);
+  EXPECT_EQ(DrawGetBackend(), 1);
+  EXPECT_FALSE(SDL_GetWindowFlags(video.m_pWindow) & SDL_WINDOW_OPENGL);
+  EXPECT_EQ(video.m_glContext, nullptr);
+  EXPECT_TRUE(DrawIsDeviceReady());
+  TheDrawRecorder().BeginFrame();
+  DrawFillRect(CRect(10, 20, 30, 40), CRect(0, 0, 320, 240), 0xFF2040E0);
+  TheDrawRecorder().SwapBuffers();
+  SDL_Surface* surface = SDL_GetWindowSurface(video.m_pWindow);
+  ASSERT_NE(surface, nullptr);
+  SDL_LockSurface(surface);
+  auto pixel = [surface](int x, int y) {
+    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    uint8_t r, g, b;
+    SDL_GetRGB(*reinterpret_cast<const uint32_t*>(row + x * 4), surface->format, &r, &g, &b);
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+  };
+  EXPECT_EQ(pixel(15, 25), 0x2040E0u);
+  EXPECT_EQ(pixel(15, 45), 0u);
+  SDL_UnlockSurface(surface);
+  delete kestra->m_pVideo;
+  kestra->m_pVideo = nullptr;
+  SetEffectTextSource(nullptr);
+  SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  DrawSelectBackend(0);
+}
+
+TEST_F(VideoTest, Direct3DWindowHasNoOpenGLFlagAndShowsItsFrames) {
+  const std::string cmd = "VORTAN_VIDEO_D3D_CHILD=1 '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                          "' --gtest_filter=VideoTest.Direct3DWindowInAFreshProcess >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+#endif
 
 TEST_F(VideoTest, WindowTakesTheGraphicsSizeUntilTheUserSizedIt) {
   const char* argv[] = {"vortan", "--SET", "Graphics", "Width", "800"};
