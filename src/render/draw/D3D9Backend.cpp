@@ -3,6 +3,8 @@
 
 #ifdef VORTAN_D3D9_LAYER
 
+#include <SDL2/SDL.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -73,7 +75,11 @@ bool EffectTextDefault(const char* name, std::string& text) {
 
 void SetEffectTextSource(ShaderTextSource source) { g_effectSource = source; }
 
-D3D9Backend::~D3D9Backend() { ReleaseResources(); }
+// A back end destroyed at process exit after the video subsystem closed
+// leaves its device alone: no GL context could be made current for it.
+D3D9Backend::~D3D9Backend() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) ReleaseResources();
+}
 
 void D3D9Backend::LogFailure(HRESULT hr) {
   LogError("Error: %s error description: %s\n", ErrorName(hr), ErrorDescription(hr));
