@@ -424,6 +424,10 @@ HRESULT GLDevice::Present(const Rect*, const Rect*, SDL_Window* window, const vo
   }
   SDL_Window* target = window ? window : m_params.deviceWindow;
   if (!target) return kOk;
+  // The window takes the frame as a plain software surface: left to itself
+  // SDL would back that surface with a GL renderer of its own and give the
+  // window the OpenGL flag this back end must not have.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Surface* screen = SDL_GetWindowSurface(target);
   if (!screen) {
     LogWarn("Direct3D layer: the window has no surface to present into: %s", SDL_GetError());
