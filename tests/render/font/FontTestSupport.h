@@ -22,32 +22,13 @@
 #include "render/font/FontManager.h"
 #include "render/font/TextLayout.h"
 #include "support/Fixtures.h"
+#include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
 
-inline const TempDir& FontFixtureDir() {
-  static TempDir* dir = [] {
-    auto* d = new TempDir;
-    RunFixtureGen({"fonts", d->str()});
-    return d;
-  }();
-  return *dir;
-}
-
-inline Bytes FontFixture(const std::string& file) {
-  std::optional<Bytes> b = ReadFile(FontFixtureDir() / file);
-  EXPECT_TRUE(b.has_value()) << file;
-  return b.value_or(Bytes{});
-}
-
-// Registers `bytes` as the resource (name, type), resident from a copy.
-inline CResource* RegisterResource(const char* name, int32_t type, const Bytes& bytes) {
-  CResource* r = dimmFindResource(CResRef(name), type, true);
-  EXPECT_NE(r, nullptr) << name;
-  if (r) dimmAttachData(r, const_cast<uint8_t*>(bytes.data()), uint32_t(bytes.size()), false, true);
-  return r;
-}
+inline const TempDir& FontFixtureDir() { return GeneratedFixtureDir("fonts"); }
+inline Bytes FontFixture(const std::string& file) { return GeneratedFixture("fonts", file); }
 
 // The process context, an empty resource table with the font hooks in
 // place, and every log line the test writes.
