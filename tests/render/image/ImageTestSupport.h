@@ -10,32 +10,13 @@
 #include "framework/resources/KeyFile.h"
 #include "render/image/ImageEnv.h"
 #include "support/Fixtures.h"
+#include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
 
-inline const TempDir& ImageFixtureDir() {
-  static TempDir* dir = [] {
-    auto* d = new TempDir;
-    RunFixtureGen({"images", d->str()});
-    return d;
-  }();
-  return *dir;
-}
-
-inline Bytes ImageFixture(const std::string& file) {
-  std::optional<Bytes> b = ReadFile(ImageFixtureDir() / file);
-  EXPECT_TRUE(b.has_value()) << file;
-  return b.value_or(Bytes{});
-}
-
-// Registers `bytes` as the resource (name, type), resident from a copy.
-inline CResource* RegisterResource(const char* name, int32_t type, const Bytes& bytes) {
-  CResource* r = dimmFindResource(CResRef(name), type, true);
-  EXPECT_NE(r, nullptr) << name;
-  if (r) dimmAttachData(r, const_cast<uint8_t*>(bytes.data()), uint32_t(bytes.size()), false, true);
-  return r;
-}
+inline const TempDir& ImageFixtureDir() { return GeneratedFixtureDir("images"); }
+inline Bytes ImageFixture(const std::string& file) { return GeneratedFixture("images", file); }
 inline CResource* RegisterFixture(const char* name, int32_t type, const std::string& file) {
   return RegisterResource(name, type, ImageFixture(file));
 }
