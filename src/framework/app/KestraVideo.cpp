@@ -22,8 +22,16 @@ void ApplyStartWindowSize(CKestra& kestra) {
   if (kestra.m_pVideo != nullptr) kestra.SetWindowSize(kestra.m_pVideo->m_nWidth, kestra.m_pVideo->m_nHeight);
 }
 
+namespace {
+FrameBackground g_frameBackground = nullptr;
+}  // namespace
+
+void SetFrameBackground(FrameBackground draw) { g_frameBackground = draw; }
+
 void BeginVideoFrame(CKestra& kestra) {
-  if (kestra.m_pVideo != nullptr) kestra.m_pVideo->BeginFrame();
+  if (kestra.m_pVideo == nullptr) return;
+  kestra.m_pVideo->BeginFrame();
+  if (g_frameBackground != nullptr) g_frameBackground(kestra);
 }
 
 void FinishVideoFrame(CKestra& kestra) {

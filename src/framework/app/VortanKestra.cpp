@@ -578,6 +578,22 @@ T* Create() {
 
 }  // namespace
 
+namespace {
+
+// The background mosaic lies behind every screen but the in-game ones, which
+// draw the area or their own panels over the whole virtual screen.
+void DrawFrontEndBackground(CKestra& kestra) {
+  auto& app = static_cast<CVortanKestra&>(kestra);
+  const CVortanEngine* active = app.m_pActiveEngine;
+  const CVortanEngine* inGame[] = {app.m_pWorld,     app.m_pMap,      app.m_pJournal,  app.m_pInventory, app.m_pCharacter,
+                                   app.m_pPriestSpell, app.m_pWizSpell, app.m_pStore, app.m_pWorldMap};
+  for (const CVortanEngine* screen : inGame)
+    if (screen != nullptr && screen == active) return;
+  app.m_backgroundMosaic.Render(0, 0, CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight), 0);
+}
+
+}  // namespace
+
 void CVortanKestra::ApplicationStartup() {
   vortan::CreateVideoObject(*this);
   LoadFontOptions();
@@ -650,5 +666,6 @@ void CVortanKestra::ApplicationStartup() {
     lua_settop(L, top);
   }
   m_backgroundMosaic.SetResRef(CResRef("VNBACK"));
+  vortan::SetFrameBackground(DrawFrontEndBackground);
   if (m_pStorePlatform != nullptr) m_pStorePlatform->SetMessageCallback(StartupMessageCallback);
 }

@@ -13,7 +13,13 @@ void CreateVideoObject(CKestra& kestra);
 bool CreateVideoWindow(CKestra& kestra);
 // Applies the video object's size at the start of the run.
 void ApplyStartWindowSize(CKestra& kestra);
+// Begins the frame, then draws the frame's background (see below).
 void BeginVideoFrame(CKestra& kestra);
+// The picture drawn at the start of every frame behind the active screen
+// (the application's background mosaic behind the front-end screens); null
+// draws nothing.
+using FrameBackground = void (*)(CKestra& kestra);
+void SetFrameBackground(FrameBackground draw);
 // Screenshot, cursor and buffer swap.
 void FinishVideoFrame(CKestra& kestra);
 // Marks the textures for deletion, releases the device and frees the object.
