@@ -11,6 +11,8 @@ namespace vortan {
 
 // "<name>.<ext>" of a resource, for log lines.
 std::string PictureLabel(const CResource& resource);
+// Logs why a picture file is refused, naming the file, and answers false.
+bool RefusePicture(const CResource& resource, const char* what);
 
 // Inflates `size` bytes of zlib stream into exactly `length` bytes (plus one
 // zero byte after them, which the buffer keeps). A stated length that the

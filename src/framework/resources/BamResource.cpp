@@ -25,6 +25,11 @@ std::string PictureLabel(const CResource& resource) {
   return label;
 }
 
+bool RefusePicture(const CResource& resource, const char* what) {
+  LogError("%s: %s\n", PictureLabel(resource).c_str(), what);
+  return false;
+}
+
 bool InflateExact(const std::string& label, const uint8_t* source, uint32_t size, uint32_t length,
                   std::vector<uint8_t>& out) {
   out.clear();
@@ -105,10 +110,7 @@ using vortan::ByteReader;
 using vortan::CheckedMul;
 using vortan::RangeInside;
 
-bool CBamResource::Refuse(const char* what) const {
-  vortan::LogError("%s: %s\n", vortan::PictureLabel(*this).c_str(), what);
-  return false;
-}
+bool CBamResource::Refuse(const char* what) const { return vortan::RefusePicture(*this, what); }
 
 void CBamResource::Clear() {
   m_decompressed.clear();

@@ -18,10 +18,7 @@ constexpr uint32_t kInfoWidth = 0x04, kInfoHeight = 0x08, kInfoBitCount = 0x0E;
 
 }  // namespace
 
-bool CBmpResource::Refuse(const char* what) const {
-  vortan::LogError("%s: %s\n", vortan::PictureLabel(*this).c_str(), what);
-  return false;
-}
+bool CBmpResource::Refuse(const char* what) const { return vortan::RefusePicture(*this, what); }
 
 void CBmpResource::Clear() {
   m_decoded.clear();

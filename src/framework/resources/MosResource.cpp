@@ -16,10 +16,7 @@ static_assert(kMosV1HeaderSize == 0x14 + 4 && kMosV2HeaderSize == 0x14 + 4);
 using vortan::ByteReader;
 using vortan::RangeInside;
 
-bool CMosResource::Refuse(const char* what) const {
-  vortan::LogError("%s: %s\n", vortan::PictureLabel(*this).c_str(), what);
-  return false;
-}
+bool CMosResource::Refuse(const char* what) const { return vortan::RefusePicture(*this, what); }
 
 void CMosResource::Clear() {
   m_decompressed.clear();
