@@ -434,8 +434,8 @@ void D3D9Backend::ReleaseResources() {
   m_inScene = false;
 }
 
-void D3D9Backend::ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) {
-  if (!m_device || !buffer) return;
+bool D3D9Backend::ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) {
+  if (!m_device || !buffer) return false;
   Surface9* back = nullptr;
   Surface9* copy = nullptr;
   SurfaceDesc desc;
@@ -467,6 +467,7 @@ void D3D9Backend::ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* b
   }
   if (copy) copy->Release();
   if (back) back->Release();
+  return !Failed(hr);
 }
 
 // The draw interface's viewport counts rows from the bottom, as its scissor

@@ -50,7 +50,11 @@ class D3D9Backend : public DrawBackend {
   void ApplyBatch(const DrawFrameView& frame, const DrawBatch& batch, uint32_t changed) override;
   void EndFlush() override;
   void Present() override;
-  void ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) override;
+  bool ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) override;
+  // The device's read-back never clears the frame.
+  bool ReadFrame(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) override {
+    return ReadPixels(x, y, w, h, buffer);
+  }
   void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) override;
   void Scissor(int32_t x, int32_t y, int32_t w, int32_t h) override;
 

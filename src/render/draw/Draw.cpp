@@ -49,8 +49,12 @@ void DrawSwapBuffers() { vortan::drawapi::SwapBuffers(); }
 // The scissor bit itself is the callers' (EnableScissor).
 void DrawSetScissor(int32_t x, int32_t y, int32_t width, int32_t height) { DrawScissor(x, y, width, height); }
 
-void DrawReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out) {
-  vortan::drawapi::ReadPixels(x, y, width, height, out);
+bool DrawReadFrame(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out) {
+  return vortan::drawapi::ReadFrame(x, y, width, height, out);
+}
+
+bool DrawReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out) {
+  return vortan::drawapi::ReadPixels(x, y, width, height, out);
 }
 
 void DrawDisableTexture() { DrawDisable(kDrawTexture2D); }

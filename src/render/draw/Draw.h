@@ -26,8 +26,10 @@ void DrawSwapBuffers();
 void DrawSetScissor(int32_t x, int32_t y, int32_t width, int32_t height);
 // Reads RGBA bytes of a rectangle (bottom-left origin) into `out`, which
 // holds width * height * 4 bytes; rows run bottom-up. What was drawn is
-// flushed first.
-void DrawReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out);
+// flushed first. False when the device could not read. On OpenGL the frame
+// is cleared afterwards; DrawReadFrame leaves it as drawn on every back end.
+bool DrawReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out);
+bool DrawReadFrame(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out);
 // Texturing off for what follows.
 void DrawDisableTexture();
 int32_t DrawGetTextureCount();

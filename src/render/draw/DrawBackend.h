@@ -114,7 +114,12 @@ class DrawBackend {
   virtual void EndFlush() {}
 
   virtual void Present() = 0;
-  virtual void ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) = 0;
+  // Reads a rectangle of the back buffer (RGBA, rows bottom-up); false when
+  // the device could not read it (the buffer's content is then unspecified).
+  // ReadPixels is the draw interface's read-back, which may clear the frame
+  // as the back end defines; ReadFrame always leaves the frame as drawn.
+  virtual bool ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) = 0;
+  virtual bool ReadFrame(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) = 0;
   virtual void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
   virtual void Scissor(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
 };

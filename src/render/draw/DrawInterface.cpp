@@ -57,7 +57,8 @@ bool Init(SDL_Window* window) {
 void SetScreenSize(int32_t width, int32_t height, bool fullScreen) { R().SetScreenSize(width, height, fullScreen); }
 void BeginFrame() { R().BeginFrame(); }
 void SwapBuffers() { R().SwapBuffers(); }
-void ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) { R().ReadPixels(x, y, w, h, buffer); }
+bool ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) { return R().ReadPixels(x, y, w, h, buffer); }
+bool ReadFrame(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) { return R().ReadFrame(x, y, w, h, buffer); }
 int32_t GetTextureCount() { return 128; }
 void DeleteTexture(int32_t slot) { R().DeleteTexture(slot); }
 void ReleaseResources() {

@@ -491,9 +491,14 @@ void DrawRecorder::Flush() {
   m_sortMark = 0;
 }
 
-void DrawRecorder::ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) {
+bool DrawRecorder::ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) {
   Flush();
-  if (m_backend && buffer && w > 0 && h > 0) m_backend->ReadPixels(x, y, w, h, buffer);
+  return m_backend && buffer && w > 0 && h > 0 && m_backend->ReadPixels(x, y, w, h, buffer);
+}
+
+bool DrawRecorder::ReadFrame(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) {
+  Flush();
+  return m_backend && buffer && w > 0 && h > 0 && m_backend->ReadFrame(x, y, w, h, buffer);
 }
 
 void DrawRecorder::ReleaseDeletedSlots() {

@@ -68,7 +68,9 @@ class DrawRecorder {
   void DeleteTexture(int32_t slot);
   uint8_t* AllocStreamingBlock(int32_t w, int32_t h, int32_t filter);
   int32_t GetStreamingPitch() const { return kStreamingSize * 4; }
-  void ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer);
+  // Both flush first and answer whether the back end could read.
+  bool ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer);
+  bool ReadFrame(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer);
   void SwapBuffers();
   void Flush();
 

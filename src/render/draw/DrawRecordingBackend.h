@@ -40,7 +40,8 @@ class DrawRecordingBackend : public DrawBackend {
   void BeginFlush(const DrawFrameView&) override { ++flushes; }
   void ApplyBatch(const DrawFrameView& frame, const DrawBatch& batch, uint32_t changed) override;
   void Present() override { ++presents; }
-  void ReadPixels(int32_t, int32_t, int32_t, int32_t, void*) override {}
+  bool ReadPixels(int32_t, int32_t, int32_t, int32_t, void*) override { return true; }
+  bool ReadFrame(int32_t, int32_t, int32_t, int32_t, void*) override { return true; }
   void Viewport(int32_t, int32_t, int32_t, int32_t) override {}
   void Scissor(int32_t, int32_t, int32_t, int32_t) override {}
 

@@ -366,15 +366,25 @@ void GLBackend::Present() {
   if (m_window) SDL_GL_SwapWindow(m_window);
 }
 
-void GLBackend::ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) {
+bool GLBackend::ReadFrame(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) {
+  // Errors left by earlier calls must not be taken for the read's own.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   glFinish();
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadBuffer(GL_BACK);
   glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool GLBackend::ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) {
+  const bool read = ReadFrame(x, y, w, h, buffer);
   // The read-back leaves the whole frame cleared, scissor or not.
   if (m_scissorOn) glDisable(GL_SCISSOR_TEST);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   if (m_scissorOn) glEnable(GL_SCISSOR_TEST);
+  return read;
 }
 
 void GLBackend::Viewport(int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -49,7 +49,8 @@ class GLBackend : public DrawBackend {
   void BeginFlush(const DrawFrameView& frame) override;
   void ApplyBatch(const DrawFrameView& frame, const DrawBatch& batch, uint32_t changed) override;
   void Present() override;
-  void ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) override;
+  bool ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) override;
+  bool ReadFrame(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) override;
   void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) override;
   void Scissor(int32_t x, int32_t y, int32_t w, int32_t h) override;
 

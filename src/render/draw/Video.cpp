@@ -201,7 +201,7 @@ bool CVideo::CaptureScreen(std::vector<uint8_t>& out, const CRect& rect, uint32_
   outSize = 0;
   int32_t rw = rect.right - rect.left;
   int32_t rh = rect.bottom - rect.top;
-  if (scale < 1 || rw <= 0 || rh <= 0) return false;
+  if (!m_pWindow || scale < 1 || rw <= 0 || rh <= 0) return false;
   int32_t W = rw / scale;
   int32_t H = rh / scale;
   if (W <= 0 || H <= 0) return false;
@@ -211,8 +211,8 @@ bool CVideo::CaptureScreen(std::vector<uint8_t>& out, const CRect& rect, uint32_
 
   std::vector<uint8_t> pixels(size_t(rw) * 4 * rh, 0xFF);
   DrawDisableTexture();
-  DrawReadPixels(rect.left, m_nHeight - rect.bottom, rw, rh, pixels.data());
-  if (std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0xFF; })) return false;
+  // The read's own answer decides: a frame that is all white is still a frame.
+  if (!DrawReadPixels(rect.left, m_nHeight - rect.bottom, rw, rh, pixels.data())) return false;
 
   out.assign(size_t(size), 0);
   auto put16 = [&](size_t at, uint32_t v) {

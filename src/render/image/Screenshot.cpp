@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include <GL/gl.h>
 #include <stb/stb_image_write.h>
 
 #include "framework/app/Kestra.h"
@@ -21,30 +20,15 @@ namespace vortan {
 
 namespace {
 
-// Reads the finished frame (rows bottom-up, RGBA). Whether the read
-// worked is judged by the device and the read call, not by what the pixels
-// hold: an all-white frame is a real frame.
+// Reads the finished frame (rows bottom-up, RGBA) and leaves it for the
+// swap that follows, so the player never sees a blank frame for a
+// screenshot. Whether the read worked is judged by the device's answer,
+// not by what the pixels hold: an all-white frame is a real frame.
 bool ReadFrame(const CVideo& video, std::vector<uint8_t>& rgba) {
   const int32_t w = video.m_nWidth, h = video.m_nHeight;
   if (!video.m_pWindow || w <= 0 || h <= 0) return false;
   rgba.assign(size_t(w) * size_t(h) * 4, 0);
-  DrawRecorder& recorder = TheDrawRecorder();
-  if (!recorder.Backend() || recorder.Backend()->Id() != 0) {
-    DrawReadPixels(0, 0, w, h, rgba.data());
-    return true;
-  }
-  // The draw interface's OpenGL read-back clears the frame after reading,
-  // which would show the player a blank frame for every screenshot. The
-  // recorded batches are flushed to the back buffer and read here instead,
-  // leaving the frame for the swap that follows.
-  recorder.Flush();
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  glFinish();
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  return glGetError() == GL_NO_ERROR;
+  return DrawReadFrame(0, 0, w, h, rgba.data());
 }
 
 bool WriteBmp(const std::string& path, int32_t w, int32_t h, const std::vector<uint8_t>& rgba) {

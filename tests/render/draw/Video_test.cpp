@@ -273,6 +273,14 @@ TEST_F(VideoTest, DrawnFrameIsCapturedAsABitmap) {
   }
   video.FinishFrame();
 
+  // A frame that is all white is a frame like any other.
+  video.BeginFrame();
+  DrawFillRect(CRect(0, 0, 320, 240), CRect(0, 0, 320, 240), 0xFFFFFFFF);
+  ASSERT_TRUE(video.CaptureScreen(bmp, CRect(0, 0, 4, 4), size, 1));
+  EXPECT_EQ(bmp[54], 255);
+  EXPECT_EQ(bmp[54 + 3 * 3 + 2], 255);
+  video.FinishFrame();
+
   CVideo windowless;
   EXPECT_FALSE(windowless.CaptureScreen(bmp, CRect(0, 0, 10, 10), size, 1));
   EXPECT_TRUE(bmp.empty());
