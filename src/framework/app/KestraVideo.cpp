@@ -4,6 +4,7 @@
 #include "framework/app/Kestra.h"
 #include "render/draw/Draw.h"
 #include "render/draw/Video.h"
+#include "render/image/VideoHelpers.h"
 
 namespace vortan {
 
@@ -40,7 +41,9 @@ void FinishVideoFrame(CKestra& kestra) {
 
 void DestroyVideoObject(CKestra& kestra) {
   if (kestra.m_pVideo == nullptr) return;
-  // The video object marks its textures for deletion as it goes.
+  // The system cursor goes with the window; the video object marks its
+  // textures for deletion as it goes.
+  ReleaseVideoImageState();
   delete kestra.m_pVideo;
   kestra.m_pVideo = nullptr;
   DrawReleaseResources();

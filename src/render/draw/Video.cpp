@@ -11,6 +11,7 @@
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Log.h"
+#include "framework/resources/PngResource.h"
 #include "render/draw/Draw.h"
 
 extern "C" {
@@ -166,6 +167,9 @@ bool CVideo::InitColorFormat() {
   m_nGreenMask = 0xFF00;
   m_nBlueMask = 0xFF0000;
   m_nTextureCount = DrawGetTextureCount();
+  // PNG pictures decode as red first; with red in the high byte they are
+  // swapped as they are parsed so every picture reaches the screen alike.
+  vortan::SetPngBlueFirst(m_nRedShift == 16);
   return true;
 }
 
@@ -264,22 +268,6 @@ bool CVideo::CaptureScreen(std::vector<uint8_t>& out, const CRect& rect, uint32_
 void CVideo::BeginFrame() {
   m_bCursorDone = false;
   DrawBeginFrame();
-}
-
-void CVideo::FinishFrame() {
-  UpdateCursor();
-  DrawSwapBuffers();
-}
-
-// The cursor cells and their drawing come with the image layer; until then
-// there is never a cursor cell, so only the system cursor is managed here.
-void CVideo::UpdateCursor() {
-  if (m_bCursorDone) return;
-  if (!m_pCursorCell || !m_nCursorShown) {
-    if (m_bHideSystemCursor) SDL_ShowCursor(SDL_DISABLE);
-    return;
-  }
-  m_bCursorDone = true;
 }
 
 float CVideo::ScreenToVirtualX(float x) const {

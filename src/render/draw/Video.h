@@ -9,6 +9,8 @@
 struct SDL_Window;
 typedef void* SDL_GLContext;
 class CVidCell;
+class CPolygonFill;
+class CParticle;
 
 // The program's one video object. The framework creates it, keeps the only
 // pointer and asks it to open the window and the renderer before the main
@@ -42,10 +44,55 @@ class CVideo {
   // block averaged. False with `out` empty when nothing could be read.
   bool CaptureScreen(std::vector<uint8_t>& out, const CRect& rect, uint32_t& outSize, int32_t scale);
 
-  // Start and end of a drawn frame: clear; cursor and buffer swap.
+  // Start and end of a drawn frame: clear; a pending screenshot, the
+  // cursor (with `updateCursor`) and the buffer swap.
   void BeginFrame();
-  void FinishFrame();
+  void FinishFrame(bool updateCursor = true);
+  // Once per frame: the system colour cursor, or the game's own drawing of
+  // the cursor cell when the system cursor cannot show it.
   void UpdateCursor();
+
+  // ---- The image layer's helpers (defined with render/image) ----
+  // Colours.
+  uint32_t ApplyBrightnessContrast(uint32_t color) const;
+  uint32_t ConvertColor(uint32_t color) const;
+  uint32_t ConvertRGBToScreen(uint32_t color) const;
+  uint32_t GetGlobalColor() const { return m_nGlobalColor; }
+  // Clip rectangle, viewport origin and window pixels against the virtual
+  // screen (integer arithmetic, no high-DPI factor).
+  void SetClipRect(const CRect& rect) { m_rClip = rect; }
+  void SetViewportX(int32_t x);
+  void SetViewportY(int32_t y);
+  CPoint WindowToVirtual(int32_t px, int32_t py) const;
+  CPoint VirtualToWindow(int32_t x, int32_t y) const;
+  CRect GetWindowRect() const;
+  // The whole virtual screen in black after brightness and contrast.
+  void ClearScreen();
+  int32_t ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d, int32_t width);
+  // Cursor.
+  void SetCursor(CVidCell* cell, uint32_t frame);
+  bool SetCursorFromResRef(CVidCell* cell, const char* name, uint32_t frame);
+  CVidCell* GetCursorCell() const { return m_pCursorCell; }
+  bool BuildHardwareCursor(CVidCell* cell, int32_t count);
+  void DrawSoftwareCursor(CVidCell* cell, int32_t count, int32_t x, int32_t y, const CRect& clip);
+  // Screenshots and the save-game picture.
+  void SaveScreenshot();
+  bool CaptureScreenForSave(std::vector<uint8_t>& out, const CRect& rect, uint32_t& size, int32_t scale);
+  // Pixel blocks and the composition surface.
+  CPoint GetMaxSurfaceSize() const;
+  bool BeginSurface(const CRect& rect, uint32_t flags);
+  bool EndSurface();
+  bool BltCell(CVidCell& cell, int32_t x, int32_t y, uint32_t flags, int32_t alpha);
+  bool BltCellPrepared(CVidCell& cell, int32_t x, int32_t y, uint32_t flags, int32_t alpha);
+  bool BltToSurface(const CRect& source, int32_t x, int32_t y, int32_t centerX, int32_t centerY, const CRect& clip,
+                    uint32_t flags);
+  // Polygons and particles.
+  bool FillPolygon(CPolygonFill& filler, const CRect& clip, uint32_t color, uint32_t flags, CPoint origin,
+                   bool convex);
+  bool FillRect(uint32_t flags, const CRect& rect, const CRect& clip);
+  void DrawEllipseOnSurface(const CPoint& centre, const CPoint& radii, uint32_t color);
+  bool DrawPolygonOutline(const CPoint* points, int32_t count, uint32_t color, const CRect& clip);
+  void DrawParticle(const CParticle& particle, const CPoint& origin, int32_t style, int32_t size);
 
   float ScreenToVirtualX(float x) const;
   float ScreenToVirtualY(float y) const;
