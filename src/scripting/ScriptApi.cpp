@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "framework/core/Log.h"
+#include "render/image/VideoHelpers.h"
 
 namespace {
 
@@ -56,6 +57,13 @@ int SetOverlay(lua_State* L) {
   return 0;
 }
 
+// Only asks: the screenshot is taken as the next frame ends, so it holds
+// that whole frame.
+int TakeScreenshot(lua_State*) {
+  vortan::RequestScreenshot();
+  return 0;
+}
+
 }  // namespace
 
 int Kestra_GetSectionCallback(lua_State* L) {
@@ -86,6 +94,7 @@ int Meridian_WriteINILine(lua_State* L) {
 void RegisterMeridianApi(lua_State* L) {
   lua_register(L, "Meridian_WriteINILine", Meridian_WriteINILine);
   lua_register(L, "Meridian_SetOverlay", SetOverlay);
+  lua_register(L, "Meridian_TakeScreenshot", TakeScreenshot);
 }
 
 void InitLuaConsole(lua_State*) { vortan::LogInfo("Lua console: not available in this build"); }

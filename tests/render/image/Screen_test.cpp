@@ -359,9 +359,12 @@ TEST_F(ScreenshotTest, FileEqualsWhatReachedTheScreenAndTakesTheNextNumber) {
   mos.SetResRef(CResRef("MOS2X2"));
   ASSERT_TRUE(mos.Render(30, 40, kAll, 0));
   White(CRect(200, 10, 230, 40));  // an all-white part is a real frame too
-  const std::string path = SaveScreenshot(video);
-  ASSERT_EQ(path, folder + "005.png");
-  vortan::drawapi::SwapBuffers();
+  // Requested as the script call does, taken as the frame ends, before the swap.
+  RequestScreenshot();
+  video.FinishFrame(false);
+  const std::string path = folder + "005.png";
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(TheVideoImageState().screenshotPending, 0u);
 
   int w = 0, h = 0, n = 0;
   stbi_uc* png = stbi_load(path.c_str(), &w, &h, &n, 4);
