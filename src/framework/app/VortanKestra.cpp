@@ -31,6 +31,7 @@
 #include "net/MultiplayerSession.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"
+#include "render/image/ImageEnv.h"
 #include "screens/BlankEngine.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"
@@ -321,6 +322,8 @@ void CVortanKestra::LoadOptions() {
   // The path search keeps its budget within what a search can afford.
   int32_t nodes = GetOptionInt(kProgram, "Path Search Nodes", 32000);
   process.pathSearchNodes = (nodes < 2000 || nodes > 400000) ? 32000 : nodes;
+  // The pictures keep the options they read on every frame.
+  vortan::ReloadImageOptions();
 }
 
 void CVortanKestra::OnVideoInitialized() {
