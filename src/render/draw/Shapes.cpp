@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/app/Kestra.h"
 #include "framework/core/Clock.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"
+#include "render/image/PolygonFill.h"
 
 namespace {
 
@@ -62,30 +64,6 @@ void Band(P a, P b, P na, P nb, float w, uint32_t core, uint32_t edge) {
     v(edge, ap), v(core, bph), v(edge, bp);
   }
   DrawEnd();
-}
-
-// Liang-Barsky clip of a segment to a rectangle whose edges are inside.
-bool ClipSegment(float& x0, float& y0, float& x1, float& y1, const CRect& r) {
-  float t0 = 0, t1 = 1;
-  const float dx = x1 - x0, dy = y1 - y0;
-  const float p[4] = {-dx, dx, -dy, dy};
-  const float q[4] = {x0 - float(r.left), float(r.right) - x0, y0 - float(r.top), float(r.bottom) - y0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const float t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  const float ox = x0, oy = y0;
-  x0 = ox + t0 * dx;
-  y0 = oy + t0 * dy;
-  x1 = ox + t1 * dx;
-  y1 = oy + t1 * dy;
-  return true;
 }
 
 }  // namespace
@@ -218,6 +196,26 @@ void DrawSoftEllipse(const CPoint& centre, const CPoint& radii, int32_t, uint32_
   DrawDisable(kDrawBlend);
 }
 
+void DrawRasterEllipse(const vortan::SelectionEllipse& e, int32_t, uint32_t color) {
+  // The brackets scale with the rows of the ellipse's first midpoint region.
+  std::vector<uint8_t> steps;
+  const int32_t n = RasterizeEllipseQuarter(e.rx, e.ry, steps) - 1;
+  const int32_t a = n / 3, b = n / 4;
+  const int32_t cx = e.x, cy = e.y, rx = e.rx, ry = e.ry, ex = e.ex, ey = e.ey;
+  struct Bracket {
+    float start;
+    CPoint centre;
+    int32_t rx, ry;
+  } const brackets[4] = {
+      {105, CPoint(cx + 5 * a - (ex + rx) - 3, cy), 5 * b, 2 * a},
+      {195, CPoint(cx, cy + 4 * b - (ey + ry) - 3), 3 * b, 3 * a},
+      {285, CPoint(cx + 3 + (ex + rx) - 5 * a, cy), 5 * b, 2 * a},
+      {375, CPoint(cx, cy + 3 + (ey + ry) - 4 * b), 3 * b, 3 * a},
+  };
+  for (const Bracket& k : brackets)
+    DrawEllipseArc(k.start, k.start + 60, k.centre, float(k.rx), float(k.ry), color, true, 1.5f, 45);
+}
+
 void DrawPulsingArcs(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t color) {
   const double ticks = double(vortan::ClockMilliseconds());
   const int32_t d = int32_t(std::sin(ticks / 180.0) * 3 - 1);
@@ -228,13 +226,12 @@ void DrawPulsingArcs(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colo
 }
 
 bool DrawClippedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const CRect& clip, uint32_t color) {
-  float fx0 = float(x0), fy0 = float(y0), fx1 = float(x1), fy1 = float(y1);
-  if (!ClipSegment(fx0, fy0, fx1, fy1, clip)) return false;
+  if (!ClipLineToRect(x0, y0, x1, y1, clip)) return false;
   DrawSetColor(color);
   Untextured();
   DrawBegin(kDrawLines);
-  DrawVertex(int32_t(fx0), int32_t(fy0));
-  DrawVertex(int32_t(fx1), int32_t(fy1));
+  DrawVertex(x0, y0);
+  DrawVertex(x1, y1);
   DrawEnd();
   return true;
 }
@@ -284,7 +281,10 @@ void DrawScreenFade(const CRect& rect) {
   const float counter = video ? float(video->m_nFadeCounter) : 0.0f;
   const float length = g_nFadeLength ? float(g_nFadeLength) : 1.0f;
   const uint32_t alpha = uint32_t(std::clamp((1.0f - counter / length) * 255.0f, 0.0f, 255.0f));
-  DrawSetColor(alpha << 24);
+  // Black as the brightness and contrast settings show it, so a fade ends
+  // on the same colour as a cleared screen.
+  const uint32_t black = video ? video->ApplyBrightnessContrast(0) & 0xFFFFFFu : 0u;
+  DrawSetColor(black | alpha << 24);
   Untextured();
   DrawQuadClipped(rect, rect);
 }

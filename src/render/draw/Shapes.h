@@ -5,6 +5,16 @@
 
 #include "framework/core/Geometry.h"
 
+namespace vortan {
+// Where a creature's selection ellipse stands: its centre, its radii and
+// the extents that push the brackets outward from it.
+struct SelectionEllipse {
+  int16_t x = 0, y = 0;
+  int16_t rx = 0, ry = 0;
+  int16_t ex = 0, ey = 0;
+};
+}  // namespace vortan
+
 // Coordinates are virtual-screen pixels; the zoomed routines switch to
 // window coordinates and scale by the draw interface's zoom. Colours carry
 // red in the low byte and alpha in the top byte.
@@ -23,7 +33,10 @@ void DrawEllipseArc(float startAngle, float endAngle, const CPoint& centre, floa
                     bool spokes, float w, float rotation);
 void DrawEllipse(const CPoint& centre, int32_t rx, int32_t ry, uint32_t color);
 void DrawSoftEllipse(const CPoint& centre, const CPoint& radii, int32_t unused, uint32_t color);
+// Four bracket arcs left, above, right and below the selection ellipse.
+void DrawRasterEllipse(const vortan::SelectionEllipse& ellipse, int32_t unused, uint32_t color);
 void DrawPulsingArcs(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t color);
+// The segment clipped to `clip` (edges inside); false when nothing of it is.
 bool DrawClippedLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const CRect& clip, uint32_t color);
 bool DrawPolygonOutline(const CPoint* points, int32_t count, const CRect& clip, uint32_t color, const CPoint& origin);
 void DrawTranslucentPolygon(const CPoint* points, int32_t count, int32_t unused, uint32_t color,

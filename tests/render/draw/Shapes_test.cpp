@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "framework/app/Kestra.h"
+#include "framework/app/Startup.h"
 #include "framework/core/Clock.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "render/draw/Shapes.h"
+#include "render/draw/Video.h"
 
 namespace vortan::testing {
 namespace {
@@ -197,6 +199,105 @@ TEST_F(ShapesTest, MirroredQuadTextureRectangles) {
   EXPECT_EQ(V(0).u, 5);
   EXPECT_EQ(V(5).y, 70);
   EXPECT_EQ(V(5).v, 10);
+}
+
+// The brackets' centres and radii follow the rows of the ellipse's first
+// midpoint region: 28 rows for radii 30 x 15, so a = 27 / 3 = 9, b = 27 / 4 = 6.
+TEST_F(ShapesTest, RasterEllipseDrawsFourBracketsFromTheQuarterRows) {
+  vortan::SelectionEllipse e;
+  e.x = 300, e.y = 200, e.rx = 30, e.ry = 15, e.ex = 4, e.ey = 2;
+  DrawRasterEllipse(e, 0, 0xFF00FF00);
+  std::vector<DrawVertexRecord> brackets;
+  for (int32_t i = 0; i < Vertices(); ++i) brackets.push_back(V(i));
+  rec().ResetRecording();
+  struct Arc {
+    float start;
+    CPoint centre;
+    float rx, ry;
+  } const arcs[4] = {{105, CPoint(308, 200), 30, 18},
+                     {195, CPoint(300, 204), 18, 27},
+                     {285, CPoint(292, 200), 30, 18},
+                     {375, CPoint(300, 196), 18, 27}};
+  for (const Arc& a : arcs) DrawEllipseArc(a.start, a.start + 60, a.centre, a.rx, a.ry, 0xFF00FF00, true, 1.5f, 45);
+  ASSERT_EQ(int32_t(brackets.size()), Vertices());
+  ASSERT_GT(Vertices(), 0);
+  for (int32_t i = 0; i < Vertices(); ++i) {
+    EXPECT_EQ(brackets[size_t(i)].x, V(i).x) << "vertex " << i;
+    EXPECT_EQ(brackets[size_t(i)].y, V(i).y) << "vertex " << i;
+  }
+  // No rows (a zero radius) leaves every bracket a point, drawn without harm.
+  rec().ResetRecording();
+  e.rx = 0;
+  DrawRasterEllipse(e, 0, 0xFF00FF00);
+  for (int32_t i = 0; i < Vertices(); ++i) EXPECT_LE(std::abs(V(i).x - 300), 40) << i;
+}
+
+TEST_F(ShapesTest, ClippedLineMovesItsEndsOntoTheRectangle) {
+  struct Row {
+    int32_t x0, y0, x1, y1;
+    bool visible;
+    int16_t cx0, cy0, cx1, cy1;
+  } rows[] = {
+      {-50, 50, 150, 50, true, 0, 50, 100, 50},   // both ends outside, across
+      {20, 10, 40, 30, true, 20, 10, 40, 30},     // inside: unchanged
+      {50, -50, 50, 200, true, 50, 0, 50, 100},   // edges are inside the rectangle
+      {-10, -10, -1, 120, false, 0, 0, 0, 0},     // all left of it
+      {101, 0, 150, 100, false, 0, 0, 0, 0},      // one past the right edge
+  };
+  for (const Row& r : rows) {
+    rec().ResetRecording();
+    EXPECT_EQ(DrawClippedLine(r.x0, r.y0, r.x1, r.y1, CRect(0, 0, 100, 100), 0x80FFFFFF), r.visible) << r.x0;
+    if (!r.visible) {
+      EXPECT_EQ(Vertices(), 0);
+      continue;
+    }
+    ASSERT_EQ(Vertices(), 2);
+    EXPECT_EQ(Primitive(rec().Batch(0).state), 1u);
+    EXPECT_EQ(V(0).x, r.cx0) << r.x0;
+    EXPECT_EQ(V(0).y, r.cy0) << r.x0;
+    EXPECT_EQ(V(1).x, r.cx1) << r.x0;
+    EXPECT_EQ(V(1).y, r.cy1) << r.x0;
+  }
+}
+
+class FadeKestra : public CKestra {
+ public:
+  FadeKestra() : CKestra(0, nullptr) {}
+  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+  bool ConfirmQuit() override { return false; }
+};
+
+// Half-way through a fade the black is drawn as the brightness setting
+// shows black (255 - (255 * (255 - 128) >> 8) = 129), at half alpha.
+TEST_F(ShapesTest, ScreenFadeTakesBlackThroughTheColourCorrection) {
+  ResetProcessContext();
+  LuaStartup();
+  {
+    FadeKestra kestra;
+    CVideo video;
+    kestra.m_pVideo = &video;
+    const uint8_t length = g_nFadeLength;
+    g_nFadeLength = 30;
+    video.m_nFadeCounter = 15;
+    struct Row {
+      uint8_t brightness;
+      uint8_t grey;
+    } rows[] = {{0, 0}, {128, 129}};
+    for (const Row& r : rows) {
+      rec().ResetRecording();
+      video.m_nBrightness = r.brightness;
+      DrawScreenFade(CRect(0, 0, 100, 50));
+      ASSERT_EQ(Vertices(), 6);
+      EXPECT_EQ(V(0).r, r.grey) << int(r.brightness);
+      EXPECT_EQ(V(0).g, r.grey);
+      EXPECT_EQ(V(0).b, r.grey);
+      EXPECT_EQ(V(0).a, 127);  // trunc((1 - 15 / 30) * 255)
+      EXPECT_TRUE(rec().Batch(0).state & kBlendBit);
+    }
+    g_nFadeLength = length;
+    kestra.m_pVideo = nullptr;
+  }
+  ResetProcessContext();
 }
 
 }  // namespace
