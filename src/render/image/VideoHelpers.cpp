@@ -20,11 +20,10 @@ namespace {
 int32_t VirtualWidth() { return g_nVirtualWidth > 0 ? g_nVirtualWidth : 1024; }
 int32_t VirtualHeight() { return g_nVirtualHeight > 0 ? g_nVirtualHeight : 768; }
 
-CVidCell& NumberCell() {
-  static CVidCell* cell = new CVidCell();  // lives for the run, like the resources it names
-  cell->SetResRef(CResRef("NUMBER"));
-  return *cell;
-}
+// The digits are drawn through a cell of their own for each count: looking
+// "NUMBER" up is cheap, and a cell kept across calls would outlive a reset of
+// the resource table.
+const CResRef kNumberCell("NUMBER");
 
 void HideSystemCursor() { SDL_ShowCursor(SDL_DISABLE); }
 }  // namespace
@@ -126,7 +125,8 @@ bool SetCursorFromResRef(CVideo& video, CVidCell* cell, const char* name, uint32
 int32_t PrintCursorCount(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height, int32_t count,
                          uint32_t tint, std::string* placed) {
   if (count <= 0 || !pixels) return 0;
-  CVidCell& digits = NumberCell();
+  CVidCell digits;
+  digits.SetResRef(kNumberCell);
   if (!digits.GetResource()) return 0;
   digits.m_tintColor = tint;
   const std::string text = std::to_string(count);
@@ -229,7 +229,8 @@ void DrawSoftwareCursor(CVideo&, CVidCell* cell, int32_t count, int32_t x, int32
   cell->GetFrameCenterPoint(cx, cy);
   cell->RenderFlagged(x, y, clip, s.cursorFlags, 255);
   if (count <= 0) return;
-  CVidCell& digits = NumberCell();
+  CVidCell digits;
+  digits.SetResRef(kNumberCell);
   if (!digits.GetResource()) return;
   w = std::max(w, 32), h = std::max(h, 32);
   const int32_t areaLeft = x - cx, areaTop = y - cy;
