@@ -122,6 +122,16 @@ bool GLBackend::Init(SDL_Window* window) {
       ExitProgram(1);
     }
     m_gl.UseProgram(0);
+    // The context is new: a name from an earlier one means nothing here.
+    m_whiteTexture = 0;
+    glGenTextures(1, &m_whiteTexture);
+    const uint32_t white = 0xFFFFFFFFu;
+    SelectUnit(1);
+    glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+    SelectUnit(0);
   }
 
   glEnable(GL_TEXTURE_2D);
@@ -345,6 +355,9 @@ void GLBackend::ApplyBatch(const DrawFrameView& frame, const DrawBatch& batch, u
     } else {
       if (m_gl.ActiveTexture) {
         SelectUnit(1);
+        // Programs sample unit 1 whether the fixed-function unit is on or
+        // not: an earlier slot's alpha texture must not stay there.
+        if (m_useShaders) glBindTexture(GL_TEXTURE_2D, m_whiteTexture);
         glDisable(GL_TEXTURE_2D);
         SelectUnit(0);
       }

@@ -72,6 +72,8 @@ class GLBackend : public DrawBackend {
 
  private:
   void ApplySampling(DrawTextureSlot& slot);
+  // Upload format of the slot's main or alpha image.
+  GLenum SlotFormat(const DrawTextureSlot& slot, bool alpha) const;
   void SelectUnit(int32_t unit);
   void SetArrays(const DrawVertexRecord* vertices);
 
@@ -89,6 +91,10 @@ class GLBackend : public DrawBackend {
   int32_t m_lastTexW = -1, m_lastTexH = -1;
   const DrawVertexRecord* m_arrays = nullptr;
   bool m_scissorOn = false;
+  // With programs, unit 1 holds this one opaque white texel whenever the
+  // slot has no alpha texture: the programs multiply their alpha by unit
+  // 1's, which then keeps the main texture's own.
+  GLuint m_whiteTexture = 0;
 };
 
 }  // namespace vortan

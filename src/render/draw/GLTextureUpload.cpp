@@ -35,6 +35,14 @@ void GLBackend::ApplySampling(DrawTextureSlot& slot) {
   slot.applied = 1;
 }
 
+GLenum GLBackend::SlotFormat(const DrawTextureSlot& slot, bool alpha) const {
+  if (!slot.luminance) return m_uploadFormat;
+  // The one-byte alpha image of a luminance slot is stored as alpha, so both
+  // the fixed-function combiner and the programs find it in the texel's
+  // alpha, as they do in an RGBA alpha texture.
+  return alpha ? GL_ALPHA : GL_LUMINANCE;
+}
+
 void GLBackend::TexImage(DrawTextureSlot& slot, int32_t width, int32_t height, const void* pixels, bool alpha) {
   const GLuint target = alpha ? slot.alphaTexture : slot.texture;
   if (!target) {
@@ -44,8 +52,8 @@ void GLBackend::TexImage(DrawTextureSlot& slot, int32_t width, int32_t height, c
   if (!slot.applied) ApplySampling(slot);
   SelectUnit(alpha ? 1 : 0);
   glBindTexture(GL_TEXTURE_2D, target);
-  const GLint internal = slot.luminance ? GL_LUMINANCE : GL_RGBA;
-  const GLenum format = slot.luminance ? GL_LUMINANCE : m_uploadFormat;
+  const GLenum format = SlotFormat(slot, alpha);
+  const GLint internal = slot.luminance ? GLint(format) : GL_RGBA;
   const GLenum type = slot.luminance ? GL_UNSIGNED_BYTE : m_uploadType;
   // Tight luminance rows are not multiples of 4 bytes.
   if (slot.luminance) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -67,7 +75,7 @@ void GLBackend::TexSubImage(DrawTextureSlot& slot, int32_t x, int32_t y, int32_t
   if (!target) return;
   SelectUnit(alpha ? 1 : 0);
   glBindTexture(GL_TEXTURE_2D, target);
-  const GLenum format = slot.luminance ? GL_LUMINANCE : m_uploadFormat;
+  const GLenum format = SlotFormat(slot, alpha);
   const GLenum type = slot.luminance ? GL_UNSIGNED_BYTE : m_uploadType;
   if (slot.luminance) glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, format, type, pixels);

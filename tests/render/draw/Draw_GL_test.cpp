@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,50 @@ class DrawGL : public ::testing::Test {
     DrawBindTexture(slot);
     DrawTexturedQuad(CRect(300, 100, 332, 132), CRect(0, 0, 4, 4));
     DrawRectOutline(CRect(400, 100, 450, 150), CRect(), 0x00FFFFFF);
+    return Read();
+  }
+
+  void Close() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    context = nullptr;
+    window = nullptr;
+  }
+
+  // Over a grey ground: an RGBA slot and a luminance slot whose alpha comes
+  // from their alpha textures, then a plain slot with alpha of its own drawn
+  // after them. Each texture is 2 x 1 texels shown as 16 x 16 squares.
+  std::vector<uint32_t> AlphaScene() {
+    drawapi::BeginFrame();
+    DrawFillRect(CRect(0, 0, 200, 40), CRect(0, 0, kW, kH), 0xFF808080);
+    auto quad = [](int32_t slot, int32_t x) {
+      DrawSetColor(0xFFFFFFFF);
+      DrawEnable(kDrawBlend);
+      DrawBlendFunc(6, 7);
+      DrawBindTexture(slot);
+      DrawTexturedQuad(CRect(x, 10, x + 32, 26), CRect(0, 0, 2, 1));
+    };
+    // Opaque colours whose alpha texture says 0x40 and 0xC0 (an RGBA alpha
+    // image carries the value in every byte, as the movie adapter writes it).
+    const int32_t rgba = DrawCreateTexture(kDrawNearest, false, 0, true);
+    DrawBindTexture(rgba);
+    const uint32_t colours[2] = {0xFF00FF00, 0xFFFF0000}, alphas[2] = {0x40404040, 0xC0C0C0C0};
+    DrawTexImage2D(2, 1, colours, false);
+    DrawTexImage2D(2, 1, alphas, true);
+    quad(rgba, 10);
+    // Luminance 0xFF and 0x20 with one alpha byte a texel.
+    const int32_t lum = DrawCreateTexture(kDrawNearest, true, 0, true);
+    DrawBindTexture(lum);
+    const uint8_t lumTexels[4] = {0xFF, 0x20, 0, 0}, lumAlpha[4] = {0x80, 0xFF, 0, 0};
+    DrawTexImage2D(2, 1, lumTexels, false);
+    DrawTexImage2D(2, 1, lumAlpha, true);
+    quad(lum, 60);
+    // Its own alpha 0x80 and 0xFF, nothing of the alpha textures before it.
+    const int32_t plain = DrawCreateTexture(kDrawNearest, false, 0, false);
+    DrawBindTexture(plain);
+    const uint32_t own[2] = {0x800000FF, 0xFF00FFFF};
+    DrawTexImage2D(2, 1, own, false);
+    quad(plain, 110);
     return Read();
   }
 
@@ -197,6 +242,55 @@ TEST_F(DrawGL, ShaderObjectsExtensionMattersOnlyBelowVersionTwo) {
     std::getline(std::ifstream(out + ".facts"), facts);
     EXPECT_EQ(facts.substr(0, 5), row.facts) << row.env;
   }
+}
+
+// Programs take a slot's alpha from its alpha texture as the fixed-function
+// combiner does, and a slot without one after it keeps its own alpha.
+TEST_F(DrawGL, AlphaTexturesAreTheSameWithAndWithoutShaders) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(Backend().UseShaders());
+  const std::vector<uint32_t> shaded = AlphaScene();
+  Close();
+  SetOptionString("Graphics", "Shaders", "0");
+  ASSERT_TRUE(Open());
+  ASSERT_FALSE(Backend().UseShaders());
+  const std::vector<uint32_t> fixed = AlphaScene();
+  // c over grey 0x80 with alpha a, per channel.
+  auto over = [](uint32_t c, uint32_t a) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t v = (c >> shift & 0xFF) * a + 0x80 * (255 - a);
+      out |= (v + 127) / 255 << shift;
+    }
+    return out;
+  };
+  struct Probe {
+    int x;
+    uint32_t want;  // R | G << 8 | B << 16
+  } probes[] = {
+      {18, over(0x00FF00, 0x40)},   // green
+      {34, over(0x0000FF, 0xC0)},   // red
+      {68, over(0xFFFFFF, 0x80)},   // luminance 0xFF
+      {84, over(0x202020, 0xFF)},   // luminance 0x20, opaque
+      {118, over(0xFF0000, 0x80)},  // blue with the plain slot's own alpha
+      {134, over(0xFFFF00, 0xFF)},  // cyan
+  };
+  for (const Probe& p : probes) {
+    for (const auto* px : {&shaded, &fixed}) {
+      const uint32_t got = At(*px, p.x, 18);
+      for (int shift = 0; shift < 24; shift += 8) {
+        EXPECT_NEAR(int(got >> shift & 0xFF), int(p.want >> shift & 0xFF), 1)
+            << (px == &shaded ? "shaders" : "fixed function") << " at x " << p.x << std::hex << " got " << got
+            << " want " << p.want;
+      }
+    }
+  }
+  size_t differ = 0;
+  for (size_t i = 0; i < shaded.size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8)
+      differ += std::abs(int(shaded[i] >> shift & 0xFF) - int(fixed[i] >> shift & 0xFF)) > 1;
+  }
+  EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(DrawGL, GreyToneGivesEqualChannelsAndSepiaDoesNot) {
