@@ -2,6 +2,7 @@
 #include "render/image/CVidBitmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "render/draw/Video.h"
 #include "render/image/ImageEnv.h"
 #include "render/image/PixelBlocks.h"
+#include "render/image/PolygonFill.h"
 #include "render/image/detail/Quads.h"
 
 CVidBitmap::~CVidBitmap() = default;
@@ -120,4 +122,79 @@ bool CVidBitmap::RenderInRect(const CRect& rect, const CRect& clip, uint32_t fla
   vortan::image::TexturedQuad(area, u(area.left), v(area.top), u(area.right), v(area.bottom));
   if (blend) DrawDisable(kDrawBlend);
   return true;
+}
+
+namespace {
+
+// Truncation toward zero that stays defined for any float; the bound also
+// keeps the segment clip's products of coordinate differences in range.
+int32_t TruncToInt(float v) {
+  if (!(v == v)) return 0;
+  return int32_t(std::clamp(v, -1073741824.0f, 1073741824.0f));
+}
+
+}  // namespace
+
+void CVidBitmap::DrawTexturedLine(float x0, float y0, float x1, float y1, const CRect& clip, uint32_t color, float w,
+                                  float startOffset, float endOffset, float dash, float gap) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+  int32_t ix0 = TruncToInt(x0), iy0 = TruncToInt(y0), ix1 = TruncToInt(x1), iy1 = TruncToInt(y1);
+  const int32_t ox0 = ix0, oy0 = iy0, ox1 = ix1, oy1 = iy1;
+  if (!ClipLineToRect(ix0, iy0, ix1, iy1, clip)) return;
+  // An end the clip moved takes the clip's whole pixel; the others keep
+  // their fractions.
+  if (ix0 != ox0 || iy0 != oy0) x0 = float(ix0), y0 = float(iy0);
+  if (ix1 != ox1 || iy1 != oy1) x1 = float(ix1), y1 = float(iy1);
+  int32_t tw = 0, th = 0;
+  if (!MakeTextureCurrent(tw, th)) return;
+
+  const float dx = x1 - x0, dy = y1 - y0;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  // A segment without length has no direction to draw along.
+  if (!(length > 0) || startOffset + endOffset > length) return;
+  const float ux = dx / length, uy = dy / length;
+  const float shortened = length - (startOffset + endOffset);
+
+  int32_t count = 1;
+  float piece = shortened;
+  bool dashed = !(dash < 0 || shortened - dash < 0 || shortened - dash < shortened / 2 || shortened - dash - gap < 0);
+  if (dashed && !(dash + gap > 0)) dashed = false;  // no period to step by
+  if (dashed) {
+    piece = dash;
+    // A period far under a pixel would ask for more dashes than a frame holds.
+    count = std::max(1, int32_t(std::min(shortened / (dash + gap), 65536.0f)));
+  }
+
+  DrawSetColor(color | 0xAA000000u);
+  DrawEnable(kDrawBlend);
+  DrawBlendFunc(6, 7);
+  const float nx = w * uy, ny = -w * ux;
+  auto strip = [&](float sx, float sy) {
+    const float ex = sx + ux * piece, ey = sy + uy * piece;
+    const float capX = ux * w, capY = uy * w;
+    DrawBegin(kDrawTriangleStrip);
+    auto v = [](int32_t u, int32_t t, float x, float y) {
+      DrawTexCoord(u, t);
+      DrawVertex(TruncToInt(x), TruncToInt(y));
+    };
+    v(0, 0, sx + nx - capX, sy + ny - capY);
+    v(0, 32, sx - nx - capX, sy - ny - capY);
+    v(16, 0, sx + nx, sy + ny);
+    v(16, 32, sx - nx, sy - ny);
+    v(16, 0, ex + nx, ey + ny);
+    v(16, 32, ex - nx, ey - ny);
+    v(32, 0, ex + nx + capX, ey + ny + capY);
+    v(32, 32, ex - nx + capX, ey - ny + capY);
+    DrawEnd();
+  };
+  for (int32_t k = 0; k < count; ++k) {
+    const float along = startOffset + float(k) * (dashed ? dash + gap : 0.0f);
+    strip(x0 + ux * along, y0 + uy * along);
+  }
+  // The last dash is pinned to the far end, so the line never stops short
+  // on a gap.
+  if (dashed && gap != 0) {
+    const float endX = x1 - ux * startOffset, endY = y1 - uy * startOffset;
+    strip(endX - ux * piece, endY - uy * piece);
+  }
 }

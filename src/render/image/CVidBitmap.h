@@ -39,6 +39,12 @@ class CVidBitmap : public CVidImage {
 
   bool Render(int32_t x, int32_t y, const CRect& clip, uint32_t flags);
   bool RenderInRect(const CRect& rect, const CRect& clip, uint32_t flags);
+  // A dashed band of half width `w` from (x0, y0) to (x1, y1), inside `clip`,
+  // textured with this 32 x 32 picture: left cap, stretched middle column,
+  // right cap. The offsets keep the ends clear; a negative dash draws one
+  // piece.
+  void DrawTexturedLine(float x0, float y0, float x1, float y1, const CRect& clip, uint32_t color, float w,
+                        float startOffset, float endOffset, float dash, float gap);
 
   uint32_t m_nBitCount = 8;  // declared depth; the file's depth once a texture is made
   CString m_name;
