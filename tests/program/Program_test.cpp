@@ -282,6 +282,8 @@ TEST_F(ProgramTest, WindowMoveRewritesTheWindowOptions) {
 // virtual screen: a 1024 x 768 window shows all of it, pixel for pixel; a
 // screenshot asked for by a script is written as that frame ends.
 TEST_F(ProgramTest, BackgroundMosaicFillsTheWindowAndAScriptTakesAScreenshot) {
+  WindowGeometry root = FindRootSize();
+  if (root.width < 1024 || root.height < 768) GTEST_SKIP() << "needs a screen of at least 1024 x 768 (./test.sh has one)";
   Install({"--name", "Mosaic", "--user-folder", Documents() + "/Mosaic", "--demo-mosaic", "--option",
            "Window/Full Screen/0", "--option", "Window/w/1024", "--option", "Window/h/768", "--option",
            "Program Options/Cucumber/1", "--cucumber",

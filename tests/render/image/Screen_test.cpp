@@ -150,6 +150,28 @@ TEST_F(CellScreen, SoftwareCursorWithItsCount) {
   EXPECT_EQ(At(s, 195 + 25, 195 + 24), Rgb(0, 0, 0));
 }
 
+// The frame's cursor step: a system cursor when it can show the cell,
+// otherwise the game's own drawing at the mouse position (here the origin).
+TEST_F(CellScreen, FrameEndShowsTheSystemCursorOrDrawsTheCell) {
+  CVideo video;
+  video.m_pCursorCell = &cell;
+  video.m_nCursorShown = 1;
+  video.FinishFrame(true);  // the 10 x 10 frame fits a system cursor
+  ASSERT_NE(TheVideoImageState().cursor, nullptr);
+  vortan::drawapi::BeginFrame();
+  EXPECT_EQ(At(Read(), 2, 2), Rgb(0, 0, 0)) << "nothing drawn by the game";
+
+  TheVideoImageState().systemCursorAllowed = false;
+  vortan::drawapi::BeginFrame();
+  video.m_bCursorDone = false;
+  video.UpdateCursor();
+  EXPECT_EQ(video.m_rCursor, CRect(0, 0, 5, 5));  // cut to the screen
+  auto s = Read();
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) ASSERT_EQ(At(s, x, y), CellColor(SpotIndex(x + 5, y + 5))) << x << "," << y;
+  ReleaseVideoImageState();
+}
+
 TEST_F(CellScreen, ColourRangesFromTheGradientRecolourTheirEntries) {
   RegisterFixture("MPALETTE", 1, "mpalette.bmp");
   CVidBitmap gradient(CResRef("MPALETTE"));
