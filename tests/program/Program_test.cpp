@@ -6,7 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <stb/stb_image.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -279,11 +279,11 @@ TEST_F(ProgramTest, WindowMoveRewritesTheWindowOptions) {
 }
 
 // Every front-end frame begins with the background mosaic over the whole
-// virtual screen: a 1024 x 768 window shows all of it, pixel for pixel; a
-// screenshot asked for by a script is written as that frame ends.
+// virtual screen: a 1024 x 768 window shows all of it, pixel for pixel. The
+// frame is judged by the screenshot a script asks for (which the image tests
+// show equal to what reaches the screen): the tests share one X display, so
+// another test's window may lie over this one.
 TEST_F(ProgramTest, BackgroundMosaicFillsTheWindowAndAScriptTakesAScreenshot) {
-  WindowGeometry root = FindRootSize();
-  if (root.width < 1024 || root.height < 768) GTEST_SKIP() << "needs a screen of at least 1024 x 768 (./test.sh has one)";
   Install({"--name", "Mosaic", "--user-folder", Documents() + "/Mosaic", "--demo-mosaic", "--option",
            "Window/Full Screen/0", "--option", "Window/w/1024", "--option", "Window/h/768", "--option",
            "Program Options/Cucumber/1", "--cucumber",
@@ -294,6 +294,12 @@ TEST_F(ProgramTest, BackgroundMosaicFillsTheWindowAndAScriptTakesAScreenshot) {
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
   ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();
+  WindowGeometry g = FindWindow("Mosaic - v1.0.0.0");
+  EXPECT_EQ(g.width, 1024);
+  EXPECT_EQ(g.height, 768);
+  run.Signal(SIGKILL);
+  run.Wait();
+
   // The script's request became one PNG of the window's size in the user
   // folder's "ScrnShot".
   std::vector<std::string> shots;
@@ -301,45 +307,29 @@ TEST_F(ProgramTest, BackgroundMosaicFillsTheWindowAndAScriptTakesAScreenshot) {
     shots.push_back(e.path().filename().string());
   ASSERT_EQ(shots.size(), 1u) << run.log();
   EXPECT_EQ(shots[0].substr(shots[0].size() - 7), "000.png");
-  std::optional<Bytes> png = ReadFile(Documents() + "/Mosaic/ScrnShot/" + shots[0]);
-  ASSERT_TRUE(png.has_value() && png->size() > 24);
-  auto be32 = [&](size_t at) {
-    return uint32_t((*png)[at]) << 24 | (*png)[at + 1] << 16 | (*png)[at + 2] << 8 | (*png)[at + 3];
-  };
-  EXPECT_EQ(be32(16), 1024u);
-  EXPECT_EQ(be32(20), 768u);
-  WindowGeometry g = FindWindow("Mosaic - v1.0.0.0");
-  ASSERT_NE(g.id, 0u) << run.log();
-  ASSERT_EQ(g.width, 1024);
-  ASSERT_EQ(g.height, 768);
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  XImage* image = XGetImage(display, g.id, 0, 0, 1024, 768, AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
+  int w = 0, h = 0, n = 0;
+  stbi_uc* png = stbi_load((Documents() + "/Mosaic/ScrnShot/" + shots[0]).c_str(), &w, &h, &n, 3);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(w, 1024);
+  ASSERT_EQ(h, 768);
   // The demo mosaic's gradient: palette index (x + y) * 255 / 1791 of a
   // palette whose entry i is (20 + i / 4, 30 + i / 3, 60 + i / 2).
   int wrong = 0;
   std::string first;
-  for (int y = 0; y < 768; y += 31) {
-    for (int x = 0; x < 1024; x += 29) {
-      for (auto [px, py] : {std::pair{x, y}, std::pair{1023, y}, std::pair{x, 767}}) {
-        const unsigned long pixel = XGetPixel(image, px, py);
-        const int i = std::min(255, (px + py) * 255 / 1791);
-        const int want[3] = {20 + i / 4, 30 + i / 3, 60 + i / 2};
-        const int got[3] = {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
-        if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
-          if (wrong++ == 0)
-            first = "at " + std::to_string(px) + "," + std::to_string(py) + ": " + std::to_string(got[0]) + " " +
-                    std::to_string(got[1]) + " " + std::to_string(got[2]);
-        }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int i = std::min(255, (x + y) * 255 / 1791);
+      const int want[3] = {20 + i / 4, 30 + i / 3, 60 + i / 2};
+      const stbi_uc* got = png + (size_t(y) * size_t(w) + size_t(x)) * 3;
+      if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
+        if (wrong++ == 0)
+          first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got[0]) + " " +
+                  std::to_string(got[1]) + " " + std::to_string(got[2]);
       }
     }
   }
-  XDestroyImage(image);
-  XCloseDisplay(display);
+  stbi_image_free(png);
   EXPECT_EQ(wrong, 0) << first;
-  run.Signal(SIGKILL);
-  run.Wait();
 }
 
 // The crash handler is in place from the entry: a fatal signal leaves a dump
