@@ -33,9 +33,11 @@ varying vec2 vTc;
 varying vec4 vColor;
 
 // The main texel, its alpha from the alpha texture when the slot has one.
+// That texture holds the alpha in its red: an L8 one samples as (L, L, L, 1),
+// and the back end copies an RGBA one's alpha into its colour channels.
 vec4 Texel(vec2 tc) {
   vec4 c = texture2D(gDiffuseTexture, tc);
-  if (bAlphaTextureExists) c.a = texture2D(gAlphaTexture, tc).a;
+  if (bAlphaTextureExists) c.a = texture2D(gAlphaTexture, tc).r;
   return c;
 }
 uniform vec4 vColorTone;

@@ -27,8 +27,17 @@ void main() {
 }
 @fragment
 uniform sampler2D gDiffuseTexture;
+uniform sampler2D gAlphaTexture;
+uniform bool bAlphaTextureExists;
 varying vec2 vTc;
 varying vec4 vColor;
+
+// The movie's alpha, when it has an alpha channel: an L8 texture as tall as
+// the Y plane, two thirds of this texture's height; read from its red, since
+// an L8 texel samples as (L, L, L, 1).
+float MovieAlpha() {
+  return bAlphaTextureExists ? texture2D(gAlphaTexture, vec2(vTc.x, vTc.y * 1.5)).r : 1.0;
+}
 
 // One luminance texture holds the three I420 planes: Y over the top two
 // thirds, below it U on the left half and V on the right half, in the video
@@ -39,5 +48,5 @@ void main() {
   float u = texture2D(gDiffuseTexture, c).r - 0.5;
   float v = texture2D(gDiffuseTexture, c + vec2(0.5, 0.0)).r - 0.5;
   vec3 rgb = vec3(y + 1.596 * v, y - 0.392 * u - 0.813 * v, y + 2.017 * u);
-  gl_FragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0) * vColor;
+  gl_FragColor = vec4(clamp(rgb, 0.0, 1.0), MovieAlpha()) * vColor;
 }

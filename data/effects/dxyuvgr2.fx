@@ -27,11 +27,20 @@ void main() {
 }
 @fragment
 uniform sampler2D gDiffuseTexture;
+uniform sampler2D gAlphaTexture;
+uniform bool bAlphaTextureExists;
 varying vec2 vTc;
 varying vec4 vColor;
+
+// The movie's alpha, when it has an alpha channel: an L8 texture as tall as
+// the Y plane, two thirds of this texture's height; read from its red, since
+// an L8 texel samples as (L, L, L, 1).
+float MovieAlpha() {
+  return bAlphaTextureExists ? texture2D(gAlphaTexture, vec2(vTc.x, vTc.y * 1.5)).r : 1.0;
+}
 
 // The luma alone (the Y plane, the top two thirds of the texture).
 void main() {
   float y = texture2D(gDiffuseTexture, vTc).r;
-  gl_FragColor = vec4(y, y, y, 1.0) * vColor;
+  gl_FragColor = vec4(y, y, y, MovieAlpha()) * vColor;
 }

@@ -51,6 +51,16 @@ void CopyRows(const LockedRect& locked, const void* pixels, size_t rowBytes, int
   }
 }
 
+// The effects read a slot's alpha texture from its red, which an L8 texel
+// holds its one byte in; an RGBA alpha image keeps its alpha in the alpha
+// byte, which this copies into blue, green and red of the locked rows.
+void AlphaIntoColour(const LockedRect& locked, int32_t width, int32_t rows) {
+  for (int32_t y = 0; y < rows; ++y) {
+    uint8_t* p = static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
+    for (int32_t x = 0; x < width; ++x, p += 4) p[0] = p[1] = p[2] = p[3];
+  }
+}
+
 }  // namespace
 
 void D3D9Backend::TexImage(DrawTextureSlot& slot, int32_t width, int32_t height, const void* pixels, bool alpha) {
@@ -80,6 +90,7 @@ void D3D9Backend::TexImage(DrawTextureSlot& slot, int32_t width, int32_t height,
     return;
   }
   CopyRows(locked, pixels, size_t(width) * (slot.luminance ? 1 : 4), height);
+  if (alpha && !slot.luminance) AlphaIntoColour(locked, width, height);
   texture->UnlockRect(0);
 }
 
@@ -96,6 +107,7 @@ void D3D9Backend::TexSubImage(DrawTextureSlot& slot, int32_t x, int32_t y, int32
     return;
   }
   CopyRows(locked, pixels, size_t(w) * (slot.luminance ? 1 : 4), h);
+  if (alpha && !slot.luminance) AlphaIntoColour(locked, w, h);
   texture->UnlockRect(0);
 }
 

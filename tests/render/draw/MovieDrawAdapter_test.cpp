@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,12 +14,14 @@
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/resources/ResourceTypes.h"
+#include "render/draw/D3D9Backend.h"
 #include "render/draw/Draw.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
 #include "render/draw/MovieDrawAdapter.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
+#include "support/Fixtures.h"
 
 namespace vortan::testing {
 namespace {
@@ -77,6 +80,9 @@ class MovieAdapter : public ::testing::Test {
     }
     // Without the renderer, movies fall back to frames in memory.
     EXPECT_NE(&TheMovieDrawTarget(), static_cast<MovieDrawTarget*>(&TheMovieDrawAdapter()));
+#ifdef VORTAN_D3D9_LAYER
+    SetEffectTextSource(nullptr);
+#endif
     kestra.reset();
     ResetProcessContext();
   }
@@ -152,25 +158,72 @@ TEST_F(MovieAdapter, EachFrameReachesTheWindowInEveryTexturePath) {
   }
 }
 
-// The fixed-function path joins the colour and alpha textures; the GLSL
-// programs do not read the alpha texture yet.
+// A movie's alpha channel blends it over what was drawn before on every draw
+// path: the fixed-function combiner over RGBA frames, the GLSL programs over
+// YUV frames, and the Direct3D effects over YUV frames whose alpha texture is
+// one byte a texel. An alpha image of two halves, opaque over clear, shows
+// where each path samples it: the alpha image is the Y plane's size while the
+// YUV frame texture is half as tall again.
 TEST_F(MovieAdapter, AlphaChannelBlendsOverWhatWasDrawnFirst) {
-  SetOptionString("Graphics", "Shaders", "0");
-  CVideo* video = Open();
-  ASSERT_NE(video, nullptr);
+  struct Case {
+    const char* path;
+    const char* backend;  // "Graphics" "Backend"
+    const char* shaders;  // "Graphics" "Shaders"; Direct3D always has effects
+  };
+  const Case cases[] = {
+      {"OpenGL fixed function", "0", "0"},
+      {"OpenGL programs", "0", "1"},
+#ifdef VORTAN_D3D9_LAYER
+      {"Direct3D effects", "1", "1"},
+#endif
+  };
+  TempDir install;
+  ASSERT_EQ(RunFixtureGen({"shaders", install.str()}), 0);
+  ASSERT_EQ(RunFixtureGen({"effects", install.str()}), 0);
+  SetShaderFolder(install / "override");
+#ifdef VORTAN_D3D9_LAYER
+  SetEffectTextSource(ShaderTextFromFolder);
+#endif
   TempDir dir;
-  Movie m(WriteMovie(dir, "a.webm", "--size 32x32 --alpha --color FFFF00FF:1 --color FFFF0000:1 --color FFFF0080:1"));
-  ASSERT_NE(m.movie, nullptr);
-  ASSERT_TRUE(m.movie->Parse(m.movie->m_data));
-  m.movie->SetRect(0, 0, kW, kH);
-  const std::vector<std::vector<int>> want = {{255, 255, 0}, {0, 0, 128}, {128, 128, 64}};
-  for (size_t i = 0; i < want.size(); ++i) {
-    ASSERT_TRUE(m.movie->UpdateFrame());
-    video->BeginFrame();
-    DrawFillRect(CRect(0, 0, kW, kH), CRect(0, 0, kW, kH), 0xFF800000);
-    m.movie->Draw();
-    EXPECT_TRUE(ColorNear(Frame()(32, 32), want[i], 10)) << "frame " << i;
+  const Bytes bytes =
+      WriteMovie(dir, "a.webm", "--size 32x32 --alpha --color FFFF00FF:1 --color FFFF0000:1 --color FFFF0080:1");
+  const std::vector<int> yellow = {255, 255, 0}, background = {0, 0, 128};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    SetOptionString("Graphics", "Backend", c.backend);
+    SetOptionString("Graphics", "Shaders", c.shaders);
+    CVideo* video = Open();
+    ASSERT_NE(video, nullptr);
+    Movie m(bytes);
+    ASSERT_NE(m.movie, nullptr);
+    ASSERT_TRUE(m.movie->Parse(m.movie->m_data));
+    m.movie->SetRect(0, 0, kW, kH);
+    const auto drawn = [&] {
+      video->BeginFrame();
+      DrawFillRect(CRect(0, 0, kW, kH), CRect(0, 0, kW, kH), 0xFF800000);
+      m.movie->Draw();
+    };
+    // Opaque, clear and half-transparent frames.
+    const std::vector<std::vector<int>> want = {yellow, background, {128, 128, 64}};
+    for (size_t i = 0; i < want.size(); ++i) {
+      ASSERT_TRUE(m.movie->UpdateFrame());
+      drawn();
+      EXPECT_TRUE(ColorNear(Frame()(32, 32), want[i], 10)) << "frame " << i;
+      video->FinishFrame();
+    }
+    // The top 16 of the alpha image's 32 rows opaque, the rest clear; the
+    // frame's texture rows 1 to 31 fill the window's 64.
+    std::vector<uint8_t> halves(32 * 32, 0);
+    std::fill(halves.begin(), halves.begin() + 32 * 16, uint8_t(255));
+    TheMovieDrawAdapter().BindTexture(m.movie->GetTextureSlot());
+    TheMovieDrawAdapter().TexSubImage2D(0, 0, 32, 32, halves.data(), true);
+    drawn();
+    const Frame px;
+    for (auto [y, opaque] : {std::pair{8, true}, std::pair{24, true}, std::pair{42, false}, std::pair{58, false}})
+      EXPECT_TRUE(ColorNear(px(32, y), opaque ? yellow : background, 10)) << "row " << y;
     video->FinishFrame();
+    delete video;
+    kestra->m_pVideo = nullptr;
   }
 }
 
