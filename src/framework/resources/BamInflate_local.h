@@ -25,6 +25,11 @@ bool InflateExact(const std::string& label, const uint8_t* source, uint32_t size
 // 4 bytes version, the 32-bit decompressed length, then the zlib stream.
 bool InflateSignatureC(const std::string& label, const uint8_t* data, uint32_t size, std::vector<uint8_t>& out);
 
+// The picture's own bytes: `data` itself, or, for a "C" signature, its
+// inflated form kept in `inflated`. False (logged) when that fails.
+bool PictureBytes(const CResource& resource, const uint8_t* data, uint32_t dataSize, std::vector<uint8_t>& inflated,
+                  const uint8_t*& file, uint32_t& size);
+
 // Decompressed pictures are capped: no file of ours inflates beyond this.
 constexpr uint32_t kMaxInflatedSize = 256u << 20;
 

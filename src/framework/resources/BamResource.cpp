@@ -65,6 +65,17 @@ bool InflateSignatureC(const std::string& label, const uint8_t* data, uint32_t s
   return InflateExact(label, data + 12, size - 12, length, out);
 }
 
+bool PictureBytes(const CResource& resource, const uint8_t* data, uint32_t dataSize, std::vector<uint8_t>& inflated,
+                  const uint8_t*& file, uint32_t& size) {
+  file = data;
+  size = dataSize;
+  if (size < 4 || data[3] != 'C') return true;
+  if (!InflateSignatureC(PictureLabel(resource), data, dataSize, inflated)) return false;
+  file = inflated.data();
+  size = uint32_t(inflated.size() - 1);  // without the zero byte kept after the picture
+  return true;
+}
+
 bool ReadDataBlocks(const uint8_t* file, uint32_t size, uint32_t offset, uint32_t count,
                     std::vector<CBamDataBlock>& out) {
   size_t bytes = 0;
@@ -132,13 +143,9 @@ void CBamResource::OnUnload() { Clear(); }
 bool CBamResource::Parse(uint8_t* data) {
   Clear();
   if (!data) return false;
-  const uint8_t* file = data;
-  uint32_t size = m_size;
-  if (size >= 4 && data[3] == 'C') {
-    if (!vortan::InflateSignatureC(vortan::PictureLabel(*this), data, size, m_decompressed)) return false;
-    file = m_decompressed.data();
-    size = uint32_t(m_decompressed.size() - 1);
-  }
+  const uint8_t* file = nullptr;
+  uint32_t size = 0;
+  if (!vortan::PictureBytes(*this, data, m_size, m_decompressed, file, size)) return false;
   bool ok = false;
   if (size < 8 || std::memcmp(file, "BAM ", 4) != 0)
     ok = Refuse("not an animation file (signature is not \"BAM \")");

@@ -38,13 +38,9 @@ void CMosResource::OnUnload() {
 bool CMosResource::Parse(uint8_t* data) {
   Clear();
   if (!data) return false;
-  const uint8_t* file = data;
-  uint32_t size = m_size;
-  if (size >= 4 && data[3] == 'C') {
-    if (!vortan::InflateSignatureC(vortan::PictureLabel(*this), data, size, m_decompressed)) return false;
-    file = m_decompressed.data();
-    size = uint32_t(m_decompressed.size() - 1);
-  }
+  const uint8_t* file = nullptr;
+  uint32_t size = 0;
+  if (!vortan::PictureBytes(*this, data, m_size, m_decompressed, file, size)) return false;
   bool ok = false;
   if (size < 8 || std::memcmp(file, "MOS ", 4) != 0) {
     ok = Refuse("not a mosaic (signature is not \"MOS \")");
