@@ -94,14 +94,22 @@ class CResourceHolder {
 
 CResource* dimmFindResource(const CResRef& name, int32_t type, bool create);
 
+namespace vortan {
+// Points a held name and resource at `name`: the registered resource of
+// `type`, found without loading it. Releasing the previous one keeps it
+// registered and resident: holders never unload. An unknown name leaves
+// both empty, so the same name can be tried again.
+inline void RebindResource(const CResRef& name, int32_t type, CResRef& heldName, CResource*& held) {
+  if (name == heldName) return;
+  held = nullptr;
+  heldName = CResRef();
+  if (!name.IsValid()) return;
+  held = dimmFindResource(name, type, false);
+  if (held) heldName = name;
+}
+}  // namespace vortan
+
 template <int32_t Type>
 void CResourceHolder<Type>::SetResRef(const CResRef& name) {
-  if (name == m_name) return;
-  // Releasing the previous resource keeps it registered and resident: holders
-  // never unload.
-  m_resource = nullptr;
-  m_name = CResRef();
-  if (!name.IsValid()) return;
-  m_resource = dimmFindResource(name, Type, false);
-  if (m_resource) m_name = name;
+  vortan::RebindResource(name, Type, m_name, m_resource);
 }

@@ -61,6 +61,7 @@ void dimmSetResourceFactory(ResourceFactory factory) { g_factory = factory; }
 CResource* dimmCreateResObject(int32_t type) { return g_factory ? g_factory(type) : dimmCreateBaseResObject(type); }
 
 CResource* dimmCreateBaseResObject(int32_t type) {
+  if (vortan::IsTextResourceType(type)) return new CTextResource;
   switch (type) {
     case 1:
       return new CBmpResource;
@@ -74,16 +75,6 @@ CResource* dimmCreateBaseResObject(int32_t type) {
       return new CTisResource;
     case 1004:
       return new CMosResource;
-    case 1007:
-    case 1008:
-    case 1012:
-    case 1017:
-    case 1026:
-    case 1027:
-    case 1029:
-    case 1032:
-    case 1033:
-      return new CTextResource;
     case 1028:
       return new CPvrzResource;
     case 1034:

@@ -108,14 +108,7 @@ void CItemInstance::DeleteUsabilityEffects() {
 
 // Resource.
 
-void CItemInstance::SetResRef(const CResRef& name) {
-  if (name == m_name) return;
-  m_resource = nullptr;
-  m_name = CResRef();
-  if (!name.IsValid()) return;
-  m_resource = dimmFindResource(name, kResourceType, false);
-  if (m_resource) m_name = name;
-}
+void CItemInstance::SetResRef(const CResRef& name) { vortan::RebindResource(name, kResourceType, m_name, m_resource); }
 
 RecordImage CItemInstance::Im() {
   if (!m_name.IsValid() || !m_resource) return RecordImage();

@@ -28,14 +28,7 @@ RecordImage Image(const CResRef& name, CResource* r) {
 
 CSpellRef::CSpellRef(const CResRef& name) { SetResRef(name); }
 
-void CSpellRef::SetResRef(const CResRef& name) {
-  if (name == m_name) return;
-  m_resource = nullptr;
-  m_name = CResRef();
-  if (!name.IsValid()) return;
-  m_resource = dimmFindResource(name, kResourceType, false);
-  if (m_resource) m_name = name;
-}
+void CSpellRef::SetResRef(const CResRef& name) { vortan::RebindResource(name, kResourceType, m_name, m_resource); }
 
 void CSpellRef::Release() { m_resource = nullptr; }
 
