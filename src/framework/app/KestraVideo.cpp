@@ -4,7 +4,6 @@
 #include "framework/app/Kestra.h"
 #include "render/draw/Draw.h"
 #include "render/draw/Video.h"
-#include "render/image/VideoHelpers.h"
 
 namespace vortan {
 
@@ -41,9 +40,8 @@ void FinishVideoFrame(CKestra& kestra) {
 
 void DestroyVideoObject(CKestra& kestra) {
   if (kestra.m_pVideo == nullptr) return;
-  // The system cursor goes with the window; the video object marks its
-  // textures for deletion as it goes.
-  ReleaseVideoImageState();
+  // The video object frees its system cursor and marks its textures for
+  // deletion as it goes.
   delete kestra.m_pVideo;
   kestra.m_pVideo = nullptr;
   DrawReleaseResources();

@@ -46,6 +46,8 @@ void PublishVersionString(const std::string& version) {
 CVideo::CVideo() : m_nCreationTicks(SDL_GetTicks()), m_nFadeCounter(g_nFadeLength) {}
 
 CVideo::~CVideo() {
+  if (m_image.cursor) SDL_FreeCursor(m_image.cursor);
+  if (m_image.surface) SDL_FreeSurface(m_image.surface);
   DeleteAllTextures();
   if (m_glContext) SDL_GL_DeleteContext(m_glContext);
   if (m_pWindow) SDL_DestroyWindow(m_pWindow);

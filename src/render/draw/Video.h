@@ -11,6 +11,31 @@ typedef void* SDL_GLContext;
 class CVidCell;
 class CPolygonFill;
 class CParticle;
+struct SDL_Cursor;
+struct SDL_Surface;
+
+namespace vortan {
+// The video object's screenshot and cursor fields that the image layer's
+// helpers use.
+struct VideoImageState {
+  uint32_t screenshotCounter = 0;
+  uint32_t screenshotPending = 0;
+  uint32_t cursorFrame = 0;
+  uint32_t cursorFlags = 0;  // draw flags of the cursor's palette conversion
+  bool systemCursorAllowed = true;
+  // The system cursor and what it was built from.
+  const CVidCell* cacheCell = nullptr;
+  int32_t cacheSequence = -1, cacheFrame = -1, cacheCount = -1;
+  const void* cacheData = nullptr;
+  uint32_t cacheFlags = 0;
+  bool cacheValid = false;
+  SDL_Cursor* cursor = nullptr;  // owned, freed with the video object
+  SDL_Surface* surface = nullptr;
+  // Set by the last BuildHardwareCursor: the hot spot and the picture size.
+  CPoint hotSpot;
+  CPoint pictureSize;
+};
+}  // namespace vortan
 
 // The program's one video object. The framework creates it, keeps the only
 // pointer and asks it to open the window and the renderer before the main
@@ -136,6 +161,7 @@ class CVideo {
   bool m_bCursorDone = false;
   // Framework flag: hide the system cursor when no game cursor is drawn.
   bool m_bHideSystemCursor = false;
+  vortan::VideoImageState m_image;
 };
 
 // The shared table through which palette colours are converted (every

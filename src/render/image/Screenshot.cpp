@@ -81,7 +81,7 @@ std::string SaveScreenshot(CVideo& video) {
   std::filesystem::create_directories(folder, ec);
   const bool bmp = GetOptionInt("Program Options", "BMP Screensaves", 0) == 1;
   const std::string prefix = g_pKestra ? std::string(g_pKestra->GetShortGameName().GetString()) : std::string();
-  VideoImageState& s = TheVideoImageState();
+  VideoImageState& s = video.m_image;
   std::string path;
   for (;; ++s.screenshotCounter) {
     char number[16];

@@ -28,18 +28,6 @@ const CResRef kNumberCell("NUMBER");
 void HideSystemCursor() { SDL_ShowCursor(SDL_DISABLE); }
 }  // namespace
 
-VideoImageState& TheVideoImageState() {
-  static VideoImageState state;
-  return state;
-}
-
-void ReleaseVideoImageState() {
-  VideoImageState& s = TheVideoImageState();
-  if (s.cursor) SDL_FreeCursor(s.cursor);
-  if (s.surface) SDL_FreeSurface(s.surface);
-  s = VideoImageState();
-}
-
 uint32_t ApplyBrightnessContrast(const CVideo& video, uint32_t color) {
   return BrightnessContrast(color, video.m_nBrightness, video.m_nContrast);
 }
@@ -94,7 +82,7 @@ void ClearScreen(const CVideo& video) {
 }
 
 void FinishFrameHelpers(CVideo& video, bool updateCursor) {
-  VideoImageState& s = TheVideoImageState();
+  VideoImageState& s = video.m_image;
   if (s.screenshotPending) {
     SaveScreenshot(video);
     s.screenshotPending = 0;
@@ -108,11 +96,14 @@ void FinishFrameHelpers(CVideo& video, bool updateCursor) {
 
 int32_t ReservedOperation(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
-void RequestScreenshot() { TheVideoImageState().screenshotPending = 1; }
+void RequestScreenshot() {
+  // Without a video object there is no frame to take.
+  if (g_pKestra && g_pKestra->m_pVideo) g_pKestra->m_pVideo->m_image.screenshotPending = 1;
+}
 
 void SetCursor(CVideo& video, CVidCell* cell, uint32_t frame) {
   video.m_pCursorCell = cell;
-  TheVideoImageState().cursorFrame = frame;
+  video.m_image.cursorFrame = frame;
 }
 
 bool SetCursorFromResRef(CVideo& video, CVidCell* cell, const char* name, uint32_t frame) {
@@ -152,7 +143,7 @@ int32_t PrintCursorCount(uint32_t* pixels, int32_t pitch, int32_t width, int32_t
 }
 
 bool BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count) {
-  VideoImageState& s = TheVideoImageState();
+  VideoImageState& s = video.m_image;
   if (!cell || !s.systemCursorAllowed) {
     HideSystemCursor();
     return false;
@@ -217,13 +208,12 @@ bool BuildHardwareCursor(CVideo& video, CVidCell* cell, int32_t count) {
   SDL_ShowCursor(SDL_ENABLE);
   if (s.cursor) SDL_FreeCursor(s.cursor);
   s.cursor = cursor;
-  (void)video;
   return true;
 }
 
-void DrawSoftwareCursor(CVideo&, CVidCell* cell, int32_t count, int32_t x, int32_t y, const CRect& clip) {
+void DrawSoftwareCursor(CVideo& video, CVidCell* cell, int32_t count, int32_t x, int32_t y, const CRect& clip) {
   if (!cell) return;
-  VideoImageState& s = TheVideoImageState();
+  VideoImageState& s = video.m_image;
   int32_t w = 0, h = 0, cx = 0, cy = 0;
   cell->GetFrameSize(w, h);
   cell->GetFrameCenterPoint(cx, cy);

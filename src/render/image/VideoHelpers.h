@@ -9,34 +9,8 @@
 
 class CVideo;
 class CVidCell;
-struct SDL_Cursor;
-struct SDL_Surface;
 
 namespace vortan {
-
-// The video object's fields that only these helpers use. The video object
-// keeps one (TheVideoImageState) until its own declaration takes them over.
-struct VideoImageState {
-  uint32_t screenshotCounter = 0;
-  uint32_t screenshotPending = 0;
-  uint32_t cursorFrame = 0;
-  uint32_t cursorFlags = 0;  // draw flags of the cursor's palette conversion
-  bool systemCursorAllowed = true;
-  // The system cursor and what it was built from.
-  const CVidCell* cacheCell = nullptr;
-  int32_t cacheSequence = -1, cacheFrame = -1, cacheCount = -1;
-  const void* cacheData = nullptr;
-  uint32_t cacheFlags = 0;
-  bool cacheValid = false;
-  SDL_Cursor* cursor = nullptr;
-  SDL_Surface* surface = nullptr;
-  // Set by the last BuildHardwareCursor: the hot spot and the picture size.
-  CPoint hotSpot;
-  CPoint pictureSize;
-};
-VideoImageState& TheVideoImageState();
-// Frees the system cursor and its surface (the window is going away).
-void ReleaseVideoImageState();
 
 // Colours.
 uint32_t ApplyBrightnessContrast(const CVideo& video, uint32_t color);

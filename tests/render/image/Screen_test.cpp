@@ -157,11 +157,11 @@ TEST_F(CellScreen, FrameEndShowsTheSystemCursorOrDrawsTheCell) {
   video.m_pCursorCell = &cell;
   video.m_nCursorShown = 1;
   video.FinishFrame(true);  // the 10 x 10 frame fits a system cursor
-  ASSERT_NE(TheVideoImageState().cursor, nullptr);
+  ASSERT_NE(video.m_image.cursor, nullptr);
   vortan::drawapi::BeginFrame();
   EXPECT_EQ(At(Read(), 2, 2), Rgb(0, 0, 0)) << "nothing drawn by the game";
 
-  TheVideoImageState().systemCursorAllowed = false;
+  video.m_image.systemCursorAllowed = false;
   vortan::drawapi::BeginFrame();
   video.m_bCursorDone = false;
   video.UpdateCursor();
@@ -169,7 +169,6 @@ TEST_F(CellScreen, FrameEndShowsTheSystemCursorOrDrawsTheCell) {
   auto s = Read();
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x) ASSERT_EQ(At(s, x, y), CellColor(SpotIndex(x + 5, y + 5))) << x << "," << y;
-  ReleaseVideoImageState();
 }
 
 TEST_F(CellScreen, ColourRangesFromTheGradientRecolourTheirEntries) {
@@ -360,7 +359,7 @@ class ScreenshotTest : public ScreenTest {
     video.m_pWindow = window_;
     video.m_nWidth = kW;
     video.m_nHeight = kH;
-    TheVideoImageState().screenshotCounter = 0;
+    video.m_image.screenshotCounter = 0;
   }
   void TearDown() override {
     video.m_pWindow = nullptr;  // the suite's window
@@ -381,12 +380,12 @@ TEST_F(ScreenshotTest, FileEqualsWhatReachedTheScreenAndTakesTheNextNumber) {
   mos.SetResRef(CResRef("MOS2X2"));
   ASSERT_TRUE(mos.Render(30, 40, kAll, 0));
   White(CRect(200, 10, 230, 40));  // an all-white part is a real frame too
-  // Requested as the script call does, taken as the frame ends, before the swap.
-  RequestScreenshot();
+  // Asked for as the script call does, taken as the frame ends, before the swap.
+  video.m_image.screenshotPending = 1;
   video.FinishFrame(false);
   const std::string path = folder + "005.png";
   ASSERT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(TheVideoImageState().screenshotPending, 0u);
+  EXPECT_EQ(video.m_image.screenshotPending, 0u);
 
   int w = 0, h = 0, n = 0;
   stbi_uc* png = stbi_load(path.c_str(), &w, &h, &n, 4);
@@ -411,7 +410,7 @@ TEST_F(ScreenshotTest, FileEqualsWhatReachedTheScreenAndTakesTheNextNumber) {
 
   // Bitmap mode numbers its own files: the ".png" ones do not count.
   SetOptionString("Program Options", "BMP Screensaves", "1");
-  TheVideoImageState().screenshotCounter = 0;
+  video.m_image.screenshotCounter = 0;
   EXPECT_EQ(SaveScreenshot(video), folder + "000.bmp");
   // A wholly white frame is a frame like any other.
   vortan::drawapi::BeginFrame();

@@ -82,7 +82,7 @@ TEST_F(CursorTest, SystemCursorSizeRules) {
   RegisterFixture("CELLS", 1000, "cells.bam");
   CVideo video;
   CVidCell cell(CResRef("CELLS"));
-  VideoImageState& s = TheVideoImageState();
+  VideoImageState& s = video.m_image;
   cell.SequenceSet(3);  // 10 x 10
   EXPECT_TRUE(BuildHardwareCursor(video, &cell, 0));
   EXPECT_TRUE(s.cacheValid);
@@ -97,7 +97,6 @@ TEST_F(CursorTest, SystemCursorSizeRules) {
   EXPECT_FALSE(s.cacheValid);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   EXPECT_FALSE(BuildHardwareCursor(video, nullptr, 0));
-  ReleaseVideoImageState();
 }
 
 }  // namespace
