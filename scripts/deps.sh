@@ -12,6 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils mesa-utils libgl1-mesa-dri libgl-dev libegl-dev
   fonts-dejavu-core sox vorbis-tools unicode-data
+  lemon
 )
 
 missing=()

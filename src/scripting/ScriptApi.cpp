@@ -6,6 +6,7 @@
 
 #include "framework/core/Log.h"
 #include "render/image/VideoHelpers.h"
+#include "scripting/MenuStackApi.h"
 
 namespace {
 
@@ -95,13 +96,10 @@ void RegisterMeridianApi(lua_State* L) {
   lua_register(L, "Meridian_WriteINILine", Meridian_WriteINILine);
   lua_register(L, "Meridian_SetOverlay", SetOverlay);
   lua_register(L, "Meridian_TakeScreenshot", TakeScreenshot);
+  vortan::RegisterMenuStackApi(L);
 }
 
 void InitLuaConsole(lua_State*) { vortan::LogInfo("Lua console: not available in this build"); }
-
-void RunLuaFile(lua_State*, const char* name) {
-  vortan::LogWarn("RunLuaFile: the script API is not built yet; %s.lua not run", name);
-}
 
 namespace vortan {
 

@@ -3,6 +3,10 @@
 
 #include <cstdio>
 
+// RunLuaFile belongs to the menu engine, which runs the Lua resources; the
+// script API's callers reach it through this header as before.
+#include "ui/MenuLoader.h"
+
 struct lua_State;
 
 // A C callback that Lua may call back through Kestra_GetSectionCallback:
@@ -22,19 +26,17 @@ int Kestra_GetSectionCallback(lua_State* L);
 int Meridian_WriteINILine(lua_State* L);
 
 // Registers the global functions of the script API (Meridian_*). Only the
-// ones start-up and the options need exist so far: Meridian_WriteINILine
-// and Meridian_SetOverlay, which logs "Meridian_SetOverlay: %s" and keeps
-// the name in the global `currentOverlayMenuName` until the menus exist.
+// ones start-up, the options and the menu stack need exist so far:
+// Meridian_WriteINILine, Meridian_PushMenu, Meridian_PopMenu,
+// Meridian_IsMenuOnStack, and Meridian_SetOverlay, which logs
+// "Meridian_SetOverlay: %s" and keeps the name in the global
+// `currentOverlayMenuName`.
 void RegisterMeridianApi(lua_State* L);
 
 // Creates the Lua console and runs its start-up script "luaAuto.cfg".
 // Without the console classes there is nothing to create: it logs and
 // returns.
 void InitLuaConsole(lua_State* L);
-
-// Loads and runs the Lua resource "<name>.lua". Until the script API is
-// built this logs that the file was not run.
-void RunLuaFile(lua_State* L, const char* name);
 
 namespace vortan {
 

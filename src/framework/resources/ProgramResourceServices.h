@@ -73,9 +73,9 @@ class ProgramResourceServices : public ResourceServices {
   void RunLuaFile(const std::string& baseName) override { ::RunLuaFile(vortan::LuaState(), baseName.c_str()); }
   std::optional<std::string> LoadMenuFile(CResource* menu) override {
     lua_State* L = vortan::LuaState();
-    const uint8_t* text = menu ? menu->GetData() : nullptr;
-    if (!L || !text) return std::nullopt;
-    if (::LoadMenuFile(L, reinterpret_cast<const char*>(text), menu->m_size)) return std::nullopt;
+    if (!L || !menu) return std::nullopt;
+    // The resource form: the menu engine keeps the resource to reload and save it.
+    if (::LoadMenuFile(L, menu)) return std::nullopt;
     if (!lua_isstring(L, -1)) return std::nullopt;
     std::string error = lua_tostring(L, -1);
     lua_pop(L, 1);

@@ -33,18 +33,20 @@ class RecordingMenus : public IMenuEngine {
   explicit RecordingMenus(std::vector<std::string>* journal) : journal_(journal) { SetMenuEngine(this); }
   ~RecordingMenus() override { SetMenuEngine(nullptr); }
 
-  void PushMenuByName(const char* name) override {
+  bool PushMenuByName(const char* name) override {
     journal_->push_back(std::string("push ") + name);
     stack.push_back(name);
+    return true;
   }
-  void PopMenuByName(const char* name) override {
+  bool PopMenuByName(const char* name) override {
     journal_->push_back(std::string("pop ") + (name ? name : "(top)"));
     for (auto it = stack.begin(); it != stack.end(); ++it) {
       if (name && *it == name) {
         stack.erase(it);
-        break;
+        return true;
       }
     }
+    return false;
   }
   bool IsMenuOnStack(const char* name) override {
     for (const std::string& s : stack) {

@@ -1,0 +1,342 @@
+// The menu table, its evaluators and protected calls, the Lua mirrors, sizes and translations.
+#include "ui/MenuTable.h"
+
+#include <lua.hpp>
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+#include "framework/app/Startup.h"
+#include "framework/core/Log.h"
+#include "ui/MenuBuilder.h"
+#include "ui/MenuStack.h"
+#include "ui/detail/MenuInternal.h"
+
+namespace vortan::ui {
+
+namespace {
+
+lua_State* g_testLua = nullptr;
+
+struct Pool {
+  std::deque<UiValue> values;
+  std::deque<UiItem> items;
+  std::deque<UiColumn> columns;
+  std::deque<std::string> texts;
+};
+Pool& ThePool() {
+  static Pool pool;
+  return pool;
+}
+
+UiMenu g_menus[kMaxMenus];
+int32_t g_menuCount = 0;
+
+// The text of one evaluation; valid until the next.
+std::string& ScratchText() {
+  static std::string text;
+  return text;
+}
+
+// Pushes the handler and the function; answers the handler's index.
+int PushCall(lua_State* L, int32_t ref) {
+  lua_pushcfunction(L, LuaTracebackHandler);
+  int handler = lua_gettop(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  return handler;
+}
+
+int32_t TruncateToInt(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 2147483647.0) return INT32_MAX;
+  if (d <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(d);  // toward zero
+}
+
+// A text converted as Lua converts a string to a number; 0 when it is none.
+double TextToNumber(lua_State* L, const char* text) {
+  if (!L || !text) return 0.0;
+  lua_pushstring(L, text);
+  int isNumber = 0;
+  double d = lua_tonumberx(L, -1, &isNumber);
+  lua_pop(L, 1);
+  return isNumber ? d : 0.0;
+}
+
+}  // namespace
+
+lua_State* MenuLua() { return g_testLua ? g_testLua : LuaState(); }
+void SetMenuLua(lua_State* L) { g_testLua = L; }
+
+UiValue* NewValue() { return &ThePool().values.emplace_back(); }
+UiItem* NewItem() { return &ThePool().items.emplace_back(); }
+UiColumn* NewColumn() { return &ThePool().columns.emplace_back(); }
+const char* PoolText(std::string_view text) { return ThePool().texts.emplace_back(text).c_str(); }
+UiValue* IntValue(int32_t n) {
+  UiValue* v = NewValue();
+  v->kind = kValueInt;
+  v->number = n;
+  return v;
+}
+UiValue* StringValue(std::string_view text) {
+  UiValue* v = NewValue();
+  v->kind = kValueString;
+  v->text = PoolText(text);
+  return v;
+}
+
+const char* ItemKindName(int32_t kind) {
+  static const char* const kNames[] = {"Label", "Text",   "Button", "List", "Edit", "Movie",
+                                       "Slider", "Handle", nullptr,  "Slot", "Map",  "Template"};
+  if (kind < 0 || kind > kTemplate || kNames[kind] == nullptr) return "Unnamed";
+  return kNames[kind];
+}
+
+int32_t MenuCount() { return g_menuCount; }
+UiMenu* MenuAt(int32_t index) { return index >= 0 && index < g_menuCount ? &g_menus[index] : nullptr; }
+
+int CompareMenuRecords(const UiMenu& a, const UiMenu& b) {
+  int c = strcasecmp(a.name ? a.name : "", b.name ? b.name : "");
+  if (c != 0) return c;
+  if (a.panel != b.panel) return a.panel < b.panel ? -1 : 1;
+  if (a.state != b.state) return a.state < b.state ? -1 : 1;
+  return 0;
+}
+
+bool AddMenu(const UiMenu& menu) {
+  if (g_menuCount >= kMaxMenus) {
+    LogError("Menu table full (%d menus): menu %s not loaded", kMaxMenus, menu.name ? menu.name : "(unnamed)");
+    return false;
+  }
+  // Inserting after its equals is what sorting the appended table keeps;
+  // stacked menus behind the insertion point move up with their records.
+  UiMenu* end = g_menus + g_menuCount;
+  UiMenu* at = std::upper_bound(g_menus, end, menu,
+                                [](const UiMenu& a, const UiMenu& b) { return CompareMenuRecords(a, b) < 0; });
+  std::move_backward(at, end, end + 1);
+  *at = menu;
+  ++g_menuCount;
+  detail::MenusMovedUp(at, end);
+  return true;
+}
+
+void SortMenus() {
+  std::stable_sort(g_menus, g_menus + g_menuCount,
+                   [](const UiMenu& a, const UiMenu& b) { return CompareMenuRecords(a, b) < 0; });
+}
+
+UiMenu* FindMenuByName(const char* name, int32_t panel, int32_t state) {
+  UiMenu key;
+  key.name = name;
+  key.panel = panel;
+  key.state = state;
+  UiMenu* end = g_menus + g_menuCount;
+  UiMenu* at = std::lower_bound(g_menus, end, key,
+                                [](const UiMenu& a, const UiMenu& b) { return CompareMenuRecords(a, b) < 0; });
+  return at != end && CompareMenuRecords(*at, key) == 0 ? at : nullptr;
+}
+
+int LuaTracebackHandler(lua_State* L) {
+  const char* error = lua_tostring(L, 1);
+  std::string message = error ? error : std::string("(error object is a ") + luaL_typename(L, 1) + " value)";
+  int top = lua_gettop(L);
+  std::string traceback;
+  if (luaL_loadstring(L, "return debug.traceback()") == LUA_OK && lua_pcall(L, 0, LUA_MULTRET, 0) == LUA_OK &&
+      lua_gettop(L) > top && lua_isstring(L, top + 1)) {
+    traceback = lua_tostring(L, top + 1);
+  } else {
+    // Without the debug library's traceback the C one still tells where.
+    lua_settop(L, top);
+    luaL_traceback(L, L, nullptr, 1);
+    traceback = lua_tostring(L, -1);
+  }
+  lua_settop(L, top);
+  LogError("%s\n%s\n", message.c_str(), traceback.c_str());
+  lua_pushvalue(L, 1);
+  return 1;
+}
+
+void CallLuaRef(int32_t ref) {
+  lua_State* L = MenuLua();
+  if (!L) return;
+  int handler = PushCall(L, ref);
+  lua_pcall(L, 0, 0, handler);
+  lua_settop(L, handler - 1);
+}
+
+int32_t CallLuaRefNumber(int32_t ref) {
+  lua_State* L = MenuLua();
+  if (!L) return 0;
+  int handler = PushCall(L, ref);
+  int32_t result = 0;
+  if (lua_pcall(L, 0, 1, handler) == LUA_OK) {
+    if (lua_isboolean(L, -1)) {
+      result = lua_toboolean(L, -1) ? 1 : 0;
+    } else if (lua_isnumber(L, -1)) {
+      result = TruncateToInt(lua_tonumber(L, -1));
+    }
+  }
+  lua_settop(L, handler - 1);
+  return result;
+}
+
+float CallLuaRefFloat(int32_t ref) {
+  lua_State* L = MenuLua();
+  if (!L) return 0.0f;
+  int handler = PushCall(L, ref);
+  float result = 0.0f;
+  if (lua_pcall(L, 0, 1, handler) == LUA_OK) result = static_cast<float>(lua_tonumber(L, -1));
+  lua_settop(L, handler - 1);
+  return result;
+}
+
+const char* CallLuaRefString(int32_t ref) {
+  lua_State* L = MenuLua();
+  if (!L) return "";
+  int handler = PushCall(L, ref);
+  const char* result = "";
+  if (lua_pcall(L, 0, 1, handler) == LUA_OK) {
+    size_t length = 0;
+    const char* text = lua_isstring(L, -1) ? lua_tolstring(L, -1, &length) : nullptr;
+    if (text) {
+      ScratchText().assign(text, length);
+      result = ScratchText().c_str();
+    } else {
+      result = nullptr;
+    }
+  }
+  lua_settop(L, handler - 1);
+  return result;
+}
+
+void* CallLuaRefUserdata(int32_t ref) {
+  lua_State* L = MenuLua();
+  if (!L) return nullptr;
+  int handler = PushCall(L, ref);
+  void* result = nullptr;
+  if (lua_pcall(L, 0, 1, handler) == LUA_OK) result = lua_touserdata(L, -1);
+  lua_settop(L, handler - 1);
+  return result;
+}
+
+void CallMenuOnOpen(const UiMenu* menu) {
+  if (menu && menu->onOpen) CallLuaRef(menu->onOpen);
+}
+void CallMenuOnClose(const UiMenu* menu) {
+  if (menu && menu->onClose) CallLuaRef(menu->onClose);
+}
+
+int32_t GetItemIntAttr(const UiValue* value) {
+  if (!value) return 0;
+  switch (value->kind) {
+    case kValueInt: return value->number;
+    case kValueLua: return CallLuaRefNumber(value->number);
+    case kValueString: return TruncateToInt(TextToNumber(MenuLua(), value->text));
+  }
+  return 0;
+}
+
+const char* GetItemStringAttr(const UiValue* value) {
+  if (!value) return "";
+  switch (value->kind) {
+    case kValueInt:
+      ScratchText() = std::to_string(value->number);
+      return ScratchText().c_str();
+    case kValueLua: return CallLuaRefString(value->number);
+    case kValueString: return value->text ? value->text : "";
+  }
+  return "";
+}
+
+double GetItemFloatAttr(const UiValue* value) {
+  if (!value) return 0.0;
+  switch (value->kind) {
+    case kValueInt: return value->number;
+    case kValueLua: return CallLuaRefFloat(value->number);
+    case kValueString: return TextToNumber(MenuLua(), value->text);
+  }
+  return 0.0;
+}
+
+void BuildNameToItem() {
+  lua_State* L = MenuLua();
+  if (!L) return;
+  lua_newtable(L);
+  for (int32_t m = 0; m < g_menuCount; ++m) {
+    for (UiItem* item = g_menus[m].firstItem; item; item = item->next) {
+      item->menu = &g_menus[m];
+      if (!item->name) continue;
+      lua_pushlightuserdata(L, item);
+      lua_setfield(L, -2, item->name);
+    }
+  }
+  lua_setglobal(L, "nameToItem");
+}
+
+void ComputeMenuSizes() {
+  for (int32_t m = 0; m < g_menuCount; ++m) {
+    UiMenu& menu = g_menus[m];
+    if (menu.width != 0 && menu.height != 0) continue;
+    bool any = false, empty = true;
+    int32_t minX = 0, minY = 0, left = 0, top = 0, right = 0, bottom = 0;
+    for (const UiItem* item = menu.firstItem; item; item = item->next) {
+      minX = any ? std::min(minX, item->x) : item->x;
+      minY = any ? std::min(minY, item->y) : item->y;
+      any = true;
+      if (item->width <= 0 || item->height <= 0) continue;
+      if (empty) {
+        left = item->x, top = item->y, right = item->x + item->width, bottom = item->y + item->height;
+        empty = false;
+      } else {
+        left = std::min(left, item->x);
+        top = std::min(top, item->y);
+        right = std::max(right, item->x + item->width);
+        bottom = std::max(bottom, item->y + item->height);
+      }
+    }
+    menu.width = (right - left) + minX;
+    menu.height = minY + (bottom - top);
+  }
+}
+
+void TranslateMenuTexts() {
+  for (int32_t m = 0; m < g_menuCount; ++m) {
+    for (UiItem* item = g_menus[m].firstItem; item; item = item->next) {
+      if (item->textKey) item->text = MakeTranslatedText(item->textKey);
+    }
+  }
+}
+
+void ClearMenus() {
+  for (int32_t m = 0; m < kMaxMenus; ++m) g_menus[m] = UiMenu{};
+  g_menuCount = 0;
+  ClearMenuStack();
+  ResetBuilders();
+}
+
+uint32_t LookupFontColor(const char* name) {
+  lua_State* L = MenuLua();
+  if (!L || !name) return 0xFFFFFFFFu;
+  lua_getglobal(L, "fontcolors");
+  uint32_t colour = 0xFFFFFFFFu;
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, name);
+    if (lua_isstring(L, -1)) colour = static_cast<uint32_t>(strtoul(lua_tostring(L, -1), nullptr, 16));
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return colour;
+}
+
+int32_t ParseAnchorName(const char* text) {
+  if (!text) return 2;
+  if (strcasecmp(text, "LEFT") == 0 || strcasecmp(text, "TOP") == 0) return 0;
+  if (strcasecmp(text, "RIGHT") == 0 || strcasecmp(text, "BOTTOM") == 0) return 1;
+  return 2;
+}
+
+}  // namespace vortan::ui

@@ -1,0 +1,71 @@
+// The menu table, the attribute evaluators, the protected Lua calls and the Lua mirrors of the menus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ui/UiRecords.h"
+
+struct lua_State;
+
+namespace vortan::ui {
+
+inline constexpr int32_t kMaxMenus = 256;
+
+// The Lua state every menu call runs in: the program's one state unless a
+// test set another (null puts the program's back).
+lua_State* MenuLua();
+void SetMenuLua(lua_State* L);
+
+// Records, values and texts of the menus live for the whole run (items are
+// held by Lua as light userdata), so they come from one pool that is only
+// released when the process ends.
+UiValue* NewValue();
+UiItem* NewItem();
+UiColumn* NewColumn();
+const char* PoolText(std::string_view text);
+UiValue* IntValue(int32_t n);
+UiValue* StringValue(std::string_view text);
+
+// The table: at most 256 menus by value, sorted by CompareMenuRecords.
+int32_t MenuCount();
+UiMenu* MenuAt(int32_t index);
+// Appends a copy and sorts the table again; false (logged) when it is full.
+bool AddMenu(const UiMenu& menu);
+void SortMenus();
+void SortMenusBySourceOffset();
+int CompareMenuRecords(const UiMenu& a, const UiMenu& b);
+UiMenu* FindMenuByName(const char* name, int32_t panel, int32_t state);
+
+// Evaluators: literals never touch Lua; a literal read by the evaluator of
+// another kind converts as Lua would convert it. Failures are logged with a
+// traceback and answer 0, 0.0 or "".
+int32_t GetItemIntAttr(const UiValue* value);
+// Null only when a function answered something that is neither a text nor a
+// number. The text stays valid until the next evaluation.
+const char* GetItemStringAttr(const UiValue* value);
+double GetItemFloatAttr(const UiValue* value);
+
+void CallLuaRef(int32_t ref);
+int32_t CallLuaRefNumber(int32_t ref);
+float CallLuaRefFloat(int32_t ref);
+const char* CallLuaRefString(int32_t ref);
+void* CallLuaRefUserdata(int32_t ref);
+void CallMenuOnOpen(const UiMenu* menu);
+void CallMenuOnClose(const UiMenu* menu);
+// Message handler of every protected menu call: logs "%s\n%s\n" (error,
+// traceback) and answers the error value.
+int LuaTracebackHandler(lua_State* L);
+
+void BuildNameToItem();
+void ComputeMenuSizes();
+void TranslateMenuTexts();
+// Empties the table, the stack and the records under construction; what the
+// records held stays in the pool.
+void ClearMenus();
+
+uint32_t LookupFontColor(const char* name);
+int32_t ParseAnchorName(const char* text);
+
+}  // namespace vortan::ui
