@@ -19,7 +19,13 @@ class CScreenMap : public CVortanEngine {};
 class CScreenOptions : public CVortanEngine {};
 class CScreenPriestSpell : public CVortanEngine {};
 class CScreenSave : public CVortanEngine {};
-class CScreenStart : public CVortanEngine {};
+// The start screen: its menu "START" is pushed while it is active and popped
+// (after the menu focus is cleared) when it is left.
+class CScreenStart : public CVortanEngine {
+ public:
+  void OnActivate() override;
+  void OnDeactivate() override;
+};
 class CScreenWizSpell : public CVortanEngine {};
 class CScreenStore : public CVortanEngine {};
 class CScreenChapter : public CVortanEngine {};

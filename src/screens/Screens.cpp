@@ -1,13 +1,17 @@
 // Stand-in bodies of the in-game and front-end screens' services.
 #include <string>
 
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 #include "screens/BlankEngine.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
+#include "ui/MenuInput.h"
 
 void CGameCursor::SetCursor(int32_t kind, bool forced, int32_t frame) {
   m_nKind = kind;
@@ -17,6 +21,17 @@ void CGameCursor::SetCursor(int32_t kind, bool forced, int32_t frame) {
 }
 
 void CBlankEngine::OnStartup() {}
+
+void CBlankEngine::OnActivate() {
+  if (g_pVortanKestra && g_pVortanKestra->m_pStart) SwitchToEngine(g_pVortanKestra->m_pStart);
+}
+
+void CScreenStart::OnActivate() { PushMenuByName("START"); }
+
+void CScreenStart::OnDeactivate() {
+  vortan::ui::ClearMenuFocus();
+  PopMenuByName("START");
+}
 
 void CScreenWorld::DisplayText(const CString& speaker, const CString& text, int32_t, int32_t) {
   std::string line = speaker.IsEmpty() ? std::string(text.GetString())

@@ -7,6 +7,7 @@
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "ui/MenuInput.h"
+#include "ui/MenuLoader.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
 
@@ -74,6 +75,13 @@ int PopMenu(lua_State* L) {
   return 0;
 }
 
+// Runs a Lua resource by name through the menu engine's runner (a number
+// names the resource of its decimal text).
+int DoFile(lua_State* L) {
+  if (const char* name = lua_tostring(L, 1)) RunLuaFile(L, name);
+  return 0;
+}
+
 int IsMenuOnStack(lua_State* L) {
   if (ui::IsMenuOnStack(lua_tostring(L, 1))) {
     lua_pushinteger(L, 1);
@@ -89,6 +97,7 @@ void RegisterMenuStackApi(lua_State* L) {
   lua_register(L, "Meridian_PushMenu", PushMenu);
   lua_register(L, "Meridian_PopMenu", PopMenu);
   lua_register(L, "Meridian_IsMenuOnStack", IsMenuOnStack);
+  lua_register(L, "Meridian_DoFile", DoFile);
 }
 
 }  // namespace vortan

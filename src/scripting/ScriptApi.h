@@ -28,7 +28,7 @@ int Meridian_WriteINILine(lua_State* L);
 // Registers the global functions of the script API (Meridian_*). Only the
 // ones start-up, the options and the menu stack need exist so far:
 // Meridian_WriteINILine, Meridian_PushMenu, Meridian_PopMenu,
-// Meridian_IsMenuOnStack, and Meridian_SetOverlay, which logs
+// Meridian_IsMenuOnStack, Meridian_DoFile, and Meridian_SetOverlay, which logs
 // "Meridian_SetOverlay: %s" and keeps the name in the global
 // `currentOverlayMenuName`.
 void RegisterMeridianApi(lua_State* L);

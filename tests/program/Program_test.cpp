@@ -377,5 +377,51 @@ TEST_F(ProgramTest, QuitRequestRaisesTheQuitMenuAndTheProgramStays) {
   EXPECT_EQ(run.termSignal(), SIGKILL);
 }
 
+// The demo interface: includes.lua, the English texts and UI.menu load at
+// start-up, and the start screen opens its menu once.
+TEST_F(ProgramTest, StartScreenOpensTheStartMenuOfTheDemoInterface) {
+  Install({"--menus", "--user-folder", Documents() + "/Meridian Engine - Renewal Cut", "--option",
+           "Program Options/Cucumber/1", "--cucumber",
+           "n = 0\nfunction tick_cucumber() n = n + 1\n"
+           "  if n == 3 then\n"
+           "    print('start ' .. tostring(Meridian_IsMenuOnStack('START')) .. ' opened ' .. startOpened ..\n"
+           "          ' title ' .. tostring(uiStrings and uiStrings.START_TITLE))\n"
+           "  end\n"
+           "end\n"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options()));
+  EXPECT_TRUE(run.WaitForLog("LPRINT: start 1 opened 1 title Vortan")) << run.log();
+  run.Signal(SIGKILL);
+  for (const char* bad : {"Invalid token in menu", "Error loading menu", "ATTEMPT TO", "Err: ", "Error ["}) {
+    EXPECT_EQ(run.log().find(bad), std::string::npos) << bad << "\n" << run.log();
+  }
+}
+
+// A menu text with a bad token and a generated function that does not
+// compile: both are reported once, the other menus load and the program runs.
+TEST_F(ProgramTest, MenuErrorsAreReportedOnceAndTheProgramRunsOn) {
+  Install({"--user-folder", Documents() + "/Meridian Engine - Renewal Cut", "--option", "Program Options/Cucumber/1",
+           "--cucumber",
+           "n = 0\nfunction tick_cucumber() n = n + 1\n"
+           "  if n == 3 then Meridian_PushMenu('FIRST'); Meridian_PushMenu('LAST')\n"
+           "    print('stacked ' .. tostring(Meridian_IsMenuOnStack('FIRST')) .. tostring(Meridian_IsMenuOnStack('LAST'))"
+           " .. tostring(Meridian_IsMenuOnStack('START')))\n"
+           "  end\n"
+           "end\n"});
+  ASSERT_EQ(RunFixtureGen({"menu-broken", install.str()}), 0);
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options()));
+  EXPECT_TRUE(run.WaitForLog("LPRINT: stacked 111")) << run.log();
+  run.Signal(SIGKILL);
+  auto count = [&](const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = run.log().find(needle); at != std::string::npos; at = run.log().find(needle, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Invalid token in menu: [stray] on line 4, character 38"), 1u) << run.log();
+  EXPECT_EQ(count("Invalid token in menu"), 1u) << run.log();
+  EXPECT_EQ(count("Error loading menu: "), 1u) << run.log();
+}
+
 }  // namespace
 }  // namespace vortan::testing
