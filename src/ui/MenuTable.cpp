@@ -76,6 +76,7 @@ UiValue* NewValue() { return &ThePool().values.emplace_back(); }
 UiItem* NewItem() { return &ThePool().items.emplace_back(); }
 UiColumn* NewColumn() { return &ThePool().columns.emplace_back(); }
 const char* PoolText(std::string_view text) { return ThePool().texts.emplace_back(text).c_str(); }
+void ReleaseMenuPool() { ThePool() = Pool{}; }
 UiValue* IntValue(int32_t n) {
   UiValue* v = NewValue();
   v->kind = kValueInt;

@@ -26,6 +26,9 @@ UiItem* NewItem();
 UiColumn* NewColumn();
 const char* PoolText(std::string_view text);
 UiValue* IntValue(int32_t n);
+// Frees everything pooled. Only for fuzzing and benchmarks, after
+// ClearMenus, when no item is held anywhere.
+void ReleaseMenuPool();
 UiValue* StringValue(std::string_view text);
 
 // The table: at most 256 menus by value, sorted by CompareMenuRecords.
