@@ -7,6 +7,7 @@
 #include "framework/resources/TextResource.h"
 #include "ui/MenuLoader.h"
 #include "ui/MenuStack.h"
+#include "ui/MenuTable.h"
 
 namespace vortan {
 
@@ -17,9 +18,18 @@ namespace {
 // event and has no border picture.
 class ProgramEngine : public IMenuEngine {
  public:
-  bool PushMenuByName(const char* name) override { return ui::PushMenuByName(name); }
-  bool PopMenuByName(const char* name) override { return ui::PopMenuByName(name); }
-  bool IsMenuOnStack(const char* name) override { return ui::IsMenuOnStack(name); }
+  bool PushMenuByName(const char* name) override {
+    ui::ForgetMenusOfAnotherLua();
+    return ui::PushMenuByName(name);
+  }
+  bool PopMenuByName(const char* name) override {
+    ui::ForgetMenusOfAnotherLua();
+    return ui::PopMenuByName(name);
+  }
+  bool IsMenuOnStack(const char* name) override {
+    ui::ForgetMenusOfAnotherLua();
+    return ui::IsMenuOnStack(name);
+  }
   bool DispatchMouseToMenus(const SDL_Event&, const CRect&) override { return false; }
   const char* GetOverlayMenuName() override { return ui::OverlayMenu() ? ui::OverlayMenu()->name : nullptr; }
   void DrawMenus() override {}

@@ -32,7 +32,6 @@ namespace vortan::ui {
 
 namespace {
 
-constexpr int32_t kMenuType = 1032;
 constexpr int32_t kLuaType = 1033;
 
 CResource* g_loadedResource = nullptr;
@@ -73,8 +72,10 @@ CSound* TooltipSound() { return g_tooltipSound.get(); }
 
 bool LoadMenuText(lua_State* L, const char* text, size_t length) {
   if (!L || (!text && length != 0)) return true;
-  lua_State* previous = MenuLua() == L ? nullptr : MenuLua();
-  if (previous) SetMenuLua(L);
+  // The text's Lua runs in the state given; menus already in the table
+  // must belong to it.
+  lua_State* previous = SetMenuLua(L);
+  ForgetMenusOfAnotherLua();
   SortMenuKeywords();
   g_background = nullptr;
   g_overlay = nullptr;
@@ -105,7 +106,7 @@ bool LoadMenuText(lua_State* L, const char* text, size_t length) {
   MenuParserFree(parser, free);
   BuildNameToItem();
   ComputeMenuSizes();
-  if (previous) SetMenuLua(previous);
+  SetMenuLua(previous);
   if (LastCompileError().empty()) return true;
   lua_pushstring(L, LastCompileError().c_str());
   return false;

@@ -35,6 +35,7 @@ Pool& ThePool() {
 
 UiMenu g_menus[kMaxMenus];
 int32_t g_menuCount = 0;
+lua_State* g_tableLua = nullptr;  // the state the table's references belong to
 
 // The text of one evaluation; valid until the next.
 std::string& ScratchText() {
@@ -70,7 +71,11 @@ double TextToNumber(lua_State* L, const char* text) {
 }  // namespace
 
 lua_State* MenuLua() { return g_testLua ? g_testLua : LuaState(); }
-void SetMenuLua(lua_State* L) { g_testLua = L; }
+lua_State* SetMenuLua(lua_State* L) {
+  lua_State* previous = g_testLua;
+  g_testLua = L;
+  return previous;
+}
 
 UiValue* NewValue() { return &ThePool().values.emplace_back(); }
 UiItem* NewItem() { return &ThePool().items.emplace_back(); }
@@ -120,7 +125,7 @@ bool AddMenu(const UiMenu& menu) {
                                 [](const UiMenu& a, const UiMenu& b) { return CompareMenuRecords(a, b) < 0; });
   std::move_backward(at, end, end + 1);
   *at = menu;
-  ++g_menuCount;
+  if (g_menuCount++ == 0) g_tableLua = MenuLua();
   detail::MenusMovedUp(at, end);
   return true;
 }
@@ -315,8 +320,13 @@ void TranslateMenuTexts() {
 void ClearMenus() {
   for (int32_t m = 0; m < kMaxMenus; ++m) g_menus[m] = UiMenu{};
   g_menuCount = 0;
+  g_tableLua = nullptr;
   ClearMenuStack();
   ResetBuilders();
+}
+
+void ForgetMenusOfAnotherLua() {
+  if (g_menuCount > 0 && g_tableLua != MenuLua()) ClearMenus();
 }
 
 uint32_t LookupFontColor(const char* name) {

@@ -14,9 +14,10 @@ namespace vortan::ui {
 inline constexpr int32_t kMaxMenus = 256;
 
 // The Lua state every menu call runs in: the program's one state unless a
-// test set another (null puts the program's back).
+// test set another (null puts the program's back). Setting answers the state
+// set before (null for the program's).
 lua_State* MenuLua();
-void SetMenuLua(lua_State* L);
+lua_State* SetMenuLua(lua_State* L);
 
 // Records, values and texts of the menus live for the whole run (items are
 // held by Lua as light userdata), so they come from one pool that is only
@@ -67,6 +68,11 @@ void TranslateMenuTexts();
 // Empties the table, the stack and the records under construction; what the
 // records held stays in the pool.
 void ClearMenus();
+
+// Menus hold registry references of the Lua state they were loaded in: once
+// the menu Lua state is another one (a test built the process again), the
+// table, the stack and the builders are emptied.
+void ForgetMenusOfAnotherLua();
 
 uint32_t LookupFontColor(const char* name);
 int32_t ParseAnchorName(const char* text);

@@ -83,11 +83,13 @@ TEST_F(MenuTest, InlineLuaRunsAsItIsMetAndReportsItsErrors) {
   ASSERT_TRUE(Load("`function shown() return 3 end`\n"
                    "menu { name 'A' label { name 'l' text lua 'shown()' area 0 0 1 1 } }\n"
                    "`this is not lua`\n"
-                   "`error('at run time')`\n"));
+                   "`error('at run time')`\n"
+                   "`\x1bLua binary`\n"));
   EXPECT_STREQ(GetItemStringAttr(Item("A", "l")->text), "3");
   EXPECT_EQ(LogCount("Err: [string \"menu\"]:1:"), 1) << Log();
   EXPECT_EQ(LogCount("with inline lua: error('at run time')"), 1) << Log();
   EXPECT_EQ(LogCount("Error [[string \"menu\"]:1: at run time]"), 1) << Log();
+  EXPECT_EQ(LogCount("Err: attempt to load a binary chunk"), 1) << Log();
   EXPECT_EQ(lua_gettop(L), 0);
 }
 

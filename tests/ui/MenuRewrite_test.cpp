@@ -173,5 +173,36 @@ TEST_F(MenuFileTest, FailedWriteKeepsFileAndText) {
   EXPECT_NE(ReadText(MenuPath()).find("area 77 0 10 10 }"), std::string::npos);
 }
 
+// Lua resources run as text chunks named "<name>.lua"; failures are shown and
+// logged, and the Lua stack is left as it was.
+TEST_F(MenuTest, RunLuaFileRunsTextOnly) {
+  Run("function dumped() return 1 end binary = string.dump(dumped)");
+  lua_getglobal(L, "binary");
+  size_t binaryLength = 0;
+  const char* binary = lua_tolstring(L, -1, &binaryLength);
+  Bytes compiled(binary, binary + binaryLength);
+  lua_pop(L, 1);
+  auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  RegisterResource("GOOD", 1033, text("ran = (ran or 0) + 1 return 1, 2, 3"));
+  RegisterResource("BROKEN", 1033, text("this is not lua"));
+  RegisterResource("FAILS", 1033, text("error('stopped here')"));
+  RegisterResource("BINARY", 1033, compiled);
+  lua_pushinteger(L, 42);
+  RunLuaFile(L, "GOOD");
+  RunLuaFile(L, "MISSING");
+  EXPECT_TRUE(lines.empty()) << Log();
+  RunLuaFile(L, "BROKEN");
+  RunLuaFile(L, "FAILS");
+  RunLuaFile(L, "BINARY");
+  EXPECT_EQ(Number("ran"), 1);
+  EXPECT_EQ(LogCount("Err: [string \"BROKEN.lua\"]:1:"), 1) << Log();
+  EXPECT_EQ(LogCount("Error [[string \"FAILS.lua\"]:1: stopped here] in FAILS.lua"), 1) << Log();
+  EXPECT_EQ(LogCount("Err: attempt to load a binary chunk"), 1) << Log();
+  ASSERT_EQ(lua_gettop(L), 1);
+  EXPECT_EQ(lua_tointeger(L, 1), 42);
+  lua_pop(L, 1);
+  dimmShutdownResources();
+}
+
 }  // namespace
 }  // namespace vortan::testing
