@@ -399,9 +399,11 @@ TEST_F(ProgramTest, StartScreenOpensTheStartMenuOfTheDemoInterface) {
 
 // A menu text with a bad token and a generated function that does not
 // compile: both are reported once, the other menus load and the program runs.
+// In debug mode the syntax error also goes to a "Menu Error" box (a log line
+// in headless runs).
 TEST_F(ProgramTest, MenuErrorsAreReportedOnceAndTheProgramRunsOn) {
   Install({"--user-folder", Documents() + "/Meridian Engine - Renewal Cut", "--option", "Program Options/Cucumber/1",
-           "--cucumber",
+           "--option", "Program Options/Debug Mode/1", "--cucumber",
            "n = 0\nfunction tick_cucumber() n = n + 1\n"
            "  if n == 3 then Meridian_PushMenu('FIRST'); Meridian_PushMenu('LAST')\n"
            "    print('stacked ' .. tostring(Meridian_IsMenuOnStack('FIRST')) .. tostring(Meridian_IsMenuOnStack('LAST'))"
@@ -418,8 +420,10 @@ TEST_F(ProgramTest, MenuErrorsAreReportedOnceAndTheProgramRunsOn) {
     for (size_t at = run.log().find(needle); at != std::string::npos; at = run.log().find(needle, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("Invalid token in menu: [stray] on line 4, character 38"), 1u) << run.log();
-  EXPECT_EQ(count("Invalid token in menu"), 1u) << run.log();
+  // The log line and the box's line.
+  EXPECT_EQ(count("Invalid token in menu: [stray] on line 4, character 38"), 2u) << run.log();
+  EXPECT_EQ(count("Invalid token in menu"), 2u) << run.log();
+  EXPECT_EQ(count("Menu Error: Invalid token in menu: [stray]"), 1u) << run.log();
   EXPECT_EQ(count("Error loading menu: "), 1u) << run.log();
 }
 

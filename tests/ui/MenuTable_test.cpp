@@ -1,6 +1,9 @@
 // The menu table, the evaluators and protected calls, the Lua mirrors, sizes, the stack and the input state.
 #include "support/TempDir.h"
+#include "audio/Sound.h"
+#include "framework/app/VortanKestra.h"
 #include "scripting/ScriptApi.h"
+#include "screens/GameCursor.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuTestSupport.h"
 
@@ -263,6 +266,55 @@ TEST_F(MenuTest, ProgramEngineIsInstalledAndAnswersPushAndPop) {
   EXPECT_FALSE(::PushMenuByName("E"));
   SetMenuEngine(nullptr);
   EXPECT_EQ(&MenuEngine(), &ProgramMenuEngine());
+}
+
+TEST_F(MenuStackTest, ModalPushShowsThePlainPointer) {
+  ASSERT_TRUE(Load(Counted("Plain") + Counted("Modal", "modal")));
+  CVortanKestra app(0, nullptr);
+  app.m_pCursor = new CGameCursor;
+  PushMenuByName("Plain");
+  EXPECT_EQ(app.m_pCursor->m_nSetCount, 0u);
+  app.m_pCursor->m_nKind = 7;
+  PushMenuByName("Modal");
+  EXPECT_EQ(app.m_pCursor->m_nSetCount, 1u);
+  EXPECT_EQ(app.m_pCursor->m_nKind, 0);
+  EXPECT_TRUE(app.m_pCursor->m_bForced);
+  EXPECT_EQ(app.m_pCursor->m_nFrame, -1);
+}
+
+// A menu pushed while the text is still loading keeps its slot on the right
+// record when later menus sort in before it. (A menu is finished when the
+// token after its closing brace arrives, so the push comes one menu later.)
+TEST_F(MenuStackTest, StackFollowsRecordsThatMoveDuringALoad) {
+  RegisterMeridianApi(L);
+  ASSERT_TRUE(Load(Counted("B") + Counted("C") + "`Meridian_PushMenu('B')`\n" + Counted("A") + Counted("AA")));
+  ASSERT_EQ(MenuStackCount(), 1);
+  EXPECT_EQ(MenuStackAt(0), Menu("B"));
+  EXPECT_STREQ(MenuStackAt(0)->name, "B");
+}
+
+TEST_F(MenuStackTest, ScriptPopRunsTheHoveredItemsExitButPopByNameDoesNot) {
+  ASSERT_TRUE(Load("menu { name 'A' button { name 'b' area 0 0 9 9 actionexit 'exits = (exits or 0) + 1' } }"));
+  RegisterMeridianApi(L);
+  PushMenuByName("A");
+  InputState().hovered = Item("A", "b");
+  Run("Meridian_PopMenu('A')");
+  EXPECT_EQ(Number("exits"), 1);
+  EXPECT_EQ(InputState().hovered, nullptr);
+  PushMenuByName("A");
+  InputState().hovered = Item("A", "b");
+  PopMenuByName("A");
+  EXPECT_EQ(Number("exits"), 1);
+}
+
+TEST_F(MenuTest, EachLoadMakesTheTooltipSound) {
+  ASSERT_TRUE(Load("menu { name 'A' label { area 0 0 1 1 } }"));
+  CSound* sound = TooltipSound();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->m_resource, "PAPER");
+  EXPECT_EQ(sound->m_range, 0);
+  EXPECT_EQ(sound->m_channel, 5);
+  EXPECT_EQ(sound->m_settings[1], 0x7fffffff);
 }
 
 }  // namespace
