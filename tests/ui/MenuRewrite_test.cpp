@@ -95,6 +95,25 @@ TEST_F(MenuRewriteTest, RewriteMatchesTheGeneratorsAndKeepsEverythingElse) {
   EXPECT_EQ(next.size(), out.size() + 1);
 }
 
+// Every prefix of a text of every form loads without leaving anything on the
+// Lua stack but the load's own error and keeps its areas inside the prefix.
+TEST_F(MenuRewriteTest, EveryTruncationLoadsCleanly) {
+  const std::string text = BytesToString(GeneratedFixture("menu-forms", "forms.menu"));
+  for (size_t length = 0; length <= text.size(); ++length) {
+    ClearMenus();
+    lines.clear();
+    bool ok = LoadMenuText(L, text.data(), length);
+    ASSERT_EQ(lua_gettop(L), ok ? 0 : 1) << length;
+    lua_settop(L, 0);
+    for (int32_t m = 0; m < MenuCount(); ++m) {
+      for (UiItem* i = MenuAt(m)->firstItem; i; i = i->next) {
+        ASSERT_LE(size_t(i->areaOffset + i->areaLength), length) << length;
+      }
+    }
+  }
+  EXPECT_EQ(MenuCount(), 2);
+}
+
 // The menu resource in an installation's override folder, loaded by the
 // engine; the resource manager runs on the in-memory services.
 class MenuFileTest : public MenuTest {
