@@ -184,7 +184,12 @@ TEST(ProcessArguments, SetTakesThreeValuesOrNothing) {
       {{"vortan", "--set", "A", "b", "1", "--exitonerror", "--set", "C", "d", "2"}, 2, true},
       {{"vortan", "--set", "Graphics", "Width"}, 0, false},
       {{"vortan", "--exitonerror", "--set"}, 0, true},
-      {{"vortan", "--set", "a", "b", "--exitonerror"}, 1, false},  // the flag is taken as the value
+      // An incomplete --set never eats the flag or the next --set.
+      {{"vortan", "--set", "a", "b", "--exitonerror"}, 0, true},
+      {{"vortan", "--set", "a", "--exitonerror", "x", "y"}, 0, true},
+      {{"vortan", "--set", "--exitonerror"}, 0, true},
+      {{"vortan", "--set", "a", "--SET", "B", "c", "3"}, 1, false},
+      {{"vortan", "--set", "a", "b", "c", "--exitonerror", "extra"}, 1, true},
       {{"vortan", "unknown", "--EXITONERROR"}, 0, false},
   };
   for (const Case& c : cases) {
@@ -198,6 +203,12 @@ TEST(ProcessArguments, SetTakesThreeValuesOrNothing) {
   EXPECT_EQ(parsed.sets[0].section, "Graphics");
   EXPECT_EQ(parsed.sets[0].key, "Width");
   EXPECT_EQ(parsed.sets[0].value, "800");
+  // The --set after a cut-short one is read whole.
+  const char* cut[] = {"vortan", "--set", "a", "--set", "B", "c", "3"};
+  parsed = ParseProcessArguments(7, cut);
+  ASSERT_EQ(parsed.sets.size(), 1u);
+  EXPECT_EQ(parsed.sets[0].section, "B");
+  EXPECT_EQ(parsed.sets[0].value, "3");
 }
 
 TEST(GameCommandLine, ParsesTheGameOptions) {
