@@ -10,6 +10,7 @@
 #include <lua.hpp>
 #include <vector>
 
+#include "framework/app/AutomationHooks.h"
 #include "framework/app/Options.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
@@ -258,6 +259,7 @@ void TestHarnessStartup() {
   static const char kOs[] = "os = {getenv = function(arg) return nil end}";
   RunChunk(L, kIo, sizeof kIo - 1, "=io");
   RunChunk(L, kOs, sizeof kOs - 1, "=os");
+  vortan::RegisterAutomationHooks(L);
 
   std::string folder;
   std::string script;
