@@ -8,7 +8,9 @@
 #include "framework/app/Startup.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
+#include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenOptions.h"
 #include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
 
@@ -200,11 +202,13 @@ void CVortanEngine::OnLeftPanelButtonClick(int32_t button) {
   } else {
     target->OnPortraitLClick(slot);
   }
+  if (button == 7 && links.options) links.options->ClearPanelField();
   if (button == 8 && links.multiPlayer) {
     links.multiPlayer->m_nMode = 2;
     links.multiPlayer->PostSessionNotices(2);
   }
   active->SwitchToEngine(target);
+  if (button == 3 && links.inventory) links.inventory->AfterPanelSwitch();
 }
 
 bool CVortanEngine::SendEventToMenus(const SDL_Event& event, bool) {
