@@ -247,10 +247,13 @@ TEST_F(InstallTest, AutomationRunsTheUserFoldersScriptWithModules) {
                         "socketType = type(require('socket.core').tcp)\n"
                         "mimeType = type(require('mime.core').b64)\n"
                         "co = type(coroutine.create)\n"
-                        "io.output(); envHome = tostring(os.getenv('HOME'))\n"));
+                        "io.output(); envHome = tostring(os.getenv('HOME'))\n"
+                        "hookAtLoad = type(TestHook_Quit)\n"));
   ScopedEnv root("CUCUMBER_TEST_ROOT", std::nullopt);
   LogCapture log;
+  EXPECT_EQ(Eval("type(TestHook_Quit)"), "nil");  // test hooks exist only in this mode
   TestHarnessStartup();
+  EXPECT_EQ(Eval("hookAtLoad"), "function");
   EXPECT_EQ(Eval("ran"), UserFolder() + "/tests/") << log.All();
   EXPECT_EQ(Eval("lpegType"), "function");
   EXPECT_EQ(Eval("socketType"), "function");
