@@ -196,13 +196,15 @@ void CVortanEngine::OnLeftPanelButtonClick(int32_t button) {
     if (returnToWorld) active->SwitchToEngine(world);
     return;
   }
+  // The options screen opens afresh: its field is cleared before anything
+  // else reaches it.
+  if (button == 7 && links.options) links.options->ClearPanelField();
   int16_t slot = active->GetSelectedPartySlot();
   if (target == links.map) {
     target->SetSelectedPartySlot(slot);
   } else {
     target->OnPortraitLClick(slot);
   }
-  if (button == 7 && links.options) links.options->ClearPanelField();
   if (button == 8 && links.multiPlayer) {
     links.multiPlayer->m_nMode = 2;
     links.multiPlayer->PostSessionNotices(2);
