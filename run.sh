@@ -1,13 +1,63 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the optimised program and starts it on
 # the demo installation (made by the fixture generator under build/demo).
+#
+#   ./run.sh [--scene NAME] [program arguments...]
+#
+# --scene NAME plays one of the demo installation's scenes (README.md,
+# "Scenarios and demo scenes"): the automation mode with the script
+# build/demo/scenes/NAME/cucumber.lua, in a Documents folder of the demo's
+# own (build/demo/documents), so that a scene's options never reach yours.
+# VORTAN_PROGRAM names a program already built to start instead of building
+# one; VORTAN_DEMO a folder for the demo installation other than build/demo.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_TESTS=OFF -DVORTAN_BENCH=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" --target vortan
-demo="$PWD/build/demo"
+
+scene=""
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --scene)
+      if [ $# -lt 2 ]; then
+        echo "run.sh: --scene needs the name of a scene" >&2
+        exit 2
+      fi
+      scene="$2"
+      shift 2
+      ;;
+    --scene=*)
+      scene="${1#--scene=}"
+      shift
+      ;;
+    *)
+      args+=("$1")
+      shift
+      ;;
+  esac
+done
+
+if [ -n "${VORTAN_PROGRAM:-}" ]; then
+  program="$VORTAN_PROGRAM"
+else
+  ./scripts/deps.sh
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_TESTS=OFF -DVORTAN_BENCH=OFF >/dev/null
+  cmake --build build/release -j "$(nproc)" --target vortan
+  program="$PWD/build/release/src/program/vortan"
+fi
+demo="${VORTAN_DEMO:-$PWD/build/demo}"
 python3 tests/fixtures/gen.py demo "$demo"
+
+if [ -n "$scene" ]; then
+  # A scene name names a folder of the installation, nothing else.
+  if [[ ! "$scene" =~ ^[A-Za-z0-9_-]+$ ]] || [ ! -f "$demo/scenes/$scene/cucumber.lua" ]; then
+    echo "run.sh: no scene \"$scene\"; the scenes are: $(ls "$demo/scenes" | tr '\n' ' ')" >&2
+    exit 2
+  fi
+  export CUCUMBER_TEST_ROOT="$demo/scenes/$scene"
+  export XDG_DOCUMENTS_DIR="$demo/documents"
+  args=(--set "Program Options" Cucumber 1 ${args[@]+"${args[@]}"})
+fi
+
 cd "$demo"
-exec "$OLDPWD/build/release/src/program/vortan" "$@"
+exec "$program" ${args[@]+"${args[@]}"}

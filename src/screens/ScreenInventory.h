@@ -6,10 +6,16 @@
 #include "framework/app/Engine.h"
 
 // The party's inventory screen. This stand-in answers the slot map that the
-// item rules use; the screen itself comes with the in-game screens.
+// item rules use and counts the step that follows a switch from the left
+// panel; the screen itself comes with the in-game screens.
 class CScreenInventory : public CVortanEngine {
  public:
   // Inventory slot index of a paper-doll slot number; -1 for slots the doll
   // does not have.
   static int32_t GetInventorySlotOfDollSlot(int32_t dollSlot);
+
+  // Runs once the left panel's inventory button has made this screen the
+  // active one.
+  virtual void AfterPanelSwitch() { ++m_nPanelSwitches; }
+  uint32_t m_nPanelSwitches = 0;
 };

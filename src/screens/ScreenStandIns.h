@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/app/Engine.h"
+#include "screens/ScreenOptions.h"
 
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
@@ -16,7 +17,6 @@ class CScreenCreateParty : public CVortanEngine {};
 class CScreenJournal : public CVortanEngine {};
 class CScreenLoad : public CVortanEngine {};
 class CScreenMap : public CVortanEngine {};
-class CScreenOptions : public CVortanEngine {};
 class CScreenPriestSpell : public CVortanEngine {};
 class CScreenSave : public CVortanEngine {};
 // The start screen: its menu "START" is pushed while it is active and popped

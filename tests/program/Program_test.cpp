@@ -233,7 +233,7 @@ TEST_F(ProgramTest, WindowOpensAtTheOptionsSizeCentredWhenOutside) {
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
   ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();
-  WindowGeometry g = FindWindow("Win - v1.0.0.0");
+  WindowGeometry g = FindWindow("Win - v2.5.17.0");
   EXPECT_EQ(g.width, 800) << run.log();
   EXPECT_EQ(g.height, 600);
   // Centred on the display of the run (xvfb-run's screen, whatever its size).
@@ -253,7 +253,7 @@ TEST_F(ProgramTest, WindowMoveRewritesTheWindowOptions) {
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
   ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();
-  WindowGeometry g = FindWindow("Move - v1.0.0.0");
+  WindowGeometry g = FindWindow("Move - v2.5.17.0");
   ASSERT_NE(g.id, 0u) << run.log();
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
@@ -294,7 +294,7 @@ TEST_F(ProgramTest, BackgroundMosaicFillsTheWindowAndAScriptTakesAScreenshot) {
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
   ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();
-  WindowGeometry g = FindWindow("Mosaic - v1.0.0.0");
+  WindowGeometry g = FindWindow("Mosaic - v2.5.17.0");
   EXPECT_EQ(g.width, 1024);
   EXPECT_EQ(g.height, 768);
   run.Signal(SIGKILL);

@@ -8,7 +8,9 @@
 #include "framework/app/Startup.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
+#include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenOptions.h"
 #include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
 
@@ -194,6 +196,9 @@ void CVortanEngine::OnLeftPanelButtonClick(int32_t button) {
     if (returnToWorld) active->SwitchToEngine(world);
     return;
   }
+  // The options screen opens afresh: its field is cleared before anything
+  // else reaches it.
+  if (button == 7 && links.options) links.options->ClearPanelField();
   int16_t slot = active->GetSelectedPartySlot();
   if (target == links.map) {
     target->SetSelectedPartySlot(slot);
@@ -205,6 +210,7 @@ void CVortanEngine::OnLeftPanelButtonClick(int32_t button) {
     links.multiPlayer->PostSessionNotices(2);
   }
   active->SwitchToEngine(target);
+  if (button == 3 && links.inventory) links.inventory->AfterPanelSwitch();
 }
 
 bool CVortanEngine::SendEventToMenus(const SDL_Event& event, bool) {

@@ -4,7 +4,9 @@
 class CGameCursor;
 class CMerGame;
 class CScreenWorld;
+class CScreenInventory;
 class CScreenMultiPlayer;
+class CScreenOptions;
 class CVortanEngine;
 
 namespace vortan {
@@ -20,11 +22,11 @@ struct ScreenBaseLinks {
   // do nothing.
   CVortanEngine* map = nullptr;
   CVortanEngine* journal = nullptr;  // the journal screen of engine mode 2
-  CVortanEngine* inventory = nullptr;
+  CScreenInventory* inventory = nullptr;
   CVortanEngine* character = nullptr;
   CVortanEngine* wizSpell = nullptr;
   CVortanEngine* priestSpell = nullptr;
-  CVortanEngine* options = nullptr;
+  CScreenOptions* options = nullptr;
   CScreenMultiPlayer* multiPlayer = nullptr;
 };
 

@@ -33,21 +33,37 @@ int16_t g_nVirtualHeight = 480;
 
 namespace vortan {
 
+namespace {
+
+bool IsSetOption(const char* arg) { return strcasecmp(arg, "--set") == 0; }
+bool IsExitOnErrorOption(const char* arg) { return strcmp(arg, "--exitonerror") == 0; }
+
+}  // namespace
+
 ProcessArguments ParseProcessArguments(int argc, const char* const* argv) {
   ProcessArguments out;
-  for (int i = 1; i < argc && argv != nullptr; ++i) {
+  if (argv == nullptr) return out;
+  int count = 1;
+  while (count < argc && argv[count] != nullptr) ++count;
+  for (int i = 1; i < count; ++i) {
     const char* arg = argv[i];
-    if (arg == nullptr) break;
-    if (strcasecmp(arg, "--set") == 0) {
-      // Only a complete triple is stored: with fewer than three words left
-      // the option is dropped instead of reading past the end of argv.
-      if (i + 3 >= argc || argv[i + 1] == nullptr || argv[i + 2] == nullptr || argv[i + 3] == nullptr) {
+    if (IsSetOption(arg)) {
+      // Only a complete triple is stored. A "--set" cut short by the end of
+      // the arguments or by another option is dropped, and that option is
+      // still read: a forgotten value must not eat "--exitonerror".
+      int values = 0;
+      while (values < 3 && i + 1 + values < count && !IsSetOption(argv[i + 1 + values]) &&
+             !IsExitOnErrorOption(argv[i + 1 + values])) {
+        ++values;
+      }
+      if (values < 3) {
         LogWarn("--set needs a section, a key and a value; ignored");
-        break;
+        i += values;
+        continue;
       }
       out.sets.push_back({argv[i + 1], argv[i + 2], argv[i + 3]});
       i += 3;
-    } else if (strcmp(arg, "--exitonerror") == 0) {
+    } else if (IsExitOnErrorOption(arg)) {
       out.exitOnError = true;
     }
   }

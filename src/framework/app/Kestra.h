@@ -52,7 +52,8 @@ struct SetArgument {
   std::string section, key, value;
 };
 // Walks argv from argv[1]: "--set" (any case) with three following values,
-// "--exitonerror". A "--set" short of its three values is logged and dropped.
+// "--exitonerror". A "--set" short of its three values (at the end, or before
+// another of these two options) is logged and dropped; parsing goes on.
 struct ProcessArguments {
   std::vector<SetArgument> sets;
   bool exitOnError = false;

@@ -2,17 +2,17 @@
 #include "framework/app/Startup.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <lua.hpp>
-#include <vector>
 
+#include "framework/app/AutomationHooks.h"
 #include "framework/app/Options.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
+#include "framework/resources/MappedFile.h"
 #include "scripting/ScriptApi.h"
 
 extern "C" {
@@ -28,8 +28,6 @@ struct ProcessContext {
   std::string applicationName = vortan::kDefaultApplicationName;
   int32_t engineMode = 0;
   uint8_t standalone = 0;
-  std::string installRoot;
-  std::string homeRoot;
 };
 
 ProcessContext g_process;
@@ -89,14 +87,6 @@ void OpenLibrary(lua_State* L, const char* name, lua_CFunction open) {
   lua_pop(L, 1);
 }
 
-// '\' is a folder separator in the roots as everywhere else.
-std::string Slashed(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
 }  // namespace
 
 namespace vortan {
@@ -108,24 +98,12 @@ int32_t EngineMode() { return g_process.engineMode; }
 void SetEngineMode(int32_t mode) { g_process.engineMode = mode; }
 uint8_t StandaloneFlag() { return g_process.standalone; }
 
-void ComputeRoots() {
-  char buffer[4096];
-  // Longer current folders count as unreadable: other code keeps the root in
-  // buffers of that size.
-  if (getcwd(buffer, sizeof buffer) != nullptr && strlen(buffer) <= 260) {
-    g_process.installRoot = Slashed(buffer);
-  } else {
-    g_process.installRoot.clear();
-  }
-  g_process.homeRoot = GetUserFolder().GetString();
-}
-
-const std::string& InstallRoot() { return g_process.installRoot; }
-const std::string& HomeRoot() { return g_process.homeRoot; }
+void ComputeRoots() { ComputeRoots(g_process.applicationName); }
 
 void ResetProcessContext() {
   if (g_process.lua != nullptr) lua_close(g_process.lua);
   g_process = ProcessContext();
+  ClearRoots();
   SetOptionsChanged(false);
 }
 
@@ -178,38 +156,26 @@ void LuaStartup() {
 CString GetUserFolder() {
   std::string documents = vortan::DocumentsFolder();
   if (documents.empty()) return CString();
-  std::string folder = Slashed(documents) + "/" + g_process.applicationName;
+  std::string folder = vortan::NormalizeSeparators(documents) + "/" + g_process.applicationName;
   return CString(folder.c_str());
 }
 
-CString GetInstallFolder() { return CString(g_process.installRoot.c_str()); }
+CString GetInstallFolder() { return CString(vortan::InstallRoot().c_str()); }
 
 CString GetApplicationName() { return CString(vortan::kDefaultApplicationName); }
 
 bool LoadEngineSettings() {
   lua_State* L = g_process.lua;
   if (L == nullptr) return false;
-  // The resource manager's search of archives and language folders is not
-  // running yet at this step; the loose file in the install root is read.
-  std::string path = vortan::ResolvePath(g_process.installRoot + "/engine.lua");
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  // Found as every installation file is: archives and language folders
+  // before the loose file in the install root.
+  CMappedFile file;
+  if (!file.Open("install:/engine.lua")) {
     vortan::LogError("can't open engine.lua!!\n");
     vortan::LogError("Unable to initialize engine settings");
     return false;
   }
-  std::vector<char> text;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) text.insert(text.end(), buffer, buffer + got);
-  bool readError = ferror(file) != 0;
-  fclose(file);
-  if (readError) {
-    vortan::LogError("%s: read error", path.c_str());
-    vortan::LogError("Unable to initialize engine settings");
-    return false;
-  }
-  int status = luaL_loadbufferx(L, text.data(), text.size(), "@engine.lua", "t");
+  int status = luaL_loadbufferx(L, reinterpret_cast<const char*>(file.GetData()), file.GetLength(), "@engine.lua", "t");
   if (status == LUA_OK) status = lua_pcall(L, 0, 0, 0);
   if (status != LUA_OK) {
     const char* message = lua_tostring(L, -1);
@@ -258,6 +224,7 @@ void TestHarnessStartup() {
   static const char kOs[] = "os = {getenv = function(arg) return nil end}";
   RunChunk(L, kIo, sizeof kIo - 1, "=io");
   RunChunk(L, kOs, sizeof kOs - 1, "=os");
+  vortan::RegisterAutomationHooks(L);
 
   std::string folder;
   std::string script;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/core/CString.h"
+#include "framework/core/ProcessRoots.h"
 
 struct lua_State;
 class CVortanKestra;
@@ -60,12 +61,10 @@ int32_t EngineMode();
 void SetEngineMode(int32_t mode);
 uint8_t StandaloneFlag();
 
-// The roots "install:/" and "home:/" resolve to: the current folder at the
-// call and the user folder; start-up computes them, the resource manager
-// computes them again when it starts.
+// Computes the roots "install:/" and "home:/" (framework/core/ProcessRoots.h,
+// the one copy that dimmResolvePath reads too) for the application name of
+// this moment; the resource manager computes them again when it starts.
 void ComputeRoots();
-const std::string& InstallRoot();
-const std::string& HomeRoot();
 
 // Closes the Lua state and puts every value above back to its start value,
 // so a test can build the process context again.

@@ -43,12 +43,10 @@ void PostCloudEvent(int32_t code) {
   SDL_PushEvent(&event);
 }
 
-std::string Resolved(const std::string& path) { return vortan::ResolvePath(dimmResolvePath(path.c_str())); }
-
 // The platform's time stamp as unsigned decimal text, no line end.
 bool WriteTimestamp(const std::string& path, int64_t stamp) {
   CFile file;
-  if (!file.Open(Resolved(path).c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
+  if (!file.Open(dimmResolvedPath(path.c_str()).c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
   char text[32];
   int n = std::snprintf(text, sizeof text, "%" PRIu64, static_cast<uint64_t>(stamp));
   bool ok = file.Write(text, uint32_t(n)) == uint32_t(n);
@@ -144,7 +142,7 @@ void CStorePlatform::FetchCloudSaves() {
     }
     std::string local = "home:/cloudsave/" + name;
     CFile file;
-    if (!file.Open(Resolved(local).c_str(), CFile::modeCreate | CFile::typeBinary | CFile::modeWrite) ||
+    if (!file.Open(dimmResolvedPath(local.c_str()).c_str(), CFile::modeCreate | CFile::typeBinary | CFile::modeWrite) ||
         file.Write(data.data(), uint32_t(size)) != uint32_t(size)) {
       vortan::LogError("%s: cannot write the cloud copy", local.c_str());
       m_nCloudLoadState = -1;
@@ -179,7 +177,7 @@ void CStorePlatform::SyncCloudSave(const char* name) {
                   static_cast<int32_t>(total));
   std::string local = "home:/cloudsave/" + base + ".cloud";
   CFile file;
-  if (!file.Open(Resolved(local).c_str(), CFile::modeRead)) {
+  if (!file.Open(dimmResolvedPath(local.c_str()).c_str(), CFile::modeRead)) {
     PostCloudEvent(kCloudEventLocalRead);
     return;
   }

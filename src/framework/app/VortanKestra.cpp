@@ -155,12 +155,12 @@ void CVortanKestra::LoadResolutionOptions() {
                   {"HeightDeath", 139},      {"HeightPickSingle", 130}, {"HeightPickMulti", 270},
                   {"HeightPickContainer", 130}};
   for (const auto& h : kHeights) GetOptionInt("Resolution", h.key, h.def);
-  std::string text = "10";
+  const char* text = "10";
   if (IsTouchUI()) {
     if (g_nVirtualWidth >= 1365) text = "13";
     else if (g_nVirtualWidth >= 1227) text = "12";
   }
-  vortan::GetAppProcessValues().resolutionText = text;
+  g_resolutionText = text;
 }
 
 CResource* CVortanKestra::CreateResObject(int32_t resourceType) {
@@ -168,7 +168,7 @@ CResource* CVortanKestra::CreateResObject(int32_t resourceType) {
   return CKestra::CreateResObject(resourceType);
 }
 
-CString CVortanKestra::GetShortGameName() { return CString(vortan::EngineMode() == 2 ? "Kelvh" : "Vortn"); }
+CString CVortanKestra::GetShortGameName() { return vortan::EngineMode() == 2 ? g_shortGameNameSecond : g_shortGameName; }
 
 void CVortanKestra::SendProgressHook() {
   if (IsMultiplayer()) m_messageHandler.SendProgress(m_progress);

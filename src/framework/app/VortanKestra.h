@@ -11,6 +11,7 @@
 #include "framework/core/CResNameHash.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Containers.h"
+#include "framework/core/GlobalConstants.h"
 #include "net/NetMessages.h"
 #include "render/font/CVidFont.h"
 #include "render/image/CVidCell.h"
@@ -67,7 +68,6 @@ class CVortanKestra : public CKestra {
   static constexpr uint64_t kSilenceTimeoutMs = 15000;
   static constexpr int32_t kHostSlot = 0;
   // The text query 42 answers; nothing in the program reads it.
-  static constexpr const char* kTextQuery42 = "ax8nnqwn";
 
   CVortanKestra(int argc, const char* const* argv);
   ~CVortanKestra() override;
@@ -85,7 +85,7 @@ class CVortanKestra : public CKestra {
   int32_t ConstantQuery9() override { return 11; }
   int32_t ConstantQuery10() override { return 12; }
   CResource* CreateResObject(int32_t resourceType) override;       // 11
-  const char* GetIconResourceName() override { return "IDI_QUENLIN"; }
+  const char* GetIconResourceName() override { return g_iconResourceName.GetString(); }
   CString GetShortGameName() override;                              // 13
   int32_t GetToggleWord() override { return m_nToggleWord; }        // 14
   void DrawProgress(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
@@ -112,7 +112,7 @@ class CVortanKestra : public CKestra {
   // Opens the quit menu and answers false: the quit happens only through
   // the menu's own choice, which calls Exit.
   bool ConfirmQuit() override;                                      // 41
-  void TextQuery42(CString& out) override { out = CString(kTextQuery42); }
+  void TextQuery42(CString& out) override { out = g_campaignModeName; }
   void TextQuery43(CString& out) override { out.Empty(); }
   void TextQuery44(CString& a, CString& b, CString& c) override;
   void LoadSoundSettings() override;                                // 45
@@ -233,7 +233,6 @@ struct AppProcessValues {
   int32_t spriteMirror = 0;    // "Sprite Mirror"
   int32_t translucentShadows = 1;
   float spriteBlur = 5.0f;     // handed to the draw interface
-  std::string resolutionText = "10";
   // The path search's node budget ("Path Search Nodes"), within 2000..400000.
   int32_t pathSearchNodes = 32000;
 };

@@ -115,7 +115,11 @@ const CIdsEntry* CIdsList::Find(int32_t number) const {
     if (number < 1) return nullptr;
     if (number < m_nIndexSize) return m_index[size_t(number)];
     if (m_nIndexSize < kMaxIndexSize) return nullptr;
-    // Past the capped index only a search can tell.
+    // Past the capped index only a search can tell; it runs from the end, so
+    // the later of two lines wins as it does inside the index.
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+      if ((*it)->m_id == number) return it->get();
+    return nullptr;
   }
   for (const auto& e : m_entries)
     if (e->m_id == number) return e.get();

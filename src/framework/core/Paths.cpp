@@ -240,6 +240,11 @@ std::optional<std::string> ResolveInside(std::string_view folder, std::string_vi
 
 void ClearPathCache() { Cache().clear(); }
 
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::optional<std::string> AbsolutePath(std::string_view path) {
   std::string p = NormalizeSeparators(path);
   std::string base;

@@ -36,6 +36,9 @@ bool IsNameInsideFolder(std::string_view name);
 // processes within one timestamp tick).
 void ClearPathCache();
 
+// True when the path, taken as given (no case matching), names a folder.
+bool IsFolder(const std::string& path);
+
 // The absolute form of a path: joined to the current folder when relative,
 // with "." and ".." components and repeated separators folded away lexically
 // (nothing is looked up). Separators become '/'. nullopt when the current

@@ -237,21 +237,12 @@ char* GetLocaleName(char* buffer, int size) {
   return buffer;
 }
 
-namespace {
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
 bool MakeDirectory(const char* path) {
   if (!path || !*path || !vortan::IsValidUtf8(path)) return false;
   std::string resolved = vortan::ResolvePath(path);
   if (mkdir(resolved.c_str(), 0777) == 0) return true;
   int err = errno;
-  if (IsFolder(resolved)) return true;
+  if (vortan::IsFolder(resolved)) return true;
   // A folder that could not be made and is not there is a failure, whatever
   // the cause: callers go on to write into it.
   vortan::LogWarn("%s: cannot create folder (%s)", resolved.c_str(), strerror(err));
@@ -268,7 +259,7 @@ bool RemoveDirectoryPath(const char* path) {
     std::string parent = resolved;
     size_t slash = parent.find_last_of('/');
     parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : parent.substr(0, slash));
-    if (!IsFolder(parent)) return true;
+    if (!vortan::IsFolder(parent)) return true;
   }
   return false;
 }

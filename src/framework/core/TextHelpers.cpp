@@ -1,8 +1,22 @@
 // Text helpers of the loaders and the ring-buffer formatter.
 #include "framework/core/TextHelpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+std::string vortan::Upper8(std::string_view text) {
+  text = text.substr(0, std::min<size_t>(text.size(), 8));
+  text = text.substr(0, std::min(text.size(), text.find('\0')));
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+std::string vortan::Upper8(const char* text) {
+  return text != nullptr ? Upper8(std::string_view(text, strnlen(text, 8))) : std::string();
+}
 
 CString TextAfterChar(const CString& text, char c) {
   int i = text.Find(c, 0);

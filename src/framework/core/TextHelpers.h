@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
+#include <string_view>
 
 #include "framework/core/CString.h"
 
@@ -13,6 +15,14 @@ CString TextBeforeChar(const CString& text, char c);
 // Index of the first byte equal to c at or after start (a plain byte scan,
 // zero bytes included); -1 when start is outside the text or c is absent.
 int CStringFindFrom(const CString& text, char c, int start);
+
+namespace vortan {
+// The key a name registers under: at most its first 8 bytes, ending early at
+// a zero byte (a fixed 8-byte field need not hold one), a-z upper-cased and
+// every other byte kept. A null text gives the empty key.
+std::string Upper8(std::string_view text);
+std::string Upper8(const char* text);
+}  // namespace vortan
 
 // Size of the shared ring that FormatTemp writes into.
 constexpr int kFormatTempRingSize = 32768;

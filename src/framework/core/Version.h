@@ -2,8 +2,8 @@
 #pragma once
 
 namespace vortan {
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 0;
-constexpr int kVersionPatch = 0;
+constexpr int kVersionMajor = 2;
+constexpr int kVersionMinor = 5;
+constexpr int kVersionPatch = 17;
 constexpr int kVersionBuild = 0;
 }  // namespace vortan

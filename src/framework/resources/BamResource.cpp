@@ -255,19 +255,21 @@ bool CBamResource::ParseV2(const uint8_t* file, uint32_t size) {
 
 const CBamFrameEntry* CBamResource::GetFrameEntry(uint16_t cycle, uint16_t index) const {
   if (!m_parsed) return nullptr;
-  // Cycle and index are checked against the tables: an animation asking for
-  // a frame past its cycle would otherwise read whatever follows the table.
+  // The index is not held to the cycle's frame count: animations read the
+  // look-up table past it on purpose. Every table position is still checked
+  // against what the file holds.
   if (cycle >= m_cycles.size()) return nullptr;
   const CBamCycleEntry& c = m_cycles[cycle];
-  if (index >= c.frameCount) return nullptr;
   if (m_version2) {
     size_t k = size_t(c.firstIndex) + index;
     return (m_headerV2.frameCount && m_headerV2.cycleCount && k < m_frames.size()) ? &m_frames[k] : nullptr;
   }
-  if (c.firstIndex == 0xFFFF) return nullptr;
-  size_t slot = size_t(c.firstIndex) + index;
-  if (slot >= m_lookup.size()) return nullptr;
-  uint16_t k = m_lookup[slot];
+  if (c.firstIndex == 0xFFFF || c.frameCount == 0) return nullptr;
+  // The table is read where the file has it, so slots past the ones the
+  // cycles' counts claim are found too; a slot outside the file is none.
+  uint64_t at = uint64_t(m_headerV1.lookupOffset) + 2 * (uint64_t(c.firstIndex) + index);
+  if (at > m_fileSize || m_fileSize - at < 2) return nullptr;
+  uint16_t k = uint16_t(m_file[at] | (m_file[at + 1] << 8));
   if (k == 0xFFFF || k >= m_frames.size()) return nullptr;
   return &m_frames[k];
 }

@@ -73,8 +73,9 @@ class CBamResource : public CResource {
   bool Parse(uint8_t* data) override;
   void OnUnload() override;
 
-  // The frame shown at `index` of `cycle`, or null (not parsed, cycle or
-  // index outside the cycle, an empty lookup slot).
+  // The frame shown at `index` of `cycle`, or null (not parsed, no such
+  // cycle, a look-up slot outside the file or empty, a frame number past the
+  // frame table). The index is not held to the cycle's frame count.
   const CBamFrameEntry* GetFrameEntry(uint16_t cycle, uint16_t index) const;
   // The first byte of a version-1 frame's pixels; null when not parsed, for
   // a null entry or a version-2 frame.

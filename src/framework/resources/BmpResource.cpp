@@ -16,6 +16,22 @@ uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
 // Offsets inside the info header.
 constexpr uint32_t kInfoWidth = 0x04, kInfoHeight = 0x08, kInfoBitCount = 0x0E;
 
+// True when the codes reach their end-of-image code with every code's bytes
+// present; a stream that stops short is a cut file, not a smaller picture.
+bool Rle8StreamIsWhole(const uint8_t* in, size_t n) {
+  size_t i = 0;
+  while (i + 2 <= n) {
+    uint8_t count = in[i], value = in[i + 1];
+    i += 2;
+    if (count != 0 || value == 0) continue;
+    if (value == 1) return true;
+    size_t operands = value == 2 ? 2 : size_t(value) + (value & 1);
+    if (operands > n - i) return false;
+    i += operands;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CBmpResource::Refuse(const char* what) const { return vortan::RefusePicture(*this, what); }
@@ -85,6 +101,10 @@ bool CBmpResource::Parse(uint8_t* data) {
       return Refuse("a run-length bitmap needs all 256 palette entries");
     if (uint64_t(width) * uint64_t(height) > vortan::kMaxBmpDecodedPixels) return Refuse("run-length bitmap is too large");
     if (pixelOffset > m_size) return Refuse("pixel data lies outside the file");
+    // Checked before the decoder changes anything in place, so a refused file
+    // parses the same way the next time it is asked for.
+    if (!Rle8StreamIsWhole(data + pixelOffset, m_size - pixelOffset))
+      return Refuse("run-length pixels end before their end-of-image code");
   } else {
     size_t rows = 0;
     if (!vortan::CheckedMul(size_t(rowLength) * 4, size_t(height), rows) || !vortan::RangeInside(pixelOffset, rows, m_size))

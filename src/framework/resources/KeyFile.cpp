@@ -13,6 +13,7 @@
 #include "framework/core/Containers.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
+#include "framework/core/TextHelpers.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceTypes.h"
@@ -105,12 +106,6 @@ CResource* Find(int32_t type, const char* name) {
 }
 
 Slot SlotOf(CResource* r) { return Slot{r->m_type, NameKey(r->m_name), r}; }
-
-std::string Upper8(const char* text) {
-  std::string s(text ? text : "", 0, text ? strnlen(text, 8) : 0);
-  for (char& c : s) c = char(Fold(uint8_t(c)));
-  return s;
-}
 
 CResource* NewObject(int32_t type, const char* internedName, uint32_t locator) {
   CResource* r = dimmCreateResObject(type);
@@ -270,16 +265,16 @@ CResource* dimmFindResource(const CResRef& name, int32_t type, bool create) {
   auto& t = State().resources;
   if (it != t.end() && Matches(*it, type, key)) return it->resource;
   if (!create) return nullptr;
-  CResource* r = NewObject(type, dimmInternName(Upper8(text).c_str()), 0);
+  CResource* r = NewObject(type, dimmInternName(vortan::Upper8(text).c_str()), 0);
   if (!r) return nullptr;
   t.insert(it, Slot{type, key, r});
   return r;
 }
 
-bool dimmHasResource(const char* name, int32_t type) { return Find(type, Upper8(name).c_str()) != nullptr; }
+bool dimmHasResource(const char* name, int32_t type) { return Find(type, vortan::Upper8(name).c_str()) != nullptr; }
 
 int32_t dimmGetResourceLocator(const char* name, int32_t type) {
-  CResource* r = Find(type, Upper8(name).c_str());
+  CResource* r = Find(type, vortan::Upper8(name).c_str());
   return r ? int32_t(r->m_locator) : -1;
 }
 
@@ -341,7 +336,7 @@ bool dimmAppendKeyFile(const uint8_t* bytes, uint32_t length) {
   const long sorted = long(s.resources.size());
   for (uint32_t i = 0; i < key.resCount; ++i) {
     KeyEntry e = EntryAt(bytes, length, key, i);
-    std::string name = Upper8(e.name);
+    std::string name = vortan::Upper8(e.name);
     uint32_t locator = ((LocatorBif(e.locator) + first) << 20) | (e.locator & 0xFFFFF);
     std::string mapKey = std::to_string(e.type) + ":" + name;
     CResource* r = nullptr;

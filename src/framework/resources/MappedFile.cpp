@@ -35,11 +35,6 @@ uint64_t PageSize() {
   return page;
 }
 
-std::string Resolved(const char* path) {
-  const char* r = dimmResolvePath(path ? path : "");
-  return vortan::ResolvePath(r ? r : "");
-}
-
 // Splits "folder/mask" at its last separator; a bare mask searches ".".
 void SplitPattern(const std::string& pattern, std::string& folder, std::string& mask) {
   size_t cut = pattern.find_last_of("/\\");
@@ -267,7 +262,7 @@ char* dimmStreamReadLine(char* buffer, int size, CMappedFile* stream) {
 bool dimmCreateDirectories(const char* path) { return vortan::CreateDirectories(dimmResolvePath(path ? path : "")); }
 
 bool dimmDeleteFile(const char* path) {
-  std::string real = Resolved(path);
+  std::string real = dimmResolvedPath(path);
   struct stat st;
   if (stat(real.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) chmod(real.c_str(), st.st_mode | S_IWUSR);
   if (unlink(real.c_str()) == 0) return true;
@@ -276,7 +271,7 @@ bool dimmDeleteFile(const char* path) {
 
 bool dimmFolderHasFiles(const char* pattern) {
   std::vector<vortan::FolderItem> items;
-  Search(Resolved(pattern), items, false);
+  Search(dimmResolvedPath(pattern), items, false);
   for (const auto& i : items)
     if (!i.isFolder) return true;
   return false;
@@ -284,14 +279,14 @@ bool dimmFolderHasFiles(const char* pattern) {
 
 bool dimmFolderHasSubfolders(const char* pattern) {
   std::vector<vortan::FolderItem> items;
-  Search(Resolved(pattern), items, true);
+  Search(dimmResolvedPath(pattern), items, true);
   for (const auto& i : items)
     if (i.isFolder) return true;
   return false;
 }
 
 bool dimmDeleteFolder(const char* path) {
-  std::string real = Resolved(path);
+  std::string real = dimmResolvedPath(path);
   std::vector<vortan::FolderItem> items;
   Search(real + "/*.*", items, false);
   for (const auto& i : items) {

@@ -15,6 +15,7 @@
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/MappedFile.h"
 #include "framework/resources/ResourceServices.h"
+#include "framework/core/ProcessRoots.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceZip.h"
 #include "framework/resources/detail/ResourceBridge_local.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr int kFontValueSize = 32;
-
-std::string Resolved(const char* path) { return dimmResolvePath(path); }
 
 // Older font choices are replaced by their successors; values are compared as
 // read into a 32-byte buffer.
@@ -77,7 +76,7 @@ void MountArchives(vortan::ResourceServices& svc) {
                                           "install:/workshop/*.mod"};
   for (const char* pattern : kPatterns) {
     bool workshop = std::strcmp(pattern, "install:/workshop/*.mod") == 0;
-    std::string resolved = Resolved(pattern);
+    std::string resolved = dimmResolvedPath(pattern);
     std::string folder = resolved.substr(0, resolved.rfind('/'));
     std::vector<vortan::FolderItem> items;
     vortan::ListFolder(resolved.c_str(), items);
@@ -99,7 +98,7 @@ void MountArchives(vortan::ResourceServices& svc) {
 }
 
 void DiscoverLanguages(vortan::ResourceServices& svc) {
-  std::string langRoot = Resolved("install:/lang");
+  std::string langRoot = dimmResolvedPath("install:/lang");
   std::vector<vortan::FolderItem> items;
   vortan::ListFolder((langRoot + "/*.*").c_str(), items);
   for (const vortan::FolderItem& item : items) {
@@ -134,7 +133,7 @@ void ChooseLanguage(vortan::ResourceServices& svc) {
 bool dimmInitialize() {
   vortan::ResourceServices& svc = vortan::GetResourceServices();
   dimmSetRoots();
-  if (!vortan::UserRoot().empty()) dimmCreateDirectories(vortan::UserRoot().c_str());
+  if (!vortan::HomeRoot().empty()) dimmCreateDirectories(vortan::HomeRoot().c_str());
   FixFontOptions(svc);
   vortan::ChooseMoviesFolder();
   BuildFolderList(svc);

@@ -13,6 +13,7 @@
 #include "framework/core/CResRef.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
+#include "framework/core/ProcessRoots.h"
 #include "framework/core/TextConversion.h"
 #include "framework/core/TextHelpers.h"
 #include "framework/resources/CResource.h"
@@ -25,12 +26,9 @@
 
 namespace {
 
-constexpr int kMaxRootUnits = 260;
 constexpr size_t kLanguageSize = 16;
 
 struct SourcesState {
-  std::string installRoot;
-  std::string userRoot;
   char language[kLanguageSize] = "en_US";
   const char* movies = "movies";
   std::vector<CResourceFolder> folders;
@@ -57,18 +55,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (a != b) return false;
   }
   return true;
-}
-
-std::string Resolved(const char* path) {
-  const char* r = dimmResolvePath(path);
-  return r ? std::string(r) : std::string();
-}
-
-std::string Upper8(std::string_view title) {
-  std::string s(title.substr(0, 8));
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return s;
 }
 
 // Moves a resource to (folder, entry), dropping resident bytes of its old
@@ -106,40 +92,27 @@ bool OpenArchiveEntry(const std::string& path, CResFileHandle& out) {
   return true;
 }
 
-bool OpenLoose(const char* path, CResFileHandle& out) { return dimmOpenMappedFile(Resolved(path).c_str(), out); }
+bool OpenLoose(const char* path, CResFileHandle& out) { return dimmOpenMappedFile(dimmResolvedPath(path).c_str(), out); }
 
 }  // namespace
 
-void dimmSetRoots() {
-  SourcesState& s = State();
-  s.installRoot.clear();
-  s.userRoot.clear();
-  std::vector<char> cwd(4096);
-  if (::getcwd(cwd.data(), cwd.size())) {
-    std::string root = vortan::NormalizeSeparators(cwd.data());
-    ptrdiff_t units = vortan::Utf16LengthOfUtf8(root);
-    if (units >= 0 && units < kMaxRootUnits) s.installRoot = root;
-  }
-  std::string docs = vortan::DocumentsFolder();
-  if (!docs.empty()) {
-    s.userRoot = vortan::NormalizeSeparators(docs) + "/" + vortan::GetResourceServices().ApplicationName();
-  }
-}
+void dimmSetRoots() { vortan::ComputeRoots(vortan::GetResourceServices().ApplicationName()); }
 
 const char* dimmResolvePath(const char* path) {
   if (!path) return "";
-  const SourcesState& s = State();
   const char* out = nullptr;
   if (StartsWith(path, "home:/"))
-    out = FormatTemp("%s%s", s.userRoot.c_str(), path + 5);
+    out = FormatTemp("%s%s", vortan::HomeRoot().c_str(), path + 5);
   else if (StartsWith(path, "install:/"))
-    out = FormatTemp("%s%s", s.installRoot.c_str(), path + 8);
+    out = FormatTemp("%s%s", vortan::InstallRoot().c_str(), path + 8);
   else
     return path;
   // A path too long for the ring resolves to nothing rather than to the
   // unrooted text, which would name a file in the current folder.
   return out ? out : "";
 }
+
+std::string dimmResolvedPath(const char* path) { return vortan::ResolvePath(dimmResolvePath(path)); }
 
 CResourceFolder dimmGetSearchFolder(int32_t index) {
   const auto& f = State().folders;
@@ -167,7 +140,7 @@ void dimmScanFolder(const char* name, const char* extension) {
     int32_t index = int32_t(i);
     if (folder.id >= 0) s.saveSlot = index;
     if (folder.path.IsEmpty()) continue;
-    std::string resolved = Resolved(folder.path);
+    std::string resolved = dimmResolvedPath(folder.path);
     vortan::LogInfo("scanning:(%d) %s\n", index, resolved.c_str());
     items.clear();
     vortan::ListFolder((resolved + "/" + name + "." + extension).c_str(), items);
@@ -181,7 +154,7 @@ void dimmScanFolder(const char* name, const char* extension) {
       }
       int32_t type = dimmTypeFromExtension(std::string(ext).c_str());
       if (type == 0 || title.empty()) continue;
-      Attach(dimmFindResource(CResRef(Upper8(title).c_str()), type, true), index, -1);
+      Attach(dimmFindResource(CResRef(vortan::Upper8(title).c_str()), type, true), index, -1);
     }
     std::string_view path(folder.path.GetString());
     if (!StartsWithNoCase(path, "install:/")) continue;
@@ -192,7 +165,7 @@ void dimmScanFolder(const char* name, const char* extension) {
       const CArchiveEntry* e = dimmGetArchiveEntry(k);
       int32_t type = dimmTypeFromExtension(e->extension);
       if (type == 0 || !*e->name) continue;
-      Attach(dimmFindResource(CResRef(Upper8(e->name).c_str()), type, true), index, k);
+      Attach(dimmFindResource(CResRef(vortan::Upper8(e->name).c_str()), type, true), index, k);
     }
   }
 }
@@ -200,7 +173,7 @@ void dimmScanFolder(const char* name, const char* extension) {
 bool dimmLoadLooseFile(CResource* resource, const char* path, int32_t folderIndex, bool inSaveSlot) {
   if (!resource || !path) return false;
   std::vector<uint8_t> bytes;
-  std::string real = vortan::ResolvePath(Resolved(path));
+  std::string real = dimmResolvedPath(path);
   if (!vortan::ReadWholeFile(real.c_str(), bytes)) return false;
   if (bytes.size() > UINT32_MAX) {
     vortan::LogWarn("%s: file larger than 4 GB, not read\n", real.c_str());
@@ -320,11 +293,11 @@ std::string ResourceFilePath(const char* folder, const char* name, int32_t type,
 }
 
 bool WriteFileBytes(const char* folder, const std::string& path, const void* bytes, uint32_t size) {
-  if (!vortan::CreateDirectories(Resolved(folder).c_str())) {
-    vortan::LogError("%s: cannot create the folder\n", Resolved(folder).c_str());
+  if (!vortan::CreateDirectories(dimmResolvedPath(folder).c_str())) {
+    vortan::LogError("%s: cannot create the folder\n", dimmResolvedPath(folder).c_str());
     return false;
   }
-  std::string real = vortan::ResolvePath(Resolved(path.c_str()));
+  std::string real = dimmResolvedPath(path.c_str());
   if (!vortan::WriteWholeFile(real.c_str(), bytes, size)) {
     vortan::LogError("%s: cannot write the file\n", real.c_str());
     return false;
@@ -361,7 +334,7 @@ bool dimmDeleteResourceFile(const char* folder, const char* name, int32_t type) 
   const char* ext = nullptr;
   std::string path = ResourceFilePath(folder, name, type, ext);
   if (path.empty()) return false;
-  vortan::CreateDirectories(Resolved(folder).c_str());
+  vortan::CreateDirectories(dimmResolvedPath(folder).c_str());
   dimmDeleteFile(path.c_str());
   return true;
 }
@@ -407,4 +380,3 @@ void vortan::ResetSources() {
   SetLanguageCode("en_US");
 }
 
-const std::string& vortan::UserRoot() { return State().userRoot; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/core/CString.h"
 
@@ -25,6 +26,12 @@ void dimmSetRoots();
 // (prefixes case-sensitive); any other path unchanged. The answer lives in the
 // shared formatting ring: use or copy it before the next formatted text.
 const char* dimmResolvePath(const char* path);
+
+// The file a path names: dimmResolvePath, then each component matched
+// ignoring case where the exact path is missing (vortan::ResolvePath). Every
+// file and folder call of the resources goes through this one; a null path
+// gives "".
+std::string dimmResolvedPath(const char* path);
 
 // A copy of folder entry `index`; an empty entry with id -1 outside the list.
 CResourceFolder dimmGetSearchFolder(int32_t index);

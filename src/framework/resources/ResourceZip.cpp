@@ -240,11 +240,6 @@ unzFile OpenMappedZip(const std::string& path, MappedZip& mapped) {
   return unzOpen2_64(path.c_str(), &funcs);
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -448,7 +443,7 @@ bool dimmUnzipToFolder(const char* zipPath, const char* targetFolder) {
     // A file whose folder was neither present nor made by an earlier folder
     // entry is not written.
     size_t slash = out.rfind('/');
-    if (slash != std::string::npos && !IsFolder(out.substr(0, slash))) continue;
+    if (slash != std::string::npos && !vortan::IsFolder(out.substr(0, slash))) continue;
     std::vector<uint8_t> bytes;
     if (!ReadCurrent(zip, info.uncompressed_size, bytes)) continue;
     WriteWhole(out, bytes);

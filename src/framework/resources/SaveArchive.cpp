@@ -19,13 +19,12 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/ResourceSources.h"
+#include "framework/resources/detail/ResourceBridge_local.h"
 #include "framework/resources/ResourceTypes.h"
 
 namespace {
 
 constexpr int32_t kGameFileType = 1013;
-
-std::string ResolvedPath(const char* path) { return vortan::ResolvePath(dimmResolvePath(path)); }
 
 bool WriteAll(int fd, const void* data, size_t size) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -66,31 +65,11 @@ bool WriteEntry(int fd, const std::string& name, const CResource* resource, std:
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    out.resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < out.size()) {
-      ssize_t n = read(fd, out.data() + got, out.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += size_t(n);
-    }
-    out.resize(got);
-  }
-  close(fd);
-  return ok;
-}
-
 }  // namespace
 
 bool dimmWriteSaveArchive(const char* path) {
   if (!path) return false;
-  std::string file = ResolvedPath(path);
+  std::string file = dimmResolvedPath(path);
   std::string temp = file + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) {
@@ -183,9 +162,9 @@ bool ReadSaveArchive(const uint8_t* bytes, size_t size, const char* file, const 
 
 bool dimmLoadSaveArchive(const char* path) {
   if (!path) return false;
-  std::string file = ResolvedPath(path);
+  std::string file = dimmResolvedPath(path);
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(file, bytes)) {
+  if (!vortan::ReadWholeFile(file.c_str(), bytes)) {
     vortan::LogError("%s: cannot open the save archive", file.c_str());
     return false;
   }

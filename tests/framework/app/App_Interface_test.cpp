@@ -397,10 +397,12 @@ TEST_F(AppInterfaceTest, ResolutionTextFollowsTheTouchInterfaceAndWidth) {
     CVortanKestra app(0, nullptr);
     app.m_bTouchUI = c.touch;
     g_nVirtualWidth = c.width;
+    g_resolutionText = CString();
     app.LoadResolutionOptions();
-    EXPECT_EQ(GetAppProcessValues().resolutionText, c.text) << c.width;
+    EXPECT_STREQ(g_resolutionText, c.text) << c.width;
   }
   g_nVirtualWidth = oldWidth;
+  g_resolutionText = CString();
 }
 
 }  // namespace

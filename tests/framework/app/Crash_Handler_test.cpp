@@ -41,7 +41,7 @@ class CrashHandlerTest : public ::testing::Test {
   fs::path AppFolder() const { return docs.path() / "Meridian Engine - Renewal Cut"; }
   fs::path Dump(int number) const {
     char name[64];
-    snprintf(name, sizeof name, "dump.1.0.0.0.%04d.dmp", number);
+    snprintf(name, sizeof name, "dump.2.5.17.0.%04d.dmp", number);
     return AppFolder() / "crash" / name;
   }
   // Runs `crash` in a child with the handler installed; answers the signal

@@ -5,7 +5,9 @@
 #include "framework/app/EngineLinks.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
+#include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenOptions.h"
 #include "screens/ScreenWorld.h"
 #include "AppTestSupport.h"
 #include "EngineTestSupport.h"
@@ -226,6 +228,25 @@ class JournalGame : public CMerGame {
   }
 };
 
+// The options and inventory screens note which screen was active when the
+// left panel ran their steps.
+class PanelOptions : public CScreenOptions {
+ public:
+  void ClearPanelField() override {
+    CScreenOptions::ClearPanelField();
+    activeAtClear = g_pKestra->m_pActiveEngine;
+  }
+  CVortanEngine* activeAtClear = nullptr;
+};
+class PanelInventory : public CScreenInventory {
+ public:
+  void AfterPanelSwitch() override {
+    CScreenInventory::AfterPanelSwitch();
+    activeAtStep = g_pKestra->m_pActiveEngine;
+  }
+  CVortanEngine* activeAtStep = nullptr;
+};
+
 class PanelTest : public ScreenBaseTest {
  protected:
   void SetUp() override {
@@ -235,6 +256,7 @@ class PanelTest : public ScreenBaseTest {
     ScreenBaseLinks links{&cursor, &journalGame, &world};
     links.map = &map;
     links.inventory = &inventory;
+    links.options = &options;
     links.multiPlayer = &lobby;
     SetScreenBaseLinks(links);
     kestra.SelectEngine(&world);
@@ -249,9 +271,33 @@ class PanelTest : public ScreenBaseTest {
   std::unique_ptr<RecordingMenus> menus;
   TestKestra kestra;
   JournalGame journalGame;
-  CVortanEngine map, inventory;
+  CVortanEngine map;
+  PanelInventory inventory;
+  PanelOptions options;
   CScreenMultiPlayer lobby;
 };
+
+TEST_F(PanelTest, OptionsFieldIsClearedBeforeTheSwitchAndTheInventoryStepFollowsIt) {
+  options.m_nPanelField = 7;
+  world.OnLeftPanelButtonClick(7);
+  ASSERT_EQ(Active(), &options);
+  EXPECT_EQ(options.m_nPanelField, 0);
+  EXPECT_EQ(options.activeAtClear, &world);  // cleared while the world was still active
+  options.OnLeftPanelButtonClick(7);         // the open screen's button: back, nothing cleared
+  EXPECT_EQ(Active(), &world);
+  EXPECT_EQ(options.m_nPanelFieldClears, 1u);
+
+  world.OnLeftPanelButtonClick(3);
+  ASSERT_EQ(Active(), &inventory);
+  EXPECT_EQ(inventory.m_nPanelSwitches, 1u);
+  EXPECT_EQ(inventory.activeAtStep, &inventory);  // after the switch
+  inventory.OnLeftPanelButtonClick(1);             // to the map: no inventory step
+  EXPECT_EQ(inventory.m_nPanelSwitches, 1u);
+  map.OnLeftPanelButtonClick(3);
+  EXPECT_EQ(Active(), &inventory);
+  EXPECT_EQ(inventory.m_nPanelSwitches, 2u);
+  EXPECT_EQ(options.m_nPanelFieldClears, 1u);
+}
 
 TEST_F(PanelTest, ButtonsHandOverTheSelectedMemberAndReturnToTheWorld) {
   world.OnLeftPanelButtonClick(3);

@@ -101,6 +101,9 @@ TEST_F(KestraTest, SetArgumentsReachTheOptionsBeforeAnythingReadsThem) {
   EXPECT_STREQ(GetOptionRaw("Mouse", "Double Click Width"), "12");
   EXPECT_EQ(k.m_nDoubleClickWidth, 12);
   EXPECT_TRUE(k.m_bExitOnError);
+  // The version the log, the window title and the peers see.
+  EXPECT_EQ(k.GetVersionString(), "v2.5.17.0");
+  EXPECT_EQ(k.GetShortVersionString(), "v2.5.17");
 }
 
 TEST_F(KestraTest, MaximumFrameRateOutsideItsRangeBecomes30) {

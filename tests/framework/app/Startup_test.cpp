@@ -6,6 +6,11 @@
 #include "AppTestSupport.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/resources/ResourceServices.h"
+#include "framework/resources/ResourceSources.h"
+#include "framework/resources/ResourceZip.h"
+#include "support/Fixtures.h"
 
 namespace vortan::testing {
 namespace {
@@ -134,6 +139,107 @@ TEST_F(InstallTest, EngineNameRenamesTheUserFolderButNotTheFixedName) {
   EXPECT_EQ(HomeRoot(), home.str() + "/Documents/Foo");
 }
 
+// Start-up's roots are the ones every "install:/" and "home:/" path resolves
+// against, long before the resource manager starts.
+TEST_F(InstallTest, RootsAreOneCopyForStartUpAndThePaths) {
+  const std::string install = std::filesystem::canonical(this->install.path()).string();
+  EXPECT_EQ(InstallRoot(), install);
+  EXPECT_EQ(std::string(dimmResolvePath("install:/engine.lua")), install + "/engine.lua");
+  EXPECT_EQ(std::string(dimmResolvePath("home:/save")), home.str() + "/Documents/Meridian Engine - Renewal Cut/save");
+  EXPECT_EQ(std::string(GetInstallFolder()), install);
+  // The resource manager's computation lands in the same copy.
+  InMemoryResourceServices services;
+  services.applicationName = "Other";
+  SetResourceServices(&services);
+  dimmSetRoots();
+  SetResourceServices(nullptr);
+  EXPECT_EQ(HomeRoot(), home.str() + "/Documents/Other");
+  EXPECT_EQ(std::string(dimmResolvePath("home:/save")), home.str() + "/Documents/Other/save");
+  ResetProcessContext();
+  EXPECT_EQ(std::string(dimmResolvePath("install:/engine.lua")), "/engine.lua");
+}
+
+// The install root counts the current folder's length in UTF-16 units, as
+// the system's wide form has it: 260 are kept, 261 are too long, and a folder
+// of two-byte letters is measured by its letters, not its bytes.
+TEST_F(InstallTest, InstallRootLengthIsCountedInUnits) {
+  const std::string base = std::filesystem::canonical(install.path()).string();
+  // Folders under the base whose whole path has `units` units, made of
+  // components of at most 100 letters `letter`.
+  auto deep = [&](int units, const std::string& letter) {
+    std::string path = base;
+    int left = units - int(base.size());
+    while (left > 0) {
+      int n = std::min(left - 1, 100);
+      if (left - (n + 1) == 1) --n;  // no empty last component
+      std::string part;
+      for (int i = 0; i < n; ++i) part += letter;
+      path += "/" + part;
+      left -= n + 1;
+    }
+    std::filesystem::create_directories(path);
+    return path;
+  };
+  struct Case {
+    int units;
+    const char* letter;
+    bool kept;
+  } cases[] = {{260, "a", true}, {261, "b", false}, {250, "\xc3\xa9", true}};
+  for (const Case& c : cases) {
+    const std::string folder = deep(c.units, c.letter);
+    ASSERT_EQ(chdir(folder.c_str()), 0) << folder;
+    ComputeRoots();
+    EXPECT_EQ(InstallRoot(), c.kept ? folder : std::string()) << c.units << " units, " << folder.size() << " bytes";
+    EXPECT_EQ(std::string(dimmResolvePath("install:/x")), (c.kept ? folder : std::string()) + "/x");
+  }
+  ASSERT_EQ(chdir(base.c_str()), 0);
+}
+
+// engine.lua is an installation file: an archive entry or a language
+// folder's copy is read before the loose file in the install root.
+TEST_F(InstallTest, EngineSettingsAreFoundInArchivesAndLanguageFolders) {
+  const std::string base = std::filesystem::canonical(install.path()).string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> loose;    // relative path=text
+    std::vector<std::string> archive;  // zip entry=text
+    const char* name;
+  } cases[] = {
+      {"loose only", {"engine.lua=engine_name = 'Loose'"}, {}, "Loose"},
+      {"language folder over the loose file",
+       {"engine.lua=engine_name = 'Loose'", "lang/en_US/engine.lua=engine_name = 'Language'"}, {}, "Language"},
+      {"archive entry alone", {}, {"engine.lua=engine_name = 'Zipped'"}, "Zipped"},
+      {"archive language entry over every loose file",
+       {"engine.lua=engine_name = 'Loose'", "lang/en_US/engine.lua=engine_name = 'Language'"},
+       {"lang/en_US/engine.lua=engine_name = 'ZippedLanguage'"}, "ZippedLanguage"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string folder = base + "/case" + std::to_string(n++);
+    std::vector<std::string> files = {"files", folder};
+    files.insert(files.end(), c.loose.begin(), c.loose.end());
+    ASSERT_EQ(RunFixtureGen(files), 0);
+    if (!c.archive.empty()) {
+      std::vector<std::string> zip = {"zip", folder + "/e.zip"};
+      zip.insert(zip.end(), c.archive.begin(), c.archive.end());
+      ASSERT_EQ(RunFixtureGen(zip), 0);
+    }
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ResetProcessContext();
+    LuaStartup();
+    ComputeRoots();
+    if (!c.archive.empty()) {
+      dimmMountArchive((folder + "/e.zip").c_str(), "e.zip", true);
+      dimmSortArchiveEntries();
+    }
+    LogCapture log;
+    EXPECT_TRUE(LoadEngineSettings()) << c.what << "\n" << log.All();
+    EXPECT_STREQ(ApplicationName(), c.name) << c.what;
+    dimmShutdownResources();
+  }
+  ASSERT_EQ(chdir(base.c_str()), 0);
+}
+
 TEST_F(InstallTest, AutomationRunsTheUserFoldersScriptWithModules) {
   ASSERT_TRUE(WriteFile(UserFolder() + "/tests/cucumber.lua",
                         "ran = contentPath\n"
@@ -141,10 +247,13 @@ TEST_F(InstallTest, AutomationRunsTheUserFoldersScriptWithModules) {
                         "socketType = type(require('socket.core').tcp)\n"
                         "mimeType = type(require('mime.core').b64)\n"
                         "co = type(coroutine.create)\n"
-                        "io.output(); envHome = tostring(os.getenv('HOME'))\n"));
+                        "io.output(); envHome = tostring(os.getenv('HOME'))\n"
+                        "hookAtLoad = type(TestHook_Quit)\n"));
   ScopedEnv root("CUCUMBER_TEST_ROOT", std::nullopt);
   LogCapture log;
+  EXPECT_EQ(Eval("type(TestHook_Quit)"), "nil");  // test hooks exist only in this mode
   TestHarnessStartup();
+  EXPECT_EQ(Eval("hookAtLoad"), "function");
   EXPECT_EQ(Eval("ran"), UserFolder() + "/tests/") << log.All();
   EXPECT_EQ(Eval("lpegType"), "function");
   EXPECT_EQ(Eval("socketType"), "function");
@@ -184,7 +293,12 @@ TEST(ProcessArguments, SetTakesThreeValuesOrNothing) {
       {{"vortan", "--set", "A", "b", "1", "--exitonerror", "--set", "C", "d", "2"}, 2, true},
       {{"vortan", "--set", "Graphics", "Width"}, 0, false},
       {{"vortan", "--exitonerror", "--set"}, 0, true},
-      {{"vortan", "--set", "a", "b", "--exitonerror"}, 1, false},  // the flag is taken as the value
+      // An incomplete --set never eats the flag or the next --set.
+      {{"vortan", "--set", "a", "b", "--exitonerror"}, 0, true},
+      {{"vortan", "--set", "a", "--exitonerror", "x", "y"}, 0, true},
+      {{"vortan", "--set", "--exitonerror"}, 0, true},
+      {{"vortan", "--set", "a", "--SET", "B", "c", "3"}, 1, false},
+      {{"vortan", "--set", "a", "b", "c", "--exitonerror", "extra"}, 1, true},
       {{"vortan", "unknown", "--EXITONERROR"}, 0, false},
   };
   for (const Case& c : cases) {
@@ -198,6 +312,12 @@ TEST(ProcessArguments, SetTakesThreeValuesOrNothing) {
   EXPECT_EQ(parsed.sets[0].section, "Graphics");
   EXPECT_EQ(parsed.sets[0].key, "Width");
   EXPECT_EQ(parsed.sets[0].value, "800");
+  // The --set after a cut-short one is read whole.
+  const char* cut[] = {"vortan", "--set", "a", "--set", "B", "c", "3"};
+  parsed = ParseProcessArguments(7, cut);
+  ASSERT_EQ(parsed.sets.size(), 1u);
+  EXPECT_EQ(parsed.sets[0].section, "B");
+  EXPECT_EQ(parsed.sets[0].value, "3");
 }
 
 TEST(GameCommandLine, ParsesTheGameOptions) {

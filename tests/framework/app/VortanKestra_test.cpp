@@ -118,6 +118,12 @@ TEST_F(VortanKestraTest, ShortGameNameFollowsTheEngineMode) {
   SetEngineMode(2);
   EXPECT_STREQ(app.GetShortGameName(), "Kelvh");
   EXPECT_EQ(app.GetSoundChannelCount(), 21);
+  // The fixed names are the process-wide constants themselves.
+  EXPECT_EQ(app.GetIconResourceName(), g_iconResourceName.GetString());
+  EXPECT_STREQ(app.GetIconResourceName(), "IDI_QUENLIN");
+  CString campaign;
+  app.TextQuery42(campaign);
+  EXPECT_STREQ(campaign, "ax8nnqwn");
 }
 
 TEST_F(VortanKestraTest, ExitWritesChangedOptionsAndEndsWithZero) {

@@ -58,13 +58,17 @@ TEST(TablesIds, DirectIndex) {
 // A huge number must not size the index: it falls back to the search.
 TEST(TablesIds, LargeNumbersFallBackToSearch) {
   CIdsList ids;
-  ids.LoadText("IDS\n2147483647 X\n7 SEVEN\n65536 BIG\n0 NONE\n", true);
+  ids.LoadText("IDS\n2147483647 X\n7 SEVEN\n65536 BIG\n0 NONE\n70000 FIRST\n70000 LATER\n", true);
   ASSERT_TRUE(ids.IsIndexed());
   EXPECT_EQ(Name(ids.Find(2147483647)), "X");
   EXPECT_EQ(Name(ids.Find(65536)), "BIG");
+  EXPECT_EQ(Name(ids.Find(70000)), "LATER");  // the later line wins past the index too
   EXPECT_EQ(Name(ids.Find(7)), "SEVEN");
   EXPECT_EQ(Name(ids.Find(0)), "<null>");
   EXPECT_EQ(Name(ids.Find(65535)), "<null>");
+  CIdsList plain;  // without the index the first line in file order answers
+  plain.LoadText("IDS\n70000 FIRST\n70000 LATER\n", false);
+  EXPECT_EQ(Name(plain.Find(70000)), "FIRST");
 }
 
 TEST(TablesIds, LoadingAppends) {

@@ -26,6 +26,26 @@ TEST(TextHelpers, SplitAroundACharacter) {
   EXPECT_EQ(CStringFindFrom(zeroed, 'a', -3), 0);
 }
 
+// The key a name registers under, from a file title (any length), an
+// archive entry's name or a fixed 8-byte key field without a terminator.
+TEST(TextHelpers, Upper8CutsAtEightOrAZeroAndUpperCasesOnlyAsciiLetters) {
+  struct Case {
+    std::string_view in;
+    const char* want;
+  } cases[] = {
+      {"spwi101", "SPWI101"},
+      {"longtitle99", "LONGTITL"},
+      {std::string_view("ab\0cd", 5), "AB"},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9T\xc3\xa9"},
+      {"a_b-1z{", "A_B-1Z{"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vortan::Upper8(c.in), c.want) << c.in;
+  const char field[8] = {'k', 'e', 'y', 'f', 'i', 'e', 'l', 'd'};  // no terminator
+  EXPECT_EQ(vortan::Upper8(static_cast<const char*>(field)), "KEYFIELD");
+  EXPECT_EQ(vortan::Upper8(static_cast<const char*>(nullptr)), "");
+}
+
 TEST(FormatTemp, TextsFollowEachOtherAndWrapToTheFront) {
   const char* a = FormatTemp("%d", 12345);
   const char* b = FormatTemp("%s", "next");

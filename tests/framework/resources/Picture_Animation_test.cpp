@@ -70,10 +70,26 @@ TEST(PictureBam, FrameEntriesFollowCyclesAndLookup) {
   } cases[] = {
       {0, 0, &f[0]}, {0, 1, &f[1]}, {1, 0, &f[2]}, {1, 1, &f[0]},
       {2, 0, nullptr},  // first lookup index 0xFFFF: no frames
-      {0, 2, nullptr},  // past the cycle's frames
+      {0, 2, &f[2]},    // past the cycle's count the look-up table still answers
+      {0, 3, &f[0]},
+      {0, 4, nullptr},  // the bytes after the table name no frame of the file
       {3, 0, nullptr},  // past the cycles
   };
   for (const Case& c : cases) EXPECT_EQ(bam->GetFrameEntry(c.cycle, c.index), c.want) << c.cycle << "," << c.index;
+  // A look-up slot past the end of the file answers none.
+  const uint32_t slotsInFile = (bam->GetFileSize() - bam->GetHeaderV1().lookupOffset) / 2;
+  EXPECT_EQ(bam->GetFrameEntry(0, uint16_t(slotsInFile)), nullptr);
+  EXPECT_EQ(bam->GetFrameEntry(0, 0xFFFF), nullptr);
+
+  // Only the first cycle (2 frames) kept: the look-up table's 4 entries are
+  // all still there to be read.
+  Bytes oneCycle = PictureBytes("bam_mixed.bam");
+  oneCycle[0x0A] = 1;
+  auto single = MakeResource<CBamResource>(oneCycle, 1000);
+  ASSERT_TRUE(single->m_parsed);
+  ASSERT_EQ(single->GetCycles().size(), 1u);
+  EXPECT_EQ(single->GetFrameEntry(0, 2), &single->GetFrames()[2]);
+  EXPECT_EQ(single->GetFrameEntry(0, 3), &single->GetFrames()[0]);
   // Bit 31 set marks the plain frame; the others are run-length encoded.
   EXPECT_FALSE(bam->IsFrameCompressed(&f[0]));
   EXPECT_TRUE(bam->IsFrameCompressed(&f[1]));

@@ -97,7 +97,9 @@ TEST(PictureBmp, RefusedAndClearedBitmapsAnswerEmpty) {
   cutRows.pop_back();
   Bytes negative = PictureBytes("bmp24.bmp");
   negative[0x19] = 0xFF;
-  for (const Bytes& b : {bad, manyColours, cutRows, negative, BytesOf("BA")}) {
+  Bytes cutRuns = PictureBytes("bmp8rle.bmp");
+  cutRuns.resize(cutRuns.size() - 6);  // the end-of-image code and what follows it
+  for (const Bytes& b : {bad, manyColours, cutRows, negative, cutRuns, BytesOf("BA")}) {
     auto bmp = MakeResource<CBmpResource>(b, 1);
     EXPECT_FALSE(bmp->m_parsed);
     uint32_t color = 0;
@@ -108,6 +110,13 @@ TEST(PictureBmp, RefusedAndClearedBitmapsAnswerEmpty) {
     EXPECT_EQ(bmp->GetSize(), CPoint(0, 0));
     EXPECT_FALSE(bmp->GetPixelColor(0, 0, color));
   }
+  // A refused run-length file is left as it was: asked for again, it is
+  // refused again instead of passing for a 32-bit picture.
+  auto cut = MakeResource<CBmpResource>(cutRuns, 1);
+  EXPECT_EQ(cut->m_data[0x1C], 8);
+  cut->GetData();
+  EXPECT_FALSE(cut->m_parsed);
+
   auto bmp = LoadPicture<CBmpResource>("bmp8.bmp", 1);
   bmp->ClearParsed();
   EXPECT_FALSE(bmp->m_parsed);

@@ -103,6 +103,14 @@ TEST(ResourcePaths, RootsAndResolution) {
   };
   for (const Case& c : cases) EXPECT_EQ(dimmResolvePath(c.path), c.expected) << c.path;
 
+  // The file calls' form matches existing folders ignoring case and keeps
+  // the rest as given; a null path is the empty path.
+  fs::create_directories(fs::path(install) / "Override");
+  vortan::ClearPathCache();
+  EXPECT_EQ(dimmResolvedPath("install:/OVERRIDE/new.bmp"), install + "/Override/new.bmp");
+  EXPECT_EQ(std::string(dimmResolvePath("install:/OVERRIDE/new.bmp")), install + "/OVERRIDE/new.bmp");
+  EXPECT_EQ(dimmResolvedPath(nullptr), "");
+
   // Without a Documents folder the user root is empty and home paths keep
   // only the remainder.
   WriteFile(inst.dir / "plainfile", BytesOf("not a folder"));

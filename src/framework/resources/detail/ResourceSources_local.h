@@ -12,7 +12,6 @@ void AddFolder(const char* path, int32_t id);
 void SortFolders();
 void SetLanguageCode(const char* code);
 void ChooseMoviesFolder();
-const std::string& UserRoot();
 // Empties the list and restores "en_US" (tests, process tear-down).
 void ResetSources();
 
