@@ -1,5 +1,7 @@
 // The environment every test binary runs in, set before main so that death
 // tests and child processes inherit it. Values already set by the caller win.
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 namespace {
@@ -14,6 +16,16 @@ struct TestEnvironment {
     // No session bus: windows under Xvfb would otherwise open one, and the
     // bus library's allocations read as leaks.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // The GL driver is unloaded when the last window closes; leaks it made
+    // are then reported from an unknown module, which no suppression by
+    // library name can match. Keeping the driver's libraries loaded for the
+    // life of the process lets tests/lsan.supp name them.
+    if (std::getenv("DISPLAY") != nullptr) {
+      for (const char* name : {"libGLX_mesa.so.0",
+                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        dlopen(name, RTLD_LAZY | RTLD_NODELETE);
+      }
+    }
   }
 };
 
