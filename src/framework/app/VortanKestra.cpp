@@ -394,7 +394,7 @@ int32_t CVortanKestra::Query47() { return m_pGame != nullptr ? m_pGame->AnswerQu
 // them no area has a sound environment.
 bool CVortanKestra::Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }
 
-bool CVortanKestra::Test50() { return m_pGame != nullptr && m_pGame->m_nStateWord == 0x1016E; }
+bool CVortanKestra::Test50() { return m_pGame != nullptr && m_pGame->m_nInteractionMode == 0x1016E; }
 
 void CVortanKestra::Exit(int32_t line, const char* file, const char* text) {
   if (line == -1) SaveOptions();
