@@ -227,6 +227,11 @@ std::string Decimal(uint64_t v) { return std::to_string(v); }
 
 }  // namespace
 
+bool CTimerWorld::HasCalendar() {
+  CalendarTables tables;
+  return Cell(*tables.months, "DAYS", "0") > 0;
+}
+
 void CTimerWorld::FormatDateTime(uint32_t time, uint32_t formatStrref, CString& out) {
   CalendarTables tables;
   const C2DATable& months = *tables.months;

@@ -61,6 +61,8 @@ class CTimerWorld {
   // Sets the eleven game-time tokens of the application's talk table from
   // `time` and gives the format strref's text with them filled in.
   static void FormatDateTime(uint32_t time, uint32_t formatStrref, CString& out);
+  // True when the MONTHS table has a first month with days.
+  static bool HasCalendar();
 
   // The host's receiver of a client's 'T' 'c': applied only on the host of
   // an active session and only from a player of that session.

@@ -27,6 +27,7 @@
 #include "framework/resources/CloudSave.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceSources.h"
+#include "game/GameTestHooks.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "render/draw/DrawInterface.h"
@@ -656,6 +657,7 @@ void CVortanKestra::ApplicationStartup() {
   for (CVortanEngine* screen : screens) RegisterEngine(screen);
 
   m_talkTable.OpenTalkTables();
+  vortan::LogCalendarStart();
 
   lua_State* L = vortan::LuaState();
   if (L != nullptr) {
