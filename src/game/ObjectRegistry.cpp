@@ -32,10 +32,9 @@ struct Registry {
   CMerGame* game = nullptr;
 };
 
-Registry& R() {
-  static Registry registry;
-  return registry;
-}
+// At namespace scope, so a lookup reads the table without a guard check.
+Registry g_registry;
+inline Registry& R() { return g_registry; }
 
 // The three tests of every ID, shared by Lookup, Remove and Replace.
 uint8_t Check(int32_t id, int32_t& index) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "creature/GameSprite.h"
+#include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/GameTestSupport.h"
 
@@ -189,6 +190,40 @@ TEST_F(RegistryTest, AnExhaustedTagCounterRefusesAndEarlierIdsStillResolve) {
   const int32_t temporary = AddOwned(kVisual);
   EXPECT_EQ(temporary, (1 << 16) | 1);
   EXPECT_EQ(Resolve(temporary), CObjectRegistry::kFound);
+}
+
+// In a session the registry announces local objects (containers with their
+// data) and their removal, but not what the handler itself registers for a
+// received message; objects built by an area load belong to its player.
+TEST_F(RegistryTest, SessionAnnouncementsAndOwners) {
+  TestServices services;
+  services.SetRole(1);
+  services.session.m_nLocalPlayerId = 9;
+  CountedObject container(CAreaObject::kTypeContainer);
+  int32_t id = -1;
+  CObjectRegistry::Add(id, &container);
+  EXPECT_EQ(container.m_remotePlayerId, 9);
+  EXPECT_EQ(container.m_remoteObjectId, id);
+  const int32_t plain = AddOwned();
+  CObjectRegistry::Remove(plain);
+  services.handler.m_bApplyingRemoteObjects = 1;
+  const int32_t received = AddOwned();
+  CObjectRegistry::Remove(received);
+  services.handler.m_bApplyingRemoteObjects = 0;
+  EXPECT_EQ(services.handler.m_sent, std::vector<std::string>({"object added " + std::to_string(id) + " 17 0",
+                                                               "object removed " + std::to_string(plain)}));
+
+  CMerGame game;  // restarts the table
+  game.m_bLoadingArea = 1;
+  game.m_nAreaLoadPlayer = 4;
+  game.m_nAreaLoadLowestTag = 0xFFFFFFFF;
+  int32_t loaded = -1;
+  CountedObject door(0x41);
+  CObjectRegistry::Add(loaded, &door);
+  EXPECT_EQ(door.m_remotePlayerId, 4);
+  EXPECT_EQ(game.m_nAreaLoadLowestTag, 2000u);
+  services.handler.m_bApplyingRemoteObjects = 1;  // the game's destructor walks the table
+  CObjectRegistry::Remove(loaded);
 }
 
 }  // namespace
