@@ -86,6 +86,32 @@ TEST(MerGame, DestructionInASessionLeavesItBeforeTheWorldGoes) {
   EXPECT_EQ(session.events, std::vector<std::string>({"object deleted"}));
 }
 
+TEST(MerGame, DestroyGameWorldEmptiesTheWorldAndKeepsTheObject) {
+  CMerGame game;
+  game.m_bGameLoaded = 1;
+  int deaths = 0;
+  int32_t id = -1;
+  CObjectRegistry::Add(id, new CountedObject(0x41, &deaths));
+  game.m_objectTable[7] = new CountedObject(0x41, &deaths);
+  auto* entrant = new AreaEntrant;
+  for (uint8_t*& block : entrant->blocks) block = new uint8_t[16];
+  game.m_areaEntrants.AddTail(entrant);
+  game.m_entrantsArea = CString("AR0100");
+  game.m_entrantsPoint = CPoint(5, 6);
+
+  game.DestroyGameWorld();
+  EXPECT_EQ(deaths, 2);
+  EXPECT_EQ(game.m_objectTable[7], nullptr);
+  EXPECT_EQ(game.m_bGameLoaded, 0u);
+  EXPECT_TRUE(game.m_areaEntrants.IsEmpty());
+  EXPECT_TRUE(game.m_entrantsArea.IsEmpty());
+  EXPECT_EQ(game.m_entrantsPoint.x, 0);
+  CountedObject next;
+  CObjectRegistry::Add(id, &next);
+  EXPECT_EQ(id, (2001 << 16) | 2000);  // the next game starts the IDs again
+  CObjectRegistry::Remove(id);
+}
+
 TEST(MerGame, GameSoundChannels) {
   const bool expected[22] = {false, false, true, true, true, false, true, true, true, true, true,
                              true,  true,  true, true, true, false, false, true, true, true, false};
