@@ -27,4 +27,5 @@ class CGameArea {
   uint8_t m_bAreaLoaded = 0;      // set once the area file has set the area up
   int32_t m_nLoadingPlayer = 0;   // player on whose behalf the area was loaded
   uint8_t m_areaFlags = 0;        // the header byte that carries the type bits
+  int32_t m_nKeyboardScroll = 0;  // 0, or the direction (1..8) keys scroll the view in
 };

@@ -184,6 +184,12 @@ void CMerGame::ClearAreaEntrants() {
   m_entrantsPoint = CPoint(0, 0);
 }
 
+uint32_t CMerGame::GetScrollSpeed() const {
+  const CGameArea* area = GetVisibleArea();
+  if (area != nullptr && area->m_nKeyboardScroll != 0) return uint32_t(m_options.m_nKeyBoardScrollAmount);
+  return m_options.m_scrollSpeed;
+}
+
 void CMerGame::AddDeferredMessage(CAreaObject* object) {
   if (object != nullptr) m_deferredDeletions.AddTail(object);
 }

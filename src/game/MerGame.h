@@ -50,6 +50,8 @@ struct CGameOptions {
   int32_t m_nActiveCampaign = 0;
   int32_t m_nDifficultyMultiplier = 0;
   int32_t m_nMPDifficultyMultiplier = 0;
+  uint32_t m_scrollSpeed = 40;            // "Mouse Scroll Speed"
+  int32_t m_nKeyBoardScrollAmount = 40;   // "Keyboard Scroll Speed"
 };
 
 // Members whose own work belongs to later pieces of the game state: each is
@@ -144,6 +146,9 @@ class CMerGame {
   bool IsAreaInSavedLocations(const CResRef& area) const;
   bool IsAreaListed(const CResRef& area) const { return IsAreaInSavedLocations(area); }
   void ClearAreaEntrants();
+  // The mouse scroll speed, or the keyboard's while the visible area
+  // scrolls by keys.
+  uint32_t GetScrollSpeed() const;
   void SetInteractionMode(int32_t mode) { m_nInteractionMode = mode; }
   // Deferred deletion of objects that leave play during a frame; the
   // pending-save step deletes them after the frame is drawn.

@@ -149,6 +149,12 @@ TEST(MerGame, LoadedAreasByNameOwnerAndFlag) {
   EXPECT_EQ(game.GetLoadedArea(CResRef("AR9999")), nullptr);
   EXPECT_TRUE(game.AnyLoadedAreaHasFlag());
   EXPECT_TRUE(game.IsLoadedAreaOwner(4));
+  game.m_options.m_scrollSpeed = 55;
+  game.m_options.m_nKeyBoardScrollAmount = 70;
+  game.SetVisibleAreaIndex(7);
+  EXPECT_EQ(game.GetScrollSpeed(), 55u);
+  b.m_nKeyboardScroll = 3;
+  EXPECT_EQ(game.GetScrollSpeed(), 70u);
   EXPECT_FALSE(game.IsAreaOfPlayerLoaded(5));
   for (CGameArea*& slot : game.m_gameAreas) slot = nullptr;
 }
