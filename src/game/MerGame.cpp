@@ -98,7 +98,7 @@ CMerGame::~CMerGame() {
 
   // The remote object map is destroyed before the registry deletes the
   // objects still registered; the objects must not reach the map then.
-  CObjectRegistry::SetGame(nullptr);
+  if (CObjectRegistry::GetGame() == this) CObjectRegistry::SetGame(nullptr);
   if (g_pGame == this) g_pGame = nullptr;
 }
 

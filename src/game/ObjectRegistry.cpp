@@ -243,6 +243,7 @@ void CObjectRegistry::ResetStatics() {
 }
 
 void CObjectRegistry::SetGame(CMerGame* game) { R().game = game; }
+CMerGame* CObjectRegistry::GetGame() { return R().game; }
 
 int16_t CObjectRegistry::HighestIndex() { return R().highestIndex; }
 int32_t CObjectRegistry::NextTag() { return R().nextTag; }

@@ -56,6 +56,7 @@ class CObjectRegistry {
   // Deletes every registered object, then restarts the counters and clears
   // the game's remote object map.
   static void Reset();
+  static void Clear() { Reset(); }
   // The same deletion walk, counters left where the walk ends.
   static void DeleteAll();
 
@@ -65,6 +66,7 @@ class CObjectRegistry {
   // The game object whose flags and remote map registration consults
   // (null: no session work).
   static void SetGame(CMerGame* game);
+  static CMerGame* GetGame();
 
   // Counters, for the game object and tests.
   static int16_t HighestIndex();
