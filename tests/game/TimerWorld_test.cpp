@@ -149,6 +149,15 @@ TEST_F(TimerTest, StopTimeTakesOneTickNeverBelowZeroAndHoldsTheHiddenInterface) 
   EXPECT_EQ(services.world.m_nHiddenInterfaceHold, 0);
   EXPECT_TRUE(IsWorldGuiHidden());
   EXPECT_EQ(timer.m_active, 1);
+
+  // In the two cutscene modes the interface is left as it is.
+  CMerGame game;
+  for (int32_t mode : {0x1016E, 0x3016E}) {
+    game.SetInteractionMode(mode);
+    game.m_worldTimer.StopTime();
+    EXPECT_EQ(services.world.m_nHiddenInterfaceHold, 0);
+    EXPECT_TRUE(IsWorldGuiHidden());
+  }
 }
 
 TEST(TimerDayPhase, AmbienceFollowsTheTimeOfDay) {
