@@ -27,7 +27,7 @@ void Attach(const char* name, const std::string& text) {
 // rows or columns, with the selector choosing the creature and the flag.
 void Exercise(uint8_t selector) {
   CMerGame game;
-  game.m_bExpansion = selector & 0x80;
+  game.m_bExpansionTables = selector & 0x80;
   CGameRules rules;
   rules.SetGame(&game);
   CGameSprite creature;
@@ -36,7 +36,8 @@ void Exercise(uint8_t selector) {
   creature.m_kit = 0x4000 | (selector % 40);
   creature.m_dwFlags = CGameSprite::kFormerFighter;
   for (int f = 0; f < 256; f += 3) creature.m_derivedStats.SetFlag256(f, true);
-  vortan::GetObjectRegistry().Add(1, &creature);
+  int32_t creatureId = -1;
+  CObjectRegistry::Add(creatureId, &creature, true);
 
   for (uint8_t cls = 0; cls < 23; ++cls) {
     uint32_t kits[] = {0, 0x4000, 0x4000u | cls, 0x80, 0x80000000u};
@@ -74,7 +75,7 @@ void Exercise(uint8_t selector) {
   rules.GetItemSpecValue(CResRef("SW1H01"), 1);
   rules.GetExperienceCap(creature);
   rules.RollStartingGold(creature);
-  vortan::GetObjectRegistry().Remove(1);
+  CObjectRegistry::Remove(creatureId);
 }
 
 }  // namespace

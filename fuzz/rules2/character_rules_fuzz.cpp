@@ -27,7 +27,7 @@ void Attach(const char* name, int32_t type, const std::string& text) {
 
 void Exercise(uint8_t selector) {
   CMerGame game;
-  game.m_bExpansion = selector & 0x80;
+  game.m_bExpansionTables = selector & 0x80;
   game.m_options.m_nDifficultyMultiplier = (selector & 0x40) ? -1 : 0;
   CGameRules rules;
   rules.SetGame(&game);
@@ -37,7 +37,8 @@ void Exercise(uint8_t selector) {
   creature.m_liveTypeAI = CScriptObjectSpec(2, 1, selector % 8, cls, 0, 1, 0x22, 1);
   creature.m_kit = (selector & 0x20) ? 0x4000u | (selector % 40) : 0x80;
   creature.m_dwFlags = (selector & 0x10) ? CGameSprite::kFormerFighter : 0;
-  vortan::GetObjectRegistry().Add(1, &creature);
+  int32_t creatureId = -1;
+  CObjectRegistry::Add(creatureId, &creature, true);
 
   CCreatureStats before, after;
   after.m_nXP = 0xFFFFFFFFu;
@@ -80,7 +81,7 @@ void Exercise(uint8_t selector) {
   for (uint32_t row = 0; row < 12; ++row) rules.EvaluateSplProt(row, &creature, (row & 1) ? &creature : nullptr, 7);
   rules.GiveStartingEquipment(creature, selector & 1);
   vortan::GetCharacterRuleServices().Forget(creature);
-  vortan::GetObjectRegistry().Remove(1);
+  CObjectRegistry::Remove(creatureId);
 }
 
 }  // namespace

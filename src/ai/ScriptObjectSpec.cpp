@@ -37,8 +37,8 @@ bool FindDualClass(const CScriptObjectSpec& identity, const CGameSprite*& sprite
   if (identity.m_Class < 7 || identity.m_Class > 18) return false;
   uint8_t parts[3];
   if (vortan::ClassComponents(identity.m_Class, parts) != 2) return false;
-  CGameSprite* found = nullptr;
-  if (vortan::GetObjectRegistry().Lookup(identity.m_Instance, found) != 0 || found == nullptr) return false;
+  CGameSprite* found = vortan::ResolveCreature(identity.m_Instance);
+  if (found == nullptr) return false;
   uint8_t former = found->GetFormerClass();
   for (int i = 0; i < 2; ++i)
     if (parts[i] == former) {
@@ -72,8 +72,7 @@ bool CScriptObjectSpec::IsClass(uint8_t classId, int32_t /*flag*/) const {
   if (index < 0) return false;
   // Whether a component counts depends on the creature's dual-class marks,
   // so a creature missing from the registry counts as no class at all.
-  CGameSprite* found = nullptr;
-  if (vortan::GetObjectRegistry().Lookup(m_Instance, found) != 0 || found == nullptr) return false;
+  if (vortan::ResolveCreature(m_Instance) == nullptr) return false;
   const CGameSprite* sprite = nullptr;
   int former = 0;
   if (!FindDualClass(*this, sprite, former) || index != former) return true;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/CResRef.h"
+
 // A sound made from a sound resource for one channel. This stand-in plays
 // nothing: it keeps what it was made with and counts its plays, so callers
 // can be checked and the real sound can take its place behind the same calls.
@@ -24,4 +26,6 @@ class CSound {
   int32_t m_channel = 0;
   int32_t m_settings[3] = {};
   uint32_t m_playCount = 0;
+  // The sound resource as a game object keeps it (the area-move sounds).
+  CResRef m_resRef;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ai/ScriptObjectSpec.h"
+#include "area/AreaObject.h"
 #include "framework/core/CString.h"
 
 // A creature's statistics record as far as the rules read it: the state
@@ -66,7 +67,7 @@ class CCreatureStats {
 // A creature as far as the rule tables see it: identity, kit, dual-class
 // marks, the two statistics records with the live flag choosing between
 // them, the seven colour bytes and the party-AI row name.
-class CGameSprite {
+class CGameSprite : public CAreaObject {
  public:
   // Creature flag bits 3..8: the former class of a dual-classed creature.
   static constexpr uint32_t kFormerFighter = 0x8;
@@ -76,8 +77,11 @@ class CGameSprite {
   static constexpr uint32_t kFormerDruid = 0x80;
   static constexpr uint32_t kFormerRanger = 0x100;
 
-  CGameSprite() = default;
-  virtual ~CGameSprite() = default;
+  CGameSprite() : CAreaObject(kTypeCreature) {}
+  ~CGameSprite() override = default;
+  // The registry writes the instance ID into the creature's own identity.
+  const CScriptObjectSpec& GetObjectSpec() const override { return m_liveTypeAI; }
+  void SetObjectSpec(const CScriptObjectSpec& spec, int32_t) override { m_liveTypeAI = spec; }
 
   virtual const CScriptObjectSpec& GetAIType() const { return m_liveTypeAI; }
   // The kit word; for a data-defined kit (bit 0x4000 with a row index) the
@@ -88,7 +92,6 @@ class CGameSprite {
   bool IsDualClassed() const { return GetFormerClass() != 0; }
   const CCreatureStats& GetLiveStats() const { return m_bLiveStats ? m_derivedStats : m_baseStats; }
 
-  int32_t m_id = -1;
   CScriptObjectSpec m_liveTypeAI;
   uint32_t m_kit = 0;
   uint32_t m_dwFlags = 0;

@@ -89,6 +89,16 @@ class CActiveEffect {
   CPoint m_sourcePoint;
   CPoint m_targetPoint;
   int32_t m_targetId = -1;
+  // Fields of the effect's file image that stored variables use: the word
+  // at offset 64, the three parameters at 84, 88 and 92, the second and
+  // third resources and the 32-byte variable name at 160.
+  uint32_t m_imageWord64 = 0;
+  uint32_t m_param3 = 0;
+  uint32_t m_param4 = 0;
+  uint32_t m_param5 = 0;
+  CResRef m_resource2;
+  CResRef m_resource3;
+  char m_variableName[32] = {};
 };
 
 // A creature's list of effects (element data are CActiveEffect pointers,

@@ -8,7 +8,7 @@
 
 namespace vortan {
 
-uint32_t GetExpansionFlag(const CMerGame* game) { return game ? game->m_bExpansion : 0; }
+uint32_t GetExpansionFlag(const CMerGame* game) { return game ? game->m_bExpansionTables : 0; }
 uint32_t GetArenaCampaignFlag(const CMerGame* game) { return game ? game->m_bArenaCampaign : 0; }
 
 StartExperience& GetStartExperience() {

@@ -9,7 +9,7 @@ class CResRef;
 
 namespace vortan {
 
-// The game's expansion-campaign flag (selects the "25" tables and columns)
+// The game's expansion-tables flag (selects the "25" tables and columns)
 // and its arena-campaign flag; 0 without a game object.
 uint32_t GetExpansionFlag(const CMerGame* game);
 uint32_t GetArenaCampaignFlag(const CMerGame* game);

@@ -4,24 +4,17 @@
 #include <cstdint>
 
 #include "framework/core/CResRef.h"
+#include "game/TimerWorld.h"
 
 class CItemInstance;
 
 namespace vortan {
 
-// The world timer as items and stores read it: game time in ticks (15 per
-// second, 4500 per hour) and whether it runs. The game object keeps the
-// real timer; until then this value stands in and tests set it.
-struct WorldTimer {
-  uint32_t gameTime = 0;
-  bool running = false;
-};
-inline WorldTimer& GetWorldTimer() {
-  static WorldTimer timer;
-  return timer;
-}
-// The current game hour: ticks / 15 / 60 / 5, truncating.
-inline uint32_t GetGameHour() { return GetWorldTimer().gameTime / 15 / 60 / 5; }
+// The world timer of the game object; while no game object exists, one
+// standing clock that tests may set.
+CTimerWorld& GetWorldTimer();
+// The current game hour since the start: ticks / 4500, truncating.
+inline uint32_t GetGameHour() { return GetWorldTimer().m_gameTime / CTimerWorld::kTicksPerHour; }
 
 // Chooses the tint picture that inventory and store menus lay over an item
 // for the active character. Without a party (the null object) an

@@ -1,10 +1,32 @@
-// The game object: the running game's state as far as the framework and screens reach it.
+// The game object: the running game's state, its members in their fixed order and its whole-object operations.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "area/PathSearch.h"
+#include "audio/Sound.h"
+#include "framework/core/CIdsList.h"
+#include "framework/core/CResRef.h"
+#include "framework/core/CString.h"
+#include "framework/core/Containers.h"
+#include "framework/core/Geometry.h"
+#include "game/GameVariables.h"
+#include "game/ObjectRegistrySeam.h"
+#include "game/RemoteObjectMap.h"
+#include "game/SpellVisualTable.h"
+#include "game/TimerWorld.h"
+#include "net/NetMessages.h"
+#include "render/image/CVidBitmap.h"
+#include "render/image/CVidCell.h"
+#include "render/image/CVidPalette.h"
+#include "rules/tables/CGameRules.h"
+#include "screens/ButtonArray.h"
+
 class C2DATable;
+class CAreaObject;
+class CGameArea;
+class CStoreData;
 
 // The user options the game object keeps (filled by the application's
 // LoadOptions, written back by its SaveOptions).
@@ -28,51 +50,273 @@ struct CGameOptions {
   int32_t m_nActiveCampaign = 0;
   int32_t m_nDifficultyMultiplier = 0;
   int32_t m_nMPDifficultyMultiplier = 0;
+  uint32_t m_scrollSpeed = 40;            // "Mouse Scroll Speed"
+  int32_t m_nKeyBoardScrollAmount = 40;   // "Keyboard Scroll Speed"
 };
 
-// The game object, created last by the application's start-up. This build
-// holds the fields the framework and the screen base use and the null
-// behaviour of its operations: there is no party, no world and no saved
-// game, so queries answer "nothing there" and the calls back into the
-// framework that a real game makes are kept (world teardown and reset reach
-// every screen). The game-state subsystem replaces the bodies.
+// Members whose own work belongs to later pieces of the game state: each is
+// its type with nothing inside yet, so the game object's layout and order
+// stand from the start.
+class CQuestJournal {};
+class CWorldMapData {};
+class CPendingMove {};
+// The selected creatures (object IDs in portrait order) and whether the
+// selection changed.
+class CSelectionGroup {
+ public:
+  CPtrList m_members;
+  uint8_t m_bChanged = 0;
+};
+
+// A saved party location: the area and a point in it, 12 bytes.
+struct SavedLocation {
+  uint8_t area[8] = {};
+  uint16_t x = 0;
+  uint16_t y = 0;
+};
+static_assert(sizeof(SavedLocation) == 12);
+
+// A ground pile waiting for an area that is not loaded: three data blocks.
+struct AreaEntrant {
+  uint8_t* blocks[3] = {};
+};
+
+// One entry of the texture list sized at game start (-1, 0, 0, 0).
+struct GameTextureEntry {
+  int32_t id = -1;
+  uint32_t a = 0, b = 0, c = 0;
+};
+static_assert(sizeof(GameTextureEntry) == 16);
+
+// The one game object. It lives for the whole run, also without a game
+// being played (member 3 says whether a world exists). Its members are
+// declared in a fixed order: construction runs down it and destruction back
+// up it, which matters twice (the remote object map goes before the
+// registry deletes the objects; the rules go last). Every other part
+// reaches the rules, the clock, the party, the areas and the variables
+// through it.
+//
+// The few virtual operations are the seams that the framework and its
+// tests still replace; the rest of the object is plain.
 class CMerGame {
  public:
-  CMerGame() = default;
-  virtual ~CMerGame() = default;
+  static constexpr int kLoadedAreas = 12;
+  static constexpr int kPartySlots = 6;
+  static constexpr int kAlignments = 9;
+  static constexpr int kFamiliarLists = 81;
+  static constexpr int kObjectTable = 100;
+  static constexpr int kStores = 12;
+
+  CMerGame();
+  virtual ~CMerGame();
   CMerGame(const CMerGame&) = delete;
   CMerGame& operator=(const CMerGame&) = delete;
 
+  // ---- seams the framework calls ----
   // True in engine mode 2, or when the active screen is the world screen or
   // the area map (neither exists without a running game).
   virtual bool GetJournalOpenable() const;
-  // Index 0..5 in the join-order party, -1 when not in the party.
+  // Position 0..5 of the object in the portrait order, -1 when not there.
   virtual int32_t GetCharacterSlot(int32_t objectId) const;
   // Applies the options' volumes to the mixer and the running sounds.
   virtual void ApplySoundSettings();
-  // Calls the framework's EndGameAllEngines.
+  // Tears the game world down: the screens' game state, every registered
+  // object and the per-game lists; the object survives.
   virtual void DestroyGameWorld();
   // Calls the framework's StartGameAllEngines.
   virtual void ResetScreensForGame();
-  // The value of the game variable "CHAPTER"; 0 when it does not exist.
-  virtual int32_t GetChapter() const { return 0; }
+  // The global variable "CHAPTER"; 0 when it does not exist.
+  virtual int32_t GetChapter() const;
   virtual uint32_t CountSummons() const { return 0; }
   // Restarts the area's and the party's sounds after the mixer resumed.
   virtual void RestartSounds() {}
   // The game's answers to the application's queries 46 and 47.
   virtual int32_t AnswerQuery46(int32_t) const { return 0; }
   virtual int32_t AnswerQuery47() const { return 0; }
-  // The rules' campaign table ("CAMPAIGN"), rows named by campaign; null
-  // until the game object owns its rules.
-  virtual const C2DATable* GetCampaignTable() const { return nullptr; }
+  // The rules' campaign table ("CAMPAIGN"), rows named by campaign.
+  virtual const C2DATable* GetCampaignTable() const;
 
-  CGameOptions m_options;
-  uint32_t m_nFrameCounter = 0;     // advanced every second logic tick
-  uint8_t m_nCursorOverride = 4;    // 4: no override
-  int16_t m_nPartySize = 0;
-  uint32_t m_bExpansion = 0;        // selects the "25" tables and columns
+  // ---- whole-object operations ----
+  CGameArea* GetLoadedArea(const CResRef& name) const;
+  void SetVisibleAreaIndex(uint8_t index) { m_nVisibleArea = index; }
+  CGameArea* GetVisibleArea() const;
+  bool AnyLoadedAreaHasFlag() const;
+  bool IsAreaOfPlayerLoaded(uint32_t player) const;
+  bool IsLoadedAreaOwner(uint32_t player) const { return IsAreaOfPlayerLoaded(player); }
+  bool IsAreaInSavedLocations(const CResRef& area) const;
+  bool IsAreaListed(const CResRef& area) const { return IsAreaInSavedLocations(area); }
+  void ClearAreaEntrants();
+  // The mouse scroll speed, or the keyboard's while the visible area
+  // scrolls by keys.
+  uint32_t GetScrollSpeed() const;
+  void SetInteractionMode(int32_t mode) { m_nInteractionMode = mode; }
+  // Deferred deletion of objects that leave play during a frame; the
+  // pending-save step deletes them after the frame is drawn.
+  void AddDeferredMessage(CAreaObject* object);
+  void AddDeferredDelete(CAreaObject* object) { AddDeferredMessage(object); }
+  void RemoveDeferredMessage(CAreaObject* object);
+  void DeleteDeferredObjects();
+  // Whether a sound channel carries game-world sound (paused with the game).
+  static bool IsGameSoundChannel(uint32_t channel);
+  static bool IsPositionalChannel(uint32_t channel) { return IsGameSoundChannel(channel); }
+
+  // ---- familiars ----
+  // Alignment byte (law axis high nibble, good axis low) to index 0..8;
+  // 9 or more has no lists.
+  static uint8_t FamiliarAlignmentIndex(uint8_t alignment);
+  void AddFamiliar(const CResRef& name, uint8_t alignmentIndex, uint8_t levelIndex);
+  int32_t GetFamiliarCount(uint8_t alignmentIndex, uint8_t levelIndex) const;
+  void RemoveFamiliar(const CResRef& name, uint8_t alignmentIndex, uint8_t levelIndex);
+  void RemoveFromResRefList(const CResRef& name, uint8_t alignmentIndex, uint8_t levelIndex) {
+    RemoveFamiliar(name, alignmentIndex, levelIndex);
+  }
+  // Draws a familiar without repetition, else the alignment's default.
+  void PickFamiliar(uint8_t level, uint8_t alignment, CResRef& out);
+  void GetFamiliarResource(uint8_t level, uint8_t alignment, CResRef& out) { PickFamiliar(level, alignment, out); }
+
+  // ---- accessors bound to the interface's scripts ----
+  CMerButtonArray& GetButtonArray() { return m_buttonArray; }
+  uint16_t GetCharacterOverflowCount() const { return m_nOverflowCount; }
+  uint32_t GetMissionPackInfo() const { return m_bTutorial; }
+  uint32_t GetMissionPackInfo25() const { return m_bExpansion; }
+  uint32_t GetMissionPackInfoTPX() const { return m_bArenaCampaign; }
+  CGameOptions& GetOptions() { return m_options; }
+  uint8_t GetPartyAI() const { return m_bPartyAI; }
+  uint32_t GetPartyGold() const { return m_nPartyGold; }
+  CTimerWorld& GetWorldTimer() { return m_worldTimer; }
+  bool IsClient() const;
+
+  // ---- members, in their declared order (the numbers other parts use) ----
+  CGameRules m_rules;                      // 1
+  CTimerWorld m_worldTimer;                // 2
+  uint32_t m_bGameLoaded = 0;              // 3 a game world exists
+  uint8_t m_bLoadingGame = 0;              // 4
+  uint8_t m_bLoadingArea = 0;              // 5
+  uint8_t m_bAreaLoadPlacement = 0;        // 6
+  uint32_t m_nAreaLoadPlayer = 0;          // 7
+  uint32_t m_nAreaLoadLowestTag = 0;       // 8
+  uint8_t m_bNewGame = 0;                  // 9
+  uint8_t m_bDestroyingWorld = 0;          // 10
+  uint8_t m_bSessionStepRequest = 0;       // 11
+  uint8_t m_bCreaturesInTransit = 0;       // 12
+  uint32_t m_bCutsceneStarted = 0;         // 13
+  CPtrList m_pickedTargetIds;              // 14 IDs, not owned
+  CPtrList m_pickedTargetRecords;          // 15 owned heap blocks
+  uint16_t m_nInputMode = 0;               // 16
+  int32_t m_nTargetsRemaining = -1;        // 17
+  uint8_t m_nTargetingCursor = 255;        // 18
+  CResRef m_pendingAbility;                // 19
+  uint8_t m_nCursorOverride = 4;           // 20 4: the screens choose
+  int32_t m_nContainerUser = -1;           // 21
+  int32_t m_nOpenContainer = -1;           // 22
+  uint32_t m_nInputModeParameter = 0;      // 23
+  CMultiplayerPermissions m_permissions;   // 24
+  CSessionSettings m_sessionSettings;      // 25
+  int32_t m_perPlayerValues[6] = {-1, -1, -1, -1, -1, -1};  // 26
+  CMerButtonArray m_buttonArray;           // 27
+  int32_t m_nTextureCount = 0;             // 28
+  GameTextureEntry* m_pTextures = nullptr;
+  uint32_t m_bPendingSave = 0;             // 29
+  CString m_pendingSaveName;               // 30
+  CVidBitmap m_masterPalette{CResRef("MPALETTE"), 24};  // 31
+  CObjectRegistry m_objectRegistry{true};  // 32
+  CRemoteObjectMap m_remoteObjectMap{100}; // 33
+  uint8_t m_nVisibleArea = 0;              // 34
+  uint8_t m_bCreatingFromGameFile = 0;     // 35
+  CGameArea* m_gameAreas[kLoadedAreas] = {};  // 36
+  CGameArea* m_pMasterArea = nullptr;      // 37
+  int32_t m_characterSlots[kPartySlots] = {-1, -1, -1, -1, -1, -1};  // 38
+  int32_t m_portraitOrder[kPartySlots] = {-1, -1, -1, -1, -1, -1};   // 39
+  int16_t m_nPartySize = 0;                // 40
+  CPtrList m_keptCreatures;                // 41
+  CPtrArray m_overflowCharacters;          // 42
+  uint16_t m_nOverflowCount = 0;           // 43
+  int16_t m_nReputation = 0;               // 44 set by every game start
+  CPathSearch* m_pPathSearch = nullptr;    // 45
+  uint32_t* m_pPathNodes = nullptr;        // 46
+  CSelectionGroup m_selectionGroup;        // 47
+  CPtrList m_controlledCreatures;          // 48
+  CPtrList m_followingCreatures;           // 49
+  CResRef m_defaultFamiliars[kAlignments]; // 50
+  CPtrList m_familiars[kFamiliarLists];    // 51 8-byte names, owned
+  uint32_t m_nEffectValue = 0;             // 52
+  uint32_t m_nFamiliarSummoner = 0;        // 53
+  CString m_saveName;                      // 54
+  uint32_t m_nScriptValue = 0;             // 55
+  int32_t m_nInteractionMode = -1;         // 56
+  CResRef m_worldMapArea;                  // 57
+  int32_t m_nWorldMapLink = 0;             // 58
+  uint32_t m_nPartyGold = 0;               // 59 set by every game start
+  uint16_t m_nCurrentFormation = 1;        // 60
+  uint16_t m_formationButtons[5] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};  // 61
+  CAreaObject* m_objectTable[kObjectTable] = {};  // objects held by a 16-bit slot
+  uint32_t m_bArenaGame = 0;               // 62
+  uint32_t m_bCutscene = 0;                // 63
+  uint32_t m_nCutsceneCountdown = 0;       // 64
+  CGameOptions m_options;                  // 65
+  CQuestJournal m_journal;                 // 66
+  CWorldMapData m_worldMap;                // 67
+  CGameVariableTable m_variables{512};     // 68 the GLOBAL scope
+  CGameVariableTable m_removedCreatures{512};  // 69
+  CString m_areaMoveSoundName1;            // 70
+  CSound m_areaMoveSound1;
+  CString m_areaMoveSoundName2;            // 71
+  CSound m_areaMoveSound2;
+  uint8_t m_bDrawingPaused = 0;            // 72
+  CVidCell m_locatorCell{CResRef("locater")};  // 73
+  CPtrList m_pathRequests;                 // 74
+  CPtrList m_pathResults;                  // 75
+  uint32_t m_nPathSearchState = 1;         // 76
+  uint32_t m_bShuttingDown = 0;            // 77
+  CPtrList m_deferredDeletions;            // 78
+  uint16_t m_nDebugArmourLevel = 49;       // 79 the character '1'
+  int16_t m_nDebugAnimationIndex = -1;     // 80
+  CIdsList m_triggerObjects;               // 81 "SVTRIOBJ"
+  int32_t m_nProtagonist = -1;             // 82
+  uint8_t m_bPartyAI = 0;                  // 83 set by every game start
+  uint8_t m_bShowNotes = 0;                // 84
+  uint32_t m_nProgressRedrawTime = 0;      // 86
+  uint32_t m_nProgressSendTime = 0;
+  uint32_t m_nFrameCounter = 0;            // 87 real play time: every second logic tick
+  uint32_t m_nZoomPercent = 100;           // 88
+  uint32_t m_bZoomEnabled = 0;             // 89
+  uint32_t m_lastClick[3] = {};            // 90
+  uint32_t m_nKeyState = 0;                // 91
+  CVidPalette m_palette1;                  // 92
+  CVidPalette m_palette2;
+  uint32_t m_nCutsceneStartCountdown = 0;  // 93
+  uint32_t m_nRestState = 0;               // 94
+  uint8_t m_bRestFlag = 0;                 // 95
+  CPtrList m_pendingMoves[2];              // 96 waiting, delayed; owned CPendingMove
+  CPtrList m_areaEntrants;                 // 97 owned AreaEntrant
+  CString m_entrantsArea;                  // 98
+  CPoint m_entrantsPoint;
+  uint32_t m_bTutorial = 0;                // 99 tutorial start rows
+  uint32_t m_bExpansion = 0;               //    makes the game file "V2.1"
   uint32_t m_bArenaCampaign = 0;
+  int32_t m_nGameScriptRunner = -1;        // 100
+  uint32_t m_worldUpdateValues[4] = {};    // written by the world update
+  void* m_pScriptCompiler = nullptr;       // made at game start
+  CStoreData* m_stores[kStores] = {};      // 101
+  uint8_t m_storeRefCounts[kStores] = {};  // 102
+  CString m_paperDollNames[4];             // 103
+  uint8_t m_paperDollBlock[28] = {};
+  uint32_t m_bExpansionTables = 0;         // 104 the rules use the "25" tables
+  uint32_t m_bExpansionAreas = 0;          //     the expansion's areas were added
+  std::string m_activeCampaignName;        // 105
+  uint32_t m_bCampaignSet = 0;
+  CPtrList m_savedLocations1;              // 106 owned SavedLocation
+  CPtrList m_savedLocations2;              // 107 owned SavedLocation
+  CSpellVisualTable m_spellVisuals;        // 108
+
+  // Set when a player joined the session this game runs in.
   uint8_t m_bPlayerJoined = 0;
-  uint32_t m_nStateWord = 0;        // compared with 0x1016E by the screens
-  std::string m_activeCampaignName;
 };
+
+namespace vortan {
+
+// The game object built last and still alive (the application's); null
+// without one. The clock and the registry reach the game through it.
+CMerGame* GetGame();
+
+}  // namespace vortan

@@ -27,4 +27,6 @@ class CMultiplayerSession {
 
   uint8_t m_bSessionActive = 0;
   uint8_t m_bHosting = 0;
+  int32_t m_nLocalPlayerId = 0;  // this machine's player ID
+  int32_t m_nHostPlayerId = 0;   // the host's player ID
 };

@@ -30,12 +30,30 @@ std::string Line(const char* format, int32_t a, int32_t b = 0) {
   std::snprintf(text, sizeof text, format, a, b);
   return text;
 }
+std::string Line3(const char* format, int32_t a, int32_t b, uint32_t c) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
 }  // namespace
 
 void CNetMessageHandler::SendProgress(const CPlayerProgressTable& progress) {
   m_sent.push_back(Line("progress %d %d", progress.m_a, progress.m_f));
 }
 void CNetMessageHandler::SendDifficultyModes(int32_t player) { m_sent.push_back(Line("difficulty %d", player)); }
+void CNetMessageHandler::SendObjectAdded(int32_t id, uint8_t type, const uint8_t*, uint32_t size) {
+  m_sent.push_back(Line3("object added %d %d %u", id, type, size));
+}
+void CNetMessageHandler::SendObjectRemoved(int32_t id) { m_sent.push_back(Line("object removed %d", id)); }
+void CNetMessageHandler::SendGameTime(uint32_t time, uint8_t jumped) {
+  m_sent.push_back(Line("time %u %d", int32_t(time), jumped));
+}
+void CNetMessageHandler::SendTimeAdvanceRequest(uint32_t ticks) { m_sent.push_back(Line("time request %u", int32_t(ticks))); }
+void CNetMessageHandler::SendRemoveFamiliar(const char name[8], uint8_t alignmentIndex, uint8_t levelIndex) {
+  char text[64];
+  std::snprintf(text, sizeof text, "remove familiar %.8s %d %d", name, alignmentIndex, levelIndex);
+  m_sent.push_back(text);
+}
 void CNetMessageHandler::SendSessionSettings() { m_sent.push_back("settings"); }
 void CNetMessageHandler::DropPlayer(int32_t slot) { m_sent.push_back(Line("drop %d", slot)); }
 void CNetMessageHandler::SendVersionAndSettings(int32_t player, const std::string& version, uint32_t expansion,

@@ -54,6 +54,15 @@ class CSessionSettings {
   bool m_bDefaultPermissions[kSlots] = {};
 };
 
+// One machine's permission set in a session (the game object holds this
+// machine's). Every permission starts granted; the multiplayer subsystem
+// gives the set its kinds and its messages.
+class CMultiplayerPermissions {
+ public:
+  static constexpr int32_t kKinds = 8;
+  bool m_granted[kKinds] = {true, true, true, true, true, true, true, true};
+};
+
 // Sends the application's session messages and keeps when each slot was
 // last heard from. This stand-in records what it was asked to send: there is
 // no transport to send it over.
@@ -71,6 +80,22 @@ class CNetMessageHandler {
                                       int32_t maxFrameRate);
   virtual void ForgetPlayer(int32_t player);
   virtual void RemovePlayer(int32_t player);
+  // Game-state announcements. 'O' 'A': an object ID was registered (type
+  // byte and the object's announcement data); its removal.
+  virtual void SendObjectAdded(int32_t id, uint8_t type, const uint8_t* data, uint32_t size);
+  virtual void SendObjectRemoved(int32_t id);
+  // 'T' 't' from the host to every client: the game time and whether it
+  // jumped (1) or is the routine synchronisation (0). 'T' 'c' from a client
+  // to the host: ticks to add.
+  virtual void SendGameTime(uint32_t time, uint8_t jumped);
+  virtual void SendTimeAdvanceRequest(uint32_t ticks);
+  // Subtype 81 to every other machine: a familiar name left the list of
+  // (alignment index, level index).
+  virtual void SendRemoveFamiliar(const char name[8], uint8_t alignmentIndex, uint8_t levelIndex);
+
+  // Set while the handler registers or removes objects on behalf of a
+  // received message: those changes are not announced back.
+  uint8_t m_bApplyingRemoteObjects = 0;
 
   uint64_t m_lastHeard[kSlots] = {};  // clock milliseconds, per slot
   CSessionSettings m_settings;

@@ -29,6 +29,10 @@ class CScreenWorld : public CVortanEngine {
   // True while the game stands still for the player: paused, in a dialog,
   // picking the party or on the death menu. Session time-outs wait then.
   virtual bool IsGameStopped() const { return m_bPaused || m_bGameStopped; }
+  // Hide and show the world screen's menus (the hide-interface mode); the
+  // stand-in only flips the menus' hidden state.
+  virtual void HideInterface();
+  virtual void UnhideInterface();
 
   std::vector<std::string> m_messages;  // display and message-box lines
   std::vector<std::string> m_chat;
@@ -36,4 +40,10 @@ class CScreenWorld : public CVortanEngine {
   bool m_bGameStopped = false;  // dialog, party pick or death menu
   bool m_bDebugMode = false;    // switched on by the "Debug Mode" option
   uint32_t m_nPauseToggles = 0;
+  // How many pauses showed a hidden interface; time restarting hides it
+  // again. The world timer keeps it.
+  uint8_t m_nHiddenInterfaceHold = 0;
+  // Ticks of the last advance of the clock, handed to the loaded areas by
+  // the next world update.
+  uint32_t m_nPendingTimeJump = 0;
 };

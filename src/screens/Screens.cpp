@@ -12,6 +12,7 @@
 #include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
+#include "ui/WorldGuiSeam.h"
 
 void CGameCursor::SetCursor(int32_t kind, bool forced, int32_t frame) {
   m_nKind = kind;
@@ -53,6 +54,9 @@ void CScreenWorld::TogglePauseGame(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) 
   m_bPaused = !m_bPaused;
   ++m_nPauseToggles;
 }
+
+void CScreenWorld::HideInterface() { vortan::WorldGuiHiddenFlag() = true; }
+void CScreenWorld::UnhideInterface() { vortan::WorldGuiHiddenFlag() = false; }
 
 // The banter values of the rule tables are stored back here by the world
 // screen proper; without it there is nothing to store.

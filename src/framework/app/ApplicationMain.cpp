@@ -7,6 +7,7 @@
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 #include "framework/resources/MovieResource.h"
+#include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
 
@@ -32,6 +33,7 @@ void ApplicationMain(int argc, char** argv) {
   g_pVortanKestra = app;
   app->ApplicationStartup();
   if (GetOptionInt("Program Options", "Cucumber", 0) != 0) {
+    vortan::RegisterGameTestHooks(vortan::LuaState());
     TestHarnessStartup();
     app->m_bAutomation = true;
   }

@@ -99,7 +99,7 @@ void CVortanEngine::PauseWorld() {
   if (!links.world || !links.game) return;
   // Only a running game is paused: a paused one would be resumed by the
   // toggle.
-  if (links.world->m_bPaused || links.game->m_nStateWord == vortan::kNoPauseState) return;
+  if (links.world->m_bPaused || links.game->m_nInteractionMode == vortan::kNoPauseState) return;
   links.world->TogglePauseGame(1, 1, 0, 1, 0);
 }
 

@@ -27,6 +27,7 @@
 #include "framework/resources/CloudSave.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceSources.h"
+#include "game/GameTestHooks.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "render/draw/DrawInterface.h"
@@ -394,7 +395,7 @@ int32_t CVortanKestra::Query47() { return m_pGame != nullptr ? m_pGame->AnswerQu
 // them no area has a sound environment.
 bool CVortanKestra::Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }
 
-bool CVortanKestra::Test50() { return m_pGame != nullptr && m_pGame->m_nStateWord == 0x1016E; }
+bool CVortanKestra::Test50() { return m_pGame != nullptr && m_pGame->m_nInteractionMode == 0x1016E; }
 
 void CVortanKestra::Exit(int32_t line, const char* file, const char* text) {
   if (line == -1) SaveOptions();
@@ -656,6 +657,7 @@ void CVortanKestra::ApplicationStartup() {
   for (CVortanEngine* screen : screens) RegisterEngine(screen);
 
   m_talkTable.OpenTalkTables();
+  vortan::LogCalendarStart();
 
   lua_State* L = vortan::LuaState();
   if (L != nullptr) {

@@ -235,7 +235,7 @@ void CItemInstance::Unequip(CGameSprite& creature, int32_t slot, bool refreshNow
     }
     if (count > 0) {
       services.Fields(creature).effectsChanged = 1;
-      if (refreshNow && !vortan::GetWorldTimer().running) services.RefreshState(creature, 1);
+      if (refreshNow && !vortan::GetWorldTimer().m_active) services.RefreshState(creature, 1);
     }
   }
   CCreatureAnimation* animation = services.Fields(creature).animation;

@@ -51,11 +51,7 @@ inline DualView ViewOf(const CScriptObjectSpec& identity) {
 }
 
 // The creature the identity stands for, or null.
-inline CGameSprite* FindCreature(const CScriptObjectSpec& identity) {
-  CGameSprite* found = nullptr;
-  if (GetObjectRegistry().Lookup(identity.m_Instance, found) != CObjectRegistry::kFound) return nullptr;
-  return found;
-}
+inline CGameSprite* FindCreature(const CScriptObjectSpec& identity) { return ResolveCreature(identity.m_Instance); }
 
 // Statistic numbers the character rules read.
 inline constexpr uint32_t kStatIntelligence = 38;

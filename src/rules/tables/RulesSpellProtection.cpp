@@ -86,7 +86,7 @@ bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, 
       return f.onArea && test(f.areaType);
     }
     case 263: {
-      int64_t hour = (vortan::GetWorldTimer().gameTime % kTicksPerDay) / kTicksPerHour;
+      int64_t hour = (vortan::GetWorldTimer().m_gameTime % kTicksPerDay) / kTicksPerHour;
       int64_t from = value, to = relation;
       return from <= to ? (hour >= from && hour <= to) : (hour >= from || hour <= to);
     }

@@ -364,7 +364,7 @@ TEST_F(AppInterfaceTest, QueriesAnswerFromTheOptionsAndTheGame) {
   game.m_options.m_nVolumeMovie = 40;
   EXPECT_EQ(app.Query34(), -3600);
   EXPECT_FALSE(app.Test50());
-  game.m_nStateWord = 0x1016E;
+  game.m_nInteractionMode = 0x1016E;
   EXPECT_TRUE(app.Test50());
   app.m_pGame = nullptr;
 

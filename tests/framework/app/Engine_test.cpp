@@ -199,10 +199,10 @@ TEST_F(ScreenBaseTest, CursorKindFollowsTheGamesOverride) {
 
 TEST_F(ScreenBaseTest, PauseOnlyARunningGameOutsideTheBlockedState) {
   CVortanEngine screen;
-  game.m_nStateWord = 0x1016E;
+  game.m_nInteractionMode = 0x1016E;
   screen.PauseWorld();
   EXPECT_FALSE(world.m_bPaused);
-  game.m_nStateWord = 0;
+  game.m_nInteractionMode = 0;
   screen.PauseWorld();
   screen.PauseWorld();  // already paused: not resumed
   EXPECT_TRUE(world.m_bPaused);

@@ -91,13 +91,13 @@ class RecordsTest : public ::testing::Test {
  protected:
   RecordsTest() {
     dimmShutdownResources();
-    GetWorldTimer() = WorldTimer();
+    GetWorldTimer() = CTimerWorld();
   }
   ~RecordsTest() override {
     SetItemCreatureServices(nullptr);
     rules_.reset();
     dimmShutdownResources();
-    GetWorldTimer() = WorldTimer();
+    GetWorldTimer() = CTimerWorld();
   }
   // Builds the rules object after the tables the test attached.
   CGameRules& Rules() {

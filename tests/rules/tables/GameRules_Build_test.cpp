@@ -94,7 +94,7 @@ TEST(GameRulesBuild, TextAccessorsReadTheirOwnTable) {
     for (char& ch : got) ch = char(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_EQ(got, want);
   }
-  game.m_bExpansion = 1;
+  game.m_bExpansionTables = 1;
   EXPECT_EQ(std::string(rules.GetNPCLevelTable().m_default), "NPCLvl25");
 }
 

@@ -125,7 +125,7 @@ TEST_F(GameRulesLookups, DefaultColorsAndDialogFiles) {
   EXPECT_EQ(std::string(rules.GetInteractionDialogFile(file, CString("ann"))), "ANNDLG");
   EXPECT_EQ(std::string(rules.GetJoinDialogFile(CString("ANN"))), "J");
   EXPECT_EQ(std::string(rules.GetPostDialogFile(CString("BOB"))), "*");
-  game.m_bExpansion = 1;
+  game.m_bExpansionTables = 1;
   EXPECT_EQ(std::string(rules.GetInteractionDialogFile(file, CString("ANN"))), "ANN25");
   EXPECT_EQ(std::string(rules.GetJoinDialogFile(CString("ANN"))), "J25");
   EXPECT_EQ(std::string(rules.GetPostDialogFile(CString("ANN"))), "P25");

@@ -57,7 +57,7 @@ class Rules2SpellProtection : public ::testing::Test {
   }
   void TearDown() override {
     vortan::SetClassGroupTest(nullptr);
-    vortan::GetWorldTimer().gameTime = 0;
+    vortan::GetWorldTimer().m_gameTime = 0;
   }
   bool Eval(uint32_t row, const CGameSprite* target, const CGameSprite* caster = nullptr, uint32_t value = 0) {
     return rules_->EvaluateSplProt(row, target, caster, value);
@@ -189,7 +189,7 @@ TEST_F(Rules2SpellProtection, HourWindowWrapsMidnight) {
   TestCreature t(65, 1, 2);
   for (uint32_t hour = 0; hour < 24; ++hour) {
     bool want = hour >= 21 || hour <= 4;
-    vortan::GetWorldTimer().gameTime = 108000u * 3 + hour * 4500u + 4499u;
+    vortan::GetWorldTimer().m_gameTime = 108000u * 3 + hour * 4500u + 4499u;
     EXPECT_EQ(Eval(5, &t.sprite), want) << hour;
   }
 }

@@ -16,7 +16,12 @@ using namespace vortan::testing;
 
 class PartyGame : public CMerGame {
  public:
-  int32_t GetCharacterSlot(int32_t objectId) const override { return objectId == 80 ? 0 : -1; }
+  // The party members' IDs (issued by the registry); each stands in slot 0.
+  int32_t GetCharacterSlot(int32_t objectId) const override {
+    return objectId == member || objectId == member2 ? 0 : -1;
+  }
+  int32_t member = -2;
+  int32_t member2 = -2;
 };
 
 // A 25StWeap table of 60 columns and 21 rows from (column, row) -> cell.
@@ -63,6 +68,7 @@ TEST_F(Rules2StartEquipment, ItemsGoToTheirSlotsTheWeaponAndTheBackpack) {
   PartyGame game;
   rules.SetGame(&game);
   TestCreature fighter(80, 1, 2);
+  game.member = fighter.sprite.m_id;
   CGameSprite& c = fighter.sprite;
   rules.GiveStartingEquipment(c, false);
 
@@ -99,6 +105,7 @@ TEST_F(Rules2StartEquipment, ItemsGoToTheirSlotsTheWeaponAndTheBackpack) {
 
   // A fighter turned mage is equipped from the mage's column.
   TestCreature dual(80, 1, 7);
+  game.member2 = dual.sprite.m_id;
   dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
   rules.GiveStartingEquipment(dual.sprite, false);
   ASSERT_TRUE(Slot(dual.sprite, 35));

@@ -95,15 +95,18 @@ class TestTalkTable {
   bool ok_ = false;
 };
 
-// A creature registered under its ID for the identity's class queries.
+// A creature registered for the identity's class queries. The registry
+// issues its ID (the number given is only the test's label) and writes it
+// into the identity.
 class TestCreature {
  public:
-  TestCreature(int32_t id, uint8_t race, uint8_t cls, uint8_t gender = 1) {
-    sprite.m_id = id;
-    sprite.m_liveTypeAI = CScriptObjectSpec(2, 1, race, cls, 0, gender, 0x22, id);
-    GetObjectRegistry().Add(id, &sprite);
+  TestCreature(int32_t label, uint8_t race, uint8_t cls, uint8_t gender = 1) {
+    (void)label;
+    sprite.m_liveTypeAI = CScriptObjectSpec(2, 1, race, cls, 0, gender, 0x22, -1);
+    int32_t id = -1;
+    CObjectRegistry::Add(id, &sprite, true);
   }
-  ~TestCreature() { GetObjectRegistry().Remove(sprite.m_id); }
+  ~TestCreature() { CObjectRegistry::Remove(sprite.m_id); }
   CGameSprite sprite;
 };
 

@@ -1,0 +1,31 @@
+// What the game state asks of a creature's effects: removing them by opcode and handing it new ones.
+#pragma once
+
+#include <cstdint>
+
+class CActiveEffect;
+class CGameSprite;
+
+namespace vortan {
+
+// The opcode under which a creature carries its variables into its file.
+constexpr uint16_t kOpcodeStoredVariable = 187;
+
+// A creature's effect lists as the game state reaches them. Until the
+// effect subsystem gives creatures their lists, nothing is removed and a
+// handed effect is deleted (the scripted-object base's answer to an effect
+// it has no list for).
+class CreatureEffects {
+ public:
+  virtual ~CreatureEffects() = default;
+  // Removes every effect of the opcode, whatever its parameters.
+  virtual void RemoveEffectsOfOpcode(CGameSprite& creature, uint16_t opcode) { (void)creature, (void)opcode; }
+  // Takes ownership of the effect.
+  virtual void AddEffect(CGameSprite& creature, CActiveEffect* effect);
+};
+
+CreatureEffects& GetCreatureEffects();
+// Null puts the stand-in back.
+void SetCreatureEffects(CreatureEffects* effects);
+
+}  // namespace vortan

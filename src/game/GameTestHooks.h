@@ -1,0 +1,19 @@
+// Automation-only hooks of the game state: scripts of the automation mode drive the world clock through them.
+#pragma once
+
+struct lua_State;
+
+namespace vortan {
+
+// Registers the game's test hooks; the application calls it only in the
+// automation mode, so no other script ever sees them.
+//   TestHook_StartWorldTimer()      starts the game's clock
+//   TestHook_UpdateWorldTimer()     the world update's clock step (one call a frame)
+//   TestHook_LogWorldTime(strref)   logs the game time and that format's date text
+void RegisterGameTestHooks(lua_State* L);
+
+// Logs the calendar's first day (game time 0) when the installation has a
+// calendar; start-up calls it once the talk table is open.
+void LogCalendarStart();
+
+}  // namespace vortan

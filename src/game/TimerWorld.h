@@ -1,0 +1,83 @@
+// CTimerWorld: the game clock, its day and night phases and its calendar and duration texts.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/CString.h"
+
+// Game time in ticks since the start of the game: 15 per second, 4500 per
+// game hour, 108000 per day. The clock runs only between StartTime and
+// StopTime, drives the visible area's day and night ambience, and in a
+// session follows the host (clients ask the host to add time and adopt its
+// broadcasts). The game object owns the one instance.
+class CTimerWorld {
+ public:
+  static constexpr uint32_t kTicksPerSecond = 15;
+  static constexpr uint32_t kTicksPerHour = 4500;
+  static constexpr uint32_t kTicksPerDay = 108000;
+  static constexpr uint32_t kHoursPerDay = 24;  // TIMESCALE_HOUR_PER_DAY
+  // Starts of the day phases within a day (the Lua constants).
+  static constexpr uint32_t kTimeDawn = 27000;
+  static constexpr uint32_t kTimeDay = 31500;
+  static constexpr uint32_t kTimeDusk = 94500;
+  static constexpr uint32_t kTimeNight = 99000;
+  // Advances of one game minute or less are dropped.
+  static constexpr uint32_t kMinimumAdvance = 900;
+  // The routine synchronisation period and the drift a client tolerates.
+  static constexpr uint32_t kSyncPeriod = 450;
+  static constexpr uint32_t kSyncTolerance = 5;
+
+  // The engine strrefs of the duration texts.
+  static constexpr uint32_t kStrDays = 0xF003A9;
+  static constexpr uint32_t kStrOneDay = 0xF003AA;
+  static constexpr uint32_t kStrAnd = 0xF00334;
+  static constexpr uint32_t kStrHours = 0xF003FE;
+  static constexpr uint32_t kStrOneHour = 0xF003FF;
+
+  CTimerWorld() = default;
+
+  // The world update's step: on even frames of the application's frame
+  // counter, one tick and the day-phase step, while the clock runs (or
+  // when forced).
+  void UpdateTime(bool force);
+  void UpdateTime(bool force, uint32_t frameCounter);
+  // Moves the clock forward by more than a minute; on a client only asks
+  // the host to.
+  void AdvanceTime(uint32_t ticks);
+  // Forward to the next moment with that time of day (Lua method).
+  void AdvanceCurrentTime(uint32_t timeOfDay);
+  uint32_t GetCurrentTime() const { return m_gameTime; }  // Lua method
+  uint32_t GetCurrentHour() const { return (m_gameTime % kTicksPerDay) / kTicksPerHour; }  // Lua method
+  void StartTime();
+  // Stops the clock and takes one tick off (never below 0).
+  void StopTime();
+  // The visible area's ambience for the time of day, from scratch.
+  void UpdateDayPhase();
+  // The per-tick ambience step.
+  void StepDayPhase();
+  // True in the night phase (before dawn or from 99000 of the day).
+  bool IsNight() const;
+
+  // Sets the eleven game-time tokens of the application's talk table from
+  // `time` and gives the format strref's text with them filled in.
+  static void FormatDateTime(uint32_t time, uint32_t formatStrref, CString& out);
+  // True when the MONTHS table has a first month with days.
+  static bool HasCalendar();
+
+  // The host's receiver of a client's 'T' 'c': applied only on the host of
+  // an active session and only from a player of that session.
+  bool OnAdvanceRequest(int32_t senderPlayerId, uint32_t ticks);
+  // A client's receiver of the host's 'T' 't': adopted only on a client and
+  // only from the host. True when the time was taken.
+  bool OnTimeBroadcast(int32_t senderPlayerId, uint32_t time, uint8_t jumped);
+  // The host's routine broadcast after the world update's UpdateTime.
+  void SendRoutineSync();
+
+  uint32_t m_gameTime = 0;
+  uint8_t m_active = 0;
+  uint8_t m_fadeLevel = 0;
+
+ private:
+  // Adds the time here and tells the clients (the host's half of an advance).
+  void ApplyAdvance(uint32_t ticks);
+};

@@ -1,0 +1,87 @@
+// Shared pieces of the game-state tests: captured log lines, counted objects and recording neighbours.
+#pragma once
+
+#include <SDL2/SDL_log.h>
+
+#include <string>
+#include <vector>
+
+#include "area/AreaObject.h"
+#include "area/GameArea.h"
+#include "game/GameServices.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "screens/ScreenWorld.h"
+
+namespace vortan::testing {
+
+// Collects the program's log lines while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    SDL_LogGetOutputFunction(&previous_, &previousData_);
+    SDL_LogSetOutputFunction(&LogCapture::Out, this);
+  }
+  ~LogCapture() { SDL_LogSetOutputFunction(previous_, previousData_); }
+  bool Has(const std::string& text) const {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  static void Out(void* self, int, SDL_LogPriority, const char* message) {
+    static_cast<LogCapture*>(self)->lines.emplace_back(message);
+  }
+  SDL_LogOutputFunction previous_ = nullptr;
+  void* previousData_ = nullptr;
+};
+
+// An area object that counts its own destruction.
+class CountedObject : public CAreaObject {
+ public:
+  explicit CountedObject(uint8_t type = kTypeCreature + 1, int* deaths = nullptr) : CAreaObject(type), deaths_(deaths) {}
+  ~CountedObject() override {
+    if (deaths_ != nullptr) ++*deaths_;
+  }
+
+ private:
+  int* deaths_;
+};
+
+// An area whose ambience calls are recorded as text.
+class RecordingArea : public CGameArea {
+ public:
+  RecordingArea() { m_bAreaLoaded = 1; }
+  void PlayDayAmbient() override { calls.push_back("day"); }
+  void PlayNightAmbient() override { calls.push_back("night"); }
+  void FadeAmbientAtDawn(uint8_t level, int32_t) override { calls.push_back("dawn " + std::to_string(level)); }
+  void FadeAmbientAtDusk(uint8_t level, int32_t) override { calls.push_back("dusk " + std::to_string(level)); }
+  std::vector<std::string> calls;
+};
+
+// A session, handler and world screen of the test's own, installed while
+// the object lives.
+class TestServices {
+ public:
+  TestServices() { Install(); }
+  ~TestServices() { SetGameServicesForTest(nullptr); }
+  // role: 0 no session, 1 host, 2 client.
+  void SetRole(int role) {
+    session.m_bSessionActive = role != 0;
+    session.m_bHosting = role == 1;
+  }
+  void Install() {
+    GameServices s;
+    s.session = &session;
+    s.handler = &handler;
+    s.world = &world;
+    SetGameServicesForTest(&s);
+  }
+  CMultiplayerSession session;
+  CNetMessageHandler handler;
+  CScreenWorld world;
+};
+
+}  // namespace vortan::testing
