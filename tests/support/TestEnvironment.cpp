@@ -21,10 +21,9 @@ struct TestEnvironment {
     // library name can match. Keeping the driver's libraries loaded for the
     // life of the process lets tests/lsan.supp name them.
     if (std::getenv("DISPLAY") != nullptr) {
-      for (const char* name : {"libGLX_mesa.so.0",
-                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-        dlopen(name, RTLD_LAZY | RTLD_NODELETE);
-      }
+      static const char* const kDriverLibraries[] = {
+          "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+      for (const char* name : kDriverLibraries) dlopen(name, RTLD_LAZY | RTLD_NODELETE);
     }
   }
 };
