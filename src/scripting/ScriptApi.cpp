@@ -2,9 +2,13 @@
 #include "scripting/ScriptApi.h"
 
 #include <lua.hpp>
+#include <string>
 #include <unordered_set>
 
+#include "framework/core/CResRef.h"
 #include "framework/core/Log.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/TextResource.h"
 #include "render/image/VideoHelpers.h"
 
 namespace {
@@ -99,8 +103,25 @@ void RegisterMeridianApi(lua_State* L) {
 
 void InitLuaConsole(lua_State*) { vortan::LogInfo("Lua console: not available in this build"); }
 
-void RunLuaFile(lua_State*, const char* name) {
-  vortan::LogWarn("RunLuaFile: the script API is not built yet; %s.lua not run", name);
+void RunLuaFile(lua_State* L, const char* name) {
+  if (L == nullptr || name == nullptr) return;
+  // A missing Lua resource is not an error: an installation may have no
+  // interface scripts of that name.
+  CResource* resource = dimmFindResource(CResRef(name), 1033, false);
+  std::string text;
+  if (resource == nullptr || !vortan::ReadResourceText(resource, text)) return;
+  std::string chunkName = std::string("@") + name + ".lua";
+  int top = lua_gettop(L);
+  // Scripts of the installation are text; a precompiled chunk could break
+  // the interpreter.
+  if (luaL_loadbufferx(L, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK) {
+    const char* message = lua_tostring(L, -1);
+    vortan::LogError("Err: %s", message != nullptr ? message : "(error)");
+  } else if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
+    if (const char* message = lua_tostring(L, -1)) vortan::LogError("Error [%s] in %s", message, chunkName.c_str() + 1);
+  }
+  lua_settop(L, top);
+  dimmUnloadResource(resource);
 }
 
 namespace vortan {

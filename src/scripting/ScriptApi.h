@@ -32,8 +32,10 @@ void RegisterMeridianApi(lua_State* L);
 // returns.
 void InitLuaConsole(lua_State* L);
 
-// Loads and runs the Lua resource "<name>.lua". Until the script API is
-// built this logs that the file was not run.
+// Loads and runs the Lua resource "<name>.lua" (type 1033) as text, in
+// protected mode; a missing resource does nothing, a compile error logs
+// "Err: %s", a run error "Error [%s] in %s". The stack is left as found and
+// the resource's data is released afterwards.
 void RunLuaFile(lua_State* L, const char* name);
 
 namespace vortan {

@@ -20,7 +20,7 @@ TEST(NullMenuEngine, KnowsNoMenus) {
   SDL_LogGetOutputFunction(&previous, &previousData);
   SDL_LogSetOutputFunction(Capture, nullptr);
   g_lines.clear();
-  PushMenuByName("QuitMenu");
+  EXPECT_FALSE(PushMenuByName("QuitMenu"));
   PopMenuByName("QuitMenu");
   PopMenuByName(nullptr);
   SDL_LogSetOutputFunction(previous, previousData);
@@ -38,11 +38,11 @@ TEST(NullMenuEngine, KnowsNoMenus) {
 
 TEST(MenuEngineSeam, InstalledEngineReceivesTheCallsUntilRemoved) {
   struct Counting : NullMenuEngine {
-    void PushMenuByName(const char*) override { ++pushes; }
+    bool PushMenuByName(const char*) override { return ++pushes > 0; }
     int pushes = 0;
   } counting;
   SetMenuEngine(&counting);
-  PushMenuByName("A");
+  EXPECT_TRUE(PushMenuByName("A"));
   EXPECT_EQ(&MenuEngine(), &counting);
   SetMenuEngine(nullptr);
   PushMenuByName("B");  // back to the null engine
