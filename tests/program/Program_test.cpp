@@ -354,6 +354,16 @@ TEST_F(ProgramTest, FatalSignalLeavesADumpUnderTheFixedName) {
   }
   EXPECT_EQ(dumps, 1) << run.log();
   EXPECT_FALSE(std::filesystem::exists(Documents() + "/Foo/crash"));
+  // The signal came from this test: the dump says so, and its frames name
+  // the program's functions down to main.
+  std::string dump;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    auto bytes = ReadFile(entry.path());
+    if (bytes) dump.assign(bytes->begin(), bytes->end());
+  }
+  EXPECT_NE(dump.find("sent by process " + std::to_string(getpid()) + " "), std::string::npos) << dump.substr(0, 400);
+  EXPECT_NE(dump.find("CKestra::MainLoop()+0x"), std::string::npos) << dump.substr(dump.find("frames:"));
+  EXPECT_NE(dump.find(" main+0x"), std::string::npos);
 }
 
 }  // namespace

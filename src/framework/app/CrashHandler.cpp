@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,7 +22,6 @@
 #include <cstring>
 #include <string>
 
-#include "framework/app/MessageBox.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
@@ -58,6 +58,7 @@ CrashMessageHook g_messageHook = nullptr;
 // What the alarm's handler needs: the helper to stop and the signal to end by.
 volatile sig_atomic_t g_helperPid = 0;
 volatile sig_atomic_t g_crashSignal = 0;
+pid_t g_crashedPid = 0;
 
 // ---- async-signal-safe output ----
 
@@ -355,14 +356,22 @@ void ShowCrashMessage(const CrashContext& context, int code) {
   }
   if (g_messageHook) {
     g_messageHook("Error", text);
-  } else {
-    vortan::ShowMessageBox("Error", text);
+    return;
   }
+  // The log line is written directly: the crashed thread may have held the
+  // log's lock, and this process is a copy of it, lock included.
+  std::string line = std::string("ERROR: Error: ") + text + "\n";
+  (void)!write(2, line.data(), line.size());
+  const char* headless = std::getenv("VORTAN_HEADLESS");
+  if (headless == nullptr || headless[0] == '\0') SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
 }
 
 // The helper's part: names the frames into the dump, says so through the
 // pipe (so the alarm can move on to the message's time), shows the message.
 [[noreturn]] void RunReportHelper(const CrashContext& context, int code, int doneFd) {
+  // The helper never outlives the crashed process (whose alarm may end it).
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != g_crashedPid) _exit(0);
   // A fault in here ends the helper, not a second report.
   for (int signal : kSignals) {
     struct sigaction fallback = {};
@@ -456,6 +465,7 @@ int CrashReportThread(CrashContext& context) {
   int done[2] = {-1, -1};
   if (pipe(done) != 0) return 1;
   alarm(g_namingSeconds);
+  g_crashedPid = getpid();
   pid_t helper = fork();
   if (helper == 0) {
     close(done[0]);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <SDL.h>
+
 #include "AppTestSupport.h"
 #include "framework/app/CrashHandler.h"
 #include "framework/core/Version.h"
@@ -235,6 +237,21 @@ TEST_F(CrashHandlerTest, NoAllocationInTheHandlerAndAHangingMessageStillEnds) {
   EXPECT_NE(dump.find("crashtest::FaultAt(int* volatile*, int)+0x"), std::string::npos);
   EXPECT_NE(dump.find("end of report\n"), std::string::npos);
   EXPECT_EQ(Text(docs / "log.txt").find("allocation inside the crash handler"), std::string::npos);
+}
+
+// A crash while the log's lock is held (here: inside the log's own output)
+// still brings the message to the log, and soon: the message is not shown
+// through the lock that the crashed thread holds.
+TEST_F(CrashHandlerTest, ACrashInsideTheLogStillShowsTheMessage) {
+  long start = NowMs();
+  EXPECT_EQ(CrashChild([] {
+              SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) { crashtest::Fault(); }, nullptr);
+              SDL_Log("this line crashes");
+            }),
+            SIGSEGV);
+  EXPECT_LT(NowMs() - start, 5000);
+  EXPECT_NE(Text(docs / "log.txt").find("A crash report was saved to:\n\n" + Dump(0).string()), std::string::npos)
+      << Text(docs / "log.txt");
 }
 
 // No folder for the dump: the player learns the error code, and the process
