@@ -10,9 +10,8 @@ NullMenuEngine g_nullMenuEngine;
 IMenuEngine* g_menuEngine = &g_nullMenuEngine;
 }  // namespace
 
-bool NullMenuEngine::PushMenuByName(const char* name) {
+void NullMenuEngine::PushMenuByName(const char* name) {
   LogWarn("ATTEMPT TO PUSH MENU THAT DOES NOT EXIST: %s", name ? name : "(null)");
-  return false;
 }
 
 IMenuEngine& MenuEngine() { return *g_menuEngine; }
@@ -21,7 +20,7 @@ void SetMenuEngine(IMenuEngine* engine) { g_menuEngine = engine ? engine : &g_nu
 
 }  // namespace vortan
 
-bool PushMenuByName(const char* name) { return vortan::MenuEngine().PushMenuByName(name); }
+void PushMenuByName(const char* name) { vortan::MenuEngine().PushMenuByName(name); }
 void PopMenuByName(const char* name) { vortan::MenuEngine().PopMenuByName(name); }
 bool IsMenuOnStack(const char* name) { return vortan::MenuEngine().IsMenuOnStack(name); }
 bool DispatchMouseToMenus(const SDL_Event& event, const CRect& rect) {

@@ -16,10 +16,9 @@ namespace vortan {
 class IMenuEngine {
  public:
   virtual ~IMenuEngine() = default;
-  // Pushes the named menu and answers true; an unknown name logs
-  // "ATTEMPT TO PUSH MENU THAT DOES NOT EXIST: %s", changes nothing and
-  // answers false, so a caller can tell that the menu cannot be shown.
-  virtual bool PushMenuByName(const char* name) = 0;
+  // Pushes the named menu; an unknown name logs
+  // "ATTEMPT TO PUSH MENU THAT DOES NOT EXIST: %s" and changes nothing.
+  virtual void PushMenuByName(const char* name) = 0;
   // Pops the named menu from anywhere on the stack; null pops the top one.
   virtual void PopMenuByName(const char* name) = 0;
   virtual bool IsMenuOnStack(const char* name) = 0;
@@ -43,7 +42,7 @@ class IMenuEngine {
 // border boxes cannot find their picture.
 class NullMenuEngine : public IMenuEngine {
  public:
-  bool PushMenuByName(const char* name) override;
+  void PushMenuByName(const char* name) override;
   void PopMenuByName(const char*) override {}
   bool IsMenuOnStack(const char*) override { return false; }
   bool DispatchMouseToMenus(const SDL_Event&, const CRect&) override { return false; }
@@ -64,7 +63,7 @@ void SetMenuEngine(IMenuEngine* engine);
 }  // namespace vortan
 
 // The design's free functions: each forwards to the installed engine.
-bool PushMenuByName(const char* name);
+void PushMenuByName(const char* name);
 void PopMenuByName(const char* name);
 bool IsMenuOnStack(const char* name);
 bool DispatchMouseToMenus(const SDL_Event& event, const CRect& rect);

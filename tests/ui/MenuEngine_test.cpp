@@ -20,7 +20,7 @@ TEST(NullMenuEngine, KnowsNoMenus) {
   SDL_LogGetOutputFunction(&previous, &previousData);
   SDL_LogSetOutputFunction(Capture, nullptr);
   g_lines.clear();
-  EXPECT_FALSE(PushMenuByName("QuitMenu"));
+  PushMenuByName("QuitMenu");
   PopMenuByName("QuitMenu");
   PopMenuByName(nullptr);
   SDL_LogSetOutputFunction(previous, previousData);
@@ -38,11 +38,11 @@ TEST(NullMenuEngine, KnowsNoMenus) {
 
 TEST(MenuEngineSeam, InstalledEngineReceivesTheCallsUntilRemoved) {
   struct Counting : NullMenuEngine {
-    bool PushMenuByName(const char*) override { return ++pushes > 0; }
+    void PushMenuByName(const char*) override { ++pushes; }
     int pushes = 0;
   } counting;
   SetMenuEngine(&counting);
-  EXPECT_TRUE(PushMenuByName("A"));
+  PushMenuByName("A");
   EXPECT_EQ(&MenuEngine(), &counting);
   SetMenuEngine(nullptr);
   PushMenuByName("B");  // back to the null engine

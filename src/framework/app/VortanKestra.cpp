@@ -362,14 +362,17 @@ bool CVortanKestra::ConfirmQuit() {
   lua_settop(L, top);
   RunLua("Meridian_SetOverlay('QuitMenu')", "=ConfirmQuit");
   // The menu engine may show the overlay itself; when it does not, the
-  // menu is pushed. An engine that knows no quit menu refuses the push, and
-  // a confirmation nobody can see would leave the player with a window that
-  // cannot be closed.
+  // menu is pushed. An engine that knows no quit menu refuses the push (it
+  // logs and the menu is not on the stack afterwards), and a confirmation
+  // nobody can see would leave the player with a window that cannot be
+  // closed.
   const char* shown = ::GetOverlayMenuName();
-  if ((shown == nullptr || strcmp(shown, kQuitMenu) != 0) && !::IsMenuOnStack(kQuitMenu) &&
-      !::PushMenuByName(kQuitMenu)) {
-    vortan::LogInfo("%s cannot be shown; quitting without confirmation", kQuitMenu);
-    Exit(-1, nullptr, nullptr);
+  if ((shown == nullptr || strcmp(shown, kQuitMenu) != 0) && !::IsMenuOnStack(kQuitMenu)) {
+    ::PushMenuByName(kQuitMenu);
+    if (!::IsMenuOnStack(kQuitMenu)) {
+      vortan::LogInfo("%s cannot be shown; quitting without confirmation", kQuitMenu);
+      Exit(-1, nullptr, nullptr);
+    }
   }
   return false;
 }

@@ -33,10 +33,9 @@ class RecordingMenus : public IMenuEngine {
   explicit RecordingMenus(std::vector<std::string>* journal) : journal_(journal) { SetMenuEngine(this); }
   ~RecordingMenus() override { SetMenuEngine(nullptr); }
 
-  bool PushMenuByName(const char* name) override {
+  void PushMenuByName(const char* name) override {
     journal_->push_back(std::string("push ") + name);
     stack.push_back(name);
-    return true;
   }
   void PopMenuByName(const char* name) override {
     journal_->push_back(std::string("pop ") + (name ? name : "(top)"));

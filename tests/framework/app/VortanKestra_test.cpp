@@ -58,15 +58,14 @@ TEST_F(VortanKestraTest, QuitRequestRaisesTheQuitMenuAndAnswersFalse) {
     EXPECT_EQ(journal, std::vector<std::string>{"push QuitMenu"});
     EXPECT_EQ(lua_gettop(LuaState()), 0);
   }
-  struct OverlayMenus : NullMenuEngine {
-    bool PushMenuByName(const char*) override { return ++pushes < 0; }
+  struct OverlayMenus : RecordingMenus {
+    using RecordingMenus::RecordingMenus;
     const char* GetOverlayMenuName() override { return "QuitMenu"; }
-    int pushes = 0;
-  } overlay;
-  SetMenuEngine(&overlay);
+  };
+  std::vector<std::string> journal;
+  OverlayMenus overlay(&journal);
   EXPECT_FALSE(app.ConfirmQuit());
-  SetMenuEngine(nullptr);
-  EXPECT_EQ(overlay.pushes, 0);
+  EXPECT_EQ(journal, std::vector<std::string>{});
 }
 
 // No quit menu anywhere: the request ends the program in order, exit code 0
