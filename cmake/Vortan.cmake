@@ -29,6 +29,14 @@ function(vortan_library target)
     add_library(${target} STATIC ${srcs} ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${VORTAN_SRC_ROOT})
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${VORTAN_WARNINGS}>)
+    # Source names in the program's own texts (assertion messages) read
+    # relative to the source tree, not with the building machine's path.
+    # The generator may name sources by absolute paths or relative to the
+    # build tree: both forms are mapped.
+    file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    string(REGEX REPLACE "/$" "" source_from_build "${source_from_build}")
+    target_compile_options(${target} PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+                           -fmacro-prefix-map=${source_from_build}/=)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${VORTAN_SRC_ROOT})

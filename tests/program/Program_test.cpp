@@ -220,7 +220,9 @@ TEST_F(ProgramTest, FailedStartExitsNonZero) {
   EXPECT_EQ(run.termSignal(), 0) << run.log();
   EXPECT_EQ(run.exitCode(), 1) << run.log();
   EXPECT_NE(run.log().find("Fatal Error"), std::string::npos) << run.log();
-  EXPECT_NE(run.log().find("An Assertion failed in"), std::string::npos) << run.log();
+  // The source is named within the tree, not by the building machine's path.
+  EXPECT_NE(run.log().find("An Assertion failed in src/framework/app/Kestra.cpp at line number "), std::string::npos)
+      << run.log();
 }
 
 // The window takes its size from the "Window" options, and a saved position
@@ -352,29 +354,16 @@ TEST_F(ProgramTest, FatalSignalLeavesADumpUnderTheFixedName) {
   }
   EXPECT_EQ(dumps, 1) << run.log();
   EXPECT_FALSE(std::filesystem::exists(Documents() + "/Foo/crash"));
-}
-
-// A quit request (SDL turns SIGTERM into one) asks the application, which
-// raises the quit menu and keeps running.
-TEST_F(ProgramTest, QuitRequestRaisesTheQuitMenuAndTheProgramStays) {
-  Install({"--user-folder", Documents() + "/Meridian Engine - Renewal Cut", "--option", "Program Options/Cucumber/1",
-           "--cucumber",
-           "n = 0\nfunction tick_cucumber() n = n + 1\n"
-           "  if n == 3 then print('ready') end\n"
-           "  if currentOverlayMenuName == 'QuitMenu' and not told then told = true; print('quit menu up') end\n"
-           "  if told and n % 10 == 0 then print('still ticking ' .. n) end\n"
-           "end\n"});
-  ProgramRun run;
-  ASSERT_TRUE(run.Start(Options()));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: ready")) << run.log();
-  run.Signal(SIGTERM);
-  EXPECT_TRUE(run.WaitForLog("Meridian_SetOverlay: QuitMenu")) << run.log();
-  EXPECT_TRUE(run.WaitForLog("LPRINT: quit menu up")) << run.log();
-  EXPECT_TRUE(run.WaitForLog("LPRINT: still ticking")) << run.log();
-  EXPECT_FALSE(run.exited());
-  run.Signal(SIGKILL);
-  EXPECT_TRUE(run.Wait());
-  EXPECT_EQ(run.termSignal(), SIGKILL);
+  // The signal came from this test: the dump says so, and its frames name
+  // the program's functions down to main.
+  std::string dump;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    auto bytes = ReadFile(entry.path());
+    if (bytes) dump.assign(bytes->begin(), bytes->end());
+  }
+  EXPECT_NE(dump.find("sent by process " + std::to_string(getpid()) + " "), std::string::npos) << dump.substr(0, 400);
+  EXPECT_NE(dump.find("CKestra::MainLoop()+0x"), std::string::npos) << dump.substr(dump.find("frames:"));
+  EXPECT_NE(dump.find(" main+0x"), std::string::npos);
 }
 
 // The demo interface: includes.lua, the English texts and UI.menu load at

@@ -10,6 +10,7 @@
 #include "framework/app/KeyBindings.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
+#include "framework/app/StopSignals.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/PvrzResource.h"
@@ -129,7 +130,9 @@ void HandleKeyDown(CKestra& k, CVortanEngine& screen, const SDL_KeyboardEvent& e
   uint16_t mods = e.keysym.mod;
   SetModifierState(screen, key, mods, true);
 
-  if (key == SDLK_q && (mods & kGuiMods)) {
+  // Alt+F4 is a close request wherever a window manager does not take it
+  // first (it then never reaches us); without one, it must still close.
+  if ((key == SDLK_q && (mods & kGuiMods)) || (key == SDLK_F4 && (mods & kAltMods))) {
     SDL_Event quit;
     SDL_zero(quit);
     quit.type = SDL_QUIT;
@@ -359,6 +362,10 @@ bool HandleEvent(CKestra& k, SDL_Event& e) {
 }  // namespace
 
 void CKestra::ProcessFrame() {
+  if (int signal = vortan::StopSignalReceived()) {
+    vortan::LogInfo("signal %d: ending the program", signal);
+    StopInOrder();
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     bool goOn = HandleEvent(*this, e);

@@ -385,10 +385,28 @@ void CKestra::SelectEngine(CVortanEngine* engine) {
   m_bRunning = true;
 }
 
+namespace vortan {
+
+const char* SourceTreeName(const char* file) {
+  if (file == nullptr) return nullptr;
+  // The build maps the tree's root out of source names; a compiler cache
+  // may still hand the compiler an absolute or build-relative path, so an
+  // absolute or "../" name is cut to its last "src/" folder as well.
+  if (file[0] != '/' && std::strncmp(file, "../", 3) != 0) return file;
+  const char* from = nullptr;
+  for (const char* p = file; (p = std::strstr(p, "src/")) != nullptr; ++p) {
+    if (p == file || p[-1] == '/') from = p;
+  }
+  return from != nullptr ? from : file;
+}
+
+}  // namespace vortan
+
 void CKestra::ShutDown(int32_t line, const char* file, const char* text) {
   int code = 0;
   if (line != -1) {
     // A failed check: say where, and leave with a code a caller can see.
+    file = vortan::SourceTreeName(file);
     vortan::LogError("An Assertion failed in %s at line number %d", file != nullptr ? file : "(unknown)", line);
     if (text != nullptr && text[0] != '\0') vortan::LogError("%s", text);
     code = 1;
@@ -402,6 +420,12 @@ void CKestra::ShutDown(int32_t line, const char* file, const char* text) {
   m_bSoundActive = false;
   vortan::DestroyVideoObject(*this);
   vortan::ExitProgram(code);
+}
+
+void CKestra::StopInOrder() {
+  ShutDown(-1, nullptr, nullptr);
+  // An override of ShutDown that came back must still not return here.
+  vortan::ExitProgram(0);
 }
 
 CResource* CKestra::CreateResObject(int32_t resourceType) { return dimmCreateBaseResObject(resourceType); }

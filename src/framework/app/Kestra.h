@@ -60,6 +60,10 @@ struct ProcessArguments {
 };
 ProcessArguments ParseProcessArguments(int argc, const char* const* argv);
 
+// A source file name as the assertion text gives it: relative to the source
+// tree ("src/framework/app/Kestra.cpp"), whatever path the compiler saw.
+const char* SourceTreeName(const char* file);
+
 }  // namespace vortan
 
 // The framework base of the application object. One instance lives for the
@@ -128,6 +132,12 @@ class CKestra {
   virtual void Hook48() {}                                           // 48
   virtual bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) = 0;  // 49
   virtual bool Test50() { return false; }                            // 50
+
+  // Not in the table: ends the program in order when it is asked to stop
+  // from outside (SIGTERM, SIGINT) or when a quit cannot be confirmed. The
+  // framework has nothing to save and shuts down; the application leaves
+  // through its exit path, which writes the options first.
+  [[noreturn]] virtual void StopInOrder();
 
   // ---- main loop ----
   // Steps before the first frame (parse, Initialize, LoadOptions,

@@ -54,6 +54,7 @@ AppProcessValues& GetAppProcessValues() {
 namespace {
 
 const char* const kProgram = "Program Options";
+const char* const kQuitMenu = "QuitMenu";
 
 // A volume above 100 or below 0 is taken as full volume.
 int32_t Volume(const char* key, int32_t def) {
@@ -361,6 +362,19 @@ bool CVortanKestra::ConfirmQuit() {
   lua_setglobal(L, "oldOverlayMenuName");
   lua_settop(L, top);
   RunLua("Meridian_SetOverlay('QuitMenu')", "=ConfirmQuit");
+  // The menu engine may show the overlay itself; when it does not, the
+  // menu is pushed. An engine that knows no quit menu refuses the push (it
+  // logs and the menu is not on the stack afterwards), and a confirmation
+  // nobody can see would leave the player with a window that cannot be
+  // closed.
+  const char* shown = ::GetOverlayMenuName();
+  if ((shown == nullptr || strcmp(shown, kQuitMenu) != 0) && !::IsMenuOnStack(kQuitMenu)) {
+    ::PushMenuByName(kQuitMenu);
+    if (!::IsMenuOnStack(kQuitMenu)) {
+      vortan::LogInfo("%s cannot be shown; quitting without confirmation", kQuitMenu);
+      Exit(-1, nullptr, nullptr);
+    }
+  }
   return false;
 }
 
@@ -403,6 +417,12 @@ void CVortanKestra::Exit(int32_t line, const char* file, const char* text) {
   ShutDown(line, file, text);
   // ShutDown never returns; an override that did must still not come back.
   vortan::ExitProgram(line == -1 ? 0 : 1);
+}
+
+void CVortanKestra::StopInOrder() {
+  Exit(-1, nullptr, nullptr);
+  // An override of Exit that came back must still not return here.
+  vortan::ExitProgram(0);
 }
 
 // ---- options ----

@@ -110,7 +110,9 @@ class CVortanKestra : public CKestra {
   int32_t GetGameSpySettings() override;                            // 38
   int32_t GetMultiplayerPort() override;                            // 39
   // Opens the quit menu and answers false: the quit happens only through
-  // the menu's own choice, which calls Exit.
+  // the menu's own choice, which calls Exit. When the menu engine cannot
+  // show "QuitMenu" (the installation has none), nobody could ever answer
+  // it: the program then leaves through Exit at once.
   bool ConfirmQuit() override;                                      // 41
   void TextQuery42(CString& out) override { out = g_campaignModeName; }
   void TextQuery43(CString& out) override { out.Empty(); }
@@ -124,6 +126,8 @@ class CVortanKestra : public CKestra {
   // and ShutDown ends the process.
   [[noreturn]] virtual void Exit(int32_t line, const char* file, const char* text);  // 51
   virtual void Hook52() {}                                          // 52
+  // Saves and writes the options, then the process ends with 0.
+  [[noreturn]] void StopInOrder() override;
 
   // ---- start-up ----
   // Creates the video object, the cursor, every screen (the blank screen

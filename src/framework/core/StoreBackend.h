@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vortan {
 
@@ -84,9 +85,40 @@ class StoreBackend {
 // The library names tried, in order.
 inline constexpr const char* kStoreLibraryNames[] = {"steam_api", "libsteam_api.dylib", "libsteam_api.so"};
 
+// What the library backend expects of the platform's library, all plain C:
+// - the ten entry points "SteamAPI_Init", "SteamAPI_Shutdown",
+//   "SteamAPI_RunCallbacks", "SteamAPI_RegisterCallResult",
+//   "SteamAPI_UnregisterCallResult", "SteamAPI_WriteMiniDump" and the
+//   service accessors "SteamUser", "SteamUserStats", "SteamRemoteStorage",
+//   "SteamUGC", each answering its service's handle;
+// - one function per service call, named accessor + "_" + call (for example
+//   "SteamRemoteStorage_FileWrite"), taking the service's handle first; the
+//   signatures are the Store* function types in StoreBackend.cpp;
+// - call results: RegisterCallResult(record, handle) binds one
+//   StoreCallbackRecord to a call handle, UnregisterCallResult(record,
+//   handle) unbinds it, and RunCallbacks calls record->run(record, result
+//   bytes, input/output failure, handle) once for every finished bound call
+//   (the record unbinds itself from inside run); the result bytes are the
+//   little-endian record of that call kind (sizes fixed by the callback id:
+//   24, 24, 8 and 9784 bytes).
+// A missing accessor or call function answers empty values.
+struct StoreCallbackRecord {
+  void (*run)(StoreCallbackRecord* self, const void* result, bool ioFailure, uint64_t handle);
+  int32_t callbackId;
+  uint32_t resultSize;
+  void* owner;  // the backend's own; the library leaves it alone
+};
+
 // Loads the platform's library through SDL's shared-object loader and
 // resolves its entry points by name. Null, with the log line "Steam not
 // found", when no name loads.
 std::unique_ptr<StoreBackend> LoadStoreLibrary();
+// The same over other names or paths, tried in order (tests).
+std::unique_ptr<StoreBackend> LoadStoreLibrary(const std::vector<std::string>& names);
+
+// A finished call's result record, read field by field: false (and `out`
+// cleared) when `size` is not the record size of `callbackId` or the id is
+// not one of the four call kinds.
+bool ReadStoreCallResult(int32_t callbackId, const void* data, size_t size, StoreCallResult& out);
 
 }  // namespace vortan

@@ -126,12 +126,17 @@ TEST_F(FrameStepTest, ModifiersAndSystemCombinations) {
   Step();
   EXPECT_EQ(journal, std::vector<std::string>({"shift 1", "ctrl 0", "keydown Return"}));
 
-  // GUI+Q asks for a quit through the queue: the application's confirmation
-  // answers and the program goes on.
+  // GUI+Q and Alt+F4 ask for a quit through the queue: the application's
+  // confirmation answers and the program goes on. F4 alone is a plain key.
   Key(SDL_KEYDOWN, SDLK_q, KMOD_LGUI);
   Step();
   Step();  // SDL hands out what was posted during a drain on the next one
   EXPECT_EQ(kestra->confirmQuitCalls, 1);
+  Key(SDL_KEYDOWN, SDLK_F4, KMOD_RALT);
+  Key(SDL_KEYDOWN, SDLK_F4);
+  Step();
+  Step();
+  EXPECT_EQ(kestra->confirmQuitCalls, 2);
 }
 
 TEST_F(FrameStepTest, ShiftPrintScreenRunsTheScreenshotFunctionOnce) {

@@ -294,5 +294,22 @@ TEST_F(KestraTest, ShutDownExitsZeroNormallyAndNonZeroOnAFailedCheck) {
   GTEST_FLAG_SET(death_test_style, oldStyle);
 }
 
+// Assertion texts name sources within the tree, whatever path the compiler
+// was given for them.
+TEST(SourceTreeName, CutsTheBuildPathsOff) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } cases[] = {
+      {"/home/builder/vortan/src/framework/app/Kestra.cpp", "src/framework/app/Kestra.cpp"},
+      {"../../src/framework/app/Kestra.cpp", "src/framework/app/Kestra.cpp"},
+      {"src/framework/app/Kestra.cpp", "src/framework/app/Kestra.cpp"},
+      {"/opt/mysrc/src/x.cpp", "src/x.cpp"},     // "mysrc/" is not a src folder
+      {"/elsewhere/x.cpp", "/elsewhere/x.cpp"},  // nothing to cut
+  };
+  for (const auto& c : cases) EXPECT_STREQ(SourceTreeName(c.given), c.shown) << c.given;
+  EXPECT_EQ(SourceTreeName(nullptr), nullptr);
+}
+
 }  // namespace
 }  // namespace vortan::testing

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "AppTestSupport.h"
+#include "EngineTestSupport.h"
 #include "framework/app/Engine.h"
 #include "framework/app/Options.h"
 #include "framework/app/VortanKestra.h"
@@ -40,15 +41,46 @@ TEST_F(VortanKestraTest, OptionsAreWrittenAfterTheNextDrawnFrameOnlyWhenChanged)
   EXPECT_FALSE(std::filesystem::exists(OptionsPath()));
 }
 
+// With a menu engine that knows the quit menu, the confirmation stands: the
+// overlay is asked for and, since this engine does not show overlays itself,
+// the menu is pushed. An engine that shows the overlay gets no push.
 TEST_F(VortanKestraTest, QuitRequestRaisesTheQuitMenuAndAnswersFalse) {
   CVortanKestra app(0, nullptr);
-  Run("currentOverlayMenuName = 'OPTIONS'");
-  LogCapture log;
+  {
+    std::vector<std::string> journal;
+    RecordingMenus menus(&journal);
+    Run("currentOverlayMenuName = 'OPTIONS'");
+    LogCapture log;
+    EXPECT_FALSE(app.ConfirmQuit());
+    EXPECT_EQ(Eval("oldOverlayMenuName"), "OPTIONS");
+    EXPECT_EQ(Eval("currentOverlayMenuName"), "QuitMenu");
+    EXPECT_TRUE(log.Has("Meridian_SetOverlay: QuitMenu"));
+    EXPECT_EQ(journal, std::vector<std::string>{"push QuitMenu"});
+    EXPECT_EQ(lua_gettop(LuaState()), 0);
+  }
+  struct OverlayMenus : RecordingMenus {
+    using RecordingMenus::RecordingMenus;
+    const char* GetOverlayMenuName() override { return "QuitMenu"; }
+  };
+  std::vector<std::string> journal;
+  OverlayMenus overlay(&journal);
   EXPECT_FALSE(app.ConfirmQuit());
-  EXPECT_EQ(Eval("oldOverlayMenuName"), "OPTIONS");
-  EXPECT_EQ(Eval("currentOverlayMenuName"), "QuitMenu");
-  EXPECT_TRUE(log.Has("Meridian_SetOverlay: QuitMenu"));
-  EXPECT_EQ(lua_gettop(LuaState()), 0);
+  EXPECT_EQ(journal, std::vector<std::string>{});
+}
+
+// No quit menu anywhere: the request ends the program in order, exit code 0
+// with the options written, instead of waiting on a menu nobody sees.
+TEST_F(VortanKestraTest, QuitRequestWithoutAQuitMenuLeavesInOrder) {
+  EXPECT_EXIT(
+      {
+        CVortanKestra app(0, nullptr);
+        SetOptionString("Test", "Key", "written at exit");
+        app.ConfirmQuit();
+      },
+      ::testing::ExitedWithCode(0), "");
+  auto text = ReadFile(OptionsPath());
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(std::string(text->begin(), text->end()).find("\"written at exit\""), std::string::npos);
 }
 
 // The window's close button goes through the same confirmation: the menu
@@ -56,6 +88,8 @@ TEST_F(VortanKestraTest, QuitRequestRaisesTheQuitMenuAndAnswersFalse) {
 TEST_F(VortanKestraTest, ClosingTheWindowRaisesTheQuitMenuAndTheProgramGoesOn) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   {
+    std::vector<std::string> journal;
+    RecordingMenus menus(&journal);
     CVortanKestra app(0, nullptr);
     CVortanEngine screen;
     app.SelectEngine(&screen);
@@ -64,6 +98,7 @@ TEST_F(VortanKestraTest, ClosingTheWindowRaisesTheQuitMenuAndTheProgramGoesOn) {
     SDL_PushEvent(&quit);
     app.ProcessFrame();
     EXPECT_EQ(Eval("currentOverlayMenuName"), "QuitMenu");
+    EXPECT_TRUE(menus.IsMenuOnStack("QuitMenu"));
     EXPECT_TRUE(app.m_bRunning);
     EXPECT_EQ(app.m_pActiveEngine, &screen);
   }

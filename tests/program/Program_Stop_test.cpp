@@ -1,0 +1,148 @@
+// Whole-program tests of ending the program: stop signals and the window's close button on the demo installation.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// The top-level window that the process `pid` put up (by its _NET_WM_PID:
+// tests share one display, and several may run the demo at once).
+Window WindowOfProcess(Display* display, pid_t pid) {
+  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pidAtom == None) return 0;
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr) {
+      if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid)
+        found = children[i];
+      XFree(data);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// What a window manager sends when the user clicks the close button.
+bool SendCloseRequest(pid_t pid) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  Window window = WindowOfProcess(display, pid);
+  if (window != 0) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+  }
+  XCloseDisplay(display);
+  return window != 0;
+}
+
+// The demo installation as ./run.sh makes it, started as a player would.
+class DemoStopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    ASSERT_EQ(RunFixtureGen({"demo", install.str()}), 0);
+  }
+  ProgramRunOptions Options() const {
+    ProgramRunOptions o;
+    o.installFolder = install.str();
+    o.home = home.str();
+    return o;
+  }
+  std::string OptionsFile() const { return home.str() + "/Documents/Vortan/Vortan.lua"; }
+  std::string Written() const {
+    auto text = ReadFile(OptionsFile());
+    return text ? std::string(text->begin(), text->end()) : std::string();
+  }
+  // Starts the demo and waits until its main loop runs.
+  void StartDemo(ProgramRun& run, const ProgramRunOptions& options) {
+    ASSERT_TRUE(run.Start(options));
+    ASSERT_TRUE(run.WaitForLog("Vortan v")) << run.log();
+  }
+  // The run ends by itself within two seconds, with code 0 and no error.
+  void ExpectEndsInOrder(ProgramRun& run, const char* what) {
+    long start = NowMs();
+    ASSERT_TRUE(run.Wait(2000)) << what << " did not end the program\n" << run.log();
+    EXPECT_LT(NowMs() - start, 2000) << what;
+    EXPECT_TRUE(run.exited()) << what;
+    EXPECT_EQ(run.termSignal(), 0) << what << "\n" << run.log();
+    EXPECT_EQ(run.exitCode(), 0) << what << "\n" << run.log();
+    EXPECT_EQ(run.log().find("ERROR"), std::string::npos) << what << "\n" << run.log();
+    EXPECT_NE(Written().find("SetPrivateProfileString(\"Program Options\", \"3D Acceleration\", \"1\")"),
+              std::string::npos)
+        << what << ": options file\n" << Written();
+  }
+
+  TempDir install;
+  TempDir home;
+};
+
+// A logout or a service manager (SIGTERM) and Ctrl+C (SIGINT) end the program
+// without the quit confirmation; a second run reads back what the first wrote.
+TEST_F(DemoStopTest, StopSignalsWriteTheOptionsAndExitZero) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    std::filesystem::remove(OptionsFile());
+    ProgramRunOptions options = Options();
+    options.args = {"--set", "Test", "Key", "kept"};
+    ProgramRun run;
+    StartDemo(run, options);
+    run.Signal(signal);
+    ExpectEndsInOrder(run, strsignal(signal));
+    EXPECT_NE(Written().find("SetPrivateProfileString(\"Test\", \"Key\", \"kept\")"), std::string::npos) << Written();
+  }
+  // Nothing sets the key this time: it survives only if the file was read.
+  ProgramRun second;
+  StartDemo(second, Options());
+  EXPECT_NE(second.log().find("status: 0"), std::string::npos) << second.log();
+  second.Signal(SIGTERM);
+  ExpectEndsInOrder(second, "second run");
+  EXPECT_NE(Written().find("SetPrivateProfileString(\"Test\", \"Key\", \"kept\")"), std::string::npos) << Written();
+}
+
+// The demo has no quit menu: the close button cannot be confirmed, so the
+// program leaves in order instead of running on with nothing to answer.
+TEST_F(DemoStopTest, CloseButtonWithoutAQuitMenuQuitsInOrder) {
+  ProgramRun run;
+  StartDemo(run, Options());
+  bool sent = false;
+  for (int i = 0; i < 50 && !(sent = SendCloseRequest(run.pid())); ++i) usleep(100000);
+  ASSERT_TRUE(sent) << "no window of the program\n" << run.log();
+  ExpectEndsInOrder(run, "close button");
+  EXPECT_NE(run.log().find("QuitMenu cannot be shown"), std::string::npos) << run.log();
+}
+
+}  // namespace
+}  // namespace vortan::testing
