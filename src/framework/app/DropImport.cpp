@@ -112,5 +112,11 @@ void ImportDroppedFile(const char* path) {
   } else {
     return;
   }
-  if (dimmUnzipToFolder(path, target.c_str())) dimmDeleteFile(path);
+  // The dropped file may be the user's only copy: it goes only once every
+  // entry was unpacked and written whole.
+  if (!dimmUnzipToFolder(path, target.c_str())) {
+    vortan::LogError("%s: not every entry could be unpacked into %s; the dropped file is kept", path, target.c_str());
+    return;
+  }
+  if (!dimmDeleteFile(path)) vortan::LogWarn("%s: imported, but the dropped file cannot be removed", path);
 }

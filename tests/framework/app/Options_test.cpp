@@ -139,15 +139,20 @@ TEST_F(OptionsTest, SectionCallbackRefusesForgedOrStaleHandles) {
   Run("ok2 = pcall(Kestra_GetSectionCallback, kept, 'k', 'v', nil)");
   EXPECT_EQ(Eval("ok2"), "false");
   EXPECT_EQ(seen.size(), 1u);
-  // The handle's metatable moved onto another userdata (through the debug
-  // library) does not make that userdata a handle.
+  // The handle's metatable moved onto another userdata (through the whole
+  // debug library, which only the automation mode offers) does not make that
+  // userdata a handle.
   struct Forged {
     void (*callback)(const char*, const char*, void*);
     void* context;
   };
   *static_cast<Forged*>(lua_newuserdata(LuaState(), sizeof(Forged))) = Forged{Collect, &seen};
   lua_setglobal(LuaState(), "foreign");
-  Run("debug.setmetatable(foreign, debug.getmetatable(kept));"
+  lua_getfield(LuaState(), LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(LuaState(), -1, "debug");
+  lua_setglobal(LuaState(), "fulldebug");
+  lua_pop(LuaState(), 1);
+  Run("fulldebug.setmetatable(foreign, fulldebug.getmetatable(kept));"
       "ok3 = pcall(Kestra_GetSectionCallback, foreign, 'k', 'v', nil)");
   EXPECT_EQ(Eval("ok3"), "false");
   EXPECT_EQ(seen.size(), 1u);
