@@ -77,7 +77,10 @@ void BudgetHook(lua_State* L, lua_Debug*) {
   // From now on every instruction fails, so a script that catches the error
   // with pcall and goes on looping is stopped at its next instruction.
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, 1);
-  luaL_error(L, "stopped: ran longer than %d ms", int(g_budget.ms));
+  luaL_where(L, 0);  // the running function's file and line name the script
+  lua_pushfstring(L, "stopped: ran longer than %d ms", int(g_budget.ms));
+  lua_concat(L, 2);
+  lua_error(L);
 }
 
 // The answer of load and loadfile: the function (with `envIndex`, when not

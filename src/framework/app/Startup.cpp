@@ -12,6 +12,7 @@
 
 #include "framework/app/LuaSandbox.h"
 #include "framework/app/Options.h"
+#include "framework/app/TestHooks.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
 #include "scripting/ScriptApi.h"
@@ -302,6 +303,7 @@ void TestHarnessStartup() {
   lua_pop(L, 2);
   static const char kIo[] = "io = {output = function() end}";
   static const char kOs[] = "os = {getenv = function(arg) return nil end}";
+  vortan::RegisterTestHooks(L);
   RunChunk(L, kIo, sizeof kIo - 1, "=io");
   RunChunk(L, kOs, sizeof kOs - 1, "=os");
 
