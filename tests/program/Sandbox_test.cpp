@@ -172,6 +172,13 @@ TEST_F(SandboxProgramTest, HostileDataIsRefusedAndTheProgramRunsOn) {
                    .env = {{"VORTAN_LUA_MEMORY_MB", "64"}},
                    .expect = {"not enough memory", "status: 1"}});
 
+  cases.push_back({.what = "a window far larger than the display",
+                   .optionsLua = "SetPrivateProfileString('Window', 'Full Screen', '0')\n"
+                                 "SetPrivateProfileString('Window', 'w', '100000')\n"
+                                 "SetPrivateProfileString('Window', 'h', '99999999999')\n"
+                                 "SetPrivateProfileString('Graphics', 'Width', '99999999')\n",
+                   .expect = {"is larger than the display"}});
+
   // A few programs at a time: each case is its own process and folder.
   constexpr size_t kParallel = 4;
   std::vector<Running> runs(cases.size());
