@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <lua.hpp>
@@ -28,9 +29,19 @@ const char kFullSearchers[] = "vortan.searchers";
 const char kFullLoadlib[] = "vortan.loadlib";
 
 // The allocator's bookkeeping: what the state holds and what it may hold.
+// While data's scripts run (CallProtected) the limit holds exactly; the
+// program's own calls between them may go a reserve beyond it, so a script
+// that hoarded up to the limit cannot make an unprotected allocation of the
+// program fail (which would end the process through the panic handler).
 struct CappedAllocator {
   size_t used = 0;
   size_t limit = kDefaultMemoryLimit;
+  bool strict = false;
+  size_t Allowed() const {
+    if (strict) return limit;
+    size_t reserve = std::max(limit / 8, size_t(16) << 20);
+    return limit > SIZE_MAX - reserve ? SIZE_MAX : limit + reserve;
+  }
 };
 
 void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
@@ -42,8 +53,9 @@ void* CappedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     return nullptr;
   }
   if (nsize > osize) {
+    const size_t allowed = a->Allowed();
     size_t grow = nsize - osize;
-    if (grow > a->limit || a->used > a->limit - grow) return nullptr;
+    if (grow > allowed || a->used > allowed - grow) return nullptr;
   }
   void* p = realloc(ptr, nsize);
   if (p == nullptr) return nullptr;
@@ -453,7 +465,11 @@ int CallProtected(lua_State* L, int nargs, int nresults, const char* what, bool 
     g_budget.deadline = NowMs() + g_budget.ms;
     lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kHookInterval);
   }
+  CappedAllocator* allocator = AllocatorOf(L);
+  const bool wasStrict = allocator != nullptr && allocator->strict;
+  if (allocator != nullptr) allocator->strict = true;
   const int status = lua_pcall(L, nargs, nresults, 0);
+  if (allocator != nullptr) allocator->strict = wasStrict;
   if (arm) {
     lua_sethook(L, nullptr, 0, 0);
     g_budget.active = false;

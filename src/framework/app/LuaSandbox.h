@@ -14,7 +14,9 @@ namespace vortan {
 // allocates without end fails with Lua's memory error instead of exhausting
 // the machine. The limit starts at DefaultLuaMemoryLimit(). Close it with
 // CloseLuaState (the allocator's bookkeeping is freed with it). Null when
-// even the empty state does not fit.
+// even the empty state does not fit. The limit holds exactly inside
+// CallProtected; between data's scripts the program's own calls may use a
+// reserve of an eighth (at least 16 MiB) beyond it.
 lua_State* NewLuaState();
 void CloseLuaState(lua_State* L);
 // Bytes; 0 puts the default back. A limit below what the state holds only

@@ -1,6 +1,9 @@
 // The application object: options, screens, the per-tick session housekeeping, interface music, add-ons and the store fronts.
 #include "framework/app/VortanKestra.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cfloat>
 #include <SDL.h>
 
 #include <cstdarg>
@@ -287,8 +290,11 @@ void CVortanKestra::LoadOptions() {
   process.translucentShadows = o.m_bTranslucentShadows;
   o.m_nFontZoom = GetOptionInt("Fonts", "Zoom", 112);
   char blur[64];
-  o.m_fSpriteBlur =
-      static_cast<float>(vortan::ParseDecimal(GetOptionString("Graphics", "Sprite Blur Amount", "5.0", blur, sizeof blur)));
+  // Held to what a float holds (a wider number would not convert), and a
+  // text that is no number ("nan") keeps the default.
+  double blurAmount = vortan::ParseDecimal(GetOptionString("Graphics", "Sprite Blur Amount", "5.0", blur, sizeof blur));
+  if (std::isnan(blurAmount)) blurAmount = 5.0;
+  o.m_fSpriteBlur = static_cast<float>(std::clamp<double>(blurAmount, -FLT_MAX, FLT_MAX));
   process.spriteBlur = o.m_fSpriteBlur;
   DrawSetSpriteBlurAmount(o.m_fSpriteBlur);
   int32_t brightness = GetOptionInt(kProgram, "Brightness Correction", 0);

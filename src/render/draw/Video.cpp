@@ -34,7 +34,7 @@ void PublishVersionString(const std::string& version) {
   lua_State* L = vortan::LuaState();
   if (!L) return;
   std::string statement = "versionString = '" + version + "'";
-  if (luaL_loadstring(L, statement.c_str()) == LUA_OK) {
+  if (luaL_loadbufferx(L, statement.data(), statement.size(), "=versionString", "t") == LUA_OK) {
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) lua_pop(L, 1);
   } else {
     lua_pop(L, 1);

@@ -146,6 +146,10 @@ TEST_F(SandboxTest, MemoryCapFailsTheScriptAndTheStateGoesOn) {
   EXPECT_EQ(RunDataText(L, bomb, sizeof bomb - 1, "=bomb", "bomb"), LUA_ERRMEM);
   EXPECT_TRUE(log.Has("not enough memory")) << log.All();
   EXPECT_LE(LuaMemoryInUse(L), size_t(16) << 20);
+  // The hoard is still held, yet the program's own calls between scripts
+  // have room: they must not fail where no protected call catches it.
+  Run("room = #string.rep('z', 4 * 1048576)");
+  EXPECT_EQ(Eval("room"), "4194304");
   Run("hoard = nil; collectgarbage()");
   EXPECT_LT(LuaMemoryInUse(L), size_t(4) << 20);
   EXPECT_EQ(Eval("1 + 1"), "2");
