@@ -96,6 +96,7 @@ bool RunEngineFile(const std::vector<char>& text, EngineSettings& out) {
     vortan::LogError("engine.lua: cannot create a Lua state (out of memory)");
     return false;
   }
+  lua_atpanic(S, LuaPanic);
   vortan::OpenDataLibraries(S);
   lua_pushcfunction(S, LuaPrint);
   vortan::SetGlobalRaw(S, "print");
