@@ -219,29 +219,42 @@ bool ParseOptions(const std::string& text, std::string& who, std::string& pad) {
 }
 
 // Two programs on one user folder write the options file at every frame and
-// quit together; the file is always one writer's whole file, and no
-// temporary file is left.
+// quit together; whenever the test reads the file, during the run and at the
+// end, it is one writer's whole file, and no temporary file is left.
 TEST_F(SandboxProgramTest, TwoCopiesNeverMixTheOptionsFile) {
+  constexpr size_t kPad = 300000;
   const std::string script = std::string(kPrintIni) +
                              "local who = options.Test.Who\n"
-                             "local pad = string.rep(who, 200000)\n"
+                             "local pad = string.rep(who, " + std::to_string(kPad) + ")\n"
                              "n = 0\n"
                              "function tick_cucumber()\n"
                              "  n = n + 1\n"
                              "  TestHook_SetOption('Test', 'Pad', pad)\n"
-                             "  if n == 12 then TestHook_Quit() end\n"
+                             "  if n == 16 then print('quitting') TestHook_Quit() end\n"
                              "end\n";
+  // True when the file is missing (not written yet) or is one whole file.
+  auto whole = [&](const fs::path& file, std::string* whoOut) {
+    auto bytes = ReadFile(file);
+    if (!bytes.has_value()) return true;
+    std::string who, pad;
+    if (!ParseOptions(std::string(bytes->begin(), bytes->end()), who, pad)) return false;
+    if (whoOut != nullptr) *whoOut = who;
+    if (who != "A" && who != "B") return false;
+    return pad.empty() || pad == std::string(kPad, who[0]);  // empty: written before the first tick
+  };
   constexpr int kRounds = 20;
   constexpr int kParallelRounds = 2;
   for (int first = 0; first < kRounds; first += kParallelRounds) {
     struct Round {
       std::unique_ptr<TempDir> root;
       ProgramRun a, b;
+      fs::path folder;
     };
     std::vector<std::unique_ptr<Round>> rounds;
     for (int i = first; i < first + kParallelRounds && i < kRounds; ++i) {
       auto round = std::make_unique<Round>();
       round->root = std::make_unique<TempDir>();
+      round->folder = round->root->path() / "home/Documents" / kDefaultName;
       const std::string install = *round->root / "install";
       ASSERT_EQ(RunFixtureGen({"install", install, "--cucumber", script}), 0);
       for (auto [run, who] : {std::pair{&round->a, "A"}, std::pair{&round->b, "B"}}) {
@@ -254,19 +267,29 @@ TEST_F(SandboxProgramTest, TwoCopiesNeverMixTheOptionsFile) {
       }
       rounds.push_back(std::move(round));
     }
+    // Reads the files while the programs write them.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (bool running = true; running && std::chrono::steady_clock::now() < deadline;) {
+      running = false;
+      for (auto& round : rounds) {
+        for (ProgramRun* run : {&round->a, &round->b}) {
+          if (!run->WaitForLog("LPRINT: quitting", 1)) running = true;
+        }
+        ASSERT_TRUE(whole(round->folder / "Vortan.lua", nullptr)) << "a mixed or cut file was seen";
+      }
+    }
     for (auto& round : rounds) {
       for (ProgramRun* run : {&round->a, &round->b}) {
         ASSERT_TRUE(run->Wait(60000)) << run->log();
         EXPECT_EQ(run->exitCode(), 0) << run->log();
       }
-      const fs::path folder = round->root->path() / "home/Documents" / kDefaultName;
-      auto bytes = ReadFile(folder / "Vortan.lua");
-      ASSERT_TRUE(bytes.has_value());
       std::string who, pad;
-      ASSERT_TRUE(ParseOptions(std::string(bytes->begin(), bytes->end()), who, pad)) << round->a.log();
+      auto bytes = ReadFile(round->folder / "Vortan.lua");
+      ASSERT_TRUE(bytes.has_value());
+      ASSERT_TRUE(ParseOptions(std::string(bytes->begin(), bytes->end()), who, pad));
       ASSERT_TRUE(who == "A" || who == "B") << who;
-      EXPECT_EQ(pad, std::string(200000, who[0]));
-      for (const auto& entry : fs::directory_iterator(folder)) {
+      EXPECT_EQ(pad, std::string(kPad, who[0]));  // the last write of a quitting program
+      for (const auto& entry : fs::directory_iterator(round->folder)) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
       }
     }
