@@ -4,18 +4,38 @@
 #include <cstring>
 #include <vector>
 
+#include <AL/alc.h>
 #include <SDL.h>
+#include <stdlib.h>
 
 #include "framework/resources/MovieDraw.h"
 #include "framework/resources/MovieResource.h"
 #include "framework/resources/WebmDemux.h"
 
+namespace {
+
+// One OpenAL context on the null device for the whole run, so the sound
+// track's Vorbis packets are decoded and queued as in the program.
+bool FuzzSoundContext() {
+  static ALCcontext* context = [] {
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* made = device != nullptr ? alcCreateContext(device, nullptr) : nullptr;
+    if (made != nullptr) alcMakeContextCurrent(made);
+    return made;
+  }();
+  return context != nullptr;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = [] {
+  static bool ready = [] {
     SDL_LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);
+    vortan::SetMovieSoundContext(FuzzSoundContext);
     return true;
   }();
-  (void)quiet;
+  (void)ready;
   // Frames are allocated at their stated size when the movie parses; a
   // stated size beyond what a test movie needs only measures the allocator.
   {
