@@ -17,6 +17,7 @@
 #include "framework/app/AppServices.h"
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
+#include "framework/app/LuaSandbox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/StorePlatform.h"
@@ -665,13 +666,11 @@ void CVortanKestra::ApplicationStartup() {
 
   lua_State* L = vortan::LuaState();
   if (L != nullptr) {
-    // Defined by the interface scripts; without them start-up goes on.
+    // Defined by the interface scripts; without them start-up goes on. It
+    // is data's code at start-up, so it runs under the time budget too.
     int top = lua_gettop(L);
-    lua_getglobal(L, "buildQuestsTable");
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
-      const char* message = lua_tostring(L, -1);
-      vortan::LogError("buildQuestsTable: %s", message != nullptr ? message : "(error)");
-    }
+    vortan::GetGlobalRaw(L, "buildQuestsTable");
+    vortan::CallProtected(L, 0, 0, "buildQuestsTable", true);
     lua_settop(L, top);
   }
   m_backgroundMosaic.SetResRef(CResRef("VNBACK"));
