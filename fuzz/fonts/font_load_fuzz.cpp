@@ -1,5 +1,5 @@
 // Fuzz target: a font is loaded, measured, kerned and rasterised at two sizes. An input that begins like a font
-// file is the font itself; any other input is a list of 5-byte patches (offset, value) applied to the test font,
+// file is the font itself; any other input is a list of 5-byte patches (offset, value) applied to the small test font,
 // so that mutations reach deep into real tables.
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 4 && (std::memcmp(data, "\0\1\0\0", 4) == 0 || std::memcmp(data, "true", 4) == 0)) {
     font.assign(data, data + size);
   } else {
-    font = FuzzBaseFont();
+    font = FuzzSmallFont();
     if (font.empty()) return 0;
     for (size_t i = 0; i + 5 <= size; i += 5) {
       uint32_t at = uint32_t(data[i]) | uint32_t(data[i + 1]) << 8 | uint32_t(data[i + 2]) << 16 |

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,8 +13,18 @@
 #include "framework/resources/ResourceZip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // minizip reads archives by path, so the input goes through a file.
-  static const std::string path = "/tmp/zip_mount_fuzz." + std::to_string(getpid()) + ".zip";
+  // minizip reads archives by path, so the input goes through a file, in a
+  // folder of the run's own that goes when the run ends.
+  static const std::string path = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zip_mount_fuzz-XXXXXX").string();
+    static std::string folder = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    std::atexit([] {
+      std::error_code error;
+      if (!folder.empty()) std::filesystem::remove_all(folder, error);
+    });
+    return folder.empty() ? std::string() : folder + "/input.zip";
+  }();
+  if (path.empty()) return 0;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);

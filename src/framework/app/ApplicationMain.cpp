@@ -31,8 +31,11 @@ void ApplicationMain(int argc, char** argv) {
   LoadOptionsFile("Vortan");
   auto* app = new CVortanKestra(argc, argv);
   g_pVortanKestra = app;
+  // The automation mode is the user's to choose: the command line or the
+  // options file, read before any script of the installation runs.
+  const bool automation = GetOptionInt("Program Options", "Cucumber", 0) != 0;
   app->ApplicationStartup();
-  if (GetOptionInt("Program Options", "Cucumber", 0) != 0) {
+  if (automation) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
     TestHarnessStartup();
     app->m_bAutomation = true;

@@ -3,11 +3,20 @@
 
 #include <lua.hpp>
 
+#include "framework/app/LuaSandbox.h"
+#include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 
 namespace {
+
+// Sets an option as the program does, so the options file is written again
+// after the next drawn frame.
+int TestHookSetOption(lua_State* L) {
+  SetOptionString(luaL_checkstring(L, 1), luaL_checkstring(L, 2), luaL_checkstring(L, 3));
+  return 0;
+}
 
 // A scenario ends the way a player's quit does, so what it leaves behind
 // (options file, exit code) is what a player's run leaves.
@@ -27,7 +36,10 @@ namespace vortan {
 
 void RegisterAutomationHooks(lua_State* L) {
   if (L == nullptr) return;
-  lua_register(L, "TestHook_Quit", TestHookQuit);
+  lua_pushcfunction(L, TestHookSetOption);
+  SetGlobalRaw(L, "TestHook_SetOption");
+  lua_pushcfunction(L, TestHookQuit);
+  SetGlobalRaw(L, "TestHook_Quit");
 }
 
 }  // namespace vortan

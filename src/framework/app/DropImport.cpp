@@ -3,10 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "framework/app/Startup.h"
 #include "framework/core/Log.h"
+#include "framework/core/Paths.h"
 #include "framework/resources/MappedFile.h"
+#include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceZip.h"
 
 namespace vortan {
@@ -94,6 +97,7 @@ void ImportDroppedFile(const char* path) {
   std::string baseName = dot > slash ? text.substr(slash + 1, dot - slash - 1) : std::string();
 
   std::string target;
+  bool isSave = false;
   if (const char* pattern = vortan::DroppedSavePattern(extension, vortan::EngineMode())) {
     // The base name becomes part of a folder name: a '\' would be read as a
     // separator and could lead out of the saves folder.
@@ -107,10 +111,24 @@ void ImportDroppedFile(const char* path) {
       return;
     }
     target = *folder;
+    isSave = true;
   } else if (const char* folder = vortan::DroppedFileFolder(extension)) {
     target = folder;
   } else {
     return;
   }
-  if (dimmUnzipToFolder(path, target.c_str())) dimmDeleteFile(path);
+  // A save goes into a folder of its own; when that folder is new, a failed
+  // unpack takes it away again, so no half save shows among the saves.
+  const bool newSaveFolder = isSave && !std::filesystem::exists(vortan::ResolvePath(dimmResolvePath(target.c_str())));
+  // The dropped file may be the user's only copy: it goes only once every
+  // entry was unpacked and written whole.
+  if (!dimmUnzipToFolder(path, target.c_str())) {
+    vortan::LogError("%s: not every entry could be unpacked into %s; the dropped file is kept", path, target.c_str());
+    if (newSaveFolder) {
+      std::error_code error;
+      std::filesystem::remove_all(vortan::ResolvePath(dimmResolvePath(target.c_str())), error);
+    }
+    return;
+  }
+  if (!dimmDeleteFile(path)) vortan::LogWarn("%s: imported, but the dropped file cannot be removed", path);
 }

@@ -1,6 +1,8 @@
 // The framework object: construction, the main loop, the tick, screen switching and shut-down.
 #include "framework/app/Kestra.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include <cstring>
@@ -177,12 +179,15 @@ void CKestra::InitInputState() {
   int32_t defaultSize = m_bTouchUI ? 16 : 4;
   m_nDoubleClickWidth = GetOptionInt("Mouse", "Double Click Width", defaultSize);
   m_nDoubleClickHeight = GetOptionInt("Mouse", "Double Click Height", defaultSize);
-  m_nKeyRepeatDelay = 2 * GetOptionInt("Keyboard", "Repeat Delay", 1) + 2;
+  // Computed wide and held to 32 bits: a huge delay from the options file
+  // must not overflow the doubling.
+  const int64_t delay = 2 * int64_t(GetOptionInt("Keyboard", "Repeat Delay", 1)) + 2;
+  m_nKeyRepeatDelay = int32_t(std::clamp<int64_t>(delay, INT32_MIN, INT32_MAX));
   // A rate of -1 would divide by zero; a negative rate means "as slow as
-  // possible", so it is held at 0.
-  int32_t repeatRate = GetOptionInt("Keyboard", "Repeat Rate", 31);
-  if (repeatRate < 0) repeatRate = 0;
-  m_nKeyRepeatInterval = rate / (repeatRate + 1) + 1;
+  // possible", so it is held at 0 (and the largest rate must not overflow
+  // when one is added).
+  const int64_t repeatRate = std::max<int64_t>(GetOptionInt("Keyboard", "Repeat Rate", 31), 0);
+  m_nKeyRepeatInterval = int32_t(rate / (repeatRate + 1) + 1);
   m_nWheelStep = 3;
   m_bRunning = m_bStarted = false;
   m_bAutomation = m_bMoviePlaying = m_bDrawRequested = m_bDrawing = m_bFrameDrawn = false;

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <lua.hpp>
 
+#include "framework/app/LuaSandbox.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Log.h"
+#include "framework/core/ReplacingFile.h"
 #include "scripting/ScriptApi.h"
 
 namespace {
@@ -341,12 +343,30 @@ void LoadOptionsFile(const char* baseName) {
   // Text only: a precompiled chunk in the options file could break the
   // interpreter's invariants.
   int status = luaL_loadfp(L, OpenUserFile(name.c_str(), "r"), "t");
-  if (status == LUA_OK) status = lua_pcall(L, 0, 0, 0);
+  const bool ran = status == LUA_OK;
+  if (ran) {
+    // The file runs under the time budget and the memory cap: a loop or an
+    // allocation without end stops it with an error like any other.
+    vortan::RememberGlobals(L);
+    status = vortan::CallProtected(L, 0, 0, nullptr, true);
+  }
   vortan::LogInfo("status: %d\n", status == LUA_OK ? 0 : 1);
-  if (status == LUA_OK) return;
+  if (status == LUA_OK) {
+    vortan::DropGlobalsSnapshot(L);
+    return;
+  }
   const char* message = lua_tostring(L, -1);
   vortan::LogInfo("error: %s\n", message != nullptr ? message : "(error)");
   lua_pop(L, 1);
+  if (ran) {
+    vortan::LogError("%s: the file failed while it ran; its settings are dropped", name.c_str());
+    // A file that failed midway leaves no half of itself behind: the
+    // globals it made are dropped (and the memory they hold), the built-in
+    // ones it replaced come back, and the options start empty.
+    vortan::ForgetNewGlobals(L);
+    lua_newtable(L);
+    vortan::SetGlobalRaw(L, "options");
+  }
   ReadOlderFile(L, baseName);
 }
 
@@ -363,15 +383,20 @@ void SaveOptionsIfChanged() {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   std::string path = folder + "/Vortan.lua";
-  std::string temp = path + ".tmp";
-  FILE* file = fopen(temp.c_str(), "wb");
+  // Each writer has its own temporary file beside the target and renames it
+  // over the old file once it is complete and on disk: two programs on one
+  // user folder, a full disk or a kill mid-write never leave a mixed or cut
+  // file.
+  vortan::ReplacingFile out;
+  if (!out.Open(path)) return;
+  FILE* file = out.Stream();
   if (file == nullptr) {
-    vortan::LogError("%s: cannot open for writing: %s", temp.c_str(), strerror(errno));
+    vortan::LogError("%s: cannot open for writing: %s", out.TemporaryPath().c_str(), strerror(errno));
     return;
   }
   int top = lua_gettop(L);
   bool ok = true;
-  lua_getglobal(L, "printIni");
+  vortan::GetGlobalRaw(L, "printIni");
   if (!lua_isfunction(L, -1)) {
     vortan::LogError("printIni is not a function; %s left as it was", path.c_str());
     ok = false;
@@ -387,15 +412,7 @@ void SaveOptionsIfChanged() {
     vortan::CloseIniFile(L, top + 1);
   }
   lua_settop(L, top);
-  // The new file replaces the old one only once it is complete and on disk,
-  // so a failure or a kill mid-write never leaves a cut file behind.
-  if (fflush(file) != 0 || fsync(fileno(file)) != 0) ok = false;
-  if (fclose(file) != 0) ok = false;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    vortan::LogError("%s: cannot replace: %s", path.c_str(), strerror(errno));
-    ok = false;
-  }
-  if (!ok) unlink(temp.c_str());
+  if (ok) out.Commit();
 }
 
 namespace vortan {

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <lua.hpp>
+#include <vector>
 
 #include "framework/app/AutomationHooks.h"
+#include "framework/app/LuaSandbox.h"
 #include "framework/app/Options.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
@@ -50,23 +52,6 @@ const char kSectionChunk[] =
     "  end\n"
     "end\n";
 
-// Scripts from data reach the chunk loaders of the base library too; a
-// precompiled chunk can break the interpreter, so they load text only.
-const char kTextOnlyChunk[] =
-    "local rawload, rawloadfile = load, loadfile\n"
-    "function load(chunk, name, mode, ...)\n"
-    "  if select('#', ...) > 0 then return rawload(chunk, name, 't', ...) end\n"
-    "  return rawload(chunk, name, 't')\n"
-    "end\n"
-    "function loadfile(filename, mode, ...)\n"
-    "  if select('#', ...) > 0 then return rawloadfile(filename, 't', ...) end\n"
-    "  return rawloadfile(filename, 't')\n"
-    "end\n"
-    "function dofile(filename)\n"
-    "  local chunk = assert(loadfile(filename))\n"
-    "  return chunk()\n"
-    "end\n";
-
 const char kLanguagesChunk[] =
     "languages = {}\n"
     "function setLanguageVisible(locale)\n"
@@ -82,9 +67,70 @@ int RunChunk(lua_State* L, const char* text, size_t length, const char* name) {
   return status;
 }
 
-void OpenLibrary(lua_State* L, const char* name, lua_CFunction open) {
-  luaL_requiref(L, name, open, 1);
-  lua_pop(L, 1);
+// engine.lua runs in a state of its own: an installation names the program
+// and its variant, and nothing it does reaches the options or the program's
+// Lua state. A call that would set an option is answered with a log line.
+int RefuseOptionFromInstallation(lua_State* L) {
+  const char* section = lua_tostring(L, 1);
+  const char* key = lua_tostring(L, 2);
+  vortan::LogWarn("engine.lua: option \"%s\"/\"%s\" not set: options come from the user, not the installation",
+                  section != nullptr ? section : "?", key != nullptr ? key : "?");
+  return 0;
+}
+
+// The engine settings read from their own state, to be checked before use.
+struct EngineSettings {
+  bool hasName = false;
+  std::string name;
+  bool hasMode = false;
+  double mode = 0;
+  bool hasStandalone = false;
+  bool standalone = false;
+};
+
+bool RunEngineFile(const std::vector<char>& text, EngineSettings& out) {
+  lua_State* S = vortan::NewLuaState();
+  if (S == nullptr) {
+    vortan::LogError("engine.lua: cannot create a Lua state (out of memory)");
+    return false;
+  }
+  lua_atpanic(S, LuaPanic);
+  vortan::OpenDataLibraries(S);
+  lua_pushcfunction(S, LuaPrint);
+  vortan::SetGlobalRaw(S, "print");
+  lua_pushcfunction(S, RefuseOptionFromInstallation);
+  vortan::SetGlobalRaw(S, "SetPrivateProfileString");
+  int status = luaL_loadbufferx(S, text.data(), text.size(), "@engine.lua", "t");
+  if (status != LUA_OK) {
+    const char* message = lua_tostring(S, -1);
+    vortan::LogError("engine.lua: %s", message != nullptr ? message : "(error)");
+  } else {
+    status = vortan::CallProtected(S, 0, 0, "engine.lua", true);
+  }
+  if (status == LUA_OK) {
+    vortan::GetGlobalRaw(S, "engine_name");
+    if (lua_type(S, -1) == LUA_TSTRING || lua_type(S, -1) == LUA_TNUMBER) {
+      size_t length = 0;
+      const char* name = lua_tolstring(S, -1, &length);
+      out.hasName = true;
+      out.name.assign(name, length);
+    }
+    lua_pop(S, 1);
+    vortan::GetGlobalRaw(S, "engine_mode");
+    if (lua_isnumber(S, -1)) {
+      out.hasMode = true;
+      out.mode = lua_tonumber(S, -1);
+    }
+    lua_pop(S, 1);
+    vortan::GetGlobalRaw(S, "standalone");
+    if (lua_isboolean(S, -1)) {
+      out.hasStandalone = true;
+      out.standalone = lua_toboolean(S, -1) != 0;
+    }
+    lua_pop(S, 1);
+  }
+  vortan::CloseLuaState(S);
+  return status == LUA_OK;
 }
 
 }  // namespace
@@ -101,7 +147,7 @@ uint8_t StandaloneFlag() { return g_process.standalone; }
 void ComputeRoots() { ComputeRoots(g_process.applicationName); }
 
 void ResetProcessContext() {
-  if (g_process.lua != nullptr) lua_close(g_process.lua);
+  vortan::CloseLuaState(g_process.lua);
   g_process = ProcessContext();
   ClearRoots();
   SetOptionsChanged(false);
@@ -129,26 +175,23 @@ int LuaPanic(lua_State* L) {
 }
 
 void LuaStartup() {
-  if (g_process.lua != nullptr) lua_close(g_process.lua);
-  lua_State* L = luaL_newstate();
+  vortan::CloseLuaState(g_process.lua);
+  lua_State* L = vortan::NewLuaState();
   g_process.lua = L;
   if (L == nullptr) {
     vortan::LogError("Lua: cannot create the state (out of memory)");
     return;
   }
-  OpenLibrary(L, "_G", luaopen_base);
-  lua_register(L, "print", LuaPrint);
-  OpenLibrary(L, LUA_TABLIBNAME, luaopen_table);
-  OpenLibrary(L, LUA_STRLIBNAME, luaopen_string);
-  OpenLibrary(L, LUA_BITLIBNAME, luaopen_bit32);
-  OpenLibrary(L, LUA_MATHLIBNAME, luaopen_math);
-  OpenLibrary(L, LUA_DBLIBNAME, luaopen_debug);
   // Outside the automation mode, scripts from data must not reach files,
-  // processes or native modules: io, os and package stay closed.
+  // processes or native modules: io, os and package stay closed, and the
+  // loaders take text only.
+  vortan::OpenDataLibraries(L);
+  lua_pushcfunction(L, LuaPrint);
+  vortan::SetGlobalRaw(L, "print");
   lua_atpanic(L, LuaPanic);
-  RunChunk(L, kTextOnlyChunk, sizeof kTextOnlyChunk - 1, "=loaders");
   RunChunk(L, kOptionsChunk, sizeof kOptionsChunk - 1, "=options");
-  lua_register(L, "Kestra_GetSectionCallback", Kestra_GetSectionCallback);
+  lua_pushcfunction(L, Kestra_GetSectionCallback);
+  vortan::SetGlobalRaw(L, "Kestra_GetSectionCallback");
   RunChunk(L, kSectionChunk, sizeof kSectionChunk - 1, "=section");
   RunChunk(L, kLanguagesChunk, sizeof kLanguagesChunk - 1, "=languages");
 }
@@ -175,41 +218,49 @@ bool LoadEngineSettings() {
     vortan::LogError("Unable to initialize engine settings");
     return false;
   }
-  int status = luaL_loadbufferx(L, reinterpret_cast<const char*>(file.GetData()), file.GetLength(), "@engine.lua", "t");
-  if (status == LUA_OK) status = lua_pcall(L, 0, 0, 0);
-  if (status != LUA_OK) {
-    const char* message = lua_tostring(L, -1);
-    vortan::LogError("engine.lua: %s", message != nullptr ? message : "(error)");
+  const char* bytes = reinterpret_cast<const char*>(file.GetData());
+  std::vector<char> text(bytes, bytes + file.GetLength());
+  EngineSettings settings;
+  if (!RunEngineFile(text, settings)) {
     vortan::LogError("Unable to initialize engine settings");
-    lua_pop(L, 1);
     return false;
   }
-  lua_getglobal(L, "engine_name");
-  if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-    g_process.applicationName = lua_tostring(L, -1);
+  // The name becomes a folder below the user's Documents folder: it must be
+  // one plain folder name, or the options and saves could be written
+  // anywhere the user can write.
+  if (settings.hasName && !vortan::IsSafeFolderName(settings.name)) {
+    vortan::LogError("engine.lua: engine_name is not one folder name; \"%s\" is used",
+                     g_process.applicationName.c_str());
+    settings.hasName = false;
   }
-  lua_pop(L, 1);
-  lua_getglobal(L, "engine_mode");
-  if (lua_isnumber(L, -1)) {
+  if (settings.hasName) {
+    g_process.applicationName = settings.name;
+    lua_pushlstring(L, settings.name.data(), settings.name.size());
+    vortan::SetGlobalRaw(L, "engine_name");
+  }
+  if (settings.hasMode) {
     // Converted here, held to 32 bits: a huge or odd number must not reach
     // an undefined conversion.
-    double mode = lua_tonumber(L, -1);
+    double mode = settings.mode;
     if (std::isnan(mode)) mode = 0;
     if (mode > INT32_MAX) mode = INT32_MAX;
     if (mode < INT32_MIN) mode = INT32_MIN;
     g_process.engineMode = static_cast<int32_t>(mode);
+    lua_pushinteger(L, g_process.engineMode);
+    vortan::SetGlobalRaw(L, "engine_mode");
   }
-  lua_pop(L, 1);
-  lua_getglobal(L, "standalone");
-  if (lua_isboolean(L, -1)) g_process.standalone = lua_toboolean(L, -1) ? 1 : 0;
-  lua_pop(L, 1);
+  if (settings.hasStandalone) {
+    g_process.standalone = settings.standalone ? 1 : 0;
+    lua_pushboolean(L, settings.standalone);
+    vortan::SetGlobalRaw(L, "standalone");
+  }
   return true;
 }
 
 void TestHarnessStartup() {
   lua_State* L = g_process.lua;
   if (L == nullptr) return;
-  OpenLibrary(L, LUA_LOADLIBNAME, luaopen_package);
+  vortan::OpenAutomationLibraries(L, g_process.installRoot);
   lua_getglobal(L, "package");
   lua_getfield(L, -1, "preload");
   lua_pushcfunction(L, luaopen_socket_core);
@@ -219,7 +270,6 @@ void TestHarnessStartup() {
   lua_pushcfunction(L, luaopen_lpeg);
   lua_setfield(L, -2, "lpeg");
   lua_pop(L, 2);
-  OpenLibrary(L, LUA_COLIBNAME, luaopen_coroutine);
   static const char kIo[] = "io = {output = function() end}";
   static const char kOs[] = "os = {getenv = function(arg) return nil end}";
   RunChunk(L, kIo, sizeof kIo - 1, "=io");
@@ -239,7 +289,7 @@ void TestHarnessStartup() {
   }
   // The folder is handed over as a value: its text never becomes code.
   lua_pushlstring(L, folder.data(), folder.size());
-  lua_setglobal(L, "contentPath");
+  vortan::SetGlobalRaw(L, "contentPath");
   int status = luaL_loadfilex(L, script.c_str(), "t");
   if (status == LUA_OK) status = lua_pcall(L, 0, 0, 0);
   if (status != LUA_OK) {

@@ -1,6 +1,9 @@
 // The application object: options, screens, the per-tick session housekeeping, interface music, add-ons and the store fronts.
 #include "framework/app/VortanKestra.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cfloat>
 #include <SDL.h>
 
 #include <cstdarg>
@@ -14,6 +17,7 @@
 #include "framework/app/AppServices.h"
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
+#include "framework/app/LuaSandbox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/StorePlatform.h"
@@ -289,8 +293,11 @@ void CVortanKestra::LoadOptions() {
   process.translucentShadows = o.m_bTranslucentShadows;
   o.m_nFontZoom = GetOptionInt("Fonts", "Zoom", 112);
   char blur[64];
-  o.m_fSpriteBlur =
-      static_cast<float>(vortan::ParseDecimal(GetOptionString("Graphics", "Sprite Blur Amount", "5.0", blur, sizeof blur)));
+  // Held to what a float holds (a wider number would not convert), and a
+  // text that is no number ("nan") keeps the default.
+  double blurAmount = vortan::ParseDecimal(GetOptionString("Graphics", "Sprite Blur Amount", "5.0", blur, sizeof blur));
+  if (std::isnan(blurAmount)) blurAmount = 5.0;
+  o.m_fSpriteBlur = static_cast<float>(std::clamp<double>(blurAmount, -FLT_MAX, FLT_MAX));
   process.spriteBlur = o.m_fSpriteBlur;
   DrawSetSpriteBlurAmount(o.m_fSpriteBlur);
   int32_t brightness = GetOptionInt(kProgram, "Brightness Correction", 0);
@@ -681,13 +688,11 @@ void CVortanKestra::ApplicationStartup() {
 
   lua_State* L = vortan::LuaState();
   if (L != nullptr) {
-    // Defined by the interface scripts; without them start-up goes on.
+    // Defined by the interface scripts; without them start-up goes on. It
+    // is data's code at start-up, so it runs under the time budget too.
     int top = lua_gettop(L);
-    lua_getglobal(L, "buildQuestsTable");
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
-      const char* message = lua_tostring(L, -1);
-      vortan::LogError("buildQuestsTable: %s", message != nullptr ? message : "(error)");
-    }
+    vortan::GetGlobalRaw(L, "buildQuestsTable");
+    vortan::CallProtected(L, 0, 0, "buildQuestsTable", true);
     lua_settop(L, top);
   }
   m_backgroundMosaic.SetResRef(CResRef("VNBACK"));

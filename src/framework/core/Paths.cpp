@@ -120,6 +120,12 @@ std::string DocumentsFromUserDirs(const std::string& home) {
     return {};
   std::ifstream in(config + "/user-dirs.dirs");
   if (!in) return {};
+  return DocumentsFromUserDirsText(in, home);
+}
+
+}  // namespace
+
+std::string DocumentsFromUserDirsText(std::istream& in, const std::string& home) {
   std::string line;
   std::string found;
   while (std::getline(in, line)) {
@@ -155,6 +161,8 @@ std::string DocumentsFromUserDirs(const std::string& home) {
   }
   return found.empty() ? found : StripTrailingSlashes(found);
 }
+
+namespace {
 
 // Leaves errno describing the failure when it answers false.
 bool MakeFolders(const std::string& path) {

@@ -1,6 +1,7 @@
 // Path services: case-insensitive resolution of data paths, absolute forms, and the user's Documents folder.
 #pragma once
 
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,5 +52,10 @@ std::optional<std::string> AbsolutePath(std::string_view path);
 // missing parents) is created when missing. Empty when there is no home
 // folder or the folder cannot be created (logged). No trailing '/'.
 std::string DocumentsFolder();
+
+// XDG_DOCUMENTS_DIR of a user-dirs.dirs text: the last assignment of the
+// form "$HOME/..." (with `home` put in) or an absolute path, '\' escaping the
+// next character, trailing '/' dropped; empty when none counts.
+std::string DocumentsFromUserDirsText(std::istream& in, const std::string& home);
 
 }  // namespace vortan

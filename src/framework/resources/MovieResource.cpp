@@ -265,6 +265,23 @@ bool FrameFits(const vpx_image_t* img, uint32_t width, uint32_t height, const ch
   return false;
 }
 
+// A key frame states its own size, which may be far beyond the track's;
+// such a frame would be dropped after decoding (FrameFits), and decoding it
+// first makes the decoder allocate buffers of that size. It is skipped
+// before the decoder sees it. Other frames state no size and pass.
+bool FrameHeaderFits(const uint8_t* data, uint64_t size, uint32_t width, uint32_t height, const char* name) {
+  if (size > 0xFFFFFFFFu) return false;
+  vpx_codec_stream_info_t info{};
+  info.sz = sizeof info;
+  if (vpx_codec_peek_stream_info(vpx_codec_vp8_dx(), data, static_cast<unsigned>(size), &info) != VPX_CODEC_OK ||
+      !info.is_kf)
+    return true;
+  if (info.w <= width && info.h <= height) return true;
+  vortan::LogWarn("Movie %s: a key frame of %ux%u does not fit the %ux%u frame buffer; skipped", name, info.w, info.h,
+                  width, height);
+  return false;
+}
+
 float WrapOnce(float v) {
   if (v > 1.0f) return v - 1.0f;
   if (v < 0.0f) return v + 1.0f;
@@ -280,7 +297,8 @@ void CWbmResource::DecodeVideo(uint32_t packetIndex) {
   int32_t w = static_cast<int32_t>(s.width), h = static_cast<int32_t>(s.height);
   for (uint32_t c = 0; c < packet.chunkCount; ++c) {
     const vortan::WebmChunk& chunk = s.demux.Chunks()[packet.firstChunk + c];
-    if (s.alphaOpen && packet.hasAlpha && packet.alpha.size > 0 && packet.alpha.size <= 0xFFFFFFFFu) {
+    if (s.alphaOpen && packet.hasAlpha && packet.alpha.size > 0 && packet.alpha.size <= 0xFFFFFFFFu &&
+        FrameHeaderFits(s.demux.AlphaData(packet), packet.alpha.size, s.width, s.height, m_name)) {
       if (vpx_codec_decode(&s.alpha, s.demux.AlphaData(packet), static_cast<unsigned>(packet.alpha.size), nullptr,
                            kDecodeDeadline) == VPX_CODEC_OK) {
         vpx_codec_iter_t it = nullptr;
@@ -295,6 +313,7 @@ void CWbmResource::DecodeVideo(uint32_t packetIndex) {
       }
     }
     if (chunk.size > 0xFFFFFFFFu) continue;
+    if (!FrameHeaderFits(s.demux.ChunkData(chunk), chunk.size, s.width, s.height, m_name)) continue;
     if (vpx_codec_decode(&s.video, s.demux.ChunkData(chunk), static_cast<unsigned>(chunk.size), nullptr,
                          kDecodeDeadline) != VPX_CODEC_OK)
       continue;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/core/Log.h"
+#include "framework/core/ReplacingFile.h"
 #include "framework/core/Paths.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/detail/ResourceBridge_local.h"
@@ -241,10 +242,18 @@ unzFile OpenMappedZip(const std::string& path, MappedZip& mapped) {
 }
 
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0) ok = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = vortan::WriteAllToFd(fd, bytes.data(), bytes.size());
+  int saved = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(path.c_str());
+    errno = saved;
+  }
   return ok;
 }
 
@@ -421,36 +430,70 @@ bool dimmUnzipToFolder(const char* zipPath, const char* targetFolder) {
   if (!zip) return false;
   std::string target = dimmResolvePath(targetFolder);
   vortan::CreateDirectories(target.c_str());
+  // Every entry must land: one skipped or unwritten entry makes the whole
+  // unpack a failure, so a caller never takes a partial copy for the file.
+  bool complete = true;
   char nameBuf[kMaxUnzipName + 1];
-  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+  unz_global_info64 global{};
+  const bool empty = unzGetGlobalInfo64(zip, &global) == UNZ_OK && global.number_entry == 0;
+  int rc = empty ? UNZ_END_OF_LIST_OF_FILE : unzGoToFirstFile(zip);
+  for (; rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip, &info, nameBuf, sizeof nameBuf, nullptr, 0, nullptr, 0) != UNZ_OK) break;
-    if (info.size_filename > kMaxUnzipName) continue;
+    if (unzGetCurrentFileInfo64(zip, &info, nameBuf, sizeof nameBuf, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      vortan::LogError("%s: an entry of the directory cannot be read\n", resolved.c_str());
+      complete = false;
+      break;
+    }
+    if (info.size_filename > kMaxUnzipName) {
+      vortan::LogWarn("%s: an entry's name is too long, skipped\n", resolved.c_str());
+      complete = false;
+      continue;
+    }
     std::string name(nameBuf, info.size_filename);
     bool folder = info.uncompressed_size == 0 && !name.empty() && (name.back() == '/' || name.back() == '\\');
     std::string checked = name;
     if (folder) checked.pop_back();
     if (!SafeRelativeName(checked)) {
       vortan::LogWarn("%s: entry %s would leave the target folder, skipped\n", resolved.c_str(), name.c_str());
+      complete = false;
       continue;
     }
     std::string out = target + "/" + checked;
     if (folder) {
-      vortan::CreateDirectories(out.c_str());
+      if (!vortan::CreateDirectories(out.c_str())) {
+        vortan::LogError("%s: cannot make the folder %s\n", resolved.c_str(), out.c_str());
+        complete = false;
+      }
       continue;
     }
     vortan::LogInfo("File: %s\n", name.c_str());
-    // A file whose folder was neither present nor made by an earlier folder
-    // entry is not written.
+    // Archives need not hold folder entries (the packer writes none), so the
+    // folders along an entry's checked name are made here.
     size_t slash = out.rfind('/');
-    if (slash != std::string::npos && !vortan::IsFolder(out.substr(0, slash))) continue;
+    if (slash != std::string::npos && !vortan::IsFolder(out.substr(0, slash)) &&
+        !vortan::CreateDirectories(out.substr(0, slash).c_str())) {
+      vortan::LogError("%s: cannot make the folder of %s\n", resolved.c_str(), name.c_str());
+      complete = false;
+      continue;
+    }
     std::vector<uint8_t> bytes;
-    if (!ReadCurrent(zip, info.uncompressed_size, bytes)) continue;
-    WriteWhole(out, bytes);
+    if (!ReadCurrent(zip, info.uncompressed_size, bytes)) {
+      vortan::LogWarn("%s: entry %s cannot be unpacked, skipped\n", resolved.c_str(), name.c_str());
+      complete = false;
+      continue;
+    }
+    if (!WriteWhole(out, bytes)) {
+      vortan::LogError("%s: cannot write %s: %s\n", resolved.c_str(), out.c_str(), std::strerror(errno));
+      complete = false;
+    }
+  }
+  if (rc != UNZ_END_OF_LIST_OF_FILE && complete) {
+    vortan::LogError("%s: the archive's directory is damaged\n", resolved.c_str());
+    complete = false;
   }
   unzClose(zip);
   dimmScanFolder("*", "*");
-  return true;
+  return complete;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "framework/core/CResRef.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
+#include "framework/core/ReplacingFile.h"
 #include "framework/core/SharedHelpers.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
@@ -26,17 +27,7 @@ namespace {
 
 constexpr int32_t kGameFileType = 1013;
 
-bool WriteAll(int fd, const void* data, size_t size) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= size_t(n);
-  }
-  return true;
-}
+bool WriteAll(int fd, const void* data, size_t size) { return vortan::WriteAllToFd(fd, data, size); }
 
 // One entry: name length with its zero, name, both lengths, the stream. The
 // buffer is sized by compressBound: a fixed margin over the input is too
@@ -70,14 +61,12 @@ bool WriteEntry(int fd, const std::string& name, const CResource* resource, std:
 bool dimmWriteSaveArchive(const char* path) {
   if (!path) return false;
   std::string file = dimmResolvedPath(path);
-  std::string temp = file + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    vortan::LogError("%s: cannot create the save archive: %s", file.c_str(), std::strerror(errno));
-    return false;
-  }
-  // mkstemp makes the file private; a save is as readable as any other file.
-  fchmod(fd, 0644);
+  // A temporary file of its own beside the archive, renamed over it when
+  // complete; a write killed midway leaves one temporary file, which the
+  // next write removes.
+  vortan::ReplacingFile out;
+  if (!out.Open(file, 0644)) return false;
+  const int fd = out.Descriptor();
   bool ok = WriteAll(fd, vortan::kSaveArchiveSignature, vortan::kSaveArchiveSignatureSize);
   int32_t slot = dimmGetSaveSlot();
   std::vector<uint8_t> buffer;
@@ -88,17 +77,11 @@ bool dimmWriteSaveArchive(const char* path) {
     std::string name = std::string(r->m_name) + "." + dimmExtensionFromType(r->m_type);
     ok = WriteEntry(fd, name, r, buffer, file);
   }
-  if (ok && fsync(fd) != 0) {
-    vortan::LogError("%s: flushing the save archive failed: %s", file.c_str(), std::strerror(errno));
-    ok = false;
+  if (!ok) {
+    out.Abandon();
+    return false;
   }
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), file.c_str()) != 0) {
-    vortan::LogError("%s: cannot replace the save archive: %s", file.c_str(), std::strerror(errno));
-    ok = false;
-  }
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return out.Commit();
 }
 
 namespace vortan {

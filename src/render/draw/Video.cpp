@@ -34,7 +34,7 @@ void PublishVersionString(const std::string& version) {
   lua_State* L = vortan::LuaState();
   if (!L) return;
   std::string statement = "versionString = '" + version + "'";
-  if (luaL_loadstring(L, statement.c_str()) == LUA_OK) {
+  if (luaL_loadbufferx(L, statement.data(), statement.size(), "=versionString", "t") == LUA_OK) {
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) lua_pop(L, 1);
   } else {
     lua_pop(L, 1);
@@ -56,8 +56,10 @@ CVideo::~CVideo() {
 
 CVideo* CreateVideoObject() {
   CVideo* video = new CVideo();
-  video->m_nWidth = GetOptionInt("Graphics", "Width", 1024);
-  video->m_nHeight = GetOptionInt("Graphics", "Height", 768);
+  // The width becomes the 16-bit virtual width: held to what fits (the
+  // window's real size replaces both once it exists).
+  video->m_nWidth = std::clamp(GetOptionInt("Graphics", "Width", 1024), 1, 32767);
+  video->m_nHeight = std::clamp(GetOptionInt("Graphics", "Height", 768), 1, 32767);
   video->m_bRedrawEntireScreen = GetOptionInt("Graphics", "Redraw Entire Screen", 1) != 0;
   video->m_bHardwareMouseCursor = GetOptionInt("Graphics", "Hardware Mouse Cursor", 1) != 0;
   if (g_pKestra) g_pKestra->m_pVideo = video;
@@ -92,6 +94,16 @@ bool CVideo::CreateMainWindow() {
     vortan::LogWarn("options: window size %dx%d ignored, using 1024x768", w, h);
     w = 1024;
     h = 768;
+  }
+  // A size larger than the display (another monitor, or a damaged file)
+  // would fail the window or the renderer; the display's size is the most
+  // the user can see anyway.
+  SDL_Rect display;
+  if (SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0 && (w > display.w || h > display.h)) {
+    vortan::LogWarn("options: window size %dx%d is larger than the display, using at most %dx%d", w, h, display.w,
+                    display.h);
+    w = std::min(w, display.w);
+    h = std::min(h, display.h);
   }
 
   std::string title = std::string(vortan::ApplicationName()) + " - " + version;

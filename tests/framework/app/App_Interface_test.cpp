@@ -1,4 +1,5 @@
 // Tests of the application's options round trip, interface music, add-on and movie helpers, the workshop wait and the cloud-failure notices.
+#include <cfloat>
 #include <SDL.h>
 
 #include <filesystem>
@@ -106,6 +107,13 @@ TEST_F(AppInterfaceTest, SpriteBlurReachesTheDrawInterfaceAndDebugModeTheWorldSc
   SetOptionString("Program Options", "Debug Mode", "1");
   app.LoadOptions();
   EXPECT_TRUE(app.m_pWorld->m_bDebugMode);
+  // Numbers a float cannot hold are held at its largest; no number keeps
+  // the default.
+  for (auto [set, expected] : {std::pair{"1e300", FLT_MAX}, {"-1e300", -FLT_MAX}, {"nan", 5.0f}}) {
+    SetOptionString("Graphics", "Sprite Blur Amount", set);
+    app.LoadOptions();
+    EXPECT_FLOAT_EQ(GetAppProcessValues().spriteBlur, expected) << set;
+  }
 }
 
 TEST_F(AppInterfaceTest, PathSearchBudgetKeepsValuesInsideItsRange) {

@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "framework/app/DropImport.h"
+#include "framework/core/ReplacingFile.h"
 #include "framework/resources/ResourceSources.h"
 #include "support/Fixtures.h"
 
@@ -82,10 +83,17 @@ TEST_F(DropImportTest, SavesTakeTheFirstFreeNumber) {
 }
 
 TEST_F(DropImportTest, NothingIsWrittenOutsideTheTarget) {
-  // An entry climbing out of the folder is skipped; the rest is imported.
+  // An entry climbing out of the folder is skipped, so the save is not
+  // whole: its new folder goes again and the dropped file stays.
   std::string climbing = Drop("Climb.kmrsave", {"../../../escaped.txt=evil", "../x=evil"});
   ImportDroppedFile(climbing.c_str());
-  EXPECT_TRUE(fs::exists(user / "save/100000000-Climb/note.txt"));
+  EXPECT_FALSE(fs::exists(user / "save/100000000-Climb"));
+  EXPECT_TRUE(fs::exists(climbing));
+  // Into a folder that is not new, what could be written stays.
+  std::string portrait = Drop("Climb.kmrportrait", {"../escaped.txt=evil"});
+  ImportDroppedFile(portrait.c_str());
+  EXPECT_TRUE(fs::exists(user / "portraits/note.txt"));
+  EXPECT_TRUE(fs::exists(portrait));
   for (const auto& e : fs::recursive_directory_iterator(home.dir().path()))
     EXPECT_NE(e.path().filename(), "escaped.txt") << e.path();
   EXPECT_FALSE(fs::exists(user / "save/x"));
@@ -111,6 +119,30 @@ TEST_F(DropImportTest, NothingIsWrittenOutsideTheTarget) {
   ImportDroppedFile((drops / "Broken.kmrsave").c_str());
   EXPECT_TRUE(fs::exists(drops / "Broken.kmrsave"));
   EXPECT_FALSE(fs::exists(user / "save/100000000-Broken"));
+}
+
+// A full disk midway through the unpack keeps the dropped file as it was
+// (it may be the user's only copy) and says why; the same file imports and
+// goes once the disk has room.
+TEST_F(DropImportTest, FullDiskKeepsTheDroppedFile) {
+  const std::string dropped = Drop("Big.kmrsave", {"big.bin=" + std::string(100000, 'b'), "z.txt=last"});
+  const auto before = ReadFile(dropped);
+  ASSERT_TRUE(before.has_value());
+  for (size_t room : {size_t(0), size_t(10), size_t(50000)}) {
+    LogCapture log;
+    SetWriteFaultAfter(room);
+    ImportDroppedFile(dropped.c_str());
+    SetWriteFaultAfter(SIZE_MAX);
+    EXPECT_EQ(ReadFile(dropped), before) << room;
+    EXPECT_TRUE(log.Has("No space left on device")) << log.All();
+    EXPECT_TRUE(log.Has("the dropped file is kept")) << log.All();
+  }
+  // No half save was left among the saves.
+  EXPECT_FALSE(fs::exists(user / "save/100000000-Big"));
+  ImportDroppedFile(dropped.c_str());
+  EXPECT_FALSE(fs::exists(dropped));
+  EXPECT_EQ(ReadFile(user / "save/100000000-Big/big.bin"), BytesOf(std::string(100000, 'b')));
+  EXPECT_EQ(ReadFile(user / "save/100000000-Big/z.txt"), BytesOf("last"));
 }
 
 }  // namespace

@@ -95,6 +95,29 @@ TEST_F(KestraTest, InputDefaultsFollowTheOptions) {
   EXPECT_EQ(touch.m_nKeyRepeatInterval, 31);
 }
 
+// Values at the ends of the 32-bit range (saturated from longer texts) give
+// held results, never an overflow.
+TEST_F(KestraTest, KeyRepeatOptionsAtTheirLimitsDoNotOverflow) {
+  struct Case {
+    const char* delay;
+    const char* rate;
+    int32_t wantDelay;
+    int32_t wantInterval;
+  } cases[] = {
+      {"2147483647", "2147483647", INT32_MAX, 1},
+      {"99999999999999", "99999999999999", INT32_MAX, 1},
+      {"-2147483648", "-2147483648", INT32_MIN, 31},
+      {"1073741823", "0", INT32_MAX, 31},
+  };
+  for (const Case& c : cases) {
+    SetOptionString("Keyboard", "Repeat Delay", c.delay);
+    SetOptionString("Keyboard", "Repeat Rate", c.rate);
+    TestKestra k;
+    EXPECT_EQ(k.m_nKeyRepeatDelay, c.wantDelay) << c.delay;
+    EXPECT_EQ(k.m_nKeyRepeatInterval, c.wantInterval) << c.rate;
+  }
+}
+
 TEST_F(KestraTest, SetArgumentsReachTheOptionsBeforeAnythingReadsThem) {
   const char* argv[] = {"vortan", "--SET", "Mouse", "Double Click Width", "12", "--exitonerror"};
   TestKestra k(6, argv);

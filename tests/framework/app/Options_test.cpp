@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "framework/app/Options.h"
+#include "framework/core/ReplacingFile.h"
 #include "scripting/ScriptApi.h"
 
 namespace vortan::testing {
@@ -40,6 +41,13 @@ class OptionsTest : public ProcessTest {
     RegisterMeridianApi(LuaState());
   }
   std::string OptionsPath() const { return UserFolder() + "/Vortan.lua"; }
+  // The temporary files of writers beside the options file.
+  int TemporaryFiles() const {
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(UserFolder()))
+      if (e.path().filename().string().rfind("Vortan.lua.tmp", 0) == 0) ++count;
+    return count;
+  }
 };
 
 int g_readyFd = -1;
@@ -139,15 +147,20 @@ TEST_F(OptionsTest, SectionCallbackRefusesForgedOrStaleHandles) {
   Run("ok2 = pcall(Kestra_GetSectionCallback, kept, 'k', 'v', nil)");
   EXPECT_EQ(Eval("ok2"), "false");
   EXPECT_EQ(seen.size(), 1u);
-  // The handle's metatable moved onto another userdata (through the debug
-  // library) does not make that userdata a handle.
+  // The handle's metatable moved onto another userdata (through the whole
+  // debug library, which only the automation mode offers) does not make that
+  // userdata a handle.
   struct Forged {
     void (*callback)(const char*, const char*, void*);
     void* context;
   };
   *static_cast<Forged*>(lua_newuserdata(LuaState(), sizeof(Forged))) = Forged{Collect, &seen};
   lua_setglobal(LuaState(), "foreign");
-  Run("debug.setmetatable(foreign, debug.getmetatable(kept));"
+  lua_getfield(LuaState(), LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(LuaState(), -1, "debug");
+  lua_setglobal(LuaState(), "fulldebug");
+  lua_pop(LuaState(), 1);
+  Run("fulldebug.setmetatable(foreign, fulldebug.getmetatable(kept));"
       "ok3 = pcall(Kestra_GetSectionCallback, foreign, 'k', 'v', nil)");
   EXPECT_EQ(Eval("ok3"), "false");
   EXPECT_EQ(seen.size(), 1u);
@@ -266,22 +279,27 @@ TEST_F(OptionsTest, AFailedRewriteLeavesTheOldFile) {
   struct Case {
     const char* printIni;
     const char* logged;
+    size_t room = SIZE_MAX;  // bytes the disk takes before it is full
   } cases[] = {
       {"printIni = nil", "printIni is not a function"},
       {"function printIni(f) Meridian_WriteINILine(f, 'half') error('disk on fire') end", "disk on fire"},
       {"function printIni(f) Meridian_WriteINILine('not a file', 'x') end", "not an open options file"},
+      {kPrintIni, "No space left on device", 8},
+      {kPrintIni, "No space left on device", 0},
   };
   for (const Case& c : cases) {
     Run(c.printIni);
     SetOptionString("New", "k", "v");
     LogCapture log;
+    SetWriteFaultAfter(c.room);
     SaveOptionsIfChanged();
+    SetWriteFaultAfter(SIZE_MAX);
     EXPECT_TRUE(log.Has(c.logged)) << log.All();
     EXPECT_FALSE(OptionsChanged());
     auto text = ReadFile(OptionsPath());
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(std::string(text->begin(), text->end()), "SetPrivateProfileString('Keep','me','1')\n");
-    EXPECT_FALSE(std::filesystem::exists(OptionsPath() + ".tmp"));
+    EXPECT_EQ(TemporaryFiles(), 0);
     EXPECT_EQ(lua_gettop(LuaState()), 0);
   }
 }
@@ -326,7 +344,14 @@ TEST_F(OptionsTest, AKillDuringTheWriteLeavesAReadableFile) {
   auto text = ReadFile(OptionsPath());
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(std::string(text->begin(), text->end()), old);
+  // The killed writer left its temporary file; the next write removes it.
+  EXPECT_EQ(TemporaryFiles(), 1);
   LoadOptionsFile("Vortan");
+  EXPECT_EQ(GetOptionInt("Keep", "me", 0), 1);
+  Run(kPrintIni);
+  SetOptionString("A", "b", "c");
+  SaveOptionsIfChanged();
+  EXPECT_EQ(TemporaryFiles(), 0);
   EXPECT_EQ(GetOptionInt("Keep", "me", 0), 1);
 }
 

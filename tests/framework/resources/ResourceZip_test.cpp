@@ -188,17 +188,19 @@ TEST_F(ZipTest, UnzipStaysInsideTheTargetFolder) {
                                       "sub/./dot.txt=x", "sub/=", "sub/ok.txt=inside", "nodir/lost.txt=z",
                                       "top.txt=t"});
   std::string target = dir / "out/deeper";
-  ASSERT_TRUE(dimmUnzipToFolder(zip.c_str(), target.c_str()));
+  // Entries were skipped, so the unpack is not complete; what is safe lands.
+  EXPECT_FALSE(dimmUnzipToFolder(zip.c_str(), target.c_str()));
   EXPECT_EQ(*ReadFile(target + "/sub/ok.txt"), BytesOf("inside"));
   EXPECT_EQ(*ReadFile(target + "/top.txt"), BytesOf("t"));
-  // The folder of lost.txt was neither there nor made by a folder entry.
-  EXPECT_FALSE(fs::exists(target + "/nodir"));
+  // An entry's folder is made even without a folder entry.
+  EXPECT_EQ(*ReadFile(target + "/nodir/lost.txt"), BytesOf("z"));
   EXPECT_FALSE(fs::exists(dir / "out/escape.txt"));
   EXPECT_FALSE(fs::exists("/abs.txt"));
   std::vector<std::string> names;
   for (const auto& e : fs::recursive_directory_iterator(dir / "out")) names.push_back(e.path().lexically_relative(dir / "out").string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"deeper", "deeper/sub", "deeper/sub/ok.txt", "deeper/top.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"deeper", "deeper/nodir", "deeper/nodir/lost.txt", "deeper/sub",
+                                              "deeper/sub/ok.txt", "deeper/top.txt"}));
 
   EXPECT_FALSE(dimmUnzipToFolder((dir / "none.zip").c_str(), target.c_str()));
 }
@@ -224,6 +226,7 @@ TEST_F(ZipTest, ZipFolderRoundTripLeavesOutEmptyFilesAndFolders) {
 
     std::string back = dir / ("back" + std::to_string(method));
     ASSERT_TRUE(dimmUnzipToFolder(zip.c_str(), back.c_str()));
+    EXPECT_EQ(*ReadFile(back + "/sub/deep/three.tot"), BytesOf("third"));
     EXPECT_FALSE(fs::exists(back + "/empty.txt"));
     EXPECT_FALSE(fs::exists(back + "/emptydir"));
   }
