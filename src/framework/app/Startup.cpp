@@ -260,7 +260,7 @@ bool LoadEngineSettings() {
 void TestHarnessStartup() {
   lua_State* L = g_process.lua;
   if (L == nullptr) return;
-  vortan::OpenAutomationLibraries(L, g_process.installRoot);
+  vortan::OpenAutomationLibraries(L, vortan::InstallRoot());
   lua_getglobal(L, "package");
   lua_getfield(L, -1, "preload");
   lua_pushcfunction(L, luaopen_socket_core);
