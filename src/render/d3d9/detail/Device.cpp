@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/core/Log.h"
+#include "framework/core/WindowPixels.h"
 #include "render/d3d9/D3D9Testing.h"
 #include "render/d3d9/detail/Layer_local.h"
 
@@ -408,6 +409,26 @@ HRESULT GLDevice::Reset(PresentParameters* params) {
   LogCall("Reset %u %u", params ? params->backBufferWidth : 0, params ? params->backBufferHeight : 0);
   if (!params || g_faults.failReset) return kErrInvalidCall;
   m_params = *params;
+  // A reset device holds none of the state set before: nothing bound to the
+  // stages, the stream or the declaration, samplers and render states at
+  // their defaults (the target's creation sets the latter).
+  for (Texture9*& t : m_textures) {
+    if (t) t->Release();
+    t = nullptr;
+  }
+  if (m_decl) m_decl->Release();
+  m_decl = nullptr;
+  if (m_stream) m_stream->Release();
+  m_stream = nullptr;
+  m_streamOffset = m_streamStride = 0;
+  for (auto& sampler : m_samplers) {
+    sampler[0] = sampler[1] = kAddressWrap;
+    sampler[2] = sampler[3] = kFilterPoint;
+  }
+  MakeCurrent();
+  m_program = 0;
+  m_gl.UseProgram(0);
+  glDepthMask(GL_TRUE);
   if (!CreateTarget()) return kErrNotAvailable;
   m_lost = false;
   m_inScene = false;
@@ -447,8 +468,19 @@ HRESULT GLDevice::Present(const Rect*, const Rect*, SDL_Window* window, const vo
                 pixels.data() + size_t(h - 1 - y) * size_t(w) * 4, size_t(w) * 4);
   }
   SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-  if (screen->w == w && screen->h == h) SDL_BlitSurface(frame, nullptr, screen, nullptr);
-  else SDL_BlitScaled(frame, nullptr, screen, nullptr);
+  // The frame covers the window's client area, stretched when the back
+  // buffer has another size. That area is the window's real one: SDL's
+  // surface has the full-screen size SDL asked for even where the window
+  // never got it, and whatever of the surface lies outside the window is
+  // not shown.
+  int32_t cw = screen->w, ch = screen->h;
+  if (!WindowPixelSize(target, cw, ch)) {
+    cw = screen->w;
+    ch = screen->h;
+  }
+  SDL_Rect client{0, 0, std::min(cw, screen->w), std::min(ch, screen->h)};
+  if (client.w == w && client.h == h) SDL_BlitSurface(frame, nullptr, screen, &client);
+  else SDL_BlitScaled(frame, nullptr, screen, &client);
   SDL_FreeSurface(frame);
   SDL_UpdateWindowSurface(target);
   return kOk;
