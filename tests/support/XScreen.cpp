@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,6 +29,8 @@ long NowMs() {
 pid_t Spawn(const std::vector<std::string>& args, const std::string& display, int keepFd = -1) {
   pid_t pid = fork();
   if (pid != 0) return pid;
+  // A test that dies takes its server and window manager with it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   int null = open("/dev/null", O_RDWR);
   if (null >= 0) {
     dup2(null, 0);
@@ -301,14 +304,17 @@ bool XServer::Resize(unsigned long window, int width, int height) {
              std::to_string(height));
 }
 
-bool XServer::Key(unsigned long window, const std::string& keys) {
+bool XServer::Key(unsigned long window, const std::string& modifier, const std::string& key) {
   // Under a window manager the window is activated through it; on a bare
   // server the focus is set directly. The keys go through the XTEST
-  // extension, as from a keyboard.
+  // extension, as from a keyboard, held a moment as a hand holds them: a
+  // program that reads its events once a frame must see the modifier down
+  // when the key comes up.
   const std::string id = std::to_string(window);
   const std::string focus = manager_ > 0 ? "xdotool windowactivate --sync " + id : "xdotool windowfocus --sync " + id;
   Run(focus);
-  return Run("xdotool key --clearmodifiers " + keys);
+  return Run("xdotool keydown " + modifier + " keydown " + key + " sleep 0.1 keyup " + key + " sleep 0.1 keyup " +
+             modifier);
 }
 
 }  // namespace vortan::testing

@@ -79,10 +79,10 @@ class XServer {
   static bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 
   // Input as a user gives it, through xdotool: a new window size (the
-  // window manager may refuse it), and a key combination such as
-  // "alt+Return" sent to the window after giving it the focus.
+  // window manager may refuse it), and a key pressed with a modifier held
+  // ("alt", "Return"), sent to the window after giving it the focus.
   bool Resize(unsigned long window, int width, int height);
-  bool Key(unsigned long window, const std::string& keys);
+  bool Key(unsigned long window, const std::string& modifier, const std::string& key);
 
  private:
   bool Run(const std::string& command);

@@ -420,6 +420,8 @@ void CKestra::SetWindowSize(int32_t width, int32_t height) {
   m_pVideo->m_nViewportTop = (drawHeight - height) / 2;
   m_pVideo->m_nViewportLeft = (drawWidth - width) / 2;
   m_pVideo->ApplyViewport();
+  vortan::LogInfo("Window: the frame is laid out as %d x %d in %d x %d (virtual screen %d x %d)", width, height,
+                  drawWidth, drawHeight, g_nVirtualWidth, g_nVirtualHeight);
 
   LoadResolutionOptions();
   if (m_pActiveEngine) m_pActiveEngine->OnWindowExposed();
@@ -443,6 +445,7 @@ void CKestra::SetWindowMode() {
   }
   HandOverDrawableSize(*this);
   FontReloadAll();
+  vortan::LogInfo("Window: switched to %s", m_pVideo->IsFullScreen() ? "full screen" : "a window");
   SetOptionString("Window", "Full Screen", m_pVideo->IsFullScreen() ? "1" : "0");
 }
 
