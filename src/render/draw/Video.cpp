@@ -10,10 +10,12 @@
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
+#include "framework/core/CResRef.h"
 #include "framework/core/Log.h"
 #include "framework/core/WindowPixels.h"
 #include "framework/resources/PngResource.h"
 #include "render/draw/Draw.h"
+#include "render/image/CVidBitmap.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -44,9 +46,11 @@ void PublishVersionString(const std::string& version) {
 
 }  // namespace
 
-CVideo::CVideo() : m_nCreationTicks(SDL_GetTicks()), m_nFadeCounter(g_nFadeLength) {}
+CVideo::CVideo()
+    : m_pSelectionCircles(new CVidBitmap()), m_nCreationTicks(SDL_GetTicks()), m_nFadeCounter(g_nFadeLength) {}
 
 CVideo::~CVideo() {
+  delete m_pSelectionCircles;
   if (m_image.cursor) SDL_FreeCursor(m_image.cursor);
   if (m_image.surface) SDL_FreeSurface(m_image.surface);
   DeleteAllTextures();
@@ -185,6 +189,7 @@ bool CVideo::InitColorFormat() {
   // PNG pictures decode as red first; with red in the high byte they are
   // swapped as they are parsed so every picture reaches the screen alike.
   vortan::SetPngBlueFirst(m_nRedShift == 16);
+  m_pSelectionCircles->SetResRef(CResRef("circle00"));
   return true;
 }
 

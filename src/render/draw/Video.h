@@ -9,6 +9,7 @@
 struct SDL_Window;
 typedef void* SDL_GLContext;
 class CVidCell;
+class CVidBitmap;
 class CPolygonFill;
 class CParticle;
 struct SDL_Cursor;
@@ -139,6 +140,9 @@ class CVideo {
 
   SDL_Window* m_pWindow = nullptr;
   SDL_GLContext m_glContext = nullptr;
+  // The creatures' selection circles, the bitmap "circle00" (owned; named
+  // by InitColorFormat, made resident on first use).
+  CVidBitmap* m_pSelectionCircles = nullptr;
   int32_t m_nWidth = 1024;   // the picture's size in pixels (the drawable, aspect clamped)
   int32_t m_nHeight = 768;
   // The drawable the picture is centred in, as last applied: the frame's
