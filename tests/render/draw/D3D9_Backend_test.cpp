@@ -319,7 +319,11 @@ TEST_F(D3D9Draw, LostDeviceIsResetAndEffectsReloaded) {
   // present resets it again.
   d3d9::Faults().failReset = true;
   d3d9::Faults().loseDeviceAtNextPresent = true;
+  ::testing::internal::CaptureStderr();
   TheDrawRecorder().SwapBuffers();
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(logged.find("the device reset to 320 x 240 (windowed) failed"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("Error: D3DERR_INVALIDCALL error description: "), std::string::npos) << logged;
   EXPECT_FALSE(DrawIsDeviceReady());
   d3d9::Faults().failReset = false;
   d3d9::ClearCallLog();
