@@ -64,10 +64,10 @@ void HandOverDrawableSize(CKestra& k) {
   DrawSetScreenSize(w, h, k.m_pVideo->IsFullScreen());
 }
 
-// The frame is laid out for the size the window really has. SDL reports the
-// full-screen size it asked for even where no one carries the request out
-// (no window manager), and some changes arrive with no size event at all, so
-// every window event is followed by a look at the real drawable.
+// The frame is laid out for the size the window really has. SDL's size events
+// carry the full-screen size it asked for even where no one carries the
+// request out (no window manager), so every window event is followed by a
+// look at the real drawable.
 void FollowDrawableSize(CKestra& k) {
   int32_t w = 0, h = 0;
   if (!k.m_pVideo || !k.m_pVideo->ReadDrawableSize(w, h)) return;
