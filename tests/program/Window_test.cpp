@@ -84,14 +84,13 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
     EXPECT_EQ(wrong, 0) << "window " << state.width << " x " << state.height << " at " << state.x << "," << state.y
                         << ": " << first << "\n" << run.log();
 
-    ++shots;
-    ASSERT_TRUE(x.Key(window, "shift", "Print"));
-    ASSERT_TRUE(run.WaitForLog("LPRINT: shot " + std::to_string(shots), 20000)) << run.log();
+    const size_t before = Screenshots(Folder() + "/ScrnShot").size();
+    ASSERT_TRUE(Press("shift", "Print", "LPRINT: shot ")) << run.log();
     ScreenPicture png;
     ASSERT_TRUE(XServer::WaitUntil(
         [&] {
           const std::vector<std::string> files = Screenshots(Folder() + "/ScrnShot");
-          return int(files.size()) == shots && ReadPng(files.back(), png);
+          return files.size() > before && ReadPng(files.back(), png);
         },
         10000))
         << run.log();
@@ -99,6 +98,18 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
     EXPECT_EQ(png.height, state.height);
     ASSERT_TRUE(x.Capture(window, shown));
     EXPECT_EQ(CountDifferences(shown, png, &first), 0) << first;
+  }
+
+  // Presses a key with a modifier held until the log answers `text` (a
+  // window manager may still be handing the focus over when the first press
+  // comes): true once it did.
+  bool Press(const std::string& modifier, const std::string& key, const std::string& text) {
+    const size_t from = run.log().size();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (!x.Key(window, modifier, key)) return false;
+      if (run.WaitForLogAfter(from, text, 5000)) return true;
+    }
+    return false;
   }
 
   void Resize(int width, int height) {
@@ -116,10 +127,8 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
 
   void ToggleFullScreen() {
     const auto& [backend, screen, fullScreen, manager] = GetParam();
-    const size_t from = run.log().size();
-    ASSERT_TRUE(x.Key(window, "alt", "Return"));
+    ASSERT_TRUE(Press("alt", "Return", "Window: switched to")) << run.log();
     full = !full;
-    ASSERT_TRUE(run.WaitForLogAfter(from, "Window: switched to", 10000)) << run.log();
     // Under a window manager full screen covers the screen.
     if (manager && full) {
       EXPECT_TRUE(x.WaitUntil(
@@ -135,7 +144,6 @@ class WindowTest : public ::testing::TestWithParam<WindowCase> {
   TempDir install, home;
   ProgramRun run;
   unsigned long window = 0;
-  int shots = 0;
   bool full = std::get<2>(GetParam());
 };
 

@@ -311,8 +311,9 @@ bool XServer::Key(unsigned long window, const std::string& modifier, const std::
   // program that reads its events once a frame must see the modifier down
   // when the key comes up.
   const std::string id = std::to_string(window);
-  const std::string focus = manager_ > 0 ? "xdotool windowactivate --sync " + id : "xdotool windowfocus --sync " + id;
-  Run(focus);
+  // Bounded: a window manager that never answers must not hang the test.
+  if (manager_ > 0) Run("timeout 5 xdotool windowactivate --sync " + id);
+  Run("timeout 5 xdotool windowfocus --sync " + id);
   return Run("xdotool keydown " + modifier + " keydown " + key + " sleep 0.1 keyup " + key + " sleep 0.1 keyup " +
              modifier);
 }
