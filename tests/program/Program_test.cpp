@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <X11/Xlib.h>
-#include <stb/stb_image.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,8 @@
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
+#include "support/XScreen.h"
+#include "program/ProgramPictures.h"
 
 namespace vortan::testing {
 namespace {
@@ -281,58 +282,61 @@ TEST_F(ProgramTest, WindowMoveRewritesTheWindowOptions) {
 }
 
 // Every front-end frame begins with the background mosaic over the whole
-// virtual screen: a 1024 x 768 window shows all of it, pixel for pixel. The
-// frame is judged by the screenshot a script asks for (which the image tests
-// show equal to what reaches the screen): the tests share one X display, so
-// another test's window may lie over this one.
-TEST_F(ProgramTest, BackgroundMosaicFillsTheWindowAndAScriptTakesAScreenshot) {
-  Install({"--name", "Mosaic", "--user-folder", Documents() + "/Mosaic", "--demo-mosaic", "--option",
-           "Window/Full Screen/0", "--option", "Window/w/1024", "--option", "Window/h/768", "--option",
-           "Program Options/Cucumber/1", "--cucumber",
-           "n = 0\nfunction tick_cucumber() n = n + 1\n"
-           "  if n == 3 then Meridian_TakeScreenshot() end\n"
-           "  if n == 5 then print('drawn') end\n"
-           "end\n"});
+// virtual screen: a 1024 x 768 window shows all of it, pixel for pixel, on
+// each back end. The program runs as a new user starts it (full screen
+// asked for) on an X server of its own without a window manager, so the
+// request is never carried out and the window keeps its 1024 x 768; what the
+// server shows of the window is judged, and the screenshot a script asks for
+// must hold the same pixels.
+class MosaicTest : public ProgramTest, public ::testing::WithParamInterface<BackendCase> {};
+
+TEST_P(MosaicTest, BackgroundMosaicFillsTheWindowAndTheScreenshotShowsTheSame) {
+  XServer x;
+  ASSERT_TRUE(x.Start(1280, 1024)) << "Xvfb could not be started";
+  std::vector<std::string> args = {"--name", "Mosaic", "--user-folder", Documents() + "/Mosaic", "--demo-mosaic",
+                                   "--option", "Program Options/Cucumber/1", "--cucumber",
+                                   "n = 0\nfunction tick_cucumber() n = n + 1\n"
+                                   "  if n == 3 then Meridian_TakeScreenshot() end\n"
+                                   "  if n == 5 then print('drawn') end\n"
+                                   "end\n"};
+  for (const std::string& option : GetParam().options) args.insert(args.end(), {"--option", option});
+  Install(args);
+  ProgramRunOptions options = Options();
+  options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(Options()));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();
-  WindowGeometry g = FindWindow("Mosaic - v2.5.17.0");
-  EXPECT_EQ(g.width, 1024);
-  EXPECT_EQ(g.height, 768);
+  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: drawn", 60000)) << run.log();
+  const unsigned long window = x.FindWindow("Mosaic - ");
+  ASSERT_NE(window, 0u) << run.log();
+  const WindowState state = x.State(window);
+  EXPECT_EQ(state.width, 1024);
+  EXPECT_EQ(state.height, 768);
+  ScreenPicture shown;
+  ASSERT_TRUE(x.Capture(window, shown));
+  ASSERT_EQ(shown.width, 1024);
+  ASSERT_EQ(shown.height, 768);
+  std::string first;
+  EXPECT_EQ(CountWrongPixels(shown, LayoutFor(1024, 768), MosaicFrame, 0, &first), 0) << first;
   run.Signal(SIGKILL);
   run.Wait();
 
   // The script's request became one PNG of the window's size in the user
-  // folder's "ScrnShot".
-  std::vector<std::string> shots;
-  for (const auto& e : std::filesystem::directory_iterator(Documents() + "/Mosaic/ScrnShot"))
-    shots.push_back(e.path().filename().string());
+  // folder's "ScrnShot", with what the server showed.
+  const std::vector<std::string> shots = Screenshots(Documents() + "/Mosaic/ScrnShot");
   ASSERT_EQ(shots.size(), 1u) << run.log();
   EXPECT_EQ(shots[0].substr(shots[0].size() - 7), "000.png");
-  int w = 0, h = 0, n = 0;
-  stbi_uc* png = stbi_load((Documents() + "/Mosaic/ScrnShot/" + shots[0]).c_str(), &w, &h, &n, 3);
-  ASSERT_NE(png, nullptr);
-  EXPECT_EQ(w, 1024);
-  ASSERT_EQ(h, 768);
-  // The demo mosaic's gradient: palette index (x + y) * 255 / 1791 of a
-  // palette whose entry i is (20 + i / 4, 30 + i / 3, 60 + i / 2).
-  int wrong = 0;
-  std::string first;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const int i = std::min(255, (x + y) * 255 / 1791);
-      const int want[3] = {20 + i / 4, 30 + i / 3, 60 + i / 2};
-      const stbi_uc* got = png + (size_t(y) * size_t(w) + size_t(x)) * 3;
-      if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
-        if (wrong++ == 0)
-          first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got[0]) + " " +
-                  std::to_string(got[1]) + " " + std::to_string(got[2]);
-      }
-    }
-  }
-  stbi_image_free(png);
-  EXPECT_EQ(wrong, 0) << first;
+  ScreenPicture png;
+  ASSERT_TRUE(ReadPng(shots[0], png));
+  EXPECT_EQ(png.width, 1024);
+  EXPECT_EQ(png.height, 768);
+  EXPECT_EQ(CountDifferences(shown, png, &first), 0) << first;
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, MosaicTest,
+                         ::testing::Values(BackendCase{"OpenGL", {}},
+                                           BackendCase{"OpenGLWithoutPrograms", {"Graphics/Shaders/0"}},
+                                           BackendCase{"Direct3D", {"Graphics/Backend/1"}}),
+                         [](const ::testing::TestParamInfo<BackendCase>& info) { return info.param.name; });
 
 // The crash handler is in place from the entry: a fatal signal leaves a dump
 // in the crash folder of the fixed name (not engine_name's) and the process

@@ -107,15 +107,16 @@ void ProgramRun::Reap(bool block) {
   if (WIFSIGNALED(status)) termSignal_ = WTERMSIG(status);
 }
 
-bool ProgramRun::WaitForLog(const std::string& text, int timeoutMs) {
+bool ProgramRun::WaitForLog(const std::string& text, int timeoutMs) { return WaitForLogAfter(0, text, timeoutMs); }
+
+bool ProgramRun::WaitForLogAfter(size_t from, const std::string& text, int timeoutMs) {
   long end = NowMs() + timeoutMs;
+  auto seen = [&] { return log_.size() >= from && log_.find(text, from) != std::string::npos; };
   for (;;) {
-    if (log_.find(text) != std::string::npos) return true;
+    if (seen()) return true;
     long left = end - NowMs();
     if (left <= 0) return false;
-    if (!Pump(static_cast<int>(left < 100 ? left : 100))) {
-      return log_.find(text) != std::string::npos;
-    }
+    if (!Pump(static_cast<int>(left < 100 ? left : 100))) return seen();
   }
 }
 

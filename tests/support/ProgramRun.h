@@ -35,6 +35,9 @@ class ProgramRun {
   // Reads the log until it holds `text` (true) or the program ended or the
   // time ran out (false).
   bool WaitForLog(const std::string& text, int timeoutMs = 20000);
+  // The same for text that appears at or after byte `from` of the log (a
+  // step's answer, not an earlier step's).
+  bool WaitForLogAfter(size_t from, const std::string& text, int timeoutMs = 20000);
   // Waits for the end of the process; false on time-out (the process is
   // then killed).
   bool Wait(int timeoutMs = 20000);

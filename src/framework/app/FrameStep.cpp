@@ -60,10 +60,19 @@ void SetOptionNumber(const char* section, const char* key, int32_t value) {
 }
 
 void HandOverDrawableSize(CKestra& k) {
-  if (!k.m_pVideo || !k.m_pVideo->m_pWindow) return;
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(k.m_pVideo->m_pWindow, &w, &h);
+  int32_t w = 0, h = 0;
+  if (!k.m_pVideo || !k.m_pVideo->ReadDrawableSize(w, h)) return;
   DrawSetScreenSize(w, h, k.m_pVideo->IsFullScreen());
+}
+
+// The frame is laid out for the size the window really has. SDL's size events
+// carry the full-screen size it asked for even where no one carries the
+// request out (no window manager), so every window event is followed by a
+// look at the real drawable.
+void FollowDrawableSize(CKestra& k) {
+  int32_t w = 0, h = 0;
+  if (!k.m_pVideo || !k.m_pVideo->ReadDrawableSize(w, h)) return;
+  if (w != k.m_pVideo->m_nDrawableWidth || h != k.m_pVideo->m_nDrawableHeight) k.SetWindowSize(w, h);
 }
 
 void HandleWindowEvent(CKestra& k, CVortanEngine& screen, const SDL_WindowEvent& w) {
@@ -85,10 +94,9 @@ void HandleWindowEvent(CKestra& k, CVortanEngine& screen, const SDL_WindowEvent&
       }
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      if (k.m_pVideo && k.m_pVideo->m_pWindow) {
-        int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(k.m_pVideo->m_pWindow, &dw, &dh);
-        k.SetWindowSize(dw, dh);
+      if (k.m_pVideo) {
+        int32_t dw = 0, dh = 0;
+        if (k.m_pVideo->ReadDrawableSize(dw, dh)) k.SetWindowSize(dw, dh);
       }
       break;
     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -369,6 +377,8 @@ void CKestra::ProcessFrame() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     bool goOn = HandleEvent(*this, e);
+    // Also when the menus took the event: the layout must follow the window.
+    if (goOn && e.type == SDL_WINDOWEVENT) FollowDrawableSize(*this);
     // SDL hands the dropped text to us, whoever took the event.
     if ((e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) && e.drop.file) SDL_free(e.drop.file);
     if (!goOn) return;
@@ -405,15 +415,25 @@ void CKestra::SetWindowSize(int32_t width, int32_t height) {
   }
 
   if (m_pVideo->m_pWindow) {
-    SDL_GL_GetDrawableSize(m_pVideo->m_pWindow, &drawWidth, &drawHeight);
+    int32_t w = 0, h = 0;
+    if (m_pVideo->ReadDrawableSize(w, h)) {
+      drawWidth = w;
+      drawHeight = h;
+    }
     DrawSetScreenSize(drawWidth, drawHeight, m_pVideo->IsFullScreen());
   }
+  m_pVideo->m_nDrawableWidth = drawWidth;
+  m_pVideo->m_nDrawableHeight = drawHeight;
   m_pVideo->m_nViewportTop = (drawHeight - height) / 2;
   m_pVideo->m_nViewportLeft = (drawWidth - width) / 2;
   m_pVideo->ApplyViewport();
+  vortan::LogInfo("Window: the frame is laid out as %d x %d in %d x %d (virtual screen %d x %d)", width, height,
+                  drawWidth, drawHeight, g_nVirtualWidth, g_nVirtualHeight);
 
   LoadResolutionOptions();
   if (m_pActiveEngine) m_pActiveEngine->OnWindowExposed();
+  // Glyphs are rasterised at window pixel sizes: a new scale needs new sheets.
+  FontReloadAll();
 }
 
 void CKestra::SetWindowMode() {
@@ -431,6 +451,8 @@ void CKestra::SetWindowMode() {
     SDL_SetWindowGrab(window, SDL_TRUE);
   }
   HandOverDrawableSize(*this);
+  FontReloadAll();
+  vortan::LogInfo("Window: switched to %s", m_pVideo->IsFullScreen() ? "full screen" : "a window");
   SetOptionString("Window", "Full Screen", m_pVideo->IsFullScreen() ? "1" : "0");
 }
 

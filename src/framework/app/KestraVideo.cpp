@@ -4,6 +4,7 @@
 #include "framework/app/Kestra.h"
 #include "render/draw/Draw.h"
 #include "render/draw/Video.h"
+#include "render/font/FontManager.h"
 
 namespace vortan {
 
@@ -13,6 +14,8 @@ void CreateVideoObject(CKestra& kestra) {
 
 bool CreateVideoWindow(CKestra& kestra) {
   if (kestra.m_pVideo == nullptr || !kestra.m_pVideo->CreateMainWindow()) return false;
+  // The glyph sheets follow the new window's pixel scale.
+  FontReloadAll();
   kestra.m_pVideo->ApplyViewport();
   kestra.m_pVideo->Initialize();
   return true;

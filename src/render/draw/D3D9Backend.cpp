@@ -153,6 +153,9 @@ bool D3D9Backend::D3D9Init(SDL_Window* window) {
   m_effect = 0;
   m_lastTexW = m_lastTexH = -1;
   m_needReset = false;
+  m_stateLost = false;
+  m_viewport = d3d9::Viewport{0, 0, 0, 0, 0.0f, 1.0f};
+  m_hasScissor = false;
   LockVertices();
   return true;
 }
@@ -329,7 +332,14 @@ void D3D9Backend::ApplyBatch(const DrawFrameView& frame, const DrawBatch& batch,
   if (e.handle[bHalfTexelOffset]) fx->SetBool(e.handle[bHalfTexelOffset], slot.filter == 0x2601);
 
   if (batch.count < 0) {
+    // The device clears only inside its viewport; the frame's clear covers
+    // the bars around a centred picture too.
+    const d3d9::Viewport whole{0, 0, m_params.backBufferWidth, m_params.backBufferHeight, 0.0f, 1.0f};
+    const bool narrowed = m_viewport.width > 0 && (m_viewport.x != 0 || m_viewport.y != 0 ||
+                                                  m_viewport.width != whole.width || m_viewport.height != whole.height);
+    if (narrowed) m_device->SetViewport(&whole);
     m_device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0, 1.0f, 0);
+    if (narrowed) m_device->SetViewport(&m_viewport);
     return;
   }
   if (batch.count == 0 || !m_vertexBuffer) return;
@@ -389,7 +399,11 @@ void D3D9Backend::SetScreenSize(int32_t width, int32_t height, bool fullScreen) 
   m_params.windowed = !fullScreen;
   D3D9ReleaseEffects();
   const HRESULT hr = m_device->Reset(&m_params);
-  if (Failed(hr)) LogFailure(hr);
+  if (Failed(hr)) {
+    LogError("Direct3D: the device reset to %u x %u (%s) failed", m_params.backBufferWidth,
+             m_params.backBufferHeight, fullScreen ? "full screen" : "windowed");
+    LogFailure(hr);
+  }
   m_inScene = false;
   D3D9LoadEffects();
   SetRenderDefaults();
@@ -398,7 +412,15 @@ void D3D9Backend::SetScreenSize(int32_t width, int32_t height, bool fullScreen) 
   m_effect = 0;
   m_lastTexW = m_lastTexH = -1;
   ResetSamplerCache();
+  // The viewport and scissor the frame uses are the caller's; a reset
+  // device holds neither. Whoever changes the size sets new ones next.
+  if (m_viewport.width > 0 && m_viewport.y + m_viewport.height <= m_params.backBufferHeight &&
+      m_viewport.x + m_viewport.width <= m_params.backBufferWidth)
+    m_device->SetViewport(&m_viewport);
+  if (m_hasScissor) m_device->SetScissorRect(&m_scissor);
   m_needReset = false;
+  // The recorder must send every state again before the next draw.
+  m_stateLost = true;
   LockVertices();
 }
 
@@ -476,6 +498,7 @@ void D3D9Backend::Viewport(int32_t x, int32_t y, int32_t w, int32_t h) {
   const int32_t top = int32_t(m_params.backBufferHeight) - y - h;
   if (!m_device || x < 0 || top < 0 || w < 0 || h < 0) return;
   const d3d9::Viewport v{uint32_t(x), uint32_t(top), uint32_t(w), uint32_t(h), 0.0f, 1.0f};
+  m_viewport = v;
   m_device->SetViewport(&v);
 }
 
@@ -483,6 +506,8 @@ void D3D9Backend::Scissor(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (!m_device) return;
   const int32_t H = int32_t(m_params.backBufferHeight);
   const Rect r{x, H - y - h, x + w, H - y};
+  m_scissor = r;
+  m_hasScissor = true;
   m_device->SetScissorRect(&r);
 }
 

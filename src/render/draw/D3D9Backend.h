@@ -50,6 +50,12 @@ class D3D9Backend : public DrawBackend {
   void ApplyBatch(const DrawFrameView& frame, const DrawBatch& batch, uint32_t changed) override;
   void EndFlush() override;
   void Present() override;
+  bool ReleasesDeletedBeforePresent() const override { return true; }
+  bool TakeStateLoss() override {
+    const bool lost = m_stateLost;
+    m_stateLost = false;
+    return lost;
+  }
   bool ReadPixels(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) override;
   // The device's read-back never clears the frame.
   bool ReadFrame(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer) override {
@@ -101,7 +107,13 @@ class D3D9Backend : public DrawBackend {
   std::vector<TextureEntry> m_textures;
   int32_t m_samplerCache[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
   bool m_needReset = false;
+  bool m_stateLost = false;
   bool m_inScene = false;
+  // The last viewport and scissor given (device rows from the top), sent
+  // again after a reset; width 0 while none was given.
+  d3d9::Viewport m_viewport = {0, 0, 0, 0, 0.0f, 1.0f};
+  d3d9::Rect m_scissor = {0, 0, 0, 0};
+  bool m_hasScissor = false;
   int32_t m_effect = 0;
   int32_t m_lastTexW = -1, m_lastTexH = -1;
 };

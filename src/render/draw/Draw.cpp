@@ -4,6 +4,7 @@
 #include <SDL2/SDL_video.h>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/WindowPixels.h"
 #include "framework/resources/MovieDraw.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/MovieDrawAdapter.h"
@@ -31,8 +32,10 @@ void DrawSetScreenSize(int32_t width, int32_t height, bool fullScreen) {
 }
 
 void DrawSetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-  int drawW = 0, drawH = height + y;
-  if (g_window) SDL_GL_GetDrawableSize(g_window, &drawW, &drawH);
+  // The row flip needs the height the window really has; SDL's may be the
+  // full-screen size it asked for and never got.
+  int32_t drawW = 0, drawH = 0;
+  if (!vortan::WindowPixelSize(g_window, drawW, drawH)) drawH = height + y;
   // Callers count rows from the top, GL from the bottom.
   DrawViewport(x, drawH - y - height, width, height);
   // The viewport also owes slot 0 the virtual screen's projection.

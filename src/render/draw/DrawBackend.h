@@ -114,6 +114,12 @@ class DrawBackend {
   virtual void EndFlush() {}
 
   virtual void Present() = 0;
+  // Whether the slots marked for deletion are released before Present
+  // (Direct3D) rather than after it (OpenGL).
+  virtual bool ReleasesDeletedBeforePresent() const { return false; }
+  // True once after the device lost every state it was sent (a reset): the
+  // recorder then forgets what it last sent, so the next batch sends all.
+  virtual bool TakeStateLoss() { return false; }
   // Reads a rectangle of the back buffer (RGBA, rows bottom-up); false when
   // the device could not read it (the buffer's content is then unspecified).
   // ReadPixels is the draw interface's read-back, which may clear the frame

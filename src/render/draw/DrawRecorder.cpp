@@ -81,7 +81,9 @@ bool DrawRecorder::Init(SDL_Window* window) {
 
 void DrawRecorder::SetScreenSize(int32_t width, int32_t height, bool fullScreen) {
   m_screenHeight = height;
-  if (m_backend) m_backend->SetScreenSize(width, height, fullScreen);
+  if (!m_backend) return;
+  m_backend->SetScreenSize(width, height, fullScreen);
+  ForgetSentStateOnLoss();
 }
 
 void DrawRecorder::BeginFrame() {
@@ -457,7 +459,9 @@ uint8_t* DrawRecorder::AllocStreamingBlock(int32_t w, int32_t h, int32_t filter)
 }
 
 void DrawRecorder::Flush() {
-  if (!m_backend || m_batchCount == 0) return;
+  if (!m_backend) return;
+  ForgetSentStateOnLoss();
+  if (m_batchCount == 0) return;
   const uint32_t savedState = m_state;
   for (int i = 0; i < 2; ++i) {
     Streaming& s = m_streaming[i];
@@ -511,11 +515,21 @@ void DrawRecorder::ReleaseDeletedSlots() {
   }
 }
 
+void DrawRecorder::ForgetSentStateOnLoss() {
+  if (!m_backend->TakeStateLoss()) return;
+  m_lastFlushed = 0xFFFFFFFF;
+  m_forced = 0xFFFFFFFF;
+}
+
 void DrawRecorder::SwapBuffers() {
   if (!m_backend) return;
   Flush();
+  const bool before = m_backend->ReleasesDeletedBeforePresent();
+  if (before) ReleaseDeletedSlots();
   m_backend->Present();
-  ReleaseDeletedSlots();
+  if (!before) ReleaseDeletedSlots();
+  // A reset while presenting (a lost device) is forgotten at once too.
+  ForgetSentStateOnLoss();
 }
 
 }  // namespace vortan

@@ -105,6 +105,9 @@ class DrawRecorder {
   void BindForImage(int32_t slot);
   DrawTextureSlot* BoundSlot();
   void ReleaseDeletedSlots();
+  // After a device reset: the last-sent state and the forced mask as at a
+  // fresh start.
+  void ForgetSentStateOnLoss();
 
   DrawBackend* m_backend = nullptr;
   int32_t m_vertexCapacity;

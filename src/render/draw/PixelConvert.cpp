@@ -6,6 +6,7 @@
 #include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
 #include "render/draw/Video.h"
+#include "render/image/CVidPalette.h"
 
 namespace vortan {
 
@@ -154,15 +155,16 @@ bool ConvertRGBA32ToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, con
 }
 
 bool ConvertIndexedToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const CPoint& size, int32_t padding,
-                            uint32_t, const uint8_t* palette) {
+                            uint32_t flags, const uint8_t* palette) {
   if (!dst || !src || !palette || size.x < 0 || size.y < 0 || padding < 0) return false;
-  const vortan::ScreenShifts s = vortan::CurrentScreenShifts();
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t* e = palette + i * 4;
-    g_colorConversion[i] = uint32_t(e[0]) << s.blue | uint32_t(e[1]) << s.green | uint32_t(e[2]) << s.red | 0xFF000000u;
-  }
+  // The palette goes through the image layer's conversion like any other,
+  // so the grey, sepia, tint and brightness flags act on it; no entry is a
+  // key colour here and every entry is opaque.
+  CVidPalette converted;
+  converted.SetEntries(const_cast<uint8_t*>(palette), 256, 0);
+  converted.Convert(g_colorConversion, flags | vidflags::kNoKeys, nullptr, 255);
   for (int32_t y = 0; y < size.y; ++y) {
-    for (int32_t x = 0; x < size.x; ++x) dst[x] = g_colorConversion[*src++];
+    for (int32_t x = 0; x < size.x; ++x) dst[x] = g_colorConversion[*src++] | 0xFF000000u;
     src += padding;
     dst -= pitch / 4;
   }

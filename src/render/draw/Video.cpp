@@ -10,9 +10,12 @@
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
+#include "framework/core/CResRef.h"
 #include "framework/core/Log.h"
+#include "framework/core/WindowPixels.h"
 #include "framework/resources/PngResource.h"
 #include "render/draw/Draw.h"
+#include "render/image/CVidBitmap.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -43,9 +46,11 @@ void PublishVersionString(const std::string& version) {
 
 }  // namespace
 
-CVideo::CVideo() : m_nCreationTicks(SDL_GetTicks()), m_nFadeCounter(g_nFadeLength) {}
+CVideo::CVideo()
+    : m_pSelectionCircles(new CVidBitmap()), m_nCreationTicks(SDL_GetTicks()), m_nFadeCounter(g_nFadeLength) {}
 
 CVideo::~CVideo() {
+  delete m_pSelectionCircles;
   if (m_image.cursor) SDL_FreeCursor(m_image.cursor);
   if (m_image.surface) SDL_FreeSurface(m_image.surface);
   DeleteAllTextures();
@@ -129,12 +134,23 @@ bool CVideo::CreateMainWindow() {
   }
   if (fullScreen && g_pKestra) g_pKestra->SetWindowMode();
 
-  int ww = 0, wh = 0, dw = 0, dh = 0;
-  SDL_GetWindowSize(m_pWindow, &ww, &wh);
-  SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
-  m_nWidth = dw;
-  m_nHeight = dh;
-  m_fDpiFactor = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+  // SDL's own window and drawable sizes agree with each other, so their
+  // ratio is the high-DPI factor; the pixels the frame is laid out in are
+  // the window's real ones, which may differ from SDL's idea of them.
+  int sw = 0, sh = 0, sdw = 0, sdh = 0;
+  SDL_GetWindowSize(m_pWindow, &sw, &sh);
+  if (openGL) SDL_GL_GetDrawableSize(m_pWindow, &sdw, &sdh);
+  else SDL_GetWindowSizeInPixels(m_pWindow, &sdw, &sdh);
+  m_fDpiFactor = sw > 0 && sdw > 0 ? static_cast<float>(sdw) / static_cast<float>(sw) : 1.0f;
+  int32_t dw = sdw, dh = sdh;
+  if (!ReadDrawableSize(dw, dh)) {
+    dw = sdw;
+    dh = sdh;
+  }
+  m_nWidth = m_nDrawableWidth = dw;
+  m_nHeight = m_nDrawableHeight = dh;
+  const int ww = static_cast<int>(static_cast<float>(dw) / m_fDpiFactor);
+  const int wh = static_cast<int>(static_cast<float>(dh) / m_fDpiFactor);
 
   if (!IsFullScreen() && !IsMaximized()) {
     SDL_Rect bounds;
@@ -151,7 +167,8 @@ bool CVideo::CreateMainWindow() {
     }
   }
 
-  DrawSetScreenSize(ww, wh, IsFullScreen());
+  // The back end's buffers are the drawable's pixels.
+  DrawSetScreenSize(dw, dh, IsFullScreen());
   DrawBeginFrame();
   DrawSwapBuffers();
   m_nViewportTop = 0;
@@ -184,6 +201,7 @@ bool CVideo::InitColorFormat() {
   // PNG pictures decode as red first; with red in the high byte they are
   // swapped as they are parsed so every picture reaches the screen alike.
   vortan::SetPngBlueFirst(m_nRedShift == 16);
+  m_pSelectionCircles->SetResRef(CResRef("circle00"));
   return true;
 }
 
@@ -230,7 +248,9 @@ bool CVideo::CaptureScreen(std::vector<uint8_t>& out, const CRect& rect, uint32_
   std::vector<uint8_t> pixels(size_t(rw) * 4 * rh, 0xFF);
   DrawDisableTexture();
   // The read's own answer decides: a frame that is all white is still a frame.
-  if (!DrawReadPixels(rect.left, m_nHeight - rect.bottom, rw, rh, pixels.data())) return false;
+  // Window rows count from the drawable's top, the read-back's from its bottom.
+  const int32_t drawableHeight = m_nDrawableHeight > 0 ? m_nDrawableHeight : m_nHeight;
+  if (!DrawReadPixels(rect.left, drawableHeight - rect.bottom, rw, rh, pixels.data())) return false;
 
   out.assign(size_t(size), 0);
   auto put16 = [&](size_t at, uint32_t v) {
@@ -313,6 +333,10 @@ void CVideo::WindowToVirtual(int32_t wx, int32_t wy, int32_t& vx, int32_t& vy) c
 
 bool CVideo::IsFullScreen() const {
   return m_pWindow && (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool CVideo::ReadDrawableSize(int32_t& width, int32_t& height) const {
+  return vortan::WindowPixelSize(m_pWindow, width, height);
 }
 
 bool CVideo::IsMaximized() const {

@@ -9,6 +9,7 @@
 struct SDL_Window;
 typedef void* SDL_GLContext;
 class CVidCell;
+class CVidBitmap;
 class CPolygonFill;
 class CParticle;
 struct SDL_Cursor;
@@ -132,11 +133,22 @@ class CVideo {
 
   bool IsFullScreen() const;
   bool IsMaximized() const;
+  // The window's drawable size in pixels as the windowing system has it now
+  // (not SDL's idea of it: SDL keeps the full-screen size it asked for where
+  // nobody carries the request out). False without a window.
+  bool ReadDrawableSize(int32_t& width, int32_t& height) const;
 
   SDL_Window* m_pWindow = nullptr;
   SDL_GLContext m_glContext = nullptr;
-  int32_t m_nWidth = 1024;   // drawable size in pixels
+  // The creatures' selection circles, the bitmap "circle00" (owned; named
+  // by InitColorFormat, made resident on first use).
+  CVidBitmap* m_pSelectionCircles = nullptr;
+  int32_t m_nWidth = 1024;   // the picture's size in pixels (the drawable, aspect clamped)
   int32_t m_nHeight = 768;
+  // The drawable the picture is centred in, as last applied: the frame's
+  // layout, the viewport's row flip and the screenshots are this size.
+  int32_t m_nDrawableWidth = 0;
+  int32_t m_nDrawableHeight = 0;
   uint8_t m_bRedrawEntireScreen = 1;
   uint8_t m_bHardwareMouseCursor = 1;
   CVidCell* m_pCursorCell = nullptr;

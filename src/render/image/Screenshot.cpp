@@ -24,8 +24,11 @@ namespace {
 // swap that follows, so the player never sees a blank frame for a
 // screenshot. Whether the read worked is judged by the device's answer,
 // not by what the pixels hold: an all-white frame is a real frame.
-bool ReadFrame(const CVideo& video, std::vector<uint8_t>& rgba) {
-  const int32_t w = video.m_nWidth, h = video.m_nHeight;
+// The whole drawable is read, bars around a letterboxed picture included:
+// the file holds what the window shows.
+bool ReadFrame(const CVideo& video, std::vector<uint8_t>& rgba, int32_t& w, int32_t& h) {
+  w = video.m_nDrawableWidth > 0 ? video.m_nDrawableWidth : video.m_nWidth;
+  h = video.m_nDrawableHeight > 0 ? video.m_nDrawableHeight : video.m_nHeight;
   if (!video.m_pWindow || w <= 0 || h <= 0) return false;
   rgba.assign(size_t(w) * size_t(h) * 4, 0);
   return DrawReadFrame(0, 0, w, h, rgba.data());
@@ -47,7 +50,10 @@ bool WriteBmp(const std::string& path, int32_t w, int32_t h, const std::vector<u
   put(22, uint32_t(h), 4);
   put(26, 1, 2);
   put(28, 24, 2);
-  put(34, uint32_t(size - 54), 4);
+  // Image size 0 (allowed for uncompressed rows) and 2^24 colours used, as
+  // the save-game capture writes them too.
+  put(34, 0, 4);
+  put(46, 16777216, 4);
   // The read-back rows are bottom-up already, as a bitmap stores them.
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
@@ -91,11 +97,12 @@ std::string SaveScreenshot(CVideo& video) {
   }
   DrawDisable(kDrawTexture2D);
   std::vector<uint8_t> rgba;
-  if (!ReadFrame(video, rgba)) {
+  int32_t w = 0, h = 0;
+  if (!ReadFrame(video, rgba, w, h)) {
     LogError("Screenshot %s: the screen could not be read", path.c_str());
     return std::string();
   }
-  if (!WriteScreenshotFile(path, video.m_nWidth, video.m_nHeight, rgba, bmp)) {
+  if (!WriteScreenshotFile(path, w, h, rgba, bmp)) {
     LogError("Screenshot %s: the file could not be written", path.c_str());
     std::filesystem::remove(path, ec);
     return std::string();

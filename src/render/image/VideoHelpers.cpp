@@ -39,10 +39,9 @@ uint32_t ConvertRGBToScreen(const CVideo& video, uint32_t color) {
          ((color >> 16) & 0xFF) << (video.m_nBlueShift & 31);
 }
 
-void ApplyViewport(CVideo& video) {
-  DrawViewport(video.m_nViewportLeft, video.m_nViewportTop, video.m_nWidth, video.m_nHeight);
-  DrawOrtho(0, float(VirtualWidth()), float(VirtualHeight()), 0, 0);
-}
+// The video object's own viewport: origin counted from the drawable's top,
+// flipped for the device there.
+void ApplyViewport(CVideo& video) { video.ApplyViewport(); }
 
 void SetViewportX(CVideo& video, int32_t x) {
   video.m_nViewportLeft = x;

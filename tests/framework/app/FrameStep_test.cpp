@@ -11,6 +11,8 @@
 #include "audio/SoundMixer.h"
 #include "framework/app/Options.h"
 #include "render/draw/Video.h"
+#include "render/font/FontManager.h"
+#include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
 namespace {
@@ -312,6 +314,22 @@ TEST_F(FrameStepTest, WindowSizeClampsTheAspectAndSetsTheVirtualScreen) {
   EXPECT_EQ(journal.back(), "exposed");
   kestra->SetWindowSize(0, 0);  // ignored rather than dividing by zero
   EXPECT_EQ(video.m_nWidth, 1024);
+  kestra->m_pVideo = nullptr;
+}
+
+// Glyphs are rasterised at the window's pixel scale: a new size rebuilds
+// every font's sheets.
+TEST_F(FrameStepTest, NewWindowSizeRebuildsTheGlyphSheets) {
+  CVideo video;
+  kestra->m_pVideo = &video;
+  const Bytes ttf = GeneratedFixture("fonts", "dejavu.ttf");
+  CFontObject* font = LoadFont("FONTA", ttf.data(), uint32_t(ttf.size()));
+  ASSERT_NE(font, nullptr);
+  AddFontSheet(font, 'A', 20);
+  ASSERT_EQ(font->sizeCount, 1);
+  kestra->SetWindowSize(1280, 720);
+  EXPECT_EQ(font->sizeCount, 0);
+  FontDestroy(font);
   kestra->m_pVideo = nullptr;
 }
 

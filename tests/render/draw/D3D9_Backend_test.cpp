@@ -282,8 +282,28 @@ TEST_F(D3D9Draw, SamplerStatesAreSentOnlyWhenTheyChange) {
   EXPECT_EQ(d3d9::CountCalls("DrawPrimitive "), 4);
 }
 
+// One white triangle over (10,10), (60,10), (10,60), in the same state each
+// time, swapped; answers the pixel at (15,15) of a back buffer `h` high.
+uint32_t WhiteTriangle(int h) {
+  TheDrawRecorder().BeginFrame();
+  DrawDisable(kDrawTexture2D);
+  DrawSetColor(0xFFFFFFFF);
+  DrawBegin(kDrawTriangles);
+  DrawVertex(10, 10);
+  DrawVertex(60, 10);
+  DrawVertex(10, 60);
+  DrawEnd();
+  uint8_t px[4] = {};
+  TheDrawRecorder().ReadPixels(15, h - 16, 1, 1, px);
+  TheDrawRecorder().SwapBuffers();
+  return uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16;
+}
+
+// A reset forgets every state the device held; the next batch must send
+// them all again even when it has the same state as the one before.
 TEST_F(D3D9Draw, LostDeviceIsResetAndEffectsReloaded) {
   ASSERT_TRUE(Open());
+  EXPECT_EQ(WhiteTriangle(kH), 0xFFFFFFu);
   TheDrawRecorder().BeginFrame();
   d3d9::Faults().loseDeviceAtNextPresent = true;
   d3d9::ClearCallLog();
@@ -293,31 +313,39 @@ TEST_F(D3D9Draw, LostDeviceIsResetAndEffectsReloaded) {
   EXPECT_FALSE(backend->ResetPending());
   EXPECT_TRUE(DrawIsDeviceReady());
   EXPECT_NE(backend->Effect(0).effect, nullptr);
-  // The reset device draws again, with every state sent anew.
-  TheDrawRecorder().BeginFrame();
-  DrawFillRect(CRect(10, 10, 20, 20), CRect(0, 0, kW, kH), 0xFF0000FF);
-  EXPECT_EQ(At(Read(), 15, 15), 0x0000FFu);
+  EXPECT_EQ(WhiteTriangle(kH), 0xFFFFFFu);
 
   // A reset that fails is logged; the device stays lost until the next
   // present resets it again.
   d3d9::Faults().failReset = true;
   d3d9::Faults().loseDeviceAtNextPresent = true;
+  ::testing::internal::CaptureStderr();
   TheDrawRecorder().SwapBuffers();
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(logged.find("the device reset to 320 x 240 (windowed) failed"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("Error: D3DERR_INVALIDCALL error description: "), std::string::npos) << logged;
   EXPECT_FALSE(DrawIsDeviceReady());
   d3d9::Faults().failReset = false;
   d3d9::ClearCallLog();
   TheDrawRecorder().SwapBuffers();
   EXPECT_EQ(d3d9::CountCalls("Reset "), 1);
   EXPECT_TRUE(DrawIsDeviceReady());
+  EXPECT_EQ(WhiteTriangle(kH), 0xFFFFFFu);
 }
 
+// A new size resets the device (only when something changed); the frame
+// the program then lays out for it draws as before.
 TEST_F(D3D9Draw, SizeChangeResetsOnlyWhenSomethingChanged) {
   ASSERT_TRUE(Open());
+  EXPECT_EQ(WhiteTriangle(kH), 0xFFFFFFu);
   d3d9::ClearCallLog();
   TheDrawRecorder().SetScreenSize(kW, kH, false);
   EXPECT_EQ(d3d9::CountCalls("Reset "), 0);
   TheDrawRecorder().SetScreenSize(200, 100, false);
   EXPECT_EQ(d3d9::CountCalls("Reset 200 100"), 1);
+  DrawViewport(0, 0, 200, 100);
+  DrawOrtho(0, 200, 100, 0, 0);
+  EXPECT_EQ(WhiteTriangle(100), 0xFFFFFFu);
 }
 
 // The read-back's first row is the window's bottom row.

@@ -421,6 +421,16 @@ TEST_F(ScreenshotTest, FileEqualsWhatReachedTheScreenAndTakesTheNextNumber) {
   stbi_uc* bmp = stbi_load(white.c_str(), &bw, &bh, &n, 3);
   ASSERT_NE(bmp, nullptr);
   EXPECT_EQ(bw, kW);
+  // The header says image size 0 and 2^24 colours used.
+  const std::optional<Bytes> file = ReadFile(white);
+  ASSERT_TRUE(file.has_value());
+  ASSERT_GE(file->size(), 54u);
+  auto u32 = [&](size_t at) {
+    return uint32_t((*file)[at]) | uint32_t((*file)[at + 1]) << 8 | uint32_t((*file)[at + 2]) << 16 |
+           uint32_t((*file)[at + 3]) << 24;
+  };
+  EXPECT_EQ(u32(34), 0u);
+  EXPECT_EQ(u32(46), 16777216u);
   int notWhite = 0;
   for (int i = 0; i < bw * bh * 3; ++i) notWhite += bmp[i] != 255;
   stbi_image_free(bmp);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/core/Log.h"
+#include "framework/core/WindowPixels.h"
 #include "render/d3d9/D3D9Testing.h"
 #include "render/d3d9/detail/Layer_local.h"
 
@@ -408,6 +409,26 @@ HRESULT GLDevice::Reset(PresentParameters* params) {
   LogCall("Reset %u %u", params ? params->backBufferWidth : 0, params ? params->backBufferHeight : 0);
   if (!params || g_faults.failReset) return kErrInvalidCall;
   m_params = *params;
+  // A reset device holds none of the state set before: nothing bound to the
+  // stages, the stream or the declaration, samplers and render states at
+  // their defaults (the target's creation sets the latter).
+  for (Texture9*& t : m_textures) {
+    if (t) t->Release();
+    t = nullptr;
+  }
+  if (m_decl) m_decl->Release();
+  m_decl = nullptr;
+  if (m_stream) m_stream->Release();
+  m_stream = nullptr;
+  m_streamOffset = m_streamStride = 0;
+  for (auto& sampler : m_samplers) {
+    sampler[0] = sampler[1] = kAddressWrap;
+    sampler[2] = sampler[3] = kFilterPoint;
+  }
+  MakeCurrent();
+  m_program = 0;
+  m_gl.UseProgram(0);
+  glDepthMask(GL_TRUE);
   if (!CreateTarget()) return kErrNotAvailable;
   m_lost = false;
   m_inScene = false;
@@ -424,15 +445,6 @@ HRESULT GLDevice::Present(const Rect*, const Rect*, SDL_Window* window, const vo
   }
   SDL_Window* target = window ? window : m_params.deviceWindow;
   if (!target) return kOk;
-  // The window takes the frame as a plain software surface: left to itself
-  // SDL would back that surface with a GL renderer of its own and give the
-  // window the OpenGL flag this back end must not have.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* screen = SDL_GetWindowSurface(target);
-  if (!screen) {
-    LogWarn("Direct3D layer: the window has no surface to present into: %s", SDL_GetError());
-    return kOk;
-  }
   MakeCurrent();
   const int w = int(Width()), h = int(Height());
   std::vector<uint8_t> pixels(size_t(w) * h * 4);
@@ -447,11 +459,43 @@ HRESULT GLDevice::Present(const Rect*, const Rect*, SDL_Window* window, const vo
                 pixels.data() + size_t(h - 1 - y) * size_t(w) * 4, size_t(w) * 4);
   }
   SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-  if (screen->w == w && screen->h == h) SDL_BlitSurface(frame, nullptr, screen, nullptr);
-  else SDL_BlitScaled(frame, nullptr, screen, nullptr);
+  PresentFrame(target, frame);
   SDL_FreeSurface(frame);
-  SDL_UpdateWindowSurface(target);
   return kOk;
+}
+
+// The frame covers the window's client area, stretched when the back buffer
+// has another size. That area is the window's real one: SDL's window surface
+// has the full-screen size SDL asked for even where the window never got it,
+// so when the two differ the frame goes to the window past SDL.
+void GLDevice::PresentFrame(SDL_Window* target, SDL_Surface* frame) {
+  int32_t cw = 0, ch = 0;
+  const bool known = WindowPixelSize(target, cw, ch);
+  int sw = 0, sh = 0;
+  SDL_GetWindowSizeInPixels(target, &sw, &sh);
+  if (known && (cw != sw || ch != sh)) {
+    SDL_Surface* client = SDL_CreateRGBSurfaceWithFormat(0, cw, ch, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool put = false;
+    if (client) {
+      if (cw == frame->w && ch == frame->h) SDL_BlitSurface(frame, nullptr, client, nullptr);
+      else SDL_BlitScaled(frame, nullptr, client, nullptr);
+      put = client->pitch == cw * 4 && PutWindowPixels(target, static_cast<const uint32_t*>(client->pixels), cw, ch);
+      SDL_FreeSurface(client);
+    }
+    if (put) return;
+  }
+  // The window takes the frame as a plain software surface: left to itself
+  // SDL would back that surface with a GL renderer of its own and give the
+  // window the OpenGL flag this back end must not have.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* screen = SDL_GetWindowSurface(target);
+  if (!screen) {
+    LogWarn("Direct3D layer: the window has no surface to present into: %s", SDL_GetError());
+    return;
+  }
+  if (screen->w == frame->w && screen->h == frame->h) SDL_BlitSurface(frame, nullptr, screen, nullptr);
+  else SDL_BlitScaled(frame, nullptr, screen, nullptr);
+  SDL_UpdateWindowSurface(target);
 }
 
 HRESULT GLDevice::GetDeviceCaps(Caps* caps) {

@@ -124,6 +124,8 @@ class GLDevice final : public Device9 {
  private:
   void DestroyTarget();
   void ApplySamplers(uint32_t stage, GLTexture* texture);
+  // Shows a top-down ARGB frame in the window's client area.
+  void PresentFrame(SDL_Window* target, SDL_Surface* frame);
 
   SDL_Window* m_hidden;
   SDL_GLContext m_context;

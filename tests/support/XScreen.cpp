@@ -1,0 +1,321 @@
+// A private Xvfb (with openbox when asked) for one test: windows found by name, their pixels read back, input through xdotool.
+#include "support/XScreen.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vortan::testing {
+namespace {
+
+long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// Starts a program with its output thrown away; -1 when fork failed.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display, int keepFd = -1) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  // A test that dies takes its server and window manager with it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+  }
+  for (int fd = 3; fd < 256; ++fd) {
+    if (fd != keepFd) close(fd);
+  }
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 40; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = -1;
+      return;
+    }
+    usleep(50000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+// Quietly answers errors of windows that went away between two requests.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+bool NameStartsWith(Display* d, Window w, const std::string& prefix) {
+  char* name = nullptr;
+  if (!XFetchName(d, w, &name) || !name) return false;
+  const bool match = std::strncmp(name, prefix.c_str(), prefix.size()) == 0;
+  XFree(name);
+  return match;
+}
+
+Window FindNamed(Display* d, Window w, const std::string& prefix, int depth) {
+  if (NameStartsWith(d, w, prefix)) return w;
+  if (depth > 4) return 0;
+  Window root, parent, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) found = FindNamed(d, children[i], prefix, depth + 1);
+  if (children) XFree(children);
+  return found;
+}
+
+std::string Describe(int x, int y, uint32_t got, int64_t want) {
+  char text[96];
+  std::snprintf(text, sizeof text, "at %d,%d: 0x%06X, expected 0x%06X", x, y, got, unsigned(want));
+  return text;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FrameLayout LayoutFor(int drawableWidth, int drawableHeight) {
+  FrameLayout l;
+  l.drawableWidth = drawableWidth;
+  l.drawableHeight = drawableHeight;
+  int w = drawableWidth, h = drawableHeight;
+  float a = float(w) / float(h);
+  if (a < 1.25f) {
+    a = 1.25f;
+    h = w * 4 / 5;
+  }
+  if (a > 2.6) {
+    a = 2.6f;
+    w = int(h * 2.6);
+  }
+  l.width = w;
+  l.height = h;
+  if (h < 768 || w < 1024) {
+    l.virtualHeight = 768;
+    l.virtualWidth = int(int16_t(a * 768.0f));
+  } else {
+    l.virtualWidth = w;
+    l.virtualHeight = h;
+  }
+  l.left = (drawableWidth - w) / 2;
+  l.top = (drawableHeight - h) / 2;
+  return l;
+}
+
+int CountWrongPixels(const ScreenPicture& shown, const FrameLayout& layout, const VirtualPicture& picture,
+                     int tolerance, std::string* first) {
+  int wrong = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const int wx = x + shown.originX, wy = y + shown.originY;
+      int64_t want = 0;
+      if (wx >= layout.left && wx < layout.left + layout.width && wy >= layout.top && wy < layout.top + layout.height) {
+        const double vx = (wx - layout.left + 0.5) * layout.virtualWidth / layout.width;
+        const double vy = (wy - layout.top + 0.5) * layout.virtualHeight / layout.height;
+        want = picture(vx, vy);
+        if (want < 0) continue;
+      }
+      const uint32_t got = shown.At(x, y);
+      if (Near(got, uint32_t(want), tolerance)) continue;
+      if (wrong++ == 0 && first) *first = Describe(wx, wy, got, want);
+    }
+  }
+  return wrong;
+}
+
+int CountDifferences(const ScreenPicture& shown, const ScreenPicture& whole, std::string* first) {
+  int wrong = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; ++x) {
+      const int wx = x + shown.originX, wy = y + shown.originY;
+      if (wx >= whole.width || wy >= whole.height) {
+        ++wrong;
+        continue;
+      }
+      const uint32_t got = shown.At(x, y), want = whole.At(wx, wy);
+      if (got == want) continue;
+      if (wrong++ == 0 && first) *first = Describe(wx, wy, got, want);
+    }
+  }
+  return wrong;
+}
+
+XServer::~XServer() {
+  if (connection_) XCloseDisplay(static_cast<Display*>(connection_));
+  Stop(manager_);
+  Stop(server_);
+}
+
+bool XServer::Start(int width, int height, bool windowManager) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  width_ = width;
+  height_ = height;
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  // The server picks a free display number and writes it to the pipe.
+  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
+                   "-noreset"},
+                  "", fds[1]);
+  close(fds[1]);
+  if (server_ < 0) {
+    close(fds[0]);
+    return false;
+  }
+  std::string number;
+  const long end = NowMs() + 20000;
+  while (NowMs() < end && number.find('\n') == std::string::npos) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char c[16];
+    ssize_t n = read(fds[0], c, sizeof c);
+    if (n <= 0) break;
+    number.append(c, size_t(n));
+  }
+  close(fds[0]);
+  if (number.empty() || number.find('\n') == std::string::npos) return false;
+  display_ = ":" + number.substr(0, number.find('\n'));
+  XSetErrorHandler(IgnoreErrors);
+  if (!Connection()) return false;
+  if (!windowManager) return true;
+  manager_ = Spawn({"openbox", "--sm-disable"}, display_);
+  if (manager_ < 0) return false;
+  // The manager is up once it names itself on the root window.
+  Display* d = static_cast<Display*>(Connection());
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  return WaitUntil(
+      [&] {
+        Atom type;
+        int format;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool has = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type,
+                                            &format, &items, &after, &data) == Success &&
+                         items > 0;
+        if (data) XFree(data);
+        return has;
+      },
+      20000);
+}
+
+void* XServer::Connection() {
+  if (!connection_ && !display_.empty()) connection_ = XOpenDisplay(display_.c_str());
+  return connection_;
+}
+
+bool XServer::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  const long end = NowMs() + timeoutMs;
+  for (;;) {
+    if (done()) return true;
+    if (NowMs() >= end) return false;
+    usleep(50000);
+  }
+}
+
+unsigned long XServer::FindWindow(const std::string& titlePrefix, int timeoutMs) {
+  Display* d = static_cast<Display*>(Connection());
+  if (!d) return 0;
+  Window found = 0;
+  WaitUntil(
+      [&] {
+        found = FindNamed(d, DefaultRootWindow(d), titlePrefix, 0);
+        return found != 0 && State(found).viewable;
+      },
+      timeoutMs);
+  return found;
+}
+
+WindowState XServer::State(unsigned long window) {
+  WindowState s;
+  Display* d = static_cast<Display*>(Connection());
+  XWindowAttributes a;
+  if (!d || !window || !XGetWindowAttributes(d, window, &a)) return s;
+  Window child;
+  int x = 0, y = 0;
+  if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child)) return s;
+  s.found = true;
+  s.viewable = a.map_state == IsViewable;
+  s.x = x;
+  s.y = y;
+  s.width = a.width;
+  s.height = a.height;
+  return s;
+}
+
+bool XServer::Capture(unsigned long window, ScreenPicture& out) {
+  out = ScreenPicture();
+  const WindowState s = State(window);
+  if (!s.viewable) return false;
+  // What the screen shows where the window lies: read from the root window,
+  // so a part outside the screen is left out rather than refused.
+  const int left = std::max(0, s.x), top = std::max(0, s.y);
+  const int right = std::min(width_, s.x + s.width), bottom = std::min(height_, s.y + s.height);
+  if (right <= left || bottom <= top) return false;
+  Display* d = static_cast<Display*>(Connection());
+  XSync(d, False);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), left, top, unsigned(right - left), unsigned(bottom - top),
+                            AllPlanes, ZPixmap);
+  if (!image) return false;
+  out.width = right - left;
+  out.height = bottom - top;
+  out.originX = left - s.x;
+  out.originY = top - s.y;
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.pixels[size_t(y) * size_t(out.width) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+  XDestroyImage(image);
+  return true;
+}
+
+bool XServer::Run(const std::string& command) {
+  const std::string line = "DISPLAY=" + display_ + " " + command + " >/dev/null 2>&1";
+  return std::system(line.c_str()) == 0;
+}
+
+bool XServer::Resize(unsigned long window, int width, int height) {
+  return Run("xdotool windowsize " + std::to_string(window) + " " + std::to_string(width) + " " +
+             std::to_string(height));
+}
+
+bool XServer::Key(unsigned long window, const std::string& modifier, const std::string& key) {
+  // Under a window manager the window is activated through it; on a bare
+  // server the focus is set directly. The keys go through the XTEST
+  // extension, as from a keyboard, held a moment as a hand holds them: a
+  // program that reads its events once a frame must see the modifier down
+  // when the key comes up.
+  const std::string id = std::to_string(window);
+  // Bounded: a window manager that never answers must not hang the test.
+  if (manager_ > 0) Run("timeout 5 xdotool windowactivate --sync " + id);
+  Run("timeout 5 xdotool windowfocus --sync " + id);
+  return Run("xdotool keydown " + modifier + " keydown " + key + " sleep 0.1 keyup " + key + " sleep 0.1 keyup " +
+             modifier);
+}
+
+}  // namespace vortan::testing
