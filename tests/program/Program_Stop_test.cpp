@@ -17,12 +17,6 @@
 namespace vortan::testing {
 namespace {
 
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
 // The top-level window that the process `pid` put up (by its _NET_WM_PID:
 // tests share one display, and several may run the demo at once).
 Window WindowOfProcess(Display* display, pid_t pid) {
@@ -94,9 +88,9 @@ class DemoStopTest : public ::testing::Test {
   }
   // The run ends by itself within two seconds, with code 0 and no error.
   void ExpectEndsInOrder(ProgramRun& run, const char* what) {
-    long start = NowMs();
+    long start = MonotonicMs();
     ASSERT_TRUE(run.Wait(2000)) << what << " did not end the program\n" << run.log();
-    EXPECT_LT(NowMs() - start, 2000) << what;
+    EXPECT_LT(MonotonicMs() - start, 2000) << what;
     EXPECT_TRUE(run.exited()) << what;
     EXPECT_EQ(run.termSignal(), 0) << what << "\n" << run.log();
     EXPECT_EQ(run.exitCode(), 0) << what << "\n" << run.log();

@@ -21,16 +21,6 @@
 namespace vortan::testing {
 namespace {
 
-// A printIni of the kind the interface scripts provide, so the program can
-// write its options file in a fixture that has no interface scripts.
-const char kPrintIni[] =
-    "function printIni(file)\n"
-    "  for s, keys in pairs(options) do\n"
-    "    for k, v in pairs(keys) do\n"
-    "      Meridian_WriteINILine(file, string.format('SetPrivateProfileString(%q, %q, %q)\\n', s, k, v))\n"
-    "    end\n"
-    "  end\n"
-    "end\n";
 
 // Geometry of the top-level window with that title, through xwininfo; all
 // -1 when there is no such window.
@@ -107,7 +97,7 @@ TEST_F(ProgramTest, EngineNameNamesTheRunAndItsOptionsFolder) {
   // script, and one --set so the options change and get written.
   Install({"--name", "Foo", "--mode", "\"2\"", "--user-folder", Documents() + "/Foo", "--ini-option",
            "Program Options/Cucumber/1", "--cucumber",
-           std::string(kPrintIni) + "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('ticks=3') end end\n"});
+           std::string(kFixturePrintIni) + "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('ticks=3') end end\n"});
   ProgramRunOptions options = Options();
   options.args = {"--set", "Graphics", "Width", "800"};
   ProgramRun run;
@@ -126,7 +116,7 @@ TEST_F(ProgramTest, EngineNameNamesTheRunAndItsOptionsFolder) {
 TEST_F(ProgramTest, OptionsSurviveARestart) {
   Install({"--user-folder", Documents() + "/Meridian Engine - Renewal Cut", "--option", "Program Options/Cucumber/1",
            "--cucumber",
-           std::string(kPrintIni) +
+           std::string(kFixturePrintIni) +
                "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then\n"
                "  print('seen=' .. tostring(options.Test and options.Test.Key)) end end\n"});
   {
@@ -252,7 +242,7 @@ TEST_F(ProgramTest, WindowOpensAtTheOptionsSizeCentredWhenOutside) {
 TEST_F(ProgramTest, WindowMoveRewritesTheWindowOptions) {
   Install({"--name", "Move", "--user-folder", Documents() + "/Move", "--option", "Window/Full Screen/0", "--option",
            "Window/w/640", "--option", "Window/h/480", "--option", "Program Options/Cucumber/1", "--cucumber",
-           std::string(kPrintIni) + "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('drawn') end end\n"});
+           std::string(kFixturePrintIni) + "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('drawn') end end\n"});
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
   ASSERT_TRUE(run.WaitForLog("LPRINT: drawn")) << run.log();

@@ -20,18 +20,8 @@ namespace fs = std::filesystem;
 
 const char kDefaultName[] = "Meridian Engine - Renewal Cut";
 
-// The interface scripts' printIni, so the fixture can write its options.
-const char kPrintIni[] =
-    "function printIni(file)\n"
-    "  for s, keys in pairs(options) do\n"
-    "    for k, v in pairs(keys) do\n"
-    "      Meridian_WriteINILine(file, string.format('SetPrivateProfileString(%q, %q, %q)\\n', s, k, v))\n"
-    "    end\n"
-    "  end\n"
-    "end\n";
-
 // Says "alive" once the main loop has run a few ticks.
-const std::string kAlive = std::string(kPrintIni) +
+const std::string kAlive = std::string(kFixturePrintIni) +
                            "n = 0\nfunction tick_cucumber() n = n + 1 if n == 3 then print('alive') end end\n";
 
 // Pulls the unrestricted loader out of `load` when it can and runs a
@@ -223,7 +213,7 @@ bool ParseOptions(const std::string& text, std::string& who, std::string& pad) {
 // end, it is one writer's whole file, and no temporary file is left.
 TEST_F(SandboxProgramTest, TwoCopiesNeverMixTheOptionsFile) {
   constexpr size_t kPad = 300000;
-  const std::string script = std::string(kPrintIni) +
+  const std::string script = std::string(kFixturePrintIni) +
                              "local who = options.Test.Who\n"
                              "local pad = string.rep(who, " + std::to_string(kPad) + ")\n"
                              "n = 0\n"

@@ -15,13 +15,22 @@
 namespace vortan::testing {
 namespace {
 
-long NowMs() {
+}  // namespace
+
+long MonotonicMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-}  // namespace
+const char kFixturePrintIni[] =
+    "function printIni(file)\n"
+    "  for s, keys in pairs(options) do\n"
+    "    for k, v in pairs(keys) do\n"
+    "      Meridian_WriteINILine(file, string.format('SetPrivateProfileString(%q, %q, %q)\\n', s, k, v))\n"
+    "    end\n"
+    "  end\n"
+    "end\n";
 
 std::string ProgramPath() {
   const char* binary = std::getenv("VORTAN_BINARY_DIR");
@@ -110,20 +119,20 @@ void ProgramRun::Reap(bool block) {
 bool ProgramRun::WaitForLog(const std::string& text, int timeoutMs) { return WaitForLogAfter(0, text, timeoutMs); }
 
 bool ProgramRun::WaitForLogAfter(size_t from, const std::string& text, int timeoutMs) {
-  long end = NowMs() + timeoutMs;
+  long end = MonotonicMs() + timeoutMs;
   auto seen = [&] { return log_.size() >= from && log_.find(text, from) != std::string::npos; };
   for (;;) {
     if (seen()) return true;
-    long left = end - NowMs();
+    long left = end - MonotonicMs();
     if (left <= 0) return false;
     if (!Pump(static_cast<int>(left < 100 ? left : 100))) return seen();
   }
 }
 
 bool ProgramRun::Wait(int timeoutMs) {
-  long end = NowMs() + timeoutMs;
+  long end = MonotonicMs() + timeoutMs;
   while (!exited_) {
-    long left = end - NowMs();
+    long left = end - MonotonicMs();
     if (left <= 0) {
       Signal(SIGKILL);
       Reap(true);

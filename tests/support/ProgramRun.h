@@ -64,6 +64,11 @@ class ProgramRun {
 
 // The program built in this tree.
 std::string ProgramPath();
+// Milliseconds of the monotonic clock, for the tests' own waits.
+long MonotonicMs();
+// A printIni of the kind the interface scripts provide, so the program can
+// write its options file in a fixture that has no interface scripts.
+extern const char kFixturePrintIni[];
 // True when an X display is there to open windows on.
 bool HaveDisplay();
 

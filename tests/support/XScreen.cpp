@@ -1,4 +1,5 @@
 // A private Xvfb (with openbox when asked) for one test: windows found by name, their pixels read back, input through xdotool.
+#include "support/ProgramRun.h"
 #include "support/XScreen.h"
 
 #include <X11/Xlib.h>
@@ -18,12 +19,6 @@
 
 namespace vortan::testing {
 namespace {
-
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 // Starts a program with its output thrown away; -1 when fork failed.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& display, int keepFd = -1) {
@@ -189,8 +184,8 @@ bool XServer::Start(int width, int height, bool windowManager) {
     return false;
   }
   std::string number;
-  const long end = NowMs() + 20000;
-  while (NowMs() < end && number.find('\n') == std::string::npos) {
+  const long end = MonotonicMs() + 20000;
+  while (MonotonicMs() < end && number.find('\n') == std::string::npos) {
     pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char c[16];
@@ -230,10 +225,10 @@ void* XServer::Connection() {
 }
 
 bool XServer::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  const long end = NowMs() + timeoutMs;
+  const long end = MonotonicMs() + timeoutMs;
   for (;;) {
     if (done()) return true;
-    if (NowMs() >= end) return false;
+    if (MonotonicMs() >= end) return false;
     usleep(50000);
   }
 }

@@ -16,6 +16,7 @@
 #include "AppTestSupport.h"
 #include "framework/app/CrashHandler.h"
 #include "framework/core/Version.h"
+#include "support/ProgramRun.h"
 
 // Present in sanitizer builds: called on every allocation and release.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
@@ -71,12 +72,6 @@ void HangingMessage(const char*, const char*) {
 std::string Text(const fs::path& p) {
   auto b = ReadFile(p);
   return b ? std::string(b->begin(), b->end()) : "<missing>";
-}
-
-long NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
 class CrashHandlerTest : public ::testing::Test {
@@ -218,7 +213,7 @@ TEST_F(CrashHandlerTest, ASignalSentFromOutsideNamesItsSender) {
 // signal, once the message's time is up.
 TEST_F(CrashHandlerTest, NoAllocationInTheHandlerAndAHangingMessageStillEnds) {
   if (__sanitizer_install_malloc_and_free_hooks == nullptr) GTEST_SKIP() << "needs the sanitizers' allocation hooks";
-  long start = NowMs();
+  long start = MonotonicMs();
   EXPECT_EQ(CrashChild(
                 [] {
                   g_allocationsForbiddenIn = getpid();
@@ -231,7 +226,7 @@ TEST_F(CrashHandlerTest, NoAllocationInTheHandlerAndAHangingMessageStillEnds) {
                 }),
             SIGSEGV)
       << Text(docs / "log.txt");
-  EXPECT_LT(NowMs() - start, 8000);
+  EXPECT_LT(MonotonicMs() - start, 8000);
   std::string dump = Text(Dump(0));
   EXPECT_NE(dump.find("end of raw dump\n"), std::string::npos) << dump.substr(0, 300);
   EXPECT_NE(dump.find("crashtest::FaultAt(int* volatile*, int)+0x"), std::string::npos);
@@ -243,13 +238,13 @@ TEST_F(CrashHandlerTest, NoAllocationInTheHandlerAndAHangingMessageStillEnds) {
 // still brings the message to the log, and soon: the message is not shown
 // through the lock that the crashed thread holds.
 TEST_F(CrashHandlerTest, ACrashInsideTheLogStillShowsTheMessage) {
-  long start = NowMs();
+  long start = MonotonicMs();
   EXPECT_EQ(CrashChild([] {
               SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) { crashtest::Fault(); }, nullptr);
               SDL_Log("this line crashes");
             }),
             SIGSEGV);
-  EXPECT_LT(NowMs() - start, 5000);
+  EXPECT_LT(MonotonicMs() - start, 5000);
   EXPECT_NE(Text(docs / "log.txt").find("A crash report was saved to:\n\n" + Dump(0).string()), std::string::npos)
       << Text(docs / "log.txt");
 }
