@@ -14,8 +14,8 @@ class LayoutTest : public FontTest {
     ASSERT_NE(font, nullptr);
   }
   // Lays out at size 20; answers the lines.
-  int32_t Lay(const char* text, int32_t width = 100000, int32_t stop = 0) {
-    return FontLayout(FontLayoutItems(), kFontLayoutCapacity, text, width, font, 20, stop, nullptr, false, &count);
+  int32_t Lay(const char* text, int32_t width = 100000, int32_t stop = 0, bool indent = false) {
+    return FontLayout(FontLayoutItems(), kFontLayoutCapacity, text, width, font, 20, stop, nullptr, indent, &count);
   }
   int32_t Widest() const { return FontLayoutItems()[0].x; }
   const CFontLayoutItem& Item(int32_t i) const { return FontLayoutItems()[i]; }
@@ -37,6 +37,19 @@ TEST_F(LayoutTest, SpacesWrapAndTheNextLineStartsAtItsBearing) {
   EXPECT_EQ(Item(4).x, int32_t(b.leftBearing));
   EXPECT_EQ(Item(3).x, Item(4).x + b.advance);
   EXPECT_LE(Widest(), (a + full) / 2);
+  // A line exactly as wide as the box stays whole; with indent, lines after
+  // the first have 60 pixels less.
+  const struct {
+    const char* text;
+    int32_t width;
+    bool indent;
+    int32_t lines;
+  } edges[] = {
+      {"a b", full, false, 1},         {"a b", full - 1, false, 2},     {"a b", full, true, 1},
+      {"a\na b", full + 60, true, 2}, {"a\na b", full + 59, true, 3}, {"a\na b", full, false, 2},
+  };
+  for (const auto& e : edges)
+    EXPECT_EQ(Lay(e.text, e.width, 0, e.indent), e.lines) << e.text << " in " << e.width << (e.indent ? " indented" : "");
   // A line feed closes a line; the widest line is kept.
   EXPECT_EQ(Lay("ab\na"), 2);
   EXPECT_EQ(Lay("a\n\nb"), 3);

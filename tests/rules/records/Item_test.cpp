@@ -51,6 +51,10 @@ TEST_F(Item, HeaderFieldsReadTheirOffsets) {
   item.SetFlags(1);
   EXPECT_EQ(item.GetName(), 102u);
   EXPECT_EQ(item.GetDescription(), 202u);
+  // Without an identified description an identified item shows the general one.
+  AttachItem("NODESC", R"({"desc": 201, "ident_desc": 4294967295})");
+  CItemInstance plain(CResRef("NODESC"), 1, 1, 1, 0, 1);
+  EXPECT_EQ(plain.GetDescription(), 201u);
   EXPECT_EQ(item.GetItemFlags(), 3u);
   EXPECT_EQ(item.GetItemType(), 20);
   EXPECT_EQ(item.GetUsability(), 287454020u);
@@ -178,6 +182,12 @@ TEST_F(Item, StackableCountsAndWeight) {
   EXPECT_EQ(arrows.GetWeight(), 3u);  // never less than one piece
   CItemInstance copy(arrows);
   EXPECT_EQ(copy.GetUsageCount(0), 0);  // the copy does not raise counts
+  // Only a stack above one piece weighs by its count.
+  for (const auto& c : {std::pair{2, 15u}, std::pair{1, 3u}, std::pair{0, 3u}}) {
+    AttachItem("STACK", R"({"weight": 3, "max_stack": )" + std::to_string(c.first) + "}");
+    CItemInstance stack(CResRef("STACK"), 5, 1, 1, 0, 0);
+    EXPECT_EQ(stack.GetWeight(), c.second) << "maximum stack " << c.first;
+  }
 
   AttachItem("WAND", R"({"abilities": [{"type": 3, "max_charges": 10}]})");
   CItemInstance wand(CResRef("WAND"), 6, 2, 3, 0, 0);
