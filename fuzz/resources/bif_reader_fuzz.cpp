@@ -77,6 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {
     std::string d = "/tmp/bif_reader_fuzz." + std::to_string(getpid());
     mkdir(d.c_str(), 0700);
+    // The folder goes when the run ends, so that replays leave nothing behind.
+    static std::string folder = d;
+    std::atexit([] {
+      std::remove((folder + "/kestra.key").c_str());
+      std::remove((folder + "/a.bif").c_str());
+      rmdir(folder.c_str());
+    });
     std::vector<uint8_t> key = FixedKey();
     FILE* f = std::fopen((d + "/kestra.key").c_str(), "wb");
     if (f) {

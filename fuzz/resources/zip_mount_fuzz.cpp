@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // minizip reads archives by path, so the input goes through a file.
-  static const std::string path = "/tmp/zip_mount_fuzz." + std::to_string(getpid()) + ".zip";
+  static const std::string path = [] {
+    std::string p = "/tmp/zip_mount_fuzz." + std::to_string(getpid()) + ".zip";
+    // The file goes when the run ends, so that replays leave nothing behind.
+    static std::string file = p;
+    std::atexit([] { std::remove(file.c_str()); });
+    return p;
+  }();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);
