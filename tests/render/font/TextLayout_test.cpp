@@ -70,6 +70,14 @@ TEST_F(LayoutTest, LatinWordsOverflowWhileCjkBreaksBetweenCharacters) {
       EXPECT_EQ(Item(i).x, 0) << i;
     }
   }
+  // Only code points above 0x2000 break; a line's first glyph never does.
+  EXPECT_EQ(Lay("\xe2\x80\x80\xe2\x80\x80\xe2\x80\x80\xe2\x80\x80", 1), 1);  // U+2000
+  EXPECT_EQ(Lay("\xe2\x80\x81\xe2\x80\x81\xe2\x80\x81\xe2\x80\x81", 1), 4);  // U+2001
+  EXPECT_EQ(Lay("\xe4\xb8\xad", 1), 1);
+  // A full item buffer ends the layout without writing past it.
+  std::vector<CFontLayoutItem> few(4);
+  FontLayout(few.data(), int32_t(few.size()), "abcdef", 100000, font, 20, 0, nullptr, false, &count);
+  EXPECT_EQ(count, 4);
   // A line limit stops the layout.
   EXPECT_EQ(Lay(cjk, 25, 2), 2);
   EXPECT_EQ(Lay("a\nb\nc", 1000, 1), 1);
@@ -85,8 +93,10 @@ TEST_F(LayoutTest, ColourCodesTakeNoWidth) {
   } cases[] = {
       {"^Rred^- plain", true},
       {"^0x000000FFred plain", true},
+      {"^0x9afAF000red plain", true},  // every kind of hexadecimal digit
       {"red^0x12 plain", false},    // too few digits: plain text
       {"red^Q plain", false},       // Q is no key of fontcolors
+      {"red^ plain", false},        // a lone caret sign is a glyph
   };
   for (const Case& c : cases) {
     Lay(c.text);

@@ -38,6 +38,10 @@ TEST_F(Rules2Proficiency, PointsGainedAndMaximum) {
     from.m_nLevel1 = 2, to.m_nLevel1 = 5;
     EXPECT_EQ(rules.GetProficiencySlots(id, from, to, false), c.second) << int(c.first);
   }
+  CScriptObjectSpec mage(2, 1, 1, 1, 0, 1, 0x22, -1);
+  CCreatureStats none, first;
+  first.m_nLevel1 = 1;
+  EXPECT_EQ(rules.GetProficiencySlots(mage, none, first, false), 1u);  // class 1 too: its FIRST_LEVEL
   // A dual-classed fighter turned mage: the former class's row on request.
   TestCreature dual(40, 1, 7);
   dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
