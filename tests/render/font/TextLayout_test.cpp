@@ -76,8 +76,10 @@ TEST_F(LayoutTest, LatinWordsOverflowWhileCjkBreaksBetweenCharacters) {
   EXPECT_EQ(Lay("\xe4\xb8\xad", 1), 1);
   // A full item buffer ends the layout without writing past it.
   std::vector<CFontLayoutItem> few(4);
-  FontLayout(few.data(), int32_t(few.size()), "abcdef", 100000, font, 20, 0, nullptr, false, &count);
-  EXPECT_EQ(count, 4);
+  for (const char* text : {"abcdef", "ab\ncd", "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad"}) {
+    FontLayout(few.data(), int32_t(few.size()), text, 25, font, 20, 0, nullptr, false, &count);
+    EXPECT_EQ(count, 4) << text;
+  }
   // A line limit stops the layout.
   EXPECT_EQ(Lay(cjk, 25, 2), 2);
   EXPECT_EQ(Lay("a\nb\nc", 1000, 1), 1);
