@@ -27,7 +27,9 @@ mkdir -p "$work/new" "$work/artifacts" || exit 2
   -artifact_prefix="$work/artifacts/" "$work/new" "$corpus"
 status=$?
 if [ $status -ne 0 ]; then
-  echo "fresh input found a fault in $(basename "$target"); the input is in $work/artifacts/:" >&2
+  echo "fresh input found a fault in $(basename "$target") (status $status); the input is in $work/artifacts/:" >&2
   ls -l "$work/artifacts" >&2
+  # libFuzzer's own fault status is 77, which CTest would read as a skip.
+  exit 1
 fi
-exit $status
+exit 0
