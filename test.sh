@@ -2,7 +2,8 @@
 # Installs what is missing, builds the test tree (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and the fuzz targets (clang), and runs every
 # test under Xvfb: unit tests, whole-program tests and each fuzz target over
-# its seed corpus.
+# its seed corpus, then on fresh input for VORTAN_FUZZ_SECONDS seconds each
+# (default 5; the targets run in parallel).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -24,5 +25,6 @@ cmake --build build/fuzz -j "$JOBS"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/test -j "$JOBS" --output-on-failure --timeout 600 || status=1
-ctest --test-dir build/fuzz -j "$JOBS" --output-on-failure --timeout 600 || status=1
+VORTAN_FUZZ_SECONDS="${VORTAN_FUZZ_SECONDS:-5}" \
+  ctest --test-dir build/fuzz -j "$JOBS" --output-on-failure --timeout 600 || status=1
 exit $status

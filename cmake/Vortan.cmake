@@ -84,7 +84,10 @@ endfunction()
 
 # vortan_fuzz(<name> SOURCES <files> [LIBS <targets...>])
 # A libFuzzer target; its seed corpus is corpus/<name>/ beside the calling
-# CMakeLists.txt. CTest runs it once over that corpus as a regression test.
+# CMakeLists.txt. CTest replays that corpus (fuzz_<name>), then runs the
+# target on fresh input for $VORTAN_FUZZ_SECONDS seconds (fuzz_<name>_fresh,
+# default 5, 0 skips it); the fresh run writes its new units into the build
+# tree, never into the corpus.
 function(vortan_fuzz name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -92,8 +95,14 @@ function(vortan_fuzz name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  set(env "VORTAN_HEADLESS=1;ALSOFT_DRIVERS=null")
   add_test(NAME fuzz_${name} COMMAND ${name} -runs=0 ${corpus})
-  set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT "VORTAN_HEADLESS=1;ALSOFT_DRIVERS=null")
+  set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT "${env}")
+  add_test(NAME fuzz_${name}_fresh
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/FuzzFresh.sh $<TARGET_FILE:${name}> ${corpus}
+            ${CMAKE_BINARY_DIR}/fuzz-fresh/${name})
+  set_tests_properties(fuzz_${name}_fresh PROPERTIES ENVIRONMENT "${env}" DEPENDS fuzz_${name}
+    SKIP_RETURN_CODE 77 LABELS fuzz-fresh)
 endfunction()
 
 # Adds every CMakeLists.txt found below <dir> (not <dir>'s own), so that each

@@ -1,10 +1,13 @@
 // Reads the input as a BIF archive through a fixed key that names four files and three tile sets of it, touching every byte each read answers.
+// Oracle: a read answers only an entry the archive's own tables hold, and its bytes are the input's bytes there.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,12 +40,50 @@ std::vector<uint8_t> FixedKey() {
   return k;
 }
 
+uint32_t Get32(const uint8_t* data, size_t size, uint64_t at) {
+  if (at > size || size - at < 4) return 0;
+  return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 | uint32_t(data[at + 3]) << 24;
+}
+
+// What the archive's tables say the read of `locator` answers, compared with
+// what it did answer. Any answer for an entry past the counts, or bytes that
+// differ from the input's own, is a fault.
+void Check(const uint8_t* data, size_t size, uint32_t locator, const uint8_t* bytes, uint32_t n, uint32_t count) {
+  if (!bytes) return;
+  if (size < 20) std::abort();
+  const uint32_t files = Get32(data, size, 8), tiles = Get32(data, size, 12), table = Get32(data, size, 16);
+  const uint32_t t = (locator >> 14) & 0x3F, f = locator & 0x3FFF;
+  uint64_t offset = 0, length = 0, wantN = 0, wantCount = 1;
+  if (t != 0) {
+    if (t > tiles) std::abort();
+    const uint64_t entry = uint64_t(table) + uint64_t(files) * 16 + uint64_t(t - 1) * 20;
+    offset = Get32(data, size, entry + 4);
+    wantCount = Get32(data, size, entry + 8);
+    wantN = Get32(data, size, entry + 12);
+    length = wantCount * wantN;
+  } else {
+    if (f >= files) std::abort();
+    const uint64_t entry = uint64_t(table) + uint64_t(f) * 16;
+    offset = Get32(data, size, entry + 4);
+    length = wantN = Get32(data, size, entry + 8);
+  }
+  if (n != wantN || count != wantCount || offset + length > size) std::abort();
+  if (length && std::memcmp(bytes, data + offset, size_t(length)) != 0) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {
     std::string d = "/tmp/bif_reader_fuzz." + std::to_string(getpid());
     mkdir(d.c_str(), 0700);
+    // The folder goes when the run ends, so that replays leave nothing behind.
+    static std::string folder = d;
+    std::atexit([] {
+      std::remove((folder + "/kestra.key").c_str());
+      std::remove((folder + "/a.bif").c_str());
+      rmdir(folder.c_str());
+    });
     std::vector<uint8_t> key = FixedKey();
     FILE* f = std::fopen((d + "/kestra.key").c_str(), "wb");
     if (f) {
@@ -67,8 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < dimmGetResourceCount(); ++i) {
     uint32_t n = 0, count = 0;
     CResView view;
-    uint8_t* bytes = dimmReadBifResource(uint32_t(dimmGetResourceLocator(("R" + std::to_string(i)).c_str(), 1000)),
-                                         n, count, view);
+    const uint32_t locator = uint32_t(dimmGetResourceLocator(("R" + std::to_string(i)).c_str(), 1000));
+    uint8_t* bytes = dimmReadBifResource(locator, n, count, view);
+    Check(data, size, locator, bytes, n, count);
     uint64_t total = uint64_t(n) * count;  // count is 1 for a plain file
     for (uint64_t k = 0; bytes && k < total; k += 97) sink = sink + bytes[k];
     if (bytes && total) sink = sink + bytes[total - 1];

@@ -4,13 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/key_reader_fuzz." + std::to_string(getpid()) + ".key";
+  static const std::string path = [] {
+    std::string p = "/tmp/key_reader_fuzz." + std::to_string(getpid()) + ".key";
+    // The file goes when the run ends, so that replays leave nothing behind.
+    static std::string file = p;
+    std::atexit([] { std::remove(file.c_str()); });
+    return p;
+  }();
   dimmAppendKeyFile(data, uint32_t(size));
   volatile uint32_t sink = 0;
   for (int32_t i = 0; i < dimmGetResourceCount(); ++i) {

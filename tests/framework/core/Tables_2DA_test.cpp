@@ -16,7 +16,7 @@ namespace {
 using vortan::testing::TempDir;
 
 // Tabs, a short row, a row with one word too many, a line that begins with
-// a blank between two rows, and a CRLF line end.
+// a blank between two rows, a CRLF line end and a last row without one.
 const char kTable[] =
     "2DA V1.0\n"
     "  dflt value \n"
@@ -25,7 +25,7 @@ const char kTable[] =
     "R2 7\n"
     "  IGNORED x y\n"
     "\n"
-    "r3\tx  y\n";
+    "r3\tx  y";
 
 TEST(Tables2DA, LooksUpByNameAndIndex) {
   C2DATable t;
@@ -70,9 +70,9 @@ TEST(Tables2DA, EmptyColumnLineAndEmptyTable) {
 
 TEST(Tables2DA, IntegerCells) {
   C2DATable t;
-  t.LoadText("2DA\n0\nV\nA -12\nB +7\nC abc\nD 12x\nE 99999999999\nF -99999999999\n");
-  const int32_t want[] = {-12, 7, 0, 12, INT32_MAX, INT32_MIN};
-  for (int y = 0; y < 6; ++y) EXPECT_EQ(t.GetIntAt(CPoint(0, y)), want[y]) << y;
+  t.LoadText("2DA\n0\nV\nA -12\nB +7\nC abc\nD 12x\nE 99999999999\nF -99999999999\nG 109\n");
+  const int32_t want[] = {-12, 7, 0, 12, INT32_MAX, INT32_MIN, 109};
+  for (int y = 0; y < 7; ++y) EXPECT_EQ(t.GetIntAt(CPoint(0, y)), want[y]) << y;
   EXPECT_EQ(t.GetIntAt(CPoint(5, 5)), 0);  // the default "0"
 }
 
@@ -92,6 +92,11 @@ TEST(Tables2DA, FindAndFindHeaders) {
   ASSERT_TRUE(t.FindHeaders(CString("rowa"), column, row, 0));
   EXPECT_EQ(std::string(column), "COLB");
   EXPECT_EQ(std::string(row), "ROWB");
+  C2DATable first;
+  first.LoadText("2DA\n*\nC1 C2\nR1 FIRST second\n");
+  ASSERT_TRUE(first.FindHeaders(CString("first"), column, row, 0));  // the first cell has names too
+  EXPECT_EQ(std::string(column), "C1");
+  EXPECT_EQ(std::string(row), "R1");
   ASSERT_TRUE(t.FindHeaders(CString("COLB"), column, row, 1));
   EXPECT_EQ(std::string(column), "COLB");
   EXPECT_EQ(std::string(row), "");
@@ -102,9 +107,11 @@ TEST(Tables2DA, FindAndFindHeaders) {
 
 TEST(Tables2DA, LineOrientedReading) {
   C2DATable t;
-  t.LoadLinesText("2DA\n-\nTEXT W1 W2\nSND1 a b c\r\nsnd2\n\nSND3   spaced   out  \n");
+  t.LoadLinesText("2DA\n-\nTEXT W1 W2\nSND1 a b c\r\nsnd2\n\nSND3   spaced   out  \nSND4 w x y z");
   ASSERT_EQ(t.m_nSizeX, 3);
-  ASSERT_EQ(t.m_nSizeY, 4);  // the empty line counts
+  ASSERT_EQ(t.m_nSizeY, 5);  // the empty line counts, and so does a last line without a line feed
+  EXPECT_EQ(std::string(t.GetAt(CPoint(0, 4))), "w x y z");
+  EXPECT_EQ(std::string(t.GetAt(CPoint(2, 4))), "y");  // words beyond the columns are dropped
   EXPECT_EQ(std::string(t.GetAt(CPoint(0, 0))), "a b c");
   EXPECT_EQ(std::string(t.GetAt(CPoint(1, 0))), "b");
   EXPECT_EQ(std::string(t.GetAt(CPoint(2, 0))), "c");

@@ -24,15 +24,24 @@ TEST(TablesIds, NumberFormsAndNames) {
       "word 99\n"
       "0x4001 Foo(O:Object*, I:Num*)\n"
       "5\n"
+      "0xAf HEX_175\n"      // both cases of the hexadecimal letters
+      "0XaF0 HEX_2800\n"
+      "-99999999999999999999 NEG_HUGE\n"  // saturates low: the low 32 bits are 0
+      "19 NINETEEN\n"
+      "017 OCTAL_15\n"
+      "99999999999999999999 HUGE\n"  // saturates, then keeps the low 32 bits: -1
       "42 LAST",
       false);
   struct Case {
     int32_t number;
     const char* want;
   } cases[] = {{0, "NONE"}, {1, "ONE"}, {16, "SIXTEEN"}, {8, "EIGHT"}, {-2, "MINUS_TWO"},
-               {0x4001, "Foo(O:Object*,"}, {5, ""}, {42, "LAST"}, {99, "<null>"}};
+               {0x4001, "Foo(O:Object*,"}, {5, ""}, {42, "LAST"}, {99, "<null>"}, {175, "HEX_175"},
+               {2800, "HEX_2800"}, {19, "NINETEEN"}, {15, "OCTAL_15"}, {-1, "HUGE"}};
   for (const Case& c : cases) EXPECT_EQ(Name(ids.Find(c.number)), c.want) << c.number;
   EXPECT_EQ(std::string(ids.Find(0x4001)->m_parameters), "O:Object*,");
+  ASSERT_NE(ids.Find(CString("NEG_HUGE"), true), nullptr);
+  EXPECT_EQ(ids.Find(CString("NEG_HUGE"), true)->m_id, 0);
   EXPECT_EQ(Name(ids.Find(CString(" one "), false)), "ONE");
   EXPECT_EQ(Name(ids.Find(CString("one"), true)), "<null>");
   EXPECT_EQ(Name(ids.Find(CString("ONE"), true)), "ONE");

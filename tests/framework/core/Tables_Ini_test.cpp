@@ -25,24 +25,30 @@ TEST(TablesIni, SectionsEntriesAndComments) {
       "// y=comment\n"
       "x=\n"
       "=y\n"
+      "key=\n"       // '=' last: ignored however long the line
+      "=value\n"     // '=' first
       "ab\n"
+      "c=d\n"        // three bytes: long enough to count
       "k= v \n"
       "[Other\n"
       "[ Second ]\n"
       "key=with = sign\n"
       "[sounds]\n"
       "b=3");
-  EXPECT_EQ(count, 5);  // a, A (counted again), k, key, b
+  EXPECT_EQ(count, 6);  // a, A (counted again), c, k, key, b
   ASSERT_EQ(ini.GetSections().size(), 2u);
   EXPECT_EQ(ini.GetCurrentSection(), ini.GetSections()[0].get());
   CIniSection* sounds = ini.FindSection(CString("SOUNDS"));
   ASSERT_NE(sounds, nullptr);
-  ASSERT_EQ(sounds->m_entries.size(), 3u);
+  ASSERT_EQ(sounds->m_entries.size(), 4u);
   EXPECT_EQ(std::string(sounds->m_entries[0]->m_key), "a");
   EXPECT_EQ(Value(ini, "Sounds", "a"), "2");
   EXPECT_EQ(Value(ini, "Sounds", "k"), "v");
   EXPECT_EQ(Value(ini, "Sounds", "b"), "3");  // merged into the first section
   EXPECT_EQ(Value(ini, "Sounds", "x"), "<none>");
+  EXPECT_EQ(Value(ini, "Sounds", "key"), "<none>");
+  EXPECT_EQ(Value(ini, "Sounds", ""), "<none>");
+  EXPECT_EQ(Value(ini, "Sounds", "c"), "d");
   EXPECT_EQ(Value(ini, "Sounds", "early"), "<none>");
   EXPECT_EQ(Value(ini, "second", "key"), "with = sign");
   EXPECT_EQ(ini.FindSection(CString("Other")), nullptr);

@@ -82,6 +82,9 @@ TEST_F(TalkTable, LargeFileTextsSoundsTokensAndEngineStrings) {
       {0xF00005, true, "Entry 1234"},  // ENGINEST row 5
       {0xF00002, true, ""},            // row 2 names strref 13, which has no text
       {0xF00006, true, "Entry 0"},     // beyond the table's rows: strref 0, read as entry 0
+      {0xF00000, true, "Entry 11"},    // the first engine string
+      {0xF00000 + 1334, true, "Entry 0"},  // the last one
+      {0xF00000 + 1335, false, "Invalid: 15729975"},  // past them: an ordinary strref
   };
   for (const Case& c : cases) {
     Looked l = Look(table, c.strref);
@@ -220,6 +223,10 @@ TEST_F(TalkTable, OverrideTableNextNumberAndOlderForm) {
   EXPECT_EQ(table.GetNextOverride(), 9);
   EXPECT_EQ(table.AddOverrideString(CString("e")), 3000009u);
   EXPECT_EQ(Look(table, 12).text, "d");
+  // 0xF0000D itself is no longer below the limit: it counts one.
+  Attach("default", 1031, Gen("v2b.toh", {"override", "--entry", "3000000=a", "--entry", "15728653=z"}));
+  table.ReadOverrideStrings();
+  EXPECT_EQ(table.GetNextOverride(), 2);
 
   // The older form: a 600-byte text over two blocks, and a chain that loops.
   std::string longText(600, 'x');

@@ -14,8 +14,8 @@ class LayoutTest : public FontTest {
     ASSERT_NE(font, nullptr);
   }
   // Lays out at size 20; answers the lines.
-  int32_t Lay(const char* text, int32_t width = 100000, int32_t stop = 0) {
-    return FontLayout(FontLayoutItems(), kFontLayoutCapacity, text, width, font, 20, stop, nullptr, false, &count);
+  int32_t Lay(const char* text, int32_t width = 100000, int32_t stop = 0, bool indent = false) {
+    return FontLayout(FontLayoutItems(), kFontLayoutCapacity, text, width, font, 20, stop, nullptr, indent, &count);
   }
   int32_t Widest() const { return FontLayoutItems()[0].x; }
   const CFontLayoutItem& Item(int32_t i) const { return FontLayoutItems()[i]; }
@@ -37,6 +37,19 @@ TEST_F(LayoutTest, SpacesWrapAndTheNextLineStartsAtItsBearing) {
   EXPECT_EQ(Item(4).x, int32_t(b.leftBearing));
   EXPECT_EQ(Item(3).x, Item(4).x + b.advance);
   EXPECT_LE(Widest(), (a + full) / 2);
+  // A line exactly as wide as the box stays whole; with indent, lines after
+  // the first have 60 pixels less.
+  const struct {
+    const char* text;
+    int32_t width;
+    bool indent;
+    int32_t lines;
+  } edges[] = {
+      {"a b", full, false, 1},         {"a b", full - 1, false, 2},     {"a b", full, true, 1},
+      {"a\na b", full + 60, true, 2}, {"a\na b", full + 59, true, 3}, {"a\na b", full, false, 2},
+  };
+  for (const auto& e : edges)
+    EXPECT_EQ(Lay(e.text, e.width, 0, e.indent), e.lines) << e.text << " in " << e.width << (e.indent ? " indented" : "");
   // A line feed closes a line; the widest line is kept.
   EXPECT_EQ(Lay("ab\na"), 2);
   EXPECT_EQ(Lay("a\n\nb"), 3);
@@ -57,6 +70,16 @@ TEST_F(LayoutTest, LatinWordsOverflowWhileCjkBreaksBetweenCharacters) {
       EXPECT_EQ(Item(i).x, 0) << i;
     }
   }
+  // Only code points above 0x2000 break; a line's first glyph never does.
+  EXPECT_EQ(Lay("\xe2\x80\x80\xe2\x80\x80\xe2\x80\x80\xe2\x80\x80", 1), 1);  // U+2000
+  EXPECT_EQ(Lay("\xe2\x80\x81\xe2\x80\x81\xe2\x80\x81\xe2\x80\x81", 1), 4);  // U+2001
+  EXPECT_EQ(Lay("\xe4\xb8\xad", 1), 1);
+  // A full item buffer ends the layout without writing past it.
+  std::vector<CFontLayoutItem> few(4);
+  for (const char* text : {"abcdef", "ab\ncd", "\xe4\xb8\xad\xe6\x96\x87\xe4\xb8\xad"}) {
+    FontLayout(few.data(), int32_t(few.size()), text, 25, font, 20, 0, nullptr, false, &count);
+    EXPECT_EQ(count, 4) << text;
+  }
   // A line limit stops the layout.
   EXPECT_EQ(Lay(cjk, 25, 2), 2);
   EXPECT_EQ(Lay("a\nb\nc", 1000, 1), 1);
@@ -72,8 +95,10 @@ TEST_F(LayoutTest, ColourCodesTakeNoWidth) {
   } cases[] = {
       {"^Rred^- plain", true},
       {"^0x000000FFred plain", true},
+      {"^0x9afAF000red plain", true},  // every kind of hexadecimal digit
       {"red^0x12 plain", false},    // too few digits: plain text
       {"red^Q plain", false},       // Q is no key of fontcolors
+      {"red^ plain", false},        // a lone caret sign is a glyph
   };
   for (const Case& c : cases) {
     Lay(c.text);

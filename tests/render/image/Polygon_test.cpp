@@ -136,6 +136,11 @@ TEST(Geometry, MonotonyLinesConesEllipse) {
   IsPolygonMonotone(diamond, 4, xy, y);
   EXPECT_TRUE(y);
   EXPECT_TRUE(xy);
+  // Started at its left corner the outline's y changes sign exactly twice:
+  // still monotone.
+  const CPoint fromLeft[4] = {{0, 5}, {5, 10}, {10, 5}, {5, 0}};
+  IsPolygonMonotone(fromLeft, 4, xy, y);
+  EXPECT_TRUE(y);
   const CPoint zig[6] = {{0, 0}, {2, 5}, {4, 0}, {6, 5}, {8, 0}, {4, 10}};
   IsPolygonMonotone(zig, 6, xy, y);
   EXPECT_FALSE(y);

@@ -51,6 +51,10 @@ TEST_F(Item, HeaderFieldsReadTheirOffsets) {
   item.SetFlags(1);
   EXPECT_EQ(item.GetName(), 102u);
   EXPECT_EQ(item.GetDescription(), 202u);
+  // Without an identified description an identified item shows the general one.
+  AttachItem("NODESC", R"({"desc": 201, "ident_desc": 4294967295})");
+  CItemInstance plain(CResRef("NODESC"), 1, 1, 1, 0, 1);
+  EXPECT_EQ(plain.GetDescription(), 201u);
   EXPECT_EQ(item.GetItemFlags(), 3u);
   EXPECT_EQ(item.GetItemType(), 20);
   EXPECT_EQ(item.GetUsability(), 287454020u);
@@ -85,6 +89,11 @@ TEST_F(Item, HeaderFieldsReadTheirOffsets) {
   // Only the opcode-319 equipping effects make the usability list.
   ASSERT_EQ(item.GetUsabilityEffects().GetCount(), 1);
   EXPECT_EQ(static_cast<CActiveEffect*>(item.GetUsabilityEffects().GetHead())->m_special, 77u);
+  // The equipping effects end at their count: an ability's opcode 319 after
+  // them is not one.
+  AttachItem("ONE319", R"({"equip_effects": [{"opcode": 319}], "abilities": [{"type": 1, "effects": [{"opcode": 319}]}]})");
+  CItemInstance one(CResRef("ONE319"), 1, 1, 1, 0, 0);
+  EXPECT_EQ(one.GetUsabilityEffects().GetCount(), 1);
 }
 
 // The empty values of every accessor, for an empty name, a name without a
@@ -178,6 +187,23 @@ TEST_F(Item, StackableCountsAndWeight) {
   EXPECT_EQ(arrows.GetWeight(), 3u);  // never less than one piece
   CItemInstance copy(arrows);
   EXPECT_EQ(copy.GetUsageCount(0), 0);  // the copy does not raise counts
+  // Only an item whose maximum stack is above 1 is a stack: it weighs by
+  // its count, its counts are raised to 1, and without abilities its first
+  // count is its pieces.
+  for (int maxStack : {2, 1, 0}) {
+    SCOPED_TRACE(maxStack);
+    const bool stackable = maxStack > 1;
+    AttachItem("STACK", R"({"weight": 3, "max_stack": )" + std::to_string(maxStack) + "}");
+    CItemInstance stack(CResRef("STACK"), 5, 1, 1, 0, 0);
+    EXPECT_EQ(stack.GetWeight(), stackable ? 15u : 3u);
+    EXPECT_EQ(stack.GetUsageCount(0), stackable ? 5 : 0);
+    stack.SetUsageCount(0, 7);
+    stack.GetFileRecord(r);
+    EXPECT_EQ(r.usage[0], stackable ? 7 : 5);
+    CItemInstance none(CResRef("STACK"), 0, 0, 0, 0, 0);
+    none.GetFileRecord(r);
+    EXPECT_EQ(r.usage[0], stackable ? 1 : 0);
+  }
 
   AttachItem("WAND", R"({"abilities": [{"type": 3, "max_charges": 10}]})");
   CItemInstance wand(CResRef("WAND"), 6, 2, 3, 0, 0);

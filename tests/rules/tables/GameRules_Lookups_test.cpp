@@ -31,7 +31,7 @@ TEST_F(GameRulesLookups, AnimationIdsAndSpeeds) {
 }
 
 TEST_F(GameRulesLookups, BanterAreaNodesAndSmallValues) {
-  Attach2DA("BANTTIMG", "0", "VALUE", "FREQUENCY 0\nPROBABILITY 33\nREPLAYDELAY -4\n");
+  Attach2DA("BANTTIMG", "0", "VALUE", "FREQUENCY 0\nPROBABILITY 1\nREPLAYDELAY -4\n");
   Attach2DA("AREANODE", "0", "VALUE", "AR0100 5000\nAR0200 0\n");
   Attach2DA("ContCond", "0", "A B", "0 3 -1\n1 4 7\n2 0 2\n");
   Attach2DA("SkillBrd", "0", "PICK_POCKETS", "5 25\n6 x\n");
@@ -43,7 +43,7 @@ TEST_F(GameRulesLookups, BanterAreaNodesAndSmallValues) {
   vortan::GetRulesCurrentValues().banterFrequency = 700;  // as stored back by the world screen
   EXPECT_EQ(rules.GetBanterFrequency(), 700);
   vortan::GetRulesCurrentValues().banterFrequency = 600;
-  EXPECT_EQ(rules.GetBanterProbability(), 33);
+  EXPECT_EQ(rules.GetBanterProbability(), 1);  // 1 itself is a value
   EXPECT_EQ(rules.GetBanterReplayDelay(), 150);
   EXPECT_EQ(rules.GetBanterSpecialProbability(), 25);  // missing row
   EXPECT_EQ(rules.GetAreaNodeValue(CString("AR0100")), 5000);
@@ -186,7 +186,7 @@ TEST_F(GameRulesLookups, TextsThroughTheTalkTable) {
   ASSERT_TRUE(talk.ok());
   Attach2DA("ScrpDesc", "-1", "TITLE DESCRIPTION", "FIGHTS 1200 1201\nHALF 1202 -1\nCUSTOM 1300 1301\n");
   Attach2DA("DONARUMR", "0", "V", "F 1\n");
-  Attach2DA("ITEM_USE", "0", "FLAG STRREF USERNAME USER", "R1 1 2 0 Someone\nR2 1 2 1204 Ignored\nR3 1 2 -3 Other\n");
+  Attach2DA("ITEM_USE", "0", "FLAG STRREF USERNAME USER", "R1 1 2 0 Someone\nR2 1 2 1204 Ignored\nR3 1 2 -3 Other\nR4 1 2 1 Ignored\n");
   Attach2DA("MoviDesc", "-1", "DESCRIPTION", "INTRO 1206\n");
   CGameRules rules;
   CString title, description;
@@ -205,6 +205,7 @@ TEST_F(GameRulesLookups, TextsThroughTheTalkTable) {
   EXPECT_EQ(std::string(rules.GetItemUseText(CString("R1"))), "Someone");
   EXPECT_EQ(std::string(rules.GetItemUseText(CString("R2"))), "Entry 1204");
   EXPECT_EQ(std::string(rules.GetItemUseText(CString("R3"))), "Other");
+  EXPECT_EQ(std::string(rules.GetItemUseText(CString("R4"))), "Entry 1");  // strref 1 is a text
   CString text;
   rules.GetMovieDescription(CString("intro"), text);
   EXPECT_EQ(std::string(text), "Entry 1206");

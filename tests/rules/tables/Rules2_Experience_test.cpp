@@ -15,7 +15,8 @@ class Rules2Experience : public ::testing::Test {
               "FIGHTER 0 2000 4000 8000 16000 16000 32000 64000\n"
               "MAGE 0 2500 5000 10000 -1 40000 60000 90000\n"
               "THIEF 0 1250 2500 5000 10000 20000 40000 70000\n"
-              "FIGHTER_MAGE 0 1 1 1 1 1 1 1\n");
+              "FIGHTER_MAGE 0 1 1 1 1 1 1 1\n"
+              "PALADIN 0 2250\nCLERIC_RANGER 0 1\nSORCERER 0 2500\nSHAMAN 0 2000\n");
     Attach2DA("LUNumAb", "0", "FIRST_LEVEL RATE CHANGE_LEVEL NEW_RATE",
               "FIGHTER 1 0.5 10 1.0\nMAGE 1 0.5 10 1.0\nTHIEF 2 30 -1 0\n"
               "MULTI2FIGHTER 1 0.5 -1 0\nMULTI2MAGE 1 0.25 -1 0\n");
@@ -62,8 +63,12 @@ TEST_F(Rules2Experience, ExperienceClimbsToTheTablesLevel) {
   EXPECT_EQ(dual.sprite.m_baseStats.m_nLevel1, 7);
   EXPECT_EQ(dual.sprite.m_baseStats.m_nLevel2, 3);
 
-  EXPECT_EQ(rules.GetXPForLevel(2, 7), 32000u);
-  EXPECT_EQ(rules.GetXPForLevel(7, 2), 0u);  // only single classes
+  // Only the single classes 1 to 6, 11, 12 and 19 to 21 answer.
+  const struct {
+    uint8_t cls;
+    uint32_t level, xp;
+  } single[] = {{2, 7, 32000}, {1, 2, 2500}, {6, 2, 2250}, {7, 2, 0}, {18, 2, 0}, {19, 2, 2500}, {21, 2, 2000}};
+  for (const auto& c : single) EXPECT_EQ(rules.GetXPForLevel(c.cls, c.level), c.xp) << int(c.cls);
 }
 
 TEST_F(Rules2Experience, ClimbEndsAtLevel255WhenEveryThresholdIsReached) {
@@ -91,10 +96,13 @@ TEST_F(Rules2Experience, LevelUpGains) {
   } cases[] = {
       {2, 9, 0, 11, 0, 2, 1},    // 2 x 0.5 + 2 x (1.0 - 0.5)
       {2, 0, 0, 1, 0, 0, 1},     // 1 x 0.5 truncates to 0
+      {4, 1, 0, 2, 0, 24, 1},    // reaching FIRST_LEVEL itself counts that level
       {2, 11, 0, 9, 0, 0, 1},    // a level lost gains nothing
       {4, 1, 0, 3, 0, 24, 1},    // 2 x 30 cut to 24
       {1, 1, 0, 20, 0, 14, 1},   // a single mage gets no flag bits
       {7, 1, 1, 3, 18, 5, 0x21},  // 2 x 0.5, then 17 x 0.25 truncated on its own
+      {8, 1, 1, 1, 14, 0, 0x11},  // a cleric component at 14
+      {8, 1, 1, 1, 13, 0, 1},
       {0, 1, 0, 9, 0, 0, 1},     // an unknown class has no components
   };
   for (const Case& c : cases) {
@@ -108,7 +116,8 @@ TEST_F(Rules2Experience, LevelUpGains) {
 }
 
 TEST_F(Rules2Experience, LevelUpAbilityTables) {
-  Attach2DA("LUAbbr", "*", "ABBREV", "FIGHTER FI\nMAGE MA\nKENSAI KE\nTHIEF\n");
+  Attach2DA("LUAbbr", "*", "ABBREV", "FIGHTER FI\nMAGE MA\nKENSAI KE\nTHIEF\nDRUID DR\n");
+  Attach2DA("LUDR", "0", "NAME RES", "R0 Spike SPDR01\n");  // no "*" row: the list ends with the table
   Attach2DA("LUFI", "*", "NAME RES A B C D E F G",
             "R0 Cleave SPCL900 7 1 2 3 x y z\nR1 Dodge SPCL901 8 4 5 6\nR2 * * 0 0 0 0\nR3 Late SPCL902 9\n");
   Attach2DA("LUKE", "*", "NAME RES", "R0 * *\n");
@@ -130,6 +139,10 @@ TEST_F(Rules2Experience, LevelUpAbilityTables) {
 
   fighter.sprite.m_kit = 0x4;  // "*" first: no list
   EXPECT_FALSE(rules.GetLevelUpAbilities(fighter.sprite, 1));
+  TestCreature druid(35, 1, 11);
+  auto druids = rules.GetLevelUpAbilities(druid.sprite, 1);
+  ASSERT_TRUE(druids);
+  EXPECT_EQ(druids->GetSize(), 1);
   TestCreature mage(33, 1, 1);  // no such table
   EXPECT_FALSE(rules.GetLevelUpAbilities(mage.sprite, 1));
   TestCreature thief(34, 1, 4);  // no abbreviation

@@ -25,7 +25,8 @@ class Rules2HitPoints : public ::testing::Test {
  protected:
   void SetUp() override {
     vortan::SetCharacterRuleServices(&services_);
-    Attach2DA("HPCLASS", "*", "TABLE", "FIGHTER HPWAR\nMAGE HPWIZ\nKENSAI HPKEN\n");
+    Attach2DA("HPCLASS", "*", "TABLE",
+              "FIGHTER HPWAR\nMAGE HPWIZ\nKENSAI HPKEN\nPALADIN HPWIZ\nSORCERER HPWIZ\nSHAMAN HPWIZ\n");
     std::string war, wiz;
     for (int level = 1; level <= 12; ++level) {
       war += std::to_string(level) + (level < 10 ? " 10 1 0\n" : " 0 0 3\n");
@@ -110,6 +111,13 @@ TEST_F(Rules2HitPoints, LevelHitPointsOfSingleMultiAndDualClasses) {
   CCreatureStats kensai = Levels(1);
   kensai.SetStat(152, 0x4);  // the kit of the record after picks its own dice
   EXPECT_EQ(rules.RollLevelHitPoints(fighter, Levels(0), kensai, 16), 12);
+  // The single classes 1 to 6, 11, 12 and 19 to 21 read their own row; any
+  // other class that is no combination rolls as a fighter (1d10 here, 1d4
+  // for the others).
+  for (const auto& c : {std::pair<uint8_t, int32_t>{1, 4}, {6, 4}, {19, 4}, {21, 4}, {22, 10}}) {
+    CScriptObjectSpec id(2, 1, 1, c.first, 0, 1, 0x22, -1);
+    EXPECT_EQ(rules.RollLevelHitPoints(id, Levels(0), Levels(1), 16), c.second) << int(c.first);
+  }
 
   // A new fighter/mage rolls each first level whole and halves the sum.
   CScriptObjectSpec fm(2, 1, 1, 7, 0, 1, 0x22, -1);
@@ -161,6 +169,8 @@ TEST_F(Rules2HitPoints, ConstitutionBonusStopsAtTheLevelCap) {
   dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
   dual.sprite.m_baseStats = Levels(5, 7);
   EXPECT_EQ(rules.GetConHitPointBonus(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 16), 12);
+  dual.sprite.m_baseStats = Levels(9, 12);  // the former class at its cap: its bonus alone
+  EXPECT_EQ(rules.GetConHitPointBonus(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 16), 18);
   dual.sprite.m_baseStats = Levels(5, 4);  // the fighter does not count yet
   EXPECT_EQ(rules.GetConHitPointBonus(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 16), 10);
 }

@@ -14,7 +14,8 @@ class Rules2Proficiency : public ::testing::Test {
 };
 
 TEST_F(Rules2Proficiency, PointsGainedAndMaximum) {
-  Attach2DA("Profs", "0", "FIRST_LEVEL RATE", "FIGHTER 4 3\nFIGHTER_MAGE 2 4\nTHIEF 2 0\nMAGE 1 -2\n");
+  Attach2DA("Profs", "0", "FIRST_LEVEL RATE",
+            "FIGHTER 4 3\nFIGHTER_MAGE 2 4\nTHIEF 2 0\nMAGE 1 -2\nPALADIN 3 1\nSORCERER 3 1\nSHAMAN 3 1\n");
   Attach2DA("ProfsMax", "0", "FIRST_LEVEL OTHER_LEVELS 10 20", "FIGHTER 1 2 3 4\n");
   CGameRules rules;
   EXPECT_EQ(rules.GetProficiencyPointsGained(2, 0, 1), 4u);
@@ -30,6 +31,17 @@ TEST_F(Rules2Proficiency, PointsGainedAndMaximum) {
   EXPECT_EQ(rules.GetProficiencySlots(fm, before, after, false), 2u);  // 8/4 - 3/4
   before.m_nLevel1 = 0, after.m_nLevel1 = 1;
   EXPECT_EQ(rules.GetProficiencySlots(fm, before, after, false), 2u);  // FIRST_LEVEL of FIGHTER_MAGE
+  // The single classes 1 to 6, 11, 12 and 19 to 21 count their own levels.
+  for (const auto& c : {std::pair<uint8_t, uint32_t>{6, 3}, {19, 3}, {21, 3}}) {
+    CScriptObjectSpec id(2, 1, 1, c.first, 0, 1, 0x22, -1);
+    CCreatureStats from, to;
+    from.m_nLevel1 = 2, to.m_nLevel1 = 5;
+    EXPECT_EQ(rules.GetProficiencySlots(id, from, to, false), c.second) << int(c.first);
+  }
+  CScriptObjectSpec mage(2, 1, 1, 1, 0, 1, 0x22, -1);
+  CCreatureStats none, first;
+  first.m_nLevel1 = 1;
+  EXPECT_EQ(rules.GetProficiencySlots(mage, none, first, false), 1u);  // class 1 too: its FIRST_LEVEL
   // A dual-classed fighter turned mage: the former class's row on request.
   TestCreature dual(40, 1, 7);
   dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;

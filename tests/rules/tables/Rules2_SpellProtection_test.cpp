@@ -47,7 +47,10 @@ const char* const kRows =
     "R25 258 3 1\n"        // personal space 3
     "R26 266 0310 1\n"     // EA == 200 (octal)
     "R27 12 0 0\n"         // any other statistic, live record
-    "R28 259 28 28\n";     // a row that names itself
+    "R28 259 28 28\n"      // a row that names itself
+    "R29 263 9 17\n"       // hours 9 to 17
+    "R30 263 12 12\n"      // hour 12 alone
+    "R31 269 209 1\n";     // in class group 209, the last group
 
 class Rules2SpellProtection : public ::testing::Test {
  protected:
@@ -73,7 +76,7 @@ TEST_F(Rules2SpellProtection, RelationsCompareUnsigned) {
     bool want;
   } cases[] = {
       {5, 5, 0, true},   {6, 5, 0, false}, {5, 5, 1, true},   {4, 5, 2, true},  {5, 5, 2, false},
-      {6, 5, 3, true},   {5, 5, 4, true},  {4, 5, 5, true},   {1, 3, 6, true},  {4, 3, 6, false},
+      {6, 5, 3, true},   {5, 5, 3, false}, {5, 5, 4, true},  {4, 5, 5, true},   {1, 3, 6, true},  {4, 3, 6, false},
       {3, 1, 7, true},   {1, 3, 7, false}, {2, 3, 8, true},   {4, 3, 8, false}, {4, 3, 9, true},
       {4, 3, 10, true},  {1, 3, 10, false}, {1, 3, 11, true}, {3, 1, 11, false},
       {0xFFFFFFFF, 10, 0, false},  // -1 is the largest unsigned number
@@ -158,9 +161,11 @@ TEST_F(Rules2SpellProtection, StatisticsValuesAndSpecialRows) {
 }
 
 TEST_F(Rules2SpellProtection, ClassGroupsAndTheThiefTest) {
-  vortan::SetClassGroupTest([](const CScriptObjectSpec& id, uint8_t group) { return group == 202 && id.m_Class == 2; });
+  vortan::SetClassGroupTest(
+      [](const CScriptObjectSpec& id, uint8_t group) { return (group == 202 || group == 209) && id.m_Class == 2; });
   TestCreature fighter(62, 1, 2), mage(63, 1, 1);
   EXPECT_TRUE(Eval(16, &fighter.sprite));
+  EXPECT_TRUE(Eval(31, &fighter.sprite));
   EXPECT_FALSE(Eval(16, &mage.sprite));
   EXPECT_FALSE(Eval(17, &fighter.sprite));
   EXPECT_TRUE(Eval(17, &mage.sprite));
@@ -191,6 +196,9 @@ TEST_F(Rules2SpellProtection, HourWindowWrapsMidnight) {
     bool want = hour >= 21 || hour <= 4;
     vortan::GetWorldTimer().m_gameTime = 108000u * 3 + hour * 4500u + 4499u;
     EXPECT_EQ(Eval(5, &t.sprite), want) << hour;
+    // A window that does not wrap holds both its ends.
+    EXPECT_EQ(Eval(29, &t.sprite), hour >= 9 && hour <= 17) << hour;
+    EXPECT_EQ(Eval(30, &t.sprite), hour == 12) << hour;
   }
 }
 

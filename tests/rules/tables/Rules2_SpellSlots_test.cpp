@@ -22,7 +22,7 @@ class Rules2SpellSlots : public ::testing::Test {
     Attach2DA("MxSplDru", "0", "1 2", "5 4 0\n");
     Attach2DA("MxSplSHM", "0", "1 2", "5 5 1\n");
     Attach2DA("MxSplPal", "0", "1 2", "9 1 0\n");
-    Attach2DA("MxSplRan", "0", "1 2", "9 2 0\n5 9 0\n");
+    Attach2DA("MxSplRan", "0", "1 2", "9 2 0\n5 9 0\n7 5 0\n");
     Attach2DA("MxSplWIS", "0", "1 2", "18 2 1\n");
   }
   RulesResources res_;
@@ -80,6 +80,7 @@ TEST_F(Rules2SpellSlots, DivineSlotsWithWisdom) {
       {12, 9, 0, 0, 1, 2, 0},
       {18, 5, 9, 0, 1, 3, 2},  // cleric 3 + wisdom 2 beat the ranger's 2
       {18, 5, 5, 0, 1, 9, 0},  // the ranger's 9 beats 3 + 2 and drops the bonus
+      {18, 5, 7, 0, 1, 3, 2},  // the ranger's 5 only equals 3 + 2
       {1, 5, 0, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {

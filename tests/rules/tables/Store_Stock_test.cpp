@@ -28,6 +28,7 @@ class StoreStock : public RecordsTest {
     AttachItem("WAND", R"({"type": 35, "price": 300, "lore": 40,
       "abilities": [{"type": 3, "max_charges": 10}, {"type": 3, "max_charges": 10, "flags": 2048}]})");
     AttachItem("GEM", R"({"type": 34, "price": 50})");
+    AttachItem("TORCH", R"({"type": 20, "price": 8, "max_stack": 1})");  // a stack of one is no stack
     AttachItem("SACK", R"({"type": 36, "price": 10})");
     Rules();
   }
@@ -180,6 +181,8 @@ TEST_F(StoreStock, SellingPrices) {
   EXPECT_EQ(shop->GetSellPrice(arrows, 12, 4), 60);
   EXPECT_EQ(shop->GetSellPrice(none, 12, 10), 0);
   EXPECT_EQ(shop->GetSellPrice(wand, 12, 10), int32_t(15 * 300 / 20 * 150 / 100));  // charges left of 20
+  CItemInstance torches = Item("TORCH", 3);
+  EXPECT_EQ(shop->GetSellPrice(torches, 12, 10), 8 * 150 / 100);  // maximum stack 1: one item, whatever its count
   EXPECT_EQ(free->GetSellPrice(arrows, 12, 10), 1);
   EXPECT_EQ(bag->GetSellPrice(arrows, 12, 10), 0);
   // Charisma 0 reads column -1: the table's default value, 0.
@@ -225,6 +228,15 @@ TEST_F(StoreStock, BuyingPrices) {
   EXPECT_EQ(fresh->GetBuyPrice(wand), 50 * (10 * 300 / 20) / 100);
   CItemInstance bread = Item("BREAD");
   EXPECT_EQ(bag->GetBuyPrice(bread), 0);
+  // A held entry of an item of maximum stack 1 counts once, whatever its
+  // first charge word.
+  StoreSaleEntry torches;
+  std::memcpy(torches.name, "TORCH", 5);
+  torches.count = 1;
+  torches.usage[0] = 3;
+  fresh->AppendSaleEntry(torches);
+  CItemInstance torch = Item("TORCH");
+  EXPECT_EQ(fresh->GetBuyPrice(torch), (50 - 10) * 8 / 100);
 }
 
 TEST_F(StoreStock, BoughtTypesAndIdentifying) {
@@ -244,6 +256,8 @@ TEST_F(StoreStock, BoughtTypesAndIdentifying) {
   EXPECT_FALSE(shop->CanIdentifyItem(wand));  // not a type it deals in
   EXPECT_TRUE(sage->CanIdentifyItem(sword));
   EXPECT_FALSE(sage->CanIdentifyItem(wand));  // lore 40 is beyond it
+  sage->SetHeaderWord(0x3C, 40);
+  EXPECT_TRUE(sage->CanIdentifyItem(wand));  // and just within this one
   sword.SetFlags(1);
   EXPECT_FALSE(shop->CanIdentifyItem(sword));
   EXPECT_FALSE(sage->CanIdentifyItem(none));

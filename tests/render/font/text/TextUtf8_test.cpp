@@ -22,6 +22,8 @@ TEST(DecodeUtf8Char, LeadAndContinuationBytes)
         {"", 0, 0},
         {"\xC3\xA9", 0xE9, 2},
         {"\xA9", -65, 1},               // lone continuation byte
+        {"\x7F", 0x7F, 1},              // the last one-byte form
+        {"\x80", -65, 1},               // the first continuation byte
         {"\xF8\x88\x80\x80\x80", -65, 1},  // old five-byte lead
         {"\xFF", -65, 1},
         {"\xE2\x82\xAC", 0x20AC, 3},
