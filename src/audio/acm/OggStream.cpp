@@ -11,6 +11,7 @@
 
 struct OggStream {
   OggVorbis_File file;
+  int32_t frameBytes = 2;
   bool open = false;
 };
 
@@ -62,6 +63,7 @@ OggStream* OpenOggStream(AcmReadCallback, CMappedFile* file, int32_t* channels, 
     OggClose(s);
     return nullptr;
   }
+  s->frameBytes = info->channels * 2;
   Report(channels, rate, size, info->channels, int32_t(info->rate), int32_t(bytes));
   return s;
 }
@@ -70,9 +72,12 @@ int32_t OggReadSamples(OggStream* s, void* buffer, int32_t bytes) {
   if (s == nullptr || !s->open || buffer == nullptr || bytes <= 0) return 0;
   auto* out = static_cast<char*>(buffer);
   int32_t done = 0;
-  while (done < bytes) {
+  // vorbisfile refuses a request smaller than one frame as invalid, so only
+  // whole frames are asked for.
+  while (bytes - done >= s->frameBytes) {
     int section = 0;
-    long n = ov_read(&s->file, out + done, bytes - done, 0, 2, 1, &section);
+    const int32_t want = (bytes - done) / s->frameBytes * s->frameBytes;
+    long n = ov_read(&s->file, out + done, want, 0, 2, 1, &section);
     if (n == 0) break;
     if (n < 0) {
       ov_clear(&s->file);

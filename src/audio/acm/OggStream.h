@@ -15,7 +15,8 @@ struct OggStream;
 // all three 0 when the data is not Ogg Vorbis or vorbisfile knows neither
 // its format nor its total length.
 OggStream* OpenOggStream(AcmReadCallback read, CMappedFile* file, int32_t* channels, int32_t* rate, int32_t* size);
-// Writes up to `bytes` bytes of little-endian 16-bit PCM; answers the count,
+// Writes up to `bytes` bytes of little-endian 16-bit PCM, whole frames only;
+// answers the count,
 // 0 at the end, -1 on a decoding error (the decoder is cleared then and
 // further reads answer 0).
 int32_t OggReadSamples(OggStream* stream, void* buffer, int32_t bytes);
