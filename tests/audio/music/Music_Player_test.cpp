@@ -314,3 +314,32 @@ TEST_F(MusicPlayer, ControlCodesFadesAndEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MusicPlayer, DemoSongOpensEveryPieceAndPrimesAcrossTheOggEntry) {
+  ASSERT_EQ(vortan::testing::RunFixtureGen({"demo-song", env_.dir.str()}), 0);
+  Load({"demo.mus", "fight.mus"});
+  ASSERT_EQ(musicEntryCount(0), 3);
+  for (int e = 0; e < 3; ++e) EXPECT_TRUE(canPlaySong(0, e)) << e;
+  EXPECT_TRUE(canPlaySong(1, 0));
+  EXPECT_EQ(musicTransition(0, 2, 1), 0);
+  EXPECT_EQ(musicTransition(1, 0, 0), 0);
+  int32_t bridge = audioOpen("install:/music/demo/demobr1.acm", 0x8000);
+  EXPECT_GT(bridge, 0);
+  audioClose(bridge);
+  // The Ogg entry c (2 s, 88200 bytes) ends inside the four primed buffers,
+  // so the heard segments run from c into a, split inside one buffer.
+  ASSERT_EQ(forceSong(0, 2, 0), 0);
+  const auto& segs = streamGetHeardPositions(musicGetStream())->Segments();
+  ASSERT_EQ(segs.size(), 5u);
+  EXPECT_EQ(segs[0].entry, 2);
+  EXPECT_EQ(segs[2].entry, 2);
+  EXPECT_EQ(segs[2].start + segs[2].length, 88200);
+  EXPECT_EQ(segs[3].entry, 0);
+  EXPECT_EQ(segs[3].offset, 0);
+  EXPECT_EQ(segs[4].offset, 131072 - 88200 - 32768);
+  EXPECT_EQ(getCurrentEntry(), 0);
+}
+
+}  // namespace
