@@ -148,6 +148,18 @@ TEST(AcmDecoder, EveryCodeAtEveryLevelMatchesTheEncodersSynthesis) {
   }
 }
 
+// At high levels full-scale coefficients make the transform's sums outgrow
+// 32 bits; they wrap (the generator's synthesis wraps the same way) instead
+// of overflowing signed integers, which the sanitizer would stop.
+TEST(AcmDecoder, TransformSumsWrapInThirtyTwoBits) {
+  TempDir dir;
+  for (const char* level : {"7", "12"}) {
+    Generated g = Gen(dir, {"--level", level, "--rows", "3", "--blocks", "2", "--loud"});
+    Decoder d(g.acm);
+    EXPECT_EQ(Mismatch(d.ReadAll(), g.pcm), -1) << level;
+  }
+}
+
 TEST(AcmDecoder, InvalidCodesEndTheDataWithWhatWasWritten) {
   TempDir dir;
   for (int code : {1, 2, 25, 28, 30, 31}) {
