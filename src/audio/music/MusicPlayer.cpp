@@ -526,6 +526,7 @@ int32_t audioSeek(int32_t handle, int32_t offset, int32_t whence) {
     h->position = int32_t(target);
     return h->position;
   }
+  if (target == h->position) return h->position;  // nothing to decode again
   if (target > h->position) {
     Discard(*h, int32_t(target), 1024);
   } else {
