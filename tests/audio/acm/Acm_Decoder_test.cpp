@@ -279,3 +279,48 @@ TEST(AcmDecoder, WavcDecodesThroughCopyPcm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a valid file past its header opens and never yields more than
+// the header's count, zeros standing in for the missing bytes; the blocks a
+// cut leaves whole decode as before. Flipped header bits never fault (the
+// reads are capped: a count can reach billions of samples).
+TEST(AcmDecoder, EveryTruncationAndHeaderBitFlip) {
+  TempDir dir;
+  Generated g = Gen(dir, {"--level", "3", "--rows", "5", "--blocks", "4"});
+  const size_t blockValues = 5 * 8;
+  for (size_t n = 0; n < g.acm.size(); ++n) {
+    Bytes cut(g.acm.begin(), g.acm.begin() + long(n));
+    Decoder d(cut);
+    // Below 14 bytes the header itself is cut: the signature fails, or the
+    // count is partial (and no rows are left, which is refused).
+    if (n < 14) continue;
+    ASSERT_NE(d.stream, nullptr) << n;
+    // A cut inside a column code can make an invalid one of its real low
+    // bits and the zeros after them, which ends the data early.
+    EXPECT_LE(d.ReadAll().size(), g.pcm.size()) << n;
+  }
+  {
+    // Without its last byte only the last block can differ.
+    Bytes last(g.acm.begin(), g.acm.end() - 1);
+    Decoder d(last);
+    std::vector<int16_t> out = d.ReadAll();
+    ASSERT_GE(out.size(), 3 * blockValues);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + long(3 * blockValues), g.pcm.begin()));
+  }
+  for (size_t byte = 0; byte < 14; ++byte) {
+    for (int bit = 0; bit < 8; ++bit) {
+      Bytes flipped = g.acm;
+      flipped[byte] ^= uint8_t(1 << bit);
+      Decoder d(flipped);
+      if (d.stream == nullptr) continue;
+      std::vector<uint8_t> buf(8192);
+      for (int i = 0; i < 64 && AcmReadSamples(d.stream, buf.data(), 8192) > 0; ++i) {
+      }
+    }
+  }
+  EXPECT_FALSE(AcmAmplitudeTableAllocated());
+}
+
+}  // namespace
