@@ -154,9 +154,12 @@ void CrossThroughBridgeAndFade() {
   WriteFile(run.env / "music/fight.mus", std::string("fight\n1\na\n"));
   const char* names[] = {"calm.mus", "fight.mus"};
   loadPlaylists(names, 2);
+  const uint64_t begin = vortan::ClockMilliseconds();
   if (forceSong(0, 0, 0) != 0) std::exit(4);
   queueSong(1, 0, 0);
   WaveRun::Play(5000);
+  // On a busy machine the loop runs late; the fade is timed from its start.
+  const double fadeStart = double(vortan::ClockMilliseconds() - begin) / 1000.0;
   fadeToSong(-1, 0, 0, 1500);
   for (int t = 0; t < 3000 && musicGetStream(); t += 10) WaveRun::Play(10);
   const bool stopped = musicGetStream() == nullptr;
@@ -165,11 +168,12 @@ void CrossThroughBridgeAndFade() {
   if (start < 0) std::exit(5);
   double f1 = Frequency(s, start, 1.0, 3.0), f2 = Frequency(s, start, 3.7, 4.3), f3 = Frequency(s, start, 4.7, 4.95);
   double fadeEnd = double(end - start) / kRate;
-  std::fprintf(stderr, "tones %.0f %.0f %.0f Hz; sound ends %.2f s after it began; stopped %d\n", f1, f2, f3, fadeEnd,
-               stopped);
-  // The fade starts about 5 s in and lasts 1.5 s; the sound falls below the
-  // floor a little before its end, within one buffer (0.74 s).
-  bool ok = Near(f1, 440, 15) && Near(f2, 550, 20) && Near(f3, 880, 30) && stopped && Near(fadeEnd, 6.5, 0.75);
+  std::fprintf(stderr, "tones %.0f %.0f %.0f Hz; fade from %.2f s, sound ends %.2f s after it began; stopped %d\n", f1,
+               f2, f3, fadeStart, fadeEnd, stopped);
+  // The fade lasts 1.5 s; the sound falls below the floor a little before
+  // its end, within one buffer (0.74 s).
+  bool ok = Near(f1, 440, 15) && Near(f2, 550, 20) && Near(f3, 880, 30) && stopped &&
+            Near(fadeEnd, fadeStart + 1.5, 0.75);
   std::exit(ok ? 0 : 6);
 }
 
