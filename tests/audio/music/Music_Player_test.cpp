@@ -1,6 +1,7 @@
 // Music player: playlists, piece file names, the handle layer, control codes and the read callback's crossings, bridges and ends.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,7 +86,18 @@ TEST_F(MusicPlayer, PlaylistsReadInTwoPasses) {
   Playlist("fight.mus", "FIGHT\r\n# another\n3\nA calm b @tag none\nb @tag br1 calm\n\nc\n");
   Playlist("big.mus", "big\n200\na\n");
   Playlist("bad.mus", "a/b\n1\na\n");
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  SDL_LogOutputFunction oldOutput = nullptr;
+  void* oldData = nullptr;
+  SDL_LogGetOutputFunction(&oldOutput, &oldData);
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* m) { warnings.push_back(m); }, nullptr);
   Load({"CALM.mus", "fight.mus", "missing.mus", "big.mus", "bad.mus", "../calm.mus"});
+  SDL_LogSetOutputFunction(oldOutput, oldData);
+  // The song with 200 entries is named in its log line.
+  EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
+    return w.find("big.mus") != std::string::npos && w.find("0..127") != std::string::npos;
+  }));
   ASSERT_EQ(musicSongCount(), 6);
   EXPECT_STREQ(musicSongPrefix(0), "calm");
   ASSERT_EQ(musicEntryCount(0), 2);
