@@ -33,4 +33,3 @@ void CSoundMixer::SetChannelVolumeRaw(int32_t channel, int32_t volume) {
 
 void CSoundMixer::PlaySoundOnce(const char*, int32_t) {}
 
-void MusicUpdate() {}

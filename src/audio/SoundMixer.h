@@ -46,5 +46,6 @@ class CSoundMixer {
   float m_listener[4] = {0, 0, 0, 0};
 };
 
-// The per-tick music service; nothing to do without a device.
+// The per-tick music service: advances the fades of the music streams
+// (audio/music/MusicStreams.h).
 void MusicUpdate();

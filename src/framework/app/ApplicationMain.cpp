@@ -1,12 +1,14 @@
 // The start-up road from the process entry to the main loop, in its binding order.
 #include <SDL.h>
 
+#include "audio/AcmSeam.h"
 #include "audio/MovieAudioSeam.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 #include "framework/resources/MovieResource.h"
+#include "framework/resources/SoundResource.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
@@ -23,6 +25,9 @@ void ApplicationMain(int argc, char** argv) {
   // Movie sound plays through the audio layer's OpenAL context; the
   // resources stay below the audio library and only hold the call.
   vortan::SetMovieSoundContext(vortan::MovieAudioEnsureContext);
+  // WAVC sounds decode through the audio layer's ACM decoder, for the same
+  // reason.
+  vortan::SetAcmDecoder({AudioStreamOpen, AcmReadSamples, AudioStreamClose});
   // TrueType resources hand their bytes to the font manager when they parse.
   vortan::InstallFontHooks();
   LuaStartup();
