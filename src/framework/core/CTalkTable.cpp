@@ -220,9 +220,14 @@ const CMappedFile* CTalkTable::SelectedFile() const {
 }
 
 bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
-  out.text.Empty();
+  // Every way out sets the text; a text is written into the caller's buffer
+  // when it is private and large enough, so repeated look-ups into one entry
+  // allocate nothing.
   out.sound = vortan::TalkSound();
-  if (strref == 0 || strref == 0xFFFFFFFFu) return true;
+  if (strref == 0 || strref == 0xFFFFFFFFu) {
+    out.text.Empty();
+    return true;
+  }
   if (m_bOverridesLoaded && LuaOverride(strref, &out.text)) return true;
 
   uint32_t index = strref & 0xFFFFFF;
@@ -230,7 +235,10 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
     index = m_engineStrings[index - m_nFirstEngineStrref] & 0xFFFFFF;
 
   const CMappedFile* file = SelectedFile();
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    out.text.Empty();
+    return false;
+  }
   vortan::TlkRecord entry;
   vortan::TlkResult result = vortan::ReadTlkRecord(file->GetData(), file->GetLength(), index, entry);
   if (result == vortan::TlkResult::kBeyondCount) {
@@ -243,12 +251,16 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
     out.sound.volumeVariance = entry.volumeVariance;
   }
   if (result == vortan::TlkResult::kBadEntry) {
+    out.text.Empty();
     vortan::LogWarn("talk table: entry %u or its text lies outside the file", index);
     return false;
   }
   if (entry.flags & 1) {
-    out.text = CString(reinterpret_cast<const char*>(entry.text), int(entry.textLength));
-    ExpandTokens(out.text, entry.flags);
+    const char* text = reinterpret_cast<const char*>(entry.text);
+    if (entry.flags & 4)
+      ExpandInto(out.text, text, entry.textLength);
+    else
+      SetText(out.text, text, entry.textLength);
     if (m_bStrrefOn && plain == 0) {
       CString decorated;
       decorated.Format("%ld : %s", long(index), out.text.GetString());
@@ -256,6 +268,8 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
     }
   } else if (m_bStrrefOn) {
     out.text.Format("%ld : NOTEXT", long(index));
+  } else {
+    out.text.Empty();
   }
   return true;
 }
@@ -277,10 +291,23 @@ bool CTalkTable::LookupSound(uint32_t strref, vortan::TalkSound& sound) {
 
 void CTalkTable::ExpandTokens(CString& text, uint16_t flags) const {
   if (!(flags & 4)) return;
-  const char* s = text.GetString();
-  const size_t n = size_t(text.GetLength());
-  std::string out;
-  out.reserve(n);
+  // The source is this very string: expand from a copy of the handle.
+  const CString source = text;
+  ExpandInto(text, source.GetString(), size_t(source.GetLength()));
+}
+
+void CTalkTable::SetText(CString& text, const char* bytes, size_t n) {
+  if (n == 0) {
+    text.Empty();
+    return;
+  }
+  std::memcpy(text.GetBufferSetLength(int(n)), bytes, n);
+}
+
+void CTalkTable::ExpandInto(CString& text, const char* s, size_t n) const {
+  // One buffer per thread takes every expansion, so it grows once.
+  thread_local std::string out;
+  out.clear();
   size_t i = 0;
   while (i < n) {
     char c = s[i];
@@ -289,9 +316,19 @@ void CTalkTable::ExpandTokens(CString& text, uint16_t flags) const {
     } else if (c == '<') {
       const char* close = static_cast<const char*>(std::memchr(s + i + 1, '>', n - i - 1));
       if (close == nullptr) break;
+      const size_t length = size_t(close - (s + i + 1));
       CString value;
-      if (m_tokens.Lookup(CString(s + i + 1, int(close - (s + i + 1))), value))
-        out.append(value.GetString(), size_t(value.GetLength()));
+      // Token names are short: a terminated copy on the stack serves the map.
+      char name[64];
+      bool found = false;
+      if (length < sizeof name) {
+        std::memcpy(name, s + i + 1, length);
+        name[length] = 0;
+        found = m_tokens.Lookup(name, value);
+      } else {
+        found = m_tokens.Lookup(CString(s + i + 1, int(length)), value);
+      }
+      if (found) out.append(value.GetString(), size_t(value.GetLength()));
       i = size_t(close - s) + 1;
     } else if (c == '[') {
       const char* close = static_cast<const char*>(std::memchr(s + i + 1, ']', n - i - 1));
@@ -311,7 +348,7 @@ void CTalkTable::ExpandTokens(CString& text, uint16_t flags) const {
     }
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();
-  text = CString(out.data(), int(out.size()));
+  SetText(text, out.data(), out.size());
 }
 
 // Pushes OverrideStrings (or nil); the caller pops it.

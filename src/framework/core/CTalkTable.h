@@ -91,6 +91,10 @@ class CTalkTable {
   CMapStringToString m_tokens;
 
  private:
+  // The bytes into `text`, in its own buffer when that is private and fits.
+  static void SetText(CString& text, const char* bytes, size_t n);
+  // The token expansion of the bytes into `text`.
+  void ExpandInto(CString& text, const char* bytes, size_t n) const;
   const CMappedFile* SelectedFile() const;
   bool LuaOverride(uint32_t strref, CString* text);
 

@@ -304,10 +304,14 @@ void dimmLoadKeyFile(const char* path) {
       AddBifs(key, nullptr, path);
       PadBifs(first, key.bifCount, highest, path);
       s.resources.reserve(s.resources.size() + key.resCount);
+      // The table's names in one pass first (ReadKey checked the table lies
+      // inside the bytes).
+      std::vector<const char*> names(key.resCount);
+      dimmInternNames(bytes + key.resOffset, kKeyResEntrySize, key.resCount, 8, names.data());
       for (uint32_t i = 0; i < key.resCount; ++i) {
         KeyEntry e = EntryAt(bytes, length, key, i);
         e.locator = ((LocatorBif(e.locator) + first) << 20) | (e.locator & 0xFFFFF);
-        if (CResource* r = NewObject(e.type, dimmInternName(e.name, 8), e.locator)) s.resources.push_back(SlotOf(r));
+        if (CResource* r = NewObject(e.type, names[i], e.locator)) s.resources.push_back(SlotOf(r));
       }
       SortTable();
     }
