@@ -75,8 +75,10 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
     const uint64_t start = uint64_t(y) * dst.rowPixels;
     if (start >= dst.count) return;
     const int64_t xEnd = int64_t(std::min<uint64_t>(dst.rowPixels, dst.count - start));
-    lo = std::max<int64_t>(v.left, -int64_t(o.x));
-    hi = std::min<int64_t>(v.right, xEnd - o.x);
+    // The frame's own columns too: a negative offset widens the clip past
+    // the frame's edges.
+    lo = std::max<int64_t>({v.left, -int64_t(o.x), 0});
+    hi = std::min<int64_t>({v.right, xEnd - o.x, w});
     rowAt = size_t(start);
   };
   // Pixels [c0, c1) of the current row get index i.
@@ -118,6 +120,7 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
   if (!frame.compressed) {
     for (row = 0; row < h; ++row) {
       enterRow();
+      if (lo >= hi) continue;
       const uint8_t* line = frame.data + size_t(row) * size_t(w);
       if (cutOut || (flags & kWriteZero)) {
         for (int64_t c = lo; c < hi; ++c) apply(c, c + 1, line[c]);
