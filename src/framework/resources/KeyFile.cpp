@@ -89,10 +89,19 @@ class ResourceIndex {
     }
   }
   void Reserve(size_t count) {
-    while (count * 2 > m_slots.size()) Grow();
+    size_t size = m_slots.empty() ? 1024 : m_slots.size();
+    while (count * 2 > size) size *= 2;
+    if (size > m_slots.size()) Rehash(size);
   }
+  // Starts loading the slot a pair probes first (a long registration asks
+  // for pairs ahead of the one it adds, so the misses overlap).
+  void Prefetch(int32_t type, uint64_t key) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[Hash(type, key) & (m_slots.size() - 1)]);
+  }
+  // Keeps the slots' memory: the table is about to be filled again (a reset
+  // before a new key), and fresh pages would fault in one by one.
   void Clear() {
-    m_slots.clear();
+    std::fill(m_slots.begin(), m_slots.end(), Entry{});
     m_used = 0;
   }
 
@@ -109,10 +118,11 @@ class ResourceIndex {
     x ^= x >> 33;
     return size_t(x);
   }
-  void Grow() {
+  void Grow() { Rehash(m_slots.empty() ? 1024 : m_slots.size() * 2); }
+  void Rehash(size_t size) {
     std::vector<Entry> old;
     old.swap(m_slots);
-    m_slots.resize(old.empty() ? 1024 : old.size() * 2);
+    m_slots.resize(size);
     const size_t mask = m_slots.size() - 1;
     for (const Entry& e : old) {
       if (!e.resource) continue;
@@ -407,7 +417,10 @@ void dimmLoadKeyFile(const char* path) {
       // inside the bytes).
       std::vector<const char*> names(key.resCount);
       dimmInternNames(bytes + key.resOffset, kKeyResEntrySize, key.resCount, 8, names.data());
+      constexpr uint32_t kAhead = 16;
       for (uint32_t i = 0; i < key.resCount; ++i) {
+        if (i + kAhead < key.resCount)
+          s.index.Prefetch(EntryAt(bytes, length, key, i + kAhead).type, NameKey(names[i + kAhead]));
         KeyEntry e = EntryAt(bytes, length, key, i);
         e.locator = ((LocatorBif(e.locator) + first) << 20) | (e.locator & 0xFFFFF);
         if (CResource* r = NewObject(e.type, names[i], e.locator)) AddRow(SlotOf(r));
