@@ -116,7 +116,7 @@ void CString::FreeData(CStringData* pData) {
 }
 
 void CString::Release(CStringData* pData) {
-  if (pData == EmptyData() || IsBorrowed(pData)) return;
+  if (pData == EmptyData() || IsBorrowed(pData) || IsShared(pData)) return;
   if (pData->nRefs.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0) FreeData(pData);
 }
 
@@ -148,7 +148,8 @@ void CString::AssignCopy(int nSrcLen, const char* pszSrcData) {
   // The source may lie in this very buffer; keep it alive until copied.
   CStringData* pOld = GetData();
   bool keep = PointsInto(pszSrcData, m_pchData, pOld->nAllocLength);
-  if (keep && pOld != EmptyData() && !IsBorrowed(pOld)) pOld->nRefs.fetch_add(1, std::memory_order_relaxed);
+  if (keep && pOld != EmptyData() && !IsBorrowed(pOld) && !IsShared(pOld))
+    pOld->nRefs.fetch_add(1, std::memory_order_relaxed);
   AllocBeforeWrite(nSrcLen);
   if (GetData() != EmptyData()) {
     if (nSrcLen) std::memmove(m_pchData, pszSrcData, size_t(nSrcLen));
@@ -193,6 +194,10 @@ CString::CString() { Init(); }
 
 CString::CString(const CString& src) {
   CStringData* pSrc = src.GetData();
+  if (IsShared(pSrc)) {
+    m_pchData = src.m_pchData;  // never counted, never freed
+    return;
+  }
   if (pSrc->nRefs.load(std::memory_order_acquire) >= 0) {
     pSrc->nRefs.fetch_add(1, std::memory_order_relaxed);
     m_pchData = src.m_pchData;
@@ -237,6 +242,9 @@ CString& CString::operator=(const CString& src) {
   bool thisLocked = pData->nRefs.load(std::memory_order_acquire) < 0 && pData != EmptyData();
   if (thisLocked || pSrc->nRefs.load(std::memory_order_acquire) < 0) {
     AssignCopy(pSrc->nDataLength, src.m_pchData);
+  } else if (IsShared(pSrc)) {
+    Release();
+    m_pchData = src.m_pchData;
   } else {
     pSrc->nRefs.fetch_add(1, std::memory_order_relaxed);
     Release();
@@ -368,7 +376,19 @@ char* CString::LockBuffer() {
 }
 
 void CString::UnlockBuffer() {
-  if (GetData() != EmptyData() && !IsBorrowed(GetData())) GetData()->nRefs.store(1, std::memory_order_release);
+  if (GetData() != EmptyData() && !IsBorrowed(GetData()) && !IsShared(GetData()))
+    GetData()->nRefs.store(1, std::memory_order_release);
+}
+
+void CString::SetShared(void* record, const char* bytes, int nLength) {
+  Release(GetData());
+  Init();
+  if (nLength <= 0) return;
+  CheckedLength(nLength);
+  CStringData* pData = new (record) CStringData{{kSharedRefs}, nLength, nLength};
+  std::memcpy(pData->data(), bytes, size_t(nLength));
+  pData->data()[nLength] = '\0';
+  m_pchData = pData->data();
 }
 
 void CString::SetBorrowedSlow(void* record, const char* bytes, int nLength) {

@@ -42,7 +42,8 @@ class CString {
   // Inline, so dropping an empty string or a borrowed record costs a test.
   ~CString() {
     CStringData* pData = GetData();
-    if (pData->nAllocLength != 0 && pData->nRefs.load(std::memory_order_relaxed) >= kBorrowedRefs / 2) Release(pData);
+    const int32_t refs = pData->nRefs.load(std::memory_order_relaxed);
+    if (pData->nAllocLength != 0 && refs >= kBorrowedRefs / 2 && refs <= kSharedRefs / 2) Release(pData);
   }
 
   CString& operator=(const CString& src);
@@ -117,6 +118,27 @@ class CString {
     m_pchData = pData->data();
   }
 
+  // A string whose record lives for the rest of the run in memory its maker
+  // never frees (texts a table hands out again and again). Handles share it
+  // without counting, every write first makes a private copy, and nothing
+  // ever frees it: it behaves as a buffer whose other holder never lets go.
+  // `record` as for SetBorrowed; nLength 0 or below gives the empty string.
+  void SetShared(void* record, const char* bytes, int nLength);
+  // Assignment from a string the caller knows holds a shared record (or is
+  // empty): the same result as operator=, without reading the source's record.
+  void AssignShared(const CString& shared) {
+    CStringData* own = GetData();
+    if (own->nAllocLength != 0 && own->nRefs.load(std::memory_order_relaxed) < 0) {
+      *this = shared;  // a locked or borrowed buffer keeps its own bytes
+      return;
+    }
+    Release(own);
+    m_pchData = shared.m_pchData;
+    // The next write or assignment reads this record's header: start loading
+    // it now rather than stall on it then.
+    __builtin_prefetch(shared.m_pchData - sizeof(CStringData));
+  }
+
   // Writes byte i; an index outside the string changes nothing.
   void SetAt(int i, char ch);
 
@@ -157,6 +179,11 @@ class CString {
   // A borrowed record's count: far below zero, so the counts a lock or a
   // passing keep-alive add never bring it near an owned buffer's.
   static constexpr int32_t kBorrowedRefs = INT32_MIN / 2;
+  // A shared record's count: far above any real count, never changed.
+  static constexpr int32_t kSharedRefs = INT32_MAX / 2;
+  static bool IsShared(const CStringData* pData) {
+    return pData->nRefs.load(std::memory_order_relaxed) > kSharedRefs / 2;
+  }
   static constexpr int kMaxBorrowed = 1 << 20;
   void SetBorrowedSlow(void* record, const char* bytes, int nLength);
   static bool IsBorrowed(const CStringData* pData);

@@ -3,7 +3,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "framework/core/ByteReader.h"
@@ -198,14 +201,56 @@ bool CTalkTable::OpenFile(int index, const char* path) {
   if (index < 0 || index > 1) return false;
   auto file = std::make_shared<CMappedFile>();
   if (file->Open(path) && HasTlkSignature(file->GetData(), file->GetLength())) {
+    m_caches[index] = NewTextCache(*file);
     m_files[index] = std::move(file);
     return true;
   }
   if (file->GetData() != nullptr) vortan::LogError("%s: not a talk table (no \"TLK \" signature)", path);
   // The alternate file falls back on the main one; the slots share the
   // object, so neither frees it under the other.
-  if (index == 1) m_files[1] = m_files[0];
+  if (index == 1) {
+    m_files[1] = m_files[0];
+    m_caches[1] = m_caches[0];
+  }
   return false;
+}
+
+namespace {
+
+// Shared text records live for the rest of the run (handles anywhere may
+// share them), in chunks that are never freed.
+void* SharedTextRecord(size_t bytes) {
+  static std::mutex* lock = new std::mutex;
+  static std::vector<char*>* chunks = new std::vector<char*>;
+  static char* at = nullptr;
+  static size_t left = 0;
+  std::lock_guard<std::mutex> guard(*lock);
+  if (bytes > left) {
+    const size_t size = std::max<size_t>(bytes, 256 * 1024);
+    char* chunk = static_cast<char*>(std::malloc(size));
+    if (!chunk) return nullptr;
+    chunks->push_back(chunk);
+    at = chunk;
+    left = size;
+  }
+  void* out = at;
+  at += bytes;
+  left -= bytes;
+  return out;
+}
+
+std::mutex& FillLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+}  // namespace
+
+std::shared_ptr<CTalkTable::TextCache> CTalkTable::NewTextCache(const CMappedFile& file) {
+  // One slot per entry the file can hold, whatever its header claims.
+  const size_t length = file.GetLength();
+  const size_t fit = length > kTlkHeaderSize ? (length - kTlkHeaderSize) / kTlkEntrySize : 0;
+  return std::make_shared<TextCache>(std::min<size_t>(vortan::TlkEntryCount(file.GetData(), length), fit));
 }
 
 void CTalkTable::SetEngineStrings(uint32_t first, int32_t count, const uint32_t* strrefs) {
@@ -239,6 +284,19 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
     out.text.Empty();
     return false;
   }
+  // An entry whose text was made once: no read of the file at all.
+  TextCache* cache = m_caches[m_nSelectedFile ? 1 : 0].get();
+  TextCache::Entry* cached = cache && index < cache->entries.size() ? &cache->entries[index] : nullptr;
+  const bool decorate = m_bStrrefOn && plain == 0;
+  if (cached && !decorate && cached->ready.load(std::memory_order_acquire)) {
+    out.text.AssignShared(cached->text);
+    if (cached->flags & 2) {
+      out.sound.resRef = cached->sound;
+      out.sound.pitchVariance = cached->pitchVariance;
+      out.sound.volumeVariance = cached->volumeVariance;
+    }
+    return true;
+  }
   vortan::TlkRecord entry;
   vortan::TlkResult result = vortan::ReadTlkRecord(file->GetData(), file->GetLength(), index, entry);
   if (result == vortan::TlkResult::kBeyondCount) {
@@ -257,10 +315,29 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
   }
   if (entry.flags & 1) {
     const char* text = reinterpret_cast<const char*>(entry.text);
-    if (entry.flags & 4)
-      ExpandInto(out.text, text, entry.textLength);
-    else
+    if (entry.flags & 4) {
+      ExpandInto(out.text, text, entry.textLength);  // tokens change: never kept
+    } else if (cached && entry.textLength <= uint32_t(INT32_MAX) - 16) {
+      std::lock_guard<std::mutex> guard(FillLock());
+      if (!cached->ready.load(std::memory_order_relaxed)) {
+        const int n = int(entry.textLength);
+        void* record = n > 0 ? SharedTextRecord(CString::BorrowedSize(n)) : nullptr;
+        if (record || n == 0) {
+          if (n > 0) cached->text.SetShared(record, text, n);
+          cached->sound = entry.sound;
+          cached->pitchVariance = entry.pitchVariance;
+          cached->volumeVariance = entry.volumeVariance;
+          cached->flags = entry.flags;
+          cached->ready.store(true, std::memory_order_release);
+        }
+      }
+      if (cached->ready.load(std::memory_order_relaxed))
+        out.text = cached->text;
+      else
+        SetText(out.text, text, entry.textLength);
+    } else {
       SetText(out.text, text, entry.textLength);
+    }
     if (m_bStrrefOn && plain == 0) {
       CString decorated;
       decorated.Format("%ld : %s", long(index), out.text.GetString());
