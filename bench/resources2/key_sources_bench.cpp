@@ -122,6 +122,64 @@ KeyInstallation& Installation() {
 // Every sixth entry: 10,000 reads spread over all 200 BIFs.
 int ReadIndex(int i) { return (i * 6) % kEntries; }
 
+// A key of n entries over ten archives (never opened: mounting reads only
+// the key), written once per size beside the installation's own key.
+std::string KeyOfSize(int n) {
+  KeyInstallation& inst = Installation();
+  std::string path = "install:/size" + std::to_string(n) + ".key";
+  fs::path file = inst.root / "install" / ("size" + std::to_string(n) + ".key");
+  if (fs::exists(file)) return path;
+  constexpr int kArchives = 10;
+  vortan::ByteWriter k;
+  k.bytes("KEY V1  ", 8);
+  k.u32le(kArchives);
+  k.u32le(uint32_t(n));
+  k.u32le(24);
+  const uint32_t namesAt = 24 + 12 * kArchives;
+  k.u32le(namesAt + kArchives * 12);
+  for (int b = 0; b < kArchives; ++b) {
+    k.u32le(0);
+    k.u32le(namesAt + uint32_t(b) * 12);
+    k.u16le(12);
+    k.u16le(0);
+  }
+  for (int b = 0; b < kArchives; ++b) {
+    char name[32];
+    std::snprintf(name, sizeof name, "data\\S%02d.bif", b % 100);
+    k.bytes(name, 12);
+  }
+  for (int e = 0; e < n; ++e) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%07d", e);
+    k.bytes(name, 8);
+    k.u16le(uint16_t(e % 3 == 0 ? 1000 : e % 3 == 1 ? kTot : 1012));
+    k.u32le((uint32_t(e % kArchives) << 20) | uint32_t(e / kArchives));
+  }
+  FILE* f = std::fopen(file.c_str(), "wb");
+  std::fwrite(k.buffer().data(), 1, k.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+// Mounting keys of 10^3, 10^4 and 10^5 entries: the cost per entry should
+// not grow with the size.
+void BM_KeyMount(benchmark::State& state) {
+  const std::string key = KeyOfSize(int(state.range(0)));
+  dimmShutdownResources();
+  dimmSetRoots();
+  for (auto _ : state) {
+    // Tearing the last table down is not part of mounting.
+    state.PauseTiming();
+    dimmResetResourceTable();
+    state.ResumeTiming();
+    dimmLoadKeyFile(key.c_str());
+    benchmark::DoNotOptimize(dimmGetResourceCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  dimmResetResourceTable();
+}
+BENCHMARK(BM_KeyMount)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 void BM_StartWithKey(benchmark::State& state) {
   KeyInstallation& inst = Installation();
   for (auto _ : state) inst.Start();

@@ -67,6 +67,37 @@ void BM_2DALineSplitBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_2DALineSplitBaseline);
 
+// The baseline of the parse: one pass that records every word of the text as
+// an (offset, length) span over the same bytes, rows apart.
+void BM_2DASpanTokenizerBaseline(benchmark::State& state) {
+  const std::string& text = TableText();
+  struct Span {
+    uint32_t offset, length;
+  };
+  std::vector<Span> spans;
+  std::vector<uint32_t> rows;
+  for (auto _ : state) {
+    spans.clear();
+    rows.clear();
+    const char* p = text.data();
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+      rows.push_back(uint32_t(spans.size()));
+      while (i < n && p[i] != '\n') {
+        while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < n && p[i] != ' ' && p[i] != '\t' && p[i] != '\n') ++i;
+        if (i > start) spans.push_back({uint32_t(start), uint32_t(i - start)});
+      }
+      ++i;
+    }
+    benchmark::DoNotOptimize(spans.data());
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_2DASpanTokenizerBaseline);
+
 constexpr uint32_t kEntries = 100000;
 constexpr int kLookups = 1000000;
 

@@ -155,6 +155,8 @@ class ByteWriter {
     for (int i = 0; i < 4; ++i) buf_[offset + i] = uint8_t(v >> (8 * i));
     return true;
   }
+  // Room for `n` bytes in all, so a writer that knows its size grows once.
+  void reserve(size_t n) { buf_.reserve(n); }
   size_t size() const { return buf_.size(); }
   const std::vector<uint8_t>& buffer() const { return buf_; }
   std::vector<uint8_t> take() { return std::move(buf_); }

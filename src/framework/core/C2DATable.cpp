@@ -21,12 +21,6 @@ constexpr size_t kMaxExtent = 32767;
 
 CString MakeString(std::string_view s) { return CString(s.data(), int(s.size())); }
 
-CString UpperString(std::string_view s) {
-  CString out = MakeString(s);
-  out.MakeUpper();
-  return out;
-}
-
 // Cuts the text at its next line feed: answers the line, leaves the rest
 // (after the line feed) in text; without a line feed the whole text is the
 // line and nothing remains.
@@ -39,12 +33,94 @@ std::string_view CutLine(std::string_view& text) {
 
 }  // namespace
 
+// Where a piece goes: the top two bits of its slot name the vector.
+constexpr uint32_t kColumnName = 0u << 30;
+constexpr uint32_t kRowName = 1u << 30;
+constexpr uint32_t kCell = 2u << 30;
+constexpr uint32_t kIndexMask = (1u << 30) - 1;
+static_assert(kMaxExtent * kMaxExtent <= kIndexMask, "every cell index fits a slot");
+
+C2DATable::~C2DATable() { Clear(); }
+
+C2DATable::C2DATable(const C2DATable& other)
+    : m_cResRef(other.m_cResRef),
+      m_pNamesX(other.m_pNamesX),
+      m_pNamesY(other.m_pNamesY),
+      m_pArray(other.m_pArray),
+      m_default(other.m_default),
+      m_nSizeX(other.m_nSizeX),
+      m_nSizeY(other.m_nSizeY) {}
+
+C2DATable::C2DATable(C2DATable&& other) noexcept
+    : m_cResRef(other.m_cResRef),
+      m_pNamesX(std::move(other.m_pNamesX)),
+      m_pNamesY(std::move(other.m_pNamesY)),
+      m_pArray(std::move(other.m_pArray)),
+      m_default(other.m_default),
+      m_nSizeX(other.m_nSizeX),
+      m_nSizeY(other.m_nSizeY),
+      m_block(std::move(other.m_block)) {
+  other.Clear();
+}
+
+C2DATable& C2DATable::operator=(const C2DATable& other) {
+  if (this == &other) return *this;
+  // Emptied first, so the copies are made afresh rather than written into
+  // this table's block.
+  Clear();
+  m_cResRef = other.m_cResRef;
+  m_pNamesX = other.m_pNamesX;
+  m_pNamesY = other.m_pNamesY;
+  m_pArray = other.m_pArray;
+  m_default = other.m_default;
+  m_nSizeX = other.m_nSizeX;
+  m_nSizeY = other.m_nSizeY;
+  return *this;
+}
+
+C2DATable& C2DATable::operator=(C2DATable&& other) noexcept {
+  if (this == &other) return *this;
+  Clear();
+  m_cResRef = other.m_cResRef;
+  m_pNamesX = std::move(other.m_pNamesX);
+  m_pNamesY = std::move(other.m_pNamesY);
+  m_pArray = std::move(other.m_pArray);
+  m_default = other.m_default;
+  m_nSizeX = other.m_nSizeX;
+  m_nSizeY = other.m_nSizeY;
+  m_block = std::move(other.m_block);
+  other.Clear();
+  return *this;
+}
+
 void C2DATable::Clear() {
+  // The strings first: they refer into the block.
   m_pNamesX.clear();
   m_pNamesY.clear();
   m_pArray.clear();
+  m_block.reset();
   m_nSizeX = 0;
   m_nSizeY = 0;
+}
+
+void C2DATable::LayOut(const std::vector<Piece>& pieces) {
+  size_t words = 0;
+  for (const Piece& p : pieces)
+    if (p.length) words += CString::BorrowedSize(int(p.length)) / 4;
+  if (words == 0) return;
+  // Not value-initialised: every record is written before it is read.
+  m_block.reset(new uint32_t[words]);
+  uint32_t* at = m_block.get();
+  for (const Piece& p : pieces) {
+    if (!p.length) continue;
+    uint32_t index = p.slot & kIndexMask;
+    CString& target = (p.slot & ~kIndexMask) == kCell      ? m_pArray[index]
+                      : (p.slot & ~kIndexMask) == kRowName ? m_pNamesY[index]
+                                                            : m_pNamesX[index];
+    target.SetBorrowed(at, p.text, int(p.length));
+    if ((p.slot & ~kIndexMask) != kCell) target.MakeUpper();
+    at += CString::BorrowedSize(int(p.length)) / 4;
+  }
 }
 
 bool C2DATable::ReadResourceText(const CResRef& name, std::string& text) {
@@ -63,51 +139,125 @@ void C2DATable::LoadLines(const CResRef& name) {
   if (ReadResourceText(name, text)) LoadLinesText(text);
 }
 
-void C2DATable::LoadText(std::string_view source) {
+void C2DATable::LoadText(std::string_view text) {
   Clear();
-  std::string copy(source);
-  for (char& c : copy)
-    if (c == '\t') c = ' ';
-  std::string_view text(copy);
+  // A tab is read as a space everywhere, in the default value too.
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
   CutLine(text);  // the signature line is never checked
   m_default = MakeString(Trim(CutLine(text)));
+  m_default.Replace('\t', ' ');
   std::string_view columns = Trim(CutLine(text));
 
+  const char* const all = text.data();
+  const size_t size = text.size();
+  // One counting pass first: the rows exactly (a line that begins with
+  // neither a blank nor a line end) and the words at most, so the cells and
+  // their one block are allocated once and filled by the one tokenizing pass.
+  size_t rows = 0, words = 0;
+  auto separates = [](char c) { return (c == ' ') | (c == '\t') | (c == '\r') | (c == '\n'); };
+  if (size) {
+    rows = words = !separates(all[0]);
+    // Each byte against the one before it, so the loop has no carried state
+    // and runs many bytes a step; 32-bit sums over bounded stretches.
+    const auto* u = reinterpret_cast<const unsigned char*>(all);
+    for (size_t from = 1; from < size;) {
+      const size_t to = size - from > (size_t(1) << 30) ? from + (size_t(1) << 30) : size;
+      uint32_t r = 0, n = 0;
+      for (size_t i = from; i < to; ++i) {
+        const unsigned c = u[i], b = u[i - 1];
+        const unsigned word = (c != ' ') & (c != '\t') & (c != '\r') & (c != '\n');
+        const unsigned afterLine = (b == '\r') | (b == '\n');
+        const unsigned afterSep = afterLine | (b == ' ') | (b == '\t');
+        r += afterLine & word;
+        n += afterSep & word;
+      }
+      rows += r;
+      words += n;
+      from = to;
+    }
+  }
+  const char* p = nullptr;
+  const char* end = nullptr;
+  auto nextWord = [&](const char*& word) {
+    while (p < end && blank(*p)) ++p;
+    if (p == end) return false;
+    word = p;
+    while (p < end && !blank(*p)) ++p;
+    return true;
+  };
+
   std::vector<std::string_view> names;
-  for (std::string_view rest = columns, word; NextWord(rest, word);) names.push_back(word);
+  p = columns.data();
+  end = p + columns.size();
+  for (const char* w; nextWord(w);) names.emplace_back(w, size_t(p - w));
   size_t width = names.empty() ? 2 : names.size() + 1;
   if (width > kMaxExtent) {
     vortan::LogWarn("2DA %s: %zu columns, only the first %zu are kept", m_cResRef.GetResRef().ToString().GetString(),
                     width, kMaxExtent);
     width = kMaxExtent;
   }
-
-  // Rows end at any carriage return or line feed, so empty lines vanish; a
-  // line that begins with a blank is not a row.
-  std::vector<std::string_view> rows;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
-    if (i > start && text[start] != ' ') rows.push_back(text.substr(start, i - start));
-    start = i + 1;
-  }
-  if (rows.size() > kMaxExtent) {
+  if (rows > kMaxExtent) {
     vortan::LogWarn("2DA %s: %zu rows, only the first %zu are kept", m_cResRef.GetResRef().ToString().GetString(),
-                    rows.size(), kMaxExtent);
-    rows.resize(kMaxExtent);
+                    rows, kMaxExtent);
+    rows = kMaxExtent;
   }
 
   m_pNamesX.resize(width);
-  for (size_t x = 0; x < names.size() && x < width; ++x) m_pNamesX[x] = UpperString(names[x]);
-  m_pNamesY.resize(rows.size());
-  m_pArray.resize(width * rows.size());
-  for (size_t y = 0; y < rows.size(); ++y) {
-    std::string_view rest = rows[y], word;
-    if (NextWord(rest, word)) m_pNamesY[y] = UpperString(word);
-    for (size_t x = 0; x < width && NextWord(rest, word); ++x) m_pArray[y * width + x] = MakeString(word);
+  m_pNamesY.resize(rows);
+  m_pArray.resize(width * rows);
+  // Each record takes at most its bytes and 16 (header, zero byte, padding).
+  size_t bound = 0;
+  for (size_t x = 0; x < names.size() && x < width; ++x) bound += CString::BorrowedSize(int(names[x].size()));
+  bound += size + 16 * words;
+  m_block.reset(new uint32_t[bound / 4 + 1]);
+  uint32_t* at = m_block.get();
+  auto place = [&](CString& target, const char* bytes, size_t length) {
+    target.SetBorrowed(at, bytes, int(length));
+    at += CString::BorrowedSize(int(length)) / 4;
+  };
+  for (size_t x = 0; x < names.size() && x < width; ++x) {
+    place(m_pNamesX[x], names[x].data(), names[x].size());
+    m_pNamesX[x].MakeUpper();
+  }
+
+  // Rows end at any carriage return or line feed, so empty lines vanish; a
+  // line that begins with a blank is not a row. One walk over the bytes cuts
+  // rows and words alike.
+  const char* q = all;
+  const char* const stop = all + size;
+  auto eol = [](char c) { return (c == '\r') | (c == '\n'); };
+  auto toLineEnd = [&] {
+    while (q < stop && !eol(*q)) ++q;
+  };
+  for (size_t y = 0; q < stop && y < rows;) {
+    if (eol(*q)) {
+      ++q;
+      continue;
+    }
+    if (blank(*q)) {
+      toLineEnd();
+      continue;
+    }
+    const char* w = q;
+    while (q < stop && !separates(*q)) ++q;
+    place(m_pNamesY[y], w, size_t(q - w));
+    m_pNamesY[y].MakeUpper();
+    CString* row = m_pArray.data() + y * width;
+    for (size_t x = 0;;) {
+      while (q < stop && blank(*q)) ++q;
+      if (q == stop || eol(*q)) break;
+      if (x == width) {
+        toLineEnd();
+        break;
+      }
+      w = q;
+      while (q < stop && !separates(*q)) ++q;
+      place(row[x++], w, size_t(q - w));
+    }
+    ++y;
   }
   m_nSizeX = int16_t(width);
-  m_nSizeY = int16_t(rows.size());
+  m_nSizeY = int16_t(rows);
 }
 
 void C2DATable::LoadLinesText(std::string_view source) {
@@ -140,25 +290,28 @@ void C2DATable::LoadLinesText(std::string_view source) {
     lines.resize(kMaxExtent);
   }
 
-  m_pNamesX.resize(width);
-  for (size_t x = 0; x < width; ++x) m_pNamesX[x] = UpperString(names[x]);
-  m_pNamesY.resize(lines.size());
-  m_pArray.resize(width * lines.size());
+  std::vector<Piece> pieces;
+  auto add = [&](std::string_view s, uint32_t slot) { pieces.push_back({s.data(), uint32_t(s.size()), slot}); };
+  for (size_t x = 0; x < width; ++x) add(names[x], kColumnName | uint32_t(x));
   for (size_t y = 0; y < lines.size(); ++y) {
     std::string_view line = lines[y];
     size_t blank = line.find(' ');
-    m_pNamesY[y] = UpperString(line.substr(0, blank));
+    add(line.substr(0, blank), kRowName | uint32_t(y));
     if (blank == std::string_view::npos || width == 0) continue;
     std::string_view remainder = Trim(line.substr(blank + 1));
-    m_pArray[y * width] = MakeString(remainder);
+    add(remainder, kCell | uint32_t(y * width));
     // The first word is skipped: it is already part of cell 0.
     std::string_view rest = remainder;
     for (size_t x = 0; x < width && !rest.empty(); ++x) {
       size_t b = rest.find(' ');
-      if (x > 0) m_pArray[y * width + x] = MakeString(rest.substr(0, b));
+      if (x > 0) add(rest.substr(0, b), kCell | uint32_t(y * width + x));
       rest = b == std::string_view::npos ? std::string_view() : Trim(rest.substr(b + 1));
     }
   }
+  m_pNamesX.resize(width);
+  m_pNamesY.resize(lines.size());
+  m_pArray.resize(width * lines.size());
+  LayOut(pieces);
   m_nSizeX = int16_t(width);
   m_nSizeY = int16_t(lines.size());
 }

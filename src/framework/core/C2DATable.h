@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +20,12 @@
 class C2DATable {
  public:
   C2DATable() = default;
+  ~C2DATable();
+  // A copy's cells are texts of their own; a move takes the cells' block.
+  C2DATable(const C2DATable& other);
+  C2DATable(C2DATable&& other) noexcept;
+  C2DATable& operator=(const C2DATable& other);
+  C2DATable& operator=(C2DATable&& other) noexcept;
 
   // Reads the table from the 2DA resource of that name. Without a resource
   // the table is empty and the default value keeps what it held.
@@ -54,8 +62,19 @@ class C2DATable {
   int16_t m_nSizeY = 0;
 
  private:
+  // A text destined for a name or a cell, laid out once every piece is known.
+  struct Piece {
+    const char* text;
+    uint32_t length;
+    uint32_t slot;  // which vector (top two bits) and the index in it
+  };
   void Clear();
   bool ReadResourceText(const CResRef& name, std::string& text);
+  void LayOut(const std::vector<Piece>& pieces);
+
+  // One block holds every name and cell read (borrowed strings); empty
+  // texts take no room.
+  std::unique_ptr<uint32_t[]> m_block;
 };
 
 namespace vortan {

@@ -25,6 +25,14 @@ constinit EmptyBuffer g_emptyBuffer = {{{-1}, 0, 0}, 0};
 
 CStringData* EmptyData() { return &g_emptyBuffer.header; }
 
+}  // namespace
+
+bool CString::IsBorrowed(const CStringData* pData) {
+  return pData->nRefs.load(std::memory_order_relaxed) < kBorrowedRefs / 2;
+}
+
+namespace {
+
 // Capacity classes and their pools: a block holds the header, the capacity
 // and the zero byte, rounded up to 4.
 constexpr int kPoolCount = 9;
@@ -108,7 +116,7 @@ void CString::FreeData(CStringData* pData) {
 }
 
 void CString::Release(CStringData* pData) {
-  if (pData == EmptyData()) return;
+  if (pData == EmptyData() || IsBorrowed(pData) || IsShared(pData)) return;
   if (pData->nRefs.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0) FreeData(pData);
 }
 
@@ -140,7 +148,8 @@ void CString::AssignCopy(int nSrcLen, const char* pszSrcData) {
   // The source may lie in this very buffer; keep it alive until copied.
   CStringData* pOld = GetData();
   bool keep = PointsInto(pszSrcData, m_pchData, pOld->nAllocLength);
-  if (keep && pOld != EmptyData()) pOld->nRefs.fetch_add(1, std::memory_order_relaxed);
+  if (keep && pOld != EmptyData() && !IsBorrowed(pOld) && !IsShared(pOld))
+    pOld->nRefs.fetch_add(1, std::memory_order_relaxed);
   AllocBeforeWrite(nSrcLen);
   if (GetData() != EmptyData()) {
     if (nSrcLen) std::memmove(m_pchData, pszSrcData, size_t(nSrcLen));
@@ -185,6 +194,10 @@ CString::CString() { Init(); }
 
 CString::CString(const CString& src) {
   CStringData* pSrc = src.GetData();
+  if (IsShared(pSrc)) {
+    m_pchData = src.m_pchData;  // never counted, never freed
+    return;
+  }
   if (pSrc->nRefs.load(std::memory_order_acquire) >= 0) {
     pSrc->nRefs.fetch_add(1, std::memory_order_relaxed);
     m_pchData = src.m_pchData;
@@ -221,7 +234,6 @@ CString::CString(const char* bytes, int nLength) {
   }
 }
 
-CString::~CString() { Release(GetData()); }
 
 CString& CString::operator=(const CString& src) {
   if (m_pchData == src.m_pchData) return *this;
@@ -230,6 +242,9 @@ CString& CString::operator=(const CString& src) {
   bool thisLocked = pData->nRefs.load(std::memory_order_acquire) < 0 && pData != EmptyData();
   if (thisLocked || pSrc->nRefs.load(std::memory_order_acquire) < 0) {
     AssignCopy(pSrc->nDataLength, src.m_pchData);
+  } else if (IsShared(pSrc)) {
+    Release();
+    m_pchData = src.m_pchData;
   } else {
     pSrc->nRefs.fetch_add(1, std::memory_order_relaxed);
     Release();
@@ -348,13 +363,43 @@ void CString::ReleaseBuffer(int nNewLength) {
 }
 
 char* CString::LockBuffer() {
+  // A locked buffer is freed by its handle, so a borrowed record is first
+  // replaced by a buffer of this handle's own.
+  if (CStringData* pData = GetData(); IsBorrowed(pData)) {
+    int n = pData->nDataLength;
+    AllocBuffer(n);
+    if (n) std::memcpy(m_pchData, pData->data(), size_t(n) + 1);
+  }
   char* p = GetBuffer(0);
   if (GetData() != EmptyData()) GetData()->nRefs.store(-1, std::memory_order_release);
   return p;
 }
 
 void CString::UnlockBuffer() {
-  if (GetData() != EmptyData()) GetData()->nRefs.store(1, std::memory_order_release);
+  if (GetData() != EmptyData() && !IsBorrowed(GetData()) && !IsShared(GetData()))
+    GetData()->nRefs.store(1, std::memory_order_release);
+}
+
+void CString::SetShared(void* record, const char* bytes, int nLength) {
+  Release(GetData());
+  Init();
+  if (nLength <= 0) return;
+  CheckedLength(nLength);
+  CStringData* pData = new (record) CStringData{{kSharedRefs}, nLength, nLength};
+  std::memcpy(pData->data(), bytes, size_t(nLength));
+  pData->data()[nLength] = '\0';
+  m_pchData = pData->data();
+}
+
+void CString::SetBorrowedSlow(void* record, const char* bytes, int nLength) {
+  Release(GetData());
+  Init();
+  if (nLength <= 0) return;
+  CheckedLength(nLength);
+  CStringData* pData = new (record) CStringData{{kBorrowedRefs}, nLength, nLength};
+  std::memcpy(pData->data(), bytes, size_t(nLength));
+  pData->data()[nLength] = '\0';
+  m_pchData = pData->data();
 }
 
 void CString::SetAt(int i, char ch) {

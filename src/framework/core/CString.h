@@ -5,11 +5,13 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 // The header in front of every string's characters. The characters follow it
 // directly and are always terminated by a zero byte at index nDataLength.
 // A negative count marks a buffer that is never shared: the one static empty
-// buffer, or a buffer its owner has locked.
+// buffer, a buffer its owner has locked, or (far below zero) a borrowed
+// record inside a block that another object owns.
 struct CStringData {
   std::atomic<int32_t> nRefs;
   int32_t nDataLength;
@@ -37,7 +39,12 @@ class CString {
   // Exactly nLength bytes (zero bytes included); nLength 0 or below gives the
   // empty string.
   CString(const char* bytes, int nLength);
-  ~CString();
+  // Inline, so dropping an empty string or a borrowed record costs a test.
+  ~CString() {
+    CStringData* pData = GetData();
+    const int32_t refs = pData->nRefs.load(std::memory_order_relaxed);
+    if (pData->nAllocLength != 0 && refs >= kBorrowedRefs / 2 && refs <= kSharedRefs / 2) Release(pData);
+  }
 
   CString& operator=(const CString& src);
   CString& operator=(const char* psz);
@@ -90,6 +97,48 @@ class CString {
   char* LockBuffer();
   void UnlockBuffer();
 
+  // A string whose record lies in a block its owner allocated (a table's
+  // cells share one block instead of a buffer each). `record` is 4-byte
+  // aligned and BorrowedSize(nLength) bytes long; the bytes are copied there.
+  // Handles never free a borrowed record and copies of it copy the bytes, so
+  // the block must outlive only this handle; writes through this handle change
+  // the record in place while they fit, like a private buffer. nLength 0 or
+  // below gives the empty string and leaves the record untouched.
+  static size_t BorrowedSize(int nLength) { return (sizeof(CStringData) + size_t(nLength) + 1 + 3) & ~size_t(3); }
+  void SetBorrowed(void* record, const char* bytes, int nLength) {
+    // Only the one static empty buffer has no capacity: the common case of a
+    // fresh handle and a short text stays inline.
+    if (GetData()->nAllocLength != 0 || nLength <= 0 || nLength > kMaxBorrowed) {
+      SetBorrowedSlow(record, bytes, nLength);
+      return;
+    }
+    CStringData* pData = new (record) CStringData{{kBorrowedRefs}, nLength, nLength};
+    std::memcpy(pData->data(), bytes, size_t(nLength));
+    pData->data()[nLength] = '\0';
+    m_pchData = pData->data();
+  }
+
+  // A string whose record lives for the rest of the run in memory its maker
+  // never frees (texts a table hands out again and again). Handles share it
+  // without counting, every write first makes a private copy, and nothing
+  // ever frees it: it behaves as a buffer whose other holder never lets go.
+  // `record` as for SetBorrowed; nLength 0 or below gives the empty string.
+  void SetShared(void* record, const char* bytes, int nLength);
+  // Assignment from a string the caller knows holds a shared record (or is
+  // empty): the same result as operator=, without reading the source's record.
+  void AssignShared(const CString& shared) {
+    CStringData* own = GetData();
+    if (own->nAllocLength != 0 && own->nRefs.load(std::memory_order_relaxed) < 0) {
+      *this = shared;  // a locked or borrowed buffer keeps its own bytes
+      return;
+    }
+    Release(own);
+    m_pchData = shared.m_pchData;
+    // The next write or assignment reads this record's header: start loading
+    // it now rather than stall on it then.
+    __builtin_prefetch(shared.m_pchData - sizeof(CStringData));
+  }
+
   // Writes byte i; an index outside the string changes nothing.
   void SetAt(int i, char ch);
 
@@ -127,6 +176,17 @@ class CString {
   void FormatV(const char* pszFormat, va_list args);
 
  private:
+  // A borrowed record's count: far below zero, so the counts a lock or a
+  // passing keep-alive add never bring it near an owned buffer's.
+  static constexpr int32_t kBorrowedRefs = INT32_MIN / 2;
+  // A shared record's count: far above any real count, never changed.
+  static constexpr int32_t kSharedRefs = INT32_MAX / 2;
+  static bool IsShared(const CStringData* pData) {
+    return pData->nRefs.load(std::memory_order_relaxed) > kSharedRefs / 2;
+  }
+  static constexpr int kMaxBorrowed = 1 << 20;
+  void SetBorrowedSlow(void* record, const char* bytes, int nLength);
+  static bool IsBorrowed(const CStringData* pData);
   CStringData* GetData() const { return reinterpret_cast<CStringData*>(m_pchData) - 1; }
   void Init();
   void AllocBuffer(int nLen);

@@ -3,7 +3,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "framework/core/ByteReader.h"
@@ -198,14 +201,56 @@ bool CTalkTable::OpenFile(int index, const char* path) {
   if (index < 0 || index > 1) return false;
   auto file = std::make_shared<CMappedFile>();
   if (file->Open(path) && HasTlkSignature(file->GetData(), file->GetLength())) {
+    m_caches[index] = NewTextCache(*file);
     m_files[index] = std::move(file);
     return true;
   }
   if (file->GetData() != nullptr) vortan::LogError("%s: not a talk table (no \"TLK \" signature)", path);
   // The alternate file falls back on the main one; the slots share the
   // object, so neither frees it under the other.
-  if (index == 1) m_files[1] = m_files[0];
+  if (index == 1) {
+    m_files[1] = m_files[0];
+    m_caches[1] = m_caches[0];
+  }
   return false;
+}
+
+namespace {
+
+// Shared text records live for the rest of the run (handles anywhere may
+// share them), in chunks that are never freed.
+void* SharedTextRecord(size_t bytes) {
+  static std::mutex* lock = new std::mutex;
+  static std::vector<char*>* chunks = new std::vector<char*>;
+  static char* at = nullptr;
+  static size_t left = 0;
+  std::lock_guard<std::mutex> guard(*lock);
+  if (bytes > left) {
+    const size_t size = std::max<size_t>(bytes, 256 * 1024);
+    char* chunk = static_cast<char*>(std::malloc(size));
+    if (!chunk) return nullptr;
+    chunks->push_back(chunk);
+    at = chunk;
+    left = size;
+  }
+  void* out = at;
+  at += bytes;
+  left -= bytes;
+  return out;
+}
+
+std::mutex& FillLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+}  // namespace
+
+std::shared_ptr<CTalkTable::TextCache> CTalkTable::NewTextCache(const CMappedFile& file) {
+  // One slot per entry the file can hold, whatever its header claims.
+  const size_t length = file.GetLength();
+  const size_t fit = length > kTlkHeaderSize ? (length - kTlkHeaderSize) / kTlkEntrySize : 0;
+  return std::make_shared<TextCache>(std::min<size_t>(vortan::TlkEntryCount(file.GetData(), length), fit));
 }
 
 void CTalkTable::SetEngineStrings(uint32_t first, int32_t count, const uint32_t* strrefs) {
@@ -220,9 +265,14 @@ const CMappedFile* CTalkTable::SelectedFile() const {
 }
 
 bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
-  out.text.Empty();
+  // Every way out sets the text; a text is written into the caller's buffer
+  // when it is private and large enough, so repeated look-ups into one entry
+  // allocate nothing.
   out.sound = vortan::TalkSound();
-  if (strref == 0 || strref == 0xFFFFFFFFu) return true;
+  if (strref == 0 || strref == 0xFFFFFFFFu) {
+    out.text.Empty();
+    return true;
+  }
   if (m_bOverridesLoaded && LuaOverride(strref, &out.text)) return true;
 
   uint32_t index = strref & 0xFFFFFF;
@@ -230,7 +280,23 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
     index = m_engineStrings[index - m_nFirstEngineStrref] & 0xFFFFFF;
 
   const CMappedFile* file = SelectedFile();
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    out.text.Empty();
+    return false;
+  }
+  // An entry whose text was made once: no read of the file at all.
+  TextCache* cache = m_caches[m_nSelectedFile ? 1 : 0].get();
+  TextCache::Entry* cached = cache && index < cache->entries.size() ? &cache->entries[index] : nullptr;
+  const bool decorate = m_bStrrefOn && plain == 0;
+  if (cached && !decorate && cached->ready.load(std::memory_order_acquire)) {
+    out.text.AssignShared(cached->text);
+    if (cached->flags & 2) {
+      out.sound.resRef = cached->sound;
+      out.sound.pitchVariance = cached->pitchVariance;
+      out.sound.volumeVariance = cached->volumeVariance;
+    }
+    return true;
+  }
   vortan::TlkRecord entry;
   vortan::TlkResult result = vortan::ReadTlkRecord(file->GetData(), file->GetLength(), index, entry);
   if (result == vortan::TlkResult::kBeyondCount) {
@@ -243,12 +309,35 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
     out.sound.volumeVariance = entry.volumeVariance;
   }
   if (result == vortan::TlkResult::kBadEntry) {
+    out.text.Empty();
     vortan::LogWarn("talk table: entry %u or its text lies outside the file", index);
     return false;
   }
   if (entry.flags & 1) {
-    out.text = CString(reinterpret_cast<const char*>(entry.text), int(entry.textLength));
-    ExpandTokens(out.text, entry.flags);
+    const char* text = reinterpret_cast<const char*>(entry.text);
+    if (entry.flags & 4) {
+      ExpandInto(out.text, text, entry.textLength);  // tokens change: never kept
+    } else if (cached && entry.textLength <= uint32_t(INT32_MAX) - 16) {
+      std::lock_guard<std::mutex> guard(FillLock());
+      if (!cached->ready.load(std::memory_order_relaxed)) {
+        const int n = int(entry.textLength);
+        void* record = n > 0 ? SharedTextRecord(CString::BorrowedSize(n)) : nullptr;
+        if (record || n == 0) {
+          if (n > 0) cached->text.SetShared(record, text, n);
+          cached->sound = entry.sound;
+          cached->pitchVariance = entry.pitchVariance;
+          cached->volumeVariance = entry.volumeVariance;
+          cached->flags = entry.flags;
+          cached->ready.store(true, std::memory_order_release);
+        }
+      }
+      if (cached->ready.load(std::memory_order_relaxed))
+        out.text = cached->text;
+      else
+        SetText(out.text, text, entry.textLength);
+    } else {
+      SetText(out.text, text, entry.textLength);
+    }
     if (m_bStrrefOn && plain == 0) {
       CString decorated;
       decorated.Format("%ld : %s", long(index), out.text.GetString());
@@ -256,6 +345,8 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
     }
   } else if (m_bStrrefOn) {
     out.text.Format("%ld : NOTEXT", long(index));
+  } else {
+    out.text.Empty();
   }
   return true;
 }
@@ -277,10 +368,23 @@ bool CTalkTable::LookupSound(uint32_t strref, vortan::TalkSound& sound) {
 
 void CTalkTable::ExpandTokens(CString& text, uint16_t flags) const {
   if (!(flags & 4)) return;
-  const char* s = text.GetString();
-  const size_t n = size_t(text.GetLength());
-  std::string out;
-  out.reserve(n);
+  // The source is this very string: expand from a copy of the handle.
+  const CString source = text;
+  ExpandInto(text, source.GetString(), size_t(source.GetLength()));
+}
+
+void CTalkTable::SetText(CString& text, const char* bytes, size_t n) {
+  if (n == 0) {
+    text.Empty();
+    return;
+  }
+  std::memcpy(text.GetBufferSetLength(int(n)), bytes, n);
+}
+
+void CTalkTable::ExpandInto(CString& text, const char* s, size_t n) const {
+  // One buffer per thread takes every expansion, so it grows once.
+  thread_local std::string out;
+  out.clear();
   size_t i = 0;
   while (i < n) {
     char c = s[i];
@@ -289,9 +393,19 @@ void CTalkTable::ExpandTokens(CString& text, uint16_t flags) const {
     } else if (c == '<') {
       const char* close = static_cast<const char*>(std::memchr(s + i + 1, '>', n - i - 1));
       if (close == nullptr) break;
+      const size_t length = size_t(close - (s + i + 1));
       CString value;
-      if (m_tokens.Lookup(CString(s + i + 1, int(close - (s + i + 1))), value))
-        out.append(value.GetString(), size_t(value.GetLength()));
+      // Token names are short: a terminated copy on the stack serves the map.
+      char name[64];
+      bool found = false;
+      if (length < sizeof name) {
+        std::memcpy(name, s + i + 1, length);
+        name[length] = 0;
+        found = m_tokens.Lookup(name, value);
+      } else {
+        found = m_tokens.Lookup(CString(s + i + 1, int(length)), value);
+      }
+      if (found) out.append(value.GetString(), size_t(value.GetLength()));
       i = size_t(close - s) + 1;
     } else if (c == '[') {
       const char* close = static_cast<const char*>(std::memchr(s + i + 1, ']', n - i - 1));
@@ -311,7 +425,7 @@ void CTalkTable::ExpandTokens(CString& text, uint16_t flags) const {
     }
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();
-  text = CString(out.data(), int(out.size()));
+  SetText(text, out.data(), out.size());
 }
 
 // Pushes OverrideStrings (or nil); the caller pops it.

@@ -1,6 +1,7 @@
 // CTalkTable: string references to texts and sounds, from the TLK files and the run-time override strings.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -91,6 +92,25 @@ class CTalkTable {
   CMapStringToString m_tokens;
 
  private:
+  // Texts without tokens, made once per entry of one file as shared records
+  // (see CString::SetShared) and handed out again without touching their
+  // bytes; entries become ready one by one as they are first looked up.
+  struct TextCache {
+    struct Entry {
+      CString text;
+      CResRef sound;
+      int32_t pitchVariance = 0, volumeVariance = 0;
+      uint16_t flags = 0;
+      std::atomic<bool> ready{false};
+    };
+    explicit TextCache(size_t count) : entries(count) {}
+    std::vector<Entry> entries;
+  };
+  static std::shared_ptr<TextCache> NewTextCache(const CMappedFile& file);
+  // The bytes into `text`, in its own buffer when that is private and fits.
+  static void SetText(CString& text, const char* bytes, size_t n);
+  // The token expansion of the bytes into `text`.
+  void ExpandInto(CString& text, const char* bytes, size_t n) const;
   const CMappedFile* SelectedFile() const;
   bool LuaOverride(uint32_t strref, CString* text);
 
@@ -98,6 +118,7 @@ class CTalkTable {
   int32_t m_bOverridesLoaded = 0;
   int32_t m_nNextOverride = 0;
   std::shared_ptr<CMappedFile> m_files[2];
+  std::shared_ptr<TextCache> m_caches[2];  // beside m_files, shared when they are
   std::vector<uint32_t> m_engineStrings;
   uint32_t m_nFirstEngineStrref = kFirstEngineStrref;
   lua_State* m_pLua = nullptr;

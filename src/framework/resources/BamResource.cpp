@@ -2,6 +2,9 @@
 #include "framework/resources/BamResource.h"
 
 #include <zlib.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +99,34 @@ bool ReadDataBlocks(const uint8_t* file, uint32_t size, uint32_t offset, uint32_
 
 bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels) {
   size_t i = 0, o = 0;
+#ifdef __SSE2__
+  // While 16 bytes remain on both sides, 16 input bytes are looked at in one
+  // compare: literals move 16 at a time and a short run is one store. A store
+  // may write past its literals or run, but only inside the frame, where what
+  // follows writes again (a frame that fails to decode is dropped whole).
+  const __m128i key = _mm_set1_epi8(char(rleIndex));
+  while (inSize - i >= 16 && pixels - o >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const unsigned runs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, key)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), bytes);
+    if (runs == 0) {
+      i += 16;
+      o += 16;
+      continue;
+    }
+    const unsigned literal = unsigned(__builtin_ctz(runs));
+    i += literal;
+    o += literal;
+    if (i + 1 >= inSize) return false;
+    const size_t count = std::min(size_t(in[i + 1]) + 1, pixels - o);
+    if (count <= 16 && pixels - o >= 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), key);
+    else
+      std::memset(out + o, rleIndex, count);
+    o += count;
+    i += 2;
+  }
+#endif
   while (o < pixels) {
     if (i >= inSize) return false;
     // Bytes up to the next run are pixels as they stand: copied in one go.

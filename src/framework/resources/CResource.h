@@ -60,6 +60,10 @@ class CResource {
 // Interns a name (at most `length` bytes, stopping at a zero byte) for the
 // whole run; equal names share storage. Never null.
 const char* dimmInternName(const char* text, int length = -1);
+// Interns `count` names of at most `length` bytes that lie `stride` bytes
+// apart (the name fields of a table of records) into out[0..count); the same
+// as one dimmInternName call each, faster for long tables.
+void dimmInternNames(const uint8_t* first, size_t stride, size_t count, int length, const char** out);
 
 // Drops the resident data: OnUnload, then frees owned data or unmaps the
 // view; data, size and parsed are cleared. Nothing for null or non-resident.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "framework/core/AddOnCatalogueSeam.h"
@@ -61,8 +60,89 @@ struct Slot {
   CResource* resource;
 };
 
+// Every registered (type, name) pair, for look-ups: open addressing over
+// the packed name and the type, so a look-up touches one slot and no object.
+// The first registration of a pair is the one found, as a stable sort of the
+// table would put it first.
+class ResourceIndex {
+ public:
+  CResource* Find(int32_t type, uint64_t key) const {
+    if (m_slots.empty()) return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Hash(type, key) & mask;; i = (i + 1) & mask) {
+      const Entry& e = m_slots[i];
+      if (!e.resource) return nullptr;
+      if (e.key == key && e.type == type) return e.resource;
+    }
+  }
+  // Adds the pair unless it is there already.
+  void Add(int32_t type, uint64_t key, CResource* resource) {
+    if ((m_used + 1) * 2 > m_slots.size()) Grow();
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Hash(type, key) & mask;; i = (i + 1) & mask) {
+      Entry& e = m_slots[i];
+      if (e.resource && e.key == key && e.type == type) return;
+      if (!e.resource) {
+        e = Entry{key, resource, type};
+        ++m_used;
+        return;
+      }
+    }
+  }
+  void Reserve(size_t count) {
+    size_t size = m_slots.empty() ? 1024 : m_slots.size();
+    while (count * 2 > size) size *= 2;
+    if (size > m_slots.size()) Rehash(size);
+  }
+  // Starts loading the slot a pair probes first (a long registration asks
+  // for pairs ahead of the one it adds, so the misses overlap).
+  void Prefetch(int32_t type, uint64_t key) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[Hash(type, key) & (m_slots.size() - 1)]);
+  }
+  // Keeps the slots' memory: the table is about to be filled again (a reset
+  // before a new key), and fresh pages would fault in one by one.
+  void Clear() {
+    std::fill(m_slots.begin(), m_slots.end(), Entry{});
+    m_used = 0;
+  }
+
+ private:
+  struct Entry {
+    uint64_t key = 0;
+    CResource* resource = nullptr;  // null: empty
+    int32_t type = 0;
+  };
+  static size_t Hash(int32_t type, uint64_t key) {
+    uint64_t x = key ^ (uint64_t(uint32_t(type)) * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    return size_t(x);
+  }
+  void Grow() { Rehash(m_slots.empty() ? 1024 : m_slots.size() * 2); }
+  void Rehash(size_t size) {
+    std::vector<Entry> old;
+    old.swap(m_slots);
+    m_slots.resize(size);
+    const size_t mask = m_slots.size() - 1;
+    for (const Entry& e : old) {
+      if (!e.resource) continue;
+      size_t i = Hash(e.type, e.key) & mask;
+      while (m_slots[i].resource) i = (i + 1) & mask;
+      m_slots[i] = e;
+    }
+  }
+  std::vector<Entry> m_slots;
+  size_t m_used = 0;
+};
+
 struct TableState {
+  // In (type, name) order once sorted; registrations append and the next
+  // walk in order sorts once, so a scan that registers many resources never
+  // moves the table per resource.
   std::vector<Slot> resources;
+  bool sorted = true;
+  ResourceIndex index;
   std::vector<BifRecord> bifs;
   int32_t failedBif = -1;
 };
@@ -83,9 +163,44 @@ uint64_t NameKey(const char* name) {
   return i == 0 ? 0 : key << (8 * (8 - i));
 }
 
+// NameKey of a full 8-byte field, eight bytes at a time: the bytes from the
+// first zero on are cleared, ASCII lower case folded, then the bytes turned
+// so the first character is the most significant.
+uint64_t NameKey8(const char* field) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  uint64_t v;
+  std::memcpy(&v, field, 8);
+  if (uint64_t zero = (v - kOnes) & ~v & kHigh) {
+    // The lowest flagged byte is the first zero byte (flags above it may be
+    // false, they are cleared anyway).
+    int first = __builtin_ctzll(zero) / 8;
+    v = first == 0 ? 0 : v & (~uint64_t(0) >> (64 - 8 * first));
+  }
+  const uint64_t low7 = v & ~kHigh;
+  const uint64_t atLeastA = low7 + kOnes * (0x80 - 'a');
+  const uint64_t aboveZ = low7 + kOnes * (0x80 - 'z' - 1);
+  const uint64_t lower = atLeastA & ~aboveZ & ~v & kHigh;
+  return __builtin_bswap64(v - (lower >> 2));
+}
+static_assert(sizeof(uint64_t) == 8);
+
 bool SlotLess(const Slot& a, const Slot& b) { return a.type != b.type ? a.type < b.type : a.key < b.key; }
 
-void SortTable() { std::stable_sort(State().resources.begin(), State().resources.end(), SlotLess); }
+// Before any walk of the table in order.
+void SortTable() {
+  TableState& s = State();
+  if (s.sorted) return;
+  std::stable_sort(s.resources.begin(), s.resources.end(), SlotLess);
+  s.sorted = true;
+}
+
+// Appends a row; the index keeps the pair's first object.
+void AddRow(const Slot& slot) {
+  TableState& s = State();
+  if (!s.resources.empty() && s.sorted && !SlotLess(s.resources.back(), slot)) s.sorted = false;
+  s.resources.push_back(slot);
+  s.index.Add(slot.type, slot.key, slot.resource);
+}
 
 std::vector<Slot>::iterator LowerBound(std::vector<Slot>::iterator first, std::vector<Slot>::iterator last, int32_t type,
                                        uint64_t key) {
@@ -97,13 +212,8 @@ std::vector<Slot>::iterator LowerBound(int32_t type, uint64_t key) {
   return LowerBound(t.begin(), t.end(), type, key);
 }
 
-bool Matches(const Slot& s, int32_t type, uint64_t key) { return s.type == type && s.key == key; }
 
-CResource* Find(int32_t type, const char* name) {
-  uint64_t key = NameKey(name);
-  auto it = LowerBound(type, key);
-  return (it != State().resources.end() && Matches(*it, type, key)) ? it->resource : nullptr;
-}
+CResource* Find(int32_t type, const char* name) { return State().index.Find(type, NameKey(name)); }
 
 Slot SlotOf(CResource* r) { return Slot{r->m_type, NameKey(r->m_name), r}; }
 
@@ -257,17 +367,15 @@ bool EnsureTables(int32_t index, BifRecord& b) {
 }  // namespace
 
 CResource* dimmFindResource(const CResRef& name, int32_t type, bool create) {
+  const uint64_t key = NameKey8(reinterpret_cast<const char*>(name.GetResRef()));
+  if (CResource* found = State().index.Find(type, key)) return found;
+  if (!create) return nullptr;
   char text[9];
   std::memcpy(text, name.GetResRef(), 8);
   text[8] = 0;
-  uint64_t key = NameKey(text);
-  auto it = LowerBound(type, key);
-  auto& t = State().resources;
-  if (it != t.end() && Matches(*it, type, key)) return it->resource;
-  if (!create) return nullptr;
   CResource* r = NewObject(type, dimmInternName(vortan::Upper8(text).c_str()), 0);
   if (!r) return nullptr;
-  t.insert(it, Slot{type, key, r});
+  AddRow(Slot{type, key, r});
   return r;
 }
 
@@ -299,12 +407,19 @@ void dimmLoadKeyFile(const char* path) {
       AddBifs(key, nullptr, path);
       PadBifs(first, key.bifCount, highest, path);
       s.resources.reserve(s.resources.size() + key.resCount);
+      s.index.Reserve(s.resources.size() + key.resCount);
+      // The table's names in one pass first (ReadKey checked the table lies
+      // inside the bytes).
+      std::vector<const char*> names(key.resCount);
+      dimmInternNames(bytes + key.resOffset, kKeyResEntrySize, key.resCount, 8, names.data());
+      constexpr uint32_t kAhead = 16;
       for (uint32_t i = 0; i < key.resCount; ++i) {
+        if (i + kAhead < key.resCount)
+          s.index.Prefetch(EntryAt(bytes, length, key, i + kAhead).type, NameKey(names[i + kAhead]));
         KeyEntry e = EntryAt(bytes, length, key, i);
         e.locator = ((LocatorBif(e.locator) + first) << 20) | (e.locator & 0xFFFFF);
-        if (CResource* r = NewObject(e.type, dimmInternName(e.name, 8), e.locator)) s.resources.push_back(SlotOf(r));
+        if (CResource* r = NewObject(e.type, names[i], e.locator)) AddRow(SlotOf(r));
       }
-      SortTable();
     }
   }
   dimmUnmapView(view);
@@ -329,29 +444,16 @@ bool dimmAppendKeyFile(const uint8_t* bytes, uint32_t length) {
   }
   AddBifs(key, title ? title : "", what.c_str());
   PadBifs(first, key.bifCount, highest, what.c_str());
-  // Objects this key creates wait at the end until the one sort below, so
-  // the binary search covers only the sorted part; a second entry for the
-  // same pair in this key updates the first.
-  std::unordered_map<std::string, CResource*> added;
-  const long sorted = long(s.resources.size());
+  // A second entry for the same pair in this key updates the first.
   for (uint32_t i = 0; i < key.resCount; ++i) {
     KeyEntry e = EntryAt(bytes, length, key, i);
     std::string name = vortan::Upper8(e.name);
     uint32_t locator = ((LocatorBif(e.locator) + first) << 20) | (e.locator & 0xFFFFF);
-    std::string mapKey = std::to_string(e.type) + ":" + name;
-    CResource* r = nullptr;
-    auto end = s.resources.begin() + sorted;
-    uint64_t nameKey = NameKey(name.c_str());
-    auto it = LowerBound(s.resources.begin(), end, e.type, nameKey);
-    if (it != end && Matches(*it, e.type, nameKey))
-      r = it->resource;
-    else if (auto a = added.find(mapKey); a != added.end())
-      r = a->second;
+    CResource* r = s.index.Find(e.type, NameKey(name.c_str()));
     if (!r) {
       r = NewObject(e.type, dimmInternName(name.c_str()), locator);
       if (!r) continue;
-      s.resources.push_back(SlotOf(r));
-      added.emplace(mapKey, r);
+      AddRow(SlotOf(r));
     } else if (r->m_locator != locator || r->m_folderIndex != -1 || r->m_archiveEntry != -1) {
       // The pair now comes from this key's archive: bytes of its old source
       // must not be served.
@@ -361,7 +463,6 @@ bool dimmAppendKeyFile(const uint8_t* bytes, uint32_t length) {
     r->m_folderIndex = -1;
     r->m_locator = locator;
   }
-  SortTable();
   return true;
 }
 
@@ -442,11 +543,13 @@ int32_t dimmGetFailedBifAddOn() {
 int32_t dimmGetResourceCount() { return int32_t(State().resources.size()); }
 
 CResource* dimmGetResourceAt(int32_t index) {
+  SortTable();
   auto& t = State().resources;
   return (index >= 0 && size_t(index) < t.size()) ? t[size_t(index)].resource : nullptr;
 }
 
 void dimmForEachResource(int32_t type, const std::function<void(CResource*)>& visit) {
+  SortTable();
   auto& t = State().resources;
   // By index, and each object taken before the visit: a visitor may register
   // further resources, which moves the rows.
@@ -476,6 +579,8 @@ void dimmResetResourceTable() {
     delete slot.resource;
   }
   s.resources.clear();
+  s.sorted = true;
+  s.index.Clear();
   for (BifRecord& b : s.bifs) {
     dimmUnmapView(b.tables);
     dimmCloseFile(b.file);

@@ -35,6 +35,25 @@ uint64_t PageSize() {
   return page;
 }
 
+// Ranges up to this size are read, larger ones mapped (see the README for
+// the measurement behind the figure).
+constexpr uint64_t kReadLimit = 1024 * 1024;
+
+// pread until every byte is in; false on an error or an early end of file
+// (the file shrank since it was opened).
+bool ReadFully(int fd, uint8_t* out, size_t length, uint64_t at) {
+  errno = 0;
+  while (length > 0) {
+    ssize_t n = pread(fd, out, length, off_t(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    length -= size_t(n);
+    at += uint64_t(n);
+  }
+  return true;
+}
+
 // Splits "folder/mask" at its last separator; a bare mask searches ".".
 void SplitPattern(const std::string& pattern, std::string& folder, std::string& mask) {
   size_t cut = pattern.find_last_of("/\\");
@@ -124,6 +143,24 @@ bool dimmMapView(const CResFileHandle& file, uint32_t offset, uint32_t length, C
     uint8_t* copy = static_cast<uint8_t*>(std::malloc(size_t(wanted)));
     if (!copy) return false;
     std::memcpy(copy, file.memory->data() + start, size_t(wanted));
+    out.base = copy;
+    out.mapped = uint32_t(wanted);
+    out.requested = uint32_t(wanted);
+    out.heap = true;
+    return true;
+  }
+  if (wanted <= kReadLimit) {
+    // Small ranges are read into a heap block: one pread costs less than
+    // mapping, faulting in and unmapping a private view, and the bytes are
+    // just as private and writable.
+    uint8_t* copy = static_cast<uint8_t*>(std::malloc(size_t(wanted)));
+    if (!copy) return false;
+    if (!ReadFully(file.fd, copy, size_t(wanted), start)) {
+      vortan::LogError("[MapViewOfFile] %d: %s: short read of %llu bytes at %llu\n", errno ? errno : EIO, file.name,
+                       (unsigned long long)wanted, (unsigned long long)start);
+      std::free(copy);
+      return false;
+    }
     out.base = copy;
     out.mapped = uint32_t(wanted);
     out.requested = uint32_t(wanted);

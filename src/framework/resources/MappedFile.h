@@ -32,7 +32,7 @@ struct CResView {
   uint32_t offset = 0;
   uint32_t mapped = 0;
   uint32_t requested = 0;
-  bool heap = false;  // base is a malloc'd copy (memory-backed record)
+  bool heap = false;  // base is a malloc'd copy (a read range or a memory-backed record)
 
   uint8_t* Data() const { return base ? base + offset : nullptr; }
 };
@@ -42,10 +42,12 @@ struct CResView {
 // record cleared.
 bool dimmOpenMappedFile(const char* path, CResFileHandle& out);
 
-// Maps [baseOffset + offset, + length) of the record copy-on-write; length 0
-// means the record's length, or the whole file when that is 0 too. A range
-// that does not lie inside the record (or the file) is refused with a log
-// line; a parser may change the mapped bytes without changing the file.
+// Gives [baseOffset + offset, + length) of the record as private, writable
+// bytes: small ranges are read into a heap block, large ones mapped
+// copy-on-write. Length 0 means the record's length, or the whole file when
+// that is 0 too. A range that does not lie inside the record (or the file)
+// is refused with a log line; a parser may change the bytes without changing
+// the file.
 bool dimmMapView(const CResFileHandle& file, uint32_t offset, uint32_t length, CResView& out);
 
 // As dimmMapView, but a length of 0 is an empty view (a valid pointer to no

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -15,12 +16,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "framework/core/Log.h"
 #include "framework/core/ReplacingFile.h"
 #include "framework/core/Paths.h"
+#include "framework/resources/CResource.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/detail/ResourceBridge_local.h"
 
@@ -41,7 +42,6 @@ struct Archive {
 struct ZipState {
   std::vector<Archive> archives;
   std::vector<CArchiveEntry> entries;
-  std::unordered_set<std::string> pool;
   std::string title;
 };
 
@@ -52,9 +52,8 @@ ZipState& State() {
   return *s;
 }
 
-const char* Intern(std::string_view text) {
-  return State().pool.emplace(text).first->c_str();
-}
+// The run's name pool: a name it holds already costs no allocation.
+const char* Intern(std::string_view text) { return dimmInternName(text.data(), int(text.size())); }
 
 int CompareNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -94,10 +93,15 @@ std::string RemoveAll(std::string text, std::string_view what) {
 
 // Walks the central directory; every entry's data offset is taken from the
 // position minizip reaches after checking the entry's local header.
-bool CollectEntries(unzFile zip, int32_t archiveIndex, const char* file, std::vector<CArchiveEntry>& out) {
+// The same walk notes where the first entry named "mod.key" (any case) is,
+// so the key is found without a second walk of the directory.
+bool CollectEntries(unzFile zip, int32_t archiveIndex, const char* file, std::vector<CArchiveEntry>& out,
+                    bool& hasKey, unz64_file_pos& keyAt) {
   const std::string& title = State().title;
   bool dlcTitle = !title.empty() && title.find("dlc") != std::string::npos;
   std::vector<char> nameBuf(kMaxMountName + 2);
+  std::string entryName;
+  hasKey = false;
   for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip, &info, nameBuf.data(), uLong(nameBuf.size()), nullptr, 0, nullptr, 0) !=
@@ -105,8 +109,9 @@ bool CollectEntries(unzFile zip, int32_t archiveIndex, const char* file, std::ve
       vortan::LogWarn("%s: unreadable central directory entry, archive refused\n", file);
       return false;
     }
+    if (!hasKey && strcasecmp(nameBuf.data(), "mod.key") == 0 && unzGetFilePos64(zip, &keyAt) == UNZ_OK) hasKey = true;
     if (info.size_filename > kMaxMountName) continue;
-    std::string entryName(nameBuf.data(), info.size_filename);
+    entryName.assign(nameBuf.data(), info.size_filename);
     if (info.flag & 1) {
       vortan::LogWarn("%s: encrypted entry %s skipped\n", file, entryName.c_str());
       continue;
@@ -272,7 +277,9 @@ void dimmMountArchive(const char* path, const char* fileName, bool setTitle) {
   if (!zip) return;
   std::vector<CArchiveEntry> found;
   int32_t index = int32_t(s.archives.size());
-  bool listed = CollectEntries(zip, index, resolved.c_str(), found);
+  bool hasKey = false;
+  unz64_file_pos keyAt{};
+  bool listed = CollectEntries(zip, index, resolved.c_str(), found, hasKey, keyAt);
   if (!listed) {
     unzClose(zip);
     return;
@@ -300,7 +307,7 @@ void dimmMountArchive(const char* path, const char* fileName, bool setTitle) {
   }
   found.resize(kept);
 
-  if (unzLocateFile(zip, "mod.key", 2) == UNZ_OK) {
+  if (hasKey && unzGoToFilePos64(zip, &keyAt) == UNZ_OK) {
     unz_file_info64 info;
     std::vector<uint8_t> key;
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&

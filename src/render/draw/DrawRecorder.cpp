@@ -40,7 +40,8 @@ DrawRecorder::DrawRecorder(int32_t vertexCapacity, int32_t batchCapacity)
       m_vertices(static_cast<size_t>(m_vertexCapacity)),
       m_batches(static_cast<size_t>(m_batchCapacity)),
       m_slots(kSlotCount) {
-  for (Streaming& s : m_streaming) s.pixels.assign(static_cast<size_t>(kStreamingSize) * kStreamingSize * 4, 0);
+  // calloc'd: zero without being touched.
+  for (Streaming& s : m_streaming) s.pixels.resize(static_cast<size_t>(kStreamingSize) * kStreamingSize * 4);
 }
 
 void DrawRecorder::ResetRecording() {
@@ -64,8 +65,11 @@ bool DrawRecorder::Init(SDL_Window* window) {
   ResetRecording();
   for (int i = 0; i < 2; ++i) {
     Streaming& s = m_streaming[i];
-    s = Streaming{0, 0, 0, 0, 0, 0, std::move(s.pixels)};
-    std::fill(s.pixels.begin(), s.pixels.end(), 0);
+    const bool dirty = s.handedOut;
+    s = Streaming{0, 0, 0, 0, 0, 0, std::move(s.pixels), false};
+    // Only blocks handed out can have written the pixels; untouched zero
+    // pages stay unmapped.
+    if (dirty) std::fill(s.pixels.begin(), s.pixels.end(), 0);
     s.slot = CreateTexture(i == 0 ? 0x2600 : kLinear, false, 0, false);
     if (!s.slot) return false;
     BindTexture(s.slot);
@@ -117,50 +121,25 @@ void DrawRecorder::TexCoord(int32_t u, int32_t v) {
   }
 }
 
-void DrawRecorder::Vertex(int32_t x, int32_t y) {
+void DrawRecorder::MakeRoomForVertex() {
+  if (m_first > 0 || m_batchCount > 0) FlushKeepingOpen();
   if (m_first + m_count >= m_vertexCapacity) {
-    if (m_first > 0 || m_batchCount > 0) FlushKeepingOpen();
-    if (m_first + m_count >= m_vertexCapacity) {
-      // The open primitive alone fills the store: draw its complete part
-      // now and carry over what the next vertices still need.
-      uint32_t prim = Primitive(m_state);
-      int32_t carry = prim == 1 ? m_count % 2 : prim == 2 ? m_count % 3 : prim == 3 ? 2 : 0;
-      int32_t done = prim == 3 ? m_count : m_count - carry;
-      DrawVertexRecord kept[2] = {};
-      for (int32_t i = 0; i < carry; ++i) kept[i] = m_vertices[static_cast<size_t>(m_count - carry + i)];
-      uint32_t primBits = m_state & kPrimitiveMask;
-      if (done > 0) AppendBatch(m_state, 0, done);
-      m_count = 0;
-      Flush();
-      m_state |= primBits;
-      for (int32_t i = 0; i < carry; ++i) m_vertices[static_cast<size_t>(i)] = kept[i];
-      m_first = 0;
-      m_count = carry;
-    }
+    // The open primitive alone fills the store: draw its complete part
+    // now and carry over what the next vertices still need.
+    uint32_t prim = Primitive(m_state);
+    int32_t carry = prim == 1 ? m_count % 2 : prim == 2 ? m_count % 3 : prim == 3 ? 2 : 0;
+    int32_t done = prim == 3 ? m_count : m_count - carry;
+    DrawVertexRecord kept[2] = {};
+    for (int32_t i = 0; i < carry; ++i) kept[i] = m_vertices[static_cast<size_t>(m_count - carry + i)];
+    uint32_t primBits = m_state & kPrimitiveMask;
+    if (done > 0) AppendBatch(m_state, 0, done);
+    m_count = 0;
+    Flush();
+    m_state |= primBits;
+    for (int32_t i = 0; i < carry; ++i) m_vertices[static_cast<size_t>(i)] = kept[i];
+    m_first = 0;
+    m_count = carry;
   }
-  DrawVertexRecord& out = m_vertices[static_cast<size_t>(m_first + m_count)];
-  int32_t u = m_u, v = m_v;
-  uint32_t tex = Texture(m_state);
-  for (const Streaming& s : m_streaming) {
-    if (s.slot && tex == static_cast<uint32_t>(s.slot)) {
-      u += s.originX;
-      v += s.originY;
-      break;
-    }
-  }
-  out.x = static_cast<int16_t>(x);
-  out.y = static_cast<int16_t>(y);
-  out.z = 0;
-  out.u = static_cast<int16_t>(u);
-  out.v = static_cast<int16_t>(v);
-  out.unused = 0;
-  out.r = static_cast<uint8_t>(m_color);
-  out.g = static_cast<uint8_t>(m_color >> 8);
-  out.b = static_cast<uint8_t>(m_color >> 16);
-  out.a = static_cast<uint8_t>(m_color >> 24);
-  out.refU = m_refU;
-  out.refV = m_refV;
-  ++m_count;
 }
 
 void DrawRecorder::End() {
@@ -435,6 +414,7 @@ uint8_t* DrawRecorder::AllocStreamingBlock(int32_t w, int32_t h, int32_t filter)
   auto at = [&s](int32_t x, int32_t y) {
     return s.pixels.data() + (static_cast<size_t>(y) * kStreamingSize + static_cast<size_t>(x)) * 4;
   };
+  s.handedOut = true;
   if (w == 0 || h == 0) return at(s.originX, s.originY);
   if (w < 0 || h < 0 || w > kStreamingSize || h > kStreamingSize - 1) {
     LogError("Draw: streaming block of %d x %d does not fit a %d x %d streaming texture; refused", w, h,

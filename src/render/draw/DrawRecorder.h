@@ -1,12 +1,48 @@
 // The draw recorder: state word, vertex store, batches, stack, projections, texture slots and streaming textures.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "render/draw/DrawBackend.h"
 
 namespace vortan {
+
+namespace drawstore {
+// Stores of this allocator leave their elements uninitialised and come from
+// calloc: a large store is then zero pages the system maps only when a frame
+// first writes them, instead of tens of megabytes touched at start-up.
+template <typename T>
+struct LazyZeroAllocator {
+  using value_type = T;
+  LazyZeroAllocator() = default;
+  template <typename U>
+  LazyZeroAllocator(const LazyZeroAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) std::abort();  // as operator new would end an allocation that cannot be met
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const LazyZeroAllocator<U>&) const {
+    return true;
+  }
+};
+}  // namespace drawstore
 
 // The one immediate-mode recorder behind the draw interface. Callers set
 // state and give vertices; closed primitives become batches that merge when
@@ -40,7 +76,30 @@ class DrawRecorder {
   uint32_t SetAlpha(uint32_t color);
   void Begin(int32_t primitive);
   void TexCoord(int32_t u, int32_t v);
-  void Vertex(int32_t x, int32_t y);
+  // Inline: a frame gives tens of thousands of vertices one call each.
+  void Vertex(int32_t x, int32_t y) {
+    if (m_first + m_count >= m_vertexCapacity) MakeRoomForVertex();
+    int32_t u = m_u, v = m_v;
+    const uint32_t tex = drawstate::Texture(m_state);
+    for (const Streaming& s : m_streaming) {
+      if (s.slot && tex == static_cast<uint32_t>(s.slot)) {
+        u += s.originX;
+        v += s.originY;
+        break;
+      }
+    }
+    // The record as three little-endian words (x y z u, v unused r g b a,
+    // refU refV): three stores instead of twelve.
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t first = uint64_t(uint16_t(x)) | uint64_t(uint16_t(y)) << 16 | uint64_t(uint16_t(u)) << 48;
+    const uint64_t second = uint64_t(uint16_t(v)) | uint64_t(m_color) << 32;
+    const uint32_t third = uint32_t(uint16_t(m_refU)) | uint32_t(uint16_t(m_refV)) << 16;
+    auto* out = reinterpret_cast<unsigned char*>(m_vertices.data() + (m_first + m_count));
+    std::memcpy(out, &first, 8);
+    std::memcpy(out + 8, &second, 8);
+    std::memcpy(out + 16, &third, 4);
+    ++m_count;
+  }
   void End();
   void BindTexture(int32_t slot);
   void BlendFunc(int32_t src, int32_t dst);
@@ -93,8 +152,12 @@ class DrawRecorder {
     int32_t slot = 0;
     int32_t originX = 0, originY = 0;
     int32_t cursorX = 0, shelfTop = 0, shelfHeight = 0;
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t, drawstore::LazyZeroAllocator<uint8_t>> pixels;
+    bool handedOut = false;  // a block was given out since the pixels were last cleared whole
   };
+
+  // The store is full: flushes, keeping the open primitive going.
+  void MakeRoomForVertex();
 
   // Flushes the closed batches while a primitive is open, then moves the
   // open primitive's vertices to the start of the store so it goes on.
@@ -112,7 +175,7 @@ class DrawRecorder {
   DrawBackend* m_backend = nullptr;
   int32_t m_vertexCapacity;
   int32_t m_batchCapacity;
-  std::vector<DrawVertexRecord> m_vertices;
+  std::vector<DrawVertexRecord, drawstore::LazyZeroAllocator<DrawVertexRecord>> m_vertices;
   std::vector<DrawBatch> m_batches;
   int32_t m_batchCount = 0;
   int32_t m_first = 0, m_count = 0;  // the open primitive

@@ -61,28 +61,82 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
   const Target dst{pixels, size_t(pitch) / 4, pixelCount};
   const uint8_t t = frame.transparent;
 
-  auto put = [&](size_t index, uint8_t i) {
-    const int32_t c = int32_t(index % size_t(w)), r = int32_t(index / size_t(w));
-    if (c < v.left || c >= v.right || r < v.top || r >= v.bottom) return;
-    uint32_t* p = dst.At(int64_t(o.x) + c, int64_t(o.y) + r);
-    if (!p) return;
+  // The frame is walked row by row with counters: each row's visible
+  // columns (the clip and the block's bounds together) are found once, a run
+  // covers its columns in one step, and a transparent run that writes
+  // nothing is skipped whole.
+  int32_t col = 0, row = 0;
+  int64_t lo = 0, hi = 0;  // visible columns of the current row
+  size_t rowAt = 0;        // index in the block of the current row's column 0
+  auto enterRow = [&] {
+    lo = hi = 0;
+    if (row < v.top || row >= v.bottom) return;
+    const int64_t y = int64_t(o.y) + row;
+    if (y < 0) return;
+    const uint64_t start = uint64_t(y) * dst.rowPixels;
+    if (start >= dst.count) return;
+    const int64_t xEnd = int64_t(std::min<uint64_t>(dst.rowPixels, dst.count - start));
+    // The frame's own columns too: a negative offset widens the clip past
+    // the frame's edges.
+    lo = std::max<int64_t>({v.left, -int64_t(o.x), 0});
+    hi = std::min<int64_t>({v.right, xEnd - o.x, w});
+    rowAt = size_t(start);
+  };
+  // Pixels [c0, c1) of the current row get index i.
+  auto apply = [&](int64_t c0, int64_t c1, uint8_t i) {
+    c0 = std::max(c0, lo);
+    c1 = std::min(c1, hi);
+    if (c0 >= c1) return;
+    uint32_t* p = pixels + (rowAt + size_t(int64_t(o.x) + c0));
+    uint32_t* const end = p + (c1 - c0);
     if (cutOut) {
       if (i == t) {
-        const uint32_t alpha = ((*p >> 24) * t) >> 8;
-        *p = (*p & 0x00FFFFFFu) | (alpha << 24);
+        for (; p < end; ++p) *p = (*p & 0x00FFFFFFu) | ((((*p >> 24) * t) >> 8) << 24);
       } else {
-        *p &= 0x00FFFFFFu;
+        for (; p < end; ++p) *p &= 0x00FFFFFFu;
       }
       return;
     }
     uint32_t value = i == t ? 0 : g_colorConversion[i];
     if (value == 0x0000FF00u) value = 0;
-    if (value || (flags & kWriteZero)) *p = value;
+    if (value || (flags & kWriteZero)) std::fill(p, end, value);
   };
+  // n pixels of index i from the walk's position on, across rows.
+  auto put = [&](size_t n, uint8_t i) {
+    while (n > 0) {
+      const size_t m = std::min(n, size_t(w - col));
+      apply(col, col + int64_t(m), i);
+      n -= m;
+      col += int32_t(m);
+      if (col == w) {
+        col = 0;
+        ++row;
+        enterRow();
+      }
+    }
+  };
+  enterRow();
 
   bool complete = true;
   if (!frame.compressed) {
-    for (size_t k = 0; k < total; ++k) put(k, frame.data[k]);
+    for (row = 0; row < h; ++row) {
+      enterRow();
+      if (lo >= hi) continue;
+      const uint8_t* line = frame.data + size_t(row) * size_t(w);
+      if (cutOut || (flags & kWriteZero)) {
+        for (int64_t c = lo; c < hi; ++c) apply(c, c + 1, line[c]);
+        continue;
+      }
+      // A tight loop for the common case: look each index up, write what is
+      // not transparent.
+      uint32_t* p = pixels + (rowAt + size_t(int64_t(o.x) + lo));
+      for (int64_t c = lo; c < hi; ++c, ++p) {
+        const uint8_t i = line[c];
+        uint32_t value = i == t ? 0 : g_colorConversion[i];
+        if (value == 0x0000FF00u) value = 0;
+        if (value) *p = value;
+      }
+    }
   } else {
     size_t k = 0, at = 0;
     while (k < total) {
@@ -96,10 +150,37 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
           complete = false;
           break;
         }
-        const size_t run = size_t(frame.data[at++]) + 1;
-        for (size_t n = 0; n < run && k < total; ++n) put(k++, i);
+        const size_t run = std::min(size_t(frame.data[at++]) + 1, total - k);
+        put(run, i);
+        k += run;
       } else {
-        put(k++, i);
+        // Literals: straight to the block while they stay inside the row's
+        // visible part.
+        if (col >= lo && col < hi && !cutOut) {
+          // The stretch up to the next transparent index, the end of the
+          // row's visible part or the end of the data, in one tight loop.
+          const uint8_t* src = frame.data + (at - 1);
+          const size_t most = std::min({size_t(hi - col), total - k, frame.size - (at - 1)});
+          uint32_t* p = pixels + (rowAt + size_t(int64_t(o.x) + col));
+          const bool writeZero = (flags & kWriteZero) != 0;
+          size_t n = 0;
+          for (; n < most && src[n] != t; ++n) {
+            uint32_t value = g_colorConversion[src[n]];
+            if (value == 0x0000FF00u) value = 0;
+            if (value || writeZero) p[n] = value;
+          }
+          at += n - 1;
+          k += n;
+          col += int32_t(n);
+          if (col == w) {
+            col = 0;
+            ++row;
+            enterRow();
+          }
+          continue;
+        }
+        put(1, i);
+        ++k;
       }
     }
     if (!complete) vortan::LogError("Frame: run-length data of a %d x %d frame ends early", w, h);

@@ -45,10 +45,33 @@ CStoreData::CStoreData(const CResRef& name) { Load(name); }
 
 CStoreData::~CStoreData() { Clear(); }
 
+StoreSaleEntry* CStoreData::NewEntry() {
+  if (!m_freeEntries.empty()) {
+    StoreSaleEntry* e = m_freeEntries.back();
+    m_freeEntries.pop_back();
+    *e = StoreSaleEntry();
+    return e;
+  }
+  if (m_lastBlockUsed == m_lastBlockSize) ReserveEntries(std::max<size_t>(16, m_lastBlockSize));
+  return &m_entryBlocks.back()[m_lastBlockUsed++];
+}
+
+void CStoreData::FreeEntry(StoreSaleEntry* entry) {
+  if (entry) m_freeEntries.push_back(entry);
+}
+
+void CStoreData::ReserveEntries(size_t count) {
+  if (count == 0) return;
+  m_entryBlocks.emplace_back(new StoreSaleEntry[count]);
+  m_lastBlockUsed = 0;
+  m_lastBlockSize = count;
+}
+
 void CStoreData::Clear() {
-  POSITION pos = m_sales.GetHeadPosition();
-  while (pos) delete static_cast<StoreSaleEntry*>(m_sales.GetNext(pos));
   m_sales.RemoveAll();
+  m_entryBlocks.clear();
+  m_freeEntries.clear();
+  m_lastBlockUsed = m_lastBlockSize = 0;
   m_boughtTypes.clear();
   m_drinks.clear();
   m_cures.clear();
@@ -63,7 +86,11 @@ void CStoreData::SetHeaderWord(uint32_t offset, uint32_t value) {
   if (offset >= 8 && offset < kHeaderSize) m_header[(offset - 8) / 4] = value;
 }
 
-void CStoreData::AppendSaleEntry(const StoreSaleEntry& entry) { m_sales.AddTail(new StoreSaleEntry(entry)); }
+void CStoreData::AppendSaleEntry(const StoreSaleEntry& entry) {
+  StoreSaleEntry* e = NewEntry();
+  *e = entry;
+  m_sales.AddTail(e);
+}
 
 void CStoreData::Load(const CResRef& name) {
   Clear();
@@ -107,8 +134,9 @@ void CStoreData::Load(const CResRef& name) {
   std::memcpy(m_header, header, sizeof m_header);
 
   vortan::ByteReader sales = r.sub(word(kSalesOffset), size_t(word(kSalesCount)) * StoreSaleEntry::kSize);
+  ReserveEntries(word(kSalesCount));
   for (uint32_t i = 0; i < word(kSalesCount); ++i) {
-    auto* e = new StoreSaleEntry;
+    StoreSaleEntry* e = NewEntry();
     ReadEntry(sales, *e);
     m_sales.AddTail(e);
   }
@@ -131,6 +159,11 @@ void CStoreData::Load(const CResRef& name) {
   }
 }
 
+size_t CStoreData::ImageSize() const {
+  return kHeaderSize + StoreSaleEntry::kSize * size_t(m_sales.GetCount()) + 4 * m_boughtTypes.size() +
+         StoreDrink::kSize * m_drinks.size() + StoreCure::kSize * m_cures.size();
+}
+
 std::vector<uint8_t> CStoreData::BuildImage() const {
   const uint32_t sales = uint32_t(m_sales.GetCount()), types = uint32_t(m_boughtTypes.size()),
                  drinks = uint32_t(m_drinks.size()), cures = uint32_t(m_cures.size());
@@ -149,6 +182,7 @@ std::vector<uint8_t> CStoreData::BuildImage() const {
   set(kCuresCount, cures);
 
   vortan::ByteWriter w;
+  w.reserve(ImageSize());
   w.bytes("STOR", 4);
   w.bytes("V1.0", 4);
   for (uint32_t v : header) w.u32le(v);
@@ -180,17 +214,15 @@ void CStoreData::Write() {
     vortan::LogError("store without a name: nothing written\n");
     return;
   }
-  std::vector<uint8_t> image = BuildImage();
   CResource* resource = dimmFindResource(m_name, kResourceType, true);
   if (!resource) {
     vortan::LogError("%s: no resource to write the store into\n", StoreFileName(m_name).GetString());
     return;
   }
-  auto* block = new uint8_t[image.size()];
-  std::memcpy(block, image.data(), image.size());
-  // The resource owns the block from here on and belongs to the save slot,
-  // so saving the game packs the changed store.
-  dimmAttachData(resource, block, uint32_t(image.size()), true, false);
+  // The resource keeps a copy it owns and belongs to the save slot, so
+  // saving the game packs the changed store.
+  const std::vector<uint8_t> image = BuildImage();
+  dimmAttachData(resource, const_cast<uint8_t*>(image.data()), uint32_t(image.size()), true, true);
 }
 
 const void* CStoreData::DemandResource(const CResRef& name) {
@@ -286,7 +318,7 @@ int32_t CStoreData::InsertItem(CItemInstance& item) {
 
   int64_t q = stackable ? int64_t(item.m_useCount[0]) : 1, d = 1;
   if (!bag && stackable && item.GetPrice() == 0) d = item.GetMaxStackable();
-  auto* e = new StoreSaleEntry;
+  StoreSaleEntry* e = NewEntry();
   name.CopyTo(e->name);
   e->wear = item.GetWear();
   e->flags = item.GetFlags();
@@ -325,7 +357,7 @@ void CStoreData::RemoveEmptyEntries() {
     auto* e = static_cast<StoreSaleEntry*>(m_sales.GetNext(pos));
     if (e->count == 0 && !(e->infinite & 1)) {
       m_sales.RemoveAt(here);
-      delete e;
+      FreeEntry(e);
     }
   }
 }
@@ -380,7 +412,7 @@ int32_t CStoreData::ReplaceSaleItemResRef(int32_t index, const CResRef& name) {
   if (index < 0 || index >= m_sales.GetCount()) return 0;
   POSITION pos = m_sales.FindIndex(index);
   auto* old = static_cast<StoreSaleEntry*>(m_sales.GetAt(pos));
-  auto* e = new StoreSaleEntry;
+  StoreSaleEntry* e = NewEntry();
   name.CopyTo(e->name);
   e->wear = old->wear;
   e->usage[0] = old->usage[0];
@@ -388,7 +420,7 @@ int32_t CStoreData::ReplaceSaleItemResRef(int32_t index, const CResRef& name) {
   e->count = old->count;
   e->infinite = old->infinite & 1;
   m_sales.SetAt(pos, e);
-  delete old;
+  FreeEntry(old);
   return 0;
 }
 

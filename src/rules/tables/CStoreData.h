@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/core/CResRef.h"
@@ -101,14 +102,24 @@ class CStoreData {
 
   // The canonical image of the store as Write lays it out.
   std::vector<uint8_t> BuildImage() const;
+  size_t ImageSize() const;
 
  private:
   void Clear();
   bool IsBoughtType(uint32_t type) const;
+  // Sale entries live in blocks that never move: one block of the loaded
+  // count, further blocks for entries added later; a removed entry's place
+  // is reused. A fresh entry is all zero.
+  StoreSaleEntry* NewEntry();
+  void FreeEntry(StoreSaleEntry* entry);
+  void ReserveEntries(size_t count);
 
   CResRef m_name;
   uint32_t m_header[kHeaderWords] = {};
-  CPtrList m_sales{10};  // owned StoreSaleEntry pointers, in file order
+  CPtrList m_sales{10};  // StoreSaleEntry pointers into m_entryBlocks, in file order
+  std::vector<std::unique_ptr<StoreSaleEntry[]>> m_entryBlocks;
+  std::vector<StoreSaleEntry*> m_freeEntries;
+  size_t m_lastBlockUsed = 0, m_lastBlockSize = 0;
   std::vector<uint32_t> m_boughtTypes;
   std::vector<StoreDrink> m_drinks;
   std::vector<StoreCure> m_cures;

@@ -195,6 +195,36 @@ TEST(CString, LockedBuffersAreCopiedNotShared) {
   EXPECT_EQ(static_cast<const char*>(shared), static_cast<const char*>(locked));
 }
 
+// A borrowed record lies in memory the string does not own (here the stack,
+// so ASan reports any free of it): handles never free it and copies never
+// share it.
+TEST(CString, BorrowedRecordsAreCopiedNeverSharedOrFreed) {
+  alignas(4) unsigned char block[64];
+  ASSERT_LE(CString::BorrowedSize(5), sizeof block);
+  EXPECT_EQ(CString::BorrowedSize(5), 20u);
+  CString copy;
+  {
+    CString cell;
+    cell.SetBorrowed(block, "hello", 5);
+    EXPECT_EQ(static_cast<const void*>(cell.GetString()), static_cast<const void*>(block + 12));
+    EXPECT_EQ(cell.GetAllocLength(), 5);
+    copy = cell;
+    CString constructed(cell);
+    EXPECT_NE(copy.GetString(), cell.GetString());
+    EXPECT_NE(constructed.GetString(), cell.GetString());
+    cell = "HELLO";  // fits: written in place
+    EXPECT_EQ(static_cast<const void*>(cell.GetString()), static_cast<const void*>(block + 12));
+    cell += "!";  // does not fit: a buffer of its own
+    EXPECT_NE(static_cast<const void*>(cell.GetString()), static_cast<const void*>(block + 12));
+    EXPECT_EQ(Bytes(cell), "HELLO!");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block + 12)), "HELLO");
+    CString empty;
+    empty.SetBorrowed(block + 32, "", 0);
+    EXPECT_EQ(empty.GetString(), CString().GetString()) << "no bytes: the static empty buffer";
+  }
+  EXPECT_EQ(Bytes(copy), "hello");
+}
+
 TEST(CString, LeftMidRightCutAtTheEdges) {
   const CString abc("abc");
   struct Case {

@@ -157,3 +157,43 @@ TEST(Tables2DA, DecimalPointIgnoresLocale) {
 }
 
 }  // namespace
+
+// Cells live in one block per table: copies taken from them, a copied or
+// moved table and cells written through the table must all stay sound after
+// the table reloads or goes away (ASan sees any read of a freed block).
+TEST(Tables2DA, CellsOutliveTheirTableOnlyAsCopies) {
+  CString kept, locked;
+  C2DATable copied, moved;
+  {
+    C2DATable t;
+    t.LoadText("2DA\nd\tx\nA B\nR1 one two\nR2 three four\n");
+    EXPECT_EQ(std::string(t.m_default), "d x") << "a tab inside the default reads as a space";
+    kept = t.GetAt(CPoint(0, 0));
+    CString shared(t.GetAt(CPoint(1, 1)));
+    copied = t;
+    // Writes through the table: shorter in place, longer into a new buffer.
+    t.m_pArray[0] = "1";
+    t.m_pArray[1] = "a longer text than the cell had";
+    t.m_pArray[4].MakeUpper();
+    EXPECT_EQ(std::string(t.GetAt(CPoint(0, 0))), "1");
+    EXPECT_EQ(std::string(t.GetAt(CPoint(1, 0))), "a longer text than the cell had");
+    EXPECT_EQ(std::string(t.GetAt(CPoint(1, 1))), "FOUR");
+    EXPECT_EQ(std::string(shared), "four") << "a copy does not see the table's writes";
+    locked = t.m_pArray[3];
+    t.m_pArray[3].LockBuffer()[0] = 'T';
+    t.m_pArray[3].UnlockBuffer();
+    EXPECT_EQ(std::string(t.GetAt(CPoint(0, 1))), "Three");
+    moved = std::move(t);
+    EXPECT_EQ(t.m_nSizeY, 0);
+    t.LoadText("2DA\n0\nC\nR9 nine\n");  // the moved-from table loads again
+    EXPECT_EQ(std::string(t.GetAt(CPoint(0, 0))), "nine");
+  }
+  EXPECT_EQ(std::string(kept), "one");
+  EXPECT_EQ(std::string(locked), "three");
+  EXPECT_EQ(std::string(copied.GetAt(CString("b"), CString("r2"))), "four");
+  EXPECT_EQ(std::string(copied.m_pNamesX[1]), "B");
+  EXPECT_EQ(std::string(moved.GetAt(CPoint(1, 0))), "a longer text than the cell had");
+  EXPECT_EQ(std::string(moved.GetAt(CPoint(0, 1))), "Three");
+  moved.LoadText("2DA\n0\nA\nR1 again\n");
+  EXPECT_EQ(std::string(moved.GetAt(CPoint(0, 0))), "again");
+}

@@ -155,6 +155,43 @@ TEST_F(TalkTable, StrrefOnDecoratesFileTextsOnly) {
   EXPECT_EQ(Look(table, added).text, "Added");
 }
 
+// A text is made once and handed out again: what a caller does with its copy,
+// a reopened file, decoration switched on later and the table's end must all
+// leave every text as the file has it.
+TEST_F(TalkTable, TextsHandedOutAgainStayTheFilesTexts) {
+  Gen("main.tlk", {"tlk", "--entry", "1::zero", "--entry", "1::he"});
+  Gen("alt.tlk", {"tlk", "--entry", "1::zero", "--entry", "1::she"});
+  CString kept;
+  {
+    CTalkTable t;
+    ASSERT_TRUE(t.OpenFile(0, (env / "main.tlk").c_str()));
+    vortan::TalkEntry entry;
+    ASSERT_TRUE(t.Lookup(1, entry));
+    ASSERT_TRUE(t.Lookup(1, entry));  // the second look-up hands out the kept text
+    EXPECT_EQ(std::string(entry.text), "he");
+    kept = entry.text;
+    entry.text.MakeUpper();
+    entry.text += "!";
+    char* locked = entry.text.LockBuffer();
+    locked[0] = 'X';
+    entry.text.UnlockBuffer();
+    EXPECT_EQ(Look(t, 1).text, "he") << "a caller's changes stay in its own copy";
+    vortan::TalkEntry reused;
+    reused.text = "a much longer text than any entry of the file";
+    ASSERT_TRUE(t.Lookup(1, reused));
+    EXPECT_EQ(std::string(reused.text), "he");
+    EXPECT_FALSE(t.Lookup(2, reused));  // beyond the file's two entries
+    EXPECT_EQ(std::string(reused.text), "Invalid: 2");
+    t.SetStrrefOn(true);
+    EXPECT_EQ(Look(t, 1).text, "1 : he");
+    EXPECT_EQ(Look(t, 1, 1).text, "he");
+    t.SetStrrefOn(false);
+    ASSERT_TRUE(t.OpenFile(0, (env / "alt.tlk").c_str()));
+    EXPECT_EQ(Look(t, 1).text, "she") << "a reopened file gives its own texts";
+  }
+  EXPECT_EQ(std::string(kept), "he") << "a copy outlives its table";
+}
+
 TEST_F(TalkTable, TokenExpansion) {
   table.m_tokens[CString("CHARNAME")] = "Ann";
   struct Case {

@@ -1,7 +1,9 @@
 // The resource table, the key file, appended keys and BIF reads, over generated key and BIF fixtures.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -398,4 +400,51 @@ TEST(KeyFile, TruncatedAndCorruptedFilesNeverReadOutside) {
       readAll("bif byte flipped", i);
     }
   }
+}
+
+// Registrations arrive in any order (a scan of folders and archives); look-ups
+// find each at once, and the next walk sees the table in (type, name) order.
+// Names at the edges of the case folding check that the look-up by a
+// resource name and by a text agree.
+TEST(KeyFile, RegistrationsInAnyOrderAreFoundAndWalkedInOrder) {
+  ResourceTestEnv env;
+  const char* names[] = {"zz", "A", "[EDGE", "`EDGE", "{EDGE", "@EDGE", "\xE9T\xE9", "EIGHTCHR", "B1", "b2x", "Z"};
+  const int32_t types[] = {1000, 4, 1000, 2050};
+  std::vector<CResource*> made;
+  for (const char* n : names)
+    for (int32_t type : types) {
+      CResource* r = dimmFindResource(CResRef(n), type, true);
+      ASSERT_NE(r, nullptr) << n;
+      made.push_back(r);
+      EXPECT_EQ(dimmFindResource(CResRef(n), type, false), r) << n << " right after it was made";
+    }
+  // The repeated type made nothing new.
+  EXPECT_EQ(dimmGetResourceCount(), int32_t(std::size(names) * 3));
+  for (const char* n : names) {
+    std::string lower(n);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (int32_t type : types) {
+      CResource* r = dimmFindResource(CResRef(n), type, false);
+      ASSERT_NE(r, nullptr) << n;
+      EXPECT_EQ(dimmFindResource(CResRef(lower.c_str()), type, false), r) << lower;
+      EXPECT_TRUE(dimmHasResource(lower.c_str(), type)) << lower;
+    }
+  }
+  EXPECT_EQ(dimmFindResource(CResRef("EDGE"), 4, false), nullptr);
+  // Names order by their bytes with ASCII lower case folded up ('Z' < '[').
+  auto upper = [](std::string n) {
+    for (char& c : n)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return n;
+  };
+  for (int32_t i = 1; i < dimmGetResourceCount(); ++i) {
+    CResource* a = dimmGetResourceAt(i - 1);
+    CResource* b = dimmGetResourceAt(i);
+    ASSERT_TRUE(a->m_type < b->m_type || (a->m_type == b->m_type && upper(a->m_name) < upper(b->m_name)))
+        << a->m_name << " before " << b->m_name;
+  }
+  std::vector<std::string> walked;
+  dimmForEachResource(4, [&](CResource* r) { walked.push_back(r->m_name); });
+  ASSERT_EQ(walked.size(), std::size(names));
+  EXPECT_EQ(walked.front(), "@EDGE");
 }

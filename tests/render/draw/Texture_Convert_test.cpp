@@ -1,6 +1,7 @@
 // Pixel converters: generated animation frames into blocks (clips, transparency, cut-out, border, truncation), bitmap rows and tiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -135,6 +136,120 @@ TEST_F(FrameConvert, ShortDataIsRefused) {
   p.size = 299;
   Convert(p, 22, 17, CPoint(1, 1), CRect(0, 0, 22, 17), 0, false, &ok);
   EXPECT_FALSE(ok);
+}
+
+// The walk by rows and runs must place every pixel where a plain per-pixel
+// conversion puts it: the reference below is that plain form (index to column
+// and row, the clip, the block's bounds), compared over origins and clips
+// that cut every edge, short blocks, offsets, both write flags, cut-out mode
+// and data that ends early.
+std::vector<uint32_t> ReferenceConvert(const FrameSource& f, size_t rowPixels, size_t count, CPoint o, CRect clip,
+                                       uint32_t flags, CPoint offset, bool cutOut, uint32_t fill) {
+  std::vector<uint32_t> px(count, fill);
+  const int w = f.width, h = f.height;
+  const CRect a(offset.x, offset.y, w - offset.x, h - offset.y);
+  const CRect b(clip.left - o.x - offset.x, clip.top - o.y - offset.y, clip.right - o.x - offset.x,
+                clip.bottom - o.y - offset.y);
+  const CRect v(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom));
+  if (v.right <= v.left || v.bottom <= v.top) return px;
+  auto put = [&](size_t k, uint8_t i) {
+    const int64_t c = int64_t(k % size_t(w)), r = int64_t(k / size_t(w));
+    if (c < v.left || c >= v.right || r < v.top || r >= v.bottom) return;
+    const int64_t x = o.x + c, y = o.y + r;
+    if (x < 0 || y < 0 || size_t(x) >= rowPixels || size_t(y) * rowPixels + size_t(x) >= count) return;
+    uint32_t& p = px[size_t(y) * rowPixels + size_t(x)];
+    if (cutOut) {
+      p = i == f.transparent ? (p & 0x00FFFFFFu) | ((((p >> 24) * f.transparent) >> 8) << 24) : p & 0x00FFFFFFu;
+      return;
+    }
+    uint32_t value = i == f.transparent ? 0 : g_colorConversion[i];
+    if (value == 0x0000FF00u) value = 0;
+    if (value || (flags & 0x100)) p = value;
+  };
+  const size_t total = size_t(w) * size_t(h);
+  if (!f.compressed) {
+    for (size_t k = 0; k < total; ++k) put(k, f.data[k]);
+    return px;
+  }
+  for (size_t k = 0, at = 0; k < total && at < f.size;) {
+    const uint8_t i = f.data[at++];
+    if (i != f.transparent) {
+      put(k++, i);
+      continue;
+    }
+    if (at >= f.size) break;
+    for (size_t n = size_t(f.data[at++]) + 1; n > 0 && k < total; --n) put(k++, i);
+  }
+  return px;
+}
+
+TEST(PixelConvert, FrameWalkMatchesThePerPixelConversion) {
+  for (int i = 0; i < 256; ++i) g_colorConversion[i] = 0xFF000000u | uint32_t(i) * 0x010101u;
+  g_colorConversion[7] = 0x0000FF00u;  // the entry that reads as transparent
+  const int w = 13, h = 9;
+  const uint8_t t = 3;
+  // Indices with stretches of literals and runs of the transparent index
+  // (a run of 20 crosses a row end), the reads-as-transparent entry among them.
+  std::vector<uint8_t> plainPx, encoded;
+  uint32_t seed = 99;
+  while (plainPx.size() < size_t(w) * h) {
+    seed = seed * 1103515245u + 12345u;
+    if ((seed >> 16) % 5 == 0) {
+      const size_t run = plainPx.size() == 40 ? 20 : 1 + (seed >> 20) % 6;
+      encoded.push_back(t);
+      encoded.push_back(uint8_t(run - 1));
+      plainPx.insert(plainPx.end(), run, t);
+    } else {
+      const uint8_t i = (seed >> 24) % 11 == 0 ? 7 : uint8_t(10 + (seed >> 18) % 200);
+      encoded.push_back(i);
+      plainPx.push_back(i);
+    }
+  }
+  plainPx.resize(size_t(w) * h);
+  struct Case {
+    CPoint origin;
+    CRect clip;
+    int rowPixels, rows;
+    CPoint offset;
+  } cases[] = {
+      {{0, 0}, {0, 0, 13, 9}, 13, 9, {0, 0}},     {{2, 1}, {0, 0, 20, 20}, 20, 12, {0, 0}},
+      {{-4, -3}, {0, 0, 20, 20}, 20, 12, {0, 0}},  {{5, 2}, {6, 3, 11, 8}, 20, 12, {0, 0}},
+      {{10, 0}, {0, 0, 30, 30}, 16, 12, {0, 0}},   {{0, 5}, {0, 0, 30, 30}, 16, 8, {0, 0}},
+      {{1, 1}, {0, 0, 30, 30}, 16, 12, {2, 1}},    {{-20, 0}, {0, 0, 30, 30}, 16, 12, {0, 0}},
+      {{3, 2}, {-5, -5, 4, 4}, 16, 12, {0, 0}},    {{4, 3}, {0, 0, 30, 30}, 20, 14, {-3, -2}},
+      {{6, 0}, {2, 0, 30, 30}, 20, 14, {-7, 5}},
+  };
+  for (bool compressed : {false, true})
+    for (size_t cut : {size_t(0), size_t(17)})
+      for (uint32_t flags : {0u, 0x100u})
+        for (bool cutOut : {false, true})
+          for (const Case& c : cases) {
+            if (cut && !compressed) continue;
+            FrameSource f;
+            f.width = w;
+            f.height = h;
+            f.compressed = compressed;
+            f.transparent = t;
+            f.data = compressed ? encoded.data() : plainPx.data();
+            f.size = compressed ? encoded.size() - cut : plainPx.size();
+            const size_t count = size_t(c.rowPixels) * c.rows - 5;  // a block that ends inside its last row
+            const uint32_t fill = 0x80ABCDEFu;
+            std::vector<uint32_t> got(count, fill);
+            const bool ok = ConvertFrameToBlock(f, got.data(), c.rowPixels * 4, count, c.origin, c.clip, flags,
+                                                c.offset, cutOut);
+            // Nothing visible is answered before any data is read.
+            const bool nothingVisible = std::min(w - c.offset.x, c.clip.right - c.origin.x - c.offset.x) <=
+                                            std::max(c.offset.x, c.clip.left - c.origin.x - c.offset.x) ||
+                                        std::min(h - c.offset.y, c.clip.bottom - c.origin.y - c.offset.y) <=
+                                            std::max(c.offset.y, c.clip.top - c.origin.y - c.offset.y);
+            EXPECT_EQ(ok, cut == 0 || nothingVisible);
+            EXPECT_EQ(got, ReferenceConvert(f, size_t(c.rowPixels), count, c.origin, c.clip, flags, c.offset, cutOut,
+                                            fill))
+                << "compressed " << compressed << " cut " << cut << " flags " << flags << " cutOut " << cutOut
+                << " origin " << c.origin.x << "," << c.origin.y << " offset " << c.offset.x;
+          }
+  for (uint32_t& e : g_colorConversion) e = 0xFFFFFFFFu;
 }
 
 TEST(PixelConvert, BitmapRowsRunBottomUpWithPadding) {

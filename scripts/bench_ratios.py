@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Prints the speed goals as a table of ratios (ours / baseline, medians of one run).
+
+Reads the JSON files Google Benchmark wrote (--benchmark_out) and pairs each
+measured benchmark with the baseline it is judged against.
+"""
+import json
+import sys
+
+# (work, benchmark, baseline, goal, per item): with per item, both are
+# compared by time per item (the key mount against its own smaller size).
+LINES = [
+    ("2DA parse, 2,000 x 60", "BM_2DAParse", "BM_2DASpanTokenizerBaseline", 3.0, False),
+    ("resource read out of BIF, 10k reads", "BM_ReadBifResourcesThroughSources", "BM_PreadSameBytes", 1.5, False),
+    ("resource read out of zip, 10k reads", "BM_ReadEntriesThroughSources", "BM_PreadSameRanges", 1.5, False),
+    ("talk-table look-up, 1M random strrefs", "BM_TlkLookup", "BM_TlkMemcpyBaseline", 4.0, False),
+    ("animation frame into a 32-bit block", "BM_RleFrameDecode@image_bench", "BM_RleFrameBaselineMemcpy", 6.0, False),
+    ("BAM RLE decode, 8-bit", "BM_RleFrameDecode@picture_rle_bench", "BM_MemcpyDecodedPixels", 6.0, False),
+    ("store load and write, 1,000 sale entries", "BM_StoreLoadAndWrite", "BM_MemcpySameBytes", 10.0, False),
+    ("zip mount and scan, 10k entries", "BM_MountAndScanZip", "BM_ReadZipFileWhole", 3.0, False),
+    ("key mount, 10^4 entries (per entry)", "BM_KeyMount/10000", "BM_KeyMount/1000", 1.5, True),
+    ("key mount, 10^5 entries (per entry)", "BM_KeyMount/100000", "BM_KeyMount/1000", 1.5, True),
+    ("resource look-up by name and type", "BM_FindResource@key_sources_bench", "BM_UnorderedMapFind", 1.2, False),
+    ("DrawVertex", "BM_DrawVertex", "BM_DrawVertexBaselineMemcpy", 3.0, False),
+]
+
+SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(paths):
+    runs = {}
+    for path in paths:
+        try:
+            with open(path) as f:
+                doc = json.load(f)
+        except (OSError, ValueError):
+            continue
+        exe = doc.get("context", {}).get("executable", "").rsplit("/", 1)[-1]
+        for b in doc.get("benchmarks", []):
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+                continue
+            name = b.get("run_name", b["name"])
+            ns = b["real_time"] * SCALE.get(b.get("time_unit", "ns"), 1.0)
+            per_item = 1e9 / b["items_per_second"] if b.get("items_per_second") else None
+            runs[name] = runs[f"{name}@{exe}"] = (ns, per_item)
+    return runs
+
+
+def main():
+    runs = load(sys.argv[1:])
+    rows = [("work", "ours", "baseline", "ratio", "goal", "")]
+    for work, ours, base, goal, per_item in LINES:
+        if ours not in runs or base not in runs:
+            rows.append((work, "-", "-", "-", f"<= {goal:g}x", "not measured"))
+            continue
+        a = runs[ours][1 if per_item else 0]
+        b = runs[base][1 if per_item else 0]
+        if not a or not b:
+            rows.append((work, "-", "-", "-", f"<= {goal:g}x", "no figure"))
+            continue
+        ratio = a / b
+        unit = "ns/item" if per_item else "ns"
+        rows.append((work, f"{a:,.0f} {unit}", f"{b:,.0f} {unit}", f"{ratio:.2f}x", f"<= {goal:g}x",
+                     "met" if ratio <= goal else "open"))
+    widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
+    for k, r in enumerate(rows):
+        print(" | ".join(c.ljust(widths[i]) for i, c in enumerate(r)).rstrip())
+        if k == 0:
+            print("-+-".join("-" * w for w in widths))
+
+
+if __name__ == "__main__":
+    main()
