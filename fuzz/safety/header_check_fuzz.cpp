@@ -6,23 +6,11 @@
 
 #include <SDL.h>
 
+#include "../pictures/PictureFuzz.h"
+
 #include "framework/resources/ResourceFormats.h"
 
 namespace {
-
-template <typename T>
-std::unique_ptr<T> Over(const uint8_t* data, size_t size, int32_t type) {
-  auto r = std::make_unique<T>();
-  r->m_type = type;
-  r->m_name = "FUZZ";
-  r->m_data = new uint8_t[size ? size : 1];
-  if (size) std::memcpy(r->m_data, data, size);
-  r->m_size = uint32_t(size);
-  r->m_count = 1;
-  r->m_owned = true;
-  r->GetData();
-  return r;
-}
 
 volatile uint32_t g_sink;
 
@@ -47,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
   switch (pick) {
     case 0: {
-      auto chu = Over<CChuResource>(data, size, 1002);
+      auto chu = FuzzResource<CChuResource>(data, size, 1002);
       if (chu->m_parsed) {
         // The tables the check let through start inside the data.
         if (chu->GetWindows() && chu->GetWindows() > chu->m_data + chu->m_size) __builtin_trap();
@@ -57,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 1: {
-      auto wed = Over<CWedResource>(data, size, 1001);
+      auto wed = FuzzResource<CWedResource>(data, size, 1001);
       if (wed->m_parsed) {
         for (uint32_t i = 0; i < 4; ++i) {
           Touch(wed->GetOverlay(i), 24);
@@ -76,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 2: {
-      auto bio = Over<CBioResource>(data, size, 1022);
+      auto bio = FuzzResource<CBioResource>(data, size, 1022);
       if (bio->m_parsed) Touch(bio->m_data, bio->m_size);
       break;
     }
     default: {
-      auto ini = Over<CIniResource>(data, size, 2050);
+      auto ini = FuzzResource<CIniResource>(data, size, 2050);
       if (ini->m_parsed) Touch(ini->m_data, ini->m_size);
       break;
     }

@@ -142,6 +142,24 @@ void CTimerWorld::StopTime() {
   }
 }
 
+// Dawn and dusk fade the area's ambience one level at a time; true when t
+// lies in either, whether or not the level changed.
+bool CTimerWorld::FadeTwilight(CGameArea* area, uint32_t t) {
+  const bool dawn = t >= kTimeDawn && t < kTimeDay;
+  const bool dusk = t >= kTimeDusk && t < kTimeNight;
+  if (!dawn && !dusk) return false;
+  const uint8_t level = dawn ? DawnLevel(t) : DuskLevel(t);
+  if (level != m_fadeLevel) {
+    if (dawn) {
+      area->FadeAmbientAtDawn(level, 1);
+    } else {
+      area->FadeAmbientAtDusk(level, 1);
+    }
+    m_fadeLevel = level;
+  }
+  return true;
+}
+
 void CTimerWorld::UpdateDayPhase() {
   CGameArea* area = VisibleArea();
   if (area == nullptr) return;
@@ -149,19 +167,7 @@ void CTimerWorld::UpdateDayPhase() {
   if (t >= kTimeDay && t < kTimeDusk) {
     area->PlayDayAmbient();
     m_fadeLevel = 255;
-  } else if (t >= kTimeDawn && t < kTimeDay) {
-    const uint8_t level = DawnLevel(t);
-    if (level != m_fadeLevel) {
-      area->FadeAmbientAtDawn(level, 1);
-      m_fadeLevel = level;
-    }
-  } else if (t >= kTimeDusk && t < kTimeNight) {
-    const uint8_t level = DuskLevel(t);
-    if (level != m_fadeLevel) {
-      area->FadeAmbientAtDusk(level, 1);
-      m_fadeLevel = level;
-    }
-  } else {
+  } else if (!FadeTwilight(area, t)) {
     area->PlayNightAmbient();
     m_fadeLevel = 255;
   }
@@ -177,18 +183,8 @@ void CTimerWorld::StepDayPhase() {
   } else if (t == kTimeNight) {
     area->PlayNightAmbient();
     m_fadeLevel = 255;
-  } else if (t >= kTimeDawn && t < kTimeDay) {
-    const uint8_t level = DawnLevel(t);
-    if (level != m_fadeLevel) {
-      area->FadeAmbientAtDawn(level, 1);
-      m_fadeLevel = level;
-    }
-  } else if (t >= kTimeDusk && t < kTimeNight) {
-    const uint8_t level = DuskLevel(t);
-    if (level != m_fadeLevel) {
-      area->FadeAmbientAtDusk(level, 1);
-      m_fadeLevel = level;
-    }
+  } else {
+    FadeTwilight(area, t);
   }
 }
 

@@ -10,6 +10,8 @@
 // StopTime, drives the visible area's day and night ambience, and in a
 // session follows the host (clients ask the host to add time and adopt its
 // broadcasts). The game object owns the one instance.
+class CGameArea;
+
 class CTimerWorld {
  public:
   static constexpr uint32_t kTicksPerSecond = 15;
@@ -80,4 +82,5 @@ class CTimerWorld {
  private:
   // Adds the time here and tells the clients (the host's half of an advance).
   void ApplyAdvance(uint32_t ticks);
+  bool FadeTwilight(CGameArea* area, uint32_t t);
 };
