@@ -8,7 +8,8 @@ import json
 import sys
 
 # (work, benchmark, baseline, goal, per item): with per item, both are
-# compared by time per item (the key mount against its own smaller size).
+# compared by time per item (the key mount against its own smaller size);
+# a counter's name in its place compares that counter instead.
 LINES = [
     ("2DA parse, 2,000 x 60", "BM_2DAParse", "BM_2DASpanTokenizerBaseline", 3.0, False),
     ("resource read out of BIF, 10k reads", "BM_ReadBifResourcesThroughSources", "BM_PreadSameBytes", 1.5, False),
@@ -22,6 +23,8 @@ LINES = [
     ("key mount, 10^5 entries (per entry)", "BM_KeyMount/100000", "BM_KeyMount/1000", 1.5, True),
     ("resource look-up by name and type", "BM_FindResource@key_sources_bench", "BM_UnorderedMapFind", 1.2, False),
     ("DrawVertex", "BM_DrawVertex", "BM_DrawVertexBaselineMemcpy", 3.0, False),
+    ("start-up to first frame", "BM_StartupToFirstFrame/iterations:10/manual_time", "BM_StartupBareSdl/iterations:10/manual_time", 1.5, False),
+    ("start-up resident memory", "BM_StartupToFirstFrame/iterations:10/manual_time", "BM_StartupBareSdl/iterations:10/manual_time", 1.3, "max_rss_kb"),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -42,7 +45,8 @@ def load(paths):
             name = b.get("run_name", b["name"])
             ns = b["real_time"] * SCALE.get(b.get("time_unit", "ns"), 1.0)
             per_item = 1e9 / b["items_per_second"] if b.get("items_per_second") else None
-            runs[name] = runs[f"{name}@{exe}"] = (ns, per_item)
+            counters = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+            runs[name] = runs[f"{name}@{exe}"] = (ns, per_item, counters)
     return runs
 
 
@@ -53,13 +57,17 @@ def main():
         if ours not in runs or base not in runs:
             rows.append((work, "-", "-", "-", f"<= {goal:g}x", "not measured"))
             continue
-        a = runs[ours][1 if per_item else 0]
-        b = runs[base][1 if per_item else 0]
+        if isinstance(per_item, str):
+            a = runs[ours][2].get(per_item)
+            b = runs[base][2].get(per_item)
+        else:
+            a = runs[ours][1 if per_item else 0]
+            b = runs[base][1 if per_item else 0]
         if not a or not b:
             rows.append((work, "-", "-", "-", f"<= {goal:g}x", "no figure"))
             continue
         ratio = a / b
-        unit = "ns/item" if per_item else "ns"
+        unit = per_item if isinstance(per_item, str) else "ns/item" if per_item else "ns"
         rows.append((work, f"{a:,.0f} {unit}", f"{b:,.0f} {unit}", f"{ratio:.2f}x", f"<= {goal:g}x",
                      "met" if ratio <= goal else "open"))
     widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]

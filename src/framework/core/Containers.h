@@ -32,6 +32,12 @@ class ListCore {
   ListCore& operator=(const ListCore&) = delete;
   ~ListCore() { RemoveAll(); }
 
+  // Nodes taken from the allocator together from the next new block on: a
+  // caller about to add a known number asks for them in one block, then
+  // sets the usual size back.
+  void SetBlockSize(int nBlockSize) { m_nBlockSize = nBlockSize > 0 ? nBlockSize : 10; }
+  int GetBlockSize() const { return m_nBlockSize; }
+
   int GetCount() const { return m_nCount; }
   bool IsEmpty() const { return m_nCount == 0; }
 
@@ -157,7 +163,8 @@ class ListCore {
   void RemoveAll() {
     for (CNode* node = m_pNodeHead; node; node = node->pNext) node->data.~T();
     m_nCount = 0;
-    m_pNodeHead = m_pNodeTail = m_pNodeFree = nullptr;
+    m_pNodeHead = m_pNodeTail = m_pNodeFree = m_pFresh = nullptr;
+    m_nFreshLeft = 0;
     if (m_pBlocks) m_pBlocks->FreeDataChain();
     m_pBlocks = nullptr;
   }
@@ -183,17 +190,21 @@ class ListCore {
 
  private:
   CNode* NewNode(CNode* pPrev, CNode* pNext) {
-    if (!m_pNodeFree) {
-      CPlex* block = CPlex::Create(m_pBlocks, size_t(m_nBlockSize), sizeof(CNode));
-      // Pushed last to first, so the block's first node is handed out first.
-      CNode* nodes = static_cast<CNode*>(block->data());
-      for (int i = m_nBlockSize; i-- > 0;) {
-        nodes[i].pNext = m_pNodeFree;
-        m_pNodeFree = &nodes[i];
-      }
-    }
+    // Freed nodes first, then the newest block's untouched ones in address
+    // order (handed out by counting, so a long run of additions does not
+    // walk a chain of free links first).
     CNode* node = m_pNodeFree;
-    m_pNodeFree = m_pNodeFree->pNext;
+    if (node) {
+      m_pNodeFree = node->pNext;
+    } else {
+      if (m_nFreshLeft == 0) {
+        CPlex* block = CPlex::Create(m_pBlocks, size_t(m_nBlockSize), sizeof(CNode));
+        m_pFresh = static_cast<CNode*>(block->data());
+        m_nFreshLeft = m_nBlockSize;
+      }
+      node = m_pFresh++;
+      --m_nFreshLeft;
+    }
     node->pPrev = pPrev;
     node->pNext = pNext;
     ++m_nCount;
@@ -211,6 +222,8 @@ class ListCore {
   CNode* m_pNodeTail = nullptr;
   int m_nCount = 0;
   CNode* m_pNodeFree = nullptr;
+  CNode* m_pFresh = nullptr;  // the newest block's first node not yet handed out
+  int m_nFreshLeft = 0;
   CPlex* m_pBlocks = nullptr;
   int m_nBlockSize;
 };

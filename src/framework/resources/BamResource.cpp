@@ -100,31 +100,94 @@ bool ReadDataBlocks(const uint8_t* file, uint32_t size, uint32_t offset, uint32_
 bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels) {
   size_t i = 0, o = 0;
 #ifdef __SSE2__
-  // While 16 bytes remain on both sides, 16 input bytes are looked at in one
-  // compare: literals move 16 at a time and a short run is one store. A store
-  // may write past its literals or run, but only inside the frame, where what
-  // follows writes again (a frame that fails to decode is dropped whole).
+  // 64 input bytes are looked at together: one mask marks every byte equal
+  // to the run index, and the runs in the block are taken from it one after
+  // another (a run's count byte is cleared from the mask, whatever its value),
+  // so the work per run is a few bit operations and two 16-byte stores
+  // rather than a scan. A literal or run store may write past its own bytes,
+  // but only inside the frame, where what follows writes again (a frame that
+  // fails to decode is dropped whole). The block starts at a token (a pixel
+  // or a run index, never a count byte); one that would not fit the frame
+  // whole is left to the plain loop below.
   const __m128i key = _mm_set1_epi8(char(rleIndex));
-  while (inSize - i >= 16 && pixels - o >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const unsigned runs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, key)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), bytes);
-    if (runs == 0) {
-      i += 16;
-      o += 16;
+  auto maskAt = [&](const uint8_t* p) {
+    const auto m16 = [&](int k) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, key))));
+    };
+    return m16(0) | (m16(1) << 16) | (m16(2) << 32) | (m16(3) << 48);
+  };
+  // Copies n <= 64 literal bytes in 16-byte steps (the caller has room for
+  // them rounded up). Written out step by step: as a loop the compiler
+  // would hand it to a library call, which costs more than the copy.
+  auto literals = [&](const uint8_t* from, uint8_t* to, size_t n) {
+    const auto move16 = [&](size_t k) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    };
+    move16(0);
+    if (n > 16) {
+      move16(16);
+      if (n > 32) {
+        move16(32);
+        if (n > 48) move16(48);
+      }
+    }
+  };
+  // Fills n run pixels in 16-byte steps, likewise written out up to 64.
+  auto fill = [&](uint8_t* to, size_t n) {
+    const auto put16 = [&](size_t k) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), key); };
+    put16(0);
+    if (n <= 16) return;
+    put16(16);
+    if (n <= 32) return;
+    put16(32);
+    if (n <= 48) return;
+    put16(48);
+    if (n > 64) std::memset(to + 64, rleIndex, n - 64);
+  };
+  while (inSize - i >= 80 && pixels - o >= 80) {
+    const uint8_t* block = in + i;
+    uint64_t runs = maskAt(block);
+    size_t q = 0;  // the next token's place in the block
+    size_t end = 64;
+    bool room = true;
+    while (runs) {
+      const size_t at = size_t(__builtin_ctzll(runs));
+      if (at == 63) {
+        end = 63;  // its count byte is in the next block: the run starts it
+        break;
+      }
+      const size_t lit = at - q;
+      const size_t count = size_t(block[at + 1]) + 1;
+      if (pixels - o < lit + count + 32) {
+        room = false;
+        break;
+      }
+      literals(block + q, out + o, lit);
+      o += lit;
+      fill(out + o, count);
+      o += count;
+      q = at + 2;
+      // Clears the run index and its count byte, and everything before.
+      runs &= ~uint64_t(0) << (at + 2 == 64 ? 63 : at + 2);
+      if (at + 2 == 64) runs = 0;
+    }
+    if (!room) {
+      i += q;
+      break;
+    }
+    if (q >= end) {
+      i += q;
       continue;
     }
-    const unsigned literal = unsigned(__builtin_ctz(runs));
-    i += literal;
-    o += literal;
-    if (i + 1 >= inSize) return false;
-    const size_t count = std::min(size_t(in[i + 1]) + 1, pixels - o);
-    if (count <= 16 && pixels - o >= 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), key);
-    else
-      std::memset(out + o, rleIndex, count);
-    o += count;
-    i += 2;
+    const size_t lit = end - q;
+    if (pixels - o < lit + 16) {
+      i += q;
+      break;
+    }
+    literals(block + q, out + o, lit);
+    o += lit;
+    i += end;
   }
 #endif
   while (o < pixels) {

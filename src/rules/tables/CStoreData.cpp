@@ -2,7 +2,11 @@
 #include "rules/tables/CStoreData.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "framework/core/ByteReader.h"
 #include "framework/core/Log.h"
@@ -15,6 +19,19 @@ static_assert(StoreDrink::kSize == 8 + 3 * 4);
 static_assert(StoreCure::kSize == 8 + 4);
 static_assert(CStoreData::kHeaderSize == 8 + 4 * CStoreData::kHeaderWords);
 
+// On a little-endian machine the records lie in memory as they lie in the
+// file, so a section moves in and out with one copy instead of field by
+// field; these pin the layouts that copy relies on.
+static_assert(std::is_aggregate_v<StoreSaleEntry> && std::is_trivially_copyable_v<StoreSaleEntry> && sizeof(StoreSaleEntry) == StoreSaleEntry::kSize);
+static_assert(offsetof(StoreSaleEntry, wear) == 8 && offsetof(StoreSaleEntry, usage) == 10 &&
+              offsetof(StoreSaleEntry, flags) == 16 && offsetof(StoreSaleEntry, count) == 20 &&
+              offsetof(StoreSaleEntry, infinite) == 24);
+static_assert(std::is_trivially_copyable_v<StoreDrink> && sizeof(StoreDrink) == StoreDrink::kSize);
+static_assert(offsetof(StoreDrink, name) == 8 && offsetof(StoreDrink, price) == 12 &&
+              offsetof(StoreDrink, rumourChance) == 16);
+static_assert(std::is_trivially_copyable_v<StoreCure> && sizeof(StoreCure) == StoreCure::kSize);
+static_assert(offsetof(StoreCure, price) == 8);
+
 namespace {
 
 // Section offsets and counts in the header.
@@ -24,6 +41,22 @@ constexpr uint32_t kTypesOffset = 0x2C, kTypesCount = 0x30, kSalesOffset = 0x34,
 bool ReadSection(uint32_t offset, uint32_t count, uint32_t size, size_t fileSize) {
   size_t bytes = 0;
   return vortan::CheckedMul(count, size, bytes) && vortan::RangeInside(offset, bytes, fileSize);
+}
+
+constexpr bool kFileLayout = std::endian::native == std::endian::little;
+
+void PutU32(uint8_t*& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) *out++ = uint8_t(v >> (8 * i));
+}
+
+void PutU16(uint8_t*& out, uint16_t v) {
+  *out++ = uint8_t(v);
+  *out++ = uint8_t(v >> 8);
+}
+
+void PutBytes(uint8_t*& out, const void* p, size_t n) {
+  std::memcpy(out, p, n);
+  out += n;
 }
 
 void ReadEntry(vortan::ByteReader& r, StoreSaleEntry& e) {
@@ -60,9 +93,11 @@ void CStoreData::FreeEntry(StoreSaleEntry* entry) {
   if (entry) m_freeEntries.push_back(entry);
 }
 
-void CStoreData::ReserveEntries(size_t count) {
+void CStoreData::ReserveEntries(size_t count, bool zeroed) {
   if (count == 0) return;
-  m_entryBlocks.emplace_back(new StoreSaleEntry[count]);
+  auto* block = static_cast<StoreSaleEntry*>(::operator new[](count * sizeof(StoreSaleEntry)));
+  if (zeroed) std::memset(static_cast<void*>(block), 0, count * sizeof(StoreSaleEntry));
+  m_entryBlocks.emplace_back(block);
   m_lastBlockUsed = 0;
   m_lastBlockSize = count;
 }
@@ -133,9 +168,33 @@ void CStoreData::Load(const CResRef& name) {
   m_bFromFolder = holder.GetResource()->m_folderIndex != -1;
   std::memcpy(m_header, header, sizeof m_header);
 
-  vortan::ByteReader sales = r.sub(word(kSalesOffset), size_t(word(kSalesCount)) * StoreSaleEntry::kSize);
-  ReserveEntries(word(kSalesCount));
-  for (uint32_t i = 0; i < word(kSalesCount); ++i) {
+  const uint32_t saleCount = word(kSalesCount);
+  ReserveEntries(saleCount, !kFileLayout);
+  if constexpr (kFileLayout) {
+    // The loaded count is the first block's size: the whole section lands in
+    // it at once.
+    if (saleCount) {
+      std::memcpy(m_entryBlocks.back().get(), data + word(kSalesOffset), size_t(saleCount) * StoreSaleEntry::kSize);
+      m_lastBlockUsed = saleCount;
+      StoreSaleEntry* block = m_entryBlocks.back().get();
+      // The list's nodes for the loaded entries come in one block too.
+      const int blockSize = m_sales.GetBlockSize();
+      if (saleCount <= uint32_t(INT32_MAX)) m_sales.SetBlockSize(int(saleCount));
+      for (uint32_t i = 0; i < saleCount; ++i) m_sales.AddTail(block + i);
+      m_sales.SetBlockSize(blockSize);
+    }
+    m_boughtTypes.resize(word(kTypesCount));
+    if (!m_boughtTypes.empty())
+      std::memcpy(m_boughtTypes.data(), data + word(kTypesOffset), m_boughtTypes.size() * 4);
+    m_drinks.resize(word(kDrinksCount));
+    if (!m_drinks.empty())
+      std::memcpy(m_drinks.data(), data + word(kDrinksOffset), m_drinks.size() * StoreDrink::kSize);
+    m_cures.resize(word(kCuresCount));
+    if (!m_cures.empty()) std::memcpy(m_cures.data(), data + word(kCuresOffset), m_cures.size() * StoreCure::kSize);
+    return;
+  }
+  vortan::ByteReader sales = r.sub(word(kSalesOffset), size_t(saleCount) * StoreSaleEntry::kSize);
+  for (uint32_t i = 0; i < saleCount; ++i) {
     StoreSaleEntry* e = NewEntry();
     ReadEntry(sales, *e);
     m_sales.AddTail(e);
@@ -164,7 +223,7 @@ size_t CStoreData::ImageSize() const {
          StoreDrink::kSize * m_drinks.size() + StoreCure::kSize * m_cures.size();
 }
 
-std::vector<uint8_t> CStoreData::BuildImage() const {
+void CStoreData::LayOutImage(uint8_t* out) const {
   const uint32_t sales = uint32_t(m_sales.GetCount()), types = uint32_t(m_boughtTypes.size()),
                  drinks = uint32_t(m_drinks.size()), cures = uint32_t(m_cures.size());
   const uint32_t salesAt = kHeaderSize, typesAt = salesAt + StoreSaleEntry::kSize * sales,
@@ -181,32 +240,44 @@ std::vector<uint8_t> CStoreData::BuildImage() const {
   set(kCuresOffset, curesAt);
   set(kCuresCount, cures);
 
-  vortan::ByteWriter w;
-  w.reserve(ImageSize());
-  w.bytes("STOR", 4);
-  w.bytes("V1.0", 4);
-  for (uint32_t v : header) w.u32le(v);
+  PutBytes(out, "STOR", 4);
+  PutBytes(out, "V1.0", 4);
+  if constexpr (kFileLayout) {
+    PutBytes(out, header, sizeof header);
+    for (POSITION pos = m_sales.GetHeadPosition(); pos;)
+      PutBytes(out, m_sales.GetNext(pos), StoreSaleEntry::kSize);
+    if (types) PutBytes(out, m_boughtTypes.data(), 4 * size_t(types));
+    if (drinks) PutBytes(out, m_drinks.data(), StoreDrink::kSize * size_t(drinks));
+    if (cures) PutBytes(out, m_cures.data(), StoreCure::kSize * size_t(cures));
+    return;
+  }
+  for (uint32_t v : header) PutU32(out, v);
   for (POSITION pos = m_sales.GetHeadPosition(); pos;) {
     const auto* e = static_cast<const StoreSaleEntry*>(m_sales.GetNext(pos));
-    w.bytes(e->name, sizeof e->name);
-    w.u16le(e->wear);
-    for (uint16_t u : e->usage) w.u16le(u);
-    w.u32le(e->flags);
-    w.u32le(e->count);
-    w.u32le(e->infinite);
+    PutBytes(out, e->name, sizeof e->name);
+    PutU16(out, e->wear);
+    for (uint16_t u : e->usage) PutU16(out, u);
+    PutU32(out, e->flags);
+    PutU32(out, e->count);
+    PutU32(out, e->infinite);
   }
-  for (uint32_t t : m_boughtTypes) w.u32le(t);
+  for (uint32_t t : m_boughtTypes) PutU32(out, t);
   for (const StoreDrink& d : m_drinks) {
-    w.bytes(d.kept, sizeof d.kept);
-    w.u32le(d.name);
-    w.u32le(d.price);
-    w.u32le(d.rumourChance);
+    PutBytes(out, d.kept, sizeof d.kept);
+    PutU32(out, d.name);
+    PutU32(out, d.price);
+    PutU32(out, d.rumourChance);
   }
   for (const StoreCure& c : m_cures) {
-    w.bytes(c.spell, sizeof c.spell);
-    w.u32le(c.price);
+    PutBytes(out, c.spell, sizeof c.spell);
+    PutU32(out, c.price);
   }
-  return w.take();
+}
+
+std::vector<uint8_t> CStoreData::BuildImage() const {
+  std::vector<uint8_t> image(ImageSize());
+  LayOutImage(image.data());
+  return image;
 }
 
 void CStoreData::Write() {
@@ -219,10 +290,12 @@ void CStoreData::Write() {
     vortan::LogError("%s: no resource to write the store into\n", StoreFileName(m_name).GetString());
     return;
   }
-  // The resource keeps a copy it owns and belongs to the save slot, so
-  // saving the game packs the changed store.
-  const std::vector<uint8_t> image = BuildImage();
-  dimmAttachData(resource, const_cast<uint8_t*>(image.data()), uint32_t(image.size()), true, true);
+  // The resource takes the image, laid out straight into a block it owns,
+  // and belongs to the save slot, so saving the game packs the changed store.
+  const size_t size = ImageSize();
+  auto* image = new uint8_t[size];
+  LayOutImage(image);
+  dimmAttachData(resource, image, uint32_t(size), true, false);
 }
 
 const void* CStoreData::DemandResource(const CResRef& name) {

@@ -106,18 +106,27 @@ class CStoreData {
 
  private:
   void Clear();
+  // Writes the ImageSize() bytes of BuildImage's layout at out.
+  void LayOutImage(uint8_t* out) const;
   bool IsBoughtType(uint32_t type) const;
   // Sale entries live in blocks that never move: one block of the loaded
   // count, further blocks for entries added later; a removed entry's place
   // is reused. A fresh entry is all zero.
   StoreSaleEntry* NewEntry();
   void FreeEntry(StoreSaleEntry* entry);
-  void ReserveEntries(size_t count);
+  // A block whose bytes stay as they come unless zeroed: the loaded block is
+  // filled by one copy of the file's section right after.
+  void ReserveEntries(size_t count, bool zeroed = true);
+  // The entries are plain bytes (an aggregate of integers), so a block is
+  // raw storage that a copy or a zero fill gives its values.
+  struct BlockDelete {
+    void operator()(StoreSaleEntry* p) const { ::operator delete[](p); }
+  };
 
   CResRef m_name;
   uint32_t m_header[kHeaderWords] = {};
   CPtrList m_sales{10};  // StoreSaleEntry pointers into m_entryBlocks, in file order
-  std::vector<std::unique_ptr<StoreSaleEntry[]>> m_entryBlocks;
+  std::vector<std::unique_ptr<StoreSaleEntry[], BlockDelete>> m_entryBlocks;
   std::vector<StoreSaleEntry*> m_freeEntries;
   size_t m_lastBlockUsed = 0, m_lastBlockSize = 0;
   std::vector<uint32_t> m_boughtTypes;

@@ -61,4 +61,36 @@ TEST(PictureRleDecode, AgreesWithTheByteAtATimeReading) {
   }
 }
 
+// The decoder takes 64 input bytes at a time; a run index at every place of
+// such a block (its last byte too, whose count byte starts the next block),
+// followed by counts that equal the run index, short and long runs, and
+// frames that end inside the run or one pixel after it.
+TEST(PictureRleDecode, RunsAtEveryPlaceOfAnInputBlock) {
+  for (const uint8_t key : {uint8_t(0), uint8_t(7)}) {
+    for (size_t at = 0; at < 140; ++at) {
+      for (const uint8_t count : {uint8_t(0), key, uint8_t(15), uint8_t(16), uint8_t(63), uint8_t(64), uint8_t(255)}) {
+        std::vector<uint8_t> in;
+        for (size_t k = 0; k < at; ++k) in.push_back(uint8_t(k % 5 == 0 && key != 1 ? 1 : 9 + k % 200));
+        in.push_back(key);
+        in.push_back(count);
+        // A second run right after the first, then literals to spare.
+        in.push_back(key);
+        in.push_back(key);
+        for (size_t k = 0; k < 100; ++k) in.push_back(uint8_t(11 + k % 90));
+        const size_t decoded = at + size_t(count) + 1 + size_t(key) + 1;
+        for (size_t pixels : {decoded + 100, decoded, at + 1, at + size_t(count) / 2 + 1, size_t(400)}) {
+          std::vector<uint8_t> want(pixels, 0xEE), got(pixels, 0xEE);
+          const bool ok = Reference(in, key, want);
+          ASSERT_EQ(vortan::DecodeRleFrame(in.data(), in.size(), key, got.data(), pixels), ok)
+              << "key " << int(key) << ", run at " << at << ", count " << int(count) << ", " << pixels << " pixels";
+          if (ok) {
+            ASSERT_EQ(got, want) << "key " << int(key) << ", run at " << at << ", count " << int(count) << ", "
+                                 << pixels << " pixels";
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
