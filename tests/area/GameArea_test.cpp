@@ -1,0 +1,181 @@
+// The area's layers and their queues, the per-frame update's turn rule, the visited marks and releasing the contents.
+#include <gtest/gtest.h>
+
+#include "area/AreaTestSupport.h"
+
+namespace vortan::testing {
+namespace {
+
+constexpr uint8_t kOther = CAreaObject::kTypeAnimation;
+
+TEST(AreaLayers, LayerOneKeepsKindsInOrderBeforeTheOverlay) {
+  AreaBuilder b;
+  auto* other = b.Stub(kOther, 10, 10, 1);
+  auto* living = b.Creature(10, 10, 1);
+  b.area->SortObjectsByY();
+  auto* container = b.Container(10, 10, 1);
+  auto* corpse = b.Creature(10, 10, 1, 0x800);
+  auto* living2 = b.Creature(10, 10, 1);
+  auto* other2 = b.Stub(kOther, 10, 10, 1);
+  b.area->SortObjectsByY();
+  const int32_t overlay = b.area->m_overlayIds[0];
+  EXPECT_EQ(b.Layer(1), (std::vector<int32_t>{other2->m_id, other->m_id, corpse->m_id, container->m_id, living->m_id,
+                                               living2->m_id, overlay}));
+  // Every placed object knows its node.
+  for (CAreaObject* o : std::vector<CAreaObject*>{other, living, container, corpse, living2, other2})
+    EXPECT_EQ(b.area->m_layers[1].GetAt(o->GetDrawListPos()), o->m_id);
+  EXPECT_EQ(b.Layer(2), (std::vector<int32_t>{b.area->m_overlayIds[1]}));
+}
+
+TEST(AreaLayers, LayerZeroSortsByYStablyWithNewObjectsFirst) {
+  AreaBuilder b;
+  auto* a = b.Stub(kOther, 0, 50);
+  auto* c = b.Stub(kOther, 0, 30);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.Layer(0), (std::vector<int32_t>{c->m_id, a->m_id}));
+  // A newcomer with an equal y goes before the object already there.
+  auto* d = b.Stub(kOther, 0, 50);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.Layer(0), (std::vector<int32_t>{c->m_id, d->m_id, a->m_id}));
+  // A move reorders on the next full sort; equal y keeps its order (d, a)
+  // and the newcomer still goes first among equals.
+  c->m_pos.y = 60;
+  auto* e = b.Stub(kOther, 0, 50);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.Layer(0), (std::vector<int32_t>{e->m_id, d->m_id, a->m_id, c->m_id}));
+  // Two newcomers of one frame with equal y: the later one goes first.
+  auto* f = b.Stub(kOther, 0, 70);
+  auto* g = b.Stub(kOther, 0, 70);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.Layer(0), (std::vector<int32_t>{e->m_id, d->m_id, a->m_id, c->m_id, g->m_id, f->m_id}));
+  for (CAreaObject* o : std::vector<CAreaObject*>{a, c, d, e}) EXPECT_EQ(b.area->m_layers[0].GetAt(o->GetDrawListPos()), o->m_id);
+}
+
+TEST(AreaLayers, StaleRemovalIsSkippedAndAnUnresolvedIdIsDropped) {
+  AreaBuilder b;
+  auto* a = b.Stub(kOther, 0, 10);
+  auto* c = b.Stub(kOther, 0, 20);
+  b.area->SortObjectsByY();
+  POSITION stale = a->GetDrawListPos();
+  a->RemoveFromArea();
+  b.area->SortObjectsByY();
+  // The same node queued again, once while it is free and once after the
+  // layer has handed nodes out again (possibly this very one).
+  b.area->RemoveObject(stale, 0, a->m_id);
+  b.area->SortObjectsByY();
+  auto* d = b.Stub(kOther, 0, 30);
+  b.area->SortObjectsByY();
+  b.area->RemoveObject(stale, 0, a->m_id);
+  b.area->RemoveObject(d->GetDrawListPos(), 0, a->m_id);  // a live node queued under another ID
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.Layer(0), (std::vector<int32_t>{c->m_id, d->m_id}));
+  // An object that left the registry while queued never reaches a layer.
+  auto* gone = b.Stub(kOther, 0, 5);
+  CObjectRegistry::Remove(gone->m_id);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.Layer(0), (std::vector<int32_t>{c->m_id, d->m_id}));
+  b.area->AddObject(7, 4);  // a kind above 3 is ignored
+}
+
+TEST(AreaUpdate, KindChangedFromUpperToMainIsRelocatedAndUpdatedOnce) {
+  AreaBuilder b;
+  auto* o = b.Stub(kOther, 40, 40, 2);
+  o->m_updateMask = 0;  // every frame
+  b.area->Update(0, true);
+  EXPECT_EQ(o->updates, 1);
+  // The kind changes; the object queues itself into layer 0.
+  o->SetDrawListKind(0);
+  b.area->AddObject(o->m_id, 0);
+  b.area->Update(1, true);
+  EXPECT_EQ(o->updates, 2);
+  EXPECT_EQ(b.Layer(0), (std::vector<int32_t>{o->m_id}));
+  EXPECT_EQ(b.Layer(2), (std::vector<int32_t>{b.area->m_overlayIds[1]}));
+  EXPECT_EQ(o->GetDrawListPos(), b.area->m_layers[0].GetHeadPosition());
+}
+
+TEST(AreaUpdate, MaskRuleSelectsFramesAndStoppedTimeUpdatesNothing) {
+  struct Case {
+    uint32_t mask;
+    bool running;
+    int expected;  // updates over 16 frames
+  };
+  for (const Case& c : {Case{1, true, 8}, Case{3, true, 4}, Case{0, true, 16}, Case{1, false, 0}}) {
+    AreaBuilder b;
+    auto* o = b.Stub(kOther, 40, 40);
+    auto* cr = b.Creature(60, 60, 0);
+    o->m_updateMask = c.mask;
+    cr->m_updateMask = c.mask;
+    for (uint32_t f = 0; f < 16; ++f) b.area->Update(f, c.running);
+    EXPECT_EQ(o->updates, c.expected) << "mask " << c.mask;
+    EXPECT_EQ(cr->updates, c.expected) << "mask " << c.mask;
+  }
+  // The frames picked follow the ID's low bits.
+  AreaBuilder b;
+  auto* o = b.Stub(kOther, 40, 40);
+  o->m_updateMask = 3;
+  for (uint32_t f = 0; f < 4; ++f) {
+    int before = o->updates;
+    b.area->Update(f, true);
+    EXPECT_EQ(o->updates - before, (f & 3) == (uint32_t(o->m_id) & 3) ? 1 : 0);
+  }
+}
+
+TEST(AreaUpdate, NotLoadedAreaDoesNothing) {
+  AreaBuilder b;
+  auto* o = b.Stub(kOther, 40, 40);
+  o->m_updateMask = 0;
+  b.area->m_bAreaLoaded = 0;
+  b.area->Update(0, true);
+  EXPECT_EQ(o->updates, 0);
+  EXPECT_TRUE(b.Layer(0).empty());  // not even the queues are worked
+  b.area->m_bAreaLoaded = 1;
+}
+
+TEST(AreaUpdate, CountersShiftWhileTimeRuns) {
+  AreaBuilder b;
+  b.area->m_counters[0] = 5;
+  b.area->m_counters[3] = 2;
+  b.area->m_counters[4] = 7;
+  b.area->Update(0, false);
+  EXPECT_EQ(b.area->m_counters[0], 5);
+  b.area->Update(1, true);
+  EXPECT_EQ(std::vector<int32_t>(b.area->m_counters, b.area->m_counters + 7),
+            (std::vector<int32_t>{0, 5, 0, 0, 0, 7, 0}));
+}
+
+TEST(AreaVisited, MarksAreCountedAndPointsOutsideTouchNothing) {
+  AreaBuilder b(64, 48);  // 4 x 4 search cells, 16 bytes
+  const CPoint p{20, 13};  // cell (1, 1): index 5, byte 2
+  EXPECT_EQ(b.area->ClearCellVisited(p), 0);  // below 16 stays
+  EXPECT_EQ(b.area->MarkCellVisited(p), 16);
+  EXPECT_EQ(b.area->IsCellVisited({16, 12}), 1);  // cell 4 shares byte 2
+  EXPECT_EQ(b.area->ClearCellVisited(p), 0);
+  const std::vector<uint8_t> before(b.area->m_pVisited, b.area->m_pVisited + b.area->m_nVisitedSize);
+  for (CPoint out : {CPoint{-1, 0}, CPoint{0, -13}, CPoint{64, 0}, CPoint{0, 48}, CPoint{100000, 100000}}) {
+    EXPECT_EQ(b.area->MarkCellVisited(out), 0);
+    EXPECT_EQ(b.area->ClearCellVisited(out), 0);
+  }
+  EXPECT_EQ(std::vector<uint8_t>(b.area->m_pVisited, b.area->m_pVisited + b.area->m_nVisitedSize), before);
+}
+
+TEST(AreaRelease, EmptiesLayersAndContainersLeaveTheRegistry) {
+  AreaBuilder b;
+  auto* o = b.Stub(kOther, 10, 10);
+  auto* cr = b.Creature(10, 20, 1);
+  const int32_t container = b.Container(30, 30)->m_id;
+  b.area->SortObjectsByY();
+  auto* queued = b.Stub(kOther, 10, 10, 3);  // still only queued
+  const int32_t overlay = b.area->m_overlayIds[0];
+  b.area->ReleaseContents();
+  for (int k = 0; k < CGameArea::kLayers; ++k) EXPECT_TRUE(b.area->m_layers[k].IsEmpty()) << k;
+  EXPECT_EQ(b.area->m_bAreaLoaded, 0);
+  EXPECT_EQ(b.area->m_nPartyPresence, 0);
+  EXPECT_EQ(ResolveObject(container), nullptr);
+  EXPECT_EQ(ResolveObject(overlay), nullptr);
+  EXPECT_EQ(ResolveObject(o->m_id), o);  // other kinds stay registered, out of the area
+  for (CAreaObject* x : std::vector<CAreaObject*>{o, cr, queued}) EXPECT_EQ(x->m_pArea, nullptr);
+  EXPECT_EQ(b.area->MarkCellVisited({1, 1}), 0);  // the buffer went with it
+}
+
+}  // namespace
+}  // namespace vortan::testing
