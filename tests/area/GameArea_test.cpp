@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "area/AreaTestSupport.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "net/MultiplayerSession.h"
 
 namespace vortan::testing {
 namespace {
@@ -175,6 +178,77 @@ TEST(AreaRelease, EmptiesLayersAndContainersLeaveTheRegistry) {
   EXPECT_EQ(ResolveObject(o->m_id), o);  // other kinds stay registered, out of the area
   for (CAreaObject* x : std::vector<CAreaObject*>{o, cr, queued}) EXPECT_EQ(x->m_pArea, nullptr);
   EXPECT_EQ(b.area->MarkCellVisited({1, 1}), 0);  // the buffer went with it
+}
+
+TEST(AreaLifetime, DestroyingTheVisibleAreaHandsTheViewToAPartyMember) {
+  struct Case {
+    bool memberElsewhere;
+    uint8_t destroyingWorld;
+    uint8_t expectedVisible;
+  };
+  for (const Case& c : {Case{true, 0, 1}, Case{false, 0, 0}, Case{true, 1, 0}}) {
+    CObjectRegistry::ResetStatics();
+    {
+      CMerGame game;  // its registry deletes the creature
+      auto* here = new CGameArea(0);
+      auto* there = new CGameArea(1);
+      game.m_gameAreas[0] = here;
+      game.m_gameAreas[1] = there;
+      game.SetVisibleAreaIndex(0);
+      auto* member = new StubCreature;
+      int32_t id = -1;
+      CObjectRegistry::Add(id, member);
+      member->m_id = id;
+      member->m_pArea = c.memberElsewhere ? there : here;
+      game.m_portraitOrder[0] = id;
+      game.m_bDestroyingWorld = c.destroyingWorld;
+      game.m_gameAreas[0] = here;
+      delete here;
+      EXPECT_EQ(game.m_nVisibleArea, c.expectedVisible);
+      game.m_gameAreas[0] = nullptr;
+      game.m_gameAreas[1] = nullptr;
+      member->m_pArea = nullptr;
+      delete there;
+      game.m_bDestroyingWorld = 0;
+    }
+    CObjectRegistry::ResetStatics();
+  }
+}
+
+TEST(AreaOperations, TimeJumpReachesOnlyObjectsControlledHere) {
+  struct Aging : StubObject {
+    Aging() : StubObject(CAreaObject::kTypeAnimation) {}
+    bool AdvanceTime(uint32_t t) override {
+      ticks += t;
+      return true;
+    }
+    uint32_t ticks = 0;
+  };
+  AreaBuilder b;
+  auto* mine = b.Place(std::make_unique<Aging>(), 10, 10, 0);
+  auto* theirs = b.Place(std::make_unique<Aging>(), 20, 20, 1);
+  auto* upper = b.Place(std::make_unique<Aging>(), 20, 20, 2);
+  theirs->m_remotePlayerId = 7;
+  b.area->SortObjectsByY();
+  b.area->m_nMusicRestCountdown = 40;
+  b.area->AdvanceObjectsTime(300);
+  EXPECT_EQ(b.area->m_nMusicRestCountdown, 0);
+  EXPECT_EQ(mine->ticks, 300u);
+  EXPECT_EQ(upper->ticks, 300u);
+  EXPECT_EQ(theirs->ticks, 300u);  // no session: everything is controlled here
+  // In a session only this machine's objects catch up.
+  CMultiplayerSession session;
+  session.m_bSessionActive = 1;
+  session.m_nLocalPlayerId = 3;
+  GameServices s;
+  s.session = &session;
+  SetGameServicesForTest(&s);
+  mine->m_remotePlayerId = 3;
+  upper->m_remotePlayerId = 3;
+  b.area->AdvanceObjectsTime(5);
+  SetGameServicesForTest(nullptr);
+  EXPECT_EQ(mine->ticks, 305u);
+  EXPECT_EQ(theirs->ticks, 300u);
 }
 
 }  // namespace
