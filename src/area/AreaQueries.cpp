@@ -302,7 +302,7 @@ int32_t CGameArea::GetNthNearestDoor(int32_t searcher, int16_t range, const uint
     int32_t id;
   };
   std::vector<Candidate> found;
-  for (POSITION pos = m_layers[0].GetHeadPosition(); pos != nullptr && found.size() < 128;) {
+  for (POSITION pos = m_layers[0].GetHeadPosition(); pos != nullptr;) {
     int32_t id = m_layers[0].GetNext(pos);
     const CAreaObject* obj = ResolveObject(id);
     if (obj == nullptr || obj->GetObjectType() != CAreaObject::kTypeDoor || obj->GetDrawListPos() == nullptr) continue;
@@ -313,10 +313,11 @@ int32_t CGameArea::GetNthNearestDoor(int32_t searcher, int16_t range, const uint
     const int64_t dx = int64_t(o.x) - sp.x, dy = IsoY(sp.y) - IsoY(o.y);
     found.push_back({dx * dx + dy * dy, id});
   }
-  if (found.size() > n) {
-    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.d2 < b.d2; });
-    return found[n].id;
-  }
+  // Only the 128 nearest candidates are kept, in ascending distance (ties
+  // in walking order).
+  std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.d2 < b.d2; });
+  if (found.size() > 128) found.resize(128);
+  if (found.size() > n) return found[n].id;
   const int64_t limit = int64_t(range) * range + 1;
   int32_t best = -1;
   int64_t bestD = limit;
