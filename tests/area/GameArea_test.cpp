@@ -215,6 +215,38 @@ TEST(AreaLifetime, DestroyingTheVisibleAreaHandsTheViewToAPartyMember) {
   }
 }
 
+TEST(AreaUpdate, HoverFindsTheObjectUnderTheMouseOnTheVisibleArea) {
+  CMerGame game;  // made first, so that the builder's objects are gone before it
+  AreaBuilder b;
+  auto* below = b.Stub(kOther, 100, 100, 1);
+  auto* top = b.Creature(300, 300, 0);
+  auto* obj = b.Stub(kOther, 100, 100, 0);
+  (void)top;
+  b.area->m_mouseWorld = {104, 104};
+  b.area->Update(0, true);
+  EXPECT_EQ(b.area->m_nHoveredObject, -1);  // not the visible area
+  game.m_gameAreas[0] = b.area.get();
+  game.SetVisibleAreaIndex(0);
+  b.area->Update(1, true);
+  EXPECT_EQ(b.area->m_nHoveredObject, obj->m_id);  // layer 0 is walked before layer 1
+  EXPECT_EQ(b.area->m_nHoverTime, 0);
+  b.area->Update(2, true);
+  EXPECT_EQ(b.area->m_nHoverTime, 1);  // the same object: the time runs on
+  obj->RemoveFromArea();
+  b.area->Update(3, true);
+  EXPECT_EQ(b.area->m_nHoveredObject, below->m_id);
+  // An unexplored cell under the mouse hovers nothing.
+  b.SeeAll(0);
+  b.area->Update(4, true);
+  EXPECT_EQ(b.area->m_nHoveredObject, -1);
+  EXPECT_EQ(b.area->m_nHoverTime, 0);
+  b.SeeAll(CAreaVisionMap::kExplored | 1);
+  b.area->m_mouseWorld = {-1, -1};  // off the area
+  b.area->Update(5, true);
+  EXPECT_EQ(b.area->m_nHoveredObject, -1);
+  game.m_gameAreas[0] = nullptr;
+}
+
 TEST(AreaOperations, TimeJumpReachesOnlyObjectsControlledHere) {
   struct Aging : StubObject {
     Aging() : StubObject(CAreaObject::kTypeAnimation) {}
