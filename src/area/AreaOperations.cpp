@@ -4,7 +4,11 @@
 #include "area/AreaObjectKinds.h"
 #include "area/GameArea.h"
 #include "game/GameServices.h"
+#include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "net/NetMessageAddEffect.h"
 
 using vortan::ResolveObject;
 
@@ -25,6 +29,30 @@ void CAreaSpawnPoint::RemoveFromArea() {
   CAreaObject::RemoveFromArea();
   CObjectRegistry::Remove(m_id);
   delete this;
+}
+
+void CGameArea::ApplyEffectToObjects(const CActiveEffect& effect, uint8_t skipParty, uint8_t bySpecific,
+                                     uint8_t specific, int32_t leaveOut, CNetMessageQueue* queue) {
+  if (queue == nullptr && g_pVortanKestra != nullptr) queue = &g_pVortanKestra->m_messageQueue;
+  if (queue == nullptr) return;
+  const CMerGame* game = vortan::GetGame();
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  for (POSITION p = m_layers[0].GetHeadPosition(); p != nullptr;) {
+    const int32_t id = m_layers[0].GetNext(p);
+    const CAreaObject* obj = ResolveObject(id);
+    if (skipParty && game != nullptr && id != -1) {
+      bool party = false;
+      for (int32_t member : game->m_portraitOrder) party = party || member == id;
+      party = party || game->m_followingCreatures.Find(reinterpret_cast<void*>(static_cast<intptr_t>(id))) != nullptr;
+      // In an arena game the other players' creatures are not spared.
+      const bool foreign = game->m_bArenaGame && obj != nullptr && vortan::SessionActive(s) &&
+                           obj->m_remotePlayerId != vortan::LocalPlayerId(s);
+      if (party && !foreign) continue;
+    }
+    if (bySpecific && (obj == nullptr || obj->GetObjectSpec().m_Specifics != specific)) continue;
+    if (leaveOut != -1 && (obj == nullptr || id == leaveOut)) continue;
+    queue->Add(std::make_unique<CNetMessageAddEffect>(id, std::make_unique<CActiveEffect>(effect), 0));
+  }
 }
 
 void CGameArea::AdvanceObjectsTime(uint32_t ticks) {

@@ -17,6 +17,8 @@ class CSoundMixer;
 class CAreaSpawnSet;
 class CCreatureOverlayRenderer;
 class CGameContainer;
+class CActiveEffect;
+class CNetMessageQueue;
 
 // A list of object IDs (the layers, their queues and the other ID lists).
 using CObjectIdList = vortan::detail::ListCore<int32_t>;
@@ -87,6 +89,10 @@ class CGameArea {
   void Update(uint32_t frameCounter, bool timeRunning);
 
   // --- Area-wide operations.
+  // Posts a copy of the effect for every object of layer 0 that passes the
+  // filters onto the queue (the application's when none is given).
+  void ApplyEffectToObjects(const CActiveEffect& effect, uint8_t skipParty, uint8_t bySpecific, uint8_t specific,
+                            int32_t leaveOut, CNetMessageQueue* queue = nullptr);
   // Lets every object controlled here catch up on a jump of game time.
   void AdvanceObjectsTime(uint32_t ticks);
   // Empties the four layers (their objects leave the area; containers and

@@ -5,6 +5,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessageAddEffect.h"
 
 namespace vortan::testing {
 namespace {
@@ -245,6 +246,40 @@ TEST(AreaUpdate, HoverFindsTheObjectUnderTheMouseOnTheVisibleArea) {
   b.area->Update(5, true);
   EXPECT_EQ(b.area->m_nHoveredObject, -1);
   game.m_gameAreas[0] = nullptr;
+}
+
+TEST(AreaOperations, EffectGoesToEveryObjectPassingTheFilters) {
+  CMerGame game;  // made first, so that the builder's objects are gone before it
+  AreaBuilder b;
+  auto* member = b.Creature(10, 10);
+  auto* a = b.Creature(20, 20);
+  auto* c = b.Creature(30, 30);
+  auto* gone = b.Stub(kOther, 40, 40);
+  b.area->SortObjectsByY();
+  CObjectRegistry::Remove(gone->m_id);  // still listed, no longer resolves
+  game.m_portraitOrder[0] = member->m_id;
+  CScriptObjectSpec spec = c->GetObjectSpec();
+  spec.m_Specifics = 9;
+  c->SetObjectSpec(spec, 0);
+  CActiveEffect effect;
+  effect.m_opcode = 17;
+  auto targets = [&](uint8_t skipParty, uint8_t bySpecific, int32_t leaveOut) {
+    CNetMessageQueue queue;
+    b.area->ApplyEffectToObjects(effect, skipParty, bySpecific, 9, leaveOut, &queue);
+    std::vector<int32_t> ids;
+    for (auto& m : queue.m_queued) {
+      auto* add = static_cast<CNetMessageAddEffect*>(m.get());
+      EXPECT_EQ(add->m_pEffect->m_opcode, 17u);
+      EXPECT_NE(add->m_pEffect.get(), &effect);  // each target gets its own copy
+      ids.push_back(add->m_target);
+    }
+    return ids;
+  };
+  EXPECT_EQ(targets(0, 0, -1), (std::vector<int32_t>{member->m_id, a->m_id, c->m_id, gone->m_id}));
+  EXPECT_EQ(targets(1, 0, -1), (std::vector<int32_t>{a->m_id, c->m_id, gone->m_id}));
+  EXPECT_EQ(targets(0, 1, -1), (std::vector<int32_t>{c->m_id}));
+  EXPECT_EQ(targets(0, 0, a->m_id), (std::vector<int32_t>{member->m_id, c->m_id}));  // and not the stale one
+  game.m_portraitOrder[0] = -1;
 }
 
 TEST(AreaOperations, TimeJumpReachesOnlyObjectsControlledHere) {
