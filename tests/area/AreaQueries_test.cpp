@@ -85,6 +85,32 @@ TEST(AreaQueries, NthNearestResultsAndTieOrders) {
   EXPECT_EQ(b.area->GetNthNearestObject(-1, kAny, 200, kTable, 0, 0, 0, 0, 0), -1);
 }
 
+TEST(AreaQueries, OutwardWalkAndPolygons) {
+  AreaBuilder b(1024, 1024);
+  auto* far = b.Stub(kOther, 100, 10);
+  auto* up = b.Stub(kOther, 100, 80);
+  auto* searcher = b.Stub(kOther, 100, 100);
+  auto* down = b.Stub(kOther, 130, 120);
+  auto* creature = b.Creature(140, 130);
+  b.area->SortObjectsByY();
+  CObjectIdList out(10);
+  b.area->GetObjectsInRangeFromList(searcher->GetDrawListPos(), searcher->m_pos, kAny, 60, kTable, out, 0, 0);
+  // One step back, then one forward; the far one ends its direction.
+  EXPECT_EQ(Ids(out), (std::vector<int32_t>{up->m_id, down->m_id, creature->m_id}));
+  // Polygons take only the kinds whose type byte shares a bit with 0x31.
+  const CPoint square[4] = {{90, 70}, {150, 70}, {150, 140}, {90, 140}};
+  CObjectIdList inside(10);
+  b.area->GetObjectsInPolygonAll(CRect(90, 70, 150, 140), square, 4, inside);
+  EXPECT_EQ(Ids(inside), (std::vector<int32_t>{up->m_id, searcher->m_id, down->m_id, creature->m_id}));
+  auto* door = b.Stub(CAreaObject::kTypeOverlayRenderer, 120, 100);  // 0x40: no shared bit
+  b.area->SortObjectsByY();
+  CObjectIdList again(10);
+  b.area->GetObjectsInPolygonAll(CRect(90, 70, 150, 140), square, 4, again);
+  EXPECT_EQ(again.GetCount(), 4);
+  (void)far;
+  (void)door;
+}
+
 TEST(AreaQueries, PointVariantTieGoesToTheLaterObject) {
   AreaBuilder b(1024, 1024);
   auto* up = b.Creature(100, 70);
