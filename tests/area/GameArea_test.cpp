@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "area/AreaTestSupport.h"
+#include "audio/SoundMixer.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
@@ -246,6 +247,55 @@ TEST(AreaUpdate, HoverFindsTheObjectUnderTheMouseOnTheVisibleArea) {
   b.area->Update(5, true);
   EXPECT_EQ(b.area->m_nHoveredObject, -1);
   game.m_gameAreas[0] = nullptr;
+}
+
+// A mixer that keeps the songs it was asked to start.
+class SongLog : public CSoundMixer {
+ public:
+  void StartSong(int32_t song, int32_t mode, int32_t flag) override {
+    m_nCurrentSong = song;
+    calls.push_back({song, mode, flag});
+  }
+  std::vector<std::vector<int32_t>> calls;
+};
+
+TEST(AreaUpdate, MusicStartsAfterItsCountdownAndFollowsBattleAndTimeOfDay) {
+  CMerGame game;
+  AreaBuilder b;
+  SongLog songs;
+  b.area->m_pSongMixer = &songs;
+  game.m_gameAreas[0] = b.area.get();
+  game.SetVisibleAreaIndex(0);
+  game.GetWorldTimer().m_gameTime = 40000;  // day
+  b.area->m_nSongType = 0;
+  uint32_t frame = 0;
+  for (; frame < 79; ++frame) b.area->Update(frame, true);
+  EXPECT_TRUE(songs.calls.empty());
+  b.area->Update(frame++, true);  // the 80th frame starts the day song
+  EXPECT_EQ(songs.calls, (std::vector<std::vector<int32_t>>{{0, 3, 0}}));
+  // A battle: the countdown above 0 switches to the battle song once.
+  b.area->m_nBattleCountdown = 3;
+  b.area->Update(frame++, true);
+  b.area->Update(frame++, true);
+  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{3, 3, 1}));
+  EXPECT_EQ(songs.calls.size(), 2u);
+  b.area->Update(frame++, true);  // down to 0: the after-battle song
+  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{256, 4, 0}));
+  // Night song type by day: the music stops and restarts 600 frames later.
+  b.area->m_nSongType = 1;
+  b.area->Update(frame++, true);
+  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{-1, 6, 0}));
+  EXPECT_EQ(b.area->m_nSongType, 0);
+  EXPECT_EQ(b.area->m_nMusicCountdown, 600);
+  EXPECT_EQ(b.area->m_bMusicStarted, 0);
+  // Not the visible area: only the battle countdown moves.
+  game.m_gameAreas[0] = nullptr;
+  b.area->m_nBattleCountdown = 5;
+  const size_t calls = songs.calls.size();
+  b.area->Update(frame++, true);
+  EXPECT_EQ(b.area->m_nBattleCountdown, 4);
+  EXPECT_EQ(b.area->m_nMusicCountdown, 600);
+  EXPECT_EQ(songs.calls.size(), calls);
 }
 
 TEST(AreaOperations, EffectGoesToEveryObjectPassingTheFilters) {
