@@ -165,6 +165,20 @@ TEST(AreaQueries, DoorsAndTravelRegions) {
   EXPECT_EQ(b.area->GetNearestRegionToArea(searcher->m_id, "AR0300", 250), -1);
 }
 
+TEST(AreaQueries, DoorQueryKeepsTheHundredTwentyEightNearest) {
+  AreaBuilder b(4096, 480);
+  auto* searcher = b.Creature(10, 100);
+  std::vector<int32_t> byDistance;
+  for (int i = 130; i >= 1; --i)  // farthest placed first
+    byDistance.insert(byDistance.begin(), b.Place(std::make_unique<CGameDoor>(), 10 + 20 * i, 100, 0)->m_id);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 100, kTable, 0, 0, 0), byDistance[0]);
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 100, kTable, 0, 127, 0), byDistance[127]);
+  // Past the kept 128: the nearest within the range, or none.
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 100, kTable, 0, 128, 0), byDistance[0]);
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 10, kTable, 0, 128, 0), -1);
+}
+
 // An area file with entrance records at the given place.
 std::vector<uint8_t> AreaFile(const std::vector<std::string>& names, uint32_t offset = 0x11C) {
   std::vector<uint8_t> f(offset + names.size() * 104, 0);
