@@ -1,19 +1,56 @@
-// CGameArea: what the game object and the world timer use of a loaded area so far.
+// CGameArea: one loaded area of the game world, its object layers, per-frame update, line walks and queries.
 #pragma once
 
 #include <cstdint>
 
+#include "area/AreaMaps.h"
 #include "area/AreaObject.h"
+#include "framework/core/CIniFile.h"
 #include "framework/core/CResRef.h"
+#include "framework/core/CString.h"
+#include "framework/core/Containers.h"
+#include "framework/core/Geometry.h"
+#include "game/GameVariables.h"
 
-// One area in memory. The game object keeps up to twelve; the world timer
-// drives the visible one's day and night ambience. The area subsystem gives
-// it its objects, songs and drawing; this form keeps its name, its set-up
-// flag, the player it was loaded for and its flags byte, and its ambience
-// calls do nothing.
+class CMerGame;
+class CSoundMixer;
+class CAreaSpawnSet;
+class CCreatureOverlayRenderer;
+class CGameContainer;
+class CActiveEffect;
+class CNetMessageQueue;
+
+// A list of object IDs (the layers, their queues and the other ID lists).
+using CObjectIdList = vortan::detail::ListCore<int32_t>;
+
+// The area's map notes. Notes are heap records the list owns.
+class CMapNoteList {
+ public:
+  CMapNoteList() = default;
+  ~CMapNoteList();
+  CMapNoteList(const CMapNoteList&) = delete;
+  CMapNoteList& operator=(const CMapNoteList&) = delete;
+  CPtrList m_notes{10};
+  uint8_t m_template[52] = {};
+  CResRef m_areaName;
+  CString m_text;
+};
+
+// One area in memory. The game object keeps up to twelve. Every object on
+// the area is named by its object ID, never by pointer, in all its lists,
+// and resolved on each use. The ambience calls stay virtual so that the
+// world timer's tests can watch them.
 class CGameArea {
  public:
-  virtual ~CGameArea() = default;
+  static constexpr int kLayers = 4;
+  static constexpr int32_t kDefaultSightRange = 448;
+  // Terrain costs of values 0..15 where a caller passes no table.
+  static const uint8_t kDefaultTerrainTable[16];
+
+  explicit CGameArea(uint8_t slot = 0);
+  virtual ~CGameArea();
+  CGameArea(const CGameArea&) = delete;
+  CGameArea& operator=(const CGameArea&) = delete;
 
   // Starts the day (or night) ambient sounds at full level.
   virtual void PlayDayAmbient() {}
@@ -23,9 +60,202 @@ class CGameArea {
   virtual void FadeAmbientAtDawn(uint8_t level, int32_t flag) { (void)level, (void)flag; }
   virtual void FadeAmbientAtDusk(uint8_t level, int32_t flag) { (void)level, (void)flag; }
 
-  CResRef m_resRef;
-  uint8_t m_bAreaLoaded = 0;      // set once the area file has set the area up
-  int32_t m_nLoadingPlayer = 0;   // player on whose behalf the area was loaded
-  uint8_t m_areaFlags = 0;        // the header byte that carries the type bits
+  // --- Members, construction and overlays.
+  void AddToCreatureOverlays(int32_t id);
+  void RemoveFromCreatureOverlays(int32_t id);
+  void AddToCircleLayers(int32_t id) { AddToCreatureOverlays(id); }
+  void RemoveFromCircleLayers(int32_t id) { RemoveFromCreatureOverlays(id); }
+  // Creates the two overlay renderers at the tails of layers 1 and 2 (the
+  // set-up does this; tests too).
+  void CreateOverlayRenderers();
+  // Sizes the search map, vision map and visited buffer for an area of
+  // that many pixels.
+  void SetAreaSize(int32_t width, int32_t height);
+  // The visited mark of the pair of cells holding the point (high nibble of
+  // the byte). A point outside the area answers 0 and touches nothing.
+  uint8_t MarkCellVisited(const CPoint& p);
+  uint8_t ClearCellVisited(const CPoint& p);
+  uint8_t IsCellVisited(const CPoint& p) const;
+  uint8_t MarkLyingCreature(const CPoint& p) { return MarkCellVisited(p); }
+  uint8_t UnmarkLyingCreature(const CPoint& p) { return ClearCellVisited(p); }
+
+  // --- Layers and the per-frame update.
+  void AddObject(int32_t id, uint8_t kind);
+  void RemoveObject(POSITION pos, uint8_t kind, int32_t id);
+  void SortObjectsByY();
+  // The world update's call: the application's frame counter and the
+  // world timer's running flag.
+  void Update();
+  void Update(uint32_t frameCounter, bool timeRunning);
+
+  // --- Area-wide operations.
+  // Posts a copy of the effect for every object of layer 0 that passes the
+  // filters onto the queue (the application's when none is given).
+  void ApplyEffectToObjects(const CActiveEffect& effect, uint8_t skipParty, uint8_t bySpecific, uint8_t specific,
+                            int32_t leaveOut, CNetMessageQueue* queue = nullptr);
+  // Lets every object controlled here catch up on a jump of game time.
+  void AdvanceObjectsTime(uint32_t ticks);
+  // Empties the four layers (their objects leave the area; containers and
+  // spawn points leave the registry too), the maps and the visited buffer,
+  // the entrances, and marks the area not loaded.
+  void ReleaseContents();
+
+  // --- Line walks over the search map (10-bit fixed point).
+  uint8_t CheckLineOfSight(const CPoint& from, const CPoint& to, const uint8_t* table, uint8_t vision,
+                           int16_t range) const;
+  uint8_t IsStraightPathClear(const CPoint& from, const CPoint& to, const uint8_t* table, int32_t size,
+                              uint8_t check) const;
+  // From the start cell toward the goal cell: the first explored cell whose
+  // footprint is passable, written back into `start`.
+  uint8_t FindPassablePointOnLine(CPoint& start, const CPoint& goal, int32_t size, int16_t budget) const;
+  uint8_t FindPassableGoal(CPoint& start, const CPoint& goal, int32_t size, int16_t budget) const {
+    return FindPassablePointOnLine(start, goal, size, budget);
+  }
+  bool IsVisionCellExplored(const CPoint& p) const { return m_visionMap.IsCellExplored(m_visionMap.GetCellIndex(p)); }
+  bool IsVisionCellVisible(const CPoint& p) const { return m_visionMap.IsCellVisible(m_visionMap.GetCellIndex(p)); }
+
+  // --- Queries.
+  // The larger of |dx| and |dy|.
+  static int64_t MaxAxisDistance(const CPoint& a, const CPoint& b);
+  // Sets (flag non-zero) or clears bit 0x80 of the area's flag word.
+  void SetFlagBit7(int32_t flag);
+  void GetObjectsInRangeAll(const CPoint& p, const CScriptObjectSpec& pattern, int16_t range, const uint8_t* table,
+                            CObjectIdList& out, uint8_t sight, int32_t matchFlag) const;
+  void GetObjectsInRange(const CPoint& p, const CScriptObjectSpec& pattern, int16_t range, const uint8_t* table,
+                         CObjectIdList& out, uint8_t sight, uint8_t includeDead, int32_t matchFlag) const;
+  void GetObjectsInRangeFromList(POSITION from, const CPoint& p, const CScriptObjectSpec& pattern, int16_t range,
+                                 const uint8_t* table, CObjectIdList& out, uint8_t sight, int32_t matchFlag) const;
+  void GetObjectsInPolygonAll(const CRect& bounds, const CPoint* vertices, int16_t count, CObjectIdList& out) const;
+  void GetObjectsInPolygon(const CRect& bounds, const CPoint* vertices, int16_t count, CObjectIdList& out) const;
+  void GetAllMatchingObjects(const CScriptObjectSpec& pattern, CObjectIdList& out, int32_t matchFlag) const;
+  int32_t GetNthNearestObject(int32_t searcher, const CScriptObjectSpec& pattern, int16_t range,
+                              const uint8_t* table, uint8_t sight, uint8_t includeHidden, uint8_t skipAsleep,
+                              uint8_t n, uint8_t skipDead) const;
+  int32_t GetNthNearestInDrawList(int32_t searcher, const CScriptObjectSpec& pattern, int16_t range,
+                                  const uint8_t* table, uint8_t sight, uint8_t includeHidden, uint8_t skipAsleep,
+                                  uint8_t n, uint8_t skipDead) const {
+    return GetNthNearestObject(searcher, pattern, range, table, sight, includeHidden, skipAsleep, n, skipDead);
+  }
+  int32_t GetNthNearestObjectVariant(int32_t x, int32_t y, const CScriptObjectSpec& pattern, int16_t range,
+                                     const uint8_t* table, uint8_t sight, uint8_t includeHidden, uint8_t n) const;
+  int32_t GetNthFarthestObject(int32_t searcher, const CScriptObjectSpec& pattern, int16_t range,
+                               const uint8_t* table, uint8_t sight, uint8_t includeHidden, uint8_t skipAsleep,
+                               uint8_t n, uint8_t skipDead) const;
+  int32_t GetNthNearestDoor(int32_t searcher, int16_t range, const uint8_t* table, uint32_t flagMask, uint8_t n,
+                            uint8_t sight) const;
+  int32_t GetNthNearestContainer(int32_t x, int32_t y, int16_t range, const uint8_t* table, uint8_t sight,
+                                 uint8_t n) const;
+  int32_t GetNearestTravelRegion(int32_t searcher, int16_t range, const uint8_t* table, uint8_t sight,
+                                 uint8_t skipFlagged) const;
+  int32_t FindNearestExitRegion(int32_t searcher, int16_t range, const uint8_t* table, uint8_t sight,
+                                uint8_t skipFlagged) const {
+    return GetNearestTravelRegion(searcher, range, table, sight, skipFlagged);
+  }
+  int32_t GetNearestRegionToArea(int32_t searcher, const CResRef& area, int16_t range) const;
+  int32_t FindTravelRegionTo(int32_t searcher, const CResRef& area, int16_t range) const {
+    return GetNearestRegionToArea(searcher, area, range);
+  }
+  int32_t GetContainerAt(const CPoint& p) const;
+  CGameContainer* FindContainerByName(const char* name) const;
+  uint8_t GetEntrancePoint(const char* name, CPoint& outPoint, uint16_t& outFacing) const;
+  // Reads the entrance table of an area file's bytes without loading it.
+  static uint8_t GetEntrancePointFromFile(const uint8_t* data, size_t size, const char* name, CPoint& outPoint,
+                                          uint16_t& outFacing);
+  static uint8_t FindEntranceInAreaFile(const uint8_t* data, size_t size, const char* name, CPoint& outPoint,
+                                        uint16_t& outFacing) {
+    return GetEntrancePointFromFile(data, size, name, outPoint, outFacing);
+  }
+
+  // --- Members in their fixed order.
+  uint8_t m_header[76] = {};             // 1
+  uint8_t m_songBlock[144] = {};         // 2
+  uint8_t m_restBlock[228] = {};         // 3
+  CPtrList m_entrances{10};              // 4: owned 104-byte records
+  uint8_t m_nSlot = 0;                   // 5
+  uint8_t m_nPartyPresence = 0;          // 6: 255 = not established
+  uint8_t m_bAreaLoaded = 0;             // 7
+  CResRef m_resRef;                      // 8
+  CResRef m_restMovieDay;                // 9
+  CResRef m_restMovieNight;              // 10
+  uint8_t m_nWindSpeed = 0;              // 11
+  const void* m_pTileLayout = nullptr;   // 12: the resource manager's
+  CMerGame* m_pGame = nullptr;           // 13: not owned
+  // 14: input state
+  int32_t m_nScrollDirection = 0;
   int32_t m_nKeyboardScroll = 0;  // 0, or the direction (1..8) keys scroll the view in
+  int32_t m_nSelectionToggleMode = 0;
+  uint8_t m_bWorldExitHover = 0;
+  int32_t m_nPressedObject = -1;
+  int32_t m_nHoveredObject = -1;
+  int32_t m_nHoveredLinked = -1;
+  uint8_t m_bHoverFound = 0;
+  int32_t m_nHoverTime = 0;
+  CPoint m_mouseWorld{-1, -1};           // the mouse's world point (kept by the input handlers)
+  CResRef m_lightMap;                    // 15 (the bitmap arrives with the drawing)
+  void* m_pNightLightMap = nullptr;      // 16
+  CResRef m_heightMap;                   // 17
+  CPoint m_viewPosition{0, 0};           // 18: the viewport's top-left (the viewport arrives with the drawing)
+  CCreatureOverlayRenderer* m_pOverlays[2] = {nullptr, nullptr};  // 19: registered objects
+  int32_t m_overlayIds[2] = {-1, -1};
+  uint8_t m_nScrollHold = 0;             // 20
+  CRect m_dragRect{-1, -1, -1, -1};      // 21
+  CPoint m_pressPoint{-1, -1};           // 22
+  int32_t m_nFacingDrag = 0;             // 23
+  uint8_t m_terrainTable[16];            // 24
+  uint8_t m_terrainTable2[16];           // 25
+  int32_t m_nScriptRunner = 0;           // 26
+  int32_t m_bPathSearchBusy = 0;         // 27
+  int32_t m_nAreaOwner = 0;              // 28
+  int32_t m_nLowestLoadTag = -1;         // 29
+  uint32_t m_progressTimers[2] = {};     // 30
+  CMapNoteList m_mapNotes;               // 31
+  CAreaSearchMap m_searchMap;            // 32
+  CAreaVisionMap m_visionMap;            // 33
+  uint8_t* m_pVisited = nullptr;         // 34
+  size_t m_nVisitedSize = 0;
+  int32_t m_bMusicStarted = 0;           // 35
+  int32_t m_nMusicCountdown = 80;        // 36
+  CObjectIdList m_layers[kLayers] = {CObjectIdList(10), CObjectIdList(10), CObjectIdList(10), CObjectIdList(10)};  // 37
+  CObjectIdList m_pendingAdd[kLayers] = {CObjectIdList(10), CObjectIdList(10), CObjectIdList(10), CObjectIdList(10)};  // 38
+  CPtrList m_pendingRemove[kLayers] = {CPtrList(10), CPtrList(10), CPtrList(10), CPtrList(10)};  // 39
+  // The ID each queued removal was for: a node freed and handed out again
+  // holds another ID, so a stale removal cannot unlink a newer object.
+  CObjectIdList m_pendingRemoveIds[kLayers] = {CObjectIdList(10), CObjectIdList(10), CObjectIdList(10),
+                                               CObjectIdList(10)};
+  CPtrList m_thirteenthList{10};         // 40
+  CObjectIdList m_specialDraw{10};       // 41
+  CObjectIdList m_heldCreatures{10};     // 42
+  CPoint m_lastViewPosition{-1, -1};     // 43
+  CGameVariableTable m_variables{512};   // 44
+  CGameVariableTable m_scriptNames{512}; // 45
+  int16_t m_nSongType = -1;              // 46
+  int32_t m_nBattleCountdown = -45;      // 47
+  int32_t m_nMusicRestCountdown = 0;     // 48
+  CPtrList m_visionReveals{10};          // 49: owned 32-byte records
+  CObjectIdList m_containersToSend{10};  // 50
+  int32_t m_counters[7] = {};            // 51
+  CIniFile m_spawnIni;                   // 52
+  CResRef m_spawnIniName;
+  CAreaSpawnSet* m_pSpawnSet = nullptr;  // 53
+  int32_t m_nPathNodeLimit = 0;          // 54
+  int32_t m_lightCell[2] = {16, 12};     // 55
+  // 56: the two ambient channels arrive with the area's sounds.
+  uint8_t m_nSoundLevel = 100;           // 57
+  uint16_t m_soundVolume[2] = {};
+  int32_t m_nAreaWidth = 0;              // in pixels, from the tile layout
+  int32_t m_nAreaHeight = 0;
+  uint8_t m_areaFlags = 0;               // the header byte that carries the type bits
+  uint16_t m_nAreaFlagWord = 0;          // the area's 16-bit flag word (bit 0x80 set by scripts)
+  int32_t m_nLoadingPlayer = 0;          // player on whose behalf the area was loaded
+  // The mixer the music steps start songs on; null plays nothing.
+  CSoundMixer* m_pSongMixer = nullptr;
+  // Update calls made by the last Update, per layer (diagnostics and tests).
+  uint32_t m_nUpdatesThisFrame = 0;
+
+ private:
+  bool IsVisibleArea() const;
+  void InsertIntoLayer1(int32_t id, CAreaObject* obj);
+  void WorkRemovals(int layer);
+  void WalkLayer(int layer, uint32_t frameCounter, bool timeRunning, bool onArea, bool visible);
+  void MusicStep(bool timeRunning);
 };

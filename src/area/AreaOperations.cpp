@@ -1,0 +1,104 @@
+// Area-wide object operations: the time jump and releasing an area's contents.
+#include <vector>
+
+#include "area/AreaObjectKinds.h"
+#include "area/GameArea.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "net/NetMessageAddEffect.h"
+
+using vortan::ResolveObject;
+
+bool CAreaObject::IsControlledHere() const {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  return !vortan::SessionActive(s) || m_remotePlayerId == vortan::LocalPlayerId(s);
+}
+
+// Both kinds are owned by their area: the registry entry and the object go
+// together. The caller must not touch the object afterwards.
+void CGameContainer::RemoveFromArea() {
+  CAreaObject::RemoveFromArea();
+  CObjectRegistry::Remove(m_id);
+  delete this;
+}
+
+void CAreaSpawnPoint::RemoveFromArea() {
+  CAreaObject::RemoveFromArea();
+  CObjectRegistry::Remove(m_id);
+  delete this;
+}
+
+void CGameArea::ApplyEffectToObjects(const CActiveEffect& effect, uint8_t skipParty, uint8_t bySpecific,
+                                     uint8_t specific, int32_t leaveOut, CNetMessageQueue* queue) {
+  if (queue == nullptr && g_pVortanKestra != nullptr) queue = &g_pVortanKestra->m_messageQueue;
+  if (queue == nullptr) return;
+  const CMerGame* game = vortan::GetGame();
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  for (POSITION p = m_layers[0].GetHeadPosition(); p != nullptr;) {
+    const int32_t id = m_layers[0].GetNext(p);
+    const CAreaObject* obj = ResolveObject(id);
+    if (skipParty && game != nullptr && id != -1) {
+      bool party = false;
+      for (int32_t member : game->m_portraitOrder) party = party || member == id;
+      party = party || game->m_followingCreatures.Find(reinterpret_cast<void*>(static_cast<intptr_t>(id))) != nullptr;
+      // In an arena game the other players' creatures are not spared.
+      const bool foreign = game->m_bArenaGame && obj != nullptr && vortan::SessionActive(s) &&
+                           obj->m_remotePlayerId != vortan::LocalPlayerId(s);
+      if (party && !foreign) continue;
+    }
+    if (bySpecific && (obj == nullptr || obj->GetObjectSpec().m_Specifics != specific)) continue;
+    if (leaveOut != -1 && (obj == nullptr || id == leaveOut)) continue;
+    queue->Add(std::make_unique<CNetMessageAddEffect>(id, std::make_unique<CActiveEffect>(effect), 0));
+  }
+}
+
+void CGameArea::AdvanceObjectsTime(uint32_t ticks) {
+  m_nMusicRestCountdown = 0;
+  for (int k : {2, 0, 1}) {
+    for (POSITION p = m_layers[k].GetTailPosition(); p != nullptr;) {
+      CAreaObject* obj = ResolveObject(m_layers[k].GetPrev(p));
+      if (obj != nullptr && obj->IsControlledHere()) obj->AdvanceTime(ticks);
+    }
+  }
+}
+
+void CGameArea::ReleaseContents() {
+  m_nPartyPresence = 255;
+  // The overlay renderers belong to the area alone.
+  for (int i = 0; i < 2; ++i) {
+    if (m_pOverlays[i] == nullptr) continue;
+    CObjectRegistry::Remove(m_overlayIds[i]);
+    delete m_pOverlays[i];
+    m_pOverlays[i] = nullptr;
+    m_overlayIds[i] = -1;
+  }
+  // The IDs are copied first: leaving the area queues removals and may
+  // delete the object, so the walk must not hold nodes.
+  std::vector<int32_t> ids;
+  for (int k : {2, 0, 1, 3}) {
+    for (POSITION p = m_layers[k].GetHeadPosition(); p != nullptr;) ids.push_back(m_layers[k].GetNext(p));
+    for (POSITION p = m_pendingAdd[k].GetHeadPosition(); p != nullptr;) ids.push_back(m_pendingAdd[k].GetNext(p));
+  }
+  for (int32_t id : ids) {
+    CAreaObject* obj = ResolveObject(id);
+    if (obj != nullptr && obj->m_pArea == this) obj->RemoveFromArea();
+  }
+  for (int k = 0; k < kLayers; ++k) {
+    m_layers[k].RemoveAll();
+    m_pendingAdd[k].RemoveAll();
+    m_pendingRemove[k].RemoveAll();
+    m_pendingRemoveIds[k].RemoveAll();
+  }
+  m_nPartyPresence = 0;
+  m_searchMap.Clear();
+  m_visionMap.Init(0, 0);
+  delete[] m_pVisited;
+  m_pVisited = nullptr;
+  m_nVisitedSize = 0;
+  for (POSITION p = m_entrances.GetHeadPosition(); p != nullptr;) delete[] static_cast<uint8_t*>(m_entrances.GetNext(p));
+  m_entrances.RemoveAll();
+  m_bAreaLoaded = 0;
+}

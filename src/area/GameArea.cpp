@@ -1,0 +1,446 @@
+// CGameArea: members, construction and destruction, the layers and their queues, the per-frame update.
+#include "area/GameArea.h"
+
+#include <cstring>
+#include <vector>
+
+#include "area/AreaObjectKinds.h"
+#include "audio/SoundMixer.h"
+#include "creature/GameSprite.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+
+const uint8_t CGameArea::kDefaultTerrainTable[16] = {255, 5, 5, 5, 5, 5, 5, 5, 255, 5, 255, 5, 255, 255, 255, 5};
+
+using vortan::GetGame;
+using vortan::ResolveObject;
+
+namespace {
+
+constexpr uint8_t kSecondTerrainTable[16] = {255, 5, 5, 5, 5, 5, 5, 5, 5, 5, 255, 5, 5, 255, 5, 5};
+constexpr uint32_t kStateDead = 0x800;
+
+const CGameSprite* AsCreature(const CAreaObject* obj) {
+  if (obj == nullptr || obj->GetObjectType() != CAreaObject::kTypeCreature) return nullptr;
+  return dynamic_cast<const CGameSprite*>(obj);
+}
+
+bool IsDeadCreature(const CAreaObject* obj) {
+  const CGameSprite* c = AsCreature(obj);
+  return c != nullptr && (c->GetLiveStats().m_generalState & kStateDead) != 0;
+}
+
+bool IsLivingCreature(const CAreaObject* obj) {
+  return obj != nullptr && obj->GetObjectType() == CAreaObject::kTypeCreature && !IsDeadCreature(obj);
+}
+
+bool InList(const CObjectIdList& list, POSITION pos) {
+  for (POSITION p = list.GetHeadPosition(); p != nullptr;) {
+    if (p == pos) return true;
+    list.GetNext(p);
+  }
+  return false;
+}
+
+POSITION FindId(const CObjectIdList& list, int32_t id) {
+  for (POSITION p = list.GetHeadPosition(); p != nullptr;) {
+    POSITION here = p;
+    if (list.GetNext(p) == id) return here;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CMapNoteList::~CMapNoteList() {
+  for (POSITION p = m_notes.GetHeadPosition(); p != nullptr;) delete[] static_cast<uint8_t*>(m_notes.GetNext(p));
+  m_notes.RemoveAll();
+}
+
+CGameArea::CGameArea(uint8_t slot) : m_nSlot(slot) {
+  std::memcpy(m_terrainTable, kDefaultTerrainTable, sizeof m_terrainTable);
+  std::memcpy(m_terrainTable2, kSecondTerrainTable, sizeof m_terrainTable2);
+}
+
+CGameArea::~CGameArea() {
+  m_pSpawnSet = nullptr;  // the spawn set arrives with spawning; nothing is owned yet
+  CMerGame* game = GetGame();
+  if (game != nullptr && game->m_bDestroyingWorld == 0 && IsVisibleArea()) {
+    m_bHoverFound = 0;
+    m_nHoveredObject = -1;
+    m_nHoverTime = 0;
+    // Hand the view to the first party member (portrait order) that
+    // stands on another loaded area.
+    for (int32_t id : game->m_portraitOrder) {
+      CAreaObject* obj = ResolveObject(id);
+      if (AsCreature(obj) == nullptr || obj->m_pArea == nullptr || obj->m_pArea == this) continue;
+      bool loaded = false;
+      for (CGameArea* a : game->m_gameAreas) loaded = loaded || a == obj->m_pArea;
+      if (!loaded) continue;
+      game->SetVisibleAreaIndex(obj->m_pArea->m_nSlot);
+      break;
+    }
+  }
+  if (m_bAreaLoaded) ReleaseContents();
+  for (int i = 0; i < 2; ++i) {
+    if (m_pOverlays[i] == nullptr) continue;
+    CObjectRegistry::Remove(m_overlayIds[i]);
+    delete m_pOverlays[i];
+  }
+  delete[] m_pVisited;
+  m_pVisited = nullptr;
+  for (POSITION p = m_entrances.GetHeadPosition(); p != nullptr;) delete[] static_cast<uint8_t*>(m_entrances.GetNext(p));
+  m_entrances.RemoveAll();
+  for (POSITION p = m_visionReveals.GetHeadPosition(); p != nullptr;)
+    delete[] static_cast<uint8_t*>(m_visionReveals.GetNext(p));
+  m_visionReveals.RemoveAll();
+}
+
+bool CGameArea::IsVisibleArea() const {
+  CMerGame* game = GetGame();
+  return game != nullptr && game->m_nVisibleArea < CMerGame::kLoadedAreas &&
+         game->m_gameAreas[game->m_nVisibleArea] == this;
+}
+
+void CGameArea::SetAreaSize(int32_t width, int32_t height) {
+  m_nAreaWidth = width > 0 ? width : 0;
+  m_nAreaHeight = height > 0 ? height : 0;
+  m_searchMap.Init((m_nAreaWidth + CAreaSearchMap::kCellWidth - 1) / CAreaSearchMap::kCellWidth,
+                   (m_nAreaHeight + CAreaSearchMap::kCellHeight - 1) / CAreaSearchMap::kCellHeight);
+  m_visionMap.Init(m_nAreaWidth, m_nAreaHeight);
+  delete[] m_pVisited;
+  m_nVisitedSize = static_cast<size_t>(m_searchMap.m_nWidth) * static_cast<size_t>(m_searchMap.m_nHeight);
+  m_pVisited = m_nVisitedSize ? new uint8_t[m_nVisitedSize]() : nullptr;
+}
+
+void CGameArea::CreateOverlayRenderers() {
+  for (int i = 0; i < 2; ++i) {
+    if (m_pOverlays[i] != nullptr) continue;
+    auto* r = new CCreatureOverlayRenderer(i == 1);
+    int32_t id = -1;
+    CObjectRegistry::Add(id, r);
+    if (id == -1) {
+      delete r;
+      continue;
+    }
+    m_pOverlays[i] = r;
+    m_overlayIds[i] = id;
+    r->m_pArea = this;
+    r->m_drawListKind = static_cast<uint8_t>(i + 1);
+    r->SetDrawListPos(m_layers[i + 1].AddTail(id));
+  }
+}
+
+void CGameArea::AddToCreatureOverlays(int32_t id) {
+  for (CCreatureOverlayRenderer* r : m_pOverlays)
+    if (r != nullptr) r->m_creatures.AddTail(id);
+}
+
+void CGameArea::RemoveFromCreatureOverlays(int32_t id) {
+  for (CCreatureOverlayRenderer* r : m_pOverlays)
+    if (r != nullptr)
+      for (POSITION p = FindId(r->m_creatures, id); p != nullptr; p = FindId(r->m_creatures, id))
+        r->m_creatures.RemoveAt(p);
+}
+
+// The byte of the pair of search cells that hold the point; -1 outside.
+static int64_t VisitedIndex(const CAreaSearchMap& map, size_t size, const CPoint& p) {
+  if (p.x < 0 || p.y < 0) return -1;
+  int64_t cx = p.x / CAreaSearchMap::kCellWidth, cy = p.y / CAreaSearchMap::kCellHeight;
+  if (cx >= map.m_nWidth || cy >= map.m_nHeight) return -1;
+  int64_t index = (cx + cy * map.m_nWidth) / 2;
+  return index < static_cast<int64_t>(size) ? index : -1;
+}
+
+uint8_t CGameArea::MarkCellVisited(const CPoint& p) {
+  int64_t i = VisitedIndex(m_searchMap, m_nVisitedSize, p);
+  if (i < 0 || m_pVisited == nullptr) return 0;
+  if (m_pVisited[i] < 0xF0) m_pVisited[i] = static_cast<uint8_t>(m_pVisited[i] + 16);
+  return m_pVisited[i];
+}
+
+uint8_t CGameArea::ClearCellVisited(const CPoint& p) {
+  int64_t i = VisitedIndex(m_searchMap, m_nVisitedSize, p);
+  if (i < 0 || m_pVisited == nullptr) return 0;
+  if (m_pVisited[i] >= 16) m_pVisited[i] = static_cast<uint8_t>(m_pVisited[i] - 16);
+  return m_pVisited[i];
+}
+
+uint8_t CGameArea::IsCellVisited(const CPoint& p) const {
+  int64_t i = VisitedIndex(m_searchMap, m_nVisitedSize, p);
+  if (i < 0 || m_pVisited == nullptr) return 0;
+  return m_pVisited[i] >> 4;
+}
+
+// --- Layers.
+
+void CGameArea::AddObject(int32_t id, uint8_t kind) {
+  if (kind >= kLayers) return;
+  m_pendingAdd[kind].AddTail(id);
+}
+
+void CGameArea::RemoveObject(POSITION pos, uint8_t kind, int32_t id) {
+  if (kind >= kLayers) return;
+  if (vortan::SessionActive(vortan::CurrentGameServices())) {
+    POSITION queued = FindId(m_pendingAdd[kind], id);
+    if (queued != nullptr) {
+      m_pendingAdd[kind].RemoveAt(queued);
+      return;
+    }
+  }
+  m_pendingRemove[kind].AddTail(pos);
+  m_pendingRemoveIds[kind].AddTail(id);
+}
+
+// A queued position is taken only while it is still a node of the layer
+// holding the ID it was queued for; a stale one (removed twice, or freed and
+// reused) is skipped rather than unlinking another object's node.
+void CGameArea::WorkRemovals(int k) {
+  CObjectIdList& layer = m_layers[k];
+  while (!m_pendingRemove[k].IsEmpty()) {
+    POSITION pos = static_cast<POSITION>(m_pendingRemove[k].RemoveHead());
+    int32_t id = m_pendingRemoveIds[k].RemoveHead();
+    if (pos != nullptr && InList(layer, pos) && layer.GetAt(pos) == id) layer.RemoveAt(pos);
+  }
+}
+
+void CGameArea::InsertIntoLayer1(int32_t id, CAreaObject* obj) {
+  CObjectIdList& layer = m_layers[1];
+  POSITION placed = nullptr;
+  if (layer.IsEmpty()) {
+    placed = layer.AddTail(id);
+  } else if (IsLivingCreature(obj)) {
+    placed = layer.InsertBefore(layer.GetTailPosition(), id);
+  } else if (obj->GetObjectType() == CAreaObject::kTypeContainer || IsDeadCreature(obj)) {
+    bool container = obj->GetObjectType() == CAreaObject::kTypeContainer;
+    POSITION p = layer.GetTailPosition();
+    layer.GetPrev(p);  // start at the node before the tail
+    while (p != nullptr) {
+      const CAreaObject* o = ResolveObject(layer.GetAt(p));
+      bool skip = container ? IsLivingCreature(o)
+                            : (IsLivingCreature(o) || (o != nullptr && o->GetObjectType() == CAreaObject::kTypeContainer));
+      if (!skip) break;
+      layer.GetPrev(p);
+    }
+    placed = p != nullptr ? layer.InsertAfter(p, id) : layer.AddHead(id);
+  } else {
+    placed = layer.AddHead(id);
+  }
+  obj->SetDrawListPos(placed);
+}
+
+void CGameArea::SortObjectsByY() {
+  CObjectIdList& layer0 = m_layers[0];
+  const int32_t A = m_pendingAdd[0].GetCount();
+  CMerGame* game = GetGame();
+  uint32_t gameTime = game != nullptr ? game->GetWorldTimer().m_gameTime : 0;
+  const bool full = A > 0 || (m_nScrollHold == 0 && gameTime % 5 == 0 && IsVisibleArea());
+
+  struct Entry {
+    int32_t id;
+    int32_t y;
+    CAreaObject* obj;
+  };
+  std::vector<Entry> added;
+  if (full) added.reserve(static_cast<size_t>(A));
+  // New objects of layer 0, ordered by ascending y; an equal y goes before.
+  while (!m_pendingAdd[0].IsEmpty()) {
+    int32_t id = m_pendingAdd[0].RemoveHead();
+    CAreaObject* obj = ResolveObject(id);
+    if (obj == nullptr) continue;
+    Entry e{id, obj->GetPosition().y, obj};
+    size_t i = 0;
+    while (i < added.size() && added[i].y < e.y) ++i;
+    added.insert(added.begin() + static_cast<std::ptrdiff_t>(i), e);
+  }
+
+  for (int k = 1; k < kLayers; ++k) {
+    CObjectIdList& layer = m_layers[k];
+    WorkRemovals(k);
+    while (!m_pendingAdd[k].IsEmpty()) {
+      int32_t id = m_pendingAdd[k].RemoveHead();
+      CAreaObject* obj = ResolveObject(id);
+      if (obj == nullptr) continue;
+      if (k == 1) {
+        InsertIntoLayer1(id, obj);
+      } else {
+        obj->SetDrawListPos(layer.IsEmpty() ? layer.AddTail(id) : layer.InsertBefore(layer.GetTailPosition(), id));
+      }
+    }
+  }
+
+  WorkRemovals(0);
+
+  if (!full) return;
+  std::vector<Entry> moved;
+  moved.reserve(static_cast<size_t>(layer0.GetCount()));
+  while (!layer0.IsEmpty()) {
+    int32_t id = layer0.RemoveHead();
+    CAreaObject* obj = ResolveObject(id);
+    if (obj != nullptr) moved.push_back({id, obj->GetPosition().y, obj});
+  }
+  // Bubble sort: adjacent swaps only on strictly greater, so equal y keeps
+  // its order, and an almost sorted layer costs one pass.
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (size_t i = 1; i < moved.size(); ++i)
+      if (moved[i - 1].y > moved[i].y) {
+        std::swap(moved[i - 1], moved[i]);
+        swapped = true;
+      }
+  }
+  size_t a = 0, m = 0;
+  while (a < added.size() || m < moved.size()) {
+    const Entry& e = (m >= moved.size() || (a < added.size() && added[a].y <= moved[m].y)) ? added[a++] : moved[m++];
+    e.obj->SetDrawListPos(layer0.AddTail(e.id));
+  }
+}
+
+// --- Per-frame update.
+
+void CGameArea::Update() {
+  CMerGame* game = GetGame();
+  bool running = game != nullptr && game->GetWorldTimer().m_active != 0;
+  Update(vortan::ApplicationFrameCounter(), running);
+}
+
+void CGameArea::WalkLayer(int k, uint32_t frameCounter, bool timeRunning, bool onArea, bool visible) {
+  CObjectIdList& layer = m_layers[k];
+  for (POSITION p = layer.GetTailPosition(); p != nullptr;) {
+    POSITION here = p;
+    int32_t id = layer.GetPrev(p);
+    CAreaObject* obj = ResolveObject(id);
+    if (obj == nullptr) continue;
+    bool relocate = false;
+    uint8_t kind = obj->GetDrawListKind();
+    if (k == 2)
+      relocate = obj->m_pArea != nullptr && (kind != 2 || obj->m_pArea != this);
+    else if (k == 0 || k == 1)
+      relocate = kind != k;
+    if (relocate && obj->m_pArea != nullptr && kind < kLayers) {
+      POSITION found = FindId(obj->m_pArea->m_layers[kind], id);
+      if (found != nullptr) {
+        layer.RemoveAt(here);
+        if (obj->GetDrawListPos() != found) obj->SetDrawListPos(found);
+        continue;
+      }
+    }
+    if ((k == 0 || k == 1) && !m_bHoverFound && onArea && visible && obj->IsOver(m_mouseWorld) &&
+        IsVisionCellExplored(m_mouseWorld)) {
+      if (m_nHoveredObject != id) m_nHoverTime = 0;
+      m_nHoveredObject = id;
+      if (obj->GetObjectType() == CAreaObject::kTypeCreature) m_nHoveredLinked = obj->GetLinkedObjectId();
+      m_bHoverFound = 1;
+    }
+    if (obj->CanUpdateThisFrame(timeRunning, frameCounter) && ResolveObject(id) == obj) {
+      obj->Update();
+      ++m_nUpdatesThisFrame;
+    }
+  }
+}
+
+void CGameArea::Update(uint32_t frameCounter, bool timeRunning) {
+  if (!m_bAreaLoaded) return;
+  m_nUpdatesThisFrame = 0;
+  SortObjectsByY();
+  if (m_nScrollHold > 0) --m_nScrollHold;
+  CMerGame* game = GetGame();
+  if (game != nullptr && game->m_nCutsceneStartCountdown > 0) m_nPartyPresence = 255;
+  const bool visible = IsVisibleArea();
+  const bool onArea = m_mouseWorld.x >= 0 && m_mouseWorld.y >= 0 && m_mouseWorld.x < m_nAreaWidth &&
+                      m_mouseWorld.y < m_nAreaHeight;
+  if (visible) m_bWorldExitHover = 0;
+  m_lastViewPosition = m_viewPosition;
+  ++m_nHoverTime;
+  if (timeRunning) {
+    m_counters[2] = m_counters[1];
+    m_counters[1] = m_counters[0];
+    m_counters[0] = 0;
+    m_counters[3] = 0;
+    m_counters[6] = m_counters[5];
+    m_counters[5] = m_counters[4];
+    m_counters[4] = 0;
+  }
+  m_bHoverFound = 0;
+  for (int k : {2, 3, 0, 1}) WalkLayer(k, frameCounter, timeRunning, onArea, visible);
+  if (visible && !m_bHoverFound) {
+    m_nHoverTime = 0;
+    m_nHoveredObject = -1;
+    m_nHoveredLinked = -1;
+  }
+  // The leader lying dead silences the music and freezes its state.
+  bool leaderDead = false;
+  if (game != nullptr) {
+    const CAreaObject* leader = ResolveObject(game->m_portraitOrder[0]);
+    leaderDead = IsDeadCreature(leader);
+    if (leaderDead && visible && m_pSongMixer != nullptr) m_pSongMixer->StartSong(-1, 5, 0);
+  }
+  if (m_nMusicRestCountdown > 0) --m_nMusicRestCountdown;
+  if (!leaderDead) {
+    if (visible)
+      MusicStep(timeRunning);
+    else if (m_nBattleCountdown >= 0)
+      --m_nBattleCountdown;
+  }
+  // Container state goes out once the view has settled.
+  while (!m_containersToSend.IsEmpty() && m_nScrollHold == 0) m_containersToSend.RemoveHead();
+}
+
+void CGameArea::MusicStep(bool timeRunning) {
+  auto start = [this](int32_t type, int32_t mode, int32_t flag) {
+    // The song of a type comes from the song block; until the area's songs
+    // are read the type itself is handed on.
+    if (m_pSongMixer != nullptr) m_pSongMixer->StartSong(type, mode, flag);
+  };
+  if (m_nMusicCountdown > 0) --m_nMusicCountdown;
+  if (m_nMusicCountdown > 0) return;
+  if (!m_bMusicStarted) {
+    m_bMusicStarted = 1;
+    if (m_nSongType == -1)
+      start(-1, 3, 0);
+    else
+      start(m_nSongType, m_nSongType == 3 ? 2 : 3, m_nSongType == 3 ? 1 : 0);
+    if (m_nBattleCountdown >= 0) --m_nBattleCountdown;
+    return;
+  }
+  if (m_nBattleCountdown > -45) {
+    if (timeRunning) --m_nBattleCountdown;
+    if (m_nBattleCountdown > 0 && m_nSongType != 3) {
+      m_nSongType = 3;
+      start(3, 3, 1);
+    } else if (m_nBattleCountdown <= 0 && m_nSongType == 3) {
+      m_nSongType = 256;
+      start(256, 4, 0);
+    }
+  }
+  if (m_pSongMixer != nullptr && m_pSongMixer->GetCurrentSong() == -1) m_nSongType = -1;
+  CMerGame* game = GetGame();
+  uint32_t t = (game != nullptr ? game->GetWorldTimer().m_gameTime : 0) % 108000;
+  bool day = t >= 31500 && t < 94500;
+  bool night = t < 27000 || t >= 99000;
+  if ((day && m_nSongType == 1) || (night && m_nSongType == 0)) {
+    start(-1, 6, 0);
+    m_nMusicCountdown = 600;
+    m_nSongType = day ? 0 : 1;
+    m_bMusicStarted = 0;
+  }
+}
+
+// --- Object placement.
+
+void CAreaObject::AddToArea(CGameArea* area, const CPoint& pos, int32_t height, uint8_t kind) {
+  if (area == nullptr || m_pArea != nullptr || m_drawListPos != nullptr) return;
+  m_pos = pos;
+  m_posZ = height;
+  m_pArea = area;
+  m_drawListKind = kind;
+  area->AddObject(m_id, kind);
+}
+
+void CAreaObject::RemoveFromArea() {
+  if (m_pArea == nullptr) return;
+  if (m_drawListPos != nullptr) m_pArea->RemoveObject(m_drawListPos, m_drawListKind, m_id);
+  m_drawListPos = nullptr;
+  m_pArea = nullptr;
+}

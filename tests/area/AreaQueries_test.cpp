@@ -1,0 +1,250 @@
+// Object queries: range walks, N-th nearest and farthest, containers, doors, regions and entrances.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "area/AreaTestSupport.h"
+
+namespace vortan::testing {
+namespace {
+
+constexpr uint8_t kOther = CAreaObject::kTypeAnimation;
+const uint8_t* const kTable = CGameArea::kDefaultTerrainTable;
+const CScriptObjectSpec kAny;
+
+std::vector<int32_t> Ids(const CObjectIdList& list) {
+  std::vector<int32_t> ids;
+  for (POSITION p = list.GetHeadPosition(); p != nullptr;) ids.push_back(list.GetNext(p));
+  return ids;
+}
+
+TEST(AreaQueries, LayerZeroRangeWalkStopsAtTheFirstObjectBeyondTheRange) {
+  AreaBuilder b(1024, 1024);
+  auto* near = b.Stub(kOther, 100, 100);
+  auto* far = b.Stub(kOther, 100, 400);
+  auto* late = b.Stub(kOther, 100, 500);
+  b.area->SortObjectsByY();
+  late->m_pos = {110, 110};  // in range now, but listed after the far one
+  CObjectIdList out(10);
+  b.area->GetObjectsInRangeAll({100, 100}, kAny, 50, kTable, out, 0, 0);
+  EXPECT_EQ(Ids(out), (std::vector<int32_t>{near->m_id}));
+  // Layer 1 is not sorted: far objects are skipped, not a stop.
+  auto* g1 = b.Stub(kOther, 100, 400, 1);
+  auto* g2 = b.Stub(kOther, 105, 105, 1);
+  auto* corpse = b.Creature(100, 100, 1, 0x800);
+  b.area->SortObjectsByY();
+  CObjectIdList ground(10);
+  b.area->GetObjectsInRange({100, 100}, kAny, 50, kTable, ground, 0, 0, 0);
+  EXPECT_EQ(Ids(ground), (std::vector<int32_t>{g2->m_id}));
+  CObjectIdList withDead(10);
+  b.area->GetObjectsInRange({100, 100}, kAny, 50, kTable, withDead, 0, 1, 0);
+  EXPECT_EQ(Ids(withDead), (std::vector<int32_t>{g2->m_id, corpse->m_id}));
+  (void)far;
+  (void)g1;
+}
+
+TEST(AreaQueries, NthNearestResultsAndTieOrders) {
+  AreaBuilder b(1024, 1024);
+  // Equal isometric distance above and below the searcher.
+  auto* up = b.Creature(100, 70);
+  auto* searcher = b.Creature(100, 100);
+  auto* down = b.Creature(100, 130);
+  b.area->SortObjectsByY();
+  auto nth = [&](uint8_t n, const CScriptObjectSpec& pattern = kAny) {
+    return b.area->GetNthNearestObject(searcher->m_id, pattern, 200, kTable, 0, 0, 0, n, 0);
+  };
+  EXPECT_EQ(nth(0), up->m_id);  // met first (one step back before one forward) keeps the lower index
+  EXPECT_EQ(nth(1), down->m_id);
+  EXPECT_EQ(nth(2), 0);  // too few matches: 0, which no object carries
+  CScriptObjectSpec none;
+  none.m_EnemyAlly = 99;
+  EXPECT_EQ(nth(0, none), -1);
+  // The point variant keeps the one met later.
+  EXPECT_EQ(b.area->GetNthNearestObjectVariant(100, 100, none, 200, kTable, 0, 0, 0), -1);
+  CObjectIdList all(10);
+  b.area->GetAllMatchingObjects(kAny, all, 0);
+  // The three creatures and layer 1's overlay renderer: the liveness test
+  // applies to creatures only.
+  EXPECT_EQ(all.GetCount(), 4);
+  // The searcher itself is not counted; the variant meets it at distance 0.
+  EXPECT_EQ(b.area->GetNthNearestObjectVariant(100, 101, kAny, 200, kTable, 0, 0, 1), down->m_id);
+  // Farthest first.
+  EXPECT_EQ(b.area->GetNthFarthestObject(searcher->m_id, kAny, 200, kTable, 0, 0, 0, 0, 0), up->m_id);
+  // Asleep, hidden and dead are skipped when asked.
+  up->SetState(0x01);
+  EXPECT_EQ(b.area->GetNthNearestObject(searcher->m_id, kAny, 200, kTable, 0, 0, 1, 0, 0), down->m_id);
+  up->SetState(0x10);
+  EXPECT_EQ(b.area->GetNthNearestObject(searcher->m_id, kAny, 200, kTable, 0, 0, 0, 0, 0), down->m_id);
+  EXPECT_EQ(b.area->GetNthNearestObject(searcher->m_id, kAny, 200, kTable, 0, 1, 0, 0, 0), up->m_id);
+  up->SetState(0x800);
+  EXPECT_EQ(b.area->GetNthNearestObject(searcher->m_id, kAny, 200, kTable, 0, 0, 0, 0, 1), down->m_id);
+  CObjectIdList living(10);
+  b.area->GetAllMatchingObjects(kAny, living, 0);
+  EXPECT_EQ(living.GetCount(), 3);
+  EXPECT_EQ(b.area->GetNthNearestObject(-1, kAny, 200, kTable, 0, 0, 0, 0, 0), -1);
+}
+
+TEST(AreaQueries, OutwardWalkAndPolygons) {
+  AreaBuilder b(1024, 1024);
+  auto* far = b.Stub(kOther, 100, 10);
+  auto* up = b.Stub(kOther, 100, 80);
+  auto* searcher = b.Stub(kOther, 100, 100);
+  auto* down = b.Stub(kOther, 130, 120);
+  auto* creature = b.Creature(140, 130);
+  b.area->SortObjectsByY();
+  CObjectIdList out(10);
+  b.area->GetObjectsInRangeFromList(searcher->GetDrawListPos(), searcher->m_pos, kAny, 60, kTable, out, 0, 0);
+  // One step back, then one forward; the far one ends its direction.
+  EXPECT_EQ(Ids(out), (std::vector<int32_t>{up->m_id, down->m_id, creature->m_id}));
+  // Polygons take only the kinds whose type byte shares a bit with 0x31.
+  const CPoint square[4] = {{90, 70}, {150, 70}, {150, 140}, {90, 140}};
+  CObjectIdList inside(10);
+  b.area->GetObjectsInPolygonAll(CRect(90, 70, 150, 140), square, 4, inside);
+  EXPECT_EQ(Ids(inside), (std::vector<int32_t>{up->m_id, searcher->m_id, down->m_id, creature->m_id}));
+  auto* door = b.Stub(CAreaObject::kTypeOverlayRenderer, 120, 100);  // 0x40: no shared bit
+  b.area->SortObjectsByY();
+  CObjectIdList again(10);
+  b.area->GetObjectsInPolygonAll(CRect(90, 70, 150, 140), square, 4, again);
+  EXPECT_EQ(again.GetCount(), 4);
+  (void)far;
+  (void)door;
+}
+
+TEST(AreaQueries, PointVariantTieGoesToTheLaterObject) {
+  AreaBuilder b(1024, 1024);
+  auto* up = b.Creature(100, 70);
+  auto* down = b.Creature(100, 130);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.area->GetNthNearestObjectVariant(100, 100, kAny, 200, kTable, 0, 0, 0), down->m_id);
+  EXPECT_EQ(b.area->GetNthNearestObjectVariant(100, 100, kAny, 200, kTable, 0, 0, 1), up->m_id);
+  EXPECT_EQ(b.area->GetNthNearestObjectVariant(100, 100, kAny, 10, kTable, 0, 0, 0), -1);
+}
+
+TEST(AreaQueries, ContainerAtPointAndTheFallbackOfOneArea) {
+  for (int32_t dx : {149, 151}) {
+    AreaBuilder b(1024, 480, "AR6300");
+    const int32_t id = b.Container(300 + dx, 200)->m_id;
+    b.area->SortObjectsByY();
+    EXPECT_EQ(b.area->GetContainerAt({300 + dx + 5, 200}), id);  // its own box
+    EXPECT_EQ(b.area->GetContainerAt({300, 200}), dx == 149 ? id : -1) << dx;
+  }
+  AreaBuilder other(1024, 480);
+  other.Container(449, 200);
+  other.area->SortObjectsByY();
+  EXPECT_EQ(other.area->GetContainerAt({300, 200}), -1);
+  // A container still queued is found too, and by its script name.
+  auto* queued = other.Container(600, 300);
+  queued->m_scriptName = "Chest  of Stones";
+  EXPECT_EQ(other.area->GetContainerAt({600, 300}), queued->m_id);
+  other.area->SortObjectsByY();
+  EXPECT_EQ(other.area->FindContainerByName("chestofstones"), queued);
+  EXPECT_EQ(other.area->FindContainerByName("chest"), nullptr);
+}
+
+TEST(AreaQueries, DoorsAndTravelRegions) {
+  AreaBuilder b(1024, 480);
+  auto* searcher = b.Creature(100, 100);
+  auto* open = b.Place(std::make_unique<CGameDoor>(), 150, 100, 0);
+  auto* locked = b.Place(std::make_unique<CGameDoor>(), 120, 100, 0);
+  locked->m_doorFlags = 0x4;
+  auto region = std::make_unique<CGameTrigger>();
+  region->m_triggerType = CGameTrigger::kTravel;
+  region->m_destArea = "AR0200";
+  auto* travel = b.Place(std::move(region), 300, 100, 1);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 100, kTable, 0x4, 0, 0), open->m_id);
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 100, kTable, 0, 0, 0), locked->m_id);
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 10, kTable, 0x4, 1, 0), -1);
+  EXPECT_EQ(b.area->GetNearestTravelRegion(searcher->m_id, 250, kTable, 0, 0), travel->m_id);
+  EXPECT_EQ(b.area->GetNearestTravelRegion(searcher->m_id, 150, kTable, 0, 0), -1);
+  travel->m_triggerFlags = CGameTrigger::kFlagPartyOnly;  // and the searcher is no party member
+  EXPECT_EQ(b.area->GetNearestTravelRegion(searcher->m_id, 250, kTable, 0, 0), -1);
+  travel->m_triggerFlags = 0;
+  EXPECT_EQ(b.area->GetNearestRegionToArea(searcher->m_id, "ar0200", 250), travel->m_id);
+  EXPECT_EQ(b.area->GetNearestRegionToArea(searcher->m_id, "AR0300", 250), -1);
+}
+
+TEST(AreaQueries, DoorQueryKeepsTheHundredTwentyEightNearest) {
+  AreaBuilder b(4096, 480);
+  auto* searcher = b.Creature(10, 100);
+  std::vector<int32_t> byDistance;
+  for (int i = 130; i >= 1; --i)  // farthest placed first
+    byDistance.insert(byDistance.begin(), b.Place(std::make_unique<CGameDoor>(), 10 + 20 * i, 100, 0)->m_id);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 100, kTable, 0, 0, 0), byDistance[0]);
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 100, kTable, 0, 127, 0), byDistance[127]);
+  // Past the kept 128: the nearest within the range, or none.
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 100, kTable, 0, 128, 0), byDistance[0]);
+  EXPECT_EQ(b.area->GetNthNearestDoor(searcher->m_id, 10, kTable, 0, 128, 0), -1);
+}
+
+// An area file with entrance records at the given place.
+std::vector<uint8_t> AreaFile(const std::vector<std::string>& names, uint32_t offset = 0x11C) {
+  std::vector<uint8_t> f(offset + names.size() * 104, 0);
+  std::memcpy(f.data(), "AREAV1.0", 8);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
+  };
+  put32(0x68, offset);
+  put32(0x6C, uint32_t(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    uint8_t* r = f.data() + offset + i * 104;
+    std::memcpy(r, names[i].data(), std::min<size_t>(32, names[i].size()));
+    r[32] = uint8_t(10 + i);
+    r[34] = uint8_t(20 + i);
+    r[36] = uint8_t(i + 1);
+  }
+  return f;
+}
+
+TEST(AreaQueries, EntrancesMatchOverThirtyTwoCharacters) {
+  const std::string longName(32, 'E');
+  const auto file = AreaFile({"North", longName});
+  CPoint p;
+  uint16_t facing = 0;
+  ASSERT_EQ(CGameArea::GetEntrancePointFromFile(file.data(), file.size(), (longName + "TAIL").c_str(), p, facing), 1);
+  EXPECT_EQ(p, (CPoint{11, 21}));
+  EXPECT_EQ(facing, 2);
+  EXPECT_EQ(CGameArea::GetEntrancePointFromFile(file.data(), file.size(), "north", p, facing), 1);
+  EXPECT_EQ(p, (CPoint{10, 20}));
+  EXPECT_EQ(CGameArea::GetEntrancePointFromFile(file.data(), file.size(), "South", p, facing), 0);
+  // Truncated anywhere: a record cut short is not found, nothing read past the end.
+  for (size_t len = 0; len < file.size(); ++len) {
+    std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(len));
+    EXPECT_EQ(CGameArea::GetEntrancePointFromFile(cut.data(), cut.size(), longName.c_str(), p, facing), 0) << len;
+  }
+  // Counts and offsets past the end.
+  auto bad = file;
+  bad[0x6C] = 0xFF, bad[0x6F] = 0xFF;
+  EXPECT_EQ(CGameArea::GetEntrancePointFromFile(bad.data(), bad.size(), "North", p, facing), 0);
+  bad = file;
+  bad[0x6B] = 0xFF;
+  EXPECT_EQ(CGameArea::GetEntrancePointFromFile(bad.data(), bad.size(), "North", p, facing), 0);
+
+  // The loaded area's own list.
+  AreaBuilder b;
+  auto* rec = new uint8_t[104]();
+  std::memcpy(rec, longName.data(), 32);
+  rec[32] = 7;
+  rec[34] = 9;
+  rec[36] = 3;
+  b.area->m_entrances.AddTail(rec);
+  EXPECT_EQ(b.area->GetEntrancePoint((longName + "X").c_str(), p, facing), 1);
+  EXPECT_EQ(p, (CPoint{7, 9}));
+  EXPECT_EQ(b.area->GetEntrancePoint("E", p, facing), 0);
+}
+
+TEST(AreaQueries, SmallHelpers) {
+  EXPECT_EQ(CGameArea::MaxAxisDistance({0, 0}, {3, -7}), 7);
+  EXPECT_EQ(CGameArea::MaxAxisDistance({-2147483647, 0}, {2147483647, 0}), 4294967294LL);
+  CGameArea area;
+  area.SetFlagBit7(5);
+  EXPECT_EQ(area.m_nAreaFlagWord, 0x80);
+  area.m_nAreaFlagWord |= 1;
+  area.SetFlagBit7(0);
+  EXPECT_EQ(area.m_nAreaFlagWord, 1);
+}
+
+}  // namespace
+}  // namespace vortan::testing

@@ -1,0 +1,103 @@
+// An in-memory area for tests: a cell-grid search map, a vision map, and stub objects of every type byte.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "area/AreaObjectKinds.h"
+#include "area/GameArea.h"
+#include "creature/GameSprite.h"
+#include "game/ObjectRegistrySeam.h"
+
+namespace vortan::testing {
+
+// An object of any type byte that counts its updates and answers a hit
+// test over a square around its position.
+class StubObject : public CAreaObject {
+ public:
+  explicit StubObject(uint8_t type) : CAreaObject(type) {}
+  void Update() override { ++updates; }
+  bool IsOver(const CPoint& p) const override {
+    return p.x >= m_pos.x - 8 && p.x <= m_pos.x + 8 && p.y >= m_pos.y - 8 && p.y <= m_pos.y + 8;
+  }
+  int updates = 0;
+};
+
+// A creature that counts its updates; dead or asleep through its state word.
+class StubCreature : public CGameSprite {
+ public:
+  void Update() override { ++updates; }
+  void SetState(uint32_t state) { m_baseStats.m_generalState = state; }
+  int updates = 0;
+};
+
+// Builds an area of the given pixel size, loaded, with its overlay
+// renderers, all of it explored and seen unless a test changes cells.
+// Objects made through it are registered; the registry is reset on both
+// ends so each test starts from the first ID.
+class AreaBuilder {
+ public:
+  AreaBuilder(int32_t width = 640, int32_t height = 480, const char* name = "TESTAREA") {
+    CObjectRegistry::ResetStatics();
+    area = std::make_unique<CGameArea>(0);
+    area->m_resRef = name;
+    area->SetAreaSize(width, height);
+    for (int32_t cy = 0; cy < area->m_searchMap.m_nHeight; ++cy)
+      for (int32_t cx = 0; cx < area->m_searchMap.m_nWidth; ++cx) area->m_searchMap.SetTerrainValue(cx, cy, 1);
+    SeeAll(CAreaVisionMap::kExplored | 1);
+    area->CreateOverlayRenderers();
+    area->m_bAreaLoaded = 1;
+  }
+  ~AreaBuilder() {
+    area.reset();
+    owned.clear();
+    CObjectRegistry::ResetStatics();
+  }
+  void SeeAll(uint16_t bits) {
+    int32_t cells = area->m_visionMap.m_nWidth * area->m_visionMap.m_nHeight;
+    for (int32_t i = 0; i < cells; ++i) area->m_visionMap.SetCell(i, bits);
+  }
+  // Terrain of the search cell holding the pixel.
+  void SetTerrainAt(int32_t x, int32_t y, uint8_t value) {
+    area->m_searchMap.SetTerrainValue(x / CAreaSearchMap::kCellWidth, y / CAreaSearchMap::kCellHeight, value);
+  }
+  template <typename T>
+  T* Place(std::unique_ptr<T> obj, int32_t x, int32_t y, uint8_t kind) {
+    T* raw = obj.get();
+    int32_t id = -1;
+    CObjectRegistry::Add(id, raw);
+    raw->m_id = id;
+    raw->AddToArea(area.get(), {x, y}, 0, kind);
+    // Containers and spawn points delete themselves when their area lets
+    // them go; the builder keeps the other kinds.
+    if (raw->GetObjectType() != CAreaObject::kTypeContainer && raw->GetObjectType() != CAreaObject::kTypeSpawnPoint)
+      owned.push_back(std::move(obj));
+    else
+      obj.release();
+    return raw;
+  }
+  StubObject* Stub(uint8_t type, int32_t x, int32_t y, uint8_t kind = 0) {
+    return Place(std::make_unique<StubObject>(type), x, y, kind);
+  }
+  StubCreature* Creature(int32_t x, int32_t y, uint8_t kind = 0, uint32_t state = 0) {
+    auto c = std::make_unique<StubCreature>();
+    c->SetState(state);
+    return Place(std::move(c), x, y, kind);
+  }
+  CGameContainer* Container(int32_t x, int32_t y, uint8_t kind = 1) {
+    auto c = std::make_unique<CGameContainer>();
+    c->m_bounds = CRect(x - 10, y - 10, x + 10, y + 10);
+    return Place(std::move(c), x, y, kind);
+  }
+  // The IDs of a layer, head first.
+  std::vector<int32_t> Layer(int k) const {
+    std::vector<int32_t> ids;
+    for (POSITION p = area->m_layers[k].GetHeadPosition(); p != nullptr;) ids.push_back(area->m_layers[k].GetNext(p));
+    return ids;
+  }
+
+  std::unique_ptr<CGameArea> area;
+  std::vector<std::unique_ptr<CAreaObject>> owned;
+};
+
+}  // namespace vortan::testing
