@@ -154,6 +154,8 @@ TEST_F(StoreStock, ExpiredEntries) {
   shop->AppendSaleEntry(e);
   e.wear = 3;  // a day count: becomes a mark on the item
   shop->AppendSaleEntry(e);
+  e.wear = 255;  // the largest day count, not a mark that has passed
+  shop->AppendSaleEntry(e);
 
   CItemInstance out;
   EXPECT_FALSE(shop->TakeItem(0, out));  // no replacement: the unit spoils
@@ -167,8 +169,11 @@ TEST_F(StoreStock, ExpiredEntries) {
   EXPECT_EQ(out.GetWear(), 101 + 255);
   ASSERT_TRUE(shop->TakeItem(3, out));
   EXPECT_EQ(out.GetWear(), 100 + 72 + 255);
+  ASSERT_TRUE(shop->TakeItem(4, out));
+  EXPECT_TRUE(out.GetResRef() == "SW1H01");
+  EXPECT_EQ(out.GetWear(), 100 + 255 * 24 + 255);
   EXPECT_FALSE(shop->TakeItem(0, out));
-  EXPECT_EQ(shop->GetSaleCount(), 3);  // the spoilt entry is gone
+  EXPECT_EQ(shop->GetSaleCount(), 4);  // the spoilt entry is gone
 }
 
 TEST_F(StoreStock, SellingPrices) {
