@@ -128,6 +128,19 @@ TEST_F(StoreStock, InsertMergesAndTakeHandsOut) {
   CItemInstance sword = Item("SW1H01", 1, 0, 0);
   EXPECT_EQ(shop->AddItem(sword, 3), 3);
   EXPECT_EQ(shop->GetSaleItemCount(3), 65535u);
+  // Without the infinite bit the count becomes the item's first charge word
+  // in units of the entry's first charge word (at least 1), rounded down.
+  CItemInstance worthless = Item("FREE", 45);
+  EXPECT_EQ(shop->AddItem(worthless, 2), 1);
+  EXPECT_EQ(shop->GetSaleItemCount(1), 1u);
+  StoreSaleEntry loaves;
+  std::memcpy(loaves.name, "BREAD", 5);
+  loaves.count = 1;
+  loaves.usage[0] = 0;
+  shop->AppendSaleEntry(loaves);
+  CItemInstance bread = Item("BREAD", 7);
+  EXPECT_EQ(shop->AddItem(bread, 2), 4);
+  EXPECT_EQ(shop->GetSaleItemCount(4), 7u);
 
   CItemInstance out;
   ASSERT_TRUE(shop->TakeItem(2, out));
