@@ -31,3 +31,10 @@ struct TestEnvironment {
 const TestEnvironment g_environment;
 
 }  // namespace
+
+// The leak checker's record of dynamic thread-local blocks can hold a bogus
+// range for a block of the GL driver loaded above; its scan at exit then
+// faults inside the checker ("Tracer caught signal 11"), in whichever window
+// test the binary's layout happens to expose. Not following __tls_get_addr
+// avoids that record. The caller's ASAN_OPTIONS still win.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }

@@ -158,28 +158,50 @@ TEST(KeyFile, HeaderAcceptance) {
     const char* what;
     Bytes key;
     int32_t registered;  // -1: refused
+    int32_t bifs = -1;   // archives registered; -1: not checked
   };
   Bytes truncatedTables = Key(1, 3);
   truncatedTables.resize(40);
   const Case cases[] = {
       {"no archives, no resources", Key(0, 0), -1},
       {"no archives, some resources", Key(0, 2), 2},
-      {"one archive, no resources", Key(1, 0), 0},
+      {"one archive, no resources", Key(1, 0), 0, 1},
       {"wrong signature", Key(1, 1, "KEZ V1  "), -1},
       {"wrong version", Key(1, 1, "KEY V2  "), -1},
       {"tables past the end", truncatedTables, -1},
+      // A locator's 12 archive bits address 4096 archives, no more.
+      {"as many archives as a locator addresses", Key(4096, 0), 0, 4096},
+      {"one archive more than a locator addresses", Key(4097, 0), -1},
   };
-  for (const Case& c : cases) {
-    ResourceTestEnv env;
-    ASSERT_TRUE(WriteFile(env / "kestra.key", c.key));
-    dimmLoadKeyFile("install:/kestra.key");
-    if (c.registered < 0) {
-      EXPECT_EQ(dimmGetBifCount(), 0) << c.what;
-      EXPECT_EQ(dimmGetResourceCount(), 0) << c.what;
-    } else {
-      EXPECT_EQ(dimmGetResourceCount(), c.registered) << c.what;
+  // The installation's key and a mounted archive's key pass the same test.
+  for (bool appended : {false, true}) {
+    for (const Case& c : cases) {
+      ResourceTestEnv env;
+      if (appended) {
+        EXPECT_EQ(dimmAppendKeyFile(c.key.data(), uint32_t(c.key.size())), c.registered >= 0) << c.what;
+      } else {
+        ASSERT_TRUE(WriteFile(env / "kestra.key", c.key));
+        dimmLoadKeyFile("install:/kestra.key");
+      }
+      if (c.registered < 0) {
+        EXPECT_EQ(dimmGetBifCount(), 0) << c.what << (appended ? " (appended)" : "");
+        EXPECT_EQ(dimmGetResourceCount(), 0) << c.what << (appended ? " (appended)" : "");
+      } else {
+        EXPECT_EQ(dimmGetResourceCount(), c.registered) << c.what << (appended ? " (appended)" : "");
+        if (c.bifs >= 0) {
+          EXPECT_EQ(dimmGetBifCount(), c.bifs) << c.what << (appended ? " (appended)" : "");
+        }
+      }
     }
   }
+  // Appended archives count after those registered before them.
+  ResourceTestEnv env;
+  ASSERT_TRUE(WriteFile(env / "kestra.key", Key(4095, 0)));
+  dimmLoadKeyFile("install:/kestra.key");
+  Bytes one = Key(1, 0);
+  EXPECT_TRUE(dimmAppendKeyFile(one.data(), uint32_t(one.size())));
+  EXPECT_FALSE(dimmAppendKeyFile(one.data(), uint32_t(one.size())));
+  EXPECT_EQ(dimmGetBifCount(), 4096);
 }
 
 TEST(KeyFile, MissingKeyRegistersNothing) {

@@ -307,6 +307,28 @@ TEST(PictureTis, LooseAndHeaderlessTiles) {
     EXPECT_EQ(tis.GetTile(1), tiles.data() + 5120);
     tis.m_data = nullptr;
   }
+  // Tiles of 5120 bytes hold a palette; smaller ones, down to 12 bytes, name
+  // a texture page.
+  struct SizeCase {
+    uint32_t size;
+    bool parsed, palette, page;
+  };
+  for (const SizeCase& c : {SizeCase{11, false, false, false}, SizeCase{12, true, false, true},
+                            SizeCase{5119, true, false, true}, SizeCase{5120, true, true, false}}) {
+    Bytes tiles(size_t(c.size) * 2, 0);
+    CTisResource tis;
+    tis.m_type = 1003;
+    tis.m_data = tiles.data();
+    tis.m_size = c.size;
+    tis.m_count = 2;
+    EXPECT_EQ(tis.GetData() != nullptr, c.parsed) << c.size;
+    const uint8_t* pal;
+    const uint8_t* px;
+    int32_t page = -1, x = 0, y = 0;
+    EXPECT_EQ(tis.GetPaletteTile(1, pal, px), c.palette) << c.size;
+    EXPECT_EQ(tis.GetPageTile(1, page, x, y), c.page) << c.size;
+    tis.m_data = nullptr;
+  }
   Bytes shortFile = file;
   shortFile.resize(file.size() - 1);
   EXPECT_FALSE(MakeResource<CTisResource>(shortFile, 1003)->m_parsed);

@@ -228,6 +228,45 @@ TEST_F(SaveArchive, DamagedEntriesAreRefused) {
   EXPECT_TRUE(SlotNames().empty());
 }
 
+// An entry's name splits at its last dot; the resource name is upper-cased
+// and cut to eight characters. Names up to 256 bytes with their zero load.
+TEST_F(SaveArchive, EntryNamesSplitAtTheirLastDot) {
+  std::string hello = env / "hello.sav";
+  ASSERT_EQ(RunFixtureGen({"savearchive", hello, "X.are=hello"}), 0);
+  Bytes helloBytes = *ReadFile(hello);
+  Bytes stream(helloBytes.begin() + 8 + 4 + 6 + 8, helloBytes.end());
+  const std::string longest = std::string(251, 'q') + ".are";
+
+  struct Case {
+    std::string name;
+    const char* resource;  // nullptr: refused
+    int32_t type;
+  };
+  const Case cases[] = {
+      {"first.second.are", "FIRST.SE", 1010},
+      {"longareaname.sto", "LONGAREA", 1014},
+      {"eightchr.are", "EIGHTCHR", 1010},
+      {longest, "QQQQQQQQ", 1010},
+      {"q" + longest, nullptr, 0},
+      {".are", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    dimmResetSaveSlot();
+    Bytes file = BytesOf("SAV V1.0");
+    Bytes entry = Entry(c.name, uint32_t(c.name.size() + 1), 5, uint32_t(stream.size()), stream);
+    file.insert(file.end(), entry.begin(), entry.end());
+    std::string path = env / "names.sav";
+    WriteFile(path, file);
+    EXPECT_EQ(dimmLoadSaveArchive(path.c_str()), c.resource != nullptr) << c.name;
+    if (!c.resource) {
+      EXPECT_TRUE(SlotNames().empty()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(SlotNames(), std::vector<std::string>{c.resource}) << c.name;
+    EXPECT_EQ(Data(dimmFindResource(CResRef(c.resource), c.type, false)), BytesOf("hello")) << c.name;
+  }
+}
+
 // A save that cannot complete leaves the previous archive in place: one that
 // fails (the file-size limit refuses the write) and one whose process is
 // killed in the middle (the same limit with its default signal).

@@ -103,12 +103,22 @@ TEST_F(CloudCopy, NamesThatCouldLeaveTheUserFolderAreRefused) {
 }
 
 TEST_F(CloudCopy, MetaFilesReadTheirLeadingDigits) {
-  WriteFile(home / "v1.meta", std::string("12345xyz"));
-  WriteFile(home / "v2.meta", std::string("18446744073709551615"));
-  WriteFile(home / "v3.meta", std::string("abc"));
-  EXPECT_EQ(dimmReadCloudMeta((home / "v1").c_str()), 12345u);
-  EXPECT_EQ(dimmReadCloudMeta((home / "v2").c_str()), 18446744073709551615u);
-  EXPECT_EQ(dimmReadCloudMeta((home / "v3").c_str()), 0u);
+  struct Case {
+    std::string text;
+    uint64_t version;
+  };
+  const Case cases[] = {
+      {"12345xyz", 12345u},
+      {"18446744073709551615", 18446744073709551615u},
+      {"abc", 0u},
+      // Only the first 256 bytes are read.
+      {std::string(255, '0') + "7", 7u},
+      {std::string(256, '0') + "7", 0u},
+  };
+  for (const Case& c : cases) {
+    WriteFile(home / "v.meta", c.text);
+    EXPECT_EQ(dimmReadCloudMeta((home / "v").c_str()), c.version) << c.text.size() << " bytes: " << c.text.substr(0, 20);
+  }
   EXPECT_EQ(dimmReadCloudMeta((home / "missing").c_str()), 0u);
 }
 

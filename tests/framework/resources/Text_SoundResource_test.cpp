@@ -99,6 +99,14 @@ TEST(TextSoundResource, DamagedRiffAndUnknownContainers) {
   grown[4] = 0xFF;  // a RIFF length beyond the file is bounded by the data
   grown[5] = 0xFF;
   EXPECT_TRUE(Sound(grown).parsed);
+  // The chunks end at 8 + the RIFF length: one byte short cuts the data chunk.
+  auto withRiffLength = [&](uint32_t length) {
+    Bytes b = good;
+    for (int i = 0; i < 4; ++i) b[4 + size_t(i)] = uint8_t(length >> (8 * i));
+    return b;
+  };
+  EXPECT_TRUE(Sound(withRiffLength(uint32_t(good.size() - 8))).parsed);
+  EXPECT_FALSE(Sound(withRiffLength(uint32_t(good.size() - 9))).parsed);
   EXPECT_FALSE(Sound(vortan::testing::BytesOf("MThd....")).parsed);
 }
 

@@ -219,8 +219,9 @@ TEST_F(DrawGL, SceneIsTheSameOnOpenGL11) {
 }
 
 // Below OpenGL 2 the programs also need the driver to name the shader-objects
-// extension; from 2 on the entry points alone decide. Each driver runs in a
-// child process, as the override is read when the context is made.
+// extension; from 2 on the entry points alone decide. From 1.2 on pixels go up
+// as packed words. Each driver runs in a child process, as the override is
+// read when the context is made.
 TEST_F(DrawGL, ShaderObjectsExtensionMattersOnlyBelowVersionTwo) {
   struct Row {
     const char* env;
@@ -229,6 +230,7 @@ TEST_F(DrawGL, ShaderObjectsExtensionMattersOnlyBelowVersionTwo) {
       {"MESA_GL_VERSION_OVERRIDE=1.5", "1.5 1"},
       {"MESA_GL_VERSION_OVERRIDE=1.5 MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects", "1.5 0"},
       {"MESA_GL_VERSION_OVERRIDE=2.1 MESA_EXTENSION_OVERRIDE=-GL_ARB_shader_objects", "2.1 1"},
+      {"MESA_GL_VERSION_OVERRIDE=1.2", "1.2 1"},
   };
   TempDir dir;
   const std::string out = (dir.path() / "scene.bin").string();
@@ -241,6 +243,8 @@ TEST_F(DrawGL, ShaderObjectsExtensionMattersOnlyBelowVersionTwo) {
     std::string facts;
     std::getline(std::ifstream(out + ".facts"), facts);
     EXPECT_EQ(facts.substr(0, 5), row.facts) << row.env;
+    ASSERT_GE(facts.size(), 5u) << row.env;
+    EXPECT_EQ(facts.substr(facts.size() - 5), " 8367") << row.env;
   }
 }
 

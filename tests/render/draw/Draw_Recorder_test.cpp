@@ -258,6 +258,13 @@ TEST_F(RecorderTest, ImagesRoundToPowersOfTwoWithoutNPOTAndForceARebind) {
   Triangle();
   rec->Flush();
   EXPECT_EQ(dev.textureBinds, binds + 1);
+  // A power of two stays as it is; one above it takes the next.
+  rec->TexImage2D(64, 65, nullptr, false);
+  EXPECT_EQ(rec->Slot(slot).width, 64);
+  EXPECT_EQ(rec->Slot(slot).height, 128);
+  rec->TexImage2D(1, 2, nullptr, false);
+  EXPECT_EQ(rec->Slot(slot).width, 1);
+  EXPECT_EQ(rec->Slot(slot).height, 2);
 }
 
 TEST_F(RecorderTest, CompressedImagesCheckFormatAndSize) {

@@ -220,6 +220,43 @@ TEST_F(VideoTest, PositionOnTheDisplayIsKept) {
   EXPECT_EQ(y, 40);
 }
 
+// The window's bottom-right point must lie inside the display too: ending on
+// its last pixel keeps the position, reaching one past it centres the window.
+TEST_F(VideoTest, PositionEndingOnTheDisplaysLastPixelIsKept) {
+  SDL_Rect bounds;
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const int x = bounds.x + bounds.w - 320 - 1, y = bounds.y + bounds.h - 240 - 1;
+  SetOptionString("Window", "x", std::to_string(x).c_str());
+  SetOptionString("Window", "y", std::to_string(y).c_str());
+  SetOptionString("Window", "w", "320");
+  SetOptionString("Window", "h", "240");
+  CVideo& video = OpenWindow();
+  Settle();
+  int px = 0, py = 0;
+  SDL_GetWindowPosition(video.m_pWindow, &px, &py);
+  EXPECT_EQ(px, x);
+  EXPECT_EQ(py, y);
+}
+
+TEST_F(VideoTest, PositionReachingPastTheDisplaysEdgeIsCentred) {
+  SDL_Rect bounds;
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SetOptionString("Window", "x", std::to_string(bounds.x + bounds.w - 320).c_str());
+  SetOptionString("Window", "y", "40");
+  SetOptionString("Window", "w", "320");
+  SetOptionString("Window", "h", "240");
+  CVideo& video = OpenWindow();
+  Settle();
+  int px = 0, py = 0;
+  SDL_GetWindowPosition(video.m_pWindow, &px, &py);
+  EXPECT_EQ(px, (2 * bounds.x + bounds.w) / 2 - 160);
+  EXPECT_EQ(py, (2 * bounds.y + bounds.h) / 2 - 120);
+}
+
 TEST_F(VideoTest, ColourFormatFollowsTheBgraOption) {
   CVideo video;
   video.InitColorFormat();  // default on

@@ -128,6 +128,19 @@ TEST_F(StoreStock, InsertMergesAndTakeHandsOut) {
   CItemInstance sword = Item("SW1H01", 1, 0, 0);
   EXPECT_EQ(shop->AddItem(sword, 3), 3);
   EXPECT_EQ(shop->GetSaleItemCount(3), 65535u);
+  // Without the infinite bit the count becomes the item's first charge word
+  // in units of the entry's first charge word (at least 1), rounded down.
+  CItemInstance worthless = Item("FREE", 45);
+  EXPECT_EQ(shop->AddItem(worthless, 2), 1);
+  EXPECT_EQ(shop->GetSaleItemCount(1), 1u);
+  StoreSaleEntry loaves;
+  std::memcpy(loaves.name, "BREAD", 5);
+  loaves.count = 1;
+  loaves.usage[0] = 0;
+  shop->AppendSaleEntry(loaves);
+  CItemInstance bread = Item("BREAD", 7);
+  EXPECT_EQ(shop->AddItem(bread, 2), 4);
+  EXPECT_EQ(shop->GetSaleItemCount(4), 7u);
 
   CItemInstance out;
   ASSERT_TRUE(shop->TakeItem(2, out));
@@ -154,6 +167,8 @@ TEST_F(StoreStock, ExpiredEntries) {
   shop->AppendSaleEntry(e);
   e.wear = 3;  // a day count: becomes a mark on the item
   shop->AppendSaleEntry(e);
+  e.wear = 255;  // the largest day count, not a mark that has passed
+  shop->AppendSaleEntry(e);
 
   CItemInstance out;
   EXPECT_FALSE(shop->TakeItem(0, out));  // no replacement: the unit spoils
@@ -167,8 +182,11 @@ TEST_F(StoreStock, ExpiredEntries) {
   EXPECT_EQ(out.GetWear(), 101 + 255);
   ASSERT_TRUE(shop->TakeItem(3, out));
   EXPECT_EQ(out.GetWear(), 100 + 72 + 255);
+  ASSERT_TRUE(shop->TakeItem(4, out));
+  EXPECT_TRUE(out.GetResRef() == "SW1H01");
+  EXPECT_EQ(out.GetWear(), 100 + 255 * 24 + 255);
   EXPECT_FALSE(shop->TakeItem(0, out));
-  EXPECT_EQ(shop->GetSaleCount(), 3);  // the spoilt entry is gone
+  EXPECT_EQ(shop->GetSaleCount(), 4);  // the spoilt entry is gone
 }
 
 TEST_F(StoreStock, SellingPrices) {
