@@ -1,0 +1,289 @@
+// The frame pass over the menus, one menu, anchoring, the modal dim, the transition fade and the item layers.
+#include "ui/MenuDraw.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/app/EngineLinks.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Options.h"
+#include "framework/core/Clock.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/Shapes.h"
+#include "ui/MenuEngine.h"
+#include "ui/MenuInput.h"
+#include "ui/MenuLoader.h"
+#include "ui/MenuStack.h"
+#include "ui/MenuTable.h"
+#include "ui/WorldGuiSeam.h"
+
+namespace vortan::ui {
+
+namespace {
+
+UiMenuTransition g_transition;
+WorldScreenActiveQuery g_worldQuery = nullptr;
+int32_t g_tooltipOption = -1;
+
+constexpr uint32_t kDimColor = 0xB0000000u;
+
+// The application keeps the active screen; the world screen is the one the
+// screens were linked to. Single inheritance keeps both pointers equal.
+bool DefaultWorldScreenActive() {
+  if (!g_pKestra) return false;
+  const void* world = GetScreenBaseLinks().world;
+  return world && static_cast<const void*>(g_pKestra->m_pActiveEngine) == world;
+}
+
+// Sets the Lua global instanceId, which enabled functions and actions read.
+void SetInstanceId(int32_t id) {
+  lua_State* L = MenuLua();
+  if (!L) return;
+  lua_pushnumber(L, id);
+  lua_setglobal(L, "instanceId");
+}
+
+int32_t Clamp255(int32_t v) { return std::clamp(v, 0, 255); }
+
+uint32_t WithAlpha(uint32_t color, int32_t alpha) {
+  return (color & 0x00FFFFFFu) | (uint32_t(Clamp255(alpha)) << 24);
+}
+
+// An untextured, alpha-blended triangle strip through (x, y) pairs, one
+// colour per vertex.
+void Strip(const int32_t (*points)[2], const uint32_t* colors, int32_t count) {
+  DrawPushState();
+  DrawDisable(kDrawTexture2D);
+  DrawEnable(kDrawBlend);
+  DrawBlendFunc(6, 7);
+  DrawBegin(kDrawTriangleStrip);
+  for (int32_t i = 0; i < count; ++i) {
+    DrawSetColor(colors[i]);
+    DrawVertex(points[i][0], points[i][1]);
+  }
+  DrawEnd();
+  DrawDisable(kDrawBlend);
+  DrawPopState();
+}
+
+// The progress bar: an octagon with corners cut by a quarter of the height,
+// its shadow pushed 2 pixels outward, its track and its filled part shaded
+// from K above the middle to D below.
+void DrawProgressBar(const UiItem* item, const CRect& r) {
+  const int32_t value = GetItemIntAttr(item->progressBar);
+  // Progress below 0 draws as 0: the bar would otherwise leave the item.
+  const double p = std::clamp(value / 100.0, 0.0, 1.0);
+  uint32_t k = uint32_t(GetItemIntAttr(p >= 1.0 && item->progressBarFullColor ? item->progressBarFullColor
+                                                                              : item->progressBarColor));
+  int32_t red = k & 0xFF, green = (k >> 8) & 0xFF, blue = (k >> 16) & 0xFF;
+  if (item->greyscale && GetItemIntAttr(item->greyscale) != 0) {
+    const int32_t grey = Clamp255(int32_t(std::lround(0.33 * (red + green + blue))));
+    red = green = blue = grey;
+  }
+  const uint32_t kc = 0xFF000000u | uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16;
+  const uint32_t dc = 0xFF000000u | uint32_t(std::max(0, red - 60)) | uint32_t(std::max(0, green - 60)) << 8 |
+                      uint32_t(std::max(0, blue - 60)) << 16;
+  const int32_t x = r.left, y = r.top, w = r.right, h = r.bottom, b = h / 4;
+  // The octagon as a strip, left to right, alternating top and bottom.
+  auto octagon = [&](int32_t grow, int32_t limit, uint32_t top, uint32_t bottom, bool shade) {
+    const int32_t l = x - grow, t = y - grow, rr = x + w + grow, bb = y + h + grow;
+    int32_t pts[8][2] = {{l, t + b},  {l, bb - b},  {l + b, t},  {l + b, bb},
+                         {rr - b, t}, {rr - b, bb}, {rr, t + b}, {rr, bb - b}};
+    for (auto& pt : pts) pt[0] = std::min(pt[0], limit);
+    uint32_t colors[8];
+    for (int32_t i = 0; i < 8; ++i) {
+      const bool upper = pts[i][1] < y + h / 2;
+      colors[i] = shade ? (upper ? top : bottom) : top;
+    }
+    Strip(pts, colors, 8);
+  };
+  octagon(2, x + w + 2, 0xFF323232u, 0, false);
+  octagon(0, x + w, 0xFF646464u, 0, false);
+  if (p > 0) octagon(0, x + int32_t(p * w), kc, dc, true);
+}
+
+}  // namespace
+
+UiMenuTransition& MenuTransition() { return g_transition; }
+
+void StartMenuTransition(UiMenu* source, UiMenu* target) {
+  g_transition.state = 1;
+  g_transition.source = source;
+  g_transition.target = target;
+}
+
+bool IsMenuTransitionInProgress() { return g_transition.state != 0; }
+
+void SetBackgroundMenu(UiMenu* menu) { BackgroundMenu() = menu; }
+void SetOverlayMenu(UiMenu* menu) { OverlayMenu() = menu; }
+
+void SetWorldScreenActiveQuery(WorldScreenActiveQuery query) { g_worldQuery = query; }
+bool IsWorldScreenActive() { return g_worldQuery ? g_worldQuery() : DefaultWorldScreenActive(); }
+
+void SetWorldGuiHidden(bool hidden) { WorldGuiHiddenFlag() = hidden; }
+bool IsWorldGuiHidden() { return WorldGuiHiddenFlag(); }
+
+void SetTooltipDelayOption(int32_t frames) { g_tooltipOption = frames; }
+int32_t TooltipDelayOption() {
+  return g_tooltipOption >= 0 ? g_tooltipOption : GetOptionInt("Program Options", "Tooltips", 15);
+}
+
+void FillRectClipped(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color, const CRect& clip) {
+  const int32_t l = std::max(x, clip.left), t = std::max(y, clip.top);
+  const int32_t r = std::min(x + width, clip.right), b = std::min(y + height, clip.bottom);
+  if (r <= l || b <= t) return;
+  DrawPushState();
+  DrawSetColor(color);
+  DrawDisable(kDrawTexture2D);
+  DrawEnable(kDrawBlend);
+  DrawBlendFunc(6, 7);
+  DrawQuadClipped(CRect(l, t, r, b), CRect(l, t, r, b));
+  DrawDisable(kDrawBlend);
+  DrawPopState();
+}
+
+void ComputeAnchoredRect(const UiMenu* menu, CRect& out, const CRect& parent) {
+  const int32_t w = menu->width, h = menu->height;
+  const int32_t pw = parent.right, ph = parent.bottom;
+  out.right = w;
+  out.bottom = h;
+  if (menu->alignH == 2) out.left = pw / 2 - w / 2;
+  if (menu->alignV == 2) out.top = ph / 2 - h / 2;
+  if (menu->alignH == 1) out.left = pw - w;
+  if (menu->alignV == 1) out.top = ph - h;
+  if (menu->alignH == 0) out.left = parent.left;
+  if (menu->alignV == 0) out.top = parent.top;
+}
+
+bool DrawMenu(UiMenu* menu, const CRect& screen) {
+  if (!menu) return false;
+  if (menu->enabled && CallLuaRefNumber(menu->enabled) == 0) return false;
+  CRect r;
+  ComputeAnchoredRect(menu, r, screen);
+  const int32_t alpha = menu->opacity ? int32_t(GetItemFloatAttr(menu->opacity) * 255) : 255;
+  // Only the highest modal menu dims, so the dim is laid once however many
+  // modal menus are stacked.
+  if (menu->modal && GetItemIntAttr(menu->modal) != 0 && !IsMenuBelowModal(menu)) {
+    FillRectClipped(screen.left, screen.top, screen.right, screen.bottom, kDimColor, CRect(0, 0, screen.right, screen.bottom));
+  }
+  r.left += menu->offsetX;
+  r.top += menu->offsetY;
+  for (UiItem* item = menu->firstItem; item; item = item->next) {
+    DrawMenuItem(item, CPoint(r.left, r.top), CRect(r.left + item->x, r.top + item->y, item->width, item->height),
+                 alpha, menu);
+  }
+  if (menu->greyscale && GetItemIntAttr(menu->greyscale) != 0) {
+    FillRectClipped(r.left, r.top, r.right, r.bottom, kDimColor, CRect(r.left, r.top, r.left + r.right, r.top + r.bottom));
+  }
+  return true;
+}
+
+void DrawDragAndTransition() {
+  UiMenuTransition& t = g_transition;
+  if (t.state == 0) return;
+  const int32_t w = g_nVirtualWidth, h = g_nVirtualHeight;
+  FillRectClipped(0, 0, w, h, uint32_t(Clamp255(t.alpha)) << 24, CRect(0, 0, w, h));
+  t.alpha += t.state == 1 ? 75 : -75;
+  if (t.alpha >= 255) {
+    t.alpha = 255;
+    if (t.source) ui::PopMenuByName(t.source->name);
+    if (t.target) ui::PushMenuByName(t.target->name);
+    t.state = 2;
+  } else if (t.alpha < 1) {
+    t = UiMenuTransition{};
+  }
+}
+
+void DrawPendingTooltips() { InputState().deferredTooltips.clear(); }
+
+void DrawMenus() {
+  if (IsWorldGuiHidden() && IsWorldScreenActive()) return;
+  UiInputState& input = InputState();
+  const uint32_t c = input.tooltipDelay++;
+  const int32_t option = TooltipDelayOption();
+  if (option != 99 && int64_t(c) > option) input.tooltip.mayShow = 1;
+  const CRect screen(0, 0, g_nVirtualWidth, g_nVirtualHeight);
+  if (BackgroundMenu()) DrawMenu(BackgroundMenu(), screen);
+  for (int32_t i = 0; i < MenuStackCount(); ++i) {
+    UiMenu* menu = MenuStackAt(i);
+    if (!menu) break;
+    DrawMenu(menu, screen);
+  }
+  if (OverlayMenu()) DrawMenu(OverlayMenu(), screen);
+  DrawDragAndTransition();
+  DrawPendingTooltips();
+}
+
+bool IsTopMenuModal() {
+  const int32_t top = MenuStackTopIndex();
+  const UiMenu* menu = top >= 0 ? MenuStackAt(top) : nullptr;
+  return menu && menu->modal && GetItemIntAttr(menu->modal) != 0;
+}
+
+void ShowPopupInfo(int32_t, uint32_t strref) {
+  if (lua_State* L = MenuLua()) {
+    lua_pushnumber(L, strref);
+    lua_setglobal(L, "TEXT_popup_info");
+  }
+  ::PushMenuByName("POPUP_INFO");
+}
+
+void DrawGlow(int32_t x, int32_t y, int32_t width, int32_t height, const UiItem*, bool pulsing) {
+  int32_t g = 64;
+  if (pulsing) {
+    const double t = double(ClockMilliseconds());
+    g = std::min(255, int32_t(128 * std::sin(t / 400) + 128));
+  }
+  const int32_t ix = x + 10, iy = y + 10, iw = width - 20, ih = height - 20;
+  if (iw <= 0 || ih <= 0) return;
+  const uint32_t inner = WithAlpha(0xFFFFFF, g), outer = 0x00FFFFFFu;
+  DrawPushState();
+  DrawDisable(kDrawTexture2D);
+  DrawEnable(kDrawBlend);
+  DrawBlendFunc(2, 7);
+  DrawSetColor(inner);
+  DrawQuadClipped(CRect(ix, iy, ix + iw, iy + ih), CRect(ix, iy, ix + iw, iy + ih));
+  // The border strip as one strip around the inner rectangle, outer corners
+  // transparent so the glow fades outward.
+  const int32_t ox2 = x + width, oy2 = y + height, ix2 = ix + iw, iy2 = iy + ih;
+  const int32_t ring[10][2] = {{x, y}, {ix, iy}, {ox2, y}, {ix2, iy}, {ox2, oy2}, {ix2, iy2}, {x, oy2}, {ix, iy2}, {x, y}, {ix, iy}};
+  DrawBegin(kDrawTriangleStrip);
+  for (int32_t i = 0; i < 10; ++i) {
+    DrawSetColor(i % 2 ? inner : outer);
+    DrawVertex(ring[i][0], ring[i][1]);
+  }
+  DrawEnd();
+  DrawDisable(kDrawBlend);
+  DrawPopState();
+}
+
+bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t menuAlpha, UiMenu* menu) {
+  if (!item) return false;
+  (void)menu;
+  if (item->enabled) {
+    SetInstanceId(item->instanceId);
+    if (CallLuaRefNumber(item->enabled) == 0) return false;
+  }
+  const int32_t alpha = item->opacity ? Clamp255(GetItemIntAttr(item->opacity)) : menuAlpha;
+  // R is the item's own rectangle; the caller's rectangle only clips it.
+  const CRect r(origin.x + item->x, origin.y + item->y, item->width, item->height);
+  const CRect clip(rect.left, rect.top, rect.left + rect.right, rect.top + rect.bottom);
+  if (item->fill) FillRectClipped(r.left, r.top, r.right, r.bottom, uint32_t(GetItemIntAttr(item->fill)), clip);
+  if (item->rectangle > 0) {
+    const int32_t a = item->rectangleOpacity ? GetItemIntAttr(item->rectangleOpacity) : alpha;
+    ::DrawBorderBox(item->rectangle - 1, r.left, r.top, r.right, r.bottom, a, rect.left, rect.top, rect.right,
+                    rect.bottom);
+  }
+  if (item->progressBar) DrawProgressBar(item, r);
+  const bool glow = item->glow && GetItemIntAttr(item->glow) != 0;
+  const bool pulse = item->pulse && GetItemIntAttr(item->pulse) != 0;
+  if (glow || pulse) {
+    DrawGlow(std::max(r.left, rect.left), std::max(r.top, rect.top), std::min(r.right, rect.right),
+             std::min(r.bottom, rect.bottom), item, pulse);
+  }
+  return true;
+}
+
+}  // namespace vortan::ui

@@ -1,0 +1,61 @@
+// Drawing the menus: the frame pass, one menu, anchoring, the modal dim, the transition fade and one item.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/Geometry.h"
+#include "ui/UiRecords.h"
+
+namespace vortan::ui {
+
+// The menu fade between two menus: 0 none, 1 darkening, 2 brightening; the
+// source is popped and the target pushed at the darkest point.
+struct UiMenuTransition {
+  int32_t state = 0;
+  int32_t alpha = 0;
+  UiMenu* source = nullptr;
+  UiMenu* target = nullptr;
+};
+UiMenuTransition& MenuTransition();
+// Starts a fade that replaces `source` by `target` (either may be null).
+void StartMenuTransition(UiMenu* source, UiMenu* target);
+bool IsMenuTransitionInProgress();
+
+void SetBackgroundMenu(UiMenu* menu);
+void SetOverlayMenu(UiMenu* menu);
+
+// Whether the active screen is the world screen. The application answers by
+// default; tests install their own answer (null puts the default back).
+using WorldScreenActiveQuery = bool (*)();
+void SetWorldScreenActiveQuery(WorldScreenActiveQuery query);
+bool IsWorldScreenActive();
+void SetWorldGuiHidden(bool hidden);
+bool IsWorldGuiHidden();
+
+// The tooltip delay option in frames ("Program Options"/"Tooltips"; 99
+// never shows a tooltip). Tests may set it; a negative value reads the option.
+void SetTooltipDelayOption(int32_t frames);
+int32_t TooltipDelayOption();
+
+// The frame pass over background, stack, overlay, drag, fade and tooltips.
+void DrawMenus();
+// False when the menu is null or its enabled function yields false.
+bool DrawMenu(UiMenu* menu, const CRect& screen);
+// Places the menu in `parent`; `out` holds x, y, width, height in left, top,
+// right and bottom.
+void ComputeAnchoredRect(const UiMenu* menu, CRect& out, const CRect& parent);
+void DrawDragAndTransition();
+// Draws the tooltips deferred during the pass and empties their list.
+void DrawPendingTooltips();
+
+bool IsTopMenuModal();
+void ShowPopupInfo(int32_t ignored, uint32_t strref);
+
+// Fills (x, y, width, height) cut by `clip` (left, top, right, bottom)
+// untextured and alpha-blended.
+void FillRectClipped(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color, const CRect& clip);
+// `rect` and `clip` are (x, y, width, height) held in left, top, right, bottom.
+bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t alpha, UiMenu* menu);
+void DrawGlow(int32_t x, int32_t y, int32_t width, int32_t height, const UiItem* item, bool pulsing);
+
+}  // namespace vortan::ui
