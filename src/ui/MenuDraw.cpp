@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/core/Clock.h"
 #include "render/draw/DrawInterface.h"
+#include "framework/core/CTalkTable.h"
 #include "render/draw/Shapes.h"
+#include "render/font/CVidFont.h"
+#include "render/font/TextLayout.h"
+#include "render/image/CVidCell.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuLoader.h"
@@ -26,6 +31,7 @@ namespace {
 UiMenuTransition g_transition;
 WorldScreenActiveQuery g_worldQuery = nullptr;
 int32_t g_tooltipOption = -1;
+const char* g_languageFont = nullptr;
 
 constexpr uint32_t kDimColor = 0xB0000000u;
 
@@ -104,7 +110,157 @@ void DrawProgressBar(const UiItem* item, const CRect& r) {
   if (p > 0) octagon(0, x + int32_t(p * w), kc, dc, true);
 }
 
+bool Yields(const UiValue* value) { return value && GetItemIntAttr(value) != 0; }
+
+bool IsPressed(const UiItem* item) { return item && InputState().capture.item == item; }
+
+std::string LanguageFont() {
+  if (g_languageFont) return g_languageFont;
+  char language[64] = {}, font[64] = {};
+  GetOptionString("Text", "Language", "en_US", language, sizeof(language));
+  GetOptionString("Fonts", language, "", font, sizeof(font));
+  return font;
+}
+
+// The animation layer: the item's frame of its BAM with the kind's rules.
+void DrawItemBam(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha) {
+  const char* name = GetItemStringAttr(item->bam);
+  if (!name || !*name) return;
+  if (item->sequenceOnce && !item->sequence) {
+    // The first result is kept: from now on the sequence no longer moves.
+    item->sequence = IntValue(GetItemIntAttr(item->sequenceOnce));
+  }
+  const int32_t sequence = GetItemIntAttr(item->sequence);
+  int32_t f = GetItemIntAttr(item->frame);
+  if (item->kind == kButton) f = SelectButtonFrame(item, f);
+  if (item->kind == kSlot && item->highlight) f = GetItemIntAttr(item->highlight);
+  uint32_t flags = 0x2;
+  if (Yields(item->greyscale)) flags |= 0x80000;
+  if (item->useAlpha) flags |= 0x4;
+  if (item->scaleToClip) flags |= 0x8000;
+  if (item->useOverlayTint && CallLuaRefNumber(item->useOverlayTint) != 0) flags |= 0x20000;
+  CVidCell cell{CResRef(name)};
+  if (!cell.GetResource()) return;
+  cell.SequenceSet(uint16_t(std::max(0, sequence)));
+  cell.FrameSet(uint16_t(std::max(0, f)));
+  int32_t w = 0, h = 0, cx = 0, cy = 0;
+  if (!cell.GetFrameSize(w, h)) return;
+  cell.GetFrameCenterPoint(cx, cy);
+  int32_t x = r.left, y = r.top;
+  if (!item->text) {
+    if (item->textAlignH == 2) x += r.right / 2 - w / 2;
+    if (item->textAlignV == 2) y += r.bottom / 2 - h / 2;
+  }
+  CRect clip(r.left, r.top, r.left + r.right, r.top + r.bottom);
+  clip.left = std::max(clip.left, rect.left);
+  clip.top = std::max(clip.top, rect.top);
+  clip.right = std::min(clip.right, rect.left + rect.right);
+  clip.bottom = std::min(clip.bottom, rect.top + rect.bottom);
+  if (clip.right > clip.left && clip.bottom > clip.top) cell.RenderFrame(x + cx, y + cy, clip, flags, alpha);
+  if (item->kind == kSlot && f == 3) {
+    DrawRectOutlineRaw(CRect(r.left, r.top, r.left + r.right, r.top + r.bottom), 0x0000FF00u);
+  }
+}
+
+// The text layer: a talk-table text or a string, padded, coloured, aligned.
+void DrawItemText(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha) {
+  std::string text;
+  if (item->text->kind == kValueInt) {
+    text = GetStrrefText(uint32_t(item->text->number)).GetString();
+  } else if (const char* t = GetItemStringAttr(item->text)) {
+    text = t;
+  }
+  if (text.empty()) return;
+  if (Yields(item->textHighlight)) {
+    // A left-to-right red fade, strongest at the left edge.
+    const CRect c(r.left, r.top, r.left + r.right, r.top + r.bottom);
+    const int32_t mid = r.left + r.right / 2, right = r.left + r.right;
+    const int32_t pts[6][2] = {{r.left, r.top}, {r.left, c.bottom}, {mid, r.top}, {mid, c.bottom}, {right, r.top}, {right, c.bottom}};
+    const uint32_t colors[6] = {0xCC000088u, 0xCC000088u, 0x88000088u, 0x88000088u, 0x00000088u, 0x00000088u};
+    Strip(pts, colors, 6);
+  }
+  uint32_t color = uint32_t(GetItemIntAttr(item->textColor));
+  if (item->kind == kButton && item->clickable && GetItemIntAttr(item->clickable) == 0) color = 0x808080u;
+  color = WithAlpha(color, alpha);
+  CVidFont font;
+  font.SetResRef(CResRef(item->font && *item->font ? item->font : "NORMAL"));
+  if (item->upper || item->lower) {
+    for (char& ch : text) {
+      // Only ASCII letters change here; other characters keep their case.
+      if (item->upper && ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+      if (item->lower && ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
+    }
+  }
+  CFontBox box{r.left + item->padLeft, r.top + item->padTop, r.right - item->padLeft - item->padRight,
+               r.bottom - item->padTop - item->padBottom};
+  if (IsPressed(item) && item->kind == kButton) {
+    box.x += 2;
+    box.y += 2;
+  }
+  if (item->scrollbar) box.w -= 16;
+  box.y += item->scrollOffset;
+  uint32_t h = uint32_t(item->textAlignH), v = uint32_t(item->textAlignV);
+  if (!item->scrollbar && !item->scrollbarFunc) {
+    h |= kFontShrinkToBox;
+    v |= kFontShrinkToBox;
+  }
+  const CFontBox clip{rect.left, rect.top, rect.right, rect.bottom};
+  CFontObject* ttf = font.TrueTypeFont();
+  if (!ttf) return;
+  SetFontColorA(color);
+  item->contentHeight = FontDrawText(text.c_str(), box, clip, h, v, ttf, CFontCaret{}, Yields(item->textShadow),
+                                     ItemFontSize(item), false, false, nullptr, true);
+}
+
 }  // namespace
+
+void SetLanguageFontOption(const char* font) { g_languageFont = font; }
+
+int32_t ItemFontSize(const UiItem* item) {
+  const int32_t zoom = item->useFontZoom ? GetOptionInt("Fonts", "Zoom", 100) : 100;
+  int32_t size = item->point * zoom / 100;
+  if (size == 0) size = 10;
+  if (item->kind == kButton) {
+    const std::string font = LanguageFont();
+    if (font == "MEIRYO") {
+      size *= 2;
+    } else if (font == "NANUM" || font == "SIMSUN") {
+      size = int32_t(size * 1.6);
+    }
+  }
+  return size;
+}
+
+int32_t SelectButtonFrame(UiItem* item, int32_t f) {
+  if (IsPressed(item)) return f + 1;
+  if (item->clickable && GetItemIntAttr(item->clickable) == 0) {
+    f += 3;
+  } else if (item->toggle) {
+    lua_State* L = MenuLua();
+    double value = 0;
+    if (L) {
+      lua_getglobal(L, item->toggle);
+      value = lua_isboolean(L, -1) ? double(lua_toboolean(L, -1)) : lua_tonumber(L, -1);
+      lua_pop(L, 1);
+    }
+    f = f + (value == 0 ? 1 : 0) == 0 ? 2 : 0;
+  }
+  if (item->highlightGroup) {
+    if (lua_State* L = MenuLua()) {
+      lua_getglobal(L, item->highlightGroup);
+      const void* held = lua_islightuserdata(L, -1) ? lua_touserdata(L, -1) : nullptr;
+      lua_pop(L, 1);
+      if (!held) {
+        lua_pushlightuserdata(L, item);
+        lua_setglobal(L, item->highlightGroup);
+        f += 2;
+      } else if (held == item) {
+        f += 2;
+      }
+    }
+  }
+  return f;
+}
 
 UiMenuTransition& MenuTransition() { return g_transition; }
 
@@ -276,7 +432,9 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
     ::DrawBorderBox(item->rectangle - 1, r.left, r.top, r.right, r.bottom, a, rect.left, rect.top, rect.right,
                     rect.bottom);
   }
+  if (item->bam) DrawItemBam(item, r, rect, alpha);
   if (item->progressBar) DrawProgressBar(item, r);
+  if (item->text) DrawItemText(item, r, rect, alpha);
   const bool glow = item->glow && GetItemIntAttr(item->glow) != 0;
   const bool pulse = item->pulse && GetItemIntAttr(item->pulse) != 0;
   if (glow || pulse) {

@@ -56,6 +56,15 @@ void ShowPopupInfo(int32_t ignored, uint32_t strref);
 void FillRectClipped(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color, const CRect& clip);
 // `rect` and `clip` are (x, y, width, height) held in left, top, right, bottom.
 bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t alpha, UiMenu* menu);
+// The frame a button shows for animation frame `f`: pressed, unclickable,
+// toggled and highlight-group rules; may claim the group's highlight.
+int32_t SelectButtonFrame(UiItem* item, int32_t f);
+// The item's text size: point x zoom / 100 (zoom only with useFontZoom), 10
+// for 0; buttons grow for the wide-glyph fonts of some languages.
+int32_t ItemFontSize(const UiItem* item);
+// The "Fonts" option of the current language, read for button texts; tests
+// may set it (null reads the option).
+void SetLanguageFontOption(const char* font);
 void DrawGlow(int32_t x, int32_t y, int32_t width, int32_t height, const UiItem* item, bool pulsing);
 
 }  // namespace vortan::ui

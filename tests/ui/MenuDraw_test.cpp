@@ -262,5 +262,60 @@ TEST_F(MenuDrawTest, ProgressBarClampsAndTakesTheFullColour) {
   }
 }
 
+TEST_F(MenuDrawTest, ButtonFramesFollowPressToggleAndClickable) {
+  ASSERT_TRUE(Load("menu { name 'A'\n"
+                   "  button { name 'toggled' area 0 0 10 10 toggle 'flag' }\n"
+                   "  button { name 'plain' area 0 0 10 10 }\n"
+                   "  button { name 'dead' area 0 0 10 10 clickable lua 'false' }\n"
+                   "}"));
+  struct Case {
+    const char* item;
+    const char* flag;
+    bool pressed;
+    int32_t f, shown;
+  } cases[] = {
+      {"toggled", "1", false, 0, 2}, {"toggled", "0", false, 0, 0}, {"toggled", "nil", false, 0, 0},
+      {"toggled", "1", true, 0, 1},  {"plain", "0", false, 4, 4},   {"dead", "0", false, 0, 3},
+      {"dead", "0", true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    Run(std::string("flag = ") + c.flag);
+    UiItem* item = Item("A", c.item);
+    InputState().capture.item = c.pressed ? item : nullptr;
+    EXPECT_EQ(SelectButtonFrame(item, c.f), c.shown) << c.item << " " << c.flag << " " << c.pressed;
+  }
+  InputState().capture.item = nullptr;
+}
+
+TEST_F(MenuDrawTest, TheFirstDrawnMemberOfAHighlightGroupIsHighlighted) {
+  ASSERT_TRUE(Load("menu { name 'A' button { name 'one' area 0 0 1 1 highlightgroup 'grp' }\n"
+                   "  button { name 'two' area 0 0 1 1 highlightgroup 'grp' } }"));
+  UiItem* one = Item("A", "one");
+  UiItem* two = Item("A", "two");
+  EXPECT_EQ(SelectButtonFrame(one, 0), 2);
+  EXPECT_EQ(SelectButtonFrame(two, 0), 0);
+  EXPECT_EQ(SelectButtonFrame(one, 0), 2);  // still the group's highlight
+  lua_getglobal(L, "grp");
+  EXPECT_EQ(lua_touserdata(L, -1), one);
+  lua_pop(L, 1);
+}
+
+TEST_F(MenuDrawTest, ButtonTextSizesGrowForWideGlyphFonts) {
+  ASSERT_TRUE(Load("menu { name 'A' button { name 'b' area 0 0 1 1 text 'x' text point 14 }\n"
+                   "  label { name 'l' area 0 0 1 1 text 'x' text point 14 }\n"
+                   "  label { name 'z' area 0 0 1 1 text 'x' } }"));
+  struct Case {
+    const char* font;
+    const char* item;
+    int32_t size;
+  } cases[] = {{"", "b", 14},  {"MEIRYO", "b", 28}, {"NANUM", "b", 22}, {"SIMSUN", "b", 22},
+               {"MEIRYO", "l", 14}, {"", "z", 10}};
+  for (const Case& c : cases) {
+    SetLanguageFontOption(c.font);
+    EXPECT_EQ(ItemFontSize(Item("A", c.item)), c.size) << c.font << " " << c.item;
+  }
+  SetLanguageFontOption(nullptr);
+}
+
 }  // namespace
 }  // namespace vortan::testing
