@@ -207,9 +207,11 @@ void DrawItemText(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha
   const CFontBox clip{rect.left, rect.top, rect.right, rect.bottom};
   CFontObject* ttf = font.TrueTypeFont();
   if (!ttf) return;
-  SetFontColorA(color);
+  // The glyphs take the draw colour.
+  const uint32_t previous = DrawSetColor(color);
   item->contentHeight = FontDrawText(text.c_str(), box, clip, h, v, ttf, CFontCaret{}, Yields(item->textShadow),
                                      ItemFontSize(item), false, false, nullptr, true);
+  DrawSetColor(previous);
 }
 
 }  // namespace

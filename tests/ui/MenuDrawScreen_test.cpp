@@ -1,0 +1,65 @@
+// Menus drawn on a real OpenGL window under Xvfb: the filled panel, the modal dim over what lies below, the label's ink.
+#include <string>
+
+#include "render/font/FontTestSupport.h"
+#include "ui/MenuDraw.h"
+#include "ui/MenuLoader.h"
+#include "ui/MenuStack.h"
+#include "ui/MenuTable.h"
+
+namespace vortan::testing {
+namespace {
+
+class MenuScreenTest : public FontScreenTest {
+ protected:
+  void SetUp() override {
+    FontScreenTest::SetUp();
+    if (IsSkipped()) return;
+    ui::ClearMenus();
+    ui::SetWorldScreenActiveQuery([] { return false; });
+    ui::SetTooltipDelayOption(15);
+  }
+  void TearDown() override {
+    ui::ClearMenus();
+    ui::SetWorldScreenActiveQuery(nullptr);
+    ui::SetTooltipDelayOption(-1);
+    FontScreenTest::TearDown();
+  }
+  bool Load(const std::string& text) { return ui::LoadMenuText(LuaState(), text.data(), text.size()); }
+};
+
+TEST_F(MenuScreenTest, PanelFillModalDimAndLabelInk) {
+  Open();
+  ASSERT_NE(Dejavu(), nullptr);
+  RunLua("fontcolors = { white = 'ffffffff', teal = 'ff808000', grey = 'ffc0c0c0' }");
+  ASSERT_TRUE(Load("menu { name 'BELOW' label { area 0 0 640 480 fill 'grey' } }\n"
+                   "menu { name 'PANEL' modal align center center size 200 100\n"
+                   "  label { area 0 0 200 100 fill 'teal' }\n"
+                   "  label { area 20 30 160 40 text 'HELLO' text font 'DEJAVU' text point 20 text color 'white'"
+                   " text align center center }\n"
+                   "}\n"));
+  ASSERT_TRUE(ui::PushMenuByName("BELOW"));
+  ASSERT_TRUE(ui::PushMenuByName("PANEL"));
+  drawapi::BeginFrame();
+  ui::DrawMenus();
+  const std::vector<uint32_t> px = Read();
+  // The panel sits at (220, 190): its fill is exact, drawn over the dim.
+  EXPECT_EQ(At(px, 221, 191), 0x808000u);
+  EXPECT_EQ(At(px, 419, 289), 0x808000u);
+  EXPECT_EQ(At(px, 220, 195), 0x808000u);
+  // Outside it, the grey below is darkened once by the dim at alpha 176:
+  // 192 x 79 / 255 = 59.5.
+  for (int x : {5, 219, 420, 635}) {
+    const uint32_t p = At(px, x, 100);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(int(p >> shift & 0xFF), 59, 1) << x;
+  }
+  // Ink of the label inside its rectangle (240..400, 220..260), none of it
+  // elsewhere on the panel.
+  EXPECT_FALSE(InkColumns(px, 240, 220, 400, 260, 16, 200).empty());
+  EXPECT_TRUE(InkColumns(px, 221, 191, 239, 289, 16, 200).empty());
+  EXPECT_TRUE(InkColumns(px, 401, 191, 419, 289, 16, 200).empty());
+  EXPECT_TRUE(InkColumns(px, 221, 261, 419, 289, 16, 200).empty());
+}
+
+}  // namespace
+}  // namespace vortan::testing
