@@ -20,6 +20,7 @@
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuLoader.h"
+#include "ui/MenuScroll.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
 #include "ui/WorldGuiSeam.h"
@@ -163,23 +164,23 @@ void DrawItemBam(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha)
 }
 
 // The text layer: a talk-table text or a string, padded, coloured, aligned.
-void DrawItemText(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha) {
+// True when a scrollbar func supplied the offset.
+bool DrawItemText(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha) {
   std::string text;
   if (item->text->kind == kValueInt) {
     text = GetStrrefText(uint32_t(item->text->number)).GetString();
   } else if (const char* t = GetItemStringAttr(item->text)) {
     text = t;
   }
-  if (text.empty()) return;
+  if (text.empty()) return false;
+  const bool supplied = item->scrollbarFunc && !CallScrollbarFunc(item);
   if (Yields(item->textHighlight)) {
-    // A left-to-right red fade, strongest at the left edge.
-    const CRect c(r.left, r.top, r.left + r.right, r.top + r.bottom);
-    const int32_t mid = r.left + r.right / 2, right = r.left + r.right;
-    const int32_t pts[6][2] = {{r.left, r.top}, {r.left, c.bottom}, {mid, r.top}, {mid, c.bottom}, {right, r.top}, {right, c.bottom}};
-    const uint32_t colors[6] = {0xCC000088u, 0xCC000088u, 0x88000088u, 0x88000088u, 0x00000088u, 0x00000088u};
-    Strip(pts, colors, 6);
+    DrawHighlightGradient(r.left, r.top, r.right, r.bottom, r.left, r.top, r.right, r.bottom);
   }
-  uint32_t color = uint32_t(GetItemIntAttr(item->textColor));
+  const bool selected = item->rowInProgress && item->rowInProgress == item->selectedRow;
+  uint32_t color = uint32_t(GetItemIntAttr(selected && item->highlightColor && Yields(item->textHighlight)
+                                               ? item->highlightColor
+                                               : item->textColor));
   if (item->kind == kButton && item->clickable && GetItemIntAttr(item->clickable) == 0) color = 0x808080u;
   color = WithAlpha(color, alpha);
   CVidFont font;
@@ -206,17 +207,64 @@ void DrawItemText(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha
   }
   const CFontBox clip{rect.left, rect.top, rect.right, rect.bottom};
   CFontObject* ttf = font.TrueTypeFont();
-  if (!ttf) return;
+  if (!ttf) return supplied;
   // The glyphs take the draw colour.
   const uint32_t previous = DrawSetColor(color);
   item->contentHeight = FontDrawText(text.c_str(), box, clip, h, v, ttf, CFontCaret{}, Yields(item->textShadow),
                                      ItemFontSize(item), false, false, nullptr, true);
   DrawSetColor(previous);
+  return supplied;
 }
 
 }  // namespace
 
 void SetLanguageFontOption(const char* font) { g_languageFont = font; }
+
+void DrawHighlightGradient(int32_t x, int32_t y, int32_t width, int32_t height, int32_t clipX, int32_t clipY,
+                           int32_t clipWidth, int32_t clipHeight) {
+  const int32_t l = std::max(x, clipX), t = std::max(y, clipY);
+  const int32_t r = std::min(x + width, clipX + clipWidth), b = std::min(y + height, clipY + clipHeight);
+  if (r <= l || b <= t) return;
+  // The colours follow the unclipped rectangle, so a clipped part keeps its
+  // place in the fade.
+  auto at = [&](int32_t px) {
+    const double f = width > 0 ? double(px - x) / width : 0;
+    const int32_t a = f < 0.5 ? int32_t(204 - (204 - 136) * f * 2) : int32_t(136 - 136 * (f - 0.5) * 2);
+    return uint32_t(Clamp255(a)) << 24 | 0x88u;
+  };
+  const int32_t mid = std::clamp(x + width / 2, l, r);
+  const int32_t pts[6][2] = {{l, t}, {l, b}, {mid, t}, {mid, b}, {r, t}, {r, b}};
+  const uint32_t colors[6] = {at(l), at(l), at(mid), at(mid), at(r), at(r)};
+  Strip(pts, colors, 6);
+}
+
+int32_t MeasureItemTextHeight(const UiItem* item, int32_t width) {
+  std::string text;
+  if (item->text) {
+    if (item->text->kind == kValueInt) {
+      text = GetStrrefText(uint32_t(item->text->number)).GetString();
+    } else if (const char* t = GetItemStringAttr(item->text)) {
+      text = t;
+    }
+  } else if (item->var) {
+    if (lua_State* L = MenuLua()) {
+      lua_getglobal(L, item->var);
+      if (const char* t = lua_tostring(L, -1)) text = t;
+      lua_pop(L, 1);
+    }
+  }
+  if (text.empty()) return 0;
+  CVidFont font, fallback;
+  font.SetResRef(CResRef(item->font && *item->font ? item->font : "NORMAL"));
+  CFontObject* ttf = font.TrueTypeFont();
+  if (!ttf) {
+    fallback.SetResRef(CResRef("NORMAL"));
+    ttf = fallback.TrueTypeFont();
+    if (!ttf) return 0;
+  }
+  if (item->scrollbar) width -= 16;
+  return FontMeasureTextHeight(ttf, width, text.c_str(), ItemFontSize(item), true);
+}
 
 int32_t ItemFontSize(const UiItem* item) {
   const int32_t zoom = item->useFontZoom ? GetOptionInt("Fonts", "Zoom", 100) : 100;
@@ -419,7 +467,6 @@ void DrawGlow(int32_t x, int32_t y, int32_t width, int32_t height, const UiItem*
 
 bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t menuAlpha, UiMenu* menu) {
   if (!item) return false;
-  (void)menu;
   if (item->enabled) {
     SetInstanceId(item->instanceId);
     if (CallLuaRefNumber(item->enabled) == 0) return false;
@@ -436,13 +483,15 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
   }
   if (item->bam) DrawItemBam(item, r, rect, alpha);
   if (item->progressBar) DrawProgressBar(item, r);
-  if (item->text) DrawItemText(item, r, rect, alpha);
+  const bool supplied = item->text && DrawItemText(item, r, rect, alpha);
+  DrawListRows(item, r, rect, alpha, menu);
   const bool glow = item->glow && GetItemIntAttr(item->glow) != 0;
   const bool pulse = item->pulse && GetItemIntAttr(item->pulse) != 0;
   if (glow || pulse) {
     DrawGlow(std::max(r.left, rect.left), std::max(r.top, rect.top), std::min(r.right, rect.right),
              std::min(r.bottom, rect.bottom), item, pulse);
   }
+  DrawScrollbarAndScroll(item, r, supplied);
   return true;
 }
 

@@ -65,6 +65,13 @@ int32_t ItemFontSize(const UiItem* item);
 // The "Fonts" option of the current language, read for button texts; tests
 // may set it (null reads the option).
 void SetLanguageFontOption(const char* font);
+// Two red gradients over the clipped rectangle, opaque-ish at the left edge
+// and clear at the right: the text highlight and the selected row.
+void DrawHighlightGradient(int32_t x, int32_t y, int32_t width, int32_t height, int32_t clipX, int32_t clipY,
+                           int32_t clipWidth, int32_t clipHeight);
+// The height the item's text (or its var's text) takes at `width`; an item
+// font that cannot be loaded measures with the default font.
+int32_t MeasureItemTextHeight(const UiItem* item, int32_t width);
 void DrawGlow(int32_t x, int32_t y, int32_t width, int32_t height, const UiItem* item, bool pulsing);
 
 }  // namespace vortan::ui
