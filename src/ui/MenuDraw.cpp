@@ -33,6 +33,8 @@ UiMenuTransition g_transition;
 WorldScreenActiveQuery g_worldQuery = nullptr;
 int32_t g_tooltipOption = -1;
 const char* g_languageFont = nullptr;
+// The hovered item's tooltip text, kept past the evaluator's scratch text.
+std::string g_tooltipText;
 
 constexpr uint32_t kDimColor = 0xB0000000u;
 
@@ -484,6 +486,10 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
   if (item->bam) DrawItemBam(item, r, rect, alpha);
   if (item->progressBar) DrawProgressBar(item, r);
   const bool supplied = item->text && DrawItemText(item, r, rect, alpha);
+  const bool forced = Yields(item->tooltipForce);
+  if (forced && item->tooltipForceTop) {
+    InputState().deferredTooltips.push_back({item, r.left, r.top, r.right, r.bottom, alpha});
+  }
   DrawListRows(item, r, rect, alpha, menu);
   const bool glow = item->glow && GetItemIntAttr(item->glow) != 0;
   const bool pulse = item->pulse && GetItemIntAttr(item->pulse) != 0;
@@ -492,6 +498,18 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
              std::min(r.bottom, rect.bottom), item, pulse);
   }
   DrawScrollbarAndScroll(item, r, supplied);
+  UiTooltipState& tip = InputState().tooltip;
+  const bool inside = tip.pointerX >= r.left && tip.pointerX < r.left + r.right && tip.pointerY >= r.top &&
+                      tip.pointerY < r.top + r.bottom;
+  if (tip.mayShow && inside && item->kind != kLabel && !forced && !IsMenuBelowModal(menu)) {
+    const char* text = item->tooltip ? GetItemStringAttr(item->tooltip) : nullptr;
+    g_tooltipText = text ? text : "";
+    tip.text = g_tooltipText.c_str();
+    tip.x = r.left;
+    tip.y = r.top;
+    tip.width = r.right;
+    tip.height = r.bottom;
+  }
   return true;
 }
 

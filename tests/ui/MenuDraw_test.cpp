@@ -317,5 +317,34 @@ TEST_F(MenuDrawTest, ButtonTextSizesGrowForWideGlyphFonts) {
   SetLanguageFontOption(nullptr);
 }
 
+TEST_F(MenuDrawTest, HoveredItemsOfferTheirTooltipUnlessAModalMenuLiesAbove) {
+  ASSERT_TRUE(Load("menu { name 'A' button { name 'b' area 10 10 50 20 tooltip 'press me' }\n"
+                   "  label { name 'l' area 10 40 50 20 tooltip 'label tip' } }\n"
+                   "menu { name 'M' modal label { area 0 0 1 1 } }\n"));
+  ASSERT_TRUE(ui::PushMenuByName("A"));
+  struct Case {
+    int32_t x, y;
+    bool modalAbove;
+    const char* text;  // null: no tooltip taken
+  } cases[] = {{20, 15, false, "press me"}, {20, 45, false, nullptr}, {70, 15, false, nullptr},
+               {20, 15, true, nullptr}};
+  for (const Case& c : cases) {
+    if (c.modalAbove) {
+      ASSERT_TRUE(ui::PushMenuByName("M"));
+    }
+    InputState().tooltip = UiTooltipState{};
+    InputState().tooltip.pointerX = c.x;
+    InputState().tooltip.pointerY = c.y;
+    InputState().tooltipDelay = 100;
+    ui::DrawMenus();
+    if (c.text) {
+      EXPECT_STREQ(InputState().tooltip.text, c.text) << c.x << " " << c.y;
+      EXPECT_EQ(InputState().tooltip.width, 50);
+    } else {
+      EXPECT_EQ(InputState().tooltip.text, nullptr) << c.x << " " << c.y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vortan::testing
