@@ -17,6 +17,7 @@
 #include "render/font/CVidFont.h"
 #include "render/font/TextLayout.h"
 #include "render/image/CVidCell.h"
+#include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuLoader.h"
@@ -39,11 +40,11 @@ std::string g_tooltipText;
 constexpr uint32_t kDimColor = 0xB0000000u;
 
 // The application keeps the active screen; the world screen is the one the
-// screens were linked to. Single inheritance keeps both pointers equal.
+// screens were linked to.
 bool DefaultWorldScreenActive() {
   if (!g_pKestra) return false;
-  const void* world = GetScreenBaseLinks().world;
-  return world && static_cast<const void*>(g_pKestra->m_pActiveEngine) == world;
+  CScreenWorld* world = GetScreenBaseLinks().world;
+  return world && static_cast<CVortanEngine*>(world) == g_pKestra->m_pActiveEngine;
 }
 
 // Sets the Lua global instanceId, which enabled functions and actions read.
@@ -388,7 +389,84 @@ bool DrawMenu(UiMenu* menu, const CRect& screen) {
   return true;
 }
 
+namespace {
+
+// A digit's size: its frame size, no larger than the frame shows on the
+// physical screen.
+CPoint DigitSize(CVidCell& digits, int32_t digit) {
+  CPoint size;
+  if (!digits.GetFrameSizeAt(0, uint16_t(digit), size)) return CPoint(0, 0);
+  const float sx = TheDrawRecorder().ZoomX(), sy = TheDrawRecorder().ZoomY();
+  size.x = std::min(size.x, int32_t(float(size.x) * (sx > 0 ? sx : 1)));
+  size.y = std::min(size.y, int32_t(float(size.y) * (sy > 0 ? sy : 1)));
+  return size;
+}
+
+void DrawDigit(CVidCell& digits, int32_t digit, int32_t x, int32_t bottom, const CRect& screen) {
+  digits.SequenceSet(0);
+  digits.FrameSet(uint16_t(digit));
+  const CPoint size = DigitSize(digits, digit);
+  int32_t cx = 0, cy = 0;
+  digits.GetFrameCenterPoint(cx, cy);
+  digits.RenderFrame(x + cx, bottom - size.y + cy, screen, 0, 255);
+}
+
+// The dragged icon, centred on the drag rectangle, and its count at the
+// lower right and usages at the lower left.
+void DrawDraggedIcon(const CRect& screen) {
+  const UiDrag& drag = InputState().drag;
+  if (!drag.icon[0] || !drag.dropMenu) return;
+  CRect anchored;
+  ComputeAnchoredRect(drag.dropMenu, anchored, screen);
+  const int32_t x = anchored.left + drag.x, y = anchored.top + drag.y;
+  char name[9] = {};
+  std::copy_n(drag.icon, 8, name);
+  CVidCell icon{CResRef(name)};
+  if (icon.GetResource()) {
+    CPoint size;
+    icon.SequenceSet(0);
+    bool found = icon.GetFrameSizeAt(0, 0, size);
+    // An empty first sequence gives no size: the next sequences are tried in
+    // turn, unless the count byte says 256 (0).
+    const uint16_t sequences = icon.GetSequenceCount();
+    if (sequences != 256) {
+      for (uint16_t seq = 1; seq < sequences && !found; ++seq) {
+        found = icon.GetFrameSizeAt(seq, 0, size);
+        if (found) icon.SequenceSet(seq);
+      }
+    }
+    if (found) {
+      icon.FrameSet(0);
+      int32_t cx = 0, cy = 0;
+      icon.GetFrameCenterPoint(cx, cy);
+      icon.RenderFrame(x - (size.x - drag.width) / 2 + cx, y - (size.y - drag.height) / 2 + cy, screen, 0, 255);
+    }
+  }
+  if (drag.count <= 0 && drag.usages <= 0) return;
+  CVidCell digits{CResRef("NUMBER")};
+  if (!digits.GetResource()) return;
+  const int32_t bottom = y + drag.height - 4;
+  if (drag.count > 0) {
+    int32_t right = x + drag.width - 4;
+    for (int32_t n = drag.count; n > 0; n /= 10) {
+      const int32_t d = n % 10;
+      right -= DigitSize(digits, d).x;
+      DrawDigit(digits, d, right, bottom, screen);
+    }
+  }
+  if (drag.usages > 0) {
+    int32_t left = x + 4;
+    for (const char ch : std::to_string(drag.usages)) {
+      DrawDigit(digits, ch - '0', left, bottom, screen);
+      left += DigitSize(digits, ch - '0').x;
+    }
+  }
+}
+
+}  // namespace
+
 void DrawDragAndTransition() {
+  DrawDraggedIcon(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
   UiMenuTransition& t = g_transition;
   if (t.state == 0) return;
   const int32_t w = g_nVirtualWidth, h = g_nVirtualHeight;

@@ -3,6 +3,7 @@
 
 #include "render/font/FontTestSupport.h"
 #include "ui/MenuDraw.h"
+#include "ui/MenuInput.h"
 #include "ui/MenuLoader.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
@@ -59,6 +60,41 @@ TEST_F(MenuScreenTest, PanelFillModalDimAndLabelInk) {
   EXPECT_TRUE(InkColumns(px, 221, 191, 239, 289, 16, 200).empty());
   EXPECT_TRUE(InkColumns(px, 401, 191, 419, 289, 16, 200).empty());
   EXPECT_TRUE(InkColumns(px, 221, 261, 419, 289, 16, 200).empty());
+}
+
+// number.bam's digit d is 4 x 6 of palette entry d + 10, whose colour is
+// red 255 - i, green 13 i, blue 7 i (modulo 256).
+uint32_t DigitColor(int d) {
+  const uint32_t i = uint32_t(d + 10);
+  return (255 - i) | ((13 * i) % 256) << 8 | ((7 * i) % 256) << 16;
+}
+
+TEST_F(MenuScreenTest, DragCountRightToLeftAndUsagesLeftToRight) {
+  Open();
+  ASSERT_NE(RegisterResource("NUMBER", 1000, GeneratedFixture("images", "number.bam")), nullptr);
+  ASSERT_TRUE(Load("menu { name 'DROP' label { area 0 0 1 1 } }\n"));
+  ui::UiDrag& drag = ui::InputState().drag;
+  drag = ui::UiDrag{};
+  drag.dropMenu = ui::FindMenuByName("DROP", 0, 0);
+  drag.icon[0] = 'X';  // no such picture: only the digits show
+  drag.x = drag.y = 100;
+  drag.width = drag.height = 36;
+  drag.count = 105;
+  drag.usages = 7;
+  drawapi::BeginFrame();
+  ui::DrawMenus();
+  const std::vector<uint32_t> px = Read();
+  drag = ui::UiDrag{};
+  // Count digits end 4 pixels inside the right edge (132), bottoms at 132.
+  EXPECT_EQ(At(px, 129, 128), DigitColor(5));
+  EXPECT_EQ(At(px, 125, 128), DigitColor(0));
+  EXPECT_EQ(At(px, 121, 128), DigitColor(1));
+  EXPECT_EQ(At(px, 121, 131), DigitColor(1));
+  EXPECT_EQ(At(px, 121, 132), 0u);
+  EXPECT_EQ(At(px, 117, 128), 0u);
+  // The usages start 4 pixels inside the left edge.
+  EXPECT_EQ(At(px, 104, 126), DigitColor(7));
+  EXPECT_EQ(At(px, 103, 126), 0u);
 }
 
 }  // namespace
