@@ -402,13 +402,37 @@ CPoint DigitSize(CVidCell& digits, int32_t digit) {
   return size;
 }
 
-void DrawDigit(CVidCell& digits, int32_t digit, int32_t x, int32_t bottom, const CRect& screen) {
+void DrawDigit(CVidCell& digits, int32_t digit, int32_t x, int32_t bottom, const CRect& screen, int32_t alpha = 255) {
   digits.SequenceSet(0);
   digits.FrameSet(uint16_t(digit));
   const CPoint size = DigitSize(digits, digit);
   int32_t cx = 0, cy = 0;
   digits.GetFrameCenterPoint(cx, cy);
-  digits.RenderFrame(x + cx, bottom - size.y + cy, screen, 0, 255);
+  digits.RenderFrame(x + cx, bottom - size.y + cy, screen, alpha == 255 ? 0 : 0x2, alpha);
+}
+
+// Digits of `count` right to left ending at `right`, and of `second` left to
+// right from `left`, their bottoms at `bottom`.
+void DrawCounts(int32_t right, int32_t left, int32_t bottom, int32_t count, bool showCount, int32_t second,
+                bool showSecond, const CRect& clip, int32_t alpha) {
+  if (!(count > 0 || showCount) && !(second > 0 || showSecond)) return;
+  CVidCell digits{CResRef("NUMBER")};
+  if (!digits.GetResource()) return;
+  if (count > 0 || showCount) {
+    int32_t n = std::max(0, count);
+    do {
+      const int32_t d = n % 10;
+      right -= DigitSize(digits, d).x;
+      DrawDigit(digits, d, right, bottom, clip, alpha);
+      n /= 10;
+    } while (n > 0);
+  }
+  if (second > 0 || showSecond) {
+    for (const char ch : std::to_string(std::max(0, second))) {
+      DrawDigit(digits, ch - '0', left, bottom, clip, alpha);
+      left += DigitSize(digits, ch - '0').x;
+    }
+  }
 }
 
 // The dragged icon, centred on the drag rectangle, and its count at the
@@ -442,28 +466,63 @@ void DrawDraggedIcon(const CRect& screen) {
       icon.RenderFrame(x - (size.x - drag.width) / 2 + cx, y - (size.y - drag.height) / 2 + cy, screen, 0, 255);
     }
   }
-  if (drag.count <= 0 && drag.usages <= 0) return;
-  CVidCell digits{CResRef("NUMBER")};
-  if (!digits.GetResource()) return;
-  const int32_t bottom = y + drag.height - 4;
-  if (drag.count > 0) {
-    int32_t right = x + drag.width - 4;
-    for (int32_t n = drag.count; n > 0; n /= 10) {
-      const int32_t d = n % 10;
-      right -= DigitSize(digits, d).x;
-      DrawDigit(digits, d, right, bottom, screen);
-    }
-  }
-  if (drag.usages > 0) {
-    int32_t left = x + 4;
-    for (const char ch : std::to_string(drag.usages)) {
-      DrawDigit(digits, ch - '0', left, bottom, screen);
-      left += DigitSize(digits, ch - '0').x;
-    }
-  }
+  DrawCounts(x + drag.width - 4, x + 4, y + drag.height - 4, drag.count, false, drag.usages, false, screen, 255);
 }
 
 }  // namespace
+
+bool FitSlotIcon(const CPoint& p, const CRect& r, int32_t w, int32_t h, CRect& out) {
+  const int32_t sw = r.right - r.left, sh = r.bottom - r.top;
+  if (sw < 4 || sh < 4 || w <= 0 || h <= 0) return false;
+  const int32_t aw = sw - 4, ah = sh - 4;
+  if (w > aw) {
+    h = h * aw / w;
+    w = aw;
+  }
+  if (h > ah && h > 0) {
+    w = w * ah / h;
+    h = ah;
+  }
+  const int32_t x0 = p.x + ((sw - w) >> 1), y0 = p.y + ((sh - h) >> 1);
+  out = CRect(x0, y0, x0 + w, y0 + h);
+  return true;
+}
+
+void DrawSlotIcon(const CPoint& p, const CRect& r, const char* icon, int32_t shade, uint16_t count, bool showCount,
+                  uint16_t second, bool showSecond, const CRect& clip, int32_t alpha) {
+  if (!icon || !*icon) return;
+  CVidCell cell{CResRef(icon)};
+  if (!cell.GetResource()) return;
+  if (alpha < 0) alpha = 255;
+  CPoint size;
+  bool found = cell.GetFrameSizeAt(0, 1, size);
+  uint16_t sequence = 0;
+  const uint16_t sequences = cell.GetSequenceCount();
+  if (sequences != 256) {
+    for (uint16_t seq = 1; seq < sequences && !found; ++seq) {
+      found = cell.GetFrameSizeAt(seq, 1, size);
+      if (found) sequence = seq;
+    }
+  }
+  CRect d;
+  if (!found || !FitSlotIcon(p, r, size.x, size.y, d)) return;
+  cell.SequenceSet(sequence);
+  cell.FrameSet(1);
+  int32_t cx = 0, cy = 0;
+  cell.GetFrameCenterPoint(cx, cy);
+  uint32_t flags = 0xC002;
+  if (shade & 1) {
+    cell.m_tintColor = 0x3C3C3C;
+    flags |= 0x20000;
+  } else if (shade & 2) {
+    cell.m_tintColor = 0xB4B4B4;
+    flags |= 0x2020000;
+  }
+  CRect cut(std::max(d.left, clip.left), std::max(d.top, clip.top), std::min(d.right, clip.right),
+            std::min(d.bottom, clip.bottom));
+  if (cut.right > cut.left && cut.bottom > cut.top) cell.RenderFrame(d.left + cx, d.top + cy, cut, flags, alpha);
+  DrawCounts(r.right - 4, r.left + 4, r.bottom - 4, count, showCount, second, showSecond, clip, alpha);
+}
 
 void DrawDragAndTransition() {
   DrawDraggedIcon(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
@@ -563,6 +622,13 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
   }
   if (item->bam) DrawItemBam(item, r, rect, alpha);
   if (item->progressBar) DrawProgressBar(item, r);
+  if (item->icon) {
+    const char* icon = GetItemStringAttr(item->icon);
+    const std::string name = icon ? icon : "";
+    DrawSlotIcon(CPoint(r.left, r.top), CRect(r.left, r.top, r.left + r.right, r.top + r.bottom), name.c_str(),
+                 Yields(item->greyscale) ? 2 : 0, uint16_t(GetItemIntAttr(item->count)), false,
+                 uint16_t(GetItemIntAttr(item->usages)), false, clip, alpha);
+  }
   const bool supplied = item->text && DrawItemText(item, r, rect, alpha);
   const bool forced = Yields(item->tooltipForce);
   if (forced && item->tooltipForceTop) {

@@ -72,6 +72,15 @@ void DrawHighlightGradient(int32_t x, int32_t y, int32_t width, int32_t height, 
 // The height the item's text (or its var's text) takes at `width`; an item
 // font that cannot be loaded measures with the default font.
 int32_t MeasureItemTextHeight(const UiItem* item, int32_t width);
+// Where a slot icon of w x h lands in slot `r` (left, top, right, bottom)
+// with its top-left corner at `p`: fitted into the slot less 4 pixels, then
+// centred. False for a slot under 4 pixels or a frame of zero size (the fit
+// divides by them).
+bool FitSlotIcon(const CPoint& p, const CRect& r, int32_t w, int32_t h, CRect& out);
+// An item or spell icon in its slot with its count at the lower right and
+// its second number at the lower left. Shade bit 0 darkens, bit 1 greys.
+void DrawSlotIcon(const CPoint& p, const CRect& r, const char* icon, int32_t shade, uint16_t count, bool showCount,
+                  uint16_t second, bool showSecond, const CRect& clip, int32_t alpha);
 void DrawGlow(int32_t x, int32_t y, int32_t width, int32_t height, const UiItem* item, bool pulsing);
 
 }  // namespace vortan::ui

@@ -97,5 +97,27 @@ TEST_F(MenuScreenTest, DragCountRightToLeftAndUsagesLeftToRight) {
   EXPECT_EQ(At(px, 103, 126), 0u);
 }
 
+// body.bam is 20 x 30, left half palette entry 2, right half entry 3; in a
+// 36 x 36 slot it keeps its size, centred at (8, 3).
+TEST_F(MenuScreenTest, SlotIconCentredWithCountAndSecondNumber) {
+  Open();
+  ASSERT_NE(RegisterResource("BODY", 1000, GeneratedFixture("images", "body.bam")), nullptr);
+  ASSERT_NE(RegisterResource("NUMBER", 1000, GeneratedFixture("images", "number.bam")), nullptr);
+  drawapi::BeginFrame();
+  ui::DrawSlotIcon(CPoint(100, 100), CRect(100, 100, 136, 136), "BODY", 0, 1203, false, 7, false,
+                   CRect(0, 0, kW, kH), 255);
+  const std::vector<uint32_t> px = Read();
+  const uint32_t left = 253 | 26u << 8 | 14u << 16, right = 252 | 39u << 8 | 21u << 16;
+  EXPECT_EQ(At(px, 109, 104), left);
+  EXPECT_EQ(At(px, 126, 104), right);
+  EXPECT_EQ(At(px, 107, 110), 0u);
+  EXPECT_EQ(At(px, 128, 110), 0u);
+  // 1203: four digits ending at 132; 7 from 104.
+  EXPECT_EQ(At(px, 129, 128), DigitColor(3));
+  EXPECT_EQ(At(px, 117, 128), DigitColor(1));
+  EXPECT_EQ(At(px, 115, 128), left);  // the icon, no fifth digit
+  EXPECT_EQ(At(px, 104, 128), DigitColor(7));
+}
+
 }  // namespace
 }  // namespace vortan::testing

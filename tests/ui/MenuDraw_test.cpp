@@ -346,5 +346,27 @@ TEST_F(MenuDrawTest, HoveredItemsOfferTheirTooltipUnlessAModalMenuLiesAbove) {
   }
 }
 
+TEST_F(MenuDrawTest, SlotIconsFitAndCentreInTheirSlot) {
+  struct Case {
+    int32_t slotW, slotH, w, h;
+    bool drawn;
+    CRect out;
+  } cases[] = {
+      {36, 36, 40, 20, true, CRect(12, 30, 44, 46)},  // 32 x 16 at offset (2, 10)
+      {36, 36, 20, 10, true, CRect(18, 33, 38, 43)},  // smaller: kept and centred
+      {36, 36, 10, 60, true, CRect(25, 22, 30, 54)},  // height first limits the width
+      {3, 36, 10, 10, false, CRect()},               // a slot under 4 pixels
+      {36, 36, 0, 10, false, CRect()},               // a frame of zero size
+  };
+  for (const Case& c : cases) {
+    CRect out;
+    EXPECT_EQ(FitSlotIcon(CPoint(10, 20), CRect(10, 20, 10 + c.slotW, 20 + c.slotH), c.w, c.h, out), c.drawn)
+        << c.w << "x" << c.h;
+    if (c.drawn) {
+      EXPECT_EQ(out, c.out) << c.w << "x" << c.h;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vortan::testing
