@@ -160,9 +160,40 @@ void DrawItemBam(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha)
   clip.top = std::max(clip.top, rect.top);
   clip.right = std::min(clip.right, rect.left + rect.right);
   clip.bottom = std::min(clip.bottom, rect.top + rect.bottom);
+  if (item->kind == kSlider) {
+    if (item->sliderBackground) {
+      CVidCell back{CResRef(item->sliderBackground)};
+      int32_t bx = 0, by = 0;
+      back.GetFrameCenterPoint(bx, by);
+      if (back.GetResource()) back.RenderFrame(r.left + bx, r.top + by, clip, 0x2, alpha);
+    }
+    int32_t p = 0;
+    if (item->position) {
+      if (lua_State* L = MenuLua()) {
+        const std::string chunk = std::string("return ") + item->position;
+        if (luaL_dostring(L, chunk.c_str()) == LUA_OK) p = int32_t(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+      }
+    }
+    const int32_t knob = SliderKnobX(r.left + item->padLeft, r.right - item->padLeft - item->padRight, p,
+                                     GetItemIntAttr(item->settings));
+    CRect column(std::max(knob, clip.left), clip.top, std::min(knob + 16, clip.right), clip.bottom);
+    if (column.right > column.left && column.bottom > column.top) {
+      cell.RenderFrame(knob + cx, r.top + cy, column, flags, alpha);
+    }
+    return;
+  }
   if (clip.right > clip.left && clip.bottom > clip.top) cell.RenderFrame(x + cx, y + cy, clip, flags, alpha);
   if (item->kind == kSlot && f == 3) {
     DrawRectOutlineRaw(CRect(r.left, r.top, r.left + r.right, r.top + r.bottom), 0x0000FF00u);
+  }
+  const char* tintName = item->tint ? GetItemStringAttr(item->tint) : nullptr;
+  if (tintName && *tintName && clip.right > clip.left && clip.bottom > clip.top) {
+    CVidCell tint{CResRef(tintName)};
+    int32_t tx = 0, ty = 0;
+    if (tint.GetResource() && tint.GetFrameCenterPoint(tx, ty)) {
+      tint.RenderFrame(r.left + std::max(0, tx), r.top + std::max(0, ty), clip, 0x2, 192);
+    }
   }
 }
 
@@ -470,6 +501,12 @@ void DrawDraggedIcon(const CRect& screen) {
 }
 
 }  // namespace
+
+int32_t SliderKnobX(int32_t t, int32_t l, int32_t p, int32_t n) {
+  if (n <= 1) return t;
+  const float step = float(l) / float(n - 1);
+  return int32_t(float(t) + float(p) * step + float(int32_t(-16.0f * float(p) / float(n - 1))));
+}
 
 bool FitSlotIcon(const CPoint& p, const CRect& r, int32_t w, int32_t h, CRect& out) {
   const int32_t sw = r.right - r.left, sh = r.bottom - r.top;

@@ -81,6 +81,10 @@ bool FitSlotIcon(const CPoint& p, const CRect& r, int32_t w, int32_t h, CRect& o
 // its second number at the lower left. Shade bit 0 darkens, bit 1 greys.
 void DrawSlotIcon(const CPoint& p, const CRect& r, const char* icon, int32_t shade, uint16_t count, bool showCount,
                   uint16_t second, bool showSecond, const CRect& clip, int32_t alpha);
+// The left edge of a slider's 16-pixel knob column at position p of n on a
+// track starting at t, l long. With 0 or 1 settings the knob stays at the
+// track start (the step would divide by n - 1).
+int32_t SliderKnobX(int32_t t, int32_t l, int32_t p, int32_t n);
 void DrawGlow(int32_t x, int32_t y, int32_t width, int32_t height, const UiItem* item, bool pulsing);
 
 }  // namespace vortan::ui

@@ -368,5 +368,13 @@ TEST_F(MenuDrawTest, SlotIconsFitAndCentreInTheirSlot) {
   }
 }
 
+TEST_F(MenuDrawTest, SliderKnobRunsFromTheTrackStartToItsEndLess16) {
+  struct Case {
+    int32_t p, n, x;
+  } cases[] = {{0, 5, 100}, {4, 5, 100 + 200 - 16}, {2, 5, 100 + 100 - 8}, {1, 3, 100 + 100 - 8},
+               {0, 1, 100}, {3, 0, 100}, {1, 1, 100}};
+  for (const Case& c : cases) EXPECT_EQ(SliderKnobX(100, 200, c.p, c.n), c.x) << c.p << " of " << c.n;
+}
+
 }  // namespace
 }  // namespace vortan::testing
