@@ -376,5 +376,13 @@ TEST_F(MenuDrawTest, SliderKnobRunsFromTheTrackStartToItsEndLess16) {
   for (const Case& c : cases) EXPECT_EQ(SliderKnobX(100, 200, c.p, c.n), c.x) << c.p << " of " << c.n;
 }
 
+TEST_F(MenuDrawTest, PopupInfoSetsItsTextAndPushesItsMenu) {
+  ASSERT_TRUE(Load("menu { name 'POPUP_INFO' modal label { area 0 0 1 1 } }"));
+  ShowPopupInfo(0, 0xFFFFFFFFu);
+  EXPECT_EQ(Number("TEXT_popup_info"), 4294967295.0);
+  EXPECT_TRUE(ui::IsMenuOnStack("POPUP_INFO"));
+  EXPECT_TRUE(IsTopMenuModal());
+}
+
 }  // namespace
 }  // namespace vortan::testing
