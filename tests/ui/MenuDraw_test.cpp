@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/Clock.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "ui/MenuDraw.h"
@@ -382,6 +383,33 @@ TEST_F(MenuDrawTest, PopupInfoSetsItsTextAndPushesItsMenu) {
   EXPECT_EQ(Number("TEXT_popup_info"), 4294967295.0);
   EXPECT_TRUE(ui::IsMenuOnStack("POPUP_INFO"));
   EXPECT_TRUE(IsTopMenuModal());
+}
+
+// The glow's inner rectangle (inset by 10) carries alpha 64, or while
+// pulsing trunc(128 sin(t / 400) + 128) capped at 255; a rectangle of 20 or
+// less has no inside and draws nothing.
+TEST_F(MenuDrawTest, GlowAlphaSteadyAndPulsing) {
+  ManualClock clock;
+  SetClock(&clock);
+  struct Case {
+    bool pulsing;
+    uint64_t t;
+    uint32_t alpha;
+  } cases[] = {{false, 0, 64}, {true, 0, 128}, {true, 629, 255}, {true, 1885, 0}, {true, 200, 189}};
+  for (const Case& c : cases) {
+    clock.now = c.t;
+    rec().ResetRecording();
+    DrawGlow(100, 100, 60, 40, nullptr, c.pulsing);
+    const std::vector<Fill> fills = Fills();
+    ASSERT_EQ(fills.size(), 1u) << c.t;
+    EXPECT_EQ(fills[0].l, 110);
+    EXPECT_EQ(fills[0].b, 130);
+    EXPECT_EQ(fills[0].color >> 24, c.alpha) << c.pulsing << " " << c.t;
+  }
+  rec().ResetRecording();
+  DrawGlow(100, 100, 20, 40, nullptr, false);
+  EXPECT_EQ(rec().BatchCount(), 0);
+  SetClock(nullptr);
 }
 
 }  // namespace
