@@ -261,6 +261,18 @@ TEST_F(MenuDrawTest, ProgressBarClampsAndTakesTheFullColour) {
     EXPECT_EQ(uint32_t(top.r) | uint32_t(top.g) << 8 | uint32_t(top.b) << 16 | uint32_t(top.a) << 24, c.top)
         << c.progress;
   }
+  // Greyed, each channel is a third of their sum, and the lower half is
+  // darker by 60.
+  ASSERT_TRUE(Load("menu { name 'G' label { area 0 0 200 40 progressbar lua '50' greyscale lua '1'\n"
+                   "  progressbar color 'red' } }"));
+  rec().ResetRecording();
+  ASSERT_TRUE(DrawMenuItem(Menu("G")->firstItem, CPoint(0, 0), CRect(0, 0, 200, 40), 255, Menu("G")));
+  const DrawBatch& last = rec().Batch(rec().BatchCount() - 1);
+  const DrawVertexRecord& top = rec().VertexAt(last.first + 2);
+  const DrawVertexRecord& low = rec().VertexAt(last.first + 3);
+  EXPECT_EQ(top.r, 84);
+  EXPECT_EQ(top.b, 84);
+  EXPECT_EQ(low.g, 24);
 }
 
 TEST_F(MenuDrawTest, ButtonFramesFollowPressToggleAndClickable) {
