@@ -5,6 +5,7 @@
 
 #include "framework/core/Log.h"
 #include "framework/resources/TextResource.h"
+#include "ui/MenuDraw.h"
 #include "ui/MenuLoader.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
@@ -32,7 +33,10 @@ class ProgramEngine : public IMenuEngine {
   }
   bool DispatchMouseToMenus(const SDL_Event&, const CRect&) override { return false; }
   const char* GetOverlayMenuName() override { return ui::OverlayMenu() ? ui::OverlayMenu()->name : nullptr; }
-  void DrawMenus() override {}
+  void DrawMenus() override {
+    ui::ForgetMenusOfAnotherLua();
+    ui::DrawMenus();
+  }
   bool LoadMenuFile(lua_State* L, const char* text, size_t length) override {
     return ui::LoadMenuText(L, text, length);
   }

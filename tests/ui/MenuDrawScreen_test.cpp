@@ -1,0 +1,123 @@
+// Menus drawn on a real OpenGL window under Xvfb: the filled panel, the modal dim over what lies below, the label's ink.
+#include <string>
+
+#include "render/font/FontTestSupport.h"
+#include "ui/MenuDraw.h"
+#include "ui/MenuInput.h"
+#include "ui/MenuLoader.h"
+#include "ui/MenuStack.h"
+#include "ui/MenuTable.h"
+
+namespace vortan::testing {
+namespace {
+
+class MenuScreenTest : public FontScreenTest {
+ protected:
+  void SetUp() override {
+    FontScreenTest::SetUp();
+    if (IsSkipped()) return;
+    ui::ClearMenus();
+    ui::SetWorldScreenActiveQuery([] { return false; });
+    ui::SetTooltipDelayOption(15);
+  }
+  void TearDown() override {
+    ui::ClearMenus();
+    ui::SetWorldScreenActiveQuery(nullptr);
+    ui::SetTooltipDelayOption(-1);
+    FontScreenTest::TearDown();
+  }
+  bool Load(const std::string& text) { return ui::LoadMenuText(LuaState(), text.data(), text.size()); }
+};
+
+TEST_F(MenuScreenTest, PanelFillModalDimAndLabelInk) {
+  Open();
+  ASSERT_NE(Dejavu(), nullptr);
+  RunLua("fontcolors = { white = 'ffffffff', teal = 'ff808000', grey = 'ffc0c0c0' }");
+  ASSERT_TRUE(Load("menu { name 'BELOW' label { area 0 0 640 480 fill 'grey' } }\n"
+                   "menu { name 'PANEL' modal align center center size 200 100\n"
+                   "  label { area 0 0 200 100 fill 'teal' }\n"
+                   "  label { area 20 30 160 40 text 'HELLO' text font 'DEJAVU' text point 20 text color 'white'"
+                   " text align center center }\n"
+                   "}\n"));
+  ASSERT_TRUE(ui::PushMenuByName("BELOW"));
+  ASSERT_TRUE(ui::PushMenuByName("PANEL"));
+  drawapi::BeginFrame();
+  ui::DrawMenus();
+  const std::vector<uint32_t> px = Read();
+  // The panel sits at (220, 190): its fill is exact, drawn over the dim.
+  EXPECT_EQ(At(px, 221, 191), 0x808000u);
+  EXPECT_EQ(At(px, 419, 289), 0x808000u);
+  EXPECT_EQ(At(px, 220, 195), 0x808000u);
+  // Outside it, the grey below is darkened once by the dim at alpha 176:
+  // 192 x 79 / 255 = 59.5.
+  for (int x : {5, 219, 420, 635}) {
+    const uint32_t p = At(px, x, 100);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR(int(p >> shift & 0xFF), 59, 1) << x;
+  }
+  // Ink of the label inside its rectangle (240..400, 220..260), none of it
+  // elsewhere on the panel.
+  EXPECT_FALSE(InkColumns(px, 240, 220, 400, 260, 16, 200).empty());
+  EXPECT_TRUE(InkColumns(px, 221, 191, 239, 289, 16, 200).empty());
+  EXPECT_TRUE(InkColumns(px, 401, 191, 419, 289, 16, 200).empty());
+  EXPECT_TRUE(InkColumns(px, 221, 261, 419, 289, 16, 200).empty());
+}
+
+// number.bam's digit d is 4 x 6 of palette entry d + 10, whose colour is
+// red 255 - i, green 13 i, blue 7 i (modulo 256).
+uint32_t DigitColor(int d) {
+  const uint32_t i = uint32_t(d + 10);
+  return (255 - i) | ((13 * i) % 256) << 8 | ((7 * i) % 256) << 16;
+}
+
+TEST_F(MenuScreenTest, DragCountRightToLeftAndUsagesLeftToRight) {
+  Open();
+  ASSERT_NE(RegisterResource("NUMBER", 1000, GeneratedFixture("images", "number.bam")), nullptr);
+  ASSERT_TRUE(Load("menu { name 'DROP' label { area 0 0 1 1 } }\n"));
+  ui::UiDrag& drag = ui::InputState().drag;
+  drag = ui::UiDrag{};
+  drag.dropMenu = ui::FindMenuByName("DROP", 0, 0);
+  drag.icon[0] = 'X';  // no such picture: only the digits show
+  drag.x = drag.y = 100;
+  drag.width = drag.height = 36;
+  drag.count = 105;
+  drag.usages = 7;
+  drawapi::BeginFrame();
+  ui::DrawMenus();
+  const std::vector<uint32_t> px = Read();
+  drag = ui::UiDrag{};
+  // Count digits end 4 pixels inside the right edge (132), bottoms at 132.
+  EXPECT_EQ(At(px, 129, 128), DigitColor(5));
+  EXPECT_EQ(At(px, 125, 128), DigitColor(0));
+  EXPECT_EQ(At(px, 121, 128), DigitColor(1));
+  EXPECT_EQ(At(px, 121, 131), DigitColor(1));
+  EXPECT_EQ(At(px, 121, 132), 0u);
+  EXPECT_EQ(At(px, 117, 128), 0u);
+  // The usages start 4 pixels inside the left edge.
+  EXPECT_EQ(At(px, 104, 126), DigitColor(7));
+  EXPECT_EQ(At(px, 103, 126), 0u);
+}
+
+// body.bam is 20 x 30, left half palette entry 2, right half entry 3; in a
+// 36 x 36 slot it keeps its size, centred at (8, 3).
+TEST_F(MenuScreenTest, SlotIconCentredWithCountAndSecondNumber) {
+  Open();
+  ASSERT_NE(RegisterResource("BODY", 1000, GeneratedFixture("images", "body.bam")), nullptr);
+  ASSERT_NE(RegisterResource("NUMBER", 1000, GeneratedFixture("images", "number.bam")), nullptr);
+  drawapi::BeginFrame();
+  ui::DrawSlotIcon(CPoint(100, 100), CRect(100, 100, 136, 136), "BODY", 0, 1203, false, 7, false,
+                   CRect(0, 0, kW, kH), 255);
+  const std::vector<uint32_t> px = Read();
+  const uint32_t left = 253 | 26u << 8 | 14u << 16, right = 252 | 39u << 8 | 21u << 16;
+  EXPECT_EQ(At(px, 109, 104), left);
+  EXPECT_EQ(At(px, 126, 104), right);
+  EXPECT_EQ(At(px, 107, 110), 0u);
+  EXPECT_EQ(At(px, 128, 110), 0u);
+  // 1203: four digits ending at 132; 7 from 104.
+  EXPECT_EQ(At(px, 129, 128), DigitColor(3));
+  EXPECT_EQ(At(px, 117, 128), DigitColor(1));
+  EXPECT_EQ(At(px, 115, 128), left);  // the icon, no fifth digit
+  EXPECT_EQ(At(px, 104, 128), DigitColor(7));
+}
+
+}  // namespace
+}  // namespace vortan::testing

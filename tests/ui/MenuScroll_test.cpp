@@ -1,0 +1,177 @@
+// Lists and scrolling on the recording back end: rows in traversal order, hit rows, clunky steps, spring back, the bar's rectangles.
+#include <vector>
+
+#include "framework/app/Kestra.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/DrawRecordingBackend.h"
+#include "ui/MenuDraw.h"
+#include "ui/MenuScroll.h"
+#include "ui/MenuTestSupport.h"
+
+namespace vortan::testing {
+namespace {
+
+using namespace vortan::ui;
+
+class MenuScrollTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    g_nVirtualWidth = 1024;
+    g_nVirtualHeight = 768;
+    TheDrawRecorder().SetBackend(&dev);
+    ASSERT_TRUE(TheDrawRecorder().Init(nullptr));
+    Run("fontcolors = { red = 'ff0000ff' }");
+  }
+  void TearDown() override {
+    TheDrawRecorder().SetBackend(nullptr);
+    MenuTest::TearDown();
+  }
+  // A list of ten rows of height 20 at (0, 100), 200 x 100; one cell each.
+  UiItem* TenRows(const char* extra = "") {
+    Run("rows = {} for i = 1, 10 do rows[i] = i end");
+    EXPECT_TRUE(Load(std::string("menu { name 'A' list { column { width 100 label { area 0 0 -1 -1 fill 'red' } }"
+                                 " name 'l' area 0 100 200 100 rowheight 20 table 'rows' ") +
+                     extra + " } }"));
+    return Item("A", "l");
+  }
+  void Draw(UiItem* list) { DrawMenuItem(list, CPoint(0, 0), CRect(list->x, list->y, list->width, list->height), 255, Menu("A")); }
+
+  DrawRecordingBackend dev;
+};
+
+TEST_F(MenuScrollTest, RowsAreDrawnInOrderAndHitByTheirHeights) {
+  UiItem* list = TenRows();
+  Draw(list);
+  EXPECT_EQ(list->contentHeight, 200);
+  EXPECT_EQ(Number("listMetaInfo.l.rowPosY[3]"), 40);
+  struct Case {
+    int32_t offset, y, row;
+  } cases[] = {{0, 145, 3}, {-20, 145, 4}, {0, 90, 1}, {0, 100 + 200, -1}, {-100, 100, 6}};
+  for (const Case& c : cases) {
+    list->scrollOffset = c.offset;
+    EXPECT_EQ(RowAtPoint(10, c.y, list, CPoint(0, 0)), c.row) << c.offset << " " << c.y;
+  }
+}
+
+TEST_F(MenuScrollTest, OnlyVisibleRowsAreDrawnAndTheSelectedRowIsHighlighted) {
+  UiItem* list = TenRows("var 'picked'");
+  Run("picked = 2");
+  TheDrawRecorder().ResetRecording();
+  list->scrollOffset = -20;
+  Draw(list);
+  EXPECT_EQ(list->selectedRow, 2);
+  // Rows 2..6 fill a quad each (rows 1 and 7 only touch the band's edges);
+  // the selected row adds the gradient strip.
+  int32_t quads = 0, strips = 0;
+  for (int32_t i = 0; i < TheDrawRecorder().BatchCount(); ++i) {
+    const DrawBatch& b = TheDrawRecorder().Batch(i);
+    if (drawstate::Primitive(b.state) == uint32_t(kDrawTriangles)) quads += b.count / 6;
+    if (drawstate::Primitive(b.state) == uint32_t(kDrawTriangleStrip)) ++strips;
+  }
+  EXPECT_EQ(quads, 5);
+  EXPECT_EQ(strips, 1);
+}
+
+// A cell that removes the key being visited makes `next` raise an error:
+// the rows end for this frame with a log line, and the program goes on.
+TEST_F(MenuScrollTest, AnErrorRaisedByTheTraversalEndsTheRowsWithALogLine) {
+  Run("rows = { a = 1, b = 2, c = 3 } function drop() rows[rowNumber] = nil rows[rowNumber .. 'x'] = 1 return 1 end");
+  ASSERT_TRUE(Load("menu { name 'A' list { column { width 100 label { area 0 0 -1 -1 enabled 'drop()' } }"
+                   " name 'l' area 0 0 200 100 rowheight 20 table 'rows' } }"));
+  UiItem* list = Item("A", "l");
+  Draw(list);
+  Draw(list);
+  EXPECT_GE(LogCount("rows end early"), 1) << Log();
+}
+
+TEST_F(MenuScrollTest, ClunkyStepsAndClamps) {
+  UiItem item;
+  item.height = 100;
+  item.contentHeight = 300;
+  struct Case {
+    int32_t clunky, start;
+    float amount;
+    int32_t offset;
+  } cases[] = {
+      {20, 0, -60, -60}, {20, 0, -7, -20}, {20, -60, 7, -40}, {0, 0, -7.5f, -7}, {0, -190, -60, -200},
+      {0, -10, 60, 0},   {30, 0, -400, -200},  // the lower end is kept even off the step
+  };
+  for (const Case& c : cases) {
+    item.clunkyScroll = c.clunky;
+    item.scrollOffset = c.start;
+    ScrollItemBy(&item, c.amount);
+    EXPECT_EQ(item.scrollOffset, c.offset) << c.clunky << " " << c.start << " " << c.amount;
+  }
+}
+
+TEST_F(MenuScrollTest, SpringBackReturnsAnOvershootStepByStep) {
+  UiItem item;
+  item.height = 100;
+  item.contentHeight = 300;
+  item.scrollOffset = 30;
+  std::vector<int32_t> seen;
+  for (int i = 0; i < 6; ++i) {
+    SpringBack(&item, false);
+    seen.push_back(item.scrollOffset);
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{15, 8, 4, 2, 1, 0}));
+  // Below the lower end it steps up to it; a drag or a supplied offset holds it.
+  item.scrollOffset = -260;
+  item.clunkyScroll = 25;
+  SpringBack(&item, false);
+  EXPECT_EQ(item.scrollOffset, -235);
+  SpringBack(&item, false);
+  SpringBack(&item, false);
+  EXPECT_EQ(item.scrollOffset, -200);
+  item.scrollOffset = 30;
+  SpringBack(&item, true);
+  item.dragScrolling = 1;
+  SpringBack(&item, false);
+  EXPECT_EQ(item.scrollOffset, 30);
+  struct Step {
+    int32_t value, target, step, result;
+  } steps[] = {{10, 0, 0, 5}, {1, 0, 5, 0}, {-1, 0, 0, 0}, {3, 0, 5, 0}, {30, 0, 5, 25}, {-30, 0, 5, -25}};
+  for (const Step& s : steps) EXPECT_EQ(StepToward(s.value, s.target, s.step), s.result) << s.value;
+}
+
+TEST_F(MenuScrollTest, ScrollbarRectanglesAndTheThumbPosition) {
+  UiItem item;
+  item.height = 144;
+  item.contentHeight = 344;
+  const CRect r(100, 50, 300, 194);
+  struct Case {
+    int32_t offset, thumbTop;
+  } cases[] = {{0, 72}, {-100, 72 + 39}, {-200, 72 + 78}, {-500, 72 + 78}, {40, 72}};
+  for (const Case& c : cases) {
+    item.scrollOffset = c.offset;
+    CRect up, track, down, thumb;
+    ComputeScrollbarRects(&item, r, up, track, down, thumb);
+    EXPECT_EQ(up, CRect(284, 50, 300, 72));
+    EXPECT_EQ(track, CRect(284, 72, 300, 172));
+    EXPECT_EQ(down, CRect(284, 172, 300, 194));
+    EXPECT_EQ(thumb, CRect(284, c.thumbTop, 300, c.thumbTop + 22)) << c.offset;
+  }
+}
+
+TEST_F(MenuScrollTest, ScrollbarFuncSuppliesTheOffsetOrLeavesIt) {
+  Run("function bar(offset, height, content) seen = {offset, height, content} return want end");
+  UiItem item;
+  item.scrollbarFunc = "bar";
+  item.height = 100;
+  item.contentHeight = 300;
+  item.scrollOffset = -5;
+  Run("want = -42.7");
+  EXPECT_FALSE(CallScrollbarFunc(&item));
+  EXPECT_EQ(item.scrollOffset, -42);
+  EXPECT_EQ(Number("seen[1]"), -5);
+  EXPECT_EQ(Number("seen[3]"), 300);
+  Run("want = nil");
+  EXPECT_TRUE(CallScrollbarFunc(&item));
+  EXPECT_EQ(item.scrollOffset, -42);
+  item.scrollbarFunc = "missing";
+  EXPECT_TRUE(CallScrollbarFunc(&item));
+}
+
+}  // namespace
+}  // namespace vortan::testing
