@@ -8,6 +8,8 @@
 
 #include "audio/Sound_local.h"
 #include "framework/app/Kestra.h"
+#include "framework/app/Options.h"
+#include "framework/core/Log.h"
 
 namespace {
 
@@ -51,8 +53,27 @@ CSoundMixer::~CSoundMixer() {
   EraseValue(LiveMixers(), static_cast<const CSoundMixer*>(this));
 }
 
-void CSoundMixer::Initialize(int32_t, int32_t) {
+void CSoundMixer::Initialize(int32_t voices, int32_t) {
+  m_bRefreshing = m_bAllocating = m_bStopping = m_bLoopingGuard = false;
+  m_nMaxVoices = voices > 0 ? voices : 8;
+  for (int32_t n = 0; n < kChannels; ++n) {
+    m_channelMode[n] = 0;
+    m_channelVolume[n] = 100;
+    m_channelEffective[n] = 100;
+    m_channelDimmed[n] = false;
+    m_channelDimAmount[n] = 0;
+    m_queues[n].clear();
+  }
+  m_nDimCount = 0;
+  m_bInitialized = false;
+  if (GetOptionInt("Program Options", "Disable Sound", 0) != 0) return;
+  if (!OpenDevice()) {
+    vortan::LogWarn("Sound: no OpenAL device could be opened; the program runs silently");
+    return;
+  }
   m_bInitialized = true;
+  // The channel modes and volumes and the song list come from the
+  // application's tables once the device is up.
   if (g_pKestra != nullptr) g_pKestra->LoadSoundSettings();
 }
 
@@ -110,12 +131,16 @@ void CSoundMixer::StartSong(int32_t, int32_t, int32_t) {
   m_nCurrentSong = -1;
 }
 
+// The suspension code keeps these four words across a shutdown: they carry
+// the listener position, so sounds resume heard from the same place.
 void CSoundMixer::GetListenerVector(float out[4]) const {
-  for (int i = 0; i < 4; ++i) out[i] = m_listener[i];
+  for (int i = 0; i < 3; ++i) out[i] = float(m_listenerPos[i]);
+  out[3] = m_listener[3];
 }
 
 void CSoundMixer::SetListenerVector(const float in[4]) {
   for (int i = 0; i < 4; ++i) m_listener[i] = in[i];
+  SetListenerPosition(int32_t(in[0]), int32_t(in[1]), int32_t(in[2]));
 }
 
 bool CSoundMixer::LoadSongList(int32_t, const char* const*) { return false; }
@@ -275,6 +300,28 @@ void CSoundMixer::AddVoice(CSound* sound) {
 bool CSoundMixer::HasVoice(CSound* sound) {
   for (const CSoundVoice& v : m_voices)
     if (v.sound == sound) return true;
+  CSoundImp* imp = sound->Imp();
+  if (imp->m_channel != 16 && imp->m_channel != 17) return false;
+  // Channels 16 and 17 share one voice per resource: the nearer sound keeps
+  // it. The voice moves with its source and buffer, so no source ever has
+  // two owners.
+  for (CSoundVoice& v : m_voices) {
+    if (v.sound == nullptr || (v.channel != 16 && v.channel != 17)) continue;
+    CSoundImp* held = v.sound->Imp();
+    if (!(held->m_name == imp->m_name)) continue;
+    if (held->m_attenuation < imp->m_attenuation && imp->m_source == 0) {
+      imp->m_source = held->m_source;
+      imp->m_buffer = held->m_buffer;
+      imp->m_sourcePositioned = held->m_sourcePositioned;
+      imp->m_prepared = true;
+      held->m_source = held->m_buffer = 0;
+      v.sound = sound;
+      v.channel = imp->m_channel;
+      v.priority = imp->m_priority;
+      imp->Refresh();
+    }
+    return true;
+  }
   return false;
 }
 
@@ -445,4 +492,12 @@ void CSoundMixer::Forget(CSound* sound) {
   }
 }
 
-void CSoundMixer::PlaySoundOnce(const char*, int32_t) {}
+void CSoundMixer::PlaySoundOnce(const char* resource, int32_t channel) {
+  if (!m_bSoundUp || resource == nullptr || *resource == 0) return;
+  // Released when done: destroying the object hands its voice to the mixer,
+  // which frees the names once the sound has played out.
+  CSound sound(resource, 0, channel, 0, 0x7fffffff, 0);
+  sound.SetChannel(channel, 0);
+  sound.SetReleaseWhenDone(true);
+  sound.Play(0);
+}
