@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "audio/Sound_local.h"
+#include "audio/music/MusicPlayer.h"
+#include "audio/music/MusicStreams.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/core/Log.h"
@@ -72,9 +74,19 @@ void CSoundMixer::Initialize(int32_t voices, int32_t) {
     return;
   }
   m_bInitialized = true;
+  m_nCurrentSong = m_nLastSong = -1;
+  m_nSavedMusicVolume = 0;
+  if (streamInit(4, 32768, 22050) == 0) {
+    if (musicInit([](const char*) { return true; }) == 0) {
+      setMusicLogHook([](const char*) {});
+      m_bMusicEnabled = true;
+    } else {
+      streamShutdown();
+    }
+  }
   // The channel modes and volumes and the song list come from the
-  // application's tables once the device is up.
-  if (g_pKestra != nullptr) g_pKestra->LoadSoundSettings();
+  // application's tables, only once the music is up.
+  if (m_bMusicEnabled && g_pKestra != nullptr) g_pKestra->LoadSoundSettings();
 }
 
 bool CSoundMixer::OpenDevice() {
@@ -113,6 +125,13 @@ void CSoundMixer::CloseDevice() {
 
 void CSoundMixer::Shutdown() {
   m_bInitialized = false;
+  if (m_bMusicEnabled) {
+    musicShutdown();
+    streamShutdown();
+    m_bMusicEnabled = false;
+    m_nSongCount = 0;
+  }
+  m_nCurrentSong = -1;
   if (m_bSoundUp && !m_bAllocating && !m_bRefreshing) {
     for (CSoundVoice& v : m_voices) DeleteVoice(v);
     m_voices.clear();
@@ -126,9 +145,122 @@ void CSoundMixer::Shutdown() {
   CloseDevice();
 }
 
-void CSoundMixer::StartSong(int32_t, int32_t, int32_t) {
-  // No music player is attached yet, so the current song stays "none".
+void CSoundMixer::ServiceMusic() {
+  if (m_bMusicEnabled && getMusicVolume() != 0) streamService();
+}
+
+void CSoundMixer::UpdateMusic() { ServiceMusic(); }
+
+void CSoundMixer::GetSongPosition(int32_t song, int32_t& entry, int32_t& offset) {
+  for (const SongPosition& p : m_songPositions) {
+    if (p.song != song) continue;
+    entry = p.entry;
+    offset = p.offset;
+    return;
+  }
+  m_songPositions.push_back({song, 0, 0});
+  entry = offset = 0;
+}
+
+void CSoundMixer::SetSongPosition(int32_t song, int32_t entry, int32_t offset) {
+  for (SongPosition& p : m_songPositions) {
+    if (p.song != song) continue;
+    p.entry = entry;
+    p.offset = offset;
+    return;
+  }
+  m_songPositions.push_back({song, entry, offset});
+}
+
+namespace {
+// Fade length of a transition mode; 0 for none.
+int32_t FadeMilliseconds(int32_t mode) {
+  switch (mode) {
+    case 3: return 1500;
+    case 4:
+    case 6: return 15000;
+    case 5: return 200;
+    case 7: return 10;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void CSoundMixer::StartSong(int32_t song, int32_t mode, int32_t fromStart) {
+  if (!m_bMusicEnabled || getMusicVolume() == 0 || song == m_nCurrentSong) return;
+  if (song == -1) {
+    int32_t fade = mode == 3 ? 0 : FadeMilliseconds(mode);
+    if (mode == 1) {
+      StopMusic(1);
+    } else if (fade > 0) {
+      if (MusicStream* stream = musicGetStream()) streamFadeOut(stream, fade, 0);
+    } else {
+      StopMusic(0);
+    }
+    m_nCurrentSong = m_nLastSong = -1;
+    return;
+  }
+  int32_t entry = 0, offset = 0;
+  if (!fromStart) {
+    GetSongPosition(song, entry, offset);
+    if (entry < 0) entry = offset = 0;
+    if (offset < 0) offset = 0;
+  }
+  if (!canPlaySong(song, entry)) return;
+  switch (mode) {
+    case 1: forceSong(song, entry, offset); break;
+    case 2: queueSong(song, entry, offset); break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: fadeToSong(song, entry, offset, FadeMilliseconds(mode)); break;
+    default: break;
+  }
+  m_nCurrentSong = m_nLastSong = song;
+}
+
+void CSoundMixer::StopMusic(int32_t now) {
+  if (!m_bMusicEnabled) {
+    // Nothing plays without music; "none" is the true answer afterwards.
+    m_nCurrentSong = -1;
+    return;
+  }
+  if (m_nCurrentSong == -1) return;
+  SetSongPosition(m_nCurrentSong, getHeardEntry(), getHeardOffset());
+  if (now)
+    stopMusic();
+  else
+    stopAtEnd();
+  m_nLastSong = m_nCurrentSong;
   m_nCurrentSong = -1;
+}
+
+void CSoundMixer::SetMusicDimmed(bool on) {
+  if (!m_bMusicEnabled) return;
+  if (getMusicVolume() == 0 && m_nSavedMusicVolume == 0) return;
+  if (m_nSavedMusicVolume > 0) {
+    if (!on) {
+      setMusicVolume(m_nSavedMusicVolume);
+      m_nSavedMusicVolume = 0;
+    }
+  } else if (on) {
+    m_nSavedMusicVolume = getMusicVolume();
+    setMusicVolume(int32_t(double(m_nSavedMusicVolume) * 35.0 / 100.0));
+  }
+  ServiceMusic();
+}
+
+void CSoundMixer::SetMusicVolume(int32_t percent) {
+  if (!m_bMusicEnabled) return;
+  int32_t volume = percent * 32767 / 100;
+  if (m_nSavedMusicVolume == 0) {
+    setMusicVolume(volume);
+    return;
+  }
+  SetMusicDimmed(false);
+  setMusicVolume(volume);
+  if (volume != 0) SetMusicDimmed(true);
 }
 
 // The suspension code keeps these four words across a shutdown: they carry
@@ -143,7 +275,13 @@ void CSoundMixer::SetListenerVector(const float in[4]) {
   SetListenerPosition(int32_t(in[0]), int32_t(in[1]), int32_t(in[2]));
 }
 
-bool CSoundMixer::LoadSongList(int32_t, const char* const*) { return false; }
+bool CSoundMixer::LoadSongList(int32_t count, const char* const* names) {
+  if (!m_bMusicEnabled) return false;
+  setMusicFolder("install:/music/", "acm");
+  loadPlaylists(names, count);
+  m_nSongCount = count;
+  return true;
+}
 
 void CSoundMixer::SetChannelMode(int32_t channel, int32_t mode) {
   if (channel < 0 || channel >= kChannels) return;

@@ -32,18 +32,28 @@ class CSoundMixer {
   // Sets up the device unless "Program Options"/"Disable Sound" is set, then
   // calls the framework's LoadSoundSettings.
   virtual void Initialize(int32_t mode, int32_t channelCount);
-  virtual void UpdateMusic() {}
-  // Song -1 stops the music.
-  virtual void StartSong(int32_t song, int32_t mode, int32_t flag);
-  virtual void StopMusic() { m_nCurrentSong = -1; }
+  virtual void UpdateMusic();
+  // Song -1 stops the music; mode picks the transition (1 at once, 2 at the
+  // next transition point, 3..7 fades); fromStart ignores the remembered
+  // position.
+  virtual void StartSong(int32_t song, int32_t mode, int32_t fromStart);
+  // Remembers the heard position, then stops at once (now) or at the song's
+  // next tagged entry.
+  virtual void StopMusic(int32_t now = 0);
   virtual int32_t GetCurrentSong() const { return m_nCurrentSong; }
   virtual void GetListenerVector(float out[4]) const;
   virtual void SetListenerVector(const float in[4]);
   // Releases every voice and list and closes the device.
   virtual void Shutdown();
   virtual void SetMasterVolume(int32_t percent) { m_nMasterVolume = percent; }
-  // False when music is off, which it always is without a device.
+  // False when music is off (sound down or no stream engine).
   virtual bool LoadSongList(int32_t count, const char* const* names);
+  // Music volume in per cent of the player's 0..32767; dimming holds 35 %.
+  void SetMusicVolume(int32_t percent);
+  void SetMusicDimmed(bool on);
+  bool IsMusicEnabled() const { return m_bMusicEnabled; }
+  void GetSongPosition(int32_t song, int32_t& entry, int32_t& offset);
+  void SetSongPosition(int32_t song, int32_t entry, int32_t offset);
   // Channel 0..kChannels-1; others are ignored.
   virtual void SetChannelMode(int32_t channel, int32_t mode);
   virtual void SetChannelVolumeRaw(int32_t channel, int32_t volume);
@@ -124,7 +134,17 @@ class CSoundMixer {
   // Removes voices that no longer play or belong to another area.
   void DropIdleVoices();
 
+  struct SongPosition {
+    int32_t song, entry, offset;
+  };
+  void ServiceMusic();
+
   bool m_bSoundUp = false;
+  bool m_bMusicEnabled = false;
+  int32_t m_nSongCount = 0;
+  int32_t m_nLastSong = -1;
+  int32_t m_nSavedMusicVolume = 0;
+  std::vector<SongPosition> m_songPositions;
   void* m_pDevice = nullptr;
   void* m_pContext = nullptr;
   bool m_bRefreshing = false;

@@ -8,6 +8,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
+#include "audio/music/MusicPlayer.h"
 #include "framework/app/Engine.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
@@ -283,6 +284,48 @@ TEST_F(MixerTest, ListenerVectorCarriesThePositionAcrossASuspension) {
   mixer.GetListenerPosition(x, y, z);
   EXPECT_EQ(x, 120);
   EXPECT_EQ(y, 340);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+class MusicControlTest : public MixerTest {};
+
+TEST_F(MusicControlTest, VolumeAndDimming) {
+  ASSERT_TRUE(mixer.IsMusicEnabled());
+  mixer.SetMusicVolume(100);
+  EXPECT_EQ(getMusicVolume(), 32767);
+  mixer.SetMusicDimmed(true);
+  EXPECT_EQ(getMusicVolume(), 11468);
+  mixer.SetMusicDimmed(true);  // already dimmed
+  EXPECT_EQ(getMusicVolume(), 11468);
+  mixer.SetMusicVolume(50);
+  EXPECT_EQ(getMusicVolume(), 5734);
+  mixer.SetMusicDimmed(false);
+  EXPECT_EQ(getMusicVolume(), 16383);
+  mixer.SetMusicDimmed(false);
+  EXPECT_EQ(getMusicVolume(), 16383);
+}
+
+TEST_F(MusicControlTest, SilentMusicAndUnplayableSongsChangeNothing) {
+  mixer.SetMusicVolume(0);
+  mixer.StartSong(0, 1, 0);
+  EXPECT_EQ(mixer.GetCurrentSong(), -1);
+  mixer.SetMusicVolume(100);
+  // No song list: the player cannot play song 3, so nothing is recorded.
+  mixer.StartSong(3, 1, 0);
+  EXPECT_EQ(mixer.GetCurrentSong(), -1);
+  int32_t entry = 7, offset = 7;
+  mixer.GetSongPosition(3, entry, offset);
+  EXPECT_EQ(entry, 0);
+  EXPECT_EQ(offset, 0);
+  mixer.SetSongPosition(3, 2, 400);
+  mixer.GetSongPosition(3, entry, offset);
+  EXPECT_EQ(entry, 2);
+  EXPECT_EQ(offset, 400);
 }
 
 }  // namespace
