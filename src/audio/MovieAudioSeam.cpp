@@ -14,18 +14,11 @@ ALCcontext* g_context = nullptr;
 }  // namespace
 
 bool MovieAudioEnsureContext() {
-  if (alcGetCurrentContext()) return true;
-  if (!g_device) g_device = alcOpenDevice(nullptr);
-  if (!g_device) {
-    LogWarn("Movie sound: no OpenAL device could be opened; movies play silently");
-    return false;
-  }
-  if (!g_context) g_context = alcCreateContext(g_device, nullptr);
-  if (!g_context || !alcMakeContextCurrent(g_context)) {
-    LogWarn("Movie sound: the OpenAL context could not be made current; movies play silently");
-    return false;
-  }
-  return true;
+  // Movies play through the mixer's context and open no device of their
+  // own: while sound is down (disabled, no device, suspended) they are silent.
+  if (alcGetCurrentContext() != nullptr) return true;
+  LogWarn("Movie sound: sound is down; the movie plays silently");
+  return false;
 }
 
 void MovieAudioShutdown() {

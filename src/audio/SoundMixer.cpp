@@ -1,35 +1,641 @@
-// The mixer's null behaviour: no device, every request accepted and dropped.
+// The mixer: device, channels with volumes, modes and dimming, voices and the sound lists.
 #include "audio/SoundMixer.h"
 
-#include "framework/app/Kestra.h"
+#include <AL/al.h>
+#include <AL/alc.h>
 
-void CSoundMixer::Initialize(int32_t, int32_t) {
-  m_bInitialized = true;
-  if (g_pKestra != nullptr) g_pKestra->LoadSoundSettings();
+#include <algorithm>
+
+#include "audio/Sound_local.h"
+#include "audio/music/MusicPlayer.h"
+#include "audio/music/MusicStreams.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Options.h"
+#include "framework/core/Log.h"
+
+namespace {
+
+template <typename T>
+void EraseValue(std::vector<T>& list, const T& value) {
+  list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
-void CSoundMixer::StartSong(int32_t, int32_t, int32_t) {
-  // Without a device nothing plays, so the current song stays "none".
+bool SourcePlaying(uint32_t source) {
+  if (source == 0) return false;
+  ALint state = 0;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+std::vector<const CSoundMixer*>& LiveMixers() {
+  static auto* live = new std::vector<const CSoundMixer*>;
+  return *live;
+}
+
+}  // namespace
+
+bool CSoundMixer::IsLive(const CSoundMixer* mixer) {
+  if (mixer == nullptr) return false;
+  const auto& live = LiveMixers();
+  return std::find(live.begin(), live.end(), mixer) != live.end();
+}
+
+CSoundMixer::CSoundMixer() {
+  LiveMixers().push_back(this);
+  for (int32_t n = 0; n < kChannels; ++n) {
+    m_channelVolume[n] = 100;
+    m_channelEffective[n] = 100;
+  }
+}
+
+CSoundMixer::~CSoundMixer() {
+  // Shutdown is virtual; run this class's own so a derived test mixer's
+  // override is never reached from the destructor.
+  CSoundMixer::Shutdown();
+  EraseValue(LiveMixers(), static_cast<const CSoundMixer*>(this));
+}
+
+void CSoundMixer::Initialize(int32_t voices, int32_t) {
+  m_bRefreshing = m_bAllocating = m_bStopping = m_bLoopingGuard = false;
+  m_nMaxVoices = voices > 0 ? voices : 8;
+  for (int32_t n = 0; n < kChannels; ++n) {
+    m_channelMode[n] = 0;
+    m_channelVolume[n] = 100;
+    m_channelEffective[n] = 100;
+    m_channelDimmed[n] = false;
+    m_channelDimAmount[n] = 0;
+    m_queues[n].clear();
+  }
+  m_nDimCount = 0;
+  m_bInitialized = false;
+  if (GetOptionInt("Program Options", "Disable Sound", 0) != 0) return;
+  if (!OpenDevice()) {
+    vortan::LogWarn("Sound: no OpenAL device could be opened; the program runs silently");
+    return;
+  }
+  m_bInitialized = true;
+  m_nCurrentSong = m_nLastSong = -1;
+  m_nSavedMusicVolume = 0;
+  if (streamInit(4, 32768, 22050) == 0) {
+    if (musicInit([](const char*) { return true; }) == 0) {
+      setMusicLogHook([](const char*) {});
+      m_bMusicEnabled = true;
+    } else {
+      streamShutdown();
+    }
+  }
+  // The channel modes and volumes and the song list come from the
+  // application's tables, only once the music is up.
+  if (m_bMusicEnabled && g_pKestra != nullptr) g_pKestra->LoadSoundSettings();
+}
+
+bool CSoundMixer::OpenDevice() {
+  if (m_pDevice == nullptr) {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (device == nullptr) return false;
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
+      if (context) alcDestroyContext(context);
+      alcCloseDevice(device);
+      return false;
+    }
+    m_pDevice = device;
+    m_pContext = context;
+  }
+  m_bSoundUp = true;
+  const ALfloat zero[3] = {0, 0, 0};
+  const ALfloat orientation[6] = {0, 0, -1, 0, 1, 0};
+  alListenerfv(AL_POSITION, zero);
+  alListenerfv(AL_VELOCITY, zero);
+  alListenerfv(AL_ORIENTATION, orientation);
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  return true;
+}
+
+void CSoundMixer::CloseDevice() {
+  m_bSoundUp = false;
+  if (m_pContext != nullptr) {
+    if (alcGetCurrentContext() == m_pContext) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(static_cast<ALCcontext*>(m_pContext));
+  }
+  if (m_pDevice != nullptr) alcCloseDevice(static_cast<ALCdevice*>(m_pDevice));
+  m_pContext = nullptr;
+  m_pDevice = nullptr;
+}
+
+void CSoundMixer::Shutdown() {
+  m_bInitialized = false;
+  if (m_bMusicEnabled) {
+    musicShutdown();
+    streamShutdown();
+    m_bMusicEnabled = false;
+    m_nSongCount = 0;
+  }
+  m_nCurrentSong = -1;
+  if (m_bSoundUp && !m_bAllocating && !m_bRefreshing) {
+    for (CSoundVoice& v : m_voices) DeleteVoice(v);
+    m_voices.clear();
+    for (CSound* s : m_suspended) s->Imp()->ReleaseNames();
+    for (CSound* s : m_looping) s->Imp()->ReleaseNames();
+    m_suspended.clear();
+    m_looping.clear();
+  }
+  for (auto& q : m_queues) q.clear();
+  m_nDimCount = 0;
+  CloseDevice();
+}
+
+void CSoundMixer::ServiceMusic() {
+  if (m_bMusicEnabled && getMusicVolume() != 0) streamService();
+}
+
+void CSoundMixer::UpdateMusic() { ServiceMusic(); }
+
+void CSoundMixer::GetSongPosition(int32_t song, int32_t& entry, int32_t& offset) {
+  for (const SongPosition& p : m_songPositions) {
+    if (p.song != song) continue;
+    entry = p.entry;
+    offset = p.offset;
+    return;
+  }
+  m_songPositions.push_back({song, 0, 0});
+  entry = offset = 0;
+}
+
+void CSoundMixer::SetSongPosition(int32_t song, int32_t entry, int32_t offset) {
+  for (SongPosition& p : m_songPositions) {
+    if (p.song != song) continue;
+    p.entry = entry;
+    p.offset = offset;
+    return;
+  }
+  m_songPositions.push_back({song, entry, offset});
+}
+
+namespace {
+// Fade length of a transition mode; 0 for none.
+int32_t FadeMilliseconds(int32_t mode) {
+  switch (mode) {
+    case 3: return 1500;
+    case 4:
+    case 6: return 15000;
+    case 5: return 200;
+    case 7: return 10;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void CSoundMixer::StartSong(int32_t song, int32_t mode, int32_t fromStart) {
+  if (!m_bMusicEnabled || getMusicVolume() == 0 || song == m_nCurrentSong) return;
+  if (song == -1) {
+    int32_t fade = mode == 3 ? 0 : FadeMilliseconds(mode);
+    if (mode == 1) {
+      StopMusic(1);
+    } else if (fade > 0) {
+      if (MusicStream* stream = musicGetStream()) streamFadeOut(stream, fade, 0);
+    } else {
+      StopMusic(0);
+    }
+    m_nCurrentSong = m_nLastSong = -1;
+    return;
+  }
+  int32_t entry = 0, offset = 0;
+  if (!fromStart) {
+    GetSongPosition(song, entry, offset);
+    if (entry < 0) entry = offset = 0;
+    if (offset < 0) offset = 0;
+  }
+  if (!canPlaySong(song, entry)) return;
+  switch (mode) {
+    case 1: forceSong(song, entry, offset); break;
+    case 2: queueSong(song, entry, offset); break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: fadeToSong(song, entry, offset, FadeMilliseconds(mode)); break;
+    default: break;
+  }
+  m_nCurrentSong = m_nLastSong = song;
+}
+
+void CSoundMixer::StopMusic(int32_t now) {
+  if (!m_bMusicEnabled) {
+    // Nothing plays without music; "none" is the true answer afterwards.
+    m_nCurrentSong = -1;
+    return;
+  }
+  if (m_nCurrentSong == -1) return;
+  SetSongPosition(m_nCurrentSong, getHeardEntry(), getHeardOffset());
+  if (now)
+    stopMusic();
+  else
+    stopAtEnd();
+  m_nLastSong = m_nCurrentSong;
   m_nCurrentSong = -1;
 }
 
+void CSoundMixer::SetMusicDimmed(bool on) {
+  if (!m_bMusicEnabled) return;
+  if (getMusicVolume() == 0 && m_nSavedMusicVolume == 0) return;
+  if (m_nSavedMusicVolume > 0) {
+    if (!on) {
+      setMusicVolume(m_nSavedMusicVolume);
+      m_nSavedMusicVolume = 0;
+    }
+  } else if (on) {
+    m_nSavedMusicVolume = getMusicVolume();
+    setMusicVolume(int32_t(double(m_nSavedMusicVolume) * 35.0 / 100.0));
+  }
+  ServiceMusic();
+}
+
+void CSoundMixer::SetMusicVolume(int32_t percent) {
+  if (!m_bMusicEnabled) return;
+  int32_t volume = percent * 32767 / 100;
+  if (m_nSavedMusicVolume == 0) {
+    setMusicVolume(volume);
+    return;
+  }
+  SetMusicDimmed(false);
+  setMusicVolume(volume);
+  if (volume != 0) SetMusicDimmed(true);
+}
+
+// The suspension code keeps these four words across a shutdown: they carry
+// the listener position, so sounds resume heard from the same place.
 void CSoundMixer::GetListenerVector(float out[4]) const {
-  for (int i = 0; i < 4; ++i) out[i] = m_listener[i];
+  for (int i = 0; i < 3; ++i) out[i] = float(m_listenerPos[i]);
+  out[3] = m_listener[3];
 }
 
 void CSoundMixer::SetListenerVector(const float in[4]) {
   for (int i = 0; i < 4; ++i) m_listener[i] = in[i];
+  SetListenerPosition(int32_t(in[0]), int32_t(in[1]), int32_t(in[2]));
 }
 
-bool CSoundMixer::LoadSongList(int32_t, const char* const*) { return false; }
+bool CSoundMixer::LoadSongList(int32_t count, const char* const* names) {
+  if (!m_bMusicEnabled) return false;
+  setMusicFolder("install:/music/", "acm");
+  loadPlaylists(names, count);
+  m_nSongCount = count;
+  return true;
+}
 
 void CSoundMixer::SetChannelMode(int32_t channel, int32_t mode) {
-  if (channel >= 0 && channel < kChannels) m_channelMode[channel] = mode;
+  if (channel < 0 || channel >= kChannels) return;
+  m_channelMode[channel] = (mode >= 0 && mode <= 3) ? mode : 0;
 }
 
 void CSoundMixer::SetChannelVolumeRaw(int32_t channel, int32_t volume) {
-  if (channel >= 0 && channel < kChannels) m_channelVolume[channel] = volume;
+  if (channel < 0 || channel >= kChannels) return;
+  if (volume >= 0 && volume <= 100) m_channelVolume[channel] = volume;
+  m_channelDimAmount[channel] = 0;
 }
 
-void CSoundMixer::PlaySoundOnce(const char*, int32_t) {}
+void CSoundMixer::SetChannelVolume(int32_t channel, int32_t percent) {
+  if (channel < 0 || channel >= kChannels) return;
+  percent = std::clamp(percent, 0, 100);
+  m_channelEffective[channel] = m_channelVolume[channel] * percent / 100;
+  m_channelDimAmount[channel] = 0;
+  // A refresh can stop and remove voices, so walk a snapshot of the sounds.
+  std::vector<CSound*> sounds;
+  for (const CSoundVoice& v : m_voices)
+    if (v.sound && v.channel == channel) sounds.push_back(v.sound);
+  for (CSound* s : sounds)
+    if (HasVoice(s)) s->Imp()->Refresh();
+  if (percent == 0) PruneLoopingSounds();
+}
 
+int32_t CSoundMixer::GetChannelVolume(int32_t channel, bool exempt) const {
+  if (channel < 0 || channel >= kChannels) return 0;
+  int32_t dim = m_channelDimAmount[channel];
+  if (m_channelDimmed[channel]) dim = exempt ? 0 : 25;
+  return (100 - dim) * m_channelEffective[channel] / 100;
+}
+
+int32_t CSoundMixer::GetChannelMode(int32_t channel) const {
+  if (!m_bSoundUp || channel < 0 || channel >= kChannels) return 0;
+  return m_channelMode[channel];
+}
+
+void CSoundMixer::SetDimming(bool on) {
+  if (on) {
+    if (++m_nDimCount != 1) return;
+  } else {
+    if (m_nDimCount == 0) return;
+    if (--m_nDimCount != 0) return;
+  }
+  for (int32_t n = 0; n < kChannels; ++n) {
+    m_channelDimmed[n] = on;
+    if (on) m_channelDimAmount[n] = 25;
+  }
+  if (!m_bRefreshing) RefreshPositionalSounds();
+}
+
+void CSoundMixer::DecayDimming() {
+  for (int32_t n = 0; n < kChannels; ++n)
+    if (!m_channelDimmed[n] && m_channelDimAmount[n] > 0) --m_channelDimAmount[n];
+}
+
+void CSoundMixer::SetListenerPosition(int32_t x, int32_t y, int32_t z) {
+  m_listenerPos[0] = x;
+  m_listenerPos[1] = y;
+  m_listenerPos[2] = z;
+  if (m_bSoundUp) alListener3f(AL_POSITION, float(x), float(y), -200.0f);
+  RefreshPositionalSounds();
+}
+
+void CSoundMixer::GetListenerPosition(int32_t& x, int32_t& y, int32_t& z) const {
+  x = m_listenerPos[0];
+  y = m_listenerPos[1];
+  z = m_listenerPos[2];
+}
+
+void CSoundMixer::SetActiveArea(int32_t area) {
+  m_nActiveArea = area;
+  PruneLoopingSounds();
+}
+
+void CSoundMixer::DeleteVoice(CSoundVoice& voice) {
+  if (voice.sound != nullptr) {
+    voice.sound->Imp()->ReleaseNames();
+  } else {
+    if (voice.source != 0) {
+      alSourceStop(voice.source);
+      alSourcei(voice.source, AL_BUFFER, 0);
+      alDeleteSources(1, &voice.source);
+    }
+    if (voice.buffer != 0) alDeleteBuffers(1, &voice.buffer);
+    voice.source = voice.buffer = 0;
+    if (voice.dims) {
+      voice.dims = false;
+      SetDimming(false);
+    }
+  }
+}
+
+void CSoundMixer::Suspend(CSound* sound) {
+  if (sound == nullptr || sound->Imp()->m_looping == 0) return;
+  EraseValue(m_suspended, sound);
+  m_suspended.insert(m_suspended.begin(), sound);
+}
+
+void CSoundMixer::DropIdleVoices() {
+  for (size_t i = 0; i < m_voices.size();) {
+    CSoundVoice& v = m_voices[i];
+    bool playing = v.sound ? SourcePlaying(v.sound->Imp()->m_source) : SourcePlaying(v.source);
+    bool otherArea = playing && v.sound && m_nActiveArea != 0 && v.sound->Imp()->m_area != 0 &&
+                     v.sound->Imp()->m_area != m_nActiveArea;
+    if (!playing || otherArea) {
+      if (otherArea) Suspend(v.sound);
+      CSoundVoice dead = v;
+      m_voices.erase(m_voices.begin() + ptrdiff_t(i));
+      DeleteVoice(dead);
+      continue;
+    }
+    ++i;
+  }
+}
+
+bool CSoundMixer::AllocateVoice(int32_t priority) {
+  if (!m_bSoundUp) return false;
+  m_bAllocating = true;
+  DropIdleVoices();
+  int victim = -1;
+  for (size_t i = 0; i < m_voices.size(); ++i) {
+    int32_t p = m_voices[i].sound ? m_voices[i].sound->Imp()->m_priority : m_voices[i].priority;
+    int32_t best = victim < 0 ? priority
+                              : (m_voices[size_t(victim)].sound ? m_voices[size_t(victim)].sound->Imp()->m_priority
+                                                                 : m_voices[size_t(victim)].priority);
+    if (p < best) victim = int(i);
+  }
+  bool granted = true;
+  if (int32_t(m_voices.size()) >= m_nMaxVoices) {
+    if (victim < 0) {
+      granted = false;
+    } else {
+      CSoundVoice dead = m_voices[size_t(victim)];
+      m_voices.erase(m_voices.begin() + victim);
+      Suspend(dead.sound);
+      DeleteVoice(dead);
+    }
+  }
+  m_bAllocating = false;
+  return granted;
+}
+
+void CSoundMixer::AddVoice(CSound* sound) {
+  if (!m_bSoundUp || sound == nullptr) return;
+  CSoundVoice v;
+  v.sound = sound;
+  v.channel = sound->Imp()->m_channel;
+  v.priority = sound->Imp()->m_priority;
+  m_voices.insert(m_voices.begin(), v);
+}
+
+bool CSoundMixer::HasVoice(CSound* sound) {
+  for (const CSoundVoice& v : m_voices)
+    if (v.sound == sound) return true;
+  CSoundImp* imp = sound->Imp();
+  if (imp->m_channel != 16 && imp->m_channel != 17) return false;
+  // Channels 16 and 17 share one voice per resource: the nearer sound keeps
+  // it. The voice moves with its source and buffer, so no source ever has
+  // two owners.
+  for (CSoundVoice& v : m_voices) {
+    if (v.sound == nullptr || (v.channel != 16 && v.channel != 17)) continue;
+    CSoundImp* held = v.sound->Imp();
+    if (!(held->m_name == imp->m_name)) continue;
+    if (held->m_attenuation < imp->m_attenuation && imp->m_source == 0) {
+      imp->m_source = held->m_source;
+      imp->m_buffer = held->m_buffer;
+      imp->m_sourcePositioned = held->m_sourcePositioned;
+      imp->m_prepared = true;
+      held->m_source = held->m_buffer = 0;
+      v.sound = sound;
+      v.channel = imp->m_channel;
+      v.priority = imp->m_priority;
+      imp->Refresh();
+    }
+    return true;
+  }
+  return false;
+}
+
+void CSoundMixer::OrphanVoice(CSound* sound) {
+  for (CSoundVoice& v : m_voices) {
+    if (v.sound != sound) continue;
+    CSoundImp* imp = sound->Imp();
+    v.sound = nullptr;
+    v.source = imp->m_source;
+    v.buffer = imp->m_buffer;
+    v.dims = imp->m_dimsOthers;
+    imp->m_source = imp->m_buffer = 0;
+    imp->m_dimsOthers = false;
+    return;
+  }
+}
+
+void CSoundMixer::StopChannel(int32_t channel) {
+  for (size_t i = 0; i < m_voices.size();) {
+    if (m_voices[i].channel != channel) {
+      ++i;
+      continue;
+    }
+    CSoundVoice dead = m_voices[i];
+    m_voices.erase(m_voices.begin() + ptrdiff_t(i));
+    DeleteVoice(dead);
+  }
+}
+
+bool CSoundMixer::IsChannelBusy(int32_t channel) {
+  std::vector<CSoundVoice> voices = m_voices;
+  for (const CSoundVoice& v : voices) {
+    if (v.channel != channel) continue;
+    if (v.sound ? v.sound->IsPlaying(false) : SourcePlaying(v.source)) return true;
+  }
+  return false;
+}
+
+void CSoundMixer::AddLoopingSound(CSound* sound) {
+  if (std::find(m_looping.begin(), m_looping.end(), sound) == m_looping.end()) m_looping.push_back(sound);
+}
+
+void CSoundMixer::RemoveLoopingSound(CSound* sound) {
+  m_bLoopingGuard = true;
+  EraseValue(m_looping, sound);
+  m_bLoopingGuard = false;
+}
+
+bool CSoundMixer::IsSuspended(CSound* sound) const {
+  return std::find(m_suspended.begin(), m_suspended.end(), sound) != m_suspended.end();
+}
+
+void CSoundMixer::RemoveSuspended(CSound* sound) { EraseValue(m_suspended, sound); }
+
+bool CSoundMixer::AppendToQueue(int32_t channel, CSoundImp* sound) {
+  if (channel < 0 || channel >= kChannels) return true;
+  auto& q = m_queues[channel];
+  q.push_back(sound);
+  return q.size() == 1;
+}
+
+void CSoundMixer::RemoveFromQueues(CSoundImp* sound) {
+  for (auto& q : m_queues) EraseValue(q, sound);
+}
+
+void CSoundMixer::ServiceQueues() {
+  if (m_bStopping) return;
+  for (int32_t n = 0; n < kChannels; ++n) {
+    auto& q = m_queues[n];
+    if (q.empty() || m_channelMode[n] != 1) continue;
+    if (q.front()->IsPlaying(false)) continue;
+    q.erase(q.begin());
+    if (!q.empty()) q.front()->Start(0);
+  }
+}
+
+void CSoundMixer::PruneLoopingSounds() {
+  if (m_bAllocating || !m_bSoundUp) return;
+  m_bAllocating = true;
+  if (!m_bRefreshing) {
+    DropIdleVoices();
+    while (int32_t(m_voices.size()) > m_nMaxVoices) {
+      CSoundVoice dead = m_voices.front();
+      m_voices.erase(m_voices.begin());
+      Suspend(dead.sound);
+      DeleteVoice(dead);
+    }
+    std::vector<CSound*> looping = m_looping;
+    for (CSound* s : looping) {
+      int32_t area = s->Imp()->m_area;
+      if (area == 0 || area == m_nActiveArea) s->Imp()->Refresh();
+    }
+  }
+  m_bAllocating = false;
+  std::vector<CSound*> waiting = m_suspended;
+  for (CSound* s : waiting) {
+    if (int32_t(m_voices.size()) >= m_nMaxVoices) break;
+    if (!IsSuspended(s)) continue;
+    CSoundImp* imp = s->Imp();
+    if (m_nActiveArea != 0 && imp->m_area != 0 && imp->m_area != m_nActiveArea) {
+      if (imp->m_looping == 0) {
+        RemoveSuspended(s);
+        imp->ReleaseNames();
+      }
+      continue;
+    }
+    if (imp->m_positional)
+      s->PlayAt(imp->m_x, imp->m_y, imp->m_z, 0);
+    else
+      s->Play(0);
+  }
+}
+
+void CSoundMixer::RefreshPositionalSounds() {
+  if (m_bRefreshing || !m_bSoundUp) return;
+  m_bRefreshing = true;
+  std::vector<CSound*> looping = m_looping;
+  for (CSound* s : looping)
+    if (std::find(m_looping.begin(), m_looping.end(), s) != m_looping.end()) s->Imp()->Refresh();
+  std::vector<CSound*> playing;
+  for (const CSoundVoice& v : m_voices)
+    if (v.sound && v.sound->Imp()->m_looping == 0 && SourcePlaying(v.sound->Imp()->m_source))
+      playing.push_back(v.sound);
+  for (CSound* s : playing)
+    if (HasVoice(s)) s->Imp()->Refresh();
+  m_bRefreshing = false;
+}
+
+bool CSoundMixer::StopAllSounds() {
+  if (m_bStopping) return false;
+  m_bStopping = true;
+  for (auto& q : m_queues) {
+    std::vector<CSoundImp*> queued;
+    queued.swap(q);
+    for (CSoundImp* s : queued) s->Stop();
+  }
+  m_bStopping = false;
+  if (m_bAllocating) return false;
+  m_bAllocating = true;
+  for (CSoundVoice& v : m_voices) {
+    if (v.sound) {
+      if (v.sound->Imp()->m_source) alSourceStop(v.sound->Imp()->m_source);
+    } else if (v.source) {
+      alSourceStop(v.source);
+    }
+  }
+  std::vector<CSound*> suspended = m_suspended;
+  for (CSound* s : suspended) s->Imp()->Stop();
+  m_bAllocating = false;
+  if (m_bLoopingGuard) return false;
+  m_bLoopingGuard = true;
+  std::vector<CSound*> looping = m_looping;
+  m_bLoopingGuard = false;
+  for (CSound* s : looping) s->Stop();
+  return true;
+}
+
+void CSoundMixer::Forget(CSound* sound) {
+  EraseValue(m_looping, sound);
+  EraseValue(m_suspended, sound);
+  RemoveFromQueues(sound->Imp());
+  for (size_t i = 0; i < m_voices.size();) {
+    if (m_voices[i].sound == sound) {
+      m_voices.erase(m_voices.begin() + ptrdiff_t(i));
+      continue;
+    }
+    ++i;
+  }
+}
+
+void CSoundMixer::PlaySoundOnce(const char* resource, int32_t channel) {
+  if (!m_bSoundUp || resource == nullptr || *resource == 0) return;
+  // Released when done: destroying the object hands its voice to the mixer,
+  // which frees the names once the sound has played out.
+  CSound sound(resource, 0, channel, 0, 0x7fffffff, 0);
+  sound.SetChannel(channel, 0);
+  sound.SetReleaseWhenDone(true);
+  sound.Play(0);
+}

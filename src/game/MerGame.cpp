@@ -7,6 +7,7 @@
 #include "area/AreaObject.h"
 #include "area/GameArea.h"
 #include "framework/app/Kestra.h"
+#include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Random.h"
 #include "game/GameServices.h"
@@ -201,6 +202,10 @@ void CMerGame::RemoveDeferredMessage(CAreaObject* object) {
 
 void CMerGame::DeleteDeferredObjects() {
   while (!m_deferredDeletions.IsEmpty()) delete static_cast<CAreaObject*>(m_deferredDeletions.RemoveHead());
+}
+
+int32_t CMerGame::AnswerQuery47() const {
+  return GetOptionInt("Game Options", "Environmental Audio", 1) != 0 ? 1 : 0;
 }
 
 bool CMerGame::IsGameSoundChannel(uint32_t channel) {

@@ -130,9 +130,10 @@ class CMerGame {
   virtual uint32_t CountSummons() const { return 0; }
   // Restarts the area's and the party's sounds after the mixer resumed.
   virtual void RestartSounds() {}
-  // The game's answers to the application's queries 46 and 47.
-  virtual int32_t AnswerQuery46(int32_t) const { return 0; }
-  virtual int32_t AnswerQuery47() const { return 0; }
+  // The game's answers to the application's queries 46 (is the sound
+  // channel positioned) and 47 (is "Game Options"/"Environmental Audio" on).
+  virtual int32_t AnswerQuery46(int32_t channel) const { return IsGameSoundChannel(uint32_t(channel)) ? 1 : 0; }
+  virtual int32_t AnswerQuery47() const;
   // The rules' campaign table ("CAMPAIGN"), rows named by campaign.
   virtual const C2DATable* GetCampaignTable() const;
 

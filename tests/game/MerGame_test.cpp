@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
 #include "framework/core/Random.h"
 #include "game/GameRulesSeam.h"
 #include "game/ItemWorldSeam.h"
@@ -117,6 +119,16 @@ TEST(MerGame, GameSoundChannels) {
                              true,  true,  true, true, true, false, false, true, true, true, false};
   for (uint32_t c = 0; c < 22; ++c) EXPECT_EQ(CMerGame::IsGameSoundChannel(c), expected[c]) << c;
   EXPECT_FALSE(CMerGame::IsPositionalChannel(0xFFFFFFFFu));
+  // The application's sound queries: positioned channels and the
+  // environmental audio option (on unless the options turn it off).
+  CMerGame game;
+  for (int32_t c = 0; c < 22; ++c) EXPECT_EQ(game.AnswerQuery46(c), expected[c] ? 1 : 0) << c;
+  EXPECT_EQ(game.AnswerQuery47(), 1);
+  ResetProcessContext();
+  LuaStartup();
+  SetOptionString("Game Options", "Environmental Audio", "0");
+  EXPECT_EQ(game.AnswerQuery47(), 0);
+  ResetProcessContext();
 }
 
 TEST(MerGame, SavedLocationsAskTheSecondListOnlyWhenTheFirstHasEntries) {

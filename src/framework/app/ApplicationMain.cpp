@@ -3,9 +3,11 @@
 
 #include "audio/AcmSeam.h"
 #include "audio/MovieAudioSeam.h"
+#include "audio/SoundMixer.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
+#include "framework/core/Exit.h"
 #include "framework/core/Log.h"
 #include "framework/resources/MovieResource.h"
 #include "framework/resources/SoundResource.h"
@@ -14,6 +16,17 @@
 #include "scripting/ScriptApi.h"
 
 CVortanKestra* g_pVortanKestra = nullptr;
+
+namespace {
+
+// The last exit step: the mixer closes its device, so an output driver that
+// writes a file completes it.
+void ShutDownSound() {
+  if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pSoundMixer != nullptr) g_pVortanKestra->m_pSoundMixer->Shutdown();
+  vortan::MovieAudioShutdown();
+}
+
+}  // namespace
 
 void ApplicationMain(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
@@ -34,6 +47,8 @@ void ApplicationMain(int argc, char** argv) {
   vortan::ComputeRoots();
   LoadEngineSettings();
   LoadOptionsFile("Vortan");
+  // Registered first, so it runs after every other exit step.
+  vortan::RegisterExitStep(ShutDownSound);
   auto* app = new CVortanKestra(argc, argv);
   g_pVortanKestra = app;
   // The automation mode is the user's to choose: the command line or the

@@ -473,7 +473,7 @@ bool CKestra::SuspendSound() {
   if (!m_bSoundActive || m_pSoundMixer == nullptr) return false;
   m_bSoundActive = false;
   m_nSuspendedSong = m_pSoundMixer->GetCurrentSong();
-  m_pSoundMixer->StopMusic();
+  m_pSoundMixer->StopMusic(1);
   m_pSoundMixer->GetListenerVector(m_suspendedListener);
   m_pSoundMixer->Shutdown();
   return true;
@@ -485,7 +485,7 @@ bool CKestra::ResumeSound() {
   m_pSoundMixer->Initialize(8, GetSoundChannelCount());
   OnSoundResumed();
   m_pSoundMixer->SetListenerVector(m_suspendedListener);
-  m_pSoundMixer->StartSong(m_nSuspendedSong, 0, 0);
+  m_pSoundMixer->StartSong(m_nSuspendedSong, 1, 0);
   return true;
 }
 

@@ -1,0 +1,307 @@
+// Sound objects on the null OpenAL driver: attenuation, area rules, variance, channels, wfx settings and what OpenAL was told.
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/Sound.h"
+#include "audio/SoundMixer.h"
+#include "framework/app/Engine.h"
+#include "framework/core/Random.h"
+#include "support/ResourceFixtures.h"
+
+namespace vortan::testing {
+namespace {
+
+void Put16(Bytes& b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xffff);
+  Put16(b, v >> 16);
+}
+void PutTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+
+// A PCM RIFF file of `bytes` bytes of data; `perSecond` overrides the
+// header's byte rate when not ~0.
+Bytes Wav(uint16_t channels, uint16_t bits, uint32_t rate, uint32_t bytes, uint32_t perSecond = ~0u) {
+  Bytes b;
+  PutTag(b, "RIFF");
+  Put32(b, 36 + bytes);
+  PutTag(b, "WAVE");
+  PutTag(b, "fmt ");
+  Put32(b, 16);
+  Put16(b, 1);
+  Put16(b, channels);
+  Put32(b, rate);
+  Put32(b, perSecond != ~0u ? perSecond : rate * channels * bits / 8);
+  Put16(b, uint16_t(channels * bits / 8));
+  Put16(b, bits);
+  PutTag(b, "data");
+  Put32(b, bytes);
+  for (uint32_t i = 0; i < bytes; ++i) b.push_back(uint8_t(i * 37));
+  return b;
+}
+
+// Effect settings: signature, then radius, flags, pitch and volume variance.
+Bytes Wfx(int32_t radius, uint32_t flags, int32_t pitch, int32_t volume, size_t size = 8 + 256) {
+  Bytes b(8, 'W');
+  Put32(b, uint32_t(radius));
+  Put32(b, flags);
+  Put32(b, uint32_t(pitch));
+  Put32(b, uint32_t(volume));
+  b.resize(size, 0);
+  return b;
+}
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CWarp::s_pSoundMixer = &mixer;
+    ASSERT_TRUE(mixer.OpenDevice());
+    RegisterResource("TONE", 4, Wav(1, 16, 22050, 4410));
+  }
+  void TearDown() override {
+    mixer.Shutdown();
+    CWarp::s_pSoundMixer = nullptr;
+  }
+  static float Gain(uint32_t source) {
+    ALfloat g = -1;
+    alGetSourcef(source, AL_GAIN, &g);
+    return g;
+  }
+  static bool Playing(uint32_t source) {
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+  }
+  CSoundMixer mixer;
+};
+
+TEST_F(SoundTest, DistanceAttenuationAndTheListener) {
+  mixer.SetActiveArea(7);
+  CSound s("TONE", 100, 2, 0, 0x7fffffff, 0);
+  s.SetChannel(2, 7);
+  mixer.SetListenerPosition(0, 0, 0);
+  ASSERT_TRUE(s.PlayAt(60, 0, 0, 0));
+  EXPECT_EQ(s.GetAttenuation(), 85);
+  ASSERT_NE(s.GetSource(), 0u);
+  EXPECT_NEAR(Gain(s.GetSource()), 0.85f, 1e-6);
+  EXPECT_TRUE(Playing(s.GetSource()));
+
+  // Out of range: true, attenuation 0, nothing started.
+  CSound far("TONE", 100, 2, 0, 0x7fffffff, 0);
+  far.SetChannel(2, 7);
+  EXPECT_TRUE(far.PlayAt(100, 0, 0, 0));
+  EXPECT_EQ(far.GetAttenuation(), 0);
+  EXPECT_EQ(far.GetSource(), 0u);
+
+  // Positions far beyond 32-bit squares still count as out of range.
+  EXPECT_TRUE(far.PlayAt(2000000000, 2000000000, 0, 0));
+  EXPECT_EQ(far.GetSource(), 0u);
+
+  // No listener: true and silent; a looping sound starts once the listener
+  // comes into range.
+  mixer.SetListenerPosition(-1, 0, 0);
+  CSound loop("TONE", 100, 2, 1, 0x7fffffff, 0);
+  loop.SetChannel(2, 7);
+  ASSERT_TRUE(loop.SetLooping(1));
+  EXPECT_TRUE(loop.PlayAt(10, 10, 0, 0));
+  EXPECT_EQ(loop.GetAttenuation(), 0);
+  EXPECT_EQ(loop.GetSource(), 0u);
+  mixer.SetListenerPosition(0, 0, 0);
+  ASSERT_NE(loop.GetSource(), 0u);
+  EXPECT_TRUE(Playing(loop.GetSource()));
+  EXPECT_EQ(loop.GetAttenuation(), 100);
+}
+
+TEST_F(SoundTest, AreaRulesKeepNothing) {
+  mixer.SetActiveArea(3);
+  CSound other("TONE", 0, 2, 1, 0x7fffffff, 0);
+  other.SetChannel(2, 4);
+  EXPECT_FALSE(other.Play(0));
+  EXPECT_FALSE(other.PlayAt(1, 1, 0, 0));
+  CSound none("TONE", 0, 2, 1, 0x7fffffff, 0);
+  EXPECT_FALSE(none.PlayAt(1, 1, 0, 0));
+  EXPECT_TRUE(mixer.Voices().empty());
+  EXPECT_TRUE(mixer.LoopingSounds().empty());
+  // A missing resource fails the play.
+  CSound missing("NOSUCH", 0, 2, 0, 0x7fffffff, 0);
+  EXPECT_FALSE(missing.Play(0));
+}
+
+TEST_F(SoundTest, VolumeVarianceStaysInRange) {
+  SeedRand15(1234);
+  CSound s("TONE", 0, 1, 0, 0x7fffffff, 0);
+  s.SetVolumeVariance(10);
+  for (int32_t start : {50, 3, 97}) {
+    ASSERT_TRUE(s.SetVolume(start));
+    bool low = false, high = false;
+    for (int i = 0; i < 200; ++i) {
+      int32_t before = s.GetVolume();
+      ASSERT_TRUE(s.Play(1));
+      int32_t delta = s.GetVolume() - before;
+      EXPECT_GE(s.GetVolume(), 1);
+      EXPECT_LE(s.GetVolume(), 100);
+      if (before > 10 && before < 91) {
+        EXPECT_GE(delta, -10);
+        EXPECT_LE(delta, 9);
+        low |= delta == -10;
+        high |= delta == 9;
+      }
+    }
+    if (start == 50) {
+      EXPECT_TRUE(low && high);
+    }
+  }
+}
+
+TEST_F(SoundTest, ChannelPriorityLoopingAndRelease) {
+  CSound s("TONE", 0, 0, 0, 0x7fffffff, 0);
+  EXPECT_TRUE(s.SetChannel(25, 0));
+  EXPECT_EQ(s.GetChannel(), 20);
+  EXPECT_EQ(s.GetPriority(), 0);
+  EXPECT_TRUE(s.SetChannel(-1, 0));
+  EXPECT_EQ(s.GetChannel(), 20);
+  EXPECT_TRUE(s.SetChannel(5, 0));
+  EXPECT_EQ(s.GetPriority(), 1500);
+  s.SetPriority(250);
+  EXPECT_EQ(s.GetPriority(), 1599);
+
+  EXPECT_FALSE(s.SetLooping(2));
+  EXPECT_TRUE(s.SetLooping(1));
+  EXPECT_FALSE(s.SetReleaseWhenDone(true));
+  EXPECT_TRUE(s.SetReleaseWhenDone(false));
+  EXPECT_TRUE(s.SetLooping(0));
+  EXPECT_TRUE(s.SetReleaseWhenDone(true));
+  EXPECT_FALSE(s.SetLooping(1));
+
+  // Releasing on a queue channel is refused, and a releasing sound moved to
+  // one lands on the last channel with priority 0.
+  mixer.SetChannelMode(9, 1);
+  CSound q("TONE", 0, 9, 0, 0x7fffffff, 0);
+  EXPECT_FALSE(q.SetReleaseWhenDone(true));
+  EXPECT_FALSE(s.SetChannel(9, 0));
+  EXPECT_EQ(s.GetChannel(), 20);
+  EXPECT_EQ(s.GetPriority(), 0);
+}
+
+TEST_F(SoundTest, DurationFromTheWaveFormat) {
+  RegisterResource("SECOND", 4, Wav(2, 16, 44100, 44100 * 4));
+  RegisterResource("NORATE", 4, Wav(2, 16, 44100, 400, 0));
+  struct Case {
+    const char* name;
+    uint32_t ms;
+  } cases[] = {{"SECOND", 1000}, {"TONE", 100}, {"NORATE", 0}, {"NOSUCH", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    CSound s(c.name, 0, 0, 0, 0x7fffffff, 0);
+    EXPECT_EQ(s.GetDuration(), c.ms) << c.name;
+  }
+}
+
+TEST_F(SoundTest, BufferFormatsReadBackFromOpenAL) {
+  struct Case {
+    const char* name;
+    uint16_t channels, bits;
+  } cases[] = {{"M8", 1, 8}, {"M16", 1, 16}, {"S8", 2, 8}, {"S16", 2, 16}};
+  for (const Case& c : cases) {
+    RegisterResource(c.name, 4, Wav(c.channels, c.bits, 11025, 1000));
+    CSound s(c.name, 0, 1, 0, 0x7fffffff, 0);
+    ASSERT_TRUE(s.SetVolume(50));
+    ASSERT_TRUE(s.Play(0)) << c.name;
+    ALint v = 0;
+    alGetBufferi(s.GetBuffer(), AL_CHANNELS, &v);
+    EXPECT_EQ(v, c.channels) << c.name;
+    alGetBufferi(s.GetBuffer(), AL_BITS, &v);
+    EXPECT_EQ(v, c.bits) << c.name;
+    alGetBufferi(s.GetBuffer(), AL_FREQUENCY, &v);
+    EXPECT_EQ(v, 11025) << c.name;
+    // Unpositioned set-up: relative at the origin, the buffer attached, the
+    // gain volume x channel volume.
+    alGetSourcei(s.GetSource(), AL_SOURCE_RELATIVE, &v);
+    EXPECT_EQ(v, AL_TRUE);
+    alGetSourcei(s.GetSource(), AL_BUFFER, &v);
+    EXPECT_EQ(uint32_t(v), s.GetBuffer());
+    EXPECT_NEAR(Gain(s.GetSource()), 0.5f, 1e-6);
+    s.Stop();
+  }
+}
+
+TEST_F(SoundTest, EffectSettingsRecord) {
+  RegisterResource("DIMMER", 4, Wav(1, 16, 22050, 441));
+  RegisterResource("DIMMER", 5, Wfx(40, 1 | 2 | 8, 0, 5));
+  RegisterResource("SHORTFX", 4, Wav(1, 16, 22050, 441));
+  RegisterResource("SHORTFX", 5, Wfx(40, 1 | 2, 0, 0, 8 + 15));
+  RegisterResource("NORAD", 4, Wav(1, 16, 22050, 441));
+  RegisterResource("NORAD", 5, Wfx(-3, 2, 0, 0));
+
+  CSound dim("DIMMER", 0, 1, 0, 0x7fffffff, 0);
+  ASSERT_TRUE(dim.Play(0));
+  EXPECT_TRUE(dim.IsDimming());
+  EXPECT_EQ(dim.GetRange(), 40);
+  EXPECT_EQ(mixer.GetChannelVolume(3, false), 75);
+  EXPECT_EQ(mixer.GetChannelVolume(3, true), 100);
+
+  CSound shortfx("SHORTFX", 0, 1, 0, 0x7fffffff, 0);
+  int32_t range = shortfx.GetRange();
+  ASSERT_TRUE(shortfx.Play(0));
+  EXPECT_FALSE(shortfx.IsDimming());
+  EXPECT_EQ(shortfx.GetRange(), range);
+
+  CSound norad("NORAD", 0, 1, 0, 0x7fffffff, 0);
+  ASSERT_TRUE(norad.Play(0));
+  EXPECT_EQ(norad.GetRange(), 1);
+
+  // The dimming ends when the dimming sound is found stopped.
+  dim.Stop();
+  EXPECT_FALSE(dim.IsPlaying(false));
+  EXPECT_FALSE(dim.IsDimming());
+  EXPECT_EQ(mixer.GetChannelVolume(3, false), 75);
+  for (int i = 0; i < 25; ++i) mixer.DecayDimming();
+  EXPECT_EQ(mixer.GetChannelVolume(3, false), 100);
+}
+
+TEST_F(SoundTest, ReleasedSoundsOutliveTheirObjectAndQueuesForgetTheDead) {
+  uint32_t source = 0;
+  {
+    CSound s("TONE", 0, 1, 0, 0x7fffffff, 0);
+    ASSERT_TRUE(s.SetReleaseWhenDone(true));
+    ASSERT_TRUE(s.Play(0));
+    source = s.GetSource();
+  }
+  ASSERT_EQ(mixer.Voices().size(), 1u);
+  EXPECT_EQ(mixer.Voices()[0].sound, nullptr);
+  EXPECT_EQ(mixer.Voices()[0].source, source);
+  EXPECT_TRUE(alIsSource(source));
+
+  mixer.SetChannelMode(4, 1);
+  CSound first("TONE", 0, 4, 0, 0x7fffffff, 0);
+  ASSERT_TRUE(first.Play(0));
+  {
+    CSound second("TONE", 0, 4, 0, 0x7fffffff, 0);
+    ASSERT_TRUE(second.Play(0));
+    EXPECT_EQ(second.GetSource(), 0u);
+  }
+  // The queue no longer names the destroyed sound: servicing it is safe.
+  first.Stop();
+  mixer.ServiceQueues();
+  mixer.ServiceQueues();
+  EXPECT_TRUE(mixer.StopAllSounds());
+}
+
+TEST_F(SoundTest, DownMixerLeavesEverythingInert) {
+  mixer.Shutdown();
+  CSound s("TONE", 0, 1, 1, 0x7fffffff, 0);
+  EXPECT_FALSE(s.Play(0));
+  EXPECT_FALSE(s.Stop());
+  EXPECT_FALSE(s.IsPlaying());
+  EXPECT_EQ(s.GetSource(), 0u);
+  EXPECT_EQ(s.GetDuration(), 100u);
+}
+
+}  // namespace
+}  // namespace vortan::testing
