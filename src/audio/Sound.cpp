@@ -116,11 +116,22 @@ bool CSoundImp::Play(int32_t replay) {
   m_positional = 0;
   m_dimsOthers = false;
   ReadEffectSettings();
+  DimOthersInCutscene(mixer);
+  if (m_looping) mixer->AddLoopingSound(m_owner);
+  return StartByChannelMode(mixer, replay);
+}
+
+// Channel 6 in the first cutscene mode dims the other channels while it plays.
+void CSoundImp::DimOthersInCutscene(CSoundMixer* mixer) {
   if (m_channel == 6 && InFirstCutsceneMode() && !m_dimsOthers) {
     m_dimsOthers = true;
     mixer->SetDimming(true);
   }
-  if (m_looping) mixer->AddLoopingSound(m_owner);
+}
+
+// The channel's mode decides whether the sound waits in the queue (1), is
+// dropped while the channel plays (2), or replaces what plays there (3).
+bool CSoundImp::StartByChannelMode(CSoundMixer* mixer, int32_t replay) {
   switch (mixer->GetChannelMode(m_channel)) {
     case 1:
       if (!replay && !mixer->AppendToQueue(m_channel, this)) {
@@ -160,10 +171,7 @@ bool CSoundImp::PlayAt(int32_t x, int32_t y, int32_t z, int32_t replay) {
   if (!SoundUp()) return false;
   if (m_area == 0 || m_area != mixer->GetActiveArea()) return false;
   ReadEffectSettings();
-  if (m_channel == 6 && InFirstCutsceneMode() && !m_dimsOthers) {
-    m_dimsOthers = true;
-    mixer->SetDimming(true);
-  }
+  DimOthersInCutscene(mixer);
   m_x = x;
   m_y = y;
   m_z = z;
@@ -176,23 +184,7 @@ bool CSoundImp::PlayAt(int32_t x, int32_t y, int32_t z, int32_t replay) {
     return true;
   }
   if (!ComputeAttenuation(lx, ly)) return true;
-  switch (mixer->GetChannelMode(m_channel)) {
-    case 1:
-      if (!replay && !mixer->AppendToQueue(m_channel, this)) {
-        mixer->ServiceQueues();
-        return true;
-      }
-      break;
-    case 2:
-      if (mixer->IsChannelBusy(m_channel)) return true;
-      break;
-    case 3:
-      mixer->StopChannel(m_channel);
-      break;
-    default:
-      break;
-  }
-  return Start(replay);
+  return StartByChannelMode(mixer, replay);
 }
 
 void CSoundImp::ApplyGain(bool exempt, bool withAttenuation) {

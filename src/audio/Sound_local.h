@@ -65,6 +65,8 @@ class CSoundImp {
   void ApplyGain(bool exempt, bool withAttenuation);
   // Attenuation by distance; false when out of range (attenuation 0).
   bool ComputeAttenuation(int64_t lx, int64_t ly);
+  void DimOthersInCutscene(CSoundMixer* mixer);
+  bool StartByChannelMode(CSoundMixer* mixer, int32_t replay);
   void Replay();
 };
 
