@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kWavType = 4;
 constexpr int32_t kWfxType = 5;
-constexpr int32_t kCutsceneMode = 0x1016E;
 
 CSoundMixer* Mixer() {
   CSoundMixer* m = g_pKestra != nullptr ? g_pKestra->m_pSoundMixer : nullptr;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -283,29 +284,41 @@ void BuildNameToItem() {
   lua_setglobal(L, "nameToItem");
 }
 
+namespace {
+
+// Areas come from menu text: sums are taken in 64 bits and held to 32, so a
+// huge coordinate gives a huge size instead of undefined overflow.
+int32_t Clamped32(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void ComputeMenuSizes() {
   for (int32_t m = 0; m < g_menuCount; ++m) {
     UiMenu& menu = g_menus[m];
     if (menu.width != 0 && menu.height != 0) continue;
     bool any = false, empty = true;
-    int32_t minX = 0, minY = 0, left = 0, top = 0, right = 0, bottom = 0;
+    int64_t minX = 0, minY = 0, left = 0, top = 0, right = 0, bottom = 0;
     for (const UiItem* item = menu.firstItem; item; item = item->next) {
-      minX = any ? std::min(minX, item->x) : item->x;
-      minY = any ? std::min(minY, item->y) : item->y;
+      minX = any ? std::min<int64_t>(minX, item->x) : item->x;
+      minY = any ? std::min<int64_t>(minY, item->y) : item->y;
       any = true;
       if (item->width <= 0 || item->height <= 0) continue;
+      const int64_t itemRight = int64_t(item->x) + item->width;
+      const int64_t itemBottom = int64_t(item->y) + item->height;
       if (empty) {
-        left = item->x, top = item->y, right = item->x + item->width, bottom = item->y + item->height;
+        left = item->x, top = item->y, right = itemRight, bottom = itemBottom;
         empty = false;
       } else {
-        left = std::min(left, item->x);
-        top = std::min(top, item->y);
-        right = std::max(right, item->x + item->width);
-        bottom = std::max(bottom, item->y + item->height);
+        left = std::min<int64_t>(left, item->x);
+        top = std::min<int64_t>(top, item->y);
+        right = std::max(right, itemRight);
+        bottom = std::max(bottom, itemBottom);
       }
     }
-    menu.width = (right - left) + minX;
-    menu.height = minY + (bottom - top);
+    menu.width = Clamped32((right - left) + minX);
+    menu.height = Clamped32(minY + (bottom - top));
   }
 }
 

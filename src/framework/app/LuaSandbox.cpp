@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <lua.hpp>
@@ -20,9 +21,10 @@ namespace {
 
 constexpr size_t kDefaultMemoryLimit = size_t(512) << 20;
 constexpr uint32_t kDefaultBudgetMs = 10000;
-// Instructions between two looks at the clock: often enough to stop a loop
-// within a millisecond or so, rarely enough to cost nothing measurable.
-constexpr int kHookInterval = 4096;
+// Instructions between two looks at the clock. One instruction can take a
+// millisecond (a concatenation or repetition of megabytes), so the look comes
+// often; the clock read costs far less than the 64 instructions between.
+constexpr int kHookInterval = 64;
 
 const char kGlobalsSnapshot[] = "vortan.globals";
 const char kFullSearchers[] = "vortan.searchers";
@@ -355,10 +357,48 @@ uint32_t ScriptBudgetMs() {
 
 void SetScriptBudgetMs(uint32_t ms) { g_budgetOverride = ms; }
 
+// string.rep of an empty text loops once per count inside one C call, where
+// no time budget can stop it ("string.rep('', 1e15)" would hang the start);
+// this one answers "" at once for an empty result and builds any other in
+// one buffer, whose size the memory cap bounds.
+static int CheckedRep(lua_State* L) {
+  size_t length = 0, separatorLength = 0;
+  const char* text = luaL_checklstring(L, 1, &length);
+  const lua_Integer count = luaL_checkinteger(L, 2);
+  const char* separator = luaL_optlstring(L, 3, "", &separatorLength);
+  if (count <= 0 || (length == 0 && separatorLength == 0)) {
+    lua_pushliteral(L, "");
+    return 1;
+  }
+  const size_t n = size_t(count);
+  const size_t limit = size_t(INT32_MAX);
+  if (length > limit || separatorLength > limit - length || length + separatorLength > limit / n) {
+    return luaL_error(L, "resulting string too large");
+  }
+  const size_t total = length * n + separatorLength * (n - 1);
+  luaL_Buffer buffer;
+  char* out = luaL_buffinitsize(L, &buffer, total);
+  for (size_t i = 0; i < n; ++i) {
+    std::memcpy(out, text, length);
+    out += length;
+    if (i + 1 < n && separatorLength > 0) {
+      std::memcpy(out, separator, separatorLength);
+      out += separatorLength;
+    }
+  }
+  luaL_pushresultsize(&buffer, total);
+  return 1;
+}
+
 void OpenDataLibraries(lua_State* L) {
   OpenLibrary(L, "_G", luaopen_base, true);
   OpenLibrary(L, LUA_TABLIBNAME, luaopen_table, true);
   OpenLibrary(L, LUA_STRLIBNAME, luaopen_string, true);
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(L, -1, LUA_STRLIBNAME);
+  lua_pushcfunction(L, CheckedRep);
+  lua_setfield(L, -2, "rep");
+  lua_pop(L, 2);
   OpenLibrary(L, LUA_BITLIBNAME, luaopen_bit32, true);
   OpenLibrary(L, LUA_MATHLIBNAME, luaopen_math, true);
   // The whole debug library stays among the loaded modules for the

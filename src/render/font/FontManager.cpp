@@ -275,7 +275,11 @@ void FontMeasureGlyph(CFontObject* font, uint32_t codePoint, int32_t size, CFont
     r.width = r.height = 0;
     return;
   }
-  const float scale = stbtt_ScaleForPixelHeight(&font->info, float(4 * size / 3));
+  float scale = stbtt_ScaleForPixelHeight(&font->info, float(4 * size / 3));
+  // A font whose ascent equals its descent gives an infinite scale, a nearly
+  // equal one a huge scale; glyph boxes would then leave the integer range.
+  // Such a font measures and draws its glyphs empty.
+  if (!std::isfinite(scale) || !(scale > 0.0f) || scale > 1024.0f) scale = 0.0f;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   if (g != 0 && GlyphOutlineIsSound(*font, g)) stbtt_GetGlyphBitmapBox(&font->info, g, scale, scale, &x0, &y0, &x1, &y1);
   r.width = uint16_t(std::clamp(x1 - x0 + 1, 0, 4096));

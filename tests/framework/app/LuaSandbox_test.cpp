@@ -138,6 +138,18 @@ TEST_F(SandboxTest, TimeBudgetStopsLoopsEvenWhenTheyCatchTheError) {
   EXPECT_EQ(Eval("(function() local n = 0 for i = 1, 3e6 do n = n + 1 end return n end)()"), "3000000");
 }
 
+// An empty repetition loops inside one C call, out of the time budget's
+// reach: it must answer at once, and other repetitions as Lua's own do.
+TEST_F(SandboxTest, RepeatingAnEmptyTextAnswersAtOnce) {
+  EXPECT_EQ(Eval("#string.rep('', 1e15)"), "0");
+  EXPECT_EQ(Eval("#string.rep('', 1e15, '')"), "0");
+  EXPECT_EQ(Eval("string.rep('ab', 3, ',')"), "ab,ab,ab");
+  EXPECT_EQ(Eval("('x'):rep(4)"), "xxxx");
+  EXPECT_EQ(Eval("string.rep('ab', 0, ',') .. '|' .. string.rep('ab', -2)"), "|");
+  EXPECT_EQ(Eval("string.rep('ab', 1, ',')"), "ab");
+  EXPECT_EQ(Eval("select(2, pcall(string.rep, 'x', 1e15)):match('too large') ~= nil"), "true");
+}
+
 TEST_F(SandboxTest, MemoryCapFailsTheScriptAndTheStateGoesOn) {
   lua_State* L = LuaState();
   SetLuaMemoryLimit(L, 16u << 20);
