@@ -2,6 +2,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +71,28 @@ class ProcessTest : public ::testing::Test {
   std::string UserFolder() const { return home.str() + "/Documents/" + ApplicationName(); }
 
   ScopedHome home;
+};
+
+// A ProcessTest inside an installation folder of its own (the install root
+// is the current folder while the test runs).
+class InstallTest : public ProcessTest {
+ protected:
+  void SetUp() override {
+    ProcessTest::SetUp();
+    char buffer[4096];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    oldCwd_ = buffer;
+    ASSERT_EQ(chdir(install.str().c_str()), 0);
+    ComputeRoots();
+  }
+  void TearDown() override {
+    (void)!chdir(oldCwd_.c_str());
+    ProcessTest::TearDown();
+  }
+  TempDir install;
+
+ private:
+  std::string oldCwd_;
 };
 
 }  // namespace vortan::testing

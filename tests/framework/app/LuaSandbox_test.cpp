@@ -28,25 +28,12 @@ std::string BinaryChunk() {
 }
 
 // Runs every test in an installation folder of its own (the current folder).
-class SandboxTest : public ProcessTest {
+class SandboxTest : public InstallTest {
  protected:
-  void SetUp() override {
-    ProcessTest::SetUp();
-    char buffer[4096];
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    oldCwd_ = buffer;
-    ASSERT_EQ(chdir(install.str().c_str()), 0);
-    ComputeRoots();
-  }
   void TearDown() override {
     SetScriptBudgetMs(0);
-    (void)!chdir(oldCwd_.c_str());
-    ProcessTest::TearDown();
+    InstallTest::TearDown();
   }
-  TempDir install;
-
- private:
-  std::string oldCwd_;
 };
 
 TEST_F(SandboxTest, DebugTableKeepsOnlyWhatScriptsNeed) {

@@ -15,28 +15,6 @@
 namespace vortan::testing {
 namespace {
 
-// Runs a test inside an installation folder of its own (the install root is
-// the current folder).
-class InstallTest : public ProcessTest {
- protected:
-  void SetUp() override {
-    ProcessTest::SetUp();
-    char buffer[4096];
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    oldCwd_ = buffer;
-    ASSERT_EQ(chdir(install.str().c_str()), 0);
-    ComputeRoots();
-  }
-  void TearDown() override {
-    (void)!chdir(oldCwd_.c_str());
-    ProcessTest::TearDown();
-  }
-  TempDir install;
-
- private:
-  std::string oldCwd_;
-};
-
 TEST_F(ProcessTest, OnlyTheListedLibrariesAreOpen) {
   for (const char* closed : {"io", "os", "package", "coroutine", "require"}) {
     EXPECT_EQ(Eval(closed), "nil") << closed;
