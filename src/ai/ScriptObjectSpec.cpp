@@ -30,53 +30,49 @@ int ClassComponents(uint8_t cls, uint8_t (&out)[3]) {
 
 namespace {
 
-// The dual-classed creature behind the specifier and the index of its
-// former class among the class's two components; false when the creature
-// is not dual-classed (or not in the registry).
-bool FindDualClass(const CScriptObjectSpec& identity, const CGameSprite*& sprite, int& formerIndex) {
-  if (identity.m_Class < 7 || identity.m_Class > 18) return false;
-  uint8_t parts[3];
-  if (vortan::ClassComponents(identity.m_Class, parts) != 2) return false;
-  CGameSprite* found = vortan::ResolveCreature(identity.m_Instance);
-  if (found == nullptr) return false;
-  uint8_t former = found->GetFormerClass();
-  for (int i = 0; i < 2; ++i)
-    if (parts[i] == former) {
-      sprite = found;
-      formerIndex = i;
-      return true;
-    }
-  return false;
-}
+// For each two-class combination, the former-class marks tried in order:
+// the first mark set decides (first = the class taken up, second = the
+// class left).
+struct DualRow {
+  uint8_t cls;
+  uint32_t bit;
+  uint8_t first, second;
+};
+constexpr DualRow kDualRows[] = {
+    {7, 0x8, 1, 2},    {7, 0x10, 2, 1},    {8, 0x8, 3, 2},    {8, 0x20, 2, 3},   {9, 0x8, 4, 2},
+    {9, 0x40, 2, 4},   {13, 0x10, 4, 1},   {13, 0x40, 1, 4},  {14, 0x20, 1, 3},  {14, 0x10, 3, 1},
+    {15, 0x20, 4, 3},  {15, 0x40, 3, 4},   {16, 0x8, 11, 2},  {16, 0x80, 2, 11}, {18, 0x20, 12, 3},
+    {18, 0x100, 3, 12},
+};
 
 }  // namespace
 
 void CScriptObjectSpec::GetClassPair(uint8_t& first, uint8_t& second) const {
   first = second = m_Class;
-  const CGameSprite* sprite = nullptr;
-  int former = 0;
-  if (!FindDualClass(*this, sprite, former)) return;
-  uint8_t parts[3];
-  vortan::ClassComponents(m_Class, parts);
-  first = parts[1 - former];
-  second = parts[former];
+  if (m_Instance == -1 || m_Class < 7 || m_Class > 18) return;
+  const CGameSprite* sprite = vortan::ResolveCreature(m_Instance);
+  if (sprite == nullptr) return;
+  for (const DualRow& row : kDualRows)
+    if (row.cls == m_Class && (sprite->m_dwFlags & row.bit)) {
+      first = row.first;
+      second = row.second;
+      return;
+    }
 }
 
-bool CScriptObjectSpec::IsClass(uint8_t classId, int32_t /*flag*/) const {
+bool CScriptObjectSpec::IsClass(uint8_t classId, int32_t /*dual*/) const {
+  uint8_t a = 0, b = 0;
+  GetClassPair(a, b);
+  if (a != m_Class) {
+    const CGameSprite* sprite = vortan::ResolveCreature(m_Instance);
+    if (sprite == nullptr) return false;
+    const CCreatureStats& stats = sprite->GetLiveStats();
+    if (classId == a) return true;
+    return classId == b && stats.GetClassLevel(m_Class, a) > stats.GetClassLevel(m_Class, b);
+  }
   uint8_t parts[3];
-  int n = vortan::ClassComponents(m_Class, parts);
-  if (n <= 1) return n == 1 && parts[0] == classId;
-  int index = -1;
+  const int n = vortan::ClassComponents(m_Class, parts);
   for (int i = 0; i < n; ++i)
-    if (parts[i] == classId) index = i;
-  if (index < 0) return false;
-  // Whether a component counts depends on the creature's dual-class marks,
-  // so a creature missing from the registry counts as no class at all.
-  if (vortan::ResolveCreature(m_Instance) == nullptr) return false;
-  const CGameSprite* sprite = nullptr;
-  int former = 0;
-  if (!FindDualClass(*this, sprite, former) || index != former) return true;
-  const CCreatureStats& stats = sprite->GetLiveStats();
-  uint16_t levels[2] = {stats.m_nLevel1, stats.m_nLevel2};
-  return levels[1 - former] > levels[former];
+    if (parts[i] == classId) return true;
+  return false;
 }

@@ -1,50 +1,84 @@
-// CScriptObjectSpec: a creature's identity specifier, as far as the rule tables read it.
+// CScriptObjectSpec: the script object specifier, every area object's identity and every script pattern.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-// The identity of a scripted object: its allegiance, general kind, race,
-// class, specific, gender and alignment bytes and the object ID it stands
-// for. The class queries consult the creature behind the ID (through the
-// object registry) for the dual-class marks and levels; the script engine's
-// matching arrives with its own work.
+#include "framework/core/CString.h"
+
+class CAreaObject;
+class CScriptedObject;
+
+// One object named by its script name, its seven identity bytes (EA,
+// General, Race, Class, Specific, Gender, Alignment), an instance ID and up
+// to five object functions applied in order by Resolve. As an identity it
+// describes a real object; as a pattern a 0 byte and an empty name mean
+// "any". The class queries consult the creature behind the instance ID
+// (through the object registry) for its dual-class marks and levels.
 class CScriptObjectSpec {
  public:
+  static const CScriptObjectSpec ANYONE;       // identity bytes 0, instance -1: matches everything
+  static const CScriptObjectSpec NOONE;        // identity bytes 255, instance -1: nobody
+  static const CScriptObjectSpec AREA_OBJECT;  // EA 127, the rest 255, instance 0x80000000
+
   CScriptObjectSpec() = default;
   CScriptObjectSpec(uint8_t ea, uint8_t general, uint8_t race, uint8_t cls, uint8_t specific, uint8_t gender,
                     uint8_t alignment, int32_t instance)
-      : m_EnemyAlly(ea), m_General(general), m_Race(race), m_Class(cls), m_Specifics(specific), m_Gender(gender),
-        m_Alignment(alignment), m_Instance(instance) {}
+      : m_EnemyAlly(ea), m_General(general), m_Race(race), m_Class(cls), m_Instance(instance), m_Specifics(specific),
+        m_Gender(gender), m_Alignment(alignment) {}
+  // The same with five identifiers (null: all 0) and a name.
+  static CScriptObjectSpec CScriptObjectSpecFull(uint8_t ea, uint8_t general, uint8_t race, uint8_t cls,
+                                                 uint8_t specific, uint8_t gender, uint8_t alignment,
+                                                 int32_t instance, const uint8_t* identifiers, const char* name);
+  void SetIdentifiers(uint8_t i1, uint8_t i2, uint8_t i3, uint8_t i4, uint8_t i5);
 
-  // Both answers are the class byte, except for a dual-classed creature of a
-  // two-class combination: then the first is the class it changed to and the
-  // second its former class.
-  void GetClassPair(uint8_t& first, uint8_t& second) const;
-  // True when the class includes classId: equal for a single class, a
-  // component of a multi-class; of a dual-classed creature the new class
-  // always counts and the former one only once the new class's level is
-  // above it (a creature missing from the registry then gives false).
-  bool IsClass(uint8_t classId, int32_t flag) const;
-
-  // --- Side and pattern tests the spell protection rules ask
-  // (ScriptObjectSpecMore.cpp). Same side: both EA values below 31 or both
-  // at least 200; opposite: one below 31 and the other at least 200.
+  // --- Identity comparisons (ScriptObjectSpecMore.cpp).
+  bool IsSameIdentity(const CScriptObjectSpec& other) const;       // seven bytes and instance id
+  bool IsSameIdentityBytes(const CScriptObjectSpec& other) const;  // seven bytes only
+  bool NameEquals(const char* text) const { return m_name.Compare(text) == 0; }
+  bool CStringNotEqualsText(const char* text) const { return !NameEquals(text); }
+  int CompareNameNoCase(const char* text) const { return m_name.CompareNoCase(text); }
+  // Same side: both EA values below 31 or both at least 200; opposite: one
+  // below 31 and the other at least 200.
   bool IsSameSide(const CScriptObjectSpec& other) const;
   bool IsOppositeSide(const CScriptObjectSpec& other) const;
-  // Whether this identity matches a pattern: every pattern byte that is not
-  // 0 must equal this identity's. A class group (202 to 209) is asked of
-  // the installed class-group test, which the script engine provides; until
-  // then no identity belongs to a group.
-  bool Match(const CScriptObjectSpec& pattern, int32_t flag1, int32_t flag2, int32_t flag3) const;
+  // ANYONE with EA 200 for a good or neutral EA, 30 for an evil one.
+  void GetEnemySpec(CScriptObjectSpec& out) const;
 
+  // --- Matching (ScriptObjectSpecMore.cpp): whether this identity fits the
+  // pattern, with its EA, class and alignment groups and names compared
+  // without blanks. flag1 lets a plain area object match ANYONE, flag2
+  // excludes plain area objects, flag3 narrows an EA of 253.
+  bool Match(const CScriptObjectSpec& pattern, int32_t flag1, int32_t flag2, int32_t flag3) const;
+  // Both answers are the class byte, except for a dual-classed creature of
+  // a two-class combination: then the first is the class it changed to and
+  // the second its former class.
+  void GetClassPair(uint8_t& first, uint8_t& second) const;
+  // Whether the class includes classId. Every caller passes dual = 1.
+  bool IsClass(uint8_t classId, int32_t dual = 1) const;
+
+  // --- Reading (ScriptReader.cpp): twelve numbers and a quoted name.
+  void ReadCompiled(std::string_view text);
+
+  // --- Object functions (ScriptResolve.cpp). Resolve turns this specifier,
+  // for the scripted object, into the identity of the object it names with
+  // that object's ID, or into NOONE.
+  void Resolve(CScriptedObject& object);
+  CAreaObject* FindNearest(CScriptedObject& observer, bool anyMatch) const;
+  // FindNearest filtered by type byte: 0 any, 1 any with bit 0x01 (objects
+  // that run scripts), else exactly that type.
+  CAreaObject* FindNearestOfType(CScriptedObject& observer, uint8_t type, bool anyMatch) const;
+
+  CString m_name;
   uint8_t m_EnemyAlly = 0;
   uint8_t m_General = 0;
   uint8_t m_Race = 0;
   uint8_t m_Class = 0;
+  int32_t m_Instance = -1;
+  uint8_t m_Identifiers[5] = {};
   uint8_t m_Specifics = 0;
   uint8_t m_Gender = 0;
   uint8_t m_Alignment = 0;
-  int32_t m_Instance = -1;
 };
 
 namespace vortan {
@@ -54,8 +88,8 @@ namespace vortan {
 // nothing. Answers the count (0 to 3).
 int ClassComponents(uint8_t cls, uint8_t (&out)[3]);
 
-// The script engine's class-group membership (group 202 to 209); null: none.
-using ClassGroupTest = bool (*)(const CScriptObjectSpec& identity, uint8_t group);
-void SetClassGroupTest(ClassGroupTest test);
+// A script name as both tables of named objects key it and as names are
+// matched: every blank removed, a-z upper-cased.
+CString NormalizeScriptName(std::string_view name);
 
 }  // namespace vortan

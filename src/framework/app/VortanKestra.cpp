@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <lua.hpp>
 
+#include "ai/ScriptCache.h"
 #include "audio/SoundMixer.h"
 #include "framework/app/AppServices.h"
 #include "framework/app/Engine.h"
@@ -89,6 +90,7 @@ void SetIntOption(const char* section, const char* key, int32_t value) {
 CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, argv) {
   m_talkTable.SetLuaState(vortan::LuaState());
   vortan::SetApplicationTalkTable(&m_talkTable);
+  vortan::SetScriptCache(&m_scriptCache);
   g_pVortanKestra = this;
 
   auto& process = vortan::GetAppProcessValues();
@@ -114,6 +116,7 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
 CVortanKestra::~CVortanKestra() {
   vortan::SetScreenBaseLinks({});
   if (vortan::ApplicationTalkTable() == &m_talkTable) vortan::SetApplicationTalkTable(nullptr);
+  if (vortan::GetScriptCache() == &m_scriptCache) vortan::SetScriptCache(nullptr);
   delete m_pGame;
   delete m_pMovies;
   delete m_pChapter;

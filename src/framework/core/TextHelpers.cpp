@@ -71,3 +71,44 @@ const char* FormatTemp(const char* format, ...) {
   va_end(args);
   return text;
 }
+
+std::string_view vortan::TakeBetween(std::string_view& text, std::string_view marker, bool* closed) {
+  if (closed) *closed = false;
+  if (marker.empty() || text.size() < marker.size()) return {};
+  const size_t first = text.find(marker);
+  if (first == std::string_view::npos) return {};
+  const size_t start = first + marker.size();
+  const size_t second = text.find(marker, start);
+  if (second == std::string_view::npos) return text.substr(start);
+  std::string_view between = text.substr(start, second - start);
+  text.remove_prefix(second + marker.size());
+  if (closed) *closed = true;
+  return between;
+}
+
+std::string_view vortan::TakeBefore(std::string_view& text, std::string_view marker, bool remove) {
+  if (text.size() < marker.size()) return text;
+  const size_t at = text.find(marker);
+  if (at == std::string_view::npos) return {};
+  std::string_view before = text.substr(0, at);
+  if (remove) text.remove_prefix(at + marker.size());
+  return before;
+}
+
+CString TextTakeBetween(CString& text, const char* marker) {
+  std::string_view view(text.GetString(), size_t(text.GetLength()));
+  const size_t before = view.size();
+  std::string_view between = vortan::TakeBetween(view, marker);
+  CString result(between.data(), int(between.size()));
+  if (view.size() != before) text = CString(view.data(), int(view.size()));
+  return result;
+}
+
+CString TextTakeBefore(CString& text, const char* marker, bool remove) {
+  std::string_view view(text.GetString(), size_t(text.GetLength()));
+  const size_t before = view.size();
+  std::string_view taken = vortan::TakeBefore(view, marker, remove);
+  CString result(taken.data(), int(taken.size()));
+  if (view.size() != before) text = CString(view.data(), int(view.size()));
+  return result;
+}

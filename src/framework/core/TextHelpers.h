@@ -33,3 +33,21 @@ constexpr int kFormatTempRingSize = 32768;
 // the current position without formatting. Main thread only.
 const char* FormatTemp(const char* format, ...) __attribute__((format(printf, 1, 2)));
 const char* FormatTempV(const char* format, va_list args);
+
+// The text between the first two occurrences of marker, everything up to
+// and including the second removed; with one occurrence, everything after
+// it and the text unchanged; with none (or a text shorter than the
+// marker), empty and unchanged.
+CString TextTakeBetween(CString& text, const char* marker);
+// A text shorter than the marker whole; else the text before the first
+// occurrence of marker (with remove set, everything up to and including it
+// removed), or empty when it does not occur.
+CString TextTakeBefore(CString& text, const char* marker, bool remove);
+
+namespace vortan {
+// The same two on views, for readers that walk a text without copying it:
+// "removing" moves the view's start. `closed` (when given) tells whether a
+// second occurrence was found and consumed.
+std::string_view TakeBetween(std::string_view& text, std::string_view marker, bool* closed = nullptr);
+std::string_view TakeBefore(std::string_view& text, std::string_view marker, bool remove);
+}  // namespace vortan

@@ -235,7 +235,7 @@ TEST_F(GameRulesClass, IdentityClassPairAndMembership) {
   for (uint8_t c : {2, 1, 4}) EXPECT_TRUE(multi.sprite.GetAIType().IsClass(c, 1)) << int(c);
   EXPECT_FALSE(multi.sprite.GetAIType().IsClass(3, 1));
   CScriptObjectSpec unregistered(0, 0, 1, 7, 0, 1, 0x22, 999);
-  EXPECT_FALSE(unregistered.IsClass(1, 1));
+  EXPECT_TRUE(unregistered.IsClass(1, 1));  // no creature behind it: a plain fighter-mage
   CScriptObjectSpec single(0, 0, 1, 2, 0, 1, 0x22, 999);
   EXPECT_TRUE(single.IsClass(2, 1));
 

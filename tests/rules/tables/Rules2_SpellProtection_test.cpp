@@ -59,7 +59,6 @@ class Rules2SpellProtection : public ::testing::Test {
     rules_ = std::make_unique<CGameRules>();
   }
   void TearDown() override {
-    vortan::SetClassGroupTest(nullptr);
     vortan::GetWorldTimer().m_gameTime = 0;
   }
   bool Eval(uint32_t row, const CGameSprite* target, const CGameSprite* caster = nullptr, uint32_t value = 0) {
@@ -161,14 +160,13 @@ TEST_F(Rules2SpellProtection, StatisticsValuesAndSpecialRows) {
 }
 
 TEST_F(Rules2SpellProtection, ClassGroupsAndTheThiefTest) {
-  vortan::SetClassGroupTest(
-      [](const CScriptObjectSpec& id, uint8_t group) { return (group == 202 || group == 209) && id.m_Class == 2; });
-  TestCreature fighter(62, 1, 2), mage(63, 1, 1);
-  EXPECT_TRUE(Eval(16, &fighter.sprite));
-  EXPECT_TRUE(Eval(31, &fighter.sprite));
-  EXPECT_FALSE(Eval(16, &mage.sprite));
-  EXPECT_FALSE(Eval(17, &fighter.sprite));
-  EXPECT_TRUE(Eval(17, &mage.sprite));
+  TestCreature fighter(62, 1, 2), mage(63, 1, 1), ranger(65, 1, 12);
+  EXPECT_TRUE(Eval(16, &mage.sprite));
+  EXPECT_TRUE(Eval(31, &ranger.sprite));
+  EXPECT_FALSE(Eval(31, &fighter.sprite));
+  EXPECT_FALSE(Eval(16, &fighter.sprite));
+  EXPECT_FALSE(Eval(17, &mage.sprite));
+  EXPECT_TRUE(Eval(17, &fighter.sprite));
   EXPECT_TRUE(Eval(18, &fighter.sprite));
 
   TestCreature thief(64, 1, 9);  // fighter/thief: thief level in the second field
