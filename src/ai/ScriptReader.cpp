@@ -122,10 +122,13 @@ void CScriptResponse::ReadCompiled(std::string_view text, const CString& source)
 }
 
 void CScriptResponseSet::ReadCompiled(std::string_view text, const CString& source) {
+  // Each response read is kept as it stands: a copy of it would hold the
+  // same weight and actions, with its numbers still 0xFFFF.
   ForEachSection(text, kResponse, [&](std::string_view section) {
-    CScriptResponse fresh;
-    fresh.ReadCompiled(section, source);
-    AddResponse(fresh);
+    auto* response = new CScriptResponse;
+    response->ReadCompiled(section, source);
+    m_totalWeight += response->m_weight;
+    m_responses.push_back(response);
   });
 }
 

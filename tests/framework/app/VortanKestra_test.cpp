@@ -3,6 +3,8 @@
 #include <lua.hpp>
 
 #include "AppTestSupport.h"
+#include "ai/CScript.h"
+#include "ai/ScriptCache.h"
 #include "EngineTestSupport.h"
 #include "framework/app/Engine.h"
 #include "framework/app/Options.h"
@@ -23,6 +25,17 @@ class VortanKestraTest : public ProcessTest {
   }
   std::string OptionsPath() const { return UserFolder() + "/Vortan.lua"; }
 };
+
+TEST_F(VortanKestraTest, TheScriptCacheIsTheApplicationsForItsLifetime) {
+  {
+    CVortanKestra app(0, nullptr);
+    EXPECT_EQ(GetScriptCache(), &app.m_scriptCache);
+    EXPECT_EQ(app.m_scriptCache.GetSlotCount(), 512);
+    CScript missing(CResRef("NOSCRIPT"), false);
+    EXPECT_NE(app.m_scriptCache.Find(CResRef("NOSCRIPT")), nullptr);
+  }
+  EXPECT_EQ(GetScriptCache(), nullptr);
+}
 
 TEST_F(VortanKestraTest, OptionsAreWrittenAfterTheNextDrawnFrameOnlyWhenChanged) {
   CVortanKestra app(0, nullptr);
