@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "ai/CScript.h"
@@ -87,11 +88,16 @@ TEST(ScriptChoose, ForcedResponseIsUsedOnceAndAlwaysReset) {
 }
 
 TEST(ScriptChoose, LargeTotalWeightsRollWithoutOverflow) {
-  CScriptResponseSet set = Weights({30000, 30000, 30000});  // total 90,000
-  for (uint32_t seed = 1; seed < 200; ++seed) {
-    SeedRand15(seed);
-    EXPECT_NE(set.ChooseResponse(nullptr), nullptr);
+  // Total 90,000: a 32-bit product of the draw and the total would overflow
+  // for draws above 23,860 and wrap to the first response.
+  CScriptResponseSet set = Weights({30000, 30000, 30000});
+  std::map<int64_t, int> seen = ChoiceByRoll(set);
+  std::set<int> chosen;
+  for (auto [roll, response] : seen) {
+    EXPECT_EQ(response, roll <= 30000 ? 1 : roll <= 60000 ? 2 : 3) << "roll " << roll;
+    chosen.insert(response);
   }
+  EXPECT_EQ(chosen.size(), 3u);
 }
 
 CScriptTrigger Status(uint16_t low, int32_t p1 = 0, bool negated = false) {
