@@ -5,6 +5,8 @@
 
 #include "area/AreaMaps.h"
 #include "area/AreaObject.h"
+#include "area/AreaScreenSeam.h"
+#include "area/ViewportSeam.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
@@ -14,7 +16,6 @@
 
 class CMerGame;
 class CSoundMixer;
-class CAreaSpawnSet;
 class CCreatureOverlayRenderer;
 class CGameContainer;
 class CActiveEffect;
@@ -87,6 +88,17 @@ class CGameArea {
   // world timer's running flag.
   void Update();
   void Update(uint32_t frameCounter, bool timeRunning);
+  // The area stops (or starts) being the one shown: input state, the
+  // mixer's active area and the scroll hold.
+  void OnDeactivate();
+  void OnActivate();
+  // Drops the timed vision reveals whose time has passed; true when any went.
+  bool ExpireVisionReveals();
+  // The game's cursor requests the update reads: 4 lets the area choose,
+  // 101 is a hint shown until the hovered object changes.
+  static constexpr uint8_t kCursorNormal = 4;
+  static constexpr uint8_t kCursorHoverHint = 101;
+  static constexpr size_t kRevealExpiryOffset = 12;  // u32 game time in a 32-byte reveal record
 
   // --- Area-wide operations.
   // Posts a copy of the effect for every object of layer 0 that passes the
@@ -194,7 +206,12 @@ class CGameArea {
   CResRef m_lightMap;                    // 15 (the bitmap arrives with the drawing)
   void* m_pNightLightMap = nullptr;      // 16
   CResRef m_heightMap;                   // 17
-  CPoint m_viewPosition{0, 0};           // 18: the viewport's top-left (the viewport arrives with the drawing)
+  CPoint m_viewPosition{0, 0};           // 18: the viewport's top-left, read from it each frame
+  // The viewport the update calls; the area's own recording stand-in until
+  // the real viewport is attached.
+  CRecordingViewport m_ownViewport;
+  IAreaViewport* m_pViewport = &m_ownViewport;
+  CPoint m_mouseScreen{-1, -1};          // the stored mouse point (screen), kept by the input handlers
   CCreatureOverlayRenderer* m_pOverlays[2] = {nullptr, nullptr};  // 19: registered objects
   int32_t m_overlayIds[2] = {-1, -1};
   uint8_t m_nScrollHold = 0;             // 20
@@ -247,10 +264,18 @@ class CGameArea {
   uint8_t m_areaFlags = 0;               // the header byte that carries the type bits
   uint16_t m_nAreaFlagWord = 0;          // the area's 16-bit flag word (bit 0x80 set by scripts)
   int32_t m_nLoadingPlayer = 0;          // player on whose behalf the area was loaded
+  // The screens' side of the update (cursor, labels); the stand-in until
+  // the in-game screens attach theirs.
+  CAreaScreenSeam m_ownScreens;
+  CAreaScreenSeam* m_pScreens = &m_ownScreens;
+  // The queue the update posts its messages on (the application's when
+  // null).
+  CNetMessageQueue* m_pMessageQueue = nullptr;
   // The mixer the music steps start songs on; null plays nothing.
   CSoundMixer* m_pSongMixer = nullptr;
   // Update calls made by the last Update, per layer (diagnostics and tests).
   uint32_t m_nUpdatesThisFrame = 0;
+  uint32_t m_nScriptRuns = 0;  // area script runs (diagnostics and tests)
 
  private:
   bool IsVisibleArea() const;
@@ -258,4 +283,7 @@ class CGameArea {
   void WorkRemovals(int layer);
   void WalkLayer(int layer, uint32_t frameCounter, bool timeRunning, bool onArea, bool visible);
   void MusicStep(bool timeRunning);
+  void CursorStep(const CPoint& view, bool onArea, bool visible, bool travel);
+  void ShowCursor(int32_t kind);
+  CNetMessageQueue* MessageQueue() const;
 };

@@ -92,6 +92,33 @@ class CGameSprite : public CAreaObject {
   bool IsDualClassed() const { return GetFormerClass() != 0; }
   const CCreatureStats& GetLiveStats() const { return m_bLiveStats ? m_derivedStats : m_baseStats; }
 
+  // What the area's queries and update ask of a creature. Until animations,
+  // protection lists, chosen abilities and reactions arrive, a creature is
+  // present, protected from no one, aims at nothing, reacts to nothing and
+  // can be controlled.
+  // Present: the animation and drawing handles are set and the animation
+  // answers as present.
+  virtual bool IsPresent() const { return true; }
+  // The live statistics' specifier list (protection against kinds of
+  // creatures) holds the searcher's own specifier.
+  virtual bool IsProtectedFrom(const CScriptObjectSpec& searcher) const {
+    (void)searcher;
+    return false;
+  }
+  // The live statistics hold the protection that removing a statistic
+  // protection takes away (hidden like invisibility).
+  virtual bool HasStatProtection() const { return false; }
+  // The chosen ability's two target points; false when it has none.
+  virtual bool GetChosenTargetPoint(int32_t index, CPoint& out) const {
+    (void)index, (void)out;
+    return false;
+  }
+  virtual void WeatherReaction() {}
+  virtual bool CanBeControlled(int32_t flag) const {
+    (void)flag;
+    return true;
+  }
+
   CScriptObjectSpec m_liveTypeAI;
   uint32_t m_kit = 0;
   uint32_t m_dwFlags = 0;

@@ -224,7 +224,7 @@ TEST(AreaUpdate, HoverFindsTheObjectUnderTheMouseOnTheVisibleArea) {
   auto* top = b.Creature(300, 300, 0);
   auto* obj = b.Stub(kOther, 100, 100, 0);
   (void)top;
-  b.area->m_mouseWorld = {104, 104};
+  b.area->m_mouseScreen = {104, 104};
   b.area->Update(0, true);
   EXPECT_EQ(b.area->m_nHoveredObject, -1);  // not the visible area
   game.m_gameAreas[0] = b.area.get();
@@ -243,7 +243,7 @@ TEST(AreaUpdate, HoverFindsTheObjectUnderTheMouseOnTheVisibleArea) {
   EXPECT_EQ(b.area->m_nHoveredObject, -1);
   EXPECT_EQ(b.area->m_nHoverTime, 0);
   b.SeeAll(CAreaVisionMap::kExplored | 1);
-  b.area->m_mouseWorld = {-1, -1};  // off the area
+  b.area->m_mouseScreen = {-1, -1};  // off the area
   b.area->Update(5, true);
   EXPECT_EQ(b.area->m_nHoveredObject, -1);
   game.m_gameAreas[0] = nullptr;
