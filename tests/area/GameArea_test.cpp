@@ -7,6 +7,9 @@
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessageContainerUpdate.h"
+
+#include <cstring>
 
 namespace vortan::testing {
 namespace {
@@ -366,6 +369,321 @@ TEST(AreaOperations, TimeJumpReachesOnlyObjectsControlledHere) {
   SetGameServicesForTest(nullptr);
   EXPECT_EQ(mine->ticks, 305u);
   EXPECT_EQ(theirs->ticks, 300u);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The game object made visible on the builder's area, with one selected
+// member and the world screen's cursor mode on.
+struct ShownArea {
+  ShownArea() {
+    game.m_gameAreas[0] = b.area.get();
+    game.SetVisibleAreaIndex(0);
+    game.m_nInteractionMode = 0x4000;
+    game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t{1}));
+    b.area->m_pMessageQueue = &queue;
+  }
+  ~ShownArea() {
+    game.m_selectionGroup.m_members.RemoveAll();
+    game.m_gameAreas[0] = nullptr;
+  }
+  CMerGame game;
+  AreaBuilder b;
+  CNetMessageQueue queue;
+};
+
+TEST(AreaCursor, GroundCursorByInputModeAndCell) {
+  struct Row {
+    uint16_t mode;
+    bool blocked;
+    uint8_t targeting;
+    int32_t cursor;
+    bool dimmed;
+  };
+  const Row rows[] = {
+      {0, false, 255, 4, false},  {0, true, 255, 6, false},   {1, false, 255, 20, false},
+      {1, false, 22, 22, false},  {1, true, 22, 6, false},    {1, true, 255, 102, false},
+      {2, false, 22, 22, true},   {2, false, 255, 102, false}, {2, true, 22, 6, false},
+      {3, false, 255, 16, false}, {3, true, 255, 6, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "mode " << r.mode << " blocked " << r.blocked << " targeting "
+                                    << int(r.targeting));
+    ShownArea s;
+    s.game.m_nInputMode = r.mode;
+    s.game.m_nTargetingCursor = r.targeting;
+    s.b.area->m_mouseScreen = {200, 200};
+    if (r.blocked) s.b.SetTerrainAt(200, 200, 0);
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, r.cursor);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_bDimmed, r.dimmed);
+  }
+}
+
+TEST(AreaCursor, RequestsLocksAndTheWorldExit) {
+  {  // Outside the world screen's cursor mode the request shows, 4 as 0.
+    ShownArea s;
+    s.game.m_nInteractionMode = 0;
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 0);
+    s.game.m_nCursorOverride = 8;
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 8);
+  }
+  {  // A dragged portrait, then a request other than 4 on the area.
+    ShownArea s;
+    s.b.area->m_mouseScreen = {200, 200};
+    s.b.area->m_ownScreens.m_bPortraitDragged = true;
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 14);
+    s.b.area->m_ownScreens.m_bPortraitDragged = false;
+    s.game.m_nCursorOverride = 0;
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 0);
+  }
+  {  // No selected member, an unexplored cell.
+    ShownArea s;
+    s.b.area->m_mouseScreen = {200, 200};
+    s.game.m_selectionGroup.m_members.RemoveAll();
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 0);
+    s.game.m_selectionGroup.m_members.AddTail(nullptr);
+    s.b.SeeAll(0);
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 6);
+  }
+  {  // A blocked cell of terrain 14 is the world exit only with travel
+     // allowed and the action bar up.
+    ShownArea s;
+    s.b.area->m_mouseScreen = {200, 200};
+    s.b.SetTerrainAt(200, 200, 14);
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 6);
+    s.b.area->m_ownScreens.m_nActionBarState = 1;
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 34);
+    EXPECT_EQ(s.b.area->m_bWorldExitHover, 1);
+    s.b.area->m_areaFlags = 0x40;
+    s.b.area->Update(2, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 6);
+    EXPECT_EQ(s.b.area->m_bWorldExitHover, 0);
+  }
+  {  // Off the area with request 4: cursor 0 unless an object is hovered.
+    ShownArea s;
+    s.b.area->m_mouseScreen = {-5, 10};
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 0);
+    // Scrolling leaves the cursor to the mouse-move code.
+    s.b.area->m_ownScreens.m_nCursor = -1;
+    s.b.area->m_nScrollDirection = 3;
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, -1);
+  }
+}
+
+// An object that chooses its own cursor.
+class CursorObject : public StubObject {
+ public:
+  CursorObject() : StubObject(CAreaObject::kTypeAnimation) {}
+  void SetCursor(int32_t hoverTime) override { chosen.push_back(hoverTime); }
+  std::vector<int32_t> chosen;
+};
+
+TEST(AreaCursor, HoveredObjectChoosesAndTheHintRevertsWhenTheHoverChanges) {
+  ShownArea s;
+  auto* obj = s.b.Place(std::make_unique<CursorObject>(), 200, 200, 0);
+  s.b.area->m_mouseScreen = {200, 200};
+  s.b.area->Update(0, true);  // found this frame: the cursor follows next frame
+  s.b.area->Update(1, true);
+  EXPECT_EQ(obj->chosen, (std::vector<int32_t>{0}));
+  // The hint 101 stays while the same object is hovered ...
+  s.game.m_nCursorOverride = CGameArea::kCursorHoverHint;
+  s.b.area->Update(2, true);
+  EXPECT_EQ(s.game.m_nCursorOverride, CGameArea::kCursorHoverHint);
+  EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 101);
+  // ... and becomes 4 once nothing is under the mouse on the area.
+  s.b.area->m_mouseScreen = {400, 400};
+  s.b.area->Update(3, true);
+  EXPECT_EQ(s.game.m_nCursorOverride, CGameArea::kCursorNormal);
+  s.game.m_nCursorOverride = CGameArea::kCursorHoverHint;
+  s.b.area->m_mouseScreen = {200, 200};
+  s.b.area->Update(4, true);  // a new hovered object
+  EXPECT_EQ(s.game.m_nCursorOverride, CGameArea::kCursorNormal);
+}
+
+TEST(AreaCursor, ViewMovesDragRectangleAndFacingPreview) {
+  ShownArea s;
+  CRecordingViewport& view = s.b.area->m_ownViewport;
+  s.b.area->m_mouseScreen = {100, 100};
+  s.b.area->Update(0, true);  // the first frame records the view
+  s.b.area->m_dragRect = CRect(10, 10, 50, 50);
+  view.m_view = {5, 7};
+  s.b.area->Update(1, true);
+  EXPECT_EQ(s.b.area->m_dragRect, CRect(10, 10, 55, 57));
+  EXPECT_EQ(s.game.m_nCursorOverride, 0);
+  // A facing drag: far from the press point the preview faces away from
+  // the mouse; near it the preview goes.
+  s.game.m_nCursorOverride = 4;
+  s.b.area->m_dragRect = CRect(-1, -1, -1, -1);
+  s.b.area->m_nFacingDrag = 1;
+  s.b.area->m_pressPoint = {60, 60};
+  view.m_view = {0, 0};
+  s.b.area->Update(2, true);
+  EXPECT_TRUE(s.b.area->m_ownScreens.m_bPreview);
+  EXPECT_EQ(s.b.area->m_ownScreens.m_previewFacing, (CPoint{20, 20}));
+  EXPECT_EQ(s.game.m_nCursorOverride, 8);
+  s.b.area->m_pressPoint = {103, 96};
+  view.m_view = {1, 1};
+  s.b.area->Update(3, true);
+  EXPECT_FALSE(s.b.area->m_ownScreens.m_bPreview);
+  EXPECT_EQ(s.game.m_nCursorOverride, 4);
+}
+
+// An area script runner that counts its runs.
+class ScriptStub : public StubObject, public IAreaScriptRunner {
+ public:
+  ScriptStub() : StubObject(CAreaObject::kTypeAnimation) {}
+  void AIUpdate() override { ++scripts; }
+  int scripts = 0;
+};
+
+TEST(AreaUpdate, PerFrameStepsOfViewScriptSpawnsAndReveals) {
+  ShownArea s;
+  CGameArea& area = *s.b.area;
+  auto* runner = s.b.Place(std::make_unique<ScriptStub>(), 600, 400, 3);
+  area.m_nScriptRunner = runner->m_id;
+  CAreaSpawnSet spawns;
+  area.m_pSpawnSet = &spawns;
+  // Two reveals, one of them over at game time 100.
+  s.game.GetWorldTimer().m_gameTime = 100;
+  for (uint32_t expiry : {99u, 100u}) {
+    auto* rec = new uint8_t[32]();
+    std::memcpy(rec + CGameArea::kRevealExpiryOffset, &expiry, 4);
+    area.m_visionReveals.AddTail(rec);
+  }
+  for (uint32_t f = 0; f < 12; ++f) area.Update(f, true);
+  EXPECT_EQ(runner->scripts, 6);  // even frames
+  EXPECT_EQ(area.m_ownViewport.m_nScrollSteps, 12u);
+  EXPECT_EQ(area.m_ownViewport.m_nEndFrames, 12u);
+  EXPECT_EQ(spawns.m_nTimedRuns, 12u);
+  // Expiry ran once, on the frame of the runner's ID mod 12.
+  EXPECT_EQ(area.m_visionReveals.GetCount(), 1);
+  area.m_pSpawnSet = nullptr;
+  // Another area: the view scrolls but does not end its frame there.
+  s.game.m_gameAreas[0] = nullptr;
+  area.Update(12, true);
+  EXPECT_EQ(area.m_ownViewport.m_nScrollSteps, 13u);
+  EXPECT_EQ(area.m_ownViewport.m_nEndFrames, 12u);
+}
+
+// A mixer that keeps the songs it was asked to start.
+class BattleSongs : public CSoundMixer {
+ public:
+  void StartSong(int32_t song, int32_t mode, int32_t flag) override {
+    m_nCurrentSong = song;
+    calls.push_back({song, mode, flag});
+  }
+  std::vector<std::vector<int32_t>> calls;
+};
+
+TEST(AreaUpdate, CombatCounterStartsTheBattleSongAndTellsTheOthers) {
+  ShownArea s;
+  CGameArea& area = *s.b.area;
+  BattleSongs songs;
+  area.m_pSongMixer = &songs;
+  area.m_nScriptRunner = 77;
+  area.m_nMusicCountdown = 1000;  // keep the state machine out of the way
+  s.game.m_nCombatCounter = 1;
+  area.Update(0, true);
+  ASSERT_EQ(s.queue.m_queued.size(), 1u);
+  EXPECT_EQ(s.queue.m_queued[0]->m_kind, 'C');
+  EXPECT_EQ(s.queue.m_queued[0]->m_subtype, 'a');
+  EXPECT_EQ(area.m_nBattleCountdown, 150);
+  EXPECT_EQ(area.m_nSongType, 3);
+  EXPECT_EQ(songs.calls, (std::vector<std::vector<int32_t>>{{3, 3, 1}}));
+  // Above 30 nothing is started again; at 30 the song goes on with mode 2.
+  area.Update(1, true);
+  EXPECT_EQ(s.queue.m_queued.size(), 1u);
+  area.m_nBattleCountdown = 30;
+  area.Update(2, true);
+  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{3, 2, 1}));
+  EXPECT_EQ(s.queue.m_queued.size(), 2u);
+  // Not shown: the countdown and the message, no song.
+  s.game.m_gameAreas[0] = nullptr;
+  area.m_nBattleCountdown = 0;
+  area.Update(3, true);
+  EXPECT_EQ(songs.calls.size(), 2u);
+  EXPECT_EQ(s.queue.m_queued.size(), 3u);
+  s.game.m_nCombatCounter = 0;
+}
+
+TEST(AreaUpdate, ContainerMessagesWaitForTheViewAndLabelsNeedTheHeldKey) {
+  ShownArea s;
+  CGameArea& area = *s.b.area;
+  auto* box = s.b.Container(300, 300);
+  auto* other = s.b.Stub(kOther, 300, 300);
+  area.m_containersToSend.AddTail(box->m_id);
+  area.m_containersToSend.AddTail(other->m_id);
+  area.m_containersToSend.AddTail(9999);
+  area.m_nScrollHold = 2;
+  area.Update(0, true);  // the hold is 1 after its step
+  EXPECT_TRUE(s.queue.m_queued.empty());
+  area.Update(1, true);
+  ASSERT_EQ(s.queue.m_queued.size(), 1u);  // only the container
+  EXPECT_EQ(s.queue.m_queued[0]->m_subtype, CNetMessageContainerUpdate::kSubtype);
+  EXPECT_TRUE(area.m_containersToSend.IsEmpty());
+  // Labels: the held key, no lock, the mouse inside the view.
+  CAreaScreenSeam& screens = area.m_ownScreens;
+  area.m_mouseScreen = {100, 100};
+  area.Update(2, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 0u);
+  screens.m_bHeldKey = true;
+  screens.m_nLabelLock = 1;
+  area.Update(3, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 0u);
+  screens.m_nLabelLock = 0;
+  area.Update(4, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 1u);
+  EXPECT_EQ(screens.m_nLabelState, 3);
+  area.m_mouseScreen = {-1, -1};
+  area.Update(5, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 1u);
+  screens.m_bTouch = true;
+  area.Update(6, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 2u);
+}
+
+TEST(AreaActivation, DeactivateAndActivateResetTheInputState) {
+  ShownArea s;
+  CGameArea& area = *s.b.area;
+  CSoundMixer mixer;
+  area.m_pSongMixer = &mixer;
+  area.m_dragRect = CRect(1, 2, 3, 4);
+  area.m_nFacingDrag = 1;
+  area.m_nScrollHold = 5;
+  s.game.m_nCursorOverride = 8;
+  area.m_ownScreens.m_nCursorRequestLock = 1;
+  area.OnDeactivate();
+  EXPECT_EQ(area.m_dragRect, CRect(-1, -1, -1, -1));
+  EXPECT_EQ(area.m_nFacingDrag, 0);
+  EXPECT_EQ(area.m_nScrollHold, 0);
+  EXPECT_EQ(s.game.m_nCursorOverride, 8);  // the lock keeps the request
+  EXPECT_EQ(mixer.GetActiveArea(), -1);
+  area.m_ownScreens.m_nCursorRequestLock = 0;
+  area.OnDeactivate();
+  EXPECT_EQ(s.game.m_nCursorOverride, 4);
+  area.m_nScrollDirection = 2;
+  area.m_ownViewport.m_nScrollState = 0;
+  area.OnActivate();
+  EXPECT_EQ(area.m_nScrollDirection, 0);
+  EXPECT_EQ(area.m_ownViewport.m_nScrollState, IAreaViewport::kScrollIdle);
+  EXPECT_EQ(area.m_ownViewport.m_nRedraws, 1u);
+  EXPECT_EQ(area.m_nScrollHold, 8);
+  EXPECT_EQ(mixer.GetActiveArea(), 0);
 }
 
 }  // namespace
