@@ -61,3 +61,14 @@ class CCreatureOverlayRenderer : public CAreaObject {
   bool m_bUpper;
   vortan::detail::ListCore<int32_t> m_creatures{10};
 };
+
+// A projectile (type 0x50), visual effect (0x60) or area burst (0x70) as
+// the area's removal of listed effects sees it: its projectile number.
+// The projectile kinds implement this.
+class IAreaProjectile {
+ public:
+  static constexpr uint8_t kTypeProjectile = 0x50;
+  static constexpr uint8_t kTypeAreaBurst = 0x70;
+  virtual ~IAreaProjectile() = default;
+  virtual int32_t GetProjectileNumber() const = 0;
+};

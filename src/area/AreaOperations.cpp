@@ -1,14 +1,17 @@
-// Area-wide object operations: the time jump and releasing an area's contents.
+// Area-wide object operations: effects to every object, the time jump, removing listed effects, releasing an area's contents.
+#include <cstdio>
 #include <vector>
 
 #include "area/AreaObjectKinds.h"
 #include "area/GameArea.h"
+#include "framework/core/C2DATable.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "net/NetMessageAddEffect.h"
+#include "rules/tables/CGameRules.h"
 
 using vortan::ResolveObject;
 
@@ -63,6 +66,42 @@ void CGameArea::AdvanceObjectsTime(uint32_t ticks) {
       if (obj != nullptr && obj->IsControlledHere()) obj->AdvanceTime(ticks);
     }
   }
+}
+
+void CGameArea::ClearAir(const CResRef& name) {
+  if (!(name == "")) {
+    C2DATable table;
+    table.Load(name);
+    ClearAir(table);
+    return;
+  }
+  const CGameRules* rules = vortan::GetActiveRules();
+  if (rules != nullptr) ClearAir(rules->Table(RuleTable::ClearAir));
+}
+
+void CGameArea::ClearAir(const C2DATable& table) {
+  // The IDs are gathered first: leaving the area only queues the removal,
+  // but an object kind may delete itself on leaving.
+  std::vector<int32_t> listed;
+  for (int k : {0, 1}) {
+    for (POSITION p = m_layers[k].GetHeadPosition(); p != nullptr;) {
+      const int32_t id = m_layers[k].GetNext(p);
+      const CAreaObject* obj = ResolveObject(id);
+      if (obj == nullptr) continue;
+      const uint8_t type = obj->GetObjectType();
+      if (type != IAreaProjectile::kTypeProjectile && type != CAreaObject::kTypeVisualEffect &&
+          type != IAreaProjectile::kTypeAreaBurst)
+        continue;
+      const auto* projectile = dynamic_cast<const IAreaProjectile*>(obj);
+      if (projectile == nullptr) continue;
+      char number[16];
+      std::snprintf(number, sizeof number, "%d", projectile->GetProjectileNumber());
+      CPoint at;
+      if (table.Find(CString(number), at, 1)) listed.push_back(id);
+    }
+  }
+  for (int32_t id : listed)
+    if (CAreaObject* obj = ResolveObject(id)) obj->RemoveFromArea();
 }
 
 void CGameArea::ReleaseContents() {

@@ -19,6 +19,7 @@ class CSoundMixer;
 class CCreatureOverlayRenderer;
 class CGameContainer;
 class CActiveEffect;
+class C2DATable;
 class CNetMessageQueue;
 
 // A list of object IDs (the layers, their queues and the other ID lists).
@@ -105,6 +106,13 @@ class CGameArea {
   // filters onto the queue (the application's when none is given).
   void ApplyEffectToObjects(const CActiveEffect& effect, uint8_t skipParty, uint8_t bySpecific, uint8_t specific,
                             int32_t leaveOut, CNetMessageQueue* queue = nullptr);
+  // Removes every projectile, visual effect and area burst of layers 0
+  // and 1 whose projectile number ("%d") stands anywhere in the table: the
+  // named 2DA (empty when it does not exist), or the rule table "ClearAir"
+  // without a name.
+  void ClearAir(const CResRef& table);
+  void ClearAir(const C2DATable& table);
+  void RemoveListedVisuals(const CResRef& table) { ClearAir(table); }
   // Lets every object controlled here catch up on a jump of game time.
   void AdvanceObjectsTime(uint32_t ticks);
   // Empties the four layers (their objects leave the area; containers and
@@ -167,6 +175,12 @@ class CGameArea {
   int32_t FindTravelRegionTo(int32_t searcher, const CResRef& area, int16_t range) const {
     return GetNearestRegionToArea(searcher, area, range);
   }
+  // The nearest present creature whose chosen ability aims at the point;
+  // a negative range is unlimited.
+  int32_t FindCreatureAimingAtPoint(int32_t searcher, int32_t x, int32_t y, int32_t range) const;
+  // A random object of layer 0, when it is a creature, reacts to the weather.
+  void TriggerRandomCreatureReaction() const;
+  void StrikeRandomCreature() const { TriggerRandomCreatureReaction(); }
   int32_t GetContainerAt(const CPoint& p) const;
   CGameContainer* FindContainerByName(const char* name) const;
   uint8_t GetEntrancePoint(const char* name, CPoint& outPoint, uint16_t& outFacing) const;

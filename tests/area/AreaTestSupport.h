@@ -24,11 +24,28 @@ class StubObject : public CAreaObject {
 };
 
 // A creature that counts its updates; dead or asleep through its state word.
+// Its presence, protection, chosen-ability targets and reactions are
+// fields a test sets.
 class StubCreature : public CGameSprite {
  public:
   void Update() override { ++updates; }
   void SetState(uint32_t state) { m_baseStats.m_generalState = state; }
+  bool IsPresent() const override { return present; }
+  bool IsProtectedFrom(const CScriptObjectSpec& s) const override { return protectedFromAll || s.m_EnemyAlly == protectedFromEA; }
+  bool HasStatProtection() const override { return statProtection; }
+  bool GetChosenTargetPoint(int32_t i, CPoint& out) const override {
+    if (i < 0 || i > 1 || aims[i].x < 0) return false;
+    out = aims[i];
+    return true;
+  }
+  void WeatherReaction() override { ++reactions; }
   int updates = 0;
+  bool present = true;
+  bool protectedFromAll = false;
+  int protectedFromEA = -1;
+  bool statProtection = false;
+  CPoint aims[2] = {{-1, -1}, {-1, -1}};
+  int reactions = 0;
 };
 
 // Builds an area of the given pixel size, loaded, with its overlay
