@@ -113,6 +113,14 @@ class CGameArea {
   void ClearAir(const CResRef& table);
   void ClearAir(const C2DATable& table);
   void RemoveListedVisuals(const CResRef& table) { ClearAir(table); }
+  // Moves the items of this area's non-empty ground piles to the named
+  // area: at their own places with the point (0, 0), else shifted so that
+  // each stands at the point; into the container found there or a new one.
+  // An area not loaded gets them through the game's area entrants.
+  void MoveGroundPilesToArea(const CString& area, const CPoint& point);
+  // The ground piles of the named loaded area come to the point of this
+  // area.
+  void GatherGroundPiles(const CString& area, const CPoint& point);
   // Lets every object controlled here catch up on a jump of game time.
   void AdvanceObjectsTime(uint32_t ticks);
   // Empties the four layers (their objects leave the area; containers and

@@ -688,3 +688,132 @@ TEST(AreaActivation, DeactivateAndActivateResetTheInputState) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// A second loaded area beside the builder's, in slot 1 of the game.
+struct TwoAreas {
+  TwoAreas() {
+    b.area->m_resRef = "SRC";
+    dest->m_resRef = "DST";
+    dest->SetAreaSize(640, 480);
+    dest->CreateOverlayRenderers();
+    dest->m_bAreaLoaded = 1;
+    game.m_gameAreas[0] = b.area.get();
+    game.m_gameAreas[1] = dest.get();
+  }
+  ~TwoAreas() {
+    game.m_gameAreas[0] = game.m_gameAreas[1] = nullptr;
+    dest.reset();
+  }
+  CGameContainer* Pile(int32_t x, int32_t y, int items, uint16_t type = CGameContainer::kGroundPile) {
+    CGameContainer* c = b.Container(x, y);
+    c->m_containerType = type;
+    for (int i = 0; i < items; ++i) {
+      CGameContainer::ItemRecord item{};
+      item[0] = static_cast<uint8_t>('A' + next++);
+      c->m_items.push_back(item);
+    }
+    return c;
+  }
+  static std::string Items(const CGameContainer* c) {
+    std::string s;
+    for (const auto& item : c->m_items) s.push_back(static_cast<char>(item[0]));
+    return s;
+  }
+  // The containers of the destination's layer 1 (after a sort), head first.
+  std::vector<CGameContainer*> DestPiles() {
+    dest->SortObjectsByY();
+    std::vector<CGameContainer*> out;
+    for (POSITION p = dest->m_layers[1].GetHeadPosition(); p != nullptr;)
+      if (auto* c = dynamic_cast<CGameContainer*>(ResolveObject(dest->m_layers[1].GetNext(p)))) out.push_back(c);
+    return out;
+  }
+  CMerGame game;
+  AreaBuilder b;
+  std::unique_ptr<CGameArea> dest = std::make_unique<CGameArea>(1);
+  int next = 0;
+};
+
+TEST(AreaOperations, GroundPilesMergeAtTheirPlacesOrAreCreated) {
+  TwoAreas t;
+  auto* a = t.Pile(100, 100, 2);
+  auto* bPile = t.Pile(300, 300, 1);
+  auto* empty = t.Pile(200, 200, 0);
+  auto* chest = t.Pile(400, 400, 1, 2);
+  t.b.area->SortObjectsByY();
+  // The destination has a pile where the first one stands.
+  auto* there = new CGameContainer;
+  there->m_containerType = CGameContainer::kGroundPile;
+  there->m_bounds = CRect(90, 90, 110, 110);
+  int32_t id = -1;
+  CObjectRegistry::Add(id, there);
+  there->m_id = id;
+  there->AddToArea(t.dest.get(), {100, 100}, 0, 1);
+  t.dest->SortObjectsByY();
+  t.b.area->MoveGroundPilesToArea("dst", {0, 0});
+  EXPECT_EQ(TwoAreas::Items(there), "AB");
+  EXPECT_TRUE(a->m_items.empty());
+  EXPECT_TRUE(bPile->m_items.empty());
+  EXPECT_EQ(TwoAreas::Items(chest), "D");  // not a ground pile
+  (void)empty;
+  auto piles = t.DestPiles();
+  ASSERT_EQ(piles.size(), 2u);
+  CGameContainer* made = piles[0] == there ? piles[1] : piles[0];
+  EXPECT_EQ(TwoAreas::Items(made), "C");
+  EXPECT_EQ(made->GetPosition(), (CPoint{300, 300}));
+  EXPECT_EQ(made->m_bounds, CRect(290, 290, 310, 310));
+  EXPECT_EQ(made->m_containerType, CGameContainer::kGroundPile);
+  EXPECT_TRUE(t.game.m_areaEntrants.IsEmpty());
+}
+
+TEST(AreaOperations, GroundPilesShiftedToAPointGoIntoOneContainer) {
+  TwoAreas t;
+  auto* a = t.Pile(100, 100, 1);
+  a->m_outline = {{95, 95}, {105, 105}};
+  t.Pile(300, 300, 2);
+  t.b.area->SortObjectsByY();
+  t.b.area->MoveGroundPilesToArea("DST", {500, 400});
+  auto piles = t.DestPiles();
+  ASSERT_EQ(piles.size(), 1u);  // the second found the first one's pile
+  EXPECT_EQ(TwoAreas::Items(piles[0]), "ABC");
+  EXPECT_EQ(piles[0]->GetPosition(), (CPoint{500, 400}));
+  EXPECT_EQ(piles[0]->m_bounds, CRect(490, 390, 510, 410));
+  EXPECT_EQ(piles[0]->m_outline, (std::vector<CPoint>{{495, 395}, {505, 405}}));
+  // Gathering from the destination's side brings them back to a point.
+  t.dest->GatherGroundPiles("DST", {0, 0});  // its own name: nothing
+  EXPECT_EQ(TwoAreas::Items(piles[0]), "ABC");
+  t.b.area->GatherGroundPiles("DST", {50, 60});
+  EXPECT_TRUE(piles[0]->m_items.empty());
+  t.b.area->SortObjectsByY();
+  CGameContainer* back = dynamic_cast<CGameContainer*>(ResolveObject(t.b.area->GetContainerAt({50, 60})));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(TwoAreas::Items(back), "ABC");
+}
+
+TEST(AreaOperations, GroundPilesForAnAreaNotLoadedWaitInTheGame) {
+  TwoAreas t;
+  t.Pile(100, 120, 2);
+  t.b.area->SortObjectsByY();
+  t.b.area->MoveGroundPilesToArea("far01", {7, 9});
+  EXPECT_EQ(t.game.m_entrantsArea, CString("FAR01"));
+  EXPECT_EQ(t.game.m_entrantsPoint, (CPoint{7, 9}));
+  ASSERT_EQ(t.game.m_areaEntrants.GetCount(), 1);
+  const auto* rec = static_cast<const AreaEntrant*>(t.game.m_areaEntrants.GetHead());
+  const uint8_t* r = rec->blocks[0];
+  EXPECT_EQ(r[CGameContainer::kRecX] | r[CGameContainer::kRecX + 1] << 8, 100);
+  EXPECT_EQ(r[CGameContainer::kRecY], 120);
+  EXPECT_EQ(r[CGameContainer::kRecType], CGameContainer::kGroundPile);
+  EXPECT_EQ(r[CGameContainer::kRecItemCount], 2);
+  EXPECT_EQ(r[CGameContainer::kRecRight], 109);  // the record's box is inclusive
+  EXPECT_EQ(rec->blocks[1][0], 'A');
+  EXPECT_EQ(rec->blocks[1][CGameContainer::kItemRecordSize], 'B');
+  // A new batch replaces the waiting one.
+  t.b.area->MoveGroundPilesToArea("DST", {0, 0});
+  EXPECT_TRUE(t.game.m_areaEntrants.IsEmpty());
+  EXPECT_EQ(t.game.m_entrantsArea, CString(""));
+}
+
+}  // namespace
+}  // namespace vortan::testing
