@@ -12,7 +12,10 @@
 #include "game/ObjectRegistrySeam.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
+#include "creature/GameSprite.h"
+#include "framework/core/CIdsList.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessageClearPendingTravel.h"
 #include "rules/tables/CGameRules.h"
 
 using vortan::ResolveObject;
@@ -252,6 +255,59 @@ void CGameArea::GatherGroundPiles(const CString& name, const CPoint& point) {
   CGameArea* source = game != nullptr ? game->GetLoadedArea(CResRef(name)) : nullptr;
   if (source == nullptr || source == this) return;
   source->MoveGroundPilesToArea(m_resRef.ToString(), point);
+}
+
+void CGameArea::MoveFollowersAcrossAreas(const CIdsList* chase) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  // Where the leader is: its area, or when it stands in none the last
+  // other loaded area.
+  const CAreaObject* leader = ResolveObject(game->m_portraitOrder[0]);
+  CPoint leaderPos{0, 0};
+  CString leaderArea;
+  if (leader != nullptr) {
+    leaderPos = leader->GetPosition();
+    if (leader->m_pArea != nullptr) {
+      leaderArea = leader->m_pArea->m_resRef.ToString();
+    } else {
+      for (CGameArea* a : game->m_gameAreas)
+        if (a != nullptr && a != this) leaderArea = a->m_resRef.ToString();
+    }
+  }
+  if (chase == nullptr) {
+    const CGameRules* rules = vortan::GetActiveRules();
+    if (rules != nullptr) chase = &rules->Ids(RuleIds::CHASE);
+  }
+  CNetMessageQueue* queue = MessageQueue();
+  // The IDs first: moving a creature only queues its layer changes, but
+  // one may leave the registry on the way.
+  std::vector<int32_t> ids;
+  for (POSITION p = m_layers[0].GetHeadPosition(); p != nullptr;) ids.push_back(m_layers[0].GetNext(p));
+  for (int32_t id : ids) {
+    CAreaObject* obj = ResolveObject(id);
+    if (obj == nullptr || obj->GetObjectType() != CAreaObject::kTypeCreature || !obj->IsControlledHere()) continue;
+    auto* c = dynamic_cast<CGameSprite*>(obj);
+    if (c == nullptr) continue;
+    CGameSprite::CurrentAction a;
+    if (!c->GetCurrentAction(a)) a.id = -1;
+    bool followedLeader = false;
+    if (a.id == 110) {
+      c->TravelToArea(a.area, a.point.x, a.point.y, a.numbers[0], a.name, a.numbers[1]);
+    } else if (a.id == 108 && !a.area.IsEmpty()) {
+      if (queue != nullptr) queue->Add(std::make_unique<CNetMessageClearPendingTravel>(id));
+      c->m_bPendingTravel = 0;
+      c->MoveToArea(a.area, {a.numbers[0], a.numbers[1]}, a.numbers[2]);
+    } else if (leader != nullptr &&
+               game->m_followingCreatures.Find(reinterpret_cast<void*>(static_cast<intptr_t>(id))) != nullptr) {
+      c->TravelToArea(leaderArea, leaderPos.x, leaderPos.y, 0, CString(), 0);
+      followedLeader = true;
+    }
+    if (followedLeader || a.id < 0 || chase == nullptr || chase->Find(a.id) == nullptr) continue;
+    const int32_t targetId = c->GetActionTarget(a.id == 134);
+    const CAreaObject* target = ResolveObject(targetId);
+    if (target != nullptr && target->m_pArea != nullptr && target->m_pArea != c->m_pArea) c->FollowIntoArea(targetId);
+    m_bChaseFlag = 0;
+  }
 }
 
 void CGameArea::ReleaseContents() {

@@ -20,6 +20,7 @@ class CCreatureOverlayRenderer;
 class CGameContainer;
 class CActiveEffect;
 class C2DATable;
+class CIdsList;
 class CNetMessageQueue;
 
 // A list of object IDs (the layers, their queues and the other ID lists).
@@ -121,6 +122,11 @@ class CGameArea {
   // The ground piles of the named loaded area come to the point of this
   // area.
   void GatherGroundPiles(const CString& area, const CPoint& point);
+  // Sends creatures controlled here on their way to other areas: those
+  // whose action travels or moves them there, the game's followers after
+  // the leader, and chasers after a target standing in another area. The
+  // chase actions are the rules' IDS list "CHASE" unless one is given.
+  void MoveFollowersAcrossAreas(const CIdsList* chase = nullptr);
   // Lets every object controlled here catch up on a jump of game time.
   void AdvanceObjectsTime(uint32_t ticks);
   // Empties the four layers (their objects leave the area; containers and
@@ -297,6 +303,7 @@ class CGameArea {
   CSoundMixer* m_pSongMixer = nullptr;
   // Update calls made by the last Update, per layer (diagnostics and tests).
   uint32_t m_nUpdatesThisFrame = 0;
+  uint8_t m_bChaseFlag = 0;  // cleared when a chaser was looked at
   uint32_t m_nScriptRuns = 0;  // area script runs (diagnostics and tests)
 
  private:

@@ -7,7 +7,9 @@
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessageClearPendingTravel.h"
 #include "net/NetMessageContainerUpdate.h"
+#include "framework/core/CIdsList.h"
 
 #include <cstring>
 
@@ -813,6 +815,89 @@ TEST(AreaOperations, GroundPilesForAnAreaNotLoadedWaitInTheGame) {
   t.b.area->MoveGroundPilesToArea("DST", {0, 0});
   EXPECT_TRUE(t.game.m_areaEntrants.IsEmpty());
   EXPECT_EQ(t.game.m_entrantsArea, CString(""));
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// A creature with a current action that logs its moves.
+class Traveller : public StubCreature {
+ public:
+  bool GetCurrentAction(CurrentAction& out) const override {
+    if (action.id < 0) return false;
+    out = action;
+    return true;
+  }
+  int32_t GetActionTarget(bool second) const override { return second ? secondTarget : target; }
+  int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t, const CString& entrance,
+                       int32_t) override {
+    log.push_back("travel " + std::string(static_cast<const char*>(area)) + " " + std::to_string(x) + "," + std::to_string(y) +
+                  " '" + std::string(static_cast<const char*>(entrance)) + "'");
+    return -1;
+  }
+  void MoveToArea(const CString& area, const CPoint& p, int32_t facing) override {
+    log.push_back("move " + std::string(static_cast<const char*>(area)) + " " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                  " " + std::to_string(facing));
+  }
+  void FollowIntoArea(int32_t t) override { log.push_back("follow " + std::to_string(t)); }
+  CurrentAction action;
+  int32_t target = -1, secondTarget = -1;
+  std::vector<std::string> log;
+};
+
+TEST(AreaOperations, FollowersTravelMoveAndChaseAcrossAreas) {
+  TwoAreas t;
+  CNetMessageQueue queue;
+  t.b.area->m_pMessageQueue = &queue;
+  auto* leader = t.b.Creature(50, 60);
+  t.game.m_portraitOrder[0] = leader->m_id;
+  auto mk = [&](int16_t action) {
+    auto* c = t.b.Place(std::make_unique<Traveller>(), 100, 100, 0);
+    c->action.id = action;
+    return c;
+  };
+  auto* traveller = mk(110);
+  traveller->action.area = "AR1";
+  traveller->action.name = "EXIT";
+  traveller->action.point = {5, 6};
+  auto* mover = mk(108);
+  mover->action.area = "AR2";
+  mover->action.numbers[0] = 7;
+  mover->action.numbers[1] = 8;
+  mover->action.numbers[2] = 9;
+  mover->m_bPendingTravel = 1;
+  auto* emptyMove = mk(108);  // no area name: nothing
+  auto* follower = mk(3);     // a chase action, but following the leader comes first
+  t.game.m_followingCreatures.AddTail(reinterpret_cast<void*>(static_cast<intptr_t>(follower->m_id)));
+  auto* chaser = mk(3);
+  auto* chaser134 = mk(134);
+  auto* stay = mk(3);  // its target stands here
+  auto* away = t.dest->m_pOverlays[0];  // an object standing in the other area
+  chaser->target = away->m_id;
+  chaser134->secondTarget = away->m_id;
+  chaser134->target = leader->m_id;
+  stay->target = leader->m_id;
+  t.b.area->SortObjectsByY();
+  CIdsList chase;
+  chase.LoadText("IDS V1.0\n3 CHASE\n134 CHASE2\n", true);
+  t.b.area->m_bChaseFlag = 1;
+  t.b.area->MoveFollowersAcrossAreas(&chase);
+  EXPECT_EQ(traveller->log, (std::vector<std::string>{"travel AR1 5,6 'EXIT'"}));
+  EXPECT_EQ(mover->log, (std::vector<std::string>{"move AR2 7,8 9"}));
+  EXPECT_EQ(mover->m_bPendingTravel, 0);
+  ASSERT_EQ(queue.m_queued.size(), 1u);
+  EXPECT_EQ(queue.m_queued[0]->m_subtype, CNetMessageClearPendingTravel::kSubtype);
+  EXPECT_TRUE(emptyMove->log.empty());
+  EXPECT_EQ(follower->log, (std::vector<std::string>{"travel SRC 50,60 ''"}));
+  EXPECT_EQ(chaser->log, (std::vector<std::string>{"follow " + std::to_string(away->m_id)}));
+  EXPECT_EQ(chaser134->log, (std::vector<std::string>{"follow " + std::to_string(away->m_id)}));
+  EXPECT_TRUE(stay->log.empty());
+  EXPECT_EQ(t.b.area->m_bChaseFlag, 0);
+  t.game.m_followingCreatures.RemoveAll();
+  t.game.m_portraitOrder[0] = -1;
 }
 
 }  // namespace
