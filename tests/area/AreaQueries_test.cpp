@@ -7,6 +7,7 @@
 #include "area/AreaTestSupport.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Random.h"
+#include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
 namespace {
@@ -360,6 +361,58 @@ TEST(AreaOperations, ClearAirRemovesListedProjectileKindsOnly) {
   b.area->ClearAir(CResRef(""));
   b.area->SortObjectsByY();
   EXPECT_EQ(b.Layer(0).size(), 2u);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(AreaFixtures, GeneratedAreaFileEntrances) {
+  const Bytes file = GeneratedFixture("area-files", "entries.are");
+  ASSERT_FALSE(file.empty());
+  CPoint p;
+  uint16_t facing = 0;
+  struct Row {
+    std::string name;
+    CPoint point;
+    uint16_t facing;
+  };
+  const std::string longName = std::string(31, 'E') + "LONGT";
+  const Row rows[] = {{"ENTRY", {10, 20}, 3}, {longName.substr(0, 32) + "OTHER", {300, 400}, 7},
+                      {"exitnorth", {1023, 65535}, 15}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(CGameArea::GetEntrancePointFromFile(file.data(), file.size(), r.name.c_str(), p, facing), 1);
+    EXPECT_EQ(p, r.point);
+    EXPECT_EQ(facing, r.facing);
+  }
+  EXPECT_EQ(CGameArea::GetEntrancePointFromFile(file.data(), file.size(), longName.substr(0, 31).c_str(), p, facing),
+            0);
+  for (size_t len = 0; len < file.size(); ++len)
+    EXPECT_EQ(CGameArea::GetEntrancePointFromFile(file.data(), len, "ExitNorth", p, facing), 0) << len;
+}
+
+TEST(AreaFixtures, SearchMapBitmapsOfFourAndEightBitsGiveTheSameCells) {
+  RegisterResource("SEARCH4", 1, GeneratedFixture("area-files", "search4.bmp"));
+  RegisterResource("SEARCH8", 1, GeneratedFixture("area-files", "search8.bmp"));
+  for (const char* name : {"SEARCH4", "SEARCH8"}) {
+    SCOPED_TRACE(name);
+    AreaBuilder b;
+    CVidBitmap bmp{CResRef(name)};
+    ASSERT_TRUE(b.LoadSearchMap(bmp));
+    ASSERT_EQ(b.area->m_searchMap.m_nWidth, 7);
+    ASSERT_EQ(b.area->m_searchMap.m_nHeight, 5);
+    EXPECT_EQ(b.area->m_nAreaWidth, 7 * 16);
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 7; ++x)
+        EXPECT_EQ(b.area->m_searchMap.GetTerrainValue({x, y}), (x + 2 * y) % 16) << x << "," << y;
+    // Cell (0, 0) holds terrain 0, impassable in the default table: a walk
+    // from it is blocked, one between passable cells of row 2 is not.
+    EXPECT_EQ(b.area->CheckLineOfSight({8, 6}, {40, 6}, kTable, 0, 0), 0);
+    EXPECT_EQ(b.area->CheckLineOfSight({24, 30}, {56, 30}, kTable, 0, 0), 1);
+  }
 }
 
 }  // namespace
