@@ -567,10 +567,13 @@ void CGameArea::Update(uint32_t frameCounter, bool timeRunning) {
   }
   if (m_nMusicRestCountdown > 0) --m_nMusicRestCountdown;
   if (!leaderDead) {
-    if (visible && !m_pScreens->IsStoreScreenActive())
-      MusicStep(timeRunning);
-    else if (m_nBattleCountdown >= 0)
+    // The shown area's music waits while a store is open; elsewhere only
+    // the battle countdown moves.
+    if (visible) {
+      if (!m_pScreens->IsStoreScreenActive()) MusicStep(timeRunning);
+    } else if (m_nBattleCountdown >= 0) {
       --m_nBattleCountdown;
+    }
   }
   // Container state goes out once the view has settled.
   while (!m_containersToSend.IsEmpty() && m_nScrollHold == 0) {

@@ -293,6 +293,13 @@ TEST(AreaUpdate, MusicStartsAfterItsCountdownAndFollowsBattleAndTimeOfDay) {
   EXPECT_EQ(b.area->m_nSongType, 0);
   EXPECT_EQ(b.area->m_nMusicCountdown, 600);
   EXPECT_EQ(b.area->m_bMusicStarted, 0);
+  // A store open over the shown area holds its music and battle countdown.
+  b.area->m_ownScreens.m_bStoreScreenActive = true;
+  b.area->m_nBattleCountdown = 5;
+  b.area->Update(frame++, true);
+  EXPECT_EQ(b.area->m_nMusicCountdown, 600);
+  EXPECT_EQ(b.area->m_nBattleCountdown, 5);
+  b.area->m_ownScreens.m_bStoreScreenActive = false;
   // Not the visible area: only the battle countdown moves.
   game.m_gameAreas[0] = nullptr;
   b.area->m_nBattleCountdown = 5;
