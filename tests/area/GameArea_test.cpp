@@ -210,8 +210,13 @@ TEST(AreaLifetime, DestroyingTheVisibleAreaHandsTheViewToAPartyMember) {
       game.m_portraitOrder[0] = id;
       game.m_bDestroyingWorld = c.destroyingWorld;
       game.m_gameAreas[0] = here;
+      game.m_nCursorOverride = 8;
       delete here;
       EXPECT_EQ(game.m_nVisibleArea, c.expectedVisible);
+      // The area shown before is deactivated (the cursor request goes back
+      // to 4) and the one shown now activated (a scroll hold of 8).
+      EXPECT_EQ(game.m_nCursorOverride, c.destroyingWorld ? 8 : 4);
+      EXPECT_EQ(there->m_nScrollHold, c.expectedVisible == 1 ? 8 : 0);
       game.m_gameAreas[0] = nullptr;
       game.m_gameAreas[1] = nullptr;
       member->m_pArea = nullptr;
