@@ -461,14 +461,15 @@ int32_t CGameArea::FindCreatureAimingAtPoint(int32_t searcher, int32_t x, int32_
   return bestId;
 }
 
-void CGameArea::TriggerRandomCreatureReaction() const {
+void CGameArea::TriggerRandomCreatureReaction() {
   const int32_t count = m_layers[0].GetCount();
   if (count <= 0) return;
   const int32_t index = static_cast<int32_t>((int64_t(vortan::Rand15() & 0x7FFF) * count) >> 15);
   POSITION pos = m_layers[0].FindIndex(index);
   if (pos == nullptr) return;
-  const CAreaObject* obj = ResolveObject(m_layers[0].GetAt(pos));
-  if (const CGameSprite* c = AsCreature(obj)) const_cast<CGameSprite*>(c)->WeatherReaction();
+  CAreaObject* obj = ResolveObject(m_layers[0].GetAt(pos));
+  if (obj != nullptr && obj->GetObjectType() == CAreaObject::kTypeCreature)
+    if (auto* c = dynamic_cast<CGameSprite*>(obj)) c->WeatherReaction();
 }
 
 int32_t CGameArea::GetContainerAt(const CPoint& p) const {

@@ -193,8 +193,8 @@ class CGameArea {
   // a negative range is unlimited.
   int32_t FindCreatureAimingAtPoint(int32_t searcher, int32_t x, int32_t y, int32_t range) const;
   // A random object of layer 0, when it is a creature, reacts to the weather.
-  void TriggerRandomCreatureReaction() const;
-  void StrikeRandomCreature() const { TriggerRandomCreatureReaction(); }
+  void TriggerRandomCreatureReaction();
+  void StrikeRandomCreature() { TriggerRandomCreatureReaction(); }
   int32_t GetContainerAt(const CPoint& p) const;
   CGameContainer* FindContainerByName(const char* name) const;
   uint8_t GetEntrancePoint(const char* name, CPoint& outPoint, uint16_t& outFacing) const;
