@@ -1,14 +1,22 @@
-// Area-wide object operations: the time jump and releasing an area's contents.
+// Area-wide object operations: effects to every object, the time jump, removing listed effects, releasing an area's contents.
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "area/AreaObjectKinds.h"
 #include "area/GameArea.h"
+#include "framework/core/C2DATable.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
+#include "creature/GameSprite.h"
+#include "framework/core/CIdsList.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessageClearPendingTravel.h"
+#include "rules/tables/CGameRules.h"
 
 using vortan::ResolveObject;
 
@@ -62,6 +70,243 @@ void CGameArea::AdvanceObjectsTime(uint32_t ticks) {
       CAreaObject* obj = ResolveObject(m_layers[k].GetPrev(p));
       if (obj != nullptr && obj->IsControlledHere()) obj->AdvanceTime(ticks);
     }
+  }
+}
+
+void CGameArea::ClearAir(const CResRef& name) {
+  if (!(name == "")) {
+    C2DATable table;
+    table.Load(name);
+    ClearAir(table);
+    return;
+  }
+  const CGameRules* rules = vortan::GetActiveRules();
+  if (rules != nullptr) ClearAir(rules->Table(RuleTable::ClearAir));
+}
+
+void CGameArea::ClearAir(const C2DATable& table) {
+  // The IDs are gathered first: leaving the area only queues the removal,
+  // but an object kind may delete itself on leaving.
+  std::vector<int32_t> listed;
+  for (int k : {0, 1}) {
+    for (POSITION p = m_layers[k].GetHeadPosition(); p != nullptr;) {
+      const int32_t id = m_layers[k].GetNext(p);
+      const CAreaObject* obj = ResolveObject(id);
+      if (obj == nullptr) continue;
+      const uint8_t type = obj->GetObjectType();
+      if (type != IAreaProjectile::kTypeProjectile && type != CAreaObject::kTypeVisualEffect &&
+          type != IAreaProjectile::kTypeAreaBurst)
+        continue;
+      const auto* projectile = dynamic_cast<const IAreaProjectile*>(obj);
+      if (projectile == nullptr) continue;
+      char number[16];
+      std::snprintf(number, sizeof number, "%d", projectile->GetProjectileNumber());
+      CPoint at;
+      if (table.Find(CString(number), at, 1)) listed.push_back(id);
+    }
+  }
+  for (int32_t id : listed)
+    if (CAreaObject* obj = ResolveObject(id)) obj->RemoveFromArea();
+}
+
+namespace {
+
+uint16_t Get16(const uint8_t* b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint32_t Get32(const uint8_t* b, size_t at) { return Get16(b, at) | (uint32_t(Get16(b, at + 2)) << 16); }
+void Put16(uint8_t* b, size_t at, uint32_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* b, size_t at, uint32_t v) {
+  Put16(b, at, v);
+  Put16(b, at + 2, v >> 16);
+}
+void Add16(uint8_t* b, size_t at, int32_t d) { Put16(b, at, static_cast<uint32_t>(Get16(b, at) + d)); }
+
+void FreeRecord(AreaEntrant* rec) {
+  for (uint8_t* block : rec->blocks) delete[] block;
+  delete rec;
+}
+
+}  // namespace
+
+AreaEntrant* CGameContainer::BuildGroundPileRecord() const {
+  auto* rec = new AreaEntrant;
+  uint8_t* r = rec->blocks[0] = new uint8_t[kRecordSize]();
+  Put16(r, kRecX, static_cast<uint32_t>(m_pos.x));
+  Put16(r, kRecY, static_cast<uint32_t>(m_pos.y));
+  Put16(r, kRecType, m_containerType);
+  Put16(r, kRecLaunchX, static_cast<uint32_t>(m_launch.x));
+  Put16(r, kRecLaunchY, static_cast<uint32_t>(m_launch.y));
+  // The record's box is inclusive; the container's excludes right and bottom.
+  Put16(r, kRecLeft, static_cast<uint32_t>(m_bounds.left));
+  Put16(r, kRecTop, static_cast<uint32_t>(m_bounds.top));
+  Put16(r, kRecRight, static_cast<uint32_t>(m_bounds.right - 1));
+  Put16(r, kRecBottom, static_cast<uint32_t>(m_bounds.bottom - 1));
+  Put32(r, kRecItemCount, static_cast<uint32_t>(m_items.size()));
+  Put16(r, kRecVertexCount, static_cast<uint32_t>(m_outline.size()));
+  rec->blocks[1] = new uint8_t[m_items.size() * kItemRecordSize + 1]();
+  for (size_t i = 0; i < m_items.size(); ++i)
+    std::memcpy(rec->blocks[1] + i * kItemRecordSize, m_items[i].data(), kItemRecordSize);
+  rec->blocks[2] = new uint8_t[m_outline.size() * 4 + 1]();
+  for (size_t i = 0; i < m_outline.size(); ++i) {
+    Put16(rec->blocks[2], i * 4, static_cast<uint32_t>(m_outline[i].x));
+    Put16(rec->blocks[2], i * 4 + 2, static_cast<uint32_t>(m_outline[i].y));
+  }
+  return rec;
+}
+
+void CGameContainer::EmptyOfRecord(const AreaEntrant& record) {
+  const size_t taken = std::min<size_t>(Get32(record.blocks[0], kRecItemCount), m_items.size());
+  m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
+void CGameContainer::AddItem(const ItemRecord& item, int32_t count, int32_t limit, int32_t flag) {
+  (void)count, (void)limit, (void)flag;
+  m_items.push_back(item);
+}
+
+CGameContainer* CGameContainer::CreateFromRecord(CGameArea* area, const AreaEntrant& record) {
+  const uint8_t* r = record.blocks[0];
+  auto* c = new CGameContainer;
+  c->m_containerType = Get16(r, kRecType);
+  c->m_launch = {Get16(r, kRecLaunchX), Get16(r, kRecLaunchY)};
+  c->m_bounds = CRect(Get16(r, kRecLeft), Get16(r, kRecTop), Get16(r, kRecRight) + 1, Get16(r, kRecBottom) + 1);
+  const uint32_t items = Get32(r, kRecItemCount);
+  for (uint32_t i = 0; i < items; ++i) {
+    ItemRecord item;
+    std::memcpy(item.data(), record.blocks[1] + size_t(i) * kItemRecordSize, kItemRecordSize);
+    c->m_items.push_back(item);
+  }
+  const uint16_t vertices = Get16(r, kRecVertexCount);
+  for (uint16_t i = 0; i < vertices; ++i)
+    c->m_outline.push_back({int16_t(Get16(record.blocks[2], size_t(i) * 4)),
+                            int16_t(Get16(record.blocks[2], size_t(i) * 4 + 2))});
+  int32_t id = -1;
+  CObjectRegistry::Add(id, c);
+  if (id == -1) {
+    delete c;
+    return nullptr;
+  }
+  c->m_id = id;
+  c->AddToArea(area, {Get16(r, kRecX), Get16(r, kRecY)}, 0, 1);
+  return c;
+}
+
+void CGameArea::MoveGroundPilesToArea(const CString& name, const CPoint& point) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  CGameArea* dest = game->GetLoadedArea(CResRef(name));
+  game->ClearAreaEntrants();
+  if (dest == nullptr) {
+    CString upper = name;
+    upper.MakeUpper();
+    game->m_entrantsArea = upper;
+    game->m_entrantsPoint = point;
+  }
+  std::vector<CGameContainer*> piles;
+  for (POSITION p = m_layers[1].GetHeadPosition(); p != nullptr;) {
+    auto* c = dynamic_cast<CGameContainer*>(ResolveObject(m_layers[1].GetNext(p)));
+    if (c != nullptr && c->m_containerType == CGameContainer::kGroundPile && !c->m_items.empty()) piles.push_back(c);
+  }
+  for (CGameContainer* pile : piles) {
+    AreaEntrant* rec = pile->BuildGroundPileRecord();
+    pile->EmptyOfRecord(*rec);
+    if (dest == nullptr) {
+      game->m_areaEntrants.AddTail(rec);
+      continue;
+    }
+    uint8_t* r = rec->blocks[0];
+    CPoint at{Get16(r, CGameContainer::kRecX), Get16(r, CGameContainer::kRecY)};
+    if (!(point == CPoint(0, 0))) {
+      // Shift the whole record so that it stands at the point.
+      const int32_t dx = point.x - at.x, dy = point.y - at.y;
+      Put16(r, CGameContainer::kRecX, static_cast<uint32_t>(point.x));
+      Put16(r, CGameContainer::kRecY, static_cast<uint32_t>(point.y));
+      Add16(r, CGameContainer::kRecLeft, dx);
+      Add16(r, CGameContainer::kRecRight, dx);
+      Add16(r, CGameContainer::kRecTop, dy);
+      Add16(r, CGameContainer::kRecBottom, dy);
+      const uint16_t vertices = Get16(r, CGameContainer::kRecVertexCount);
+      for (uint16_t i = 0; i < vertices; ++i) {
+        Add16(rec->blocks[2], size_t(i) * 4, dx);
+        Add16(rec->blocks[2], size_t(i) * 4 + 2, dy);
+      }
+      at = point;
+    }
+    auto* found = dynamic_cast<CGameContainer*>(ResolveObject(dest->GetContainerAt(at)));
+    if (found != nullptr) {
+      const uint32_t items = Get32(r, CGameContainer::kRecItemCount);
+      for (uint32_t i = 0; i < items; ++i) {
+        CGameContainer::ItemRecord item;
+        std::memcpy(item.data(), rec->blocks[1] + size_t(i) * CGameContainer::kItemRecordSize,
+                    CGameContainer::kItemRecordSize);
+        found->AddItem(item, 1, 0x7FFF, 1);
+      }
+    } else {
+      CGameContainer::CreateFromRecord(dest, *rec);
+    }
+    FreeRecord(rec);
+  }
+}
+
+void CGameArea::GatherGroundPiles(const CString& name, const CPoint& point) {
+  CMerGame* game = vortan::GetGame();
+  CGameArea* source = game != nullptr ? game->GetLoadedArea(CResRef(name)) : nullptr;
+  if (source == nullptr || source == this) return;
+  source->MoveGroundPilesToArea(m_resRef.ToString(), point);
+}
+
+void CGameArea::MoveFollowersAcrossAreas(const CIdsList* chase) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  // Where the leader is: its area, or when it stands in none the last
+  // other loaded area.
+  const CAreaObject* leader = ResolveObject(game->m_portraitOrder[0]);
+  CPoint leaderPos{0, 0};
+  CString leaderArea;
+  if (leader != nullptr) {
+    leaderPos = leader->GetPosition();
+    if (leader->m_pArea != nullptr) {
+      leaderArea = leader->m_pArea->m_resRef.ToString();
+    } else {
+      for (CGameArea* a : game->m_gameAreas)
+        if (a != nullptr && a != this) leaderArea = a->m_resRef.ToString();
+    }
+  }
+  if (chase == nullptr) {
+    const CGameRules* rules = vortan::GetActiveRules();
+    if (rules != nullptr) chase = &rules->Ids(RuleIds::CHASE);
+  }
+  CNetMessageQueue* queue = MessageQueue();
+  // The IDs first: moving a creature only queues its layer changes, but
+  // one may leave the registry on the way.
+  std::vector<int32_t> ids;
+  for (POSITION p = m_layers[0].GetHeadPosition(); p != nullptr;) ids.push_back(m_layers[0].GetNext(p));
+  for (int32_t id : ids) {
+    CAreaObject* obj = ResolveObject(id);
+    if (obj == nullptr || obj->GetObjectType() != CAreaObject::kTypeCreature || !obj->IsControlledHere()) continue;
+    auto* c = dynamic_cast<CGameSprite*>(obj);
+    if (c == nullptr) continue;
+    CGameSprite::CurrentAction a;
+    if (!c->GetCurrentAction(a)) a.id = -1;
+    bool followedLeader = false;
+    if (a.id == 110) {
+      c->TravelToArea(a.area, a.point.x, a.point.y, a.numbers[0], a.name, a.numbers[1]);
+    } else if (a.id == 108 && !a.area.IsEmpty()) {
+      if (queue != nullptr) queue->Add(std::make_unique<CNetMessageClearPendingTravel>(id));
+      c->m_bPendingTravel = 0;
+      c->MoveToArea(a.area, {a.numbers[0], a.numbers[1]}, a.numbers[2]);
+    } else if (leader != nullptr &&
+               game->m_followingCreatures.Find(reinterpret_cast<void*>(static_cast<intptr_t>(id))) != nullptr) {
+      c->TravelToArea(leaderArea, leaderPos.x, leaderPos.y, 0, CString(), 0);
+      followedLeader = true;
+    }
+    if (followedLeader || a.id < 0 || chase == nullptr || chase->Find(a.id) == nullptr) continue;
+    const int32_t targetId = c->GetActionTarget(a.id == 134);
+    const CAreaObject* target = ResolveObject(targetId);
+    if (target != nullptr && target->m_pArea != nullptr && target->m_pArea != c->m_pArea) c->FollowIntoArea(targetId);
+    m_bChaseFlag = 0;
   }
 }
 

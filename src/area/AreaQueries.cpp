@@ -2,6 +2,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "framework/core/ByteReader.h"
+#include "framework/core/Random.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/image/PolygonFill.h"
@@ -38,6 +41,22 @@ uint32_t CreatureState(const CAreaObject* obj) {
 }
 
 bool IsDead(const CAreaObject* obj) { return (CreatureState(obj) & kStateDead) != 0; }
+
+// The creature fitness tests; other kinds pass them.
+bool IsPresent(const CAreaObject* obj) {
+  const CGameSprite* c = AsCreature(obj);
+  return c == nullptr || c->IsPresent();
+}
+
+bool IsHidden(const CAreaObject* obj) {
+  const CGameSprite* c = AsCreature(obj);
+  return c != nullptr && ((c->GetLiveStats().m_generalState & kStateInvisible) != 0 || c->HasStatProtection());
+}
+
+bool IsProtectedFrom(const CAreaObject* obj, const CScriptObjectSpec& searcher) {
+  const CGameSprite* c = AsCreature(obj);
+  return c != nullptr && c->IsProtectedFrom(searcher);
+}
 
 bool IsPartyMember(int32_t id) {
   const CMerGame* game = GetGame();
@@ -138,6 +157,7 @@ void CGameArea::GetObjectsInRangeAll(const CPoint& p, const CScriptObjectSpec& p
     if (std::llabs(dy) > r || dx * dx + dy * dy > r * r) continue;
     if (!Matches(obj, pattern, matchFlag, !matchFlag, 0)) continue;
     if (sight && !CheckLineOfSight(p, o, table, 0, range)) continue;
+    if (!IsPresent(obj)) continue;
     out.AddTail(id);
   }
 }
@@ -156,6 +176,7 @@ void CGameArea::GetObjectsInRange(const CPoint& p, const CScriptObjectSpec& patt
     if (!includeDead && IsDead(obj)) continue;
     if (!Matches(obj, pattern, matchFlag, !matchFlag, 0)) continue;
     if (sight && !CheckLineOfSight(p, o, table, 0, range)) continue;
+    if (!IsPresent(obj)) continue;
     out.AddTail(id);
   }
 }
@@ -171,7 +192,7 @@ void CGameArea::GetObjectsInRangeFromList(POSITION from, const CPoint& p, const 
     const CPoint o = obj->GetPosition();
     const int64_t dx = int64_t(o.x) - p.x, dy = Y - IsoY(o.y);
     if (dy * dy >= r2 + 1) return false;
-    if (dx * dx + dy * dy < r2 + 1 && Matches(obj, pattern, matchFlag, !matchFlag, 0) &&
+    if (dx * dx + dy * dy < r2 + 1 && IsPresent(obj) && Matches(obj, pattern, matchFlag, !matchFlag, 0) &&
         (!sight || CheckLineOfSight(p, o, table, 0, range)))
       out.AddTail(id);
     return true;
@@ -188,6 +209,7 @@ static void PolygonWalk(const CObjectIdList& layer, const CRect& b, const CPoint
     if (o.x < b.left || o.x >= b.right || o.y < b.top || o.y >= b.bottom) continue;
     if ((obj->GetObjectType() & 0x31) == 0) continue;
     if (skipDead && IsDead(obj)) continue;
+    if (!IsPresent(obj)) continue;
     if (v == nullptr || count <= 0 || !IsPointInPolygon(v, count, o)) continue;
     out.AddTail(id);
   }
@@ -208,7 +230,7 @@ void CGameArea::GetAllMatchingObjects(const CScriptObjectSpec& pattern, CObjectI
       const CAreaObject* obj = ResolveObject(id);
       if (obj == nullptr || !Matches(obj, pattern, matchFlag, !matchFlag, 0)) continue;
       // The liveness test is a creature's; other kinds have no state word.
-      if (IsDead(obj)) continue;
+      if (IsDead(obj) || !IsPresent(obj)) continue;
       out.AddTail(id);
     }
   }
@@ -229,7 +251,7 @@ int32_t CGameArea::GetNthNearestObjectVariant(int32_t x, int32_t y, const CScrip
     const int64_t Yo = IsoY(o.y);
     if (Y - Yo > r) continue;
     if (Yo - Y > r) break;
-    if (!includeHidden && (CreatureState(obj) & kStateInvisible)) continue;
+    if (!IsPresent(obj) || (!includeHidden && IsHidden(obj))) continue;
     if (!Matches(obj, pattern, 0, 0, 0)) continue;
     const int64_t dx = int64_t(o.x) - x, dy = Y - Yo, d2 = dx * dx + dy * dy;
     int i = InsertRanked(dist, d2, [](int64_t d, int64_t e) { return d <= e; });
@@ -245,6 +267,8 @@ static int32_t NthRanked(const CGameArea& area, int32_t searcher, const CScriptO
                          uint8_t skipDead, bool farthest) {
   const CAreaObject* s = ResolveObject(searcher);
   if (s == nullptr) return -1;
+  // The searcher's own specifier is the key of the protection test.
+  const CScriptObjectSpec own = s->GetObjectSpec();
   const CPoint sp = s->GetPosition();
   if (s->GetDrawListKind() != 0)
     return area.GetNthNearestObjectVariant(sp.x, sp.y, pattern, range, table, sight, includeHidden, n);
@@ -260,7 +284,8 @@ static int32_t NthRanked(const CGameArea& area, int32_t searcher, const CScriptO
     if (dy * dy >= (farthest ? r2 + 1 : dist[n])) return false;
     const uint32_t state = CreatureState(obj);
     if (skipAsleep && (state & kStateAsleep)) return true;
-    if (!includeHidden && (state & kStateInvisible)) return true;
+    if (!IsPresent(obj) || IsProtectedFrom(obj, own)) return true;
+    if (!includeHidden && IsHidden(obj)) return true;
     if (skipDead && (state & kStateDead)) return true;
     if (!Matches(obj, pattern, 0, 0, 0)) return true;
     if (sight && !area.CheckLineOfSight(sp, o, table, 0, 0)) return true;
@@ -407,6 +432,44 @@ int32_t CGameArea::GetNearestRegionToArea(int32_t searcher, const CResRef& areaN
     }
   }
   return bestId;
+}
+
+int32_t CGameArea::FindCreatureAimingAtPoint(int32_t searcher, int32_t x, int32_t y, int32_t range) const {
+  const CAreaObject* s = ResolveObject(searcher);
+  if (s == nullptr || s->GetDrawListPos() == nullptr || s->GetDrawListKind() != 0) return -1;
+  const CPoint sp = s->GetPosition(), target{x, y};
+  const int64_t Ys = IsoY(sp.y);
+  // A negative range leaves the search unbounded.
+  int64_t best = range < 0 ? INT64_MAX : int64_t(range) * range + 1;
+  int32_t bestId = -1;
+  WalkOutward(m_layers[0], s->GetDrawListPos(), [&](int32_t id, POSITION) {
+    if (best == 0) return false;  // a creature right there ends the search
+    const CGameSprite* c = AsCreature(ResolveObject(id));
+    if (c == nullptr || c->GetDrawListPos() == nullptr || !c->IsPresent()) return true;
+    const CPoint o = c->GetPosition();
+    const int64_t dx = int64_t(o.x) - sp.x, dy = Ys - IsoY(o.y);
+    if (dy * dy >= best) return false;
+    CPoint aim;
+    const bool aiming = (c->GetChosenTargetPoint(0, aim) && aim == target) ||
+                        (c->GetChosenTargetPoint(1, aim) && aim == target);
+    if (aiming && dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      bestId = id;
+    }
+    return true;
+  });
+  return bestId;
+}
+
+void CGameArea::TriggerRandomCreatureReaction() {
+  const int32_t count = m_layers[0].GetCount();
+  if (count <= 0) return;
+  const int32_t index = static_cast<int32_t>((int64_t(vortan::Rand15() & 0x7FFF) * count) >> 15);
+  POSITION pos = m_layers[0].FindIndex(index);
+  if (pos == nullptr) return;
+  CAreaObject* obj = ResolveObject(m_layers[0].GetAt(pos));
+  if (obj != nullptr && obj->GetObjectType() == CAreaObject::kTypeCreature)
+    if (auto* c = dynamic_cast<CGameSprite*>(obj)) c->WeatherReaction();
 }
 
 int32_t CGameArea::GetContainerAt(const CPoint& p) const {

@@ -1,7 +1,10 @@
 // CGameArea: members, construction and destruction, the layers and their queues, the per-frame update.
 #include "area/GameArea.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "area/AreaObjectKinds.h"
@@ -10,6 +13,10 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "net/NetMessageContainerUpdate.h"
+#include "net/NetMessages.h"
 
 const uint8_t CGameArea::kDefaultTerrainTable[16] = {255, 5, 5, 5, 5, 5, 5, 5, 255, 5, 255, 5, 255, 255, 255, 5};
 
@@ -70,6 +77,7 @@ CGameArea::~CGameArea() {
     m_bHoverFound = 0;
     m_nHoveredObject = -1;
     m_nHoverTime = 0;
+    OnDeactivate();
     // Hand the view to the first party member (portrait order) that
     // stands on another loaded area.
     for (int32_t id : game->m_portraitOrder) {
@@ -81,6 +89,8 @@ CGameArea::~CGameArea() {
       game->SetVisibleAreaIndex(obj->m_pArea->m_nSlot);
       break;
     }
+    CGameArea* shown = game->GetVisibleArea();
+    if (shown != nullptr && shown != this) shown->OnActivate();
   }
   if (m_bAreaLoaded) ReleaseContents();
   for (int i = 0; i < 2; ++i) {
@@ -307,6 +317,7 @@ void CGameArea::Update() {
 
 void CGameArea::WalkLayer(int k, uint32_t frameCounter, bool timeRunning, bool onArea, bool visible) {
   CObjectIdList& layer = m_layers[k];
+  CMerGame* game = GetGame();
   for (POSITION p = layer.GetTailPosition(); p != nullptr;) {
     POSITION here = p;
     int32_t id = layer.GetPrev(p);
@@ -328,9 +339,13 @@ void CGameArea::WalkLayer(int k, uint32_t frameCounter, bool timeRunning, bool o
     }
     if ((k == 0 || k == 1) && !m_bHoverFound && onArea && visible && obj->IsOver(m_mouseWorld) &&
         IsVisionCellExplored(m_mouseWorld)) {
-      if (m_nHoveredObject != id) m_nHoverTime = 0;
+      if (m_nHoveredObject != id) {
+        if (game != nullptr && game->m_nCursorOverride == kCursorHoverHint) game->m_nCursorOverride = kCursorNormal;
+        m_nHoverTime = 0;
+      }
       m_nHoveredObject = id;
-      if (obj->GetObjectType() == CAreaObject::kTypeCreature) m_nHoveredLinked = obj->GetLinkedObjectId();
+      const CGameSprite* c = AsCreature(obj);
+      if (c != nullptr && c->CanBeControlled(0)) m_nHoveredLinked = obj->GetLinkedObjectId();
       m_bHoverFound = 1;
     }
     if (obj->CanUpdateThisFrame(timeRunning, frameCounter) && ResolveObject(id) == obj) {
@@ -340,18 +355,177 @@ void CGameArea::WalkLayer(int k, uint32_t frameCounter, bool timeRunning, bool o
   }
 }
 
+void CGameArea::ShowCursor(int32_t kind) { m_pScreens->SetCursor(kind, -1); }
+
+// Step 7 of the update: the cursor over the area, from the game's input
+// mode and cursor request, the view's movement and the hovered object.
+void CGameArea::CursorStep(const CPoint& V, bool onArea, bool visible, bool travel) {
+  CMerGame* game = GetGame();
+  if (game == nullptr) return;
+  CAreaScreenSeam& screens = *m_pScreens;
+  uint8_t& request = game->m_nCursorOverride;
+  if ((game->m_nInteractionMode & 0x4000) == 0 || screens.IsTopMenuModal()) {
+    ShowCursor(request == kCursorNormal ? 0 : request);
+    return;
+  }
+  if (screens.IsPortraitDragged()) {
+    ShowCursor(14);
+    return;
+  }
+  if (!visible || !screens.IsWorldScreenActive()) return;
+  m_bWorldExitHover = 0;
+  const uint16_t mode = game->m_nInputMode;
+  if (V != m_lastViewPosition) {
+    const int32_t dx = V.x - m_lastViewPosition.x, dy = V.y - m_lastViewPosition.y;
+    const bool dragRect = m_dragRect.left != -1;
+    if (m_nScrollHold > 0) {
+      m_nScrollDirection = 0;
+      m_pViewport->SetScrollState(IAreaViewport::kScrollIdle);
+    }
+    if (!m_nFacingDrag) {
+      if (dragRect) {
+        m_dragRect.right += dx;
+        m_dragRect.bottom += dy;
+        if (mode == 0) request = 0;
+      }
+    } else {
+      CPoint W = m_mouseWorld;
+      if (!onArea) {
+        // Off the area the facing follows the mouse held inside the view.
+        W = m_pViewport->ScreenToWorld(m_pViewport->ClampToViewportRect(m_mouseScreen));
+      }
+      if (std::abs(W.x - m_pressPoint.x) <= 8 && std::abs(W.y - m_pressPoint.y) <= 8) {
+        screens.ClearFormationPreview();
+        if (mode == 0) request = kCursorNormal;
+      } else {
+        const CPoint F{2 * m_pressPoint.x - W.x, 2 * m_pressPoint.y - W.y};
+        screens.PreviewFormation(m_pressPoint, F);
+        if (mode == 0) request = 8;
+        if (mode == 3 && dragRect) {
+          m_dragRect.right += dx;
+          m_dragRect.bottom += dy;
+        }
+      }
+    }
+    m_lastViewPosition = V;
+  }
+  if (m_nScrollDirection != 0) return;
+  if (!onArea) {
+    if (request == kCursorNormal || screens.GetHeldKeyState()) {
+      if (ResolveObject(m_nHoveredObject) == nullptr) ShowCursor(0);
+    } else {
+      ShowCursor(request);
+    }
+    return;
+  }
+  if (request != kCursorNormal) {
+    ShowCursor(request);
+    return;
+  }
+  const bool explored = IsVisionCellExplored(m_mouseWorld);
+  if (m_nHoveredObject != -1 && explored) {
+    CAreaObject* obj = ResolveObject(m_nHoveredObject);
+    if (obj != nullptr)
+      obj->SetCursor(m_nHoverTime);
+    else
+      ShowCursor(0);
+    return;
+  }
+  if (game->m_selectionGroup.m_members.IsEmpty()) {
+    ShowCursor(0);
+    return;
+  }
+  if (!explored) {
+    ShowCursor(6);
+    return;
+  }
+  uint16_t value = 0;
+  const bool blocked = m_searchMap.GetCellCost(m_mouseWorld.x / CAreaSearchMap::kCellWidth,
+                                               m_mouseWorld.y / CAreaSearchMap::kCellHeight, m_terrainTable, value,
+                                               false) == 255;
+  const bool targeting = game->m_nTargetingCursor != 255;
+  auto custom = [&] { screens.SetCustomCursor(screens.GetCustomCursor()); };
+  switch (mode) {
+    case 0:
+      if (!blocked) {
+        ShowCursor(4);
+      } else if (travel && value == 14 && screens.GetActionBarState() != 0) {
+        ShowCursor(34);
+        m_bWorldExitHover = 1;
+      } else {
+        ShowCursor(6);
+      }
+      break;
+    case 1:
+    case 2:
+      if (blocked) {
+        if (targeting)
+          ShowCursor(6);
+        else
+          custom();
+      } else if (mode == 1) {
+        screens.SetCursor(targeting ? game->m_nTargetingCursor : 20, screens.GetCursorFrame());
+      } else if (targeting) {
+        screens.SetCursor(game->m_nTargetingCursor, screens.GetCursorFrame());
+        screens.SetDimmed(true);
+      } else {
+        custom();
+      }
+      break;
+    case 3:
+      ShowCursor(blocked ? 6 : 16);
+      break;
+    default:
+      break;
+  }
+}
+
+// The battle song a session's other machines start for the runner's area;
+// it is sent to them, not run here.
+class CNetMessageBattleSong : public CNetMessage {
+ public:
+  explicit CNetMessageBattleSong(int32_t runner) : CNetMessage('C', 'a', 5), m_nRunner(runner) {}
+  void Run() override {
+    CAreaObject* obj = ResolveObject(m_nRunner);
+    if (obj != nullptr && obj->m_pArea != nullptr) obj->m_pArea->m_nSongType = 3;
+  }
+  int32_t m_nRunner;
+};
+
+CNetMessageQueue* CGameArea::MessageQueue() const {
+  if (m_pMessageQueue != nullptr) return m_pMessageQueue;
+  return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageQueue : nullptr;
+}
+
 void CGameArea::Update(uint32_t frameCounter, bool timeRunning) {
   if (!m_bAreaLoaded) return;
   m_nUpdatesThisFrame = 0;
   SortObjectsByY();
   if (m_nScrollHold > 0) --m_nScrollHold;
   CMerGame* game = GetGame();
-  if (game != nullptr && game->m_nCutsceneStartCountdown > 0) m_nPartyPresence = 255;
   const bool visible = IsVisibleArea();
+  // The view and the mouse's world point, read once for the frame.
+  int32_t vx = 0, vy = 0;
+  m_pViewport->GetViewPosition(vx, vy);
+  const CPoint V{vx, vy};
+  m_viewPosition = V;
+  m_mouseWorld = m_pViewport->ScreenToWorld(m_mouseScreen);
+  const bool travel = (m_areaFlags & 0x40) == 0;
+  // Battle music while combat goes on.
+  if (game != nullptr && game->m_nCombatCounter > 0) {
+    const int32_t mode = m_nSongType == 3 ? 2 : 3;
+    m_nSongType = 3;
+    if (m_nBattleCountdown <= 30) {
+      m_nBattleCountdown = 150;
+      if (CNetMessageQueue* q = MessageQueue()) q->Add(std::make_unique<CNetMessageBattleSong>(m_nScriptRunner));
+      if (visible && m_pSongMixer != nullptr) m_pSongMixer->StartSong(3, mode, 1);
+    }
+  }
+  if (game != nullptr && game->m_nCutsceneStartCountdown > 0) m_nPartyPresence = 255;
+  m_pViewport->ScrollStep();
   const bool onArea = m_mouseWorld.x >= 0 && m_mouseWorld.y >= 0 && m_mouseWorld.x < m_nAreaWidth &&
                       m_mouseWorld.y < m_nAreaHeight;
-  if (visible) m_bWorldExitHover = 0;
-  m_lastViewPosition = m_viewPosition;
+  CursorStep(V, onArea, visible, travel);
   ++m_nHoverTime;
   if (timeRunning) {
     m_counters[2] = m_counters[1];
@@ -362,12 +536,27 @@ void CGameArea::Update(uint32_t frameCounter, bool timeRunning) {
     m_counters[5] = m_counters[4];
     m_counters[4] = 0;
   }
+  if (m_pSpawnSet != nullptr) m_pSpawnSet->RunTimedEvents(this);
   m_bHoverFound = 0;
   for (int k : {2, 3, 0, 1}) WalkLayer(k, frameCounter, timeRunning, onArea, visible);
-  if (visible && !m_bHoverFound) {
-    m_nHoverTime = 0;
-    m_nHoveredObject = -1;
-    m_nHoveredLinked = -1;
+  if (visible) {
+    if (!m_bHoverFound) {
+      if (onArea && game != nullptr && game->m_nCursorOverride == kCursorHoverHint)
+        game->m_nCursorOverride = kCursorNormal;
+      m_nHoverTime = 0;
+      m_nHoveredObject = -1;
+      m_nHoveredLinked = -1;
+    }
+    m_pViewport->EndFrame();
+  }
+  const uint32_t runner = static_cast<uint32_t>(m_nScriptRunner);
+  if (frameCounter % 12 == runner % 12) ExpireVisionReveals();
+  if ((frameCounter & 1) == 0) {
+    if (m_pSongMixer != nullptr) m_pSongMixer->PruneLoopingSounds();
+    if (auto* script = dynamic_cast<IAreaScriptRunner*>(ResolveObject(m_nScriptRunner))) {
+      script->AIUpdate();
+      ++m_nScriptRuns;
+    }
   }
   // The leader lying dead silences the music and freezes its state.
   bool leaderDead = false;
@@ -378,13 +567,70 @@ void CGameArea::Update(uint32_t frameCounter, bool timeRunning) {
   }
   if (m_nMusicRestCountdown > 0) --m_nMusicRestCountdown;
   if (!leaderDead) {
-    if (visible)
-      MusicStep(timeRunning);
-    else if (m_nBattleCountdown >= 0)
+    // The shown area's music waits while a store is open; elsewhere only
+    // the battle countdown moves.
+    if (visible) {
+      if (!m_pScreens->IsStoreScreenActive()) MusicStep(timeRunning);
+    } else if (m_nBattleCountdown >= 0) {
       --m_nBattleCountdown;
+    }
   }
   // Container state goes out once the view has settled.
-  while (!m_containersToSend.IsEmpty() && m_nScrollHold == 0) m_containersToSend.RemoveHead();
+  while (!m_containersToSend.IsEmpty() && m_nScrollHold == 0) {
+    const int32_t id = m_containersToSend.RemoveHead();
+    const CAreaObject* obj = ResolveObject(id);
+    if (obj == nullptr || obj->GetObjectType() != CAreaObject::kTypeContainer) continue;
+    if (CNetMessageQueue* q = MessageQueue()) q->Add(std::make_unique<CNetMessageContainerUpdate>(id));
+  }
+  // Labels of the creatures in view while the label key is held.
+  if (m_pScreens->GetHeldKeyState() && m_pScreens->GetLabelLock() == 0 && m_pScreens->IsLastWorldStep()) {
+    CGameArea* shown = game != nullptr ? game->GetVisibleArea() : nullptr;
+    if (m_pScreens->IsTouchDevice() ||
+        (shown != nullptr && shown->m_pViewport->IsInViewportRect(shown->m_mouseScreen))) {
+      m_pScreens->ShowCreatureLabels(1);
+      m_pScreens->SetLabelState(3);
+    }
+  }
+}
+
+// Timed reveals whose expiry has passed leave the list. Their bits in the
+// vision map are the vision map's own work; it clears and re-applies them
+// when it keeps observer bits.
+bool CGameArea::ExpireVisionReveals() {
+  CMerGame* game = GetGame();
+  const uint32_t now = game != nullptr ? game->GetWorldTimer().m_gameTime : 0;
+  bool changed = false;
+  for (POSITION p = m_visionReveals.GetHeadPosition(); p != nullptr;) {
+    POSITION here = p;
+    auto* rec = static_cast<uint8_t*>(m_visionReveals.GetNext(p));
+    uint32_t expiry = 0;
+    std::memcpy(&expiry, rec + kRevealExpiryOffset, sizeof expiry);
+    if (expiry >= now) continue;
+    delete[] rec;
+    m_visionReveals.RemoveAt(here);
+    changed = true;
+  }
+  return changed;
+}
+
+void CGameArea::OnDeactivate() {
+  m_dragRect = CRect(-1, -1, -1, -1);
+  m_nFacingDrag = 0;
+  CMerGame* game = GetGame();
+  if (game != nullptr && m_pScreens->GetCursorRequestLock() == 0) game->m_nCursorOverride = kCursorNormal;
+  if (m_pSongMixer != nullptr) m_pSongMixer->SetActiveArea(-1);
+  m_nScrollHold = 0;
+}
+
+void CGameArea::OnActivate() {
+  // The input state starts afresh; the stored mouse point stays the
+  // input handlers' latest.
+  m_nScrollDirection = 0;
+  m_nKeyboardScroll = 0;
+  m_pViewport->SetScrollState(IAreaViewport::kScrollIdle);
+  m_pViewport->RequestRedraw();
+  if (m_pSongMixer != nullptr) m_pSongMixer->SetActiveArea(m_nSlot);
+  m_nScrollHold = 8;
 }
 
 void CGameArea::MusicStep(bool timeRunning) {

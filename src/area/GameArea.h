@@ -5,6 +5,8 @@
 
 #include "area/AreaMaps.h"
 #include "area/AreaObject.h"
+#include "area/AreaScreenSeam.h"
+#include "area/ViewportSeam.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
@@ -14,10 +16,11 @@
 
 class CMerGame;
 class CSoundMixer;
-class CAreaSpawnSet;
 class CCreatureOverlayRenderer;
 class CGameContainer;
 class CActiveEffect;
+class C2DATable;
+class CIdsList;
 class CNetMessageQueue;
 
 // A list of object IDs (the layers, their queues and the other ID lists).
@@ -87,12 +90,43 @@ class CGameArea {
   // world timer's running flag.
   void Update();
   void Update(uint32_t frameCounter, bool timeRunning);
+  // The area stops (or starts) being the one shown: input state, the
+  // mixer's active area and the scroll hold.
+  void OnDeactivate();
+  void OnActivate();
+  // Drops the timed vision reveals whose time has passed; true when any went.
+  bool ExpireVisionReveals();
+  // The game's cursor requests the update reads: 4 lets the area choose,
+  // 101 is a hint shown until the hovered object changes.
+  static constexpr uint8_t kCursorNormal = 4;
+  static constexpr uint8_t kCursorHoverHint = 101;
+  static constexpr size_t kRevealExpiryOffset = 12;  // u32 game time in a 32-byte reveal record
 
   // --- Area-wide operations.
   // Posts a copy of the effect for every object of layer 0 that passes the
   // filters onto the queue (the application's when none is given).
   void ApplyEffectToObjects(const CActiveEffect& effect, uint8_t skipParty, uint8_t bySpecific, uint8_t specific,
                             int32_t leaveOut, CNetMessageQueue* queue = nullptr);
+  // Removes every projectile, visual effect and area burst of layers 0
+  // and 1 whose projectile number ("%d") stands anywhere in the table: the
+  // named 2DA (empty when it does not exist), or the rule table "ClearAir"
+  // without a name.
+  void ClearAir(const CResRef& table);
+  void ClearAir(const C2DATable& table);
+  void RemoveListedVisuals(const CResRef& table) { ClearAir(table); }
+  // Moves the items of this area's non-empty ground piles to the named
+  // area: at their own places with the point (0, 0), else shifted so that
+  // each stands at the point; into the container found there or a new one.
+  // An area not loaded gets them through the game's area entrants.
+  void MoveGroundPilesToArea(const CString& area, const CPoint& point);
+  // The ground piles of the named loaded area come to the point of this
+  // area.
+  void GatherGroundPiles(const CString& area, const CPoint& point);
+  // Sends creatures controlled here on their way to other areas: those
+  // whose action travels or moves them there, the game's followers after
+  // the leader, and chasers after a target standing in another area. The
+  // chase actions are the rules' IDS list "CHASE" unless one is given.
+  void MoveFollowersAcrossAreas(const CIdsList* chase = nullptr);
   // Lets every object controlled here catch up on a jump of game time.
   void AdvanceObjectsTime(uint32_t ticks);
   // Empties the four layers (their objects leave the area; containers and
@@ -155,6 +189,12 @@ class CGameArea {
   int32_t FindTravelRegionTo(int32_t searcher, const CResRef& area, int16_t range) const {
     return GetNearestRegionToArea(searcher, area, range);
   }
+  // The nearest present creature whose chosen ability aims at the point;
+  // a negative range is unlimited.
+  int32_t FindCreatureAimingAtPoint(int32_t searcher, int32_t x, int32_t y, int32_t range) const;
+  // A random object of layer 0, when it is a creature, reacts to the weather.
+  void TriggerRandomCreatureReaction();
+  void StrikeRandomCreature() { TriggerRandomCreatureReaction(); }
   int32_t GetContainerAt(const CPoint& p) const;
   CGameContainer* FindContainerByName(const char* name) const;
   uint8_t GetEntrancePoint(const char* name, CPoint& outPoint, uint16_t& outFacing) const;
@@ -194,7 +234,12 @@ class CGameArea {
   CResRef m_lightMap;                    // 15 (the bitmap arrives with the drawing)
   void* m_pNightLightMap = nullptr;      // 16
   CResRef m_heightMap;                   // 17
-  CPoint m_viewPosition{0, 0};           // 18: the viewport's top-left (the viewport arrives with the drawing)
+  CPoint m_viewPosition{0, 0};           // 18: the viewport's top-left, read from it each frame
+  // The viewport the update calls; the area's own recording stand-in until
+  // the real viewport is attached.
+  CRecordingViewport m_ownViewport;
+  IAreaViewport* m_pViewport = &m_ownViewport;
+  CPoint m_mouseScreen{-1, -1};          // the stored mouse point (screen), kept by the input handlers
   CCreatureOverlayRenderer* m_pOverlays[2] = {nullptr, nullptr};  // 19: registered objects
   int32_t m_overlayIds[2] = {-1, -1};
   uint8_t m_nScrollHold = 0;             // 20
@@ -247,10 +292,19 @@ class CGameArea {
   uint8_t m_areaFlags = 0;               // the header byte that carries the type bits
   uint16_t m_nAreaFlagWord = 0;          // the area's 16-bit flag word (bit 0x80 set by scripts)
   int32_t m_nLoadingPlayer = 0;          // player on whose behalf the area was loaded
+  // The screens' side of the update (cursor, labels); the stand-in until
+  // the in-game screens attach theirs.
+  CAreaScreenSeam m_ownScreens;
+  CAreaScreenSeam* m_pScreens = &m_ownScreens;
+  // The queue the update posts its messages on (the application's when
+  // null).
+  CNetMessageQueue* m_pMessageQueue = nullptr;
   // The mixer the music steps start songs on; null plays nothing.
   CSoundMixer* m_pSongMixer = nullptr;
   // Update calls made by the last Update, per layer (diagnostics and tests).
   uint32_t m_nUpdatesThisFrame = 0;
+  uint8_t m_bChaseFlag = 0;  // cleared when a chaser was looked at
+  uint32_t m_nScriptRuns = 0;  // area script runs (diagnostics and tests)
 
  private:
   bool IsVisibleArea() const;
@@ -258,4 +312,7 @@ class CGameArea {
   void WorkRemovals(int layer);
   void WalkLayer(int layer, uint32_t frameCounter, bool timeRunning, bool onArea, bool visible);
   void MusicStep(bool timeRunning);
+  void CursorStep(const CPoint& view, bool onArea, bool visible, bool travel);
+  void ShowCursor(int32_t kind);
+  CNetMessageQueue* MessageQueue() const;
 };

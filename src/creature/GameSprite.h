@@ -92,6 +92,65 @@ class CGameSprite : public CAreaObject {
   bool IsDualClassed() const { return GetFormerClass() != 0; }
   const CCreatureStats& GetLiveStats() const { return m_bLiveStats ? m_derivedStats : m_baseStats; }
 
+  // What the area's queries and update ask of a creature. Until animations,
+  // protection lists, chosen abilities and reactions arrive, a creature is
+  // present, protected from no one, aims at nothing, reacts to nothing and
+  // can be controlled.
+  // Present: the animation and drawing handles are set and the animation
+  // answers as present.
+  virtual bool IsPresent() const { return true; }
+  // The live statistics' specifier list (protection against kinds of
+  // creatures) holds the searcher's own specifier.
+  virtual bool IsProtectedFrom(const CScriptObjectSpec& searcher) const {
+    (void)searcher;
+    return false;
+  }
+  // The live statistics hold the protection that removing a statistic
+  // protection takes away (hidden like invisibility).
+  virtual bool HasStatProtection() const { return false; }
+  // The chosen ability's two target points; false when it has none.
+  virtual bool GetChosenTargetPoint(int32_t index, CPoint& out) const {
+    (void)index, (void)out;
+    return false;
+  }
+  virtual void WeatherReaction() {}
+  virtual bool CanBeControlled(int32_t flag) const {
+    (void)flag;
+    return true;
+  }
+
+  // The current action as the area's move of followers reads it: its id,
+  // its two strings, point and numbers. False without one (the base).
+  struct CurrentAction {
+    int16_t id = -1;
+    CString area;  // first string
+    CString name;  // second string
+    CPoint point{0, 0};
+    int32_t numbers[3] = {};
+  };
+  virtual bool GetCurrentAction(CurrentAction& out) const {
+    (void)out;
+    return false;
+  }
+  // The object the current action names (its second object specifier when
+  // asked, else its target specifier); -1 for none.
+  virtual int32_t GetActionTarget(bool secondSpecifier) const {
+    (void)secondSpecifier;
+    return -1;
+  }
+  // Moves between areas; until creature actions arrive they do nothing
+  // (travel answers "failed").
+  virtual int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t facing, const CString& entrance,
+                               int32_t flag) {
+    (void)area, (void)x, (void)y, (void)facing, (void)entrance, (void)flag;
+    return -2;
+  }
+  virtual void MoveToArea(const CString& area, const CPoint& point, int32_t facing) {
+    (void)area, (void)point, (void)facing;
+  }
+  virtual void FollowIntoArea(int32_t target) { (void)target; }
+  uint8_t m_bPendingTravel = 0;  // the pending-travel mark
+
   CScriptObjectSpec m_liveTypeAI;
   uint32_t m_kit = 0;
   uint32_t m_dwFlags = 0;

@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include "area/AreaTestHooks.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
@@ -38,6 +39,7 @@ void RegisterGameTestHooks(lua_State* L) {
   lua_register(L, "TestHook_StartWorldTimer", StartWorldTimer);
   lua_register(L, "TestHook_UpdateWorldTimer", UpdateWorldTimer);
   lua_register(L, "TestHook_LogWorldTime", LogWorldTime);
+  RegisterAreaTestHooks(L);
 }
 
 void LogCalendarStart() {

@@ -10,6 +10,7 @@ namespace vortan {
 //   TestHook_StartWorldTimer()      starts the game's clock
 //   TestHook_UpdateWorldTimer()     the world update's clock step (one call a frame)
 //   TestHook_LogWorldTime(strref)   logs the game time and that format's date text
+// and the area's (area/AreaTestHooks.h).
 void RegisterGameTestHooks(lua_State* L);
 
 // Logs the calendar's first day (game time 0) when the installation has a

@@ -312,6 +312,9 @@ class CMerGame {
 
   // Set when a player joined the session this game runs in.
   uint8_t m_bPlayerJoined = 0;
+  // Above 0 while combat goes on (the creatures keep it); the visible
+  // area's battle music follows it.
+  int32_t m_nCombatCounter = 0;
 };
 
 namespace vortan {

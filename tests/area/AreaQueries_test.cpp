@@ -5,6 +5,9 @@
 #include <string>
 
 #include "area/AreaTestSupport.h"
+#include "framework/core/C2DATable.h"
+#include "framework/core/Random.h"
+#include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
 namespace {
@@ -244,6 +247,172 @@ TEST(AreaQueries, SmallHelpers) {
   area.m_nAreaFlagWord |= 1;
   area.SetFlagBit7(0);
   EXPECT_EQ(area.m_nAreaFlagWord, 1);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(AreaQueries, AbsentProtectedAndStatHiddenCreaturesAreLeftOut) {
+  AreaBuilder b(1024, 1024);
+  auto* up = b.Creature(100, 70);
+  auto* searcher = b.Creature(100, 100);
+  auto* down = b.Creature(100, 130);
+  searcher->m_liveTypeAI.m_EnemyAlly = 255;
+  b.area->SortObjectsByY();
+  auto nearest = [&](uint8_t includeHidden = 0) {
+    return b.area->GetNthNearestObject(searcher->m_id, kAny, 200, kTable, 0, includeHidden, 0, 0, 0);
+  };
+  up->present = false;
+  EXPECT_EQ(nearest(), down->m_id);
+  CObjectIdList inRange(10);
+  b.area->GetObjectsInRangeAll({100, 100}, kAny, 200, kTable, inRange, 0, 0);
+  EXPECT_EQ(Ids(inRange), (std::vector<int32_t>{searcher->m_id, down->m_id}));
+  const CPoint square[4] = {{0, 0}, {300, 0}, {300, 300}, {0, 300}};
+  CObjectIdList inPolygon(10);
+  b.area->GetObjectsInPolygonAll(CRect(0, 0, 300, 300), square, 4, inPolygon);
+  EXPECT_EQ(inPolygon.GetCount(), 2);
+  CObjectIdList matching(10);
+  b.area->GetAllMatchingObjects(kAny, matching, 0);
+  EXPECT_EQ(matching.GetCount(), 3);  // two creatures and the overlay renderer
+  up->present = true;
+  // Protection against the searcher's kind: only the searcher's own
+  // specifier is the key.
+  up->protectedFromEA = 255;
+  EXPECT_EQ(nearest(), down->m_id);
+  EXPECT_EQ(nearest(1), down->m_id);  // not a hiding: include-hidden does not help
+  up->protectedFromEA = 2;
+  EXPECT_EQ(nearest(), up->m_id);
+  // The statistic protection hides like invisibility.
+  up->statProtection = true;
+  EXPECT_EQ(nearest(), down->m_id);
+  EXPECT_EQ(nearest(1), up->m_id);
+  EXPECT_EQ(b.area->GetNthNearestObjectVariant(100, 100, kAny, 200, kTable, 0, 0, 0), searcher->m_id);
+}
+
+TEST(AreaQueries, CreatureAimingAtAPoint) {
+  AreaBuilder b(2048, 2048);
+  auto* searcher = b.Creature(500, 500);
+  auto* nearAim = b.Creature(500, 530);
+  auto* farAim = b.Creature(500, 800);
+  auto* other = b.Creature(500, 510);
+  b.area->SortObjectsByY();
+  const CPoint target{900, 900};
+  farAim->aims[0] = target;
+  EXPECT_EQ(b.area->FindCreatureAimingAtPoint(searcher->m_id, 900, 900, -1), farAim->m_id);  // unlimited
+  EXPECT_EQ(b.area->FindCreatureAimingAtPoint(searcher->m_id, 900, 900, 300), -1);  // 400 away (isometric)
+  nearAim->aims[1] = target;  // the second target point counts as well
+  EXPECT_EQ(b.area->FindCreatureAimingAtPoint(searcher->m_id, 900, 900, -1), nearAim->m_id);
+  nearAim->present = false;
+  EXPECT_EQ(b.area->FindCreatureAimingAtPoint(searcher->m_id, 900, 900, -1), farAim->m_id);
+  EXPECT_EQ(b.area->FindCreatureAimingAtPoint(searcher->m_id, 1, 1, -1), -1);
+  (void)other;
+  EXPECT_EQ(b.area->FindCreatureAimingAtPoint(-1, 900, 900, -1), -1);
+}
+
+TEST(AreaQueries, RandomCreatureReactionPicksByTheDrawnIndex) {
+  AreaBuilder b(1024, 1024);
+  std::vector<StubCreature*> creatures;
+  for (int i = 0; i < 5; ++i) creatures.push_back(b.Creature(100, 100 + 50 * i));
+  auto* stub = b.Stub(kOther, 100, 999);  // the last of layer 0: not a creature
+  b.area->SortObjectsByY();
+  for (uint32_t seed : {1u, 7u, 12345u}) {
+    vortan::SeedRand15(seed);
+    const int64_t index = (int64_t(vortan::Rand15()) * 6) >> 15;
+    vortan::SeedRand15(seed);
+    b.area->TriggerRandomCreatureReaction();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(creatures[size_t(i)]->reactions, i == index ? 1 : 0) << seed;
+    for (auto* c : creatures) c->reactions = 0;
+  }
+  (void)stub;
+  CGameArea empty;
+  empty.TriggerRandomCreatureReaction();  // nothing to pick
+}
+
+// A visual effect with a projectile number.
+class StubVisual : public StubObject, public IAreaProjectile {
+ public:
+  StubVisual(uint8_t type, int32_t number) : StubObject(type), m_number(number) {}
+  int32_t GetProjectileNumber() const override { return m_number; }
+  int32_t m_number;
+};
+
+TEST(AreaOperations, ClearAirRemovesListedProjectileKindsOnly) {
+  AreaBuilder b;
+  auto* listed = b.Place(std::make_unique<StubVisual>(IAreaProjectile::kTypeProjectile, 17), 10, 10, 0);
+  auto* burst = b.Place(std::make_unique<StubVisual>(IAreaProjectile::kTypeAreaBurst, 3), 10, 20, 1);
+  auto* unlisted = b.Place(std::make_unique<StubVisual>(CAreaObject::kTypeVisualEffect, 4), 10, 30, 0);
+  auto* wrongKind = b.Place(std::make_unique<StubVisual>(kOther, 17), 10, 40, 0);
+  b.area->SortObjectsByY();
+  C2DATable table;
+  // The numbers may stand as a column name, a row name or a cell.
+  table.LoadText("2DA V1.0\n*\n   17\n3  x\n");
+  b.area->ClearAir(table);
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.Layer(0), (std::vector<int32_t>{unlisted->m_id, wrongKind->m_id}));
+  EXPECT_EQ(b.Layer(1), (std::vector<int32_t>{b.area->m_overlayIds[0]}));
+  EXPECT_EQ(listed->m_pArea, nullptr);
+  EXPECT_EQ(burst->m_pArea, nullptr);
+  // A named table that does not exist lists nothing; without rules the
+  // default table is not there either.
+  b.area->ClearAir(CResRef("NOSUCH"));
+  b.area->ClearAir(CResRef(""));
+  b.area->SortObjectsByY();
+  EXPECT_EQ(b.Layer(0).size(), 2u);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(AreaFixtures, GeneratedAreaFileEntrances) {
+  const Bytes file = GeneratedFixture("area-files", "entries.are");
+  ASSERT_FALSE(file.empty());
+  CPoint p;
+  uint16_t facing = 0;
+  struct Row {
+    std::string name;
+    CPoint point;
+    uint16_t facing;
+  };
+  const std::string longName = std::string(31, 'E') + "LONGT";
+  const Row rows[] = {{"ENTRY", {10, 20}, 3}, {longName.substr(0, 32) + "OTHER", {300, 400}, 7},
+                      {"exitnorth", {1023, 65535}, 15}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(CGameArea::GetEntrancePointFromFile(file.data(), file.size(), r.name.c_str(), p, facing), 1);
+    EXPECT_EQ(p, r.point);
+    EXPECT_EQ(facing, r.facing);
+  }
+  EXPECT_EQ(CGameArea::GetEntrancePointFromFile(file.data(), file.size(), longName.substr(0, 31).c_str(), p, facing),
+            0);
+  for (size_t len = 0; len < file.size(); ++len)
+    EXPECT_EQ(CGameArea::GetEntrancePointFromFile(file.data(), len, "ExitNorth", p, facing), 0) << len;
+}
+
+TEST(AreaFixtures, SearchMapBitmapsOfFourAndEightBitsGiveTheSameCells) {
+  RegisterResource("SEARCH4", 1, GeneratedFixture("area-files", "search4.bmp"));
+  RegisterResource("SEARCH8", 1, GeneratedFixture("area-files", "search8.bmp"));
+  for (const char* name : {"SEARCH4", "SEARCH8"}) {
+    SCOPED_TRACE(name);
+    AreaBuilder b;
+    CVidBitmap bmp{CResRef(name)};
+    ASSERT_TRUE(b.LoadSearchMap(bmp));
+    ASSERT_EQ(b.area->m_searchMap.m_nWidth, 7);
+    ASSERT_EQ(b.area->m_searchMap.m_nHeight, 5);
+    EXPECT_EQ(b.area->m_nAreaWidth, 7 * 16);
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 7; ++x)
+        EXPECT_EQ(b.area->m_searchMap.GetTerrainValue({x, y}), (x + 2 * y) % 16) << x << "," << y;
+    // Cell (0, 0) holds terrain 0, impassable in the default table: a walk
+    // from it is blocked, one between passable cells of row 2 is not.
+    EXPECT_EQ(b.area->CheckLineOfSight({8, 6}, {40, 6}, kTable, 0, 0), 0);
+    EXPECT_EQ(b.area->CheckLineOfSight({24, 30}, {56, 30}, kTable, 0, 0), 1);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "game/ObjectRegistrySeam.h"
+#include "render/image/CVidBitmap.h"
 
 namespace vortan::testing {
 
@@ -24,11 +25,28 @@ class StubObject : public CAreaObject {
 };
 
 // A creature that counts its updates; dead or asleep through its state word.
+// Its presence, protection, chosen-ability targets and reactions are
+// fields a test sets.
 class StubCreature : public CGameSprite {
  public:
   void Update() override { ++updates; }
   void SetState(uint32_t state) { m_baseStats.m_generalState = state; }
+  bool IsPresent() const override { return present; }
+  bool IsProtectedFrom(const CScriptObjectSpec& s) const override { return protectedFromAll || s.m_EnemyAlly == protectedFromEA; }
+  bool HasStatProtection() const override { return statProtection; }
+  bool GetChosenTargetPoint(int32_t i, CPoint& out) const override {
+    if (i < 0 || i > 1 || aims[i].x < 0) return false;
+    out = aims[i];
+    return true;
+  }
+  void WeatherReaction() override { ++reactions; }
   int updates = 0;
+  bool present = true;
+  bool protectedFromAll = false;
+  int protectedFromEA = -1;
+  bool statProtection = false;
+  CPoint aims[2] = {{-1, -1}, {-1, -1}};
+  int reactions = 0;
 };
 
 // Builds an area of the given pixel size, loaded, with its overlay
@@ -56,6 +74,17 @@ class AreaBuilder {
   void SeeAll(uint16_t bits) {
     int32_t cells = area->m_visionMap.m_nWidth * area->m_visionMap.m_nHeight;
     for (int32_t i = 0; i < cells; ++i) area->m_visionMap.SetCell(i, bits);
+  }
+  // Sizes the area to a search-map bitmap (one pixel per 16 x 12 cell) and
+  // takes each cell's terrain value from its pixel; seen and explored.
+  bool LoadSearchMap(CVidBitmap& bmp) {
+    int32_t w = 0, h = 0;
+    if (!bmp.GetImageSize(w, h)) return false;
+    area->SetAreaSize(w * CAreaSearchMap::kCellWidth, h * CAreaSearchMap::kCellHeight);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) area->m_searchMap.SetTerrainValue(x, y, bmp.GetPixelValue(x, y) & 0x0F);
+    SeeAll(CAreaVisionMap::kExplored | 1);
+    return true;
   }
   // Terrain of the search cell holding the pixel.
   void SetTerrainAt(int32_t x, int32_t y, uint8_t value) {

@@ -7,6 +7,11 @@
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessageClearPendingTravel.h"
+#include "net/NetMessageContainerUpdate.h"
+#include "framework/core/CIdsList.h"
+
+#include <cstring>
 
 namespace vortan::testing {
 namespace {
@@ -205,8 +210,13 @@ TEST(AreaLifetime, DestroyingTheVisibleAreaHandsTheViewToAPartyMember) {
       game.m_portraitOrder[0] = id;
       game.m_bDestroyingWorld = c.destroyingWorld;
       game.m_gameAreas[0] = here;
+      game.m_nCursorOverride = 8;
       delete here;
       EXPECT_EQ(game.m_nVisibleArea, c.expectedVisible);
+      // The area shown before is deactivated (the cursor request goes back
+      // to 4) and the one shown now activated (a scroll hold of 8).
+      EXPECT_EQ(game.m_nCursorOverride, c.destroyingWorld ? 8 : 4);
+      EXPECT_EQ(there->m_nScrollHold, c.expectedVisible == 1 ? 8 : 0);
       game.m_gameAreas[0] = nullptr;
       game.m_gameAreas[1] = nullptr;
       member->m_pArea = nullptr;
@@ -224,7 +234,7 @@ TEST(AreaUpdate, HoverFindsTheObjectUnderTheMouseOnTheVisibleArea) {
   auto* top = b.Creature(300, 300, 0);
   auto* obj = b.Stub(kOther, 100, 100, 0);
   (void)top;
-  b.area->m_mouseWorld = {104, 104};
+  b.area->m_mouseScreen = {104, 104};
   b.area->Update(0, true);
   EXPECT_EQ(b.area->m_nHoveredObject, -1);  // not the visible area
   game.m_gameAreas[0] = b.area.get();
@@ -243,7 +253,7 @@ TEST(AreaUpdate, HoverFindsTheObjectUnderTheMouseOnTheVisibleArea) {
   EXPECT_EQ(b.area->m_nHoveredObject, -1);
   EXPECT_EQ(b.area->m_nHoverTime, 0);
   b.SeeAll(CAreaVisionMap::kExplored | 1);
-  b.area->m_mouseWorld = {-1, -1};  // off the area
+  b.area->m_mouseScreen = {-1, -1};  // off the area
   b.area->Update(5, true);
   EXPECT_EQ(b.area->m_nHoveredObject, -1);
   game.m_gameAreas[0] = nullptr;
@@ -288,6 +298,13 @@ TEST(AreaUpdate, MusicStartsAfterItsCountdownAndFollowsBattleAndTimeOfDay) {
   EXPECT_EQ(b.area->m_nSongType, 0);
   EXPECT_EQ(b.area->m_nMusicCountdown, 600);
   EXPECT_EQ(b.area->m_bMusicStarted, 0);
+  // A store open over the shown area holds its music and battle countdown.
+  b.area->m_ownScreens.m_bStoreScreenActive = true;
+  b.area->m_nBattleCountdown = 5;
+  b.area->Update(frame++, true);
+  EXPECT_EQ(b.area->m_nMusicCountdown, 600);
+  EXPECT_EQ(b.area->m_nBattleCountdown, 5);
+  b.area->m_ownScreens.m_bStoreScreenActive = false;
   // Not the visible area: only the battle countdown moves.
   game.m_gameAreas[0] = nullptr;
   b.area->m_nBattleCountdown = 5;
@@ -366,6 +383,533 @@ TEST(AreaOperations, TimeJumpReachesOnlyObjectsControlledHere) {
   SetGameServicesForTest(nullptr);
   EXPECT_EQ(mine->ticks, 305u);
   EXPECT_EQ(theirs->ticks, 300u);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The game object made visible on the builder's area, with one selected
+// member and the world screen's cursor mode on.
+struct ShownArea {
+  ShownArea() {
+    game.m_gameAreas[0] = b.area.get();
+    game.SetVisibleAreaIndex(0);
+    game.m_nInteractionMode = 0x4000;
+    game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t{1}));
+    b.area->m_pMessageQueue = &queue;
+  }
+  ~ShownArea() {
+    game.m_selectionGroup.m_members.RemoveAll();
+    game.m_gameAreas[0] = nullptr;
+  }
+  CMerGame game;
+  AreaBuilder b;
+  CNetMessageQueue queue;
+};
+
+TEST(AreaCursor, GroundCursorByInputModeAndCell) {
+  struct Row {
+    uint16_t mode;
+    bool blocked;
+    uint8_t targeting;
+    int32_t cursor;
+    bool dimmed;
+  };
+  const Row rows[] = {
+      {0, false, 255, 4, false},  {0, true, 255, 6, false},   {1, false, 255, 20, false},
+      {1, false, 22, 22, false},  {1, true, 22, 6, false},    {1, true, 255, 102, false},
+      {2, false, 22, 22, true},   {2, false, 255, 102, false}, {2, true, 22, 6, false},
+      {3, false, 255, 16, false}, {3, true, 255, 6, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "mode " << r.mode << " blocked " << r.blocked << " targeting "
+                                    << int(r.targeting));
+    ShownArea s;
+    s.game.m_nInputMode = r.mode;
+    s.game.m_nTargetingCursor = r.targeting;
+    s.b.area->m_mouseScreen = {200, 200};
+    if (r.blocked) s.b.SetTerrainAt(200, 200, 0);
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, r.cursor);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_bDimmed, r.dimmed);
+  }
+}
+
+TEST(AreaCursor, RequestsLocksAndTheWorldExit) {
+  {  // Outside the world screen's cursor mode the request shows, 4 as 0.
+    ShownArea s;
+    s.game.m_nInteractionMode = 0;
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 0);
+    s.game.m_nCursorOverride = 8;
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 8);
+  }
+  {  // A dragged portrait, then a request other than 4 on the area.
+    ShownArea s;
+    s.b.area->m_mouseScreen = {200, 200};
+    s.b.area->m_ownScreens.m_bPortraitDragged = true;
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 14);
+    s.b.area->m_ownScreens.m_bPortraitDragged = false;
+    s.game.m_nCursorOverride = 0;
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 0);
+  }
+  {  // No selected member, an unexplored cell.
+    ShownArea s;
+    s.b.area->m_mouseScreen = {200, 200};
+    s.game.m_selectionGroup.m_members.RemoveAll();
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 0);
+    s.game.m_selectionGroup.m_members.AddTail(nullptr);
+    s.b.SeeAll(0);
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 6);
+  }
+  {  // A blocked cell of terrain 14 is the world exit only with travel
+     // allowed and the action bar up.
+    ShownArea s;
+    s.b.area->m_mouseScreen = {200, 200};
+    s.b.SetTerrainAt(200, 200, 14);
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 6);
+    s.b.area->m_ownScreens.m_nActionBarState = 1;
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 34);
+    EXPECT_EQ(s.b.area->m_bWorldExitHover, 1);
+    s.b.area->m_areaFlags = 0x40;
+    s.b.area->Update(2, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 6);
+    EXPECT_EQ(s.b.area->m_bWorldExitHover, 0);
+  }
+  {  // Off the area with request 4: cursor 0 unless an object is hovered.
+    ShownArea s;
+    s.b.area->m_mouseScreen = {-5, 10};
+    s.b.area->Update(0, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 0);
+    // Scrolling leaves the cursor to the mouse-move code.
+    s.b.area->m_ownScreens.m_nCursor = -1;
+    s.b.area->m_nScrollDirection = 3;
+    s.b.area->Update(1, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, -1);
+  }
+}
+
+// An object that chooses its own cursor.
+class CursorObject : public StubObject {
+ public:
+  CursorObject() : StubObject(CAreaObject::kTypeAnimation) {}
+  void SetCursor(int32_t hoverTime) override { chosen.push_back(hoverTime); }
+  std::vector<int32_t> chosen;
+};
+
+TEST(AreaCursor, HoveredObjectChoosesAndTheHintRevertsWhenTheHoverChanges) {
+  ShownArea s;
+  auto* obj = s.b.Place(std::make_unique<CursorObject>(), 200, 200, 0);
+  s.b.area->m_mouseScreen = {200, 200};
+  s.b.area->Update(0, true);  // found this frame: the cursor follows next frame
+  s.b.area->Update(1, true);
+  EXPECT_EQ(obj->chosen, (std::vector<int32_t>{0}));
+  // The hint 101 stays while the same object is hovered ...
+  s.game.m_nCursorOverride = CGameArea::kCursorHoverHint;
+  s.b.area->Update(2, true);
+  EXPECT_EQ(s.game.m_nCursorOverride, CGameArea::kCursorHoverHint);
+  EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 101);
+  // ... and becomes 4 once nothing is under the mouse on the area.
+  s.b.area->m_mouseScreen = {400, 400};
+  s.b.area->Update(3, true);
+  EXPECT_EQ(s.game.m_nCursorOverride, CGameArea::kCursorNormal);
+  s.game.m_nCursorOverride = CGameArea::kCursorHoverHint;
+  s.b.area->m_mouseScreen = {200, 200};
+  s.b.area->Update(4, true);  // a new hovered object
+  EXPECT_EQ(s.game.m_nCursorOverride, CGameArea::kCursorNormal);
+}
+
+TEST(AreaCursor, ViewMovesDragRectangleAndFacingPreview) {
+  ShownArea s;
+  CRecordingViewport& view = s.b.area->m_ownViewport;
+  s.b.area->m_mouseScreen = {100, 100};
+  s.b.area->Update(0, true);  // the first frame records the view
+  s.b.area->m_dragRect = CRect(10, 10, 50, 50);
+  view.m_view = {5, 7};
+  s.b.area->Update(1, true);
+  EXPECT_EQ(s.b.area->m_dragRect, CRect(10, 10, 55, 57));
+  EXPECT_EQ(s.game.m_nCursorOverride, 0);
+  // A facing drag: far from the press point the preview faces away from
+  // the mouse; near it the preview goes.
+  s.game.m_nCursorOverride = 4;
+  s.b.area->m_dragRect = CRect(-1, -1, -1, -1);
+  s.b.area->m_nFacingDrag = 1;
+  s.b.area->m_pressPoint = {60, 60};
+  view.m_view = {0, 0};
+  s.b.area->Update(2, true);
+  EXPECT_TRUE(s.b.area->m_ownScreens.m_bPreview);
+  EXPECT_EQ(s.b.area->m_ownScreens.m_previewFacing, (CPoint{20, 20}));
+  EXPECT_EQ(s.game.m_nCursorOverride, 8);
+  s.b.area->m_pressPoint = {103, 96};
+  view.m_view = {1, 1};
+  s.b.area->Update(3, true);
+  EXPECT_FALSE(s.b.area->m_ownScreens.m_bPreview);
+  EXPECT_EQ(s.game.m_nCursorOverride, 4);
+}
+
+// An area script runner that counts its runs.
+class ScriptStub : public StubObject, public IAreaScriptRunner {
+ public:
+  ScriptStub() : StubObject(CAreaObject::kTypeAnimation) {}
+  void AIUpdate() override { ++scripts; }
+  int scripts = 0;
+};
+
+TEST(AreaUpdate, PerFrameStepsOfViewScriptSpawnsAndReveals) {
+  ShownArea s;
+  CGameArea& area = *s.b.area;
+  auto* runner = s.b.Place(std::make_unique<ScriptStub>(), 600, 400, 3);
+  area.m_nScriptRunner = runner->m_id;
+  CAreaSpawnSet spawns;
+  area.m_pSpawnSet = &spawns;
+  // Two reveals, one of them over at game time 100.
+  s.game.GetWorldTimer().m_gameTime = 100;
+  for (uint32_t expiry : {99u, 100u}) {
+    auto* rec = new uint8_t[32]();
+    std::memcpy(rec + CGameArea::kRevealExpiryOffset, &expiry, 4);
+    area.m_visionReveals.AddTail(rec);
+  }
+  for (uint32_t f = 0; f < 12; ++f) area.Update(f, true);
+  EXPECT_EQ(runner->scripts, 6);  // even frames
+  EXPECT_EQ(area.m_ownViewport.m_nScrollSteps, 12u);
+  EXPECT_EQ(area.m_ownViewport.m_nEndFrames, 12u);
+  EXPECT_EQ(spawns.m_nTimedRuns, 12u);
+  // Expiry ran once, on the frame of the runner's ID mod 12.
+  EXPECT_EQ(area.m_visionReveals.GetCount(), 1);
+  area.m_pSpawnSet = nullptr;
+  // Another area: the view scrolls but does not end its frame there.
+  s.game.m_gameAreas[0] = nullptr;
+  area.Update(12, true);
+  EXPECT_EQ(area.m_ownViewport.m_nScrollSteps, 13u);
+  EXPECT_EQ(area.m_ownViewport.m_nEndFrames, 12u);
+}
+
+// A mixer that keeps the songs it was asked to start.
+class BattleSongs : public CSoundMixer {
+ public:
+  void StartSong(int32_t song, int32_t mode, int32_t flag) override {
+    m_nCurrentSong = song;
+    calls.push_back({song, mode, flag});
+  }
+  std::vector<std::vector<int32_t>> calls;
+};
+
+TEST(AreaUpdate, CombatCounterStartsTheBattleSongAndTellsTheOthers) {
+  ShownArea s;
+  CGameArea& area = *s.b.area;
+  BattleSongs songs;
+  area.m_pSongMixer = &songs;
+  area.m_nScriptRunner = 77;
+  area.m_nMusicCountdown = 1000;  // keep the state machine out of the way
+  s.game.m_nCombatCounter = 1;
+  area.Update(0, true);
+  ASSERT_EQ(s.queue.m_queued.size(), 1u);
+  EXPECT_EQ(s.queue.m_queued[0]->m_kind, 'C');
+  EXPECT_EQ(s.queue.m_queued[0]->m_subtype, 'a');
+  EXPECT_EQ(area.m_nBattleCountdown, 150);
+  EXPECT_EQ(area.m_nSongType, 3);
+  EXPECT_EQ(songs.calls, (std::vector<std::vector<int32_t>>{{3, 3, 1}}));
+  // Above 30 nothing is started again; at 30 the song goes on with mode 2.
+  area.Update(1, true);
+  EXPECT_EQ(s.queue.m_queued.size(), 1u);
+  area.m_nBattleCountdown = 30;
+  area.Update(2, true);
+  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{3, 2, 1}));
+  EXPECT_EQ(s.queue.m_queued.size(), 2u);
+  // Not shown: the countdown and the message, no song.
+  s.game.m_gameAreas[0] = nullptr;
+  area.m_nBattleCountdown = 0;
+  area.Update(3, true);
+  EXPECT_EQ(songs.calls.size(), 2u);
+  EXPECT_EQ(s.queue.m_queued.size(), 3u);
+  s.game.m_nCombatCounter = 0;
+}
+
+TEST(AreaUpdate, ContainerMessagesWaitForTheViewAndLabelsNeedTheHeldKey) {
+  ShownArea s;
+  CGameArea& area = *s.b.area;
+  auto* box = s.b.Container(300, 300);
+  auto* other = s.b.Stub(kOther, 300, 300);
+  area.m_containersToSend.AddTail(box->m_id);
+  area.m_containersToSend.AddTail(other->m_id);
+  area.m_containersToSend.AddTail(9999);
+  area.m_nScrollHold = 2;
+  area.Update(0, true);  // the hold is 1 after its step
+  EXPECT_TRUE(s.queue.m_queued.empty());
+  area.Update(1, true);
+  ASSERT_EQ(s.queue.m_queued.size(), 1u);  // only the container
+  EXPECT_EQ(s.queue.m_queued[0]->m_subtype, CNetMessageContainerUpdate::kSubtype);
+  EXPECT_TRUE(area.m_containersToSend.IsEmpty());
+  // Labels: the held key, no lock, the mouse inside the view.
+  CAreaScreenSeam& screens = area.m_ownScreens;
+  area.m_mouseScreen = {100, 100};
+  area.Update(2, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 0u);
+  screens.m_bHeldKey = true;
+  screens.m_nLabelLock = 1;
+  area.Update(3, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 0u);
+  screens.m_nLabelLock = 0;
+  area.Update(4, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 1u);
+  EXPECT_EQ(screens.m_nLabelState, 3);
+  area.m_mouseScreen = {-1, -1};
+  area.Update(5, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 1u);
+  screens.m_bTouch = true;
+  area.Update(6, true);
+  EXPECT_EQ(screens.m_nLabelsShown, 2u);
+}
+
+TEST(AreaActivation, DeactivateAndActivateResetTheInputState) {
+  ShownArea s;
+  CGameArea& area = *s.b.area;
+  CSoundMixer mixer;
+  area.m_pSongMixer = &mixer;
+  area.m_dragRect = CRect(1, 2, 3, 4);
+  area.m_nFacingDrag = 1;
+  area.m_nScrollHold = 5;
+  s.game.m_nCursorOverride = 8;
+  area.m_ownScreens.m_nCursorRequestLock = 1;
+  area.OnDeactivate();
+  EXPECT_EQ(area.m_dragRect, CRect(-1, -1, -1, -1));
+  EXPECT_EQ(area.m_nFacingDrag, 0);
+  EXPECT_EQ(area.m_nScrollHold, 0);
+  EXPECT_EQ(s.game.m_nCursorOverride, 8);  // the lock keeps the request
+  EXPECT_EQ(mixer.GetActiveArea(), -1);
+  area.m_ownScreens.m_nCursorRequestLock = 0;
+  area.OnDeactivate();
+  EXPECT_EQ(s.game.m_nCursorOverride, 4);
+  area.m_nScrollDirection = 2;
+  area.m_ownViewport.m_nScrollState = 0;
+  area.OnActivate();
+  EXPECT_EQ(area.m_nScrollDirection, 0);
+  EXPECT_EQ(area.m_ownViewport.m_nScrollState, IAreaViewport::kScrollIdle);
+  EXPECT_EQ(area.m_ownViewport.m_nRedraws, 1u);
+  EXPECT_EQ(area.m_nScrollHold, 8);
+  EXPECT_EQ(mixer.GetActiveArea(), 0);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// A second loaded area beside the builder's, in slot 1 of the game.
+struct TwoAreas {
+  TwoAreas() {
+    b.area->m_resRef = "SRC";
+    dest->m_resRef = "DST";
+    dest->SetAreaSize(640, 480);
+    dest->CreateOverlayRenderers();
+    dest->m_bAreaLoaded = 1;
+    game.m_gameAreas[0] = b.area.get();
+    game.m_gameAreas[1] = dest.get();
+  }
+  ~TwoAreas() {
+    game.m_gameAreas[0] = game.m_gameAreas[1] = nullptr;
+    dest.reset();
+  }
+  CGameContainer* Pile(int32_t x, int32_t y, int items, uint16_t type = CGameContainer::kGroundPile) {
+    CGameContainer* c = b.Container(x, y);
+    c->m_containerType = type;
+    for (int i = 0; i < items; ++i) {
+      CGameContainer::ItemRecord item{};
+      item[0] = static_cast<uint8_t>('A' + next++);
+      c->m_items.push_back(item);
+    }
+    return c;
+  }
+  static std::string Items(const CGameContainer* c) {
+    std::string s;
+    for (const auto& item : c->m_items) s.push_back(static_cast<char>(item[0]));
+    return s;
+  }
+  // The containers of the destination's layer 1 (after a sort), head first.
+  std::vector<CGameContainer*> DestPiles() {
+    dest->SortObjectsByY();
+    std::vector<CGameContainer*> out;
+    for (POSITION p = dest->m_layers[1].GetHeadPosition(); p != nullptr;)
+      if (auto* c = dynamic_cast<CGameContainer*>(ResolveObject(dest->m_layers[1].GetNext(p)))) out.push_back(c);
+    return out;
+  }
+  CMerGame game;
+  AreaBuilder b;
+  std::unique_ptr<CGameArea> dest = std::make_unique<CGameArea>(1);
+  int next = 0;
+};
+
+TEST(AreaOperations, GroundPilesMergeAtTheirPlacesOrAreCreated) {
+  TwoAreas t;
+  auto* a = t.Pile(100, 100, 2);
+  auto* bPile = t.Pile(300, 300, 1);
+  auto* empty = t.Pile(200, 200, 0);
+  auto* chest = t.Pile(400, 400, 1, 2);
+  t.b.area->SortObjectsByY();
+  // The destination has a pile where the first one stands.
+  auto* there = new CGameContainer;
+  there->m_containerType = CGameContainer::kGroundPile;
+  there->m_bounds = CRect(90, 90, 110, 110);
+  int32_t id = -1;
+  CObjectRegistry::Add(id, there);
+  there->m_id = id;
+  there->AddToArea(t.dest.get(), {100, 100}, 0, 1);
+  t.dest->SortObjectsByY();
+  t.b.area->MoveGroundPilesToArea("dst", {0, 0});
+  EXPECT_EQ(TwoAreas::Items(there), "AB");
+  EXPECT_TRUE(a->m_items.empty());
+  EXPECT_TRUE(bPile->m_items.empty());
+  EXPECT_EQ(TwoAreas::Items(chest), "D");  // not a ground pile
+  (void)empty;
+  auto piles = t.DestPiles();
+  ASSERT_EQ(piles.size(), 2u);
+  CGameContainer* made = piles[0] == there ? piles[1] : piles[0];
+  EXPECT_EQ(TwoAreas::Items(made), "C");
+  EXPECT_EQ(made->GetPosition(), (CPoint{300, 300}));
+  EXPECT_EQ(made->m_bounds, CRect(290, 290, 310, 310));
+  EXPECT_EQ(made->m_containerType, CGameContainer::kGroundPile);
+  EXPECT_TRUE(t.game.m_areaEntrants.IsEmpty());
+}
+
+TEST(AreaOperations, GroundPilesShiftedToAPointGoIntoOneContainer) {
+  TwoAreas t;
+  auto* a = t.Pile(100, 100, 1);
+  a->m_outline = {{95, 95}, {105, 105}};
+  t.Pile(300, 300, 2);
+  t.b.area->SortObjectsByY();
+  t.b.area->MoveGroundPilesToArea("DST", {500, 400});
+  auto piles = t.DestPiles();
+  ASSERT_EQ(piles.size(), 1u);  // the second found the first one's pile
+  EXPECT_EQ(TwoAreas::Items(piles[0]), "ABC");
+  EXPECT_EQ(piles[0]->GetPosition(), (CPoint{500, 400}));
+  EXPECT_EQ(piles[0]->m_bounds, CRect(490, 390, 510, 410));
+  EXPECT_EQ(piles[0]->m_outline, (std::vector<CPoint>{{495, 395}, {505, 405}}));
+  // Gathering from the destination's side brings them back to a point.
+  t.dest->GatherGroundPiles("DST", {0, 0});  // its own name: nothing
+  EXPECT_EQ(TwoAreas::Items(piles[0]), "ABC");
+  t.b.area->GatherGroundPiles("DST", {50, 60});
+  EXPECT_TRUE(piles[0]->m_items.empty());
+  t.b.area->SortObjectsByY();
+  CGameContainer* back = dynamic_cast<CGameContainer*>(ResolveObject(t.b.area->GetContainerAt({50, 60})));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(TwoAreas::Items(back), "ABC");
+}
+
+TEST(AreaOperations, GroundPilesForAnAreaNotLoadedWaitInTheGame) {
+  TwoAreas t;
+  t.Pile(100, 120, 2);
+  t.b.area->SortObjectsByY();
+  t.b.area->MoveGroundPilesToArea("far01", {7, 9});
+  EXPECT_EQ(t.game.m_entrantsArea, CString("FAR01"));
+  EXPECT_EQ(t.game.m_entrantsPoint, (CPoint{7, 9}));
+  ASSERT_EQ(t.game.m_areaEntrants.GetCount(), 1);
+  const auto* rec = static_cast<const AreaEntrant*>(t.game.m_areaEntrants.GetHead());
+  const uint8_t* r = rec->blocks[0];
+  EXPECT_EQ(r[CGameContainer::kRecX] | r[CGameContainer::kRecX + 1] << 8, 100);
+  EXPECT_EQ(r[CGameContainer::kRecY], 120);
+  EXPECT_EQ(r[CGameContainer::kRecType], CGameContainer::kGroundPile);
+  EXPECT_EQ(r[CGameContainer::kRecItemCount], 2);
+  EXPECT_EQ(r[CGameContainer::kRecRight], 109);  // the record's box is inclusive
+  EXPECT_EQ(rec->blocks[1][0], 'A');
+  EXPECT_EQ(rec->blocks[1][CGameContainer::kItemRecordSize], 'B');
+  // A new batch replaces the waiting one.
+  t.b.area->MoveGroundPilesToArea("DST", {0, 0});
+  EXPECT_TRUE(t.game.m_areaEntrants.IsEmpty());
+  EXPECT_EQ(t.game.m_entrantsArea, CString(""));
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// A creature with a current action that logs its moves.
+class Traveller : public StubCreature {
+ public:
+  bool GetCurrentAction(CurrentAction& out) const override {
+    if (action.id < 0) return false;
+    out = action;
+    return true;
+  }
+  int32_t GetActionTarget(bool second) const override { return second ? secondTarget : target; }
+  int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t, const CString& entrance,
+                       int32_t) override {
+    log.push_back("travel " + std::string(static_cast<const char*>(area)) + " " + std::to_string(x) + "," + std::to_string(y) +
+                  " '" + std::string(static_cast<const char*>(entrance)) + "'");
+    return -1;
+  }
+  void MoveToArea(const CString& area, const CPoint& p, int32_t facing) override {
+    log.push_back("move " + std::string(static_cast<const char*>(area)) + " " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                  " " + std::to_string(facing));
+  }
+  void FollowIntoArea(int32_t t) override { log.push_back("follow " + std::to_string(t)); }
+  CurrentAction action;
+  int32_t target = -1, secondTarget = -1;
+  std::vector<std::string> log;
+};
+
+TEST(AreaOperations, FollowersTravelMoveAndChaseAcrossAreas) {
+  TwoAreas t;
+  CNetMessageQueue queue;
+  t.b.area->m_pMessageQueue = &queue;
+  auto* leader = t.b.Creature(50, 60);
+  t.game.m_portraitOrder[0] = leader->m_id;
+  auto mk = [&](int16_t action) {
+    auto* c = t.b.Place(std::make_unique<Traveller>(), 100, 100, 0);
+    c->action.id = action;
+    return c;
+  };
+  auto* traveller = mk(110);
+  traveller->action.area = "AR1";
+  traveller->action.name = "EXIT";
+  traveller->action.point = {5, 6};
+  auto* mover = mk(108);
+  mover->action.area = "AR2";
+  mover->action.numbers[0] = 7;
+  mover->action.numbers[1] = 8;
+  mover->action.numbers[2] = 9;
+  mover->m_bPendingTravel = 1;
+  auto* emptyMove = mk(108);  // no area name: nothing
+  auto* follower = mk(3);     // a chase action, but following the leader comes first
+  t.game.m_followingCreatures.AddTail(reinterpret_cast<void*>(static_cast<intptr_t>(follower->m_id)));
+  auto* chaser = mk(3);
+  auto* chaser134 = mk(134);
+  auto* stay = mk(3);  // its target stands here
+  auto* away = t.dest->m_pOverlays[0];  // an object standing in the other area
+  chaser->target = away->m_id;
+  chaser134->secondTarget = away->m_id;
+  chaser134->target = leader->m_id;
+  stay->target = leader->m_id;
+  t.b.area->SortObjectsByY();
+  CIdsList chase;
+  chase.LoadText("IDS V1.0\n3 CHASE\n134 CHASE2\n", true);
+  t.b.area->m_bChaseFlag = 1;
+  t.b.area->MoveFollowersAcrossAreas(&chase);
+  EXPECT_EQ(traveller->log, (std::vector<std::string>{"travel AR1 5,6 'EXIT'"}));
+  EXPECT_EQ(mover->log, (std::vector<std::string>{"move AR2 7,8 9"}));
+  EXPECT_EQ(mover->m_bPendingTravel, 0);
+  ASSERT_EQ(queue.m_queued.size(), 1u);
+  EXPECT_EQ(queue.m_queued[0]->m_subtype, CNetMessageClearPendingTravel::kSubtype);
+  EXPECT_TRUE(emptyMove->log.empty());
+  EXPECT_EQ(follower->log, (std::vector<std::string>{"travel SRC 50,60 ''"}));
+  EXPECT_EQ(chaser->log, (std::vector<std::string>{"follow " + std::to_string(away->m_id)}));
+  EXPECT_EQ(chaser134->log, (std::vector<std::string>{"follow " + std::to_string(away->m_id)}));
+  EXPECT_TRUE(stay->log.empty());
+  EXPECT_EQ(t.b.area->m_bChaseFlag, 0);
+  t.game.m_followingCreatures.RemoveAll();
+  t.game.m_portraitOrder[0] = -1;
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// The viewport as the area's update and activation call it, with a recording stand-in.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/Geometry.h"
+
+// What the area asks of its viewport each frame. The viewport class itself
+// (scrolling, zoom, tiles) implements this; until it is attached an area
+// uses the recording stand-in below, which keeps a view position and a
+// screen rectangle and counts the per-frame calls.
+class IAreaViewport {
+ public:
+  static constexpr uint8_t kScrollIdle = 15;
+  virtual ~IAreaViewport() = default;
+  // The view's top-left world position.
+  virtual void GetViewPosition(int32_t& x, int32_t& y) const = 0;
+  // The world point of a screen point inside the viewport rectangle;
+  // (-1, -1) outside it.
+  virtual CPoint ScreenToWorld(const CPoint& screen) const = 0;
+  virtual bool IsInViewportRect(const CPoint& screen) const = 0;
+  // The screen point held inside the viewport rectangle.
+  virtual CPoint ClampToViewportRect(const CPoint& screen) const = 0;
+  // The per-frame scroll step and end-of-frame step.
+  virtual void ScrollStep() = 0;
+  virtual void EndFrame() = 0;
+  virtual void SetScrollState(uint8_t state) = 0;
+  virtual void RequestRedraw() = 0;
+  virtual void ReleaseTiles() = 0;
+};
+
+class CRecordingViewport : public IAreaViewport {
+ public:
+  void GetViewPosition(int32_t& x, int32_t& y) const override {
+    x = m_view.x;
+    y = m_view.y;
+  }
+  CPoint ScreenToWorld(const CPoint& s) const override {
+    if (!IsInViewportRect(s)) return {-1, -1};
+    return {s.x - m_rect.left + m_view.x, s.y - m_rect.top + m_view.y};
+  }
+  bool IsInViewportRect(const CPoint& s) const override {
+    return s.x >= m_rect.left && s.x < m_rect.right && s.y >= m_rect.top && s.y < m_rect.bottom;
+  }
+  CPoint ClampToViewportRect(const CPoint& s) const override {
+    return {s.x < m_rect.left ? m_rect.left : (s.x >= m_rect.right ? m_rect.right - 1 : s.x),
+            s.y < m_rect.top ? m_rect.top : (s.y >= m_rect.bottom ? m_rect.bottom - 1 : s.y)};
+  }
+  void ScrollStep() override { ++m_nScrollSteps; }
+  void EndFrame() override { ++m_nEndFrames; }
+  void SetScrollState(uint8_t state) override { m_nScrollState = state; }
+  void RequestRedraw() override { ++m_nRedraws; }
+  void ReleaseTiles() override { ++m_nTileReleases; }
+
+  CPoint m_view{0, 0};
+  CRect m_rect{0, 0, 640, 480};
+  uint8_t m_nScrollState = kScrollIdle;
+  uint32_t m_nScrollSteps = 0;
+  uint32_t m_nEndFrames = 0;
+  uint32_t m_nRedraws = 0;
+  uint32_t m_nTileReleases = 0;
+};
