@@ -1,0 +1,39 @@
+// The generated animation fixtures registered as resources, and a bare kind for the base's operations.
+#pragma once
+
+#include <string>
+
+#include "animation/CreatureAnimation.h"
+#include "support/ResourceFixtures.h"
+
+namespace vortan::testing {
+
+// Registers every file of the "animation" fixture folder once per binary,
+// by its stem and the type its extension names.
+inline void RegisterAnimationFixtures() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static const struct {
+    const char* ext;
+    int32_t type;
+  } kTypes[] = {{".bmp", 1}, {".wav", 4}, {".bam", 1000}, {".2da", 1012}, {".ini", 0x802}};
+  static std::vector<Bytes>* kept = new std::vector<Bytes>;
+  kept->reserve(64);
+  for (const auto& entry : std::filesystem::directory_iterator(GeneratedFixtureDir("animation").path())) {
+    std::string ext = entry.path().extension().string();
+    for (const auto& t : kTypes) {
+      if (ext != t.ext) continue;
+      kept->push_back(ReadFile(entry.path()).value_or(Bytes{}));
+      RegisterResource(entry.path().stem().string().c_str(), t.type, kept->back());
+    }
+  }
+}
+
+// The base with no kind of its own: Render draws nothing.
+class BareAnimation : public CCreatureAnimation {
+ public:
+  void Render(IAnimationViewport&, int32_t, const CAnimationRenderArgs&) override {}
+};
+
+}  // namespace vortan::testing
