@@ -2,6 +2,7 @@
 #include "animation/AnimationViewport.h"
 
 #include "render/image/CVidCell.h"
+#include "render/image/CVidPalette.h"
 
 void CRecordingAnimationViewport::LockFxSurface(const CRect&, uint32_t flags, const CPoint& position,
                                                 const CPoint& reference) {
@@ -36,4 +37,27 @@ std::string CRecordingAnimationViewport::Names() const {
     s += c.op;
   }
   return s;
+}
+
+void CDirectAnimationViewport::LockFxSurface(const CRect&, uint32_t, const CPoint& position, const CPoint& reference) {
+  m_position = position;
+  m_reference = reference;
+}
+
+void CDirectAnimationViewport::RenderToFxSurface(CVidCell& cell, const CPoint& at, uint32_t flags, int32_t alpha) {
+  // The surface sits with its reference point on the position, so a cell
+  // drawn at `at` in it lands at position - reference + at.
+  int32_t x = m_position.x - m_reference.x + at.x - m_origin.x;
+  int32_t y = m_position.y - m_reference.y + at.y - m_origin.y;
+  constexpr uint32_t kPassed = vidflags::kTransparentKey | vidflags::kCallerAlpha | vidflags::kHalfShadow |
+                               vidflags::kMirrorX | vidflags::kMirrorY;
+  if (flags & vidflags::kMirrorX) {
+    // A mirrored frame keeps its centre on the point: its left edge is
+    // width - centre to the left, where the cell puts it centre to the left.
+    int32_t w = 0, h = 0, cx = 0, cy = 0;
+    if (!cell.GetFrameSize(w, h) || !cell.GetFrameCenterPoint(cx, cy)) return;
+    x += 2 * cx - w;
+  }
+  // Animations pass a transparency (0 opaque, 255 the most transparent).
+  cell.RenderFrame(x, y, m_clip, flags & kPassed, 255 - (alpha < 0 ? 0 : alpha > 255 ? 255 : alpha));
 }

@@ -58,3 +58,25 @@ class CRecordingAnimationViewport : public IAnimationViewport {
   std::vector<Call> calls;
   bool beginResult = true;
 };
+
+// Draws each cell straight into the frame at its place in the view (world
+// minus `origin`), mirrored when asked: no effect surface and no wall
+// occlusion. Stands in for the area viewport until it lands (the stand-in
+// object, the picture tests).
+class CDirectAnimationViewport : public IAnimationViewport {
+ public:
+  CDirectAnimationViewport(const CRect& clip, const CPoint& origin) : m_clip(clip), m_origin(origin) {}
+  void LockFxSurface(const CRect& surface, uint32_t flags, const CPoint& position, const CPoint& reference) override;
+  bool BeginFxSurface() override { return true; }
+  void RenderToFxSurface(CVidCell& cell, const CPoint& at, uint32_t flags, int32_t alpha) override;
+  void RenderWallOcclusion(const CPoint&, int32_t, const CPoint&, const CRect&, int32_t, uint32_t) override {}
+  void BltFxSurface(uint32_t, const CRect*, const CPoint*) override {}
+  void BltFrameToViewport(const CRect&, const CPoint&, const CPoint&, uint32_t) override {}
+  void BltFrameToViewportEx(const CRect&, const CPoint&, const CPoint&, uint32_t, const CRect&) override {}
+
+ private:
+  CRect m_clip;
+  CPoint m_origin;
+  CPoint m_position;
+  CPoint m_reference;
+};

@@ -8,24 +8,20 @@
 
 namespace vortan::testing {
 
-// Registers every file of the "animation" fixture folder once per binary,
-// by its stem and the type its extension names.
+// Registers every file of the "animation" fixture folder by its stem and
+// the type its extension names, again whenever the resource table was reset.
 inline void RegisterAnimationFixtures() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (dimmHasResource("FXA", 1000)) return;
   static const struct {
     const char* ext;
     int32_t type;
   } kTypes[] = {{".bmp", 1}, {".wav", 4}, {".bam", 1000}, {".2da", 1012}, {".ini", 0x802}};
-  static std::vector<Bytes>* kept = new std::vector<Bytes>;
-  kept->reserve(64);
   for (const auto& entry : std::filesystem::directory_iterator(GeneratedFixtureDir("animation").path())) {
     std::string ext = entry.path().extension().string();
     for (const auto& t : kTypes) {
       if (ext != t.ext) continue;
-      kept->push_back(ReadFile(entry.path()).value_or(Bytes{}));
-      RegisterResource(entry.path().stem().string().c_str(), t.type, kept->back());
+      Bytes bytes = ReadFile(entry.path()).value_or(Bytes{});
+      RegisterResource(entry.path().stem().string().c_str(), t.type, bytes);  // copied
     }
   }
 }
