@@ -256,7 +256,7 @@ void SetColorEffectAllOn(const ColorCells& c, uint8_t kind, uint32_t color, int3
         const EffectArgs& e = *static_cast<const EffectArgs*>(p);
         if (e.kind != 0) {
           cell.SetGlobalEffect(e.kind, e.color, uint8_t(e.strength));
-          cell.m_rangeMask = 0;
+          cell.SetRangeEffectFlag(0);  // slot 0 acts on the whole image
         } else {
           cell.m_tintColor = e.color;
         }

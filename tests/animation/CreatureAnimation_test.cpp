@@ -11,6 +11,8 @@
 #include "animation/AnimationIni.h"
 #include "animation/CreatureAnimationEffect.h"
 #include "framework/core/Random.h"
+#include "render/image/CVidCell.h"
+#include "render/image/CVidPalette.h"
 
 namespace vortan::testing {
 namespace {
@@ -194,6 +196,98 @@ TEST_F(AnimationBase, KeyCodes) {
   EXPECT_EQ(SoundListOfKey(CString("attack_jab_frame")), 13);
   EXPECT_EQ(SoundListOfKey(CString("attack_bogus")), -1);
   EXPECT_EQ(SoundListOfKey(CString("walk_frame")), 10);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The colour-effect pattern over a body and an eastern cell: with false
+// colours per range, without them on the whole image; the eastern cell only
+// while "Sprite Mirror" is off.
+TEST(AnimationColorPattern, RangesGlobalsAndTheEasternCell) {
+  for (bool mirror : {false, true}) {
+    SetSpriteMirror(mirror);
+    CVidCell body, east;
+    CVidPalette palette(1);
+    ColorCells ranged{&body, &east, &palette, true};
+    SetColorEffectOn(ranged, 1, 3, 0x112233, 5);
+    EXPECT_EQ(body.m_rangeMask, CVidImage::kRangeMasks[3]);
+    EXPECT_EQ(east.m_rangeMask, mirror ? 0 : CVidImage::kRangeMasks[3]) << mirror;
+    SetColorEffectOn(ranged, 1, 16, 0x112233, 5);  // range 16: refused
+    ResetRangeColorOn(ranged, 3);
+    EXPECT_EQ(body.m_rangeMask, 0);
+    EXPECT_FALSE(body.m_effects[CVidImage::kScreen][3].value.has_value());
+    SetColorEffectAllOn(ranged, 2, 0x445566, 1);
+    EXPECT_EQ(body.m_rangeMask, 0x7F);
+
+    CVidCell plainBody, plainEast;
+    ColorCells plain{&plainBody, &plainEast, nullptr, false};
+    SetColorEffectOn(plain, 0, 2, 0x808080, 0);  // kind 0: the tint
+    EXPECT_EQ(plainBody.m_tintColor, 0x808080u);
+    SetColorEffectOn(plain, 1, 2, 0x102030, 4);  // a global effect in slot 0
+    EXPECT_EQ(plainBody.m_effects[CVidImage::kScreen][0].value.value_or(0), 0x102030u);
+    EXPECT_EQ(plainEast.m_tintColor, mirror ? 0xFFFFFFu : 0x808080u);
+    ResetAllRangeColorsOn(plain);
+    EXPECT_EQ(plainBody.m_tintColor, 0xFFFFFFu);
+    EXPECT_FALSE(plainBody.m_effects[CVidImage::kScreen][0].value.has_value());
+    SetColorRangeAllOn(plain, 3);  // no ranges without false colours: nothing
+  }
+  SetSpriteMirror(false);
+}
+
+// Every description cut at every length still builds an animation, and its
+// writer stays within its bounds.
+TEST(AnimationReaderTruncation, EveryPrefixOfEveryDescription) {
+  RegisterAnimationFixtures();
+  for (const char* file : {"0d01.ini", "0d02.ini", "0d04.ini", "0d05.ini"}) {
+    Bytes full = GeneratedFixture("animation", file);
+    for (size_t n = 0; n <= full.size(); ++n) {
+      Bytes cut(full.begin(), full.begin() + long(n));
+      RegisterResource("0D09", 0x802, cut);
+      std::unique_ptr<CCreatureAnimation> a(CreateCreatureAnimation(0x0D09, nullptr, 0));
+      ASSERT_TRUE(a) << file << " " << n;
+      char* text = nullptr;
+      int32_t length = 0;
+      a->WriteIni(text, length);
+      ASSERT_LE(length, kIniTotalLimit);
+      delete[] text;
+    }
+  }
+}
+
+TEST(AnimationEffectFrames, FrameRectCoversTheShadowAndTheRaisedMain) {
+  RegisterAnimationFixtures();
+  std::unique_ptr<CCreatureAnimationEffect> fx(
+      static_cast<CCreatureAnimationEffect*>(CreateCreatureAnimation(0x0D01, nullptr, 0)));
+  // Main: FXA frame 0 (4 x 3, centre (0, 0)); shadow: SPIceStm frame 2
+  // (6 x 5, centre (2, 4)).
+  fx->m_mainCell.SequenceSet(0);
+  fx->m_mainCell.FrameSet(0);
+  CRect r;
+  CPoint ref;
+  fx->GetFrameRect(r, ref, 0);
+  EXPECT_EQ(r.right, 4);
+  EXPECT_EQ(r.bottom, 3);
+  EXPECT_EQ(ref.x, 0);
+  fx->m_shadowCell.SetResRef(CResRef("SPIceStm"));
+  fx->m_shadowCell.SequenceSet(1);
+  fx->m_shadowCell.FrameSet(0);
+  fx->m_shadow = &fx->m_shadowCell;
+  fx->m_fxHeight = 10;  // z 0 means 10 up
+  fx->GetFrameRect(r, ref, 0);
+  // ref = (max(0, 2), max(0 - 10, 4)) = (2, 4); right = max(2 + 4, 0 + 6);
+  // bottom = max(4 + 10 + 3, 0 + 5); then y = min(0, 4 - 10).
+  EXPECT_EQ(ref.x, 2);
+  EXPECT_EQ(ref.y, -6);
+  EXPECT_EQ(r.right, 6);
+  EXPECT_EQ(r.bottom, 17);
+  CRect placed;
+  fx->GetPlacedRect(placed, CPoint(100, 100), CPoint(2, 4), 0, 6, 17);
+  EXPECT_EQ(placed.left, 98);
+  EXPECT_EQ(placed.top, 100 - 4 - 10);
 }
 
 }  // namespace
