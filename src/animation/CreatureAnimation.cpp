@@ -54,6 +54,12 @@ int32_t RefreshColorTable() {
   return rows;
 }
 
+uint32_t ColorTableEntry(uint8_t n) {
+  static bool filled = false;
+  if (!filled) filled = RefreshColorTable() > 0;  // tried again while no gradient exists
+  return g_colorTable[n];
+}
+
 int32_t AnimationInt(const char* text) { return ParseCellInt(text ? text : ""); }
 
 }  // namespace vortan

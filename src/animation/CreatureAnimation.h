@@ -48,6 +48,8 @@ namespace vortan {
 // Refills g_colorTable from the gradient bitmap (entry 6 of each row); rows
 // the bitmap lacks stay 0. Answers the rows read.
 int32_t RefreshColorTable();
+// g_colorTable[n], the table filled from the gradient on first use.
+uint32_t ColorTableEntry(uint8_t n);
 }  // namespace vortan
 
 // What every kind's draw call takes (see Render): the effect surface,

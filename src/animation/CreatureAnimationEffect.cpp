@@ -160,7 +160,7 @@ void CCreatureAnimationEffect::ApplyBuiltinRow(const uint8_t* colors) {
     m_shadow = &m_shadowCell;
   }
   if (palette) UsePalette(colors);
-  if (f == 0x500 && g == 0x20) m_mainCell.m_tintColor = g_colorTable[colors[1]];
+  if (f == 0x500 && g == 0x20) m_mainCell.m_tintColor = vortan::ColorTableEntry(colors[1]);
   m_sequence = uint16_t(sequence >= 0 ? sequence : Pick(m_mainCell.GetSequenceCount()));
   m_mainCell.SequenceSet(m_sequence);
   if (start == kRandomFrame) {

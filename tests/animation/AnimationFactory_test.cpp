@@ -185,3 +185,19 @@ TEST_F(AnimationFactory, ReplaceResRefKeepsAValidSequence) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(AnimationEffectTable, PuffTintedWithTheColourOfCreatureColourOne) {
+  RegisterAnimationFixtures();
+  const uint8_t colors[7] = {0, 2, 0, 0, 0, 0, 0};
+  std::unique_ptr<CCreatureAnimationEffect> fx(
+      static_cast<CCreatureAnimationEffect*>(CreateCreatureAnimation(0x0520, colors, 0)));
+  // Row 2 of the gradient, entry 6: red 26, green 102, blue 194.
+  EXPECT_EQ(fx->m_mainCell.GetTintColor(), 26u | 102u << 8 | 194u << 16);
+  EXPECT_EQ(fx->m_lightSource, 1);
+}
+
+}  // namespace
+}  // namespace vortan::testing
