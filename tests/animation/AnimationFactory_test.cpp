@@ -201,3 +201,108 @@ TEST(AnimationEffectTable, PuffTintedWithTheColourOfCreatureColourOne) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+std::unique_ptr<CCreatureAnimationEffect> Fx(uint16_t id) {
+  RegisterAnimationFixtures();
+  return std::unique_ptr<CCreatureAnimationEffect>(
+      static_cast<CCreatureAnimationEffect*>(CreateCreatureAnimation(id, nullptr, 0)));
+}
+
+// Puts the main cell on the last frame of its sequence (FXA: 4, 5 and 6
+// frames), where each step is a transition of the family's machine.
+void AtEnd(CCreatureAnimationEffect& fx) {
+  fx.m_mainCell.FrameSet(uint16_t(fx.m_mainCell.GetFrameCount(fx.m_mainCell.m_nCurrentSequence) - 1));
+}
+
+TEST(AnimationEffectFrames, ThreeStageCycle) {
+  SeedRand15(21);
+  auto fx = Fx(0x0510);
+  fx->ReplaceResRef(CResRef("FXA"), 0);
+  fx->m_visible = 1;
+  for (int i = 0; i < 3; ++i) fx->IncrementFrame();
+  EXPECT_EQ(fx->m_sequence, 0);
+  fx->IncrementFrame();  // the end of sequence 0
+  EXPECT_EQ(fx->m_sequence, 1);
+  int steps = 0;
+  while (fx->m_sequence == 1 && ++steps < 2000) {
+    AtEnd(*fx);
+    fx->IncrementFrame();
+  }
+  ASSERT_EQ(fx->m_sequence, 2);  // left sequence 1 by its 1-in-60 chance
+  EXPECT_GT(steps, 1);
+  steps = 0;
+  AtEnd(*fx);
+  while (fx->m_sequence == 2 && ++steps < 2000) {
+    fx->IncrementFrame();  // waits hidden at the end until its 1-in-30 chance
+    if (fx->m_sequence == 2) {
+      EXPECT_EQ(fx->m_visible, 0);
+    }
+  }
+  EXPECT_EQ(fx->m_sequence, 0);
+  EXPECT_EQ(fx->m_visible, 1);
+  EXPECT_EQ(fx->m_mainCell.m_nCurrentFrame, 0);
+}
+
+TEST(AnimationEffectFrames, StormFamilyEndsOrFallsThroughItsSequences) {
+  auto vanishing = Fx(0x0F00);
+  vanishing->ReplaceResRef(CResRef("FXA"), 0);
+  int guard = 0;
+  while (vanishing->m_visible && ++guard < 20) vanishing->IncrementFrame();
+  EXPECT_EQ(vanishing->m_visible, 0);
+  EXPECT_EQ(guard, 4);  // three frames advance, the last one ends it
+
+  auto falling = Fx(0x0F01);
+  falling->ReplaceResRef(CResRef("FXA"), 0);
+  falling->m_fallStep = 5;
+  falling->m_fxHeight = 12;
+  const uint16_t heights[] = {7, 2, 0};
+  for (uint16_t h : heights) {
+    AtEnd(*falling);
+    falling->IncrementFrame();
+    EXPECT_EQ(falling->m_fxHeight, h);
+  }
+  EXPECT_EQ(falling->m_sequence, 1);
+  EXPECT_EQ(falling->m_mainCell.m_nCurrentFrame, 0);
+  for (int i = 0; i < 3; ++i) {
+    AtEnd(*falling);
+    falling->IncrementFrame();
+  }
+  EXPECT_EQ(falling->m_sequence, 2);  // the last sequence is kept
+  EXPECT_EQ(falling->m_visible, 1);
+}
+
+TEST(AnimationEffectFrames, StormCloudSkipsAFifthOfItsFrames) {
+  SeedRand15(9);
+  auto fx = Fx(0x0C00);
+  fx->ReplaceResRef(CResRef("FXA"), 0);
+  int advanced = 0;
+  for (int i = 0; i < 1000; ++i) {
+    int16_t before = fx->m_mainCell.m_nCurrentFrame;
+    fx->IncrementFrame();
+    advanced += fx->m_mainCell.m_nCurrentFrame != before;
+  }
+  EXPECT_NEAR(advanced, 800, 60);
+}
+
+TEST(AnimationEffectFrames, ToggleAtEachEnd) {
+  SeedRand15(4);
+  auto fx = Fx(0x0A11);
+  fx->ReplaceResRef(CResRef("FXA"), 0);
+  uint8_t before = fx->m_visible;
+  fx->IncrementFrame();  // not at the end: a frame on
+  EXPECT_EQ(fx->m_visible, before);
+  EXPECT_EQ(fx->m_mainCell.m_nCurrentFrame, 1);
+  AtEnd(*fx);
+  fx->IncrementFrame();
+  EXPECT_NE(fx->m_visible, before);
+  EXPECT_EQ(fx->m_mainCell.m_nCurrentFrame, 0);  // a random sequence from its start
+  AtEnd(*fx);
+  fx->IncrementFrame();
+  EXPECT_EQ(fx->m_visible, before);
+}
+
+}  // namespace
+}  // namespace vortan::testing
