@@ -1,6 +1,7 @@
 // The start-up road from the process entry to the main loop, in its binding order.
 #include <SDL.h>
 
+#include "animation/standin/AnimationVisualStandIn.h"
 #include "audio/AcmSeam.h"
 #include "audio/MovieAudioSeam.h"
 #include "audio/SoundMixer.h"
@@ -57,6 +58,7 @@ void ApplicationMain(int argc, char** argv) {
   app->ApplicationStartup();
   if (automation) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
+    vortan::RegisterAnimationTestHooks(vortan::LuaState());
     TestHarnessStartup();
     app->m_bAutomation = true;
   }

@@ -80,8 +80,10 @@ int32_t InventorySlotOfDollSlot(int32_t doll) {
   }
 }
 
-void ReadMelee(const uint8_t* ability, uint16_t (&melee)[3]) {
-  for (int i = 0; i < 3; ++i) melee[i] = AbilityU16(ability, 0x2C + 2 * i);
+// The ability's six animation words: three melee percentages (overhand,
+// backhand, thrust), then three launcher words.
+void ReadAnimationWords(const uint8_t* ability, uint16_t (&words)[6]) {
+  for (int i = 0; i < 6; ++i) words[i] = AbilityU16(ability, 0x2C + 2 * i);
 }
 
 }  // namespace
@@ -158,8 +160,8 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
         int32_t a = services.Fields(creature).selectedAbility;
         if (a >= GetAbilityCount()) a = 0;
         if (const uint8_t* ability = GetAbility(a)) {
-          uint16_t melee[3];
-          ReadMelee(ability, melee);
+          uint16_t melee[6];
+          ReadAnimationWords(ability, melee);
           animation->SetWeaponCode(code, colors, GetItemFlags() | kOffHandFlag, melee);
         }
       } else if (kind == kWeapon) {
@@ -177,8 +179,8 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
               if (!offHandWeapon && !(flags & 0x2)) services.EquipItem(creature, vortan::kShieldSlot, visualOnly);
             }
           }
-          uint16_t melee[3];
-          ReadMelee(ability, melee);
+          uint16_t melee[6];
+          ReadAnimationWords(ability, melee);
           animation->SetWeaponCode(code, colors, flags, melee);
         }
       }
@@ -253,7 +255,7 @@ void CItemInstance::Unequip(CGameSprite& creature, int32_t slot, bool refreshNow
       animation->SetShieldCode(CString(), kNoColors);
       break;
     case kWeapon: {
-      static const uint16_t kPlainMelee[3] = {34, 33, 33};
+      static const uint16_t kPlainMelee[6] = {34, 33, 33, 0, 0, 0};
       animation->SetWeaponCode(CString(), kNoColors, slot == vortan::kShieldSlot ? kOffHandFlag : 0, kPlainMelee);
       break;
     }

@@ -16,6 +16,7 @@ std::string Colors(const uint8_t* c) { return std::to_string(c[0]) + "." + std::
 
 class RecordingAnimation : public CCreatureAnimation {
  public:
+  void Render(IAnimationViewport&, int32_t, const CAnimationRenderArgs&) override {}
   void SetArmorCode(char level, const uint8_t* colors) override {
     calls.push_back(std::string("armor ") + level + " " + Colors(colors));
   }
@@ -25,10 +26,11 @@ class RecordingAnimation : public CCreatureAnimation {
   void SetShieldCode(const CString& code, const uint8_t* colors) override {
     calls.push_back("shield '" + std::string(code) + "' " + Colors(colors));
   }
-  void SetWeaponCode(const CString& code, const uint8_t* colors, uint32_t flags, const uint16_t* melee) override {
-    char buf[96];
-    snprintf(buf, sizeof buf, "weapon '%s' %s %#x %u/%u/%u", code.GetString(), Colors(colors).c_str(), flags,
-             melee[0], melee[1], melee[2]);
+  void SetWeaponCode(const CString& code, const uint8_t* colors, uint32_t flags,
+                     std::span<const uint16_t, 6> words) override {
+    char buf[128];
+    snprintf(buf, sizeof buf, "weapon '%s' %s %#x %u/%u/%u %u/%u/%u", code.GetString(), Colors(colors).c_str(),
+             flags, words[0], words[1], words[2], words[3], words[4], words[5]);
     calls.push_back(buf);
   }
   std::vector<std::string> calls;
@@ -181,7 +183,7 @@ TEST_F(Equip, OffHandRules) {
   AttachItem("SHLD", R"({"type": 12, "anim": "D1"})");
   AttachItem("SWORD", R"({"type": 20, "anim": "SS", "flags": 4096,
     "abilities": [{"type": 1, "melee": [40, 30, 30]}, {"type": 2, "melee": [1, 2, 3]}]})");
-  AttachItem("BOW", R"({"type": 15, "anim": "BW", "flags": 2, "abilities": [{"type": 4, "melee": [5, 5, 90]}]})");
+  AttachItem("BOW", R"({"type": 15, "anim": "BW", "flags": 2, "abilities": [{"type": 4, "melee": [5, 5, 90, 7]}]})");
   CItemInstance shield(CResRef("SHLD"), 1, 1, 1, 0, 0), sword(CResRef("SWORD"), 1, 1, 1, 0, 0),
       offSword(CResRef("SWORD"), 1, 1, 1, 0, 0), bow(CResRef("BOW"), 1, 1, 1, 0, 0);
 
@@ -194,7 +196,7 @@ TEST_F(Equip, OffHandRules) {
 
   fields().selectedAbility = 5;  // beyond the off-hand weapon's abilities: ability 0
   offSword.Equip(sprite_, 9, true);
-  EXPECT_EQ(Calls(), (Strings{"weapon 'SSO' 3.9 0x1400 40/30/30", "ranged? 20"}));
+  EXPECT_EQ(Calls(), (Strings{"weapon 'SSO' 3.9 0x1400 40/30/30 0/0/0", "ranged? 20"}));
 
   const struct {
     CItemInstance* mainHand;
@@ -203,12 +205,12 @@ TEST_F(Equip, OffHandRules) {
     int32_t live;
     Strings want;
   } cases[] = {
-      {&sword, nullptr, 0, 1, {"weapon 'SS' 3.9 0x1000 40/30/30"}},
-      {&sword, &shield, 0, 1, {"weapon 'SS' 3.9 0 40/30/30", "unequip 9", "equip 9"}},
-      {&sword, &shield, 0, 0, {"weapon 'SS' 3.9 0 40/30/30"}},
-      {&sword, &offSword, 1, 1, {"weapon 'SS' 3.9 0 1/2/3", "unequip 9"}},  // ranged ability: the off hand stays off
-      {&sword, &shield, 1, 1, {"weapon 'SS' 3.9 0 1/2/3", "unequip 9", "equip 9"}},  // a shield is no weapon
-      {&bow, &shield, 0, 0, {"weapon 'BW' 3.9 0x2 5/5/90", "unequip 9"}},           // flag 0x2: two hands
+      {&sword, nullptr, 0, 1, {"weapon 'SS' 3.9 0x1000 40/30/30 0/0/0"}},
+      {&sword, &shield, 0, 1, {"weapon 'SS' 3.9 0 40/30/30 0/0/0", "unequip 9", "equip 9"}},
+      {&sword, &shield, 0, 0, {"weapon 'SS' 3.9 0 40/30/30 0/0/0"}},
+      {&sword, &offSword, 1, 1, {"weapon 'SS' 3.9 0 1/2/3 0/0/0", "unequip 9"}},  // ranged ability: the off hand stays off
+      {&sword, &shield, 1, 1, {"weapon 'SS' 3.9 0 1/2/3 0/0/0", "unequip 9", "equip 9"}},  // a shield is no weapon
+      {&bow, &shield, 0, 0, {"weapon 'BW' 3.9 0x2 5/5/90 7/0/0", "unequip 9"}},           // flag 0x2: two hands
       {&sword, nullptr, 7, 1, {}},  // no such ability: no weapon layer
   };
   for (const auto& c : cases) {
@@ -224,7 +226,7 @@ TEST_F(Equip, OffHandRules) {
 
   bow.Unequip(sprite_, 9, false, true);
   sword.Unequip(sprite_, 35, false, true);
-  EXPECT_EQ(Calls(), (Strings{"weapon '' 0.0 0x400 34/33/33", "weapon '' 0.0 0 34/33/33"}));
+  EXPECT_EQ(Calls(), (Strings{"weapon '' 0.0 0x400 34/33/33 0/0/0", "weapon '' 0.0 0 34/33/33 0/0/0"}));
 }
 
 TEST_F(Equip, ReentryGuardRunsOneMoreVisualPass) {

@@ -1,0 +1,42 @@
+// CAnimationVisualStandIn: an area object of type 0x60 that shows one animation from the factory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "animation/CreatureAnimation.h"
+#include "area/AreaObject.h"
+
+struct lua_State;
+
+// Holds one animation made from an ID, steps it on each update and draws it
+// at its position, so animations can be seen on an area before creatures
+// and visual-effect objects exist. The registry owns it once registered.
+class CAnimationVisualStandIn : public CAreaObject {
+ public:
+  CAnimationVisualStandIn(uint16_t animationId, uint16_t direction, int16_t sequence);
+  ~CAnimationVisualStandIn() override;
+
+  void Update() override;
+  // Draws the animation with its frame's reference point on the position.
+  void Render(IAnimationViewport& viewport, uint32_t tint = 0xFFFFFF);
+  // Null when the ID has no animation (kind 0xF000 or not built).
+  CCreatureAnimation* GetAnimation() const { return m_animation.get(); }
+
+ private:
+  std::unique_ptr<CCreatureAnimation> m_animation;
+};
+
+namespace vortan {
+
+// Places a stand-in on an area at a point; answers its object ID, or -1
+// (no area, no animation for the ID, no registry slot).
+int32_t PlaceAnimationStandIn(CGameArea* area, uint16_t animationId, const CPoint& point, uint16_t direction,
+                              int16_t sequence);
+
+// The automation mode's hook (registered only in that mode):
+//   TestHook_PlaceAnimation(id, x, y, direction, sequence) -> object ID or -1
+// places a stand-in on the visible area.
+void RegisterAnimationTestHooks(lua_State* L);
+
+}  // namespace vortan

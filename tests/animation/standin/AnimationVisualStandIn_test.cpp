@@ -1,0 +1,49 @@
+// The stand-in animation object on an area: placing, stepping, drawing, and the automation hook.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "animation/AnimationTestSupport.h"
+#include "animation/CreatureAnimationEffect.h"
+#include "animation/standin/AnimationVisualStandIn.h"
+#include "area/AreaTestSupport.h"
+
+namespace vortan::testing {
+namespace {
+
+TEST(AnimationStandIn, PlacedOnAnAreaStepsAndDraws) {
+  RegisterAnimationFixtures();
+  AreaBuilder b;
+  EXPECT_EQ(PlaceAnimationStandIn(nullptr, 0x0000, CPoint(10, 10), 0, 0), -1);
+  EXPECT_EQ(PlaceAnimationStandIn(b.area.get(), 0xF123, CPoint(10, 10), 0, 0), -1);  // no animation
+  int32_t id = PlaceAnimationStandIn(b.area.get(), 0x0000, CPoint(200, 150), 2, 0);
+  ASSERT_GE(id, 0);
+  CAreaObject* found = nullptr;
+  ASSERT_EQ(CObjectRegistry::Lookup(id, found), CObjectRegistry::kFound);
+  ASSERT_EQ(found->GetObjectType(), CAreaObject::kTypeVisualEffect);
+  auto* standIn = static_cast<CAnimationVisualStandIn*>(found);
+  auto& fx = static_cast<CCreatureAnimationEffect&>(*standIn->GetAnimation());
+  EXPECT_EQ(fx.m_direction, 2);
+  for (int i = 0; i < 4; ++i) standIn->Update();
+  EXPECT_EQ(fx.m_sequence, 1);  // sequence 0 played once
+
+  CRecordingAnimationViewport view;
+  standIn->Render(view);
+  ASSERT_EQ(view.Names(), "lock begin cell walls blt frame");
+  EXPECT_EQ(view.calls[0].point.x, 200);
+  EXPECT_EQ(view.calls[0].point.y, 150);
+  standIn->RemoveFromArea();
+  CObjectRegistry::Remove(id);
+  delete standIn;
+}
+
+TEST(AnimationStandIn, HookAnswersMinusOneWithoutAVisibleArea) {
+  lua_State* L = luaL_newstate();
+  RegisterAnimationTestHooks(L);
+  ASSERT_EQ(luaL_dostring(L, "return TestHook_PlaceAnimation(0, 10, 20, 3, 0)"), 0);
+  EXPECT_EQ(lua_tointeger(L, -1), -1);
+  lua_close(L);
+}
+
+}  // namespace
+}  // namespace vortan::testing
