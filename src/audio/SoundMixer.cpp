@@ -11,6 +11,7 @@
 #include "audio/music/MusicStreams.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 
 namespace {
@@ -101,6 +102,7 @@ bool CSoundMixer::OpenDevice() {
     }
     m_pDevice = device;
     m_pContext = context;
+    m_nOpenedAtMs = vortan::ClockMilliseconds();
   }
   m_bSoundUp = true;
   const ALfloat zero[3] = {0, 0, 0};
@@ -110,6 +112,11 @@ bool CSoundMixer::OpenDevice() {
   alListenerfv(AL_ORIENTATION, orientation);
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   return true;
+}
+
+int64_t CSoundMixer::MillisecondsSinceOpen() const {
+  if (m_pDevice == nullptr) return -1;
+  return int64_t(vortan::ClockMilliseconds() - m_nOpenedAtMs);
 }
 
 void CSoundMixer::CloseDevice() {

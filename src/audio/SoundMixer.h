@@ -67,6 +67,9 @@ class CSoundMixer {
   // down) without one.
   bool OpenDevice();
   void CloseDevice();
+  // Milliseconds of the program clock since the device opened (-1 while
+  // none is open): where an output that writes a file has put its samples.
+  int64_t MillisecondsSinceOpen() const;
 
   // Channels. The effective volume is base x percent / 100.
   void SetChannelVolume(int32_t channel, int32_t percent);
@@ -147,6 +150,7 @@ class CSoundMixer {
   std::vector<SongPosition> m_songPositions;
   void* m_pDevice = nullptr;
   void* m_pContext = nullptr;
+  uint64_t m_nOpenedAtMs = 0;
   bool m_bRefreshing = false;
   bool m_bAllocating = false;
   bool m_bStopping = false;

@@ -4,6 +4,7 @@
 #include "audio/AcmSeam.h"
 #include "audio/MovieAudioSeam.h"
 #include "audio/SoundMixer.h"
+#include "audio/SoundTestHooks.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
@@ -57,6 +58,7 @@ void ApplicationMain(int argc, char** argv) {
   app->ApplicationStartup();
   if (automation) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
+    vortan::RegisterSoundTestHooks(vortan::LuaState());
     TestHarnessStartup();
     app->m_bAutomation = true;
   }
