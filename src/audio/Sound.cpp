@@ -33,9 +33,9 @@ bool SoundUp() {
   return m != nullptr && m->IsInitialized();
 }
 
-bool EnvironmentalAudio() { return g_pKestra != nullptr && g_pKestra->Query47() != 0; }
-bool PositionedChannel(int32_t channel) { return g_pKestra != nullptr && g_pKestra->Query46(channel) != 0; }
-bool InFirstCutsceneMode() { return g_pKestra != nullptr && g_pKestra->Test50(); }
+bool EnvironmentalAudio() { return g_pKestra != nullptr && g_pKestra->IsEnvironmentalAudio(); }
+bool PositionedChannel(int32_t channel) { return g_pKestra != nullptr && g_pKestra->IsPositionalChannel(channel); }
+bool InFirstCutsceneMode() { return g_pKestra != nullptr && g_pKestra->IsInCutscene(); }
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -98,7 +98,9 @@ void CSoundImp::ReadEffectSettings() {
   int32_t words[4];
   if (!vortan::ReadWfx(data, data ? wfx->m_size : 0, words)) return;
   uint32_t flags = uint32_t(words[1]);
-  if (flags & 1) {
+  // A sound that already holds the dimming (played again while it dims)
+  // holds it once: a second hold would never be given back.
+  if ((flags & 1) && !m_dimsOthers) {
     m_dimsOthers = true;
     mixer->SetDimming(true);
   }
@@ -113,7 +115,12 @@ bool CSoundImp::Play(int32_t replay) {
   if (!SoundUp()) return false;
   if (m_area != 0 && m_area != mixer->GetActiveArea()) return false;
   m_positional = 0;
-  m_dimsOthers = false;
+  // Clearing the flag gives its hold of the dimming back; the settings
+  // below take it again when the sound still dims.
+  if (m_dimsOthers) {
+    m_dimsOthers = false;
+    mixer->SetDimming(false);
+  }
   ReadEffectSettings();
   DimOthersInCutscene(mixer);
   if (m_looping) mixer->AddLoopingSound(m_owner);

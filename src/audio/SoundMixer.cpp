@@ -200,7 +200,8 @@ void CSoundMixer::StartSong(int32_t song, int32_t mode, int32_t fromStart) {
     if (mode == 1) {
       StopMusic(1);
     } else if (fade > 0) {
-      if (MusicStream* stream = musicGetStream()) streamFadeOut(stream, fade, 0);
+      // The player stops the music once the fade has ended.
+      if (musicGetStream() != nullptr) fadeToSong(-1, 0, 0, fade);
     } else {
       StopMusic(0);
     }
