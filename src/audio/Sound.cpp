@@ -69,6 +69,12 @@ CSoundImp::~CSoundImp() {
   } else if (mixer->IsInitialized()) {
     Stop();
     ReleaseNames();
+    // A dimming sound that goes away gives its hold back; nothing else
+    // would ask it again, and the other channels would stay dimmed.
+    if (m_dimsOthers) {
+      m_dimsOthers = false;
+      mixer->SetDimming(false);
+    }
   }
   mixer->Forget(m_owner);
 }

@@ -232,6 +232,36 @@ TEST_F(SoundTest, BufferFormatsReadBackFromOpenAL) {
   }
 }
 
+// A WAVC header naming more PCM than the player takes fails the start and
+// leaves no buffer; just under the cap is prepared (and decodes short, as
+// silence).
+TEST_F(SoundTest, PcmAboveTheCapFailsTheStart) {
+  auto wavc = [](uint32_t pcm) {
+    Bytes b;
+    PutTag(b, "WAVC");
+    PutTag(b, "V1.0");
+    Put32(b, pcm);
+    Put32(b, 64);
+    Put32(b, 28);
+    Put16(b, 1);
+    Put16(b, 16);
+    Put16(b, 22050);
+    Put16(b, 0);
+    b.resize(b.size() + 64, 0x97);
+    return b;
+  };
+  RegisterResource("HUGE", 4, wavc((256u << 20) + 2));
+  CSound huge("HUGE", 0, 1, 0, 0x7fffffff, 0);
+  EXPECT_FALSE(huge.Play(0));
+  EXPECT_EQ(huge.GetBuffer(), 0u);
+  EXPECT_EQ(huge.GetSource(), 0u);
+  EXPECT_TRUE(mixer.Voices().empty());
+  RegisterResource("SMALL", 4, wavc(4000));
+  CSound small("SMALL", 0, 1, 0, 0x7fffffff, 0);
+  EXPECT_TRUE(small.Play(0));
+  EXPECT_NE(small.GetBuffer(), 0u);
+}
+
 TEST_F(SoundTest, EffectSettingsRecord) {
   RegisterResource("DIMMER", 4, Wav(1, 16, 22050, 441));
   RegisterResource("DIMMER", 5, Wfx(40, 1 | 2 | 8, 0, 5));
@@ -267,6 +297,18 @@ TEST_F(SoundTest, EffectSettingsRecord) {
   EXPECT_FALSE(dim.IsPlaying(false));
   EXPECT_FALSE(dim.IsDimming());
   EXPECT_EQ(mixer.GetChannelVolume(3, false), 75);
+  for (int i = 0; i < 25; ++i) mixer.DecayDimming();
+  EXPECT_EQ(mixer.GetChannelVolume(3, false), 100);
+
+  // A dimming sound destroyed while it plays gives its hold back.
+  RegisterResource("LONGDIM", 4, Wav(1, 16, 22050, 22050 * 2 * 10));
+  RegisterResource("LONGDIM", 5, Wfx(0, 1, 0, 0));
+  {
+    CSound gone("LONGDIM", 0, 1, 0, 0x7fffffff, 0);
+    ASSERT_TRUE(gone.Play(0));
+    ASSERT_TRUE(gone.IsPlaying(true));
+    EXPECT_EQ(mixer.GetChannelVolume(3, false), 75);
+  }
   for (int i = 0; i < 25; ++i) mixer.DecayDimming();
   EXPECT_EQ(mixer.GetChannelVolume(3, false), 100);
 }
