@@ -215,6 +215,7 @@ bool CSoundImp::Start(int32_t replay) {
     int64_t v = m_volumeVariance;
     m_volume = int32_t(std::clamp<int64_t>(m_volume + ((int64_t(vortan::Rand15() & 0x7fff) * 2 * v) >> 15) - v, 1, 100));
   }
+  if (mixer->HasPlayObserver()) NotePlay(mixer, replay);
   if (m_volume <= 0 || mixer->GetChannelVolume(m_channel, false) <= 0) return true;
   bool haveSource = false;
   if (mixer->HasVoice(m_owner)) {
@@ -242,6 +243,22 @@ bool CSoundImp::Start(int32_t replay) {
   }
   mixer->RemoveSuspended(m_owner);
   return true;
+}
+
+void CSoundImp::NotePlay(CSoundMixer* mixer, int32_t replay) const {
+  CSoundPlayRecord record;
+  record.resource = m_name.IsValid() ? m_name.ToString().GetString() : "";
+  record.channel = m_channel;
+  record.area = m_area;
+  record.x = m_x;
+  record.y = m_y;
+  record.z = m_z;
+  record.positional = m_positional != 0;
+  record.volume = m_volume;
+  record.priority = m_priority;
+  record.looping = m_looping != 0;
+  record.replay = replay != 0;
+  mixer->NotePlay(record);
 }
 
 void CSoundImp::PrepareBuffer() {

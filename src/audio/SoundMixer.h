@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class CSound;
@@ -17,6 +19,21 @@ struct CSoundVoice {
   int32_t priority = 0x7fffffff;
   bool dims = false;
 };
+
+// What one start of a sound asked for. The mixer's play observer sees one
+// record per start, so other subsystems' tests can watch their sounds.
+struct CSoundPlayRecord {
+  std::string resource;
+  int32_t channel = 0;
+  int32_t area = 0;
+  int32_t x = 0, y = 0, z = 0;
+  bool positional = false;
+  int32_t volume = 0;  // after the variance of this start
+  int32_t priority = 0;
+  bool looping = false;
+  bool replay = false;
+};
+using SoundPlayObserver = std::function<void(const CSoundPlayRecord&)>;
 
 // The mixer of the whole program. This build carries only its null
 // behaviour: there is no device, no music plays (the current song stays -1)
@@ -86,6 +103,13 @@ class CSoundMixer {
   void SetActiveArea(int32_t area);
   int32_t GetActiveArea() const { return m_nActiveArea; }
 
+  // One observer at a time; an empty one ends the watch.
+  void SetPlayObserver(SoundPlayObserver observer) { m_playObserver = std::move(observer); }
+  bool HasPlayObserver() const { return bool(m_playObserver); }
+  void NotePlay(const CSoundPlayRecord& record) const {
+    if (m_playObserver) m_playObserver(record);
+  }
+
   // Voices and lists, for the sound objects.
   bool AllocateVoice(int32_t priority);
   void AddVoice(CSound* sound);
@@ -151,6 +175,7 @@ class CSoundMixer {
   void* m_pDevice = nullptr;
   void* m_pContext = nullptr;
   uint64_t m_nOpenedAtMs = 0;
+  SoundPlayObserver m_playObserver;
   bool m_bRefreshing = false;
   bool m_bAllocating = false;
   bool m_bStopping = false;
