@@ -297,6 +297,14 @@ TEST_F(MixerTest, PlayObserverRecordsEveryStart) {
   EXPECT_EQ(seen.size(), 3u);
 }
 
+TEST_F(MixerTest, MasterVolumeIsTheListenersGain) {
+  mixer.SetMasterVolume(40);
+  ALfloat gain = -1;
+  alGetListenerf(AL_GAIN, &gain);
+  EXPECT_NEAR(gain, 0.4f, 1e-6);
+  EXPECT_EQ(mixer.m_nMasterVolume, 40);
+}
+
 TEST_F(MixerTest, DisableSoundLeavesEverythingInert) {
   mixer.Shutdown();
   ResetProcessContext();
