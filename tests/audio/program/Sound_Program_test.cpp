@@ -13,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
+#include "support/XScreen.h"
 
 namespace vortan::testing {
 namespace {
@@ -75,6 +76,19 @@ long LoggedMs(const std::string& log, const std::string& prefix) {
   return ms;
 }
 
+// The milliseconds of the first report, which must name the interface song.
+long FirstReportMs(const std::string& log) {
+  const std::string prefix = "Sound report: song ";
+  size_t at = log.find(prefix);
+  int song = -9, entry = 0, offset = 0;
+  long ms = -1;
+  if (at == std::string::npos ||
+      std::sscanf(log.c_str() + at + prefix.size(), "%d entry %d offset %d at %ld ms", &song, &entry, &offset, &ms) != 4 ||
+      song != 33)
+    return -1;
+  return ms;
+}
+
 // The script of the automation mode: the interface song runs from the first
 // screen; at 2.5 s mode 3 fades to song 34; at 7 s a report and a stop at
 // once; the click at 7.5 s in the silence; at 8 s song 34 again with mode 1.
@@ -94,7 +108,9 @@ end
 class SoundProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    // A display of its own: the program falls silent when its window loses
+    // the focus, as another test's window would take it.
+    ASSERT_TRUE(x.Start(1024, 768)) << "no private X server (Xvfb)";
     ASSERT_TRUE(WriteFile(conf(), "[general]\nsample-type = int16\nchannels = mono\nfrequency = 22050\n[wave]\nfile = " +
                                       wav() + "\n"));
   }
@@ -104,7 +120,10 @@ class SoundProgramTest : public ::testing::Test {
     ProgramRunOptions o;
     o.installFolder = install.str();
     o.home = home.str();
-    o.env = {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf()}, {"CUCUMBER_TEST_ROOT", work.str() + "/scene"}};
+    o.env = {{"ALSOFT_DRIVERS", "wave"},
+             {"ALSOFT_CONF", conf()},
+             {"CUCUMBER_TEST_ROOT", work.str() + "/scene"},
+             {"DISPLAY", x.display()}};
     if (automation) o.args = {"--set", "Program Options", "Cucumber", "1"};
     return o;
   }
@@ -117,6 +136,7 @@ class SoundProgramTest : public ::testing::Test {
     return WaveSamples(ReadFile(wav()).value_or(Bytes()));
   }
 
+  XServer x;
   TempDir install, home, work;
 };
 
@@ -138,10 +158,13 @@ TEST_F(SoundProgramTest, SongsFadeResumeAndTheClickReachTheOutput) {
   // The song was heard in its second entry (1100 Hz) when it stopped.
   ASSERT_NE(log.find("stopping with entry 1"), std::string::npos) << log;
 
-  // The interface song starts at once, with its 440 Hz entry, then 550 Hz.
+  // The interface song starts at once, with its 440 Hz entry, then 550 Hz:
+  // it sounds by the first tick's report, which already names it.
+  const long firstReport = FirstReportMs(log);
+  ASSERT_GE(firstReport, 0) << log;
   const long start = FirstLoudAfter(s, 0, 2000);
   ASSERT_GE(start, 0);
-  EXPECT_LT(start, 400);
+  EXPECT_LE(start, firstReport + 150);
   Window first = Measure(s, start + 100, start + 1800);
   EXPECT_NEAR(first.hz, 440, 10);
   EXPECT_GT(first.rms, 6000);
@@ -155,7 +178,9 @@ TEST_F(SoundProgramTest, SongsFadeResumeAndTheClickReachTheOutput) {
   for (long t = fadeAt + 500; t < fadeAt + 2500 && onset < 0; t += 10)
     if (Measure(s, t, t + 40).hz > 800 && Measure(s, t, t + 40).rms > 6000) onset = t;
   ASSERT_GE(onset, 0);
-  EXPECT_NEAR(double(onset - fadeAt), 1500, 150);
+  // A fade ends on a tick, so it may end a little late, never early.
+  EXPECT_GE(onset - fadeAt, 1400);
+  EXPECT_LE(onset - fadeAt, 1800);
   EXPECT_NEAR(Measure(s, onset + 100, onset + 1800).hz, 880, 15);
 
   // Stopped at once: silence until the click, which sounds where it was
@@ -163,7 +188,10 @@ TEST_F(SoundProgramTest, SongsFadeResumeAndTheClickReachTheOutput) {
   EXPECT_LT(Measure(s, stopAt + 100, clickAt - 50).rms, 200);
   const long click = FirstLoudAfter(s, stopAt + 100, 2000);
   ASSERT_GE(click, 0);
-  EXPECT_NEAR(double(click), double(clickAt), 120);
+  // The wave file's time starts with the device, a few tens of
+  // milliseconds from where the mixer notes it.
+  EXPECT_GE(click, clickAt - 120);
+  EXPECT_LE(click, clickAt + 200);
   EXPECT_NEAR(Measure(s, click + 20, click + 130).hz, 2000, 60);
   EXPECT_LT(Measure(s, click + 250, resumeAt - 50).rms, 200);
 
