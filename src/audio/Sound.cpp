@@ -33,9 +33,9 @@ bool SoundUp() {
   return m != nullptr && m->IsInitialized();
 }
 
-bool EnvironmentalAudio() { return g_pKestra != nullptr && g_pKestra->Query47() != 0; }
-bool PositionedChannel(int32_t channel) { return g_pKestra != nullptr && g_pKestra->Query46(channel) != 0; }
-bool InFirstCutsceneMode() { return g_pKestra != nullptr && g_pKestra->Test50(); }
+bool EnvironmentalAudio() { return g_pKestra != nullptr && g_pKestra->IsEnvironmentalAudio(); }
+bool PositionedChannel(int32_t channel) { return g_pKestra != nullptr && g_pKestra->IsPositionalChannel(channel); }
+bool InFirstCutsceneMode() { return g_pKestra != nullptr && g_pKestra->IsInCutscene(); }
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -69,6 +69,12 @@ CSoundImp::~CSoundImp() {
   } else if (mixer->IsInitialized()) {
     Stop();
     ReleaseNames();
+    // A dimming sound that goes away gives its hold back; nothing else
+    // would ask it again, and the other channels would stay dimmed.
+    if (m_dimsOthers) {
+      m_dimsOthers = false;
+      mixer->SetDimming(false);
+    }
   }
   mixer->Forget(m_owner);
 }
@@ -98,7 +104,9 @@ void CSoundImp::ReadEffectSettings() {
   int32_t words[4];
   if (!vortan::ReadWfx(data, data ? wfx->m_size : 0, words)) return;
   uint32_t flags = uint32_t(words[1]);
-  if (flags & 1) {
+  // A sound that already holds the dimming (played again while it dims)
+  // holds it once: a second hold would never be given back.
+  if ((flags & 1) && !m_dimsOthers) {
     m_dimsOthers = true;
     mixer->SetDimming(true);
   }
@@ -113,7 +121,12 @@ bool CSoundImp::Play(int32_t replay) {
   if (!SoundUp()) return false;
   if (m_area != 0 && m_area != mixer->GetActiveArea()) return false;
   m_positional = 0;
-  m_dimsOthers = false;
+  // Clearing the flag gives its hold of the dimming back; the settings
+  // below take it again when the sound still dims.
+  if (m_dimsOthers) {
+    m_dimsOthers = false;
+    mixer->SetDimming(false);
+  }
   ReadEffectSettings();
   DimOthersInCutscene(mixer);
   if (m_looping) mixer->AddLoopingSound(m_owner);
@@ -202,6 +215,7 @@ bool CSoundImp::Start(int32_t replay) {
     int64_t v = m_volumeVariance;
     m_volume = int32_t(std::clamp<int64_t>(m_volume + ((int64_t(vortan::Rand15() & 0x7fff) * 2 * v) >> 15) - v, 1, 100));
   }
+  if (mixer->HasPlayObserver()) NotePlay(mixer, replay);
   if (m_volume <= 0 || mixer->GetChannelVolume(m_channel, false) <= 0) return true;
   bool haveSource = false;
   if (mixer->HasVoice(m_owner)) {
@@ -229,6 +243,22 @@ bool CSoundImp::Start(int32_t replay) {
   }
   mixer->RemoveSuspended(m_owner);
   return true;
+}
+
+void CSoundImp::NotePlay(CSoundMixer* mixer, int32_t replay) const {
+  CSoundPlayRecord record;
+  record.resource = m_name.IsValid() ? m_name.ToString().GetString() : "";
+  record.channel = m_channel;
+  record.area = m_area;
+  record.x = m_x;
+  record.y = m_y;
+  record.z = m_z;
+  record.positional = m_positional != 0;
+  record.volume = m_volume;
+  record.priority = m_priority;
+  record.looping = m_looping != 0;
+  record.replay = replay != 0;
+  mixer->NotePlay(record);
 }
 
 void CSoundImp::PrepareBuffer() {

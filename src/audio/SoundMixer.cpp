@@ -6,11 +6,13 @@
 
 #include <algorithm>
 
+#include "audio/SoundMixer_local.h"
 #include "audio/Sound_local.h"
 #include "audio/music/MusicPlayer.h"
 #include "audio/music/MusicStreams.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 
 namespace {
@@ -40,11 +42,11 @@ bool CSoundMixer::IsLive(const CSoundMixer* mixer) {
   return std::find(live.begin(), live.end(), mixer) != live.end();
 }
 
-CSoundMixer::CSoundMixer() {
+CSoundMixer::CSoundMixer() : m_pImp(new CSoundMixerImp(this)) {
   LiveMixers().push_back(this);
   for (int32_t n = 0; n < kChannels; ++n) {
     m_channelVolume[n] = 100;
-    m_channelEffective[n] = 100;
+    m_pImp->m_channelEffective[n] = 100;
   }
 }
 
@@ -53,44 +55,61 @@ CSoundMixer::~CSoundMixer() {
   // override is never reached from the destructor.
   CSoundMixer::Shutdown();
   EraseValue(LiveMixers(), static_cast<const CSoundMixer*>(this));
+  delete m_pImp;
+}
+
+bool CSoundMixer::IsInitialized() const { return m_pImp->m_bSoundUp; }
+bool CSoundMixer::IsMusicEnabled() const { return m_pImp->m_bMusicEnabled; }
+int32_t CSoundMixer::GetActiveArea() const { return m_pImp->m_nActiveArea; }
+const std::vector<CSoundVoice>& CSoundMixer::Voices() const { return m_pImp->m_voices; }
+const std::vector<CSound*>& CSoundMixer::LoopingSounds() const { return m_pImp->m_looping; }
+const std::vector<CSound*>& CSoundMixer::SuspendedSounds() const { return m_pImp->m_suspended; }
+
+void CSoundMixer::SetPlayObserver(SoundPlayObserver observer) { m_pImp->m_playObserver = std::move(observer); }
+bool CSoundMixer::HasPlayObserver() const { return bool(m_pImp->m_playObserver); }
+void CSoundMixer::NotePlay(const CSoundPlayRecord& record) const {
+  if (m_pImp->m_playObserver) m_pImp->m_playObserver(record);
+}
+
+void CSoundMixer::SetMasterVolume(int32_t percent) {
+  m_nMasterVolume = percent;
+  if (m_pImp->m_bSoundUp) alListenerf(AL_GAIN, float(percent) / 100.0f);
 }
 
 void CSoundMixer::Initialize(int32_t voices, int32_t) {
-  m_bRefreshing = m_bAllocating = m_bStopping = m_bLoopingGuard = false;
-  m_nMaxVoices = voices > 0 ? voices : 8;
+  m_pImp->m_bRefreshing = m_pImp->m_bAllocating = m_pImp->m_bStopping = m_pImp->m_bLoopingGuard = false;
+  m_pImp->m_nMaxVoices = voices > 0 ? voices : 8;
   for (int32_t n = 0; n < kChannels; ++n) {
     m_channelMode[n] = 0;
     m_channelVolume[n] = 100;
-    m_channelEffective[n] = 100;
-    m_channelDimmed[n] = false;
-    m_channelDimAmount[n] = 0;
-    m_queues[n].clear();
+    m_pImp->m_channelEffective[n] = 100;
+    m_pImp->m_channelDimmed[n] = false;
+    m_pImp->m_channelDimAmount[n] = 0;
+    m_pImp->m_queues[n].clear();
   }
-  m_nDimCount = 0;
-  m_bInitialized = false;
+  m_pImp->m_nDimCount = 0;
   if (GetOptionInt("Program Options", "Disable Sound", 0) != 0) return;
   if (!OpenDevice()) {
     vortan::LogWarn("Sound: no OpenAL device could be opened; the program runs silently");
     return;
   }
-  m_bInitialized = true;
-  m_nCurrentSong = m_nLastSong = -1;
-  m_nSavedMusicVolume = 0;
+  m_nCurrentSong = m_pImp->m_nLastSong = -1;
+  m_pImp->m_nSavedMusicVolume = 0;
   if (streamInit(4, 32768, 22050) == 0) {
     if (musicInit([](const char*) { return true; }) == 0) {
       setMusicLogHook([](const char*) {});
-      m_bMusicEnabled = true;
+      m_pImp->m_bMusicEnabled = true;
     } else {
       streamShutdown();
     }
   }
   // The channel modes and volumes and the song list come from the
   // application's tables, only once the music is up.
-  if (m_bMusicEnabled && g_pKestra != nullptr) g_pKestra->LoadSoundSettings();
+  if (m_pImp->m_bMusicEnabled && g_pKestra != nullptr) g_pKestra->LoadSoundSettings();
 }
 
 bool CSoundMixer::OpenDevice() {
-  if (m_pDevice == nullptr) {
+  if (m_pImp->m_pDevice == nullptr) {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) return false;
     ALCcontext* context = alcCreateContext(device, nullptr);
@@ -99,10 +118,11 @@ bool CSoundMixer::OpenDevice() {
       alcCloseDevice(device);
       return false;
     }
-    m_pDevice = device;
-    m_pContext = context;
+    m_pImp->m_pDevice = device;
+    m_pImp->m_pContext = context;
+    m_pImp->m_nOpenedAtMs = vortan::ClockMilliseconds();
   }
-  m_bSoundUp = true;
+  m_pImp->m_bSoundUp = true;
   const ALfloat zero[3] = {0, 0, 0};
   const ALfloat orientation[6] = {0, 0, -1, 0, 1, 0};
   alListenerfv(AL_POSITION, zero);
@@ -112,64 +132,68 @@ bool CSoundMixer::OpenDevice() {
   return true;
 }
 
+int64_t CSoundMixer::MillisecondsSinceOpen() const {
+  if (m_pImp->m_pDevice == nullptr) return -1;
+  return int64_t(vortan::ClockMilliseconds() - m_pImp->m_nOpenedAtMs);
+}
+
 void CSoundMixer::CloseDevice() {
-  m_bSoundUp = false;
-  if (m_pContext != nullptr) {
-    if (alcGetCurrentContext() == m_pContext) alcMakeContextCurrent(nullptr);
-    alcDestroyContext(static_cast<ALCcontext*>(m_pContext));
+  m_pImp->m_bSoundUp = false;
+  if (m_pImp->m_pContext != nullptr) {
+    if (alcGetCurrentContext() == m_pImp->m_pContext) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(static_cast<ALCcontext*>(m_pImp->m_pContext));
   }
-  if (m_pDevice != nullptr) alcCloseDevice(static_cast<ALCdevice*>(m_pDevice));
-  m_pContext = nullptr;
-  m_pDevice = nullptr;
+  if (m_pImp->m_pDevice != nullptr) alcCloseDevice(static_cast<ALCdevice*>(m_pImp->m_pDevice));
+  m_pImp->m_pContext = nullptr;
+  m_pImp->m_pDevice = nullptr;
 }
 
 void CSoundMixer::Shutdown() {
-  m_bInitialized = false;
-  if (m_bMusicEnabled) {
+  if (m_pImp->m_bMusicEnabled) {
     musicShutdown();
     streamShutdown();
-    m_bMusicEnabled = false;
-    m_nSongCount = 0;
+    m_pImp->m_bMusicEnabled = false;
+    m_pImp->m_nSongCount = 0;
   }
   m_nCurrentSong = -1;
-  if (m_bSoundUp && !m_bAllocating && !m_bRefreshing) {
-    for (CSoundVoice& v : m_voices) DeleteVoice(v);
-    m_voices.clear();
-    for (CSound* s : m_suspended) s->Imp()->ReleaseNames();
-    for (CSound* s : m_looping) s->Imp()->ReleaseNames();
-    m_suspended.clear();
-    m_looping.clear();
+  if (m_pImp->m_bSoundUp && !m_pImp->m_bAllocating && !m_pImp->m_bRefreshing) {
+    for (CSoundVoice& v : m_pImp->m_voices) m_pImp->DeleteVoice(v);
+    m_pImp->m_voices.clear();
+    for (CSound* s : m_pImp->m_suspended) s->Imp()->ReleaseNames();
+    for (CSound* s : m_pImp->m_looping) s->Imp()->ReleaseNames();
+    m_pImp->m_suspended.clear();
+    m_pImp->m_looping.clear();
   }
-  for (auto& q : m_queues) q.clear();
-  m_nDimCount = 0;
+  for (auto& q : m_pImp->m_queues) q.clear();
+  m_pImp->m_nDimCount = 0;
   CloseDevice();
 }
 
-void CSoundMixer::ServiceMusic() {
+void CSoundMixerImp::ServiceMusic() {
   if (m_bMusicEnabled && getMusicVolume() != 0) streamService();
 }
 
-void CSoundMixer::UpdateMusic() { ServiceMusic(); }
+void CSoundMixer::UpdateMusic() { m_pImp->ServiceMusic(); }
 
 void CSoundMixer::GetSongPosition(int32_t song, int32_t& entry, int32_t& offset) {
-  for (const SongPosition& p : m_songPositions) {
+  for (const CSoundMixerImp::SongPosition& p : m_pImp->m_songPositions) {
     if (p.song != song) continue;
     entry = p.entry;
     offset = p.offset;
     return;
   }
-  m_songPositions.push_back({song, 0, 0});
+  m_pImp->m_songPositions.push_back({song, 0, 0});
   entry = offset = 0;
 }
 
 void CSoundMixer::SetSongPosition(int32_t song, int32_t entry, int32_t offset) {
-  for (SongPosition& p : m_songPositions) {
+  for (CSoundMixerImp::SongPosition& p : m_pImp->m_songPositions) {
     if (p.song != song) continue;
     p.entry = entry;
     p.offset = offset;
     return;
   }
-  m_songPositions.push_back({song, entry, offset});
+  m_pImp->m_songPositions.push_back({song, entry, offset});
 }
 
 namespace {
@@ -187,17 +211,18 @@ int32_t FadeMilliseconds(int32_t mode) {
 }  // namespace
 
 void CSoundMixer::StartSong(int32_t song, int32_t mode, int32_t fromStart) {
-  if (!m_bMusicEnabled || getMusicVolume() == 0 || song == m_nCurrentSong) return;
+  if (!m_pImp->m_bMusicEnabled || getMusicVolume() == 0 || song == m_nCurrentSong) return;
   if (song == -1) {
     int32_t fade = mode == 3 ? 0 : FadeMilliseconds(mode);
     if (mode == 1) {
       StopMusic(1);
     } else if (fade > 0) {
-      if (MusicStream* stream = musicGetStream()) streamFadeOut(stream, fade, 0);
+      // The player stops the music once the fade has ended.
+      if (musicGetStream() != nullptr) fadeToSong(-1, 0, 0, fade);
     } else {
       StopMusic(0);
     }
-    m_nCurrentSong = m_nLastSong = -1;
+    m_nCurrentSong = m_pImp->m_nLastSong = -1;
     return;
   }
   int32_t entry = 0, offset = 0;
@@ -217,11 +242,11 @@ void CSoundMixer::StartSong(int32_t song, int32_t mode, int32_t fromStart) {
     case 7: fadeToSong(song, entry, offset, FadeMilliseconds(mode)); break;
     default: break;
   }
-  m_nCurrentSong = m_nLastSong = song;
+  m_nCurrentSong = m_pImp->m_nLastSong = song;
 }
 
 void CSoundMixer::StopMusic(int32_t now) {
-  if (!m_bMusicEnabled) {
+  if (!m_pImp->m_bMusicEnabled) {
     // Nothing plays without music; "none" is the true answer afterwards.
     m_nCurrentSong = -1;
     return;
@@ -232,29 +257,29 @@ void CSoundMixer::StopMusic(int32_t now) {
     stopMusic();
   else
     stopAtEnd();
-  m_nLastSong = m_nCurrentSong;
+  m_pImp->m_nLastSong = m_nCurrentSong;
   m_nCurrentSong = -1;
 }
 
 void CSoundMixer::SetMusicDimmed(bool on) {
-  if (!m_bMusicEnabled) return;
-  if (getMusicVolume() == 0 && m_nSavedMusicVolume == 0) return;
-  if (m_nSavedMusicVolume > 0) {
+  if (!m_pImp->m_bMusicEnabled) return;
+  if (getMusicVolume() == 0 && m_pImp->m_nSavedMusicVolume == 0) return;
+  if (m_pImp->m_nSavedMusicVolume > 0) {
     if (!on) {
-      setMusicVolume(m_nSavedMusicVolume);
-      m_nSavedMusicVolume = 0;
+      setMusicVolume(m_pImp->m_nSavedMusicVolume);
+      m_pImp->m_nSavedMusicVolume = 0;
     }
   } else if (on) {
-    m_nSavedMusicVolume = getMusicVolume();
-    setMusicVolume(int32_t(double(m_nSavedMusicVolume) * 35.0 / 100.0));
+    m_pImp->m_nSavedMusicVolume = getMusicVolume();
+    setMusicVolume(int32_t(double(m_pImp->m_nSavedMusicVolume) * 35.0 / 100.0));
   }
-  ServiceMusic();
+  m_pImp->ServiceMusic();
 }
 
 void CSoundMixer::SetMusicVolume(int32_t percent) {
-  if (!m_bMusicEnabled) return;
+  if (!m_pImp->m_bMusicEnabled) return;
   int32_t volume = percent * 32767 / 100;
-  if (m_nSavedMusicVolume == 0) {
+  if (m_pImp->m_nSavedMusicVolume == 0) {
     setMusicVolume(volume);
     return;
   }
@@ -266,20 +291,20 @@ void CSoundMixer::SetMusicVolume(int32_t percent) {
 // The suspension code keeps these four words across a shutdown: they carry
 // the listener position, so sounds resume heard from the same place.
 void CSoundMixer::GetListenerVector(float out[4]) const {
-  for (int i = 0; i < 3; ++i) out[i] = float(m_listenerPos[i]);
-  out[3] = m_listener[3];
+  for (int i = 0; i < 3; ++i) out[i] = float(m_pImp->m_listenerPos[i]);
+  out[3] = m_pImp->m_listenerExtra;
 }
 
 void CSoundMixer::SetListenerVector(const float in[4]) {
-  for (int i = 0; i < 4; ++i) m_listener[i] = in[i];
+  m_pImp->m_listenerExtra = in[3];
   SetListenerPosition(int32_t(in[0]), int32_t(in[1]), int32_t(in[2]));
 }
 
 bool CSoundMixer::LoadSongList(int32_t count, const char* const* names) {
-  if (!m_bMusicEnabled) return false;
+  if (!m_pImp->m_bMusicEnabled) return false;
   setMusicFolder("install:/music/", "acm");
   loadPlaylists(names, count);
-  m_nSongCount = count;
+  m_pImp->m_nSongCount = count;
   return true;
 }
 
@@ -291,17 +316,17 @@ void CSoundMixer::SetChannelMode(int32_t channel, int32_t mode) {
 void CSoundMixer::SetChannelVolumeRaw(int32_t channel, int32_t volume) {
   if (channel < 0 || channel >= kChannels) return;
   if (volume >= 0 && volume <= 100) m_channelVolume[channel] = volume;
-  m_channelDimAmount[channel] = 0;
+  m_pImp->m_channelDimAmount[channel] = 0;
 }
 
 void CSoundMixer::SetChannelVolume(int32_t channel, int32_t percent) {
   if (channel < 0 || channel >= kChannels) return;
   percent = std::clamp(percent, 0, 100);
-  m_channelEffective[channel] = m_channelVolume[channel] * percent / 100;
-  m_channelDimAmount[channel] = 0;
+  m_pImp->m_channelEffective[channel] = m_channelVolume[channel] * percent / 100;
+  m_pImp->m_channelDimAmount[channel] = 0;
   // A refresh can stop and remove voices, so walk a snapshot of the sounds.
   std::vector<CSound*> sounds;
-  for (const CSoundVoice& v : m_voices)
+  for (const CSoundVoice& v : m_pImp->m_voices)
     if (v.sound && v.channel == channel) sounds.push_back(v.sound);
   for (CSound* s : sounds)
     if (HasVoice(s)) s->Imp()->Refresh();
@@ -310,55 +335,55 @@ void CSoundMixer::SetChannelVolume(int32_t channel, int32_t percent) {
 
 int32_t CSoundMixer::GetChannelVolume(int32_t channel, bool exempt) const {
   if (channel < 0 || channel >= kChannels) return 0;
-  int32_t dim = m_channelDimAmount[channel];
-  if (m_channelDimmed[channel]) dim = exempt ? 0 : 25;
-  return (100 - dim) * m_channelEffective[channel] / 100;
+  int32_t dim = m_pImp->m_channelDimAmount[channel];
+  if (m_pImp->m_channelDimmed[channel]) dim = exempt ? 0 : 25;
+  return (100 - dim) * m_pImp->m_channelEffective[channel] / 100;
 }
 
 int32_t CSoundMixer::GetChannelMode(int32_t channel) const {
-  if (!m_bSoundUp || channel < 0 || channel >= kChannels) return 0;
+  if (!m_pImp->m_bSoundUp || channel < 0 || channel >= kChannels) return 0;
   return m_channelMode[channel];
 }
 
 void CSoundMixer::SetDimming(bool on) {
   if (on) {
-    if (++m_nDimCount != 1) return;
+    if (++m_pImp->m_nDimCount != 1) return;
   } else {
-    if (m_nDimCount == 0) return;
-    if (--m_nDimCount != 0) return;
+    if (m_pImp->m_nDimCount == 0) return;
+    if (--m_pImp->m_nDimCount != 0) return;
   }
   for (int32_t n = 0; n < kChannels; ++n) {
-    m_channelDimmed[n] = on;
-    if (on) m_channelDimAmount[n] = 25;
+    m_pImp->m_channelDimmed[n] = on;
+    if (on) m_pImp->m_channelDimAmount[n] = 25;
   }
-  if (!m_bRefreshing) RefreshPositionalSounds();
+  if (!m_pImp->m_bRefreshing) RefreshPositionalSounds();
 }
 
 void CSoundMixer::DecayDimming() {
   for (int32_t n = 0; n < kChannels; ++n)
-    if (!m_channelDimmed[n] && m_channelDimAmount[n] > 0) --m_channelDimAmount[n];
+    if (!m_pImp->m_channelDimmed[n] && m_pImp->m_channelDimAmount[n] > 0) --m_pImp->m_channelDimAmount[n];
 }
 
 void CSoundMixer::SetListenerPosition(int32_t x, int32_t y, int32_t z) {
-  m_listenerPos[0] = x;
-  m_listenerPos[1] = y;
-  m_listenerPos[2] = z;
-  if (m_bSoundUp) alListener3f(AL_POSITION, float(x), float(y), -200.0f);
+  m_pImp->m_listenerPos[0] = x;
+  m_pImp->m_listenerPos[1] = y;
+  m_pImp->m_listenerPos[2] = z;
+  if (m_pImp->m_bSoundUp) alListener3f(AL_POSITION, float(x), float(y), -200.0f);
   RefreshPositionalSounds();
 }
 
 void CSoundMixer::GetListenerPosition(int32_t& x, int32_t& y, int32_t& z) const {
-  x = m_listenerPos[0];
-  y = m_listenerPos[1];
-  z = m_listenerPos[2];
+  x = m_pImp->m_listenerPos[0];
+  y = m_pImp->m_listenerPos[1];
+  z = m_pImp->m_listenerPos[2];
 }
 
 void CSoundMixer::SetActiveArea(int32_t area) {
-  m_nActiveArea = area;
+  m_pImp->m_nActiveArea = area;
   PruneLoopingSounds();
 }
 
-void CSoundMixer::DeleteVoice(CSoundVoice& voice) {
+void CSoundMixerImp::DeleteVoice(CSoundVoice& voice) {
   if (voice.sound != nullptr) {
     voice.sound->Imp()->ReleaseNames();
   } else {
@@ -371,18 +396,18 @@ void CSoundMixer::DeleteVoice(CSoundVoice& voice) {
     voice.source = voice.buffer = 0;
     if (voice.dims) {
       voice.dims = false;
-      SetDimming(false);
+      m_owner->SetDimming(false);
     }
   }
 }
 
-void CSoundMixer::Suspend(CSound* sound) {
+void CSoundMixerImp::Suspend(CSound* sound) {
   if (sound == nullptr || sound->Imp()->m_looping == 0) return;
   EraseValue(m_suspended, sound);
   m_suspended.insert(m_suspended.begin(), sound);
 }
 
-void CSoundMixer::DropIdleVoices() {
+void CSoundMixerImp::DropIdleVoices() {
   for (size_t i = 0; i < m_voices.size();) {
     CSoundVoice& v = m_voices[i];
     bool playing = v.sound ? SourcePlaying(v.sound->Imp()->m_source) : SourcePlaying(v.source);
@@ -400,50 +425,50 @@ void CSoundMixer::DropIdleVoices() {
 }
 
 bool CSoundMixer::AllocateVoice(int32_t priority) {
-  if (!m_bSoundUp) return false;
-  m_bAllocating = true;
-  DropIdleVoices();
+  if (!m_pImp->m_bSoundUp) return false;
+  m_pImp->m_bAllocating = true;
+  m_pImp->DropIdleVoices();
   int victim = -1;
-  for (size_t i = 0; i < m_voices.size(); ++i) {
-    int32_t p = m_voices[i].sound ? m_voices[i].sound->Imp()->m_priority : m_voices[i].priority;
+  for (size_t i = 0; i < m_pImp->m_voices.size(); ++i) {
+    int32_t p = m_pImp->m_voices[i].sound ? m_pImp->m_voices[i].sound->Imp()->m_priority : m_pImp->m_voices[i].priority;
     int32_t best = victim < 0 ? priority
-                              : (m_voices[size_t(victim)].sound ? m_voices[size_t(victim)].sound->Imp()->m_priority
-                                                                 : m_voices[size_t(victim)].priority);
+                              : (m_pImp->m_voices[size_t(victim)].sound ? m_pImp->m_voices[size_t(victim)].sound->Imp()->m_priority
+                                                                 : m_pImp->m_voices[size_t(victim)].priority);
     if (p < best) victim = int(i);
   }
   bool granted = true;
-  if (int32_t(m_voices.size()) >= m_nMaxVoices) {
+  if (int32_t(m_pImp->m_voices.size()) >= m_pImp->m_nMaxVoices) {
     if (victim < 0) {
       granted = false;
     } else {
-      CSoundVoice dead = m_voices[size_t(victim)];
-      m_voices.erase(m_voices.begin() + victim);
-      Suspend(dead.sound);
-      DeleteVoice(dead);
+      CSoundVoice dead = m_pImp->m_voices[size_t(victim)];
+      m_pImp->m_voices.erase(m_pImp->m_voices.begin() + victim);
+      m_pImp->Suspend(dead.sound);
+      m_pImp->DeleteVoice(dead);
     }
   }
-  m_bAllocating = false;
+  m_pImp->m_bAllocating = false;
   return granted;
 }
 
 void CSoundMixer::AddVoice(CSound* sound) {
-  if (!m_bSoundUp || sound == nullptr) return;
+  if (!m_pImp->m_bSoundUp || sound == nullptr) return;
   CSoundVoice v;
   v.sound = sound;
   v.channel = sound->Imp()->m_channel;
   v.priority = sound->Imp()->m_priority;
-  m_voices.insert(m_voices.begin(), v);
+  m_pImp->m_voices.insert(m_pImp->m_voices.begin(), v);
 }
 
 bool CSoundMixer::HasVoice(CSound* sound) {
-  for (const CSoundVoice& v : m_voices)
+  for (const CSoundVoice& v : m_pImp->m_voices)
     if (v.sound == sound) return true;
   CSoundImp* imp = sound->Imp();
   if (imp->m_channel != 16 && imp->m_channel != 17) return false;
   // Channels 16 and 17 share one voice per resource: the nearer sound keeps
   // it. The voice moves with its source and buffer, so no source ever has
   // two owners.
-  for (CSoundVoice& v : m_voices) {
+  for (CSoundVoice& v : m_pImp->m_voices) {
     if (v.sound == nullptr || (v.channel != 16 && v.channel != 17)) continue;
     CSoundImp* held = v.sound->Imp();
     if (!(held->m_name == imp->m_name)) continue;
@@ -464,7 +489,7 @@ bool CSoundMixer::HasVoice(CSound* sound) {
 }
 
 void CSoundMixer::OrphanVoice(CSound* sound) {
-  for (CSoundVoice& v : m_voices) {
+  for (CSoundVoice& v : m_pImp->m_voices) {
     if (v.sound != sound) continue;
     CSoundImp* imp = sound->Imp();
     v.sound = nullptr;
@@ -478,19 +503,19 @@ void CSoundMixer::OrphanVoice(CSound* sound) {
 }
 
 void CSoundMixer::StopChannel(int32_t channel) {
-  for (size_t i = 0; i < m_voices.size();) {
-    if (m_voices[i].channel != channel) {
+  for (size_t i = 0; i < m_pImp->m_voices.size();) {
+    if (m_pImp->m_voices[i].channel != channel) {
       ++i;
       continue;
     }
-    CSoundVoice dead = m_voices[i];
-    m_voices.erase(m_voices.begin() + ptrdiff_t(i));
-    DeleteVoice(dead);
+    CSoundVoice dead = m_pImp->m_voices[i];
+    m_pImp->m_voices.erase(m_pImp->m_voices.begin() + ptrdiff_t(i));
+    m_pImp->DeleteVoice(dead);
   }
 }
 
 bool CSoundMixer::IsChannelBusy(int32_t channel) {
-  std::vector<CSoundVoice> voices = m_voices;
+  std::vector<CSoundVoice> voices = m_pImp->m_voices;
   for (const CSoundVoice& v : voices) {
     if (v.channel != channel) continue;
     if (v.sound ? v.sound->IsPlaying(false) : SourcePlaying(v.source)) return true;
@@ -499,36 +524,36 @@ bool CSoundMixer::IsChannelBusy(int32_t channel) {
 }
 
 void CSoundMixer::AddLoopingSound(CSound* sound) {
-  if (std::find(m_looping.begin(), m_looping.end(), sound) == m_looping.end()) m_looping.push_back(sound);
+  if (std::find(m_pImp->m_looping.begin(), m_pImp->m_looping.end(), sound) == m_pImp->m_looping.end()) m_pImp->m_looping.push_back(sound);
 }
 
 void CSoundMixer::RemoveLoopingSound(CSound* sound) {
-  m_bLoopingGuard = true;
-  EraseValue(m_looping, sound);
-  m_bLoopingGuard = false;
+  m_pImp->m_bLoopingGuard = true;
+  EraseValue(m_pImp->m_looping, sound);
+  m_pImp->m_bLoopingGuard = false;
 }
 
 bool CSoundMixer::IsSuspended(CSound* sound) const {
-  return std::find(m_suspended.begin(), m_suspended.end(), sound) != m_suspended.end();
+  return std::find(m_pImp->m_suspended.begin(), m_pImp->m_suspended.end(), sound) != m_pImp->m_suspended.end();
 }
 
-void CSoundMixer::RemoveSuspended(CSound* sound) { EraseValue(m_suspended, sound); }
+void CSoundMixer::RemoveSuspended(CSound* sound) { EraseValue(m_pImp->m_suspended, sound); }
 
 bool CSoundMixer::AppendToQueue(int32_t channel, CSoundImp* sound) {
   if (channel < 0 || channel >= kChannels) return true;
-  auto& q = m_queues[channel];
+  auto& q = m_pImp->m_queues[channel];
   q.push_back(sound);
   return q.size() == 1;
 }
 
 void CSoundMixer::RemoveFromQueues(CSoundImp* sound) {
-  for (auto& q : m_queues) EraseValue(q, sound);
+  for (auto& q : m_pImp->m_queues) EraseValue(q, sound);
 }
 
 void CSoundMixer::ServiceQueues() {
-  if (m_bStopping) return;
+  if (m_pImp->m_bStopping) return;
   for (int32_t n = 0; n < kChannels; ++n) {
-    auto& q = m_queues[n];
+    auto& q = m_pImp->m_queues[n];
     if (q.empty() || m_channelMode[n] != 1) continue;
     if (q.front()->IsPlaying(false)) continue;
     q.erase(q.begin());
@@ -537,29 +562,29 @@ void CSoundMixer::ServiceQueues() {
 }
 
 void CSoundMixer::PruneLoopingSounds() {
-  if (m_bAllocating || !m_bSoundUp) return;
-  m_bAllocating = true;
-  if (!m_bRefreshing) {
-    DropIdleVoices();
-    while (int32_t(m_voices.size()) > m_nMaxVoices) {
-      CSoundVoice dead = m_voices.front();
-      m_voices.erase(m_voices.begin());
-      Suspend(dead.sound);
-      DeleteVoice(dead);
+  if (m_pImp->m_bAllocating || !m_pImp->m_bSoundUp) return;
+  m_pImp->m_bAllocating = true;
+  if (!m_pImp->m_bRefreshing) {
+    m_pImp->DropIdleVoices();
+    while (int32_t(m_pImp->m_voices.size()) > m_pImp->m_nMaxVoices) {
+      CSoundVoice dead = m_pImp->m_voices.front();
+      m_pImp->m_voices.erase(m_pImp->m_voices.begin());
+      m_pImp->Suspend(dead.sound);
+      m_pImp->DeleteVoice(dead);
     }
-    std::vector<CSound*> looping = m_looping;
+    std::vector<CSound*> looping = m_pImp->m_looping;
     for (CSound* s : looping) {
       int32_t area = s->Imp()->m_area;
-      if (area == 0 || area == m_nActiveArea) s->Imp()->Refresh();
+      if (area == 0 || area == m_pImp->m_nActiveArea) s->Imp()->Refresh();
     }
   }
-  m_bAllocating = false;
-  std::vector<CSound*> waiting = m_suspended;
+  m_pImp->m_bAllocating = false;
+  std::vector<CSound*> waiting = m_pImp->m_suspended;
   for (CSound* s : waiting) {
-    if (int32_t(m_voices.size()) >= m_nMaxVoices) break;
+    if (int32_t(m_pImp->m_voices.size()) >= m_pImp->m_nMaxVoices) break;
     if (!IsSuspended(s)) continue;
     CSoundImp* imp = s->Imp();
-    if (m_nActiveArea != 0 && imp->m_area != 0 && imp->m_area != m_nActiveArea) {
+    if (m_pImp->m_nActiveArea != 0 && imp->m_area != 0 && imp->m_area != m_pImp->m_nActiveArea) {
       if (imp->m_looping == 0) {
         RemoveSuspended(s);
         imp->ReleaseNames();
@@ -574,56 +599,56 @@ void CSoundMixer::PruneLoopingSounds() {
 }
 
 void CSoundMixer::RefreshPositionalSounds() {
-  if (m_bRefreshing || !m_bSoundUp) return;
-  m_bRefreshing = true;
-  std::vector<CSound*> looping = m_looping;
+  if (m_pImp->m_bRefreshing || !m_pImp->m_bSoundUp) return;
+  m_pImp->m_bRefreshing = true;
+  std::vector<CSound*> looping = m_pImp->m_looping;
   for (CSound* s : looping)
-    if (std::find(m_looping.begin(), m_looping.end(), s) != m_looping.end()) s->Imp()->Refresh();
+    if (std::find(m_pImp->m_looping.begin(), m_pImp->m_looping.end(), s) != m_pImp->m_looping.end()) s->Imp()->Refresh();
   std::vector<CSound*> playing;
-  for (const CSoundVoice& v : m_voices)
+  for (const CSoundVoice& v : m_pImp->m_voices)
     if (v.sound && v.sound->Imp()->m_looping == 0 && SourcePlaying(v.sound->Imp()->m_source))
       playing.push_back(v.sound);
   for (CSound* s : playing)
     if (HasVoice(s)) s->Imp()->Refresh();
-  m_bRefreshing = false;
+  m_pImp->m_bRefreshing = false;
 }
 
 bool CSoundMixer::StopAllSounds() {
-  if (m_bStopping) return false;
-  m_bStopping = true;
-  for (auto& q : m_queues) {
+  if (m_pImp->m_bStopping) return false;
+  m_pImp->m_bStopping = true;
+  for (auto& q : m_pImp->m_queues) {
     std::vector<CSoundImp*> queued;
     queued.swap(q);
     for (CSoundImp* s : queued) s->Stop();
   }
-  m_bStopping = false;
-  if (m_bAllocating) return false;
-  m_bAllocating = true;
-  for (CSoundVoice& v : m_voices) {
+  m_pImp->m_bStopping = false;
+  if (m_pImp->m_bAllocating) return false;
+  m_pImp->m_bAllocating = true;
+  for (CSoundVoice& v : m_pImp->m_voices) {
     if (v.sound) {
       if (v.sound->Imp()->m_source) alSourceStop(v.sound->Imp()->m_source);
     } else if (v.source) {
       alSourceStop(v.source);
     }
   }
-  std::vector<CSound*> suspended = m_suspended;
+  std::vector<CSound*> suspended = m_pImp->m_suspended;
   for (CSound* s : suspended) s->Imp()->Stop();
-  m_bAllocating = false;
-  if (m_bLoopingGuard) return false;
-  m_bLoopingGuard = true;
-  std::vector<CSound*> looping = m_looping;
-  m_bLoopingGuard = false;
+  m_pImp->m_bAllocating = false;
+  if (m_pImp->m_bLoopingGuard) return false;
+  m_pImp->m_bLoopingGuard = true;
+  std::vector<CSound*> looping = m_pImp->m_looping;
+  m_pImp->m_bLoopingGuard = false;
   for (CSound* s : looping) s->Stop();
   return true;
 }
 
 void CSoundMixer::Forget(CSound* sound) {
-  EraseValue(m_looping, sound);
-  EraseValue(m_suspended, sound);
+  EraseValue(m_pImp->m_looping, sound);
+  EraseValue(m_pImp->m_suspended, sound);
   RemoveFromQueues(sound->Imp());
-  for (size_t i = 0; i < m_voices.size();) {
-    if (m_voices[i].sound == sound) {
-      m_voices.erase(m_voices.begin() + ptrdiff_t(i));
+  for (size_t i = 0; i < m_pImp->m_voices.size();) {
+    if (m_pImp->m_voices[i].sound == sound) {
+      m_pImp->m_voices.erase(m_pImp->m_voices.begin() + ptrdiff_t(i));
       continue;
     }
     ++i;
@@ -631,7 +656,7 @@ void CSoundMixer::Forget(CSound* sound) {
 }
 
 void CSoundMixer::PlaySoundOnce(const char* resource, int32_t channel) {
-  if (!m_bSoundUp || resource == nullptr || *resource == 0) return;
+  if (!m_pImp->m_bSoundUp || resource == nullptr || *resource == 0) return;
   // Released when done: destroying the object hands its voice to the mixer,
   // which frees the names once the sound has played out.
   CSound sound(resource, 0, channel, 0, 0x7fffffff, 0);

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class CSound;
 class CSoundImp;
+class CSoundMixerImp;
 
 // One sound that holds an OpenAL source. An orphaned voice (its sound was
 // destroyed while set to be released when done) keeps the names itself.
@@ -18,20 +21,39 @@ struct CSoundVoice {
   bool dims = false;
 };
 
-// The mixer of the whole program. This build carries only its null
-// behaviour: there is no device, no music plays (the current song stays -1)
-// and every request is accepted and dropped. Initialize still calls the
-// framework's LoadSoundSettings, as the real mixer does, so the application
-// reads its song list at the same moment either way. Methods are virtual so
-// tests can watch the framework's calls.
+// What one start of a sound asked for. The mixer's play observer sees one
+// record per start, so other subsystems' tests can watch their sounds.
+struct CSoundPlayRecord {
+  std::string resource;
+  int32_t channel = 0;
+  int32_t area = 0;
+  int32_t x = 0, y = 0, z = 0;
+  bool positional = false;
+  int32_t volume = 0;  // after the variance of this start
+  int32_t priority = 0;
+  bool looping = false;
+  bool replay = false;
+};
+using SoundPlayObserver = std::function<void(const CSoundPlayRecord&)>;
+
+// The one mixer of the program: the OpenAL device, 21 channels with their
+// volumes, modes and dimming, at most 8 voices taken by priority, the
+// looping and waiting sounds of the active area, the listener and the song
+// interface over the music player. A handle over CSoundMixerImp
+// (SoundMixer_local.h), which holds the device, the voices, the lists and
+// the song state. The framework's calls are virtual so tests can watch
+// them; the channels' modes and base volumes and the master volume stay
+// readable here, as the settings loader left them.
 class CSoundMixer {
  public:
   CSoundMixer();
   virtual ~CSoundMixer();
+  CSoundMixer(const CSoundMixer&) = delete;
+  CSoundMixer& operator=(const CSoundMixer&) = delete;
 
-  // Sets up the device unless "Program Options"/"Disable Sound" is set, then
-  // calls the framework's LoadSoundSettings.
-  virtual void Initialize(int32_t mode, int32_t channelCount);
+  // Sets up the device unless "Program Options"/"Disable Sound" is set,
+  // starts the music and then calls the framework's LoadSoundSettings.
+  virtual void Initialize(int32_t voices, int32_t channelCount);
   virtual void UpdateMusic();
   // Song -1 stops the music; mode picks the transition (1 at once, 2 at the
   // next transition point, 3..7 fades); fromStart ignores the remembered
@@ -45,13 +67,14 @@ class CSoundMixer {
   virtual void SetListenerVector(const float in[4]);
   // Releases every voice and list and closes the device.
   virtual void Shutdown();
-  virtual void SetMasterVolume(int32_t percent) { m_nMasterVolume = percent; }
+  // Percent; the listener's gain follows while sound is up.
+  virtual void SetMasterVolume(int32_t percent);
   // False when music is off (sound down or no stream engine).
   virtual bool LoadSongList(int32_t count, const char* const* names);
   // Music volume in per cent of the player's 0..32767; dimming holds 35 %.
   void SetMusicVolume(int32_t percent);
   void SetMusicDimmed(bool on);
-  bool IsMusicEnabled() const { return m_bMusicEnabled; }
+  bool IsMusicEnabled() const;
   void GetSongPosition(int32_t song, int32_t& entry, int32_t& offset);
   void SetSongPosition(int32_t song, int32_t entry, int32_t offset);
   // Channel 0..kChannels-1; others are ignored.
@@ -62,11 +85,14 @@ class CSoundMixer {
   virtual void PlaySoundOnce(const char* resource, int32_t channel);
 
   // Sound is up: a device and context are open and current.
-  bool IsInitialized() const { return m_bSoundUp; }
+  bool IsInitialized() const;
   // Opens the default device and makes a context current; false (sound stays
   // down) without one.
   bool OpenDevice();
   void CloseDevice();
+  // Milliseconds of the program clock since the device opened (-1 while
+  // none is open): where an output that writes a file has put its samples.
+  int64_t MillisecondsSinceOpen() const;
 
   // Channels. The effective volume is base x percent / 100.
   void SetChannelVolume(int32_t channel, int32_t percent);
@@ -81,7 +107,12 @@ class CSoundMixer {
   void SetListenerPosition(int32_t x, int32_t y, int32_t z);
   void GetListenerPosition(int32_t& x, int32_t& y, int32_t& z) const;
   void SetActiveArea(int32_t area);
-  int32_t GetActiveArea() const { return m_nActiveArea; }
+  int32_t GetActiveArea() const;
+
+  // One observer at a time; an empty one ends the watch.
+  void SetPlayObserver(SoundPlayObserver observer);
+  bool HasPlayObserver() const;
+  void NotePlay(const CSoundPlayRecord& record) const;
 
   // Voices and lists, for the sound objects.
   bool AllocateVoice(int32_t priority);
@@ -108,56 +139,21 @@ class CSoundMixer {
   // outlive the mixer they were played through.
   static bool IsLive(const CSoundMixer* mixer);
 
-  const std::vector<CSoundVoice>& Voices() const { return m_voices; }
-  const std::vector<CSound*>& LoopingSounds() const { return m_looping; }
-  const std::vector<CSound*>& SuspendedSounds() const { return m_suspended; }
+  const std::vector<CSoundVoice>& Voices() const;
+  const std::vector<CSound*>& LoopingSounds() const;
+  const std::vector<CSound*>& SuspendedSounds() const;
 
   static constexpr int32_t kChannels = 21;
   int32_t m_channelMode[kChannels] = {};
   // Base volume of each channel (0..100, from the settings table).
   int32_t m_channelVolume[kChannels] = {};
-  int32_t m_channelEffective[kChannels] = {};
-  bool m_channelDimmed[kChannels] = {};
-  int32_t m_channelDimAmount[kChannels] = {};
-  int32_t m_nMaxVoices = 8;
-
-  bool m_bInitialized = false;
   int32_t m_nMasterVolume = 100;
 
  protected:
   int32_t m_nCurrentSong = -1;
-  float m_listener[4] = {0, 0, 0, 0};
 
  private:
-  void DeleteVoice(CSoundVoice& voice);
-  void Suspend(CSound* sound);
-  // Removes voices that no longer play or belong to another area.
-  void DropIdleVoices();
-
-  struct SongPosition {
-    int32_t song, entry, offset;
-  };
-  void ServiceMusic();
-
-  bool m_bSoundUp = false;
-  bool m_bMusicEnabled = false;
-  int32_t m_nSongCount = 0;
-  int32_t m_nLastSong = -1;
-  int32_t m_nSavedMusicVolume = 0;
-  std::vector<SongPosition> m_songPositions;
-  void* m_pDevice = nullptr;
-  void* m_pContext = nullptr;
-  bool m_bRefreshing = false;
-  bool m_bAllocating = false;
-  bool m_bStopping = false;
-  bool m_bLoopingGuard = false;
-  int32_t m_nActiveArea = 0;
-  int32_t m_nDimCount = 0;
-  int32_t m_listenerPos[3] = {0, 0, 0};
-  std::vector<CSoundVoice> m_voices;  // newest first
-  std::vector<CSound*> m_suspended;   // head first
-  std::vector<CSound*> m_looping;
-  std::vector<CSoundImp*> m_queues[kChannels];
+  CSoundMixerImp* m_pImp = nullptr;
 };
 
 // The per-tick music service: advances the fades of the music streams

@@ -68,6 +68,8 @@ class CSoundImp {
   void DimOthersInCutscene(CSoundMixer* mixer);
   bool StartByChannelMode(CSoundMixer* mixer, int32_t replay);
   void Replay();
+  // One record for the mixer's play observer.
+  void NotePlay(CSoundMixer* mixer, int32_t replay) const;
 };
 
 namespace vortan {

@@ -208,6 +208,11 @@ int32_t CMerGame::AnswerQuery47() const {
   return GetOptionInt("Game Options", "Environmental Audio", 1) != 0 ? 1 : 0;
 }
 
+bool CMerGame::IsEnvironmentalAudio() {
+  m_bEnvironmentalAudio = uint8_t(AnswerQuery47());
+  return m_bEnvironmentalAudio != 0;
+}
+
 bool CMerGame::IsGameSoundChannel(uint32_t channel) {
   switch (channel) {
     case 2: case 3: case 4: case 18: case 19: case 20:

@@ -134,6 +134,11 @@ class CMerGame {
   // channel positioned) and 47 (is "Game Options"/"Environmental Audio" on).
   virtual int32_t AnswerQuery46(int32_t channel) const { return IsGameSoundChannel(uint32_t(channel)) ? 1 : 0; }
   virtual int32_t AnswerQuery47() const;
+  // Reads "Game Options"/"Environmental Audio" (default 1) into
+  // m_bEnvironmentalAudio and answers it: asked at each source set-up, so a
+  // change of the option counts from the next sound on.
+  bool IsEnvironmentalAudio();
+  uint8_t m_bEnvironmentalAudio = 1;
   // The rules' campaign table ("CAMPAIGN"), rows named by campaign.
   virtual const C2DATable* GetCampaignTable() const;
 

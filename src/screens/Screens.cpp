@@ -24,6 +24,8 @@ void CGameCursor::SetCursor(int32_t kind, bool forced, int32_t frame) {
 void CBlankEngine::OnStartup() {}
 
 void CBlankEngine::OnActivate() {
+  // Until the menus start the interface song, the first screen does.
+  if (g_pVortanKestra) g_pVortanKestra->CheckGUISong();
   if (g_pVortanKestra && g_pVortanKestra->m_pStart) SwitchToEngine(g_pVortanKestra->m_pStart);
 }
 

@@ -5,6 +5,7 @@
 #include "audio/AcmSeam.h"
 #include "audio/MovieAudioSeam.h"
 #include "audio/SoundMixer.h"
+#include "audio/SoundTestHooks.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
@@ -59,6 +60,7 @@ void ApplicationMain(int argc, char** argv) {
   if (automation) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
     vortan::RegisterAnimationTestHooks(vortan::LuaState());
+    vortan::RegisterSoundTestHooks(vortan::LuaState());
     TestHarnessStartup();
     app->m_bAutomation = true;
   }

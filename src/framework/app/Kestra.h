@@ -127,11 +127,18 @@ class CKestra {
   virtual void TextQuery43(CString& out);                            // 43
   virtual void TextQuery44(CString& a, CString& b, CString& c);      // 44
   virtual void LoadSoundSettings() {}                                // 45
-  virtual int32_t Query46(int32_t) { return 0; }                     // 46
-  virtual int32_t Query47() { return 0; }                            // 47
+  // Whether a sound channel is positioned (the game's answer).
+  virtual bool IsPositionalChannel(int32_t) { return false; }        // 46
+  // "Game Options"/"Environmental Audio" of the game; false without one.
+  virtual bool IsEnvironmentalAudio() { return false; }              // 47
   virtual void Hook48() {}                                           // 48
   virtual bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) = 0;  // 49
-  virtual bool Test50() { return false; }                            // 50
+  // The game is in its first cutscene mode (interaction mode 0x1016E).
+  virtual bool IsInCutscene() { return false; }                      // 50
+  // The landed names of slots 46, 47 and 50.
+  int32_t Query46(int32_t channel) { return IsPositionalChannel(channel) ? 1 : 0; }
+  int32_t Query47() { return IsEnvironmentalAudio() ? 1 : 0; }
+  bool Test50() { return IsInCutscene(); }
 
   // Not in the table: ends the program in order when it is asked to stop
   // from outside (SIGTERM, SIGINT) or when a quit cannot be confirmed. The

@@ -411,15 +411,17 @@ void CVortanKestra::LoadSoundSettings() {
   }
 }
 
-int32_t CVortanKestra::Query46(int32_t value) { return m_pGame != nullptr ? m_pGame->AnswerQuery46(value) : 0; }
+bool CVortanKestra::IsPositionalChannel(int32_t channel) {
+  return m_pGame != nullptr && m_pGame->AnswerQuery46(channel) != 0;
+}
 
-int32_t CVortanKestra::Query47() { return m_pGame != nullptr ? m_pGame->AnswerQuery47() : 0; }
+bool CVortanKestra::IsEnvironmentalAudio() { return m_pGame != nullptr && m_pGame->IsEnvironmentalAudio(); }
 
 // The area's reverb values come from the rules once areas exist; without
 // them no area has a sound environment.
 bool CVortanKestra::Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }
 
-bool CVortanKestra::Test50() { return m_pGame != nullptr && m_pGame->m_nInteractionMode == 0x1016E; }
+bool CVortanKestra::IsInCutscene() { return m_pGame != nullptr && m_pGame->m_nInteractionMode == 0x1016E; }
 
 void CVortanKestra::Exit(int32_t line, const char* file, const char* text) {
   if (line == -1) SaveOptions();

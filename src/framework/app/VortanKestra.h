@@ -118,10 +118,10 @@ class CVortanKestra : public CKestra {
   void TextQuery43(CString& out) override { out.Empty(); }
   void TextQuery44(CString& a, CString& b, CString& c) override;
   void LoadSoundSettings() override;                                // 45
-  int32_t Query46(int32_t value) override;                          // 46
-  int32_t Query47() override;                                       // 47
+  bool IsPositionalChannel(int32_t channel) override;               // 46
+  bool IsEnvironmentalAudio() override;                             // 47
   bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override;  // 49
-  bool Test50() override;                                           // 50
+  bool IsInCutscene() override;                                     // 50
   // Line -1: the options are saved; then they are written if they changed,
   // and ShutDown ends the process.
   [[noreturn]] virtual void Exit(int32_t line, const char* file, const char* text);  // 51

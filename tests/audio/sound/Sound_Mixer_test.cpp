@@ -258,6 +258,53 @@ TEST_F(MixerTest, PlaySoundOnceIsReleasedWhenDone) {
   EXPECT_EQ(mixer.Voices().size(), 1u);
 }
 
+// The play observer sees every start with what it asked for, including
+// starts that make no sound (channel volume 0) and queued ones when their
+// turn comes.
+TEST_F(MixerTest, PlayObserverRecordsEveryStart) {
+  std::vector<CSoundPlayRecord> seen;
+  mixer.SetPlayObserver([&seen](const CSoundPlayRecord& r) { seen.push_back(r); });
+  mixer.SetActiveArea(4);
+  mixer.SetListenerPosition(0, 0, 0);
+  // (A volume set on a looping sound without a source would start it.)
+  CSound* at = Make("LONG", 3, 4);
+  ASSERT_TRUE(at->SetVolume(60));
+  ASSERT_TRUE(at->SetLooping(1));
+  ASSERT_TRUE(at->PlayAt(10, 20, 1, 0));
+  CSound* flat = Make("LONG", 5);
+  mixer.SetChannelVolume(5, 0);
+  ASSERT_TRUE(flat->Play(1));
+  mixer.PlaySoundOnce("SHORT", 7);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].resource, "LONG");
+  EXPECT_EQ(seen[0].channel, 3);
+  EXPECT_EQ(seen[0].area, 4);
+  EXPECT_TRUE(seen[0].positional);
+  EXPECT_EQ(seen[0].x, 10);
+  EXPECT_EQ(seen[0].y, 20);
+  EXPECT_EQ(seen[0].z, 1);
+  EXPECT_EQ(seen[0].volume, 60);
+  EXPECT_EQ(seen[0].priority, at->GetPriority());
+  EXPECT_TRUE(seen[0].looping);
+  EXPECT_FALSE(seen[0].replay);
+  EXPECT_EQ(seen[1].channel, 5);
+  EXPECT_FALSE(seen[1].positional);
+  EXPECT_TRUE(seen[1].replay);
+  EXPECT_EQ(seen[2].resource, "SHORT");
+  EXPECT_EQ(seen[2].channel, 7);
+  mixer.SetPlayObserver(nullptr);
+  ASSERT_TRUE(flat->Play(1));
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(MixerTest, MasterVolumeIsTheListenersGain) {
+  mixer.SetMasterVolume(40);
+  ALfloat gain = -1;
+  alGetListenerf(AL_GAIN, &gain);
+  EXPECT_NEAR(gain, 0.4f, 1e-6);
+  EXPECT_EQ(mixer.m_nMasterVolume, 40);
+}
+
 TEST_F(MixerTest, DisableSoundLeavesEverythingInert) {
   mixer.Shutdown();
   ResetProcessContext();

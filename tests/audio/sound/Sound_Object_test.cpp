@@ -10,6 +10,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
 #include "framework/app/Engine.h"
+#include "framework/app/Kestra.h"
 #include "framework/core/Random.h"
 #include "support/ResourceFixtures.h"
 
@@ -231,6 +232,36 @@ TEST_F(SoundTest, BufferFormatsReadBackFromOpenAL) {
   }
 }
 
+// A WAVC header naming more PCM than the player takes fails the start and
+// leaves no buffer; just under the cap is prepared (and decodes short, as
+// silence).
+TEST_F(SoundTest, PcmAboveTheCapFailsTheStart) {
+  auto wavc = [](uint32_t pcm) {
+    Bytes b;
+    PutTag(b, "WAVC");
+    PutTag(b, "V1.0");
+    Put32(b, pcm);
+    Put32(b, 64);
+    Put32(b, 28);
+    Put16(b, 1);
+    Put16(b, 16);
+    Put16(b, 22050);
+    Put16(b, 0);
+    b.resize(b.size() + 64, 0x97);
+    return b;
+  };
+  RegisterResource("HUGE", 4, wavc((256u << 20) + 2));
+  CSound huge("HUGE", 0, 1, 0, 0x7fffffff, 0);
+  EXPECT_FALSE(huge.Play(0));
+  EXPECT_EQ(huge.GetBuffer(), 0u);
+  EXPECT_EQ(huge.GetSource(), 0u);
+  EXPECT_TRUE(mixer.Voices().empty());
+  RegisterResource("SMALL", 4, wavc(4000));
+  CSound small("SMALL", 0, 1, 0, 0x7fffffff, 0);
+  EXPECT_TRUE(small.Play(0));
+  EXPECT_NE(small.GetBuffer(), 0u);
+}
+
 TEST_F(SoundTest, EffectSettingsRecord) {
   RegisterResource("DIMMER", 4, Wav(1, 16, 22050, 441));
   RegisterResource("DIMMER", 5, Wfx(40, 1 | 2 | 8, 0, 5));
@@ -257,10 +288,27 @@ TEST_F(SoundTest, EffectSettingsRecord) {
   EXPECT_EQ(norad.GetRange(), 1);
 
   // The dimming ends when the dimming sound is found stopped.
+  // Played again (and once more at a point) while it dims: still one hold.
+  ASSERT_TRUE(dim.Play(1));
+  mixer.SetActiveArea(2);
+  dim.SetChannel(1, 2);
+  ASSERT_TRUE(dim.PlayAt(0, 0, 0, 1));
   dim.Stop();
   EXPECT_FALSE(dim.IsPlaying(false));
   EXPECT_FALSE(dim.IsDimming());
   EXPECT_EQ(mixer.GetChannelVolume(3, false), 75);
+  for (int i = 0; i < 25; ++i) mixer.DecayDimming();
+  EXPECT_EQ(mixer.GetChannelVolume(3, false), 100);
+
+  // A dimming sound destroyed while it plays gives its hold back.
+  RegisterResource("LONGDIM", 4, Wav(1, 16, 22050, 22050 * 2 * 10));
+  RegisterResource("LONGDIM", 5, Wfx(0, 1, 0, 0));
+  {
+    CSound gone("LONGDIM", 0, 1, 0, 0x7fffffff, 0);
+    ASSERT_TRUE(gone.Play(0));
+    ASSERT_TRUE(gone.IsPlaying(true));
+    EXPECT_EQ(mixer.GetChannelVolume(3, false), 75);
+  }
   for (int i = 0; i < 25; ++i) mixer.DecayDimming();
   EXPECT_EQ(mixer.GetChannelVolume(3, false), 100);
 }
@@ -301,6 +349,142 @@ TEST_F(SoundTest, DownMixerLeavesEverythingInert) {
   EXPECT_FALSE(s.IsPlaying());
   EXPECT_EQ(s.GetSource(), 0u);
   EXPECT_EQ(s.GetDuration(), 100u);
+}
+
+// An application whose answers the test sets: environmental audio, the
+// positioned channels of the game and the first cutscene mode.
+class SoundApp : public CKestra {
+ public:
+  SoundApp() : CKestra(0, nullptr) {}
+  bool IsPositionalChannel(int32_t channel) override {
+    return (channel >= 2 && channel <= 4) || (channel >= 6 && channel <= 15) || (channel >= 18 && channel <= 20);
+  }
+  bool IsEnvironmentalAudio() override { return environmental; }
+  bool IsInCutscene() override { return cutscene; }
+  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+  bool environmental = true;
+  bool cutscene = false;
+};
+
+class SoundAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mixer = app.m_pSoundMixer;
+    ASSERT_TRUE(mixer->OpenDevice());
+    RegisterResource("TONE", 4, Wav(1, 16, 22050, 22050 * 2 * 10));
+  }
+  void TearDown() override { mixer->Shutdown(); }
+  static ALint Int(uint32_t source, ALenum what) {
+    ALint v = -1;
+    alGetSourcei(source, what, &v);
+    return v;
+  }
+  static float Float(uint32_t source, ALenum what) {
+    ALfloat v = -1;
+    alGetSourcef(source, what, &v);
+    return v;
+  }
+  static void Position(uint32_t source, float out[3]) { alGetSource3f(source, AL_POSITION, &out[0], &out[1], &out[2]); }
+  SoundApp app;
+  CSoundMixer* mixer = nullptr;
+};
+
+TEST_F(SoundAppTest, PositionedSourceSetUpAndTheNeverPositionedBit) {
+  RegisterResource("FLAT", 4, Wav(1, 16, 22050, 22050 * 2 * 10));
+  RegisterResource("FLAT", 5, Wfx(0, 16, 0, 0));
+  mixer->SetActiveArea(7);
+  mixer->SetListenerPosition(0, 0, 0);
+  struct Case {
+    const char* what;
+    const char* resource;
+    int32_t channel;
+    bool environmental, positional, positioned;
+  } cases[] = {
+      {"positioned channel, played at a point", "TONE", 2, true, true, true},
+      {"positioned channel, played without position", "TONE", 2, true, false, false},
+      {"wfx bit 16", "FLAT", 2, true, true, false},
+      {"channel 5 is not positioned", "TONE", 5, true, true, false},
+      {"environmental audio off", "TONE", 2, false, true, false},
+  };
+  for (const Case& c : cases) {
+    app.environmental = c.environmental;
+    CSound s(c.resource, 100, c.channel, 0, 0x7fffffff, 0);
+    s.SetChannel(c.channel, 7);
+    ASSERT_TRUE(s.SetVolume(80));
+    ASSERT_TRUE(c.positional ? s.PlayAt(60, 0, 3, 0) : s.Play(0)) << c.what;
+    ASSERT_NE(s.GetSource(), 0u) << c.what;
+    float at[3];
+    Position(s.GetSource(), at);
+    if (c.positioned) {
+      // The source carries the point; the gain leaves the distance to OpenAL.
+      EXPECT_EQ(Int(s.GetSource(), AL_SOURCE_RELATIVE), AL_FALSE) << c.what;
+      EXPECT_EQ(at[0], 60.0f) << c.what;
+      EXPECT_EQ(at[2], 3.0f) << c.what;
+      EXPECT_EQ(Float(s.GetSource(), AL_REFERENCE_DISTANCE), 128.0f) << c.what;
+      EXPECT_NEAR(Float(s.GetSource(), AL_GAIN), 0.80f, 1e-6) << c.what;
+      s.SetPosition(10, 20, 0);
+      Position(s.GetSource(), at);
+      EXPECT_EQ(at[0], 10.0f) << c.what;
+      EXPECT_EQ(at[1], 20.0f) << c.what;
+    } else {
+      EXPECT_EQ(Int(s.GetSource(), AL_SOURCE_RELATIVE), AL_TRUE) << c.what;
+      EXPECT_EQ(at[0], 0.0f) << c.what;
+      // Attenuation 85 at 60 px of range 100 is in the gain when played at a point.
+      EXPECT_NEAR(Float(s.GetSource(), AL_GAIN), c.positional ? 0.68f : 0.80f, 1e-6) << c.what;
+    }
+    s.Stop();
+  }
+}
+
+TEST_F(SoundAppTest, PitchVarianceBitStoresItAndDrawsOncePerStart) {
+  RegisterResource("PITCH", 4, Wav(1, 16, 22050, 22050 * 2));
+  RegisterResource("PITCH", 5, Wfx(0, 4, 3, 0));
+  RegisterResource("NOPITCH", 4, Wav(1, 16, 22050, 22050 * 2));
+  RegisterResource("NOPITCH", 5, Wfx(0, 0, 3, 0));
+  SeedRand15(77);
+  const int32_t first = Rand15(), second = Rand15();
+  for (const char* name : {"PITCH", "NOPITCH"}) {
+    CSound s(name, 0, 1, 0, 0x7fffffff, 0);
+    SeedRand15(77);
+    ASSERT_TRUE(s.Play(0)) << name;
+    // The pitch of the source stays as it was.
+    EXPECT_EQ(Float(s.GetSource(), AL_PITCH), 1.0f) << name;
+    EXPECT_EQ(Rand15(), std::string(name) == "PITCH" ? second : first) << name;
+  }
+}
+
+TEST_F(SoundAppTest, ChannelSixDimsTheOthersInTheFirstCutsceneMode) {
+  CSound scene("TONE", 0, 6, 0, 0x7fffffff, 0);
+  ASSERT_TRUE(scene.Play(0));
+  EXPECT_FALSE(scene.IsDimming());
+  scene.Stop();
+  app.cutscene = true;
+  CSound other("TONE", 0, 5, 0, 0x7fffffff, 0);
+  ASSERT_TRUE(other.Play(0));
+  EXPECT_FALSE(other.IsDimming());
+  ASSERT_TRUE(scene.Play(0));
+  EXPECT_TRUE(scene.IsDimming());
+  EXPECT_EQ(mixer->GetChannelVolume(5, false), 75);
+  EXPECT_EQ(mixer->GetChannelVolume(6, true), 100);
+  // Played again while still dimming: the dimming is held once, so it
+  // ends with the sound.
+  ASSERT_TRUE(scene.Play(1));
+  scene.Stop();
+  EXPECT_FALSE(scene.IsPlaying(false));
+  for (int i = 0; i < 25; ++i) mixer->DecayDimming();
+  EXPECT_EQ(mixer->GetChannelVolume(5, false), 100);
+}
+
+TEST_F(SoundAppTest, DefaultRangeIsTheVirtualHeightWhenTaller) {
+  const int16_t saved = g_nVirtualHeight;
+  for (int16_t height : {int16_t(600), int16_t(768), int16_t(1200)}) {
+    g_nVirtualHeight = height;
+    CSound s("TONE", 0, 2, 0, 0x7fffffff, 0);
+    EXPECT_EQ(s.GetRange(), std::max<int32_t>(768, height)) << height;
+    CSound given("TONE", 300, 2, 0, 0x7fffffff, 0);
+    EXPECT_EQ(given.GetRange(), 300) << height;
+  }
+  g_nVirtualHeight = saved;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "audio/SoundMixer.h"
 #include "audio/music/MusicPlayer.h"
+#include "audio/music/MusicStreams.h"
 #include "framework/core/Clock.h"
 #include "framework/resources/ResourceTestEnv.h"
 #include "support/Fixtures.h"
@@ -80,6 +81,57 @@ TEST_F(SongTest, StartsStopsAndRemembers) {
   EXPECT_EQ(mixer.GetCurrentSong(), -1);
   mixer.StartSong(1, 1, 1);  // from the start
   EXPECT_EQ(mixer.GetCurrentSong(), 1);
+}
+
+TEST_F(SongTest, SongMinusOneWithModeFiveFadesOutOver200Ms) {
+  mixer.StartSong(0, 1, 0);
+  MusicStream* stream = musicGetStream();
+  ASSERT_NE(stream, nullptr);
+  const int32_t full = streamGetVolume(stream);
+  ASSERT_GT(full, 0);
+  mixer.SetSongPosition(0, 1, 1234);
+  mixer.StartSong(-1, 5, 0);
+  EXPECT_EQ(mixer.GetCurrentSong(), -1);
+  clock_.now += 100;
+  MusicUpdate();
+  EXPECT_NEAR(streamGetVolume(stream), full / 2, full / 20);
+  clock_.now += 99;
+  MusicUpdate();
+  EXPECT_GT(streamGetVolume(stream), 0);
+  EXPECT_LT(streamGetVolume(stream), full / 50);
+  // At the end the music stops.
+  clock_.now += 2;
+  MusicUpdate();
+  EXPECT_EQ(musicGetStream(), nullptr);
+  EXPECT_EQ(getCurrentSong(), -1);
+  // A fade remembers no position: the one set before stays.
+  int32_t entry = -9, offset = -9;
+  mixer.GetSongPosition(0, entry, offset);
+  EXPECT_EQ(entry, 1);
+  EXPECT_EQ(offset, 1234);
+}
+
+// A remembered position resumes at its entry, and at its offset within it
+// only while another song plays.
+TEST_F(SongTest, ResumeAtTheHeardEntryAndAtItsOffsetWhileAnotherSongPlays) {
+  mixer.StartSong(1, 1, 0);
+  ASSERT_EQ(mixer.GetCurrentSong(), 1);
+  // Entries are 40000 bytes; the stream seeks in whole buffers of 32768.
+  mixer.SetSongPosition(0, 1, 35000);
+  mixer.StartSong(0, 1, 0);
+  ASSERT_EQ(mixer.GetCurrentSong(), 0);
+  mixer.UpdateMusic();
+  EXPECT_EQ(getHeardEntry(), 1);
+  EXPECT_GE(getHeardOffset(), 32768);
+  EXPECT_LT(getHeardOffset(), 40000);
+
+  mixer.StopMusic(1);
+  ASSERT_EQ(musicGetStream(), nullptr);
+  mixer.SetSongPosition(0, 1, 35000);
+  mixer.StartSong(0, 1, 0);
+  mixer.UpdateMusic();
+  EXPECT_EQ(getHeardEntry(), 1);
+  EXPECT_LT(getHeardOffset(), 32768);
 }
 
 }  // namespace
