@@ -24,6 +24,7 @@
 #include "ui/MenuScroll.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
+#include "ui/MenuTooltip.h"
 #include "ui/WorldGuiSeam.h"
 
 namespace vortan::ui {
@@ -34,8 +35,6 @@ UiMenuTransition g_transition;
 WorldScreenActiveQuery g_worldQuery = nullptr;
 int32_t g_tooltipOption = -1;
 const char* g_languageFont = nullptr;
-// The hovered item's tooltip text, kept past the evaluator's scratch text.
-std::string g_tooltipText;
 
 constexpr uint32_t kDimColor = 0xB0000000u;
 
@@ -578,8 +577,6 @@ void DrawDragAndTransition() {
   }
 }
 
-void DrawPendingTooltips() { InputState().deferredTooltips.clear(); }
-
 void DrawMenus() {
   if (IsWorldGuiHidden() && IsWorldScreenActive()) return;
   UiInputState& input = InputState();
@@ -684,8 +681,9 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
                       tip.pointerY < r.top + r.bottom;
   if (tip.mayShow && inside && item->kind != kLabel && !forced && !IsMenuBelowModal(menu)) {
     const char* text = item->tooltip ? GetItemStringAttr(item->tooltip) : nullptr;
-    g_tooltipText = text ? text : "";
-    tip.text = g_tooltipText.c_str();
+    // Kept past the evaluator's scratch text, at one address while the same
+    // item shows the same text (the tooltip sound compares stored texts).
+    tip.text = StoreHoveredTooltip(item->tooltip, text);
     tip.x = r.left;
     tip.y = r.top;
     tip.width = r.right;
