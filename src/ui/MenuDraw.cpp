@@ -25,6 +25,8 @@
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
 #include "ui/MenuTooltip.h"
+#include "ui/CharacterPicture.h"
+#include "ui/detail/MenuDrawLayers.h"
 #include "ui/WorldGuiSeam.h"
 
 namespace vortan::ui {
@@ -649,13 +651,26 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
   const CRect r(origin.x + item->x, origin.y + item->y, item->width, item->height);
   const CRect clip(rect.left, rect.top, rect.left + rect.right, rect.top + rect.bottom);
   if (item->fill) FillRectClipped(r.left, r.top, r.right, r.bottom, uint32_t(GetItemIntAttr(item->fill)), clip);
+  if (item->bitmap) layers::Bitmap(item, r, clip);
+  if (item->bitmapRes) layers::BitmapObject(item, r, clip);
+  if (item->mosaic) layers::Mosaic(item, r, clip, alpha);
+  if (item->palette) DrawColorChoiceStrip(CRect(r.left, r.top, r.left + r.right, r.top + r.bottom), item->palette);
   if (item->rectangle > 0) {
     const int32_t a = item->rectangleOpacity ? GetItemIntAttr(item->rectangleOpacity) : alpha;
     ::DrawBorderBox(item->rectangle - 1, r.left, r.top, r.right, r.bottom, a, rect.left, rect.top, rect.right,
                     rect.bottom);
   }
   if (item->bam) DrawItemBam(item, r, rect, alpha);
+  if (item->portrait) layers::Portrait(item, r);
+  if (item->encumbrance) layers::Encumbrance(r);
+  if (item->mapKind) layers::Map(item, r);
+  if (item->colorDisplay) {
+    DrawColorDisplay(CRect(r.left, r.top, r.left + r.right, r.top + r.bottom), item->colorDisplay,
+                     item->kind == kButton && IsPressed(item));
+  }
+  if (item->frameTimes) layers::FrameTimes(r);
   if (item->progressBar) DrawProgressBar(item, r);
+  if (item->actionBar) layers::ActionBar(item, r, clip, IsPressed(item));
   if (item->icon) {
     const char* icon = GetItemStringAttr(item->icon);
     const std::string name = icon ? icon : "";
@@ -663,10 +678,13 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
                  Yields(item->greyscale) ? 2 : 0, uint16_t(GetItemIntAttr(item->count)), false,
                  uint16_t(GetItemIntAttr(item->usages)), false, clip, alpha);
   }
-  const bool supplied = item->text && DrawItemText(item, r, rect, alpha);
+  bool supplied = item->text && DrawItemText(item, r, rect, alpha);
+  if (item->kind == kEdit && item->var) supplied = layers::EditText(item, r, clip, alpha) || supplied;
   const bool forced = Yields(item->tooltipForce);
   if (forced && item->tooltipForceTop) {
     InputState().deferredTooltips.push_back({item, r.left, r.top, r.right, r.bottom, alpha});
+  } else if (forced) {
+    DrawItemTooltip(item, r.left, r.top, r.right, r.bottom, alpha);
   }
   DrawListRows(item, r, rect, alpha, menu);
   const bool glow = item->glow && GetItemIntAttr(item->glow) != 0;

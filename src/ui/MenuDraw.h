@@ -6,6 +6,8 @@
 #include "framework/core/Geometry.h"
 #include "ui/UiRecords.h"
 
+struct lua_State;
+
 namespace vortan::ui {
 
 // The menu fade between two menus: 0 none, 1 darkening, 2 brightening; the
@@ -86,5 +88,9 @@ void DrawSlotIcon(const CPoint& p, const CRect& r, const char* icon, int32_t sha
 // track start (the step would divide by n - 1).
 int32_t SliderKnobX(int32_t t, int32_t l, int32_t p, int32_t n);
 void DrawGlow(int32_t x, int32_t y, int32_t width, int32_t height, const UiItem* item, bool pulsing);
+
+// Pushes a bitmap object for a "bitmap res" function to answer: a full
+// userdata naming the bitmap, recognised by the drawing only while alive.
+void PushMenuBitmapObject(lua_State* L, const char* bitmap);
 
 }  // namespace vortan::ui
