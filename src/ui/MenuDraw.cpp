@@ -10,7 +10,9 @@
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
+#include "area/GameArea.h"
 #include "framework/core/Clock.h"
+#include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "framework/core/CTalkTable.h"
 #include "render/draw/Shapes.h"
@@ -363,7 +365,43 @@ void SetOverlayMenu(UiMenu* menu) { OverlayMenu() = menu; }
 void SetWorldScreenActiveQuery(WorldScreenActiveQuery query) { g_worldQuery = query; }
 bool IsWorldScreenActive() { return g_worldQuery ? g_worldQuery() : DefaultWorldScreenActive(); }
 
-void SetWorldGuiHidden(bool hidden) { WorldGuiHiddenFlag() = hidden; }
+namespace {
+
+// The visible area's view position field, until the area's viewport exists.
+class AreaFieldViewport : public IWorldViewport {
+ public:
+  bool GetViewPosition(int32_t& x, int32_t& y) override {
+    CGameArea* area = VisibleArea();
+    if (!area) return false;
+    x = area->m_viewPosition.x;
+    y = area->m_viewPosition.y;
+    return true;
+  }
+  void SetViewPosition(int32_t x, int32_t y, bool) override {
+    if (CGameArea* area = VisibleArea()) area->m_viewPosition = CPoint(x, y);
+  }
+
+ private:
+  static CGameArea* VisibleArea() {
+    const CMerGame* game = GetScreenBaseLinks().game;
+    return game ? game->GetVisibleArea() : nullptr;
+  }
+};
+
+AreaFieldViewport g_areaFieldViewport;
+IWorldViewport* g_viewport = &g_areaFieldViewport;
+
+}  // namespace
+
+void SetWorldViewport(IWorldViewport* viewport) { g_viewport = viewport ? viewport : &g_areaFieldViewport; }
+IWorldViewport& WorldViewport() { return *g_viewport; }
+
+void SetWorldGuiHidden(bool hidden) {
+  WorldGuiHiddenFlag() = hidden;
+  if (!IsWorldScreenActive()) return;
+  int32_t x = 0, y = 0;
+  if (g_viewport->GetViewPosition(x, y)) g_viewport->SetViewPosition(x, y, false);
+}
 bool IsWorldGuiHidden() { return WorldGuiHiddenFlag(); }
 
 void SetTooltipDelayOption(int32_t frames) { g_tooltipOption = frames; }

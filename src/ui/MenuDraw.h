@@ -31,8 +31,25 @@ void SetOverlayMenu(UiMenu* menu);
 using WorldScreenActiveQuery = bool (*)();
 void SetWorldScreenActiveQuery(WorldScreenActiveQuery query);
 bool IsWorldScreenActive();
+// Stores the flag; on the world screen the visible area's view position is
+// read and set again (not smooth), so the viewport clamps it anew for the
+// screen space the menus now leave.
 void SetWorldGuiHidden(bool hidden);
 bool IsWorldGuiHidden();
+
+// The visible area's viewport as the menus reach it. The area's viewport
+// installs its own; the default reads and writes the visible area's view
+// position field unchanged (nothing clamps it yet).
+class IWorldViewport {
+ public:
+  virtual ~IWorldViewport() = default;
+  // False when there is no visible area.
+  virtual bool GetViewPosition(int32_t& x, int32_t& y) = 0;
+  virtual void SetViewPosition(int32_t x, int32_t y, bool smooth) = 0;
+};
+// Installs a viewport (not owned); null puts the default back.
+void SetWorldViewport(IWorldViewport* viewport);
+IWorldViewport& WorldViewport();
 
 // The tooltip delay option in frames ("Program Options"/"Tooltips"; 99
 // never shows a tooltip). Tests may set it; a negative value reads the option.
