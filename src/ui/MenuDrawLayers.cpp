@@ -129,6 +129,24 @@ void Mosaic(const UiItem* item, const CRect& r, const CRect& clip, int32_t alpha
   DrawSetColor(previous);
 }
 
+void RowBackground(const UiItem* item, const CRect& list, int32_t x, int32_t y, int32_t h, const CRect& clip,
+                   int32_t alpha) {
+  const char* name = GetItemStringAttr(item->rowBackground);
+  if (!name || !*name) return;
+  CVidMosaic mosaic;
+  mosaic.SetResRef(CResRef(name));
+  int32_t mw = 0, mh = 0;
+  if (!mosaic.GetResource() || !mosaic.GetSize(mw, mh)) return;
+  const int32_t across = item->rowWidth ? item->rowWidth : list.right;
+  const int32_t down = item->rowHeight ? item->rowHeight : list.bottom;
+  const int32_t left = list.left + x, top = list.top + y;
+  const CRect cut = Intersect(CRect(left, top, left + across, top + h), clip);
+  if (Empty(cut)) return;
+  const uint32_t previous = DrawSetColor(uint32_t(std::clamp(alpha, 0, 255)) << 24 | 0x00FFFFFFu);
+  mosaic.Render(left + (across - mw) / 2, top + (down - mh) / 2, cut, vidflags::kKeepColor);
+  DrawSetColor(previous);
+}
+
 void Portrait(const UiItem* item, const CRect& r) {
   DrawPartyPortrait(GetItemIntAttr(item->portrait), CPoint(r.left, r.top), CPoint(r.right, r.bottom), Ltrb(r));
   if (item->clickable && GetItemIntAttr(item->clickable) == 0) {

@@ -14,6 +14,7 @@
 #include "ui/MenuDraw.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuTable.h"
+#include "ui/detail/MenuDrawLayers.h"
 
 namespace vortan::ui {
 
@@ -109,6 +110,9 @@ void DrawOneRow(lua_State* L, RowContext& c) {
     if (item->highlightShown && c.row == item->selectedRow) {
       DrawHighlightGradient(c.r.left, c.r.top + c.y, c.r.right, h, c.r.left, c.r.top, c.r.right, c.r.bottom);
     }
+    if (item->rowBackground) {
+      layers::RowBackground(item, c.r, c.x, c.y, h, listClip, c.alpha);
+    }
     if (h && item->seperator && CallLuaRefNumber(item->seperator) != 0) {
       FillRectClipped(c.r.left, c.r.top + c.y + h - 4, c.r.right - c.sb, 4, 0xFF01470Au,
                       CRect(c.r.left, c.r.top, c.r.left + c.r.right, c.r.top + c.r.bottom));
@@ -127,7 +131,6 @@ void DrawOneRow(lua_State* L, RowContext& c) {
         copy.highlightColor = item->highlightColor;
         if (singleTall && copy.text) copy.width -= 16;
         DrawMenuItem(&copy, CPoint(c.r.left + c.x + columnX, c.r.top + c.y), c.clip, c.alpha, c.menu);
-        (void)listClip;
       }
       columnX += cw;
     }

@@ -272,5 +272,28 @@ TEST_F(MenuLayerTest, NamedBitmapFillsTheItem) {
   EXPECT_EQ(q[0].b, 50);
 }
 
+// mos2x2.mos is 128 x 128: in a 200-wide list with rows 20 high it is
+// centred across (36..164) and on the row height, cut to each row.
+TEST_F(MenuLayerTest, RowBackgroundsAreCentredAndCutToTheirRow) {
+  RegisterResource("ROWBG", 1004, GeneratedFixture("images", "mos2x2.mos"));
+  Run("rows = { 1, 2 }");
+  ASSERT_TRUE(Load("menu { name 'R' list { column { width 100 label { area 0 0 -1 -1 } }"
+                   " name 'l' area 0 100 200 100 rowheight 20 table 'rows' rowbackground 'ROWBG' } }"));
+  DrawAll("R");
+  const std::vector<Quad> q = Quads();
+  ASSERT_FALSE(q.empty());
+  int32_t l = 10000, t = 10000, r = -1, b = -1;
+  for (const Quad& quad : q) {
+    EXPECT_TRUE(quad.textured);
+    // No quad crosses a row boundary.
+    EXPECT_EQ((quad.t - 100) / 20, (quad.b - 101) / 20) << quad.t << " " << quad.b;
+    l = std::min(l, quad.l), t = std::min(t, quad.t), r = std::max(r, quad.r), b = std::max(b, quad.b);
+  }
+  EXPECT_EQ(l, 36);
+  EXPECT_EQ(r, 164);
+  EXPECT_EQ(t, 100);
+  EXPECT_EQ(b, 140);
+}
+
 }  // namespace
 }  // namespace vortan::testing

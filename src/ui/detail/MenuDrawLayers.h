@@ -18,6 +18,11 @@ void ActionBar(const UiItem* item, const CRect& r, const CRect& clip, bool press
 void Encumbrance(const CRect& r);
 void Map(const UiItem* item, const CRect& r);
 void FrameTimes(const CRect& r);
+// A list row's background mosaic: `list` is the list's rectangle (x, y,
+// width, height), (x, y) the row's offset in it, `h` its height; `clip` the
+// list's clip (left, top, right, bottom).
+void RowBackground(const UiItem* item, const CRect& list, int32_t x, int32_t y, int32_t h, const CRect& clip,
+                   int32_t alpha);
 // True when a scrollbar func supplied the offset.
 bool EditText(UiItem* item, const CRect& r, const CRect& clip, int32_t alpha);
 
