@@ -234,9 +234,11 @@ void ComputeScrollbarRects(const UiItem* item, const CRect& r, CRect& up, CRect&
   up = CRect(r.right - 16, r.top, r.right, r.top + 22);
   down = CRect(r.right - 16, r.bottom - 22, r.right, r.bottom);
   track = CRect(r.right - 16, r.top + 22, r.right, r.bottom - 22);
-  const int32_t range = item->contentHeight - item->height;
-  const int32_t length = down.top - up.bottom;
-  const int32_t at = range > 0 ? std::clamp(-item->scrollOffset, 0, range) * (length - 22) / range : 0;
+  // In 64 bits: a long list's offset times the track length passes 32 bits.
+  const int64_t range = int64_t(item->contentHeight) - item->height;
+  const int64_t length = int64_t(down.top) - up.bottom;
+  const int32_t at =
+      range > 0 ? int32_t(std::clamp<int64_t>(-int64_t(item->scrollOffset), 0, range) * (length - 22) / range) : 0;
   thumb = CRect(r.right - 16, r.top + 22 + at, r.right, r.top + 22 + at + 22);
 }
 

@@ -155,6 +155,18 @@ TEST_F(MenuScrollTest, ScrollbarRectanglesAndTheThumbPosition) {
   }
 }
 
+// A long list: the offset times the track length passes 32 bits.
+TEST_F(MenuScrollTest, TheThumbOfAVeryLongListStaysOnItsTrack) {
+  UiItem item;
+  item.height = 40000;
+  item.contentHeight = 4000000;
+  item.scrollOffset = -2000000;
+  CRect up, track, down, thumb;
+  ComputeScrollbarRects(&item, CRect(0, 0, 16, 40000), up, track, down, thumb);
+  // 2,000,000 of 3,960,000 along the 39,934 pixels the thumb travels.
+  EXPECT_EQ(thumb.top, 22 + 20168);
+}
+
 TEST_F(MenuScrollTest, ScrollbarFuncSuppliesTheOffsetOrLeavesIt) {
   Run("function bar(offset, height, content) seen = {offset, height, content} return want end");
   UiItem item;
