@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <strings.h>
 
 #include "creature/ColorChoices.h"
 #include "creature/GameSprite.h"
@@ -12,6 +15,9 @@
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/PaperDoll.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/PltResource.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
 #include "render/image/CVidBitmap.h"
@@ -114,6 +120,88 @@ void DrawColorChoiceStrip(const CRect& r, int32_t kind) {
     DrawPopState();
   }
   DrawRectOutlineRaw(CRect(r.left, top, r.right, bottom), 0x646464u);
+}
+
+namespace {
+
+struct DollLayer {
+  int32_t code;
+  const char* bitmap;
+};
+// In drawing order.
+constexpr DollLayer kDollLayers[4] = {{0x00, "PPDOLLBO"}, {0x10, "PPDOLLWE"}, {0x30, "PPDOLLHE"}, {0x20, "PPDOLLSH"}};
+uint32_t g_dollBitmapsMade = 0;
+
+struct PreparedLayer {
+  bool present = false;
+  bool fromBitmap = false;
+  CVidCell cell;
+  std::string name;
+};
+
+// Makes the layer's bitmap from the PLT of its name in the palette's
+// colours; true when a new bitmap was made.
+bool MakeLayerBitmap(const std::string& name, const char* bitmap, const uint8_t* colors) {
+  auto* plt = dynamic_cast<CPltResource*>(dimmFindResource(CResRef(name.c_str()), 6, false));
+  if (!plt || !plt->GetData()) return false;
+  CResource* before = dimmFindResource(CResRef(bitmap), 1, false);
+  const uint8_t* oldData = before ? before->m_data : nullptr;
+  plt->RenderToBitmap(CResRef(bitmap), true, colors);
+  CResource* after = dimmFindResource(CResRef(bitmap), 1, false);
+  return after && after->GetData() && (after != before || after->m_data != oldData);
+}
+
+}  // namespace
+
+uint32_t PaperDollBitmapsMade() { return g_dollBitmapsMade; }
+
+void DrawPaperDoll(int32_t x, int32_t y, bool full) {
+  CMerGame* game = GetScreenBaseLinks().game;
+  if (!game || !ShownCreature(false)) return;
+  IPaperDollSource& source = PaperDollSource();
+  PreparedLayer layers[4];
+  if (full) {
+    for (int32_t i = 0; i < 4; ++i) {
+      layers[i].present = source.GetPaperDollLayer(layers[i].cell, layers[i].name, kDollLayers[i].code);
+    }
+  } else {
+    layers[0].present = source.GetPlainBody(layers[0].cell, layers[0].name) && layers[0].cell.GetResource();
+  }
+  for (int32_t i = 0; i < 4; ++i) {
+    PreparedLayer& layer = layers[i];
+    if (!layer.present) continue;
+    CPaperDollLayerCache& cache = game->m_paperDollCache[i];
+    const CVidPalette& palette = layer.cell.m_palette;
+    if (!cache.name.empty() && strcasecmp(cache.name.c_str(), layer.name.c_str()) == 0 &&
+        std::memcmp(cache.colors, palette.m_rangeColors, 7) == 0) {
+      layer.fromBitmap = true;
+    } else if (palette.m_type == 1 && MakeLayerBitmap(layer.name, kDollLayers[i].bitmap, palette.m_rangeColors)) {
+      ++g_dollBitmapsMade;
+      cache.name = layer.name;
+      std::memcpy(cache.colors, palette.m_rangeColors, 7);
+      layer.fromBitmap = true;
+    }
+  }
+  const CRect clip(x, y, x + 128, y + 160);
+  for (int32_t i = 0; i < 4; ++i) {
+    PreparedLayer& layer = layers[i];
+    if (!layer.present) continue;
+    if (layer.fromBitmap) {
+      CVidBitmap bitmap{CResRef(kDollLayers[i].bitmap)};
+      if (bitmap.GetResource()) bitmap.Render(x, y, clip, 0);
+    } else if (layer.cell.GetResource()) {
+      layer.cell.SequenceSet(0);
+      layer.cell.FrameSet(0);
+      layer.cell.RenderFrame(x, y, clip, 0, 255);
+    }
+  }
+  // The cells' lower halves: frame 2, 80 pixels lower.
+  for (PreparedLayer& layer : layers) {
+    if (!layer.present || layer.fromBitmap || !layer.cell.GetResource()) continue;
+    layer.cell.SequenceSet(0);
+    layer.cell.FrameSet(2);
+    layer.cell.RenderFrame(x, y + 80, clip, 0, 255);
+  }
 }
 
 }  // namespace vortan::ui

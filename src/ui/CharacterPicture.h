@@ -29,4 +29,15 @@ void DrawColorDisplay(const CRect& r, int32_t kind, bool pressed);
 // less 14 pixels at the top and the bottom, and a grey outline round them.
 void DrawColorChoiceStrip(const CRect& r, int32_t kind);
 
+// The paper doll of the shown creature with its top-left corner at (x, y),
+// cut to 128 x 160: with `full` the four layers the game prepares (body,
+// weapon, helmet, shield), else the plain body alone. A layer whose picture
+// has a colour-range palette and a PLT of its name is drawn from a bitmap
+// made from the PLT in the creature's colours (made again only when the
+// name or the colours change); any other layer from its cell, frame 0 at
+// the top and frame 2 80 pixels lower.
+void DrawPaperDoll(int32_t x, int32_t y, bool full);
+// How many layer bitmaps the paper doll has made (each is costly).
+uint32_t PaperDollBitmapsMade();
+
 }  // namespace vortan::ui

@@ -700,6 +700,7 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
   }
   if (item->bam) DrawItemBam(item, r, rect, alpha);
   if (item->portrait) layers::Portrait(item, r);
+  if (item->paperdoll) DrawPaperDoll(r.left, r.top, GetItemIntAttr(item->paperdoll) != 0);
   if (item->encumbrance) layers::Encumbrance(r);
   if (item->mapKind) layers::Map(item, r);
   if (item->colorDisplay) {

@@ -9,6 +9,8 @@
 #include "framework/resources/KeyFile.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/PaperDoll.h"
+#include "render/image/CVidCell.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "screens/FrameTimes.h"
@@ -293,6 +295,77 @@ TEST_F(MenuLayerTest, RowBackgroundsAreCentredAndCutToTheirRow) {
   EXPECT_EQ(r, 164);
   EXPECT_EQ(t, 100);
   EXPECT_EQ(b, 140);
+}
+
+// The body comes from a cell (cells.bam: frame 0 is 2 x 3 at centre (0, 1),
+// frame 2 4 x 3 at (2, 1)); the weapon from the PLT "DOLLPLT" of the
+// picture fixtures, in colours the test sets; no helmet, no shield.
+struct FakeDoll : IPaperDollSource {
+  bool GetPaperDollLayer(CVidCell& cell, std::string& name, int32_t code) override {
+    asked.push_back(code);
+    if (code == 0x00) return GetPlainBody(cell, name);
+    if (code != 0x10) return false;
+    name = "DOLLPLT";
+    cell.SetResRef(CResRef("DOLLBODY"));
+    CVidPalette ranged(1);
+    std::copy_n(colors, 7, ranged.m_rangeColors);
+    cell.SetPalette(ranged);
+    return true;
+  }
+  bool GetPlainBody(CVidCell& cell, std::string& name) override {
+    name = "DOLLBODY";
+    cell.SetResRef(CResRef("DOLLBODY"));
+    return true;
+  }
+  std::vector<int32_t> asked;
+  uint8_t colors[7] = {1, 2, 3, 4, 5, 6, 7};
+};
+
+TEST_F(MenuLayerTest, PaperDollLayersFromCellsInTwoHalvesAndFromPltBitmapsMadeOnce) {
+  RegisterResource("DOLLBODY", 1000, GeneratedFixture("images", "cells.bam"));
+  RegisterResource("DOLLPLT", 6, GeneratedFixture("pictures", "plt.plt"));
+  RegisterResource("MPAL256", 1, GeneratedFixture("pictures", "mpal256.bmp"));
+  FakeDoll doll;
+  SetPaperDollSource(&doll);
+  // The plain body alone: frame 0 at the top, frame 2 80 lower, both cut to
+  // the doll's 128 x 160 from (100, 50).
+  DrawPaperDoll(100, 50, false);
+  std::vector<Quad> q = Quads();
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[0].l, 100);
+  EXPECT_EQ(q[0].t, 50);
+  EXPECT_EQ(q[0].r, 102);
+  EXPECT_EQ(q[0].b, 52);
+  EXPECT_EQ(q[1].l, 100);
+  EXPECT_EQ(q[1].t, 129);
+  EXPECT_EQ(q[1].r, 102);
+  EXPECT_EQ(q[1].b, 132);
+  EXPECT_TRUE(doll.asked.empty());
+  // All layers: the weapon's bitmap (4 x 2) is made once for its colours.
+  const uint32_t made = PaperDollBitmapsMade();
+  rec().ResetRecording();
+  DrawPaperDoll(100, 50, true);
+  EXPECT_EQ(doll.asked, (std::vector<int32_t>{0x00, 0x10, 0x30, 0x20}));
+  EXPECT_EQ(PaperDollBitmapsMade(), made + 1);
+  q = Quads();
+  ASSERT_EQ(q.size(), 3u);  // body top, weapon bitmap, body bottom
+  EXPECT_EQ(q[1].l, 100);
+  EXPECT_EQ(q[1].t, 50);
+  EXPECT_EQ(q[1].r, 104);
+  EXPECT_EQ(q[1].b, 52);
+  EXPECT_EQ(game->m_paperDollCache[1].name, "DOLLPLT");
+  DrawPaperDoll(100, 50, true);
+  EXPECT_EQ(PaperDollBitmapsMade(), made + 1);
+  doll.colors[2] = 9;
+  DrawPaperDoll(100, 50, true);
+  EXPECT_EQ(PaperDollBitmapsMade(), made + 2);
+  EXPECT_EQ(game->m_paperDollCache[1].colors[2], 9);
+  // No shown creature: nothing.
+  rec().ResetRecording();
+  game->m_nPartySize = 0;
+  DrawPaperDoll(100, 50, true);
+  EXPECT_TRUE(Quads().empty());
+  SetPaperDollSource(nullptr);
 }
 
 }  // namespace
