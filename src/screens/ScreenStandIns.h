@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/app/Engine.h"
 #include "framework/core/Geometry.h"
@@ -10,7 +11,25 @@
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
 // application can create and register every one in its fixed order.
-class CVortanProjector : public CVortanEngine {};
+class CWbmResource;
+
+// The movie screen. Its subtitle callback draws the subtitle of a movie's
+// current time into a rectangle; until subtitles are drawn the calls are
+// kept (the last one's name, frame count and rectangle).
+class CVortanProjector : public CVortanEngine {
+ public:
+  virtual void DrawSubtitles(CWbmResource* movie, const char* name, int32_t readyFrames, const CRect& rect) {
+    (void)movie;
+    ++m_nSubtitleDraws;
+    m_lastSubtitleName = name ? name : "";
+    m_lastSubtitleFrames = readyFrames;
+    m_lastSubtitleRect = rect;
+  }
+  uint32_t m_nSubtitleDraws = 0;
+  std::string m_lastSubtitleName;
+  int32_t m_lastSubtitleFrames = 0;
+  CRect m_lastSubtitleRect;
+};
 class CScreenSplash : public CVortanEngine {};
 class CScreenCharacter : public CVortanEngine {};
 // Character creation: the object id of the creature being built (-1 none),

@@ -689,6 +689,7 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
   const CRect r(origin.x + item->x, origin.y + item->y, item->width, item->height);
   const CRect clip(rect.left, rect.top, rect.left + rect.right, rect.top + rect.bottom);
   if (item->fill) FillRectClipped(r.left, r.top, r.right, r.bottom, uint32_t(GetItemIntAttr(item->fill)), clip);
+  if (item->currentMovie) layers::Movie(item, r);
   if (item->bitmap) layers::Bitmap(item, r, clip);
   if (item->bitmapRes) layers::BitmapObject(item, r, clip);
   if (item->mosaic) layers::Mosaic(item, r, clip, alpha);

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
+#include "framework/resources/MovieResource.h"
 #include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "render/font/CVidFont.h"
@@ -80,6 +82,35 @@ void PushMenuBitmapObject(lua_State* L, const char* bitmap) {
 }
 
 namespace layers {
+
+void Movie(UiItem* item, const CRect& r) {
+  auto* movie = static_cast<CWbmResource*>(item->currentMovie);
+  if (!movie) return;
+  movie->SetRect(r.left, r.top, r.left + r.right, r.top + r.bottom);
+  movie->UpdateFrame();
+  movie->Draw();
+  if (!item->subtitleX && !item->subtitleY && !item->subtitleWidth && !item->subtitleHeight) return;
+  // The subtitle area is in screen coordinates, not the item's.
+  const CRect screen(0, 0, g_nVirtualWidth, g_nVirtualHeight);
+  FillRectClipped(item->subtitleX, item->subtitleY, item->subtitleWidth, item->subtitleHeight,
+                  item->subtitleBackground, screen);
+  lua_State* L = MenuLua();
+  CVortanProjector* projector = g_pVortanKestra ? g_pVortanKestra->m_pProjector : nullptr;
+  if (!L || !projector) return;
+  std::string name = movie->m_name ? movie->m_name : "";
+  for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  const CRect area(item->subtitleX, item->subtitleY, item->subtitleX + item->subtitleWidth,
+                   item->subtitleY + item->subtitleHeight);
+  lua_getglobal(L, "movies");
+  if (lua_istable(L, -1)) {
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+      lua_pop(L, 1);
+      projector->DrawSubtitles(movie, name.c_str(), movie->GetReadyFrameCount(), area);
+    }
+  }
+  lua_pop(L, 1);
+}
 
 void Bitmap(const UiItem* item, const CRect& r, const CRect& clip) {
   const char* name = GetItemStringAttr(item->bitmap);

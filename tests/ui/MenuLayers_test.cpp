@@ -10,6 +10,9 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PaperDoll.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/resources/MovieResource.h"
+#include "screens/ScreenStandIns.h"
 #include "render/image/CVidCell.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
@@ -366,6 +369,47 @@ TEST_F(MenuLayerTest, PaperDollLayersFromCellsInTwoHalvesAndFromPltBitmapsMadeOn
   DrawPaperDoll(100, 50, true);
   EXPECT_TRUE(Quads().empty());
   SetPaperDollSource(nullptr);
+}
+
+// A movie the script API attached: its subtitle area (screen coordinates)
+// is filled and the movie screen's subtitle callback runs once per entry of
+// "movies" with the lower-cased name. This movie has no stream: it shows no
+// frame and counts none ready.
+TEST_F(MenuLayerTest, MovieSubtitlesFillTheirAreaAndRunThePlayersCallbackPerEntry) {
+  CWbmResource movie;
+  movie.m_name = "INTRO";
+  UiItem item;
+  item.kind = kMovie;
+  item.width = 100;
+  item.height = 50;
+  item.currentMovie = &movie;
+  item.subtitleX = 10;
+  item.subtitleY = 600;
+  item.subtitleWidth = 300;
+  item.subtitleHeight = 40;
+  item.subtitleBackground = 0x80112233u;
+  Run("movies = { 'a', 'b' }");
+  {
+    CVortanKestra app(0, nullptr);
+    app.m_pProjector = new CVortanProjector;
+    DrawMenuItem(&item, CPoint(20, 30), CRect(20, 30, 100, 50), 255, nullptr);
+    EXPECT_EQ(app.m_pProjector->m_nSubtitleDraws, 2u);
+    EXPECT_EQ(app.m_pProjector->m_lastSubtitleName, "intro");
+    EXPECT_EQ(app.m_pProjector->m_lastSubtitleFrames, 0);
+    EXPECT_EQ(app.m_pProjector->m_lastSubtitleRect, CRect(10, 600, 310, 640));
+  }
+  const std::vector<Quad> q = Quads();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].l, 10);
+  EXPECT_EQ(q[0].t, 600);
+  EXPECT_EQ(q[0].r, 310);
+  EXPECT_EQ(q[0].b, 640);
+  EXPECT_EQ(q[0].color, 0x80112233u);
+  // Without a subtitle area nothing is filled and nobody is asked.
+  rec().ResetRecording();
+  item.subtitleX = item.subtitleY = item.subtitleWidth = item.subtitleHeight = 0;
+  DrawMenuItem(&item, CPoint(20, 30), CRect(20, 30, 100, 50), 255, nullptr);
+  EXPECT_TRUE(Quads().empty());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace vortan::ui::layers {
 
 // `r` is the item rectangle (x, y, width, height); `clip` the caller's clip
 // (left, top, right, bottom).
+// The attached movie (when the script API attached one) and its subtitles.
+void Movie(UiItem* item, const CRect& r);
 void Bitmap(const UiItem* item, const CRect& r, const CRect& clip);
 void BitmapObject(const UiItem* item, const CRect& r, const CRect& clip);
 void Mosaic(const UiItem* item, const CRect& r, const CRect& clip, int32_t alpha);
