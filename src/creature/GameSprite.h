@@ -6,6 +6,7 @@
 #include "ai/ScriptObjectSpec.h"
 #include "area/AreaObject.h"
 #include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
 
 // A creature's statistics record as far as the rules read it: the state
 // word, the three class levels, the creature's own class names and the
@@ -159,4 +160,18 @@ class CGameSprite : public CAreaObject {
   CCreatureStats m_derivedStats;
   uint8_t m_colors[7] = {};
   CString m_sPartyAI;
+
+  // The creature's portrait at `position` of `size`, cut by `clip`, with the
+  // hover and selection outlines as asked. Until portraits are drawn the
+  // calls are kept (the last one's arguments).
+  virtual void RenderPortrait(const CPoint& position, const CPoint& size, bool hoverOutline, bool selectionOutline,
+                              const CRect& clip, bool worldScreen) {
+    ++m_nPortraitDraws;
+    m_lastPortraitRect = CRect(position.x, position.y, position.x + size.x, position.y + size.y);
+    m_lastPortraitClip = clip;
+    m_lastPortraitFlags = (hoverOutline ? 1u : 0u) | (selectionOutline ? 2u : 0u) | (worldScreen ? 4u : 0u);
+  }
+  uint32_t m_nPortraitDraws = 0;
+  CRect m_lastPortraitRect, m_lastPortraitClip;
+  uint32_t m_lastPortraitFlags = 0;
 };

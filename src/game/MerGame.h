@@ -13,6 +13,7 @@
 #include "framework/core/Geometry.h"
 #include "game/GameVariables.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/PaperDoll.h"
 #include "game/RemoteObjectMap.h"
 #include "game/SpellVisualTable.h"
 #include "game/TimerWorld.h"
@@ -303,6 +304,7 @@ class CMerGame {
   int32_t m_nGameScriptRunner = -1;        // 100
   uint32_t m_worldUpdateValues[4] = {};    // written by the world update
   void* m_pScriptCompiler = nullptr;       // made at game start
+  CPaperDollLayerCache m_paperDollCache[4];  // body, weapon, helmet, shield (the menus' paper doll)
   CStoreData* m_stores[kStores] = {};      // 101
   uint8_t m_storeRefCounts[kStores] = {};  // 102
   CString m_paperDollNames[4];             // 103

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/app/Engine.h"
+#include "framework/core/Geometry.h"
 
 // The party's inventory screen. This stand-in answers the slot map that the
 // item rules use and counts the step that follows a switch from the left
@@ -18,4 +19,13 @@ class CScreenInventory : public CVortanEngine {
   // active one.
   virtual void AfterPanelSwitch() { ++m_nPanelSwitches; }
   uint32_t m_nPanelSwitches = 0;
+
+  // The inventory's count numbers (weight and limit) drawn into `rect` for
+  // the menus' encumbrance item; with no inventory yet the calls are kept.
+  virtual void DrawItemCounts(const CRect& rect) {
+    ++m_nItemCountDraws;
+    m_lastItemCountRect = rect;
+  }
+  uint32_t m_nItemCountDraws = 0;
+  CRect m_lastItemCountRect;
 };

@@ -2,21 +2,56 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/app/Engine.h"
+#include "framework/core/Geometry.h"
 #include "screens/ScreenOptions.h"
 
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
 // application can create and register every one in its fixed order.
-class CVortanProjector : public CVortanEngine {};
+class CWbmResource;
+
+// The movie screen. Its subtitle callback draws the subtitle of a movie's
+// current time into a rectangle; until subtitles are drawn the calls are
+// kept (the last one's name, frame count and rectangle).
+class CVortanProjector : public CVortanEngine {
+ public:
+  virtual void DrawSubtitles(CWbmResource* movie, const char* name, int32_t readyFrames, const CRect& rect) {
+    (void)movie;
+    ++m_nSubtitleDraws;
+    m_lastSubtitleName = name ? name : "";
+    m_lastSubtitleFrames = readyFrames;
+    m_lastSubtitleRect = rect;
+  }
+  uint32_t m_nSubtitleDraws = 0;
+  std::string m_lastSubtitleName;
+  int32_t m_lastSubtitleFrames = 0;
+  CRect m_lastSubtitleRect;
+};
 class CScreenSplash : public CVortanEngine {};
 class CScreenCharacter : public CVortanEngine {};
-class CScreenCreateChar : public CVortanEngine {};
+// Character creation: the object id of the creature being built (-1 none),
+// the creature the menus' character pictures show while it is active.
+class CScreenCreateChar : public CVortanEngine {
+ public:
+  int32_t m_nSpriteId = -1;
+};
 class CScreenCreateParty : public CVortanEngine {};
 class CScreenJournal : public CVortanEngine {};
 class CScreenLoad : public CVortanEngine {};
-class CScreenMap : public CVortanEngine {};
+// The area map. Its menu item draws the map into a rectangle; with no map
+// yet the calls are kept.
+class CScreenMap : public CVortanEngine {
+ public:
+  virtual void DrawAreaMap(const CRect& rect) {
+    ++m_nMapDraws;
+    m_lastMapRect = rect;
+  }
+  uint32_t m_nMapDraws = 0;
+  CRect m_lastMapRect;
+};
 class CScreenPriestSpell : public CVortanEngine {};
 class CScreenSave : public CVortanEngine {};
 // The start screen: its menu "START" is pushed while it is active and popped
@@ -37,4 +72,11 @@ class CScreenWorldMap : public CVortanEngine {
  public:
   virtual void ClearSessionState() { ++m_nSessionClears; }
   uint32_t m_nSessionClears = 0;
+  // The world map drawn into a menu item's rectangle (kept until it exists).
+  virtual void DrawWorldMap(const CRect& rect) {
+    ++m_nMapDraws;
+    m_lastMapRect = rect;
+  }
+  uint32_t m_nMapDraws = 0;
+  CRect m_lastMapRect;
 };

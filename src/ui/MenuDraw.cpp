@@ -10,7 +10,9 @@
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
+#include "area/GameArea.h"
 #include "framework/core/Clock.h"
+#include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "framework/core/CTalkTable.h"
 #include "render/draw/Shapes.h"
@@ -24,6 +26,9 @@
 #include "ui/MenuScroll.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
+#include "ui/MenuTooltip.h"
+#include "ui/CharacterPicture.h"
+#include "ui/detail/MenuDrawLayers.h"
 #include "ui/WorldGuiSeam.h"
 
 namespace vortan::ui {
@@ -34,8 +39,6 @@ UiMenuTransition g_transition;
 WorldScreenActiveQuery g_worldQuery = nullptr;
 int32_t g_tooltipOption = -1;
 const char* g_languageFont = nullptr;
-// The hovered item's tooltip text, kept past the evaluator's scratch text.
-std::string g_tooltipText;
 
 constexpr uint32_t kDimColor = 0xB0000000u;
 
@@ -362,7 +365,43 @@ void SetOverlayMenu(UiMenu* menu) { OverlayMenu() = menu; }
 void SetWorldScreenActiveQuery(WorldScreenActiveQuery query) { g_worldQuery = query; }
 bool IsWorldScreenActive() { return g_worldQuery ? g_worldQuery() : DefaultWorldScreenActive(); }
 
-void SetWorldGuiHidden(bool hidden) { WorldGuiHiddenFlag() = hidden; }
+namespace {
+
+// The visible area's view position field, until the area's viewport exists.
+class AreaFieldViewport : public IWorldViewport {
+ public:
+  bool GetViewPosition(int32_t& x, int32_t& y) override {
+    CGameArea* area = VisibleArea();
+    if (!area) return false;
+    x = area->m_viewPosition.x;
+    y = area->m_viewPosition.y;
+    return true;
+  }
+  void SetViewPosition(int32_t x, int32_t y, bool) override {
+    if (CGameArea* area = VisibleArea()) area->m_viewPosition = CPoint(x, y);
+  }
+
+ private:
+  static CGameArea* VisibleArea() {
+    const CMerGame* game = GetScreenBaseLinks().game;
+    return game ? game->GetVisibleArea() : nullptr;
+  }
+};
+
+AreaFieldViewport g_areaFieldViewport;
+IWorldViewport* g_viewport = &g_areaFieldViewport;
+
+}  // namespace
+
+void SetWorldViewport(IWorldViewport* viewport) { g_viewport = viewport ? viewport : &g_areaFieldViewport; }
+IWorldViewport& WorldViewport() { return *g_viewport; }
+
+void SetWorldGuiHidden(bool hidden) {
+  WorldGuiHiddenFlag() = hidden;
+  if (!IsWorldScreenActive()) return;
+  int32_t x = 0, y = 0;
+  if (g_viewport->GetViewPosition(x, y)) g_viewport->SetViewPosition(x, y, false);
+}
 bool IsWorldGuiHidden() { return WorldGuiHiddenFlag(); }
 
 void SetTooltipDelayOption(int32_t frames) { g_tooltipOption = frames; }
@@ -578,8 +617,6 @@ void DrawDragAndTransition() {
   }
 }
 
-void DrawPendingTooltips() { InputState().deferredTooltips.clear(); }
-
 void DrawMenus() {
   if (IsWorldGuiHidden() && IsWorldScreenActive()) return;
   UiInputState& input = InputState();
@@ -652,13 +689,28 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
   const CRect r(origin.x + item->x, origin.y + item->y, item->width, item->height);
   const CRect clip(rect.left, rect.top, rect.left + rect.right, rect.top + rect.bottom);
   if (item->fill) FillRectClipped(r.left, r.top, r.right, r.bottom, uint32_t(GetItemIntAttr(item->fill)), clip);
+  if (item->currentMovie) layers::Movie(item, r);
+  if (item->bitmap) layers::Bitmap(item, r, clip);
+  if (item->bitmapRes) layers::BitmapObject(item, r, clip);
+  if (item->mosaic) layers::Mosaic(item, r, clip, alpha);
+  if (item->palette) DrawColorChoiceStrip(CRect(r.left, r.top, r.left + r.right, r.top + r.bottom), item->palette);
   if (item->rectangle > 0) {
     const int32_t a = item->rectangleOpacity ? GetItemIntAttr(item->rectangleOpacity) : alpha;
     ::DrawBorderBox(item->rectangle - 1, r.left, r.top, r.right, r.bottom, a, rect.left, rect.top, rect.right,
                     rect.bottom);
   }
   if (item->bam) DrawItemBam(item, r, rect, alpha);
+  if (item->portrait) layers::Portrait(item, r);
+  if (item->paperdoll) DrawPaperDoll(r.left, r.top, GetItemIntAttr(item->paperdoll) != 0);
+  if (item->encumbrance) layers::Encumbrance(r);
+  if (item->mapKind) layers::Map(item, r);
+  if (item->colorDisplay) {
+    DrawColorDisplay(CRect(r.left, r.top, r.left + r.right, r.top + r.bottom), item->colorDisplay,
+                     item->kind == kButton && IsPressed(item));
+  }
+  if (item->frameTimes) layers::FrameTimes(r);
   if (item->progressBar) DrawProgressBar(item, r);
+  if (item->actionBar) layers::ActionBar(item, r, clip, IsPressed(item));
   if (item->icon) {
     const char* icon = GetItemStringAttr(item->icon);
     const std::string name = icon ? icon : "";
@@ -666,10 +718,13 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
                  Yields(item->greyscale) ? 2 : 0, uint16_t(GetItemIntAttr(item->count)), false,
                  uint16_t(GetItemIntAttr(item->usages)), false, clip, alpha);
   }
-  const bool supplied = item->text && DrawItemText(item, r, rect, alpha);
+  bool supplied = item->text && DrawItemText(item, r, rect, alpha);
+  if (item->kind == kEdit && item->var) supplied = layers::EditText(item, r, clip, alpha) || supplied;
   const bool forced = Yields(item->tooltipForce);
   if (forced && item->tooltipForceTop) {
     InputState().deferredTooltips.push_back({item, r.left, r.top, r.right, r.bottom, alpha});
+  } else if (forced) {
+    DrawItemTooltip(item, r.left, r.top, r.right, r.bottom, alpha);
   }
   DrawListRows(item, r, rect, alpha, menu);
   const bool glow = item->glow && GetItemIntAttr(item->glow) != 0;
@@ -684,8 +739,9 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
                       tip.pointerY < r.top + r.bottom;
   if (tip.mayShow && inside && item->kind != kLabel && !forced && !IsMenuBelowModal(menu)) {
     const char* text = item->tooltip ? GetItemStringAttr(item->tooltip) : nullptr;
-    g_tooltipText = text ? text : "";
-    tip.text = g_tooltipText.c_str();
+    // Kept past the evaluator's scratch text, at one address while the same
+    // item shows the same text (the tooltip sound compares stored texts).
+    tip.text = StoreHoveredTooltip(item->tooltip, text);
     tip.x = r.left;
     tip.y = r.top;
     tip.width = r.right;

@@ -6,6 +6,8 @@
 #include "framework/core/Geometry.h"
 #include "ui/UiRecords.h"
 
+struct lua_State;
+
 namespace vortan::ui {
 
 // The menu fade between two menus: 0 none, 1 darkening, 2 brightening; the
@@ -29,8 +31,25 @@ void SetOverlayMenu(UiMenu* menu);
 using WorldScreenActiveQuery = bool (*)();
 void SetWorldScreenActiveQuery(WorldScreenActiveQuery query);
 bool IsWorldScreenActive();
+// Stores the flag; on the world screen the visible area's view position is
+// read and set again (not smooth), so the viewport clamps it anew for the
+// screen space the menus now leave.
 void SetWorldGuiHidden(bool hidden);
 bool IsWorldGuiHidden();
+
+// The visible area's viewport as the menus reach it. The area's viewport
+// installs its own; the default reads and writes the visible area's view
+// position field unchanged (nothing clamps it yet).
+class IWorldViewport {
+ public:
+  virtual ~IWorldViewport() = default;
+  // False when there is no visible area.
+  virtual bool GetViewPosition(int32_t& x, int32_t& y) = 0;
+  virtual void SetViewPosition(int32_t x, int32_t y, bool smooth) = 0;
+};
+// Installs a viewport (not owned); null puts the default back.
+void SetWorldViewport(IWorldViewport* viewport);
+IWorldViewport& WorldViewport();
 
 // The tooltip delay option in frames ("Program Options"/"Tooltips"; 99
 // never shows a tooltip). Tests may set it; a negative value reads the option.
@@ -86,5 +105,9 @@ void DrawSlotIcon(const CPoint& p, const CRect& r, const char* icon, int32_t sha
 // track start (the step would divide by n - 1).
 int32_t SliderKnobX(int32_t t, int32_t l, int32_t p, int32_t n);
 void DrawGlow(int32_t x, int32_t y, int32_t width, int32_t height, const UiItem* item, bool pulsing);
+
+// Pushes a bitmap object for a "bitmap res" function to answer: a full
+// userdata naming the bitmap, recognised by the drawing only while alive.
+void PushMenuBitmapObject(lua_State* L, const char* bitmap);
 
 }  // namespace vortan::ui

@@ -9,14 +9,14 @@
 #include "ui/MenuLoader.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
+#include "ui/MenuTooltip.h"
 
 namespace vortan {
 
 namespace {
 
-// The program's engine over the menu table and stack. Drawing and input of
-// menus come with their own parts: until then it draws nothing, takes no
-// event and has no border picture.
+// The program's engine over the menu table and stack: it draws the menus
+// and their framed boxes; input is not taken yet.
 class ProgramEngine : public IMenuEngine {
  public:
   bool PushMenuByName(const char* name) override {
@@ -41,9 +41,9 @@ class ProgramEngine : public IMenuEngine {
     return ui::LoadMenuText(L, text, length);
   }
   bool LoadMenuResource(lua_State* L, CResource* menu) override { return ui::LoadMenuFile(L, menu); }
-  int32_t DrawBorderBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                        int32_t) override {
-    return 0;
+  int32_t DrawBorderBox(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int32_t alpha,
+                        int32_t clipX, int32_t clipY, int32_t clipWidth, int32_t clipHeight) override {
+    return ui::DrawFrameBox(style, x, y, width, height, alpha, clipX, clipY, clipWidth, clipHeight);
   }
 };
 

@@ -1,17 +1,20 @@
 // Lists and scrolling shared by lists, texts and edits.
 #include "ui/MenuScroll.h"
 
+#include <SDL.h>
 #include <lua.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
 #include "render/image/CVidCell.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuTable.h"
+#include "ui/detail/MenuDrawLayers.h"
 
 namespace vortan::ui {
 
@@ -107,6 +110,9 @@ void DrawOneRow(lua_State* L, RowContext& c) {
     if (item->highlightShown && c.row == item->selectedRow) {
       DrawHighlightGradient(c.r.left, c.r.top + c.y, c.r.right, h, c.r.left, c.r.top, c.r.right, c.r.bottom);
     }
+    if (item->rowBackground) {
+      layers::RowBackground(item, c.r, c.x, c.y, h, listClip, c.alpha);
+    }
     if (h && item->seperator && CallLuaRefNumber(item->seperator) != 0) {
       FillRectClipped(c.r.left, c.r.top + c.y + h - 4, c.r.right - c.sb, 4, 0xFF01470Au,
                       CRect(c.r.left, c.r.top, c.r.left + c.r.right, c.r.top + c.r.bottom));
@@ -125,7 +131,6 @@ void DrawOneRow(lua_State* L, RowContext& c) {
         copy.highlightColor = item->highlightColor;
         if (singleTall && copy.text) copy.width -= 16;
         DrawMenuItem(&copy, CPoint(c.r.left + c.x + columnX, c.r.top + c.y), c.clip, c.alpha, c.menu);
-        (void)listClip;
       }
       columnX += cw;
     }
@@ -229,9 +234,11 @@ void ComputeScrollbarRects(const UiItem* item, const CRect& r, CRect& up, CRect&
   up = CRect(r.right - 16, r.top, r.right, r.top + 22);
   down = CRect(r.right - 16, r.bottom - 22, r.right, r.bottom);
   track = CRect(r.right - 16, r.top + 22, r.right, r.bottom - 22);
-  const int32_t range = item->contentHeight - item->height;
-  const int32_t length = down.top - up.bottom;
-  const int32_t at = range > 0 ? std::clamp(-item->scrollOffset, 0, range) * (length - 22) / range : 0;
+  // In 64 bits: a long list's offset times the track length passes 32 bits.
+  const int64_t range = int64_t(item->contentHeight) - item->height;
+  const int64_t length = int64_t(down.top) - up.bottom;
+  const int32_t at =
+      range > 0 ? int32_t(std::clamp<int64_t>(-int64_t(item->scrollOffset), 0, range) * (length - 22) / range) : 0;
   thumb = CRect(r.right - 16, r.top + 22 + at, r.right, r.top + 22 + at + 22);
 }
 
@@ -312,6 +319,148 @@ void DrawScrollbarAndScroll(UiItem* item, const CRect& r, bool funcSuppliedOffse
   }
   if (item->scrollDirection) ScrollItemBy(item, float(item->scrollDirection * 60));
   SpringBack(item, funcSuppliedOffset);
+}
+
+}  // namespace vortan::ui
+
+namespace vortan::ui {
+
+namespace {
+
+// The offset the thumb had when it was pressed (the capture's press point
+// holds where it was pressed).
+int32_t g_thumbOffset = 0;
+
+CPoint MenuOrigin(const UiMenu* menu) {
+  if (!menu) return CPoint(0, 0);
+  CRect r;
+  ComputeAnchoredRect(menu, r, CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
+  return CPoint(r.left + menu->offsetX, r.top + menu->offsetY);
+}
+
+CRect ItemRect(const UiItem* item, const CPoint& origin) {
+  const int32_t x = origin.x + item->x, y = origin.y + item->y;
+  return CRect(x, y, x + item->width, y + item->height);
+}
+
+bool Holds(const CRect& r, const CPoint& p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+bool IsRelease(const SDL_Event& event) {
+  return event.type == SDL_MOUSEBUTTONUP || event.type == SDL_FINGERUP;
+}
+
+}  // namespace
+
+int32_t SelectListRowAt(UiItem* item, const CPoint& origin, const CPoint& point) {
+  lua_State* L = MenuLua();
+  if (!L || !item) return 0;
+  int32_t row = RowAtPoint(point.x, point.y, item, origin);
+  int32_t cellNumber = 0;
+  if (row != 0) {
+    const int32_t sb = item->scrollbar ? 16 : 0;
+    const int32_t top = item->rowHeight ? item->y + origin.y + (row - 1) * item->rowHeight + item->scrollOffset
+                                        : item->y + origin.y;
+    int32_t start = item->x + origin.x;
+    if (item->rowWidth) start += (row - 1) * item->rowWidth + item->scrollOffset;
+    int32_t index = 1;
+    for (const UiColumn* col = item->columns; col; col = col->next, ++index) {
+      const int32_t w = ColumnWidth(item, col, sb);
+      if (col->firstItem && Holds(CRect(start, top, start + w, top + item->height), point)) {
+        cellNumber = index;
+        break;
+      }
+      start += w;
+    }
+  }
+  SetGlobalNumber(L, "cellNumber", cellNumber);
+  lua_getglobal(L, ListRowTableName(item).c_str());
+  bool known = false;
+  if (lua_istable(L, -1)) {
+    lua_rawgeti(L, -1, row);
+    known = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  if (known) {
+    item->selectedRow = row;
+  } else {
+    row = 0;
+  }
+  if (item->var) SetGlobalNumber(L, item->var, row);
+  return row;
+}
+
+int32_t SelectListRowAtPoint(const CPoint& point) {
+  const UiCapture& capture = InputState().capture;
+  if (!capture.item) return 0;
+  return SelectListRowAt(capture.item, MenuOrigin(capture.menu ? capture.menu : capture.item->menu), point);
+}
+
+bool PressScrollbar(UiItem* item, const CPoint& origin, const CPoint& point) {
+  if (!item || !item->scrollbar || item->contentHeight <= item->height) return false;
+  CRect up, track, down, thumb;
+  ComputeScrollbarRects(item, ItemRect(item, origin), up, track, down, thumb);
+  UiCapture& capture = InputState().capture;
+  auto take = [&](UiEventHandler handler) {
+    capture.handler = handler;
+    capture.item = item;
+    if (!capture.menu) capture.menu = item->menu;
+    capture.pressX = point.x;
+    capture.pressY = point.y;
+  };
+  if (Holds(up, point) || Holds(down, point)) {
+    const bool isUp = Holds(up, point);
+    item->scrollDirection = isUp ? 1 : -1;
+    ScrollItemBy(item, isUp ? 60.0f : -60.0f);
+    take(ScrollArrowCaptureHandler);
+    return true;
+  }
+  if (Holds(track, point) && Holds(thumb, point)) {
+    g_thumbOffset = item->scrollOffset;
+    take(ScrollThumbCaptureHandler);
+    return true;
+  }
+  return false;
+}
+
+bool ScrollArrowCaptureHandler(const SDL_Event& event) {
+  UiCapture& capture = InputState().capture;
+  if (IsRelease(event)) {
+    if (capture.item) capture.item->scrollDirection = 0;
+    capture = UiCapture{};
+  }
+  return true;
+}
+
+bool ScrollThumbCaptureHandler(const SDL_Event& event) {
+  UiCapture& capture = InputState().capture;
+  UiItem* item = capture.item;
+  if (IsRelease(event)) {
+    capture = UiCapture{};
+    return true;
+  }
+  if (event.type != SDL_MOUSEMOTION || !item) return false;
+  const int64_t dy = int64_t(event.motion.y) - capture.pressY;
+  const int64_t range = int64_t(item->contentHeight) - item->height;
+  const int64_t length = int64_t(item->height) - 44;  // between the arrows
+  const int64_t offset = g_thumbOffset - dy * range / std::max<int64_t>(1, length - 22);
+  item->scrollOffset = int32_t(std::clamp<int64_t>(offset, LowerEnd(item), 0));
+  return true;
+}
+
+bool DragScrollItem(UiItem* item, const CPoint& pointer) {
+  if (!item || item->contentHeight <= item->height) return false;
+  UiCapture& capture = InputState().capture;
+  if (!item->dragScrolling) {
+    const double dx = pointer.x - capture.pressX, dy = pointer.y - capture.pressY;
+    if (int32_t(std::sqrt(dx * dx + dy * dy)) <= 8) return false;
+    capture.pressY = pointer.y - item->scrollOffset;
+    item->dragScrolling = 1;
+  }
+  int32_t offset = pointer.y - capture.pressY;
+  if (item->respectConstraints == 1 || item->clunkyScroll) offset = std::clamp(offset, LowerEnd(item), 0);
+  item->scrollOffset = offset;
+  return true;
 }
 
 }  // namespace vortan::ui

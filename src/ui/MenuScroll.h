@@ -7,6 +7,8 @@
 #include "framework/core/Geometry.h"
 #include "ui/UiRecords.h"
 
+union SDL_Event;
+
 namespace vortan::ui {
 
 // The global holding a list's row heights, "list" and its tag in hex.
@@ -28,6 +30,28 @@ void ComputeScrollbarRects(const UiItem* item, const CRect& rect, CRect& up, CRe
 // The row under the point, by the heights the last drawing stored; -1 when
 // none.
 int32_t RowAtPoint(int32_t x, int32_t y, const UiItem* item, const CPoint& origin);
+
+// The row of the captured list under `point` (virtual coordinates; the
+// capture's menu gives the origin): sets `cellNumber` (the 1-based column
+// under the point, 0 when none), selects the row when the row table has
+// it, stores it in the list's var. 0 when no row is hit.
+int32_t SelectListRowAtPoint(const CPoint& point);
+// The same for `item` drawn at `origin`.
+int32_t SelectListRowAt(UiItem* item, const CPoint& origin, const CPoint& point);
+// A press on the item's scroll bar (items naming a scrollbar whose content
+// is taller than they are): the arrows scroll by 60 and hold until the
+// release; the thumb is captured and follows the pointer. False when the
+// press missed the arrows and the thumb.
+bool PressScrollbar(UiItem* item, const CPoint& origin, const CPoint& point);
+// The capture handlers PressScrollbar installs; events carry virtual
+// coordinates.
+bool ScrollArrowCaptureHandler(const SDL_Event& event);
+bool ScrollThumbCaptureHandler(const SDL_Event& event);
+// Drag scrolling of the captured list or text on pointer motion: starts
+// once the pointer is more than 8 pixels from the press point, then the
+// offset follows the pointer (held to the range with respectConstraints 1
+// or clunky steps). True while drag scrolling.
+bool DragScrollItem(UiItem* item, const CPoint& pointer);
 
 // Layer 23: the rows of a list. `r` and `clip` are (x, y, width, height).
 void DrawListRows(UiItem* item, const CRect& r, const CRect& clip, int32_t alpha, UiMenu* menu);

@@ -7,6 +7,7 @@
 #include "ui/MenuLoader.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
+#include "ui/MenuEngine.h"
 
 namespace vortan::testing {
 namespace {
@@ -117,6 +118,44 @@ TEST_F(MenuScreenTest, SlotIconCentredWithCountAndSecondNumber) {
   EXPECT_EQ(At(px, 117, 128), DigitColor(1));
   EXPECT_EQ(At(px, 115, 128), left);  // the icon, no fifth digit
   EXPECT_EQ(At(px, 104, 128), DigitColor(7));
+}
+
+// menuframes.py colours each page by the 3 x 3 grid its corners cut: red,
+// green, blue over yellow, white, cyan over magenta; BOX3's top edge piece
+// has a dark green right half.
+TEST_F(MenuScreenTest, FramePiecesOnTheScreenStretchedAndRepeated) {
+  Open();
+  for (const char* name : {"BOX1", "BOX3", "BOX8"}) {
+    std::string file = name;
+    for (char& c : file) c = char(std::tolower(c));
+    ASSERT_NE(RegisterResource(name, 1028, GeneratedFixture("menu-frames", file + ".pvrz")), nullptr);
+  }
+  drawapi::BeginFrame();
+  ASSERT_EQ(::DrawBorderBox(5, 100, 100, 300, 200, 255, 0, 0, kW, kH), 1);
+  ASSERT_EQ(::DrawBorderBox(2, 40, 340, 560, 100, 255, 0, 0, kW, kH), 1);
+  const std::vector<uint32_t> px = Read();
+  const uint32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000, yellow = 0x00FFFF, white = 0xFFFFFF,
+                 cyan = 0xFFFF00, magenta = 0xFF00FF;
+  EXPECT_EQ(At(px, 101, 101), red);
+  EXPECT_EQ(At(px, 131, 131), red);
+  EXPECT_EQ(At(px, 250, 101), green);
+  EXPECT_EQ(At(px, 398, 101), blue);
+  EXPECT_EQ(At(px, 101, 200), yellow);
+  EXPECT_EQ(At(px, 250, 200), white);
+  EXPECT_EQ(At(px, 398, 200), cyan);
+  EXPECT_EQ(At(px, 101, 298), magenta);
+  EXPECT_EQ(At(px, 400, 200), 0u);  // nothing past the box
+  EXPECT_EQ(At(px, 250, 99), 0u);
+  // Style 2's top edge from x 72 (under its corner up to 104) repeats its
+  // 128-pixel piece: dark green, then green again where a stretched edge
+  // would have gone on dark.
+  auto green8 = [&](int x) { return int(At(px, x, 350) >> 8 & 0xFF); };
+  EXPECT_EQ(At(px, 80, 350), red);
+  EXPECT_EQ(green8(110), 255);
+  EXPECT_NEAR(green8(72 + 64 + 8), 130, 2);
+  EXPECT_EQ(green8(72 + 128 + 8), 255);
+  EXPECT_NEAR(green8(72 + 192 + 8), 130, 2);
+  EXPECT_EQ(At(px, 72 + 128 + 8, 350) & 0xFF00FF, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The menu pass on the recording back end: anchoring, the single modal dim, skipped menus, the fade, tooltip timing, item layers.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "framework/app/Kestra.h"
@@ -422,6 +423,38 @@ TEST_F(MenuDrawTest, GlowAlphaSteadyAndPulsing) {
   DrawGlow(100, 100, 20, 40, nullptr, false);
   EXPECT_EQ(rec().BatchCount(), 0);
   SetClock(nullptr);
+}
+
+// Hiding or showing the world screen's menus sets the view position again,
+// unsmoothed, so the viewport clamps it for the new screen space; on other
+// screens the viewport is left alone.
+TEST_F(MenuDrawTest, WorldGuiHiddenSetsTheViewPositionAgainOnTheWorldScreen) {
+  struct Viewport : IWorldViewport {
+    bool GetViewPosition(int32_t& x, int32_t& y) override {
+      x = 300;
+      y = 200;
+      return true;
+    }
+    void SetViewPosition(int32_t x, int32_t y, bool smooth) override {
+      sets.push_back({x, y, smooth ? 1 : 0});
+    }
+    std::vector<std::array<int32_t, 3>> sets;
+  } viewport;
+  SetWorldViewport(&viewport);
+  g_worldActive = false;
+  SetWorldGuiHidden(true);
+  EXPECT_TRUE(IsWorldGuiHidden());
+  EXPECT_TRUE(viewport.sets.empty());
+  g_worldActive = true;
+  SetWorldGuiHidden(false);
+  EXPECT_FALSE(IsWorldGuiHidden());
+  ASSERT_EQ(viewport.sets.size(), 1u);
+  EXPECT_EQ(viewport.sets[0], (std::array<int32_t, 3>{300, 200, 0}));
+  SetWorldViewport(nullptr);
+  // Without a game the default viewport has no area: nothing is set.
+  SetWorldGuiHidden(true);
+  EXPECT_EQ(&WorldViewport() == &viewport, false);
+  g_worldActive = false;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "render/draw/DrawRecordingBackend.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuScroll.h"
+#include "ui/MenuInput.h"
 #include "ui/MenuTestSupport.h"
 
 namespace vortan::testing {
@@ -154,6 +155,18 @@ TEST_F(MenuScrollTest, ScrollbarRectanglesAndTheThumbPosition) {
   }
 }
 
+// A long list: the offset times the track length passes 32 bits.
+TEST_F(MenuScrollTest, TheThumbOfAVeryLongListStaysOnItsTrack) {
+  UiItem item;
+  item.height = 40000;
+  item.contentHeight = 4000000;
+  item.scrollOffset = -2000000;
+  CRect up, track, down, thumb;
+  ComputeScrollbarRects(&item, CRect(0, 0, 16, 40000), up, track, down, thumb);
+  // 2,000,000 of 3,960,000 along the 39,934 pixels the thumb travels.
+  EXPECT_EQ(thumb.top, 22 + 20168);
+}
+
 TEST_F(MenuScrollTest, ScrollbarFuncSuppliesTheOffsetOrLeavesIt) {
   Run("function bar(offset, height, content) seen = {offset, height, content} return want end");
   UiItem item;
@@ -171,6 +184,124 @@ TEST_F(MenuScrollTest, ScrollbarFuncSuppliesTheOffsetOrLeavesIt) {
   EXPECT_EQ(item.scrollOffset, -42);
   item.scrollbarFunc = "missing";
   EXPECT_TRUE(CallScrollbarFunc(&item));
+}
+
+// Two columns of 50% over the list's 200 pixels (a 16-pixel bar leaves 184:
+// 92 each); the bar's column is no cell.
+TEST_F(MenuScrollTest, SelectingARowByThePointSetsTheCellTheSelectionAndTheVar) {
+  Run("rows = {} for i = 1, 10 do rows[i] = i end");
+  ASSERT_TRUE(Load("menu { name 'A' list { column { width 50 label { area 0 0 -1 -1 fill 'red' } }"
+                   " column { width 50 label { area 0 0 -1 -1 fill 'red' } }"
+                   " name 'l' area 0 100 200 100 rowheight 20 table 'rows' var 'picked' scrollbar 'SB' } }"));
+  UiItem* list = Item("A", "l");
+  ASSERT_NE(list, nullptr);
+  Draw(list);
+  struct Case {
+    int32_t offset, x, y, row, cell;
+  } cases[] = {
+      {0, 10, 145, 3, 1},    // 45 below the top: row 3, first column
+      {-20, 10, 145, 4, 1},  // scrolled by one row
+      {0, 100, 145, 3, 2},   // the second column starts at 92
+      {0, 190, 145, 3, 0},   // past the columns
+      {0, 10, 100 + 250, 0, 0},  // below every row: no row, no cell
+  };
+  for (const Case& c : cases) {
+    list->scrollOffset = c.offset;
+    Run("picked = -7");
+    list->selectedRow = 9;
+    EXPECT_EQ(SelectListRowAt(list, CPoint(0, 0), CPoint(c.x, c.y)), c.row) << c.x << " " << c.y;
+    EXPECT_EQ(Number("cellNumber"), c.cell) << c.x << " " << c.y;
+    EXPECT_EQ(Number("picked"), c.row);
+    EXPECT_EQ(list->selectedRow, c.row ? c.row : 9);
+  }
+  // Through the capture: the captured list's menu gives the origin.
+  InputState().capture.item = list;
+  InputState().capture.menu = Menu("A");
+  list->scrollOffset = 0;
+  EXPECT_EQ(SelectListRowAtPoint(CPoint(10, 165)), 4);
+  InputState().capture = UiCapture{};
+  EXPECT_EQ(SelectListRowAtPoint(CPoint(10, 165)), 0);
+}
+
+SDL_Event Motion(int32_t x, int32_t y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+SDL_Event Release() {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONUP;
+  return e;
+}
+
+// The list of TenRows with a bar: 200 of content in 100; arrows 22 high at
+// x 184..199, the track between them 56 long, the thumb 22 of it.
+TEST_F(MenuScrollTest, ArrowsHoldAndTheThumbFollowsThePointer) {
+  UiItem* list = TenRows("scrollbar 'SB'");
+  Draw(list);
+  ASSERT_EQ(list->contentHeight, 200);
+  UiCapture& capture = InputState().capture;
+  EXPECT_FALSE(PressScrollbar(list, CPoint(0, 0), CPoint(150, 105)));  // not on the bar
+  // The down arrow scrolls at once and holds until the release.
+  ASSERT_TRUE(PressScrollbar(list, CPoint(0, 0), CPoint(190, 190)));
+  EXPECT_EQ(list->scrollOffset, -60);
+  EXPECT_EQ(list->scrollDirection, -1);
+  EXPECT_EQ(capture.item, list);
+  EXPECT_TRUE(capture.handler(Motion(10, 10)));
+  EXPECT_EQ(list->scrollDirection, -1);
+  EXPECT_TRUE(capture.handler(Release()));
+  EXPECT_EQ(list->scrollDirection, 0);
+  EXPECT_EQ(capture.item, nullptr);
+  // The up arrow: back to 0 and no further.
+  ASSERT_TRUE(PressScrollbar(list, CPoint(0, 0), CPoint(190, 101)));
+  EXPECT_EQ(list->scrollOffset, 0);
+  EXPECT_EQ(list->scrollDirection, 1);
+  capture.handler(Release());
+  // The track beside the thumb is not taken; the thumb (at 122..143) is.
+  EXPECT_FALSE(PressScrollbar(list, CPoint(0, 0), CPoint(190, 160)));
+  ASSERT_TRUE(PressScrollbar(list, CPoint(0, 0), CPoint(190, 130)));
+  EXPECT_EQ(list->scrollOffset, 0);
+  // 14 pixels down the 34 the thumb can travel: 14 x 100 / 34 = 41.
+  EXPECT_TRUE(capture.handler(Motion(190, 144)));
+  EXPECT_EQ(list->scrollOffset, -41);
+  capture.handler(Motion(190, 400));
+  EXPECT_EQ(list->scrollOffset, -100);
+  capture.handler(Motion(190, 0));
+  EXPECT_EQ(list->scrollOffset, 0);
+  capture.handler(Motion(190, 147));
+  EXPECT_TRUE(capture.handler(Release()));
+  EXPECT_EQ(capture.item, nullptr);
+  EXPECT_EQ(list->scrollOffset, -50);
+  // Content that fits has no bar to press.
+  list->contentHeight = 100;
+  EXPECT_FALSE(PressScrollbar(list, CPoint(0, 0), CPoint(190, 190)));
+}
+
+TEST_F(MenuScrollTest, DragScrollingStartsPast8PixelsAndMayOvershoot) {
+  UiItem* list = TenRows("scrollbar 'SB'");
+  Draw(list);
+  UiCapture& capture = InputState().capture;
+  capture.item = list;
+  capture.pressX = 50;
+  capture.pressY = 150;
+  EXPECT_FALSE(DragScrollItem(list, CPoint(53, 154)));  // 5 pixels away
+  EXPECT_EQ(list->dragScrolling, 0);
+  EXPECT_FALSE(DragScrollItem(list, CPoint(50, 158)));  // 8: not yet
+  EXPECT_TRUE(DragScrollItem(list, CPoint(50, 159)));   // 9
+  EXPECT_EQ(list->dragScrolling, 1);
+  EXPECT_EQ(list->scrollOffset, 0);
+  DragScrollItem(list, CPoint(50, 130));
+  EXPECT_EQ(list->scrollOffset, -29);
+  DragScrollItem(list, CPoint(50, 189));
+  EXPECT_EQ(list->scrollOffset, 30);  // past the top: the spring back pulls it home
+  list->respectConstraints = 1;
+  DragScrollItem(list, CPoint(50, 189));
+  EXPECT_EQ(list->scrollOffset, 0);
+  DragScrollItem(list, CPoint(50, -200));
+  EXPECT_EQ(list->scrollOffset, -100);
+  capture = UiCapture{};
 }
 
 }  // namespace
