@@ -1,4 +1,4 @@
-// Compiling a 5,000-line script against normalising and splitting the same text alone; a second script with plain numbers shows what the per-value IDS reloads cost.
+// Compiling a 5,000-line script against normalising and splitting the same text alone; a second script whose arguments name no IDS list shows what the per-value list reloads cost.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,10 +15,10 @@ std::string BigScript(bool symbolic) {
   std::string text;
   for (int i = 0; i < 625; ++i) {
     text += "IF\n";
-    text += symbolic ? "  SeeOI([ENEMY.HUMANOID.ELF],PC)  // seen\n" : "  SeeOI([255.1.2],2)  // seen\n";
+    text += symbolic ? "  SeeOI([ENEMY.HUMANOID.ELF],PC)  // seen\n" : "  TwoI(255,2)  // seen\n";
     text += "  !Global(\"count\",\"GLOBAL\"," + std::to_string(i) + ")\n";
     text += "THEN\n  RESPONSE #100\n";
-    text += symbolic ? "    Hit(LastAttackerOf(Player1),BARD)\n" : "    Hit(LastAttackerOf(Player1),5)\n";
+    text += symbolic ? "    Hit(LastAttackerOf(Player1),BARD)\n" : "    Wait(5)\n";
     text += "    SetGlobal(\"count\",\"GLOBAL\"," + std::to_string(i + 1) + ")\nEND\n\n";
   }
   return text;
