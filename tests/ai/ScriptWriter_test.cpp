@@ -232,6 +232,12 @@ TEST_F(WriteSourceTest, RefusesFoldersAndNamesThatLeaveIt) {
     script.WriteSource("out", object);
   }
   EXPECT_EQ(FilesUnder(dir.path()), 0u);
+  // Without a user folder there is nowhere to write: not the current folder.
+  ClearRoots();
+  script.m_cResRef = CResRef("MYSCRIPT");
+  script.WriteSource("out", object);
+  EXPECT_FALSE(std::filesystem::exists("out/MYSCRIPT.baf"));
+  EXPECT_EQ(FilesUnder(dir.path()), 0u);
 }
 
 }  // namespace
