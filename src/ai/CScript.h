@@ -213,6 +213,11 @@ class CScript {
   void Read(const CResRef& name, bool preferAlternate);
   // The same from the resource's text; name is each action's source.
   void ReadText(std::string_view text, const CString& name);
+  // Writes this script as source text, with each trigger's present truth
+  // for the object, to folder + "/" + name + ".baf" under the user folder
+  // ("home:/"). Folders that leave it and names that are not plain file
+  // names are refused (logged); an open failure writes nothing, silently.
+  void WriteSource(const CString& folder, CScriptedObject& object) const;
 
   CResRef m_cResRef;
   vortan::ScriptList<CScriptBlock> m_caConditionResponses;
