@@ -312,6 +312,12 @@ class CMerGame {
 
   // Set when a player joined the session this game runs in.
   uint8_t m_bPlayerJoined = 0;
+  // The targeting cursor's frame (with member 18) and the game-wide draw
+  // modes the viewport applies.
+  int32_t m_nTargetingCursorFrame = -1;
+  uint8_t m_bGreyscaleRequest = 0;
+  uint8_t m_bSepiaRequest = 0;
+  uint8_t m_bWorldFrozen = 0;
 };
 
 namespace vortan {
