@@ -63,14 +63,18 @@ class TilesOnScreen : public ScreenTest {
   std::unique_ptr<CMeridian> m;
 };
 
-std::vector<uint32_t> GridColours() {
-  std::vector<uint32_t> c;
-  for (int32_t i = 0; i < 96; ++i) c.push_back(FlatColour(i));
-  return c;
-}
-
 TEST_F(TilesOnScreen, FrameEqualsTheTileGridAtEachViewPosition) {
-  CMeridian& v = Load(WedBuilder::Grid(12, 8, "SGRID"), {{"SGRID", FlatTis(GridColours())}});
+  // The generator's grid (its own WED and TIS writer) ...
+  keep.push_back(GeneratedFixture("areatiles", "GRID.tis"));
+  RegisterResource("GRID", 1003, keep.back());
+  keep.push_back(GeneratedFixture("areatiles", "grid.wed"));
+  auto* wed = dynamic_cast<CWedResource*>(RegisterResource("GRIDW", 1001, keep.back()));
+  ASSERT_NE(wed, nullptr);
+  m = std::make_unique<CMeridian>();
+  m->SetTileCache(&cache);
+  ASSERT_EQ(m->LoadTileSet(wed, 0, CMeridian::kDay), 1);
+  ASSERT_EQ(m->InitViewport(CRect(0, 0, kW, kH)), 1);
+  CMeridian& v = *m;
   for (CPoint view : {CPoint(0, 0), CPoint(-10, 0), CPoint(100, 37)}) {
     vortan::drawapi::BeginFrame();
     v.SetViewPosition(view.x, view.y, true);

@@ -254,5 +254,42 @@ TEST_F(ViewportTiles, WallsCutWhatStandsBehindThem) {
   EXPECT_TRUE(v.RenderWallOcclusion(150, 150, 0, CPoint(0, 0), CRect(120, 120, 180, 180), false, 0).empty());
 }
 
+TEST_F(ViewportTiles, TheGeneratorsLayoutsDrawAndCut) {
+  auto reg = [&](const char* name, int32_t type, const char* file) {
+    keep.push_back(GeneratedFixture("areatiles", file));
+    return RegisterResource(name, type, keep.back());
+  };
+  reg("GROUND", 1003, "GROUND.tis");
+  reg("POOL", 1003, "POOL.tis");
+  reg("POOLR", 1003, "POOLR.tis");
+  auto* pool = dynamic_cast<CWedResource*>(reg("POOLW", 1001, "pool.wed"));
+  ASSERT_NE(pool, nullptr);
+  CMeridian& v = Load(pool, CRect(0, 0, 320, 240), CMeridian::kFlagWeather);
+  EXPECT_EQ(v.m_nAreaWidth, 128);
+  ASSERT_NE(Set(1).m_pRain, nullptr);
+  EXPECT_NE(Set(1).m_pRain, Set(1).m_pPrimary);
+  v.Render(&video);
+  EXPECT_EQ(v.m_nTilesDrawn, 5);
+  auto* walls = dynamic_cast<CWedResource*>(reg("WALLSW", 1001, "walls.wed"));
+  ASSERT_NE(walls, nullptr);
+  ASSERT_NE(walls->GetData(), nullptr);
+  ASSERT_EQ(walls->GetDoorCount(), 1u);
+  EXPECT_NE(walls->GetDoor(0), nullptr);
+  CMeridian& w = Load(walls, CRect(0, 0, 640, 480));
+  EXPECT_EQ(w.RenderWallOcclusion(150, 150, 0, CPoint(0, 0), CRect(120, 120, 180, 180), false, 0),
+            std::vector<int32_t>{0});
+  EXPECT_EQ(w.RenderWallOcclusion(350, 290, 0, CPoint(0, 0), CRect(320, 280, 380, 320), false, 0),
+            std::vector<int32_t>{1});
+  reg("VNDEMO", 1003, "demo/VNDEMO.TIS");
+  reg("VNPOND", 1003, "demo/VNPOND.TIS");
+  auto* demo = dynamic_cast<CWedResource*>(reg("VNDEMO", 1001, "demo/VNDEMO.WED"));
+  ASSERT_NE(demo, nullptr);
+  CMeridian& d = Load(demo, CRect(0, 0, 1024, 768));
+  EXPECT_EQ(d.m_nAreaWidth, 24 * 64);
+  EXPECT_EQ(d.m_nAreaHeight, 16 * 64);
+  d.Render(&video);
+  EXPECT_EQ(d.m_nTilesDrawn, 17 * 13 + 4) << "the ground on screen and the pond under four tiles";
+}
+
 }  // namespace
 }  // namespace vortan::testing
