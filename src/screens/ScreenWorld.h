@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ class CScreenWorld : public CVortanEngine {
   // stand-in only flips the menus' hidden state.
   virtual void HideInterface();
   virtual void UnhideInterface();
+  // The stand-in's world: what draws the visible area each frame and moves
+  // its view each logic tick (set by whoever shows an area; empty draws
+  // nothing).
+  void Draw() override {
+    if (m_drawWorld) m_drawWorld();
+  }
+  void UpdateLogic() override {
+    if (m_updateWorld) m_updateWorld();
+  }
+  std::function<void()> m_drawWorld;
+  std::function<void()> m_updateWorld;
   // True while the queue modifier (Shift) is held: orders append.
   virtual bool IsQueueModifierHeld() const { return m_bQueueModifier; }
   // Starts a movie over the world; true when it started. The stand-in

@@ -11,6 +11,7 @@
 #include "framework/core/Log.h"
 #include "framework/resources/MovieResource.h"
 #include "framework/resources/SoundResource.h"
+#include "area/viewport/ViewportTestHooks.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
@@ -57,6 +58,7 @@ void ApplicationMain(int argc, char** argv) {
   app->ApplicationStartup();
   if (automation) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
+    vortan::RegisterViewportTestHooks(vortan::LuaState());
     TestHarnessStartup();
     app->m_bAutomation = true;
   }
