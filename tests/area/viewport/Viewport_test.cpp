@@ -29,6 +29,18 @@ class FakeMenus : public NullMenuEngine {
     return false;
   }
   bool IsPointOverMenuItem(int32_t, int32_t) override { return overItem; }
+  bool PushMenuByName(const char* name) override {
+    stack.emplace_back(name);
+    return true;
+  }
+  bool PopMenuByName(const char* name) override {
+    for (auto it = stack.begin(); it != stack.end(); ++it)
+      if (*it == name) {
+        stack.erase(it);
+        return true;
+      }
+    return false;
+  }
   std::vector<std::string> stack;
   bool overItem = false;
 };
@@ -279,6 +291,52 @@ TEST_F(ViewportGeometry, ShakeOfDurationZeroActsAsOne) {
   EXPECT_EQ(m.m_shakeDecay, CPoint(3072, 2048));
   m.StartScreenShake(1, 4, CPoint(3, 0));
   EXPECT_EQ(m.m_shakeDecay, CPoint(768, 0));
+}
+
+TEST_F(ViewportGeometry, MessageScreenShowsUntilItsEndTick) {
+  Load(4, 3);
+  clock.now = 1000;
+  m.ShowMessageScreen(CResRef("MSGPIC"), 1234, 500);
+  EXPECT_EQ(CMeridian::MessageScreenShown(), 1);
+  EXPECT_EQ(CMeridian::MessageScreenEnd(), 1500u);
+  EXPECT_EQ(m.RenderMessageScreen(nullptr), 2);
+  EXPECT_EQ(menus.stack, std::vector<std::string>{"MESSAGE_SCREEN"});
+  lua_getglobal(LuaState(), "messageScreenText");
+  EXPECT_EQ(lua_tointeger(LuaState(), -1), 1234);
+  lua_pop(LuaState(), 1);
+  clock.now = 1499;
+  m.Update();
+  EXPECT_EQ(CMeridian::MessageScreenShown(), 1);
+  clock.now = 1500;
+  m.Update();
+  EXPECT_EQ(CMeridian::MessageScreenShown(), 0);
+  EXPECT_TRUE(menus.stack.empty());
+  // Until closed: only a text of -1 closes it.
+  m.ShowMessageScreen(CResRef("MSGPIC"), 5, -1);
+  clock.now = 100000;
+  m.Update();
+  EXPECT_EQ(CMeridian::MessageScreenShown(), 1);
+  m.m_nMessageText = -1;
+  EXPECT_EQ(m.RenderMessageScreen(nullptr), 0);
+  EXPECT_EQ(CMeridian::MessageScreenShown(), 0);
+}
+
+TEST_F(ViewportGeometry, MarkersDrawOnlyWhileTargetingOverTheView) {
+  Load(40, 30, CRect(0, 0, 640, 480));
+  m.AddCircleMarker(0, 0, 30, 0xFF00FF00);
+  m.AddLineMarker(100, 100, 0, 0, 0xFFFFFFFF);
+  m.AddRectMarker(200, 100, 20, 10, 0xFFFF0000);
+  m.AddConeMarker(300, 200, 40, 90, 0xFF0000FF);
+  m.m_mouse = CPoint(320, 240);
+  EXPECT_EQ(m.RenderMarkers(nullptr), 0) << "not targeting";
+  world.m_nCursorMode = 20;
+  EXPECT_EQ(m.RenderMarkers(nullptr), 4);
+  m.m_mouse = CPoint(700, 240);
+  EXPECT_EQ(m.RenderMarkers(nullptr), 0) << "the mouse off the view";
+  m.ClearMarkers();
+  m.m_mouse = CPoint(320, 240);
+  EXPECT_EQ(m.RenderMarkers(nullptr), 0);
+  world.m_nCursorMode = 0;
 }
 
 TEST(ViewportLighting, TintsOfDawnDuskCapAndFlash) {
