@@ -6,6 +6,7 @@
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/resources/ResourceFormats.h"
+#include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "render/draw/Video.h"
@@ -252,6 +253,28 @@ TEST_F(ViewportTiles, WallsCutWhatStandsBehindThem) {
     EXPECT_EQ(v.RenderWallOcclusion(c.p.x, c.p.y, 0, CPoint(0, 0), c.rect, false, c.flags), c.cut) << c.name;
   v.m_nFadeLevel = 0;
   EXPECT_TRUE(v.RenderWallOcclusion(150, 150, 0, CPoint(0, 0), CRect(120, 120, 180, 180), false, 0).empty());
+}
+
+TEST_F(ViewportTiles, GreyscaleAndSepiaRequestsMarkTheDrawFlags) {
+  EXPECT_EQ(CMeridian::DrawModeFlags(0x10), 0x10u) << "no game: no mode";
+  CMerGame game;
+  struct Case {
+    bool grey, sepia;
+    uint32_t flags, expect;
+  } cases[] = {
+      {false, false, 0, 0},
+      {true, false, 0, 0x80000},
+      {true, false, 0x800, 0x800},
+      {false, true, 0, 0x2000000},
+      {false, true, 0x1000, 0x1000},
+      {true, true, 0, 0x80000},
+      {true, true, 0x800, 0x800 | 0x2000000},
+  };
+  for (const Case& c : cases) {
+    game.m_bGreyscaleRequest = c.grey;
+    game.m_bSepiaRequest = c.sepia;
+    EXPECT_EQ(CMeridian::DrawModeFlags(c.flags), c.expect) << c.grey << c.sepia << " " << c.flags;
+  }
 }
 
 TEST_F(ViewportTiles, TheGeneratorsLayoutsDrawAndCut) {
