@@ -85,6 +85,7 @@ uint32_t& CMeridian::MessageScreenEnd() {
 
 CMeridian::CMeridian() {
   m_pGroundGlow = new CVidCell(CResRef("GRNDGLOW"));
+  m_pEdgeCursor = new CVidCell(CResRef("CURSORS"));
   MessageScreenShown() = 0;
   MessageScreenEnd() = 0xFFFFFFFFu;
   m_nMessageText = -1;
@@ -96,6 +97,7 @@ CMeridian::~CMeridian() {
   m_baseRect = m_viewportRect = CRect();
   m_fZoom = 1.0f;
   delete m_pGroundGlow;
+  delete m_pEdgeCursor;
 }
 
 vortan::WedView CMeridian::View() const { return vortan::WedView::Of(m_pWed); }

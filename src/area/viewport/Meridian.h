@@ -10,6 +10,7 @@
 #include "framework/core/CResRef.h"
 #include "framework/core/Geometry.h"
 
+class CAreaSearchMap;
 class CGameArea;
 class CWedResource;
 class CVidCell;
@@ -120,6 +121,10 @@ class CMeridian {
   void RenderEdgeFade();
   void DrawExploredMask() { RenderEdgeFade(); }
   void PaintFade() { (void)MapWorldRect(CRect()); }
+  // The travel arrows along the area's borders where the search map's
+  // cells carry terrain 14: the world points drawn at (on the view).
+  std::vector<CPoint> RenderEdgeMarkers(const CAreaSearchMap& map);
+  std::vector<CPoint> DrawTravelRegions(const CAreaSearchMap& map) { return RenderEdgeMarkers(map); }
 
   // --- Blits and wall occlusion.
   int32_t BltFrameToViewport(const CRect& block, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags);
@@ -223,6 +228,7 @@ class CMeridian {
   int32_t m_nTilesDrawn = 0;
   int32_t m_nDarkSquares = 0;
   CVidCell* m_pGroundGlow = nullptr;  // "GRNDGLOW"
+  CVidCell* m_pEdgeCursor = nullptr;  // "CURSORS", sequence 34: the travel arrows
 
  private:
   CRect MapWorldRect(const CRect& r) const;

@@ -1,6 +1,7 @@
 // The viewport's tile layers: loading with the rain and night variants, residency in the tile cache, tile swaps and the tile passes of Render.
 #include <algorithm>
 
+#include "area/AreaMaps.h"
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
 #include "framework/app/EngineLinks.h"
@@ -8,6 +9,7 @@
 #include "framework/core/Random.h"
 #include "framework/resources/ResourceFormats.h"
 #include "game/MerGame.h"
+#include "render/image/CVidCell.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
 #include "screens/ScreenWorld.h"
@@ -384,4 +386,49 @@ void CMeridian::RenderEdgeFade() {
   }
   DrawSetColor(0xFFFFFFFFu);
   DrawEnable(kDrawTexture2D);
+}
+
+std::vector<CPoint> CMeridian::RenderEdgeMarkers(const CAreaSearchMap& map) {
+  static const uint8_t kIdentity[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  constexpr int32_t kCellW = CAreaSearchMap::kCellWidth, kCellH = CAreaSearchMap::kCellHeight;
+  std::vector<CPoint> drawn;
+  if (!m_bDrawReady) return drawn;
+  const CRect view(m_drawPosition.x, m_drawPosition.y, m_drawPosition.x + RectW(m_viewportRect),
+                   m_drawPosition.y + RectH(m_viewportRect));
+  auto isTravel = [&](int32_t cx, int32_t cy) {
+    uint16_t value = 0;
+    return map.GetCellCost(cx, cy, kIdentity, value, false) == 14;
+  };
+  auto place = [&](const CPoint& world) {
+    if (world.x < view.left || world.x > view.right || world.y < view.top || world.y > view.bottom) return;
+    drawn.push_back(world);
+    if (m_pEdgeCursor != nullptr && m_pEdgeCursor->SequenceSet(34) && m_pEdgeCursor->FrameSet(0)) {
+      const CRect m = MapWorldRect(CRect(world.x, world.y, world.x, world.y));
+      m_pEdgeCursor->RenderFrameFlagged(m.left, m.top, m_viewportRect, 0, 0);
+    }
+  };
+  // Runs along one border: `count` cells, the cell of step i, and where the
+  // middle of a run from a to b (cells) is drawn.
+  auto runs = [&](int32_t count, auto cellAt, auto pointOf) {
+    int32_t start = -1;
+    for (int32_t i = 0; i <= count; ++i) {
+      const bool travel = i < count && cellAt(i);
+      if (travel && start < 0) start = i;
+      if (!travel && start >= 0) {
+        place(pointOf(start, i - 1));
+        start = -1;
+      }
+    }
+  };
+  const int32_t w = map.m_nWidth, h = map.m_nHeight;
+  if (w <= 0 || h <= 0) return drawn;
+  runs(w, [&](int32_t i) { return isTravel(i, 0); },
+       [&](int32_t a, int32_t b) { return CPoint((a * kCellW + (b + 1) * kCellW) / 2, 0); });
+  runs(w, [&](int32_t i) { return isTravel(i, h - 1); },
+       [&](int32_t a, int32_t b) { return CPoint((a * kCellW + (b + 1) * kCellW) / 2, m_nAreaHeight - 40); });
+  runs(h, [&](int32_t i) { return isTravel(0, i); },
+       [&](int32_t a, int32_t b) { return CPoint(20, (a * kCellH + (b + 1) * kCellH) / 2); });
+  runs(h, [&](int32_t i) { return isTravel(w - 1, i); },
+       [&](int32_t a, int32_t b) { return CPoint(m_nAreaWidth - 40, (a * kCellH + (b + 1) * kCellH) / 2); });
+  return drawn;
 }

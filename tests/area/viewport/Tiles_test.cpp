@@ -1,6 +1,7 @@
 // Tile layers on the recording back end: residency in the shared cache, a full cache, tile swaps, rain and night variants, hidden overlays, dark squares, checked WED reads and wall occlusion.
 #include <gtest/gtest.h>
 
+#include "area/AreaMaps.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
 #include "framework/app/Options.h"
@@ -253,6 +254,29 @@ TEST_F(ViewportTiles, WallsCutWhatStandsBehindThem) {
     EXPECT_EQ(v.RenderWallOcclusion(c.p.x, c.p.y, 0, CPoint(0, 0), c.rect, false, c.flags), c.cut) << c.name;
   v.m_nFadeLevel = 0;
   EXPECT_TRUE(v.RenderWallOcclusion(150, 150, 0, CPoint(0, 0), CRect(120, 120, 180, 180), false, 0).empty());
+}
+
+TEST_F(ViewportTiles, TravelArrowsAtTheMiddleOfEachBorderRun) {
+  Tis("GROUND", Flat(4));
+  CMeridian& v = Load(Wed("EDGEW", WedBuilder::Grid(4, 3, "GROUND")), CRect(0, 0, 1024, 768));
+  v.Render(&video);
+  CAreaSearchMap map;
+  map.Init(16, 16);  // 256 x 192 pixels of 16 x 12 cells
+  for (int32_t cx : {2, 3, 4}) map.SetTerrainValue(cx, 0, 14);  // a top run, cells 2..4
+  for (int32_t cy : {14, 15}) map.SetTerrainValue(15, cy, 14);  // a right run still open at the end
+  map.SetTerrainValue(0, 5, 14);                                 // a left run of one cell
+  map.SetTerrainValue(7, 15, 13);                                // not a travel cell
+  const std::vector<CPoint> drawn = v.RenderEdgeMarkers(map);
+  // Top, bottom (the corner cell is on both borders), left, right.
+  EXPECT_EQ(drawn, (std::vector<CPoint>{{(32 + 80) / 2, 0},
+                                        {(240 + 256) / 2, 192 - 40},
+                                        {20, (60 + 72) / 2},
+                                        {256 - 40, (168 + 192) / 2}}));
+  // Off the view nothing is drawn.
+  v.SetViewportRect(CRect(0, 0, 64, 64));
+  v.SetViewPosition(100, 100, true);
+  v.Render(&video);
+  EXPECT_TRUE(v.RenderEdgeMarkers(map).empty());
 }
 
 TEST_F(ViewportTiles, GreyscaleAndSepiaRequestsMarkTheDrawFlags) {
