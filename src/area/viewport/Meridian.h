@@ -131,6 +131,13 @@ class CMeridian {
   int32_t BltFrameToViewportEx(const CRect& block, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags,
                                const CRect& clip);
   int32_t LockFxSurface(const CRect& block, uint32_t flags, const CPoint& p, const CPoint& centre);
+  // The effect surface's steps on the render target: begin the block, draw
+  // cells into it (in the game-wide draw mode, the cell's tint converted and
+  // put back afterwards), fill a rectangle of it.
+  int32_t BeginFxSurface(const CRect& block, uint32_t flags);
+  int32_t RenderToFxSurface(CVidCell& cell, int32_t x, int32_t y, uint32_t flags, int32_t option);
+  int32_t BltCellPrepared(CVidCell& cell, int32_t x, int32_t y, uint32_t flags, int32_t option);
+  int32_t BltFxSurface(uint32_t flags, const CRect* rect, const CPoint& p);
   // The wall polygons that cut the object at (px, py) within rect, in the
   // order they are cut; filled into the effect surface when it is open.
   std::vector<int32_t> RenderWallOcclusion(int32_t px, int32_t py, int32_t dy, const CPoint& centre,

@@ -4,6 +4,8 @@
 #include "area/viewport/Meridian.h"
 #include "game/MerGame.h"
 #include "render/draw/Shapes.h"
+#include "render/draw/Video.h"
+#include "render/image/CVidCell.h"
 #include "render/image/PixelBlocks.h"
 #include "render/image/PolygonFill.h"
 
@@ -58,6 +60,42 @@ int32_t CMeridian::BltFrameToViewportEx(const CRect& block, int32_t x, int32_t y
 int32_t CMeridian::LockFxSurface(const CRect& block, uint32_t flags, const CPoint& p, const CPoint& centre) {
   (void)block, (void)flags, (void)p, (void)centre;
   return 1;  // the draw interface's lock accepts and does nothing
+}
+
+int32_t CMeridian::BeginFxSurface(const CRect& block, uint32_t flags) {
+  if (m_pRenderTarget == nullptr) return 0;
+  return m_pRenderTarget->BeginSurface(block, flags) ? 1 : 0;
+}
+
+int32_t CMeridian::RenderToFxSurface(CVidCell& cell, int32_t x, int32_t y, uint32_t flags, int32_t option) {
+  if (m_nFadeLevel == 0) return 1;
+  if (m_pRenderTarget == nullptr) return 0;
+  flags = DrawModeFlags(flags);
+  const uint32_t tint = cell.m_tintColor;
+  if (!(flags & 0x10000)) {
+    if (flags & kGreyscale) {
+      const uint32_t g = ((tint & 0xFF) + (tint >> 8 & 0xFF) + (tint >> 16 & 0xFF)) / 4;
+      cell.m_tintColor = g * 0x010101u;
+    } else {
+      cell.m_tintColor = m_pRenderTarget->ConvertColor(tint);
+    }
+    flags |= 0x20000;
+  }
+  const bool ok = m_pRenderTarget->BltCell(cell, x, y, flags, option);
+  if (!(flags & 0x10000)) cell.m_tintColor = tint;
+  return ok ? 1 : 0;
+}
+
+int32_t CMeridian::BltCellPrepared(CVidCell& cell, int32_t x, int32_t y, uint32_t flags, int32_t option) {
+  if (m_nFadeLevel == 0) return 1;
+  if (m_pRenderTarget == nullptr) return 0;
+  return m_pRenderTarget->BltCellPrepared(cell, x, y, flags, option) ? 1 : 0;
+}
+
+int32_t CMeridian::BltFxSurface(uint32_t flags, const CRect* rect, const CPoint& p) {
+  (void)p;
+  if (rect == nullptr || m_pRenderTarget == nullptr) return 0;
+  return m_pRenderTarget->FillRect(flags, *rect, *rect) ? 1 : 0;
 }
 
 std::vector<int32_t> CMeridian::RenderWallOcclusion(int32_t px, int32_t py, int32_t dy, const CPoint& centre,

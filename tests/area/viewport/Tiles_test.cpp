@@ -11,6 +11,7 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "render/draw/Video.h"
+#include "render/image/CVidCell.h"
 #include "render/image/ImageEnv.h"
 #include "support/ResourceFixtures.h"
 
@@ -299,6 +300,24 @@ TEST_F(ViewportTiles, GreyscaleAndSepiaRequestsMarkTheDrawFlags) {
     game.m_bSepiaRequest = c.sepia;
     EXPECT_EQ(CMeridian::DrawModeFlags(c.flags), c.expect) << c.grey << c.sepia << " " << c.flags;
   }
+}
+
+TEST_F(ViewportTiles, EffectSurfaceStepsKeepTheCellsTint) {
+  Tis("GROUND", Flat(4));
+  CMeridian& v = Load(Wed("FXW", WedBuilder::Grid(2, 2, "GROUND")), CRect(0, 0, 320, 240));
+  CVidCell cell(CResRef("NOSUCH"));
+  cell.m_tintColor = 0x102030;
+  EXPECT_EQ(v.RenderToFxSurface(cell, 0, 0, 0, 0), 0) << "no target yet";
+  v.Render(&video);
+  CMerGame game;
+  game.m_bGreyscaleRequest = 1;
+  v.RenderToFxSurface(cell, 10, 10, 0, 0);
+  EXPECT_EQ(cell.m_tintColor, 0x102030u) << "put back after the draw";
+  EXPECT_EQ(v.BltFxSurface(0, nullptr, CPoint(0, 0)), 0);
+  v.m_nFadeLevel = 0;
+  EXPECT_EQ(v.RenderToFxSurface(cell, 0, 0, 0, 0), 1) << "faded out: nothing drawn, success";
+  EXPECT_EQ(v.BltCellPrepared(cell, 0, 0, 0, 0), 1);
+  EXPECT_EQ(v.BltFrameToViewport(CRect(0, 0, 8, 8), 0, 0, 0, 0, 0), 1);
 }
 
 TEST_F(ViewportTiles, TheGeneratorsLayoutsDrawAndCut) {
