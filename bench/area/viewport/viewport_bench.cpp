@@ -40,8 +40,9 @@ std::vector<uint8_t> Tis(int32_t n) {
   return b;
 }
 
-// A 40 x 30 ground of distinct tiles with water under every fifth cell.
-std::vector<uint8_t> Wed() {
+// A 40 x 30 ground of `distinct` tiles (repeating) with water under every
+// fifth cell.
+std::vector<uint8_t> Wed(int32_t distinct, const char* groundTis) {
   std::vector<uint8_t> b(0x20 + 5 * 24 + 20, 0);
   std::memcpy(b.data(), "WED V1.3", 8);
   Put32(b, 8, 5), Put32(b, 0x10, 0x20), Put32(b, 0x14, 0x20 + 5 * 24);
@@ -63,28 +64,33 @@ std::vector<uint8_t> Wed() {
       Put16(b, p, uint32_t(k));
     }
   };
-  overlay(0, kW, kH, "BGROUND", kW * kH, true);
+  overlay(0, kW, kH, groundTis, distinct, true);
   overlay(1, 1, 1, "BWATER", 1, false);
   return b;
 }
 
 struct Scene {
-  Scene() {
-    vortan::ResetProcessContext();
-    LuaStartup();
+  explicit Scene(int32_t distinct) {
+    const bool repeating = distinct < kW * kH;
+    const char* groundName = repeating ? "BGROUNDR" : "BGROUND";
+    static bool started = [] {
+      vortan::ResetProcessContext();
+      LuaStartup();
+      return true;
+    }();
+    (void)started;
     vortan::TheDrawRecorder().SetBackend(&dev);
     vortan::TheDrawRecorder().Init(nullptr);
     cache.Init();
-    ground = Tis(kW * kH);
+    ground = Tis(distinct);
     water = Tis(1);
-    wed = Wed();
-    Attach("BGROUND", 1003, ground);
+    wed = Wed(distinct, groundName);
+    Attach(groundName, 1003, ground);
     Attach("BWATER", 1003, water);
     m.SetTileCache(&cache);
-    m.LoadTileSet(dynamic_cast<CWedResource*>(Attach("BENCHW", 1001, wed)), 0, 1);
+    m.LoadTileSet(dynamic_cast<CWedResource*>(Attach(repeating ? "BENCHWR" : "BENCHW", 1001, wed)), 0, 1);
     m.InitViewport(CRect(0, 0, 1024, 768));
   }
-  ~Scene() { vortan::TheDrawRecorder().SetBackend(nullptr); }
   static CResource* Attach(const char* name, int32_t type, std::vector<uint8_t>& bytes) {
     CResource* r = dimmFindResource(CResRef(name), type, true);
     dimmAttachData(r, bytes.data(), uint32_t(bytes.size()), false, false);
@@ -97,8 +103,16 @@ struct Scene {
   CMeridian m;
 };
 
-Scene& TheScene() {
-  static Scene* s = new Scene;
+// Every visible ground tile distinct (more than the cache holds), or 64
+// kinds of tile repeating (all cached).
+Scene& TheScene(bool repeating = false) {
+  // Both stay for the whole run (their resources have names of their own);
+  // they share the recorder, so each takes it over when it is used.
+  static Scene* distinct = nullptr;
+  static Scene* repeated = nullptr;
+  Scene*& s = repeating ? repeated : distinct;
+  if (s == nullptr) s = new Scene(repeating ? 64 : kW * kH);
+  vortan::TheDrawRecorder().SetBackend(&s->dev);
   return *s;
 }
 
@@ -107,9 +121,10 @@ void EndFrame(Scene& s) {
   s.dev.Clear();
 }
 
-// A still view: the cache holds what it can, the rest is converted each frame.
+// A still view: the cache holds what it can, the rest is converted each
+// frame (range 0: every tile distinct; 1: 64 kinds repeating).
 void BM_ViewportRender(benchmark::State& state) {
-  Scene& s = TheScene();
+  Scene& s = TheScene(state.range(0) != 0);
   s.m.SetViewPosition(100, 100, true);
   s.m.Render(&s.video);
   EndFrame(s);
@@ -119,7 +134,7 @@ void BM_ViewportRender(benchmark::State& state) {
   }
   state.counters["tiles"] = double(s.m.m_nTilesDrawn);
 }
-BENCHMARK(BM_ViewportRender);
+BENCHMARK(BM_ViewportRender)->Arg(0)->Arg(1);
 
 // The baseline: as many 64 x 64 textured quads from textures made once.
 void BM_TexturedQuadsBaseline(benchmark::State& state) {
@@ -154,7 +169,7 @@ BENCHMARK(BM_TexturedQuadsBaseline);
 
 // A sweep right, 8 pixels a frame: tile textures built per frame.
 void BM_ScrollSweepUploads(benchmark::State& state) {
-  Scene& s = TheScene();
+  Scene& s = TheScene(state.range(0) != 0);
   int32_t x = 0;
   uint64_t frames = 0, uploads = 0;
   for (auto _ : state) {
@@ -168,6 +183,6 @@ void BM_ScrollSweepUploads(benchmark::State& state) {
   }
   state.counters["uploads_per_frame"] = double(uploads) / double(frames ? frames : 1);
 }
-BENCHMARK(BM_ScrollSweepUploads);
+BENCHMARK(BM_ScrollSweepUploads)->Arg(0)->Arg(1);
 
 }  // namespace
