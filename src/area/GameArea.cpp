@@ -689,4 +689,6 @@ void CAreaObject::RemoveFromArea() {
   if (m_drawListPos != nullptr) m_pArea->RemoveObject(m_drawListPos, m_drawListKind, m_id);
   m_drawListPos = nullptr;
   m_pArea = nullptr;
+  m_pos = CPoint(-1, -1);
+  m_posZ = 0;
 }

@@ -322,6 +322,12 @@ class CMerGame {
   // Above 0 while combat goes on (the creatures keep it); the visible
   // area's battle music follows it.
   int32_t m_nCombatCounter = 0;
+  // The targeting cursor's frame (with member 18) and the game-wide draw
+  // modes the viewport applies.
+  int32_t m_nTargetingCursorFrame = -1;
+  uint8_t m_bGreyscaleRequest = 0;
+  uint8_t m_bSepiaRequest = 0;
+  uint8_t m_bWorldFrozen = 0;
 };
 
 namespace vortan {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "framework/core/CResRef.h"
+
 // The cursor the game shows: a kind, whether the kind is forced over what
 // screens ask for, and a frame (-1 animates). This stand-in keeps the values
 // it was given; the in-game screens' cursor draws them.
@@ -10,9 +12,19 @@ class CGameCursor {
  public:
   virtual ~CGameCursor() = default;
   virtual void SetCursor(int32_t kind, bool forced, int32_t frame);
+  // Shows the cursor greyed (a target the pointer cannot take).
+  virtual void SetDimmed(bool on) { m_bDimmed = on; }
+  // Shows an item's icon as the cursor.
+  virtual void SetCustomCursor(const CResRef& icon, bool forced, int32_t frame) {
+    m_customIcon = icon;
+    m_bForced = forced;
+    m_nFrame = frame;
+  }
 
   int32_t m_nKind = 0;
   bool m_bForced = false;
   int32_t m_nFrame = -1;
   uint32_t m_nSetCount = 0;  // how often SetCursor ran
+  bool m_bDimmed = false;
+  CResRef m_customIcon;
 };

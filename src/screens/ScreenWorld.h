@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,25 @@ class CScreenWorld : public CVortanEngine {
   // stand-in only flips the menus' hidden state.
   virtual void HideInterface();
   virtual void UnhideInterface();
+  // The stand-in's world: what draws the visible area each frame and moves
+  // its view each logic tick (set by whoever shows an area; empty draws
+  // nothing).
+  void Draw() override {
+    if (m_drawWorld) m_drawWorld();
+  }
+  void UpdateLogic() override {
+    if (m_updateWorld) m_updateWorld();
+  }
+  std::function<void()> m_drawWorld;
+  std::function<void()> m_updateWorld;
+  // True while the queue modifier (Shift) is held: orders append.
+  virtual bool IsQueueModifierHeld() const { return m_bQueueModifier; }
+  // Starts a movie over the world; true when it started. The stand-in
+  // writes the name down and starts it.
+  virtual bool PlayMovie(const char* name) {
+    m_movies.emplace_back(name ? name : "");
+    return m_bMoviesStart;
+  }
 
   std::vector<std::string> m_messages;  // display and message-box lines
   std::vector<std::string> m_chat;
@@ -46,4 +66,13 @@ class CScreenWorld : public CVortanEngine {
   // Ticks of the last advance of the clock, handed to the loaded areas by
   // the next world update.
   uint32_t m_nPendingTimeJump = 0;
+  int32_t m_nHighlightRequest = 0;   // above 0 while the highlight key is held
+  bool m_bQueueModifier = false;
+  bool m_bPauseException = false;    // paused, but not drawn grey
+  bool m_bAreaMapZoom = false;       // the area-map zoom mode
+  uint8_t m_bDawnMovie = 0;
+  uint8_t m_bDuskMovie = 0;
+  int32_t m_nCursorMode = 0;         // 20 while targeting
+  bool m_bMoviesStart = true;
+  std::vector<std::string> m_movies;  // names given to PlayMovie
 };

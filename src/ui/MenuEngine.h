@@ -42,6 +42,11 @@ class IMenuEngine {
   // alpha inside the clip rectangle; 0 when the border picture is missing.
   virtual int32_t DrawBorderBox(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int32_t alpha,
                                 int32_t clipX, int32_t clipY, int32_t clipWidth, int32_t clipHeight) = 0;
+  // True over an enabled item of a stacked menu.
+  virtual bool IsPointOverMenuItem(int32_t x, int32_t y) {
+    (void)x, (void)y;
+    return false;
+  }
 };
 
 // An engine that knows no menus: pushes log and do nothing, nothing is on
@@ -84,3 +89,4 @@ bool LoadMenuFile(lua_State* L, const char* text, size_t length);
 bool LoadMenuFile(lua_State* L, CResource* menu);
 int32_t DrawBorderBox(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height, int32_t alpha, int32_t clipX,
                       int32_t clipY, int32_t clipWidth, int32_t clipHeight);
+inline bool IsPointOverMenuItem(int32_t x, int32_t y) { return vortan::MenuEngine().IsPointOverMenuItem(x, y); }

@@ -13,6 +13,7 @@
 #include "framework/core/Log.h"
 #include "framework/resources/MovieResource.h"
 #include "framework/resources/SoundResource.h"
+#include "area/viewport/ViewportTestHooks.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
@@ -61,6 +62,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
     vortan::RegisterAnimationTestHooks(vortan::LuaState());
     vortan::RegisterSoundTestHooks(vortan::LuaState());
+    vortan::RegisterViewportTestHooks(vortan::LuaState());
     TestHarnessStartup();
     app->m_bAutomation = true;
   }

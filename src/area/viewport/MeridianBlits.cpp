@@ -1,0 +1,175 @@
+// The viewport's blit operations for object renderers, its draw-mode flags, simple primitives and the cutting of frames behind wall polygons.
+#include <algorithm>
+
+#include "area/viewport/Meridian.h"
+#include "game/MerGame.h"
+#include "render/draw/Shapes.h"
+#include "render/draw/Video.h"
+#include "render/image/CVidCell.h"
+#include "render/image/PixelBlocks.h"
+#include "render/image/PolygonFill.h"
+
+namespace {
+constexpr int32_t kGroupWidth = 640, kGroupHeight = 480;
+constexpr uint32_t kMirrorX = 0x10, kMirrorY = 0x20, kNoShadeSideTest = 0x400, kNoGreyscale = 0x800,
+                   kNoSepia = 0x1000;
+constexpr uint8_t kShadeWall = 0x01, kDoorPolygon = 0x02, kSkipFirstTwo = 0x04, kConvex = 0x08;
+}  // namespace
+
+uint32_t CMeridian::DrawModeFlags(uint32_t flags) {
+  const CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return flags;
+  if (game->m_bGreyscaleRequest && !(flags & kNoGreyscale)) return flags | kGreyscale;
+  if (game->m_bSepiaRequest && !(flags & kNoSepia)) return flags | kSepia;
+  return flags;
+}
+
+CRect CMeridian::MapWorldRect(const CRect& w) const {
+  const int32_t dx = m_viewportRect.left - m_drawPosition.x, dy = m_viewportRect.top - m_drawPosition.y;
+  return CRect(w.left + dx, w.top + dy, w.right + dx, w.bottom + dy);
+}
+
+int32_t CMeridian::BltFrameToViewport(const CRect& block, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                                      uint32_t flags) {
+  if (m_nFadeLevel == 0) return 1;
+  if (m_pRenderTarget == nullptr) return 0;
+  const CRect& r = m_viewportRect;
+  return vortan::BltToSurface(*m_pRenderTarget, block, r.left - m_drawPosition.x + x, r.top - m_drawPosition.y + y,
+                              cx, cy, r, flags)
+             ? 1
+             : 0;
+}
+
+int32_t CMeridian::BltFrameToViewportEx(const CRect& block, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                                        uint32_t flags, const CRect& clip) {
+  if (m_nFadeLevel == 0) return 1;
+  if (m_pRenderTarget == nullptr) return 0;
+  // The hotspot of a mirrored frame is measured from the other side.
+  const int32_t mcx = (flags & kMirrorX) ? RectW(block) - cx : cx;
+  const int32_t mcy = (flags & kMirrorY) ? RectH(block) - cy : cy;
+  const CRect& r = m_viewportRect;
+  CPoint s(r.left - m_viewPosition.x + x, r.top - m_viewPosition.y + y);
+  if (s.x < r.left || s.x > r.right || s.y < r.top || s.y > r.bottom) s = CPoint(-1, -1);
+  const CRect screenClip(clip.left + s.x - mcx, clip.top + s.y - mcy, clip.right + s.x - mcx, clip.bottom + s.y - mcy);
+  return vortan::BltToSurface(*m_pRenderTarget, block, r.left - m_drawPosition.x + x, r.top - m_drawPosition.y + y,
+                              cx, cy, screenClip, flags)
+             ? 1
+             : 0;
+}
+
+int32_t CMeridian::LockFxSurface(const CRect& block, uint32_t flags, const CPoint& p, const CPoint& centre) {
+  (void)block, (void)flags, (void)p, (void)centre;
+  return 1;  // the draw interface's lock accepts and does nothing
+}
+
+int32_t CMeridian::BeginFxSurface(const CRect& block, uint32_t flags) {
+  if (m_pRenderTarget == nullptr) return 0;
+  return m_pRenderTarget->BeginSurface(block, flags) ? 1 : 0;
+}
+
+int32_t CMeridian::RenderToFxSurface(CVidCell& cell, int32_t x, int32_t y, uint32_t flags, int32_t option) {
+  if (m_nFadeLevel == 0) return 1;
+  if (m_pRenderTarget == nullptr) return 0;
+  flags = DrawModeFlags(flags);
+  const uint32_t tint = cell.m_tintColor;
+  if (!(flags & 0x10000)) {
+    if (flags & kGreyscale) {
+      const uint32_t g = ((tint & 0xFF) + (tint >> 8 & 0xFF) + (tint >> 16 & 0xFF)) / 4;
+      cell.m_tintColor = g * 0x010101u;
+    } else {
+      cell.m_tintColor = m_pRenderTarget->ConvertColor(tint);
+    }
+    flags |= 0x20000;
+  }
+  const bool ok = m_pRenderTarget->BltCell(cell, x, y, flags, option);
+  if (!(flags & 0x10000)) cell.m_tintColor = tint;
+  return ok ? 1 : 0;
+}
+
+int32_t CMeridian::BltCellPrepared(CVidCell& cell, int32_t x, int32_t y, uint32_t flags, int32_t option) {
+  if (m_nFadeLevel == 0) return 1;
+  if (m_pRenderTarget == nullptr) return 0;
+  return m_pRenderTarget->BltCellPrepared(cell, x, y, flags, option) ? 1 : 0;
+}
+
+int32_t CMeridian::BltFxSurface(uint32_t flags, const CRect* rect, const CPoint& p) {
+  (void)p;
+  if (rect == nullptr || m_pRenderTarget == nullptr) return 0;
+  return m_pRenderTarget->FillRect(flags, *rect, *rect) ? 1 : 0;
+}
+
+std::vector<int32_t> CMeridian::RenderWallOcclusion(int32_t px, int32_t py, int32_t dy, const CPoint& centre,
+                                                    const CRect& rect, bool flag, uint32_t flags) {
+  std::vector<int32_t> cut;
+  if (m_nFadeLevel == 0 || m_pWed == nullptr) return cut;
+  const vortan::WedView v = View();
+  const uint32_t mode = (flag ? 2u : 1u) | ((flags & kMirrorX) ? 4u : 0u) | ((flags & kMirrorY) ? 8u : 0u);
+  const int32_t across = (m_nAreaWidth + kGroupWidth - 1) / kGroupWidth;
+  const int32_t down = (m_nAreaHeight + kGroupHeight - 1) / kGroupHeight;
+  const int32_t gx0 = std::max(0, rect.left / kGroupWidth), gx1 = std::min(across - 1, rect.right / kGroupWidth);
+  const int32_t gy0 = std::max(0, rect.top / kGroupHeight), gy1 = std::min(down - 1, rect.bottom / kGroupHeight);
+  std::vector<int32_t> remembered;  // the first five polygons cut: never twice
+  vortan::CompositionSurface& surface = vortan::TheSurface();
+  for (int32_t gy = gy0; gy <= gy1; ++gy)
+    for (int32_t gx = gx0; gx <= gx1; ++gx) {
+      uint16_t first = 0, count = 0;
+      if (!v.WallGroup(m_nAreaWidth, m_nAreaHeight, gx, gy, first, count)) continue;
+      for (uint32_t i = 0; i < count; ++i) {
+        const int32_t index = v.PolygonIndex(uint32_t(first) + i);
+        vortan::WedWallPolygon poly;
+        if (index < 0 || !v.WallPolygon(uint32_t(index), poly)) continue;  // outside the data: ignored
+        if ((poly.flags & kDoorPolygon) || poly.vertexCount < 3) continue;
+        if (poly.minX > rect.right || poly.maxX < rect.left || poly.minY > rect.bottom || poly.maxY < rect.top) continue;
+        if (poly.flags & kShadeWall) {
+          if (flags & kNoShadeSideTest) continue;
+          int32_t ax = 0, ay = 0, bx = 0, by = 0;
+          if (!v.Vertex(poly.firstVertex, ax, ay) || !v.Vertex(poly.firstVertex + 1, bx, by)) continue;
+          if (bx < ax) std::swap(ax, bx), std::swap(ay, by);
+          bool occludes = false;
+          if (ay == by)
+            occludes = py < ay;
+          else if (ax != bx)
+            occludes = int64_t(ax - bx) * (py - ay) + int64_t(by - ay) * (px - ax) >= 0;
+          if (!occludes) continue;
+        }
+        if (std::find(remembered.begin(), remembered.end(), index) != remembered.end()) continue;
+        if (remembered.size() < 5) remembered.push_back(index);
+        cut.push_back(index);
+        if (surface.pixels == nullptr) continue;
+        std::vector<CPoint> outline;
+        const uint32_t skip = (poly.flags & kSkipFirstTwo) ? 2 : 0;
+        for (uint32_t k = skip; k < poly.vertexCount; ++k) {
+          int32_t x = 0, y = 0;
+          if (!v.Vertex(poly.firstVertex + k, x, y)) break;
+          outline.emplace_back(x, y);
+        }
+        if (outline.size() < 3) continue;
+        CPolygonFill fill;
+        fill.SetPoints(outline.data(), int32_t(outline.size()));
+        const CRect clip(rect.left, rect.top + dy, rect.right, rect.bottom + dy);
+        const CPoint origin(centre.x + px, centre.y + py);
+        if (poly.flags & kConvex)
+          fill.FillConvex(surface.pixels, surface.pitch, clip, 0, mode, origin);
+        else
+          fill.Fill(surface.pixels, surface.pitch, clip, 0, mode, origin);
+      }
+    }
+  return cut;
+}
+
+bool CMeridian::DrawEllipseAt(const CPoint& p, const CPoint& radii, uint32_t colour) {
+  const CRect m = MapWorldRect(CRect(p.x, p.y, p.x, p.y));
+  ::DrawEllipse(CPoint(m.left, m.top), radii.x, radii.y, colour);
+  return true;
+}
+
+void CMeridian::DrawRectAt(const CRect& rect, uint32_t colour) {
+  CRect m = MapWorldRect(rect);
+  const CRect& r = m_viewportRect;
+  m.left = std::max(m.left, r.left);
+  m.top = std::max(m.top, r.top);
+  m.right = std::min(m.right, r.right - 1);
+  m.bottom = std::min(m.bottom, r.bottom - 1);
+  if (m.right < m.left || m.bottom < m.top) return;
+  DrawRectOutline(m, m, colour);
+}

@@ -1,0 +1,95 @@
+// TestHook_ShowArea: an area's tiles on the world-screen stand-in, moved by the arrow keys and the screen edges.
+#include "area/viewport/ViewportTestHooks.h"
+
+#include <SDL.h>
+#include <lua.hpp>
+
+#include <memory>
+
+#include "area/viewport/Meridian.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/core/Log.h"
+#include "framework/resources/ResourceFormats.h"
+#include "render/draw/Video.h"
+#include "screens/ScreenWorld.h"
+
+namespace vortan {
+namespace {
+
+std::unique_ptr<CMeridian>& Shown() {
+  static auto* view = new std::unique_ptr<CMeridian>;
+  return *view;
+}
+
+// The direction (1 up ... 8 up-left, 0 none) of a pair of axis signs.
+int32_t DirectionOf(int32_t dx, int32_t dy) {
+  static const int32_t table[3][3] = {{8, 1, 2}, {7, 0, 3}, {6, 5, 4}};
+  return table[dy + 1][dx + 1];
+}
+
+int32_t KeyboardDirection() {
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  if (keys == nullptr) return 0;
+  const int32_t dx = (keys[SDL_SCANCODE_RIGHT] ? 1 : 0) - (keys[SDL_SCANCODE_LEFT] ? 1 : 0);
+  const int32_t dy = (keys[SDL_SCANCODE_DOWN] ? 1 : 0) - (keys[SDL_SCANCODE_UP] ? 1 : 0);
+  return DirectionOf(dx, dy);
+}
+
+// The pointer within four pixels of a screen edge scrolls that way, while
+// it is over the window (its real position, mapped onto the virtual screen).
+int32_t EdgeDirection(const CVortanKestra& app) {
+  SDL_Window* window = app.m_pVideo != nullptr ? app.m_pVideo->m_pWindow : nullptr;
+  if (window == nullptr || SDL_GetMouseFocus() != window) return 0;
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  SDL_GetMouseState(&wx, &wy);
+  SDL_GetWindowSize(window, &ww, &wh);
+  if (ww <= 0 || wh <= 0) return 0;
+  const int32_t x = int32_t(int64_t(wx) * g_nVirtualWidth / ww), y = int32_t(int64_t(wy) * g_nVirtualHeight / wh);
+  const int32_t dx = x < 4 ? -1 : x >= g_nVirtualWidth - 4 ? 1 : 0;
+  const int32_t dy = y < 4 ? -1 : y >= g_nVirtualHeight - 4 ? 1 : 0;
+  return DirectionOf(dx, dy);
+}
+
+int ShowArea(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  const int32_t x = int32_t(luaL_optinteger(L, 2, 0)), y = int32_t(luaL_optinteger(L, 3, 0));
+  CVortanKestra* app = g_pVortanKestra;
+  auto* wed = dynamic_cast<CWedResource*>(dimmFindResource(CResRef(name), 1001, false));
+  if (app == nullptr || app->m_pWorld == nullptr || wed == nullptr || wed->GetData() == nullptr) {
+    LogError("TestHook_ShowArea: no tile layout \"%s\"\n", name);
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  auto view = std::make_unique<CMeridian>();
+  view->SetTileCache(&GameTileCache());
+  view->LoadTileSet(wed, 0, CMeridian::kDay);
+  const int32_t windowHeight = app->m_pVideo != nullptr ? app->m_pVideo->m_nDrawableHeight : g_nVirtualHeight;
+  CMeridian::SetScreenSize(g_nVirtualWidth, g_nVirtualHeight, windowHeight);
+  view->InitViewport(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
+  view->SetViewPosition(x, y, true);
+  Shown() = std::move(view);
+  CScreenWorld* world = app->m_pWorld;
+  world->m_drawWorld = [] {
+    if (Shown() && g_pVortanKestra != nullptr) Shown()->Render(g_pVortanKestra->m_pVideo);
+  };
+  world->m_updateWorld = [] {
+    if (!Shown() || g_pVortanKestra == nullptr) return;
+    const int32_t keys = KeyboardDirection();
+    Shown()->MoveView(keys, keys != 0 ? 0 : EdgeDirection(*g_pVortanKestra));
+  };
+  if (app->m_pActiveEngine != world) app->SelectEngine(world);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+}  // namespace
+
+CMeridian* ShownAreaViewport() { return Shown().get(); }
+
+void RegisterViewportTestHooks(lua_State* L) {
+  if (L != nullptr) lua_register(L, "TestHook_ShowArea", ShowArea);
+}
+
+}  // namespace vortan

@@ -1,0 +1,19 @@
+// The automation mode's call that shows an area on the world screen at a view position, before the game can load areas itself.
+#pragma once
+
+struct lua_State;
+class CMeridian;
+
+namespace vortan {
+
+// Registers, in the automation mode only:
+//   TestHook_ShowArea(name, x, y) -> true when shown
+// which makes the area whose tile layout (WED) is `name` visible on the
+// world screen with its view at (x, y), and switches to that screen. The
+// world-screen stand-in then draws it every frame and scrolls it with the
+// arrow keys and the screen edges.
+void RegisterViewportTestHooks(lua_State* L);
+// The viewport the hook shows (null before the first call).
+CMeridian* ShownAreaViewport();
+
+}  // namespace vortan
