@@ -4,6 +4,7 @@
 #include "animation/CreatureAnimation.h"
 #include "animation/CreatureAnimationEffect.h"
 #include "animation/character/CreatureAnimationCharacter.h"
+#include "animation/character/CreatureAnimationCharacterOld.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -32,7 +33,7 @@ AnimationMaker g_makers[kAnimationKindCount] = {
     nullptr,                         // monster_ankheg
     nullptr,                         // town_static
     MakeCharacterAnimation,          // character
-    nullptr,                         // character_old
+    MakeCharacterOldAnimation,       // character_old
 };
 
 }  // namespace

@@ -247,23 +247,23 @@ bool CCreatureAnimationCharacter::GetCellResRefs(CString& a, CString& b, CString
 // ---- sounds ----
 
 const char* CCreatureAnimationCharacter::GetArmorSound(int32_t) {
-  if ((m_animationID & 0x0F00) == 0x200 || m_armorCode == '1') return "";
-  std::memcpy(m_armorSound, "ARM_0", 5);
-  m_armorSound[5] = m_armorCode;
-  int32_t r = Pick(7);
-  m_armorSound[6] = r == 6 ? char(0) : char('a' + r);
-  m_armorSound[7] = m_armorSound[8] = 0;
-  return m_armorSound;
+  return vortan::CharacterArmorSound(m_armorSound, m_animationID, m_armorCode);
 }
 
 const char* CCreatureAnimationCharacter::GetWalkingSound(char (&buffer)[9], int32_t terrain) {
-  if (m_walkSound.Compare("-") == 0) return "";
-  const bool own = !m_walkSound.IsEmpty() && m_walkSound.Compare("*") != 0 && m_walkSoundCount != 0;
-  if (own) return WalkingSoundByRule(buffer, terrain, nullptr, 0, false);
-  if (m_walkSound.IsEmpty() && m_animationID == 0x6403) return WalkingSoundByRule(buffer, terrain, "WAL_19 ", 5, false);
+  return vortan::CharacterWalkingSound(*this, buffer, terrain);
+}
+
+namespace vortan {
+
+const char* CharacterWalkingSound(CCreatureAnimation& a, char (&buffer)[9], int32_t terrain) {
+  if (a.m_walkSound.Compare("-") == 0) return "";
+  const bool own = !a.m_walkSound.IsEmpty() && a.m_walkSound.Compare("*") != 0 && a.m_walkSoundCount != 0;
+  if (own) return a.WalkingSoundByRule(buffer, terrain, nullptr, 0, false);
+  if (a.m_walkSound.IsEmpty() && a.m_animationID == 0x6403) return a.WalkingSoundByRule(buffer, terrain, "WAL_19 ", 5, false);
   // By terrain, also for a named sound without variants.
   if (terrain < 0 || terrain > 15) return "";
-  const char* name = vortan::TerrainWalkSound(terrain);
+  const char* name = TerrainWalkSound(terrain);
   if (!name) return nullptr;
   std::memset(buffer, 0, sizeof(buffer));
   std::strncpy(buffer, name, 8);
@@ -271,6 +271,18 @@ const char* CCreatureAnimationCharacter::GetWalkingSound(char (&buffer)[9], int3
   buffer[6] = r == 3 ? char(0) : char('a' + r);
   return buffer;
 }
+
+const char* CharacterArmorSound(char (&buffer)[9], uint16_t animationId, char armorCode) {
+  if ((animationId & 0x0F00) == 0x200 || armorCode == '1') return "";
+  std::memset(buffer, 0, sizeof(buffer));
+  std::memcpy(buffer, "ARM_0", 5);
+  buffer[5] = armorCode;
+  int32_t r = Pick(7);
+  buffer[6] = r == 6 ? char(0) : char('a' + r);
+  return buffer;
+}
+
+}  // namespace vortan
 
 // ---- directions, sequences, frames ----
 

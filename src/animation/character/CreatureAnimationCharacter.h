@@ -139,6 +139,10 @@ class CCreatureAnimationCharacter : public CCreatureAnimation {
 
 namespace vortan {
 CCreatureAnimation* MakeCharacterAnimation(uint16_t id, const uint8_t* colors, uint16_t direction);
+// The walking-sound rule both character kinds share (0x6403 has its own
+// name), and their armour sound (empty for mages and without armour).
+const char* CharacterWalkingSound(CCreatureAnimation& a, char (&buffer)[9], int32_t terrain);
+const char* CharacterArmorSound(char (&buffer)[9], uint16_t animationId, char armorCode);
 // The attack suffixes of a style: three names (null: that cell is left).
 void AttackSuffixes(uint8_t style, const char* (&out)[3]);
 }  // namespace vortan
