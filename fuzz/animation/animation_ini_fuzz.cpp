@@ -6,6 +6,7 @@
 
 #include "animation/CreatureAnimationEffect.h"
 #include "animation/character/CreatureAnimationCharacter.h"
+#include "animation/character/CreatureAnimationCharacterOld.h"
 #include "framework/core/CIniFile.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
@@ -44,15 +45,24 @@ void CheckWritten(CCreatureAnimation& a) {
   delete[] out;
 }
 
-// The description of ID 0x6100 is the input; the character kind reads
-// [general] and [character] while it is built, then takes some equipment.
-void ReadCharacterDescription(const std::string& text) {
-  CResource* r = dimmFindResource(CResRef("6100"), 0x802, true);
+// The description of ID 0x6100 (or 0x6404 for the old kind) is the input;
+// the kind reads [general] and its section while it is built, then takes
+// some equipment.
+void ReadCharacterDescription(const std::string& text, bool old) {
+  CResource* r = dimmFindResource(CResRef(old ? "6404" : "6100"), 0x802, true);
   if (!r) return;
   dimmAttachData(r, reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())), uint32_t(text.size()), false, true);
   {
     static const uint8_t colors[7] = {1, 2, 3, 4, 5, 6, 7};
     static const uint16_t melee[6] = {34, 33, 33, 0, 0, 0};
+    if (old) {
+      CCreatureAnimationCharacterOld o(0x6404, colors, 11);
+      o.EquipArmor('1', colors);
+      o.EquipHelmet(CString("H1"), colors);
+      o.EquipWeapon(CString("S1"), colors, 0x1000, std::span<const uint16_t, 6>(melee));
+      o.SetSequence(10);
+      CheckWritten(o);
+    }
     CCreatureAnimationCharacter a(0x6100, colors, 5);
     a.EquipArmor('4', colors);
     a.EquipHelmet(CString("H1"), colors);
@@ -65,10 +75,16 @@ void ReadCharacterDescription(const std::string& text) {
   dimmAttachData(r, nullptr, 0, false, true);
 }
 
-// Each step takes an operation byte and its arguments from the input.
+// Each step takes an operation byte and its arguments from the input. The
+// first byte picks the ID (the families of both character kinds) and
+// whether "Sprite Mirror" is on.
+template <class Kind>
 void EquipmentCalls(const uint8_t* p, size_t n) {
   const uint8_t colors[7] = {0, 40, 80, 120, 160, 200, 255};
-  CCreatureAnimationCharacter a(uint16_t(0x6000 | (n ? (p[0] & 0x3F) << 2 : 0)), colors, n > 1 ? p[1] : 0);
+  const uint8_t pick = n ? p[0] : 0;
+  vortan::SetSpriteMirror((pick & 0x80) != 0);
+  const uint16_t id = uint16_t(0x6000 | (pick & 0x0F) << 8 | (pick & 0x70) >> 4);
+  Kind a(id, colors, n > 1 ? p[1] : 0);
   size_t i = 2;
   auto next = [&]() -> uint8_t { return i < n ? p[i++] : 0; };
   auto code = [&]() {
@@ -153,10 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 3:
-      ReadCharacterDescription(text);
+      ReadCharacterDescription(text, data[0] & 0x80);
       break;
     default:
-      EquipmentCalls(data + 1, size - 1);
+      if (data[0] & 0x80)
+        EquipmentCalls<CCreatureAnimationCharacterOld>(data + 1, size - 1);
+      else
+        EquipmentCalls<CCreatureAnimationCharacter>(data + 1, size - 1);
       break;
   }
   return 0;
