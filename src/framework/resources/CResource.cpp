@@ -181,6 +181,17 @@ void dimmInternNames(const uint8_t* first, size_t stride, size_t count, int leng
   }
 }
 
+void dimmInternNameList(const std::string_view* texts, size_t count, const char** out) {
+  constexpr size_t kAhead = 16;
+  NamePool& pool = Pool();
+  auto size = [&](size_t i) { return strnlen(texts[i].data(), texts[i].size()); };
+  for (size_t i = 0; i < count && i < kAhead; ++i) pool.Prefetch(texts[i].data(), size(i));
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) pool.Prefetch(texts[i + kAhead].data(), size(i + kAhead));
+    out[i] = pool.Intern(texts[i].data(), size(i));
+  }
+}
+
 void dimmUnloadResource(CResource* resource) {
   if (!resource || !resource->m_data) return;
   resource->OnUnload();
