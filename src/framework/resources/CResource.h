@@ -1,6 +1,7 @@
 // The resource object: the base of every resource class, its resident data, unloading and attaching, and the holder of one fixed type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,6 +21,12 @@ class CResource {
   virtual ~CResource();
   CResource(const CResource&) = delete;
   CResource& operator=(const CResource&) = delete;
+
+  // Resource objects come and go by the tens of thousands when a key is
+  // mounted again: their memory stays on free lists by size, so a new
+  // mount reuses warm pages instead of faulting fresh ones in.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 
   // Validates the resident bytes and sets the class's own pointers into them;
   // the answer becomes the parsed flag.
