@@ -310,19 +310,23 @@ Walk PlainWalk(const MappedZip& z, unzFile zip, int32_t archiveIndex, const char
 
   // The extra field's records are walked as minizip walks them: each record
   // header read, every record but a zip64 one passed over (a zip64 record is
-  // read only for fields at their maximum, which never come here).
-  auto extraReadable = [&](uint64_t at, uint16_t extra) {
+  // read only for fields at their maximum, which never come here). A seek
+  // past the end fails the entry; a field read there does not fail in
+  // minizip (its end-of-file code equals its success code) but gives values
+  // of its own making, so such an archive is left to minizip.
+  enum class Extra { kRead, kFailed, kPastEnd };
+  auto readExtra = [&](uint64_t at, uint16_t extra) {
     for (uint32_t acc = 0; acc < extra;) {
-      if (at > size || size - at < 4) return false;
+      if (at > size || size - at < 4) return Extra::kPastEnd;
       const uint16_t id = U16(d + at), length = U16(d + at + 2);
       at += 4;
       if (id != 1) {
-        if (length > size - at) return false;
+        if (length > size - at) return Extra::kFailed;
         at += length;
       }
       acc += 4u + length;
     }
-    return true;
+    return Extra::kRead;
   };
   struct Record {
     uint64_t at;  // in the file
@@ -335,7 +339,8 @@ Walk PlainWalk(const MappedZip& z, unzFile zip, int32_t archiveIndex, const char
   for (uint64_t num = 0;; ++num) {
     const uint64_t at = pos + before;
     // The step to the entry reads its fixed part and its extra field.
-    bool stepped = at <= size && size - at >= 46 && U32(d + at) == 0x02014b50u;
+    if (at <= size && size - at < 46) return Walk::kNotPlain;  // fields read past the end
+    bool stepped = at <= size && U32(d + at) == 0x02014b50u;
     uint16_t n = 0, extra = 0, comment = 0;
     if (stepped) {
       if (U32(d + at + 20) == UINT32_MAX || U32(d + at + 24) == UINT32_MAX || U32(d + at + 42) == UINT32_MAX)
@@ -344,7 +349,17 @@ Walk PlainWalk(const MappedZip& z, unzFile zip, int32_t archiveIndex, const char
       extra = U16(d + at + 30);
       comment = U16(d + at + 32);
       const uint64_t name = at + 46;
-      if (extra != 0) stepped = n <= size - name && extraReadable(name + n, extra);
+      if (extra != 0 && n > size - name) {
+        stepped = false;
+      } else if (extra != 0) {
+        const Extra e = readExtra(name + n, extra);
+        if (e == Extra::kPastEnd) return Walk::kNotPlain;
+        stepped = e == Extra::kRead;
+      }
+      // A local header that is there but cut short would be read past the
+      // end as well.
+      const uint64_t local = uint64_t(U32(d + at + 42)) + before;
+      if (stepped && local <= size && size - local < 30) return Walk::kNotPlain;
     }
     if (!stepped) {
       if (num == 0) return Walk::kNotPlain;  // minizip stepped onto it: not ours to judge
