@@ -121,8 +121,8 @@ TEST_F(ZipWalkTest, OwnWalkAgreesWithMinizipOnWholeCutAndDamagedArchives) {
   for (const Bytes& original : sources) {
     // The whole archive, and behind a prefix as a self-extracting one has.
     ASSERT_TRUE(check(original, "whole"));
-    Bytes prefixed(37, 0x5A);
-    prefixed.insert(prefixed.end(), original.begin(), original.end());
+    Bytes prefixed(37 + original.size(), 0x5A);
+    std::memcpy(prefixed.data() + 37, original.data(), original.size());
     ASSERT_TRUE(check(prefixed, "prefixed"));
     for (size_t len = 0; len < original.size(); ++len)
       check(Bytes(original.begin(), original.begin() + len), "cut at " + std::to_string(len));
