@@ -101,10 +101,10 @@ bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t*
   size_t i = 0, o = 0;
 #ifdef __SSE2__
   // 64 input bytes are looked at together: one mask marks every byte equal
-  // to the run index, and the runs in the block are taken from it one after
-  // another (a run's count byte is cleared from the mask, whatever its value),
-  // so the work per run is a few bit operations and two 16-byte stores
-  // rather than a scan. A literal or run store may write past its own bytes,
+  // to the run index, the count bytes among them are taken out for the
+  // whole block at once (below), and the runs are taken from the mask one
+  // after another, so the work per run is a few bit operations and two or
+  // three 16-byte stores rather than a scan. A literal or run store may write past its own bytes,
   // but only inside the frame, where what follows writes again (a frame that
   // fails to decode is dropped whole). The block starts at a token (a pixel
   // or a run index, never a count byte); one that would not fit the frame
@@ -133,6 +133,11 @@ bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t*
       }
     }
   };
+  auto move32 = [&](const uint8_t* from, uint8_t* to) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
+  };
   // Fills n run pixels in 16-byte steps, likewise written out up to 64.
   auto fill = [&](uint8_t* to, size_t n) {
     const auto put16 = [&](size_t k) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), key); };
@@ -145,32 +150,46 @@ bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t*
     put16(48);
     if (n > 64) std::memset(to + 64, rleIndex, n - 64);
   };
-  while (inSize - i >= 80 && pixels - o >= 80) {
+  // The run indices of a block that start a run, apart from those that are
+  // a run's count byte: a run index always makes the byte after it a count,
+  // so in a chain of run indices (the block starts at a token) the first,
+  // third, fifth... start runs. The chains are told apart with one addition,
+  // the way escaped characters are found in text scanners: no loop over the
+  // chain's bytes.
+  auto runStarts = [](uint64_t keys) {
+    constexpr uint64_t even = 0x5555555555555555ull;
+    const uint64_t follows = keys << 1;
+    const uint64_t oddStarts = keys & ~even & ~follows;
+    const uint64_t evenSeq = oddStarts + keys;
+    const uint64_t counts = (even ^ (evenSeq << 1)) & follows;
+    return keys & ~counts;
+  };
+  while (inSize - i >= 96 && pixels - o >= 96) {
     const uint8_t* block = in + i;
-    uint64_t runs = maskAt(block);
-    size_t q = 0;  // the next token's place in the block
+    uint64_t runs = runStarts(maskAt(block));
     size_t end = 64;
+    if (runs >> 63) {
+      end = 63;  // its count byte is in the next block: the run starts it
+      runs &= ~(uint64_t(1) << 63);
+    }
+    size_t q = 0;  // the next token's place in the block
     bool room = true;
     while (runs) {
       const size_t at = size_t(__builtin_ctzll(runs));
-      if (at == 63) {
-        end = 63;  // its count byte is in the next block: the run starts it
-        break;
-      }
+      runs &= runs - 1;
       const size_t lit = at - q;
       const size_t count = size_t(block[at + 1]) + 1;
-      if (pixels - o < lit + count + 32) {
+      if (pixels - o < lit + count + 64) {
         room = false;
         break;
       }
-      literals(block + q, out + o, lit);
+      // Two 16-byte steps cover most literal stretches without a test.
+      move32(block + q, out + o);
+      if (lit > 32) literals(block + q + 32, out + o + 32, lit - 32);
       o += lit;
       fill(out + o, count);
       o += count;
       q = at + 2;
-      // Clears the run index and its count byte, and everything before.
-      runs &= ~uint64_t(0) << (at + 2 == 64 ? 63 : at + 2);
-      if (at + 2 == 64) runs = 0;
     }
     if (!room) {
       i += q;

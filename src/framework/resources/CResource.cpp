@@ -1,9 +1,12 @@
 // The resource object's residency: demand, parse, unload, attach, and name interning.
 #include "framework/resources/CResource.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -46,6 +49,62 @@ bool CResource::WriteToFolder(const char* folder) {
 
 bool CResource::WriteToFolder(const char* folder, const void* bytes, uint32_t size) {
   return dimmWriteResourceFile(folder, m_name, m_type, bytes, size);
+}
+
+namespace {
+
+// The free lists of resource objects, 16-byte size classes up to 1 KB
+// (larger objects go to the heap as usual). Never destroyed: objects may be
+// freed by static destructors after this file's statics. Under
+// AddressSanitizer a listed block is poisoned until it is handed out again,
+// so a use after free is still caught.
+class ObjectPool {
+ public:
+  static constexpr size_t kStep = 16, kClasses = 64;
+  void* Take(size_t size) {
+    const size_t c = (size + kStep - 1) / kStep;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (!m_free[c].empty()) {
+        void* p = m_free[c].back();
+        m_free[c].pop_back();
+        ASAN_UNPOISON_MEMORY_REGION(p, c * kStep);
+        return p;
+      }
+    }
+    return ::operator new(c * kStep);
+  }
+  void Give(void* p, size_t size) {
+    const size_t c = (size + kStep - 1) / kStep;
+    ASAN_POISON_MEMORY_REGION(p, c * kStep);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_free[c].push_back(p);
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<void*> m_free[kClasses + 1];
+};
+
+ObjectPool& Objects() {
+  static ObjectPool* pool = new ObjectPool;
+  return *pool;
+}
+
+}  // namespace
+
+void* CResource::operator new(size_t size) {
+  if (size == 0 || size > ObjectPool::kStep * ObjectPool::kClasses) return ::operator new(size);
+  return Objects().Take(size);
+}
+
+void CResource::operator delete(void* p, size_t size) {
+  if (!p) return;
+  if (size == 0 || size > ObjectPool::kStep * ObjectPool::kClasses) {
+    ::operator delete(p);
+    return;
+  }
+  Objects().Give(p, size);
 }
 
 namespace {
@@ -178,6 +237,17 @@ void dimmInternNames(const uint8_t* first, size_t stride, size_t count, int leng
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) pool.Prefetch(text(i + kAhead), size(i + kAhead));
     out[i] = pool.Intern(text(i), size(i));
+  }
+}
+
+void dimmInternNameList(const std::string_view* texts, size_t count, const char** out) {
+  constexpr size_t kAhead = 16;
+  NamePool& pool = Pool();
+  auto size = [&](size_t i) { return strnlen(texts[i].data(), texts[i].size()); };
+  for (size_t i = 0; i < count && i < kAhead; ++i) pool.Prefetch(texts[i].data(), size(i));
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) pool.Prefetch(texts[i + kAhead].data(), size(i + kAhead));
+    out[i] = pool.Intern(texts[i].data(), size(i));
   }
 }
 

@@ -1,7 +1,9 @@
 // The resource object: the base of every resource class, its resident data, unloading and attaching, and the holder of one fixed type.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
@@ -19,6 +21,12 @@ class CResource {
   virtual ~CResource();
   CResource(const CResource&) = delete;
   CResource& operator=(const CResource&) = delete;
+
+  // Resource objects come and go by the tens of thousands when a key is
+  // mounted again: their memory stays on free lists by size, so a new
+  // mount reuses warm pages instead of faulting fresh ones in.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 
   // Validates the resident bytes and sets the class's own pointers into them;
   // the answer becomes the parsed flag.
@@ -64,6 +72,8 @@ const char* dimmInternName(const char* text, int length = -1);
 // apart (the name fields of a table of records) into out[0..count); the same
 // as one dimmInternName call each, faster for long tables.
 void dimmInternNames(const uint8_t* first, size_t stride, size_t count, int length, const char** out);
+// The same for `count` texts anywhere (each whole, up to a zero byte).
+void dimmInternNameList(const std::string_view* texts, size_t count, const char** out);
 
 // Drops the resident data: OnUnload, then frees owned data or unmaps the
 // view; data, size and parsed are cleared. Nothing for null or non-resident.
@@ -97,6 +107,9 @@ class CResourceHolder {
 };
 
 CResource* dimmFindResource(const CResRef& name, int32_t type, bool create);
+// Starts loading the table slot a look-up of (name, type) reads first; a
+// long registration asks ahead so that its misses overlap. Changes nothing.
+void dimmPrefetchResource(const char* name, int32_t type);
 
 namespace vortan {
 // Points a held name and resource at `name`: the registered resource of

@@ -379,6 +379,10 @@ CResource* dimmFindResource(const CResRef& name, int32_t type, bool create) {
   return r;
 }
 
+void dimmPrefetchResource(const char* name, int32_t type) {
+  if (name) State().index.Prefetch(type, NameKey(name));
+}
+
 bool dimmHasResource(const char* name, int32_t type) { return Find(type, vortan::Upper8(name).c_str()) != nullptr; }
 
 int32_t dimmGetResourceLocator(const char* name, int32_t type) {

@@ -161,9 +161,29 @@ void dimmScanFolder(const char* name, const char* extension) {
     std::string archiveFolder(path.substr(9));
     int32_t first, last;
     if (!dimmFindArchiveEntryRange(archiveFolder.c_str(), name, extension, first, last)) continue;
-    for (int32_t k = first; k <= last; ++k) {
+    // Entries of one folder mostly share their extension (one interned
+    // text): its type is looked up once per change. The table slots of
+    // entries ahead are asked for early, so their misses overlap.
+    constexpr int32_t kAhead = 16;
+    struct TypeCache {
+      const char* ext = nullptr;
+      int32_t type = 0;
+      int32_t operator()(const char* e) {
+        if (e != ext) ext = e, type = dimmTypeFromExtension(e);
+        return type;
+      }
+    } typeOf, typeAhead;
+    for (int32_t k = first; k <= last && k < first + kAhead; ++k) {
       const CArchiveEntry* e = dimmGetArchiveEntry(k);
-      int32_t type = dimmTypeFromExtension(e->extension);
+      dimmPrefetchResource(e->name, typeAhead(e->extension));
+    }
+    for (int32_t k = first; k <= last; ++k) {
+      if (k + kAhead <= last) {
+        const CArchiveEntry* ahead = dimmGetArchiveEntry(k + kAhead);
+        dimmPrefetchResource(ahead->name, typeAhead(ahead->extension));
+      }
+      const CArchiveEntry* e = dimmGetArchiveEntry(k);
+      int32_t type = typeOf(e->extension);
       if (type == 0 || !*e->name) continue;
       Attach(dimmFindResource(CResRef(vortan::Upper8(e->name).c_str()), type, true), index, k);
     }

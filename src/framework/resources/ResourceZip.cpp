@@ -24,6 +24,7 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/detail/ResourceBridge_local.h"
+#include "framework/resources/detail/ZipWalk_local.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ ZipState& State() {
 const char* Intern(std::string_view text) { return dimmInternName(text.data(), int(text.size())); }
 
 int CompareNoCase(const char* a, const char* b) {
+  if (a == b) return 0;  // interned texts: one pointer, one text
   for (;; ++a, ++b) {
     unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
     if (ca >= 'A' && ca <= 'Z') ca = ca - 'A' + 'a';
@@ -91,14 +93,37 @@ std::string RemoveAll(std::string text, std::string_view what) {
   return text;
 }
 
-// Walks the central directory; every entry's data offset is taken from the
-// position minizip reaches after checking the entry's local header.
-// The same walk notes where the first entry named "mod.key" (any case) is,
-// so the key is found without a second walk of the directory.
+// The path as the table keeps it ("assets/" taken out), split at its last
+// '/' and '.'; false (with a warning for offsets past 4 GB) when the entry
+// is not kept.
+bool CheckEntry(std::string& entryName, uint64_t dataOffset, uint64_t storedSize, uint64_t size, const char* file,
+                std::string_view& folder, std::string_view& name, std::string_view& ext) {
+  if (entryName.find("assets/") != std::string::npos) entryName = RemoveAll(std::move(entryName), "assets/");
+  if (!SplitEntryName(entryName, folder, name, ext)) return false;
+  if (dataOffset > UINT32_MAX || storedSize > UINT32_MAX || size > UINT32_MAX) {
+    vortan::LogWarn("%s: entry %s lies beyond 4 GB, skipped\n", file, entryName.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The folder text of an entry: a BIF of a "dlc" archive lies under the
+// archive's title.
+bool UnderTitle(std::string_view ext) {
+  const std::string& title = State().title;
+  return ext == "bif" && !title.empty() && title.find("dlc") != std::string::npos;
+}
+std::string TitledFolder(std::string_view folder) { return State().title + "/" + std::string(folder); }
+
+// Walks the central directory through minizip; every entry's data offset is
+// taken from the position minizip reaches after checking the entry's local
+// header. The same walk notes where the first entry named "mod.key" (any
+// case) is, so the key is found without a second walk of the directory.
+// The mount reads plain archives itself (PlainWalk below, the same answers
+// at a fraction of the cost); this walk takes the rest and is the reference
+// the tests and the fuzz target hold the other to.
 bool CollectEntries(unzFile zip, int32_t archiveIndex, const char* file, std::vector<CArchiveEntry>& out,
                     bool& hasKey, unz64_file_pos& keyAt) {
-  const std::string& title = State().title;
-  bool dlcTitle = !title.empty() && title.find("dlc") != std::string::npos;
   std::vector<char> nameBuf(kMaxMountName + 2);
   std::string entryName;
   hasKey = false;
@@ -131,15 +156,12 @@ bool CollectEntries(unzFile zip, int32_t archiveIndex, const char* file, std::ve
     }
     ZPOS64_T dataOffset = unzGetCurrentFileZStreamPos64(zip);
     unzCloseCurrentFile(zip);
-    if (dataOffset > UINT32_MAX || info.compressed_size > UINT32_MAX || info.uncompressed_size > UINT32_MAX) {
-      vortan::LogWarn("%s: entry %s lies beyond 4 GB, skipped\n", file, entryName.c_str());
+    if (!CheckEntry(entryName, dataOffset, info.compressed_size, info.uncompressed_size, file, folder, name, ext))
       continue;
-    }
-    std::string folderText(folder);
-    if (ext == "bif" && dlcTitle) folderText = title + "/" + folderText;
-    out.push_back(CArchiveEntry{archiveIndex, Intern(folderText), Intern(name), Intern(ext), uint32_t(dataOffset),
-                                uint32_t(info.compressed_size), uint32_t(info.uncompressed_size),
-                                uint32_t(info.crc), uint16_t(info.compression_method)});
+    out.push_back(CArchiveEntry{archiveIndex, UnderTitle(ext) ? Intern(TitledFolder(folder)) : Intern(folder),
+                                Intern(name), Intern(ext), uint32_t(dataOffset), uint32_t(info.compressed_size),
+                                uint32_t(info.uncompressed_size), uint32_t(info.crc),
+                                uint16_t(info.compression_method)});
   }
   return true;
 }
@@ -246,6 +268,212 @@ unzFile OpenMappedZip(const std::string& path, MappedZip& mapped) {
   return unzOpen2_64(path.c_str(), &funcs);
 }
 
+uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) { return uint32_t(U16(p)) | uint32_t(U16(p + 2)) << 16; }
+
+enum class Walk { kDone, kRefused, kNotPlain };
+
+// The central directory read straight from the mapped file, entry by entry
+// as minizip reads it (the same refusals, the same data offsets), without its
+// per-entry calls, copies and buffers. It takes only plain archives: no
+// zip64 record anywhere minizip would look for one, an end record whose
+// directory and entry count agree with what minizip read, no field that
+// would need a zip64 extension. Anything else is kNotPlain, before anything
+// was logged or kept, and the minizip walk takes the archive.
+Walk PlainWalk(const MappedZip& z, unzFile zip, int32_t archiveIndex, const char* file,
+               std::vector<CArchiveEntry>& out, bool& hasKey, unz64_file_pos& keyAt) {
+  const uint8_t* d = z.data;
+  const uint64_t size = z.size;
+  if (size < 22) return Walk::kNotPlain;
+  // minizip looks for both records in the last 65535 bytes and takes the
+  // last end record there.
+  const uint64_t lowest = size - std::min<uint64_t>(0xffff, size);
+  uint64_t end = 0;
+  for (uint64_t p = size - 4 + 1; p-- > lowest;) {
+    if (d[p] != 'P' || d[p + 1] != 'K') continue;
+    const uint32_t sig = U32(d + p);
+    if (sig == 0x07064b50u) return Walk::kNotPlain;
+    if (sig == 0x06054b50u && end == 0) end = p;
+  }
+  if (end == 0 || size - end < 22) return Walk::kNotPlain;
+  const uint16_t entries = U16(d + end + 8);
+  const uint64_t cdSize = U32(d + end + 12), cdOffset = U32(d + end + 16);
+  if (U16(d + end + 4) != 0 || U16(d + end + 6) != 0 || U16(d + end + 10) != entries || end < cdOffset + cdSize)
+    return Walk::kNotPlain;
+  const uint64_t before = end - (cdOffset + cdSize);
+  unz_global_info64 global{};
+  unz64_file_pos first{};
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK || global.number_entry != entries ||
+      unzGoToFirstFile(zip) != UNZ_OK || unzGetFilePos64(zip, &first) != UNZ_OK ||
+      first.pos_in_zip_directory != cdOffset || first.num_of_file != 0)
+    return Walk::kNotPlain;
+
+  // The extra field's records are walked as minizip walks them: each record
+  // header read, every record but a zip64 one passed over (a zip64 record is
+  // read only for fields at their maximum, which never come here). A seek
+  // past the end fails the entry; a field read there does not fail in
+  // minizip (its end-of-file code equals its success code) but gives values
+  // of its own making, so such an archive is left to minizip.
+  enum class Extra { kRead, kFailed, kPastEnd };
+  auto readExtra = [&](uint64_t at, uint16_t extra) {
+    for (uint32_t acc = 0; acc < extra;) {
+      if (at > size || size - at < 4) return Extra::kPastEnd;
+      const uint16_t id = U16(d + at), length = U16(d + at + 2);
+      at += 4;
+      if (id != 1) {
+        if (length > size - at) return Extra::kFailed;
+        at += length;
+      }
+      acc += 4u + length;
+    }
+    return Extra::kRead;
+  };
+  struct Record {
+    uint64_t at;  // in the file
+    uint64_t pos;  // in the directory, as minizip counts
+  };
+  std::vector<Record> records;
+  records.reserve(entries);
+  bool refused = false;
+  uint64_t pos = cdOffset;
+  for (uint64_t num = 0;; ++num) {
+    const uint64_t at = pos + before;
+    // The step to the entry reads its fixed part and its extra field.
+    if (at <= size && size - at < 46) return Walk::kNotPlain;  // fields read past the end
+    bool stepped = at <= size && U32(d + at) == 0x02014b50u;
+    uint16_t n = 0, extra = 0, comment = 0;
+    if (stepped) {
+      if (U32(d + at + 20) == UINT32_MAX || U32(d + at + 24) == UINT32_MAX || U32(d + at + 42) == UINT32_MAX)
+        return Walk::kNotPlain;
+      n = U16(d + at + 28);
+      extra = U16(d + at + 30);
+      comment = U16(d + at + 32);
+      const uint64_t name = at + 46;
+      if (extra != 0 && n > size - name) {
+        stepped = false;
+      } else if (extra != 0) {
+        const Extra e = readExtra(name + n, extra);
+        if (e == Extra::kPastEnd) return Walk::kNotPlain;
+        stepped = e == Extra::kRead;
+      }
+      // A local header that is there but cut short would be read past the
+      // end as well.
+      const uint64_t local = uint64_t(U32(d + at + 42)) + before;
+      if (stepped && local <= size && size - local < 30) return Walk::kNotPlain;
+    }
+    if (!stepped) {
+      if (num == 0) return Walk::kNotPlain;  // minizip stepped onto it: not ours to judge
+      break;
+    }
+    // The information call then reads the name into its buffer as well.
+    const uint64_t name = at + 46;
+    const uint64_t read = std::min<uint64_t>(n, kMaxMountName + 2);
+    if (read > size - name) {
+      refused = true;
+      break;
+    }
+    records.push_back({at, pos});
+    if (entries != 0xffff && num + 1 == entries) break;
+    pos += 46u + n + extra + comment;
+  }
+
+  // The entries kept, in order; their names are interned together at the
+  // end (the pool's misses overlap), the rest is logged as it is found.
+  struct Kept {
+    std::string path;
+    std::string_view folder, name, ext;
+    uint64_t dataOffset;
+    const uint8_t* central;
+  };
+  std::vector<Kept> kept;
+  kept.reserve(records.size());  // the views point into the paths: no moves
+  std::string entryName;
+  for (size_t k = 0; k < records.size(); ++k) {
+    // Local headers lie far apart: the one a few entries ahead is asked for
+    // now, so its miss overlaps this entry's work.
+    if (k + 8 < records.size()) {
+      const uint64_t ahead = uint64_t(U32(d + records[k + 8].at + 42)) + before;
+      if (ahead < size) __builtin_prefetch(d + ahead);
+    }
+    const uint8_t* c = d + records[k].at;
+    const uint16_t flag = U16(c + 8), method = U16(c + 10), n = U16(c + 28);
+    const uint32_t crc = U32(c + 16), stored = U32(c + 20), length = U32(c + 24), local = U32(c + 42);
+    const char* name = reinterpret_cast<const char*>(c + 46);
+    if (!hasKey) {
+      // The name as a C string in a buffer of kMaxMountName + 2 bytes.
+      const size_t shown = std::min<size_t>(n, kMaxMountName + 2);
+      const void* zero = std::memchr(name, 0, shown);
+      const size_t len = zero ? size_t(static_cast<const char*>(zero) - name) : shown;
+      if (len == 7 && strncasecmp(name, "mod.key", 7) == 0) {
+        hasKey = true;
+        keyAt.pos_in_zip_directory = records[k].pos;
+        keyAt.num_of_file = k;
+      }
+    }
+    if (n > kMaxMountName) continue;
+    entryName.assign(name, n);
+    if (flag & 1) {
+      vortan::LogWarn("%s: encrypted entry %s skipped\n", file, entryName.c_str());
+      continue;
+    }
+    if (method != 0 && method != Z_DEFLATED) {
+      vortan::LogWarn("%s: entry %s uses compression method %lu, skipped\n", file, entryName.c_str(),
+                      static_cast<unsigned long>(method));
+      continue;
+    }
+    entryName = RemoveAll(std::move(entryName), "assets/");
+    std::string_view folder, base, ext;
+    if (!SplitEntryName(entryName, folder, base, ext)) continue;
+    // The local header, checked as minizip checks it before it reads.
+    const uint64_t l = uint64_t(local) + before;
+    const uint8_t* h = d + l;
+    const bool coherent =
+        l <= size && size - l >= 30 && U32(h) == 0x04034b50u && U16(h + 8) == method &&
+        ((U16(h + 6) & 8) || (U32(h + 14) == crc && (U32(h + 18) == UINT32_MAX || U32(h + 18) == stored) &&
+                              (U32(h + 22) == UINT32_MAX || U32(h + 22) == length))) &&
+        U16(h + 26) == n;
+    if (!coherent) {
+      vortan::LogWarn("%s: entry %s has a bad local header, skipped\n", file, entryName.c_str());
+      continue;
+    }
+    const uint64_t dataOffset = uint64_t(local) + 30 + U16(h + 26) + U16(h + 28) + before;
+    if (!CheckEntry(entryName, dataOffset, stored, length, file, folder, base, ext)) continue;
+    kept.push_back(Kept{std::move(entryName), {}, {}, {}, dataOffset, c});
+    // The views again, over the path where it now lies.
+    Kept& e = kept.back();
+    SplitEntryName(e.path, e.folder, e.name, e.ext);
+    entryName.clear();
+  }
+  // Folders and extensions repeat from entry to entry: only a change is
+  // interned; names go through the pool in one batch.
+  std::vector<std::string_view> names(kept.size());
+  for (size_t k = 0; k < kept.size(); ++k) names[k] = kept[k].name;
+  std::vector<const char*> interned(kept.size());
+  dimmInternNameList(names.data(), names.size(), interned.data());
+  std::string_view lastFolder, lastExt;
+  const char* folderName = nullptr;
+  const char* extName = nullptr;
+  out.reserve(out.size() + kept.size());
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const Kept& e = kept[k];
+    const char* folder = nullptr;
+    if (UnderTitle(e.ext)) {
+      folder = Intern(TitledFolder(e.folder));
+    } else {
+      if (!folderName || e.folder != lastFolder) folderName = Intern(e.folder), lastFolder = e.folder;
+      folder = folderName;
+    }
+    if (!extName || e.ext != lastExt) extName = Intern(e.ext), lastExt = e.ext;
+    out.push_back(CArchiveEntry{archiveIndex, folder, interned[k], extName, uint32_t(e.dataOffset),
+                                U32(e.central + 20), U32(e.central + 24), U32(e.central + 16), U16(e.central + 10)});
+  }
+  if (refused) {
+    vortan::LogWarn("%s: unreadable central directory entry, archive refused\n", file);
+    return Walk::kRefused;
+  }
+  return Walk::kDone;
+}
+
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
@@ -264,6 +492,24 @@ bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+vortan::detail::ZipListing vortan::detail::ListZipEntries(const char* resolvedPath, int32_t index, bool allowOwnWalk) {
+  ZipListing out;
+  MappedZip mapped;
+  unzFile zip = OpenMappedZip(resolvedPath, mapped);
+  if (!zip) return out;
+  out.opened = true;
+  unz64_file_pos keyAt{};
+  const Walk walk = allowOwnWalk ? PlainWalk(mapped, zip, index, resolvedPath, out.entries, out.hasKey, keyAt)
+                                 : Walk::kNotPlain;
+  out.ownWalk = walk != Walk::kNotPlain;
+  out.listed = walk == Walk::kNotPlain ? CollectEntries(zip, index, resolvedPath, out.entries, out.hasKey, keyAt)
+                                       : walk == Walk::kDone;
+  out.keyPos = keyAt.pos_in_zip_directory;
+  out.keyNum = keyAt.num_of_file;
+  unzClose(zip);
+  return out;
+}
+
 void dimmMountArchive(const char* path, const char* fileName, bool setTitle) {
   ZipState& s = State();
   if (!path || !fileName) return;
@@ -279,7 +525,9 @@ void dimmMountArchive(const char* path, const char* fileName, bool setTitle) {
   int32_t index = int32_t(s.archives.size());
   bool hasKey = false;
   unz64_file_pos keyAt{};
-  bool listed = CollectEntries(zip, index, resolved.c_str(), found, hasKey, keyAt);
+  const Walk walk = PlainWalk(mapped, zip, index, resolved.c_str(), found, hasKey, keyAt);
+  const bool listed =
+      walk == Walk::kNotPlain ? CollectEntries(zip, index, resolved.c_str(), found, hasKey, keyAt) : walk == Walk::kDone;
   if (!listed) {
     unzClose(zip);
     return;
@@ -325,10 +573,13 @@ void dimmMountArchive(const char* path, const char* fileName, bool setTitle) {
 const char* dimmGetArchiveTitle() { return State().title.c_str(); }
 
 void dimmSortArchiveEntries() {
-  std::stable_sort(State().entries.begin(), State().entries.end(),
-                   [](const CArchiveEntry& a, const CArchiveEntry& b) {
-                     return CompareEntry(a, b.folder, b.name, b.extension) < 0;
-                   });
+  auto& entries = State().entries;
+  const auto less = [](const CArchiveEntry& a, const CArchiveEntry& b) {
+    return CompareEntry(a, b.folder, b.name, b.extension) < 0;
+  };
+  // Packers mostly write a folder's entries in order: one pass finds that.
+  if (std::is_sorted(entries.begin(), entries.end(), less)) return;
+  std::stable_sort(entries.begin(), entries.end(), less);
 }
 
 const CArchiveEntry* dimmFindArchiveEntry(const char* path) {

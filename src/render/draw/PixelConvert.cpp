@@ -2,6 +2,9 @@
 #include "render/draw/PixelConvert.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
@@ -39,6 +42,141 @@ struct Target {
   }
 };
 
+// n literal indices through `lut` into p: every value (LookUpAll), or only
+// the values that are not 0 (LookUpOpaque), with no exit test inside. The
+// vectoriser is kept away: without a gather instruction it builds each
+// vector from four scalar loads, which is slower than storing them.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VORTAN_SCALAR_LOOP __attribute__((optimize("no-tree-vectorize")))
+#else
+#define VORTAN_SCALAR_LOOP
+#endif
+VORTAN_SCALAR_LOOP void LookUpAll(const uint32_t* lut, const uint8_t* src, uint32_t* p, size_t n) {
+#ifdef __clang__
+#pragma clang loop vectorize(disable) interleave(disable)
+#endif
+  for (size_t j = 0; j < n; ++j) p[j] = lut[src[j]];
+}
+VORTAN_SCALAR_LOOP void LookUpOpaque(const uint32_t* lut, const uint8_t* src, uint32_t* p, size_t n) {
+#ifdef __clang__
+#pragma clang loop vectorize(disable) interleave(disable)
+#endif
+  for (size_t j = 0; j < n; ++j)
+    if (const uint32_t value = lut[src[j]]) p[j] = value;
+}
+
+// Where the rows of a frame land: the block, its row length and size, the
+// frame's origin in it and the frame's visible rectangle.
+struct RowWindow {
+  uint32_t* pixels;
+  size_t rowPixels, count;
+  int32_t ox, oy;
+  int32_t left, top, right, bottom;
+};
+
+// Run-length frame data straight into the block (no cut-out): runs of the
+// transparent index write 0 when `writeZero` and nothing otherwise, literals
+// their looked-up values (0 only when `writeZero`). The walk keeps its row
+// and column in counters; each row's visible columns are found once, when it
+// starts. False when the data ends before the frame's last pixel.
+bool DecodeRunLengthRows(const uint8_t* data, size_t size, int32_t w, int32_t h, uint8_t t, const uint32_t* lut,
+                         bool writeZero, const RowWindow& win) {
+  const size_t total = size_t(w) * size_t(h);
+  int64_t lo = 0, hi = 0;  // the current row's visible columns
+  int64_t base = 0;        // block index of the current row's column 0
+  int32_t row = 0;
+  auto enterRow = [&] {
+    lo = hi = 0;
+    if (row < win.top || row >= win.bottom) return;
+    const int64_t y = int64_t(win.oy) + row;
+    if (y < 0) return;
+    const uint64_t start = uint64_t(y) * win.rowPixels;
+    if (start >= win.count) return;
+    const int64_t xEnd = int64_t(std::min<uint64_t>(win.rowPixels, win.count - start));
+    // The frame's own columns too: a negative offset widens the clip past
+    // the frame's edges.
+    lo = std::max<int64_t>({win.left, -int64_t(win.ox), 0});
+    hi = std::min<int64_t>({win.right, xEnd - win.ox, w});
+    base = int64_t(start) + win.ox;
+  };
+  enterRow();
+#ifdef __SSE2__
+  const __m128i key = _mm_set1_epi8(char(t));
+  const __m128i zero = _mm_setzero_si128();
+#endif
+  int64_t col = 0;
+  size_t k = 0, at = 0;
+  while (k < total) {
+    if (at >= size) return false;
+    if (data[at] == t) {
+      if (at + 1 >= size) return false;
+      size_t n = std::min(size_t(data[at + 1]) + 1, total - k);
+      at += 2;
+      k += n;
+      // Row by row: the visible part of each gets zeros (or is passed by).
+      while (n > 0) {
+        const int64_t m = std::min<int64_t>(int64_t(n), w - col);
+        if (writeZero) {
+          const int64_t c0 = std::max(col, lo), c1 = std::min(col + m, hi);
+          if (c0 < c1) {
+            uint32_t* p = win.pixels + (base + c0);
+            uint32_t* const end = p + (c1 - c0);
+#ifdef __SSE2__
+            for (; end - p >= 4; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), zero);
+#endif
+            for (; p < end; ++p) *p = 0;
+          }
+        }
+        n -= size_t(m);
+        col += m;
+        if (col == w) {
+          col = 0;
+          ++row;
+          enterRow();
+        }
+      }
+      continue;
+    }
+    // Literals up to the next transparent index, the end of the row or the
+    // end of the data: the stretch is found first (16 bytes a step), then
+    // its visible part looked up in one loop.
+    const uint8_t* src = data + at;
+    const size_t most = std::min({size_t(w - col), total - k, size - at});
+    size_t n = 1;
+#ifdef __SSE2__
+    for (;;) {
+      if (most - n < 16) {
+        while (n < most && src[n] != t) ++n;
+        break;
+      }
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n));
+      const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(b, key));
+      if (mask) {
+        n += size_t(__builtin_ctz(unsigned(mask)));
+        break;
+      }
+      n += 16;
+    }
+#else
+    while (n < most && src[n] != t) ++n;
+#endif
+    const int64_t c0 = std::max(col, lo), c1 = std::min(col + int64_t(n), hi);
+    if (c0 < c1) {
+      if (writeZero) LookUpAll(lut, src + (c0 - col), win.pixels + (base + c0), size_t(c1 - c0));
+      else LookUpOpaque(lut, src + (c0 - col), win.pixels + (base + c0), size_t(c1 - c0));
+    }
+    at += n;
+    k += n;
+    col += int64_t(n);
+    if (col == w) {
+      col = 0;
+      ++row;
+      enterRow();
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int32_t pitch, size_t pixelCount,
@@ -61,6 +199,11 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
   const Target dst{pixels, size_t(pitch) / 4, pixelCount};
   const uint8_t t = frame.transparent;
 
+  // The shared table as the frame writes it: the key colour 0x0000FF00
+  // becomes 0 once here rather than at every pixel.
+  alignas(16) uint32_t lut[256];
+  for (int k = 0; k < 256; ++k) lut[k] = g_colorConversion[k] == 0x0000FF00u ? 0 : g_colorConversion[k];
+  const bool writeZero = (flags & kWriteZero) != 0;
   // The frame is walked row by row with counters: each row's visible
   // columns (the clip and the block's bounds together) are found once, a run
   // covers its columns in one step, and a transparent run that writes
@@ -97,9 +240,14 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
       }
       return;
     }
-    uint32_t value = i == t ? 0 : g_colorConversion[i];
-    if (value == 0x0000FF00u) value = 0;
-    if (value || (flags & kWriteZero)) std::fill(p, end, value);
+    const uint32_t value = i == t ? 0 : lut[i];
+    if (!value && !writeZero) return;
+#ifdef __SSE2__
+    // Runs are mostly short: a few 16-byte stores beat a library call.
+    const __m128i four = _mm_set1_epi32(int(value));
+    for (; end - p >= 4; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+#endif
+    for (; p < end; ++p) *p = value;
   };
   // n pixels of index i from the walk's position on, across rows.
   auto put = [&](size_t n, uint8_t i) {
@@ -117,13 +265,20 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
   };
   enterRow();
 
+
   bool complete = true;
   if (!frame.compressed) {
     for (row = 0; row < h; ++row) {
       enterRow();
       if (lo >= hi) continue;
       const uint8_t* line = frame.data + size_t(row) * size_t(w);
-      if (cutOut || (flags & kWriteZero)) {
+      if (cutOut || writeZero) {
+        if (!cutOut) {
+          // Transparent indices write 0 like any other here.
+          uint32_t* p = pixels + (rowAt + size_t(int64_t(o.x) + lo));
+          for (int64_t c = lo; c < hi; ++c, ++p) *p = line[c] == t ? 0 : lut[line[c]];
+          continue;
+        }
         for (int64_t c = lo; c < hi; ++c) apply(c, c + 1, line[c]);
         continue;
       }
@@ -132,56 +287,39 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
       uint32_t* p = pixels + (rowAt + size_t(int64_t(o.x) + lo));
       for (int64_t c = lo; c < hi; ++c, ++p) {
         const uint8_t i = line[c];
-        uint32_t value = i == t ? 0 : g_colorConversion[i];
-        if (value == 0x0000FF00u) value = 0;
+        const uint32_t value = i == t ? 0 : lut[i];
         if (value) *p = value;
       }
     }
   } else {
+    const uint8_t* const data = frame.data;
+    const size_t size = frame.size;
     size_t k = 0, at = 0;
+    if (!cutOut) {
+      const RowWindow window{pixels, dst.rowPixels, dst.count, o.x, o.y, v.left, v.top, v.right, v.bottom};
+      complete = DecodeRunLengthRows(data, size, w, h, t, lut, writeZero, window);
+      k = total;  // the cut-out walk below is not taken
+    }
     while (k < total) {
-      if (at >= frame.size) {
+      if (at >= size) {
         complete = false;
         break;
       }
-      const uint8_t i = frame.data[at++];
+      const uint8_t i = data[at];
       if (i == t) {
-        if (at >= frame.size) {
+        if (at + 1 >= size) {
           complete = false;
           break;
         }
-        const size_t run = std::min(size_t(frame.data[at++]) + 1, total - k);
+        const size_t run = std::min(size_t(data[at + 1]) + 1, total - k);
+        at += 2;
         put(run, i);
         k += run;
-      } else {
-        // Literals: straight to the block while they stay inside the row's
-        // visible part.
-        if (col >= lo && col < hi && !cutOut) {
-          // The stretch up to the next transparent index, the end of the
-          // row's visible part or the end of the data, in one tight loop.
-          const uint8_t* src = frame.data + (at - 1);
-          const size_t most = std::min({size_t(hi - col), total - k, frame.size - (at - 1)});
-          uint32_t* p = pixels + (rowAt + size_t(int64_t(o.x) + col));
-          const bool writeZero = (flags & kWriteZero) != 0;
-          size_t n = 0;
-          for (; n < most && src[n] != t; ++n) {
-            uint32_t value = g_colorConversion[src[n]];
-            if (value == 0x0000FF00u) value = 0;
-            if (value || writeZero) p[n] = value;
-          }
-          at += n - 1;
-          k += n;
-          col += int32_t(n);
-          if (col == w) {
-            col = 0;
-            ++row;
-            enterRow();
-          }
-          continue;
-        }
-        put(1, i);
-        ++k;
+        continue;
       }
+      ++at;
+      put(1, i);
+      ++k;
     }
     if (!complete) vortan::LogError("Frame: run-length data of a %d x %d frame ends early", w, h);
   }

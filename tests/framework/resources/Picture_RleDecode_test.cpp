@@ -93,4 +93,29 @@ TEST(PictureRleDecode, RunsAtEveryPlaceOfAnInputBlock) {
   }
 }
 
+// A chain of run indices is read in pairs (a run index, then its count,
+// whatever its value): chains of every length from every place of a block,
+// so that an odd chain's last run index takes the literal after it as count.
+TEST(PictureRleDecode, ChainsOfRunIndicesPairUp) {
+  for (const uint8_t key : {uint8_t(0), uint8_t(200)}) {
+    for (size_t at : {size_t(0), size_t(1), size_t(30), size_t(61), size_t(62), size_t(63), size_t(64)}) {
+      for (size_t chain = 1; chain <= 140; ++chain) {
+        std::vector<uint8_t> in;
+        for (size_t k = 0; k < at; ++k) in.push_back(uint8_t(1 + k % 50));
+        in.insert(in.end(), chain, key);
+        for (size_t k = 0; k < 160; ++k) in.push_back(uint8_t(2 + k % 3));
+        for (size_t pixels : {size_t(300), size_t(40000)}) {
+          std::vector<uint8_t> want(pixels, 0xEE), got(pixels, 0xEE);
+          const bool ok = Reference(in, key, want);
+          ASSERT_EQ(vortan::DecodeRleFrame(in.data(), in.size(), key, got.data(), pixels), ok)
+              << "key " << int(key) << " at " << at << " chain " << chain;
+          if (ok) {
+            ASSERT_EQ(got, want) << "key " << int(key) << " at " << at << " chain " << chain;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

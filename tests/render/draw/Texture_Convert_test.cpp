@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "framework/resources/BamResource.h"
@@ -187,15 +188,17 @@ std::vector<uint32_t> ReferenceConvert(const FrameSource& f, size_t rowPixels, s
 TEST(PixelConvert, FrameWalkMatchesThePerPixelConversion) {
   for (int i = 0; i < 256; ++i) g_colorConversion[i] = 0xFF000000u | uint32_t(i) * 0x010101u;
   g_colorConversion[7] = 0x0000FF00u;  // the entry that reads as transparent
-  const int w = 13, h = 9;
   const uint8_t t = 3;
+  // A narrow frame of short stretches, and a wide one whose literal
+  // stretches run past 16 and 32 pixels and across row ends.
+  for (const auto& [w, h, runEvery] : {std::tuple{13, 9, 5u}, std::tuple{53, 6, 41u}}) {
   // Indices with stretches of literals and runs of the transparent index
   // (a run of 20 crosses a row end), the reads-as-transparent entry among them.
   std::vector<uint8_t> plainPx, encoded;
   uint32_t seed = 99;
   while (plainPx.size() < size_t(w) * h) {
     seed = seed * 1103515245u + 12345u;
-    if ((seed >> 16) % 5 == 0) {
+    if ((seed >> 16) % runEvery == 0) {
       const size_t run = plainPx.size() == 40 ? 20 : 1 + (seed >> 20) % 6;
       encoded.push_back(t);
       encoded.push_back(uint8_t(run - 1));
@@ -218,14 +221,15 @@ TEST(PixelConvert, FrameWalkMatchesThePerPixelConversion) {
       {{10, 0}, {0, 0, 30, 30}, 16, 12, {0, 0}},   {{0, 5}, {0, 0, 30, 30}, 16, 8, {0, 0}},
       {{1, 1}, {0, 0, 30, 30}, 16, 12, {2, 1}},    {{-20, 0}, {0, 0, 30, 30}, 16, 12, {0, 0}},
       {{3, 2}, {-5, -5, 4, 4}, 16, 12, {0, 0}},    {{4, 3}, {0, 0, 30, 30}, 20, 14, {-3, -2}},
-      {{6, 0}, {2, 0, 30, 30}, 20, 14, {-7, 5}},
+      {{6, 0}, {2, 0, 30, 30}, 20, 14, {-7, 5}},   {{0, 0}, {0, 0, 64, 64}, 64, 8, {0, 0}},
+      {{-9, 1}, {3, 0, 50, 64}, 64, 8, {1, 0}},
   };
   for (bool compressed : {false, true})
-    for (size_t cut : {size_t(0), size_t(17)})
+    for (size_t cut : {size_t(0), size_t(17), size_t(60)})
       for (uint32_t flags : {0u, 0x100u})
         for (bool cutOut : {false, true})
           for (const Case& c : cases) {
-            if (cut && !compressed) continue;
+            if (cut && (!compressed || cut >= encoded.size())) continue;
             FrameSource f;
             f.width = w;
             f.height = h;
@@ -247,8 +251,9 @@ TEST(PixelConvert, FrameWalkMatchesThePerPixelConversion) {
             EXPECT_EQ(got, ReferenceConvert(f, size_t(c.rowPixels), count, c.origin, c.clip, flags, c.offset, cutOut,
                                             fill))
                 << "compressed " << compressed << " cut " << cut << " flags " << flags << " cutOut " << cutOut
-                << " origin " << c.origin.x << "," << c.origin.y << " offset " << c.offset.x;
+                << " origin " << c.origin.x << "," << c.origin.y << " offset " << c.offset.x << " width " << w;
           }
+  }
   for (uint32_t& e : g_colorConversion) e = 0xFFFFFFFFu;
 }
 
