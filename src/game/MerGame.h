@@ -14,6 +14,7 @@
 #include "game/GameVariables.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/RemoteObjectMap.h"
+#include "game/SelectionGroup.h"
 #include "game/SpellVisualTable.h"
 #include "game/TimerWorld.h"
 #include "net/NetMessages.h"
@@ -26,6 +27,8 @@
 class C2DATable;
 class CAreaObject;
 class CGameArea;
+class CGameSprite;
+class CNetMessageQueue;
 class CStoreData;
 
 // The user options the game object keeps (filled by the application's
@@ -60,14 +63,6 @@ struct CGameOptions {
 class CQuestJournal {};
 class CWorldMapData {};
 class CPendingMove {};
-// The selected creatures (object IDs in portrait order) and whether the
-// selection changed.
-class CSelectionGroup {
- public:
-  CPtrList m_members;
-  uint8_t m_bChanged = 0;
-};
-
 // A saved party location: the area and a point in it, 12 bytes.
 struct SavedLocation {
   uint8_t area[8] = {};
@@ -127,7 +122,7 @@ class CMerGame {
   virtual void ResetScreensForGame();
   // The global variable "CHAPTER"; 0 when it does not exist.
   virtual int32_t GetChapter() const;
-  virtual uint32_t CountSummons() const { return 0; }
+  virtual uint32_t CountSummons() const { return CountSummonedCreatures(); }
   // Restarts the area's and the party's sounds after the mixer resumed.
   virtual void RestartSounds() {}
   // The game's answers to the application's queries 46 (is the sound
@@ -174,6 +169,50 @@ class CMerGame {
   // Draws a familiar without repetition, else the alignment's default.
   void PickFamiliar(uint8_t level, uint8_t alignment, CResRef& out);
   void GetFamiliarResource(uint8_t level, uint8_t alignment, CResRef& out) { PickFamiliar(level, alignment, out); }
+
+  // ---- party roster (Party.cpp) ----
+  // Member 38 is the character slots (a member keeps the slot it joined
+  // in); member 39 the portrait order, packed (the join order the screens
+  // show). GetCharacterSlot above answers the portrait position.
+  bool AddCharacterToParty(int32_t id, int16_t position);
+  bool RemoveFromParty(int32_t id, bool& wasOverflow, uint32_t keep);
+  bool ClearPortraitSlot(int32_t slot);
+  void RemovePartyFrom(int32_t position);
+  void RebuildPartyList();
+  bool AddCharacterToOverflow(int32_t id);
+  void SwapPortraits(int32_t a, int32_t b);
+  void MovePortraitToFront(int32_t id);
+  bool SetPortraitId(int32_t slot, int32_t id);
+  void SetProtagonist(int32_t id);
+  // Hands the change of a portrait position (flag 1 joined, 0 left) to
+  // every game screen's portrait notice.
+  void NotifyAllScreens(int32_t position, int32_t flag);
+  bool AddToNpcListA(int32_t id);
+  bool AddToNpcListB(int32_t id);
+  bool RemoveFromNpcListA(int32_t id);
+  bool RemoveFromNpcListB(int32_t id);
+  bool IsInNpcListA(int32_t id) const;
+  bool IsInFollowingList(int32_t id) const;
+  // Portrait order entry i; -1 outside 0..count-1.
+  int32_t GetPartyMemberId(int32_t index) const;
+  // Character slot entry; -1 outside 0..5.
+  int32_t GetCharacterSlotId(int32_t slot) const;
+  // The ID in character slot n; -1 outside 0..5.
+  int32_t GetPortraitId(int32_t slot) const { return GetCharacterSlotId(slot); }
+  int16_t GetPortraitIndex(int32_t id) const;
+  int32_t GetPortraitSlot(int32_t id) const;
+  int32_t GetGroupLeaderId();
+  int32_t GetPartyMemberByCriterion(int16_t criterion) const;
+  uint8_t GetPartyAverageLevel() const;
+  uint32_t CountSummonedCreatures() const;
+  static bool IsAnimationClass3000(uint16_t animationId) { return (animationId & 0xF000) == 0x3000; }
+  // The party-time, name and sound hooks of a joining or leaving creature
+  // belong to the creature; the quests table to the journal.
+  void BuildQuestsTable(int32_t id) { (void)id; }
+
+  // ---- selection (Party.cpp) ----
+  // Member 90: the object last clicked, the time of the click and its kind.
+  void SetLastClickedObject(int32_t id, uint32_t time, uint32_t kind);
 
   // ---- accessors bound to the interface's scripts ----
   CMerButtonArray& GetButtonArray() { return m_buttonArray; }
@@ -315,6 +354,8 @@ class CMerGame {
   // Above 0 while combat goes on (the creatures keep it); the visible
   // area's battle music follows it.
   int32_t m_nCombatCounter = 0;
+  // Where the party's messages go; the application's queue when null.
+  CNetMessageQueue* m_pPartyMessageQueue = nullptr;
 };
 
 namespace vortan {
