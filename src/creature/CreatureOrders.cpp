@@ -14,6 +14,10 @@ int32_t CRecordingCreatureOrders::GetCurrentActionId(const CGameSprite& c) const
   return states_[c.m_id].currentAction;
 }
 
+ICreatureOrders::ChosenAbility CRecordingCreatureOrders::GetChosenAbility(const CGameSprite& c) const {
+  return states_[c.m_id].ability;
+}
+
 void CRecordingCreatureOrders::ClearActions(CGameSprite& c) {
   State& s = Of(c);
   s.queue.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/CScript.h"
+#include "framework/core/CResRef.h"
 #include "framework/core/Geometry.h"
 
 class CGameSprite;
@@ -20,6 +21,13 @@ class CAreaSearchMap;
 // recording stand-in (CRecordingCreatureOrders) by installing itself.
 class ICreatureOrders {
  public:
+  // The creature's chosen ability as targeting reads it.
+  struct ChosenAbility {
+    int16_t kind = 0;
+    int16_t number1 = 0;
+    int16_t number2 = 0;
+    CResRef resource;
+  };
   virtual ~ICreatureOrders() = default;
   virtual uint8_t GetFacing(const CGameSprite& c) const = 0;
   // 0 free, 1 burdened (feedback 14, goes on), 2 overloaded (feedback 15).
@@ -43,6 +51,13 @@ class ICreatureOrders {
   virtual void RemoveFromSearchMap(CGameSprite& c) = 0;
   virtual void AddToSearchMap(CGameSprite& c) = 0;
   virtual void SetSelected(CGameSprite& c, bool on) = 0;
+  virtual ChosenAbility GetChosenAbility(const CGameSprite& c) const = 0;
+  // The picked targets move into the creature's own target lists.
+  virtual void SetAbilityTargets(CGameSprite& c, const std::vector<CPoint>& points,
+                                 const std::vector<int32_t>& objects) = 0;
+  // Kind 5: the spell is cast at once at the point or on the object.
+  virtual void CastAtOnce(CGameSprite& c, const CResRef& spell, const CPoint& point, int32_t objectId) = 0;
+  virtual void ClearSpellSlot(CGameSprite& c) = 0;
 };
 
 // The recording stand-in: every creature's order state kept by object ID,
@@ -66,6 +81,11 @@ class CRecordingCreatureOrders : public ICreatureOrders {
     int32_t pathClears = 0;
     int32_t footprintsOff = 0;
     bool selected = false;
+    ChosenAbility ability;
+    std::vector<CPoint> targetPoints;
+    std::vector<int32_t> targetObjects;
+    int32_t castsAtOnce = 0;
+    int32_t spellSlot = 0;
   };
   State& Of(const CGameSprite& c);
   State& OfId(int32_t id) { return states_[id]; }
@@ -89,6 +109,14 @@ class CRecordingCreatureOrders : public ICreatureOrders {
   void RemoveFromSearchMap(CGameSprite& c) override { ++Of(c).footprintsOff; }
   void AddToSearchMap(CGameSprite& c) override { --Of(c).footprintsOff; }
   void SetSelected(CGameSprite& c, bool on) override { Of(c).selected = on; }
+  ChosenAbility GetChosenAbility(const CGameSprite& c) const override;
+  void SetAbilityTargets(CGameSprite& c, const std::vector<CPoint>& points,
+                         const std::vector<int32_t>& objects) override {
+    Of(c).targetPoints = points;
+    Of(c).targetObjects = objects;
+  }
+  void CastAtOnce(CGameSprite& c, const CResRef&, const CPoint&, int32_t) override { ++Of(c).castsAtOnce; }
+  void ClearSpellSlot(CGameSprite& c) override { Of(c).spellSlot = -1; }
 
  private:
   mutable std::map<int32_t, State> states_;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "area/PathSearch.h"
 #include "audio/Sound.h"
@@ -210,6 +211,21 @@ class CMerGame {
   // belong to the creature; the quests table to the journal.
   void BuildQuestsTable(int32_t id) { (void)id; }
 
+  // ---- targeting (Targeting.cpp) ----
+  // Input modes: 0 normal, 1 target points, 2 target objects, 3 placement.
+  void SetInputMode(uint16_t mode, int32_t targets);
+  // (-1, -1) / -1 finishes with the targets collected so far. 0 while
+  // still collecting or with nothing selected, 1 when done.
+  int32_t AddTargetPoint(int32_t x, int32_t y);
+  int32_t AddTargetObject(int32_t id);
+  int32_t UseTargetedAbilityOnObject(int32_t id) { return AddTargetObject(id); }
+  int32_t ApplyTargetingToObject(int32_t id) { return AddTargetObject(id); }
+  // How many targets the pending ability still needs.
+  void SetExtraTargets(int32_t count) { m_nTargetsRemaining = count; }
+  // Selection as the drag and the portraits use it.
+  void SelectCharacter(int32_t id, bool sound);
+  void UnselectAll();
+
   // ---- selection (Party.cpp) ----
   // Member 90: the object last clicked, the time of the click and its kind.
   void SetLastClickedObject(int32_t id, uint32_t time, uint32_t kind);
@@ -356,6 +372,8 @@ class CMerGame {
   int32_t m_nCombatCounter = 0;
   // Where the party's messages go; the application's queue when null.
   CNetMessageQueue* m_pPartyMessageQueue = nullptr;
+  // The picked target points of input mode 1, in order (member 15's).
+  std::vector<CPoint> m_targetPoints;
 };
 
 namespace vortan {
