@@ -146,7 +146,28 @@ class CMerGame {
   // The mouse scroll speed, or the keyboard's while the visible area
   // scrolls by keys.
   uint32_t GetScrollSpeed() const;
-  void SetInteractionMode(int32_t mode) { m_nInteractionMode = mode; }
+  // ---- interaction modes (Modes.cpp) ----
+  static constexpr int32_t kModeNormal = -1;
+  static constexpr int32_t kModeWatchedDialog = 386;
+  static constexpr int32_t kModeDialog = 1282;
+  static constexpr int32_t kModePickParty = 2050;
+  static constexpr int32_t kModeDeathPanel = 4096;
+  static constexpr int32_t kModeCutscene = 0x1016E;
+  static constexpr int32_t kModeCutscene2 = 0x3016E;
+  // Enters a mode with its side effects on the interface, cursor, zoom,
+  // key bindings and clock (see Modes.cpp), then stores it.
+  void SetInteractionMode(int32_t mode);
+  void StartPickParty() { SetInteractionMode(kModePickParty); }
+  // The party-lost cutscene; nothing in an arena game or an area with flag
+  // 0x10.
+  void StartCutsceneMode();
+  void FinishDeathSequence();
+  void OnWorldScreenActivate();
+  void OnWorldScreenDeactivate();
+  // 0 while the controlling player is in a dialog (386 or 1282); always 1
+  // outside a session. Other players' modes arrive with the session's
+  // messages: until then this machine's mode answers for every object.
+  int32_t IsPlayerFreeToTalk(int32_t objectId) const;
   // Deferred deletion of objects that leave play during a frame; the
   // pending-save step deletes them after the frame is drawn.
   void AddDeferredMessage(CAreaObject* object);
@@ -372,6 +393,11 @@ class CMerGame {
   int32_t m_nCombatCounter = 0;
   // Where the party's messages go; the application's queue when null.
   CNetMessageQueue* m_pPartyMessageQueue = nullptr;
+  // The hide-interface requests the cutscene modes made, the cursor's
+  // visible flag and the death flag the world screen reads.
+  uint32_t m_nHideInterfaceRequests = 0;
+  uint8_t m_bCursorVisible = 1;
+  uint8_t m_bDeathFlag = 0;
   // The picked target points of input mode 1, in order (member 15's).
   std::vector<CPoint> m_targetPoints;
 };
