@@ -227,6 +227,9 @@ class CMerGame {
   int32_t GetPartyMemberByCriterion(int16_t criterion) const;
   uint8_t GetPartyAverageLevel() const;
   uint32_t CountSummonedCreatures() const;
+  // Fills saved locations 1 (list 0) or 2 with each member's area and
+  // point, members elsewhere taking the first member's, and posts them.
+  void StorePartyLocations(uint32_t list);
   static bool IsAnimationClass3000(uint16_t animationId) { return (animationId & 0xF000) == 0x3000; }
   // The party-time, name and sound hooks of a joining or leaving creature
   // belong to the creature; the quests table to the journal.

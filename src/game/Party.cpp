@@ -1,5 +1,7 @@
 // The party roster: joining and leaving, the two arrays, portraits, the leader and the member questions.
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "creature/GameSprite.h"
 #include "framework/app/EngineLinks.h"
@@ -8,6 +10,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "area/GameArea.h"
 #include "game/PartyMessages.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -318,4 +321,48 @@ void CMerGame::SetLastClickedObject(int32_t id, uint32_t time, uint32_t kind) {
   m_lastClick[0] = static_cast<uint32_t>(id);
   m_lastClick[1] = time;
   m_lastClick[2] = kind;
+}
+
+void CMerGame::StorePartyLocations(uint32_t list) {
+  CPtrList& chosen = list == 0 ? m_savedLocations1 : m_savedLocations2;
+  while (!chosen.IsEmpty()) delete static_cast<SavedLocation*>(chosen.RemoveHead());
+  uint8_t firstArea[8] = {};
+  CPoint firstPoint{0, 0};
+  std::vector<CNetMessageSavedLocations::Record> copies;
+  for (int32_t i = 0; i < m_nPartySize && i < kPartySlots; ++i) {
+    CGameSprite* c = vortan::ResolveCreature(m_portraitOrder[i]);
+    if (c == nullptr) continue;
+    if (c->m_pArea == nullptr) {
+      c = vortan::ResolveCreature(GetGroupLeaderId());
+      if (c == nullptr) continue;
+    }
+    auto* record = new SavedLocation;
+    if (c->m_pArea != nullptr) c->m_pArea->m_resRef.CopyTo(record->area);
+    CPoint at = c->m_pArea != nullptr ? c->m_pos : CPoint{0, 0};
+    if (i == 0) {
+      std::memcpy(firstArea, record->area, 8);
+      firstPoint = at;
+    }
+    if (firstArea[0] == 0) {
+      std::memcpy(firstArea, record->area, 8);
+      firstPoint = at;
+    }
+    if (std::memcmp(record->area, firstArea, 8) != 0) {
+      std::memcpy(record->area, firstArea, 8);
+      at = firstPoint;
+    }
+    record->x = static_cast<uint16_t>(at.x);
+    record->y = static_cast<uint16_t>(at.y);
+    chosen.AddTail(record);
+    CNetMessageSavedLocations::Record copy;
+    std::memcpy(copy.area, record->area, 8);
+    copy.x = record->x;
+    copy.y = record->y;
+    copies.push_back(copy);
+  }
+  CNetMessageQueue* q = m_pPartyMessageQueue;
+  if (q == nullptr && g_pVortanKestra != nullptr) q = &g_pVortanKestra->m_messageQueue;
+  int32_t first = m_nPartySize > 0 ? m_portraitOrder[0] : -1;
+  if (q != nullptr)
+    q->Add(std::make_unique<CNetMessageSavedLocations>(list == 0 ? 0 : 1, std::move(copies), first));
 }

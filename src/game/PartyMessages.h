@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "net/NetMessages.h"
 
@@ -15,4 +16,23 @@ class CNetMessagePortraitSound : public CNetMessage {
       : CNetMessage(kKind, kSubtype, 0), m_creature(creature), m_event(event) {}
   int32_t m_creature;
   int32_t m_event;
+};
+
+// The party's stored locations for the other machines: which list, a copy
+// of its records and the first portrait's ID twice.
+class CNetMessageSavedLocations : public CNetMessage {
+ public:
+  static constexpr char kKind = 'P';
+  static constexpr uint8_t kSubtype = 'l';
+  struct Record {
+    uint8_t area[8] = {};
+    uint16_t x = 0;
+    uint16_t y = 0;
+  };
+  CNetMessageSavedLocations(uint8_t list, std::vector<Record> records, int32_t first)
+      : CNetMessage(kKind, kSubtype, 0), m_list(list), m_records(std::move(records)), m_first(first), m_first2(first) {}
+  uint8_t m_list;
+  std::vector<Record> m_records;
+  int32_t m_first;
+  int32_t m_first2;
 };

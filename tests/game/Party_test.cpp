@@ -1,7 +1,9 @@
 // The party roster: joining, leaving, the two arrays, portrait moves, the leader and the member questions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "area/AreaTestSupport.h"
@@ -221,6 +223,39 @@ TEST(Party, AverageLevelAndTheLeaderOfEngineModeTwo) {
   EXPECT_EQ(six.game.GetGroupLeaderId(), all[1]);
   EXPECT_EQ(six.game.m_nProtagonist, all[1]);
   SetEngineMode(mode);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(Party, StoredLocationsGiveMembersElsewhereTheFirstMembersPlace) {
+  Party p;
+  std::vector<int32_t> ids = p.Join(2);
+  CGameArea other(1);
+  other.m_resRef = "OTHERAR";
+  other.SetAreaSize(320, 240);
+  ResolveCreature(ids[1])->RemoveFromArea();
+  ResolveCreature(ids[1])->AddToArea(&other, {50, 60}, 0, 0);
+  p.game.StorePartyLocations(1);
+  ASSERT_EQ(p.game.m_savedLocations2.GetCount(), 2);
+  POSITION pos = p.game.m_savedLocations2.GetHeadPosition();
+  auto* a = static_cast<SavedLocation*>(p.game.m_savedLocations2.GetNext(pos));
+  auto* b = static_cast<SavedLocation*>(p.game.m_savedLocations2.GetNext(pos));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(a->area), 8), "TESTAREA");
+  EXPECT_EQ(std::memcmp(a->area, b->area, 8), 0);
+  EXPECT_EQ(b->x, 100);
+  EXPECT_EQ(b->y, 100);
+  ASSERT_EQ(p.queue.m_queued.size(), 1u);
+  auto* m = static_cast<CNetMessageSavedLocations*>(p.queue.m_queued[0].get());
+  EXPECT_EQ(m->m_list, 1);
+  EXPECT_EQ(m->m_records.size(), 2u);
+  EXPECT_EQ(m->m_first, ids[0]);
+  ResolveCreature(ids[1])->RemoveFromArea();
+  p.game.StorePartyLocations(1);  // emptied and refilled, not appended
+  EXPECT_EQ(p.game.m_savedLocations2.GetCount(), 2);
 }
 
 }  // namespace

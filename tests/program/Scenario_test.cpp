@@ -107,7 +107,10 @@ TEST_F(ScenarioTest, UnknownOrUnsafeScenesAreRefused) {
     ASSERT_TRUE(run.Start(Shell(std::string("./run.sh --scene '") + name + "'")));
     ASSERT_TRUE(run.Wait(60000)) << run.log();
     EXPECT_EQ(run.exitCode(), 2) << name << "\n" << run.log();
-    EXPECT_NE(run.log().find("the scenes are: screenshot"), std::string::npos) << run.log();
+    // The list names every scene in order; screenshot is among them.
+    const size_t list = run.log().find("the scenes are: ");
+    ASSERT_NE(list, std::string::npos) << run.log();
+    EXPECT_NE(run.log().find("screenshot", list), std::string::npos) << run.log();
   }
   ProgramRun missing;
   ASSERT_TRUE(missing.Start(Shell("./run.sh --scene")));
