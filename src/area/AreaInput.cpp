@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/CScript.h"
+#include "area/AreaObjectKinds.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "framework/app/Kestra.h"
@@ -362,4 +363,91 @@ void CGameArea::CancelMouseInput() {
 void CGameArea::SetSelectionToggleMode(int32_t mode) {
   m_nSelectionToggleMode = mode;
   if (mode == 1) m_dragRect = CRect(-1, -1, -1, -1);
+}
+
+int32_t CGameArea::PickObjectNearPoint(const CPoint& p, int32_t radius) {
+  if (radius <= 0) return -1;
+  struct Candidate {
+    int32_t id = -1;
+    int64_t distance = 0;
+    int32_t weight = 0;
+  } candidates[5];
+  int used = 0;
+  int64_t m = radius;
+  for (int layer = 0; layer < 3; ++layer) {
+    for (POSITION pos = m_layers[layer].GetTailPosition(); pos != nullptr;) {
+      int32_t id = m_layers[layer].GetPrev(pos);
+      CAreaObject* obj = vortan::ResolveObject(id);
+      if (obj == nullptr || obj->m_pArea != this) continue;
+      uint8_t type = obj->GetObjectType();
+      if (type == CAreaObject::kTypeNone) continue;
+      int64_t distance = 0;
+      if (type == CAreaObject::kTypeContainer) {
+        const CRect& b = static_cast<const CGameContainer*>(obj)->m_bounds;
+        if (b.right < p.x - radius || b.left > p.x + radius || b.bottom < p.y - radius || b.top > p.y + radius)
+          continue;
+        int64_t dx = (b.left + b.right) / 2 - p.x, dy = (b.top + b.bottom) / 2 - p.y;
+        distance = static_cast<int64_t>(std::sqrt(double(dx * dx + dy * dy)));
+      } else {
+        // Doors and regions carry no outline here yet: their position
+        // stands for it.
+        int64_t dx = obj->m_pos.x - p.x, dy = obj->m_pos.y - p.y;
+        distance = static_cast<int64_t>(std::sqrt(double(dx * dx + dy * dy)));
+        if (distance >= radius) continue;
+      }
+      if (type == CAreaObject::kTypeCreature &&
+          (static_cast<const CGameSprite*>(obj)->GetLiveStats().m_generalState & 0x800) != 0)
+        continue;
+      uint16_t v = 0;
+      CPoint cell{obj->m_pos.x / 16, obj->m_pos.y / 12};
+      if (m_searchMap.GetFootprintCost(cell, m_terrainTable, 1, v, false) == 255) continue;
+      if (type == CAreaObject::kTypeContainer && (static_cast<const CGameContainer*>(obj)->m_flags & 0x20) != 0)
+        continue;
+      if (used == 5) continue;
+      int32_t weight = 2;
+      if (type == CAreaObject::kTypeCreature) weight = obj->GetObjectSpec().m_EnemyAlly == 255 ? 10 : 2;
+      else if (type == CAreaObject::kTypeDoor) weight = (static_cast<const CGameDoor*>(obj)->m_doorFlags & 1) ? 2 : 5;
+      else if (type == CAreaObject::kTypeTrigger)
+        weight = static_cast<const CGameTrigger*>(obj)->m_triggerType == CGameTrigger::kTravel ? 5 : 0;
+      candidates[used++] = {id, distance, weight};
+      if (distance > m) m = distance;
+    }
+  }
+  if (used == 0) return -1;
+  // Each weight is scaled by (M - distance + 1) / M; the candidates are
+  // ordered by descending distance × weight, a difference below one
+  // counting as a tie (the earlier candidate stays first).
+  double bestScore = 0.0;
+  int32_t bestId = -1;
+  for (int i = 0; i < used; ++i) {
+    double w = candidates[i].weight * double(m - candidates[i].distance + 1) / double(m);
+    double score = double(candidates[i].distance) * w;
+    if (bestId == -1 || static_cast<int64_t>(score - bestScore) > 0) {
+      bestScore = score;
+      bestId = candidates[i].id;
+    }
+  }
+  return bestId;
+}
+
+int32_t CGameArea::PickObjectUnderPoint(const CPoint& p) {
+  m_nPressedObject = m_nHoveredObject = m_nHoveredLinked = -1;
+  m_bHoverFound = 0;
+  CMerGame* game = Game();
+  if (game == nullptr || game->GetVisibleArea() != this) return 0;
+  for (int layer = 0; layer < 2; ++layer) {
+    for (POSITION pos = m_layers[layer].GetTailPosition(); pos != nullptr;) {
+      int32_t id = m_layers[layer].GetPrev(pos);
+      CAreaObject* obj = vortan::ResolveObject(id);
+      if (obj == nullptr || !obj->IsOver(p) || !IsVisionCellExplored(p)) continue;
+      m_nHoveredObject = id;
+      m_nHoverTime = 0;
+      if (obj->GetObjectType() == CAreaObject::kTypeCreature &&
+          static_cast<const CGameSprite*>(obj)->CanBeControlled(0))
+        m_nHoveredLinked = obj->GetLinkedObjectId();
+      m_bHoverFound = 1;
+      return 1;
+    }
+  }
+  return 0;
 }

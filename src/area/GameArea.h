@@ -219,6 +219,13 @@ class CGameArea {
   int32_t ClickHoveredObject(const CPoint& world);
   void CancelMouseInput();
   void SetSelectionToggleMode(int32_t mode);
+  // The best-weighted of the (at most five) objects within the radius of a
+  // world point; -1 for none or a radius of 0. A disallowed object (dead,
+  // on impassable ground, a disabled container) is passed over.
+  int32_t PickObjectNearPoint(const CPoint& p, int32_t radius);
+  // The first object under the point in layers 0 and 1, from their tails;
+  // it becomes the hovered object (touch devices).
+  int32_t PickObjectUnderPoint(const CPoint& p);
   // The edge-scroll direction (0 none, 1 north .. 8 north-west) of a
   // screen point in a view of wz × hz.
   static int32_t EdgeScrollDirection(const CPoint& p, int32_t wz, int32_t hz);

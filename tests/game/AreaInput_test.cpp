@@ -147,3 +147,31 @@ TEST(AreaInput, TheLowerRightThirdLeavesSouth) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(AreaInput, TheNearPointPickPassesOverADeadCreature) {
+  Input in(0);
+  // Sorted by y, the dead creature stands at the layer's tail, where the
+  // walk begins: passing over it still reaches the living one.
+  StubCreature* alive = in.b.Creature(300, 200);
+  StubCreature* dead = in.b.Creature(310, 205, 0, 0x800);
+  in.area().SortObjectsByY();  // the queued objects join their layers
+  EXPECT_EQ(in.area().PickObjectNearPoint({302, 201}, 0), -1);
+  EXPECT_EQ(in.area().PickObjectNearPoint({302, 201}, 30), alive->m_id);  // the dead one is skipped, not the end
+  dead->SetState(0);
+  EXPECT_NE(in.area().PickObjectNearPoint({302, 201}, 30), -1);
+  EXPECT_EQ(in.area().PickObjectNearPoint({600, 600}, 30), -1);
+  // The touch pick takes what answers the hit test.
+  StubObject* door = in.b.Stub(CAreaObject::kTypeDoor, 500, 300);
+  in.area().SortObjectsByY();
+  EXPECT_EQ(in.area().PickObjectUnderPoint({505, 302}), 1);
+  EXPECT_EQ(in.area().m_nHoveredObject, door->m_id);
+  EXPECT_EQ(in.area().m_bHoverFound, 1);
+  EXPECT_EQ(in.area().PickObjectUnderPoint({700, 700}), 0);
+  EXPECT_EQ(in.area().m_nHoveredObject, -1);
+}
+
+}  // namespace
+}  // namespace vortan::testing
