@@ -246,9 +246,17 @@ class CMerGame {
   int32_t ApplyTargetingToObject(int32_t id) { return AddTargetObject(id); }
   // How many targets the pending ability still needs.
   void SetExtraTargets(int32_t count) { m_nTargetsRemaining = count; }
-  // Selection as the drag and the portraits use it.
-  void SelectCharacter(int32_t id, bool sound);
+  // Selection as the drag and the portraits use it. SelectCharacter takes
+  // party members, controlled and following creatures only (false for any
+  // other); a selected one is deselected unless Shift is held.
+  bool SelectCharacter(int32_t id, bool sound);
   void UnselectAll();
+  void RefreshSelection() { UnselectAll(); }
+  // The action bar's state for the selection: 0 none, 109 several, else the
+  // one member's class (19 gives 1, 210 gives 0, past 21 gives 112).
+  void UpdateActionBarForSelection();
+  // Flips the party-AI flag; the Lua global "aiButtonToggle" follows it.
+  uint8_t ToggleAI();
 
   // ---- selection (Party.cpp) ----
   // Member 90: the object last clicked, the time of the click and its kind.
@@ -396,6 +404,9 @@ class CMerGame {
   int32_t m_nCombatCounter = 0;
   // Where the party's messages go; the application's queue when null.
   CNetMessageQueue* m_pPartyMessageQueue = nullptr;
+  // The action bar's state as the selection sets it (the bar keeps it once
+  // it has states of its own).
+  int32_t m_nActionBarState = 0;
   // The hide-interface requests the cutscene modes made, the cursor's
   // visible flag and the death flag the world screen reads.
   uint32_t m_nHideInterfaceRequests = 0;

@@ -1,10 +1,15 @@
 // Targeting: collecting the points and objects a pending ability needs and giving the leader its action.
+#include <lua.hpp>
+
 #include <vector>
 
 #include "ai/CScript.h"
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
+#include "framework/app/Startup.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "screens/ScreenWorld.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {
@@ -120,12 +125,55 @@ int32_t CMerGame::AddTargetObject(int32_t id) {
   return 1;
 }
 
-void CMerGame::SelectCharacter(int32_t id, bool sound) {
+bool CMerGame::SelectCharacter(int32_t id, bool sound) {
+  if (GetCharacterSlot(id) == -1 && !IsInNpcListA(id) && !IsInFollowingList(id)) return false;
   CGameSprite* c = vortan::ResolveCreature(id);
-  if (c == nullptr || m_selectionGroup.IsMember(id)) return;
-  m_selectionGroup.InsertInPartyOrder(id);
-  vortan::CreatureOrders().SetSelected(*c, true);
-  if (sound) vortan::CreatureOrders().PlaySoundSetEvent(*c, 30);
+  if (c == nullptr) return false;
+  ICreatureOrders& o = vortan::CreatureOrders();
+  CScreenWorld* world = vortan::CurrentGameServices().world;
+  bool shift = world != nullptr && world->GetShiftKeyState();
+  if (m_selectionGroup.IsMember(id) && !shift) {
+    m_selectionGroup.DetachSprite(*c);
+    o.SetSelected(*c, false);
+  } else if (!(c->m_pArea != GetVisibleArea() && m_selectionGroup.GetCount() > 0) && c->CanBeControlled(0) &&
+             c->m_pArea != nullptr && !m_selectionGroup.IsMember(id)) {
+    // Switching the visible area to the creature's waits for area
+    // activation; a creature elsewhere joins only an empty group.
+    m_selectionGroup.InsertInPartyOrder(id);
+    o.SetSelected(*c, true);
+  }
+  if (sound && c->CanBeControlled(0)) o.PlaySoundSetEvent(*c, 20);
+  return true;
+}
+
+void CMerGame::UpdateActionBarForSelection() {
+  SetInputMode(0, 0);
+  int32_t state = 0;
+  if (m_selectionGroup.GetCount() >= 2) {
+    state = 109;
+  } else if (m_selectionGroup.GetCount() == 1) {
+    if (CGameSprite* c = vortan::ResolveCreature(m_selectionGroup.GetFirstId())) {
+      uint8_t first = 0, second = 0;
+      const CScriptObjectSpec& spec = c->GetAIType();
+      int32_t cls = spec.m_Class;
+      spec.GetClassPair(first, second);
+      if (c->IsDualClassed() && second != 0 && !spec.IsClass(second)) cls = first;
+      if ((cls >= 1 && cls <= 18) || cls == 20 || cls == 21) state = cls;
+      else if (cls == 19) state = 1;
+      else if (cls == 210) state = 0;
+      else state = 112;
+    }
+  }
+  m_nActionBarState = state;
+}
+
+uint8_t CMerGame::ToggleAI() {
+  m_bPartyAI = m_bPartyAI ? 0 : 1;
+  if (lua_State* L = vortan::LuaState()) {
+    lua_pushinteger(L, m_bPartyAI);
+    lua_setglobal(L, "aiButtonToggle");
+  }
+  return m_bPartyAI;
 }
 
 void CMerGame::UnselectAll() {

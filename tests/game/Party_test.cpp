@@ -260,3 +260,35 @@ TEST(Party, StoredLocationsGiveMembersElsewhereTheFirstMembersPlace) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(Party, SelectionTakesOnlyItsOwnCreaturesAndTheBarFollowsIt) {
+  Party p;
+  std::vector<int32_t> ids = p.Join(2);
+  int32_t stranger = p.b.Creature(400, 400)->m_id;
+  p.game.m_gameAreas[0] = p.b.area.get();
+  p.game.SetVisibleAreaIndex(0);
+  EXPECT_FALSE(p.game.SelectCharacter(stranger, true));
+  EXPECT_EQ(p.game.m_selectionGroup.GetCount(), 0);
+  ResolveCreature(ids[0])->m_liveTypeAI.m_Class = 19;
+  EXPECT_TRUE(p.game.SelectCharacter(ids[0], true));
+  p.game.UpdateActionBarForSelection();
+  EXPECT_EQ(p.game.m_nActionBarState, 1);
+  EXPECT_TRUE(p.game.SelectCharacter(ids[1], false));
+  p.game.UpdateActionBarForSelection();
+  EXPECT_EQ(p.game.m_nActionBarState, 109);
+  EXPECT_TRUE(p.game.SelectCharacter(ids[1], false));  // again: deselected
+  EXPECT_EQ(p.game.m_selectionGroup.GetIdArray(), (std::vector<int32_t>{ids[0]}));
+  uint8_t before = p.game.m_bPartyAI;
+  p.game.ToggleAI();
+  EXPECT_NE(p.game.m_bPartyAI, before);
+  p.game.ToggleAI();
+  EXPECT_EQ(p.game.m_bPartyAI, before);
+  p.game.UnselectAll();
+  p.game.m_gameAreas[0] = nullptr;
+}
+
+}  // namespace
+}  // namespace vortan::testing
