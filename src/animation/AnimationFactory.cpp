@@ -3,6 +3,7 @@
 
 #include "animation/CreatureAnimation.h"
 #include "animation/CreatureAnimationEffect.h"
+#include "animation/monster/CreatureAnimationMonster.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -20,8 +21,25 @@ CCreatureAnimation* MakeEffect(uint16_t id, const uint8_t* colors, uint16_t dire
   return new CCreatureAnimationEffect(id, colors, direction);
 }
 
+CCreatureAnimation* MakeMonster(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonster(id, colors, direction);
+}
+
 // One row per kind; the kinds still to come leave theirs null.
 AnimationMaker g_makers[kAnimationKindCount] = {MakeEffect};
+
+// The kinds after the first fill their own row.
+struct KindRow {
+  AnimationKind kind;
+  AnimationMaker maker;
+};
+const bool g_kindRowsFilled = [] {
+  static constexpr KindRow kRows[] = {
+      {AnimationKind::Monster, MakeMonster},
+  };
+  for (const KindRow& r : kRows) g_makers[int(r.kind)] = r.maker;
+  return true;
+}();
 
 }  // namespace
 
