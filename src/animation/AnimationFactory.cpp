@@ -4,6 +4,7 @@
 #include "animation/CreatureAnimation.h"
 #include "animation/CreatureAnimationEffect.h"
 #include "animation/monster/CreatureAnimationMonster.h"
+#include "animation/monster/CreatureAnimationMonsterOld.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -24,6 +25,9 @@ CCreatureAnimation* MakeEffect(uint16_t id, const uint8_t* colors, uint16_t dire
 CCreatureAnimation* MakeMonster(uint16_t id, const uint8_t* colors, uint16_t direction) {
   return new CCreatureAnimationMonster(id, colors, direction);
 }
+CCreatureAnimation* MakeMonsterOld(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonsterOld(id, colors, direction);
+}
 
 // One row per kind; the kinds still to come leave theirs null.
 AnimationMaker g_makers[kAnimationKindCount] = {MakeEffect};
@@ -36,6 +40,7 @@ struct KindRow {
 const bool g_kindRowsFilled = [] {
   static constexpr KindRow kRows[] = {
       {AnimationKind::Monster, MakeMonster},
+      {AnimationKind::MonsterOld, MakeMonsterOld},
   };
   for (const KindRow& r : kRows) g_makers[int(r.kind)] = r.maker;
   return true;
