@@ -4,6 +4,7 @@
 #include "animation/CreatureAnimation.h"
 #include "animation/CreatureAnimationEffect.h"
 #include "animation/monster/CreatureAnimationMonster.h"
+#include "animation/monster/CreatureAnimationMonsterLayered.h"
 #include "animation/monster/CreatureAnimationMonsterOld.h"
 #include "framework/core/Log.h"
 
@@ -28,6 +29,12 @@ CCreatureAnimation* MakeMonster(uint16_t id, const uint8_t* colors, uint16_t dir
 CCreatureAnimation* MakeMonsterOld(uint16_t id, const uint8_t* colors, uint16_t direction) {
   return new CCreatureAnimationMonsterOld(id, colors, direction);
 }
+CCreatureAnimation* MakeMonsterLayered(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonsterLayered(id, colors, direction);
+}
+CCreatureAnimation* MakeMonsterLayeredSpell(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonsterLayeredSpell(id, colors, direction);
+}
 
 // One row per kind; the kinds still to come leave theirs null.
 AnimationMaker g_makers[kAnimationKindCount] = {MakeEffect};
@@ -41,6 +48,8 @@ const bool g_kindRowsFilled = [] {
   static constexpr KindRow kRows[] = {
       {AnimationKind::Monster, MakeMonster},
       {AnimationKind::MonsterOld, MakeMonsterOld},
+      {AnimationKind::MonsterLayered, MakeMonsterLayered},
+      {AnimationKind::MonsterLayeredSpell, MakeMonsterLayeredSpell},
   };
   for (const KindRow& r : kRows) g_makers[int(r.kind)] = r.maker;
   return true;
