@@ -4,6 +4,7 @@
 #include "animation/CreatureAnimation.h"
 #include "animation/CreatureAnimationEffect.h"
 #include "animation/monster/CreatureAnimationMonster.h"
+#include "animation/monster/CreatureAnimationMonsterAnkheg.h"
 #include "animation/monster/CreatureAnimationMonsterLayered.h"
 #include "animation/monster/CreatureAnimationMonsterOld.h"
 #include "framework/core/Log.h"
@@ -29,6 +30,9 @@ CCreatureAnimation* MakeMonster(uint16_t id, const uint8_t* colors, uint16_t dir
 CCreatureAnimation* MakeMonsterOld(uint16_t id, const uint8_t* colors, uint16_t direction) {
   return new CCreatureAnimationMonsterOld(id, colors, direction);
 }
+CCreatureAnimation* MakeMonsterAnkheg(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonsterAnkheg(id, colors, direction);
+}
 CCreatureAnimation* MakeMonsterLayered(uint16_t id, const uint8_t* colors, uint16_t direction) {
   return new CCreatureAnimationMonsterLayered(id, colors, direction);
 }
@@ -50,6 +54,7 @@ const bool g_kindRowsFilled = [] {
       {AnimationKind::MonsterOld, MakeMonsterOld},
       {AnimationKind::MonsterLayered, MakeMonsterLayered},
       {AnimationKind::MonsterLayeredSpell, MakeMonsterLayeredSpell},
+      {AnimationKind::MonsterAnkheg, MakeMonsterAnkheg},
   };
   for (const KindRow& r : kRows) g_makers[int(r.kind)] = r.maker;
   return true;
