@@ -5,6 +5,10 @@
 #include "animation/CreatureAnimationEffect.h"
 #include "animation/character/CreatureAnimationCharacter.h"
 #include "animation/character/CreatureAnimationCharacterOld.h"
+#include "animation/monster/CreatureAnimationMonster.h"
+#include "animation/monster/CreatureAnimationMonsterAnkheg.h"
+#include "animation/monster/CreatureAnimationMonsterLayered.h"
+#include "animation/monster/CreatureAnimationMonsterOld.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -22,6 +26,22 @@ CCreatureAnimation* MakeEffect(uint16_t id, const uint8_t* colors, uint16_t dire
   return new CCreatureAnimationEffect(id, colors, direction);
 }
 
+CCreatureAnimation* MakeMonster(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonster(id, colors, direction);
+}
+CCreatureAnimation* MakeMonsterOld(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonsterOld(id, colors, direction);
+}
+CCreatureAnimation* MakeMonsterAnkheg(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonsterAnkheg(id, colors, direction);
+}
+CCreatureAnimation* MakeMonsterLayered(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonsterLayered(id, colors, direction);
+}
+CCreatureAnimation* MakeMonsterLayeredSpell(uint16_t id, const uint8_t* colors, uint16_t direction) {
+  return new CCreatureAnimationMonsterLayeredSpell(id, colors, direction);
+}
+
 // One row per kind, in the order of AnimationKind; the kinds still to come
 // leave theirs null.
 AnimationMaker g_makers[kAnimationKindCount] = {
@@ -29,11 +49,20 @@ AnimationMaker g_makers[kAnimationKindCount] = {
     nullptr,                         // monster_quadrant
     nullptr,                         // monster_multi
     nullptr,                         // multi_new
-    nullptr,                         // monster_layered_spell
-    nullptr,                         // monster_ankheg
+    MakeMonsterLayeredSpell,         // monster_layered_spell
+    MakeMonsterAnkheg,               // monster_ankheg
     nullptr,                         // town_static
     MakeCharacterAnimation,          // character
     MakeCharacterOldAnimation,       // character_old
+    MakeMonster,                     // monster
+    MakeMonsterOld,                  // monster_old
+    MakeMonsterLayered,              // monster_layered
+    nullptr,                         // monster_large
+    nullptr,                         // monster_large16
+    nullptr,                         // ambient_static
+    nullptr,                         // ambient
+    nullptr,                         // flying
+    nullptr,                         // monster_kelvash
 };
 
 }  // namespace
