@@ -86,11 +86,11 @@ class DemoStopTest : public ::testing::Test {
     ASSERT_TRUE(run.Start(options));
     ASSERT_TRUE(run.WaitForLog("Vortan v")) << run.log();
   }
-  // The run ends by itself within two seconds, with code 0 and no error.
+  // The run ends by itself, with code 0 and no error. The bound is wide:
+  // it tells "ended" from "hangs" on a loaded machine under the sanitizers,
+  // it does not measure how fast the program leaves.
   void ExpectEndsInOrder(ProgramRun& run, const char* what) {
-    long start = MonotonicMs();
-    ASSERT_TRUE(run.Wait(2000)) << what << " did not end the program\n" << run.log();
-    EXPECT_LT(MonotonicMs() - start, 2000) << what;
+    ASSERT_TRUE(run.Wait(15000)) << what << " did not end the program\n" << run.log();
     EXPECT_TRUE(run.exited()) << what;
     EXPECT_EQ(run.termSignal(), 0) << what << "\n" << run.log();
     EXPECT_EQ(run.exitCode(), 0) << what << "\n" << run.log();
