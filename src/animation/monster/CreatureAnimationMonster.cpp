@@ -9,17 +9,17 @@
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
 #include "render/draw/DrawInterface.h"
+#include "rules/tables/CGameRules.h"
 
 namespace vortan {
 namespace {
-MonsterSpeedSource g_speedSource = nullptr;
 ShownAreaVariableSource g_areaVariableSource = nullptr;
 }  // namespace
 
-void SetMonsterSpeedSource(MonsterSpeedSource source) { g_speedSource = source; }
 void SetShownAreaVariableSource(ShownAreaVariableSource source) { g_areaVariableSource = source; }
 int32_t MonsterAnimationSpeed(uint16_t id, int32_t defaultSpeed) {
-  return g_speedSource ? g_speedSource(id, defaultSpeed) : defaultSpeed;
+  const CGameRules* rules = GetActiveRules();
+  return rules ? rules->GetAnimationSpeed(id, defaultSpeed) : defaultSpeed;
 }
 bool ShownAreaVariable(const char* name, int32_t& value) {
   return g_areaVariableSource ? g_areaVariableSource(name, value) : false;

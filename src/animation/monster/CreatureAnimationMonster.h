@@ -9,17 +9,16 @@
 
 namespace vortan {
 
-// What the monster kinds ask of the rest of the game, as replaceable
-// functions: the animation speed of an ID from the rule tables (the null
-// answer is the given default) and an integer variable of the area shown in
-// the viewport (the null answer is "missing"). The game installs the real
-// ones when it starts; tests install their own and restore the null ones
-// with null.
-using MonsterSpeedSource = int32_t (*)(uint16_t animationId, int32_t defaultSpeed);
-using ShownAreaVariableSource = bool (*)(const char* name, int32_t& value);
-void SetMonsterSpeedSource(MonsterSpeedSource source);
-void SetShownAreaVariableSource(ShownAreaVariableSource source);
+// The animation speed of an ID from the active rule tables (the given
+// default without them), as the character kinds read it.
 int32_t MonsterAnimationSpeed(uint16_t animationId, int32_t defaultSpeed);
+
+// An integer variable of the area shown in the viewport, as a replaceable
+// function (the null answer is "missing"): the game installs the real one
+// when it starts; tests install their own and restore the null one with
+// null.
+using ShownAreaVariableSource = bool (*)(const char* name, int32_t& value);
+void SetShownAreaVariableSource(ShownAreaVariableSource source);
 bool ShownAreaVariable(const char* name, int32_t& value);
 
 }  // namespace vortan
