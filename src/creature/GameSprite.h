@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "ai/ScriptObjectSpec.h"
 #include "area/AreaObject.h"
+#include "creature/CreatureFile.h"
 #include "framework/core/CString.h"
 
 // A creature's statistics record as far as the rules read it: the state
@@ -159,4 +162,53 @@ class CGameSprite : public CAreaObject {
   CCreatureStats m_derivedStats;
   uint8_t m_colors[7] = {};
   CString m_sPartyAI;
+  // --- The creature file image (CreatureFile.h, GameSpriteFile.cpp).
+  // Inventory slots: 0 amulet, 1 armour, 2 belt, 3 boots, 4 cloak,
+  // 5 gauntlets, 6 helmet, 7 left ring, 8 right ring, 9 shield, 10 fist,
+  // 11..14 quivers, 15..17 quick items, 18..33 backpack, 34, 35..38 weapons.
+  static constexpr int kSlotCount = 39;
+  static constexpr int kSlotFist = 10;
+  // Slot table word n stores inventory slot kWordSlot[n] (words 0..37).
+  static const uint8_t kWordSlot[38];
+
+  // Replaces what the creature holds from an image; an image shorter than
+  // its header gives an empty creature holding only the fist (logged).
+  void Unmarshal(const uint8_t* image, uint32_t size, int16_t facing, const char* resource = nullptr);
+  // A new image of the creature (the caller owns it, delete[]), its size and
+  // facing. Not `full`: slot 34 is written as empty, its record kept.
+  void Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool full);
+  // Fills the equipment from the slot table and item records; indices past
+  // the items leave the slot empty and rewrite that word as 0xFFFF.
+  void UnmarshalItems(CCreatureFileItemSlots& slots, const std::vector<CCreatureFileItem>& items, bool heldItem);
+  // 1 when the spell joins the list, 0 for an empty or already listed name.
+  int32_t AddKnownSpellToList(const CCreatureFileKnownSpell& spell, std::vector<CCreatureFileKnownSpell>& list);
+  // The strengthening mode on the header fields (its flags as arguments,
+  // until the game object carries them).
+  void Strengthen(bool experience, bool gold);
+  void Weaken(bool experience, bool gold);
+  void ApplyStrengtheningMode(bool modeOn, bool experience, bool gold);
+
+  CCreatureFileHeader m_fileHeader;  // bytes 0x008..0x26F as read
+  CScriptObjectSpec m_fileSpec;
+  uint8_t m_fileIdentity[16] = {};
+  uint8_t m_scriptName[32] = {};
+  CString m_dialogResRef;
+  int16_t m_nDirection = 0;
+  std::vector<CCreatureFileKnownSpell> m_knownSpellsPriest[7];
+  std::vector<CCreatureFileKnownSpell> m_knownSpellsWizard[9];
+  std::vector<CCreatureFileKnownSpell> m_knownSpellsInnate;
+  // A level's memorisation record (with its memorised spells), or none.
+  std::unique_ptr<CCreatureFileMemorizedSpellLevel> m_memorizationPriest[7];
+  std::unique_ptr<CCreatureFileMemorizedSpellLevel> m_memorizationWizard[9];
+  std::unique_ptr<CCreatureFileMemorizedSpellLevel> m_memorizationInnate;
+  // The 39 inventory slots as item records (none = empty).
+  std::unique_ptr<CCreatureFileItem> m_equipment[kSlotCount];
+  std::unique_ptr<CCreatureFileItem> m_pHeldItem;
+  int16_t m_selectedWeapon = kSlotFist;
+  uint16_t m_selectedWeaponAbility = 0;
+  bool m_effectFormat48 = false;
+  uint32_t m_effectCount = 0;
+  std::vector<uint8_t> m_timedEffects;  // effect images as read, until the effects core
+  int16_t m_nConHitPointBonus = 0;
+  int32_t m_bAvailable = 1;
 };
