@@ -180,6 +180,14 @@ class CGameSprite : public CAreaObject {
   // Fills the equipment from the slot table and item records; indices past
   // the items leave the slot empty and rewrite that word as 0xFFFF.
   void UnmarshalItems(CCreatureFileItemSlots& slots, const std::vector<CCreatureFileItem>& items, bool heldItem);
+  // What construction from an image does with the image itself: reads it
+  // (facing modulo 16), clears creature flag bit 31, and marks a creature
+  // with no hit points dead unless it is stone or frozen.
+  void InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource = nullptr);
+  // A new creature from this one's full image (caller owns it): custom-name
+  // flag 0x800 cleared, dialog emptied, `m_bCopy` set.
+  std::unique_ptr<CGameSprite> CreateCopy();
+  uint8_t m_bCopy = 0;
   // 1 when the spell joins the list, 0 for an empty or already listed name.
   int32_t AddKnownSpellToList(const CCreatureFileKnownSpell& spell, std::vector<CCreatureFileKnownSpell>& list);
   // The strengthening mode on the header fields (its flags as arguments,

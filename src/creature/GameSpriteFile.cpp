@@ -125,6 +125,33 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
   m_dialogResRef.MakeUpper();
 }
 
+void CGameSprite::InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource) {
+  Unmarshal(image, size, facing, resource);
+  m_dwFlags &= ~0x80000000u;
+  m_fileHeader.SetU32(F::kFlags, m_dwFlags);
+  constexpr uint32_t kDead = 0x800, kStone = 0x80, kFrozen = 0x40;
+  if (m_derivedStats.m_nHitPoints <= 0 && !(m_derivedStats.m_generalState & (kDead | kStone | kFrozen))) {
+    m_baseStats.m_generalState |= kDead;
+    m_derivedStats.m_generalState |= kDead;
+    m_fileHeader.SetU32(F::kState, m_fileHeader.U32(F::kState) | kDead);
+  }
+}
+
+std::unique_ptr<CGameSprite> CGameSprite::CreateCopy() {
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  int16_t facing = 0;
+  Marshal(image, size, facing, true);
+  auto copy = std::make_unique<CGameSprite>();
+  copy->InitFromImage(image, size, 0);
+  delete[] image;
+  copy->m_bCopy = 1;
+  copy->m_dwFlags &= ~0x800u;
+  copy->m_fileHeader.SetU32(F::kFlags, copy->m_dwFlags);
+  copy->m_dialogResRef = CString();
+  return copy;
+}
+
 void CGameSprite::UnmarshalItems(CCreatureFileItemSlots& slots, const std::vector<CCreatureFileItem>& items,
                                  bool heldItem) {
   // Every creature holds a fist; it is never stored.

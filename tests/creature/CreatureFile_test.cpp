@@ -107,6 +107,40 @@ TEST(CreatureFile, DeadCreatureIsGeneralThree) {
   EXPECT_EQ(c.GetAIType().m_General, 3);
 }
 
+TEST(CreatureFile, NoHitPointsIsDeadUnlessStoneOrFrozen) {
+  struct Case {
+    int hp;
+    uint32_t state;
+    bool dead;
+  } cases[] = {{0, 0, true}, {-3, 0, true}, {0, 0x80, false}, {0, 0x40, false}, {1, 0, false}};
+  for (const Case& k : cases) {
+    Bytes image = GenerateCre("{\"hp\": " + std::to_string(k.hp) + ", \"state\": " + std::to_string(k.state) + "}");
+    CGameSprite c;
+    c.InitFromImage(image.data(), uint32_t(image.size()), 0);
+    EXPECT_EQ((c.m_derivedStats.m_generalState & 0x800) != 0, k.dead) << k.hp << " " << k.state;
+    EXPECT_EQ((c.m_baseStats.m_generalState & 0x800) != 0, k.dead);
+  }
+}
+
+TEST(CreatureFile, CopiesKeepEverythingButTheCustomNameAndDialog) {
+  Bytes image = GenerateCre(kFull);
+  CGameSprite c;
+  c.InitFromImage(image.data(), uint32_t(image.size()), 5);
+  std::unique_ptr<CGameSprite> copy = c.CreateCopy();
+  EXPECT_EQ(copy->m_bCopy, 1);
+  EXPECT_EQ(copy->m_dwFlags & 0x800, 0u);
+  EXPECT_STREQ(copy->m_dialogResRef.GetString(), "");
+  EXPECT_EQ(copy->m_nDirection, 0);
+  EXPECT_EQ(copy->m_knownSpellsWizard[0].size(), 1u);
+  EXPECT_EQ(copy->m_selectedWeapon, 35);
+  EXPECT_EQ(copy->m_timedEffects, c.m_timedEffects);
+  // Apart from those fields the copy writes the same image.
+  c.m_dwFlags &= ~0x800u;
+  c.m_dialogResRef = CString();
+  c.m_nDirection = 0;
+  EXPECT_EQ(MarshalOf(*copy, true), MarshalOf(c, true));
+}
+
 TEST(CreatureFile, SlotTableEdges) {
   struct Case {
     const char* spec;
