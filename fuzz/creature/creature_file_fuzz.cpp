@@ -1,13 +1,22 @@
-// Fuzzes the creature file reader and a creature built from arbitrary bytes: what it writes must read back the same.
+// Fuzzes the creature file reader, a creature built from arbitrary bytes and both creature records: what each writes must read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "creature/CreatureFile.h"
+#include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::span<const uint8_t> bytes(data, size);
+  CSavedCharacterRecord saved;
+  if (saved.Read(bytes) && saved.Write() != std::vector<uint8_t>(data, data + CSavedCharacterRecord::kSize))
+    std::abort();
+  CAreaActorRecord actor;
+  if (actor.Read(bytes) && actor.Write() != std::vector<uint8_t>(data, data + CAreaActorRecord::kSize))
+    std::abort();
+
   CCreatureFile file;
   vortan::ReadCreatureFile(std::span<const uint8_t>(data, size), "FUZZ", file);
   std::vector<uint8_t> written = vortan::WriteCreatureFile(file);
