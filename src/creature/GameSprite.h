@@ -70,6 +70,14 @@ class CCreatureStats {
 // A creature as far as the rule tables see it: identity, kit, dual-class
 // marks, the two statistics records with the live flag choosing between
 // them, the seven colour bytes and the party-AI row name.
+namespace vortan {
+// The display name of a spell resource (its name strref through the talk
+// table). The creature core cannot reach the spell records below it, so
+// they install the lookup; null means none.
+using SpellDisplayNameFn = CString (*)(const CString& spell);
+void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
+}  // namespace vortan
+
 class CGameSprite : public CAreaObject {
  public:
   // Creature flag bits 3..8: the former class of a dual-classed creature.
@@ -189,6 +197,9 @@ class CGameSprite : public CAreaObject {
   std::unique_ptr<CGameSprite> CreateCopy();
   uint8_t m_bCopy = 0;
   // 1 when the spell joins the list, 0 for an empty or already listed name.
+  // With a display-name lookup installed (the spell records register it)
+  // the list is kept ordered by display name, case-insensitively; without
+  // one a new spell is appended.
   int32_t AddKnownSpellToList(const CCreatureFileKnownSpell& spell, std::vector<CCreatureFileKnownSpell>& list);
   // The strengthening mode on the header fields (its flags as arguments,
   // until the game object carries them).

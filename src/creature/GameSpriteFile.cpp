@@ -1,6 +1,7 @@
 // A creature read from and written to its creature file image.
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "creature/GameSprite.h"
 #include "framework/core/Log.h"
@@ -42,14 +43,32 @@ uint8_t ResolveColor(uint8_t c) {
   return uint8_t(std::atoi(t.m_default.GetString()));
 }
 
+vortan::SpellDisplayNameFn g_spellDisplayName = nullptr;
+
+CString SpellName(const uint8_t (&name)[8]) {
+  CString s(reinterpret_cast<const char*>(name), int(strnlen(reinterpret_cast<const char*>(name), 8)));
+  s.MakeUpper();
+  return s;
+}
+
 }  // namespace
+
+void vortan::SetSpellDisplayNameLookup(SpellDisplayNameFn fn) { g_spellDisplayName = fn; }
 
 int32_t CGameSprite::AddKnownSpellToList(const CCreatureFileKnownSpell& spell,
                                          std::vector<CCreatureFileKnownSpell>& list) {
   if (NameEmpty(spell.m_spell)) return 0;
   for (const auto& k : list)
     if (SameName(k.m_spell, spell.m_spell)) return 0;
-  list.push_back(spell);
+  if (!g_spellDisplayName) {
+    list.push_back(spell);
+    return 1;
+  }
+  CString name = g_spellDisplayName(SpellName(spell.m_spell));
+  auto at = std::find_if(list.begin(), list.end(), [&](const CCreatureFileKnownSpell& k) {
+    return strcasecmp(g_spellDisplayName(SpellName(k.m_spell)).GetString(), name.GetString()) >= 0;
+  });
+  list.insert(at, spell);
   return 1;
 }
 

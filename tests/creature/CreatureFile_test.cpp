@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -197,6 +198,27 @@ TEST(CreatureFile, KnownSpellsRefuseDuplicatesAndEmptyNames) {
   EXPECT_EQ(c.m_knownSpellsWizard[0].size(), 1u);
   Bytes out = MarshalOf(c, true);
   EXPECT_EQ(U32At(out, 0x2A4), 1u);
+}
+
+// Display names for the ordering test: SPWI1xx reads as the text after "SPWI1".
+CString TestSpellName(const CString& spell) {
+  static const std::map<std::string, std::string> names = {
+      {"SPWI101", "magic missile"}, {"SPWI102", "Armor"}, {"SPWI103", "Sleep"}, {"SPWI104", "blur"}};
+  auto it = names.find(spell.GetString());
+  return it == names.end() ? CString("") : CString(it->second.c_str());
+}
+
+TEST(CreatureFile, KnownSpellsAreOrderedByDisplayName) {
+  SetSpellDisplayNameLookup(TestSpellName);
+  Bytes image = GenerateCre(R"({"known": [{"spell": "SPWI101", "level": 0, "type": 1},
+      {"spell": "SPWI103", "level": 0, "type": 1}, {"spell": "SPWI104", "level": 0, "type": 1},
+      {"spell": "SPWI102", "level": 0, "type": 1}, {"spell": "SPWI103", "level": 0, "type": 1}]})");
+  CGameSprite c;
+  c.Unmarshal(image.data(), uint32_t(image.size()), 0);
+  SetSpellDisplayNameLookup(nullptr);
+  std::vector<std::string> order;
+  for (const auto& k : c.m_knownSpellsWizard[0]) order.emplace_back(reinterpret_cast<const char*>(k.m_spell), 7);
+  EXPECT_EQ(order, (std::vector<std::string>{"SPWI102", "SPWI104", "SPWI101", "SPWI103"}));
 }
 
 // Damaged images: cut at every length, and a section offset or count garbled.
