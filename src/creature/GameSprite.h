@@ -7,6 +7,7 @@
 
 #include "ai/ScriptObjectSpec.h"
 #include "area/AreaObject.h"
+#include "creature/CharacterStats.h"
 #include "creature/CreatureFile.h"
 #include "framework/core/CString.h"
 
@@ -196,6 +197,13 @@ class CGameSprite : public CAreaObject {
   // flag 0x800 cleared, dialog emptied, `m_bCopy` set.
   std::unique_ptr<CGameSprite> CreateCopy();
   uint8_t m_bCopy = 0;
+  // The drawing offset for the current facing: the position moved by the
+  // animation's move scale w (0 without an animation) toward the facing,
+  // x by w and y by w * 3 / 4.
+  static CPoint AnimationOffset(const CPoint& position, int32_t moveScale, int16_t facing);
+  void UpdateAnimationOffset(int32_t moveScale) { m_animationOffset = AnimationOffset(m_pos, moveScale, m_nDirection); }
+  CPoint m_animationOffset{0, 0};
+  CCharacterStats m_characterStats;
   // 1 when the spell joins the list, 0 for an empty or already listed name.
   // With a display-name lookup installed (the spell records register it)
   // the list is kept ordered by display name, case-insensitively; without

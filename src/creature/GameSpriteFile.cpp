@@ -294,3 +294,14 @@ void CGameSprite::ApplyStrengtheningMode(bool modeOn, bool experience, bool gold
   else if (!marked && on) Strengthen(experience, gold);
   else return;
 }
+
+CPoint CGameSprite::AnimationOffset(const CPoint& position, int32_t w, int16_t facing) {
+  CPoint p = position;
+  int32_t f = facing & 15;
+  if (f >= 2 && f <= 7) p.x += w;
+  else if (f >= 10) p.x -= w;
+  int32_t dy = w * 3 / 4;
+  if (f >= 6 && f <= 11) p.y += dy;
+  else if (f <= 3 || f >= 14) p.y -= dy;
+  return p;
+}

@@ -200,6 +200,23 @@ TEST(CreatureFile, KnownSpellsRefuseDuplicatesAndEmptyNames) {
   EXPECT_EQ(U32At(out, 0x2A4), 1u);
 }
 
+TEST(CreatureFile, AnimationOffsetFollowsTheFacing) {
+  struct Case {
+    int16_t facing;
+    int32_t dx, dy;
+  } cases[] = {{0, 0, -6}, {1, 0, -6}, {2, 9, -6}, {4, 9, 0}, {5, 9, 0}, {6, 9, 6}, {8, 0, 6}, {9, 0, 6},
+               {10, -9, 6}, {12, -9, 0}, {13, -9, 0}, {14, -9, -6}, {15, -9, -6}};
+  for (const Case& k : cases) {
+    CPoint p = CGameSprite::AnimationOffset(CPoint(100, 200), 9, k.facing);
+    EXPECT_EQ(p.x, 100 + k.dx) << k.facing;
+    EXPECT_EQ(p.y, 200 + k.dy) << k.facing;
+  }
+  // Without an animation the move scale is 0: the offset is the position.
+  CPoint p = CGameSprite::AnimationOffset(CPoint(5, 6), 0, 7);
+  EXPECT_EQ(p.x, 5);
+  EXPECT_EQ(p.y, 6);
+}
+
 // Display names for the ordering test: SPWI1xx reads as the text after "SPWI1".
 CString TestSpellName(const CString& spell) {
   static const std::map<std::string, std::string> names = {
