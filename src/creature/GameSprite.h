@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "ai/ScriptObjectSpec.h"
 #include "area/AreaObject.h"
+#include "creature/CharacterStats.h"
+#include "creature/CreatureFile.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 
@@ -68,6 +72,14 @@ class CCreatureStats {
 // A creature as far as the rule tables see it: identity, kit, dual-class
 // marks, the two statistics records with the live flag choosing between
 // them, the seven colour bytes and the party-AI row name.
+namespace vortan {
+// The display name of a spell resource (its name strref through the talk
+// table). The creature core cannot reach the spell records below it, so
+// they install the lookup; null means none.
+using SpellDisplayNameFn = CString (*)(const CString& spell);
+void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
+}  // namespace vortan
+
 class CGameSprite : public CAreaObject {
  public:
   // Creature flag bits 3..8: the former class of a dual-classed creature.
@@ -174,4 +186,72 @@ class CGameSprite : public CAreaObject {
   uint32_t m_nPortraitDraws = 0;
   CRect m_lastPortraitRect, m_lastPortraitClip;
   uint32_t m_lastPortraitFlags = 0;
+
+  // --- The creature file image (CreatureFile.h, GameSpriteFile.cpp).
+  // Inventory slots: 0 amulet, 1 armour, 2 belt, 3 boots, 4 cloak,
+  // 5 gauntlets, 6 helmet, 7 left ring, 8 right ring, 9 shield, 10 fist,
+  // 11..14 quivers, 15..17 quick items, 18..33 backpack, 34, 35..38 weapons.
+  static constexpr int kSlotCount = 39;
+  static constexpr int kSlotFist = 10;
+  // Slot table word n stores inventory slot kWordSlot[n] (words 0..37).
+  static const uint8_t kWordSlot[38];
+
+  // Replaces what the creature holds from an image; an image shorter than
+  // its header gives an empty creature holding only the fist (logged).
+  void Unmarshal(const uint8_t* image, uint32_t size, int16_t facing, const char* resource = nullptr);
+  // A new image of the creature (the caller owns it, delete[]), its size and
+  // facing. Not `full`: slot 34 is written as empty, its record kept.
+  void Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool full);
+  // Fills the equipment from the slot table and item records; indices past
+  // the items leave the slot empty and rewrite that word as 0xFFFF.
+  void UnmarshalItems(CCreatureFileItemSlots& slots, const std::vector<CCreatureFileItem>& items, bool heldItem);
+  // What construction from an image does with the image itself: reads it
+  // (facing modulo 16), clears creature flag bit 31, and marks a creature
+  // with no hit points dead unless it is stone or frozen.
+  void InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource = nullptr);
+  // A new creature from this one's full image (caller owns it): custom-name
+  // flag 0x800 cleared, dialog emptied, `m_bCopy` set.
+  std::unique_ptr<CGameSprite> CreateCopy();
+  uint8_t m_bCopy = 0;
+  // The drawing offset for the current facing: the position moved by the
+  // animation's move scale w (0 without an animation) toward the facing,
+  // x by w and y by w * 3 / 4.
+  static CPoint AnimationOffset(const CPoint& position, int32_t moveScale, int16_t facing);
+  void UpdateAnimationOffset(int32_t moveScale) { m_animationOffset = AnimationOffset(m_pos, moveScale, m_nDirection); }
+  CPoint m_animationOffset{0, 0};
+  CCharacterStats m_characterStats;
+  // 1 when the spell joins the list, 0 for an empty or already listed name.
+  // With a display-name lookup installed (the spell records register it)
+  // the list is kept ordered by display name, case-insensitively; without
+  // one a new spell is appended.
+  int32_t AddKnownSpellToList(const CCreatureFileKnownSpell& spell, std::vector<CCreatureFileKnownSpell>& list);
+  // The strengthening mode on the header fields (its flags as arguments,
+  // until the game object carries them).
+  void Strengthen(bool experience, bool gold);
+  void Weaken(bool experience, bool gold);
+  void ApplyStrengtheningMode(bool modeOn, bool experience, bool gold);
+
+  CCreatureFileHeader m_fileHeader;  // bytes 0x008..0x26F as read
+  CScriptObjectSpec m_fileSpec;
+  uint8_t m_fileIdentity[16] = {};
+  uint8_t m_scriptName[32] = {};
+  CString m_dialogResRef;
+  int16_t m_nDirection = 0;
+  std::vector<CCreatureFileKnownSpell> m_knownSpellsPriest[7];
+  std::vector<CCreatureFileKnownSpell> m_knownSpellsWizard[9];
+  std::vector<CCreatureFileKnownSpell> m_knownSpellsInnate;
+  // A level's memorisation record (with its memorised spells), or none.
+  std::unique_ptr<CCreatureFileMemorizedSpellLevel> m_memorizationPriest[7];
+  std::unique_ptr<CCreatureFileMemorizedSpellLevel> m_memorizationWizard[9];
+  std::unique_ptr<CCreatureFileMemorizedSpellLevel> m_memorizationInnate;
+  // The 39 inventory slots as item records (none = empty).
+  std::unique_ptr<CCreatureFileItem> m_equipment[kSlotCount];
+  std::unique_ptr<CCreatureFileItem> m_pHeldItem;
+  int16_t m_selectedWeapon = kSlotFist;
+  uint16_t m_selectedWeaponAbility = 0;
+  bool m_effectFormat48 = false;
+  uint32_t m_effectCount = 0;
+  std::vector<uint8_t> m_timedEffects;  // effect images as read, until the effects core
+  int16_t m_nConHitPointBonus = 0;
+  int32_t m_bAvailable = 1;
 };

@@ -1,0 +1,40 @@
+// Fuzzes the creature file reader, a creature built from arbitrary bytes and both creature records: what each writes must read back the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "creature/CreatureFile.h"
+#include "creature/CreatureRecords.h"
+#include "creature/GameSprite.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::span<const uint8_t> bytes(data, size);
+  CSavedCharacterRecord saved;
+  if (saved.Read(bytes) && saved.Write() != std::vector<uint8_t>(data, data + CSavedCharacterRecord::kSize))
+    std::abort();
+  CAreaActorRecord actor;
+  if (actor.Read(bytes) && actor.Write() != std::vector<uint8_t>(data, data + CAreaActorRecord::kSize))
+    std::abort();
+
+  CCreatureFile file;
+  vortan::ReadCreatureFile(std::span<const uint8_t>(data, size), "FUZZ", file);
+  std::vector<uint8_t> written = vortan::WriteCreatureFile(file);
+  CCreatureFile again;
+  if (!vortan::ReadCreatureFile(written, "FUZZ", again)) std::abort();
+  if (vortan::WriteCreatureFile(again) != written) std::abort();
+
+  CGameSprite creature;
+  creature.Unmarshal(data, uint32_t(size), int16_t(size));
+  creature.ApplyStrengtheningMode(size & 1, true, true);
+  for (bool full : {true, false}) {
+    uint8_t* image = nullptr;
+    uint32_t imageSize = 0;
+    int16_t facing = 0;
+    creature.Marshal(image, imageSize, facing, full);
+    CGameSprite copy;
+    copy.Unmarshal(image, imageSize, facing);
+    delete[] image;
+  }
+  return 0;
+}

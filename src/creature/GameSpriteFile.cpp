@@ -1,0 +1,307 @@
+// A creature read from and written to its creature file image.
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "creature/GameSprite.h"
+#include "framework/core/Log.h"
+#include "framework/core/Random.h"
+#include "rules/tables/CGameRules.h"
+
+using F = CCreatureFileHeader;
+
+const uint8_t CGameSprite::kWordSlot[38] = {6,  1,  9,  5,  7,  8,  0,  2,  3,  35, 36, 37, 38,
+                                            11, 12, 13, 14, 4,  15, 16, 17, 18, 19, 20, 21, 22,
+                                            23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34};
+
+namespace {
+
+bool NameEmpty(const uint8_t (&name)[8]) { return name[0] == 0; }
+
+bool SameName(const uint8_t (&a)[8], const uint8_t (&b)[8]) {
+  for (int i = 0; i < 8; ++i) {
+    if (std::toupper(a[i]) != std::toupper(b[i])) return false;
+    if (a[i] == 0) return true;
+  }
+  return true;
+}
+
+// A colour byte of 200..254 is a random colour range: the "RandColr" column
+// whose row 0 holds the byte gives a random row 1..rows-1 of that column.
+uint8_t ResolveColor(uint8_t c) {
+  if (c == 0xFF) return 0;
+  if (c < 200) return c;
+  const CGameRules* rules = vortan::GetActiveRules();
+  if (!rules) return c;
+  const C2DATable& t = rules->Table(RuleTable::RandColr);
+  for (int32_t x = 0; x < t.m_nSizeX; ++x) {
+    if (t.GetIntAt(CPoint(x, 0)) != c) continue;
+    int32_t rows = t.m_nSizeY;
+    int32_t r = int32_t((int64_t(rows - 1) * (vortan::Rand15() & 0x7FFF)) >> 15) + 1;
+    return uint8_t(t.GetIntAt(CPoint(x, r)));
+  }
+  return uint8_t(std::atoi(t.m_default.GetString()));
+}
+
+vortan::SpellDisplayNameFn g_spellDisplayName = nullptr;
+
+CString SpellName(const uint8_t (&name)[8]) {
+  CString s(reinterpret_cast<const char*>(name), int(strnlen(reinterpret_cast<const char*>(name), 8)));
+  s.MakeUpper();
+  return s;
+}
+
+}  // namespace
+
+void vortan::SetSpellDisplayNameLookup(SpellDisplayNameFn fn) { g_spellDisplayName = fn; }
+
+int32_t CGameSprite::AddKnownSpellToList(const CCreatureFileKnownSpell& spell,
+                                         std::vector<CCreatureFileKnownSpell>& list) {
+  if (NameEmpty(spell.m_spell)) return 0;
+  for (const auto& k : list)
+    if (SameName(k.m_spell, spell.m_spell)) return 0;
+  if (!g_spellDisplayName) {
+    list.push_back(spell);
+    return 1;
+  }
+  CString name = g_spellDisplayName(SpellName(spell.m_spell));
+  auto at = std::find_if(list.begin(), list.end(), [&](const CCreatureFileKnownSpell& k) {
+    return strcasecmp(g_spellDisplayName(SpellName(k.m_spell)).GetString(), name.GetString()) >= 0;
+  });
+  list.insert(at, spell);
+  return 1;
+}
+
+void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing, const char* resource) {
+  // Whatever a previous image gave goes first.
+  for (auto& l : m_knownSpellsPriest) l.clear();
+  for (auto& l : m_knownSpellsWizard) l.clear();
+  m_knownSpellsInnate.clear();
+  for (auto& m : m_memorizationPriest) m.reset();
+  for (auto& m : m_memorizationWizard) m.reset();
+  m_memorizationInnate.reset();
+  for (auto& e : m_equipment) e.reset();
+  m_pHeldItem.reset();
+  m_timedEffects.clear();
+
+  CCreatureFile file;
+  vortan::ReadCreatureFile(std::span<const uint8_t>(image, image ? size : 0), resource, file);
+  m_fileHeader = file.m_header;
+  uint32_t flags = m_fileHeader.U32(F::kFlags);
+  if (flags & 0x20000) flags &= ~0x10000u;
+  m_fileHeader.SetU32(F::kFlags, flags);
+  m_dwFlags = flags;
+
+  for (int i = 0; i < 7; ++i) {
+    m_colors[i] = ResolveColor(m_fileHeader.U8(F::kColors + i));
+    m_fileHeader.SetU8(F::kColors + i, m_colors[i]);
+  }
+  m_nDirection = int16_t(((facing % 16) + 16) % 16);
+
+  std::memcpy(m_fileIdentity, file.m_identity, sizeof m_fileIdentity);
+  std::memcpy(m_scriptName, file.m_scriptName, sizeof m_scriptName);
+  const uint8_t* id = file.m_identity;
+  CScriptObjectSpec spec(id[0], id[1], id[2], id[3], id[4], id[5], id[11], m_id);
+  spec.SetIdentifiers(id[6], id[7], id[8], id[9], id[10]);
+  spec.m_name = CString(reinterpret_cast<const char*>(file.m_scriptName),
+                        int(strnlen(reinterpret_cast<const char*>(file.m_scriptName), 32)));
+  if (m_fileHeader.U32(F::kState) & 0x800) spec.m_General = 3;
+  m_liveTypeAI = spec;
+  m_fileSpec = spec;
+
+  for (const auto& k : file.m_knownSpells) {
+    if (k.m_type == 0) AddKnownSpellToList(k, m_knownSpellsPriest[k.m_level]);
+    else if (k.m_type == 1) AddKnownSpellToList(k, m_knownSpellsWizard[k.m_level]);
+    else AddKnownSpellToList(k, m_knownSpellsInnate);
+  }
+  for (auto& m : file.m_memorization) {
+    std::unique_ptr<CCreatureFileMemorizedSpellLevel>& slot =
+        m.m_type == 0 ? m_memorizationPriest[m.m_level]
+                      : m.m_type == 1 ? m_memorizationWizard[m.m_level] : m_memorizationInnate;
+    // A second record for one level adds its spells to the first.
+    if (slot) slot->m_spells.insert(slot->m_spells.end(), m.m_spells.begin(), m.m_spells.end());
+    else slot = std::make_unique<CCreatureFileMemorizedSpellLevel>(std::move(m));
+  }
+
+  // The statistics the rules read, from the header.
+  for (CCreatureStats* st : {&m_baseStats, &m_derivedStats}) {
+    st->m_nHitPoints = int16_t(m_fileHeader.U16(F::kHitPoints));
+    st->m_nXP = m_fileHeader.U32(F::kXP);
+    st->m_generalState = m_fileHeader.U32(F::kState);
+    st->m_nLevel1 = m_fileHeader.U8(F::kLevels);
+    st->m_nLevel2 = m_fileHeader.U8(F::kLevels + 1);
+    st->m_nLevel3 = m_fileHeader.U8(F::kLevels + 2);
+    st->SetStat(1, m_fileHeader.U16(F::kMaxHitPoints));
+  }
+  m_kit = (uint32_t(m_fileHeader.U16(F::kKit)) << 16) | m_fileHeader.U16(F::kKit + 2);
+
+  m_effectFormat48 = file.m_effectFormat48;
+  m_effectCount = file.m_effectCount;
+  m_timedEffects = std::move(file.m_effects);
+  UnmarshalItems(file.m_slots, file.m_items, (flags & 0x10000) != 0);
+  m_dialogResRef = CString(reinterpret_cast<const char*>(file.m_dialog),
+                           int(strnlen(reinterpret_cast<const char*>(file.m_dialog), 8)));
+  m_dialogResRef.MakeUpper();
+}
+
+void CGameSprite::InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource) {
+  Unmarshal(image, size, facing, resource);
+  m_dwFlags &= ~0x80000000u;
+  m_fileHeader.SetU32(F::kFlags, m_dwFlags);
+  constexpr uint32_t kDead = 0x800, kStone = 0x80, kFrozen = 0x40;
+  if (m_derivedStats.m_nHitPoints <= 0 && !(m_derivedStats.m_generalState & (kDead | kStone | kFrozen))) {
+    m_baseStats.m_generalState |= kDead;
+    m_derivedStats.m_generalState |= kDead;
+    m_fileHeader.SetU32(F::kState, m_fileHeader.U32(F::kState) | kDead);
+  }
+}
+
+std::unique_ptr<CGameSprite> CGameSprite::CreateCopy() {
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  int16_t facing = 0;
+  Marshal(image, size, facing, true);
+  auto copy = std::make_unique<CGameSprite>();
+  copy->InitFromImage(image, size, 0);
+  delete[] image;
+  copy->m_bCopy = 1;
+  copy->m_dwFlags &= ~0x800u;
+  copy->m_fileHeader.SetU32(F::kFlags, copy->m_dwFlags);
+  copy->m_dialogResRef = CString();
+  return copy;
+}
+
+void CGameSprite::UnmarshalItems(CCreatureFileItemSlots& slots, const std::vector<CCreatureFileItem>& items,
+                                 bool heldItem) {
+  // Every creature holds a fist; it is never stored.
+  auto fist = std::make_unique<CCreatureFileItem>();
+  std::memcpy(fist->m_item, "FIST", 4);
+  m_equipment[kSlotFist] = std::move(fist);
+  m_selectedWeapon = kSlotFist;
+  m_selectedWeaponAbility = 0;
+  if (items.empty()) return;
+  if (heldItem && !NameEmpty(items[0].m_item)) m_pHeldItem = std::make_unique<CCreatureFileItem>(items[0]);
+  for (int w = 0; w < 38; ++w) {
+    uint16_t index = slots.m_words[w];
+    if (index == CCreatureFileItemSlots::kEmpty) continue;
+    if (index >= items.size()) {
+      slots.m_words[w] = CCreatureFileItemSlots::kEmpty;
+      continue;
+    }
+    if (NameEmpty(items[index].m_item)) continue;
+    m_equipment[kWordSlot[w]] = std::make_unique<CCreatureFileItem>(items[index]);
+  }
+  uint16_t v = slots.m_words[38];
+  if (v == CCreatureFileItemSlots::kFist) return;
+  int32_t slot = 35 + int16_t(v);
+  if (slot < 0 || slot >= kSlotCount || !m_equipment[slot]) return;
+  m_selectedWeapon = int16_t(slot);
+  m_selectedWeaponAbility = slots.m_words[39];
+}
+
+void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool full) {
+  CCreatureFile file;
+  file.m_header = m_fileHeader;
+  uint32_t flags = m_dwFlags;
+  flags = m_pHeldItem ? (flags | 0x10000) : (flags & ~0x10000u);
+  file.m_header.SetU32(F::kFlags, flags);
+  uint32_t state = m_baseStats.m_generalState;
+  state = m_bAvailable ? (state & ~0x80000u) : (state | 0x80000);
+  file.m_header.SetU32(F::kState, state);
+  file.m_header.SetU16(F::kHitPoints, uint16_t(m_baseStats.m_nHitPoints - m_nConHitPointBonus));
+  file.m_header.SetU16(F::kMaxHitPoints, uint16_t(m_baseStats.GetStat(1) - m_nConHitPointBonus));
+  file.m_header.SetU32(F::kXP, m_baseStats.m_nXP);
+  file.m_header.SetU8(F::kLevels, uint8_t(m_baseStats.m_nLevel1));
+  file.m_header.SetU8(F::kLevels + 1, uint8_t(m_baseStats.m_nLevel2));
+  file.m_header.SetU8(F::kLevels + 2, uint8_t(m_baseStats.m_nLevel3));
+  for (int i = 0; i < 7; ++i) file.m_header.SetU8(F::kColors + i, m_colors[i]);
+  facing = m_nDirection;
+
+  for (const auto& l : m_knownSpellsPriest) file.m_knownSpells.insert(file.m_knownSpells.end(), l.begin(), l.end());
+  for (const auto& l : m_knownSpellsWizard) file.m_knownSpells.insert(file.m_knownSpells.end(), l.begin(), l.end());
+  file.m_knownSpells.insert(file.m_knownSpells.end(), m_knownSpellsInnate.begin(), m_knownSpellsInnate.end());
+  for (const auto& m : m_memorizationPriest)
+    if (m) file.m_memorization.push_back(*m);
+  for (const auto& m : m_memorizationWizard)
+    if (m) file.m_memorization.push_back(*m);
+  if (m_memorizationInnate) file.m_memorization.push_back(*m_memorizationInnate);
+
+  file.ResetSlots();
+  if (m_pHeldItem) file.m_items.push_back(*m_pHeldItem);
+  for (int w = 0; w < 38; ++w) {
+    const auto& item = m_equipment[kWordSlot[w]];
+    if (!item) continue;
+    file.m_slots.m_words[w] = uint16_t(file.m_items.size());
+    file.m_items.push_back(*item);
+  }
+  if (m_selectedWeapon != kSlotFist) {
+    file.m_slots.m_words[38] = uint16_t(m_selectedWeapon - 35);
+    file.m_slots.m_words[39] = m_selectedWeaponAbility;
+  }
+  // Without `full` the slot-34 item keeps its record but loses its slot.
+  if (!full) file.m_slots.m_words[37] = CCreatureFileItemSlots::kEmpty;
+
+  std::memcpy(file.m_identity, m_fileIdentity, sizeof file.m_identity);
+  const CScriptObjectSpec& spec = m_fileSpec;
+  file.m_identity[0] = spec.m_EnemyAlly;
+  file.m_identity[1] = m_liveTypeAI.m_General;
+  file.m_identity[2] = spec.m_Race;
+  file.m_identity[3] = spec.m_Class;
+  file.m_identity[4] = spec.m_Specifics;
+  file.m_identity[5] = spec.m_Gender;
+  std::memcpy(file.m_identity + 6, spec.m_Identifiers, 5);
+  file.m_identity[11] = spec.m_Alignment;
+  std::memcpy(file.m_scriptName, m_scriptName, sizeof file.m_scriptName);
+  std::memset(file.m_dialog, 0, sizeof file.m_dialog);
+  std::memcpy(file.m_dialog, m_dialogResRef.GetString(),
+              std::min<size_t>(8, std::strlen(m_dialogResRef.GetString())));
+  file.m_effectFormat48 = m_effectFormat48;
+  file.m_effects = m_timedEffects;
+
+  std::vector<uint8_t> bytes = vortan::WriteCreatureFile(file);
+  size = uint32_t(bytes.size());
+  image = new uint8_t[bytes.size()];
+  std::memcpy(image, bytes.data(), bytes.size());
+}
+
+// The statistics the rules read follow the header the mode changed.
+static void SyncStrengthenedStats(CGameSprite& c) {
+  for (CCreatureStats* st : {&c.m_baseStats, &c.m_derivedStats}) {
+    st->m_nHitPoints = int16_t(c.m_fileHeader.U16(F::kHitPoints));
+    st->m_nXP = c.m_fileHeader.U32(F::kXP);
+    st->m_nLevel1 = c.m_fileHeader.U8(F::kLevels);
+    st->m_nLevel2 = c.m_fileHeader.U8(F::kLevels + 1);
+    st->m_nLevel3 = c.m_fileHeader.U8(F::kLevels + 2);
+    st->SetStat(1, c.m_fileHeader.U16(F::kMaxHitPoints));
+  }
+}
+
+void CGameSprite::Strengthen(bool experience, bool gold) {
+  vortan::StrengthenHeader(m_fileHeader, m_fileSpec.m_EnemyAlly, experience, gold);
+  SyncStrengthenedStats(*this);
+}
+
+void CGameSprite::Weaken(bool experience, bool gold) {
+  vortan::WeakenHeader(m_fileHeader, m_fileSpec.m_EnemyAlly, experience, gold);
+  SyncStrengthenedStats(*this);
+}
+
+void CGameSprite::ApplyStrengtheningMode(bool modeOn, bool experience, bool gold) {
+  if (int16_t(m_fileHeader.U16(F::kHitPoints)) < 1) return;
+  bool on = modeOn && !vortan::StrengtheningExempt(m_fileHeader, m_fileSpec.m_EnemyAlly);
+  bool marked = m_fileHeader.U8(F::kStrengthened) != 0;
+  if (marked && !on) Weaken(experience, gold);
+  else if (!marked && on) Strengthen(experience, gold);
+  else return;
+}
+
+CPoint CGameSprite::AnimationOffset(const CPoint& position, int32_t w, int16_t facing) {
+  CPoint p = position;
+  int32_t f = facing & 15;
+  if (f >= 2 && f <= 7) p.x += w;
+  else if (f >= 10) p.x -= w;
+  int32_t dy = w * 3 / 4;
+  if (f >= 6 && f <= 11) p.y += dy;
+  else if (f <= 3 || f >= 14) p.y -= dy;
+  return p;
+}
