@@ -400,6 +400,7 @@ void CPathSearch::StraightenWindow(int32_t s0, int32_t s1, int32_t s2, uint8_t r
 
 bool CPathSearch::BuildPath(Node* end) {
   int32_t len = 0;
+  m_nLastCost = end != nullptr ? end->g : 0;
   for (Node* n = end; n != nullptr; n = n->parent) ++len;
   if (len <= 0 || len > 0xFFFF) return false;
   m_pPath = new (std::nothrow) int32_t[static_cast<size_t>(len)];

@@ -112,6 +112,8 @@ class CPathSearch {
 
   static size_t PoolCapacity();
   int32_t NodesUsed() const { return m_nUsed; }
+  // The cost so far (g) of the end of the last path built.
+  int32_t LastPathCost() const { return m_nLastCost; }
 
   int32_t m_bStraighten = 0;
 
@@ -131,6 +133,7 @@ class CPathSearch {
   uint16_t m_nPathLength = 0;
   std::vector<int32_t> m_goals;
   int32_t m_nUsed = 0;
+  int32_t m_nLastCost = 0;
   CAreaSearchMap* m_pMap = nullptr;
   bool m_bPassYielding = false;
 };

@@ -8,11 +8,11 @@
 
 CAreaSearchMap::~CAreaSearchMap() = default;
 
-void CAreaSearchMap::Init(int32_t width, int32_t height) {
+void CAreaSearchMap::Init(int32_t width, int32_t height, bool eightBit) {
   m_nWidth = std::clamp(width, 0, kMaxCells);
   m_nHeight = std::clamp(height, 0, kMaxCells);
   if (m_nWidth == 0 || m_nHeight == 0) m_nWidth = m_nHeight = 0;
-  m_bEightBit = false;
+  m_bEightBit = eightBit;
   m_terrain.assign(static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight), 0);
   m_occupancy.assign(m_terrain.size(), 0);
 }

@@ -38,9 +38,9 @@ class CAreaSearchMap : public CVidBitmap {
   bool Load(CGameArea* area, const CResRef& name);
   // The same from a bitmap already at hand (its pixels are copied).
   bool LoadFromBitmap(CGameArea* area, CVidBitmap& bitmap);
-  // A 4-bit grid of terrain 0 of that many cells (an area without its
-  // bitmap); the occupancy is zeroed.
-  void Init(int32_t width, int32_t height);
+  // A grid of terrain 0 of that many cells (an area without its bitmap),
+  // 4-bit unless asked; the occupancy is zeroed.
+  void Init(int32_t width, int32_t height, bool eightBit = false);
   void Clear() { Init(0, 0); }
   void ReleaseOccupancy();
 
