@@ -292,3 +292,46 @@ TEST(PathSearch, PumpFreesAbandonedAndFailsAMissingRequester) {
   EXPECT_TRUE(q.drainedA);
   delete gone;  // the owner frees failed requests; ASan checks the abandoned one
 }
+
+#include "../AreaTestSupport.h"
+
+namespace {
+CSearchRequest* RequestFor(vortan::testing::AreaBuilder& b, int32_t requester, CPoint goalPixel) {
+  auto* r = new CSearchRequest;
+  r->m_nRequester = requester;
+  r->m_pSearchMap = &b.area->m_searchMap;
+  std::memset(r->m_terrainTable, 5, 16);
+  r->m_terrainTable[0] = 255;
+  r->SetGoalPoints(&goalPixel, 1);
+  return r;
+}
+CPoint Px(int32_t cx, int32_t cy) { return {cx * 16 + 8, cy * 12 + 6}; }
+}  // namespace
+
+TEST(PathSearch, PumpMovesAWallGoalBackAndEndsOnTheRequestersCell) {
+  vortan::testing::AreaBuilder b(20 * 16, 20 * 12);
+  b.area->m_searchMap.m_pArea = b.area.get();
+  for (int32_t x = 10; x <= 12; ++x) b.area->m_searchMap.SetTerrainValue(x, 5, 0);
+  auto* c = b.Creature(Px(2, 5).x, Px(2, 5).y);
+  CSearchQueues& q = GetSearchQueues();
+  CSearchRequest* wall = RequestFor(b, c->m_id, Px(12, 5));
+  CSearchRequest* own = RequestFor(b, c->m_id, Px(2, 5));
+  q.Append(wall);
+  q.Append(own);
+  PathSearchPump();
+  ASSERT_EQ(wall->m_nState, CSearchRequest::kDone);
+  EXPECT_EQ(wall->m_nResult, 1);
+  ASSERT_GT(wall->m_nPathLength, 0);
+  EXPECT_EQ(UnpackCell(wall->m_pPath[0]), (CPoint{2, 5}));
+  EXPECT_EQ(UnpackCell(wall->m_pPath[wall->m_nPathLength - 1]), (CPoint{9, 5}));
+  EXPECT_EQ(own->m_nState, CSearchRequest::kNoGoal);
+  delete wall;
+  delete own;
+  // The requester leaves the area before the pump reaches its request.
+  CSearchRequest* left = RequestFor(b, c->m_id, Px(12, 5));
+  q.Append(left);
+  c->m_pArea = nullptr;
+  PathSearchPump();
+  EXPECT_EQ(left->m_nState, CSearchRequest::kFailed);
+  delete left;
+}
