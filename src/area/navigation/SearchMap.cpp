@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "area/GameArea.h"
+#include "framework/resources/BmpResource.h"
 
 CAreaSearchMap::~CAreaSearchMap() = default;
 
@@ -18,16 +19,24 @@ void CAreaSearchMap::Init(int32_t width, int32_t height, bool eightBit) {
 }
 
 bool CAreaSearchMap::LoadFromBitmap(CGameArea* area, CVidBitmap& bitmap) {
+  const CBmpResource* bmp = bitmap.GetResource();
+  if (bmp == nullptr) {
+    m_pArea = area;
+    Init(0, 0);
+    return false;
+  }
+  return LoadFromBmp(area, *bmp);
+}
+
+bool CAreaSearchMap::LoadFromBmp(CGameArea* area, const CBmpResource& bmp) {
   m_pArea = area;
   Init(0, 0);
-  int32_t w = 0, h = 0;
-  if (!bitmap.GetImageSize(w, h) || w <= 0 || h <= 0) return false;
-  uint32_t bits = bitmap.GetBitCount();
-  if (bits != 4 && bits != 8) return false;
-  Init(w, h);
-  m_bEightBit = bits == 8;
+  const CPoint size = bmp.GetSize();
+  const int32_t bits = bmp.GetBitCount();
+  if (size.x <= 0 || size.y <= 0 || (bits != 4 && bits != 8) || bmp.GetPixels() == nullptr) return false;
+  Init(size.x, size.y, bits == 8);
   for (int32_t y = 0; y < m_nHeight; ++y)
-    for (int32_t x = 0; x < m_nWidth; ++x) m_terrain[Index(x, y)] = bitmap.GetPixelValue(x, y);
+    for (int32_t x = 0; x < m_nWidth; ++x) m_terrain[Index(x, y)] = static_cast<uint8_t>(bmp.GetPixelIndex(x, y));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/core/Geometry.h"
 #include "render/image/CVidBitmap.h"
 
+class CBmpResource;
 class CGameArea;
 class CResRef;
 
@@ -38,6 +39,7 @@ class CAreaSearchMap : public CVidBitmap {
   bool Load(CGameArea* area, const CResRef& name);
   // The same from a bitmap already at hand (its pixels are copied).
   bool LoadFromBitmap(CGameArea* area, CVidBitmap& bitmap);
+  bool LoadFromBmp(CGameArea* area, const CBmpResource& bmp);
   // A grid of terrain 0 of that many cells (an area without its bitmap),
   // 4-bit unless asked; the occupancy is zeroed.
   void Init(int32_t width, int32_t height, bool eightBit = false);

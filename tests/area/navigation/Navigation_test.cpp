@@ -293,7 +293,8 @@ TEST(PathSearch, PumpFreesAbandonedAndFailsAMissingRequester) {
   delete gone;  // the owner frees failed requests; ASan checks the abandoned one
 }
 
-#include "../AreaTestSupport.h"
+#include "area/AreaTestSupport.h"
+#include "support/ResourceFixtures.h"
 
 namespace {
 CSearchRequest* RequestFor(vortan::testing::AreaBuilder& b, int32_t requester, CPoint goalPixel) {
@@ -334,4 +335,47 @@ TEST(PathSearch, PumpMovesAWallGoalBackAndEndsOnTheRequestersCell) {
   PathSearchPump();
   EXPECT_EQ(left->m_nState, CSearchRequest::kFailed);
   delete left;
+}
+
+TEST(SearchMap, LoadsFourAndEightBitBitmapsAndKeepsTheTopLeft320) {
+  using vortan::testing::GeneratedFixture;
+  using vortan::testing::RegisterResource;
+  RegisterResource("NAVSR8", 1, GeneratedFixture("nav-maps", "sr8.bmp"));
+  RegisterResource("NAVSR4", 1, GeneratedFixture("nav-maps", "sr4.bmp"));
+  RegisterResource("NAVBIGSR", 1, GeneratedFixture("nav-maps", "sr_big.bmp"));
+  Costs c;
+  c.t[3] = 5;
+  uint16_t t = 0;
+  {
+    CAreaSearchMap m;
+    ASSERT_TRUE(m.Load(nullptr, CResRef("NAVSR8")));
+    ASSERT_EQ(m.m_nWidth, 8);
+    ASSERT_EQ(m.m_nHeight, 6);
+    EXPECT_TRUE(m.IsEightBit());
+    EXPECT_EQ(m.GetTerrainValue({4, 2}), 0);
+    EXPECT_EQ(m.GetTerrainValue({4, 4}), 1);
+    EXPECT_EQ(m.GetTerrainValue({1, 1}), 3);
+    m.m_bTerrainHugging = true;
+    EXPECT_EQ(m.GetFootprintCost({1, 1}, c.t, 1, t, true), 22);
+    EXPECT_EQ(m.GetCellCost({4, 0}, c.t, t, false), 255);
+  }
+  {
+    CAreaSearchMap m;
+    ASSERT_TRUE(m.Load(nullptr, CResRef("NAVSR4")));
+    ASSERT_EQ(m.m_nWidth, 9);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(m.GetTerrainValue({x, y}), (x + 3 * y) % 16) << x << "," << y;
+  }
+  {
+    CAreaSearchMap m;
+    ASSERT_TRUE(m.Load(nullptr, CResRef("NAVBIGSR")));
+    EXPECT_EQ(m.m_nWidth, 320);
+    EXPECT_EQ(m.m_nHeight, 320);
+    EXPECT_EQ(m.GetTerrainValue({319, 319}), 5);
+    EXPECT_EQ(m.GetCellCost({320, 0}, c.t, t, false), 255);  // outside: left open by the grid's edge
+  }
+  CAreaSearchMap missing;
+  EXPECT_FALSE(missing.Load(nullptr, CResRef("NOSUCHSR")));
+  EXPECT_EQ(missing.m_nWidth, 0);
+  EXPECT_EQ(missing.FindNearestOpenPoint(3, 4, c.t, 3, 0xFFFF), (CPoint{3, 4}));
 }
