@@ -2,6 +2,7 @@
 #include "area/navigation/PathSearch.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -194,6 +195,12 @@ CSearchQueues& GetSearchQueues() {
 
 // ---- the search ----
 
+// With no usable goal the heuristic is 0x7FFFFFFD: f stays at the top of
+// the range instead of wrapping.
+static int32_t SaturatedF(int32_t g, int32_t h) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t(g) + h, INT32_MAX));
+}
+
 namespace {
 std::vector<CPathSearch::Node> g_pool;
 int32_t g_instances = 0;
@@ -356,7 +363,7 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
           m_table[packed] = m;
         }
         m->g = g2;
-        m->f = g2 + Heuristic(packed);
+        m->f = SaturatedF(g2, Heuristic(packed));
         m->parent = n;
         if (!m->open) {
           Push(m);
