@@ -250,6 +250,14 @@ TEST(PathSearch, BudgetRunsOutWithPartialPathToClosestCell) {
   GetSearchQueues().drainedA = true;  // the last request runs to the hard budget
   EXPECT_EQ(s.Search({0, 0}, &goal, 1, 20, 100000, &g.map, nullptr, true, nullptr), 1);
   delete[] s.TakePath(len);
+  // No usable goal: the heuristic is 0x7FFFFFFD and f must not wrap (UBSan);
+  // the search exhausts the grid and answers a partial path.
+  const CPoint none{-1, -1};
+  EXPECT_EQ(s.Search({3, 3}, &none, 1, 4000, 4000, &g.map, nullptr, true, nullptr), 0);
+  path = s.TakePath(len);
+  ASSERT_GE(len, 1);
+  EXPECT_EQ(UnpackCell(path[0]), (CPoint{3, 3}));
+  delete[] path;
 }
 
 TEST(PathSearch, RequestCopyAndMarshalRoundTrip) {
