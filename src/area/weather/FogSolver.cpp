@@ -194,3 +194,19 @@ void CFogSolver::UpdateFog(uint32_t frame) {
   m_shownFrame = m_prevFrame;
   m_nextFrame = m_dens;
 }
+
+int32_t CFogSolver::FogAlpha(float density, int32_t contrast) {
+  const int64_t c = std::clamp(contrast, -255, 258);
+  const int64_t factor = ((c + 255) * 259) / ((259 - c) * 255);
+  const int64_t a = int64_t(density) * factor;
+  return int32_t(std::min<int64_t>(a, 200));
+}
+
+void CFogSolver::FadeOpacity() {
+  if (!m_fading) return;
+  m_opacity = m_opacity > 0.001f ? m_opacity - 0.001f : 0.0f;
+}
+
+std::string CFogSolver::SettingsKey(const std::string& areaName, const int32_t* fogType) {
+  return fogType != nullptr ? std::to_string(*fogType) : areaName;
+}

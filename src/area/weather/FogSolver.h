@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The fog simulation over an (N + 2)^2 grid with a one-cell border: density
@@ -36,6 +37,18 @@ class CFogSolver {
   // and base velocity. Cells outside the interior are skipped when injected.
   void SetPointSource(int32_t strength, int32_t duration, int32_t x, int32_t y, float vx, float vy);
 
+  // The texel alpha of a cell: trunc(density) times the contrast factor
+  // ((contrast + 255) * 259 / ((259 - contrast) * 255), integers), at most
+  // 200. The contrast is held to -255..258: 259 divides by zero and more
+  // gives a negative opacity.
+  static int32_t FogAlpha(float density, int32_t contrast);
+  // While fading, each drawn frame takes 0.001 off the opacity, down to 0.
+  void FadeOpacity();
+  // The settings row: the area's name, or the FOG_TYPE value when the
+  // variable exists.
+  static std::string SettingsKey(const std::string& areaName, const int32_t* fogType);
+
+  float m_opacity = 1.0f;
   float m_dt = 0.0005f;
   float m_diffusion = 0.0f;
   float m_viscosity = 0.0f;

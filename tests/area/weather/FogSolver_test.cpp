@@ -105,3 +105,29 @@ TEST(FogSolver, InjectionFrameSourcesAndPointSource) {
   for (float d : far.m_dens) total += d;
   EXPECT_EQ(total, 0.0f);
 }
+
+TEST(FogSolver, AlphaOpacityFadeAndSettingsKey) {
+  struct {
+    float density;
+    int32_t contrast, alpha;
+  } cases[] = {
+      {50.7f, 0, 50}, {150.0f, 128, 200}, {60.0f, 128, 120}, {80.0f, -255, 0},
+      // 259 and beyond act as 258: a large factor, capped, never a division by 0.
+      {10.0f, 259, 200}, {0.5f, 100000, 0}, {300.0f, 0, 200}, {1.0f, -100000, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CFogSolver::FogAlpha(c.density, c.contrast), c.alpha) << c.contrast;
+  CFogSolver f;
+  f.m_opacity = 0.0025f;
+  f.FadeOpacity();
+  EXPECT_FLOAT_EQ(f.m_opacity, 0.0025f);  // not fading
+  f.m_fading = true;
+  f.FadeOpacity();
+  EXPECT_NEAR(f.m_opacity, 0.0015f, 1e-6);
+  f.FadeOpacity();
+  EXPECT_NEAR(f.m_opacity, 0.0005f, 1e-6);
+  f.FadeOpacity();
+  EXPECT_EQ(f.m_opacity, 0.0f);
+  const int32_t three = 3;
+  EXPECT_EQ(CFogSolver::SettingsKey("AR0100", &three), "3");
+  EXPECT_EQ(CFogSolver::SettingsKey("AR0100", nullptr), "AR0100");
+}
