@@ -58,11 +58,7 @@ class CGameContainer : public CAreaObject {
 };
 
 // A spawn point; like a container it belongs to its area only.
-class CAreaSpawnPoint : public CAreaObject {
- public:
-  CAreaSpawnPoint() : CAreaObject(kTypeSpawnPoint) {}
-  void RemoveFromArea() override;
-};
+#include "area/spawning/AreaSpawnPoint.h"
 
 // A door; bit 0 of its flags is the open flag.
 class CGameDoor : public CAreaObject {

@@ -89,13 +89,4 @@ class IAreaScriptRunner {
 
 // An area's spawn set (built from its spawn INI): the update runs its timed
 // events each frame.
-class CAreaSpawnSet {
- public:
-  virtual ~CAreaSpawnSet() = default;
-  virtual int32_t RunTimedEvents(class CGameArea* area) {
-    (void)area;
-    ++m_nTimedRuns;
-    return 0;
-  }
-  uint32_t m_nTimedRuns = 0;
-};
+#include "area/spawning/AreaSpawnSet.h"  // CAreaSpawnSet
