@@ -3,6 +3,8 @@
 
 #include "animation/CreatureAnimation.h"
 #include "animation/CreatureAnimationEffect.h"
+#include "animation/character/CreatureAnimationCharacter.h"
+#include "animation/character/CreatureAnimationCharacterOld.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -20,8 +22,19 @@ CCreatureAnimation* MakeEffect(uint16_t id, const uint8_t* colors, uint16_t dire
   return new CCreatureAnimationEffect(id, colors, direction);
 }
 
-// One row per kind; the kinds still to come leave theirs null.
-AnimationMaker g_makers[kAnimationKindCount] = {MakeEffect};
+// One row per kind, in the order of AnimationKind; the kinds still to come
+// leave theirs null.
+AnimationMaker g_makers[kAnimationKindCount] = {
+    MakeEffect,                      // effect
+    nullptr,                         // monster_quadrant
+    nullptr,                         // monster_multi
+    nullptr,                         // multi_new
+    nullptr,                         // monster_layered_spell
+    nullptr,                         // monster_ankheg
+    nullptr,                         // town_static
+    MakeCharacterAnimation,          // character
+    MakeCharacterOldAnimation,       // character_old
+};
 
 }  // namespace
 

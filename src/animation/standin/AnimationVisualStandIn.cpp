@@ -45,6 +45,28 @@ int32_t PlaceAnimationStandIn(CGameArea* area, uint16_t animationId, const CPoin
   return id;
 }
 
+void EquipAnimationFromTable(lua_State* L, int index, CCreatureAnimation& a) {
+  static const uint8_t kColors[7] = {};
+  static const uint16_t kMelee[6] = {34, 33, 33, 0, 0, 0};
+  index = lua_absindex(L, index);
+  if (!lua_istable(L, index)) return;
+  auto text = [&](const char* field) {
+    lua_getfield(L, index, field);
+    const char* v = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    CString out(v ? v : "");
+    lua_pop(L, 1);
+    return out;
+  };
+  CString armor = text("armor"), helmet = text("helmet"), shield = text("shield"), weapon = text("weapon");
+  lua_getfield(L, index, "weapon_flags");
+  const auto flags = uint32_t(lua_tointeger(L, -1));
+  lua_pop(L, 1);
+  a.EquipArmor(armor.IsEmpty() ? '1' : armor.GetAt(0), kColors);
+  if (!helmet.IsEmpty()) a.EquipHelmet(helmet, kColors);
+  if (!shield.IsEmpty()) a.EquipShield(shield, kColors);
+  if (!weapon.IsEmpty()) a.EquipWeapon(weapon, kColors, flags, std::span<const uint16_t, 6>(kMelee));
+}
+
 namespace {
 
 int PlaceAnimation(lua_State* L) {
@@ -55,7 +77,15 @@ int PlaceAnimation(lua_State* L) {
   CMerGame* game = GetGame();
   CGameArea* area = game ? game->GetVisibleArea() : nullptr;
   if (!area) LogWarn("TestHook_PlaceAnimation: no visible area");
-  lua_pushinteger(L, PlaceAnimationStandIn(area, id, point, direction, sequence));
+  const int32_t placed = PlaceAnimationStandIn(area, id, point, direction, sequence);
+  CAreaObject* object = nullptr;
+  if (placed >= 0 && lua_istable(L, 6) && CObjectRegistry::Lookup(placed, object) == CObjectRegistry::kFound) {
+    if (CCreatureAnimation* a = static_cast<CAnimationVisualStandIn*>(object)->GetAnimation()) {
+      EquipAnimationFromTable(L, 6, *a);
+      a->SetSequence(sequence);  // the layers take the sequence too
+    }
+  }
+  lua_pushinteger(L, placed);
   return 1;
 }
 

@@ -35,8 +35,14 @@ int32_t PlaceAnimationStandIn(CGameArea* area, uint16_t animationId, const CPoin
                               int16_t sequence);
 
 // The automation mode's hook (registered only in that mode):
-//   TestHook_PlaceAnimation(id, x, y, direction, sequence) -> object ID or -1
-// places a stand-in on the visible area.
+//   TestHook_PlaceAnimation(id, x, y, direction, sequence [, equipment])
+//     -> object ID or -1
+// places a stand-in on the visible area; `equipment` (a table of armor,
+// helmet, shield, weapon and weapon_flags) goes to slots 4..7.
 void RegisterAnimationTestHooks(lua_State* L);
+// The hook's equipment table at `index`: its fields armor, helmet, shield
+// and weapon (texts) and weapon_flags (integer) go to slots 4..7 as
+// equipping an item would (zero colours, the unarmed melee words).
+void EquipAnimationFromTable(lua_State* L, int index, CCreatureAnimation& a);
 
 }  // namespace vortan

@@ -5,6 +5,7 @@
 
 #include "animation/AnimationTestSupport.h"
 #include "animation/CreatureAnimationEffect.h"
+#include "animation/character/CreatureAnimationCharacter.h"
 #include "animation/standin/AnimationVisualStandIn.h"
 #include "area/AreaTestSupport.h"
 
@@ -42,6 +43,21 @@ TEST(AnimationStandIn, HookAnswersMinusOneWithoutAVisibleArea) {
   RegisterAnimationTestHooks(L);
   ASSERT_EQ(luaL_dostring(L, "return TestHook_PlaceAnimation(0, 10, 20, 3, 0)"), 0);
   EXPECT_EQ(lua_tointeger(L, -1), -1);
+  lua_close(L);
+}
+
+TEST(AnimationStandIn, EquipmentTableReachesTheCharactersSlots) {
+  RegisterAnimationFixtures();
+  lua_State* L = luaL_newstate();
+  ASSERT_EQ(luaL_dostring(L, "return {armor='4', helmet='H1', shield='D1', weapon='S2', weapon_flags=2}"), 0);
+  CCreatureAnimationCharacter a(0x6100, nullptr, 0);
+  EquipAnimationFromTable(L, -1, a);
+  EXPECT_EQ(a.m_armorCode, '4');
+  EXPECT_STREQ(a.m_helmetCode.GetString(), "H1");
+  EXPECT_STREQ(a.m_shieldCode.GetString(), "D1");
+  EXPECT_STREQ(a.m_weaponCode.GetString(), "S2");
+  EXPECT_EQ(a.m_attackStyle, 5);  // flag 2: two-handed
+  EXPECT_NE(a.m_currentHelmetCell, nullptr);
   lua_close(L);
 }
 
