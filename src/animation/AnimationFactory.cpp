@@ -5,6 +5,7 @@
 #include "animation/CreatureAnimationEffect.h"
 #include "animation/character/CreatureAnimationCharacter.h"
 #include "animation/character/CreatureAnimationCharacterOld.h"
+#include "animation/other/CreatureAnimationAmbient.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -31,9 +32,18 @@ AnimationMaker g_makers[kAnimationKindCount] = {
     nullptr,                         // multi_new
     nullptr,                         // monster_layered_spell
     nullptr,                         // monster_ankheg
-    nullptr,                         // town_static
+    MakeTownStaticAnimation,         // town_static
     MakeCharacterAnimation,          // character
     MakeCharacterOldAnimation,       // character_old
+    nullptr,                         // monster
+    nullptr,                         // monster_old
+    nullptr,                         // monster_layered
+    nullptr,                         // monster_large
+    nullptr,                         // monster_large16
+    MakeAmbientStaticAnimation,      // ambient_static
+    MakeAmbientAnimation,            // ambient
+    MakeFlyingAnimation,             // flying
+    nullptr,                         // monster_kelvash
 };
 
 }  // namespace
