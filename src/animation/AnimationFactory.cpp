@@ -6,6 +6,7 @@
 #include "animation/character/CreatureAnimationCharacter.h"
 #include "animation/character/CreatureAnimationCharacterOld.h"
 #include "animation/other/CreatureAnimationAmbient.h"
+#include "animation/other/CreatureAnimationMonsterLarge.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -38,8 +39,8 @@ AnimationMaker g_makers[kAnimationKindCount] = {
     nullptr,                         // monster
     nullptr,                         // monster_old
     nullptr,                         // monster_layered
-    nullptr,                         // monster_large
-    nullptr,                         // monster_large16
+    MakeMonsterLargeAnimation,       // monster_large
+    MakeMonsterLarge16Animation,     // monster_large16
     MakeAmbientStaticAnimation,      // ambient_static
     MakeAmbientAnimation,            // ambient
     MakeFlyingAnimation,             // flying

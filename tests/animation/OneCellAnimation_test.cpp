@@ -9,6 +9,7 @@
 #include "AnimationTestSupport.h"
 #include "animation/AnimationFactory.h"
 #include "animation/other/CreatureAnimationAmbient.h"
+#include "animation/other/CreatureAnimationMonsterLarge.h"
 #include "framework/core/Random.h"
 
 namespace vortan::testing {
@@ -231,8 +232,9 @@ TEST_F(OneCellAnimation, FlyingDescriptionAndItsText) {
   EXPECT_NE(s.find("\n[flying]\nfalse_color=1\nresref=BIRDX\n"), std::string::npos) << s;
 }
 
-// Every ID of the kinds built so far gets its kind from the factory; the
-// kinds still to come answer null and are left out here.
+// Every 16th ID of the one-cell and large kinds gets its kind from the
+// factory and survives a stream of sequences, directions and frames; the
+// kinds of other folders are tested with them.
 TEST_F(OneCellAnimation, FactoryMakesTheBuiltKindsForEveryId) {
   for (uint32_t id = 0; id < 0x10000; id += 0x10) {
     AnimationKind kind = AnimationKindOf(uint16_t(id));
@@ -242,7 +244,8 @@ TEST_F(OneCellAnimation, FactoryMakesTheBuiltKindsForEveryId) {
     }
     if (!GetAnimationMaker(kind)) continue;
     if (kind != AnimationKind::Ambient && kind != AnimationKind::AmbientStatic && kind != AnimationKind::Flying &&
-        kind != AnimationKind::TownStatic)
+        kind != AnimationKind::TownStatic && kind != AnimationKind::MonsterLarge &&
+        kind != AnimationKind::MonsterLarge16)
       continue;
     std::unique_ptr<CCreatureAnimation> a(CreateCreatureAnimation(uint16_t(id), nullptr, uint16_t(id & 15)));
     ASSERT_NE(a, nullptr) << std::hex << id;
