@@ -247,15 +247,27 @@ TEST_F(OneCellAnimation, FactoryMakesTheBuiltKindsForEveryId) {
         kind != AnimationKind::TownStatic && kind != AnimationKind::MonsterLarge &&
         kind != AnimationKind::MonsterLarge16)
       continue;
+    SetSpriteMirror((id & 0x10) != 0);
     std::unique_ptr<CCreatureAnimation> a(CreateCreatureAnimation(uint16_t(id), nullptr, uint16_t(id & 15)));
     ASSERT_NE(a, nullptr) << std::hex << id;
     EXPECT_EQ(a->GetKindId(), uint8_t(kind)) << std::hex << id;
-    for (int16_t n = 0; n < 20; ++n) {
-      a->SetSequence(n);
-      a->SetDirection(int16_t((n * 7) & 15));
-      a->IncrementFrame();
+    CRecordingAnimationViewport v;
+    CAnimationRenderArgs args;
+    args.surfaceRect = CRect(0, 0, 40, 40);
+    for (int step = 0; step < 40; ++step) {
+      const int r = Rand15();
+      a->SetSequence(int16_t(r % 20));
+      a->SetDirection(int16_t((r >> 5) & 15));
+      for (int k = (r >> 9) & 7; k > 0; --k) a->IncrementFrame();
+      if (r & 0x4000) a->DecrementFrame();
+      CRect rect;
+      CPoint reference;
+      a->GetFrameRect(rect, reference, 0);
+      a->Render(v, 0, args);
+      v.calls.clear();
     }
   }
+  SetSpriteMirror(false);
 }
 
 }  // namespace
