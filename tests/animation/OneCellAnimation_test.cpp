@@ -140,6 +140,16 @@ TEST_F(OneCellAnimation, StaticFigures) {
   EXPECT_EQ(e->m_currentCell->m_nCurrentSequence, 4);
 }
 
+// The shadow entry goes green in the palette the cells draw with, not only
+// in the kind's own copy.
+TEST_F(OneCellAnimation, MirroredFalseColourFiguresHideTheirShadowInTheCellsPalette) {
+  SetSpriteMirror(true);
+  auto s = Static(0xB200);
+  ASSERT_TRUE(s->IsFalseColor());
+  EXPECT_EQ(s->m_body.m_palette.GetEntry(1) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(s->m_body.m_bShadow, 1);
+}
+
 TEST_F(OneCellAnimation, TownFigureKeepsItsDirection) {
   auto t = Town(0x4000, 3);
   EXPECT_EQ(Name(t->m_body), "SNOMC");
