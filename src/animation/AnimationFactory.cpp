@@ -9,6 +9,8 @@
 #include "animation/monster/CreatureAnimationMonsterAnkheg.h"
 #include "animation/monster/CreatureAnimationMonsterLayered.h"
 #include "animation/monster/CreatureAnimationMonsterOld.h"
+#include "animation/other/CreatureAnimationAmbient.h"
+#include "animation/other/CreatureAnimationMonsterLarge.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -51,17 +53,17 @@ AnimationMaker g_makers[kAnimationKindCount] = {
     nullptr,                         // multi_new
     MakeMonsterLayeredSpell,         // monster_layered_spell
     MakeMonsterAnkheg,               // monster_ankheg
-    nullptr,                         // town_static
+    MakeTownStaticAnimation,         // town_static
     MakeCharacterAnimation,          // character
     MakeCharacterOldAnimation,       // character_old
     MakeMonster,                     // monster
     MakeMonsterOld,                  // monster_old
     MakeMonsterLayered,              // monster_layered
-    nullptr,                         // monster_large
-    nullptr,                         // monster_large16
-    nullptr,                         // ambient_static
-    nullptr,                         // ambient
-    nullptr,                         // flying
+    MakeMonsterLargeAnimation,       // monster_large
+    MakeMonsterLarge16Animation,     // monster_large16
+    MakeAmbientStaticAnimation,      // ambient_static
+    MakeAmbientAnimation,            // ambient
+    MakeFlyingAnimation,             // flying
     nullptr,                         // monster_kelvash
 };
 
