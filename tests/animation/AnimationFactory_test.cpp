@@ -37,7 +37,7 @@ TEST_F(AnimationFactory, KindsByIdAndSubTests) {
 
 TEST_F(AnimationFactory, NullForNoKindAndForKindsNotBuilt) {
   EXPECT_EQ(CreateCreatureAnimation(0xF123, nullptr, 0), nullptr);
-  EXPECT_EQ(CreateCreatureAnimation(0x9000, nullptr, 0), nullptr);  // a kind still to come
+  EXPECT_EQ(CreateCreatureAnimation(0xE000, nullptr, 0), nullptr);  // a kind still to come
   std::unique_ptr<CCreatureAnimation> a(CreateCreatureAnimation(0x0000, nullptr, 17));
   ASSERT_TRUE(a);
   EXPECT_EQ(a->GetKindId(), uint8_t(AnimationKind::Effect));
