@@ -1,0 +1,91 @@
+// Template instances: copies of a template's nested item appended to its menu, found by template name and instance id.
+#include "ui/MenuTemplates.h"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "ui/MenuInput.h"
+#include "ui/MenuMouse.h"
+
+namespace vortan::ui {
+
+namespace {
+
+// Instances are the only item records freed while the program runs. The
+// live ones are held here (so they stay reachable when a reload drops their
+// menus); the addresses of freed ones are remembered until a new instance
+// takes the address again.
+std::unordered_set<const void*>& Live() {
+  static auto* set = new std::unordered_set<const void*>;
+  return *set;
+}
+std::unordered_set<const void*>& Freed() {
+  static auto* set = new std::unordered_set<const void*>;
+  return *set;
+}
+
+template <class Match>
+void DestroyMatching(const char* name, Match match) {
+  UiItem* t = FindMenuItemByName(name);
+  if (!t || !t->menu) return;
+  UiItem** link = &t->menu->firstItem;
+  while (UiItem* item = *link) {
+    if (item->templateName && std::strcmp(item->templateName, name) == 0 && match(item) && Live().count(item)) {
+      *link = item->next;
+      // Nothing may point at the record once it is gone.
+      ForgetItemInInput(item);
+      Live().erase(item);
+      Freed().insert(item);
+      delete item;
+      continue;
+    }
+    link = &item->next;
+  }
+}
+
+}  // namespace
+
+UiItem* CreateTemplateInstance(const char* name, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  UiItem* t = FindMenuItemByName(name);
+  if (!t || !t->nested || !t->menu) return nullptr;
+  UiItem* item = new UiItem(*t->nested);
+  Freed().erase(item);
+  Live().insert(item);
+  item->instanceId = id;
+  item->x = x;
+  item->y = y;
+  if (width != 0 || height != 0) {
+    item->width = width;
+    item->height = height;
+  }
+  item->templateName = t->name;
+  item->menu = t->menu;
+  item->next = nullptr;
+  UiItem** link = &t->menu->firstItem;
+  while (*link) link = &(*link)->next;
+  *link = item;
+  return item;
+}
+
+void DestroyItemsByName(const char* name) {
+  DestroyMatching(name, [](const UiItem*) { return true; });
+}
+
+void DestroyTemplateInstance(const char* name, int32_t id) {
+  DestroyMatching(name, [id](const UiItem* item) { return item->instanceId == id; });
+}
+
+void SetTemplateInstancePosition(const char* name, int32_t id, int32_t x, int32_t y) {
+  UiItem* t = FindMenuItemByName(name);
+  if (!t || !t->menu) return;
+  for (UiItem* item = t->menu->firstItem; item; item = item->next) {
+    if (item->templateName && std::strcmp(item->templateName, name) == 0 && item->instanceId == id) {
+      item->x = x;
+      item->y = y;
+    }
+  }
+}
+
+bool IsLiveItem(const void* item) { return item && (Live().count(item) || !Freed().count(item)); }
+
+}  // namespace vortan::ui
