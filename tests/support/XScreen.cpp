@@ -313,4 +313,26 @@ bool XServer::Key(unsigned long window, const std::string& modifier, const std::
              modifier);
 }
 
+bool XServer::MoveTo(unsigned long window, int x, int y) {
+  return Run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+             std::to_string(y));
+}
+
+bool XServer::Click(unsigned long window, int x, int y, int button) {
+  // Moved first and held a moment, so the program sees the motion, the
+  // press and the release in frames of their own.
+  if (!MoveTo(window, x, y)) return false;
+  const std::string b = std::to_string(button);
+  return Run("xdotool sleep 0.1 mousedown " + b + " sleep 0.1 mouseup " + b);
+}
+
+bool XServer::Type(unsigned long window, const std::string& text) {
+  const std::string id = std::to_string(window);
+  if (manager_ > 0) Run("timeout 5 xdotool windowactivate --sync " + id);
+  Run("timeout 5 xdotool windowfocus --sync " + id);
+  // The text goes in single quotes; the tests' own texts hold none.
+  if (text.find('\'') != std::string::npos) return false;
+  return Run("xdotool type --delay 80 '" + text + "'");
+}
+
 }  // namespace vortan::testing
