@@ -357,3 +357,62 @@ TEST_F(MenuMouseTest, InventorySlotDragWithoutItsSlotOrMenuAnswersTwo) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+using namespace vortan::ui;
+
+TEST_F(MenuMouseTest, TextMapAndTabRows) {
+  Run("read = 0 mx = -1 my = -1 alt = 0 dbl = 0");
+  SetTooltipDelayOption(15);
+  ASSERT_TRUE(Load("menu { name 'A' offset 10 20"
+                   " text { name 't' area 0 0 100 40 action 'read = read + 1' }"
+                   " map { name 'm' area 0 100 200 200 action 'mx = eventXCoord my = eventYCoord'"
+                   " actionalt 'alt = alt + 1' actiondbl 'dbl = dbl + 1' } }"));
+  Push("A");
+  // A text acts on its release, with the pointer anywhere.
+  Send(Down(20, 30));
+  EXPECT_EQ(InputState().capture.handler, &TextCaptureHandler);
+  EXPECT_TRUE(host.pressed);
+  EXPECT_TRUE(Send(Up(500, 500)));
+  EXPECT_EQ(Number("read"), 1);
+  EXPECT_FALSE(host.pressed);
+  // A map takes points relative to itself (the menu's offset counted).
+  Send(Down(10 + 30, 20 + 100 + 40));
+  EXPECT_EQ(Number("mx"), 30);
+  EXPECT_EQ(Number("my"), 40);
+  EXPECT_TRUE(Send(Up(10 + 30, 20 + 150, SDL_BUTTON_RIGHT)));
+  EXPECT_EQ(Number("alt"), 1);
+  EXPECT_EQ(Number("eventYCoord"), 50);
+  Send(Down(40, 160, SDL_BUTTON_LEFT, 2));
+  EXPECT_EQ(Number("dbl"), 1);
+  EXPECT_EQ(InputState().capture.handler, nullptr);
+  // Tab brings the tooltip on at once; motion starts the delay again.
+  InputState().tooltipDelay = 3;
+  Send(Key(SDLK_TAB));
+  EXPECT_EQ(InputState().tooltipDelay, 15u);
+  Send(Motion(1, 1));
+  EXPECT_EQ(InputState().tooltipDelay, 0u);
+  SetTooltipDelayOption(-1);
+}
+
+TEST_F(MenuMouseTest, OverlayFirstAndTransitionsTakeEverything) {
+  Run("hits = ''");
+  ASSERT_TRUE(Load("menu { name 'OV' button { area 0 0 50 50 action 'hits = hits .. \"o\"' } }\n"
+                   "menu { name 'S' button { area 0 0 50 50 action 'hits = hits .. \"s\"' } }"));
+  Push("S");
+  SetOverlayMenu(Menu("OV"));
+  Click(10, 10);
+  SetOverlayMenu(nullptr);
+  Click(10, 10);
+  EXPECT_EQ(std::string(lua_tostring(L, (lua_getglobal(L, "hits"), -1))), "os");
+  lua_pop(L, 1);
+  MenuTransition().state = 1;
+  EXPECT_TRUE(Send(Motion(500, 500)));
+  MenuTransition() = UiMenuTransition{};
+  EXPECT_FALSE(Send(Motion(500, 500)));
+}
+
+}  // namespace
+}  // namespace vortan::testing
