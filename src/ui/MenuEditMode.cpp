@@ -17,6 +17,7 @@ namespace vortan::ui {
 namespace {
 
 int32_t g_option = -1;
+EditModeSaveFunction g_save = nullptr;
 constexpr int32_t kEdge = 16;
 
 // The edges of the item's screen rectangle within 16 pixels of the point.
@@ -51,6 +52,8 @@ void SetEditModeOption(int32_t value) { g_option = value; }
 bool EditModeEnabled() {
   return (g_option >= 0 ? g_option : GetOptionInt("Program Options", "UI Edit Mode", 0)) != 0;
 }
+void SetEditModeSave(EditModeSaveFunction save) { g_save = save; }
+
 bool IsEditModeOn() { return EditModeState().on && EditModeEnabled(); }
 
 bool EditModeKeyUp(UiMenu* menu, const SDL_Event& e) {
@@ -183,7 +186,7 @@ bool EditGrabHandler(UiMenu* menu, const CPoint&, const SDL_Event& e) {
     return false;
   }
   if (e.type == SDL_MOUSEBUTTONUP) {
-    SaveMenuText();
+    g_save ? g_save() : SaveMenuText();
     c = UiCapture{};
     return true;
   }

@@ -24,6 +24,10 @@ UiEditModeState& EditModeState();
 // option).
 void SetEditModeOption(int32_t value);
 bool EditModeEnabled();
+// What a release writes the menu text back with: SaveMenuText unless a test
+// sets another (null puts it back).
+using EditModeSaveFunction = bool (*)();
+void SetEditModeSave(EditModeSaveFunction save);
 bool IsEditModeOn();
 
 // Key-up handling: F5, Ctrl+Z, F11. True when consumed.

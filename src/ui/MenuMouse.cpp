@@ -21,6 +21,7 @@
 #include "ui/MenuScrollInput.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
+#include "ui/MenuTemplates.h"
 
 namespace vortan::ui {
 
@@ -189,7 +190,8 @@ UiItem* FindMenuItemByName(const char* name) {
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
-  return item;
+  // A named instance may have entered the table and been destroyed since.
+  return IsLiveItem(item) ? item : nullptr;
 }
 
 bool IsPointOverMenuItem(int32_t x, int32_t y) {

@@ -1,11 +1,14 @@
 // Template instances: copies of a template's nested item appended to its menu, found by template name and instance id.
 #include "ui/MenuTemplates.h"
 
+#include <lua.hpp>
+
 #include <cstring>
 #include <unordered_set>
 
 #include "ui/MenuInput.h"
 #include "ui/MenuMouse.h"
+#include "ui/MenuTable.h"
 
 namespace vortan::ui {
 
@@ -24,6 +27,24 @@ std::unordered_set<const void*>& Freed() {
   return *set;
 }
 
+// A named instance enters nameToItem when a later load rebuilds the table;
+// the entry goes with the instance.
+void ForgetNameOf(const UiItem* item) {
+  lua_State* L = MenuLua();
+  if (!L || !item->name) return;
+  lua_getglobal(L, "nameToItem");
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, item->name);
+    const bool same = lua_touserdata(L, -1) == item;
+    lua_pop(L, 1);
+    if (same) {
+      lua_pushnil(L);
+      lua_setfield(L, -2, item->name);
+    }
+  }
+  lua_pop(L, 1);
+}
+
 template <class Match>
 void DestroyMatching(const char* name, Match match) {
   UiItem* t = FindMenuItemByName(name);
@@ -34,6 +55,7 @@ void DestroyMatching(const char* name, Match match) {
       *link = item->next;
       // Nothing may point at the record once it is gone.
       ForgetItemInInput(item);
+      ForgetNameOf(item);
       Live().erase(item);
       Freed().insert(item);
       delete item;

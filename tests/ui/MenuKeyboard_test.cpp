@@ -254,6 +254,14 @@ TEST_F(MenuTemplateTest, DestroyingACapturedHoveredDraggedInstanceLeavesNothingP
   EXPECT_EQ(s.drag.item, nullptr);
   EXPECT_EQ(s.lastPressed, nullptr);
   EXPECT_TRUE(s.deferredTooltips.empty());
+  // A named instance that a later load put into nameToItem leaves it too.
+  UiItem* named = CreateTemplateInstance("TPL", 8, 0, 0);
+  named->name = "named";
+  BuildNameToItem();
+  ASSERT_EQ(FindMenuItemByName("named"), named);
+  DestroyTemplateInstance("TPL", 8);
+  EXPECT_EQ(FindMenuItemByName("named"), nullptr);
+  EXPECT_EQ(Number("nameToItem.named == nil and 1 or 0"), 1);
   // Further events and a frame reach nothing freed (ASan watches).
   Send(Motion(6, 6));
   Send(Up(6, 6));
@@ -263,10 +271,14 @@ TEST_F(MenuTemplateTest, DestroyingACapturedHoveredDraggedInstanceLeavesNothingP
 
 // ---- the UI edit mode ----
 
+int g_saves = 0;
+
 class MenuEditModeTest : public MenuInputTest {
  protected:
   void SetUp() override {
     MenuInputTest::SetUp();
+    g_saves = 0;
+    SetEditModeSave([] { return ++g_saves > 0; });
     SetEditModeOption(1);
     EditModeState() = UiEditModeState{};
     ASSERT_TRUE(Load("menu { name 'A' label { name 'fixed' area 100 0 50 50 }"
@@ -274,6 +286,7 @@ class MenuEditModeTest : public MenuInputTest {
     Push("A");
   }
   void TearDown() override {
+    SetEditModeSave(nullptr);
     SetEditModeOption(-1);
     EditModeState() = UiEditModeState{};
     MenuInputTest::TearDown();
@@ -314,6 +327,7 @@ TEST_F(MenuEditModeTest, MovingSnapsToASiblingEdgeUnlessShiftAndEdgesResize) {
     EXPECT_EQ(m->x, c.wantX) << c.toX << " mod " << c.mod;
     EXPECT_TRUE(Send(Up(c.toX, 130)));
   }
+  EXPECT_EQ(g_saves, 3);  // each release writes the text back
   host.mod = 0;
   // The right edge dragged by 10 widens by 10.
   m->x = 0;
