@@ -1,4 +1,4 @@
-// Whole-program menu input: the pointer and the keyboard of a private X server work the demo's start menu.
+// Whole-program menu input: the pointer and the keyboard of a private X server work the demo's start menu and its second menu's slots.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,7 +17,8 @@ const char kScript[] =
     "last = ''\n"
     "function tick_cucumber()\n"
     "  local s = 'ui toggle=' .. tostring(startToggled) .. ' clicks=' .. tostring(startClicks) ..\n"
-    "            ' name=[' .. tostring(startName) .. '] more=' .. (Meridian_IsMenuOnStack('START_MORE') and 1 or 0)\n"
+    "            ' name=[' .. tostring(startName) .. '] more=' .. (Meridian_IsMenuOnStack('START_MORE') and 1 or 0) ..\n"
+    "            ' icons=[' .. tostring(moreIcons[1]) .. '|' .. tostring(moreIcons[2]) .. ']'\n"
     "  if s ~= last then print(s) last = s end\n"
     "end\n";
 
@@ -38,7 +39,7 @@ class MenuInputProgramTest : public ::testing::Test {
     ASSERT_TRUE(run.Start(options));
     window = x.FindWindow("Menus - ", 60000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: ui toggle=0 clicks=0 name=[] more=0", 30000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: ui toggle=0 clicks=0 name=[] more=0 icons=[DEMOICON|]", 30000)) << run.log();
   }
   void TearDown() override {
     run.Signal(SIGKILL);
@@ -99,6 +100,17 @@ TEST_F(MenuInputProgramTest, PointerAndKeyboardWorkTheStartMenu) {
   ASSERT_TRUE(XServer::WaitUntil([&] { return PixelAt(100, 150) == 0x00FF00; }, 10000))
       << std::hex << PixelAt(100, 150);
   EXPECT_NE(before, 0x00FF00u);
+
+  // Its two slots: the icon is dragged from the first to the second, and the
+  // X server shows it there.
+  const auto red = [&](int px, int py) { return PixelAt(px, py) == 0xFF0000; };
+  ASSERT_TRUE(XServer::WaitUntil([&] { return red(40, 100) && !red(140, 100); }, 10000))
+      << std::hex << PixelAt(40, 100) << " " << PixelAt(140, 100);
+  const size_t dragFrom = run.log().size();
+  ASSERT_TRUE(x.Drag(window, 40, 100, 140, 100));
+  ASSERT_TRUE(run.WaitForLogAfter(dragFrom, "icons=[|DEMOICON]", 10000)) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return !red(40, 100) && red(140, 100); }, 10000))
+      << std::hex << PixelAt(40, 100) << " " << PixelAt(140, 100);
   const size_t backFrom = run.log().size();
   ASSERT_TRUE(x.Click(window, 100, 40));
   ASSERT_TRUE(run.WaitForLogAfter(backFrom, "more=0", 10000)) << run.log();

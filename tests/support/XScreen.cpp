@@ -326,6 +326,14 @@ bool XServer::Click(unsigned long window, int x, int y, int button) {
   return Run("xdotool sleep 0.1 mousedown " + b + " sleep 0.1 mouseup " + b);
 }
 
+bool XServer::Drag(unsigned long window, int x0, int y0, int x1, int y1) {
+  if (!MoveTo(window, x0, y0) || !Run("xdotool sleep 0.1 mousedown 1 sleep 0.1")) return false;
+  // Two steps, so the program sees the pointer leave the first point.
+  const bool moved = MoveTo(window, (x0 + x1) / 2, (y0 + y1) / 2) && Run("xdotool sleep 0.1") &&
+                     MoveTo(window, x1, y1);
+  return Run("xdotool sleep 0.1 mouseup 1") && moved;
+}
+
 bool XServer::Type(unsigned long window, const std::string& text) {
   const std::string id = std::to_string(window);
   if (manager_ > 0) Run("timeout 5 xdotool windowactivate --sync " + id);
