@@ -213,6 +213,10 @@ bool IsPointOverMenuItem(int32_t x, int32_t y) {
 
 bool IsEventPassedByModal(const SDL_Event& e) {
   if (e.type == SDL_QUIT || e.type == SDL_WINDOWEVENT || e.type == SDL_MOUSEMOTION) return true;
+  // The program's own exit request, posted by a menu's quit action, often
+  // while a modal menu is still up: swallowing it would keep the program
+  // running.
+  if (e.type == kEventExit) return true;
   if (!IsKey(e)) return false;
   const SDL_Keycode k = e.key.keysym.sym;
   const uint16_t mod = e.key.keysym.mod;

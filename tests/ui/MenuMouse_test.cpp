@@ -48,6 +48,8 @@ TEST_F(MenuMouseTest, EscapeAndModalRulesRowByRow) {
       {"a plain key is swallowed", Key(SDLK_x), true},
       {"GUI+Q passes", Key(SDLK_q, KMOD_LGUI), false},
       {"Ctrl itself passes", Key(SDLK_LCTRL), false},
+      {"the program's exit request passes", [] { SDL_Event e{}; e.type = kEventExit; return e; }(), false},
+      {"the logic tick is held", Tick(), true},
   };
   for (const Case& c : cases) EXPECT_EQ(Send(c.event), c.consumed) << c.what;
 }
