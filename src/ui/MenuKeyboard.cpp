@@ -13,6 +13,7 @@
 #include "ui/MenuInput.h"
 #include "ui/MenuInputHost.h"
 #include "ui/MenuMouse.h"
+#include "ui/MenuScrollInput.h"
 #include "ui/MenuTable.h"
 
 namespace vortan::ui {
@@ -227,7 +228,7 @@ void FocusEdit(UiItem* e, const CPoint* origin, const CPoint& p) {
   if (!e) return;
   UiInputState& s = InputState();
   if (origin) {
-    if (OnEditScrollbar(e, *origin, p)) return;
+    if (PressScrollbar(e, *origin, p)) return;
     SetEditCursorFromPoint(e, *origin, p);
   } else {
     e->cursor = Utf8Length(EditText(e));
