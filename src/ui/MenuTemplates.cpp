@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <unordered_set>
+#include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 #include "ui/MenuInput.h"
 #include "ui/MenuMouse.h"
@@ -16,8 +19,10 @@ namespace {
 
 // Instances are the only item records freed while the program runs. The
 // live ones are held here (so they stay reachable when a reload drops their
-// menus); the addresses of freed ones are remembered until a new instance
-// takes the address again.
+// menus). A freed record is kept for the next instance instead of going back
+// to the heap, so its address never comes back as another kind of record and
+// "freed" stays exact for the light userdata that Lua holds; it is poisoned
+// meanwhile, so the address sanitizer still sees any later use of it.
 std::unordered_set<const void*>& Live() {
   static auto* set = new std::unordered_set<const void*>;
   return *set;
@@ -25,6 +30,27 @@ std::unordered_set<const void*>& Live() {
 std::unordered_set<const void*>& Freed() {
   static auto* set = new std::unordered_set<const void*>;
   return *set;
+}
+std::vector<UiItem*>& Spare() {
+  static auto* spare = new std::vector<UiItem*>;
+  return *spare;
+}
+
+UiItem* TakeRecord(const UiItem& copy) {
+  if (Spare().empty()) return new UiItem(copy);
+  UiItem* item = Spare().back();
+  Spare().pop_back();
+  ASAN_UNPOISON_MEMORY_REGION(item, sizeof(UiItem));
+  Freed().erase(item);
+  *item = copy;
+  return item;
+}
+
+void FreeRecord(UiItem* item) {
+  Live().erase(item);
+  Freed().insert(item);
+  Spare().push_back(item);
+  ASAN_POISON_MEMORY_REGION(item, sizeof(UiItem));
 }
 
 // A named instance enters nameToItem when a later load rebuilds the table;
@@ -56,9 +82,7 @@ void DestroyMatching(const char* name, Match match) {
       // Nothing may point at the record once it is gone.
       ForgetItemInInput(item);
       ForgetNameOf(item);
-      Live().erase(item);
-      Freed().insert(item);
-      delete item;
+      FreeRecord(item);
       continue;
     }
     link = &item->next;
@@ -70,8 +94,7 @@ void DestroyMatching(const char* name, Match match) {
 UiItem* CreateTemplateInstance(const char* name, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
   UiItem* t = FindMenuItemByName(name);
   if (!t || !t->nested || !t->menu) return nullptr;
-  UiItem* item = new UiItem(*t->nested);
-  Freed().erase(item);
+  UiItem* item = TakeRecord(*t->nested);
   Live().insert(item);
   item->instanceId = id;
   item->x = x;
@@ -108,6 +131,6 @@ void SetTemplateInstancePosition(const char* name, int32_t id, int32_t x, int32_
   }
 }
 
-bool IsLiveItem(const void* item) { return item && (Live().count(item) || !Freed().count(item)); }
+bool IsLiveItem(const void* item) { return item && !Freed().count(item); }
 
 }  // namespace vortan::ui
