@@ -27,6 +27,9 @@ class MenuInputProgramTest : public ::testing::Test {
   void SetUp() override {
     // 1024 x 768 full screen: window pixels are virtual pixels.
     ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+    // A keyboard with the accented letter on a key of its own: xdotool then
+    // types it without mapping a spare key for a moment.
+    x.SetKeyboardLayout("fr");
     ASSERT_EQ(RunFixtureGen({"install", install.str(), "--menus", "--name", "Menus", "--user-folder",
                              home.str() + "/Documents/Menus", "--option", "Program Options/Cucumber/1", "--cucumber",
                              kScript}),
@@ -82,9 +85,9 @@ TEST_F(MenuInputProgramTest, PointerAndKeyboardWorkTheStartMenu) {
   const size_t typedFrom = run.log().size();
   ASSERT_TRUE(x.Type(window, "Zo"));
   ASSERT_TRUE(run.WaitForLogAfter(typedFrom, "name=[Zo]", 10000)) << run.log();
-  // xdotool types a character missing from the keyboard map by mapping a
-  // spare key for a moment; a program that reads the key after the map went
-  // back finds no character. A character lost that way is typed again.
+  // Should the layout be missing, xdotool maps a spare key for a moment,
+  // and a program that reads the key after the map went back finds no
+  // character: a character lost that way is typed again.
   bool typed = false;
   for (int attempt = 0; attempt < 4 && !typed; ++attempt) {
     ASSERT_TRUE(x.Type(window, "\xC3\xA9"));

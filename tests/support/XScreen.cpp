@@ -326,6 +326,8 @@ bool XServer::Click(unsigned long window, int x, int y, int button) {
   return Run("xdotool sleep 0.1 mousedown " + b + " sleep 0.1 mouseup " + b);
 }
 
+bool XServer::SetKeyboardLayout(const std::string& layout) { return Run("setxkbmap " + layout); }
+
 bool XServer::Drag(unsigned long window, int x0, int y0, int x1, int y1) {
   if (!MoveTo(window, x0, y0) || !Run("xdotool sleep 0.1 mousedown 1 sleep 0.1")) return false;
   // Two steps, so the program sees the pointer leave the first point.

@@ -88,6 +88,8 @@ class XServer {
   bool MoveTo(unsigned long window, int x, int y);
   bool Click(unsigned long window, int x, int y, int button = 1);
   bool Type(unsigned long window, const std::string& text);
+  // The keyboard layout of the server ("fr"), as setxkbmap sets it.
+  bool SetKeyboardLayout(const std::string& layout);
   // The left button pressed at one point, moved to another and released.
   bool Drag(unsigned long window, int x0, int y0, int x1, int y1);
 
