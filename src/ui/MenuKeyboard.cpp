@@ -13,7 +13,7 @@
 #include "ui/MenuInput.h"
 #include "ui/MenuInputHost.h"
 #include "ui/MenuMouse.h"
-#include "ui/MenuScrollInput.h"
+#include "ui/MenuScroll.h"
 #include "ui/MenuTable.h"
 
 namespace vortan::ui {

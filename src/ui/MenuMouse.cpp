@@ -18,7 +18,6 @@
 #include "ui/MenuKeyboard.h"
 #include "ui/MenuLoader.h"
 #include "ui/MenuScroll.h"
-#include "ui/MenuScrollInput.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
 #include "ui/MenuTemplates.h"
@@ -51,6 +50,18 @@ int32_t ClicksOf(const SDL_Event& e) {
   return 1;
 }
 bool IsKey(const SDL_Event& e) { return e.type == SDL_KEYDOWN || e.type == SDL_KEYUP; }
+
+// The scroll code works in virtual coordinates: the event's window pixels
+// are turned into virtual ones here, in the one place input converts them.
+int32_t SelectListRowOfEvent(const SDL_Event& e) {
+  CPoint p;
+  return GetEventPosition(e, p) ? SelectListRowAtPoint(p) : 0;
+}
+// Drag scrolling follows pointer motion only.
+void DragScrollOnMotion(UiItem* item, const SDL_Event& e) {
+  CPoint p;
+  if ((e.type == SDL_MOUSEMOTION || e.type == SDL_FINGERMOTION) && GetEventPosition(e, p)) DragScrollItem(item, p);
+}
 
 void SetNumberGlobal(const char* name, double v) {
   lua_State* L = MenuLua();
@@ -592,7 +603,7 @@ bool ButtonCaptureHandler(UiMenu*, const CPoint& o, const SDL_Event& e) {
   return !(e.type == SDL_WINDOWEVENT || IsKey(e));
 }
 
-bool TextCaptureHandler(UiMenu*, const CPoint& o, const SDL_Event& e) {
+bool TextCaptureHandler(UiMenu*, const CPoint&, const SDL_Event& e) {
   UiInputState& s = S();
   UiItem* item = s.capture.item;
   if (!item) return false;
@@ -606,22 +617,22 @@ bool TextCaptureHandler(UiMenu*, const CPoint& o, const SDL_Event& e) {
     }
     return true;
   }
-  DragScrollItem(item, o, e);
+  DragScrollOnMotion(item, e);
   return false;
 }
 
-bool ListCaptureHandler(UiMenu*, const CPoint& o, const SDL_Event& e) {
+bool ListCaptureHandler(UiMenu*, const CPoint&, const SDL_Event& e) {
   UiInputState& s = S();
   UiItem* item = s.capture.item;
   if (!item) return false;
   if (IsPress(e)) {
     if (!item->actionHold && !item->actionUpdate) return false;
-    if (!item->dragScrolling) SelectListRowAtPoint(e);
+    if (!item->dragScrolling) SelectListRowOfEvent(e);
     return true;
   }
   if (IsGesture(e.type)) {
     if (!item->dragScrolling) {
-      if (SelectListRowAtPoint(e) != 0) {
+      if (SelectListRowOfEvent(e) != 0) {
         if (e.type == kEventTap) ActivateItem(item, 1, 1);
         else if (e.type == kEventDoubleTap) ActivateItem(item, 1, 2);
         else if (item->actionAlt) ActivateItem(item, 3, 1);
@@ -631,7 +642,7 @@ bool ListCaptureHandler(UiMenu*, const CPoint& o, const SDL_Event& e) {
     return true;
   }
   if (IsRelease(e)) {
-    if (!item->dragScrolling && SelectListRowAtPoint(e) != 0) ActivateItem(item, e.button.button, e.button.clicks);
+    if (!item->dragScrolling && SelectListRowOfEvent(e) != 0) ActivateItem(item, e.button.button, e.button.clicks);
     item->dragScrolling = 0;
     ClearCapture();
     return true;
@@ -641,7 +652,7 @@ bool ListCaptureHandler(UiMenu*, const CPoint& o, const SDL_Event& e) {
     CallLuaRef(item->actionUpdate);
   }
   // The update may have ended the capture.
-  if (S().capture.item == item) DragScrollItem(item, o, e);
+  if (S().capture.item == item) DragScrollOnMotion(item, e);
   return false;
 }
 

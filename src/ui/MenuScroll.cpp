@@ -332,13 +332,6 @@ namespace {
 // holds where it was pressed).
 int32_t g_thumbOffset = 0;
 
-CPoint MenuOrigin(const UiMenu* menu) {
-  if (!menu) return CPoint(0, 0);
-  CRect r;
-  ComputeAnchoredRect(menu, r, CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
-  return CPoint(r.left + menu->offsetX, r.top + menu->offsetY);
-}
-
 CRect ItemRect(const UiItem* item, const CPoint& origin) {
   const int32_t x = origin.x + item->x, y = origin.y + item->y;
   return CRect(x, y, x + item->width, y + item->height);
@@ -394,7 +387,8 @@ int32_t SelectListRowAt(UiItem* item, const CPoint& origin, const CPoint& point)
 int32_t SelectListRowAtPoint(const CPoint& point) {
   const UiCapture& capture = InputState().capture;
   if (!capture.item) return 0;
-  return SelectListRowAt(capture.item, MenuOrigin(capture.menu ? capture.menu : capture.item->menu), point);
+  const UiMenu* menu = capture.menu ? capture.menu : capture.item->menu;
+  return SelectListRowAt(capture.item, menu ? MenuOrigin(menu, DispatchScreen()) : CPoint(0, 0), point);
 }
 
 bool PressScrollbar(UiItem* item, const CPoint& origin, const CPoint& point) {

@@ -15,11 +15,12 @@
 
 namespace vortan::testing {
 
-// Window pixels are virtual pixels here; the rest is recorded.
+// Window pixels are `scale` virtual pixels wide (1 unless a test sets it);
+// the rest is recorded.
 class RecordingInputHost : public ui::IMenuInputHost {
  public:
   bool IsTouchUI() override { return touch; }
-  CPoint WindowToVirtual(int32_t x, int32_t y) override { return CPoint(x, y); }
+  CPoint WindowToVirtual(int32_t x, int32_t y) override { return CPoint(x / scale, y / scale); }
   int32_t VirtualToWindowY(int32_t d) override { return d; }
   CPoint WindowSize() override { return CPoint(1024, 768); }
   void SetViewportY(int32_t y) override { viewportY = y; }
@@ -39,6 +40,7 @@ class RecordingInputHost : public ui::IMenuInputHost {
   void OnMapMouseMove(int32_t, int32_t) override {}
   uint16_t ModState() override { return mod; }
 
+  int32_t scale = 1;
   bool touch = false;
   bool pressed = false;
   bool textInput = false;

@@ -2,6 +2,7 @@
 #include "ui/MenuDraw.h"
 #include "ui/MenuInputTestSupport.h"
 #include "ui/MenuKeyboard.h"
+#include "ui/MenuScroll.h"
 
 namespace vortan::testing {
 namespace {
@@ -283,6 +284,42 @@ TEST_F(MenuMouseTest, ListReleaseSelectsTheRowAndActivates) {
   EXPECT_TRUE(Send(Up(10, 45)));
   EXPECT_EQ(Number("sel"), 3);
   EXPECT_EQ(Number("picks"), 1);
+}
+
+// A window twice the virtual screen: rows, drag scrolling and the thumb all
+// see the pointer in virtual pixels (unconverted, each case lands elsewhere).
+TEST_F(MenuMouseTest, ListScrollingSeesThePointerInVirtualPixels) {
+  Run("rows = {} for i = 1, 10 do rows[i] = i end");
+  ASSERT_TRUE(Load("menu { name 'A' list { column { width 100 label { area 0 0 -1 -1 } }"
+                   " name 'l' area 0 0 200 100 rowheight 20 table 'rows' var 'sel' scrollbar 'SB' } }"));
+  Push("A");
+  UiItem* list = Item("A", "l");
+  ASSERT_NE(list, nullptr);
+  DrawMenus();
+  ASSERT_EQ(list->contentHeight, 200);
+  host.scale = 2;
+  // Window (20, 90) is virtual (10, 45): row 3.
+  Send(Down(20, 90));
+  EXPECT_TRUE(Send(Up(20, 90)));
+  EXPECT_EQ(Number("sel"), 3);
+  // Drag scrolling: 15 virtual pixels start it, 20 more move the rows by 20.
+  Send(Down(20, 180));
+  Send(Motion(20, 150));
+  EXPECT_EQ(list->dragScrolling, 1);
+  Send(Motion(20, 110));
+  EXPECT_EQ(list->scrollOffset, -20);
+  EXPECT_TRUE(Send(Up(20, 110)));
+  EXPECT_EQ(list->dragScrolling, 0);
+  EXPECT_EQ(Number("sel"), 3);  // a drag selects nothing
+  // The thumb (virtual 184..199 x 22..43 at offset 0) follows 14 pixels
+  // down: 14 x 100 / 34 = 41.
+  list->scrollOffset = 0;
+  Send(Down(380, 60));
+  EXPECT_EQ(InputState().capture.handler, &ScrollThumbCaptureHandler);
+  Send(Motion(380, 88));
+  EXPECT_EQ(list->scrollOffset, -41);
+  Send(Up(380, 88));
+  EXPECT_EQ(InputState().capture.handler, nullptr);
 }
 
 TEST_F(MenuMouseTest, TouchTapsPressButtonsAndKeyboardHeightMovesTheViewport) {
