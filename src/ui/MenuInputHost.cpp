@@ -83,12 +83,18 @@ void IMenuInputHost::OnMapMouseMove(int32_t, int32_t) {}
 uint16_t IMenuInputHost::ModState() { return uint16_t(SDL_GetModState()); }
 
 namespace {
-IMenuInputHost g_programHost;
-IMenuInputHost* g_host = &g_programHost;
+IMenuInputHost g_defaultHost;
+IMenuInputHost* g_programHost = &g_defaultHost;
+IMenuInputHost* g_host = &g_defaultHost;
 }  // namespace
 
 IMenuInputHost& MenuInputHost() { return *g_host; }
-void SetMenuInputHost(IMenuInputHost* host) { g_host = host ? host : &g_programHost; }
+void SetMenuInputHost(IMenuInputHost* host) { g_host = host ? host : g_programHost; }
+void SetProgramMenuInputHost(IMenuInputHost* host) {
+  const bool following = g_host == g_programHost;
+  g_programHost = host ? host : &g_defaultHost;
+  if (following) g_host = g_programHost;
+}
 
 bool ReserveMenuEventTypes() {
   static const uint32_t first = SDL_RegisterEvents(kReservedEventCount);

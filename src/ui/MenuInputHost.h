@@ -58,5 +58,10 @@ class IMenuInputHost {
 IMenuInputHost& MenuInputHost();
 // Installs a host (not owned); null puts the program's host back.
 void SetMenuInputHost(IMenuInputHost* host);
+// Replaces the program's host (not owned; null restores this one): the game
+// installs the host that reaches its registry and area, which subsystems
+// above the menus can see and the menus cannot. A host a test installed
+// stays in place.
+void SetProgramMenuInputHost(IMenuInputHost* host);
 
 }  // namespace vortan::ui
