@@ -11,7 +11,7 @@ PACKAGES=(
   libvpx-dev libwebm-dev libyuv-dev libvorbis-dev libogg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils mesa-utils libgl1-mesa-dri libgl-dev libegl-dev
-  libx11-dev openbox xdotool
+  libx11-dev openbox xdotool x11-xkb-utils xkb-data
   fonts-dejavu-core sox vorbis-tools unicode-data
   lemon
 )

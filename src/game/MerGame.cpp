@@ -10,6 +10,7 @@
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Random.h"
+#include "game/GameMenuInputHost.h"
 #include "game/GameServices.h"
 #include "game/ItemWorldSeam.h"
 #include "net/MultiplayerSession.h"
@@ -66,6 +67,8 @@ CMerGame::CMerGame() {
     m_pPathSearch = new CPathSearch(m_pPathNodes, CPathSearch::kGridWidth, CPathSearch::kGridHeight);
   }
   g_pGame = this;
+  // The menus reach portraits' party members and the area through it.
+  vortan::InstallGameMenuInputHost();
 }
 
 CMerGame::~CMerGame() {

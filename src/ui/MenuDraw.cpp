@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "framework/app/EngineLinks.h"
@@ -20,6 +21,7 @@
 #include "render/font/TextLayout.h"
 #include "render/image/CVidCell.h"
 #include "screens/ScreenWorld.h"
+#include "ui/MenuEditMode.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuLoader.h"
@@ -436,6 +438,12 @@ void ComputeAnchoredRect(const UiMenu* menu, CRect& out, const CRect& parent) {
   if (menu->alignV == 0) out.top = parent.top;
 }
 
+const char* MenuItemTypeName(int32_t kind) {
+  static const char* const kNames[] = {"Label",  "Text",      "Button", "List", "Edit",     "Movie",
+                                       "Slider", "Handle",    "Draggable", "Slot", "Map", "Template"};
+  return kind >= 0 && kind < int32_t(sizeof(kNames) / sizeof(kNames[0])) ? kNames[kind] : "Unnamed";
+}
+
 bool DrawMenu(UiMenu* menu, const CRect& screen) {
   if (!menu) return false;
   if (menu->enabled && CallLuaRefNumber(menu->enabled) == 0) return false;
@@ -449,10 +457,14 @@ bool DrawMenu(UiMenu* menu, const CRect& screen) {
   }
   r.left += menu->offsetX;
   r.top += menu->offsetY;
+  const bool editing = IsEditModeOn();
+  const UiItem* grabbed = editing ? EditModeState().grabbed : nullptr;
   for (UiItem* item = menu->firstItem; item; item = item->next) {
-    DrawMenuItem(item, CPoint(r.left, r.top), CRect(r.left + item->x, r.top + item->y, item->width, item->height),
-                 alpha, menu);
+    const CRect itemRect(r.left + item->x, r.top + item->y, item->width, item->height);
+    const bool drawn = DrawMenuItem(item, CPoint(r.left, r.top), itemRect, alpha, menu);
+    if (drawn && editing && item != grabbed) DrawEditModeOutline(itemRect);
   }
+  if (grabbed && grabbed->menu == menu) DrawEditModeOverlay(grabbed, CPoint(r.left, r.top));
   if (menu->greyscale && GetItemIntAttr(menu->greyscale) != 0) {
     FillRectClipped(r.left, r.top, r.right, r.bottom, kDimColor, CRect(r.left, r.top, r.left + r.right, r.top + r.bottom));
   }
@@ -739,6 +751,12 @@ bool DrawMenuItem(UiItem* item, const CPoint& origin, const CRect& rect, int32_t
                       tip.pointerY < r.top + r.bottom;
   if (tip.mayShow && inside && item->kind != kLabel && !forced && !IsMenuBelowModal(menu)) {
     const char* text = item->tooltip ? GetItemStringAttr(item->tooltip) : nullptr;
+    char editText[160];
+    if (IsEditModeOn()) {
+      std::snprintf(editText, sizeof(editText), "Type: %s\nLine: %d\nPos: %d, %d\nSize: %dx%d",
+                    MenuItemTypeName(item->kind), item->areaLine, item->x, item->y, item->width, item->height);
+      text = editText;
+    }
     // Kept past the evaluator's scratch text, at one address while the same
     // item shows the same text (the tooltip sound compares stored texts).
     tip.text = StoreHoveredTooltip(item->tooltip, text);

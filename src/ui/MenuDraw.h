@@ -63,6 +63,15 @@ bool DrawMenu(UiMenu* menu, const CRect& screen);
 // Places the menu in `parent`; `out` holds x, y, width, height in left, top,
 // right and bottom.
 void ComputeAnchoredRect(const UiMenu* menu, CRect& out, const CRect& parent);
+// The UI edit mode's marks (MenuEditModeDraw.cpp): the 2-pixel outline of a
+// drawn item, `r` its rectangle (x, y, width, height); and over the grabbed
+// item, drawn at `origin`, its four edge bars (green while grabbed or
+// hovered) with its screen position above it and its size at its lower
+// right.
+void DrawEditModeOutline(const CRect& r);
+void DrawEditModeOverlay(const UiItem* item, const CPoint& origin);
+// The kind's name in the edit mode's tooltips.
+const char* MenuItemTypeName(int32_t kind);
 void DrawDragAndTransition();
 // Draws the tooltips deferred during the pass and empties their list.
 void DrawPendingTooltips();

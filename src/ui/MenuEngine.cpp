@@ -6,7 +6,9 @@
 #include "framework/core/Log.h"
 #include "framework/resources/TextResource.h"
 #include "ui/MenuDraw.h"
+#include "ui/MenuEvents.h"
 #include "ui/MenuLoader.h"
+#include "ui/MenuMouse.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
 #include "ui/MenuTooltip.h"
@@ -16,7 +18,7 @@ namespace vortan {
 namespace {
 
 // The program's engine over the menu table and stack: it draws the menus
-// and their framed boxes; input is not taken yet.
+// and their framed boxes and routes events to them.
 class ProgramEngine : public IMenuEngine {
  public:
   bool PushMenuByName(const char* name) override {
@@ -31,7 +33,12 @@ class ProgramEngine : public IMenuEngine {
     ui::ForgetMenusOfAnotherLua();
     return ui::IsMenuOnStack(name);
   }
-  bool DispatchMouseToMenus(const SDL_Event&, const CRect&) override { return false; }
+  bool DispatchMouseToMenus(const SDL_Event& event, const CRect& rect) override {
+    static const bool reserved = ui::ReserveMenuEventTypes();
+    (void)reserved;
+    ui::ForgetMenusOfAnotherLua();
+    return ui::DispatchMouseToMenus(event, rect);
+  }
   const char* GetOverlayMenuName() override { return ui::OverlayMenu() ? ui::OverlayMenu()->name : nullptr; }
   void DrawMenus() override {
     ui::ForgetMenusOfAnotherLua();

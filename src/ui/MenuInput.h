@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/Geometry.h"
 #include "ui/UiRecords.h"
 
 union SDL_Event;
 
 namespace vortan::ui {
 
-// A handler that receives the events of the capturing or drop-target menu.
-using UiEventHandler = bool (*)(const SDL_Event& event);
+// A handler that receives the events of the capturing or drop-target menu:
+// the menu, its origin on the screen (anchored position plus offset) and the
+// event; true when it took the event.
+using UiEventHandler = bool (*)(UiMenu* menu, const CPoint& origin, const SDL_Event& event);
 
 // The press in progress: the pressed button, the focused edit, the held list.
 struct UiCapture {
@@ -63,7 +66,13 @@ struct UiInputState {
 UiInputState& InputState();
 
 // Clears the capture, the tooltip state and the drag; a hovered item gets its
-// actionexit (protected) and is forgotten.
+// actionexit (protected) and is forgotten. A focused edit ends first as
+// EndTextEdit ends it (cursor -1, text input stopped), so no edit is left
+// with a cursor drawn and text input on.
 void ClearMenuFocus();
+
+// Forgets every capture, drag, hover, last press and deferred tooltip that
+// names the item: called before an item record is freed.
+void ForgetItemInInput(const UiItem* item);
 
 }  // namespace vortan::ui

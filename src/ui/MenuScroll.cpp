@@ -13,6 +13,7 @@
 #include "render/image/CVidCell.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuInput.h"
+#include "ui/MenuMouse.h"
 #include "ui/MenuTable.h"
 #include "ui/detail/MenuDrawLayers.h"
 
@@ -331,13 +332,6 @@ namespace {
 // holds where it was pressed).
 int32_t g_thumbOffset = 0;
 
-CPoint MenuOrigin(const UiMenu* menu) {
-  if (!menu) return CPoint(0, 0);
-  CRect r;
-  ComputeAnchoredRect(menu, r, CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
-  return CPoint(r.left + menu->offsetX, r.top + menu->offsetY);
-}
-
 CRect ItemRect(const UiItem* item, const CPoint& origin) {
   const int32_t x = origin.x + item->x, y = origin.y + item->y;
   return CRect(x, y, x + item->width, y + item->height);
@@ -393,7 +387,8 @@ int32_t SelectListRowAt(UiItem* item, const CPoint& origin, const CPoint& point)
 int32_t SelectListRowAtPoint(const CPoint& point) {
   const UiCapture& capture = InputState().capture;
   if (!capture.item) return 0;
-  return SelectListRowAt(capture.item, MenuOrigin(capture.menu ? capture.menu : capture.item->menu), point);
+  const UiMenu* menu = capture.menu ? capture.menu : capture.item->menu;
+  return SelectListRowAt(capture.item, menu ? MenuOrigin(menu, DispatchScreen()) : CPoint(0, 0), point);
 }
 
 bool PressScrollbar(UiItem* item, const CPoint& origin, const CPoint& point) {
@@ -423,7 +418,7 @@ bool PressScrollbar(UiItem* item, const CPoint& origin, const CPoint& point) {
   return false;
 }
 
-bool ScrollArrowCaptureHandler(const SDL_Event& event) {
+bool ScrollArrowCaptureHandler(UiMenu*, const CPoint&, const SDL_Event& event) {
   UiCapture& capture = InputState().capture;
   if (IsRelease(event)) {
     if (capture.item) capture.item->scrollDirection = 0;
@@ -432,15 +427,17 @@ bool ScrollArrowCaptureHandler(const SDL_Event& event) {
   return true;
 }
 
-bool ScrollThumbCaptureHandler(const SDL_Event& event) {
+bool ScrollThumbCaptureHandler(UiMenu*, const CPoint&, const SDL_Event& event) {
   UiCapture& capture = InputState().capture;
   UiItem* item = capture.item;
   if (IsRelease(event)) {
     capture = UiCapture{};
     return true;
   }
-  if (event.type != SDL_MOUSEMOTION || !item) return false;
-  const int64_t dy = int64_t(event.motion.y) - capture.pressY;
+  CPoint pointer;
+  if ((event.type != SDL_MOUSEMOTION && event.type != SDL_FINGERMOTION) || !item || !GetEventPosition(event, pointer))
+    return false;
+  const int64_t dy = int64_t(pointer.y) - capture.pressY;
   const int64_t range = int64_t(item->contentHeight) - item->height;
   const int64_t length = int64_t(item->height) - 44;  // between the arrows
   const int64_t offset = g_thumbOffset - dy * range / std::max<int64_t>(1, length - 22);

@@ -43,10 +43,10 @@ int32_t SelectListRowAt(UiItem* item, const CPoint& origin, const CPoint& point)
 // release; the thumb is captured and follows the pointer. False when the
 // press missed the arrows and the thumb.
 bool PressScrollbar(UiItem* item, const CPoint& origin, const CPoint& point);
-// The capture handlers PressScrollbar installs; events carry virtual
-// coordinates.
-bool ScrollArrowCaptureHandler(const SDL_Event& event);
-bool ScrollThumbCaptureHandler(const SDL_Event& event);
+// The capture handlers PressScrollbar installs; they read the pointer
+// through GetEventPosition, which turns window pixels into virtual ones.
+bool ScrollArrowCaptureHandler(UiMenu* menu, const CPoint& origin, const SDL_Event& event);
+bool ScrollThumbCaptureHandler(UiMenu* menu, const CPoint& origin, const SDL_Event& event);
 // Drag scrolling of the captured list or text on pointer motion: starts
 // once the pointer is more than 8 pixels from the press point, then the
 // offset follows the pointer (held to the range with respectConstraints 1

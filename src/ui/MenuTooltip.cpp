@@ -17,6 +17,7 @@
 #include "render/font/CVidFont.h"
 #include "render/font/TextLayout.h"
 #include "ui/MenuDraw.h"
+#include "ui/MenuEditMode.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuLoader.h"
 #include "ui/MenuTable.h"
@@ -240,7 +241,8 @@ void DrawTooltip(int32_t px, int32_t py, const char* text, int32_t placement, co
   if (!ttf) return;
   const uint32_t previous = DrawSetColor(uint32_t(std::clamp(alpha, 0, 255)) << 24 | kTooltipTextColor);
   FontDrawText(text, CFontBox{at.x - 15, at.y - 5, w, h}, CFontBox{0, 0, g_nVirtualWidth, g_nVirtualHeight},
-               kFontAlignCenter | kFontShrinkToBox, kFontAlignMiddle | kFontShrinkToBox, ttf, CFontCaret{}, false,
+               (IsEditModeOn() ? kFontAlignLeft : kFontAlignCenter) | kFontShrinkToBox,
+               kFontAlignMiddle | kFontShrinkToBox, ttf, CFontCaret{}, false,
                size, false, false, nullptr, true);
   DrawSetColor(previous);
 }

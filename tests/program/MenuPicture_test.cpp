@@ -15,8 +15,9 @@ namespace vortan::testing {
 namespace {
 
 // The demo's start menu (vgen/menus.py, pictures from vgen/menuframes.py):
-// 400 x 300, centred on the 1024 x 768 screen at (312, 234).
-constexpr int kMenuX = 312, kMenuY = 234;
+// 400 x 520 (the input items sit under the slot), centred on the 1024 x 768
+// screen at (312, 124).
+constexpr int kMenuX = 312, kMenuY = 124;
 constexpr uint32_t kPanel = 0x182860;      // fill 'panel'
 constexpr uint32_t kCorner = 0xFFCF00;     // BOX8 corners (RGB565 0xFE60)
 constexpr uint32_t kEdge = 0xC68200;       // BOX8 edges (0xC400)
@@ -76,9 +77,9 @@ TEST_P(MenuPictureTest, StartMenuPanelFrameTitleButtonsAndSlot) {
   ASSERT_TRUE(CaptureWhen([&](const ScreenPicture&) { return Near(Menu(50, 200), kPanel, tolerance); }))
       << std::hex << Menu(50, 200) << "\n" << run.log();
   EXPECT_TRUE(Near(Menu(33, 33), kPanel, tolerance));
-  EXPECT_TRUE(Near(Menu(367, 267), kPanel, tolerance));
+  EXPECT_TRUE(Near(Menu(367, 487), kPanel, tolerance));
   // The frame: its four corners and an edge, the mosaic just outside.
-  for (auto [dx, dy] : {std::pair{2, 2}, {397, 2}, {2, 297}, {397, 297}, {20, 20}}) {
+  for (auto [dx, dy] : {std::pair{2, 2}, {397, 2}, {2, 517}, {397, 517}, {20, 20}}) {
     EXPECT_TRUE(Near(Menu(dx, dy), kCorner, tolerance)) << dx << "," << dy << " " << std::hex << Menu(dx, dy);
   }
   EXPECT_TRUE(Near(Menu(200, 4), kEdge, tolerance)) << std::hex << Menu(200, 4);

@@ -313,4 +313,36 @@ bool XServer::Key(unsigned long window, const std::string& modifier, const std::
              modifier);
 }
 
+bool XServer::MoveTo(unsigned long window, int x, int y) {
+  return Run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+             std::to_string(y));
+}
+
+bool XServer::Click(unsigned long window, int x, int y, int button) {
+  // Moved first and held a moment, so the program sees the motion, the
+  // press and the release in frames of their own.
+  if (!MoveTo(window, x, y)) return false;
+  const std::string b = std::to_string(button);
+  return Run("xdotool sleep 0.1 mousedown " + b + " sleep 0.1 mouseup " + b);
+}
+
+bool XServer::SetKeyboardLayout(const std::string& layout) { return Run("setxkbmap " + layout); }
+
+bool XServer::Drag(unsigned long window, int x0, int y0, int x1, int y1) {
+  if (!MoveTo(window, x0, y0) || !Run("xdotool sleep 0.1 mousedown 1 sleep 0.1")) return false;
+  // Two steps, so the program sees the pointer leave the first point.
+  const bool moved = MoveTo(window, (x0 + x1) / 2, (y0 + y1) / 2) && Run("xdotool sleep 0.1") &&
+                     MoveTo(window, x1, y1);
+  return Run("xdotool sleep 0.1 mouseup 1") && moved;
+}
+
+bool XServer::Type(unsigned long window, const std::string& text) {
+  const std::string id = std::to_string(window);
+  if (manager_ > 0) Run("timeout 5 xdotool windowactivate --sync " + id);
+  Run("timeout 5 xdotool windowfocus --sync " + id);
+  // The text goes in single quotes; the tests' own texts hold none.
+  if (text.find('\'') != std::string::npos) return false;
+  return Run("xdotool type --delay 80 '" + text + "'");
+}
+
 }  // namespace vortan::testing

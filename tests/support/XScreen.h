@@ -83,6 +83,15 @@ class XServer {
   // ("alt", "Return"), sent to the window after giving it the focus.
   bool Resize(unsigned long window, int width, int height);
   bool Key(unsigned long window, const std::string& modifier, const std::string& key);
+  // The pointer moved to (x, y) inside the window, then optionally a click
+  // of that button (1 left, 3 right); typing a UTF-8 text into the window.
+  bool MoveTo(unsigned long window, int x, int y);
+  bool Click(unsigned long window, int x, int y, int button = 1);
+  bool Type(unsigned long window, const std::string& text);
+  // The keyboard layout of the server ("fr"), as setxkbmap sets it.
+  bool SetKeyboardLayout(const std::string& layout);
+  // The left button pressed at one point, moved to another and released.
+  bool Drag(unsigned long window, int x0, int y0, int x1, int y1);
 
  private:
   bool Run(const std::string& command);

@@ -3,10 +3,13 @@
 
 #include "render/font/FontTestSupport.h"
 #include "ui/MenuDraw.h"
+#include "ui/MenuEditMode.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuLoader.h"
+#include "ui/MenuMouse.h"
 #include "ui/MenuStack.h"
 #include "ui/MenuTable.h"
+#include "ui/MenuTooltip.h"
 #include "ui/MenuEngine.h"
 
 namespace vortan::testing {
@@ -22,6 +25,9 @@ class MenuScreenTest : public FontScreenTest {
     ui::SetTooltipDelayOption(15);
   }
   void TearDown() override {
+    ui::EditModeState() = ui::UiEditModeState{};
+    ui::SetEditModeOption(-1);
+    ui::InputState().capture = ui::UiCapture{};
     ui::ClearMenus();
     ui::SetWorldScreenActiveQuery(nullptr);
     ui::SetTooltipDelayOption(-1);
@@ -156,6 +162,93 @@ TEST_F(MenuScreenTest, FramePiecesOnTheScreenStretchedAndRepeated) {
   EXPECT_EQ(green8(72 + 128 + 8), 255);
   EXPECT_NEAR(green8(72 + 192 + 8), 130, 2);
   EXPECT_EQ(At(px, 72 + 128 + 8, 350) & 0xFF00FF, 0u);
+}
+
+// The edit mode on a black screen: drawn items outlined in yellow at alpha
+// 16 (premultiplied, so the yellow adds), the grabbed item's edge bars green
+// where grabbed or hovered and blue otherwise, its position above it and its
+// size at its lower right; tooltips then name the item and sit at the left.
+TEST_F(MenuScreenTest, EditModeOutlinesBarsLabelsAndLeftAlignedTooltips) {
+  Open();
+  ASSERT_NE(Dejavu("NORMAL"), nullptr);
+  ASSERT_NE(Dejavu("TOOLTIP"), nullptr);
+  ASSERT_TRUE(Load("menu { name 'E'\n"
+                   "  button { name 'a' area 100 100 120 60 }\n"
+                   "  label { name 'b' area 300 100 100 60 }\n"
+                   "  label { name 'off' area 100 300 60 60 enabled 'false' } }\n"));
+  ASSERT_TRUE(ui::PushMenuByName("E"));
+  ui::UiItem* a = ui::FindMenuItemByName("a");
+  ui::UiItem* b = ui::FindMenuItemByName("b");
+  ASSERT_TRUE(a && b);
+  // The mode off (or not allowed by the option): nothing is outlined.
+  ui::SetEditModeOption(0);
+  ui::EditModeState().on = true;
+  drawapi::BeginFrame();
+  ui::DrawMenus();
+  EXPECT_EQ(At(Read(), 101, 130), 0u);
+
+  ui::SetEditModeOption(1);
+  ui::EditModeState().grabbed = b;
+  ui::UiCapture& capture = ui::InputState().capture;
+  capture.item = b;
+  capture.editFlags = ui::kEditRight;  // the right edge is being dragged
+  ui::EditModeState().hoverTop = true;
+  drawapi::BeginFrame();
+  ui::DrawMenus();
+  const std::vector<uint32_t> px = Read();
+  EXPECT_EQ(At(px, 100, 130), 0x00FFFFu);  // a's outline, 2 pixels wide
+  EXPECT_EQ(At(px, 101, 130), 0x00FFFFu);
+  EXPECT_EQ(At(px, 102, 130), 0u);
+  EXPECT_EQ(At(px, 160, 159), 0x00FFFFu);
+  EXPECT_EQ(At(px, 101, 330), 0u);  // a disabled item is not drawn, nor outlined
+  const uint32_t green = 0x00FF00u, idle = 0xFFBE00u;
+  EXPECT_EQ(At(px, 302, 130), idle);   // left
+  EXPECT_EQ(At(px, 303, 130), idle);
+  EXPECT_EQ(At(px, 304, 130), 0u);     // bars are 4 pixels: no outline inside
+  EXPECT_EQ(At(px, 398, 130), green);  // right: grabbed
+  EXPECT_EQ(At(px, 350, 102), green);  // top: hovered
+  EXPECT_EQ(At(px, 320, 158), idle);   // bottom
+  // "300, 100" in the 16 pixels above the item; "100x60" at its lower right
+  // (white: the only red ink there, the bars carry none).
+  const std::vector<int> above = InkColumns(px, 290, 84, 420, 100, 0, 150);
+  ASSERT_FALSE(above.empty());
+  EXPECT_GE(above.front(), 300);
+  EXPECT_LT(above.front(), 304);
+  const std::vector<int> size = InkColumns(px, 300, 120, 420, 160, 0, 150);
+  ASSERT_FALSE(size.empty());
+  EXPECT_GT(size.front(), 340);
+  EXPECT_LE(size.back(), 400);
+  EXPECT_GE(size.back(), 390);
+  int lowestInk = -1;
+  for (int y = 104; y < 170; ++y)
+    for (int x = 340; x < 400; ++x)
+      if ((At(px, x, y) & 0xFF) > 150) lowestInk = y;
+  EXPECT_LT(lowestInk, 160);
+  EXPECT_GE(lowestInk, 150);
+
+  // The hovered item's tooltip names its kind, line, position and size.
+  ui::InputState().tooltip = ui::UiTooltipState{};
+  ui::InputState().tooltip.pointerX = 150;
+  ui::InputState().tooltip.pointerY = 130;
+  ui::InputState().tooltipDelay = 100;
+  drawapi::BeginFrame();
+  ui::DrawMenus();
+  ASSERT_NE(ui::InputState().tooltip.text, nullptr);
+  EXPECT_EQ(std::string(ui::InputState().tooltip.text),
+            "Type: Button\nLine: " + std::to_string(a->areaLine) + "\nPos: 100, 100\nSize: 120x60");
+  // A tooltip's text starts at its box's left in the mode and is centred
+  // outside it: the box's text area starts at 400 - 15.
+  auto firstInk = [&](bool editing) {
+    ui::SetEditModeOption(editing ? 1 : 0);
+    drawapi::BeginFrame();
+    ui::DrawTooltip(-1, -1, "Tip", 2, CRect(300, 300, 400, 340), CRect(0, 0, 640, 480), 255);
+    const std::vector<int> ink = InkColumns(Read(), 380, 280, 500, 360, 0, 20);
+    return ink.empty() ? -1 : ink.front();
+  };
+  const int left = firstInk(true), centred = firstInk(false);
+  EXPECT_GE(left, 385);
+  EXPECT_LT(left, 390);
+  EXPECT_GT(centred, left + 10);
 }
 
 }  // namespace

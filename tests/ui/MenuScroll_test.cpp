@@ -249,29 +249,29 @@ TEST_F(MenuScrollTest, ArrowsHoldAndTheThumbFollowsThePointer) {
   EXPECT_EQ(list->scrollOffset, -60);
   EXPECT_EQ(list->scrollDirection, -1);
   EXPECT_EQ(capture.item, list);
-  EXPECT_TRUE(capture.handler(Motion(10, 10)));
+  EXPECT_TRUE(capture.handler(nullptr, CPoint(0, 0), Motion(10, 10)));
   EXPECT_EQ(list->scrollDirection, -1);
-  EXPECT_TRUE(capture.handler(Release()));
+  EXPECT_TRUE(capture.handler(nullptr, CPoint(0, 0), Release()));
   EXPECT_EQ(list->scrollDirection, 0);
   EXPECT_EQ(capture.item, nullptr);
   // The up arrow: back to 0 and no further.
   ASSERT_TRUE(PressScrollbar(list, CPoint(0, 0), CPoint(190, 101)));
   EXPECT_EQ(list->scrollOffset, 0);
   EXPECT_EQ(list->scrollDirection, 1);
-  capture.handler(Release());
+  capture.handler(nullptr, CPoint(0, 0), Release());
   // The track beside the thumb is not taken; the thumb (at 122..143) is.
   EXPECT_FALSE(PressScrollbar(list, CPoint(0, 0), CPoint(190, 160)));
   ASSERT_TRUE(PressScrollbar(list, CPoint(0, 0), CPoint(190, 130)));
   EXPECT_EQ(list->scrollOffset, 0);
   // 14 pixels down the 34 the thumb can travel: 14 x 100 / 34 = 41.
-  EXPECT_TRUE(capture.handler(Motion(190, 144)));
+  EXPECT_TRUE(capture.handler(nullptr, CPoint(0, 0), Motion(190, 144)));
   EXPECT_EQ(list->scrollOffset, -41);
-  capture.handler(Motion(190, 400));
+  capture.handler(nullptr, CPoint(0, 0), Motion(190, 400));
   EXPECT_EQ(list->scrollOffset, -100);
-  capture.handler(Motion(190, 0));
+  capture.handler(nullptr, CPoint(0, 0), Motion(190, 0));
   EXPECT_EQ(list->scrollOffset, 0);
-  capture.handler(Motion(190, 147));
-  EXPECT_TRUE(capture.handler(Release()));
+  capture.handler(nullptr, CPoint(0, 0), Motion(190, 147));
+  EXPECT_TRUE(capture.handler(nullptr, CPoint(0, 0), Release()));
   EXPECT_EQ(capture.item, nullptr);
   EXPECT_EQ(list->scrollOffset, -50);
   // Content that fits has no bar to press.

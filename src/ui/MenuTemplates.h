@@ -1,0 +1,24 @@
+// Template instances: copies of a template's nested item appended to its menu, found by template name and instance id.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/UiRecords.h"
+
+namespace vortan::ui {
+
+// Width and height 0 keep the nested item's size; either non-zero sets both.
+// Answers the instance, or null for an unknown template.
+UiItem* CreateTemplateInstance(const char* templateName, int32_t instanceId, int32_t x, int32_t y,
+                               int32_t width = 0, int32_t height = 0);
+// Every instance of the template.
+void DestroyItemsByName(const char* templateName);
+// Exactly the instances with that id.
+void DestroyTemplateInstance(const char* templateName, int32_t instanceId);
+void SetTemplateInstancePosition(const char* templateName, int32_t instanceId, int32_t x, int32_t y);
+
+// False for an item record that was freed (a destroyed instance): light
+// userdata from Lua is checked against it before use.
+bool IsLiveItem(const void* item);
+
+}  // namespace vortan::ui
