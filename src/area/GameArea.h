@@ -206,6 +206,36 @@ class CGameArea {
     return GetEntrancePointFromFile(data, size, name, outPoint, outFacing);
   }
 
+  // --- Mouse input (AreaInput.cpp). Screen points go through the viewport;
+  // the click handlers take world points.
+  void OnLeftButtonDown(const CPoint& screen);
+  void OnLeftButtonUp(const CPoint& screen);
+  void OnMouseMove(const CPoint& screen);
+  void CenterViewOnPoint(const CPoint& screen);
+  void OnRightButtonDown(const CPoint& screen);
+  void OnRightButtonUp(const CPoint& screen);
+  void OnClickGround(const CPoint& world);
+  void OnClickWorldMapEdge(const CPoint& world);
+  int32_t ClickHoveredObject(const CPoint& world);
+  void CancelMouseInput();
+  void SetSelectionToggleMode(int32_t mode);
+  // The best-weighted of the (at most five) objects within the radius of a
+  // world point; -1 for none or a radius of 0. A disallowed object (dead,
+  // on impassable ground, a disabled container) is passed over.
+  int32_t PickObjectNearPoint(const CPoint& p, int32_t radius);
+  // The first object under the point in layers 0 and 1, from their tails;
+  // it becomes the hovered object (touch devices).
+  int32_t PickObjectUnderPoint(const CPoint& p);
+  // The edge-scroll direction (0 none, 1 north .. 8 north-west) of a
+  // screen point in a view of wz × hz.
+  static int32_t EdgeScrollDirection(const CPoint& p, int32_t wz, int32_t hz);
+  // The world-map exit direction (0 south, 4 west, 8 north, 12 east) of a
+  // world point in an area of w × h pixels; -1 for none.
+  static int32_t WorldMapExitDirection(const CPoint& p, int32_t w, int32_t h);
+  // Set where the window is known full-screen (edge scrolling runs only
+  // then); the application's window answers when this is unset.
+  int32_t m_nFullscreenOverride = -1;
+
   // --- Members in their fixed order.
   uint8_t m_header[76] = {};             // 1
   uint8_t m_songBlock[144] = {};         // 2

@@ -1,5 +1,6 @@
 // The automation mode's hooks into the world clock, and the start-up's calendar line.
 #include "game/GameTestHooks.h"
+#include "game/PartyTestHooks.h"
 
 #include <lua.hpp>
 
@@ -40,6 +41,7 @@ void RegisterGameTestHooks(lua_State* L) {
   lua_register(L, "TestHook_UpdateWorldTimer", UpdateWorldTimer);
   lua_register(L, "TestHook_LogWorldTime", LogWorldTime);
   RegisterAreaTestHooks(L);
+  RegisterPartyTestHooks(L);
 }
 
 void LogCalendarStart() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "area/PathSearch.h"
 #include "audio/Sound.h"
@@ -15,6 +16,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "game/PaperDoll.h"
 #include "game/RemoteObjectMap.h"
+#include "game/SelectionGroup.h"
 #include "game/SpellVisualTable.h"
 #include "game/TimerWorld.h"
 #include "net/NetMessages.h"
@@ -27,6 +29,8 @@
 class C2DATable;
 class CAreaObject;
 class CGameArea;
+class CGameSprite;
+class CNetMessageQueue;
 class CStoreData;
 
 // The user options the game object keeps (filled by the application's
@@ -61,14 +65,6 @@ struct CGameOptions {
 class CQuestJournal {};
 class CWorldMapData {};
 class CPendingMove {};
-// The selected creatures (object IDs in portrait order) and whether the
-// selection changed.
-class CSelectionGroup {
- public:
-  CPtrList m_members;
-  uint8_t m_bChanged = 0;
-};
-
 // A saved party location: the area and a point in it, 12 bytes.
 struct SavedLocation {
   uint8_t area[8] = {};
@@ -128,7 +124,7 @@ class CMerGame {
   virtual void ResetScreensForGame();
   // The global variable "CHAPTER"; 0 when it does not exist.
   virtual int32_t GetChapter() const;
-  virtual uint32_t CountSummons() const { return 0; }
+  virtual uint32_t CountSummons() const { return CountSummonedCreatures(); }
   // Restarts the area's and the party's sounds after the mixer resumed.
   virtual void RestartSounds() {}
   // The game's answers to the application's queries 46 (is the sound
@@ -156,7 +152,28 @@ class CMerGame {
   // The mouse scroll speed, or the keyboard's while the visible area
   // scrolls by keys.
   uint32_t GetScrollSpeed() const;
-  void SetInteractionMode(int32_t mode) { m_nInteractionMode = mode; }
+  // ---- interaction modes (Modes.cpp) ----
+  static constexpr int32_t kModeNormal = -1;
+  static constexpr int32_t kModeWatchedDialog = 386;
+  static constexpr int32_t kModeDialog = 1282;
+  static constexpr int32_t kModePickParty = 2050;
+  static constexpr int32_t kModeDeathPanel = 4096;
+  static constexpr int32_t kModeCutscene = 0x1016E;
+  static constexpr int32_t kModeCutscene2 = 0x3016E;
+  // Enters a mode with its side effects on the interface, cursor, zoom,
+  // key bindings and clock (see Modes.cpp), then stores it.
+  void SetInteractionMode(int32_t mode);
+  void StartPickParty() { SetInteractionMode(kModePickParty); }
+  // The party-lost cutscene; nothing in an arena game or an area with flag
+  // 0x10.
+  void StartCutsceneMode();
+  void FinishDeathSequence();
+  void OnWorldScreenActivate();
+  void OnWorldScreenDeactivate();
+  // 0 while the controlling player is in a dialog (386 or 1282); always 1
+  // outside a session. Other players' modes arrive with the session's
+  // messages: until then this machine's mode answers for every object.
+  int32_t IsPlayerFreeToTalk(int32_t objectId) const;
   // Deferred deletion of objects that leave play during a frame; the
   // pending-save step deletes them after the frame is drawn.
   void AddDeferredMessage(CAreaObject* object);
@@ -180,6 +197,76 @@ class CMerGame {
   // Draws a familiar without repetition, else the alignment's default.
   void PickFamiliar(uint8_t level, uint8_t alignment, CResRef& out);
   void GetFamiliarResource(uint8_t level, uint8_t alignment, CResRef& out) { PickFamiliar(level, alignment, out); }
+
+  // ---- party roster (Party.cpp) ----
+  // Member 38 is the character slots (a member keeps the slot it joined
+  // in); member 39 the portrait order, packed (the join order the screens
+  // show). GetCharacterSlot above answers the portrait position.
+  bool AddCharacterToParty(int32_t id, int16_t position);
+  bool RemoveFromParty(int32_t id, bool& wasOverflow, uint32_t keep);
+  bool ClearPortraitSlot(int32_t slot);
+  void RemovePartyFrom(int32_t position);
+  void RebuildPartyList();
+  bool AddCharacterToOverflow(int32_t id);
+  void SwapPortraits(int32_t a, int32_t b);
+  void MovePortraitToFront(int32_t id);
+  bool SetPortraitId(int32_t slot, int32_t id);
+  void SetProtagonist(int32_t id);
+  // Hands the change of a portrait position (flag 1 joined, 0 left) to
+  // every game screen's portrait notice.
+  void NotifyAllScreens(int32_t position, int32_t flag);
+  bool AddToNpcListA(int32_t id);
+  bool AddToNpcListB(int32_t id);
+  bool RemoveFromNpcListA(int32_t id);
+  bool RemoveFromNpcListB(int32_t id);
+  bool IsInNpcListA(int32_t id) const;
+  bool IsInFollowingList(int32_t id) const;
+  // Portrait order entry i; -1 outside 0..count-1.
+  int32_t GetPartyMemberId(int32_t index) const;
+  // Character slot entry; -1 outside 0..5.
+  int32_t GetCharacterSlotId(int32_t slot) const;
+  // The ID in character slot n; -1 outside 0..5.
+  int32_t GetPortraitId(int32_t slot) const { return GetCharacterSlotId(slot); }
+  int16_t GetPortraitIndex(int32_t id) const;
+  int32_t GetPortraitSlot(int32_t id) const;
+  int32_t GetGroupLeaderId();
+  int32_t GetPartyMemberByCriterion(int16_t criterion) const;
+  uint8_t GetPartyAverageLevel() const;
+  uint32_t CountSummonedCreatures() const;
+  // Fills saved locations 1 (list 0) or 2 with each member's area and
+  // point, members elsewhere taking the first member's, and posts them.
+  void StorePartyLocations(uint32_t list);
+  static bool IsAnimationClass3000(uint16_t animationId) { return (animationId & 0xF000) == 0x3000; }
+  // The party-time, name and sound hooks of a joining or leaving creature
+  // belong to the creature; the quests table to the journal.
+  void BuildQuestsTable(int32_t id) { (void)id; }
+
+  // ---- targeting (Targeting.cpp) ----
+  // Input modes: 0 normal, 1 target points, 2 target objects, 3 placement.
+  void SetInputMode(uint16_t mode, int32_t targets);
+  // (-1, -1) / -1 finishes with the targets collected so far. 0 while
+  // still collecting or with nothing selected, 1 when done.
+  int32_t AddTargetPoint(int32_t x, int32_t y);
+  int32_t AddTargetObject(int32_t id);
+  int32_t UseTargetedAbilityOnObject(int32_t id) { return AddTargetObject(id); }
+  int32_t ApplyTargetingToObject(int32_t id) { return AddTargetObject(id); }
+  // How many targets the pending ability still needs.
+  void SetExtraTargets(int32_t count) { m_nTargetsRemaining = count; }
+  // Selection as the drag and the portraits use it. SelectCharacter takes
+  // party members, controlled and following creatures only (false for any
+  // other); a selected one is deselected unless Shift is held.
+  bool SelectCharacter(int32_t id, bool sound);
+  void UnselectAll();
+  void RefreshSelection() { UnselectAll(); }
+  // The action bar's state for the selection: 0 none, 109 several, else the
+  // one member's class (19 gives 1, 210 gives 0, past 21 gives 112).
+  void UpdateActionBarForSelection();
+  // Flips the party-AI flag; the Lua global "aiButtonToggle" follows it.
+  uint8_t ToggleAI();
+
+  // ---- selection (Party.cpp) ----
+  // Member 90: the object last clicked, the time of the click and its kind.
+  void SetLastClickedObject(int32_t id, uint32_t time, uint32_t kind);
 
   // ---- accessors bound to the interface's scripts ----
   CMerButtonArray& GetButtonArray() { return m_buttonArray; }
@@ -328,6 +415,18 @@ class CMerGame {
   uint8_t m_bGreyscaleRequest = 0;
   uint8_t m_bSepiaRequest = 0;
   uint8_t m_bWorldFrozen = 0;
+  // Where the party's messages go; the application's queue when null.
+  CNetMessageQueue* m_pPartyMessageQueue = nullptr;
+  // The action bar's state as the selection sets it (the bar keeps it once
+  // it has states of its own).
+  int32_t m_nActionBarState = 0;
+  // The hide-interface requests the cutscene modes made, the cursor's
+  // visible flag and the death flag the world screen reads.
+  uint32_t m_nHideInterfaceRequests = 0;
+  uint8_t m_bCursorVisible = 1;
+  uint8_t m_bDeathFlag = 0;
+  // The picked target points of input mode 1, in order (member 15's).
+  std::vector<CPoint> m_targetPoints;
 };
 
 namespace vortan {

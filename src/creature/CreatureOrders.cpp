@@ -1,0 +1,47 @@
+// The recording stand-in of the creature's order services and the installed instance.
+#include "creature/CreatureOrders.h"
+
+#include "creature/GameSprite.h"
+
+CRecordingCreatureOrders::State& CRecordingCreatureOrders::Of(const CGameSprite& c) { return states_[c.m_id]; }
+
+uint8_t CRecordingCreatureOrders::GetFacing(const CGameSprite& c) const { return states_[c.m_id].facing; }
+int16_t CRecordingCreatureOrders::GetLoadState(const CGameSprite& c) const { return states_[c.m_id].loadState; }
+int32_t CRecordingCreatureOrders::GetPersonalSpace(const CGameSprite& c) const {
+  return states_[c.m_id].personalSpace;
+}
+int32_t CRecordingCreatureOrders::GetCurrentActionId(const CGameSprite& c) const {
+  return states_[c.m_id].currentAction;
+}
+
+ICreatureOrders::ChosenAbility CRecordingCreatureOrders::GetChosenAbility(const CGameSprite& c) const {
+  return states_[c.m_id].ability;
+}
+
+void CRecordingCreatureOrders::ClearActions(CGameSprite& c) {
+  State& s = Of(c);
+  s.queue.clear();
+  s.currentAction = -1;
+}
+
+void CRecordingCreatureOrders::SetFormationMarker(CGameSprite& c, const CPoint& p, bool on) {
+  State& s = Of(c);
+  s.marker = p;
+  s.markerOn = on;
+}
+
+namespace vortan {
+namespace {
+ICreatureOrders* g_installed = nullptr;
+}
+
+CRecordingCreatureOrders& RecordingCreatureOrders() {
+  static CRecordingCreatureOrders recording;
+  return recording;
+}
+
+ICreatureOrders& CreatureOrders() { return g_installed ? *g_installed : RecordingCreatureOrders(); }
+
+void SetCreatureOrders(ICreatureOrders* orders) { g_installed = orders; }
+
+}  // namespace vortan

@@ -1,0 +1,89 @@
+// The interaction modes: entering and leaving cutscenes and dialogs, the party-lost cutscene and the world screen's activation.
+#include "area/GameArea.h"
+#include "framework/app/EngineLinks.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "screens/GameCursor.h"
+#include "screens/ScreenWorld.h"
+#include "ui/WorldGuiSeam.h"
+
+namespace {
+
+constexpr size_t kHeaderFlags = 0x0C;  // the area file's flags in the header member
+constexpr uint8_t kNoDeathCutscene = 0x10;
+
+bool IsDialog(int32_t mode) { return mode == CMerGame::kModeDialog || mode == CMerGame::kModeWatchedDialog; }
+
+CGameCursor* Cursor() { return vortan::GetScreenBaseLinks().cursor; }
+
+}  // namespace
+
+void CMerGame::SetInteractionMode(int32_t mode) {
+  const int32_t old = m_nInteractionMode;
+  CScreenWorld* world = vortan::CurrentGameServices().world;
+  CGameArea* area = GetVisibleArea();
+  auto hide = [&](bool zoom) {
+    if (!vortan::IsWorldGuiHidden()) {
+      ++m_nHideInterfaceRequests;
+      if (world != nullptr) world->HideInterface();
+    }
+    m_bCursorVisible = 0;
+    if (zoom && area != nullptr) m_bZoomEnabled = 0;
+  };
+  auto show = [&](bool zoom) {
+    if (m_nHideInterfaceRequests > 0) {
+      --m_nHideInterfaceRequests;
+      if (world != nullptr) world->UnhideInterface();
+    }
+    // The movie player keeps the cursor hidden; it is no game screen of
+    // the links, so a running movie is the screen base's active one.
+    m_bCursorVisible = 1;
+    if (CGameCursor* c = Cursor()) c->SetCursor(0, true, -1);
+    if (zoom && area != nullptr) m_bZoomEnabled = 1;
+  };
+  if (mode == kModeCutscene) hide(true);
+  if (old == kModeCutscene && mode != kModeCutscene) show(true);
+  if (mode == kModeCutscene2) hide(false);
+  if (old == kModeCutscene2 && mode != kModeCutscene2 && mode != kModeCutscene) show(false);
+  // Steps 5 and 6 (the world screen's mode key bindings) wait for its key
+  // handling.
+  (void)IsDialog(old);
+  if ((mode == kModeCutscene || mode == kModeCutscene2) && world != nullptr && world->m_bPaused) {
+    m_worldTimer.StartTime();
+    world->m_bPaused = false;
+  }
+  if ((old & 0x4000) == 0 && area != nullptr) area->OnMouseMove(area->m_mouseScreen);
+  m_nInteractionMode = mode;
+}
+
+void CMerGame::StartCutsceneMode() {
+  CGameArea* area = GetVisibleArea();
+  if (m_bArenaGame != 0) return;
+  if (area != nullptr && (area->m_header[kHeaderFlags] & kNoDeathCutscene) != 0) return;
+  m_bCutsceneStarted = 1;
+  SetInteractionMode(kModeCutscene);
+  m_bCutscene = 1;
+  m_nCutsceneCountdown = 45;
+  if (CGameCursor* c = Cursor()) c->SetCursor(0, false, -1);
+  m_nCursorOverride = 4;
+  if (area != nullptr) area->m_nScrollDirection = 0;
+  m_nCutsceneStartCountdown = 90;
+}
+
+void CMerGame::FinishDeathSequence() {
+  if (m_nInteractionMode == kModeCutscene || m_nInteractionMode == kModeCutscene2) SetInteractionMode(kModeNormal);
+  m_bCutscene = 0;
+  // The death movie and the panel belong to the world screen; the flag is
+  // what opens the panel.
+  m_bDeathFlag = 1;
+}
+
+void CMerGame::OnWorldScreenActivate() { SetInputMode(0, 0); }
+
+void CMerGame::OnWorldScreenDeactivate() {}
+
+int32_t CMerGame::IsPlayerFreeToTalk(int32_t objectId) const {
+  (void)objectId;
+  if (!vortan::SessionActive(vortan::CurrentGameServices())) return 1;
+  return IsDialog(m_nInteractionMode) ? 0 : 1;
+}

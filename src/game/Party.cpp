@@ -1,0 +1,368 @@
+// The party roster: joining and leaving, the two arrays, portraits, the leader and the member questions.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "creature/GameSprite.h"
+#include "framework/app/EngineLinks.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "area/GameArea.h"
+#include "game/PartyMessages.h"
+#include "screens/ScreenInventory.h"
+#include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenOptions.h"
+#include "screens/ScreenWorld.h"
+
+namespace {
+
+void* IdPtr(int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
+
+constexpr uint32_t kStateDead = 0x800;
+// Statistic numbers of the live statistics the criteria compare.
+constexpr uint32_t kStatMaxHitPoints = 1;
+constexpr uint32_t kStatArmourClass = 2;
+
+const CCreatureStats& Stats(const CGameSprite& c) { return c.GetLiveStats(); }
+bool IsDead(const CGameSprite& c) { return (Stats(c).m_generalState & kStateDead) != 0; }
+int16_t Level(const CGameSprite& c) { return static_cast<int16_t>(Stats(c).m_nLevel1); }
+
+bool RemoveFirst(CPtrList& list, int32_t id) {
+  POSITION pos = list.Find(IdPtr(id));
+  if (pos == nullptr) return false;
+  list.RemoveAt(pos);
+  return true;
+}
+
+}  // namespace
+
+void CMerGame::NotifyAllScreens(int32_t position, int32_t flag) {
+  const vortan::ScreenBaseLinks& l = vortan::GetScreenBaseLinks();
+  CVortanEngine* screens[9] = {l.world, l.map, l.journal, l.inventory, l.character,
+                               l.wizSpell, l.priestSpell, l.options, l.multiPlayer};
+  for (CVortanEngine* screen : screens)
+    if (screen != nullptr) screen->OnPortraitNotice(1, position, flag);
+}
+
+bool CMerGame::AddCharacterToParty(int32_t id, int16_t position) {
+  if (GetCharacterSlot(id) != -1 || m_nPartySize >= kPartySlots) return false;
+  if (IsInNpcListA(id)) RemoveFromNpcListA(id);
+  if (IsInFollowingList(id)) RemoveFromNpcListB(id);
+  RemoveFirst(m_keptCreatures, id);
+  if (vortan::ResolveCreature(id) == nullptr) return false;
+  int32_t p = (position == -1 || position > 5 || position < 0) ? m_nPartySize : position;
+  m_portraitOrder[p] = id;
+  for (int32_t& slot : m_characterSlots)
+    if (slot == -1) {
+      slot = id;
+      break;
+    }
+  NotifyAllScreens(p, 1);
+  ++m_nPartySize;
+  return true;
+}
+
+bool CMerGame::RemoveFromParty(int32_t id, bool& wasOverflow, uint32_t keep) {
+  wasOverflow = false;
+  int32_t p = GetCharacterSlot(id);
+  if (id != -1 && p != -1) {
+    for (int32_t& slot : m_characterSlots)
+      if (slot == id) slot = -1;
+    CGameSprite* c = vortan::ResolveCreature(id);
+    if (c == nullptr) return false;
+    m_selectionGroup.DetachSprite(*c);
+    for (int32_t i = p; i + 1 < m_nPartySize; ++i) m_portraitOrder[i] = m_portraitOrder[i + 1];
+    if (keep != 0) m_keptCreatures.AddHead(IdPtr(id));
+    --m_nPartySize;
+    m_portraitOrder[m_nPartySize] = -1;
+    NotifyAllScreens(m_nPartySize, 0);
+    return true;
+  }
+  for (int i = 0; i < m_overflowCharacters.GetSize(); ++i) {
+    if (m_overflowCharacters[i] != IdPtr(id)) continue;
+    if (vortan::ResolveCreature(id) == nullptr) return false;
+    wasOverflow = true;
+    m_overflowCharacters.RemoveAt(i);
+    return true;
+  }
+  return false;
+}
+
+bool CMerGame::ClearPortraitSlot(int32_t slot) {
+  if (slot < 0 || slot >= kPartySlots) return false;
+  int32_t id = m_characterSlots[slot];
+  if (id == -1 || id == -2) return false;
+  m_characterSlots[slot] = -1;
+  bool wasOverflow = false;
+  RemoveFromParty(id, wasOverflow, 1);
+  RemoveFirst(m_keptCreatures, id);
+  CGameSprite* c = vortan::ResolveCreature(id);
+  if (c == nullptr) return false;
+  if (c->m_pArea != nullptr) c->RemoveFromArea();
+  return true;
+}
+
+void CMerGame::RemovePartyFrom(int32_t position) {
+  if (position < 0) position = 0;
+  for (int32_t i = position; i < kPartySlots; ++i) {
+    NotifyAllScreens(i, 0);
+    int32_t id = m_portraitOrder[i];
+    if (id != -1) {
+      if (CGameSprite* c = vortan::ResolveCreature(id)) {
+        m_selectionGroup.DetachSprite(*c);
+        if (c->m_pArea != nullptr) c->RemoveFromArea();
+        CObjectRegistry::Remove(id);
+        delete c;
+      }
+    }
+    m_portraitOrder[i] = -1;
+    m_characterSlots[i] = -1;
+  }
+  m_nPartySize = static_cast<int16_t>(position > kPartySlots ? kPartySlots : position);
+  if (position == 0) m_nProtagonist = -1;
+}
+
+void CMerGame::RebuildPartyList() {
+  vortan::GameServices services = vortan::CurrentGameServices();
+  bool session = vortan::SessionActive(services);
+  bool host = vortan::SessionHost(services);
+  int32_t slots[kPartySlots];
+  for (int i = 0; i < kPartySlots; ++i) slots[i] = m_characterSlots[i];
+  int16_t count = 0;
+  for (int i = 0; i < kPartySlots; ++i) {
+    int32_t id = slots[i];
+    if (id == -1) continue;
+    (void)session;
+    // A slot whose ID no longer resolves is passed over: stopping here
+    // would leave the unpacked tail, where one ID could stand in two slots.
+    if (vortan::ResolveCreature(id) == nullptr) continue;
+    m_characterSlots[count] = id;
+    m_portraitOrder[count] = id;
+    NotifyAllScreens(count, 1);
+    ++count;
+  }
+  for (int i = count; i < kPartySlots; ++i) {
+    m_characterSlots[i] = -1;
+    m_portraitOrder[i] = -1;
+  }
+  m_nPartySize = count;
+  if (host && services.handler != nullptr) services.handler->SendSessionSettings();
+}
+
+bool CMerGame::AddCharacterToOverflow(int32_t id) {
+  m_overflowCharacters.Add(IdPtr(id));
+  ++m_nOverflowCount;
+  return true;
+}
+
+void CMerGame::SwapPortraits(int32_t a, int32_t b) {
+  if (a < 0 || a >= kPartySlots || b < 0 || b >= kPartySlots) return;
+  int32_t t = m_portraitOrder[a];
+  m_portraitOrder[a] = m_portraitOrder[b];
+  m_portraitOrder[b] = t;
+  if (a == 0 || b == 0) {
+    CNetMessageQueue* q = m_pPartyMessageQueue;
+    if (q == nullptr && g_pVortanKestra != nullptr) q = &g_pVortanKestra->m_messageQueue;
+    if (q != nullptr) q->Add(std::make_unique<CNetMessagePortraitSound>(m_portraitOrder[0], 7));
+  }
+}
+
+void CMerGame::MovePortraitToFront(int32_t id) {
+  if (m_characterSlots[0] == id) return;
+  int32_t k = kPartySlots - 1;
+  for (int32_t i = 0; i < kPartySlots; ++i)
+    if (m_characterSlots[i] == id) {
+      k = i;
+      break;
+    }
+  for (int32_t i = k; i > 0; --i) m_characterSlots[i] = m_characterSlots[i - 1];
+  m_characterSlots[0] = id;
+  if (id != -1 && vortan::ResolveCreature(id) != nullptr) SetProtagonist(id);
+}
+
+bool CMerGame::SetPortraitId(int32_t slot, int32_t id) {
+  if (slot < 0 || slot >= kPartySlots || m_characterSlots[slot] != -1) return false;
+  m_characterSlots[slot] = id;
+  return true;
+}
+
+void CMerGame::SetProtagonist(int32_t id) {
+  if (id == -1 || vortan::ResolveCreature(id) == nullptr) return;
+  BuildQuestsTable(id);
+  m_nProtagonist = id;
+}
+
+bool CMerGame::AddToNpcListA(int32_t id) {
+  if (GetCharacterSlot(id) != -1 || IsInNpcListA(id) || IsInFollowingList(id)) return false;
+  m_controlledCreatures.AddTail(IdPtr(id));
+  return vortan::ResolveCreature(id) != nullptr;
+}
+
+bool CMerGame::AddToNpcListB(int32_t id) {
+  if (GetCharacterSlot(id) != -1 || IsInNpcListA(id) || IsInFollowingList(id)) return false;
+  m_followingCreatures.AddTail(IdPtr(id));
+  return vortan::ResolveCreature(id) != nullptr;
+}
+
+bool CMerGame::RemoveFromNpcListA(int32_t id) { return RemoveFirst(m_controlledCreatures, id); }
+bool CMerGame::RemoveFromNpcListB(int32_t id) { return RemoveFirst(m_followingCreatures, id); }
+bool CMerGame::IsInNpcListA(int32_t id) const { return m_controlledCreatures.Find(IdPtr(id)) != nullptr; }
+bool CMerGame::IsInFollowingList(int32_t id) const { return m_followingCreatures.Find(IdPtr(id)) != nullptr; }
+
+int32_t CMerGame::GetPartyMemberId(int32_t index) const {
+  return (index < 0 || index >= m_nPartySize || index >= kPartySlots) ? -1 : m_portraitOrder[index];
+}
+
+int32_t CMerGame::GetCharacterSlotId(int32_t slot) const {
+  return (slot < 0 || slot >= kPartySlots) ? -1 : m_characterSlots[slot];
+}
+
+int16_t CMerGame::GetPortraitIndex(int32_t id) const {
+  if (id == -1) return -1;
+  for (int16_t i = 0; i < kPartySlots; ++i)
+    if (m_characterSlots[i] == id) return i;
+  return -1;
+}
+
+int32_t CMerGame::GetPortraitSlot(int32_t id) const {
+  for (int32_t i = 0; i < kPartySlots; ++i)
+    if (m_characterSlots[i] == id) return i;
+  return -1;
+}
+
+int32_t CMerGame::GetGroupLeaderId() {
+  if (vortan::EngineMode() != 2) return m_characterSlots[0];
+  if (CGameSprite* c = vortan::ResolveCreature(m_nProtagonist); c != nullptr && !IsDead(*c)) return m_nProtagonist;
+  for (int32_t id : m_characterSlots) {
+    if (id == -1) continue;
+    CGameSprite* c = vortan::ResolveCreature(id);
+    if (c == nullptr || IsDead(*c)) continue;
+    if (id != m_nProtagonist) SetProtagonist(id);
+    return id;
+  }
+  return -1;
+}
+
+int32_t CMerGame::GetPartyMemberByCriterion(int16_t criterion) const {
+  auto special = [](uint8_t cls) { return cls == 2 || cls == 6 || cls == 12; };
+  int32_t best = -1;
+  int32_t bestValue = 0;
+  bool bestSpecial = false;
+  switch (criterion) {
+    case 1: case 4: bestValue = 0x7FFF; break;
+    case 6: bestValue = -20; break;
+    case 7: bestValue = 20; break;
+    case 2: case 3: case 5: bestValue = 0; break;
+    default: return -1;
+  }
+  for (int32_t i = 0; i < m_nPartySize && i < kPartySlots; ++i) {
+    CGameSprite* c = vortan::ResolveCreature(m_portraitOrder[i]);
+    if (c == nullptr || IsDead(*c)) continue;
+    const CCreatureStats& s = Stats(*c);
+    int16_t level = Level(*c);
+    int16_t missing = static_cast<int16_t>(s.GetStat(kStatMaxHitPoints) - s.m_nHitPoints);
+    int16_t ac = static_cast<int16_t>(s.GetStat(kStatArmourClass));
+    uint8_t cls = c->GetAIType().m_Class;
+    bool take = false;
+    switch (criterion) {
+      case 1: take = level < bestValue || (level == bestValue && best != -1 && bestSpecial && !special(cls)); break;
+      case 2: take = level > bestValue || (level == bestValue && best != -1 && !bestSpecial && special(cls)); break;
+      case 3: take = missing > bestValue; if (take) level = missing; break;
+      case 4: take = missing < bestValue; if (take) level = missing; break;
+      case 5: {
+        if (c->GetAIType().m_Gender != 1) break;
+        const CScriptObjectSpec& spec = c->GetAIType();
+        bool isSpecial = spec.IsClass(2) || spec.IsClass(6) || spec.IsClass(12);
+        take = bestSpecial ? (isSpecial && level > bestValue) : (isSpecial || level > bestValue);
+        if (take) cls = isSpecial ? 2 : 0;
+        break;
+      }
+      case 6: take = ac > bestValue; if (take) level = ac; break;
+      case 7: take = ac < bestValue; if (take) level = ac; break;
+      default: break;
+    }
+    if (take) {
+      best = m_portraitOrder[i];
+      bestValue = level;
+      bestSpecial = special(cls);
+    }
+  }
+  return best;
+}
+
+uint8_t CMerGame::GetPartyAverageLevel() const {
+  if (m_nPartySize <= 0) return 1;
+  uint32_t sum = 0;
+  for (int32_t i = 0; i < m_nPartySize && i < kPartySlots; ++i)
+    if (CGameSprite* c = vortan::ResolveCreature(m_portraitOrder[i])) {
+      uint8_t cls = c->GetAIType().m_Class;
+      uint16_t l = Stats(*c).GetClassLevel(cls, cls);
+      sum += l != 0 ? l : Stats(*c).m_nLevel1;
+    }
+  return static_cast<uint8_t>(sum / static_cast<uint32_t>(m_nPartySize));
+}
+
+uint32_t CMerGame::CountSummonedCreatures() const {
+  uint32_t n = 0;
+  for (POSITION pos = m_controlledCreatures.GetHeadPosition(); pos != nullptr;) {
+    int32_t id = static_cast<int32_t>(reinterpret_cast<intptr_t>(m_controlledCreatures.GetNext(pos)));
+    CGameSprite* c = vortan::ResolveCreature(id);
+    if (c == nullptr) continue;
+    uint8_t g = c->GetAIType().m_Gender;
+    if ((g == 6 || g == 9) && c->m_pArea != nullptr) ++n;
+  }
+  return n;
+}
+
+void CMerGame::SetLastClickedObject(int32_t id, uint32_t time, uint32_t kind) {
+  m_lastClick[0] = static_cast<uint32_t>(id);
+  m_lastClick[1] = time;
+  m_lastClick[2] = kind;
+}
+
+void CMerGame::StorePartyLocations(uint32_t list) {
+  CPtrList& chosen = list == 0 ? m_savedLocations1 : m_savedLocations2;
+  while (!chosen.IsEmpty()) delete static_cast<SavedLocation*>(chosen.RemoveHead());
+  uint8_t firstArea[8] = {};
+  CPoint firstPoint{0, 0};
+  std::vector<CNetMessageSavedLocations::Record> copies;
+  for (int32_t i = 0; i < m_nPartySize && i < kPartySlots; ++i) {
+    CGameSprite* c = vortan::ResolveCreature(m_portraitOrder[i]);
+    if (c == nullptr) continue;
+    if (c->m_pArea == nullptr) {
+      c = vortan::ResolveCreature(GetGroupLeaderId());
+      if (c == nullptr) continue;
+    }
+    auto* record = new SavedLocation;
+    if (c->m_pArea != nullptr) c->m_pArea->m_resRef.CopyTo(record->area);
+    CPoint at = c->m_pArea != nullptr ? c->m_pos : CPoint{0, 0};
+    if (i == 0) {
+      std::memcpy(firstArea, record->area, 8);
+      firstPoint = at;
+    }
+    if (firstArea[0] == 0) {
+      std::memcpy(firstArea, record->area, 8);
+      firstPoint = at;
+    }
+    if (std::memcmp(record->area, firstArea, 8) != 0) {
+      std::memcpy(record->area, firstArea, 8);
+      at = firstPoint;
+    }
+    record->x = static_cast<uint16_t>(at.x);
+    record->y = static_cast<uint16_t>(at.y);
+    chosen.AddTail(record);
+    CNetMessageSavedLocations::Record copy;
+    std::memcpy(copy.area, record->area, 8);
+    copy.x = record->x;
+    copy.y = record->y;
+    copies.push_back(copy);
+  }
+  CNetMessageQueue* q = m_pPartyMessageQueue;
+  if (q == nullptr && g_pVortanKestra != nullptr) q = &g_pVortanKestra->m_messageQueue;
+  int32_t first = m_nPartySize > 0 ? m_portraitOrder[0] : -1;
+  if (q != nullptr)
+    q->Add(std::make_unique<CNetMessageSavedLocations>(list == 0 ? 0 : 1, std::move(copies), first));
+}

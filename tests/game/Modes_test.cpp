@@ -1,0 +1,76 @@
+// Interaction modes: the cutscene's hidden interface counted once, the area that refuses the cutscene, and leaving to a dialog.
+#include <gtest/gtest.h>
+
+#include "area/AreaTestSupport.h"
+#include "game/GameTestSupport.h"
+#include "game/MerGame.h"
+#include "ui/WorldGuiSeam.h"
+
+namespace vortan::testing {
+namespace {
+
+struct Modes {
+  Modes() {
+    WorldGuiHiddenFlag() = false;
+    game.m_gameAreas[0] = b.area.get();
+    game.SetVisibleAreaIndex(0);
+  }
+  ~Modes() {
+    game.m_gameAreas[0] = nullptr;
+    WorldGuiHiddenFlag() = false;
+  }
+  TestServices services;
+  CMerGame game;
+  AreaBuilder b;
+};
+
+TEST(Modes, TheCutsceneTwiceHidesTheInterfaceOnce) {
+  Modes m;
+  m.game.m_bZoomEnabled = 1;
+  m.services.world.m_bPaused = true;
+  m.game.StartCutsceneMode();
+  EXPECT_EQ(m.game.m_nInteractionMode, CMerGame::kModeCutscene);
+  EXPECT_EQ(m.game.m_nHideInterfaceRequests, 1u);
+  EXPECT_TRUE(IsWorldGuiHidden());
+  EXPECT_EQ(m.game.m_bCursorVisible, 0);
+  EXPECT_EQ(m.game.m_bZoomEnabled, 0u);
+  EXPECT_FALSE(m.services.world.m_bPaused);  // the clock runs for the cutscene
+  EXPECT_EQ(m.game.m_nCutsceneCountdown, 45u);
+  EXPECT_EQ(m.game.m_nCutsceneStartCountdown, 90u);
+  m.game.StartCutsceneMode();
+  EXPECT_EQ(m.game.m_nHideInterfaceRequests, 1u);
+
+  // Leaving for a dialog shows it all again.
+  m.game.SetInteractionMode(CMerGame::kModeDialog);
+  EXPECT_EQ(m.game.m_nHideInterfaceRequests, 0u);
+  EXPECT_FALSE(IsWorldGuiHidden());
+  EXPECT_EQ(m.game.m_bCursorVisible, 1);
+  EXPECT_EQ(m.game.m_bZoomEnabled, 1u);
+  EXPECT_EQ(m.game.IsPlayerFreeToTalk(1), 1);  // no session
+  m.services.SetRole(1);
+  EXPECT_EQ(m.game.IsPlayerFreeToTalk(1), 0);
+  m.game.SetInteractionMode(CMerGame::kModeNormal);
+  EXPECT_EQ(m.game.IsPlayerFreeToTalk(1), 1);
+}
+
+TEST(Modes, AnAreaWithFlagSixteenRefusesTheCutscene) {
+  Modes m;
+  m.b.area->m_header[0x0C] = 0x10;
+  m.game.StartCutsceneMode();
+  EXPECT_EQ(m.game.m_nInteractionMode, -1);
+  EXPECT_EQ(m.game.m_bCutsceneStarted, 0u);
+  m.b.area->m_header[0x0C] = 0;
+  m.game.m_bArenaGame = 1;
+  m.game.StartCutsceneMode();
+  EXPECT_EQ(m.game.m_nInteractionMode, -1);
+  m.game.m_bArenaGame = 0;
+  m.game.StartCutsceneMode();
+  m.game.FinishDeathSequence();
+  EXPECT_EQ(m.game.m_nInteractionMode, -1);
+  EXPECT_EQ(m.game.m_bCutscene, 0u);
+  EXPECT_EQ(m.game.m_bDeathFlag, 1);
+  EXPECT_EQ(CMerGame::kModePickParty, 2050);
+}
+
+}  // namespace
+}  // namespace vortan::testing
