@@ -6,6 +6,7 @@
 #include "area/AreaMaps.h"
 #include "area/AreaObject.h"
 #include "area/AreaScreenSeam.h"
+#include "area/MapNotes.h"
 #include "area/ViewportSeam.h"
 #include "audio/Sound.h"
 #include "framework/core/CIniFile.h"
@@ -26,19 +27,6 @@ class CNetMessageQueue;
 
 // A list of object IDs (the layers, their queues and the other ID lists).
 using CObjectIdList = vortan::detail::ListCore<int32_t>;
-
-// The area's map notes. Notes are heap records the list owns.
-class CMapNoteList {
- public:
-  CMapNoteList() = default;
-  ~CMapNoteList();
-  CMapNoteList(const CMapNoteList&) = delete;
-  CMapNoteList& operator=(const CMapNoteList&) = delete;
-  CPtrList m_notes{10};
-  uint8_t m_template[52] = {};
-  CResRef m_areaName;
-  CString m_text;
-};
 
 // One area in memory. The game object keeps up to twelve. Every object on
 // the area is named by its object ID, never by pointer, in all its lists,
