@@ -60,11 +60,6 @@ POSITION FindId(const CObjectIdList& list, int32_t id) {
 
 }  // namespace
 
-CMapNoteList::~CMapNoteList() {
-  for (POSITION p = m_notes.GetHeadPosition(); p != nullptr;) delete[] static_cast<uint8_t*>(m_notes.GetNext(p));
-  m_notes.RemoveAll();
-}
-
 CGameArea::CGameArea(uint8_t slot) : m_nSlot(slot) {
   std::memcpy(m_terrainTable, kDefaultTerrainTable, sizeof m_terrainTable);
   std::memcpy(m_terrainTable2, kSecondTerrainTable, sizeof m_terrainTable2);

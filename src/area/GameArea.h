@@ -6,7 +6,9 @@
 #include "area/AreaMaps.h"
 #include "area/AreaObject.h"
 #include "area/AreaScreenSeam.h"
+#include "area/MapNotes.h"
 #include "area/ViewportSeam.h"
+#include "audio/Sound.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
@@ -26,19 +28,6 @@ class CNetMessageQueue;
 // A list of object IDs (the layers, their queues and the other ID lists).
 using CObjectIdList = vortan::detail::ListCore<int32_t>;
 
-// The area's map notes. Notes are heap records the list owns.
-class CMapNoteList {
- public:
-  CMapNoteList() = default;
-  ~CMapNoteList();
-  CMapNoteList(const CMapNoteList&) = delete;
-  CMapNoteList& operator=(const CMapNoteList&) = delete;
-  CPtrList m_notes{10};
-  uint8_t m_template[52] = {};
-  CResRef m_areaName;
-  CString m_text;
-};
-
 // One area in memory. The game object keeps up to twelve. Every object on
 // the area is named by its object ID, never by pointer, in all its lists,
 // and resolved on each use. The ambience calls stay virtual so that the
@@ -55,13 +44,36 @@ class CGameArea {
   CGameArea(const CGameArea&) = delete;
   CGameArea& operator=(const CGameArea&) = delete;
 
-  // Starts the day (or night) ambient sounds at full level.
-  virtual void PlayDayAmbient() {}
-  virtual void PlayNightAmbient() {}
+  // Starts the day (or night) ambient sound at its full volume and stops
+  // the other (AreaSongs.cpp).
+  virtual void PlayDayAmbient();
+  virtual void PlayNightAmbient();
   // Crossfades the day and night ambients: level 0..255 is the day's share
-  // at dawn (rising) and at dusk (falling).
-  virtual void FadeAmbientAtDawn(uint8_t level, int32_t flag) { (void)level, (void)flag; }
-  virtual void FadeAmbientAtDusk(uint8_t level, int32_t flag) { (void)level, (void)flag; }
+  // at dawn (rising) and at dusk (falling); level 128 switches the song.
+  virtual void FadeAmbientAtDawn(uint8_t level, int32_t flag);
+  virtual void FadeAmbientAtDusk(uint8_t level, int32_t flag);
+
+  // --- Songs and ambience (AreaSongs.cpp).
+  static constexpr int16_t kSongByTimeOfDay = 256;
+  static constexpr uint32_t kTicksPerDay = 108000;
+  static constexpr size_t kDayAmbientName = 0x30;
+  static constexpr size_t kDayAmbientVolume = 0x38;
+  static constexpr size_t kNightAmbientName = 0x44;
+  static constexpr size_t kNightAmbientVolume = 0x4C;
+  // The song number of a type (0..9, or 256 for the time of day's); -1 for
+  // none, -2 for "day or night song" asked at dawn or dusk.
+  int32_t GetSongForType(int16_t type) const;
+  // Stores the song number of a type 0..9; other types are ignored.
+  void SetSongForType(uint8_t type, int32_t song);
+  // Switches the song type (battle music above all) and, on the visible
+  // area, starts its song.
+  void SetSong(uint16_t type, int32_t mode, int32_t notify);
+  // The weather's sound level (percent) scales both ambient sounds.
+  void SetWeatherSoundLevel(uint8_t level);
+  void SetAmbientVolumePercent(uint8_t level) { SetWeatherSoundLevel(level); }
+  // Places the sound listener at the view's centre, or at (-1, -1) when
+  // nothing explored lies on the centre's row and column.
+  void UpdateListenerPosition();
 
   // --- Members, construction and overlays.
   void AddToCreatureOverlays(int32_t id);
@@ -314,7 +326,7 @@ class CGameArea {
   CAreaSpawnSet* m_pSpawnSet = nullptr;  // 53
   int32_t m_nPathNodeLimit = 0;          // 54
   int32_t m_lightCell[2] = {16, 12};     // 55
-  // 56: the two ambient channels arrive with the area's sounds.
+  CSound m_ambientSounds[2];             // 56: channel 1 day, channel 2 night
   uint8_t m_nSoundLevel = 100;           // 57
   uint16_t m_soundVolume[2] = {};
   int32_t m_nAreaWidth = 0;              // in pixels, from the tile layout
@@ -335,6 +347,12 @@ class CGameArea {
   uint32_t m_nUpdatesThisFrame = 0;
   uint8_t m_bChaseFlag = 0;  // cleared when a chaser was looked at
   uint32_t m_nScriptRuns = 0;  // area script runs (diagnostics and tests)
+  // Battle-song notices for the other players (diagnostics and tests; the
+  // message itself goes out with the session's message set).
+  uint32_t m_nBattleNotices = 0;
+  // The view's size in pixels, for the listener (the viewport's rectangle).
+  int32_t m_nViewWidth = 640;
+  int32_t m_nViewHeight = 480;
 
  private:
   bool IsVisibleArea() const;
@@ -345,4 +363,7 @@ class CGameArea {
   void CursorStep(const CPoint& view, bool onArea, bool visible, bool travel);
   void ShowCursor(int32_t kind);
   CNetMessageQueue* MessageQueue() const;
+  int32_t SongEntry(int16_t type) const;
+  void StartAmbient(int which, uint16_t volume);
+  void FadeAmbient(uint8_t level, int16_t songType);
 };

@@ -1,0 +1,180 @@
+// The area's songs by type, switching the song, the day and night ambient cross-fade and the listener.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "area/AreaTestSupport.h"
+#include "audio/SoundMixer.h"
+#include "game/MerGame.h"
+
+namespace vortan::testing {
+namespace {
+
+class SongCalls : public CSoundMixer {
+ public:
+  void StartSong(int32_t song, int32_t mode, int32_t flag) override {
+    m_nCurrentSong = song;
+    calls.push_back({song, mode, flag});
+  }
+  std::vector<std::vector<int32_t>> calls;
+};
+
+struct SongArea {
+  SongArea() {
+    game.m_gameAreas[0] = b.area.get();
+    game.SetVisibleAreaIndex(0);
+    b.area->m_pSongMixer = &songs;
+  }
+  ~SongArea() {
+    game.m_gameAreas[0] = nullptr;
+    game.m_pMasterArea = nullptr;
+  }
+  void At(uint32_t t) { game.GetWorldTimer().m_gameTime = t; }
+  CMerGame game;
+  AreaBuilder b;
+  SongCalls songs;
+};
+
+void PutVolume(CGameArea& a, size_t offset, uint32_t v) { std::memcpy(a.m_songBlock + offset, &v, sizeof v); }
+void PutName(CGameArea& a, size_t offset, const char* name) { std::memcpy(a.m_songBlock + offset, name, std::strlen(name)); }
+
+TEST(AreaSongs, SongOfATypeFromTheBlockTheTimeOfDayAndTheMasterArea) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  CGameArea master(1);
+  s.game.m_pMasterArea = &master;
+  a.SetSongForType(0, 5);
+  a.SetSongForType(1, 7);
+  a.SetSongForType(2, 0);
+  a.SetSongForType(3, -2);
+  a.SetSongForType(4, -1);
+  a.SetSongForType(12, 44);  // no such type: ignored
+  master.SetSongForType(0, 21);
+  master.SetSongForType(1, 22);
+  master.SetSongForType(4, 9);
+  struct Case {
+    uint32_t time;
+    int16_t type;
+    int32_t song;
+  } cases[] = {
+      {40000, 0, 5},   {40000, 2, -1},  // entry 0 is no song, not song 0
+      {40000, 3, 5},   {28000, 3, -2},  // -2 by day is the day song; at dawn it stays -2
+      {96000, 3, -2},  {10000, 3, 7},   // dusk; night
+      {40000, 4, 9},                    // -1 asks the master area
+      {40000, 256, 5}, {96000, 256, 5}, {10000, 256, 7},
+      {40000, 257, -1}, {40000, 100, -1},
+  };
+  for (const Case& c : cases) {
+    s.At(c.time);
+    EXPECT_EQ(a.GetSongForType(c.type), c.song) << "time " << c.time << " type " << c.type;
+  }
+  // The master area answers type 256 by its own day or night song.
+  a.SetSongForType(0, -1);
+  a.SetSongForType(1, -1);
+  s.At(40000);
+  EXPECT_EQ(a.GetSongForType(256), 21);
+  s.At(10000);
+  EXPECT_EQ(a.GetSongForType(256), 22);
+  s.At(96000);  // dusk keeps the day song
+  EXPECT_EQ(a.GetSongForType(256), 21);
+}
+
+TEST(AreaSongs, BattleSongNoticeOncePerTenSecondsAndTheTransitionModes) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  s.At(40000);
+  a.SetSongForType(0, 5);
+  a.SetSongForType(3, 8);
+  a.m_nSongType = 0;
+  a.m_nBattleCountdown = -45;
+  a.SetSong(3, 3, 1);
+  EXPECT_EQ(a.m_nBattleCountdown, 150);
+  EXPECT_EQ(a.m_nBattleNotices, 1u);
+  EXPECT_EQ(s.songs.calls.back(), (std::vector<int32_t>{8, 3, 1}));
+  a.SetSong(3, 3, 1);  // within ten seconds: no second notice; battle to battle queues
+  EXPECT_EQ(a.m_nBattleNotices, 1u);
+  EXPECT_EQ(s.songs.calls.back(), (std::vector<int32_t>{8, 2, 1}));
+  a.m_nBattleCountdown = 30;
+  a.SetSong(3, 3, 1);
+  EXPECT_EQ(a.m_nBattleNotices, 2u);
+  a.SetSong(0, 6, 0);  // battle to day fades with mode 4
+  EXPECT_EQ(s.songs.calls.back(), (std::vector<int32_t>{5, 4, 0}));
+  EXPECT_EQ(a.m_nSongType, 0);
+  a.SetSong(1, 6, 0);
+  EXPECT_EQ(s.songs.calls.back(), (std::vector<int32_t>{-1, 6, 0}));
+  // An area not shown switches its type but starts nothing.
+  s.game.m_gameAreas[0] = nullptr;
+  const size_t before = s.songs.calls.size();
+  a.SetSong(0, 6, 0);
+  EXPECT_EQ(a.m_nSongType, 0);
+  EXPECT_EQ(s.songs.calls.size(), before);
+}
+
+TEST(AreaSongs, DawnCrossFadeVolumesAndTheDaySongAtLevel128) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  s.At(28000);
+  a.SetSongForType(0, 5);
+  PutVolume(a, CGameArea::kDayAmbientVolume, 80);
+  PutVolume(a, CGameArea::kNightAmbientVolume, 60);
+  a.m_nSongType = 3;
+  a.FadeAmbientAtDawn(64, 1);
+  EXPECT_EQ(a.m_soundVolume[0], 20);  // 80 * 64 / 256
+  EXPECT_EQ(a.m_soundVolume[1], 45);  // 60 - (60 * 64 >> 8)
+  // Empty ambient names start nothing, but their volumes are kept.
+  EXPECT_TRUE(a.m_ambientSounds[0].m_resource.empty());
+  a.FadeAmbientAtDawn(127, 1);
+  EXPECT_TRUE(s.songs.calls.empty());
+  EXPECT_EQ(a.m_nSongType, 3);
+  a.FadeAmbientAtDawn(128, 1);
+  EXPECT_EQ(a.m_nSongType, 0);
+  EXPECT_EQ(s.songs.calls, (std::vector<std::vector<int32_t>>{{5, 4, 0}}));  // from battle: mode 4
+  a.FadeAmbientAtDusk(128, 1);
+  EXPECT_EQ(a.m_nSongType, 1);
+  EXPECT_EQ(s.songs.calls.back()[1], 6);
+  EXPECT_EQ(a.m_soundVolume[0], 40);
+  EXPECT_EQ(a.m_soundVolume[1], 30);
+}
+
+TEST(AreaSongs, AmbientNamesAndTheWeatherSoundLevel) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  PutName(a, CGameArea::kDayAmbientName, "AMBDAY");
+  PutName(a, CGameArea::kNightAmbientName, "AMBNIGHT");
+  PutVolume(a, CGameArea::kDayAmbientVolume, 90);
+  PutVolume(a, CGameArea::kNightAmbientVolume, 50);
+  a.PlayDayAmbient();
+  EXPECT_EQ(a.m_soundVolume[0], 90);
+  a.PlayNightAmbient();
+  EXPECT_EQ(a.m_soundVolume[1], 50);
+  a.SetWeatherSoundLevel(40);
+  EXPECT_EQ(a.m_nSoundLevel, 40);
+  EXPECT_EQ(a.m_soundVolume[0], 90);  // the full share stays; the heard volume scales
+}
+
+TEST(AreaSongs, ListenerOnlyOverExploredRowOrColumnOfTheViewCentre) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  CSoundMixer mixer;
+  a.m_pSongMixer = &mixer;
+  s.b.SeeAll(0);
+  a.UpdateListenerPosition();
+  int32_t x = 0, y = 0, z = 0;
+  mixer.GetListenerPosition(x, y, z);
+  EXPECT_EQ(x, -1);
+  EXPECT_EQ(y, -1);
+  // One explored cell at the left edge of the centre's row is enough.
+  a.m_visionMap.SetCell(a.m_visionMap.GetCellIndex(CPoint(16, 240)), CAreaVisionMap::kExplored);
+  a.UpdateListenerPosition();
+  mixer.GetListenerPosition(x, y, z);
+  EXPECT_EQ(x, 320);
+  EXPECT_EQ(y, 240);
+  s.b.SeeAll(0);
+  a.m_visionMap.SetCell(a.m_visionMap.GetCellIndex(CPoint(320, 16)), CAreaVisionMap::kExplored);
+  a.UpdateListenerPosition();
+  mixer.GetListenerPosition(x, y, z);
+  EXPECT_EQ(x, 320);
+}
+
+}  // namespace
+}  // namespace vortan::testing
