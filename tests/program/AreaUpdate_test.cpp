@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -22,7 +23,6 @@ uint32_t Turns(uint32_t first, uint32_t last, uint32_t id, uint32_t mask) {
 TEST(AreaUpdateProgram, SixtyFramesFollowTheUpdateMaskRule) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir install, home;
-  const std::string documents = home.str() + "/Documents";
   const std::string script =
       "n = 0\n"
       "function tick_cucumber()\n"
@@ -31,15 +31,8 @@ TEST(AreaUpdateProgram, SixtyFramesFollowTheUpdateMaskRule) {
       "  if n <= 60 then TestHook_UpdateTestArea() end\n"
       "  if n == 60 then TestHook_LogTestArea() TestHook_ReleaseTestArea() print('ran') end\n"
       "end\n";
-  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "Areas", "--user-folder", documents + "/Areas",
-                           "--option", "Program Options/Cucumber/1", "--cucumber", script}),
-            0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Areas", script));
   ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 60000)) << run.log();
   const std::string log = run.log();
   for (uint32_t mask : {1u, 3u}) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -15,7 +16,6 @@ namespace {
 TEST(PartyOrdersProgram, ADragSelectsBothAndAClickQueuesWaitMoveFace) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir install, home;
-  const std::string documents = home.str() + "/Documents";
   const std::string script =
       "n = 0\n"
       "function tick_cucumber()\n"
@@ -26,15 +26,8 @@ TEST(PartyOrdersProgram, ADragSelectsBothAndAClickQueuesWaitMoveFace) {
       "  if n == 3 then TestHook_AreaMouse('down', 300, 100) TestHook_AreaMouse('up', 300, 100) end\n"
       "  if n == 4 then TestHook_LogPartyQueues() TestHook_ReleasePartyArea() print('ran') end\n"
       "end\n";
-  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "Party", "--user-folder", documents + "/Party",
-                           "--option", "Program Options/Cucumber/1", "--cucumber", script}),
-            0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Party", script));
   ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 60000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("2 selected"), std::string::npos) << log;

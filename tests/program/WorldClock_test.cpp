@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -19,7 +20,6 @@ constexpr int kDateStrref = 13;
 TEST(WorldClockProgram, ThreeHundredFramesAreOneHundredFiftyTicksOnTheDemoCalendar) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir install, home;
-  const std::string documents = home.str() + "/Documents";
   const std::string script =
       "n = 0\n"
       "function tick_cucumber()\n"
@@ -28,15 +28,8 @@ TEST(WorldClockProgram, ThreeHundredFramesAreOneHundredFiftyTicksOnTheDemoCalend
       "  TestHook_UpdateWorldTimer()\n"
       "  if n == 300 then TestHook_LogWorldTime(" + std::to_string(kDateStrref) + ") print('ran') end\n"
       "end\n";
-  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "Clock", "--user-folder", documents + "/Clock",
-                           "--calendar", "--option", "Program Options/Cucumber/1", "--cucumber", script}),
-            0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Clock", script, {"--calendar"}));
   ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 60000)) << run.log();
   // Day 45 of a 120-day year that starts with two 30-day months: the 17th
   // of the second month, at game time 0 and still 150 ticks later.

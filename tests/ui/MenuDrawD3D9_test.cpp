@@ -16,6 +16,7 @@
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
+#include "support/BackendWindows.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "ui/MenuDraw.h"
@@ -30,22 +31,11 @@ constexpr int kW = 320, kH = 240;
 
 uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[size_t(y) * kW + size_t(x)] & 0xFFFFFF; }
 
-class MenuD3D9Test : public ::testing::Test {
+class MenuD3D9Test : public ::testing::Test, protected BackendWindows {
  protected:
+  MenuD3D9Test() : BackendWindows(kW, kH) {}
   void SetUp() override {
-    ResetProcessContext();
-    LuaStartup();
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    }
-    ASSERT_EQ(RunFixtureGen({"effects", install.str()}), 0);
-    ASSERT_EQ(RunFixtureGen({"shaders", install.str()}), 0);
-    SetShaderFolder(install / "override");
-    SetShaderTextSource(ShaderTextFromFolder);
-    SetEffectTextSource(ShaderTextFromFolder);
-    g_nVirtualWidth = kW;
-    g_nVirtualHeight = kH;
-    d3d9::ResetFaults();
+    ASSERT_NO_FATAL_FAILURE(StartBackends());
     ui::ClearMenus();
     ui::SetWorldScreenActiveQuery([] { return false; });
     ui::SetTooltipDelayOption(15);
@@ -54,55 +44,15 @@ class MenuD3D9Test : public ::testing::Test {
     ui::ClearMenus();
     ui::SetWorldScreenActiveQuery(nullptr);
     ui::SetTooltipDelayOption(-1);
-    TheDrawRecorder().SetBackend(nullptr);
-    backend.reset();
-    gl.reset();
-    if (context) SDL_GL_DeleteContext(context);
-    for (SDL_Window* w : windows) SDL_DestroyWindow(w);
-    SetShaderTextSource(nullptr);
-    SetEffectTextSource(nullptr);
-    SetShaderFolder("override");
-    d3d9::ResetFaults();
+    StopBackends();
     ResetProcessContext();
-  }
-  bool OpenD3D9() {
-    SDL_Window* w = SDL_CreateWindow("d3d", 0, 0, kW, kH, 0);
-    if (!w) return false;
-    windows.push_back(w);
-    backend = std::make_unique<D3D9Backend>();
-    TheDrawRecorder().SetBackend(backend.get());
-    return Layout(w);
-  }
-  bool OpenGL() {
-    SDL_Window* w = SDL_CreateWindow("gl", 0, 0, kW, kH, SDL_WINDOW_OPENGL);
-    if (!w) return false;
-    windows.push_back(w);
-    context = SDL_GL_CreateContext(w);
-    gl = std::make_unique<GLBackend>();
-    TheDrawRecorder().SetBackend(gl.get());
-    return context && Layout(w);
-  }
-  bool Layout(SDL_Window* w) {
-    if (!TheDrawRecorder().Init(w)) return false;
-    TheDrawRecorder().SetScreenSize(kW, kH, false);
-    DrawViewport(0, 0, kW, kH);
-    DrawOrtho(0, float(kW), float(kH), 0, 0);
-    return true;
   }
   std::vector<uint32_t> Scene() {
     TheDrawRecorder().BeginFrame();
     ui::DrawMenus();
-    std::vector<uint32_t> bottomUp(kW * kH), out(kW * kH);
-    TheDrawRecorder().ReadPixels(0, 0, kW, kH, bottomUp.data());
-    for (int y = 0; y < kH; ++y) std::copy_n(&bottomUp[size_t(kH - 1 - y) * kW], kW, &out[size_t(y) * kW]);
-    return out;
+    return ReadScreen();
   }
 
-  TempDir install;
-  std::unique_ptr<D3D9Backend> backend;
-  std::unique_ptr<GLBackend> gl;
-  SDL_GLContext context = nullptr;
-  std::vector<SDL_Window*> windows;
 };
 
 TEST_F(MenuD3D9Test, FilledPanelOverOneDimMatchesOpenGL) {

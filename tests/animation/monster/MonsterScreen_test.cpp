@@ -1,113 +1,23 @@
 // A monster with a weapon and a glow layer, mirrored at direction 12 about its hotspot, on both back ends, judged on what the X server shows.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <array>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "MonsterTestSupport.h"
+#include "animation/AnimationScreenSupport.h"
 #include "animation/monster/CreatureAnimationMonster.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "render/draw/D3D9Backend.h"
-#include "render/draw/DrawInterface.h"
-#include "render/draw/GLBackend.h"
-#include "support/XScreen.h"
 
 namespace vortan::testing {
 namespace {
 
-constexpr int kW = 320, kH = 240;
-
 // Palette entry i of the fixture BAMs as 0xRRGGBB.
 constexpr uint32_t BamColor(uint32_t i) { return (i ^ 0x55) << 16 | (255 - i) << 8 | i; }
 
-class MonsterScreen : public ::testing::TestWithParam<bool> {  // true: Direct3D
- public:
-  static void SetUpTestSuite() {
-    s_install = new TempDir();
-    RunFixtureGen({"effects", s_install->str()});
-    RunFixtureGen({"shaders", s_install->str()});
-    s_server = new XServer();
-    if (!s_server->Start(640, 480)) return;
-    setenv("DISPLAY", s_server->display().c_str(), 1);
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    s_ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }
-  static void TearDownTestSuite() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    delete s_server;
-    delete s_install;
-  }
-
+class MonsterScreen : public AnimationScreen {
  protected:
-  void SetUp() override {
-    if (!s_ready) GTEST_SKIP() << "no X server";
-    ResetProcessContext();
-    LuaStartup();
-    RegisterMonsterFixtures();
-    SetShaderFolder(*s_install / "override");
-    SetShaderTextSource(ShaderTextFromFolder);
-    SetEffectTextSource(ShaderTextFromFolder);
-    g_nVirtualWidth = kW;
-    g_nVirtualHeight = kH;
-    title_ = GetParam() ? "animmon-d3d" : "animmon-gl";
-    window_ = SDL_CreateWindow(title_.c_str(), 0, 0, kW, kH, GetParam() ? 0 : SDL_WINDOW_OPENGL);
-    ASSERT_NE(window_, nullptr);
-    if (GetParam()) {
-      backend_ = std::make_unique<D3D9Backend>();
-    } else {
-      context_ = SDL_GL_CreateContext(window_);
-      backend_ = std::make_unique<GLBackend>();
-    }
-    TheDrawRecorder().SetBackend(backend_.get());
-    ASSERT_TRUE(TheDrawRecorder().Init(window_));
-    TheDrawRecorder().SetScreenSize(kW, kH, false);
-    DrawViewport(0, 0, kW, kH);
-    DrawOrtho(0, float(kW), float(kH), 0, 0);
-  }
-  void TearDown() override {
-    TheDrawRecorder().SetBackend(nullptr);
-    backend_.reset();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SetShaderTextSource(nullptr);
-    SetEffectTextSource(nullptr);
-    SetShaderFolder("override");
-    ResetProcessContext();
-  }
-
-  // Draws the monster with the world's view origin at (20, 10), presents the
-  // frame and captures what the server shows of the window.
-  ScreenPicture Draw(CCreatureAnimation& fx, CPoint world) {
-    for (int i = 0; i < 3; ++i) {
-      TheDrawRecorder().BeginFrame();
-      CDirectAnimationViewport view(CRect(0, 0, kW, kH), CPoint(20, 10));
-      CAnimationRenderArgs args;
-      args.position = world;
-      args.reference = CPoint(30, 40);
-      args.surfaceRect = CRect(0, 0, 64, 64);
-      fx.Render(view, 0, args);
-      TheDrawRecorder().SwapBuffers();
-      SDL_PumpEvents();
-    }
-    ScreenPicture shown;
-    unsigned long w = s_server->FindWindow(title_, 5000);
-    EXPECT_NE(w, 0ul);
-    XServer::WaitUntil([&] { return s_server->Capture(w, shown) && shown.width >= kW; }, 5000);
-    return shown;
-  }
-
-  static inline TempDir* s_install = nullptr;
-  static inline XServer* s_server = nullptr;
-  static inline bool s_ready = false;
-  std::string title_;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  std::unique_ptr<DrawBackend> backend_;
+  MonsterScreen() : AnimationScreen("animmon", RegisterMonsterFixtures) {}
 };
 
 TEST_P(MonsterScreen, WeaponAndGlowMirroredAboutTheHotspot) {

@@ -1,0 +1,33 @@
+// Starts the program in a fresh installation whose automation script drives it frame by frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+
+// Writes an installation called `name` into `install`, its user folder
+// under home's Documents, automation on and `script` (which defines
+// tick_cucumber) as its per-frame script; `extra` are further generator
+// flags. Then starts the program there. Call under ASSERT_NO_FATAL_FAILURE.
+inline void StartScriptedRun(ProgramRun& run, const TempDir& install, const TempDir& home, const std::string& name,
+                             const std::string& script, const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args = {"install", install.str(), "--name", name, "--user-folder",
+                                   home.str() + "/Documents/" + name};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.insert(args.end(), {"--option", "Program Options/Cucumber/1", "--cucumber", script});
+  ASSERT_EQ(RunFixtureGen(args), 0);
+  ProgramRunOptions options;
+  options.installFolder = install.str();
+  options.home = home.str();
+  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
+  ASSERT_TRUE(run.Start(options));
+}
+
+}  // namespace vortan::testing
