@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
 
@@ -386,9 +387,7 @@ void CCreatureAnimationEffect::GetFrameRect(CRect& rect, CPoint& reference, int3
 void CCreatureAnimationEffect::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z,
                                              int32_t width, int32_t height) {
   if (z == 0) z = -int32_t(m_fxHeight);
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationEffect::GetResRefString(CString& out, int32_t) { out = m_mainCell.GetResRef().ToString(); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "animation/character/CreatureAnimationCharacter.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CIniFile.h"
@@ -391,40 +392,14 @@ bool CCreatureAnimationCharacterOld::GetCurrentSequenceFrame(uint16_t& sequence,
 void CCreatureAnimationCharacterOld::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {
   CVidCell* drawn[4] = {m_drawWeaponShield ? m_weapon.current : nullptr, m_drawWeaponShield ? m_shield.current : nullptr,
                         m_drawHelmet ? m_helmet.current : nullptr, m_shadow.current};
-  int32_t bw = 0, bh = 0, bx = 0, by = 0;
-  m_body.current->GetFrameSize(bw, bh);
-  m_body.current->GetFrameCenterPoint(bx, by);
-  CPoint ref(bx, by);
-  for (CVidCell* cell : drawn) {
-    if (!cell) continue;
-    int32_t cx = 0, cy = 0;
-    cell->GetFrameCenterPoint(cx, cy);
-    if (cx > ref.x) ref.x = cx;
-    if (cy > ref.y) ref.y = cy;
-  }
-  rect = CRect(0, 0, bw + (ref.x - bx), bh + (ref.y - by));
-  for (CVidCell* cell : drawn) {
-    if (!cell) continue;
-    int32_t w = 0, h = 0, cx = 0, cy = 0;
-    cell->GetFrameSize(w, h);
-    cell->GetFrameCenterPoint(cx, cy);
-    if (w + (ref.x - cx) > rect.right) rect.right = w + (ref.x - cx);
-    if (h + (ref.y - cy) > rect.bottom) rect.bottom = h + (ref.y - cy);
-  }
+  int32_t bh = 0;
+  vortan::UnionFrameRect(*m_body.current, drawn, m_outline, rect, reference, bh);
   if (GetHeight() == 0) m_height = bh;
-  const int32_t grow = m_outline ? 8 : 2;
-  rect.right += grow;
-  rect.bottom += grow;
-  ref.x += grow / 2;
-  ref.y += grow / 2;
-  reference = ref;
 }
 
 void CCreatureAnimationCharacterOld::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                    int32_t z, int32_t width, int32_t height) {
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationCharacterOld::Render(IAnimationViewport& viewport, int32_t, const CAnimationRenderArgs& args) {
@@ -463,21 +438,7 @@ void CCreatureAnimationCharacterOld::Render(IAnimationViewport& viewport, int32_
   } else {
     draw(shield), draw(front), draw(body), draw(helmet), draw(behind);
   }
-  CRect occlusion = args.occlusion;
-  occlusion.top += args.zOffset;
-  occlusion.bottom += args.zOffset;
-  viewport.RenderWallOcclusion(args.position, args.zOffset, args.reference, occlusion, args.wall, flags);
-  if (args.marker) {
-    CPoint p(at.x + args.reference.x, at.y + args.reference.y);
-    viewport.BltFxSurface(flags, &args.surfaceRect, &p);
-  } else {
-    CPoint origin(0, 0);
-    viewport.BltFxSurface(flags, nullptr, &origin);
-  }
-  const CRect& s = args.surfaceRect;
-  const CRect source = m_outline ? CRect(s.left + 2, s.top + 2, s.right - 3, s.bottom - 3)
-                                 : CRect(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
-  viewport.BltFrameToViewportEx(args.surfaceRect, at, args.reference, flags, source);
+  vortan::FinishFxRender(viewport, args, at, flags, m_outline, args.zOffset, false);
 }
 
 // ---- equipment ----

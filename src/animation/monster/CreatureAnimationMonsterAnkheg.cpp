@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "animation/monster/CreatureAnimationMonster.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
@@ -172,9 +173,7 @@ bool CCreatureAnimationMonsterAnkheg::GetCellResRefs(CString& a, CString& b, CSt
 
 void CCreatureAnimationMonsterAnkheg::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                     int32_t z, int32_t width, int32_t height) {
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationMonsterAnkheg::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "animation/monster/CreatureAnimationMonster.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
@@ -304,9 +305,7 @@ bool CCreatureAnimationMonsterLayered::GetCellResRefs(CString& a, CString& b, CS
 
 void CCreatureAnimationMonsterLayered::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                      int32_t z, int32_t width, int32_t height) {
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationMonsterLayered::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {
@@ -362,23 +361,7 @@ void CCreatureAnimationMonsterLayered::Render(IAnimationViewport& viewport, int3
   if (weapon && weaponFirst) viewport.RenderToFxSurface(*m_pWeaponCell, args.reference, f, t);
   viewport.RenderToFxSurface(*m_pCurrentCell, args.reference, f, t);
   if (weapon && !weaponFirst) viewport.RenderToFxSurface(*m_pWeaponCell, args.reference, f, t);
-  CRect occlusion = args.occlusion;
-  occlusion.top -= args.zOffset;
-  occlusion.bottom -= args.zOffset;
-  viewport.RenderWallOcclusion(args.position, args.zOffset, args.reference, occlusion, args.wall, f);
-  if (args.marker) {
-    CPoint at(p.x + args.reference.x, p.y + args.reference.y);
-    viewport.BltFxSurface(f, &args.surfaceRect, &at);
-  } else {
-    CPoint origin(0, 0);
-    viewport.BltFxSurface(f, nullptr, &origin);
-  }
-  const CRect& s = args.surfaceRect;
-  CRect clip = m_outline ? CRect(s.left + 2, s.top + 2, s.right - 3, s.bottom - 3)
-                         : CRect(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
-  DrawSetProgram(m_outline ? ((f & 0x10000000) ? 7 : 5) : 0);
-  viewport.BltFrameToViewportEx(args.surfaceRect, p, args.reference, f, clip);
-  DrawSetProgram(0);
+  vortan::FinishFxRender(viewport, args, p, f, m_outline, -args.zOffset, true);
 }
 
 // ---- colours ----

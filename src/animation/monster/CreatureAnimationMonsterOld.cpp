@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "animation/monster/CreatureAnimationMonster.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
@@ -242,9 +243,7 @@ void CCreatureAnimationMonsterOld::GetFrameRect(CRect& rect, CPoint& reference, 
 void CCreatureAnimationMonsterOld::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                  int32_t z, int32_t width, int32_t height) {
   const bool mirrored = vortan::SpriteMirror() && m_direction > 9;
-  int32_t left = mirrored ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, mirrored);
 }
 
 void CCreatureAnimationMonsterOld::GetResRefString(CString& out, int32_t flag) {
@@ -322,23 +321,7 @@ void CCreatureAnimationMonsterOld::Render(IAnimationViewport& viewport, int32_t,
   }
   viewport.RenderToFxSurface(*m_pCurrentCell, args.reference, f, a);
   m_pCurrentCell->m_tintColor = tint;
-  CRect occlusion = args.occlusion;
-  occlusion.top -= args.zOffset;
-  occlusion.bottom -= args.zOffset;
-  viewport.RenderWallOcclusion(args.position, args.zOffset, args.reference, occlusion, args.wall, f);
-  if (args.marker) {
-    CPoint at(p.x + args.reference.x, p.y + args.reference.y);
-    viewport.BltFxSurface(f, &args.surfaceRect, &at);
-  } else {
-    CPoint origin(0, 0);
-    viewport.BltFxSurface(f, nullptr, &origin);
-  }
-  const CRect& s = args.surfaceRect;
-  CRect clip = m_outline ? CRect(s.left + 2, s.top + 2, s.right - 3, s.bottom - 3)
-                         : CRect(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
-  DrawSetProgram(m_outline ? ((f & 0x10000000) ? 7 : 5) : 0);
-  viewport.BltFrameToViewportEx(args.surfaceRect, p, args.reference, f, clip);
-  DrawSetProgram(0);
+  vortan::FinishFxRender(viewport, args, p, f, m_outline, -args.zOffset, true);
 }
 
 const char* CCreatureAnimationMonsterOld::GetWalkingSound(char (&buffer)[9], int32_t) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
@@ -144,9 +145,7 @@ void CCreatureAnimationOneCell::GetFrameRect(CRect& rect, CPoint& reference, int
 
 void CCreatureAnimationOneCell::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z,
                                               int32_t width, int32_t height) {
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationOneCell::UsePalette(const uint8_t* colors) {
@@ -620,9 +619,7 @@ bool CCreatureAnimationTownStatic::ReadIni(CResRef name) {
 
 void CCreatureAnimationTownStatic::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                  int32_t z, int32_t width, int32_t height) {
-  int32_t left = position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, false);
 }
 
 int16_t CCreatureAnimationTownStatic::SetSequence(int16_t n) {

@@ -1,0 +1,36 @@
+#pragma once
+// Drawing and measuring steps that every animation kind does the same way.
+// Each kind keeps its own order of layers, flags and tables; these helpers
+// hold only the parts whose logic is one and the same across kinds.
+#include <cstdint>
+#include <span>
+
+#include "animation/CreatureAnimation.h"
+
+class CVidCell;
+
+namespace vortan {
+
+// The on-screen rectangle of a frame of `width` x `height` whose reference
+// point sits at `position`; a mirrored frame hangs the other way from it.
+void PlaceFrameRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z, int32_t width,
+                    int32_t height, bool mirrored);
+
+// The rectangle that holds `body` and every non-null layer cell drawn over it,
+// all aligned on their centre points, grown by the outline border (8 with an
+// outline, else 2) with the reference point moved to match. `bodyHeight`
+// receives the body frame's height.
+void UnionFrameRect(CVidCell& body, std::span<CVidCell* const> layers, bool outline, CRect& rect, CPoint& reference,
+                    int32_t& bodyHeight);
+
+// The end of drawing on the fx surface: the walls that hide the creature
+// (the occlusion rectangle moved by `occlusionShift`, whose sign each kind
+// chooses), the copy of the surface (to the marker place when asked), and the
+// blit of the frame to the viewport without the surface's border. With
+// `setProgram` the drawing program is selected around that blit and put back
+// to 0 after it. Returns the program the frame wants (0 plain, 5 outline,
+// 7 selected outline).
+int32_t FinishFxRender(IAnimationViewport& viewport, const CAnimationRenderArgs& args, const CPoint& at, uint32_t flags,
+                       bool outline, int32_t occlusionShift, bool setProgram);
+
+}  // namespace vortan
