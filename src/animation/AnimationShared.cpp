@@ -44,6 +44,18 @@ void UnionFrameRect(CVidCell& body, std::span<CVidCell* const> layers, bool outl
   reference = ref;
 }
 
+bool CellSequenceFrame(CVidCell& cell, uint16_t& sequence, uint16_t& frame) {
+  sequence = cell.m_nCurrentSequence;
+  frame = uint16_t(cell.m_nCurrentFrame);
+  return true;
+}
+
+bool OneCellResRefs(CVidCell& cell, CString& a, CString& b, CString& c, CString& d) {
+  a = cell.GetResRef().ToString();
+  b.Empty(), c.Empty(), d.Empty();
+  return true;
+}
+
 int32_t FinishFxRender(IAnimationViewport& viewport, const CAnimationRenderArgs& args, const CPoint& at, uint32_t flags,
                        bool outline, int32_t occlusionShift, bool setProgram) {
   CRect occlusion = args.occlusion;

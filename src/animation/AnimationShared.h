@@ -23,6 +23,12 @@ void PlaceFrameRect(CRect& rect, const CPoint& position, const CPoint& reference
 void UnionFrameRect(CVidCell& body, std::span<CVidCell* const> layers, bool outline, CRect& rect, CPoint& reference,
                     int32_t& bodyHeight);
 
+// The sequence and frame `cell` shows now.
+bool CellSequenceFrame(CVidCell& cell, uint16_t& sequence, uint16_t& frame);
+
+// The resource names of a kind drawn from one cell: that cell's, the rest empty.
+bool OneCellResRefs(CVidCell& cell, CString& a, CString& b, CString& c, CString& d);
+
 // The end of drawing on the fx surface: the walls that hide the creature
 // (the occlusion rectangle moved by `occlusionShift`, whose sign each kind
 // chooses), the copy of the surface (to the marker place when asked), and the

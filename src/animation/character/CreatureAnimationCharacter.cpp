@@ -437,9 +437,7 @@ void CCreatureAnimationCharacter::DecrementFrame() {
 }
 
 bool CCreatureAnimationCharacter::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_currentBodyCell->m_nCurrentSequence;
-  frame = uint16_t(m_currentBodyCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_currentBodyCell, sequence, frame);
 }
 
 // ---- rectangles and drawing ----

@@ -382,9 +382,7 @@ void CCreatureAnimationCharacterOld::DecrementFrame() {
 }
 
 bool CCreatureAnimationCharacterOld::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_body.current->m_nCurrentSequence;
-  frame = uint16_t(m_body.current->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_body.current, sequence, frame);
 }
 
 // ---- rectangles and drawing ----

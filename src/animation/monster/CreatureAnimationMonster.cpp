@@ -389,9 +389,7 @@ void CCreatureAnimationMonster::GetExtentRect(CRect& rect, CPoint& reference) {
 }
 
 bool CCreatureAnimationMonster::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_pCurrentCell->m_nCurrentSequence;
-  frame = uint16_t(m_pCurrentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_pCurrentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonster::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {

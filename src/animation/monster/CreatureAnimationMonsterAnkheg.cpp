@@ -158,17 +158,11 @@ void CCreatureAnimationMonsterAnkheg::DecrementFrame() {
 }
 
 bool CCreatureAnimationMonsterAnkheg::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_pCurrentCell->m_nCurrentSequence;
-  frame = uint16_t(m_pCurrentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_pCurrentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonsterAnkheg::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_pCurrentCell->GetResRef().ToString();
-  b.Empty();
-  c.Empty();
-  d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_pCurrentCell, a, b, c, d);
 }
 
 void CCreatureAnimationMonsterAnkheg::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,

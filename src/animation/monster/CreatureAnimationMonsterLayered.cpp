@@ -286,9 +286,7 @@ void CCreatureAnimationMonsterLayered::GetResRefString(CString& out, int32_t fla
 
 bool CCreatureAnimationMonsterLayered::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
   if (m_spell) return false;
-  sequence = m_pCurrentCell->m_nCurrentSequence;
-  frame = uint16_t(m_pCurrentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_pCurrentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonsterLayered::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {

@@ -259,17 +259,11 @@ void CCreatureAnimationMonsterOld::GetResRefString(CString& out, int32_t flag) {
 }
 
 bool CCreatureAnimationMonsterOld::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_pCurrentCell->m_nCurrentSequence;
-  frame = uint16_t(m_pCurrentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_pCurrentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonsterOld::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_pCurrentCell->GetResRef().ToString();
-  b.Empty();
-  c.Empty();
-  d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_pCurrentCell, a, b, c, d);
 }
 
 void CCreatureAnimationMonsterOld::ResetRangeColor(uint8_t range) {

@@ -134,13 +134,9 @@ void CCreatureAnimationOneCell::SetColorRange(uint8_t range, uint8_t colorNumber
 void CCreatureAnimationOneCell::SetColorRangeAll(uint8_t colorNumber) { vortan::SetColorRangeAllOn(Cells(), colorNumber); }
 
 void CCreatureAnimationOneCell::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {
-  int32_t w = 0, h = 0, cx = 0, cy = 0;
-  m_currentCell->GetFrameSize(w, h);
-  m_currentCell->GetFrameCenterPoint(cx, cy);
+  int32_t h = 0;
+  vortan::UnionFrameRect(*m_currentCell, {}, m_outline, rect, reference, h);
   if (GetHeight() == 0) m_height = h;
-  const int32_t grow = m_outline ? 8 : 2;
-  rect = CRect(0, 0, w + grow, h + grow);
-  reference = CPoint(cx + grow / 2, cy + grow / 2);
 }
 
 void CCreatureAnimationOneCell::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z,
@@ -437,15 +433,11 @@ int16_t CCreatureAnimationAmbientStatic::SetSequence(int16_t n) {
 }
 
 bool CCreatureAnimationAmbientStatic::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_currentCell->m_nCurrentSequence;
-  frame = uint16_t(m_currentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_currentCell, sequence, frame);
 }
 
 bool CCreatureAnimationAmbientStatic::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_currentCell->GetResRef().ToString();
-  b.Empty(), c.Empty(), d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_currentCell, a, b, c, d);
 }
 
 void CCreatureAnimationAmbientStatic::Render(IAnimationViewport& viewport, int32_t, const CAnimationRenderArgs& args) {
@@ -639,15 +631,11 @@ int16_t CCreatureAnimationTownStatic::SetSequence(int16_t n) {
 }
 
 bool CCreatureAnimationTownStatic::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_currentCell->m_nCurrentSequence;
-  frame = uint16_t(m_currentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_currentCell, sequence, frame);
 }
 
 bool CCreatureAnimationTownStatic::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_currentCell->GetResRef().ToString();
-  b.Empty(), c.Empty(), d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_currentCell, a, b, c, d);
 }
 
 void CCreatureAnimationTownStatic::Render(IAnimationViewport& viewport, int32_t, const CAnimationRenderArgs& args) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/Random.h"
 #include "rules/tables/CGameRules.h"
@@ -189,15 +190,11 @@ const char* CCreatureAnimationMonsterLarge::GetWalkingSound(char (&buffer)[9], i
 }
 
 bool CCreatureAnimationMonsterLarge::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_currentCell->m_nCurrentSequence;
-  frame = uint16_t(m_currentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_currentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonsterLarge::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_currentCell->GetResRef().ToString();
-  b.Empty(), c.Empty(), d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_currentCell, a, b, c, d);
 }
 
 vortan::ColorCells CCreatureAnimationMonsterLarge::CellsOf(int n) {
