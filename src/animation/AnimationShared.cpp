@@ -1,10 +1,17 @@
 // Shared drawing and measuring steps of the animation kinds.
 #include "animation/AnimationShared.h"
 
+#include "framework/core/CIniFile.h"
 #include "render/draw/DrawInterface.h"
 #include "render/image/CVidCell.h"
 
 namespace vortan {
+
+const CIniSection* ReadKindSection(CCreatureAnimation& a, CIniFile& file, CResRef name, const char* sectionName) {
+  file.Load(name);
+  if (!a.ReadGeneralKeys(file.FindSection(CString("general")))) return nullptr;
+  return file.FindSection(CString(sectionName));
+}
 
 void PlaceFrameRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z, int32_t width,
                     int32_t height, bool mirrored) {

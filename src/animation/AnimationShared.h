@@ -7,6 +7,8 @@
 
 #include "animation/CreatureAnimation.h"
 
+class CIniFile;
+class CIniSection;
 class CVidCell;
 
 namespace vortan {
@@ -22,6 +24,10 @@ void PlaceFrameRect(CRect& rect, const CPoint& position, const CPoint& reference
 // receives the body frame's height.
 void UnionFrameRect(CVidCell& body, std::span<CVidCell* const> layers, bool outline, CRect& rect, CPoint& reference,
                     int32_t& bodyHeight);
+
+// Loads the description `name` into `file`, applies its [general] keys to
+// `a` and finds the kind's own section; null when either section is missing.
+const CIniSection* ReadKindSection(CCreatureAnimation& a, CIniFile& file, CResRef name, const char* sectionName);
 
 // The sequence and frame `cell` shows now.
 bool CellSequenceFrame(CVidCell& cell, uint16_t& sequence, uint16_t& frame);

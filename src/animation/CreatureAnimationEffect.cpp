@@ -58,9 +58,7 @@ CCreatureAnimationEffect::CCreatureAnimationEffect(uint16_t animationId, const u
 
 bool CCreatureAnimationEffect::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("effect"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "effect");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kEffectKeys));
   m_mainCell.SequenceSet(m_sequence);

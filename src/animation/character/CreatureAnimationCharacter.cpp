@@ -163,9 +163,7 @@ void CCreatureAnimationCharacter::ApplyBuiltinRows() {
 
 bool CCreatureAnimationCharacter::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("character"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "character");
   if (!section) return false;
   ApplyCharacterSection(*section);
   return true;

@@ -138,9 +138,7 @@ void CCreatureAnimationCharacterOld::ApplyBuiltinRows() {
 
 bool CCreatureAnimationCharacterOld::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("character_old"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "character_old");
   if (!section) return false;
   ApplyCharacterOldSection(*section);
   return true;

@@ -112,9 +112,7 @@ CCreatureAnimationMonster::CCreatureAnimationMonster(uint16_t animationId, const
 
 bool CCreatureAnimationMonster::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("monster"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "monster");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kMonsterKeys));
   return true;

@@ -70,9 +70,7 @@ CCreatureAnimationMonsterAnkheg::CCreatureAnimationMonsterAnkheg(uint16_t animat
 
 bool CCreatureAnimationMonsterAnkheg::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("monster_ankheg"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "monster_ankheg");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kAnkhegKeys));
   return true;

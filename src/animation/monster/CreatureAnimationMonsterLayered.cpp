@@ -90,9 +90,7 @@ CCreatureAnimationMonsterLayered::CCreatureAnimationMonsterLayered(uint16_t anim
 
 bool CCreatureAnimationMonsterLayered::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString(m_spell ? "monster_layered_spell" : "monster_layered"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, m_spell ? "monster_layered_spell" : "monster_layered");
   if (!section) return false;
   if (m_spell)
     vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kSpellKeys));

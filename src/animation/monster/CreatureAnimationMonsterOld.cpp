@@ -91,9 +91,7 @@ CCreatureAnimationMonsterOld::CCreatureAnimationMonsterOld(uint16_t animationId,
 
 bool CCreatureAnimationMonsterOld::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("monster_old"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "monster_old");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kOldKeys));
   return true;

@@ -76,13 +76,6 @@ constexpr int16_t kOffsets[8][2] = {{0, 10}, {-10, 10}, {-10, 0}, {-10, -10}, {0
 // One of a pair by G: the first when G is 0.
 const char* ByG(uint16_t id, const char* first, const char* second) { return (id & 0x00F0) == 0 ? first : second; }
 
-bool ReadKind(CCreatureAnimation& a, CResRef name, const char* sectionName, const CIniSection*& section, CIniFile& file) {
-  file.Load(name);
-  if (!a.ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  section = file.FindSection(CString(sectionName));
-  return section != nullptr;
-}
-
 // Writes [general] and the kind's section of (key, value) lines.
 void WriteKind(CCreatureAnimation& a, const char* sectionName, std::initializer_list<std::pair<const char*, CString>> keys,
                char*& text, int32_t& length) {
@@ -245,8 +238,8 @@ bool CCreatureAnimationAmbient::ReadIni(CResRef name) {
        [](T& a, const CString&, const CString& v) { a.m_invulnerable = vortan::AnimationInt(v); }},
   };
   CIniFile file;
-  const CIniSection* section = nullptr;
-  if (!ReadKind(*this, name, "ambient", section, file)) return false;
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "ambient");
+  if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<T>>(kKeys));
   return true;
 }
@@ -383,8 +376,8 @@ bool CCreatureAnimationAmbientStatic::ReadIni(CResRef name) {
        [](T& a, const CString&, const CString& v) { a.m_invulnerable = vortan::AnimationInt(v); }},
   };
   CIniFile file;
-  const CIniSection* section = nullptr;
-  if (!ReadKind(*this, name, "ambient_static", section, file)) return false;
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "ambient_static");
+  if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<T>>(kKeys));
   return true;
 }
@@ -502,8 +495,8 @@ bool CCreatureAnimationFlying::ReadIni(CResRef name) {
       {vortan::KeyCode("FALS"), nullptr, [](T& a, const CString&, const CString& v) { a.m_falseColor = vortan::AnimationInt(v); }},
   };
   CIniFile file;
-  const CIniSection* section = nullptr;
-  if (!ReadKind(*this, name, "flying", section, file)) return false;
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "flying");
+  if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<T>>(kKeys));
   return true;
 }
@@ -603,8 +596,8 @@ bool CCreatureAnimationTownStatic::ReadIni(CResRef name) {
        [](T& a, const CString&, const CString& v) { a.m_canLieDown = uint8_t(vortan::AnimationInt(v)); }},
   };
   CIniFile file;
-  const CIniSection* section = nullptr;
-  if (!ReadKind(*this, name, "town_static", section, file)) return false;
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "town_static");
+  if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<T>>(kKeys));
   return true;
 }

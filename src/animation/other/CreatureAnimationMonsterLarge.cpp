@@ -82,9 +82,7 @@ CCreatureAnimationMonsterLarge::CCreatureAnimationMonsterLarge(uint16_t id, cons
 
 bool CCreatureAnimationMonsterLarge::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString(m_sixteen ? "monster_large16" : "monster_large"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, m_sixteen ? "monster_large16" : "monster_large");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<L>>(kLargeKeys));
   return true;
