@@ -2,10 +2,13 @@
 #include "animation/AnimationShared.h"
 
 #include "framework/core/CIniFile.h"
+#include "framework/core/Random.h"
 #include "render/draw/DrawInterface.h"
 #include "render/image/CVidCell.h"
 
 namespace vortan {
+
+int32_t RandomPick(int32_t n) { return int32_t((int64_t(Rand15() & 0x7FFF) * n) >> 15); }
 
 const CIniSection* ReadKindSection(CCreatureAnimation& a, CIniFile& file, CResRef name, const char* sectionName) {
   file.Load(name);

@@ -13,6 +13,10 @@ class CVidCell;
 
 namespace vortan {
 
+// A number in [0, n) from the game's 15-bit random source, scaled rather
+// than taken modulo so that every kind's random choices match.
+int32_t RandomPick(int32_t n);
+
 // The on-screen rectangle of a frame of `width` x `height` whose reference
 // point sits at `position`; a mirrored frame hangs the other way from it.
 void PlaceFrameRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z, int32_t width,

@@ -10,8 +10,7 @@
 
 namespace {
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
-bool Chance(int32_t n) { return Pick(n) == 0; }
+bool Chance(int32_t n) { return vortan::RandomPick(n) == 0; }
 
 using E = CCreatureAnimationEffect;
 using Row = vortan::AnimationKeyRow<E>;
@@ -44,9 +43,9 @@ CCreatureAnimationEffect::CCreatureAnimationEffect(uint16_t animationId, const u
   m_shadow = nullptr;
   if (ReadIni(CResRef(vortan::DescriptionName(animationId)))) {
     if (m_randomRender) {
-      m_sequence = uint16_t(Pick(m_mainCell.GetSequenceCount()));
+      m_sequence = uint16_t(vortan::RandomPick(m_mainCell.GetSequenceCount()));
       m_mainCell.SequenceSet(m_sequence);
-      m_mainCell.FrameSet(uint16_t(Pick(m_mainCell.GetFrameCount(m_sequence) % 256)));
+      m_mainCell.FrameSet(uint16_t(vortan::RandomPick(m_mainCell.GetFrameCount(m_sequence) % 256)));
     }
   } else {
     ApplyBuiltinRow(colors);
@@ -160,13 +159,13 @@ void CCreatureAnimationEffect::ApplyBuiltinRow(const uint8_t* colors) {
   }
   if (palette) UsePalette(colors);
   if (f == 0x500 && g == 0x20) m_mainCell.m_tintColor = vortan::ColorTableEntry(colors[1]);
-  m_sequence = uint16_t(sequence >= 0 ? sequence : Pick(m_mainCell.GetSequenceCount()));
+  m_sequence = uint16_t(sequence >= 0 ? sequence : vortan::RandomPick(m_mainCell.GetSequenceCount()));
   m_mainCell.SequenceSet(m_sequence);
   if (start == kRandomFrame) {
-    m_mainCell.FrameSet(uint16_t(Pick(m_mainCell.GetFrameCount(m_sequence))));
-    if (m_shadow) m_shadow->FrameSet(uint16_t(Pick(m_shadow->GetFrameCount(0))));
+    m_mainCell.FrameSet(uint16_t(vortan::RandomPick(m_mainCell.GetFrameCount(m_sequence))));
+    if (m_shadow) m_shadow->FrameSet(uint16_t(vortan::RandomPick(m_shadow->GetFrameCount(0))));
   }
-  if (hideIn > 0 && Pick(hideIn) < hideOf) m_visible = 0;
+  if (hideIn > 0 && vortan::RandomPick(hideIn) < hideOf) m_visible = 0;
 }
 
 bool CCreatureAnimationEffect::HasDirectionRows() const {
@@ -195,7 +194,7 @@ void CCreatureAnimationEffect::StartSequence(uint16_t n, bool shadowToo) {
 }
 
 void CCreatureAnimationEffect::RandomSequence(bool shadowToo) {
-  StartSequence(uint16_t(Pick(m_mainCell.GetSequenceCount())), shadowToo);
+  StartSequence(uint16_t(vortan::RandomPick(m_mainCell.GetSequenceCount())), shadowToo);
 }
 
 void CCreatureAnimationEffect::Advance(bool shadowToo) {
@@ -322,7 +321,7 @@ void CCreatureAnimationEffect::IncrementFrame() {
         } else if (Chance(2)) {
           m_visible = !m_visible;
           RandomSequence(false);
-          if (!m_visible) m_mainCell.FrameSet(uint16_t(Pick(m_mainCell.GetFrameCount(m_mainCell.m_nCurrentSequence))));
+          if (!m_visible) m_mainCell.FrameSet(uint16_t(vortan::RandomPick(m_mainCell.GetFrameCount(m_mainCell.m_nCurrentSequence))));
         } else {
           m_mainCell.FrameSet(0);
         }

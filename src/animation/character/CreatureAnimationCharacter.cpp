@@ -17,7 +17,6 @@ namespace {
 using C = CCreatureAnimationCharacter;
 using Row = vortan::AnimationKeyRow<C>;
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 char FirstChar(const CString& v) { return v.IsEmpty() ? char(0) : v.GetAt(0); }
 
 constexpr Row kCharacterKeys[] = {
@@ -266,7 +265,7 @@ const char* CharacterWalkingSound(CCreatureAnimation& a, char (&buffer)[9], int3
   if (!name) return nullptr;
   std::memset(buffer, 0, sizeof(buffer));
   std::strncpy(buffer, name, 8);
-  int32_t r = Pick(4);
+  int32_t r = vortan::RandomPick(4);
   buffer[6] = r == 3 ? char(0) : char('a' + r);
   return buffer;
 }
@@ -276,7 +275,7 @@ const char* CharacterArmorSound(char (&buffer)[9], uint16_t animationId, char ar
   std::memset(buffer, 0, sizeof(buffer));
   std::memcpy(buffer, "ARM_0", 5);
   buffer[5] = armorCode;
-  int32_t r = Pick(7);
+  int32_t r = vortan::RandomPick(7);
   buffer[6] = r == 6 ? char(0) : char('a' + r);
   return buffer;
 }
@@ -365,7 +364,7 @@ int16_t CCreatureAnimationCharacter::SetSequence(int16_t s) {
     case 3: {
       m_sequenceBodyCell = &m_bodyCells[kCA];
       layers(-1, -1, kCA);
-      m_sequenceGroup = uint16_t(Pick(4) * 2 + (s == 2 ? 1 : 0));
+      m_sequenceGroup = uint16_t(vortan::RandomPick(4) * 2 + (s == 2 ? 1 : 0));
       m_splitDigit = 0;
       BindBody(kCA, "CA");
       m_drawWeaponShield = 0;
@@ -375,7 +374,7 @@ int16_t CCreatureAnimationCharacter::SetSequence(int16_t s) {
       m_sequenceBodyCell = &m_bodyCells[kG1];
       layers(0, 0, kG1);
       uint16_t group = 2;
-      if (Pick(100) >= 60) group = Pick(40) < 37 ? 7 : 8;
+      if (vortan::RandomPick(100) >= 60) group = vortan::RandomPick(40) < 37 ? 7 : 8;
       const bool already = wasG1 && (oldGroup == 2 || oldGroup == 7 || oldGroup == 8);
       randomStart = group == 2 && !already;
       m_sequenceGroup = group;
@@ -411,7 +410,7 @@ int16_t CCreatureAnimationCharacter::SetSequence(int16_t s) {
   }
   SetDirection(m_direction);
   uint16_t start = 0;
-  if (randomStart) start = uint16_t(Pick(m_currentBodyCell->GetFrameCount(m_currentBodyCell->m_nCurrentSequence)));
+  if (randomStart) start = uint16_t(vortan::RandomPick(m_currentBodyCell->GetFrameCount(m_currentBodyCell->m_nCurrentSequence)));
   m_currentBodyCell->FrameSet(start);
   if (m_drawWeaponShield) {
     if (m_currentWeaponCell) m_currentWeaponCell->FrameSet(start);

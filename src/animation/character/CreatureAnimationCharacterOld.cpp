@@ -18,7 +18,6 @@ namespace {
 using O = CCreatureAnimationCharacterOld;
 using Row = vortan::AnimationKeyRow<O>;
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 char FirstChar(const CString& v) { return v.IsEmpty() ? char(0) : v.GetAt(0); }
 
 constexpr const char* kSetSuffix[O::kSetCount] = {"G1", "W2", "CA", "A1", "A3", "A5"};
@@ -311,7 +310,7 @@ int16_t CCreatureAnimationCharacterOld::SetSequence(int16_t s) {
     case 2:
     case 3:
       sets(kCA, -1, -1, kCA);
-      m_sequenceGroup = uint16_t(Pick(4) * 2 + (s == 2 ? 1 : 0));
+      m_sequenceGroup = uint16_t(vortan::RandomPick(4) * 2 + (s == 2 ? 1 : 0));
       m_drawWeaponShield = 0;
       break;
     case 4:
@@ -357,7 +356,7 @@ int16_t CCreatureAnimationCharacterOld::SetSequence(int16_t s) {
   }
   SetDirection(s == 10 ? m_direction : int16_t(m_direction & ~1));
   uint16_t start = 0;
-  if (randomStart) start = uint16_t(Pick(m_body.current->GetFrameCount(m_body.current->m_nCurrentSequence)));
+  if (randomStart) start = uint16_t(vortan::RandomPick(m_body.current->GetFrameCount(m_body.current->m_nCurrentSequence)));
   m_body.current->FrameSet(start);
   m_shadow.current->FrameSet(start);
   if (m_drawWeaponShield) {

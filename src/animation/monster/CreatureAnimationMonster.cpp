@@ -55,7 +55,6 @@ constexpr Row kMonsterKeys[] = {
      [](M& m, const CString&, const CString& v) { m.m_newPalette.SetResRef(CResRef(v)), m.m_hasNewPalette = 1; }},
 };
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 // The prefixes of family 0xF00 by low byte (null: the fallback row).
 constexpr const char* kFamilyF[0x42] = {
@@ -307,7 +306,7 @@ int16_t CCreatureAnimationMonster::SetSequence(int16_t n) {
   uint16_t k = 0;
   if (r.randomStart && (oldGroup != m_sequenceGroup || oldCell != m_pSequenceCell)) {
     uint8_t count = uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence));
-    k = uint16_t(Pick(count));
+    k = uint16_t(vortan::RandomPick(count));
   }
   m_pCurrentCell->FrameSet(k);
   if (m_glow && m_pGlowCell) m_pGlowCell->FrameSet(k);
@@ -617,7 +616,7 @@ const char* FillWalkName(char (&buffer)[9], const char* name, uint8_t count) {
   std::memset(buffer, 0, sizeof(buffer));
   std::strncpy(buffer, name, 8);
   if (count == 0) count = 1;
-  int32_t k = Pick(count);
+  int32_t k = vortan::RandomPick(count);
   if (k == count - 1)
     buffer[6] = '\0';
   else

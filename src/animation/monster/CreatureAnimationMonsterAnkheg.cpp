@@ -26,7 +26,6 @@ constexpr Row kAnkhegKeys[] = {
      [](K& m, const CString&, const CString& v) { m.m_maxStoredDirection = uint8_t(AnimationInt(v)); }},
 };
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 }  // namespace
 
@@ -139,7 +138,7 @@ int16_t CCreatureAnimationMonsterAnkheg::SetSequence(int16_t n) {
   SetDirection(m_direction);
   uint16_t k = 0;
   if (random && changed)
-    k = uint16_t(Pick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
+    k = uint16_t(vortan::RandomPick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
   m_pCurrentCell->FrameSet(k);
   m_pCurrentDigCell->FrameSet(k);
   if (returned == 1) DecrementFrame();

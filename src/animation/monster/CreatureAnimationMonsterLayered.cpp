@@ -37,7 +37,6 @@ constexpr Row kSpellKeys[] = {
      [](L& m, const CString&, const CString& v) { m.m_invulnerable = uint8_t(AnimationInt(v)); }},
 };
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 }  // namespace
 
@@ -253,7 +252,7 @@ int16_t CCreatureAnimationMonsterLayered::SetSequence(int16_t n) {
   SetDirection(m_direction);
   uint16_t k = 0;
   if (random && changed)
-    k = uint16_t(Pick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
+    k = uint16_t(vortan::RandomPick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
   m_pCurrentCell->FrameSet(k);
   if (m_drawWeapon && m_pWeaponCell) m_pWeaponCell->FrameSet(k);
   if (returned == 1) DecrementFrame();
@@ -481,7 +480,7 @@ const char* CCreatureAnimationMonsterLayered::GetWalkingSound(char (&buffer)[9],
   std::memset(buffer, 0, sizeof(buffer));
   std::strncpy(buffer, name, 8);
   if (n <= 0) n = 1;
-  const int32_t k = Pick(n);
+  const int32_t k = vortan::RandomPick(n);
   buffer[6] = k == n - 1 ? '\0' : char('a' + k);
   return buffer;
 }

@@ -29,7 +29,6 @@ constexpr Row kOldKeys[] = {
      [](O& m, const CString&, const CString& v) { m.m_newPalette.SetResRef(CResRef(v)), m.m_hasNewPalette = 1; }},
 };
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 uint32_t CombineTint(uint32_t caller, uint32_t cell) {
   uint32_t out = 0;
@@ -220,7 +219,7 @@ int16_t CCreatureAnimationMonsterOld::SetSequence(int16_t n) {
   SetDirection(m_direction);
   uint16_t k = 0;
   if (random && changed)
-    k = uint16_t(Pick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
+    k = uint16_t(vortan::RandomPick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
   m_pCurrentCell->FrameSet(k);
   if (returned == 1) DecrementFrame();
   return returned;
@@ -342,7 +341,7 @@ const char* CCreatureAnimationMonsterOld::GetWalkingSound(char (&buffer)[9], int
   }
   std::memset(buffer, 0, sizeof(buffer));
   std::strncpy(buffer, name, 8);
-  const int32_t k = Pick(n);
+  const int32_t k = vortan::RandomPick(n);
   // A name given without a count always takes the letter 'a'.
   buffer[6] = (n > 0 && k == n - 1) ? '\0' : char('a' + k);
   return buffer;

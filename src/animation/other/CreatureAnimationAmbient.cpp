@@ -69,7 +69,6 @@ int32_t RenderOneCell(IAnimationViewport& viewport, CVidCell& cell, const CAnima
 
 namespace {
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 constexpr int16_t kOffsets[8][2] = {{0, 10}, {-10, 10}, {-10, 0}, {-10, -10}, {0, -10}, {10, -10}, {10, 0}, {10, 10}};
 
@@ -125,6 +124,15 @@ void CCreatureAnimationOneCell::SetColorRange(uint8_t range, uint8_t colorNumber
   vortan::SetColorRangeOn(Cells(), range, colorNumber);
 }
 void CCreatureAnimationOneCell::SetColorRangeAll(uint8_t colorNumber) { vortan::SetColorRangeAllOn(Cells(), colorNumber); }
+
+int16_t CCreatureAnimationOneCell::StartGroupFrame(bool randomStart, bool changed, int16_t n, int16_t shows) {
+  uint16_t start = 0;
+  if (randomStart && changed)
+    start = uint16_t(vortan::RandomPick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
+  m_currentCell->FrameSet(start);
+  if (n == 1) DecrementFrame();
+  return shows;
+}
 
 void CCreatureAnimationOneCell::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {
   int32_t h = 0;
@@ -274,12 +282,7 @@ int16_t CCreatureAnimationAmbient::SetSequence(int16_t n) {
   const bool changed = m_group != group;
   m_group = uint16_t(group);
   SetDirection(m_direction);
-  uint16_t start = 0;
-  if (randomStart && changed)
-    start = uint16_t(Pick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
-  m_currentCell->FrameSet(start);
-  if (n == 1) DecrementFrame();
-  return shows;
+  return StartGroupFrame(randomStart, changed, n, shows);
 }
 
 void CCreatureAnimationAmbient::GetResRefString(CString& out, int32_t flag) {
@@ -417,12 +420,7 @@ int16_t CCreatureAnimationAmbientStatic::SetSequence(int16_t n) {
   const bool changed = m_group != group;
   m_group = uint16_t(group);
   SetDirection(m_direction);
-  uint16_t start = 0;
-  if (randomStart && changed)
-    start = uint16_t(Pick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
-  m_currentCell->FrameSet(start);
-  if (n == 1) DecrementFrame();
-  return shows;
+  return StartGroupFrame(randomStart, changed, n, shows);
 }
 
 bool CCreatureAnimationAmbientStatic::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
@@ -517,10 +515,10 @@ int16_t CCreatureAnimationFlying::SetSequence(int16_t n) {
   const int f = m_animationID & 0x0F00;
   m_currentCell = m_groupCell;
   switch (f) {
-    case 0x000: m_group = Pick(3) == 0 ? 0 : 1; break;
-    case 0x100: m_group = Pick(5) == 0 ? 0 : 1; break;
+    case 0x000: m_group = vortan::RandomPick(3) == 0 ? 0 : 1; break;
+    case 0x100: m_group = vortan::RandomPick(5) == 0 ? 0 : 1; break;
     case 0x200: m_group = (vortan::Rand15() & 0x6000) == 0 ? 0 : 1; break;
-    case 0x300: m_group = Pick(6) == 0 ? 0 : 1; break;
+    case 0x300: m_group = vortan::RandomPick(6) == 0 ? 0 : 1; break;
     case 0x400: m_group = 1; break;
     default: break;
   }
@@ -615,12 +613,7 @@ int16_t CCreatureAnimationTownStatic::SetSequence(int16_t n) {
   const bool changed = m_group != group;
   m_group = uint16_t(group);
   m_currentCell->SequenceSet(uint16_t(m_group * 16 + m_direction));
-  uint16_t start = 0;
-  if (randomStart && changed)
-    start = uint16_t(Pick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
-  m_currentCell->FrameSet(start);
-  if (n == 1) DecrementFrame();
-  return shows;
+  return StartGroupFrame(randomStart, changed, n, shows);
 }
 
 bool CCreatureAnimationTownStatic::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {

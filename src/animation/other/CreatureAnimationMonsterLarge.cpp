@@ -11,7 +11,6 @@
 #include "rules/tables/CGameRules.h"
 
 namespace {
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 using L = CCreatureAnimationMonsterLarge;
 constexpr vortan::AnimationKeyRow<L> kLargeKeys[] = {
     {vortan::KeyCode("FALS"), nullptr, [](L& a, const CString&, const CString& v) { a.m_falseColor = vortan::AnimationInt(v); }},
@@ -159,12 +158,7 @@ int16_t CCreatureAnimationMonsterLarge::SetSequence(int16_t n) {
   m_groupCell = &Cell(cell);
   m_eastCell = &East(cell);
   SetDirection(m_direction);
-  uint16_t start = 0;
-  if (randomStart && changed)
-    start = uint16_t(Pick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
-  m_currentCell->FrameSet(start);
-  if (n == 1) DecrementFrame();
-  return shows;
+  return StartGroupFrame(randomStart, changed, n, shows);
 }
 
 void CCreatureAnimationMonsterLarge::GetResRefString(CString& out, int32_t flag) {
