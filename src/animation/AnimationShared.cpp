@@ -16,6 +16,18 @@ const CIniSection* ReadKindSection(CCreatureAnimation& a, CIniFile& file, CResRe
   return file.FindSection(CString(sectionName));
 }
 
+KindIniText::KindIniText(CCreatureAnimation& a)
+    : m_general(m_generalText, int32_t(sizeof(m_generalText))),
+      m_kindText(size_t(kIniTotalLimit - WriteGeneral(a) + 1)),
+      m_kind(m_kindText.data(), int32_t(m_kindText.size())) {}
+
+int32_t KindIniText::WriteGeneral(CCreatureAnimation& a) {
+  WriteGeneralSection(a, m_general);
+  return m_general.Length();
+}
+
+void KindIniText::Finish(char*& text, int32_t& length) const { FinishIniText(m_general, &m_kind, text, length); }
+
 void PlaceFrameRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z, int32_t width,
                     int32_t height, bool mirrored) {
   int32_t left = mirrored ? position.x - width + reference.x : position.x - reference.x;

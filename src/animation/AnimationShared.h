@@ -4,7 +4,9 @@
 // hold only the parts whose logic is one and the same across kinds.
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "animation/AnimationIni.h"
 #include "animation/CreatureAnimation.h"
 
 class CIniFile;
@@ -32,6 +34,25 @@ void UnionFrameRect(CVidCell& body, std::span<CVidCell* const> layers, bool outl
 // Loads the description `name` into `file`, applies its [general] keys to
 // `a` and finds the kind's own section; null when either section is missing.
 const CIniSection* ReadKindSection(CCreatureAnimation& a, CIniFile& file, CResRef name, const char* sectionName);
+
+// The two texts of a written description: [general], written from `a` on
+// construction, and the kind's own section, bounded by what [general] left of
+// the whole. Finish joins them into the caller's new text.
+class KindIniText {
+ public:
+  explicit KindIniText(CCreatureAnimation& a);
+  KindIniText(const KindIniText&) = delete;
+  KindIniText& operator=(const KindIniText&) = delete;
+  IniTextWriter& Kind() { return m_kind; }
+  void Finish(char*& text, int32_t& length) const;
+
+ private:
+  int32_t WriteGeneral(CCreatureAnimation& a);
+  char m_generalText[kIniGeneralLimit + 1];
+  IniTextWriter m_general;
+  std::vector<char> m_kindText;
+  IniTextWriter m_kind;
+};
 
 // The sequence and frame `cell` shows now.
 bool CellSequenceFrame(CVidCell& cell, uint16_t& sequence, uint16_t& frame);

@@ -459,11 +459,8 @@ void CCreatureAnimationEffect::Render(IAnimationViewport& viewport, int32_t, con
 }
 
 void CCreatureAnimationEffect::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   CString resref = m_mainCell.GetResRef().ToString();
   CString shadow = m_shadowCell.GetResRef().ToString();
   CString alt = m_newPalette.GetResRef().ToString();
@@ -476,5 +473,5 @@ void CCreatureAnimationEffect::WriteIni(char*& text, int32_t& length) {
   k.Line("random_render=0\n");
   k.Line("delta_z=%d\n", m_fallStep);
   k.Line("alt_palette=%s\n", alt.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

@@ -495,11 +495,8 @@ void CCreatureAnimationCharacter::Render(IAnimationViewport& viewport, int32_t, 
 // ---- the description writer ----
 
 void CCreatureAnimationCharacter::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[character]\n");
   k.Line("armor_max_code=%c\n", m_armorMaxCode ? m_armorMaxCode : '0');
@@ -516,5 +513,5 @@ void CCreatureAnimationCharacter::WriteIni(char*& text, int32_t& length) {
   k.Line("resref_paperdoll=%s\n", m_resRefPaperDoll.GetString());
   k.Line("resref_armor_base=%c\n", m_armorBaseLetter ? m_armorBaseLetter : '0');
   k.Line("resref_armor_specific=%c\n", m_armorSpecificLetter ? m_armorSpecificLetter : '0');
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

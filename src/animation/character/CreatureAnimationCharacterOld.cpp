@@ -625,11 +625,8 @@ void CCreatureAnimationCharacterOld::SetColorRangeAll(uint8_t colorNumber) {
 }
 
 void CCreatureAnimationCharacterOld::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[character_old]\n");
   k.Line("armor_max_code=%c\n", m_armorMaxCode ? m_armorMaxCode : '0');
@@ -640,5 +637,5 @@ void CCreatureAnimationCharacterOld::WriteIni(char*& text, int32_t& length) {
   k.Line("height_code=%s\n", m_heightCode.GetString());
   k.Line("height_code_helmet=%s\n", m_heightCodeHelmet.GetString());
   k.Line("resref=%s\n", m_resRef.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

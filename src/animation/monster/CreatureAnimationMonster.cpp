@@ -645,11 +645,8 @@ const char* CCreatureAnimationMonster::GetAltWalkSound(int32_t) {
 // ---- the description text ----
 
 void CCreatureAnimationMonster::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[monster]\n");
   k.Line("can_lie_down=%d\n", m_canLieDown);
@@ -664,5 +661,5 @@ void CCreatureAnimationMonster::WriteIni(char*& text, int32_t& length) {
     k.Line("palette1=%s\n", p1.GetString());
     k.Line("palette2=%s\n", p2.GetString());
   }
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

@@ -486,11 +486,8 @@ const char* CCreatureAnimationMonsterLayered::GetWalkingSound(char (&buffer)[9],
 }
 
 void CCreatureAnimationMonsterLayered::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   if (m_spell) {
     k.Line("[monster_layered_spell]\n");
@@ -503,5 +500,5 @@ void CCreatureAnimationMonsterLayered::WriteIni(char*& text, int32_t& length) {
   k.Line("resref=%s\n", m_resRef.GetString());
   k.Line("resref_weapon1=%s\n", m_weaponName1.GetString());
   k.Line("resref_weapon2=%s\n", m_weaponName2.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

@@ -348,16 +348,13 @@ const char* CCreatureAnimationMonsterOld::GetWalkingSound(char (&buffer)[9], int
 }
 
 void CCreatureAnimationMonsterOld::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[monster_old]\n");
   k.Line("detected_by_infravision=%d\n", m_detectedByInfravision);
   k.Line("false_color=%d\n", m_falseColor);
   k.Line("resref=%s\n", m_resRef.GetString());
   k.Line("translucent=%d\n", m_translucent);
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

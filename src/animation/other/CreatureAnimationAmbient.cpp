@@ -78,15 +78,12 @@ const char* ByG(uint16_t id, const char* first, const char* second) { return (id
 // Writes [general] and the kind's section of (key, value) lines.
 void WriteKind(CCreatureAnimation& a, const char* sectionName, std::initializer_list<std::pair<const char*, CString>> keys,
                char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(a, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(a);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[%s]\n", sectionName);
   for (const auto& [key, value] : keys) k.Line("%s=%s\n", key, value.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }
 
 CString Num(int32_t v) {

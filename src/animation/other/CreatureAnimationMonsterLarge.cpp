@@ -88,16 +88,13 @@ bool CCreatureAnimationMonsterLarge::ReadIni(CResRef name) {
 }
 
 void CCreatureAnimationMonsterLarge::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[%s]\n", m_sixteen ? "monster_large16" : "monster_large");
   k.Line("false_color=%d\n", m_falseColor);
   k.Line("resref=%s\n", m_prefix.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }
 
 void CCreatureAnimationMonsterLarge::SetDirection(int16_t direction) {
