@@ -28,6 +28,12 @@ int32_t KindIniText::WriteGeneral(CCreatureAnimation& a) {
 
 void KindIniText::Finish(char*& text, int32_t& length) const { FinishIniText(m_general, &m_kind, text, length); }
 
+void ResetLayerRanges(CCreatureAnimation& a, uint8_t layer) {
+  a.ResetRangeColor(uint8_t(layer + 5));
+  a.ResetRangeColor(uint8_t(layer + 4));
+  a.ResetRangeColor(layer);
+}
+
 void PlaceFrameRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z, int32_t width,
                     int32_t height, bool mirrored) {
   int32_t left = mirrored ? position.x - width + reference.x : position.x - reference.x;

@@ -19,6 +19,10 @@ namespace vortan {
 // than taken modulo so that every kind's random choices match.
 int32_t RandomPick(int32_t n);
 
+// Puts back the original colours of an equipment layer's three ranges
+// (`layer`, `layer` + 4, `layer` + 5), the last first.
+void ResetLayerRanges(CCreatureAnimation& a, uint8_t layer);
+
 // The on-screen rectangle of a frame of `width` x `height` whose reference
 // point sits at `position`; a mirrored frame hangs the other way from it.
 void PlaceFrameRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z, int32_t width,

@@ -450,17 +450,11 @@ void CCreatureAnimationCharacterOld::ShowLayer(Layer& layer, const uint8_t* colo
   layer.current->FrameSet(uint16_t(m_body.current->m_nCurrentFrame));
 }
 
-void CCreatureAnimationCharacterOld::ResetThree(uint8_t layer) {
-  ResetRangeColor(uint8_t(layer + 5));
-  ResetRangeColor(uint8_t(layer + 4));
-  ResetRangeColor(layer);
-}
-
 void CCreatureAnimationCharacterOld::SetArmorCode(char level, const uint8_t* colors) {
   static const uint8_t kNoColors[7] = {};
   if (!colors) colors = kNoColors;
   if (int8_t(level) > int8_t(m_armorMaxCode)) return;
-  ResetThree(0x00);
+  vortan::ResetLayerRanges(*this, 0x00);
   m_armorCode = level;
   for (int set : {int(kG1), int(kW2), int(kCA)}) BindSet(kBody, set, kSetSuffix[set]);
   BindAttacks(kBody, m_attackStyle, 0xFC, true);
@@ -469,7 +463,7 @@ void CCreatureAnimationCharacterOld::SetArmorCode(char level, const uint8_t* col
 
 void CCreatureAnimationCharacterOld::SetHeadgearCode(const CString& code, const uint8_t* colors) {
   if (!m_equipHelmet) return;
-  ResetThree(0x30);
+  vortan::ResetLayerRanges(*this, 0x30);
   m_helmetCode = code;
   if (code.IsEmpty()) {
     m_helmet.current = m_helmet.west = m_helmet.east = nullptr;
@@ -481,7 +475,7 @@ void CCreatureAnimationCharacterOld::SetHeadgearCode(const CString& code, const 
 }
 
 void CCreatureAnimationCharacterOld::SetShieldCode(const CString& code, const uint8_t* colors) {
-  ResetThree(0x20);
+  vortan::ResetLayerRanges(*this, 0x20);
   m_shieldCode = code;
   if (code.IsEmpty() || m_hideWeapons) {
     m_shield.current = m_shield.west = m_shield.east = nullptr;
@@ -523,7 +517,7 @@ void CCreatureAnimationCharacterOld::SetWeaponCode(const CString& code, const ui
     if (m_helmet.west) BindSet(kHelmet, kA1, kLauncher[i]);
     if (i == 2 && m_shield.west) BindSet(kShield, kA1, kLauncher[i]);
   }
-  ResetThree(0x10);
+  vortan::ResetLayerRanges(*this, 0x10);
   m_weaponCode = code;
   m_weaponInFront = int32_t((flags & 0xFF) >> 7);
   if (!code.IsEmpty() && !m_hideWeapons) {
