@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "animation/CreatureAnimation.h"
 #include "animation/RandomSoundList.h"
 #include "audio/Sound.h"
@@ -29,8 +30,6 @@ class CSoundPlayer : public IAnimationSoundPlayer {
 };
 
 IAnimationSoundPlayer* g_player = nullptr;
-
-int32_t RandomPick(int32_t n) { return int32_t((int64_t(Rand15() & 0x7FFF) * n) >> 15); }
 
 }  // namespace
 

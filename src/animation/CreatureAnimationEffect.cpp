@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
 
 namespace {
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
-bool Chance(int32_t n) { return Pick(n) == 0; }
+bool Chance(int32_t n) { return vortan::RandomPick(n) == 0; }
 
 using E = CCreatureAnimationEffect;
 using Row = vortan::AnimationKeyRow<E>;
@@ -43,9 +43,9 @@ CCreatureAnimationEffect::CCreatureAnimationEffect(uint16_t animationId, const u
   m_shadow = nullptr;
   if (ReadIni(CResRef(vortan::DescriptionName(animationId)))) {
     if (m_randomRender) {
-      m_sequence = uint16_t(Pick(m_mainCell.GetSequenceCount()));
+      m_sequence = uint16_t(vortan::RandomPick(m_mainCell.GetSequenceCount()));
       m_mainCell.SequenceSet(m_sequence);
-      m_mainCell.FrameSet(uint16_t(Pick(m_mainCell.GetFrameCount(m_sequence) % 256)));
+      m_mainCell.FrameSet(uint16_t(vortan::RandomPick(m_mainCell.GetFrameCount(m_sequence) % 256)));
     }
   } else {
     ApplyBuiltinRow(colors);
@@ -57,9 +57,7 @@ CCreatureAnimationEffect::CCreatureAnimationEffect(uint16_t animationId, const u
 
 bool CCreatureAnimationEffect::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("effect"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "effect");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kEffectKeys));
   m_mainCell.SequenceSet(m_sequence);
@@ -161,13 +159,13 @@ void CCreatureAnimationEffect::ApplyBuiltinRow(const uint8_t* colors) {
   }
   if (palette) UsePalette(colors);
   if (f == 0x500 && g == 0x20) m_mainCell.m_tintColor = vortan::ColorTableEntry(colors[1]);
-  m_sequence = uint16_t(sequence >= 0 ? sequence : Pick(m_mainCell.GetSequenceCount()));
+  m_sequence = uint16_t(sequence >= 0 ? sequence : vortan::RandomPick(m_mainCell.GetSequenceCount()));
   m_mainCell.SequenceSet(m_sequence);
   if (start == kRandomFrame) {
-    m_mainCell.FrameSet(uint16_t(Pick(m_mainCell.GetFrameCount(m_sequence))));
-    if (m_shadow) m_shadow->FrameSet(uint16_t(Pick(m_shadow->GetFrameCount(0))));
+    m_mainCell.FrameSet(uint16_t(vortan::RandomPick(m_mainCell.GetFrameCount(m_sequence))));
+    if (m_shadow) m_shadow->FrameSet(uint16_t(vortan::RandomPick(m_shadow->GetFrameCount(0))));
   }
-  if (hideIn > 0 && Pick(hideIn) < hideOf) m_visible = 0;
+  if (hideIn > 0 && vortan::RandomPick(hideIn) < hideOf) m_visible = 0;
 }
 
 bool CCreatureAnimationEffect::HasDirectionRows() const {
@@ -196,7 +194,7 @@ void CCreatureAnimationEffect::StartSequence(uint16_t n, bool shadowToo) {
 }
 
 void CCreatureAnimationEffect::RandomSequence(bool shadowToo) {
-  StartSequence(uint16_t(Pick(m_mainCell.GetSequenceCount())), shadowToo);
+  StartSequence(uint16_t(vortan::RandomPick(m_mainCell.GetSequenceCount())), shadowToo);
 }
 
 void CCreatureAnimationEffect::Advance(bool shadowToo) {
@@ -323,7 +321,7 @@ void CCreatureAnimationEffect::IncrementFrame() {
         } else if (Chance(2)) {
           m_visible = !m_visible;
           RandomSequence(false);
-          if (!m_visible) m_mainCell.FrameSet(uint16_t(Pick(m_mainCell.GetFrameCount(m_mainCell.m_nCurrentSequence))));
+          if (!m_visible) m_mainCell.FrameSet(uint16_t(vortan::RandomPick(m_mainCell.GetFrameCount(m_mainCell.m_nCurrentSequence))));
         } else {
           m_mainCell.FrameSet(0);
         }
@@ -386,9 +384,7 @@ void CCreatureAnimationEffect::GetFrameRect(CRect& rect, CPoint& reference, int3
 void CCreatureAnimationEffect::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z,
                                              int32_t width, int32_t height) {
   if (z == 0) z = -int32_t(m_fxHeight);
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationEffect::GetResRefString(CString& out, int32_t) { out = m_mainCell.GetResRef().ToString(); }
@@ -463,11 +459,8 @@ void CCreatureAnimationEffect::Render(IAnimationViewport& viewport, int32_t, con
 }
 
 void CCreatureAnimationEffect::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   CString resref = m_mainCell.GetResRef().ToString();
   CString shadow = m_shadowCell.GetResRef().ToString();
   CString alt = m_newPalette.GetResRef().ToString();
@@ -480,5 +473,5 @@ void CCreatureAnimationEffect::WriteIni(char*& text, int32_t& length) {
   k.Line("random_render=0\n");
   k.Line("delta_z=%d\n", m_fallStep);
   k.Line("alt_palette=%s\n", alt.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

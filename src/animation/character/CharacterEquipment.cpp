@@ -1,6 +1,8 @@
 // The character kind's equipment layers (armour, helmet, shield, weapons, attack styles) and its colour operations.
 #include "animation/character/CreatureAnimationCharacter.h"
 
+#include "animation/AnimationShared.h"
+
 void CCreatureAnimationCharacter::ShowLayer(CVidCell* cells, CVidCell*& current, CVidCell*& sequenceCell,
                                             CVidPalette& palette, const uint8_t* colors) {
   static const uint8_t kNoColors[7] = {};
@@ -11,19 +13,13 @@ void CCreatureAnimationCharacter::ShowLayer(CVidCell* cells, CVidCell*& current,
   current->FrameSet(uint16_t(m_currentBodyCell->m_nCurrentFrame));
 }
 
-void CCreatureAnimationCharacter::ResetThree(uint8_t layer) {
-  ResetRangeColor(uint8_t(layer + 5));
-  ResetRangeColor(uint8_t(layer + 4));
-  ResetRangeColor(layer);
-}
-
 void CCreatureAnimationCharacter::SetArmorCode(char level, const uint8_t* colors) {
   static const uint8_t kNoColors[7] = {};
   if (!colors) colors = kNoColors;
   if (int8_t(level) > int8_t(m_armorMaxCode)) return;
   // A prefix from a description shorter than four characters stays as it is.
   if (m_resRef.GetLength() >= 4) m_resRef.SetAt(3, level == m_armorMaxCode ? m_armorSpecificLetter : m_armorBaseLetter);
-  ResetThree(0x00);
+  vortan::ResetLayerRanges(*this, 0x00);
   m_armorCode = level;
   BindBody(kG1, "G1", true);
   BindBody(kCA, "CA");
@@ -33,7 +29,7 @@ void CCreatureAnimationCharacter::SetArmorCode(char level, const uint8_t* colors
 
 void CCreatureAnimationCharacter::SetHeadgearCode(const CString& code, const uint8_t* colors) {
   if (!m_equipHelmet) return;
-  ResetThree(0x30);
+  vortan::ResetLayerRanges(*this, 0x30);
   m_helmetCode = code;
   if (code.IsEmpty()) {
     m_currentHelmetCell = m_sequenceHelmetCell = nullptr;
@@ -49,7 +45,7 @@ void CCreatureAnimationCharacter::SetHeadgearCode(const CString& code, const uin
 }
 
 void CCreatureAnimationCharacter::SetShieldCode(const CString& code, const uint8_t* colors) {
-  ResetThree(0x20);
+  vortan::ResetLayerRanges(*this, 0x20);
   m_shieldCode = code;
   if (code.IsEmpty() || m_hideWeapons) {
     m_currentShieldCell = m_sequenceShieldCell = nullptr;
@@ -97,7 +93,7 @@ void CCreatureAnimationCharacter::SetWeaponCode(const CString& code, const uint8
     if (!code.IsEmpty()) BindWeapon(1, "A2"), BindWeapon(2, "A4"), BindWeapon(3, "A6");
     BindHelmetAttacksIfShown("A2", "A4", "A6");
   }
-  ResetThree(0x10);
+  vortan::ResetLayerRanges(*this, 0x10);
   if (!code.IsEmpty() && !m_hideWeapons) {
     BindWeapon(kLayerG1, "G1");
     m_weaponInFront = int32_t((flags & 0xFF) >> 7);
@@ -108,7 +104,7 @@ void CCreatureAnimationCharacter::SetWeaponCode(const CString& code, const uint8
 }
 
 void CCreatureAnimationCharacter::EquipMainHandWeapon(const CString& code, const uint8_t* colors) {
-  ResetThree(0x10);
+  vortan::ResetLayerRanges(*this, 0x10);
   m_weaponCode = code;
   bool beside = false;
   if (m_currentShieldCell) {
@@ -135,7 +131,7 @@ void CCreatureAnimationCharacter::EquipMainHandWeapon(const CString& code, const
 }
 
 void CCreatureAnimationCharacter::EquipOffHandWeapon(const CString& code, const uint8_t* colors) {
-  ResetThree(0x20);
+  vortan::ResetLayerRanges(*this, 0x20);
   m_shieldCode = code;
   if (code.IsEmpty() || m_hideWeapons) {
     m_attackStyle = 4;

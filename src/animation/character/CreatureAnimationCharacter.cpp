@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/Random.h"
@@ -16,7 +17,6 @@ namespace {
 using C = CCreatureAnimationCharacter;
 using Row = vortan::AnimationKeyRow<C>;
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 char FirstChar(const CString& v) { return v.IsEmpty() ? char(0) : v.GetAt(0); }
 
 constexpr Row kCharacterKeys[] = {
@@ -162,9 +162,7 @@ void CCreatureAnimationCharacter::ApplyBuiltinRows() {
 
 bool CCreatureAnimationCharacter::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("character"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "character");
   if (!section) return false;
   ApplyCharacterSection(*section);
   return true;
@@ -267,7 +265,7 @@ const char* CharacterWalkingSound(CCreatureAnimation& a, char (&buffer)[9], int3
   if (!name) return nullptr;
   std::memset(buffer, 0, sizeof(buffer));
   std::strncpy(buffer, name, 8);
-  int32_t r = Pick(4);
+  int32_t r = vortan::RandomPick(4);
   buffer[6] = r == 3 ? char(0) : char('a' + r);
   return buffer;
 }
@@ -277,7 +275,7 @@ const char* CharacterArmorSound(char (&buffer)[9], uint16_t animationId, char ar
   std::memset(buffer, 0, sizeof(buffer));
   std::memcpy(buffer, "ARM_0", 5);
   buffer[5] = armorCode;
-  int32_t r = Pick(7);
+  int32_t r = vortan::RandomPick(7);
   buffer[6] = r == 6 ? char(0) : char('a' + r);
   return buffer;
 }
@@ -366,7 +364,7 @@ int16_t CCreatureAnimationCharacter::SetSequence(int16_t s) {
     case 3: {
       m_sequenceBodyCell = &m_bodyCells[kCA];
       layers(-1, -1, kCA);
-      m_sequenceGroup = uint16_t(Pick(4) * 2 + (s == 2 ? 1 : 0));
+      m_sequenceGroup = uint16_t(vortan::RandomPick(4) * 2 + (s == 2 ? 1 : 0));
       m_splitDigit = 0;
       BindBody(kCA, "CA");
       m_drawWeaponShield = 0;
@@ -376,7 +374,7 @@ int16_t CCreatureAnimationCharacter::SetSequence(int16_t s) {
       m_sequenceBodyCell = &m_bodyCells[kG1];
       layers(0, 0, kG1);
       uint16_t group = 2;
-      if (Pick(100) >= 60) group = Pick(40) < 37 ? 7 : 8;
+      if (vortan::RandomPick(100) >= 60) group = vortan::RandomPick(40) < 37 ? 7 : 8;
       const bool already = wasG1 && (oldGroup == 2 || oldGroup == 7 || oldGroup == 8);
       randomStart = group == 2 && !already;
       m_sequenceGroup = group;
@@ -412,7 +410,7 @@ int16_t CCreatureAnimationCharacter::SetSequence(int16_t s) {
   }
   SetDirection(m_direction);
   uint16_t start = 0;
-  if (randomStart) start = uint16_t(Pick(m_currentBodyCell->GetFrameCount(m_currentBodyCell->m_nCurrentSequence)));
+  if (randomStart) start = uint16_t(vortan::RandomPick(m_currentBodyCell->GetFrameCount(m_currentBodyCell->m_nCurrentSequence)));
   m_currentBodyCell->FrameSet(start);
   if (m_drawWeaponShield) {
     if (m_currentWeaponCell) m_currentWeaponCell->FrameSet(start);
@@ -436,9 +434,7 @@ void CCreatureAnimationCharacter::DecrementFrame() {
 }
 
 bool CCreatureAnimationCharacter::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_currentBodyCell->m_nCurrentSequence;
-  frame = uint16_t(m_currentBodyCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_currentBodyCell, sequence, frame);
 }
 
 // ---- rectangles and drawing ----
@@ -447,40 +443,14 @@ void CCreatureAnimationCharacter::GetFrameRect(CRect& rect, CPoint& reference, i
   CVidCell* drawn[3] = {m_drawWeaponShield ? m_currentWeaponCell : nullptr,
                         m_drawWeaponShield ? m_currentShieldCell : nullptr,
                         m_drawHelmet ? m_currentHelmetCell : nullptr};
-  int32_t bw = 0, bh = 0, bx = 0, by = 0;
-  m_currentBodyCell->GetFrameSize(bw, bh);
-  m_currentBodyCell->GetFrameCenterPoint(bx, by);
-  CPoint ref(bx, by);
-  for (CVidCell* cell : drawn) {
-    if (!cell) continue;
-    int32_t cx = 0, cy = 0;
-    cell->GetFrameCenterPoint(cx, cy);
-    if (cx > ref.x) ref.x = cx;
-    if (cy > ref.y) ref.y = cy;
-  }
-  rect = CRect(0, 0, bw + (ref.x - bx), bh + (ref.y - by));
-  for (CVidCell* cell : drawn) {
-    if (!cell) continue;
-    int32_t w = 0, h = 0, cx = 0, cy = 0;
-    cell->GetFrameSize(w, h);
-    cell->GetFrameCenterPoint(cx, cy);
-    if (w + (ref.x - cx) > rect.right) rect.right = w + (ref.x - cx);
-    if (h + (ref.y - cy) > rect.bottom) rect.bottom = h + (ref.y - cy);
-  }
+  int32_t bh = 0;
+  vortan::UnionFrameRect(*m_currentBodyCell, drawn, m_outline, rect, reference, bh);
   if (GetHeight() == 0) m_height = bh;
-  const int32_t grow = m_outline ? 8 : 2;
-  rect.right += grow;
-  rect.bottom += grow;
-  ref.x += grow / 2;
-  ref.y += grow / 2;
-  reference = ref;
 }
 
 void CCreatureAnimationCharacter::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                 int32_t z, int32_t width, int32_t height) {
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationCharacter::Render(IAnimationViewport& viewport, int32_t, const CAnimationRenderArgs& args) {
@@ -519,32 +489,14 @@ void CCreatureAnimationCharacter::Render(IAnimationViewport& viewport, int32_t, 
   } else {
     draw(weaponR), draw(m_currentBodyCell), draw(shield), draw(helmet);
   }
-  CRect occlusion = args.occlusion;
-  occlusion.top += args.zOffset;
-  occlusion.bottom += args.zOffset;
-  viewport.RenderWallOcclusion(args.position, args.zOffset, args.reference, occlusion, args.wall, flags);
-  if (args.marker) {
-    CPoint p(at.x + args.reference.x, at.y + args.reference.y);
-    viewport.BltFxSurface(flags, &args.surfaceRect, &p);
-  } else {
-    CPoint origin(0, 0);
-    viewport.BltFxSurface(flags, nullptr, &origin);
-  }
-  const CRect& s = args.surfaceRect;
-  const CRect source = m_outline ? CRect(s.left + 2, s.top + 2, s.right - 3, s.bottom - 3)
-                                 : CRect(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
-  m_lastDrawProgram = m_outline ? ((flags & 0x10000000) ? 7 : 5) : 0;
-  viewport.BltFrameToViewportEx(args.surfaceRect, at, args.reference, flags, source);
+  m_lastDrawProgram = vortan::FinishFxRender(viewport, args, at, flags, m_outline, args.zOffset, false);
 }
 
 // ---- the description writer ----
 
 void CCreatureAnimationCharacter::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[character]\n");
   k.Line("armor_max_code=%c\n", m_armorMaxCode ? m_armorMaxCode : '0');
@@ -561,5 +513,5 @@ void CCreatureAnimationCharacter::WriteIni(char*& text, int32_t& length) {
   k.Line("resref_paperdoll=%s\n", m_resRefPaperDoll.GetString());
   k.Line("resref_armor_base=%c\n", m_armorBaseLetter ? m_armorBaseLetter : '0');
   k.Line("resref_armor_specific=%c\n", m_armorSpecificLetter ? m_armorSpecificLetter : '0');
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

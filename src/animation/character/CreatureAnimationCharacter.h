@@ -134,7 +134,6 @@ class CCreatureAnimationCharacter : public CCreatureAnimation {
   // frame after the body.
   void ShowLayer(CVidCell* cells, CVidCell*& current, CVidCell*& sequenceCell, CVidPalette& palette,
                  const uint8_t* colors);
-  void ResetThree(uint8_t layer);
 };
 
 namespace vortan {

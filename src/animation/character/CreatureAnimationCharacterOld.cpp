@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "animation/character/CreatureAnimationCharacter.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CIniFile.h"
@@ -17,7 +18,6 @@ namespace {
 using O = CCreatureAnimationCharacterOld;
 using Row = vortan::AnimationKeyRow<O>;
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 char FirstChar(const CString& v) { return v.IsEmpty() ? char(0) : v.GetAt(0); }
 
 constexpr const char* kSetSuffix[O::kSetCount] = {"G1", "W2", "CA", "A1", "A3", "A5"};
@@ -137,9 +137,7 @@ void CCreatureAnimationCharacterOld::ApplyBuiltinRows() {
 
 bool CCreatureAnimationCharacterOld::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("character_old"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "character_old");
   if (!section) return false;
   ApplyCharacterOldSection(*section);
   return true;
@@ -312,7 +310,7 @@ int16_t CCreatureAnimationCharacterOld::SetSequence(int16_t s) {
     case 2:
     case 3:
       sets(kCA, -1, -1, kCA);
-      m_sequenceGroup = uint16_t(Pick(4) * 2 + (s == 2 ? 1 : 0));
+      m_sequenceGroup = uint16_t(vortan::RandomPick(4) * 2 + (s == 2 ? 1 : 0));
       m_drawWeaponShield = 0;
       break;
     case 4:
@@ -358,7 +356,7 @@ int16_t CCreatureAnimationCharacterOld::SetSequence(int16_t s) {
   }
   SetDirection(s == 10 ? m_direction : int16_t(m_direction & ~1));
   uint16_t start = 0;
-  if (randomStart) start = uint16_t(Pick(m_body.current->GetFrameCount(m_body.current->m_nCurrentSequence)));
+  if (randomStart) start = uint16_t(vortan::RandomPick(m_body.current->GetFrameCount(m_body.current->m_nCurrentSequence)));
   m_body.current->FrameSet(start);
   m_shadow.current->FrameSet(start);
   if (m_drawWeaponShield) {
@@ -381,9 +379,7 @@ void CCreatureAnimationCharacterOld::DecrementFrame() {
 }
 
 bool CCreatureAnimationCharacterOld::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_body.current->m_nCurrentSequence;
-  frame = uint16_t(m_body.current->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_body.current, sequence, frame);
 }
 
 // ---- rectangles and drawing ----
@@ -391,40 +387,14 @@ bool CCreatureAnimationCharacterOld::GetCurrentSequenceFrame(uint16_t& sequence,
 void CCreatureAnimationCharacterOld::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {
   CVidCell* drawn[4] = {m_drawWeaponShield ? m_weapon.current : nullptr, m_drawWeaponShield ? m_shield.current : nullptr,
                         m_drawHelmet ? m_helmet.current : nullptr, m_shadow.current};
-  int32_t bw = 0, bh = 0, bx = 0, by = 0;
-  m_body.current->GetFrameSize(bw, bh);
-  m_body.current->GetFrameCenterPoint(bx, by);
-  CPoint ref(bx, by);
-  for (CVidCell* cell : drawn) {
-    if (!cell) continue;
-    int32_t cx = 0, cy = 0;
-    cell->GetFrameCenterPoint(cx, cy);
-    if (cx > ref.x) ref.x = cx;
-    if (cy > ref.y) ref.y = cy;
-  }
-  rect = CRect(0, 0, bw + (ref.x - bx), bh + (ref.y - by));
-  for (CVidCell* cell : drawn) {
-    if (!cell) continue;
-    int32_t w = 0, h = 0, cx = 0, cy = 0;
-    cell->GetFrameSize(w, h);
-    cell->GetFrameCenterPoint(cx, cy);
-    if (w + (ref.x - cx) > rect.right) rect.right = w + (ref.x - cx);
-    if (h + (ref.y - cy) > rect.bottom) rect.bottom = h + (ref.y - cy);
-  }
+  int32_t bh = 0;
+  vortan::UnionFrameRect(*m_body.current, drawn, m_outline, rect, reference, bh);
   if (GetHeight() == 0) m_height = bh;
-  const int32_t grow = m_outline ? 8 : 2;
-  rect.right += grow;
-  rect.bottom += grow;
-  ref.x += grow / 2;
-  ref.y += grow / 2;
-  reference = ref;
 }
 
 void CCreatureAnimationCharacterOld::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                    int32_t z, int32_t width, int32_t height) {
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationCharacterOld::Render(IAnimationViewport& viewport, int32_t, const CAnimationRenderArgs& args) {
@@ -463,21 +433,7 @@ void CCreatureAnimationCharacterOld::Render(IAnimationViewport& viewport, int32_
   } else {
     draw(shield), draw(front), draw(body), draw(helmet), draw(behind);
   }
-  CRect occlusion = args.occlusion;
-  occlusion.top += args.zOffset;
-  occlusion.bottom += args.zOffset;
-  viewport.RenderWallOcclusion(args.position, args.zOffset, args.reference, occlusion, args.wall, flags);
-  if (args.marker) {
-    CPoint p(at.x + args.reference.x, at.y + args.reference.y);
-    viewport.BltFxSurface(flags, &args.surfaceRect, &p);
-  } else {
-    CPoint origin(0, 0);
-    viewport.BltFxSurface(flags, nullptr, &origin);
-  }
-  const CRect& s = args.surfaceRect;
-  const CRect source = m_outline ? CRect(s.left + 2, s.top + 2, s.right - 3, s.bottom - 3)
-                                 : CRect(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
-  viewport.BltFrameToViewportEx(args.surfaceRect, at, args.reference, flags, source);
+  vortan::FinishFxRender(viewport, args, at, flags, m_outline, args.zOffset, false);
 }
 
 // ---- equipment ----
@@ -494,17 +450,11 @@ void CCreatureAnimationCharacterOld::ShowLayer(Layer& layer, const uint8_t* colo
   layer.current->FrameSet(uint16_t(m_body.current->m_nCurrentFrame));
 }
 
-void CCreatureAnimationCharacterOld::ResetThree(uint8_t layer) {
-  ResetRangeColor(uint8_t(layer + 5));
-  ResetRangeColor(uint8_t(layer + 4));
-  ResetRangeColor(layer);
-}
-
 void CCreatureAnimationCharacterOld::SetArmorCode(char level, const uint8_t* colors) {
   static const uint8_t kNoColors[7] = {};
   if (!colors) colors = kNoColors;
   if (int8_t(level) > int8_t(m_armorMaxCode)) return;
-  ResetThree(0x00);
+  vortan::ResetLayerRanges(*this, 0x00);
   m_armorCode = level;
   for (int set : {int(kG1), int(kW2), int(kCA)}) BindSet(kBody, set, kSetSuffix[set]);
   BindAttacks(kBody, m_attackStyle, 0xFC, true);
@@ -513,7 +463,7 @@ void CCreatureAnimationCharacterOld::SetArmorCode(char level, const uint8_t* col
 
 void CCreatureAnimationCharacterOld::SetHeadgearCode(const CString& code, const uint8_t* colors) {
   if (!m_equipHelmet) return;
-  ResetThree(0x30);
+  vortan::ResetLayerRanges(*this, 0x30);
   m_helmetCode = code;
   if (code.IsEmpty()) {
     m_helmet.current = m_helmet.west = m_helmet.east = nullptr;
@@ -525,7 +475,7 @@ void CCreatureAnimationCharacterOld::SetHeadgearCode(const CString& code, const 
 }
 
 void CCreatureAnimationCharacterOld::SetShieldCode(const CString& code, const uint8_t* colors) {
-  ResetThree(0x20);
+  vortan::ResetLayerRanges(*this, 0x20);
   m_shieldCode = code;
   if (code.IsEmpty() || m_hideWeapons) {
     m_shield.current = m_shield.west = m_shield.east = nullptr;
@@ -567,7 +517,7 @@ void CCreatureAnimationCharacterOld::SetWeaponCode(const CString& code, const ui
     if (m_helmet.west) BindSet(kHelmet, kA1, kLauncher[i]);
     if (i == 2 && m_shield.west) BindSet(kShield, kA1, kLauncher[i]);
   }
-  ResetThree(0x10);
+  vortan::ResetLayerRanges(*this, 0x10);
   m_weaponCode = code;
   m_weaponInFront = int32_t((flags & 0xFF) >> 7);
   if (!code.IsEmpty() && !m_hideWeapons) {
@@ -669,11 +619,8 @@ void CCreatureAnimationCharacterOld::SetColorRangeAll(uint8_t colorNumber) {
 }
 
 void CCreatureAnimationCharacterOld::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[character_old]\n");
   k.Line("armor_max_code=%c\n", m_armorMaxCode ? m_armorMaxCode : '0');
@@ -684,5 +631,5 @@ void CCreatureAnimationCharacterOld::WriteIni(char*& text, int32_t& length) {
   k.Line("height_code=%s\n", m_heightCode.GetString());
   k.Line("height_code_helmet=%s\n", m_heightCodeHelmet.GetString());
   k.Line("resref=%s\n", m_resRef.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

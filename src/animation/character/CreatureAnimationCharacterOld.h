@@ -110,7 +110,6 @@ class CCreatureAnimationCharacterOld : public CCreatureAnimation {
   CVidCell* Choose(const Layer& layer) const;
   uint16_t SequenceOf(int16_t d, bool walkingPair) const;
   Layer& LayerOf(Which which);
-  void ResetThree(uint8_t layer);
   bool EastBound() const;
 
   char m_armorSound[9] = {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
 #include "render/draw/DrawInterface.h"
@@ -54,7 +55,6 @@ constexpr Row kMonsterKeys[] = {
      [](M& m, const CString&, const CString& v) { m.m_newPalette.SetResRef(CResRef(v)), m.m_hasNewPalette = 1; }},
 };
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 // The prefixes of family 0xF00 by low byte (null: the fallback row).
 constexpr const char* kFamilyF[0x42] = {
@@ -111,9 +111,7 @@ CCreatureAnimationMonster::CCreatureAnimationMonster(uint16_t animationId, const
 
 bool CCreatureAnimationMonster::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("monster"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "monster");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kMonsterKeys));
   return true;
@@ -308,7 +306,7 @@ int16_t CCreatureAnimationMonster::SetSequence(int16_t n) {
   uint16_t k = 0;
   if (r.randomStart && (oldGroup != m_sequenceGroup || oldCell != m_pSequenceCell)) {
     uint8_t count = uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence));
-    k = uint16_t(Pick(count));
+    k = uint16_t(vortan::RandomPick(count));
   }
   m_pCurrentCell->FrameSet(k);
   if (m_glow && m_pGlowCell) m_pGlowCell->FrameSet(k);
@@ -388,9 +386,7 @@ void CCreatureAnimationMonster::GetExtentRect(CRect& rect, CPoint& reference) {
 }
 
 bool CCreatureAnimationMonster::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_pCurrentCell->m_nCurrentSequence;
-  frame = uint16_t(m_pCurrentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_pCurrentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonster::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
@@ -406,9 +402,7 @@ bool CCreatureAnimationMonster::GetCellResRefs(CString& a, CString& b, CString& 
 
 void CCreatureAnimationMonster::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z,
                                               int32_t width, int32_t height) {
-  int32_t left = m_direction > 8 ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, m_direction > 8);
 }
 
 void CCreatureAnimationMonster::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {
@@ -572,23 +566,7 @@ void CCreatureAnimationMonster::Render(IAnimationViewport& viewport, int32_t, co
     if (weapon) m_pWeaponCell->m_tintColor = weaponTint;
     m_pCurrentCell->m_tintColor = bodyTint;
   }
-  CRect occlusion = args.occlusion;
-  occlusion.top -= args.zOffset;
-  occlusion.bottom -= args.zOffset;
-  viewport.RenderWallOcclusion(args.position, args.zOffset, args.reference, occlusion, args.wall, f);
-  if (args.marker) {
-    CPoint at(p.x + args.reference.x, p.y + args.reference.y);
-    viewport.BltFxSurface(f, &args.surfaceRect, &at);
-  } else {
-    CPoint origin(0, 0);
-    viewport.BltFxSurface(f, nullptr, &origin);
-  }
-  const CRect& s = args.surfaceRect;
-  CRect clip = m_outline ? CRect(s.left + 2, s.top + 2, s.right - 3, s.bottom - 3)
-                         : CRect(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
-  DrawSetProgram(m_outline ? ((f & 0x10000000) ? 7 : 5) : 0);
-  viewport.BltFrameToViewportEx(args.surfaceRect, p, args.reference, f, clip);
-  DrawSetProgram(0);
+  vortan::FinishFxRender(viewport, args, p, f, m_outline, -args.zOffset, true);
 }
 
 // ---- walking sounds ----
@@ -638,7 +616,7 @@ const char* FillWalkName(char (&buffer)[9], const char* name, uint8_t count) {
   std::memset(buffer, 0, sizeof(buffer));
   std::strncpy(buffer, name, 8);
   if (count == 0) count = 1;
-  int32_t k = Pick(count);
+  int32_t k = vortan::RandomPick(count);
   if (k == count - 1)
     buffer[6] = '\0';
   else
@@ -667,11 +645,8 @@ const char* CCreatureAnimationMonster::GetAltWalkSound(int32_t) {
 // ---- the description text ----
 
 void CCreatureAnimationMonster::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[monster]\n");
   k.Line("can_lie_down=%d\n", m_canLieDown);
@@ -686,5 +661,5 @@ void CCreatureAnimationMonster::WriteIni(char*& text, int32_t& length) {
     k.Line("palette1=%s\n", p1.GetString());
     k.Line("palette2=%s\n", p2.GetString());
   }
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

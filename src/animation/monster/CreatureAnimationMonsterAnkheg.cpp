@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "animation/monster/CreatureAnimationMonster.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
@@ -25,7 +26,6 @@ constexpr Row kAnkhegKeys[] = {
      [](K& m, const CString&, const CString& v) { m.m_maxStoredDirection = uint8_t(AnimationInt(v)); }},
 };
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 }  // namespace
 
@@ -69,9 +69,7 @@ CCreatureAnimationMonsterAnkheg::CCreatureAnimationMonsterAnkheg(uint16_t animat
 
 bool CCreatureAnimationMonsterAnkheg::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("monster_ankheg"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "monster_ankheg");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kAnkhegKeys));
   return true;
@@ -140,7 +138,7 @@ int16_t CCreatureAnimationMonsterAnkheg::SetSequence(int16_t n) {
   SetDirection(m_direction);
   uint16_t k = 0;
   if (random && changed)
-    k = uint16_t(Pick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
+    k = uint16_t(vortan::RandomPick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
   m_pCurrentCell->FrameSet(k);
   m_pCurrentDigCell->FrameSet(k);
   if (returned == 1) DecrementFrame();
@@ -157,24 +155,16 @@ void CCreatureAnimationMonsterAnkheg::DecrementFrame() {
 }
 
 bool CCreatureAnimationMonsterAnkheg::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_pCurrentCell->m_nCurrentSequence;
-  frame = uint16_t(m_pCurrentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_pCurrentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonsterAnkheg::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_pCurrentCell->GetResRef().ToString();
-  b.Empty();
-  c.Empty();
-  d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_pCurrentCell, a, b, c, d);
 }
 
 void CCreatureAnimationMonsterAnkheg::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                     int32_t z, int32_t width, int32_t height) {
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationMonsterAnkheg::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {
@@ -268,13 +258,10 @@ void CCreatureAnimationMonsterAnkheg::SetColorEffectAll(uint8_t kind, uint32_t c
 }
 
 void CCreatureAnimationMonsterAnkheg::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[monster_ankheg]\n");
   k.Line("resref=%s\n", m_resRef.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "animation/monster/CreatureAnimationMonster.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
@@ -36,7 +37,6 @@ constexpr Row kSpellKeys[] = {
      [](L& m, const CString&, const CString& v) { m.m_invulnerable = uint8_t(AnimationInt(v)); }},
 };
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 }  // namespace
 
@@ -89,9 +89,7 @@ CCreatureAnimationMonsterLayered::CCreatureAnimationMonsterLayered(uint16_t anim
 
 bool CCreatureAnimationMonsterLayered::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString(m_spell ? "monster_layered_spell" : "monster_layered"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, m_spell ? "monster_layered_spell" : "monster_layered");
   if (!section) return false;
   if (m_spell)
     vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kSpellKeys));
@@ -254,7 +252,7 @@ int16_t CCreatureAnimationMonsterLayered::SetSequence(int16_t n) {
   SetDirection(m_direction);
   uint16_t k = 0;
   if (random && changed)
-    k = uint16_t(Pick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
+    k = uint16_t(vortan::RandomPick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
   m_pCurrentCell->FrameSet(k);
   if (m_drawWeapon && m_pWeaponCell) m_pWeaponCell->FrameSet(k);
   if (returned == 1) DecrementFrame();
@@ -285,9 +283,7 @@ void CCreatureAnimationMonsterLayered::GetResRefString(CString& out, int32_t fla
 
 bool CCreatureAnimationMonsterLayered::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
   if (m_spell) return false;
-  sequence = m_pCurrentCell->m_nCurrentSequence;
-  frame = uint16_t(m_pCurrentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_pCurrentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonsterLayered::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
@@ -304,9 +300,7 @@ bool CCreatureAnimationMonsterLayered::GetCellResRefs(CString& a, CString& b, CS
 
 void CCreatureAnimationMonsterLayered::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                      int32_t z, int32_t width, int32_t height) {
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationMonsterLayered::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {
@@ -362,23 +356,7 @@ void CCreatureAnimationMonsterLayered::Render(IAnimationViewport& viewport, int3
   if (weapon && weaponFirst) viewport.RenderToFxSurface(*m_pWeaponCell, args.reference, f, t);
   viewport.RenderToFxSurface(*m_pCurrentCell, args.reference, f, t);
   if (weapon && !weaponFirst) viewport.RenderToFxSurface(*m_pWeaponCell, args.reference, f, t);
-  CRect occlusion = args.occlusion;
-  occlusion.top -= args.zOffset;
-  occlusion.bottom -= args.zOffset;
-  viewport.RenderWallOcclusion(args.position, args.zOffset, args.reference, occlusion, args.wall, f);
-  if (args.marker) {
-    CPoint at(p.x + args.reference.x, p.y + args.reference.y);
-    viewport.BltFxSurface(f, &args.surfaceRect, &at);
-  } else {
-    CPoint origin(0, 0);
-    viewport.BltFxSurface(f, nullptr, &origin);
-  }
-  const CRect& s = args.surfaceRect;
-  CRect clip = m_outline ? CRect(s.left + 2, s.top + 2, s.right - 3, s.bottom - 3)
-                         : CRect(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
-  DrawSetProgram(m_outline ? ((f & 0x10000000) ? 7 : 5) : 0);
-  viewport.BltFrameToViewportEx(args.surfaceRect, p, args.reference, f, clip);
-  DrawSetProgram(0);
+  vortan::FinishFxRender(viewport, args, p, f, m_outline, -args.zOffset, true);
 }
 
 // ---- colours ----
@@ -502,17 +480,14 @@ const char* CCreatureAnimationMonsterLayered::GetWalkingSound(char (&buffer)[9],
   std::memset(buffer, 0, sizeof(buffer));
   std::strncpy(buffer, name, 8);
   if (n <= 0) n = 1;
-  const int32_t k = Pick(n);
+  const int32_t k = vortan::RandomPick(n);
   buffer[6] = k == n - 1 ? '\0' : char('a' + k);
   return buffer;
 }
 
 void CCreatureAnimationMonsterLayered::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   if (m_spell) {
     k.Line("[monster_layered_spell]\n");
@@ -525,5 +500,5 @@ void CCreatureAnimationMonsterLayered::WriteIni(char*& text, int32_t& length) {
   k.Line("resref=%s\n", m_resRef.GetString());
   k.Line("resref_weapon1=%s\n", m_weaponName1.GetString());
   k.Line("resref_weapon2=%s\n", m_weaponName2.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

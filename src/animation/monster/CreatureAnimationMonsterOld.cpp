@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "animation/monster/CreatureAnimationMonster.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
@@ -28,7 +29,6 @@ constexpr Row kOldKeys[] = {
      [](O& m, const CString&, const CString& v) { m.m_newPalette.SetResRef(CResRef(v)), m.m_hasNewPalette = 1; }},
 };
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 uint32_t CombineTint(uint32_t caller, uint32_t cell) {
   uint32_t out = 0;
@@ -90,9 +90,7 @@ CCreatureAnimationMonsterOld::CCreatureAnimationMonsterOld(uint16_t animationId,
 
 bool CCreatureAnimationMonsterOld::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString("monster_old"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "monster_old");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const Row>(kOldKeys));
   return true;
@@ -221,7 +219,7 @@ int16_t CCreatureAnimationMonsterOld::SetSequence(int16_t n) {
   SetDirection(m_direction);
   uint16_t k = 0;
   if (random && changed)
-    k = uint16_t(Pick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
+    k = uint16_t(vortan::RandomPick(uint8_t(m_pCurrentCell->GetFrameCount(m_pCurrentCell->m_nCurrentSequence))));
   m_pCurrentCell->FrameSet(k);
   if (returned == 1) DecrementFrame();
   return returned;
@@ -242,9 +240,7 @@ void CCreatureAnimationMonsterOld::GetFrameRect(CRect& rect, CPoint& reference, 
 void CCreatureAnimationMonsterOld::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                  int32_t z, int32_t width, int32_t height) {
   const bool mirrored = vortan::SpriteMirror() && m_direction > 9;
-  int32_t left = mirrored ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, mirrored);
 }
 
 void CCreatureAnimationMonsterOld::GetResRefString(CString& out, int32_t flag) {
@@ -260,17 +256,11 @@ void CCreatureAnimationMonsterOld::GetResRefString(CString& out, int32_t flag) {
 }
 
 bool CCreatureAnimationMonsterOld::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_pCurrentCell->m_nCurrentSequence;
-  frame = uint16_t(m_pCurrentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_pCurrentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonsterOld::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_pCurrentCell->GetResRef().ToString();
-  b.Empty();
-  c.Empty();
-  d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_pCurrentCell, a, b, c, d);
 }
 
 void CCreatureAnimationMonsterOld::ResetRangeColor(uint8_t range) {
@@ -322,23 +312,7 @@ void CCreatureAnimationMonsterOld::Render(IAnimationViewport& viewport, int32_t,
   }
   viewport.RenderToFxSurface(*m_pCurrentCell, args.reference, f, a);
   m_pCurrentCell->m_tintColor = tint;
-  CRect occlusion = args.occlusion;
-  occlusion.top -= args.zOffset;
-  occlusion.bottom -= args.zOffset;
-  viewport.RenderWallOcclusion(args.position, args.zOffset, args.reference, occlusion, args.wall, f);
-  if (args.marker) {
-    CPoint at(p.x + args.reference.x, p.y + args.reference.y);
-    viewport.BltFxSurface(f, &args.surfaceRect, &at);
-  } else {
-    CPoint origin(0, 0);
-    viewport.BltFxSurface(f, nullptr, &origin);
-  }
-  const CRect& s = args.surfaceRect;
-  CRect clip = m_outline ? CRect(s.left + 2, s.top + 2, s.right - 3, s.bottom - 3)
-                         : CRect(s.left + 1, s.top + 1, s.right - 1, s.bottom - 1);
-  DrawSetProgram(m_outline ? ((f & 0x10000000) ? 7 : 5) : 0);
-  viewport.BltFrameToViewportEx(args.surfaceRect, p, args.reference, f, clip);
-  DrawSetProgram(0);
+  vortan::FinishFxRender(viewport, args, p, f, m_outline, -args.zOffset, true);
 }
 
 const char* CCreatureAnimationMonsterOld::GetWalkingSound(char (&buffer)[9], int32_t) {
@@ -367,23 +341,20 @@ const char* CCreatureAnimationMonsterOld::GetWalkingSound(char (&buffer)[9], int
   }
   std::memset(buffer, 0, sizeof(buffer));
   std::strncpy(buffer, name, 8);
-  const int32_t k = Pick(n);
+  const int32_t k = vortan::RandomPick(n);
   // A name given without a count always takes the letter 'a'.
   buffer[6] = (n > 0 && k == n - 1) ? '\0' : char('a' + k);
   return buffer;
 }
 
 void CCreatureAnimationMonsterOld::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[monster_old]\n");
   k.Line("detected_by_infravision=%d\n", m_detectedByInfravision);
   k.Line("false_color=%d\n", m_falseColor);
   k.Line("resref=%s\n", m_resRef.GetString());
   k.Line("translucent=%d\n", m_translucent);
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"
@@ -68,32 +69,21 @@ int32_t RenderOneCell(IAnimationViewport& viewport, CVidCell& cell, const CAnima
 
 namespace {
 
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
 constexpr int16_t kOffsets[8][2] = {{0, 10}, {-10, 10}, {-10, 0}, {-10, -10}, {0, -10}, {10, -10}, {10, 0}, {10, 10}};
 
 // One of a pair by G: the first when G is 0.
 const char* ByG(uint16_t id, const char* first, const char* second) { return (id & 0x00F0) == 0 ? first : second; }
 
-bool ReadKind(CCreatureAnimation& a, CResRef name, const char* sectionName, const CIniSection*& section, CIniFile& file) {
-  file.Load(name);
-  if (!a.ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  section = file.FindSection(CString(sectionName));
-  return section != nullptr;
-}
-
 // Writes [general] and the kind's section of (key, value) lines.
 void WriteKind(CCreatureAnimation& a, const char* sectionName, std::initializer_list<std::pair<const char*, CString>> keys,
                char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(a, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(a);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[%s]\n", sectionName);
   for (const auto& [key, value] : keys) k.Line("%s=%s\n", key, value.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }
 
 CString Num(int32_t v) {
@@ -132,21 +122,24 @@ void CCreatureAnimationOneCell::SetColorRange(uint8_t range, uint8_t colorNumber
 }
 void CCreatureAnimationOneCell::SetColorRangeAll(uint8_t colorNumber) { vortan::SetColorRangeAllOn(Cells(), colorNumber); }
 
+int16_t CCreatureAnimationOneCell::StartGroupFrame(bool randomStart, bool changed, int16_t n, int16_t shows) {
+  uint16_t start = 0;
+  if (randomStart && changed)
+    start = uint16_t(vortan::RandomPick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
+  m_currentCell->FrameSet(start);
+  if (n == 1) DecrementFrame();
+  return shows;
+}
+
 void CCreatureAnimationOneCell::GetFrameRect(CRect& rect, CPoint& reference, int32_t) {
-  int32_t w = 0, h = 0, cx = 0, cy = 0;
-  m_currentCell->GetFrameSize(w, h);
-  m_currentCell->GetFrameCenterPoint(cx, cy);
+  int32_t h = 0;
+  vortan::UnionFrameRect(*m_currentCell, {}, m_outline, rect, reference, h);
   if (GetHeight() == 0) m_height = h;
-  const int32_t grow = m_outline ? 8 : 2;
-  rect = CRect(0, 0, w + grow, h + grow);
-  reference = CPoint(cx + grow / 2, cy + grow / 2);
 }
 
 void CCreatureAnimationOneCell::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference, int32_t z,
                                               int32_t width, int32_t height) {
-  int32_t left = IsMirrored() ? position.x - width + reference.x : position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, IsMirrored());
 }
 
 void CCreatureAnimationOneCell::UsePalette(const uint8_t* colors) {
@@ -250,8 +243,8 @@ bool CCreatureAnimationAmbient::ReadIni(CResRef name) {
        [](T& a, const CString&, const CString& v) { a.m_invulnerable = vortan::AnimationInt(v); }},
   };
   CIniFile file;
-  const CIniSection* section = nullptr;
-  if (!ReadKind(*this, name, "ambient", section, file)) return false;
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "ambient");
+  if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<T>>(kKeys));
   return true;
 }
@@ -286,12 +279,7 @@ int16_t CCreatureAnimationAmbient::SetSequence(int16_t n) {
   const bool changed = m_group != group;
   m_group = uint16_t(group);
   SetDirection(m_direction);
-  uint16_t start = 0;
-  if (randomStart && changed)
-    start = uint16_t(Pick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
-  m_currentCell->FrameSet(start);
-  if (n == 1) DecrementFrame();
-  return shows;
+  return StartGroupFrame(randomStart, changed, n, shows);
 }
 
 void CCreatureAnimationAmbient::GetResRefString(CString& out, int32_t flag) {
@@ -388,8 +376,8 @@ bool CCreatureAnimationAmbientStatic::ReadIni(CResRef name) {
        [](T& a, const CString&, const CString& v) { a.m_invulnerable = vortan::AnimationInt(v); }},
   };
   CIniFile file;
-  const CIniSection* section = nullptr;
-  if (!ReadKind(*this, name, "ambient_static", section, file)) return false;
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "ambient_static");
+  if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<T>>(kKeys));
   return true;
 }
@@ -429,24 +417,15 @@ int16_t CCreatureAnimationAmbientStatic::SetSequence(int16_t n) {
   const bool changed = m_group != group;
   m_group = uint16_t(group);
   SetDirection(m_direction);
-  uint16_t start = 0;
-  if (randomStart && changed)
-    start = uint16_t(Pick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
-  m_currentCell->FrameSet(start);
-  if (n == 1) DecrementFrame();
-  return shows;
+  return StartGroupFrame(randomStart, changed, n, shows);
 }
 
 bool CCreatureAnimationAmbientStatic::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_currentCell->m_nCurrentSequence;
-  frame = uint16_t(m_currentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_currentCell, sequence, frame);
 }
 
 bool CCreatureAnimationAmbientStatic::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_currentCell->GetResRef().ToString();
-  b.Empty(), c.Empty(), d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_currentCell, a, b, c, d);
 }
 
 void CCreatureAnimationAmbientStatic::Render(IAnimationViewport& viewport, int32_t, const CAnimationRenderArgs& args) {
@@ -511,8 +490,8 @@ bool CCreatureAnimationFlying::ReadIni(CResRef name) {
       {vortan::KeyCode("FALS"), nullptr, [](T& a, const CString&, const CString& v) { a.m_falseColor = vortan::AnimationInt(v); }},
   };
   CIniFile file;
-  const CIniSection* section = nullptr;
-  if (!ReadKind(*this, name, "flying", section, file)) return false;
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "flying");
+  if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<T>>(kKeys));
   return true;
 }
@@ -533,10 +512,10 @@ int16_t CCreatureAnimationFlying::SetSequence(int16_t n) {
   const int f = m_animationID & 0x0F00;
   m_currentCell = m_groupCell;
   switch (f) {
-    case 0x000: m_group = Pick(3) == 0 ? 0 : 1; break;
-    case 0x100: m_group = Pick(5) == 0 ? 0 : 1; break;
+    case 0x000: m_group = vortan::RandomPick(3) == 0 ? 0 : 1; break;
+    case 0x100: m_group = vortan::RandomPick(5) == 0 ? 0 : 1; break;
     case 0x200: m_group = (vortan::Rand15() & 0x6000) == 0 ? 0 : 1; break;
-    case 0x300: m_group = Pick(6) == 0 ? 0 : 1; break;
+    case 0x300: m_group = vortan::RandomPick(6) == 0 ? 0 : 1; break;
     case 0x400: m_group = 1; break;
     default: break;
   }
@@ -612,17 +591,15 @@ bool CCreatureAnimationTownStatic::ReadIni(CResRef name) {
        [](T& a, const CString&, const CString& v) { a.m_canLieDown = uint8_t(vortan::AnimationInt(v)); }},
   };
   CIniFile file;
-  const CIniSection* section = nullptr;
-  if (!ReadKind(*this, name, "town_static", section, file)) return false;
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, "town_static");
+  if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<T>>(kKeys));
   return true;
 }
 
 void CCreatureAnimationTownStatic::GetPlacedRect(CRect& rect, const CPoint& position, const CPoint& reference,
                                                  int32_t z, int32_t width, int32_t height) {
-  int32_t left = position.x - reference.x;
-  int32_t top = position.y - reference.y + z;
-  rect = CRect(left, top, left + width, top + height);
+  vortan::PlaceFrameRect(rect, position, reference, z, width, height, false);
 }
 
 int16_t CCreatureAnimationTownStatic::SetSequence(int16_t n) {
@@ -633,24 +610,15 @@ int16_t CCreatureAnimationTownStatic::SetSequence(int16_t n) {
   const bool changed = m_group != group;
   m_group = uint16_t(group);
   m_currentCell->SequenceSet(uint16_t(m_group * 16 + m_direction));
-  uint16_t start = 0;
-  if (randomStart && changed)
-    start = uint16_t(Pick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
-  m_currentCell->FrameSet(start);
-  if (n == 1) DecrementFrame();
-  return shows;
+  return StartGroupFrame(randomStart, changed, n, shows);
 }
 
 bool CCreatureAnimationTownStatic::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_currentCell->m_nCurrentSequence;
-  frame = uint16_t(m_currentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_currentCell, sequence, frame);
 }
 
 bool CCreatureAnimationTownStatic::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_currentCell->GetResRef().ToString();
-  b.Empty(), c.Empty(), d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_currentCell, a, b, c, d);
 }
 
 void CCreatureAnimationTownStatic::Render(IAnimationViewport& viewport, int32_t, const CAnimationRenderArgs& args) {

@@ -71,6 +71,10 @@ class CCreatureAnimationOneCell : public CCreatureAnimation {
   void UsePalette(const uint8_t* colors);
   // Palette entry 1 green with false colours, else the body's shadow off.
   void ShadowOff();
+  // Puts the current cell on the first frame of a newly chosen group, or a
+  // random frame when the group asks for one and has changed; a one-step
+  // request then steps back one frame. Returns `shows`.
+  int16_t StartGroupFrame(bool randomStart, bool changed, int16_t n, int16_t shows);
 };
 
 class CCreatureAnimationAmbient : public CCreatureAnimationOneCell {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "animation/AnimationIni.h"
+#include "animation/AnimationShared.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/Random.h"
 #include "rules/tables/CGameRules.h"
 
 namespace {
-int32_t Pick(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 using L = CCreatureAnimationMonsterLarge;
 constexpr vortan::AnimationKeyRow<L> kLargeKeys[] = {
     {vortan::KeyCode("FALS"), nullptr, [](L& a, const CString&, const CString& v) { a.m_falseColor = vortan::AnimationInt(v); }},
@@ -81,25 +81,20 @@ CCreatureAnimationMonsterLarge::CCreatureAnimationMonsterLarge(uint16_t id, cons
 
 bool CCreatureAnimationMonsterLarge::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
-  if (!ReadGeneralKeys(file.FindSection(CString("general")))) return false;
-  const CIniSection* section = file.FindSection(CString(m_sixteen ? "monster_large16" : "monster_large"));
+  const CIniSection* section = vortan::ReadKindSection(*this, file, name, m_sixteen ? "monster_large16" : "monster_large");
   if (!section) return false;
   vortan::ApplyKeyTable(*this, *section, std::span<const vortan::AnimationKeyRow<L>>(kLargeKeys));
   return true;
 }
 
 void CCreatureAnimationMonsterLarge::WriteIni(char*& text, int32_t& length) {
-  char general[vortan::kIniGeneralLimit + 1];
-  vortan::IniTextWriter g(general, sizeof(general));
-  vortan::WriteGeneralSection(*this, g);
-  std::vector<char> kind(size_t(vortan::kIniTotalLimit - g.Length() + 1));
-  vortan::IniTextWriter k(kind.data(), int32_t(kind.size()));
+  vortan::KindIniText ini(*this);
+  vortan::IniTextWriter& k = ini.Kind();
   k.Line("\n");
   k.Line("[%s]\n", m_sixteen ? "monster_large16" : "monster_large");
   k.Line("false_color=%d\n", m_falseColor);
   k.Line("resref=%s\n", m_prefix.GetString());
-  vortan::FinishIniText(g, &k, text, length);
+  ini.Finish(text, length);
 }
 
 void CCreatureAnimationMonsterLarge::SetDirection(int16_t direction) {
@@ -160,12 +155,7 @@ int16_t CCreatureAnimationMonsterLarge::SetSequence(int16_t n) {
   m_groupCell = &Cell(cell);
   m_eastCell = &East(cell);
   SetDirection(m_direction);
-  uint16_t start = 0;
-  if (randomStart && changed)
-    start = uint16_t(Pick(m_currentCell->GetFrameCount(m_currentCell->m_nCurrentSequence)));
-  m_currentCell->FrameSet(start);
-  if (n == 1) DecrementFrame();
-  return shows;
+  return StartGroupFrame(randomStart, changed, n, shows);
 }
 
 void CCreatureAnimationMonsterLarge::GetResRefString(CString& out, int32_t flag) {
@@ -189,15 +179,11 @@ const char* CCreatureAnimationMonsterLarge::GetWalkingSound(char (&buffer)[9], i
 }
 
 bool CCreatureAnimationMonsterLarge::GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) {
-  sequence = m_currentCell->m_nCurrentSequence;
-  frame = uint16_t(m_currentCell->m_nCurrentFrame);
-  return true;
+  return vortan::CellSequenceFrame(*m_currentCell, sequence, frame);
 }
 
 bool CCreatureAnimationMonsterLarge::GetCellResRefs(CString& a, CString& b, CString& c, CString& d) {
-  a = m_currentCell->GetResRef().ToString();
-  b.Empty(), c.Empty(), d.Empty();
-  return true;
+  return vortan::OneCellResRefs(*m_currentCell, a, b, c, d);
 }
 
 vortan::ColorCells CCreatureAnimationMonsterLarge::CellsOf(int n) {
