@@ -3,7 +3,10 @@
 
 #include <lua.hpp>
 
+#include <vector>
+
 #include "animation/AnimationFactory.h"
+#include "animation/AnimationViewport.h"
 #include "area/GameArea.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
@@ -69,6 +72,49 @@ void EquipAnimationFromTable(lua_State* L, int index, CCreatureAnimation& a) {
 
 namespace {
 
+// Before the game loads areas, the automation mode shows one through the
+// viewport hook; stand-ins placed then belong to that shown area. The
+// registry owns them; this keeps their IDs so they can be stepped and drawn.
+std::function<bool()>& ShownAreaQuery() {
+  static auto* query = new std::function<bool()>;
+  return *query;
+}
+
+// A stand-in is stepped only once it has been drawn: a script's placing
+// comes after the frame's step, so its first picture is the frame it was
+// placed with (a screenshot asked for with the placing shows that sequence).
+struct ShownStandIn {
+  int32_t id = -1;
+  bool drawn = false;
+};
+
+std::vector<ShownStandIn>& ShownAreaStandIns() {
+  static auto* ids = new std::vector<ShownStandIn>;
+  return *ids;
+}
+
+int32_t PlaceOnShownArea(uint16_t animationId, const CPoint& point, uint16_t direction, int16_t sequence) {
+  auto object = std::make_unique<CAnimationVisualStandIn>(animationId, direction, sequence);
+  if (!object->GetAnimation()) return -1;
+  int32_t id = -1;
+  CObjectRegistry::Add(id, object.get());
+  if (id == -1) return -1;
+  object->m_id = id;
+  object->m_pos = point;
+  object.release();  // the registry's now
+  ShownAreaStandIns().push_back({id, false});
+  return id;
+}
+
+template <typename F>
+void ForEachShownAreaStandIn(F f) {
+  for (ShownStandIn& shown : ShownAreaStandIns()) {
+    CAreaObject* object = nullptr;
+    if (CObjectRegistry::Lookup(shown.id, object) == CObjectRegistry::kFound && object != nullptr)
+      f(*static_cast<CAnimationVisualStandIn*>(object), shown.drawn);
+  }
+}
+
 int PlaceAnimation(lua_State* L) {
   const auto id = uint16_t(luaL_checkinteger(L, 1));
   const CPoint point(int32_t(luaL_checkinteger(L, 2)), int32_t(luaL_checkinteger(L, 3)));
@@ -76,8 +122,10 @@ int PlaceAnimation(lua_State* L) {
   const auto sequence = int16_t(luaL_optinteger(L, 5, 0));
   CMerGame* game = GetGame();
   CGameArea* area = game ? game->GetVisibleArea() : nullptr;
-  if (!area) LogWarn("TestHook_PlaceAnimation: no visible area");
-  const int32_t placed = PlaceAnimationStandIn(area, id, point, direction, sequence);
+  const bool shown = !area && ShownAreaQuery() && ShownAreaQuery()();
+  if (!area && !shown) LogWarn("TestHook_PlaceAnimation: no visible area");
+  const int32_t placed =
+      shown ? PlaceOnShownArea(id, point, direction, sequence) : PlaceAnimationStandIn(area, id, point, direction, sequence);
   CAreaObject* object = nullptr;
   if (placed >= 0 && lua_istable(L, 6) && CObjectRegistry::Lookup(placed, object) == CObjectRegistry::kFound) {
     if (CCreatureAnimation* a = static_cast<CAnimationVisualStandIn*>(object)->GetAnimation()) {
@@ -90,6 +138,22 @@ int PlaceAnimation(lua_State* L) {
 }
 
 }  // namespace
+
+void SetShownAreaQuery(std::function<bool()> shown) { ShownAreaQuery() = std::move(shown); }
+
+void UpdateShownAreaStandIns() {
+  ForEachShownAreaStandIn([](CAnimationVisualStandIn& s, bool& drawn) {
+    if (drawn) s.Update();
+  });
+}
+
+void DrawShownAreaStandIns(const CRect& clip, const CPoint& origin) {
+  CDirectAnimationViewport viewport(clip, origin);
+  ForEachShownAreaStandIn([&](CAnimationVisualStandIn& s, bool& drawn) {
+    s.Render(viewport);
+    drawn = true;
+  });
+}
 
 void RegisterAnimationTestHooks(lua_State* L) { lua_register(L, "TestHook_PlaceAnimation", PlaceAnimation); }
 

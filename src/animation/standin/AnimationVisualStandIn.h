@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "animation/CreatureAnimation.h"
@@ -40,6 +41,13 @@ int32_t PlaceAnimationStandIn(CGameArea* area, uint16_t animationId, const CPoin
 // places a stand-in on the visible area; `equipment` (a table of armor,
 // helmet, shield, weapon and weapon_flags) goes to slots 4..7.
 void RegisterAnimationTestHooks(lua_State* L);
+// Without a visible game area the hook places on the area the automation
+// mode shows through its viewport hook, when `shown` answers true; those
+// stand-ins are stepped and drawn (straight into the frame, the view at
+// `origin`) by the two calls below, which the shown area's screen makes.
+void SetShownAreaQuery(std::function<bool()> shown);
+void UpdateShownAreaStandIns();
+void DrawShownAreaStandIns(const CRect& clip, const CPoint& origin);
 // The hook's equipment table at `index`: its fields armor, helmet, shield
 // and weapon (texts) and weapon_flags (integer) go to slots 4..7 as
 // equipping an item would (zero colours, the unarmed melee words).

@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <lua.hpp>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "area/viewport/Meridian.h"
 #include "framework/app/Kestra.h"
@@ -21,6 +23,16 @@ namespace {
 std::unique_ptr<CMeridian>& Shown() {
   static auto* view = new std::unique_ptr<CMeridian>;
   return *view;
+}
+
+struct Layer {
+  std::function<void()> update;
+  std::function<void(const CRect&, const CPoint&)> draw;
+};
+
+Layer& ShownLayer() {
+  static auto* layer = new Layer;
+  return *layer;
 }
 
 // The direction (1 up ... 8 up-left, 0 none) of a pair of axis signs.
@@ -72,12 +84,19 @@ int ShowArea(lua_State* L) {
   Shown() = std::move(view);
   CScreenWorld* world = app->m_pWorld;
   world->m_drawWorld = [] {
-    if (Shown() && g_pVortanKestra != nullptr) Shown()->Render(g_pVortanKestra->m_pVideo);
+    if (!Shown() || g_pVortanKestra == nullptr) return;
+    Shown()->Render(g_pVortanKestra->m_pVideo);
+    if (ShownLayer().draw) {
+      CPoint origin;
+      Shown()->GetViewPosition(origin.x, origin.y);
+      ShownLayer().draw(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight), origin);
+    }
   };
   world->m_updateWorld = [] {
     if (!Shown() || g_pVortanKestra == nullptr) return;
     const int32_t keys = KeyboardDirection();
     Shown()->MoveView(keys, keys != 0 ? 0 : EdgeDirection(*g_pVortanKestra));
+    if (ShownLayer().update) ShownLayer().update();
   };
   if (app->m_pActiveEngine != world) app->SelectEngine(world);
   lua_pushboolean(L, 1);
@@ -87,6 +106,10 @@ int ShowArea(lua_State* L) {
 }  // namespace
 
 CMeridian* ShownAreaViewport() { return Shown().get(); }
+
+void SetShownAreaLayer(std::function<void()> update, std::function<void(const CRect&, const CPoint&)> draw) {
+  ShownLayer() = Layer{std::move(update), std::move(draw)};
+}
 
 void RegisterViewportTestHooks(lua_State* L) {
   if (L != nullptr) lua_register(L, "TestHook_ShowArea", ShowArea);

@@ -1,6 +1,10 @@
 // The automation mode's call that shows an area on the world screen at a view position, before the game can load areas itself.
 #pragma once
 
+#include <functional>
+
+#include "framework/core/Geometry.h"
+
 struct lua_State;
 class CMeridian;
 
@@ -15,5 +19,9 @@ namespace vortan {
 void RegisterViewportTestHooks(lua_State* L);
 // The viewport the hook shows (null before the first call).
 CMeridian* ShownAreaViewport();
+// What the shown area carries besides its tiles (the objects placed on it
+// before the game holds areas): `update` runs after each view step, `draw`
+// after the tiles, with the screen's clip and the view's world position.
+void SetShownAreaLayer(std::function<void()> update, std::function<void(const CRect&, const CPoint&)> draw);
 
 }  // namespace vortan

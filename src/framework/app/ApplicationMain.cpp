@@ -63,6 +63,9 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterAnimationTestHooks(vortan::LuaState());
     vortan::RegisterSoundTestHooks(vortan::LuaState());
     vortan::RegisterViewportTestHooks(vortan::LuaState());
+    // Animations placed before the game holds areas go on the shown one.
+    vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
+    vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns, vortan::DrawShownAreaStandIns);
     TestHarnessStartup();
     app->m_bAutomation = true;
   }
