@@ -37,6 +37,21 @@ bool FindFreeCell(const CGameSprite& c, CPoint& wantedCell, int16_t steps) {
   return true;
 }
 
+// Where formation member k goes: its formation offset from the group's
+// destination when that cell is its own or a free one within `steps`, else
+// the destination itself; and its facing.
+CPoint FormationMemberTarget(const CGameSprite& c, const CPoint& dest, const std::vector<vortan::FormationPair>& points,
+                             size_t k, int16_t steps) {
+  CPoint offset = k < points.size() ? vortan::FormationPixelOffset(points[k]) : CPoint{0, 0};
+  if (c.m_pArea == nullptr) return dest;
+  CPoint wanted{dest.x + offset.x, dest.y + offset.y};
+  CPoint cell = CellOf(wanted);
+  return (CellOf(c.m_pos) == cell || FindFreeCell(c, cell, steps)) ? wanted : dest;
+}
+int16_t FormationMemberFacing(const std::vector<int16_t>& facings, size_t k) {
+  return k < facings.size() ? facings[k] : 0;
+}
+
 bool WorldTimerRuns() {
   CMerGame* game = vortan::GetGame();
   return game && game->m_worldTimer.m_active != 0;
@@ -248,14 +263,8 @@ void CSelectionGroup::GroupMove(int32_t x, int32_t y, bool shift, int16_t format
         if (cell != CellOf(dest)) dest = CellCentre(cell);
       }
     }
-    CPoint offset = k < points.size() ? vortan::FormationPixelOffset(points[k]) : CPoint{0, 0};
-    int16_t facing = k < facings.size() ? facings[k] : 0;
-    CPoint target = dest;
-    if (c->m_pArea != nullptr) {
-      CPoint wanted{dest.x + offset.x, dest.y + offset.y};
-      CPoint cell = CellOf(wanted);
-      if (CellOf(c->m_pos) == cell || FindFreeCell(*c, cell, 1)) target = wanted;
-    }
+    int16_t facing = FormationMemberFacing(facings, k);
+    CPoint target = FormationMemberTarget(*c, dest, points, k, 1);
     int16_t load = o.GetLoadState(*c);
     if (load == 2) {
       o.ShowFeedback(*c, 15);
@@ -327,14 +336,8 @@ void CSelectionGroup::PlaceFormation(int32_t x, int32_t y, int16_t formation, in
         if (cell != CellOf(dest)) dest = CPoint{cell.x * 16, cell.y * 12};
       }
     }
-    CPoint offset = k < points.size() ? vortan::FormationPixelOffset(points[k]) : CPoint{0, 0};
-    int16_t facing = k < facings.size() ? facings[k] : 0;
-    CPoint target = dest;
-    if (c->m_pArea != nullptr) {
-      CPoint wanted{dest.x + offset.x, dest.y + offset.y};
-      CPoint cell = CellOf(wanted);
-      if (CellOf(c->m_pos) == cell || FindFreeCell(*c, cell, 10)) target = wanted;
-    }
+    int16_t facing = FormationMemberFacing(facings, k);
+    CPoint target = FormationMemberTarget(*c, dest, points, k, 10);
     if (preview) {
       o.SetFormationMarker(*c, target, true);
     } else {
