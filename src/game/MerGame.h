@@ -233,6 +233,18 @@ class CMerGame {
   int32_t GetPartyMemberByCriterion(int16_t criterion) const;
   uint8_t GetPartyAverageLevel() const;
   uint32_t CountSummonedCreatures() const;
+  uint32_t CountCelestialSummons() const { return CountSummonedCelestials(); }
+  // Controlled creatures of gender 5 whose animation is 0x7F3B or 0x7F3C.
+  uint32_t CountSummonedCelestials() const;
+  // The game kills of the members at portrait positions 0..count-1.
+  uint32_t GetPartyKillCount() const;
+  // Makes this machine's party agree with the host's character slots and
+  // overflow characters (k of them); stops at the first lookup, add or
+  // remove that fails, keeping what was done.
+  void ApplyPartyComposition(const int32_t slots[kPartySlots], int16_t overflowCount, const int32_t* overflow);
+  // Posts a move to area `to` at `point` (the creature's own position for
+  // (0, 0)) for each kept creature standing in area `from`.
+  void MoveKeptCreatures(const CString& from, const CString& to, const CPoint& point, uint32_t value);
   // Fills saved locations 1 (list 0) or 2 with each member's area and
   // point, members elsewhere taking the first member's, and posts them.
   void StorePartyLocations(uint32_t list);
@@ -240,6 +252,11 @@ class CMerGame {
   // The party-time, name and sound hooks of a joining or leaving creature
   // belong to the creature; the quests table to the journal.
   void BuildQuestsTable(int32_t id) { (void)id; }
+  // What joining and leaving for good do to a creature beyond the arrays:
+  // allegiance, dialog, the party's triggers, a dead one's items.
+  void ApplyJoinSteps(CGameSprite& c);
+  void ApplyLeaveSteps(CGameSprite& c);
+  void PostTriggerToParty(int32_t trigger, int32_t named) const;
 
   // ---- targeting (Targeting.cpp) ----
   // Input modes: 0 normal, 1 target points, 2 target objects, 3 placement.

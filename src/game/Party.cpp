@@ -1,12 +1,18 @@
 // The party roster: joining and leaving, the two arrays, portraits, the leader and the member questions.
+#include <lua.hpp>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
+#include "creature/PartyMemberHooks.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
+#include "framework/core/Log.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -37,7 +43,69 @@ bool RemoveFirst(CPtrList& list, int32_t id) {
   return true;
 }
 
+int32_t PtrId(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
+
+ICreaturePartyHooks& Hooks() { return vortan::CreaturePartyHooks(); }
+
+CString ScriptNameOf(const CGameSprite& c) {
+  const char* name = reinterpret_cast<const char*>(c.m_scriptName);
+  return CString(name, static_cast<int>(strnlen(name, sizeof c.m_scriptName)));
+}
+
+CNetMessageQueue* PartyQueue(const CMerGame& game) {
+  if (game.m_pPartyMessageQueue != nullptr) return game.m_pPartyMessageQueue;
+  return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageQueue : nullptr;
+}
+
+void Post(const CMerGame& game, std::unique_ptr<CNetMessage> message) {
+  if (CNetMessageQueue* q = PartyQueue(game)) q->Add(std::move(message));
+}
+
+void SetAllegiance(CGameSprite& c, uint8_t allegiance) {
+  CScriptObjectSpec spec = c.GetAIType();
+  spec.m_EnemyAlly = allegiance;
+  c.SetObjectSpec(spec, 0);
+}
+
+// A presence count of 255 means "not established"; 0 and 255 stay.
+void LowerPresence(CGameSprite& c) {
+  if (c.m_pArea != nullptr && c.m_pArea->m_nPartyPresence != 0 && c.m_pArea->m_nPartyPresence != 255)
+    --c.m_pArea->m_nPartyPresence;
+}
+
+void RaisePresence(CGameSprite& c) {
+  if (c.m_pArea == nullptr) return;
+  uint8_t& n = c.m_pArea->m_nPartyPresence;
+  n = n == 255 ? 1 : static_cast<uint8_t>(n + 1);
+}
+
 }  // namespace
+
+// Every party member hears that a creature wants to join (4) or left (5).
+void CMerGame::PostTriggerToParty(int32_t trigger, int32_t named) const {
+  for (int32_t i = 0; i < m_nPartySize && i < kPartySlots; ++i)
+    if (m_portraitOrder[i] != -1)
+      Post(*this, std::make_unique<CNetMessageAddTrigger>(m_portraitOrder[i], trigger, named));
+}
+
+// A creature that leaves the party for good: no longer allied, the party
+// told, a dead one's items left where it fell.
+void CMerGame::ApplyLeaveSteps(CGameSprite& c) {
+  SetAllegiance(c, 128);
+  if (!c.IsControlledHere()) return;
+  PostTriggerToParty(CNetMessageAddTrigger::kLeftParty, c.m_id);
+  if ((c.GetLiveStats().m_generalState & kStateDead) != 0) Hooks().DropInventory(c, m_worldTimer.m_gameTime);
+}
+
+// A creature that asks to join: allied, given its join dialog (a shared
+// one when the table has none for it), the party told.
+void CMerGame::ApplyJoinSteps(CGameSprite& c) {
+  SetAllegiance(c, 2);
+  CString dialog = m_rules.GetJoinDialogFile(ScriptNameOf(c));
+  if (dialog == m_rules.Table(RuleTable::PDIALOG).m_default) dialog = "MULTIG";
+  Hooks().SetDialog(c, dialog);
+  if (c.IsControlledHere()) PostTriggerToParty(CNetMessageAddTrigger::kJoinRequest, c.m_id);
+}
 
 void CMerGame::NotifyAllScreens(int32_t position, int32_t flag) {
   const vortan::ScreenBaseLinks& l = vortan::GetScreenBaseLinks();
@@ -60,6 +128,12 @@ bool CMerGame::AddCharacterToParty(int32_t id, int16_t position) {
       slot = id;
       break;
     }
+  CGameSprite& c = *vortan::ResolveCreature(id);
+  Hooks().RefreshNameStrRef(c);
+  Hooks().SetPartySoundChannels(c, true);
+  CString dialog;
+  m_rules.GetInteractionDialogFile(dialog, ScriptNameOf(c));
+  Hooks().SetInteractionDialog(c, dialog);
   NotifyAllScreens(p, 1);
   ++m_nPartySize;
   return true;
@@ -74,7 +148,12 @@ bool CMerGame::RemoveFromParty(int32_t id, bool& wasOverflow, uint32_t keep) {
     CGameSprite* c = vortan::ResolveCreature(id);
     if (c == nullptr) return false;
     m_selectionGroup.DetachSprite(*c);
-    for (int32_t i = p; i + 1 < m_nPartySize; ++i) m_portraitOrder[i] = m_portraitOrder[i + 1];
+    Hooks().SetPartySoundChannels(*c, false);
+    c->m_characterStats.StopPartyTime(m_worldTimer.m_gameTime);
+    for (int32_t i = p; i + 1 < m_nPartySize; ++i) {
+      m_portraitOrder[i] = m_portraitOrder[i + 1];
+      if (CGameSprite* moved = vortan::ResolveCreature(m_portraitOrder[i])) Hooks().RefreshNameStrRef(*moved);
+    }
     if (keep != 0) m_keptCreatures.AddHead(IdPtr(id));
     --m_nPartySize;
     m_portraitOrder[m_nPartySize] = -1;
@@ -101,7 +180,25 @@ bool CMerGame::ClearPortraitSlot(int32_t slot) {
   RemoveFirst(m_keptCreatures, id);
   CGameSprite* c = vortan::ResolveCreature(id);
   if (c == nullptr) return false;
-  if (c->m_pArea != nullptr) c->RemoveFromArea();
+  if (c->m_pArea != nullptr) {
+    // The vision map keeps no observers of its own yet: nothing to release.
+    uint8_t& presence = c->m_pArea->m_nPartyPresence;
+    if (presence >= 1 && presence <= 254) --presence;
+    c->RemoveFromArea();
+  }
+  if (lua_State* L = vortan::LuaState()) {
+    lua_getglobal(L, "clearCharacterSlot");
+    if (lua_isfunction(L, -1)) {
+      lua_pushinteger(L, slot + 1);
+      lua_pushboolean(L, vortan::SessionHost(vortan::CurrentGameServices()) ? 1 : 0);
+      if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+        vortan::LogWarn("clearCharacterSlot: %s", lua_tostring(L, -1));
+        lua_pop(L, 1);
+      }
+    } else {
+      lua_pop(L, 1);
+    }
+  }
   return true;
 }
 
@@ -131,22 +228,41 @@ void CMerGame::RebuildPartyList() {
   bool host = vortan::SessionHost(services);
   int32_t slots[kPartySlots];
   for (int i = 0; i < kPartySlots; ++i) slots[i] = m_characterSlots[i];
+  CSessionSettings* settings = services.handler != nullptr ? &services.handler->m_settings : nullptr;
+  int32_t status[kPartySlots], owner[kPartySlots];
+  for (int i = 0; i < kPartySlots; ++i) {
+    status[i] = settings != nullptr ? settings->GetCharacterSlotStatus(i) : 1;
+    owner[i] = settings != nullptr ? settings->GetCharacterSlotOwner(i) : 0;
+  }
   int16_t count = 0;
   for (int i = 0; i < kPartySlots; ++i) {
     int32_t id = slots[i];
     if (id == -1) continue;
-    (void)session;
+    if (session && status[i] != 1) continue;
     // A slot whose ID no longer resolves is passed over: stopping here
     // would leave the unpacked tail, where one ID could stand in two slots.
-    if (vortan::ResolveCreature(id) == nullptr) continue;
+    CGameSprite* c = vortan::ResolveCreature(id);
+    if (c == nullptr) continue;
     m_characterSlots[count] = id;
     m_portraitOrder[count] = id;
+    if (host && settings != nullptr) {
+      settings->SetCharacterSlotOwner(count, owner[i]);
+      settings->ChangeCharacterSlot(count, status[i] == 1 ? 11 : 12, 1, 0);
+      settings->SetCharacterSlotState(count, 1, 0);
+    }
+    c->m_characterStats.StartPartyTime(m_worldTimer.m_gameTime);
     NotifyAllScreens(count, 1);
+    Hooks().RefreshNameStrRef(*c);
     ++count;
   }
   for (int i = count; i < kPartySlots; ++i) {
     m_characterSlots[i] = -1;
     m_portraitOrder[i] = -1;
+    if (host && settings != nullptr) {
+      settings->SetCharacterSlotOwner(i, 0);
+      settings->ChangeCharacterSlot(i, 12, 1, 0);
+      settings->SetCharacterSlotState(i, 0, 0);
+    }
   }
   m_nPartySize = count;
   if (host && services.handler != nullptr) services.handler->SendSessionSettings();
@@ -163,6 +279,14 @@ void CMerGame::SwapPortraits(int32_t a, int32_t b) {
   int32_t t = m_portraitOrder[a];
   m_portraitOrder[a] = m_portraitOrder[b];
   m_portraitOrder[b] = t;
+  if (CGameSprite* atB = vortan::ResolveCreature(m_portraitOrder[b])) {
+    Hooks().FetchSoundSetStrings(*atB);
+    Hooks().RefreshNameStrRef(*atB);
+    if (CGameSprite* atA = vortan::ResolveCreature(m_portraitOrder[a])) {
+      Hooks().FetchSoundSetStrings(*atA);
+      Hooks().RefreshNameStrRef(*atA);
+    }
+  }
   if (a == 0 || b == 0) {
     CNetMessageQueue* q = m_pPartyMessageQueue;
     if (q == nullptr && g_pVortanKestra != nullptr) q = &g_pVortanKestra->m_messageQueue;
@@ -198,13 +322,17 @@ void CMerGame::SetProtagonist(int32_t id) {
 bool CMerGame::AddToNpcListA(int32_t id) {
   if (GetCharacterSlot(id) != -1 || IsInNpcListA(id) || IsInFollowingList(id)) return false;
   m_controlledCreatures.AddTail(IdPtr(id));
-  return vortan::ResolveCreature(id) != nullptr;
+  CGameSprite* c = vortan::ResolveCreature(id);
+  if (c != nullptr) Hooks().SortSpellLists(*c);
+  return c != nullptr;
 }
 
 bool CMerGame::AddToNpcListB(int32_t id) {
   if (GetCharacterSlot(id) != -1 || IsInNpcListA(id) || IsInFollowingList(id)) return false;
   m_followingCreatures.AddTail(IdPtr(id));
-  return vortan::ResolveCreature(id) != nullptr;
+  CGameSprite* c = vortan::ResolveCreature(id);
+  if (c != nullptr) Hooks().SortSpellLists(*c);
+  return c != nullptr;
 }
 
 bool CMerGame::RemoveFromNpcListA(int32_t id) { return RemoveFirst(m_controlledCreatures, id); }
@@ -317,6 +445,114 @@ uint32_t CMerGame::CountSummonedCreatures() const {
   return n;
 }
 
+uint32_t CMerGame::GetPartyKillCount() const {
+  uint32_t n = 0;
+  for (int32_t i = 0; i < m_nPartySize && i < kPartySlots; ++i)
+    if (CGameSprite* c = vortan::ResolveCreature(m_portraitOrder[i])) n += c->m_characterStats.m_nGameKills;
+  return n;
+}
+
+uint32_t CMerGame::CountSummonedCelestials() const {
+  uint32_t n = 0;
+  for (POSITION pos = m_controlledCreatures.GetHeadPosition(); pos != nullptr;) {
+    CGameSprite* c = vortan::ResolveCreature(PtrId(m_controlledCreatures.GetNext(pos)));
+    if (c == nullptr || c->GetAIType().m_Gender != 5) continue;
+    // The creature's animation ID as its file gave it.
+    uint16_t animation = c->m_fileHeader.U16(CCreatureFileHeader::kAnimationID);
+    if (animation == 0x7F3B || animation == 0x7F3C) ++n;
+  }
+  return n;
+}
+
+void CMerGame::ApplyPartyComposition(const int32_t slots[kPartySlots], int16_t overflowCount,
+                                     const int32_t* overflow) {
+  vortan::GameServices services = vortan::CurrentGameServices();
+  const bool session = vortan::SessionActive(services);
+  const bool host = vortan::SessionHost(services);
+  CSessionSettings* settings = host && services.handler != nullptr ? &services.handler->m_settings : nullptr;
+  std::vector<int32_t> wanted;
+  for (int16_t i = 0; i < overflowCount && overflow != nullptr; ++i) wanted.push_back(overflow[i]);
+  auto inWanted = [&](int32_t id) { return std::find(wanted.begin(), wanted.end(), id) != wanted.end(); };
+  auto inSlots = [&](int32_t id) { return std::find(slots, slots + kPartySlots, id) != slots + kPartySlots; };
+  // 1. Overflow characters the host no longer lists leave.
+  std::vector<int32_t> present;
+  for (int i = 0; i < m_overflowCharacters.GetSize(); ++i) present.push_back(PtrId(m_overflowCharacters[i]));
+  for (int32_t id : present) {
+    if (inWanted(id)) continue;
+    CGameSprite* c = vortan::ResolveCreature(id);
+    bool wasOverflow = false;
+    if (c == nullptr || !RemoveFromParty(id, wasOverflow, 1)) return;
+    ApplyLeaveSteps(*c);
+  }
+  // 2. New overflow characters.
+  for (int32_t id : wanted) {
+    bool known = false;
+    for (int i = 0; i < m_overflowCharacters.GetSize() && !known; ++i) known = PtrId(m_overflowCharacters[i]) == id;
+    if (known) continue;
+    CGameSprite* c = vortan::ResolveCreature(id);
+    if (c == nullptr) return;
+    AddCharacterToOverflow(id);
+    ApplyJoinSteps(*c);
+  }
+  // 3. Slot by slot. A member that only moved to another character slot
+  // (the host packs its slots) stays in the party: removing it where it
+  // was, or adding it where it went, would end the composition half done.
+  for (int i = 0; i < kPartySlots; ++i) {
+    const int32_t old = m_characterSlots[i];
+    if (old == slots[i]) continue;
+    if (old != -1 && !inSlots(old)) {
+      CGameSprite* c = vortan::ResolveCreature(old);
+      bool wasOverflow = false;
+      if (c == nullptr || !RemoveFromParty(old, wasOverflow, 1)) return;
+      if (!c->IsControlledHere()) {
+        if (!wasOverflow) LowerPresence(*c);
+      } else if (!wasOverflow) {
+        Post(*this, std::make_unique<CNetMessagePartyMembership>(old, 0));
+        LowerPresence(*c);
+      }
+      ApplyLeaveSteps(*c);
+      if (settings != nullptr) {
+        settings->SetCharacterSlotOwner(i, 0);
+        settings->ChangeCharacterSlot(i, 12, 1, 0);
+        settings->SetCharacterSlotState(i, 0, 0);
+      }
+    }
+    const int32_t id = slots[i];
+    if (id != -1 && GetCharacterSlot(id) == -1) {
+      CGameSprite* c = vortan::ResolveCreature(id);
+      if (c == nullptr || !AddCharacterToParty(id, -1)) return;
+      if (c->IsControlledHere()) Post(*this, std::make_unique<CNetMessagePartyMembership>(id, 1));
+      RaisePresence(*c);
+      ApplyJoinSteps(*c);
+      if (settings != nullptr) {
+        settings->SetCharacterSlotOwner(i, 0);
+        settings->ChangeCharacterSlot(i, 11, 1, 0);
+        settings->SetCharacterSlotState(i, 1, 0);
+      }
+    }
+  }
+  (void)session;
+  // 4. The slots as the host has them.
+  for (int i = 0; i < kPartySlots; ++i) m_characterSlots[i] = slots[i];
+  if (host && services.handler != nullptr) {
+    std::vector<int32_t> lists;
+    for (int i = 0; i < m_overflowCharacters.GetSize(); ++i) lists.push_back(PtrId(m_overflowCharacters[i]));
+    services.handler->SendPartyAdd(m_characterSlots, lists);
+    services.handler->SendSessionSettings();
+  }
+}
+
+void CMerGame::MoveKeptCreatures(const CString& from, const CString& to, const CPoint& point, uint32_t value) {
+  if (from.IsEmpty() || to.IsEmpty()) return;
+  for (POSITION pos = m_keptCreatures.GetHeadPosition(); pos != nullptr;) {
+    CGameSprite* c = vortan::ResolveCreature(PtrId(m_keptCreatures.GetNext(pos)));
+    if (c == nullptr || c->m_pArea == nullptr) continue;
+    if (c->m_pArea->m_resRef.ToString().CompareNoCase(from) != 0) continue;
+    const CPoint at = (point.x == 0 && point.y == 0) ? c->m_pos : point;
+    Post(*this, std::make_unique<CNetMessageMoveToArea>(c->m_id, value, to, at.x, at.y));
+  }
+}
+
 void CMerGame::SetLastClickedObject(int32_t id, uint32_t time, uint32_t kind) {
   m_lastClick[0] = static_cast<uint32_t>(id);
   m_lastClick[1] = time;
@@ -360,8 +596,7 @@ void CMerGame::StorePartyLocations(uint32_t list) {
     copy.y = record->y;
     copies.push_back(copy);
   }
-  CNetMessageQueue* q = m_pPartyMessageQueue;
-  if (q == nullptr && g_pVortanKestra != nullptr) q = &g_pVortanKestra->m_messageQueue;
+  CNetMessageQueue* q = PartyQueue(*this);
   int32_t first = m_nPartySize > 0 ? m_portraitOrder[0] : -1;
   if (q != nullptr)
     q->Add(std::make_unique<CNetMessageSavedLocations>(list == 0 ? 0 : 1, std::move(copies), first));

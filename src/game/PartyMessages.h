@@ -1,9 +1,10 @@
-// The messages the party roster posts: the first portrait's sound after a swap.
+// The messages the party roster posts: portrait sound, saved locations, triggers, membership and kept-creature moves.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/CString.h"
 #include "net/NetMessages.h"
 
 // Makes the creature at portrait position 0 play a sound-set event on every
@@ -35,4 +36,49 @@ class CNetMessageSavedLocations : public CNetMessage {
   std::vector<Record> m_records;
   int32_t m_first;
   int32_t m_first2;
+};
+
+// Gives a party member a script trigger naming another creature: 4 when
+// that creature wants to join, 5 when it left. Running it applies nothing
+// until creatures keep trigger lists.
+class CNetMessageAddTrigger : public CNetMessage {
+ public:
+  static constexpr char kKind = 'P';
+  static constexpr uint8_t kSubtype = 't';
+  static constexpr int32_t kJoinRequest = 4;
+  static constexpr int32_t kLeftParty = 5;
+  CNetMessageAddTrigger(int32_t target, int32_t trigger, int32_t named)
+      : CNetMessage(kKind, kSubtype, 0), m_target(target), m_target2(target), m_trigger(trigger), m_named(named) {}
+  int32_t m_target;
+  int32_t m_target2;
+  int32_t m_trigger;
+  int32_t m_named;
+};
+
+// A creature joined (1) or left (0) the party on the machine that controls
+// it; the creature's ID twice.
+class CNetMessagePartyMembership : public CNetMessage {
+ public:
+  static constexpr char kKind = 'P';
+  static constexpr uint8_t kSubtype = 'm';
+  CNetMessagePartyMembership(int32_t creature, uint8_t joined)
+      : CNetMessage(kKind, kSubtype, 0), m_creature(creature), m_creature2(creature), m_joined(joined) {}
+  int32_t m_creature;
+  int32_t m_creature2;
+  uint8_t m_joined;
+};
+
+// Moves a kept creature to another area at a point, with the script's
+// value; the creature's pending move runs it.
+class CNetMessageMoveToArea : public CNetMessage {
+ public:
+  static constexpr char kKind = 'P';
+  static constexpr uint8_t kSubtype = 'a';
+  CNetMessageMoveToArea(int32_t creature, uint32_t value, const CString& area, int32_t x, int32_t y)
+      : CNetMessage(kKind, kSubtype, 0), m_creature(creature), m_value(value), m_area(area), m_x(x), m_y(y) {}
+  int32_t m_creature;
+  uint32_t m_value;
+  CString m_area;
+  int32_t m_x;
+  int32_t m_y;
 };

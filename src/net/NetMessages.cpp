@@ -2,6 +2,7 @@
 #include "net/NetMessages.h"
 
 #include <cstdio>
+#include <string>
 
 void CNetMessageQueue::DispatchIncoming() {
   // Taken out first: a message that runs may queue another for next tick.
@@ -22,6 +23,26 @@ void CSessionSettings::RemovePlayer(int32_t slot) {
 
 void CSessionSettings::CopyDefaultPermissions(int32_t slot) {
   if (slot >= 0 && slot < kSlots) m_bDefaultPermissions[slot] = true;
+}
+
+namespace {
+bool InSlots(int32_t slot) { return slot >= 0 && slot < CSessionSettings::kSlots; }
+}  // namespace
+
+int32_t CSessionSettings::GetCharacterSlotStatus(int32_t slot) const {
+  return InSlots(slot) ? m_characterSlotStatus[slot] : 0;
+}
+int32_t CSessionSettings::GetCharacterSlotOwner(int32_t slot) const {
+  return InSlots(slot) ? m_characterSlotOwner[slot] : 0;
+}
+void CSessionSettings::SetCharacterSlotOwner(int32_t slot, int32_t player) {
+  if (InSlots(slot)) m_characterSlotOwner[slot] = player;
+}
+void CSessionSettings::ChangeCharacterSlot(int32_t slot, int32_t change, int32_t, int32_t) {
+  if (InSlots(slot)) m_characterSlotChange[slot] = change;
+}
+void CSessionSettings::SetCharacterSlotState(int32_t slot, int32_t state, int32_t) {
+  if (InSlots(slot)) m_characterSlotStatus[slot] = state;
 }
 
 namespace {
@@ -55,6 +76,13 @@ void CNetMessageHandler::SendRemoveFamiliar(const char name[8], uint8_t alignmen
   m_sent.push_back(text);
 }
 void CNetMessageHandler::SendSessionSettings() { m_sent.push_back("settings"); }
+void CNetMessageHandler::SendPartyAdd(const int32_t slots[6], const std::vector<int32_t>& overflow) {
+  std::string text = "party";
+  for (int i = 0; i < 6; ++i) text += " " + std::to_string(slots[i]);
+  text += " overflow " + std::to_string(overflow.size());
+  for (int32_t id : overflow) text += " " + std::to_string(id);
+  m_sent.push_back(text);
+}
 void CNetMessageHandler::DropPlayer(int32_t slot) { m_sent.push_back(Line("drop %d", slot)); }
 void CNetMessageHandler::SendVersionAndSettings(int32_t player, const std::string& version, uint32_t expansion,
                                                 int32_t maxFrameRate) {

@@ -52,6 +52,18 @@ class CSessionSettings {
 
   bool m_bSlotInUse[kSlots] = {};
   bool m_bDefaultPermissions[kSlots] = {};
+
+  // The session's side of the party's character slots: each slot's status
+  // (1: a character stands there), its owning player and the last change
+  // announced for it. Slots outside 0..5 answer 0 and take nothing.
+  int32_t GetCharacterSlotStatus(int32_t slot) const;
+  int32_t GetCharacterSlotOwner(int32_t slot) const;
+  void SetCharacterSlotOwner(int32_t slot, int32_t player);
+  void ChangeCharacterSlot(int32_t slot, int32_t change, int32_t a, int32_t b);
+  void SetCharacterSlotState(int32_t slot, int32_t state, int32_t flag);
+  int32_t m_characterSlotStatus[kSlots] = {1, 1, 1, 1, 1, 1};
+  int32_t m_characterSlotOwner[kSlots] = {};
+  int32_t m_characterSlotChange[kSlots] = {};
 };
 
 // One machine's permission set in a session (the game object holds this
@@ -92,6 +104,11 @@ class CNetMessageHandler {
   // Subtype 81 to every other machine: a familiar name left the list of
   // (alignment index, level index).
   virtual void SendRemoveFamiliar(const char name[8], uint8_t alignmentIndex, uint8_t levelIndex);
+  // From the host to every client: the party's character slots and its
+  // overflow characters changed (the clients apply them with
+  // CMerGame::ApplyPartyComposition).
+  virtual void SendPartyAdd(const int32_t slots[6], const std::vector<int32_t>& overflow);
+  void OnPartyLists(const int32_t slots[6], const std::vector<int32_t>& overflow) { SendPartyAdd(slots, overflow); }
 
   // Set while the handler registers or removes objects on behalf of a
   // received message: those changes are not announced back.
