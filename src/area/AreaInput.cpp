@@ -301,12 +301,8 @@ void CGameArea::CenterViewOnPoint(const CPoint& screen) {
   if (game == nullptr || !m_pViewport->IsInViewportRect(screen)) return;
   CPoint w = m_pViewport->ScreenToWorld(screen);
   if (game->m_nInputMode == 0) {
-    // The view is the viewport's; until it is attached the stand-in's
-    // view position moves.
-    if (m_pViewport == &m_ownViewport) {
-      m_ownViewport.m_view = {w.x - (m_ownViewport.m_rect.right - m_ownViewport.m_rect.left) / 2,
-                              w.y - (m_ownViewport.m_rect.bottom - m_ownViewport.m_rect.top) / 2};
-    }
+    const CRect r = m_pViewport->GetViewportRect();
+    m_pViewport->SetViewPosition(w.x - (r.right - r.left) / 2, w.y - (r.bottom - r.top) / 2, true);
     return;
   }
   int32_t done = 0;

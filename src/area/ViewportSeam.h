@@ -27,6 +27,11 @@ class IAreaViewport {
   virtual void SetScrollState(uint8_t state) = 0;
   virtual void RequestRedraw() = 0;
   virtual void ReleaseTiles() = 0;
+  // Moves the view's top-left world position (final: no smooth scroll).
+  virtual void SetViewPosition(int32_t x, int32_t y, bool final) { (void)x, (void)y, (void)final; }
+  // The viewport's screen rectangle and its zoom factor (1.0 unzoomed).
+  virtual CRect GetViewportRect() const { return CRect(0, 0, 0, 0); }
+  virtual float GetZoom() const { return 1.0f; }
 };
 
 class CRecordingViewport : public IAreaViewport {
@@ -51,8 +56,12 @@ class CRecordingViewport : public IAreaViewport {
   void SetScrollState(uint8_t state) override { m_nScrollState = state; }
   void RequestRedraw() override { ++m_nRedraws; }
   void ReleaseTiles() override { ++m_nTileReleases; }
+  void SetViewPosition(int32_t x, int32_t y, bool) override { m_view = {x, y}; }
+  CRect GetViewportRect() const override { return m_rect; }
+  float GetZoom() const override { return m_fZoom; }
 
   CPoint m_view{0, 0};
+  float m_fZoom = 1.0f;
   CRect m_rect{0, 0, 640, 480};
   uint8_t m_nScrollState = kScrollIdle;
   uint32_t m_nScrollSteps = 0;

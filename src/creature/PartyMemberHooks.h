@@ -32,11 +32,13 @@ class ICreaturePartyHooks {
   // "current/maximum" or empty.
   virtual CString GetHitPointText(const CGameSprite& c) = 0;
   virtual void ShowFloatingText(CGameSprite& c, const CString& text, int32_t duration) = 0;
+  // Above 0 while the creature can be seen and picked at all.
+  virtual int32_t GetVisibilityLevel(const CGameSprite& c) = 0;
 };
 
 // The stand-in: the dialog goes to the creature's dialog field, the hit
 // point text is built from the live statistics (statistic 1 is the
-// maximum), the rest does nothing.
+// maximum), every creature is visible (level 1), the rest does nothing.
 class CNullCreaturePartyHooks : public ICreaturePartyHooks {
  public:
   void RefreshNameStrRef(CGameSprite&) override {}
@@ -53,6 +55,7 @@ class CNullCreaturePartyHooks : public ICreaturePartyHooks {
     return CString(text);
   }
   void ShowFloatingText(CGameSprite&, const CString&, int32_t) override {}
+  int32_t GetVisibilityLevel(const CGameSprite&) override { return 1; }
 };
 
 namespace vortan {

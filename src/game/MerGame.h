@@ -280,6 +280,24 @@ class CMerGame {
   void UpdateActionBarForSelection();
   // Flips the party-AI flag; the Lua global "aiButtonToggle" follows it.
   uint8_t ToggleAI();
+  // ---- selection (Selection.cpp) ----
+  // A portrait click: the hovered object takes it when there is one; else
+  // the member is selected (Ctrl or Shift add to the selection), or, when
+  // another player controls it, only its area is shown.
+  void SelectPortrait(uint16_t position);
+  // Selects (or, with Ctrl, toggles) everything controllable in the visible
+  // area; true when any character was touched.
+  bool SelectAll(bool playSound);
+  // Centre the view of the character's own area on it.
+  void CenterOnGroupLeader();
+  void CenterOnCharacter(uint16_t position);
+  // Floating hit-point texts over the creatures the view shows.
+  void ShowHitPointsInView(int32_t duration);
+  // Hover state cleared, the visible area deactivated, the given loaded
+  // area made visible and activated.
+  void SwitchVisibleAreaTo(CGameArea& area);
+  void SelectMember(CGameSprite& c);
+  void DeselectMember(CGameSprite& c);
 
   // ---- selection (Party.cpp) ----
   // Member 90: the object last clicked, the time of the click and its kind.

@@ -45,9 +45,8 @@ void CMerGame::SetInteractionMode(int32_t mode) {
   if (old == kModeCutscene && mode != kModeCutscene) show(true);
   if (mode == kModeCutscene2) hide(false);
   if (old == kModeCutscene2 && mode != kModeCutscene2 && mode != kModeCutscene) show(false);
-  // Steps 5 and 6 (the world screen's mode key bindings) wait for its key
-  // handling.
-  (void)IsDialog(old);
+  if (world != nullptr && IsDialog(mode)) world->DisableKeyBindings();
+  if (world != nullptr && IsDialog(old) && !IsDialog(mode)) world->EnableKeyBindings();
   if ((mode == kModeCutscene || mode == kModeCutscene2) && world != nullptr && world->m_bPaused) {
     m_worldTimer.StartTime();
     world->m_bPaused = false;

@@ -133,14 +133,13 @@ bool CMerGame::SelectCharacter(int32_t id, bool sound) {
   CScreenWorld* world = vortan::CurrentGameServices().world;
   bool shift = world != nullptr && world->GetShiftKeyState();
   if (m_selectionGroup.IsMember(id) && !shift) {
-    m_selectionGroup.DetachSprite(*c);
-    o.SetSelected(*c, false);
+    DeselectMember(*c);
   } else if (!(c->m_pArea != GetVisibleArea() && m_selectionGroup.GetCount() > 0) && c->CanBeControlled(0) &&
-             c->m_pArea != nullptr && !m_selectionGroup.IsMember(id)) {
-    // Switching the visible area to the creature's waits for area
-    // activation; a creature elsewhere joins only an empty group.
-    m_selectionGroup.InsertInPartyOrder(id);
-    o.SetSelected(*c, true);
+             c->m_pArea != nullptr) {
+    // A creature elsewhere joins only an empty group, and its area becomes
+    // the visible one.
+    SwitchVisibleAreaTo(*c->m_pArea);
+    SelectMember(*c);
   }
   if (sound && c->CanBeControlled(0)) o.PlaySoundSetEvent(*c, 20);
   return true;

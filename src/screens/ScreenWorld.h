@@ -75,4 +75,9 @@ class CScreenWorld : public CVortanEngine {
   int32_t m_nCursorMode = 0;         // 20 while targeting
   bool m_bMoviesStart = true;
   std::vector<std::string> m_movies;  // names given to PlayMovie
+  // A dialog takes the nine mode key bindings' modifiers away; leaving it
+  // gives them back. The stand-in keeps whether they are off.
+  virtual void DisableKeyBindings() { m_bKeyBindingsDisabled = true; }
+  virtual void EnableKeyBindings() { m_bKeyBindingsDisabled = false; }
+  bool m_bKeyBindingsDisabled = false;
 };

@@ -61,6 +61,15 @@ class RecordingArea : public CGameArea {
   std::vector<std::string> calls;
 };
 
+// A world screen whose Ctrl and Shift the test holds down.
+class KeyWorld : public CScreenWorld {
+ public:
+  bool GetCtrlKeyState() override { return ctrl; }
+  bool GetShiftKeyState() override { return shift; }
+  bool ctrl = false;
+  bool shift = false;
+};
+
 // A session, handler and world screen of the test's own, installed while
 // the object lives.
 class TestServices {
@@ -81,7 +90,7 @@ class TestServices {
   }
   CMultiplayerSession session;
   CNetMessageHandler handler;
-  CScreenWorld world;
+  KeyWorld world;
 };
 
 }  // namespace vortan::testing

@@ -46,10 +46,14 @@ TEST(Modes, TheCutsceneTwiceHidesTheInterfaceOnce) {
   EXPECT_FALSE(IsWorldGuiHidden());
   EXPECT_EQ(m.game.m_bCursorVisible, 1);
   EXPECT_EQ(m.game.m_bZoomEnabled, 1u);
+  EXPECT_TRUE(m.services.world.m_bKeyBindingsDisabled);  // a dialog takes the mode keys
+  m.game.SetInteractionMode(CMerGame::kModeWatchedDialog);
+  EXPECT_TRUE(m.services.world.m_bKeyBindingsDisabled);  // dialog to dialog keeps them off
   EXPECT_EQ(m.game.IsPlayerFreeToTalk(1), 1);  // no session
   m.services.SetRole(1);
   EXPECT_EQ(m.game.IsPlayerFreeToTalk(1), 0);
   m.game.SetInteractionMode(CMerGame::kModeNormal);
+  EXPECT_FALSE(m.services.world.m_bKeyBindingsDisabled);
   EXPECT_EQ(m.game.IsPlayerFreeToTalk(1), 1);
 }
 
