@@ -7,6 +7,8 @@
 
 #include "ai/CScript.h"
 #include "area/AreaObjectKinds.h"
+#include "framework/app/Options.h"
+#include "render/image/PolygonFill.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "framework/app/Kestra.h"
@@ -55,7 +57,26 @@ void LeaveTargeting() {
   if (CMerGame* g = Game()) g->SetInputMode(0, 0);
 }
 
+bool InPolygon(const std::vector<CPoint>& outline, const CPoint& p) {
+  if (outline.size() < 3 || outline.size() > 0x7FFF) return false;
+  return IsPointInPolygon(outline.data(), static_cast<int16_t>(outline.size()), p);
+}
+
+// The rectangle a container, door or region is picked by; false for the
+// other kinds, which are picked by their position.
+bool PickRectangle(const CAreaObject& obj, CRect& out) {
+  switch (obj.GetObjectType()) {
+    case CAreaObject::kTypeContainer: out = static_cast<const CGameContainer&>(obj).m_bounds; return true;
+    case CAreaObject::kTypeDoor: out = static_cast<const CGameDoor&>(obj).GetBounds(); return true;
+    case CAreaObject::kTypeTrigger: out = static_cast<const CGameTrigger&>(obj).m_bounds; return true;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+bool CGameDoor::IsOver(const CPoint& p) const { return InPolygon(GetOutline(), p); }
+bool CGameTrigger::IsOver(const CPoint& p) const { return InPolygon(m_outline, p); }
 
 int32_t CGameArea::EdgeScrollDirection(const CPoint& p, int32_t wz, int32_t hz) {
   if (p.x < 0 || p.y < 0 || p.x > wz || p.y > hz) return 0;
@@ -89,7 +110,19 @@ void CGameArea::OnLeftButtonDown(const CPoint& screen) {
     if (!IsVisionCellExplored(w) && m_searchMap.GetCellCost(cell.x, cell.y, m_terrainTable, v, false) == 255) return;
   }
   if (!(m_pScreens->IsTouchDevice() && m_nSelectionToggleMode == 0)) m_dragRect = CRect(w.x, w.y, w.x, w.y);
-  if (m_bHoverFound) m_nPressedObject = m_nHoveredObject;
+  if (m_bHoverFound) {
+    m_nPressedObject = m_nHoveredObject;
+  } else {
+    // Without an object under the cursor the press takes the best object
+    // near it, within the zoomed "Smart Radius".
+    const int32_t smart = GetOptionInt("Game Options", "Smart Radius", m_pScreens->IsTouchDevice() ? 24 : 0);
+    const int32_t radius = static_cast<int32_t>(m_pViewport->GetZoom() * static_cast<float>(smart));
+    const int32_t picked = PickObjectNearPoint(w, radius);
+    if (picked != -1) {
+      m_nHoveredObject = m_nPressedObject = picked;
+      m_bHoverFound = 1;
+    }
+  }
   m_pressPoint = w;
   if (game->m_nCursorOverride == 4 || m_pScreens->m_nCursor == 4)
     game->m_selectionGroup.PreviewFormation(w.x, w.y, static_cast<int16_t>(game->m_nCurrentFormation), -1, -1);
@@ -339,7 +372,11 @@ void CGameArea::OnRightButtonUp(const CPoint& screen) {
     return;
   }
   CPoint w = m_pViewport->ScreenToWorld(screen);
-  if (m_nFacingDrag && w.x >= 0) OnClickGround(w);
+  const bool valid = w.x >= 0 && w.y >= 0;
+  const bool click = valid && std::abs(w.x - m_pressPoint.x) <= kClickSlop && std::abs(w.y - m_pressPoint.y) <= kClickSlop;
+  CAreaObject* hovered = click ? vortan::ResolveObject(m_nHoveredObject) : nullptr;
+  if (hovered != nullptr) hovered->OnRightButtonClick(w);
+  else if (m_nFacingDrag && valid) OnClickGround(w);
   if (m_nFacingDrag) {
     game->m_selectionGroup.ClearFormationPreview();
     m_nFacingDrag = 0;
@@ -378,15 +415,14 @@ int32_t CGameArea::PickObjectNearPoint(const CPoint& p, int32_t radius) {
       uint8_t type = obj->GetObjectType();
       if (type == CAreaObject::kTypeNone) continue;
       int64_t distance = 0;
-      if (type == CAreaObject::kTypeContainer) {
-        const CRect& b = static_cast<const CGameContainer*>(obj)->m_bounds;
+      CRect b;
+      if (PickRectangle(*obj, b)) {
         if (b.right < p.x - radius || b.left > p.x + radius || b.bottom < p.y - radius || b.top > p.y + radius)
           continue;
+        // Between the centres of the object's rectangle and the square.
         int64_t dx = (b.left + b.right) / 2 - p.x, dy = (b.top + b.bottom) / 2 - p.y;
         distance = static_cast<int64_t>(std::sqrt(double(dx * dx + dy * dy)));
       } else {
-        // Doors and regions carry no outline here yet: their position
-        // stands for it.
         int64_t dx = obj->m_pos.x - p.x, dy = obj->m_pos.y - p.y;
         distance = static_cast<int64_t>(std::sqrt(double(dx * dx + dy * dy)));
         if (distance >= radius) continue;
@@ -403,8 +439,10 @@ int32_t CGameArea::PickObjectNearPoint(const CPoint& p, int32_t radius) {
       int32_t weight = 2;
       if (type == CAreaObject::kTypeCreature) weight = obj->GetObjectSpec().m_EnemyAlly == 255 ? 10 : 2;
       else if (type == CAreaObject::kTypeDoor) weight = (static_cast<const CGameDoor*>(obj)->m_doorFlags & 1) ? 2 : 5;
-      else if (type == CAreaObject::kTypeTrigger)
-        weight = static_cast<const CGameTrigger*>(obj)->m_triggerType == CGameTrigger::kTravel ? 5 : 0;
+      else if (type == CAreaObject::kTypeTrigger) {
+        const auto* t = static_cast<const CGameTrigger*>(obj);
+        weight = t->m_triggerType == CGameTrigger::kTravel ? 5 : (t->IsClickable() ? 3 : 0);
+      }
       candidates[used++] = {id, distance, weight};
       if (distance > m) m = distance;
     }

@@ -175,3 +175,95 @@ TEST(AreaInput, TheNearPointPickPassesOverADeadCreature) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// An object that writes down the right clicks it is given.
+class RightClickObject : public StubObject {
+ public:
+  RightClickObject() : StubObject(CAreaObject::kTypeCreature + 1) {}
+  void OnRightButtonClick(const CPoint& p) override { clicks.push_back(p); }
+  std::vector<CPoint> clicks;
+};
+
+TEST(AreaInput, DoorsAndRegionsAnswerByTheirOutlineAndArePickedByTheirRectangle) {
+  Input in(0);
+  // A closed door drawn as a diamond around (700, 330); open, it is a
+  // strip further right.
+  auto door = std::make_unique<CGameDoor>();
+  door->m_closedOutline = {{700, 300}, {730, 330}, {700, 360}, {670, 330}};
+  door->m_closedBounds = CRect(670, 300, 731, 361);
+  door->m_openOutline = {{800, 300}, {810, 300}, {810, 360}, {800, 360}};
+  door->m_openBounds = CRect(800, 300, 811, 361);
+  CGameDoor* d = in.b.Place(std::move(door), 100, 100, 1);
+  EXPECT_TRUE(d->IsOver({700, 330}));
+  EXPECT_TRUE(d->IsOver({730, 330}));   // on an edge
+  EXPECT_FALSE(d->IsOver({675, 305}));  // in the rectangle, outside the diamond
+  EXPECT_FALSE(d->IsOver({805, 330}));
+  in.area().SortObjectsByY();
+  EXPECT_EQ(in.area().PickObjectUnderPoint({705, 330}), 1);
+  EXPECT_EQ(in.area().m_nHoveredObject, d->m_id);
+  // Near a corner of its rectangle, far from its position, the press finds it.
+  EXPECT_EQ(in.area().PickObjectNearPoint({665, 295}, 10), d->m_id);
+  d->m_doorFlags = 1;  // open: the other outline counts
+  EXPECT_FALSE(d->IsOver({700, 330}));
+  EXPECT_TRUE(d->IsOver({805, 330}));
+  EXPECT_EQ(in.area().PickObjectNearPoint({665, 295}, 10), -1);
+
+  auto region = std::make_unique<CGameTrigger>();
+  region->m_outline = {{200, 600}, {300, 600}, {250, 700}};
+  region->m_bounds = CRect(200, 600, 301, 701);
+  CGameTrigger* r = in.b.Place(std::move(region), 0, 0, 1);
+  EXPECT_TRUE(r->IsOver({250, 620}));
+  EXPECT_FALSE(r->IsOver({205, 690}));
+  EXPECT_FALSE(r->IsClickable());
+  r->m_bTargetSet = 1;
+  EXPECT_TRUE(r->IsClickable());
+  r->m_triggerFlags = 0x800;
+  EXPECT_FALSE(r->IsClickable());
+  in.area().SortObjectsByY();
+  EXPECT_EQ(in.area().PickObjectNearPoint({250, 595}, 8), r->m_id);
+}
+
+TEST(AreaInput, ThePressPicksWithinTheZoomedSmartRadiusOnATouchDevice) {
+  Input in(0);
+  StubObject* near = in.b.Stub(CAreaObject::kTypeCreature + 1, 320, 210);
+  in.area().SortObjectsByY();
+  in.area().OnLeftButtonDown({300, 200});
+  EXPECT_EQ(in.area().m_nPressedObject, -1);  // "Smart Radius" is 0 with a mouse
+  in.area().OnLeftButtonUp({300, 200});
+  in.area().m_pScreens->m_bTouch = true;
+  in.area().SetSelectionToggleMode(1);
+  in.area().m_ownViewport.m_fZoom = 0.5f;     // 12 pixels: too short
+  in.area().OnLeftButtonDown({300, 200});
+  EXPECT_EQ(in.area().m_nPressedObject, -1);
+  in.area().m_ownViewport.m_fZoom = 1.0f;     // 24 pixels
+  in.area().OnLeftButtonDown({300, 200});
+  EXPECT_EQ(in.area().m_nPressedObject, near->m_id);
+  EXPECT_EQ(in.area().m_nHoveredObject, near->m_id);
+  EXPECT_EQ(in.area().m_bHoverFound, 1);
+  in.area().m_pScreens->m_bTouch = false;
+}
+
+TEST(AreaInput, ARightClickOnTheHoveredObjectIsItsOwnAndAFacingDragTurnsTheGroup) {
+  Input in(2);
+  in.Select();
+  auto object = std::make_unique<RightClickObject>();
+  RightClickObject* o = in.b.Place(std::move(object), 500, 200, 0);
+  in.area().m_nHoveredObject = o->m_id;
+  in.area().OnRightButtonDown({500, 200});
+  in.area().OnRightButtonUp({505, 206});
+  EXPECT_EQ(o->clicks, (std::vector<CPoint>{{505, 206}}));
+  EXPECT_TRUE(in.Of(0).queue.empty());
+  EXPECT_EQ(in.area().m_nFacingDrag, 0);
+  // Dragged further, the release turns the group at the press point.
+  in.area().OnRightButtonDown({500, 200});
+  in.area().OnRightButtonUp({560, 200});
+  EXPECT_EQ(o->clicks.size(), 1u);
+  EXPECT_FALSE(in.Of(0).queue.empty());
+  EXPECT_EQ(in.area().m_nFacingDrag, 0);
+}
+
+}  // namespace
+}  // namespace vortan::testing
