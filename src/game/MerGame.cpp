@@ -11,6 +11,7 @@
 #include "framework/app/Startup.h"
 #include "framework/core/Random.h"
 #include "game/GameMenuInputHost.h"
+#include "game/WorldAreaMouse.h"
 #include "game/GameServices.h"
 #include "game/ItemWorldSeam.h"
 #include "net/MultiplayerSession.h"
@@ -69,6 +70,7 @@ CMerGame::CMerGame() {
   g_pGame = this;
   // The menus reach portraits' party members and the area through it.
   vortan::InstallGameMenuInputHost();
+  vortan::InstallWorldAreaMouse();
 }
 
 CMerGame::~CMerGame() {

@@ -9,9 +9,12 @@
 #include "area/GameArea.h"
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "screens/ScreenWorld.h"
 
 namespace {
 
@@ -101,6 +104,10 @@ int BuildPartyArea(lua_State* L) {
     g_party->ids[i] = id;
   }
   area.SortObjectsByY();
+  // The world screen takes the pointer and hands it to the visible area.
+  if (CVortanKestra* app = g_pVortanKestra; app != nullptr && app->m_pWorld != nullptr &&
+                                            app->m_pActiveEngine != app->m_pWorld)
+    app->SelectEngine(app->m_pWorld);
   vortan::LogInfo("Party area: %dx%d, members %d and %d", w, h, g_party->ids[0], g_party->ids[1]);
   return 0;
 }
@@ -119,21 +126,39 @@ int AreaMouse(lua_State* L) {
   return 0;
 }
 
+std::string QueueText(const CGameSprite& c) {
+  std::string line;
+  for (const CScriptAction& a : vortan::RecordingCreatureOrders().Of(c).queue) {
+    line += " " + std::to_string(a.m_id);
+    if (a.m_id == 23) line += "(" + std::to_string(a.m_point.x) + "," + std::to_string(a.m_point.y) + ")";
+  }
+  return line;
+}
+
 int LogPartyQueues(lua_State*) {
   if (g_party == nullptr) return 0;
   CMerGame* game = vortan::GetGame();
   for (int32_t id : g_party->ids) {
     CGameSprite* c = vortan::ResolveCreature(id);
     if (c == nullptr) continue;
-    std::string line;
-    for (const CScriptAction& a : vortan::RecordingCreatureOrders().Of(*c).queue) {
-      line += " " + std::to_string(a.m_id);
-      if (a.m_id == 23) line += "(" + std::to_string(a.m_point.x) + "," + std::to_string(a.m_point.y) + ")";
-    }
     vortan::LogInfo("Party queue %d selected %d:%s", id, game && game->m_selectionGroup.IsMember(id) ? 1 : 0,
-                    line.c_str());
+                    QueueText(*c).c_str());
   }
   return 0;
+}
+
+// "N selected; queue | queue": the selection count and each member's queue.
+int PartyState(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  if (g_party == nullptr || game == nullptr) {
+    lua_pushstring(L, "");
+    return 1;
+  }
+  std::string text = std::to_string(game->m_selectionGroup.GetCount()) + " selected;";
+  for (int i = 0; i < 2; ++i)
+    if (CGameSprite* c = vortan::ResolveCreature(g_party->ids[i])) text += (i ? " |" : "") + QueueText(*c);
+  lua_pushstring(L, text.c_str());
+  return 1;
 }
 
 int ReleasePartyArea(lua_State*) {
@@ -150,6 +175,7 @@ void RegisterPartyTestHooks(lua_State* L) {
   lua_register(L, "TestHook_BuildPartyArea", BuildPartyArea);
   lua_register(L, "TestHook_AreaMouse", AreaMouse);
   lua_register(L, "TestHook_LogPartyQueues", LogPartyQueues);
+  lua_register(L, "TestHook_PartyState", PartyState);
   lua_register(L, "TestHook_ReleasePartyArea", ReleasePartyArea);
 }
 

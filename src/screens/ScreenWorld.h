@@ -9,6 +9,26 @@
 #include "framework/app/Engine.h"
 #include "framework/core/CString.h"
 
+// Where the world screen hands the mouse events that no menu took: the
+// game's visible area. The game installs it when it is built; without one
+// the world screen wants no mouse events.
+class IWorldAreaMouse {
+ public:
+  enum Event : uint8_t { kMove, kLeftDown, kLeftUp, kLeftDouble, kRightDown, kRightUp };
+  virtual ~IWorldAreaMouse() = default;
+  // x, y: the virtual screen point.
+  virtual void OnAreaMouse(Event event, int32_t x, int32_t y) = 0;
+};
+
+namespace vortan {
+namespace detail {
+inline IWorldAreaMouse* g_worldAreaMouse = nullptr;
+}  // namespace detail
+inline IWorldAreaMouse* WorldAreaMouse() { return detail::g_worldAreaMouse; }
+// Not owned; null removes it.
+inline void SetWorldAreaMouse(IWorldAreaMouse* mouse) { detail::g_worldAreaMouse = mouse; }
+}  // namespace vortan
+
 // The screen on which the game world runs. This stand-in keeps the message
 // lines and the pause state it is given, so that callers see the effect of
 // their calls; the in-game screens' issue gives it the world, its message
@@ -75,9 +95,24 @@ class CScreenWorld : public CVortanEngine {
   int32_t m_nCursorMode = 0;         // 20 while targeting
   bool m_bMoviesStart = true;
   std::vector<std::string> m_movies;  // names given to PlayMovie
+  // The mouse over the area view goes to the area (see IWorldAreaMouse).
+  bool WantsMouseMove() override { return vortan::WorldAreaMouse() != nullptr; }
+  bool WantsLeftButton() override { return vortan::WorldAreaMouse() != nullptr; }
+  bool WantsRightButton() override { return vortan::WorldAreaMouse() != nullptr; }
+  void OnMouseMove(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kMove, x, y); }
+  void OnLeftButtonDown(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kLeftDown, x, y); }
+  void OnLeftButtonUp(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kLeftUp, x, y); }
+  void OnLeftButtonDoubleClick(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kLeftDouble, x, y); }
+  void OnRightButtonDown(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kRightDown, x, y); }
+  void OnRightButtonUp(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kRightUp, x, y); }
   // A dialog takes the nine mode key bindings' modifiers away; leaving it
   // gives them back. The stand-in keeps whether they are off.
   virtual void DisableKeyBindings() { m_bKeyBindingsDisabled = true; }
   virtual void EnableKeyBindings() { m_bKeyBindingsDisabled = false; }
   bool m_bKeyBindingsDisabled = false;
+
+ private:
+  static void ToArea(IWorldAreaMouse::Event event, int32_t x, int32_t y) {
+    if (IWorldAreaMouse* m = vortan::WorldAreaMouse()) m->OnAreaMouse(event, x, y);
+  }
 };
