@@ -1,11 +1,14 @@
-// What the party roster and the selection ask of a creature: its name, sounds, dialogs, inventory drop and floating text.
+// What the party roster, the selection, the paper doll and the debug keys ask of a creature and its animation.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "framework/core/CString.h"
+
+class CVidPalette;
 
 // The creature's side of joining and leaving the party and of being shown
 // with its hit points. The creature core answers these once it has names,
@@ -34,11 +37,24 @@ class ICreaturePartyHooks {
   virtual void ShowFloatingText(CGameSprite& c, const CString& text, int32_t duration) = 0;
   // Above 0 while the creature can be seen and picked at all.
   virtual int32_t GetVisibilityLevel(const CGameSprite& c) = 0;
+  // The animation's resource name of a paper-doll layer (0x00 body, 0x10
+  // weapon, 0x20 shield, 0x30 helmet), empty when it shows none, and the
+  // layer's palette (false when the layer has none).
+  virtual CString GetAnimationLayerName(const CGameSprite& c, uint8_t layer) = 0;
+  virtual bool GetAnimationLayerPalette(const CGameSprite& c, uint8_t layer, CVidPalette& out) = 0;
+  // The debug keys: the armour level (a character '1'..'4') with the
+  // creature's colours, and a new animation of that ID in place of the
+  // creature's (equipment taken off and put on again around it, facing and
+  // current sequence kept).
+  virtual void SetArmorLevel(CGameSprite& c, uint16_t level) = 0;
+  virtual void ReplaceAnimation(CGameSprite& c, uint16_t animationId) = 0;
 };
 
 // The stand-in: the dialog goes to the creature's dialog field, the hit
 // point text is built from the live statistics (statistic 1 is the
-// maximum), every creature is visible (level 1), the rest does nothing.
+// maximum), every creature is visible (level 1), no animation layer
+// exists, a new animation only changes the creature's animation ID, the
+// rest does nothing.
 class CNullCreaturePartyHooks : public ICreaturePartyHooks {
  public:
   void RefreshNameStrRef(CGameSprite&) override {}
@@ -56,6 +72,13 @@ class CNullCreaturePartyHooks : public ICreaturePartyHooks {
   }
   void ShowFloatingText(CGameSprite&, const CString&, int32_t) override {}
   int32_t GetVisibilityLevel(const CGameSprite&) override { return 1; }
+  CString GetAnimationLayerName(const CGameSprite&, uint8_t) override { return CString(); }
+  bool GetAnimationLayerPalette(const CGameSprite&, uint8_t, CVidPalette&) override { return false; }
+  void SetArmorLevel(CGameSprite&, uint16_t) override {}
+  // Without an animation object the ID is what the creature keeps of it.
+  void ReplaceAnimation(CGameSprite& c, uint16_t animationId) override {
+    c.m_fileHeader.SetU16(CCreatureFileHeader::kAnimationID, animationId);
+  }
 };
 
 namespace vortan {

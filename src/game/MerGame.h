@@ -303,6 +303,34 @@ class CMerGame {
   // Member 90: the object last clicked, the time of the click and its kind.
   void SetLastClickedObject(int32_t id, uint32_t time, uint32_t kind);
 
+  // ---- paper doll (PaperDoll.cpp) ----
+  // The shown character's layer (0x00 body, 0x10 weapon, 0x20 shield, 0x30
+  // helmet): the cell switched to the animation's layer name followed by
+  // "INV" (also in `name`), with the layer's palette; 1 when set, 0 without
+  // a character or a layer.
+  int32_t SetUpPaperDollCell(CVidCell& cell, CString& name, uint8_t layer);
+  int32_t GetPaperDollLayer(CVidCell& cell, CString& name, uint8_t layer) { return SetUpPaperDollCell(cell, name, layer); }
+  // The creature being built on the creation screen, else the active
+  // screen's selected party member; -1 for none.
+  int32_t PaperDollCharacterId() const;
+  void SetPaperDollBodyStamp(const CPaperDollStamp& stamp);
+  void SetPaperDollWeaponStamp(const CPaperDollStamp& stamp);
+  void SetPaperDollShieldStamp(const CPaperDollStamp& stamp);
+  void SetPaperDollHelmetStamp(const CPaperDollStamp& stamp);
+
+  // ---- debug animation names (DebugAnimation.cpp) ----
+  // Debug keys for the first selected creature: '1' the next armour level,
+  // '6' and '7' the previous and next animation of the list; other keys do
+  // nothing.
+  void DebugCycleAnimation(uint16_t key);
+  void GetAnimationName(uint16_t key) { DebugCycleAnimation(key); }
+  struct DebugAnimation {
+    uint16_t id;
+    std::string name;
+  };
+  static constexpr int32_t kDebugAnimations = 264;
+  static const std::vector<DebugAnimation>& DebugAnimationList();
+
   // ---- accessors bound to the interface's scripts ----
   CMerButtonArray& GetButtonArray() { return m_buttonArray; }
   uint16_t GetCharacterOverflowCount() const { return m_nOverflowCount; }

@@ -13,11 +13,21 @@ struct CPaperDollLayerCache {
   uint8_t colors[7] = {};
 };
 
+// What the drawing code reads of the picture it is about to use and
+// compares with a layer's cache: a u32, a u16 and a u8, in that order (the
+// cache keeps them as its seven bytes).
+struct CPaperDollStamp {
+  uint32_t a = 0;
+  uint16_t b = 0;
+  uint8_t c = 0;
+};
+
 // The game's paper-doll layer operation for the shown creature (the
 // creature being built while character creation is active, else the party
 // member at the active screen's selected slot), through the creature's
-// animation. Until the animation offers its layer names and palettes, the
-// default source answers that there is no layer.
+// animation. The default source is the game object's SetUpPaperDollCell;
+// it answers that there is no layer until the creature's animation offers
+// its layer names and palettes.
 class IPaperDollSource {
  public:
   virtual ~IPaperDollSource() = default;
