@@ -1,5 +1,6 @@
 // The area's mouse input: presses, moves, releases, the ground and edge clicks, drag selection and edge scrolling.
 #include <SDL2/SDL_log.h>
+#include <lua.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "render/image/PolygonFill.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
+#include "creature/PartyMemberHooks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
@@ -51,6 +53,14 @@ bool IsClick(const CRect& r) {
 
 void RequestCursor(uint8_t kind) {
   if (CMerGame* g = Game()) g->m_nCursorOverride = kind;
+}
+
+// The touch interface's selection button mirrors the toggle mode in Lua.
+void ClearSelectionButtonToggle() {
+  if (lua_State* L = vortan::LuaState()) {
+    lua_pushboolean(L, 0);
+    lua_setglobal(L, "selectionButtonToggle");
+  }
 }
 
 void LeaveTargeting() {
@@ -150,16 +160,21 @@ void CGameArea::OnMouseMove(const CPoint& screen) {
       m_dragRect.right = w.x;
       m_dragRect.bottom = w.y;
     }
-  } else if (m_dragRect.left != -1 && valid) {
-    m_dragRect.right = w.x;
-    m_dragRect.bottom = w.y;
-    if (game != nullptr) {
-      if (IsClick(m_dragRect)) {
-        game->m_selectionGroup.PreviewFormation(m_pressPoint.x, m_pressPoint.y, formation, -1, -1);
-        if (game->m_nInputMode == 0) RequestCursor(4);
-      } else {
-        if (game->m_nInputMode == 0) RequestCursor(0);
-        game->m_selectionGroup.ClearFormationPreview();
+  } else {
+    // In the touch interface's selection mode the first move starts the rectangle.
+    if (m_pScreens->IsTouchDevice() && m_nSelectionToggleMode && m_dragRect.left == -1 && valid)
+      m_dragRect = CRect(w.x, w.y, w.x, w.y);
+    if (m_dragRect.left != -1 && valid) {
+      m_dragRect.right = w.x;
+      m_dragRect.bottom = w.y;
+      if (game != nullptr) {
+        if (IsClick(m_dragRect)) {
+          game->m_selectionGroup.PreviewFormation(m_pressPoint.x, m_pressPoint.y, formation, -1, -1);
+          if (game->m_nInputMode == 0) RequestCursor(4);
+        } else {
+          if (game->m_nInputMode == 0) RequestCursor(0);
+          game->m_selectionGroup.ClearFormationPreview();
+        }
       }
     }
   }
@@ -192,7 +207,9 @@ void CGameArea::OnLeftButtonUp(const CPoint& screen) {
   CRect r = m_dragRect;
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
-  bool click = r.left != -1 && IsClick(r) && valid;
+  // A touch press outside the selection mode starts no rectangle: its
+  // release is a tap, a click at the press point.
+  bool click = (r.left != -1 || m_pScreens->IsTouchDevice()) && IsClick(r) && valid;
   uint16_t mode = game->m_nInputMode;
   bool explored = IsVisionCellExplored(m_pressPoint);
   if (mode != 0 && mode != 3) {
@@ -215,6 +232,17 @@ void CGameArea::OnLeftButtonUp(const CPoint& screen) {
                                                     2 * m_pressPoint.x - w.x, 2 * m_pressPoint.y - w.y, length);
         m_nFacingDrag = 0;
         LeaveTargeting();
+      } else if (m_pScreens->IsTouchDevice()) {
+        // A tap on travel ground near nothing else leaves by the edge.
+        const bool travel = (HeaderU32(m_header, kHeaderFlags) & kNoEdgeTravel) == 0 &&
+                            m_searchMap.GetTerrainValue({w.x / 16, w.y / 12}) == 14 && game->m_nActionBarState != 0 &&
+                            IsVisionCellExplored(w);
+        if (travel) {
+          m_bWorldExitHover = 1;
+          OnClickWorldMapEdge(w);
+        } else {
+          OnClickGround(m_pressPoint);
+        }
       } else if (m_bWorldExitHover && (HeaderU32(m_header, kHeaderFlags) & kNoEdgeTravel) == 0) {
         OnClickWorldMapEdge(m_pressPoint);
       } else {
@@ -245,10 +273,16 @@ void CGameArea::OnLeftButtonUp(const CPoint& screen) {
       for (int32_t id : candidates) {
         CGameSprite* c = vortan::ResolveCreature(id);
         if (c == nullptr || c->m_pArea != this || !c->CanBeControlled(0)) continue;
+        if (vortan::CreaturePartyHooks().GetVisibilityLevel(*c) <= 0) continue;
         if (c->m_pos.x < r.left || c->m_pos.x > r.right || c->m_pos.y < r.top || c->m_pos.y > r.bottom) continue;
         if (first && !CtrlHeld() && !ShiftHeld()) game->UnselectAll();
         game->SelectCharacter(id, first);
         first = false;
+      }
+      if (first) game->UpdateActionBarForSelection();
+      if (m_pScreens->IsTouchDevice()) {
+        m_nSelectionToggleMode = 0;
+        ClearSelectionButtonToggle();
       }
       SDL_Log("Drag selection (%d,%d)-(%d,%d): %d selected", r.left, r.top, r.right, r.bottom,
               game->m_selectionGroup.GetCount());
@@ -395,6 +429,7 @@ void CGameArea::CancelMouseInput() {
 
 void CGameArea::SetSelectionToggleMode(int32_t mode) {
   m_nSelectionToggleMode = mode;
+  if (mode == 0) ClearSelectionButtonToggle();
   if (mode == 1) m_dragRect = CRect(-1, -1, -1, -1);
 }
 

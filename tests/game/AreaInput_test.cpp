@@ -267,3 +267,37 @@ TEST(AreaInput, ARightClickOnTheHoveredObjectIsItsOwnAndAFacingDragTurnsTheGroup
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(AreaInput, OnATouchDeviceTheSelectionModeDragsFromTheFirstMoveAndATapOnTravelGroundLeaves) {
+  Input in(2);
+  in.area().m_pScreens->m_bTouch = true;
+  // Without the selection mode a press starts no rectangle.
+  in.area().OnLeftButtonDown({90, 390});
+  EXPECT_EQ(in.area().m_dragRect.left, -1);
+  in.area().OnLeftButtonUp({90, 390});
+  in.area().SetSelectionToggleMode(1);
+  in.area().OnMouseMove({90, 390});
+  EXPECT_EQ(in.area().m_dragRect, (CRect{90, 390, 90, 390}));
+  in.area().OnMouseMove({200, 410});
+  in.area().OnLeftButtonUp({200, 410});
+  EXPECT_EQ(in.game.m_selectionGroup.GetIdArray(), in.ids);
+  EXPECT_EQ(in.area().m_nSelectionToggleMode, 0);  // one drag, then the mode ends
+
+  // A tap (no rectangle) on travel ground (terrain 14) with a bar state
+  // leaves by the edge.
+  in.b.SetTerrainAt(1000, 800, 14);
+  in.game.m_nActionBarState = 109;
+  in.area().m_ownViewport.m_view = {640, 480};
+  in.area().OnLeftButtonDown({360, 320});
+  in.area().OnLeftButtonUp({360, 320});
+  EXPECT_EQ(in.area().m_bWorldExitHover, 1);
+  ASSERT_EQ(in.Of(0).queue.size(), 2u);
+  EXPECT_EQ(in.Of(0).queue[0].m_id, 91);
+  in.area().m_pScreens->m_bTouch = false;
+}
+
+}  // namespace
+}  // namespace vortan::testing
