@@ -1,9 +1,11 @@
 // The interaction modes: entering and leaving cutscenes and dialogs, the party-lost cutscene and the world screen's activation.
 #include "area/GameArea.h"
 #include "framework/app/EngineLinks.h"
+#include "framework/app/Kestra.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
+#include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
 #include "ui/WorldGuiSeam.h"
 
@@ -15,6 +17,10 @@ constexpr uint8_t kNoDeathCutscene = 0x10;
 bool IsDialog(int32_t mode) { return mode == CMerGame::kModeDialog || mode == CMerGame::kModeWatchedDialog; }
 
 CGameCursor* Cursor() { return vortan::GetScreenBaseLinks().cursor; }
+
+bool MoviePlayerActive() {
+  return g_pKestra != nullptr && dynamic_cast<const CVortanProjector*>(g_pKestra->m_pActiveEngine) != nullptr;
+}
 
 }  // namespace
 
@@ -35,10 +41,11 @@ void CMerGame::SetInteractionMode(int32_t mode) {
       --m_nHideInterfaceRequests;
       if (world != nullptr) world->UnhideInterface();
     }
-    // The movie player keeps the cursor hidden; it is no game screen of
-    // the links, so a running movie is the screen base's active one.
-    m_bCursorVisible = 1;
-    if (CGameCursor* c = Cursor()) c->SetCursor(0, true, -1);
+    // The movie player keeps the cursor hidden.
+    if (!MoviePlayerActive()) {
+      m_bCursorVisible = 1;
+      if (CGameCursor* c = Cursor()) c->SetCursor(0, true, -1);
+    }
     if (zoom && area != nullptr) m_bZoomEnabled = 1;
   };
   if (mode == kModeCutscene) hide(true);
@@ -72,14 +79,22 @@ void CMerGame::StartCutsceneMode() {
 void CMerGame::FinishDeathSequence() {
   if (m_nInteractionMode == kModeCutscene || m_nInteractionMode == kModeCutscene2) SetInteractionMode(kModeNormal);
   m_bCutscene = 0;
-  // The death movie and the panel belong to the world screen; the flag is
-  // what opens the panel.
+  CScreenWorld* world = vortan::CurrentGameServices().world;
+  CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+  if (world != nullptr && active != nullptr && active != world) active->SwitchToEngine(world);
+  if (world != nullptr) world->PlayMovie("DEATHAND");
+  // The flag is what opens the world screen's death panel.
   m_bDeathFlag = 1;
 }
 
-void CMerGame::OnWorldScreenActivate() { SetInputMode(0, 0); }
+void CMerGame::OnWorldScreenActivate() {
+  SetInputMode(0, 0);
+  if (CGameArea* area = GetVisibleArea()) area->OnActivate();
+}
 
-void CMerGame::OnWorldScreenDeactivate() {}
+void CMerGame::OnWorldScreenDeactivate() {
+  if (CGameArea* area = GetVisibleArea()) area->OnDeactivate();
+}
 
 int32_t CMerGame::IsPlayerFreeToTalk(int32_t objectId) const {
   (void)objectId;
