@@ -467,7 +467,6 @@ uint32_t CMerGame::CountSummonedCelestials() const {
 void CMerGame::ApplyPartyComposition(const int32_t slots[kPartySlots], int16_t overflowCount,
                                      const int32_t* overflow) {
   vortan::GameServices services = vortan::CurrentGameServices();
-  const bool session = vortan::SessionActive(services);
   const bool host = vortan::SessionHost(services);
   CSessionSettings* settings = host && services.handler != nullptr ? &services.handler->m_settings : nullptr;
   std::vector<int32_t> wanted;
@@ -531,7 +530,6 @@ void CMerGame::ApplyPartyComposition(const int32_t slots[kPartySlots], int16_t o
       }
     }
   }
-  (void)session;
   // 4. The slots as the host has them.
   for (int i = 0; i < kPartySlots; ++i) m_characterSlots[i] = slots[i];
   if (host && services.handler != nullptr) {
