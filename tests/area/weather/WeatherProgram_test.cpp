@@ -139,8 +139,8 @@ TEST(WeatherProgram, RainThenFogOnTheDemoArea) {
   EXPECT_GT(b.blended, b.changed * 9 / 10);
   EXPECT_GT(Differing(first, second), 500) << "the rain falls between the two frames";
 
-  // The fog: light lilac (the demo area's FOGAREA row), so a wide part of
-  // the view turns lighter.
+  // The fog: light lilac (the demo area's FOGAREA row) from its point source
+  // in the view (FOGPT), so a wide part of the view turns lighter.
   const RainCount f = Count(fog, plain), s = Count(foggy, plain);
   EXPECT_GT(f.brighter, 1024 * 768 / 20);
   EXPECT_GT(s.brighter, 1024 * 768 / 20);
