@@ -13,6 +13,7 @@
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
+#include "screens/ScreenWorld.h"
 
 namespace vortan {
 namespace {
@@ -110,6 +111,10 @@ ShownAreaWeather& TheShownAreaWeather() {
 }
 
 void StepShownAreaWeather(CMeridian& view) {
+  // The weather, its particles and its lightning stand still while the
+  // world does (paused, in a dialog).
+  const CScreenWorld* world = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pWorld : nullptr;
+  if (world != nullptr && world->IsGameStopped()) return;
   ShownAreaWeather& w = TheShownAreaWeather();
   ++w.now;
   w.weather.SetView(ViewOf(view));

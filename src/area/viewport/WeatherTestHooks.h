@@ -26,8 +26,9 @@ struct ShownAreaWeather {
 };
 ShownAreaWeather& TheShownAreaWeather();
 
-// The logic step: the weather's tick over the view, the display's
-// lightning, and the light cap, flash and rain level handed to the viewport.
+// The logic step (none while the world screen's game stands still): the
+// weather's tick over the view, the display's lightning, and the light cap,
+// flash and rain level handed to the viewport.
 void StepShownAreaWeather(CMeridian& view);
 // After the area's objects: the weather drawn over the view.
 void DrawShownAreaWeather(CMeridian& view, CVideo* target);

@@ -72,7 +72,10 @@ int Differing(const ScreenPicture& a, const ScreenPicture& b) {
   return n;
 }
 
-TEST(WeatherProgram, RainThenFogOnTheDemoArea) {
+// The parameter is the back end: false OpenGL, true Direct3D.
+class WeatherProgram : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WeatherProgram, RainThenFogOnTheDemoArea) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   XServer x;
   ASSERT_TRUE(x.Start(1280, 1024)) << "Xvfb could not be started";
@@ -96,7 +99,8 @@ TEST(WeatherProgram, RainThenFogOnTheDemoArea) {
       "  if n == 115 then print('taken') end\n"
       "end\n";
   ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "AreaRain", "--user-folder", user, "--demo-area",
-                           "--demo-weather", "--option", "Program Options/Cucumber/1", "--cucumber", script}),
+                           "--demo-weather", "--option", "Program Options/Cucumber/1", "--option",
+                           GetParam() ? "Graphics/Backend/1" : "Graphics/Backend/0", "--cucumber", script}),
             0);
   ProgramRunOptions options;
   options.installFolder = install.str();
@@ -145,6 +149,9 @@ TEST(WeatherProgram, RainThenFogOnTheDemoArea) {
   EXPECT_GT(f.brighter, 1024 * 768 / 20);
   EXPECT_GT(s.brighter, 1024 * 768 / 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, WeatherProgram, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "D3D9" : "OpenGL"; });
 
 }  // namespace
 }  // namespace vortan::testing

@@ -179,6 +179,35 @@ TEST_P(WeatherScreen, FullRainDrawsStreaksAtAlpha55InsideTheView) {
   EXPECT_EQ(wet, 0);
 }
 
+TEST_P(WeatherScreen, FullSnowDrawsFlakesInTheTintInsideTheView) {
+  SeedRand15(6);
+  CRecordingWeatherServices services;
+  CAreaWeather weather(&services);
+  weather.SetView(CRect(100, 50, 100 + kViewport.right - kViewport.left, 50 + kViewport.bottom - kViewport.top));
+  WeatherAreaFacts area;
+  area.weatherFlag = true;
+  weather.ReceiveState(&area, nullptr, 10, 0x0E);  // snow, level 12
+  ASSERT_EQ(weather.m_snowDensity, 250);
+  for (int f = 0; f < 10; ++f) weather.Tick(10, &area, nullptr);
+  CWeatherDisplay display;
+  display.SetWeather(weather.m_lightCap, CAreaWeather::kSnow, 12, 0);
+  const ScreenPicture shown = Draw(display, weather);
+  ASSERT_GE(shown.width, kW);
+  const uint32_t ground = Shown(kGround);
+  int outside = 0, flakes = 0, tinted = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const uint32_t c = shown.At(x, y) & 0xFFFFFF;
+      if (c == ground) continue;
+      if (!Inside(x, y)) ++outside;
+      ++flakes;
+      tinted += Near(c, 0xE5E5E5, 2);  // the white tint x 230 / 256
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(flakes, 100);
+  EXPECT_EQ(tinted, flakes);
+}
+
 TEST_P(WeatherScreen, FogShowsItsTableColoursByDensity) {
   CRecordingWeatherServices services;
   services.fog.contrast = 0;  // alpha = the density
