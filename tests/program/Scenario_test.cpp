@@ -107,7 +107,7 @@ TEST_F(ScenarioTest, UnknownOrUnsafeScenesAreRefused) {
     ASSERT_TRUE(run.Start(Shell(std::string("./run.sh --scene '") + name + "'")));
     ASSERT_TRUE(run.Wait(60000)) << run.log();
     EXPECT_EQ(run.exitCode(), 2) << name << "\n" << run.log();
-    EXPECT_NE(run.log().find("the scenes are: area party screenshot sound"), std::string::npos) << run.log();
+    EXPECT_NE(run.log().find("the scenes are: area fog party rain screenshot sound"), std::string::npos) << run.log();
   }
   ProgramRun missing;
   ASSERT_TRUE(missing.Start(Shell("./run.sh --scene")));

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "area/viewport/Meridian.h"
+#include "area/viewport/WeatherTestHooks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
@@ -91,12 +92,14 @@ int ShowArea(lua_State* L) {
       Shown()->GetViewPosition(origin.x, origin.y);
       ShownLayer().draw(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight), origin);
     }
+    DrawShownAreaWeather(*Shown(), g_pVortanKestra->m_pVideo);
   };
   world->m_updateWorld = [] {
     if (!Shown() || g_pVortanKestra == nullptr) return;
     const int32_t keys = KeyboardDirection();
     Shown()->MoveView(keys, keys != 0 ? 0 : EdgeDirection(*g_pVortanKestra));
     if (ShownLayer().update) ShownLayer().update();
+    StepShownAreaWeather(*Shown());
   };
   if (app->m_pActiveEngine != world) app->SelectEngine(world);
   lua_pushboolean(L, 1);

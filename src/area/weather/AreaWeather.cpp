@@ -29,6 +29,116 @@ void CAreaWeather::SetDensity(int32_t d) {
   if (m_kind == kSnow) m_snowDensity = v;
 }
 
+int32_t CWeatherParticles::Active(int16_t density) const {
+  const int32_t n = int32_t(particles.size()) * std::clamp<int32_t>(density, 0, 250) / 250;
+  return std::min<int32_t>(n, int32_t(particles.size()));
+}
+
+namespace {
+
+constexpr int32_t kFix = 1024;  // particle positions: 1/1024 pixel
+
+int32_t Width(const CRect& r) { return std::max(1, r.right - r.left); }
+int32_t Height(const CRect& r) { return std::max(1, r.bottom - r.top); }
+// The ground plane's y is stored 4/3 as large; at least 1 for the draws.
+int32_t Height43(const CRect& r) { return std::max(1, Height(r) * 4 / 3); }
+
+// A particle's first place: one draw r lifts it r pixels and lowers it r
+// (stored) pixels, so the spread covers the view from the ground up.
+void Spread(CParticle& p, const CRect& view) {
+  const int32_t r = Rand() % 100;
+  p.m_x = (view.left + Rand() % Width(view)) * kFix;
+  p.m_y = (r + Rand() % Height43(view) + view.top * 4 / 3) * kFix;
+  p.m_z = r * kFix;
+}
+
+// A finished particle falls again: anywhere across, from 100 pixels up.
+void Respawn(CParticle& p, const CRect& view) {
+  const int32_t top = view.top * 4 / 3, bottom = view.bottom * 4 / 3;
+  p.m_x = (view.left + Rand() % Width(view)) * kFix;
+  p.m_y = (top + 100 + Rand() % std::max(1, bottom - top)) * kFix;
+  p.m_z = 100 * kFix;
+  p.m_nSteps = 0;
+  p.m_dz = 0;
+}
+
+// Keeps a coordinate inside [lo, lo + span) by whole spans.
+int32_t Wrap(int32_t v, int32_t lo, int32_t span) {
+  if (span <= 0) return v;
+  int64_t d = (int64_t(v) - lo) % span;
+  if (d < 0) d += span;
+  return int32_t(lo + d);
+}
+
+}  // namespace
+
+void CAreaWeather::BuildParticles(uint16_t kind) {
+  const bool snow = kind == kSnow;
+  CWeatherParticles& sys = snow ? m_snow : m_rain;
+  sys.count = snow ? kSnowFlakes : kRainDrops;
+  sys.view = m_view;
+  sys.particles.assign(size_t(sys.count), CParticle());
+  for (CParticle& p : sys.particles) {
+    if (snow) {
+      // Flakes drift one pixel a step either way and sink at a constant 500.
+      p = CParticle(0, 0, 0, (Rand() & 1) ? kFix : -kFix, 0, 0, 0xFFFFFF, 0, 500, 1);
+      p.m_nSpare = uint16_t(5 + Rand() % 5);  // the flake's size
+    } else {
+      p = CParticle(0, 0, 0, 0, 0, 0, 0xFFFFFF, 0, kFix, 0);
+    }
+    Spread(p, m_view);
+  }
+}
+
+void CAreaWeather::StepParticles() {
+  const bool snow = m_kind == kSnow;
+  if (m_kind != kRain && !snow) return;
+  CWeatherParticles& sys = snow ? m_snow : m_rain;
+  if (sys.particles.empty()) return;
+  const bool moved = sys.view != m_view;
+  const int32_t active = sys.Active(snow ? m_snowDensity : m_rainDensity);
+  const int64_t left = int64_t(m_view.left) * kFix, top = int64_t(m_view.top) * 4 / 3 * kFix;
+  const int64_t w = int64_t(Width(m_view)) * kFix, h = int64_t(Height43(m_view)) * kFix;
+  for (int32_t i = 0; i < active; ++i) {
+    CParticle& p = sys.particles[size_t(i)];
+    if (moved) {
+      if (p.m_x < left || p.m_x >= left + w) p.m_x = Wrap(p.m_x, int32_t(left), int32_t(w));
+      if (p.m_y < top || p.m_y >= top + h) p.m_y = Wrap(p.m_y, int32_t(top), int32_t(h));
+    }
+    if (p.Step() == CParticle::kFinished) {
+      p.m_nLife = CParticle::kUnlimitedLife;
+      Respawn(p, m_view);
+    }
+  }
+  sys.view = m_view;
+}
+
+bool CAreaWeather::InitFog(const WeatherAreaFacts* area, bool warmUp) {
+  m_fog = CFogSolver();
+  m_fogSettings = Services().GetFogSettings(area != nullptr ? area->name : std::string());
+  const FogSettings& s = m_fogSettings;
+  m_fog.m_opacity = s.opacity;
+  if (s.pointSource) m_fog.SetPointSource(s.amount, s.duration, s.x, s.y, s.u, s.v);
+  m_fogActive = true;
+  m_fogFrame = 0;
+  if (warmUp && s.preDisperseSeconds > 0) {
+    const int64_t runs = int64_t(s.preDisperseSeconds) * 30;
+    for (int64_t i = 0; i < runs; ++i) m_fog.UpdateFog(m_fogFrame++);
+  }
+  return m_fogActive;
+}
+
+void CAreaWeather::UpdateFog(const WeatherAreaFacts* area) {
+  if (!m_fogActive || area == nullptr || !area->weatherFlag) return;
+  m_fog.UpdateFog(m_fogFrame++);
+}
+
+void CAreaWeather::FreeFog() {
+  if (!m_fogActive) return;
+  m_fog = CFogSolver();
+  m_fogActive = false;
+}
+
 void CAreaWeather::Show(IWeatherViewport* view, uint16_t density) const {
   if (view != nullptr) view->SetWeather(m_lightCap, m_kind, m_level, density);
 }
@@ -118,11 +228,12 @@ void CAreaWeather::SetWeather(const WeatherAreaFacts* area, IWeatherViewport* vi
     m_rising = true;
     m_nextStep = now + kStep;
     SetDensity(0);
+    BuildParticles(kind);
   } else {
     if (!Services().IsFogOn()) return;
     m_kind = kFog;
     m_level = 4;
-    m_fogActive = true;
+    InitFog(area, false);
     m_lastUpdate = now;
   }
   SendState();
@@ -134,13 +245,15 @@ void CAreaWeather::EndWeather(const WeatherAreaFacts* area, IWeatherViewport* vi
   if (m_kind == kRain) {
     m_rainDensity = 0;
     m_stormDensity = 0;
+    m_rain = CWeatherParticles();
     StopStorm();
     StopRain();
   } else if (m_kind == kSnow) {
     m_snowDensity = 0;
+    m_snow = CWeatherParticles();
     StopStorm();
   } else if (m_kind == kFog) {
-    m_fogActive = false;
+    FreeFog();
   }
   m_lightCap = kWhite;
   m_kind = kNone;
@@ -176,13 +289,21 @@ void CAreaWeather::Tick(uint32_t now, const WeatherAreaFacts* area, IWeatherView
     EndWeather(area, view, now);
     return;
   }
+  // Every frame: the particles fall, the fog moves on a fifth of a step.
+  if (m_kind == kFog)
+    UpdateFog(area);
+  else
+    StepParticles();
   if (now <= m_lastUpdate) return;
   m_lastUpdate = now;
   if (now > m_endTime + 1) {
     EndWeather(area, view, now);
     return;
   }
-  if (m_kind == kFog) return;  // the fog simulation steps with the fog's own work
+  if (m_kind == kFog) {
+    if (now + uint32_t(kFogFadeTicks) > m_endTime) m_fog.m_fading = true;
+    return;
+  }
 
   const int32_t step = int32_t(kStep);
   const bool stepEnded = now >= m_nextStep;
@@ -352,11 +473,13 @@ void CAreaWeather::Resume(const WeatherAreaFacts* area, IWeatherViewport* view, 
   } else if (Services().IsWeatherOn()) {
     if (m_kind == kFog) {
       if (!m_fogActive && Services().IsFogOn()) {
-        m_fogActive = true;
+        InitFog(area, true);
         m_fullPhase = RollPhase();
         m_endTime = now + uint32_t(m_fullPhase) + 6 * kStep;
       }
     } else if (m_kind != kNone) {
+      CWeatherParticles& sys = m_kind == kSnow ? m_snow : m_rain;
+      if (sys.particles.empty()) BuildParticles(m_kind);
       Rebuild(now);
     }
   }

@@ -58,8 +58,9 @@ void CFogSolver::FluidAdvect(int32_t b, Grid& d, const Grid& d0, const Grid& u, 
     for (int32_t i = 1; i <= N; ++i) {
       float x = float(i) - dt0 * u[IX(i, j)];
       float y = float(j) - dt0 * v[IX(i, j)];
-      x = std::clamp(x, 0.5f, float(N) + 0.5f);
-      y = std::clamp(y, 0.5f, float(N) + 0.5f);
+      // Written so that a velocity that is not a number lands on the edge.
+      x = x >= 0.5f ? std::min(x, float(N) + 0.5f) : 0.5f;
+      y = y >= 0.5f ? std::min(y, float(N) + 0.5f) : 0.5f;
       const int32_t i0 = int32_t(x), j0 = int32_t(y), i1 = i0 + 1, j1 = j0 + 1;
       const float s1 = x - float(i0), s0 = 1.0f - s1, t1 = y - float(j0), t0 = 1.0f - t1;
       d[IX(i, j)] = s0 * (t0 * d0[IX(i0, j0)] + t1 * d0[IX(i0, j1)]) + s1 * (t0 * d0[IX(i1, j0)] + t1 * d0[IX(i1, j1)]);
@@ -113,8 +114,9 @@ void CFogSolver::SetPointSource(int32_t strength, int32_t duration, int32_t x, i
   m_pointSource = true;
   m_sourceStrength = strength;
   m_sourceDuration = duration;
-  m_sourceX = (x + 164) / 68;
-  m_sourceY = (y + 700) / 68;
+  // Wide sums: a far-off position from the table must not overflow.
+  m_sourceX = int32_t((int64_t(x) + 164) / 68);
+  m_sourceY = int32_t((int64_t(y) + 700) / 68);
   m_sourceVx = vx;
   m_sourceVy = vy;
 }
@@ -198,8 +200,11 @@ void CFogSolver::UpdateFog(uint32_t frame) {
 int32_t CFogSolver::FogAlpha(float density, int32_t contrast) {
   const int64_t c = std::clamp(contrast, -255, 258);
   const int64_t factor = ((c + 255) * 259) / ((259 - c) * 255);
+  // A density beyond the cap (or not a number) shows as the cap; below 0,
+  // as nothing.
+  if (!(density < 1.0e6f)) return factor > 0 ? 200 : 0;
   const int64_t a = int64_t(density) * factor;
-  return int32_t(std::min<int64_t>(a, 200));
+  return int32_t(std::clamp<int64_t>(a, 0, 200));
 }
 
 void CFogSolver::FadeOpacity() {

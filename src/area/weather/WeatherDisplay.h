@@ -8,6 +8,8 @@
 #include "area/weather/AreaWeather.h"
 #include "framework/core/Geometry.h"
 
+class CVideo;
+
 // What the display asks when lightning strikes: the thunder sound and the
 // area's random creature reaction. The null form records both.
 class ILightningServices {
@@ -16,6 +18,18 @@ class ILightningServices {
   virtual void PlayThunder(const std::string& sound, int32_t volume) = 0;
   virtual void TriggerRandomCreatureReaction() = 0;
   virtual bool MayStrikeCreatures() const = 0;  // single player or host, "Weather" on
+};
+
+// What drawing the weather needs of the viewport: its screen rectangle, the
+// world point at its top-left, the last tile tint, the video fade level
+// (30 full) and whether it can be drawn on and shows a weather area.
+struct WeatherDrawView {
+  CRect viewport{0, 0, 1024, 768};
+  CPoint viewPosition{0, 0};
+  uint32_t lastTint = 0xFFFFFF;
+  int32_t fadeLevel = 30;
+  bool usable = true;
+  bool weatherArea = true;
 };
 
 class CRecordingLightningServices : public ILightningServices {
@@ -45,6 +59,18 @@ class CWeatherDisplay : public IWeatherViewport {
   // the rest further and moved by up to the spread, end. A spread of 0
   // moves nothing.
   static std::vector<CPoint> BoltPoints(const CPoint& from, const CPoint& to);
+
+  // Over the drawn objects: the fog, the rain streaks (alpha 0x55, in the
+  // current ambient), the snow flakes (the last tint x 230/256), the bolt,
+  // then the fade when the video fades. `target` may be null (no
+  // brightness and contrast then).
+  void RenderWeather(CAreaWeather& weather, const WeatherDrawView& view, CVideo* target) const;
+  // The bolt from (x1, y1) to (x2, y2): four jagged segments through the
+  // three inner points, each drawn 5 wide in the outer colour, 3 in the
+  // middle and 1 in the core. Every point is kept inside `clip` by the
+  // widest line's half width, so nothing is drawn outside it.
+  static void RenderLightningBolt(const CRect& clip, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t core,
+                                  uint32_t middle, uint32_t outer);
 
   uint16_t m_stormDensity = 0, m_stormDensityCopy = 0;
   bool m_rainShown = false;

@@ -14,6 +14,7 @@
 #include "framework/resources/MovieResource.h"
 #include "framework/resources/SoundResource.h"
 #include "area/viewport/ViewportTestHooks.h"
+#include "area/viewport/WeatherTestHooks.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
@@ -63,6 +64,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterAnimationTestHooks(vortan::LuaState());
     vortan::RegisterSoundTestHooks(vortan::LuaState());
     vortan::RegisterViewportTestHooks(vortan::LuaState());
+    vortan::RegisterWeatherTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
     vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns, vortan::DrawShownAreaStandIns);
