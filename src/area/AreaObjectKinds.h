@@ -48,7 +48,10 @@ class CGameContainer : public CAreaObject {
   }
   // A container leaves the registry and deletes itself with its area.
   void RemoveFromArea() override;
+  // The container record with its items and outline (AreaKindRecords.cpp).
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   uint16_t m_containerType = 0;
+  uint8_t m_bDeleteRequested = 0;  // set by the ground-pile clean-up; the container's upkeep removes it
   uint32_t m_flags = 0;
   CString m_scriptName;
   CRect m_bounds;
@@ -64,6 +67,9 @@ class CGameContainer : public CAreaObject {
 class CGameDoor : public CAreaObject {
  public:
   CGameDoor() : CAreaObject(kTypeDoor) {}
+  // Until doors carry their record and outlines: the record as the writer
+  // prepares it, with no vertices (AreaKindRecords.cpp).
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   uint32_t m_doorFlags = 0;
 };
 
@@ -73,6 +79,9 @@ class CGameTrigger : public CAreaObject {
   static constexpr uint16_t kTravel = 2;
   static constexpr uint32_t kFlagPartyOnly = 0x200;
   CGameTrigger() : CAreaObject(kTypeTrigger) {}
+  // Until regions carry their record and outline: the record as the writer
+  // prepares it, with no vertices (AreaKindRecords.cpp).
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   uint16_t m_triggerType = 0;
   uint32_t m_triggerFlags = 0;
   CResRef m_destArea;
