@@ -9,6 +9,7 @@
 #include "../game/GameTestSupport.h"
 #include "area/AreaFileFormat.h"
 #include "area/AreaRecordBlocks.h"
+#include "creature/CreatureRecords.h"
 #include "effects/CActiveEffect.h"
 #include "effects/EffectSeams.h"
 #include "framework/resources/CResource.h"
@@ -324,4 +325,28 @@ TEST(AreaFileWriter, AClientBuildsNothingAndKeepsTheStoredFile) {
   vortan::SetGameServicesForTest(nullptr);
   EXPECT_EQ(b.area->SaveAreaFile(), 1);
   EXPECT_EQ(r->m_size, 669u);
+}
+
+// A creature's own record: where it stands and faces, its script name, and
+// its image beside the record with the size in the record.
+TEST(AreaFileWriter, ACreatureWritesItsActorRecordAndImage) {
+  CMerGame game;
+  AreaBuilder b(320, 256);
+  StubCreature* c = b.Creature(70, 80, 0);
+  c->m_nDirection = 3;
+  std::memcpy(c->m_scriptName, "Walker", 6);
+  CAreaRecordBlocks out;
+  ASSERT_TRUE(c->WriteAreaRecord(out));
+  CAreaActorRecord rec;
+  ASSERT_EQ(out.record.size(), CAreaActorRecord::kSize);
+  ASSERT_TRUE(rec.Read(out.record));
+  EXPECT_EQ(rec.m_x, 70);
+  EXPECT_EQ(rec.m_y, 80);
+  EXPECT_EQ(rec.m_destX, 70);
+  EXPECT_EQ(rec.m_facing, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.m_scriptName), 6), "Walker");
+  EXPECT_GT(out.blocks[0].size(), 0u);
+  EXPECT_EQ(rec.m_imageSize, out.blocks[0].size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.blocks[0].data()), 4), "CRE ");
+  EXPECT_EQ(c->GetNameText(), CString("Walker"));  // no talk-table name: the script name
 }
