@@ -166,7 +166,7 @@ void CGameArea::BuildAreaFile(uint8_t*& data, uint32_t& size, uint8_t progress) 
       b.record.resize(kRecordSize[kind], 0);
       records[kind].push_back(std::move(b));
     }
-    ++m_nWriterSteps;
+    // The music keeps streaming while a large area is written.
     if (m_pSongMixer != nullptr) m_pSongMixer->UpdateMusic();
   };
   for (int layer : {2, 3, 0, 1})

@@ -256,9 +256,6 @@ class CGameArea {
   // Stores the image as the area's resource of the save folder: 1, or 0
   // with the resource unchanged when no image was built.
   int32_t SaveAreaFile();
-  // The writer's step of each object: the music keeps streaming (diagnostics
-  // and tests count them).
-  uint32_t m_nWriterSteps = 0;
 
   // --- Small services (AreaServices.cpp).
   // The world screen's dump of the area's header and entrances, one text
