@@ -9,11 +9,13 @@
 #include "area/VisionReveal.h"
 #include "creature/GameSprite.h"
 #include "framework/app/EngineLinks.h"
+#include "framework/app/Kestra.h"
 #include "framework/app/VortanKestra.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/NetMessageAreaViewPoint.h"
+#include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
 
 namespace {
@@ -103,6 +105,25 @@ void CGameArea::MarkCreaturesInReveal(const uint8_t* record) {
     if (CAreaObject* obj = vortan::ResolveObject(found.GetNext(p)); obj != nullptr &&
                                                                     obj->GetObjectType() == CAreaObject::kTypeCreature)
       obj->m_revealCountdown = 8;
+}
+
+void CGameArea::OpenAreaMapForObject(CAreaObject* object, uint32_t value, uint8_t flag) {
+  if (object == nullptr || object->m_pArea == nullptr) return;
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  auto* map = dynamic_cast<CScreenMap*>(links.map);
+  if (map == nullptr) return;
+  char name[9] = {};
+  std::memcpy(name, object->m_pArea->m_resRef.GetResRef(), 8);
+  map->LoadAreaMap(name);
+  CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+  if (map->m_bWaitingForMapTarget) {
+    map->m_nMapTargetObject = object->m_id;
+    map->m_nMapTargetValue = value;
+    map->m_nMapTargetFlag = flag;
+    if (active != nullptr) active->SwitchToEngine(map);
+  } else if (active != nullptr && active != static_cast<CVortanEngine*>(links.world)) {
+    active->SwitchToEngine(map);
+  }
 }
 
 void CGameArea::UpdateAmbientForTimeOfDay(uint32_t time, int32_t flag) {

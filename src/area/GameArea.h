@@ -274,6 +274,9 @@ class CGameArea {
   void UpdateAmbientForTimeOfDay(uint32_t time, int32_t flag);
   // Ground piles holding items are marked for deletion.
   void MarkGroundPilesForDeletion();
+  // The area map of the object's area, chosen on the area map screen; a
+  // map waiting for a target takes the object, value and flag.
+  void OpenAreaMapForObject(CAreaObject* object, uint32_t value, uint8_t flag);
 
   // --- Members in their fixed order.
   uint8_t m_header[76] = {};             // 1

@@ -13,6 +13,7 @@
 #include "framework/app/EngineLinks.h"
 #include "game/MerGame.h"
 #include "net/NetMessageAreaViewPoint.h"
+#include "screens/ScreenStandIns.h"
 
 using namespace vortan::testing;
 
@@ -202,4 +203,24 @@ TEST(GroundPiles, OnlyPilesHoldingItemsAreMarked) {
   EXPECT_EQ(full->m_bDeleteRequested, 1);
   EXPECT_EQ(empty->m_bDeleteRequested, 0);
   EXPECT_EQ(chest->m_bDeleteRequested, 0);
+}
+
+TEST(AreaMapTarget, TheObjectsAreaMapLoadsAndAWaitingMapTakesTheTarget) {
+  CMerGame game;
+  AreaBuilder b(640, 480, "FXMAPAR");
+  CScreenMap map;
+  vortan::SetScreenBaseLinks({nullptr, nullptr, nullptr, &map});
+  StubCreature* c = b.Creature(100, 100, 0);
+  b.area->OpenAreaMapForObject(c, 7, 1);
+  EXPECT_EQ(map.m_nMapLoads, 1u);
+  EXPECT_EQ(map.m_loadedMapArea, "FXMAPAR");
+  EXPECT_EQ(map.m_nMapTargetObject, -1);  // not waiting: nothing stored
+  map.m_bWaitingForMapTarget = 1;
+  b.area->OpenAreaMapForObject(c, 7, 1);
+  EXPECT_EQ(map.m_nMapTargetObject, c->m_id);
+  EXPECT_EQ(map.m_nMapTargetValue, 7u);
+  EXPECT_EQ(map.m_nMapTargetFlag, 1);
+  b.area->OpenAreaMapForObject(nullptr, 0, 0);
+  EXPECT_EQ(map.m_nMapLoads, 2u);
+  vortan::SetScreenBaseLinks({});
 }
