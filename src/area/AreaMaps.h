@@ -34,6 +34,32 @@ class CAreaVisionMap {
     if (InMap(index)) m_cells[static_cast<size_t>(index)] = value;
   }
 
+  // The explored cells as the area file keeps them: one bit per cell in
+  // row order, the first cell in the lowest bit of the first byte.
+  std::vector<uint8_t> GetExploredBitmask() const {
+    std::vector<uint8_t> mask((m_cells.size() + 7) / 8, 0);
+    for (size_t i = 0; i < m_cells.size(); ++i)
+      if (m_cells[i] & kExplored) mask[i / 8] = uint8_t(mask[i / 8] | (1u << (i % 8)));
+    return mask;
+  }
+  // Reveals the cells whose centres lie within the radius of the point:
+  // explored, and seen by the observer bits. The sight lines over the
+  // terrain arrive with the vision map's own work; the table is what they
+  // will read.
+  void RevealAround(const CPoint& p, uint16_t observerBits, const uint8_t* terrainTable, int32_t radius) {
+    (void)terrainTable;
+    if (m_nWidth <= 0 || radius < 0) return;
+    const int64_t r2 = int64_t(radius) * radius;
+    for (int32_t cy = 0; cy < m_nHeight; ++cy)
+      for (int32_t cx = 0; cx < m_nWidth; ++cx) {
+        const int64_t dx = int64_t(cx) * kCellSize + kCellSize / 2 - p.x;
+        const int64_t dy = int64_t(cy) * kCellSize + kCellSize / 2 - p.y;
+        if (dx * dx + dy * dy > r2) continue;
+        uint16_t& c = m_cells[size_t(cy) * size_t(m_nWidth) + size_t(cx)];
+        c = uint16_t(c | kExplored | (observerBits & 0x7FFF));
+      }
+  }
+
   int32_t m_nWidth = 0;
   int32_t m_nHeight = 0;
 

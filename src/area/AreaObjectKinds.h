@@ -48,7 +48,10 @@ class CGameContainer : public CAreaObject {
   }
   // A container leaves the registry and deletes itself with its area.
   void RemoveFromArea() override;
+  // The container record with its items and outline (AreaKindRecords.cpp).
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   uint16_t m_containerType = 0;
+  uint8_t m_bDeleteRequested = 0;  // set by the ground-pile clean-up; the container's upkeep removes it
   uint32_t m_flags = 0;
   CString m_scriptName;
   CRect m_bounds;
@@ -70,6 +73,9 @@ class CGameDoor : public CAreaObject {
   const std::vector<CPoint>& GetOutline() const { return IsOpen() ? m_openOutline : m_closedOutline; }
   // Hit test by the current state's outline (points on an edge are inside).
   bool IsOver(const CPoint& p) const override;
+  // Until doors carry their full record: the record as the writer
+  // prepares it, with no vertices (AreaKindRecords.cpp).
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   uint32_t m_doorFlags = 0;
   CRect m_openBounds{0, 0, 0, 0};
   CRect m_closedBounds{0, 0, 0, 0};
@@ -88,6 +94,9 @@ class CGameTrigger : public CAreaObject {
   bool IsClickable() const { return m_bTargetSet != 0 && (m_triggerFlags & 0x900) == 0; }
   // Hit test by the region's outline (points on an edge are inside).
   bool IsOver(const CPoint& p) const override;
+  // Until regions carry their record and outline: the record as the writer
+  // prepares it, with no vertices (AreaKindRecords.cpp).
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   uint16_t m_triggerType = 0;
   uint32_t m_triggerFlags = 0;
   CResRef m_destArea;

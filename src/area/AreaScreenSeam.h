@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "framework/core/CResRef.h"
 #include "framework/core/Geometry.h"
 
 // The screens' side of the area update: the states it reads (modal menu,
@@ -85,6 +86,8 @@ class IAreaScriptRunner {
  public:
   virtual ~IAreaScriptRunner() = default;
   virtual void AIUpdate() = 0;
+  // The area script's resource name, which the area file keeps.
+  virtual CResRef GetScriptResRef() const { return CResRef(); }
 };
 
 // An area's spawn set (built from its spawn INI): the update runs its timed

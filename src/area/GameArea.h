@@ -248,6 +248,36 @@ class CGameArea {
   // then); the application's window answers when this is unset.
   int32_t m_nFullscreenOverride = -1;
 
+  // --- The area file (AreaFileWriter.cpp).
+  static constexpr int32_t kAreaResourceType = 1010;
+  // The area's image as an area file: a new block (delete[]) and its size,
+  // or null and 0 on a client or when a count does not fit its field.
+  void BuildAreaFile(uint8_t*& data, uint32_t& size, uint8_t progress);
+  // Stores the image as the area's resource of the save folder: 1, or 0
+  // with the resource unchanged when no image was built.
+  int32_t SaveAreaFile();
+
+  // --- Small services (AreaServices.cpp).
+  // The world screen's dump of the area's header and entrances, one text
+  // line each; nothing when not enabled.
+  void DebugDump(const CString& note, uint8_t enabled);
+  // The spawn set's enter events (none while a saved game is being read)
+  // and exit events; 0 without a spawn set.
+  int32_t RunEnterSpawns();
+  int32_t RunExitSpawns();
+  // Shows the area around the point for `duration` ticks as the object
+  // sees it; the reveal keeps its own copy of the object's terrain table.
+  void AddVisionReveal(CAreaObject* object, int32_t x, int32_t y, uint32_t duration);
+  // Creatures within a reveal's radius get their reveal countdown of 8.
+  void MarkCreaturesInReveal(const uint8_t* record);
+  // The day or night ambient (or their cross-fade) for a game time.
+  void UpdateAmbientForTimeOfDay(uint32_t time, int32_t flag);
+  // Ground piles holding items are marked for deletion.
+  void MarkGroundPilesForDeletion();
+  // The area map of the object's area, chosen on the area map screen; a
+  // map waiting for a target takes the object, value and flag.
+  void OpenAreaMapForObject(CAreaObject* object, uint32_t value, uint8_t flag);
+
   // --- Members in their fixed order.
   uint8_t m_header[76] = {};             // 1
   uint8_t m_songBlock[144] = {};         // 2

@@ -254,4 +254,17 @@ class CGameSprite : public CAreaObject {
   std::vector<uint8_t> m_timedEffects;  // effect images as read, until the effects core
   int16_t m_nConHitPointBonus = 0;
   int32_t m_bAvailable = 1;
+
+  // --- Saving with an area and moving between areas (GameSpriteArea.cpp).
+  // Set for creatures the game file saves (party members, the game's other
+  // characters, creatures taken out of play): their areas do not write them.
+  uint8_t m_bKeptByGame = 0;
+  // The creature's display name: the talk table's text of its long name,
+  // else its script name.
+  virtual CString GetNameText() const;
+  // Places the creature in a loaded area at the point, facing that way.
+  virtual void MoveIntoArea(CGameArea* area, const CPoint& point, int16_t facing);
+  // The 272-byte actor record and the creature image beside it.
+  virtual bool WriteAreaActorRecord(CAreaRecordBlocks& out);
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override { return WriteAreaActorRecord(out); }
 };

@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include "area/AreaFileTestHooks.h"
 #include "area/AreaTestHooks.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
@@ -42,6 +43,7 @@ void RegisterGameTestHooks(lua_State* L) {
   lua_register(L, "TestHook_LogWorldTime", LogWorldTime);
   RegisterAreaTestHooks(L);
   RegisterPartyTestHooks(L);
+  RegisterAreaFileTestHooks(L);
 }
 
 void LogCalendarStart() {

@@ -15,6 +15,7 @@
 #include "game/GameVariables.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PaperDoll.h"
+#include "game/PendingMoves.h"
 #include "game/RemoteObjectMap.h"
 #include "game/SelectionGroup.h"
 #include "game/SpellVisualTable.h"
@@ -64,7 +65,6 @@ struct CGameOptions {
 // stand from the start.
 class CQuestJournal {};
 class CWorldMapData {};
-class CPendingMove {};
 // A saved party location: the area and a point in it, 12 bytes.
 struct SavedLocation {
   uint8_t area[8] = {};

@@ -51,6 +51,20 @@ class CScreenMap : public CVortanEngine {
   }
   uint32_t m_nMapDraws = 0;
   CRect m_lastMapRect;
+  // The map of an area becomes the one shown (the area's name is kept
+  // until the map itself is drawn).
+  virtual void LoadAreaMap(const char* areaName) {
+    ++m_nMapLoads;
+    m_loadedMapArea = areaName != nullptr ? areaName : "";
+  }
+  uint32_t m_nMapLoads = 0;
+  std::string m_loadedMapArea;
+  // Set while an effect waits for the player to pick a point of the map;
+  // the object, value and flag it picks for.
+  uint8_t m_bWaitingForMapTarget = 0;
+  int32_t m_nMapTargetObject = -1;
+  uint32_t m_nMapTargetValue = 0;
+  uint8_t m_nMapTargetFlag = 0;
 };
 class CScreenPriestSpell : public CVortanEngine {};
 class CScreenSave : public CVortanEngine {};

@@ -10,6 +10,7 @@
 
 class CGameArea;
 class CAITrigger;
+struct CAreaRecordBlocks;
 
 // Base of every object that lives in the game world. The registry asks it
 // for its type byte and hands it back its identity with the instance ID
@@ -117,6 +118,13 @@ class CAreaObject {
   virtual uint8_t* BuildAnnouncement(uint32_t& size) const {
     size = 0;
     return nullptr;
+  }
+  // Fills the object's record of the area file (and its data blocks) for
+  // the area's writer; false writes nothing for the object. Kinds that are
+  // saved with their area override it.
+  virtual bool WriteAreaRecord(CAreaRecordBlocks& out) {
+    (void)out;
+    return false;
   }
 
   // Outside a session every object is controlled here.

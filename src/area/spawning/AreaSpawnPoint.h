@@ -90,6 +90,8 @@ class CAreaSpawnPoint : public CAreaObject {
 
   // The 200-byte record with its run-time fields, for the area's writer.
   std::array<uint8_t, SpawnPointRecord::kSize> WriteAreaRecord() const { return m_record.Write(); }
+  // The same record for the area's writer.
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   const SpawnPointRecord& GetRecord() const { return m_record; }
   SpawnPointRecord& GetRecord() { return m_record; }
 

@@ -1,0 +1,150 @@
+// CGameArea's small services: the debug dump, the spawn hooks, timed vision reveals, ambience by time and ground-pile clean-up.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "ai/ScriptedObject.h"
+#include "area/AreaObjectKinds.h"
+#include "area/GameArea.h"
+#include "area/VisionReveal.h"
+#include "creature/GameSprite.h"
+#include "framework/app/EngineLinks.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/VortanKestra.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "net/NetMessageAreaViewPoint.h"
+#include "screens/ScreenStandIns.h"
+#include "screens/ScreenWorld.h"
+
+namespace {
+
+uint16_t HeaderU16(const uint8_t* header, size_t fileOffset) {
+  const uint8_t* p = header + (fileOffset - 0x008);
+  return uint16_t(p[0] | (p[1] << 8));
+}
+
+}  // namespace
+
+void CGameArea::DebugDump(const CString& note, uint8_t enabled) {
+  if (!enabled) return;
+  CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  if (world == nullptr) return;
+  auto line = [world](const char* text) { world->DisplayText(CString(""), CString(text), -1); };
+  char buf[128];
+  const uint16_t type = HeaderU16(m_header, 0x048);
+  auto yes = [type](uint16_t bit) { return (type & bit) ? "TRUE" : "FALSE"; };
+  line("DEBUG DUMP: CGameArea");
+  world->DisplayText(CString(""), note, -1);
+  std::snprintf(buf, sizeof buf, "Name: %.*s", 8, reinterpret_cast<const char*>(m_resRef.GetResRef()));
+  line(buf);
+  std::snprintf(buf, sizeof buf, "Outdoor: %s", yes(0x01));
+  line(buf);
+  std::snprintf(buf, sizeof buf, "Day/Night: %s", yes(0x02));
+  line(buf);
+  std::snprintf(buf, sizeof buf, "Extended Night: %s", yes(0x40));
+  line(buf);
+  std::snprintf(buf, sizeof buf, "Weather: %s", yes(0x04));
+  line(buf);
+  const char* kind = (type & 0x08) ? "CITY" : (type & 0x10) ? "FOREST" : (type & 0x20) ? "DUNGEON" : "NORMAL";
+  std::snprintf(buf, sizeof buf, "Area Type: %s", kind);
+  line(buf);
+  const char* weather[] = {"Rain", "Snow", "Fog", "Lightning"};
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(buf, sizeof buf, "%s Probability: %d%%", weather[i], int(HeaderU16(m_header, size_t(0x04A + 2 * i))));
+    line(buf);
+  }
+  for (POSITION p = m_entrances.GetHeadPosition(); p != nullptr;) {
+    const auto* e = static_cast<const uint8_t*>(m_entrances.GetNext(p));
+    std::snprintf(buf, sizeof buf, "    Entry Point: x=%d, y=%d, Scriptname=%.*s", int(e[0x20] | (e[0x21] << 8)),
+                  int(e[0x22] | (e[0x23] << 8)), int(strnlen(reinterpret_cast<const char*>(e), 32)),
+                  reinterpret_cast<const char*>(e));
+    line(buf);
+  }
+}
+
+int32_t CGameArea::RunEnterSpawns() {
+  const CMerGame* game = vortan::GetGame();
+  if (m_pSpawnSet == nullptr || (game != nullptr && game->m_bLoadingGame)) return 0;
+  return m_pSpawnSet->RunEnterEvent(this);
+}
+
+int32_t CGameArea::RunExitSpawns() { return m_pSpawnSet != nullptr ? m_pSpawnSet->RunExitEvent(this) : 0; }
+
+void CGameArea::AddVisionReveal(CAreaObject* object, int32_t x, int32_t y, uint32_t duration) {
+  CMerGame* game = vortan::GetGame();
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (object != nullptr && vortan::SessionActive(s) && object->IsControlledHere())
+    if (CNetMessageQueue* q = MessageQueue())
+      q->Add(std::make_unique<CNetMessageAreaViewPoint>(object->m_id, uint32_t(x), uint32_t(y), duration));
+  CVisionReveal reveal;
+  reveal.x = x;
+  reveal.y = y;
+  reveal.expiry = (game != nullptr ? game->GetWorldTimer().m_gameTime : 0) + duration;
+  reveal.source = object != nullptr ? object->m_id : -1;
+  // A copy, not the object's own table: the object may be deleted before
+  // the reveal expires.
+  const auto* scripted = dynamic_cast<const CScriptedObject*>(object);
+  const uint8_t* table = scripted != nullptr ? scripted->GetVisibleTerrainTable() : nullptr;
+  std::memcpy(reveal.terrainTable, table != nullptr ? table : kDefaultTerrainTable, sizeof reveal.terrainTable);
+  uint8_t* block = reveal.NewBlock();
+  m_visionReveals.AddTail(block);
+  m_visionMap.RevealAround({x, y}, uint16_t(reveal.observer & 0x7FFF), reveal.terrainTable, reveal.radius);
+  MarkCreaturesInReveal(block);
+}
+
+void CGameArea::MarkCreaturesInReveal(const uint8_t* record) {
+  if (record == nullptr) return;
+  const CVisionReveal r = CVisionReveal::FromBlock(record);
+  const CScriptObjectSpec any;
+  CObjectIdList found(10);
+  GetObjectsInRangeAll({r.x, r.y}, any, int16_t(r.radius), r.terrainTable, found, 1, 0);
+  GetObjectsInRange({r.x, r.y}, any, int16_t(r.radius), r.terrainTable, found, 1, 0, 0);
+  for (POSITION p = found.GetHeadPosition(); p != nullptr;)
+    if (CAreaObject* obj = vortan::ResolveObject(found.GetNext(p)); obj != nullptr &&
+                                                                    obj->GetObjectType() == CAreaObject::kTypeCreature)
+      obj->m_revealCountdown = 8;
+}
+
+void CGameArea::OpenAreaMapForObject(CAreaObject* object, uint32_t value, uint8_t flag) {
+  if (object == nullptr || object->m_pArea == nullptr) return;
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  auto* map = dynamic_cast<CScreenMap*>(links.map);
+  if (map == nullptr) return;
+  char name[9] = {};
+  std::memcpy(name, object->m_pArea->m_resRef.GetResRef(), 8);
+  map->LoadAreaMap(name);
+  CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+  if (map->m_bWaitingForMapTarget) {
+    map->m_nMapTargetObject = object->m_id;
+    map->m_nMapTargetValue = value;
+    map->m_nMapTargetFlag = flag;
+    if (active != nullptr) active->SwitchToEngine(map);
+  } else if (active != nullptr && active != static_cast<CVortanEngine*>(links.world)) {
+    active->SwitchToEngine(map);
+  }
+}
+
+void CGameArea::UpdateAmbientForTimeOfDay(uint32_t time, int32_t flag) {
+  // The world screen's weather hands its level in through
+  // SetWeatherSoundLevel; it is applied again from where it stands.
+  SetWeatherSoundLevel(m_nSoundLevel);
+  const uint32_t t = time % kTicksPerDay;
+  if (t >= 31500 && t < 94500)
+    PlayDayAmbient();
+  else if (t >= 94500 && t < 99000)
+    FadeAmbientAtDusk(uint8_t(255 - (t - 94500) * 256 / 4500), flag);
+  else if (t >= 27000 && t < 31500)
+    FadeAmbientAtDawn(uint8_t((t - 27000) * 256 / 4500), flag);
+  else
+    PlayNightAmbient();
+}
+
+void CGameArea::MarkGroundPilesForDeletion() {
+  for (POSITION p = m_layers[1].GetHeadPosition(); p != nullptr;) {
+    auto* c = dynamic_cast<CGameContainer*>(vortan::ResolveObject(m_layers[1].GetNext(p)));
+    if (c != nullptr && c->m_containerType == CGameContainer::kGroundPile && !c->m_items.empty())
+      c->m_bDeleteRequested = 1;
+  }
+}
