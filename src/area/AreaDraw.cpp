@@ -97,11 +97,12 @@ void CGameArea::Render(CVideo* target) {
       if (obj != nullptr) obj->Render(this, target);
     }
   };
-  // The first frames of a newly shown area: fresh tiles, its wind.
+  // The first frame drawn of a newly shown area restarts the world's time
+  // (activation stopped it) and ends the hold.
   auto endFrame = [this, game, &screens]() {
     if (m_nScrollHold == 0) return;
     if (game != nullptr && !screens.IsWorldPaused()) game->GetWorldTimer().StartTime();
-    m_nMusicCountdown = 0;
+    m_nScrollHold = 0;
   };
   if (m_nScrollHold > 0) {
     if (view.HasCachedTiles()) view.InvalidateTileCache();
