@@ -88,6 +88,11 @@ class CMapNoteList {
   // Cuts a script text out of the note at the grid point (map shown); the
   // note keeps its whole colour.
   void RemoveScriptText(uint32_t strref, int32_t x, int32_t y);
+  // The effects' names of the two script operations.
+  void AddNoteText(uint32_t strref, uint8_t colour, int32_t x, int32_t y, int32_t append) {
+    AddScriptNote(strref, colour, x, y, append);
+  }
+  void RemoveNoteText(uint32_t strref, int32_t x, int32_t y) { RemoveScriptText(strref, x, y); }
   // The notes become shown: IDs from 11 up; notes sharing a grid point merge.
   void ShowOnMap();
   void HideFromMap() { m_bShown = 0; }

@@ -8,6 +8,8 @@
 #include "area/AreaMessages.h"
 #include "area/AreaTestSupport.h"
 #include "audio/SoundMixer.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/core/Clock.h"
 #include "game/MerGame.h"
 #include "net/NetMessages.h"
 
@@ -308,6 +310,38 @@ TEST(AreaSongs, ReverbPresetByAreaType) {
     a.m_areaFlags = c.type;
     EXPECT_EQ(a.SetAreaReverb(), c.preset) << int(c.type);
   }
+}
+
+class MusicPump : public CSoundMixer {
+ public:
+  void UpdateMusic() override { ++pumps; }
+  int pumps = 0;
+};
+
+TEST(AreaSongs, LoadProgressAddsUpAndRedrawsAtMostEvery250Milliseconds) {
+  ManualClock clock;
+  SetClock(&clock);
+  {
+    CVortanKestra app(0, nullptr);
+    CGameArea a;
+    MusicPump music;
+    a.m_pSongMixer = &music;
+    app.m_progress.m_a = 100;
+    clock.now = 10000;
+    a.AddLoadProgress(5, true);  // the start: a redraw at once
+    EXPECT_EQ(app.m_progress.m_a, 105);
+    EXPECT_EQ(music.pumps, 1);
+    clock.now = 10249;
+    a.AddLoadProgress(7, false);
+    EXPECT_EQ(app.m_progress.m_a, 112);
+    EXPECT_EQ(music.pumps, 1);
+    clock.now = 10250;
+    a.AddLoadProgress(1, false);
+    EXPECT_EQ(music.pumps, 2);
+    EXPECT_EQ(a.m_nProgressRedraws, 2u);
+    EXPECT_TRUE(app.m_messageHandler.m_sent.empty()) << "progress goes to other players only in a session";
+  }
+  SetClock(nullptr);
 }
 
 }  // namespace
