@@ -232,6 +232,30 @@ TEST(AreaSongs, DayAndNightStepsDriveTheViewsLightingOnlyWithItsDayNightFlag) {
                                                     "day night change"}));
 }
 
+TEST(AreaSongs, ActivationSetsUpTheAmbienceOfTheTimeOfDay) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  CRecordingDrawViewport& view = a.m_ownDrawViewport;
+  view.m_bDayNight = true;
+  struct Case {
+    uint32_t time;
+    const char* step;
+  } cases[] = {
+      {40000, "day lighting"},   {10000, "night lighting"}, {105000, "night lighting"},
+      {96750, "dusk 127 0"},     // 255 - 2250 * 256 / 4500
+      {29250, "dawn 128 0"},     // 2250 * 256 / 4500
+      {27000, "dawn 0 0"},       {94500, "dusk 255 0"},
+  };
+  for (const Case& c : cases) {
+    s.At(c.time);
+    view.m_calls.clear();
+    a.OnActivate();
+    ASSERT_FALSE(view.m_calls.empty());
+    EXPECT_EQ(view.m_calls.front(), c.step) << c.time;
+    EXPECT_EQ(view.m_calls[1], "tint") << c.time;
+  }
+}
+
 TEST(AreaSongs, ActivationKeepsABattleSongAndOtherwiseStopsForTheTimeOfDaysSong) {
   SongArea s;
   CGameArea& a = *s.b.area;
