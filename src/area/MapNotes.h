@@ -99,8 +99,8 @@ class CMapNoteList {
   // Every update of the area map: the widgets follow the view, the Lua
   // entries follow the widgets.
   void PlaceWidgets();
-  // Script notes of the session, by their record: applied with the map
-  // hidden (the piece-03 names AddNoteText and AddNoteRecord).
+  // A script's note as a record (the map hidden): the host adds it and
+  // announces it, a client asks the host and adds it with the echo.
   void AddNoteRecord(uint32_t strref, uint8_t colour, int32_t x, int32_t y);
   // What the session's note packets do on the machine that receives them.
   void OnMapNote(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t colour, uint32_t strref);
