@@ -350,8 +350,7 @@ class CGameArea {
   uint32_t m_nUpdatesThisFrame = 0;
   uint8_t m_bChaseFlag = 0;  // cleared when a chaser was looked at
   uint32_t m_nScriptRuns = 0;  // area script runs (diagnostics and tests)
-  // Battle-song notices for the other players (diagnostics and tests; the
-  // message itself goes out with the session's message set).
+  // Battle notices posted for the other players (diagnostics and tests).
   uint32_t m_nBattleNotices = 0;
   // The view's size in pixels, for the listener (the viewport's rectangle).
   int32_t m_nViewWidth = 640;
