@@ -1,11 +1,21 @@
 // CGameArea's songs and day and night ambience: the song of a type from the
-// area's song block, switching the song, the two ambient channels' cross-fade
-// and the sound listener.
+// area's song block, switching the song and the battle notice, activation,
+// the two ambient channels' cross-fade with the view's day and night, the
+// sound listener, the reverb preset and the load progress.
 #include <cstring>
+#include <memory>
 
+#include "area/AreaMessages.h"
 #include "area/GameArea.h"
 #include "audio/SoundMixer.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/core/C2DATable.h"
+#include "framework/core/Clock.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "rules/tables/CGameRules.h"
 
 namespace {
 
@@ -90,7 +100,7 @@ void CGameArea::SetSong(uint16_t type, int32_t mode, int32_t notify) {
   m_nSongType = static_cast<int16_t>(type);
   if (type == 3 && m_nBattleCountdown < 31) {
     m_nBattleCountdown = 150;  // ten seconds of game time
-    if (notify) ++m_nBattleNotices;
+    if (notify) PostBattleNotice();
   }
   if (IsVisibleArea() && m_pSongMixer != nullptr)
     m_pSongMixer->StartSong(GetSongForType(static_cast<int16_t>(type)), mode, type == 3 ? 1 : 0);
@@ -119,11 +129,13 @@ void CGameArea::StartAmbient(int which, uint16_t volume) {
 void CGameArea::PlayDayAmbient() {
   m_ambientSounds[1].Stop();
   StartAmbient(0, ReadVolume(m_songBlock, kDayAmbientVolume));
+  if (m_pDrawViewport->HasDayNightFlag()) m_pDrawViewport->SwitchToDayLighting();
 }
 
 void CGameArea::PlayNightAmbient() {
   m_ambientSounds[0].Stop();
   StartAmbient(1, ReadVolume(m_songBlock, kNightAmbientVolume));
+  if (m_pDrawViewport->HasDayNightFlag()) m_pDrawViewport->SwitchToNightLighting();
 }
 
 void CGameArea::FadeAmbient(uint8_t level, int16_t songType) {
@@ -148,13 +160,13 @@ void CGameArea::FadeAmbient(uint8_t level, int16_t songType) {
 }
 
 void CGameArea::FadeAmbientAtDawn(uint8_t level, int32_t flag) {
-  (void)flag;  // the viewport's dawn tint arrives with its lighting
   FadeAmbient(level, 0);
+  if (m_pDrawViewport->HasDayNightFlag()) m_pDrawViewport->StartDawnTransition(level, flag != 0);
 }
 
 void CGameArea::FadeAmbientAtDusk(uint8_t level, int32_t flag) {
-  (void)flag;
   FadeAmbient(level, 1);
+  if (m_pDrawViewport->HasDayNightFlag()) m_pDrawViewport->StartDuskTransition(level, flag != 0);
 }
 
 void CGameArea::SetWeatherSoundLevel(uint8_t level) {
@@ -177,4 +189,138 @@ void CGameArea::UpdateListenerPosition() {
     m_pSongMixer->SetListenerPosition(c.x, c.y, 0);
   else
     m_pSongMixer->SetListenerPosition(-1, -1, 0);
+}
+
+void CNetMessageBattleSong::Run() {
+  CAreaObject* runner = vortan::ResolveObject(m_nRunner);
+  if (runner != nullptr && runner->m_pArea != nullptr) runner->m_pArea->SetSong(3, 3, 0);
+}
+
+void CGameArea::PostBattleNotice() {
+  ++m_nBattleNotices;
+  if (CNetMessageQueue* q = MessageQueue()) q->Add(std::make_unique<CNetMessageBattleSong>(m_nScriptRunner));
+}
+
+namespace {
+
+// The area's name stands in the rule table "MastArea": among its column
+// names, row names or cells.
+bool IsListedMasterArea(const CResRef& name) {
+  const CGameRules* rules = vortan::GetActiveRules();
+  if (rules == nullptr || !name.IsValid()) return false;
+  CPoint at;
+  return rules->Table(RuleTable::MastArea).Find(name.ToString(), at, 1);
+}
+
+// The ambience of time t: the day or night sound, or the cross-fade's level
+// at dawn and dusk (each 4500 ticks long).
+void SetUpAmbienceForTime(CGameArea& area, uint32_t time, int32_t flag) {
+  area.SetWeatherSoundLevel(area.m_nSoundLevel);
+  const uint32_t t = time % CGameArea::kTicksPerDay;
+  if (t >= kDayStart && t < kDuskStart)
+    area.PlayDayAmbient();
+  else if (t >= kDuskStart && t < kNightStart)
+    area.FadeAmbientAtDusk(static_cast<uint8_t>(255 - ((t - kDuskStart) * 256 / 4500)), flag);
+  else if (t >= kDawnStart && t < kDayStart)
+    area.FadeAmbientAtDawn(static_cast<uint8_t>((t - kDawnStart) * 256 / 4500), flag);
+  else
+    area.PlayNightAmbient();
+}
+
+}  // namespace
+
+void CGameArea::OnActivate() {
+  CMerGame* game = vortan::GetGame();
+  const uint32_t now = game != nullptr ? game->GetWorldTimer().m_gameTime : 0;
+  // A master area carries the songs and weather of the areas around it.
+  if (game != nullptr && game->m_pMasterArea != this && IsListedMasterArea(m_resRef)) {
+    game->m_pMasterArea = this;
+    uint16_t fog = 0;
+    std::memcpy(&fog, m_header + (0x4E - 0x08), sizeof fog);
+    if (fog == 100) m_pViewScreens->StartWeatherForMaster(this, now, true);
+    m_pViewScreens->SetWeatherMasterArea(this);
+  }
+  UpdateListenerPosition();
+  // The input state starts afresh.
+  m_mouseScreen = m_pViewScreens->GetMousePosition();
+  m_nScrollDirection = 0;
+  m_nKeyboardScroll = 0;
+  m_pViewport->SetScrollState(IAreaViewport::kScrollIdle);
+  m_pViewport->RequestRedraw();
+  if (!m_pViewScreens->IsWorldPaused() && game != nullptr) {
+    game->GetWorldTimer().StopTime();
+    if (m_pViewScreens->IsWorldGuiHidden()) m_pViewScreens->HideWorldInterface();
+  }
+  if (m_pSongMixer != nullptr) m_pSongMixer->SetActiveArea(m_nSlot);
+  SetUpAmbienceForTime(*this, now, 0);
+  m_pDrawViewport->ApplyTintToVideo();
+  SetAreaReverb();
+  m_pViewScreens->WeatherAreaChanged(false);
+  m_nScrollHold = 8;
+  // Music: the song now playing goes on when it is one of the area's battle
+  // or special songs; otherwise the song of the time of day starts once the
+  // music countdown has run out.
+  const int32_t current = m_pSongMixer != nullptr ? m_pSongMixer->GetCurrentSong() : -1;
+  const CGameArea* master = game != nullptr ? game->m_pMasterArea : nullptr;
+  bool keep = false;
+  for (int16_t type : {int16_t(3), int16_t(4), int16_t(2)}) {
+    int32_t entry = SongEntry(type);
+    if (entry == -1) entry = master != nullptr ? ReadEntry(master->m_songBlock, type) : -1;
+    if (entry == -1) entry = -2;
+    keep = keep || entry == current;
+  }
+  const uint32_t t = now % kTicksPerDay;
+  if (keep)
+    m_nSongType = static_cast<int16_t>(current);
+  else if (IsDay(t))
+    m_nSongType = 0;
+  else if (!IsDawnOrDusk(t))
+    m_nSongType = 1;
+  if (!keep && GetSongForType(m_nSongType) != current) {
+    m_bMusicStarted = 0;
+    m_nMusicCountdown = 80;
+    if (m_pSongMixer != nullptr) {
+      if (current == -1) m_pSongMixer->StartSong(0, 1, 0);
+      m_pSongMixer->StartSong(-1, 5, 0);
+    }
+  }
+  m_pViewScreens->LoadAreaMap(this);
+}
+
+int32_t CGameArea::SetAreaReverb() {
+  // The mixer knows no environment by area name here; the area type picks
+  // the preset.
+  const uint8_t type = m_areaFlags;
+  if (type & 0x20)
+    m_nReverbPreset = 6;  // dungeon
+  else if (type & 0x10)
+    m_nReverbPreset = 0;  // forest
+  else if (type & 0x08)
+    m_nReverbPreset = 17;  // city
+  else if (!(type & 0x01))
+    m_nReverbPreset = 5;  // not outdoors
+  else
+    m_nReverbPreset = 0;
+  return m_nReverbPreset;
+}
+
+void CGameArea::AddLoadProgress(int32_t amount, bool start) {
+  const uint32_t now = static_cast<uint32_t>(vortan::ClockMilliseconds());
+  uint32_t& redraw = m_progressTimers[0];
+  uint32_t& message = m_progressTimers[1];
+  if (start) {
+    redraw = now - 250;
+    message = now - 5000;
+  }
+  if (g_pVortanKestra == nullptr) return;
+  g_pVortanKestra->m_progress.m_a += amount;
+  if (now - message >= 1000) {
+    message = now;
+    if (g_pVortanKestra->IsMultiplayer()) g_pVortanKestra->m_messageHandler.SendProgress(g_pVortanKestra->m_progress);
+  }
+  if (now - redraw >= 250) {
+    if (m_pSongMixer != nullptr) m_pSongMixer->UpdateMusic();
+    ++m_nProgressRedraws;
+    redraw = now;
+  }
 }

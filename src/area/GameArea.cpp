@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "area/AreaMessages.h"
 #include "area/AreaObjectKinds.h"
 #include "audio/SoundMixer.h"
 #include "creature/GameSprite.h"
@@ -475,18 +476,6 @@ void CGameArea::CursorStep(const CPoint& V, bool onArea, bool visible, bool trav
   }
 }
 
-// The battle song a session's other machines start for the runner's area;
-// it is sent to them, not run here.
-class CNetMessageBattleSong : public CNetMessage {
- public:
-  explicit CNetMessageBattleSong(int32_t runner) : CNetMessage('C', 'a', 5), m_nRunner(runner) {}
-  void Run() override {
-    CAreaObject* obj = ResolveObject(m_nRunner);
-    if (obj != nullptr && obj->m_pArea != nullptr) obj->m_pArea->m_nSongType = 3;
-  }
-  int32_t m_nRunner;
-};
-
 CNetMessageQueue* CGameArea::MessageQueue() const {
   if (m_pMessageQueue != nullptr) return m_pMessageQueue;
   return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageQueue : nullptr;
@@ -512,8 +501,8 @@ void CGameArea::Update(uint32_t frameCounter, bool timeRunning) {
     m_nSongType = 3;
     if (m_nBattleCountdown <= 30) {
       m_nBattleCountdown = 150;
-      if (CNetMessageQueue* q = MessageQueue()) q->Add(std::make_unique<CNetMessageBattleSong>(m_nScriptRunner));
-      if (visible && m_pSongMixer != nullptr) m_pSongMixer->StartSong(3, mode, 1);
+      PostBattleNotice();
+      if (visible && m_pSongMixer != nullptr) m_pSongMixer->StartSong(GetSongForType(3), mode, 1);
     }
   }
   if (game != nullptr && game->m_nCutsceneStartCountdown > 0) m_nPartyPresence = 255;
@@ -617,22 +606,10 @@ void CGameArea::OnDeactivate() {
   m_nScrollHold = 0;
 }
 
-void CGameArea::OnActivate() {
-  // The input state starts afresh; the stored mouse point stays the
-  // input handlers' latest.
-  m_nScrollDirection = 0;
-  m_nKeyboardScroll = 0;
-  m_pViewport->SetScrollState(IAreaViewport::kScrollIdle);
-  m_pViewport->RequestRedraw();
-  if (m_pSongMixer != nullptr) m_pSongMixer->SetActiveArea(m_nSlot);
-  m_nScrollHold = 8;
-}
-
 void CGameArea::MusicStep(bool timeRunning) {
+  // The mixer plays song numbers: each type is looked up in the song block.
   auto start = [this](int32_t type, int32_t mode, int32_t flag) {
-    // The song of a type comes from the song block; until the area's songs
-    // are read the type itself is handed on.
-    if (m_pSongMixer != nullptr) m_pSongMixer->StartSong(type, mode, flag);
+    if (m_pSongMixer != nullptr) m_pSongMixer->StartSong(GetSongForType(static_cast<int16_t>(type)), mode, flag);
   };
   if (m_nMusicCountdown > 0) --m_nMusicCountdown;
   if (m_nMusicCountdown > 0) return;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "area/AreaDrawSeam.h"
 #include "area/AreaMaps.h"
 #include "area/AreaObject.h"
 #include "area/AreaScreenSeam.h"
@@ -15,6 +17,7 @@
 #include "framework/core/Containers.h"
 #include "framework/core/Geometry.h"
 #include "game/GameVariables.h"
+#include "render/image/CVidBitmap.h"
 
 class CMerGame;
 class CSoundMixer;
@@ -377,12 +380,53 @@ class CGameArea {
   uint32_t m_nUpdatesThisFrame = 0;
   uint8_t m_bChaseFlag = 0;  // cleared when a chaser was looked at
   uint32_t m_nScriptRuns = 0;  // area script runs (diagnostics and tests)
-  // Battle-song notices for the other players (diagnostics and tests; the
-  // message itself goes out with the session's message set).
+  // Battle notices posted for the other players (diagnostics and tests).
   uint32_t m_nBattleNotices = 0;
   // The view's size in pixels, for the listener (the viewport's rectangle).
   int32_t m_nViewWidth = 640;
   int32_t m_nViewHeight = 480;
+
+  // --- Drawing, lighting and height (AreaDraw.cpp).
+  // The frame's area picture: the off-screen target over the viewport, the
+  // draw pass, then the special draw list.
+  void RenderToTarget();
+  void Render(CVideo* target);
+  void SetFade(uint16_t framesLeft, uint16_t total, uint32_t colour);
+  // The light colour (0x00BBGGRR) under a point; mode 2 = no lighting.
+  uint32_t GetLightingAt(const CPoint& p, uint8_t mode);
+  // The sprite lift under a point, -7..7; mode 0 walking creature, 1 plain,
+  // 2 none.
+  int32_t GetHeightOffset(const CPoint& p, uint8_t mode);
+  // The area map's walkable overlay over the search map, into a screen
+  // rectangle.
+  void DrawWalkableOverlay(const CRect& rect);
+  // The drag rectangle (input mode 0) or ellipse (mode 3), unless a click.
+  void DrawSelectionShape();
+  static bool IsWalkableTerrain(uint8_t terrain);
+  int16_t m_nFadeFrames = 0;
+  int16_t m_nFadeTotal = 0;
+  uint32_t m_fadeColour = 0;
+  CVidBitmap m_lightBitmap;               // 15: the day light map
+  std::unique_ptr<CVidBitmap> m_pNightLightBitmap;  // 16: areas with the extended night only
+  CVidBitmap m_heightBitmap;              // 17
+  // The viewport's drawing side; the recording stand-in until the
+  // viewport is attached.
+  CRecordingDrawViewport m_ownDrawViewport;
+  IAreaDrawViewport* m_pDrawViewport = &m_ownDrawViewport;
+  CAreaViewScreens m_ownViewScreens;
+  CAreaViewScreens* m_pViewScreens = &m_ownViewScreens;
+  CVideo* m_pVideo = nullptr;             // the draw target Render gets from RenderToTarget
+
+  // --- Activation, reverb and load progress (AreaSongs.cpp).
+  // The reverb preset chosen from the area type (the mixer has no
+  // environments here, so the preset is kept for whoever asks).
+  int32_t SetAreaReverb();
+  void AddLoadProgress(int32_t amount, bool start);
+  void NotifyDayNightChange() { m_pDrawViewport->NotifyDayNightChange(); }
+  // Sends the battle notice (subtype 97) for the area's script runner.
+  void PostBattleNotice();
+  int32_t m_nReverbPreset = -1;
+  uint32_t m_nProgressRedraws = 0;  // progress redraws asked for (the framework has no request flag yet)
 
  private:
   bool IsVisibleArea() const;

@@ -1,13 +1,17 @@
-// The area's map notes: applying, removing and merging notes, the script
-// notes and writing the records for the area file. The area map screen's
-// widgets and Lua tables are its own; the list keeps the note IDs it hands
-// out.
+// The area's map notes: applying, removing and merging notes, their routing
+// in a session, the script notes, the area map's widgets and Lua tables
+// ("areaNoteGrid", "mapnoteSettings") and the records for the area file.
 #include "area/MapNotes.h"
+
+#include <lua.hpp>
 
 #include <cstring>
 #include <string>
 
+#include "area/GameArea.h"
+#include "framework/app/Startup.h"
 #include "framework/core/CTalkTable.h"
+#include "game/MerGame.h"
 
 namespace {
 
@@ -105,19 +109,50 @@ void CMapNoteList::Append(const uint8_t* record) {
   m_notes.AddTail(copy);
 }
 
+bool CMapNoteList::RouteNote(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t flags,
+                             uint32_t& strref) {
+  IMapNoteSession& net = Session();
+  if (!net.InSession()) return true;
+  if (!net.IsHost()) {
+    if (net.IsApplying()) return true;
+    net.RequestMapNote(area, x, y, text, flags, strref);
+    return false;
+  }
+  // The host names a new note's text before it tells the others, so that
+  // the announcement carries the strref every machine then uses.
+  const bool exists = m_bShown ? GetNoteAtGridPoint(CPoint(x - m_flagSize[0] / 2, y - m_flagSize[1] / 2)) != nullptr
+                               : FindAt(x, y) != nullptr;
+  if (strref == kNoStrref && !text.IsEmpty() && !exists) strref = Texts().Add(text);
+  net.SendMapNote(area, x, y, text, flags, strref);
+  return true;
+}
+
 void CMapNoteList::AddNote(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t flags,
                            uint32_t strref) {
-  (void)area;  // carried by the session's note messages
+  if (!RouteNote(area, x, y, text, flags, strref)) return;
+  ApplyNote(x, y, text, flags, strref);
+}
+
+POSITION CMapNoteList::PositionOf(const uint8_t* record) const {
+  for (POSITION p = m_notes.GetHeadPosition(); p != nullptr;) {
+    POSITION here = p;
+    if (m_notes.GetNext(p) == record) return here;
+  }
+  return nullptr;
+}
+
+void CMapNoteList::ApplyNote(int32_t x, int32_t y, const CString& text, uint32_t flags, uint32_t strref) {
   if (!m_bShown) {
     if (uint8_t* r = FindAt(x, y)) {
       if (text.IsEmpty()) {
-        RemoveNote(Read<uint32_t>(r, kNoteId));
+        DropNote(PositionOf(r), r);
         return;
       }
       Write<uint32_t>(r, kFlags, flags);
       SetText(r, text, strref);
       return;
     }
+    if (text.IsEmpty()) return;
     std::memset(m_template, 0, sizeof m_template);
     Write<uint16_t>(m_template, kX, uint16_t(x));
     Write<uint16_t>(m_template, kY, uint16_t(y));
@@ -130,11 +165,12 @@ void CMapNoteList::AddNote(const CResRef& area, int32_t x, int32_t y, const CStr
   const CPoint grid(x - m_flagSize[0] / 2, y - m_flagSize[1] / 2);
   if (uint8_t* r = GetNoteAtGridPoint(grid)) {
     if (text.IsEmpty()) {
-      RemoveNote(Read<uint32_t>(r, kNoteId));
+      DropNote(PositionOf(r), r);
       return;
     }
     Write<uint32_t>(r, kFlags, (Read<uint32_t>(r, kFlags) & 0xFFFFu) | flags);
     SetText(r, text, strref);
+    WriteLuaEntry(r);
     return;
   }
   if (text.IsEmpty()) return;
@@ -145,8 +181,8 @@ void CMapNoteList::AddNote(const CResRef& area, int32_t x, int32_t y, const CStr
   Write<uint32_t>(m_template, kStrref, kNoStrref);
   SetText(m_template, text, strref);
   m_nColour = uint8_t(flags >> 16);
-  Write<uint32_t>(m_template, kNoteId, ++m_nNextNoteId);
   Append(m_template);
+  CreateWidget(static_cast<uint8_t*>(m_notes.GetTail()));
 }
 
 int32_t CMapNoteList::AddRecord(const uint8_t* record) {
@@ -158,10 +194,43 @@ int32_t CMapNoteList::RemoveNote(uint32_t noteId) {
   POSITION where = nullptr;
   uint8_t* r = FindId(noteId, &where);
   if (r == nullptr) return 0;
+  IMapNoteSession& net = Session();
+  if (net.InSession()) {
+    const int32_t x = Read<uint16_t>(r, kX), y = Read<uint16_t>(r, kY);
+    if (!net.IsHost()) {
+      if (!net.IsApplying()) {
+        net.RequestMapNote(m_areaName, x, y, CString(), 0, kNoStrref);
+        return 1;
+      }
+    } else {
+      net.SendMapNote(m_areaName, x, y, CString(), 0, kNoStrref);
+    }
+  }
+  DropNote(where, r);
+  return 1;
+}
+
+void CMapNoteList::DropNote(POSITION where, uint8_t* r) {
+  if (where == nullptr || r == nullptr) return;
+  if (m_bShown) {
+    Widgets().Destroy(int32_t(Read<uint32_t>(r, kNoteId)));
+    const CPoint grid = GridPointOf(r);
+    if (lua_State* L = vortan::LuaState()) {
+      lua_getglobal(L, "areaNoteGrid");
+      if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, grid.x);
+        if (lua_istable(L, -1)) {
+          lua_pushnil(L);
+          lua_rawseti(L, -2, grid.y);
+        }
+        lua_pop(L, 1);
+      }
+      lua_pop(L, 1);
+    }
+  }
   Texts().Remove(Read<uint32_t>(r, kStrref));
   delete[] r;
   m_notes.RemoveAt(where);
-  return 1;
 }
 
 void CMapNoteList::AddUserNote() {
@@ -172,12 +241,7 @@ void CMapNoteList::AddUserNote() {
 void CMapNoteList::AddScriptNote(uint32_t strref, uint8_t colour, int32_t x, int32_t y, int32_t append) {
   const uint32_t flags = (uint32_t(colour) << 16) | kScriptNote;
   if (!m_bShown) {
-    uint8_t rec[kRecordSize] = {};
-    Write<uint16_t>(rec, kX, uint16_t(x));
-    Write<uint16_t>(rec, kY, uint16_t(y));
-    Write<uint32_t>(rec, kStrref, strref);
-    Write<uint32_t>(rec, kFlags, flags);
-    Append(rec);
+    AddNoteRecord(strref, colour, x, y);
     return;
   }
   CString added;
@@ -192,7 +256,78 @@ void CMapNoteList::AddScriptNote(uint32_t strref, uint8_t colour, int32_t x, int
   CString old;
   if (append && Texts().Get(Read<uint32_t>(r, kStrref), old) && !old.IsEmpty())
     text = CString((std::string(old.GetString()) + "\n" + added.GetString()).c_str());
-  SetText(r, text, kNoStrref);
+  AddNote(m_areaName, Read<uint16_t>(r, kX), Read<uint16_t>(r, kY), text, Read<uint32_t>(r, kFlags), kNoStrref);
+}
+
+void CMapNoteList::AddNoteRecord(uint32_t strref, uint8_t colour, int32_t x, int32_t y) {
+  const uint32_t flags = (uint32_t(colour) << 16) | kScriptNote;
+  IMapNoteSession& net = Session();
+  if (net.InSession()) {
+    if (!net.IsHost()) {
+      if (!net.IsApplying()) {
+        net.RequestMapNoteRecord(m_areaName, x, y, CString(), flags, strref);
+        return;
+      }
+    } else {
+      net.SendMapNoteRecord(m_areaName, x, y, CString(), flags, strref);
+    }
+  }
+  uint8_t rec[kRecordSize] = {};
+  Write<uint16_t>(rec, kX, uint16_t(x));
+  Write<uint16_t>(rec, kY, uint16_t(y));
+  Write<uint32_t>(rec, kStrref, strref);
+  Write<uint32_t>(rec, kFlags, flags);
+  Append(rec);
+}
+
+void CMapNoteList::OnMapNote(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t colour,
+                             uint32_t strref) {
+  IMapNoteSession& net = Session();
+  if (!net.InSession()) return;
+  net.SetApplying(true);
+  AddNote(area, x, y, text, colour, strref);
+  net.SetApplying(false);
+}
+
+void CMapNoteList::OnMapNoteRequest(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t colour,
+                                    uint32_t strref) {
+  if (!Session().InSession()) return;
+  AddNote(area, x, y, text, colour, strref);
+}
+
+void CMapNoteList::OnMapNoteRecord(const CResRef& area, int32_t x, int32_t y, uint32_t colourWord, uint32_t strref) {
+  (void)area;
+  IMapNoteSession& net = Session();
+  if (!net.InSession()) return;
+  uint8_t rec[kRecordSize] = {};
+  Write<uint16_t>(rec, kX, uint16_t(x));
+  Write<uint16_t>(rec, kY, uint16_t(y));
+  Write<uint32_t>(rec, kStrref, strref);
+  Write<uint32_t>(rec, kFlags, colourWord);
+  net.SetApplying(true);
+  AddRecord(rec);
+  net.SetApplying(false);
+}
+
+void CMapNoteList::OnMapNoteRecordRequest(const CResRef& area, int32_t x, int32_t y, uint32_t colourWord,
+                                          uint32_t strref) {
+  IMapNoteSession& net = Session();
+  if (!net.InSession()) return;
+  uint8_t rec[kRecordSize] = {};
+  Write<uint16_t>(rec, kX, uint16_t(x));
+  Write<uint16_t>(rec, kY, uint16_t(y));
+  Write<uint32_t>(rec, kStrref, strref);
+  Write<uint32_t>(rec, kFlags, colourWord);
+  AddRecord(rec);
+  net.SendMapNoteRecord(area, x, y, CString(), colourWord, strref);
+}
+
+CMapNoteList* CMapNoteList::FindLoadedAreaNotes(const CResRef& area) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return nullptr;
+  for (CGameArea* a : game->m_gameAreas)
+    if (a != nullptr && a->m_resRef == area) return &a->m_mapNotes;
+  return nullptr;
 }
 
 void CMapNoteList::RemoveScriptText(uint32_t strref, int32_t x, int32_t y) {
@@ -229,10 +364,22 @@ void CMapNoteList::RemoveScriptText(uint32_t strref, int32_t x, int32_t y) {
 }
 
 void CMapNoteList::ShowOnMap() {
+  int32_t w = 0, h = 0;
+  if (Widgets().GetFlagSize(w, h)) {
+    m_flagSize[0] = w;
+    m_flagSize[1] = h;
+  }
   m_gridStep[0] = m_gridStep[1] = m_flagSize[0] / 4;
   std::memset(m_template, 0, sizeof m_template);
   m_nColour = 0;
+  if (lua_State* L = vortan::LuaState()) {
+    lua_newtable(L);
+    lua_setglobal(L, "areaNoteGrid");
+    lua_newtable(L);
+    lua_setglobal(L, "mapnoteSettings");
+  }
   m_bShown = 1;
+  Widgets().Destroy(-1);
   m_nNextNoteId = kFirstNoteId;
   // Every record takes an ID unless a note placed before it holds its grid
   // point; then the two merge into the earlier one.
@@ -249,7 +396,7 @@ void CMapNoteList::ShowOnMap() {
       }
     }
     if (other == nullptr) {
-      Write<uint32_t>(r, kNoteId, ++m_nNextNoteId);
+      CreateWidget(r);
       continue;
     }
     CString mine;
@@ -257,7 +404,7 @@ void CMapNoteList::ShowOnMap() {
     m_notes.RemoveAt(here);
     if (mine.IsEmpty()) {
       delete[] r;
-      if (GridPointOf(other) == grid) RemoveNote(Read<uint32_t>(other, kNoteId));
+      DropNote(PositionOf(other), other);
       continue;
     }
     CString theirs;
@@ -286,4 +433,79 @@ void CMapNoteList::WriteRecords(uint8_t* buffer, uint32_t& offset) const {
     std::memcpy(buffer + offset, m_notes.GetNext(p), kRecordSize);
     offset += kRecordSize;
   }
+}
+
+// --- The area map's widgets and Lua tables.
+
+CPoint CMapNoteList::WidgetPosition(const CPoint& grid) {
+  const CPoint s = Widgets().WorldToScreen(grid);
+  return {s.x - m_flagSize[0] / 2, s.y - m_flagSize[1] / 2};
+}
+
+void CMapNoteList::CreateWidget(uint8_t* r) {
+  const uint32_t id = ++m_nNextNoteId;
+  Write<uint32_t>(r, kNoteId, id);
+  Widgets().Create(int32_t(id), WidgetPosition(GridPointOf(r)));
+  WriteLuaEntry(r);
+}
+
+void CMapNoteList::PlaceWidgets() {
+  if (!m_bShown) return;
+  for (POSITION p = m_notes.GetHeadPosition(); p != nullptr;) {
+    auto* r = static_cast<uint8_t*>(m_notes.GetNext(p));
+    const uint32_t id = Read<uint32_t>(r, kNoteId);
+    if (id <= kFirstNoteId) continue;  // no widget (yet)
+    Widgets().Move(int32_t(id), WidgetPosition(GridPointOf(r)));
+    WriteLuaEntry(r);
+  }
+}
+
+namespace {
+// Leaves the table global[name] on the stack, made when missing.
+void PushGlobalTable(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_setglobal(L, name);
+}
+void SetPoint(lua_State* L, const char* field, const CPoint& p) {
+  lua_newtable(L);
+  lua_pushinteger(L, p.x);
+  lua_setfield(L, -2, "x");
+  lua_pushinteger(L, p.y);
+  lua_setfield(L, -2, "y");
+  lua_setfield(L, -2, field);
+}
+}  // namespace
+
+// areaNoteGrid[gx][gy] = id; mapnoteSettings[id] = {sequence, text,
+// worldCoord, screenCoord}.
+void CMapNoteList::WriteLuaEntry(const uint8_t* r) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return;
+  const int32_t id = int32_t(Read<uint32_t>(r, kNoteId));
+  const CPoint grid = GridPointOf(r);
+  PushGlobalTable(L, "areaNoteGrid");
+  lua_rawgeti(L, -1, grid.x);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, grid.x);
+  }
+  lua_pushinteger(L, id);
+  lua_rawseti(L, -2, grid.y);
+  lua_pop(L, 2);
+  PushGlobalTable(L, "mapnoteSettings");
+  lua_newtable(L);
+  lua_pushinteger(L, Read<uint16_t>(r, kColour));
+  lua_setfield(L, -2, "sequence");
+  lua_pushinteger(L, lua_Integer(int32_t(Read<uint32_t>(r, kStrref))));
+  lua_setfield(L, -2, "text");
+  SetPoint(L, "worldCoord", grid);
+  SetPoint(L, "screenCoord", WidgetPosition(grid));
+  lua_rawseti(L, -2, id);
+  lua_pop(L, 1);
 }

@@ -20,6 +20,45 @@ class IMapNoteTexts {
 };
 IMapNoteTexts& ApplicationMapNoteTexts();
 
+// The session as the notes use it: whether one runs and this machine hosts
+// it, the handler's applying flag (set while a host's announcement is
+// applied), and the four note packets of kind 'A': the host's announcements
+// 'a' (a note) and '2' (a note record), the client's requests 'n' and '1'.
+// The application's handler unless a test hands its own.
+class IMapNoteSession {
+ public:
+  virtual ~IMapNoteSession() = default;
+  virtual bool InSession() const = 0;
+  virtual bool IsHost() const = 0;
+  virtual bool IsApplying() const = 0;
+  virtual void SetApplying(bool on) = 0;
+  virtual void SendMapNote(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t colour,
+                           uint32_t strref) = 0;
+  virtual void RequestMapNote(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t colour,
+                              uint32_t strref) = 0;
+  virtual void SendMapNoteRecord(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t colour,
+                                 uint32_t strref) = 0;
+  virtual void RequestMapNoteRecord(const CResRef& area, int32_t x, int32_t y, const CString& text,
+                                    uint32_t colour, uint32_t strref) = 0;
+};
+IMapNoteSession& ApplicationMapNoteSession();
+
+// The area map screen's side of the notes: the flag picture's size (frame 0
+// of "FLAG1"), the screen point of a world point in the visible area's view
+// (divided by the zoom), and the "TEMPLATE_mapnote" widgets by note ID
+// (-1 = all). The menu engine's templates unless a test hands its own.
+class IMapNoteWidgets {
+ public:
+  static constexpr const char* kTemplate = "TEMPLATE_mapnote";
+  virtual ~IMapNoteWidgets() = default;
+  virtual bool GetFlagSize(int32_t& width, int32_t& height) = 0;
+  virtual CPoint WorldToScreen(const CPoint& world) = 0;
+  virtual void Create(int32_t id, const CPoint& at) = 0;
+  virtual void Destroy(int32_t id) = 0;
+  virtual void Move(int32_t id, const CPoint& at) = 0;
+};
+IMapNoteWidgets& ApplicationMapNoteWidgets();
+
 class CMapNoteList {
  public:
   static constexpr size_t kRecordSize = 52;
@@ -49,9 +88,28 @@ class CMapNoteList {
   // Cuts a script text out of the note at the grid point (map shown); the
   // note keeps its whole colour.
   void RemoveScriptText(uint32_t strref, int32_t x, int32_t y);
+  // The effects' names of the two script operations.
+  void AddNoteText(uint32_t strref, uint8_t colour, int32_t x, int32_t y, int32_t append) {
+    AddScriptNote(strref, colour, x, y, append);
+  }
+  void RemoveNoteText(uint32_t strref, int32_t x, int32_t y) { RemoveScriptText(strref, x, y); }
   // The notes become shown: IDs from 11 up; notes sharing a grid point merge.
   void ShowOnMap();
   void HideFromMap() { m_bShown = 0; }
+  // Every update of the area map: the widgets follow the view, the Lua
+  // entries follow the widgets.
+  void PlaceWidgets();
+  // A script's note as a record (the map hidden): the host adds it and
+  // announces it, a client asks the host and adds it with the echo.
+  void AddNoteRecord(uint32_t strref, uint8_t colour, int32_t x, int32_t y);
+  // What the session's note packets do on the machine that receives them.
+  void OnMapNote(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t colour, uint32_t strref);
+  void OnMapNoteRequest(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t colour,
+                        uint32_t strref);
+  void OnMapNoteRecord(const CResRef& area, int32_t x, int32_t y, uint32_t colourWord, uint32_t strref);
+  void OnMapNoteRecordRequest(const CResRef& area, int32_t x, int32_t y, uint32_t colourWord, uint32_t strref);
+  // The note list of the loaded area of that name, or null.
+  static CMapNoteList* FindLoadedAreaNotes(const CResRef& area);
   uint8_t* GetNoteAtGridPoint(const CPoint& grid);
   int32_t IsGridPointUsed(const CPoint& grid) { return GetNoteAtGridPoint(grid) != nullptr ? 1 : 0; }
   int32_t GetNoteColour(uint32_t noteId);
@@ -60,6 +118,8 @@ class CMapNoteList {
   void WriteRecords(uint8_t* buffer, uint32_t& offset) const;
   CPoint GridPointOf(const uint8_t* record) const;
   IMapNoteTexts& Texts() const { return m_pTexts != nullptr ? *m_pTexts : ApplicationMapNoteTexts(); }
+  IMapNoteSession& Session() const { return m_pSession != nullptr ? *m_pSession : ApplicationMapNoteSession(); }
+  IMapNoteWidgets& Widgets() const { return m_pWidgets != nullptr ? *m_pWidgets : ApplicationMapNoteWidgets(); }
 
   int32_t m_bShown = 0;
   int32_t m_gridStep[2] = {0, 0};
@@ -71,9 +131,21 @@ class CMapNoteList {
   uint8_t m_nColour = 0;
   uint32_t m_nNextNoteId = kFirstNoteId;  // the area map screen's counter
   IMapNoteTexts* m_pTexts = nullptr;
+  IMapNoteSession* m_pSession = nullptr;
+  IMapNoteWidgets* m_pWidgets = nullptr;
 
  private:
+  // Routing of a note change in a session: false when this machine only
+  // asks the host. The host's announcement goes out here.
+  bool RouteNote(const CResRef& area, int32_t x, int32_t y, const CString& text, uint32_t flags, uint32_t& strref);
+  // Takes a note out on this machine alone (widget, Lua entry, text).
+  void DropNote(POSITION where, uint8_t* record);
+  void ApplyNote(int32_t x, int32_t y, const CString& text, uint32_t flags, uint32_t strref);
+  void CreateWidget(uint8_t* record);
+  void WriteLuaEntry(const uint8_t* record);
+  CPoint WidgetPosition(const CPoint& grid);
   uint8_t* FindAt(int32_t x, int32_t y);
+  POSITION PositionOf(const uint8_t* record) const;
   uint8_t* FindId(uint32_t noteId, POSITION* where = nullptr);
   void SetText(uint8_t* record, const CString& text, uint32_t strref);
   void Append(const uint8_t* record);

@@ -75,6 +75,34 @@ void CNetMessageHandler::SendRemoveFamiliar(const char name[8], uint8_t alignmen
   std::snprintf(text, sizeof text, "remove familiar %.8s %d %d", name, alignmentIndex, levelIndex);
   m_sent.push_back(text);
 }
+namespace {
+std::string NoteLine(const char* kind, const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
+                     uint32_t strref) {
+  char head[96];
+  std::snprintf(head, sizeof head, "%s %.8s %d %d %u %d ", kind, area ? area : "", x, y, colour, int32_t(strref));
+  return std::string(head) + (text ? text : "");
+}
+}  // namespace
+bool CNetMessageHandler::SendMapNote(const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
+                                     uint32_t strref) {
+  m_sent.push_back(NoteLine("map note", area, x, y, text, colour, strref));
+  return true;
+}
+bool CNetMessageHandler::RequestMapNote(const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
+                                        uint32_t strref) {
+  m_sent.push_back(NoteLine("map note request", area, x, y, text, colour, strref));
+  return true;
+}
+bool CNetMessageHandler::SendMapNoteRecord(const char* area, int32_t x, int32_t y, const char* text,
+                                           uint32_t colour, uint32_t strref) {
+  m_sent.push_back(NoteLine("map note record", area, x, y, text, colour, strref));
+  return true;
+}
+bool CNetMessageHandler::RequestMapNoteRecord(const char* area, int32_t x, int32_t y, const char* text,
+                                              uint32_t colour, uint32_t strref) {
+  m_sent.push_back(NoteLine("map note record request", area, x, y, text, colour, strref));
+  return true;
+}
 void CNetMessageHandler::SendSessionSettings() { m_sent.push_back("settings"); }
 void CNetMessageHandler::SendPartyAdd(const int32_t slots[6], const std::vector<int32_t>& overflow) {
   std::string text = "party";

@@ -109,6 +109,19 @@ class CNetMessageHandler {
   // CMerGame::ApplyPartyComposition).
   virtual void SendPartyAdd(const int32_t slots[6], const std::vector<int32_t>& overflow);
   void OnPartyLists(const int32_t slots[6], const std::vector<int32_t>& overflow) { SendPartyAdd(slots, overflow); }
+  // Kind 'A', area-map notes (area name, x, y, text, colour, strref): the
+  // host's announcements 'a' (a note; an empty text removes it) and '2' (a
+  // note record, its colour word), the client's requests 'n' and '1'.
+  virtual bool SendMapNote(const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
+                           uint32_t strref);
+  virtual bool RequestMapNote(const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
+                              uint32_t strref);
+  virtual bool SendMapNoteRecord(const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
+                                 uint32_t strref);
+  virtual bool RequestMapNoteRecord(const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
+                                    uint32_t strref);
+  // Set while a received map note is applied, so that it is not sent back.
+  uint8_t m_bApplyingMapNote = 0;
 
   // Set while the handler registers or removes objects on behalf of a
   // received message: those changes are not announced back.

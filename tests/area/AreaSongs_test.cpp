@@ -1,11 +1,17 @@
 // The area's songs by type, switching the song, the day and night ambient cross-fade and the listener.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "area/AreaMessages.h"
 #include "area/AreaTestSupport.h"
 #include "audio/SoundMixer.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/core/Clock.h"
 #include "game/MerGame.h"
+#include "net/NetMessages.h"
 
 namespace vortan::testing {
 namespace {
@@ -16,6 +22,7 @@ class SongCalls : public CSoundMixer {
     m_nCurrentSong = song;
     calls.push_back({song, mode, flag});
   }
+  void SetPlaying(int32_t song) { m_nCurrentSong = song; }
   std::vector<std::vector<int32_t>> calls;
 };
 
@@ -174,6 +181,191 @@ TEST(AreaSongs, ListenerOnlyOverExploredRowOrColumnOfTheViewCentre) {
   a.UpdateListenerPosition();
   mixer.GetListenerPosition(x, y, z);
   EXPECT_EQ(x, 320);
+}
+
+TEST(AreaSongs, BattleNoticeGoesOutAndItsRunStartsBattleOnTheRunnersArea) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  CNetMessageQueue queue;
+  a.m_pMessageQueue = &queue;
+  s.At(40000);
+  a.SetSongForType(3, 8);
+  auto* runner = s.b.Stub(CAreaObject::kTypeAreaScriptRunner, 10, 10, 2);
+  a.m_nScriptRunner = runner->m_id;
+  a.SetSong(3, 3, 1);
+  ASSERT_EQ(queue.m_queued.size(), 1u);
+  EXPECT_EQ(queue.m_queued[0]->m_kind, 'C');
+  EXPECT_EQ(queue.m_queued[0]->m_subtype, 97);
+  EXPECT_EQ(queue.m_queued[0]->m_category, 5);
+  a.SetSong(3, 3, 0);  // no notice asked: nothing more
+  a.m_nBattleCountdown = 0;
+  a.SetSong(3, 3, 0);
+  EXPECT_EQ(queue.m_queued.size(), 1u);
+  // The receiving machine: battle music without a notice of its own.
+  a.m_nSongType = 0;
+  a.m_nBattleCountdown = 0;
+  auto* notice = dynamic_cast<CNetMessageBattleSong*>(queue.m_queued[0].get());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->m_nRunner, runner->m_id);
+  notice->Run();
+  EXPECT_EQ(a.m_nSongType, 3);
+  EXPECT_EQ(a.m_nBattleCountdown, 150);
+  EXPECT_EQ(s.songs.calls.back(), (std::vector<int32_t>{8, 3, 1}));
+  EXPECT_EQ(queue.m_queued.size(), 1u);
+  a.m_pMessageQueue = nullptr;
+}
+
+TEST(AreaSongs, DayAndNightStepsDriveTheViewsLightingOnlyWithItsDayNightFlag) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  CRecordingDrawViewport& view = a.m_ownDrawViewport;
+  a.PlayDayAmbient();
+  a.FadeAmbientAtDawn(40, 1);
+  EXPECT_TRUE(view.m_calls.empty());
+  view.m_bDayNight = true;
+  a.PlayDayAmbient();
+  a.PlayNightAmbient();
+  a.FadeAmbientAtDawn(40, 1);
+  a.FadeAmbientAtDusk(200, 0);
+  a.NotifyDayNightChange();
+  EXPECT_EQ(view.m_calls, (std::vector<std::string>{"day lighting", "night lighting", "dawn 40 1", "dusk 200 0",
+                                                    "day night change"}));
+}
+
+TEST(AreaSongs, ActivationSetsUpTheAmbienceOfTheTimeOfDay) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  CRecordingDrawViewport& view = a.m_ownDrawViewport;
+  view.m_bDayNight = true;
+  struct Case {
+    uint32_t time;
+    const char* step;
+  } cases[] = {
+      {40000, "day lighting"},   {10000, "night lighting"}, {105000, "night lighting"},
+      {96750, "dusk 127 0"},     // 255 - 2250 * 256 / 4500
+      {29250, "dawn 128 0"},     // 2250 * 256 / 4500
+      {27000, "dawn 0 0"},       {94500, "dusk 255 0"},
+  };
+  for (const Case& c : cases) {
+    s.At(c.time);
+    view.m_calls.clear();
+    a.OnActivate();
+    ASSERT_FALSE(view.m_calls.empty());
+    EXPECT_EQ(view.m_calls.front(), c.step) << c.time;
+    EXPECT_EQ(view.m_calls[1], "tint") << c.time;
+  }
+}
+
+TEST(AreaSongs, ActivationKeepsABattleSongAndOtherwiseStopsForTheTimeOfDaysSong) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  a.SetSongForType(0, 5);
+  a.SetSongForType(1, 7);
+  a.SetSongForType(3, 9);
+  a.SetSongForType(4, -1);
+  struct Case {
+    uint32_t time;
+    int32_t playing;
+    int16_t typeBefore, typeAfter;
+    std::vector<std::vector<int32_t>> calls;
+    int32_t countdown;
+  } cases[] = {
+      {40000, 9, 1, 9, {}, 0},                        // the battle song plays on; the type takes its number
+      {40000, -1, 1, 0, {{0, 1, 0}, {-1, 5, 0}}, 80},  // nothing plays: start, then stop for the day song
+      {10000, 5, 0, 1, {{-1, 5, 0}}, 80},              // night after the day song
+      {28000, 5, 1, 1, {{-1, 5, 0}}, 80},              // dawn keeps the type: the night song differs
+      {40000, 5, 0, 0, {}, 0},                         // the day song already plays
+      {40000, -2, 1, -2, {}, 0},                       // type 4's -1 (no master) stands for -2
+  };
+  for (const Case& c : cases) {
+    s.At(c.time);
+    s.songs.SetPlaying(c.playing);
+    s.songs.calls.clear();
+    a.m_nSongType = c.typeBefore;
+    a.m_nMusicCountdown = 0;
+    a.m_bMusicStarted = 1;
+    a.OnActivate();
+    EXPECT_EQ(a.m_nSongType, c.typeAfter) << c.time << " " << c.playing;
+    EXPECT_EQ(s.songs.calls, c.calls) << c.time << " " << c.playing;
+    EXPECT_EQ(a.m_nMusicCountdown, c.countdown) << c.time << " " << c.playing;
+  }
+  // The rest of the activation: the scroll hold, the tint, the weather, the
+  // area map and the ambience of the time (day here).
+  EXPECT_EQ(a.m_nScrollHold, 8);
+  EXPECT_EQ(a.m_ownViewScreens.m_weatherChanges.back(), false);
+  EXPECT_EQ(a.m_ownViewScreens.m_nAreaMapLoads, std::size(cases));
+  EXPECT_EQ(std::count(a.m_ownDrawViewport.m_calls.begin(), a.m_ownDrawViewport.m_calls.end(), "tint"),
+            std::ptrdiff_t(std::size(cases)));
+}
+
+TEST(AreaSongs, ActivationMakesAListedAreaTheMasterAreaAndStartsFogWeather) {
+  SongArea s;
+  CGameArea& a = *s.b.area;
+  s.game.m_rules.Table(RuleTable::MastArea).LoadText("2DA V1.0\n*\nAREA\nONE TESTAREA\n");
+  uint16_t fog = 100;
+  std::memcpy(a.m_header + (0x4E - 0x08), &fog, sizeof fog);
+  CGameArea other(1);
+  other.m_resRef = "ELSEWHRE";
+  other.OnActivate();
+  EXPECT_EQ(s.game.m_pMasterArea, nullptr);
+  a.OnActivate();
+  EXPECT_EQ(s.game.m_pMasterArea, &a);
+  EXPECT_EQ(a.m_ownViewScreens.m_nWeatherStarts, 1u);
+  EXPECT_EQ(a.m_ownViewScreens.m_pWeatherMaster, &a);
+  a.OnActivate();  // already the master area
+  EXPECT_EQ(a.m_ownViewScreens.m_nWeatherStarts, 1u);
+  // Not a fog area: the weather is told, not started.
+  s.game.m_pMasterArea = nullptr;
+  fog = 40;
+  std::memcpy(a.m_header + (0x4E - 0x08), &fog, sizeof fog);
+  a.m_ownViewScreens.m_pWeatherMaster = nullptr;
+  a.OnActivate();
+  EXPECT_EQ(a.m_ownViewScreens.m_nWeatherStarts, 1u);
+  EXPECT_EQ(a.m_ownViewScreens.m_pWeatherMaster, &a);
+}
+
+TEST(AreaSongs, ReverbPresetByAreaType) {
+  CGameArea a;
+  struct Case {
+    uint8_t type;
+    int32_t preset;
+  } cases[] = {{0x21, 6}, {0x11, 0}, {0x09, 17}, {0x00, 5}, {0x01, 0}, {0x39, 6}, {0x08, 17}};
+  for (const Case& c : cases) {
+    a.m_areaFlags = c.type;
+    EXPECT_EQ(a.SetAreaReverb(), c.preset) << int(c.type);
+  }
+}
+
+class MusicPump : public CSoundMixer {
+ public:
+  void UpdateMusic() override { ++pumps; }
+  int pumps = 0;
+};
+
+TEST(AreaSongs, LoadProgressAddsUpAndRedrawsAtMostEvery250Milliseconds) {
+  ManualClock clock;
+  SetClock(&clock);
+  {
+    CVortanKestra app(0, nullptr);
+    CGameArea a;
+    MusicPump music;
+    a.m_pSongMixer = &music;
+    app.m_progress.m_a = 100;
+    clock.now = 10000;
+    a.AddLoadProgress(5, true);  // the start: a redraw at once
+    EXPECT_EQ(app.m_progress.m_a, 105);
+    EXPECT_EQ(music.pumps, 1);
+    clock.now = 10249;
+    a.AddLoadProgress(7, false);
+    EXPECT_EQ(app.m_progress.m_a, 112);
+    EXPECT_EQ(music.pumps, 1);
+    clock.now = 10250;
+    a.AddLoadProgress(1, false);
+    EXPECT_EQ(music.pumps, 2);
+    EXPECT_EQ(a.m_nProgressRedraws, 2u);
+    EXPECT_TRUE(app.m_messageHandler.m_sent.empty()) << "progress goes to other players only in a session";
+  }
+  SetClock(nullptr);
 }
 
 }  // namespace

@@ -277,20 +277,24 @@ TEST(AreaUpdate, MusicStartsAfterItsCountdownAndFollowsBattleAndTimeOfDay) {
   game.m_gameAreas[0] = b.area.get();
   game.SetVisibleAreaIndex(0);
   game.GetWorldTimer().m_gameTime = 40000;  // day
+  // The mixer is handed song numbers from the song block, not song types.
+  b.area->SetSongForType(0, 11);
+  b.area->SetSongForType(1, 12);
+  b.area->SetSongForType(3, 13);
   b.area->m_nSongType = 0;
   uint32_t frame = 0;
   for (; frame < 79; ++frame) b.area->Update(frame, true);
   EXPECT_TRUE(songs.calls.empty());
   b.area->Update(frame++, true);  // the 80th frame starts the day song
-  EXPECT_EQ(songs.calls, (std::vector<std::vector<int32_t>>{{0, 3, 0}}));
+  EXPECT_EQ(songs.calls, (std::vector<std::vector<int32_t>>{{11, 3, 0}}));
   // A battle: the countdown above 0 switches to the battle song once.
   b.area->m_nBattleCountdown = 3;
   b.area->Update(frame++, true);
   b.area->Update(frame++, true);
-  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{3, 3, 1}));
+  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{13, 3, 1}));
   EXPECT_EQ(songs.calls.size(), 2u);
-  b.area->Update(frame++, true);  // down to 0: the after-battle song
-  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{256, 4, 0}));
+  b.area->Update(frame++, true);  // down to 0: the time of day's song (by day the day song)
+  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{11, 4, 0}));
   // Night song type by day: the music stops and restarts 600 frames later.
   b.area->m_nSongType = 1;
   b.area->Update(frame++, true);
@@ -611,6 +615,7 @@ TEST(AreaUpdate, CombatCounterStartsTheBattleSongAndTellsTheOthers) {
   area.m_pSongMixer = &songs;
   area.m_nScriptRunner = 77;
   area.m_nMusicCountdown = 1000;  // keep the state machine out of the way
+  area.SetSongForType(3, 21);
   s.game.m_nCombatCounter = 1;
   area.Update(0, true);
   ASSERT_EQ(s.queue.m_queued.size(), 1u);
@@ -618,13 +623,13 @@ TEST(AreaUpdate, CombatCounterStartsTheBattleSongAndTellsTheOthers) {
   EXPECT_EQ(s.queue.m_queued[0]->m_subtype, 'a');
   EXPECT_EQ(area.m_nBattleCountdown, 150);
   EXPECT_EQ(area.m_nSongType, 3);
-  EXPECT_EQ(songs.calls, (std::vector<std::vector<int32_t>>{{3, 3, 1}}));
+  EXPECT_EQ(songs.calls, (std::vector<std::vector<int32_t>>{{21, 3, 1}}));
   // Above 30 nothing is started again; at 30 the song goes on with mode 2.
   area.Update(1, true);
   EXPECT_EQ(s.queue.m_queued.size(), 1u);
   area.m_nBattleCountdown = 30;
   area.Update(2, true);
-  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{3, 2, 1}));
+  EXPECT_EQ(songs.calls.back(), (std::vector<int32_t>{21, 2, 1}));
   EXPECT_EQ(s.queue.m_queued.size(), 2u);
   // Not shown: the countdown and the message, no song.
   s.game.m_gameAreas[0] = nullptr;

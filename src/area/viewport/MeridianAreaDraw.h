@@ -1,0 +1,49 @@
+// CMeridianAreaDraw: the viewport's side of the area's drawing, lighting and day and night steps (IAreaDrawViewport over CMeridian).
+#pragma once
+
+#include "area/AreaDrawSeam.h"
+
+class CMeridian;
+class CGameArea;
+
+// Connects an area's draw pass to its viewport: the tile layers, the
+// explored mask, the markers, the travel arrows, the selection shapes and
+// the lighting state. The fog of war and the weather particles are drawn by
+// pieces the viewport does not have yet: those calls draw nothing.
+class CMeridianAreaDraw : public IAreaDrawViewport {
+ public:
+  CMeridianAreaDraw(CMeridian& view, CGameArea& area) : m_view(view), m_area(area) {}
+
+  CRect GetViewportRect() const override;
+  CPoint GetViewPosition() const override;
+  float GetZoom() const override;
+  bool HasCachedTiles() const override;
+  void InvalidateTileCache() override;
+  void PaintFade(CVideo* target, uint32_t colour, uint8_t transparency) override;
+  CPoint GetAutoScrollTarget() const override;
+  void ScrollByDirection(uint8_t direction) override;
+  void ScrollToTarget() override;
+  int32_t DrawTiles(CVideo* target, int32_t direction) override;
+  void DrawFog(CVideo* target) override;
+  void DrawTravelRegions(CVideo* target) override;
+  void DrawTargetMarkers(CVideo* target) override;
+  void DrawExploredMask(CVideo* target) override;
+  void DrawWeather(CVideo* target) override;
+  void DrawRect(const CRect& world, uint32_t colour) override;
+  void DrawEllipse(const CPoint& world, const CPoint& radii, uint32_t colour) override;
+  void DrawScreenOutline(const CRect& screen, uint32_t colour) override;
+  bool HasOwnLightingFlags() const override;
+  uint8_t GetLightingFlags() const override;
+  uint8_t GetDayNightBlend() const override;
+  bool HasDayNightFlag() const override;
+  void SwitchToDayLighting() override;
+  void SwitchToNightLighting() override;
+  void StartDawnTransition(uint8_t level, bool flag) override;
+  void StartDuskTransition(uint8_t level, bool flag) override;
+  void ApplyTintToVideo() override;
+  void NotifyDayNightChange() override {}
+
+ private:
+  CMeridian& m_view;
+  CGameArea& m_area;
+};
