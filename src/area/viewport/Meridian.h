@@ -11,7 +11,12 @@
 #include "framework/core/Geometry.h"
 
 class CAreaSearchMap;
+class CAreaVisionMap;
 class CGameArea;
+class IAnimationViewport;
+namespace vortan {
+class CMeridianAnimationViewport;
+}
 class CWedResource;
 class CVidCell;
 class CVideo;
@@ -236,8 +241,14 @@ class CMeridian {
   int32_t m_nDarkSquares = 0;
   CVidCell* m_pGroundGlow = nullptr;  // "GRNDGLOW"
   CVidCell* m_pEdgeCursor = nullptr;  // "CURSORS", sequence 34: the travel arrows
+  // The scroll state the area sets (15 idle).
+  uint8_t m_nScrollState = 15;
+
+  // The blits as creature animations call them (ViewportSeams.h).
+  IAnimationViewport& AnimationViewport();
 
  private:
+  std::unique_ptr<vortan::CMeridianAnimationViewport> m_pAnimationViewport;
   CRect MapWorldRect(const CRect& r) const;
   void ForEachCellTile(int32_t column, int32_t row, bool acquire);
   void LayOutTiles();

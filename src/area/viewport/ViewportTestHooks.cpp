@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "animation/AnimationViewport.h"
 #include "area/viewport/Meridian.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
@@ -27,7 +28,7 @@ std::unique_ptr<CMeridian>& Shown() {
 
 struct Layer {
   std::function<void()> update;
-  std::function<void(const CRect&, const CPoint&)> draw;
+  std::function<void(IAnimationViewport&)> draw;
 };
 
 Layer& ShownLayer() {
@@ -86,11 +87,7 @@ int ShowArea(lua_State* L) {
   world->m_drawWorld = [] {
     if (!Shown() || g_pVortanKestra == nullptr) return;
     Shown()->Render(g_pVortanKestra->m_pVideo);
-    if (ShownLayer().draw) {
-      CPoint origin;
-      Shown()->GetViewPosition(origin.x, origin.y);
-      ShownLayer().draw(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight), origin);
-    }
+    if (ShownLayer().draw) ShownLayer().draw(Shown()->AnimationViewport());
   };
   world->m_updateWorld = [] {
     if (!Shown() || g_pVortanKestra == nullptr) return;
@@ -107,7 +104,7 @@ int ShowArea(lua_State* L) {
 
 CMeridian* ShownAreaViewport() { return Shown().get(); }
 
-void SetShownAreaLayer(std::function<void()> update, std::function<void(const CRect&, const CPoint&)> draw) {
+void SetShownAreaLayer(std::function<void()> update, std::function<void(IAnimationViewport&)> draw) {
   ShownLayer() = Layer{std::move(update), std::move(draw)};
 }
 
