@@ -125,5 +125,49 @@ TEST_F(ViewportSeams, AnimationsBeginTheLockedBlockOnTheRenderTarget) {
   TheDrawRecorder().SetBackend(nullptr);
 }
 
+TEST(GroundGlow, MixingKeepsOnlyChannelsAbove0x40) {
+  struct Case {
+    uint32_t glow, light, tint, mixed;
+  } cases[] = {
+      {0x000000, 0x000000, 0xFFFFFF, 0},         // no glow asked
+      {0x404040, 0xFFFFFF, 0xFFFFFF, 0},         // full light: the glow alone, not above 0x40
+      {0x101010, 0x000000, 0xFFFFFF, 0x8F8F8F},  // dark ground: half the darkness plus the glow
+      {0x010101, 0xFFFFFF, 0x808080, 0x414141},  // the frame tint dims the light first
+      {0xF00041, 0xFFFFFF, 0xFFFFFF, 0xF00041},  // a channel of 0 drops alone
+      {0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF},  // capped at 255
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CMeridian::MixGroundGlow(c.glow, c.light, c.tint), c.mixed) << std::hex << c.glow << " " << c.light;
+}
+
+TEST_F(ViewportSeams, AnEffectFrameBeginsTheCallersBlockAfterItsGlow) {
+  DrawRecordingBackend dev;
+  TheDrawRecorder().SetBackend(&dev);
+  ASSERT_TRUE(TheDrawRecorder().Init(nullptr));
+  CVideo video;
+  {
+    CMeridian m;
+    ASSERT_EQ(m.LoadTileSet(wed, 0, CMeridian::kDay), 1);
+    ASSERT_EQ(m.InitViewport(CRect(0, 0, 640, 480)), 1);
+    m.Render(&video);
+    EXPECT_EQ(m.RenderEffectFrame(CRect(0, 0, 30, 20), CPoint(100, 100), CPoint(15, 18), 10, 0x808080, 0, 0), 1);
+    EXPECT_EQ(m.m_nGroundGlows, 0) << "no GRNDGLOW resource: no glow";
+    EXPECT_EQ(TheSurface().rect, CRect(0, 0, 30, 20)) << "the caller draws its frame into its own block next";
+  }
+  TheDrawRecorder().SetBackend(nullptr);
+}
+
+TEST_F(ViewportSeams, TheMessageScreenBindsItsPicture) {
+  const Bytes picture = GeneratedFixture("pictures", "bmp24.bmp");
+  ASSERT_FALSE(picture.empty());
+  RegisterResource("MSGPIC", 1, picture);
+  CMeridian m;
+  m.ShowMessageScreen(CResRef("MSGPIC"), 12, -1);
+  EXPECT_TRUE(m.m_messageBitmap.GetResRef() == CResRef("MSGPIC"));
+  m.m_nMessageText = -1;
+  m.RenderMessageScreen(nullptr);
+  EXPECT_EQ(CMeridian::MessageScreenShown(), 0);
+}
+
 }  // namespace
 }  // namespace vortan::testing
