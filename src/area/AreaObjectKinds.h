@@ -65,6 +65,10 @@ class CGameDoor : public CAreaObject {
  public:
   CGameDoor() : CAreaObject(kTypeDoor) {}
   uint32_t m_doorFlags = 0;
+  // The area's tile layout the door's tile state is bound to (the area's
+  // SetWed binds every door again after a day/night swap).
+  void BindToTileLayout(const void* wed) { m_pTileLayout = wed; }
+  const void* m_pTileLayout = nullptr;
 };
 
 // A trigger region; type 2 is a travel region with a destination.

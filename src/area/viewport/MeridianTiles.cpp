@@ -195,7 +195,7 @@ bool CMeridian::SwapNightWed() {
   UnloadTileSet();
   LoadTileSet(wed, m_areaFlags, m_nWantedLighting);
   SetTileCache(cache != nullptr ? cache : &GameTileCache());
-  if (m_pArea != nullptr) m_pArea->m_pTileLayout = wed;  // the doors follow once they bind to it
+  if (m_pArea != nullptr) m_pArea->SetWed(wed);  // the doors follow
   ClearTileMarks();
   m_bTilesDirty = m_bDrawReady = 1;
   return true;

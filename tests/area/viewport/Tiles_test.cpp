@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "area/AreaMaps.h"
+#include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
 #include "framework/app/Options.h"
@@ -186,10 +187,13 @@ TEST_F(ViewportTiles, NightSwapsTheLayoutByName) {
   CWedResource* day = Wed("TOWN", WedBuilder::Grid(2, 2, "DAYT"));
   CWedResource* night = Wed("TOWNN", WedBuilder::Grid(2, 2, "NIGHTT"));
   CMeridian& v = Load(day, CRect(0, 0, 320, 240), CMeridian::kFlagDayNight | CMeridian::kFlagNightTiles);
+  CGameArea area(0);
+  v.m_pArea = &area;
   v.Render(&video);
   v.SwitchToNightLighting();
   v.Render(&video);
   EXPECT_EQ(v.m_pWed, night);
+  EXPECT_EQ(area.m_pTileLayout, night) << "the area's layout follows through SetWed";
   EXPECT_EQ(v.m_nShownLighting, CMeridian::kNight);
   EXPECT_EQ(v.m_lastTint, 0xFFFFFFu) << "the night tiles are dark already";
   EXPECT_EQ(cache.UsedSlots(), 4);
