@@ -76,7 +76,7 @@ int ShowArea(lua_State* L) {
     return 1;
   }
   auto view = std::make_unique<CMeridian>();
-  view->SetTileCache(&GameTileCache());
+  view->SetTileCache(&StandaloneTileCache());  // the shown area belongs to no game
   view->LoadTileSet(wed, 0, CMeridian::kDay);
   const int32_t windowHeight = app->m_pVideo != nullptr ? app->m_pVideo->m_nDrawableHeight : g_nVirtualHeight;
   CMeridian::SetScreenSize(g_nVirtualWidth, g_nVirtualHeight, windowHeight);

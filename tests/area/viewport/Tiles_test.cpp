@@ -120,6 +120,31 @@ TEST_F(ViewportTiles, AFullCacheDrawsTheRestUncached) {
   EXPECT_EQ(v.m_nTilesDrawn, 204);
 }
 
+TEST_F(ViewportTiles, TexturePageTilesTakeSlotsButMakeNoTextures) {
+  keep.push_back(GeneratedFixture("areatiles", "pages.tis"));
+  RegisterResource("PAGES", 1003, keep.back());
+  CMeridian& v = Load(Wed("PAGESW", WedBuilder::Grid(3, 1, "PAGES")), CRect(0, 0, 320, 240));
+  ASSERT_FALSE(Set(0).HasPaletteTiles());
+  v.Render(&video);
+  EXPECT_EQ(cache.UsedSlots(), 3) << "every resident tile holds a slot";
+  EXPECT_EQ(cache.m_nTexturesMade, 0u) << "the pages are their textures";
+  v.UnloadTileSet();
+  EXPECT_EQ(cache.UsedSlots(), 0);
+}
+
+TEST_F(ViewportTiles, TheGameOwnsTheSharedCache) {
+  EXPECT_EQ(&GameTileCache(), &StandaloneTileCache()) << "no game: the standalone cache";
+  {
+    CMerGame game;
+    CTileCache& own = GameTileCache();
+    EXPECT_NE(&own, &StandaloneTileCache());
+    EXPECT_EQ(own.Capacity(), CTileCache::kDefaultCapacity);
+    EXPECT_EQ(&GameTileCache(), &own) << "made once";
+    EXPECT_EQ(game.m_pTileCache.get(), static_cast<IGameTileCache*>(&own));
+  }
+  EXPECT_EQ(&GameTileCache(), &StandaloneTileCache());
+}
+
 TEST_F(ViewportTiles, OverlaysRainAndHiddenOverlays) {
   Tis("GROUND", Flat(4));
   Tis("WATER", {0x0000FF, 0x0000EE});
