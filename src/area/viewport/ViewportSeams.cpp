@@ -16,12 +16,13 @@ CAreaMeridian::CAreaMeridian(CGameArea* area) : m_pArea(area) { m_meridian.m_pAr
 
 bool CAreaMeridian::IsInViewportRect(const CPoint& s) const {
   const CRect& r = m_meridian.m_viewportRect;
-  return s.x >= r.left && s.x <= r.right && s.y >= r.top && s.y <= r.bottom;
+  return s.x >= r.left && s.x < r.right && s.y >= r.top && s.y < r.bottom;
 }
 
 CPoint CAreaMeridian::ClampToViewportRect(const CPoint& s) const {
   const CRect& r = m_meridian.m_viewportRect;
-  return CPoint(std::clamp(s.x, r.left, std::max(r.left, r.right)), std::clamp(s.y, r.top, std::max(r.top, r.bottom)));
+  return CPoint(std::clamp(s.x, r.left, std::max(r.left, r.right - 1)),
+                std::clamp(s.y, r.top, std::max(r.top, r.bottom - 1)));
 }
 
 void CAreaMeridian::ScrollStep() {

@@ -19,8 +19,9 @@ class CAreaMeridian : public IAreaViewport {
  public:
   explicit CAreaMeridian(CGameArea* area);
   void GetViewPosition(int32_t& x, int32_t& y) const override { m_meridian.GetViewPosition(x, y); }
-  // Inclusive bounds, as the viewport's own conversions count them.
   CPoint ScreenToWorld(const CPoint& screen) const override { return m_meridian.ScreenToWorld(screen); }
+  // The area's input handlers test left and top inclusive, right and
+  // bottom exclusive; the clamp keeps a point on the last pixel.
   bool IsInViewportRect(const CPoint& screen) const override;
   CPoint ClampToViewportRect(const CPoint& screen) const override;
   // The viewport's frame step (message screen, listener, fade), with the

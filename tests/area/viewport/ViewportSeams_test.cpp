@@ -55,9 +55,9 @@ TEST_F(ViewportSeams, AnAreaOwnsItsViewportAndItsCallsReachIt) {
   v.GetViewPosition(x, y);
   EXPECT_EQ(CPoint(x, y), CPoint(100, 50));
   EXPECT_EQ(v.ScreenToWorld(CPoint(10, 20)), CPoint(110, 70));
-  EXPECT_TRUE(v.IsInViewportRect(CPoint(640, 480))) << "inclusive, as ScreenToWorld counts";
-  EXPECT_FALSE(v.IsInViewportRect(CPoint(641, 0)));
-  EXPECT_EQ(v.ClampToViewportRect(CPoint(5000, -7)), CPoint(640, 0));
+  EXPECT_TRUE(v.IsInViewportRect(CPoint(639, 479)));
+  EXPECT_FALSE(v.IsInViewportRect(CPoint(640, 0))) << "right and bottom exclusive for the input handlers";
+  EXPECT_EQ(v.ClampToViewportRect(CPoint(5000, -7)), CPoint(639, 0));
   // The frame step keeps the area's view size and clears the moved flag.
   area.m_nViewWidth = area.m_nViewHeight = 0;
   v.ScrollStep();
