@@ -14,12 +14,28 @@ namespace vortan {
 
 CAreaMeridian::CAreaMeridian(CGameArea* area) : m_pArea(area) { m_meridian.m_pArea = area; }
 
+const IAreaViewport* CAreaMeridian::StandIn() const {
+  return IsSetUp() || m_pArea == nullptr ? nullptr : &m_pArea->m_ownViewport;
+}
+
+void CAreaMeridian::GetViewPosition(int32_t& x, int32_t& y) const {
+  if (const IAreaViewport* s = StandIn()) return s->GetViewPosition(x, y);
+  m_meridian.GetViewPosition(x, y);
+}
+
+CPoint CAreaMeridian::ScreenToWorld(const CPoint& screen) const {
+  if (const IAreaViewport* s = StandIn()) return s->ScreenToWorld(screen);
+  return m_meridian.ScreenToWorld(screen);
+}
+
 bool CAreaMeridian::IsInViewportRect(const CPoint& s) const {
+  if (const IAreaViewport* own = StandIn()) return own->IsInViewportRect(s);
   const CRect& r = m_meridian.m_viewportRect;
   return s.x >= r.left && s.x < r.right && s.y >= r.top && s.y < r.bottom;
 }
 
 CPoint CAreaMeridian::ClampToViewportRect(const CPoint& s) const {
+  if (const IAreaViewport* own = StandIn()) return own->ClampToViewportRect(s);
   const CRect& r = m_meridian.m_viewportRect;
   return CPoint(std::clamp(s.x, r.left, std::max(r.left, r.right - 1)),
                 std::clamp(s.y, r.top, std::max(r.top, r.bottom - 1)));
@@ -90,7 +106,9 @@ CGameArea* VisibleArea() {
 
 CMeridian* MenuViewport() {
   if (CMeridian* shown = ShownAreaViewport()) return shown;
-  return AreaMeridian(VisibleArea());
+  CGameArea* area = VisibleArea();
+  auto* own = area != nullptr ? dynamic_cast<CAreaMeridian*>(area->m_pViewport) : nullptr;
+  return own != nullptr && own->IsSetUp() ? &own->Meridian() : nullptr;
 }
 
 std::unique_ptr<IAreaViewport> MakeAreaViewport(CGameArea& area) { return std::make_unique<CAreaMeridian>(&area); }

@@ -14,12 +14,15 @@ namespace vortan {
 
 // The viewport an area owns for its whole life: a CMeridian with the area's
 // per-frame calls. The area reaches it through IAreaViewport; the rest of
-// the program asks AreaMeridian for the viewport itself.
+// the program asks AreaMeridian for the viewport itself. Until the area's
+// set-up has given the viewport its tile layout and rectangle, the view
+// questions go to the area's own stand-in (areas built without a layout,
+// such as the automation mode's test areas, keep working).
 class CAreaMeridian : public IAreaViewport {
  public:
   explicit CAreaMeridian(CGameArea* area);
-  void GetViewPosition(int32_t& x, int32_t& y) const override { m_meridian.GetViewPosition(x, y); }
-  CPoint ScreenToWorld(const CPoint& screen) const override { return m_meridian.ScreenToWorld(screen); }
+  void GetViewPosition(int32_t& x, int32_t& y) const override;
+  CPoint ScreenToWorld(const CPoint& screen) const override;
   // The area's input handlers test left and top inclusive, right and
   // bottom exclusive; the clamp keeps a point on the last pixel.
   bool IsInViewportRect(const CPoint& screen) const override;
@@ -35,8 +38,11 @@ class CAreaMeridian : public IAreaViewport {
   void ReleaseTiles() override;
 
   CMeridian& Meridian() { return m_meridian; }
+  // The viewport has a layout and a rectangle (InitViewport ran).
+  bool IsSetUp() const { return m_meridian.m_bDrawReady != 0; }
 
  private:
+  const IAreaViewport* StandIn() const;
   CGameArea* m_pArea;
   mutable CMeridian m_meridian;
 };

@@ -47,6 +47,12 @@ TEST_F(ViewportSeams, AnAreaOwnsItsViewportAndItsCallsReachIt) {
   CMeridian* m = AreaMeridian(&area);
   ASSERT_NE(m, nullptr) << "the installed maker gives the area its own viewport";
   EXPECT_EQ(m->m_pArea, &area);
+  // Until the set-up gives it a layout, the area's stand-in answers.
+  area.m_ownViewport.m_view = CPoint(7, 8);
+  int32_t sx = 0, sy = 0;
+  area.m_pViewport->GetViewPosition(sx, sy);
+  EXPECT_EQ(CPoint(sx, sy), CPoint(7, 8));
+  EXPECT_TRUE(area.m_pViewport->IsInViewportRect(CPoint(600, 400)));
   ASSERT_EQ(m->LoadTileSet(wed, 0, CMeridian::kDay), 1);
   ASSERT_EQ(m->InitViewport(CRect(0, 0, 640, 480)), 1);
   m->SetViewPosition(100, 50, true);
