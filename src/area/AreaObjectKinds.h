@@ -81,6 +81,10 @@ class CGameDoor : public CAreaObject {
   CRect m_closedBounds{0, 0, 0, 0};
   std::vector<CPoint> m_openOutline;
   std::vector<CPoint> m_closedOutline;
+  // The area's tile layout the door's tile state is bound to (the area's
+  // SetWed binds every door again after a day/night swap).
+  void BindToTileLayout(const void* wed) { m_pTileLayout = wed; }
+  const void* m_pTileLayout = nullptr;
 };
 
 // A trigger region; type 2 is a travel region with a destination.

@@ -64,6 +64,10 @@ POSITION FindId(const CObjectIdList& list, int32_t id) {
 CGameArea::CGameArea(uint8_t slot) : m_nSlot(slot) {
   std::memcpy(m_terrainTable, kDefaultTerrainTable, sizeof m_terrainTable);
   std::memcpy(m_terrainTable2, kSecondTerrainTable, sizeof m_terrainTable2);
+  if (AreaViewportFactory make = AreaViewportFactorySlot()) {
+    m_pOwnedViewport = make(*this);
+    if (m_pOwnedViewport) m_pViewport = m_pOwnedViewport.get();
+  }
 }
 
 CGameArea::~CGameArea() {

@@ -385,6 +385,12 @@ class CGameArea {
   // The view's size in pixels, for the listener (the viewport's rectangle).
   int32_t m_nViewWidth = 640;
   int32_t m_nViewHeight = 480;
+  // Stores a new tile layout and binds every door of the area to it again
+  // (the viewport's day/night swap of the layout; objects/AreaTileLayout.cpp).
+  void SetWed(const void* wed);
+  // The area's own viewport when the program installed its maker (see
+  // ViewportSeam.h); m_pViewport then points at it. Last, so it goes first.
+  std::unique_ptr<IAreaViewport> m_pOwnedViewport;
 
   // --- Drawing, lighting and height (AreaDraw.cpp).
   // The frame's area picture: the off-screen target over the viewport, the

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/core/Geometry.h"
 
@@ -69,3 +70,14 @@ class CRecordingViewport : public IAreaViewport {
   uint32_t m_nRedraws = 0;
   uint32_t m_nTileReleases = 0;
 };
+
+class CGameArea;
+
+// The viewport an area owns: the program installs the maker of the real one
+// at start-up; without one (tests, tools) an area keeps the stand-in above.
+using AreaViewportFactory = std::unique_ptr<IAreaViewport> (*)(CGameArea& area);
+inline AreaViewportFactory& AreaViewportFactorySlot() {
+  static AreaViewportFactory factory = nullptr;
+  return factory;
+}
+inline void SetAreaViewportFactory(AreaViewportFactory factory) { AreaViewportFactorySlot() = factory; }

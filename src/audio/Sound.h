@@ -34,6 +34,8 @@ class CSound {
   // dimming sound gives its dimming back.
   bool IsPlaying(bool keep = false);
   void SetResRef(const CResRef& name);
+  // The area objects' form: two flags that every caller gives as 1 and 1.
+  void SetResRef(const CResRef& name, int32_t, int32_t) { SetResRef(name); }
   bool SetChannel(int32_t channel, int32_t area);
   void SetPriority(uint8_t priority);
   bool SetLooping(int32_t looping);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "framework/core/CString.h"
 #include "framework/core/Containers.h"
 #include "framework/core/Geometry.h"
+#include "game/GameTileCacheSeam.h"
 #include "game/GameVariables.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PaperDoll.h"
@@ -490,6 +492,9 @@ class CMerGame {
   uint8_t m_bDeathFlag = 0;
   // The picked target points of input mode 1, in order (member 15's).
   std::vector<CPoint> m_targetPoints;
+  // The tile cache every area's viewport shares (made by the viewport on
+  // first use); last, so it goes after the destructor has let the areas go.
+  std::unique_ptr<IGameTileCache> m_pTileCache;
 };
 
 namespace vortan {

@@ -149,6 +149,10 @@ void UpdateShownAreaStandIns() {
 
 void DrawShownAreaStandIns(const CRect& clip, const CPoint& origin) {
   CDirectAnimationViewport viewport(clip, origin);
+  DrawShownAreaStandIns(viewport);
+}
+
+void DrawShownAreaStandIns(IAnimationViewport& viewport) {
   ForEachShownAreaStandIn([&](CAnimationVisualStandIn& s, bool& drawn) {
     s.Render(viewport);
     drawn = true;

@@ -48,6 +48,8 @@ void RegisterAnimationTestHooks(lua_State* L);
 void SetShownAreaQuery(std::function<bool()> shown);
 void UpdateShownAreaStandIns();
 void DrawShownAreaStandIns(const CRect& clip, const CPoint& origin);
+// The same through a viewport's blits (the shown area's own viewport).
+void DrawShownAreaStandIns(IAnimationViewport& viewport);
 // The hook's equipment table at `index`: its fields armor, helmet, shield
 // and weapon (texts) and weapon_flags (integer) go to slots 4..7 as
 // equipping an item would (zero colours, the unarmed melee words).

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "area/GameArea.h"
+#include "area/viewport/ViewportSeams.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
@@ -472,10 +473,18 @@ void CMeridian::Update() {
     end = 0xFFFFFFFFu;
   }
   if (m_nAreaCountdown != 0) --m_nAreaCountdown;
-  if (m_bPositionChanged) m_bPositionChanged = 0;  // the area's listener follows once it has one
+  if (m_bPositionChanged) {
+    m_bPositionChanged = 0;
+    if (m_pArea != nullptr) m_pArea->UpdateListenerPosition();  // sounds follow the view
+  }
   if (m_bFadeOut) {
     if (m_nFadeLevel > 0) --m_nFadeLevel;
   } else if (m_nFadeLevel < 30) {
     ++m_nFadeLevel;
   }
+}
+
+IAnimationViewport& CMeridian::AnimationViewport() {
+  if (!m_pAnimationViewport) m_pAnimationViewport = std::make_unique<vortan::CMeridianAnimationViewport>(*this);
+  return *m_pAnimationViewport;
 }

@@ -9,9 +9,15 @@
 #include "area/viewport/WedView.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Geometry.h"
+#include "render/image/CVidBitmap.h"
 
 class CAreaSearchMap;
+class CAreaVisionMap;
 class CGameArea;
+class IAnimationViewport;
+namespace vortan {
+class CMeridianAnimationViewport;
+}
 class CWedResource;
 class CVidCell;
 class CVideo;
@@ -125,6 +131,11 @@ class CMeridian {
   // cells carry terrain 14: the world points drawn at (on the view).
   std::vector<CPoint> RenderEdgeMarkers(const CAreaSearchMap& map);
   std::vector<CPoint> DrawTravelRegions(const CAreaSearchMap& map) { return RenderEdgeMarkers(map); }
+  // The fog of war over every visible cell with a tile-map entry: the
+  // vision map's shade quad of the cell's 2 x 2 vision cells. The triangles
+  // drawn (tests).
+  int32_t RenderVisibilityShading(const CAreaVisionMap& map);
+  int32_t DrawFog(const CAreaVisionMap& map) { return RenderVisibilityShading(map); }
 
   // --- Blits and wall occlusion.
   int32_t BltFrameToViewport(const CRect& block, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags);
@@ -148,6 +159,17 @@ class CMeridian {
   void DrawRect(const CRect& rect, uint32_t colour) { DrawRectAt(rect, colour); }
   // The blit flags of the game-wide draw mode for a frame drawn with flags.
   static uint32_t DrawModeFlags(uint32_t flags);
+  // A highlight outline (doors, containers, regions) in world points,
+  // filled translucent: 0 for fewer than 2 points, else 1.
+  int32_t RenderObjectPolygon(const CPoint* points, int16_t count, const CRect& bounds, uint32_t colour);
+  // The ground glow under a lit frame (when the mixed glow keeps a channel
+  // above 0x40), then the caller's frame block locked and begun at p.
+  int32_t RenderEffectFrame(const CRect& block, const CPoint& p, const CPoint& centre, int32_t radius, uint32_t glow,
+                            uint32_t light, uint32_t flags);
+  // The glow colour the ground glow is tinted with (0: none drawn): the
+  // light dimmed by the frame tint, each channel min(255, (255 - light) / 2
+  // + glow), a channel of 0x40 or less dropped.
+  static uint32_t MixGroundGlow(uint32_t glow, uint32_t light, uint32_t tint);
 
   // --- Lighting.
   uint32_t ComputeTint(bool forceWhite) const;
@@ -212,6 +234,7 @@ class CMeridian {
   int32_t m_bPositionChanged = 0;
   CGameArea* m_pArea = nullptr;
   CResRef m_messagePicture;
+  CVidBitmap m_messageBitmap;  // the message screen's picture, bound to m_messagePicture
   int32_t m_nMessageText = -1;
   int32_t m_bShakeActive = 0;
   CPoint m_shakeAmplitude{0, 0};
@@ -234,11 +257,21 @@ class CMeridian {
   // Tiles drawn and dark squares of the last Render (tests, benchmark).
   int32_t m_nTilesDrawn = 0;
   int32_t m_nDarkSquares = 0;
+  int32_t m_nGroundGlows = 0;  // ground glows drawn since construction (tests)
   CVidCell* m_pGroundGlow = nullptr;  // "GRNDGLOW"
   CVidCell* m_pEdgeCursor = nullptr;  // "CURSORS", sequence 34: the travel arrows
+  // The scroll state the area sets (15 idle).
+  uint8_t m_nScrollState = 15;
+
+  // The blits as creature animations call them (ViewportSeams.h).
+  IAnimationViewport& AnimationViewport();
 
  private:
+  std::unique_ptr<vortan::CMeridianAnimationViewport> m_pAnimationViewport;
   CRect MapWorldRect(const CRect& r) const;
+  // A colour after brightness and contrast (and, with convert, the screen
+  // conversion first); its alpha kept.
+  uint32_t Adjusted(uint32_t colour, bool convert = false) const;
   void ForEachCellTile(int32_t column, int32_t row, bool acquire);
   void LayOutTiles();
   void DrawTilePasses(uint32_t time, uint32_t modeFlag, int32_t variant);

@@ -8,6 +8,7 @@
 #include "render/image/CVidCell.h"
 #include "render/image/PixelBlocks.h"
 #include "render/image/PolygonFill.h"
+#include "render/image/VideoHelpers.h"
 
 namespace {
 constexpr int32_t kGroupWidth = 640, kGroupHeight = 480;
@@ -27,6 +28,13 @@ uint32_t CMeridian::DrawModeFlags(uint32_t flags) {
 CRect CMeridian::MapWorldRect(const CRect& w) const {
   const int32_t dx = m_viewportRect.left - m_drawPosition.x, dy = m_viewportRect.top - m_drawPosition.y;
   return CRect(w.left + dx, w.top + dy, w.right + dx, w.bottom + dy);
+}
+
+uint32_t CMeridian::Adjusted(uint32_t colour, bool convert) const {
+  if (m_pRenderTarget == nullptr) return colour;
+  uint32_t rgb = colour & 0xFFFFFF;
+  if (convert) rgb = m_pRenderTarget->ConvertColor(rgb) & 0xFFFFFF;
+  return (m_pRenderTarget->ApplyBrightnessContrast(rgb) & 0xFFFFFF) | (colour & 0xFF000000u);
 }
 
 int32_t CMeridian::BltFrameToViewport(const CRect& block, int32_t x, int32_t y, int32_t cx, int32_t cy,
@@ -159,7 +167,7 @@ std::vector<int32_t> CMeridian::RenderWallOcclusion(int32_t px, int32_t py, int3
 
 bool CMeridian::DrawEllipseAt(const CPoint& p, const CPoint& radii, uint32_t colour) {
   const CRect m = MapWorldRect(CRect(p.x, p.y, p.x, p.y));
-  ::DrawEllipse(CPoint(m.left, m.top), radii.x, radii.y, colour);
+  ::DrawEllipse(CPoint(m.left, m.top), radii.x, radii.y, Adjusted(colour));
   return true;
 }
 
@@ -171,5 +179,89 @@ void CMeridian::DrawRectAt(const CRect& rect, uint32_t colour) {
   m.right = std::min(m.right, r.right - 1);
   m.bottom = std::min(m.bottom, r.bottom - 1);
   if (m.right < m.left || m.bottom < m.top) return;
-  DrawRectOutline(m, m, colour);
+  DrawRectOutline(m, m, Adjusted(colour));
+}
+
+int32_t CMeridian::RenderObjectPolygon(const CPoint* points, int16_t count, const CRect& bounds, uint32_t colour) {
+  if (points == nullptr || count < 2) return 0;
+  if (m_nFadeLevel == 0) return 1;
+  const CRect& r = m_viewportRect;
+  const CPoint shift(r.left - m_drawPosition.x, r.top - m_drawPosition.y);
+  std::vector<CPoint> screen;
+  screen.reserve(size_t(count));
+  for (int16_t i = 0; i < count; ++i) screen.emplace_back(points[i].x + shift.x, points[i].y + shift.y);
+  CRect box = MapWorldRect(bounds);
+  box.left = std::max(box.left, r.left);
+  box.top = std::max(box.top, r.top);
+  box.right = std::min(box.right, r.right - 1);
+  box.bottom = std::min(box.bottom, r.bottom - 1);
+  bool monotoneXY = false, monotoneY = false;
+  IsPolygonMonotone(screen.data(), count, monotoneXY, monotoneY);
+  if (count >= 3 && box.right >= box.left && box.bottom >= box.top) {
+    if (monotoneXY) {
+      // A polygon monotone on both axes is a fan from its first point.
+      DrawTranslucentPolygon(screen.data(), count, 0, colour, CPoint());
+    } else if (m_pRenderTarget != nullptr) {
+      // Any other outline goes through the filler, one surface block at a time.
+      CPolygonFill fill;
+      fill.SetPoints(screen.data(), count);
+      const CPoint max = vortan::GetMaxSurfaceSize();
+      const uint32_t screenColour = m_pRenderTarget->ConvertRGBToScreen(colour & 0xFFFFFF);
+      for (int32_t by = box.top; by <= box.bottom; by += max.y)
+        for (int32_t bx = box.left; bx <= box.right; bx += max.x) {
+          const CRect block(bx, by, std::min(bx + max.x, box.right + 1), std::min(by + max.y, box.bottom + 1));
+          if (!m_pRenderTarget->BeginSurface(block, 0)) continue;
+          vortan::CompositionSurface& s = vortan::TheSurface();
+          for (int32_t y = 0; y < RectH(block); ++y)  // the block starts clear
+            std::fill_n(s.pixels + int64_t(y) * (s.pitch / 4), RectW(block), 0u);
+          m_pRenderTarget->FillPolygon(fill, block, screenColour, CPolygonFill::kTranslucent, CPoint(), false);
+          m_pRenderTarget->EndSurface();
+          m_pRenderTarget->BltToSurface(CRect(0, 0, RectW(block), RectH(block)), block.left, block.top, 0, 0, r, 0);
+        }
+    }
+  }
+  if (m_pRenderTarget != nullptr)
+    m_pRenderTarget->DrawPolygonOutline(screen.data(), count, Adjusted(colour, true), r);
+  else
+    ::DrawPolygonOutline(screen.data(), count, r, colour, CPoint());
+  return 1;
+}
+
+uint32_t CMeridian::MixGroundGlow(uint32_t glow, uint32_t light, uint32_t tint) {
+  if ((glow & 0xFFFFFF) == 0) return 0;
+  uint32_t out = 0;
+  for (int s = 0; s < 24; s += 8) {
+    uint32_t l = (light >> s) & 0xFF;
+    if ((tint & 0xFFFFFF) != 0xFFFFFF) l = l * ((tint >> s) & 0xFF) / 256;
+    const uint32_t g = std::min<uint32_t>(255, (255 - l) / 2 + ((glow >> s) & 0xFF));
+    if (g > 0x40) out |= g << s;
+  }
+  return out;
+}
+
+int32_t CMeridian::RenderEffectFrame(const CRect& block, const CPoint& p, const CPoint& centre, int32_t radius,
+                                     uint32_t glow, uint32_t light, uint32_t flags) {
+  const uint32_t mixed = MixGroundGlow(glow, light, m_lastTint);
+  CVidCell* cell = m_pGroundGlow;
+  if (mixed != 0 && cell != nullptr && cell->SequenceSet(0) && cell->FrameSet(uint16_t(std::max(0, (radius - 3) / 5)))) {
+    int32_t w = 0, h = 0, cx = 0, cy = 0;
+    if (cell->GetFrameSize(w, h) && cell->GetFrameCenterPoint(cx, cy)) {
+      const CRect glowBlock(0, 0, w, h);
+      const uint32_t glowFlags = flags | 0x200;
+      const uint32_t tint = cell->m_tintColor;
+      cell->m_tintColor = mixed;
+      LockFxSurface(glowBlock, glowFlags, p, CPoint(cx, cy));
+      if (BeginFxSurface(glowBlock, glowFlags)) {
+        RenderToFxSurface(*cell, cx, cy, glowFlags, 0);
+        RenderWallOcclusion(p.x, p.y, 0, CPoint(cx, cy), CRect(p.x - cx, p.y - cy, p.x - cx + w, p.y - cy + h), false,
+                            glowFlags);
+        BltFxSurface(glowFlags, nullptr, p);
+        BltFrameToViewport(glowBlock, p.x, p.y, cx, cy, glowFlags);
+        ++m_nGroundGlows;
+      }
+      cell->m_tintColor = tint;
+    }
+  }
+  if (LockFxSurface(block, flags | 0x80, p, centre) != 0) BeginFxSurface(block, flags | 0x80);
+  return 1;
 }

@@ -14,6 +14,7 @@
 #include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
+#include "render/draw/Video.h"
 #include "screens/ScreenWorld.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuEngine.h"
@@ -65,7 +66,7 @@ uint32_t CMeridian::ComputeTint(bool forceWhite) const {
     const uint32_t ct = (t >> s) & 0xFF, cc = (m_lightCap >> s) & 0xFF, cf = (m_flashAddition >> s) & 0xFF;
     out |= std::min<uint32_t>(255, cf + std::min(ct, cc)) << s;
   }
-  return out;
+  return m_pRenderTarget != nullptr ? m_pRenderTarget->ConvertColor(out) : out;
 }
 
 void CMeridian::SwitchToDayLighting() {
@@ -248,6 +249,7 @@ int32_t CMeridian::RenderMarkers(CVideo* target) {
 
 void CMeridian::ShowMessageScreen(const CResRef& picture, int32_t strref, int32_t durationMs) {
   m_messagePicture = picture;
+  m_messageBitmap.SetResRef(picture);
   m_nMessageText = strref;
   MessageScreenEnd() =
       durationMs == -1 ? 0xFFFFFFFFu : uint32_t(vortan::ClockMilliseconds()) + uint32_t(durationMs);

@@ -4,6 +4,7 @@
 #include "area/AreaMaps.h"
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
+#include "area/viewport/VisionShade.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Options.h"
 #include "framework/core/Random.h"
@@ -194,7 +195,7 @@ bool CMeridian::SwapNightWed() {
   UnloadTileSet();
   LoadTileSet(wed, m_areaFlags, m_nWantedLighting);
   SetTileCache(cache != nullptr ? cache : &GameTileCache());
-  if (m_pArea != nullptr) m_pArea->m_pTileLayout = wed;  // the doors follow once they bind to it
+  if (m_pArea != nullptr) m_pArea->SetWed(wed);  // the doors follow
   ClearTileMarks();
   m_bTilesDirty = m_bDrawReady = 1;
   return true;
@@ -222,7 +223,9 @@ void CMeridian::LayOutTiles() {
 
 void CMeridian::DrawDarkSquare(int32_t x, int32_t y) {
   // The vision map's shade quad at darkness 15 in every quarter: fully dark.
-  DrawFillRect(CRect(x, y, x + kTile, y + kTile), m_viewportRect, 0xFF000000u);
+  static const uint8_t kDark[4] = {0x0F, 0x0F, 0x0F, 0x0F};
+  DrawDisable(kDrawTexture2D);
+  vortan::DrawShadeQuad(m_pRenderTarget, x, y, kDark, kTile, kTile, false);
   DrawEnable(kDrawTexture2D);
   DrawEnable(kDrawBlend);
   DrawBlendFunc(6, 7);
@@ -430,5 +433,34 @@ std::vector<CPoint> CMeridian::RenderEdgeMarkers(const CAreaSearchMap& map) {
        [&](int32_t a, int32_t b) { return CPoint(20, (a * kCellH + (b + 1) * kCellH) / 2); });
   runs(h, [&](int32_t i) { return isTravel(w - 1, i); },
        [&](int32_t a, int32_t b) { return CPoint(m_nAreaWidth - 40, (a * kCellH + (b + 1) * kCellH) / 2); });
+  return drawn;
+}
+
+int32_t CMeridian::RenderVisibilityShading(const CAreaVisionMap& map) {
+  if (!m_bDrawReady || m_nWidthTiles <= 0 || m_nHeightTiles <= 0) return 0;
+  const WedView v = View();
+  WedOverlay o0;
+  if (!v.Overlay(0, o0)) return 0;
+  const vortan::VisionGrid grid = vortan::VisionGrid::Of(map, m_nAreaHeight);
+  const CRect& r = m_viewportRect;
+  const int32_t ox = r.left - m_drawPosition.x, oy = r.top - m_drawPosition.y;
+  const int32_t c0 = std::max(m_nFirstColumn, 0), c1 = std::min(m_nFirstColumn + m_nTilesAcross, m_nWidthTiles);
+  const int32_t r0 = std::max(m_nFirstRow, 0), r1 = std::min(m_nFirstRow + m_nTilesDown, m_nHeightTiles);
+  DrawPushState();
+  DrawDisable(kDrawTexture2D);
+  DrawEnable(kDrawBlend);
+  DrawBlendFunc(6, 7);
+  int32_t drawn = 0;
+  for (int32_t row = r0; row < r1; ++row)
+    for (int32_t c = c0; c < c1; ++c) {
+      WedTileMapEntry e;
+      if (!v.TileMapEntryAt(o0, c, row, e)) continue;
+      const int32_t x = ox + c * kTile, y = oy + row * kTile;
+      if (x > r.right || y > r.bottom || x + kTile < r.left || y + kTile < r.top) continue;
+      uint8_t fog[4] = {0, 0, 0, 0};
+      vortan::FogQuad(grid, m_nWidthTiles * row + c, fog);
+      drawn += vortan::DrawShadeQuad(m_pRenderTarget, x, y, fog, kTile, kTile, true);
+    }
+  DrawPopState();
   return drawn;
 }

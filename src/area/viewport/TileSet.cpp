@@ -2,6 +2,7 @@
 #include "area/viewport/TileSet.h"
 
 #include "framework/resources/CResource.h"
+#include "game/MerGame.h"
 #include "framework/resources/PvrzResource.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
@@ -75,13 +76,25 @@ int32_t CTileCache::UsedSlots() const {
   return n;
 }
 
-CTileCache& GameTileCache() {
+CTileCache& StandaloneTileCache() {
   static CTileCache* cache = [] {
     auto* c = new CTileCache;
     c->Init();
     return c;
   }();
   return *cache;
+}
+
+CTileCache& GameTileCache() {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return StandaloneTileCache();
+  if (!game->m_pTileCache) {
+    auto cache = std::make_unique<CTileCache>();
+    cache->Init();
+    game->m_pTileCache = std::move(cache);
+  }
+  auto* own = dynamic_cast<CTileCache*>(game->m_pTileCache.get());
+  return own != nullptr ? *own : StandaloneTileCache();
 }
 
 // --- Tile set.
@@ -121,7 +134,9 @@ void CTileSet::Clear() {
 int32_t CTileSet::AcquireTile(int32_t tile) {
   if (!IsValidTile(tile)) return -1;
   TileEntry& e = m_entries[size_t(tile)];
-  if (m_pCache == nullptr || !HasPaletteTiles()) return 0;
+  // Texture-page tiles take slots too (they draw from their page, so the
+  // slot never makes a texture): the cache counts every resident tile.
+  if (m_pCache == nullptr) return 0;
   if (e.slot == -1) {
     e.slot = m_pCache->AllocSlot(this, tile);
     if (e.slot == -1) return 0;

@@ -7,6 +7,7 @@
 #include "framework/core/CResRef.h"
 #include "framework/core/Geometry.h"
 #include "framework/resources/TisResource.h"
+#include "game/GameTileCacheSeam.h"
 #include "render/image/CVidTile.h"
 
 class CTileSet;
@@ -14,9 +15,13 @@ class CTileSet;
 // Textures of palette tiles, shared by every area. Each entry belongs to
 // one tile of one tile set at a time and counts its references; its
 // texture is made on first use and deleted when the entry is freed.
-class CTileCache {
+class CTileCache : public IGameTileCache {
  public:
   static constexpr int32_t kDefaultCapacity = 128;
+  CTileCache() = default;
+  ~CTileCache() override { Destroy(); }
+  CTileCache(const CTileCache&) = delete;
+  CTileCache& operator=(const CTileCache&) = delete;
   struct Entry {
     int32_t tile = -1;  // -1: free
     int32_t refs = 0;
@@ -37,9 +42,12 @@ class CTileCache {
   uint32_t m_nTexturesMade = 0;  // textures created since Init (uploads are counted by the tile sets)
 };
 
-// The game's cache. The game object owns it in the design; until its field
-// exists this process-wide one serves every area.
+// The game object's cache, made with the default capacity on first use;
+// without a game object, the standalone one.
 CTileCache& GameTileCache();
+// A process-wide cache for viewports that belong to no game area (the
+// automation mode's shown area, tools).
+CTileCache& StandaloneTileCache();
 
 // The tiles of one WED overlay: the overlay's TIS (and its rain variant),
 // one entry per tile with its cache slot, and the drawing of a tile.

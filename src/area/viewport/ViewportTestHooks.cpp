@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "animation/AnimationViewport.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/WeatherTestHooks.h"
 #include "framework/app/Kestra.h"
@@ -28,7 +29,7 @@ std::unique_ptr<CMeridian>& Shown() {
 
 struct Layer {
   std::function<void()> update;
-  std::function<void(const CRect&, const CPoint&)> draw;
+  std::function<void(IAnimationViewport&)> draw;
 };
 
 Layer& ShownLayer() {
@@ -76,7 +77,7 @@ int ShowArea(lua_State* L) {
     return 1;
   }
   auto view = std::make_unique<CMeridian>();
-  view->SetTileCache(&GameTileCache());
+  view->SetTileCache(&StandaloneTileCache());  // the shown area belongs to no game
   view->LoadTileSet(wed, 0, CMeridian::kDay);
   const int32_t windowHeight = app->m_pVideo != nullptr ? app->m_pVideo->m_nDrawableHeight : g_nVirtualHeight;
   CMeridian::SetScreenSize(g_nVirtualWidth, g_nVirtualHeight, windowHeight);
@@ -87,11 +88,7 @@ int ShowArea(lua_State* L) {
   world->m_drawWorld = [] {
     if (!Shown() || g_pVortanKestra == nullptr) return;
     Shown()->Render(g_pVortanKestra->m_pVideo);
-    if (ShownLayer().draw) {
-      CPoint origin;
-      Shown()->GetViewPosition(origin.x, origin.y);
-      ShownLayer().draw(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight), origin);
-    }
+    if (ShownLayer().draw) ShownLayer().draw(Shown()->AnimationViewport());
     DrawShownAreaWeather(*Shown(), g_pVortanKestra->m_pVideo);
   };
   world->m_updateWorld = [] {
@@ -110,7 +107,7 @@ int ShowArea(lua_State* L) {
 
 CMeridian* ShownAreaViewport() { return Shown().get(); }
 
-void SetShownAreaLayer(std::function<void()> update, std::function<void(const CRect&, const CPoint&)> draw) {
+void SetShownAreaLayer(std::function<void()> update, std::function<void(IAnimationViewport&)> draw) {
   ShownLayer() = Layer{std::move(update), std::move(draw)};
 }
 

@@ -7,6 +7,7 @@
 
 struct lua_State;
 class CMeridian;
+class IAnimationViewport;
 
 namespace vortan {
 
@@ -21,7 +22,7 @@ void RegisterViewportTestHooks(lua_State* L);
 CMeridian* ShownAreaViewport();
 // What the shown area carries besides its tiles (the objects placed on it
 // before the game holds areas): `update` runs after each view step, `draw`
-// after the tiles, with the screen's clip and the view's world position.
-void SetShownAreaLayer(std::function<void()> update, std::function<void(const CRect&, const CPoint&)> draw);
+// after the tiles, through the shown viewport's own blits.
+void SetShownAreaLayer(std::function<void()> update, std::function<void(IAnimationViewport&)> draw);
 
 }  // namespace vortan

@@ -13,6 +13,7 @@
 #include "framework/core/Log.h"
 #include "framework/resources/MovieResource.h"
 #include "framework/resources/SoundResource.h"
+#include "area/viewport/ViewportSeams.h"
 #include "area/viewport/ViewportTestHooks.h"
 #include "area/viewport/WeatherTestHooks.h"
 #include "game/GameTestHooks.h"
@@ -58,6 +59,8 @@ void ApplicationMain(int argc, char** argv) {
   // The automation mode is the user's to choose: the command line or the
   // options file, read before any script of the installation runs.
   const bool automation = GetOptionInt("Program Options", "Cucumber", 0) != 0;
+  // Every area owns its viewport; the menus reach the visible one.
+  vortan::InstallAreaViewports();
   app->ApplicationStartup();
   if (automation) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
@@ -67,7 +70,8 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterWeatherTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
-    vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns, vortan::DrawShownAreaStandIns);
+    vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns,
+                              [](IAnimationViewport& viewport) { vortan::DrawShownAreaStandIns(viewport); });
     TestHarnessStartup();
     app->m_bAutomation = true;
   }

@@ -250,7 +250,9 @@ TEST_F(ClickTest, CursorOfEachInputMode) {
     EXPECT_EQ(cursor.m_nKind, c.kind) << c.mode << " " << int(c.targeting);
     EXPECT_EQ(cursor.m_nFrame, c.frame) << c.mode;
     EXPECT_EQ(cursor.m_bDimmed, c.dimmed) << c.mode;
-    if (c.kind == 102) EXPECT_TRUE(cursor.m_customIcon == CResRef("SPWI101"));
+    if (c.kind == 102) {
+      EXPECT_TRUE(cursor.m_customIcon == CResRef("SPWI101"));
+    }
   }
   cursor = CGameCursor();
   game.m_nInputMode = 7;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "area/AreaMaps.h"
+#include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
 #include "framework/app/Options.h"
@@ -119,6 +120,31 @@ TEST_F(ViewportTiles, AFullCacheDrawsTheRestUncached) {
   EXPECT_EQ(v.m_nTilesDrawn, 204);
 }
 
+TEST_F(ViewportTiles, TexturePageTilesTakeSlotsButMakeNoTextures) {
+  keep.push_back(GeneratedFixture("areatiles", "pages.tis"));
+  RegisterResource("PAGES", 1003, keep.back());
+  CMeridian& v = Load(Wed("PAGESW", WedBuilder::Grid(3, 1, "PAGES")), CRect(0, 0, 320, 240));
+  ASSERT_FALSE(Set(0).HasPaletteTiles());
+  v.Render(&video);
+  EXPECT_EQ(cache.UsedSlots(), 3) << "every resident tile holds a slot";
+  EXPECT_EQ(cache.m_nTexturesMade, 0u) << "the pages are their textures";
+  v.UnloadTileSet();
+  EXPECT_EQ(cache.UsedSlots(), 0);
+}
+
+TEST_F(ViewportTiles, TheGameOwnsTheSharedCache) {
+  EXPECT_EQ(&GameTileCache(), &StandaloneTileCache()) << "no game: the standalone cache";
+  {
+    CMerGame game;
+    CTileCache& own = GameTileCache();
+    EXPECT_NE(&own, &StandaloneTileCache());
+    EXPECT_EQ(own.Capacity(), CTileCache::kDefaultCapacity);
+    EXPECT_EQ(&GameTileCache(), &own) << "made once";
+    EXPECT_EQ(game.m_pTileCache.get(), static_cast<IGameTileCache*>(&own));
+  }
+  EXPECT_EQ(&GameTileCache(), &StandaloneTileCache());
+}
+
 TEST_F(ViewportTiles, OverlaysRainAndHiddenOverlays) {
   Tis("GROUND", Flat(4));
   Tis("WATER", {0x0000FF, 0x0000EE});
@@ -186,10 +212,13 @@ TEST_F(ViewportTiles, NightSwapsTheLayoutByName) {
   CWedResource* day = Wed("TOWN", WedBuilder::Grid(2, 2, "DAYT"));
   CWedResource* night = Wed("TOWNN", WedBuilder::Grid(2, 2, "NIGHTT"));
   CMeridian& v = Load(day, CRect(0, 0, 320, 240), CMeridian::kFlagDayNight | CMeridian::kFlagNightTiles);
+  CGameArea area(0);
+  v.m_pArea = &area;
   v.Render(&video);
   v.SwitchToNightLighting();
   v.Render(&video);
   EXPECT_EQ(v.m_pWed, night);
+  EXPECT_EQ(area.m_pTileLayout, night) << "the area's layout follows through SetWed";
   EXPECT_EQ(v.m_nShownLighting, CMeridian::kNight);
   EXPECT_EQ(v.m_lastTint, 0xFFFFFFu) << "the night tiles are dark already";
   EXPECT_EQ(cache.UsedSlots(), 4);

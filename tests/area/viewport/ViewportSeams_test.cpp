@@ -1,0 +1,179 @@
+// The viewport behind the other pieces' seams: an area owns one once the program installs it, the area's per-frame calls and the menus' view position reach it, and animations lock and begin its effect surface.
+#include <gtest/gtest.h>
+
+#include "area/GameArea.h"
+#include "area/viewport/ViewportFixtures.h"
+#include "area/viewport/ViewportSeams.h"
+#include "framework/app/Options.h"
+#include "framework/app/Startup.h"
+#include "framework/resources/ResourceFormats.h"
+#include "game/MerGame.h"
+#include "render/draw/DrawInterface.h"
+#include "render/draw/DrawRecordingBackend.h"
+#include "render/draw/Video.h"
+#include "render/image/PixelBlocks.h"
+#include "support/ResourceFixtures.h"
+#include "ui/MenuDraw.h"
+
+namespace vortan::testing {
+namespace {
+
+class ViewportSeams : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ResetProcessContext();
+    LuaStartup();
+  }
+  void SetUp() override {
+    dimmResetResourceTable();
+    CMeridian::SetScreenSize(1024, 768, 768);
+    SetOptionString("Graphics", "Show Black Space", "0");
+    InstallAreaViewports();
+    wedBytes = WedBuilder::Grid(20, 15, "").Build();
+    wed = dynamic_cast<CWedResource*>(RegisterResource("SEAM", 1001, wedBytes));
+  }
+  void TearDown() override {
+    SetAreaViewportFactory(nullptr);
+    ui::SetWorldViewport(nullptr);
+    dimmResetResourceTable();
+  }
+  Bytes wedBytes;
+  CWedResource* wed = nullptr;
+};
+
+TEST_F(ViewportSeams, AnAreaOwnsItsViewportAndItsCallsReachIt) {
+  ASSERT_NE(wed, nullptr);
+  CGameArea area(0);
+  CMeridian* m = AreaMeridian(&area);
+  ASSERT_NE(m, nullptr) << "the installed maker gives the area its own viewport";
+  EXPECT_EQ(m->m_pArea, &area);
+  // Until the set-up gives it a layout, the area's stand-in answers.
+  area.m_ownViewport.m_view = CPoint(7, 8);
+  int32_t sx = 0, sy = 0;
+  area.m_pViewport->GetViewPosition(sx, sy);
+  EXPECT_EQ(CPoint(sx, sy), CPoint(7, 8));
+  EXPECT_TRUE(area.m_pViewport->IsInViewportRect(CPoint(600, 400)));
+  ASSERT_EQ(m->LoadTileSet(wed, 0, CMeridian::kDay), 1);
+  ASSERT_EQ(m->InitViewport(CRect(0, 0, 640, 480)), 1);
+  m->SetViewPosition(100, 50, true);
+  IAreaViewport& v = *area.m_pViewport;
+  int32_t x = 0, y = 0;
+  v.GetViewPosition(x, y);
+  EXPECT_EQ(CPoint(x, y), CPoint(100, 50));
+  EXPECT_EQ(v.ScreenToWorld(CPoint(10, 20)), CPoint(110, 70));
+  EXPECT_TRUE(v.IsInViewportRect(CPoint(639, 479)));
+  EXPECT_FALSE(v.IsInViewportRect(CPoint(640, 0))) << "right and bottom exclusive for the input handlers";
+  EXPECT_EQ(v.ClampToViewportRect(CPoint(5000, -7)), CPoint(639, 0));
+  // The frame step keeps the area's view size and clears the moved flag.
+  area.m_nViewWidth = area.m_nViewHeight = 0;
+  v.ScrollStep();
+  EXPECT_EQ(area.m_nViewWidth, 640);
+  EXPECT_EQ(area.m_nViewHeight, 480);
+  EXPECT_EQ(m->m_bPositionChanged, 0);
+  // The end of the frame eases the zoom once the lock is cleared.
+  m->SetZoom(2.0f);
+  m->SetZoom(0.0f);
+  v.EndFrame();
+  EXPECT_FLOAT_EQ(m->m_fZoom, 1.7f);
+  v.SetScrollState(3);
+  EXPECT_EQ(m->m_nScrollState, 3);
+  m->m_bRectChanged = 0;
+  v.RequestRedraw();
+  EXPECT_EQ(m->m_bRectChanged, 1);
+  m->m_residentTiles = CRect(0, 0, 1, 1);
+  v.ReleaseTiles();
+  EXPECT_EQ(m->m_residentTiles, CRect(-1, -1, -1, -1));
+
+  SetAreaViewportFactory(nullptr);
+  CGameArea plain(1);
+  EXPECT_EQ(AreaMeridian(&plain), nullptr) << "without the maker an area keeps its stand-in";
+  EXPECT_EQ(plain.m_pViewport, &plain.m_ownViewport);
+}
+
+TEST_F(ViewportSeams, TheMenusMoveTheVisibleAreasViewportThroughItsClamp) {
+  ASSERT_NE(wed, nullptr);
+  CMerGame game;
+  CGameArea area(0);
+  game.m_gameAreas[0] = &area;
+  game.SetVisibleAreaIndex(0);
+  CMeridian& m = *AreaMeridian(&area);
+  ASSERT_EQ(m.LoadTileSet(wed, 0, CMeridian::kDay), 1);
+  ASSERT_EQ(m.InitViewport(CRect(0, 0, 640, 480)), 1);
+  ui::IWorldViewport& w = ui::WorldViewport();
+  w.SetViewPosition(5000, -30, true);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(w.GetViewPosition(x, y));
+  // 20 x 15 tiles = 1280 x 960 pixels; without black space the view stays inside.
+  EXPECT_EQ(CPoint(x, y), CPoint(1280 - 640, 0));
+  game.m_gameAreas[0] = nullptr;
+  EXPECT_FALSE(w.GetViewPosition(x, y)) << "no visible area";
+}
+
+TEST_F(ViewportSeams, AnimationsBeginTheLockedBlockOnTheRenderTarget) {
+  ASSERT_NE(wed, nullptr);
+  DrawRecordingBackend dev;
+  TheDrawRecorder().SetBackend(&dev);
+  ASSERT_TRUE(TheDrawRecorder().Init(nullptr));
+  CVideo video;
+  {
+    CMeridian m;
+    ASSERT_EQ(m.LoadTileSet(wed, 0, CMeridian::kDay), 1);
+    ASSERT_EQ(m.InitViewport(CRect(0, 0, 640, 480)), 1);
+    IAnimationViewport& a = m.AnimationViewport();
+    EXPECT_EQ(&a, &m.AnimationViewport()) << "one adapter per viewport";
+    a.LockFxSurface(CRect(0, 0, 24, 16), 0, CPoint(100, 100), CPoint(12, 15));
+    EXPECT_FALSE(a.BeginFxSurface()) << "no render target before the first frame";
+    m.Render(&video);
+    a.LockFxSurface(CRect(0, 0, 24, 16), 0, CPoint(100, 100), CPoint(12, 15));
+    ASSERT_TRUE(a.BeginFxSurface());
+    EXPECT_EQ(TheSurface().rect, CRect(0, 0, 24, 16)) << "the locked block is the one begun";
+  }
+  TheDrawRecorder().SetBackend(nullptr);
+}
+
+TEST(GroundGlow, MixingKeepsOnlyChannelsAbove0x40) {
+  struct Case {
+    uint32_t glow, light, tint, mixed;
+  } cases[] = {
+      {0x000000, 0x000000, 0xFFFFFF, 0},         // no glow asked
+      {0x404040, 0xFFFFFF, 0xFFFFFF, 0},         // full light: the glow alone, not above 0x40
+      {0x101010, 0x000000, 0xFFFFFF, 0x8F8F8F},  // dark ground: half the darkness plus the glow
+      {0x010101, 0xFFFFFF, 0x808080, 0x414141},  // the frame tint dims the light first
+      {0xF00041, 0xFFFFFF, 0xFFFFFF, 0xF00041},  // a channel of 0 drops alone
+      {0xFFFFFF, 0x000000, 0xFFFFFF, 0xFFFFFF},  // capped at 255
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CMeridian::MixGroundGlow(c.glow, c.light, c.tint), c.mixed) << std::hex << c.glow << " " << c.light;
+}
+
+TEST_F(ViewportSeams, AnEffectFrameBeginsTheCallersBlockAfterItsGlow) {
+  DrawRecordingBackend dev;
+  TheDrawRecorder().SetBackend(&dev);
+  ASSERT_TRUE(TheDrawRecorder().Init(nullptr));
+  CVideo video;
+  {
+    CMeridian m;
+    ASSERT_EQ(m.LoadTileSet(wed, 0, CMeridian::kDay), 1);
+    ASSERT_EQ(m.InitViewport(CRect(0, 0, 640, 480)), 1);
+    m.Render(&video);
+    EXPECT_EQ(m.RenderEffectFrame(CRect(0, 0, 30, 20), CPoint(100, 100), CPoint(15, 18), 10, 0x808080, 0, 0), 1);
+    EXPECT_EQ(m.m_nGroundGlows, 0) << "no GRNDGLOW resource: no glow";
+    EXPECT_EQ(TheSurface().rect, CRect(0, 0, 30, 20)) << "the caller draws its frame into its own block next";
+  }
+  TheDrawRecorder().SetBackend(nullptr);
+}
+
+TEST_F(ViewportSeams, TheMessageScreenBindsItsPicture) {
+  const Bytes picture = GeneratedFixture("pictures", "bmp24.bmp");
+  ASSERT_FALSE(picture.empty());
+  RegisterResource("MSGPIC", 1, picture);
+  CMeridian m;
+  m.ShowMessageScreen(CResRef("MSGPIC"), 12, -1);
+  EXPECT_TRUE(m.m_messageBitmap.GetResRef() == CResRef("MSGPIC"));
+  m.m_nMessageText = -1;
+  m.RenderMessageScreen(nullptr);
+  EXPECT_EQ(CMeridian::MessageScreenShown(), 0);
+}
+
+}  // namespace
+}  // namespace vortan::testing
