@@ -254,4 +254,7 @@ class CGameSprite : public CAreaObject {
   std::vector<uint8_t> m_timedEffects;  // effect images as read, until the effects core
   int16_t m_nConHitPointBonus = 0;
   int32_t m_bAvailable = 1;
+  // Set by the search map when walls open: the next vision update redraws
+  // the creature's whole sight area.
+  uint8_t m_bForceVisionRefresh = 0;
 };
