@@ -14,6 +14,7 @@
 #include "framework/resources/MovieResource.h"
 #include "framework/resources/SoundResource.h"
 #include "area/viewport/ViewportTestHooks.h"
+#include "area/navigation/NavigationTestHooks.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
@@ -65,7 +66,10 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterViewportTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
-    vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns, vortan::DrawShownAreaStandIns);
+    vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns, [](const CRect& clip, const CPoint& origin) {
+      vortan::DrawShownAreaStandIns(clip, origin);
+      vortan::DrawShownAreaNavigation(clip, origin);
+    });
     TestHarnessStartup();
     app->m_bAutomation = true;
   }

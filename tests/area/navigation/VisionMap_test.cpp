@@ -310,3 +310,43 @@ TEST(VisionMap, QueriesOutsideTheGridAndWithoutCells) {
   EXPECT_FALSE(v.IsCellExplored(0));
 }
 }  // namespace
+
+#include "area/navigation/NavigationTestHooks.h"
+
+namespace {
+TEST(VisionMap, AreaFileExploredBitsAreReadOnlyWhenWhole) {
+  const auto file = vortan::testing::GeneratedFixture("nav-maps", "demo.are");
+  ASSERT_GT(file.size(), 0x0A4u);
+  auto explored = [](const CAreaVisionMap& v) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < v.GetCellCount(); ++i) n += v.IsCellExplored(i) ? 1 : 0;
+    return n;
+  };
+  CAreaVisionMap v;
+  v.Init(1536, 1024);  // 49 x 33
+  ASSERT_TRUE(vortan::ApplyAreaFileExploredBits(file.data(), file.size(), v));
+  EXPECT_EQ(explored(v), 49 * 33 - 8 * 6);
+  EXPECT_FALSE(v.IsCellExplored(5 * 49 + 7));
+  EXPECT_TRUE(v.IsCellExplored(5 * 49 + 8));
+  // Every shorter file is refused and leaves the map as it was.
+  for (size_t n = 0; n < file.size(); ++n) {
+    CAreaVisionMap t;
+    t.Init(1536, 1024);
+    EXPECT_FALSE(vortan::ApplyAreaFileExploredBits(file.data(), n, t)) << n;
+    EXPECT_EQ(explored(t), 0) << n;
+  }
+  // Another signature, or a bitmask reaching past the end.
+  auto changed = file;
+  changed[4] = 'X';
+  CAreaVisionMap t;
+  t.Init(1536, 1024);
+  EXPECT_FALSE(vortan::ApplyAreaFileExploredBits(changed.data(), changed.size(), t));
+  changed = file;
+  changed[0x0A0] = 0xFF;  // offset
+  EXPECT_FALSE(vortan::ApplyAreaFileExploredBits(changed.data(), changed.size(), t));
+  changed = file;
+  changed[0x09F] = 0x80;  // size
+  EXPECT_FALSE(vortan::ApplyAreaFileExploredBits(changed.data(), changed.size(), t));
+  EXPECT_EQ(explored(t), 0);
+}
+}  // namespace
