@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "area/AreaMaps.h"
@@ -99,6 +100,20 @@ TEST_F(NavigationDraw, TerrainOverlayNeedsTheOptionAndShift) {
   EXPECT_EQ(minY, 50);
   EXPECT_EQ(maxX, 120);
   EXPECT_EQ(maxY, 70);
+}
+
+TEST_F(NavigationDraw, TerrainHuggingIsTheGameOptionAtLoad) {
+  RegisterResource("NAVSR8", 1, GeneratedFixture("nav-maps", "sr8.bmp"));
+  uint8_t table[16];
+  std::memset(table, 5, sizeof table);
+  uint16_t terrain = 0;
+  for (const char* on : {"1", "0"}) {
+    SetOptionString("Game Options", "Terrain Hugging", on);
+    CAreaSearchMap m;
+    ASSERT_TRUE(m.Load(nullptr, CResRef("NAVSR8")));
+    EXPECT_EQ(m.m_bTerrainHugging, on[0] == '1');
+    EXPECT_EQ(m.GetFootprintCost({1, 1}, table, 1, terrain, true), on[0] == '1' ? 22 : 5);  // pixel 0x37
+  }
 }
 
 TEST_F(NavigationDraw, OccupancyOverlayColoursEachConditionInTurn) {
