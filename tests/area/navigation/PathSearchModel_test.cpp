@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <queue>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "area/AreaMaps.h"
@@ -44,7 +46,7 @@ int64_t Optimum(const CAreaSearchMap& map, const uint8_t* table, CPoint from, CP
   return -1;
 }
 
-TEST(PathSearchModel, MazePathIsAWalkNeverCheaperThanTheOptimum) {
+TEST(PathSearchModel, MazePathsEqualTheGeneratorsModelAndNeverBeatTheOptimum) {
   vortan::testing::RegisterResource("NAVMAZE", 1, vortan::testing::GeneratedFixture("nav-maps", "maze64.bmp"));
   CAreaSearchMap map;
   ASSERT_TRUE(map.Load(nullptr, CResRef("NAVMAZE")));
@@ -60,38 +62,44 @@ TEST(PathSearchModel, MazePathIsAWalkNeverCheaperThanTheOptimum) {
   map.m_nWorkingPersonalSpace = 1;
   GetSearchQueues().drainedA = true;
 
-  struct Case {
-    CPoint from, to;
-  } const cases[] = {{{1, 1}, {61, 61}}, {{61, 1}, {1, 61}}, {{31, 31}, {1, 1}}, {{1, 61}, {61, 1}}};
+  const auto text = vortan::testing::GeneratedFixture("nav-maps", "mazepaths.txt");
+  std::istringstream lines(std::string(text.begin(), text.end()));
+  std::string line;
+  int32_t searches = 0;
   CPathSearch search;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y);
-    ASSERT_LT(table[map.GetTerrainValue(c.from)], 255);
-    ASSERT_LT(table[map.GetTerrainValue(c.to)], 255);
-    const int64_t best = Optimum(map, table, c.from, c.to);
-    ASSERT_GT(best, 0);
-    ASSERT_EQ(search.Search(c.from, &c.to, 1, 102400, 102400, &map, nullptr, true, nullptr), 1);
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    CPoint from, to;
+    int32_t budget = 0, result = 0;
+    in >> from.x >> from.y >> to.x >> to.y >> budget >> result;
+    std::vector<CPoint> want;
+    for (CPoint c; in >> c.x >> c.y;) want.push_back(c);
+    SCOPED_TRACE(testing::Message() << from.x << "," << from.y << " -> " << to.x << "," << to.y << " budget "
+                                    << budget);
+    ++searches;
+    EXPECT_EQ(search.Search(from, &to, 1, budget, budget, &map, nullptr, true, nullptr), result);
     uint16_t len = 0;
     int32_t* path = search.TakePath(len);
     ASSERT_NE(path, nullptr);
-    ASSERT_GE(len, 2);
-    EXPECT_EQ(UnpackCell(path[0]), c.from);
-    EXPECT_EQ(UnpackCell(path[len - 1]), c.to);
+    std::vector<CPoint> got;
+    for (uint16_t i = 0; i < len; ++i) got.push_back(UnpackCell(path[i]));
+    delete[] path;
+    EXPECT_EQ(got, want);
+    if (result != 1) continue;
     // Every step goes to a neighbour that can be entered, and the steps add
-    // up to the cost the search reports.
+    // up to the cost the search reports, never below the optimum.
     int64_t cost = 0;
-    for (uint16_t i = 1; i < len; ++i) {
-      const CPoint a = UnpackCell(path[i - 1]), b = UnpackCell(path[i]);
-      const int32_t dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+    for (size_t i = 1; i < got.size(); ++i) {
+      const int32_t dx = std::abs(got[i].x - got[i - 1].x), dy = std::abs(got[i].y - got[i - 1].y);
       ASSERT_TRUE(dx <= 1 && dy <= 1 && dx + dy > 0) << i;
-      const int32_t cell = table[map.GetTerrainValue(b)];
+      const int32_t cell = table[map.GetTerrainValue(got[i])];
       ASSERT_LT(cell, 255) << i;
       cost += (dx && dy ? 7 : 5) * cell;
     }
     EXPECT_EQ(cost, search.LastPathCost());
-    EXPECT_GE(cost, best);
-    delete[] path;
+    EXPECT_GE(cost, Optimum(map, table, from, to));
   }
+  EXPECT_EQ(searches, 6);
 }
 
 CPoint Px(int32_t cx, int32_t cy) { return {cx * 16 + 8, cy * 12 + 6}; }
