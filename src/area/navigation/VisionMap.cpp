@@ -7,6 +7,8 @@
 
 #include "area/GameArea.h"
 #include "area/navigation/SearchMap.h"
+#include "audio/SoundMixer.h"
+#include "game/MerGame.h"
 
 namespace {
 // The wanted count of ray ends for a radius.
@@ -298,6 +300,15 @@ void CAreaVisionMap::RevealFrom(const CPoint& point, uint16_t bit, const uint8_t
   for (const auto& s : kSigns) {
     WalkState st;
     Walk(*tree, 0, origin, s[0], s[1], bit, sightTable, st);
+  }
+  // Before the listener is first placed the shown view is redrawn, so the
+  // newly seen ground appears at once.
+  CMerGame* game = vortan::GetGame();
+  if (m_pArea != nullptr && m_pArea->m_pSongMixer != nullptr && m_pArea->m_pViewport != nullptr &&
+      game != nullptr && game->GetVisibleArea() == m_pArea) {
+    int32_t x = 0, y = 0, z = 0;
+    m_pArea->m_pSongMixer->GetListenerPosition(x, y, z);
+    if (x == -1 && y == -1) m_pArea->m_pViewport->RequestRedraw();
   }
 }
 

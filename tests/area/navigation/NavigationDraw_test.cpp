@@ -205,3 +205,36 @@ TEST(SearchMapMarks, OpeningWallsForcesThePartysVisionRefresh) {
 }
 }  // namespace
 }  // namespace vortan::testing
+
+#include "audio/SoundMixer.h"
+
+namespace vortan::testing {
+namespace {
+TEST(VisionMapArea, ARevealOnTheShownAreaBeforeTheListenerIsPlacedRedrawsTheView) {
+  CMerGame game;
+  AreaBuilder b;
+  CGameArea& a = *b.area;
+  game.m_gameAreas[0] = &a;
+  game.SetVisibleAreaIndex(0);
+  CSoundMixer mixer;
+  a.m_pSongMixer = &mixer;
+  a.m_visionMap.Load(&a);
+  uint8_t sight[16];
+  std::memset(sight, 1, sizeof sight);
+  struct Case {
+    CPoint listener;
+    bool shown;
+    uint32_t redraws;
+  } const cases[] = {{{-1, -1}, true, 1}, {{100, 100}, true, 0}, {{-1, -1}, false, 0}};
+  for (const Case& c : cases) {
+    mixer.SetListenerPosition(c.listener.x, c.listener.y, 0);
+    game.m_gameAreas[0] = c.shown ? &a : nullptr;
+    a.m_ownViewport.m_nRedraws = 0;
+    a.m_visionMap.RevealFrom({100, 100}, 1, sight, 3);
+    EXPECT_EQ(a.m_ownViewport.m_nRedraws, c.redraws);
+  }
+  EXPECT_TRUE(a.m_visionMap.IsCellVisible(a.m_visionMap.GetCellIndex({100, 100})));
+  game.m_gameAreas[0] = nullptr;
+}
+}  // namespace
+}  // namespace vortan::testing
