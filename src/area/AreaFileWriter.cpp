@@ -188,7 +188,14 @@ void CGameArea::BuildAreaFile(uint8_t*& data, uint32_t& size, uint8_t progress) 
   for (const auto& t : records[kTrap]) trapData += Get16(t.record, L::kTrapEffectSize);
 
   // 5. The explored cells and the variables.
-  const std::vector<uint8_t> mask = m_visionMap.GetExploredBitmask();
+  std::vector<uint8_t> mask;
+  {
+    uint8_t* bits = nullptr;
+    uint32_t bitsSize = 0;
+    m_visionMap.WriteExploredBits(bits, bitsSize);
+    if (bits != nullptr) mask.assign(bits, bits + bitsSize);
+    delete[] bits;
+  }
   std::unique_ptr<CGameVariable[]> variables;
   uint16_t variableCount = 0;
   m_variables.Marshal(variables, variableCount);

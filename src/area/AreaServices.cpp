@@ -90,7 +90,8 @@ void CGameArea::AddVisionReveal(CAreaObject* object, int32_t x, int32_t y, uint3
   std::memcpy(reveal.terrainTable, table != nullptr ? table : kDefaultTerrainTable, sizeof reveal.terrainTable);
   uint8_t* block = reveal.NewBlock();
   m_visionReveals.AddTail(block);
-  m_visionMap.RevealAround({x, y}, uint16_t(reveal.observer & 0x7FFF), reveal.terrainTable, reveal.radius);
+  m_visionMap.RevealFrom({x, y}, uint16_t(reveal.observer & 0x7FFF), reveal.terrainTable,
+                         int32_t(reveal.radius) / CAreaVisionMap::kCellSize);
   MarkCreaturesInReveal(block);
 }
 

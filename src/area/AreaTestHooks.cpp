@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "area/GameArea.h"
+#include "area/navigation/NavigationTestHooks.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Log.h"
 #include "game/GameServices.h"
@@ -110,6 +111,7 @@ void RegisterAreaTestHooks(lua_State* L) {
   lua_register(L, "TestHook_UpdateTestArea", UpdateTestArea);
   lua_register(L, "TestHook_LogTestArea", LogTestArea);
   lua_register(L, "TestHook_ReleaseTestArea", ReleaseTestArea);
+  RegisterNavigationTestHooks(L);
 }
 
 }  // namespace vortan

@@ -118,7 +118,7 @@ void CGameArea::SetAreaSize(int32_t width, int32_t height) {
   m_nAreaHeight = height > 0 ? height : 0;
   m_searchMap.Init((m_nAreaWidth + CAreaSearchMap::kCellWidth - 1) / CAreaSearchMap::kCellWidth,
                    (m_nAreaHeight + CAreaSearchMap::kCellHeight - 1) / CAreaSearchMap::kCellHeight);
-  m_visionMap.Init(m_nAreaWidth, m_nAreaHeight);
+  m_visionMap.Load(this);
   delete[] m_pVisited;
   m_nVisitedSize = static_cast<size_t>(m_searchMap.m_nWidth) * static_cast<size_t>(m_searchMap.m_nHeight);
   m_pVisited = m_nVisitedSize ? new uint8_t[m_nVisitedSize]() : nullptr;

@@ -9,12 +9,17 @@
 
 #include "area/GameArea.h"
 #include "area/navigation/SearchMap.h"
+#include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {
-// The creature seam's personal space until the animation answers it.
-constexpr int32_t kPersonalSpace = 3;
+// The move-to-point action: a companion carrying it is walking.
+constexpr int32_t kMoveToPointAction = 23;
+
+int32_t PersonalSpaceOf(const CGameSprite& c) {
+  return std::clamp(vortan::CreatureOrders().GetPersonalSpace(c), 0, 255);
+}
 
 CPoint CellOfPosition(const CPoint& p) {
   CPoint c{p.x / CAreaSearchMap::kCellWidth, p.y / CAreaSearchMap::kCellHeight};
@@ -87,7 +92,7 @@ void PathSearchPump() {
     int32_t personal = 0;
     bool yielding = false, passYielding = false;
     if (self != nullptr) {
-      personal = kPersonalSpace;
+      personal = PersonalSpaceOf(*self);
       passYielding = r->m_nRequesterEA <= 30 && r->m_bPassYielding;
     }
 
@@ -108,7 +113,7 @@ void PathSearchPump() {
       // A door resolves to its position until doors give their use points.
       const CPoint cell = CellOfPosition(t->GetPosition());
       targetGoals.push_back(cell);
-      if (tc != nullptr) remove.push_back({cell, kPersonalSpace, false});
+      if (tc != nullptr) remove.push_back({CellOfPosition(tc->GetPosition()), PersonalSpaceOf(*tc), false});
     }
     if (goals.empty() && !anyTarget) {
       Finish(r, CSearchRequest::kNoGoal);
@@ -121,7 +126,11 @@ void PathSearchPump() {
           r->m_pCompanions[i] = -1;
           continue;
         }
-        // The creature seam has no walking state yet: no companion moves.
+        // A walking companion leaves its cells free for the search (the
+        // creature seam answers the current action; the walking sequence
+        // arrives with the animation).
+        const bool moving = vortan::CreatureOrders().GetCurrentActionId(*c) == kMoveToPointAction;
+        if (moving && c != self) remove.push_back({CellOfPosition(c->GetPosition()), PersonalSpaceOf(*c), false});
       }
 
     std::vector<uint8_t> copy(map->GetOccupancyGrid() ? map->GetOccupancyGrid() : nullptr,

@@ -267,4 +267,7 @@ class CGameSprite : public CAreaObject {
   // The 272-byte actor record and the creature image beside it.
   virtual bool WriteAreaActorRecord(CAreaRecordBlocks& out);
   bool WriteAreaRecord(CAreaRecordBlocks& out) override { return WriteAreaActorRecord(out); }
+  // Set by the search map when walls open: the next vision update redraws
+  // the creature's whole sight area.
+  uint8_t m_bForceVisionRefresh = 0;
 };

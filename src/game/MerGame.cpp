@@ -74,6 +74,8 @@ CMerGame::CMerGame() {
 }
 
 CMerGame::~CMerGame() {
+  // Nothing is searched while the game object goes.
+  m_pathQueues.noSearch = true;
   if (m_bGameLoaded) {
     const vortan::GameServices s = vortan::CurrentGameServices();
     // The other players hear that this machine leaves before its world goes.
@@ -81,6 +83,8 @@ CMerGame::~CMerGame() {
     CMerGame::DestroyGameWorld();
   }
   m_bShuttingDown = 1;
+  // What is still queued is freed with the game object.
+  m_pathQueues.Clear();
   delete m_pPathSearch;
   m_pPathSearch = nullptr;
   delete[] m_pPathNodes;
@@ -135,6 +139,8 @@ void CMerGame::DestroyGameWorld() {
     object = nullptr;
   }
   ClearAreaEntrants();
+  // The requests of the world's creatures go with them.
+  m_pathQueues.Clear();
   delete[] m_pTextures;
   m_pTextures = nullptr;
   m_nTextureCount = 0;

@@ -423,9 +423,7 @@ class CMerGame {
   CSound m_areaMoveSound2;
   uint8_t m_bDrawingPaused = 0;            // 72
   CVidCell m_locatorCell{CResRef("locater")};  // 73
-  CPtrList m_pathRequests;                 // 74
-  CPtrList m_pathResults;                  // 75
-  uint32_t m_nPathSearchState = 1;         // 76
+  CSearchQueues m_pathQueues;              // 74-76 queue A, queue B, drained and no-search flags
   uint32_t m_bShuttingDown = 0;            // 77
   CPtrList m_deferredDeletions;            // 78
   uint16_t m_nDebugArmourLevel = 49;       // 79 the character '1'

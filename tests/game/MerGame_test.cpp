@@ -23,7 +23,7 @@ TEST(MerGame, StartsWithTheFixedInitialValues) {
   EXPECT_EQ(game.m_nTargetingCursor, 255);
   EXPECT_EQ(game.m_nCursorOverride, 4);
   EXPECT_EQ(game.m_nDebugArmourLevel, '1');
-  EXPECT_EQ(game.m_nPathSearchState, 1u);
+  EXPECT_TRUE(game.m_pathQueues.drainedA);
   EXPECT_NE(game.m_pPathSearch, nullptr);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(game.m_characterSlots[i], -1);

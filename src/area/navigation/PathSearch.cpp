@@ -11,10 +11,20 @@
 #include "area/navigation/SearchMap.h"
 #include "creature/GameSprite.h"
 #include "framework/app/VortanKestra.h"
+#include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "rules/tables/CGameRules.h"
 
 int32_t ClampPathSearchNodes(int32_t value) { return (value < 2000 || value > 400000) ? 32000 : value; }
-int32_t PathSearchNodeBudget() { return ClampPathSearchNodes(vortan::GetAppProcessValues().pathSearchNodes); }
+
+namespace {
+// N, taken once by the first path search; 0 until then.
+int32_t g_nodeBudget = 0;
+}  // namespace
+
+int32_t PathSearchNodeBudget() {
+  return g_nodeBudget != 0 ? g_nodeBudget : ClampPathSearchNodes(vortan::GetAppProcessValues().pathSearchNodes);
+}
 
 // ---- requests ----
 
@@ -189,6 +199,8 @@ void CSearchQueues::Clear() {
 }
 
 CSearchQueues& GetSearchQueues() {
+  if (CMerGame* game = vortan::GetGame()) return game->m_pathQueues;
+  // Without a game object (tools, tests of the search alone).
   static CSearchQueues queues;
   return queues;
 }
@@ -209,7 +221,13 @@ int32_t g_instances = 0;
 size_t CPathSearch::PoolCapacity() { return g_pool.size(); }
 
 CPathSearch::CPathSearch() : m_table(kTableSize, nullptr) {
-  if (g_instances++ == 0) g_pool.resize(static_cast<size_t>(std::min(PathSearchNodeBudget() / 2, kTableSize)));
+  if (g_nodeBudget == 0) {
+    // The path search owns N from here on; the rules' copy (the area node
+    // value's fallback) reads it.
+    g_nodeBudget = PathSearchNodeBudget();
+    vortan::GetRulesCurrentValues().pathSearchNodes = g_nodeBudget;
+  }
+  if (g_instances++ == 0) g_pool.resize(static_cast<size_t>(std::min(g_nodeBudget / 2, kTableSize)));
 }
 
 CPathSearch::~CPathSearch() {
@@ -221,6 +239,7 @@ CPathSearch::~CPathSearch() {
 }
 
 CPathSearch& GetPathSearch() {
+  if (CMerGame* game = vortan::GetGame(); game != nullptr && game->m_pPathSearch != nullptr) return *game->m_pPathSearch;
   static CPathSearch search;
   return search;
 }

@@ -15,7 +15,8 @@ class CAreaSearchMap;
 constexpr int32_t PackCell(int32_t x, int32_t y) { return (319 - y) * 320 + x; }
 constexpr CPoint UnpackCell(int32_t v) { return {v % 320, 319 - v / 320}; }
 
-// The node budget N: "Path Search Nodes" within 2000..400000, else 32000.
+// The node budget N: "Path Search Nodes" within 2000..400000, else 32000,
+// read once by the first CPathSearch, which owns it from then on.
 int32_t PathSearchNodeBudget();
 int32_t ClampPathSearchNodes(int32_t value);
 
@@ -66,8 +67,8 @@ class CSearchRequest {
 std::vector<uint8_t> MarshalSearchRequest(const CSearchRequest& r);
 bool UnmarshalSearchRequest(const uint8_t* data, size_t size, CSearchRequest& out);
 
-// Queue A holds mode-0 requests, queue B the others. The game object's
-// world owns them in the finished program; here they are process-wide.
+// Queue A holds mode-0 requests, queue B the others; the game object holds
+// them (a process-wide pair serves while there is no game object).
 struct CSearchQueues {
   std::deque<CSearchRequest*> a;
   std::deque<CSearchRequest*> b;
@@ -138,5 +139,5 @@ class CPathSearch {
   bool m_bPassYielding = false;
 };
 
-// The game's one path search (made on first use).
+// The game object's path search (a process-wide one without a game object).
 CPathSearch& GetPathSearch();

@@ -5,6 +5,10 @@
 #include <cstdlib>
 
 #include "area/GameArea.h"
+#include "creature/GameSprite.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "framework/app/Options.h"
 #include "framework/resources/BmpResource.h"
 
 CAreaSearchMap::~CAreaSearchMap() = default;
@@ -16,6 +20,7 @@ void CAreaSearchMap::Init(int32_t width, int32_t height, bool eightBit) {
   m_bEightBit = eightBit;
   m_terrain.assign(static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight), 0);
   m_occupancy.assign(m_terrain.size(), 0);
+  m_palette.clear();
 }
 
 bool CAreaSearchMap::LoadFromBitmap(CGameArea* area, CVidBitmap& bitmap) {
@@ -37,6 +42,15 @@ bool CAreaSearchMap::LoadFromBmp(CGameArea* area, const CBmpResource& bmp) {
   Init(size.x, size.y, bits == 8);
   for (int32_t y = 0; y < m_nHeight; ++y)
     for (int32_t x = 0; x < m_nWidth; ++x) m_terrain[Index(x, y)] = static_cast<uint8_t>(bmp.GetPixelIndex(x, y));
+  // The parse checked that this many palette entries lie inside the file.
+  const uint8_t* palette = bmp.GetPalette();
+  const int32_t entries = palette != nullptr ? std::min(bmp.GetColorCount(), 1 << bits) : 0;
+  m_palette.assign(static_cast<size_t>(std::max(entries, 0)), 0);
+  for (int32_t i = 0; i < entries; ++i) {
+    const uint8_t* e = palette + 4 * i;
+    m_palette[static_cast<size_t>(i)] = uint32_t(e[2]) | uint32_t(e[1]) << 8 | uint32_t(e[0]) << 16;
+  }
+  m_bTerrainHugging = GetOptionInt("Game Options", "Terrain Hugging", 0) != 0;
   return true;
 }
 
@@ -233,8 +247,11 @@ void CAreaSearchMap::ClearCellMarks(const CPoint* cells, uint16_t count, bool mo
   const uint8_t keep = both ? 0x7E : movementOnly ? 0xFE : 0x7F;
   for (uint16_t i = 0; cells != nullptr && i < count; ++i)
     if (Contains(cells[i].x, cells[i].y) && !m_occupancy.empty()) m_occupancy[Index(cells[i].x, cells[i].y)] &= keep;
-  // Walls that open let the party see further: the creature seam has no
-  // forced-vision-refresh flag yet, so nothing more happens here.
+  // Walls that open let the party see further.
+  if (movementOnly) return;
+  CMerGame* game = vortan::GetGame();
+  for (int32_t i = 0; game != nullptr && i < CMerGame::kPartySlots; ++i)
+    if (CGameSprite* member = vortan::ResolveCreature(game->GetPartyMemberId(i))) member->m_bForceVisionRefresh = 1;
 }
 
 bool CAreaSearchMap::AreCellsUnoccupied(const CPoint* cells, uint16_t count) const {

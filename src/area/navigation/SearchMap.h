@@ -17,6 +17,12 @@ class CResRef;
 // bitmap keeps its top-left 320 x 320 cells). The terrain pixels are copied
 // out of the bitmap when it loads so that the cost operations, which run in
 // the path search's inner loop, read plain bytes.
+// The keyboard modifier state (SDL's KMOD_* bits) that the debug overlays
+// read: SDL's own unless a test sets a source (null restores SDL's).
+using ModifierStateSource = uint32_t (*)();
+void SetModifierStateSource(ModifierStateSource source);
+uint32_t GetModifierState();
+
 class CAreaSearchMap : public CVidBitmap {
  public:
   static constexpr int32_t kCellWidth = 16;
@@ -88,8 +94,16 @@ class CAreaSearchMap : public CVidBitmap {
   CGameArea* m_pArea = nullptr;
   uint8_t m_nWorkingAllegiance = 0;
   uint8_t m_nWorkingPersonalSpace = 0;
-  // "Terrain Hugging": the area's owner sets it from the game options.
+  // "Terrain Hugging" ("Game Options"), read at load; tests may set it.
   bool m_bTerrainHugging = false;
+
+  // Debug overlays over the area: cell (x, y) covers (16x, 12y)-(16x + 16,
+  // 12y + 12) minus the view position plus the viewport's origin, clipped
+  // to the viewport. Render: the terrain colours, with "Render Search Map"
+  // on and Shift held; RenderDynamic: the occupancy, with "Render Dynamic
+  // Search Map" on and Ctrl held.
+  void Render(const CRect& viewport, const CPoint& viewPosition) const;
+  void RenderDynamic(const CRect& viewport, const CPoint& viewPosition) const;
 
  private:
   size_t Index(int32_t cx, int32_t cy) const { return static_cast<size_t>(cy) * static_cast<size_t>(m_nWidth) + cx; }
@@ -98,7 +112,12 @@ class CAreaSearchMap : public CVidBitmap {
   void CountInto(uint8_t* grid, const CPoint& cell, int32_t size, bool yielding, int delta);
   CPoint FindOpen(int32_t x, int32_t y, const uint8_t* table, int32_t size, uint16_t facing) const;
 
+  void CellRange(const CRect& viewport, const CPoint& view, CRect& cells) const;
+
   std::vector<uint8_t> m_terrain;
+  // The bitmap's palette as draw colours (red in the low byte), copied at
+  // load like the terrain.
+  std::vector<uint32_t> m_palette;
   std::vector<uint8_t> m_occupancy;
   bool m_bEightBit = false;
 };

@@ -16,6 +16,7 @@
 #include "area/viewport/ViewportSeams.h"
 #include "area/viewport/ViewportTestHooks.h"
 #include "area/viewport/WeatherTestHooks.h"
+#include "area/navigation/NavigationTestHooks.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
@@ -71,7 +72,12 @@ void ApplicationMain(int argc, char** argv) {
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
     vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns,
-                              [](IAnimationViewport& viewport) { vortan::DrawShownAreaStandIns(viewport); });
+                              [](IAnimationViewport& viewport) {
+                                vortan::DrawShownAreaStandIns(viewport);
+                                CPoint origin;
+                                vortan::ShownAreaViewport()->GetViewPosition(origin.x, origin.y);
+                                vortan::DrawShownAreaNavigation(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight), origin);
+                              });
     TestHarnessStartup();
     app->m_bAutomation = true;
   }
