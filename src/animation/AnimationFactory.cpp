@@ -11,6 +11,7 @@
 #include "animation/monster/CreatureAnimationMonsterOld.h"
 #include "animation/other/CreatureAnimationAmbient.h"
 #include "animation/other/CreatureAnimationMonsterLarge.h"
+#include "animation/other/CreatureAnimationMonsterMulti.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -49,8 +50,8 @@ CCreatureAnimation* MakeMonsterLayeredSpell(uint16_t id, const uint8_t* colors, 
 AnimationMaker g_makers[kAnimationKindCount] = {
     MakeEffect,                      // effect
     nullptr,                         // monster_quadrant
-    nullptr,                         // monster_multi
-    nullptr,                         // multi_new
+    MakeMonsterMultiAnimation,       // monster_multi
+    MakeMonsterMultiNewAnimation,    // multi_new
     MakeMonsterLayeredSpell,         // monster_layered_spell
     MakeMonsterAnkheg,               // monster_ankheg
     MakeTownStaticAnimation,         // town_static
