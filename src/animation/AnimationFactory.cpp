@@ -12,6 +12,7 @@
 #include "animation/other/CreatureAnimationAmbient.h"
 #include "animation/other/CreatureAnimationMonsterLarge.h"
 #include "animation/other/CreatureAnimationMonsterMulti.h"
+#include "animation/other/CreatureAnimationMonsterQuadrant.h"
 #include "framework/core/Log.h"
 
 namespace vortan {
@@ -49,7 +50,7 @@ CCreatureAnimation* MakeMonsterLayeredSpell(uint16_t id, const uint8_t* colors, 
 // leave theirs null.
 AnimationMaker g_makers[kAnimationKindCount] = {
     MakeEffect,                      // effect
-    nullptr,                         // monster_quadrant
+    MakeMonsterQuadrantAnimation,    // monster_quadrant
     MakeMonsterMultiAnimation,       // monster_multi
     MakeMonsterMultiNewAnimation,    // multi_new
     MakeMonsterLayeredSpell,         // monster_layered_spell
