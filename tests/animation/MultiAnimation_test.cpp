@@ -79,6 +79,20 @@ TEST_F(MultiAnimation, DragonSplitNamesFollowGroupRowAndDirection) {
   EXPECT_FALSE(a->IsMirrored());
 }
 
+// Split names are formed from their parts: the direction character sits
+// after the prefix, group, quadrant and row characters, whatever the
+// prefix's length. Quadrant counts are held to 1..9.
+TEST_F(MultiAnimation, SplitNamesOfOtherPrefixLengthsAndQuadrantCounts) {
+  auto a = Make<Multi>(0x1402);
+  EXPECT_EQ(Name(a->Current(0)), "MX2100");
+  a->SetDirection(4);
+  EXPECT_EQ(Name(a->Current(0)), "MX2104");
+  a->SetDirection(12);
+  EXPECT_EQ(Name(a->Current(0)), "MX2104");
+  EXPECT_EQ(Make<Multi>(0x1401)->m_quadrants, 1);
+  EXPECT_EQ(Make<Multi>(0x1403)->m_quadrants, 9);
+}
+
 TEST_F(MultiAnimation, SequenceTablesAnswerTheShownSequence) {
   auto a = Make<Multi>(0x1203);
   const struct {

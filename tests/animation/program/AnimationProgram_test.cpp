@@ -128,5 +128,12 @@ TEST(AnimationProgram, ArmedMonsterAndBurrowingMonsterEmerging) {
   RunScene("monsters", 3, {"LPRINT: emerge 14", "LPRINT: ready 7"});
 }
 
+// A dragon of nine pieces joined at its anchor, a bird and a monster drawn
+// from one file per action with its weapon.
+TEST(AnimationProgram, DragonBirdAndOneFilePerActionMonster) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  RunScene("large", 1, {});
+}
+
 }  // namespace
 }  // namespace vortan::testing
