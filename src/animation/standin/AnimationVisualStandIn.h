@@ -21,6 +21,7 @@ class CAnimationVisualStandIn : public CAreaObject {
   ~CAnimationVisualStandIn() override;
 
   void Update() override;
+  using CAreaObject::Render;  // the area's own draw call stays as the base has it
   // Draws the animation with its frame's reference point on the position.
   void Render(IAnimationViewport& viewport, uint32_t tint = 0xFFFFFF);
   // Null when the ID has no animation (kind 0xF000 or not built).
