@@ -10,8 +10,10 @@
 #include "animation/monster/CreatureAnimationMonsterLayered.h"
 #include "animation/monster/CreatureAnimationMonsterOld.h"
 #include "animation/other/CreatureAnimationAmbient.h"
+#include "animation/other/CreatureAnimationMonsterKelvash.h"
 #include "animation/other/CreatureAnimationMonsterLarge.h"
-#include "framework/core/Log.h"
+#include "animation/other/CreatureAnimationMonsterMulti.h"
+#include "animation/other/CreatureAnimationMonsterQuadrant.h"
 
 namespace vortan {
 namespace {
@@ -44,13 +46,12 @@ CCreatureAnimation* MakeMonsterLayeredSpell(uint16_t id, const uint8_t* colors, 
   return new CCreatureAnimationMonsterLayeredSpell(id, colors, direction);
 }
 
-// One row per kind, in the order of AnimationKind; the kinds still to come
-// leave theirs null.
+// One row per kind, in the order of AnimationKind.
 AnimationMaker g_makers[kAnimationKindCount] = {
     MakeEffect,                      // effect
-    nullptr,                         // monster_quadrant
-    nullptr,                         // monster_multi
-    nullptr,                         // multi_new
+    MakeMonsterQuadrantAnimation,    // monster_quadrant
+    MakeMonsterMultiAnimation,       // monster_multi
+    MakeMonsterMultiNewAnimation,    // multi_new
     MakeMonsterLayeredSpell,         // monster_layered_spell
     MakeMonsterAnkheg,               // monster_ankheg
     MakeTownStaticAnimation,         // town_static
@@ -64,7 +65,7 @@ AnimationMaker g_makers[kAnimationKindCount] = {
     MakeAmbientStaticAnimation,      // ambient_static
     MakeAmbientAnimation,            // ambient
     MakeFlyingAnimation,             // flying
-    nullptr,                         // monster_kelvash
+    MakeMonsterKelvashAnimation,     // monster_kelvash
 };
 
 }  // namespace
@@ -132,10 +133,7 @@ CCreatureAnimation* CreateCreatureAnimation(uint16_t id, const uint8_t* colors, 
   vortan::AnimationKind kind = vortan::AnimationKindOf(id);
   if (kind == vortan::AnimationKind::None) return nullptr;
   vortan::AnimationMaker maker = vortan::GetAnimationMaker(kind);
-  if (!maker) {
-    vortan::LogWarn("animation %04x: the %s kind is not built; no animation", unsigned(id), vortan::AnimationKindName(kind));
-    return nullptr;
-  }
+  if (!maker) return nullptr;  // only a test takes a kind's maker away
   static const uint8_t kNoColors[7] = {};
   CCreatureAnimation* a = maker(id, colors ? colors : kNoColors, uint16_t(direction & 15));
   if (!a) return nullptr;

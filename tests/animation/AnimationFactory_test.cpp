@@ -1,12 +1,16 @@
 // The factory's dispatch and sub-tests, and the effect kind's table, frame stepping and drawing requests.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "AnimationTestSupport.h"
 #include "animation/AnimationFactory.h"
 #include "animation/CreatureAnimationEffect.h"
 #include "framework/core/Random.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 namespace {
@@ -35,9 +39,38 @@ TEST_F(AnimationFactory, KindsByIdAndSubTests) {
   EXPECT_TRUE(IsMonsterMultiAnimation(0x1200));
 }
 
-TEST_F(AnimationFactory, NullForNoKindAndForKindsNotBuilt) {
+// Every ID picks the generator's expected kind, and every kind is built:
+// each ID below 0xF000 makes an animation of that kind, the rest none.
+TEST_F(AnimationFactory, EveryIdMakesTheExpectedKind) {
+  TempDir dir;
+  const std::string file = dir.str() + "/kinds.txt";
+  ASSERT_EQ(RunFixtureGen({"animkinds", file}), 0);
+  std::ifstream in(file);
+  std::string expected;
+  int wrong = 0;
+  for (uint32_t id = 0; id < 0x10000 && std::getline(in, expected); ++id) {
+    const AnimationKind kind = AnimationKindOf(uint16_t(id));
+    if (expected != AnimationKindName(kind) && ++wrong < 10) ADD_FAILURE() << std::hex << id << ": " << expected;
+    if (kind == AnimationKind::None) continue;
+    EXPECT_NE(GetAnimationMaker(kind), nullptr) << AnimationKindName(kind);
+  }
+  EXPECT_EQ(wrong, 0);
+  // One made animation per family and kind (the families decide the rows).
+  for (uint32_t id = 0; id < 0x10000; id += 0x10) {
+    std::unique_ptr<CCreatureAnimation> a(CreateCreatureAnimation(uint16_t(id | (id >> 4 & 0xF)), nullptr, 0));
+    const AnimationKind kind = AnimationKindOf(uint16_t(id | (id >> 4 & 0xF)));
+    if (kind == AnimationKind::None) {
+      EXPECT_EQ(a, nullptr) << std::hex << id;
+      continue;
+    }
+    ASSERT_NE(a, nullptr) << std::hex << id;
+    EXPECT_EQ(a->GetKindId(), uint8_t(kind)) << std::hex << id;
+  }
+}
+
+TEST_F(AnimationFactory, NullForNoKindAndDirectionsTakenModulo16) {
   EXPECT_EQ(CreateCreatureAnimation(0xF123, nullptr, 0), nullptr);
-  EXPECT_EQ(CreateCreatureAnimation(0xE000, nullptr, 0), nullptr);  // a kind still to come
+  EXPECT_EQ(CreateCreatureAnimation(0xFFFF, nullptr, 0), nullptr);
   std::unique_ptr<CCreatureAnimation> a(CreateCreatureAnimation(0x0000, nullptr, 17));
   ASSERT_TRUE(a);
   EXPECT_EQ(a->GetKindId(), uint8_t(AnimationKind::Effect));

@@ -107,7 +107,15 @@ TEST_F(ScenarioTest, UnknownOrUnsafeScenesAreRefused) {
     ASSERT_TRUE(run.Start(Shell(std::string("./run.sh --scene '") + name + "'")));
     ASSERT_TRUE(run.Wait(60000)) << run.log();
     EXPECT_EQ(run.exitCode(), 2) << name << "\n" << run.log();
-    EXPECT_NE(run.log().find("the scenes are: area fog party rain screenshot sound"), std::string::npos) << run.log();
+    // The list names every scene, in order; other scenes may sit between.
+    const size_t list = run.log().find("the scenes are: ");
+    ASSERT_NE(list, std::string::npos) << run.log();
+    const std::string names = run.log().substr(list, run.log().find('\n', list) - list) + " ";
+    size_t at = 0;
+    for (const char* scene : {" animations ", " area ", " fog ", " party ", " rain ", " screenshot ", " sound "}) {
+      at = names.find(scene, at);
+      EXPECT_NE(at, std::string::npos) << scene << " in " << names;
+    }
   }
   ProgramRun missing;
   ASSERT_TRUE(missing.Start(Shell("./run.sh --scene")));

@@ -489,7 +489,7 @@ void CCreatureAnimationCharacter::Render(IAnimationViewport& viewport, int32_t, 
   } else {
     draw(weaponR), draw(m_currentBodyCell), draw(shield), draw(helmet);
   }
-  m_lastDrawProgram = vortan::FinishFxRender(viewport, args, at, flags, m_outline, args.zOffset, false);
+  m_lastDrawProgram = vortan::FinishFxRender(viewport, args, at, flags, m_outline, args.zOffset, true);
 }
 
 // ---- the description writer ----

@@ -433,7 +433,7 @@ void CCreatureAnimationCharacterOld::Render(IAnimationViewport& viewport, int32_
   } else {
     draw(shield), draw(front), draw(body), draw(helmet), draw(behind);
   }
-  vortan::FinishFxRender(viewport, args, at, flags, m_outline, args.zOffset, false);
+  vortan::FinishFxRender(viewport, args, at, flags, m_outline, args.zOffset, true);
 }
 
 // ---- equipment ----

@@ -12,8 +12,9 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 
-CAnimationVisualStandIn::CAnimationVisualStandIn(uint16_t animationId, uint16_t direction, int16_t sequence)
-    : CAreaObject(kTypeVisualEffect), m_animation(CreateCreatureAnimation(animationId, nullptr, direction)) {
+CAnimationVisualStandIn::CAnimationVisualStandIn(uint16_t animationId, uint16_t direction, int16_t sequence,
+                                                 const uint8_t* colors)
+    : CAreaObject(kTypeVisualEffect), m_animation(CreateCreatureAnimation(animationId, colors, direction)) {
   if (m_animation) m_animation->SetSequence(sequence);
 }
 
@@ -35,9 +36,9 @@ void CAnimationVisualStandIn::Render(IAnimationViewport& viewport, uint32_t tint
 namespace vortan {
 
 int32_t PlaceAnimationStandIn(CGameArea* area, uint16_t animationId, const CPoint& point, uint16_t direction,
-                              int16_t sequence) {
+                              int16_t sequence, const uint8_t* colors) {
   if (!area) return -1;
-  auto object = std::make_unique<CAnimationVisualStandIn>(animationId, direction, sequence);
+  auto object = std::make_unique<CAnimationVisualStandIn>(animationId, direction, sequence, colors);
   if (!object->GetAnimation()) return -1;
   int32_t id = -1;
   CObjectRegistry::Add(id, object.get());
@@ -48,11 +49,41 @@ int32_t PlaceAnimationStandIn(CGameArea* area, uint16_t animationId, const CPoin
   return id;
 }
 
+namespace {
+
+// Up to `n` integers of the table field `field` into `out`; false without
+// such a table. Values outside the element type are cut to it, as a
+// script's numbers would be by the engine's own calls.
+template <typename T, size_t N>
+bool IntegersFromTable(lua_State* L, int index, const char* field, T (&out)[N]) {
+  index = lua_absindex(L, index);
+  if (!lua_istable(L, index)) return false;
+  lua_getfield(L, index, field);
+  const bool present = lua_istable(L, -1);
+  if (present)
+    for (size_t i = 0; i < N; ++i) {
+      lua_rawgeti(L, -1, lua_Integer(i + 1));
+      if (lua_isnumber(L, -1)) out[i] = T(lua_tointeger(L, -1));
+      lua_pop(L, 1);
+    }
+  lua_pop(L, 1);
+  return present;
+}
+
+}  // namespace
+
+bool ColorsFromTable(lua_State* L, int index, uint8_t (&out)[7]) {
+  for (uint8_t& c : out) c = 0;
+  return IntegersFromTable(L, index, "colors", out);
+}
+
 void EquipAnimationFromTable(lua_State* L, int index, CCreatureAnimation& a) {
-  static const uint8_t kColors[7] = {};
-  static const uint16_t kMelee[6] = {34, 33, 33, 0, 0, 0};
+  uint8_t kColors[7] = {};
+  uint16_t kMelee[6] = {34, 33, 33, 0, 0, 0};
   index = lua_absindex(L, index);
   if (!lua_istable(L, index)) return;
+  ColorsFromTable(L, index, kColors);
+  IntegersFromTable(L, index, "words", kMelee);
   auto text = [&](const char* field) {
     lua_getfield(L, index, field);
     const char* v = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
@@ -93,8 +124,9 @@ std::vector<ShownStandIn>& ShownAreaStandIns() {
   return *ids;
 }
 
-int32_t PlaceOnShownArea(uint16_t animationId, const CPoint& point, uint16_t direction, int16_t sequence) {
-  auto object = std::make_unique<CAnimationVisualStandIn>(animationId, direction, sequence);
+int32_t PlaceOnShownArea(uint16_t animationId, const CPoint& point, uint16_t direction, int16_t sequence,
+                         const uint8_t* colors) {
+  auto object = std::make_unique<CAnimationVisualStandIn>(animationId, direction, sequence, colors);
   if (!object->GetAnimation()) return -1;
   int32_t id = -1;
   CObjectRegistry::Add(id, object.get());
@@ -124,8 +156,10 @@ int PlaceAnimation(lua_State* L) {
   CGameArea* area = game ? game->GetVisibleArea() : nullptr;
   const bool shown = !area && ShownAreaQuery() && ShownAreaQuery()();
   if (!area && !shown) LogWarn("TestHook_PlaceAnimation: no visible area");
-  const int32_t placed =
-      shown ? PlaceOnShownArea(id, point, direction, sequence) : PlaceAnimationStandIn(area, id, point, direction, sequence);
+  uint8_t colorNumbers[7] = {};
+  const uint8_t* colors = ColorsFromTable(L, 6, colorNumbers) ? colorNumbers : nullptr;
+  const int32_t placed = shown ? PlaceOnShownArea(id, point, direction, sequence, colors)
+                               : PlaceAnimationStandIn(area, id, point, direction, sequence, colors);
   CAreaObject* object = nullptr;
   if (placed >= 0 && lua_istable(L, 6) && CObjectRegistry::Lookup(placed, object) == CObjectRegistry::kFound) {
     if (CCreatureAnimation* a = static_cast<CAnimationVisualStandIn*>(object)->GetAnimation()) {
@@ -134,6 +168,26 @@ int PlaceAnimation(lua_State* L) {
     }
   }
   lua_pushinteger(L, placed);
+  return 1;
+}
+
+// A new sequence starts at its first frame in the next picture: a stand-in
+// of the shown area is not stepped before it is drawn again.
+int SetAnimationSequence(lua_State* L) {
+  const auto id = int32_t(luaL_checkinteger(L, 1));
+  const auto sequence = int16_t(luaL_checkinteger(L, 2));
+  CAreaObject* object = nullptr;
+  CAnimationVisualStandIn* standIn = nullptr;
+  if (CObjectRegistry::Lookup(id, object) == CObjectRegistry::kFound)
+    standIn = dynamic_cast<CAnimationVisualStandIn*>(object);  // other type-0x60 objects are not ours
+  CCreatureAnimation* a = standIn ? standIn->GetAnimation() : nullptr;
+  if (!a) {
+    lua_pushinteger(L, -1);
+    return 1;
+  }
+  for (ShownStandIn& shown : ShownAreaStandIns())
+    if (shown.id == id) shown.drawn = false;
+  lua_pushinteger(L, a->SetSequence(sequence));
   return 1;
 }
 
@@ -159,6 +213,9 @@ void DrawShownAreaStandIns(IAnimationViewport& viewport) {
   });
 }
 
-void RegisterAnimationTestHooks(lua_State* L) { lua_register(L, "TestHook_PlaceAnimation", PlaceAnimation); }
+void RegisterAnimationTestHooks(lua_State* L) {
+  lua_register(L, "TestHook_PlaceAnimation", PlaceAnimation);
+  lua_register(L, "TestHook_SetAnimationSequence", SetAnimationSequence);
+}
 
 }  // namespace vortan

@@ -43,6 +43,8 @@ TEST(AnimationStandIn, HookAnswersMinusOneWithoutAVisibleArea) {
   RegisterAnimationTestHooks(L);
   ASSERT_EQ(luaL_dostring(L, "return TestHook_PlaceAnimation(0, 10, 20, 3, 0)"), 0);
   EXPECT_EQ(lua_tointeger(L, -1), -1);
+  ASSERT_EQ(luaL_dostring(L, "return TestHook_SetAnimationSequence(123456, 7)"), 0);  // no such object
+  EXPECT_EQ(lua_tointeger(L, -1), -1);
   lua_close(L);
 }
 
@@ -58,6 +60,18 @@ TEST(AnimationStandIn, EquipmentTableReachesTheCharactersSlots) {
   EXPECT_STREQ(a.m_weaponCode.GetString(), "S2");
   EXPECT_EQ(a.m_attackStyle, 5);  // flag 2: two-handed
   EXPECT_NE(a.m_currentHelmetCell, nullptr);
+
+  // Colour numbers and the ability's words: a launcher word makes style 1.
+  ASSERT_EQ(luaL_dostring(L, "return {weapon='B1', colors={1, 2, 3}, words={0, 0, 0, 1, 0, 0}}"), 0);
+  uint8_t colors[7] = {9, 9, 9, 9, 9, 9, 9};
+  ASSERT_TRUE(ColorsFromTable(L, -1, colors));
+  EXPECT_EQ(colors[2], 3);
+  EXPECT_EQ(colors[3], 0);  // missing numbers are 0
+  CCreatureAnimationCharacter b(0x6100, colors, 0);
+  EquipAnimationFromTable(L, -1, b);
+  EXPECT_EQ(b.m_attackStyle, 1);
+  ASSERT_EQ(luaL_dostring(L, "return {weapon='B1'}"), 0);
+  EXPECT_FALSE(ColorsFromTable(L, -1, colors));
   lua_close(L);
 }
 
