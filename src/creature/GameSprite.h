@@ -9,65 +9,9 @@
 #include "area/AreaObject.h"
 #include "creature/CharacterStats.h"
 #include "creature/CreatureFile.h"
+#include "creature/CreatureStats.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
-
-// A creature's statistics record as far as the rules read it: the state
-// word, the three class levels, the creature's own class names and the
-// 256-bit flag set. The creature core fills in the rest with its own work.
-class CCreatureStats {
- public:
-  // Bit n of the flag set; false outside 0..255 (negative n included).
-  bool HasFlag256(int32_t n) const;
-  void SetFlag256(int32_t n, bool on);
-
-  uint32_t m_generalState = 0;
-  uint16_t m_nLevel1 = 0;
-  uint16_t m_nLevel2 = 0;
-  uint16_t m_nLevel3 = 0;
-  // The creature's own class names (-1 = none), each limited to one class
-  // byte (0 = any).
-  int32_t m_nClassNameLower = -1;
-  uint8_t m_nClassNameLowerClass = 0;
-  int32_t m_nClassNameMixed = -1;
-  uint8_t m_nClassNameMixedClass = 0;
-
-  // --- Levels, experience, statistics and skills the character rules read
-  // (StatsSeamMore.cpp). A class level is the level of a base class within
-  // the class byte: the combination's components take the three level
-  // fields in the order of their name; any other class byte has its one
-  // level in the first field, whatever base class is asked for.
-  static constexpr int kStatCount = 203;
-  uint16_t GetClassLevel(uint8_t cls, uint8_t baseClass) const;
-  void SetClassLevel(uint8_t cls, uint8_t baseClass, uint16_t level);
-  // The experience that counts for a base class: all of it for the class a
-  // dual-classed creature changed to (first and second of the pair differ),
-  // else split evenly among a combination's components; 0 for a class
-  // outside the class byte.
-  uint32_t GetClassExperience(uint8_t cls, uint8_t baseClass, uint8_t first, uint8_t second,
-                              const CScriptObjectSpec& identity) const;
-  // Caster and skill levels: the level of the class byte's component that
-  // casts arcane spells (mage, sorcerer), divine spells (cleric, druid,
-  // shaman), fights as a warrior (fighter, paladin, ranger, monk) or steals
-  // (thief, bard, monk); 0 without one.
-  uint16_t GetMageLevel(uint8_t cls) const;
-  uint16_t GetPriestLevel(uint8_t cls) const;
-  uint16_t GetWarriorLevel(uint8_t cls) const;
-  uint16_t GetThiefLevel(uint8_t cls) const;
-  // Statistic n of the record by its low 16 bits; 0 for 0 and above 202.
-  int32_t GetStat(uint32_t n) const;
-  void SetStat(uint32_t n, int32_t value);
-
-  uint32_t m_nXP = 0;
-  int16_t m_nHitPoints = 0;
-  // The record's own thief skills, in the order pick pockets, open locks,
-  // find traps, move silently, hide in shadows, detect illusion, set traps.
-  int32_t m_thiefSkills[7] = {};
-
- private:
-  uint32_t m_flags256[8] = {};
-  int32_t m_stats[kStatCount] = {};
-};
 
 // A creature as far as the rule tables see it: identity, kit, dual-class
 // marks, the two statistics records with the live flag choosing between
@@ -103,7 +47,10 @@ class CGameSprite : public CAreaObject {
   // The former class byte marked by flag bits 3..8 (0 for none).
   uint8_t GetFormerClass() const;
   bool IsDualClassed() const { return GetFormerClass() != 0; }
-  const CCreatureStats& GetLiveStats() const { return m_bLiveStats ? m_derivedStats : m_baseStats; }
+  // The last complete statistics: the derived record, or its copy while a
+  // refresh rebuilds it.
+  const CCreatureStats& GetLiveStats() const { return m_bStatsLive ? m_derivedStats : m_tempStats; }
+  CCreatureStats& GetLiveStats() { return m_bStatsLive ? m_derivedStats : m_tempStats; }
 
   // What the area's queries and update ask of a creature. Until animations,
   // protection lists, chosen abilities and reactions arrive, a creature is
@@ -167,9 +114,12 @@ class CGameSprite : public CAreaObject {
   CScriptObjectSpec m_liveTypeAI;
   uint32_t m_kit = 0;
   uint32_t m_dwFlags = 0;
-  int32_t m_bLiveStats = 0;
-  CCreatureStats m_baseStats;
+  int32_t m_bStatsLive = 1;
+  int16_t m_nDeferredRefreshes = 0;
+  CCreatureFileHeader m_baseStats;  // bytes 0x008..0x26F as read
   CCreatureStats m_derivedStats;
+  CCreatureStats m_tempStats;
+  CCreatureStats m_bonusStats;
   uint8_t m_colors[7] = {};
   CString m_sPartyAI;
 
@@ -212,6 +162,10 @@ class CGameSprite : public CAreaObject {
   // A new creature from this one's full image (caller owns it): custom-name
   // flag 0x800 cleared, dialog emptied, `m_bCopy` set.
   std::unique_ptr<CGameSprite> CreateCopy();
+  // Rebuilds the derived statistics from the base statistics (the bonus
+  // record empty until effects and equipment fill it), keeping the last
+  // complete record live while it runs.
+  void RefreshState();
   uint8_t m_bCopy = 0;
   // The drawing offset for the current facing: the position moved by the
   // animation's move scale w (0 without an animation) toward the facing,
@@ -231,7 +185,6 @@ class CGameSprite : public CAreaObject {
   void Weaken(bool experience, bool gold);
   void ApplyStrengtheningMode(bool modeOn, bool experience, bool gold);
 
-  CCreatureFileHeader m_fileHeader;  // bytes 0x008..0x26F as read
   CScriptObjectSpec m_fileSpec;
   uint8_t m_fileIdentity[16] = {};
   uint8_t m_scriptName[32] = {};

@@ -86,15 +86,15 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
 
   CCreatureFile file;
   vortan::ReadCreatureFile(std::span<const uint8_t>(image, image ? size : 0), resource, file);
-  m_fileHeader = file.m_header;
-  uint32_t flags = m_fileHeader.U32(F::kFlags);
+  m_baseStats = file.m_header;
+  uint32_t flags = m_baseStats.U32(F::kFlags);
   if (flags & 0x20000) flags &= ~0x10000u;
-  m_fileHeader.SetU32(F::kFlags, flags);
+  m_baseStats.SetU32(F::kFlags, flags);
   m_dwFlags = flags;
 
   for (int i = 0; i < 7; ++i) {
-    m_colors[i] = ResolveColor(m_fileHeader.U8(F::kColors + i));
-    m_fileHeader.SetU8(F::kColors + i, m_colors[i]);
+    m_colors[i] = ResolveColor(m_baseStats.U8(F::kColors + i));
+    m_baseStats.SetU8(F::kColors + i, m_colors[i]);
   }
   m_nDirection = int16_t(((facing % 16) + 16) % 16);
 
@@ -105,7 +105,7 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
   spec.SetIdentifiers(id[6], id[7], id[8], id[9], id[10]);
   spec.m_name = CString(reinterpret_cast<const char*>(file.m_scriptName),
                         int(strnlen(reinterpret_cast<const char*>(file.m_scriptName), 32)));
-  if (m_fileHeader.U32(F::kState) & 0x800) spec.m_General = 3;
+  if (m_baseStats.U32(F::kState) & 0x800) spec.m_General = 3;
   m_liveTypeAI = spec;
   m_fileSpec = spec;
 
@@ -123,17 +123,7 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
     else slot = std::make_unique<CCreatureFileMemorizedSpellLevel>(std::move(m));
   }
 
-  // The statistics the rules read, from the header.
-  for (CCreatureStats* st : {&m_baseStats, &m_derivedStats}) {
-    st->m_nHitPoints = int16_t(m_fileHeader.U16(F::kHitPoints));
-    st->m_nXP = m_fileHeader.U32(F::kXP);
-    st->m_generalState = m_fileHeader.U32(F::kState);
-    st->m_nLevel1 = m_fileHeader.U8(F::kLevels);
-    st->m_nLevel2 = m_fileHeader.U8(F::kLevels + 1);
-    st->m_nLevel3 = m_fileHeader.U8(F::kLevels + 2);
-    st->SetStat(1, m_fileHeader.U16(F::kMaxHitPoints));
-  }
-  m_kit = (uint32_t(m_fileHeader.U16(F::kKit)) << 16) | m_fileHeader.U16(F::kKit + 2);
+  m_kit = (uint32_t(m_baseStats.U16(F::kKit)) << 16) | m_baseStats.U16(F::kKit + 2);
 
   m_effectFormat48 = file.m_effectFormat48;
   m_effectCount = file.m_effectCount;
@@ -142,17 +132,30 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
   m_dialogResRef = CString(reinterpret_cast<const char*>(file.m_dialog),
                            int(strnlen(reinterpret_cast<const char*>(file.m_dialog), 8)));
   m_dialogResRef.MakeUpper();
+  RefreshState();
+}
+
+void CGameSprite::RefreshState() {
+  m_tempStats = m_derivedStats;
+  m_bStatsLive = 0;
+  CCreatureFileMemorizedSpellLevel* wizard[9];
+  CCreatureFileMemorizedSpellLevel* priest[7];
+  for (int i = 0; i < 9; ++i) wizard[i] = m_memorizationWizard[i].get();
+  for (int i = 0; i < 7; ++i) priest[i] = m_memorizationPriest[i].get();
+  m_derivedStats.SetFromBaseStats(m_baseStats, wizard, priest);
+  m_bonusStats.ClearStats();
+  m_derivedStats.AddStatBonuses(m_bonusStats);
+  m_bStatsLive = 1;
 }
 
 void CGameSprite::InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource) {
   Unmarshal(image, size, facing, resource);
   m_dwFlags &= ~0x80000000u;
-  m_fileHeader.SetU32(F::kFlags, m_dwFlags);
+  m_baseStats.SetU32(F::kFlags, m_dwFlags);
   constexpr uint32_t kDead = 0x800, kStone = 0x80, kFrozen = 0x40;
-  if (m_derivedStats.m_nHitPoints <= 0 && !(m_derivedStats.m_generalState & (kDead | kStone | kFrozen))) {
-    m_baseStats.m_generalState |= kDead;
-    m_derivedStats.m_generalState |= kDead;
-    m_fileHeader.SetU32(F::kState, m_fileHeader.U32(F::kState) | kDead);
+  if (int16_t(m_baseStats.U16(F::kHitPoints)) <= 0 && !(m_baseStats.U32(F::kState) & (kDead | kStone | kFrozen))) {
+    m_baseStats.SetU32(F::kState, m_baseStats.U32(F::kState) | kDead);
+    RefreshState();
   }
 }
 
@@ -166,7 +169,7 @@ std::unique_ptr<CGameSprite> CGameSprite::CreateCopy() {
   delete[] image;
   copy->m_bCopy = 1;
   copy->m_dwFlags &= ~0x800u;
-  copy->m_fileHeader.SetU32(F::kFlags, copy->m_dwFlags);
+  copy->m_baseStats.SetU32(F::kFlags, copy->m_dwFlags);
   copy->m_dialogResRef = CString();
   return copy;
 }
@@ -201,19 +204,15 @@ void CGameSprite::UnmarshalItems(CCreatureFileItemSlots& slots, const std::vecto
 
 void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool full) {
   CCreatureFile file;
-  file.m_header = m_fileHeader;
+  file.m_header = m_baseStats;
   uint32_t flags = m_dwFlags;
   flags = m_pHeldItem ? (flags | 0x10000) : (flags & ~0x10000u);
   file.m_header.SetU32(F::kFlags, flags);
-  uint32_t state = m_baseStats.m_generalState;
+  uint32_t state = m_baseStats.U32(F::kState);
   state = m_bAvailable ? (state & ~0x80000u) : (state | 0x80000);
   file.m_header.SetU32(F::kState, state);
-  file.m_header.SetU16(F::kHitPoints, uint16_t(m_baseStats.m_nHitPoints - m_nConHitPointBonus));
-  file.m_header.SetU16(F::kMaxHitPoints, uint16_t(m_baseStats.GetStat(1) - m_nConHitPointBonus));
-  file.m_header.SetU32(F::kXP, m_baseStats.m_nXP);
-  file.m_header.SetU8(F::kLevels, uint8_t(m_baseStats.m_nLevel1));
-  file.m_header.SetU8(F::kLevels + 1, uint8_t(m_baseStats.m_nLevel2));
-  file.m_header.SetU8(F::kLevels + 2, uint8_t(m_baseStats.m_nLevel3));
+  file.m_header.SetU16(F::kHitPoints, uint16_t(m_baseStats.U16(F::kHitPoints) - m_nConHitPointBonus));
+  file.m_header.SetU16(F::kMaxHitPoints, uint16_t(m_baseStats.U16(F::kMaxHitPoints) - m_nConHitPointBonus));
   for (int i = 0; i < 7; ++i) file.m_header.SetU8(F::kColors + i, m_colors[i]);
   facing = m_nDirection;
 
@@ -264,32 +263,20 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
   std::memcpy(image, bytes.data(), bytes.size());
 }
 
-// The statistics the rules read follow the header the mode changed.
-static void SyncStrengthenedStats(CGameSprite& c) {
-  for (CCreatureStats* st : {&c.m_baseStats, &c.m_derivedStats}) {
-    st->m_nHitPoints = int16_t(c.m_fileHeader.U16(F::kHitPoints));
-    st->m_nXP = c.m_fileHeader.U32(F::kXP);
-    st->m_nLevel1 = c.m_fileHeader.U8(F::kLevels);
-    st->m_nLevel2 = c.m_fileHeader.U8(F::kLevels + 1);
-    st->m_nLevel3 = c.m_fileHeader.U8(F::kLevels + 2);
-    st->SetStat(1, c.m_fileHeader.U16(F::kMaxHitPoints));
-  }
-}
-
 void CGameSprite::Strengthen(bool experience, bool gold) {
-  vortan::StrengthenHeader(m_fileHeader, m_fileSpec.m_EnemyAlly, experience, gold);
-  SyncStrengthenedStats(*this);
+  vortan::StrengthenHeader(m_baseStats, m_fileSpec.m_EnemyAlly, experience, gold);
+  RefreshState();
 }
 
 void CGameSprite::Weaken(bool experience, bool gold) {
-  vortan::WeakenHeader(m_fileHeader, m_fileSpec.m_EnemyAlly, experience, gold);
-  SyncStrengthenedStats(*this);
+  vortan::WeakenHeader(m_baseStats, m_fileSpec.m_EnemyAlly, experience, gold);
+  RefreshState();
 }
 
 void CGameSprite::ApplyStrengtheningMode(bool modeOn, bool experience, bool gold) {
-  if (int16_t(m_fileHeader.U16(F::kHitPoints)) < 1) return;
-  bool on = modeOn && !vortan::StrengtheningExempt(m_fileHeader, m_fileSpec.m_EnemyAlly);
-  bool marked = m_fileHeader.U8(F::kStrengthened) != 0;
+  if (int16_t(m_baseStats.U16(F::kHitPoints)) < 1) return;
+  bool on = modeOn && !vortan::StrengtheningExempt(m_baseStats, m_fileSpec.m_EnemyAlly);
+  bool marked = m_baseStats.U8(F::kStrengthened) != 0;
   if (marked && !on) Weaken(experience, gold);
   else if (!marked && on) Strengthen(experience, gold);
   else return;

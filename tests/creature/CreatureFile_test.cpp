@@ -75,10 +75,10 @@ TEST(CreatureFile, CreatureReadsItsHeaderAndSections) {
   CGameSprite c;
   c.Unmarshal(image.data(), uint32_t(image.size()), 18);
   EXPECT_EQ(c.m_nDirection, 2);  // facings wrap at 16
-  EXPECT_EQ(c.m_derivedStats.m_nHitPoints, 33);
-  EXPECT_EQ(c.m_baseStats.GetStat(1), 40);
-  EXPECT_EQ(c.m_baseStats.m_nLevel1, 3);
-  EXPECT_EQ(c.m_baseStats.m_nLevel2, 2);
+  EXPECT_EQ(c.m_baseStats.U16(CCreatureFileHeader::kHitPoints), 33);
+  EXPECT_EQ(c.m_derivedStats.GetStat(1), 40);
+  EXPECT_EQ(c.m_derivedStats.m_nLevel1, 3);
+  EXPECT_EQ(c.m_derivedStats.m_nLevel2, 2);
   EXPECT_EQ(c.m_kit, 0x00000001u);  // first half 0, second half 1
   EXPECT_EQ(c.m_colors[6], 7);
   EXPECT_STREQ(c.m_dialogResRef.GetString(), "HERODLG");
@@ -118,8 +118,8 @@ TEST(CreatureFile, NoHitPointsIsDeadUnlessStoneOrFrozen) {
     Bytes image = GenerateCre("{\"hp\": " + std::to_string(k.hp) + ", \"state\": " + std::to_string(k.state) + "}");
     CGameSprite c;
     c.InitFromImage(image.data(), uint32_t(image.size()), 0);
-    EXPECT_EQ((c.m_derivedStats.m_generalState & 0x800) != 0, k.dead) << k.hp << " " << k.state;
-    EXPECT_EQ((c.m_baseStats.m_generalState & 0x800) != 0, k.dead);
+    EXPECT_EQ((c.GetLiveStats().m_nState & 0x800) != 0, k.dead) << k.hp << " " << k.state;
+    EXPECT_EQ((c.m_baseStats.U32(CCreatureFileHeader::kState) & 0x800) != 0, k.dead);
   }
 }
 
@@ -249,7 +249,7 @@ TEST(CreatureFile, DamagedImagesReadSafely) {
     c.Unmarshal(image.data(), uint32_t(n), 0);
     ASSERT_TRUE(c.m_equipment[10]) << n;
     if (n < CCreatureFile::kHeaderSize) {
-      for (uint8_t b : c.m_fileHeader.m_bytes) ASSERT_EQ(b, 0) << n;
+      for (uint8_t b : c.m_baseStats.m_bytes) ASSERT_EQ(b, 0) << n;
     }
     Bytes again = MarshalOf(c, true);
     CCreatureFile reread;
@@ -287,29 +287,29 @@ TEST(CreatureFile, StrengtheningRaisesAndRestores) {
   c.Unmarshal(image.data(), uint32_t(image.size()), 0);
   c.ApplyStrengtheningMode(true, true, true);
   using F = CCreatureFileHeader;
-  EXPECT_EQ(c.m_fileHeader.U8(F::kStrengthened), 1);
-  EXPECT_EQ(c.m_fileHeader.U16(F::kHitPoints), 20 * 3 + 80);
-  EXPECT_EQ(c.m_fileHeader.U32(F::kXPValue), 300u * 2 + 1000);
-  EXPECT_EQ(c.m_fileHeader.U32(F::kGold), 85u);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kLevels), 16);
-  EXPECT_EQ(int8_t(c.m_fileHeader.U8(F::kTHAC0)), 10);
-  EXPECT_EQ(c.m_derivedStats.m_nHitPoints, 140);
+  EXPECT_EQ(c.m_baseStats.U8(F::kStrengthened), 1);
+  EXPECT_EQ(c.m_baseStats.U16(F::kHitPoints), 20 * 3 + 80);
+  EXPECT_EQ(c.m_baseStats.U32(F::kXPValue), 300u * 2 + 1000);
+  EXPECT_EQ(c.m_baseStats.U32(F::kGold), 85u);
+  EXPECT_EQ(c.m_baseStats.U8(F::kLevels), 16);
+  EXPECT_EQ(int8_t(c.m_baseStats.U8(F::kTHAC0)), 10);
+  EXPECT_EQ(c.m_derivedStats.GetStat(1), 140);
   c.ApplyStrengtheningMode(false, true, true);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kStrengthened), 0);
-  EXPECT_EQ(c.m_fileHeader.U16(F::kHitPoints), 20);
-  EXPECT_EQ(c.m_fileHeader.U32(F::kXPValue), 300u);
-  EXPECT_EQ(c.m_fileHeader.U32(F::kGold), 10u);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kLevels), 4);
-  EXPECT_EQ(int8_t(c.m_fileHeader.U8(F::kTHAC0)), 15);
+  EXPECT_EQ(c.m_baseStats.U8(F::kStrengthened), 0);
+  EXPECT_EQ(c.m_baseStats.U16(F::kHitPoints), 20);
+  EXPECT_EQ(c.m_baseStats.U32(F::kXPValue), 300u);
+  EXPECT_EQ(c.m_baseStats.U32(F::kGold), 10u);
+  EXPECT_EQ(c.m_baseStats.U8(F::kLevels), 4);
+  EXPECT_EQ(int8_t(c.m_baseStats.U8(F::kTHAC0)), 15);
   // Party-side creatures and dead ones are left alone.
   Bytes party = GenerateCre(R"({"identity": [2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], "hp": 20})");
   c.Unmarshal(party.data(), uint32_t(party.size()), 0);
   c.ApplyStrengtheningMode(true, true, true);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kStrengthened), 0);
+  EXPECT_EQ(c.m_baseStats.U8(F::kStrengthened), 0);
   Bytes dead = GenerateCre(R"({"identity": [255,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], "hp": 0})");
   c.Unmarshal(dead.data(), uint32_t(dead.size()), 0);
   c.ApplyStrengtheningMode(true, true, true);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kStrengthened), 0);
+  EXPECT_EQ(c.m_baseStats.U8(F::kStrengthened), 0);
 }
 
 }  // namespace
