@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "ai/ScriptObjectSpec.h"
+#include "ai/ScriptedObject.h"
 #include "area/AreaObject.h"
 #include "creature/CharacterStats.h"
 #include "creature/CreatureFile.h"
 #include "creature/CreatureStats.h"
+#include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
+#include "game/GameVariables.h"
 
 // A creature as far as the rule tables see it: identity, kit, dual-class
 // marks, the two statistics records with the live flag choosing between
@@ -24,7 +27,10 @@ using SpellDisplayNameFn = CString (*)(const CString& spell);
 void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
 }  // namespace vortan
 
-class CGameSprite : public CAreaObject {
+class CCreatureAnimation;
+struct CAreaActorRecord;
+
+class CGameSprite : public CScriptedObject {
  public:
   // Creature flag bits 3..8: the former class of a dual-classed creature.
   static constexpr uint32_t kFormerFighter = 0x8;
@@ -34,8 +40,17 @@ class CGameSprite : public CAreaObject {
   static constexpr uint32_t kFormerDruid = 0x80;
   static constexpr uint32_t kFormerRanger = 0x100;
 
-  CGameSprite() : CAreaObject(kTypeCreature) {}
-  ~CGameSprite() override = default;
+  // Member-only construction: every group empty, no ID, no image (a
+  // temporary creature that InitFromImage then fills).
+  CGameSprite() : CScriptedObject(kTypeCreature) {}
+  // Construction from a creature file image with the area record's
+  // arguments: registered, read, scripts loaded when asked, named, the
+  // constitution bonus and the level floor on the hit points, dead without
+  // hit points. The image stays the caller's.
+  CGameSprite(const uint8_t* image, uint32_t size, int16_t spawned, uint32_t removalTime, int16_t restrictDistance,
+              int16_t restrictDistanceToObject, uint32_t schedule, int32_t destX, int32_t destY, int16_t facing,
+              bool loadScripts, const char* resource = nullptr);
+  ~CGameSprite() override;
   // The registry writes the instance ID into the creature's own identity.
   const CScriptObjectSpec& GetObjectSpec() const override { return m_liveTypeAI; }
   void SetObjectSpec(const CScriptObjectSpec& spec, int32_t) override { m_liveTypeAI = spec; }
@@ -111,6 +126,94 @@ class CGameSprite : public CAreaObject {
   virtual void FollowIntoArea(int32_t target) { (void)target; }
   uint8_t m_bPendingTravel = 0;  // the pending-travel mark
 
+  // --- Scripts, specifiers and ranges (GameSpriteScripts.cpp).
+  // Levels 0, 1, 2, 4, 5, 6, 7 take the script (owned from then on, null
+  // allowed) and levels 0, 2, 4..7 its name; level 3 and others change
+  // nothing and do not take the script.
+  virtual void SetScript(int16_t level, CScript* script);
+  // The scripts the header names (override 0, class 4, race 5, general 6,
+  // default 7; levels 1 and 2 emptied); a script without blocks is none,
+  // except the class script read without the alternate type.
+  void LoadScripts(bool preferAlternate = false);
+  int32_t GetLinkedObjectId() const override { return m_nLinkedObjectId; }
+  virtual int16_t GetSightRadius() const { return int16_t(m_nRangeUnits * 32); }
+  // Range units times the "Game Options" "Visual Range" (32) or "Audible
+  // Range" (48), read at every call.
+  int16_t GetVisualRange() const override;
+  virtual int16_t GetAudibleRange() const;
+  const uint8_t* GetVisibleTerrainTable() const override { return m_visibleTerrainTable; }
+  virtual const uint8_t* GetTerrainTable() const { return m_terrainTable; }
+  // Statistic 81 of the derived record, or the game's cutscene mode 0x1016E.
+  virtual bool CanSeeInvisible() const;
+  virtual void SetObjectSpecs(const CScriptObjectSpec& spec, bool alsoLive, bool alsoFile);
+  // The current and file identities take the live General.
+  virtual void CopyLiveGeneral();
+  // The current identity from the file; the live one too, but for its General.
+  virtual void RestoreObjectSpec();
+  void SetDialogResRef(const CString& name) { m_dialogResRef = name; }
+  // A name not starting with '*' gives its first letter.
+  void SetResRef(const CResRef& name);
+  // The script name field of a level in the header (0 for levels without one).
+  static size_t ScriptField(int16_t level);
+
+  CScriptObjectSpec m_liveSpec;
+  uint8_t m_nRangeUnits = 14;
+  uint8_t m_terrainTable[16] = {0xFF, 5, 5, 5, 5, 5, 5, 5, 0xFF, 5, 0xFF, 5, 0xFF, 0xFF, 0xFF, 5};
+  uint8_t m_visibleTerrainTable[16] = {0xFF, 5, 5, 5, 5, 5, 5, 5, 5, 5, 0xFF, 5, 5, 0xFF, 5, 5};
+  uint8_t m_pathTerrainTable[16] = {0xFF, 5, 5, 5, 5, 5, 5, 5, 5, 5, 0xFF, 5, 5, 0xFF, 5, 5};
+  int32_t m_nLinkedObjectId = -1;
+  CResRef m_resRef;
+  uint8_t m_cResRefFirstLetter = '*';
+  CResRef m_specificScript;
+
+  // --- Construction and the area record's fields.
+  // The display name: the long-name strref's text (asked twice), kept.
+  const CString& GetNameText();
+  // Stand-in until the state refresh owns appearance: nothing to show yet.
+  void ApplyStateAppearance() {}
+  // Stand-in until sequences: the sequence is only recorded.
+  void SetSequence(int16_t sequence) { m_nSequence = sequence; }
+  // Steps 10..15 of construction (after the image and the scripts).
+  void FinishFromImage();
+  // A new animation for the header's animation ID, colours and facing.
+  void ReplaceAnimation();
+  // The animation's move scale, 0 without an animation.
+  int32_t GetMoveScale() const;
+  void UpdateAnimationOffset() { UpdateAnimationOffset(GetMoveScale()); }
+  // The area loader's construction from an actor record and its image
+  // (caller owns the creature): built with the record's fields, scripts
+  // loaded, flag 0x4000 cleared, then the record read. Adding it to the
+  // area is the caller's.
+  static CGameSprite* CreateFromActorRecord(const CAreaActorRecord& record, const uint8_t* image, uint32_t size,
+                                            const char* resource = nullptr);
+  // The animation, owned; null when the factory has none for the ID (every
+  // use then draws, sounds and moves nothing).
+  CCreatureAnimation* m_pAnimation = nullptr;
+  int16_t m_nSequence = -1;
+  int16_t m_nDesiredFacing = 0;
+  uint8_t m_nRandomRolls[9] = {};
+  int16_t m_bSpawned = 0;
+  uint32_t m_nRemovalTime = 0xFFFFFFFF;
+  int16_t m_nMoveRestrictDistance = 0;
+  int16_t m_nMoveRestrictDistanceToObject = 0;
+  uint32_t m_dwSchedule = 0;
+  CPoint m_ptDestination{-1, -1};
+  uint8_t m_bVisible = 0;
+  uint8_t m_bActive = 1;
+  uint8_t m_bSelected = 0;
+  uint8_t m_bNonCharacterAnimation = 0;
+  uint8_t m_bLocallyControlled = 1;
+  uint32_t m_nTimesTalkedTo = 0;
+  double m_walkFraction[2] = {0.0, 1.0};
+  CString m_sName;
+  bool m_bNameLooked = false;
+
+  // --- The area actor record (CreatureRecordsSprite.cpp). Writing marshals
+  // the full image into `image` (caller owns it, delete[]); reading takes
+  // the record into a creature built from its image.
+  void WriteAreaActorRecord(CAreaActorRecord& record, uint8_t*& image);
+  void ReadAreaActorRecord(const CAreaActorRecord& record);
+
   CScriptObjectSpec m_liveTypeAI;
   uint32_t m_kit = 0;
   uint32_t m_dwFlags = 0;
@@ -158,6 +261,8 @@ class CGameSprite : public CAreaObject {
   // What construction from an image does with the image itself: reads it
   // (facing modulo 16), clears creature flag bit 31, and marks a creature
   // with no hit points dead unless it is stone or frozen.
+  // Also steps 10..15 of construction: the display name, the stored
+  // sequence, flag bit 31, the constitution bonus and the level floor.
   void InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource = nullptr);
   // A new creature from this one's full image (caller owns it): custom-name
   // flag 0x800 cleared, dialog emptied, `m_bCopy` set.
@@ -167,6 +272,7 @@ class CGameSprite : public CAreaObject {
   // complete record live while it runs.
   void RefreshState();
   uint8_t m_bCopy = 0;
+  uint8_t m_bUnmarshalling = 0;  // 1 while an image is read
   // The drawing offset for the current facing: the position moved by the
   // animation's move scale w (0 without an animation) toward the facing,
   // x by w and y by w * 3 / 4.
@@ -202,9 +308,23 @@ class CGameSprite : public CAreaObject {
   std::unique_ptr<CCreatureFileItem> m_pHeldItem;
   int16_t m_selectedWeapon = kSlotFist;
   uint16_t m_selectedWeaponAbility = 0;
+  // Whether the image read stored 48-byte records (they are held, and
+  // written back, as 264-byte images).
   bool m_effectFormat48 = false;
   uint32_t m_effectCount = 0;
-  std::vector<uint8_t> m_timedEffects;  // effect images as read, until the effects core
+  // The timed effects as 264-byte images until the effects core holds
+  // effect objects: images as read, records converted on reading.
+  std::vector<uint8_t> m_timedEffects;
+  void AddTimedEffectImage(const uint8_t (&image)[264]);
+  // Whether the item's resource says container (item type 36); false when
+  // it cannot be read.
+  static constexpr uint16_t kItemTypeContainer = 36;
+  static bool IsContainerItem(const CCreatureFileItem& item);
+  // Removes the images of the opcode; the number removed.
+  uint32_t RemoveTimedEffectsOfOpcode(uint32_t opcode);
+  // The creature's own variables (16 buckets), stored as opcode-187
+  // effects when a full image is written.
+  std::unique_ptr<CGameVariableTable> m_pLocalVariables;
   int16_t m_nConHitPointBonus = 0;
   int32_t m_bAvailable = 1;
 };

@@ -4,8 +4,13 @@
 #include <strings.h>
 
 #include "creature/GameSprite.h"
+#include "effects/EffectImage.h"
+#include "effects/EffectSeams.h"
 #include "framework/core/Log.h"
+#include "game/ItemWorldSeam.h"
+#include "game/TimerWorld.h"
 #include "framework/core/Random.h"
+#include "rules/records/CItemInstance.h"
 #include "rules/tables/CGameRules.h"
 
 using F = CCreatureFileHeader;
@@ -83,6 +88,7 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
   for (auto& e : m_equipment) e.reset();
   m_pHeldItem.reset();
   m_timedEffects.clear();
+  m_bUnmarshalling = 1;
 
   CCreatureFile file;
   vortan::ReadCreatureFile(std::span<const uint8_t>(image, image ? size : 0), resource, file);
@@ -97,6 +103,8 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
     m_baseStats.SetU8(F::kColors + i, m_colors[i]);
   }
   m_nDirection = int16_t(((facing % 16) + 16) % 16);
+  m_nDesiredFacing = m_nDirection;
+  ReplaceAnimation();
 
   std::memcpy(m_fileIdentity, file.m_identity, sizeof m_fileIdentity);
   std::memcpy(m_scriptName, file.m_scriptName, sizeof m_scriptName);
@@ -107,6 +115,7 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
                         int(strnlen(reinterpret_cast<const char*>(file.m_scriptName), 32)));
   if (m_baseStats.U32(F::kState) & 0x800) spec.m_General = 3;
   m_liveTypeAI = spec;
+  m_liveSpec = spec;
   m_fileSpec = spec;
 
   for (const auto& k : file.m_knownSpells) {
@@ -127,11 +136,22 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
 
   m_effectFormat48 = file.m_effectFormat48;
   m_effectCount = file.m_effectCount;
-  m_timedEffects = std::move(file.m_effects);
+  if (!file.m_effectFormat48) {
+    m_timedEffects = std::move(file.m_effects);
+  } else {
+    // Records become the images their effects would hold; an opcode
+    // without an effect class makes no effect.
+    uint32_t now = vortan::GetWorldTimer().m_gameTime;
+    for (size_t off = 0; off + vortan::kEffectRecordSize <= file.m_effects.size(); off += vortan::kEffectRecordSize) {
+      uint8_t image[vortan::kEffectImageSize];
+      if (vortan::EffectImageFromRecord(file.m_effects.data() + off, now, image)) AddTimedEffectImage(image);
+    }
+  }
   UnmarshalItems(file.m_slots, file.m_items, (flags & 0x10000) != 0);
   m_dialogResRef = CString(reinterpret_cast<const char*>(file.m_dialog),
                            int(strnlen(reinterpret_cast<const char*>(file.m_dialog), 8)));
   m_dialogResRef.MakeUpper();
+  m_bUnmarshalling = 0;
   RefreshState();
 }
 
@@ -146,17 +166,6 @@ void CGameSprite::RefreshState() {
   m_bonusStats.ClearStats();
   m_derivedStats.AddStatBonuses(m_bonusStats);
   m_bStatsLive = 1;
-}
-
-void CGameSprite::InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource) {
-  Unmarshal(image, size, facing, resource);
-  m_dwFlags &= ~0x80000000u;
-  m_baseStats.SetU32(F::kFlags, m_dwFlags);
-  constexpr uint32_t kDead = 0x800, kStone = 0x80, kFrozen = 0x40;
-  if (int16_t(m_baseStats.U16(F::kHitPoints)) <= 0 && !(m_baseStats.U32(F::kState) & (kDead | kStone | kFrozen))) {
-    m_baseStats.SetU32(F::kState, m_baseStats.U32(F::kState) | kDead);
-    RefreshState();
-  }
 }
 
 std::unique_ptr<CGameSprite> CGameSprite::CreateCopy() {
@@ -230,6 +239,8 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
   for (int w = 0; w < 38; ++w) {
     const auto& item = m_equipment[kWordSlot[w]];
     if (!item) continue;
+    // A partial image leaves containers out (their contents are the game's).
+    if (!full && IsContainerItem(*item)) continue;
     file.m_slots.m_words[w] = uint16_t(file.m_items.size());
     file.m_items.push_back(*item);
   }
@@ -254,8 +265,18 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
   std::memset(file.m_dialog, 0, sizeof file.m_dialog);
   std::memcpy(file.m_dialog, m_dialogResRef.GetString(),
               std::min<size_t>(8, std::strlen(m_dialogResRef.GetString())));
-  file.m_effectFormat48 = m_effectFormat48;
-  file.m_effects = m_timedEffects;
+  // Images always; a full image carries the local variables, a partial one
+  // only the effects that outlast death (timing mode 9) and no variables,
+  // not even ones a full image stored before.
+  if (full && m_pLocalVariables) m_pLocalVariables->StoreAsEffects(*this);
+  file.m_effectFormat48 = false;
+  for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
+    const uint8_t* e = m_timedEffects.data() + off;
+    if (!full && (vortan::EffectImageU32(e, vortan::kImageTiming) != 9 ||
+                  vortan::EffectImageU32(e, vortan::kImageOpcode) == vortan::kOpcodeStoredVariable))
+      continue;
+    file.m_effects.insert(file.m_effects.end(), e, e + vortan::kEffectImageSize);
+  }
 
   std::vector<uint8_t> bytes = vortan::WriteCreatureFile(file);
   size = uint32_t(bytes.size());
@@ -280,6 +301,29 @@ void CGameSprite::ApplyStrengtheningMode(bool modeOn, bool experience, bool gold
   if (marked && !on) Weaken(experience, gold);
   else if (!marked && on) Strengthen(experience, gold);
   else return;
+}
+
+bool CGameSprite::IsContainerItem(const CCreatureFileItem& item) {
+  CString name(reinterpret_cast<const char*>(item.m_item), int(strnlen(reinterpret_cast<const char*>(item.m_item), 8)));
+  if (name.IsEmpty()) return false;
+  CItemInstance probe(CResRef(name), 0, 0, 0, 0, 0);
+  return probe.GetItemType() == kItemTypeContainer;
+}
+
+void CGameSprite::AddTimedEffectImage(const uint8_t (&image)[264]) {
+  m_timedEffects.insert(m_timedEffects.end(), image, image + 264);
+}
+
+uint32_t CGameSprite::RemoveTimedEffectsOfOpcode(uint32_t opcode) {
+  std::vector<uint8_t> kept;
+  uint32_t removed = 0;
+  for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
+    const uint8_t* e = m_timedEffects.data() + off;
+    if (vortan::EffectImageU32(e, vortan::kImageOpcode) == opcode) ++removed;
+    else kept.insert(kept.end(), e, e + vortan::kEffectImageSize);
+  }
+  m_timedEffects = std::move(kept);
+  return removed;
 }
 
 CPoint CGameSprite::AnimationOffset(const CPoint& position, int32_t w, int16_t facing) {

@@ -1,0 +1,241 @@
+// The creature object: construction with the registry, scripts by level, identities, ranges and the area actor record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ai/CScript.h"
+#include "area/GameArea.h"
+#include "creature/CreatureRecords.h"
+#include "creature/GameSprite.h"
+#include "framework/app/Options.h"
+#include "game/ObjectRegistrySeam.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+using F = CCreatureFileHeader;
+
+Bytes GenerateCre(const std::string& spec) {
+  TempDir dir;
+  std::string out = dir / "c.cre";
+  if (RunFixtureGen({"cre", out, "--json", spec}) != 0) return {};
+  auto bytes = ReadFile(out);
+  return bytes ? *bytes : Bytes();
+}
+
+// A registered creature built from an image, unregistered again at the end.
+struct Built {
+  CGameSprite* c = nullptr;
+  explicit Built(const Bytes& image, uint32_t schedule = 0x00FFFFFF, int16_t facing = 18) {
+    c = new CGameSprite(image.data(), uint32_t(image.size()), 1, 450, 7, 9, schedule, 30, 40, facing, false);
+  }
+  ~Built() {
+    CObjectRegistry::Remove(c->m_id);
+    delete c;
+  }
+};
+
+TEST(GameSprite, ConstructionRegistersReadsAndSettlesHitPoints) {
+  Bytes image = GenerateCre(R"({"hp": 0, "max_hp": 2, "levels": [6, 0, 0], "identity": [2,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0]})");
+  ASSERT_FALSE(image.empty());
+  Built b(image);
+  CGameSprite& c = *b.c;
+  CGameSprite* found = nullptr;
+  ASSERT_EQ(CObjectRegistry::Lookup(c.m_id, found), CObjectRegistry::kFound);
+  EXPECT_EQ(found, &c);
+  EXPECT_EQ(c.m_nDirection, 2);  // facing 18 wraps to 2
+  EXPECT_EQ(c.m_nDesiredFacing, 2);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(c.m_nRandomRolls[i] >= 1 && c.m_nRandomRolls[i] <= 20) << i;
+  for (int i = 5; i < 7; ++i) EXPECT_LT(c.m_nRandomRolls[i], 100) << i;
+  for (int i = 7; i < 9; ++i) EXPECT_LT(c.m_nRandomRolls[i], 20) << i;
+  EXPECT_EQ(c.m_bSpawned, 1);
+  EXPECT_EQ(c.m_nRemovalTime, 450u);
+  EXPECT_EQ(c.m_ptDestination, CPoint(30, 40));
+  EXPECT_EQ(c.m_bVisible, 1);
+  EXPECT_EQ(c.m_nSequence, 6);
+  // Maximum hit points are at least the level; no hit points means dead.
+  EXPECT_EQ(c.m_derivedStats.GetStat(1), 6);
+  EXPECT_NE(c.GetLiveStats().m_nState & 0x800, 0u);
+  EXPECT_NE(c.m_baseStats.U32(F::kState) & 0x800, 0u);
+  EXPECT_EQ(c.m_nRangeUnits, 14);
+  EXPECT_EQ(c.m_cResRefFirstLetter, '*');
+  ASSERT_NE(c.m_pAnimation, nullptr);  // the factory's kind for ID 0
+  EXPECT_GT(c.GetMoveScale(), 0);
+  // An ID the factory has no animation for: nothing moves or draws.
+  Built none(GenerateCre(R"({"animation": 61440})"));
+  EXPECT_EQ(none.c->m_pAnimation, nullptr);
+  EXPECT_EQ(none.c->GetMoveScale(), 0);
+  none.c->m_pos = CPoint(100, 100);
+  none.c->UpdateAnimationOffset();
+  EXPECT_EQ(none.c->m_animationOffset, CPoint(100, 100));
+  EXPECT_EQ(none.c->m_bNonCharacterAnimation, 1);
+
+  // Absent at the hour the schedule leaves out.
+  Built away(image, 0);
+  EXPECT_EQ(away.c->m_bVisible, 0);
+}
+
+TEST(GameSprite, ScriptsByLevelAndTheirNames) {
+  CGameSprite c;
+  auto* s0 = new CScript(CResRef("OVR1"));
+  c.SetScript(0, s0);
+  EXPECT_EQ(c.m_scripts[0], s0);
+  EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts).GetString(), "OVR1");
+  c.SetScript(7, new CScript(CResRef("DEFAULTS")));
+  EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts + 32).GetString(), "DEFAULTS");
+  c.SetScript(0, nullptr);
+  EXPECT_EQ(c.m_scripts[0], nullptr);
+  EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts).GetString(), "");
+  // Level 3 has no slot: nothing changes and the script is not taken.
+  CScript three(CResRef("THREE"));
+  c.SetScript(3, &three);
+  EXPECT_EQ(c.m_scripts[3], nullptr);
+  c.SetScript(9, &three);
+  // Level 2 keeps its name apart; a null script empties it.
+  c.SetScript(2, new CScript(CResRef("SPEC")));
+  EXPECT_TRUE(c.m_specificScript == "SPEC");
+  c.SetScript(2, nullptr);
+  EXPECT_TRUE(c.m_specificScript.ToString().IsEmpty());
+}
+
+TEST(GameSprite, LoadScriptsDropsScriptsWithoutBlocks) {
+  // No resources here: every script reads empty and only the class script
+  // (read without the alternate type) stays.
+  Bytes image = GenerateCre(R"({"scripts": ["OVR", "CLS", "RACE", "GEN", "DEF"]})");
+  CGameSprite c;
+  c.InitFromImage(image.data(), uint32_t(image.size()), 0);
+  c.LoadScripts(false);
+  for (int level : {0, 1, 2, 5, 6, 7}) EXPECT_EQ(c.m_scripts[level], nullptr) << level;
+  ASSERT_NE(c.m_scripts[4], nullptr);
+  EXPECT_TRUE(c.m_scripts[4]->m_cResRef == "CLS");
+  c.LoadScripts(true);
+  EXPECT_EQ(c.m_scripts[4], nullptr);
+  // The names stay in the image either way.
+  EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts + 8).GetString(), "CLS");
+}
+
+TEST(GameSprite, RangesIdentitiesAndResourceNames) {
+  CGameSprite c;
+  EXPECT_EQ(c.GetVisualRange(), 448);
+  EXPECT_EQ(c.GetAudibleRange(), 672);
+  EXPECT_EQ(c.GetSightRadius(), 448);
+  EXPECT_EQ(c.GetTerrainTable()[8], 0xFF);
+  EXPECT_EQ(c.GetVisibleTerrainTable()[8], 5);
+  EXPECT_FALSE(c.CanSeeInvisible());
+  c.m_derivedStats.SetStat(81, 1);
+  EXPECT_TRUE(c.CanSeeInvisible());
+
+  CScriptObjectSpec file(2, 4, 1, 2, 0, 1, 0, -1);
+  c.SetObjectSpecs(file, true, true);
+  CScriptObjectSpec charmed = file;
+  charmed.m_EnemyAlly = 255;
+  charmed.m_General = 3;
+  c.SetObjectSpecs(charmed, true, false);
+  c.RestoreObjectSpec();
+  EXPECT_EQ(c.GetAIType().m_EnemyAlly, 2);
+  EXPECT_EQ(c.GetAIType().m_General, 4);
+  EXPECT_EQ(c.m_liveSpec.m_EnemyAlly, 2);
+  EXPECT_EQ(c.m_liveSpec.m_General, 3);  // the live General stays
+  c.CopyLiveGeneral();
+  EXPECT_EQ(c.GetAIType().m_General, 3);
+  EXPECT_EQ(c.m_fileSpec.m_General, 3);
+
+  c.SetResRef(CResRef("GOBLIN"));
+  EXPECT_EQ(c.m_cResRefFirstLetter, 'G');
+  c.SetResRef(CResRef("*OBLIN"));
+  EXPECT_EQ(c.m_cResRefFirstLetter, 'G');  // an embedded mark keeps the letter
+}
+
+TEST(GameSprite, AreaActorRecordClampsWritesAndReadsBack) {
+  Bytes image = GenerateCre(R"({"flags": 2048, "hp": 9, "max_hp": 9,
+                                 "script_name": "Guard"})");
+  ASSERT_FALSE(image.empty());
+  Built b(image, 0x00800001, 3);
+  CGameSprite& c = *b.c;
+  c.SetResRef(CResRef("GUARD"));
+  c.m_sName = "Sir Custom";
+  c.m_bNameLooked = true;
+  c.m_nTimesTalkedTo = 5;
+  c.m_specificScript = CResRef("SPECIFIC");
+  c.m_dwFlags |= 0x80000000u;
+  CGameArea area;
+  area.m_nAreaWidth = 1000;
+  area.m_nAreaHeight = 800;
+  c.m_pArea = &area;
+  c.m_pos = CPoint(-250, 950);  // 150 outside on both axes
+  c.m_walkFraction[0] = 0.5;
+
+  CAreaActorRecord r;
+  uint8_t* written = nullptr;
+  c.WriteAreaActorRecord(r, written);
+  std::unique_ptr<uint8_t[]> own(written);
+  c.m_pArea = nullptr;
+  EXPECT_EQ(r.m_x, -100);
+  EXPECT_EQ(r.m_y, 900);
+  EXPECT_EQ(c.m_pos, CPoint(-100, 900));  // the creature itself moves
+  EXPECT_EQ(c.m_walkFraction[0], 0.0);
+  EXPECT_EQ(c.m_walkFraction[1], 1.0);
+  EXPECT_EQ(r.m_resRef[0], '*');
+  EXPECT_EQ(std::memcmp(r.m_resRef + 1, "UARD", 4), 0);
+  EXPECT_EQ(r.m_firstLetter, 'G');
+  EXPECT_EQ(r.m_removalSeconds, 30u);
+  EXPECT_EQ(r.m_schedule, StoreSchedule(0x00800001));
+  EXPECT_EQ(r.m_facing, 3);
+  EXPECT_EQ(r.m_timesTalkedTo, 5u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(r.m_name), "Sir Custom");
+  EXPECT_STREQ(reinterpret_cast<const char*>(r.m_scriptName), "Guard");
+  EXPECT_EQ(std::memcmp(r.m_scripts[5], "SPECIFIC", 8), 0);
+  EXPECT_EQ(c.m_dwFlags & 0x80000000u, 0u);
+  ASSERT_EQ(r.m_imageSize, image.size());
+  EXPECT_EQ(Bytes(written, written + r.m_imageSize), image);
+
+  // The area loader's path: the record's fields into a new creature.
+  r.m_flags = 0x08;
+  std::memcpy(r.m_scriptName, "Watchman", 9);
+  std::memcpy(r.m_dialog, "GDLG", 4);
+  std::memcpy(r.m_scripts[0], "  OVRX", 6);  // leading blanks go
+  std::unique_ptr<CGameSprite> back(CGameSprite::CreateFromActorRecord(r, written, r.m_imageSize));
+  EXPECT_EQ(back->m_nRemovalTime, 450u);
+  EXPECT_EQ(back->m_dwSchedule, 0x00800001u);
+  EXPECT_EQ(back->m_ptDestination, CPoint(30, 40));
+  EXPECT_EQ(back->m_nMoveRestrictDistance, 7);
+  EXPECT_EQ(back->m_nMoveRestrictDistanceToObject, 9);
+  EXPECT_EQ(back->m_nDirection, 3);
+  EXPECT_EQ(back->m_nTimesTalkedTo, 5u);
+  EXPECT_STREQ(back->m_dialogResRef.GetString(), "GDLG");
+  EXPECT_STREQ(back->m_sName.GetString(), "Sir Custom");
+  EXPECT_TRUE(back->GetAIType().NameEquals("Watchman"));
+  EXPECT_TRUE(back->m_fileSpec.NameEquals("Watchman"));
+  EXPECT_EQ(back->m_cResRefFirstLetter, 'G');
+  ASSERT_NE(back->m_scripts[0], nullptr);
+  EXPECT_TRUE(back->m_scripts[0]->m_cResRef == "OVRX");
+  EXPECT_STREQ(back->m_baseStats.ResRef(F::kScripts).GetString(), "OVRX");
+  EXPECT_TRUE(back->m_specificScript == "SPECIFIC");
+  EXPECT_NE(back->m_scripts[2], nullptr);
+  CObjectRegistry::Remove(back->m_id);
+}
+
+TEST(GameSprite, ActorRecordOfACreatureInNoAreaSkipsTheClamp) {
+  // No area of its own and no visible one: written at 0, 0, nothing to clamp to.
+  Bytes image = GenerateCre("{}");
+  Built b(image);
+  b.c->m_pos = CPoint(5000, 5000);
+  CAreaActorRecord r;
+  uint8_t* written = nullptr;
+  b.c->WriteAreaActorRecord(r, written);
+  delete[] written;
+  EXPECT_EQ(r.m_x, 0);
+  EXPECT_EQ(r.m_y, 0);
+  EXPECT_EQ(r.m_removalSeconds, 30u);
+  b.c->m_nRemovalTime = 0xFFFFFFFFu;
+  b.c->WriteAreaActorRecord(r, written);
+  delete[] written;
+  EXPECT_EQ(r.m_removalSeconds, 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace vortan::testing
