@@ -267,12 +267,24 @@ class CGameSprite : public CScriptedObject {
   // A new creature from this one's full image (caller owns it): custom-name
   // flag 0x800 cleared, dialog emptied, `m_bCopy` set.
   std::unique_ptr<CGameSprite> CreateCopy();
+  // The registered copy (caller owns it): built from the image with no
+  // area-record arguments but presence at every hour, marked a copy,
+  // this creature's resource name, no custom-name flag, default script or
+  // dialog, the actor record's fields carried over. Unless items are kept
+  // its gold is 0 and only unmarked items the item file marks as kept
+  // (item flag 0x4) stay; marking sets instance flag 0x8 on what stays.
+  CGameSprite* CreateCopy(bool markItems, bool keepItems, bool fullImage, bool loadScripts);
+  // Frees the spell lists and memorisation, every item (the selection back
+  // to the fist slot; equipping effects are not held yet, so the argument
+  // changes nothing), zeroes the base statistics and empties the effects.
+  void ClearAll(bool removeEquippingEffects);
   // Rebuilds the derived statistics from the base statistics (the bonus
   // record empty until effects and equipment fill it), keeping the last
   // complete record live while it runs.
   void RefreshState();
   uint8_t m_bCopy = 0;
   uint8_t m_bUnmarshalling = 0;  // 1 while an image is read
+  uint8_t m_bGlobal = 0;          // kept in the game file
   // The drawing offset for the current facing: the position moved by the
   // animation's move scale w (0 without an animation) toward the facing,
   // x by w and y by w * 3 / 4.

@@ -14,6 +14,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TimerWorld.h"
+#include "rules/records/CItemInstance.h"
 #include "rules/tables/CGameRules.h"
 
 using F = CCreatureFileHeader;
@@ -118,6 +119,51 @@ void CGameSprite::ReplaceAnimation() {
 }
 
 int32_t CGameSprite::GetMoveScale() const { return m_pAnimation ? m_pAnimation->GetMoveScale() : 0; }
+
+CGameSprite* CGameSprite::CreateCopy(bool markItems, bool keepItems, bool fullImage, bool loadScripts) {
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  int16_t facing = 0;
+  Marshal(image, size, facing, fullImage);
+  auto* copy = new CGameSprite(image, size, 0, 0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, -1, -1, 0, loadScripts);
+  delete[] image;
+  copy->m_bCopy = 1;
+  copy->m_resRef = m_resRef;
+  CString res = m_resRef.ToString();
+  if (!res.IsEmpty() && res.GetString()[0] != '*') copy->m_cResRefFirstLetter = uint8_t(res.GetString()[0]);
+  copy->m_dwFlags &= ~0x800u;
+  copy->m_baseStats.SetU32(F::kFlags, copy->m_dwFlags);
+  copy->SetScript(7, nullptr);
+  copy->m_dialogResRef = CString();
+  // The saved character record's side is not built yet: a global creature
+  // hands its fields over through the actor record too.
+  CAreaActorRecord record;
+  uint8_t* actorImage = nullptr;
+  WriteAreaActorRecord(record, actorImage);
+  delete[] actorImage;
+  copy->ReadAreaActorRecord(record);
+  if (!keepItems) {
+    copy->m_baseStats.SetU32(F::kGold, 0);
+    for (int s = 0; s < kSlotCount; ++s) {
+      auto& item = copy->m_equipment[s];
+      if (s == kSlotFist || !item) continue;
+      bool unmarked = (item->m_flags & 0x8) == 0;
+      CString name(reinterpret_cast<const char*>(item->m_item),
+                   int(strnlen(reinterpret_cast<const char*>(item->m_item), 8)));
+      CItemInstance probe(CResRef(name), 0, 0, 0, 0, 0);
+      if (!(unmarked && (probe.GetItemFlags() & 0x4))) item.reset();
+    }
+    if (!copy->m_equipment[copy->m_selectedWeapon]) {
+      copy->m_selectedWeapon = kSlotFist;
+      copy->m_selectedWeaponAbility = 0;
+    }
+  }
+  if (markItems)
+    for (int s = 0; s < kSlotCount; ++s)
+      if (s != kSlotFist && copy->m_equipment[s]) copy->m_equipment[s]->m_flags |= 0x8;
+  copy->m_bGlobal = 0;
+  return copy;
+}
 
 // --- The area actor record.
 

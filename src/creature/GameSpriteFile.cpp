@@ -155,6 +155,21 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
   RefreshState();
 }
 
+void CGameSprite::ClearAll(bool removeEquippingEffects) {
+  (void)removeEquippingEffects;
+  for (int i = 0; i < 7; ++i) m_knownSpellsPriest[i].clear(), m_memorizationPriest[i].reset();
+  for (int i = 0; i < 9; ++i) m_knownSpellsWizard[i].clear(), m_memorizationWizard[i].reset();
+  m_knownSpellsInnate.clear();
+  m_memorizationInnate.reset();
+  m_selectedWeapon = kSlotFist;
+  m_selectedWeaponAbility = 0;
+  for (auto& e : m_equipment) e.reset();
+  m_pHeldItem.reset();
+  m_baseStats = CCreatureFileHeader();
+  m_timedEffects.clear();
+  m_effectCount = 0;
+}
+
 void CGameSprite::RefreshState() {
   m_tempStats = m_derivedStats;
   m_bStatsLive = 0;

@@ -237,5 +237,38 @@ TEST(GameSprite, ActorRecordOfACreatureInNoAreaSkipsTheClamp) {
   EXPECT_EQ(r.m_removalSeconds, 0xFFFFFFFFu);
 }
 
+TEST(GameSprite, RegisteredCopiesDropTheirItemsUnlessKept) {
+  Bytes image = GenerateCre(R"({"flags": 2048, "gold": 50, "scripts": ["", "", "", "", "DEF"], "dialog": "DLG1",
+      "items": [{"name": "HELM01"}, {"name": "SW1H01", "flags": 8}], "slots": {"0": 0, "9": 1, "weapon": 0}})");
+  Built b(image);
+  b.c->SetResRef(CResRef("KNIGHT"));
+  std::unique_ptr<CGameSprite> kept(b.c->CreateCopy(true, true, true, false));
+  EXPECT_EQ(kept->m_bCopy, 1);
+  EXPECT_TRUE(kept->m_resRef == "KNIGHT");
+  EXPECT_EQ(kept->m_cResRefFirstLetter, 'K');
+  EXPECT_EQ(kept->m_dwFlags & 0x800u, 0u);
+  EXPECT_TRUE(kept->m_dialogResRef.IsEmpty());
+  EXPECT_STREQ(kept->m_baseStats.ResRef(F::kScripts + 32).GetString(), "");  // no default script
+  EXPECT_EQ(kept->m_dwSchedule, 0x7FFFFFFFu);
+  EXPECT_EQ(kept->m_baseStats.U32(F::kGold), 50u);
+  ASSERT_TRUE(kept->m_equipment[6]);
+  EXPECT_EQ(kept->m_equipment[6]->m_flags & 0x8u, 0x8u);  // marked
+  EXPECT_EQ(kept->m_selectedWeapon, 35);
+  CObjectRegistry::Remove(kept->m_id);
+
+  std::unique_ptr<CGameSprite> bare(b.c->CreateCopy(false, false, true, false));
+  EXPECT_EQ(bare->m_baseStats.U32(F::kGold), 0u);
+  EXPECT_FALSE(bare->m_equipment[6]);
+  EXPECT_FALSE(bare->m_equipment[35]);
+  ASSERT_TRUE(bare->m_equipment[10]);  // the fist stays
+  EXPECT_EQ(bare->m_selectedWeapon, 10);
+  CObjectRegistry::Remove(bare->m_id);
+
+  bare->ClearAll(false);
+  for (const auto& item : bare->m_equipment) EXPECT_FALSE(item);
+  EXPECT_EQ(bare->m_baseStats.U32(F::kFlags), 0u);
+  EXPECT_TRUE(bare->m_timedEffects.empty());
+}
+
 }  // namespace
 }  // namespace vortan::testing
