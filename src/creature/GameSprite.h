@@ -8,6 +8,7 @@
 #include "ai/ScriptObjectSpec.h"
 #include "ai/ScriptedObject.h"
 #include "area/AreaObject.h"
+#include "creature/ButtonData.h"
 #include "creature/CharacterStats.h"
 #include "creature/CreatureFile.h"
 #include "creature/CreatureStats.h"
@@ -208,7 +209,35 @@ class CGameSprite : public CScriptedObject {
   CString m_sName;
   bool m_bNameLooked = false;
 
-  // --- The area actor record (CreatureRecordsSprite.cpp). Writing marshals
+  // --- Quick buttons (GameSpriteButtons.cpp). A button for which nothing
+  // can be built is left as it was.
+  CButtonData m_quickWeapons[4];  // weapon slots 35..38
+  CButtonData m_quickSpells[3];
+  CButtonData m_quickItems[3];  // quick item slots 15..17
+  CButtonData m_pendingButton;
+  // Button 1..4: quick weapon from slot 34 + n; 5..7: quick item from slot
+  // n + 10; ability 0. Other numbers do nothing.
+  void RefreshQuickSlotButton(int32_t n);
+  // The item ability's button: nothing for slot or index 0xFFFF, an empty
+  // slot, a missing ability, a launcher ability, or a ranged one without a
+  // launcher.
+  void BuildItemButton(uint16_t slot, uint16_t index, CButtonData& button);
+  // The spell's button with the number of available memorised copies (the
+  // priest lists, else the wizard lists, else the innate one) and the last
+  // ability whose level the caster reaches; unchanged when none does.
+  void BuildSpellButton(const CResRef& spell, CButtonData& button);
+  // Until launchers are matched to ammunition (inventory work), no launcher
+  // fits a ranged ability.
+  virtual bool HasLauncherFor(uint16_t slot, uint16_t index) {
+    (void)slot, (void)index;
+    return false;
+  }
+  virtual int32_t FindLauncher(uint16_t slot, uint16_t index) {
+    (void)slot, (void)index;
+    return -1;
+  }
+
+  // --- The area actor record (GameSpriteConstruct.cpp). Writing marshals
   // the full image into `image` (caller owns it, delete[]); reading takes
   // the record into a creature built from its image.
   void WriteAreaActorRecord(CAreaActorRecord& record, uint8_t*& image);

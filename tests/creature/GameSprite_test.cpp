@@ -10,6 +10,7 @@
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
 #include "framework/app/Options.h"
+#include "framework/resources/CResource.h"
 #include "game/ObjectRegistrySeam.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -268,6 +269,71 @@ TEST(GameSprite, RegisteredCopiesDropTheirItemsUnlessKept) {
   for (const auto& item : bare->m_equipment) EXPECT_FALSE(item);
   EXPECT_EQ(bare->m_baseStats.U32(F::kFlags), 0u);
   EXPECT_TRUE(bare->m_timedEffects.empty());
+}
+
+// Registers a generated record as a resident resource for the rest of the run.
+void Attach(const std::string& command, const char* name, int32_t type, const std::string& spec) {
+  TempDir dir;
+  std::string out = dir / "r.bin";
+  ASSERT_EQ(RunFixtureGen({command, out, "--json", spec}), 0);
+  static std::vector<std::unique_ptr<Bytes>> kept;
+  kept.push_back(std::make_unique<Bytes>(*ReadFile(out)));
+  CResource* r = dimmFindResource(CResRef(name), type, true);
+  ASSERT_NE(r, nullptr);
+  dimmAttachData(r, kept.back()->data(), uint32_t(kept.back()->size()), false, true);
+}
+
+TEST(GameSprite, QuickButtonsFromSlotsAndMemorisedSpells) {
+  Attach("itm", "QPOTN", 1005, R"({"name": 77, "ident_name": 77, "max_stack": 5,
+      "abilities": [{"type": 3, "icon": "QICON", "target": 5, "target_count": 1}]})");
+  Attach("itm", "QBOW", 1005, R"({"name": 78, "abilities": [{"type": 4, "icon": "BOWI"}]})");
+  Attach("itm", "QARROW", 1005, R"({"name": 79, "abilities": [{"type": 2, "icon": "ARRI"}]})");
+  Attach("spl", "QSPELL", 1006, R"({"name": 88, "abilities": [{"level": 1, "icon": "I1", "target": 4},
+      {"level": 5, "icon": "I5"}]})");
+  Bytes image = GenerateCre(R"({"items": [{"name": "QPOTN", "usage": [4, 0, 0]}, {"name": "QBOW"}, {"name": "QARROW"}],
+      "slots": {"19": 0, "9": 1, "13": 2},
+      "memorization": [{"level": 0, "count": 3, "effective": 3, "type": 1,
+          "spells": [{"spell": "QSPELL", "flags": 1}, {"spell": "QSPELL", "flags": 0}, {"spell": "QSPELL", "flags": 3}]}]})");
+  CGameSprite c;
+  c.InitFromImage(image.data(), uint32_t(image.size()), 0);
+  ASSERT_TRUE(c.m_equipment[16]);
+  c.RefreshQuickSlotButton(6);  // the second quick item button, from slot 16
+  const CButtonData& q = c.m_quickItems[1];
+  EXPECT_EQ(q.m_kind, 2);
+  EXPECT_EQ(q.m_slot, 16);
+  EXPECT_EQ(q.m_index, 0);
+  EXPECT_TRUE(q.m_icon == "QICON");
+  EXPECT_TRUE(q.m_resource == "QPOTN");
+  EXPECT_EQ(q.m_name, 77);
+  EXPECT_EQ(q.m_tooltip, 77);  // no tooltip entry: the item's name
+  EXPECT_EQ(q.m_count, 4);     // a stack counts its uses
+  EXPECT_EQ(q.m_targetType, 5);
+  EXPECT_EQ(q.m_targetCount, 1);
+  // Nothing built leaves the button alone: an empty slot, a launcher, a
+  // ranged ability without a launcher, a missing ability, other numbers.
+  c.RefreshQuickSlotButton(2);
+  EXPECT_EQ(c.m_quickWeapons[1].m_kind, 0xFFFF);
+  c.RefreshQuickSlotButton(1);
+  EXPECT_EQ(c.m_quickWeapons[0].m_kind, 0xFFFF);
+  CButtonData b;
+  c.BuildItemButton(12, 0, b);
+  EXPECT_EQ(b.m_kind, 0xFFFF);
+  c.BuildItemButton(16, 1, b);
+  c.BuildItemButton(0xFFFF, 0, b);
+  EXPECT_EQ(b.m_kind, 0xFFFF);
+  c.RefreshQuickSlotButton(8);
+
+  CButtonData s;
+  c.BuildSpellButton(CResRef("QSPELL"), s);
+  EXPECT_EQ(s.m_kind, 1);
+  EXPECT_EQ(s.m_count, 2);  // the available copies only
+  EXPECT_TRUE(s.m_icon == "I1");  // level 1 reaches the first ability only
+  EXPECT_EQ(s.m_name, 88);
+  EXPECT_EQ(s.m_tooltip, 88);
+  EXPECT_EQ(s.m_targetType, 4);
+  CButtonData none;
+  c.BuildSpellButton(CResRef(""), none);
+  EXPECT_EQ(none.m_kind, 0xFFFF);
 }
 
 }  // namespace
