@@ -48,6 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CAreaActorRecord reread;
     if (!reread.Read(out.Write())) std::abort();
     delete[] image;
+    // The saved character record's side on the same creature, unplaced.
+    if (saved.Read(bytes)) {
+      placed->ReadGameCharacterRecord(saved, false, false);
+      CSavedCharacterRecord back;
+      placed->FillGameCharacterRecord(back, image, false);
+      delete[] image;
+    }
     CObjectRegistry::Remove(placed->m_id);
     delete placed;
   }

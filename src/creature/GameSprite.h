@@ -30,6 +30,7 @@ void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
 
 class CCreatureAnimation;
 struct CAreaActorRecord;
+struct CSavedCharacterRecord;
 
 class CGameSprite : public CScriptedObject {
  public:
@@ -236,6 +237,22 @@ class CGameSprite : public CScriptedObject {
     (void)slot, (void)index;
     return -1;
   }
+
+  // --- The saved character record (GameSpriteRecords.cpp). Writing
+  // marshals the full image into `image` (caller owns it); a party member
+  // in no area without a remembered area is written "NO_AREA" with flag
+  // 0x8000. Reading takes the record into a creature built from the image
+  // after it; `place` puts it on its area (found among the loaded ones;
+  // none: the reading stops there), else only the position and the custom
+  // name are taken.
+  void FillGameCharacterRecord(CSavedCharacterRecord& record, uint8_t*& image, bool notInArea);
+  void ReadGameCharacterRecord(const CSavedCharacterRecord& record, bool place, bool areaFlag);
+  CResRef m_currentArea;
+  uint8_t m_nModalState = 0;
+  int16_t m_nTriggerValue = 0;
+  int16_t m_nLastTriggerValue = 0;
+  int32_t m_nTriggerCounters[24] = {};
+  CResRef m_soundSetPrefix;
 
   // --- The area actor record (GameSpriteConstruct.cpp). Writing marshals
   // the full image into `image` (caller owns it, delete[]); reading takes

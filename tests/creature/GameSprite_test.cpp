@@ -11,6 +11,7 @@
 #include "creature/GameSprite.h"
 #include "framework/app/Options.h"
 #include "framework/resources/CResource.h"
+#include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -269,6 +270,101 @@ TEST(GameSprite, RegisteredCopiesDropTheirItemsUnlessKept) {
   for (const auto& item : bare->m_equipment) EXPECT_FALSE(item);
   EXPECT_EQ(bare->m_baseStats.U32(F::kFlags), 0u);
   EXPECT_TRUE(bare->m_timedEffects.empty());
+}
+
+TEST(GameSprite, SavedCharacterRecordOfAPartyMemberInNoArea) {
+  CMerGame game;
+  Bytes image = GenerateCre(R"({"flags": 2048, "long_name": 5, "short_name": 6})");
+  Built b(image, 0x00FFFFFF, 5);
+  CGameSprite& c = *b.c;
+  ASSERT_TRUE(game.AddCharacterToParty(c.m_id, -1));
+  c.SetResRef(CResRef("HERO"));
+  c.m_sName = "Renamed";
+  c.m_bNameLooked = true;
+  c.m_bSelected = 1;
+  c.m_nModalState = 3;
+  c.m_nTriggerCounters[23] = -9;
+  c.m_quickWeapons[2].m_slot = 37;
+  c.m_quickWeapons[2].m_index = 1;
+  c.m_quickSpells[0].m_resource = CResRef("SPWI101");
+  c.m_characterStats.m_nBestKillName = 0;
+  c.m_soundSetPrefix = CResRef("HEROSND");
+  c.m_pos = CPoint(120, 340);
+
+  CSavedCharacterRecord r;
+  uint8_t* written = nullptr;
+  c.FillGameCharacterRecord(r, written, false);
+  std::unique_ptr<uint8_t[]> own(written);
+  EXPECT_EQ(std::memcmp(r.m_area, "NO_AREA\0", 8), 0);  // no area and none remembered
+  EXPECT_EQ(r.m_flags, 0x8001);
+  EXPECT_EQ(r.m_viewX, 0);
+  EXPECT_EQ(r.m_partyOrder, 0);
+  EXPECT_EQ(r.m_resRef[0], '*');
+  EXPECT_EQ(r.m_firstLetter, 'H');
+  EXPECT_EQ(r.m_facing, 5u);
+  EXPECT_EQ(r.m_modalState, 3);
+  EXPECT_EQ(r.m_triggerCounters[23], -9);
+  EXPECT_EQ(r.m_quickWeaponSlots[2], 37);
+  EXPECT_EQ(r.m_quickWeaponAbilities[2], 1);
+  EXPECT_EQ(std::memcmp(r.m_quickSpells[0], "SPWI101", 7), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(r.m_name), "Renamed");
+  // The custom name stands in for both strrefs in the image.
+  Bytes img(written, written + r.m_imageSize);
+  EXPECT_EQ(img[0x08] & img[0x09] & img[0x0A] & img[0x0B] & img[0x0C] & img[0x0F], 0xFF);
+
+  // Read back, to be placed: flag 0x8000 keeps it off every area.
+  Built back(img);
+  back.c->ReadGameCharacterRecord(r, true, false);
+  EXPECT_EQ(back.c->m_bGlobal, 1);
+  EXPECT_EQ(back.c->m_pArea, nullptr);
+  EXPECT_EQ(back.c->m_pos, CPoint(120, 340));
+  EXPECT_STREQ(back.c->m_sName.GetString(), "Renamed");
+  EXPECT_EQ(back.c->m_nDirection, 5);
+  EXPECT_EQ(back.c->m_nModalState, 3);
+  EXPECT_EQ(back.c->m_nTriggerCounters[23], -9);
+  EXPECT_EQ(back.c->m_characterStats.m_nBestKillName, -1);  // 0 reads as -1
+  EXPECT_TRUE(back.c->m_soundSetPrefix == "HEROSND");
+  EXPECT_EQ(back.c->m_cResRefFirstLetter, 'H');
+  // Written again from the party, the record is the same: "NO_AREA" read
+  // back is still no area.
+  ASSERT_TRUE(game.AddCharacterToParty(back.c->m_id, -1));
+  CSavedCharacterRecord again;
+  uint8_t* image2 = nullptr;
+  back.c->SetResRef(CResRef("HERO"));
+  back.c->m_bSelected = 1;
+  back.c->m_quickWeapons[2] = c.m_quickWeapons[2];
+  back.c->m_quickSpells[0] = c.m_quickSpells[0];
+  back.c->FillGameCharacterRecord(again, image2, false);
+  delete[] image2;
+  EXPECT_EQ(again.m_flags, r.m_flags);
+  EXPECT_EQ(std::memcmp(again.m_area, "NO_AREA\0", 8), 0);
+  EXPECT_EQ(again.m_triggerCounters[23], -9);
+  EXPECT_EQ(std::memcmp(again.m_name, r.m_name, 32), 0);
+  bool overflow = false;
+  game.RemoveFromParty(back.c->m_id, overflow, 0);
+  game.RemoveFromParty(c.m_id, overflow, 0);
+
+  // A record naming a loaded area places the creature there, with the
+  // area's view where the record had it; an area not loaded stops it.
+  CGameArea area;
+  area.m_resRef = CResRef("AR0100");
+  area.SetAreaSize(640, 480);
+  game.m_gameAreas[0] = &area;
+  std::memcpy(r.m_area, "AR0100\0\0", 8);
+  r.m_flags = 0;
+  r.m_viewX = 32;
+  Built placed(img);
+  placed.c->ReadGameCharacterRecord(r, true, false);
+  EXPECT_EQ(placed.c->m_pArea, &area);
+  EXPECT_EQ(placed.c->m_pos, CPoint(120, 340));
+  EXPECT_EQ(area.m_viewPosition.x, 32);
+  placed.c->RemoveFromArea();
+  std::memcpy(r.m_area, "AR9999\0\0", 8);
+  Built lost(img);
+  lost.c->ReadGameCharacterRecord(r, true, false);
+  EXPECT_EQ(lost.c->m_pArea, nullptr);
+  EXPECT_TRUE(lost.c->m_sName.IsEmpty() || lost.c->m_sName != "Renamed");  // the reading stopped
+  game.m_gameAreas[0] = nullptr;
 }
 
 // Registers a generated record as a resident resource for the rest of the run.
