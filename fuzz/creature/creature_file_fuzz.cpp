@@ -1,4 +1,4 @@
-// Fuzzes the creature file reader, a creature built from arbitrary bytes and both creature records: what each writes must read back the same.
+// Fuzzes the creature file reader, a creature built from arbitrary bytes, both creature records and a creature built from an actor record: what each writes must read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include "creature/CreatureFile.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
+#include "game/ObjectRegistrySeam.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> bytes(data, size);
@@ -35,6 +36,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CGameSprite copy;
     copy.Unmarshal(image, imageSize, facing);
     delete[] image;
+  }
+
+  // The area loader's path: an actor record, then the image after it.
+  if (size >= CAreaActorRecord::kSize) {
+    CGameSprite* placed =
+        CGameSprite::CreateFromActorRecord(actor, data + CAreaActorRecord::kSize, uint32_t(size - CAreaActorRecord::kSize));
+    CAreaActorRecord out;
+    uint8_t* image = nullptr;
+    placed->WriteAreaActorRecord(out, image);
+    CAreaActorRecord reread;
+    if (!reread.Read(out.Write())) std::abort();
+    delete[] image;
+    // The saved character record's side on the same creature, unplaced.
+    if (saved.Read(bytes)) {
+      placed->ReadGameCharacterRecord(saved, false, false);
+      CSavedCharacterRecord back;
+      placed->FillGameCharacterRecord(back, image, false);
+      delete[] image;
+    }
+    CObjectRegistry::Remove(placed->m_id);
+    delete placed;
   }
   return 0;
 }

@@ -463,7 +463,7 @@ int32_t CGameArea::PickObjectNearPoint(const CPoint& p, int32_t radius) {
         if (distance >= radius) continue;
       }
       if (type == CAreaObject::kTypeCreature &&
-          (static_cast<const CGameSprite*>(obj)->GetLiveStats().m_generalState & 0x800) != 0)
+          (static_cast<const CGameSprite*>(obj)->GetLiveStats().m_nState & 0x800) != 0)
         continue;
       uint16_t v = 0;
       CPoint cell{obj->m_pos.x / 16, obj->m_pos.y / 12};

@@ -37,7 +37,7 @@ const CGameSprite* AsCreature(const CAreaObject* obj) {
 
 uint32_t CreatureState(const CAreaObject* obj) {
   const CGameSprite* c = AsCreature(obj);
-  return c != nullptr ? c->GetLiveStats().m_generalState : 0;
+  return c != nullptr ? c->GetLiveStats().m_nState : 0;
 }
 
 bool IsDead(const CAreaObject* obj) { return (CreatureState(obj) & kStateDead) != 0; }
@@ -50,7 +50,7 @@ bool IsPresent(const CAreaObject* obj) {
 
 bool IsHidden(const CAreaObject* obj) {
   const CGameSprite* c = AsCreature(obj);
-  return c != nullptr && ((c->GetLiveStats().m_generalState & kStateInvisible) != 0 || c->HasStatProtection());
+  return c != nullptr && ((c->GetLiveStats().m_nState & kStateInvisible) != 0 || c->HasStatProtection());
 }
 
 bool IsProtectedFrom(const CAreaObject* obj, const CScriptObjectSpec& searcher) {

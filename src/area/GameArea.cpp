@@ -36,7 +36,7 @@ const CGameSprite* AsCreature(const CAreaObject* obj) {
 
 bool IsDeadCreature(const CAreaObject* obj) {
   const CGameSprite* c = AsCreature(obj);
-  return c != nullptr && (c->GetLiveStats().m_generalState & kStateDead) != 0;
+  return c != nullptr && (c->GetLiveStats().m_nState & kStateDead) != 0;
 }
 
 bool IsLivingCreature(const CAreaObject* obj) {

@@ -28,7 +28,7 @@ void CCharacterStats::RecordKill(const CGameSprite& victim) {
   ++m_nChapterKills, ++m_nGameKills;
   m_nChapterKillsXP += xp, m_nGameKillsXP += xp;
   if (xp > m_nBestKillXP) {
-    m_nBestKillName = int32_t(victim.m_fileHeader.U32(CCreatureFileHeader::kLongName));
+    m_nBestKillName = int32_t(victim.m_baseStats.U32(CCreatureFileHeader::kLongName));
     m_nBestKillXP = xp;
   }
 }

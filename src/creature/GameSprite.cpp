@@ -5,17 +5,6 @@
 
 #include "rules/tables/CGameRules.h"
 
-bool CCreatureStats::HasFlag256(int32_t n) const {
-  if (n < 0 || n >= 256) return false;
-  return (m_flags256[n >> 5] >> (n & 31)) & 1u;
-}
-
-void CCreatureStats::SetFlag256(int32_t n, bool on) {
-  if (n < 0 || n >= 256) return;
-  uint32_t bit = 1u << (n & 31);
-  m_flags256[n >> 5] = on ? (m_flags256[n >> 5] | bit) : (m_flags256[n >> 5] & ~bit);
-}
-
 uint32_t CGameSprite::GetKit() const {
   if (!(m_kit & 0x4000) || (m_kit & ~0x4000u) == 0) return m_kit;
   const CGameRules* rules = vortan::GetActiveRules();

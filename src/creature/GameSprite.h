@@ -6,68 +6,16 @@
 #include <vector>
 
 #include "ai/ScriptObjectSpec.h"
+#include "ai/ScriptedObject.h"
 #include "area/AreaObject.h"
+#include "creature/ButtonData.h"
 #include "creature/CharacterStats.h"
 #include "creature/CreatureFile.h"
+#include "creature/CreatureStats.h"
+#include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
-
-// A creature's statistics record as far as the rules read it: the state
-// word, the three class levels, the creature's own class names and the
-// 256-bit flag set. The creature core fills in the rest with its own work.
-class CCreatureStats {
- public:
-  // Bit n of the flag set; false outside 0..255 (negative n included).
-  bool HasFlag256(int32_t n) const;
-  void SetFlag256(int32_t n, bool on);
-
-  uint32_t m_generalState = 0;
-  uint16_t m_nLevel1 = 0;
-  uint16_t m_nLevel2 = 0;
-  uint16_t m_nLevel3 = 0;
-  // The creature's own class names (-1 = none), each limited to one class
-  // byte (0 = any).
-  int32_t m_nClassNameLower = -1;
-  uint8_t m_nClassNameLowerClass = 0;
-  int32_t m_nClassNameMixed = -1;
-  uint8_t m_nClassNameMixedClass = 0;
-
-  // --- Levels, experience, statistics and skills the character rules read
-  // (StatsSeamMore.cpp). A class level is the level of a base class within
-  // the class byte: the combination's components take the three level
-  // fields in the order of their name; any other class byte has its one
-  // level in the first field, whatever base class is asked for.
-  static constexpr int kStatCount = 203;
-  uint16_t GetClassLevel(uint8_t cls, uint8_t baseClass) const;
-  void SetClassLevel(uint8_t cls, uint8_t baseClass, uint16_t level);
-  // The experience that counts for a base class: all of it for the class a
-  // dual-classed creature changed to (first and second of the pair differ),
-  // else split evenly among a combination's components; 0 for a class
-  // outside the class byte.
-  uint32_t GetClassExperience(uint8_t cls, uint8_t baseClass, uint8_t first, uint8_t second,
-                              const CScriptObjectSpec& identity) const;
-  // Caster and skill levels: the level of the class byte's component that
-  // casts arcane spells (mage, sorcerer), divine spells (cleric, druid,
-  // shaman), fights as a warrior (fighter, paladin, ranger, monk) or steals
-  // (thief, bard, monk); 0 without one.
-  uint16_t GetMageLevel(uint8_t cls) const;
-  uint16_t GetPriestLevel(uint8_t cls) const;
-  uint16_t GetWarriorLevel(uint8_t cls) const;
-  uint16_t GetThiefLevel(uint8_t cls) const;
-  // Statistic n of the record by its low 16 bits; 0 for 0 and above 202.
-  int32_t GetStat(uint32_t n) const;
-  void SetStat(uint32_t n, int32_t value);
-
-  uint32_t m_nXP = 0;
-  int16_t m_nHitPoints = 0;
-  // The record's own thief skills, in the order pick pockets, open locks,
-  // find traps, move silently, hide in shadows, detect illusion, set traps.
-  int32_t m_thiefSkills[7] = {};
-
- private:
-  uint32_t m_flags256[8] = {};
-  int32_t m_stats[kStatCount] = {};
-};
+#include "game/GameVariables.h"
 
 // A creature as far as the rule tables see it: identity, kit, dual-class
 // marks, the two statistics records with the live flag choosing between
@@ -80,7 +28,11 @@ using SpellDisplayNameFn = CString (*)(const CString& spell);
 void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
 }  // namespace vortan
 
-class CGameSprite : public CAreaObject {
+class CCreatureAnimation;
+struct CAreaActorRecord;
+struct CSavedCharacterRecord;
+
+class CGameSprite : public CScriptedObject {
  public:
   // Creature flag bits 3..8: the former class of a dual-classed creature.
   static constexpr uint32_t kFormerFighter = 0x8;
@@ -90,8 +42,17 @@ class CGameSprite : public CAreaObject {
   static constexpr uint32_t kFormerDruid = 0x80;
   static constexpr uint32_t kFormerRanger = 0x100;
 
-  CGameSprite() : CAreaObject(kTypeCreature) {}
-  ~CGameSprite() override = default;
+  // Member-only construction: every group empty, no ID, no image (a
+  // temporary creature that InitFromImage then fills).
+  CGameSprite() : CScriptedObject(kTypeCreature) {}
+  // Construction from a creature file image with the area record's
+  // arguments: registered, read, scripts loaded when asked, named, the
+  // constitution bonus and the level floor on the hit points, dead without
+  // hit points. The image stays the caller's.
+  CGameSprite(const uint8_t* image, uint32_t size, int16_t spawned, uint32_t removalTime, int16_t restrictDistance,
+              int16_t restrictDistanceToObject, uint32_t schedule, int32_t destX, int32_t destY, int16_t facing,
+              bool loadScripts, const char* resource = nullptr);
+  ~CGameSprite() override;
   // The registry writes the instance ID into the creature's own identity.
   const CScriptObjectSpec& GetObjectSpec() const override { return m_liveTypeAI; }
   void SetObjectSpec(const CScriptObjectSpec& spec, int32_t) override { m_liveTypeAI = spec; }
@@ -103,7 +64,10 @@ class CGameSprite : public CAreaObject {
   // The former class byte marked by flag bits 3..8 (0 for none).
   uint8_t GetFormerClass() const;
   bool IsDualClassed() const { return GetFormerClass() != 0; }
-  const CCreatureStats& GetLiveStats() const { return m_bLiveStats ? m_derivedStats : m_baseStats; }
+  // The last complete statistics: the derived record, or its copy while a
+  // refresh rebuilds it.
+  const CCreatureStats& GetLiveStats() const { return m_bStatsLive ? m_derivedStats : m_tempStats; }
+  CCreatureStats& GetLiveStats() { return m_bStatsLive ? m_derivedStats : m_tempStats; }
 
   // What the area's queries and update ask of a creature. Until animations,
   // protection lists, chosen abilities and reactions arrive, a creature is
@@ -164,12 +128,147 @@ class CGameSprite : public CAreaObject {
   virtual void FollowIntoArea(int32_t target) { (void)target; }
   uint8_t m_bPendingTravel = 0;  // the pending-travel mark
 
+  // --- Scripts, specifiers and ranges (GameSpriteScripts.cpp).
+  // Levels 0, 1, 2, 4, 5, 6, 7 take the script (owned from then on, null
+  // allowed) and levels 0, 2, 4..7 its name; level 3 and others change
+  // nothing and do not take the script.
+  virtual void SetScript(int16_t level, CScript* script);
+  // The scripts the header names (override 0, class 4, race 5, general 6,
+  // default 7; levels 1 and 2 emptied); a script without blocks is none,
+  // except the class script read without the alternate type.
+  void LoadScripts(bool preferAlternate = false);
+  int32_t GetLinkedObjectId() const override { return m_nLinkedObjectId; }
+  virtual int16_t GetSightRadius() const { return int16_t(m_nRangeUnits * 32); }
+  // Range units times the "Game Options" "Visual Range" (32) or "Audible
+  // Range" (48), read at every call.
+  int16_t GetVisualRange() const override;
+  virtual int16_t GetAudibleRange() const;
+  const uint8_t* GetVisibleTerrainTable() const override { return m_visibleTerrainTable; }
+  virtual const uint8_t* GetTerrainTable() const { return m_terrainTable; }
+  // Statistic 81 of the derived record, or the game's cutscene mode 0x1016E.
+  virtual bool CanSeeInvisible() const;
+  virtual void SetObjectSpecs(const CScriptObjectSpec& spec, bool alsoLive, bool alsoFile);
+  // The current and file identities take the live General.
+  virtual void CopyLiveGeneral();
+  // The current identity from the file; the live one too, but for its General.
+  virtual void RestoreObjectSpec();
+  void SetDialogResRef(const CString& name) { m_dialogResRef = name; }
+  // A name not starting with '*' gives its first letter.
+  void SetResRef(const CResRef& name);
+  // The script name field of a level in the header (0 for levels without one).
+  static size_t ScriptField(int16_t level);
+
+  CScriptObjectSpec m_liveSpec;
+  uint8_t m_nRangeUnits = 14;
+  uint8_t m_terrainTable[16] = {0xFF, 5, 5, 5, 5, 5, 5, 5, 0xFF, 5, 0xFF, 5, 0xFF, 0xFF, 0xFF, 5};
+  uint8_t m_visibleTerrainTable[16] = {0xFF, 5, 5, 5, 5, 5, 5, 5, 5, 5, 0xFF, 5, 5, 0xFF, 5, 5};
+  uint8_t m_pathTerrainTable[16] = {0xFF, 5, 5, 5, 5, 5, 5, 5, 5, 5, 0xFF, 5, 5, 0xFF, 5, 5};
+  int32_t m_nLinkedObjectId = -1;
+  CResRef m_resRef;
+  uint8_t m_cResRefFirstLetter = '*';
+  CResRef m_specificScript;
+
+  // --- Construction and the area record's fields.
+  // The display name: the long-name strref's text (asked twice), kept.
+  const CString& GetNameText();
+  // Stand-in until the state refresh owns appearance: nothing to show yet.
+  void ApplyStateAppearance() {}
+  // Stand-in until sequences: the sequence is only recorded.
+  void SetSequence(int16_t sequence) { m_nSequence = sequence; }
+  // Steps 10..15 of construction (after the image and the scripts).
+  void FinishFromImage();
+  // A new animation for the header's animation ID, colours and facing.
+  void ReplaceAnimation();
+  // The animation's move scale, 0 without an animation.
+  int32_t GetMoveScale() const;
+  void UpdateAnimationOffset() { UpdateAnimationOffset(GetMoveScale()); }
+  // The area loader's construction from an actor record and its image
+  // (caller owns the creature): built with the record's fields, scripts
+  // loaded, flag 0x4000 cleared, then the record read. Adding it to the
+  // area is the caller's.
+  static CGameSprite* CreateFromActorRecord(const CAreaActorRecord& record, const uint8_t* image, uint32_t size,
+                                            const char* resource = nullptr);
+  // The animation, owned; null when the factory has none for the ID (every
+  // use then draws, sounds and moves nothing).
+  CCreatureAnimation* m_pAnimation = nullptr;
+  int16_t m_nSequence = -1;
+  int16_t m_nDesiredFacing = 0;
+  uint8_t m_nRandomRolls[9] = {};
+  int16_t m_bSpawned = 0;
+  uint32_t m_nRemovalTime = 0xFFFFFFFF;
+  int16_t m_nMoveRestrictDistance = 0;
+  int16_t m_nMoveRestrictDistanceToObject = 0;
+  uint32_t m_dwSchedule = 0;
+  CPoint m_ptDestination{-1, -1};
+  uint8_t m_bVisible = 0;
+  uint8_t m_bActive = 1;
+  uint8_t m_bSelected = 0;
+  uint8_t m_bNonCharacterAnimation = 0;
+  uint8_t m_bLocallyControlled = 1;
+  uint32_t m_nTimesTalkedTo = 0;
+  double m_walkFraction[2] = {0.0, 1.0};
+  CString m_sName;
+  bool m_bNameLooked = false;
+
+  // --- Quick buttons (GameSpriteButtons.cpp). A button for which nothing
+  // can be built is left as it was.
+  CButtonData m_quickWeapons[4];  // weapon slots 35..38
+  CButtonData m_quickSpells[3];
+  CButtonData m_quickItems[3];  // quick item slots 15..17
+  CButtonData m_pendingButton;
+  // Button 1..4: quick weapon from slot 34 + n; 5..7: quick item from slot
+  // n + 10; ability 0. Other numbers do nothing.
+  void RefreshQuickSlotButton(int32_t n);
+  // The item ability's button: nothing for slot or index 0xFFFF, an empty
+  // slot, a missing ability, a launcher ability, or a ranged one without a
+  // launcher.
+  void BuildItemButton(uint16_t slot, uint16_t index, CButtonData& button);
+  // The spell's button with the number of available memorised copies (the
+  // priest lists, else the wizard lists, else the innate one) and the last
+  // ability whose level the caster reaches; unchanged when none does.
+  void BuildSpellButton(const CResRef& spell, CButtonData& button);
+  // Until launchers are matched to ammunition (inventory work), no launcher
+  // fits a ranged ability.
+  virtual bool HasLauncherFor(uint16_t slot, uint16_t index) {
+    (void)slot, (void)index;
+    return false;
+  }
+  virtual int32_t FindLauncher(uint16_t slot, uint16_t index) {
+    (void)slot, (void)index;
+    return -1;
+  }
+
+  // --- The saved character record (GameSpriteRecords.cpp). Writing
+  // marshals the full image into `image` (caller owns it); a party member
+  // in no area without a remembered area is written "NO_AREA" with flag
+  // 0x8000. Reading takes the record into a creature built from the image
+  // after it; `place` puts it on its area (found among the loaded ones;
+  // none: the reading stops there), else only the position and the custom
+  // name are taken.
+  void FillGameCharacterRecord(CSavedCharacterRecord& record, uint8_t*& image, bool notInArea);
+  void ReadGameCharacterRecord(const CSavedCharacterRecord& record, bool place, bool areaFlag);
+  CResRef m_currentArea;
+  uint8_t m_nModalState = 0;
+  int16_t m_nTriggerValue = 0;
+  int16_t m_nLastTriggerValue = 0;
+  int32_t m_nTriggerCounters[24] = {};
+  CResRef m_soundSetPrefix;
+
+  // --- The area actor record (GameSpriteConstruct.cpp). Writing marshals
+  // the full image into `image` (caller owns it, delete[]); reading takes
+  // the record into a creature built from its image.
+  void WriteAreaActorRecord(CAreaActorRecord& record, uint8_t*& image);
+  void ReadAreaActorRecord(const CAreaActorRecord& record);
+
   CScriptObjectSpec m_liveTypeAI;
   uint32_t m_kit = 0;
   uint32_t m_dwFlags = 0;
-  int32_t m_bLiveStats = 0;
-  CCreatureStats m_baseStats;
+  int32_t m_bStatsLive = 1;
+  int16_t m_nDeferredRefreshes = 0;
+  CCreatureFileHeader m_baseStats;  // bytes 0x008..0x26F as read
   CCreatureStats m_derivedStats;
+  CCreatureStats m_tempStats;
+  CCreatureStats m_bonusStats;
   uint8_t m_colors[7] = {};
   CString m_sPartyAI;
 
@@ -208,11 +307,30 @@ class CGameSprite : public CAreaObject {
   // What construction from an image does with the image itself: reads it
   // (facing modulo 16), clears creature flag bit 31, and marks a creature
   // with no hit points dead unless it is stone or frozen.
+  // Also steps 10..15 of construction: the display name, the stored
+  // sequence, flag bit 31, the constitution bonus and the level floor.
   void InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource = nullptr);
   // A new creature from this one's full image (caller owns it): custom-name
   // flag 0x800 cleared, dialog emptied, `m_bCopy` set.
   std::unique_ptr<CGameSprite> CreateCopy();
+  // The registered copy (caller owns it): built from the image with no
+  // area-record arguments but presence at every hour, marked a copy,
+  // this creature's resource name, no custom-name flag, default script or
+  // dialog, the actor record's fields carried over. Unless items are kept
+  // its gold is 0 and only unmarked items the item file marks as kept
+  // (item flag 0x4) stay; marking sets instance flag 0x8 on what stays.
+  CGameSprite* CreateCopy(bool markItems, bool keepItems, bool fullImage, bool loadScripts);
+  // Frees the spell lists and memorisation, every item (the selection back
+  // to the fist slot; equipping effects are not held yet, so the argument
+  // changes nothing), zeroes the base statistics and empties the effects.
+  void ClearAll(bool removeEquippingEffects);
+  // Rebuilds the derived statistics from the base statistics (the bonus
+  // record empty until effects and equipment fill it), keeping the last
+  // complete record live while it runs.
+  void RefreshState();
   uint8_t m_bCopy = 0;
+  uint8_t m_bUnmarshalling = 0;  // 1 while an image is read
+  uint8_t m_bGlobal = 0;          // kept in the game file
   // The drawing offset for the current facing: the position moved by the
   // animation's move scale w (0 without an animation) toward the facing,
   // x by w and y by w * 3 / 4.
@@ -231,7 +349,6 @@ class CGameSprite : public CAreaObject {
   void Weaken(bool experience, bool gold);
   void ApplyStrengtheningMode(bool modeOn, bool experience, bool gold);
 
-  CCreatureFileHeader m_fileHeader;  // bytes 0x008..0x26F as read
   CScriptObjectSpec m_fileSpec;
   uint8_t m_fileIdentity[16] = {};
   uint8_t m_scriptName[32] = {};
@@ -249,9 +366,23 @@ class CGameSprite : public CAreaObject {
   std::unique_ptr<CCreatureFileItem> m_pHeldItem;
   int16_t m_selectedWeapon = kSlotFist;
   uint16_t m_selectedWeaponAbility = 0;
+  // Whether the image read stored 48-byte records (they are held, and
+  // written back, as 264-byte images).
   bool m_effectFormat48 = false;
   uint32_t m_effectCount = 0;
-  std::vector<uint8_t> m_timedEffects;  // effect images as read, until the effects core
+  // The timed effects as 264-byte images until the effects core holds
+  // effect objects: images as read, records converted on reading.
+  std::vector<uint8_t> m_timedEffects;
+  void AddTimedEffectImage(const uint8_t (&image)[264]);
+  // Whether the item's resource says container (item type 36); false when
+  // it cannot be read.
+  static constexpr uint16_t kItemTypeContainer = 36;
+  static bool IsContainerItem(const CCreatureFileItem& item);
+  // Removes the images of the opcode; the number removed.
+  uint32_t RemoveTimedEffectsOfOpcode(uint32_t opcode);
+  // The creature's own variables (16 buckets), stored as opcode-187
+  // effects when a full image is written.
+  std::unique_ptr<CGameVariableTable> m_pLocalVariables;
   int16_t m_nConHitPointBonus = 0;
   int32_t m_bAvailable = 1;
 

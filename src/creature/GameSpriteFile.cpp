@@ -4,8 +4,13 @@
 #include <strings.h>
 
 #include "creature/GameSprite.h"
+#include "effects/EffectImage.h"
+#include "effects/EffectSeams.h"
 #include "framework/core/Log.h"
+#include "game/ItemWorldSeam.h"
+#include "game/TimerWorld.h"
 #include "framework/core/Random.h"
+#include "rules/records/CItemInstance.h"
 #include "rules/tables/CGameRules.h"
 
 using F = CCreatureFileHeader;
@@ -83,20 +88,23 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
   for (auto& e : m_equipment) e.reset();
   m_pHeldItem.reset();
   m_timedEffects.clear();
+  m_bUnmarshalling = 1;
 
   CCreatureFile file;
   vortan::ReadCreatureFile(std::span<const uint8_t>(image, image ? size : 0), resource, file);
-  m_fileHeader = file.m_header;
-  uint32_t flags = m_fileHeader.U32(F::kFlags);
+  m_baseStats = file.m_header;
+  uint32_t flags = m_baseStats.U32(F::kFlags);
   if (flags & 0x20000) flags &= ~0x10000u;
-  m_fileHeader.SetU32(F::kFlags, flags);
+  m_baseStats.SetU32(F::kFlags, flags);
   m_dwFlags = flags;
 
   for (int i = 0; i < 7; ++i) {
-    m_colors[i] = ResolveColor(m_fileHeader.U8(F::kColors + i));
-    m_fileHeader.SetU8(F::kColors + i, m_colors[i]);
+    m_colors[i] = ResolveColor(m_baseStats.U8(F::kColors + i));
+    m_baseStats.SetU8(F::kColors + i, m_colors[i]);
   }
   m_nDirection = int16_t(((facing % 16) + 16) % 16);
+  m_nDesiredFacing = m_nDirection;
+  ReplaceAnimation();
 
   std::memcpy(m_fileIdentity, file.m_identity, sizeof m_fileIdentity);
   std::memcpy(m_scriptName, file.m_scriptName, sizeof m_scriptName);
@@ -105,8 +113,9 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
   spec.SetIdentifiers(id[6], id[7], id[8], id[9], id[10]);
   spec.m_name = CString(reinterpret_cast<const char*>(file.m_scriptName),
                         int(strnlen(reinterpret_cast<const char*>(file.m_scriptName), 32)));
-  if (m_fileHeader.U32(F::kState) & 0x800) spec.m_General = 3;
+  if (m_baseStats.U32(F::kState) & 0x800) spec.m_General = 3;
   m_liveTypeAI = spec;
+  m_liveSpec = spec;
   m_fileSpec = spec;
 
   for (const auto& k : file.m_knownSpells) {
@@ -123,37 +132,55 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
     else slot = std::make_unique<CCreatureFileMemorizedSpellLevel>(std::move(m));
   }
 
-  // The statistics the rules read, from the header.
-  for (CCreatureStats* st : {&m_baseStats, &m_derivedStats}) {
-    st->m_nHitPoints = int16_t(m_fileHeader.U16(F::kHitPoints));
-    st->m_nXP = m_fileHeader.U32(F::kXP);
-    st->m_generalState = m_fileHeader.U32(F::kState);
-    st->m_nLevel1 = m_fileHeader.U8(F::kLevels);
-    st->m_nLevel2 = m_fileHeader.U8(F::kLevels + 1);
-    st->m_nLevel3 = m_fileHeader.U8(F::kLevels + 2);
-    st->SetStat(1, m_fileHeader.U16(F::kMaxHitPoints));
-  }
-  m_kit = (uint32_t(m_fileHeader.U16(F::kKit)) << 16) | m_fileHeader.U16(F::kKit + 2);
+  m_kit = (uint32_t(m_baseStats.U16(F::kKit)) << 16) | m_baseStats.U16(F::kKit + 2);
 
   m_effectFormat48 = file.m_effectFormat48;
   m_effectCount = file.m_effectCount;
-  m_timedEffects = std::move(file.m_effects);
+  if (!file.m_effectFormat48) {
+    m_timedEffects = std::move(file.m_effects);
+  } else {
+    // Records become the images their effects would hold; an opcode
+    // without an effect class makes no effect.
+    uint32_t now = vortan::GetWorldTimer().m_gameTime;
+    for (size_t off = 0; off + vortan::kEffectRecordSize <= file.m_effects.size(); off += vortan::kEffectRecordSize) {
+      uint8_t image[vortan::kEffectImageSize];
+      if (vortan::EffectImageFromRecord(file.m_effects.data() + off, now, image)) AddTimedEffectImage(image);
+    }
+  }
   UnmarshalItems(file.m_slots, file.m_items, (flags & 0x10000) != 0);
   m_dialogResRef = CString(reinterpret_cast<const char*>(file.m_dialog),
                            int(strnlen(reinterpret_cast<const char*>(file.m_dialog), 8)));
   m_dialogResRef.MakeUpper();
+  m_bUnmarshalling = 0;
+  RefreshState();
 }
 
-void CGameSprite::InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource) {
-  Unmarshal(image, size, facing, resource);
-  m_dwFlags &= ~0x80000000u;
-  m_fileHeader.SetU32(F::kFlags, m_dwFlags);
-  constexpr uint32_t kDead = 0x800, kStone = 0x80, kFrozen = 0x40;
-  if (m_derivedStats.m_nHitPoints <= 0 && !(m_derivedStats.m_generalState & (kDead | kStone | kFrozen))) {
-    m_baseStats.m_generalState |= kDead;
-    m_derivedStats.m_generalState |= kDead;
-    m_fileHeader.SetU32(F::kState, m_fileHeader.U32(F::kState) | kDead);
-  }
+void CGameSprite::ClearAll(bool removeEquippingEffects) {
+  (void)removeEquippingEffects;
+  for (int i = 0; i < 7; ++i) m_knownSpellsPriest[i].clear(), m_memorizationPriest[i].reset();
+  for (int i = 0; i < 9; ++i) m_knownSpellsWizard[i].clear(), m_memorizationWizard[i].reset();
+  m_knownSpellsInnate.clear();
+  m_memorizationInnate.reset();
+  m_selectedWeapon = kSlotFist;
+  m_selectedWeaponAbility = 0;
+  for (auto& e : m_equipment) e.reset();
+  m_pHeldItem.reset();
+  m_baseStats = CCreatureFileHeader();
+  m_timedEffects.clear();
+  m_effectCount = 0;
+}
+
+void CGameSprite::RefreshState() {
+  m_tempStats = m_derivedStats;
+  m_bStatsLive = 0;
+  CCreatureFileMemorizedSpellLevel* wizard[9];
+  CCreatureFileMemorizedSpellLevel* priest[7];
+  for (int i = 0; i < 9; ++i) wizard[i] = m_memorizationWizard[i].get();
+  for (int i = 0; i < 7; ++i) priest[i] = m_memorizationPriest[i].get();
+  m_derivedStats.SetFromBaseStats(m_baseStats, wizard, priest);
+  m_bonusStats.ClearStats();
+  m_derivedStats.AddStatBonuses(m_bonusStats);
+  m_bStatsLive = 1;
 }
 
 std::unique_ptr<CGameSprite> CGameSprite::CreateCopy() {
@@ -166,7 +193,7 @@ std::unique_ptr<CGameSprite> CGameSprite::CreateCopy() {
   delete[] image;
   copy->m_bCopy = 1;
   copy->m_dwFlags &= ~0x800u;
-  copy->m_fileHeader.SetU32(F::kFlags, copy->m_dwFlags);
+  copy->m_baseStats.SetU32(F::kFlags, copy->m_dwFlags);
   copy->m_dialogResRef = CString();
   return copy;
 }
@@ -201,19 +228,15 @@ void CGameSprite::UnmarshalItems(CCreatureFileItemSlots& slots, const std::vecto
 
 void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool full) {
   CCreatureFile file;
-  file.m_header = m_fileHeader;
+  file.m_header = m_baseStats;
   uint32_t flags = m_dwFlags;
   flags = m_pHeldItem ? (flags | 0x10000) : (flags & ~0x10000u);
   file.m_header.SetU32(F::kFlags, flags);
-  uint32_t state = m_baseStats.m_generalState;
+  uint32_t state = m_baseStats.U32(F::kState);
   state = m_bAvailable ? (state & ~0x80000u) : (state | 0x80000);
   file.m_header.SetU32(F::kState, state);
-  file.m_header.SetU16(F::kHitPoints, uint16_t(m_baseStats.m_nHitPoints - m_nConHitPointBonus));
-  file.m_header.SetU16(F::kMaxHitPoints, uint16_t(m_baseStats.GetStat(1) - m_nConHitPointBonus));
-  file.m_header.SetU32(F::kXP, m_baseStats.m_nXP);
-  file.m_header.SetU8(F::kLevels, uint8_t(m_baseStats.m_nLevel1));
-  file.m_header.SetU8(F::kLevels + 1, uint8_t(m_baseStats.m_nLevel2));
-  file.m_header.SetU8(F::kLevels + 2, uint8_t(m_baseStats.m_nLevel3));
+  file.m_header.SetU16(F::kHitPoints, uint16_t(m_baseStats.U16(F::kHitPoints) - m_nConHitPointBonus));
+  file.m_header.SetU16(F::kMaxHitPoints, uint16_t(m_baseStats.U16(F::kMaxHitPoints) - m_nConHitPointBonus));
   for (int i = 0; i < 7; ++i) file.m_header.SetU8(F::kColors + i, m_colors[i]);
   facing = m_nDirection;
 
@@ -231,6 +254,8 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
   for (int w = 0; w < 38; ++w) {
     const auto& item = m_equipment[kWordSlot[w]];
     if (!item) continue;
+    // A partial image leaves containers out (their contents are the game's).
+    if (!full && IsContainerItem(*item)) continue;
     file.m_slots.m_words[w] = uint16_t(file.m_items.size());
     file.m_items.push_back(*item);
   }
@@ -255,8 +280,18 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
   std::memset(file.m_dialog, 0, sizeof file.m_dialog);
   std::memcpy(file.m_dialog, m_dialogResRef.GetString(),
               std::min<size_t>(8, std::strlen(m_dialogResRef.GetString())));
-  file.m_effectFormat48 = m_effectFormat48;
-  file.m_effects = m_timedEffects;
+  // Images always; a full image carries the local variables, a partial one
+  // only the effects that outlast death (timing mode 9) and no variables,
+  // not even ones a full image stored before.
+  if (full && m_pLocalVariables) m_pLocalVariables->StoreAsEffects(*this);
+  file.m_effectFormat48 = false;
+  for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
+    const uint8_t* e = m_timedEffects.data() + off;
+    if (!full && (vortan::EffectImageU32(e, vortan::kImageTiming) != 9 ||
+                  vortan::EffectImageU32(e, vortan::kImageOpcode) == vortan::kOpcodeStoredVariable))
+      continue;
+    file.m_effects.insert(file.m_effects.end(), e, e + vortan::kEffectImageSize);
+  }
 
   std::vector<uint8_t> bytes = vortan::WriteCreatureFile(file);
   size = uint32_t(bytes.size());
@@ -264,35 +299,46 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
   std::memcpy(image, bytes.data(), bytes.size());
 }
 
-// The statistics the rules read follow the header the mode changed.
-static void SyncStrengthenedStats(CGameSprite& c) {
-  for (CCreatureStats* st : {&c.m_baseStats, &c.m_derivedStats}) {
-    st->m_nHitPoints = int16_t(c.m_fileHeader.U16(F::kHitPoints));
-    st->m_nXP = c.m_fileHeader.U32(F::kXP);
-    st->m_nLevel1 = c.m_fileHeader.U8(F::kLevels);
-    st->m_nLevel2 = c.m_fileHeader.U8(F::kLevels + 1);
-    st->m_nLevel3 = c.m_fileHeader.U8(F::kLevels + 2);
-    st->SetStat(1, c.m_fileHeader.U16(F::kMaxHitPoints));
-  }
-}
-
 void CGameSprite::Strengthen(bool experience, bool gold) {
-  vortan::StrengthenHeader(m_fileHeader, m_fileSpec.m_EnemyAlly, experience, gold);
-  SyncStrengthenedStats(*this);
+  vortan::StrengthenHeader(m_baseStats, m_fileSpec.m_EnemyAlly, experience, gold);
+  RefreshState();
 }
 
 void CGameSprite::Weaken(bool experience, bool gold) {
-  vortan::WeakenHeader(m_fileHeader, m_fileSpec.m_EnemyAlly, experience, gold);
-  SyncStrengthenedStats(*this);
+  vortan::WeakenHeader(m_baseStats, m_fileSpec.m_EnemyAlly, experience, gold);
+  RefreshState();
 }
 
 void CGameSprite::ApplyStrengtheningMode(bool modeOn, bool experience, bool gold) {
-  if (int16_t(m_fileHeader.U16(F::kHitPoints)) < 1) return;
-  bool on = modeOn && !vortan::StrengtheningExempt(m_fileHeader, m_fileSpec.m_EnemyAlly);
-  bool marked = m_fileHeader.U8(F::kStrengthened) != 0;
+  if (int16_t(m_baseStats.U16(F::kHitPoints)) < 1) return;
+  bool on = modeOn && !vortan::StrengtheningExempt(m_baseStats, m_fileSpec.m_EnemyAlly);
+  bool marked = m_baseStats.U8(F::kStrengthened) != 0;
   if (marked && !on) Weaken(experience, gold);
   else if (!marked && on) Strengthen(experience, gold);
   else return;
+}
+
+bool CGameSprite::IsContainerItem(const CCreatureFileItem& item) {
+  CString name(reinterpret_cast<const char*>(item.m_item), int(strnlen(reinterpret_cast<const char*>(item.m_item), 8)));
+  if (name.IsEmpty()) return false;
+  CItemInstance probe(CResRef(name), 0, 0, 0, 0, 0);
+  return probe.GetItemType() == kItemTypeContainer;
+}
+
+void CGameSprite::AddTimedEffectImage(const uint8_t (&image)[264]) {
+  m_timedEffects.insert(m_timedEffects.end(), image, image + 264);
+}
+
+uint32_t CGameSprite::RemoveTimedEffectsOfOpcode(uint32_t opcode) {
+  std::vector<uint8_t> kept;
+  uint32_t removed = 0;
+  for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
+    const uint8_t* e = m_timedEffects.data() + off;
+    if (vortan::EffectImageU32(e, vortan::kImageOpcode) == opcode) ++removed;
+    else kept.insert(kept.end(), e, e + vortan::kEffectImageSize);
+  }
+  m_timedEffects = std::move(kept);
+  return removed;
 }
 
 CPoint CGameSprite::AnimationOffset(const CPoint& position, int32_t w, int16_t facing) {

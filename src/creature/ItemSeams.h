@@ -16,7 +16,7 @@ namespace vortan {
 // Object type of a creature among the game objects.
 inline constexpr uint8_t kObjectTypeCreature = 0x31;
 // Inventory slots of a creature; slot 9 is the shield (off-hand) slot.
-inline constexpr int32_t kInventorySlotCount = 40;
+inline constexpr int32_t kInventorySlotCount = 39;
 inline constexpr int32_t kShieldSlot = 9;
 
 // The fields of a creature that the item code reads or writes and that the

@@ -54,6 +54,10 @@ class CActiveEffect {
   static CActiveEffect* CreateFromRecord(const ItemEffectRecord& record, const CPoint& source, int32_t sourceId,
                                          const CPoint& target, int32_t targetId);
 
+  // A new effect equal to this one, owned by the caller (each opcode class
+  // copies its own state).
+  virtual CActiveEffect* Copy() const { return new CActiveEffect(*this); }
+
   // Undoes what the effect did to the creature when it is taken away.
   virtual void OnRemove(CGameSprite& creature) { (void)creature; }
 

@@ -1,7 +1,9 @@
-// The stand-in of the creature's effect lists.
+// The creature's effect lists as the game state reaches them: the timed list's stored images.
 #include "effects/EffectSeams.h"
 
+#include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
+#include "effects/EffectImage.h"
 
 namespace vortan {
 
@@ -9,7 +11,16 @@ namespace {
 CreatureEffects* g_installed = nullptr;
 }
 
-void CreatureEffects::AddEffect(CGameSprite&, CActiveEffect* effect) { delete effect; }
+void CreatureEffects::RemoveEffectsOfOpcode(CGameSprite& creature, uint16_t opcode) {
+  creature.RemoveTimedEffectsOfOpcode(opcode);
+}
+
+void CreatureEffects::AddEffect(CGameSprite& creature, CActiveEffect* effect) {
+  uint8_t image[kEffectImageSize];
+  EffectImageFromEffect(*effect, image);
+  creature.AddTimedEffectImage(image);
+  delete effect;
+}
 
 CreatureEffects& GetCreatureEffects() {
   static CreatureEffects standIn;

@@ -12,14 +12,14 @@ namespace vortan {
 constexpr uint16_t kOpcodeStoredVariable = 187;
 
 // A creature's effect lists as the game state reaches them. Until the
-// effect subsystem gives creatures their lists, nothing is removed and a
-// handed effect is deleted (the scripted-object base's answer to an effect
-// it has no list for).
+// effect subsystem gives creatures effect objects, the timed list is the
+// creature's stored 264-byte images: removal drops the images of the
+// opcode, and a handed effect is stored as its image and deleted.
 class CreatureEffects {
  public:
   virtual ~CreatureEffects() = default;
   // Removes every effect of the opcode, whatever its parameters.
-  virtual void RemoveEffectsOfOpcode(CGameSprite& creature, uint16_t opcode) { (void)creature, (void)opcode; }
+  virtual void RemoveEffectsOfOpcode(CGameSprite& creature, uint16_t opcode);
   // Takes ownership of the effect.
   virtual void AddEffect(CGameSprite& creature, CActiveEffect* effect);
 };

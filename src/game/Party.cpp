@@ -33,7 +33,7 @@ constexpr uint32_t kStatMaxHitPoints = 1;
 constexpr uint32_t kStatArmourClass = 2;
 
 const CCreatureStats& Stats(const CGameSprite& c) { return c.GetLiveStats(); }
-bool IsDead(const CGameSprite& c) { return (Stats(c).m_generalState & kStateDead) != 0; }
+bool IsDead(const CGameSprite& c) { return (Stats(c).m_nState & kStateDead) != 0; }
 int16_t Level(const CGameSprite& c) { return static_cast<int16_t>(Stats(c).m_nLevel1); }
 
 bool RemoveFirst(CPtrList& list, int32_t id) {
@@ -391,7 +391,7 @@ int32_t CMerGame::GetPartyMemberByCriterion(int16_t criterion) const {
     if (c == nullptr || IsDead(*c)) continue;
     const CCreatureStats& s = Stats(*c);
     int16_t level = Level(*c);
-    int16_t missing = static_cast<int16_t>(s.GetStat(kStatMaxHitPoints) - s.m_nHitPoints);
+    int16_t missing = static_cast<int16_t>(s.GetStat(kStatMaxHitPoints) - int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints)));
     int16_t ac = static_cast<int16_t>(s.GetStat(kStatArmourClass));
     uint8_t cls = c->GetAIType().m_Class;
     bool take = false;

@@ -103,11 +103,11 @@ TEST(ScriptClass, FighterTurnedMageAtBothLevelOrders) {
   id.GetClassPair(first, second);
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
-  c.sprite.m_baseStats.SetClassLevel(7, 1, 3);  // mage 3, fighter 8
-  c.sprite.m_baseStats.SetClassLevel(7, 2, 8);
+  c.sprite.m_derivedStats.SetClassLevel(7, 1, 3);  // mage 3, fighter 8
+  c.sprite.m_derivedStats.SetClassLevel(7, 2, 8);
   EXPECT_TRUE(id.IsClass(1, 1));
   EXPECT_FALSE(id.IsClass(2, 1));
-  c.sprite.m_baseStats.SetClassLevel(7, 1, 9);  // mage 9 above fighter 8
+  c.sprite.m_derivedStats.SetClassLevel(7, 1, 9);  // mage 9 above fighter 8
   EXPECT_TRUE(id.IsClass(2, 1));
   EXPECT_FALSE(id.IsClass(3, 1));
   // Without a creature behind the ID it is a plain fighter-mage.

@@ -30,7 +30,7 @@ class StubObject : public CAreaObject {
 class StubCreature : public CGameSprite {
  public:
   void Update() override { ++updates; }
-  void SetState(uint32_t state) { m_baseStats.m_generalState = state; }
+  void SetState(uint32_t state) { m_derivedStats.m_nState = state; }
   bool IsPresent() const override { return present; }
   bool IsProtectedFrom(const CScriptObjectSpec& s) const override { return protectedFromAll || s.m_EnemyAlly == protectedFromEA; }
   bool HasStatProtection() const override { return statProtection; }

@@ -42,13 +42,10 @@ TEST(CharacterStats, FavouritesCountAndReplace) {
 
 TEST(CharacterStats, KillsAndPartyTime) {
   CGameSprite a, b;
-  a.m_baseStats.SetStat(43, 500);
   a.m_derivedStats.SetStat(43, 500);
-  a.m_bLiveStats = 1;
-  a.m_fileHeader.SetU32(CCreatureFileHeader::kLongName, 11);
+  a.m_baseStats.SetU32(CCreatureFileHeader::kLongName, 11);
   b.m_derivedStats.SetStat(43, 500);
-  b.m_bLiveStats = 1;
-  b.m_fileHeader.SetU32(CCreatureFileHeader::kLongName, 22);
+  b.m_baseStats.SetU32(CCreatureFileHeader::kLongName, 22);
   CCharacterStats s;
   s.RecordKill(a);
   s.RecordKill(b);

@@ -8,6 +8,7 @@
 
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
+#include "framework/resources/CResource.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -64,6 +65,8 @@ TEST(CreatureFile, CanonicalImagesRoundTripByteForByte) {
     ASSERT_TRUE(ReadCreatureFile(image, "TEST", file));
     EXPECT_EQ(WriteCreatureFile(file), image) << Hex(WriteCreatureFile(file));
 
+    // A creature holds 48-byte records as images: RecordEffectsBecomeImages.
+    if (std::string(spec).find("effect48") != std::string::npos) continue;
     CGameSprite c;
     c.Unmarshal(image.data(), uint32_t(image.size()), 0);
     EXPECT_EQ(MarshalOf(c, true), image);
@@ -75,10 +78,10 @@ TEST(CreatureFile, CreatureReadsItsHeaderAndSections) {
   CGameSprite c;
   c.Unmarshal(image.data(), uint32_t(image.size()), 18);
   EXPECT_EQ(c.m_nDirection, 2);  // facings wrap at 16
-  EXPECT_EQ(c.m_derivedStats.m_nHitPoints, 33);
-  EXPECT_EQ(c.m_baseStats.GetStat(1), 40);
-  EXPECT_EQ(c.m_baseStats.m_nLevel1, 3);
-  EXPECT_EQ(c.m_baseStats.m_nLevel2, 2);
+  EXPECT_EQ(c.m_baseStats.U16(CCreatureFileHeader::kHitPoints), 33);
+  EXPECT_EQ(c.m_derivedStats.GetStat(1), 40);
+  EXPECT_EQ(c.m_derivedStats.m_nLevel1, 3);
+  EXPECT_EQ(c.m_derivedStats.m_nLevel2, 2);
   EXPECT_EQ(c.m_kit, 0x00000001u);  // first half 0, second half 1
   EXPECT_EQ(c.m_colors[6], 7);
   EXPECT_STREQ(c.m_dialogResRef.GetString(), "HERODLG");
@@ -118,8 +121,8 @@ TEST(CreatureFile, NoHitPointsIsDeadUnlessStoneOrFrozen) {
     Bytes image = GenerateCre("{\"hp\": " + std::to_string(k.hp) + ", \"state\": " + std::to_string(k.state) + "}");
     CGameSprite c;
     c.InitFromImage(image.data(), uint32_t(image.size()), 0);
-    EXPECT_EQ((c.m_derivedStats.m_generalState & 0x800) != 0, k.dead) << k.hp << " " << k.state;
-    EXPECT_EQ((c.m_baseStats.m_generalState & 0x800) != 0, k.dead);
+    EXPECT_EQ((c.GetLiveStats().m_nState & 0x800) != 0, k.dead) << k.hp << " " << k.state;
+    EXPECT_EQ((c.m_baseStats.U32(CCreatureFileHeader::kState) & 0x800) != 0, k.dead);
   }
 }
 
@@ -189,6 +192,73 @@ TEST(CreatureFile, NotFullDropsTheSlot34Reference) {
   EXPECT_EQ(U32At(out, 0x2C0), 4u);  // its record stays in the item section
 }
 
+TEST(CreatureFile, NotFullLeavesContainersOut) {
+  TempDir dir;
+  std::string itm = dir / "bag.itm";
+  ASSERT_EQ(RunFixtureGen({"itm", itm, "--json", R"({"type": 36})"}), 0);
+  static Bytes bag = *ReadFile(itm);
+  CResource* r = dimmFindResource(CResRef("BAGCNT"), 1005, true);
+  ASSERT_NE(r, nullptr);
+  dimmAttachData(r, bag.data(), uint32_t(bag.size()), false, true);
+  Bytes image = GenerateCre(R"({"items": [{"name": "HELM01"}, {"name": "BAGCNT"}], "slots": {"0": 0, "21": 1}})");
+  CGameSprite c;
+  c.Unmarshal(image.data(), uint32_t(image.size()), 0);
+  ASSERT_TRUE(c.m_equipment[18]);
+  EXPECT_EQ(MarshalOf(c, true), image);
+  Bytes part = MarshalOf(c, false);
+  EXPECT_EQ(U32At(part, 0x2C0), 1u);
+  EXPECT_EQ(U16At(part, U32At(part, 0x2B8) + 2 * 21), 0xFFFF);
+}
+
+// Records (byte 0x033 = 0) come back as the images their effects hold:
+// timing bits 0x100/0x200 as flags, dice or level fields by the class, the
+// resource upper-cased, classless opcodes gone; the image says 0x033 = 1.
+TEST(CreatureFile, RecordEffectsBecomeImages) {
+  const std::string records = R"("effect_records": [
+      {"opcode": 12, "timing": 769, "duration": 5, "resource": "spwi101", "dice_count": 2, "dice_sides": 4294967295,
+       "p1": -3, "p2": 7, "target": 2, "power": 3, "prob1": 60, "prob2": 10, "save_type": 4, "save_bonus": -2},
+      {"opcode": 40, "dice_count": 3, "dice_sides": 4, "special": 9},
+      {"opcode": 350, "p1": 1},
+      {"opcode": 331, "dice_count": 1, "dice_sides": 6},
+      {"opcode": 218, "p2": 1, "dice_count": 1, "dice_sides": 8}])";
+  Bytes stored = GenerateCre("{\"effect48\": true, " + records + "}");
+  Bytes images = GenerateCre("{" + records + "}");
+  ASSERT_FALSE(stored.empty());
+  ASSERT_FALSE(images.empty());
+  EXPECT_EQ(U32At(images, 0x2C8), 4u);
+  CGameSprite c;
+  c.Unmarshal(stored.data(), uint32_t(stored.size()), 0);
+  EXPECT_TRUE(c.m_effectFormat48);
+  EXPECT_EQ(MarshalOf(c, true), images) << Hex(MarshalOf(c, true));
+  // A partial image keeps only the effects that outlast death (timing 9).
+  Bytes part = MarshalOf(c, false);
+  EXPECT_EQ(U32At(part, 0x2C8), 0u);
+}
+
+TEST(CreatureFile, FullImagesCarryTheLocalVariables) {
+  Bytes image = GenerateCre("{}");
+  CGameSprite c;
+  c.Unmarshal(image.data(), uint32_t(image.size()), 0);
+  c.m_pLocalVariables = std::make_unique<CGameVariableTable>(16);
+  CGameVariable v;
+  v.SetName("TALKED");
+  v.m_intValue = 3;
+  c.m_pLocalVariables->SetVariable(v);
+  Bytes out = MarshalOf(c, true);
+  ASSERT_EQ(U32At(out, 0x2C8), 1u);
+  size_t e = U32At(out, 0x2C4);
+  EXPECT_EQ(U32At(out, e + 0x08), 187u);
+  EXPECT_EQ(U32At(out, e + 0x14), 3u);  // parameter 1: the value
+  EXPECT_EQ(U32At(out, e + 0x1C), 9u);  // kept past death
+  EXPECT_EQ(std::memcmp(out.data() + e + 0xA0, "TALKED", 6), 0);
+  // Writing again replaces, not repeats, the stored variables.
+  Bytes again = MarshalOf(c, true);
+  EXPECT_EQ(U32At(again, 0x2C8), 1u);
+  // A partial image leaves the variables out, though they last past death.
+  EXPECT_EQ(U32At(MarshalOf(c, false), 0x2C8), 0u);
+  EXPECT_EQ(c.RemoveTimedEffectsOfOpcode(187), 1u);
+}
+
 TEST(CreatureFile, KnownSpellsRefuseDuplicatesAndEmptyNames) {
   Bytes image = GenerateCre(R"({"known": [{"spell": "SPWI101", "level": 0, "type": 1},
       {"spell": "spwi101", "level": 0, "type": 1}, {"spell": "", "level": 0, "type": 1},
@@ -249,7 +319,7 @@ TEST(CreatureFile, DamagedImagesReadSafely) {
     c.Unmarshal(image.data(), uint32_t(n), 0);
     ASSERT_TRUE(c.m_equipment[10]) << n;
     if (n < CCreatureFile::kHeaderSize) {
-      for (uint8_t b : c.m_fileHeader.m_bytes) ASSERT_EQ(b, 0) << n;
+      for (uint8_t b : c.m_baseStats.m_bytes) ASSERT_EQ(b, 0) << n;
     }
     Bytes again = MarshalOf(c, true);
     CCreatureFile reread;
@@ -287,29 +357,29 @@ TEST(CreatureFile, StrengtheningRaisesAndRestores) {
   c.Unmarshal(image.data(), uint32_t(image.size()), 0);
   c.ApplyStrengtheningMode(true, true, true);
   using F = CCreatureFileHeader;
-  EXPECT_EQ(c.m_fileHeader.U8(F::kStrengthened), 1);
-  EXPECT_EQ(c.m_fileHeader.U16(F::kHitPoints), 20 * 3 + 80);
-  EXPECT_EQ(c.m_fileHeader.U32(F::kXPValue), 300u * 2 + 1000);
-  EXPECT_EQ(c.m_fileHeader.U32(F::kGold), 85u);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kLevels), 16);
-  EXPECT_EQ(int8_t(c.m_fileHeader.U8(F::kTHAC0)), 10);
-  EXPECT_EQ(c.m_derivedStats.m_nHitPoints, 140);
+  EXPECT_EQ(c.m_baseStats.U8(F::kStrengthened), 1);
+  EXPECT_EQ(c.m_baseStats.U16(F::kHitPoints), 20 * 3 + 80);
+  EXPECT_EQ(c.m_baseStats.U32(F::kXPValue), 300u * 2 + 1000);
+  EXPECT_EQ(c.m_baseStats.U32(F::kGold), 85u);
+  EXPECT_EQ(c.m_baseStats.U8(F::kLevels), 16);
+  EXPECT_EQ(int8_t(c.m_baseStats.U8(F::kTHAC0)), 10);
+  EXPECT_EQ(c.m_derivedStats.GetStat(1), 140);
   c.ApplyStrengtheningMode(false, true, true);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kStrengthened), 0);
-  EXPECT_EQ(c.m_fileHeader.U16(F::kHitPoints), 20);
-  EXPECT_EQ(c.m_fileHeader.U32(F::kXPValue), 300u);
-  EXPECT_EQ(c.m_fileHeader.U32(F::kGold), 10u);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kLevels), 4);
-  EXPECT_EQ(int8_t(c.m_fileHeader.U8(F::kTHAC0)), 15);
+  EXPECT_EQ(c.m_baseStats.U8(F::kStrengthened), 0);
+  EXPECT_EQ(c.m_baseStats.U16(F::kHitPoints), 20);
+  EXPECT_EQ(c.m_baseStats.U32(F::kXPValue), 300u);
+  EXPECT_EQ(c.m_baseStats.U32(F::kGold), 10u);
+  EXPECT_EQ(c.m_baseStats.U8(F::kLevels), 4);
+  EXPECT_EQ(int8_t(c.m_baseStats.U8(F::kTHAC0)), 15);
   // Party-side creatures and dead ones are left alone.
   Bytes party = GenerateCre(R"({"identity": [2,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], "hp": 20})");
   c.Unmarshal(party.data(), uint32_t(party.size()), 0);
   c.ApplyStrengtheningMode(true, true, true);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kStrengthened), 0);
+  EXPECT_EQ(c.m_baseStats.U8(F::kStrengthened), 0);
   Bytes dead = GenerateCre(R"({"identity": [255,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0], "hp": 0})");
   c.Unmarshal(dead.data(), uint32_t(dead.size()), 0);
   c.ApplyStrengtheningMode(true, true, true);
-  EXPECT_EQ(c.m_fileHeader.U8(F::kStrengthened), 0);
+  EXPECT_EQ(c.m_baseStats.U8(F::kStrengthened), 0);
 }
 
 }  // namespace

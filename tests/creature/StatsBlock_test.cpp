@@ -96,7 +96,7 @@ TEST(StatsBlock, ClampStatsLimits) {
   EXPECT_EQ(b.GetStat(40), 1);
   // A dead creature keeps only the state bits 0xFC0.
   b.SetStat(1, 1);
-  std::memset(b.m_bytes, 0xFF, 4);
+  b.m_nState = 0xFFFFFFFFu;
   b.ClampStats();
   EXPECT_EQ(b.State(), 0xFC0u);
 }
@@ -111,7 +111,7 @@ TEST(StatsBlock, PeerBlockIsClampedAndAnHonestOneUnchanged) {
   honest.Marshal(wire);
   CCreatureStatsBlock got;
   got.CopyStats(wire);
-  EXPECT_EQ(std::memcmp(got.m_bytes, honest.m_bytes, 752), 0);
+  EXPECT_EQ(std::memcmp(got.Bytes(), honest.Bytes(), 752), 0);
   uint8_t hostile[752];
   std::memset(hostile, 0x7F, sizeof hostile);
   got.CopyStats(hostile);

@@ -192,33 +192,33 @@ TEST(Party, RemovePartyFromEmptiesTheTailAndDeletesTheCreatures) {
 TEST(Party, CriteriaAverageLevelAndLeader) {
   Party p;
   std::vector<int32_t> ids = p.Join(3);
-  auto stats = [&](int i) -> CCreatureStats& { return ResolveCreature(ids[i])->m_baseStats; };
+  auto stats = [&](int i) -> CCreatureStats& { return ResolveCreature(ids[i])->m_derivedStats; };
   for (int i = 0; i < 3; ++i) {
     stats(i).SetStat(1, 20);
-    stats(i).m_nHitPoints = 20;
+    ResolveCreature(ids[i])->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 20);
     stats(i).m_nLevel1 = static_cast<uint16_t>(3 + i);
   }
   EXPECT_EQ(p.game.GetPartyMemberByCriterion(3), -1);  // nobody wounded
-  stats(1).m_nHitPoints = 15;
-  stats(2).m_nHitPoints = 15;
+  ResolveCreature(ids[1])->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 15);
+  ResolveCreature(ids[2])->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 15);
   EXPECT_EQ(p.game.GetPartyMemberByCriterion(3), ids[1]);  // a tie: the nearer the front
   EXPECT_EQ(p.game.GetPartyMemberByCriterion(4), ids[0]);
   EXPECT_EQ(p.game.GetPartyMemberByCriterion(1), ids[0]);
   EXPECT_EQ(p.game.GetPartyMemberByCriterion(2), ids[2]);
   EXPECT_EQ(p.game.GetPartyMemberByCriterion(8), -1);
-  stats(2).m_generalState = 0x800;  // dead members do not count
+  stats(2).m_nState = 0x800;  // dead members do not count
   EXPECT_EQ(p.game.GetPartyMemberByCriterion(2), ids[1]);
 }
 
 TEST(Party, AverageLevelAndTheLeaderOfEngineModeTwo) {
   Party six;
   std::vector<int32_t> all = six.Join(6);
-  for (int32_t id : all) ResolveCreature(id)->m_baseStats.m_nLevel1 = 50;
+  for (int32_t id : all) ResolveCreature(id)->m_derivedStats.m_nLevel1 = 50;
   EXPECT_EQ(six.game.GetPartyAverageLevel(), 50);
 
   int32_t mode = EngineMode();
   SetEngineMode(2);
-  ResolveCreature(all[0])->m_baseStats.m_generalState = 0x800;
+  ResolveCreature(all[0])->m_derivedStats.m_nState = 0x800;
   six.game.m_nProtagonist = all[0];
   EXPECT_EQ(six.game.GetGroupLeaderId(), all[1]);
   EXPECT_EQ(six.game.m_nProtagonist, all[1]);

@@ -174,7 +174,7 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
             bool offHandWeapon = (type == 2 || type == 4) && offHand->GetItemType() != kShieldType;
             // The off-hand item's effects depend on what the main hand
             // holds, so they are taken off and put on again.
-            if (creature.m_bLiveStats || (flags & 0x2)) {
+            if (creature.m_bStatsLive || (flags & 0x2)) {
               services.UnequipItem(creature, vortan::kShieldSlot, visualOnly);
               if (!offHandWeapon && !(flags & 0x2)) services.EquipItem(creature, vortan::kShieldSlot, visualOnly);
             }

@@ -64,7 +64,11 @@ CLevelUpAbilityList::~CLevelUpAbilityList() {
 void CGameRules::GetClassLevelForXP(uint8_t cls, uint8_t component, uint8_t first, uint8_t second,
                                     const CScriptObjectSpec& identity, CCreatureStats& stats) const {
   uint32_t start = stats.GetClassLevel(cls, component);
-  uint32_t xp = stats.GetClassExperience(cls, component, first, second, identity);
+  // A dual-classed creature's new class counts all of its experience; a
+  // multi-class creature's components share it.
+  (void)identity;
+  uint32_t xp = first != second ? stats.GetClassExperience(cls, first, component, component)
+                                : stats.GetClassExperience(cls, 0, cls, component);
   const C2DATable& t = Table(RuleTable::XPLevel);
   CString row = GetClassString(component, 0);
   // The climb stops at a threshold above the experience, at -1, at the last

@@ -131,10 +131,12 @@ void CGameRules::GetRaceDexThiefSkills(const CScriptObjectSpec& identity, const 
   CString dex = vortan::rules::Decimal(stats.GetStat(vortan::rules::kStatDexterity));
   int32_t* outputs[7] = {&pickPockets, &openLocks, &findTraps, &moveSilently, &hideInShadows, &detectIllusion,
                          &setTraps};
+  // The skills' statistic ids in the order of the outputs.
+  static constexpr int32_t kSkillStats[7] = {29, 26, 28, 27, 135, 136, 137};
   for (int i = 0; i < 7; ++i) {
     CString skill(kSkillColumns[i]);
     int64_t value = int64_t(IntAt(Table(RuleTable::SKillRac), skill, race)) +
-                    IntAt(Table(RuleTable::SkillDex), skill, dex) + stats.m_thiefSkills[i];
+                    IntAt(Table(RuleTable::SkillDex), skill, dex) + stats.GetStat(kSkillStats[i]);
     value = value * GetThiefSkillClassModifier(*creature, skill, 0) / 100;
     *outputs[i] = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
   }

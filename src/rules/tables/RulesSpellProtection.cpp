@@ -59,7 +59,7 @@ bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, 
   const CMerGame* game = rules.GetGame();
   auto test = [&](uint32_t a) { return CGameRules::TestRelation(a, value, relation); };
   switch (stat) {
-    case 0: return test(uint32_t(int32_t(target->m_baseStats.m_nHitPoints)));
+    case 0: return test(uint32_t(int32_t(int16_t(target->m_baseStats.U16(CCreatureFileHeader::kHitPoints)))));
     case 256:
       if (caster == target) return true;
       return caster && caster->GetAIType().m_Instance == identity.m_Instance;
@@ -98,7 +98,7 @@ bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, 
       if (cls != 4 && cls != 9 && cls != 10 && cls != 13 && cls != 15) return false;
       const CCreatureStats& live = target->GetLiveStats();
       int16_t roll = vortan::GetCharacterRuleServices().Fields(*target).d20Rolls[3];
-      return live.GetThiefLevel(cls) >= 7 && !(live.m_generalState & 0x20) && roll >= int16_t(live.GetStat(12));
+      return live.GetThiefLevel(cls) >= 7 && !(live.m_nState & 0x20) && roll >= int16_t(live.GetStat(12));
     }
     case 266: return test(identity.m_EnemyAlly);
     case 267: return test(identity.m_General);
@@ -114,7 +114,7 @@ bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, 
     case 270: return test(identity.m_Specifics);
     case 271: return test(identity.m_Gender);
     case 272: return test(identity.m_Alignment);
-    case 273: return test(target->m_derivedStats.m_generalState);
+    case 273: return test(target->m_derivedStats.m_nState);
     case 274: return CGameRules::TestRelation(target->m_derivedStats.HasFlag256(int32_t(value)) ? 1 : 0, 1, relation);
     case 275: return caster && test(identity.IsSameSide(caster->GetAIType()) ? 1 : 0);
     case 276: return caster && test(identity.IsOppositeSide(caster->GetAIType()) ? 1 : 0);

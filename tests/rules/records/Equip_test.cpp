@@ -216,7 +216,7 @@ TEST_F(Equip, OffHandRules) {
   for (const auto& c : cases) {
     fields().slots[9] = c.offHand;
     fields().selectedAbility = c.ability;
-    sprite_.m_bLiveStats = c.live;
+    sprite_.m_bStatsLive = c.live;
     c.mainHand->Equip(sprite_, 35, false);
     Strings got = Calls();
     // The record holds the animation's calls first, then the creature's.

@@ -99,11 +99,11 @@ TEST_F(GameRulesClass, ClassNamesExpandTokens) {
   EXPECT_EQ(std::string(name), "Sound 715/Conjuration mage");
 
   // The creature's own class name wins unless it is limited to another class.
-  elf.sprite.m_baseStats.m_nClassNameLower = 1303;
+  elf.sprite.m_derivedStats.m_nClassNameLower = 1303;
   elf.sprite.m_kit = 0x40;
   EXPECT_EQ(withSchools.GetClassNameLower(1, 0, 0, name, &elf.sprite), 0x40u);
   EXPECT_EQ(std::string(name), "Own name");
-  elf.sprite.m_baseStats.m_nClassNameLowerClass = 2;
+  elf.sprite.m_derivedStats.m_nClassNameLowerClass = 2;
   withSchools.GetClassNameLower(1, 0, 0, name, &elf.sprite);
   EXPECT_EQ(std::string(name), "Sound 715/Conjuration mage");
 }
@@ -215,8 +215,8 @@ TEST_F(GameRulesClass, IdentityClassPairAndMembership) {
   // A fighter who became a mage: class FIGHTER_MAGE marked with the former fighter.
   TestCreature dual(70, 1, 7);
   dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
-  dual.sprite.m_baseStats.m_nLevel1 = 9;  // fighter
-  dual.sprite.m_baseStats.m_nLevel2 = 5;  // mage
+  dual.sprite.m_derivedStats.m_nLevel1 = 9;  // fighter
+  dual.sprite.m_derivedStats.m_nLevel2 = 5;  // mage
   uint8_t first = 0, second = 0;
   const CScriptObjectSpec& identity = dual.sprite.GetAIType();
   identity.GetClassPair(first, second);
@@ -224,7 +224,7 @@ TEST_F(GameRulesClass, IdentityClassPairAndMembership) {
   EXPECT_EQ(second, 2);
   EXPECT_TRUE(identity.IsClass(1, 1));
   EXPECT_FALSE(identity.IsClass(2, 1));  // the former class waits for the new one to pass it
-  dual.sprite.m_baseStats.m_nLevel2 = 10;
+  dual.sprite.m_derivedStats.m_nLevel2 = 10;
   EXPECT_TRUE(identity.IsClass(2, 1));
   EXPECT_FALSE(identity.IsClass(4, 1));
 

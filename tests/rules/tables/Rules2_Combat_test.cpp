@@ -56,20 +56,20 @@ TEST_F(Rules2Combat, SavingThrowsTakeTheBestClassRaceBonusAndClamp) {
   };
   for (const Case& c : cases) {
     TestCreature t(10, c.race, c.cls);
-    t.sprite.m_baseStats.m_nLevel1 = c.l1;
-    t.sprite.m_baseStats.m_nLevel2 = c.l2;
-    EXPECT_EQ(rules.GetSavingThrows(t.sprite.GetAIType(), t.sprite.m_baseStats, c.con, CString(c.save)), c.want)
+    t.sprite.m_derivedStats.m_nLevel1 = c.l1;
+    t.sprite.m_derivedStats.m_nLevel2 = c.l2;
+    EXPECT_EQ(rules.GetSavingThrows(t.sprite.GetAIType(), t.sprite.m_derivedStats, c.con, CString(c.save)), c.want)
         << "class " << int(c.cls) << " race " << int(c.race) << " " << c.save;
   }
   // A fighter who became a mage saves as a mage until the mage level passes
   // the fighter level.
   TestCreature dual(11, 1, 7);
   dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
-  dual.sprite.m_baseStats.m_nLevel1 = 7;
-  dual.sprite.m_baseStats.m_nLevel2 = 3;
-  EXPECT_EQ(rules.GetSavingThrows(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 10, CString("DEATH")), 14);
-  dual.sprite.m_baseStats.m_nLevel2 = 8;
-  EXPECT_EQ(rules.GetSavingThrows(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 10, CString("DEATH")), 11);
+  dual.sprite.m_derivedStats.m_nLevel1 = 7;
+  dual.sprite.m_derivedStats.m_nLevel2 = 3;
+  EXPECT_EQ(rules.GetSavingThrows(dual.sprite.GetAIType(), dual.sprite.m_derivedStats, 10, CString("DEATH")), 14);
+  dual.sprite.m_derivedStats.m_nLevel2 = 8;
+  EXPECT_EQ(rules.GetSavingThrows(dual.sprite.GetAIType(), dual.sprite.m_derivedStats, 10, CString("DEATH")), 11);
 }
 
 TEST_F(Rules2Combat, THAC0BonusAppliesAndClampsOnlyForARegisteredCreature) {
@@ -81,7 +81,7 @@ TEST_F(Rules2Combat, THAC0BonusAppliesAndClampsOnlyForARegisteredCreature) {
   CScriptObjectSpec loose(2, 1, 1, 2, 0, 1, 0x22, 999);
   EXPECT_EQ(rules.GetTHAC0(loose, stats), 14);
   TestCreature fighter(12, 1, 2);
-  fighter.sprite.m_baseStats = stats;
+  fighter.sprite.m_derivedStats = stats;
   EXPECT_EQ(rules.GetTHAC0(fighter.sprite.GetAIType(), stats), 0);  // 14 - 20
   fighter.sprite.m_kit = 0x4;                                       // KENSAI column
   EXPECT_EQ(rules.GetTHAC0(fighter.sprite.GetAIType(), stats), 15);
@@ -176,12 +176,12 @@ TEST(Rules2CombatExtremes, CellsAtTheEndsOfTheRangeSaturate) {
   Attach2DA("clasTHAC", "0", "FIGHTER", "BONUS 2147483647\n");
   CGameRules rules;
   TestCreature paladin(22, 5, 6), fighter(23, 1, 2);
-  paladin.sprite.m_baseStats.m_nLevel1 = fighter.sprite.m_baseStats.m_nLevel1 = 1;
-  const CCreatureStats& s = paladin.sprite.m_baseStats;
+  paladin.sprite.m_derivedStats.m_nLevel1 = fighter.sprite.m_derivedStats.m_nLevel1 = 1;
+  const CCreatureStats& s = paladin.sprite.m_derivedStats;
   EXPECT_EQ(rules.GetClassSavingThrows(6, 6, s, CString("DEATH")), INT32_MIN);
   EXPECT_EQ(rules.GetSavingThrows(paladin.sprite.GetAIType(), s, 3, CString("DEATH")), 0);
   EXPECT_EQ(rules.GetSavingThrows(paladin.sprite.GetAIType(), s, 3, CString("SPELL")), 20);
-  EXPECT_EQ(rules.GetTHAC0(fighter.sprite.GetAIType(), fighter.sprite.m_baseStats), INT32_MAX);
+  EXPECT_EQ(rules.GetTHAC0(fighter.sprite.GetAIType(), fighter.sprite.m_derivedStats), INT32_MAX);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(Rules2Empty, EveryCharacterRuleAnswersADefault) {
     t.sprite.m_dwFlags = cls == 7 ? CGameSprite::kFormerFighter : 0;
     CGameSprite& c = t.sprite;
     const CScriptObjectSpec& id = c.GetAIType();
-    CCreatureStats before, after = c.m_baseStats;
+    CCreatureStats before, after = c.m_derivedStats;
     after.m_nXP = 0xFFFFFFFF;
     after.m_nLevel1 = after.m_nLevel2 = after.m_nLevel3 = 255;
     CString save("DEATH");
@@ -58,7 +58,7 @@ TEST(Rules2Empty, EveryCharacterRuleAnswersADefault) {
     EXPECT_TRUE(text.IsEmpty());
     // An empty cell reads 0: statistic 0 (hit points), value 0, relation <=.
     for (uint32_t row : {0u, 5u, 0xFFFFFFFFu}) EXPECT_TRUE(rules.EvaluateSplProt(row, &c, &c, 7));
-    c.m_baseStats.m_nHitPoints = 1;
+    c.m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(1));
     EXPECT_FALSE(rules.EvaluateSplProt(0, &c, &c, 7));
     rules.GiveStartingEquipment(c, false);
     EXPECT_FALSE(vortan::GetItemCreatureServices().Fields(c).slots[vortan::kFirstBackpackSlot]);

@@ -42,7 +42,7 @@ TEST_F(Rules2Experience, ExperienceClimbsToTheTablesLevel) {
   };
   for (const Case& c : cases) {
     TestCreature t(30, 1, c.cls);
-    CCreatureStats& s = t.sprite.m_baseStats;
+    CCreatureStats& s = t.sprite.m_derivedStats;
     s.m_nXP = c.xp;
     s.m_nLevel1 = c.start;
     s.m_nLevel2 = c.cls == 7 ? 1 : 0;
@@ -56,12 +56,12 @@ TEST_F(Rules2Experience, ExperienceClimbsToTheTablesLevel) {
   // its experience.
   TestCreature dual(31, 1, 7);
   dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
-  dual.sprite.m_baseStats.m_nXP = 6000;
-  dual.sprite.m_baseStats.m_nLevel1 = 7;
-  dual.sprite.m_baseStats.m_nLevel2 = 1;
-  rules.GetLevelsForXP(dual.sprite.GetAIType(), dual.sprite.m_baseStats);
-  EXPECT_EQ(dual.sprite.m_baseStats.m_nLevel1, 7);
-  EXPECT_EQ(dual.sprite.m_baseStats.m_nLevel2, 3);
+  dual.sprite.m_derivedStats.m_nXP = 6000;
+  dual.sprite.m_derivedStats.m_nLevel1 = 7;
+  dual.sprite.m_derivedStats.m_nLevel2 = 1;
+  rules.GetLevelsForXP(dual.sprite.GetAIType(), dual.sprite.m_derivedStats);
+  EXPECT_EQ(dual.sprite.m_derivedStats.m_nLevel1, 7);
+  EXPECT_EQ(dual.sprite.m_derivedStats.m_nLevel2, 3);
 
   // Only the single classes 1 to 6, 11, 12 and 19 to 21 answer.
   const struct {

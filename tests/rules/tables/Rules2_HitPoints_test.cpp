@@ -167,12 +167,12 @@ TEST_F(Rules2HitPoints, ConstitutionBonusStopsAtTheLevelCap) {
   // mage's levels above 5 at the mage's 1.
   TestCreature dual(51, 1, 7);
   dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
-  dual.sprite.m_baseStats = Levels(5, 7);
-  EXPECT_EQ(rules.GetConHitPointBonus(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 16), 12);
-  dual.sprite.m_baseStats = Levels(9, 12);  // the former class at its cap: its bonus alone
-  EXPECT_EQ(rules.GetConHitPointBonus(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 16), 18);
-  dual.sprite.m_baseStats = Levels(5, 4);  // the fighter does not count yet
-  EXPECT_EQ(rules.GetConHitPointBonus(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 16), 10);
+  dual.sprite.m_derivedStats = Levels(5, 7);
+  EXPECT_EQ(rules.GetConHitPointBonus(dual.sprite.GetAIType(), dual.sprite.m_derivedStats, 16), 12);
+  dual.sprite.m_derivedStats = Levels(9, 12);  // the former class at its cap: its bonus alone
+  EXPECT_EQ(rules.GetConHitPointBonus(dual.sprite.GetAIType(), dual.sprite.m_derivedStats, 16), 18);
+  dual.sprite.m_derivedStats = Levels(5, 4);  // the fighter does not count yet
+  EXPECT_EQ(rules.GetConHitPointBonus(dual.sprite.GetAIType(), dual.sprite.m_derivedStats, 16), 10);
 }
 
 TEST_F(Rules2HitPoints, LayHandsIntoxicationAndRaiseDead) {

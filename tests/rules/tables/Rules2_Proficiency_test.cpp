@@ -90,9 +90,9 @@ TEST_F(Rules2Proficiency, ThiefSkillsWithRaceDexterityAndClassPercentage) {
             "HIDE_IN_SHADOWS 100 50\nDETECT_ILLUSION 0 0\nSET_TRAPS 100 50\n");
   CGameRules rules;
   TestCreature thief(41, 5, 4);
-  CCreatureStats& s = thief.sprite.m_baseStats;
+  CCreatureStats& s = thief.sprite.m_derivedStats;
   s.SetStat(40, 18);
-  s.m_thiefSkills[0] = 30;
+  s.SetStat(29, 30);  // pick pockets
   int32_t v[7];
   rules.GetRaceDexThiefSkills(thief.sprite.GetAIType(), s, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
   const int32_t plain[7] = {45, -5, 10, 20, 25, 0, 0};

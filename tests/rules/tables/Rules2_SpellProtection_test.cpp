@@ -88,12 +88,12 @@ TEST_F(Rules2SpellProtection, RelationsCompareUnsigned) {
 TEST_F(Rules2SpellProtection, StatisticsValuesAndSpecialRows) {
   TestCreature target(60, 1, 2);
   CGameSprite& t = target.sprite;
-  t.m_baseStats.m_nHitPoints = 8;
-  t.m_baseStats.SetStat(74, 5);
+  t.m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(8));
+  t.m_derivedStats.SetStat(74, 5);
   EXPECT_TRUE(Eval(0, nullptr));   // no target: true whatever the row
   EXPECT_TRUE(Eval(4, nullptr));
   EXPECT_TRUE(Eval(0, &t));
-  t.m_baseStats.m_nHitPoints = -1;  // 0xFFFFFFFF is not <= 10
+  t.m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(-1));  // 0xFFFFFFFF is not <= 10
   EXPECT_FALSE(Eval(0, &t));
   EXPECT_TRUE(Eval(1, &t, nullptr, 0xFFFFFFFF));  // the caller's value stands in for -1
   EXPECT_FALSE(Eval(1, &t, nullptr, 8));
@@ -104,11 +104,11 @@ TEST_F(Rules2SpellProtection, StatisticsValuesAndSpecialRows) {
 
   // The live record answers other statistics.
   t.m_derivedStats.SetStat(12, 0);
-  t.m_baseStats.SetStat(12, 7);
+  t.m_tempStats.SetStat(12, 7);
+  t.m_bStatsLive = 0;
   EXPECT_FALSE(Eval(27, &t));
-  t.m_bLiveStats = 1;
+  t.m_bStatsLive = 1;
   EXPECT_TRUE(Eval(27, &t));
-  t.m_bLiveStats = 0;
 
   TestCreature other(61, 1, 1);
   CGameSprite& c = other.sprite;
@@ -137,7 +137,7 @@ TEST_F(Rules2SpellProtection, StatisticsValuesAndSpecialRows) {
 
   t.m_derivedStats.SetFlag256(40, true);
   EXPECT_TRUE(Eval(19, &t));
-  t.m_derivedStats.m_generalState = 0x8;
+  t.m_derivedStats.m_nState = 0x8;
   EXPECT_TRUE(Eval(24, &t));
   EXPECT_TRUE(Eval(25, &t));  // the null animation's personal space
 
@@ -170,14 +170,14 @@ TEST_F(Rules2SpellProtection, ClassGroupsAndTheThiefTest) {
   EXPECT_TRUE(Eval(18, &fighter.sprite));
 
   TestCreature thief(64, 1, 9);  // fighter/thief: thief level in the second field
-  CCreatureStats& s = thief.sprite.m_baseStats;
+  CCreatureStats& s = thief.sprite.m_derivedStats;
   s.m_nLevel2 = 7;
   s.SetStat(12, 15);
   vortan::GetCharacterRuleServices().Fields(thief.sprite).d20Rolls[3] = 15;
   EXPECT_TRUE(Eval(15, &thief.sprite));
-  s.m_generalState = 0x20;
+  s.m_nState = 0x20;
   EXPECT_FALSE(Eval(15, &thief.sprite));
-  s.m_generalState = 0;
+  s.m_nState = 0;
   s.m_nLevel2 = 6;
   EXPECT_FALSE(Eval(15, &thief.sprite));
   s.m_nLevel2 = 7;
@@ -202,10 +202,10 @@ TEST_F(Rules2SpellProtection, HourWindowWrapsMidnight) {
 
 TEST_F(Rules2SpellProtection, CombinedRowsAndCycles) {
   TestCreature t(66, 1, 2);
-  t.sprite.m_baseStats.m_nHitPoints = 5;
+  t.sprite.m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(5));
   EXPECT_TRUE(Eval(10, &t.sprite));
   EXPECT_FALSE(Eval(11, &t.sprite));
-  t.sprite.m_baseStats.m_nHitPoints = 50;
+  t.sprite.m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(50));
   EXPECT_FALSE(Eval(10, &t.sprite));
   EXPECT_TRUE(Eval(11, &t.sprite));
   // Cycles answer false, whichever row they start from.
@@ -218,7 +218,7 @@ TEST_F(Rules2SpellProtection, CombinedRowsAndCycles) {
 // answers false, as a cycle does, even through a negating row.
 TEST_F(Rules2SpellProtection, CombinedRowsNestSixteenDeep) {
   TestCreature t(67, 1, 2);
-  t.sprite.m_baseStats.m_nHitPoints = 5;
+  t.sprite.m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(5));
   for (int links : {16, 17}) {
     std::string rows;
     for (int i = 0; i < links; ++i) {

@@ -47,21 +47,21 @@ TEST_F(Rules2SpellSlots, ArcaneSlots) {
   };
   for (const Case& c : cases) {
     TestCreature t(70, 1, c.cls);
-    t.sprite.m_baseStats.m_nLevel1 = c.l1;
-    t.sprite.m_baseStats.m_nLevel2 = c.l2;
-    EXPECT_EQ(rules.GetMaxArcaneSpells(t.sprite.GetAIType(), t.sprite.m_baseStats, c.kit, c.level), c.want)
+    t.sprite.m_derivedStats.m_nLevel1 = c.l1;
+    t.sprite.m_derivedStats.m_nLevel2 = c.l2;
+    EXPECT_EQ(rules.GetMaxArcaneSpells(t.sprite.GetAIType(), t.sprite.m_derivedStats, c.kit, c.level), c.want)
         << int(c.cls) << " kit " << std::hex << c.kit << " level " << c.level;
   }
   // The pair's second class decides the specialist slot of a dual class: a
   // mage turned fighter keeps it, a fighter turned mage has none.
   TestCreature dual(71, 1, 7);
-  dual.sprite.m_baseStats.m_nLevel1 = 9;
-  dual.sprite.m_baseStats.m_nLevel2 = 5;
+  dual.sprite.m_derivedStats.m_nLevel1 = 9;
+  dual.sprite.m_derivedStats.m_nLevel2 = 5;
   dual.sprite.m_dwFlags = CGameSprite::kFormerMage;
-  EXPECT_EQ(rules.GetMaxArcaneSpells(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 0x80, 1), 5u);
+  EXPECT_EQ(rules.GetMaxArcaneSpells(dual.sprite.GetAIType(), dual.sprite.m_derivedStats, 0x80, 1), 5u);
   dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
-  dual.sprite.m_baseStats.m_nLevel1 = 1;
-  EXPECT_EQ(rules.GetMaxArcaneSpells(dual.sprite.GetAIType(), dual.sprite.m_baseStats, 0x80, 1), 4u);
+  dual.sprite.m_derivedStats.m_nLevel1 = 1;
+  EXPECT_EQ(rules.GetMaxArcaneSpells(dual.sprite.GetAIType(), dual.sprite.m_derivedStats, 0x80, 1), 4u);
 }
 
 TEST_F(Rules2SpellSlots, DivineSlotsWithWisdom) {
@@ -86,7 +86,7 @@ TEST_F(Rules2SpellSlots, DivineSlotsWithWisdom) {
   for (const Case& c : cases) {
     TestCreature t(72, 1, c.cls);
     t.sprite.m_kit = c.kit;
-    CCreatureStats& s = t.sprite.m_baseStats;
+    CCreatureStats& s = t.sprite.m_derivedStats;
     s.m_nLevel1 = c.l1;
     s.m_nLevel2 = c.l2;
     s.SetStat(39, 18);

@@ -1,0 +1,436 @@
+// The creature object: construction with the registry, scripts by level, identities, ranges and the area actor record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ai/CScript.h"
+#include "area/GameArea.h"
+#include "creature/CreatureRecords.h"
+#include "creature/GameSprite.h"
+#include "framework/app/Options.h"
+#include "framework/resources/CResource.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+using F = CCreatureFileHeader;
+
+Bytes GenerateCre(const std::string& spec) {
+  TempDir dir;
+  std::string out = dir / "c.cre";
+  if (RunFixtureGen({"cre", out, "--json", spec}) != 0) return {};
+  auto bytes = ReadFile(out);
+  return bytes ? *bytes : Bytes();
+}
+
+// A registered creature built from an image, unregistered again at the end.
+struct Built {
+  CGameSprite* c = nullptr;
+  explicit Built(const Bytes& image, uint32_t schedule = 0x00FFFFFF, int16_t facing = 18) {
+    c = new CGameSprite(image.data(), uint32_t(image.size()), 1, 450, 7, 9, schedule, 30, 40, facing, false);
+  }
+  ~Built() {
+    CObjectRegistry::Remove(c->m_id);
+    delete c;
+  }
+};
+
+TEST(GameSprite, ConstructionRegistersReadsAndSettlesHitPoints) {
+  Bytes image = GenerateCre(R"({"hp": 0, "max_hp": 2, "levels": [6, 0, 0], "identity": [2,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0]})");
+  ASSERT_FALSE(image.empty());
+  Built b(image);
+  CGameSprite& c = *b.c;
+  CGameSprite* found = nullptr;
+  ASSERT_EQ(CObjectRegistry::Lookup(c.m_id, found), CObjectRegistry::kFound);
+  EXPECT_EQ(found, &c);
+  EXPECT_EQ(c.m_nDirection, 2);  // facing 18 wraps to 2
+  EXPECT_EQ(c.m_nDesiredFacing, 2);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(c.m_nRandomRolls[i] >= 1 && c.m_nRandomRolls[i] <= 20) << i;
+  for (int i = 5; i < 7; ++i) EXPECT_LT(c.m_nRandomRolls[i], 100) << i;
+  for (int i = 7; i < 9; ++i) EXPECT_LT(c.m_nRandomRolls[i], 20) << i;
+  EXPECT_EQ(c.m_bSpawned, 1);
+  EXPECT_EQ(c.m_nRemovalTime, 450u);
+  EXPECT_EQ(c.m_ptDestination, CPoint(30, 40));
+  EXPECT_EQ(c.m_bVisible, 1);
+  EXPECT_EQ(c.m_nSequence, 6);
+  // Maximum hit points are at least the level; no hit points means dead.
+  EXPECT_EQ(c.m_derivedStats.GetStat(1), 6);
+  EXPECT_NE(c.GetLiveStats().m_nState & 0x800, 0u);
+  EXPECT_NE(c.m_baseStats.U32(F::kState) & 0x800, 0u);
+  EXPECT_EQ(c.m_nRangeUnits, 14);
+  EXPECT_EQ(c.m_cResRefFirstLetter, '*');
+  ASSERT_NE(c.m_pAnimation, nullptr);  // the factory's kind for ID 0
+  EXPECT_GT(c.GetMoveScale(), 0);
+  // An ID the factory has no animation for: nothing moves or draws.
+  Built none(GenerateCre(R"({"animation": 61440})"));
+  EXPECT_EQ(none.c->m_pAnimation, nullptr);
+  EXPECT_EQ(none.c->GetMoveScale(), 0);
+  none.c->m_pos = CPoint(100, 100);
+  none.c->UpdateAnimationOffset();
+  EXPECT_EQ(none.c->m_animationOffset, CPoint(100, 100));
+  EXPECT_EQ(none.c->m_bNonCharacterAnimation, 1);
+
+  // Absent at the hour the schedule leaves out.
+  Built away(image, 0);
+  EXPECT_EQ(away.c->m_bVisible, 0);
+}
+
+TEST(GameSprite, ScriptsByLevelAndTheirNames) {
+  CGameSprite c;
+  auto* s0 = new CScript(CResRef("OVR1"));
+  c.SetScript(0, s0);
+  EXPECT_EQ(c.m_scripts[0], s0);
+  EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts).GetString(), "OVR1");
+  c.SetScript(7, new CScript(CResRef("DEFAULTS")));
+  EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts + 32).GetString(), "DEFAULTS");
+  c.SetScript(0, nullptr);
+  EXPECT_EQ(c.m_scripts[0], nullptr);
+  EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts).GetString(), "");
+  // Level 3 has no slot: nothing changes and the script is not taken.
+  CScript three(CResRef("THREE"));
+  c.SetScript(3, &three);
+  EXPECT_EQ(c.m_scripts[3], nullptr);
+  c.SetScript(9, &three);
+  // Level 2 keeps its name apart; a null script empties it.
+  c.SetScript(2, new CScript(CResRef("SPEC")));
+  EXPECT_TRUE(c.m_specificScript == "SPEC");
+  c.SetScript(2, nullptr);
+  EXPECT_TRUE(c.m_specificScript.ToString().IsEmpty());
+}
+
+TEST(GameSprite, LoadScriptsDropsScriptsWithoutBlocks) {
+  // No resources here: every script reads empty and only the class script
+  // (read without the alternate type) stays.
+  Bytes image = GenerateCre(R"({"scripts": ["OVR", "CLS", "RACE", "GEN", "DEF"]})");
+  CGameSprite c;
+  c.InitFromImage(image.data(), uint32_t(image.size()), 0);
+  c.LoadScripts(false);
+  for (int level : {0, 1, 2, 5, 6, 7}) EXPECT_EQ(c.m_scripts[level], nullptr) << level;
+  ASSERT_NE(c.m_scripts[4], nullptr);
+  EXPECT_TRUE(c.m_scripts[4]->m_cResRef == "CLS");
+  c.LoadScripts(true);
+  EXPECT_EQ(c.m_scripts[4], nullptr);
+  // The names stay in the image either way.
+  EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts + 8).GetString(), "CLS");
+}
+
+TEST(GameSprite, RangesIdentitiesAndResourceNames) {
+  CGameSprite c;
+  EXPECT_EQ(c.GetVisualRange(), 448);
+  EXPECT_EQ(c.GetAudibleRange(), 672);
+  EXPECT_EQ(c.GetSightRadius(), 448);
+  EXPECT_EQ(c.GetTerrainTable()[8], 0xFF);
+  EXPECT_EQ(c.GetVisibleTerrainTable()[8], 5);
+  EXPECT_FALSE(c.CanSeeInvisible());
+  c.m_derivedStats.SetStat(81, 1);
+  EXPECT_TRUE(c.CanSeeInvisible());
+
+  CScriptObjectSpec file(2, 4, 1, 2, 0, 1, 0, -1);
+  c.SetObjectSpecs(file, true, true);
+  CScriptObjectSpec charmed = file;
+  charmed.m_EnemyAlly = 255;
+  charmed.m_General = 3;
+  c.SetObjectSpecs(charmed, true, false);
+  c.RestoreObjectSpec();
+  EXPECT_EQ(c.GetAIType().m_EnemyAlly, 2);
+  EXPECT_EQ(c.GetAIType().m_General, 4);
+  EXPECT_EQ(c.m_liveSpec.m_EnemyAlly, 2);
+  EXPECT_EQ(c.m_liveSpec.m_General, 3);  // the live General stays
+  c.CopyLiveGeneral();
+  EXPECT_EQ(c.GetAIType().m_General, 3);
+  EXPECT_EQ(c.m_fileSpec.m_General, 3);
+
+  c.SetResRef(CResRef("GOBLIN"));
+  EXPECT_EQ(c.m_cResRefFirstLetter, 'G');
+  c.SetResRef(CResRef("*OBLIN"));
+  EXPECT_EQ(c.m_cResRefFirstLetter, 'G');  // an embedded mark keeps the letter
+}
+
+TEST(GameSprite, AreaActorRecordClampsWritesAndReadsBack) {
+  Bytes image = GenerateCre(R"({"flags": 2048, "hp": 9, "max_hp": 9,
+                                 "script_name": "Guard"})");
+  ASSERT_FALSE(image.empty());
+  Built b(image, 0x00800001, 3);
+  CGameSprite& c = *b.c;
+  c.SetResRef(CResRef("GUARD"));
+  c.m_sName = "Sir Custom";
+  c.m_bNameLooked = true;
+  c.m_nTimesTalkedTo = 5;
+  c.m_specificScript = CResRef("SPECIFIC");
+  c.m_dwFlags |= 0x80000000u;
+  CGameArea area;
+  area.m_nAreaWidth = 1000;
+  area.m_nAreaHeight = 800;
+  c.m_pArea = &area;
+  c.m_pos = CPoint(-250, 950);  // 150 outside on both axes
+  c.m_walkFraction[0] = 0.5;
+
+  CAreaActorRecord r;
+  uint8_t* written = nullptr;
+  c.WriteAreaActorRecord(r, written);
+  std::unique_ptr<uint8_t[]> own(written);
+  c.m_pArea = nullptr;
+  EXPECT_EQ(r.m_x, -100);
+  EXPECT_EQ(r.m_y, 900);
+  EXPECT_EQ(c.m_pos, CPoint(-100, 900));  // the creature itself moves
+  EXPECT_EQ(c.m_walkFraction[0], 0.0);
+  EXPECT_EQ(c.m_walkFraction[1], 1.0);
+  EXPECT_EQ(r.m_resRef[0], '*');
+  EXPECT_EQ(std::memcmp(r.m_resRef + 1, "UARD", 4), 0);
+  EXPECT_EQ(r.m_firstLetter, 'G');
+  EXPECT_EQ(r.m_removalSeconds, 30u);
+  EXPECT_EQ(r.m_schedule, StoreSchedule(0x00800001));
+  EXPECT_EQ(r.m_facing, 3);
+  EXPECT_EQ(r.m_timesTalkedTo, 5u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(r.m_name), "Sir Custom");
+  EXPECT_STREQ(reinterpret_cast<const char*>(r.m_scriptName), "Guard");
+  EXPECT_EQ(std::memcmp(r.m_scripts[5], "SPECIFIC", 8), 0);
+  EXPECT_EQ(c.m_dwFlags & 0x80000000u, 0u);
+  ASSERT_EQ(r.m_imageSize, image.size());
+  EXPECT_EQ(Bytes(written, written + r.m_imageSize), image);
+
+  // The area loader's path: the record's fields into a new creature.
+  r.m_flags = 0x08;
+  std::memcpy(r.m_scriptName, "Watchman", 9);
+  std::memcpy(r.m_dialog, "GDLG", 4);
+  std::memcpy(r.m_scripts[0], "  OVRX", 6);  // leading blanks go
+  std::unique_ptr<CGameSprite> back(CGameSprite::CreateFromActorRecord(r, written, r.m_imageSize));
+  EXPECT_EQ(back->m_nRemovalTime, 450u);
+  EXPECT_EQ(back->m_dwSchedule, 0x00800001u);
+  EXPECT_EQ(back->m_ptDestination, CPoint(30, 40));
+  EXPECT_EQ(back->m_nMoveRestrictDistance, 7);
+  EXPECT_EQ(back->m_nMoveRestrictDistanceToObject, 9);
+  EXPECT_EQ(back->m_nDirection, 3);
+  EXPECT_EQ(back->m_nTimesTalkedTo, 5u);
+  EXPECT_STREQ(back->m_dialogResRef.GetString(), "GDLG");
+  EXPECT_STREQ(back->m_sName.GetString(), "Sir Custom");
+  EXPECT_TRUE(back->GetAIType().NameEquals("Watchman"));
+  EXPECT_TRUE(back->m_fileSpec.NameEquals("Watchman"));
+  EXPECT_EQ(back->m_cResRefFirstLetter, 'G');
+  ASSERT_NE(back->m_scripts[0], nullptr);
+  EXPECT_TRUE(back->m_scripts[0]->m_cResRef == "OVRX");
+  EXPECT_STREQ(back->m_baseStats.ResRef(F::kScripts).GetString(), "OVRX");
+  EXPECT_TRUE(back->m_specificScript == "SPECIFIC");
+  EXPECT_NE(back->m_scripts[2], nullptr);
+  CObjectRegistry::Remove(back->m_id);
+}
+
+TEST(GameSprite, ActorRecordOfACreatureInNoAreaSkipsTheClamp) {
+  // No area of its own and no visible one: written at 0, 0, nothing to clamp to.
+  Bytes image = GenerateCre("{}");
+  Built b(image);
+  b.c->m_pos = CPoint(5000, 5000);
+  CAreaActorRecord r;
+  uint8_t* written = nullptr;
+  b.c->WriteAreaActorRecord(r, written);
+  delete[] written;
+  EXPECT_EQ(r.m_x, 0);
+  EXPECT_EQ(r.m_y, 0);
+  EXPECT_EQ(r.m_removalSeconds, 30u);
+  b.c->m_nRemovalTime = 0xFFFFFFFFu;
+  b.c->WriteAreaActorRecord(r, written);
+  delete[] written;
+  EXPECT_EQ(r.m_removalSeconds, 0xFFFFFFFFu);
+}
+
+TEST(GameSprite, RegisteredCopiesDropTheirItemsUnlessKept) {
+  Bytes image = GenerateCre(R"({"flags": 2048, "gold": 50, "scripts": ["", "", "", "", "DEF"], "dialog": "DLG1",
+      "items": [{"name": "HELM01"}, {"name": "SW1H01", "flags": 8}], "slots": {"0": 0, "9": 1, "weapon": 0}})");
+  Built b(image);
+  b.c->SetResRef(CResRef("KNIGHT"));
+  std::unique_ptr<CGameSprite> kept(b.c->CreateCopy(true, true, true, false));
+  EXPECT_EQ(kept->m_bCopy, 1);
+  EXPECT_TRUE(kept->m_resRef == "KNIGHT");
+  EXPECT_EQ(kept->m_cResRefFirstLetter, 'K');
+  EXPECT_EQ(kept->m_dwFlags & 0x800u, 0u);
+  EXPECT_TRUE(kept->m_dialogResRef.IsEmpty());
+  EXPECT_STREQ(kept->m_baseStats.ResRef(F::kScripts + 32).GetString(), "");  // no default script
+  EXPECT_EQ(kept->m_dwSchedule, 0x7FFFFFFFu);
+  EXPECT_EQ(kept->m_baseStats.U32(F::kGold), 50u);
+  ASSERT_TRUE(kept->m_equipment[6]);
+  EXPECT_EQ(kept->m_equipment[6]->m_flags & 0x8u, 0x8u);  // marked
+  EXPECT_EQ(kept->m_selectedWeapon, 35);
+  CObjectRegistry::Remove(kept->m_id);
+
+  std::unique_ptr<CGameSprite> bare(b.c->CreateCopy(false, false, true, false));
+  EXPECT_EQ(bare->m_baseStats.U32(F::kGold), 0u);
+  EXPECT_FALSE(bare->m_equipment[6]);
+  EXPECT_FALSE(bare->m_equipment[35]);
+  ASSERT_TRUE(bare->m_equipment[10]);  // the fist stays
+  EXPECT_EQ(bare->m_selectedWeapon, 10);
+  CObjectRegistry::Remove(bare->m_id);
+
+  bare->ClearAll(false);
+  for (const auto& item : bare->m_equipment) EXPECT_FALSE(item);
+  EXPECT_EQ(bare->m_baseStats.U32(F::kFlags), 0u);
+  EXPECT_TRUE(bare->m_timedEffects.empty());
+}
+
+TEST(GameSprite, SavedCharacterRecordOfAPartyMemberInNoArea) {
+  CMerGame game;
+  Bytes image = GenerateCre(R"({"flags": 2048, "long_name": 5, "short_name": 6})");
+  Built b(image, 0x00FFFFFF, 5);
+  CGameSprite& c = *b.c;
+  ASSERT_TRUE(game.AddCharacterToParty(c.m_id, -1));
+  c.SetResRef(CResRef("HERO"));
+  c.m_sName = "Renamed";
+  c.m_bNameLooked = true;
+  c.m_bSelected = 1;
+  c.m_nModalState = 3;
+  c.m_nTriggerCounters[23] = -9;
+  c.m_quickWeapons[2].m_slot = 37;
+  c.m_quickWeapons[2].m_index = 1;
+  c.m_quickSpells[0].m_resource = CResRef("SPWI101");
+  c.m_characterStats.m_nBestKillName = 0;
+  c.m_soundSetPrefix = CResRef("HEROSND");
+  c.m_pos = CPoint(120, 340);
+
+  CSavedCharacterRecord r;
+  uint8_t* written = nullptr;
+  c.FillGameCharacterRecord(r, written, false);
+  std::unique_ptr<uint8_t[]> own(written);
+  EXPECT_EQ(std::memcmp(r.m_area, "NO_AREA\0", 8), 0);  // no area and none remembered
+  EXPECT_EQ(r.m_flags, 0x8001);
+  EXPECT_EQ(r.m_viewX, 0);
+  EXPECT_EQ(r.m_partyOrder, 0);
+  EXPECT_EQ(r.m_resRef[0], '*');
+  EXPECT_EQ(r.m_firstLetter, 'H');
+  EXPECT_EQ(r.m_facing, 5u);
+  EXPECT_EQ(r.m_modalState, 3);
+  EXPECT_EQ(r.m_triggerCounters[23], -9);
+  EXPECT_EQ(r.m_quickWeaponSlots[2], 37);
+  EXPECT_EQ(r.m_quickWeaponAbilities[2], 1);
+  EXPECT_EQ(std::memcmp(r.m_quickSpells[0], "SPWI101", 7), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(r.m_name), "Renamed");
+  // The custom name stands in for both strrefs in the image.
+  Bytes img(written, written + r.m_imageSize);
+  EXPECT_EQ(img[0x08] & img[0x09] & img[0x0A] & img[0x0B] & img[0x0C] & img[0x0F], 0xFF);
+
+  // Read back, to be placed: flag 0x8000 keeps it off every area.
+  Built back(img);
+  back.c->ReadGameCharacterRecord(r, true, false);
+  EXPECT_EQ(back.c->m_bGlobal, 1);
+  EXPECT_EQ(back.c->m_pArea, nullptr);
+  EXPECT_EQ(back.c->m_pos, CPoint(120, 340));
+  EXPECT_STREQ(back.c->m_sName.GetString(), "Renamed");
+  EXPECT_EQ(back.c->m_nDirection, 5);
+  EXPECT_EQ(back.c->m_nModalState, 3);
+  EXPECT_EQ(back.c->m_nTriggerCounters[23], -9);
+  EXPECT_EQ(back.c->m_characterStats.m_nBestKillName, -1);  // 0 reads as -1
+  EXPECT_TRUE(back.c->m_soundSetPrefix == "HEROSND");
+  EXPECT_EQ(back.c->m_cResRefFirstLetter, 'H');
+  // Written again from the party, the record is the same: "NO_AREA" read
+  // back is still no area.
+  ASSERT_TRUE(game.AddCharacterToParty(back.c->m_id, -1));
+  CSavedCharacterRecord again;
+  uint8_t* image2 = nullptr;
+  back.c->SetResRef(CResRef("HERO"));
+  back.c->m_bSelected = 1;
+  back.c->m_quickWeapons[2] = c.m_quickWeapons[2];
+  back.c->m_quickSpells[0] = c.m_quickSpells[0];
+  back.c->FillGameCharacterRecord(again, image2, false);
+  delete[] image2;
+  EXPECT_EQ(again.m_flags, r.m_flags);
+  EXPECT_EQ(std::memcmp(again.m_area, "NO_AREA\0", 8), 0);
+  EXPECT_EQ(again.m_triggerCounters[23], -9);
+  EXPECT_EQ(std::memcmp(again.m_name, r.m_name, 32), 0);
+  bool overflow = false;
+  game.RemoveFromParty(back.c->m_id, overflow, 0);
+  game.RemoveFromParty(c.m_id, overflow, 0);
+
+  // A record naming a loaded area places the creature there, with the
+  // area's view where the record had it; an area not loaded stops it.
+  CGameArea area;
+  area.m_resRef = CResRef("AR0100");
+  area.SetAreaSize(640, 480);
+  game.m_gameAreas[0] = &area;
+  std::memcpy(r.m_area, "AR0100\0\0", 8);
+  r.m_flags = 0;
+  r.m_viewX = 32;
+  Built placed(img);
+  placed.c->ReadGameCharacterRecord(r, true, false);
+  EXPECT_EQ(placed.c->m_pArea, &area);
+  EXPECT_EQ(placed.c->m_pos, CPoint(120, 340));
+  EXPECT_EQ(area.m_viewPosition.x, 32);
+  placed.c->RemoveFromArea();
+  std::memcpy(r.m_area, "AR9999\0\0", 8);
+  Built lost(img);
+  lost.c->ReadGameCharacterRecord(r, true, false);
+  EXPECT_EQ(lost.c->m_pArea, nullptr);
+  EXPECT_TRUE(lost.c->m_sName.IsEmpty() || lost.c->m_sName != "Renamed");  // the reading stopped
+  game.m_gameAreas[0] = nullptr;
+}
+
+// Registers a generated record as a resident resource for the rest of the run.
+void Attach(const std::string& command, const char* name, int32_t type, const std::string& spec) {
+  TempDir dir;
+  std::string out = dir / "r.bin";
+  ASSERT_EQ(RunFixtureGen({command, out, "--json", spec}), 0);
+  static std::vector<std::unique_ptr<Bytes>> kept;
+  kept.push_back(std::make_unique<Bytes>(*ReadFile(out)));
+  CResource* r = dimmFindResource(CResRef(name), type, true);
+  ASSERT_NE(r, nullptr);
+  dimmAttachData(r, kept.back()->data(), uint32_t(kept.back()->size()), false, true);
+}
+
+TEST(GameSprite, QuickButtonsFromSlotsAndMemorisedSpells) {
+  Attach("itm", "QPOTN", 1005, R"({"name": 77, "ident_name": 77, "max_stack": 5,
+      "abilities": [{"type": 3, "icon": "QICON", "target": 5, "target_count": 1}]})");
+  Attach("itm", "QBOW", 1005, R"({"name": 78, "abilities": [{"type": 4, "icon": "BOWI"}]})");
+  Attach("itm", "QARROW", 1005, R"({"name": 79, "abilities": [{"type": 2, "icon": "ARRI"}]})");
+  Attach("spl", "QSPELL", 1006, R"({"name": 88, "abilities": [{"level": 1, "icon": "I1", "target": 4},
+      {"level": 5, "icon": "I5"}]})");
+  Bytes image = GenerateCre(R"({"items": [{"name": "QPOTN", "usage": [4, 0, 0]}, {"name": "QBOW"}, {"name": "QARROW"}],
+      "slots": {"19": 0, "9": 1, "13": 2},
+      "memorization": [{"level": 0, "count": 3, "effective": 3, "type": 1,
+          "spells": [{"spell": "QSPELL", "flags": 1}, {"spell": "QSPELL", "flags": 0}, {"spell": "QSPELL", "flags": 3}]}]})");
+  CGameSprite c;
+  c.InitFromImage(image.data(), uint32_t(image.size()), 0);
+  ASSERT_TRUE(c.m_equipment[16]);
+  c.RefreshQuickSlotButton(6);  // the second quick item button, from slot 16
+  const CButtonData& q = c.m_quickItems[1];
+  EXPECT_EQ(q.m_kind, 2);
+  EXPECT_EQ(q.m_slot, 16);
+  EXPECT_EQ(q.m_index, 0);
+  EXPECT_TRUE(q.m_icon == "QICON");
+  EXPECT_TRUE(q.m_resource == "QPOTN");
+  EXPECT_EQ(q.m_name, 77);
+  EXPECT_EQ(q.m_tooltip, 77);  // no tooltip entry: the item's name
+  EXPECT_EQ(q.m_count, 4);     // a stack counts its uses
+  EXPECT_EQ(q.m_targetType, 5);
+  EXPECT_EQ(q.m_targetCount, 1);
+  // Nothing built leaves the button alone: an empty slot, a launcher, a
+  // ranged ability without a launcher, a missing ability, other numbers.
+  c.RefreshQuickSlotButton(2);
+  EXPECT_EQ(c.m_quickWeapons[1].m_kind, 0xFFFF);
+  c.RefreshQuickSlotButton(1);
+  EXPECT_EQ(c.m_quickWeapons[0].m_kind, 0xFFFF);
+  CButtonData b;
+  c.BuildItemButton(12, 0, b);
+  EXPECT_EQ(b.m_kind, 0xFFFF);
+  c.BuildItemButton(16, 1, b);
+  c.BuildItemButton(0xFFFF, 0, b);
+  EXPECT_EQ(b.m_kind, 0xFFFF);
+  c.RefreshQuickSlotButton(8);
+
+  CButtonData s;
+  c.BuildSpellButton(CResRef("QSPELL"), s);
+  EXPECT_EQ(s.m_kind, 1);
+  EXPECT_EQ(s.m_count, 2);  // the available copies only
+  EXPECT_TRUE(s.m_icon == "I1");  // level 1 reaches the first ability only
+  EXPECT_EQ(s.m_name, 88);
+  EXPECT_EQ(s.m_tooltip, 88);
+  EXPECT_EQ(s.m_targetType, 4);
+  CButtonData none;
+  c.BuildSpellButton(CResRef(""), none);
+  EXPECT_EQ(none.m_kind, 0xFFFF);
+}
+
+}  // namespace
+}  // namespace vortan::testing
