@@ -170,7 +170,7 @@ class CGameSprite : public CScriptedObject {
 
   // --- Construction and the area record's fields.
   // The display name: the long-name strref's text (asked twice), kept.
-  const CString& GetNameText();
+  virtual const CString& GetNameText();
   // Stand-in until the state refresh owns appearance: nothing to show yet.
   void ApplyStateAppearance() {}
   // Stand-in until sequences: the sequence is only recorded.
@@ -390,9 +390,6 @@ class CGameSprite : public CScriptedObject {
   // Set for creatures the game file saves (party members, the game's other
   // characters, creatures taken out of play): their areas do not write them.
   uint8_t m_bKeptByGame = 0;
-  // The creature's display name: the talk table's text of its long name,
-  // else its script name.
-  virtual CString GetNameText() const;
   // Places the creature in a loaded area at the point, facing that way.
   virtual void MoveIntoArea(CGameArea* area, const CPoint& point, int16_t facing);
   // The 272-byte actor record and the creature image beside it.

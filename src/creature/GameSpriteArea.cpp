@@ -1,19 +1,9 @@
-// What a creature does for its area: its display name, its move into a loaded area and its record in the area file.
+// What a creature does for its area: its move into a loaded area and its record in the area file.
 #include <cstring>
 
 #include "area/AreaRecordBlocks.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
-#include "framework/core/CTalkTable.h"
-
-CString CGameSprite::GetNameText() const {
-  const uint32_t strref = m_fileHeader.U32(CCreatureFileHeader::kLongName);
-  if (CTalkTable* talk = vortan::ApplicationTalkTable(); talk != nullptr && strref != 0xFFFFFFFFu) {
-    vortan::TalkEntry entry;
-    if (talk->Lookup(strref, entry) && !entry.text.IsEmpty()) return entry.text;
-  }
-  return CString(reinterpret_cast<const char*>(m_scriptName), int(strnlen(reinterpret_cast<const char*>(m_scriptName), sizeof m_scriptName)));
-}
 
 // The creature leaves the area it stands in (if any) and is placed again;
 // the creature actions' own arrival (animation, sounds, search map claims)
@@ -25,21 +15,15 @@ void CGameSprite::MoveIntoArea(CGameArea* area, const CPoint& point, int16_t fac
   if (m_pArea == nullptr && m_drawListPos == nullptr) AddToArea(area, point, 0, 0);
 }
 
+// The area file's actor record and the creature image beside it, from the
+// record writer the creature's own saving uses.
 bool CGameSprite::WriteAreaActorRecord(CAreaRecordBlocks& out) {
   CAreaActorRecord rec;
-  std::memcpy(rec.m_scriptName, m_scriptName, sizeof rec.m_scriptName);
-  rec.m_x = int16_t(m_pos.x);
-  rec.m_y = int16_t(m_pos.y);
-  rec.m_destX = rec.m_x;
-  rec.m_destY = rec.m_y;
-  rec.m_facing = uint16_t(m_nDirection);
-  rec.m_schedule = vortan::StoreSchedule(0xFFFFFF);
   uint8_t* image = nullptr;
-  uint32_t size = 0;
-  int16_t facing = m_nDirection;
-  Marshal(image, size, facing, true);
+  WriteAreaActorRecord(rec, image);
+  out.blocks[0].clear();
   if (image != nullptr) {
-    out.blocks[0].assign(image, image + size);
+    out.blocks[0].assign(image, image + rec.m_imageSize);
     delete[] image;
   }
   rec.m_imageSize = uint32_t(out.blocks[0].size());

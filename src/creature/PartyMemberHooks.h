@@ -67,7 +67,7 @@ class CNullCreaturePartyHooks : public ICreaturePartyHooks {
   CString GetHitPointText(const CGameSprite& c) override {
     const CCreatureStats& s = c.GetLiveStats();
     char text[32];
-    std::snprintf(text, sizeof text, "%d/%d", int(s.m_nHitPoints), int(s.GetStat(1)));
+    std::snprintf(text, sizeof text, "%d/%d", int(int16_t(c.m_baseStats.U16(CCreatureFileHeader::kHitPoints))), int(s.GetStat(1)));
     return CString(text);
   }
   void ShowFloatingText(CGameSprite&, const CString&, int32_t) override {}
@@ -77,7 +77,7 @@ class CNullCreaturePartyHooks : public ICreaturePartyHooks {
   void SetArmorLevel(CGameSprite&, uint16_t) override {}
   // Without an animation object the ID is what the creature keeps of it.
   void ReplaceAnimation(CGameSprite& c, uint16_t animationId) override {
-    c.m_fileHeader.SetU16(CCreatureFileHeader::kAnimationID, animationId);
+    c.m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, animationId);
   }
 };
 

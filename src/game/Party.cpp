@@ -94,7 +94,7 @@ void CMerGame::ApplyLeaveSteps(CGameSprite& c) {
   SetAllegiance(c, 128);
   if (!c.IsControlledHere()) return;
   PostTriggerToParty(CNetMessageAddTrigger::kLeftParty, c.m_id);
-  if ((c.GetLiveStats().m_generalState & kStateDead) != 0) Hooks().DropInventory(c, m_worldTimer.m_gameTime);
+  if ((c.GetLiveStats().m_nState & kStateDead) != 0) Hooks().DropInventory(c, m_worldTimer.m_gameTime);
 }
 
 // A creature that asks to join: allied, given its join dialog (a shared
@@ -458,7 +458,7 @@ uint32_t CMerGame::CountSummonedCelestials() const {
     CGameSprite* c = vortan::ResolveCreature(PtrId(m_controlledCreatures.GetNext(pos)));
     if (c == nullptr || c->GetAIType().m_Gender != 5) continue;
     // The creature's animation ID as its file gave it.
-    uint16_t animation = c->m_fileHeader.U16(CCreatureFileHeader::kAnimationID);
+    uint16_t animation = c->m_baseStats.U16(CCreatureFileHeader::kAnimationID);
     if (animation == 0x7F3B || animation == 0x7F3C) ++n;
   }
   return n;

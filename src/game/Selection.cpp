@@ -176,7 +176,7 @@ void CMerGame::ShowHitPointsInView(int32_t duration) {
     if (c == nullptr || c->m_pArea != area) continue;
     if (!area->m_visionMap.IsCellVisible(area->m_visionMap.GetCellIndex(c->m_pos))) continue;
     const CCreatureStats& s = c->GetLiveStats();
-    if (Visibility(*c) < 1 || s.m_nHitPoints < 1 || (s.m_generalState & kStatusNoHitPoints) != 0)
+    if (Visibility(*c) < 1 || int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints)) < 1 || (s.m_nState & kStatusNoHitPoints) != 0)
       continue;
     if (c->m_pos.x < shown.left || c->m_pos.x >= shown.right || c->m_pos.y < shown.top || c->m_pos.y >= shown.bottom)
       continue;

@@ -327,7 +327,7 @@ TEST(AreaFileWriter, AClientBuildsNothingAndKeepsTheStoredFile) {
   EXPECT_EQ(r->m_size, 669u);
 }
 
-// A creature's own record: where it stands and faces, its script name, and
+// A creature's own record: where it stands, walks to and faces, its script name, and
 // its image beside the record with the size in the record.
 TEST(AreaFileWriter, ACreatureWritesItsActorRecordAndImage) {
   CMerGame game;
@@ -335,6 +335,8 @@ TEST(AreaFileWriter, ACreatureWritesItsActorRecordAndImage) {
   StubCreature* c = b.Creature(70, 80, 0);
   c->m_nDirection = 3;
   std::memcpy(c->m_scriptName, "Walker", 6);
+  c->m_liveTypeAI.m_name = CString("Walker");
+  c->m_ptDestination = CPoint(90, 100);
   CAreaRecordBlocks out;
   ASSERT_TRUE(c->WriteAreaRecord(out));
   CAreaActorRecord rec;
@@ -342,11 +344,11 @@ TEST(AreaFileWriter, ACreatureWritesItsActorRecordAndImage) {
   ASSERT_TRUE(rec.Read(out.record));
   EXPECT_EQ(rec.m_x, 70);
   EXPECT_EQ(rec.m_y, 80);
-  EXPECT_EQ(rec.m_destX, 70);
+  EXPECT_EQ(rec.m_destX, 90);
+  EXPECT_EQ(rec.m_destY, 100);
   EXPECT_EQ(rec.m_facing, 3);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.m_scriptName), 6), "Walker");
   EXPECT_GT(out.blocks[0].size(), 0u);
   EXPECT_EQ(rec.m_imageSize, out.blocks[0].size());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.blocks[0].data()), 4), "CRE ");
-  EXPECT_EQ(c->GetNameText(), CString("Walker"));  // no talk-table name: the script name
 }

@@ -121,7 +121,7 @@ TEST(DebugAnimation, KeysStepTheAnimationBothWaysAndTheArmourLevelRoundTheFour) 
   ASSERT_TRUE(d.game.AddCharacterToParty(id, -1));
   ASSERT_TRUE(d.game.SelectCharacter(id, false));
   const auto& list = CMerGame::DebugAnimationList();
-  auto animation = [&] { return ResolveCreature(id)->m_fileHeader.U16(CCreatureFileHeader::kAnimationID); };
+  auto animation = [&] { return ResolveCreature(id)->m_baseStats.U16(CCreatureFileHeader::kAnimationID); };
   d.game.DebugCycleAnimation('7');
   EXPECT_EQ(d.game.m_nDebugAnimationIndex, 0);
   EXPECT_EQ(animation(), list[0].id);

@@ -104,7 +104,7 @@ TEST(PartyComposition, NewMembersJoinLeaversLeaveAndTheHostAnnouncesIt) {
   EXPECT_EQ(r.services.handler.m_sent.back(), "settings");
 
   // The host drops D from the overflow list: it leaves, a dead D drops its items.
-  ResolveCreature(D)->m_baseStats.m_generalState = 0x800;
+  ResolveCreature(D)->m_derivedStats.m_nState = 0x800;
   r.queue.m_queued.clear();
   r.game.ApplyPartyComposition(slots, 0, nullptr);
   EXPECT_EQ(r.game.m_overflowCharacters.GetSize(), 0);
@@ -205,11 +205,11 @@ TEST(PartyComposition, KillsAndCelestialSummonsAreCounted) {
   } summons[] = {{ids[2], 5, 0x7F3B}, {ids[3], 5, 0x7F3D}};
   for (auto& s : summons) {
     ResolveCreature(s.id)->m_liveTypeAI.m_Gender = s.gender;
-    ResolveCreature(s.id)->m_fileHeader.SetU16(CCreatureFileHeader::kAnimationID, s.animation);
+    ResolveCreature(s.id)->m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, s.animation);
     ASSERT_TRUE(r.game.AddToNpcListA(s.id));
   }
   EXPECT_EQ(r.game.CountSummonedCelestials(), 1u);
-  ResolveCreature(ids[3])->m_fileHeader.SetU16(CCreatureFileHeader::kAnimationID, 0x7F3C);
+  ResolveCreature(ids[3])->m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, 0x7F3C);
   EXPECT_EQ(r.game.CountCelestialSummons(), 2u);
   ResolveCreature(ids[3])->m_liveTypeAI.m_Gender = 6;
   EXPECT_EQ(r.game.CountSummonedCelestials(), 1u);

@@ -25,7 +25,7 @@ class MovingCreature : public StubCreature {
   void MoveIntoArea(CGameArea* area, const CPoint& point, int16_t facing) override {
     moves.push_back({area, point, facing});
   }
-  CString GetNameText() const override { return name; }
+  const CString& GetNameText() override { return name; }
   std::vector<Move> moves;
   CString name = "Mover";
 };

@@ -135,14 +135,15 @@ TEST(Selection, CentringPutsTheCharacterInTheMiddleOfItsOwnAreasView) {
 
 TEST(Selection, HitPointsShowOverLivingVisibleCreaturesTheViewShows) {
   Selection s;
-  auto stats = [&](int32_t id) -> CCreatureStats& { return ResolveCreature(id)->m_baseStats; };
+  auto stats = [&](int32_t id) -> CCreatureStats& { return ResolveCreature(id)->m_derivedStats; };
+  auto hp = [&](int32_t id, int v) { ResolveCreature(id)->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(v)); };
   for (int32_t id : {s.members[0], s.members[1], s.summoned}) {
-    stats(id).m_nHitPoints = 7;
+    hp(id, 7);
     stats(id).SetStat(1, 9);
   }
   const int32_t far = s.b.Creature(1000, 900)->m_id;  // outside the 640 × 480 view
-  stats(far).m_nHitPoints = 3;
-  stats(s.members[1]).m_generalState = 1u << 23;
+  hp(far, 3);
+  stats(s.members[1]).m_nState = 1u << 23;
   // The summoned creature stands in a cell nobody sees.
   s.b.area->m_visionMap.SetCell(s.b.area->m_visionMap.GetCellIndex({500, 300}), CAreaVisionMap::kExplored);
   s.b.area->SortObjectsByY();  // the queued objects join their layers
