@@ -39,7 +39,10 @@ CPoint IMenuInputHost::WindowSize() {
 }
 
 void IMenuInputHost::SetViewportY(int32_t y) {
-  if (g_pKestra && g_pKestra->m_pVideo) g_pKestra->m_pVideo->SetViewportY(y);
+  // The video object counts its origin from the window's top, so a lift is
+  // a negative origin; a positive one would push the edit further under the
+  // keyboard. The pointer's mapping follows the same origin.
+  if (g_pKestra && g_pKestra->m_pVideo) g_pKestra->m_pVideo->SetViewportY(-y);
 }
 
 // The cursor object keeps no pressed look yet; the state is the screens'.
