@@ -14,6 +14,9 @@ class CGameCursor {
   virtual void SetCursor(int32_t kind, bool forced, int32_t frame);
   // Shows the cursor greyed (a target the pointer cannot take).
   virtual void SetDimmed(bool on) { m_bDimmed = on; }
+  // Shows the cursor pressed while a menu button or text with an action is
+  // held.
+  virtual void SetPressed(bool on) { m_bPressed = on; }
   // Shows an item's icon as the cursor.
   virtual void SetCustomCursor(const CResRef& icon, bool forced, int32_t frame) {
     m_customIcon = icon;
@@ -26,5 +29,6 @@ class CGameCursor {
   int32_t m_nFrame = -1;
   uint32_t m_nSetCount = 0;  // how often SetCursor ran
   bool m_bDimmed = false;
+  bool m_bPressed = false;
   CResRef m_customIcon;
 };

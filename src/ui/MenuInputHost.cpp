@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "framework/app/Engine.h"
+#include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "render/draw/Video.h"
 #include "render/font/FontManager.h"
+#include "screens/GameCursor.h"
 #include "ui/MenuEvents.h"
 
 namespace vortan::ui {
@@ -39,11 +41,16 @@ CPoint IMenuInputHost::WindowSize() {
 }
 
 void IMenuInputHost::SetViewportY(int32_t y) {
-  if (g_pKestra && g_pKestra->m_pVideo) g_pKestra->m_pVideo->SetViewportY(y);
+  // The video object counts its origin from the window's top, so a lift is
+  // a negative origin; a positive one would push the edit further under the
+  // keyboard. The pointer's mapping follows the same origin.
+  if (g_pKestra && g_pKestra->m_pVideo) g_pKestra->m_pVideo->SetViewportY(-y);
 }
 
-// The cursor object keeps no pressed look yet; the state is the screens'.
-void IMenuInputHost::SetCursorPressed(bool) {}
+// The game's cursor keeps the state; its drawing shows the look.
+void IMenuInputHost::SetCursorPressed(bool pressed) {
+  if (CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor) cursor->SetPressed(pressed);
+}
 
 void IMenuInputHost::PlayInterfaceSound(const char* resource) {
   if (g_pVortanKestra) g_pVortanKestra->PlayInterfaceSound(resource);

@@ -29,6 +29,8 @@ class IMenuInputHost {
   virtual CPoint WindowToVirtual(int32_t x, int32_t y);
   virtual int32_t VirtualToWindowY(int32_t d);
   virtual CPoint WindowSize();
+  // How far (window pixels) the picture is lifted while the on-screen
+  // keyboard covers the window's lower part; 0 puts it back.
   virtual void SetViewportY(int32_t y);
   // The cursor's pressed look while a button with an action is held.
   virtual void SetCursorPressed(bool pressed);

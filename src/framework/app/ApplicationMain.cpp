@@ -20,6 +20,7 @@
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
+#include "ui/MenuTestHooks.h"
 
 CVortanKestra* g_pVortanKestra = nullptr;
 
@@ -69,6 +70,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterSoundTestHooks(vortan::LuaState());
     vortan::RegisterViewportTestHooks(vortan::LuaState());
     vortan::RegisterWeatherTestHooks(vortan::LuaState());
+    vortan::ui::RegisterMenuTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
     vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns,
