@@ -85,7 +85,6 @@ bool PickRectangle(const CAreaObject& obj, CRect& out) {
 
 }  // namespace
 
-bool CGameDoor::IsOver(const CPoint& p) const { return InPolygon(GetOutline(), p); }
 bool CGameTrigger::IsOver(const CPoint& p) const { return InPolygon(m_outline, p); }
 
 int32_t CGameArea::EdgeScrollDirection(const CPoint& p, int32_t wz, int32_t hz) {

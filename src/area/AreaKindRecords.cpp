@@ -1,4 +1,4 @@
-// The area-file records of the object kinds the area defines itself: containers, spawn points, and the door and region stand-ins.
+// The area-file records of the object kinds the area defines itself: containers, spawn points, and the region stand-in.
 #include <cstring>
 
 #include "area/AreaObjectKinds.h"
@@ -33,11 +33,6 @@ bool CGameContainer::WriteAreaRecord(CAreaRecordBlocks& out) {
 bool CAreaSpawnPoint::WriteAreaRecord(CAreaRecordBlocks& out) {
   const auto record = m_record.Write();
   out.record.assign(record.begin(), record.end());
-  return true;
-}
-
-bool CGameDoor::WriteAreaRecord(CAreaRecordBlocks& out) {
-  (void)out;
   return true;
 }
 

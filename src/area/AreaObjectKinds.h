@@ -63,25 +63,8 @@ class CGameContainer : public CAreaObject {
 // A spawn point; like a container it belongs to its area only.
 #include "area/spawning/AreaSpawnPoint.h"
 
-// A door; bit 0 of its flags is the open flag.
-class CGameDoor : public CAreaObject {
- public:
-  CGameDoor() : CAreaObject(kTypeDoor) {}
-  bool IsOpen() const { return (m_doorFlags & 1) != 0; }
-  // The outline and bounding rectangle of the state the door is in.
-  const CRect& GetBounds() const { return IsOpen() ? m_openBounds : m_closedBounds; }
-  const std::vector<CPoint>& GetOutline() const { return IsOpen() ? m_openOutline : m_closedOutline; }
-  // Hit test by the current state's outline (points on an edge are inside).
-  bool IsOver(const CPoint& p) const override;
-  // Until doors carry their full record: the record as the writer
-  // prepares it, with no vertices (AreaKindRecords.cpp).
-  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
-  uint32_t m_doorFlags = 0;
-  CRect m_openBounds{0, 0, 0, 0};
-  CRect m_closedBounds{0, 0, 0, 0};
-  std::vector<CPoint> m_openOutline;
-  std::vector<CPoint> m_closedOutline;
-};
+// A door (objects/GameDoor.h).
+#include "area/objects/GameDoor.h"
 
 // A trigger region; type 2 is a travel region with a destination.
 class CGameTrigger : public CAreaObject {

@@ -97,9 +97,11 @@ class AreaBuilder {
     CObjectRegistry::Add(id, raw);
     raw->m_id = id;
     raw->AddToArea(area.get(), {x, y}, 0, kind);
-    // Containers and spawn points delete themselves when their area lets
-    // them go; the builder keeps the other kinds.
-    if (raw->GetObjectType() != CAreaObject::kTypeContainer && raw->GetObjectType() != CAreaObject::kTypeSpawnPoint)
+    // Containers, spawn points and doors delete themselves when their area
+    // lets them go; the builder keeps the other kinds.
+    const uint8_t type = raw->GetObjectType();
+    if (type != CAreaObject::kTypeContainer && type != CAreaObject::kTypeSpawnPoint &&
+        dynamic_cast<CGameDoor*>(static_cast<CAreaObject*>(raw)) == nullptr)
       owned.push_back(std::move(obj));
     else
       obj.release();

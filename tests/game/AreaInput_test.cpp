@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "area/AreaTestSupport.h"
+#include "area/objects/ObjectServices.h"
 #include "creature/CreatureOrders.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
@@ -189,6 +190,11 @@ class RightClickObject : public StubObject {
 
 TEST(AreaInput, DoorsAndRegionsAnswerByTheirOutlineAndArePickedByTheirRectangle) {
   Input in(0);
+  // Doors answer only while the group has a leader to send.
+  struct Leader : IAreaObjectServices {
+    bool GroupHasControllableLeader() override { return true; }
+  } leader;
+  SetAreaObjectServices(&leader);
   // A closed door drawn as a diamond around (700, 330); open, it is a
   // strip further right.
   auto door = std::make_unique<CGameDoor>();
@@ -224,6 +230,7 @@ TEST(AreaInput, DoorsAndRegionsAnswerByTheirOutlineAndArePickedByTheirRectangle)
   EXPECT_FALSE(r->IsClickable());
   in.area().SortObjectsByY();
   EXPECT_EQ(in.area().PickObjectNearPoint({250, 595}, 8), r->m_id);
+  SetAreaObjectServices(nullptr);
 }
 
 TEST(AreaInput, ThePressPicksWithinTheZoomedSmartRadiusOnATouchDevice) {
