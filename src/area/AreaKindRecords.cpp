@@ -1,4 +1,4 @@
-// The area-file records of the object kinds the area defines itself: containers, spawn points, and the region stand-in.
+// The area-file records of the object kinds the area defines itself: containers and spawn points.
 #include <cstring>
 
 #include "area/AreaObjectKinds.h"
@@ -36,7 +36,3 @@ bool CAreaSpawnPoint::WriteAreaRecord(CAreaRecordBlocks& out) {
   return true;
 }
 
-bool CGameTrigger::WriteAreaRecord(CAreaRecordBlocks& out) {
-  (void)out;
-  return true;
-}

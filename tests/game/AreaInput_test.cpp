@@ -218,6 +218,7 @@ TEST(AreaInput, DoorsAndRegionsAnswerByTheirOutlineAndArePickedByTheirRectangle)
   EXPECT_EQ(in.area().PickObjectNearPoint({665, 295}, 10), -1);
 
   auto region = std::make_unique<CGameTrigger>();
+  region->m_triggerType = CGameTrigger::kInfo;  // proximity regions answer only to the trap-finding cursor
   region->m_outline = {{200, 600}, {300, 600}, {250, 700}};
   region->m_bounds = CRect(200, 600, 301, 701);
   CGameTrigger* r = in.b.Place(std::move(region), 0, 0, 1);

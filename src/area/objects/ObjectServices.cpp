@@ -1,6 +1,7 @@
 // The recording null form of the area objects' services.
 #include "area/objects/ObjectServices.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ai/ScriptObjectSpec.h"
@@ -138,4 +139,36 @@ void IAreaObjectServices::CreateCreatureAt(CGameArea* area, const CActiveEffect&
 }
 void IAreaObjectServices::SendAreaEffectMessage(const CResRef& area, const CResRef& resource) {
   Record("area-effect " + Name(area) + " " + Name(resource));
+}
+int32_t IAreaObjectServices::MeasureFloatingText(const CString& text, int32_t limit, int32_t& height) {
+  // Without the font: 8 pixels a character, one line per line break.
+  int32_t lines = 1, longest = 0, run = 0;
+  for (const char* c = text; *c != 0; ++c) {
+    if (*c == '\n') {
+      ++lines;
+      run = 0;
+    } else {
+      longest = std::max(longest, ++run);
+    }
+  }
+  height = lines * FloatingTextLineHeight();
+  return std::min(longest * 8, std::max(limit, 0));
+}
+void IAreaObjectServices::DrawFloatingText(const CString& text, const CRect& screen, uint32_t colour) {
+  Record("draw-text " + std::string(static_cast<const char*>(text)) +
+         Fmt(" %lld %lld %lld %lld 0x%llX", screen.left, screen.top, screen.right, screen.bottom, colour));
+}
+void IAreaObjectServices::TriggerObjectsInSight(CGameArea* area, const CPoint& p, uint16_t trigger, int32_t objectId) {
+  (void)area, (void)p;
+  Record(Fmt("trigger-in-sight 0x%llX object %lld", trigger, objectId));
+}
+bool IAreaObjectServices::IsPartyOrControlled(int32_t creatureId) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return false;
+  for (int32_t id : game->m_portraitOrder)
+    if (id == creatureId) return true;
+  return false;
+}
+CPoint& IAreaObjectServices::RememberedPosition(int32_t creatureId) {
+  return m_remembered.try_emplace(creatureId, CPoint(-1, -1)).first->second;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,28 @@ class IAreaObjectServices {
   virtual void DisplayTextColored(const CString& text, uint32_t colour1, uint32_t colour2);
   virtual CString LookupText(uint32_t strref);
 
+  // --- Floating texts: the "FLOATTXT" font's measures and drawing.
+  virtual int32_t FloatingTextLineHeight() { return 14; }
+  // The width of the text laid out within `limit` pixels, and its height.
+  virtual int32_t MeasureFloatingText(const CString& text, int32_t limit, int32_t& height);
+  virtual int32_t ViewWidth(CGameArea* area) {
+    (void)area;
+    return 1024;
+  }
+  virtual void DrawFloatingText(const CString& text, const CRect& screen, uint32_t colour);
+  // Every object within the region's sight gets the trigger.
+  virtual void TriggerObjectsInSight(CGameArea* area, const CPoint& p, uint16_t trigger, int32_t objectId);
+  // A party member or a creature the party controls.
+  virtual bool IsPartyOrControlled(int32_t creatureId);
+  // Passed over by the proximity test (action state 28 in a session).
+  virtual bool SkipInProximity(int32_t creatureId) {
+    (void)creatureId;
+    return false;
+  }
+  // The creature's last position as the proximity tests remembered it
+  // ((-1, -1) at first); the creature keeps it once it carries the field.
+  virtual CPoint& RememberedPosition(int32_t creatureId);
+
   // --- Effects that doors and regions route.
   // A new effect built from the effect resource of that name (owned by the
   // caller), or null when there is none.
@@ -84,6 +107,7 @@ class IAreaObjectServices {
   virtual void SendAreaEffectMessage(const CResRef& area, const CResRef& resource);
 
   bool m_bRecord = false;
+  std::map<int32_t, CPoint> m_remembered;
   std::vector<std::string> m_events;
 
  protected:
