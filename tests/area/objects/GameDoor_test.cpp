@@ -7,7 +7,10 @@
 
 #include "area/AreaRecordBlocks.h"
 #include "area/AreaTestSupport.h"
+#include "area/objects/AreaTiledObject.h"
+#include "area/objects/DoorTileStates.h"
 #include "area/objects/ObjectServices.h"
+#include "framework/resources/ResourceFormats.h"
 #include "effects/CActiveEffect.h"
 #include "framework/app/EngineLinks.h"
 #include "game/MerGame.h"
@@ -439,6 +442,49 @@ TEST(WedDoorTileState, EntriesCellsAndPolygonsOutsideTheLayoutChangeNothing) {
   CWedDoorTileState cut;
   cut.Init(wed.data(), 0x30, "DOOR01", nullptr, CWedDoorTileState::kOpen);
   EXPECT_EQ(cut.m_doorIndex, CWedDoorTileState::kNoDoor);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(AreaTiledObject, StartsClosedAndOneToggleSwitchesCellsAndTiles) {
+  const DoorFiles& f = DoorFiles::Get();
+  Bytes wed = f.Read("doors.wed");
+  CWedResource layout;
+  layout.m_data = wed.data();
+  layout.m_size = uint32_t(wed.size());
+  AreaBuilder b;
+  b.area->m_pTileLayout = &layout;
+  TiledObjectRecord rec;
+  ASSERT_TRUE(rec.Read(f.Read("tiled_0.are.bin")));
+  const Bytes vertices = f.Read("vertices.bin");
+  CAreaTiledObject* gate = CAreaTiledObject::Create(b.area.get(), rec, vertices, uint16_t(vertices.size() / 4));
+  ASSERT_NE(gate, nullptr);
+  CAreaSearchMap& map = b.area->m_searchMap;
+  const auto marked = [&](CPoint c) { return (map.GetOccupancy(c) & 0x80) != 0; };
+  EXPECT_TRUE(gate->IsClosed());
+  EXPECT_TRUE(marked({4, 8}) && marked({6, 8}));
+  EXPECT_FALSE(marked({5, 7}));
+  EXPECT_EQ(b.area->m_variables.FindVariable("Gate")->m_intValue, gate->m_id);
+  Swaps swaps;
+  ApplyDoorTileStates(*b.area, &swaps);
+  EXPECT_EQ(swaps.calls, (std::vector<std::pair<int32_t, int32_t>>{{1, 8}, {5, 9}}));  // closed: secondary tiles
+  gate->Toggle();
+  EXPECT_FALSE(gate->IsClosed());
+  EXPECT_TRUE(marked({5, 7}) && marked({6, 7}));
+  EXPECT_FALSE(marked({4, 8}) || marked({5, 8}) || marked({6, 8}));
+  swaps.calls.clear();
+  ApplyDoorTileStates(*b.area, &swaps);
+  EXPECT_EQ(swaps.calls, (std::vector<std::pair<int32_t, int32_t>>{{8, 1}, {9, 5}}));
+  const auto back = gate->MakeRecord().Write();
+  EXPECT_EQ(back[0x28], 0);                                       // the state goes back in the flags
+  EXPECT_TRUE(std::equal(back.begin() + 0x38, back.end(), f.Read("tiled_0.are.bin").begin() + 0x38));
+  gate->RemoveFromArea();
+  EXPECT_EQ(b.area->m_doorTileStates.GetCount(), 0);
+  layout.m_data = nullptr;  // the test's bytes, not the resource's
 }
 
 }  // namespace
