@@ -489,3 +489,53 @@ TEST(AreaTiledObject, StartsClosedAndOneToggleSwitchesCellsAndTiles) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+#include "area/objects/AreaObjectOrders.h"
+#include "screens/GameCursor.h"
+
+namespace vortan::testing {
+namespace {
+
+TEST(GameDoor, ClicksOrderTheGroupAndCursorsFollowTheTargetingCursor) {
+  CMerGame game;  // first: the game object resets the registry
+  CGameCursor cursor;
+  RecordingAreaObjectOrders orders;
+  SetScreenBaseLinks({&cursor, &game, nullptr});
+  SetAreaObjectOrders(&orders);
+  {
+    DoorOnArea d;
+    CGameDoor& door = *d.door;  // use points (100, 100) and (140, 130)
+    game.m_nActionBarState = 1;
+    StubCreature* member = d.b.Creature(400, 400);
+    game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(member->m_id)));
+    Take(d.s);
+    door.OnLeftButtonClick({20, 25});
+    EXPECT_EQ(Take(d.s), (std::vector<std::string>{"trigger 0x70 object " + std::to_string(member->m_id),
+                                                   "action 142 target 1 point -1 -1",
+                                                   "action 23 target -1 point 140 130"}));
+    member->m_pos = {150, 140};  // within 64 pixels of the nearer use point: no walk
+    door.OnLeftButtonClick({20, 25});
+    EXPECT_EQ(Take(d.s).size(), 2u);
+    cursor.m_nKind = -1;
+    door.SetCursor(0);
+    EXPECT_EQ(cursor.m_nKind, 30);  // the door's own cursor
+    // Targeting with the thieving cursor: a locked door is to be picked.
+    game.m_nInputMode = 2;
+    game.m_nTargetingCursor = 36;
+    door.SetCursor(0);
+    EXPECT_EQ(cursor.m_nKind, 26);
+    door.m_detected = 1;  // trapped and found: disarm
+    door.SetCursor(0);
+    EXPECT_EQ(cursor.m_nKind, 38);
+    door.OnLeftButtonClick({20, 25});
+    const auto events = Take(d.s);
+    EXPECT_EQ(events.back(), "action 28 target 1 point -1 -1");
+    EXPECT_EQ(game.m_nInputMode, 0);  // targeting ended
+    game.m_selectionGroup.m_members.RemoveAll();
+  }
+  SetAreaObjectOrders(nullptr);
+  SetScreenBaseLinks({});
+}
+
+}  // namespace
+}  // namespace vortan::testing
