@@ -132,6 +132,10 @@ void CAreaTiledObject::RemoveFromArea() {
   RemoveAndDestroy();
 }
 
+void CAreaTiledObject::BindToTileLayout(const void* wed) {
+  m_tileState.Rebind(static_cast<CWedResource*>(const_cast<void*>(wed)));
+}
+
 TiledObjectRecord CAreaTiledObject::MakeRecord() const {
   TiledObjectRecord r;
   std::memcpy(r.name, m_name, 32);

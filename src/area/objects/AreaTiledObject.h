@@ -50,6 +50,8 @@ class CAreaTiledObject : public CScriptedObject {
   void Toggle();
   void ToggleState() { Toggle(); }
   void RemoveFromArea() override;
+  // The area's tile layout after a reload or the day/night swap.
+  void BindToTileLayout(const void* wed);
   TiledObjectRecord MakeRecord() const;
 
   uint8_t m_tileName[8] = {};

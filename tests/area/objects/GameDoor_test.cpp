@@ -479,6 +479,11 @@ TEST(AreaTiledObject, StartsClosedAndOneToggleSwitchesCellsAndTiles) {
   swaps.calls.clear();
   ApplyDoorTileStates(*b.area, &swaps);
   EXPECT_EQ(swaps.calls, (std::vector<std::pair<int32_t, int32_t>>{{8, 1}, {9, 5}}));
+  // Bound to the layout again (a reload): the next drawing applies again.
+  gate->BindToTileLayout(&layout);
+  swaps.calls.clear();
+  ApplyDoorTileStates(*b.area, &swaps);
+  EXPECT_EQ(swaps.calls.size(), 2u);
   const auto back = gate->MakeRecord().Write();
   EXPECT_EQ(back[0x28], 0);                                       // the state goes back in the flags
   EXPECT_TRUE(std::equal(back.begin() + 0x38, back.end(), f.Read("tiled_0.are.bin").begin() + 0x38));
