@@ -67,11 +67,6 @@ void LeaveTargeting() {
   if (CMerGame* g = Game()) g->SetInputMode(0, 0);
 }
 
-bool InPolygon(const std::vector<CPoint>& outline, const CPoint& p) {
-  if (outline.size() < 3 || outline.size() > 0x7FFF) return false;
-  return IsPointInPolygon(outline.data(), static_cast<int16_t>(outline.size()), p);
-}
-
 // The rectangle a container, door or region is picked by; false for the
 // other kinds, which are picked by their position.
 bool PickRectangle(const CAreaObject& obj, CRect& out) {
@@ -85,8 +80,6 @@ bool PickRectangle(const CAreaObject& obj, CRect& out) {
 
 }  // namespace
 
-bool CGameDoor::IsOver(const CPoint& p) const { return InPolygon(GetOutline(), p); }
-bool CGameTrigger::IsOver(const CPoint& p) const { return InPolygon(m_outline, p); }
 
 int32_t CGameArea::EdgeScrollDirection(const CPoint& p, int32_t wz, int32_t hz) {
   if (p.x < 0 || p.y < 0 || p.x > wz || p.y > hz) return 0;

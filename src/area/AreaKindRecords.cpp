@@ -1,4 +1,4 @@
-// The area-file records of the object kinds the area defines itself: containers, spawn points, and the door and region stand-ins.
+// The area-file records of the object kinds the area defines itself: containers and spawn points.
 #include <cstring>
 
 #include "area/AreaObjectKinds.h"
@@ -36,12 +36,3 @@ bool CAreaSpawnPoint::WriteAreaRecord(CAreaRecordBlocks& out) {
   return true;
 }
 
-bool CGameDoor::WriteAreaRecord(CAreaRecordBlocks& out) {
-  (void)out;
-  return true;
-}
-
-bool CGameTrigger::WriteAreaRecord(CAreaRecordBlocks& out) {
-  (void)out;
-  return true;
-}

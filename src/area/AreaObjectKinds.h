@@ -63,52 +63,11 @@ class CGameContainer : public CAreaObject {
 // A spawn point; like a container it belongs to its area only.
 #include "area/spawning/AreaSpawnPoint.h"
 
-// A door; bit 0 of its flags is the open flag.
-class CGameDoor : public CAreaObject {
- public:
-  CGameDoor() : CAreaObject(kTypeDoor) {}
-  bool IsOpen() const { return (m_doorFlags & 1) != 0; }
-  // The outline and bounding rectangle of the state the door is in.
-  const CRect& GetBounds() const { return IsOpen() ? m_openBounds : m_closedBounds; }
-  const std::vector<CPoint>& GetOutline() const { return IsOpen() ? m_openOutline : m_closedOutline; }
-  // Hit test by the current state's outline (points on an edge are inside).
-  bool IsOver(const CPoint& p) const override;
-  // Until doors carry their full record: the record as the writer
-  // prepares it, with no vertices (AreaKindRecords.cpp).
-  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
-  uint32_t m_doorFlags = 0;
-  CRect m_openBounds{0, 0, 0, 0};
-  CRect m_closedBounds{0, 0, 0, 0};
-  std::vector<CPoint> m_openOutline;
-  std::vector<CPoint> m_closedOutline;
-  // The area's tile layout the door's tile state is bound to (the area's
-  // SetWed binds every door again after a day/night swap).
-  void BindToTileLayout(const void* wed) { m_pTileLayout = wed; }
-  const void* m_pTileLayout = nullptr;
-};
+// A door (objects/GameDoor.h).
+#include "area/objects/GameDoor.h"
 
-// A trigger region; type 2 is a travel region with a destination.
-class CGameTrigger : public CAreaObject {
- public:
-  static constexpr uint16_t kTravel = 2;
-  static constexpr uint32_t kFlagPartyOnly = 0x200;
-  CGameTrigger() : CAreaObject(kTypeTrigger) {}
-  // A region answers clicks when it has a target and neither flag 0x100
-  // nor 0x800.
-  bool IsClickable() const { return m_bTargetSet != 0 && (m_triggerFlags & 0x900) == 0; }
-  // Hit test by the region's outline (points on an edge are inside).
-  bool IsOver(const CPoint& p) const override;
-  // Until regions carry their record and outline: the record as the writer
-  // prepares it, with no vertices (AreaKindRecords.cpp).
-  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
-  uint16_t m_triggerType = 0;
-  uint32_t m_triggerFlags = 0;
-  CResRef m_destArea;
-  CString m_destEntrance;
-  uint8_t m_bTargetSet = 0;
-  CRect m_bounds{0, 0, 0, 0};
-  std::vector<CPoint> m_outline;
-};
+// A trigger region (objects/GameTrigger.h).
+#include "area/objects/GameTrigger.h"
 
 // The small object at the tail of layers 1 and 2 that draws an overlay for
 // every creature listed in it. Drawing arrives with the area's drawing.

@@ -19,6 +19,8 @@
 #include "game/GameVariables.h"
 #include "render/image/CVidBitmap.h"
 
+class CWedDoorTileState;
+
 class CMerGame;
 class CSoundMixer;
 class CCreatureOverlayRenderer;
@@ -366,6 +368,8 @@ class CGameArea {
   int32_t m_nAreaHeight = 0;
   uint8_t m_areaFlags = 0;               // the header byte that carries the type bits
   uint16_t m_nAreaFlagWord = 0;          // the area's 16-bit flag word (bit 0x80 set by scripts)
+  // The tile states of its doors and tiled objects (each owned by its object), applied before the tiles.
+  vortan::detail::ListCore<CWedDoorTileState*> m_doorTileStates{10};
   int32_t m_nLoadingPlayer = 0;          // player on whose behalf the area was loaded
   // The screens' side of the update (cursor, labels); the stand-in until
   // the in-game screens attach theirs.

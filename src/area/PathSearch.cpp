@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "area/GameArea.h"
+#include "area/objects/GameDoor.h"
 #include "area/navigation/SearchMap.h"
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
@@ -110,8 +111,11 @@ void PathSearchPump() {
         continue;
       }
       anyTarget = true;
-      // A door resolves to its position until doors give their use points.
-      const CPoint cell = CellOfPosition(t->GetPosition());
+      // A door is reached at its use point nearer to the requester.
+      CPoint at = t->GetPosition();
+      if (t->GetObjectType() == CAreaObject::kTypeDoor)
+        if (const auto* door = dynamic_cast<const CGameDoor*>(t)) at = door->GetNearestUsePoint(requester->GetPosition());
+      const CPoint cell = CellOfPosition(at);
       targetGoals.push_back(cell);
       if (tc != nullptr) remove.push_back({CellOfPosition(tc->GetPosition()), PersonalSpaceOf(*tc), false});
     }

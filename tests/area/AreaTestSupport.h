@@ -97,9 +97,12 @@ class AreaBuilder {
     CObjectRegistry::Add(id, raw);
     raw->m_id = id;
     raw->AddToArea(area.get(), {x, y}, 0, kind);
-    // Containers and spawn points delete themselves when their area lets
-    // them go; the builder keeps the other kinds.
-    if (raw->GetObjectType() != CAreaObject::kTypeContainer && raw->GetObjectType() != CAreaObject::kTypeSpawnPoint)
+    // Containers, spawn points, doors and regions delete themselves when
+    // their area lets them go; the builder keeps the other kinds.
+    const uint8_t type = raw->GetObjectType();
+    CAreaObject* base = raw;
+    if (type != CAreaObject::kTypeContainer && type != CAreaObject::kTypeSpawnPoint &&
+        dynamic_cast<CGameDoor*>(base) == nullptr && dynamic_cast<CGameTrigger*>(base) == nullptr)
       owned.push_back(std::move(obj));
     else
       obj.release();

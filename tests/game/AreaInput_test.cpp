@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "area/AreaTestSupport.h"
+#include "area/objects/ObjectServices.h"
 #include "creature/CreatureOrders.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
@@ -189,6 +190,11 @@ class RightClickObject : public StubObject {
 
 TEST(AreaInput, DoorsAndRegionsAnswerByTheirOutlineAndArePickedByTheirRectangle) {
   Input in(0);
+  // Doors answer only while the group has a leader to send.
+  struct Leader : IAreaObjectServices {
+    bool GroupHasControllableLeader() override { return true; }
+  } leader;
+  SetAreaObjectServices(&leader);
   // A closed door drawn as a diamond around (700, 330); open, it is a
   // strip further right.
   auto door = std::make_unique<CGameDoor>();
@@ -212,6 +218,7 @@ TEST(AreaInput, DoorsAndRegionsAnswerByTheirOutlineAndArePickedByTheirRectangle)
   EXPECT_EQ(in.area().PickObjectNearPoint({665, 295}, 10), -1);
 
   auto region = std::make_unique<CGameTrigger>();
+  region->m_triggerType = CGameTrigger::kInfo;  // proximity regions answer only to the trap-finding cursor
   region->m_outline = {{200, 600}, {300, 600}, {250, 700}};
   region->m_bounds = CRect(200, 600, 301, 701);
   CGameTrigger* r = in.b.Place(std::move(region), 0, 0, 1);
@@ -224,6 +231,7 @@ TEST(AreaInput, DoorsAndRegionsAnswerByTheirOutlineAndArePickedByTheirRectangle)
   EXPECT_FALSE(r->IsClickable());
   in.area().SortObjectsByY();
   EXPECT_EQ(in.area().PickObjectNearPoint({250, 595}, 8), r->m_id);
+  SetAreaObjectServices(nullptr);
 }
 
 TEST(AreaInput, ThePressPicksWithinTheZoomedSmartRadiusOnATouchDevice) {

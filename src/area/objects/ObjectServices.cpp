@@ -1,0 +1,174 @@
+// The recording null form of the area objects' services.
+#include "area/objects/ObjectServices.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ai/ScriptObjectSpec.h"
+#include "effects/CActiveEffect.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+
+namespace {
+IAreaObjectServices* g_services = nullptr;
+
+std::string Name(const CResRef& r) { return std::string(static_cast<const char*>(r.ToString())); }
+std::string Fmt(const char* f, long long a = 0, long long b = 0, long long c = 0, long long d = 0, long long e = 0,
+                long long g = 0) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, f, a, b, c, d, e, g);
+  return buf;
+}
+}  // namespace
+
+namespace vortan {
+IAreaObjectServices& AreaObjectServices() {
+  static IAreaObjectServices* fallback = new IAreaObjectServices;
+  return g_services ? *g_services : *fallback;
+}
+void SetAreaObjectServices(IAreaObjectServices* services) { g_services = services; }
+}  // namespace vortan
+
+bool IAreaObjectServices::PartyHasItem(const CResRef& item) {
+  (void)item;
+  return false;
+}
+bool IAreaObjectServices::CreatureHoldsItem(int32_t creatureId, const CResRef& item, int32_t& slot) {
+  (void)creatureId, (void)item;
+  slot = -1;
+  return false;
+}
+bool IAreaObjectServices::TakePartyItem(const CResRef& item) {
+  Record("take-party-item " + Name(item));
+  return false;
+}
+bool IAreaObjectServices::GroupHasControllableLeader() {
+  CMerGame* game = vortan::GetGame();
+  return game != nullptr && game->m_selectionGroup.GetCount() > 0;
+}
+void IAreaObjectServices::AddActionToMembers(uint16_t action, int32_t targetId, const CPoint& point) {
+  Record(Fmt("action %lld target %lld point %lld %lld", action, targetId == -1 ? -1 : 1, point.x, point.y));
+}
+bool IAreaObjectServices::ApplyTargetingToObject(int32_t objectId) {
+  (void)objectId;
+  Record("apply-targeting");
+  return false;
+}
+void IAreaObjectServices::DisplayTextRefAtObject(int32_t target, int32_t second, int32_t speaker, uint32_t strref,
+                                                 uint32_t colour1, uint32_t colour2) {
+  (void)target, (void)second;
+  Record(Fmt("text-at-object speaker %lld strref 0x%llX colours 0x%llX 0x%llX", speaker, strref, colour1, colour2));
+}
+void IAreaObjectServices::DisplayTextRef(uint32_t strref, uint32_t colour) {
+  Record(Fmt("text 0x%llX colour 0x%llX", strref, colour));
+}
+void IAreaObjectServices::UseUpItem(int32_t slot, int32_t count, int32_t targetId, int32_t openerId) {
+  (void)targetId, (void)openerId;
+  Record(Fmt("use-up-item slot %lld count %lld", slot, count));
+}
+void IAreaObjectServices::PlaySound(const CResRef& sound, int32_t channel, int32_t priority, const CPoint& at,
+                                    int32_t z) {
+  (void)at, (void)z;
+  Record("sound " + Name(sound) + Fmt(" channel %lld priority %lld", channel, priority));
+}
+void IAreaObjectServices::SendDoorState(int32_t doorId, uint8_t open, uint32_t flags, uint16_t trapped,
+                                        uint16_t detected) {
+  (void)doorId;
+  Record(Fmt("door-state open %lld flags 0x%llX trapped %lld detected %lld", open, flags, trapped, detected));
+}
+void IAreaObjectServices::SendRegionState(int32_t regionId, uint32_t flags, uint16_t trapped, uint16_t detected) {
+  (void)regionId;
+  Record(Fmt("region-state flags 0x%llX trapped %lld detected %lld", flags, trapped, detected));
+}
+void IAreaObjectServices::SendObjectFlags(int32_t objectId, uint32_t flags) {
+  (void)objectId;
+  Record(Fmt("object-flags 0x%llX", flags));
+}
+void IAreaObjectServices::SendSetDoorOpen(int32_t doorId, int32_t actorId, uint8_t open) {
+  (void)doorId, (void)actorId;
+  Record(Fmt("set-door-open %lld", open));
+}
+void IAreaObjectServices::SendHighlightTimer(int32_t objectId, int16_t value) {
+  (void)objectId;
+  Record(Fmt("highlight-timer %lld", value));
+}
+void IAreaObjectServices::AddTrigger(int32_t targetId, uint16_t trigger, const CScriptObjectSpec& object) {
+  (void)targetId;
+  Record(Fmt("trigger 0x%llX object %lld", trigger, object.m_Instance));
+}
+void IAreaObjectServices::SendScreenShake(int32_t objectId, uint16_t duration, const CPoint& amplitude,
+                                          uint8_t forced) {
+  (void)objectId;
+  Record(Fmt("screen-shake duration %lld amplitude %lld %lld forced %lld", duration, amplitude.x, amplitude.y,
+             forced));
+}
+void IAreaObjectServices::RequestPause(uint32_t strref, int32_t objectId) {
+  (void)objectId;
+  Record(Fmt("pause 0x%llX", strref));
+}
+void IAreaObjectServices::DisplayText(const CString& line) { Record("line " + std::string(static_cast<const char*>(line))); }
+void IAreaObjectServices::DisplayTextColored(const CString& text, uint32_t colour1, uint32_t colour2) {
+  Record("message " + std::string(static_cast<const char*>(text)) + Fmt(" 0x%llX 0x%llX", colour1, colour2));
+}
+CString IAreaObjectServices::LookupText(uint32_t strref) { return CString(Fmt("<%lld>", strref).c_str()); }
+CActiveEffect* IAreaObjectServices::LoadEffectResource(const CResRef& name) {
+  Record("load-effect " + Name(name));
+  return nullptr;
+}
+void IAreaObjectServices::CastSpellMessage(int32_t casterId, const CResRef& spell, int32_t targetId) {
+  (void)casterId, (void)targetId;
+  Record("cast-message " + Name(spell));
+}
+void IAreaObjectServices::QueueSpellAction(int32_t casterId, uint16_t action, const CResRef& spell, int32_t targetId,
+                                           const CPoint& target) {
+  (void)casterId, (void)targetId, (void)target;
+  Record(Fmt("spell-action %lld ", action) + Name(spell));
+}
+void IAreaObjectServices::CastSpellAtPoint(int32_t casterId, const CResRef& spell, const CPoint& from,
+                                           const CPoint& to) {
+  (void)casterId, (void)from;
+  Record("cast-at-point " + Name(spell) + Fmt(" %lld %lld", to.x, to.y));
+}
+void IAreaObjectServices::SummonCreaturesFromTable(CGameArea* area, const CActiveEffect& effect) {
+  (void)area;
+  Record("summon-from-table " + Name(effect.m_resource));
+}
+void IAreaObjectServices::CreateCreatureAt(CGameArea* area, const CActiveEffect& effect, const CPoint& at) {
+  (void)area;
+  Record("create-creature " + Name(effect.m_resource) + Fmt(" %lld %lld", at.x, at.y));
+}
+void IAreaObjectServices::SendAreaEffectMessage(const CResRef& area, const CResRef& resource) {
+  Record("area-effect " + Name(area) + " " + Name(resource));
+}
+int32_t IAreaObjectServices::MeasureFloatingText(const CString& text, int32_t limit, int32_t& height) {
+  // Without the font: 8 pixels a character, one line per line break.
+  int32_t lines = 1, longest = 0, run = 0;
+  for (const char* c = text; *c != 0; ++c) {
+    if (*c == '\n') {
+      ++lines;
+      run = 0;
+    } else {
+      longest = std::max(longest, ++run);
+    }
+  }
+  height = lines * FloatingTextLineHeight();
+  return std::min(longest * 8, std::max(limit, 0));
+}
+void IAreaObjectServices::DrawFloatingText(const CString& text, const CRect& screen, uint32_t colour) {
+  Record("draw-text " + std::string(static_cast<const char*>(text)) +
+         Fmt(" %lld %lld %lld %lld 0x%llX", screen.left, screen.top, screen.right, screen.bottom, colour));
+}
+void IAreaObjectServices::TriggerObjectsInSight(CGameArea* area, const CPoint& p, uint16_t trigger, int32_t objectId) {
+  (void)area, (void)p;
+  Record(Fmt("trigger-in-sight 0x%llX object %lld", trigger, objectId));
+}
+bool IAreaObjectServices::IsPartyOrControlled(int32_t creatureId) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return false;
+  for (int32_t id : game->m_portraitOrder)
+    if (id == creatureId) return true;
+  return false;
+}
+CPoint& IAreaObjectServices::RememberedPosition(int32_t creatureId) {
+  return m_remembered.try_emplace(creatureId, CPoint(-1, -1)).first->second;
+}
