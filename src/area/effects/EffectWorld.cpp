@@ -4,6 +4,7 @@
 #include "audio/Sound.h"
 #include "game/MerGame.h"
 #include "render/image/CVidCell.h"
+#include "render/image/Particle.h"
 
 namespace {
 CRecordingEffectWorld g_recording;
@@ -123,6 +124,17 @@ void CRecordingEffectViewport::BltFrameToViewport(const CRect& rect, const CPoin
   c.flags = flags;
   calls.push_back(c);
 }
+void CRecordingEffectViewport::DrawParticle(const CParticle& particle, const CPoint& origin, int32_t style,
+                                            int32_t size) {
+  Call c;
+  c.op = "particle";
+  c.point = CParticle::Project(particle.m_x, particle.m_y, particle.m_z, origin);
+  c.option = style;
+  c.size = size;
+  c.color = particle.m_color;
+  calls.push_back(c);
+}
+
 std::string CRecordingEffectViewport::Names() const {
   std::string s;
   for (const Call& c : calls) s += (s.empty() ? "" : " ") + c.op;

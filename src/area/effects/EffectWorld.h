@@ -9,6 +9,7 @@
 #include "framework/core/Geometry.h"
 
 class CGameArea;
+class CParticle;
 class CSound;
 class CVidCell;
 
@@ -63,6 +64,10 @@ class IEffectWorld {
   // Whether a sound still plays (the mixer's answer by default).
   virtual bool IsSoundPlaying(int32_t objectId, CSound& sound) const = 0;
   virtual void NoteSound(const EffectSoundNote& note) = 0;
+  // The size of the largest video surface (a particle field's bounds).
+  virtual CPoint GetLargestSurfaceSize() const = 0;
+  // The viewport's current day/night tint (0xBBGGRR; 0xFFFFFF none).
+  virtual uint32_t GetViewportTint(CGameArea* area) const = 0;
 };
 
 // The viewport's drawing operations a cell uses, in the order it uses them.
@@ -79,6 +84,9 @@ class IEffectViewport {
   virtual void RenderWallOcclusion(const CRect& rect, const CPoint& anchor, uint32_t flags) = 0;
   virtual void BltFxSurface(uint32_t flags) = 0;
   virtual void BltFrameToViewport(const CRect& rect, const CPoint& anchor, const CPoint& centre, uint32_t flags) = 0;
+  // One particle relative to the view origin (world pixels of the view's
+  // top-left), in a particle style and size.
+  virtual void DrawParticle(const CParticle& particle, const CPoint& origin, int32_t style, int32_t size) = 0;
 };
 
 // Answers from public fields and keeps every message and sound.
@@ -100,6 +108,8 @@ class CRecordingEffectWorld : public IEffectWorld {
   CRect GetVisibleRect(CGameArea*) const override { return visible; }
   bool IsSoundPlaying(int32_t objectId, CSound& sound) const override;
   void NoteSound(const EffectSoundNote& note) override { sounds.push_back(note); }
+  CPoint GetLargestSurfaceSize() const override { return surfaceSize; }
+  uint32_t GetViewportTint(CGameArea*) const override { return tint; }
 
   struct SpellVisual {
     int32_t drawLevel = 0;
@@ -118,6 +128,8 @@ class CRecordingEffectWorld : public IEffectWorld {
   std::vector<VisualEffectCreateMessage> creates;
   std::vector<VisualEffectRemoveMessage> removes;
   std::vector<EffectSoundNote> sounds;
+  CPoint surfaceSize{512, 512};
+  uint32_t tint = 0xFFFFFF;
 };
 
 // Draws nothing; one line per call.
@@ -132,6 +144,8 @@ class CRecordingEffectViewport : public IEffectViewport {
     CVidCell* cell = nullptr;
     uint32_t glow = 0, light = 0, tint = 0;
     CPoint radius;
+    uint32_t color = 0;
+    int32_t size = 0;
   };
   void LockFxSurface(const CRect& rect, uint32_t flags, const CPoint& anchor, const CPoint& centre) override;
   bool BeginFxSurface(const CRect& rect, uint32_t flags) override;
@@ -142,6 +156,7 @@ class CRecordingEffectViewport : public IEffectViewport {
   void RenderWallOcclusion(const CRect& rect, const CPoint& anchor, uint32_t flags) override;
   void BltFxSurface(uint32_t flags) override;
   void BltFrameToViewport(const CRect& rect, const CPoint& anchor, const CPoint& centre, uint32_t flags) override;
+  void DrawParticle(const CParticle& particle, const CPoint& origin, int32_t style, int32_t size) override;
   std::string Names() const;
   std::vector<Call> calls;
   bool beginResult = true;
