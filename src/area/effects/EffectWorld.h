@@ -25,6 +25,21 @@ struct VisualEffectRemoveMessage {
   std::string resource;
   int32_t originKind = 0;
 };
+// An animation a burst places (the creature's burst visual makes it).
+struct BurstAnimationRequest {
+  uint16_t animationId = 0;
+  bool inner = false;
+  uint16_t sourceValue = 0;
+  uint8_t colors[7] = {};
+  std::string areaSound;  // inner animations only
+  int64_t x = 0, y = 0;   // 1/1024 pixel
+  int32_t vx = 0, vy = 0;
+  int32_t parameter = 0;
+  uint8_t stopRule = 0;
+  bool centre = false, brightest = false, multiply = false, drawFlagBit = false;
+  uint8_t appearance = 0;  // the second of two with ID bit 0x10
+};
+
 // A sound an effect started (the sound also goes to the mixer).
 struct EffectSoundNote {
   int32_t objectId = -1;
@@ -68,6 +83,11 @@ class IEffectWorld {
   virtual CPoint GetLargestSurfaceSize() const = 0;
   // The viewport's current day/night tint (0xBBGGRR; 0xFFFFFF none).
   virtual uint32_t GetViewportTint(CGameArea* area) const = 0;
+  // "Area Effects Density" (25..250, default 100).
+  virtual int32_t GetAreaEffectsDensity() const = 0;
+  // The 3D animations option with its automatic counterpart.
+  virtual bool Use3dAnimations() const = 0;
+  virtual void PlaceBurstAnimation(CGameArea* area, const BurstAnimationRequest& request) = 0;
 };
 
 // The viewport's drawing operations a cell uses, in the order it uses them.
@@ -110,6 +130,9 @@ class CRecordingEffectWorld : public IEffectWorld {
   void NoteSound(const EffectSoundNote& note) override { sounds.push_back(note); }
   CPoint GetLargestSurfaceSize() const override { return surfaceSize; }
   uint32_t GetViewportTint(CGameArea*) const override { return tint; }
+  int32_t GetAreaEffectsDensity() const override { return density; }
+  bool Use3dAnimations() const override { return use3d; }
+  void PlaceBurstAnimation(CGameArea*, const BurstAnimationRequest& r) override { bursts.push_back(r); }
 
   struct SpellVisual {
     int32_t drawLevel = 0;
@@ -130,6 +153,9 @@ class CRecordingEffectWorld : public IEffectWorld {
   std::vector<EffectSoundNote> sounds;
   CPoint surfaceSize{512, 512};
   uint32_t tint = 0xFFFFFF;
+  int32_t density = 100;
+  bool use3d = false;
+  std::vector<BurstAnimationRequest> bursts;
 };
 
 // Draws nothing; one line per call.
