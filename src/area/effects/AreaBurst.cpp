@@ -208,7 +208,8 @@ bool CAreaBurst::PlaceInArea(CGameArea* area, const CPoint& point, int32_t z, ui
       m_rays.push_back(q);
       // With a zero component two copies repeat the other two.
       const bool repeat = repeatOnX ? (r.vx == 0 && signs[k][0] < 0) : (r.vy == 0 && signs[k][1] < 0);
-      m_rayStates.push_back(repeat ? kStopped : kMoving);
+      // A ray of zero length has no direction (its step divides by it).
+      m_rayStates.push_back(repeat || d <= 0 ? kStopped : kMoving);
     }
   };
   int64_t px = cx, py = cy + m_radius;
