@@ -269,7 +269,8 @@ void CAreaBurst::Place(bool inner, int64_t x, int64_t y, int32_t vx, int32_t vy,
   GetEffectWorld().PlaceBurstAnimation(m_pArea, r);
 }
 
-bool CAreaBurst::AnimationRunning() { return m_anim && !m_anim->IsLastFrame(); }
+// A missing animation counts as ended.
+bool CAreaBurst::AnimationRunning() { return m_anim && m_anim->GetResource() != nullptr && !m_anim->IsLastFrame(); }
 
 void CAreaBurst::Update() {
   IEffectWorld& w = GetEffectWorld();

@@ -15,6 +15,7 @@
 #include "framework/resources/SoundResource.h"
 #include "area/viewport/ViewportTestHooks.h"
 #include "area/viewport/WeatherTestHooks.h"
+#include "area/effects/EffectTestHooks.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
@@ -65,6 +66,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterSoundTestHooks(vortan::LuaState());
     vortan::RegisterViewportTestHooks(vortan::LuaState());
     vortan::RegisterWeatherTestHooks(vortan::LuaState());
+    vortan::RegisterEffectTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
     vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns, vortan::DrawShownAreaStandIns);
