@@ -17,6 +17,7 @@
 #include "area/viewport/ViewportTestHooks.h"
 #include "area/viewport/WeatherTestHooks.h"
 #include "area/navigation/NavigationTestHooks.h"
+#include "area/effects/EffectTestHooks.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "scripting/ScriptApi.h"
@@ -71,6 +72,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterViewportTestHooks(vortan::LuaState());
     vortan::RegisterWeatherTestHooks(vortan::LuaState());
     vortan::ui::RegisterMenuTestHooks(vortan::LuaState());
+    vortan::RegisterEffectTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
     vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns,

@@ -1,0 +1,134 @@
+// The automation mode's visual-effect scene: an area with a wall, composites and bursts made by name and kind, stepped and counted.
+#include "area/effects/EffectTestHooks.h"
+
+#include <lua.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "area/GameArea.h"
+#include "area/effects/AreaBurst.h"
+#include "area/effects/EffectWorld.h"
+#include "area/effects/VEFComposite.h"
+#include "framework/core/Log.h"
+#include "game/ObjectRegistrySeam.h"
+
+namespace vortan {
+namespace {
+
+struct Scene {
+  std::unique_ptr<CGameArea> area;
+  CRecordingEffectWorld world;
+  int32_t wallX = 0;
+};
+std::unique_ptr<Scene>& TheScene() {
+  static std::unique_ptr<Scene> s;
+  return s;
+}
+
+void Release() {
+  if (!TheScene()) return;
+  TheScene()->area.reset();
+  SetEffectWorld(nullptr);
+  TheScene().reset();
+}
+
+int EffectScene(lua_State* L) {
+  const int32_t w = int32_t(luaL_optinteger(L, 1, 640)), h = int32_t(luaL_optinteger(L, 2, 480));
+  Release();
+  auto s = std::make_unique<Scene>();
+  s->area = std::make_unique<CGameArea>(0);
+  s->area->SetAreaSize(w, h);
+  CGameArea& a = *s->area;
+  for (int32_t i = 0; i < a.m_visionMap.m_nWidth * a.m_visionMap.m_nHeight; ++i)
+    a.m_visionMap.SetCell(i, CAreaVisionMap::kExplored | 1);
+  s->wallX = w / 2 - 48;
+  for (int32_t cy = 0; cy < a.m_searchMap.m_nHeight; ++cy)
+    for (int32_t cx = 0; cx < a.m_searchMap.m_nWidth; ++cx)
+      a.m_searchMap.SetTerrainValue(cx, cy, cx == s->wallX / 16 ? 0 : 1);
+  a.m_bAreaLoaded = 1;
+  SetEffectWorld(&s->world);
+  TheScene() = std::move(s);
+  return 0;
+}
+
+int CreateVisualEffect(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  const int32_t x = int32_t(luaL_checkinteger(L, 2)), y = int32_t(luaL_checkinteger(L, 3));
+  int32_t id = -1;
+  if (TheScene()) id = CVEFComposite::Create(name, TheScene()->area.get(), CPoint{x, y}, -1, CPoint{-1, -1}, 0, 0, 0);
+  lua_pushinteger(L, id);
+  return 1;
+}
+
+int CreateAreaBurst(lua_State* L) {
+  const int32_t kind = int32_t(luaL_checkinteger(L, 1));
+  const int32_t x = int32_t(luaL_checkinteger(L, 2)), y = int32_t(luaL_checkinteger(L, 3));
+  const int32_t radius = int32_t(luaL_optinteger(L, 4, 200)), speed = int32_t(luaL_optinteger(L, 5, 16));
+  bool placed = false;
+  if (TheScene()) {
+    static const uint8_t colors[7] = {};
+    auto* burst = new CAreaBurst(kind, 0, colors, radius, speed, 1, 0, 0, false, 0, CPoint{0, 0});
+    placed = burst->PlaceInArea(TheScene()->area.get(), CPoint{x, y}, 0, 0);
+  }
+  lua_pushboolean(L, placed ? 1 : 0);
+  return 1;
+}
+
+int StepEffectScene(lua_State* L) {
+  const int32_t n = int32_t(luaL_optinteger(L, 1, 1));
+  Scene* s = TheScene().get();
+  if (s == nullptr) return 0;
+  CGameArea& a = *s->area;
+  for (int32_t step = 0; step < n; ++step) {
+    std::vector<int32_t> ids;
+    for (int k = 0; k < CGameArea::kLayers; ++k) {
+      for (POSITION p = a.m_layers[k].GetHeadPosition(); p != nullptr;) ids.push_back(a.m_layers[k].GetNext(p));
+      for (POSITION p = a.m_pendingAdd[k].GetHeadPosition(); p != nullptr;) ids.push_back(a.m_pendingAdd[k].GetNext(p));
+    }
+    for (int32_t id : ids) {
+      CAreaObject* o = nullptr;
+      if (CObjectRegistry::Lookup(id, o) != CObjectRegistry::kFound) continue;
+      // Cells are driven by their composites.
+      if (o->GetObjectType() == CAreaObject::kTypeNone && dynamic_cast<CVEFVidCell*>(o) != nullptr) continue;
+      o->Update();
+    }
+  }
+  // Placed objects wait in the queues until an area update takes them in.
+  int32_t cells = 0;
+  auto count = [&](CObjectIdList& list) {
+    for (POSITION p = list.GetHeadPosition(); p != nullptr;) {
+      CAreaObject* o = nullptr;
+      if (CObjectRegistry::Lookup(list.GetNext(p), o) == CObjectRegistry::kFound &&
+          dynamic_cast<CVEFVidCell*>(o) != nullptr)
+        ++cells;
+    }
+  };
+  for (int k = 0; k < CGameArea::kLayers; ++k) {
+    count(a.m_layers[k]);
+    count(a.m_pendingAdd[k]);
+  }
+  int32_t west = 0, east = 0;
+  for (const auto& r : s->world.bursts) (int32_t(r.x >> 10) < s->wallX ? west : east) += 1;
+  LogInfo("Effect scene: %d cells, %d burst animations (%d west of the wall, %d east), %d sounds\n", cells,
+          int(s->world.bursts.size()), west, east, int(s->world.sounds.size()));
+  return 0;
+}
+
+int ReleaseEffectScene(lua_State*) {
+  Release();
+  return 0;
+}
+
+}  // namespace
+
+void RegisterEffectTestHooks(lua_State* L) {
+  if (L == nullptr) return;
+  lua_register(L, "TestHook_EffectScene", EffectScene);
+  lua_register(L, "TestHook_CreateVisualEffect", CreateVisualEffect);
+  lua_register(L, "TestHook_CreateAreaBurst", CreateAreaBurst);
+  lua_register(L, "TestHook_StepEffectScene", StepEffectScene);
+  lua_register(L, "TestHook_ReleaseEffectScene", ReleaseEffectScene);
+}
+
+}  // namespace vortan

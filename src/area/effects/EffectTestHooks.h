@@ -1,0 +1,21 @@
+// Automation-only hooks of visual effects: a scene area with a wall where a script makes composites and bursts and steps them.
+#pragma once
+
+struct lua_State;
+
+namespace vortan {
+
+// Registers, in the automation mode only:
+//   TestHook_EffectScene(w, h)          a seen area of w x h pixels with a
+//                                       wall column 48 pixels west of its
+//                                       middle (replaces an earlier scene)
+//   TestHook_CreateVisualEffect(name, x, y) -> the composite's ID or -1
+//   TestHook_CreateAreaBurst(kind, x, y, radius, speed) -> true when placed
+//   TestHook_StepEffectScene(n)         n updates of every object of the
+//                                       scene, then one log line: "Effect
+//                                       scene: C cells, B burst animations
+//                                       (W west of the wall, E east), S sounds"
+//   TestHook_ReleaseEffectScene()       destroys the scene and its objects
+void RegisterEffectTestHooks(lua_State* L);
+
+}  // namespace vortan
