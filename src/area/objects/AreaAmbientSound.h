@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "area/AreaRecordBlocks.h"
 #include "area/objects/AreaObject.h"
 #include "audio/Sound.h"
 
@@ -63,6 +64,12 @@ class CAreaAmbientSound : public CAreaObject {
 
   // The area writer's copy of the record.
   std::array<uint8_t, AmbientSoundRecord::kSize> WriteAreaRecord() const { return m_record.Write(); }
+  // The record as the area file takes it.
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override {
+    const auto r = WriteAreaRecord();
+    out.record.assign(r.begin(), r.end());
+    return true;
+  }
   void WriteRecord(uint8_t* out) const;
   const AmbientSoundRecord& GetRecord() const { return m_record; }
 

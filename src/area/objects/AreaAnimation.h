@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "area/AreaRecordBlocks.h"
 #include "area/objects/AreaObject.h"
 #include "render/image/CVidCell.h"
 
@@ -61,6 +62,12 @@ class CAreaAnimation : public CAreaObject {
   static CAreaAnimation* Create(CGameArea* area, std::span<const uint8_t> bytes);
 
   std::array<uint8_t, StaticAnimationRecord::kSize> WriteAreaRecord() const;
+  // The record as the area file takes it.
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override {
+    const auto r = WriteAreaRecord();
+    out.record.assign(r.begin(), r.end());
+    return true;
+  }
   void WriteRecord(uint8_t* out) const;
   const StaticAnimationRecord& GetRecord() const { return m_record; }
   void SetPaletteBitmap(const std::string& name);
