@@ -136,7 +136,11 @@ int ShowArea(lua_State* L) {
   world->m_updateWorld = [] {
     if (!Shown() || g_pVortanKestra == nullptr) return;
     const int32_t keys = KeyboardDirection();
-    Shown()->MoveView(keys, keys != 0 ? 0 : EdgeDirection(*g_pVortanKestra));
+    const int32_t move = keys != 0 ? keys : EdgeDirection(*g_pVortanKestra);
+    // A game area moves its view in its own draw pass (the keys' direction
+    // before the timed scroll); the hook's own view moves here.
+    if (CGameArea* a = Shown().area) a->m_nKeyboardScroll = move;
+    else Shown()->MoveView(keys, keys != 0 ? 0 : move);
     if (ShownLayer().update) ShownLayer().update();
     StepShownAreaWeather(*Shown());
   };
