@@ -1,6 +1,7 @@
 // CGameArea's small services: the debug dump, the spawn hooks, timed vision reveals, ambience by time and ground-pile clean-up.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "ai/ScriptedObject.h"
@@ -90,9 +91,46 @@ void CGameArea::AddVisionReveal(CAreaObject* object, int32_t x, int32_t y, uint3
   std::memcpy(reveal.terrainTable, table != nullptr ? table : kDefaultTerrainTable, sizeof reveal.terrainTable);
   uint8_t* block = reveal.NewBlock();
   m_visionReveals.AddTail(block);
-  m_visionMap.RevealFrom({x, y}, uint16_t(reveal.observer & 0x7FFF), reveal.terrainTable,
-                         int32_t(reveal.radius) / CAreaVisionMap::kCellSize);
+  // The marker is an observer ID: the reveal lights its slot's bit, which
+  // every reveal shares (the marker's low bits are no cell bits).
+  m_visionMap.AddObserver({x, y}, int32_t(reveal.observer), reveal.terrainTable,
+                          int32_t(reveal.radius) / CAreaVisionMap::kCellSize);
   MarkCreaturesInReveal(block);
+}
+
+bool CGameArea::RemoveVisionObserver(CAreaObject* object) {
+  if (object == nullptr) return false;
+  const int32_t id = object->m_id;
+  return DropVisionReveals([id](const CVisionReveal& r) { return r.source == id; });
+}
+
+// Every reveal lights the one marker's bit: clearing a leaving reveal's
+// block takes the bit from cells the others lit as well, so once anything
+// left, every remaining reveal lights its cells again (not only those after
+// the first that left) and marks its creatures. The marker's slot is freed
+// with the last reveal.
+bool CGameArea::DropVisionReveals(const std::function<bool(const CVisionReveal&)>& leaves) {
+  const int32_t marker = int32_t(CVisionReveal::kObserverMarker);
+  bool removed = false;
+  for (POSITION p = m_visionReveals.GetHeadPosition(); p != nullptr;) {
+    POSITION here = p;
+    auto* block = static_cast<uint8_t*>(m_visionReveals.GetNext(p));
+    const CVisionReveal r = CVisionReveal::FromBlock(block);
+    if (!leaves(r)) continue;
+    m_visionMap.ClearObserverBits({r.x, r.y}, marker, int32_t(r.radius) / CAreaVisionMap::kCellSize, false);
+    delete[] block;
+    m_visionReveals.RemoveAt(here);
+    removed = true;
+  }
+  if (!removed) return false;
+  for (POSITION p = m_visionReveals.GetHeadPosition(); p != nullptr;) {
+    auto* block = static_cast<uint8_t*>(m_visionReveals.GetNext(p));
+    const CVisionReveal r = CVisionReveal::FromBlock(block);
+    m_visionMap.AddObserver({r.x, r.y}, marker, r.terrainTable, int32_t(r.radius) / CAreaVisionMap::kCellSize);
+    MarkCreaturesInReveal(block);
+  }
+  if (m_visionReveals.IsEmpty()) m_visionMap.ClearObserverBits({0, 0}, marker, 0, true);
+  return true;
 }
 
 void CGameArea::MarkCreaturesInReveal(const uint8_t* record) {

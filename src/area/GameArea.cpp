@@ -9,6 +9,7 @@
 
 #include "area/AreaMessages.h"
 #include "area/AreaObjectKinds.h"
+#include "area/VisionReveal.h"
 #include "audio/SoundMixer.h"
 #include "creature/GameSprite.h"
 #include "game/GameServices.h"
@@ -581,24 +582,12 @@ void CGameArea::Update(uint32_t frameCounter, bool timeRunning) {
   }
 }
 
-// Timed reveals whose expiry has passed leave the list. Their bits in the
-// vision map are the vision map's own work; it clears and re-applies them
-// when it keeps observer bits.
+// Timed reveals whose expiry has passed clear their bits and leave the list
+// (DropVisionReveals, AreaServices.cpp, lights the others again).
 bool CGameArea::ExpireVisionReveals() {
   CMerGame* game = GetGame();
   const uint32_t now = game != nullptr ? game->GetWorldTimer().m_gameTime : 0;
-  bool changed = false;
-  for (POSITION p = m_visionReveals.GetHeadPosition(); p != nullptr;) {
-    POSITION here = p;
-    auto* rec = static_cast<uint8_t*>(m_visionReveals.GetNext(p));
-    uint32_t expiry = 0;
-    std::memcpy(&expiry, rec + kRevealExpiryOffset, sizeof expiry);
-    if (expiry >= now) continue;
-    delete[] rec;
-    m_visionReveals.RemoveAt(here);
-    changed = true;
-  }
-  return changed;
+  return DropVisionReveals([now](const CVisionReveal& r) { return r.expiry < now; });
 }
 
 void CGameArea::OnDeactivate() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 
 #include "area/AreaDrawSeam.h"
 #include "area/AreaMaps.h"
@@ -29,6 +30,7 @@ class CActiveEffect;
 class C2DATable;
 class CIdsList;
 class CNetMessageQueue;
+struct CVisionReveal;
 
 // A list of object IDs (the layers, their queues and the other ID lists).
 using CObjectIdList = vortan::detail::ListCore<int32_t>;
@@ -113,6 +115,12 @@ class CGameArea {
   void OnActivate();
   // Drops the timed vision reveals whose time has passed; true when any went.
   bool ExpireVisionReveals();
+  // Every timed reveal the object made leaves, its bits cleared; true when
+  // one did.
+  bool RemoveVisionObserver(CAreaObject* object);
+  // The reveals `leaves` picks clear their bits and go; the rest light
+  // theirs again (AreaServices.cpp).
+  bool DropVisionReveals(const std::function<bool(const CVisionReveal&)>& leaves);
   // The game's cursor requests the update reads: 4 lets the area choose,
   // 101 is a hint shown until the hovered object changes.
   static constexpr uint8_t kCursorNormal = 4;

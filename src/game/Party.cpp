@@ -181,7 +181,9 @@ bool CMerGame::ClearPortraitSlot(int32_t slot) {
   CGameSprite* c = vortan::ResolveCreature(id);
   if (c == nullptr) return false;
   if (c->m_pArea != nullptr) {
-    // The vision map keeps no observers of its own yet: nothing to release.
+    // Its sight leaves the vision map with it and its slot is free again;
+    // the largest radius covers every block its bit can be in.
+    c->m_pArea->m_visionMap.ClearObserverBits(c->m_pos, id, CAreaVisionMap::kMaxRadius, true);
     uint8_t& presence = c->m_pArea->m_nPartyPresence;
     if (presence >= 1 && presence <= 254) --presence;
     c->RemoveFromArea();

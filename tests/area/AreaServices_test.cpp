@@ -143,6 +143,48 @@ TEST(VisionReveal, OutlivesItsObjectAndMarksTheCreaturesInRange) {
   EXPECT_TRUE(b.area->m_visionReveals.IsEmpty());
 }
 
+// Every reveal lights the one marker's bit. When one leaves, the cells it
+// shared with a reveal made before it stay lit, and the last to leave frees
+// the marker's slot.
+TEST(VisionReveal, LeavingRevealsClearTheirBitsAndTheOthersStayLit) {
+  CMerGame game;
+  game.m_worldTimer.m_gameTime = 1000;
+  AreaBuilder b(1600, 640);
+  b.SeeAll(0);
+  Watcher first, second;
+  int32_t id1 = -1, id2 = -1;
+  CObjectRegistry::Add(id1, &first);
+  CObjectRegistry::Add(id2, &second);
+  first.m_id = id1;
+  second.m_id = id2;
+  b.area->AddVisionReveal(&first, 320, 320, 100);  // stays till 1100
+  b.area->AddVisionReveal(&second, 800, 320, 0);   // goes after 1000
+  CAreaVisionMap& v = b.area->m_visionMap;
+  const int32_t marker = int32_t(CVisionReveal::kObserverMarker);
+  ASSERT_TRUE(v.IsObserver(marker));
+  const uint16_t bits = v.GetCell(v.GetCellIndex({560, 320})) & CAreaVisionMap::kSeenMask;
+  EXPECT_NE(bits, 0);
+  EXPECT_EQ(bits & (bits - 1), 0) << "one observer bit, not the marker's low bits: " << bits;
+  // A reveal reaches 448 pixels (14 vision cells).
+  const CPoint onlyFirst{100, 320}, shared{560, 320}, onlySecond{1000, 320};
+  EXPECT_TRUE(b.area->IsVisionCellVisible(onlySecond));
+  game.m_worldTimer.m_gameTime = 1001;
+  EXPECT_TRUE(b.area->ExpireVisionReveals());
+  EXPECT_FALSE(b.area->IsVisionCellVisible(onlySecond));
+  EXPECT_TRUE(b.area->IsVisionCellExplored(onlySecond)) << "what was seen stays explored";
+  EXPECT_TRUE(b.area->IsVisionCellVisible(shared)) << "the earlier reveal lights its cells again";
+  EXPECT_TRUE(b.area->IsVisionCellVisible(onlyFirst));
+  EXPECT_TRUE(v.IsObserver(marker));
+  EXPECT_FALSE(b.area->RemoveVisionObserver(&second)) << "its reveal is gone already";
+  EXPECT_TRUE(b.area->RemoveVisionObserver(&first));
+  EXPECT_FALSE(b.area->IsVisionCellVisible(onlyFirst));
+  EXPECT_FALSE(b.area->IsVisionCellVisible(shared));
+  EXPECT_TRUE(b.area->m_visionReveals.IsEmpty());
+  EXPECT_FALSE(v.IsObserver(marker)) << "the last reveal frees the marker's slot";
+  CObjectRegistry::Remove(id1);
+  CObjectRegistry::Remove(id2);
+}
+
 TEST(VisionReveal, AnObjectControlledHereTellsTheOtherPlayers) {
   CMerGame game;
   TestServices services;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "area/AreaTestSupport.h"
+#include "area/VisionReveal.h"
 #include "audio/SoundMixer.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -579,7 +580,7 @@ TEST(AreaUpdate, PerFrameStepsOfViewScriptSpawnsAndReveals) {
   // Two reveals, one of them over at game time 100.
   s.game.GetWorldTimer().m_gameTime = 100;
   for (uint32_t expiry : {99u, 100u}) {
-    auto* rec = new uint8_t[32]();
+    auto* rec = new uint8_t[CVisionReveal::kSize]();  // the area's own record size
     std::memcpy(rec + CGameArea::kRevealExpiryOffset, &expiry, 4);
     area.m_visionReveals.AddTail(rec);
   }

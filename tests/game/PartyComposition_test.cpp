@@ -228,7 +228,16 @@ TEST(PartyComposition, ClearingASlotTellsTheInterfaceWhichSlotAndTheRole) {
     ASSERT_TRUE(r.game.AddCharacterToParty(ids[0], -1));
     ASSERT_TRUE(r.game.AddCharacterToParty(ids[1], -1));
     r.b.area->m_nPartyPresence = 2;
+    // The member leaving sees nothing any more and frees its observer slot.
+    CAreaVisionMap& vision = r.b.area->m_visionMap;
+    const CPoint at = ResolveCreature(ids[1])->m_pos;
+    ASSERT_TRUE(vision.AddObserver(at, ids[1], nullptr, 3));
+    const int32_t cell = vision.GetCellIndex(at);
+    const uint16_t before = vision.GetCell(cell);
     EXPECT_TRUE(r.game.ClearPortraitSlot(1));
+    EXPECT_FALSE(vision.IsObserver(ids[1]));
+    EXPECT_NE(before & CAreaVisionMap::kSeenMask, vision.GetCell(cell) & CAreaVisionMap::kSeenMask)
+        << "its bit left the cell it stood on";
     EXPECT_EQ(r.b.area->m_nPartyPresence, 1);
     EXPECT_EQ(ResolveCreature(ids[1])->m_pArea, nullptr);
     lua_getglobal(L, "cleared");

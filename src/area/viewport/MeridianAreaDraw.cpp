@@ -3,11 +3,20 @@
 
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
+#include "area/viewport/ViewportTestHooks.h"
+#include "area/viewport/WeatherTestHooks.h"
 #include "render/draw/Shapes.h"
 
-CRect CMeridianAreaDraw::GetViewportRect() const { return m_view.m_viewportRect; }
-CPoint CMeridianAreaDraw::GetViewPosition() const { return m_view.m_viewPosition; }
-float CMeridianAreaDraw::GetZoom() const { return m_view.m_fZoom; }
+// Until the viewport has a layout (InitViewport), the view questions go to
+// the area's stand-in, as the area's own viewport seam does.
+bool CMeridianAreaDraw::Ready() const { return m_view.m_bDrawReady != 0; }
+CRect CMeridianAreaDraw::GetViewportRect() const {
+  return Ready() ? m_view.m_viewportRect : m_area.m_ownDrawViewport.GetViewportRect();
+}
+CPoint CMeridianAreaDraw::GetViewPosition() const {
+  return Ready() ? m_view.m_viewPosition : m_area.m_ownDrawViewport.GetViewPosition();
+}
+float CMeridianAreaDraw::GetZoom() const { return Ready() ? m_view.m_fZoom : m_area.m_ownDrawViewport.GetZoom(); }
 bool CMeridianAreaDraw::HasCachedTiles() const { return m_view.m_residentTiles != CRect(-1, -1, -1, -1); }
 void CMeridianAreaDraw::InvalidateTileCache() { m_view.InvalidateTileCache(); }
 void CMeridianAreaDraw::PaintFade(CVideo*, uint32_t, uint8_t) { m_view.PaintFade(); }
@@ -17,11 +26,20 @@ void CMeridianAreaDraw::ScrollToTarget() {
   m_view.ScrollToTarget(m_view.m_autoScrollTarget.x, m_view.m_autoScrollTarget.y, m_view.m_nAutoScrollSpeed);
 }
 int32_t CMeridianAreaDraw::DrawTiles(CVideo* target, int32_t) { return m_view.DrawTiles(target); }
-void CMeridianAreaDraw::DrawFog(CVideo*) {}
+// The fog of war over the area's own vision map.
+void CMeridianAreaDraw::DrawFog(CVideo*) { m_view.RenderVisibilityShading(m_area.m_visionMap); }
 void CMeridianAreaDraw::DrawTravelRegions(CVideo*) { m_view.DrawTravelRegions(m_area.m_searchMap); }
 void CMeridianAreaDraw::DrawTargetMarkers(CVideo* target) { m_view.DrawTargetMarkers(target); }
 void CMeridianAreaDraw::DrawExploredMask(CVideo*) { m_view.DrawExploredMask(); }
-void CMeridianAreaDraw::DrawWeather(CVideo*) {}
+// The game's one weather over this view. The area counts as a weather area
+// by its flag, or when it is the area the automation mode shows (which has
+// no area header to carry the flag).
+void CMeridianAreaDraw::DrawWeather(CVideo* target) {
+  if (!Ready()) return;
+  const bool weatherArea = (m_view.m_areaFlags & CMeridian::kFlagWeather) != 0 ||
+                           (&m_view == vortan::ShownAreaViewport() && vortan::TheShownAreaWeather().facts.weatherFlag);
+  vortan::DrawAreaWeather(m_view, target, weatherArea);
+}
 void CMeridianAreaDraw::DrawRect(const CRect& world, uint32_t colour) { m_view.DrawRect(world, colour); }
 void CMeridianAreaDraw::DrawEllipse(const CPoint& world, const CPoint& radii, uint32_t colour) {
   m_view.DrawEllipse(world, radii, colour);

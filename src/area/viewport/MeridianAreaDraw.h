@@ -8,8 +8,8 @@ class CGameArea;
 
 // Connects an area's draw pass to its viewport: the tile layers, the
 // explored mask, the markers, the travel arrows, the selection shapes and
-// the lighting state. The fog of war and the weather particles are drawn by
-// pieces the viewport does not have yet: those calls draw nothing.
+// the lighting state, the fog of war over the area's vision map and the
+// game's weather.
 class CMeridianAreaDraw : public IAreaDrawViewport {
  public:
   CMeridianAreaDraw(CMeridian& view, CGameArea& area) : m_view(view), m_area(area) {}
@@ -44,6 +44,7 @@ class CMeridianAreaDraw : public IAreaDrawViewport {
   void NotifyDayNightChange() override {}
 
  private:
+  bool Ready() const;
   CMeridian& m_view;
   CGameArea& m_area;
 };

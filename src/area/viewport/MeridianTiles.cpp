@@ -13,6 +13,7 @@
 #include "render/image/CVidCell.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
+#include "render/draw/Video.h"
 #include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
 #include "ui/WorldGuiSeam.h"
@@ -450,6 +451,12 @@ int32_t CMeridian::RenderVisibilityShading(const CAreaVisionMap& map) {
   DrawDisable(kDrawTexture2D);
   DrawEnable(kDrawBlend);
   DrawBlendFunc(6, 7);
+  // A quad over the rectangle's edge is cut there, so the shade never
+  // reaches the screen beside the view (bars, menus).
+  if (m_pRenderTarget != nullptr) {
+    m_pRenderTarget->SetScissorRect(r);
+    EnableScissor();
+  }
   int32_t drawn = 0;
   for (int32_t row = r0; row < r1; ++row)
     for (int32_t c = c0; c < c1; ++c) {
@@ -461,6 +468,7 @@ int32_t CMeridian::RenderVisibilityShading(const CAreaVisionMap& map) {
       vortan::FogQuad(grid, m_nWidthTiles * row + c, fog);
       drawn += vortan::DrawShadeQuad(m_pRenderTarget, x, y, fog, kTile, kTile, true);
     }
+  if (m_pRenderTarget != nullptr) DisableScissor();
   DrawPopState();
   return drawn;
 }

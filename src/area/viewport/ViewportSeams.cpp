@@ -12,7 +12,17 @@ namespace vortan {
 
 // --- The area's viewport.
 
-CAreaMeridian::CAreaMeridian(CGameArea* area) : m_pArea(area) { m_meridian.m_pArea = area; }
+CAreaMeridian::CAreaMeridian(CGameArea* area) : m_pArea(area), m_draw(m_meridian, *area) {
+  m_meridian.m_pArea = area;
+  if (area != nullptr) area->m_pDrawViewport = &m_draw;
+}
+
+// The area outlives its viewport by a few members: its drawing goes back to
+// the stand-in, which it owns itself.
+CAreaMeridian::~CAreaMeridian() {
+  ForgetShownAreaViewport(&m_meridian);
+  if (m_pArea != nullptr && m_pArea->m_pDrawViewport == &m_draw) m_pArea->m_pDrawViewport = &m_pArea->m_ownDrawViewport;
+}
 
 const IAreaViewport* CAreaMeridian::StandIn() const {
   return IsSetUp() || m_pArea == nullptr ? nullptr : &m_pArea->m_ownViewport;
@@ -52,6 +62,24 @@ void CAreaMeridian::ScrollStep() {
 void CAreaMeridian::ReleaseTiles() {
   m_meridian.ReleaseResidentTiles();
   m_meridian.m_bRectChanged = 1;  // the next frame takes the visible tiles again
+}
+
+void CAreaMeridian::SetViewPosition(int32_t x, int32_t y, bool final) {
+  if (!IsSetUp()) {
+    if (m_pArea != nullptr) m_pArea->m_ownViewport.SetViewPosition(x, y, final);
+    return;
+  }
+  m_meridian.SetViewPosition(x, y, final);
+}
+
+CRect CAreaMeridian::GetViewportRect() const {
+  if (const IAreaViewport* s = StandIn()) return s->GetViewportRect();
+  return m_meridian.m_viewportRect;
+}
+
+float CAreaMeridian::GetZoom() const {
+  if (const IAreaViewport* s = StandIn()) return s->GetZoom();
+  return m_meridian.m_fZoom;
 }
 
 CMeridian* AreaMeridian(CGameArea* area) {

@@ -6,6 +6,7 @@
 #include "animation/AnimationViewport.h"
 #include "area/ViewportSeam.h"
 #include "area/viewport/Meridian.h"
+#include "area/viewport/MeridianAreaDraw.h"
 #include "ui/MenuDraw.h"
 
 class CGameArea;
@@ -18,9 +19,16 @@ namespace vortan {
 // set-up has given the viewport its tile layout and rectangle, the view
 // questions go to the area's own stand-in (areas built without a layout,
 // such as the automation mode's test areas, keep working).
+//
+// It also attaches the area's drawing side (`CMeridianAreaDraw` as the
+// area's `m_pDrawViewport`), so `CGameArea::Render` draws through this
+// viewport, and hands the stand-in back when it goes.
 class CAreaMeridian : public IAreaViewport {
  public:
   explicit CAreaMeridian(CGameArea* area);
+  ~CAreaMeridian() override;
+  CAreaMeridian(const CAreaMeridian&) = delete;
+  CAreaMeridian& operator=(const CAreaMeridian&) = delete;
   void GetViewPosition(int32_t& x, int32_t& y) const override;
   CPoint ScreenToWorld(const CPoint& screen) const override;
   // The area's input handlers test left and top inclusive, right and
@@ -36,6 +44,11 @@ class CAreaMeridian : public IAreaViewport {
   // The next frame lays the tiles out again.
   void RequestRedraw() override { m_meridian.m_bRectChanged = 1; }
   void ReleaseTiles() override;
+  // A double click's centring: the view moves at once (final) or keeps
+  // its smooth scroll.
+  void SetViewPosition(int32_t x, int32_t y, bool final) override;
+  CRect GetViewportRect() const override;
+  float GetZoom() const override;
 
   CMeridian& Meridian() { return m_meridian; }
   // The viewport has a layout and a rectangle (InitViewport ran).
@@ -45,6 +58,7 @@ class CAreaMeridian : public IAreaViewport {
   const IAreaViewport* StandIn() const;
   CGameArea* m_pArea;
   mutable CMeridian m_meridian;
+  CMeridianAreaDraw m_draw;
 };
 
 // The area's own viewport; null when the area holds a stand-in.

@@ -9,22 +9,46 @@
 #include <utility>
 
 #include "animation/AnimationViewport.h"
+#include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
+#include "area/viewport/ViewportSeams.h"
+#include "area/viewport/TileSet.h"
 #include "area/viewport/WeatherTestHooks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceFormats.h"
+#include "game/MerGame.h"
 #include "render/draw/Video.h"
 #include "screens/ScreenWorld.h"
 
 namespace vortan {
 namespace {
 
-std::unique_ptr<CMeridian>& Shown() {
-  static auto* view = new std::unique_ptr<CMeridian>;
+// The shown view: the hook's own, or the viewport of the game area it was
+// shown on (then `ShownArea` names that area).
+struct ShownView {
+  std::unique_ptr<CMeridian> own;
+  CMeridian* view = nullptr;
+  CGameArea* area = nullptr;
+  CMeridian* get() const { return view; }
+  CMeridian* operator->() const { return view; }
+  CMeridian& operator*() const { return *view; }
+  explicit operator bool() const { return view != nullptr; }
+};
+
+ShownView& Shown() {
+  static auto* view = new ShownView;
   return *view;
+}
+
+// The game's visible area when it owns a viewport with no layout yet.
+CGameArea* UnlaidVisibleArea() {
+  const CMerGame* game = GetGame();
+  CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
+  auto* own = area != nullptr ? dynamic_cast<CAreaMeridian*>(area->m_pViewport) : nullptr;
+  return own != nullptr && !own->IsSetUp() ? area : nullptr;
 }
 
 struct Layer {
@@ -76,25 +100,47 @@ int ShowArea(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  auto view = std::make_unique<CMeridian>();
-  view->SetTileCache(&StandaloneTileCache());  // the shown area belongs to no game
+  CGameArea* area = UnlaidVisibleArea();
+  std::unique_ptr<CMeridian> own;
+  CMeridian* view = area != nullptr ? AreaMeridian(area) : nullptr;
+  if (view == nullptr) {
+    area = nullptr;
+    own = std::make_unique<CMeridian>();
+    view = own.get();
+    view->SetTileCache(&StandaloneTileCache());  // the shown area belongs to no game
+  }
+  if (view->m_pTileCache == nullptr) view->SetTileCache(&GameTileCache());  // the game area's shared cache
   view->LoadTileSet(wed, 0, CMeridian::kDay);
   const int32_t windowHeight = app->m_pVideo != nullptr ? app->m_pVideo->m_nDrawableHeight : g_nVirtualHeight;
   CMeridian::SetScreenSize(g_nVirtualWidth, g_nVirtualHeight, windowHeight);
   view->InitViewport(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
   view->SetViewPosition(x, y, true);
-  Shown() = std::move(view);
+  Shown().view = nullptr;
+  Shown().own = std::move(own);
+  Shown().view = view;
+  Shown().area = area;
   CScreenWorld* world = app->m_pWorld;
   world->m_drawWorld = [] {
     if (!Shown() || g_pVortanKestra == nullptr) return;
-    Shown()->Render(g_pVortanKestra->m_pVideo);
+    CVideo* video = g_pVortanKestra->m_pVideo;
+    if (CGameArea* a = Shown().area) {
+      a->m_pVideo = video;
+      a->Render(video);  // weather included
+      if (ShownLayer().draw) ShownLayer().draw(Shown()->AnimationViewport());
+      return;
+    }
+    Shown()->Render(video);
     if (ShownLayer().draw) ShownLayer().draw(Shown()->AnimationViewport());
-    DrawShownAreaWeather(*Shown(), g_pVortanKestra->m_pVideo);
+    DrawShownAreaWeather(*Shown(), video);
   };
   world->m_updateWorld = [] {
     if (!Shown() || g_pVortanKestra == nullptr) return;
     const int32_t keys = KeyboardDirection();
-    Shown()->MoveView(keys, keys != 0 ? 0 : EdgeDirection(*g_pVortanKestra));
+    const int32_t move = keys != 0 ? keys : EdgeDirection(*g_pVortanKestra);
+    // A game area moves its view in its own draw pass (the keys' direction
+    // before the timed scroll); the hook's own view moves here.
+    if (CGameArea* a = Shown().area) a->m_nKeyboardScroll = move;
+    else Shown()->MoveView(keys, keys != 0 ? 0 : move);
     if (ShownLayer().update) ShownLayer().update();
     StepShownAreaWeather(*Shown());
   };
@@ -106,6 +152,13 @@ int ShowArea(lua_State* L) {
 }  // namespace
 
 CMeridian* ShownAreaViewport() { return Shown().get(); }
+
+void ForgetShownAreaViewport(const CMeridian* view) {
+  ShownView& shown = Shown();
+  if (view == nullptr || shown.view != view) return;
+  shown.view = nullptr;
+  shown.area = nullptr;
+}
 
 void SetShownAreaLayer(std::function<void()> update, std::function<void(IAnimationViewport&)> draw) {
   ShownLayer() = Layer{std::move(update), std::move(draw)};

@@ -128,13 +128,17 @@ void StepShownAreaWeather(CMeridian& view) {
 }
 
 void DrawShownAreaWeather(CMeridian& view, CVideo* target) {
+  DrawAreaWeather(view, target, TheShownAreaWeather().facts.weatherFlag);
+}
+
+void DrawAreaWeather(CMeridian& view, CVideo* target, bool weatherArea) {
   ShownAreaWeather& w = TheShownAreaWeather();
   WeatherDrawView v;
   v.viewport = view.m_viewportRect;
   v.viewPosition = view.m_viewPosition;
   v.lastTint = view.m_lastTint;
   v.fadeLevel = view.m_nFadeLevel;
-  v.weatherArea = w.facts.weatherFlag;
+  v.weatherArea = weatherArea;
   w.display.RenderWeather(w.weather, v, target);
 }
 

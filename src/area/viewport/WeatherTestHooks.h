@@ -32,6 +32,9 @@ ShownAreaWeather& TheShownAreaWeather();
 void StepShownAreaWeather(CMeridian& view);
 // After the area's objects: the weather drawn over the view.
 void DrawShownAreaWeather(CMeridian& view, CVideo* target);
+// The same weather over any area's view (the area's draw pass); the fog
+// shows only over a weather area.
+void DrawAreaWeather(CMeridian& view, CVideo* target, bool weatherArea);
 
 // Registers, in the automation mode only:
 //   TestHook_StartWeather(kind [, lightning]) -> packed word: starts rain

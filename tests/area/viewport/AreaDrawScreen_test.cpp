@@ -7,6 +7,10 @@
 #include "area/AreaTestSupport.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/MeridianAreaDraw.h"
+#include "area/viewport/ViewportSeams.h"
+#include "area/viewport/WeatherTestHooks.h"
+#include "framework/core/Random.h"
+#include "ui/MenuDraw.h"
 #include "area/viewport/ViewportFixtures.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
@@ -34,6 +38,8 @@ class AreaDrawOnScreen : public ScreenTest {
     savedVirtual = {g_nVirtualWidth, g_nVirtualHeight};
     g_nVirtualWidth = kW;
     g_nVirtualHeight = kH;
+    video.m_nWidth = kW;  // the video's picture is the window (scissors)
+    video.m_nHeight = kH;
     // A 4 x 3 ground of one grey: an area of 256 x 192 pixels.
     keep.push_back(FlatTis({kGround}));
     RegisterResource("DRAWGRND", 1003, keep.back());
@@ -178,6 +184,85 @@ TEST_F(AreaDrawOnScreen, WalkableOverlayCoversTheWalkableCellsOfTheAreaMap) {
   };
   std::string first, screenFirst;
   EXPECT_EQ(DrawAndCompare(wrong, &first, &screenFirst), 0) << "read back " << first << "; shown " << screenFirst;
+}
+
+// The program's areas: each owns a viewport whose drawing side is attached
+// to the area, so the area's own draw pass reaches the real viewport.
+class ProgramAreaOnScreen : public AreaDrawOnScreen {
+ protected:
+  void SetUp() override {
+    AreaDrawOnScreen::SetUp();
+    if (IsSkipped()) return;
+    b.reset();
+    InstallAreaViewports();
+    b = std::make_unique<AreaBuilder>(256, 192);
+    view = AreaMeridian(b->area.get());
+    ASSERT_NE(view, nullptr);
+    view->SetTileCache(&cache);
+  }
+  void TearDown() override {
+    b.reset();
+    SetAreaViewportFactory(nullptr);
+    ui::SetWorldViewport(nullptr);
+    AreaDrawOnScreen::TearDown();
+  }
+  // The frame on the X server (the second of two draws, as DrawAndCompare).
+  std::vector<uint32_t> Shown() {
+    std::vector<uint32_t> dump;
+    auto keep = [&](const std::vector<uint32_t>& s, std::string*) {
+      dump = s;
+      return 0;
+    };
+    DrawAndCompare(keep, nullptr, nullptr);
+    return dump;
+  }
+  CMeridian* view = nullptr;
+};
+
+TEST_F(ProgramAreaOnScreen, TheAreasOwnViewportDrawsItsFogCutAtTheViewportEdge) {
+  EXPECT_NE(dynamic_cast<CMeridianAreaDraw*>(b->area->m_pDrawViewport), nullptr);
+  ASSERT_EQ(view->LoadTileSet(wed, 0, CMeridian::kDay), 1);
+  // A view of 200 x 150: the fourth tile column (192..255) crosses its
+  // right edge.
+  ASSERT_EQ(view->InitViewport(CRect(0, 0, 200, 150)), 1);
+  const std::vector<uint32_t> clear = Shown();
+  ASSERT_EQ(clear.size(), size_t(kW) * kH);
+  EXPECT_EQ(clear[75 * kW + 100], Rgb(0x40, 0x40, 0x40)) << "tiles through the area's draw pass";
+  b->SeeAll(0);  // nothing explored: the whole view is shaded
+  const std::vector<uint32_t> fog = Shown();
+  ASSERT_EQ(fog.size(), size_t(kW) * kH);
+  constexpr uint32_t kShade = Rgb(3, 1, 3);
+  for (CPoint p : {CPoint(100, 75), CPoint(199, 75), CPoint(100, 149), CPoint(30, 30)})
+    EXPECT_EQ(fog[size_t(p.y) * kW + size_t(p.x)], kShade) << "shaded at " << p.x << "," << p.y;
+  int beside = 0;
+  for (int y = 0; y < 192; ++y)
+    for (int x = 200; x < 256; ++x) beside += fog[size_t(y) * kW + size_t(x)] != clear[size_t(y) * kW + size_t(x)];
+  for (int y = 150; y < 192; ++y)
+    for (int x = 0; x < 200; ++x) beside += fog[size_t(y) * kW + size_t(x)] != clear[size_t(y) * kW + size_t(x)];
+  EXPECT_EQ(beside, 0) << "the shade stops at the viewport's right and bottom edges";
+}
+
+TEST_F(ProgramAreaOnScreen, TheAreasDrawPassShowsTheGamesRainOverAWeatherArea) {
+  ASSERT_EQ(view->LoadTileSet(wed, CMeridian::kFlagWeather, CMeridian::kDay), 1);
+  ASSERT_EQ(view->InitViewport(CRect(0, 0, 200, 150)), 1);
+  const std::vector<uint32_t> dry = Shown();
+  SeedRand15(4);
+  ShownAreaWeather& w = TheShownAreaWeather();
+  w.weather.SetView(CRect(0, 0, 200, 150));
+  w.weather.ReceiveState(&w.facts, &w.display, 10, 0x0D);  // rain at its full level
+  for (int f = 0; f < 20; ++f) w.weather.Tick(10, &w.facts, nullptr);
+  w.display.SetWeather(w.weather.m_lightCap, CAreaWeather::kRain, 12, 0);
+  w.display.m_currentAmbient = 0xE0E0E0;
+  const std::vector<uint32_t> wet = Shown();
+  ASSERT_EQ(wet.size(), dry.size());
+  int inside = 0, outside = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (wet[size_t(y) * kW + size_t(x)] != dry[size_t(y) * kW + size_t(x)]) ++(x < 200 && y < 150 ? inside : outside);
+  EXPECT_GT(inside, 100) << "rain streaks over the view";
+  EXPECT_EQ(outside, 0);
+  w.weather.ReceiveState(&w.facts, &w.display, 11, 0x00);
+  w.display.SetWeather(0xFFFFFF, CAreaWeather::kNone, 0, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
 #include "area/viewport/VisionShade.h"
+#include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/resources/ResourceFormats.h"
 #include "render/draw/Video.h"
@@ -53,8 +54,17 @@ class ShadingOnScreen : public ScreenTest {
     ASSERT_TRUE(cache.Init());
     SetOptionString("Graphics", "Show Black Space", "1");
     CMeridian::SetScreenSize(1024, 768, 768);
+    // The window is the virtual screen and the video's picture, so that the
+    // shade's scissor (window pixels) lands where the view is.
+    savedVirtual = {g_nVirtualWidth, g_nVirtualHeight};
+    g_nVirtualWidth = kW;
+    g_nVirtualHeight = kH;
+    video.m_nWidth = kW;
+    video.m_nHeight = kH;
   }
   void TearDown() override {
+    g_nVirtualWidth = int16_t(savedVirtual.x);
+    g_nVirtualHeight = int16_t(savedVirtual.y);
     m.reset();
     cache.Destroy();
     ScreenTest::TearDown();
@@ -75,6 +85,7 @@ class ShadingOnScreen : public ScreenTest {
     return *m;
   }
 
+  CPoint savedVirtual;
   CTileCache cache;
   CVideo video;
   std::vector<Bytes> keep;

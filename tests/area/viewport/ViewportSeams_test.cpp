@@ -1,8 +1,11 @@
 // The viewport behind the other pieces' seams: an area owns one once the program installs it, the area's per-frame calls and the menus' view position reach it, and animations lock and begin its effect surface.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "area/GameArea.h"
 #include "area/viewport/ViewportFixtures.h"
+#include "area/viewport/MeridianAreaDraw.h"
 #include "area/viewport/ViewportSeams.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
@@ -107,6 +110,36 @@ TEST_F(ViewportSeams, TheMenusMoveTheVisibleAreasViewportThroughItsClamp) {
   EXPECT_EQ(CPoint(x, y), CPoint(1280 - 640, 0));
   game.m_gameAreas[0] = nullptr;
   EXPECT_FALSE(w.GetViewPosition(x, y)) << "no visible area";
+}
+
+TEST_F(ViewportSeams, TheAreasDrawingGoesThroughItsViewportAndADoubleClickMovesIt) {
+  ASSERT_NE(wed, nullptr);
+  CMerGame game;
+  game.m_nInputMode = 0;
+  auto area = std::make_unique<CGameArea>(0);
+  CMeridian& m = *AreaMeridian(area.get());
+  auto* draw = dynamic_cast<CMeridianAreaDraw*>(area->m_pDrawViewport);
+  ASSERT_NE(draw, nullptr) << "the area's draw pass is attached to its viewport";
+  // Before the set-up the view questions are the stand-in's.
+  area->m_ownDrawViewport.m_rect = CRect(0, 0, 320, 200);
+  EXPECT_EQ(draw->GetViewportRect(), CRect(0, 0, 320, 200));
+  ASSERT_EQ(m.LoadTileSet(wed, 0, CMeridian::kDay), 1);
+  ASSERT_EQ(m.InitViewport(CRect(0, 0, 640, 480)), 1);
+  m.SetViewPosition(100, 50, true);
+  EXPECT_EQ(draw->GetViewportRect(), CRect(0, 0, 640, 480));
+  EXPECT_EQ(draw->GetViewPosition(), CPoint(100, 50));
+  EXPECT_EQ(area->m_pViewport->GetViewportRect(), CRect(0, 0, 640, 480));
+  // A double click centres the real view on the world point under it.
+  area->CenterViewOnPoint(CPoint(400, 300));
+  EXPECT_EQ(m.m_viewPosition, CPoint(100 + 400 - 320, 50 + 300 - 240));
+  EXPECT_EQ(m.m_smoothX, int64_t(180) * 10000) << "a final move: no smooth scroll toward the old place";
+  // Near the corner the view stays inside the area (no black space).
+  area->CenterViewOnPoint(CPoint(5, 5));
+  EXPECT_EQ(m.m_viewPosition, CPoint(0, 0));
+  // The viewport goes first; the area draws through its stand-in again.
+  area->m_pOwnedViewport.reset();
+  area->m_pViewport = &area->m_ownViewport;
+  EXPECT_EQ(area->m_pDrawViewport, &area->m_ownDrawViewport);
 }
 
 TEST_F(ViewportSeams, AnimationsBeginTheLockedBlockOnTheRenderTarget) {
