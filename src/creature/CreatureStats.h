@@ -201,7 +201,7 @@ class CCreatureStats : public CCreatureStatsBlock {
   std::vector<CKeyValueEntry> m_schoolGuards227;
   std::vector<CKeyValueEntry> m_secondaryTypeGuards228;
   CContingencyList m_contingencies;
-  CSubObjectList m_subObjects;
+  CEffectSubObjects m_subObjects;
   // Set to 0 when built; neither copied nor cleared afterwards.
   struct UncopiedWord {
     uint32_t value = 0;

@@ -1,4 +1,4 @@
-// CContingencyList and CSubObjectList: the effects' own lists that a creature's derived statistics hold.
+// CContingencyList and CEffectSubObjects: the effects' own lists that a creature's derived statistics hold.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,10 @@ class CContingencyList {
   int32_t m_count = 0;
 };
 
-// Objects that effects run over time with the creature; the same stand-in.
-class CSubObjectList {
+// Objects that effects run over time with the creature; the same stand-in,
+// named apart from the area's CSubObjectList (area/effects/Sparkles.h)
+// until the creature hosts that list itself.
+class CEffectSubObjects {
  public:
   void RemoveAll() { m_count = 0; }
   int32_t GetCount() const { return m_count; }
