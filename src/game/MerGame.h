@@ -141,6 +141,10 @@ class CMerGame {
 
   // ---- whole-object operations ----
   CGameArea* GetLoadedArea(const CResRef& name) const;
+  // The named area: found among the loaded ones, else built from its area
+  // file into a free slot (LoadArea.cpp); null when no slot is free or the
+  // set-up fails. Piece-nine callers' five arguments map onto these three.
+  CGameArea* LoadArea(const CString& name, uint8_t ownProgress, uint8_t progressRunning);
   void SetVisibleAreaIndex(uint8_t index) { m_nVisibleArea = index; }
   CGameArea* GetVisibleArea() const;
   bool AnyLoadedAreaHasFlag() const;
