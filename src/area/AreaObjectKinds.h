@@ -55,6 +55,19 @@ class CGameContainer : public CAreaObject {
   CPoint m_launch{0, 0};
   std::vector<ItemRecord> m_items;
   std::vector<CPoint> m_outline;
+  // Construction from the area file, upkeep and time (Containers.h/.cpp).
+  void Update() override;
+  bool AdvanceTime(uint32_t ticks) override;
+  std::array<uint8_t, kRecordSize> m_record{};  // the area-file record as read (pile box filled in)
+  int16_t m_nHighlightCountdown = 0;
+  uint8_t m_bDelete = 0;
+  uint32_t m_bNew = 0;
+  uint32_t m_bRebuild = 0;
+  uint16_t m_nLockDifficulty = 0;
+  CResRef m_keyItem;
+  CResRef m_trapScript;
+  uint32_t m_nLockpickString = 0xFFFFFFFF;
+  uint16_t m_trap[4] = {};  // detection and removal difficulty, trapped, detected
 };
 
 // A spawn point; like a container it belongs to its area only.
@@ -75,6 +88,8 @@ class CGameDoor : public CAreaObject {
   CRect m_closedBounds{0, 0, 0, 0};
   std::vector<CPoint> m_openOutline;
   std::vector<CPoint> m_closedOutline;
+  // Keeps its place over a jump in time until the door's own time-keeping.
+  bool AdvanceTime(uint32_t ticks) override { return (void)ticks, true; }
 };
 
 // A trigger region; type 2 is a travel region with a destination.
@@ -95,6 +110,8 @@ class CGameTrigger : public CAreaObject {
   uint8_t m_bTargetSet = 0;
   CRect m_bounds{0, 0, 0, 0};
   std::vector<CPoint> m_outline;
+  // Keeps its place over a jump in time until the region's own time-keeping.
+  bool AdvanceTime(uint32_t ticks) override { return (void)ticks, true; }
 };
 
 // The small object at the tail of layers 1 and 2 that draws an overlay for
