@@ -26,6 +26,9 @@ struct CAreaSetUpState {
   uint8_t bHeightMap = 0;
   uint32_t elapsed = 0;  // E of the last set-up
   uint32_t progressAdded = 0;
+  // The game's zoom as the last load asked it of the viewport.
+  uint32_t zoomEnabled = 0;
+  float zoom = 1.0f;
   uint32_t progressRedraws = 0;
   uint64_t redrawStamp = 0;
   uint64_t messageStamp = 0;

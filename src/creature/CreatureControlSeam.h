@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "framework/core/CString.h"
 
 class CGameSprite;
 
@@ -26,6 +29,26 @@ class ICreatureControl {
   virtual void RemoveItemFromSlot(CGameSprite& creature, int32_t slot);
   virtual void ResetAfterControlChange(CGameSprite& creature) { (void)creature; }
   virtual void SetControlledHere(CGameSprite& creature, uint8_t state);
+
+  // What loading an area asks of a kept creature: the name of the area it
+  // stands in (the creature keeps none yet: empty, so it is not placed),
+  // its 352-byte saved character record and its rebuilding from one,
+  // whether its animation can lie down (none can without animations).
+  virtual CString GetCurrentAreaName(const CGameSprite& creature) const {
+    (void)creature;
+    return CString();
+  }
+  virtual void FillGameCharacterRecord(const CGameSprite& creature, std::vector<uint8_t>& record) const {
+    (void)creature;
+    record.assign(352, 0);
+  }
+  virtual void ReadGameCharacterRecord(CGameSprite& creature, const std::vector<uint8_t>& record) {
+    (void)creature, (void)record;
+  }
+  virtual bool CanLieDown(const CGameSprite& creature) const {
+    (void)creature;
+    return false;
+  }
 };
 
 ICreatureControl& CreatureControl();
