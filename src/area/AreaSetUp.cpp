@@ -109,7 +109,7 @@ CAreaObject* RegisterAndPlace(CAreaObject* object, CGameArea* area, const CPoint
 
 }  // namespace vortan
 
-void CGameArea::AddLoadProgress(uint32_t amount, uint8_t restart) {
+void CGameArea::SetUpProgress(uint32_t amount, uint8_t restart) {
   const uint64_t now = vortan::ClockMilliseconds();
   if (restart) {
     m_setUp.redrawStamp = now - 250;
@@ -151,14 +151,14 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
     return 0;
   }
   // 1.
-  if (progress) AddLoadProgress(0, 1);
+  if (progress) SetUpProgress(0, 1);
   if (m_bAreaLoaded) ReleaseContents();
   CMerGame* game = vortan::GetGame();
   m_pGame = game;
   const uint32_t now = game != nullptr ? game->m_worldTimer.m_gameTime : 0;
   auto step = [&](uint32_t units) {
     StreamMusic();
-    if (progress) AddLoadProgress(units, 0);
+    if (progress) SetUpProgress(units, 0);
   };
   m_pSpawnSet = nullptr;
   m_setUp = CAreaSetUpState();
@@ -266,7 +266,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   // 16. Actors.
   for (uint32_t i = 0; i < image.actors.count; ++i) {
     const uint8_t* a = image.Record(image.actors, Image::kActorSize, i);
-    if (progress) AddLoadProgress(8 * CAreaSetUpState::kProgressStep / image.actors.count, 0);
+    if (progress) SetUpProgress(8 * CAreaSetUpState::kProgressStep / image.actors.count, 0);
     const uint32_t removal = Image::U32(a + 0x38);
     if (removal != 0xFFFFFFFF && uint64_t(removal) * 15 <= now) {
       ++m_setUp.skipped[CAreaSetUpState::kActors];
@@ -334,7 +334,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   const uint16_t maxY = uint16_t(m_searchMap.m_nHeight > 0 ? m_searchMap.m_nHeight - 1 : 0);
   for (uint32_t i = 0; i < image.doors.count; ++i) {
     const uint8_t* d = image.Record(image.doors, Image::kDoorSize, i);
-    if (progress) AddLoadProgress(CAreaSetUpState::kProgressStep / image.doors.count, 0);
+    if (progress) SetUpProgress(CAreaSetUpState::kProgressStep / image.doors.count, 0);
     for (auto [firstAt, countAt] : {std::pair<size_t, size_t>{0x48, 0x4C}, std::pair<size_t, size_t>{0x50, 0x4E}}) {
       const uint32_t first = Image::U32(d + firstAt);
       for (uint32_t k = 0; k < Image::U16(d + countAt); ++k) {
