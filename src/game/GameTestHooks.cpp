@@ -1,5 +1,6 @@
 // The automation mode's hooks into the world clock, and the start-up's calendar line.
 #include "game/GameTestHooks.h"
+#include "game/LoadAreaTestHooks.h"
 #include "game/PartyTestHooks.h"
 
 #include <lua.hpp>
@@ -42,6 +43,7 @@ void RegisterGameTestHooks(lua_State* L) {
   lua_register(L, "TestHook_LogWorldTime", LogWorldTime);
   RegisterAreaTestHooks(L);
   RegisterPartyTestHooks(L);
+  RegisterLoadAreaTestHooks(L);
 }
 
 void LogCalendarStart() {
