@@ -225,7 +225,7 @@ TEST_F(AreaSetUpTest, BadImagesAreRefusedWholeAndNameTheSection) {
   const Bytes good = Fixture("AR0100.are");
   const int16_t highest = CObjectRegistry::HighestIndex();
   const int32_t nextTag = CObjectRegistry::NextTag();
-  for (size_t len = 0; len < good.size(); len += (len < 700 ? 1 : 37)) {
+  for (size_t len = 0; len < good.size(); ++len) {
     Bytes cut(good.begin(), good.begin() + std::ptrdiff_t(len));
     ASSERT_EQ(area->SetUpFromResource(cut.data(), uint32_t(cut.size()), 0), 0) << len;
   }
