@@ -58,6 +58,19 @@ class CGameContainer : public CAreaObject {
   CPoint m_launch{0, 0};
   std::vector<ItemRecord> m_items;
   std::vector<CPoint> m_outline;
+  // Construction from the area file, upkeep and time (Containers.h/.cpp).
+  void Update() override;
+  bool AdvanceTime(uint32_t ticks) override;
+  std::array<uint8_t, kRecordSize> m_record{};  // the area-file record as read (pile box filled in)
+  int16_t m_nHighlightCountdown = 0;
+  uint8_t m_bDelete = 0;
+  uint32_t m_bNew = 0;
+  uint32_t m_bRebuild = 0;
+  uint16_t m_nLockDifficulty = 0;
+  CResRef m_keyItem;
+  CResRef m_trapScript;
+  uint32_t m_nLockpickString = 0xFFFFFFFF;
+  uint16_t m_trap[4] = {};  // detection and removal difficulty, trapped, detected
 };
 
 // A spawn point; like a container it belongs to its area only.

@@ -9,6 +9,7 @@
 #include "area/AreaMaps.h"
 #include "area/AreaObject.h"
 #include "area/AreaScreenSeam.h"
+#include "area/AreaSetUp.h"
 #include "area/MapNotes.h"
 #include "area/ViewportSeam.h"
 #include "audio/Sound.h"
@@ -100,6 +101,19 @@ class CGameArea {
   uint8_t IsCellVisited(const CPoint& p) const;
   uint8_t MarkLyingCreature(const CPoint& p) { return MarkCellVisited(p); }
   uint8_t UnmarkLyingCreature(const CPoint& p) { return ClearCellVisited(p); }
+
+  // --- Set-up from the area file (AreaSetUp.cpp). 1 when the area is
+  // loaded; 0 for an image that is not valid (nothing is created; the log
+  // names the area and the section), a missing light map or tile layout, or
+  // no visited buffer or overlay renderer.
+  uint8_t SetUpFromResource(const uint8_t* image, uint32_t size, uint8_t progress);
+  // The set-up's progress steps: the framework's amount, the redraw and
+  // music every 250 ms (the area's own load-progress call can take its
+  // place once both are in one tree).
+  void SetUpProgress(uint32_t amount, uint8_t restart);
+  // The tile layout the area shows, with the viewport's mode word, tint and
+  // lighting mode; false when the layout resource does not exist.
+  bool SetTileSet(const CResRef& layout, uint16_t modeWord, uint32_t tint, uint8_t lightingMode);
 
   // --- Layers and the per-frame update.
   void AddObject(int32_t id, uint8_t kind);
@@ -445,6 +459,9 @@ class CGameArea {
   void PostBattleNotice();
   int32_t m_nReverbPreset = -1;
   uint32_t m_nProgressRedraws = 0;  // progress redraws asked for (the framework has no request flag yet)
+
+  // What the last set-up from the area file chose and made.
+  CAreaSetUpState m_setUp;
 
  private:
   bool IsVisibleArea() const;

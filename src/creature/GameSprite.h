@@ -126,6 +126,9 @@ class CGameSprite : public CScriptedObject {
     (void)area, (void)point, (void)facing;
   }
   virtual void FollowIntoArea(int32_t target) { (void)target; }
+  // Keeps its place over a jump in time until the creature's own
+  // time-keeping (effects, timers) arrives.
+  bool AdvanceTime(uint32_t ticks) override { return (void)ticks, true; }
   uint8_t m_bPendingTravel = 0;  // the pending-travel mark
 
   // --- Scripts, specifiers and ranges (GameSpriteScripts.cpp).

@@ -1,5 +1,6 @@
 // The automation mode's hooks into the world clock, and the start-up's calendar line.
 #include "game/GameTestHooks.h"
+#include "game/LoadAreaTestHooks.h"
 #include "game/PartyTestHooks.h"
 
 #include <lua.hpp>
@@ -44,6 +45,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterAreaTestHooks(L);
   RegisterPartyTestHooks(L);
   RegisterAreaFileTestHooks(L);
+  RegisterLoadAreaTestHooks(L);
 }
 
 void LogCalendarStart() {

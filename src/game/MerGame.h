@@ -143,6 +143,21 @@ class CMerGame {
 
   // ---- whole-object operations ----
   CGameArea* GetLoadedArea(const CResRef& name) const;
+  // The named area: found among the loaded ones, else built from its area
+  // file into a free slot (LoadArea.cpp); null when no slot is free or the
+  // set-up fails. Piece-nine callers' five arguments map onto these three.
+  CGameArea* LoadArea(const CString& name, uint8_t ownProgress, uint8_t progressRunning);
+  // Its steps (LoadArea.cpp): the slot given up, the zoom, the kept
+  // non-party creatures and the ground piles handed to the area.
+  void GiveUpAreaSlot(uint8_t slot);
+  void ApplyZoomTo(CGameArea& area) const;
+  void PlaceKeptCreatures(CGameArea& area, const CString& name, int32_t mean, const CString& column);
+  void PlaceAreaEntrants(CGameArea& area, const CString& name);
+  // The progress record's redraw request, save flag and target as the
+  // loads set them, until the framework's record carries them.
+  uint8_t m_bProgressRedrawRequest = 0;
+  uint8_t m_bProgressSaveFlag = 0;
+  uint32_t m_nLoadProgressTarget = 0;
   void SetVisibleAreaIndex(uint8_t index) { m_nVisibleArea = index; }
   CGameArea* GetVisibleArea() const;
   bool AnyLoadedAreaHasFlag() const;

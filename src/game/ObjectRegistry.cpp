@@ -245,6 +245,15 @@ void CObjectRegistry::ResetStatics() {
 void CObjectRegistry::SetGame(CMerGame* game) { R().game = game; }
 CMerGame* CObjectRegistry::GetGame() { return R().game; }
 
+int32_t CObjectRegistry::FindIdByTag(uint16_t tag) {
+  if (tag == kFreeTag) return -1;
+  const Registry& r = R();
+  for (int32_t i = r.highestIndex; i >= 0; --i) {
+    if (r.table[i].tag == tag) return (i << 16) | tag;
+  }
+  return -1;
+}
+
 int16_t CObjectRegistry::HighestIndex() { return R().highestIndex; }
 int32_t CObjectRegistry::NextTag() { return R().nextTag; }
 uint16_t CObjectRegistry::FreeHint() { return R().freeHint; }

@@ -68,6 +68,10 @@ class CObjectRegistry {
   static void SetGame(CMerGame* game);
   static CMerGame* GetGame();
 
+  // The ID of the slot that holds the tag, searched from the highest index
+  // down; -1 when no slot holds it.
+  static int32_t FindIdByTag(uint16_t tag);
+
   // Counters, for the game object and tests.
   static int16_t HighestIndex();
   static int32_t NextTag();  // 32768 once the last tag was issued

@@ -66,6 +66,16 @@ void CNetMessageHandler::SendObjectAdded(int32_t id, uint8_t type, const uint8_t
   m_sent.push_back(Line3("object added %d %d %u", id, type, size));
 }
 void CNetMessageHandler::SendObjectRemoved(int32_t id) { m_sent.push_back(Line("object removed %d", id)); }
+void CNetMessageHandler::SendObjectMapPayload(uint8_t subtype, const std::vector<uint8_t>& payload) {
+  m_sent.push_back(Line("object map %c %d", subtype, int32_t(payload.size())));
+}
+void CNetMessageHandler::SendLoadResource(const std::vector<uint8_t>& packet) {
+  m_sent.push_back(Line("load resource %d", int32_t(packet.size())));
+}
+bool CNetMessageHandler::RequestResource(const std::string& name, uint32_t type, bool send, bool wait) {
+  m_sent.push_back("request " + name + " " + std::to_string(type) + (send ? " send" : "") + (wait ? " wait" : ""));
+  return false;
+}
 void CNetMessageHandler::SendGameTime(uint32_t time, uint8_t jumped) {
   m_sent.push_back(Line("time %u %d", int32_t(time), jumped));
 }

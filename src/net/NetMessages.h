@@ -123,6 +123,17 @@ class CNetMessageHandler {
   // Set while a received map note is applied, so that it is not sent back.
   uint8_t m_bApplyingMapNote = 0;
 
+  // 'O' 'C' (subtype 'C', the remote map's rebinds) and 'O' 'D' (its
+  // removals) from the host to every client: the payload as built.
+  virtual void SendObjectMapPayload(uint8_t subtype, const std::vector<uint8_t>& payload);
+  // 'R' 'S' to every player: load the named resource too (the packet as
+  // built: u32 type, u32 flags, the name's bytes).
+  virtual void SendLoadResource(const std::vector<uint8_t>& packet);
+  // A client asks the host for a resource ('R' 'D') and, with `wait`, waits
+  // for the answer, which becomes the resource's data. Without a transport
+  // there is no host to ask: false.
+  virtual bool RequestResource(const std::string& name, uint32_t type, bool send, bool wait);
+
   // Set while the handler registers or removes objects on behalf of a
   // received message: those changes are not announced back.
   uint8_t m_bApplyingRemoteObjects = 0;

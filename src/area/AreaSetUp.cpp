@@ -1,0 +1,472 @@
+// CGameArea::SetUpFromResource: an area filled from its area file, checked whole first.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "area/AreaFileImage.h"
+#include "area/AreaObjectKinds.h"
+#include "area/AreaRecordObjects.h"
+#include "area/AreaSetUp.h"
+#include "area/Containers.h"
+#include "area/GameArea.h"
+#include "area/spawning/AreaSpawnPoint.h"
+#include "audio/SoundMixer.h"
+#include "creature/GameSprite.h"
+#include "framework/app/Kestra.h"
+#include "framework/core/ByteReader.h"
+#include "framework/core/C2DATable.h"
+#include "framework/core/Clock.h"
+#include "framework/core/Log.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/ResourceFormats.h"
+#include "game/GameVariables.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+
+namespace {
+
+using Image = CAreaFileImage;
+constexpr int32_t kBitmapType = 1;
+constexpr int32_t kTileLayoutType = 1001;
+constexpr int32_t kCreatureType = 1009;
+constexpr uint16_t kExtendedNight = 0x40;
+
+CResRef WithSuffix(const CResRef& base, const char* suffix) {
+  std::string text = base.ToString().GetString();
+  text += suffix;
+  return CResRef(text.c_str());
+}
+
+bool ResourceExists(const CResRef& name, int32_t type) {
+  CResource* r = dimmFindResource(name, type, false);
+  return r != nullptr && r->GetData() != nullptr;
+}
+
+// Width and height of a bitmap resource, from its file header.
+bool BitmapSize(const CResRef& name, int32_t& width, int32_t& height) {
+  CResource* r = dimmFindResource(name, kBitmapType, false);
+  if (r == nullptr || r->GetData() == nullptr) return false;
+  vortan::ByteReader reader(r->GetData(), r->m_size);
+  reader.seek(18);
+  reader.i32le(width);
+  reader.i32le(height);
+  if (height < 0) height = -height;
+  return reader.ok() && width > 0 && height > 0;
+}
+
+CPoint VertexAt(const Image& image, uint32_t index) {
+  const uint8_t* v = image.Record(image.vertices, Image::kVertexSize, index);
+  return CPoint(Image::U16(v), Image::U16(v + 2));
+}
+
+std::vector<CPoint> Outline(const Image& image, uint32_t first, uint32_t count) {
+  std::vector<CPoint> out;
+  out.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) out.push_back(VertexAt(image, first + i));
+  return out;
+}
+
+CRect InclusiveBox(const uint8_t* p) {
+  return CRect(Image::U16(p), Image::U16(p + 2), Image::U16(p + 4) + 1, Image::U16(p + 6) + 1);
+}
+
+void StreamMusic() {
+  if (g_pKestra != nullptr && g_pKestra->m_pSoundMixer != nullptr) g_pKestra->m_pSoundMixer->UpdateMusic();
+}
+
+}  // namespace
+
+namespace vortan {
+
+uint32_t AreaElapsedTicks(uint32_t lastSavedSeconds, uint32_t gameTime) {
+  if (lastSavedSeconds == 0) return 0;
+  const uint64_t saved = uint64_t(lastSavedSeconds) * 15;
+  if (saved > gameTime) return 0;
+  return uint32_t(gameTime - saved + 1);
+}
+
+bool AreaUsesDayLayout(uint32_t gameTime) {
+  const uint32_t t = gameTime % 108000;
+  return t >= 29250 && t < 96750;
+}
+
+int16_t AreaSongTypeAt(uint32_t gameTime) {
+  const uint32_t t = gameTime % 108000;
+  return (t >= 27000 && t < 94500) ? 0 : 1;
+}
+
+CAreaObject* RegisterAndPlace(CAreaObject* object, CGameArea* area, const CPoint& pos, uint8_t layer) {
+  int32_t id = -1;
+  CObjectRegistry::Add(id, object);
+  if (id == -1) {
+    delete object;
+    return nullptr;
+  }
+  object->AddToArea(area, pos, 0, layer);
+  return object;
+}
+
+}  // namespace vortan
+
+void CGameArea::SetUpProgress(uint32_t amount, uint8_t restart) {
+  const uint64_t now = vortan::ClockMilliseconds();
+  if (restart) {
+    m_setUp.redrawStamp = now - 250;
+    m_setUp.messageStamp = now - 5000;
+  }
+  m_setUp.progressAdded += amount;
+  if (g_pKestra != nullptr) g_pKestra->m_progress.m_a += int32_t(amount);
+  if (now - m_setUp.redrawStamp >= 250) {
+    m_setUp.redrawStamp = now;
+    StreamMusic();
+    ++m_setUp.progressRedraws;
+  }
+}
+
+bool CGameArea::SetTileSet(const CResRef& layout, uint16_t modeWord, uint32_t tint, uint8_t lightingMode) {
+  auto* wed = dynamic_cast<CWedResource*>(dimmFindResource(layout, kTileLayoutType, false));
+  if (wed == nullptr || wed->GetData() == nullptr) return false;
+  const uint8_t* overlay = wed->GetOverlay(0);
+  if (overlay == nullptr) return false;
+  m_setUp.tileLayout = layout;
+  m_setUp.tileModeWord = modeWord;
+  m_setUp.tint = tint;
+  m_setUp.lightingMode = lightingMode;
+  m_pTileLayout = wed;
+  m_nAreaWidth = int32_t(CAreaFileImage::U16(overlay)) * 64;
+  m_nAreaHeight = int32_t(CAreaFileImage::U16(overlay + 2)) * 64;
+  m_pViewport->SetViewPosition(0, 0, true);
+  m_lastViewPosition = CPoint(0, 0);
+  return true;
+}
+
+uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t progress) {
+  const std::string areaName = m_resRef.ToString().GetString();
+  CAreaFileImage image;
+  std::string section;
+  if (!image.Validate(data, size, section)) {
+    vortan::LogWarn("Area %s: the area file is not valid (%s); the area is not set up", areaName.c_str(),
+                    section.c_str());
+    return 0;
+  }
+  // 1.
+  if (progress) SetUpProgress(0, 1);
+  if (m_bAreaLoaded) ReleaseContents();
+  CMerGame* game = vortan::GetGame();
+  m_pGame = game;
+  const uint32_t now = game != nullptr ? game->m_worldTimer.m_gameTime : 0;
+  auto step = [&](uint32_t units) {
+    StreamMusic();
+    if (progress) SetUpProgress(units, 0);
+  };
+  m_pSpawnSet = nullptr;
+  m_setUp = CAreaSetUpState();
+
+  // 2. Header member, elapsed time, base name.
+  std::memcpy(m_header, data + 0x08, sizeof m_header);
+  const uint32_t elapsed = vortan::AreaElapsedTicks(Image::U32(data + 0x10), now);
+  m_setUp.elapsed = elapsed;
+  uint8_t baseField[8];
+  std::memcpy(baseField, data + 0x08, 8);
+  const CResRef base(baseField);
+  m_setUp.baseName = base;
+  const uint16_t areaType = Image::U16(data + 0x48);
+  m_areaFlags = uint8_t(areaType);
+
+  // 3-6. Bitmaps and the search map.
+  m_lightMap = WithSuffix(base, "LM");
+  if (!ResourceExists(m_lightMap, kBitmapType)) {
+    vortan::LogWarn("Area %s: no light map %s", areaName.c_str(), m_lightMap.ToString().GetString());
+    return 0;
+  }
+  step(CAreaSetUpState::kProgressStep);
+  if (areaType & kExtendedNight) m_setUp.bNightLightMap = ResourceExists(WithSuffix(base, "LN"), kBitmapType);
+  m_heightMap = WithSuffix(base, "HT");
+  m_setUp.bHeightMap = ResourceExists(m_heightMap, kBitmapType);
+  m_searchMap.Load(this, WithSuffix(base, "SR"));
+  step(CAreaSetUpState::kProgressStep);
+
+  // 7. The master area.
+  if (game != nullptr) {
+    C2DATable master;
+    master.Load(CResRef("MASTAREA"));
+    for (const CString& row : master.m_pNamesY) {
+      if (C2DATable::CompareNames(row, CString(areaName.c_str()))) game->m_pMasterArea = this;
+    }
+  }
+
+  // 8. Visited buffer, one byte per search cell.
+  delete[] m_pVisited;
+  m_nVisitedSize = size_t(m_searchMap.m_nWidth) * size_t(m_searchMap.m_nHeight);
+  m_pVisited = new (std::nothrow) uint8_t[m_nVisitedSize + 1]();
+  if (m_pVisited == nullptr) {
+    m_nVisitedSize = 0;
+    return 0;
+  }
+
+  // 9. Tile layout by time of day.
+  const bool night = (areaType & kExtendedNight) != 0 && !vortan::AreaUsesDayLayout(now);
+  const CResRef layout = night ? WithSuffix(base, "N") : base;
+  if (!SetTileSet(layout, night ? 0x202 : 0x101, night ? CAreaSetUpState::kNightTint : CAreaSetUpState::kDayTint,
+                  night ? 2 : 1)) {
+    vortan::LogWarn("Area %s: no tile layout %s", areaName.c_str(), layout.ToString().GetString());
+    return 0;
+  }
+  step(CAreaSetUpState::kProgressStep);
+
+  // 10. Vision map and the explored mask.
+  m_visionMap.Init(m_nAreaWidth, m_nAreaHeight);
+  for (uint32_t byte = 0; byte < image.exploredSize; ++byte) {
+    const uint8_t bits = data[image.exploredOffset + byte];
+    for (int b = 0; b < 8; ++b) {
+      if (bits & (1 << b)) m_visionMap.SetCell(int32_t(byte * 8 + uint32_t(b)), CAreaVisionMap::kExplored);
+    }
+  }
+
+  // 11-13. Songs, rest record, movies, wind.
+  if (image.songOffset != 0) {
+    std::memcpy(m_songBlock, data + image.songOffset, sizeof m_songBlock);
+    for (size_t at : {size_t(0x38), size_t(0x4C)}) {
+      if (Image::U32(m_songBlock + at) > 100) {
+        const uint32_t hundred = 100;
+        std::memcpy(m_songBlock + at, &hundred, 4);
+      }
+    }
+  } else {
+    std::memset(m_songBlock, 0, sizeof m_songBlock);
+    std::memset(m_songBlock, 0xFF, 40);
+  }
+  m_nMusicCountdown = 80;
+  m_nSongType = vortan::AreaSongTypeAt(now);
+  if (image.restOffset != 0) {
+    std::memcpy(m_restBlock, data + image.restOffset, sizeof m_restBlock);
+  } else {
+    std::memset(m_restBlock, 0, sizeof m_restBlock);
+  }
+  uint8_t movie[8];
+  std::memcpy(movie, data + 0xD4, 8);
+  m_restMovieDay = CResRef(movie);
+  std::memcpy(movie, data + 0xDC, 8);
+  m_restMovieNight = CResRef(movie);
+  m_nWindSpeed = data[0x52] == 0 ? 128 : data[0x52];
+  step(CAreaSetUpState::kProgressStep);
+
+  // 14. The creature overlay renderers.
+  CreateOverlayRenderers();
+  if (m_pOverlays[0] == nullptr) return 0;
+
+  // 15. Spawn INI.
+  m_spawnIniName = base;
+  m_spawnIni.Load(base);
+  m_setUp.spawnSet = std::make_unique<CAreaSpawnSet>(m_spawnIni);
+  m_pSpawnSet = m_setUp.spawnSet.get();
+  step(CAreaSetUpState::kProgressStep);
+
+  // 16. Actors.
+  for (uint32_t i = 0; i < image.actors.count; ++i) {
+    const uint8_t* a = image.Record(image.actors, Image::kActorSize, i);
+    if (progress) SetUpProgress(8 * CAreaSetUpState::kProgressStep / image.actors.count, 0);
+    const uint32_t removal = Image::U32(a + 0x38);
+    if (removal != 0xFFFFFFFF && uint64_t(removal) * 15 <= now) {
+      ++m_setUp.skipped[CAreaSetUpState::kActors];
+      continue;
+    }
+    const uint8_t* creatureImage = nullptr;
+    uint32_t creatureSize = 0;
+    uint8_t nameField[8];
+    std::memcpy(nameField, a + 0x80, 8);
+    const CResRef creatureName(nameField);
+    if (a[0x80] == 0 || a[0x80] == '*') {
+      creatureImage = data + Image::U32(a + 0x88);
+      creatureSize = Image::U32(a + 0x8C);
+    } else if (CResource* r = dimmFindResource(creatureName, kCreatureType, false); r != nullptr && r->GetData()) {
+      creatureImage = r->GetData();
+      creatureSize = r->m_size;
+    }
+    if (creatureImage == nullptr || creatureSize == 0) {
+      ++m_setUp.skipped[CAreaSetUpState::kActors];
+      continue;
+    }
+    auto* creature = new CGameSprite();
+    creature->InitFromImage(creatureImage, creatureSize, int16_t(Image::U16(a + 0x34)),
+                            creatureName.IsValid() ? creatureName.ToString().GetString() : nullptr);
+    creature->m_dwFlags &= ~0x4000u;
+    const CPoint pos(int16_t(Image::U16(a + 0x20)), int16_t(Image::U16(a + 0x22)));
+    if (vortan::RegisterAndPlace(creature, this, pos, 0) == nullptr) {
+      ++m_setUp.skipped[CAreaSetUpState::kActors];
+      continue;
+    }
+    const uint8_t allegiance = creature->m_liveTypeAI.m_EnemyAlly;
+    if (game != nullptr && allegiance <= 15 && allegiance != 3) game->AddToNpcListA(creature->m_id);
+    if (creature->AdvanceTime(elapsed)) {
+      CGameVariable v;
+      v.SetName(std::string_view(reinterpret_cast<const char*>(creature->m_scriptName),
+                                 strnlen(reinterpret_cast<const char*>(creature->m_scriptName), 32)));
+      v.m_intValue = creature->m_id;
+      if (!v.IsFree()) m_scriptNames.SetVariable(v);
+    }
+    ++m_setUp.made[CAreaSetUpState::kActors];
+  }
+
+  // 17-19. Path node limit, variables, entrances.
+  if (game != nullptr) m_nPathNodeLimit = game->m_rules.GetAreaNodeValue(CString(areaName.c_str()));
+  for (uint32_t i = 0; i < image.variables.count; ++i) {
+    CGameVariable v;
+    std::memcpy(static_cast<void*>(&v), image.Record(image.variables, Image::kVariableSize, i), sizeof v);
+    m_variables.SetVariable(v);
+    ++m_setUp.made[CAreaSetUpState::kVariables];
+  }
+  for (uint32_t i = 0; i < image.entrances.count; ++i) {
+    auto* block = new uint8_t[Image::kEntranceSize];
+    std::memcpy(block, image.Record(image.entrances, Image::kEntranceSize, i), Image::kEntranceSize);
+    m_entrances.AddTail(block);
+    ++m_setUp.made[CAreaSetUpState::kEntrances];
+  }
+  step(CAreaSetUpState::kProgressStep);
+
+  // 20. Doors. The impeded cells are held inside the search map in a copy
+  // of the vertex table: the image may be a shared view of the resource.
+  std::vector<uint8_t> vertexCopy(image.Record(image.vertices, Image::kVertexSize, 0),
+                                  image.Record(image.vertices, Image::kVertexSize, 0) +
+                                      size_t(image.vertices.count) * Image::kVertexSize);
+  const uint16_t maxX = uint16_t(m_searchMap.m_nWidth > 0 ? m_searchMap.m_nWidth - 1 : 0);
+  const uint16_t maxY = uint16_t(m_searchMap.m_nHeight > 0 ? m_searchMap.m_nHeight - 1 : 0);
+  for (uint32_t i = 0; i < image.doors.count; ++i) {
+    const uint8_t* d = image.Record(image.doors, Image::kDoorSize, i);
+    if (progress) SetUpProgress(CAreaSetUpState::kProgressStep / image.doors.count, 0);
+    for (auto [firstAt, countAt] : {std::pair<size_t, size_t>{0x48, 0x4C}, std::pair<size_t, size_t>{0x50, 0x4E}}) {
+      const uint32_t first = Image::U32(d + firstAt);
+      for (uint32_t k = 0; k < Image::U16(d + countAt); ++k) {
+        uint8_t* v = vertexCopy.data() + size_t(first + k) * Image::kVertexSize;
+        if (Image::U16(v) > maxX) v[0] = uint8_t(maxX), v[1] = uint8_t(maxX >> 8);
+        if (Image::U16(v + 2) > maxY) v[2] = uint8_t(maxY), v[3] = uint8_t(maxY >> 8);
+      }
+    }
+    auto* door = new CGameDoor();
+    door->m_doorFlags = Image::U32(d + 0x28);
+    door->m_openOutline = Outline(image, Image::U32(d + 0x2C), Image::U16(d + 0x30));
+    door->m_closedOutline = Outline(image, Image::U32(d + 0x34), Image::U16(d + 0x32));
+    door->m_openBounds = InclusiveBox(d + 0x38);
+    door->m_closedBounds = InclusiveBox(d + 0x40);
+    const CRect& box = door->GetBounds();
+    if (vortan::RegisterAndPlace(door, this, CPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2), 0) ==
+        nullptr) {
+      continue;
+    }
+    door->AdvanceTime(elapsed);
+    ++m_setUp.made[CAreaSetUpState::kDoors];
+  }
+  m_setUp.doorCells = std::move(vertexCopy);
+
+  // 21. Trigger regions, then tiled objects.
+  for (uint32_t i = 0; i < image.triggers.count; ++i) {
+    const uint8_t* t = image.Record(image.triggers, Image::kTriggerSize, i);
+    auto* region = new CGameTrigger();
+    region->m_triggerType = Image::U16(t + 0x20);
+    region->m_bounds = InclusiveBox(t + 0x22);
+    region->m_outline = Outline(image, Image::U32(t + 0x2C), Image::U16(t + 0x2A));
+    uint8_t dest[8];
+    std::memcpy(dest, t + 0x38, 8);
+    region->m_destArea = CResRef(dest);
+    region->m_destEntrance = CString(reinterpret_cast<const char*>(t + 0x40),
+                                     int(strnlen(reinterpret_cast<const char*>(t + 0x40), 32)));
+    region->m_triggerFlags = Image::U32(t + 0x60);
+    region->m_bTargetSet = region->m_triggerType == CGameTrigger::kTravel && region->m_destArea.IsValid();
+    const CRect& b = region->m_bounds;
+    if (vortan::RegisterAndPlace(region, this, CPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2), 1) ==
+        nullptr) {
+      continue;
+    }
+    region->AdvanceTime(elapsed);
+    ++m_setUp.made[CAreaSetUpState::kTriggers];
+  }
+  for (uint32_t i = 0; i < image.tiled.count; ++i) {
+    auto* tiled = new CAreaPolygonObject(image.Record(image.tiled, Image::kTiledSize, i));
+    tiled->m_vertices = Outline(image, 0, image.vertices.count);
+    if (vortan::RegisterAndPlace(tiled, this, CPoint(0, 0), 1) == nullptr) continue;
+    tiled->AdvanceTime(elapsed);
+    ++m_setUp.made[CAreaSetUpState::kTiled];
+  }
+  step(CAreaSetUpState::kProgressStep);
+
+  // 22. Spawn points, then ambient sounds: registered by name.
+  auto enterName = [&](const uint8_t* record, int32_t id) {
+    CGameVariable v;
+    v.SetName(std::string_view(reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), 32)));
+    v.m_intValue = id;
+    if (!v.IsFree()) m_scriptNames.SetVariable(v);
+  };
+  for (uint32_t i = 0; i < image.spawnPoints.count; ++i) {
+    const uint8_t* r = image.Record(image.spawnPoints, Image::kSpawnPointSize, i);
+    std::unique_ptr<CAreaSpawnPoint> point =
+        CAreaSpawnPoint::FromBytes(std::span<const uint8_t>(r, Image::kSpawnPointSize));
+    if (point == nullptr || !point->AttachToArea(this)) continue;
+    CAreaSpawnPoint* p = point.release();  // registered: the area and registry own it now
+    if (p->AdvanceTime(elapsed)) enterName(r, p->m_id);
+    ++m_setUp.made[CAreaSetUpState::kSpawnPoints];
+  }
+  for (uint32_t i = 0; i < image.ambients.count; ++i) {
+    const uint8_t* r = image.Record(image.ambients, Image::kAmbientSize, i);
+    CAreaObject* sound = vortan::RegisterAndPlace(new CAreaAmbientSound(r), this,
+                                                  CPoint(Image::U16(r + 0x20), Image::U16(r + 0x22)), 1);
+    if (sound == nullptr) continue;
+    if (sound->AdvanceTime(elapsed)) enterName(r, sound->m_id);
+    ++m_setUp.made[CAreaSetUpState::kAmbients];
+  }
+  // 23. Static animations.
+  for (uint32_t i = 0; i < image.animations.count; ++i) {
+    const uint8_t* r = image.Record(image.animations, Image::kAnimationSize, i);
+    CAreaObject* anim = vortan::RegisterAndPlace(new CAreaAnimation(r), this,
+                                                 CPoint(Image::U16(r + 0x20), Image::U16(r + 0x22)), 0);
+    if (anim == nullptr) continue;
+    anim->AdvanceTime(elapsed);
+    ++m_setUp.made[CAreaSetUpState::kAnimations];
+  }
+  step(CAreaSetUpState::kProgressStep);
+
+  // 24. Projectile traps wait for the projectiles: counted, not made.
+  m_setUp.skipped[CAreaSetUpState::kTraps] = image.traps.count;
+
+  // 25. Containers.
+  for (uint32_t i = 0; i < image.containers.count; ++i) {
+    const uint8_t* r = image.Record(image.containers, Image::kContainerSize, i);
+    CGameContainer* c = vortan::CreateContainer(
+        this, r, image.vertices.count != 0 ? image.Record(image.vertices, Image::kVertexSize, 0) : nullptr,
+        uint16_t(image.vertices.count), image.items.count != 0 ? image.Record(image.items, Image::kItemSize, 0) : nullptr,
+        image.items.count);
+    if (c == nullptr) continue;
+    c->AdvanceTime(elapsed);
+    ++m_setUp.made[CAreaSetUpState::kContainers];
+  }
+  step(CAreaSetUpState::kProgressStep);
+
+  // 26-27. The area script runner arrives with the script engine; the
+  // script's name stays in the header member.
+  m_nScrollHold = 8;
+  m_bAreaLoaded = 1;
+  m_nPartyPresence = 255;
+
+  // 30. Map notes.
+  for (uint32_t i = 0; i < image.mapNotes.count; ++i) {
+    m_mapNotes.AddRecord(image.Record(image.mapNotes, Image::kMapNoteSize, i));
+    ++m_setUp.made[CAreaSetUpState::kMapNotes];
+  }
+
+  // 31. Light cell size.
+  int32_t lw = 0, lh = 0;
+  if (BitmapSize(m_lightMap, lw, lh)) {
+    m_lightCell[0] = (m_nAreaWidth + lw - 1) / lw;
+    m_lightCell[1] = (m_nAreaHeight + lh - 1) / lh;
+  } else {
+    m_lightCell[0] = 16;
+    m_lightCell[1] = 12;
+  }
+  vortan::LogInfo(
+      "Area %s set up: %u actors (%u skipped), %u doors, %u regions, %u tiled objects, %u spawn points, "
+      "%u ambient sounds, %u animations, %u containers, %u variables, %u entrances, %u map notes, %u traps waiting",
+      areaName.c_str(), m_setUp.made[0], m_setUp.skipped[0], m_setUp.made[1], m_setUp.made[2], m_setUp.made[3],
+      m_setUp.made[4], m_setUp.made[5], m_setUp.made[6], m_setUp.made[8], m_setUp.made[9], m_setUp.made[10],
+      m_setUp.made[11], m_setUp.skipped[7]);
+  return 1;
+}

@@ -1,0 +1,51 @@
+// Whole program: an automation script loads the start area of the installation and the log counts each section's objects.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ScriptedRun.h"
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+TEST(AreaLoadProgram, TheStartAreaIsSetUpFromItsAreaFile) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir install, home;
+  const std::string script =
+      "n = 0\n"
+      "function tick_cucumber()\n"
+      "  n = n + 1\n"
+      "  if n == 2 then\n"
+      "    print(TestHook_LoadArea('AR0100') and 'loaded' or 'failed')\n"
+      "    print(TestHook_LoadArea('NOSUCH') and 'loaded' or 'failed')\n"
+      "  end\n"
+      "end\n";
+  ProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Areas", script, {"--start-area"}));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: failed", 60000)) << run.log();
+  const std::string log = run.log();
+  // Three actors, of which the one whose removal time has passed at the
+  // program's game time is skipped.
+  const size_t at = log.find("Area AR0100 set up: ");
+  ASSERT_NE(at, std::string::npos) << log;
+  unsigned made = 0, skipped = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "Area AR0100 set up: %u actors (%u skipped)", &made, &skipped), 2);
+  EXPECT_EQ(made + skipped, 3u);
+  EXPECT_NE(log.find("skipped), 1 doors, 1 regions, 0 tiled objects, 1 spawn points, 1 ambient sounds, 0 animations, "
+                     "2 containers, 2 variables, 2 entrances, 1 map notes", at),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("TestHook_LoadArea AR0100: slot 0, 768 x 512 pixels"), std::string::npos) << log;
+  EXPECT_NE(log.find("LPRINT: loaded"), std::string::npos);
+  EXPECT_NE(log.find("TestHook_LoadArea NOSUCH: not loaded"), std::string::npos);
+  run.Signal(SIGKILL);
+  run.Wait();
+}
+
+}  // namespace
+}  // namespace vortan::testing
