@@ -110,8 +110,8 @@ void CMerGame::PlaceKeptCreatures(CGameArea& area, const CString& name, int32_t 
     if (c == nullptr || control.GetCurrentAreaName(*c).CompareNoCase(name) != 0) continue;
     const CString post = m_rules.GetPostDialogFile(CString(ScriptName(*c).c_str()));
     auto qualifies = [&](const CGameSprite& k) {
-      return m_bLoadingGame == 0 && (k.GetLiveStats().m_generalState & kStateDead) == 0 &&
-             (k.m_fileHeader.U32(CCreatureFileHeader::kFlags) & 0x8000) == 0 &&
+      return m_bLoadingGame == 0 && (k.GetLiveStats().m_nState & kStateDead) == 0 &&
+             (k.m_baseStats.U32(CCreatureFileHeader::kFlags) & 0x8000) == 0 &&
              k.m_dialogResRef.CompareNoCase(post) != 0;
     };
     // Level-up through the NPC level table.
@@ -149,16 +149,16 @@ void CMerGame::PlaceKeptCreatures(CGameArea& area, const CString& name, int32_t 
     CGameSprite* leader = vortan::ResolveCreature(GetGroupLeaderId());
     if (qualifies(*c) && !vortan::SessionActive(s) && leader != nullptr && vortan::EngineMode() != 2) {
       for (size_t field : {size_t(CCreatureFileHeader::kPortraitSmall), size_t(CCreatureFileHeader::kPortraitLarge)}) {
-        const CString a = leader->m_fileHeader.ResRef(field);
-        const CString b = c->m_fileHeader.ResRef(field);
+        const CString a = leader->m_baseStats.ResRef(field);
+        const CString b = c->m_baseStats.ResRef(field);
         if (!vortan::PortraitNamesMatch(a, b)) continue;
         const CString& replacement = m_rules.Table(RuleTable::Portrait).GetAt(CString("REPLACEMENT"), a);
-        uint8_t* dst = c->m_fileHeader.m_bytes + (field - CCreatureFileHeader::kImageOffset);
+        uint8_t* dst = c->m_baseStats.m_bytes + (field - CCreatureFileHeader::kImageOffset);
         std::memset(dst, 0, 8);
         std::memcpy(dst, replacement.GetString(), size_t(replacement.GetLength() < 8 ? replacement.GetLength() : 8));
       }
     }
-    const bool lying = (c->GetLiveStats().m_generalState & kStateDead) != 0 && control.CanLieDown(*c);
+    const bool lying = (c->GetLiveStats().m_nState & kStateDead) != 0 && control.CanLieDown(*c);
     c->AddToArea(&area, c->m_pos, 0, lying ? 1 : 0);
     // The shown area changes when the one shown has no party left.
     CGameArea* visible = GetVisibleArea();

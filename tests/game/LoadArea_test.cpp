@@ -63,7 +63,7 @@ class LoadAreaTest : public ::testing::Test {
   }
   CGameSprite* Creature(uint16_t level) {
     auto* c = new CGameSprite();
-    c->m_baseStats.m_nLevel1 = level;
+    c->m_derivedStats.m_nLevel1 = level;
     int32_t id = -1;
     CObjectRegistry::Add(id, c);
     return c;
@@ -149,7 +149,7 @@ TEST_F(LoadAreaTest, KeptCreaturesLevelUpAndPortraitsAreReplaced) {
   }
   game->m_nPartySize = 3;
   CGameSprite* leader = ResolveCreature(game->m_characterSlots[0]);
-  std::memcpy(leader->m_fileHeader.m_bytes + (CCreatureFileHeader::kPortraitSmall - 8), "ABCDES\0\0", 8);
+  std::memcpy(leader->m_baseStats.m_bytes + (CCreatureFileHeader::kPortraitSmall - 8), "ABCDES\0\0", 8);
   game->m_rules.Table(RuleTable::NPCLevel).LoadText("2DA V1.0\n*\n   9   10\nLOW  *  VNCRE1\nSTAR * *\n");
   game->m_rules.Table(RuleTable::Portrait).LoadText("2DA V1.0\n*\n   REPLACEMENT\nABCDES  ABCDEX\n");
 
@@ -159,7 +159,7 @@ TEST_F(LoadAreaTest, KeptCreaturesLevelUpAndPortraitsAreReplaced) {
   CGameSprite* star = Creature(9);
   std::memcpy(star->m_scriptName, "STAR", 4);
   star->m_dialogResRef = "STARD";
-  std::memcpy(star->m_fileHeader.m_bytes + (CCreatureFileHeader::kPortraitSmall - 8), "ABCDEM\0\0", 8);
+  std::memcpy(star->m_baseStats.m_bytes + (CCreatureFileHeader::kPortraitSmall - 8), "ABCDEM\0\0", 8);
   const int32_t lowId = low->m_id, starId = star->m_id;
   game->m_keptCreatures.AddTail(reinterpret_cast<void*>(intptr_t(lowId)));
   game->m_keptCreatures.AddTail(reinterpret_cast<void*>(intptr_t(starId)));
@@ -176,7 +176,7 @@ TEST_F(LoadAreaTest, KeptCreaturesLevelUpAndPortraitsAreReplaced) {
   // STAR's cell is "*": it stays, placed, its clashing portrait replaced.
   EXPECT_EQ(ResolveCreature(starId), star);
   EXPECT_EQ(star->m_pArea, area);
-  EXPECT_EQ(star->m_fileHeader.ResRef(CCreatureFileHeader::kPortraitSmall), CString("ABCDEX"));
+  EXPECT_EQ(star->m_baseStats.ResRef(CCreatureFileHeader::kPortraitSmall), CString("ABCDEX"));
 }
 
 TEST(LoadAreaRules, PortraitNamesMatchByLengthAndAllButTheLastCharacter) {
