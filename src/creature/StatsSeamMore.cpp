@@ -5,6 +5,7 @@
 
 #include "creature/RulesCreatureSeam.h"
 #include "framework/app/Options.h"
+#include "game/MerGame.h"
 
 namespace {
 
@@ -83,5 +84,8 @@ void CCreatureStats::SetStat(uint32_t n, int32_t value) {
 }
 
 bool vortan::CharacterRuleServices::MaximumHitPoints() {
+  // The game's options record holds what the player chose; without a game
+  // object the options store answers.
+  if (const CMerGame* game = vortan::GetGame()) return game->m_options.m_bMaximumHP != 0;
   return GetOptionInt("Game Options", "Maximum HP", 0) != 0;
 }
