@@ -337,3 +337,51 @@ TEST_F(GameOptionsTest, MaximumHitPointsAndTheCampaignIconReadTheGame) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST_F(GameOptionsTest, MultiplayerOptionsOnlyOnTheHost) {
+  TestServices services;
+  SetOptionString("Multiplayer", "Default Permissions", "10100001");
+  SetOptionString("Multiplayer", "Pausing Dialog", "1");
+  SetOptionString("Multiplayer", "Import Character", "3");
+  SetOptionString("Game Options", "Force Dialog Pause", "0");
+  for (int role : {0, 2}) {
+    services.SetRole(role);
+    CMerGame game;
+    game.ReadMultiplayerOptions();
+    EXPECT_FALSE(game.m_sessionSettings.GetPermission(0, -1));
+    EXPECT_EQ(game.m_sessionSettings.m_nImportCharacter, 7);
+    Run("options = {}");
+    game.WriteMultiplayerOptions();
+    EXPECT_EQ(GetOptionRaw("Multiplayer", "Import Character"), nullptr);
+    Run("options = { Multiplayer = { ['Default Permissions'] = '10100001', ['Pausing Dialog'] = '1', "
+        "['Import Character'] = '3' } }");
+  }
+  services.SetRole(1);
+  CMerGame game;
+  game.ReadOptions();
+  EXPECT_EQ(game.m_options.m_bForceDialogPause, 0);
+  game.ReadMultiplayerOptions();
+  EXPECT_EQ(game.m_options.m_bForceDialogPause, 1);  // overrides the game option
+  EXPECT_EQ(game.m_sessionSettings.m_nImportCharacter, 3);
+  const bool want[8] = {true, false, true, false, false, false, false, true};
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(game.m_sessionSettings.GetPermission(n, -1), want[n]) << n;
+  // Seven or nine characters change no permission.
+  for (const char* text : {"0101010", "010101010"}) {
+    SetOptionString("Multiplayer", "Default Permissions", text);
+    game.ReadMultiplayerOptions();
+    EXPECT_TRUE(game.m_sessionSettings.GetPermission(0, -1)) << text;
+  }
+  Run("options = {}");
+  game.m_sessionSettings.SetPermission(1, -1, true);
+  game.WriteMultiplayerOptions();
+  char text[16];
+  EXPECT_STREQ(GetOptionString("Multiplayer", "Default Permissions", "", text, sizeof text), "11100001");
+  EXPECT_EQ(GetOptionInt("Multiplayer", "Pausing Dialog", -1), 1);
+  EXPECT_EQ(GetOptionInt("Multiplayer", "Import Character", -1), 3);
+}
+
+}  // namespace
+}  // namespace vortan::testing
