@@ -8,10 +8,13 @@
 #include <sstream>
 
 #include "GameTestSupport.h"
+#include "audio/SoundMixer.h"
 #include "creature/RulesCreatureSeam.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"
+#include "scripting/ScriptApi.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -310,7 +313,15 @@ TEST_F(GameOptionsTest, KeyBindingsKeepOneSlotPerKeyAndIgnoreSlotsOutsideTheTabl
   }
   game.SetKeyBinding(98, 499);
   EXPECT_EQ(game.m_keyBindings.keys[499], 98);
+  // The interface's loadBindings binds through Meridian_SetKey.
+  RegisterOptionApi(LuaState());
+  Run("function loadBindings() Meridian_SetKey(120, 4) Meridian_SetKey(121, 600) end");
+  game.LoadKeyBindings();
+  EXPECT_EQ(game.m_keyBindings.keys[4], 120);
+  EXPECT_EQ(game.m_keyBindings.keys[499], 0);
+  EXPECT_EQ(Eval("Meridian_GetOption(7, 11)"), "7");
   // Loading clears both blocks; a failing script leaves them empty.
+  game.m_keyBindings.keys[10] = 97;
   game.m_keyBindings.second[7] = 1;
   Run("function loadBindings() error('no bindings') end");
   game.LoadKeyBindings();
@@ -335,11 +346,6 @@ TEST_F(GameOptionsTest, MaximumHitPointsAndTheCampaignIconReadTheGame) {
   EXPECT_TRUE(services.MaximumHitPoints());  // no game: the store answers
 }
 
-}  // namespace
-}  // namespace vortan::testing
-
-namespace vortan::testing {
-namespace {
 
 TEST_F(GameOptionsTest, MultiplayerOptionsOnlyOnTheHost) {
   TestServices services;
@@ -381,6 +387,33 @@ TEST_F(GameOptionsTest, MultiplayerOptionsOnlyOnTheHost) {
   EXPECT_STREQ(GetOptionString("Multiplayer", "Default Permissions", "", text, sizeof text), "11100001");
   EXPECT_EQ(GetOptionInt("Multiplayer", "Pausing Dialog", -1), 1);
   EXPECT_EQ(GetOptionInt("Multiplayer", "Import Character", -1), 3);
+}
+
+
+TEST_F(GameOptionsTest, TheVolumesReachTheirMixerChannels) {
+  CVortanKestra app(0, nullptr);
+  ASSERT_EQ(g_pKestra, &app);
+  CSoundMixer& mixer = *app.m_pSoundMixer;
+  for (int32_t c = 0; c < CSoundMixer::kChannels; ++c) mixer.SetChannelVolumeRaw(c, 100);
+  CMerGame game;
+  game.m_options.m_nVolumeVoices = 10;
+  game.m_options.m_nVolumeSFX = 20;
+  game.m_options.m_nVolumeAmbients = 30;
+  game.ApplySoundSettings();
+  auto expected = [](int32_t c) {
+    if (c == 0 || (c >= 6 && c <= 12)) return 10;
+    if (c == 1 || c == 16 || c == 17) return 30;
+    if ((c >= 2 && c <= 5) || (c >= 13 && c <= 15) || (c >= 18 && c <= 20)) return 20;
+    return 0;  // a channel of no volume keeps what it had
+  };
+  for (int32_t c = 0; c <= 20; ++c) EXPECT_EQ(mixer.GetChannelVolume(c, true), expected(c)) << c;
+  // Reading the voices' slider applies the volumes again.
+  game.m_options.m_nVolumeVoices = 50;
+  EXPECT_EQ(game.m_options.GetOptionValue(3, 7), 20);
+  EXPECT_EQ(mixer.GetChannelVolume(0, true), 50);
+  // Moving the ambient slider applies at once.
+  game.m_options.ChangeOptionValue(1, 39, 7);
+  EXPECT_EQ(mixer.GetChannelVolume(16, true), 100);
 }
 
 }  // namespace
