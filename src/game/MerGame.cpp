@@ -121,7 +121,7 @@ int32_t CMerGame::GetCharacterSlot(int32_t objectId) const {
   return -1;
 }
 
-void CMerGame::ApplySoundSettings() {}
+void CMerGame::ApplySoundSettings() { ApplyMixerVolumes(); }
 
 int32_t CMerGame::GetChapter() const {
   const CGameVariable* chapter = const_cast<CGameVariableTable&>(m_variables).FindVariable("CHAPTER");

@@ -13,6 +13,7 @@
 #include "framework/core/CString.h"
 #include "framework/core/Containers.h"
 #include "framework/core/Geometry.h"
+#include "game/GameOptions.h"
 #include "game/GameTileCacheSeam.h"
 #include "game/GameVariables.h"
 #include "game/ObjectRegistrySeam.h"
@@ -35,32 +36,6 @@ class CGameArea;
 class CGameSprite;
 class CNetMessageQueue;
 class CStoreData;
-
-// The user options the game object keeps (filled by the application's
-// LoadOptions, written back by its SaveOptions).
-struct CGameOptions {
-  int32_t m_nTooltipDelay = 15;
-  int32_t m_bTranslucentShadows = 1;
-  int32_t m_nFontZoom = 112;
-  float m_fSpriteBlur = 5.0f;
-  int32_t m_nBrightness = 0;
-  int32_t m_nStringBuffer = 256;
-  int32_t m_nVolumeMovie = 90;
-  int32_t m_nVolumeMusic = 40;
-  int32_t m_nVolumeVoices = 100;
-  int32_t m_nVolumeAmbients = 40;
-  int32_t m_nVolumeSFX = 80;
-  int32_t m_bDebugMode = 0;
-  int32_t m_bDeveloperMode = 0;
-  int32_t m_bUIEditMode = 0;
-  int32_t m_bCloudSaves = 0;
-  int32_t m_bNeverShowNuisance = 0;
-  int32_t m_nActiveCampaign = 0;
-  int32_t m_nDifficultyMultiplier = 0;
-  int32_t m_nMPDifficultyMultiplier = 0;
-  uint32_t m_scrollSpeed = 40;            // "Mouse Scroll Speed"
-  int32_t m_nKeyBoardScrollAmount = 40;   // "Keyboard Scroll Speed"
-};
 
 // Members whose own work belongs to later pieces of the game state: each is
 // its type with nothing inside yet, so the game object's layout and order
@@ -355,6 +330,26 @@ class CMerGame {
   uint32_t GetMissionPackInfo25() const { return m_bExpansion; }
   uint32_t GetMissionPackInfoTPX() const { return m_bArenaCampaign; }
   CGameOptions& GetOptions() { return m_options; }
+
+  // ---- options (GameOptions.cpp, Difficulty.cpp, MultiplayerOptions.cpp) ----
+  // Fills the options record from the options store; WriteOptions writes
+  // it back (read-only keys never).
+  void ReadOptions();
+  void WriteOptions();
+  // Hands the record's volumes to the sound mixer's channels.
+  void ApplyMixerVolumes();
+  // The options screen's campaign icon.
+  int32_t GetCampaignIcon() const;
+  // Clears every slot that holds the key, then binds it to the slot (a
+  // slot outside 0..499 binds nothing).
+  void SetKeyBinding(int32_t key, int32_t slot);
+  // Clears both key blocks and runs the interface's "loadBindings()".
+  void LoadKeyBindings();
+  // After a game file's variables: the difficulty and modes they hold.
+  void ApplyDifficultyFromGame();
+  // The host's "Multiplayer" settings to and from the session settings.
+  void ReadMultiplayerOptions();
+  void WriteMultiplayerOptions();
   uint8_t GetPartyAI() const { return m_bPartyAI; }
   uint32_t GetPartyGold() const { return m_nPartyGold; }
   CTimerWorld& GetWorldTimer() { return m_worldTimer; }
@@ -428,6 +423,7 @@ class CMerGame {
   uint32_t m_bCutscene = 0;                // 63
   uint32_t m_nCutsceneCountdown = 0;       // 64
   CGameOptions m_options;                  // 65
+  CKeyBindingTable m_keyBindings;          //    the interface's key bindings
   CQuestJournal m_journal;                 // 66
   CWorldMapData m_worldMap;                // 67
   CGameVariableTable m_variables{512};     // 68 the GLOBAL scope

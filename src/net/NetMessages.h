@@ -64,6 +64,22 @@ class CSessionSettings {
   int32_t m_characterSlotStatus[kSlots] = {1, 1, 1, 1, 1, 1};
   int32_t m_characterSlotOwner[kSlots] = {};
   int32_t m_characterSlotChange[kSlots] = {};
+
+  // The permissions joining players get by default (slot -1; the per-player
+  // sets belong to the multiplayer subsystem), the character import mode
+  // and the flag byte stored after it.
+  static constexpr int32_t kPermissionKinds = 8;
+  bool GetPermission(int32_t kind, int32_t slot) const {
+    return slot == -1 && kind >= 0 && kind < kPermissionKinds && m_defaultPermissionSet[kind];
+  }
+  void SetPermission(int32_t kind, int32_t slot, bool granted) {
+    if (slot == -1 && kind >= 0 && kind < kPermissionKinds) m_defaultPermissionSet[kind] = granted;
+  }
+  void SetImportCharacter(int32_t mode) { m_nImportCharacter = mode; }
+  void SetSettingsFlag(uint8_t flag) { m_nSettingsFlag = flag; }
+  bool m_defaultPermissionSet[kPermissionKinds] = {};
+  int32_t m_nImportCharacter = 7;
+  uint8_t m_nSettingsFlag = 0;
 };
 
 // One machine's permission set in a session (the game object holds this

@@ -97,6 +97,7 @@ void RegisterMeridianApi(lua_State* L) {
   lua_register(L, "Meridian_SetOverlay", SetOverlay);
   lua_register(L, "Meridian_TakeScreenshot", TakeScreenshot);
   vortan::RegisterMenuStackApi(L);
+  vortan::RegisterOptionApi(L);
 }
 
 void InitLuaConsole(lua_State*) { vortan::LogInfo("Lua console: not available in this build"); }

@@ -40,6 +40,11 @@ void InitLuaConsole(lua_State* L);
 
 namespace vortan {
 
+// Meridian_GetOption (id, group), Meridian_ChangeOption (id, value, group)
+// and Meridian_SetKey (key, slot) over the game object's options and key
+// table (OptionApi.cpp); registered by RegisterMeridianApi.
+void RegisterOptionApi(lua_State* L);
+
 // Pushes a handle for Kestra_GetSectionCallback. CloseSectionCallback (the
 // handle at stack index `index`) makes later calls through it errors.
 void PushSectionCallback(lua_State* L, SectionCallback callback, void* context);

@@ -334,6 +334,8 @@ void CVortanKestra::LoadOptions() {
   // The path search keeps its budget within what a search can afford.
   int32_t nodes = GetOptionInt(kProgram, "Path Search Nodes", 32000);
   process.pathSearchNodes = (nodes < 2000 || nodes > 400000) ? 32000 : nodes;
+  // The game's own settings of the same record.
+  if (m_pGame != nullptr) m_pGame->ReadOptions();
   // The pictures keep the options they read on every frame.
   vortan::ReloadImageOptions();
 }
@@ -458,6 +460,7 @@ void CVortanKestra::SaveOptions() {
   SetIntOption(kProgram, "Volume Voices", o.m_nVolumeVoices);
   SetIntOption(kProgram, "Volume Ambients", o.m_nVolumeAmbients);
   SetIntOption(kProgram, "Volume SFX", o.m_nVolumeSFX);
+  m_pGame->WriteOptions();
 }
 
 void CVortanKestra::LoadFontOptions() {

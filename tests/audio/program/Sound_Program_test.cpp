@@ -124,7 +124,11 @@ class SoundProgramTest : public ::testing::Test {
              {"ALSOFT_CONF", conf()},
              {"CUCUMBER_TEST_ROOT", work.str() + "/scene"},
              {"DISPLAY", x.display()}};
-    if (automation) o.args = {"--set", "Program Options", "Cucumber", "1"};
+    // The player's volumes reach the mixer's channels: at 100 the levels
+    // measured below are the sounds' own.
+    for (const char* key : {"Volume Music", "Volume SFX", "Volume Voices", "Volume Ambients"})
+      o.args.insert(o.args.end(), {"--set", "Program Options", key, "100"});
+    if (automation) o.args.insert(o.args.end(), {"--set", "Program Options", "Cucumber", "1"});
     return o;
   }
   // Ends the run with SIGTERM, in order, and answers the wave file's samples.
