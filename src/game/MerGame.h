@@ -22,6 +22,7 @@
 #include "game/SelectionGroup.h"
 #include "game/SpellVisualTable.h"
 #include "game/TimerWorld.h"
+#include "game/WorldMap.h"
 #include "net/NetMessages.h"
 #include "render/image/CVidBitmap.h"
 #include "render/image/CVidCell.h"
@@ -66,7 +67,6 @@ struct CGameOptions {
 // its type with nothing inside yet, so the game object's layout and order
 // stand from the start.
 class CQuestJournal {};
-class CWorldMapData {};
 // A saved party location: the area and a point in it, 12 bytes.
 struct SavedLocation {
   uint8_t area[8] = {};
