@@ -345,6 +345,12 @@ class CMerGame {
   CTimerWorld& GetWorldTimer() { return m_worldTimer; }
   bool IsClient() const;
 
+  // ---- game file (GameFileWriter.cpp) ----
+  // Builds the whole game file in one buffer of exactly its size (the
+  // caller owns it, delete[]). False, with a null buffer and a log line,
+  // when the file would not fit 32-bit offsets: no buffer is made then.
+  bool WriteGameFile(uint8_t** buffer, uint32_t* size, bool showProgress);
+
   // ---- members, in their declared order (the numbers other parts use) ----
   CGameRules m_rules;                      // 1
   CTimerWorld m_worldTimer;                // 2
@@ -466,6 +472,11 @@ class CMerGame {
   CPtrList m_savedLocations1;              // 106 owned SavedLocation
   CPtrList m_savedLocations2;              // 107 owned SavedLocation
   CSpellVisualTable m_spellVisuals;        // 108
+
+  // World-map travel's diversion: while set, travel goes to this area and
+  // entry point instead of the chosen one (the game file keeps both).
+  CResRef m_worldMapDiversionArea;
+  CString m_worldMapDiversionEntry;
 
   // Set when a player joined the session this game runs in.
   uint8_t m_bPlayerJoined = 0;
