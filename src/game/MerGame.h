@@ -31,6 +31,8 @@
 #include "screens/ButtonArray.h"
 
 class C2DATable;
+struct lua_State;
+struct CSaveGameSlot;
 class CAreaObject;
 class CGameArea;
 class CGameSprite;
@@ -350,6 +352,28 @@ class CMerGame {
   // caller owns it, delete[]). False, with a null buffer and a log line,
   // when the file would not fit 32-bit offsets: no buffer is made then.
   bool WriteGameFile(uint8_t** buffer, uint32_t* size, bool showProgress);
+
+  // ---- save folders and slots (SaveFolders.cpp) ----
+  // Modes: 0 automatic, 1 single player, 2 multiplayer, 3 arena games,
+  // 4/5 the arena campaign's, 6/7 the sibling game's; empty for others.
+  CString GetSaveFolder(int32_t mode) const;
+  CString GetSaveRoot(int32_t mode) const { return GetSaveFolder(mode); }
+  CString GetCurrentSavePath() const;
+  bool SaveFolderHasGame(const CString& name, int32_t mode) const;
+  int32_t GetSaveFileTime(const CString& name) const;
+  CString GetSaveSlotName(int32_t kind, int32_t rotation) const;
+  int32_t ChooseOldestSaveSlot(int32_t kind) const;
+  int32_t ChooseNewestSaveSlot(int32_t kind) const;
+  bool IsReservedSaveName(const CString& name) const;
+  std::vector<CString> ListSaveGames(bool prefixFolder, bool bothRoots, bool ignored, bool dropExpansion,
+                                     bool dropPlain, bool siblingRoots);
+  // Null when the game file has a wrong version or the name fails the
+  // save-name check.
+  std::unique_ptr<struct CSaveGameSlot> BuildSaveSlotInfo(const CString& name, const CString& path,
+                                                          bool useFullPath) const;
+  void PushSaveSlotInfo(lua_State* L, const struct CSaveGameSlot& slot, int32_t index) const;
+  bool DeleteSave(const CString& name);
+  CString GetCloudSavePrefix() const;
 
   // ---- members, in their declared order (the numbers other parts use) ----
   CGameRules m_rules;                      // 1
