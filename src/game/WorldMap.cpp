@@ -319,22 +319,29 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
   const auto& links = m_links[map];
   state[from] = kClosed;
   uint32_t current = from;
+  constexpr int kOrder[4] = {CWorldMapArea::kNorth, CWorldMapArea::kSouth, CWorldMapArea::kWest,
+                             CWorldMapArea::kEast};
+  const uint32_t need = CWorldMapArea::kVisible | CWorldMapArea::kVisitable;
+  auto consider = [&](uint32_t link) {
+    const uint32_t t = links[link].m_target;
+    if (t >= areaCount || (areas[t].m_flags & need) != need) return;
+    const uint32_t sum = time[current] + links[link].m_travelTime;
+    if (state[t] == kNew) {
+      state[t] = kOpen;
+      time[t] = sum;
+      previous[t] = current;
+      open.push_back(t);
+    } else if (state[t] == kOpen && sum < time[t]) {
+      time[t] = sum;
+      previous[t] = current;
+    }
+  };
   while (current != to) {
-    for (uint32_t link : GetAreaLinks(map, current)) {
-      const uint32_t t = links[link].m_target;
-      if (t >= areaCount) continue;
-      const uint32_t need = CWorldMapArea::kVisible | CWorldMapArea::kVisitable;
-      if ((areas[t].m_flags & need) != need) continue;
-      const uint32_t sum = time[current] + links[link].m_travelTime;
-      if (state[t] == kNew) {
-        state[t] = kOpen;
-        time[t] = sum;
-        previous[t] = current;
-        open.push_back(t);
-      } else if (state[t] == kOpen && sum < time[t]) {
-        time[t] = sum;
-        previous[t] = current;
-      }
+    // GetAreaLinks order, walked in place: no list per step.
+    for (int d : kOrder) {
+      uint32_t first = 0, count = 0;
+      GroupRange(areas[current], d, links.size(), first, count);
+      for (uint32_t k = 0; k < count; ++k) consider(first + k);
     }
     if (open.empty()) return std::nullopt;
     size_t best = open.size() - 1;
