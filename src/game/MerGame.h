@@ -367,6 +367,8 @@ class CMerGame {
   bool IsReservedSaveName(const CString& name) const;
   std::vector<CString> ListSaveGames(bool prefixFolder, bool bothRoots, bool ignored, bool dropExpansion,
                                      bool dropPlain, bool siblingRoots);
+  // Full save paths the load screen offers for importing a previous game.
+  std::vector<CString> ListImportSaves();
   // Null when the game file has a wrong version or the name fails the
   // save-name check.
   std::unique_ptr<struct CSaveGameSlot> BuildSaveSlotInfo(const CString& name, const CString& path,

@@ -268,41 +268,91 @@ bool CMerGame::IsReservedSaveName(const CString& name) const {
   return false;
 }
 
+namespace {
+
+// The save folders of one root: each folder holding "VORTAN.gam" that
+// `keep` accepts, inserted with regular saves first in ascending order
+// (case-insensitive) and reserved names after them as found.
+template <typename Keep>
+void ScanSaveRoot(const CMerGame& game, const CString& root, bool prefixFolder, Keep keep, std::vector<CString>& out,
+                  size_t& regular) {
+  const std::string folder = dimmResolvedPath(root);
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec)) names.push_back(it->path().filename().string());
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    if (!fs::exists(path + "/VORTAN.gam", ec) || !keep(path)) continue;
+    const CString text = prefixFolder ? root + "/" + name.c_str() : CString(name.c_str());
+    if (game.IsReservedSaveName(CString(name.c_str()))) {
+      out.push_back(text);
+      continue;
+    }
+    size_t at = 0;
+    while (at < regular && out[at].CompareNoCase(text) <= 0) ++at;
+    out.insert(out.begin() + std::ptrdiff_t(at), text);
+    ++regular;
+  }
+}
+
+bool HasExpansionMark(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path + "/CRXTEMP.bmp", ec);
+}
+
+}  // namespace
+
 std::vector<CString> CMerGame::ListSaveGames(bool prefixFolder, bool bothRoots, bool ignored, bool dropExpansion,
                                              bool dropPlain, bool siblingRoots) {
   (void)ignored;
   std::vector<int32_t> modes = bothRoots ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{0};
   if (siblingRoots) modes.insert(modes.end(), {6, 7});
   const int32_t filter = GetOptionInt("Game Options", "Filter Games", 1);
+  auto keep = [&](const std::string& path) {
+    if (filter == 0) return true;
+    if (dropExpansion && !dropPlain) return !HasExpansionMark(path);
+    if (!dropExpansion && dropPlain) return HasExpansionMark(path);
+    return true;
+  };
   std::vector<CString> out;
-  size_t regular = 0;  // regular saves come first, sorted; reserved ones after
+  size_t regular = 0;
   for (int32_t mode : modes) {
     const CString root = GetSaveFolder(mode);
-    if (root.IsEmpty()) continue;
-    const std::string folder = dimmResolvedPath(root);
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->is_directory(ec)) names.push_back(it->path().filename().string());
-    }
-    for (const std::string& name : names) {
-      const std::string path = folder + "/" + name;
-      if (!fs::exists(path + "/VORTAN.gam", ec)) continue;
-      if (filter != 0) {
-        const bool expansion = fs::exists(path + "/CRXTEMP.bmp", ec);
-        if (dropExpansion && !dropPlain && expansion) continue;
-        if (!dropExpansion && dropPlain && !expansion) continue;
-      }
-      const CString text = prefixFolder ? root + "/" + name.c_str() : CString(name.c_str());
-      if (IsReservedSaveName(CString(name.c_str()))) {
-        out.push_back(text);
-        continue;
-      }
-      size_t at = 0;
-      while (at < regular && out[at].CompareNoCase(text) <= 0) ++at;
-      out.insert(out.begin() + std::ptrdiff_t(at), text);
-      ++regular;
-    }
+    if (!root.IsEmpty()) ScanSaveRoot(*this, root, prefixFolder, keep, out, regular);
+  }
+  return out;
+}
+
+std::vector<CString> CMerGame::ListImportSaves() {
+  const CString sibling(kSibling);
+  std::vector<CString> roots;
+  bool dropExpansion = false;
+  const int32_t mode = vortan::EngineMode();
+  if (m_bExpansion) {
+    roots = {"home:/save", "home:/mpsave"};
+    dropExpansion = true;
+  } else if (m_bArenaCampaign) {
+    if (mode == 1)
+      roots = {sibling + "/pxsave", sibling + "/mppxsave", "home:/importpxsave"};
+    else
+      roots = {"home:/pxsave", "home:/mppxsave"};
+  } else if (!m_activeCampaignName.empty()) {
+    roots = {"home:/save", "home:/mpsave"};
+  } else if (mode == 1) {
+    roots = {sibling + "/save", sibling + "/trnsave", "home:/importsave"};
+    if (vortan::SessionActive(vortan::CurrentGameServices()))
+      roots.insert(roots.end(), {sibling + "/mpsave", sibling + "/mptrnsave"});
+    dropExpansion = true;
+  } else if (mode == 2) {
+    roots = {"home:/save", "home:/mpsave"};
+  }
+  auto keep = [&](const std::string& path) { return !dropExpansion || !HasExpansionMark(path); };
+  std::vector<CString> out;
+  size_t regular = 0;
+  for (const CString& root : roots) {
+    if (root.IsEmpty()) break;
+    ScanSaveRoot(*this, root, true, keep, out, regular);
   }
   return out;
 }

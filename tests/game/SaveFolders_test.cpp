@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "framework/app/Options.h"
@@ -153,6 +154,17 @@ TEST_F(SaveFolders, ListsSortRegularSavesAndFilterByKind) {
   ASSERT_EQ(both.size(), all.size() + 1);
   EXPECT_EQ(both.front(), "home:/mpsave/000000001-Multi");
   EXPECT_EQ(both.back(), "home:/save/Quick-Save-1");  // reserved names after the rest
+
+  // Imports: engine mode 0 offers nothing; mode 2 both roots; the
+  // expansion leaves the marked saves out.
+  EXPECT_TRUE(game->ListImportSaves().empty());
+  SetEngineMode(2);
+  EXPECT_EQ(game->ListImportSaves(), game->ListSaveGames(true, true, false, false, false, false));
+  game->m_bExpansion = 1;
+  const std::vector<std::string> imports = Texts(game->ListImportSaves());
+  EXPECT_EQ(imports.size(), all.size());
+  EXPECT_EQ(std::count(imports.begin(), imports.end(), "home:/save/000000003-beta"), 0);
+  SetEngineMode(0);
 }
 
 TEST_F(SaveFolders, SlotInfoFromOtherFoldersFiles) {
@@ -213,7 +225,9 @@ TEST_F(SaveFolders, SlotReaderSurvivesCutsAndDamagedHeaders) {
   // header or the first record reads nothing.
   for (size_t n = 0; n < file->size(); ++n) {
     const CSaveSlotGameInfo cut = ReadSaveSlotGameInfo(std::span<const uint8_t>(file->data(), n), "CHAPTER");
-    if (n < 180 + 352) EXPECT_FALSE(cut.read) << n;
+    if (n < 180 + 352) {
+      EXPECT_FALSE(cut.read) << n;
+    }
   }
   struct Case {
     const char* what;
