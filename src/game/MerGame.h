@@ -23,6 +23,7 @@
 #include "game/SelectionGroup.h"
 #include "game/SpellVisualTable.h"
 #include "game/TimerWorld.h"
+#include "game/WorldMap.h"
 #include "net/NetMessages.h"
 #include "render/image/CVidBitmap.h"
 #include "render/image/CVidCell.h"
@@ -31,6 +32,8 @@
 #include "screens/ButtonArray.h"
 
 class C2DATable;
+struct lua_State;
+struct CSaveGameSlot;
 class CAreaObject;
 class CGameArea;
 class CGameSprite;
@@ -41,7 +44,6 @@ class CStoreData;
 // its type with nothing inside yet, so the game object's layout and order
 // stand from the start.
 class CQuestJournal {};
-class CWorldMapData {};
 // A saved party location: the area and a point in it, 12 bytes.
 struct SavedLocation {
   uint8_t area[8] = {};
@@ -355,6 +357,36 @@ class CMerGame {
   CTimerWorld& GetWorldTimer() { return m_worldTimer; }
   bool IsClient() const;
 
+  // ---- game file (GameFileWriter.cpp) ----
+  // Builds the whole game file in one buffer of exactly its size (the
+  // caller owns it, delete[]). False, with a null buffer and a log line,
+  // when the file would not fit 32-bit offsets: no buffer is made then.
+  bool WriteGameFile(uint8_t** buffer, uint32_t* size, bool showProgress);
+
+  // ---- save folders and slots (SaveFolders.cpp) ----
+  // Modes: 0 automatic, 1 single player, 2 multiplayer, 3 arena games,
+  // 4/5 the arena campaign's, 6/7 the sibling game's; empty for others.
+  CString GetSaveFolder(int32_t mode) const;
+  CString GetSaveRoot(int32_t mode) const { return GetSaveFolder(mode); }
+  CString GetCurrentSavePath() const;
+  bool SaveFolderHasGame(const CString& name, int32_t mode) const;
+  int32_t GetSaveFileTime(const CString& name) const;
+  CString GetSaveSlotName(int32_t kind, int32_t rotation) const;
+  int32_t ChooseOldestSaveSlot(int32_t kind) const;
+  int32_t ChooseNewestSaveSlot(int32_t kind) const;
+  bool IsReservedSaveName(const CString& name) const;
+  std::vector<CString> ListSaveGames(bool prefixFolder, bool bothRoots, bool ignored, bool dropExpansion,
+                                     bool dropPlain, bool siblingRoots);
+  // Full save paths the load screen offers for importing a previous game.
+  std::vector<CString> ListImportSaves();
+  // Null when the game file has a wrong version or the name fails the
+  // save-name check.
+  std::unique_ptr<struct CSaveGameSlot> BuildSaveSlotInfo(const CString& name, const CString& path,
+                                                          bool useFullPath) const;
+  void PushSaveSlotInfo(lua_State* L, const struct CSaveGameSlot& slot, int32_t index) const;
+  bool DeleteSave(const CString& name);
+  CString GetCloudSavePrefix() const;
+
   // ---- members, in their declared order (the numbers other parts use) ----
   CGameRules m_rules;                      // 1
   CTimerWorld m_worldTimer;                // 2
@@ -477,6 +509,11 @@ class CMerGame {
   CPtrList m_savedLocations1;              // 106 owned SavedLocation
   CPtrList m_savedLocations2;              // 107 owned SavedLocation
   CSpellVisualTable m_spellVisuals;        // 108
+
+  // World-map travel's diversion: while set, travel goes to this area and
+  // entry point instead of the chosen one (the game file keeps both).
+  CResRef m_worldMapDiversionArea;
+  CString m_worldMapDiversionEntry;
 
   // Set when a player joined the session this game runs in.
   uint8_t m_bPlayerJoined = 0;

@@ -1,0 +1,137 @@
+// FindPath over a 200-area world map against a plain shortest-path search with std::priority_queue on the same graph.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <queue>
+#include <vector>
+
+#include "framework/core/ByteReader.h"
+#include "game/WorldMap.h"
+
+namespace {
+
+constexpr uint32_t kCols = 20, kRows = 10, kAreas = kCols * kRows;
+
+// A grid of 20 x 10 areas, each linked to its neighbours with travel times
+// of 1..7 units; the map is read from a file image like any other.
+struct Fixture {
+  CWorldMapData map;
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> edges;  // target, time
+
+  Fixture() {
+    edges.resize(kAreas);
+    struct Group {
+      uint32_t first, count;
+    };
+    std::vector<std::array<Group, 4>> groups(kAreas);
+    std::vector<std::pair<uint32_t, uint32_t>> links;
+    uint32_t seed = 12345;
+    auto time = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return 1 + (seed >> 16) % 7;
+    };
+    for (uint32_t a = 0; a < kAreas; ++a) {
+      const uint32_t x = a % kCols, y = a / kCols;
+      // File groups north, west, south, east; laid out north, east, south, west.
+      const int order[4] = {CWorldMapArea::kNorth, CWorldMapArea::kEast, CWorldMapArea::kSouth, CWorldMapArea::kWest};
+      for (int d : order) {
+        groups[a][d] = {uint32_t(links.size()), 0};
+        int64_t t = -1;
+        if (d == CWorldMapArea::kNorth && y > 0) t = a - kCols;
+        if (d == CWorldMapArea::kSouth && y + 1 < kRows) t = a + kCols;
+        if (d == CWorldMapArea::kWest && x > 0) t = a - 1;
+        if (d == CWorldMapArea::kEast && x + 1 < kCols) t = a + 1;
+        if (t < 0) continue;
+        const uint32_t d2 = time();
+        links.emplace_back(uint32_t(t), d2);
+        edges[a].emplace_back(uint32_t(t), d2);
+        groups[a][d].count = 1;
+      }
+    }
+    vortan::ByteWriter w;
+    w.bytes("WMAPV1.0", 8);
+    w.u32le(1);
+    w.u32le(16);
+    w.zeros(32);
+    w.u32le(kAreas);
+    w.u32le(16 + 184);
+    w.u32le(uint32_t(16 + 184 + 240 * kAreas));
+    w.u32le(uint32_t(links.size()));
+    w.zeros(184 - 48);
+    for (uint32_t a = 0; a < kAreas; ++a) {
+      char name[9];
+      std::snprintf(name, sizeof name, "AR%04u", a);
+      w.bytes(name, 8);
+      w.zeros(40);
+      w.u32le(5);
+      w.zeros(28);
+      for (int d = 0; d < 4; ++d) {
+        w.u32le(groups[a][d].first);
+        w.u32le(groups[a][d].count);
+      }
+      w.zeros(128);
+    }
+    for (auto [target, t] : links) {
+      w.u32le(target);
+      w.zeros(32);
+      w.u32le(t);
+      w.zeros(216 - 40);
+    }
+    map.ReadImage(w.buffer(), "bench");
+  }
+};
+
+Fixture& Shared() {
+  static Fixture f;
+  return f;
+}
+
+void BM_FindPath(benchmark::State& state) {
+  Fixture& f = Shared();
+  uint32_t to = kAreas - 1;
+  for (auto _ : state) {
+    auto path = f.map.FindPath(0, 0, to);
+    benchmark::DoNotOptimize(path);
+    to = to == kAreas - 1 ? kAreas / 2 + 7 : kAreas - 1;
+  }
+}
+BENCHMARK(BM_FindPath);
+
+// The baseline: a shortest-path search over an adjacency list with a
+// binary heap, returning the areas of the route.
+void BM_PriorityQueueBaseline(benchmark::State& state) {
+  Fixture& f = Shared();
+  uint32_t to = kAreas - 1;
+  for (auto _ : state) {
+    std::vector<uint32_t> dist(kAreas, UINT32_MAX), prev(kAreas, 0);
+    using Item = std::pair<uint32_t, uint32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+    dist[0] = 0;
+    queue.emplace(0, 0);
+    while (!queue.empty()) {
+      auto [d, a] = queue.top();
+      queue.pop();
+      if (d != dist[a]) continue;
+      if (a == to) break;
+      for (auto [t, w] : f.edges[a]) {
+        if (d + w < dist[t]) {
+          dist[t] = d + w;
+          prev[t] = a;
+          queue.emplace(d + w, t);
+        }
+      }
+    }
+    std::vector<uint32_t> path;
+    for (uint32_t a = to; a != 0; a = prev[a]) path.push_back(a);
+    benchmark::DoNotOptimize(path);
+    to = to == kAreas - 1 ? kAreas / 2 + 7 : kAreas - 1;
+  }
+}
+BENCHMARK(BM_PriorityQueueBaseline);
+
+}  // namespace
+
+
