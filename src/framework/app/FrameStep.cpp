@@ -28,6 +28,13 @@ namespace {
 constexpr uint32_t kScrollGesture = 0x804;
 constexpr uint32_t kDoubleTap = 0x806;
 constexpr uint32_t kLongPress = 0x807;
+// The same gestures as the program's own touch events (the menus' one
+// reservation from SDL_USEREVENT): the pinch's amount at byte 28, a tap's
+// window position at bytes 16 and 20. The menus take those they hit; the
+// rest reach the screen here as the windowing layer's would.
+constexpr uint32_t kOwnPinch = 0x8004;
+constexpr uint32_t kOwnDoubleTap = 0x8006;
+constexpr uint32_t kOwnSecondaryTap = 0x8007;
 // The program's own request to end (posted by the menus' exit path).
 constexpr uint32_t kExitEvent = 0x8001;
 
@@ -338,22 +345,27 @@ bool HandleEvent(CKestra& k, SDL_Event& e) {
       if (screen.WantsMouseWheel()) screen.OnMouseWheel(e.wheel.y >= 0 ? 1 : 0, 1, k.m_nWheelStep, 0);
       break;
     case kScrollGesture:
+    case kOwnPinch:
       if (!k.IsTouchUI() && screen.WantsMouseWheel()) {
         float dy = EventFloat(e, 28);
         if (dy < 0) screen.OnMouseWheel(0, 1, 1, 0);
         else if (dy > 0) screen.OnMouseWheel(1, 1, 1, 0);
       }
       break;
-    case kDoubleTap: {
+    case kDoubleTap:
+    case kOwnDoubleTap: {
+      const size_t at = e.type == kOwnDoubleTap ? 16 : 24;
       int32_t x, y;
-      ToVirtual(k, static_cast<int32_t>(EventFloat(e, 24)), static_cast<int32_t>(EventFloat(e, 28)), x, y);
+      ToVirtual(k, static_cast<int32_t>(EventFloat(e, at)), static_cast<int32_t>(EventFloat(e, at + 4)), x, y);
       screen.OnLeftButtonDoubleClick(x, y);
       break;
     }
-    case kLongPress: {
+    case kLongPress:
+    case kOwnSecondaryTap: {
       // A long press acts as a right click.
+      const size_t at = e.type == kOwnSecondaryTap ? 16 : 24;
       int32_t x, y;
-      ToVirtual(k, static_cast<int32_t>(EventFloat(e, 24)), static_cast<int32_t>(EventFloat(e, 28)), x, y);
+      ToVirtual(k, static_cast<int32_t>(EventFloat(e, at)), static_cast<int32_t>(EventFloat(e, at + 4)), x, y);
       screen.OnLeftButtonUp(x, y);
       screen.OnLeftButtonDown(x, y);
       screen.OnLeftButtonUp(x, y);

@@ -3,6 +3,7 @@
 
 #include "area/AreaObjectKinds.h"
 #include "area/AreaTestSupport.h"
+#include "framework/resources/ResourceFormats.h"
 #include "net/AreaObjectMessages.h"
 
 namespace vortan::testing {
@@ -43,7 +44,7 @@ TEST(AreaTileLayout, SetWedBindsEveryDoorToTheNewLayout) {
   CGameDoor* sorted = b.Place(std::make_unique<CGameDoor>(), 80, 80, 0);
   StubObject* other = b.Stub(CAreaObject::kTypeAnimation, 60, 60, 0);
   b.area->SortObjectsByY();
-  const int night = 0;  // any address stands for the layout here
+  CWedResource night;  // an empty layout: the doors bind to it and find no entry
   b.area->SetWed(&night);
   EXPECT_EQ(b.area->m_pTileLayout, &night);
   EXPECT_EQ(open->m_pTileLayout, &night);

@@ -281,6 +281,23 @@ TEST_F(FrameStepTest, TouchGestures) {
   EXPECT_EQ(journal, std::vector<std::string>({"wheel 0 1 1 0", "wheel 1 1 1 0", "ldouble 12,30", "lup 4,5",
                                                "ldown 4,5", "lup 4,5", "rdown 4,5"}));
   journal.clear();
+  // The program's own touch events that no menu took: a pinch's amount at
+  // byte 28, a tap's position at bytes 16 and 20.
+  auto own = [&](uint32_t type, float a, float b, size_t at) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = type;
+    std::memcpy(reinterpret_cast<uint8_t*>(&e) + at, &a, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(&e) + at + 4, &b, 4);
+    Push(e);
+  };
+  own(0x8004, 0, -1.5f, 24);
+  own(0x8006, 12.7f, 30.2f, 16);
+  own(0x8007, 4.0f, 5.0f, 16);
+  Step();
+  EXPECT_EQ(journal, std::vector<std::string>({"wheel 0 1 1 0", "ldouble 12,30", "lup 4,5", "ldown 4,5", "lup 4,5",
+                                               "rdown 4,5"}));
+  journal.clear();
   kestra->m_bTouchUI = true;  // the touch interface scrolls by itself
   gesture(0x804, 0, -1.0f);
   Step();
