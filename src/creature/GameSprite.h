@@ -331,6 +331,14 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_bCopy = 0;
   uint8_t m_bUnmarshalling = 0;  // 1 while an image is read
   uint8_t m_bGlobal = 0;          // kept in the game file
+  uint8_t m_bMarkedForRemoval = 0;  // released by a newer global creature of its name
+  // Keeps the creature in the game file: its ID joins the game's kept
+  // creatures and its script name names it in the game's table of named
+  // creatures (releasing an older creature of that name when asked). A
+  // living non-member without flag 0x8000 that wears the party leader's
+  // portraits gets the "Portrait" table's "REPLACEMENT" for them. Nothing
+  // without a game object or when already global.
+  void MakeGlobal(bool releaseOlder);
   // The drawing offset for the current facing: the position moved by the
   // animation's move scale w (0 without an animation) toward the facing,
   // x by w and y by w * 3 / 4.

@@ -13,6 +13,9 @@
 #include "framework/resources/CResource.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "framework/app/Startup.h"
+#include "rules/tables/CGameRules.h"
+#include "rules/tables/RulesFixture.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -430,6 +433,91 @@ TEST(GameSprite, QuickButtonsFromSlotsAndMemorisedSpells) {
   CButtonData none;
   c.BuildSpellButton(CResRef(""), none);
   EXPECT_EQ(none.m_kind, 0xFFFF);
+}
+
+
+void SetPortraits(CGameSprite& c, const char* small, const char* large) {
+  std::memset(c.m_baseStats.m_bytes + (F::kPortraitSmall - F::kImageOffset), 0, 16);
+  std::memcpy(c.m_baseStats.m_bytes + (F::kPortraitSmall - F::kImageOffset), small, std::strlen(small));
+  std::memcpy(c.m_baseStats.m_bytes + (F::kPortraitLarge - F::kImageOffset), large, std::strlen(large));
+}
+
+bool IsKept(CMerGame& game, int32_t id) {
+  return game.m_keptCreatures.Find(reinterpret_cast<void*>(static_cast<intptr_t>(id))) != nullptr;
+}
+
+TEST(GameSprite, MakeGlobalKeepsNamesAndReleasesTheOlderCreature) {
+  RulesResources res;
+  static const std::string portraits = Table2DA("*", "REPLACEMENT", "LEADS NEWS\nLEADL NEWL\n");
+  AttachText("PORTRAIT", 1012, portraits);
+  CGameRules rules;
+  CMerGame game;
+  Bytes named = GenerateCre(R"({"script_name": "Wanderer"})");
+  Built leader(GenerateCre("{}"));
+  ASSERT_TRUE(game.AddCharacterToParty(leader.c->m_id, -1));
+  SetPortraits(*leader.c, "LEADS", "LEADL");
+
+  // A newcomer wearing the leader's small portrait (any case) gets its
+  // replacement; its own large portrait stays.
+  Built first(named);
+  SetPortraits(*first.c, "leads", "OWNL");
+  first.c->MakeGlobal(true);
+  first.c->MakeGlobal(true);  // already global: nothing more
+  EXPECT_EQ(first.c->m_bGlobal, 1);
+  EXPECT_EQ(game.m_keptCreatures.GetCount(), 1);
+  EXPECT_TRUE(IsKept(game, first.c->m_id));
+  CGameVariable* v = game.m_removedCreatures.FindVariable("WANDERER");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->m_intValue, first.c->m_id);
+  EXPECT_STREQ(first.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), "NEWS");
+  EXPECT_STREQ(first.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "OWNL");
+
+  // Not releasing: both stay kept, the name follows the newer one.
+  Built second(named);
+  second.c->MakeGlobal(false);
+  EXPECT_EQ(first.c->m_bGlobal, 1);
+  EXPECT_TRUE(IsKept(game, first.c->m_id));
+  EXPECT_EQ(game.m_removedCreatures.FindVariable("WANDERER")->m_intValue, second.c->m_id);
+
+  // Releasing: the creature the name held leaves the kept and non-party lists.
+  game.AddToNpcListA(second.c->m_id);
+  Built third(named);
+  SetPortraits(*third.c, "LEADS", "LEADL");
+  third.c->m_dwFlags |= 0x8000;  // no replacement for flag 0x8000
+  third.c->MakeGlobal(true);
+  EXPECT_EQ(second.c->m_bGlobal, 0);
+  EXPECT_EQ(second.c->m_bMarkedForRemoval, 1);
+  EXPECT_FALSE(IsKept(game, second.c->m_id));
+  EXPECT_FALSE(game.IsInNpcListA(second.c->m_id));
+  EXPECT_EQ(first.c->m_bMarkedForRemoval, 0);
+  EXPECT_EQ(game.m_removedCreatures.FindVariable("WANDERER")->m_intValue, third.c->m_id);
+  EXPECT_STREQ(third.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), "LEADS");
+
+  // Party members, the dead and engine_mode 2 keep their portraits; a
+  // portrait without a table row is kept too.
+  Built member(GenerateCre("{}"));
+  ASSERT_TRUE(game.AddCharacterToParty(member.c->m_id, -1));
+  Built dead(GenerateCre("{}"));
+  Built unlisted(GenerateCre("{}"));
+  SetPortraits(*member.c, "LEADS", "LEADL");
+  SetPortraits(*dead.c, "LEADS", "LEADL");
+  dead.c->m_baseStats.SetU32(F::kState, 0x800);
+  SetPortraits(*leader.c, "LEADX", "LEADL");
+  SetPortraits(*unlisted.c, "LEADX", "LEADL");
+  member.c->MakeGlobal(false);
+  dead.c->MakeGlobal(false);
+  unlisted.c->MakeGlobal(false);
+  EXPECT_STREQ(member.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADL");
+  EXPECT_STREQ(dead.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), "LEADS");
+  EXPECT_STREQ(unlisted.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), "LEADX");
+  EXPECT_STREQ(unlisted.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "NEWL");
+  SetEngineMode(2);
+  Built modeTwo(GenerateCre("{}"));
+  SetPortraits(*modeTwo.c, "LEADX", "LEADL");
+  modeTwo.c->MakeGlobal(false);
+  SetEngineMode(0);
+  EXPECT_STREQ(modeTwo.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADL");
+  EXPECT_TRUE(IsKept(game, modeTwo.c->m_id));
 }
 
 }  // namespace
