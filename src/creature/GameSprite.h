@@ -29,6 +29,7 @@ void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
 }  // namespace vortan
 
 class CCreatureAnimation;
+class CItemInstance;
 struct CAreaActorRecord;
 struct CSavedCharacterRecord;
 
@@ -227,16 +228,21 @@ class CGameSprite : public CScriptedObject {
   // priest lists, else the wizard lists, else the innate one) and the last
   // ability whose level the caster reaches; unchanged when none does.
   void BuildSpellButton(const CResRef& spell, CButtonData& button);
-  // Until launchers are matched to ammunition (inventory work), no launcher
-  // fits a ranged ability.
-  virtual bool HasLauncherFor(uint16_t slot, uint16_t index) {
-    (void)slot, (void)index;
-    return false;
-  }
-  virtual int32_t FindLauncher(uint16_t slot, uint16_t index) {
-    (void)slot, (void)index;
-    return -1;
-  }
+  // Launchers for ranged item abilities: the ability record's launcher byte
+  // (offset 0x10) names the kind, 1, 2 and 3 wanting an item of type 15, 27
+  // and 18 in a weapon slot 35..38.
+  static bool LauncherFits(uint8_t kind, uint16_t itemType);
+  // With a launcher: whether its type fits the ability's kind. Without:
+  // kind 0 is true, kinds 1..3 whether a weapon slot holds a fitting item,
+  // other kinds false (a null ability too).
+  bool HasLauncherFor(const uint8_t* ability, CItemInstance* launcher);
+  // The same for ability `index` of the item in `slot` (false when there is none).
+  bool HasLauncherFor(uint16_t slot, uint16_t index);
+  // A ranged ability (type 2) of kind 1..3: the first weapon slot 35..38
+  // whose item fits, else -1.
+  int32_t FindLauncher(const uint8_t* ability);
+  // The same for ability `index` of the item in `slot`.
+  int32_t FindLauncherSlot(uint16_t slot, uint16_t index);
 
   // --- The saved character record (GameSpriteRecords.cpp). Writing
   // marshals the full image into `image` (caller owns it); a party member

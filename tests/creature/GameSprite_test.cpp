@@ -15,6 +15,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "framework/app/Startup.h"
 #include "rules/tables/CGameRules.h"
+#include "rules/records/CItemInstance.h"
 #include "rules/tables/RulesFixture.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -435,6 +436,52 @@ TEST(GameSprite, QuickButtonsFromSlotsAndMemorisedSpells) {
   EXPECT_EQ(none.m_kind, 0xFFFF);
 }
 
+
+TEST(GameSprite, RangedButtonsNeedAFittingLauncherInAWeaponSlot) {
+  Attach("itm", "LBOW", 1005, R"({"name": 60, "ident_name": 60, "type": 15, "icon": "LBOWINV", "abilities": [{"type": 4}]})");
+  Attach("itm", "LARROW", 1005, R"({"name": 61, "abilities": [{"type": 2, "icon": "LARRI", "launcher": 1}]})");
+  Attach("itm", "LBOLT", 1005, R"({"name": 62, "abilities": [{"type": 2, "icon": "LBOLI", "launcher": 2}]})");
+  Attach("itm", "LDART", 1005, R"({"name": 63, "abilities": [{"type": 2, "icon": "LDARI"}]})");
+  Attach("itm", "LODD", 1005, R"({"name": 64, "abilities": [{"type": 2, "launcher": 7}]})");
+  // Bow in slot 36 (word 10); arrows, bolts, darts and the odd kind in the quivers 11..14.
+  Bytes image = GenerateCre(R"({"items": [{"name": "LBOW"}, {"name": "LARROW"}, {"name": "LBOLT"}, {"name": "LDART"},
+      {"name": "LODD"}], "slots": {"10": 0, "13": 1, "14": 2, "15": 3, "16": 4}})");
+  CGameSprite c;
+  c.InitFromImage(image.data(), uint32_t(image.size()), 0);
+  ASSERT_TRUE(c.m_equipment[36] && c.m_equipment[11] && c.m_equipment[14]);
+  CButtonData arrow, bolt, dart, odd;
+  c.BuildItemButton(11, 0, arrow);
+  EXPECT_EQ(arrow.m_kind, 2);
+  EXPECT_TRUE(arrow.m_icon == "LARRI");
+  EXPECT_TRUE(arrow.m_launcherIcon == "LBOWINV");
+  EXPECT_EQ(arrow.m_launcherName, 60);
+  c.BuildItemButton(12, 0, bolt);  // no crossbow
+  EXPECT_EQ(bolt.m_kind, 0xFFFF);
+  c.BuildItemButton(13, 0, dart);  // thrown: no launcher wanted, none shown
+  EXPECT_EQ(dart.m_kind, 2);
+  EXPECT_FALSE(dart.m_launcherIcon.IsValid());
+  c.BuildItemButton(14, 0, odd);
+  EXPECT_EQ(odd.m_kind, 0xFFFF);
+  EXPECT_EQ(c.FindLauncherSlot(11, 0), 36);
+  EXPECT_EQ(c.FindLauncherSlot(12, 0), -1);
+  EXPECT_EQ(c.FindLauncherSlot(13, 0), -1);  // kind 0
+  EXPECT_EQ(c.FindLauncherSlot(36, 0), -1);  // not a ranged ability
+  EXPECT_EQ(c.FindLauncherSlot(20, 0), -1);  // empty slot
+  EXPECT_FALSE(c.HasLauncherFor(uint16_t(20), uint16_t(0)));
+  // A given launcher is judged by its type alone.
+  CItemInstance bow(CResRef("LBOW"), 0, 0, 0, 0, 0);
+  CItemInstance dartItem(CResRef("LDART"), 0, 0, 0, 0, 0);
+  CItemInstance boltItem(CResRef("LBOLT"), 0, 0, 0, 0, 0);
+  CItemInstance arrowItem(CResRef("LARROW"), 0, 0, 0, 0, 0);
+  EXPECT_TRUE(c.HasLauncherFor(arrowItem.GetAbility(0), &bow));
+  EXPECT_FALSE(c.HasLauncherFor(boltItem.GetAbility(0), &bow));
+  EXPECT_FALSE(c.HasLauncherFor(arrowItem.GetAbility(0), &dartItem));
+  for (int kind = 0; kind <= 4; ++kind)
+    for (uint16_t type : {15, 27, 18, 0})
+      EXPECT_EQ(CGameSprite::LauncherFits(uint8_t(kind), type),
+                (kind == 1 && type == 15) || (kind == 2 && type == 27) || (kind == 3 && type == 18))
+          << kind << " " << type;
+}
 
 void SetPortraits(CGameSprite& c, const char* small, const char* large) {
   std::memset(c.m_baseStats.m_bytes + (F::kPortraitSmall - F::kImageOffset), 0, 16);
