@@ -345,6 +345,12 @@ class CGameSprite : public CScriptedObject {
   // portraits gets the "Portrait" table's "REPLACEMENT" for them. Nothing
   // without a game object or when already global.
   void MakeGlobal(bool releaseOlder);
+  // Last step of construction from an image (single player, engine_mode
+  // not 2): a large portrait that is the party leader's but for its last
+  // character, or the leader's itself, gives both portraits the "Portrait"
+  // table's "REPLACEMENT" in the leader's large portrait's row (kept
+  // without such a row).
+  void ReplaceLeaderPortrait();
   // The drawing offset for the current facing: the position moved by the
   // animation's move scale w (0 without an animation) toward the facing,
   // x by w and y by w * 3 / 4.

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "creature/GameSprite.h"
+#include "creature/RulesCreatureSeam.h"
 #include "framework/app/Startup.h"
 #include "framework/core/C2DATable.h"
 #include "game/GameVariables.h"
@@ -85,4 +86,19 @@ void CGameSprite::MakeGlobal(bool releaseOlder) {
     CString replacement = PortraitReplacement(leader->m_baseStats.ResRef(field));
     if (!replacement.IsEmpty()) SetPortrait(m_baseStats, field, replacement);
   }
+}
+
+void CGameSprite::ReplaceLeaderPortrait() {
+  if (vortan::GetCharacterRuleServices().InMultiplayerSession() || vortan::EngineMode() == 2) return;
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* leader = game ? vortan::ResolveCreature(game->GetGroupLeaderId()) : nullptr;
+  if (!leader || leader == this) return;
+  CString own = m_baseStats.ResRef(F::kPortraitLarge);
+  CString theirs = leader->m_baseStats.ResRef(F::kPortraitLarge);
+  int n = theirs.GetLength();
+  if (n == 0 || own.GetLength() != n || strncasecmp(own.GetString(), theirs.GetString(), size_t(n - 1)) != 0) return;
+  CString replacement = PortraitReplacement(theirs);
+  if (replacement.IsEmpty()) return;
+  SetPortrait(m_baseStats, F::kPortraitSmall, replacement);
+  SetPortrait(m_baseStats, F::kPortraitLarge, replacement);
 }

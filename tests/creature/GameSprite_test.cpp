@@ -15,6 +15,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "framework/app/Startup.h"
 #include "rules/tables/CGameRules.h"
+#include "creature/RulesCreatureSeam.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/RulesFixture.h"
 #include "support/Fixtures.h"
@@ -565,6 +566,43 @@ TEST(GameSprite, MakeGlobalKeepsNamesAndReleasesTheOlderCreature) {
   SetEngineMode(0);
   EXPECT_STREQ(modeTwo.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADL");
   EXPECT_TRUE(IsKept(game, modeTwo.c->m_id));
+}
+
+TEST(GameSprite, ConstructionReplacesThePortraitOfTheLeadersLook) {
+  RulesResources res;
+  static const std::string portraits = Table2DA("*", "REPLACEMENT", "LEADL NEWL\n");
+  AttachText("PORTRAIT", 1012, portraits);
+  CGameRules rules;
+  CMerGame game;
+  Built leader(GenerateCre(R"({"portrait_small": "LEADS", "portrait_large": "LEADL"})"));
+  ASSERT_TRUE(game.AddCharacterToParty(leader.c->m_id, -1));
+  struct Case {
+    const char* large;
+    bool replaced;
+  } cases[] = {{"LEADX", true}, {"leadl", true}, {"LEADLX", false}, {"MEADL", false}, {"LEAD", false}};
+  for (const Case& k : cases) {
+    Built c(GenerateCre(std::string(R"({"portrait_small": "OWNS", "portrait_large": ")") + k.large + "\"}"));
+    EXPECT_STREQ(c.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), k.replaced ? "NEWL" : "OWNS") << k.large;
+    std::string own = k.large;
+    for (char& ch : own) ch = char(std::toupper(uint8_t(ch)));
+    EXPECT_STREQ(c.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), k.replaced ? "NEWL" : own.c_str()) << k.large;
+  }
+  // Nothing in engine_mode 2, in a multiplayer session, or for a leader's
+  // portrait the table has no row for.
+  SetEngineMode(2);
+  Built modeTwo(GenerateCre(R"({"portrait_large": "LEADX"})"));
+  SetEngineMode(0);
+  EXPECT_STREQ(modeTwo.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADX");
+  struct Multiplayer : CharacterRuleServices {
+    bool InMultiplayerSession() override { return true; }
+  } multiplayer;
+  SetCharacterRuleServices(&multiplayer);
+  Built remote(GenerateCre(R"({"portrait_large": "LEADX"})"));
+  SetCharacterRuleServices(nullptr);
+  EXPECT_STREQ(remote.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADX");
+  SetPortraits(*leader.c, "LEADS", "ROWLESS");
+  Built rowless(GenerateCre(R"({"portrait_large": "ROWLESX"})"));
+  EXPECT_STREQ(rowless.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "ROWLESX");
 }
 
 }  // namespace
