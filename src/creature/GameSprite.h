@@ -29,6 +29,7 @@ void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
 }  // namespace vortan
 
 class CCreatureAnimation;
+class CItemInstance;
 struct CAreaActorRecord;
 struct CSavedCharacterRecord;
 
@@ -230,16 +231,21 @@ class CGameSprite : public CScriptedObject {
   // priest lists, else the wizard lists, else the innate one) and the last
   // ability whose level the caster reaches; unchanged when none does.
   void BuildSpellButton(const CResRef& spell, CButtonData& button);
-  // Until launchers are matched to ammunition (inventory work), no launcher
-  // fits a ranged ability.
-  virtual bool HasLauncherFor(uint16_t slot, uint16_t index) {
-    (void)slot, (void)index;
-    return false;
-  }
-  virtual int32_t FindLauncher(uint16_t slot, uint16_t index) {
-    (void)slot, (void)index;
-    return -1;
-  }
+  // Launchers for ranged item abilities: the ability record's launcher byte
+  // (offset 0x10) names the kind, 1, 2 and 3 wanting an item of type 15, 27
+  // and 18 in a weapon slot 35..38.
+  static bool LauncherFits(uint8_t kind, uint16_t itemType);
+  // With a launcher: whether its type fits the ability's kind. Without:
+  // kind 0 is true, kinds 1..3 whether a weapon slot holds a fitting item,
+  // other kinds false (a null ability too).
+  bool HasLauncherFor(const uint8_t* ability, CItemInstance* launcher);
+  // The same for ability `index` of the item in `slot` (false when there is none).
+  bool HasLauncherFor(uint16_t slot, uint16_t index);
+  // A ranged ability (type 2) of kind 1..3: the first weapon slot 35..38
+  // whose item fits, else -1.
+  int32_t FindLauncher(const uint8_t* ability);
+  // The same for ability `index` of the item in `slot`.
+  int32_t FindLauncherSlot(uint16_t slot, uint16_t index);
 
   // --- The saved character record (GameSpriteRecords.cpp). Writing
   // marshals the full image into `image` (caller owns it); a party member
@@ -334,6 +340,20 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_bCopy = 0;
   uint8_t m_bUnmarshalling = 0;  // 1 while an image is read
   uint8_t m_bGlobal = 0;          // kept in the game file
+  uint8_t m_bMarkedForRemoval = 0;  // released by a newer global creature of its name
+  // Keeps the creature in the game file: its ID joins the game's kept
+  // creatures and its script name names it in the game's table of named
+  // creatures (releasing an older creature of that name when asked). A
+  // living non-member without flag 0x8000 that wears the party leader's
+  // portraits gets the "Portrait" table's "REPLACEMENT" for them. Nothing
+  // without a game object or when already global.
+  void MakeGlobal(bool releaseOlder);
+  // Last step of construction from an image (single player, engine_mode
+  // not 2): a large portrait that is the party leader's but for its last
+  // character, or the leader's itself, gives both portraits the "Portrait"
+  // table's "REPLACEMENT" in the leader's large portrait's row (kept
+  // without such a row).
+  void ReplaceLeaderPortrait();
   // The drawing offset for the current facing: the position moved by the
   // animation's move scale w (0 without an animation) toward the facing,
   // x by w and y by w * 3 / 4.

@@ -1,5 +1,6 @@
 // A creature's quick weapon, item and spell buttons rebuilt from its slots and its memorised spells.
 #include <cstring>
+#include <memory>
 
 #include "creature/GameSprite.h"
 #include "creature/ItemSeams.h"
@@ -21,7 +22,58 @@ CString ItemName(const CCreatureFileItem& item) {
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
+// The item a slot's file record names, for its resource's fields.
+std::unique_ptr<CItemInstance> SlotItem(const std::unique_ptr<CCreatureFileItem>& record) {
+  if (!record) return nullptr;
+  const CCreatureFileItem& r = *record;
+  return std::make_unique<CItemInstance>(CResRef(ItemName(r)), r.m_usage[0], r.m_usage[1], r.m_usage[2], r.m_wear,
+                                         r.m_flags);
+}
+
+constexpr uint16_t kLauncherTypes[4] = {0, 15, 27, 18};
+constexpr size_t kAbilityLauncher = 0x10;
+
 }  // namespace
+
+bool CGameSprite::LauncherFits(uint8_t kind, uint16_t itemType) {
+  return kind >= 1 && kind <= 3 && itemType == kLauncherTypes[kind];
+}
+
+int32_t CGameSprite::FindLauncher(const uint8_t* ability) {
+  if (!ability || ability[0] != 2) return -1;
+  uint8_t kind = ability[kAbilityLauncher];
+  if (kind < 1 || kind > 3) return -1;
+  for (int32_t s = 35; s <= 38; ++s) {
+    std::unique_ptr<CItemInstance> item = SlotItem(m_equipment[s]);
+    if (item && LauncherFits(kind, item->GetItemType())) return s;
+  }
+  return -1;
+}
+
+bool CGameSprite::HasLauncherFor(const uint8_t* ability, CItemInstance* launcher) {
+  if (!ability) return false;
+  uint8_t kind = ability[kAbilityLauncher];
+  if (launcher) return LauncherFits(kind, launcher->GetItemType());
+  if (kind == 0) return true;
+  if (kind > 3) return false;
+  for (int32_t s = 35; s <= 38; ++s) {
+    std::unique_ptr<CItemInstance> item = SlotItem(m_equipment[s]);
+    if (item && LauncherFits(kind, item->GetItemType())) return true;
+  }
+  return false;
+}
+
+bool CGameSprite::HasLauncherFor(uint16_t slot, uint16_t index) {
+  if (slot >= kSlotCount) return false;
+  std::unique_ptr<CItemInstance> item = SlotItem(m_equipment[slot]);
+  return item && HasLauncherFor(item->GetAbility(index), nullptr);
+}
+
+int32_t CGameSprite::FindLauncherSlot(uint16_t slot, uint16_t index) {
+  if (slot >= kSlotCount) return -1;
+  std::unique_ptr<CItemInstance> item = SlotItem(m_equipment[slot]);
+  return item ? FindLauncher(item->GetAbility(index)) : -1;
+}
 
 void CGameSprite::RefreshQuickSlotButton(int32_t n) {
   if (n >= 1 && n <= 4) BuildItemButton(uint16_t(34 + n), 0, m_quickWeapons[n - 1]);
@@ -37,7 +89,7 @@ void CGameSprite::BuildItemButton(uint16_t slot, uint16_t index, CButtonData& b)
   if (!ability) return;
   uint8_t type = ability[0];
   if (type == 4) return;
-  if (type == 2 && !HasLauncherFor(slot, index)) return;
+  if (type == 2 && !HasLauncherFor(ability, nullptr)) return;
   b.m_icon = NameAt(ability + 4);
   b.m_name = int32_t(item.GetName());
   b.m_kind = 2;
@@ -50,7 +102,7 @@ void CGameSprite::BuildItemButton(uint16_t slot, uint16_t index, CButtonData& b)
   int32_t tip = rules ? rules->GetTooltipEntry(item.GetResRef().ToString(), index) : -1;
   b.m_tooltip = tip != -1 ? tip : b.m_name;
   b.m_count = (item.GetMaxStackable() >= 2 || item.GetAbilityMaxCharges(index) != 0) ? item.GetUsageCount(index) : 0;
-  int32_t launcher = FindLauncher(slot, index);
+  int32_t launcher = FindLauncher(ability);
   if (launcher >= 0 && launcher < kSlotCount && m_equipment[launcher]) {
     const CCreatureFileItem& l = *m_equipment[launcher];
     CItemInstance li(CResRef(ItemName(l)), l.m_usage[0], l.m_usage[1], l.m_usage[2], l.m_wear, l.m_flags);

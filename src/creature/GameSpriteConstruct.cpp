@@ -60,6 +60,7 @@ CGameSprite::CGameSprite(const uint8_t* image, uint32_t size, int16_t spawned, u
   // The game's prefer-alternate byte is not kept yet: compiled scripts only.
   if (loadScripts) LoadScripts(false);
   FinishFromImage();
+  ReplaceLeaderPortrait();
 }
 
 CGameSprite::~CGameSprite() {

@@ -13,6 +13,11 @@
 #include "framework/resources/CResource.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "framework/app/Startup.h"
+#include "rules/tables/CGameRules.h"
+#include "creature/RulesCreatureSeam.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/tables/RulesFixture.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -430,6 +435,174 @@ TEST(GameSprite, QuickButtonsFromSlotsAndMemorisedSpells) {
   CButtonData none;
   c.BuildSpellButton(CResRef(""), none);
   EXPECT_EQ(none.m_kind, 0xFFFF);
+}
+
+
+TEST(GameSprite, RangedButtonsNeedAFittingLauncherInAWeaponSlot) {
+  Attach("itm", "LBOW", 1005, R"({"name": 60, "ident_name": 60, "type": 15, "icon": "LBOWINV", "abilities": [{"type": 4}]})");
+  Attach("itm", "LARROW", 1005, R"({"name": 61, "abilities": [{"type": 2, "icon": "LARRI", "launcher": 1}]})");
+  Attach("itm", "LBOLT", 1005, R"({"name": 62, "abilities": [{"type": 2, "icon": "LBOLI", "launcher": 2}]})");
+  Attach("itm", "LDART", 1005, R"({"name": 63, "abilities": [{"type": 2, "icon": "LDARI"}]})");
+  Attach("itm", "LODD", 1005, R"({"name": 64, "abilities": [{"type": 2, "launcher": 7}]})");
+  // Bow in slot 36 (word 10); arrows, bolts, darts and the odd kind in the quivers 11..14.
+  Bytes image = GenerateCre(R"({"items": [{"name": "LBOW"}, {"name": "LARROW"}, {"name": "LBOLT"}, {"name": "LDART"},
+      {"name": "LODD"}], "slots": {"10": 0, "13": 1, "14": 2, "15": 3, "16": 4}})");
+  CGameSprite c;
+  c.InitFromImage(image.data(), uint32_t(image.size()), 0);
+  ASSERT_TRUE(c.m_equipment[36] && c.m_equipment[11] && c.m_equipment[14]);
+  CButtonData arrow, bolt, dart, odd;
+  c.BuildItemButton(11, 0, arrow);
+  EXPECT_EQ(arrow.m_kind, 2);
+  EXPECT_TRUE(arrow.m_icon == "LARRI");
+  EXPECT_TRUE(arrow.m_launcherIcon == "LBOWINV");
+  EXPECT_EQ(arrow.m_launcherName, 60);
+  c.BuildItemButton(12, 0, bolt);  // no crossbow
+  EXPECT_EQ(bolt.m_kind, 0xFFFF);
+  c.BuildItemButton(13, 0, dart);  // thrown: no launcher wanted, none shown
+  EXPECT_EQ(dart.m_kind, 2);
+  EXPECT_FALSE(dart.m_launcherIcon.IsValid());
+  c.BuildItemButton(14, 0, odd);
+  EXPECT_EQ(odd.m_kind, 0xFFFF);
+  EXPECT_EQ(c.FindLauncherSlot(11, 0), 36);
+  EXPECT_EQ(c.FindLauncherSlot(12, 0), -1);
+  EXPECT_EQ(c.FindLauncherSlot(13, 0), -1);  // kind 0
+  EXPECT_EQ(c.FindLauncherSlot(36, 0), -1);  // not a ranged ability
+  EXPECT_EQ(c.FindLauncherSlot(20, 0), -1);  // empty slot
+  EXPECT_FALSE(c.HasLauncherFor(uint16_t(20), uint16_t(0)));
+  // A given launcher is judged by its type alone.
+  CItemInstance bow(CResRef("LBOW"), 0, 0, 0, 0, 0);
+  CItemInstance dartItem(CResRef("LDART"), 0, 0, 0, 0, 0);
+  CItemInstance boltItem(CResRef("LBOLT"), 0, 0, 0, 0, 0);
+  CItemInstance arrowItem(CResRef("LARROW"), 0, 0, 0, 0, 0);
+  EXPECT_TRUE(c.HasLauncherFor(arrowItem.GetAbility(0), &bow));
+  EXPECT_FALSE(c.HasLauncherFor(boltItem.GetAbility(0), &bow));
+  EXPECT_FALSE(c.HasLauncherFor(arrowItem.GetAbility(0), &dartItem));
+  for (int kind = 0; kind <= 4; ++kind)
+    for (uint16_t type : {15, 27, 18, 0})
+      EXPECT_EQ(CGameSprite::LauncherFits(uint8_t(kind), type),
+                (kind == 1 && type == 15) || (kind == 2 && type == 27) || (kind == 3 && type == 18))
+          << kind << " " << type;
+}
+
+void SetPortraits(CGameSprite& c, const char* small, const char* large) {
+  std::memset(c.m_baseStats.m_bytes + (F::kPortraitSmall - F::kImageOffset), 0, 16);
+  std::memcpy(c.m_baseStats.m_bytes + (F::kPortraitSmall - F::kImageOffset), small, std::strlen(small));
+  std::memcpy(c.m_baseStats.m_bytes + (F::kPortraitLarge - F::kImageOffset), large, std::strlen(large));
+}
+
+bool IsKept(CMerGame& game, int32_t id) {
+  return game.m_keptCreatures.Find(reinterpret_cast<void*>(static_cast<intptr_t>(id))) != nullptr;
+}
+
+TEST(GameSprite, MakeGlobalKeepsNamesAndReleasesTheOlderCreature) {
+  RulesResources res;
+  static const std::string portraits = Table2DA("*", "REPLACEMENT", "LEADS NEWS\nLEADL NEWL\n");
+  AttachText("PORTRAIT", 1012, portraits);
+  CGameRules rules;
+  CMerGame game;
+  Bytes named = GenerateCre(R"({"script_name": "Wanderer"})");
+  Built leader(GenerateCre("{}"));
+  ASSERT_TRUE(game.AddCharacterToParty(leader.c->m_id, -1));
+  SetPortraits(*leader.c, "LEADS", "LEADL");
+
+  // A newcomer wearing the leader's small portrait (any case) gets its
+  // replacement; its own large portrait stays.
+  Built first(named);
+  SetPortraits(*first.c, "leads", "OWNL");
+  first.c->MakeGlobal(true);
+  first.c->MakeGlobal(true);  // already global: nothing more
+  EXPECT_EQ(first.c->m_bGlobal, 1);
+  EXPECT_EQ(game.m_keptCreatures.GetCount(), 1);
+  EXPECT_TRUE(IsKept(game, first.c->m_id));
+  CGameVariable* v = game.m_removedCreatures.FindVariable("WANDERER");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->m_intValue, first.c->m_id);
+  EXPECT_STREQ(first.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), "NEWS");
+  EXPECT_STREQ(first.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "OWNL");
+
+  // Not releasing: both stay kept, the name follows the newer one.
+  Built second(named);
+  second.c->MakeGlobal(false);
+  EXPECT_EQ(first.c->m_bGlobal, 1);
+  EXPECT_TRUE(IsKept(game, first.c->m_id));
+  EXPECT_EQ(game.m_removedCreatures.FindVariable("WANDERER")->m_intValue, second.c->m_id);
+
+  // Releasing: the creature the name held leaves the kept and non-party lists.
+  game.AddToNpcListA(second.c->m_id);
+  Built third(named);
+  SetPortraits(*third.c, "LEADS", "LEADL");
+  third.c->m_dwFlags |= 0x8000;  // no replacement for flag 0x8000
+  third.c->MakeGlobal(true);
+  EXPECT_EQ(second.c->m_bGlobal, 0);
+  EXPECT_EQ(second.c->m_bMarkedForRemoval, 1);
+  EXPECT_FALSE(IsKept(game, second.c->m_id));
+  EXPECT_FALSE(game.IsInNpcListA(second.c->m_id));
+  EXPECT_EQ(first.c->m_bMarkedForRemoval, 0);
+  EXPECT_EQ(game.m_removedCreatures.FindVariable("WANDERER")->m_intValue, third.c->m_id);
+  EXPECT_STREQ(third.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), "LEADS");
+
+  // Party members, the dead and engine_mode 2 keep their portraits; a
+  // portrait without a table row is kept too.
+  Built member(GenerateCre("{}"));
+  ASSERT_TRUE(game.AddCharacterToParty(member.c->m_id, -1));
+  Built dead(GenerateCre("{}"));
+  Built unlisted(GenerateCre("{}"));
+  SetPortraits(*member.c, "LEADS", "LEADL");
+  SetPortraits(*dead.c, "LEADS", "LEADL");
+  dead.c->m_baseStats.SetU32(F::kState, 0x800);
+  SetPortraits(*leader.c, "LEADX", "LEADL");
+  SetPortraits(*unlisted.c, "LEADX", "LEADL");
+  member.c->MakeGlobal(false);
+  dead.c->MakeGlobal(false);
+  unlisted.c->MakeGlobal(false);
+  EXPECT_STREQ(member.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADL");
+  EXPECT_STREQ(dead.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), "LEADS");
+  EXPECT_STREQ(unlisted.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), "LEADX");
+  EXPECT_STREQ(unlisted.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "NEWL");
+  SetEngineMode(2);
+  Built modeTwo(GenerateCre("{}"));
+  SetPortraits(*modeTwo.c, "LEADX", "LEADL");
+  modeTwo.c->MakeGlobal(false);
+  SetEngineMode(0);
+  EXPECT_STREQ(modeTwo.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADL");
+  EXPECT_TRUE(IsKept(game, modeTwo.c->m_id));
+}
+
+TEST(GameSprite, ConstructionReplacesThePortraitOfTheLeadersLook) {
+  RulesResources res;
+  static const std::string portraits = Table2DA("*", "REPLACEMENT", "LEADL NEWL\n");
+  AttachText("PORTRAIT", 1012, portraits);
+  CGameRules rules;
+  CMerGame game;
+  Built leader(GenerateCre(R"({"portrait_small": "LEADS", "portrait_large": "LEADL"})"));
+  ASSERT_TRUE(game.AddCharacterToParty(leader.c->m_id, -1));
+  struct Case {
+    const char* large;
+    bool replaced;
+  } cases[] = {{"LEADX", true}, {"leadl", true}, {"LEADLX", false}, {"MEADL", false}, {"LEAD", false}};
+  for (const Case& k : cases) {
+    Built c(GenerateCre(std::string(R"({"portrait_small": "OWNS", "portrait_large": ")") + k.large + "\"}"));
+    EXPECT_STREQ(c.c->m_baseStats.ResRef(F::kPortraitSmall).GetString(), k.replaced ? "NEWL" : "OWNS") << k.large;
+    std::string own = k.large;
+    for (char& ch : own) ch = char(std::toupper(uint8_t(ch)));
+    EXPECT_STREQ(c.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), k.replaced ? "NEWL" : own.c_str()) << k.large;
+  }
+  // Nothing in engine_mode 2, in a multiplayer session, or for a leader's
+  // portrait the table has no row for.
+  SetEngineMode(2);
+  Built modeTwo(GenerateCre(R"({"portrait_large": "LEADX"})"));
+  SetEngineMode(0);
+  EXPECT_STREQ(modeTwo.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADX");
+  struct Multiplayer : CharacterRuleServices {
+    bool InMultiplayerSession() override { return true; }
+  } multiplayer;
+  SetCharacterRuleServices(&multiplayer);
+  Built remote(GenerateCre(R"({"portrait_large": "LEADX"})"));
+  SetCharacterRuleServices(nullptr);
+  EXPECT_STREQ(remote.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADX");
+  SetPortraits(*leader.c, "LEADS", "ROWLESS");
+  Built rowless(GenerateCre(R"({"portrait_large": "ROWLESX"})"));
+  EXPECT_STREQ(rowless.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "ROWLESX");
 }
 
 }  // namespace
