@@ -166,6 +166,13 @@ bool CSoundImp::StartByChannelMode(CSoundMixer* mixer, int32_t replay) {
 bool CSoundImp::ComputeAttenuation(int64_t lx, int64_t ly) {
   // 64 bits: positions and ranges from data can square past 32 bits.
   int64_t dx = int64_t(m_x) - lx, dy = int64_t(m_y) - ly;
+  // A distance past 2^31 on either axis is past every range (ranges square
+  // to at most 2^62); below it the sum of squares fits.
+  constexpr int64_t kFar = int64_t(1) << 31;
+  if (dx >= kFar || dx <= -kFar || dy >= kFar || dy <= -kFar) {
+    m_attenuation = 0;
+    return false;
+  }
   int64_t d2 = dx * dx + dy * dy;
   int64_t r2 = int64_t(m_range) * m_range;
   int64_t q = r2 / 4;

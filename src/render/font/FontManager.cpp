@@ -310,7 +310,12 @@ void AddFontSheet(CFontObject* font, uint32_t codePoint, int32_t size) {
   std::vector<uint8_t> bitmap;
   if (g == 0 || !GlyphOutlineIsSound(*font, g)) {
     // The missing-glyph box: a hollow outline half as wide as it is high.
-    h = std::max(int32_t(std::lround(m.ascent)), 2);
+    // Held to the sheet like a drawn glyph: a font's own ascent can be any
+    // size (or not a number), and the box is made from it.
+    float ascent = m.ascent;
+    if (!(ascent >= 2.0f)) ascent = 2.0f;
+    if (ascent > float(CFontObject::kSheetSize - 8)) ascent = float(CFontObject::kSheetSize - 8);
+    h = int32_t(std::lround(ascent));
     w = std::max(h / 2, 2);
     bitmap.assign(size_t(w) * size_t(h), 0);
     for (int32_t y = 0; y < h; ++y) {
