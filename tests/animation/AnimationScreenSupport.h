@@ -1,123 +1,33 @@
 // A window on a private X server with either back end behind the draw recorder, for judging a drawn animation on what the server shows.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <utility>
 
 #include "animation/CreatureAnimation.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "render/draw/D3D9Backend.h"
-#include "render/draw/DrawInterface.h"
-#include "render/draw/GLBackend.h"
-#include "support/Fixtures.h"
-#include "support/TempDir.h"
-#include "support/XScreen.h"
+#include "support/BackendScreen.h"
 
 namespace vortan::testing {
 
-// The parameter picks the back end: true is Direct3D, false OpenGL. A
-// suite derives from it naming its window title stem and the fixtures it
-// registers; each test then gets a kW x kH window with shaders loaded.
-class AnimationScreen : public ::testing::TestWithParam<bool> {
- public:
-  static constexpr int kW = 320, kH = 240;
-
-  static void SetUpTestSuite() {
-    s_ready = false;
-    s_install = new TempDir();
-    RunFixtureGen({"effects", s_install->str()});
-    RunFixtureGen({"shaders", s_install->str()});
-    s_server = new XServer();
-    if (!s_server->Start(640, 480)) return;
-    setenv("DISPLAY", s_server->display().c_str(), 1);
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    s_ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }
-  static void TearDownTestSuite() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    delete s_server;
-    s_server = nullptr;
-    delete s_install;
-    s_install = nullptr;
-  }
-
+// A suite derives from it naming its window title stem and the fixtures it
+// registers (see BackendScreen); Draw judges one animation frame.
+class AnimationScreen : public BackendScreen {
  protected:
   AnimationScreen(std::string titleStem, void (*registerFixtures)())
-      : titleStem_(std::move(titleStem)), registerFixtures_(registerFixtures) {}
-
-  void SetUp() override {
-    if (!s_ready) GTEST_SKIP() << "no X server";
-    ResetProcessContext();
-    LuaStartup();
-    registerFixtures_();
-    SetShaderFolder(*s_install / "override");
-    SetShaderTextSource(ShaderTextFromFolder);
-    SetEffectTextSource(ShaderTextFromFolder);
-    g_nVirtualWidth = kW;
-    g_nVirtualHeight = kH;
-    title_ = titleStem_ + (GetParam() ? "-d3d" : "-gl");
-    window_ = SDL_CreateWindow(title_.c_str(), 0, 0, kW, kH, GetParam() ? 0 : SDL_WINDOW_OPENGL);
-    ASSERT_NE(window_, nullptr);
-    if (GetParam()) {
-      backend_ = std::make_unique<D3D9Backend>();
-    } else {
-      context_ = SDL_GL_CreateContext(window_);
-      backend_ = std::make_unique<GLBackend>();
-    }
-    TheDrawRecorder().SetBackend(backend_.get());
-    ASSERT_TRUE(TheDrawRecorder().Init(window_));
-    TheDrawRecorder().SetScreenSize(kW, kH, false);
-    DrawViewport(0, 0, kW, kH);
-    DrawOrtho(0, float(kW), float(kH), 0, 0);
-  }
-  void TearDown() override {
-    TheDrawRecorder().SetBackend(nullptr);
-    backend_.reset();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SetShaderTextSource(nullptr);
-    SetEffectTextSource(nullptr);
-    SetShaderFolder("override");
-    ResetProcessContext();
-  }
+      : BackendScreen(std::move(titleStem), registerFixtures) {}
 
   // Draws the animation with the world's view origin at (20, 10), presents
   // the frame and captures what the server shows of the window.
   ScreenPicture Draw(CCreatureAnimation& anim, CPoint world) {
-    for (int i = 0; i < 3; ++i) {
-      TheDrawRecorder().BeginFrame();
+    return Present([&] {
       CDirectAnimationViewport view(CRect(0, 0, kW, kH), CPoint(20, 10));
       CAnimationRenderArgs args;
       args.position = world;
       args.reference = CPoint(30, 40);
       args.surfaceRect = CRect(0, 0, 64, 64);
       anim.Render(view, 0, args);
-      TheDrawRecorder().SwapBuffers();
-      SDL_PumpEvents();
-    }
-    ScreenPicture shown;
-    unsigned long w = s_server->FindWindow(title_, 5000);
-    EXPECT_NE(w, 0ul);
-    XServer::WaitUntil([&] { return s_server->Capture(w, shown) && shown.width >= kW; }, 5000);
-    return shown;
+    });
   }
-
-  static inline TempDir* s_install = nullptr;
-  static inline XServer* s_server = nullptr;
-  static inline bool s_ready = false;
-  std::string titleStem_;
-  void (*registerFixtures_)();
-  std::string title_;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  std::unique_ptr<DrawBackend> backend_;
 };
 
 }  // namespace vortan::testing

@@ -161,6 +161,8 @@ TEST(GameFile, APartyOfOneWithNothingElse) {
   ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
   w.game.m_nCurrentFormation = 7;  // no button holds it
   w.game.m_worldTimer.m_gameTime = 15 * 60 + 14;
+  c->m_nModalState = 3;
+  w.b.area->m_viewPosition = CPoint(64, 32);
   const std::vector<uint8_t> f = w.Write();
   ASSERT_GE(f.size(), 180u + 352);
   EXPECT_EQ(std::memcmp(f.data(), "GAMEV2.0", 8), 0);
@@ -174,6 +176,13 @@ TEST(GameFile, APartyOfOneWithNothingElse) {
   EXPECT_GT(imageSize, 0u);
   EXPECT_EQ(U32(f, 180 + 4), 180u + 352);
   EXPECT_EQ(f[180 + 0x0C], '*');
+  // The record is the creature's own (its modal state, the view of its
+  // area), with the game's portrait index and selection.
+  EXPECT_EQ(U16(f, 180 + 0x28), 3u);
+  EXPECT_EQ(U16(f, 180 + 0x24), 64u);
+  EXPECT_EQ(U16(f, 180 + 0x26), 32u);
+  EXPECT_EQ(U16(f, 180 + 0x02), uint16_t(w.game.GetPortraitIndex(c->m_id)));
+  EXPECT_EQ(U16(f, 180) & 0x0001, w.game.m_selectionGroup.IsMember(c->m_id) ? 1u : 0u);
   EXPECT_EQ(U32(f, 0x30), 180u + 352 + imageSize);  // no non-party records: the journal follows
   EXPECT_EQ(U32(f, 0x50), 180u + 352 + imageSize);
   EXPECT_EQ(U32(f, 0x68), U32(f, 0x50));             // the familiar block behind the empty journal

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
 #include "support/XScreen.h"
 
 namespace vortan::testing {
@@ -52,6 +56,37 @@ inline std::vector<std::string> Screenshots(const std::string& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder, error)) shots.push_back(e.path().string());
   std::sort(shots.begin(), shots.end());
   return shots;
+}
+
+// The generator's picture of the demo area with its view at (viewX, viewY),
+// 1024 x 768; an empty picture when the generator fails.
+inline ScreenPicture DemoAreaView(int viewX = 0, int viewY = 0) {
+  TempDir dir;
+  const std::string file = dir.str() + "/view.raw";
+  ScreenPicture p;
+  if (RunFixtureGen({"areaview", file, std::to_string(viewX), std::to_string(viewY), "1024", "768"}) != 0) return p;
+  std::optional<Bytes> raw = ReadFile(file);
+  if (!raw || raw->size() != size_t(1024) * 768 * 4) return p;
+  p.width = 1024;
+  p.height = 768;
+  p.pixels.resize(size_t(1024) * 768);
+  for (size_t i = 0; i < p.pixels.size(); ++i) {
+    const uint8_t* b = raw->data() + 4 * i;
+    p.pixels[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
+  }
+  return p;
+}
+
+// How a picture test starts the program: in the fixture installation with
+// its own HOME, the automation script's root at the installation, its
+// window on the test's own X server.
+inline ProgramRunOptions ProgramOnServer(const XServer& x, const TempDir& install, const TempDir& home) {
+  ProgramRunOptions options;
+  options.installFolder = install.str();
+  options.home = home.str();
+  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
+  options.env.push_back({"DISPLAY", x.display()});
+  return options;
 }
 
 // The program's settings of each back end under test.

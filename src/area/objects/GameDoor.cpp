@@ -9,6 +9,7 @@
 #include "area/AreaRecordBlocks.h"
 #include "area/GameArea.h"
 #include "area/objects/AreaObjectOrders.h"
+#include "area/objects/ObjectDebugReport.h"
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
 #include "framework/app/EngineLinks.h"
@@ -615,29 +616,17 @@ void CGameDoor::AddEffect(CActiveEffect* effect, int nesting) {
 
 void CGameDoor::DebugDump(const CString& text, uint8_t show) {
   if (!show) return;
-  IAreaObjectServices& s = Services();
-  char line[256];
-  const auto yes = [](bool b) { return b ? "TRUE" : "FALSE"; };
-  const auto put = [&](int n) {
-    if (n > 0) s.DisplayText(CString(line));
-  };
-  const std::string name(reinterpret_cast<const char*>(m_name), FieldLength(m_name, 32));
-  const std::string trigger(reinterpret_cast<const char*>(m_triggerName), FieldLength(m_triggerName, 32));
-  put(std::snprintf(line, sizeof line, "DEBUG DUMP: CGameDoor: Name: %s Trigger: %s", name.c_str(), trigger.c_str()));
-  s.DisplayText(text);
-  const uint8_t* area = m_pArea != nullptr ? m_pArea->m_resRef.GetResRef() : reinterpret_cast<const uint8_t*>("");
-  put(std::snprintf(line, sizeof line, "Current Area: %.*s", int(FieldLength(area, 8)), area));
-  put(std::snprintf(line, sizeof line, "Current Position: x=%d y=%d", m_pos.x, m_pos.y));
-  put(std::snprintf(line, sizeof line, "Locked: %s\n", yes(m_doorFlags & kLocked)));
-  put(std::snprintf(line, sizeof line, "Lock Difficulty: %d%%\n", int(m_lockDifficulty)));
-  put(std::snprintf(line, sizeof line, "Key Type: %.*s", int(FieldLength(m_key, 8)), m_key));
-  put(std::snprintf(line, sizeof line, "Trapped: %s", yes(m_trapped != 0)));
-  put(std::snprintf(line, sizeof line, "Trap Detected: %s", yes(m_detected != 0)));
-  put(std::snprintf(line, sizeof line, "Reset Trap: %s", yes(m_doorFlags & kTrapResets)));
-  put(std::snprintf(line, sizeof line, "Trap Detection Difficulty: %d%%", int(m_trapDetect)));
-  put(std::snprintf(line, sizeof line, "Trap Removal Difficulty: %d%%", int(m_trapRemove)));
-  put(std::snprintf(line, sizeof line, "Trap Script: %.*s", int(FieldLength(m_scriptName, 8)), m_scriptName));
-  put(std::snprintf(line, sizeof line, "Trap Launching Point: x=%d y=%d", m_launch.x, m_launch.y));
+  vortan::ObjectDebugReport report(Services());
+  const int name = vortan::ObjectDebugReport::Length(m_name, 32);
+  const int trigger = vortan::ObjectDebugReport::Length(m_triggerName, 32);
+  report.Line("DEBUG DUMP: CGameDoor: Name: %.*s Trigger: %.*s", name, reinterpret_cast<const char*>(m_name), trigger,
+              reinterpret_cast<const char*>(m_triggerName));
+  report.Text(text);
+  report.Place(m_pArea != nullptr ? &m_pArea->m_resRef : nullptr, m_pos);
+  report.Line("Locked: %s\n", vortan::ObjectDebugReport::YesNo(m_doorFlags & kLocked));
+  report.Line("Lock Difficulty: %d%%\n", int(m_lockDifficulty));
+  report.Trap(m_key, m_trapped != 0, m_detected != 0, m_doorFlags & kTrapResets, int(m_trapDetect), int(m_trapRemove),
+              m_scriptName, m_launch);
 }
 
 DoorRecord CGameDoor::MakeRecord() const {

@@ -10,6 +10,7 @@
 #include "area/objects/AreaFloatingText.h"
 #include "area/objects/AreaObjectOrders.h"
 #include "area/objects/GameDoor.h"
+#include "area/objects/ObjectDebugReport.h"
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
 #include "framework/app/EngineLinks.h"
@@ -406,35 +407,23 @@ void CGameTrigger::AddEffect(CActiveEffect* effect, int nesting) {
 
 void CGameTrigger::DebugDump(const CString& text, uint8_t show) {
   if (!show) return;
-  IAreaObjectServices& s = Services();
-  char line[256];
-  const auto yes = [](bool b) { return b ? "TRUE" : "FALSE"; };
-  const auto put = [&](int n) {
-    if (n > 0) s.DisplayText(CString(line));
-  };
   static const char* const kKinds[] = {"Proximity", "Info", "Travel"};
   if (m_triggerType > kTravel) return;
-  put(std::snprintf(line, sizeof line, "DEBUG DUMP: CGameTrigger - %s", kKinds[m_triggerType]));
-  s.DisplayText(text);
-  const uint8_t* area = m_pArea != nullptr ? m_pArea->m_resRef.GetResRef() : reinterpret_cast<const uint8_t*>("");
-  put(std::snprintf(line, sizeof line, "Current Area: %.*s", int(FieldLength(area, 8)), area));
-  put(std::snprintf(line, sizeof line, "Current Position: x=%d y=%d", m_pos.x, m_pos.y));
+  IAreaObjectServices& s = Services();
+  vortan::ObjectDebugReport report(s);
+  report.Line("DEBUG DUMP: CGameTrigger - %s", kKinds[m_triggerType]);
+  report.Text(text);
+  report.Place(m_pArea != nullptr ? &m_pArea->m_resRef : nullptr, m_pos);
   if (m_triggerType == kProximity) {
-    put(std::snprintf(line, sizeof line, "Key Type: %.*s", int(FieldLength(m_key, 8)), m_key));
-    put(std::snprintf(line, sizeof line, "Trapped: %s", yes(m_trapped != 0)));
-    put(std::snprintf(line, sizeof line, "Trap Detected: %s", yes(m_detected != 0)));
-    put(std::snprintf(line, sizeof line, "Reset Trap: %s", yes(m_triggerFlags & kTrapResets)));
-    put(std::snprintf(line, sizeof line, "Trap Detection Difficulty: %d%%", int(m_trapDetect)));
-    put(std::snprintf(line, sizeof line, "Trap Removal Difficulty: %d%%", int(m_trapRemove)));
-    put(std::snprintf(line, sizeof line, "Trap Script: %.*s", int(FieldLength(m_scriptName, 8)), m_scriptName));
-    put(std::snprintf(line, sizeof line, "Trap Launching Point: x=%d y=%d", m_launch.x, m_launch.y));
+    report.Trap(m_key, m_trapped != 0, m_detected != 0, m_triggerFlags & kTrapResets, int(m_trapDetect),
+                int(m_trapRemove), m_scriptName, m_launch);
   } else if (m_triggerType == kInfo) {
-    put(std::snprintf(line, sizeof line, "STRREF: %d", int32_t(m_infoText)));
-    put(std::snprintf(line, sizeof line, "Description: %s", static_cast<const char*>(s.LookupText(m_infoText))));
+    report.Line("STRREF: %d", int32_t(m_infoText));
+    report.Line("Description: %s", static_cast<const char*>(s.LookupText(m_infoText)));
   } else {
-    put(std::snprintf(line, sizeof line, "Target Area: %.*s", int(FieldLength(m_destAreaRaw, 8)), m_destAreaRaw));
-    put(std::snprintf(line, sizeof line, "Entry Point Name: %.*s", int(FieldLength(m_entryName, 32)), m_entryName));
-    put(std::snprintf(line, sizeof line, "Party Required: %s", yes(m_triggerFlags & kPartyRequired)));
+    report.Line("Target Area: %.*s", int(FieldLength(m_destAreaRaw, 8)), m_destAreaRaw);
+    report.Line("Entry Point Name: %.*s", int(FieldLength(m_entryName, 32)), m_entryName);
+    report.Line("Party Required: %s", vortan::ObjectDebugReport::YesNo(m_triggerFlags & kPartyRequired));
   }
 }
 

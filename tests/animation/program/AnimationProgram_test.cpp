@@ -74,13 +74,8 @@ void RunScene(const std::string& scene, int states, const std::vector<std::strin
   ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "AnimScene", "--user-folder", user, "--demo-area",
                            "--demo-animations", "--option", "Program Options/Cucumber/1", "--cucumber-file", script}),
             0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
-  options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
   ASSERT_TRUE(run.WaitForLog("LPRINT: taken", 60000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: shown true"), std::string::npos) << run.log();
   // Every placing and sequence change took: no printed answer is -1.

@@ -16,24 +16,6 @@
 namespace vortan::testing {
 namespace {
 
-// The generator's picture of the demo area at view (0, 0), 1024 x 768.
-ScreenPicture PlainView() {
-  TempDir dir;
-  const std::string file = dir.str() + "/view.raw";
-  ScreenPicture p;
-  if (RunFixtureGen({"areaview", file, "0", "0", "1024", "768"}) != 0) return p;
-  std::optional<Bytes> raw = ReadFile(file);
-  if (!raw || raw->size() != size_t(1024) * 768 * 4) return p;
-  p.width = 1024;
-  p.height = 768;
-  p.pixels.resize(size_t(1024) * 768);
-  for (size_t i = 0; i < p.pixels.size(); ++i) {
-    const uint8_t* b = raw->data() + 4 * i;
-    p.pixels[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
-  }
-  return p;
-}
-
 // The generator leaves vision cells x < 8, y < 6 unexplored: the fog is
 // opaque where all four corners of a cell are unexplored (x < 224, y < 160)
 // and gone where none is (x >= 256 or y >= 192); between, it fades.
@@ -73,20 +55,15 @@ TEST(ExploredProgram, TheUnexploredCornerOfTheDemoAreaIsShaded) {
   ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "Explored", "--user-folder", user, "--demo-area",
                            "--option", "Program Options/Cucumber/1", "--cucumber", script}),
             0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
-  options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
   ASSERT_TRUE(run.WaitForLog("LPRINT: ready", 60000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: shown true"), std::string::npos) << run.log();
   // 49 x 33 vision cells, 8 x 6 of them unexplored.
   EXPECT_NE(run.log().find("LPRINT: explored 1569"), std::string::npos) << run.log();
   const unsigned long window = x.FindWindow("Explored - ");
   ASSERT_NE(window, 0u) << run.log();
-  const ScreenPicture plain = PlainView();
+  const ScreenPicture plain = DemoAreaView();
   ASSERT_EQ(plain.width, 1024);
   ScreenPicture shown;
   ASSERT_TRUE(x.Capture(window, shown));

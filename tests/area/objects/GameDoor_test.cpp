@@ -7,6 +7,7 @@
 
 #include "area/AreaRecordBlocks.h"
 #include "area/AreaTestSupport.h"
+#include "area/objects/DoorFiles.h"
 #include "area/objects/AreaTiledObject.h"
 #include "area/objects/DoorTileStates.h"
 #include "area/objects/ObjectServices.h"
@@ -46,28 +47,6 @@ struct Services : IAreaObjectServices {
   bool leader = true;
   CPoint listener{0, 0};
 };
-
-// The generator's files, written once for the whole run.
-struct DoorFiles {
-  DoorFiles() { EXPECT_EQ(RunFixtureGen({"doors", dir.str()}), 0); }
-  static const DoorFiles& Get() {
-    static const DoorFiles files;
-    return files;
-  }
-  Bytes Read(const std::string& name) const { return ReadFile(dir.path() / name).value_or(Bytes{}); }
-  DoorRecord Record(int k) const {
-    DoorRecord r;
-    EXPECT_TRUE(r.Read(Read("door_" + std::to_string(k) + ".are.bin")));
-    return r;
-  }
-  TempDir dir;
-};
-
-std::vector<std::string> Take(Services& s) {
-  std::vector<std::string> out;
-  out.swap(s.m_events);
-  return out;
-}
 
 TEST(GameDoor, RecordsRoundTripByteExactFromTheConstructorToTheWriter) {
   const DoorFiles& f = DoorFiles::Get();

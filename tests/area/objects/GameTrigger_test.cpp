@@ -7,6 +7,7 @@
 
 #include "area/AreaRecordBlocks.h"
 #include "area/AreaTestSupport.h"
+#include "area/objects/DoorFiles.h"
 #include "area/objects/AreaFloatingText.h"
 #include "area/objects/GameDoor.h"
 #include "area/objects/ObjectServices.h"
@@ -33,33 +34,12 @@ struct Services : IAreaObjectServices {
   int32_t lineHeight = 14;
 };
 
-struct Files {
-  Files() { EXPECT_EQ(RunFixtureGen({"doors", dir.str()}), 0); }
-  static const Files& Get() {
-    static const Files files;
-    return files;
-  }
-  Bytes Read(const std::string& n) const { return ReadFile(dir.path() / n).value_or(Bytes{}); }
-  RegionRecord Region(int k) const {
-    RegionRecord r;
-    EXPECT_TRUE(r.Read(Read("region_" + std::to_string(k) + ".are.bin")));
-    return r;
-  }
-  TempDir dir;
-};
-
-std::vector<std::string> Take(Services& s) {
-  std::vector<std::string> out;
-  out.swap(s.m_events);
-  return out;
-}
-
 struct RegionOnArea {
   explicit RegionOnArea(int k) {
     const Bytes v = f.Read("vertices.bin");
     region = CGameTrigger::Create(b.area.get(), f.Region(k), v, uint16_t(v.size() / 4));
   }
-  const Files& f = Files::Get();
+  const DoorFiles& f = DoorFiles::Get();
   AreaBuilder b;
   Services s;
   CGameTrigger* region = nullptr;
@@ -94,7 +74,7 @@ TEST(GameTrigger, RecordsRoundTripByteExactWithTheirPlaceWrittenBack) {
     EXPECT_TRUE(outside.region->m_outline.empty());  // its range passes the list
   }
   RegionRecord rec;
-  const Bytes raw = Files::Get().Read("region_0.are.bin");
+  const Bytes raw = DoorFiles::Get().Read("region_0.are.bin");
   for (size_t n = 0; n < raw.size(); ++n) EXPECT_FALSE(rec.Read(std::span<const uint8_t>(raw.data(), n)));
 }
 

@@ -12,6 +12,7 @@
 #include "framework/core/Random.h"
 #include "ui/MenuDraw.h"
 #include "area/viewport/ViewportFixtures.h"
+#include "area/viewport/ViewportScreen.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/resources/ResourceFormats.h"
@@ -25,21 +26,14 @@ namespace {
 
 constexpr uint32_t kGround = 0x404040;
 
-class AreaDrawOnScreen : public ScreenTest {
+class AreaDrawOnScreen : public ViewportScreen {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    if (IsSkipped()) return;
-    ASSERT_TRUE(cache.Init());
-    SetOptionString("Graphics", "Show Black Space", "1");
-    CMeridian::SetScreenSize(1024, 768, 768);
+    ViewportScreen::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // The outlines draw in window coordinates: the virtual screen is this
     // window, as the test's projection has it.
-    savedVirtual = {g_nVirtualWidth, g_nVirtualHeight};
-    g_nVirtualWidth = kW;
-    g_nVirtualHeight = kH;
-    video.m_nWidth = kW;  // the video's picture is the window (scissors)
-    video.m_nHeight = kH;
+    WindowIsTheVirtualScreen();
     // A 4 x 3 ground of one grey: an area of 256 x 192 pixels.
     keep.push_back(FlatTis({kGround}));
     RegisterResource("DRAWGRND", 1003, keep.back());
@@ -48,22 +42,15 @@ class AreaDrawOnScreen : public ScreenTest {
     for (auto& l : w.overlays[0].lookup) l = 0;
     keep.push_back(w.Build());
     wed = dynamic_cast<CWedResource*>(RegisterResource("DRAWW", 1001, keep.back()));
-    ASSERT_NE(wed, nullptr);
-    m = std::make_unique<CMeridian>();
-    m->SetTileCache(&cache);
-    ASSERT_EQ(m->LoadTileSet(wed, 0, CMeridian::kDay), 1);
+    ASSERT_TRUE(Open(wed, false));
     b = std::make_unique<AreaBuilder>(256, 192);
     adapter = std::make_unique<CMeridianAreaDraw>(*m, *b->area);
     b->area->m_pDrawViewport = adapter.get();
   }
   void TearDown() override {
-    g_nVirtualWidth = int16_t(savedVirtual.x);
-    g_nVirtualHeight = int16_t(savedVirtual.y);
     adapter.reset();
     b.reset();
-    m.reset();
-    cache.Destroy();
-    ScreenTest::TearDown();
+    ViewportScreen::TearDown();
   }
   // Draws the area's frame and reads it back; then draws it again and
   // waits for the X server to show what `check` accepts (0 wrong pixels).
@@ -84,12 +71,7 @@ class AreaDrawOnScreen : public ScreenTest {
     return readBack * 1000 + (shown < 0 ? 999 : shown);
   }
 
-  CPoint savedVirtual;
-  CTileCache cache;
-  CVideo video;
-  std::vector<Bytes> keep;
   CWedResource* wed = nullptr;
-  std::unique_ptr<CMeridian> m;
   std::unique_ptr<AreaBuilder> b;
   std::unique_ptr<CMeridianAreaDraw> adapter;
 };

@@ -16,24 +16,6 @@
 namespace vortan::testing {
 namespace {
 
-// The generator's picture of the demo area with its view at (0, 0), 1024 x 768.
-ScreenPicture PlainArea() {
-  TempDir dir;
-  const std::string file = dir.str() + "/view.raw";
-  ScreenPicture p;
-  if (RunFixtureGen({"areaview", file, "0", "0", "1024", "768"}) != 0) return p;
-  std::optional<Bytes> raw = ReadFile(file);
-  if (!raw || raw->size() != size_t(1024) * 768 * 4) return p;
-  p.width = 1024;
-  p.height = 768;
-  p.pixels.resize(size_t(1024) * 768);
-  for (size_t i = 0; i < p.pixels.size(); ++i) {
-    const uint8_t* b = raw->data() + 4 * i;
-    p.pixels[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
-  }
-  return p;
-}
-
 // The effect stands at (320, 240) with the view at (0, 0). Every frame k of
 // its BAM is (4 + k) x (3 + k) with centre (k, 2k); the frames of direction
 // 0 (k <= 20) all lie in this box.
@@ -91,17 +73,12 @@ TEST(AreaEffectProgram, EffectZeroOnTheDemoAreaInSequenceZeroThenOne) {
   ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "AreaEffect", "--user-folder", user, "--demo-area",
                            "--demo-effects", "--option", "Program Options/Cucumber/1", "--cucumber", script}),
             0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
-  options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
   ASSERT_TRUE(run.WaitForLog("LPRINT: taken", 60000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: shown true"), std::string::npos) << run.log();
   EXPECT_EQ(run.log().find("LPRINT: placed -1"), std::string::npos) << run.log();
-  const ScreenPicture plain = PlainArea();
+  const ScreenPicture plain = DemoAreaView();
   ASSERT_EQ(plain.width, 1024);
 
   // What the X server shows: the area, with the effect drawn inside its box.

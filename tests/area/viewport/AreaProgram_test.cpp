@@ -15,24 +15,6 @@
 namespace vortan::testing {
 namespace {
 
-// The generator's picture of the demo area at a view position, 1024 x 768.
-ScreenPicture ExpectedView(int x, int y) {
-  TempDir dir;
-  const std::string file = dir.str() + "/view.raw";
-  ScreenPicture p;
-  if (RunFixtureGen({"areaview", file, std::to_string(x), std::to_string(y), "1024", "768"}) != 0) return p;
-  std::optional<Bytes> raw = ReadFile(file);
-  if (!raw || raw->size() != size_t(1024) * 768 * 4) return p;
-  p.width = 1024;
-  p.height = 768;
-  p.pixels.resize(size_t(1024) * 768);
-  for (size_t i = 0; i < p.pixels.size(); ++i) {
-    const uint8_t* b = raw->data() + 4 * i;
-    p.pixels[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
-  }
-  return p;
-}
-
 TEST(AreaProgram, TheDemoAreaAtTwoViewPositionsOnTheScreenAndInScreenshots) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   XServer x;
@@ -55,18 +37,13 @@ TEST(AreaProgram, TheDemoAreaAtTwoViewPositionsOnTheScreenAndInScreenshots) {
   ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "AreaView", "--user-folder", user, "--demo-area",
                            "--option", "Program Options/Cucumber/1", "--cucumber", script}),
             0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
-  options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
   ASSERT_TRUE(run.WaitForLog("LPRINT: first", 60000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: shown true"), std::string::npos) << run.log();
   const unsigned long window = x.FindWindow("AreaView - ");
   ASSERT_NE(window, 0u) << run.log();
-  const ScreenPicture first = ExpectedView(0, 0);
+  const ScreenPicture first = DemoAreaView(0, 0);
   ASSERT_EQ(first.width, 1024);
   ScreenPicture shown;
   ASSERT_TRUE(x.Capture(window, shown));
@@ -75,7 +52,7 @@ TEST(AreaProgram, TheDemoAreaAtTwoViewPositionsOnTheScreenAndInScreenshots) {
   std::string where;
   EXPECT_EQ(CountDifferences(shown, first, &where), 0) << "on the X server at (0, 0): " << where;
   ASSERT_TRUE(run.WaitForLog("LPRINT: second", 60000)) << run.log();
-  const ScreenPicture second = ExpectedView(300, 140);
+  const ScreenPicture second = DemoAreaView(300, 140);
   ASSERT_TRUE(x.Capture(window, shown));
   EXPECT_EQ(CountDifferences(shown, second, &where), 0) << "on the X server at (300, 140): " << where;
   run.Signal(SIGKILL);

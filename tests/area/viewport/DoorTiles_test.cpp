@@ -4,6 +4,7 @@
 #include "area/objects/WedDoorTileState.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
+#include "area/viewport/ViewportScreen.h"
 #include "framework/app/Options.h"
 #include "framework/resources/ResourceFormats.h"
 #include "render/draw/Video.h"
@@ -13,29 +14,13 @@
 namespace vortan::testing {
 namespace {
 
-class DoorTilesOnScreen : public ScreenTest {
+class DoorTilesOnScreen : public ViewportScreen {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    if (IsSkipped()) return;
-    ASSERT_TRUE(cache.Init());
-    SetOptionString("Graphics", "Show Black Space", "1");
-    CMeridian::SetScreenSize(1024, 768, 768);
-  }
-  void TearDown() override {
-    m.reset();
-    cache.Destroy();
-    ScreenTest::TearDown();
-  }
   std::vector<uint32_t> Frame() {
     vortan::drawapi::BeginFrame();
     EXPECT_EQ(m->Render(&video), 1);
     return Read();
   }
-  CTileCache cache;
-  CVideo video;
-  std::vector<Bytes> keep;
-  std::unique_ptr<CMeridian> m;
 };
 
 // The generator's door layout: 4 x 2 tiles, door "DOOR01" over cells 1
@@ -45,11 +30,7 @@ TEST_F(DoorTilesOnScreen, OpeningChangesExactlyTheDoorsTileCells) {
   RegisterResource("DOORT", 1003, keep.back());
   keep.push_back(GeneratedFixture("doors", "doors.wed"));
   auto* wed = dynamic_cast<CWedResource*>(RegisterResource("DOORW", 1001, keep.back()));
-  ASSERT_NE(wed, nullptr);
-  m = std::make_unique<CMeridian>();
-  m->SetTileCache(&cache);
-  ASSERT_EQ(m->LoadTileSet(wed, 0, CMeridian::kDay), 1);
-  ASSERT_EQ(m->InitViewport(CRect(0, 0, kW, kH)), 1);
+  ASSERT_TRUE(Open(wed));
   CWedDoorTileState door;
   door.Init(wed, "DOOR01", nullptr, CWedDoorTileState::kClosed);
   ASSERT_EQ(door.m_doorIndex, 0);

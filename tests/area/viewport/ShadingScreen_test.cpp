@@ -6,6 +6,7 @@
 #include "area/AreaMaps.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
+#include "area/viewport/ViewportScreen.h"
 #include "area/viewport/VisionShade.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
@@ -46,28 +47,13 @@ TEST(VisionShade, FogCornersAndQuadsFromTheCellBits) {
   EXPECT_EQ(q[3], 7);
 }
 
-class ShadingOnScreen : public ScreenTest {
+class ShadingOnScreen : public ViewportScreen {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    if (IsSkipped()) return;
-    ASSERT_TRUE(cache.Init());
-    SetOptionString("Graphics", "Show Black Space", "1");
-    CMeridian::SetScreenSize(1024, 768, 768);
-    // The window is the virtual screen and the video's picture, so that the
-    // shade's scissor (window pixels) lands where the view is.
-    savedVirtual = {g_nVirtualWidth, g_nVirtualHeight};
-    g_nVirtualWidth = kW;
-    g_nVirtualHeight = kH;
-    video.m_nWidth = kW;
-    video.m_nHeight = kH;
-  }
-  void TearDown() override {
-    g_nVirtualWidth = int16_t(savedVirtual.x);
-    g_nVirtualHeight = int16_t(savedVirtual.y);
-    m.reset();
-    cache.Destroy();
-    ScreenTest::TearDown();
+    ViewportScreen::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The shade's scissor is in window pixels.
+    WindowIsTheVirtualScreen();
   }
   // Two flat tiles side by side (and a third, no-graphic cell when asked).
   CMeridian& Load(bool darkCell) {
@@ -77,19 +63,10 @@ class ShadingOnScreen : public ScreenTest {
     RegisterResource("SHADE", 1003, keep.back());
     keep.push_back(b.Build());
     auto* wed = dynamic_cast<CWedResource*>(RegisterResource("SHADEW", 1001, keep.back()));
-    EXPECT_NE(wed, nullptr);
-    m = std::make_unique<CMeridian>();
-    m->SetTileCache(&cache);
-    EXPECT_EQ(m->LoadTileSet(wed, 0, CMeridian::kDay), 1);
-    EXPECT_EQ(m->InitViewport(CRect(0, 0, kW, kH)), 1);
+    EXPECT_TRUE(Open(wed));
     return *m;
   }
 
-  CPoint savedVirtual;
-  CTileCache cache;
-  CVideo video;
-  std::vector<Bytes> keep;
-  std::unique_ptr<CMeridian> m;
 };
 
 TEST_F(ShadingOnScreen, ExploredSeenCellsStayClearTheRestIsShaded) {

@@ -3,6 +3,7 @@
 
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
+#include "area/viewport/ViewportScreen.h"
 #include "framework/app/Options.h"
 #include "framework/resources/ResourceFormats.h"
 #include "render/draw/Video.h"
@@ -12,20 +13,8 @@
 namespace vortan::testing {
 namespace {
 
-class TilesOnScreen : public ScreenTest {
+class TilesOnScreen : public ViewportScreen {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    if (IsSkipped()) return;
-    ASSERT_TRUE(cache.Init());
-    SetOptionString("Graphics", "Show Black Space", "1");
-    CMeridian::SetScreenSize(1024, 768, 768);
-  }
-  void TearDown() override {
-    m.reset();
-    cache.Destroy();
-    ScreenTest::TearDown();
-  }
   CMeridian& Load(const WedBuilder& b, const std::vector<std::pair<const char*, Bytes>>& tis) {
     for (auto& [name, bytes] : tis) {
       keep.push_back(bytes);
@@ -33,11 +22,7 @@ class TilesOnScreen : public ScreenTest {
     }
     keep.push_back(b.Build());
     auto* wed = dynamic_cast<CWedResource*>(RegisterResource("SCREENW", 1001, keep.back()));
-    EXPECT_NE(wed, nullptr);
-    m = std::make_unique<CMeridian>();
-    m->SetTileCache(&cache);
-    EXPECT_EQ(m->LoadTileSet(wed, 0, CMeridian::kDay), 1);
-    EXPECT_EQ(m->InitViewport(CRect(0, 0, kW, kH)), 1);
+    EXPECT_TRUE(Open(wed));
     return *m;
   }
   // The grid's colour at a world pixel; black off the area.
@@ -57,10 +42,6 @@ class TilesOnScreen : public ScreenTest {
     return wrong;
   }
 
-  CTileCache cache;
-  CVideo video;
-  std::vector<Bytes> keep;
-  std::unique_ptr<CMeridian> m;
 };
 
 TEST_F(TilesOnScreen, FrameEqualsTheTileGridAtEachViewPosition) {
@@ -69,11 +50,7 @@ TEST_F(TilesOnScreen, FrameEqualsTheTileGridAtEachViewPosition) {
   RegisterResource("GRID", 1003, keep.back());
   keep.push_back(GeneratedFixture("areatiles", "grid.wed"));
   auto* wed = dynamic_cast<CWedResource*>(RegisterResource("GRIDW", 1001, keep.back()));
-  ASSERT_NE(wed, nullptr);
-  m = std::make_unique<CMeridian>();
-  m->SetTileCache(&cache);
-  ASSERT_EQ(m->LoadTileSet(wed, 0, CMeridian::kDay), 1);
-  ASSERT_EQ(m->InitViewport(CRect(0, 0, kW, kH)), 1);
+  ASSERT_TRUE(Open(wed));
   CMeridian& v = *m;
   for (CPoint view : {CPoint(0, 0), CPoint(-10, 0), CPoint(100, 37)}) {
     vortan::drawapi::BeginFrame();

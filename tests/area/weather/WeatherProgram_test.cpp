@@ -17,24 +17,6 @@
 namespace vortan::testing {
 namespace {
 
-// The generator's picture of the demo area with its view at (0, 0), 1024 x 768.
-ScreenPicture PlainArea() {
-  TempDir dir;
-  const std::string file = dir.str() + "/view.raw";
-  ScreenPicture p;
-  if (RunFixtureGen({"areaview", file, "0", "0", "1024", "768"}) != 0) return p;
-  std::optional<Bytes> raw = ReadFile(file);
-  if (!raw || raw->size() != size_t(1024) * 768 * 4) return p;
-  p.width = 1024;
-  p.height = 768;
-  p.pixels.resize(size_t(1024) * 768);
-  for (size_t i = 0; i < p.pixels.size(); ++i) {
-    const uint8_t* b = raw->data() + 4 * i;
-    p.pixels[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
-  }
-  return p;
-}
-
 int Ch(uint32_t c, int s) { return int(c >> s & 0xFF); }
 
 struct RainCount {
@@ -102,17 +84,12 @@ TEST_P(WeatherProgram, RainThenFogOnTheDemoArea) {
                            "--demo-weather", "--option", "Program Options/Cucumber/1", "--option",
                            GetParam() ? "Graphics/Backend/1" : "Graphics/Backend/0", "--cucumber", script}),
             0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
-  options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
   ASSERT_TRUE(run.WaitForLog("LPRINT: raining", 60000));
   EXPECT_NE(run.log().find("LPRINT: shown true"), std::string::npos);
   EXPECT_NE(run.log().find("LPRINT: rain 13"), std::string::npos);
-  const ScreenPicture plain = PlainArea();
+  const ScreenPicture plain = DemoAreaView();
   ASSERT_EQ(plain.width, 1024);
 
   // What the X server shows while it rains: streaks over the tiles.

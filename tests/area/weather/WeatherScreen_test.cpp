@@ -1,25 +1,18 @@
 // The weather drawn in a real window on both back ends and judged on what the X server shows: rain streaks at alpha 0x55, the fog in its table colours, a bolt inside the viewport.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "area/weather/AreaWeather.h"
 #include "area/weather/WeatherDisplay.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
 #include "framework/core/Random.h"
-#include "render/draw/D3D9Backend.h"
 #include "render/draw/DrawInterface.h"
-#include "render/draw/GLBackend.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
-#include "support/Fixtures.h"
-#include "support/TempDir.h"
+#include "support/BackendScreen.h"
 #include "support/XScreen.h"
 
 namespace vortan::testing {
@@ -43,64 +36,16 @@ bool Inside(int x, int y) {
 }
 
 // The parameter picks the back end: true Direct3D, false OpenGL.
-class WeatherScreen : public ::testing::TestWithParam<bool> {
- public:
-  static void SetUpTestSuite() {
-    s_ready = false;
-    s_install = new TempDir();
-    RunFixtureGen({"effects", s_install->str()});
-    RunFixtureGen({"shaders", s_install->str()});
-    s_server = new XServer();
-    if (!s_server->Start(640, 480)) return;
-    setenv("DISPLAY", s_server->display().c_str(), 1);
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    s_ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }
-  static void TearDownTestSuite() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    delete s_server;
-    s_server = nullptr;
-    delete s_install;
-    s_install = nullptr;
-  }
-
+class WeatherScreen : public BackendScreen {
  protected:
+  WeatherScreen() : BackendScreen("weather") {}
+
   void SetUp() override {
-    if (!s_ready) GTEST_SKIP() << "no X server";
-    ResetProcessContext();
-    LuaStartup();
-    SetShaderFolder(*s_install / "override");
-    SetShaderTextSource(ShaderTextFromFolder);
-    SetEffectTextSource(ShaderTextFromFolder);
-    g_nVirtualWidth = kW;
-    g_nVirtualHeight = kH;
-    title_ = std::string("weather-") + (GetParam() ? "d3d" : "gl");
-    window_ = SDL_CreateWindow(title_.c_str(), 0, 0, kW, kH, GetParam() ? 0 : SDL_WINDOW_OPENGL);
-    ASSERT_NE(window_, nullptr);
-    if (GetParam()) {
-      backend_ = std::make_unique<D3D9Backend>();
-    } else {
-      context_ = SDL_GL_CreateContext(window_);
-      backend_ = std::make_unique<GLBackend>();
-    }
-    TheDrawRecorder().SetBackend(backend_.get());
-    ASSERT_TRUE(TheDrawRecorder().Init(window_));
-    TheDrawRecorder().SetScreenSize(kW, kH, false);
-    DrawViewport(0, 0, kW, kH);
-    DrawOrtho(0, float(kW), float(kH), 0, 0);
+    BackendScreen::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // The target's picture is the window, one pixel per virtual pixel.
     video_.m_nWidth = kW;
     video_.m_nHeight = kH;
-  }
-  void TearDown() override {
-    TheDrawRecorder().SetBackend(nullptr);
-    backend_.reset();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SetShaderTextSource(nullptr);
-    SetEffectTextSource(nullptr);
-    SetShaderFolder("override");
-    ResetProcessContext();
   }
 
   // The ground, then the weather over the viewport (view at world (100, 50)),
@@ -109,27 +54,12 @@ class WeatherScreen : public ::testing::TestWithParam<bool> {
     WeatherDrawView view;
     view.viewport = kViewport;
     view.viewPosition = CPoint(100, 50);
-    for (int i = 0; i < 3; ++i) {
-      TheDrawRecorder().BeginFrame();
+    return Present([&] {
       DrawFillRect(CRect(0, 0, kW, kH), CRect(0, 0, kW, kH), kGround | 0xFF000000u);
       display.RenderWeather(weather, view, &video_);
-      TheDrawRecorder().SwapBuffers();
-      SDL_PumpEvents();
-    }
-    ScreenPicture shown;
-    const unsigned long w = s_server->FindWindow(title_, 5000);
-    EXPECT_NE(w, 0ul);
-    XServer::WaitUntil([&] { return s_server->Capture(w, shown) && shown.width >= kW && shown.height >= kH; }, 5000);
-    return shown;
+    });
   }
 
-  static inline TempDir* s_install = nullptr;
-  static inline XServer* s_server = nullptr;
-  static inline bool s_ready = false;
-  std::string title_;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
-  std::unique_ptr<DrawBackend> backend_;
   CVideo video_;
 };
 
