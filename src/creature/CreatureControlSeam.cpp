@@ -1,6 +1,7 @@
 // The default creature side of a change of owner.
 #include "creature/CreatureControlSeam.h"
 
+#include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
 
 namespace vortan {
@@ -25,5 +26,18 @@ void ICreatureControl::SetControlledHere(CGameSprite& creature, uint8_t state) {
 
 ICreatureControl& CreatureControl() { return g_control != nullptr ? *g_control : g_defaultControl; }
 void SetCreatureControlForTest(ICreatureControl* control) { g_control = control; }
+
+void ICreatureControl::FillGameCharacterRecord(CGameSprite& creature, std::vector<uint8_t>& record) const {
+  CSavedCharacterRecord r;
+  uint8_t* image = nullptr;
+  creature.FillGameCharacterRecord(r, image, false);
+  delete[] image;  // the record alone carries what the new file does not
+  record = r.Write();
+}
+
+void ICreatureControl::ReadGameCharacterRecord(CGameSprite& creature, const std::vector<uint8_t>& record) {
+  CSavedCharacterRecord r;
+  if (r.Read(record)) creature.ReadGameCharacterRecord(r, false, false);
+}
 
 }  // namespace vortan

@@ -32,19 +32,15 @@ class ICreatureControl {
 
   // What loading an area asks of a kept creature: the name of the area it
   // stands in (the creature keeps none yet: empty, so it is not placed),
-  // its 352-byte saved character record and its rebuilding from one,
-  // whether its animation can lie down (none can without animations).
+  // its 352-byte saved character record and its rebuilding from one (the
+  // creature's own record writer and reader, without placing it), whether
+  // its animation can lie down (none can without animations).
   virtual CString GetCurrentAreaName(const CGameSprite& creature) const {
     (void)creature;
     return CString();
   }
-  virtual void FillGameCharacterRecord(const CGameSprite& creature, std::vector<uint8_t>& record) const {
-    (void)creature;
-    record.assign(352, 0);
-  }
-  virtual void ReadGameCharacterRecord(CGameSprite& creature, const std::vector<uint8_t>& record) {
-    (void)creature, (void)record;
-  }
+  virtual void FillGameCharacterRecord(CGameSprite& creature, std::vector<uint8_t>& record) const;
+  virtual void ReadGameCharacterRecord(CGameSprite& creature, const std::vector<uint8_t>& record);
   virtual bool CanLieDown(const CGameSprite& creature) const {
     (void)creature;
     return false;

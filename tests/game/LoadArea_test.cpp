@@ -156,6 +156,7 @@ TEST_F(LoadAreaTest, KeptCreaturesLevelUpAndPortraitsAreReplaced) {
   CGameSprite* low = Creature(9);
   std::memcpy(low->m_scriptName, "LOW", 3);
   low->m_dialogResRef = "LOWD";  // differs from its post-join dialog (none)
+  low->m_nTimesTalkedTo = 7;     // carried over through its saved record
   CGameSprite* star = Creature(9);
   std::memcpy(star->m_scriptName, "STAR", 4);
   star->m_dialogResRef = "STARD";
@@ -172,6 +173,7 @@ TEST_F(LoadAreaTest, KeptCreaturesLevelUpAndPortraitsAreReplaced) {
   CGameSprite* rebuilt = ResolveCreature(fresh);
   ASSERT_NE(rebuilt, nullptr);
   EXPECT_EQ(rebuilt->m_pArea, area);
+  EXPECT_EQ(rebuilt->m_nTimesTalkedTo, 7);
   EXPECT_EQ(game->m_removedCreatures.FindVariable("LOW")->m_intValue, fresh);
   // STAR's cell is "*": it stays, placed, its clashing portrait replaced.
   EXPECT_EQ(ResolveCreature(starId), star);
