@@ -33,6 +33,9 @@ class IAreaViewport {
   // The viewport's screen rectangle and its zoom factor (1.0 unzoomed).
   virtual CRect GetViewportRect() const { return CRect(0, 0, 0, 0); }
   virtual float GetZoom() const { return 1.0f; }
+  // A zoom factor asked for from outside the viewport (the options page's
+  // zoom lock); the viewport holds it to its own limits.
+  virtual void SetZoom(float zoom) { (void)zoom; }
 };
 
 class CRecordingViewport : public IAreaViewport {
@@ -60,6 +63,7 @@ class CRecordingViewport : public IAreaViewport {
   void SetViewPosition(int32_t x, int32_t y, bool) override { m_view = {x, y}; }
   CRect GetViewportRect() const override { return m_rect; }
   float GetZoom() const override { return m_fZoom; }
+  void SetZoom(float zoom) override { m_fZoom = zoom; }
 
   CPoint m_view{0, 0};
   float m_fZoom = 1.0f;

@@ -2,11 +2,17 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "net/NetMessageDisplayText.h"
+#include "net/NetMessageSetVariable.h"
 #include "net/NetMessages.h"
 
 namespace {
@@ -70,6 +76,26 @@ const CGameVariable* FindGlobal(const char* name) {
   return game != nullptr ? game->m_variables.FindVariable(name) : nullptr;
 }
 
+// The difficulty's announcements go where the party's messages go.
+void Post(std::unique_ptr<CNetMessage> message) {
+  CMerGame* game = vortan::GetGame();
+  CNetMessageQueue* queue = game != nullptr ? game->m_pPartyMessageQueue : nullptr;
+  if (queue == nullptr && g_pVortanKestra != nullptr) queue = &g_pVortanKestra->m_messageQueue;
+  if (queue != nullptr) queue->Add(std::move(message));
+}
+
+void PostGlobal(const char* name, int32_t value, int32_t from = -1) {
+  Post(std::make_unique<CNetMessageSetVariable>("GLOBAL", name, value, 0, from, from));
+}
+
+// The host tells every player which difficulty now holds.
+constexpr uint32_t kDifficultyNotice = 0xF003B5;
+constexpr uint32_t kNoticeColour = 0xBED7D7;
+void PostDifficultyNotice(const std::string& label) {
+  Post(std::make_unique<CNetMessageDisplayText>(GetStrrefText(kDifficultyNotice).GetString(), label, kNoticeColour,
+                                                kNoticeColour));
+}
+
 void AnnounceModes() {
   vortan::GameServices s = vortan::CurrentGameServices();
   if (vortan::SessionHost(s) && s.handler != nullptr) s.handler->SendDifficultyModes(-1);
@@ -88,12 +114,16 @@ void CGameOptions::SetStoryMode(int32_t on) {
   m_bStoryMode = on;
   AnnounceModes();
   SetGlobalVariable("WQ_STORY_MODE", on != 0 ? 1 : 0);
+  PostGlobal("WQ_STORY_MODE", on != 0 ? 1 : 0);
+  if (on == 1 && vortan::SessionHost(vortan::CurrentGameServices()))
+    PostDifficultyNotice(InterfaceText(kLevels[0].key));
 }
 
 void CGameOptions::SetNightmareMode(int32_t on) {
   m_bNightmareMode = on;
   AnnounceModes();
   SetGlobalVariable("WQ_NIGHTMARE_MODE", on != 0 ? 1 : 0);
+  PostGlobal("WQ_NIGHTMARE_MODE", on != 0 ? 1 : 0);
 }
 
 std::string CGameOptions::GetDifficultyLabel(int32_t level, bool applyModes) {
@@ -114,10 +144,11 @@ std::string CGameOptions::GetDifficultyLabel(int32_t level, bool applyModes) {
   vortan::GameServices s = vortan::CurrentGameServices();
   const bool host = vortan::SessionHost(s);
   if (m_nMPDifficultyMultiplier != m_nDifficultyMultiplier) {
-    if (host) vortan::LogInfo("Difficulty announced: %s", label.c_str());
+    if (host) PostDifficultyNotice(label);
     m_nMPDifficultyMultiplier = m_nDifficultyMultiplier;
   }
   SetGlobalVariable("GameDifficulty", level);
+  PostGlobal("GameDifficulty", level);
   if (host && s.handler != nullptr) s.handler->SendSessionSettings();
   if (m_bStoryMode == 1) m_nDifficultyMultiplier = -50;
   if (m_bNightmareMode == 1) m_nDifficultyMultiplier = 100;
@@ -133,19 +164,27 @@ void CMerGame::ApplyDifficultyFromGame() {
     level += 1;
     SetGlobalVariable("GameDifficulty", level);
   }
+  const int32_t leader = GetGroupLeaderId();
+  PostGlobal("GameDifficulty", level, leader);
   m_options.GetDifficultyLabel(level, false);
+  int32_t story = 0;
   if (const CGameVariable* v = FindGlobal("WQ_STORY_MODE")) {
-    m_options.m_bStoryMode = v->m_intValue != 0 ? 1 : 0;
+    story = v->m_intValue != 0 ? 1 : 0;
+    m_options.m_bStoryMode = story;
   } else {
     SetGlobalVariable("WQ_STORY_MODE", 0);
     m_options.m_bStoryMode = 0;
   }
+  PostGlobal("WQ_STORY_MODE", story, leader);
   if (m_options.m_bStoryMode == 1) m_options.m_nDifficultyMultiplier = -50;
+  int32_t nightmare = 0;
   if (const CGameVariable* v = FindGlobal("WQ_NIGHTMARE_MODE")) {
-    m_options.m_bNightmareMode = v->m_intValue != 0 ? 1 : 0;
+    nightmare = v->m_intValue != 0 ? 1 : 0;
+    m_options.m_bNightmareMode = nightmare;
   } else {
     // A game without the variable keeps the flag set before it was read.
     SetGlobalVariable("WQ_NIGHTMARE_MODE", 0);
   }
+  PostGlobal("WQ_NIGHTMARE_MODE", nightmare, leader);
   if (m_options.m_bNightmareMode == 1) m_options.m_nDifficultyMultiplier = 100;
 }

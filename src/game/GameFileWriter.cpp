@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "area/GameArea.h"
+#include "area/weather/AreaWeather.h"
 #include "audio/SoundMixer.h"
 #include "creature/GameCharacterRecord.h"
 #include "creature/GameSprite.h"
@@ -11,7 +12,9 @@
 #include "framework/app/Startup.h"
 #include "framework/core/Log.h"
 #include "game/GameFile.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "screens/ScreenWorld.h"
 
 namespace {
 
@@ -126,7 +129,8 @@ bool CMerGame::WriteGameFile(uint8_t** buffer, uint32_t* size, bool showProgress
   }
   std::memcpy(h.m_formations, m_formationButtons, sizeof h.m_formations);
   h.m_partyGold = m_nPartyGold;
-  h.m_weather = 0;  // the world screen keeps no weather state yet
+  if (const CScreenWorld* world = vortan::CurrentGameServices().world; world != nullptr && world->m_pWeather != nullptr)
+    h.m_weather = world->m_pWeather->GetPackedState();
   m_worldMapArea.CopyTo(h.m_worldMapArea);
   h.m_worldMapLink = m_nWorldMapLink;
   h.m_reputation = uint32_t(int32_t(m_nReputation));

@@ -10,7 +10,9 @@
 #include "framework/app/Startup.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "net/NetMessages.h"
 #include "render/draw/DrawInterface.h"
 
 namespace {
@@ -176,8 +178,8 @@ void CMerGame::ReadOptions() {
   o.m_bMaximumHP = Get("Maximum HP", 0);
   o.m_bShowCharacterHP = Get("Show Character HP", 1);
   if (IsClient()) {
-    // A client takes the session's modes from the host.
-    vortan::LogInfo("Difficulty modes: asking the host");
+    // A client takes the session's modes from the host (no wait for them).
+    if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) handler->RequestDifficultyModes();
   } else {
     if (mode != 2) {
       o.m_bStoryMode = 0;
@@ -211,6 +213,7 @@ void CMerGame::ReadOptions() {
   o.m_bRenderExploredMap = Get("Render Explored Map", 0);
   o.m_bAlternateBackend = GetOptionInt("Graphics", "Backend", 0) == 1 ? 1 : 0;
   o.m_bChatMenu = GetOptionInt("Multiplayer", "Enable Chat Menu", 1);
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) handler->ReadClientTimeout();
   o.m_bExpireTrapHighlights = Get("Expire Trap Highlights", 0);
   SetLuaInteger("worldMessageBoxTop", Get("Message Box Top", 175));
   SetLuaInteger("worldMessageBoxClickedOnce", Get("Show Message Box Hint", 0));

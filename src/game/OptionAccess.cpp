@@ -11,6 +11,7 @@
 #include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"
+#include "render/image/ImageEnv.h"
 
 namespace {
 
@@ -212,9 +213,11 @@ void CGameOptions::ChangeOptionValue(int32_t id, int32_t value, int32_t group) {
           DrawSetSpriteBlurAmount(m_fSpriteBlur);
           return;
         case 36:
-          // The area viewport takes no zoom from outside yet: the lock
-          // counts from the viewport's next zoom reset.
           m_bZoomLock = on;
+          if (on != 0) {
+            CGameArea* area = VisibleArea();
+            if (area != nullptr && area->m_pViewport != nullptr) area->m_pViewport->SetZoom(1.0f);
+          }
           return;
         case 52: m_bAlwaysDither = on; return;
         case 53: m_bShowCharacterHP = on; return;
@@ -233,7 +236,10 @@ void CGameOptions::ChangeOptionValue(int32_t id, int32_t value, int32_t group) {
           }
           return;
         }
-        case 70: m_bNearestNeighbourScaling = on; return;
+        case 70:
+          m_bNearestNeighbourScaling = on;
+          vortan::SetNearestNeighbourScaling(on);
+          return;
         default: return;
       }
     case 7:

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/app/Options.h"
+
 void CNetMessageQueue::DispatchIncoming() {
   // Taken out first: a message that runs may queue another for next tick.
   std::vector<std::unique_ptr<CNetMessage>> ready;
@@ -62,6 +64,11 @@ void CNetMessageHandler::SendProgress(const CPlayerProgressTable& progress) {
   m_sent.push_back(Line("progress %d %d", progress.m_a, progress.m_f));
 }
 void CNetMessageHandler::SendDifficultyModes(int32_t player) { m_sent.push_back(Line("difficulty %d", player)); }
+void CNetMessageHandler::RequestDifficultyModes() { m_sent.push_back("difficulty request"); }
+void CNetMessageHandler::ReadClientTimeout() {
+  const int32_t seconds = GetOptionInt("Multiplayer", "Client Timeout", kDefaultClientTimeout);
+  m_nClientTimeout = (seconds <= 30 || seconds > 9999) ? kDefaultClientTimeout : seconds;
+}
 void CNetMessageHandler::SendObjectAdded(int32_t id, uint8_t type, const uint8_t*, uint32_t size) {
   m_sent.push_back(Line3("object added %d %d %u", id, type, size));
 }

@@ -100,7 +100,10 @@ class CNetMessageHandler {
   virtual ~CNetMessageHandler() = default;
 
   virtual void SendProgress(const CPlayerProgressTable& progress);
+  // 'M' 'N' from the host: the story-mode and nightmare-mode flags; 'M'
+  // 'n' from a client: the host is asked for them (no answer is awaited).
   virtual void SendDifficultyModes(int32_t player);
+  virtual void RequestDifficultyModes();
   virtual void SendSessionSettings();
   virtual void DropPlayer(int32_t slot);
   // Kind 'V', subtype 's'.
@@ -153,6 +156,13 @@ class CNetMessageHandler {
   // Set while the handler registers or removes objects on behalf of a
   // received message: those changes are not announced back.
   uint8_t m_bApplyingRemoteObjects = 0;
+
+  // The client time-out in seconds: "Multiplayer"/"Client Timeout",
+  // default 200; 30 and below or above 9999 give 200. Read with the game
+  // options.
+  static constexpr int32_t kDefaultClientTimeout = 200;
+  void ReadClientTimeout();
+  int32_t m_nClientTimeout = kDefaultClientTimeout;
 
   uint64_t m_lastHeard[kSlots] = {};  // clock milliseconds, per slot
   CSessionSettings m_settings;

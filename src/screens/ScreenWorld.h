@@ -9,6 +9,8 @@
 #include "framework/app/Engine.h"
 #include "framework/core/CString.h"
 
+class CAreaWeather;
+
 // Where the world screen hands the mouse events that no menu took: the
 // game's visible area. The game installs it when it is built; without one
 // the world screen wants no mouse events.
@@ -90,6 +92,9 @@ class CScreenWorld : public CVortanEngine {
   bool m_bQueueModifier = false;
   bool m_bPauseException = false;    // paused, but not drawn grey
   bool m_bAreaMapZoom = false;       // the area-map zoom mode
+  // The weather of the visible area (the saved game keeps its packed
+  // state); the program links the viewport's weather here at start-up.
+  CAreaWeather* m_pWeather = nullptr;
   uint8_t m_bDawnMovie = 0;
   uint8_t m_bDuskMovie = 0;
   int32_t m_nCursorMode = 0;         // 20 while targeting

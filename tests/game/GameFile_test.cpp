@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "area/AreaTestSupport.h"
+#include "area/weather/AreaWeather.h"
 #include "framework/app/Startup.h"
 #include "game/GameFile.h"
 #include "game/GameTestSupport.h"
@@ -190,6 +191,7 @@ TEST(GameFile, APartyOfOneWithNothingElse) {
   EXPECT_EQ(f.size(), 180u + 352 + imageSize + 400);
   EXPECT_EQ(U32(f, 0x64), 0u);  // engine mode 0
   EXPECT_EQ(U32(f, 0x60) & 0x10, 0u);
+  EXPECT_EQ(U16(f, 0x1E), 0u);  // a world screen without weather
 }
 
 TEST(GameFile, HeaderFieldsFromTheGameAndLua) {
@@ -218,8 +220,12 @@ TEST(GameFile, HeaderFieldsFromTheGameAndLua) {
     w.game.m_nReputation = -30;
     w.game.m_worldMapDiversionEntry = "AN_ENTRY_POINT_LONGER_THAN_20";
     w.game.m_bExpansionTables = 1;
+    CAreaWeather weather;
+    weather.SetPackedState(0x10D);  // rain at level 0x0C, rising
+    w.services.world.m_pWeather = &weather;
     SetEngineMode(1);
     const std::vector<uint8_t> f = w.Write();
+    EXPECT_EQ(U16(f, 0x1E), 0x10Du);
     EXPECT_EQ(std::memcmp(f.data(), "GAMEV2.1", 8), 0);
     EXPECT_EQ(U16(f, 0x0C), 1u);
     EXPECT_EQ(U16(f, 0x1C), 1u);

@@ -14,6 +14,9 @@
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"
+#include "net/NetMessageDisplayText.h"
+#include "net/NetMessageSetVariable.h"
+#include "render/image/ImageEnv.h"
 #include "scripting/ScriptApi.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -389,6 +392,136 @@ TEST_F(GameOptionsTest, MultiplayerOptionsOnlyOnTheHost) {
   EXPECT_EQ(GetOptionInt("Multiplayer", "Import Character", -1), 3);
 }
 
+
+// What the posted messages say, one line each: "text NAME|TEXT|colour" and
+// "var SCOPE NAME VALUE FROM".
+std::vector<std::string> Posted(const CNetMessageQueue& queue) {
+  std::vector<std::string> out;
+  for (const auto& m : queue.m_queued) {
+    if (const auto* t = dynamic_cast<const CNetMessageDisplayText*>(m.get())) {
+      EXPECT_EQ(t->m_nameColour, t->m_textColour);
+      out.push_back("text " + t->m_name + "|" + t->m_text + "|" + std::to_string(t->m_textColour));
+    } else if (const auto* v = dynamic_cast<const CNetMessageSetVariable*>(m.get())) {
+      EXPECT_EQ(v->m_flag, 0);
+      EXPECT_EQ(v->m_source, v->m_target);
+      out.push_back("var " + v->m_scope + " " + v->m_name + " " + std::to_string(v->m_value) + " " +
+                    std::to_string(v->m_source));
+    }
+  }
+  return out;
+}
+
+TEST_F(GameOptionsTest, TheDifficultyGoesToThePlayersAsMessages) {
+  Run("function t(key) return 'L:' .. key end");
+  TestServices services;
+  CNetMessageQueue queue;
+  const std::string colour = std::to_string(0xBED7D7);
+  {
+    // Alone: the variables go out, no notice.
+    services.SetRole(0);
+    CMerGame game;
+    game.m_pPartyMessageQueue = &queue;
+    game.m_options.GetDifficultyLabel(5, false);
+    EXPECT_EQ(Posted(queue), std::vector<std::string>{"var GLOBAL GameDifficulty 5 -1"});
+  }
+  queue.m_queued.clear();
+  {
+    // The host announces a changed multiplier and story mode; the same
+    // multiplier again is not announced.
+    services.SetRole(1);
+    SetEngineMode(2);
+    CMerGame game;
+    game.m_pPartyMessageQueue = &queue;
+    game.m_options.GetDifficultyLabel(1, true);
+    game.m_options.GetDifficultyLabel(2, false);
+    const std::vector<std::string> want = {
+        "var GLOBAL WQ_STORY_MODE 1 -1",
+        "text |L:DIFFICULTY_LABEL_STORYMODE_MIXED|" + colour,
+        "var GLOBAL WQ_NIGHTMARE_MODE 0 -1",
+        "text |L:DIFFICULTY_LABEL_STORYMODE_MIXED|" + colour,
+        "var GLOBAL GameDifficulty 1 -1",
+        "var GLOBAL GameDifficulty 2 -1",
+    };
+    EXPECT_EQ(Posted(queue), want);
+    EXPECT_NE(std::find(services.handler.m_sent.begin(), services.handler.m_sent.end(), "difficulty -1"),
+              services.handler.m_sent.end());
+    SetEngineMode(0);
+  }
+  queue.m_queued.clear();
+  {
+    // A saved game's difficulty goes out from and to the group leader.
+    services.SetRole(0);
+    CMerGame game;
+    game.m_pPartyMessageQueue = &queue;
+    game.m_characterSlots[0] = 77;
+    CGameVariable v;
+    v.SetName("WQ_STORY_MODE");
+    v.m_intValue = 4;
+    game.m_variables.SetVariable(v);
+    game.ApplyDifficultyFromGame();
+    const std::vector<std::string> want = {
+        "var GLOBAL GameDifficulty 4 77",   // core rules (stored 3) moved onto the 1..7 scale
+        "var GLOBAL GameDifficulty 4 -1",   // and the label's own
+        "var GLOBAL WQ_STORY_MODE 1 77",
+        "var GLOBAL WQ_NIGHTMARE_MODE 0 77",
+    };
+    EXPECT_EQ(Posted(queue), want);
+  }
+}
+
+TEST_F(GameOptionsTest, AClientAsksForTheModesAndTheHandlerKeepsItsTimeOut) {
+  TestServices services;
+  services.SetRole(2);
+  {
+    CMerGame game;
+    game.m_options.m_bStoryMode = 1;
+    game.ReadOptions();
+    EXPECT_EQ(game.m_options.m_bStoryMode, 1);  // the host's word, not the file's
+    EXPECT_NE(std::find(services.handler.m_sent.begin(), services.handler.m_sent.end(), "difficulty request"),
+              services.handler.m_sent.end());
+  }
+  services.SetRole(0);
+  struct Case {
+    const char* value;
+    int32_t timeout;
+  } cases[] = {{nullptr, 200}, {"30", 200}, {"31", 31}, {"9999", 9999}, {"10000", 200}, {"-5", 200}};
+  for (const Case& c : cases) {
+    Run("options = {}");
+    if (c.value != nullptr) SetOptionString("Multiplayer", "Client Timeout", c.value);
+    services.handler.m_nClientTimeout = 1;
+    services.handler.m_sent.clear();
+    CMerGame game;
+    game.ReadOptions();
+    EXPECT_EQ(services.handler.m_nClientTimeout, c.timeout) << (c.value ? c.value : "absent");
+    EXPECT_TRUE(services.handler.m_sent.empty());  // only a client asks
+  }
+}
+
+TEST_F(GameOptionsTest, ZoomLockAndScalingReachTheViewAtOnce) {
+  CMerGame game;
+  CGameArea area;
+  game.m_gameAreas[0] = &area;
+  game.SetVisibleAreaIndex(0);
+  area.m_ownViewport.m_fZoom = 1.75f;
+  CGameOptions& o = game.m_options;
+  o.ChangeOptionValue(36, 0, 6);
+  EXPECT_FLOAT_EQ(area.m_ownViewport.m_fZoom, 1.75f);  // unlocking leaves the zoom
+  o.ChangeOptionValue(36, 1, 6);
+  EXPECT_EQ(o.m_bZoomLock, 1);
+  EXPECT_FLOAT_EQ(area.m_ownViewport.m_fZoom, 1.0f);
+  game.m_gameAreas[0] = nullptr;
+  o.ChangeOptionValue(36, 1, 6);  // no visible area: only the member
+
+  // The drawing paths switch between smooth and nearest at once, before
+  // the options are stored.
+  ReloadImageOptions();
+  ASSERT_EQ(GetImageOptions().nearestNeighbour, 0);
+  o.ChangeOptionValue(70, 1, 6);
+  EXPECT_EQ(GetImageOptions().nearestNeighbour, 1);
+  EXPECT_EQ(GetOptionInt("Graphics", "Use Nearest Neighbour Scaling", 0), 0);
+  o.ChangeOptionValue(70, 0, 6);
+  EXPECT_EQ(GetImageOptions().nearestNeighbour, 0);
+}
 
 TEST_F(GameOptionsTest, TheVolumesReachTheirMixerChannels) {
   CVortanKestra app(0, nullptr);

@@ -82,6 +82,14 @@ float CAreaMeridian::GetZoom() const {
   return m_meridian.m_fZoom;
 }
 
+void CAreaMeridian::SetZoom(float zoom) {
+  if (!IsSetUp()) {
+    if (m_pArea != nullptr) m_pArea->m_ownViewport.SetZoom(zoom);
+    return;
+  }
+  m_meridian.SetZoom(zoom);
+}
+
 CMeridian* AreaMeridian(CGameArea* area) {
   if (area == nullptr) return nullptr;
   auto* own = dynamic_cast<CAreaMeridian*>(area->m_pViewport);

@@ -49,6 +49,7 @@ class CAreaMeridian : public IAreaViewport {
   void SetViewPosition(int32_t x, int32_t y, bool final) override;
   CRect GetViewportRect() const override;
   float GetZoom() const override;
+  void SetZoom(float zoom) override;
 
   CMeridian& Meridian() { return m_meridian; }
   // The viewport has a layout and a rectangle (InitViewport ran).

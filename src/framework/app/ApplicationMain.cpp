@@ -20,6 +20,7 @@
 #include "area/effects/EffectTestHooks.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
+#include "screens/ScreenWorld.h"
 #include "scripting/ScriptApi.h"
 #include "ui/MenuTestHooks.h"
 
@@ -65,6 +66,8 @@ void ApplicationMain(int argc, char** argv) {
   // Every area owns its viewport; the menus reach the visible one.
   vortan::InstallAreaViewports();
   app->ApplicationStartup();
+  // The world screen's weather is the viewport's until the screen holds one.
+  if (app->m_pWorld != nullptr) app->m_pWorld->m_pWeather = &vortan::TheShownAreaWeather().weather;
   if (automation) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
     vortan::RegisterAnimationTestHooks(vortan::LuaState());

@@ -46,4 +46,9 @@ void ReloadImageOptions() {
   g_options.bmpScreenshots = GetOptionInt("Program Options", "BMP Screensaves", 0);
 }
 
+void SetNearestNeighbourScaling(int32_t on) {
+  if (!g_optionsRead) ReloadImageOptions();
+  g_options.nearestNeighbour = on != 0 ? 1 : 0;
+}
+
 }  // namespace vortan

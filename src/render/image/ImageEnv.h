@@ -39,6 +39,9 @@ struct ImageOptions {
 };
 const ImageOptions& GetImageOptions();
 void ReloadImageOptions();
+// The scaling switch changed before the options were stored (the options
+// page): the drawing paths scale smoothly again when `on` is 0.
+void SetNearestNeighbourScaling(int32_t on);
 
 // A screen pixel of the current format from 8-bit channels.
 inline uint32_t ToScreen(const ScreenColors& s, uint32_t r, uint32_t g, uint32_t b) {

@@ -52,6 +52,8 @@ TEST_F(ViewportSeams, AnAreaOwnsItsViewportAndItsCallsReachIt) {
   EXPECT_EQ(m->m_pArea, &area);
   // Until the set-up gives it a layout, the area's stand-in answers.
   area.m_ownViewport.m_view = CPoint(7, 8);
+  area.m_pViewport->SetZoom(1.5f);
+  EXPECT_FLOAT_EQ(area.m_ownViewport.m_fZoom, 1.5f);
   int32_t sx = 0, sy = 0;
   area.m_pViewport->GetViewPosition(sx, sy);
   EXPECT_EQ(CPoint(sx, sy), CPoint(7, 8));
@@ -78,6 +80,10 @@ TEST_F(ViewportSeams, AnAreaOwnsItsViewportAndItsCallsReachIt) {
   m->SetZoom(0.0f);
   v.EndFrame();
   EXPECT_FLOAT_EQ(m->m_fZoom, 1.7f);
+  // A zoom asked for from outside (the zoom lock) reaches the viewport.
+  v.SetZoom(1.0f);
+  EXPECT_FLOAT_EQ(m->m_fZoom, 1.0f);
+  EXPECT_FLOAT_EQ(v.GetZoom(), 1.0f);
   v.SetScrollState(3);
   EXPECT_EQ(m->m_nScrollState, 3);
   m->m_bRectChanged = 0;

@@ -1,0 +1,32 @@
+// CNetMessageDisplayText: a line of text for the world screen's message box on every machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "net/NetMessages.h"
+
+// The speaker's name and the line with their colours, the speaker, target
+// and caller (-1 each for a plain line) and three flag bytes; the third
+// shows the line in every interaction mode. The other machines append it to
+// their message box; the machine that posts it has shown it already, so its
+// own run does nothing until the transport carries it.
+class CNetMessageDisplayText : public CNetMessage {
+ public:
+  static constexpr char kKind = 'C';
+  static constexpr uint8_t kSubtype = 16;
+  static constexpr int32_t kCategory = 4;
+  CNetMessageDisplayText(std::string name, std::string text, uint32_t nameColour, uint32_t textColour,
+                         int32_t speaker = -1, int32_t target = -1, int32_t caller = -1)
+      : CNetMessage(kKind, kSubtype, kCategory), m_name(std::move(name)), m_text(std::move(text)),
+        m_nameColour(nameColour), m_textColour(textColour), m_speaker(speaker), m_target(target),
+        m_caller(caller) {}
+  std::string m_name;
+  std::string m_text;
+  uint32_t m_nameColour;
+  uint32_t m_textColour;
+  int32_t m_speaker;
+  int32_t m_target;
+  int32_t m_caller;
+  uint8_t m_flags[3] = {};
+};
