@@ -1,15 +1,20 @@
-// The automation mode's hooks into the world clock, and the start-up's calendar line.
+// The automation mode's hooks into the world clock, the save list and the world map, and the start-up's calendar line.
 #include "game/GameTestHooks.h"
 #include "game/LoadAreaTestHooks.h"
 #include "game/PartyTestHooks.h"
 
 #include <lua.hpp>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "area/AreaFileTestHooks.h"
 #include "area/AreaTestHooks.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
+#include "game/WorldMap.h"
 
 namespace {
 
@@ -33,6 +38,38 @@ int LogWorldTime(lua_State* L) {
   return 0;
 }
 
+int LogSaveSlots(lua_State*) {
+  if (CMerGame* game = vortan::GetGame()) game->LogSaveList(true);
+  return 0;
+}
+
+// Reads the named world map into the game and logs map 0: its areas and
+// the route from its first area to its last. Answers map 0's area count.
+int ReadWorldMap(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return 0;
+  CWorldMapData& map = game->m_worldMap;
+  map.Read(CResRef(name));
+  const uint32_t areas = map.GetMapCount() > 0 ? map.GetAreaCount(0) : 0;
+  std::string names;
+  for (uint32_t i = 0; i < areas; ++i) {
+    const CWorldMapArea* area = map.GetArea(0, i);
+    names += std::string(i == 0 ? "" : " ") + CResRef(area->m_name).ToString().GetString();
+  }
+  vortan::LogInfo("World map %s: %u maps, %u areas on map 0: %s", name, map.GetMapCount(), areas, names.c_str());
+  if (areas > 1) {
+    const std::optional<std::vector<uint32_t>> route = map.FindPath(0, 0, areas - 1);
+    std::string links;
+    if (route)
+      for (uint32_t link : *route) links += " " + std::to_string(link);
+    vortan::LogInfo("World map %s: route from area 0 to area %u:%s", name, areas - 1,
+                    route ? links.c_str() : " none");
+  }
+  lua_pushinteger(L, lua_Integer(areas));
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -42,6 +79,8 @@ void RegisterGameTestHooks(lua_State* L) {
   lua_register(L, "TestHook_StartWorldTimer", StartWorldTimer);
   lua_register(L, "TestHook_UpdateWorldTimer", UpdateWorldTimer);
   lua_register(L, "TestHook_LogWorldTime", LogWorldTime);
+  lua_register(L, "TestHook_LogSaveSlots", LogSaveSlots);
+  lua_register(L, "TestHook_ReadWorldMap", ReadWorldMap);
   RegisterAreaTestHooks(L);
   RegisterPartyTestHooks(L);
   RegisterAreaFileTestHooks(L);

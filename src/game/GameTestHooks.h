@@ -10,6 +10,9 @@ namespace vortan {
 //   TestHook_StartWorldTimer()      starts the game's clock
 //   TestHook_UpdateWorldTimer()     the world update's clock step (one call a frame)
 //   TestHook_LogWorldTime(strref)   logs the game time and that format's date text
+//   TestHook_LogSaveSlots()         logs each save of the save root with its slot description
+//   TestHook_ReadWorldMap(name)     reads that world map into the game, logs map 0's areas and
+//                                   the route from its first area to its last; -> area count
 // and the area's (area/AreaTestHooks.h).
 void RegisterGameTestHooks(lua_State* L);
 

@@ -386,6 +386,9 @@ class CMerGame {
   void PushSaveSlotInfo(lua_State* L, const struct CSaveGameSlot& slot, int32_t index) const;
   bool DeleteSave(const CString& name);
   CString GetCloudSavePrefix() const;
+  // Logs the saves of the mode-0 root by name (start-up; the load screen
+  // lists them the same way). With `details`, each slot's description too.
+  void LogSaveList(bool details = false);
 
   // ---- members, in their declared order (the numbers other parts use) ----
   CGameRules m_rules;                      // 1

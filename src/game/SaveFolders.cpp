@@ -309,6 +309,7 @@ std::vector<CString> CMerGame::ListSaveGames(bool prefixFolder, bool bothRoots, 
   std::vector<int32_t> modes = bothRoots ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{0};
   if (siblingRoots) modes.insert(modes.end(), {6, 7});
   const int32_t filter = GetOptionInt("Game Options", "Filter Games", 1);
+  m_options.m_bFilterGames = filter;
   auto keep = [&](const std::string& path) {
     if (filter == 0) return true;
     if (dropExpansion && !dropPlain) return !HasExpansionMark(path);
@@ -450,4 +451,24 @@ CString CMerGame::GetCloudSavePrefix() const {
   const std::string root = GetSaveFolder(0).GetString();
   const size_t slash = root.find_last_of('/');
   return CString((slash == std::string::npos ? root : root.substr(slash)).c_str()) + "_";
+}
+
+void CMerGame::LogSaveList(bool details) {
+  const CString root = GetSaveFolder(0);
+  const std::vector<CString> names = ListSaveGames(false, false, false, false, false, false);
+  vortan::LogInfo("Saved games in %s: %d", root.GetString(), int32_t(names.size()));
+  for (const CString& name : names) {
+    if (!details) {
+      vortan::LogInfo("Saved game: %s", name.GetString());
+      continue;
+    }
+    const std::unique_ptr<CSaveGameSlot> slot = BuildSaveSlotInfo(name, root + "/" + name, false);
+    if (slot == nullptr) {
+      vortan::LogInfo("Saved game: %s (another version)", name.GetString());
+      continue;
+    }
+    vortan::LogInfo("Saved game: %s, slot \"%s\", %s, chapter %d \"%s\", %u ticks%s", name.GetString(),
+                    slot->slotName.GetString(), slot->characterName.GetString(), slot->chapter,
+                    slot->chapterText.GetString(), slot->time, slot->screenshot.HasData() ? ", screenshot" : "");
+  }
 }

@@ -147,8 +147,10 @@ TEST_F(SaveFolders, ListsSortRegularSavesAndFilterByKind) {
   EXPECT_EQ(Texts(game->ListSaveGames(false, false, false, true, false, false)), plain);
   EXPECT_EQ(Texts(game->ListSaveGames(false, false, false, false, true, false)),
             std::vector<std::string>{"000000003-beta"});
+  EXPECT_EQ(game->m_options.m_bFilterGames, 1);
   SetOptionString("Game Options", "Filter Games", "0");
   EXPECT_EQ(Texts(game->ListSaveGames(false, false, false, true, false, false)), all);
+  EXPECT_EQ(game->m_options.m_bFilterGames, 0);  // the listing keeps what it read
   EXPECT_EQ(Texts(game->ListSaveGames(false, false, false, false, true, false)), all);
   const std::vector<std::string> both = Texts(game->ListSaveGames(true, true, false, false, false, true));
   ASSERT_EQ(both.size(), all.size() + 1);
@@ -213,6 +215,14 @@ TEST_F(SaveFolders, SlotInfoFromOtherFoldersFiles) {
   lua_getfield(L, -6, "portrait0");
   EXPECT_EQ(lua_touserdata(L, -1), &slot->portraits[0]);
   lua_pop(L, 7);
+
+  // The start-up's list: every save by name; with details, each slot.
+  LogCapture listed;
+  game->LogSaveList(true);
+  EXPECT_TRUE(listed.Has("Saved games in home:/save: 6"));
+  EXPECT_TRUE(listed.Has("Saved game: 000000002-Alpha, slot \"Alpha\", Aria, chapter 3"));
+  EXPECT_TRUE(listed.Has("Saved game: OldOne (another version)"));
+  EXPECT_TRUE(listed.Has("Saved game: Broken, slot \"Broken\", , chapter 0"));
 }
 
 TEST_F(SaveFolders, SlotReaderSurvivesCutsAndDamagedHeaders) {

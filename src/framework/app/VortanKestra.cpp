@@ -336,6 +336,9 @@ void CVortanKestra::LoadOptions() {
   process.pathSearchNodes = (nodes < 2000 || nodes > 400000) ? 32000 : nodes;
   // The game's own settings of the same record.
   if (m_pGame != nullptr) m_pGame->ReadOptions();
+  // What the load screen will offer, by name (the "Filter Games" option
+  // is read with the list).
+  if (m_pGame != nullptr) m_pGame->LogSaveList();
   // The pictures keep the options they read on every frame.
   vortan::ReloadImageOptions();
 }
