@@ -8,9 +8,9 @@
 
 // The speaker's name and the line with their colours, the speaker, target
 // and caller (-1 each for a plain line) and three flag bytes; the third
-// shows the line in every interaction mode. The other machines append it to
-// their message box; the machine that posts it has shown it already, so its
-// own run does nothing until the transport carries it.
+// shows the line in every interaction mode. It runs on the machine that
+// posts it (the line goes to its world screen's message box) and, once the
+// transport carries it, on every other machine.
 class CNetMessageDisplayText : public CNetMessage {
  public:
   static constexpr char kKind = 'C';
@@ -21,6 +21,7 @@ class CNetMessageDisplayText : public CNetMessage {
       : CNetMessage(kKind, kSubtype, kCategory), m_name(std::move(name)), m_text(std::move(text)),
         m_nameColour(nameColour), m_textColour(textColour), m_speaker(speaker), m_target(target),
         m_caller(caller) {}
+  void Run() override;
   std::string m_name;
   std::string m_text;
   uint32_t m_nameColour;

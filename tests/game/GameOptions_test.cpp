@@ -10,6 +10,7 @@
 #include "GameTestSupport.h"
 #include "audio/SoundMixer.h"
 #include "creature/RulesCreatureSeam.h"
+#include "framework/app/EngineLinks.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
@@ -445,6 +446,14 @@ TEST_F(GameOptionsTest, TheDifficultyGoesToThePlayersAsMessages) {
     EXPECT_EQ(Posted(queue), want);
     EXPECT_NE(std::find(services.handler.m_sent.begin(), services.handler.m_sent.end(), "difficulty -1"),
               services.handler.m_sent.end());
+    // Run here, the notices reach this machine's message box.
+    const ScreenBaseLinks before = GetScreenBaseLinks();
+    ScreenBaseLinks links;
+    links.world = &services.world;
+    SetScreenBaseLinks(links);
+    queue.DispatchIncoming();
+    SetScreenBaseLinks(before);
+    EXPECT_EQ(services.world.m_messages, std::vector<std::string>(2, "L:DIFFICULTY_LABEL_STORYMODE_MIXED"));
     SetEngineMode(0);
   }
   queue.m_queued.clear();
