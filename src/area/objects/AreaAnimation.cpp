@@ -10,6 +10,7 @@
 #include "framework/core/ByteReader.h"
 #include "framework/core/Random.h"
 #include "framework/core/SharedHelpers.h"
+#include "framework/resources/BmpResource.h"
 #include "game/ObjectRegistrySeam.h"
 
 using namespace vortan::records;
@@ -68,7 +69,10 @@ CAreaAnimation::CAreaAnimation(const StaticAnimationRecord& record)
   } else {
     m_cell.SetResRef(CResRef(m_record.resource.c_str()));
     m_cell.SequenceSet(m_record.sequence);
-    if ((f & kUsePalette) && !m_record.palette.empty()) m_hasPalette = true;
+    if ((f & kUsePalette) && !m_record.palette.empty()) {
+      m_hasPalette = true;
+      LoadPaletteBitmap();
+    }
     uint16_t start = 0;
     if (!(f & kStartAtZero)) {
       if (m_record.startRange != 0)
@@ -139,11 +143,28 @@ void CAreaAnimation::SetPaletteBitmap(const std::string& name) {
   if (name.empty()) {
     m_record.flags &= ~kUsePalette;
     m_hasPalette = false;
+    m_paletteLoaded = false;
     return;
   }
   m_record.flags |= kUsePalette;
   m_record.palette = name.substr(0, 8);
   m_hasPalette = true;
+  LoadPaletteBitmap();
+}
+
+void CAreaAnimation::LoadPaletteBitmap() {
+  m_paletteLoaded = false;
+  m_paletteEntries.fill(0);
+  m_paletteBitmap.SetResRef(CResRef(m_record.palette.c_str()));
+  CBmpResource* bmp = m_paletteBitmap.GetResource();
+  const uint8_t* entries = bmp != nullptr ? bmp->GetPalette() : nullptr;
+  if (entries == nullptr) return;  // missing, or a bitmap without a palette: the BAM's own colours stay
+  // The reader checked that this many entries lie inside the file.
+  const int32_t bits = bmp->GetBitCount();
+  int32_t count = std::min(bmp->GetColorCount(), bits >= 1 && bits <= 8 ? 1 << bits : 256);
+  count = std::clamp(count, 0, 256);
+  std::copy(entries, entries + size_t(count) * 4, m_paletteEntries.begin());
+  m_paletteLoaded = true;
 }
 
 bool CAreaAnimation::IsScheduledAt(uint32_t gameTime) const {
@@ -259,6 +280,8 @@ void CAreaAnimation::RenderCell(CGameArea* area, CVidCell& cell) {
   if (f & kLit) cell.m_tintColor = w.GetAreaLight(area, anchor);
   const CRect surface(0, 0, width, height);
   const CPoint centre(cx, cy);
+  const bool ownColours = (f & kUsePalette) && m_paletteLoaded;
+  if (ownColours) cell.SetPaletteEntries(m_paletteEntries.data(), 256, 0);
   viewport->LockFxSurface(surface, flags, anchor, centre);
   if (viewport->BeginFxSurface()) {
     viewport->RenderToFxSurface(cell, centre, flags, int32_t(m_record.transparency & 0xFF));
@@ -268,4 +291,5 @@ void CAreaAnimation::RenderCell(CGameArea* area, CVidCell& cell) {
     viewport->BltFrameToViewport(surface, anchor, centre, flags);
   }
   cell.m_tintColor = (f & kLit) ? 0xFFFFFF : ownTint;
+  if (ownColours) cell.SetPaletteEntries(nullptr, 0, 0);  // the BAM's palette again for any other use
 }

@@ -1,7 +1,9 @@
 // Ambient sounds and static animations on a test area: records, schedules, sounds, starts, frame steps and drawing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "animation/AnimationViewport.h"
 #include "area/AreaTestSupport.h"
@@ -356,4 +358,54 @@ TEST_F(AmbientTest, PaletteBitmapNameSetsAndClearsTheFlag) {
   EXPECT_EQ(out[0x46], 0);
   a->SetPaletteBitmap("");
   EXPECT_EQ(a->WriteAreaRecord()[0x35] & 0x04, 0);
+}
+
+// The palette bitmap's colours stand in for the BAM's while a cell is drawn:
+// 256 entries of an 8-bit bitmap, 16 of a 4-bit one with the rest black;
+// a missing bitmap or a cleared name leaves the BAM's own.
+TEST_F(AmbientTest, PaletteBitmapColoursReplaceTheCellsWhileDrawn) {
+  RegisterResource("STAT3", 1000, Load(dir, "STAT3.bam"));
+  RegisterResource("PAL8", 1, Load(dir, "PAL8.bmp"));
+  RegisterResource("PAL4", 1, Load(dir, "PAL4.bmp"));
+  struct PaletteViewport : CRecordingAnimationViewport {
+    void RenderToFxSurface(CVidCell& cell, const CPoint& at, uint32_t flags, int32_t alpha) override {
+      own.push_back(cell.m_bOwnPalette != 0);
+      entries.push_back({cell.m_palette.GetEntry(1), cell.m_palette.GetEntry(15), cell.m_palette.GetEntry(16),
+                         cell.m_palette.GetEntry(255)});
+      CRecordingAnimationViewport::RenderToFxSurface(cell, at, flags, alpha);
+    }
+    std::vector<bool> own;
+    std::vector<std::array<uint32_t, 4>> entries;
+  } vp;
+  world.viewport = &vp;
+  auto entry = [](uint32_t i) { return (i * 3 % 256) | (i * 5 % 256) << 8 | (255 - i) << 16; };
+
+  auto bytes = Load(dir, "static_bam.bin");
+  std::memcpy(bytes.data() + 0x28, "STAT3\0\0\0", 8);
+  std::memcpy(bytes.data() + 0x40, "PAL8\0\0\0\0", 8);
+  Put32(bytes, 0x34, 0x1 | 0x400);
+  bytes[0x3E] = 0;
+  CAreaAnimation* a = CAreaAnimation::Create(b.area.get(), bytes);
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->HasPaletteColours());
+  a->Render(b.area.get(), nullptr);
+  ASSERT_EQ(vp.own.size(), 1u);
+  EXPECT_TRUE(vp.own[0]);
+  EXPECT_EQ(vp.entries[0], (std::array<uint32_t, 4>{entry(1), entry(15), entry(16), entry(255)}));
+  EXPECT_FALSE(a->GetMainCell().m_bOwnPalette);  // given back after the draw
+
+  a->SetPaletteBitmap("PAL4");
+  a->Render(b.area.get(), nullptr);
+  ASSERT_EQ(vp.own.size(), 2u);
+  EXPECT_EQ(vp.entries[1], (std::array<uint32_t, 4>{entry(1), entry(15), 0u, 0u}));
+
+  for (const char* name : {"NOSUCH", ""}) {
+    a->SetPaletteBitmap(name);
+    EXPECT_FALSE(a->HasPaletteColours()) << name;
+    a->Render(b.area.get(), nullptr);
+    EXPECT_FALSE(vp.own.back()) << name;
+  }
+  EXPECT_EQ(a->GetRecord().flags & 0x400, 0u);
+  EXPECT_EQ(a->WriteAreaRecord()[0x40], 'N');  // clearing the flag keeps the last name
+  world.viewport = nullptr;
 }
