@@ -11,6 +11,7 @@
 #include "framework/core/Random.h"
 #include "framework/core/SharedHelpers.h"
 #include "framework/resources/BmpResource.h"
+#include "render/draw/DrawInterface.h"
 #include "game/ObjectRegistrySeam.h"
 
 using namespace vortan::records;
@@ -284,11 +285,15 @@ void CAreaAnimation::RenderCell(CGameArea* area, CVidCell& cell) {
   if (ownColours) cell.SetPaletteEntries(m_paletteEntries.data(), 256, 0);
   viewport->LockFxSurface(surface, flags, anchor, centre);
   if (viewport->BeginFxSurface()) {
+    // A paused game may show its statics in grey (draw program 1).
+    const bool grey = w.IsPaused() && w.GetOption(AmbientOption::kGreyscaleOnPause);
+    if (grey) DrawSetProgram(1);
     viewport->RenderToFxSurface(cell, centre, flags, int32_t(m_record.transparency & 0xFF));
     if (!(f & kNoWallOcclusion))
       viewport->RenderWallOcclusion(anchor, m_record.height, centre, frame, 0, flags);
     viewport->BltFxSurface(flags, nullptr, nullptr);
     viewport->BltFrameToViewport(surface, anchor, centre, flags);
+    if (grey) DrawSetProgram(0);
   }
   cell.m_tintColor = (f & kLit) ? 0xFFFFFF : ownTint;
   if (ownColours) cell.SetPaletteEntries(nullptr, 0, 0);  // the BAM's palette again for any other use

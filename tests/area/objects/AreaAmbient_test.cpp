@@ -11,6 +11,7 @@
 #include "area/objects/AreaAmbientSound.h"
 #include "area/objects/AreaAnimation.h"
 #include "framework/core/Random.h"
+#include "render/draw/DrawInterface.h"
 #include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
@@ -362,19 +363,22 @@ TEST_F(AmbientTest, PaletteBitmapNameSetsAndClearsTheFlag) {
 
 // The palette bitmap's colours stand in for the BAM's while a cell is drawn:
 // 256 entries of an 8-bit bitmap, 16 of a 4-bit one with the rest black;
-// a missing bitmap or a cleared name leaves the BAM's own.
-TEST_F(AmbientTest, PaletteBitmapColoursReplaceTheCellsWhileDrawn) {
+// a missing bitmap or a cleared name leaves the BAM's own. A paused game
+// with "Greyscale On Pause" draws them with the grey program.
+TEST_F(AmbientTest, PaletteBitmapColoursAndThePauseGreyWhileDrawn) {
   RegisterResource("STAT3", 1000, Load(dir, "STAT3.bam"));
   RegisterResource("PAL8", 1, Load(dir, "PAL8.bmp"));
   RegisterResource("PAL4", 1, Load(dir, "PAL4.bmp"));
   struct PaletteViewport : CRecordingAnimationViewport {
     void RenderToFxSurface(CVidCell& cell, const CPoint& at, uint32_t flags, int32_t alpha) override {
       own.push_back(cell.m_bOwnPalette != 0);
+      tones.push_back(vortan::drawstate::Tone(vortan::TheDrawRecorder().State()));
       entries.push_back({cell.m_palette.GetEntry(1), cell.m_palette.GetEntry(15), cell.m_palette.GetEntry(16),
                          cell.m_palette.GetEntry(255)});
       CRecordingAnimationViewport::RenderToFxSurface(cell, at, flags, alpha);
     }
     std::vector<bool> own;
+    std::vector<uint32_t> tones;  // the draw program's tone: 1 grey
     std::vector<std::array<uint32_t, 4>> entries;
   } vp;
   world.viewport = &vp;
@@ -407,5 +411,15 @@ TEST_F(AmbientTest, PaletteBitmapColoursReplaceTheCellsWhileDrawn) {
   }
   EXPECT_EQ(a->GetRecord().flags & 0x400, 0u);
   EXPECT_EQ(a->WriteAreaRecord()[0x40], 'N');  // clearing the flag keeps the last name
+
+  // Grey only while paused with "Greyscale On Pause", and back to normal
+  // after the draw.
+  for (int c = 0; c < 3; ++c) {
+    world.paused = c != 0;
+    world.greyscaleOnPause = c != 1;
+    a->Render(b.area.get(), nullptr);
+    EXPECT_EQ(vp.tones.back(), c == 2 ? 1u : 0u) << c;
+    EXPECT_EQ(vortan::drawstate::Tone(vortan::TheDrawRecorder().State()), 0u);
+  }
   world.viewport = nullptr;
 }
