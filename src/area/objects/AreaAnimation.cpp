@@ -11,7 +11,9 @@
 #include "framework/core/Random.h"
 #include "framework/core/SharedHelpers.h"
 #include "framework/resources/BmpResource.h"
+#include "framework/resources/PvrzResource.h"
 #include "render/draw/DrawInterface.h"
+#include "render/image/PvrzImage.h"
 #include "game/ObjectRegistrySeam.h"
 
 using namespace vortan::records;
@@ -65,8 +67,20 @@ CAreaAnimation::CAreaAnimation(const StaticAnimationRecord& record)
   if (f & kMovie) {
     if (f & kMovieEveryFrame) m_updateMask = CAreaObject::kEveryFrame;
     m_blendMode = (f & kLit) ? 1 : (f & kBlended) ? 2 : 0;
+    m_movie.SetResRef(CResRef(m_record.resource.c_str()));
+    if (CWbmResource* movie = Movie()) {
+      // Resident, looping and started; a movie that does not parse is
+      // skipped when drawing.
+      movie->EnsureParsed();
+      movie->SetLoop(true);
+      movie->SetBlendMode(m_blendMode);
+      int32_t w = 0, h = 0;
+      movie->GetVideoSize(w, h);
+      SetMovieSize(w, h);
+    }
   } else if (f & kImage) {
-    // The image is made resident when it is drawn.
+    m_image.SetResRef(CResRef(m_record.resource.c_str()));
+    if (CResource* page = m_image.GetResource()) page->EnsureParsed();
   } else {
     m_cell.SetResRef(CResRef(m_record.resource.c_str()));
     m_cell.SequenceSet(m_record.sequence);
@@ -93,6 +107,8 @@ CAreaAnimation::CAreaAnimation(const StaticAnimationRecord& record)
     }
   }
 }
+
+CWbmResource* CAreaAnimation::Movie() const { return dynamic_cast<CWbmResource*>(m_movie.GetResource()); }
 
 void CAreaAnimation::SetMovieSize(int32_t width, int32_t height) {
   // A movie without a size keeps scale 1 (the scale divides by it).
@@ -199,7 +215,10 @@ void CAreaAnimation::Update() {
   if (f & kFrozen) return;
   if (f & kMovie) {
     CRect meet;
-    if (m_active && meet.IntersectRect(PictureRect(), w.GetVisibleRect(m_pArea))) ++m_movieFrames;
+    if (m_active && meet.IntersectRect(PictureRect(), w.GetVisibleRect(m_pArea))) {
+      ++m_movieFrames;
+      if (CWbmResource* movie = Movie()) movie->UpdateFrame();
+    }
     return;
   }
   if (f & kImage) return;
@@ -246,6 +265,20 @@ void CAreaAnimation::Render(CGameArea* area, void*) {
     const bool movie = (f & kMovie) != 0;
     const bool grey = movie && (w.IsTimeStopActive() || (w.IsPaused() && w.GetOption(AmbientOption::kGreyscaleOnPause)));
     w.NotePicture({movie ? "wbm" : "pvrz", m_record.resource, PictureRect(), grey, movie ? m_blendMode : 0});
+    // Drawn in view coordinates: the visible part's top-left is the view's.
+    const CRect view = w.GetVisibleRect(area);
+    const CRect r = PictureRect();
+    const CRect dest(r.left - view.left, r.top - view.top, r.right - view.left, r.bottom - view.top);
+    if (movie) {
+      if (CWbmResource* wbm = Movie()) {
+        wbm->SetRect(dest.left, dest.top, dest.right, dest.bottom);
+        wbm->SetGreyscale(grey);
+        wbm->Draw();
+      }
+    } else {
+      vortan::DrawPvrzImage(dynamic_cast<CPvrzResource*>(m_image.GetResource()), dest,
+                            CRect(0, 0, view.right - view.left, view.bottom - view.top));
+    }
     return;
   }
   RenderBam(area);

@@ -11,6 +11,8 @@
 
 #include "area/AreaRecordBlocks.h"
 #include "area/objects/AreaObject.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/MovieResource.h"
 #include "render/image/CVidBitmap.h"
 #include "render/image/CVidCell.h"
 
@@ -111,6 +113,8 @@ class CAreaAnimation : public CAreaObject {
   void RenderCell(CGameArea* area, CVidCell& cell);
   CRect PictureRect() const;
   void LoadPaletteBitmap();
+  // The movie resource when one of the name exists.
+  CWbmResource* Movie() const;
 
   StaticAnimationRecord m_record;
   CVidCell m_cell;
@@ -127,4 +131,6 @@ class CAreaAnimation : public CAreaObject {
   float m_scaleX = 1.0f, m_scaleY = 1.0f;
   int32_t m_blendMode = 0;
   uint32_t m_movieFrames = 0;
+  CResourceHolder<1023> m_movie;  // WBM
+  CResourceHolder<1028> m_image;  // PVRZ
 };

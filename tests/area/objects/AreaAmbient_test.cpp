@@ -11,6 +11,7 @@
 #include "area/objects/AreaAmbientSound.h"
 #include "area/objects/AreaAnimation.h"
 #include "framework/core/Random.h"
+#include "framework/resources/Movie_Fixtures.h"
 #include "render/draw/DrawInterface.h"
 #include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"
@@ -422,4 +423,50 @@ TEST_F(AmbientTest, PaletteBitmapColoursAndThePauseGreyWhileDrawn) {
     EXPECT_EQ(vortan::drawstate::Tone(vortan::TheDrawRecorder().State()), 0u);
   }
   world.viewport = nullptr;
+}
+
+// A WBM static animation plays its movie: scaled by the sequence and frame
+// fields with flag 0x200, advanced while its rectangle is in view, drawn in
+// view coordinates with its blend mode, in grey while time stands still.
+TEST_F(AmbientTest, MovieAdvancesInViewAndDrawsIntoItsRectangle) {
+  TempDir movies;
+  const Bytes wbm = WriteMovie(movies, "m.webm", "--size 32x16 --color FF0000FF:2 --color 0000FFFF:2");
+  ASSERT_FALSE(wbm.empty());
+  vortan::MovieBufferTarget target;
+  vortan::SetMovieDrawTarget(&target);
+  RegisterResource("MOV1", 1023, wbm);
+  auto bytes = Load(dir, "static_bam.bin");
+  std::memcpy(bytes.data() + 0x28, "MOV1\0\0\0\0", 8);
+  Put32(bytes, 0x34, 0x1 | 0x2 | 0x200 | 0x2000);
+  Put16(bytes, 0x30, 200);  // sequence: horizontal scale 2 / 32
+  Put16(bytes, 0x32, 100);  // frame: vertical scale 1 / 16
+  Put16(bytes, 0x48, 64);
+  Put16(bytes, 0x4A, 32);
+  bytes[0x3E] = 100;
+  world.visible = CRect(400, 200, 1424, 968);
+  CAreaAnimation* a = CAreaAnimation::Create(b.area.get(), bytes);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->IsActive());
+  EXPECT_FLOAT_EQ(a->GetMovieScaleX(), 2.0f / 32);
+  EXPECT_FLOAT_EQ(a->GetMovieScaleY(), 1.0f / 16);
+  a->Update();
+  a->Update();
+  EXPECT_EQ(a->GetMovieFrames(), 2u);
+  a->Render(b.area.get(), nullptr);
+  ASSERT_EQ(target.quadCount, 1);
+  // The record's (500, 300) + height 20 lies at (100, 120) in the view.
+  const vortan::MovieQuad& q = target.lastQuad;
+  EXPECT_EQ((CRect{q.left, q.top, q.right, q.bottom}), (CRect{100, 120, 164, 152}));
+  EXPECT_TRUE(q.blend);
+  EXPECT_EQ(q.blendSrc, 3);  // blend mode 2 (flag 0x2)
+  const int32_t plain = q.program;
+  world.timeStop = true;
+  a->Render(b.area.get(), nullptr);
+  EXPECT_EQ(target.lastQuad.program, plain == 3 ? 4 : plain);  // the grey program of a YUV movie
+  world.timeStop = false;
+  // Out of view: no frame advances.
+  world.visible = CRect(0, 0, 100, 100);
+  a->Update();
+  EXPECT_EQ(a->GetMovieFrames(), 2u);
+  vortan::SetMovieDrawTarget(nullptr);
 }
