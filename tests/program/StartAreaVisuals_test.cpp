@@ -1,4 +1,4 @@
-// Whole program: the start area's static animation and a looping glow show on the X server's pixels, and its ambient sound reaches OpenAL Soft's wave output.
+// Whole program: the start area's static animation and a looping glow show on the X server's pixels and in a screenshot, and its ambient sound reaches OpenAL Soft's wave output.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -78,11 +78,12 @@ function tick_cucumber()
     print('glow ' .. TestHook_CreateVisualEffect('VNGLOW', 550, 300))
   end
   if n >= 2 then TestHook_RunVisibleArea() end
-  if n == 40 then print('drawn') end
+  if n == 40 then Meridian_TakeScreenshot() end
+  if n == 45 then print('drawn') end
 end
 )";
 
-TEST(StartAreaVisualsProgram, LanternAndGlowOnTheScreenAndTheBirdsInTheOutput) {
+TEST(StartAreaVisualsProgram, LanternAndGlowOnTheScreenAndInTheShotAndTheBirdsInTheOutput) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   XServer x;
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
@@ -133,6 +134,17 @@ TEST(StartAreaVisualsProgram, LanternAndGlowOnTheScreenAndTheBirdsInTheOutput) {
   EXPECT_EQ(CountColour(shown, kGlowCellColour, kGlowX - 4, kGlowY - 4, kGlowX + 4, kGlowY + 4, 16).inside, 64);
   EXPECT_EQ(shown.At(kGlowX + kGlowRx - 4, kGlowY) & 0xFFFFFF, kGlowColour);
   EXPECT_NE(shown.At(kGlowX + kGlowRx + 4, kGlowY) & 0xFFFFFF, kGlowColour);
+
+  // The program's own screenshot shows the effect cell and its glow alike.
+  const std::vector<std::string> shots = Screenshots(home.str() + "/Documents/StartVisuals/ScrnShot");
+  ASSERT_EQ(shots.size(), 1u) << log;
+  ScreenPicture shot;
+  ASSERT_TRUE(ReadPng(shots[0], shot));
+  EXPECT_EQ(CountColour(shot, kGlowCellColour, kGlowX - 4, kGlowY - 4, kGlowX + 4, kGlowY + 4, 16).inside, 64);
+  const Count glowShot = CountColour(shot, kGlowColour, kGlowX - kGlowRx, kGlowY - kGlowRy, kGlowX + kGlowRx + 1,
+                                     kGlowY + kGlowRy + 1, 16);
+  EXPECT_EQ(glowShot.inside, glow.inside);
+  EXPECT_EQ(glowShot.around, 0);
 
   // The ambient sound loops on: the output's last second is its tone.
   run.Signal(SIGTERM);
