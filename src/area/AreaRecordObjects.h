@@ -1,4 +1,4 @@
-// The area object kinds the set-up makes whose own work comes later: ambient sounds, static animations, tiled objects.
+// The area object kind the set-up makes whose own work comes later: tiled objects.
 #pragma once
 
 #include <array>
@@ -29,10 +29,6 @@ class CAreaRecordObject : public CAreaObject {
   std::vector<CPoint> m_vertices;  // tiled objects: their vertex list
 };
 
-// Ambient sound (0x10, 212 bytes; position at 0x20, 0x22).
-using CAreaAmbientSound = CAreaRecordObject<CAreaObject::kTypeAmbientSound, 212>;
-// Static animation (0x30, 76 bytes; position at 0x20, 0x22).
-using CAreaAnimation = CAreaRecordObject<CAreaObject::kTypeAnimation, 76>;
 // Tiled object (0x51, 104 bytes), with the area file's vertex table.
 using CAreaPolygonObject = CAreaRecordObject<0x51, 104>;
 

@@ -9,6 +9,8 @@
 #include "area/AreaRecordObjects.h"
 #include "area/AreaSetUp.h"
 #include "area/Containers.h"
+#include "area/objects/AreaAmbientSound.h"
+#include "area/objects/AreaAnimation.h"
 #include "area/GameArea.h"
 #include "area/spawning/AreaSpawnPoint.h"
 #include "audio/SoundMixer.h"
@@ -408,8 +410,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   }
   for (uint32_t i = 0; i < image.ambients.count; ++i) {
     const uint8_t* r = image.Record(image.ambients, Image::kAmbientSize, i);
-    CAreaObject* sound = vortan::RegisterAndPlace(new CAreaAmbientSound(r), this,
-                                                  CPoint(Image::U16(r + 0x20), Image::U16(r + 0x22)), 1);
+    CAreaObject* sound = CAreaAmbientSound::Create(this, std::span<const uint8_t>(r, Image::kAmbientSize));
     if (sound == nullptr) continue;
     if (sound->AdvanceTime(elapsed)) enterName(r, sound->m_id);
     ++m_setUp.made[CAreaSetUpState::kAmbients];
@@ -417,8 +418,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   // 23. Static animations.
   for (uint32_t i = 0; i < image.animations.count; ++i) {
     const uint8_t* r = image.Record(image.animations, Image::kAnimationSize, i);
-    CAreaObject* anim = vortan::RegisterAndPlace(new CAreaAnimation(r), this,
-                                                 CPoint(Image::U16(r + 0x20), Image::U16(r + 0x22)), 0);
+    CAreaObject* anim = CAreaAnimation::Create(this, std::span<const uint8_t>(r, Image::kAnimationSize));
     if (anim == nullptr) continue;
     anim->AdvanceTime(elapsed);
     ++m_setUp.made[CAreaSetUpState::kAnimations];

@@ -6,11 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "animation/AnimationViewport.h"
 #include "area/GameArea.h"
 #include "area/effects/AreaBurst.h"
+#include "area/effects/DirectEffectViewport.h"
 #include "area/effects/EffectWorld.h"
 #include "area/effects/VEFComposite.h"
+#include "area/objects/AmbientWorld.h"
 #include "framework/core/Log.h"
+#include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace vortan {
@@ -52,11 +56,18 @@ int EffectScene(lua_State* L) {
   return 0;
 }
 
+CGameArea* VisibleGameArea() {
+  CMerGame* game = GetGame();
+  return game != nullptr ? game->GetVisibleArea() : nullptr;
+}
+
 int CreateVisualEffect(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   const int32_t x = int32_t(luaL_checkinteger(L, 2)), y = int32_t(luaL_checkinteger(L, 3));
   int32_t id = -1;
-  if (TheScene()) id = CVEFComposite::Create(name, TheScene()->area.get(), CPoint{x, y}, -1, CPoint{-1, -1}, 0, 0, 0);
+  CGameArea* area = TheScene() ? TheScene()->area.get() : VisibleGameArea();
+  if (area != nullptr) id = CVEFComposite::Create(name, area, CPoint{x, y}, -1, CPoint{-1, -1}, 0, 0, 0);
+  LogInfo("TestHook_CreateVisualEffect %s at (%d, %d): %d\n", name, x, y, id);
   lua_pushinteger(L, id);
   return 1;
 }
@@ -120,6 +131,65 @@ int ReleaseEffectScene(lua_State*) {
   return 0;
 }
 
+// The visible game area's own objects with nothing else standing in: static
+// animations and effect cells draw straight into the frame at the view's
+// position, the game time is the world timer's, and every ambient sound
+// start is logged.
+class CVisibleAreaWorld : public CRecordingAmbientWorld {
+ public:
+  uint32_t GetGameTime() const override {
+    CMerGame* game = GetGame();
+    return game != nullptr ? game->GetWorldTimer().m_gameTime : 0;
+  }
+  CRect GetVisibleRect(CGameArea*) const override { return m_visible; }
+  IAnimationViewport* GetViewport(CGameArea* area) override { return area == m_area ? m_cells.get() : nullptr; }
+  void NoteSound(const AmbientPlay& play) override {
+    LogInfo("Area sound %s: channel %d, %s, volume %d\n", play.resource.c_str(), play.channel,
+            play.looping ? "looping" : "once", play.volume);
+  }
+  const CGameArea* Area() const { return m_area; }
+  void Follow(CGameArea* area) {
+    int32_t vx = 0, vy = 0;
+    area->m_pViewport->GetViewPosition(vx, vy);
+    const CRect view = area->m_pDrawViewport->GetViewportRect();
+    const CRect clip(0, 0, view.right - view.left, view.bottom - view.top);
+    m_area = area;
+    m_visible = CRect(vx, vy, vx + clip.right, vy + clip.bottom);
+    m_cells = std::make_unique<CDirectAnimationViewport>(clip, CPoint{vx, vy});
+    m_effects = std::make_unique<CDirectEffectViewport>(clip, CPoint{vx, vy});
+    SetEffectViewport(m_effects.get());
+  }
+
+ private:
+  CGameArea* m_area = nullptr;
+  CRect m_visible;
+  std::unique_ptr<CDirectAnimationViewport> m_cells;
+  std::unique_ptr<CDirectEffectViewport> m_effects;
+};
+
+int RunVisibleArea(lua_State* L) {
+  static CVisibleAreaWorld* world = nullptr;
+  static uint32_t frame = 0;
+  CGameArea* area = VisibleGameArea();
+  if (area == nullptr) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  if (world == nullptr) {
+    world = new CVisibleAreaWorld;  // lives as long as the process's worlds are read
+    SetAmbientWorld(world);
+  }
+  if (area != world->Area()) {
+    // No party looks at the area yet: the whole of it counts as seen.
+    CAreaVisionMap& vision = area->m_visionMap;
+    for (int32_t i = 0; i < vision.m_nWidth * vision.m_nHeight; ++i) vision.SetCell(i, CAreaVisionMap::kExplored | 1);
+  }
+  world->Follow(area);
+  area->Update(frame++, true);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
 }  // namespace
 
 void RegisterEffectTestHooks(lua_State* L) {
@@ -129,6 +199,7 @@ void RegisterEffectTestHooks(lua_State* L) {
   lua_register(L, "TestHook_CreateAreaBurst", CreateAreaBurst);
   lua_register(L, "TestHook_StepEffectScene", StepEffectScene);
   lua_register(L, "TestHook_ReleaseEffectScene", ReleaseEffectScene);
+  lua_register(L, "TestHook_RunVisibleArea", RunVisibleArea);
 }
 
 }  // namespace vortan

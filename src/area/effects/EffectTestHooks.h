@@ -9,13 +9,22 @@ namespace vortan {
 //   TestHook_EffectScene(w, h)          a seen area of w x h pixels with a
 //                                       wall column 48 pixels west of its
 //                                       middle (replaces an earlier scene)
-//   TestHook_CreateVisualEffect(name, x, y) -> the composite's ID or -1
+//   TestHook_CreateVisualEffect(name, x, y) -> the composite's ID or -1, in
+//                                       the scene, else in the game's
+//                                       visible area
 //   TestHook_CreateAreaBurst(kind, x, y, radius, speed) -> true when placed
 //   TestHook_StepEffectScene(n)         n updates of every object of the
 //                                       scene, then one log line: "Effect
 //                                       scene: C cells, B burst animations
 //                                       (W west of the wall, E east), S sounds"
 //   TestHook_ReleaseEffectScene()       destroys the scene and its objects
+//   TestHook_RunVisibleArea()           one update of the game's visible
+//                                       area (false when none); from the
+//                                       first call its static animations and
+//                                       effect cells draw straight into the
+//                                       frame at the view and each ambient
+//                                       sound start logs "Area sound NAME:
+//                                       channel C, looping|once, volume V"
 void RegisterEffectTestHooks(lua_State* L);
 
 }  // namespace vortan

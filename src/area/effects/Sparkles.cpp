@@ -9,6 +9,8 @@
 #include "framework/core/C2DATable.h"
 #include "framework/core/Random.h"
 #include "game/ObjectRegistrySeam.h"
+#include "render/image/ImageEnv.h"
+#include "render/image/VideoHelpers.h"
 #include "rules/tables/CGameRules.h"
 
 namespace {
@@ -35,6 +37,13 @@ CParticle MakeParticle(int64_t x, int64_t y, int32_t z, int32_t vx, int32_t vy, 
   p.m_gravity = gravity;
   p.m_nMode = 1;
   return p;
+}
+
+// A colour as the screen shows it: the video object's conversion, then its
+// brightness and contrast (nothing changes while both are 0).
+uint32_t ScreenAdjusted(uint32_t color) {
+  const vortan::ScreenColors screen = vortan::CurrentScreenColors();
+  return vortan::BrightnessContrast(vortan::ConvertColor(color), screen.brightness, screen.contrast);
 }
 
 // The velocity of an 8-step direction (16-step values), south = +y.
@@ -96,7 +105,7 @@ void CSparkleEffect::AddToArea(CGameArea* area, const CPoint& pos, int32_t z, ui
 void CSparkleEffect::EmitWave(const CPoint& base, int32_t z, bool alternate) {
   for (int32_t i = 1; i <= kParticlesPerWave; ++i) {
     const int32_t r1 = R() % 10, r2 = R() % 10;
-    const uint32_t color = (!alternate || r1 % 2 == 0) ? m_colors[0] : m_colors[1];
+    const uint32_t color = ScreenAdjusted((!alternate || r1 % 2 == 0) ? m_colors[0] : m_colors[1]);
     m_particles.push_back(MakeParticle(int64_t(base.x) + r1, int64_t(base.y) + r2, z, (i & 1) ? 4 : -4, 0, 0,
                                        color, kFirstGravity + 10 * (i - 1)));
   }
@@ -120,7 +129,7 @@ void CSparkleEffect::EmitBurst(const CPoint& at, int32_t z) {
     for (int32_t k = 0; k < kParticlesPerWave; ++k) {
       const int32_t rx = R() % 10, ry = R() % 10;
       m_particles.push_back(MakeParticle(int64_t(x) - 10 + 2 * rx, int64_t(y) - 10 + 2 * ry, z, vx, vy, 1000,
-                                         m_colors[0], kFirstGravity + 10 * k));
+                                         ScreenAdjusted(m_colors[0]), kFirstGravity + 10 * k));
     }
   }
 }
@@ -171,7 +180,12 @@ void CSparkleEffect::Render(CGameArea* area, void*) {
   const CRect visible = GetEffectWorld().GetVisibleRect(area);
   CRect meet;
   if (!meet.IntersectRect(m_bounds, visible)) return;
-  for (const CParticle& p : m_particles) vp->DrawParticle(p, CPoint{visible.left, visible.top}, 1, 5);
+  // The adjustment is for the drawing only: the stored colours stay.
+  for (const CParticle& p : m_particles) {
+    CParticle shown = p;
+    shown.m_color = ScreenAdjusted(p.m_color);
+    vp->DrawParticle(shown, CPoint{visible.left, visible.top}, 1, 5);
+  }
 }
 
 CParticleField::CParticleField(CGameArea* area, int32_t x, int32_t y, int32_t z, uint16_t direction,

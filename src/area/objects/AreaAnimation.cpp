@@ -10,6 +10,10 @@
 #include "framework/core/ByteReader.h"
 #include "framework/core/Random.h"
 #include "framework/core/SharedHelpers.h"
+#include "framework/resources/BmpResource.h"
+#include "framework/resources/PvrzResource.h"
+#include "render/draw/DrawInterface.h"
+#include "render/image/PvrzImage.h"
 #include "game/ObjectRegistrySeam.h"
 
 using namespace vortan::records;
@@ -63,12 +67,27 @@ CAreaAnimation::CAreaAnimation(const StaticAnimationRecord& record)
   if (f & kMovie) {
     if (f & kMovieEveryFrame) m_updateMask = CAreaObject::kEveryFrame;
     m_blendMode = (f & kLit) ? 1 : (f & kBlended) ? 2 : 0;
+    m_movie.SetResRef(CResRef(m_record.resource.c_str()));
+    if (CWbmResource* movie = Movie()) {
+      // Resident, looping and started; a movie that does not parse is
+      // skipped when drawing.
+      movie->EnsureParsed();
+      movie->SetLoop(true);
+      movie->SetBlendMode(m_blendMode);
+      int32_t w = 0, h = 0;
+      movie->GetVideoSize(w, h);
+      SetMovieSize(w, h);
+    }
   } else if (f & kImage) {
-    // The image is made resident when it is drawn.
+    m_image.SetResRef(CResRef(m_record.resource.c_str()));
+    if (CResource* page = m_image.GetResource()) page->EnsureParsed();
   } else {
     m_cell.SetResRef(CResRef(m_record.resource.c_str()));
     m_cell.SequenceSet(m_record.sequence);
-    if ((f & kUsePalette) && !m_record.palette.empty()) m_hasPalette = true;
+    if ((f & kUsePalette) && !m_record.palette.empty()) {
+      m_hasPalette = true;
+      LoadPaletteBitmap();
+    }
     uint16_t start = 0;
     if (!(f & kStartAtZero)) {
       if (m_record.startRange != 0)
@@ -88,6 +107,8 @@ CAreaAnimation::CAreaAnimation(const StaticAnimationRecord& record)
     }
   }
 }
+
+CWbmResource* CAreaAnimation::Movie() const { return dynamic_cast<CWbmResource*>(m_movie.GetResource()); }
 
 void CAreaAnimation::SetMovieSize(int32_t width, int32_t height) {
   // A movie without a size keeps scale 1 (the scale divides by it).
@@ -139,11 +160,28 @@ void CAreaAnimation::SetPaletteBitmap(const std::string& name) {
   if (name.empty()) {
     m_record.flags &= ~kUsePalette;
     m_hasPalette = false;
+    m_paletteLoaded = false;
     return;
   }
   m_record.flags |= kUsePalette;
   m_record.palette = name.substr(0, 8);
   m_hasPalette = true;
+  LoadPaletteBitmap();
+}
+
+void CAreaAnimation::LoadPaletteBitmap() {
+  m_paletteLoaded = false;
+  m_paletteEntries.fill(0);
+  m_paletteBitmap.SetResRef(CResRef(m_record.palette.c_str()));
+  CBmpResource* bmp = m_paletteBitmap.GetResource();
+  const uint8_t* entries = bmp != nullptr ? bmp->GetPalette() : nullptr;
+  if (entries == nullptr) return;  // missing, or a bitmap without a palette: the BAM's own colours stay
+  // The reader checked that this many entries lie inside the file.
+  const int32_t bits = bmp->GetBitCount();
+  int32_t count = std::min(bmp->GetColorCount(), bits >= 1 && bits <= 8 ? 1 << bits : 256);
+  count = std::clamp(count, 0, 256);
+  std::copy(entries, entries + size_t(count) * 4, m_paletteEntries.begin());
+  m_paletteLoaded = true;
 }
 
 bool CAreaAnimation::IsScheduledAt(uint32_t gameTime) const {
@@ -177,7 +215,10 @@ void CAreaAnimation::Update() {
   if (f & kFrozen) return;
   if (f & kMovie) {
     CRect meet;
-    if (m_active && meet.IntersectRect(PictureRect(), w.GetVisibleRect(m_pArea))) ++m_movieFrames;
+    if (m_active && meet.IntersectRect(PictureRect(), w.GetVisibleRect(m_pArea))) {
+      ++m_movieFrames;
+      if (CWbmResource* movie = Movie()) movie->UpdateFrame();
+    }
     return;
   }
   if (f & kImage) return;
@@ -224,6 +265,20 @@ void CAreaAnimation::Render(CGameArea* area, void*) {
     const bool movie = (f & kMovie) != 0;
     const bool grey = movie && (w.IsTimeStopActive() || (w.IsPaused() && w.GetOption(AmbientOption::kGreyscaleOnPause)));
     w.NotePicture({movie ? "wbm" : "pvrz", m_record.resource, PictureRect(), grey, movie ? m_blendMode : 0});
+    // Drawn in view coordinates: the visible part's top-left is the view's.
+    const CRect view = w.GetVisibleRect(area);
+    const CRect r = PictureRect();
+    const CRect dest(r.left - view.left, r.top - view.top, r.right - view.left, r.bottom - view.top);
+    if (movie) {
+      if (CWbmResource* wbm = Movie()) {
+        wbm->SetRect(dest.left, dest.top, dest.right, dest.bottom);
+        wbm->SetGreyscale(grey);
+        wbm->Draw();
+      }
+    } else {
+      vortan::DrawPvrzImage(dynamic_cast<CPvrzResource*>(m_image.GetResource()), dest,
+                            CRect(0, 0, view.right - view.left, view.bottom - view.top));
+    }
     return;
   }
   RenderBam(area);
@@ -259,13 +314,20 @@ void CAreaAnimation::RenderCell(CGameArea* area, CVidCell& cell) {
   if (f & kLit) cell.m_tintColor = w.GetAreaLight(area, anchor);
   const CRect surface(0, 0, width, height);
   const CPoint centre(cx, cy);
+  const bool ownColours = (f & kUsePalette) && m_paletteLoaded;
+  if (ownColours) cell.SetPaletteEntries(m_paletteEntries.data(), 256, 0);
   viewport->LockFxSurface(surface, flags, anchor, centre);
   if (viewport->BeginFxSurface()) {
+    // A paused game may show its statics in grey (draw program 1).
+    const bool grey = w.IsPaused() && w.GetOption(AmbientOption::kGreyscaleOnPause);
+    if (grey) DrawSetProgram(1);
     viewport->RenderToFxSurface(cell, centre, flags, int32_t(m_record.transparency & 0xFF));
     if (!(f & kNoWallOcclusion))
       viewport->RenderWallOcclusion(anchor, m_record.height, centre, frame, 0, flags);
     viewport->BltFxSurface(flags, nullptr, nullptr);
     viewport->BltFrameToViewport(surface, anchor, centre, flags);
+    if (grey) DrawSetProgram(0);
   }
   cell.m_tintColor = (f & kLit) ? 0xFFFFFF : ownTint;
+  if (ownColours) cell.SetPaletteEntries(nullptr, 0, 0);  // the BAM's palette again for any other use
 }

@@ -11,6 +11,9 @@
 
 #include "area/AreaRecordBlocks.h"
 #include "area/objects/AreaObject.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/MovieResource.h"
+#include "render/image/CVidBitmap.h"
 #include "render/image/CVidCell.h"
 
 // The static-animation record of the area file, kept as bytes; the writer
@@ -70,7 +73,11 @@ class CAreaAnimation : public CAreaObject {
   }
   void WriteRecord(uint8_t* out) const;
   const StaticAnimationRecord& GetRecord() const { return m_record; }
+  // A non-empty name sets flag 0x400 and loads the bitmap, whose palette
+  // then replaces the cells' own while they are drawn.
   void SetPaletteBitmap(const std::string& name);
+  // Whether a palette bitmap was loaded (its palette is kept, 256 entries).
+  bool HasPaletteColours() const { return m_paletteLoaded; }
 
   bool CanSaveGame(uint32_t& outStrref, uint8_t, uint8_t) override {
     outStrref = uint32_t(-1);
@@ -105,15 +112,25 @@ class CAreaAnimation : public CAreaObject {
   void RenderBam(CGameArea* area);
   void RenderCell(CGameArea* area, CVidCell& cell);
   CRect PictureRect() const;
+  void LoadPaletteBitmap();
+  // The movie resource when one of the name exists.
+  CWbmResource* Movie() const;
 
   StaticAnimationRecord m_record;
   CVidCell m_cell;
   std::vector<std::unique_ptr<CVidCell>> m_extraCells;
   bool m_active = false;
   bool m_hasPalette = false;
+  // The bitmap's palette as blue, green, red, 0 entries; a shorter palette
+  // leaves the rest black.
+  CVidBitmap m_paletteBitmap;
+  std::array<uint8_t, 1024> m_paletteEntries{};
+  bool m_paletteLoaded = false;
   uint32_t m_schedule = 0;
   uint16_t m_width = 0, m_height = 0;
   float m_scaleX = 1.0f, m_scaleY = 1.0f;
   int32_t m_blendMode = 0;
   uint32_t m_movieFrames = 0;
+  CResourceHolder<1023> m_movie;  // WBM
+  CResourceHolder<1028> m_image;  // PVRZ
 };

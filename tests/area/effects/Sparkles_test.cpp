@@ -7,6 +7,7 @@
 #include "area/effects/EffectWorld.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Random.h"
+#include "render/image/ImageEnv.h"
 #include "support/ResourceFixtures.h"
 
 using namespace vortan::testing;
@@ -144,6 +145,30 @@ TEST_F(SparkleTest, DirectionalBurstThreeFans) {
   b.SeeAll(0x8000);
   s->Render(b.area.get(), nullptr);
   EXPECT_TRUE(viewport.calls.empty());
+}
+
+// The screen's contrast reaches the sparkles' colours when they are made
+// and again, for the drawing only, when they are drawn.
+TEST_F(SparkleTest, ScreenContrastAdjustsMadeAndDrawnColours) {
+  vortan::ScreenColors screen;
+  screen.contrast = 8;  // each channel doubled, at most 255
+  vortan::SetFallbackScreenColors(screen);
+  CSparkleEffect* s = Place(1, 1, {100, 100}, 50);  // c0 (50, 0, 205), c1 (51, 1, 205)
+  vortan::SetFallbackScreenColors(vortan::ScreenColors());
+  ASSERT_NE(s, nullptr);
+  for (const CParticle& p : s->m_particles)
+    EXPECT_TRUE(p.m_color == Rgb(100, 0, 255) || p.m_color == Rgb(102, 2, 255)) << std::hex << p.m_color;
+  const uint32_t first = s->m_particles.front().m_color;
+  s->Render(b.area.get(), nullptr);
+  ASSERT_EQ(viewport.calls.size(), 14u);
+  EXPECT_EQ(viewport.calls[0].color, first);  // no adjustment at the drawing now
+  vortan::SetFallbackScreenColors(screen);
+  viewport.calls.clear();
+  s->Render(b.area.get(), nullptr);
+  vortan::SetFallbackScreenColors(vortan::ScreenColors());
+  ASSERT_EQ(viewport.calls.size(), 14u);
+  EXPECT_EQ(viewport.calls[0].color, first == Rgb(100, 0, 255) ? Rgb(200, 0, 255) : Rgb(204, 4, 255));
+  EXPECT_EQ(s->m_particles.front().m_color, first);
 }
 
 TEST_F(SparkleTest, ParticleFieldLivesUntilLandedAndSplashed) {

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "area/AreaTestSupport.h"
+#include "area/effects/EffectMessages.h"
 #include "area/effects/EffectWorld.h"
 #include "area/effects/VEFComposite.h"
 #include "area/effects/VisualEffectRecords.h"
+#include "game/MerGame.h"
 #include "support/ResourceFixtures.h"
 
 using namespace vortan::testing;
@@ -369,4 +372,48 @@ TEST_F(EffectTest, GlowShadowAndBodyDrawInOrderAtTheComputedRectangle) {
   world.cellsOff = false;
   b.SeeAll(0x8000);
   nothing("unseen");
+}
+
+// The messages as the other machines run them: a create makes the effect on
+// the loaded area of its name (none elsewhere, none for an unknown name).
+TEST_F(EffectTest, CreateMessageRunsOnTheLoadedAreaOfItsName) {
+  CMerGame game;  // first: the registry is the game's from here on
+  game.m_gameAreas[0] = b.area.get();
+  auto composites = [&] {
+    std::set<int32_t> ids;
+    for (int k = 0; k < CGameArea::kLayers; ++k)
+      for (CObjectIdList* list : {&b.area->m_layers[k], &b.area->m_pendingAdd[k]})
+        for (POSITION p = list->GetHeadPosition(); p != nullptr;) {
+          const int32_t id = list->GetNext(p);
+          if (dynamic_cast<CVEFComposite*>(Find(id)) != nullptr) ids.insert(id);
+        }
+    return ids;
+  };
+  CAreaMessageCreateVisualEffect(CResRef("GLOW"), CResRef("testarea"), 150, 160, -1, -1, 0, 5, -1).Run();
+  const std::set<int32_t> made = composites();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(Composite(*made.begin())->GetPosition(), (CPoint{150, 160}));
+  CAreaMessageCreateVisualEffect(CResRef("GLOW"), CResRef("AR9999"), 150, 160, -1, -1, 0, 5, -1).Run();
+  CAreaMessageCreateVisualEffect(CResRef("NOSUCH"), CResRef("TESTAREA"), 150, 160, -1, -1, 0, 5, -1).Run();
+  EXPECT_EQ(composites(), made);
+  game.m_gameAreas[0] = nullptr;
+}
+
+// A remove takes the named child of a creature's attached composite, of
+// that origin kind only; a target that is no creature keeps its children.
+TEST_F(EffectTest, RemoveMessageTakesTheNamedChildOfACreaturesEffect) {
+  StubCreature* creature = b.Creature(200, 200);
+  const int32_t id = Make("STAT3", {200, 200}, creature->m_id, {-1, -1}, 1, -1);
+  CVEFComposite* c = Composite(id);
+  c->Update();
+  ASSERT_EQ(world.GetAttachedEffect(creature->m_id), id);
+  c->AddOrKeepChild("GLOW");
+  ASSERT_EQ(c->m_children.size(), 2u);
+  CAreaMessageRemoveVisualEffect(CResRef("GLOW"), 2, -1, creature->m_id).Run();  // not a BAM child
+  world.attached[id] = id;
+  CAreaMessageRemoveVisualEffect(CResRef("GLOW"), 1, -1, id).Run();  // the target is no creature
+  EXPECT_EQ(c->m_children.size(), 2u);
+  CAreaMessageRemoveVisualEffect(CResRef("GLOW"), 1, -1, creature->m_id).Run();
+  ASSERT_EQ(c->m_children.size(), 1u);
+  EXPECT_EQ(FirstCell(c)->BamName(), "STAT3");
 }

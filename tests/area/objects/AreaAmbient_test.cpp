@@ -1,7 +1,9 @@
 // Ambient sounds and static animations on a test area: records, schedules, sounds, starts, frame steps and drawing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "animation/AnimationViewport.h"
 #include "area/AreaTestSupport.h"
@@ -9,6 +11,8 @@
 #include "area/objects/AreaAmbientSound.h"
 #include "area/objects/AreaAnimation.h"
 #include "framework/core/Random.h"
+#include "framework/resources/Movie_Fixtures.h"
+#include "render/draw/DrawInterface.h"
 #include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
@@ -356,4 +360,113 @@ TEST_F(AmbientTest, PaletteBitmapNameSetsAndClearsTheFlag) {
   EXPECT_EQ(out[0x46], 0);
   a->SetPaletteBitmap("");
   EXPECT_EQ(a->WriteAreaRecord()[0x35] & 0x04, 0);
+}
+
+// The palette bitmap's colours stand in for the BAM's while a cell is drawn:
+// 256 entries of an 8-bit bitmap, 16 of a 4-bit one with the rest black;
+// a missing bitmap or a cleared name leaves the BAM's own. A paused game
+// with "Greyscale On Pause" draws them with the grey program.
+TEST_F(AmbientTest, PaletteBitmapColoursAndThePauseGreyWhileDrawn) {
+  RegisterResource("STAT3", 1000, Load(dir, "STAT3.bam"));
+  RegisterResource("PAL8", 1, Load(dir, "PAL8.bmp"));
+  RegisterResource("PAL4", 1, Load(dir, "PAL4.bmp"));
+  struct PaletteViewport : CRecordingAnimationViewport {
+    void RenderToFxSurface(CVidCell& cell, const CPoint& at, uint32_t flags, int32_t alpha) override {
+      own.push_back(cell.m_bOwnPalette != 0);
+      tones.push_back(vortan::drawstate::Tone(vortan::TheDrawRecorder().State()));
+      entries.push_back({cell.m_palette.GetEntry(1), cell.m_palette.GetEntry(15), cell.m_palette.GetEntry(16),
+                         cell.m_palette.GetEntry(255)});
+      CRecordingAnimationViewport::RenderToFxSurface(cell, at, flags, alpha);
+    }
+    std::vector<bool> own;
+    std::vector<uint32_t> tones;  // the draw program's tone: 1 grey
+    std::vector<std::array<uint32_t, 4>> entries;
+  } vp;
+  world.viewport = &vp;
+  auto entry = [](uint32_t i) { return (i * 3 % 256) | (i * 5 % 256) << 8 | (255 - i) << 16; };
+
+  auto bytes = Load(dir, "static_bam.bin");
+  std::memcpy(bytes.data() + 0x28, "STAT3\0\0\0", 8);
+  std::memcpy(bytes.data() + 0x40, "PAL8\0\0\0\0", 8);
+  Put32(bytes, 0x34, 0x1 | 0x400);
+  bytes[0x3E] = 0;
+  CAreaAnimation* a = CAreaAnimation::Create(b.area.get(), bytes);
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->HasPaletteColours());
+  a->Render(b.area.get(), nullptr);
+  ASSERT_EQ(vp.own.size(), 1u);
+  EXPECT_TRUE(vp.own[0]);
+  EXPECT_EQ(vp.entries[0], (std::array<uint32_t, 4>{entry(1), entry(15), entry(16), entry(255)}));
+  EXPECT_FALSE(a->GetMainCell().m_bOwnPalette);  // given back after the draw
+
+  a->SetPaletteBitmap("PAL4");
+  a->Render(b.area.get(), nullptr);
+  ASSERT_EQ(vp.own.size(), 2u);
+  EXPECT_EQ(vp.entries[1], (std::array<uint32_t, 4>{entry(1), entry(15), 0u, 0u}));
+
+  for (const char* name : {"NOSUCH", ""}) {
+    a->SetPaletteBitmap(name);
+    EXPECT_FALSE(a->HasPaletteColours()) << name;
+    a->Render(b.area.get(), nullptr);
+    EXPECT_FALSE(vp.own.back()) << name;
+  }
+  EXPECT_EQ(a->GetRecord().flags & 0x400, 0u);
+  EXPECT_EQ(a->WriteAreaRecord()[0x40], 'N');  // clearing the flag keeps the last name
+
+  // Grey only while paused with "Greyscale On Pause", and back to normal
+  // after the draw.
+  for (int c = 0; c < 3; ++c) {
+    world.paused = c != 0;
+    world.greyscaleOnPause = c != 1;
+    a->Render(b.area.get(), nullptr);
+    EXPECT_EQ(vp.tones.back(), c == 2 ? 1u : 0u) << c;
+    EXPECT_EQ(vortan::drawstate::Tone(vortan::TheDrawRecorder().State()), 0u);
+  }
+  world.viewport = nullptr;
+}
+
+// A WBM static animation plays its movie: scaled by the sequence and frame
+// fields with flag 0x200, advanced while its rectangle is in view, drawn in
+// view coordinates with its blend mode, in grey while time stands still.
+TEST_F(AmbientTest, MovieAdvancesInViewAndDrawsIntoItsRectangle) {
+  TempDir movies;
+  const Bytes wbm = WriteMovie(movies, "m.webm", "--size 32x16 --color FF0000FF:2 --color 0000FFFF:2");
+  ASSERT_FALSE(wbm.empty());
+  vortan::MovieBufferTarget target;
+  vortan::SetMovieDrawTarget(&target);
+  RegisterResource("MOV1", 1023, wbm);
+  auto bytes = Load(dir, "static_bam.bin");
+  std::memcpy(bytes.data() + 0x28, "MOV1\0\0\0\0", 8);
+  Put32(bytes, 0x34, 0x1 | 0x2 | 0x200 | 0x2000);
+  Put16(bytes, 0x30, 200);  // sequence: horizontal scale 2 / 32
+  Put16(bytes, 0x32, 100);  // frame: vertical scale 1 / 16
+  Put16(bytes, 0x48, 64);
+  Put16(bytes, 0x4A, 32);
+  bytes[0x3E] = 100;
+  world.visible = CRect(400, 200, 1424, 968);
+  CAreaAnimation* a = CAreaAnimation::Create(b.area.get(), bytes);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(a->IsActive());
+  EXPECT_FLOAT_EQ(a->GetMovieScaleX(), 2.0f / 32);
+  EXPECT_FLOAT_EQ(a->GetMovieScaleY(), 1.0f / 16);
+  a->Update();
+  a->Update();
+  EXPECT_EQ(a->GetMovieFrames(), 2u);
+  a->Render(b.area.get(), nullptr);
+  ASSERT_EQ(target.quadCount, 1);
+  // The record's (500, 300) + height 20 lies at (100, 120) in the view.
+  const vortan::MovieQuad& q = target.lastQuad;
+  EXPECT_EQ((CRect{q.left, q.top, q.right, q.bottom}), (CRect{100, 120, 164, 152}));
+  EXPECT_TRUE(q.blend);
+  EXPECT_EQ(q.blendSrc, 3);  // blend mode 2 (flag 0x2)
+  const int32_t plain = q.program;
+  world.timeStop = true;
+  a->Render(b.area.get(), nullptr);
+  EXPECT_EQ(target.lastQuad.program, plain == 3 ? 4 : plain);  // the grey program of a YUV movie
+  world.timeStop = false;
+  // Out of view: no frame advances.
+  world.visible = CRect(0, 0, 100, 100);
+  a->Update();
+  EXPECT_EQ(a->GetMovieFrames(), 2u);
+  vortan::SetMovieDrawTarget(nullptr);
 }
