@@ -21,7 +21,6 @@
 #include "framework/app/Kestra.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/C2DATable.h"
-#include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceFormats.h"
@@ -133,21 +132,6 @@ int16_t AreaSongTypeAt(uint32_t gameTime) {
 
 }  // namespace vortan
 
-void CGameArea::SetUpProgress(uint32_t amount, uint8_t restart) {
-  const uint64_t now = vortan::ClockMilliseconds();
-  if (restart) {
-    m_setUp.redrawStamp = now - 250;
-    m_setUp.messageStamp = now - 5000;
-  }
-  m_setUp.progressAdded += amount;
-  if (g_pKestra != nullptr) g_pKestra->m_progress.m_a += int32_t(amount);
-  if (now - m_setUp.redrawStamp >= 250) {
-    m_setUp.redrawStamp = now;
-    StreamMusic();
-    ++m_setUp.progressRedraws;
-  }
-}
-
 bool CGameArea::SetTileSet(const CResRef& layout, uint16_t modeWord, uint32_t tint, uint8_t lightingMode) {
   auto* wed = dynamic_cast<CWedResource*>(dimmFindResource(layout, kTileLayoutType, false));
   if (wed == nullptr || wed->GetData() == nullptr) return false;
@@ -175,7 +159,14 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
     return 0;
   }
   // 1.
-  if (progress) SetUpProgress(0, 1);
+  // Progress goes through the area's load progress; the set-up also counts
+  // what it added.
+  uint32_t added = 0;
+  auto report = [&](uint32_t units, bool restart) {
+    AddLoadProgress(int32_t(units), restart);
+    added += units;
+  };
+  if (progress) report(0, true);
   if (m_bAreaLoaded) {
     // The file is the whole truth of a set-up: what the area read before
     // (variables, named objects, map notes) would otherwise stay beside it
@@ -190,7 +181,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   const uint32_t now = game != nullptr ? game->m_worldTimer.m_gameTime : 0;
   auto step = [&](uint32_t units) {
     StreamMusic();
-    if (progress) SetUpProgress(units, 0);
+    if (progress) report(units, false);
   };
   m_pSpawnSet = nullptr;
   m_setUp = CAreaSetUpState();
@@ -298,7 +289,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   // 16. Actors.
   for (uint32_t i = 0; i < image.actors.count; ++i) {
     const uint8_t* a = image.Record(image.actors, Image::kActorSize, i);
-    if (progress) SetUpProgress(8 * CAreaSetUpState::kProgressStep / image.actors.count, 0);
+    if (progress) report(8 * CAreaSetUpState::kProgressStep / image.actors.count, false);
     CAreaActorRecord record;
     record.Read(std::span<const uint8_t>(a, Image::kActorSize));
     if (MakeActor(*this, game, record, data, now, elapsed)) {
@@ -333,7 +324,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   const uint16_t maxY = uint16_t(m_searchMap.m_nHeight > 0 ? m_searchMap.m_nHeight - 1 : 0);
   for (uint32_t i = 0; i < image.doors.count; ++i) {
     const uint8_t* d = image.Record(image.doors, Image::kDoorSize, i);
-    if (progress) SetUpProgress(CAreaSetUpState::kProgressStep / image.doors.count, 0);
+    if (progress) report(CAreaSetUpState::kProgressStep / image.doors.count, false);
     for (auto [firstAt, countAt] : {std::pair<size_t, size_t>{0x48, 0x4C}, std::pair<size_t, size_t>{0x50, 0x4E}}) {
       const uint32_t first = Image::U32(d + firstAt);
       for (uint32_t k = 0; k < Image::U16(d + countAt); ++k) {
@@ -465,6 +456,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
     m_lightCell[0] = 16;
     m_lightCell[1] = 12;
   }
+  m_setUp.progressAdded = added;
   vortan::LogInfo(
       "Area %s set up: %u actors (%u skipped), %u doors, %u regions, %u tiled objects, %u spawn points, "
       "%u ambient sounds, %u animations, %u containers, %u variables, %u entrances, %u map notes, %u traps waiting",

@@ -204,7 +204,11 @@ TEST_F(AreaSetUpTest, ExtendedNightChoosesTheLayoutByTimeOfDay) {
   EXPECT_EQ(area->m_setUp.tint, CAreaSetUpState::kNightTint);
   EXPECT_EQ(area->m_setUp.lightingMode, 2);
   EXPECT_EQ(area->m_setUp.bNightLightMap, 1);
-  ASSERT_EQ(SetUpAt(image, 29250), 1);  // set up again: released first
+  EXPECT_EQ(area->m_setUp.progressAdded, 0u);  // no progress asked
+  game->m_worldTimer.m_gameTime = 29250;
+  ASSERT_EQ(area->SetUpFromResource(image.data(), uint32_t(image.size()), 1), 1);  // again: released first
+  EXPECT_GT(area->m_setUp.progressAdded, 0u);
+  EXPECT_LE(area->m_setUp.progressAdded, CAreaSetUpState::kProgressUnits);
   EXPECT_EQ(area->m_setUp.tileLayout, CResRef("AR0100"));
   EXPECT_EQ(area->m_setUp.tileModeWord, 0x101);
   EXPECT_EQ(area->m_setUp.tint, CAreaSetUpState::kDayTint);
@@ -360,8 +364,11 @@ TEST_F(AreaSetUpTest, ActorRecordsBuildTheirCreatures) {
   EXPECT_EQ(c->m_dwFlags & 0x4000u, 0u);
   EXPECT_NE(area->m_scriptNames.FindVariable("Gatekeeper"), nullptr);
   // The expired actor's removal time is kept in ticks.
-  for (CGameSprite* s : Objects<CGameSprite>(CAreaObject::kTypeCreature))
-    if (s->m_liveTypeAI.m_name == CString("expired")) EXPECT_EQ(s->m_nRemovalTime, 15 * kExpire);
+  for (CGameSprite* s : Objects<CGameSprite>(CAreaObject::kTypeCreature)) {
+    if (s->m_liveTypeAI.m_name == CString("expired")) {
+      EXPECT_EQ(s->m_nRemovalTime, 15 * kExpire);
+    }
+  }
   EXPECT_TRUE(game->IsInNpcListA(c->m_id));
 }
 
