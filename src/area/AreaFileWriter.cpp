@@ -104,6 +104,42 @@ int KindFor(uint8_t type, int layer, const CAreaObject& obj) {
   }
 }
 
+// A layer's IDs in the order its objects were placed, so that an area read
+// back from its file and written again comes out as it was. Layer 0 goes
+// from its tail: it is sorted by y, and the reader's sort puts records
+// written by falling y back the same way. Layers 2 and 3 take each newcomer
+// before their tail (the first object placed, or the overlay renderer), so
+// the tail comes first, then the rest from the head. In layer 1 the other
+// kinds join at the head (read from the tail), while containers and
+// creatures join before the trailing ones (read from the head). Walking
+// every layer from its tail alone would turn those round at every save.
+std::vector<int32_t> PlacementOrder(CObjectIdList& layer, int index) {
+  std::vector<int32_t> out;
+  out.reserve(size_t(layer.GetCount()));
+  if (index == 0) {
+    for (POSITION p = layer.GetTailPosition(); p != nullptr;) out.push_back(layer.GetPrev(p));
+  } else if (index == 1) {
+    auto joinsBeforeTail = [](int32_t id) {
+      const CAreaObject* o = vortan::ResolveObject(id);
+      return o != nullptr &&
+             (o->GetObjectType() == CAreaObject::kTypeContainer || o->GetObjectType() == CAreaObject::kTypeCreature);
+    };
+    for (POSITION p = layer.GetTailPosition(); p != nullptr;) {
+      const int32_t id = layer.GetPrev(p);
+      if (!joinsBeforeTail(id)) out.push_back(id);
+    }
+    for (POSITION p = layer.GetHeadPosition(); p != nullptr;) {
+      const int32_t id = layer.GetNext(p);
+      if (joinsBeforeTail(id)) out.push_back(id);
+    }
+  } else if (!layer.IsEmpty()) {
+    const POSITION tail = layer.GetTailPosition();
+    out.push_back(layer.GetAt(tail));
+    for (POSITION p = layer.GetHeadPosition(); p != nullptr && p != tail;) out.push_back(layer.GetNext(p));
+  }
+  return out;
+}
+
 // A data block's room in the file: `room` bytes of which the block fills
 // what it has.
 void CopyBlock(uint8_t* at, const std::vector<uint8_t>& block, uint64_t room) {
@@ -170,7 +206,7 @@ void CGameArea::BuildAreaFile(uint8_t*& data, uint32_t& size, uint8_t progress) 
     if (m_pSongMixer != nullptr) m_pSongMixer->UpdateMusic();
   };
   for (int layer : {2, 3, 0, 1})
-    for (POSITION p = m_layers[layer].GetTailPosition(); p != nullptr;) collect(m_layers[layer].GetPrev(p), layer);
+    for (int32_t id : PlacementOrder(m_layers[layer], layer)) collect(id, layer);
   for (POSITION p = m_heldCreatures.GetHeadPosition(); p != nullptr;) collect(m_heldCreatures.GetNext(p), 4);
   finish();
 

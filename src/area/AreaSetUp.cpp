@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "ai/ScriptRunner.h"
 #include "area/AreaFileImage.h"
 #include "area/AreaObjectKinds.h"
-#include "area/AreaRecordObjects.h"
-#include "area/AreaSetUp.h"
-#include "area/Containers.h"
 #include "area/objects/AreaAmbientSound.h"
 #include "area/objects/AreaAnimation.h"
+#include "area/objects/AreaTiledObject.h"
+#include "animation/CreatureAnimation.h"
+#include "creature/CreatureRecords.h"
+#include "area/AreaSetUp.h"
+#include "area/Containers.h"
 #include "area/GameArea.h"
 #include "area/spawning/AreaSpawnPoint.h"
 #include "audio/SoundMixer.h"
@@ -18,11 +21,11 @@
 #include "framework/app/Kestra.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/C2DATable.h"
-#include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceFormats.h"
 #include "game/GameVariables.h"
+#include "game/PendingMoves.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 
@@ -57,20 +60,48 @@ bool BitmapSize(const CResRef& name, int32_t& width, int32_t& height) {
   return reader.ok() && width > 0 && height > 0;
 }
 
-CPoint VertexAt(const Image& image, uint32_t index) {
-  const uint8_t* v = image.Record(image.vertices, Image::kVertexSize, index);
-  return CPoint(Image::U16(v), Image::U16(v + 2));
-}
-
-std::vector<CPoint> Outline(const Image& image, uint32_t first, uint32_t count) {
-  std::vector<CPoint> out;
-  out.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) out.push_back(VertexAt(image, first + i));
-  return out;
-}
-
-CRect InclusiveBox(const uint8_t* p) {
-  return CRect(Image::U16(p), Image::U16(p + 2), Image::U16(p + 4) + 1, Image::U16(p + 6) + 1);
+// Step 16 for one actor record: the creature built from its embedded image
+// or its creature resource with the record's construction arguments, placed
+// and told the elapsed time. False when it is skipped (expired, no image, or
+// the creature could not be registered).
+bool MakeActor(CGameArea& area, CMerGame* game, const CAreaActorRecord& r, const uint8_t* data, uint32_t now,
+               uint32_t elapsed) {
+  if (r.m_removalSeconds != 0xFFFFFFFF && uint64_t(r.m_removalSeconds) * 15 <= now) return false;
+  const CResRef name(r.m_resRef);
+  const uint8_t* creatureImage = nullptr;
+  uint32_t creatureSize = 0;
+  if (r.m_resRef[0] == 0 || r.m_resRef[0] == '*') {
+    creatureImage = data + r.m_imageOffset;
+    creatureSize = r.m_imageSize;
+  } else if (CResource* res = dimmFindResource(name, kCreatureType, false); res != nullptr && res->GetData()) {
+    creatureImage = res->GetData();
+    creatureSize = res->m_size;
+  }
+  if (creatureImage == nullptr || creatureSize == 0) return false;
+  const std::string resource = name.ToString().GetString();
+  CGameSprite* creature =
+      CGameSprite::CreateFromActorRecord(r, creatureImage, creatureSize, resource.empty() ? nullptr : resource.c_str());
+  if (creature == nullptr) return false;
+  if (creature->m_id == -1) {
+    delete creature;
+    return false;
+  }
+  creature->m_resRef = name;
+  const bool dead = (creature->GetLiveStats().m_nState & 0x800) != 0;
+  CCreatureAnimation* animation = creature->m_pAnimation;
+  uint8_t layer = animation != nullptr ? animation->GetListType() : 0;
+  if (dead && animation != nullptr && animation->CanLieDown()) layer = 1;
+  creature->AddToArea(&area, CPoint(r.m_x, r.m_y), 0, layer);
+  const uint8_t allegiance = creature->m_liveTypeAI.m_EnemyAlly;
+  if (game != nullptr && allegiance <= 15 && allegiance != 3) game->AddToNpcListA(creature->m_id);
+  if (creature->AdvanceTime(elapsed)) {
+    CGameVariable v;
+    v.SetName(std::string_view(reinterpret_cast<const char*>(creature->m_scriptName),
+                               strnlen(reinterpret_cast<const char*>(creature->m_scriptName), 32)));
+    v.m_intValue = creature->m_id;
+    if (!v.IsFree()) area.m_scriptNames.SetVariable(v);
+  }
+  return true;
 }
 
 void StreamMusic() {
@@ -98,33 +129,8 @@ int16_t AreaSongTypeAt(uint32_t gameTime) {
   return (t >= 27000 && t < 94500) ? 0 : 1;
 }
 
-CAreaObject* RegisterAndPlace(CAreaObject* object, CGameArea* area, const CPoint& pos, uint8_t layer) {
-  int32_t id = -1;
-  CObjectRegistry::Add(id, object);
-  if (id == -1) {
-    delete object;
-    return nullptr;
-  }
-  object->AddToArea(area, pos, 0, layer);
-  return object;
-}
 
 }  // namespace vortan
-
-void CGameArea::SetUpProgress(uint32_t amount, uint8_t restart) {
-  const uint64_t now = vortan::ClockMilliseconds();
-  if (restart) {
-    m_setUp.redrawStamp = now - 250;
-    m_setUp.messageStamp = now - 5000;
-  }
-  m_setUp.progressAdded += amount;
-  if (g_pKestra != nullptr) g_pKestra->m_progress.m_a += int32_t(amount);
-  if (now - m_setUp.redrawStamp >= 250) {
-    m_setUp.redrawStamp = now;
-    StreamMusic();
-    ++m_setUp.progressRedraws;
-  }
-}
 
 bool CGameArea::SetTileSet(const CResRef& layout, uint16_t modeWord, uint32_t tint, uint8_t lightingMode) {
   auto* wed = dynamic_cast<CWedResource*>(dimmFindResource(layout, kTileLayoutType, false));
@@ -153,14 +159,29 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
     return 0;
   }
   // 1.
-  if (progress) SetUpProgress(0, 1);
-  if (m_bAreaLoaded) ReleaseContents();
+  // Progress goes through the area's load progress; the set-up also counts
+  // what it added.
+  uint32_t added = 0;
+  auto report = [&](uint32_t units, bool restart) {
+    AddLoadProgress(int32_t(units), restart);
+    added += units;
+  };
+  if (progress) report(0, true);
+  if (m_bAreaLoaded) {
+    // The file is the whole truth of a set-up: what the area read before
+    // (variables, named objects, map notes) would otherwise stay beside it
+    // and come twice.
+    ReleaseContents();
+    m_variables.Clear();
+    m_scriptNames.Clear();
+    m_mapNotes.Clear();
+  }
   CMerGame* game = vortan::GetGame();
   m_pGame = game;
   const uint32_t now = game != nullptr ? game->m_worldTimer.m_gameTime : 0;
   auto step = [&](uint32_t units) {
     StreamMusic();
-    if (progress) SetUpProgress(units, 0);
+    if (progress) report(units, false);
   };
   m_pSpawnSet = nullptr;
   m_setUp = CAreaSetUpState();
@@ -268,47 +289,14 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   // 16. Actors.
   for (uint32_t i = 0; i < image.actors.count; ++i) {
     const uint8_t* a = image.Record(image.actors, Image::kActorSize, i);
-    if (progress) SetUpProgress(8 * CAreaSetUpState::kProgressStep / image.actors.count, 0);
-    const uint32_t removal = Image::U32(a + 0x38);
-    if (removal != 0xFFFFFFFF && uint64_t(removal) * 15 <= now) {
+    if (progress) report(8 * CAreaSetUpState::kProgressStep / image.actors.count, false);
+    CAreaActorRecord record;
+    record.Read(std::span<const uint8_t>(a, Image::kActorSize));
+    if (MakeActor(*this, game, record, data, now, elapsed)) {
+      ++m_setUp.made[CAreaSetUpState::kActors];
+    } else {
       ++m_setUp.skipped[CAreaSetUpState::kActors];
-      continue;
     }
-    const uint8_t* creatureImage = nullptr;
-    uint32_t creatureSize = 0;
-    uint8_t nameField[8];
-    std::memcpy(nameField, a + 0x80, 8);
-    const CResRef creatureName(nameField);
-    if (a[0x80] == 0 || a[0x80] == '*') {
-      creatureImage = data + Image::U32(a + 0x88);
-      creatureSize = Image::U32(a + 0x8C);
-    } else if (CResource* r = dimmFindResource(creatureName, kCreatureType, false); r != nullptr && r->GetData()) {
-      creatureImage = r->GetData();
-      creatureSize = r->m_size;
-    }
-    if (creatureImage == nullptr || creatureSize == 0) {
-      ++m_setUp.skipped[CAreaSetUpState::kActors];
-      continue;
-    }
-    auto* creature = new CGameSprite();
-    creature->InitFromImage(creatureImage, creatureSize, int16_t(Image::U16(a + 0x34)),
-                            creatureName.IsValid() ? creatureName.ToString().GetString() : nullptr);
-    creature->m_dwFlags &= ~0x4000u;
-    const CPoint pos(int16_t(Image::U16(a + 0x20)), int16_t(Image::U16(a + 0x22)));
-    if (vortan::RegisterAndPlace(creature, this, pos, 0) == nullptr) {
-      ++m_setUp.skipped[CAreaSetUpState::kActors];
-      continue;
-    }
-    const uint8_t allegiance = creature->m_liveTypeAI.m_EnemyAlly;
-    if (game != nullptr && allegiance <= 15 && allegiance != 3) game->AddToNpcListA(creature->m_id);
-    if (creature->AdvanceTime(elapsed)) {
-      CGameVariable v;
-      v.SetName(std::string_view(reinterpret_cast<const char*>(creature->m_scriptName),
-                                 strnlen(reinterpret_cast<const char*>(creature->m_scriptName), 32)));
-      v.m_intValue = creature->m_id;
-      if (!v.IsFree()) m_scriptNames.SetVariable(v);
-    }
-    ++m_setUp.made[CAreaSetUpState::kActors];
   }
 
   // 17-19. Path node limit, variables, entrances.
@@ -329,14 +317,14 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
 
   // 20. Doors. The impeded cells are held inside the search map in a copy
   // of the vertex table: the image may be a shared view of the resource.
-  std::vector<uint8_t> vertexCopy(image.Record(image.vertices, Image::kVertexSize, 0),
-                                  image.Record(image.vertices, Image::kVertexSize, 0) +
-                                      size_t(image.vertices.count) * Image::kVertexSize);
+  const uint8_t* vertexTable = image.vertices.count != 0 ? image.Record(image.vertices, Image::kVertexSize, 0) : nullptr;
+  std::vector<uint8_t> vertexCopy(vertexTable, vertexTable + size_t(image.vertices.count) * Image::kVertexSize);
+  const uint16_t vertexCount = uint16_t(image.vertices.count);
   const uint16_t maxX = uint16_t(m_searchMap.m_nWidth > 0 ? m_searchMap.m_nWidth - 1 : 0);
   const uint16_t maxY = uint16_t(m_searchMap.m_nHeight > 0 ? m_searchMap.m_nHeight - 1 : 0);
   for (uint32_t i = 0; i < image.doors.count; ++i) {
     const uint8_t* d = image.Record(image.doors, Image::kDoorSize, i);
-    if (progress) SetUpProgress(CAreaSetUpState::kProgressStep / image.doors.count, 0);
+    if (progress) report(CAreaSetUpState::kProgressStep / image.doors.count, false);
     for (auto [firstAt, countAt] : {std::pair<size_t, size_t>{0x48, 0x4C}, std::pair<size_t, size_t>{0x50, 0x4E}}) {
       const uint32_t first = Image::U32(d + firstAt);
       for (uint32_t k = 0; k < Image::U16(d + countAt); ++k) {
@@ -345,48 +333,28 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
         if (Image::U16(v + 2) > maxY) v[2] = uint8_t(maxY), v[3] = uint8_t(maxY >> 8);
       }
     }
-    auto* door = new CGameDoor();
-    door->m_doorFlags = Image::U32(d + 0x28);
-    door->m_openOutline = Outline(image, Image::U32(d + 0x2C), Image::U16(d + 0x30));
-    door->m_closedOutline = Outline(image, Image::U32(d + 0x34), Image::U16(d + 0x32));
-    door->m_openBounds = InclusiveBox(d + 0x38);
-    door->m_closedBounds = InclusiveBox(d + 0x40);
-    const CRect& box = door->GetBounds();
-    if (vortan::RegisterAndPlace(door, this, CPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2), 0) ==
-        nullptr) {
-      continue;
-    }
+    DoorRecord record;
+    record.Read(std::span<const uint8_t>(d, Image::kDoorSize));
+    CGameDoor* door = CGameDoor::Create(this, record, vertexCopy, vertexCount);
+    if (door == nullptr) continue;
     door->AdvanceTime(elapsed);
     ++m_setUp.made[CAreaSetUpState::kDoors];
   }
-  m_setUp.doorCells = std::move(vertexCopy);
 
   // 21. Trigger regions, then tiled objects.
   for (uint32_t i = 0; i < image.triggers.count; ++i) {
-    const uint8_t* t = image.Record(image.triggers, Image::kTriggerSize, i);
-    auto* region = new CGameTrigger();
-    region->m_triggerType = Image::U16(t + 0x20);
-    region->m_bounds = InclusiveBox(t + 0x22);
-    region->m_outline = Outline(image, Image::U32(t + 0x2C), Image::U16(t + 0x2A));
-    uint8_t dest[8];
-    std::memcpy(dest, t + 0x38, 8);
-    region->m_destArea = CResRef(dest);
-    region->m_destEntrance = CString(reinterpret_cast<const char*>(t + 0x40),
-                                     int(strnlen(reinterpret_cast<const char*>(t + 0x40), 32)));
-    region->m_triggerFlags = Image::U32(t + 0x60);
-    region->m_bTargetSet = region->m_triggerType == CGameTrigger::kTravel && region->m_destArea.IsValid();
-    const CRect& b = region->m_bounds;
-    if (vortan::RegisterAndPlace(region, this, CPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2), 1) ==
-        nullptr) {
-      continue;
-    }
+    RegionRecord record;
+    record.Read(std::span<const uint8_t>(image.Record(image.triggers, Image::kTriggerSize, i), Image::kTriggerSize));
+    CGameTrigger* region = CGameTrigger::Create(this, record, vertexCopy, vertexCount);
+    if (region == nullptr) continue;
     region->AdvanceTime(elapsed);
     ++m_setUp.made[CAreaSetUpState::kTriggers];
   }
   for (uint32_t i = 0; i < image.tiled.count; ++i) {
-    auto* tiled = new CAreaPolygonObject(image.Record(image.tiled, Image::kTiledSize, i));
-    tiled->m_vertices = Outline(image, 0, image.vertices.count);
-    if (vortan::RegisterAndPlace(tiled, this, CPoint(0, 0), 1) == nullptr) continue;
+    TiledObjectRecord record;
+    record.Read(std::span<const uint8_t>(image.Record(image.tiled, Image::kTiledSize, i), Image::kTiledSize));
+    CAreaTiledObject* tiled = CAreaTiledObject::Create(this, record, vertexCopy, vertexCount);
+    if (tiled == nullptr) continue;
     tiled->AdvanceTime(elapsed);
     ++m_setUp.made[CAreaSetUpState::kTiled];
   }
@@ -410,7 +378,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   }
   for (uint32_t i = 0; i < image.ambients.count; ++i) {
     const uint8_t* r = image.Record(image.ambients, Image::kAmbientSize, i);
-    CAreaObject* sound = CAreaAmbientSound::Create(this, std::span<const uint8_t>(r, Image::kAmbientSize));
+    CAreaAmbientSound* sound = CAreaAmbientSound::Create(this, std::span<const uint8_t>(r, Image::kAmbientSize));
     if (sound == nullptr) continue;
     if (sound->AdvanceTime(elapsed)) enterName(r, sound->m_id);
     ++m_setUp.made[CAreaSetUpState::kAmbients];
@@ -418,7 +386,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   // 23. Static animations.
   for (uint32_t i = 0; i < image.animations.count; ++i) {
     const uint8_t* r = image.Record(image.animations, Image::kAnimationSize, i);
-    CAreaObject* anim = CAreaAnimation::Create(this, std::span<const uint8_t>(r, Image::kAnimationSize));
+    CAreaAnimation* anim = CAreaAnimation::Create(this, std::span<const uint8_t>(r, Image::kAnimationSize));
     if (anim == nullptr) continue;
     anim->AdvanceTime(elapsed);
     ++m_setUp.made[CAreaSetUpState::kAnimations];
@@ -428,24 +396,50 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   // 24. Projectile traps wait for the projectiles: counted, not made.
   m_setUp.skipped[CAreaSetUpState::kTraps] = image.traps.count;
 
-  // 25. Containers.
+  // 25. Containers (over the same copy of the vertex table).
   for (uint32_t i = 0; i < image.containers.count; ++i) {
     const uint8_t* r = image.Record(image.containers, Image::kContainerSize, i);
     CGameContainer* c = vortan::CreateContainer(
-        this, r, image.vertices.count != 0 ? image.Record(image.vertices, Image::kVertexSize, 0) : nullptr,
-        uint16_t(image.vertices.count), image.items.count != 0 ? image.Record(image.items, Image::kItemSize, 0) : nullptr,
-        image.items.count);
+        this, r, vertexCopy.empty() ? nullptr : vertexCopy.data(), vertexCount,
+        image.items.count != 0 ? image.Record(image.items, Image::kItemSize, 0) : nullptr, image.items.count);
     if (c == nullptr) continue;
     c->AdvanceTime(elapsed);
     ++m_setUp.made[CAreaSetUpState::kContainers];
   }
+  m_setUp.doorCells = std::move(vertexCopy);
   step(CAreaSetUpState::kProgressStep);
 
-  // 26-27. The area script runner arrives with the script engine; the
-  // script's name stays in the header member.
+  // 26. The area script runner: the area's own script and "ACHIEVEM".
+  auto* runner = new CScriptRunner();
+  uint8_t scriptField[8];
+  std::memcpy(scriptField, data + 0x94, 8);
+  runner->SetScript(CScriptRunner::kAreaScriptSlot, CResRef(scriptField));
+  runner->SetScript(CScriptRunner::kAchievementSlot, CResRef("ACHIEVEM"));
+  int32_t runnerId = -1;
+  CObjectRegistry::Add(runnerId, runner);
+  if (runnerId == -1) {
+    delete runner;
+    m_nScriptRunner = -1;
+  } else {
+    runner->m_id = runnerId;
+    m_nScriptRunner = runnerId;
+    runner->AddToArea(this, CPoint(0, 0), 0, 1);
+  }
+
+  // 27.
   m_nScrollHold = 8;
   m_bAreaLoaded = 1;
   m_nPartyPresence = 255;
+
+  // 28. A master area restarts the world's weather (fog areas with their
+  // fog) and tells it the area changed.
+  if (game != nullptr && game->m_pMasterArea == this) {
+    if (Image::U16(data + 0x4E) == 100) m_pViewScreens->StartWeatherForMaster(this, now, true);
+    m_pViewScreens->WeatherAreaChanged(false);
+  }
+
+  // 29. Creatures whose moves waited for this area arrive now.
+  if (game != nullptr) ApplyPendingMovesForArea(game->m_pendingMoves[0], *this);
 
   // 30. Map notes.
   for (uint32_t i = 0; i < image.mapNotes.count; ++i) {
@@ -462,6 +456,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
     m_lightCell[0] = 16;
     m_lightCell[1] = 12;
   }
+  m_setUp.progressAdded = added;
   vortan::LogInfo(
       "Area %s set up: %u actors (%u skipped), %u doors, %u regions, %u tiled objects, %u spawn points, "
       "%u ambient sounds, %u animations, %u containers, %u variables, %u entrances, %u map notes, %u traps waiting",

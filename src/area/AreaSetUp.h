@@ -25,13 +25,10 @@ struct CAreaSetUpState {
   uint8_t bNightLightMap = 0;
   uint8_t bHeightMap = 0;
   uint32_t elapsed = 0;  // E of the last set-up
-  uint32_t progressAdded = 0;
+  uint32_t progressAdded = 0;  // units the last set-up reported
   // The game's zoom as the last load asked it of the viewport.
   uint32_t zoomEnabled = 0;
   float zoom = 1.0f;
-  uint32_t progressRedraws = 0;
-  uint64_t redrawStamp = 0;
-  uint64_t messageStamp = 0;
   // Objects made per section, in the order of the set-up's steps.
   enum Section { kActors, kDoors, kTriggers, kTiled, kSpawnPoints, kAmbients, kAnimations, kTraps, kContainers,
                  kVariables, kEntrances, kMapNotes, kSections };

@@ -107,10 +107,7 @@ class CGameArea {
   // names the area and the section), a missing light map or tile layout, or
   // no visited buffer or overlay renderer.
   uint8_t SetUpFromResource(const uint8_t* image, uint32_t size, uint8_t progress);
-  // The set-up's progress steps: the framework's amount, the redraw and
-  // music every 250 ms (the area's own load-progress call can take its
-  // place once both are in one tree).
-  void SetUpProgress(uint32_t amount, uint8_t restart);
+  // Its progress steps go through AddLoadProgress.
   // The tile layout the area shows, with the viewport's mode word, tint and
   // lighting mode; false when the layout resource does not exist.
   bool SetTileSet(const CResRef& layout, uint16_t modeWord, uint32_t tint, uint8_t lightingMode);

@@ -210,6 +210,13 @@ int32_t CMapNoteList::RemoveNote(uint32_t noteId) {
   return 1;
 }
 
+void CMapNoteList::Clear() {
+  // As the destructor: the records go, their texts stay (the file's records
+  // that come next name the same override strings).
+  for (POSITION p = m_notes.GetHeadPosition(); p != nullptr;) delete[] static_cast<uint8_t*>(m_notes.GetNext(p));
+  m_notes.RemoveAll();
+}
+
 void CMapNoteList::DropNote(POSITION where, uint8_t* r) {
   if (where == nullptr || r == nullptr) return;
   if (m_bShown) {

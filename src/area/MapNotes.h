@@ -80,6 +80,9 @@ class CMapNoteList {
   int32_t AddRecord(const uint8_t* record);
   // Removes the note with the ID and frees its override string; 0 when none.
   int32_t RemoveNote(uint32_t noteId);
+  // Frees every record (their texts stay, no session message): the area is
+  // filled again from its file.
+  void Clear();
   // The map's done button: the template's point, the text and colour members.
   void AddUserNote();
   // A script's note: appended at the point with its strref (map hidden), or

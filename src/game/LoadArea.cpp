@@ -24,6 +24,8 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageContainerUpdate.h"
 #include "net/NetMessages.h"
+#include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenStandIns.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ constexpr int32_t kCreatureType = 1009;
 constexpr uint32_t kAreaLoadUnits = 3000000;
 constexpr uint32_t kOwnProgressTarget = 8000000;
 constexpr uint32_t kStateDead = 0x800;
+constexpr uint32_t kWaitingForAreaText = 0xF001F8;
 uint32_t g_loadProgress = 0;
 
 int32_t IdOf(void* p) { return int32_t(reinterpret_cast<intptr_t>(p)); }
@@ -61,6 +64,16 @@ std::string ScriptName(const CGameSprite& c) {
 
 void PostContainerUpdate(int32_t id) {
   if (g_pVortanKestra != nullptr) g_pVortanKestra->m_messageQueue.Add(std::make_unique<CNetMessageContainerUpdate>(id));
+}
+
+bool LoadScreenActive() {
+  return g_pKestra != nullptr && g_pVortanKestra != nullptr && g_pVortanKestra->m_pLoad != nullptr &&
+         g_pKestra->m_pActiveEngine == static_cast<CVortanEngine*>(g_pVortanKestra->m_pLoad);
+}
+
+bool LobbyStartingGame() {
+  return g_pVortanKestra != nullptr && g_pVortanKestra->m_pMultiPlayer != nullptr &&
+         g_pVortanKestra->m_pMultiPlayer->m_bStartingGame != 0;
 }
 
 void FreeEntrant(AreaEntrant* rec) {
@@ -277,23 +290,50 @@ CGameArea* CMerGame::LoadArea(const CString& nameIn, uint8_t ownProgress, uint8_
 
   const vortan::GameServices s = vortan::CurrentGameServices();
   const bool session = vortan::SessionActive(s);
-  // 6. Tell the other players to load it too.
-  if (session && s.handler != nullptr) {
+  // 6. Tell the other players to load it too: only into a session open to
+  // joining players, not from the load screen, not while the lobby starts
+  // the game.
+  if (session && s.handler != nullptr && s.handler->m_settings.GetListenToJoin() && !LoadScreenActive() &&
+      !LobbyStartingGame()) {
     const uint32_t flags = (ownProgress == 1 || progressRunning == 1) ? vortan::kLoadResourceProgressFlag : 0;
     s.handler->SendLoadResource(vortan::BuildLoadResourcePacket(vortan::kAreaResourceType, flags, name.GetString()));
   }
   if (progressRunning == 1 && ownProgress == 0) vortan::AddGameLoadProgress(0);
   // 8-10. A client fetches the area file from the host.
-  if (vortan::SessionClient(s)) {
+  const bool client = vortan::SessionClient(s);
+  if (client) {
     const bool asked = s.handler != nullptr && s.handler->RequestResource(name.GetString(), vortan::kAreaResourceType, true, false);
-    const bool answered = asked && s.handler->RequestResource(name.GetString(), vortan::kAreaResourceType, false, true);
-    if (!answered) {
+    if (!asked) {
       s.session->Leave(true);
       GiveUpAreaSlot(uint8_t(slot));
       return nullptr;
     }
   }
-  if (ownProgress == 1 && progressRunning == 0) m_nLoadProgressTarget = kOwnProgressTarget;
+  // 9.
+  if (ownProgress == 1 && progressRunning == 0) {
+    if (g_pKestra != nullptr) g_pKestra->m_progress.m_a = 0;
+    m_nLoadProgressTarget = kOwnProgressTarget;
+  }
+  // 10. The client waits for the host's answer, with the waiting text up
+  // while a progress display shows.
+  if (client) {
+    const bool showWaiting = ownProgress == 1 || progressRunning == 1;
+    if (showWaiting) {
+      m_nProgressWaitingText = kWaitingForAreaText;
+      m_bProgressWaiting = 1;
+    }
+    const bool answered = s.handler->RequestResource(name.GetString(), vortan::kAreaResourceType, false, true);
+    if (!answered) {
+      m_bProgressWaiting = 0;
+      s.session->Leave(true);
+      GiveUpAreaSlot(uint8_t(slot));
+      return nullptr;
+    }
+    if (showWaiting) {
+      m_bProgressWaiting = 0;
+      ++m_nProgressScreenResets;
+    }
+  }
   // 11. The area's owner: a pseudo-player no player and no loaded area uses.
   if (session) {
     area->m_nAreaOwner = 0;
@@ -339,7 +379,7 @@ CGameArea* CMerGame::LoadArea(const CString& nameIn, uint8_t ownProgress, uint8_
   if (vortan::SessionHost(s)) m_remoteObjectMap.RecordAreaLoad(area);
   // 19.
   if (ownProgress == 1 && progressRunning == 0) {
-    vortan::AddGameLoadProgress(0);
+    if (g_pKestra != nullptr) g_pKestra->m_progress.m_a = int32_t(m_nLoadProgressTarget);
     m_bProgressSaveFlag = 1;
     m_bProgressRedrawRequest = 1;
   }

@@ -135,6 +135,11 @@ class CMerGame {
   uint8_t m_bProgressRedrawRequest = 0;
   uint8_t m_bProgressSaveFlag = 0;
   uint32_t m_nLoadProgressTarget = 0;
+  // The waiting flag and text a client shows while it fetches an area
+  // file, and the progress screen's resets after such a wait.
+  uint8_t m_bProgressWaiting = 0;
+  uint32_t m_nProgressWaitingText = 0xFFFFFFFF;
+  uint32_t m_nProgressScreenResets = 0;
   void SetVisibleAreaIndex(uint8_t index) { m_nVisibleArea = index; }
   CGameArea* GetVisibleArea() const;
   bool AnyLoadedAreaHasFlag() const;

@@ -75,6 +75,14 @@ class CSessionSettings {
   void SetPermission(int32_t kind, int32_t slot, bool granted) {
     if (slot == -1 && kind >= 0 && kind < kPermissionKinds) m_defaultPermissionSet[kind] = granted;
   }
+  // Whether the session is open to joining players (the advertised state
+  // is the multiplayer subsystem's; callers pass 0 for the flag).
+  void SetListenToJoin(bool open, int32_t flag) {
+    (void)flag;
+    m_bListenToJoin = open;
+  }
+  bool GetListenToJoin() const { return m_bListenToJoin; }
+  bool m_bListenToJoin = true;
   void SetImportCharacter(int32_t mode) { m_nImportCharacter = mode; }
   void SetSettingsFlag(uint8_t flag) { m_nSettingsFlag = flag; }
   bool m_defaultPermissionSet[kPermissionKinds] = {};

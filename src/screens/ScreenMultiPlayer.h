@@ -16,6 +16,9 @@ class CScreenMultiPlayer : public CVortanEngine {
 
   int32_t m_nLastNoticeKind = -1;
   int32_t m_nMode = 0;  // 2 when opened from the left panel
+  // Set while the lobby starts the game: the save made then skips the
+  // session handshake and an area load tells nobody to load it too.
+  uint8_t m_bStartingGame = 0;
 };
 
 // The connection screen. This stand-in has no popup to show: it logs the

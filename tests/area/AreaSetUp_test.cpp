@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "ai/ScriptRunner.h"
 #include "area/AreaFileImage.h"
 #include "area/AreaObjectKinds.h"
-#include "area/AreaRecordObjects.h"
 #include "area/AreaSetUp.h"
 #include "area/Containers.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/PendingMoves.h"
 #include "support/ResourceFixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 namespace {
@@ -76,6 +78,16 @@ class AreaSetUpTest : public ::testing::Test {
   uint8_t SetUpAt(const Bytes& image, uint32_t gameTime) {
     game->m_worldTimer.m_gameTime = gameTime;
     return area->SetUpFromResource(image.data(), uint32_t(image.size()), 0);
+  }
+  // The area's layers worked as the load does next, then its file.
+  Bytes SortAndWrite() {
+    area->SortObjectsByY();
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    area->BuildAreaFile(data, size, 0);
+    Bytes out(data, data + size);
+    delete[] data;
+    return out;
   }
   // The objects of a kind in the area's pending and placed layers.
   template <typename T>
@@ -192,7 +204,11 @@ TEST_F(AreaSetUpTest, ExtendedNightChoosesTheLayoutByTimeOfDay) {
   EXPECT_EQ(area->m_setUp.tint, CAreaSetUpState::kNightTint);
   EXPECT_EQ(area->m_setUp.lightingMode, 2);
   EXPECT_EQ(area->m_setUp.bNightLightMap, 1);
-  ASSERT_EQ(SetUpAt(image, 29250), 1);  // set up again: released first
+  EXPECT_EQ(area->m_setUp.progressAdded, 0u);  // no progress asked
+  game->m_worldTimer.m_gameTime = 29250;
+  ASSERT_EQ(area->SetUpFromResource(image.data(), uint32_t(image.size()), 1), 1);  // again: released first
+  EXPECT_GT(area->m_setUp.progressAdded, 0u);
+  EXPECT_LE(area->m_setUp.progressAdded, CAreaSetUpState::kProgressUnits);
   EXPECT_EQ(area->m_setUp.tileLayout, CResRef("AR0100"));
   EXPECT_EQ(area->m_setUp.tileModeWord, 0x101);
   EXPECT_EQ(area->m_setUp.tint, CAreaSetUpState::kDayTint);
@@ -281,6 +297,127 @@ TEST_F(AreaSetUpTest, PilesDecayAfterADayUnlessTheyNeverDo) {
   const int32_t id = pile->m_id;
   pile->Update();  // leaves the area and is deleted
   EXPECT_EQ(ResolveObject(id), nullptr);
+}
+
+// Set up, then written back: the generator's saved form byte for byte (the
+// area's normalisations applied once), which itself comes back unchanged.
+TEST_F(AreaSetUpTest, SetUpThenWrittenGivesTheSavedFormAndKeepsIt) {
+  const Bytes saved = Fixture("AR0100-saved.are");
+  ASSERT_EQ(SetUpAt(Fixture("AR0100.are"), 0), 1);
+  Bytes written = SortAndWrite();
+  EXPECT_EQ(written.size(), saved.size());
+  EXPECT_EQ(FirstDifference(written, saved), -1);
+  ASSERT_EQ(SetUpAt(saved, 0), 1);
+  written = SortAndWrite();
+  EXPECT_EQ(FirstDifference(written, saved), -1);
+}
+
+// Another section order (map notes first, vertices last, a tiled object
+// that is never written back): write, read, write is stable.
+TEST_F(AreaSetUpTest, OtherSectionOrdersWriteReadWriteStable) {
+  area->m_resRef = "AR0200";
+  ASSERT_EQ(SetUpAt(Fixture("AR0200.are"), 20000), 1);
+  const Bytes first = SortAndWrite();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0xB4] | first[0xB5], 0);  // no tiled objects
+  EXPECT_EQ(first[0xAC], 1);                // the animation
+  area = std::make_unique<CGameArea>(0);
+  area->m_resRef = "AR0200";
+  ASSERT_EQ(SetUpAt(first, 20000), 1);
+  EXPECT_EQ(FirstDifference(SortAndWrite(), first), -1);
+}
+
+// The actor record's fields reach the creature: its construction
+// arguments, then the record read into it.
+TEST_F(AreaSetUpTest, ActorRecordsBuildTheirCreatures) {
+  Bytes image = Fixture("AR0100.are");
+  const uint32_t actors = uint32_t(image[0x54] | (image[0x55] << 8) | (image[0x56] << 16));
+  uint8_t* a = image.data() + actors + 2 * 272;  // the embedded "embedded" actor
+  auto put = [](uint8_t* p, uint32_t v, int width) {
+    for (int i = 0; i < width; ++i) p[i] = uint8_t(v >> (8 * i));
+  };
+  put(a + 0x28, 0x08, 4);              // the script name comes from the record
+  std::memcpy(a, "Gatekeeper", 10);
+  put(a + 0x2C, 1, 2);                 // spawned
+  put(a + 0x34, 21, 2);                // facing, taken modulo 16
+  put(a + 0x3C, 40, 2);                // restriction distances
+  put(a + 0x3E, 50, 2);
+  put(a + 0x40, 0x000001, 4);          // stored schedule: hour 1 once rotated back
+  put(a + 0x44, 3, 4);                 // times talked to
+  std::memcpy(a + 0x48, "gkdlg", 5);   // dialog
+  std::memcpy(a + 0x90, "Keeper", 6);  // display name (the image has no long name)
+  ASSERT_EQ(SetUpAt(image, 0), 1);
+  CGameSprite* c = nullptr;
+  for (CGameSprite* s : Objects<CGameSprite>(CAreaObject::kTypeCreature))
+    if (s->m_liveTypeAI.m_name == CString("Gatekeeper")) c = s;
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->m_bSpawned, 1);
+  EXPECT_EQ(c->m_nDirection, 5);
+  EXPECT_EQ(c->m_nMoveRestrictDistance, 40);
+  EXPECT_EQ(c->m_nMoveRestrictDistanceToObject, 50);
+  EXPECT_EQ(c->m_dwSchedule, 0x000002u);
+  EXPECT_EQ(c->m_ptDestination, CPoint(205, 155));
+  EXPECT_EQ(c->GetPosition(), CPoint(200, 150));
+  EXPECT_EQ(c->m_nTimesTalkedTo, 3u);
+  EXPECT_EQ(c->m_dialogResRef, CString("GKDLG"));
+  EXPECT_EQ(c->GetNameText(), CString("Keeper"));
+  EXPECT_EQ(c->m_dwFlags & 0x4000u, 0u);
+  EXPECT_NE(area->m_scriptNames.FindVariable("Gatekeeper"), nullptr);
+  // The expired actor's removal time is kept in ticks.
+  for (CGameSprite* s : Objects<CGameSprite>(CAreaObject::kTypeCreature)) {
+    if (s->m_liveTypeAI.m_name == CString("expired")) {
+      EXPECT_EQ(s->m_nRemovalTime, 15 * kExpire);
+    }
+  }
+  EXPECT_TRUE(game->IsInNpcListA(c->m_id));
+}
+
+// The area script runner with its two scripts; a master area restarts the
+// world's weather (with its fog when the fog probability is 100); moves
+// that waited for the area are carried out.
+TEST_F(AreaSetUpTest, ScriptRunnerWeatherAndWaitingMoves) {
+  Bytes image = Fixture("AR0100.are");
+  auto* walker = new CGameSprite();
+  int32_t walkerId = -1;
+  CObjectRegistry::Add(walkerId, walker);
+  walker->m_id = walkerId;
+  auto* move = new CPendingMove;
+  move->m_creatureId = uint32_t(walkerId);
+  move->m_targetArea = "AR0100";
+  move->m_targetPoint = {330, 250};
+  game->m_pendingMoves[0].AddTail(move);
+  auto* elsewhere = new CPendingMove;
+  elsewhere->m_creatureId = uint32_t(walkerId);
+  elsewhere->m_targetArea = "AR0900";
+  game->m_pendingMoves[0].AddTail(elsewhere);
+
+  ASSERT_EQ(SetUpAt(image, 0), 1);
+  auto* runner = dynamic_cast<CScriptRunner*>(ResolveObject(area->m_nScriptRunner));
+  ASSERT_NE(runner, nullptr);
+  EXPECT_EQ(runner->GetObjectType(), CAreaObject::kTypeAreaScriptRunner);
+  EXPECT_EQ(runner->GetScriptResRef(), CResRef("AR0100"));
+  ASSERT_NE(runner->m_scripts[CScriptRunner::kAchievementSlot], nullptr);
+  EXPECT_EQ(runner->m_scripts[CScriptRunner::kAchievementSlot]->m_cResRef, CResRef("ACHIEVEM"));
+  EXPECT_EQ(runner->m_pArea, area.get());
+  EXPECT_EQ(runner->GetDrawListKind(), 1);
+  EXPECT_EQ(area->m_ownViewScreens.m_nWeatherStarts, 0u);  // not the master area
+  EXPECT_TRUE(area->m_ownViewScreens.m_weatherChanges.empty());
+  EXPECT_EQ(walker->m_pArea, area.get());
+  EXPECT_EQ(walker->GetPosition(), CPoint(330, 250));
+  ASSERT_EQ(game->m_pendingMoves[0].GetCount(), 1);
+  EXPECT_EQ(game->m_pendingMoves[0].GetHead(), elsewhere);
+
+  game->m_pMasterArea = area.get();
+  for (uint16_t fog : {uint16_t(40), uint16_t(100)}) {
+    image[0x4E] = uint8_t(fog);
+    area->m_ownViewScreens = CAreaViewScreens();
+    ASSERT_EQ(SetUpAt(image, 0), 1);
+    EXPECT_EQ(area->m_ownViewScreens.m_nWeatherStarts, fog == 100 ? 1u : 0u);
+    EXPECT_EQ(area->m_ownViewScreens.m_bWeatherFog, fog == 100);
+    EXPECT_EQ(area->m_ownViewScreens.m_weatherChanges, std::vector<bool>{false});
+  }
+  game->m_pMasterArea = nullptr;
+  FreePendingMoves(game->m_pendingMoves[0]);
 }
 
 }  // namespace

@@ -10,10 +10,16 @@
 #include "area/GameArea.h"
 #include "creature/CreatureControlSeam.h"
 #include "creature/GameSprite.h"
+#include "framework/app/VortanKestra.h"
 #include "framework/core/CString.h"
+#include "framework/resources/CResource.h"
 #include "game/LoadProgress.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenStandIns.h"
 #include "GameTestSupport.h"
 #include "support/ResourceFixtures.h"
 
@@ -131,6 +137,100 @@ TEST_F(LoadAreaTest, SessionOwnersSenderAndClientFetch) {
   EXPECT_EQ(game->LoadArea("AR0102", 0, 0), nullptr);
   EXPECT_EQ(services.handler.m_sent.back(), "request AR0102 1010 send");
   services.handler.m_bApplyingRemoteObjects = 1;
+  for (CGameArea*& a : game->m_gameAreas) {
+    delete a;
+    a = nullptr;
+  }
+  game.reset();
+  SetGameServicesForTest(nullptr);
+}
+
+// The host tells the others to load an area only into a session open to
+// joining players, not from the load screen and not while the lobby starts
+// the game.
+TEST_F(LoadAreaTest, TheLoadPacketWaitsForAnOpenSessionOutsideTheLoadScreenAndTheLobbyStart) {
+  CVortanKestra app(0, nullptr);
+  CScreenMultiPlayer lobby;
+  CScreenLoad loadScreen;
+  app.m_pMultiPlayer = &lobby;
+  app.m_pLoad = &loadScreen;
+  TestServices services;
+  services.SetRole(1);
+  services.handler.m_settings.SetListenToJoin(false, 0);
+  CResource* copy = dimmFindResource(CResRef("AR0103"), 1010, true);
+  const Bytes bytes = GeneratedFixture("install-areas", "AR0100.are");
+  dimmAttachData(copy, const_cast<uint8_t*>(bytes.data()), uint32_t(bytes.size()), false, true);
+  const struct {
+    bool open;
+    bool fromLoadScreen;
+    bool lobbyStarting;
+    bool sent;
+  } cases[] = {{false, false, false, false}, {true, true, false, false}, {true, false, true, false},
+               {true, false, false, true}};
+  for (const auto& c : cases) {
+    services.handler.m_sent.clear();
+    services.handler.m_settings.SetListenToJoin(c.open, 0);
+    app.m_pActiveEngine = c.fromLoadScreen ? static_cast<CVortanEngine*>(&loadScreen) : nullptr;
+    lobby.m_bStartingGame = c.lobbyStarting ? 1 : 0;
+    CGameArea* area = game->LoadArea("AR0103", 0, 0);
+    ASSERT_NE(area, nullptr);
+    const bool sent = !services.handler.m_sent.empty() && services.handler.m_sent.front() == "load resource 14";
+    EXPECT_EQ(sent, c.sent) << c.open << c.fromLoadScreen << c.lobbyStarting;
+    game->GiveUpAreaSlot(area->m_nSlot);
+  }
+  app.m_pActiveEngine = nullptr;
+  app.m_pMultiPlayer = nullptr;
+  app.m_pLoad = nullptr;
+  services.handler.m_bApplyingRemoteObjects = 1;
+  for (CGameArea*& a : game->m_gameAreas) {
+    delete a;
+    a = nullptr;
+  }
+  game.reset();
+}
+
+// A client whose host answers: the waiting text stands while it waits with a
+// progress display, and goes when the file is there.
+class AnsweringHost : public CNetMessageHandler {
+ public:
+  bool RequestResource(const std::string& name, uint32_t type, bool send, bool wait) override {
+    CNetMessageHandler::RequestResource(name, type, send, wait);
+    if (!wait) return true;
+    waitingFlag = game->m_bProgressWaiting;
+    waitingText = game->m_nProgressWaitingText;
+    CResource* r = dimmFindResource(CResRef(name.c_str()), type, true);
+    dimmAttachData(r, const_cast<uint8_t*>(file.data()), uint32_t(file.size()), false, true);
+    return true;
+  }
+  CMerGame* game = nullptr;
+  Bytes file = GeneratedFixture("install-areas", "AR0100.are");
+  uint8_t waitingFlag = 0;
+  uint32_t waitingText = 0;
+};
+
+TEST_F(LoadAreaTest, AClientWaitsForTheAreaFileUnderTheWaitingText) {
+  CMultiplayerSession session;
+  session.m_bSessionActive = 1;
+  AnsweringHost host;
+  host.game = game.get();
+  GameServices s;
+  s.session = &session;
+  s.handler = &host;
+  SetGameServicesForTest(&s);
+  CGameArea* area = game->LoadArea("AR0104", 0, 1);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(host.waitingFlag, 1);
+  EXPECT_EQ(host.waitingText, 0xF001F8u);
+  EXPECT_EQ(game->m_bProgressWaiting, 0);
+  EXPECT_EQ(game->m_nProgressScreenResets, 1u);
+  EXPECT_EQ(host.m_sent[host.m_sent.size() - 2], "request AR0104 1010 send");
+  EXPECT_EQ(host.m_sent.back(), "request AR0104 1010 wait");
+  // Without a progress display nothing is shown.
+  host.waitingFlag = 1;
+  ASSERT_NE(game->LoadArea("AR0105", 0, 0), nullptr);
+  EXPECT_EQ(host.waitingFlag, 0);
+  EXPECT_EQ(game->m_nProgressScreenResets, 1u);
+  host.m_bApplyingRemoteObjects = 1;
   for (CGameArea*& a : game->m_gameAreas) {
     delete a;
     a = nullptr;

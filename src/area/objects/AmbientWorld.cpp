@@ -29,7 +29,9 @@ void CRecordingAmbientWorld::SetAreaVariable(CGameArea* area, const std::string&
   CGameVariable v;
   v.SetName(name);
   v.m_intValue = value;
-  area->m_variables.SetVariable(v);
+  // The object's name goes into the area's script names, not its saved
+  // variables: an object ID saved with the area would name nothing later.
+  area->m_scriptNames.SetVariable(v);
 }
 
 uint32_t AmbientHourOfTime(uint32_t gameTime) { return uint32_t((uint64_t(gameTime) + 2250) % 108000 / 4500); }

@@ -96,7 +96,7 @@ CAreaTiledObject* CAreaTiledObject::Create(CGameArea* area, const TiledObjectRec
   CGameVariable var;
   std::memcpy(var.m_name, t->m_name, std::min(sizeof var.m_name, sizeof t->m_name));
   var.m_intValue = id;
-  if (var.m_name[0] != 0) area->m_variables.SetVariable(var);
+  if (var.m_name[0] != 0) area->m_scriptNames.SetVariable(var);  // not saved with the area
   return t;
 }
 

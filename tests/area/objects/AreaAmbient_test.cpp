@@ -111,8 +111,8 @@ TEST_F(AmbientTest, LoopingSoundFollowsScheduleOptionsAndCombat) {
   EXPECT_EQ(s->GetPosition(), (CPoint{400, 300}));
   ASSERT_FALSE(world.variables.empty());
   EXPECT_EQ(world.variables.back(), (std::pair<std::string, int32_t>{"Brook", s->m_id}));
-  ASSERT_NE(b.area->m_variables.FindVariable("BROOK"), nullptr);
-  EXPECT_EQ(b.area->m_variables.FindVariable("BROOK")->m_intValue, s->m_id);
+  ASSERT_NE(b.area->m_scriptNames.FindVariable("BROOK"), nullptr);
+  EXPECT_EQ(b.area->m_scriptNames.FindVariable("BROOK")->m_intValue, s->m_id);
 
   // Combat with the option holds the start back.
   world.disablePlacedSoundsDuringCombat = true;

@@ -447,7 +447,7 @@ TEST(AreaTiledObject, StartsClosedAndOneToggleSwitchesCellsAndTiles) {
   EXPECT_TRUE(gate->IsClosed());
   EXPECT_TRUE(marked({4, 8}) && marked({6, 8}));
   EXPECT_FALSE(marked({5, 7}));
-  EXPECT_EQ(b.area->m_variables.FindVariable("Gate")->m_intValue, gate->m_id);
+  EXPECT_EQ(b.area->m_scriptNames.FindVariable("Gate")->m_intValue, gate->m_id);
   Swaps swaps;
   ApplyDoorTileStates(*b.area, &swaps);
   EXPECT_EQ(swaps.calls, (std::vector<std::pair<int32_t, int32_t>>{{1, 8}, {5, 9}}));  // closed: secondary tiles
