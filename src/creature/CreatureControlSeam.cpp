@@ -19,6 +19,7 @@ bool ICreatureControl::HasItemInSlot(const CGameSprite& creature, int32_t slot) 
 void ICreatureControl::RemoveItemFromSlot(CGameSprite& creature, int32_t slot) {
   if (slot < 0 || slot >= CGameSprite::kSlotCount) return;
   creature.m_equipment[slot].reset();
+  creature.SyncItemFields();
 }
 
 // The creature keeps no such state yet; the call is the place it will go.

@@ -12,6 +12,7 @@
 #include "creature/CharacterStats.h"
 #include "creature/CreatureFile.h"
 #include "creature/CreatureStats.h"
+#include "creature/GameSpriteEquipment.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
@@ -28,6 +29,7 @@ using SpellDisplayNameFn = CString (*)(const CString& spell);
 void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
 }  // namespace vortan
 
+class CActiveEffect;
 class CCreatureAnimation;
 class CItemInstance;
 struct CAreaActorRecord;
@@ -140,7 +142,9 @@ class CGameSprite : public CScriptedObject {
   // The scripts the header names (override 0, class 4, race 5, general 6,
   // default 7; levels 1 and 2 emptied); a script without blocks is none,
   // except the class script read without the alternate type.
-  void LoadScripts(bool preferAlternate = false);
+  void LoadScripts(bool preferAlternate);
+  // The same with the game's prefer-alternate byte (none without a game).
+  void LoadScripts();
   int32_t GetLinkedObjectId() const override { return m_nLinkedObjectId; }
   virtual int16_t GetSightRadius() const { return int16_t(m_nRangeUnits * 32); }
   // Range units times the "Game Options" "Visual Range" (32) or "Audible
@@ -256,6 +260,10 @@ class CGameSprite : public CScriptedObject {
   // name are taken.
   void FillGameCharacterRecord(CSavedCharacterRecord& record, uint8_t*& image, bool notInArea);
   void ReadGameCharacterRecord(const CSavedCharacterRecord& record, bool place, bool areaFlag);
+  // The script the rules' dream table names for the creature's script name
+  // (a compiled script that exists), else none; the previous one goes.
+  void LoadDreamScript();
+  CScript* m_pDreamScript = nullptr;  // owned
   CResRef m_currentArea;
   uint8_t m_nModalState = 0;
   int16_t m_nTriggerValue = 0;
@@ -310,8 +318,11 @@ class CGameSprite : public CScriptedObject {
   // A new image of the creature (the caller owns it, delete[]), its size and
   // facing. Not `full`: slot 34 is written as empty, its record kept.
   void Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool full);
-  // Fills the equipment from the slot table and item records; indices past
-  // the items leave the slot empty and rewrite that word as 0xFFFF.
+  // Fills the equipment from the slot table and item records and equips
+  // the worn slots and the selected weapon; indices past the items leave the
+  // slot empty and rewrite that word as 0xFFFF. A held item goes to the
+  // inventory cursor (a multiplayer game keeps it in m_pHeldItem); "T2..."
+  // names in slots 15..34 are tables of items filling the free slots there.
   void UnmarshalItems(CCreatureFileItemSlots& slots, const std::vector<CCreatureFileItem>& items, bool heldItem);
   // What construction from an image does with the image itself: reads it
   // (facing modulo 16), clears creature flag bit 31, and marks a creature
@@ -384,9 +395,8 @@ class CGameSprite : public CScriptedObject {
   std::unique_ptr<CCreatureFileMemorizedSpellLevel> m_memorizationPriest[7];
   std::unique_ptr<CCreatureFileMemorizedSpellLevel> m_memorizationWizard[9];
   std::unique_ptr<CCreatureFileMemorizedSpellLevel> m_memorizationInnate;
-  // The 39 inventory slots as item records (none = empty).
-  std::unique_ptr<CCreatureFileItem> m_equipment[kSlotCount];
-  std::unique_ptr<CCreatureFileItem> m_pHeldItem;
+  // The 39 inventory slots (none = empty) and the held item.
+  CGameSpriteEquipment m_equipment{this};
   int16_t m_selectedWeapon = kSlotFist;
   uint16_t m_selectedWeaponAbility = 0;
   // Whether the image read stored 48-byte records (they are held, and
@@ -400,7 +410,10 @@ class CGameSprite : public CScriptedObject {
   // Whether the item's resource says container (item type 36); false when
   // it cannot be read.
   static constexpr uint16_t kItemTypeContainer = 36;
-  static bool IsContainerItem(const CCreatureFileItem& item);
+  static bool IsContainerItem(CItemInstance& item);
+  // The item seam's view of this creature (slots, animation, selected
+  // ability) brought up to date before items are put on or taken off.
+  void SyncItemFields();
   // Removes the images of the opcode; the number removed.
   uint32_t RemoveTimedEffectsOfOpcode(uint32_t opcode);
   // The creature's own variables (16 buckets), stored as opcode-187
@@ -408,6 +421,20 @@ class CGameSprite : public CScriptedObject {
   std::unique_ptr<CGameVariableTable> m_pLocalVariables;
   int16_t m_nConHitPointBonus = 0;
   int32_t m_bAvailable = 1;
+
+  // --- Effects, stopping and the AI step, as far as the creature core
+  // carries them until the creature actions and the effects core arrive
+  // (GameSpriteAIStep.cpp).
+  // Takes ownership of the effect (null: nothing) and hands it to the
+  // creature's effect lists; the list, saving and refresh arguments are the
+  // effects core's.
+  virtual void AddEffect(CActiveEffect* effect, uint8_t list, bool noSave, bool immediateRefresh);
+  // Drops the pending triggers; the actions come with the creature actions.
+  virtual void StopAll(bool clearTriggers);
+  // The part of the AI step that reads state bit 0x80000 (not available):
+  // a non-member whose m_bAvailable is set also stops being visible; the
+  // bit is cleared either way.
+  virtual void AIUpdate();
 
   // --- Saving with an area and moving between areas (GameSpriteArea.cpp).
   // Set for creatures the game file saves (party members, the game's other

@@ -16,19 +16,7 @@ CResRef NameAt(const uint8_t* p) {
   return CResRef(raw);
 }
 
-CString ItemName(const CCreatureFileItem& item) {
-  return CString(reinterpret_cast<const char*>(item.m_item), int(strnlen(reinterpret_cast<const char*>(item.m_item), 8)));
-}
-
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-// The item a slot's file record names, for its resource's fields.
-std::unique_ptr<CItemInstance> SlotItem(const std::unique_ptr<CCreatureFileItem>& record) {
-  if (!record) return nullptr;
-  const CCreatureFileItem& r = *record;
-  return std::make_unique<CItemInstance>(CResRef(ItemName(r)), r.m_usage[0], r.m_usage[1], r.m_usage[2], r.m_wear,
-                                         r.m_flags);
-}
 
 constexpr uint16_t kLauncherTypes[4] = {0, 15, 27, 18};
 constexpr size_t kAbilityLauncher = 0x10;
@@ -44,7 +32,7 @@ int32_t CGameSprite::FindLauncher(const uint8_t* ability) {
   uint8_t kind = ability[kAbilityLauncher];
   if (kind < 1 || kind > 3) return -1;
   for (int32_t s = 35; s <= 38; ++s) {
-    std::unique_ptr<CItemInstance> item = SlotItem(m_equipment[s]);
+    CItemInstance* item = m_equipment[s].get();
     if (item && LauncherFits(kind, item->GetItemType())) return s;
   }
   return -1;
@@ -57,7 +45,7 @@ bool CGameSprite::HasLauncherFor(const uint8_t* ability, CItemInstance* launcher
   if (kind == 0) return true;
   if (kind > 3) return false;
   for (int32_t s = 35; s <= 38; ++s) {
-    std::unique_ptr<CItemInstance> item = SlotItem(m_equipment[s]);
+    CItemInstance* item = m_equipment[s].get();
     if (item && LauncherFits(kind, item->GetItemType())) return true;
   }
   return false;
@@ -65,13 +53,13 @@ bool CGameSprite::HasLauncherFor(const uint8_t* ability, CItemInstance* launcher
 
 bool CGameSprite::HasLauncherFor(uint16_t slot, uint16_t index) {
   if (slot >= kSlotCount) return false;
-  std::unique_ptr<CItemInstance> item = SlotItem(m_equipment[slot]);
+  CItemInstance* item = m_equipment[slot].get();
   return item && HasLauncherFor(item->GetAbility(index), nullptr);
 }
 
 int32_t CGameSprite::FindLauncherSlot(uint16_t slot, uint16_t index) {
   if (slot >= kSlotCount) return -1;
-  std::unique_ptr<CItemInstance> item = SlotItem(m_equipment[slot]);
+  CItemInstance* item = m_equipment[slot].get();
   return item ? FindLauncher(item->GetAbility(index)) : -1;
 }
 
@@ -82,9 +70,7 @@ void CGameSprite::RefreshQuickSlotButton(int32_t n) {
 
 void CGameSprite::BuildItemButton(uint16_t slot, uint16_t index, CButtonData& b) {
   if (slot == 0xFFFF || index == 0xFFFF || slot >= kSlotCount || !m_equipment[slot]) return;
-  const CCreatureFileItem& record = *m_equipment[slot];
-  CItemInstance item(CResRef(ItemName(record)), record.m_usage[0], record.m_usage[1], record.m_usage[2],
-                     record.m_wear, record.m_flags);
+  CItemInstance& item = *m_equipment[slot];
   const uint8_t* ability = item.GetAbility(index);
   if (!ability) return;
   uint8_t type = ability[0];
@@ -104,8 +90,7 @@ void CGameSprite::BuildItemButton(uint16_t slot, uint16_t index, CButtonData& b)
   b.m_count = (item.GetMaxStackable() >= 2 || item.GetAbilityMaxCharges(index) != 0) ? item.GetUsageCount(index) : 0;
   int32_t launcher = FindLauncher(ability);
   if (launcher >= 0 && launcher < kSlotCount && m_equipment[launcher]) {
-    const CCreatureFileItem& l = *m_equipment[launcher];
-    CItemInstance li(CResRef(ItemName(l)), l.m_usage[0], l.m_usage[1], l.m_usage[2], l.m_wear, l.m_flags);
+    CItemInstance& li = *m_equipment[launcher];
     li.GetIcon(b.m_launcherIcon);
     b.m_launcherName = int32_t(li.GetName());
   }

@@ -14,6 +14,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TimerWorld.h"
+#include "creature/RulesCreatureSeam.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/CGameRules.h"
 
@@ -57,15 +58,18 @@ CGameSprite::CGameSprite(const uint8_t* image, uint32_t size, int16_t spawned, u
   m_bStatsLive = 1;
   m_pLocalVariables = std::make_unique<CGameVariableTable>(16);
   Unmarshal(image, size, f, resource);
-  // The game's prefer-alternate byte is not kept yet: compiled scripts only.
-  if (loadScripts) LoadScripts(false);
+  if (loadScripts) LoadScripts();
   FinishFromImage();
   ReplaceLeaderPortrait();
 }
 
 CGameSprite::~CGameSprite() {
+  ClearAll(false);
   delete m_pAnimation;
   m_pAnimation = nullptr;
+  // The seams keep their view of a creature by its address; a later
+  // creature at the same address starts afresh.
+  vortan::GetCharacterRuleServices().Forget(*this);
 }
 
 void CGameSprite::InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource) {
@@ -117,6 +121,7 @@ const CString& CGameSprite::GetNameText() {
 void CGameSprite::ReplaceAnimation() {
   delete m_pAnimation;
   m_pAnimation = CreateCreatureAnimation(m_baseStats.U16(F::kAnimationID), m_colors, uint16_t(m_nDirection));
+  SyncItemFields();
 }
 
 int32_t CGameSprite::GetMoveScale() const { return m_pAnimation ? m_pAnimation->GetMoveScale() : 0; }
@@ -148,12 +153,13 @@ CGameSprite* CGameSprite::CreateCopy(bool markItems, bool keepItems, bool fullIm
     for (int s = 0; s < kSlotCount; ++s) {
       auto& item = copy->m_equipment[s];
       if (s == kSlotFist || !item) continue;
-      bool unmarked = (item->m_flags & 0x8) == 0;
-      CString name(reinterpret_cast<const char*>(item->m_item),
-                   int(strnlen(reinterpret_cast<const char*>(item->m_item), 8)));
-      CItemInstance probe(CResRef(name), 0, 0, 0, 0, 0);
-      if (!(unmarked && (probe.GetItemFlags() & 0x4))) item.reset();
+      bool unmarked = (item->GetFlags() & 0x8) == 0;
+      if (unmarked && (item->GetItemFlags() & 0x4)) continue;
+      copy->SyncItemFields();
+      item->Unequip(*copy, s, false, false);
+      item.reset();
     }
+    copy->SyncItemFields();
     if (!copy->m_equipment[copy->m_selectedWeapon]) {
       copy->m_selectedWeapon = kSlotFist;
       copy->m_selectedWeaponAbility = 0;
@@ -161,7 +167,7 @@ CGameSprite* CGameSprite::CreateCopy(bool markItems, bool keepItems, bool fullIm
   }
   if (markItems)
     for (int s = 0; s < kSlotCount; ++s)
-      if (s != kSlotFist && copy->m_equipment[s]) copy->m_equipment[s]->m_flags |= 0x8;
+      if (s != kSlotFist && copy->m_equipment[s]) copy->m_equipment[s]->SetFlags(copy->m_equipment[s]->GetFlags() | 0x8);
   copy->m_bGlobal = 0;
   return copy;
 }

@@ -1,8 +1,10 @@
 // A creature read from and written to its creature file image.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
+#include "ai/CScript.h"
 #include "creature/GameSprite.h"
 #include "effects/EffectImage.h"
 #include "effects/EffectSeams.h"
@@ -10,7 +12,11 @@
 #include "game/ItemWorldSeam.h"
 #include "game/TimerWorld.h"
 #include "framework/core/Random.h"
+#include "creature/RulesCreatureSeam.h"
+#include "framework/core/C2DATable.h"
+#include "game/MerGame.h"
 #include "rules/records/CItemInstance.h"
+#include "screens/InventoryCursor.h"
 #include "rules/tables/CGameRules.h"
 
 using F = CCreatureFileHeader;
@@ -78,16 +84,9 @@ int32_t CGameSprite::AddKnownSpellToList(const CCreatureFileKnownSpell& spell,
 }
 
 void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing, const char* resource) {
+  m_bUnmarshalling = 1;
   // Whatever a previous image gave goes first.
-  for (auto& l : m_knownSpellsPriest) l.clear();
-  for (auto& l : m_knownSpellsWizard) l.clear();
-  m_knownSpellsInnate.clear();
-  for (auto& m : m_memorizationPriest) m.reset();
-  for (auto& m : m_memorizationWizard) m.reset();
-  m_memorizationInnate.reset();
-  for (auto& e : m_equipment) e.reset();
-  m_pHeldItem.reset();
-  m_timedEffects.clear();
+  ClearAll(true);
   m_bUnmarshalling = 1;
 
   CCreatureFile file;
@@ -156,18 +155,17 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
 }
 
 void CGameSprite::ClearAll(bool removeEquippingEffects) {
-  (void)removeEquippingEffects;
   for (int i = 0; i < 7; ++i) m_knownSpellsPriest[i].clear(), m_memorizationPriest[i].reset();
   for (int i = 0; i < 9; ++i) m_knownSpellsWizard[i].clear(), m_memorizationWizard[i].reset();
   m_knownSpellsInnate.clear();
   m_memorizationInnate.reset();
-  m_selectedWeapon = kSlotFist;
-  m_selectedWeaponAbility = 0;
-  for (auto& e : m_equipment) e.reset();
-  m_pHeldItem.reset();
+  m_equipment.m_pOwner = this;
+  m_equipment.RemoveAll(removeEquippingEffects);
   m_baseStats = CCreatureFileHeader();
   m_timedEffects.clear();
   m_effectCount = 0;
+  delete m_pDreamScript;
+  m_pDreamScript = nullptr;
 }
 
 void CGameSprite::RefreshState() {
@@ -198,16 +196,86 @@ std::unique_ptr<CGameSprite> CGameSprite::CreateCopy() {
   return copy;
 }
 
+namespace {
+
+std::unique_ptr<CItemInstance> ItemOf(const CCreatureFileItem& r) {
+  ItemFileRecord rec;
+  std::memcpy(rec.name, r.m_item, sizeof rec.name);
+  rec.wear = r.m_wear;
+  std::copy(r.m_usage, r.m_usage + 3, rec.usage);
+  rec.flags = r.m_flags;
+  return std::make_unique<CItemInstance>(rec);
+}
+
+// The record an item writes: its name as held, also without a resource, and
+// its three stored counts, so that an image reads back as it was written.
+CCreatureFileItem RecordOf(const CItemInstance& item) {
+  ItemFileRecord rec;
+  item.GetFileRecord(rec);
+  CCreatureFileItem r;
+  std::memcpy(r.m_item, rec.name, sizeof r.m_item);
+  r.m_wear = rec.wear;
+  std::copy(rec.usage, rec.usage + 3, r.m_usage);
+  r.m_flags = rec.flags;
+  return r;
+}
+
+bool HasName(const CItemInstance& item) { return item.GetItemName().IsValid(); }
+
+bool IsItemTable(const CCreatureFileItem& r) {
+  return std::toupper(r.m_item[0]) == 'T' && r.m_item[1] == '2';
+}
+
+int16_t ShortCell(const CString& cell) {
+  short v = 0;
+  std::sscanf(cell.GetString(), "%hd", &v);
+  return v;
+}
+
+// The items a "T2..." table names, one a row: name, three counts, wear, flags.
+void ReadItemTable(const CCreatureFileItem& r, std::vector<std::unique_ptr<CItemInstance>>& out) {
+  C2DATable table;
+  table.Load(CResRef(r.m_item));
+  for (int32_t y = 0; y < table.m_nSizeY; ++y) {
+    CString name = table.GetAt(CPoint(0, y));
+    int flags = 0;
+    std::sscanf(table.GetAt(CPoint(5, y)).GetString(), "%d", &flags);
+    auto item = std::make_unique<CItemInstance>(CResRef(name), uint16_t(ShortCell(table.GetAt(CPoint(1, y)))),
+                                                uint16_t(ShortCell(table.GetAt(CPoint(2, y)))),
+                                                uint16_t(ShortCell(table.GetAt(CPoint(3, y)))),
+                                                uint16_t(ShortCell(table.GetAt(CPoint(4, y)))), uint32_t(flags));
+    if (HasName(*item)) out.push_back(std::move(item));
+  }
+}
+
+bool InMultiplayerSession() { return vortan::GetCharacterRuleServices().InMultiplayerSession(); }
+
+}  // namespace
+
 void CGameSprite::UnmarshalItems(CCreatureFileItemSlots& slots, const std::vector<CCreatureFileItem>& items,
                                  bool heldItem) {
+  if (!items.empty()) m_equipment.m_pOwner = this;
   // Every creature holds a fist; it is never stored.
-  auto fist = std::make_unique<CCreatureFileItem>();
-  std::memcpy(fist->m_item, "FIST", 4);
-  m_equipment[kSlotFist] = std::move(fist);
+  CString fist("FIST");
+  if (m_fileSpec.m_Class == 20)
+    if (const CGameRules* rules = vortan::GetActiveRules()) {
+      CString monk = rules->GetMonkFistItem(m_baseStats.U8(F::kLevels));
+      if (!monk.IsEmpty()) fist = monk;
+    }
+  m_equipment[kSlotFist] = std::make_unique<CItemInstance>(CResRef(fist), 0, 0, 0, 0, 0);
   m_selectedWeapon = kSlotFist;
   m_selectedWeaponAbility = 0;
+  SyncItemFields();
   if (items.empty()) return;
-  if (heldItem && !NameEmpty(items[0].m_item)) m_pHeldItem = std::make_unique<CCreatureFileItem>(items[0]);
+
+  if (heldItem) {
+    std::unique_ptr<CItemInstance> held = ItemOf(items[0]);
+    if (HasName(*held)) {
+      if (InMultiplayerSession()) m_equipment.m_pHeldItem = std::move(held);
+      else vortan::InventoryCursor().SetCursorItem(std::move(held));
+    }
+  }
+  std::vector<std::unique_ptr<CItemInstance>> aside;
   for (int w = 0; w < 38; ++w) {
     uint16_t index = slots.m_words[w];
     if (index == CCreatureFileItemSlots::kEmpty) continue;
@@ -215,22 +283,67 @@ void CGameSprite::UnmarshalItems(CCreatureFileItemSlots& slots, const std::vecto
       slots.m_words[w] = CCreatureFileItemSlots::kEmpty;
       continue;
     }
-    if (NameEmpty(items[index].m_item)) continue;
-    m_equipment[kWordSlot[w]] = std::make_unique<CCreatureFileItem>(items[index]);
+    if (w >= 18 && IsItemTable(items[index])) {
+      ReadItemTable(items[index], aside);
+      continue;
+    }
+    std::unique_ptr<CItemInstance> item = ItemOf(items[index]);
+    if (!HasName(*item)) continue;
+    int slot = kWordSlot[w];
+    m_equipment[slot] = std::move(item);
+    // The worn slots (words 0..8 and 17) are equipped as they are filled.
+    if (w <= 8 || w == 17) {
+      SyncItemFields();
+      m_equipment[slot]->Equip(*this, slot, false);
+    }
   }
+
   uint16_t v = slots.m_words[38];
-  if (v == CCreatureFileItemSlots::kFist) return;
-  int32_t slot = 35 + int16_t(v);
-  if (slot < 0 || slot >= kSlotCount || !m_equipment[slot]) return;
-  m_selectedWeapon = int16_t(slot);
-  m_selectedWeaponAbility = slots.m_words[39];
+  int32_t slot = v == CCreatureFileItemSlots::kFist ? kSlotFist : 35 + int16_t(v);
+  uint16_t ability = slots.m_words[39];
+  // An item without its resource has no ability count to check: its stored
+  // selection stands, so the image keeps it.
+  if (slot != kSlotFist && slot >= 0 && slot < kSlotCount && m_equipment[slot] &&
+      (!m_equipment[slot]->IsValid() || int32_t(ability) < m_equipment[slot]->GetAbilityCount())) {
+    m_selectedWeapon = int16_t(slot);
+    m_selectedWeaponAbility = ability;
+  }
+  SyncItemFields();
+  CItemInstance* weapon = m_equipment[m_selectedWeapon].get();
+  if (weapon) {
+    int32_t launcher = FindLauncher(weapon->GetAbility(m_selectedWeaponAbility));
+    if (launcher >= 0 && m_equipment[launcher]) m_equipment[launcher]->Equip(*this, launcher, false);
+    weapon->Equip(*this, m_selectedWeapon, false);
+  }
+
+  // Table items take the free slots of 15..34 in row order; the rest go.
+  for (auto& item : aside) {
+    for (int s = 15; s <= 34; ++s) {
+      if (m_equipment[s]) continue;
+      m_equipment[s] = std::move(item);
+      break;
+    }
+  }
+  SyncItemFields();
 }
 
 void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool full) {
+  // The held item: the inventory cursor's when the screen shows this party
+  // member, else the one the creature keeps. The image carries a copy; the
+  // cursor and the creature keep theirs.
+  const CMerGame* game = vortan::GetGame();
+  const int32_t partySlot = game ? game->GetCharacterSlot(m_id) : -1;
+  vortan::IInventoryCursor& cursor = vortan::InventoryCursor();
+  CItemInstance* held = nullptr;
+  if (cursor.GetCursorItem() && partySlot >= 0 && cursor.GetSelectedPartySlot() == partySlot)
+    held = cursor.GetCursorItem();
+  else if (m_equipment.m_pHeldItem)
+    held = m_equipment.m_pHeldItem.get();
+
   CCreatureFile file;
   file.m_header = m_baseStats;
   uint32_t flags = m_dwFlags;
-  flags = m_pHeldItem ? (flags | 0x10000) : (flags & ~0x10000u);
+  flags = held ? (flags | 0x10000) : (flags & ~0x10000u);
   file.m_header.SetU32(F::kFlags, flags);
   uint32_t state = m_baseStats.U32(F::kState);
   state = m_bAvailable ? (state & ~0x80000u) : (state | 0x80000);
@@ -249,15 +362,28 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
     if (m) file.m_memorization.push_back(*m);
   if (m_memorizationInnate) file.m_memorization.push_back(*m_memorizationInnate);
 
+  // A party member's summoned fire elemental weapon does not outlive the
+  // image.
+  if (partySlot >= 0) {
+    SyncItemFields();
+    for (int s = 0; s < kSlotCount; ++s) {
+      if (!m_equipment[s] || !(m_equipment[s]->GetItemName() == "FIREELEM")) continue;
+      m_equipment[s]->Unequip(*this, s, true, false);
+      m_equipment[s].reset();
+      if (m_selectedWeapon == s) m_selectedWeapon = kSlotFist, m_selectedWeaponAbility = 0;
+    }
+    SyncItemFields();
+  }
+
   file.ResetSlots();
-  if (m_pHeldItem) file.m_items.push_back(*m_pHeldItem);
+  if (held) file.m_items.push_back(RecordOf(*held));
   for (int w = 0; w < 38; ++w) {
     const auto& item = m_equipment[kWordSlot[w]];
     if (!item) continue;
     // A partial image leaves containers out (their contents are the game's).
     if (!full && IsContainerItem(*item)) continue;
     file.m_slots.m_words[w] = uint16_t(file.m_items.size());
-    file.m_items.push_back(*item);
+    file.m_items.push_back(RecordOf(*item));
   }
   if (m_selectedWeapon != kSlotFist) {
     file.m_slots.m_words[38] = uint16_t(m_selectedWeapon - 35);
@@ -276,6 +402,13 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
   file.m_identity[5] = spec.m_Gender;
   std::memcpy(file.m_identity + 6, spec.m_Identifiers, 5);
   file.m_identity[11] = spec.m_Alignment;
+  // Another player's creature wearing the belt of gender change is written
+  // with its own gender.
+  if (InMultiplayerSession() && !m_bLocallyControlled && m_equipment[2] &&
+      m_equipment[2]->GetItemName() == "BELT05") {
+    if (file.m_identity[5] == 1) file.m_identity[5] = 2;
+    else if (file.m_identity[5] == 2) file.m_identity[5] = 1;
+  }
   std::memcpy(file.m_scriptName, m_scriptName, sizeof file.m_scriptName);
   std::memset(file.m_dialog, 0, sizeof file.m_dialog);
   std::memcpy(file.m_dialog, m_dialogResRef.GetString(),
@@ -318,12 +451,7 @@ void CGameSprite::ApplyStrengtheningMode(bool modeOn, bool experience, bool gold
   else return;
 }
 
-bool CGameSprite::IsContainerItem(const CCreatureFileItem& item) {
-  CString name(reinterpret_cast<const char*>(item.m_item), int(strnlen(reinterpret_cast<const char*>(item.m_item), 8)));
-  if (name.IsEmpty()) return false;
-  CItemInstance probe(CResRef(name), 0, 0, 0, 0, 0);
-  return probe.GetItemType() == kItemTypeContainer;
-}
+bool CGameSprite::IsContainerItem(CItemInstance& item) { return item.GetItemType() == kItemTypeContainer; }
 
 void CGameSprite::AddTimedEffectImage(const uint8_t (&image)[264]) {
   m_timedEffects.insert(m_timedEffects.end(), image, image + 264);

@@ -1,15 +1,18 @@
 // Making a creature global: the game file keeps it, scripts find it by its script name.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 #include "creature/GameSprite.h"
 #include "creature/RulesCreatureSeam.h"
 #include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
 #include "framework/core/C2DATable.h"
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/NetMessageMakeGlobal.h"
 #include "rules/tables/CGameRules.h"
 
 using F = CCreatureFileHeader;
@@ -78,14 +81,22 @@ void CGameSprite::MakeGlobal(bool releaseOlder) {
 
   // A creature joining the game's own cast does not wear the leader's face.
   bool alive = (m_baseStats.U32(F::kState) & 0x800) == 0;
-  if (!alive || (m_dwFlags & 0x8000) || game->GetCharacterSlot(m_id) >= 0 || vortan::EngineMode() == 2) return;
   CGameSprite* leader = vortan::ResolveCreature(game->GetGroupLeaderId());
-  if (!leader || leader == this) return;
-  for (size_t field : {size_t(F::kPortraitSmall), size_t(F::kPortraitLarge)}) {
-    if (!SamePortrait(m_baseStats, leader->m_baseStats, field)) continue;
-    CString replacement = PortraitReplacement(leader->m_baseStats.ResRef(field));
-    if (!replacement.IsEmpty()) SetPortrait(m_baseStats, field, replacement);
+  if (alive && !(m_dwFlags & 0x8000) && game->GetCharacterSlot(m_id) < 0 && vortan::EngineMode() != 2 && leader &&
+      leader != this) {
+    for (size_t field : {size_t(F::kPortraitSmall), size_t(F::kPortraitLarge)}) {
+      if (!SamePortrait(m_baseStats, leader->m_baseStats, field)) continue;
+      CString replacement = PortraitReplacement(leader->m_baseStats.ResRef(field));
+      if (!replacement.IsEmpty()) SetPortrait(m_baseStats, field, replacement);
+    }
   }
+
+  // The other machines keep it too; another player's creature is theirs to
+  // announce.
+  if (!IsControlledHere()) return;
+  CNetMessageQueue* queue = game->m_pPartyMessageQueue;
+  if (!queue && g_pVortanKestra) queue = &g_pVortanKestra->m_messageQueue;
+  if (queue) queue->Add(std::make_unique<CNetMessageMakeGlobal>(m_id));
 }
 
 void CGameSprite::ReplaceLeaderPortrait() {

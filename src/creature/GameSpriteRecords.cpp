@@ -1,6 +1,7 @@
 // A creature's side of the saved character record: what the game file keeps beside its image.
 #include <cstring>
 
+#include "ai/CScript.h"
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
 #include "creature/CreatureRecords.h"
@@ -8,6 +9,7 @@
 #include "effects/EffectImage.h"
 #include "framework/resources/CResource.h"
 #include "game/MerGame.h"
+#include "rules/tables/CGameRules.h"
 
 using F = CCreatureFileHeader;
 
@@ -127,6 +129,7 @@ void CGameSprite::ReadGameCharacterRecord(const CSavedCharacterRecord& r, bool p
       if (!area) return;
       area->m_viewPosition = CPoint(r.m_viewX, r.m_viewY);
     }
+    if (game && game->m_bRebuildingParty) game->AddCharacterToParty(m_id, int16_t(r.m_partyOrder));
     m_pos = at;
     if (area) {
       bool lying = (GetLiveStats().m_nState & 0x800) && m_pAnimation && m_pAnimation->CanLieDown();
@@ -134,6 +137,7 @@ void CGameSprite::ReadGameCharacterRecord(const CSavedCharacterRecord& r, bool p
       if ((r.m_flags & 0x0001) && game) game->SelectCharacter(m_id, false);
     }
     if (customName) m_sName = Text(r.m_name, 32), m_bNameLooked = true;
+    LoadDreamScript();
   }
 
   // A fighter/mage, cleric or druid dual class with kit bit 16 loses the
@@ -161,4 +165,16 @@ void CGameSprite::ReadGameCharacterRecord(const CSavedCharacterRecord& r, bool p
         m_baseStats.SetU8(F::kPortraitLarge + size_t(i), i < medium.GetLength() ? uint8_t(medium.GetString()[i]) : 0);
     }
   }
+}
+
+void CGameSprite::LoadDreamScript() {
+  delete m_pDreamScript;
+  m_pDreamScript = nullptr;
+  const CGameRules* rules = vortan::GetActiveRules();
+  if (!rules) return;
+  char name[33] = {};
+  std::memcpy(name, m_scriptName, 32);
+  CString dream = rules->GetDreamScriptFile(CString(name));
+  if (dream.IsEmpty() || !dimmFindResource(CResRef(dream), 1007, false)) return;
+  m_pDreamScript = new CScript(CResRef(dream), false);
 }

@@ -45,6 +45,11 @@ void CGameSprite::SetScript(int16_t level, CScript* script) {
   else if (level == 2) m_specificScript = script ? script->m_cResRef : CResRef();
 }
 
+void CGameSprite::LoadScripts() {
+  const CMerGame* game = vortan::GetGame();
+  LoadScripts(game && game->m_bPreferAlternateScripts);
+}
+
 void CGameSprite::LoadScripts(bool preferAlternate) {
   auto put = [&](int16_t level, CScript* s) {
     delete m_scripts[level];

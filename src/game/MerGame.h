@@ -536,6 +536,11 @@ class CMerGame {
   uint8_t m_bWorldFrozen = 0;
   // Where the party's messages go; the application's queue when null.
   CNetMessageQueue* m_pPartyMessageQueue = nullptr;
+  // Set while the party is rebuilt from a saved game: a creature placed
+  // from its saved character record rejoins at its join position.
+  uint8_t m_bRebuildingParty = 0;
+  // Creatures read their class scripts as the alternate compiled type first.
+  uint8_t m_bPreferAlternateScripts = 0;
   // The action bar's state as the selection sets it (the bar keeps it once
   // it has states of its own).
   int32_t m_nActionBarState = 0;

@@ -50,7 +50,7 @@ const char* kFull = R"({"long_name": 12, "flags": 2048, "xp": 1500, "hp": 33, "m
                     "spells": [{"spell": "SPWI101", "flags": 1}, {"spell": "SPWI101", "flags": 0}]},
                    {"level": 0, "count": 1, "effective": 1, "type": 0, "spells": [{"spell": "SPPR101", "flags": 3}]},
                    {"level": 1, "count": 0, "effective": 0, "type": 1}],
-  "items": [{"name": "HELM01", "wear": 1}, {"name": "SW1H01", "usage": [1, 2, 3], "flags": 5},
+  "items": [{"name": "HELM01", "wear": 300}, {"name": "SW1H01", "usage": [1, 2, 3], "flags": 5},
             {"name": "POTN08", "usage": [4, 0, 0]}, {"name": "BAG01"}],
   "slots": {"0": 0, "9": 1, "18": 2, "37": 3, "weapon": 0, "ability": 0},
   "effects": 3})";
@@ -98,7 +98,7 @@ TEST(CreatureFile, CreatureReadsItsHeaderAndSections) {
   ASSERT_TRUE(c.m_equipment[15]);  // word 18: first quick item
   ASSERT_TRUE(c.m_equipment[34]);
   ASSERT_TRUE(c.m_equipment[10]);  // the fist is never stored but always held
-  EXPECT_EQ(std::memcmp(c.m_equipment[10]->m_item, "FIST", 5), 0);
+  EXPECT_TRUE(c.m_equipment[10]->GetItemName() == "FIST");
   EXPECT_EQ(c.m_selectedWeapon, 35);
   EXPECT_EQ(c.m_timedEffects.size(), 3u * 264);
 }
@@ -200,7 +200,8 @@ TEST(CreatureFile, NotFullLeavesContainersOut) {
   CResource* r = dimmFindResource(CResRef("BAGCNT"), 1005, true);
   ASSERT_NE(r, nullptr);
   dimmAttachData(r, bag.data(), uint32_t(bag.size()), false, true);
-  Bytes image = GenerateCre(R"({"items": [{"name": "HELM01"}, {"name": "BAGCNT"}], "slots": {"0": 0, "21": 1}})");
+  // Identified, as an item needing no lore always is once built.
+  Bytes image = GenerateCre(R"({"items": [{"name": "HELM01"}, {"name": "BAGCNT", "flags": 1}], "slots": {"0": 0, "21": 1}})");
   CGameSprite c;
   c.Unmarshal(image.data(), uint32_t(image.size()), 0);
   ASSERT_TRUE(c.m_equipment[18]);

@@ -12,11 +12,17 @@
 #include "framework/app/Options.h"
 #include "framework/resources/CResource.h"
 #include "game/MerGame.h"
+#include "net/NetMessageMakeGlobal.h"
 #include "game/ObjectRegistrySeam.h"
 #include "framework/app/Startup.h"
 #include "rules/tables/CGameRules.h"
 #include "creature/RulesCreatureSeam.h"
+#include "effects/CActiveEffect.h"
 #include "rules/records/CItemInstance.h"
+#include "creature/ItemSeams.h"
+#include "game/ItemWorldSeam.h"
+#include "game/TimerWorld.h"
+#include "screens/InventoryCursor.h"
 #include "rules/tables/RulesFixture.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -259,7 +265,7 @@ TEST(GameSprite, RegisteredCopiesDropTheirItemsUnlessKept) {
   EXPECT_EQ(kept->m_dwSchedule, 0x7FFFFFFFu);
   EXPECT_EQ(kept->m_baseStats.U32(F::kGold), 50u);
   ASSERT_TRUE(kept->m_equipment[6]);
-  EXPECT_EQ(kept->m_equipment[6]->m_flags & 0x8u, 0x8u);  // marked
+  EXPECT_EQ(kept->m_equipment[6]->GetFlags() & 0x8u, 0x8u);  // marked
   EXPECT_EQ(kept->m_selectedWeapon, 35);
   CObjectRegistry::Remove(kept->m_id);
 
@@ -507,10 +513,20 @@ TEST(GameSprite, MakeGlobalKeepsNamesAndReleasesTheOlderCreature) {
 
   // A newcomer wearing the leader's small portrait (any case) gets its
   // replacement; its own large portrait stays.
+  CNetMessageQueue queue;
+  game.m_pPartyMessageQueue = &queue;
   Built first(named);
   SetPortraits(*first.c, "leads", "OWNL");
   first.c->MakeGlobal(true);
-  first.c->MakeGlobal(true);  // already global: nothing more
+  first.c->MakeGlobal(true);  // already global: nothing more, nothing sent
+  ASSERT_EQ(queue.m_queued.size(), 1u);
+  auto* sent = dynamic_cast<CNetMessageMakeGlobal*>(queue.m_queued[0].get());
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->m_kind, 'C');
+  EXPECT_EQ(sent->m_subtype, 126);
+  EXPECT_EQ(sent->m_target, first.c->m_id);
+  EXPECT_EQ(sent->m_caller, first.c->m_id);
+  game.m_pPartyMessageQueue = nullptr;
   EXPECT_EQ(first.c->m_bGlobal, 1);
   EXPECT_EQ(game.m_keptCreatures.GetCount(), 1);
   EXPECT_TRUE(IsKept(game, first.c->m_id));
@@ -603,6 +619,263 @@ TEST(GameSprite, ConstructionReplacesThePortraitOfTheLeadersLook) {
   SetPortraits(*leader.c, "LEADS", "ROWLESS");
   Built rowless(GenerateCre(R"({"portrait_large": "ROWLESX"})"));
   EXPECT_STREQ(rowless.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "ROWLESX");
+}
+
+// --- Items held as item instances.
+
+Bytes MarshalOf(CGameSprite& c, bool full) {
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  int16_t facing = 0;
+  c.Marshal(image, size, facing, full);
+  Bytes out(image, image + size);
+  delete[] image;
+  return out;
+}
+
+void AttachGeneratedItem(const std::string& name, const std::string& spec) {
+  TempDir dir;
+  std::string out = dir / "i.itm";
+  ASSERT_EQ(RunFixtureGen({"itm", out, "--json", spec}), 0);
+  static std::vector<Bytes> kept;  // resources borrow their bytes
+  kept.push_back(*ReadFile(out));
+  CResource* r = dimmFindResource(CResRef(name.c_str()), 1005, true);
+  dimmAttachData(r, kept.back().data(), uint32_t(kept.back().size()), false, true);
+}
+
+size_t EquippedEffects(CGameSprite& c) {
+  CreatureItemFields& f = GetItemCreatureServices().Fields(c);
+  return size_t(f.equippedEffects.GetCount() + f.timedEffects.GetCount());
+}
+
+// Worn slots and the selected weapon are equipped as the image is read;
+// quivers, weapon slots not selected and the backpack are not. Items whose
+// resource is missing stay in their slots and write back unchanged.
+TEST(GameSprite, ReadingEquipsWornItemsAndTheSelectedWeapon) {
+  const char* effect = R"({"lore": 5, "abilities": [{"type": 1}], "equip_effects": [{"opcode": 1, "timing": 2}]})";
+  AttachGeneratedItem("EQHELM", effect);
+  AttachGeneratedItem("EQSWORD", effect);
+  AttachGeneratedItem("EQSPARE", effect);
+  // Items in the writer's order: by slot table word.
+  Bytes image = GenerateCre(R"({"items": [{"name": "EQHELM"}, {"name": "GONE01", "usage": [7, 8, 9], "flags": 6,
+      "wear": 400}, {"name": "EQSWORD"}, {"name": "EQSPARE"}, {"name": "EQSPARE"}],
+      "slots": {"0": 0, "1": 1, "9": 2, "10": 3, "21": 4, "weapon": 0}})");
+  Built b(image);
+  CGameSprite& c = *b.c;
+  EXPECT_EQ(EquippedEffects(c), 2u);  // the helmet and the selected sword
+  EXPECT_EQ(c.m_selectedWeapon, 35);
+  ASSERT_TRUE(c.m_equipment[1]);
+  EXPECT_TRUE(c.m_equipment[1]->GetItemName() == "GONE01");
+  EXPECT_FALSE(c.m_equipment[1]->HasResource());
+  EXPECT_EQ(GetItemCreatureServices().Fields(c).slots[6], c.m_equipment[6].get());
+  EXPECT_EQ(MarshalOf(c, true), image);
+  // Removing everything takes the worn and selected items' effects off.
+  c.m_equipment.RemoveAll(true);
+  EXPECT_EQ(GetItemCreatureServices().Fields(c).equippedEffects.GetCount(), 0);
+  EXPECT_EQ(c.m_selectedWeapon, 10);
+  for (const auto& item : c.m_equipment) EXPECT_FALSE(item);
+}
+
+// The selection falls back to the fist when the ability index is not below
+// the weapon's ability count; a weapon without its resource keeps it.
+TEST(GameSprite, SelectedAbilityBeyondTheWeaponsAbilities) {
+  AttachGeneratedItem("ONEABIL", R"({"lore": 5, "abilities": [{"type": 1}]})");
+  struct Case {
+    const char* item;
+    int ability;
+    int selected;
+  } cases[] = {{"ONEABIL", 0, 35}, {"ONEABIL", 1, 10}, {"NOFILE", 3, 35}};
+  for (const Case& k : cases) {
+    Built b(GenerateCre(std::string(R"({"items": [{"name": ")") + k.item + R"("}], "slots": {"9": 0, "weapon": 0,
+        "ability": )" + std::to_string(k.ability) + "}}"));
+    EXPECT_EQ(b.c->m_selectedWeapon, k.selected) << k.item << " " << k.ability;
+  }
+}
+
+// A day count in an item's wear word becomes an expiry mark when the item
+// is built; a mark stays.
+TEST(GameSprite, ItemDayCountsBecomeExpiryMarks) {
+  GetWorldTimer().m_gameTime = 45000;  // hour 10
+  Built b(GenerateCre(R"({"items": [{"name": "DAYS01", "wear": 3}, {"name": "MARK01", "wear": 600}],
+      "slots": {"21": 0, "22": 1}})"));
+  GetWorldTimer().m_gameTime = 0;
+  EXPECT_EQ(b.c->m_equipment[18]->GetWear(), 10 + 72 + 255);
+  EXPECT_EQ(b.c->m_equipment[19]->GetWear(), 600);
+}
+
+// "T2..." names in slots 15..34 are tables: their rows fill the free
+// slots of 15..34 in order, and what finds no slot is dropped.
+TEST(GameSprite, ItemTablesFillTheFreeBackpackSlots) {
+  static const std::string table = "2DA V1.0\n*\n  A B C D E F\n"
+                                   "R1 TBLA 3 0 0 0 1\nR2 TBLB 1 2 0 500 4\nR3 * 0 0 0 0 0\n";
+  CResource* r = dimmFindResource(CResRef("T2LOOT"), 1012, true);
+  dimmAttachData(r, reinterpret_cast<uint8_t*>(const_cast<char*>(table.data())), uint32_t(table.size()), false,
+                 true);
+  Bytes image = GenerateCre(R"({"items": [{"name": "T2LOOT"}, {"name": "KEEP01"}, {"name": "QUICK1"}],
+      "slots": {"21": 0, "18": 2, "22": 1}})");
+  Built b(image);
+  CGameSprite& c = *b.c;
+  ASSERT_TRUE(c.m_equipment[15] && c.m_equipment[16] && c.m_equipment[17] && c.m_equipment[19]);
+  EXPECT_TRUE(c.m_equipment[15]->GetItemName() == "QUICK1");
+  EXPECT_TRUE(c.m_equipment[16]->GetItemName() == "TBLA");
+  EXPECT_TRUE(c.m_equipment[17]->GetItemName() == "TBLB");
+  EXPECT_TRUE(c.m_equipment[19]->GetItemName() == "KEEP01");
+  EXPECT_FALSE(c.m_equipment[18]);
+  ItemFileRecord rec;
+  c.m_equipment[17]->GetFileRecord(rec);
+  EXPECT_EQ(rec.usage[0], 1);
+  EXPECT_EQ(rec.usage[1], 2);
+  EXPECT_EQ(rec.wear, 500);
+  EXPECT_EQ(rec.flags, 4u);
+  // A full backpack leaves no room for the table's items.
+  std::string full = R"({"items": [{"name": "T2LOOT"})";
+  std::string slots = R"("21": 0)";
+  for (int w = 18; w <= 37; ++w) {
+    if (w == 21) continue;
+    full += R"(, {"name": "FILL)" + std::to_string(w) + "\"}";
+    slots += ", \"" + std::to_string(w) + "\": " + std::to_string(w < 21 ? w - 17 : w - 18);
+  }
+  Built packed(GenerateCre(full + "], \"slots\": {" + slots + "}}"));
+  for (int s = 15; s <= 34; ++s) {
+    if (s != 18) {
+      EXPECT_EQ(packed.c->m_equipment[s]->GetItemName().ToString().Left(4), CString("FILL")) << s;
+    }
+  }
+  // The table's own slot is free: its first row takes it.
+  EXPECT_TRUE(packed.c->m_equipment[18]->GetItemName() == "TBLA");
+}
+
+// A held item goes to the inventory cursor; the image of the party member
+// the inventory shows carries it again, and the cursor keeps it. In a
+// multiplayer game the creature keeps it itself.
+TEST(GameSprite, HeldItemGoesToTheCursorAndBack) {
+  CMerGame game;
+  Bytes image = GenerateCre(R"({"flags": 65536, "items": [{"name": "HELD01", "usage": [2, 0, 0], "flags": 1},
+      {"name": "HELM01"}], "slots": {"0": 1}})");
+  Built b(image);
+  CItemInstance* cursor = InventoryCursor().GetCursorItem();
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_TRUE(cursor->GetItemName() == "HELD01");
+  EXPECT_FALSE(b.c->m_equipment.m_pHeldItem);
+  // Outside the party, or for another party position, the image goes without.
+  Bytes outside = MarshalOf(*b.c, true);
+  EXPECT_EQ(outside[0x12] & 0x1, 0);  // flag 0x10000
+  ASSERT_TRUE(game.AddCharacterToParty(b.c->m_id, -1));
+  InventoryCursor().m_nSelectedPartySlot = game.GetCharacterSlot(b.c->m_id);
+  EXPECT_EQ(MarshalOf(*b.c, true), image);
+  EXPECT_EQ(InventoryCursor().GetCursorItem(), cursor);
+  InventoryCursor().m_nSelectedPartySlot = game.GetCharacterSlot(b.c->m_id) + 1;
+  EXPECT_EQ(MarshalOf(*b.c, true)[0x12] & 0x1, 0);
+  InventoryCursor().SetCursorItem(nullptr);
+  InventoryCursor().m_nSelectedPartySlot = 0;
+
+  struct Multiplayer : CharacterRuleServices {
+    bool InMultiplayerSession() override { return true; }
+  } multiplayer;
+  SetCharacterRuleServices(&multiplayer);
+  Built remote(image);
+  SetCharacterRuleServices(nullptr);
+  EXPECT_EQ(InventoryCursor().GetCursorItem(), nullptr);
+  ASSERT_TRUE(remote.c->m_equipment.m_pHeldItem);
+  EXPECT_EQ(MarshalOf(*remote.c, true), image);
+  EXPECT_TRUE(remote.c->m_equipment.m_pHeldItem);
+}
+
+// A monk's fist is the rules' fist item for its level.
+TEST(GameSprite, MonksGetTheRulesFistForTheirLevel) {
+  RulesResources res;
+  static const std::string fists = Table2DA("FIST", "ITEM", "1 MFIST1\n2 MFIST2\n3 MFIST3\n");
+  AttachText("MONKFIST", 1012, fists);
+  CGameRules rules;
+  struct Case {
+    int cls, level;
+    const char* fist;
+  } cases[] = {{20, 2, "MFIST2"}, {20, 1, "MFIST1"}, {2, 2, "FIST"}};
+  for (const Case& k : cases) {
+    Built b(GenerateCre("{\"identity\": [2, 1, 1, " + std::to_string(k.cls) + ", 0, 1, 0, 0, 0, 0, 0, 17], " +
+                        "\"levels\": [" + std::to_string(k.level) + ", 0, 0]}"));
+    EXPECT_TRUE(b.c->m_equipment[10]->GetItemName() == k.fist) << k.cls << " " << k.level;
+  }
+}
+
+// Placing a saved character record while the game rebuilds its party puts
+// the creature back at its join position; the dream script is the one the
+// rules name for its script name when that script exists.
+TEST(GameSprite, SavedRecordRejoinsARebuiltPartyAndFindsItsDreamScript) {
+  RulesResources res;
+  static const std::string dreams = Table2DA("*", "DREAM_SCRIPT_FILE", "DREAMER DRMSCR\nNODREAM NOSUCHSC\n");
+  AttachText("PDIALOG", 1012, dreams);
+  static const std::string script = "SC\nSC\n";  // only its existence counts
+  AttachText("DRMSCR", 1007, script);
+  CGameRules rules;
+  CMerGame game;
+  Built other(GenerateCre("{}"));
+  ASSERT_TRUE(game.AddCharacterToParty(other.c->m_id, -1));
+  CSavedCharacterRecord r;
+  r.m_flags = 0x8000;  // in no area
+  r.m_partyOrder = 1;
+  Built dreamer(GenerateCre(R"({"script_name": "Dreamer"})"));
+  game.m_bRebuildingParty = 1;
+  dreamer.c->ReadGameCharacterRecord(r, true, false);
+  game.m_bRebuildingParty = 0;
+  EXPECT_EQ(game.GetCharacterSlot(dreamer.c->m_id), 1);
+  ASSERT_NE(dreamer.c->m_pDreamScript, nullptr);
+  EXPECT_TRUE(dreamer.c->m_pDreamScript->m_cResRef == "DRMSCR");
+  // Without the rebuild mark, or not placed, nothing joins; a dream script
+  // that does not exist is none, and reading again replaces the old one.
+  Built sleeper(GenerateCre(R"({"script_name": "NoDream"})"));
+  sleeper.c->ReadGameCharacterRecord(r, true, false);
+  EXPECT_LT(game.GetCharacterSlot(sleeper.c->m_id), 0);
+  EXPECT_EQ(sleeper.c->m_pDreamScript, nullptr);
+  game.m_bRebuildingParty = 1;
+  Built kept(GenerateCre(R"({"script_name": "Dreamer"})"));
+  kept.c->ReadGameCharacterRecord(r, false, false);
+  game.m_bRebuildingParty = 0;
+  EXPECT_LT(game.GetCharacterSlot(kept.c->m_id), 0);
+  EXPECT_EQ(kept.c->m_pDreamScript, nullptr);
+}
+
+// An image's unavailable mark (state 0x80000) is read once by the AI step:
+// a non-member still available leaves the scene, anyone else only loses
+// the mark.
+TEST(GameSprite, AIStepReadsTheUnavailableMarkOnce) {
+  CMerGame game;
+  struct Case {
+    bool member, available, visibleAfter;
+  } cases[] = {{false, true, false}, {false, false, true}, {true, true, true}};
+  for (const Case& k : cases) {
+    Built b(GenerateCre(R"({"state": 524288})"));
+    if (k.member) {
+      ASSERT_TRUE(game.AddCharacterToParty(b.c->m_id, -1));
+    }
+    b.c->m_bVisible = 1;
+    b.c->m_bAvailable = k.available;
+    b.c->AIUpdate();
+    EXPECT_EQ(b.c->m_bVisible, k.visibleAfter) << k.member << k.available;
+    EXPECT_EQ(b.c->m_baseStats.U32(F::kState) & 0x80000u, 0u);
+    b.c->m_bVisible = 1;
+    b.c->AIUpdate();  // the mark is gone: nothing more happens
+    EXPECT_EQ(b.c->m_bVisible, 1);
+  }
+}
+
+// A handed effect joins the saved effects; stopping drops pending triggers.
+TEST(GameSprite, TakesEffectsAndStops) {
+  Built b(GenerateCre("{}"));
+  b.c->AddEffect(nullptr, 1, true, true);
+  EXPECT_TRUE(b.c->m_timedEffects.empty());
+  ItemEffectRecord rec;
+  rec.opcode = 12;
+  rec.timing = 1;
+  CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, CPoint(-1, -1), -1, CPoint(-1, -1), -1);
+  ASSERT_NE(e, nullptr);
+  b.c->AddEffect(e, 1, true, true);
+  EXPECT_EQ(b.c->m_timedEffects.size(), 264u);
+  b.c->AddTrigger(CScriptTrigger(7, 1));
+  b.c->StopAll(false);
+  EXPECT_EQ(b.c->m_pendingTriggers.size(), 1u);
+  b.c->StopAll(true);
+  EXPECT_TRUE(b.c->m_pendingTriggers.empty());
 }
 
 }  // namespace

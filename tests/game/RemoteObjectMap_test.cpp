@@ -86,7 +86,7 @@ TEST_F(RemoteMapTest, RebindMovesOwnerAndKeepsBothPairs) {
   map.m_pMessageQueue = &queue;
 
   auto* creature = new CGameSprite();  // the game's registry deletes it
-  creature->m_equipment[34] = std::make_unique<CCreatureFileItem>();
+  creature->m_equipment[34] = std::make_unique<CItemInstance>();
   int32_t id = -1;
   services.handler.m_bApplyingRemoteObjects = 1;  // no announcement, no automatic pairs
   CObjectRegistry::Add(id, creature);
@@ -116,7 +116,7 @@ TEST_F(RemoteMapTest, RebindMovesOwnerAndKeepsBothPairs) {
 
   // With an opcode 112 effect the item stays; a rebind to another player
   // posts no creature message in a session.
-  creature->m_equipment[34] = std::make_unique<CCreatureFileItem>();
+  creature->m_equipment[34] = std::make_unique<CItemInstance>();
   control.keeper = true;
   EXPECT_TRUE(map.Rebind(7, id, 5, 0x00400001, false));
   EXPECT_NE(creature->m_equipment[34], nullptr);

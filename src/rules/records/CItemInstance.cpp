@@ -91,7 +91,9 @@ void CItemInstance::BuildFromName(const CResRef& name, bool raiseStacks) {
   m_flags = flags;
   GetAbilityCount();
   BuildUsabilityEffectList();
-  if (!m_name.IsValid() || !Demand() || GetLoreToIdentify() == 0) m_flags |= kIdentified;
+  // An item known to need no lore is identified. One whose resource is
+  // missing keeps its flags: they are what its holder saves.
+  if (!m_name.IsValid() || (Demand() && GetLoreToIdentify() == 0)) m_flags |= kIdentified;
 }
 
 CItemInstance::~CItemInstance() {
@@ -108,7 +110,17 @@ void CItemInstance::DeleteUsabilityEffects() {
 
 // Resource.
 
-void CItemInstance::SetResRef(const CResRef& name) { vortan::RebindResource(name, kResourceType, m_name, m_resource); }
+void CItemInstance::SetResRef(const CResRef& name) {
+  if (name == m_name && (m_resource || !name.IsValid())) return;
+  // Releasing keeps the previous resource registered and resident.
+  m_resource = name.IsValid() ? dimmFindResource(name, kResourceType, false) : nullptr;
+  m_name = name;
+}
+
+const CResRef& CItemInstance::GetResRef() const {
+  static const CResRef kNone;
+  return m_resource ? m_name : kNone;
+}
 
 RecordImage CItemInstance::Im() {
   if (!m_name.IsValid() || !m_resource) return RecordImage();

@@ -43,6 +43,9 @@ struct ItemWeaponInfo {
 // resource on demand; only the ability count and the opcode-319 effects are
 // kept here. An item with an empty name, or whose resource is missing or
 // does not hold its own tables, answers every question with its empty value.
+// An item whose resource is missing keeps its name and flags all the same:
+// whoever holds it writes it back as it was read (GetFileRecord), so a
+// creature or container whose item files are absent loses nothing.
 class CItemInstance {
  public:
   static constexpr int32_t kResourceType = 1005;
@@ -56,9 +59,16 @@ class CItemInstance {
   CItemInstance& operator=(const CItemInstance&) = delete;
   virtual ~CItemInstance();
 
-  // Resource.
+  // Resource. SetResRef keeps the name even when no item resource has it
+  // (it is looked for again on the next SetResRef of that name).
   void SetResRef(const CResRef& name);
-  const CResRef& GetResRef() const { return m_name; }
+  // The name of the item resource the item is bound to: empty when the name
+  // is empty or no item resource has it.
+  const CResRef& GetResRef() const;
+  // The item's name as held and saved, also when its resource is missing.
+  const CResRef& GetItemName() const { return m_name; }
+  // Whether an item resource of the name is registered (not demanded).
+  bool HasResource() const { return m_resource != nullptr; }
   bool IsValid();
 
   // Header accessors (empty values as documented with each field's reader).

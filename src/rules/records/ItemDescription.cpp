@@ -129,7 +129,7 @@ void CItemInstance::BuildDescription(CString& text) {
   text.Empty();
   const uint32_t m = GetUsability(), k = GetKitUsability();
   const CGameRules* rules = vortan::GetActiveRules();
-  const CString row = m_name.ToString();
+  const CString row = GetResRef().ToString();
   const int32_t f = rules ? (rules->GetItemUseFlag(row) & 3) : 0;
   auto userText = [&]() { return rules ? rules->GetItemUseText(row) : CString(); };
 

@@ -47,7 +47,7 @@ void CItemInstance::PushLuaTable(lua_State* L, bool noDescription) {
   SetString(L, "name", vortan::RulesText(GetName()));
   SetString(L, "icon", icon.ToString());
   SetNumber(L, "count", stackable ? m_useCount[0] : 0);
-  SetString(L, "res", m_name.ToString());
+  SetString(L, "res", GetResRef().ToString());
 
   uint16_t maxCharges = GetAbilityMaxCharges(0);
   bool noUsages = !identified || stackable || maxCharges == 0 ||

@@ -98,7 +98,7 @@ TEST_F(Item, HeaderFieldsReadTheirOffsets) {
 
 // The empty values of every accessor, for an empty name, a name without a
 // resource and a file cut short, which behaves as a missing resource.
-void ExpectEmpty(CItemInstance& item, const char* what) {
+void ExpectEmpty(CItemInstance& item, const char* what, bool identified = true) {
   SCOPED_TRACE(what);
   EXPECT_FALSE(item.IsValid());
   EXPECT_EQ(item.GetName(), 0u);
@@ -127,7 +127,7 @@ void ExpectEmpty(CItemInstance& item, const char* what) {
   EXPECT_EQ(info.itemType, 7);  // untouched
   EXPECT_EQ(item.CreateAbilityEffect(0, 0, nullptr), nullptr);
   EXPECT_EQ(item.GetUsabilityEffects().GetCount(), 0);
-  EXPECT_TRUE(item.GetFlags() & CItemInstance::kIdentified);
+  EXPECT_EQ((item.GetFlags() & CItemInstance::kIdentified) != 0, identified);
 }
 
 TEST_F(Item, EmptyNameMissingResourceAndCutShortFile) {
@@ -139,16 +139,47 @@ TEST_F(Item, EmptyNameMissingResourceAndCutShortFile) {
   empty.GetFileRecord(back);
   EXPECT_EQ(back.usage[0], 4);
 
+  // Without its resource an item answers empty values but keeps what its
+  // holder saves: name, counts, wear and flags (no identified bit added).
   CItemInstance missing(CResRef("NOSUCH"), 1, 1, 1, 0, 0);
-  ExpectEmpty(missing, "missing");
-  EXPECT_FALSE(missing.GetResRef().IsValid());  // the name is dropped
+  ExpectEmpty(missing, "missing", false);
+  EXPECT_FALSE(missing.GetResRef().IsValid());
+  EXPECT_FALSE(missing.HasResource());
+  EXPECT_TRUE(missing.GetItemName() == "NOSUCH");
 
   Bytes full = GenerateRecord("itm", kFullItem);
   for (size_t n : {size_t(0), size_t(8), size_t(0x71), size_t(0x72 + 56), full.size() - 1}) {
     AttachBytes("CUT", 1005, Bytes(full.begin(), full.begin() + long(n)));
     CItemInstance cut(CResRef("CUT"), 1, 1, 1, 0, 0);
-    ExpectEmpty(cut, ("cut at " + std::to_string(n)).c_str());
+    ExpectEmpty(cut, ("cut at " + std::to_string(n)).c_str(), false);
   }
+}
+
+TEST_F(Item, MissingResourceKeepsItsSavedRecord) {
+  const uint8_t bytes[20] = {'G', 'O', 'N', 'E', 'I', 'T', 'E', 'M', 0x2C, 0x01, 0, 0, 4, 0, 5, 0, 0x10, 0, 0, 0x80};
+  ItemFileRecord in;
+  ASSERT_TRUE(in.Read(bytes, sizeof bytes));
+  CItemInstance item(in);
+  CItemInstance copy(item);
+  for (CItemInstance* i : {&item, &copy}) {
+    ItemFileRecord out;
+    i->GetFileRecord(out);
+    uint8_t written[20];
+    out.Write(written);
+    EXPECT_EQ(Bytes(written, written + 20), Bytes(bytes, bytes + 20));  // counts 0 and bit 0 clear stay
+  }
+  // Setting the same name again looks for the resource once more.
+  AttachItem("GONEITEM", R"({"name": 5, "lore": 0})");
+  EXPECT_FALSE(item.IsValid());
+  item.SetResRef(CResRef("GONEITEM"));
+  EXPECT_TRUE(item.IsValid());
+  EXPECT_TRUE(item.GetResRef() == "GONEITEM");
+  // Another name without a resource replaces the name and drops the binding.
+  item.SetResRef(CResRef("NOSUCH"));
+  EXPECT_FALSE(item.IsValid());
+  EXPECT_TRUE(item.GetItemName() == "NOSUCH");
+  item.SetResRef(CResRef());
+  EXPECT_FALSE(item.GetItemName().IsValid());
 }
 
 TEST_F(Item, EveryTruncationAndWildOffsetIsSafe) {
@@ -167,7 +198,7 @@ TEST_F(Item, EveryTruncationAndWildOffsetIsSafe) {
                            R"({"effect_offset": 200, "abilities": [{"type": 1, "effects": [{}]}]})"}) {
     AttachItem("WILD", spec);
     CItemInstance item(CResRef("WILD"), 1, 1, 1, 0, 0);
-    ExpectEmpty(item, spec);
+    ExpectEmpty(item, spec, false);
   }
 }
 
