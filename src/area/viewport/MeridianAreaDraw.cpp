@@ -6,6 +6,7 @@
 #include "area/viewport/ViewportTestHooks.h"
 #include "area/viewport/WeatherTestHooks.h"
 #include "render/draw/Shapes.h"
+#include "render/image/CVidCell.h"
 
 // Until the viewport has a layout (InitViewport), the view questions go to
 // the area's stand-in, as the area's own viewport seam does.
@@ -58,3 +59,34 @@ void CMeridianAreaDraw::StartDuskTransition(uint8_t level, bool flag) { m_view.S
 // The video object keeps no tint of its own here: the tile pass takes the
 // view's tint every frame, so there is nothing to hand over.
 void CMeridianAreaDraw::ApplyTintToVideo() {}
+
+// --- What area objects draw of themselves.
+
+void CMeridianAreaDraw::DrawObjectPolygon(const CPoint* world, int16_t count, const CRect& box, uint32_t colour) {
+  if (!Ready()) return;
+  m_view.RenderObjectPolygon(world, count, box, colour);
+}
+
+namespace {
+// A cell's frame centred on a world point, clipped to the view.
+void DrawCellAt(CMeridianAreaDraw& view, CVidCell& cell, const CPoint& world) {
+  const CRect r = view.GetViewportRect();
+  const CPoint v = view.GetViewPosition();
+  cell.RenderFrame(r.left + world.x - v.x, r.top + world.y - v.y, r, 0, -1);
+}
+}  // namespace
+
+void CMeridianAreaDraw::DrawObjectMarker(const CPoint& world, uint16_t sequence) {
+  if (!Ready() || m_view.m_pEdgeCursor == nullptr) return;
+  CVidCell& cursors = *m_view.m_pEdgeCursor;
+  if (!cursors.SequenceSet(sequence) || !cursors.FrameSet(0)) return;
+  DrawCellAt(*this, cursors, world);
+}
+
+void CMeridianAreaDraw::DrawObjectCell(CVidCell& cell, const CPoint& world, uint32_t tint, bool outlined) {
+  (void)outlined;  // the cells carry no outline pass yet
+  if (!Ready()) return;
+  if ((tint & 0xFFFFFF) != 0xFFFFFF) cell.SetGlobalEffect(0, tint & 0xFFFFFF, 255);
+  DrawCellAt(*this, cell, world);
+  cell.ClearGlobalEffects();
+}
