@@ -80,7 +80,7 @@ class CGameContainer : public CScriptedObject {
   static constexpr uint32_t kNotLockedText = 0xF0008E, kUnlockFailText = 0xF0008F, kTrapFoundText = 0xF000BE,
                             kTrapPauseText = 0xF0000B;
   static constexpr uint16_t kTriggerOpened = 0x52, kTriggerTrapFound = 0x54, kTriggerClicked = 0x70;
-  // Outline and marker colours (RGB).
+  // Outline colours (red in the low byte).
   static constexpr uint32_t kOutlineColour = 0xFFFF00, kTargetColour = 0x00FF00, kTrapColour = 0x0000FF;
   using ItemRecord = std::array<uint8_t, kItemRecordSize>;
   using ItemList = std::vector<std::unique_ptr<CItemInstance>>;

@@ -78,7 +78,7 @@ class CGameDoor : public CScriptedObject {
                             kTriggerClicked = 0x70;
   static constexpr int16_t kHighlightTicks = 400;
   static constexpr int kMaxEffectNesting = 8;
-  // Outline colours (RGB): hovered, targeted, a found trap, highlighted.
+  // Outline colours (red in the low byte): hovered, targeted, a found trap, highlighted.
   static constexpr uint32_t kHoverColour = 0xFFFF00, kTargetColour = 0x00FF00, kTrapColour = 0x0000FF,
                             kHighlightColour = 0xFF00FF;
 
