@@ -15,6 +15,8 @@
 #include "effects/CActiveEffect.h"
 #include "framework/app/EngineLinks.h"
 #include "game/MerGame.h"
+#include "framework/resources/CResource.h"
+#include "rules/tables/CStoreData.h"
 #include "screens/ScreenWorld.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -157,6 +159,9 @@ TEST(Containers, ItemAccessGoldAndGroundIcons) {
   EXPECT_EQ(c->FindItemByResRef("MISC07"), 1);
   EXPECT_EQ(c->FindItemByResRef("NONE"), -1);
   EXPECT_EQ(c->CountItemsByResRef("DAGG01"), 2);  // not stackable: one each
+  c->m_items.push_back(TestItem("ARROW01", 1, 20, 0, 0, true));
+  EXPECT_EQ(c->CountItemsByResRef("ARROW01"), 20);  // a stack counts its quantity
+  c->m_items.pop_back();
   EXPECT_EQ(c->GetItem(2), nullptr);
   EXPECT_EQ(c->GetItem(99), nullptr);
   EXPECT_EQ(c->TakeGold(), 100);
@@ -259,6 +264,39 @@ TEST(Containers, EffectsAimedAtTheContainer) {
   s.Take();
   c->AddEffect(Effect(177, 0, 0, "SELF").release());
   EXPECT_EQ(s.Take(), Lines(8, "load-effect SELF"));
+}
+
+// A generated item or store file registered under a name.
+void Attach(const char* name, const char* command, int32_t type, const std::string& spec) {
+  static std::vector<Bytes> files;  // resident for the whole run
+  TempDir dir;
+  ASSERT_EQ(RunFixtureGen({command, dir / "file", "--json", spec}), 0);
+  files.push_back(ReadFile(dir.path() / "file").value_or(Bytes{}));
+  CResource* r = dimmFindResource(CResRef(name), type, true);
+  ASSERT_NE(r, nullptr);
+  dimmAttachData(r, files.back().data(), uint32_t(files.back().size()), false, true);
+}
+
+TEST(Containers, ADecayingPileKeepsItsBagAndTheBagsCriticalItems) {
+  Services s;
+  AreaBuilder b;
+  Attach("VBAG01", "itm", CItemInstance::kResourceType, "{\"type\": 36}");
+  Attach("VCRIT01", "itm", CItemInstance::kResourceType, "{\"flags\": 1}");
+  Attach("VJUNK01", "itm", CItemInstance::kResourceType, "{}");
+  Attach("VBAG01", "sto", CStoreData::kResourceType,
+         "{\"type\": 5, \"sales\": [{\"name\": \"VJUNK01\", \"count\": 1}, "
+         "{\"name\": \"VCRIT01\", \"count\": 1, \"flags\": 1}]}");
+  ASSERT_TRUE(CStoreData(CResRef("VBAG01")).IsValid());
+  CGameContainer* pile = CreateGroundPile(b.area.get(), CRect(10, 10, 26, 22));
+  pile->m_items.push_back(std::make_unique<CItemInstance>(CResRef("VBAG01"), 0, 0, 0, 0, 0));
+  pile->m_items.push_back(std::make_unique<CItemInstance>(CResRef("VJUNK01"), 0, 0, 0, 0, 0));
+  pile->m_items.push_back(std::make_unique<CItemInstance>(CResRef("VCRIT01"), 0, 0, 0, 0, 0));
+  pile->AdvanceTime(CGameArea::kTicksPerDay + 1);
+  std::vector<std::string> names;
+  for (const auto& item : pile->m_items) names.push_back(std::string(item->GetResRef().ToString()));
+  EXPECT_EQ(names, (std::vector<std::string>{"VCRIT01", "VBAG01", "VCRIT01"}));
+  EXPECT_EQ(pile->m_bDelete, 0);
+  EXPECT_EQ(CStoreData(CResRef("VBAG01")).GetSaleCount(), 0) << "the bag's store is written back empty";
 }
 
 TEST(Containers, TrapFiresOnceUnlessItResets) {
