@@ -343,17 +343,13 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
         if (Image::U16(v + 2) > maxY) v[2] = uint8_t(maxY), v[3] = uint8_t(maxY >> 8);
       }
     }
-    auto* door = new CGameDoor();
-    door->m_doorFlags = Image::U32(d + 0x28);
-    door->m_openOutline = Outline(image, Image::U32(d + 0x2C), Image::U16(d + 0x30));
-    door->m_closedOutline = Outline(image, Image::U32(d + 0x34), Image::U16(d + 0x32));
-    door->m_openBounds = InclusiveBox(d + 0x38);
-    door->m_closedBounds = InclusiveBox(d + 0x40);
-    const CRect& box = door->GetBounds();
-    if (vortan::RegisterAndPlace(door, this, CPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2), 0) ==
-        nullptr) {
-      continue;
-    }
+    // The whole door over the clamped cells: bound to the tile layout,
+    // its cells marked, registered, placed and named.
+    DoorRecord record;
+    CGameDoor* door = record.Read(std::span<const uint8_t>(d, Image::kDoorSize))
+                          ? CGameDoor::Create(this, record, vertexCopy, uint16_t(image.vertices.count))
+                          : nullptr;
+    if (door == nullptr) continue;
     door->AdvanceTime(elapsed);
     ++m_setUp.made[CAreaSetUpState::kDoors];
   }

@@ -2,6 +2,7 @@
 #include "area/viewport/MeridianAreaDraw.h"
 
 #include "area/GameArea.h"
+#include "area/objects/DoorTileStates.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportTestHooks.h"
 #include "area/viewport/WeatherTestHooks.h"
@@ -26,7 +27,12 @@ void CMeridianAreaDraw::ScrollByDirection(uint8_t direction) { m_view.ScrollByDi
 void CMeridianAreaDraw::ScrollToTarget() {
   m_view.ScrollToTarget(m_view.m_autoScrollTarget.x, m_view.m_autoScrollTarget.y, m_view.m_nAutoScrollSpeed);
 }
-int32_t CMeridianAreaDraw::DrawTiles(CVideo* target, int32_t) { return m_view.DrawTiles(target); }
+// The doors' and tiled objects' wanted states reach the tiles first, once
+// the view has its tiles (a layout loaded later starts from the file's).
+int32_t CMeridianAreaDraw::DrawTiles(CVideo* target, int32_t) {
+  if (Ready()) ApplyDoorTileStates(m_area, &m_view);
+  return m_view.DrawTiles(target);
+}
 // The fog of war over the area's own vision map.
 void CMeridianAreaDraw::DrawFog(CVideo*) { m_view.RenderVisibilityShading(m_area.m_visionMap); }
 void CMeridianAreaDraw::DrawTravelRegions(CVideo*) { m_view.DrawTravelRegions(m_area.m_searchMap); }
