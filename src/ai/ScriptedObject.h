@@ -36,6 +36,9 @@ class CScriptedObject : public CAreaObject {
   virtual void AddTrigger(const CScriptTrigger& trigger) {
     m_pendingTriggers.push_back(new CScriptTrigger(trigger));
   }
+  // The object's own turn of the per-frame AI (its scripts and actions);
+  // nothing runs until the per-frame AI extends this class.
+  virtual void AIUpdate() {}
   // The remembered object 1..14 in field order; out-of-range numbers give a
   // scratch NOONE.
   CScriptObjectSpec& RememberedObject(int number);

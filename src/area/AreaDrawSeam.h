@@ -8,6 +8,7 @@
 #include "framework/core/Geometry.h"
 
 class CVideo;
+class CVidCell;
 class CGameArea;
 
 // The viewport as the area's draw pass, its light look-up and its day and
@@ -57,6 +58,17 @@ class IAreaDrawViewport {
   virtual void StartDuskTransition(uint8_t level, bool flag) = 0;
   virtual void ApplyTintToVideo() = 0;
   virtual void NotifyDayNightChange() = 0;
+  // What area objects draw of themselves: an outline over its world box
+  // (the viewport's object polygon), a marker of the "CURSORS" cells
+  // centred on a world point, and a picture cell at a world point (its
+  // centre there), tinted and optionally outlined. The base draws nothing.
+  virtual void DrawObjectPolygon(const CPoint* world, int16_t count, const CRect& box, uint32_t colour) {
+    (void)world, (void)count, (void)box, (void)colour;
+  }
+  virtual void DrawObjectMarker(const CPoint& world, uint16_t sequence) { (void)world, (void)sequence; }
+  virtual void DrawObjectCell(CVidCell& cell, const CPoint& world, uint32_t tint, bool outlined) {
+    (void)cell, (void)world, (void)tint, (void)outlined;
+  }
 };
 
 class CRecordingDrawViewport : public IAreaDrawViewport {
@@ -108,6 +120,18 @@ class CRecordingDrawViewport : public IAreaDrawViewport {
   }
   void ApplyTintToVideo() override { Note("tint"); }
   void NotifyDayNightChange() override { Note("day night change"); }
+  void DrawObjectPolygon(const CPoint* world, int16_t count, const CRect& box, uint32_t colour) override {
+    m_polygons.push_back({std::vector<CPoint>(world, world + (count > 0 ? count : 0)), box, colour});
+    Note("polygon " + std::to_string(colour));
+  }
+  void DrawObjectMarker(const CPoint& world, uint16_t sequence) override {
+    m_markers.push_back({world, sequence});
+    Note("marker " + std::to_string(sequence));
+  }
+  void DrawObjectCell(CVidCell&, const CPoint& world, uint32_t tint, bool outlined) override {
+    m_cells.push_back({world, tint, outlined});
+    Note("cell " + std::to_string(tint) + (outlined ? " outlined" : ""));
+  }
 
   void Note(const std::string& call) { m_calls.push_back(call); }
 
@@ -117,6 +141,20 @@ class CRecordingDrawViewport : public IAreaDrawViewport {
   };
   struct Ellipse {
     CPoint centre, radii;
+  };
+  struct Polygon {
+    std::vector<CPoint> points;
+    CRect box;
+    uint32_t colour;
+  };
+  struct Marker {
+    CPoint at;
+    uint16_t sequence;
+  };
+  struct Cell {
+    CPoint at;
+    uint32_t tint;
+    bool outlined;
   };
   CRect m_rect{0, 0, 640, 480};
   CPoint m_view{0, 0};
@@ -132,6 +170,9 @@ class CRecordingDrawViewport : public IAreaDrawViewport {
   std::vector<Fade> m_fades;
   std::vector<CRect> m_rects;
   std::vector<Ellipse> m_ellipses;
+  std::vector<Polygon> m_polygons;
+  std::vector<Marker> m_markers;
+  std::vector<Cell> m_cells;
 };
 
 // The screens' and the world's side of drawing and activation: which screen

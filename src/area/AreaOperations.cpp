@@ -25,14 +25,8 @@ bool CAreaObject::IsControlledHere() const {
   return !vortan::SessionActive(s) || m_remotePlayerId == vortan::LocalPlayerId(s);
 }
 
-// Both kinds are owned by their area: the registry entry and the object go
+// A spawn point is owned by its area: the registry entry and the object go
 // together. The caller must not touch the object afterwards.
-void CGameContainer::RemoveFromArea() {
-  CAreaObject::RemoveFromArea();
-  CObjectRegistry::Remove(m_id);
-  delete this;
-}
-
 void CAreaSpawnPoint::RemoveFromArea() {
   CAreaObject::RemoveFromArea();
   CObjectRegistry::Remove(m_id);
@@ -117,10 +111,6 @@ void Put16(uint8_t* b, size_t at, uint32_t v) {
   b[at] = static_cast<uint8_t>(v);
   b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
-void Put32(uint8_t* b, size_t at, uint32_t v) {
-  Put16(b, at, v);
-  Put16(b, at + 2, v >> 16);
-}
 void Add16(uint8_t* b, size_t at, int32_t d) { Put16(b, at, static_cast<uint32_t>(Get16(b, at) + d)); }
 
 void FreeRecord(AreaEntrant* rec) {
@@ -129,69 +119,6 @@ void FreeRecord(AreaEntrant* rec) {
 }
 
 }  // namespace
-
-AreaEntrant* CGameContainer::BuildGroundPileRecord() const {
-  auto* rec = new AreaEntrant;
-  uint8_t* r = rec->blocks[0] = new uint8_t[kRecordSize]();
-  Put16(r, kRecX, static_cast<uint32_t>(m_pos.x));
-  Put16(r, kRecY, static_cast<uint32_t>(m_pos.y));
-  Put16(r, kRecType, m_containerType);
-  Put16(r, kRecLaunchX, static_cast<uint32_t>(m_launch.x));
-  Put16(r, kRecLaunchY, static_cast<uint32_t>(m_launch.y));
-  // The record's box is inclusive; the container's excludes right and bottom.
-  Put16(r, kRecLeft, static_cast<uint32_t>(m_bounds.left));
-  Put16(r, kRecTop, static_cast<uint32_t>(m_bounds.top));
-  Put16(r, kRecRight, static_cast<uint32_t>(m_bounds.right - 1));
-  Put16(r, kRecBottom, static_cast<uint32_t>(m_bounds.bottom - 1));
-  Put32(r, kRecItemCount, static_cast<uint32_t>(m_items.size()));
-  Put16(r, kRecVertexCount, static_cast<uint32_t>(m_outline.size()));
-  rec->blocks[1] = new uint8_t[m_items.size() * kItemRecordSize + 1]();
-  for (size_t i = 0; i < m_items.size(); ++i)
-    std::memcpy(rec->blocks[1] + i * kItemRecordSize, m_items[i].data(), kItemRecordSize);
-  rec->blocks[2] = new uint8_t[m_outline.size() * 4 + 1]();
-  for (size_t i = 0; i < m_outline.size(); ++i) {
-    Put16(rec->blocks[2], i * 4, static_cast<uint32_t>(m_outline[i].x));
-    Put16(rec->blocks[2], i * 4 + 2, static_cast<uint32_t>(m_outline[i].y));
-  }
-  return rec;
-}
-
-void CGameContainer::EmptyOfRecord(const AreaEntrant& record) {
-  const size_t taken = std::min<size_t>(Get32(record.blocks[0], kRecItemCount), m_items.size());
-  m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(taken));
-}
-
-void CGameContainer::AddItem(const ItemRecord& item, int32_t count, int32_t limit, int32_t flag) {
-  (void)count, (void)limit, (void)flag;
-  m_items.push_back(item);
-}
-
-CGameContainer* CGameContainer::CreateFromRecord(CGameArea* area, const AreaEntrant& record) {
-  const uint8_t* r = record.blocks[0];
-  auto* c = new CGameContainer;
-  c->m_containerType = Get16(r, kRecType);
-  c->m_launch = {Get16(r, kRecLaunchX), Get16(r, kRecLaunchY)};
-  c->m_bounds = CRect(Get16(r, kRecLeft), Get16(r, kRecTop), Get16(r, kRecRight) + 1, Get16(r, kRecBottom) + 1);
-  const uint32_t items = Get32(r, kRecItemCount);
-  for (uint32_t i = 0; i < items; ++i) {
-    ItemRecord item;
-    std::memcpy(item.data(), record.blocks[1] + size_t(i) * kItemRecordSize, kItemRecordSize);
-    c->m_items.push_back(item);
-  }
-  const uint16_t vertices = Get16(r, kRecVertexCount);
-  for (uint16_t i = 0; i < vertices; ++i)
-    c->m_outline.push_back({int16_t(Get16(record.blocks[2], size_t(i) * 4)),
-                            int16_t(Get16(record.blocks[2], size_t(i) * 4 + 2))});
-  int32_t id = -1;
-  CObjectRegistry::Add(id, c);
-  if (id == -1) {
-    delete c;
-    return nullptr;
-  }
-  c->m_id = id;
-  c->AddToArea(area, {Get16(r, kRecX), Get16(r, kRecY)}, 0, 1);
-  return c;
-}
 
 void CGameArea::MoveGroundPilesToArea(const CString& name, const CPoint& point) {
   CMerGame* game = vortan::GetGame();

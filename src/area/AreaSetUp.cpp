@@ -333,9 +333,12 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
         if (Image::U16(v + 2) > maxY) v[2] = uint8_t(maxY), v[3] = uint8_t(maxY >> 8);
       }
     }
+    // The whole door over the clamped cells: bound to the tile layout,
+    // its cells marked, registered, placed and named.
     DoorRecord record;
-    record.Read(std::span<const uint8_t>(d, Image::kDoorSize));
-    CGameDoor* door = CGameDoor::Create(this, record, vertexCopy, vertexCount);
+    CGameDoor* door = record.Read(std::span<const uint8_t>(d, Image::kDoorSize))
+                          ? CGameDoor::Create(this, record, vertexCopy, vertexCount)
+                          : nullptr;
     if (door == nullptr) continue;
     door->AdvanceTime(elapsed);
     ++m_setUp.made[CAreaSetUpState::kDoors];

@@ -11,6 +11,7 @@
 
 #include "area/AreaFileTestHooks.h"
 #include "area/AreaTestHooks.h"
+#include "area/objects/ObjectTestHooks.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
@@ -85,6 +86,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterPartyTestHooks(L);
   RegisterAreaFileTestHooks(L);
   RegisterLoadAreaTestHooks(L);
+  RegisterAreaObjectTestHooks(L);
 }
 
 void LogCalendarStart() {

@@ -198,19 +198,18 @@ TEST(AreaFileWriter, WholeSceneMatchesTheGeneratorsFile) {
   chest->m_launch = {101, 121};
   chest->m_bounds = CRect(90, 110, 111, 131);
   chest->m_scriptName = "Chest1";
-  for (int s : {81, 82}) {
-    CGameContainer::ItemRecord item;
-    std::memcpy(item.data(), Pat(s, 20).data(), 20);
-    chest->m_items.push_back(item);
-  }
+  std::memcpy(chest->m_name, "Chest1", 6);
+  chest->m_location = {100, 120};
+  chest->m_items.push_back(TestItem("DAGG01", 1, 1, 2, 3));
+  chest->m_items.push_back(TestItem("POTN01", 3, 5));
   chest->m_outline = {{1, 2}, {3, 4}, {5, 6}};
   CGameContainer* pile = b.Container(200, 220, 1);
   pile->m_containerType = CGameContainer::kGroundPile;
   pile->m_bounds = CRect(190, 210, 211, 231);
   pile->m_scriptName = "Pile";
-  CGameContainer::ItemRecord item;
-  std::memcpy(item.data(), Pat(83, 20).data(), 20);
-  pile->m_items.push_back(item);
+  std::memcpy(pile->m_name, "Pile", 4);
+  pile->m_location = {200, 220};
+  pile->m_items.push_back(TestItem("MISC07", 1, 83));
 
   CGameVariable var;
   var.SetName("FXVAR");
@@ -298,7 +297,8 @@ TEST(AreaFileWriter, CountsPastSixteenBitsAreRefusedAndTheStoredFileStays) {
   door->m_rec.write = false;
 
   CGameContainer* c = b.Container(20, 20, 1);
-  c->m_items.resize(65536);
+  const auto item = TestItem("DAGG01");
+  for (int i = 0; i < 65536; ++i) c->m_items.push_back(std::make_unique<CItemInstance>(*item));
   b.area->Update(0, false);
   EXPECT_EQ(b.area->SaveAreaFile(), 0);
   EXPECT_TRUE(log.Has("65536 items"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "area/AreaTestSupport.h"
+#include "game/MerGame.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Random.h"
 #include "support/ResourceFixtures.h"
@@ -125,6 +126,8 @@ TEST(AreaQueries, PointVariantTieGoesToTheLaterObject) {
 }
 
 TEST(AreaQueries, ContainerAtPointAndTheFallbackOfOneArea) {
+  CMerGame game;  // a container is hit while the group has a leader
+  game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(1)));
   for (int32_t dx : {149, 151}) {
     AreaBuilder b(1024, 480, "AR6300");
     const int32_t id = b.Container(300 + dx, 200)->m_id;

@@ -231,15 +231,14 @@ TEST(AreaAmbience, TheTimeOfDayChoosesTheAmbientOrItsCrossFade) {
 TEST(GroundPiles, OnlyPilesHoldingItemsAreMarked) {
   CMerGame game;
   AreaBuilder b;
-  CGameContainer::ItemRecord item{};
   CGameContainer* full = b.Container(100, 100);
   full->m_containerType = CGameContainer::kGroundPile;
-  full->m_items.push_back(item);
+  full->m_items.push_back(NamedItem("MISC01"));
   CGameContainer* empty = b.Container(200, 100);
   empty->m_containerType = CGameContainer::kGroundPile;
   CGameContainer* chest = b.Container(300, 100);
   chest->m_containerType = 2;
-  chest->m_items.push_back(item);
+  chest->m_items.push_back(NamedItem("MISC01"));
   b.area->Update(0, false);
   b.area->MarkGroundPilesForDeletion();
   EXPECT_EQ(full->m_bDeleteRequested, 1);

@@ -14,6 +14,7 @@
 #include "area/AreaSetUp.h"
 #include "area/Containers.h"
 #include "area/GameArea.h"
+#include "area/AreaTestSupport.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -61,6 +62,7 @@ void RegisterInstallation() {
                {"VNCRE1", 1009, "VNCRE1.cre"},    {"T2TREAS", 1012, "T2TREAS.2da"},  {"AR0200", 1001, "AR0200.wed"},
                {"AR0200LM", 1, "AR0200LM.bmp"},   {"AR0200SR", 1, "AR0200SR.bmp"}};
   for (const auto& f : files) RegisterResource(f.name, f.type, Fixture(f.file));
+  for (const char* item : {"MISC01", "GOLD01", "POTN01", "RING01", "SCRL01"}) RegisterTestItem(item);
 }
 
 class AreaSetUpTest : public ::testing::Test {
@@ -188,10 +190,13 @@ TEST_F(AreaSetUpTest, InstalledAreaMakesEverySectionsObjects) {
   CGameContainer* pile = containers[0] == chest ? containers[1] : containers[0];
   EXPECT_EQ(chest->m_outline.size(), 3u);
   ASSERT_EQ(chest->m_items.size(), 4u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chest->m_items[1].data()), 6), "POTN01");
-  EXPECT_EQ(chest->m_items[1][10], 2);  // first charge count
-  EXPECT_EQ(chest->m_items[3][8], 3);   // wear
-  EXPECT_EQ(chest->m_items[1][16], 1);  // flags
+  ItemFileRecord potion, fourth;
+  chest->m_items[1]->GetFileRecord(potion);
+  chest->m_items[3]->GetFileRecord(fourth);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(potion.name), 6), "POTN01");
+  EXPECT_EQ(potion.usage[0], 2);  // first charge count
+  EXPECT_EQ(fourth.wear, 24 * 3 + 255);  // three days from hour 0, as an hour mark
+  EXPECT_EQ(potion.flags & 1, 1u);
   EXPECT_EQ(pile->m_bounds, CRect(96, 96, 112, 108));
   EXPECT_EQ(pile->GetPosition(), CPoint(103, 101));
 }
@@ -279,16 +284,14 @@ TEST_F(AreaSetUpTest, PilesDecayAfterADayUnlessTheyNeverDo) {
   ASSERT_NE(pile, nullptr);
   EXPECT_EQ(pile->m_bNew, 1u);
   EXPECT_EQ(pile->GetPosition(), CPoint(18, 16));
-  CGameContainer::ItemRecord item{};
-  std::memcpy(item.data(), "MISC01", 6);
-  pile->m_items.push_back(item);
-  pile->m_items.push_back(CGameContainer::ItemRecord{});  // an emptied slot
+  pile->m_items.push_back(TestItem("MISC01", 0));
+  pile->m_items.push_back(nullptr);  // an emptied slot
   EXPECT_TRUE(pile->AdvanceTime(CGameArea::kTicksPerDay));  // exactly a day: nothing happens
   EXPECT_EQ(pile->m_items.size(), 2u);
   EXPECT_EQ(pile->m_bNew, 0u);
   CGameContainer* kept = CreateGroundPile(area.get(), CRect(40, 40, 56, 52));
   kept->m_flags = 0x40;
-  kept->m_items.push_back(item);
+  kept->m_items.push_back(TestItem("MISC01", 0));
   pile->AdvanceTime(CGameArea::kTicksPerDay + 1);
   kept->AdvanceTime(CGameArea::kTicksPerDay + 1);
   EXPECT_TRUE(pile->m_items.empty());  // no item resource: not critical

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "area/AreaObjectKinds.h"
@@ -9,11 +11,42 @@
 #include "creature/GameSprite.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/image/CVidBitmap.h"
+#include "framework/resources/CResource.h"
+#include "rules/records/CItemInstance.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 
-// An object of any type byte that counts its updates and answers a hit
-// test over a square around its position.
+// Item files for the items area tests make: an item whose name has no
+// file keeps no name, so every name a test gives an item is registered
+// (once) over a generated ITM, plain or stackable (a stack of 100).
+inline void RegisterTestItem(const char* name, bool stackable = false) {
+  static std::vector<Bytes> files;
+  static std::set<std::string> names;
+  if (files.empty()) {
+    TempDir dir;
+    for (const char* spec : {"{}", "{\"max_stack\": 100}"}) {
+      EXPECT_EQ(RunFixtureGen({"itm", dir / "item.itm", "--json", spec}), 0);
+      files.push_back(ReadFile(dir.path() / "item.itm").value_or(Bytes{}));
+    }
+  }
+  if (!names.insert(name).second) return;
+  CResource* r = dimmFindResource(CResRef(name), CItemInstance::kResourceType, true);
+  if (r != nullptr) dimmAttachData(r, files[stackable ? 1 : 0].data(), uint32_t(files[stackable ? 1 : 0].size()), false, true);
+}
+// An item of that name with its flags and charge words as given.
+inline std::unique_ptr<CItemInstance> TestItem(const char* name, uint32_t flags = 1, uint16_t c0 = 0, uint16_t c1 = 0,
+                                               uint16_t c2 = 0, bool stackable = false) {
+  RegisterTestItem(name, stackable);
+  auto item = std::make_unique<CItemInstance>(CResRef(name), c0, c1, c2, 0, flags);
+  item->SetFlags(flags);
+  return item;
+}
+inline std::unique_ptr<CItemInstance> NamedItem(const char* name, uint16_t count = 0) {
+  return TestItem(name, 1, count);
+}
+
 class StubObject : public CAreaObject {
  public:
   explicit StubObject(uint8_t type) : CAreaObject(type) {}

@@ -722,6 +722,8 @@ struct TwoAreas {
     dest->m_bAreaLoaded = 1;
     game.m_gameAreas[0] = b.area.get();
     game.m_gameAreas[1] = dest.get();
+    // A container is found at a point only while the group has a leader.
+    game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(1)));
   }
   ~TwoAreas() {
     game.m_gameAreas[0] = game.m_gameAreas[1] = nullptr;
@@ -731,15 +733,15 @@ struct TwoAreas {
     CGameContainer* c = b.Container(x, y);
     c->m_containerType = type;
     for (int i = 0; i < items; ++i) {
-      CGameContainer::ItemRecord item{};
-      item[0] = static_cast<uint8_t>('A' + next++);
-      c->m_items.push_back(item);
+      const char name[2] = {static_cast<char>('A' + next++), 0};
+      c->m_items.push_back(NamedItem(name));
     }
     return c;
   }
   static std::string Items(const CGameContainer* c) {
     std::string s;
-    for (const auto& item : c->m_items) s.push_back(static_cast<char>(item[0]));
+    for (const auto& item : c->m_items)
+      if (item) s.push_back(static_cast<char>(item->GetResRef().GetResRef()[0]));
     return s;
   }
   // The containers of the destination's layer 1 (after a sort), head first.
@@ -767,6 +769,7 @@ TEST(AreaOperations, GroundPilesMergeAtTheirPlacesOrAreCreated) {
   auto* there = new CGameContainer;
   there->m_containerType = CGameContainer::kGroundPile;
   there->m_bounds = CRect(90, 90, 110, 110);
+  there->m_bNew = 1;  // an empty pile is hit while it is fresh
   int32_t id = -1;
   CObjectRegistry::Add(id, there);
   there->m_id = id;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "area/AreaObjectKinds.h"
+#include "area/AreaTestSupport.h"
 #include "area/GameArea.h"
 #include "creature/CreatureControlSeam.h"
 #include "creature/GameSprite.h"
@@ -303,6 +304,11 @@ AreaEntrant* Pile(uint16_t x, uint16_t y, const char* item) {
 }
 
 TEST_F(LoadAreaTest, HandedOverPilesGatherAtThePointOrKeepTheirPlaces) {
+  // Items keep their names over their files; a container is found at a
+  // point while the group has a leader.
+  RegisterTestItem("MISC01");
+  RegisterTestItem("MISC02");
+  game->m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(1)));
   game->m_areaEntrants.AddTail(Pile(100, 200, "MISC01"));
   game->m_areaEntrants.AddTail(Pile(180, 220, "MISC02"));
   game->m_entrantsArea = "ar0100";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "area/AreaDrawSeam.h"
 #include "area/AreaObjectKinds.h"
 #include "area/AreaRecordBlocks.h"
 #include "area/GameArea.h"
@@ -394,6 +395,7 @@ void CGameDoor::UpdateLinkedTrigger(uint8_t closing) {
 
 void CGameDoor::Update() {
   if (Services().ExpireTrapHighlights() && m_highlight > 0) --m_highlight;
+  AIUpdate();
 }
 
 bool CGameDoor::CanSaveGame(uint32_t& outStrref, uint8_t forRest, uint8_t checkBattles) {
@@ -536,6 +538,57 @@ void CGameDoor::RemoveFromArea() {
   }
   CAreaObject::RemoveFromArea();
   if (CObjectRegistry::Remove(m_id) == CObjectRegistry::kFound) delete this;
+}
+
+// --- Drawing.
+
+void CGameDoor::Render(CGameArea* area, void* target) {
+  (void)target;
+  if (area == nullptr || area->m_pDrawViewport == nullptr) return;
+  IAreaDrawViewport& view = *area->m_pDrawViewport;
+  IAreaObjectServices& s = Services();
+  const CMerGame* game = vortan::GetGame();
+  const std::vector<CPoint>& outline = GetOutline();
+  const int16_t count = int16_t(std::min<size_t>(outline.size(), 0x7FFF));
+  const bool locked = (m_doorFlags & kLocked) != 0;
+  // 1. Under the pointer: the hover or targeting outline, and nothing else.
+  if (area->m_nHoveredObject == m_id && !IsHiddenSecret() && game != nullptr) {
+    const uint8_t cursor = game->m_nTargetingCursor;
+    if (game->m_nInputMode == 0 && game->m_selectionGroup.GetCount() > 0) {
+      view.DrawObjectPolygon(outline.data(), count, GetBounds(), kHoverColour);
+      return;
+    }
+    if (game->m_nInputMode == 2 && cursor == 36 && (IsTrapDetected() || locked)) {
+      view.DrawObjectPolygon(outline.data(), count, GetBounds(), kTargetColour);
+      return;
+    }
+    if (game->m_nInputMode == 2 && (cursor == 12 || cursor == 20) && !IsOpen() && locked) {
+      const int16_t closed = int16_t(std::min<size_t>(m_closedOutline.size(), 0x7FFF));
+      view.DrawObjectPolygon(m_closedOutline.data(), closed, m_closedBounds, kTargetColour);
+      return;
+    }
+  }
+  const bool highlight = s.HighlightRequested();
+  const bool explored = area->IsVisionCellExplored(m_pos);
+  // 2. The highlight key over an explored door; 3. a found trap's countdown.
+  if (m_highlight <= 0) {
+    if (highlight && !IsHiddenSecret() &&
+        (explored || area->IsVisionCellExplored(m_usePoints[0]) || area->IsVisionCellExplored(m_usePoints[1])))
+      view.DrawObjectPolygon(outline.data(), count, GetBounds(), IsTrapDetected() ? kTrapColour : kHighlightColour);
+  } else {
+    view.DrawObjectPolygon(outline.data(), count, GetBounds(), m_trapped != 0 ? kTrapColour : kHighlightColour);
+  }
+  // 4. The marker at the centre of the current box.
+  const CRect& box = GetBounds();
+  if (s.ShowTriggersOnTab() && highlight && explored && !(IsOpen() && box.right - box.left < 2)) {
+    const CPoint centre((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    if (IsTrapDetected())
+      view.DrawObjectMarker(centre, 38);
+    else if (!IsOpen() && locked)
+      view.DrawObjectMarker(centre, 26);
+    else if (!IsHiddenSecret())
+      view.DrawObjectMarker(centre, 30);
+  }
 }
 
 // --- Effects aimed at the door.

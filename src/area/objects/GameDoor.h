@@ -78,6 +78,9 @@ class CGameDoor : public CScriptedObject {
                             kTriggerClicked = 0x70;
   static constexpr int16_t kHighlightTicks = 400;
   static constexpr int kMaxEffectNesting = 8;
+  // Outline colours (red in the low byte): hovered, targeted, a found trap, highlighted.
+  static constexpr uint32_t kHoverColour = 0xFFFF00, kTargetColour = 0x00FF00, kTrapColour = 0x0000FF,
+                            kHighlightColour = 0xFF00FF;
 
   CGameDoor() : CScriptedObject(kTypeDoor) {}
   // A door from its record and the area file's vertex list (4-byte
@@ -106,6 +109,7 @@ class CGameDoor : public CScriptedObject {
   void OnLeftButtonClick(const CPoint& point) override;
   void RemoveFromArea() override;
   void SetCursor(int32_t hoverTime) override;
+  void Render(CGameArea* area, void* target) override;
   bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   // Takes ownership: every effect is deleted when handled.
   void AddEffect(CActiveEffect* effect, int nesting = 0);

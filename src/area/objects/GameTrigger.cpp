@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "area/AreaDrawSeam.h"
 #include "area/AreaRecordBlocks.h"
 #include "area/GameArea.h"
 #include "area/objects/AreaFloatingText.h"
@@ -465,4 +466,38 @@ bool CGameTrigger::WriteAreaRecord(CAreaRecordBlocks& out) {
   }
   out.blocks[0] = w.take();
   return true;
+}
+
+// --- Drawing.
+
+void CGameTrigger::Render(CGameArea* area, void* target) {
+  (void)target;
+  if (area == nullptr || area->m_pDrawViewport == nullptr) return;
+  IAreaDrawViewport& view = *area->m_pDrawViewport;
+  IAreaObjectServices& s = Services();
+  const CMerGame* game = vortan::GetGame();
+  const int mode = game != nullptr ? game->m_nInputMode : 0;
+  const bool hovered = area->m_nHoveredObject == m_id;
+  const bool shown = s.ShowRegions();
+  const int16_t count = int16_t(std::min<size_t>(m_outline.size(), 0x7FFF));
+  if (m_triggerType == kInfo || m_triggerType == kTravel) {
+    const bool hoverOutline =
+        hovered && mode == 0 && (m_triggerFlags & (kDeactivated | kClosedByDoor | kOutlineOnHover)) == kOutlineOnHover;
+    if (shown || hoverOutline) view.DrawObjectPolygon(m_outline.data(), count, m_bounds, m_cursor == 2 ? 0xFFFF00 : 0xFF0000);
+  } else if (m_triggerType == kProximity) {
+    if (IsTrapDetected() && hovered && mode == 2 && game->m_nTargetingCursor == 36)
+      view.DrawObjectPolygon(m_outline.data(), count, m_bounds, 0x00FF00);
+    else if (m_highlight > 0)
+      view.DrawObjectPolygon(m_outline.data(), count, m_bounds, 0x0000FF);
+    else if (shown)
+      view.DrawObjectPolygon(m_outline.data(), count, m_bounds, 0xFF0000);
+  }
+  if (!s.ShowTriggersOnTab() || !s.HighlightRequested() || !area->IsVisionCellExplored(m_pos) || IsInactive()) return;
+  int32_t sequence = IsTrapDetected() ? 38 : m_cursor;
+  if ((m_triggerFlags & kTrapFindable) != 0 && m_trapped == 0) return;
+  if (m_trapped != 0 && m_detected == 0 && m_cursor == 0) return;
+  if (m_triggerType == kProximity && m_trapped == 0) return;
+  CPoint centre((m_bounds.left + m_bounds.right) / 2, (m_bounds.top + m_bounds.bottom) / 2);
+  if (sequence == 42) centre.y += 30;
+  view.DrawObjectMarker(centre, uint16_t(sequence));
 }

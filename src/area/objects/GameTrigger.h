@@ -87,6 +87,7 @@ class CGameTrigger : public CScriptedObject {
   void RemoveFromArea() override { RemoveAndDestroy(); }
   bool CanUpdateThisFrame(bool timeRunning, uint32_t frameCounter) const override;
   void SetCursor(int32_t hoverTime) override;
+  void Render(CGameArea* area, void* target) override;
   bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   void AddEffect(CActiveEffect* effect, int nesting = 0);
   void GetBox(CRect& out) const { out = m_bounds; }

@@ -5,9 +5,16 @@
 #include <cstdio>
 
 #include "ai/ScriptObjectSpec.h"
+#include "area/GameContainer.h"
 #include "effects/CActiveEffect.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "framework/app/Engine.h"
+#include "framework/app/EngineLinks.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Options.h"
+#include "render/font/CVidFont.h"
+#include "screens/ScreenWorld.h"
 
 namespace {
 IAreaObjectServices* g_services = nullptr;
@@ -27,6 +34,11 @@ IAreaObjectServices& AreaObjectServices() {
   return g_services ? *g_services : *fallback;
 }
 void SetAreaObjectServices(IAreaObjectServices* services) { g_services = services; }
+namespace {
+bool g_regionsShown = false;
+}
+bool RegionsShown() { return g_regionsShown; }
+void SetRegionsShown(bool on) { g_regionsShown = on; }
 }  // namespace vortan
 
 bool IAreaObjectServices::PartyHasItem(const CResRef& item) {
@@ -106,6 +118,39 @@ void IAreaObjectServices::RequestPause(uint32_t strref, int32_t objectId) {
   (void)objectId;
   Record(Fmt("pause 0x%llX", strref));
 }
+void IAreaObjectServices::SendContainerState(int32_t containerId, uint32_t flags, uint16_t trapped,
+                                             uint16_t detected) {
+  (void)containerId;
+  Record(Fmt("container-state flags 0x%llX trapped %lld detected %lld", flags, trapped, detected));
+}
+void IAreaObjectServices::SendContainerSetItem(int32_t containerId, const CResRef& item, const uint16_t charges[3],
+                                               uint32_t flags, int16_t slot, uint8_t flag) {
+  Record("container-set-item " + Name(item) + Fmt(" %lld slot %lld flag %lld", charges[0], slot, flag));
+  // The message runs here as well as on the other machines: the item goes
+  // into the slot (0x7FFF appends).
+  CAreaObject* obj = vortan::ResolveObject(containerId);
+  if (obj == nullptr || obj->GetObjectType() != CAreaObject::kTypeContainer) return;
+  auto* container = static_cast<CGameContainer*>(obj);
+  const int16_t index = slot == 0x7FFF ? int16_t(std::min<size_t>(container->m_items.size(), 0x7FFF)) : slot;
+  container->SetItem(index, new CItemInstance(item, charges[0], charges[1], charges[2], 0, flags));
+}
+void IAreaObjectServices::SendContainerUpdate(int32_t containerId) {
+  (void)containerId;
+  Record("container-update");
+}
+void IAreaObjectServices::NotifyContainerChanged(int32_t containerId, int32_t index, bool second) {
+  Record(Fmt("container-changed %lld", index) + (second ? " notice" : ""));
+  CVortanEngine* screen = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+  if (screen == nullptr) return;
+  screen->OnContainerChanged(containerId, index);
+  if (second) screen->Hook65();
+}
+bool IAreaObjectServices::HighlightRequested() {
+  const CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  return world != nullptr && world->m_nHighlightRequest > 0;
+}
+bool IAreaObjectServices::ShowRegions() { return vortan::RegionsShown(); }
+bool IAreaObjectServices::UseSpriteOutlines() { return GetOptionInt("Graphics", "Use Sprite Outlines", 0) != 0; }
 void IAreaObjectServices::DisplayText(const CString& line) { Record("line " + std::string(static_cast<const char*>(line))); }
 void IAreaObjectServices::DisplayTextColored(const CString& text, uint32_t colour1, uint32_t colour2) {
   Record("message " + std::string(static_cast<const char*>(text)) + Fmt(" 0x%llX 0x%llX", colour1, colour2));
@@ -140,7 +185,30 @@ void IAreaObjectServices::CreateCreatureAt(CGameArea* area, const CActiveEffect&
 void IAreaObjectServices::SendAreaEffectMessage(const CResRef& area, const CResRef& resource) {
   Record("area-effect " + Name(area) + " " + Name(resource));
 }
+namespace {
+// The floating texts' font, or null while there is no "FLOATTXT" TrueType
+// resource (the measures then fall back).
+CVidFont* FloatFont() {
+  static CVidFont* font = nullptr;
+  if (font == nullptr) {
+    font = new CVidFont;
+    font->SetResRef(CResRef("FLOATTXT"));
+  }
+  return font->TrueTypeFont() != nullptr ? font : nullptr;
+}
+}  // namespace
+
+int32_t IAreaObjectServices::FloatingTextLineHeight() {
+  if (CVidFont* font = FloatFont()) return font->GetLineHeight();
+  return 14;
+}
+
 int32_t IAreaObjectServices::MeasureFloatingText(const CString& text, int32_t limit, int32_t& height) {
+  if (CVidFont* font = FloatFont()) {
+    const int32_t width = std::min(font->GetStringWidth(text, std::max(limit, 0)), std::max(limit, 0));
+    height = font->GetTextHeight(text, width > 0 ? width : std::max(limit, 1));
+    return width;
+  }
   // Without the font: 8 pixels a character, one line per line break.
   int32_t lines = 1, longest = 0, run = 0;
   for (const char* c = text; *c != 0; ++c) {
@@ -155,6 +223,11 @@ int32_t IAreaObjectServices::MeasureFloatingText(const CString& text, int32_t li
   return std::min(longest * 8, std::max(limit, 0));
 }
 void IAreaObjectServices::DrawFloatingText(const CString& text, const CRect& screen, uint32_t colour) {
+  if (CVidFont* font = FloatFont()) {
+    font->SetColor(colour);
+    font->RenderText(text, screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top, screen, 0, 0,
+                     true, false);
+  }
   Record("draw-text " + std::string(static_cast<const char*>(text)) +
          Fmt(" %lld %lld %lld %lld 0x%llX", screen.left, screen.top, screen.right, screen.bottom, colour));
 }

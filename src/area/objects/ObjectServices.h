@@ -66,14 +66,30 @@ class IAreaObjectServices {
   virtual void AddTrigger(int32_t targetId, uint16_t trigger, const CScriptObjectSpec& object);
   virtual void SendScreenShake(int32_t objectId, uint16_t duration, const CPoint& amplitude, uint8_t forced);
   virtual void RequestPause(uint32_t strref, int32_t objectId);
+  // Containers: state, an item for a slot (0x7FFF appends; the message
+  // adds it where it runs), the whole item list, and the active screen's
+  // notice that a container's contents changed (index -1: the whole list;
+  // `second` the list's second notice without arguments).
+  virtual void SendContainerState(int32_t containerId, uint32_t flags, uint16_t trapped, uint16_t detected);
+  virtual void SendContainerSetItem(int32_t containerId, const CResRef& item, const uint16_t charges[3],
+                                    uint32_t flags, int16_t slot, uint8_t flag);
+  virtual void SendContainerUpdate(int32_t containerId);
+  virtual void NotifyContainerChanged(int32_t containerId, int32_t index, bool second);
+  // The world screen's highlight key is held; "Graphics" "Use Sprite Outlines".
+  virtual bool HighlightRequested();
+  virtual bool UseSpriteOutlines();
+  // The game's show-regions toggle (info and travel regions outlined).
+  virtual bool ShowRegions();
 
   // --- The world screen.
   virtual void DisplayText(const CString& line);
   virtual void DisplayTextColored(const CString& text, uint32_t colour1, uint32_t colour2);
   virtual CString LookupText(uint32_t strref);
 
-  // --- Floating texts: the "FLOATTXT" font's measures and drawing.
-  virtual int32_t FloatingTextLineHeight() { return 14; }
+  // --- Floating texts: the "FLOATTXT" font's measures and drawing. With
+  // no such font resource the measures are 8 pixels a character and 14 a
+  // line, and drawing is only noted.
+  virtual int32_t FloatingTextLineHeight();
   // The width of the text laid out within `limit` pixels, and its height.
   virtual int32_t MeasureFloatingText(const CString& text, int32_t limit, int32_t& height);
   virtual int32_t ViewWidth(CGameArea* area) {
@@ -120,4 +136,8 @@ namespace vortan {
 IAreaObjectServices& AreaObjectServices();
 // Null puts the stand-in back.
 void SetAreaObjectServices(IAreaObjectServices* services);
+// The show-regions toggle the world screen's hot key flips; the stand-in
+// services answer it.
+bool RegionsShown();
+void SetRegionsShown(bool on);
 }  // namespace vortan

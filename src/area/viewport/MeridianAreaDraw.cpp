@@ -2,10 +2,12 @@
 #include "area/viewport/MeridianAreaDraw.h"
 
 #include "area/GameArea.h"
+#include "area/objects/DoorTileStates.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportTestHooks.h"
 #include "area/viewport/WeatherTestHooks.h"
 #include "render/draw/Shapes.h"
+#include "render/image/CVidCell.h"
 
 // Until the viewport has a layout (InitViewport), the view questions go to
 // the area's stand-in, as the area's own viewport seam does.
@@ -25,7 +27,12 @@ void CMeridianAreaDraw::ScrollByDirection(uint8_t direction) { m_view.ScrollByDi
 void CMeridianAreaDraw::ScrollToTarget() {
   m_view.ScrollToTarget(m_view.m_autoScrollTarget.x, m_view.m_autoScrollTarget.y, m_view.m_nAutoScrollSpeed);
 }
-int32_t CMeridianAreaDraw::DrawTiles(CVideo* target, int32_t) { return m_view.DrawTiles(target); }
+// The doors' and tiled objects' wanted states reach the tiles first, once
+// the view has its tiles (a layout loaded later starts from the file's).
+int32_t CMeridianAreaDraw::DrawTiles(CVideo* target, int32_t) {
+  if (Ready()) ApplyDoorTileStates(m_area, &m_view);
+  return m_view.DrawTiles(target);
+}
 // The fog of war over the area's own vision map.
 void CMeridianAreaDraw::DrawFog(CVideo*) { m_view.RenderVisibilityShading(m_area.m_visionMap); }
 void CMeridianAreaDraw::DrawTravelRegions(CVideo*) { m_view.DrawTravelRegions(m_area.m_searchMap); }
@@ -58,3 +65,34 @@ void CMeridianAreaDraw::StartDuskTransition(uint8_t level, bool flag) { m_view.S
 // The video object keeps no tint of its own here: the tile pass takes the
 // view's tint every frame, so there is nothing to hand over.
 void CMeridianAreaDraw::ApplyTintToVideo() {}
+
+// --- What area objects draw of themselves.
+
+void CMeridianAreaDraw::DrawObjectPolygon(const CPoint* world, int16_t count, const CRect& box, uint32_t colour) {
+  if (!Ready()) return;
+  m_view.RenderObjectPolygon(world, count, box, colour);
+}
+
+namespace {
+// A cell's frame centred on a world point, clipped to the view.
+void DrawCellAt(CMeridianAreaDraw& view, CVidCell& cell, const CPoint& world) {
+  const CRect r = view.GetViewportRect();
+  const CPoint v = view.GetViewPosition();
+  cell.RenderFrame(r.left + world.x - v.x, r.top + world.y - v.y, r, 0, -1);
+}
+}  // namespace
+
+void CMeridianAreaDraw::DrawObjectMarker(const CPoint& world, uint16_t sequence) {
+  if (!Ready() || m_view.m_pEdgeCursor == nullptr) return;
+  CVidCell& cursors = *m_view.m_pEdgeCursor;
+  if (!cursors.SequenceSet(sequence) || !cursors.FrameSet(0)) return;
+  DrawCellAt(*this, cursors, world);
+}
+
+void CMeridianAreaDraw::DrawObjectCell(CVidCell& cell, const CPoint& world, uint32_t tint, bool outlined) {
+  (void)outlined;  // the cells carry no outline pass yet
+  if (!Ready()) return;
+  if ((tint & 0xFFFFFF) != 0xFFFFFF) cell.SetGlobalEffect(0, tint & 0xFFFFFF, 255);
+  DrawCellAt(*this, cell, world);
+  cell.ClearGlobalEffects();
+}

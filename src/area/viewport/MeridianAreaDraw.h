@@ -42,6 +42,9 @@ class CMeridianAreaDraw : public IAreaDrawViewport {
   void StartDuskTransition(uint8_t level, bool flag) override;
   void ApplyTintToVideo() override;
   void NotifyDayNightChange() override {}
+  void DrawObjectPolygon(const CPoint* world, int16_t count, const CRect& box, uint32_t colour) override;
+  void DrawObjectMarker(const CPoint& world, uint16_t sequence) override;
+  void DrawObjectCell(CVidCell& cell, const CPoint& world, uint32_t tint, bool outlined) override;
 
  private:
   bool Ready() const;

@@ -111,6 +111,9 @@ int ShowArea(lua_State* L) {
   }
   if (view->m_pTileCache == nullptr) view->SetTileCache(&GameTileCache());  // the game area's shared cache
   view->LoadTileSet(wed, 0, CMeridian::kDay);
+  // The area's doors and tiled objects put their states on the new tiles.
+  if (area != nullptr) area->SetWed(wed);
+  LogInfo("TestHook_ShowArea %s: %s", name, area != nullptr ? "the visible area's view" : "a view of its own");
   const int32_t windowHeight = app->m_pVideo != nullptr ? app->m_pVideo->m_nDrawableHeight : g_nVirtualHeight;
   CMeridian::SetScreenSize(g_nVirtualWidth, g_nVirtualHeight, windowHeight);
   view->InitViewport(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));

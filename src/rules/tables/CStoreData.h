@@ -1,6 +1,7 @@
 // CStoreData: a shop, tavern, inn, temple or bag over its STOR V1.0 resource; stock, prices and the written-back image.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -88,6 +89,11 @@ class CStoreData {
   void SetHeaderWord(uint32_t offset, uint32_t value);
   uint32_t GetStoreType() const { return HeaderWord(0x08); }
   bool IsBag() const { return GetStoreType() == kTypeBag; }
+  // The store holds data read from a "STOR" "V1.0" image.
+  bool IsValid() const {
+    static constexpr uint8_t kSig[4] = {'S', 'T', 'O', 'R'}, kVer[4] = {'V', '1', '.', '0'};
+    return m_name.IsValid() && std::equal(kSig, kSig + 4, m_signature) && std::equal(kVer, kVer + 4, m_version);
+  }
 
   const CResRef& GetResRef() const { return m_name; }
   const uint8_t* GetSignature() const { return m_signature; }

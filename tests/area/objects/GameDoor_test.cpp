@@ -43,8 +43,10 @@ struct Services : IAreaObjectServices {
     e->m_resource = "SELF";
     return e;
   }
+  bool HighlightRequested() override { return highlight; }
   CResRef partyItem;
   bool leader = true;
+  bool highlight = false;
   CPoint listener{0, 0};
 };
 
@@ -126,6 +128,58 @@ TEST(GameDoor, CreationRegistersMarksTheClosedCellsAndNamesTheDoor) {
   EXPECT_EQ(d.door->m_tileState.m_wanted, CWedDoorTileState::kClosed);
   d.door->RemoveFromArea();  // deletes it
   EXPECT_EQ(d.b.area->m_doorTileStates.GetCount(), 0);
+}
+
+TEST(GameDoor, DrawingOutlinesByPointerHighlightAndTrapAndItsMarker) {
+  CMerGame game;  // first: the game object resets the registry
+  DoorOnArea d;
+  ASSERT_NE(d.door, nullptr);
+  game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(1)));
+  auto& view = d.b.area->m_ownDrawViewport;
+  struct Case {
+    const char* what;
+    bool hovered;
+    uint16_t mode;
+    uint8_t cursor;
+    bool highlight;
+    uint16_t detected;
+    int16_t countdown;
+    std::vector<uint32_t> colours;
+    std::vector<uint16_t> markers;
+  };
+  const Case cases[] = {
+      {"nothing asked", false, 0, 255, false, 0, 0, {}, {}},
+      {"hovered with members", true, 0, 255, true, 0, 0, {CGameDoor::kHoverColour}, {}},
+      {"lock-picking a locked door", true, 2, 12, false, 0, 0, {CGameDoor::kTargetColour}, {}},
+      {"highlight key", false, 0, 255, true, 0, 0, {CGameDoor::kHighlightColour}, {26}},
+      {"highlight key, trap found", false, 0, 255, true, 1, 0, {CGameDoor::kTrapColour}, {38}},
+      {"trap countdown", false, 0, 255, false, 0, 5, {CGameDoor::kTrapColour}, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    d.b.area->m_nHoveredObject = k.hovered ? d.door->m_id : -1;
+    game.m_nInputMode = k.mode;
+    game.m_nTargetingCursor = k.cursor;
+    d.s.highlight = k.highlight;
+    d.door->m_detected = k.detected;
+    d.door->m_highlight = k.countdown;
+    view.m_polygons.clear();
+    view.m_markers.clear();
+    d.door->Render(d.b.area.get(), nullptr);
+    std::vector<uint32_t> colours;
+    for (const auto& p : view.m_polygons) {
+      colours.push_back(p.colour);
+      EXPECT_EQ(p.points, d.door->m_closedOutline);
+      EXPECT_EQ(p.box, d.door->m_closedBounds);
+    }
+    EXPECT_EQ(colours, k.colours);
+    std::vector<uint16_t> markers;
+    for (const auto& m : view.m_markers) {
+      markers.push_back(m.sequence);
+      EXPECT_EQ(m.at, CPoint(20, 30));  // the closed box's centre
+    }
+    EXPECT_EQ(markers, k.markers);
+  }
 }
 
 TEST(GameDoor, OpeningAndClosingWithLockKeyTrapAndBlockedCells) {

@@ -30,8 +30,10 @@ struct Services : IAreaObjectServices {
   int32_t TutorialState() override { return tutorial; }
   bool GroupHasControllableLeader() override { return true; }
   int32_t FloatingTextLineHeight() override { return lineHeight; }
+  bool HighlightRequested() override { return highlight; }
   int32_t tutorial = 0;
   int32_t lineHeight = 14;
+  bool highlight = false;
 };
 
 struct RegionOnArea {
@@ -76,6 +78,38 @@ TEST(GameTrigger, RecordsRoundTripByteExactWithTheirPlaceWrittenBack) {
   RegionRecord rec;
   const Bytes raw = DoorFiles::Get().Read("region_0.are.bin");
   for (size_t n = 0; n < raw.size(); ++n) EXPECT_FALSE(rec.Read(std::span<const uint8_t>(raw.data(), n)));
+}
+
+TEST(GameTrigger, RegionsAreOutlinedWhileTheShowRegionsToggleIsOn) {
+  struct Case {
+    int k;
+    bool shown, highlight;
+    std::vector<uint32_t> colours;
+    std::vector<uint16_t> markers;
+  };
+  const Case cases[] = {
+      {1, false, false, {}, {}},          // an info region, nothing asked
+      {1, true, false, {0xFF0000}, {}},   // the toggle: cursor 22 is red
+      {1, false, true, {}, {22}},         // the highlight key: its cursor as the marker
+      {2, true, false, {0xFF0000}, {}},   // a travel region
+      {0, true, true, {0xFF0000}, {42}},  // a trap not found still shows its cursor
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    RegionOnArea r(c.k);
+    ASSERT_NE(r.region, nullptr);
+    SetRegionsShown(c.shown);
+    r.s.highlight = c.highlight;
+    auto& view = r.b.area->m_ownDrawViewport;
+    r.region->Render(r.b.area.get(), nullptr);
+    SetRegionsShown(false);
+    std::vector<uint32_t> colours;
+    for (const auto& p : view.m_polygons) colours.push_back(p.colour);
+    EXPECT_EQ(colours, c.colours);
+    std::vector<uint16_t> markers;
+    for (const auto& m : view.m_markers) markers.push_back(m.sequence);
+    EXPECT_EQ(markers, c.markers);
+  }
 }
 
 TEST(GameTrigger, AProximityTrapFiresOnTheStepInsideOnly) {

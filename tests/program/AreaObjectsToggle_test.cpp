@@ -1,0 +1,86 @@
+// Whole program: the automation mode opens the start area's door; nothing outside the door's tile cells changes on the X server or in the screenshots.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "program/ProgramPictures.h"
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace vortan::testing {
+namespace {
+
+// The start area's door "DOOR01" covers tile cells (4, 3) and (5, 3): at
+// view (0, 0) the screen pixels 256..383 x 192..255.
+bool InDoorCells(int x, int y) { return x >= 256 && x < 384 && y >= 192 && y < 256; }
+
+// Pixels that changed outside the door's cells and pixels of the cells
+// that did not change (the start area is drawn under its night tint here,
+// where the cells' two looks are not told apart yet).
+void CompareAroundTheDoor(const ScreenPicture& before, const ScreenPicture& after, int& outside, int& unchanged) {
+  outside = unchanged = 0;
+  for (int y = 0; y < 768 && y < before.height; ++y)
+    for (int x = 0; x < 1024 && x < before.width; ++x) {
+      const bool changed = before.At(x, y) != after.At(x, y);
+      if (changed && !InDoorCells(x, y)) ++outside;
+      if (!changed && InDoorCells(x, y)) ++unchanged;
+    }
+}
+
+TEST(AreaObjectsProgram, OpeningTheStartAreasDoorChangesNothingOutsideItsTileCells) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  XServer x;
+  ASSERT_TRUE(x.Start(1280, 1024)) << "Xvfb could not be started";
+  TempDir install, home;
+  const std::string user = home.str() + "/Documents/AreaDoors";
+  const std::string script =
+      "n = 0\n"
+      "function tick_cucumber()\n"
+      "  n = n + 1\n"
+      "  if n == 2 then\n"
+      "    print('loaded ' .. tostring(TestHook_LoadArea('AR0100')))\n"
+      "    print('shown ' .. tostring(TestHook_ShowArea('AR0100', 0, 0)))\n"
+      "  end\n"
+      "  if n == 6 then Meridian_TakeScreenshot() end\n"
+      "  if n == 9 then print('before') end\n"
+      "  if n == 300 then print('toggled ' .. table.concat({TestHook_ToggleAreaObjects()}, ' ')) end\n"
+      "  if n == 304 then Meridian_TakeScreenshot() end\n"
+      "  if n == 307 then print('after') end\n"
+      "end\n";
+  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "AreaDoors", "--user-folder", user, "--start-area",
+                           "--option", "Program Options/Cucumber/1", "--cucumber", script}),
+            0);
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: before", 60000)) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: shown true"), std::string::npos) << run.log();
+  const unsigned long window = x.FindWindow("AreaDoors - ");
+  ASSERT_NE(window, 0u) << run.log();
+  ScreenPicture closed, open;
+  ASSERT_TRUE(x.Capture(window, closed));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: after", 60000)) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: toggled 1 0"), std::string::npos) << run.log();
+  ASSERT_TRUE(x.Capture(window, open));
+  const std::string log = run.log();
+  run.Signal(SIGKILL);
+  run.Wait();
+
+  int outside = 0, unchanged = 0;
+  CompareAroundTheDoor(closed, open, outside, unchanged);
+  EXPECT_EQ(outside, 0) << "on the X server";
+  EXPECT_NE(log.find("TestHook_ToggleAreaObjects: 1 doors opened, 0 tiled objects toggled"), std::string::npos) << log;
+  const std::vector<std::string> shots = Screenshots(user + "/ScrnShot");
+  ASSERT_EQ(shots.size(), 2u) << run.log();
+  ScreenPicture a, b;
+  ASSERT_TRUE(ReadPng(shots[0], a));
+  ASSERT_TRUE(ReadPng(shots[1], b));
+  CompareAroundTheDoor(a, b, outside, unchanged);
+  EXPECT_EQ(outside, 0) << "in the screenshots";
+}
+
+}  // namespace
+}  // namespace vortan::testing
