@@ -119,8 +119,10 @@ uint8_t* Copy(const std::vector<uint8_t>& bytes) {
 ContainerRecord CGameContainer::MakeRecord() const {
   ContainerRecord r;
   std::memcpy(r.name, m_name, 32);
-  r.x = uint16_t(m_location.x);
-  r.y = uint16_t(m_location.y);
+  // A pile's record holds the point it stands at, the centre of its box.
+  const CPoint& at = m_containerType == kGroundPile ? m_pos : m_location;
+  r.x = uint16_t(at.x);
+  r.y = uint16_t(at.y);
   r.type = m_containerType;
   r.lockDifficulty = m_nLockDifficulty;
   r.flags = m_flags;

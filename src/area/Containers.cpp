@@ -143,15 +143,16 @@ CGameContainer* CreateContainer(CGameArea* area, const uint8_t* record, const ui
         t.Load(CResRef(item.name));
         for (int16_t row = 0; row < t.m_nSizeY; ++row) {
           std::unique_ptr<CItemInstance> made(RowItem(t, row));
-          if (made && made->GetResRef().IsValid()) c->m_items.push_back(std::move(made));
+          if (made && made->GetItemName().IsValid()) c->m_items.push_back(std::move(made));
         }
         continue;
       }
       if (item.name[0] == 0) continue;
-      // An item that cannot be made (no name left) is dropped.
+      // An item whose file is missing keeps its name (its holder saves it
+      // as it was read); one left with no name at all is dropped.
       auto made = std::make_unique<CItemInstance>(item);
-      if (!made->GetResRef().IsValid()) continue;
-      if (!(made->GetResRef() == CResRef(item.name))) changed = true;
+      if (!made->GetItemName().IsValid()) continue;
+      if (!(made->GetItemName() == CResRef(item.name))) changed = true;
       c->m_items.push_back(std::move(made));
     }
   }
