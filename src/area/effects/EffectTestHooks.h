@@ -17,10 +17,10 @@ namespace vortan {
 //                                       scene, then one log line: "Effect
 //                                       scene: C cells, B burst animations
 //                                       (W west of the wall, E east), S sounds,
-//                                       V burst visuals (W west, E east)",
-//                                       and draws the live burst visuals
-//                                       straight into the frame (view at
-//                                       0, 0); n = 0 only counts and draws
+//                                       V burst visuals (W west, E east)"
+//                                       (n = 0 only counts); while a scene
+//                                       lasts its live burst visuals are
+//                                       drawn over every frame (view at 0, 0)
 //   TestHook_ReleaseEffectScene()       destroys the scene and its objects
 //   TestHook_RunVisibleArea()           one update of the game's visible
 //                                       area (false when none); from the

@@ -23,6 +23,11 @@ void CGameEffectWorld::PlaceBurstAnimation(CGameArea* area, const BurstAnimation
   vortan::PlaceBurstVisual(area, r);
 }
 
+int32_t CGameEffectWorld::GetAreaEffectsDensity() const {
+  CMerGame* game = vortan::GetGame();
+  return game != nullptr ? game->GetOptions().m_nAreaEffectsDensity : density;
+}
+
 int32_t CRecordingEffectWorld::GetAttachedEffect(int32_t creatureId) const {
   auto it = attached.find(creatureId);
   return it == attached.end() ? -1 : it->second;

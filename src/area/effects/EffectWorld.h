@@ -160,11 +160,14 @@ class CRecordingEffectWorld : public IEffectWorld {
 
 // The game's world: answers as the recording one, and each animation a
 // burst places becomes a burst visual on the area (the creature core's
-// CCreatureAnimationBurstVisual). With `keepBursts` the requests are kept
+// CCreatureAnimationBurstVisual), spaced by the game's density option.
+// With `keepBursts` the requests are kept
 // as well (the automation scene counts them); otherwise nothing grows.
 class CGameEffectWorld : public CRecordingEffectWorld {
  public:
   void PlaceBurstAnimation(CGameArea* area, const BurstAnimationRequest& r) override;
+  // The game's "Area Effects Density"; `density` without a game.
+  int32_t GetAreaEffectsDensity() const override;
   bool keepBursts = false;
 };
 
