@@ -357,6 +357,29 @@ class CMerGame {
   CTimerWorld& GetWorldTimer() { return m_worldTimer; }
   bool IsClient() const;
 
+  // ---- party gold, experience and reputation (GoldExperience.cpp) ----
+  // Gold saturates at 0xFFFFFFFF and never goes below 0; in a session the
+  // change goes out as a message and happens when it runs.
+  void AddPartyGold(int32_t amount);
+  // Shares the amount, with the difficulty bonus, among the living members.
+  void AddPartyExperience(uint32_t amount);
+  // Stores reputation x 10; a non-zero clamp then holds it to 10..200.
+  void SetReputation(int32_t reputation, uint32_t clamp);
+  // The "Reputati" cell of the party's reputation row and the event's column.
+  void ApplyReputationEvent(int16_t column);
+  void ApplyReputationChange(int16_t column) { ApplyReputationEvent(column); }
+  // Adds the low 16 bits of value (absolute: moves to it) to reputation x 10,
+  // within 10..200, and hands the result to every member here.
+  void ChangeReputation(int32_t value, uint32_t absolute);
+  // The reputation as the player sees it (stored value / 10).
+  int16_t GetReputation() const { return int16_t(m_nReputation / 10); }
+  // Set while a received reputation message runs: the change is not sent on.
+  uint8_t m_bApplyingReputationMessage = 0;
+  // ---- party feedback (PartyFeedback.cpp) ----
+  // Kinds 1..13: gold, experience, items, reputation, travel and rest time,
+  // journal entries and effect notices, each as a message-box line.
+  void DisplayFeedback(uint16_t kind, int32_t value);
+
   // ---- game file (GameFileWriter.cpp) ----
   // Builds the whole game file in one buffer of exactly its size (the
   // caller owns it, delete[]). False, with a null buffer and a log line,
