@@ -16,6 +16,7 @@
 #include "game/GameOptions.h"
 #include "game/GameTileCacheSeam.h"
 #include "game/GameVariables.h"
+#include "game/Journal.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PaperDoll.h"
 #include "game/PendingMoves.h"
@@ -40,10 +41,6 @@ class CGameSprite;
 class CNetMessageQueue;
 class CStoreData;
 
-// Members whose own work belongs to later pieces of the game state: each is
-// its type with nothing inside yet, so the game object's layout and order
-// stand from the start.
-class CQuestJournal {};
 // A saved party location: the area and a point in it, 12 bytes.
 struct SavedLocation {
   uint8_t area[8] = {};
@@ -243,9 +240,12 @@ class CMerGame {
   // point, members elsewhere taking the first member's, and posts them.
   void StorePartyLocations(uint32_t list);
   static bool IsAnimationClass3000(uint16_t animationId) { return (animationId & 0xF000) == 0x3000; }
-  // The party-time, name and sound hooks of a joining or leaving creature
-  // belong to the creature; the quests table to the journal.
-  void BuildQuestsTable(int32_t id) { (void)id; }
+  // The protagonist's tokens and talk-table file, then the journal screen's
+  // quests table rebuilt and every entry announced again (QuestsTable.cpp).
+  void BuildQuestsTable(int32_t id);
+  // Bit i for each portrait position whose creature is valid and, in a
+  // session, controlled here.
+  uint8_t GetLocalPartyMask() const;
   // What joining and leaving for good do to a creature beyond the arrays:
   // allegiance, dialog, the party's triggers, a dead one's items.
   void ApplyJoinSteps(CGameSprite& c);
@@ -479,7 +479,7 @@ class CMerGame {
   uint32_t m_nCutsceneCountdown = 0;       // 64
   CGameOptions m_options;                  // 65
   CKeyBindingTable m_keyBindings;          //    the interface's key bindings
-  CQuestJournal m_journal;                 // 66
+  CQuestJournal m_journal{this};           // 66
   CWorldMapData m_worldMap;                // 67
   CGameVariableTable m_variables{512};     // 68 the GLOBAL scope
   CGameVariableTable m_removedCreatures{512};  // 69
