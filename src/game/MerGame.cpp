@@ -1,5 +1,6 @@
 // The game object: construction and destruction in member order, and the operations of the object as a whole.
 #include "game/MerGame.h"
+#include "rules/records/CItemInstance.h"
 
 #include <cstring>
 #include <new>
@@ -213,6 +214,7 @@ void CMerGame::RemoveDeferredMessage(CAreaObject* object) {
 
 void CMerGame::DeleteDeferredObjects() {
   while (!m_deferredDeletions.IsEmpty()) delete static_cast<CAreaObject*>(m_deferredDeletions.RemoveHead());
+  m_deferredItems.clear();
 }
 
 int32_t CMerGame::AnswerQuery47() const {

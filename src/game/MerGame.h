@@ -40,6 +40,7 @@ class CGameArea;
 class CGameSprite;
 class CNetMessageQueue;
 class CStoreData;
+class CItemInstance;
 
 // A saved party location: the area and a point in it, 12 bytes.
 struct SavedLocation {
@@ -379,6 +380,36 @@ class CMerGame {
   // Kinds 1..13: gold, experience, items, reputation, travel and rest time,
   // journal entries and effect notices, each as a message-box line.
   void DisplayFeedback(uint16_t kind, int32_t value);
+
+  // ---- item use and equip checks (ItemChecks.cpp) ----
+  // Each answers 1 for allowed and 0 for refused, the reason as an engine
+  // strref in `strref` (-1 first).
+  int32_t CanUseItem(CGameSprite& creature, CItemInstance* item, uint32_t& strref);
+  int32_t CanClassUseItem(CItemInstance* item, uint8_t cls, uint8_t first, uint8_t second, int32_t secondActive,
+                          uint32_t& strref, uint32_t creatureFlags);
+  // The usability-mask bits that bar the class id (1..21; others none).
+  static uint32_t GetClassUsabilityBit(uint8_t cls, uint32_t mask, uint32_t creatureFlags);
+  int32_t CanPartyMemberUseItem(int16_t index, CItemInstance* item, uint32_t& strref, int32_t flag = 0);
+  int32_t CanCharacterUseItem(int16_t index, CItemInstance* item, uint32_t& strref, int32_t flag = 0) {
+    return CanPartyMemberUseItem(index, item, strref, flag);
+  }
+  int32_t CanEquipItemInSlot(CGameSprite& creature, int16_t slot, CItemInstance* item, uint32_t& strref);
+  int32_t CanPutItemInSlot(CGameSprite& creature, CItemInstance* item, int16_t slot, uint32_t& strref) {
+    return CanEquipItemInSlot(creature, slot, item, strref);
+  }
+  int32_t CanPartyMemberEquipInSlot(int16_t index, int16_t slot, CItemInstance* item, uint32_t& strref);
+  // 1 when another of the ring, armour, cloak and amulet slots holds an item
+  // that the exclusion table pairs with this one.
+  int32_t CheckItemExclusion(CGameSprite& creature, int16_t slot, CItemInstance* item, uint32_t& strref);
+  // Every check, then the hand item and the slot exchange places (or a
+  // stack merges or splits). `creature` given: the party index is not used.
+  uint32_t SwapEquipmentSlotItem(int16_t index, int16_t slot, CItemInstance*& hand, uint32_t& strref, uint16_t count,
+                                 uint8_t localOnly, CGameSprite* creature);
+  // The party member at portrait position `index`, or null.
+  CGameSprite* GetPartyCreature(int32_t index) const;
+  // Items that left play this frame; deleted with the deferred objects.
+  void AddDeferredItem(CItemInstance* item);
+  std::vector<std::unique_ptr<CItemInstance>> m_deferredItems;
 
   // ---- game file (GameFileWriter.cpp) ----
   // Builds the whole game file in one buffer of exactly its size (the
