@@ -10,6 +10,7 @@
 #include "framework/core/Log.h"
 #include "game/GameRulesSeam.h"
 #include "game/GameServices.h"
+#include "game/ItemMoves.h"
 #include "game/ItemStacks_local.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -441,10 +442,8 @@ uint32_t CMerGame::SwapEquipmentSlotItem(int16_t index, int16_t slot, CItemInsta
     strref = 0xF0003D;
   }
   // 11. Another machine's creature: the owner makes the swap.
-  if (session && !c->IsControlledHere() && localOnly == 0) {
-    vortan::LogWarn("SwapEquipmentSlotItem: no transport to ask the owner of %d", c->m_id);
-    return 0;
-  }
+  if (session && !c->IsControlledHere() && localOnly == 0)
+    return vortan::RequestItemSwap(*this, 'P', c->m_id, uint16_t(slot), hand, strref, count, 0, 0);
 
   // 12. The exchange.
   vortan::ItemCreatureServices& items = vortan::GetItemCreatureServices();

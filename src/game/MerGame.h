@@ -411,6 +411,28 @@ class CMerGame {
   void AddDeferredItem(CItemInstance* item);
   std::vector<std::unique_ptr<CItemInstance>> m_deferredItems;
 
+  // ---- items between inventory and ground piles (ItemMoves.cpp) ----
+  // Slot 18..33, or 32767 for any free backpack slot; 1 done, 0 refused
+  // with the reason in `strref`.
+  uint32_t SwapInventorySlotItem(int16_t index, CItemInstance*& hand, int16_t slot, uint32_t& strref, uint16_t count,
+                                 uint8_t localOnly, int32_t autoStack, int32_t moveAside);
+  int32_t FindFreeInventorySlot(int16_t index);
+  // The ground pile at the object's place, made when there is none; -1 for
+  // an object that does not resolve or is in no area.
+  int32_t FindOrCreateGroundPile(int32_t objectId);
+  // Puts a critical item into the backpack whatever it holds; anything
+  // else leaves play.
+  void ForceItemInBackpack(CItemInstance* item, int32_t creatureId);
+  void CompactContainer(int32_t containerId);
+  uint16_t GetContainerType(int32_t containerId);
+  uint16_t GetContainerItemCount(int32_t containerId);
+  void GetInventorySlotInfo(int16_t index, int16_t slot, CItemInstance*& item, uint32_t& name, CResRef& icon,
+                            CResRef& itemName, uint16_t& count);
+  int32_t GetNumWeaponSlots(int16_t index);
+  // A bag's store takes the item (the party is paid its buy price); 1 when
+  // taken, else 0 with 0xF00340 (not this item) or 0xF0033F (full).
+  int32_t AddItemToBag(const CResRef& bag, CItemInstance& item, uint32_t& strref);
+
   // ---- game file (GameFileWriter.cpp) ----
   // Builds the whole game file in one buffer of exactly its size (the
   // caller owns it, delete[]). False, with a null buffer and a log line,

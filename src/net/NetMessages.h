@@ -157,6 +157,11 @@ class CNetMessageHandler {
   // the payloads kept in order.
   virtual bool SendJournalPacket(uint8_t subtype, const std::vector<uint8_t>& payload);
   std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_journalPackets;
+  // 'I' packets of item swaps on another machine's object: the request
+  // 'R' to the owning player, the owner's answer 'r' back. Recorded as
+  // "item <subtype> <player> <size>", the payloads kept in order.
+  virtual bool SendItemSwapPacket(uint8_t subtype, int32_t player, const std::vector<uint8_t>& payload);
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_itemSwapPackets;
 
   // Set while the handler registers or removes objects on behalf of a
   // received message: those changes are not announced back.
