@@ -20,7 +20,6 @@
 #include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
-#include "rules/tables/CStoreData.h"
 
 namespace vortan {
 bool ItemUseRefusesForSlot(CGameRules& rules, CItemInstance* slotItem, CItemInstance* hand, CGameSprite& c,
@@ -232,22 +231,6 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
   }
   vortan::GetItemCheckServices().InventoryChanged(c->m_id);
   items.RefreshState(*c, 1);
-  return 1;
-}
-
-// ---- bags ----
-
-int32_t CMerGame::AddItemToBag(const CResRef& bag, CItemInstance& item, uint32_t& strref) {
-  strref = 0xFFFFFFFFu;
-  CStoreData store;
-  store.Load(bag);
-  if (!store.IsBag() || !store.BuysItemType(item)) return (strref = 0xF00340), 0;
-  const uint32_t quantity = IsStackable(item) ? Quantity(item) : 1;
-  const uint32_t capacity = store.HeaderWord(0x20) >> 16;
-  if (capacity != 0 && store.CountStock() + quantity > capacity) return (strref = 0xF0033F), 0;
-  AddPartyGold(store.GetBuyPrice(item));
-  store.InsertItem(item);
-  store.Write();
   return 1;
 }
 

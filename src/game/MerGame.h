@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -429,9 +430,41 @@ class CMerGame {
   void GetInventorySlotInfo(int16_t index, int16_t slot, CItemInstance*& item, uint32_t& name, CResRef& icon,
                             CResRef& itemName, uint16_t& count);
   int32_t GetNumWeaponSlots(int16_t index);
+  // ---- stores (Stores.cpp) ----
+  // Up to 12 stores open at once, counted by their users; the last release
+  // writes the store back.
+  void OpenStore(const CResRef& name, uint8_t flush);
+  void ReleaseStore(const CResRef& name);
+  CStoreData* FindOpenStore(const CResRef& name) const;
+  using Messages = std::vector<std::unique_ptr<CNetMessage>>;
+  using StoreStep = std::function<bool(CStoreData& copy, CStoreData* target, Messages& out)>;
+  bool RunStoreTransaction(const CResRef& name, bool changes, const StoreStep& step);
   // A bag's store takes the item (the party is paid its buy price); 1 when
   // taken, else 0 with 0xF00340 (not this item) or 0xF0033F (full).
   int32_t AddItemToBag(const CResRef& bag, CItemInstance& item, uint32_t& strref);
+  uint32_t CountItemInStore(const CResRef& store, const CResRef& item, uint8_t identifiedOnly);
+  uint32_t CountStoreItem(const CResRef& store, const CResRef& item, uint8_t identifiedOnly) {
+    return CountItemInStore(store, item, identifiedOnly);
+  }
+  // A new item (the caller owns it) from the first entry of that name, or null.
+  CItemInstance* TakeItemFromStore(const CResRef& store, const CResRef& item);
+  // Copies taken one at a time (65535: every entry emptied, answering 0).
+  int16_t RemoveItemsFromStore(const CResRef& store, const CResRef& item, uint16_t count);
+  int16_t RemoveStoreItem(const CResRef& store, const CResRef& item, uint16_t count) {
+    return RemoveItemsFromStore(store, item, count);
+  }
+  int32_t ChangeStoreMarkup(const CResRef& store, uint32_t sell, uint32_t buy);
+  // The entry's item with its charges for the ability lowered (never below
+  // 1); 1 when an entry was found.
+  int32_t UseItemChargesInBag(const CResRef& store, const CResRef& item, uint16_t amount, int32_t ability);
+  int32_t ReplaceItemInStore(const CResRef& store, const CResRef& from, const CResRef& to);
+  int32_t AddItemToStore(const CResRef& store, const CResRef& item, uint16_t charges, uint32_t flags);
+  int32_t SetStorePrices(const CResRef& store, uint32_t sell, uint32_t buy) { return ChangeStoreMarkup(store, sell, buy); }
+  // The tint picture over an item slot for party member m_nTintMember (the
+  // active screen's selected member): "STORTIN2" unidentified, "STORTINT"
+  // unusable, else none.
+  CResRef& GetItemSlotTint(CResRef& out, CItemInstance* item);
+  int16_t m_nTintMember = 0;
 
   // ---- game file (GameFileWriter.cpp) ----
   // Builds the whole game file in one buffer of exactly its size (the
