@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/core/CString.h"
+#include "net/NetMessageDisplayText.h"
 #include "net/NetMessages.h"
 
 namespace vortan::netmsg {
@@ -12,23 +13,7 @@ inline constexpr char kGameKind = 'C';
 inline constexpr int32_t kRunWhereControlled = 1, kRunEverywhere = 4, kEverywhereButHere = 5;
 }  // namespace vortan::netmsg
 
-// A line for the message box of every machine: name, text, their colours,
-// the speaker, target and caller, and three flag bytes (the third shows the
-// line in every interaction mode). Running it appends the line to the world
-// screen's message box.
-class CNetMessageDisplayText : public CNetMessage {
- public:
-  static constexpr uint8_t kSubtype = 16;
-  CNetMessageDisplayText(const CString& name, const CString& text, uint32_t nameColour, uint32_t textColour,
-                         int32_t speaker, int32_t target, int32_t caller)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_name(name), m_text(text),
-        m_nameColour(nameColour), m_textColour(textColour), m_speaker(speaker), m_target(target), m_caller(caller) {}
-  void Run() override;
-  CString m_name, m_text;
-  uint32_t m_nameColour, m_textColour;
-  int32_t m_speaker, m_target, m_caller;
-  uint8_t m_flags[3] = {};
-};
+// The message-box line itself is net/NetMessageDisplayText.h.
 
 // A name strref and a text strref shown in the message box for an object,
 // on the machine that controls it.

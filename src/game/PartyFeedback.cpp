@@ -29,7 +29,7 @@ constexpr int32_t kOneHour = 4500;
 
 void PostLine(const CMerGame& game, const CString& name, const CString& text, uint32_t nameColour,
               uint32_t textColour) {
-  auto message = std::make_unique<CNetMessageDisplayText>(name, text, nameColour, textColour, -1, -1, -1);
+  auto message = std::make_unique<CNetMessageDisplayText>(name.GetString(), text.GetString(), nameColour, textColour);
   message->m_flags[2] = 1;
   vortan::detail::PostGameMessage(game, std::move(message));
 }
@@ -130,11 +130,6 @@ void CMerGame::DisplayFeedback(uint16_t kind, int32_t value) {
     case 13: ShowJournalEntry(*this, value, false); return;
     default: return;
   }
-}
-
-void CNetMessageDisplayText::Run() {
-  CScreenWorld* world = vortan::CurrentGameServices().world;
-  if (world != nullptr) world->DisplayText(m_name, m_text);
 }
 
 void CNetMessageDisplayObjectTextRef::Run() {

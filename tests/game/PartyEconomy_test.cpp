@@ -109,7 +109,7 @@ class Economy : public ::testing::Test {
   std::vector<std::string> Lines() {
     std::vector<std::string> out;
     for (CNetMessageDisplayText* m : Queued<CNetMessageDisplayText>())
-      out.push_back(std::string(m->m_name.GetString()) + "|" + m->m_text.GetString());
+      out.push_back(m->m_name + "|" + m->m_text);
     return out;
   }
   void Lua(const char* code) { ASSERT_EQ(luaL_dostring(LuaState(), code), LUA_OK) << lua_tostring(LuaState(), -1); }
