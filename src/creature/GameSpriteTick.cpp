@@ -302,7 +302,6 @@ void CGameSprite::Update() {
       m_bSpriteUpdatePending = 0;
     }
   }
-  m_bStateChanged = 0;
   // 12: standing up and lying down.
   if (m_bStandUpRequested) {
     m_bStandUpRequested = 0;
@@ -425,6 +424,8 @@ uint32_t CGameSprite::FlashColor(uint32_t frame) {
 }
 
 void CGameSprite::SendSpriteUpdate() {
+  // The snapshot carries the changed state: nothing more is waiting.
+  m_bStateChanged = 0;
   m_nLastSentHitPoints = int16_t(m_baseStats.U16(F::kHitPoints));
   PostMessage(std::make_unique<CNetMessageSpriteUpdate>(m_id));
   PostMessage(std::make_unique<CNetMessageSpriteColor>(m_id));
