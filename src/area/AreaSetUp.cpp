@@ -12,6 +12,7 @@
 #include "area/GameArea.h"
 #include "area/spawning/AreaSpawnPoint.h"
 #include "audio/SoundMixer.h"
+#include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ByteReader.h"
@@ -292,6 +293,11 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
     creature->InitFromImage(creatureImage, creatureSize, int16_t(Image::U16(a + 0x34)),
                             creatureName.IsValid() ? creatureName.ToString().GetString() : nullptr);
     creature->m_dwFlags &= ~0x4000u;
+    // The record's presence by hour and removal time, before placement
+    // (an absent creature stays off the search map).
+    creature->m_dwSchedule = vortan::LoadSchedule(Image::U32(a + 0x40));
+    creature->m_nRemovalTime = removal == 0xFFFFFFFF ? removal : removal * 15;
+    creature->UpdateScheduleVisibility();
     const CPoint pos(int16_t(Image::U16(a + 0x20)), int16_t(Image::U16(a + 0x22)));
     if (vortan::RegisterAndPlace(creature, this, pos, 0) == nullptr) {
       ++m_setUp.skipped[CAreaSetUpState::kActors];

@@ -7,6 +7,7 @@
 
 #include "area/AreaFileTestHooks.h"
 #include "area/AreaTestHooks.h"
+#include "creature/CreatureTestHooks.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
@@ -46,6 +47,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterPartyTestHooks(L);
   RegisterAreaFileTestHooks(L);
   RegisterLoadAreaTestHooks(L);
+  RegisterCreatureTestHooks(L);
 }
 
 void LogCalendarStart() {

@@ -204,6 +204,24 @@ TEST(CreatureOnArea, ReplacementRemovalKeepsKeptCreaturesAndDeletesLocalOnes) {
   EXPECT_EQ(ResolveObject(id), nullptr);
 }
 
+TEST(CreatureOnArea, AReplacementTakesTheOldPlaceAndLyingState) {
+  CreatureWorld w;
+  TestCreature* r = w.Make(0, 0, 128, false);
+  r->ReplaceInArea(w.b.area.get(), 120, 130, -4, 1, nullptr, 1);
+  EXPECT_EQ(r->m_pArea, w.b.area.get());
+  EXPECT_EQ(r->m_pos, CPoint(120, 130));
+  EXPECT_EQ(r->m_posZ, -4);
+  EXPECT_EQ(r->m_drawListKind, 1);
+  EXPECT_EQ(r->m_bCountedForInfravision, 1);
+  EXPECT_EQ(r->m_nFixedY, (130 * 4096) / 3);
+  EXPECT_FALSE(r->m_bOnSearchMap);  // lying without state bit 0x1: only the mark
+  EXPECT_NE(w.b.area->IsCellVisited({120, 130}), 0);
+  EXPECT_EQ(r->m_footstepSounds[0].GetChannel(), CGameSprite::kChannelLoop);
+  EXPECT_EQ(r->m_deathSound.GetChannel(), CGameSprite::kChannelDeath);
+  r->m_bGlobal = 1;
+  r->RemoveFromAreaForReplacement();
+}
+
 TEST(CreatureFacing, DirectionsBetweenPoints) {
   struct Case {
     CPoint to;
