@@ -138,7 +138,9 @@ TEST(CreatureWalk, PartyMembersWaitForMovingCreaturesThenSearchAgain) {
   for (bool party : {true, false}) {
     CreatureWorld w;
     TestCreature* c = w.Make(106, 102, 2);
-    if (party) ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
+    if (party) {
+      ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
+    }
     TestCreature* mover = w.Make(136, 102, 2, false);
     mover->m_bBlocking = 0;  // walking: counted as moving
     mover->AddToArea(w.b.area.get(), {136, 102}, 0, 0);
