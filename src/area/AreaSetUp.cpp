@@ -17,6 +17,7 @@
 #include "area/GameArea.h"
 #include "area/spawning/AreaSpawnPoint.h"
 #include "audio/SoundMixer.h"
+#include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ByteReader.h"

@@ -33,6 +33,7 @@ void Release() {
   if (g_testArea == nullptr) return;
   for (CountingCreature*& c : g_testArea->creatures) {
     if (c == nullptr) continue;
+    c->m_bDeleteOnRemove = 0;
     c->RemoveFromArea();
     CObjectRegistry::Remove(c->m_id);
     delete c;

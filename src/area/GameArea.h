@@ -309,6 +309,10 @@ class CGameArea {
   CPtrList m_entrances{10};              // 4: owned 104-byte records
   uint8_t m_nSlot = 0;                   // 5
   uint8_t m_nPartyPresence = 0;          // 6: 255 = not established
+  // The creatures' own counters: seen enemies, infravision, spawned.
+  uint16_t m_nSeenEnemies = 0;
+  uint8_t m_nInfravisionCount = 0;
+  uint8_t m_nSpawnedCount = 0;
   uint8_t m_bAreaLoaded = 0;             // 7
   CResRef m_resRef;                      // 8
   CResRef m_restMovieDay;                // 9

@@ -18,9 +18,7 @@ namespace {
 // The move-to-point action: a companion carrying it is walking.
 constexpr int32_t kMoveToPointAction = 23;
 
-int32_t PersonalSpaceOf(const CGameSprite& c) {
-  return std::clamp(vortan::CreatureOrders().GetPersonalSpace(c), 0, 255);
-}
+int32_t PersonalSpaceOf(const CGameSprite& c) { return std::clamp(c.GetPersonalSpace(), 0, 255); }
 
 CPoint CellOfPosition(const CPoint& p) {
   CPoint c{p.x / CAreaSearchMap::kCellWidth, p.y / CAreaSearchMap::kCellHeight};
@@ -92,8 +90,13 @@ void PathSearchPump() {
     const CPoint startCell = CellOfPosition(requester->GetPosition());
     int32_t personal = 0;
     bool yielding = false, passYielding = false;
+    // Each footprint leaves the working copy as it was counted: with its
+    // creature's own blocking flag, and only when it is on the map.
+    bool footprintOnMap = r->m_bHasFootprint != 0;
     if (self != nullptr) {
       personal = PersonalSpaceOf(*self);
+      yielding = self->m_bBlocking != 0;
+      footprintOnMap = footprintOnMap && self->m_bOnSearchMap;
       passYielding = r->m_nRequesterEA <= 30 && r->m_bPassYielding;
     }
 
@@ -117,7 +120,8 @@ void PathSearchPump() {
         if (const auto* door = dynamic_cast<const CGameDoor*>(t)) at = door->GetNearestUsePoint(requester->GetPosition());
       const CPoint cell = CellOfPosition(at);
       targetGoals.push_back(cell);
-      if (tc != nullptr) remove.push_back({CellOfPosition(tc->GetPosition()), PersonalSpaceOf(*tc), false});
+      if (tc != nullptr && tc->m_bOnSearchMap)
+        remove.push_back({CellOfPosition(tc->m_pos), PersonalSpaceOf(*tc), tc->m_bBlocking != 0});
     }
     if (goals.empty() && !anyTarget) {
       Finish(r, CSearchRequest::kNoGoal);
@@ -134,7 +138,8 @@ void PathSearchPump() {
         // creature seam answers the current action; the walking sequence
         // arrives with the animation).
         const bool moving = vortan::CreatureOrders().GetCurrentActionId(*c) == kMoveToPointAction;
-        if (moving && c != self) remove.push_back({CellOfPosition(c->GetPosition()), PersonalSpaceOf(*c), false});
+        if (moving && c != self && c->m_bOnSearchMap)
+          remove.push_back({CellOfPosition(c->m_pos), PersonalSpaceOf(*c), c->m_bBlocking != 0});
       }
 
     std::vector<uint8_t> copy(map->GetOccupancyGrid() ? map->GetOccupancyGrid() : nullptr,
@@ -144,8 +149,8 @@ void PathSearchPump() {
     map->m_nWorkingAllegiance = r->m_nRequesterEA;
     map->m_nWorkingPersonalSpace = static_cast<uint8_t>(personal);
     for (const Occupant& o : remove) map->RemoveWorkingOccupant(o.cell, o.size, o.yielding);
-    if (r->m_bHasFootprint) {
-      map->RemoveWorkingOccupant(startCell, personal, yielding);
+    if (footprintOnMap) {
+      map->RemoveWorkingOccupant(CellOfPosition(self != nullptr ? self->m_pos : requester->m_pos), personal, yielding);
       if (r->m_bReSearch) map->MarkWorkingCorners(startCell, personal, false);
     }
 

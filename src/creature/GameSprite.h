@@ -17,21 +17,29 @@
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 #include "game/GameVariables.h"
+#include "audio/Sound.h"
 
 // A creature as far as the rule tables see it: identity, kit, dual-class
 // marks, the two statistics records with the live flag choosing between
 // them, the seven colour bytes and the party-AI row name.
+class CNetMessageQueue;
 namespace vortan {
 // The display name of a spell resource (its name strref through the talk
 // table). The creature core cannot reach the spell records below it, so
 // they install the lookup; null means none.
 using SpellDisplayNameFn = CString (*)(const CString& spell);
 void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
+// Every creature's messages go to this queue while set (tests; null ends it).
+void SetCreatureMessageQueueForTest(CNetMessageQueue* queue);
 }  // namespace vortan
 
 class CActiveEffect;
 class CCreatureAnimation;
 class CItemInstance;
+class CMerGame;
+class CNetMessageQueue;
+class CParticleField;
+class CSearchRequest;
 struct CAreaActorRecord;
 struct CSavedCharacterRecord;
 
@@ -55,7 +63,7 @@ class CGameSprite : public CScriptedObject {
   CGameSprite(const uint8_t* image, uint32_t size, int16_t spawned, uint32_t removalTime, int16_t restrictDistance,
               int16_t restrictDistanceToObject, uint32_t schedule, int32_t destX, int32_t destY, int16_t facing,
               bool loadScripts, const char* resource = nullptr);
-  ~CGameSprite() override;
+  ~CGameSprite() override;  // frees the path and a request the pump does not hold
   // The registry writes the instance ID into the creature's own identity.
   const CScriptObjectSpec& GetObjectSpec() const override { return m_liveTypeAI; }
   void SetObjectSpec(const CScriptObjectSpec& spec, int32_t) override { m_liveTypeAI = spec; }
@@ -129,9 +137,9 @@ class CGameSprite : public CScriptedObject {
     (void)area, (void)point, (void)facing;
   }
   virtual void FollowIntoArea(int32_t target) { (void)target; }
-  // Keeps its place over a jump in time until the creature's own
-  // time-keeping (effects, timers) arrives.
-  bool AdvanceTime(uint32_t ticks) override { return (void)ticks, true; }
+  // The creature's catching up on a jump of game time (GameSpriteTick.cpp):
+  // true while it keeps its place on its area.
+  bool AdvanceTime(uint32_t ticks) override;
   uint8_t m_bPendingTravel = 0;  // the pending-travel mark
 
   // --- Scripts, specifiers and ranges (GameSpriteScripts.cpp).
@@ -181,8 +189,8 @@ class CGameSprite : public CScriptedObject {
   virtual const CString& GetNameText();
   // Stand-in until the state refresh owns appearance: nothing to show yet.
   void ApplyStateAppearance() {}
-  // Stand-in until sequences: the sequence is only recorded.
-  void SetSequence(int16_t sequence) { m_nSequence = sequence; }
+  // The one way a sequence changes (GameSpriteFacing.cpp).
+  void SetSequence(int16_t sequence);
   // Steps 10..15 of construction (after the image and the scripts).
   void FinishFromImage();
   // A new animation for the header's animation ID, colours and facing.
@@ -429,12 +437,6 @@ class CGameSprite : public CScriptedObject {
   // creature's effect lists; the list, saving and refresh arguments are the
   // effects core's.
   virtual void AddEffect(CActiveEffect* effect, uint8_t list, bool noSave, bool immediateRefresh);
-  // Drops the pending triggers; the actions come with the creature actions.
-  virtual void StopAll(bool clearTriggers);
-  // The part of the AI step that reads state bit 0x80000 (not available):
-  // a non-member whose m_bAvailable is set also stops being visible; the
-  // bit is cleared either way.
-  virtual void AIUpdate();
 
   // --- Saving with an area and moving between areas (GameSpriteArea.cpp).
   // Set for creatures the game file saves (party members, the game's other
@@ -448,4 +450,275 @@ class CGameSprite : public CScriptedObject {
   // Set by the search map when walls open: the next vision update redraws
   // the creature's whole sight area.
   uint8_t m_bForceVisionRefresh = 0;
+
+  // ===== On its area: placement, tick, time, facing, walking and bumping
+  // (GameSpriteArea.cpp, GameSpriteFacing.cpp, GameSpriteWalk.cpp,
+  // GameSpriteBump.cpp, GameSpriteTick.cpp, GameSpriteAnnounce.cpp; the
+  // action stand-ins in actions/). The facing is m_nDirection; the party's
+  // seen countdown is m_revealCountdown of the area object.
+
+  // --- Entering and leaving an area.
+  void AddToArea(CGameArea* area, const CPoint& pos, int32_t height, uint8_t kind) override;
+  // May delete the creature: nothing of it may be touched afterwards.
+  void RemoveFromArea() override;
+  // The shorter removal before a peer's replacement image is built; may
+  // delete the creature.
+  void RemoveFromAreaForReplacement();
+  // Placement at another creature's exact place (a peer's replacement).
+  void ReplaceInArea(CGameArea* area, int32_t x, int32_t y, int32_t z, uint8_t kind, POSITION drawListPos,
+                     uint8_t countedForInfravision);
+  // Marks / unmarks the footprint once; the cell is the position / (16, 12).
+  void AddToSearchMap(const CPoint& cell, bool onlyIfLeft = false);
+  void RemoveFromSearchMap(const CPoint& cell);
+  void AddToSearchMap() { AddToSearchMap(CurrentCell()); }
+  void RemoveFromSearchMap() { RemoveFromSearchMap(CurrentCell()); }
+  // The footprint, circle layers and lying mark of a present creature, as
+  // leaving and entering take and give them; Enter is false when a lying
+  // creature got only its mark.
+  void LeaveAreaLists();
+  bool EnterAreaLists();
+  // The centre of the path cell being walked to while a path exists.
+  CPoint GetPosition() const override;
+  void SetActive(bool active);
+  void SetAvailable(bool available);
+  void SetShown(bool shown) { SetAvailable(shown); }
+  void ClearPath();
+  // A request the pump holds is marked abandoned (the pump frees it); any
+  // other is freed here. Either way the creature forgets it.
+  void CancelPathSearch();
+  void ReleaseAreaCounts(bool keepAllegiance);
+  void MakeLocal();
+  // Fills a member-constructed creature from a creature file image.
+  void InitFields(const uint8_t* image, uint32_t size);
+  void AssignSoundChannels();
+  // The object-added payload (caller frees with delete[]).
+  void BuildObjectAddedData(uint8_t*& data, uint32_t& size) const;
+  // Sound channels bound by AssignSoundChannels.
+  static constexpr int32_t kChannelDeath = 15, kChannelArmor = 20, kChannelPartyLoop = 18, kChannelLoop = 19;
+
+  // --- Small queries used throughout.
+  CPoint CurrentCell() const { return {m_pos.x / 16, m_pos.y / 12}; }
+  bool IsAlive() const { return (GetLiveStats().m_nState & 0x800) == 0; }
+  bool IsPresentHere() const { return m_bVisible && m_bAvailable && m_bActive; }
+  bool IsPartyMember() const;
+  bool IsFlying() const;
+  uint8_t GetEA() const { return m_liveTypeAI.m_EnemyAlly; }
+  // The animation's personal space (3 without an animation).
+  int32_t GetPersonalSpace() const;
+  // The animation's current move scale, pixels per tick (0 without one).
+  int32_t CurrentMoveScale() const;
+  // The queue this creature's game messages go to: a test's, the area's,
+  // else the application's; null without any.
+  CNetMessageQueue* MessageQueue() const;
+  void PostMessage(std::unique_ptr<class CNetMessage> message) const;
+  // Whether this creature's sounds play (the footstep and combat options).
+  bool IsAudibleHere() const;
+  // The hour of the schedule: ((time + 2250) mod 108000) / 4500.
+  static uint32_t ScheduleHour(uint32_t gameTime) { return ((gameTime + 2250) % 108000) / 4500; }
+  static uint8_t SoundPriorityFrom(const CPoint& offset);
+  uint8_t SoundPriority() const;
+
+  // --- Facing and sequence.
+  static int16_t GetDirection(const CPoint& from, const CPoint& to);
+  int16_t GetDirectionTo(const CPoint& point) const;
+  void SetFacing(int16_t direction);
+  void TurnTowards(int16_t direction);
+  // The attack style words of the selected weapon's ability (a plain slash
+  // until item abilities are held).
+  void GetAttackStyleWords(uint16_t (&words)[6]);
+  uint8_t m_nShootVariant = 0;   // animation 0x7F3D: shoot variant 3 or 4
+  uint32_t m_nFallingSounds = 0;  // falling and death sounds started
+  uint32_t m_nDeathSounds = 0;
+
+  // --- Walking.
+  // Ownership of `cells` passes to the creature (delete[]). A path holding
+  // a cell outside the area's search map is dropped (logged).
+  void SetPath(int32_t* cells, int16_t length);
+  void StartPathRequest(CSearchRequest* request, bool retry, bool keep);
+  virtual void RequestPathTo(const CPoint& point, bool retry);
+  void WalkAlongPath();
+  void TurnStep();
+  void SetFootstepSound();
+  void StartDisplacement(uint8_t turns, int8_t sense, int16_t distance);
+  void StepDisplacement();
+  // Walking's own steps.
+  void AnnouncePath(const int32_t* cells, int16_t length);
+  void TakeStraightPath(const CPoint& goal);
+  bool CollectSearch();
+  void DerivePosition();
+  void EndWalkHere();
+  void SearchAgain();
+  void MarkVision();
+  void UpdateVision();
+  void PlayFootstep();
+  // Aliases other parts use.
+  void StartTurnedWalk(uint8_t turns, int8_t sense, int16_t distance) { StartDisplacement(turns, sense, distance); }
+  void WalkStep() { WalkAlongPath(); }
+  void WalkToPoint(const CPoint& point, bool retry) { RequestPathTo(point, retry); }
+  void SetEnabled(bool on) { SetActive(on); }
+  void AddToAreaLists(CGameArea* area, const CPoint& pos, int32_t height, uint8_t kind) {
+    AddToArea(area, pos, height, kind);
+  }
+  void RemoveFromAreaLists() { RemoveFromArea(); }
+
+  // --- Blocking and bumping.
+  bool WantsToBlock() const;
+  bool FootprintCovers(const CPoint& cell) const;
+  bool BumpOccupants(const CPoint& from, const CPoint& to);
+  void SetBumped(const CPoint& origin);
+  void BumpReturn();
+  void ForgetBump();
+
+  // --- Tick and time.
+  void Update() override;
+  bool CanUpdateThisFrame(bool timeRunning, uint32_t frameCounter) const override;
+  void CheckNoticed();
+  bool LieDown();
+  bool StandUp();
+  bool HasInfravision() const;
+  void UpdateScheduleVisibility();
+  // What later pieces fill (overlays, markers, voices, selection, refresh).
+  virtual void AdvanceOverlayAnimations() {}
+  virtual void UpdateMarkers() {}
+  virtual void Deselect() { m_bSelected = 0; }
+  virtual void PlaySoundSetEvent(int32_t kind, bool showText, bool pulse) { (void)kind, (void)showText, (void)pulse; }
+  virtual void UpdateActionBarIfSelected(int32_t value) { (void)value; }
+  virtual void OnAutoPause(uint32_t reason) { m_nLastAutoPause = reason; }
+  virtual void RefreshStateRequested(int32_t how) { (void)how, RefreshState(); }
+  uint32_t m_nLastAutoPause = 0;
+  // The tick's and the time jump's own steps.
+  bool IsOffScreen() const;
+  void LeaveBySchedule();
+  void ReturnBySchedule(bool seenRule);
+  void RemovalCleanUp();
+  void ReleaseSeenEnemy();
+  static uint32_t FlashColor(uint32_t frame);
+  void SendSpriteUpdate();
+  void AnimationStep();
+  bool HoldsStill() const;
+  void Twitch();
+  void FullRest();
+  void Regroup(CMerGame* game);
+  // Script timers and the effects' passing of time: kept by the script
+  // engine and the effects core; nothing to count down yet.
+  virtual void UpdateTimers(uint32_t seconds) { (void)seconds; }
+  virtual void PassEffectTime(uint32_t ticks) { (void)ticks; }
+  int32_t m_nWaitCounter = 0;        // the scripted object's wait counter
+  uint8_t m_bScriptsSuspended = 0;   // script processing suspended
+  static constexpr size_t kIntoxicationField = 0x06C;
+
+  // --- The creature actions' operations (stand-ins in actions/).
+  virtual void AIUpdate();
+  virtual void StopAll(bool clearAll);
+  virtual void JumpToPoint(const CPoint& point, bool findFree, bool flag2 = false, bool flag3 = false,
+                           bool flag4 = false);
+  // The running action id (0 none).
+  virtual int32_t GetCurrentActionId() const;
+  virtual void FreeQueuedPathPieces() {}
+
+  // --- Members (presence and area).
+  int32_t m_bOnSearchMap = 0;
+  int32_t m_bLeftSearchMap = 0;
+  int32_t m_nFixedX = 0;
+  int32_t m_nFixedY = 0;
+  CPoint m_ptLastVisionPoint{-1, -1};
+  CPoint m_ptBlurTrail{-1, -1};
+  CPoint m_ptPreviousPosition{-1, -1};
+  int32_t* m_pPath = nullptr;  // owned cell numbers
+  int16_t m_nPathLength = 0;
+  int16_t m_nPathIndex = 0;
+  CSearchRequest* m_pSearchRequest = nullptr;
+  int32_t m_bCountedAsSeenEnemy = 0;
+  uint8_t m_bCountedForInfravision = 0;
+  uint8_t m_bVisionObserverHere = 0;
+  CSound m_loopSound;
+  CSound m_deathSound;
+  CSound m_armorSounds[2];
+  CSound m_footstepSounds[2];
+  CSound m_overlaySound;
+  int32_t m_nVisualEffectId = -1;
+  int32_t m_bDeleteOnRemove = 1;
+  int32_t m_bStopOnRemove = 1;
+  int32_t m_bStateChanged = 0;
+  struct ParticleFieldDelete {
+    void operator()(CParticleField* field) const;
+  };
+  std::vector<std::unique_ptr<CParticleField, ParticleFieldDelete>> m_particleFields;
+  int32_t m_bSummoned = 0;
+  int32_t m_nSummonerId = -1;
+  uint8_t m_bShimmer = 0;
+
+  // --- Members (facing and sequence).
+  int16_t m_nTurnStep = 1;
+  int16_t m_nHalfTurnCounter = 0;
+  int32_t m_bShortPath = 0;
+  uint8_t m_bBlur = 0;
+  int16_t m_nRequestedSequence = -1;
+  int16_t m_nFadeCounter = 0;
+  int16_t m_nFlashTicks = 0;
+  int32_t m_bFlashMarker = 0;
+  uint8_t m_nTwitchCount = 0;
+  uint32_t m_rgbFlashColor = 0;
+
+  // --- Members (tick).
+  mutable uint8_t m_nUpdatePhase = 0;
+  mutable int32_t m_bNoticeCheckDue = 0;
+  uint8_t m_bRefreshOnPath = 0;
+  uint8_t m_bRefreshPending = 0;
+  int32_t m_bPausedNoticeDone = 0;
+  int32_t m_nTurnedEffectsTimer = 0;
+  int32_t m_nActionBarTimer = 0;
+  int32_t m_nEdgeMarkerCountdown = 0;
+  int16_t m_nVoiceTimer = 0;
+  int32_t m_nHighlightCountdown = 0;
+  int16_t m_nLastSentHitPoints = 0;
+  int32_t m_bSpriteUpdatePending = 0;
+  int32_t m_nSpriteUpdateDelay = 0;
+  int32_t m_bSpriteUpdateHold = 0;
+  int32_t m_bLieDownRequested = 0;
+  int32_t m_bStandUpRequested = 0;
+  int16_t m_nPendingLieDowns = 0;
+  int16_t m_nPendingStandUps = 0;
+  int32_t m_bRemovalRequested = 0;
+  uint8_t m_bActionFlag = 0;
+  int32_t m_bHovered = 0;
+  uint8_t m_nLastAreaPartyCount = 0;
+  int32_t m_bSeenTriggerSent = 0;
+  int32_t m_nFallSpeed = 0;
+  uint8_t m_nBouncesLeft = 3;
+  int32_t m_nHoldStill = 0;
+  int32_t m_nHoldStillObject = -1;
+  uint8_t m_bSelectable = 1;
+  int32_t m_bDamageEnded = 0;
+  int32_t m_nAIPacingCountdown = 0;
+  uint8_t m_bHitVisualActive = 0;
+  uint8_t m_bInDialog = 0;
+  CPoint m_ptMarkerDestination{-1, -1};
+
+  // --- Members (walking).
+  CPoint m_ptWaypoint{0, 0};
+  int32_t m_nStepX = 0;
+  int32_t m_nStepY = 0;
+  int32_t m_bPathFailed = 0;
+  int32_t m_bSharpTurn = 0;
+  uint32_t m_nBlockedSteps = 0;
+  uint8_t m_nFootstepIndex = 0;
+  uint32_t m_nFootstepCounter = 0;
+  uint8_t m_bVisionCurrent = 1;
+  int32_t m_bShareGroupPath = 0;
+  int32_t m_nGroupPathValue = 0;
+  CPoint m_ptGroupGoal{-1, -1};
+  int32_t m_nNotifyOnPathId = -1;
+  uint8_t m_bPathNotified = 0;
+  double m_dDisplaceDuration = 0;
+  double m_dDisplaceElapsed = 0;
+  int16_t m_nDisplaceDistance = 0;
+  int8_t m_nDisplaceArc = 0;
+  double m_dDisplaceAngle = 0;
+
+  // --- Members (bumping).
+  int32_t m_bBlocking = 1;
+  uint8_t m_nBumpCountdown = 0;
+  CPoint m_ptBumpOrigin{-1, -1};
+  int32_t m_bBumping = 0;
 };

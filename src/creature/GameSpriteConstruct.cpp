@@ -7,6 +7,7 @@
 #include "area/GameArea.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
+#include "area/effects/Sparkles.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
@@ -64,6 +65,8 @@ CGameSprite::CGameSprite(const uint8_t* image, uint32_t size, int16_t spawned, u
 }
 
 CGameSprite::~CGameSprite() {
+  ClearPath();
+  CancelPathSearch();
   ClearAll(false);
   delete m_pAnimation;
   m_pAnimation = nullptr;

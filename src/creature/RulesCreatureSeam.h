@@ -9,6 +9,7 @@
 #include "creature/GameSprite.h"
 #include "creature/ItemSeams.h"
 #include "framework/core/CResRef.h"
+#include "game/GameRulesSeam.h"
 #include "rules/records/CItemInstance.h"
 
 class CMerGame;
@@ -66,17 +67,14 @@ class CharacterRuleServices {
   virtual bool IsSlotEmpty(CGameSprite& creature, int32_t slot) {
     return slot >= 0 && slot < kInventorySlotCount && GetItemCreatureServices().Fields(creature).slots[slot] == nullptr;
   }
-  // The game object's check and placement for a party position; placing
-  // takes the item on success.
+  // The game object's check and placement for a party position
+  // (game/GameRulesSeam.h); placing takes the item on success.
   virtual bool MayPlaceInSlot(const CMerGame* game, int32_t partyPosition, CItemInstance& item, int32_t slot) {
-    (void)game, (void)partyPosition, (void)item, (void)slot;
-    return true;
+    return GameMayPlaceInSlot(game, partyPosition, item, slot);
   }
   virtual bool PlaceInSlot(const CMerGame* game, int32_t partyPosition, CGameSprite& creature,
                            std::unique_ptr<CItemInstance>& item, int32_t slot) {
-    (void)game, (void)partyPosition;
-    if (!IsSlotEmpty(creature, slot)) return false;
-    GetItemCreatureServices().Fields(creature).slots[slot] = item.get();
+    if (!IsSlotEmpty(creature, slot) || !GamePlaceInSlot(game, partyPosition, creature, *item, slot)) return false;
     Fields(creature).owned.push_back(std::move(item));
     return true;
   }

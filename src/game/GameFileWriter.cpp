@@ -97,7 +97,7 @@ bool CMerGame::WriteGameFile(uint8_t** buffer, uint32_t* size, bool showProgress
   uint16_t variableCount = 0;
   m_variables.Marshal(variables, variableCount);
   c.variables.assign(variables.get(), variables.get() + (variables ? variableCount : 0));
-  // The journal keeps no entries yet: its section is written empty.
+  c.journal = m_journal.Marshal();
   for (int k = 0; k < kAlignments; ++k) m_defaultFamiliars[k].CopyTo(c.defaultFamiliars[k]);
   for (int j = 0; j < kFamiliarLists; ++j) {
     for (POSITION pos = m_familiars[j].GetHeadPosition(); pos != nullptr;) {

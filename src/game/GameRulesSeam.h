@@ -4,6 +4,8 @@
 #include <cstdint>
 
 class C2DATable;
+class CGameSprite;
+class CItemInstance;
 class CMerGame;
 class CResRef;
 
@@ -27,5 +29,13 @@ StartExperience& GetStartExperience();
 // slot from the named table, then takes the four start values from its
 // column "VALUE". A multiplayer cell of 0 keeps the old value.
 void LoadStartAreaTable(C2DATable& startArea, const CResRef& name);
+
+// The game's slot check and equipment swap for the party member at a
+// portrait position (CanPartyMemberEquipInSlot, SwapEquipmentSlotItem); the
+// swap leaves the item in the slot. Without a game object every item may go
+// into every empty slot.
+bool GameMayPlaceInSlot(const CMerGame* game, int32_t partyPosition, CItemInstance& item, int32_t slot);
+bool GamePlaceInSlot(const CMerGame* game, int32_t partyPosition, CGameSprite& creature, CItemInstance& item,
+                     int32_t slot);
 
 }  // namespace vortan

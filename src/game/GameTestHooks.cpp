@@ -12,6 +12,7 @@
 #include "area/AreaFileTestHooks.h"
 #include "area/AreaTestHooks.h"
 #include "area/objects/ObjectTestHooks.h"
+#include "creature/CreatureTestHooks.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
@@ -87,6 +88,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterAreaFileTestHooks(L);
   RegisterLoadAreaTestHooks(L);
   RegisterAreaObjectTestHooks(L);
+  RegisterCreatureTestHooks(L);
 }
 
 void LogCalendarStart() {

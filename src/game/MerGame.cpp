@@ -1,5 +1,8 @@
 // The game object: construction and destruction in member order, and the operations of the object as a whole.
 #include "game/MerGame.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/tables/CStoreData.h"
+#include "game/StoreMessages.h"
 
 #include <cstring>
 #include <new>
@@ -54,6 +57,7 @@ CTimerWorld& GetWorldTimer() {
 
 CMerGame::CMerGame() {
   m_rules.SetGame(this);
+  vortan::InstallGameItemTint();
   // The table's counters start again with every game object; the remote
   // object map is built after them (its member follows the registry's).
   CObjectRegistry::ResetStatics();
@@ -86,6 +90,10 @@ CMerGame::~CMerGame() {
   // What is still queued is freed with the game object.
   m_pathQueues.Clear();
   delete m_pPathSearch;
+  for (CStoreData*& store : m_stores) {
+    delete store;
+    store = nullptr;
+  }
   m_pPathSearch = nullptr;
   delete[] m_pPathNodes;
   m_pPathNodes = nullptr;
@@ -213,6 +221,7 @@ void CMerGame::RemoveDeferredMessage(CAreaObject* object) {
 
 void CMerGame::DeleteDeferredObjects() {
   while (!m_deferredDeletions.IsEmpty()) delete static_cast<CAreaObject*>(m_deferredDeletions.RemoveHead());
+  m_deferredItems.clear();
 }
 
 int32_t CMerGame::AnswerQuery47() const {

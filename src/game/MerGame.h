@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "game/GameOptions.h"
 #include "game/GameTileCacheSeam.h"
 #include "game/GameVariables.h"
+#include "game/Journal.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PaperDoll.h"
 #include "game/PendingMoves.h"
@@ -39,11 +41,8 @@ class CGameArea;
 class CGameSprite;
 class CNetMessageQueue;
 class CStoreData;
+class CItemInstance;
 
-// Members whose own work belongs to later pieces of the game state: each is
-// its type with nothing inside yet, so the game object's layout and order
-// stand from the start.
-class CQuestJournal {};
 // A saved party location: the area and a point in it, 12 bytes.
 struct SavedLocation {
   uint8_t area[8] = {};
@@ -248,9 +247,12 @@ class CMerGame {
   // point, members elsewhere taking the first member's, and posts them.
   void StorePartyLocations(uint32_t list);
   static bool IsAnimationClass3000(uint16_t animationId) { return (animationId & 0xF000) == 0x3000; }
-  // The party-time, name and sound hooks of a joining or leaving creature
-  // belong to the creature; the quests table to the journal.
-  void BuildQuestsTable(int32_t id) { (void)id; }
+  // The protagonist's tokens and talk-table file, then the journal screen's
+  // quests table rebuilt and every entry announced again (QuestsTable.cpp).
+  void BuildQuestsTable(int32_t id);
+  // Bit i for each portrait position whose creature is valid and, in a
+  // session, controlled here.
+  uint8_t GetLocalPartyMask() const;
   // What joining and leaving for good do to a creature beyond the arrays:
   // allegiance, dialog, the party's triggers, a dead one's items.
   void ApplyJoinSteps(CGameSprite& c);
@@ -362,6 +364,113 @@ class CMerGame {
   CTimerWorld& GetWorldTimer() { return m_worldTimer; }
   bool IsClient() const;
 
+  // ---- party gold, experience and reputation (GoldExperience.cpp) ----
+  // Gold saturates at 0xFFFFFFFF and never goes below 0; in a session the
+  // change goes out as a message and happens when it runs.
+  void AddPartyGold(int32_t amount);
+  // Shares the amount, with the difficulty bonus, among the living members.
+  void AddPartyExperience(uint32_t amount);
+  // Stores reputation x 10; a non-zero clamp then holds it to 10..200.
+  void SetReputation(int32_t reputation, uint32_t clamp);
+  // The "Reputati" cell of the party's reputation row and the event's column.
+  void ApplyReputationEvent(int16_t column);
+  void ApplyReputationChange(int16_t column) { ApplyReputationEvent(column); }
+  // Adds the low 16 bits of value (absolute: moves to it) to reputation x 10,
+  // within 10..200, and hands the result to every member here.
+  void ChangeReputation(int32_t value, uint32_t absolute);
+  // The reputation as the player sees it (stored value / 10).
+  int16_t GetReputation() const { return int16_t(m_nReputation / 10); }
+  // Set while a received reputation message runs: the change is not sent on.
+  uint8_t m_bApplyingReputationMessage = 0;
+  // ---- party feedback (PartyFeedback.cpp) ----
+  // Kinds 1..13: gold, experience, items, reputation, travel and rest time,
+  // journal entries and effect notices, each as a message-box line.
+  void DisplayFeedback(uint16_t kind, int32_t value);
+
+  // ---- item use and equip checks (ItemChecks.cpp) ----
+  // Each answers 1 for allowed and 0 for refused, the reason as an engine
+  // strref in `strref` (-1 first).
+  int32_t CanUseItem(CGameSprite& creature, CItemInstance* item, uint32_t& strref);
+  int32_t CanClassUseItem(CItemInstance* item, uint8_t cls, uint8_t first, uint8_t second, int32_t secondActive,
+                          uint32_t& strref, uint32_t creatureFlags);
+  // The usability-mask bits that bar the class id (1..21; others none).
+  static uint32_t GetClassUsabilityBit(uint8_t cls, uint32_t mask, uint32_t creatureFlags);
+  int32_t CanPartyMemberUseItem(int16_t index, CItemInstance* item, uint32_t& strref, int32_t flag = 0);
+  int32_t CanCharacterUseItem(int16_t index, CItemInstance* item, uint32_t& strref, int32_t flag = 0) {
+    return CanPartyMemberUseItem(index, item, strref, flag);
+  }
+  int32_t CanEquipItemInSlot(CGameSprite& creature, int16_t slot, CItemInstance* item, uint32_t& strref);
+  int32_t CanPutItemInSlot(CGameSprite& creature, CItemInstance* item, int16_t slot, uint32_t& strref) {
+    return CanEquipItemInSlot(creature, slot, item, strref);
+  }
+  int32_t CanPartyMemberEquipInSlot(int16_t index, int16_t slot, CItemInstance* item, uint32_t& strref);
+  // 1 when another of the ring, armour, cloak and amulet slots holds an item
+  // that the exclusion table pairs with this one.
+  int32_t CheckItemExclusion(CGameSprite& creature, int16_t slot, CItemInstance* item, uint32_t& strref);
+  // Every check, then the hand item and the slot exchange places (or a
+  // stack merges or splits). `creature` given: the party index is not used.
+  uint32_t SwapEquipmentSlotItem(int16_t index, int16_t slot, CItemInstance*& hand, uint32_t& strref, uint16_t count,
+                                 uint8_t localOnly, CGameSprite* creature);
+  // The party member at portrait position `index`, or null.
+  CGameSprite* GetPartyCreature(int32_t index) const;
+  // Items that left play this frame; deleted with the deferred objects.
+  void AddDeferredItem(CItemInstance* item);
+  std::vector<std::unique_ptr<CItemInstance>> m_deferredItems;
+
+  // ---- items between inventory and ground piles (ItemMoves.cpp) ----
+  // Slot 18..33, or 32767 for any free backpack slot; 1 done, 0 refused
+  // with the reason in `strref`.
+  uint32_t SwapInventorySlotItem(int16_t index, CItemInstance*& hand, int16_t slot, uint32_t& strref, uint16_t count,
+                                 uint8_t localOnly, int32_t autoStack, int32_t moveAside);
+  int32_t FindFreeInventorySlot(int16_t index);
+  // The ground pile at the object's place, made when there is none; -1 for
+  // an object that does not resolve or is in no area.
+  int32_t FindOrCreateGroundPile(int32_t objectId);
+  // Puts a critical item into the backpack whatever it holds; anything
+  // else leaves play.
+  void ForceItemInBackpack(CItemInstance* item, int32_t creatureId);
+  void CompactContainer(int32_t containerId);
+  uint16_t GetContainerType(int32_t containerId);
+  uint16_t GetContainerItemCount(int32_t containerId);
+  void GetInventorySlotInfo(int16_t index, int16_t slot, CItemInstance*& item, uint32_t& name, CResRef& icon,
+                            CResRef& itemName, uint16_t& count);
+  int32_t GetNumWeaponSlots(int16_t index);
+  // ---- stores (Stores.cpp) ----
+  // Up to 12 stores open at once, counted by their users; the last release
+  // writes the store back.
+  void OpenStore(const CResRef& name, uint8_t flush);
+  void ReleaseStore(const CResRef& name);
+  CStoreData* FindOpenStore(const CResRef& name) const;
+  using Messages = std::vector<std::unique_ptr<CNetMessage>>;
+  using StoreStep = std::function<bool(CStoreData& copy, CStoreData* target, Messages& out)>;
+  bool RunStoreTransaction(const CResRef& name, bool changes, const StoreStep& step);
+  // A bag's store takes the item (the party is paid its buy price); 1 when
+  // taken, else 0 with 0xF00340 (not this item) or 0xF0033F (full).
+  int32_t AddItemToBag(const CResRef& bag, CItemInstance& item, uint32_t& strref);
+  uint32_t CountItemInStore(const CResRef& store, const CResRef& item, uint8_t identifiedOnly);
+  uint32_t CountStoreItem(const CResRef& store, const CResRef& item, uint8_t identifiedOnly) {
+    return CountItemInStore(store, item, identifiedOnly);
+  }
+  // A new item (the caller owns it) from the first entry of that name, or null.
+  CItemInstance* TakeItemFromStore(const CResRef& store, const CResRef& item);
+  // Copies taken one at a time (65535: every entry emptied, answering 0).
+  int16_t RemoveItemsFromStore(const CResRef& store, const CResRef& item, uint16_t count);
+  int16_t RemoveStoreItem(const CResRef& store, const CResRef& item, uint16_t count) {
+    return RemoveItemsFromStore(store, item, count);
+  }
+  int32_t ChangeStoreMarkup(const CResRef& store, uint32_t sell, uint32_t buy);
+  // The entry's item with its charges for the ability lowered (never below
+  // 1); 1 when an entry was found.
+  int32_t UseItemChargesInBag(const CResRef& store, const CResRef& item, uint16_t amount, int32_t ability);
+  int32_t ReplaceItemInStore(const CResRef& store, const CResRef& from, const CResRef& to);
+  int32_t AddItemToStore(const CResRef& store, const CResRef& item, uint16_t charges, uint32_t flags);
+  int32_t SetStorePrices(const CResRef& store, uint32_t sell, uint32_t buy) { return ChangeStoreMarkup(store, sell, buy); }
+  // The tint picture over an item slot for party member m_nTintMember (the
+  // active screen's selected member): "STORTIN2" unidentified, "STORTINT"
+  // unusable, else none.
+  CResRef& GetItemSlotTint(CResRef& out, CItemInstance* item);
+  int16_t m_nTintMember = 0;
+
   // ---- game file (GameFileWriter.cpp) ----
   // Builds the whole game file in one buffer of exactly its size (the
   // caller owns it, delete[]). False, with a null buffer and a log line,
@@ -464,7 +573,7 @@ class CMerGame {
   uint32_t m_nCutsceneCountdown = 0;       // 64
   CGameOptions m_options;                  // 65
   CKeyBindingTable m_keyBindings;          //    the interface's key bindings
-  CQuestJournal m_journal;                 // 66
+  CQuestJournal m_journal{this};           // 66
   CWorldMapData m_worldMap;                // 67
   CGameVariableTable m_variables{512};     // 68 the GLOBAL scope
   CGameVariableTable m_removedCreatures{512};  // 69

@@ -212,6 +212,7 @@ void CMerGame::RemovePartyFrom(int32_t position) {
     if (id != -1) {
       if (CGameSprite* c = vortan::ResolveCreature(id)) {
         m_selectionGroup.DetachSprite(*c);
+        c->m_bDeleteOnRemove = 0;  // deleted here, after it left
         if (c->m_pArea != nullptr) c->RemoveFromArea();
         CObjectRegistry::Remove(id);
         delete c;

@@ -46,6 +46,7 @@ void Release() {
   for (int32_t id : g_party->ids) {
     CGameSprite* c = vortan::ResolveCreature(id);
     if (c == nullptr) continue;
+    c->m_bDeleteOnRemove = 0;
     c->RemoveFromArea();
     CObjectRegistry::Remove(id);
     delete c;

@@ -96,6 +96,9 @@ class CNetMessageDisplayTextRef : public CNetMessage {
   uint32_t m_speaker, m_text;
   uint32_t m_speakerColour, m_textColour;
   int32_t m_speakerObject, m_target;
+  // Shown in every interaction mode, the text's sound played, floated over
+  // the target.
+  uint8_t m_flags[3] = {};
 };
 
 // The same text, shown over the object when asked.

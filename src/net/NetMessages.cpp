@@ -136,4 +136,16 @@ void CNetMessageHandler::SendVersionAndSettings(int32_t player, const std::strin
 void CNetMessageHandler::ForgetPlayer(int32_t player) { m_sent.push_back(Line("forget %d", player)); }
 void CNetMessageHandler::RemovePlayer(int32_t player) { m_sent.push_back(Line("remove %d", player)); }
 
+bool CNetMessageHandler::SendJournalPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {
+  m_sent.push_back(Line("journal %c %d", subtype, int32_t(payload.size())));
+  m_journalPackets.emplace_back(subtype, payload);
+  return true;
+}
+
+bool CNetMessageHandler::SendItemSwapPacket(uint8_t subtype, int32_t player, const std::vector<uint8_t>& payload) {
+  m_sent.push_back(Line3("item %c %d %u", subtype, player, uint32_t(payload.size())));
+  m_itemSwapPackets.emplace_back(subtype, payload);
+  return true;
+}
+
 bool IsFilteredMessageSubtype(const void*, int32_t) { return false; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/SharedHelpers.h"
@@ -160,6 +161,18 @@ class CNetMessageHandler {
   // for the answer, which becomes the resource's data. Without a transport
   // there is no host to ask: false.
   virtual bool RequestResource(const std::string& name, uint32_t type, bool send, bool wait);
+
+  // 'j' packets of the journal: a client's request (lower-case subtype, 'E'
+  // for an add) to the host, the host's broadcast (upper-case) to every
+  // client; the payload as built. Recorded as "journal <subtype> <size>",
+  // the payloads kept in order.
+  virtual bool SendJournalPacket(uint8_t subtype, const std::vector<uint8_t>& payload);
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_journalPackets;
+  // 'I' packets of item swaps on another machine's object: the request
+  // 'R' to the owning player, the owner's answer 'r' back. Recorded as
+  // "item <subtype> <player> <size>", the payloads kept in order.
+  virtual bool SendItemSwapPacket(uint8_t subtype, int32_t player, const std::vector<uint8_t>& payload);
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_itemSwapPackets;
 
   // Set while the handler registers or removes objects on behalf of a
   // received message: those changes are not announced back.

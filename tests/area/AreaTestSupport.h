@@ -62,6 +62,7 @@ class StubObject : public CAreaObject {
 // fields a test sets.
 class StubCreature : public CGameSprite {
  public:
+  StubCreature() { m_bDeleteOnRemove = 0; }  // the builder owns it
   void Update() override { ++updates; }
   void SetState(uint32_t state) { m_derivedStats.m_nState = state; }
   bool IsPresent() const override { return present; }

@@ -197,7 +197,7 @@ TEST(GameSprite, AreaActorRecordClampsWritesAndReadsBack) {
   EXPECT_EQ(r.m_firstLetter, 'G');
   EXPECT_EQ(r.m_removalSeconds, 30u);
   EXPECT_EQ(r.m_schedule, StoreSchedule(0x00800001));
-  EXPECT_EQ(r.m_facing, 3);
+  EXPECT_EQ(r.m_facing, 2);  // facing 3, rounded by the ready sequence of construction
   EXPECT_EQ(r.m_timesTalkedTo, 5u);
   EXPECT_STREQ(reinterpret_cast<const char*>(r.m_name), "Sir Custom");
   EXPECT_STREQ(reinterpret_cast<const char*>(r.m_scriptName), "Guard");
@@ -217,7 +217,7 @@ TEST(GameSprite, AreaActorRecordClampsWritesAndReadsBack) {
   EXPECT_EQ(back->m_ptDestination, CPoint(30, 40));
   EXPECT_EQ(back->m_nMoveRestrictDistance, 7);
   EXPECT_EQ(back->m_nMoveRestrictDistanceToObject, 9);
-  EXPECT_EQ(back->m_nDirection, 3);
+  EXPECT_EQ(back->m_nDirection, 2);
   EXPECT_EQ(back->m_nTimesTalkedTo, 5u);
   EXPECT_STREQ(back->m_dialogResRef.GetString(), "GDLG");
   EXPECT_STREQ(back->m_sName.GetString(), "Sir Custom");
@@ -312,7 +312,7 @@ TEST(GameSprite, SavedCharacterRecordOfAPartyMemberInNoArea) {
   EXPECT_EQ(r.m_partyOrder, 0);
   EXPECT_EQ(r.m_resRef[0], '*');
   EXPECT_EQ(r.m_firstLetter, 'H');
-  EXPECT_EQ(r.m_facing, 5u);
+  EXPECT_EQ(r.m_facing, 4u);  // facing 5, rounded by the sequence of construction
   EXPECT_EQ(r.m_modalState, 3);
   EXPECT_EQ(r.m_triggerCounters[23], -9);
   EXPECT_EQ(r.m_quickWeaponSlots[2], 37);
@@ -330,7 +330,7 @@ TEST(GameSprite, SavedCharacterRecordOfAPartyMemberInNoArea) {
   EXPECT_EQ(back.c->m_pArea, nullptr);
   EXPECT_EQ(back.c->m_pos, CPoint(120, 340));
   EXPECT_STREQ(back.c->m_sName.GetString(), "Renamed");
-  EXPECT_EQ(back.c->m_nDirection, 5);
+  EXPECT_EQ(back.c->m_nDirection, 4);
   EXPECT_EQ(back.c->m_nModalState, 3);
   EXPECT_EQ(back.c->m_nTriggerCounters[23], -9);
   EXPECT_EQ(back.c->m_characterStats.m_nBestKillName, -1);  // 0 reads as -1

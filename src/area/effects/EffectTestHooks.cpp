@@ -13,6 +13,8 @@
 #include "area/effects/EffectWorld.h"
 #include "area/effects/VEFComposite.h"
 #include "area/objects/AmbientWorld.h"
+#include "creature/AnimationVisuals.h"
+#include "framework/app/detail/KestraVideo.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -22,7 +24,7 @@ namespace {
 
 struct Scene {
   std::unique_ptr<CGameArea> area;
-  CRecordingEffectWorld world;
+  CGameEffectWorld world;
   int32_t wallX = 0;
 };
 std::unique_ptr<Scene>& TheScene() {
@@ -30,8 +32,33 @@ std::unique_ptr<Scene>& TheScene() {
   return s;
 }
 
+// The burst visuals alive on the scene's area.
+std::vector<CCreatureAnimationBurstVisual*> LiveBurstVisuals(CGameArea& a) {
+  std::vector<CCreatureAnimationBurstVisual*> visuals;
+  for (int k = 0; k < CGameArea::kLayers; ++k)
+    for (CObjectIdList* list : {&a.m_layers[k], &a.m_pendingAdd[k]})
+      for (POSITION p = list->GetHeadPosition(); p != nullptr;) {
+        CAreaObject* o = nullptr;
+        if (CObjectRegistry::Lookup(list->GetNext(p), o) == CObjectRegistry::kFound)
+          if (auto* v = dynamic_cast<CCreatureAnimationBurstVisual*>(o)) visuals.push_back(v);
+      }
+  return visuals;
+}
+
+// Over every frame while the scene lasts: its burst visuals, straight into
+// the frame with the view at the area's top-left (the scene belongs to no
+// screen).
+void DrawScene() {
+  if (!TheScene()) return;
+  CGameArea& a = *TheScene()->area;
+  const CRect view(0, 0, a.m_nAreaWidth, a.m_nAreaHeight);
+  CDirectAnimationViewport viewport(view, CPoint{0, 0});
+  for (CCreatureAnimationBurstVisual* v : LiveBurstVisuals(a)) v->Render(viewport, view);
+}
+
 void Release() {
   if (!TheScene()) return;
+  SetFrameOverlay(nullptr);
   TheScene()->area.reset();
   SetEffectWorld(nullptr);
   TheScene().reset();
@@ -51,8 +78,10 @@ int EffectScene(lua_State* L) {
     for (int32_t cx = 0; cx < a.m_searchMap.m_nWidth; ++cx)
       a.m_searchMap.SetTerrainValue(cx, cy, cx == s->wallX / 16 ? 0 : 1);
   a.m_bAreaLoaded = 1;
+  s->world.keepBursts = true;
   SetEffectWorld(&s->world);
   TheScene() = std::move(s);
+  SetFrameOverlay(DrawScene);
   return 0;
 }
 
@@ -121,8 +150,13 @@ int StepEffectScene(lua_State* L) {
   }
   int32_t west = 0, east = 0;
   for (const auto& r : s->world.bursts) (int32_t(r.x >> 10) < s->wallX ? west : east) += 1;
-  LogInfo("Effect scene: %d cells, %d burst animations (%d west of the wall, %d east), %d sounds\n", cells,
-          int(s->world.bursts.size()), west, east, int(s->world.sounds.size()));
+  int32_t liveWest = 0, liveEast = 0;
+  const std::vector<CCreatureAnimationBurstVisual*> visuals = LiveBurstVisuals(a);
+  for (CCreatureAnimationBurstVisual* v : visuals) (v->m_pos.x < s->wallX ? liveWest : liveEast) += 1;
+  LogInfo("Effect scene: %d cells, %d burst animations (%d west of the wall, %d east), %d sounds, "
+          "%d burst visuals (%d west, %d east)\n",
+          cells, int(s->world.bursts.size()), west, east, int(s->world.sounds.size()), int(visuals.size()),
+          liveWest, liveEast);
   return 0;
 }
 

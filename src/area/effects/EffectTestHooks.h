@@ -16,7 +16,11 @@ namespace vortan {
 //   TestHook_StepEffectScene(n)         n updates of every object of the
 //                                       scene, then one log line: "Effect
 //                                       scene: C cells, B burst animations
-//                                       (W west of the wall, E east), S sounds"
+//                                       (W west of the wall, E east), S sounds,
+//                                       V burst visuals (W west, E east)"
+//                                       (n = 0 only counts); while a scene
+//                                       lasts its live burst visuals are
+//                                       drawn over every frame (view at 0, 0)
 //   TestHook_ReleaseEffectScene()       destroys the scene and its objects
 //   TestHook_RunVisibleArea()           one update of the game's visible
 //                                       area (false when none); from the

@@ -2,20 +2,31 @@
 #include "area/effects/EffectWorld.h"
 
 #include "audio/Sound.h"
+#include "creature/AnimationVisuals.h"
 #include "game/MerGame.h"
 #include "render/image/CVidCell.h"
 #include "render/image/Particle.h"
 
 namespace {
-CRecordingEffectWorld g_recording;
+CGameEffectWorld g_game;
 IEffectWorld* g_world = nullptr;
 IEffectViewport* g_viewport = nullptr;
 }  // namespace
 
-IEffectWorld& GetEffectWorld() { return g_world != nullptr ? *g_world : g_recording; }
+IEffectWorld& GetEffectWorld() { return g_world != nullptr ? *g_world : g_game; }
 void SetEffectWorld(IEffectWorld* world) { g_world = world; }
 IEffectViewport* GetEffectViewport() { return g_viewport; }
 void SetEffectViewport(IEffectViewport* viewport) { g_viewport = viewport; }
+
+void CGameEffectWorld::PlaceBurstAnimation(CGameArea* area, const BurstAnimationRequest& r) {
+  if (keepBursts) bursts.push_back(r);
+  vortan::PlaceBurstVisual(area, r);
+}
+
+int32_t CGameEffectWorld::GetAreaEffectsDensity() const {
+  CMerGame* game = vortan::GetGame();
+  return game != nullptr ? game->GetOptions().m_nAreaEffectsDensity : density;
+}
 
 int32_t CRecordingEffectWorld::GetAttachedEffect(int32_t creatureId) const {
   auto it = attached.find(creatureId);

@@ -158,6 +158,19 @@ class CRecordingEffectWorld : public IEffectWorld {
   std::vector<BurstAnimationRequest> bursts;
 };
 
+// The game's world: answers as the recording one, and each animation a
+// burst places becomes a burst visual on the area (the creature core's
+// CCreatureAnimationBurstVisual), spaced by the game's density option.
+// With `keepBursts` the requests are kept
+// as well (the automation scene counts them); otherwise nothing grows.
+class CGameEffectWorld : public CRecordingEffectWorld {
+ public:
+  void PlaceBurstAnimation(CGameArea* area, const BurstAnimationRequest& r) override;
+  // The game's "Area Effects Density"; `density` without a game.
+  int32_t GetAreaEffectsDensity() const override;
+  bool keepBursts = false;
+};
+
 // Draws nothing; one line per call.
 class CRecordingEffectViewport : public IEffectViewport {
  public:
@@ -188,6 +201,7 @@ class CRecordingEffectViewport : public IEffectViewport {
   bool beginResult = true;
 };
 
+// The world set, else the game's own (a CGameEffectWorld).
 IEffectWorld& GetEffectWorld();
 void SetEffectWorld(IEffectWorld* world);
 // The viewport cells draw through (null: nothing is drawn).

@@ -27,9 +27,11 @@ void ApplyStartWindowSize(CKestra& kestra) {
 
 namespace {
 FrameBackground g_frameBackground = nullptr;
+FrameOverlay g_frameOverlay = nullptr;
 }  // namespace
 
 void SetFrameBackground(FrameBackground draw) { g_frameBackground = draw; }
+void SetFrameOverlay(FrameOverlay draw) { g_frameOverlay = draw; }
 
 void BeginVideoFrame(CKestra& kestra) {
   if (kestra.m_pVideo == nullptr) return;
@@ -38,7 +40,9 @@ void BeginVideoFrame(CKestra& kestra) {
 }
 
 void FinishVideoFrame(CKestra& kestra) {
-  if (kestra.m_pVideo != nullptr) kestra.m_pVideo->FinishFrame();
+  if (kestra.m_pVideo == nullptr) return;
+  if (g_frameOverlay != nullptr) g_frameOverlay();
+  kestra.m_pVideo->FinishFrame();
 }
 
 void DestroyVideoObject(CKestra& kestra) {

@@ -115,9 +115,11 @@ TEST(PathSearchModel, WalkingCompanionsLeaveTheirCellsFree) {
   }
   auto* walker = b.Creature(Px(2, 5).x, Px(2, 5).y);
   auto* mate = b.Creature(Px(8, 5).x, Px(8, 5).y);
-  // Both stand counted in (the pump takes the requester out of its copy).
-  map.AddOccupant({2, 5}, 3, false);
-  map.AddOccupant({8, 5}, 3, false);
+  // Both stand counted in (the pump takes the requester out of its copy);
+  // the mate is counted as not blocking, as a walker is.
+  walker->AddToSearchMap(walker->CurrentCell());
+  mate->m_bBlocking = 0;
+  mate->AddToSearchMap(mate->CurrentCell());
   auto& orders = vortan::RecordingCreatureOrders();
   orders.Reset();
   struct Case {

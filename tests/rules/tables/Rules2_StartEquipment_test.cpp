@@ -39,9 +39,25 @@ std::string StartTable(const std::map<std::pair<int, int>, std::string>& cells) 
   return rows;
 }
 
+// The table walk is what these tests read: the game's slot checks (which
+// want item files and a party) give way to placing into any empty slot.
+class AnySlotServices : public vortan::CharacterRuleServices {
+ public:
+  bool MayPlaceInSlot(const CMerGame*, int32_t, CItemInstance&, int32_t) override { return true; }
+  bool PlaceInSlot(const CMerGame*, int32_t, CGameSprite& creature, std::unique_ptr<CItemInstance>& item,
+                   int32_t slot) override {
+    if (!IsSlotEmpty(creature, slot)) return false;
+    vortan::GetItemCreatureServices().Fields(creature).slots[slot] = item.get();
+    Fields(creature).owned.push_back(std::move(item));
+    return true;
+  }
+};
+
 class Rules2StartEquipment : public ::testing::Test {
  protected:
+  void TearDown() override { vortan::SetCharacterRuleServices(nullptr); }
   void SetUp() override {
+    vortan::SetCharacterRuleServices(&anySlot_);
     for (const char* item : {"HELM01", "POTN01", "SWORD01", "ARROW01", "RING01", "STAFF01", "BELT01"})
       AttachText(item, 1005, "not read here");
   }
@@ -54,6 +70,7 @@ class Rules2StartEquipment : public ::testing::Test {
     return r.usage[0];
   }
   RulesResources res_;
+  AnySlotServices anySlot_;
 };
 
 TEST_F(Rules2StartEquipment, ItemsGoToTheirSlotsTheWeaponAndTheBackpack) {

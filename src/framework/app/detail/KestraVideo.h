@@ -20,6 +20,11 @@ void BeginVideoFrame(CKestra& kestra);
 // draws nothing.
 using FrameBackground = void (*)(CKestra& kestra);
 void SetFrameBackground(FrameBackground draw);
+// A picture drawn over the active screen at the end of every frame, before
+// the screenshot and the swap (the automation mode's scenes that belong to
+// no screen); null draws nothing.
+using FrameOverlay = void (*)();
+void SetFrameOverlay(FrameOverlay draw);
 // Screenshot, cursor and buffer swap.
 void FinishVideoFrame(CKestra& kestra);
 // Marks the textures for deletion, releases the device and frees the object.

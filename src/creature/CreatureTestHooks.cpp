@@ -1,0 +1,82 @@
+// The automation mode's creature walk: an order to a point, the shown area's update and a log line of where the creature stands.
+#include "creature/CreatureTestHooks.h"
+
+#include <lua.hpp>
+
+#include "area/GameArea.h"
+#include "creature/GameSprite.h"
+#include "framework/core/Log.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+
+namespace {
+
+CGameArea* ShownArea() {
+  CMerGame* game = vortan::GetGame();
+  return game != nullptr ? game->GetVisibleArea() : nullptr;
+}
+
+CGameSprite* FirstCreature(CGameArea& area) {
+  for (CObjectIdList* list : {&area.m_layers[0], &area.m_pendingAdd[0]})
+    for (POSITION p = list->GetHeadPosition(); p != nullptr;) {
+      CGameSprite* c = vortan::ResolveCreature(list->GetNext(p));
+      if (c != nullptr && c->IsAlive() && c->m_pArea == &area) return c;
+    }
+  return nullptr;
+}
+
+int WalkCreature(lua_State* L) {
+  const CPoint goal{static_cast<int32_t>(luaL_checkinteger(L, 1)), static_cast<int32_t>(luaL_checkinteger(L, 2))};
+  CGameArea* area = ShownArea();
+  CGameSprite* c = area != nullptr ? FirstCreature(*area) : nullptr;
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_WalkCreature: no creature on the shown area");
+    lua_pushinteger(L, -1);
+    return 1;
+  }
+  const CPoint from = c->CurrentCell();
+  c->RequestPathTo(goal, false);
+  vortan::LogInfo("TestHook_WalkCreature: creature %d from cell (%d, %d) to cell (%d, %d)", c->m_id, from.x, from.y,
+                  goal.x / 16, goal.y / 12);
+  lua_pushinteger(L, c->m_id);
+  return 1;
+}
+
+// The party's own searches keep to explored ground: the scene explores
+// the whole area first.
+int ExploreShownArea(lua_State*) {
+  if (CGameArea* area = ShownArea()) area->m_visionMap.ExploreAll();
+  return 0;
+}
+
+int UpdateShownArea(lua_State*) {
+  if (CGameArea* area = ShownArea()) area->Update();
+  return 0;
+}
+
+int LogCreature(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  CGameSprite* c = vortan::ResolveCreature(id);
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_LogCreature: no creature %d", id);
+    return 0;
+  }
+  const CPoint cell = c->CurrentCell();
+  vortan::LogInfo("Creature %d: cell (%d, %d), sequence %d, %s", id, cell.x, cell.y, c->m_nSequence,
+                  c->m_pPath != nullptr ? "walking" : c->m_pSearchRequest != nullptr ? "searching" : "standing");
+  return 0;
+}
+
+}  // namespace
+
+namespace vortan {
+
+void RegisterCreatureTestHooks(lua_State* L) {
+  if (L == nullptr) return;
+  lua_register(L, "TestHook_WalkCreature", WalkCreature);
+  lua_register(L, "TestHook_UpdateShownArea", UpdateShownArea);
+  lua_register(L, "TestHook_ExploreShownArea", ExploreShownArea);
+  lua_register(L, "TestHook_LogCreature", LogCreature);
+}
+
+}  // namespace vortan

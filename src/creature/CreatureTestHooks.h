@@ -1,0 +1,22 @@
+// Automation-only hooks that order a creature of the shown area to walk and report where it stands.
+#pragma once
+
+struct lua_State;
+
+namespace vortan {
+
+// Registered only in the automation mode (through the game's hooks):
+//   TestHook_WalkCreature(x, y)   the first living creature of the shown
+//                                 area asks for a path to the point; logs
+//                                 its ID and both cells, answers the ID
+//                                 (-1 when there is none)
+//   TestHook_UpdateShownArea()    one update of the shown area (its
+//                                 objects' turns), as the world update does
+//   TestHook_ExploreShownArea()   every vision cell of the shown area
+//                                 explored (creatures of the party's side
+//                                 search explored ground only)
+//   TestHook_LogCreature(id)      logs the creature's cell, sequence and
+//                                 whether it still has a path or a search
+void RegisterCreatureTestHooks(lua_State* L);
+
+}  // namespace vortan

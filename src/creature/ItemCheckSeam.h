@@ -1,0 +1,56 @@
+// What the game's item checks ask of a creature that the creature core and the effects do not carry yet.
+#pragma once
+
+#include <cstdint>
+
+#include "creature/GameSprite.h"
+#include "framework/core/CResRef.h"
+
+class CActiveEffect;
+
+namespace vortan {
+
+// The barred-item lists that effects keep in a creature's live statistics
+// (by resource name and by item type, each with its refusal strref), the
+// item-usability effects' own test of a creature, and the hook the screens
+// get after a backpack change. The null object bars nothing, lets every
+// usability effect accept and counts the hook's calls.
+class ItemCheckServices {
+ public:
+  virtual ~ItemCheckServices() = default;
+  virtual bool FindBarredItem(CGameSprite& creature, const CResRef& item, uint32_t& strref) {
+    (void)creature, (void)item, (void)strref;
+    return false;
+  }
+  virtual bool FindBarredItemType(CGameSprite& creature, uint16_t type, uint32_t& strref) {
+    (void)creature, (void)type, (void)strref;
+    return false;
+  }
+  virtual bool UsabilityEffectAccepts(const CActiveEffect& effect, CGameSprite& creature) {
+    (void)effect, (void)creature;
+    return true;
+  }
+  // The active screen's inventory-changed hook (every screen leaves it empty).
+  virtual void InventoryChanged(int32_t creatureId) {
+    (void)creatureId;
+    ++m_nInventoryChanges;
+  }
+  uint32_t m_nInventoryChanges = 0;
+};
+
+namespace detail {
+inline ItemCheckServices*& ItemCheckServicesSlot() {
+  static ItemCheckServices* installed = nullptr;
+  return installed;
+}
+}  // namespace detail
+
+inline ItemCheckServices& GetItemCheckServices() {
+  static ItemCheckServices null;
+  ItemCheckServices* s = detail::ItemCheckServicesSlot();
+  return s ? *s : null;
+}
+// Installs services (null: back to the null object); not owned.
+inline void SetItemCheckServices(ItemCheckServices* services) { detail::ItemCheckServicesSlot() = services; }
+
+}  // namespace vortan

@@ -1,0 +1,375 @@
+// Items between the hand, a party member's backpack and the ground piles, the slot queries and the 'I' item-swap packets.
+#include "game/ItemMoves.h"
+
+#include <cstring>
+#include <memory>
+
+#include "area/AreaObjectKinds.h"
+#include "area/Containers.h"
+#include "area/GameArea.h"
+#include "creature/GameSprite.h"
+#include "creature/ItemCheckSeam.h"
+#include "creature/ItemSeams.h"
+#include "framework/core/ByteReader.h"
+#include "framework/core/Log.h"
+#include "game/GameMessages_local.h"
+#include "game/GameServices.h"
+#include "game/ItemStacks_local.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "net/AreaObjectMessages.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+
+namespace vortan {
+bool ItemUseRefusesForSlot(CGameRules& rules, CItemInstance* slotItem, CItemInstance* hand, CGameSprite& c,
+                           int32_t slot, bool backpack, uint32_t& strref);
+}
+
+namespace {
+
+using vortan::detail::IsStackable;
+using vortan::detail::Quantity;
+using vortan::detail::SameStack;
+
+constexpr int16_t kAnySlot = 32767;
+constexpr uint16_t kWholeStack = 65535;
+constexpr int32_t kFirstPack = 18, kLastPack = 33;
+constexpr uint16_t kItemTypeBag = 36;
+
+CItemInstance** Slots(CGameSprite& c) { return vortan::GetItemCreatureServices().Fields(c).slots; }
+
+bool IsFull(CItemInstance& item) { return Quantity(item) >= item.GetMaxStackable(); }
+
+// A container's copy of the item, as its area-file record; containers hold
+// records until they keep item instances.
+CGameContainer::ItemRecord RecordOf(const CItemInstance& item) {
+  ItemFileRecord r;
+  item.GetFileRecord(r);
+  CGameContainer::ItemRecord out{};
+  r.Write(out.data());
+  return out;
+}
+
+}  // namespace
+
+// ---- queries ----
+
+int32_t CMerGame::FindFreeInventorySlot(int16_t index) {
+  CGameSprite* c = GetPartyCreature(index);
+  if (c == nullptr) return -1;
+  for (int32_t s = kFirstPack; s <= kLastPack; ++s)
+    if (Slots(*c)[s] == nullptr) return s;
+  return -1;
+}
+
+int32_t CMerGame::FindOrCreateGroundPile(int32_t objectId) {
+  CAreaObject* o = vortan::ResolveObject(objectId);
+  if (o == nullptr || o->m_pArea == nullptr) return -1;
+  const CPoint p = o->GetPosition();
+  const int32_t existing = o->m_pArea->GetContainerAt(p);
+  if (existing != -1) return existing;
+  // The centre of the point's 16 x 12 search-map cell.
+  const int32_t x = p.x + 8 - p.x % 16, y = p.y + 6 - p.y % 12;
+  CGameContainer* pile = vortan::CreateGroundPile(o->m_pArea, CRect(x - 8, y - 6, x + 9, y + 7));
+  return pile != nullptr ? pile->m_id : -1;
+}
+
+void CMerGame::CompactContainer(int32_t containerId) {
+  if (auto* c = dynamic_cast<CGameContainer*>(vortan::ResolveObject(containerId))) vortan::CompactItems(*c);
+}
+
+uint16_t CMerGame::GetContainerType(int32_t containerId) {
+  auto* c = dynamic_cast<CGameContainer*>(vortan::ResolveObject(containerId));
+  return c != nullptr ? c->m_containerType : 0xFFFF;
+}
+
+uint16_t CMerGame::GetContainerItemCount(int32_t containerId) {
+  auto* c = dynamic_cast<CGameContainer*>(vortan::ResolveObject(containerId));
+  return c != nullptr ? uint16_t(c->m_items.size()) : 0;
+}
+
+void CMerGame::GetInventorySlotInfo(int16_t index, int16_t slot, CItemInstance*& item, uint32_t& name, CResRef& icon,
+                                    CResRef& itemName, uint16_t& count) {
+  name = 0xFFFFFFFFu;
+  icon = CResRef();
+  itemName = CResRef();
+  count = 0;
+  CGameSprite* c = GetPartyCreature(index);
+  if (slot < 0 || slot >= vortan::kInventorySlotCount || c == nullptr) return;
+  item = Slots(*c)[slot];
+  if (item == nullptr) return;
+  name = item->GetName();
+  item->GetIcon(icon);
+  itemName = item->GetResRef();
+  if (IsStackable(*item)) count = Quantity(*item);
+}
+
+int32_t CMerGame::GetNumWeaponSlots(int16_t index) {
+  CGameSprite* c = GetPartyCreature(index);
+  if (c == nullptr) return 0;
+  uint8_t first = 0, second = 0;
+  c->GetAIType().GetClassPair(first, second);
+  return m_rules.GetNumWeaponSlots(c->GetAIType().m_Class, first, second, 0, c->GetKit());
+}
+
+// ---- the backpack ----
+
+void CMerGame::ForceItemInBackpack(CItemInstance* item, int32_t creatureId) {
+  if (item == nullptr) return;
+  if ((item->GetItemFlags() & 0x1) == 0) {  // not critical: it may go
+    AddDeferredItem(item);
+    return;
+  }
+  CGameSprite* c = vortan::ResolveCreature(creatureId);
+  if (c == nullptr) {
+    // No one to carry it; kept until the frame ends rather than lost.
+    AddDeferredItem(item);
+    return;
+  }
+  CItemInstance** slots = Slots(*c);
+  int32_t empty = -1, replaceable = -1;
+  for (int32_t s = kFirstPack; s <= kLastPack; ++s) {
+    if (slots[s] == nullptr)
+      empty = s;
+    else if ((slots[s]->GetItemFlags() & 0x1) == 0)
+      replaceable = s;
+  }
+  if (empty != -1) {
+    slots[empty] = item;
+  } else if (replaceable != -1) {
+    AddDeferredItem(slots[replaceable]);
+    slots[replaceable] = item;
+  } else {
+    AddDeferredItem(item);
+  }
+}
+
+uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, int16_t slot, uint32_t& strref,
+                                         uint16_t count, uint8_t localOnly, int32_t autoStack, int32_t moveAside) {
+  strref = 0xFFFFFFFFu;
+  if ((slot < kFirstPack || slot > kLastPack) && slot != kAnySlot) return (strref = 0xF00028), 0;
+  CGameSprite* c = GetPartyCreature(index);
+  if (c == nullptr) return (strref = 0xF00047), 0;
+  const vortan::GameServices services = vortan::CurrentGameServices();
+  if (vortan::SessionActive(services) && !c->IsControlledHere() && localOnly == 0) {
+    const uint8_t stack = (slot != kAnySlot && moveAside == 1) ? 0 : uint8_t(autoStack != 0);
+    return vortan::RequestItemSwap(*this, 'g', c->m_id, uint16_t(slot), hand, strref, count, stack,
+                                   uint8_t(moveAside != 0));
+  }
+  CItemInstance** slots = Slots(*c);
+  vortan::ItemCreatureServices& items = vortan::GetItemCreatureServices();
+  auto refuse = [&]() -> uint32_t {
+    items.RefreshState(*c, 1);
+    return 0;
+  };
+
+  // A bag in the slot takes the hand item into its store.
+  if (slot != kAnySlot && hand != nullptr && slots[slot] != nullptr && slots[slot]->GetItemType() == kItemTypeBag) {
+    if (AddItemToBag(slots[slot]->GetResRef(), *hand, strref) == 0) return refuse();
+    AddDeferredItem(hand);
+    hand = nullptr;
+    vortan::GetItemCheckServices().InventoryChanged(c->m_id);
+    items.RefreshState(*c, 1);
+    return 1;
+  }
+
+  int32_t target = slot;
+  const bool stacking = autoStack != 0 && hand != nullptr && IsStackable(*hand);
+  if (stacking) {
+    for (int32_t s = kFirstPack; s <= kLastPack; ++s) {
+      CItemInstance* there = slots[s];
+      if (there == nullptr || !SameStack(*there, *hand) || IsFull(*there)) continue;
+      if (int32_t(Quantity(*hand)) + Quantity(*there) <= there->GetMaxStackable()) {
+        target = s;
+        break;
+      }
+      vortan::detail::MergeInto(*there, *hand, Quantity(*hand));
+    }
+  }
+  const bool wantFree = target == kAnySlot || (!stacking && moveAside != 0 && slots[target] != nullptr);
+  if (wantFree) {
+    const int32_t free = FindFreeInventorySlot(index);
+    if (free == -1) {
+      CItemInstance* occupant = slot != kAnySlot ? slots[slot] : nullptr;
+      if (occupant != nullptr && moveAside != 0) {
+        const int32_t pile = FindOrCreateGroundPile(c->m_id);
+        if (auto* ground = dynamic_cast<CGameContainer*>(vortan::ResolveObject(pile))) {
+          ground->AddItem(RecordOf(*occupant), Quantity(*occupant), occupant->GetMaxStackable(), 0);
+          AddDeferredItem(occupant);
+          slots[slot] = nullptr;
+          vortan::detail::PostGameMessage(*this, std::make_unique<CNetMessageContainerSetItem>(
+                                                     pile, CResRef(), nullptr, 0, CNetMessageContainerSetItem::kAppend, 1));
+        }
+      } else {
+        strref = 0xF0003A;
+      }
+      return refuse();
+    }
+    target = free;
+  }
+
+  CItemInstance* held = slots[target];
+  if (vortan::ItemUseRefusesForSlot(m_rules, held, hand, *c, target, true, strref)) return refuse();
+  if (held != nullptr && ((held->GetItemFlags() & 0x4) == 0 || (held->GetFlags() & 0x8) != 0))
+    return (strref = 0xF0002E), refuse();
+
+  if (held == nullptr) {
+    slots[target] = hand;
+    hand = nullptr;
+  } else if (hand == nullptr && IsStackable(*held) && Quantity(*held) > count) {
+    hand = vortan::detail::SplitOff(*held, count, held->GetFlags());
+  } else if (hand != nullptr && SameStack(*held, *hand) && IsStackable(*held) && !IsFull(*held)) {
+    vortan::detail::MergeInto(*held, *hand, count);
+    if (Quantity(*hand) == 0) {
+      AddDeferredItem(hand);
+      hand = nullptr;
+    }
+  } else {
+    slots[target] = hand;
+    hand = held;
+  }
+  vortan::GetItemCheckServices().InventoryChanged(c->m_id);
+  items.RefreshState(*c, 1);
+  return 1;
+}
+
+// ---- 'I' packets ----
+
+namespace vortan {
+
+std::vector<uint8_t> BuildItemSwapRequest(const ItemSwapRequest& q) {
+  ByteWriter w;
+  w.u8(q.operation);
+  w.u32le(q.owner);
+  w.u32le(q.object);
+  w.u16le(q.slot);
+  w.u16le(q.count);
+  w.u8(q.hasItem ? 1 : 0);
+  if (q.hasItem) {
+    w.u8(q.nameLength);
+    w.bytes(q.name, q.nameLength);
+    for (uint16_t u : q.item.usage) w.u16le(u);
+    w.u16le(q.item.wear);
+    w.u32le(q.item.flags);
+  }
+  w.u8(q.autoStack);
+  w.u8(q.moveAside);
+  return w.take();
+}
+
+bool ParseItemSwapRequest(std::span<const uint8_t> payload, ItemSwapRequest& out) {
+  ByteReader r(payload);
+  ItemSwapRequest q;
+  uint8_t present = 0;
+  r.u8(q.operation);
+  r.u32le(q.owner);
+  r.u32le(q.object);
+  r.u16le(q.slot);
+  r.u16le(q.count);
+  r.u8(present);
+  if (!r.ok() || (q.operation != 'G' && q.operation != 'g' && q.operation != 'P') || present > 1) return false;
+  q.hasItem = present == 1;
+  if (q.hasItem) {
+    if (!r.u8(q.nameLength) || q.nameLength == 0 || q.nameLength > 8 || !r.bytes(q.name, q.nameLength)) return false;
+    if (std::memchr(q.name, 0, q.nameLength) != nullptr) return false;
+    std::memcpy(q.item.name, q.name, q.nameLength);
+    for (uint16_t& u : q.item.usage) r.u16le(u);
+    r.u16le(q.item.wear);
+    r.u32le(q.item.flags);
+  }
+  r.u8(q.autoStack);
+  r.u8(q.moveAside);
+  const size_t expected = q.hasItem ? 29u + q.nameLength : 16u;
+  if (!r.ok() || r.remaining() != 0 || payload.size() != expected) return false;
+  out = q;
+  return true;
+}
+
+namespace {
+
+void FillItem(ItemSwapRequest& q, const CItemInstance* item) {
+  q.hasItem = item != nullptr;
+  if (item == nullptr) return;
+  item->GetFileRecord(q.item);
+  q.nameLength = uint8_t(strnlen(reinterpret_cast<const char*>(q.item.name), 8));
+  std::memcpy(q.name, q.item.name, 8);
+}
+
+void Answer(const GameServices& s, int32_t player, uint32_t result, uint32_t outWord, const CItemInstance* hand) {
+  ByteWriter w;
+  w.u32le(result);
+  w.u32le(outWord);
+  ItemSwapRequest item;
+  FillItem(item, hand);
+  w.u8(item.hasItem ? 1 : 0);
+  if (item.hasItem) {
+    w.u8(item.nameLength);
+    w.bytes(item.name, item.nameLength);
+    for (uint16_t u : item.item.usage) w.u16le(u);
+    w.u16le(item.item.wear);
+    w.u32le(item.item.flags);
+  }
+  if (s.handler != nullptr) s.handler->SendItemSwapPacket('r', player, w.buffer());
+}
+
+}  // namespace
+
+uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, int32_t senderPlayer, std::span<const uint8_t> payload) {
+  const GameServices s = CurrentGameServices();
+  ItemSwapRequest q;
+  if (!SessionActive(s) || !ParseItemSwapRequest(payload, q) || int32_t(q.owner) != LocalPlayerId(s) ||
+      ResolveObject(int32_t(q.object)) == nullptr) {
+    Answer(s, senderPlayer, 0, 0xFFFFFFFFu, nullptr);
+    return 0;
+  }
+  std::unique_ptr<CItemInstance> owned(q.hasItem ? new CItemInstance(q.item) : nullptr);
+  CItemInstance* hand = owned.release();
+  uint32_t outWord = 0xFFFFFFFFu;
+  const uint8_t localOnly = senderSlot == 0 ? 1 : 0;
+  uint32_t result = 0;
+  const int32_t index = game.GetCharacterSlot(int32_t(q.object));
+  switch (q.operation) {
+    case 'g':
+      if (index >= 0)
+        result = game.SwapInventorySlotItem(int16_t(index), hand, int16_t(q.slot), outWord, q.count, localOnly,
+                                            q.autoStack, q.moveAside);
+      break;
+    case 'P':
+      if (index >= 0)
+        result = game.SwapEquipmentSlotItem(int16_t(index), int16_t(q.slot), hand, outWord, q.count, localOnly, nullptr);
+      break;
+    default:  // container swaps wait for containers that hold item instances
+      break;
+  }
+  Answer(s, senderPlayer, result, outWord, hand);
+  // The answer carries a copy; the hand item itself leaves play.
+  game.AddDeferredItem(hand);
+  return result;
+}
+
+uint32_t RequestItemSwap(CMerGame& game, uint8_t operation, int32_t objectId, uint16_t slot, CItemInstance*& hand,
+                         uint32_t& outWord, uint16_t count, uint8_t autoStack, uint8_t moveAside) {
+  (void)game;
+  const GameServices s = CurrentGameServices();
+  CAreaObject* o = ResolveObject(objectId);
+  if (!SessionActive(s) || o == nullptr) return 0;
+  if (auto* c = dynamic_cast<CGameSprite*>(o); c != nullptr && (c->GetLiveStats().m_nState & 0x800)) return 0;
+  const int32_t owner = o->m_remotePlayerId;
+  if (owner == LocalPlayerId(s) || s.session->FindPlayerSlot(owner, false) < 0) return 0;
+  ItemSwapRequest q;
+  q.operation = operation;
+  q.owner = uint32_t(owner);
+  q.object = uint32_t(o->m_remoteObjectId != -1 ? o->m_remoteObjectId : objectId);
+  q.slot = slot;
+  q.count = count;
+  FillItem(q, hand);
+  q.autoStack = autoStack;
+  q.moveAside = moveAside;
+  if (s.handler != nullptr) s.handler->SendItemSwapPacket('R', owner, BuildItemSwapRequest(q));
+  LogWarn("RequestItemSwap: no transport brings the owner's answer; the swap is not made");
+  (void)outWord;
+  return 0;
+}
+
+}  // namespace vortan

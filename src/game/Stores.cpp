@@ -1,0 +1,332 @@
+// Stores held by the game: reference-counted open stores, the transaction frame between machines, the transactions and the item tint.
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "creature/GameSprite.h"
+#include "framework/core/Log.h"
+#include "game/GameMessages_local.h"
+#include "game/GameServices.h"
+#include "game/ItemStacks_local.h"
+#include "game/ItemWorldSeam.h"
+#include "game/MerGame.h"
+#include "game/StoreMessages.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/tables/CStoreData.h"
+
+namespace {
+
+bool SameName(const CResRef& a, const CResRef& b) {
+  uint8_t na[8], nb[8];
+  a.CopyTo(na);
+  b.CopyTo(nb);
+  return std::memcmp(na, nb, 8) == 0;
+}
+
+// A working copy that did not load a current "STOR" "V1.0" image.
+bool IsStale(const CStoreData& copy) {
+  return std::memcmp(copy.GetSignature(), "STOR", 4) != 0 || std::memcmp(copy.GetVersion(), "V1.0", 4) != 0;
+}
+
+}  // namespace
+
+// ---- the open stores ----
+
+void CMerGame::OpenStore(const CResRef& name, uint8_t flush) {
+  for (int32_t i = 0; i < kStores; ++i)
+    if (m_stores[i] != nullptr && SameName(m_stores[i]->GetResRef(), name)) {
+      if (flush != 0) m_stores[i]->Write();
+      ++m_storeRefCounts[i];
+      return;
+    }
+  for (int32_t i = 0; i < kStores; ++i) {
+    if (m_stores[i] != nullptr) continue;
+    auto* store = new CStoreData(name);
+    if (!store->GetResRef().IsValid()) {
+      delete store;
+      return;
+    }
+    store->RemoveEmptyEntries();
+    m_stores[i] = store;
+    m_storeRefCounts[i] = 1;
+    return;
+  }
+}
+
+void CMerGame::ReleaseStore(const CResRef& name) {
+  for (int32_t i = 0; i < kStores; ++i) {
+    if (m_stores[i] == nullptr || !SameName(m_stores[i]->GetResRef(), name)) continue;
+    if (m_storeRefCounts[i] <= 1) {
+      m_stores[i]->Write();
+      delete m_stores[i];
+      m_stores[i] = nullptr;
+      m_storeRefCounts[i] = 0;
+    } else {
+      --m_storeRefCounts[i];
+    }
+    return;
+  }
+}
+
+CStoreData* CMerGame::FindOpenStore(const CResRef& name) const {
+  for (int32_t i = 0; i < kStores; ++i)
+    if (m_stores[i] != nullptr && SameName(m_stores[i]->GetResRef(), name)) return m_stores[i];
+  return nullptr;
+}
+
+// ---- the transaction frame ----
+
+// Runs one transaction on a store name. `step` decides on the working copy
+// and changes `target` (the copy alone, or the open store on the host;
+// null when the host's table had no room for it) and answers whether the
+// store changed; the messages it wants posted go into `messages`. False
+// when a client could not fetch the host's store.
+bool CMerGame::RunStoreTransaction(const CResRef& name, bool changes, const StoreStep& step) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  std::vector<std::unique_ptr<CNetMessage>> messages;
+  CStoreData copy;
+  if (!vortan::SessionActive(s)) {
+    copy.Load(name);
+    if (step(copy, &copy, messages) && changes) copy.Write();
+    return true;
+  }
+  if (vortan::SessionHost(s)) {
+    OpenStore(name, 1);
+    copy.Load(name);
+    step(copy, FindOpenStore(name), messages);
+    for (auto& m : messages) vortan::detail::PostGameMessage(*this, std::move(m));
+    ReleaseStore(name);
+    return true;
+  }
+  copy.Load(name);
+  bool held = false;
+  if (IsStale(copy)) {
+    if (s.handler == nullptr || !s.handler->RequestResource(name.ToString().GetString(), CStoreData::kResourceType,
+                                                            true, true)) {
+      vortan::LogWarn("store %s: the host's copy could not be fetched; leaving the session",
+                      name.ToString().GetString());
+      s.session->Leave(true);
+      return false;
+    }
+    copy.Load(name);
+    held = true;
+  }
+  const bool changed = step(copy, nullptr, messages);
+  if (changed && !held) {
+    vortan::detail::PostGameMessage(*this, std::make_unique<CNetMessageOpenStore>(name));
+    held = true;
+  }
+  for (auto& m : messages) vortan::detail::PostGameMessage(*this, std::move(m));
+  if (changed) CStoreData::DemandResource(name);
+  if (held) vortan::detail::PostGameMessage(*this, std::make_unique<CNetMessageCloseStore>(name));
+  return true;
+}
+
+void CNetMessageOpenStore::Run() {
+  CMerGame* game = vortan::GetGame();
+  if (game != nullptr && vortan::SessionHost(vortan::CurrentGameServices())) game->OpenStore(m_store, 0);
+}
+
+void CNetMessageCloseStore::Run() {
+  CMerGame* game = vortan::GetGame();
+  if (game != nullptr && vortan::SessionHost(vortan::CurrentGameServices())) game->ReleaseStore(m_store);
+}
+
+// ---- transactions ----
+
+int32_t CMerGame::AddItemToBag(const CResRef& bag, CItemInstance& item, uint32_t& strref) {
+  strref = 0xFFFFFFFFu;
+  RunStoreTransaction(bag, true, [&](CStoreData& copy, CStoreData* target, Messages& out) {
+    if (!copy.IsBag() || !copy.BuysItemType(item)) return (strref = 0xF00340), false;
+    const uint32_t quantity = vortan::detail::IsStackable(item) ? vortan::detail::Quantity(item) : 1;
+    const uint32_t capacity = copy.HeaderWord(0x20) >> 16;
+    if (capacity != 0 && copy.CountStock() + quantity > capacity) return (strref = 0xF0033F), false;
+    AddPartyGold(copy.GetBuyPrice(item));
+    if (target != nullptr) target->InsertItem(item);
+    ItemFileRecord record;
+    item.GetFileRecord(record);
+    out.push_back(std::make_unique<CNetMessageStoreAddItem>(bag, record, 0));
+    return true;
+  });
+  return strref == 0xFFFFFFFFu ? 1 : 0;
+}
+
+uint32_t CMerGame::CountItemInStore(const CResRef& store, const CResRef& item, uint8_t identifiedOnly) {
+  uint32_t total = 0;
+  RunStoreTransaction(store, false, [&](CStoreData& copy, CStoreData*, Messages&) {
+    for (int32_t i = 0; i < copy.GetSaleCount(); ++i) {
+      if (!SameName(copy.GetSaleItemResRef(i), item)) continue;
+      if (identifiedOnly != 0) {
+        CItemInstance made;
+        copy.TakeItem(i, made);
+        if ((made.GetFlags() & CItemInstance::kIdentified) == 0) continue;
+      }
+      total += copy.GetSaleItemCount(i);
+    }
+    return false;
+  });
+  return total;
+}
+
+CItemInstance* CMerGame::TakeItemFromStore(const CResRef& store, const CResRef& item) {
+  std::unique_ptr<CItemInstance> taken;
+  RunStoreTransaction(store, true, [&](CStoreData& copy, CStoreData* target, Messages& out) {
+    const int32_t at = copy.FindSaleItem(item, false, false);
+    if (at == CStoreData::kNoEntry) return false;
+    taken = std::make_unique<CItemInstance>();
+    copy.TakeItem(at, *taken);
+    if (target != nullptr) {
+      const int32_t there = target == &copy ? at : target->FindSaleItem(item, false, false);
+      target->DecrementSaleItem(there, false);
+      target->RemoveEmptyEntries();
+    }
+    // One copy: the word 0 on every machine (-1 would empty the whole entry
+    // on the host and lose the rest of the stock).
+    out.push_back(std::make_unique<CNetMessageStoreTakeItem>(store, item, 0));
+    return true;
+  });
+  return taken.release();
+}
+
+int16_t CMerGame::RemoveItemsFromStore(const CResRef& store, const CResRef& item, uint16_t count) {
+  int16_t removed = 0;
+  const bool host = vortan::SessionHost(vortan::CurrentGameServices());
+  const bool client = vortan::SessionClient(vortan::CurrentGameServices());
+  RunStoreTransaction(store, true, [&](CStoreData& copy, CStoreData* target, Messages& out) {
+    CStoreData& d = target != nullptr ? *target : copy;
+    bool changed = false;
+    uint32_t wanted = count;
+    for (int32_t i = 0; i < d.GetSaleCount();) {
+      if (!SameName(d.GetSaleItemResRef(i), item)) {
+        ++i;
+        continue;
+      }
+      if (count == 0xFFFF) {
+        d.DecrementSaleItem(i, true);
+        out.push_back(std::make_unique<CNetMessageStoreTakeItem>(store, item, 1));
+        changed = true;
+        ++i;
+        continue;
+      }
+      if (wanted == 0) break;
+      if (d.GetSaleItemCount(i) == 0 || !d.DecrementSaleItem(i, false)) {
+        ++i;
+        continue;
+      }
+      out.push_back(std::make_unique<CNetMessageStoreTakeItem>(store, item, 0));
+      changed = true;
+      --wanted;
+      if (!client) ++removed;
+      if (host) d.RemoveEmptyEntries();
+      if (d.GetSaleItemCount(i) == 0 && !host) ++i;
+    }
+    if (count == 0xFFFF) d.RemoveEmptyEntries();
+    return changed;
+  });
+  return removed;
+}
+
+int32_t CMerGame::ChangeStoreMarkup(const CResRef& store, uint32_t sell, uint32_t buy) {
+  return RunStoreTransaction(store, true, [&](CStoreData& copy, CStoreData* target, Messages& out) {
+           (void)copy;
+           if (target != nullptr) {
+             target->SetHeaderWord(0x14, sell);
+             target->SetHeaderWord(0x18, buy);
+           }
+           out.push_back(std::make_unique<CNetMessageStoreMarkup>(store, sell, buy));
+           return true;
+         })
+             ? 1
+             : 0;
+}
+
+int32_t CMerGame::UseItemChargesInBag(const CResRef& store, const CResRef& item, uint16_t amount, int32_t ability) {
+  bool found = false;
+  RunStoreTransaction(store, true, [&](CStoreData& copy, CStoreData* target, Messages& out) {
+    const int32_t at = copy.FindSaleItem(item, false, false);
+    if (at == CStoreData::kNoEntry) return false;
+    found = true;
+    CItemInstance used;
+    copy.TakeItem(at, used);
+    const int16_t left = int16_t(int16_t(used.GetUsageCount(ability)) - int16_t(amount));
+    used.SetUsageCount(ability, left < 1 ? 1 : left);
+    if (target != nullptr) {
+      const int32_t there = target == &copy ? at : target->FindSaleItem(item, false, false);
+      target->DecrementSaleItem(there, false);
+      target->RemoveEmptyEntries();
+      target->InsertItem(used);
+    }
+    ItemFileRecord record;
+    used.GetFileRecord(record);
+    out.push_back(std::make_unique<CNetMessageStoreTakeItem>(store, item, 0));
+    out.push_back(std::make_unique<CNetMessageStoreAddItem>(store, record, 0));
+    return true;
+  });
+  return found ? 1 : 0;
+}
+
+int32_t CMerGame::ReplaceItemInStore(const CResRef& store, const CResRef& from, const CResRef& to) {
+  bool found = false;
+  RunStoreTransaction(store, true, [&](CStoreData& copy, CStoreData* target, Messages& out) {
+    if (copy.FindSaleItem(from, false, false) == CStoreData::kNoEntry) return false;
+    found = true;
+    if (target != nullptr) target->ReplaceSaleItemResRef(target->FindSaleItem(from, false, false), to);
+    out.push_back(std::make_unique<CNetMessageStoreReplaceItem>(store, from, to));
+    return true;
+  });
+  return found ? 1 : 0;
+}
+
+int32_t CMerGame::AddItemToStore(const CResRef& store, const CResRef& item, uint16_t charges, uint32_t flags) {
+  CItemInstance made(item, charges, charges, charges, 0, flags);
+  if (!made.IsValid()) return 0;
+  // Limited stock (2) with charges, infinite (3) without; the message
+  // carries the same flags so every machine keeps the same stock.
+  const uint32_t mode = charges != 0 ? 2 : 3;
+  return RunStoreTransaction(store, true, [&](CStoreData& copy, CStoreData* target, Messages& out) {
+           (void)copy;
+           if (target != nullptr) target->AddItem(made, mode);
+           ItemFileRecord record;
+           made.GetFileRecord(record);
+           out.push_back(std::make_unique<CNetMessageStoreAddItem>(store, record, mode));
+           return true;
+         })
+             ? 1
+             : 0;
+}
+
+// ---- the item tint ----
+
+CResRef& CMerGame::GetItemSlotTint(CResRef& out, CItemInstance* item) {
+  out = CResRef();
+  if (item == nullptr) return out;
+  if ((item->GetFlags() & CItemInstance::kIdentified) == 0) return out = CResRef("STORTIN2");
+  uint32_t strref = 0;
+  if (CanPartyMemberUseItem(m_nTintMember, item, strref) == 0) return out = CResRef("STORTINT");
+  // The learnable-spell tint waits for the creature's spell learning.
+  return out;
+}
+
+namespace {
+
+// The game's tint chooser for the inventory and store menus.
+class CGameItemTint : public vortan::ItemTintService {
+ public:
+  CResRef GetItemTint(const CItemInstance& item, bool identified) override {
+    CMerGame* game = vortan::GetGame();
+    if (game == nullptr) return vortan::ItemTintService::GetItemTint(item, identified);
+    CItemInstance copy(item);
+    if (identified) copy.SetFlags(copy.GetFlags() | CItemInstance::kIdentified);
+    CResRef out;
+    return game->GetItemSlotTint(out, &copy);
+  }
+};
+
+}  // namespace
+
+void vortan::InstallGameItemTint() {
+  static CGameItemTint tint;
+  SetItemTintService(&tint);
+}

@@ -1,0 +1,329 @@
+// Items between the hand and the backpack: stacks, move-aside, ground piles, bags, forced placement and the 'I' packets.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "area/AreaObjectKinds.h"
+#include "area/AreaTestSupport.h"
+#include "creature/ItemSeams.h"
+#include "game/GameTestSupport.h"
+#include "game/ItemMoves.h"
+#include "game/MerGame.h"
+#include "net/MultiplayerSession.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/records/RecordsFixture.h"
+#include "rules/tables/CStoreData.h"
+
+namespace vortan::testing {
+namespace {
+
+constexpr int16_t kAny = 32767;
+
+class ItemMoves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dimmShutdownResources();
+    game = std::make_unique<CMerGame>();
+    b = std::make_unique<AreaBuilder>();
+    game->m_pPartyMessageQueue = &queue;
+    c = b->Creature(37, 29);
+    EXPECT_TRUE(game->AddCharacterToParty(c->m_id, -1));
+    for (const auto& [name, bytes] : Generated()) AttachBytes(name, name == "BAG" && bytes[0] == 'S' ? 1014 : 1005, bytes);
+  }
+  void TearDown() override {
+    for (auto& s : GetItemCreatureServices().Fields(*c).slots) s = nullptr;
+    // What the game took into its deferred list is its own to delete.
+    for (auto& deferred : game->m_deferredItems)
+      for (auto& mine : items)
+        if (mine.get() == deferred.get()) mine.release();
+    b.reset();
+    game.reset();
+    dimmShutdownResources();
+  }
+  static const std::vector<std::pair<std::string, Bytes>>& Generated() {
+    static const auto* files = [] {
+      auto* out = new std::vector<std::pair<std::string, Bytes>>;
+      for (const auto& [name, spec] : std::vector<std::pair<std::string, std::string>>{
+               {"ARROW", R"({"type": 5, "flags": 4, "max_stack": 50})"},
+               {"POTION", R"({"type": 9, "flags": 4, "max_stack": 10, "lore": 5})"},
+               {"SWORD", R"({"type": 20, "flags": 4})"},
+               {"CRIT", R"({"type": 20, "flags": 5})"},
+               {"STUCK", R"({"type": 20, "flags": 0})"},
+               {"BAG", R"({"type": 36, "flags": 4})"},
+           })
+        out->emplace_back(name, GenerateRecord("itm", spec));
+      // The bag's store: capacity 10, holding 6.
+      out->emplace_back("BAG", GenerateRecord("sto", R"({"type": 5, "capacity": 10, "buy": 100, "types": [5, 9, 36],
+          "sales": [{"name": "POTION", "usage": [1, 0, 0], "flags": 1, "count": 6}]})"));
+      return out;
+    }();
+    return *files;
+  }
+  CItemInstance* Make(const char* name, uint16_t count = 1, uint32_t flags = CItemInstance::kIdentified,
+                      uint16_t wear = 0) {
+    items.push_back(std::make_unique<CItemInstance>(CResRef(name), count, 0, 0, wear, flags));
+    return items.back().get();
+  }
+  // Takes ownership of what the game handed back.
+  CItemInstance* Own(CItemInstance* item) {
+    bool known = false;
+    for (auto& i : items) known = known || i.get() == item;
+    if (item != nullptr && !known) items.emplace_back(item);
+    return item;
+  }
+  CItemInstance*& Slot(int s) { return GetItemCreatureServices().Fields(*c).slots[s]; }
+  uint32_t Swap(CItemInstance*& hand, int16_t slot, uint16_t count = 65535, int32_t autoStack = 0,
+                int32_t moveAside = 0) {
+    strref = 0;
+    const uint32_t r = game->SwapInventorySlotItem(0, hand, slot, strref, count, 0, autoStack, moveAside);
+    Own(hand);
+    return r;
+  }
+  void FillBackpack() {
+    for (int s = 18; s <= 33; ++s)
+      if (Slot(s) == nullptr) Slot(s) = Make("SWORD");
+  }
+
+  std::unique_ptr<CMerGame> game;
+  std::unique_ptr<AreaBuilder> b;
+  CNetMessageQueue queue;
+  StubCreature* c = nullptr;
+  std::vector<std::unique_ptr<CItemInstance>> items;
+  uint32_t strref = 0;
+};
+
+TEST_F(ItemMoves, StacksSplitMergeAndSwap) {
+  Slot(18) = Make("ARROW", 40, 1, 700);
+  CItemInstance* hand = nullptr;
+  ASSERT_EQ(Swap(hand, 18, 10), 1u);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetUsageCount(0), 10);
+  EXPECT_EQ(Slot(18)->GetUsageCount(0), 30);
+  EXPECT_EQ(hand->GetFlags(), 1u);  // the backpack split copies the flags
+
+  Slot(19) = Make("ARROW", 40, 1, 900);
+  hand = Make("ARROW", 30, 1, 300);
+  ASSERT_EQ(Swap(hand, 19), 1u);
+  EXPECT_EQ(Slot(19)->GetUsageCount(0), 50);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetUsageCount(0), 20);
+  EXPECT_EQ(Slot(19)->GetWear(), 300);  // the earlier expiry
+
+  // Asking for the whole stack takes the object itself.
+  CItemInstance* whole = Slot(18);
+  CItemInstance* empty = nullptr;
+  ASSERT_EQ(Swap(empty, 18, 65535), 1u);
+  EXPECT_EQ(empty, whole);
+  EXPECT_EQ(Slot(18), nullptr);
+
+  // Identified and unidentified potions never merge; they change places.
+  CItemInstance* known = Make("POTION", 2, 1);
+  Slot(20) = known;
+  hand = Make("POTION", 3, 0);
+  CItemInstance* unknown = hand;
+  ASSERT_EQ(Swap(hand, 20), 1u);
+  EXPECT_EQ(Slot(20), unknown);
+  EXPECT_EQ(hand, known);
+}
+
+TEST_F(ItemMoves, AutoStackFillsStacksThenAFreeSlot) {
+  Slot(18) = Make("ARROW", 40);
+  Slot(19) = Make("SWORD");
+  Slot(20) = Make("ARROW", 45);
+  CItemInstance* hand = Make("ARROW", 20);
+  ASSERT_EQ(Swap(hand, kAny, 65535, 1), 1u);
+  EXPECT_EQ(Slot(18)->GetUsageCount(0), 50);
+  EXPECT_EQ(Slot(20)->GetUsageCount(0), 50);
+  ASSERT_NE(Slot(21), nullptr);
+  EXPECT_EQ(Slot(21)->GetUsageCount(0), 5);
+  EXPECT_EQ(hand, nullptr);
+
+  // A stack that fits ends the walk there.
+  Slot(18)->SetUsageCount(0, 30);
+  hand = Make("ARROW", 15);
+  ASSERT_EQ(Swap(hand, kAny, 65535, 1), 1u);
+  EXPECT_EQ(Slot(18)->GetUsageCount(0), 45);
+  EXPECT_EQ(hand, nullptr);
+  EXPECT_EQ(game->m_deferredItems.size(), 1u);  // the emptied hand item
+}
+
+TEST_F(ItemMoves, MoveAsideAndTheGroundPile) {
+  Slot(18) = Make("SWORD");
+  CItemInstance* hand = Make("POTION");
+  CItemInstance* potion = hand;
+  ASSERT_EQ(Swap(hand, 18, 65535, 0, 1), 1u);
+  EXPECT_EQ(Slot(19), potion);  // the first free slot
+  EXPECT_EQ(hand, nullptr);
+
+  FillBackpack();
+  hand = Make("POTION");
+  CItemInstance* occupant = Slot(18);
+  EXPECT_EQ(Swap(hand, 18, 65535, 0, 1), 0u);
+  EXPECT_EQ(Slot(18), nullptr);  // dropped on the ground
+  EXPECT_NE(hand, nullptr);      // the hand keeps its item
+  const int32_t pile = game->FindOrCreateGroundPile(c->m_id);
+  auto* ground = dynamic_cast<CGameContainer*>(ResolveObject(pile));
+  ASSERT_NE(ground, nullptr);
+  EXPECT_EQ(ground->m_containerType, CGameContainer::kGroundPile);
+  EXPECT_EQ(ground->m_bounds, CRect(32, 24, 49, 37));  // around (40, 30)
+  EXPECT_EQ(ground->m_items.size(), 1u);
+  EXPECT_EQ(game->GetContainerItemCount(pile), 1u);
+  EXPECT_EQ(game->GetContainerType(pile), CGameContainer::kGroundPile);
+  EXPECT_EQ(game->FindOrCreateGroundPile(c->m_id), pile);  // found again, not made twice
+  EXPECT_EQ(game->m_deferredItems.back().get(), occupant);
+  EXPECT_EQ(game->GetContainerType(123456), 0xFFFF);
+
+  Slot(18) = Make("SWORD");
+  EXPECT_EQ(Swap(hand, kAny), 0u);  // no room, nothing to move aside
+  EXPECT_EQ(strref, 0xF0003Au);
+}
+
+TEST_F(ItemMoves, RefusalsLeaveEverythingWhereItWas) {
+  CItemInstance* hand = Make("SWORD");
+  EXPECT_EQ(Swap(hand, 5), 0u);
+  EXPECT_EQ(strref, 0xF00028u);
+  EXPECT_EQ(game->SwapInventorySlotItem(4, hand, 18, strref, 1, 0, 0, 0), 0u);
+  EXPECT_EQ(strref, 0xF00047u);
+  Slot(18) = Make("STUCK");
+  EXPECT_EQ(Swap(hand, 18), 0u);
+  EXPECT_EQ(strref, 0xF0002Eu);
+  EXPECT_EQ(hand->GetResRef(), CResRef("SWORD"));
+
+  // A bag refuses another bag, and items past its capacity (a stack counts
+  // by its quantity).
+  CItemInstance* bag = Make("BAG");
+  Slot(20) = bag;
+  hand = Make("BAG");
+  EXPECT_EQ(Swap(hand, 20), 0u);
+  EXPECT_EQ(strref, 0xF00340u);
+  hand = Make("POTION", 5);
+  EXPECT_EQ(Swap(hand, 20), 0u);
+  EXPECT_EQ(strref, 0xF0033Fu);
+  EXPECT_EQ(Slot(20), bag);
+  EXPECT_EQ(hand->GetUsageCount(0), 5);
+  hand = Make("POTION", 4);
+  EXPECT_EQ(Swap(hand, 20), 1u);  // 6 + 4 fits
+  EXPECT_EQ(hand, nullptr);
+  CStoreData store;
+  store.Load(CResRef("BAG"));
+  EXPECT_EQ(store.CountStock(), 10u);
+}
+
+TEST_F(ItemMoves, ForcedPlacementKeepsCriticalItems) {
+  game->ForceItemInBackpack(Make("SWORD"), c->m_id);  // not critical: it goes
+  EXPECT_EQ(game->m_deferredItems.size(), 1u);
+  CItemInstance* crit = Make("CRIT");
+  game->ForceItemInBackpack(crit, c->m_id);
+  EXPECT_EQ(Slot(33), crit);  // the highest empty slot
+  FillBackpack();
+  Slot(25) = Make("CRIT");
+  CItemInstance* crit2 = Make("CRIT");
+  CItemInstance* displaced = Slot(32);
+  game->ForceItemInBackpack(crit2, c->m_id);
+  EXPECT_EQ(Slot(32), crit2);  // the highest item that is not critical gives way
+  EXPECT_EQ(game->m_deferredItems.back().get(), displaced);
+  for (int s = 18; s <= 33; ++s) Slot(s) = Make("CRIT");
+  CItemInstance* crit3 = Make("CRIT");
+  game->ForceItemInBackpack(crit3, c->m_id);
+  EXPECT_EQ(game->m_deferredItems.back().get(), crit3);  // a full pack of critical items: destroyed
+}
+
+TEST_F(ItemMoves, SlotInfo) {
+  Slot(18) = Make("ARROW", 12);
+  CItemInstance* item = nullptr;
+  uint32_t name = 0;
+  CResRef icon, itemName;
+  uint16_t count = 9;
+  game->GetInventorySlotInfo(0, 18, item, name, icon, itemName, count);
+  EXPECT_EQ(item, Slot(18));
+  EXPECT_EQ(itemName, CResRef("ARROW"));
+  EXPECT_EQ(count, 12);
+  item = reinterpret_cast<CItemInstance*>(0x1);
+  game->GetInventorySlotInfo(0, 39, item, name, icon, itemName, count);
+  EXPECT_EQ(item, reinterpret_cast<CItemInstance*>(0x1));  // not written
+  EXPECT_EQ(name, 0xFFFFFFFFu);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(game->FindFreeInventorySlot(0), 19);
+  EXPECT_EQ(game->FindFreeInventorySlot(3), -1);
+  EXPECT_EQ(game->GetNumWeaponSlots(3), 0);
+}
+
+TEST(ItemSwapPackets, TheReaderTakesOnlyWellFormedRequests) {
+  ItemSwapRequest q;
+  q.operation = 'g';
+  q.owner = 2;
+  q.object = 7;
+  q.slot = 18;
+  q.count = 5;
+  q.hasItem = true;
+  q.nameLength = 5;
+  std::memcpy(q.name, "ARROW", 5);
+  q.item.usage[0] = 40;
+  q.item.flags = 1;
+  q.autoStack = 1;
+  const std::vector<uint8_t> good = BuildItemSwapRequest(q);
+  ASSERT_EQ(good.size(), 29u + 5);
+  ItemSwapRequest back;
+  ASSERT_TRUE(ParseItemSwapRequest(good, back));
+  EXPECT_EQ(back.item.usage[0], 40);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.item.name), 5), "ARROW");
+  for (size_t n = 0; n < good.size(); ++n)
+    EXPECT_FALSE(ParseItemSwapRequest(std::span<const uint8_t>(good.data(), n), back)) << n;
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0);
+  EXPECT_FALSE(ParseItemSwapRequest(longer, back));
+  struct Mutation {
+    size_t at;
+    uint8_t value;
+  } bad[] = {{0, 'x'}, {13, 2}, {14, 9}, {14, 0}, {16, 0}};  // operation, present byte, name length 9 and 0, a zero byte
+  for (const Mutation& m : bad) {
+    std::vector<uint8_t> b = good;
+    b[m.at] = m.value;
+    EXPECT_FALSE(ParseItemSwapRequest(b, back)) << m.at;
+  }
+  ItemSwapRequest bare;
+  bare.operation = 'P';
+  ASSERT_EQ(BuildItemSwapRequest(bare).size(), 16u);
+  EXPECT_TRUE(ParseItemSwapRequest(BuildItemSwapRequest(bare), back));
+  EXPECT_FALSE(back.hasItem);
+}
+
+TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
+  CMultiplayerSession session;
+  session.m_bSessionActive = 1;
+  session.m_bHosting = 1;
+  session.m_nLocalPlayerId = 2;
+  CNetMessageHandler handler;
+  CScreenWorld world;
+  GameServices s{&session, &handler, &world};
+  SetGameServicesForTest(&s);
+  struct Restore {
+    ~Restore() { SetGameServicesForTest(nullptr); }
+  } restore;
+  c->m_remotePlayerId = 2;  // controlled here
+  Slot(18) = Make("ARROW", 40);
+  ItemSwapRequest q;
+  q.operation = 'g';
+  q.owner = 3;  // another machine
+  q.object = uint32_t(c->m_id);
+  q.slot = 18;
+  q.count = 10;
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, BuildItemSwapRequest(q)), 0u);
+  EXPECT_EQ(Slot(18)->GetUsageCount(0), 40);
+  q.owner = 2;
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, BuildItemSwapRequest(q)), 1u);
+  EXPECT_EQ(Slot(18)->GetUsageCount(0), 30);
+  ASSERT_EQ(handler.m_itemSwapPackets.size(), 2u);
+  const std::vector<uint8_t>& answer = handler.m_itemSwapPackets[1].second;
+  ASSERT_GE(answer.size(), 9u + 1 + 5 + 10);
+  EXPECT_EQ(answer[0], 1);     // the result
+  EXPECT_EQ(answer[8], 1);     // a hand item comes back
+  EXPECT_EQ(answer[9], 5);     // "ARROW"
+  EXPECT_EQ(answer[15], 10);   // its count
+  EXPECT_EQ(handler.m_itemSwapPackets[0].second[0], 0);  // the refused one answers 0
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, std::vector<uint8_t>(15, 0)), 0u);
+}
+
+}  // namespace
+}  // namespace vortan::testing

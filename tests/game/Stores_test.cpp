@@ -1,0 +1,141 @@
+// Stores held by the game: open counts, the twelve slots, the transactions on a store copy and the item tint.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "area/AreaTestSupport.h"
+#include "game/GameTestSupport.h"
+#include "game/ItemWorldSeam.h"
+#include "game/MerGame.h"
+#include "game/StoreMessages.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/records/RecordsFixture.h"
+#include "rules/tables/CStoreData.h"
+
+namespace vortan::testing {
+namespace {
+
+class Stores : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dimmShutdownResources();
+    game = std::make_unique<CMerGame>();
+    game->m_pPartyMessageQueue = &queue;
+    static const Bytes wand = GenerateRecord("itm", R"({"type": 35, "flags": 4, "abilities": [{"type": 3}]})");
+    static const Bytes arrow = GenerateRecord("itm", R"({"type": 5, "flags": 4, "max_stack": 50, "lore": 5})");
+    static const Bytes shop = GenerateRecord("sto", R"({"type": 0, "sell": 150, "buy": 50, "sales": [
+        {"name": "ARROW", "usage": [10, 0, 0], "count": 3}, {"name": "WAND", "usage": [3, 0, 0], "count": 1},
+        {"name": "ARROW", "usage": [20, 0, 0], "count": 2}]})");
+    AttachBytes("WAND", 1005, wand);
+    AttachBytes("ARROW", 1005, arrow);
+    for (int i = 0; i < 13; ++i) AttachBytes("SHOP" + std::to_string(i), 1014, shop);
+    // A client's copy after a change was announced: "STOO".
+    static const Bytes stale = [] {
+      Bytes b = shop;
+      b[3] = 'O';
+      return b;
+    }();
+    AttachBytes("STALE", 1014, stale);
+  }
+  void TearDown() override {
+    game.reset();
+    dimmShutdownResources();
+  }
+  uint32_t Count(const char* store, const char* item) { return game->CountItemInStore(CResRef(store), CResRef(item), 0); }
+
+  CNetMessageQueue queue;
+  std::unique_ptr<CMerGame> game;
+};
+
+TEST_F(Stores, OpenCountsAndTheTwelveSlots) {
+  game->OpenStore(CResRef("SHOP0"), 0);
+  game->OpenStore(CResRef("SHOP0"), 0);
+  game->ReleaseStore(CResRef("SHOP0"));
+  ASSERT_NE(game->FindOpenStore(CResRef("SHOP0")), nullptr);  // still held once
+  game->FindOpenStore(CResRef("SHOP0"))->SetHeaderWord(0x14, 999);
+  game->ReleaseStore(CResRef("SHOP0"));
+  EXPECT_EQ(game->FindOpenStore(CResRef("SHOP0")), nullptr);
+  CStoreData back(CResRef("SHOP0"));
+  EXPECT_EQ(back.HeaderWord(0x14), 999u);  // written back by the last release
+  game->ReleaseStore(CResRef("SHOP0"));    // not open: nothing
+
+  for (int i = 0; i < 12; ++i) game->OpenStore(CResRef(("SHOP" + std::to_string(i)).c_str()), 0);
+  game->OpenStore(CResRef("SHOP12"), 0);
+  EXPECT_EQ(game->FindOpenStore(CResRef("SHOP12")), nullptr);
+  game->OpenStore(CResRef("NOSUCH"), 0);
+  EXPECT_EQ(game->FindOpenStore(CResRef("NOSUCH")), nullptr);
+}
+
+TEST_F(Stores, TransactionsOnTheStoreCopy) {
+  EXPECT_EQ(Count("SHOP1", "ARROW"), 5u);
+  std::unique_ptr<CItemInstance> taken(game->TakeItemFromStore(CResRef("SHOP1"), CResRef("ARROW")));
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(Count("SHOP1", "ARROW"), 4u);
+  EXPECT_EQ(game->TakeItemFromStore(CResRef("SHOP1"), CResRef("NONE")), nullptr);
+
+  EXPECT_EQ(game->RemoveItemsFromStore(CResRef("SHOP1"), CResRef("ARROW"), 3), 3);
+  EXPECT_EQ(Count("SHOP1", "ARROW"), 1u);
+  EXPECT_EQ(game->RemoveItemsFromStore(CResRef("SHOP2"), CResRef("ARROW"), 65535), 0);
+  EXPECT_EQ(Count("SHOP2", "ARROW"), 0u);
+  EXPECT_EQ(Count("SHOP2", "WAND"), 1u);
+
+  // A wand's charges lowered past zero stay at 1.
+  EXPECT_EQ(game->UseItemChargesInBag(CResRef("SHOP3"), CResRef("WAND"), 10, 0), 1);
+  CStoreData after(CResRef("SHOP3"));
+  const int32_t at = after.FindSaleItem(CResRef("WAND"), false, false);
+  ASSERT_NE(at, CStoreData::kNoEntry);
+  EXPECT_EQ(after.GetSaleEntry(at)->usage[0], 1);
+  EXPECT_EQ(game->UseItemChargesInBag(CResRef("SHOP3"), CResRef("NONE"), 1, 0), 0);
+
+  EXPECT_EQ(game->ChangeStoreMarkup(CResRef("SHOP4"), 120, 30), 1);
+  CStoreData marked(CResRef("SHOP4"));
+  EXPECT_EQ(marked.HeaderWord(0x14), 120u);
+  EXPECT_EQ(marked.HeaderWord(0x18), 30u);
+
+  EXPECT_EQ(game->ReplaceItemInStore(CResRef("SHOP5"), CResRef("WAND"), CResRef("ARROW")), 1);
+  EXPECT_EQ(Count("SHOP5", "ARROW"), 6u);
+  EXPECT_EQ(game->AddItemToStore(CResRef("SHOP6"), CResRef("ARROW"), 0, 0), 1);  // infinite stock
+  EXPECT_GE(Count("SHOP6", "ARROW"), 65535u);
+  EXPECT_EQ(game->AddItemToStore(CResRef("SHOP6"), CResRef("NOFILE"), 1, 0), 0);
+  EXPECT_TRUE(queue.m_queued.empty());  // no session: no messages
+}
+
+TEST_F(Stores, AHostPostsAndAClientThatCannotFetchLeaves) {
+  TestServices services;
+  services.SetRole(1);
+  EXPECT_EQ(game->AddItemToStore(CResRef("SHOP7"), CResRef("ARROW"), 5, 1), 1);
+  ASSERT_EQ(queue.m_queued.size(), 1u);
+  auto* add = dynamic_cast<CNetMessageStoreAddItem*>(queue.m_queued[0].get());
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add->m_flags, 2u);  // the host's own flags
+  EXPECT_EQ(game->FindOpenStore(CResRef("SHOP7")), nullptr);  // released at the end
+  queue.m_queued.clear();
+
+  // A client whose copy is stale asks the host; without an answer it leaves.
+  services.SetRole(2);
+  EXPECT_EQ(game->ChangeStoreMarkup(CResRef("STALE"), 1, 1), 0);
+  EXPECT_NE(std::find(services.handler.m_sent.begin(), services.handler.m_sent.end(), "request STALE 1014 send wait"),
+            services.handler.m_sent.end()) << (services.handler.m_sent.empty() ? "" : services.handler.m_sent.back());
+  EXPECT_TRUE(queue.m_queued.empty());
+}
+
+TEST_F(Stores, TheTintFollowsIdentificationAndUse) {
+  CResRef out;
+  EXPECT_FALSE(game->GetItemSlotTint(out, nullptr).IsValid());
+  CItemInstance unknown(CResRef("ARROW"), 1, 0, 0, 0, 0);
+  EXPECT_EQ(game->GetItemSlotTint(out, &unknown), CResRef("STORTIN2"));
+  CItemInstance known(CResRef("ARROW"), 1, 0, 0, 0, 1);
+  EXPECT_EQ(game->GetItemSlotTint(out, &known), CResRef("STORTINT"));  // no party member to use it
+  AreaBuilder b;
+  StubCreature* c = b.Creature(10, 10);
+  ASSERT_TRUE(game->AddCharacterToParty(c->m_id, -1));
+  EXPECT_FALSE(game->GetItemSlotTint(out, &known).IsValid());
+  // The menus' tint service is the game's.
+  EXPECT_EQ(GetItemTintService().GetItemTint(unknown, false), CResRef("STORTIN2"));
+  EXPECT_FALSE(GetItemTintService().GetItemTint(unknown, true).IsValid());
+}
+
+}  // namespace
+}  // namespace vortan::testing
