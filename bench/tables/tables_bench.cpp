@@ -167,6 +167,23 @@ void BM_TlkLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_TlkLookup)->Unit(benchmark::kMillisecond);
 
+// The look-up with a caller that reads each text (its length and bytes), as
+// one that shows it does: the look-up itself never has to read a kept text.
+void BM_TlkLookupAndRead(benchmark::State& state) {
+  TlkFixture& f = Tlk();
+  vortan::TalkEntry out;
+  char buffer[256];
+  for (auto _ : state) {
+    for (uint32_t s : f.strrefs) {
+      f.table.Lookup(s, out);
+      std::memcpy(buffer, out.text.GetString(), size_t(out.text.GetLength()));
+      benchmark::DoNotOptimize(buffer);
+    }
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kLookups);
+}
+BENCHMARK(BM_TlkLookupAndRead)->Unit(benchmark::kMillisecond);
+
 // The baseline: copying each looked-up text's bytes out of the file.
 void BM_TlkMemcpyBaseline(benchmark::State& state) {
   TlkFixture& f = Tlk();

@@ -1,6 +1,7 @@
 // Checked little-endian reading and writing of file and network records.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -132,37 +133,66 @@ class ByteReader {
 
 // ByteWriter appends little-endian fields to a growing buffer, with patching
 // of fields written earlier (offsets and counts known only at the end).
+// A field is written whole into room made ahead: the buffer holds zeroed
+// slack past the written bytes, so a write is a test and a copy, and only
+// growing (out of line) touches the vector's own growth. The slack is cut
+// off whenever the buffer is looked at or taken.
 class ByteWriter {
  public:
-  void u8(uint8_t v) { buf_.push_back(v); }
+  void u8(uint8_t v) { put(&v, 1); }
   void u16le(uint16_t v) {
-    buf_.push_back(uint8_t(v));
-    buf_.push_back(uint8_t(v >> 8));
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    put(b, 2);
   }
   void u32le(uint32_t v) {
-    for (int i = 0; i < 4; ++i) buf_.push_back(uint8_t(v >> (8 * i)));
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    put(b, 4);
   }
   void i16le(int16_t v) { u16le(uint16_t(v)); }
   void i32le(int32_t v) { u32le(uint32_t(v)); }
   void bytes(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    if (n) buf_.insert(buf_.end(), b, b + n);
+    if (n) put(p, n);
   }
-  void zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
+  void zeros(size_t n) {
+    if (!n) return;
+    if (buf_.size() - used_ < n) Grow(n);
+    std::memset(buf_.data() + used_, 0, n);
+    used_ += n;
+  }
   // Overwrites a 32-bit field at offset; false when it lies outside.
   bool patchU32le(size_t offset, uint32_t v) {
-    if (!RangeInside(offset, 4, buf_.size())) return false;
+    if (!RangeInside(offset, 4, used_)) return false;
     for (int i = 0; i < 4; ++i) buf_[offset + i] = uint8_t(v >> (8 * i));
     return true;
   }
   // Room for `n` bytes in all, so a writer that knows its size grows once.
-  void reserve(size_t n) { buf_.reserve(n); }
-  size_t size() const { return buf_.size(); }
-  const std::vector<uint8_t>& buffer() const { return buf_; }
-  std::vector<uint8_t> take() { return std::move(buf_); }
+  void reserve(size_t n) {
+    if (n > buf_.size()) buf_.resize(n);
+  }
+  size_t size() const { return used_; }
+  const std::vector<uint8_t>& buffer() const {
+    buf_.resize(used_);
+    return buf_;
+  }
+  std::vector<uint8_t> take() {
+    buf_.resize(used_);
+    std::vector<uint8_t> out = std::move(buf_);
+    buf_.clear();
+    used_ = 0;
+    return out;
+  }
 
  private:
-  std::vector<uint8_t> buf_;
+  void put(const void* p, size_t n) {
+    if (buf_.size() - used_ < n) Grow(n);
+    std::memcpy(buf_.data() + used_, p, n);
+    used_ += n;
+  }
+  // Room for n more bytes: at least double the buffer.
+  [[gnu::noinline]] void Grow(size_t n) { buf_.resize(std::max({used_ + n, buf_.size() * 2, size_t(64)})); }
+
+  mutable std::vector<uint8_t> buf_;  // the written bytes, then zeroed slack
+  size_t used_ = 0;
 };
 
 }  // namespace vortan

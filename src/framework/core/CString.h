@@ -139,6 +139,24 @@ class CString {
     __builtin_prefetch(shared.m_pchData - sizeof(CStringData));
   }
 
+  // The same as AssignShared, from the characters of a record SetShared
+  // made; the record itself is not read.
+  void AssignSharedChars(const char* chars) {
+    // Only the empty buffer has no capacity: nothing to let go of.
+    if (CStringData* own = GetData(); own->nAllocLength != 0) {
+      if (own->nRefs.load(std::memory_order_relaxed) < 0) {
+        AssignCopy(reinterpret_cast<const CStringData*>(chars)[-1].nDataLength, chars);
+        return;
+      }
+      Release(own);
+    }
+    m_pchData = const_cast<char*>(chars);
+  }
+  // Takes the record whose characters are given (one SetShared made) in
+  // place of the one this handle holds, which the caller knows is shared or
+  // the empty buffer: neither record is read.
+  void ReplaceSharedChars(const char* chars) { m_pchData = const_cast<char*>(chars); }
+
   // Writes byte i; an index outside the string changes nothing.
   void SetAt(int i, char ch);
 

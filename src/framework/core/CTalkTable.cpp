@@ -2,6 +2,7 @@
 #include "framework/core/CTalkTable.h"
 
 #include <lua.hpp>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -217,31 +218,144 @@ bool CTalkTable::OpenFile(int index, const char* path) {
 
 namespace {
 
-// Shared text records live for the rest of the run (handles anywhere may
-// share them), in chunks that are never freed.
-void* SharedTextRecord(size_t bytes) {
-  static std::mutex* lock = new std::mutex;
-  static std::vector<char*>* chunks = new std::vector<char*>;
-  static char* at = nullptr;
-  static size_t left = 0;
-  std::lock_guard<std::mutex> guard(*lock);
-  if (bytes > left) {
-    const size_t size = std::max<size_t>(bytes, 256 * 1024);
-    char* chunk = static_cast<char*>(std::malloc(size));
-    if (!chunk) return nullptr;
-    chunks->push_back(chunk);
-    at = chunk;
-    left = size;
-  }
-  void* out = at;
+// The kept records live for the rest of the run (handles anywhere may share
+// their texts) in one reserved range of addresses that is never freed, whose
+// pages fault in as records are made. A handle whose text lies in the range
+// holds a shared record, which a look-up lets go of without reading it; an
+// entry names its record by its offset in the range. Once the range is full
+// (or could not be reserved), entries are no longer kept and look-ups read
+// the file.
+constexpr size_t kArenaBytes = size_t(1) << 30;
+constexpr size_t kArenaStart = 16;  // offset 0 names no record
+
+struct Arena {
+  uintptr_t base = 0, end = 0;
+};
+
+const Arena& SharedArena() {
+  static const Arena arena = [] {
+    void* p = mmap(nullptr, kArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return Arena();
+    return Arena{reinterpret_cast<uintptr_t>(p), reinterpret_cast<uintptr_t>(p) + kArenaBytes};
+  }();
+  return arena;
+}
+
+bool InSharedArena(const char* p) {
+  const Arena& a = SharedArena();
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  return at >= a.base && at < a.end;
+}
+
+// A kept text the handle still holds from an earlier look-up is let go of
+// without reading its record (which is likely out of the cache by now).
+void LetGoOfKept(CString& text) {
+  static const CString* const empty = new CString;
+  if (InSharedArena(text.GetString())) text.ReplaceSharedChars(empty->GetString());
+}
+
+// `bytes` (a multiple of 4) of the range, 4-byte aligned; null when full.
+// Plain texts fill the range from its start; what a look-up reads (the
+// records of entries with sounds or tokens) fills its last quarter, so those
+// records lie close together and stay in the cache. The caller holds the
+// fill lock.
+char* ArenaRecord(size_t bytes, bool read) {
+  const Arena& arena = SharedArena();
+  static uintptr_t plainAt = arena.base + kArenaStart;
+  static uintptr_t readAt = arena.base + kArenaBytes / 4 * 3;
+  uintptr_t& at = read ? readAt : plainAt;
+  const uintptr_t end = read ? arena.end : arena.base + kArenaBytes / 4 * 3;
+  if (arena.base == 0 || bytes > end - at) return nullptr;
+  char* out = reinterpret_cast<char*>(at);
   at += bytes;
-  left -= bytes;
   return out;
 }
+
+// A kept entry's word: the offset of its record in the range, which is a
+// multiple of 4, with bit 0 set for a plain text (the offset is then its
+// characters'; 1 alone is the empty text) and bit 1 for any other entry
+// (the offset is then its record's: KeptEntry, then the sound when the entry
+// has one, then the prepared form of a text with tokens).
+constexpr uint32_t kWordPlain = 1, kWordRecord = 2;
+
+struct KeptEntry {
+  uint32_t flags;       // the file's
+  uint32_t textOffset;  // of a plain text's characters; 1 when a prepared form follows; 0 for none
+};
+// The sound part of a record.
+struct KeptSound {
+  CResRef resRef;
+  int32_t pitchVariance, volumeVariance;
+};
+static_assert(sizeof(KeptEntry) == 8 && sizeof(KeptSound) == 16 && alignof(KeptSound) <= 4,
+              "kept records are 4-byte aligned words");
+constexpr size_t kStringHeader = 12;  // the string record's header in front of its characters
 
 std::mutex& FillLock() {
   static std::mutex* lock = new std::mutex;
   return *lock;
+}
+
+// The prepared form of a text with tokens: pieces, each a 32-bit word of
+// (length << 1 | is-token) and its bytes; a token's word is followed by the
+// name's hash in the token map and the name by a zero byte (neither
+// counted), so the map finds it in place without hashing it again. The walk is
+// the expansion's own, so carriage returns, notes in brackets, escapes and a
+// markup left open at the end are resolved once, here.
+void Prepare(const char* s, size_t n, std::string& out) {
+  out.clear();
+  size_t pieceAt = std::string::npos;  // the open literal piece's header
+  auto literal = [&](const char* bytes, size_t len) {
+    if (pieceAt == std::string::npos) {
+      pieceAt = out.size();
+      out.append(4, '\0');
+    }
+    out.append(bytes, len);
+  };
+  auto close = [&] {
+    if (pieceAt == std::string::npos) return;
+    const uint32_t word = uint32_t(out.size() - pieceAt - 4) << 1;
+    std::memcpy(&out[pieceAt], &word, 4);
+    pieceAt = std::string::npos;
+  };
+  size_t i = 0;
+  while (i < n) {
+    const char c = s[i];
+    if (c == '\r') {
+      ++i;
+    } else if (c == '<') {
+      const char* end = static_cast<const char*>(std::memchr(s + i + 1, '>', n - i - 1));
+      if (end == nullptr) break;
+      close();
+      const size_t length = size_t(end - (s + i + 1));
+      const uint32_t word = uint32_t(length) << 1 | 1u;
+      out.append(reinterpret_cast<const char*>(&word), 4);
+      const size_t nameAt = out.size() + 4;
+      out.append(4, '\0');
+      out.append(s + i + 1, length);
+      out.push_back('\0');
+      // The map's key stops at a zero byte, as the hash does.
+      const uint32_t hash = CMapStringToString::HashKey(out.data() + nameAt);
+      std::memcpy(&out[nameAt - 4], &hash, 4);
+      i = size_t(end - s) + 1;
+    } else if (c == '[') {
+      const char* end = static_cast<const char*>(std::memchr(s + i + 1, ']', n - i - 1));
+      if (end == nullptr) break;
+      i = size_t(end - s) + 1;
+    } else if (c == '\\') {
+      ++i;
+      if (i < n) {
+        const size_t len = Utf8Length(static_cast<unsigned char>(s[i]), n - i);
+        literal(s + i, len);
+        i += len;
+      }
+    } else {
+      const size_t len = Utf8Length(static_cast<unsigned char>(c), n - i);
+      literal(s + i, len);
+      i += len;
+    }
+  }
+  close();
 }
 
 }  // namespace
@@ -251,6 +365,87 @@ std::shared_ptr<CTalkTable::TextCache> CTalkTable::NewTextCache(const CMappedFil
   const size_t length = file.GetLength();
   const size_t fit = length > kTlkHeaderSize ? (length - kTlkHeaderSize) / kTlkEntrySize : 0;
   return std::make_shared<TextCache>(std::min<size_t>(vortan::TlkEntryCount(file.GetData(), length), fit));
+}
+
+bool CTalkTable::FillEntry(std::atomic<uint32_t>& slot, const vortan::TlkRecord& entry) {
+  if ((entry.flags & 1) && entry.textLength > uint32_t(INT32_MAX) - 16) return false;
+  std::lock_guard<std::mutex> guard(FillLock());
+  if (slot.load(std::memory_order_relaxed) != 0) return true;
+  const char* bytes = nullptr;
+  size_t n = 0;
+  const bool tokens = (entry.flags & 5) == 5;
+  if (entry.flags & 1) {
+    bytes = reinterpret_cast<const char*>(entry.text);
+    n = entry.textLength;
+    thread_local std::string prepared;
+    if (tokens) {
+      Prepare(bytes, n, prepared);
+      bytes = prepared.data();
+      n = prepared.size();
+    }
+    if (n > uint32_t(INT32_MAX) - 16) return false;
+  }
+  const size_t textBytes = n > 0 ? CString::BorrowedSize(int(n)) : 0;
+  const uintptr_t base = SharedArena().base;
+  // A plain text, its record handed out as it stands.
+  char* plainText = nullptr;
+  if (textBytes && !tokens) {
+    char* record = ArenaRecord(textBytes, false);
+    if (record == nullptr) return false;
+    CString text;
+    text.SetShared(record, bytes, int(n));
+    plainText = record + kStringHeader;
+  }
+  if (!(entry.flags & 6)) {
+    slot.store(plainText ? uint32_t(reinterpret_cast<uintptr_t>(plainText) - base) | kWordPlain : kWordPlain,
+               std::memory_order_release);
+    return true;
+  }
+  const size_t soundBytes = (entry.flags & 2) ? sizeof(KeptSound) : 0;
+  char* record = ArenaRecord(sizeof(KeptEntry) + soundBytes + (tokens ? textBytes : 0), true);
+  if (record == nullptr) return false;
+  // With tokens, 1 says that the prepared form follows.
+  const uint32_t textOffset = plainText ? uint32_t(reinterpret_cast<uintptr_t>(plainText) - base)
+                              : tokens && textBytes ? 1u
+                                                    : 0u;
+  const KeptEntry kept{entry.flags, textOffset};
+  std::memcpy(record, &kept, sizeof kept);
+  if (soundBytes) new (record + sizeof kept) KeptSound{entry.sound, entry.pitchVariance, entry.volumeVariance};
+  if (tokens && textBytes) {
+    CString text;
+    text.SetShared(record + sizeof kept + soundBytes, bytes, int(n));
+  }
+  slot.store(uint32_t(reinterpret_cast<uintptr_t>(record) - base) | kWordRecord, std::memory_order_release);
+  return true;
+}
+
+void CTalkTable::HandOut(uint32_t word, vortan::TalkEntry& out) const {
+  const char* const base = reinterpret_cast<const char*>(SharedArena().base);
+  const char* at = base + (word & ~3u);
+  if (word & kWordPlain) {
+    if (word == kWordPlain) out.text.Empty();
+    else out.text.AssignSharedChars(at);
+    return;
+  }
+  KeptEntry kept;
+  std::memcpy(&kept, at, sizeof kept);
+  at += sizeof kept;
+  if (kept.flags & 2) {
+    const KeptSound* sound = reinterpret_cast<const KeptSound*>(at);
+    out.sound.resRef = sound->resRef;
+    out.sound.pitchVariance = sound->pitchVariance;
+    out.sound.volumeVariance = sound->volumeVariance;
+    at += sizeof(KeptSound);
+  }
+  if ((kept.flags & 5) == 5 && kept.textOffset != 0) {
+    int32_t length = 0;
+    std::memcpy(&length, at + 4, 4);  // the prepared form's string record follows
+    ExpandPrepared(out.text, at + kStringHeader, size_t(length));
+  } else if (kept.textOffset != 0) {
+    out.text.AssignSharedChars(base + kept.textOffset);
+  } else {
+    out.text.Empty();
+  }
 }
 
 void CTalkTable::SetEngineStrings(uint32_t first, int32_t count, const uint32_t* strrefs) {
@@ -267,8 +462,14 @@ const CMappedFile* CTalkTable::SelectedFile() const {
 bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
   // Every way out sets the text; a text is written into the caller's buffer
   // when it is private and large enough, so repeated look-ups into one entry
-  // allocate nothing.
-  out.sound = vortan::TalkSound();
+  // allocate nothing. A kept text the caller still holds from an earlier
+  // look-up needs no release: it is let go without reading its record.
+  LetGoOfKept(out.text);
+  // Field by field: a whole new record built on the stack and copied over
+  // would be read back before its stores have settled.
+  out.sound.resRef = CResRef();
+  out.sound.pitchVariance = 0;
+  out.sound.volumeVariance = 0;
   if (strref == 0 || strref == 0xFFFFFFFFu) {
     out.text.Empty();
     return true;
@@ -279,23 +480,22 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
   if (index >= m_nFirstEngineStrref && index - m_nFirstEngineStrref < m_engineStrings.size())
     index = m_engineStrings[index - m_nFirstEngineStrref] & 0xFFFFFF;
 
+  // An entry made ready once: no read of the file at all (a slot's cache
+  // is there only beside an open file).
+  TextCache* cache = m_caches[m_nSelectedFile ? 1 : 0].get();
+  std::atomic<uint32_t>* slot = cache && index < cache->entries.size() ? &cache->entries[index] : nullptr;
+  const bool decorate = m_bStrrefOn && plain == 0;
+  // While strrefs show (decorated texts, "NOTEXT"), the walk below.
+  if (slot && !m_bStrrefOn) {
+    if (const uint32_t word = slot->load(std::memory_order_acquire)) {
+      HandOut(word, out);
+      return true;
+    }
+  }
   const CMappedFile* file = SelectedFile();
   if (file == nullptr) {
     out.text.Empty();
     return false;
-  }
-  // An entry whose text was made once: no read of the file at all.
-  TextCache* cache = m_caches[m_nSelectedFile ? 1 : 0].get();
-  TextCache::Entry* cached = cache && index < cache->entries.size() ? &cache->entries[index] : nullptr;
-  const bool decorate = m_bStrrefOn && plain == 0;
-  if (cached && !decorate && cached->ready.load(std::memory_order_acquire)) {
-    out.text.AssignShared(cached->text);
-    if (cached->flags & 2) {
-      out.sound.resRef = cached->sound;
-      out.sound.pitchVariance = cached->pitchVariance;
-      out.sound.volumeVariance = cached->volumeVariance;
-    }
-    return true;
   }
   vortan::TlkRecord entry;
   vortan::TlkResult result = vortan::ReadTlkRecord(file->GetData(), file->GetLength(), index, entry);
@@ -313,32 +513,13 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
     vortan::LogWarn("talk table: entry %u or its text lies outside the file", index);
     return false;
   }
+  const bool kept = slot && FillEntry(*slot, entry);
   if (entry.flags & 1) {
     const char* text = reinterpret_cast<const char*>(entry.text);
-    if (entry.flags & 4) {
-      ExpandInto(out.text, text, entry.textLength);  // tokens change: never kept
-    } else if (cached && entry.textLength <= uint32_t(INT32_MAX) - 16) {
-      std::lock_guard<std::mutex> guard(FillLock());
-      if (!cached->ready.load(std::memory_order_relaxed)) {
-        const int n = int(entry.textLength);
-        void* record = n > 0 ? SharedTextRecord(CString::BorrowedSize(n)) : nullptr;
-        if (record || n == 0) {
-          if (n > 0) cached->text.SetShared(record, text, n);
-          cached->sound = entry.sound;
-          cached->pitchVariance = entry.pitchVariance;
-          cached->volumeVariance = entry.volumeVariance;
-          cached->flags = entry.flags;
-          cached->ready.store(true, std::memory_order_release);
-        }
-      }
-      if (cached->ready.load(std::memory_order_relaxed))
-        out.text = cached->text;
-      else
-        SetText(out.text, text, entry.textLength);
-    } else {
-      SetText(out.text, text, entry.textLength);
-    }
-    if (m_bStrrefOn && plain == 0) {
+    if (kept) HandOut(slot->load(std::memory_order_acquire), out);
+    else if (entry.flags & 4) ExpandInto(out.text, text, entry.textLength);
+    else SetText(out.text, text, entry.textLength);
+    if (decorate) {
       CString decorated;
       decorated.Format("%ld : %s", long(index), out.text.GetString());
       out.text = decorated;
@@ -382,46 +563,29 @@ void CTalkTable::SetText(CString& text, const char* bytes, size_t n) {
 }
 
 void CTalkTable::ExpandInto(CString& text, const char* s, size_t n) const {
+  thread_local std::string prepared;
+  Prepare(s, n, prepared);
+  ExpandPrepared(text, prepared.data(), prepared.size());
+}
+
+void CTalkTable::ExpandPrepared(CString& text, const char* p, size_t n) const {
   // One buffer per thread takes every expansion, so it grows once.
   thread_local std::string out;
   out.clear();
-  size_t i = 0;
-  while (i < n) {
-    char c = s[i];
-    if (c == '\r') {
-      ++i;
-    } else if (c == '<') {
-      const char* close = static_cast<const char*>(std::memchr(s + i + 1, '>', n - i - 1));
-      if (close == nullptr) break;
-      const size_t length = size_t(close - (s + i + 1));
-      CString value;
-      // Token names are short: a terminated copy on the stack serves the map.
-      char name[64];
-      bool found = false;
-      if (length < sizeof name) {
-        std::memcpy(name, s + i + 1, length);
-        name[length] = 0;
-        found = m_tokens.Lookup(name, value);
-      } else {
-        found = m_tokens.Lookup(CString(s + i + 1, int(length)), value);
-      }
-      if (found) out.append(value.GetString(), size_t(value.GetLength()));
-      i = size_t(close - s) + 1;
-    } else if (c == '[') {
-      const char* close = static_cast<const char*>(std::memchr(s + i + 1, ']', n - i - 1));
-      if (close == nullptr) break;
-      i = size_t(close - s) + 1;
-    } else if (c == '\\') {
-      ++i;
-      if (i < n) {
-        size_t len = Utf8Length(static_cast<unsigned char>(s[i]), n - i);
-        out.append(s + i, len);
-        i += len;
-      }
+  for (size_t i = 0; i + 4 <= n;) {
+    uint32_t word = 0;
+    std::memcpy(&word, p + i, 4);
+    const size_t length = word >> 1;
+    const char* bytes = p + i + 4;
+    if (word & 1) {
+      uint32_t hash = 0;
+      std::memcpy(&hash, bytes, 4);
+      if (const CString* value = m_tokens.PLookup(bytes + 4, hash))
+        out.append(value->GetString(), size_t(value->GetLength()));
+      i += 8 + length + 1;
     } else {
-      size_t len = Utf8Length(static_cast<unsigned char>(c), n - i);
-      out.append(s + i, len);
-      i += len;
+      out.append(bytes, length);
+      i += 4 + length;
     }
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();

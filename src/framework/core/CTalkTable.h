@@ -14,6 +14,7 @@ class CMappedFile;
 struct lua_State;
 
 namespace vortan {
+struct TlkRecord;
 
 // The sound part of a looked-up string: the WAV resource to play and the
 // variances its player applies (an empty name means no sound).
@@ -92,25 +93,31 @@ class CTalkTable {
   CMapStringToString m_tokens;
 
  private:
-  // Texts without tokens, made once per entry of one file as shared records
-  // (see CString::SetShared) and handed out again without touching their
-  // bytes; entries become ready one by one as they are first looked up.
+  // Each entry of one file as it was first looked up, one 32-bit word an
+  // entry, so the table of a large file stays in the cache: zero until the
+  // entry is ready, then where its record lies among the kept records. A
+  // plain text (no sound, no tokens) is a shared string record (see
+  // CString::SetShared) handed out as it stands, without reading it; any
+  // other entry's record holds its flags, its sound and its text, which for a
+  // text with tokens is the text's prepared form (literal pieces and token
+  // names, the markup already resolved) that only the token values
+  // complete. Entries become ready one by one as they are first looked up.
   struct TextCache {
-    struct Entry {
-      CString text;
-      CResRef sound;
-      int32_t pitchVariance = 0, volumeVariance = 0;
-      uint16_t flags = 0;
-      std::atomic<bool> ready{false};
-    };
     explicit TextCache(size_t count) : entries(count) {}
-    std::vector<Entry> entries;
+    std::vector<std::atomic<uint32_t>> entries;
   };
   static std::shared_ptr<TextCache> NewTextCache(const CMappedFile& file);
+  // Makes the entry ready from its record; false when no record memory is
+  // left (the caller then works from the file's bytes).
+  static bool FillEntry(std::atomic<uint32_t>& slot, const vortan::TlkRecord& entry);
+  // The text and sound of a ready entry.
+  void HandOut(uint32_t word, vortan::TalkEntry& out) const;
   // The bytes into `text`, in its own buffer when that is private and fits.
   static void SetText(CString& text, const char* bytes, size_t n);
   // The token expansion of the bytes into `text`.
   void ExpandInto(CString& text, const char* bytes, size_t n) const;
+  // A prepared form (see TextCache) completed with the token values.
+  void ExpandPrepared(CString& text, const char* prepared, size_t n) const;
   const CMappedFile* SelectedFile() const;
   bool LuaOverride(uint32_t strref, CString* text);
 

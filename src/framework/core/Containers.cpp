@@ -195,6 +195,14 @@ bool CMapStringToString::Lookup(const char* key, CString& rValue) const {
   return true;
 }
 
+const CString* CMapStringToString::PLookup(const char* key, uint32_t hash) const {
+  if (!m_pHashTable) return nullptr;
+  if (!key) key = "";
+  for (CAssoc* a = m_pHashTable[hash % m_nHashTableSize]; a; a = a->pNext)
+    if (std::strcmp(a->key, key) == 0) return &a->value;
+  return nullptr;
+}
+
 bool CMapStringToString::RemoveKey(const char* key) {
   if (!m_pHashTable) return false;
   if (!key) key = "";

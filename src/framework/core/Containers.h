@@ -322,6 +322,10 @@ class CMapStringToString {
   void SetAt(const char* key, const char* value) { (*this)[key] = value; }
   // True, with a copy of the value, when key is present.
   bool Lookup(const char* key, CString& rValue) const;
+  // The value of key in place, or null when absent (valid until the map
+  // changes); `hash` is HashKey(key), for a caller that keeps it.
+  const CString* PLookup(const char* key) const { return PLookup(key, HashKey(key)); }
+  const CString* PLookup(const char* key, uint32_t hash) const;
   bool RemoveKey(const char* key);
   void RemoveAll();
 

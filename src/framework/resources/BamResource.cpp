@@ -138,7 +138,9 @@ bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t*
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16),
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)));
   };
-  // Fills n run pixels in 16-byte steps, likewise written out up to 64.
+  // Fills n run pixels in 16-byte steps, likewise written out up to 64;
+  // a longer run (at most 256) takes a loop of the same stores, which costs
+  // less than a library call for the few steps left.
   auto fill = [&](uint8_t* to, size_t n) {
     const auto put16 = [&](size_t k) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), key); };
     put16(0);
@@ -148,7 +150,7 @@ bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t*
     put16(32);
     if (n <= 48) return;
     put16(48);
-    if (n > 64) std::memset(to + 64, rleIndex, n - 64);
+    for (size_t k = 64; k < n; k += 16) put16(k);
   };
   // The run indices of a block that start a run, apart from those that are
   // a run's count byte: a run index always makes the byte after it a count,

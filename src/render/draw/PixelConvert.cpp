@@ -2,6 +2,7 @@
 #include "render/draw/PixelConvert.h"
 
 #include <algorithm>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -42,21 +43,16 @@ struct Target {
   }
 };
 
-// n literal indices through `lut` into p: every value (LookUpAll), or only
-// the values that are not 0 (LookUpOpaque), with no exit test inside. The
-// vectoriser is kept away: without a gather instruction it builds each
-// vector from four scalar loads, which is slower than storing them.
+// The vectoriser is kept away from the look-up loops: without a gather
+// instruction it builds each vector from four scalar loads, which is slower
+// than storing them.
 #if defined(__GNUC__) && !defined(__clang__)
 #define VORTAN_SCALAR_LOOP __attribute__((optimize("no-tree-vectorize")))
 #else
 #define VORTAN_SCALAR_LOOP
 #endif
-VORTAN_SCALAR_LOOP void LookUpAll(const uint32_t* lut, const uint8_t* src, uint32_t* p, size_t n) {
-#ifdef __clang__
-#pragma clang loop vectorize(disable) interleave(disable)
-#endif
-  for (size_t j = 0; j < n; ++j) p[j] = lut[src[j]];
-}
+// n literal indices through `lut` into p, only the values that are not 0,
+// with no exit test inside.
 VORTAN_SCALAR_LOOP void LookUpOpaque(const uint32_t* lut, const uint8_t* src, uint32_t* p, size_t n) {
 #ifdef __clang__
 #pragma clang loop vectorize(disable) interleave(disable)
@@ -76,102 +72,121 @@ struct RowWindow {
 
 // Run-length frame data straight into the block (no cut-out): runs of the
 // transparent index write 0 when `writeZero` and nothing otherwise, literals
-// their looked-up values (0 only when `writeZero`). The walk keeps its row
-// and column in counters; each row's visible columns are found once, when it
-// starts. False when the data ends before the frame's last pixel.
-bool DecodeRunLengthRows(const uint8_t* data, size_t size, int32_t w, int32_t h, uint8_t t, const uint32_t* lut,
-                         bool writeZero, const RowWindow& win) {
-  const size_t total = size_t(w) * size_t(h);
-  int64_t lo = 0, hi = 0;  // the current row's visible columns
-  int64_t base = 0;        // block index of the current row's column 0
-  int32_t row = 0;
-  auto enterRow = [&] {
-    lo = hi = 0;
-    if (row < win.top || row >= win.bottom) return;
-    const int64_t y = int64_t(win.oy) + row;
-    if (y < 0) return;
-    const uint64_t start = uint64_t(y) * win.rowPixels;
-    if (start >= win.count) return;
-    const int64_t xEnd = int64_t(std::min<uint64_t>(win.rowPixels, win.count - start));
-    // The frame's own columns too: a negative offset widens the clip past
-    // the frame's edges.
-    lo = std::max<int64_t>({win.left, -int64_t(win.ox), 0});
-    hi = std::min<int64_t>({win.right, xEnd - win.ox, w});
-    base = int64_t(start) + win.ox;
-  };
-  enterRow();
+// their looked-up values (0 only when `writeZero`). The walk goes row by
+// row; each row's visible columns are found once, when it starts, and a run
+// that crosses a row end carries on into the next. False when the data ends
+// before the frame's last pixel.
+//
+// When every pixel of a visible stretch is written (`writeZero`), runs and
+// literals are written four pixels at a time and may write up to three
+// pixels past their end, inside the row's visible part: what follows writes
+// those pixels again. That holds only while the data left is sure to reach
+// them: every token (a literal byte, or a run's two bytes) gives at least one
+// pixel, so 6 bytes left give at least 3 more pixels of this row (the row's
+// visible end lies further on) and nothing past the data is read.
+VORTAN_SCALAR_LOOP bool DecodeRunLengthRows(const uint8_t* data, size_t size, int32_t w, int32_t h, uint8_t t,
+                                            const uint32_t* lut, bool writeZero, const RowWindow& win) {
 #ifdef __SSE2__
   const __m128i key = _mm_set1_epi8(char(t));
   const __m128i zero = _mm_setzero_si128();
 #endif
-  int64_t col = 0;
-  size_t k = 0, at = 0;
-  while (k < total) {
-    if (at >= size) return false;
-    if (data[at] == t) {
-      if (at + 1 >= size) return false;
-      size_t n = std::min(size_t(data[at + 1]) + 1, total - k);
-      at += 2;
-      k += n;
-      // Row by row: the visible part of each gets zeros (or is passed by).
-      while (n > 0) {
-        const int64_t m = std::min<int64_t>(int64_t(n), w - col);
-        if (writeZero) {
-          const int64_t c0 = std::max(col, lo), c1 = std::min(col + m, hi);
-          if (c0 < c1) {
-            uint32_t* p = win.pixels + (base + c0);
-            uint32_t* const end = p + (c1 - c0);
+  const int64_t width = w;
+  size_t at = 0;
+  size_t pending = 0;  // pixels of a run begun on an earlier row
+  for (int32_t row = 0; row < h; ++row) {
+    // The row's visible columns [lo, hi) and the block index of column 0.
+    int64_t lo = 0, hi = 0, base = 0;
+    if (row >= win.top && row < win.bottom) {
+      const int64_t y = int64_t(win.oy) + row;
+      const uint64_t start = y < 0 ? 0 : uint64_t(y) * win.rowPixels;
+      if (y >= 0 && start < win.count) {
+        const int64_t xEnd = int64_t(std::min<uint64_t>(win.rowPixels, win.count - start));
+        // The frame's own columns too: a negative offset widens the clip
+        // past the frame's edges.
+        lo = std::max<int64_t>({win.left, -int64_t(win.ox), 0});
+        hi = std::min<int64_t>({win.right, xEnd - win.ox, width});
+        base = int64_t(start) + win.ox;
+      }
+    }
+    // Zeros over [c0, c1) of the row, as far as it is visible.
+    auto zeros = [&](int64_t c0, int64_t c1) {
+      c0 = std::max(c0, lo);
+      c1 = std::min(c1, hi);
+      if (c0 >= c1) return;
+      uint32_t* p = win.pixels + (base + c0);
+      uint32_t* end = p + (c1 - c0);
 #ifdef __SSE2__
-            for (; end - p >= 4; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), zero);
+      if (hi - c1 >= 3 && size - at >= 6) end = p + ((c1 - c0 + 3) & ~int64_t(3));
+      for (; end - p >= 4; p += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), zero);
 #endif
-            for (; p < end; ++p) *p = 0;
-          }
-        }
-        n -= size_t(m);
+      for (; p < end; ++p) *p = 0;
+    };
+    int64_t col = 0;
+    if (pending) {
+      const size_t m = std::min<size_t>(pending, size_t(width));
+      if (writeZero) zeros(0, int64_t(m));
+      col = int64_t(m);
+      pending -= m;
+    }
+    while (col < width) {
+      if (at >= size) return false;
+      if (data[at] == t) {
+        if (at + 1 >= size) return false;
+        const size_t n = size_t(data[at + 1]) + 1;
+        at += 2;
+        const int64_t m = std::min<int64_t>(int64_t(n), width - col);
+        if (writeZero) zeros(col, col + m);
         col += m;
-        if (col == w) {
-          col = 0;
-          ++row;
-          enterRow();
+        pending = n - size_t(m);
+        continue;
+      }
+      // Literals up to the next transparent index, the end of the row or the
+      // end of the data: the stretch is found first (16 bytes a step), then
+      // its visible part looked up in one loop.
+      const uint8_t* src = data + at;
+      const size_t most = std::min(size_t(width - col), size - at);
+      size_t n = 1;
+#ifdef __SSE2__
+      for (;;) {
+        if (most - n < 16) {
+          while (n < most && src[n] != t) ++n;
+          break;
+        }
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(b, key));
+        if (mask) {
+          n += size_t(__builtin_ctz(unsigned(mask)));
+          break;
+        }
+        n += 16;
+      }
+#else
+      while (n < most && src[n] != t) ++n;
+#endif
+      at += n;
+      const int64_t c0 = std::max(col, lo), c1 = std::min(col + int64_t(n), hi);
+      if (c0 < c1) {
+        const uint8_t* from = src + (c0 - col);
+        uint32_t* p = win.pixels + (base + c0);
+        if (writeZero) {
+          size_t k = size_t(c1 - c0);
+          if (hi - c1 >= 3 && size - at >= 6) k = (k + 3) & ~size_t(3);
+          size_t j = 0;
+          // Four indices in one load, two pixels in each store.
+          for (; j + 4 <= k; j += 4) {
+            uint32_t q;
+            std::memcpy(&q, from + j, 4);
+            const uint64_t a = lut[q & 0xFF] | uint64_t(lut[(q >> 8) & 0xFF]) << 32;
+            const uint64_t b = lut[(q >> 16) & 0xFF] | uint64_t(lut[q >> 24]) << 32;
+            std::memcpy(p + j, &a, 8);
+            std::memcpy(p + j + 2, &b, 8);
+          }
+          for (; j < k; ++j) p[j] = lut[from[j]];
+        } else {
+          LookUpOpaque(lut, from, p, size_t(c1 - c0));
         }
       }
-      continue;
-    }
-    // Literals up to the next transparent index, the end of the row or the
-    // end of the data: the stretch is found first (16 bytes a step), then
-    // its visible part looked up in one loop.
-    const uint8_t* src = data + at;
-    const size_t most = std::min({size_t(w - col), total - k, size - at});
-    size_t n = 1;
-#ifdef __SSE2__
-    for (;;) {
-      if (most - n < 16) {
-        while (n < most && src[n] != t) ++n;
-        break;
-      }
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n));
-      const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(b, key));
-      if (mask) {
-        n += size_t(__builtin_ctz(unsigned(mask)));
-        break;
-      }
-      n += 16;
-    }
-#else
-    while (n < most && src[n] != t) ++n;
-#endif
-    const int64_t c0 = std::max(col, lo), c1 = std::min(col + int64_t(n), hi);
-    if (c0 < c1) {
-      if (writeZero) LookUpAll(lut, src + (c0 - col), win.pixels + (base + c0), size_t(c1 - c0));
-      else LookUpOpaque(lut, src + (c0 - col), win.pixels + (base + c0), size_t(c1 - c0));
-    }
-    at += n;
-    k += n;
-    col += int64_t(n);
-    if (col == w) {
-      col = 0;
-      ++row;
-      enterRow();
+      col += int64_t(n);
     }
   }
   return true;

@@ -217,7 +217,16 @@ CRect CVideo::ScissorOfVirtualRect(const CRect& r) const {
   int32_t vh = g_nVirtualHeight > 0 ? g_nVirtualHeight : 1;
   // 64-bit products: a large window times a coordinate stays exact.
   int64_t x = int64_t(m_nWidth) * r.left / vw + m_nViewportLeft;
-  int64_t y = int64_t(vh - r.bottom) * m_nHeight / vh + m_nViewportTop;
+  // The scissor counts rows from the drawable's bottom, the viewport's top
+  // offset from its top: the picture's bottom edge lies the drawable's
+  // height less the offset and the picture's height above the bottom. (A
+  // picture lifted above an on-screen keyboard has a negative offset, and
+  // its bottom edge moves up by as much.) Without a known drawable the
+  // picture is taken as centred in it.
+  const int64_t drawable =
+      m_nDrawableHeight > 0 ? m_nDrawableHeight : int64_t(m_nHeight) + 2 * int64_t(m_nViewportTop);
+  const int64_t bottom = drawable - m_nViewportTop - m_nHeight;
+  int64_t y = int64_t(vh - r.bottom) * m_nHeight / vh + bottom;
   int64_t w = int64_t(r.right - r.left) * m_nWidth / vw;
   int64_t h = int64_t(r.bottom - r.top) * m_nHeight / vh;
   return CRect(int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h));

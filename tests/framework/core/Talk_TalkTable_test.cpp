@@ -192,6 +192,68 @@ TEST_F(TalkTable, TextsHandedOutAgainStayTheFilesTexts) {
   EXPECT_EQ(std::string(kept), "he") << "a copy outlives its table";
 }
 
+// Every kind of entry is kept on its first look-up and handed out from what
+// was kept afterwards: both must give what the file says, and a text with
+// tokens must take the token values of each look-up.
+TEST_F(TalkTable, KeptEntriesOfEveryKind) {
+  Gen("kinds.tlk", {"tlk", "--entry", "1::zero", "--entry", "1::plain", "--entry", "3:SNDA:with sound",
+                    "--entry", "5::Hi <CHARNAME>\\r\\n\\n", "--entry", "7:SNDB:<CHARNAME>, <OTHER>[note] and <A>",
+                    "--entry", "0::flagged as none", "--entry", "1::", "--entry", "5::", "--entry", "2:SNDC:",
+                    "--entry", "4::<CHARNAME>", "--entry", "5::<CHARNAME"});
+  ASSERT_TRUE(table.OpenFile(0, (env / "kinds.tlk").c_str()));
+  table.m_tokens[CString("CHARNAME")] = "Ann";
+  table.m_tokens[CString("OTHER")] = "Bo\n";
+  struct Case {
+    uint32_t strref;
+    const char* text;
+    const char* sound;
+    const char* renamed;  // once CHARNAME is "Cy" and OTHER is gone
+  } cases[] = {
+      {1, "plain", "", "plain"},
+      {2, "with sound", "SNDA", "with sound"},
+      {3, "Hi Ann", "", "Hi Cy"},
+      {4, "Ann, Bo\n and ", "SNDB", "Cy,  and "},
+      {5, "", "", ""},
+      {6, "", "", ""},
+      {7, "", "", ""},
+      {8, "", "SNDC", ""},
+      {9, "", "", ""},
+      {10, "", "", ""},
+  };
+  // Look-ups in a row into one entry, as callers reuse theirs: what an
+  // earlier one left in it must never show in a later one.
+  vortan::TalkEntry reused;
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 2) {
+      table.m_tokens[CString("CHARNAME")] = "Cy";
+      table.m_tokens.RemoveKey("OTHER");
+    }
+    for (const Case& c : cases) {
+      ASSERT_TRUE(table.Lookup(c.strref, reused)) << c.strref;
+      EXPECT_EQ(std::string(reused.text), pass == 2 ? c.renamed : c.text) << c.strref << " pass " << pass;
+      EXPECT_EQ(std::string(reused.sound.resRef.ToString()), c.sound) << c.strref;
+      EXPECT_EQ(reused.sound.volumeVariance, *c.sound ? int32_t(c.strref % 100) : 0) << c.strref;
+      EXPECT_EQ(reused.sound.pitchVariance, *c.sound ? int32_t(c.strref % 50) : 0) << c.strref;
+    }
+  }
+  // A buffer the caller has locked keeps its own bytes.
+  reused.text = "a buffer of the caller's own";
+  char* locked = reused.text.LockBuffer();
+  ASSERT_TRUE(table.Lookup(2, reused));
+  EXPECT_EQ(std::string(reused.text), "with sound");
+  EXPECT_EQ(reused.text.GetString(), locked);
+  reused.text.UnlockBuffer();
+  // Kept entries shown with their strrefs.
+  table.SetStrrefOn(true);
+  EXPECT_EQ(Look(table, 1).text, "1 : plain");
+  EXPECT_EQ(Look(table, 3).text, "3 : Hi Cy");
+  EXPECT_EQ(Look(table, 5).text, "5 : NOTEXT");
+  EXPECT_EQ(Look(table, 5, 1).text, "5 : NOTEXT");
+  EXPECT_EQ(Look(table, 6, 1).text, "");
+  EXPECT_EQ(Look(table, 8).text, "8 : NOTEXT");
+  EXPECT_EQ(std::string(Look(table, 8).sound.resRef.ToString()), "SNDC");
+}
+
 TEST_F(TalkTable, TokenExpansion) {
   table.m_tokens[CString("CHARNAME")] = "Ann";
   struct Case {

@@ -24,6 +24,12 @@
 #include "support/TempDir.h"
 #include "ui/MenuEngine.h"
 
+// Last: the X11 headers (SDL_syswm.h brings them too) define macros that
+// clash with the program's names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace vortan::testing {
 namespace {
 
@@ -370,6 +376,67 @@ TEST_F(VideoTest, ViewportCountsRowsFromTheTopAndScissorClips) {
   EXPECT_EQ(PixelAt(20, 48 - 15), 0u);
   EXPECT_EQ(PixelAt(15, 48 - 9), 0u);
   video.FinishFrame();
+}
+
+// What the X server shows at a window pixel (top-left origin), 0xRRGGBB;
+// ~0 when it cannot be read.
+uint32_t ShownPixel(SDL_Window* window, int x, int y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return ~0u;
+  Display* display = info.info.x11.display;
+  XSync(display, False);
+  XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return ~0u;
+  const uint32_t pixel = uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
+}
+
+// A picture lifted above an on-screen keyboard (a negative top offset):
+// the scissor of a virtual rectangle must clip where that rectangle is
+// drawn, in the read-back and on the screen.
+TEST_F(VideoTest, ScissorFollowsALiftedPicture) {
+  CVideo& video = OpenPlainWindow(64, 48);
+  ASSERT_EQ(video.m_nDrawableHeight, 48);
+  video.m_nViewportTop = -10;  // virtual row 10 shows at window row 0
+  video.ApplyViewport();
+  EXPECT_EQ(video.ScissorOfVirtualRect(CRect(10, 10, 20, 20)), CRect(10, 38, 20, 48));
+  auto draw = [&] {
+    video.BeginFrame();
+    video.SetScissorRect(CRect(10, 10, 20, 20));
+    EnableScissor();
+    DrawFillRect(CRect(0, 0, 64, 48), CRect(0, 0, 64, 48), 0xFFFFFFFF);
+    DisableScissor();
+  };
+  // The clip shows at window rows 0..9 from the top, columns 10..19. What
+  // the X server shows of a presented frame:
+  draw();
+  video.FinishFrame();
+  struct Probe {
+    int x, y;
+    uint32_t shown;
+  } probes[] = {{15, 5, 0xFFFFFF}, {15, 0, 0xFFFFFF}, {15, 9, 0xFFFFFF}, {15, 10, 0},
+                {15, 25, 0},       {9, 5, 0},          {20, 5, 0}};
+  for (const Probe& p : probes) EXPECT_EQ(ShownPixel(video.m_pWindow, p.x, p.y), p.shown) << p.x << "," << p.y;
+  // The program's read-back (rows from the bottom; a read clears the
+  // frame, so one read a frame).
+  for (const Probe& p : probes) {
+    draw();
+    EXPECT_EQ(PixelAt(p.x, 47 - p.y), p.shown) << p.x << "," << p.y;
+    video.FinishFrame();
+  }
+
+  // A drawable taller than the picture, which is lifted: its bottom edge
+  // lies the drawable less the offset and the picture above the bottom.
+  CVideo sized;
+  sized.m_nWidth = 1280;
+  sized.m_nHeight = 1536;
+  sized.m_nDrawableHeight = 1600;
+  sized.m_nViewportTop = -40;
+  g_nVirtualWidth = 640;
+  g_nVirtualHeight = 768;
+  EXPECT_EQ(sized.ScissorOfVirtualRect(CRect(10, 700, 110, 768)), CRect(20, 104, 220, 240));
 }
 
 TEST_F(VideoTest, Scaling) {
