@@ -92,9 +92,3 @@ class CNetMessageSpriteOverlay : public CCreatureMessage {
   uint8_t m_code;
   uint8_t m_on;
 };
-
-  CResRef m_scope;
-  int32_t m_value;
-  bool m_bAdd;
-  int32_t m_target;
-};
