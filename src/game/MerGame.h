@@ -362,6 +362,13 @@ class CMerGame {
   // caller owns it, delete[]). False, with a null buffer and a log line,
   // when the file would not fit 32-bit offsets: no buffer is made then.
   bool WriteGameFile(uint8_t** buffer, uint32_t* size, bool showProgress);
+  // Reads a game file into a torn-down world (GameFileReader.cpp). The
+  // whole file is checked first: false, with nothing changed, when it is
+  // not a game file or a section runs past `size`; false also when the
+  // master area cannot be loaded. An expansion state 3 in `data` becomes 4.
+  bool ReadGameFile(uint8_t* data, uint32_t size, bool showProgress);
+  // Adds one area per row of the named table, with its links, to that map.
+  void AddWorldMapAreasFromTable(int32_t map, const CString& table);
 
   // ---- save folders and slots (SaveFolders.cpp) ----
   // Modes: 0 automatic, 1 single player, 2 multiplayer, 3 arena games,
