@@ -367,6 +367,16 @@ class CMerGame {
   // not a game file or a section runs past `size`; false also when the
   // master area cannot be loaded. An expansion state 3 in `data` becomes 4.
   bool ReadGameFile(uint8_t* data, uint32_t size, bool showProgress);
+  // ---- a game's start and end (LoadGame.cpp) ----
+  // Loads the save named by m_saveName from the mode-0 root. Its game file
+  // is checked before the running game is torn down: a missing or broken
+  // one answers false with the running game left as it was.
+  bool LoadGame(uint8_t ownProgress, uint8_t progressRunning);
+  // Starts the per-game state of a new or loaded game (game running = 1).
+  void InitializeGameState();
+  // The save's world map: the game file's name, else "WORLDM25" for
+  // expansion state 5 and "WORLDMAP" otherwise.
+  CString GetSaveWorldMapName();
   // Adds one area per row of the named table, with its links, to that map.
   void AddWorldMapAreasFromTable(int32_t map, const CString& table);
 

@@ -1,0 +1,123 @@
+// Loading a save: the game file checked before the running game goes, the teardown run twice, the per-game state started.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "framework/app/Startup.h"
+#include "framework/core/Paths.h"
+#include "framework/core/ProcessRoots.h"
+#include "game/GameTestSupport.h"
+#include "game/MerGame.h"
+#include "support/Fixtures.h"
+#include "support/ResourceFixtures.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace vortan::testing {
+namespace {
+
+// A user folder whose mode-0 root holds the generator's save tree and
+// "Mine", the generator's V2.0 game file without a master area.
+class LoadGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProcessContext();
+    LuaStartup();
+    setenv("XDG_DOCUMENTS_DIR", (dir / "docs").c_str(), 1);
+    ComputeRoots("App");
+    home = dir.path() / "docs" / "App";
+    ASSERT_EQ(RunFixtureGen({"savetree", home.string()}), 0);
+    Bytes file = GeneratedFixture("gamefile", "V20.gam");
+    std::memset(file.data() + 0x58, 0, 8);
+    fs::create_directories(home / "save" / "Mine");
+    std::ofstream(home / "save" / "Mine" / "VORTAN.gam", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    game = std::make_unique<CMerGame>();
+  }
+  void TearDown() override {
+    game.reset();
+    ClearRoots();
+    unsetenv("XDG_DOCUMENTS_DIR");
+    ClearPathCache();
+    ResetProcessContext();
+  }
+  // A running game: gold, a registered object and a variable.
+  void StartRunningGame() {
+    game->m_bGameLoaded = 1;
+    game->m_nPartyGold = 42;
+    int32_t id = -1;
+    CObjectRegistry::Add(id, new CountedObject(0x41, &deaths));
+    CGameVariable v;
+    v.SetName("RUNNING");
+    v.m_intValue = 7;
+    game->m_variables.SetVariable(v);
+  }
+  bool RunningGameIntact() {
+    return game->m_bGameLoaded == 1 && game->m_nPartyGold == 42 && deaths == 0 &&
+           game->m_variables.FindVariable("RUNNING") != nullptr;
+  }
+  TempDir dir;
+  fs::path home;
+  std::unique_ptr<CMerGame> game;
+  int deaths = 0;
+};
+
+}  // namespace
+
+TEST_F(LoadGameTest, ABrokenOrMissingSaveLeavesTheRunningGame) {
+  StartRunningGame();
+  for (const char* name : {"Broken", "NoGame", "Absent", "../save/Mine", ""}) {
+    game->m_saveName = name;
+    EXPECT_FALSE(game->LoadGame(0, 0)) << name;
+    EXPECT_TRUE(RunningGameIntact()) << name;
+  }
+}
+
+TEST_F(LoadGameTest, ASaveReplacesTheRunningGame) {
+  StartRunningGame();
+  game->m_saveName = "Mine";
+  ASSERT_TRUE(game->LoadGame(0, 0));
+  EXPECT_EQ(deaths, 1);  // the old world went
+  EXPECT_EQ(game->m_variables.FindVariable("RUNNING"), nullptr);
+  EXPECT_EQ(game->m_nPartyGold, 500u);
+  EXPECT_EQ(game->m_worldTimer.m_gameTime, 1234u * 15);
+  EXPECT_EQ(game->m_nPartySize, 2);
+  EXPECT_EQ(game->m_keptCreatures.GetCount(), 1);
+  EXPECT_EQ(game->m_bLoadingGame, 0);
+  EXPECT_EQ(game->m_bGameLoaded, 1u);
+  EXPECT_EQ(game->GetSaveWorldMapName(), CString("WORLD"));
+
+  // Tearing down twice leaves the same empty world; nothing goes twice
+  // (the sanitizer sees a second delete).
+  for (int pass = 0; pass < 2; ++pass) {
+    game->DestroyGameWorld();
+    EXPECT_EQ(game->m_nPartySize, 0) << pass;
+    EXPECT_EQ(game->m_characterSlots[0], -1) << pass;
+    EXPECT_TRUE(game->m_keptCreatures.IsEmpty()) << pass;
+    EXPECT_TRUE(game->m_savedLocations2.IsEmpty()) << pass;
+    EXPECT_TRUE(game->m_familiars[0].IsEmpty()) << pass;
+    EXPECT_EQ(game->m_bGameLoaded, 0u) << pass;
+    EXPECT_EQ(game->m_nProtagonist, -1) << pass;
+  }
+}
+
+TEST_F(LoadGameTest, InitializingTurnsPartyAiOn) {
+  lua_State* L = LuaState();
+  ASSERT_EQ(luaL_dostring(L, "aiButtonToggle = 0"), 0);
+  game->m_bPartyAI = 0;
+  game->InitializeGameState();
+  EXPECT_EQ(game->m_bPartyAI, 1);
+  lua_getglobal(L, "aiButtonToggle");
+  EXPECT_EQ(lua_tonumber(L, -1), 1.0);
+  lua_pop(L, 1);
+  EXPECT_EQ(game->m_bGameLoaded, 1u);
+  EXPECT_EQ(game->m_worldTimer.m_gameTime, 1u);
+  game->DestroyGameWorld();
+}
+
+}  // namespace vortan::testing
