@@ -377,6 +377,14 @@ class CMerGame {
   // The save's world map: the game file's name, else "WORLDM25" for
   // expansion state 5 and "WORLDMAP" otherwise.
   CString GetSaveWorldMapName();
+  // ---- saving (SaveGame.cpp) ----
+  // Writes the running game into a fresh folder m_saveName of the mode-0
+  // root: 1 when written, 0 when nothing or not everything could be (a
+  // name that fails the save-name check is refused before anything is
+  // deleted). With `pictures` the pending-save step takes the pictures.
+  int32_t SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictures, uint8_t exportCopy);
+  // The "Game Options" key the save name is kept under.
+  CString GetLastSaveKey() const;
   // Adds one area per row of the named table, with its links, to that map.
   void AddWorldMapAreasFromTable(int32_t map, const CString& table);
 

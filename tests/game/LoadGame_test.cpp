@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "area/AreaTestSupport.h"
+#include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"
@@ -117,6 +119,62 @@ TEST_F(LoadGameTest, InitializingTurnsPartyAiOn) {
   lua_pop(L, 1);
   EXPECT_EQ(game->m_bGameLoaded, 1u);
   EXPECT_EQ(game->m_worldTimer.m_gameTime, 1u);
+  game->DestroyGameWorld();
+}
+
+TEST_F(LoadGameTest, SavingWritesAFreshFolderThatLoadsBack) {
+  const fs::path folder = home / "save" / "test1";
+  {
+    AreaBuilder b;
+    game->m_gameAreas[0] = b.area.get();
+    game->SetVisibleAreaIndex(0);
+    game->m_bGameLoaded = 1;
+    CGameSprite* c = b.Creature(100, 100);
+    c->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 10);
+    ASSERT_TRUE(game->AddCharacterToParty(c->m_id, -1));
+    game->m_nPartyGold = 321;
+    game->m_worldTimer.m_gameTime = 15 * 77;
+
+    // A name that is no single folder name deletes and writes nothing.
+    for (const char* bad : {"", "../save/Mine", "a/b", ".."}) {
+      game->m_saveName = bad;
+      EXPECT_EQ(game->SaveGame(1, 0, 1, 0), 0) << bad;
+    }
+    EXPECT_TRUE(fs::exists(home / "save" / "Mine" / "VORTAN.gam"));
+
+    // An old save of the name loses every file the new one does not write.
+    fs::create_directories(folder);
+    std::ofstream(folder / "PORTRT5.bmp") << "old";
+    game->m_saveName = "test1";
+    EXPECT_EQ(game->SaveGame(1, 0, 1, 0), 1);
+    EXPECT_FALSE(fs::exists(folder / "PORTRT5.bmp"));
+    EXPECT_TRUE(fs::exists(folder / "VORTAN.gam"));
+    EXPECT_TRUE(fs::exists(folder / "VORTAN.SAV"));
+    EXPECT_EQ(game->m_bPendingSave, 1u);
+    EXPECT_STREQ(game->m_pendingSaveName.GetString(), "TESTAREA");
+    char buffer[64];
+    EXPECT_STREQ(GetOptionString("Game Options", "Last Save", "", buffer, sizeof buffer), "test1");
+
+    // In a session no "Last Save" key is written.
+    TestServices services;
+    services.SetRole(1);
+    SetOptionString("Game Options", "Last Save", "before");
+    EXPECT_EQ(game->SaveGame(1, 0, 0, 0), 1);
+    EXPECT_STREQ(GetOptionString("Game Options", "Last Save", "", buffer, sizeof buffer), "before");
+    game->m_gameAreas[0] = nullptr;
+    game->m_bGameLoaded = 0;
+    // The builder's creature stays the builder's: the party only forgets it.
+    for (int i = 0; i < CMerGame::kPartySlots; ++i) game->m_characterSlots[i] = game->m_portraitOrder[i] = -1;
+    game->m_nPartySize = 0;
+    game->m_selectionGroup.RemoveAll();
+  }
+  // The save loads back into a running game.
+  StartRunningGame();
+  game->m_saveName = "test1";
+  ASSERT_TRUE(game->LoadGame(0, 0));
+  EXPECT_EQ(game->m_nPartyGold, 321u);
+  EXPECT_EQ(game->m_worldTimer.m_gameTime, 15u * 77);
+  EXPECT_EQ(game->m_nPartySize, 1);
   game->DestroyGameWorld();
 }
 
