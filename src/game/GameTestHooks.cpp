@@ -2,6 +2,7 @@
 #include "game/GameTestHooks.h"
 #include "game/LoadAreaTestHooks.h"
 #include "game/PartyTestHooks.h"
+#include "game/SaveGameTestHooks.h"
 
 #include <lua.hpp>
 
@@ -85,6 +86,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterPartyTestHooks(L);
   RegisterAreaFileTestHooks(L);
   RegisterLoadAreaTestHooks(L);
+  RegisterSaveGameTestHooks(L);
 }
 
 void LogCalendarStart() {

@@ -385,6 +385,11 @@ class CMerGame {
   int32_t SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictures, uint8_t exportCopy);
   // The "Game Options" key the save name is kept under.
   CString GetLastSaveKey() const;
+  // Once per drawn frame of the in-game screens: finishes a pending save
+  // (its area name cleared, the cloud copy made and handed to the store
+  // platform when cloud saves are on) and always deletes the objects on the
+  // deferred-deletion list.
+  void ProcessPendingSave();
   // Adds one area per row of the named table, with its links, to that map.
   void AddWorldMapAreasFromTable(int32_t map, const CString& table);
 

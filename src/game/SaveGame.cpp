@@ -11,6 +11,7 @@
 #include "framework/core/Log.h"
 #include "framework/resources/MappedFile.h"
 #include "framework/resources/ResourceSources.h"
+#include "framework/resources/ResourceZip.h"
 #include "framework/resources/SaveArchive.h"
 #include "game/GameServices.h"
 #include "game/LoadProgress.h"
@@ -115,4 +116,27 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
     SetOptionString("Game Options", GetLastSaveKey().GetString(), m_saveName.GetString());
   for (CPtrList& list : m_pendingMoves) ClearPendingMoveMarks(list);
   return 1;
+}
+
+void CMerGame::ProcessPendingSave() {
+  if (m_bPendingSave != 0) {
+    if (GetLoadedArea(CResRef(m_pendingSaveName)) == nullptr) {
+      if (const CGameArea* visible = GetVisibleArea()) m_pendingSaveName = visible->m_resRef.ToString();
+    }
+    m_bPendingSave = 0;
+    // The screenshot and portraits are taken here once the screens can
+    // render the area off-screen for them.
+    m_pendingSaveName = CString();
+    ISaveCloud& cloud = vortan::SaveCloud();
+    if (m_options.m_bCloudSaves != 0 && cloud.IsActive() && vortan::IsValidSaveName(m_saveName.GetString())) {
+      const CString name = GetCloudSavePrefix() + m_saveName;
+      dimmCreateDirectories("home:/cloudsave/");
+      const CString path = CString("home:/cloudsave/") + name + ".cloud";
+      vortan::LogInfo("Cloud save path: %s", path.GetString());
+      dimmZipFolder(dimmResolvedPath(GetCurrentSavePath().GetString()).c_str(),
+                    dimmResolvedPath(path.GetString()).c_str());
+      cloud.SyncCloudSave(name.GetString());
+    }
+  }
+  DeleteDeferredObjects();
 }

@@ -14,6 +14,8 @@
 #include "framework/core/ProcessRoots.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
+#include "game/SaveFolders.h"
+#include "game/SaveGameTestHooks.h"
 #include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
@@ -175,6 +177,55 @@ TEST_F(LoadGameTest, SavingWritesAFreshFolderThatLoadsBack) {
   EXPECT_EQ(game->m_nPartyGold, 321u);
   EXPECT_EQ(game->m_worldTimer.m_gameTime, 15u * 77);
   EXPECT_EQ(game->m_nPartySize, 1);
+  game->DestroyGameWorld();
+}
+
+TEST_F(LoadGameTest, PendingSaveMakesTheCloudCopyAndDeferredObjectsGo) {
+  // Without a pending save the deferred objects still go on the frame.
+  game->AddDeferredMessage(new CountedObject(0x41, &deaths));
+  game->ProcessPendingSave();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_TRUE(game->m_deferredDeletions.IsEmpty());
+
+  struct Cloud : ISaveCloud {
+    bool IsActive() const override { return true; }
+    void DeleteCloudSave(const char*) override {}
+    void SyncCloudSave(const char* name) override { synced.emplace_back(name); }
+    std::vector<std::string> synced;
+  } cloud;
+  SetSaveCloud(&cloud);
+  game->m_saveName = "Mine";
+  const std::string name = std::string(game->GetCloudSavePrefix().GetString()) + "Mine";
+  const fs::path copy = fs::path(ResolvePath((home / "cloudsave").string() + "/" + name + ".cloud"));
+  for (int on : {0, 1}) {
+    game->m_options.m_bCloudSaves = on;
+    game->m_bPendingSave = 1;
+    game->m_pendingSaveName = "AR0100";
+    game->ProcessPendingSave();
+    EXPECT_EQ(game->m_bPendingSave, 0u);
+    EXPECT_TRUE(game->m_pendingSaveName.IsEmpty());
+    EXPECT_EQ(fs::exists(copy), on == 1) << on;
+    EXPECT_EQ(cloud.synced.size(), size_t(on)) << on;
+  }
+  ASSERT_EQ(cloud.synced.size(), 1u);
+  EXPECT_EQ(cloud.synced[0], name);
+  std::ifstream zip(copy, std::ios::binary);
+  char magic[2] = {};
+  zip.read(magic, 2);
+  EXPECT_EQ(std::string(magic, 2), "PK");  // a zip of the save folder
+  SetSaveCloud(nullptr);
+}
+
+TEST_F(LoadGameTest, TheAutomationHooksLoadAndSaveByName) {
+  lua_State* L = LuaState();
+  RegisterSaveGameTestHooks(L);
+  StartRunningGame();
+  ASSERT_EQ(luaL_dostring(L, "assert(TestHook_LoadGame('Broken') == false)"), 0) << lua_tostring(L, -1);
+  EXPECT_TRUE(RunningGameIntact());
+  ASSERT_EQ(luaL_dostring(L, "assert(TestHook_LoadGame('Mine') == true)"), 0) << lua_tostring(L, -1);
+  EXPECT_EQ(game->m_nPartyGold, 500u);
+  ASSERT_EQ(luaL_dostring(L, "assert(TestHook_SaveGame('hooked') == true)"), 0) << lua_tostring(L, -1);
+  EXPECT_TRUE(fs::exists(home / "save" / "hooked" / "VORTAN.gam"));
   game->DestroyGameWorld();
 }
 
