@@ -2,6 +2,7 @@
 #include "game/GameTestHooks.h"
 #include "game/LoadAreaTestHooks.h"
 #include "game/PartyTestHooks.h"
+#include "game/SaveGameTestHooks.h"
 
 #include <lua.hpp>
 
@@ -89,6 +90,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterLoadAreaTestHooks(L);
   RegisterAreaObjectTestHooks(L);
   RegisterCreatureTestHooks(L);
+  RegisterSaveGameTestHooks(L);
 }
 
 void LogCalendarStart() {

@@ -138,23 +138,7 @@ int32_t CMerGame::GetChapter() const {
 
 const C2DATable* CMerGame::GetCampaignTable() const { return &m_rules.Table(RuleTable::CAMPAIGN); }
 
-void CMerGame::DestroyGameWorld() {
-  m_bDestroyingWorld = 1;
-  if (g_pKestra != nullptr) g_pKestra->EndGameAllEngines();
-  CObjectRegistry::Reset();
-  for (CAreaObject*& object : m_objectTable) {
-    delete object;
-    object = nullptr;
-  }
-  ClearAreaEntrants();
-  // The requests of the world's creatures go with them.
-  m_pathQueues.Clear();
-  delete[] m_pTextures;
-  m_pTextures = nullptr;
-  m_nTextureCount = 0;
-  m_bGameLoaded = 0;
-  m_bDestroyingWorld = 0;
-}
+// DestroyGameWorld is in LoadGame.cpp with the rest of a game's start and end.
 
 void CMerGame::ResetScreensForGame() {
   if (g_pKestra != nullptr) g_pKestra->StartGameAllEngines();

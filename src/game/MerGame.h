@@ -476,6 +476,36 @@ class CMerGame {
   // caller owns it, delete[]). False, with a null buffer and a log line,
   // when the file would not fit 32-bit offsets: no buffer is made then.
   bool WriteGameFile(uint8_t** buffer, uint32_t* size, bool showProgress);
+  // Reads a game file into a torn-down world (GameFileReader.cpp). The
+  // whole file is checked first: false, with nothing changed, when it is
+  // not a game file or a section runs past `size`; false also when the
+  // master area cannot be loaded. An expansion state 3 in `data` becomes 4.
+  bool ReadGameFile(uint8_t* data, uint32_t size, bool showProgress);
+  // ---- a game's start and end (LoadGame.cpp) ----
+  // Loads the save named by m_saveName from the mode-0 root. Its game file
+  // is checked before the running game is torn down: a missing or broken
+  // one answers false with the running game left as it was.
+  bool LoadGame(uint8_t ownProgress, uint8_t progressRunning);
+  // Starts the per-game state of a new or loaded game (game running = 1).
+  void InitializeGameState();
+  // The save's world map: the game file's name, else "WORLDM25" for
+  // expansion state 5 and "WORLDMAP" otherwise.
+  CString GetSaveWorldMapName();
+  // ---- saving (SaveGame.cpp) ----
+  // Writes the running game into a fresh folder m_saveName of the mode-0
+  // root: 1 when written, 0 when nothing or not everything could be (a
+  // name that fails the save-name check is refused before anything is
+  // deleted). With `pictures` the pending-save step takes the pictures.
+  int32_t SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictures, uint8_t exportCopy);
+  // The "Game Options" key the save name is kept under.
+  CString GetLastSaveKey() const;
+  // Once per drawn frame of the in-game screens: finishes a pending save
+  // (its area name cleared, the cloud copy made and handed to the store
+  // platform when cloud saves are on) and always deletes the objects on the
+  // deferred-deletion list.
+  void ProcessPendingSave();
+  // Adds one area per row of the named table, with its links, to that map.
+  void AddWorldMapAreasFromTable(int32_t map, const CString& table);
 
   // ---- save folders and slots (SaveFolders.cpp) ----
   // Modes: 0 automatic, 1 single player, 2 multiplayer, 3 arena games,

@@ -53,6 +53,9 @@ class ApplicationCloud : public ISaveCloud {
   void DeleteCloudSave(const char* name) override {
     if (g_pKestra != nullptr) static_cast<CVortanKestra*>(g_pKestra)->DeleteCloudSave(name);
   }
+  void SyncCloudSave(const char* name) override {
+    if (g_pKestra != nullptr) static_cast<CVortanKestra*>(g_pKestra)->SyncCloudSave(name);
+  }
 };
 
 ISaveCloud* g_cloud = nullptr;

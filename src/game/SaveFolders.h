@@ -52,6 +52,8 @@ class ISaveCloud {
   virtual ~ISaveCloud() = default;
   virtual bool IsActive() const = 0;
   virtual void DeleteCloudSave(const char* name) = 0;
+  // Uploads the cloud copy of that name (the pending-save step made it).
+  virtual void SyncCloudSave(const char* name) { (void)name; }
 };
 
 namespace vortan {

@@ -1,0 +1,212 @@
+// A game's start and end: tearing the world down, starting the per-game state, and loading a save.
+#include <lua.hpp>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "area/GameArea.h"
+#include "area/weather/AreaWeather.h"
+#include "audio/SoundMixer.h"
+#include "creature/GameSprite.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Startup.h"
+#include "framework/core/Log.h"
+#include "framework/resources/ResourceSources.h"
+#include "framework/resources/SaveArchive.h"
+#include "game/GameFileReader.h"
+#include "game/GameServices.h"
+#include "game/LoadProgress.h"
+#include "game/MerGame.h"
+#include "game/SaveFolders.h"
+#include "rules/tables/CStoreData.h"
+#include "screens/ScreenWorld.h"
+
+namespace {
+
+constexpr uint32_t kTeardownStep = 555555;
+constexpr uint32_t kLoadStep = 312500;
+
+void KeepMusicPlaying() {
+  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+}
+
+int32_t IdOf(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(dimmResolvedPath(path.c_str()), std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+CString WorldMapNameOf(const CGameFileHeader& h) {
+  const size_t n = strnlen(reinterpret_cast<const char*>(h.m_worldMap), 8);
+  if (n != 0) return CString(reinterpret_cast<const char*>(h.m_worldMap), int(n));
+  return CString(h.m_expansionState == 5 ? "WORLDM25" : "WORLDMAP");
+}
+
+}  // namespace
+
+void CMerGame::DestroyGameWorld() {
+  m_bDestroyingWorld = 1;
+  auto step = [] { KeepMusicPlaying(); };
+  // The party first: each member leaves its area and goes.
+  RemovePartyFrom(0);
+  step();
+  for (CGameArea*& area : m_gameAreas) {
+    delete area;
+    area = nullptr;
+  }
+  m_pMasterArea = nullptr;
+  m_nVisibleArea = 0;
+  ClearAreaEntrants();
+  while (!m_keptCreatures.IsEmpty()) {
+    const int32_t id = IdOf(m_keptCreatures.RemoveHead());
+    CAreaObject* o = vortan::ResolveObject(id);
+    if (o != nullptr && CObjectRegistry::Remove(id) == CObjectRegistry::kFound) delete o;
+  }
+  step();
+  for (CPtrList& list : m_familiars)
+    while (!list.IsEmpty()) delete[] static_cast<uint8_t*>(list.RemoveHead());
+  for (CPtrList* list : {&m_savedLocations1, &m_savedLocations2})
+    while (!list->IsEmpty()) delete static_cast<SavedLocation*>(list->RemoveHead());
+  m_pickedTargetIds.RemoveAll();
+  while (!m_pickedTargetRecords.IsEmpty()) delete[] static_cast<uint8_t*>(m_pickedTargetRecords.RemoveHead());
+  m_targetPoints.clear();
+  step();
+  m_nCursorOverride = 4;
+  m_nInputMode = 0;
+  m_nTargetsRemaining = -1;
+  m_nTargetingCursor = 255;
+  m_nDebugArmourLevel = 49;
+  m_nDebugAnimationIndex = -1;
+  m_bGameLoaded = 0;
+  for (CAreaObject*& object : m_objectTable) {
+    delete object;
+    object = nullptr;
+  }
+  m_selectionGroup.RemoveAll();
+  m_controlledCreatures.RemoveAll();
+  m_followingCreatures.RemoveAll();
+  step();
+  if (g_pKestra != nullptr) g_pKestra->EndGameAllEngines();
+  CObjectRegistry::Reset();
+  // The requests of the world's creatures go with them.
+  m_pathQueues.Clear();
+  m_bPendingSave = 0;
+  delete[] m_pTextures;
+  m_pTextures = nullptr;
+  m_nTextureCount = 0;
+  step();
+  for (int i = 0; i < kStores; ++i) {
+    delete m_stores[i];
+    m_stores[i] = nullptr;
+    m_storeRefCounts[i] = 0;
+  }
+  for (CPtrList& list : m_pendingMoves)
+    while (!list.IsEmpty()) delete static_cast<CPendingMove*>(list.RemoveHead());
+  m_bDestroyingWorld = 0;
+}
+
+void CMerGame::InitializeGameState() {
+  for (int32_t& v : m_perPlayerValues) v = -1;
+  KeepMusicPlaying();
+  ResetScreensForGame();
+  KeepMusicPlaying();
+  m_worldTimer.m_gameTime = 1;
+  m_worldTimer.UpdateDayPhase();
+  for (int32_t i = 0; i < kPartySlots; ++i) NotifyAllScreens(i, 0);
+  for (CAreaObject*& object : m_objectTable) object = nullptr;  // emptied, not deleted
+  SetInteractionMode(-1);
+  m_bCutscene = 0;
+  m_nCutsceneCountdown = 0;
+  for (CString& name : m_paperDollNames) name = CString();
+  m_bPartyAI = 1;
+  if (lua_State* L = vortan::LuaState()) {
+    lua_pushnumber(L, 1.0);
+    lua_setglobal(L, "aiButtonToggle");
+  }
+  m_bShowNotes = 1;
+  m_bGameLoaded = 1;
+  m_controlledCreatures.RemoveAll();
+  m_followingCreatures.RemoveAll();
+  for (CResRef& f : m_defaultFamiliars) f = CResRef();
+  m_nEffectValue = 0;
+  m_nFamiliarSummoner = 0;
+  m_variables.Clear();
+  m_removedCreatures.Clear();
+  KeepMusicPlaying();
+  m_nRestState = 0;
+  m_bRestFlag = 0;
+  for (CPtrList& list : m_pendingMoves)
+    while (!list.IsEmpty()) delete static_cast<CPendingMove*>(list.RemoveHead());
+  for (int i = 0; i < kStores; ++i) m_storeRefCounts[i] = 0;
+  m_bCutsceneStarted = 0;
+  m_bCreatingFromGameFile = 0;
+  m_bExpansionTables = 0;
+  m_bExpansionAreas = 0;
+  m_nScriptValue = 0;
+}
+
+CString CMerGame::GetSaveWorldMapName() {
+  std::vector<uint8_t> file;
+  CGameFileHeader h;
+  if (!vortan::IsValidSaveName(m_saveName.GetString()) ||
+      !ReadFileBytes(std::string(GetCurrentSavePath().GetString()) + "/VORTAN.gam", file) || !h.Read(file))
+    return CString("WORLDMAP");
+  return WorldMapNameOf(h);
+}
+
+bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
+  // The save is checked before anything of the running game goes: a
+  // broken or missing game file leaves the game as it was.
+  if (!vortan::IsValidSaveName(m_saveName.GetString())) {
+    vortan::LogError("Load game: \"%s\" is no save name", m_saveName.GetString());
+    return false;
+  }
+  const std::string folder = std::string(GetCurrentSavePath().GetString());
+  std::vector<uint8_t> file;
+  std::string why;
+  if (!ReadFileBytes(folder + "/VORTAN.gam", file)) {
+    vortan::LogError("Load game: %s/VORTAN.gam cannot be read; the game is left as it was", folder.c_str());
+    return false;
+  }
+  if (!vortan::CheckGameFile(file, &why)) {
+    vortan::LogError("Load game: %s/VORTAN.gam: %s; the game is left as it was", folder.c_str(), why.c_str());
+    return false;
+  }
+  CGameFileHeader h;
+  h.Read(file);
+
+  if (m_bGameLoaded) DestroyGameWorld();
+  const bool progress = ownProgress != 0 || progressRunning != 0;
+  m_bLoadingGame = 1;
+  InitializeGameState();
+  KeepMusicPlaying();
+  if (progress) vortan::AddGameLoadProgress(kLoadStep);
+  m_bNewGame = 0;
+  // A save without an archive (nothing but its game file) still loads.
+  if (!dimmLoadSaveArchive((folder + "/VORTAN.SAV").c_str()))
+    vortan::LogInfo("Load game: %s/VORTAN.SAV gave no areas; the game data's stand", folder.c_str());
+  KeepMusicPlaying();
+  if (progress) vortan::AddGameLoadProgress(kLoadStep);
+
+  // The world map the save kept, else the game data's of that name.
+  const CString mapName = WorldMapNameOf(h);
+  std::vector<uint8_t> map;
+  if (ReadFileBytes(folder + "/" + mapName.GetString() + ".WMP", map))
+    m_worldMap.ReadImage(map, mapName.GetString());
+  else
+    m_worldMap.Read(CResRef(mapName));
+
+  if (!ReadGameFile(file.data(), uint32_t(file.size()), progress)) {
+    m_bLoadingGame = 0;
+    return false;
+  }
+  m_bSessionStepRequest = 0;
+  KeepMusicPlaying();
+  m_bLoadingGame = 0;
+  return true;
+}
