@@ -3,11 +3,36 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 #include "area/GameArea.h"
+#include "creature/GameSprite.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
 
 namespace {
+
+// Each creature the set-up made: its name, hit points and the slots that
+// hold an item.
+void LogCreatures(CGameArea& area) {
+  for (CObjectIdList& layer : area.m_layers) {
+    for (POSITION p = layer.GetHeadPosition(); p != nullptr;) {
+      CAreaObject* object = vortan::ResolveObject(layer.GetNext(p));
+      if (object == nullptr || object->GetObjectType() != CAreaObject::kTypeCreature) continue;
+      auto* creature = static_cast<CGameSprite*>(object);
+      std::string slots;
+      for (int slot = 0; slot < CGameSpriteEquipment::kSlotCount; ++slot) {
+        const CItemInstance* item = creature->m_equipment[slot].get();
+        if (item == nullptr || !item->GetItemName().IsValid()) continue;
+        slots += " " + std::to_string(slot) + "=" + item->GetItemName().ToString().GetString();
+      }
+      vortan::LogInfo("TestHook_LoadArea creature %s: hit points %d/%d, slots:%s", creature->GetNameText().GetString(),
+                      int(int16_t(creature->m_baseStats.U16(CCreatureFileHeader::kHitPoints))),
+                      int(int16_t(creature->m_baseStats.U16(CCreatureFileHeader::kMaxHitPoints))), slots.c_str());
+    }
+  }
+}
 
 int LoadArea(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
@@ -23,6 +48,7 @@ int LoadArea(lua_State* L) {
   area->OnActivate();
   vortan::LogInfo("TestHook_LoadArea %s: slot %d, %d x %d pixels", name, area->m_nSlot, area->m_nAreaWidth,
                   area->m_nAreaHeight);
+  LogCreatures(*area);
   lua_pushboolean(L, 1);
   return 1;
 }

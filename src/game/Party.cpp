@@ -85,7 +85,7 @@ void RaisePresence(CGameSprite& c) {
 void CMerGame::PostTriggerToParty(int32_t trigger, int32_t named) const {
   for (int32_t i = 0; i < m_nPartySize && i < kPartySlots; ++i)
     if (m_portraitOrder[i] != -1)
-      Post(*this, std::make_unique<CNetMessageAddTrigger>(m_portraitOrder[i], trigger, named));
+      Post(*this, std::make_unique<CNetMessageAddTrigger>(m_portraitOrder[i], m_portraitOrder[i], int16_t(trigger), 0, named));
 }
 
 // A creature that leaves the party for good: no longer allied, the party
@@ -93,7 +93,7 @@ void CMerGame::PostTriggerToParty(int32_t trigger, int32_t named) const {
 void CMerGame::ApplyLeaveSteps(CGameSprite& c) {
   SetAllegiance(c, 128);
   if (!c.IsControlledHere()) return;
-  PostTriggerToParty(CNetMessageAddTrigger::kLeftParty, c.m_id);
+  PostTriggerToParty(vortan::party::kLeftPartyTrigger, c.m_id);
   if ((c.GetLiveStats().m_nState & kStateDead) != 0) Hooks().DropInventory(c, m_worldTimer.m_gameTime);
 }
 
@@ -104,7 +104,7 @@ void CMerGame::ApplyJoinSteps(CGameSprite& c) {
   CString dialog = m_rules.GetJoinDialogFile(ScriptNameOf(c));
   if (dialog == m_rules.Table(RuleTable::PDIALOG).m_default) dialog = "MULTIG";
   Hooks().SetDialog(c, dialog);
-  if (c.IsControlledHere()) PostTriggerToParty(CNetMessageAddTrigger::kJoinRequest, c.m_id);
+  if (c.IsControlledHere()) PostTriggerToParty(vortan::party::kJoinRequestTrigger, c.m_id);
 }
 
 void CMerGame::NotifyAllScreens(int32_t position, int32_t flag) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/core/CString.h"
+#include "net/AreaObjectMessages.h"
 #include "net/NetMessages.h"
 
 // Makes the creature at portrait position 0 play a sound-set event on every
@@ -38,22 +39,13 @@ class CNetMessageSavedLocations : public CNetMessage {
   int32_t m_first2;
 };
 
-// Gives a party member a script trigger naming another creature: 4 when
-// that creature wants to join, 5 when it left. Running it applies nothing
-// until creatures keep trigger lists.
-class CNetMessageAddTrigger : public CNetMessage {
- public:
-  static constexpr char kKind = 'P';
-  static constexpr uint8_t kSubtype = 't';
-  static constexpr int32_t kJoinRequest = 4;
-  static constexpr int32_t kLeftParty = 5;
-  CNetMessageAddTrigger(int32_t target, int32_t trigger, int32_t named)
-      : CNetMessage(kKind, kSubtype, 0), m_target(target), m_target2(target), m_trigger(trigger), m_named(named) {}
-  int32_t m_target;
-  int32_t m_target2;
-  int32_t m_trigger;
-  int32_t m_named;
-};
+// A party member's script trigger naming another creature is the area
+// objects' trigger message (net/AreaObjectMessages.h): 4 when that creature
+// wants to join, 5 when it left.
+namespace vortan::party {
+inline constexpr int16_t kJoinRequestTrigger = 4;
+inline constexpr int16_t kLeftPartyTrigger = 5;
+}  // namespace vortan::party
 
 // A creature joined (1) or left (0) the party on the machine that controls
 // it; the creature's ID twice.

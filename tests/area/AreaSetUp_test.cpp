@@ -355,7 +355,7 @@ TEST_F(AreaSetUpTest, ActorRecordsBuildTheirCreatures) {
     if (s->m_liveTypeAI.m_name == CString("Gatekeeper")) c = s;
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->m_bSpawned, 1);
-  EXPECT_EQ(c->m_nDirection, 5);
+  EXPECT_EQ(c->m_nDirection, 4);  // the record's 5, rounded down as standing takes even facings
   EXPECT_EQ(c->m_nMoveRestrictDistance, 40);
   EXPECT_EQ(c->m_nMoveRestrictDistanceToObject, 50);
   EXPECT_EQ(c->m_dwSchedule, 0x000002u);

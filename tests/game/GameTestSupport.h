@@ -8,6 +8,7 @@
 
 #include "area/AreaObject.h"
 #include "area/GameArea.h"
+#include "framework/app/EngineLinks.h"
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
@@ -75,7 +76,10 @@ class KeyWorld : public CScreenWorld {
 class TestServices {
  public:
   TestServices() { Install(); }
-  ~TestServices() { SetGameServicesForTest(nullptr); }
+  ~TestServices() {
+    SetGameServicesForTest(nullptr);
+    SetScreenBaseLinks(m_previousLinks);
+  }
   // role: 0 no session, 1 host, 2 client.
   void SetRole(int role) {
     session.m_bSessionActive = role != 0;
@@ -87,10 +91,17 @@ class TestServices {
     s.handler = &handler;
     s.world = &world;
     SetGameServicesForTest(&s);
+    // Messages that run on this machine reach the same world screen.
+    ScreenBaseLinks links = GetScreenBaseLinks();
+    links.world = &world;
+    SetScreenBaseLinks(links);
   }
   CMultiplayerSession session;
   CNetMessageHandler handler;
   KeyWorld world;
+
+ private:
+  ScreenBaseLinks m_previousLinks = GetScreenBaseLinks();
 };
 
 }  // namespace vortan::testing

@@ -29,6 +29,7 @@ class ItemMoves : public ::testing::Test {
     game->m_pPartyMessageQueue = &queue;
     c = b->Creature(37, 29);
     EXPECT_TRUE(game->AddCharacterToParty(c->m_id, -1));
+    game->m_selectionGroup.InsertInPartyOrder(c->m_id);  // a leader to pick piles for
     for (const auto& [name, bytes] : Generated()) AttachBytes(name, name == "BAG" && bytes[0] == 'S' ? 1014 : 1005, bytes);
   }
   void TearDown() override {

@@ -48,7 +48,7 @@ struct Roster {
     for (const auto& m : queue.m_queued)
       if (auto* t = dynamic_cast<const CNetMessageAddTrigger*>(m.get()))
         out.push_back(std::to_string(t->m_target) + ":" + std::to_string(t->m_trigger) + ":" +
-                      std::to_string(t->m_named));
+                      std::to_string(t->m_object));
     return out;
   }
   std::vector<std::pair<int32_t, int>> Memberships() const {
