@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -89,6 +91,70 @@ TEST(AreaObjectsProgram, OpeningTheDoorAndTogglingTheTiledObjectChangeExactlyThe
   CompareAroundTheDoor(a, b, outside, unchanged);
   EXPECT_EQ(outside, 0) << "in the screenshots";
   EXPECT_EQ(unchanged, 0) << "in the screenshots";
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The info region "Sign" (500, 380)..(600, 460) and the travel region
+// (700, 100)..(767, 300) are outlined only while the show-regions toggle is
+// on; nothing else of the view changes with it.
+TEST(AreaObjectsProgram, TheShowRegionsToggleOutlinesTheInfoAndTravelRegions) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  XServer x;
+  ASSERT_TRUE(x.Start(1280, 1024)) << "Xvfb could not be started";
+  TempDir install, home;
+  const std::string script =
+      "n = 0\n"
+      "function tick_cucumber()\n"
+      "  n = n + 1\n"
+      "  if n == 2 then\n"
+      "    TestHook_LoadArea('AR0100')\n"
+      "    print('shown ' .. tostring(TestHook_ShowArea('AR0100', 0, 0)))\n"
+      "  end\n"
+      "  if n == 150 then print('off') end\n"
+      "  if n == 160 then print('regions ' .. tostring(TestHook_ShowRegions(true))) end\n"
+      "  if n == 170 then print('on') end\n"
+      "end\n";
+  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "AreaRegions", "--user-folder",
+                           home.str() + "/Documents/AreaRegions", "--start-area", "--option",
+                           "Program Options/Cucumber/1", "--cucumber", script}),
+            0);
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: off", 60000)) << run.log();
+  const unsigned long window = x.FindWindow("AreaRegions - ");
+  ASSERT_NE(window, 0u) << run.log();
+  ScreenPicture off, on;
+  ASSERT_TRUE(x.Capture(window, off));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: on", 60000)) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: regions true"), std::string::npos) << run.log();
+  ASSERT_TRUE(x.Capture(window, on));
+  run.Signal(SIGKILL);
+  run.Wait();
+
+  // An outlined region is edged and its inside shaded.
+  auto inBox = [](int px, int py, int l, int t, int r, int b) {
+    return px >= l - 2 && px <= r + 2 && py >= t - 2 && py <= b + 2;
+  };
+  int elsewhere = 0, info = 0, travel = 0;
+  for (int py = 0; py < 768 && py < off.height; ++py)
+    for (int px = 0; px < 1024 && px < off.width; ++px) {
+      if (InPileIcons(px, py) || off.At(px, py) == on.At(px, py)) continue;
+      if (inBox(px, py, 500, 380, 600, 460)) ++info;
+      else if (inBox(px, py, 700, 100, 767, 300)) ++travel;
+      else ++elsewhere;
+    }
+  EXPECT_GT(info, 101 * 81 / 2);
+  EXPECT_GT(travel, 68 * 201 / 2);
+  EXPECT_EQ(elsewhere, 0);
+  // The edge is drawn in the full outline colour, brighter than the shade.
+  auto brightest = [](uint32_t c) { return std::max({(c >> 16) & 0xFFu, (c >> 8) & 0xFFu, c & 0xFFu}); };
+  EXPECT_GE(brightest(on.At(550, 380)), 0xC0u) << std::hex << on.At(550, 380);
+  EXPECT_LT(brightest(on.At(550, 420)), 0xC0u) << std::hex << on.At(550, 420);
 }
 
 }  // namespace
