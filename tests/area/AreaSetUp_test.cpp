@@ -14,6 +14,7 @@
 #include "area/AreaSetUp.h"
 #include "area/Containers.h"
 #include "area/GameArea.h"
+#include "area/objects/AreaTiledObject.h"
 #include "area/AreaTestSupport.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
@@ -62,7 +63,8 @@ void RegisterInstallation() {
                {"VNCRE1", 1009, "VNCRE1.cre"},    {"T2TREAS", 1012, "T2TREAS.2da"},  {"AR0200", 1001, "AR0200.wed"},
                {"AR0200LM", 1, "AR0200LM.bmp"},   {"AR0200SR", 1, "AR0200SR.bmp"}};
   for (const auto& f : files) RegisterResource(f.name, f.type, Fixture(f.file));
-  for (const char* item : {"MISC01", "GOLD01", "POTN01", "RING01", "SCRL01"}) RegisterTestItem(item);
+  for (const char* item : {"MISC01", "POTN01", "RING01", "SCRL01", "PILEGEM", "PILEAMU", "PILEBOK"})
+    RegisterTestItem(item);
 }
 
 class AreaSetUpTest : public ::testing::Test {
@@ -142,7 +144,7 @@ TEST_F(AreaSetUpTest, InstalledAreaMakesEverySectionsObjects) {
   EXPECT_EQ(area->m_setUp.made[CAreaSetUpState::kActors], 2u);
   EXPECT_EQ(area->m_setUp.skipped[CAreaSetUpState::kActors], 1u);
   EXPECT_EQ(Objects<CGameSprite>(CAreaObject::kTypeCreature).size(), 2u);
-  EXPECT_TRUE(log.Has("Area AR0100 set up: 2 actors (1 skipped), 1 doors, 1 regions, 0 tiled objects, 1 spawn points, "
+  EXPECT_TRUE(log.Has("Area AR0100 set up: 2 actors (1 skipped), 1 doors, 2 regions, 1 tiled objects, 1 spawn points, "
                       "1 ambient sounds, 1 animations, 2 containers, 2 variables, 2 entrances, 1 map notes"));
   // Header member, songs (the day ambient volume limited to 100), rest.
   EXPECT_EQ(std::memcmp(area->m_header, image.data() + 8, 76), 0);
@@ -154,8 +156,8 @@ TEST_F(AreaSetUpTest, InstalledAreaMakesEverySectionsObjects) {
   EXPECT_EQ(area->m_restMovieDay, CResRef("RESTDAY"));
   EXPECT_EQ(area->m_nWindSpeed, 128);
   EXPECT_EQ(area->m_nAreaWidth, 12 * 64);
-  EXPECT_TRUE(area->m_visionMap.IsCellExplored(11));
-  EXPECT_FALSE(area->m_visionMap.IsCellExplored(12));
+  EXPECT_TRUE(area->m_visionMap.IsCellExplored(399));
+  EXPECT_FALSE(area->m_visionMap.IsCellExplored(400));
   EXPECT_EQ(area->m_variables.FindVariable("COUNT")->m_intValue, 7);
   CPoint p;
   uint16_t facing = 0;
@@ -165,11 +167,21 @@ TEST_F(AreaSetUpTest, InstalledAreaMakesEverySectionsObjects) {
   EXPECT_NE(area->m_scriptNames.FindVariable("Birds"), nullptr);
   EXPECT_NE(area->m_scriptNames.FindVariable("Chest"), nullptr);
 
-  // The travel region and the door.
+  // The travel and info regions, the tiled object and the door.
   auto regions = Objects<CGameTrigger>(CAreaObject::kTypeTrigger);
-  ASSERT_EQ(regions.size(), 1u);
-  EXPECT_EQ(regions[0]->m_destArea, CResRef("AR0200"));
-  EXPECT_EQ(regions[0]->m_outline.size(), 4u);
+  ASSERT_EQ(regions.size(), 2u);
+  CGameTrigger* travel = regions[0]->m_triggerType == CGameTrigger::kTravel ? regions[0] : regions[1];
+  CGameTrigger* info = regions[0] == travel ? regions[1] : regions[0];
+  EXPECT_EQ(travel->m_destArea, CResRef("AR0200"));
+  EXPECT_EQ(travel->m_outline.size(), 4u);
+  EXPECT_EQ(info->m_triggerType, CGameTrigger::kInfo);
+  EXPECT_EQ(info->m_infoText, 1u);
+  EXPECT_EQ(info->m_bounds, CRect(500, 380, 601, 461));
+  auto tiled = Objects<CAreaTiledObject>(CAreaObject::kTypeTiledObject);
+  ASSERT_EQ(tiled.size(), 1u);
+  EXPECT_FALSE(tiled[0]->IsClosed());
+  EXPECT_EQ(tiled[0]->m_cellsA, std::vector<CPoint>{CPoint(34, 28)});
+  EXPECT_EQ(tiled[0]->m_cellsB, std::vector<CPoint>{CPoint(35, 28)});
   auto doors = Objects<CGameDoor>(CAreaObject::kTypeDoor);
   ASSERT_EQ(doors.size(), 1u);
   EXPECT_EQ(doors[0]->m_closedBounds, CRect(300, 200, 361, 261));
@@ -199,6 +211,8 @@ TEST_F(AreaSetUpTest, InstalledAreaMakesEverySectionsObjects) {
   EXPECT_EQ(potion.flags & 1, 1u);
   EXPECT_EQ(pile->m_bounds, CRect(96, 96, 112, 108));
   EXPECT_EQ(pile->GetPosition(), CPoint(103, 101));
+  EXPECT_EQ(pile->m_items.size(), 3u);
+  EXPECT_EQ(pile->m_nGroundIcons, 3);
 }
 
 TEST_F(AreaSetUpTest, ExtendedNightChoosesTheLayoutByTimeOfDay) {

@@ -50,6 +50,9 @@ class CAreaTiledObject : public CScriptedObject {
   void Toggle();
   void ToggleState() { Toggle(); }
   void RemoveFromArea() override;
+  // Nothing of a tiled object changes with time: it stays in its area
+  // (the base object's catch-up would take it out).
+  bool AdvanceTime(uint32_t) override { return true; }
   // The area's tile layout after a reload or the day/night swap.
   void BindToTileLayout(const void* wed);
   TiledObjectRecord MakeRecord() const;

@@ -1,4 +1,4 @@
-// TestHook_ToggleAreaObjects: opens the visible area's closed doors and toggles its tiled objects.
+// TestHook_ToggleAreaObjects: opens the visible area's closed doors and toggles its tiled objects; TestHook_ShowRegions sets the show-regions toggle.
 #include "area/objects/ObjectTestHooks.h"
 
 #include <lua.hpp>
@@ -8,6 +8,7 @@
 #include "area/AreaObjectKinds.h"
 #include "area/GameArea.h"
 #include "area/objects/AreaTiledObject.h"
+#include "area/objects/ObjectServices.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -53,12 +54,23 @@ int ToggleAreaObjects(lua_State* L) {
   return 2;
 }
 
+// TestHook_ShowRegions(on): sets the show-regions toggle as its hot key
+// would; answers the toggle's state.
+int ShowRegions(lua_State* L) {
+  vortan::SetRegionsShown(lua_toboolean(L, 1) != 0);
+  vortan::LogInfo("TestHook_ShowRegions: %s", vortan::RegionsShown() ? "on" : "off");
+  lua_pushboolean(L, vortan::RegionsShown() ? 1 : 0);
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
 
 void RegisterAreaObjectTestHooks(lua_State* L) {
-  if (L != nullptr) lua_register(L, "TestHook_ToggleAreaObjects", ToggleAreaObjects);
+  if (L == nullptr) return;
+  lua_register(L, "TestHook_ToggleAreaObjects", ToggleAreaObjects);
+  lua_register(L, "TestHook_ShowRegions", ShowRegions);
 }
 
 }  // namespace vortan

@@ -10,6 +10,7 @@
 
 #include "animation/AnimationViewport.h"
 #include "area/GameArea.h"
+#include "area/objects/ObjectServices.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportSeams.h"
 #include "area/viewport/TileSet.h"
@@ -75,6 +76,19 @@ int32_t KeyboardDirection() {
   return DirectionOf(dx, dy);
 }
 
+// F3 flips the show-regions toggle (info and travel regions outlined), once
+// per press.
+void RegionsHotKey() {
+  static bool wasDown = false;
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  const bool down = keys != nullptr && keys[SDL_SCANCODE_F3] != 0;
+  if (down && !wasDown) {
+    SetRegionsShown(!RegionsShown());
+    LogInfo("Show regions: %s", RegionsShown() ? "on" : "off");
+  }
+  wasDown = down;
+}
+
 // The pointer within four pixels of a screen edge scrolls that way, while
 // it is over the window (its real position, mapped onto the virtual screen).
 int32_t EdgeDirection(const CVortanKestra& app) {
@@ -138,6 +152,7 @@ int ShowArea(lua_State* L) {
   };
   world->m_updateWorld = [] {
     if (!Shown() || g_pVortanKestra == nullptr) return;
+    RegionsHotKey();
     const int32_t keys = KeyboardDirection();
     const int32_t move = keys != 0 ? keys : EdgeDirection(*g_pVortanKestra);
     // A game area moves its view in its own draw pass (the keys' direction
