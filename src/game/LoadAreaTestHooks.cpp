@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <cstring>
 #include <string>
 
 #include "area/GameArea.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-// Each creature the set-up made: its name, hit points and the slots that
-// hold an item.
+// Each creature the set-up made: its script name and display name, hit
+// points and the slots that hold an item.
 void LogCreatures(CGameArea& area) {
   for (CObjectIdList& layer : area.m_layers) {
     for (POSITION p = layer.GetHeadPosition(); p != nullptr;) {
@@ -27,7 +28,10 @@ void LogCreatures(CGameArea& area) {
         if (item == nullptr || !item->GetItemName().IsValid()) continue;
         slots += " " + std::to_string(slot) + "=" + item->GetItemName().ToString().GetString();
       }
-      vortan::LogInfo("TestHook_LoadArea creature %s: hit points %d/%d, slots:%s", creature->GetNameText().GetString(),
+      const std::string script(reinterpret_cast<const char*>(creature->m_scriptName),
+                               strnlen(reinterpret_cast<const char*>(creature->m_scriptName), 32));
+      vortan::LogInfo("TestHook_LoadArea creature %s [%s]: hit points %d/%d, slots:%s", script.c_str(),
+                      creature->GetNameText().GetString(),
                       int(int16_t(creature->m_baseStats.U16(CCreatureFileHeader::kHitPoints))),
                       int(int16_t(creature->m_baseStats.U16(CCreatureFileHeader::kMaxHitPoints))), slots.c_str());
     }

@@ -42,9 +42,10 @@ TEST(AreaLoadProgram, TheStartAreaIsSetUpFromItsAreaFile) {
       << log;
   EXPECT_NE(log.find("TestHook_LoadArea AR0100: slot 0, 768 x 512 pixels"), std::string::npos) << log;
   // The named creature is built from its actor record and its own file: its
-  // name, hit points and the sword in its first weapon slot (the fist fills
-  // slot 10).
-  EXPECT_NE(log.find("TestHook_LoadArea creature named: hit points 30/30, slots: 9=SW1H01 10="), std::string::npos)
+  // name, hit points, the fist in slot 10 and the sword in the first weapon
+  // slot.
+  EXPECT_NE(log.find("TestHook_LoadArea creature named []: hit points 30/30, slots: 10=FIST 35=SW1H01"),
+            std::string::npos)
       << log;
   EXPECT_NE(log.find("LPRINT: loaded"), std::string::npos);
   EXPECT_NE(log.find("TestHook_LoadArea NOSUCH: not loaded"), std::string::npos);
