@@ -64,9 +64,6 @@ bool Register(CGameContainer* c, CGameArea* area) {
   return true;
 }
 
-// A range of a table that reaches past it is empty.
-bool RangeInside(uint32_t first, uint32_t count, uint32_t total) { return !(first > total || count > total - first); }
-
 uint32_t GameTime() {
   CMerGame* game = vortan::GetGame();
   return game != nullptr ? game->GetWorldTimer().GetCurrentTime() : 0;
@@ -423,18 +420,7 @@ void CGameContainer::AddEffect(CActiveEffect* effect, int nesting) {
   IAreaObjectServices& s = Services();
   switch (effect->m_opcode) {
     case 177:
-      // An effect naming itself would recurse without end: eight levels.
-      if (effect->m_param1 == 0 && nesting < kMaxEffectNesting) {
-        if (CActiveEffect* inner = s.LoadEffectResource(effect->m_resource)) {
-          inner->m_sourceId = effect->m_sourceId;
-          inner->m_targetId = effect->m_targetId;
-          inner->m_sourcePoint = effect->m_sourcePoint;
-          inner->m_targetPoint = effect->m_targetPoint;
-          inner->m_timing = effect->m_timing;
-          inner->m_duration = effect->m_duration;
-          AddEffect(inner, nesting + 1);
-        }
-      }
+      if (CActiveEffect* inner = vortan::LoadNestedEffect(s, *effect, nesting)) AddEffect(inner, nesting + 1);
       break;
     case 125:
       if (m_nLockDifficulty != 100) {

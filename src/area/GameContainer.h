@@ -75,7 +75,6 @@ class CGameContainer : public CScriptedObject {
                           kRecFirstVertex = ContainerRecord::kFirstVertex,
                           kRecVertexCount = ContainerRecord::kVertexCount;
   static constexpr int16_t kHighlightTicks = 400;
-  static constexpr int kMaxEffectNesting = 8;
   static constexpr uint32_t kGoldStack = 50000;
   static constexpr uint32_t kNotLockedText = 0xF0008E, kUnlockFailText = 0xF0008F, kTrapFoundText = 0xF000BE,
                             kTrapPauseText = 0xF0000B;

@@ -77,7 +77,6 @@ class CGameDoor : public CScriptedObject {
   static constexpr uint16_t kTriggerOpened = 0x52, kTriggerClosed = 0x53, kTriggerTrapFound = 0x54,
                             kTriggerClicked = 0x70;
   static constexpr int16_t kHighlightTicks = 400;
-  static constexpr int kMaxEffectNesting = 8;
   // Outline colours (red in the low byte): hovered, targeted, a found trap, highlighted.
   static constexpr uint32_t kHoverColour = 0xFFFF00, kTargetColour = 0x00FF00, kTrapColour = 0x0000FF,
                             kHighlightColour = 0xFF00FF;

@@ -353,17 +353,7 @@ void CGameTrigger::AddEffect(CActiveEffect* effect, int nesting) {
   IAreaObjectServices& s = Services();
   switch (effect->m_opcode) {
     case 177:
-      if (effect->m_param1 == 0 && nesting < CGameDoor::kMaxEffectNesting) {
-        if (CActiveEffect* inner = s.LoadEffectResource(effect->m_resource)) {
-          inner->m_sourceId = effect->m_sourceId;
-          inner->m_targetId = effect->m_targetId;
-          inner->m_sourcePoint = effect->m_sourcePoint;
-          inner->m_targetPoint = effect->m_targetPoint;
-          inner->m_timing = effect->m_timing;
-          inner->m_duration = effect->m_duration;
-          AddEffect(inner, nesting + 1);
-        }
-      }
+      if (CActiveEffect* inner = vortan::LoadNestedEffect(s, *effect, nesting)) AddEffect(inner, nesting + 1);
       break;
     case 150:
       if (IsInactive() || m_trapped == 0) break;

@@ -245,3 +245,16 @@ bool IAreaObjectServices::IsPartyOrControlled(int32_t creatureId) {
 CPoint& IAreaObjectServices::RememberedPosition(int32_t creatureId) {
   return m_remembered.try_emplace(creatureId, CPoint(-1, -1)).first->second;
 }
+
+CActiveEffect* vortan::LoadNestedEffect(IAreaObjectServices& services, const CActiveEffect& outer, int nesting) {
+  if (outer.m_param1 != 0 || nesting >= kMaxNestedEffects) return nullptr;
+  CActiveEffect* inner = services.LoadEffectResource(outer.m_resource);
+  if (inner == nullptr) return nullptr;
+  inner->m_sourceId = outer.m_sourceId;
+  inner->m_targetId = outer.m_targetId;
+  inner->m_sourcePoint = outer.m_sourcePoint;
+  inner->m_targetPoint = outer.m_targetPoint;
+  inner->m_timing = outer.m_timing;
+  inner->m_duration = outer.m_duration;
+  return inner;
+}

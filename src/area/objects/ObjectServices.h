@@ -140,4 +140,13 @@ void SetAreaObjectServices(IAreaObjectServices* services);
 // services answer it.
 bool RegionsShown();
 void SetRegionsShown(bool on);
+
+// How deep opcode-177 effects may nest: an effect naming itself would
+// otherwise recurse without end.
+inline constexpr int kMaxNestedEffects = 8;
+// The effect an opcode-177 effect names, loaded by its resource and given
+// the outer effect's source, target, points, timing and duration (the caller
+// owns it); null when the outer effect's first parameter is not 0, when
+// `nesting` has reached the limit or when there is no such resource.
+CActiveEffect* LoadNestedEffect(IAreaObjectServices& services, const CActiveEffect& outer, int nesting);
 }  // namespace vortan
