@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "area/GameArea.h"
 #include "game/GameFileReader.h"
 #include "game/MerGame.h"
 

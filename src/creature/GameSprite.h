@@ -608,7 +608,7 @@ class CGameSprite : public CScriptedObject {
   static constexpr size_t kIntoxicationField = 0x06C;
 
   // --- The creature actions' operations (stand-ins in actions/).
-  virtual void AIUpdate();
+  void AIUpdate() override;
   virtual void StopAll(bool clearAll);
   virtual void JumpToPoint(const CPoint& point, bool findFree, bool flag2 = false, bool flag3 = false,
                            bool flag4 = false);

@@ -33,7 +33,6 @@ using vortan::detail::Quantity;
 using vortan::detail::SameStack;
 
 constexpr int16_t kAnySlot = 32767;
-constexpr uint16_t kWholeStack = 65535;
 constexpr int32_t kFirstPack = 18, kLastPack = 33;
 constexpr uint16_t kItemTypeBag = 36;
 

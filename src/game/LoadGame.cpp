@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kTeardownStep = 555555;
 constexpr uint32_t kLoadStep = 312500;
 
 void KeepMusicPlaying() {

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr int32_t N = CFogSolver::kN;
-inline int32_t IX(int32_t i, int32_t j) { return CFogSolver::IX(i, j); }
 }  // namespace
 
 CFogSolver::CFogSolver() { Clear(); }
