@@ -22,6 +22,7 @@
 #include "render/draw/Video.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/XScreen.h"
 #include "ui/MenuEngine.h"
 
 // Last: the X11 headers (SDL_syswm.h brings them too) define macros that
@@ -393,10 +394,25 @@ uint32_t ShownPixel(SDL_Window* window, int x, int y) {
   return pixel;
 }
 
+// Reading what the X server shows of a window needs that no other window
+// covers it: run alone (as the test runner runs each test), the test opens
+// its window on an X server of its own; run with others in one process,
+// video is already up on the shared display.
+class VideoOwnScreenTest : public VideoTest {
+ protected:
+  void SetUp() override {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 1 &&
+        server.Start(320, 240))
+      setenv("DISPLAY", server.display().c_str(), 1);
+    VideoTest::SetUp();
+  }
+  XServer server;
+};
+
 // A picture lifted above an on-screen keyboard (a negative top offset):
 // the scissor of a virtual rectangle must clip where that rectangle is
 // drawn, in the read-back and on the screen.
-TEST_F(VideoTest, ScissorFollowsALiftedPicture) {
+TEST_F(VideoOwnScreenTest, ScissorFollowsALiftedPicture) {
   CVideo& video = OpenPlainWindow(64, 48);
   ASSERT_EQ(video.m_nDrawableHeight, 48);
   video.m_nViewportTop = -10;  // virtual row 10 shows at window row 0
