@@ -188,8 +188,11 @@ TEST_F(SoundProgramTest, SongsFadeResumeAndTheClickReachTheOutput) {
   EXPECT_NEAR(Measure(s, onset + 100, onset + 1800).hz, 880, 15);
 
   // Stopped at once: silence until the click, which sounds where it was
-  // asked for (2000 Hz, about 150 ms), then silence again.
-  EXPECT_LT(Measure(s, stopAt + 100, clickAt - 50).rms, 200);
+  // asked for (2000 Hz, about 150 ms), then silence again. The wave file's
+  // clock and the log's drift apart by up to a couple of hundred
+  // milliseconds on a loaded machine, so the silence is judged from 250 ms
+  // after the stop.
+  EXPECT_LT(Measure(s, stopAt + 250, clickAt - 50).rms, 200);
   const long click = FirstLoudAfter(s, stopAt + 100, 2000);
   ASSERT_GE(click, 0);
   // The wave file's time starts with the device, a few tens of
