@@ -70,33 +70,8 @@ void CGameContainer::OnLeftButtonClick(const CPoint& point) {
   }
   if (mode != 2) return;
   ClearLastClick(*game);
-  bool acted = false;
-  switch (game->m_nTargetingCursor) {
-    case 12:
-      if (IsLocked()) {
-        s.AddActionToMembers(148, m_id, CPoint(-1, -1));
-        acted = true;
-      } else {
-        CAreaObject::OnLeftButtonClick(point);
-      }
-      break;
-    case 18:
-    case 40:
-    case 255: CAreaObject::OnLeftButtonClick(point); break;
-    case 20: acted = s.ApplyTargetingToObject(m_id); break;
-    case 36:
-      if (IsTrapDetected()) {
-        s.AddActionToMembers(28, m_id, CPoint(-1, -1));
-        acted = true;
-      } else if (IsLocked()) {
-        s.AddActionToMembers(145, m_id, CPoint(-1, -1));
-        acted = true;
-      } else {
-        CAreaObject::OnLeftButtonClick(point);
-      }
-      break;
-    default: break;
-  }
+  const bool acted = vortan::ClickLockableWithCursor(*this, s, game->m_nTargetingCursor, point, IsLocked(), IsLocked(),
+                                                     IsTrapDetected());
   if (acted) EndTargeting();
 }
 

@@ -463,33 +463,8 @@ void CGameDoor::OnLeftButtonClick(const CPoint& point) {
   if (mode != 2) return;
   const uint8_t cursor = game->m_nTargetingCursor;
   const bool locked = (m_doorFlags & kLocked) != 0;
-  bool acted = false;
-  switch (cursor) {
-    case 12:
-      if (!IsOpen() && locked) {
-        orders.AddActionToMembers(148, m_id, CPoint(-1, -1));
-        acted = true;
-      } else {
-        CAreaObject::OnLeftButtonClick(point);
-      }
-      break;
-    case 18:
-    case 40:
-    case 255: CAreaObject::OnLeftButtonClick(point); break;
-    case 20: acted = orders.ApplyTargetingToObject(m_id); break;
-    case 36:
-      if (IsTrapDetected()) {
-        orders.AddActionToMembers(28, m_id, CPoint(-1, -1));
-        acted = true;
-      } else if (locked) {
-        orders.AddActionToMembers(145, m_id, CPoint(-1, -1));
-        acted = true;
-      } else {
-        CAreaObject::OnLeftButtonClick(point);
-      }
-      break;
-    default: break;
-  }
+  const bool acted =
+      vortan::ClickLockableWithCursor(*this, orders, cursor, point, !IsOpen() && locked, locked, IsTrapDetected());
   if (acted) EndTargeting();
 }
 

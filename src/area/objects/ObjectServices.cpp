@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ai/ScriptObjectSpec.h"
+#include "area/objects/AreaObject.h"
 #include "area/GameContainer.h"
 #include "effects/CActiveEffect.h"
 #include "game/MerGame.h"
@@ -257,4 +258,34 @@ CActiveEffect* vortan::LoadNestedEffect(IAreaObjectServices& services, const CAc
   inner->m_timing = outer.m_timing;
   inner->m_duration = outer.m_duration;
   return inner;
+}
+
+bool vortan::ClickLockableWithCursor(CAreaObject& object, IAreaObjectServices& s, uint8_t cursor, const CPoint& point,
+                                     bool canPickLock, bool locked, bool trapDetected) {
+  const CPoint none(-1, -1);
+  switch (cursor) {
+    case 12:
+      if (canPickLock) {
+        s.AddActionToMembers(148, object.m_id, none);
+        return true;
+      }
+      object.CAreaObject::OnLeftButtonClick(point);
+      return false;
+    case 18:
+    case 40:
+    case 255: object.CAreaObject::OnLeftButtonClick(point); return false;
+    case 20: return s.ApplyTargetingToObject(object.m_id);
+    case 36:
+      if (trapDetected) {
+        s.AddActionToMembers(28, object.m_id, none);
+        return true;
+      }
+      if (locked) {
+        s.AddActionToMembers(145, object.m_id, none);
+        return true;
+      }
+      object.CAreaObject::OnLeftButtonClick(point);
+      return false;
+    default: return false;
+  }
 }

@@ -11,6 +11,7 @@
 #include "framework/core/Geometry.h"
 
 class CActiveEffect;
+class CAreaObject;
 class CGameArea;
 class CScriptObjectSpec;
 
@@ -149,4 +150,12 @@ inline constexpr int kMaxNestedEffects = 8;
 // owns it); null when the outer effect's first parameter is not 0, when
 // `nesting` has reached the limit or when there is no such resource.
 CActiveEffect* LoadNestedEffect(IAreaObjectServices& services, const CActiveEffect& outer, int nesting);
+
+// A left click with the targeting cursor on a lockable, trappable object (a
+// door or a container): 12 picks the lock when `canPickLock`, 36 disarms a
+// found trap or else opens a lock, 20 applies the targeting; any other use
+// clicks as a plain area object. Answers whether an order went out (the
+// object then ends targeting).
+bool ClickLockableWithCursor(CAreaObject& object, IAreaObjectServices& services, uint8_t cursor, const CPoint& point,
+                             bool canPickLock, bool locked, bool trapDetected);
 }  // namespace vortan
