@@ -171,7 +171,10 @@ void CGameSprite::AddToArea(CGameArea* area, const CPoint& pos, int32_t height, 
       if (area->m_visionMap.AddObserver(pos, m_id, GetVisibleTerrainTable(), m_nRangeUnits)) m_bVisionObserverHere = 1;
     }
     area->m_nPartyPresence = area->m_nPartyPresence == 0xFF ? 1 : uint8_t(area->m_nPartyPresence + 1);
-    if (game != nullptr) game->m_worldMap.SetAreaVisited(0, area->m_resRef);
+    if (game != nullptr && game->m_worldMap.SetAreaVisited(0, area->m_resRef)) {
+      game->m_lastVisitedArea = area->m_resRef;
+      game->m_nLastVisitedEntrance = -1;
+    }
   }
 
   const vortan::GameServices s = vortan::CurrentGameServices();

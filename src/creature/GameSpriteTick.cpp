@@ -390,8 +390,13 @@ void CGameSprite::Update() {
       }
     }
   }
-  // 29, 30: hidden by schedule, or frozen.
+  // 29, 30: hidden by schedule, or frozen: while the game's freeze runs
+  // only its owner and creatures with statistic 197 move on.
   if (!m_bVisible) return;
+  if (const CMerGame* game = vortan::GetGame();
+      game != nullptr && game->m_nFreezeCountdown > 0 && game->m_nFreezeOwnerId != m_id &&
+      GetLiveStats().GetStat(197) == 0)
+    return;
   // 31..33: turning and the animation step.
   TurnStep();
   AnimationStep();
@@ -602,7 +607,7 @@ bool CGameSprite::AdvanceTime(uint32_t ticks) {
       SetSequence(7);
     }
   }
-  if (!m_bInDialog) {
+  if ((game == nullptr || !game->m_bUpdateHold) && !m_bInDialog) {
     StopAll(true);
     ClearPath();
     CancelPathSearch();

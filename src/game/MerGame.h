@@ -688,6 +688,16 @@ class CMerGame {
   uint32_t m_nHideInterfaceRequests = 0;
   uint8_t m_bCursorVisible = 1;
   uint8_t m_bDeathFlag = 0;
+  // Read by the creature tick and time jumps. While the freeze countdown
+  // is above 0 only the object that started it (and creatures whose
+  // statistic 197 is set) move on; the update hold stops area updates and
+  // keeps a time jump from resetting the creatures' actions; the area the
+  // party last visited for the first time, with its entrance (-1: none).
+  int32_t m_nFreezeCountdown = 0;
+  int32_t m_nFreezeOwnerId = -1;
+  uint8_t m_bUpdateHold = 0;
+  CResRef m_lastVisitedArea;
+  int32_t m_nLastVisitedEntrance = -1;
   // The picked target points of input mode 1, in order (member 15's).
   std::vector<CPoint> m_targetPoints;
   // The tile cache every area's viewport shares (made by the viewport on

@@ -366,10 +366,13 @@ void CWorldMapData::SetAreaRevealed(uint32_t map, const CResRef& name, bool reve
     flags &= ~uint32_t(CWorldMapArea::kVisible | CWorldMapArea::kRevealable);
 }
 
-void CWorldMapData::SetAreaVisited(uint32_t map, const CResRef& name) {
+bool CWorldMapData::SetAreaVisited(uint32_t map, const CResRef& name) {
   uint32_t i = 0;
-  if (!FindArea(map, name, i)) return;
-  m_areas[map][i].m_flags |= CWorldMapArea::kVisible | CWorldMapArea::kVisitable | CWorldMapArea::kVisited;
+  if (!FindArea(map, name, i)) return false;
+  uint32_t& flags = m_areas[map][i].m_flags;
+  const uint32_t before = flags;
+  flags |= CWorldMapArea::kVisible | CWorldMapArea::kVisitable | CWorldMapArea::kVisited;
+  return flags != before;
 }
 
 void CWorldMapData::RevealLinkedAreas(uint32_t map, uint32_t first, uint32_t count) {

@@ -117,7 +117,8 @@ class CWorldMapData {
   std::optional<std::vector<uint32_t>> FindPath(uint32_t map, uint32_t from, uint32_t to) const;
 
   void SetAreaRevealed(uint32_t map, const CResRef& name, bool revealed);
-  void SetAreaVisited(uint32_t map, const CResRef& name);
+  // True when the area's flags changed (it was not yet marked visited).
+  bool SetAreaVisited(uint32_t map, const CResRef& name);
   void RevealAreasNorth(uint32_t map, const CResRef& name) { RevealAreas(map, name, CWorldMapArea::kNorth); }
   void RevealAreasEast(uint32_t map, const CResRef& name) { RevealAreas(map, name, CWorldMapArea::kEast); }
   void RevealAreasSouth(uint32_t map, const CResRef& name) { RevealAreas(map, name, CWorldMapArea::kSouth); }

@@ -98,6 +98,28 @@ TEST(CreatureOnArea, ExtraCountByGender) {
   }
 }
 
+// The first arrival of the party marks the area visited and makes it the
+// game's last-visited area (entrance none); a later arrival changes nothing.
+TEST(CreatureOnArea, APartyMemberArrivingFirstMakesTheAreaTheLastVisited) {
+  CreatureWorld w;
+  ASSERT_TRUE(w.game.m_worldMap.ReadImage(GeneratedFixture("worldmap", "WORLD.wmp")));
+  w.b.area->m_resRef = CResRef("AR0600");
+  w.game.m_nLastVisitedEntrance = 3;
+  TestCreature* c = w.Make(100, 100, 2, false);
+  c->m_bGlobal = 1;
+  ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
+  c->AddToArea(w.b.area.get(), {100, 100}, 0, 0);
+  EXPECT_EQ(w.game.m_lastVisitedArea, CResRef("AR0600"));
+  EXPECT_EQ(w.game.m_nLastVisitedEntrance, -1);
+
+  w.game.m_lastVisitedArea = CResRef("AR0100");
+  w.game.m_nLastVisitedEntrance = 3;
+  c->RemoveFromArea();
+  c->AddToArea(w.b.area.get(), {100, 100}, 0, 0);
+  EXPECT_EQ(w.game.m_lastVisitedArea, CResRef("AR0100"));
+  EXPECT_EQ(w.game.m_nLastVisitedEntrance, 3);
+}
+
 TEST(CreatureOnArea, PresenceFlagsMoveTheCreatureInAndOut) {
   CreatureWorld w;
   TestCreature* c = w.Make(100, 100);

@@ -7,6 +7,8 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageSpriteUpdate.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/ResourceManager.h"
 
 namespace vortan::testing {
 namespace {
@@ -172,6 +174,30 @@ TEST(CreatureTick, ThreeBouncesWithFallingSpeeds) {
   EXPECT_FALSE(c->m_bNonCharacterAnimation);
 }
 
+// While the game's freeze runs, a creature's animation and turning stand
+// unless it started the freeze or has statistic 197.
+TEST(CreatureTick, TheFreezeHoldsEveryoneButItsOwnerAndStatistic197) {
+  struct Case {
+    int32_t countdown;
+    bool owner;
+    int32_t stat197;
+    bool moves;
+  } cases[] = {{0, false, 0, true}, {5, false, 0, false}, {5, true, 0, true}, {5, false, 1, true}};
+  for (const Case& k : cases) {
+    TickWorld w;
+    TestCreature* c = w.Make(100, 100);
+    c->SetSequence(7);
+    c->m_nDirection = 0;
+    c->m_nDesiredFacing = 4;
+    c->m_derivedStats.SetStat(197, k.stat197);
+    w.game.m_nFreezeCountdown = k.countdown;
+    w.game.m_nFreezeOwnerId = k.owner ? c->m_id : c->m_id + 1;
+    w.Tick(*c);
+    EXPECT_EQ(c->anim->frame != 0, k.moves) << k.countdown << " " << k.owner << " " << k.stat197;
+    EXPECT_EQ(c->m_nDirection != 0, k.moves) << k.countdown << " " << k.owner << " " << k.stat197;
+  }
+}
+
 TEST(CreatureTick, FlashColourOverTwentyFrames) {
   struct Case {
     uint32_t frame, red, other;
@@ -254,6 +280,43 @@ TEST(CreatureTime, JumpsOfTime) {
     c->m_derivedStats.SetStat(47, k.s);
     c->AdvanceTime(k.ticks);
     EXPECT_EQ(c->m_baseStats.U8(F::kMorale), k.to) << int(k.from) << " S " << k.s << " " << k.ticks;
+  }
+}
+
+// Intoxication falls by IntoxCON's second value of the constitution per
+// whole hour of the jump, not below 0; the game's update hold keeps the
+// actions a jump would otherwise stop.
+TEST(CreatureTime, IntoxicationInWholeHoursAndTheUpdateHold) {
+  // The game's rules read the table when the world is built.
+  struct IntoxTable {
+    IntoxTable() {
+      const std::string text = "2DA V1.0\n0\nA B C\nR1 1 2 3\nR2 4 5 6\n";
+      dimmAttachData(dimmFindResource(CResRef("IntoxCON"), 1012, true),
+                     reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())), uint32_t(text.size()), false, true);
+    }
+    ~IntoxTable() { dimmShutdownResources(); }
+  } table;
+  struct Case {
+    uint8_t from;
+    uint32_t ticks;
+    uint8_t to;
+  } cases[] = {{50, 4499, 50}, {50, 4500, 45}, {50, 9001, 40}, {7, 9000, 0}};
+  for (const Case& k : cases) {
+    TickWorld w;
+    ASSERT_NE(vortan::GetActiveRules(), nullptr);
+    TestCreature* c = w.Make(100, 100);
+    c->m_derivedStats.SetStat(41, 2);
+    c->m_baseStats.SetU8(CGameSprite::kIntoxicationField, k.from);
+    c->AdvanceTime(k.ticks);
+    EXPECT_EQ(c->m_baseStats.U8(CGameSprite::kIntoxicationField), k.to) << int(k.from) << " " << k.ticks;
+  }
+  for (uint8_t hold : {0, 1}) {
+    TickWorld w;
+    TestCreature* c = w.Make(100, 100);
+    w.game.m_bUpdateHold = hold;
+    const int before = c->stops;
+    c->AdvanceTime(901);
+    EXPECT_EQ(c->stops - before, hold ? 0 : 1);
   }
 }
 
