@@ -4,9 +4,11 @@
 #include <zlib.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "framework/core/ByteReader.h"
@@ -97,8 +99,102 @@ bool ReadDataBlocks(const uint8_t* file, uint32_t size, uint32_t offset, uint32_
   return r.ok();
 }
 
+namespace {
+
+// The run indices of a 64-byte block that start a run, apart from those
+// that are a run's count byte: a run index always makes the byte after it a
+// count, so in a chain of run indices (the block starts at a token) the
+// first, third, fifth... start runs. The chains are told apart with one
+// addition, the way escaped characters are found in text scanners: no loop
+// over the chain's bytes.
+inline uint64_t RunStarts(uint64_t keys) {
+  constexpr uint64_t even = 0x5555555555555555ull;
+  const uint64_t follows = keys << 1;
+  const uint64_t oddStarts = keys & ~even & ~follows;
+  const uint64_t evenSeq = oddStarts + keys;
+  const uint64_t counts = (even ^ (evenSeq << 1)) & follows;
+  return keys & ~counts;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VORTAN_RLE_COMPRESS 1
+// Where the processor can pack the bytes of a vector by a mask (chosen at
+// run time: the build targets the plain instruction set), a 64-byte block
+// decodes with no work per single-pixel run: the block's count bytes are
+// dropped in one pack, which leaves each run's index as its first pixel, and
+// only runs longer than one pixel split the block, their further pixels
+// filled between the packed pieces. A pack store writes 64 bytes and a fill
+// 256, more than their own, but only inside the frame, where what follows
+// writes again (a frame that fails to decode is dropped whole). Blocks start at a
+// token; the walk stops at the first token whose output might not fit and
+// leaves `i` and `o` there for the caller's loops.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRleBlocksPacked(
+    const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, size_t& i, size_t& o) {
+  const __m512i key = _mm512_set1_epi8(char(rleIndex));
+  // The bits of a block from place `k` (0..64) on.
+  const auto From = [](size_t k) { return k < 64 ? ~uint64_t(0) << k : 0; };
+  while (inSize - i >= 64 && pixels - o >= 128) {
+    const __m512i v = _mm512_loadu_si512(in + i);
+    uint64_t runs = RunStarts(_mm512_cmpeq_epi8_mask(v, key));
+    uint64_t valid = ~uint64_t(0);
+    size_t end = 64;
+    if (runs >> 63) {
+      end = 63;  // its count byte is in the next block: the run starts it
+      runs &= ~(uint64_t(1) << 63);
+      valid >>= 1;
+    }
+    const uint64_t counts = runs << 1;
+    const uint64_t keep = valid & ~counts;
+    uint64_t longRuns = _mm512_mask_test_epi8_mask(counts, v, v);
+    size_t from = 0;  // the next token's place in the block
+    bool room = true;
+    while (longRuns) {
+      const size_t c = size_t(__builtin_ctzll(longRuns));
+      longRuns &= longRuns - 1;
+      const size_t more = in[i + c];
+      if (pixels - o < 320) {
+        room = false;
+        break;
+      }
+      const uint64_t piece = keep & ((uint64_t(1) << c) - 1) & From(from);
+      _mm512_storeu_si512(out + o, _mm512_maskz_compress_epi8(piece, v));
+      o += size_t(__builtin_popcountll(piece));
+      // Four stores whatever the length: no branch to mispredict.
+      for (size_t k = 0; k < 256; k += 64) _mm512_storeu_si512(out + o + k, key);
+      o += more;
+      from = c + 1;
+    }
+    if (!room || pixels - o < 64) {
+      i += from;
+      return;
+    }
+    const uint64_t piece = keep & From(from);
+    _mm512_storeu_si512(out + o, _mm512_maskz_compress_epi8(piece, v));
+    o += size_t(__builtin_popcountll(piece));
+    i += end;
+  }
+}
+
+bool HasBytePacking() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+                          __builtin_cpu_supports("popcnt");
+  return has;
+}
+#endif
+
+std::atomic<bool> g_widePixelPaths{true};
+
+}  // namespace
+
+void SetWidePixelPaths(bool on) { g_widePixelPaths.store(on, std::memory_order_relaxed); }
+bool WidePixelPaths() { return g_widePixelPaths.load(std::memory_order_relaxed); }
+
 bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels) {
   size_t i = 0, o = 0;
+#ifdef VORTAN_RLE_COMPRESS
+  if (WidePixelPaths() && HasBytePacking()) DecodeRleBlocksPacked(in, inSize, rleIndex, out, pixels, i, o);
+#endif
 #ifdef __SSE2__
   // 64 input bytes are looked at together: one mask marks every byte equal
   // to the run index, the count bytes among them are taken out for the
@@ -152,23 +248,9 @@ bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t*
     put16(48);
     for (size_t k = 64; k < n; k += 16) put16(k);
   };
-  // The run indices of a block that start a run, apart from those that are
-  // a run's count byte: a run index always makes the byte after it a count,
-  // so in a chain of run indices (the block starts at a token) the first,
-  // third, fifth... start runs. The chains are told apart with one addition,
-  // the way escaped characters are found in text scanners: no loop over the
-  // chain's bytes.
-  auto runStarts = [](uint64_t keys) {
-    constexpr uint64_t even = 0x5555555555555555ull;
-    const uint64_t follows = keys << 1;
-    const uint64_t oddStarts = keys & ~even & ~follows;
-    const uint64_t evenSeq = oddStarts + keys;
-    const uint64_t counts = (even ^ (evenSeq << 1)) & follows;
-    return keys & ~counts;
-  };
   while (inSize - i >= 96 && pixels - o >= 96) {
     const uint8_t* block = in + i;
-    uint64_t runs = runStarts(maskAt(block));
+    uint64_t runs = RunStarts(maskAt(block));
     size_t end = 64;
     if (runs >> 63) {
       end = 63;  // its count byte is in the next block: the run starts it

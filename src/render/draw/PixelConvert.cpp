@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
+#include "framework/resources/BamResource.h"
 #include "render/draw/Video.h"
 #include "render/image/CVidPalette.h"
 
@@ -192,6 +195,125 @@ VORTAN_SCALAR_LOOP bool DecodeRunLengthRows(const uint8_t* data, size_t size, in
   return true;
 }
 
+// Frames up to this many pixels with every visible pixel written are
+// decoded to their indices first and then looked up row by row: the decode
+// finds runs many bytes at a time and the look-up is one loop per row with
+// no test per token, which together beat a walk that handles each run and
+// literal stretch on its own. Larger frames take the walk (the index buffer
+// stays small).
+constexpr size_t kIndexPassPixels = size_t(1) << 22;
+
+// The index buffer of the two-pass conversion, kept by the thread and grown
+// as needed.
+uint8_t* IndexBuffer(size_t n) {
+  thread_local std::vector<uint8_t> buffer;
+  if (buffer.size() < n) buffer.resize(n);
+  return buffer.data();
+}
+
+// n indices through `lut` into p, every pixel written: eight indices in
+// one load.
+VORTAN_SCALAR_LOOP void LookUpAll(const uint32_t* lut, const uint8_t* src, uint32_t* p, size_t n) {
+  size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    uint64_t q;
+    std::memcpy(&q, src + j, 8);
+    p[j] = lut[q & 0xFF];
+    p[j + 1] = lut[(q >> 8) & 0xFF];
+    p[j + 2] = lut[(q >> 16) & 0xFF];
+    p[j + 3] = lut[(q >> 24) & 0xFF];
+    p[j + 4] = lut[(q >> 32) & 0xFF];
+    p[j + 5] = lut[(q >> 40) & 0xFF];
+    p[j + 6] = lut[(q >> 48) & 0xFF];
+    p[j + 7] = lut[q >> 56];
+  }
+  for (; j < n; ++j) p[j] = lut[src[j]];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VORTAN_BYTE_PERMUTE 1
+#define VORTAN_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// The table split into its four bytes, 256 entries each, for a look-up of
+// 64 indices at a time with the processor's byte permutes where it has
+// them (chosen at run time: the build targets the plain instruction set).
+struct BytePlanes {
+  alignas(64) uint8_t plane[4][256];
+  void Fill(const uint32_t* lut) {
+    for (int e = 0; e < 256; ++e)
+      for (int k = 0; k < 4; ++k) plane[k][e] = uint8_t(lut[e] >> (8 * k));
+  }
+};
+
+// n indices into p, every pixel written: each byte of the 64 pixels is
+// looked up in its plane (two 128-entry permutes, the index's top bit
+// choosing between them), then the four bytes are interleaved into pixels.
+VORTAN_VBMI void LookUpAllPermute(const BytePlanes& t, const uint32_t* lut, const uint8_t* src, uint32_t* p,
+                                  size_t n) {
+  __m512i tab[4][4];
+  for (int k = 0; k < 4; ++k)
+    for (int q = 0; q < 4; ++q) tab[k][q] = _mm512_load_si512(t.plane[k] + 64 * q);
+  size_t j = 0;
+  for (; j + 64 <= n; j += 64) {
+    const __m512i idx = _mm512_loadu_si512(src + j);
+    const __mmask64 high = _mm512_movepi8_mask(idx);
+    __m512i b[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m512i lo = _mm512_permutex2var_epi8(tab[k][0], idx, tab[k][1]);
+      const __m512i hi = _mm512_permutex2var_epi8(tab[k][2], idx, tab[k][3]);
+      b[k] = _mm512_mask_blend_epi8(high, lo, hi);
+    }
+    const __m512i lo01 = _mm512_unpacklo_epi8(b[0], b[1]), hi01 = _mm512_unpackhi_epi8(b[0], b[1]);
+    const __m512i lo23 = _mm512_unpacklo_epi8(b[2], b[3]), hi23 = _mm512_unpackhi_epi8(b[2], b[3]);
+    // Each 128-bit lane L of these holds four pixels of 16L .. 16L + 15.
+    const __m512i p0 = _mm512_unpacklo_epi16(lo01, lo23), p1 = _mm512_unpackhi_epi16(lo01, lo23);
+    const __m512i p2 = _mm512_unpacklo_epi16(hi01, hi23), p3 = _mm512_unpackhi_epi16(hi01, hi23);
+    const __m512i t0 = _mm512_maskz_shuffle_i64x2(0xFF, p0, p1, 0x44), t1 = _mm512_maskz_shuffle_i64x2(0xFF, p2, p3, 0x44);
+    const __m512i t2 = _mm512_maskz_shuffle_i64x2(0xFF, p0, p1, 0xEE), t3 = _mm512_maskz_shuffle_i64x2(0xFF, p2, p3, 0xEE);
+    _mm512_storeu_si512(p + j, _mm512_maskz_shuffle_i64x2(0xFF, t0, t1, 0x88));
+    _mm512_storeu_si512(p + j + 16, _mm512_maskz_shuffle_i64x2(0xFF, t0, t1, 0xDD));
+    _mm512_storeu_si512(p + j + 32, _mm512_maskz_shuffle_i64x2(0xFF, t2, t3, 0x88));
+    _mm512_storeu_si512(p + j + 48, _mm512_maskz_shuffle_i64x2(0xFF, t2, t3, 0xDD));
+  }
+  for (; j < n; ++j) p[j] = lut[src[j]];
+}
+
+bool HasBytePermute() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return has && vortan::WidePixelPaths();
+}
+#endif
+
+// The visible rows of decoded indices into the block; `lut` gives the
+// transparent index its 0.
+void LookUpRows(const uint8_t* indices, int32_t w, int32_t h, const uint32_t* lut, const RowWindow& win) {
+  const int32_t top = std::max(win.top, 0), bottom = std::min(win.bottom, h);
+#ifdef VORTAN_BYTE_PERMUTE
+  const bool permute = HasBytePermute();
+  BytePlanes planes;
+  if (permute) planes.Fill(lut);
+#endif
+  for (int32_t row = top; row < bottom; ++row) {
+    const int64_t y = int64_t(win.oy) + row;
+    if (y < 0) continue;
+    const uint64_t start = uint64_t(y) * win.rowPixels;
+    if (start >= win.count) continue;
+    const int64_t xEnd = int64_t(std::min<uint64_t>(win.rowPixels, win.count - start));
+    const int64_t lo = std::max<int64_t>({win.left, -int64_t(win.ox), 0});
+    const int64_t hi = std::min<int64_t>({win.right, xEnd - win.ox, w});
+    if (lo >= hi) continue;
+    const uint8_t* from = indices + size_t(row) * size_t(w) + size_t(lo);
+    uint32_t* to = win.pixels + (int64_t(start) + win.ox + lo);
+#ifdef VORTAN_BYTE_PERMUTE
+    if (permute) {
+      LookUpAllPermute(planes, lut, from, to, size_t(hi - lo));
+      continue;
+    }
+#endif
+    LookUpAll(lut, from, to, size_t(hi - lo));
+  }
+}
+
 }  // namespace
 
 bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int32_t pitch, size_t pixelCount,
@@ -312,7 +434,17 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
     size_t k = 0, at = 0;
     if (!cutOut) {
       const RowWindow window{pixels, dst.rowPixels, dst.count, o.x, o.y, v.left, v.top, v.right, v.bottom};
-      complete = DecodeRunLengthRows(data, size, w, h, t, lut, writeZero, window);
+      uint8_t* indices = writeZero && total <= kIndexPassPixels ? IndexBuffer(total) : nullptr;
+      if (indices && vortan::DecodeRleFrame(data, size, t, indices, total)) {
+        // Runs of the transparent index write 0 (literals never hold it).
+        const uint32_t keep = lut[t];
+        lut[t] = 0;
+        LookUpRows(indices, w, h, lut, window);
+        lut[t] = keep;
+      } else {
+        // Data that ends early is walked: the pixels it reaches are written.
+        complete = DecodeRunLengthRows(data, size, w, h, t, lut, writeZero, window);
+      }
       k = total;  // the cut-out walk below is not taken
     }
     while (k < total) {

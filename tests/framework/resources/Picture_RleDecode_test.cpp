@@ -26,7 +26,17 @@ bool Reference(const std::vector<uint8_t>& in, uint8_t key, std::vector<uint8_t>
   return true;
 }
 
+// Each test runs the decoder with the processor's wide byte operations
+// (where it has them) and with the plain paths.
+struct BothPaths {
+  ~BothPaths() { vortan::SetWidePixelPaths(true); }
+  static constexpr bool kModes[] = {true, false};
+};
+
 TEST(PictureRleDecode, AgreesWithTheByteAtATimeReading) {
+  BothPaths paths;
+  for (const bool wide : BothPaths::kModes) {
+  vortan::SetWidePixelPaths(wide);
   uint32_t seed = 2024;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -53,11 +63,12 @@ TEST(PictureRleDecode, AgreesWithTheByteAtATimeReading) {
       std::vector<uint8_t> want(pixels, 0xEE), got(pixels, 0xEE);
       const bool ok = Reference(in, key, want);
       ASSERT_EQ(vortan::DecodeRleFrame(in.data(), in.size(), key, got.data(), pixels), ok)
-          << "trial " << trial << ", " << pixels << " pixels";
+          << "trial " << trial << ", " << pixels << " pixels, wide " << wide;
       if (ok) {
-        ASSERT_EQ(got, want) << "trial " << trial << ", " << pixels << " pixels";
+        ASSERT_EQ(got, want) << "trial " << trial << ", " << pixels << " pixels, wide " << wide;
       }
     }
+  }
   }
 }
 
@@ -66,6 +77,9 @@ TEST(PictureRleDecode, AgreesWithTheByteAtATimeReading) {
 // followed by counts that equal the run index, short and long runs, and
 // frames that end inside the run or one pixel after it.
 TEST(PictureRleDecode, RunsAtEveryPlaceOfAnInputBlock) {
+  BothPaths paths;
+  for (const bool wide : BothPaths::kModes) {
+  vortan::SetWidePixelPaths(wide);
   for (const uint8_t key : {uint8_t(0), uint8_t(7)}) {
     for (size_t at = 0; at < 140; ++at) {
       for (const uint8_t count : {uint8_t(0), key, uint8_t(15), uint8_t(16), uint8_t(63), uint8_t(64), uint8_t(255)}) {
@@ -85,11 +99,12 @@ TEST(PictureRleDecode, RunsAtEveryPlaceOfAnInputBlock) {
               << "key " << int(key) << ", run at " << at << ", count " << int(count) << ", " << pixels << " pixels";
           if (ok) {
             ASSERT_EQ(got, want) << "key " << int(key) << ", run at " << at << ", count " << int(count) << ", "
-                                 << pixels << " pixels";
+                                 << pixels << " pixels, wide " << wide;
           }
         }
       }
     }
+  }
   }
 }
 
@@ -97,6 +112,9 @@ TEST(PictureRleDecode, RunsAtEveryPlaceOfAnInputBlock) {
 // whatever its value): chains of every length from every place of a block,
 // so that an odd chain's last run index takes the literal after it as count.
 TEST(PictureRleDecode, ChainsOfRunIndicesPairUp) {
+  BothPaths paths;
+  for (const bool wide : BothPaths::kModes) {
+  vortan::SetWidePixelPaths(wide);
   for (const uint8_t key : {uint8_t(0), uint8_t(200)}) {
     for (size_t at : {size_t(0), size_t(1), size_t(30), size_t(61), size_t(62), size_t(63), size_t(64)}) {
       for (size_t chain = 1; chain <= 140; ++chain) {
@@ -110,11 +128,12 @@ TEST(PictureRleDecode, ChainsOfRunIndicesPairUp) {
           ASSERT_EQ(vortan::DecodeRleFrame(in.data(), in.size(), key, got.data(), pixels), ok)
               << "key " << int(key) << " at " << at << " chain " << chain;
           if (ok) {
-            ASSERT_EQ(got, want) << "key " << int(key) << " at " << at << " chain " << chain;
+            ASSERT_EQ(got, want) << "key " << int(key) << " at " << at << " chain " << chain << " wide " << wide;
           }
         }
       }
     }
+  }
   }
 }
 

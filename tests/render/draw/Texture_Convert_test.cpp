@@ -191,7 +191,11 @@ TEST(PixelConvert, FrameWalkMatchesThePerPixelConversion) {
   const uint8_t t = 3;
   // A narrow frame of short stretches, and a wide one whose literal
   // stretches run past 16 and 32 pixels and across row ends.
-  for (const auto& [w, h, runEvery] : {std::tuple{13, 9, 5u}, std::tuple{53, 6, 41u}}) {
+  // A frame wider than 64 pixels too: whole rows go 64 pixels a step on
+  // the wide paths, which run here and with the plain paths.
+  for (const bool wide : {true, false}) {
+  vortan::SetWidePixelPaths(wide);
+  for (const auto& [w, h, runEvery] : {std::tuple{13, 9, 5u}, std::tuple{53, 6, 41u}, std::tuple{150, 5, 23u}}) {
   // Indices with stretches of literals and runs of the transparent index
   // (a run of 20 crosses a row end), the reads-as-transparent entry among them.
   std::vector<uint8_t> plainPx, encoded;
@@ -222,7 +226,8 @@ TEST(PixelConvert, FrameWalkMatchesThePerPixelConversion) {
       {{1, 1}, {0, 0, 30, 30}, 16, 12, {2, 1}},    {{-20, 0}, {0, 0, 30, 30}, 16, 12, {0, 0}},
       {{3, 2}, {-5, -5, 4, 4}, 16, 12, {0, 0}},    {{4, 3}, {0, 0, 30, 30}, 20, 14, {-3, -2}},
       {{6, 0}, {2, 0, 30, 30}, 20, 14, {-7, 5}},   {{0, 0}, {0, 0, 64, 64}, 64, 8, {0, 0}},
-      {{-9, 1}, {3, 0, 50, 64}, 64, 8, {1, 0}},
+      {{-9, 1}, {3, 0, 50, 64}, 64, 8, {1, 0}},    {{3, 1}, {0, 0, 200, 64}, 200, 8, {0, 0}},
+      {{-5, 0}, {2, 0, 180, 64}, 200, 7, {1, 0}},
   };
   for (bool compressed : {false, true})
     for (size_t cut : {size_t(0), size_t(17), size_t(60)})
@@ -251,9 +256,12 @@ TEST(PixelConvert, FrameWalkMatchesThePerPixelConversion) {
             EXPECT_EQ(got, ReferenceConvert(f, size_t(c.rowPixels), count, c.origin, c.clip, flags, c.offset, cutOut,
                                             fill))
                 << "compressed " << compressed << " cut " << cut << " flags " << flags << " cutOut " << cutOut
-                << " origin " << c.origin.x << "," << c.origin.y << " offset " << c.offset.x << " width " << w;
+                << " origin " << c.origin.x << "," << c.origin.y << " offset " << c.offset.x << " width " << w
+                << " wide " << wide;
           }
   }
+  }
+  vortan::SetWidePixelPaths(true);
   for (uint32_t& e : g_colorConversion) e = 0xFFFFFFFFu;
 }
 
