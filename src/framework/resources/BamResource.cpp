@@ -123,13 +123,15 @@ inline uint64_t RunStarts(uint64_t keys) {
 // decodes with no work per single-pixel run: the block's count bytes are
 // dropped in one pack, which leaves each run's index as its first pixel, and
 // only runs longer than one pixel split the block, their further pixels
-// filled between the packed pieces. A pack store writes 64 bytes and a fill
-// 256, more than their own, but only inside the frame, where what follows
+// filled between the packed pieces. Pack and fill stores write 64 bytes a
+// step, more than their own, but only inside the frame, where what follows
 // writes again (a frame that fails to decode is dropped whole). Blocks start at a
 // token; the walk stops at the first token whose output might not fit and
 // leaves `i` and `o` there for the caller's loops.
 __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRleBlocksPacked(
-    const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, size_t& i, size_t& o) {
+    const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, size_t& iOut, size_t& oOut) {
+  // Kept in registers: the byte stores below could otherwise alias them.
+  size_t i = iOut, o = oOut;
   const __m512i key = _mm512_set1_epi8(char(rleIndex));
   // The bits of a block from place `k` (0..64) on.
   const auto From = [](size_t k) { return k < 64 ? ~uint64_t(0) << k : 0; };
@@ -146,33 +148,43 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRl
     const uint64_t counts = runs << 1;
     const uint64_t keep = valid & ~counts;
     uint64_t longRuns = _mm512_mask_test_epi8_mask(counts, v, v);
-    size_t from = 0;  // the next token's place in the block
+    // The block without its count bytes, packed once; each piece between
+    // long runs is that vector stored further on by the pixels filled so
+    // far, masked to start at the piece's first byte.
+    const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
+    const size_t base = o;
+    size_t from = 0;    // the next token's place in the block
+    size_t first = 0;   // its place in `packed`
+    size_t filled = 0;  // run pixels filled so far past their first
     bool room = true;
     while (longRuns) {
       const size_t c = size_t(__builtin_ctzll(longRuns));
       longRuns &= longRuns - 1;
       const size_t more = in[i + c];
-      if (pixels - o < 320) {
+      if (pixels - (base + filled + first) < 320) {
         room = false;
         break;
       }
-      const uint64_t piece = keep & ((uint64_t(1) << c) - 1) & From(from);
-      _mm512_storeu_si512(out + o, _mm512_maskz_compress_epi8(piece, v));
-      o += size_t(__builtin_popcountll(piece));
-      // Four stores whatever the length: no branch to mispredict.
-      for (size_t k = 0; k < 256; k += 64) _mm512_storeu_si512(out + o + k, key);
-      o += more;
+      const size_t next = size_t(__builtin_popcountll(keep & ((uint64_t(1) << c) - 1)));
+      _mm512_mask_storeu_epi8(out + base + filled, From(first), packed);
+      uint8_t* const run = out + base + filled + next;
+      _mm512_storeu_si512(run, key);
+      for (size_t k = 64; k < more; k += 64) _mm512_storeu_si512(run + k, key);
+      filled += more;
+      first = next;
       from = c + 1;
     }
+    o = base + filled + first;
     if (!room || pixels - o < 64) {
       i += from;
-      return;
+      break;
     }
-    const uint64_t piece = keep & From(from);
-    _mm512_storeu_si512(out + o, _mm512_maskz_compress_epi8(piece, v));
-    o += size_t(__builtin_popcountll(piece));
+    _mm512_mask_storeu_epi8(out + base + filled, From(first), packed);
+    o = base + filled + size_t(__builtin_popcountll(keep));
     i += end;
   }
+  iOut = i;
+  oOut = o;
 }
 
 bool HasBytePacking() {
