@@ -77,6 +77,15 @@ void BM_RleFrameDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_RleFrameDecode);
 
+// The same with the plain paths a processor without the wide byte
+// operations takes.
+void BM_RleFrameDecodePlain(benchmark::State& state) {
+  vortan::SetWidePixelPaths(false);
+  BM_RleFrameDecode(state);
+  vortan::SetWidePixelPaths(true);
+}
+BENCHMARK(BM_RleFrameDecodePlain);
+
 void BM_RleFrameBaselineMemcpy(benchmark::State& state) {
   std::vector<uint32_t> decoded(size_t(kSide) * kSide, 0x11223344u), block(decoded.size());
   for (auto _ : state) {

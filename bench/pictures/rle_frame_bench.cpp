@@ -59,6 +59,15 @@ void BM_RleFrameDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_RleFrameDecode);
 
+// The same with the plain paths a processor without the wide byte
+// operations takes.
+void BM_RleFrameDecodePlain(benchmark::State& state) {
+  vortan::SetWidePixelPaths(false);
+  BM_RleFrameDecode(state);
+  vortan::SetWidePixelPaths(true);
+}
+BENCHMARK(BM_RleFrameDecodePlain);
+
 // Baseline: copying the decoded pixels.
 void BM_MemcpyDecodedPixels(benchmark::State& state) {
   const std::vector<uint8_t>& px = Pixels();
