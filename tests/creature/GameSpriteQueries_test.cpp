@@ -438,3 +438,32 @@ TEST(DebugDump, SpokenLinesWithTheSpeakersName) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(CreatureContainers, BagsTakeCountUseAndGiveUpItems) {
+  CombatWorld w;
+  FightingCreature* c = w.Fighter(100, 100);
+  CombatWorld::Give(*c, 18, "BAGA");
+  CombatWorld::Give(*c, 19, "BAGB");
+  EXPECT_EQ(c->CountItemInAllContainers(CResRef("arrows")), 1u);
+  // The full bag refuses; the second takes the item.
+  CItemInstance arrows(CResRef("ARROWS"), 3, 0, 0, 0, 0);
+  EXPECT_EQ(c->AddItemToContainer(&arrows, 18), 0);
+  EXPECT_EQ(c->AddItemToContainer(&arrows, 0xFFFF), 1);
+  EXPECT_EQ(w.game.CountItemInStore(CResRef("BAGB"), CResRef("ARROWS"), 0), 1u);
+  EXPECT_EQ(c->CountItemInAllContainers(CResRef("ARROWS")), 2u);
+  // More than the stored charges leaves 0.
+  EXPECT_EQ(c->UseUpItemInContainers(CResRef("arrows"), 9, 0), 1);
+  std::unique_ptr<CItemInstance> taken(c->TakeOneItemFromContainers(CResRef("ARROWS")));
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->GetUsageCount(0), 0);
+  EXPECT_EQ(c->UseUpItemInContainers(CResRef("NOSUCH"), 1, 0), 0);
+  EXPECT_EQ(c->ReplaceItemInContainer(CResRef("arrows"), CResRef("bolts"), 19), 1);
+  EXPECT_EQ(w.game.CountItemInStore(CResRef("BAGB"), CResRef("BOLTS"), 0), 1u);
+  EXPECT_EQ(c->ReplaceItemInContainer(CResRef("arrows"), CResRef("bolts"), 20), 0);  // no bag there
+}
+
+}  // namespace
+}  // namespace vortan::testing

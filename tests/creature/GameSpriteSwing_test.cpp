@@ -277,3 +277,50 @@ TEST(Swing, HitEffectsGoWhereTheirTargetTypeSays) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(Swing, SneakAttackDiceGiveZeroToFiveEach) {
+  CombatWorld w;
+  w.game.m_options.m_b3EThiefSneakAttack = 1;
+  w.game.m_rules.Table(RuleTable::SneakAtt).LoadText("2DA V1.0\n3\nLEVEL\n");  // three dice at any level
+  w.game.m_rules.Table(RuleTable::CrippStr).LoadText("2DA V1.0\n2\nLEVEL\n");
+  FightingCreature* a = w.Fighter(100, 100, 2);
+  FightingCreature* t = w.Fighter(130, 100);
+  CombatWorld::Give(*t, 35, "W_SWORD", true);
+  CItemInstance* sword = CombatWorld::Give(*a, 35, "W_DT2", true);
+  int low = 99, high = -1;
+  SeedRand15(3);
+  for (int i = 0; i < 2000; ++i) {
+    std::unique_ptr<CActiveEffect> e(a->RollDamage(sword, nullptr, 0, 0, t->GetAIType(), 4, 4, *t, 0));
+    const std::string text(a->m_sLastDamageText);
+    const size_t at = text.find(" *Backstab:");
+    ASSERT_NE(at, std::string::npos);
+    const int sum = std::stoi(text.substr(at + 11));
+    low = std::min(low, sum), high = std::max(high, sum);
+  }
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 15);
+  // The crippling strike goes to the victim as "BACKSTAB" with its value + 1.
+  int records = 0;
+  for (const auto& m : w.queue.pending) {
+    auto* e = dynamic_cast<CNetMessageAddEffect*>(m.get());
+    if (e == nullptr || e->m_pEffect->m_opcode != 333) continue;
+    ++records;
+    EXPECT_EQ(e->m_target, t->m_id);
+    EXPECT_EQ(e->m_pEffect->m_resource, CResRef("BACKSTAB"));
+    EXPECT_EQ(e->m_pEffect->m_param2, 3u);
+  }
+  EXPECT_EQ(records, 2000);
+  EXPECT_EQ(a->m_feedbackLog.back().kind, 82);
+  EXPECT_EQ(a->m_feedbackLog.back().value1, 2);
+  // A victim immune to it: feedback 83 and no dice.
+  t->m_derivedStats.SetStat(175, 1);
+  std::unique_ptr<CActiveEffect> e(a->RollDamage(sword, nullptr, 0, 0, t->GetAIType(), 4, 4, *t, 0));
+  EXPECT_NE(std::string(a->m_sLastDamageText).find(" *Backstab:0 "), std::string::npos);
+  EXPECT_EQ(a->m_feedbackLog.back().kind, 83);
+}
+
+}  // namespace
+}  // namespace vortan::testing
