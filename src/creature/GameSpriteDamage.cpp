@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 
+#include "creature/CombatText.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "area/GameArea.h"
@@ -15,12 +16,6 @@
 #include "rules/tables/CGameRules.h"
 
 namespace {
-
-void Append(CString& text, const char* format, int32_t value) {
-  CString part;
-  part.Format(format, value);
-  text += part;
-}
 
 // Each die adds a clamped draw pushed by the offset, plus 1.
 int32_t RollDice(uint8_t count, uint8_t sides, int32_t offset) {
@@ -75,7 +70,7 @@ CActiveEffect* CGameSprite::RollDamage(CItemInstance* weapon, CItemInstance* lau
   const WeaponAbility ability = GetWeaponAbility(weapon, abilityIndex);
   const WeaponAbility launch = GetWeaponAbility(launcher, 0);
   const int32_t luck = me.GetStat(32);
-  CString text;
+  vortan::detail::CombatText text;
 
   uint8_t count = ability.diceCount, sides = ability.diceSides;
   int32_t bonus = ability.damageBonus;
@@ -91,21 +86,23 @@ CActiveEffect* CGameSprite::RollDamage(CItemInstance* weapon, CItemInstance* lau
     lastDice = launch.diceCount;
   }
   const int16_t minimum = ability.diceCount > 0 ? 1 : 0;
-  Append(text, "Roll:%d ", damage);
+  text.Add("Roll:", damage, " ");
 
   if (hasDamage) {
     damage = int16_t(damage + me.GetStat(50));
-    Append(text, " +DamageMod:%d ", int16_t(me.GetStat(50)));
+    text.Add(" +DamageMod:", int16_t(me.GetStat(50)), " ");
     const int16_t handBonus = int16_t(me.GetStat(offHand ? 87 : 86));
     damage = int16_t(damage + handBonus);
-    Append(text, " +Hand bonus:%d ", handBonus);
-    text += "(" + (offHand ? m_sDamageTextLeft : m_sDamageTextRight) + ")";
+    text.Add(" +Hand bonus:", handBonus, " ");
+    text.Add("(");
+    text.Add(offHand ? m_sDamageTextLeft : m_sDamageTextRight);
+    text.Add(")");
   } else {
-    text += " +Hand bonus:0 ()";
+    text.Add(" +Hand bonus:0 ()");
   }
   const int16_t opportunity = lastDice > 0 && EarnsAttackOfOpportunity(target, ability) ? 4 : 0;
   damage = int16_t(damage + opportunity);
-  Append(text, " +Attack of Opportunity:%d ", opportunity);
+  text.Add(" +Attack of Opportunity:", opportunity, " ");
 
   if (hasDamage && ability.type != 2) {
     int32_t shown = 0;
@@ -159,30 +156,30 @@ CActiveEffect* CGameSprite::RollDamage(CItemInstance* weapon, CItemInstance* lau
         }
       }
     }
-    Append(text, " *Backstab:%d ", shown);
+    text.Add(" *Backstab:", shown, " ");
   }
 
   const int16_t berserk = hasDamage && (me.State() & 0x02) ? 2 : 0;
   damage = int16_t(damage + berserk);
-  Append(text, " +Berserk:%d ", berserk);
+  text.Add(" +Berserk:", berserk, " ");
   int16_t strength = 0;
   if (hasDamage && rules != nullptr && ((ability.flags | launch.flags) & 0x05) != 0) {
     strength = int16_t(rules->Table(RuleTable::STRMOD).GetIntAt(CPoint(1, me.GetStat(36))) +
                        rules->Table(RuleTable::STRMODEX).GetIntAt(CPoint(1, me.GetStat(37))));
   }
   damage = int16_t(damage + strength);
-  Append(text, " +Strength:%d ", strength);
+  text.Add(" +Strength:", strength, " ");
   const int16_t hated = hasDamage && IsHatedRaceOf(target) ? 4 : 0;
   damage = int16_t(damage + hated);
-  Append(text, " +Hated Race:%d ", hated);
+  text.Add(" +Hated Race:", hated, " ");
   const int16_t special = int16_t(vortan::FindObjectSpecValue(me.m_specifierValues179, targetSpec));
   damage = int16_t(damage + special);
-  Append(text, " +Special Bonus:%d ", special);
+  text.Add(" +Special Bonus:", special, " ");
   if (damage < minimum) damage = minimum;
-  Append(text, " +Min Damage:%d ", minimum);
+  text.Add(" +Min Damage:", minimum, " ");
   if (critical) damage = int16_t(damage * 2);
-  m_sLastDamageText = text;
-  if (ShowsCombatBreakdown()) PostCombatBreakdown(text);
+  m_sLastDamageText = text.Text();
+  if (ShowsCombatBreakdown()) PostCombatBreakdown(text.Text());
 
   uint32_t word = 0;
   const int32_t s21 = them.GetStat(21), s22 = them.GetStat(22), s23 = them.GetStat(23);

@@ -104,7 +104,7 @@ void CGameSprite::LoadProjectileEffects(CProjectileBase* projectile, CItemInstan
     effect->m_sourcePoint = m_pos;
     effect->m_sourceId = m_id;
     effect->m_targetPoint = targetPoint;
-    effect->m_imageWord64 = uint32_t(value);
+    effect->m_value = value;
     if (own) {
       if (item->GetFlags() & 0x1) effect->m_flags |= 0x80000000u;
       else effect->m_flags &= ~0x80000000u;

@@ -1,6 +1,7 @@
 // The to-hit roll of one swing or shot: the d20, its modifiers in order, criticals and the breakdown line.
 #include <memory>
 
+#include "creature/CombatText.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "framework/core/SharedHelpers.h"
@@ -17,12 +18,6 @@ constexpr uint32_t kNoCriticalProtection = 0x2000000;
 
 uint16_t U16At(const uint8_t* a, int off) { return uint16_t(a[off] | (a[off + 1] << 8)); }
 uint32_t U32At(const uint8_t* a, int off) { return uint32_t(U16At(a, off)) | (uint32_t(U16At(a, off + 2)) << 16); }
-
-void Append(CString& text, const char* format, int32_t value) {
-  CString part;
-  part.Format(format, value);
-  text += part;
-}
 
 }  // namespace
 
@@ -108,7 +103,7 @@ bool CGameSprite::RollToHit(CGameSprite& target, CItemInstance& weapon, int16_t 
   const CCreatureStats& them = target.GetLiveStats();
   const WeaponAbility ability = GetWeaponAbility(&weapon, abilityIndex);
   const bool feedback = GetCurrentActionId() != 98;
-  CString text;
+  vortan::detail::CombatText text;
 
   // The opcode-246 chance of a hit: luck shifts a d100 towards 0.
   auto chanceEffect = [&]() {
@@ -124,13 +119,13 @@ bool CGameSprite::RollToHit(CGameSprite& target, CItemInstance& weapon, int16_t 
 
   int16_t needed = int16_t(me.GetStat(7) - them.GetStat(2));
   const int16_t roll = int16_t(RandomClamped(20, 0) + 1);
-  Append(text, "Roll:%d", roll);
+  text.Add("Roll:", roll);
   int16_t total = int16_t(roll + me.GetStat(32));
   if (total > 20) total = 20;
   if (total < 1) total = 1;
-  Append(text, " +Luck:%d", total - roll);
+  text.Add(" +Luck:", total - roll);
   if (ability.thac0Bonus == 32767) {
-    m_sLastToHitText = text;
+    m_sLastToHitText = text.Text();
     chanceEffect();
     return true;
   }
@@ -149,24 +144,28 @@ bool CGameSprite::RollToHit(CGameSprite& target, CItemInstance& weapon, int16_t 
     default: break;
   }
   total = int16_t(total + special);
-  Append(text, " +SpecialAC:%d ", special);
+  text.Add(" +SpecialAC:", special, " ");
   const int16_t hitMod = int16_t(me.GetStat(151));
   total = int16_t(total + hitMod);
-  Append(text, " +HitMod:%d ", hitMod);
+  text.Add(" +HitMod:", hitMod, " ");
   const int16_t opportunity = EarnsAttackOfOpportunity(target, ability) ? 4 : 0;
   total = int16_t(total + opportunity);
-  Append(text, " +Attack of Opportunity:%d ", opportunity);
+  text.Add(" +Attack of Opportunity:", opportunity, " ");
   const int16_t berserk = (me.State() & 0x02) ? 2 : 0;
   total = int16_t(total + berserk);
-  Append(text, " +Berserk:%d ", berserk);
+  text.Add(" +Berserk:", berserk, " ");
   if (hand == 0) {
     total = int16_t(total + me.GetStat(84));
-    Append(text, " +Right:%d ", int16_t(me.GetStat(84)));
-    text += "(" + m_sToHitTextRight + ")";
+    text.Add(" +Right:", int16_t(me.GetStat(84)), " ");
+    text.Add("(");
+    text.Add(m_sToHitTextRight);
+    text.Add(")");
   } else {
     total = int16_t(total + me.GetStat(85));
-    Append(text, " +Left:%d ", int16_t(me.GetStat(85)));
-    text += "(" + m_sToHitTextLeft + ")";
+    text.Add(" +Left:", int16_t(me.GetStat(85)), " ");
+    text.Add("(");
+    text.Add(m_sToHitTextLeft);
+    text.Add(")");
   }
   int16_t invisible = 0;
   if (ability.type != 2 && (me.State() & 0x10)) {
@@ -178,16 +177,16 @@ bool CGameSprite::RollToHit(CGameSprite& target, CItemInstance& weapon, int16_t 
     }
   }
   total = int16_t(total + invisible);
-  Append(text, " +Invisible:%d ", invisible);
+  text.Add(" +Invisible:", invisible, " ");
   int16_t unseen = 0;
   if (!CanSeeInvisible() && (them.State() & (0x10 | 0x400000))) unseen = -4;
   total = int16_t(total + unseen);
-  Append(text, " +Invisible Target:%d ", unseen);
+  text.Add(" +Invisible Target:", unseen, " ");
 
   const vortan::CombatGameState& combat = vortan::CombatState();
   if ((them.State() & 0x20) ||
       (combat.autoHit && target.m_id != combat.autoHitExemptId && them.GetStat(197) == 0)) {
-    m_sLastToHitText = text;
+    m_sLastToHitText = text.Text();
     chanceEffect();
     return true;
   }
@@ -198,17 +197,17 @@ bool CGameSprite::RollToHit(CGameSprite& target, CItemInstance& weapon, int16_t 
     const int32_t d = dx * dx + dy * dy - spaces;
     const int16_t range = d < 16 ? -8 : d > 4096 ? -5 : d > 1024 ? -2 : 0;
     total = int16_t(total + range);
-    Append(text, " +Range:%d ", range);
+    text.Add(" +Range:", range, " ");
   }
   const int16_t hated = IsHatedRaceOf(target) ? 4 : 0;
   total = int16_t(total + hated);
-  Append(text, " +Hated Race:%d ", hated);
+  text.Add(" +Hated Race:", hated, " ");
   const int16_t specialTarget = int16_t(vortan::FindObjectSpecValue(me.m_specifierValues178, target.GetAIType()));
   total = int16_t(total + specialTarget);
-  Append(text, " +Special Target:%d ", specialTarget);
+  text.Add(" +Special Target:", specialTarget, " ");
   const int16_t protection = int16_t(-vortan::FindObjectSpecValue(them.m_specifierBonuses, GetAIType()));
   total = int16_t(total + protection);
-  Append(text, " +Protections:%d ", protection);
+  text.Add(" +Protections:", protection, " ");
 
   bool hit = total >= needed;
   const uint16_t itemType = weapon.GetItemType();
@@ -226,8 +225,8 @@ bool CGameSprite::RollToHit(CGameSprite& target, CItemInstance& weapon, int16_t 
     if (feedback) BuildFeedbackText(3, -1, 0, 0, m_id, 0, CString());
     ApplyCriticalConsequences(*this, hand, itemType, ability.type, 1);
   }
-  m_sLastToHitText = text;
-  if (ShowsCombatBreakdown()) PostCombatBreakdown(text);
+  m_sLastToHitText = text.Text();
+  if (ShowsCombatBreakdown()) PostCombatBreakdown(text.Text());
   if (feedback) BuildFeedbackText(4, total, hit ? 1 : 0, roll, -1, hand, CString());
   if (hit) chanceEffect();
   return hit;

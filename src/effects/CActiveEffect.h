@@ -101,6 +101,8 @@ class CActiveEffect {
   CPoint m_sourcePoint;
   CPoint m_targetPoint;
   int32_t m_targetId = -1;
+  // The number a ranged hit stamps on the effects it carries.
+  int32_t m_value = 0;
   // Fields of the effect's file image that stored variables use: the word
   // at offset 64, the three parameters at 84, 88 and 92, the second and
   // third resources and the 32-byte variable name at 160.

@@ -31,7 +31,7 @@ std::deque<CScriptAction>& Queue(const CGameSprite& c) {
   return dynamic_cast<CRecordingCreatureOrders&>(CreatureOrders()).Of(c).queue;
 }
 
-// A talk table of the spells' names: 1 "B", 2 "A".
+// A talk table of the spells' names: 1 "B", 2 "A"; 3 "Hero", 4 blanks with a sound.
 struct Talk {
   TempDir dir;
   CTalkTable talk;
@@ -42,6 +42,9 @@ struct Talk {
               0);
     EXPECT_TRUE(talk.OpenFile(0, file.c_str()));
     EXPECT_TRUE(talk.OpenFile(1, file.c_str()));
+    std::vector<uint32_t> engine(CTalkTable::kEngineStringCount, 0xFFFFFFFF);
+    engine[0x404] = 3;  // the dual-class note reads "Hero"
+    talk.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(engine.size()), engine.data());
     SetApplicationTalkTable(&talk);
   }
   ~Talk() { SetApplicationTalkTable(nullptr); }
@@ -463,6 +466,67 @@ TEST(CreatureContainers, BagsTakeCountUseAndGiveUpItems) {
   EXPECT_EQ(c->ReplaceItemInContainer(CResRef("arrows"), CResRef("bolts"), 19), 1);
   EXPECT_EQ(w.game.CountItemInStore(CResRef("BAGB"), CResRef("BOLTS"), 0), 1u);
   EXPECT_EQ(c->ReplaceItemInContainer(CResRef("arrows"), CResRef("bolts"), 20), 0);  // no bag there
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(CreatureQueries, ClassTextsForOneAndTwoClasses) {
+  Talk talk;
+  CombatWorld w;
+  // Columns: class, kit, -, text strref, -, -, flag. Kit 0 is looked up as 16384.
+  w.game.m_rules.Table(RuleTable::CLASTEXT).LoadText(
+      "2DA V1.0\n-1\nCLASS KIT C2 TEXT C4 C5 FLAG\nFIGHTER 2 16384 0 1 0 0 0\nMAGE 1 16384 0 2 0 0 0\n"
+      "ODDKIT 2 99 0 -1 0 0 0\nFM 7 16384 0 3 0 0 0\n");
+  FightingCreature* c = w.Fighter(100, 100);
+  c->m_liveTypeAI.m_Class = 2;
+  EXPECT_EQ(std::string(c->GetClassText()), "B");
+  c->m_kit = 99;  // a kit whose text is -1 falls back to the class's own
+  EXPECT_EQ(std::string(c->GetClassText()), "B");
+  c->m_kit = 0;
+  c->m_liveTypeAI.m_Class = 7;  // a fighter/mage reads its own row
+  EXPECT_EQ(std::string(c->GetClassText()), "Hero");
+  // Dual-classed from mage to fighter: fighter, then (the note) mage, the
+  // level in the first not being above the second.
+  c->m_liveTypeAI.m_Instance = c->m_id;
+  c->m_dwFlags = CGameSprite::kFormerMage;
+  EXPECT_EQ(std::string(c->GetClassText()), "B\n\n(Hero)\nA");
+}
+
+TEST(CreatureQueries, MemorisedSlotsPartyListsAndTemporaryCreatures) {
+  CombatWorld w;
+  FightingCreature* c = w.Fighter(100, 100);
+  c->m_memorizationPriest[0] = std::make_unique<CCreatureFileMemorizedSpellLevel>();
+  c->m_memorizationPriest[0]->m_spells = {Memorized("CURE", 0), Memorized("CURE", 0), Memorized("CURE", 0)};
+  c->m_derivedStats.m_priestMemorization[0].m_countEffective = 2;
+  c->m_memorizationInnate = std::make_unique<CCreatureFileMemorizedSpellLevel>();
+  c->m_memorizationInnate->m_spells = {Memorized("HEALX", 0)};
+  c->RefreshMemorizedSpellsBySlots();
+  const auto& priest = c->m_memorizationPriest[0]->m_spells;
+  EXPECT_EQ(priest[0].m_flags & 1, 1u);
+  EXPECT_EQ(priest[1].m_flags & 1, 1u);
+  EXPECT_EQ(priest[2].m_flags & 1, 0u);
+  EXPECT_EQ(c->m_memorizationInnate->m_spells[0].m_flags & 1, 1u);
+
+  EXPECT_FALSE(c->IsPartyMemberOrListedNpc());
+  c->m_nControllerId = 4;
+  EXPECT_TRUE(c->IsPartyMemberOrListedNpc());
+  c->m_nControllerId = -1;
+  w.game.AddToNpcListA(c->m_id);
+  EXPECT_TRUE(c->IsPartyMemberOrListedNpc());
+
+  auto* temporary = new CGameSprite();
+  int32_t id = -1;
+  CObjectRegistry::Add(id, temporary);
+  temporary->m_id = id;
+  CombatWorld::Give(*temporary, 20, "W_CLUB");
+  CItemInstance* held = temporary->m_equipment[20].get();
+  CGameSprite::DestroyTemporary(temporary, 20, held);
+  CGameSprite* found = nullptr;
+  EXPECT_NE(CObjectRegistry::Lookup(id, found), CObjectRegistry::kFound);
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST(Swing, HitEffectsGoWhereTheirTargetTypeSays) {
     carried.push_back(e->m_opcode);
     EXPECT_EQ(e->m_sourceId, a->m_id);
     EXPECT_EQ(e->m_targetPoint, t->m_pos);
-    EXPECT_EQ(e->m_imageWord64, 7u);
+    EXPECT_EQ(e->m_value, 7);
   }
   EXPECT_EQ(carried, (std::vector<uint32_t>{102, 109, 249}));
   EXPECT_EQ(projectile.m_effects[1]->m_flags & 0x2, 0x2u);
