@@ -3,6 +3,8 @@
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
+#include "framework/core/SharedHelpers.h"
+#include "rules/records/CItemInstance.h"
 
 // The AI step as far as the creature's presence needs it: state bit
 // 0x80000 of the base statistics takes a non-party creature that is
@@ -52,4 +54,65 @@ void CGameSprite::JumpToPoint(const CPoint& point, bool findFree, bool, bool, bo
   m_nFixedY = (at.y * 4096) / 3;
   m_ptBlurTrail = m_ptPreviousPosition = at;
   if (marked) AddToSearchMap(CurrentCell(), true);
+}
+
+// ---- The operations the swing, the conversation break and the rest call.
+
+// Falls back to the fist (the quick-weapon choice comes with the actions).
+int32_t CGameSprite::SelectBestMeleeWeapon() {
+  m_selectedWeapon = kSlotFist;
+  m_selectedWeaponAbility = 0;
+  return 0;
+}
+
+// An item whose charged ability ran dry and whose depletion word (ability
+// bytes 0x24) says it goes (1 or 2) is removed, the fist selected: true.
+bool CGameSprite::UseItemCharge(int16_t slot, int16_t ability) {
+  if (slot < 0 || slot >= kSlotCount || !m_equipment[slot]) return false;
+  CItemInstance& item = *m_equipment[slot];
+  const uint8_t* a = item.GetAbility(ability);
+  if (a == nullptr) return false;
+  const uint16_t maxCharges = uint16_t(a[0x22] | (a[0x23] << 8));
+  const uint16_t depletion = uint16_t(a[0x24] | (a[0x25] << 8));
+  if (maxCharges == 0 || item.GetUsageCount(ability) != 0 || (depletion != 1 && depletion != 2)) return false;
+  m_equipment[slot].reset();
+  if (m_selectedWeapon == slot) SelectBestMeleeWeapon();
+  return true;
+}
+
+// Kept for tests until the actions cast the critical entries' spells.
+void CGameSprite::ApplyCriticalConsequences(CGameSprite&, int32_t, uint16_t, uint8_t, int32_t kind) {
+  m_criticalConsequences.push_back(kind);
+}
+
+// Records the kind and its values (the feedback texts come with the actions).
+void CGameSprite::BuildFeedbackText(int32_t kind, int32_t strref, int32_t value1, int32_t value2, int32_t objectId,
+                                    int32_t flag, const CString& text) {
+  m_feedbackLog.push_back({kind, strref, value1, value2, objectId, flag, text});
+}
+
+void CGameSprite::RemoveInvisibility() { ++m_nInvisibilityRemovals; }
+void CGameSprite::RemoveStatProtection() { ++m_nStatProtectionRemovals; }
+
+int32_t CGameSprite::GetProficiency(int32_t) const { return 0; }
+
+// An enemy in all three identities.
+void CGameSprite::TurnHostile() {
+  m_liveTypeAI.m_EnemyAlly = 255;
+  m_liveSpec.m_EnemyAlly = 255;
+  m_fileSpec.m_EnemyAlly = 255;
+}
+
+// The highest class level the derived statistics hold, at least 1.
+int16_t CGameSprite::GetCasterLevel(const CResRef&, int32_t) const {
+  const CCreatureStats& s = GetLiveStats();
+  int32_t level = IntMax(IntMax(s.m_nLevel1, s.m_nLevel2), s.m_nLevel3);
+  return int16_t(level < 1 ? 1 : level);
+}
+
+// Makes the slot and ability the selected weapon.
+void CGameSprite::SelectWeaponAbility(int16_t slot, uint16_t ability, int32_t, int32_t) {
+  if (slot < 0 || slot >= kSlotCount) return;
+  m_selectedWeapon = slot;
+  m_selectedWeaponAbility = ability;
 }

@@ -27,7 +27,11 @@ void CNetMessageSpriteStopWalk::Run() {
 }
 
 void CNetMessageSpriteSequence::Run() {
-  if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->SetSequence(m_sequence);
+  CGameSprite* c = vortan::ResolveCreature(m_target);
+  if (c == nullptr) return;
+  uint8_t sequence = m_sequence;
+  c->AdjustAttackSequence(sequence);  // attack and shoot follow the weapon the creature holds here
+  c->SetSequence(sequence);
 }
 
 void CNetMessageSpriteClearActionFlag::Run() {

@@ -35,6 +35,7 @@ void SetCreatureMessageQueueForTest(CNetMessageQueue* queue);
 
 class CActiveEffect;
 class CCreatureAnimation;
+class CScriptAction;
 class CItemInstance;
 class CMerGame;
 class CNetMessageQueue;
@@ -615,6 +616,175 @@ class CGameSprite : public CScriptedObject {
   // The running action id (0 none).
   virtual int32_t GetCurrentActionId() const;
   virtual void FreeQueuedPathPieces() {}
+
+  // ===== Combat, weapon hits, conversation breaks, rest healing, small
+  // queries and the debug dump (GameSpriteToHit.cpp, GameSpriteDamage.cpp,
+  // GameSpriteSwing.cpp, GameSpriteQueries.cpp, GameSpriteContainers.cpp,
+  // GameSpriteDebugDump.cpp; the actions' operations they call are
+  // stand-ins in actions/).
+
+  // The 56-byte item ability as the combat code reads it; a missing
+  // ability is the built-in fist (melee, range 1, one d2, crushing).
+  struct WeaponAbility {
+    bool present = false;
+    uint8_t type = 1;
+    uint8_t targetType = 0;
+    uint16_t range = 1;
+    uint8_t launcherKind = 0;
+    uint8_t speed = 0;
+    int16_t thac0Bonus = 0;
+    uint8_t diceSides = 2, diceCount = 1;
+    int16_t damageBonus = 0;
+    uint8_t altDiceSides = 0, altDiceCount = 0;
+    int8_t altDamageBonus = 0;
+    uint16_t damageType = 2;
+    uint16_t effectCount = 0;
+    uint16_t maxCharges = 0;
+    uint32_t flags = 0;
+    uint16_t projectile = 0;
+    static WeaponAbility From(const uint8_t* record);
+  };
+  static WeaponAbility GetWeaponAbility(CItemInstance* item, int32_t index);
+  // One feedback line as BuildFeedbackText was asked for it.
+  struct FeedbackRecord {
+    int32_t kind = 0;
+    int32_t strref = -1;
+    int32_t value1 = 0, value2 = 0;
+    int32_t objectId = -1;
+    int32_t flag = 0;
+    CString text;
+  };
+
+  // --- The to-hit roll. `critical` is set to 1 on a critical hit and back
+  // to 0 when the target is protected; hand 0 is the main hand.
+  bool RollToHit(CGameSprite& target, CItemInstance& weapon, int16_t abilityIndex, int32_t* critical, int32_t hand);
+  bool IsProtectedFromCriticalHits();
+  // The +4 of striking a target that cannot strike back in melee.
+  bool EarnsAttackOfOpportunity(CGameSprite& target, const WeaponAbility& ability);
+  bool IsHatedRaceOf(CGameSprite& target);
+  // Whether a breakdown line may go out now (option on, interaction mode
+  // neither 386 nor 1282); PostCombatBreakdown posts it.
+  bool ShowsCombatBreakdown() const;
+  void PostCombatBreakdown(const CString& text);
+
+  // --- Damage and the swing.
+  CActiveEffect* RollDamage(CItemInstance* weapon, CItemInstance* launcher, int16_t abilityIndex, int32_t critical,
+                            const CScriptObjectSpec& targetSpec, int16_t targetFacing, int16_t directionToTarget,
+                            CGameSprite& target, int32_t offHand);
+  void PickSwingSound(CItemInstance* weapon, CItemInstance* launcher);
+  int16_t ResolveSwing(CGameSprite& target);
+  void LoadProjectileEffects(class CProjectileBase* projectile, CItemInstance* item, int16_t abilityIndex,
+                             const CPoint& targetPoint, int32_t value);
+  // Delivers one weapon-ability effect by its target type, as the melee hit
+  // does (the effect is consumed).
+  void DeliverHitEffect(CActiveEffect* effect, CGameSprite& target);
+  int16_t m_nAttackFrame = -1;
+  int16_t m_nAttackSpeed = 0;
+  uint8_t m_bSwingNow = 0;
+  int32_t m_bOffHandAttack = 0;
+  int32_t m_bInAttack = 0;
+  int32_t m_nHalfAttackCounter = 0;
+  struct ProjectileDelete {
+    void operator()(class CProjectileBase* projectile) const;
+  };
+  std::unique_ptr<class CProjectileBase, ProjectileDelete> m_pProjectile;
+  // The effect resource a backstab sends to its victim (none: empty).
+  CResRef m_backstabEffect;
+  // What the last swing sound was (for tests and the log): resource and channel.
+  CResRef m_lastSwingSound;
+  int32_t m_nLastSwingChannel = -1;
+  CString m_sLastDamageText;
+  // Who struck this creature last (set by the swing's message).
+  int32_t m_nLastAttackerId = -1;
+  CString m_sLastToHitText;
+
+  // --- The actions' operations the swing and the queries call (stand-ins in
+  // actions/GameSpriteActions.cpp).
+  virtual int32_t SelectBestMeleeWeapon();
+  virtual bool UseItemCharge(int16_t slot, int16_t ability);
+  virtual void ApplyCriticalConsequences(CGameSprite& target, int32_t hand, uint16_t itemType, uint8_t abilityType,
+                                         int32_t kind);
+  virtual void BuildFeedbackText(int32_t kind, int32_t strref, int32_t value1, int32_t value2, int32_t objectId,
+                                 int32_t flag, const CString& text);
+  virtual void RemoveInvisibility();
+  virtual void RemoveStatProtection();
+  virtual uint32_t GetKitFlags() const { return GetKit(); }
+  virtual int32_t GetProficiency(int32_t id) const;
+  virtual void TurnHostile();
+  virtual int16_t GetCasterLevel(const CResRef& spell, int32_t flag) const;
+  virtual void SelectWeaponAbility(int16_t slot, uint16_t ability, int32_t a, int32_t b);
+  std::vector<FeedbackRecord> m_feedbackLog;
+  std::vector<int32_t> m_criticalConsequences;  // kind of each call
+  int32_t m_nInvisibilityRemovals = 0;
+  int32_t m_nStatProtectionRemovals = 0;
+
+  // --- Conversation breaks and rest healing.
+  void InterruptConversation(int32_t flag);
+  // True when the healer spent at least one memorised entry.
+  bool ReceiveRestHealing(int32_t healerId, int32_t extraHitPoints, int32_t eachSpellAsItself);
+  int32_t GetRestHealingPotential(int32_t base);
+  bool IsAttacking() const { return m_bInDialog && m_nDialogRole == 1; }
+  int32_t m_nDialogRole = 0;
+  // The running action's status as the action code leaves it (0 running).
+  int16_t m_nActionStatus = 0;
+
+  // --- Containers (item type 36) and their stores.
+  int32_t AddItemToContainer(CItemInstance* item, uint16_t slot);
+  uint32_t CountItemInAllContainers(const CResRef& name);
+  int32_t UseUpItemInContainers(const CResRef& name, uint16_t count, int32_t ability);
+  CItemInstance* TakeOneItemFromContainers(const CResRef& name);
+  int32_t ReplaceItemInContainer(const CResRef& from, const CResRef& to, uint16_t slot);
+
+  // --- Other queries and small operations.
+  bool CanInteract() const;
+  void AdjustAttackSequence(uint8_t& sequence);
+  void RefreshQuickItemName(int32_t button);
+  static void DestroyTemporary(CGameSprite* creature, int32_t slot, CItemInstance* item);
+  bool IsPartyMemberOrListedNpc() const;
+  int16_t FindIdentifyItem();
+  static int32_t GetThiefSkillName(int32_t skill);
+  static int32_t GetThiefSkillDescription(int32_t skill);
+  void RemoveVisualEffectCell(const CResRef& name, int32_t mode);
+  void SetDialogPair(int32_t inDialog, int32_t role);
+  bool CanLearnSpell(const CActiveEffect& effect);
+  void SortMemorizedSpells();
+  CString GetClassText();
+  int8_t GetLightLevel();
+  // The luminance half of GetLightLevel for a lit colour (red low byte).
+  static int8_t LightLevelOf(uint32_t colour);
+  void RollAreaStrike();
+  void SelectQuickWeapon(int32_t button);
+  int32_t GetNameStrRef() const;
+  int32_t GetThiefSkill(uint8_t skill, int32_t unused, bool baseOnly) const;
+  bool IsSchoolSpecialist() const;
+  bool HasSchoolKit(uint8_t school) const;
+  void RefreshMemorizedSpellsBySlots();
+  void RemoveBagItems();
+  void RemoveStateOverlay(uint32_t id);
+  void RemoveEffectsBySource(const CResRef& source);
+  int16_t SetItemFlagsAction(const CScriptAction& action);
+  void SetPortraitIconFlag(uint32_t value) { m_bPortraitIconFlag = value; }
+  int32_t m_nControllerId = -1;
+  int16_t m_nLastWeaponSlot = -1;
+  int16_t m_nLastWeaponAbility = -1;
+  uint8_t m_nActionFlag = 0;
+  uint32_t m_bPortraitIconFlag = 0;
+  // The state overlays by id (their cells belong to the drawing code).
+  std::vector<uint32_t> m_stateOverlays;
+
+  // --- The debug dump and spoken lines.
+  void DebugDump(const CString& caption, bool full);
+  void DisplayStringWithName(int32_t nameStrRef, int32_t textStrRef, uint32_t nameColour, uint32_t textColour);
+  float m_fAverageAIProcessing = 0.0f;
+
+  // ===== Stand-ins for the state refresh and equipment work that another
+  // change brings (CombatRulesStandIns.cpp): the same names and signatures,
+  // removed when that work lands.
+  CString m_sToHitTextRight, m_sToHitTextLeft, m_sDamageTextRight, m_sDamageTextLeft;
+  bool IsRangedWeaponSelected(uint16_t itemType) const;
+  // The key names a button by its kind, slot and index (or spell resource).
+  void UpdateQuickButtonUses(const CButtonData& key, int32_t delta, int32_t clear, int32_t clearAtZero);
+  // ===== End of the stand-ins.
 
   // --- Members (presence and area).
   int32_t m_bOnSearchMap = 0;

@@ -61,6 +61,14 @@ class CActiveEffect {
   // Undoes what the effect did to the creature when it is taken away.
   virtual void OnRemove(CGameSprite& creature) { (void)creature; }
 
+  // The amount the effect is expected to give: its first parameter plus
+  // the dice's mean, or that percentage of `value` when the second
+  // parameter is 2 (a share of the maximum).
+  int32_t GetAverageAmount(int32_t value) const {
+    if (m_param2 == 2) return int32_t(int64_t(value) * int32_t(m_param1) / 100);
+    return int32_t(m_param1) + int32_t(m_diceCount * (m_diceSides + 1) / 2);
+  }
+
   // What RemoveMatching compares: opcode, parameters, timing, duration,
   // power, probabilities, source and resource.
   bool Matches(const CActiveEffect& other) const;
@@ -93,6 +101,8 @@ class CActiveEffect {
   CPoint m_sourcePoint;
   CPoint m_targetPoint;
   int32_t m_targetId = -1;
+  // The number a ranged hit stamps on the effects it carries.
+  int32_t m_value = 0;
   // Fields of the effect's file image that stored variables use: the word
   // at offset 64, the three parameters at 84, 88 and 92, the second and
   // third resources and the 32-byte variable name at 160.

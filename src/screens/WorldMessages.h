@@ -1,0 +1,71 @@
+// What the creature core asks of the world screen: its message box lines, the current dialog session and the action bar's state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/core/CString.h"
+
+namespace vortan {
+
+// The world screen's current dialog session as a creature's conversation
+// break reads it: the dialog file's flags (0x1 hostile, 0x2 and 0x4 the
+// other reactions) and its speaker's object ID.
+struct WorldDialogSession {
+  uint32_t flags = 0;
+  int32_t speakerId = -1;
+};
+
+// Header only, so the creature core reaches the world screen without
+// linking the screens. Until the world screen installs itself this default
+// keeps every line ("name: text", or the text alone), the session a caller
+// sets, how often a dialog was ended, and the action bar's restores.
+class IWorldMessages {
+ public:
+  virtual ~IWorldMessages() = default;
+  virtual void DisplayText(const CString& name, const CString& text) { Keep(name, text); }
+  virtual void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColour, uint32_t textColour,
+                                  int32_t marker) {
+    (void)nameColour, (void)textColour, (void)marker;
+    Keep(name, text);
+  }
+  // Null without a current session.
+  virtual const WorldDialogSession* CurrentDialog() const { return m_bHasSession ? &m_session : nullptr; }
+  virtual void EndDialog(int32_t a, int32_t b) {
+    (void)a, (void)b;
+    ++m_nDialogsEnded;
+    m_bHasSession = false;
+  }
+  // The action bar goes back to the state it had before.
+  virtual void RestorePreviousActionBarState() { ++m_nActionBarRestores; }
+
+  std::vector<std::string> m_lines;
+  bool m_bHasSession = false;
+  WorldDialogSession m_session;
+  int32_t m_nDialogsEnded = 0;
+  int32_t m_nActionBarRestores = 0;
+
+ private:
+  void Keep(const CString& name, const CString& text) {
+    std::string line = name.IsEmpty() ? std::string() : std::string(static_cast<const char*>(name)) + ": ";
+    m_lines.push_back(line + static_cast<const char*>(text));
+  }
+};
+
+namespace detail {
+inline IWorldMessages*& WorldMessagesSlot() {
+  static IWorldMessages* installed = nullptr;
+  return installed;
+}
+}  // namespace detail
+
+inline IWorldMessages& WorldMessages() {
+  static IWorldMessages standIn;
+  IWorldMessages* w = detail::WorldMessagesSlot();
+  return w ? *w : standIn;
+}
+// Installs the world screen's side (null: back to the default); not owned.
+inline void SetWorldMessages(IWorldMessages* messages) { detail::WorldMessagesSlot() = messages; }
+
+}  // namespace vortan
