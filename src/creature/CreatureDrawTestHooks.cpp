@@ -20,9 +20,10 @@ CGameSprite* FirstLiving(CGameArea& area) {
   return nullptr;
 }
 
-// TestHook_ShowCreature(animation ID): called each frame, it keeps the
-// creature seen (the party's countdown, every vision cell seen) and
-// selected; the first call gives it the animation and logs where it stands.
+// TestHook_ShowCreature(animation ID[, log]): called each frame, it keeps
+// the creature seen (the party's countdown, every vision cell seen) and
+// selected; the first call gives it the animation and logs where it
+// stands, later calls with `log` log its position.
 int ShowCreature(lua_State* L) {
   const auto animationId = uint16_t(luaL_checkinteger(L, 1));
   CMerGame* game = vortan::GetGame();
@@ -40,15 +41,19 @@ int ShowCreature(lua_State* L) {
   if (c->m_baseStats.U16(CCreatureFileHeader::kAnimationID) != animationId || c->m_pAnimation == nullptr) {
     c->m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, animationId);
     c->ReplaceAnimation();
+    // Effect animations keep no ground ellipse of their own.
+    if (c->m_pAnimation != nullptr && c->m_pAnimation->GetBoundingRect().right == 0)
+      c->m_pAnimation->CalculateEllipseRect();
     const CRect b = c->m_pAnimation != nullptr ? c->m_pAnimation->GetBoundingRect() : CRect();
-    vortan::LogInfo("TestHook_ShowCreature: creature %d at (%d, %d), circle %d x %d", c->m_id, c->m_pos.x, c->m_pos.y,
-                    b.right, b.bottom);
+    vortan::LogInfo("TestHook_ShowCreature: creature %d at (%d, %d), circle %d x %d, move scale %d", c->m_id,
+                    c->m_pos.x, c->m_pos.y, b.right, b.bottom, c->GetMoveScale());
   }
   if (!c->m_bSelected) {
     c->m_bSelected = 1;
     c->m_selectionMarker.SetVisible(0);
   }
   c->UpdateMarkers();
+  if (lua_toboolean(L, 2)) vortan::LogInfo("TestHook_ShowCreature: creature %d now at (%d, %d)", c->m_id, c->m_pos.x, c->m_pos.y);
   lua_pushinteger(L, c->m_id);
   return 1;
 }

@@ -125,7 +125,18 @@ bool ICreatureDrawWorld::InCombat(CGameArea* area) const {
 uint32_t ICreatureDrawWorld::CircleColour(uint8_t index) const { return vortan::ColorTableEntry(index); }
 int32_t ICreatureDrawWorld::PickedObject(CGameArea*) const { return -1; }
 
+// The shapes leave their colour as the current one, and cells drawn later
+// are modulated by it: each shape puts the previous colour back.
+namespace {
+struct KeepColour {
+  KeepColour() : before(DrawSetColor(0xFFFFFFFF)) { DrawSetColor(before); }
+  ~KeepColour() { DrawSetColor(before); }
+  uint32_t before;
+};
+}  // namespace
+
 void ICreatureDrawWorld::DrawCircle(const CreatureCircleDraw& c) {
+  const KeepColour keep;
   const uint32_t colour = 0xFF000000u | (c.colour & 0xFFFFFF);
   switch (c.kind) {
     case CreatureCircleDraw::kPulsingArcs:
@@ -147,6 +158,7 @@ void ICreatureDrawWorld::DrawCircle(const CreatureCircleDraw& c) {
 }
 
 void ICreatureDrawWorld::DrawBarStrip(const CreatureBarStrip& s) {
+  const KeepColour keep;
   DrawPushState();
   DrawBeginWindowCoords();
   DrawDisable(kDrawTexture2D);
@@ -163,6 +175,7 @@ void ICreatureDrawWorld::DrawBarStrip(const CreatureBarStrip& s) {
 }
 
 void ICreatureDrawWorld::DrawBarLine(const CPoint& a, const CPoint& b, uint32_t from, uint32_t to) {
+  const KeepColour keep;
   DrawPushState();
   DrawBeginWindowCoords();
   DrawThickLine(float(a.x), float(a.y), float(b.x), float(b.y), 1.0f, from, to);

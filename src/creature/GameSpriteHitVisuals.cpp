@@ -78,12 +78,23 @@ void CGameSprite::SetOverlay(Overlay which, bool on) {
 }
 
 void CGameSprite::AdvanceOverlayAnimations() {
-  auto sounded = [this](const char* name) {
-    if (m_overlaySound.IsPlaying()) return;
+  // The three glowing overlays share one sound: whichever started it plays
+  // until it stops; the first of them that is on then starts its own.
+  IEffectWorld& world = GetEffectWorld();
+  bool started = false;
+  auto sounded = [&](const char* name) {
+    if (started || world.IsSoundPlaying(m_id, m_overlaySound)) return;
+    started = true;
     m_overlaySound.SetResRef(CResRef(name));
     m_overlaySound.SetLooping(1);
     m_overlaySound.SetChannel(kOverlaySoundChannel, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
     m_overlaySound.PlayAt(m_pos.x, m_pos.y, 0, 0);
+    EffectSoundNote note;
+    note.objectId = m_id;
+    note.resource = name;
+    note.looping = true;
+    note.at = m_pos;
+    world.NoteSound(note);
   };
   if (m_bGreaseOverlay) StepOverlayCell(OverlayCell(kGrease), true);
   if (m_bSanctuaryOverlay) {

@@ -124,6 +124,27 @@ TEST_F(HitTest, OverlayCellsAdvanceAndReset) {
   EXPECT_EQ(cell.m_nCurrentSequence, 0);
 }
 
+TEST_F(HitTest, TheSharedOverlaySoundKeepsToTheFirstStarted) {
+  DrawnCreature* c = w.MakeDrawn(100, 100);
+  c->SetOverlay(CGameSprite::kShield, true);
+  c->SetOverlay(CGameSprite::kSanctuary, true);
+  auto started = [&] {
+    effects.sounds.clear();
+    c->AdvanceOverlayAnimations();
+    std::string names;
+    for (const auto& s : effects.sounds) names += s.resource + " ";
+    return names;
+  };
+  EXPECT_EQ(started(), "AFT_P01 ");  // sanctuary before shield
+  effects.soundPlaying[c->m_id] = true;
+  EXPECT_EQ(started(), "");  // still playing: nothing new
+  effects.soundPlaying[c->m_id] = false;
+  c->SetOverlay(CGameSprite::kSanctuary, false);
+  EXPECT_EQ(started(), "AFT_M01 ");
+  c->SetOverlay(CGameSprite::kMinorGlobe, true);
+  EXPECT_EQ(started(), "AFT_M02 ");  // minor globe before shield
+}
+
 TEST_F(HitTest, TheSameResourceAttachedTwiceMakesOneChild) {
   DrawnCreature* c = w.MakeDrawn(100, 100);
   c->AttachVisualEffect(CResRef("BURSTRNG"));
