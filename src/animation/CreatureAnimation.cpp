@@ -281,3 +281,8 @@ void SetColorRangeAllOn(const ColorCells& c, uint8_t colorNumber) {
 }
 
 }  // namespace vortan
+
+bool CGameAnimation::IsDetectedByInfravision() const {
+  if (m_overrideMask & 0x01) return m_override1 != 0;
+  return m_animation != nullptr && m_animation->IsDetectedByInfravision();
+}

@@ -218,6 +218,9 @@ class CGameAnimation {
   CGameAnimation& operator=(const CGameAnimation&) = delete;
 
   uint8_t GetPersonalSpace() const;
+  // The override byte 1 when mask bit 0x01 is set, else the animation's own
+  // answer (false without one). Defined with the creature's drawing.
+  bool IsDetectedByInfravision() const;
 
   CCreatureAnimation* m_animation = nullptr;
   uint32_t m_overrideMask = 0;

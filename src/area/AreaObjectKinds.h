@@ -24,14 +24,9 @@ struct AreaEntrant;
 // A trigger region (objects/GameTrigger.h).
 #include "area/objects/GameTrigger.h"
 
-// The small object at the tail of layers 1 and 2 that draws an overlay for
-// every creature listed in it. Drawing arrives with the area's drawing.
-class CCreatureOverlayRenderer : public CAreaObject {
- public:
-  explicit CCreatureOverlayRenderer(bool upper) : CAreaObject(kTypeOverlayRenderer), m_bUpper(upper) {}
-  bool m_bUpper;
-  vortan::detail::ListCore<int32_t> m_creatures{10};
-};
+// The circle layer (creature/CircleLayer.h) under the name the area uses.
+#include "creature/CircleLayer.h"
+using CCreatureOverlayRenderer = CCircleLayer;
 
 // A projectile (type 0x50), visual effect (0x60) or area burst (0x70) as
 // the area's removal of listed effects sees it: its projectile number.

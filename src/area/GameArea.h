@@ -25,7 +25,8 @@ class CWedDoorTileState;
 
 class CMerGame;
 class CSoundMixer;
-class CCreatureOverlayRenderer;
+class CCircleLayer;
+using CCreatureOverlayRenderer = CCircleLayer;
 class CGameContainer;
 class CActiveEffect;
 class C2DATable;

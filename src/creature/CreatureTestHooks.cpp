@@ -77,6 +77,7 @@ void RegisterCreatureTestHooks(lua_State* L) {
   lua_register(L, "TestHook_UpdateShownArea", UpdateShownArea);
   lua_register(L, "TestHook_ExploreShownArea", ExploreShownArea);
   lua_register(L, "TestHook_LogCreature", LogCreature);
+  RegisterCreatureDrawTestHooks(L);
 }
 
 }  // namespace vortan

@@ -18,5 +18,10 @@ namespace vortan {
 //   TestHook_LogCreature(id)      logs the creature's cell, sequence and
 //                                 whether it still has a path or a search
 void RegisterCreatureTestHooks(lua_State* L);
+//   TestHook_ShowCreature(animation)  each frame: the shown area's first
+//                                 living creature seen and selected; the
+//                                 first call gives it the animation and logs
+//                                 its ID, position and circle size
+void RegisterCreatureDrawTestHooks(lua_State* L);
 
 }  // namespace vortan

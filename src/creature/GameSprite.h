@@ -18,6 +18,9 @@
 #include "framework/core/Geometry.h"
 #include "game/GameVariables.h"
 #include "audio/Sound.h"
+#include "creature/SelectionMarker.h"
+#include "render/image/CVidCell.h"
+#include "render/image/CVidPalette.h"
 
 // A creature as far as the rule tables see it: identity, kit, dual-class
 // marks, the two statistics records with the live flag choosing between
@@ -34,6 +37,7 @@ void SetCreatureMessageQueueForTest(CNetMessageQueue* queue);
 }  // namespace vortan
 
 class CActiveEffect;
+class IAnimationViewport;
 class CCreatureAnimation;
 class CScriptAction;
 class CItemInstance;
@@ -579,8 +583,8 @@ class CGameSprite : public CScriptedObject {
   bool HasInfravision() const;
   void UpdateScheduleVisibility();
   // What later pieces fill (overlays, markers, voices, selection, refresh).
-  virtual void AdvanceOverlayAnimations() {}
-  virtual void UpdateMarkers() {}
+  virtual void AdvanceOverlayAnimations();  // GameSpriteHitVisuals.cpp
+  virtual void UpdateMarkers();             // SelectionMarker.cpp
   virtual void Deselect() { m_bSelected = 0; }
   virtual void PlaySoundSetEvent(int32_t kind, bool showText, bool pulse) { (void)kind, (void)showText, (void)pulse; }
   virtual void UpdateActionBarIfSelected(int32_t value) { (void)value; }
@@ -891,4 +895,103 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_nBumpCountdown = 0;
   CPoint m_ptBumpOrigin{-1, -1};
   int32_t m_bBumping = 0;
+
+  // ===== Drawing: the body with its copies and overlays, the hit visual,
+  // circles and health bars, chunks and damage visuals
+  // (GameSpriteRender.cpp, GameSpriteHitVisuals.cpp, SelectionMarker.cpp,
+  // CircleLayer.cpp, GameSpriteDebris.cpp). The environment comes from
+  // vortan::CreatureDrawWorld() (CreatureDrawWorld.h).
+  void Render(CGameArea* area, void* target) override;
+  // The same through a viewport (tests, and the area's own drawing).
+  void Render(CGameArea* area, IAnimationViewport& viewport);
+  // Mirror-image copy `index` (offsets below); may add the highlight bit to
+  // `flags`, which the body and later copies then carry.
+  void DrawMirrorImage(int32_t index, const CRect& frame, const CPoint& centre, const CRect& view,
+                       IAnimationViewport& viewport, uint32_t tint, bool dither, int32_t second, uint32_t& flags);
+  // One cell at the foot point through the effect surface: flags + 0x88
+  // with glow, else + 0x82 when translucent (also the alpha), else + 0x01.
+  void DrawOverlayCell(IAnimationViewport& viewport, CVidCell& cell, uint32_t flags, bool glow, uint8_t translucent,
+                       const CRect* occlusion, bool dither);
+  // The area's hovered or picked object is this creature.
+  bool IsHoverOrPicked() const;
+  bool IsPickedHere() const;
+  // The animation holder's answers: its override bytes when bits 0x01
+  // (infravision) or 0x02 (blood colour) of the mask are set.
+  bool IsDetectedByInfravision() const;
+  uint8_t GetBloodColor() const;
+  // What the action display, path lines and edge arrow draw (their own
+  // piece fills them).
+  virtual void DrawForcedOffscreenMarker(IAnimationViewport& viewport) { (void)viewport; }
+  virtual void DrawActionDisplay(IAnimationViewport& viewport) { (void)viewport; }
+  virtual void DrawPathLines(IAnimationViewport& viewport) { (void)viewport; }
+  static constexpr int32_t kMirrorOffsets[8][2] = {{-25, 0}, {25, 0}, {0, -25}, {0, 25},
+                                                   {-18, -18}, {18, 18}, {18, -18}, {-18, 18}};
+  uint8_t m_nMirrorImages = 0;  // 0..8
+  uint32_t m_nAnimationOverrideMask = 0;
+  uint8_t m_nInfravisionOverride = 0;
+  uint8_t m_nBloodColorOverride = 0;
+
+  // --- State overlays: each flag with its cell; turning one on resets its
+  // cell (and, for sanctuary, minor globe and shield, stops the shared
+  // overlay sound so the new one's starts on the next update).
+  enum Overlay : uint8_t { kGrease, kSanctuary, kMinorGlobe, kShield, kEntangle, kWeb, kOverlayCount };
+  void SetOverlay(Overlay which, bool on);
+  uint8_t& OverlayFlag(Overlay which);
+  CVidCell& OverlayCell(Overlay which);
+  uint8_t m_bGreaseOverlay = 0, m_bSanctuaryOverlay = 0, m_bMinorGlobeOverlay = 0, m_bShieldOverlay = 0,
+          m_bEntangleOverlay = 0, m_bWebOverlay = 0;
+  CVidCell m_overlayCells[kOverlayCount];
+
+  // --- The hit visual (m_bHitVisualActive counts its updates).
+  // Kind 0 blood (size 3..7), 1 fire, 2 electricity, 3 fire in other
+  // colours, 4 the damage table's resource only; replaces a running one.
+  void AddBloodEffect(uint8_t kind, uint8_t size, uint8_t extraTicks);
+  void DrawHitVisual(IAnimationViewport& viewport, const CRect* occlusion, bool dither);
+  // Shows a visual resource on the creature through an opcode-215 effect.
+  void PlayVisualEffectResource(const CResRef& resource);
+  // A VVC or BAM joins the creature's attached composite (made on first use).
+  void AttachVisualEffect(const CResRef& resource);
+  void FreeHitDrops();
+  // The drop grid: rows x slots entries (high byte sequence, low byte frame,
+  // 0xFFFF empty; a row ends at its first empty slot) and their offsets.
+  int32_t HitDropSlots() const { return int32_t(m_nHitDropBase) + int32_t(m_nHitDropRandom) - 1; }
+  std::vector<uint16_t> m_pHitDropCells;
+  std::vector<CPoint> m_pHitDropOffsets;
+  uint8_t m_nHitDropSequences = 0;
+  uint8_t m_nHitDropRows = 1;
+  int8_t m_nHitDropBase = 0;
+  uint8_t m_nHitDropRandom = 1;
+  CVidCell m_vcHitDrops;
+  CVidPalette m_hitDropPalette;
+  uint32_t m_nHitDropFlags = 0;
+  CVidCell m_vcHitImpact;
+  CVidPalette m_hitImpactPalette;
+  uint32_t m_nHitImpactFlags = 0;
+  CRect m_rHitFrame;
+  CPoint m_ptHitFrameCentre{0, 0};
+  uint8_t m_nHitDropPlacement = 0;
+  // Effects posted by PlayVisualEffectResource when the creature has no
+  // message queue (tests read them; kept until taken).
+  std::vector<std::unique_ptr<CActiveEffect>> m_unsentVisualEffects;
+
+  // --- Circles and health bars.
+  void DrawSelectionCircle();
+  void DrawHealthBar();
+  bool HasHiddenHitPoints() const;
+  uint8_t GetCircleColorIndex() const { return m_colors[2]; }  // the major colour
+  CSelectionMarker m_selectionMarker;
+  // The destination marker starts in the selected style.
+  CSelectionMarker m_destinationMarker = CSelectionMarker::Selected();
+  uint8_t m_bControlOverride = 0;
+  uint8_t m_bEnemyNearby = 0;
+  int32_t m_nControlLockTime = 0;
+  uint32_t m_nControlLockFlags = 0;
+  uint8_t m_bShowDragDestination = 0;
+
+  // --- Chunks and damage visuals.
+  // Kind 0 and 1 burst into 10..25 pieces, 2 into seven and a particle
+  // spray, 3 into none; every kind recolours and re-animates the creature.
+  void ExplodeIntoChunks(uint8_t kind);
+  // Kind 7 adds a particle spray; any other kind is a blood hit of that size.
+  void AddDamageVisual(int32_t unused, int16_t direction, int16_t kind);
 };

@@ -78,6 +78,11 @@ class CMeridian {
   void ClampViewPosition(int32_t& x, int32_t& y, const CRect& viewport);
   void KeepViewCentre();
   CPoint WorldToScreen(int32_t x, int32_t y) const;
+  // Whether creatures take the ambient light: not in an area of night tiles
+  // (type bit 0x40) while its night tiles are shown.
+  bool IsAmbientTintApplied() const {
+    return !((m_areaFlags & kFlagNightTiles) && (m_nShownLighting & kNight));
+  }
   CPoint ScreenToWorld(const CPoint& p) const;
   CPoint ApplyZoomToPoint(const CPoint& p) const;
   CPoint ScreenToWorldScaled(const CPoint& p) const;
