@@ -214,3 +214,49 @@ TEST(CreatureRefresh, StateIconsComeFromTheStatesTableOrItsOwnFrames) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// Walking with a load: the refresh of each tick sets the speed the walk reads.
+TEST(CreatureRefresh, ALoadedPartyMemberWalksAtHalfSpeedStandsWhenOverloadedAndWalksOnceUnloaded) {
+  StateWorld w;
+  HashTalkTable talk;
+  w.Table(RuleTable::STRMOD, NumberTable(26, {"HIT", "DAMAGE", "BASH", "WEIGHT"}, [](int, int c) { return c == 3 ? 100 : 0; }));
+  AttachItem("C6SACK", R"({"type": 1, "weight": 1, "max_stack": 500})");
+  StateCreature* c = w.MakeState(40, 102);
+  ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
+  w.b.area->m_visionMap.ExploreAll();  // the party searches explored ground
+  // Per load: the distance walked in 12 ticks, positions kept per tick.
+  auto walk = [&](uint16_t load) {
+    c->m_equipment[20].reset(load ? new CItemInstance(CResRef("C6SACK"), load, 0, 0, 0, 0) : nullptr);
+    c->SyncItemFields();
+    c->JumpToPoint({40, 102}, false);
+    // A straight path east along the creature's row of cells.
+    const int16_t length = 30;
+    auto* cells = new int32_t[length];
+    for (int16_t i = 0; i < length; ++i) cells[i] = (319 - 8) * 320 + (3 + i);
+    c->SetPath(cells, length);
+    EXPECT_NE(c->m_pPath, nullptr);
+    std::vector<int32_t> xs;
+    for (int i = 0; i < 12; ++i) {
+      c->m_nAIUpdateCount = uint32_t(c->m_id % 15);  // the refresh's periodic turn
+      c->RefreshState();
+      c->WalkAlongPath();
+      xs.push_back(c->m_pos.x);
+    }
+    return xs.back() - 40;
+  };
+  const int32_t free = walk(0);
+  EXPECT_GT(free, 40);
+  const int32_t half = walk(110);
+  EXPECT_NEAR(half, free / 2, 8);
+  EXPECT_EQ(c->m_derivedStats.GetStat(71), 1);
+  EXPECT_EQ(walk(130), 0);
+  EXPECT_EQ(c->m_derivedStats.GetStat(71), 2);
+  EXPECT_EQ(walk(0), free);
+  EXPECT_EQ(c->m_derivedStats.GetStat(71), 0);
+}
+
+}  // namespace
+}  // namespace vortan::testing
