@@ -139,3 +139,45 @@ TEST(CreatureQuickButtons, UseCountsEmptyWeaponsAtZeroAndSpellsOnlyWhenAsked) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(CreatureQuickButtons, UsingAnItemAbilityAtOnceDeliversOnlyKnownTargets) {
+  InventoryWorld w;
+  AttachWeapon("C6WAND", R"({"type": 35, "abilities": [{"type": 3, "location": 3, "max_charges": 5, "depletion": 3,
+      "effects": [{"opcode": 17, "target": 1, "param1": 4}, {"opcode": 17, "target": 0},
+                  {"opcode": 17, "target": 12}]}]})");
+  StateCreature* c = w.MakeState();
+  InventoryWorld::Hold(*c, 15, "C6WAND", 2);
+  w.queue.kinds.clear();
+  w.queue.pending.clear();
+  c->UseItemAbilityNow(CResRef("C6WAND"), 15, 0);
+  // One effect goes to the creature; the two without a delivery are deleted.
+  EXPECT_EQ(w.queue.Count('E', 'a'), 1);
+  EXPECT_EQ(c->m_equipment[15]->GetUsageCount(0), 1);
+  // A spent item that stays: the feedback and nothing more.
+  c->m_equipment[15]->SetUsageCount(0, 0);
+  c->UseItemAbilityNow(CResRef("C6WAND"), 15, 0);
+  EXPECT_EQ(w.queue.Count('E', 'a'), 1);
+  EXPECT_EQ(c->m_feedbackLog, std::vector<int32_t>{65});
+  // Another name, slot or ability: nothing.
+  c->UseItemAbilityNow(CResRef("C6OTHER"), 15, 0);
+  c->UseItemAbilityNow(CResRef("C6WAND"), 39, 0);
+  c->UseItemAbilityNow(CResRef("C6WAND"), 15, 1);
+  EXPECT_EQ(c->m_feedbackLog.size(), 1u);
+}
+
+TEST(CreatureInventory, RemovingAnItemRespectsTheNoRemoveFlagWhenAsked) {
+  InventoryWorld w;
+  AttachWeapon("C6CURSE", R"({"type": 1, "flags": 16777216})");
+  StateCreature* c = w.MakeState();
+  InventoryWorld::Hold(*c, 2, "C6CURSE");
+  c->RemoveItemFromSlot(2, true);
+  EXPECT_TRUE(c->m_equipment[2]);
+  c->RemoveItemFromSlot(2, false);
+  EXPECT_FALSE(c->m_equipment[2]);
+}
+
+}  // namespace
+}  // namespace vortan::testing
