@@ -58,13 +58,6 @@ void CGameSprite::JumpToPoint(const CPoint& point, bool findFree, bool, bool, bo
 
 // ---- The operations the swing, the conversation break and the rest call.
 
-// Falls back to the fist (the quick-weapon choice comes with the actions).
-int32_t CGameSprite::SelectBestMeleeWeapon() {
-  m_selectedWeapon = kSlotFist;
-  m_selectedWeaponAbility = 0;
-  return 0;
-}
-
 // An item whose charged ability ran dry and whose depletion word (ability
 // bytes 0x24) says it goes (1 or 2) is removed, the fist selected: true.
 bool CGameSprite::UseItemCharge(int16_t slot, int16_t ability) {
@@ -94,8 +87,6 @@ void CGameSprite::BuildFeedbackText(int32_t kind, int32_t strref, int32_t value1
 void CGameSprite::RemoveInvisibility() { ++m_nInvisibilityRemovals; }
 void CGameSprite::RemoveStatProtection() { ++m_nStatProtectionRemovals; }
 
-int32_t CGameSprite::GetProficiency(int32_t) const { return 0; }
-
 // An enemy in all three identities.
 void CGameSprite::TurnHostile() {
   m_liveTypeAI.m_EnemyAlly = 255;
@@ -108,11 +99,4 @@ int16_t CGameSprite::GetCasterLevel(const CResRef&, int32_t) const {
   const CCreatureStats& s = GetLiveStats();
   int32_t level = IntMax(IntMax(s.m_nLevel1, s.m_nLevel2), s.m_nLevel3);
   return int16_t(level < 1 ? 1 : level);
-}
-
-// Makes the slot and ability the selected weapon.
-void CGameSprite::SelectWeaponAbility(int16_t slot, uint16_t ability, int32_t, int32_t) {
-  if (slot < 0 || slot >= kSlotCount) return;
-  m_selectedWeapon = slot;
-  m_selectedWeaponAbility = ability;
 }

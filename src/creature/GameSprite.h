@@ -12,6 +12,7 @@
 #include "creature/CharacterStats.h"
 #include "creature/CreatureFile.h"
 #include "creature/CreatureStats.h"
+#include "creature/CreatureStateTypes.h"
 #include "creature/GameSpriteEquipment.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
@@ -357,10 +358,10 @@ class CGameSprite : public CScriptedObject {
   // to the fist slot; equipping effects are not held yet, so the argument
   // changes nothing), zeroes the base statistics and empties the effects.
   void ClearAll(bool removeEquippingEffects);
-  // Rebuilds the derived statistics from the base statistics (the bonus
-  // record empty until effects and equipment fill it), keeping the last
-  // complete record live while it runs.
-  void RefreshState();
+  // Brings the creature up to date after a change (GameSpriteState.cpp):
+  // 0 for another machine's creature, 1 when only counted (a refresh of the
+  // creature is running) or when no pass rebuilt, else the rebuild's result.
+  int32_t RefreshState(int32_t notify = 0);
   uint8_t m_bCopy = 0;
   uint8_t m_bUnmarshalling = 0;  // 1 while an image is read
   uint8_t m_bGlobal = 0;          // kept in the game file
@@ -587,7 +588,7 @@ class CGameSprite : public CScriptedObject {
   virtual void UpdateMarkers();             // SelectionMarker.cpp
   virtual void Deselect() { m_bSelected = 0; }
   virtual void PlaySoundSetEvent(int32_t kind, bool showText, bool pulse) { (void)kind, (void)showText, (void)pulse; }
-  virtual void UpdateActionBarIfSelected(int32_t value) { (void)value; }
+  virtual void UpdateActionBarIfSelected(int32_t value);  // GameSpriteQuickButtons.cpp
   virtual void OnAutoPause(uint32_t reason) { m_nLastAutoPause = reason; }
   virtual void RefreshStateRequested(int32_t how) { (void)how, RefreshState(); }
   uint32_t m_nLastAutoPause = 0;
@@ -704,7 +705,6 @@ class CGameSprite : public CScriptedObject {
 
   // --- The actions' operations the swing and the queries call (stand-ins in
   // actions/GameSpriteActions.cpp).
-  virtual int32_t SelectBestMeleeWeapon();
   virtual bool UseItemCharge(int16_t slot, int16_t ability);
   virtual void ApplyCriticalConsequences(CGameSprite& target, int32_t hand, uint16_t itemType, uint8_t abilityType,
                                          int32_t kind);
@@ -712,11 +712,8 @@ class CGameSprite : public CScriptedObject {
                                  int32_t flag, const CString& text);
   virtual void RemoveInvisibility();
   virtual void RemoveStatProtection();
-  virtual uint32_t GetKitFlags() const { return GetKit(); }
-  virtual int32_t GetProficiency(int32_t id) const;
   virtual void TurnHostile();
   virtual int16_t GetCasterLevel(const CResRef& spell, int32_t flag) const;
-  virtual void SelectWeaponAbility(int16_t slot, uint16_t ability, int32_t a, int32_t b);
   std::vector<FeedbackRecord> m_feedbackLog;
   std::vector<int32_t> m_criticalConsequences;  // kind of each call
   int32_t m_nInvisibilityRemovals = 0;
@@ -781,14 +778,6 @@ class CGameSprite : public CScriptedObject {
   void DisplayStringWithName(int32_t nameStrRef, int32_t textStrRef, uint32_t nameColour, uint32_t textColour);
   float m_fAverageAIProcessing = 0.0f;
 
-  // ===== Stand-ins for the state refresh and equipment work that another
-  // change brings (CombatRulesStandIns.cpp): the same names and signatures,
-  // removed when that work lands.
-  CString m_sToHitTextRight, m_sToHitTextLeft, m_sDamageTextRight, m_sDamageTextLeft;
-  bool IsRangedWeaponSelected(uint16_t itemType) const;
-  // The key names a button by its kind, slot and index (or spell resource).
-  void UpdateQuickButtonUses(const CButtonData& key, int32_t delta, int32_t clear, int32_t clearAtZero);
-  // ===== End of the stand-ins.
 
   // --- Members (presence and area).
   int32_t m_bOnSearchMap = 0;
@@ -994,4 +983,231 @@ class CGameSprite : public CScriptedObject {
   void ExplodeIntoChunks(uint8_t kind);
   // Kind 7 adds a particle spray; any other kind is a blood hit of that size.
   void AddDamageVisual(int32_t unused, int16_t direction, int16_t kind);
+  // ===== State refresh, base statistics, weapon bonuses, inventory, quick
+  // buttons, spell lists and class abilities (GameSpriteState.cpp,
+  // GameSpriteBaseStats.cpp, GameSpriteWeaponBonuses.cpp,
+  // GameSpriteInventory.cpp, GameSpriteQuickButtons.cpp, GameSpriteSpells.cpp,
+  // GameSpriteClassAbilities.cpp).
+
+  // --- Refresh. The rebuild of the derived record: base statistics and
+  // memorisation, statistics 55..57, the bonus record cleared, both effect
+  // lists applied (again while they ask), the bonuses added. Its result is 1.
+  int32_t RebuildDerivedStats();
+  // The rule-table adjustments after a rebuild (nothing while reading a file).
+  void ApplyDerivedRuleBonuses();
+  int32_t HasStateOverlay(int32_t id) const;
+  // Adds a state icon unless one of that id is listed.
+  void AddStateOverlay(int32_t id);
+  // The effect objects worn items and arriving effects put on the creature
+  // (held in the item services' fields until the effects core gives
+  // creatures lists of their own).
+  CEffectList& EquippedEffects();
+  CEffectList& TimedEffectList();
+  // What the action code, the screens and the visuals do with the refresh's
+  // requests; until they arrive the calls are recorded.
+  virtual void ShowStateFeedback(int32_t kind, int32_t strref, const CString& text) {
+    (void)strref, (void)text;
+    m_feedbackLog.push_back(kind);
+  }
+  // Clears the queue, sets the action flag and puts the action (0: the empty
+  // action) at the head of the queue.
+  virtual void ForceActionAtHead(int16_t action, int32_t number) {
+    (void)number;
+    m_forcedActions.push_back(action);
+    m_nActionFlag = 1;
+  }
+  virtual void ClearActionQueue() { ++m_nActionQueueClears; }
+  virtual void AttachProtectionVisual(const char* name) { m_attachedVisuals.emplace_back(name); }
+  // The action bar rebuilt (restore: its previous state applied).
+  virtual void RebuildActionBar(bool restore) { (void)restore, ++m_nActionBarRebuilds; }
+  virtual void RunFollowUpRefresh() {}
+  virtual void RunRefreshCompletion() { ++m_nRefreshCompletions; }
+  virtual void RefreshVision(int32_t range) { (void)range; }
+  std::vector<int32_t> m_feedbackLog;
+  std::vector<int16_t> m_forcedActions;
+  std::vector<CString> m_attachedVisuals;
+  int32_t m_nActionQueueClears = 0, m_nActionBarRebuilds = 0, m_nRefreshCompletions = 0;
+  uint32_t m_nRebuilds = 0;       // rebuilds run
+  uint32_t m_nRefreshPasses = 0;  // passes run (rebuilding or not)
+  int32_t m_bRefreshRequested = 0;
+  int32_t m_bRefreshWhenModeEnds = 0;
+  int32_t m_bColourEffectsChanged = 0, m_bColoursChanged = 0, m_bRecolourWanted = 0, m_bAnimationChangeWanted = 0;
+  int16_t m_nPrevMoveScale = 0;
+  uint32_t m_nPrevState = 0;
+  CCreatureFileMemorizedSpellLevel m_prevMemorization[16];
+  int32_t m_bPrevRefreshValid = 0;
+  uint32_t m_nLastInventoryWeight = 0;
+  uint32_t m_nLastRegenerationTime = 0;
+  int32_t m_bLevelUpAnnounced = 0;
+  int32_t m_bStatsRebuilt = 0;
+  int32_t m_nHighestHitPoints = 0;
+  uint32_t m_nSentByteEntryCount = 0, m_nSentColourEntryCount = 0, m_nSentWeaponImmunityCount = 0;
+  uint32_t m_nAIUpdateCount = 0;
+  int32_t m_bEnemyNearby = 0;
+  int32_t m_bControlOverride = 0;
+  uint8_t m_nUpdateMask = 1;
+  uint8_t m_nMirrorImages = 0;
+  uint8_t m_bEntangleOverlay = 0, m_bSanctuaryOverlay = 0, m_bMinorGlobeOverlay = 0, m_bShieldOverlay = 0,
+          m_bGreaseOverlay = 0, m_bWebOverlay = 0;
+  uint8_t m_nActionFlag = 0;
+  std::vector<CStateOverlay> m_stateOverlays;
+
+  // --- Base statistics and queries (GameSpriteBaseStats.cpp).
+  // 0xFFFF when the id has a field (set or added, cut to its width, then a
+  // refresh), 0xFFFE and nothing changed otherwise.
+  uint16_t SetBaseStat(int32_t id, int32_t value, int32_t mode);
+  // 1 when the creature keeps its nerve.
+  int32_t CheckMorale();
+  int32_t TestMorale() { return CheckMorale(); }
+  void UpdateFatigue();
+  // 1 when a casting goes through; its negation is the disruption test.
+  int32_t PassesConcentrationCheck();
+  int32_t CheckSpellDisruption() { return PassesConcentrationCheck() ? 0 : 1; }
+  int32_t GetNumWeaponSlots() const;
+  int32_t GetBackstabMultiplier() const;
+  int32_t GetClassRacePercent() const;
+  int32_t GetSearchSkill() const { return GetClassRacePercent(); }
+  // The party slot + 7, or 13 outside the party.
+  int32_t GetSoundChannel() const;
+  int32_t GetVoiceChannel() const { return GetSoundChannel(); }
+  // The kit word (file 0x244 high, 0x246 low).
+  uint32_t GetKitWord() const;
+  int32_t m_nInterruptionThreshold = 0;  // set by a script action, compared by three triggers
+  uint32_t m_nLastRestTime = 0;          // game time of the last rest
+  int32_t m_nCastingSpellLevel = 0;      // level of the spell being cast (0: none)
+
+  // --- Weapon bonuses (GameSpriteWeaponBonuses.cpp).
+  void ComputeWeaponBonuses();
+  void ComputeHandBonuses(CItemInstance* item, int32_t hand);
+  void ApplyHalfAttackRule();
+  int32_t GetMinDamage(int32_t hand);
+  int32_t GetMaxDamage(int32_t hand);
+  // The first damage effect (opcode 12) of the ability: its first parameter
+  // added to bonus, its dice; 0 when none, or when opcode 318 or 324 comes first.
+  static int32_t GetAbilityDamageEffect(CItemInstance* item, int32_t ability, int32_t effectCount, int32_t& bonus,
+                                        int32_t& diceCount, int32_t& diceSize);
+  static int32_t FindDamageEffectDice(CItemInstance* item, int32_t ability, int32_t effectCount, int32_t& bonus,
+                                      int32_t& diceCount, int32_t& diceSize) {
+    return GetAbilityDamageEffect(item, ability, effectCount, bonus, diceCount, diceSize);
+  }
+  // Proficiency levels (0..7) of proficiency and style ids; kept here
+  // until the creature actions keep them.
+  virtual int32_t GetProficiency(int32_t id) const { return (id >= 0 && id < 256) ? m_proficiencyLevels[id] : 0; }
+  virtual int32_t GetItemProficiency(CItemInstance* item) const;
+  uint8_t m_proficiencyLevels[256] = {};
+  CString m_sToHitTextRight, m_sToHitTextLeft, m_sDamageTextRight, m_sDamageTextLeft;
+
+  // --- Inventory (GameSpriteInventory.cpp). Slots outside 0..38 are refused.
+  void EquipItem(int32_t slot, bool flag);
+  void EquipAllItems(bool flag);
+  void UnequipItem(int32_t slot, bool flag);
+  void UnequipAllItems(bool flag);
+  void RemoveItemFromSlot(int32_t slot, bool respectNoRemove);
+  int32_t FindItemSlot(const CResRef& name, int32_t n, bool skipBackpack, bool onlySelectedWeapon);
+  uint16_t CountItems(const CResRef& name);
+  uint32_t GetInventoryWeight();
+  int32_t GetWeightAllowance() const;
+  void CountBackpackItems(int32_t& count, int32_t& size);
+  // The launcher item and its slot for a ranged ability (null, slot 0: none).
+  CItemInstance* FindLauncher(const uint8_t* ability, int32_t& slot);
+  bool IsRangedWeaponSelected(uint16_t offItemType);
+  bool HasItemOfType(uint16_t type, bool equippedOnly);
+  bool HasItemWithFlags(uint32_t bits, bool skipFlagged);
+  bool HasQuickWeaponOfType(uint16_t type);
+  // Takes up to count items of that name out of the containers in slot
+  // order; the slot of the container that completed the count, else -1.
+  int32_t TakeItemFromContainers(const CResRef& name, int32_t count, int32_t flag);
+  uint32_t CountItemInContainers(const CResRef& name, uint32_t maximum, uint16_t slot);
+  bool IsAttacking() const;
+  // The creature actions' weapon choice (kept here until they arrive).
+  virtual void SelectWeaponAbility(int32_t slot, int32_t ability, int32_t a, int32_t b);
+  virtual int32_t SelectBestMeleeWeapon();
+  int32_t m_nRecordedActionId = 0;
+  int32_t m_dialogAttackPair[2] = {};
+
+  // --- Quick buttons (GameSpriteQuickButtons.cpp).
+  void SetQuickWeaponButton(int32_t index, const CButtonData& button);
+  void SetQuickItemButton(int32_t index, const CButtonData& button);
+  // A new list (null when empty); an empty weapon slot with location 1
+  // gives the fist's list.
+  std::unique_ptr<std::vector<CButtonData>> GetItemButtonList(int32_t slot, uint8_t location, uint16_t index);
+  std::unique_ptr<std::vector<CButtonData>> GetSpellButtonList(int32_t kind, bool onlyFirst);
+  std::unique_ptr<std::vector<CButtonData>> GetSpecialAbilityButtons();
+  void GetQuickWeaponButton(int32_t index, CButtonData& out);
+  void UpdateQuickButtonUses(const CButtonData& key, int32_t delta, bool clear, bool clearAtZero);
+  // 1 when there is nothing to target.
+  int32_t PrepareButtonTarget();
+  void UseQuickItemButton(int32_t index, bool preview);
+  void UseItemButton(const CButtonData& button, bool preview);
+  void UseQuickSpellButton(int32_t index, bool preview);
+  void UseSpellButton(const CButtonData& button, bool preview);
+  void UseSpecialButton(const CButtonData& button, bool preview);
+  void UseItemAbilityNow(const CResRef& name, int32_t slot, int32_t index);
+  // Whether the action bar shows this creature alone.
+  bool ActionBarShowsOnlyThis() const;
+  std::vector<CButtonData> m_specialAbilities;
+
+  // --- Spell lists (GameSpriteSpells.cpp). Level indices count from 0 and
+  // are refused outside the list's range.
+  const CCreatureFileKnownSpell* GetKnownPriestSpell(int32_t level, int32_t n) const;
+  const CCreatureFileKnownSpell* GetKnownWizardSpell(int32_t level, int32_t n) const;
+  const CCreatureFileKnownSpell* GetKnownInnateSpell(int32_t level, int32_t n) const;
+  CCreatureFileMemorizedSpell* GetMemorizedPriestSpell(int32_t level, int32_t n);
+  CCreatureFileMemorizedSpell* GetMemorizedWizardSpell(int32_t level, int32_t n);
+  CCreatureFileMemorizedSpell* GetMemorizedInnateSpell(int32_t level, int32_t n);
+  static int32_t SpellListIndexOf(const CResRef& name, const std::vector<CCreatureFileKnownSpell>& list);
+  int32_t FindKnownPriestSpellIndex(const CResRef& name, int32_t level) const;
+  int32_t FindKnownWizardSpellIndex(const CResRef& name, int32_t level) const;
+  // Available copies of that name at the level (1-based); an empty name
+  // takes the first available copy's name.
+  uint8_t HasMemorizedPriestSpell(int32_t level, const CResRef& name);
+  uint8_t HasMemorizedWizardSpell(int32_t level, const CResRef& name);
+  static int32_t GetMinCasterLevel(int32_t spellLevel, int32_t kind);
+  void AddKnownSpell(const CResRef& name, bool feedback);
+  void AddAllPriestSpells();
+  static int32_t RemoveSpellFromList(const CResRef& name, std::vector<CCreatureFileKnownSpell>& list);
+  int32_t RemoveKnownPriestSpell(const CResRef& name, int32_t level);
+  int32_t RemoveKnownWizardSpell(const CResRef& name, int32_t level);
+  int32_t RemoveKnownInnateSpell(const CResRef& name, int32_t level);
+  void SetPriestSpellSlots(int32_t level, int32_t number);
+  void SetWizardSpellSlots(int32_t level, int32_t number);
+  void SetInnateSpellSlots(int32_t level, int32_t number);
+  int32_t MemorizeSpell(int32_t knownIndex, int32_t& outIndex, const std::vector<CCreatureFileKnownSpell>& known,
+                        CCreatureFileMemorizedSpellLevel* count, const CCreatureFileMemorizedSpellLevel* limit);
+  int32_t MemorizePriestSpell(int32_t level, int32_t knownIndex, int32_t& outIndex);
+  int32_t MemorizeWizardSpell(int32_t level, int32_t knownIndex, int32_t& outIndex);
+  int32_t MemorizeInnateSpell(int32_t level, int32_t knownIndex, int32_t& outIndex);
+  void ExpendMemorizedPriestSpell(int32_t level, const CResRef& name, bool useException);
+  void ExpendMemorizedWizardSpell(int32_t level, const CResRef& name, bool useException);
+  void RestoreMemorizedPriestSpell(int32_t level, const CResRef& name, bool useException);
+  void RestoreMemorizedWizardSpell(int32_t level, const CResRef& name, bool useException);
+  void ExpendSpell(const CResRef& spell, bool restore);
+  void ChangeMemorizedSpellUse(const CResRef& spell, bool restore) { ExpendSpell(spell, restore); }
+  int32_t RemoveMemorizedPriestSpellCopies(int32_t level, const CResRef& name);
+  int32_t RemoveMemorizedWizardSpellCopies(int32_t level, const CResRef& name);
+  int32_t RemoveMemorizedInnateSpellCopies(int32_t level, const CResRef& name);
+  int32_t RemoveMemorizedPriestSpell(int32_t level, int32_t n);
+  int32_t RemoveMemorizedWizardSpell(int32_t level, int32_t n);
+  int32_t RemoveMemorizedInnateSpell(int32_t level, int32_t n);
+  void RemoveMemorizedSpell(const CResRef& name);
+  void AddInnateAbilities(int32_t variant);
+  void UpdateClassInnateAbilities();
+  void SetModalState(uint8_t state, bool refresh);
+  // The creature actions' spell services (kept here until they arrive).
+  virtual void ClearInnateSpells();
+  virtual uint32_t GetKitFlags() const;
+  virtual int16_t GetCasterLevelFor(const CResRef& spell) const;
+
+  // --- Class abilities (GameSpriteClassAbilities.cpp). A negative number
+  // of levels other than -1 (all) applies nothing.
+  void AddClassAbilities(uint8_t baseClass, int16_t levels, bool feedback);
+  void RemoveClassAbilities(uint8_t baseClass, int16_t levels);
+  void AddClassAbilitiesForLevels(const CCreatureStats& previous, bool feedback);
+  void RemoveClassAbilitiesForLevels(const CCreatureStats& previous);
+  void UpdateMonkFist();
+  int32_t GetLayHandsAmount() const;
+  // Casts the spell on the creature itself (the script engine's cast; kept
+  // as a record until it arrives).
+  virtual void CastSpellOnSelf(const CResRef& spell) { m_spellsCastOnSelf.emplace_back(spell); }
+  std::vector<CResRef> m_spellsCastOnSelf;
 };

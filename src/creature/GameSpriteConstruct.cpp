@@ -7,6 +7,7 @@
 #include "area/GameArea.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
+#include "creature/ItemSeams.h"
 #include "area/effects/Sparkles.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
@@ -73,6 +74,7 @@ CGameSprite::~CGameSprite() {
   // The seams keep their view of a creature by its address; a later
   // creature at the same address starts afresh.
   vortan::GetCharacterRuleServices().Forget(*this);
+  vortan::GetItemCreatureServices().Forget(*this);
 }
 
 void CGameSprite::InitFromImage(const uint8_t* image, uint32_t size, int16_t facing, const char* resource) {

@@ -150,8 +150,11 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
   m_dialogResRef = CString(reinterpret_cast<const char*>(file.m_dialog),
                            int(strnlen(reinterpret_cast<const char*>(file.m_dialog), 8)));
   m_dialogResRef.MakeUpper();
-  m_bUnmarshalling = 0;
+  // The first rebuild runs while the image is still being read: the rule
+  // adjustments wait for a refresh of the living creature.
+  m_bStateChanged = 1;
   RefreshState();
+  m_bUnmarshalling = 0;
 }
 
 void CGameSprite::ClearAll(bool removeEquippingEffects) {
@@ -166,19 +169,6 @@ void CGameSprite::ClearAll(bool removeEquippingEffects) {
   m_effectCount = 0;
   delete m_pDreamScript;
   m_pDreamScript = nullptr;
-}
-
-void CGameSprite::RefreshState() {
-  m_tempStats = m_derivedStats;
-  m_bStatsLive = 0;
-  CCreatureFileMemorizedSpellLevel* wizard[9];
-  CCreatureFileMemorizedSpellLevel* priest[7];
-  for (int i = 0; i < 9; ++i) wizard[i] = m_memorizationWizard[i].get();
-  for (int i = 0; i < 7; ++i) priest[i] = m_memorizationPriest[i].get();
-  m_derivedStats.SetFromBaseStats(m_baseStats, wizard, priest);
-  m_bonusStats.ClearStats();
-  m_derivedStats.AddStatBonuses(m_bonusStats);
-  m_bStatsLive = 1;
 }
 
 std::unique_ptr<CGameSprite> CGameSprite::CreateCopy() {
@@ -434,11 +424,13 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
 
 void CGameSprite::Strengthen(bool experience, bool gold) {
   vortan::StrengthenHeader(m_baseStats, m_fileSpec.m_EnemyAlly, experience, gold);
+  m_bStateChanged = 1;
   RefreshState();
 }
 
 void CGameSprite::Weaken(bool experience, bool gold) {
   vortan::WeakenHeader(m_baseStats, m_fileSpec.m_EnemyAlly, experience, gold);
+  m_bStateChanged = 1;
   RefreshState();
 }
 

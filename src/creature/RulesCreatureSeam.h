@@ -107,6 +107,12 @@ class CharacterRuleServices {
     if (index < 0 || index >= 4) return;
     Fields(creature).quickWeapons[index] = button;
     Fields(creature).hasQuickWeapon[index] = true;
+    // The creature's own quick-weapon button follows (built from the slot's
+    // item ability; an empty button when nothing can be built).
+    CButtonData b;
+    if (button.slot >= 0 && button.slot < kInventorySlotCount)
+      creature.BuildItemButton(uint16_t(button.slot), uint16_t(button.ability), b);
+    creature.SetQuickWeaponButton(index, b);
   }
 
  private:

@@ -69,6 +69,15 @@ class CActiveEffect {
     return int32_t(m_param1) + int32_t(m_diceCount * (m_diceSides + 1) / 2);
   }
 
+  // Applies the effect to a creature whose derived statistics are being
+  // rebuilt (temporary changes into its bonus record, lists into its derived
+  // record); true when the lists must be applied once more. The plain
+  // effect changes nothing.
+  virtual bool ApplyEffect(CGameSprite& creature) {
+    (void)creature;
+    return false;
+  }
+
   // What RemoveMatching compares: opcode, parameters, timing, duration,
   // power, probabilities, source and resource.
   bool Matches(const CActiveEffect& other) const;
@@ -128,4 +137,17 @@ class CEffectList : public CPtrList {
   // `strict` is kept for the callers' signature; the plain comparison is
   // always the strict one.
   bool RemoveMatching(const CActiveEffect& effect, CGameSprite& creature, int strict = 1);
+
+  // The apply loop of a rebuild (EffectApply.cpp): every effect in list
+  // order; true when one asked for the lists to be applied again.
+  bool ApplyEffects(CGameSprite& creature);
+  // Turns relative timings into absolute expiry times; true when one
+  // changed. Effects are stored with absolute times so far: nothing changes.
+  bool ConvertDurations() { return false; }
+  // The first effect of the opcode (and second parameter unless -1).
+  CActiveEffect* FindByOpcode(uint32_t opcode, int32_t param2 = -1) const;
+  bool HasOpcode(uint32_t opcode, int32_t param2 = -1) const { return FindByOpcode(opcode, param2) != nullptr; }
+  // Removes (and deletes) every effect whose source resource is the name;
+  // the number removed.
+  int32_t RemoveBySource(CGameSprite& creature, const CResRef& source);
 };

@@ -1,0 +1,262 @@
+// The state refresh: deferred requests, the multiplayer gate, encumbrance, regeneration, death by statistics, the hit-point wrap, overlay messages and the level-up notice.
+#include <gtest/gtest.h>
+
+#include "creature/CreatureStateTypes.h"
+#include "creature/RefreshMessages.h"
+#include "creature/StateFixture.h"
+#include "game/GameServices.h"
+#include "net/MultiplayerSession.h"
+
+namespace vortan::testing {
+namespace {
+
+// An effect that, while it is applied, asks its creature for `requests`
+// refreshes (once), each with a change to rebuild for; it can also set the
+// derived record's minimum hit points.
+class RequestingEffect : public CActiveEffect {
+ public:
+  explicit RequestingEffect(int requests) : left(requests) {}
+  bool ApplyEffect(CGameSprite& c) override {
+    ++applied;
+    for (; left > 0; --left) {
+      c.m_bStateChanged = 1;
+      results.push_back(c.RefreshState());
+    }
+    if (minHitPoints != 0) c.m_derivedStats.m_nMinHitPoints = minHitPoints;
+    return false;
+  }
+  int left;
+  int applied = 0;
+  int32_t minHitPoints = 0;
+  std::vector<int32_t> results;
+};
+
+TEST(CreatureRefresh, RequestsDuringARebuildAreCountedAndServedByAtMostFiveMorePasses) {
+  struct Case {
+    int requests;
+    uint32_t passes;
+    uint32_t rebuilds;
+  } cases[] = {{1, 2, 2}, {6, 6, 2}, {0, 1, 1}};
+  for (const Case& k : cases) {
+    StateWorld w;
+    StateCreature* c = w.MakeState();
+    auto* e = new RequestingEffect(k.requests);
+    c->TimedEffectList().AddTail(e);
+    uint32_t passes = c->m_nRefreshPasses, rebuilds = c->m_nRebuilds;
+    EXPECT_EQ(StateWorld::Rebuild(*c), 1);
+    EXPECT_EQ(c->m_nRefreshPasses - passes, k.passes) << k.requests;
+    EXPECT_EQ(c->m_nRebuilds - rebuilds, k.rebuilds) << k.requests;
+    EXPECT_EQ(e->results, std::vector<int32_t>(size_t(k.requests), 1));
+    EXPECT_EQ(c->m_bStatsLive, 1);
+    EXPECT_EQ(c->m_nDeferredRefreshes, 0);
+  }
+}
+
+TEST(CreatureRefresh, AnotherPlayersCreatureIsLeftAlone) {
+  StateWorld w;
+  StateCreature* c = w.MakeState();
+  CMultiplayerSession session;
+  session.m_bSessionActive = 1;
+  session.m_nLocalPlayerId = 1;
+  GameServices services;
+  services.session = &session;
+  SetGameServicesForTest(&services);
+  c->m_remotePlayerId = 2;
+  uint32_t rebuilds = c->m_nRebuilds;
+  EXPECT_EQ(StateWorld::Rebuild(*c), 0);
+  EXPECT_EQ(c->m_nRebuilds, rebuilds);
+  EXPECT_EQ(c->m_bStateChanged, 1);
+  c->m_remotePlayerId = 1;
+  EXPECT_EQ(StateWorld::Rebuild(*c), 1);
+  EXPECT_EQ(c->m_nRebuilds, rebuilds + 1);
+  SetGameServicesForTest(nullptr);
+}
+
+TEST(CreatureRefresh, LoadAboveTheAllowanceSlowsAndStopsAPartyMember) {
+  StateWorld w;
+  HashTalkTable talk;
+  // Allowance 100 at every strength; items of 101 and 121.
+  w.Table(RuleTable::STRMOD, NumberTable(26, {"HIT", "DAMAGE", "BASH", "WEIGHT"}, [](int, int c) { return c == 3 ? 100 : 0; }));
+  AttachItem("C6LOAD1", R"({"type": 1, "weight": 101})");
+  AttachItem("C6LOAD2", R"({"type": 1, "weight": 121})");
+  StateCreature* c = w.MakeState();
+  ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(c->anim->GetCurrentMoveScale(), 8);
+  struct Step {
+    const char* item;
+    int scale;
+    int encumbrance;
+  } steps[] = {{"C6LOAD2", 0, 2}, {"C6LOAD1", 4, 1}, {nullptr, 8, 0}};
+  for (const Step& s : steps) {
+    c->m_equipment[20].reset(s.item ? new CItemInstance(CResRef(s.item), 0, 0, 0, 0, 0) : nullptr);
+    c->SyncItemFields();
+    // The changed weight alone is a reason to rebuild.
+    c->m_nAIUpdateCount = uint32_t(c->m_id % 15);
+    c->RefreshState();
+    EXPECT_EQ(c->anim->GetCurrentMoveScale(), s.scale) << (s.item ? s.item : "none");
+    EXPECT_EQ(c->m_derivedStats.GetStat(71), s.encumbrance);
+  }
+}
+
+TEST(CreatureRefresh, ConstitutionRegenerationHealsWholePeriods) {
+  StateWorld w;
+  // Constitution 10 reads row 9: a period of 6 seconds.
+  w.Table(RuleTable::HPCONBon, NumberTable(25, {"A", "B", "C", "REGEN"}, [](int r, int c) { return (c == 3 && r == 9) ? 6 : 0; }));
+  StateCreature* c = w.MakeState();
+  StateWorld::Rebuild(*c);
+  c->given.clear();
+  c->m_nLastRegenerationTime = 1000;
+  w.game.m_worldTimer.m_gameTime = 1200;
+  StateWorld::Rebuild(*c);
+  ASSERT_EQ(c->given.size(), 1u);
+  EXPECT_EQ(c->given[0], (std::array<uint32_t, 3>{17, 2, 0}));
+  EXPECT_EQ(c->m_nLastRegenerationTime, 1200u);
+  // Less than a whole heal: the timer keeps running.
+  w.game.m_worldTimer.m_gameTime = 1280;
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(c->given.size(), 1u);
+  EXPECT_EQ(c->m_nLastRegenerationTime, 1200u);
+}
+
+TEST(CreatureRefresh, AnAbilityAtZeroBringsTheDeathEffect) {
+  StateWorld w;
+  StateCreature* c = w.MakeState();
+  StateWorld::Rebuild(*c);
+  EXPECT_FALSE(c->WasGiven(13));
+  c->m_baseStats.SetU8(0x23D, 0);  // constitution
+  StateWorld::Rebuild(*c);
+  ASSERT_TRUE(c->WasGiven(13));
+  EXPECT_EQ(c->given.back(), (std::array<uint32_t, 3>{13, 0, 4}));
+}
+
+TEST(CreatureRefresh, HitPointsFarBelowZeroWrapBackInSixteenBits) {
+  StateWorld w;
+  StateCreature* c = w.MakeState();
+  auto* e = new RequestingEffect(0);
+  e->minHitPoints = -1000;
+  c->TimedEffectList().AddTail(e);
+  c->m_baseStats.SetU16(CCreatureFileHeader::kMaxHitPoints, 20000);
+  c->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(int16_t(-250)));
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints)), -250 + 11943);
+  // Then at most the maximum.
+  c->m_baseStats.SetU16(CCreatureFileHeader::kMaxHitPoints, 20);
+  c->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(int16_t(-250)));
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints)), 20);
+  // -150 is left as it is.
+  c->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(int16_t(-150)));
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints)), -150);
+}
+
+TEST(CreatureRefresh, OverlaysWithoutTheirCauseAreSwitchedOff) {
+  StateWorld w;
+  StateCreature* c = w.MakeState();
+  c->m_bBlur = 1;
+  c->m_bWebOverlay = 1;
+  w.queue.kinds.clear();
+  w.queue.pending.clear();
+  StateWorld::Rebuild(*c);
+  std::vector<int> codes;
+  for (const auto& m : w.queue.pending)
+    if (m->m_kind == 'S' && m->m_subtype == CNetMessageSpriteOverlay::kSubtype) {
+      auto* o = static_cast<CNetMessageSpriteOverlay*>(m.get());
+      EXPECT_EQ(o->m_on, 0);
+      EXPECT_EQ(o->m_target, c->m_id);
+      codes.push_back(o->m_code);
+    }
+  EXPECT_EQ(codes, (std::vector<int>{0, 7}));
+}
+
+TEST(CreatureRefresh, TheUpdateMaskFollowsTheStateAndIsPostedOnce) {
+  StateWorld w;
+  StateCreature* c = w.MakeState();
+  c->m_baseStats.SetU32(CCreatureFileHeader::kState, 0x10000);
+  StateWorld::Rebuild(*c);
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(w.queue.Count('S', CNetMessageSpriteUpdateMask::kSubtype), 1);
+  EXPECT_EQ(c->m_nUpdateMask, 3);
+}
+
+TEST(CreatureRefresh, ALevelUpIsAnnouncedOnce) {
+  StateWorld w;
+  StateCreature* c = w.MakeState();
+  ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
+  c->m_liveTypeAI.m_Class = 2;
+  c->m_baseStats.SetU8(0x234, 1);  // level 1 fighter
+  c->m_baseStats.SetU32(CCreatureFileHeader::kXP, 5000);
+  w.Table(RuleTable::XPLevel, "2DA V1.0\n0\n 1 2 3 4\nFIGHTER 0 2000 4000 8000\n");
+  StateWorld::Rebuild(*c);
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(std::count(c->m_feedbackLog.begin(), c->m_feedbackLog.end(), 21), 1);
+  EXPECT_EQ(c->m_bLevelUpAnnounced, 1);
+}
+
+TEST(CreatureRefresh, StateIconsComeFromTheStatesTableOrItsOwnFrames) {
+  StateWorld w;
+  StatesTable().LoadText("2DA V1.0\n****\n BAM_FILE\n8 C6ICON\n9 ****\n");
+  StateCreature* c = w.MakeState();
+  for (int id : {7, 7, 8, 9}) c->AddStateOverlay(id);
+  ASSERT_EQ(c->m_stateOverlays.size(), 3u);
+  EXPECT_EQ(c->m_stateOverlays[0].m_bam, CResRef("STATES"));
+  EXPECT_EQ(c->m_stateOverlays[0].m_frame, 72);
+  EXPECT_EQ(c->m_stateOverlays[1].m_bam, CResRef("C6ICON"));
+  EXPECT_EQ(c->m_stateOverlays[1].m_frame, 0);
+  EXPECT_EQ(c->m_stateOverlays[2].m_frame, 9 + 65);
+  EXPECT_EQ(c->HasStateOverlay(8), 1);
+  EXPECT_EQ(c->HasStateOverlay(5), 0);
+  // A rebuild starts the icons afresh.
+  StateWorld::Rebuild(*c);
+  EXPECT_TRUE(c->m_stateOverlays.empty());
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// Walking with a load: the refresh of each tick sets the speed the walk reads.
+TEST(CreatureRefresh, ALoadedPartyMemberWalksAtHalfSpeedStandsWhenOverloadedAndWalksOnceUnloaded) {
+  StateWorld w;
+  HashTalkTable talk;
+  w.Table(RuleTable::STRMOD, NumberTable(26, {"HIT", "DAMAGE", "BASH", "WEIGHT"}, [](int, int c) { return c == 3 ? 100 : 0; }));
+  AttachItem("C6SACK", R"({"type": 1, "weight": 1, "max_stack": 500})");
+  StateCreature* c = w.MakeState(40, 102);
+  ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
+  w.b.area->m_visionMap.ExploreAll();  // the party searches explored ground
+  // Per load: the distance walked in 12 ticks, positions kept per tick.
+  auto walk = [&](uint16_t load) {
+    c->m_equipment[20].reset(load ? new CItemInstance(CResRef("C6SACK"), load, 0, 0, 0, 0) : nullptr);
+    c->SyncItemFields();
+    c->JumpToPoint({40, 102}, false);
+    // A straight path east along the creature's row of cells.
+    const int16_t length = 30;
+    auto* cells = new int32_t[length];
+    for (int16_t i = 0; i < length; ++i) cells[i] = (319 - 8) * 320 + (3 + i);
+    c->SetPath(cells, length);
+    EXPECT_NE(c->m_pPath, nullptr);
+    std::vector<int32_t> xs;
+    for (int i = 0; i < 12; ++i) {
+      c->m_nAIUpdateCount = uint32_t(c->m_id % 15);  // the refresh's periodic turn
+      c->RefreshState();
+      c->WalkAlongPath();
+      xs.push_back(c->m_pos.x);
+    }
+    return xs.back() - 40;
+  };
+  const int32_t free = walk(0);
+  EXPECT_GT(free, 40);
+  const int32_t half = walk(110);
+  EXPECT_NEAR(half, free / 2, 8);
+  EXPECT_EQ(c->m_derivedStats.GetStat(71), 1);
+  EXPECT_EQ(walk(130), 0);
+  EXPECT_EQ(c->m_derivedStats.GetStat(71), 2);
+  EXPECT_EQ(walk(0), free);
+  EXPECT_EQ(c->m_derivedStats.GetStat(71), 0);
+}
+
+}  // namespace
+}  // namespace vortan::testing
