@@ -1,4 +1,4 @@
-// Items between the hand, a party member's backpack and the ground piles, the slot queries and the 'I' item-swap packets.
+// Items between the hand, a party member's backpack, containers and ground piles, the slot queries and the 'I' item-swap packets.
 #include "game/ItemMoves.h"
 
 #include <cstring>
@@ -39,16 +39,6 @@ constexpr uint16_t kItemTypeBag = 36;
 CItemInstance** Slots(CGameSprite& c) { return vortan::GetItemCreatureServices().Fields(c).slots; }
 
 bool IsFull(CItemInstance& item) { return Quantity(item) >= item.GetMaxStackable(); }
-
-// A container's copy of the item, as its area-file record; containers hold
-// records until they keep item instances.
-CGameContainer::ItemRecord RecordOf(const CItemInstance& item) {
-  ItemFileRecord r;
-  item.GetFileRecord(r);
-  CGameContainer::ItemRecord out{};
-  r.Write(out.data());
-  return out;
-}
 
 }  // namespace
 
@@ -100,7 +90,7 @@ void CMerGame::GetInventorySlotInfo(int16_t index, int16_t slot, CItemInstance*&
   if (item == nullptr) return;
   name = item->GetName();
   item->GetIcon(icon);
-  itemName = item->GetResRef();
+  itemName = item->GetItemName();
   if (IsStackable(*item)) count = Quantity(*item);
 }
 
@@ -110,6 +100,70 @@ int32_t CMerGame::GetNumWeaponSlots(int16_t index) {
   uint8_t first = 0, second = 0;
   c->GetAIType().GetClassPair(first, second);
   return m_rules.GetNumWeaponSlots(c->GetAIType().m_Class, first, second, 0, c->GetKit());
+}
+
+void CMerGame::GetContainerSlotInfo(int32_t containerId, uint16_t slot, CItemInstance*& item, uint32_t& name,
+                                    CResRef& icon, CResRef& itemName, uint16_t& count) {
+  name = 0xFFFFFFFFu;
+  icon = CResRef();
+  itemName = CResRef();
+  count = 0;
+  auto* c = dynamic_cast<CGameContainer*>(vortan::ResolveObject(containerId));
+  if (c == nullptr) return;
+  item = slot <= 0x7FFF ? c->GetItem(int16_t(slot)) : nullptr;
+  if (item == nullptr) return;
+  name = item->GetName();
+  item->GetIcon(icon);
+  itemName = item->GetItemName();
+  if (IsStackable(*item)) count = Quantity(*item);
+}
+
+// ---- containers ----
+
+uint32_t CMerGame::SwapContainerItem(int32_t containerId, uint16_t slot, CItemInstance*& hand, uint32_t& outWord,
+                                     uint16_t count, uint8_t localOnly) {
+  auto* c = dynamic_cast<CGameContainer*>(vortan::ResolveObject(containerId));
+  if (c == nullptr) return 0;
+  if (vortan::SessionActive(vortan::CurrentGameServices()) && !c->IsControlledHere() && localOnly == 0)
+    return vortan::RequestItemSwap(*this, 'G', containerId, slot, hand, outWord, count, 0, 0);
+  outWord = 0xFFFFFFFFu;
+  // Slot 32767 is past every entry: it reads as empty and appends.
+  const int16_t index = slot <= 0x7FFF ? int16_t(slot) : int16_t(0x7FFF);
+  CItemInstance* there = c->GetItem(index);
+  auto post = [&](const CItemInstance* copy) {
+    ItemFileRecord r;
+    if (copy != nullptr) copy->GetFileRecord(r);
+    vortan::detail::PostGameMessage(
+        *this, std::make_unique<CNetMessageContainerSetItem>(containerId, copy != nullptr ? CResRef(r.name) : CResRef(),
+                                                             copy != nullptr ? r.usage : nullptr,
+                                                             copy != nullptr ? r.flags : 0, index, 0));
+  };
+  if (there != nullptr && hand == nullptr) {
+    if (IsStackable(*there) && count < Quantity(*there)) {
+      hand = vortan::detail::SplitOff(*there, count, there->GetFlags() & CItemInstance::kIdentified);
+    } else {
+      c->m_items[size_t(index)].release();  // the hand holds it now
+      c->SetItem(index, nullptr);
+      post(nullptr);
+      hand = there;
+    }
+  } else if (there != nullptr && SameStack(*there, *hand) && IsStackable(*there)) {
+    // A full stack takes nothing; the container's list is not reordered.
+    vortan::detail::MergeInto(*there, *hand, count);
+    if (Quantity(*hand) == 0) {
+      AddDeferredItem(hand);
+      hand = nullptr;
+    }
+  } else if (hand != nullptr) {
+    // The container keeps a copy, as the other machines do from the
+    // message; the hand's object leaves play at the end of the frame.
+    if (there != nullptr) c->m_items[size_t(index)].release();
+    c->SetItem(index, new CItemInstance(*hand));
+    post(hand);
+    AddDeferredItem(hand);
+    hand = there;
+  }
+  return 1;
 }
 
 // ---- the backpack ----
@@ -193,9 +247,10 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
       CItemInstance* occupant = slot != kAnySlot ? slots[slot] : nullptr;
       if (occupant != nullptr && moveAside != 0) {
         const int32_t pile = FindOrCreateGroundPile(c->m_id);
-        if (auto* ground = dynamic_cast<CGameContainer*>(vortan::ResolveObject(pile))) {
-          ground->AddItem(RecordOf(*occupant), Quantity(*occupant), occupant->GetMaxStackable(), 0);
-          AddDeferredItem(occupant);
+        CItemInstance* dropped = occupant;
+        uint32_t dropWord = 0xFFFFFFFFu;
+        if (pile != -1 && SwapContainerItem(pile, uint16_t(kAnySlot), dropped, dropWord, 65535, localOnly) == 1 &&
+            dropped == nullptr) {
           slots[slot] = nullptr;
           vortan::detail::PostGameMessage(*this, std::make_unique<CNetMessageContainerSetItem>(
                                                      pile, CResRef(), nullptr, 0, CNetMessageContainerSetItem::kAppend, 1));
@@ -338,7 +393,10 @@ uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, int32_t senderPla
       if (index >= 0)
         result = game.SwapEquipmentSlotItem(int16_t(index), int16_t(q.slot), hand, outWord, q.count, localOnly, nullptr);
       break;
-    default:  // container swaps wait for containers that hold item instances
+    case 'G':
+      result = game.SwapContainerItem(int32_t(q.object), q.slot, hand, outWord, q.count, localOnly);
+      break;
+    default:
       break;
   }
   Answer(s, senderPlayer, result, outWord, hand);

@@ -10,6 +10,7 @@
 #include "game/GameTestSupport.h"
 #include "game/ItemMoves.h"
 #include "game/MerGame.h"
+#include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/RecordsFixture.h"
@@ -250,6 +251,137 @@ TEST_F(ItemMoves, SlotInfo) {
   EXPECT_EQ(game->GetNumWeaponSlots(3), 0);
 }
 
+// The container messages queued so far, oldest first.
+std::vector<const CNetMessageContainerSetItem*> SetItemMessages(const CNetMessageQueue& queue) {
+  std::vector<const CNetMessageContainerSetItem*> out;
+  for (const auto& m : queue.m_queued)
+    if (auto* set = dynamic_cast<const CNetMessageContainerSetItem*>(m.get())) out.push_back(set);
+  return out;
+}
+
+TEST_F(ItemMoves, ContainerSwapsTakeSplitMergeAndExchange) {
+  CGameContainer* chest = b->Container(100, 100);
+  chest->m_items.emplace_back(new CItemInstance(CResRef("ARROW"), 40, 0, 0, 700, 0x9));
+  chest->m_items.emplace_back(new CItemInstance(CResRef("POTION"), 2, 0, 0, 0, 1));
+  auto swap = [&](CItemInstance*& hand, uint16_t slot, uint16_t count = 65535) {
+    strref = 0;
+    const uint32_t r = game->SwapContainerItem(chest->m_id, slot, hand, strref, count, 0);
+    Own(hand);
+    return r;
+  };
+
+  // 10 of 40: a new stack with only the identified bit; no message.
+  CItemInstance* hand = nullptr;
+  ASSERT_EQ(swap(hand, 0, 10), 1u);
+  EXPECT_EQ(strref, 0xFFFFFFFFu);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetUsageCount(0), 10);
+  EXPECT_EQ(hand->GetFlags(), 1u);
+  EXPECT_EQ(chest->m_items[0]->GetUsageCount(0), 30);
+  EXPECT_TRUE(SetItemMessages(queue).empty());
+
+  // 30 onto 40 of at most 50 moves 10; the earlier expiry stays.
+  chest->m_items[0]->SetUsageCount(0, 40);
+  chest->m_items[0]->SetFlags(1);
+  hand->SetUsageCount(0, 30);
+  hand->SetExpiry(300);
+  ASSERT_EQ(swap(hand, 0), 1u);
+  EXPECT_EQ(chest->m_items[0]->GetUsageCount(0), 50);
+  EXPECT_EQ(chest->m_items[0]->GetWear(), 300);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetUsageCount(0), 20);
+  // A full stack takes nothing and exchanges nothing.
+  ASSERT_EQ(swap(hand, 0), 1u);
+  EXPECT_EQ(hand->GetUsageCount(0), 20);
+  EXPECT_EQ(chest->m_items[0]->GetUsageCount(0), 50);
+  EXPECT_TRUE(SetItemMessages(queue).empty());
+
+  // Arrows onto the potion: the container keeps a copy, the hand's object
+  // leaves play at the end of the frame and the hand holds the potion.
+  CItemInstance* potion = chest->m_items[1].get();
+  CItemInstance* arrows = hand;
+  ASSERT_EQ(swap(hand, 1), 1u);
+  EXPECT_EQ(hand, potion);
+  ASSERT_NE(chest->m_items[1], nullptr);
+  EXPECT_NE(chest->m_items[1].get(), arrows);
+  EXPECT_EQ(chest->m_items[1]->GetItemName(), CResRef("ARROW"));
+  EXPECT_EQ(chest->m_items[1]->GetUsageCount(0), 20);
+  EXPECT_EQ(game->m_deferredItems.back().get(), arrows);
+  auto sets = SetItemMessages(queue);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->m_item, CResRef("ARROW"));
+  EXPECT_EQ(sets[0]->m_charges[0], 20);
+  EXPECT_EQ(sets[0]->m_slot, 1);
+
+  // Slot 32767 appends; the whole stack (65535) takes the object itself and
+  // tells the others the slot is empty.
+  ASSERT_EQ(swap(hand, 32767), 1u);
+  EXPECT_EQ(hand, nullptr);
+  ASSERT_EQ(chest->m_items.size(), 3u);
+  CItemInstance* whole = chest->m_items[0].get();
+  ASSERT_EQ(swap(hand, 0), 1u);
+  EXPECT_EQ(hand, whole);
+  EXPECT_EQ(chest->m_items[0], nullptr);  // emptied, compacted when the panel closes
+  sets = SetItemMessages(queue);
+  ASSERT_EQ(sets.size(), 3u);
+  EXPECT_FALSE(sets[2]->m_item.IsValid());
+  EXPECT_EQ(sets[2]->m_slot, 0);
+  game->CompactContainer(chest->m_id);
+  EXPECT_EQ(chest->m_items.size(), 2u);
+
+  // Nothing on either side changes nothing; an unknown container answers 0
+  // and leaves the out word alone.
+  CItemInstance* none = nullptr;
+  EXPECT_EQ(swap(none, 5), 1u);
+  EXPECT_EQ(chest->m_items.size(), 2u);
+  strref = 77;
+  EXPECT_EQ(game->SwapContainerItem(123456, 0, hand, strref, 65535, 0), 0u);
+  EXPECT_EQ(strref, 77u);
+}
+
+TEST_F(ItemMoves, ContainerSlotInfoAndItemsWithoutFiles) {
+  CGameContainer* chest = b->Container(100, 100);
+  chest->m_items.emplace_back(new CItemInstance(CResRef("ARROW"), 12, 0, 0, 0, 1));
+  chest->m_items.emplace_back(new CItemInstance(CResRef("SWORD"), 0, 0, 0, 0, 1));
+  chest->m_items.emplace_back(new CItemInstance(CResRef("NOFILE"), 3, 0, 0, 0, 0));
+  CItemInstance* item = nullptr;
+  uint32_t name = 0;
+  CResRef icon, itemName;
+  uint16_t count = 9;
+  struct Row {
+    uint16_t slot;
+    const char* name;
+    uint16_t count;
+  } rows[] = {{0, "ARROW", 12}, {1, "SWORD", 0}, {2, "NOFILE", 0}, {3, "", 0}};
+  for (const Row& r : rows) {
+    game->GetContainerSlotInfo(chest->m_id, r.slot, item, name, icon, itemName, count);
+    EXPECT_EQ(item, r.slot < 3 ? chest->m_items[r.slot].get() : nullptr) << r.slot;
+    EXPECT_EQ(itemName, CResRef(r.name)) << r.slot;
+    EXPECT_EQ(count, r.count) << r.slot;
+  }
+  item = reinterpret_cast<CItemInstance*>(0x1);
+  game->GetContainerSlotInfo(123456, 0, item, name, icon, itemName, count);
+  EXPECT_EQ(item, reinterpret_cast<CItemInstance*>(0x1));  // not written
+  EXPECT_EQ(name, 0xFFFFFFFFu);
+
+  // An item whose file is missing goes to the hand and back under its own
+  // name, and never merges with another such item.
+  CItemInstance* hand = nullptr;
+  ASSERT_EQ(game->SwapContainerItem(chest->m_id, 2, hand, strref, 65535, 0), 1u);
+  Own(hand);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetItemName(), CResRef("NOFILE"));
+  chest->m_items[2].reset(new CItemInstance(CResRef("OTHER"), 1, 0, 0, 0, 0));
+  ASSERT_EQ(game->SwapContainerItem(chest->m_id, 2, hand, strref, 65535, 0), 1u);
+  Own(hand);
+  EXPECT_EQ(chest->m_items[2]->GetItemName(), CResRef("NOFILE"));
+  ItemFileRecord kept;
+  chest->m_items[2]->GetFileRecord(kept);
+  EXPECT_EQ(kept.usage[0], 3);  // saved as it was read
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetItemName(), CResRef("OTHER"));
+}
+
 TEST(ItemSwapPackets, TheReaderTakesOnlyWellFormedRequests) {
   ItemSwapRequest q;
   q.operation = 'g';
@@ -324,6 +456,19 @@ TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
   EXPECT_EQ(answer[15], 10);   // its count
   EXPECT_EQ(handler.m_itemSwapPackets[0].second[0], 0);  // the refused one answers 0
   EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, std::vector<uint8_t>(15, 0)), 0u);
+
+  // A container controlled here: the request takes 10 of its arrows.
+  CGameContainer* chest = b->Container(100, 100);
+  chest->m_remotePlayerId = 2;
+  chest->m_items.emplace_back(new CItemInstance(CResRef("ARROW"), 40, 0, 0, 0, 1));
+  q.operation = 'G';
+  q.object = uint32_t(chest->m_id);
+  q.slot = 0;
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, BuildItemSwapRequest(q)), 1u);
+  EXPECT_EQ(chest->m_items[0]->GetUsageCount(0), 30);
+  ASSERT_EQ(handler.m_itemSwapPackets.size(), 4u);
+  EXPECT_EQ(handler.m_itemSwapPackets[3].second[0], 1);
+  EXPECT_EQ(handler.m_itemSwapPackets[3].second[15], 10);
 }
 
 }  // namespace
