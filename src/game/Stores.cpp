@@ -134,6 +134,45 @@ void CNetMessageCloseStore::Run() {
   if (game != nullptr && vortan::SessionHost(vortan::CurrentGameServices())) game->ReleaseStore(m_store);
 }
 
+// ---- stock messages on the receiving machine ----
+
+void CNetMessageStoreStock::Run() {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  CMerGame* game = vortan::GetGame();
+  if (!m_bReceived || game == nullptr || !vortan::SessionActive(s)) return;
+  if (vortan::SessionHost(s)) {
+    // No open store: the change was for a store the host's table had no
+    // room for, and there is nothing to change.
+    if (CStoreData* open = game->FindOpenStore(m_store)) ApplyToOpenStore(*open);
+    return;
+  }
+  // A client's copy is only a cache of the host's: marked stale, the next
+  // transaction or store screen fetches the host's current one.
+  CStoreData::DemandResource(m_store);
+}
+
+void CNetMessageStoreAddItem::ApplyToOpenStore(CStoreData& store) {
+  CItemInstance made(m_item);
+  store.AddItem(made, m_flags);
+}
+
+void CNetMessageStoreTakeItem::ApplyToOpenStore(CStoreData& store) {
+  const int32_t at = store.FindSaleItem(m_item, false, false);
+  if (at == CStoreData::kNoEntry) return;
+  store.DecrementSaleItem(at, m_word != 0);
+  store.RemoveEmptyEntries();
+}
+
+void CNetMessageStoreReplaceItem::ApplyToOpenStore(CStoreData& store) {
+  const int32_t at = store.FindSaleItem(m_from, false, false);
+  if (at != CStoreData::kNoEntry) store.ReplaceSaleItemResRef(at, m_to);
+}
+
+void CNetMessageStoreMarkup::ApplyToOpenStore(CStoreData& store) {
+  store.SetHeaderWord(0x14, m_sell);
+  store.SetHeaderWord(0x18, m_buy);
+}
+
 // ---- transactions ----
 
 int32_t CMerGame::AddItemToBag(const CResRef& bag, CItemInstance& item, uint32_t& strref) {

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "area/AreaTestSupport.h"
+#include "framework/resources/CResource.h"
 #include "game/GameTestSupport.h"
 #include "game/ItemWorldSeam.h"
 #include "game/MerGame.h"
@@ -119,6 +122,71 @@ TEST_F(Stores, AHostPostsAndAClientThatCannotFetchLeaves) {
   EXPECT_NE(std::find(services.handler.m_sent.begin(), services.handler.m_sent.end(), "request STALE 1014 send wait"),
             services.handler.m_sent.end()) << (services.handler.m_sent.empty() ? "" : services.handler.m_sent.back());
   EXPECT_TRUE(queue.m_queued.empty());
+}
+
+TEST_F(Stores, ReceivedStockMessagesChangeTheHostsOpenStoreAndStaleTheClients) {
+  TestServices services;
+  services.SetRole(1);
+  const CResRef shop("SHOP8");
+  game->OpenStore(shop, 0);  // held for a client
+  CStoreData* open = game->FindOpenStore(shop);
+  ASSERT_NE(open, nullptr);
+  ItemFileRecord wand{};
+  std::memcpy(wand.name, "WAND", 4);
+  wand.usage[0] = 2;
+  CNetMessageStoreAddItem add(shop, wand, 0);
+  CNetMessageStoreTakeItem takeOne(shop, CResRef("ARROW"), 0), takeAll(shop, CResRef("ARROW"), 1);
+  CNetMessageStoreReplaceItem replace(shop, CResRef("WAND"), CResRef("ARROW"));
+  CNetMessageStoreMarkup markup(shop, 170, 20);
+
+  // Made here, a stock message has done its work already.
+  add.Run();
+  takeOne.Run();
+  EXPECT_EQ(Count("SHOP8", "ARROW"), 5u);
+  auto stock = [&](const char* item) {
+    uint32_t n = 0;
+    for (int32_t i = 0; i < open->GetSaleCount(); ++i)
+      if (open->GetSaleItemResRef(i) == CResRef(item)) n += open->GetSaleItemCount(i);
+    return n;
+  };
+  EXPECT_EQ(stock("WAND"), 1u);
+  EXPECT_EQ(stock("ARROW"), 5u);
+
+  for (CNetMessageStoreStock* m : std::initializer_list<CNetMessageStoreStock*>{&add, &takeOne}) m->m_bReceived = true;
+  add.Run();
+  EXPECT_EQ(stock("WAND"), 2u);
+  takeOne.Run();  // one copy of the first entry
+  EXPECT_EQ(stock("ARROW"), 4u);
+  takeAll.m_bReceived = true;
+  takeAll.Run();  // the first entry emptied and dropped
+  EXPECT_EQ(stock("ARROW"), 2u);
+  replace.m_bReceived = true;
+  replace.Run();  // the wands' one entry
+  EXPECT_EQ(stock("WAND"), 0u);
+  EXPECT_EQ(stock("ARROW"), 4u);
+  markup.Run();  // runs wherever it is
+  EXPECT_EQ(open->HeaderWord(0x14), 170u);
+  EXPECT_EQ(open->HeaderWord(0x18), 20u);
+  game->ReleaseStore(shop);
+
+  // A store no one holds open on the host is left alone.
+  CNetMessageStoreTakeItem unheld(CResRef("SHOP9"), CResRef("ARROW"), 1);
+  unheld.m_bReceived = true;
+  unheld.Run();
+  EXPECT_EQ(Count("SHOP9", "ARROW"), 5u);
+
+  // On a client the received change marks the cached store stale (the
+  // mark goes on a store of the first folder, as the host's copy is).
+  services.SetRole(2);
+  dimmFindResource(CResRef("SHOP10"), CStoreData::kResourceType, false)->m_folderIndex = 0;
+  CNetMessageStoreTakeItem toClient(CResRef("SHOP10"), CResRef("ARROW"), 0);
+  toClient.m_bReceived = true;
+  toClient.Run();
+  CStoreData cached(CResRef("SHOP10"));
+  EXPECT_FALSE(cached.IsValid());
+  services.SetRole(0);
+  CStoreData untouched(CResRef("SHOP11"));
+  EXPECT_TRUE(untouched.IsValid());
 }
 
 TEST_F(Stores, TheTintFollowsIdentificationAndUse) {
