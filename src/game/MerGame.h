@@ -474,7 +474,8 @@ class CMerGame {
   int32_t SetStorePrices(const CResRef& store, uint32_t sell, uint32_t buy) { return ChangeStoreMarkup(store, sell, buy); }
   // The tint picture over an item slot for party member m_nTintMember (the
   // active screen's selected member): "STORTIN2" unidentified, "STORTINT"
-  // unusable, else none.
+  // unusable, "STORTIN3" a scroll whose spell the member can learn (with
+  // "Show Learnable Spells"), else none.
   CResRef& GetItemSlotTint(CResRef& out, CItemInstance* item);
   int16_t m_nTintMember = 0;
 

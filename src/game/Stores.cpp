@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "creature/GameSprite.h"
+#include "creature/ItemCheckSeam.h"
+#include "effects/CActiveEffect.h"
 #include "framework/core/Log.h"
 #include "game/GameMessages_local.h"
 #include "game/GameServices.h"
@@ -344,7 +346,15 @@ CResRef& CMerGame::GetItemSlotTint(CResRef& out, CItemInstance* item) {
   if ((item->GetFlags() & CItemInstance::kIdentified) == 0) return out = CResRef("STORTIN2");
   uint32_t strref = 0;
   if (CanPartyMemberUseItem(m_nTintMember, item, strref) == 0) return out = CResRef("STORTINT");
-  // The learnable-spell tint waits for the creature's spell learning.
+  // A scroll whose spell the member could learn: the first effect of its
+  // second ability is the one that teaches it.
+  constexpr uint16_t kItemTypeScroll = 11;
+  CGameSprite* member = GetPartyCreature(m_nTintMember);
+  if (item->GetItemType() != kItemTypeScroll || m_options.m_bShowLearnableSpells != 1 || member == nullptr)
+    return out;
+  std::unique_ptr<CActiveEffect> teaches(item->CreateAbilityEffect(1, 0, member));
+  if (teaches != nullptr && vortan::GetItemCheckServices().CanLearnSpellFromEffect(*member, *teaches))
+    out = CResRef("STORTIN3");
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "area/AreaTestSupport.h"
+#include "creature/ItemCheckSeam.h"
+#include "effects/CActiveEffect.h"
 #include "framework/resources/CResource.h"
 #include "game/GameTestSupport.h"
 #include "game/ItemWorldSeam.h"
@@ -200,6 +202,37 @@ TEST_F(Stores, TheTintFollowsIdentificationAndUse) {
   StubCreature* c = b.Creature(10, 10);
   ASSERT_TRUE(game->AddCharacterToParty(c->m_id, -1));
   EXPECT_FALSE(game->GetItemSlotTint(out, &known).IsValid());
+
+  // A scroll whose spell the member can learn, with the option on.
+  struct Teacher : ItemCheckServices {
+    bool CanLearnSpellFromEffect(CGameSprite&, const CActiveEffect& effect) override {
+      return effect.m_opcode == 147 && effect.m_resource == CResRef("SPWI101");
+    }
+  } teacher;
+  SetItemCheckServices(&teacher);
+  struct Restore {
+    ~Restore() { SetItemCheckServices(nullptr); }
+  } restore;
+  AttachBytes("SCROLL", 1005, GenerateRecord("itm", R"({"type": 11, "flags": 4, "lore": 10, "abilities": [
+      {"type": 3, "effects": [{"opcode": 146, "resource": "SPWI101"}]},
+      {"type": 3, "effects": [{"opcode": 147, "resource": "SPWI101"}]}]})"));
+  AttachBytes("KNOWN", 1005, GenerateRecord("itm", R"({"type": 11, "flags": 4, "abilities": [
+      {"type": 3}, {"type": 3, "effects": [{"opcode": 147, "resource": "SPWI999"}]}]})"));
+  AttachBytes("BOOK", 1005, GenerateRecord("itm", R"({"type": 12, "flags": 4, "abilities": [
+      {"type": 3}, {"type": 3, "effects": [{"opcode": 147, "resource": "SPWI101"}]}]})"));
+  CItemInstance scroll(CResRef("SCROLL"), 1, 0, 0, 0, 1), known2(CResRef("KNOWN"), 1, 0, 0, 0, 1),
+      book(CResRef("BOOK"), 1, 0, 0, 0, 1), blank(CResRef("SCROLL"), 1, 0, 0, 0, 0);
+  EXPECT_EQ(game->GetItemSlotTint(out, &scroll), CResRef("STORTIN3"));
+  EXPECT_FALSE(game->GetItemSlotTint(out, &known2).IsValid());  // nothing to learn
+  EXPECT_FALSE(game->GetItemSlotTint(out, &book).IsValid());    // not a scroll
+  EXPECT_EQ(game->GetItemSlotTint(out, &blank), CResRef("STORTIN2"));  // unidentified comes first
+  game->GetOptions().m_bShowLearnableSpells = 0;
+  EXPECT_FALSE(game->GetItemSlotTint(out, &scroll).IsValid());
+  game->GetOptions().m_bShowLearnableSpells = 1;
+  game->m_nTintMember = 3;  // no such member: nothing to learn, and it could not use it
+  EXPECT_EQ(game->GetItemSlotTint(out, &scroll), CResRef("STORTINT"));
+  game->m_nTintMember = 0;
+
   // The menus' tint service is the game's.
   EXPECT_EQ(GetItemTintService().GetItemTint(unknown, false), CResRef("STORTIN2"));
   EXPECT_FALSE(GetItemTintService().GetItemTint(unknown, true).IsValid());
