@@ -191,6 +191,30 @@ TEST_F(Stores, ReceivedStockMessagesChangeTheHostsOpenStoreAndStaleTheClients) {
   EXPECT_TRUE(untouched.IsValid());
 }
 
+// What the transactions write back is the store the generator makes from
+// the description of the expected stock, byte for byte.
+TEST_F(Stores, TheWrittenStoreIsTheGeneratorsStore) {
+  AttachBytes("POTION", 1005, GenerateRecord("itm", R"({"type": 9, "flags": 4, "max_stack": 10, "lore": 5})"));
+  AttachBytes("SWORD", 1005, GenerateRecord("itm", R"({"type": 20, "flags": 4})"));
+  AttachBytes("BAG", 1014, GenerateRecord("sto", R"({"type": 5, "capacity": 10, "sell": 100, "buy": 50,
+      "types": [9, 20], "sales": [{"name": "POTION", "usage": [1, 0, 0], "flags": 1, "count": 6}]})"));
+  CItemInstance sword(CResRef("SWORD"), 0, 0, 0, 0, 1), potions(CResRef("POTION"), 3, 0, 0, 0, 1);
+  uint32_t strref = 0;
+  ASSERT_EQ(game->AddItemToBag(CResRef("BAG"), sword, strref), 1);
+  ASSERT_EQ(game->AddItemToBag(CResRef("BAG"), potions, strref), 1);
+  std::unique_ptr<CItemInstance> one(game->TakeItemFromStore(CResRef("BAG"), CResRef("POTION")));
+  ASSERT_NE(one, nullptr);
+  ASSERT_EQ(game->ChangeStoreMarkup(CResRef("BAG"), 120, 30), 1);
+
+  const Bytes expected = GenerateRecord("sto", R"({"type": 5, "capacity": 10, "sell": 120, "buy": 30,
+      "types": [9, 20], "sales": [{"name": "POTION", "usage": [1, 0, 0], "flags": 1, "count": 8},
+                                  {"name": "SWORD", "usage": [1, 0, 0], "flags": 1, "count": 1}]})");
+  CResource* written = dimmFindResource(CResRef("BAG"), CStoreData::kResourceType, false);
+  ASSERT_NE(written, nullptr);
+  ASSERT_NE(written->GetData(), nullptr);
+  EXPECT_EQ(FirstDifference(Bytes(written->m_data, written->m_data + written->m_size), expected), -1);
+}
+
 TEST_F(Stores, TheTintFollowsIdentificationAndUse) {
   CResRef out;
   EXPECT_FALSE(game->GetItemSlotTint(out, nullptr).IsValid());
