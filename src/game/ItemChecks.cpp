@@ -474,8 +474,9 @@ uint32_t CMerGame::SwapEquipmentSlotItem(int16_t index, int16_t slot, CItemInsta
     hand = held;
     items.RefreshState(*c, 1);
   }
-  // 13. The screens hear of it.
+  // 13. The screens and the other machines hear of it.
   vortan::GetItemCheckServices().InventoryChanged(c->m_id);
+  vortan::detail::PostSpriteEquipment(*this, *c);
   return 1;
 }
 

@@ -19,6 +19,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessageSpriteEquipment.h"
 #include "net/NetMessages.h"
 
 namespace vortan {
@@ -41,6 +42,35 @@ CItemInstance** Slots(CGameSprite& c) { return vortan::GetItemCreatureServices()
 bool IsFull(CItemInstance& item) { return Quantity(item) >= item.GetMaxStackable(); }
 
 }  // namespace
+
+void vortan::detail::PostSpriteEquipment(const CMerGame& game, CGameSprite& c) {
+  if (!vortan::SessionActive(vortan::CurrentGameServices()) || !c.IsControlledHere()) return;
+  std::vector<NetItemEntry> entries;
+  CItemInstance** slots = Slots(c);
+  for (int32_t s = 0; s < CNetMessageSpriteEquipment::kSlots; ++s) {
+    CItemInstance* item = slots[s];
+    if (item == nullptr) continue;
+    ItemFileRecord r;
+    item->GetFileRecord(r);
+    NetItemEntry e;
+    e.slot = uint16_t(s);
+    std::memcpy(e.name, r.name, sizeof e.name);
+    // The counts as the item reports them: a stack's quantity first.
+    for (int32_t k = 0; k < 3; ++k) e.usage[k] = item->HasResource() ? item->GetUsageCount(k) : r.usage[k];
+    e.wear = r.wear;
+    e.flags = r.flags;
+    entries.push_back(e);
+  }
+  PostGameMessage(game, std::make_unique<CNetMessageSpriteEquipment>(c.m_id, std::move(entries),
+                                                                     uint8_t(c.m_selectedWeapon),
+                                                                     c.m_selectedWeaponAbility));
+}
+
+void vortan::InstallItemMessageRuns() {
+  CNetMessageSpriteSoundEvent::Installed() = [](int32_t creature, uint8_t event, uint8_t first, uint8_t second) {
+    if (CGameSprite* c = vortan::ResolveCreature(creature)) c->PlaySoundSetEvent(event, first != 0, second != 0);
+  };
+}
 
 // ---- queries ----
 
@@ -195,7 +225,9 @@ void CMerGame::ForceItemInBackpack(CItemInstance* item, int32_t creatureId) {
     slots[replaceable] = item;
   } else {
     AddDeferredItem(item);
+    return;
   }
+  vortan::detail::PostSpriteEquipment(*this, *c);
 }
 
 uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, int16_t slot, uint32_t& strref,
@@ -223,6 +255,7 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
     AddDeferredItem(hand);
     hand = nullptr;
     vortan::GetItemCheckServices().InventoryChanged(c->m_id);
+    vortan::detail::PostSpriteEquipment(*this, *c);
     items.RefreshState(*c, 1);
     return 1;
   }
@@ -256,6 +289,7 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
                                                      pile, CResRef(), nullptr, 0, CNetMessageContainerSetItem::kAppend, 1));
         }
       } else {
+        vortan::detail::PostGameMessage(*this, std::make_unique<CNetMessageSpriteSoundEvent>(c->m_id, 40, 1, 0));
         strref = 0xF0003A;
       }
       return refuse();
@@ -284,6 +318,7 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
     hand = held;
   }
   vortan::GetItemCheckServices().InventoryChanged(c->m_id);
+  vortan::detail::PostSpriteEquipment(*this, *c);
   items.RefreshState(*c, 1);
   return 1;
 }

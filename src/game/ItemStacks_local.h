@@ -45,3 +45,19 @@ inline CItemInstance* SplitOff(CItemInstance& stack, uint16_t count, uint32_t fl
 }
 
 }  // namespace vortan::detail
+
+class CGameSprite;
+class CMerGame;
+
+namespace vortan::detail {
+
+// The creature's 39 slots and selected weapon told to the other machines,
+// when this machine controls the creature in a session.
+void PostSpriteEquipment(const CMerGame& game, CGameSprite& creature);
+
+}  // namespace vortan::detail
+
+namespace vortan {
+// Lets the sound-set event message reach the creatures.
+void InstallItemMessageRuns();
+}  // namespace vortan

@@ -12,6 +12,7 @@
 #include "game/MerGame.h"
 #include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessageSpriteEquipment.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/RecordsFixture.h"
 #include "rules/tables/CStoreData.h"
@@ -380,6 +381,73 @@ TEST_F(ItemMoves, ContainerSlotInfoAndItemsWithoutFiles) {
   EXPECT_EQ(kept.usage[0], 3);  // saved as it was read
   ASSERT_NE(hand, nullptr);
   EXPECT_EQ(hand->GetItemName(), CResRef("OTHER"));
+}
+
+template <typename T>
+std::vector<const T*> QueuedOf(const CNetMessageQueue& queue) {
+  std::vector<const T*> out;
+  for (const auto& m : queue.m_queued)
+    if (auto* t = dynamic_cast<const T*>(m.get())) out.push_back(t);
+  return out;
+}
+
+struct Voiced : StubCreature {
+  void PlaySoundSetEvent(int32_t kind, bool showText, bool pulse) override {
+    events.push_back(kind * 100 + showText * 10 + pulse);
+  }
+  std::vector<int32_t> events;
+};
+
+TEST_F(ItemMoves, TheOwnerStatesTheEquipmentAndAFullPackComplains) {
+  // Alone there is no one to tell.
+  CItemInstance* hand = Make("ARROW", 40);
+  ASSERT_EQ(Swap(hand, 18), 1u);
+  EXPECT_TRUE(QueuedOf<CNetMessageSpriteEquipment>(queue).empty());
+
+  // In a session, the machine that controls the creature states all its
+  // slots after an exchange, a bag's intake and a forced placement.
+  TestServices services;
+  services.SetRole(1);
+  services.session.m_nLocalPlayerId = 0;
+  c->m_remotePlayerId = 0;
+  Slot(2) = Make("SWORD");
+  c->m_selectedWeapon = 35;
+  c->m_selectedWeaponAbility = 1;
+  hand = nullptr;
+  ASSERT_EQ(Swap(hand, 18, 15), 1u);
+  auto stated = QueuedOf<CNetMessageSpriteEquipment>(queue);
+  ASSERT_EQ(stated.size(), 1u);
+  EXPECT_EQ(stated[0]->m_target, c->m_id);
+  EXPECT_EQ(stated[0]->m_selectedSlot, 35);
+  EXPECT_EQ(stated[0]->m_selectedAbility, 1);
+  ASSERT_EQ(stated[0]->m_items.size(), 2u);
+  EXPECT_EQ(stated[0]->m_items[0].slot, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stated[0]->m_items[1].name), 5), "ARROW");
+  EXPECT_EQ(stated[0]->m_items[1].slot, 18);
+  EXPECT_EQ(stated[0]->m_items[1].usage[0], 25);  // the stack left after 15 went to the hand
+  Slot(20) = Make("BAG");
+  CItemInstance* potion = Make("POTION", 1);
+  ASSERT_EQ(Swap(potion, 20), 1u);
+  game->ForceItemInBackpack(Make("CRIT"), c->m_id);
+  EXPECT_EQ(QueuedOf<CNetMessageSpriteEquipment>(queue).size(), 3u);
+  // Controlled elsewhere, the owner states it, not this machine.
+  services.session.m_nLocalPlayerId = 4;
+  game->ForceItemInBackpack(Make("CRIT"), c->m_id);
+  EXPECT_EQ(QueuedOf<CNetMessageSpriteEquipment>(queue).size(), 3u);
+  services.session.m_nLocalPlayerId = 0;
+
+  // No room and nothing to move aside: the creature says so on every machine.
+  FillBackpack();
+  CItemInstance* more = Make("SWORD");
+  EXPECT_EQ(Swap(more, kAny), 0u);
+  auto voices = QueuedOf<CNetMessageSpriteSoundEvent>(queue);
+  ASSERT_EQ(voices.size(), 1u);
+  EXPECT_EQ(voices[0]->m_target, c->m_id);
+  EXPECT_EQ(voices[0]->m_category, 4);
+  Voiced* speaker = b->Place(std::make_unique<Voiced>(), 50, 50, 0);
+  CNetMessageSpriteSoundEvent(speaker->m_id, voices[0]->m_event, voices[0]->m_first, voices[0]->m_second).Run();
+  EXPECT_EQ(speaker->events, std::vector<int32_t>{4010});
+  CNetMessageSpriteSoundEvent(123456, 40, 1, 0).Run();  // no such creature: nothing
 }
 
 TEST(ItemSwapPackets, TheReaderTakesOnlyWellFormedRequests) {
