@@ -37,18 +37,27 @@ constexpr int16_t kAnySlot = 32767;
 constexpr int32_t kFirstPack = 18, kLastPack = 33;
 constexpr uint16_t kItemTypeBag = 36;
 
-CItemInstance** Slots(CGameSprite& c) { return vortan::GetItemCreatureServices().Fields(c).slots; }
+using vortan::detail::ExchangeSlotItem;
+using vortan::detail::SlotItem;
 
 bool IsFull(CItemInstance& item) { return Quantity(item) >= item.GetMaxStackable(); }
 
 }  // namespace
 
+CItemInstance* vortan::detail::SlotItem(CGameSprite& c, int32_t slot) { return c.m_equipment[slot].get(); }
+
+CItemInstance* vortan::detail::ExchangeSlotItem(CGameSprite& c, int32_t slot, CItemInstance* item) {
+  CItemInstance* old = c.m_equipment[slot].release();
+  c.m_equipment[slot].reset(item);
+  vortan::GetItemCreatureServices().Fields(c).slots[slot] = item;
+  return old;
+}
+
 void vortan::detail::PostSpriteEquipment(const CMerGame& game, CGameSprite& c) {
   if (!vortan::SessionActive(vortan::CurrentGameServices()) || !c.IsControlledHere()) return;
   std::vector<NetItemEntry> entries;
-  CItemInstance** slots = Slots(c);
   for (int32_t s = 0; s < CNetMessageSpriteEquipment::kSlots; ++s) {
-    CItemInstance* item = slots[s];
+    CItemInstance* item = SlotItem(c, s);
     if (item == nullptr) continue;
     ItemFileRecord r;
     item->GetFileRecord(r);
@@ -78,7 +87,7 @@ int32_t CMerGame::FindFreeInventorySlot(int16_t index) {
   CGameSprite* c = GetPartyCreature(index);
   if (c == nullptr) return -1;
   for (int32_t s = kFirstPack; s <= kLastPack; ++s)
-    if (Slots(*c)[s] == nullptr) return s;
+    if (SlotItem(*c, s) == nullptr) return s;
   return -1;
 }
 
@@ -116,7 +125,7 @@ void CMerGame::GetInventorySlotInfo(int16_t index, int16_t slot, CItemInstance*&
   count = 0;
   CGameSprite* c = GetPartyCreature(index);
   if (slot < 0 || slot >= vortan::kInventorySlotCount || c == nullptr) return;
-  item = Slots(*c)[slot];
+  item = SlotItem(*c, slot);
   if (item == nullptr) return;
   name = item->GetName();
   item->GetIcon(icon);
@@ -210,19 +219,17 @@ void CMerGame::ForceItemInBackpack(CItemInstance* item, int32_t creatureId) {
     AddDeferredItem(item);
     return;
   }
-  CItemInstance** slots = Slots(*c);
   int32_t empty = -1, replaceable = -1;
   for (int32_t s = kFirstPack; s <= kLastPack; ++s) {
-    if (slots[s] == nullptr)
+    if (SlotItem(*c, s) == nullptr)
       empty = s;
-    else if ((slots[s]->GetItemFlags() & 0x1) == 0)
+    else if ((SlotItem(*c, s)->GetItemFlags() & 0x1) == 0)
       replaceable = s;
   }
   if (empty != -1) {
-    slots[empty] = item;
+    ExchangeSlotItem(*c, empty, item);
   } else if (replaceable != -1) {
-    AddDeferredItem(slots[replaceable]);
-    slots[replaceable] = item;
+    AddDeferredItem(ExchangeSlotItem(*c, replaceable, item));
   } else {
     AddDeferredItem(item);
     return;
@@ -242,7 +249,7 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
     return vortan::RequestItemSwap(*this, 'g', c->m_id, uint16_t(slot), hand, strref, count, stack,
                                    uint8_t(moveAside != 0));
   }
-  CItemInstance** slots = Slots(*c);
+  const CGameSpriteEquipment& slots = c->m_equipment;
   vortan::ItemCreatureServices& items = vortan::GetItemCreatureServices();
   auto refuse = [&]() -> uint32_t {
     items.RefreshState(*c, 1);
@@ -264,7 +271,7 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
   const bool stacking = autoStack != 0 && hand != nullptr && IsStackable(*hand);
   if (stacking) {
     for (int32_t s = kFirstPack; s <= kLastPack; ++s) {
-      CItemInstance* there = slots[s];
+      CItemInstance* there = slots[s].get();
       if (there == nullptr || !SameStack(*there, *hand) || IsFull(*there)) continue;
       if (int32_t(Quantity(*hand)) + Quantity(*there) <= there->GetMaxStackable()) {
         target = s;
@@ -277,14 +284,14 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
   if (wantFree) {
     const int32_t free = FindFreeInventorySlot(index);
     if (free == -1) {
-      CItemInstance* occupant = slot != kAnySlot ? slots[slot] : nullptr;
+      CItemInstance* occupant = slot != kAnySlot ? slots[slot].get() : nullptr;
       if (occupant != nullptr && moveAside != 0) {
         const int32_t pile = FindOrCreateGroundPile(c->m_id);
         CItemInstance* dropped = occupant;
         uint32_t dropWord = 0xFFFFFFFFu;
         if (pile != -1 && SwapContainerItem(pile, uint16_t(kAnySlot), dropped, dropWord, 65535, localOnly) == 1 &&
             dropped == nullptr) {
-          slots[slot] = nullptr;
+          ExchangeSlotItem(*c, slot, nullptr);  // the deferred list has it now
           vortan::detail::PostGameMessage(*this, std::make_unique<CNetMessageContainerSetItem>(
                                                      pile, CResRef(), nullptr, 0, CNetMessageContainerSetItem::kAppend, 1));
         }
@@ -297,13 +304,13 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
     target = free;
   }
 
-  CItemInstance* held = slots[target];
+  CItemInstance* held = slots[target].get();
   if (vortan::ItemUseRefusesForSlot(m_rules, held, hand, *c, target, true, strref)) return refuse();
   if (held != nullptr && ((held->GetItemFlags() & 0x4) == 0 || (held->GetFlags() & 0x8) != 0))
     return (strref = 0xF0002E), refuse();
 
   if (held == nullptr) {
-    slots[target] = hand;
+    ExchangeSlotItem(*c, target, hand);
     hand = nullptr;
   } else if (hand == nullptr && IsStackable(*held) && Quantity(*held) > count) {
     hand = vortan::detail::SplitOff(*held, count, held->GetFlags());
@@ -314,8 +321,7 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
       hand = nullptr;
     }
   } else {
-    slots[target] = hand;
-    hand = held;
+    hand = ExchangeSlotItem(*c, target, hand);
   }
   vortan::GetItemCheckServices().InventoryChanged(c->m_id);
   vortan::detail::PostSpriteEquipment(*this, *c);

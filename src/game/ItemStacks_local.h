@@ -55,6 +55,13 @@ namespace vortan::detail {
 // when this machine controls the creature in a session.
 void PostSpriteEquipment(const CMerGame& game, CGameSprite& creature);
 
+// The item in a creature's slot (null: empty); the creature owns it.
+CItemInstance* SlotItem(CGameSprite& creature, int32_t slot);
+// Puts `item` into the creature's slot (the creature takes it over; null
+// empties the slot) and hands back what the slot held, now the caller's.
+// The item code's view of the slots follows.
+CItemInstance* ExchangeSlotItem(CGameSprite& creature, int32_t slot, CItemInstance* item);
+
 }  // namespace vortan::detail
 
 namespace vortan {

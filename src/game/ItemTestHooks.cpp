@@ -121,11 +121,10 @@ int LogItems(lua_State* L) {
       line += (i ? ", " : "") + Describe(c->m_items[i].get());
   line += "] backpack [";
   if (CGameSprite* member = game->GetPartyCreature(0)) {
-    CItemInstance** slots = vortan::GetItemCreatureServices().Fields(*member).slots;
     bool first = true;
     for (int32_t s = 18; s <= 33; ++s)
-      if (slots[s] != nullptr) {
-        line += (first ? "" : ", ") + std::to_string(s) + "=" + Describe(slots[s]);
+      if (CItemInstance* item = member->m_equipment[s].get()) {
+        line += (first ? "" : ", ") + std::to_string(s) + "=" + Describe(item);
         first = false;
       }
   }

@@ -8,6 +8,7 @@
 #include "area/AreaTestSupport.h"
 #include "creature/ItemSeams.h"
 #include "game/GameTestSupport.h"
+#include "game/ItemSlotsTestSupport.h"
 #include "game/ItemMoves.h"
 #include "game/MerGame.h"
 #include "net/AreaObjectMessages.h"
@@ -35,7 +36,7 @@ class ItemMoves : public ::testing::Test {
     for (const auto& [name, bytes] : Generated()) AttachBytes(name, name == "BAG" && bytes[0] == 'S' ? 1014 : 1005, bytes);
   }
   void TearDown() override {
-    for (auto& s : GetItemCreatureServices().Fields(*c).slots) s = nullptr;
+    SlotRef::ReleaseBorrowed(*c, items);
     // What the game took into its deferred list is its own to delete.
     for (auto& deferred : game->m_deferredItems)
       for (auto& mine : items)
@@ -75,7 +76,7 @@ class ItemMoves : public ::testing::Test {
     if (item != nullptr && !known) items.emplace_back(item);
     return item;
   }
-  CItemInstance*& Slot(int s) { return GetItemCreatureServices().Fields(*c).slots[s]; }
+  SlotRef Slot(int s) { return SlotRef(*c, s, items); }
   uint32_t Swap(CItemInstance*& hand, int16_t slot, uint16_t count = 65535, int32_t autoStack = 0,
                 int32_t moveAside = 0) {
     strref = 0;
@@ -537,6 +538,48 @@ TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
   ASSERT_EQ(handler.m_itemSwapPackets.size(), 4u);
   EXPECT_EQ(handler.m_itemSwapPackets[3].second[0], 1);
   EXPECT_EQ(handler.m_itemSwapPackets[3].second[15], 10);
+}
+
+// A creature read from its file keeps its items in its own equipment: an
+// arrow stack goes into a chest and back, and the creature writes the same
+// inventory as it read (a stack's other two counts read as at least 1, so
+// the file holds them so).
+TEST_F(ItemMoves, ACreatureFromItsFileMovesAStackIntoAChestAndBack) {
+  const Bytes image = GenerateRecord("cre", R"({"items": [{"name": "ARROW", "usage": [40, 1, 1], "flags": 1,
+      "wear": 300}, {"name": "SWORD", "flags": 1}], "slots": {"21": 0, "23": 1}})");  // backpack slots 18, 20
+  ASSERT_FALSE(image.empty());
+  auto reader = std::make_unique<CGameSprite>(image.data(), uint32_t(image.size()), 1, 0, 0, 0, 0x00FFFFFF, 30, 40,
+                                              0, false);
+  ASSERT_TRUE(game->AddCharacterToParty(reader->m_id, -1));
+  CItemInstance* arrows = reader->m_equipment[18].get();
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_EQ(arrows->GetUsageCount(0), 40);
+
+  CGameContainer* chest = b->Container(100, 100);
+  CItemInstance* hand = nullptr;
+  ASSERT_EQ(game->SwapInventorySlotItem(1, hand, 18, strref, 65535, 0, 0, 0), 1u);
+  EXPECT_EQ(hand, arrows);  // the creature's own object, handed over
+  EXPECT_EQ(reader->m_equipment[18], nullptr);
+  EXPECT_EQ(GetItemCreatureServices().Fields(*reader).slots[18], nullptr);
+  ASSERT_EQ(game->SwapContainerItem(chest->m_id, uint16_t(kAny), hand, strref, 65535, 0), 1u);
+  EXPECT_EQ(hand, nullptr);
+  ASSERT_EQ(chest->m_items.size(), 1u);
+  ASSERT_EQ(game->SwapContainerItem(chest->m_id, 0, hand, strref, 65535, 0), 1u);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_TRUE(chest->m_items.empty() || chest->m_items[0] == nullptr);
+  ASSERT_EQ(game->SwapInventorySlotItem(1, hand, 18, strref, 65535, 0, 0, 0), 1u);
+  EXPECT_EQ(hand, nullptr);
+  ASSERT_NE(reader->m_equipment[18], nullptr);
+  EXPECT_EQ(GetItemCreatureServices().Fields(*reader).slots[18], reader->m_equipment[18].get());
+
+  uint8_t* written = nullptr;
+  uint32_t size = 0;
+  int16_t facing = 0;
+  reader->Marshal(written, size, facing, true);
+  EXPECT_EQ(Bytes(written, written + size), image);
+  delete[] written;
+  CObjectRegistry::Remove(reader->m_id);
+  GetItemCreatureServices().Forget(*reader);
 }
 
 }  // namespace
