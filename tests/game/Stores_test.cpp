@@ -215,6 +215,34 @@ TEST_F(Stores, TheWrittenStoreIsTheGeneratorsStore) {
   EXPECT_EQ(FirstDifference(Bytes(written->m_data, written->m_data + written->m_size), expected), -1);
 }
 
+// A bag pays what it would pay for one piece of a stack it takes (the buy
+// price values a stack by its piece), and may pay nothing; the copies it
+// already holds lower the markup.
+TEST_F(Stores, ABagPaysOnePiecesBuyPriceForAStack) {
+  AttachBytes("BOLT", 1005, GenerateRecord("itm", R"({"type": 5, "flags": 4, "max_stack": 40, "price": 6, "lore": 5})"));
+  AttachBytes("BAG", 1014, GenerateRecord("sto", R"({"type": 5, "capacity": 100, "buy": 50, "depreciation": 1,
+      "types": [5]})"));
+  AttachBytes("CHEAP", 1014, GenerateRecord("sto", R"({"type": 5, "buy": 10, "types": [5]})"));
+  struct Case {
+    const char* bag;
+    uint16_t count;
+    uint32_t flags;
+    uint32_t paid;
+  } cases[] = {
+      {"BAG", 20, 1, 3},   // 50% of 6 for the stack of 20, not 60
+      {"BAG", 20, 1, 1},   // with 20 in the bag: 30% of 6
+      {"BAG", 5, 0, 1},    // unidentified: 1
+      {"CHEAP", 20, 1, 0}, // 10% of 6 is 0, and a bag may pay 0
+  };
+  for (const Case& k : cases) {
+    const uint32_t before = game->GetPartyGold();
+    CItemInstance bolts(CResRef("BOLT"), k.count, 0, 0, 0, k.flags);
+    uint32_t strref = 0;
+    ASSERT_EQ(game->AddItemToBag(CResRef(k.bag), bolts, strref), 1) << k.bag;
+    EXPECT_EQ(game->GetPartyGold() - before, k.paid) << k.bag << " " << k.count;
+  }
+}
+
 TEST_F(Stores, TheTintFollowsIdentificationAndUse) {
   CResRef out;
   EXPECT_FALSE(game->GetItemSlotTint(out, nullptr).IsValid());

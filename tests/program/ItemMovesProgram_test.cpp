@@ -63,8 +63,9 @@ TEST(ItemMovesProgram, AStackGoesIntoTheChestAndBackAndTheBagRefusesPastItsCapac
     at = log.find(state, at);
     ASSERT_NE(at, std::string::npos) << state << "\n" << log;
   }
-  // The bag's store paid for the 20 arrows it took.
-  EXPECT_GT(std::atoi(log.c_str() + at + std::string(states[3]).size()), 0) << log.substr(at, 120);
+  // The bag's store paid one arrow's buy price for the stack of 20 it took:
+  // 50 percent of 2.
+  EXPECT_EQ(std::atoi(log.c_str() + at + std::string(states[3]).size()), 1) << log.substr(at, 120);
   // The chest's entry was taken whole: it is empty, not holding a stack of 0.
   EXPECT_EQ(log.find("DEMOARW x0"), std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: bag refused 0 0xF0033F"), std::string::npos) << log;
