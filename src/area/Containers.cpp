@@ -267,7 +267,8 @@ bool CGameContainer::AddItem(CItemInstance* item, int32_t flag, int32_t slot, ui
   ItemFileRecord rec;
   item->GetFileRecord(rec);
   delete item;
-  Services().SendContainerSetItem(m_id, CResRef(rec.name), rec.usage, rec.flags, int16_t(slot), uint8_t(flag));
+  Services().SendContainerSetItem(m_id, CResRef(rec.name), rec.usage, rec.wear, rec.flags, int16_t(slot),
+                                  uint8_t(flag));
   return true;
 }
 
@@ -306,7 +307,7 @@ void CGameContainer::SpawnGoldItem(int32_t amount) {
   while (amount > 0) {
     const int32_t quantity = std::min<int32_t>(amount, int32_t(kGoldStack));
     const uint16_t charges[3] = {uint16_t(quantity), 0, 0};
-    Services().SendContainerSetItem(m_id, kGold, charges, 0, 0x7FFF, 1);
+    Services().SendContainerSetItem(m_id, kGold, charges, 0, 0, 0x7FFF, 1);
     amount -= quantity;
   }
 }

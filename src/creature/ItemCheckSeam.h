@@ -12,9 +12,10 @@ namespace vortan {
 
 // The barred-item lists that effects keep in a creature's live statistics
 // (by resource name and by item type, each with its refusal strref), the
-// item-usability effects' own test of a creature, and the hook the screens
-// get after a backpack change. The null object bars nothing, lets every
-// usability effect accept and counts the hook's calls.
+// item-usability effects' own test of a creature, whether a scroll's spell
+// can be learnt, and the hook the screens get after a backpack change. The
+// null object bars nothing, lets every usability effect accept, teaches no
+// spell and counts the hook's calls.
 class ItemCheckServices {
  public:
   virtual ~ItemCheckServices() = default;
@@ -29,6 +30,14 @@ class ItemCheckServices {
   virtual bool UsabilityEffectAccepts(const CActiveEffect& effect, CGameSprite& creature) {
     (void)effect, (void)creature;
     return true;
+  }
+  // Whether the creature can learn the spell that a learn-spell effect
+  // (opcode 147) of a scroll teaches: a caster who may learn it by class,
+  // kit and level, who does not know it yet and has room for it. The null
+  // object knows no spell learning and answers no.
+  virtual bool CanLearnSpellFromEffect(CGameSprite& creature, const CActiveEffect& effect) {
+    (void)creature, (void)effect;
+    return false;
   }
   // The active screen's inventory-changed hook (every screen leaves it empty).
   virtual void InventoryChanged(int32_t creatureId) {

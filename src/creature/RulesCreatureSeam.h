@@ -74,9 +74,7 @@ class CharacterRuleServices {
   }
   virtual bool PlaceInSlot(const CMerGame* game, int32_t partyPosition, CGameSprite& creature,
                            std::unique_ptr<CItemInstance>& item, int32_t slot) {
-    if (!IsSlotEmpty(creature, slot) || !GamePlaceInSlot(game, partyPosition, creature, *item, slot)) return false;
-    Fields(creature).owned.push_back(std::move(item));
-    return true;
+    return IsSlotEmpty(creature, slot) && GamePlaceInSlot(game, partyPosition, creature, item, slot);
   }
   // The first free backpack slot, else the ground at the creature's feet.
   virtual void AddToInventory(CGameSprite& creature, std::unique_ptr<CItemInstance> item) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class C2DATable;
 class CGameSprite;
@@ -32,10 +33,11 @@ void LoadStartAreaTable(C2DATable& startArea, const CResRef& name);
 
 // The game's slot check and equipment swap for the party member at a
 // portrait position (CanPartyMemberEquipInSlot, SwapEquipmentSlotItem); the
-// swap leaves the item in the slot. Without a game object every item may go
-// into every empty slot.
+// swap leaves the item in the slot, which takes it over (`item` is empty
+// after a placement). Without a game object every item may go into every
+// empty slot.
 bool GameMayPlaceInSlot(const CMerGame* game, int32_t partyPosition, CItemInstance& item, int32_t slot);
-bool GamePlaceInSlot(const CMerGame* game, int32_t partyPosition, CGameSprite& creature, CItemInstance& item,
-                     int32_t slot);
+bool GamePlaceInSlot(const CMerGame* game, int32_t partyPosition, CGameSprite& creature,
+                     std::unique_ptr<CItemInstance>& item, int32_t slot);
 
 }  // namespace vortan

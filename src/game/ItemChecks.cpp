@@ -32,7 +32,8 @@ enum StatId : int32_t { kStr = 36, kStrBonus = 37, kInt = 38, kWis = 39, kDex = 
 enum ItemFlag : uint32_t { kCritical = 0x1, kTwoHanded = 0x2, kMovable = 0x4, kCursed = 0x10 };
 constexpr uint32_t kCannotTakeOut = 0x8;  // instance flag
 
-CItemInstance** Slots(CGameSprite& c) { return vortan::GetItemCreatureServices().Fields(c).slots; }
+using vortan::detail::ExchangeSlotItem;
+using vortan::detail::SlotItem;
 int32_t Stat(CGameSprite& c, int32_t id) { return c.GetLiveStats().GetStat(id); }
 
 bool IsWeaponType(uint16_t t) { return (t >= 16 && t <= 27) || t == 29 || t == 30; }
@@ -218,7 +219,7 @@ namespace {
 bool SlotAccepts(CMerGame& game, CGameSprite& c, int16_t slot, CItemInstance& item, uint32_t& strref) {
   const uint16_t t = item.GetItemType();
   const int32_t typeSlot = game.m_rules.GetItemTypeSlot(t);
-  CItemInstance** slots = Slots(c);
+  const CGameSpriteEquipment& slots = c.m_equipment;
   auto plain = [&](uint16_t type, int32_t s) {
     if (t == type || typeSlot == s) return true;
     strref = kWrongSlot;
@@ -245,7 +246,7 @@ bool SlotAccepts(CMerGame& game, CGameSprite& c, int16_t slot, CItemInstance& it
         if (HasAbilityKind(item, 2) || HasAbilityKind(item, 4)) return (strref = 0xF00042), false;
       }
       for (int32_t w = 35; w <= 38; ++w) {
-        CItemInstance* other = slots[w];
+        CItemInstance* other = slots[w].get();
         if (other == nullptr) continue;
         if (other->GetItemFlags() & kTwoHanded) return (strref = 0xF0004A), false;
         if (weapon && HasAbilityKind(*other, 2)) return (strref = 0xF00045), false;
@@ -273,7 +274,7 @@ bool SlotAccepts(CMerGame& game, CGameSprite& c, int16_t slot, CItemInstance& it
     case 37:
     case 38: {
       if (t != 15 && !IsWeaponType(t)) return (strref = kWrongSlot), false;
-      CItemInstance* shield = slots[9];
+      CItemInstance* shield = slots[9].get();
       if (t == 15 || t == 27 || t == 18) {
         for (int32_t w = 35; w <= 38; ++w)
           if (w != slot && slots[w] != nullptr && slots[w]->GetItemType() == t) return (strref = 0xF00031), false;
@@ -325,7 +326,7 @@ int32_t CMerGame::CheckItemExclusion(CGameSprite& c, int16_t slot, CItemInstance
   if (item == nullptr || m_rules.GetItemExclusionValue(&item->GetResRef()) == 0) return 0;
   for (int16_t other : {int16_t(7), int16_t(8), int16_t(1), int16_t(4), int16_t(0)}) {
     if (other == slot) continue;
-    CItemInstance* worn = Slots(c)[other];
+    CItemInstance* worn = SlotItem(c, other);
     if (worn != nullptr && m_rules.GetItemExclusionValue(&worn->GetResRef()) != 0) {
       strref = 0xF003CF;
       return 1;
@@ -348,8 +349,8 @@ uint32_t CMerGame::SwapEquipmentSlotItem(int16_t index, int16_t slot, CItemInsta
     if (session && !c->IsControlledHere() && localOnly == 0) return (strref = 0xF00030), 0;
   }
   if (c->GetLiveStats().m_nState & kStateDead) return (strref = 0xF00382), 0;
-  CItemInstance** slots = Slots(*c);
-  CItemInstance* held = slots[slot];
+  const CGameSpriteEquipment& slots = c->m_equipment;
+  CItemInstance* held = slots[slot].get();
 
   // 2. Use: the class, race and alignment tests (statistic 191 overrides
   // them), then the minimums with their own reasons.
@@ -401,7 +402,7 @@ uint32_t CMerGame::SwapEquipmentSlotItem(int16_t index, int16_t slot, CItemInsta
     // 4. The barred lists.
     if (Barred(*c, *hand, strref)) return 0;
     // 5. A special weapon holds the weapon and quiver slots.
-    if (CItemInstance* special = slots[34]) {
+    if (CItemInstance* special = slots[34].get()) {
       const bool held34 = (slot >= 35) || (slot >= 11 && slot <= 14) ||
                           (slot == 9 && (special->GetItemFlags() & 0x2000));
       if (held34) {
@@ -461,7 +462,7 @@ uint32_t CMerGame::SwapEquipmentSlotItem(int16_t index, int16_t slot, CItemInsta
       c->m_selectedWeapon = CGameSprite::kSlotFist;
       c->m_selectedWeaponAbility = 0;
     } else if (held != nullptr && c->m_selectedWeapon >= 0 && c->m_selectedWeapon < CGameSprite::kSlotCount) {
-      CItemInstance* selected = slots[c->m_selectedWeapon];
+      CItemInstance* selected = slots[c->m_selectedWeapon].get();
       const uint8_t* ability = selected != nullptr ? selected->GetAbility(c->m_selectedWeaponAbility) : nullptr;
       if (ability != nullptr && c->FindLauncher(ability) == slot) items.UnequipItem(*c, c->m_selectedWeapon, false);
     }
@@ -470,12 +471,12 @@ uint32_t CMerGame::SwapEquipmentSlotItem(int16_t index, int16_t slot, CItemInsta
         held->Unequip(*c, slot, false, false);
       if (hand != nullptr) hand->Equip(*c, slot, false);
     }
-    slots[slot] = hand;
-    hand = held;
+    hand = ExchangeSlotItem(*c, slot, hand);
     items.RefreshState(*c, 1);
   }
-  // 13. The screens hear of it.
+  // 13. The screens and the other machines hear of it.
   vortan::GetItemCheckServices().InventoryChanged(c->m_id);
+  vortan::detail::PostSpriteEquipment(*this, *c);
   return 1;
 }
 
@@ -486,17 +487,19 @@ bool vortan::GameMayPlaceInSlot(const CMerGame* game, int32_t partyPosition, CIt
                                                                 strref) != 0;
 }
 
-bool vortan::GamePlaceInSlot(const CMerGame* game, int32_t partyPosition, CGameSprite& creature, CItemInstance& item,
-                             int32_t slot) {
-  CItemInstance** slots = vortan::GetItemCreatureServices().Fields(creature).slots;
-  if (slot < 0 || slot >= vortan::kInventorySlotCount || slots[slot] != nullptr) return false;
+bool vortan::GamePlaceInSlot(const CMerGame* game, int32_t partyPosition, CGameSprite& creature,
+                             std::unique_ptr<CItemInstance>& item, int32_t slot) {
+  if (item == nullptr || slot < 0 || slot >= vortan::kInventorySlotCount || SlotItem(creature, slot) != nullptr)
+    return false;
   if (game == nullptr) {
-    slots[slot] = &item;
+    ExchangeSlotItem(creature, slot, item.release());
     return true;
   }
-  CItemInstance* hand = &item;
+  CItemInstance* hand = item.get();
   uint32_t strref = 0;
   const uint32_t done = const_cast<CMerGame*>(game)->SwapEquipmentSlotItem(int16_t(partyPosition), int16_t(slot), hand,
                                                                            strref, 0xFFFF, 1, &creature);
-  return done != 0 && hand == nullptr;
+  if (done == 0 || hand != nullptr) return false;
+  item.release();  // the creature's slot holds it now
+  return true;
 }

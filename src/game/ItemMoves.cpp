@@ -1,4 +1,4 @@
-// Items between the hand, a party member's backpack and the ground piles, the slot queries and the 'I' item-swap packets.
+// Items between the hand, a party member's backpack, containers and ground piles, the slot queries and the 'I' item-swap packets.
 #include "game/ItemMoves.h"
 
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessageSpriteEquipment.h"
 #include "net/NetMessages.h"
 
 namespace vortan {
@@ -36,21 +37,49 @@ constexpr int16_t kAnySlot = 32767;
 constexpr int32_t kFirstPack = 18, kLastPack = 33;
 constexpr uint16_t kItemTypeBag = 36;
 
-CItemInstance** Slots(CGameSprite& c) { return vortan::GetItemCreatureServices().Fields(c).slots; }
+using vortan::detail::ExchangeSlotItem;
+using vortan::detail::SlotItem;
 
 bool IsFull(CItemInstance& item) { return Quantity(item) >= item.GetMaxStackable(); }
 
-// A container's copy of the item, as its area-file record; containers hold
-// records until they keep item instances.
-CGameContainer::ItemRecord RecordOf(const CItemInstance& item) {
-  ItemFileRecord r;
-  item.GetFileRecord(r);
-  CGameContainer::ItemRecord out{};
-  r.Write(out.data());
-  return out;
+}  // namespace
+
+CItemInstance* vortan::detail::SlotItem(CGameSprite& c, int32_t slot) { return c.m_equipment[slot].get(); }
+
+CItemInstance* vortan::detail::ExchangeSlotItem(CGameSprite& c, int32_t slot, CItemInstance* item) {
+  CItemInstance* old = c.m_equipment[slot].release();
+  c.m_equipment[slot].reset(item);
+  vortan::GetItemCreatureServices().Fields(c).slots[slot] = item;
+  return old;
 }
 
-}  // namespace
+void vortan::detail::PostSpriteEquipment(const CMerGame& game, CGameSprite& c) {
+  if (!vortan::SessionActive(vortan::CurrentGameServices()) || !c.IsControlledHere()) return;
+  std::vector<NetItemEntry> entries;
+  for (int32_t s = 0; s < CNetMessageSpriteEquipment::kSlots; ++s) {
+    CItemInstance* item = SlotItem(c, s);
+    if (item == nullptr) continue;
+    ItemFileRecord r;
+    item->GetFileRecord(r);
+    NetItemEntry e;
+    e.slot = uint16_t(s);
+    std::memcpy(e.name, r.name, sizeof e.name);
+    // The counts as the item reports them: a stack's quantity first.
+    for (int32_t k = 0; k < 3; ++k) e.usage[k] = item->HasResource() ? item->GetUsageCount(k) : r.usage[k];
+    e.wear = r.wear;
+    e.flags = r.flags;
+    entries.push_back(e);
+  }
+  PostGameMessage(game, std::make_unique<CNetMessageSpriteEquipment>(c.m_id, std::move(entries),
+                                                                     uint8_t(c.m_selectedWeapon),
+                                                                     c.m_selectedWeaponAbility));
+}
+
+void vortan::InstallItemMessageRuns() {
+  CNetMessageSpriteSoundEvent::Installed() = [](int32_t creature, uint8_t event, uint8_t first, uint8_t second) {
+    if (CGameSprite* c = vortan::ResolveCreature(creature)) c->PlaySoundSetEvent(event, first != 0, second != 0);
+  };
+}
 
 // ---- queries ----
 
@@ -58,7 +87,7 @@ int32_t CMerGame::FindFreeInventorySlot(int16_t index) {
   CGameSprite* c = GetPartyCreature(index);
   if (c == nullptr) return -1;
   for (int32_t s = kFirstPack; s <= kLastPack; ++s)
-    if (Slots(*c)[s] == nullptr) return s;
+    if (SlotItem(*c, s) == nullptr) return s;
   return -1;
 }
 
@@ -96,11 +125,11 @@ void CMerGame::GetInventorySlotInfo(int16_t index, int16_t slot, CItemInstance*&
   count = 0;
   CGameSprite* c = GetPartyCreature(index);
   if (slot < 0 || slot >= vortan::kInventorySlotCount || c == nullptr) return;
-  item = Slots(*c)[slot];
+  item = SlotItem(*c, slot);
   if (item == nullptr) return;
   name = item->GetName();
   item->GetIcon(icon);
-  itemName = item->GetResRef();
+  itemName = item->GetItemName();
   if (IsStackable(*item)) count = Quantity(*item);
 }
 
@@ -110,6 +139,70 @@ int32_t CMerGame::GetNumWeaponSlots(int16_t index) {
   uint8_t first = 0, second = 0;
   c->GetAIType().GetClassPair(first, second);
   return m_rules.GetNumWeaponSlots(c->GetAIType().m_Class, first, second, 0, c->GetKit());
+}
+
+void CMerGame::GetContainerSlotInfo(int32_t containerId, uint16_t slot, CItemInstance*& item, uint32_t& name,
+                                    CResRef& icon, CResRef& itemName, uint16_t& count) {
+  name = 0xFFFFFFFFu;
+  icon = CResRef();
+  itemName = CResRef();
+  count = 0;
+  auto* c = dynamic_cast<CGameContainer*>(vortan::ResolveObject(containerId));
+  if (c == nullptr) return;
+  item = slot <= 0x7FFF ? c->GetItem(int16_t(slot)) : nullptr;
+  if (item == nullptr) return;
+  name = item->GetName();
+  item->GetIcon(icon);
+  itemName = item->GetItemName();
+  if (IsStackable(*item)) count = Quantity(*item);
+}
+
+// ---- containers ----
+
+uint32_t CMerGame::SwapContainerItem(int32_t containerId, uint16_t slot, CItemInstance*& hand, uint32_t& outWord,
+                                     uint16_t count, uint8_t localOnly) {
+  auto* c = dynamic_cast<CGameContainer*>(vortan::ResolveObject(containerId));
+  if (c == nullptr) return 0;
+  if (vortan::SessionActive(vortan::CurrentGameServices()) && !c->IsControlledHere() && localOnly == 0)
+    return vortan::RequestItemSwap(*this, 'G', containerId, slot, hand, outWord, count, 0, 0);
+  outWord = 0xFFFFFFFFu;
+  // Slot 32767 is past every entry: it reads as empty and appends.
+  const int16_t index = slot <= 0x7FFF ? int16_t(slot) : int16_t(0x7FFF);
+  CItemInstance* there = c->GetItem(index);
+  auto post = [&](const CItemInstance* copy) {
+    ItemFileRecord r;
+    if (copy != nullptr) copy->GetFileRecord(r);
+    vortan::detail::PostGameMessage(
+        *this, std::make_unique<CNetMessageContainerSetItem>(containerId, copy != nullptr ? CResRef(r.name) : CResRef(),
+                                                             copy != nullptr ? r.usage : nullptr,
+                                                             copy != nullptr ? r.flags : 0, index, 0));
+  };
+  if (there != nullptr && hand == nullptr) {
+    if (IsStackable(*there) && count < Quantity(*there)) {
+      hand = vortan::detail::SplitOff(*there, count, there->GetFlags() & CItemInstance::kIdentified);
+    } else {
+      c->m_items[size_t(index)].release();  // the hand holds it now
+      c->SetItem(index, nullptr);
+      post(nullptr);
+      hand = there;
+    }
+  } else if (there != nullptr && SameStack(*there, *hand) && IsStackable(*there)) {
+    // A full stack takes nothing; the container's list is not reordered.
+    vortan::detail::MergeInto(*there, *hand, count);
+    if (Quantity(*hand) == 0) {
+      AddDeferredItem(hand);
+      hand = nullptr;
+    }
+  } else if (hand != nullptr) {
+    // The container keeps a copy, as the other machines do from the
+    // message; the hand's object leaves play at the end of the frame.
+    if (there != nullptr) c->m_items[size_t(index)].release();
+    c->SetItem(index, new CItemInstance(*hand));
+    post(hand);
+    AddDeferredItem(hand);
+    hand = there;
+  }
+  return 1;
 }
 
 // ---- the backpack ----
@@ -126,22 +219,22 @@ void CMerGame::ForceItemInBackpack(CItemInstance* item, int32_t creatureId) {
     AddDeferredItem(item);
     return;
   }
-  CItemInstance** slots = Slots(*c);
   int32_t empty = -1, replaceable = -1;
   for (int32_t s = kFirstPack; s <= kLastPack; ++s) {
-    if (slots[s] == nullptr)
+    if (SlotItem(*c, s) == nullptr)
       empty = s;
-    else if ((slots[s]->GetItemFlags() & 0x1) == 0)
+    else if ((SlotItem(*c, s)->GetItemFlags() & 0x1) == 0)
       replaceable = s;
   }
   if (empty != -1) {
-    slots[empty] = item;
+    ExchangeSlotItem(*c, empty, item);
   } else if (replaceable != -1) {
-    AddDeferredItem(slots[replaceable]);
-    slots[replaceable] = item;
+    AddDeferredItem(ExchangeSlotItem(*c, replaceable, item));
   } else {
     AddDeferredItem(item);
+    return;
   }
+  vortan::detail::PostSpriteEquipment(*this, *c);
 }
 
 uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, int16_t slot, uint32_t& strref,
@@ -156,7 +249,7 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
     return vortan::RequestItemSwap(*this, 'g', c->m_id, uint16_t(slot), hand, strref, count, stack,
                                    uint8_t(moveAside != 0));
   }
-  CItemInstance** slots = Slots(*c);
+  const CGameSpriteEquipment& slots = c->m_equipment;
   vortan::ItemCreatureServices& items = vortan::GetItemCreatureServices();
   auto refuse = [&]() -> uint32_t {
     items.RefreshState(*c, 1);
@@ -169,6 +262,7 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
     AddDeferredItem(hand);
     hand = nullptr;
     vortan::GetItemCheckServices().InventoryChanged(c->m_id);
+    vortan::detail::PostSpriteEquipment(*this, *c);
     items.RefreshState(*c, 1);
     return 1;
   }
@@ -177,7 +271,7 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
   const bool stacking = autoStack != 0 && hand != nullptr && IsStackable(*hand);
   if (stacking) {
     for (int32_t s = kFirstPack; s <= kLastPack; ++s) {
-      CItemInstance* there = slots[s];
+      CItemInstance* there = slots[s].get();
       if (there == nullptr || !SameStack(*there, *hand) || IsFull(*there)) continue;
       if (int32_t(Quantity(*hand)) + Quantity(*there) <= there->GetMaxStackable()) {
         target = s;
@@ -190,17 +284,19 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
   if (wantFree) {
     const int32_t free = FindFreeInventorySlot(index);
     if (free == -1) {
-      CItemInstance* occupant = slot != kAnySlot ? slots[slot] : nullptr;
+      CItemInstance* occupant = slot != kAnySlot ? slots[slot].get() : nullptr;
       if (occupant != nullptr && moveAside != 0) {
         const int32_t pile = FindOrCreateGroundPile(c->m_id);
-        if (auto* ground = dynamic_cast<CGameContainer*>(vortan::ResolveObject(pile))) {
-          ground->AddItem(RecordOf(*occupant), Quantity(*occupant), occupant->GetMaxStackable(), 0);
-          AddDeferredItem(occupant);
-          slots[slot] = nullptr;
+        CItemInstance* dropped = occupant;
+        uint32_t dropWord = 0xFFFFFFFFu;
+        if (pile != -1 && SwapContainerItem(pile, uint16_t(kAnySlot), dropped, dropWord, 65535, localOnly) == 1 &&
+            dropped == nullptr) {
+          ExchangeSlotItem(*c, slot, nullptr);  // the deferred list has it now
           vortan::detail::PostGameMessage(*this, std::make_unique<CNetMessageContainerSetItem>(
                                                      pile, CResRef(), nullptr, 0, CNetMessageContainerSetItem::kAppend, 1));
         }
       } else {
+        vortan::detail::PostGameMessage(*this, std::make_unique<CNetMessageSpriteSoundEvent>(c->m_id, 40, 1, 0));
         strref = 0xF0003A;
       }
       return refuse();
@@ -208,13 +304,13 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
     target = free;
   }
 
-  CItemInstance* held = slots[target];
+  CItemInstance* held = slots[target].get();
   if (vortan::ItemUseRefusesForSlot(m_rules, held, hand, *c, target, true, strref)) return refuse();
   if (held != nullptr && ((held->GetItemFlags() & 0x4) == 0 || (held->GetFlags() & 0x8) != 0))
     return (strref = 0xF0002E), refuse();
 
   if (held == nullptr) {
-    slots[target] = hand;
+    ExchangeSlotItem(*c, target, hand);
     hand = nullptr;
   } else if (hand == nullptr && IsStackable(*held) && Quantity(*held) > count) {
     hand = vortan::detail::SplitOff(*held, count, held->GetFlags());
@@ -225,10 +321,10 @@ uint32_t CMerGame::SwapInventorySlotItem(int16_t index, CItemInstance*& hand, in
       hand = nullptr;
     }
   } else {
-    slots[target] = hand;
-    hand = held;
+    hand = ExchangeSlotItem(*c, target, hand);
   }
   vortan::GetItemCheckServices().InventoryChanged(c->m_id);
+  vortan::detail::PostSpriteEquipment(*this, *c);
   items.RefreshState(*c, 1);
   return 1;
 }
@@ -338,7 +434,10 @@ uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, int32_t senderPla
       if (index >= 0)
         result = game.SwapEquipmentSlotItem(int16_t(index), int16_t(q.slot), hand, outWord, q.count, localOnly, nullptr);
       break;
-    default:  // container swaps wait for containers that hold item instances
+    case 'G':
+      result = game.SwapContainerItem(int32_t(q.object), q.slot, hand, outWord, q.count, localOnly);
+      break;
+    default:
       break;
   }
   Answer(s, senderPlayer, result, outWord, hand);

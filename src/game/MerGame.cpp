@@ -1,5 +1,6 @@
 // The game object: construction and destruction in member order, and the operations of the object as a whole.
 #include "game/MerGame.h"
+#include "game/ItemStacks_local.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/CStoreData.h"
 #include "game/StoreMessages.h"
@@ -58,6 +59,7 @@ CTimerWorld& GetWorldTimer() {
 CMerGame::CMerGame() {
   m_rules.SetGame(this);
   vortan::InstallGameItemTint();
+  vortan::InstallItemMessageRuns();
   // The table's counters start again with every game object; the remote
   // object map is built after them (its member follows the registry's).
   CObjectRegistry::ResetStatics();

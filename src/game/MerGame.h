@@ -434,6 +434,13 @@ class CMerGame {
   uint16_t GetContainerItemCount(int32_t containerId);
   void GetInventorySlotInfo(int16_t index, int16_t slot, CItemInstance*& item, uint32_t& name, CResRef& icon,
                             CResRef& itemName, uint16_t& count);
+  // Slot 32767 appends; count 65535 takes a whole stack. 1 done (out word
+  // -1), 0 for a container that does not resolve (out word untouched) or a
+  // refused request to the machine that controls it.
+  uint32_t SwapContainerItem(int32_t containerId, uint16_t slot, CItemInstance*& hand, uint32_t& outWord,
+                             uint16_t count, uint8_t localOnly);
+  void GetContainerSlotInfo(int32_t containerId, uint16_t slot, CItemInstance*& item, uint32_t& name, CResRef& icon,
+                            CResRef& itemName, uint16_t& count);
   int32_t GetNumWeaponSlots(int16_t index);
   // ---- stores (Stores.cpp) ----
   // Up to 12 stores open at once, counted by their users; the last release
@@ -467,7 +474,8 @@ class CMerGame {
   int32_t SetStorePrices(const CResRef& store, uint32_t sell, uint32_t buy) { return ChangeStoreMarkup(store, sell, buy); }
   // The tint picture over an item slot for party member m_nTintMember (the
   // active screen's selected member): "STORTIN2" unidentified, "STORTINT"
-  // unusable, else none.
+  // unusable, "STORTIN3" a scroll whose spell the member can learn (with
+  // "Show Learnable Spells"), else none.
   CResRef& GetItemSlotTint(CResRef& out, CItemInstance* item);
   int16_t m_nTintMember = 0;
 

@@ -7,6 +7,8 @@
 #include "game/FeedbackMessages.h"
 #include "rules/records/CItemInstance.h"
 
+class CStoreData;
+
 // The host holds a store open for a client between these two; running
 // them on the host opens (flush 0) or releases the store, on a client
 // nothing.
@@ -28,47 +30,72 @@ class CNetMessageCloseStore : public CNetMessage {
   CResRef m_store;
 };
 
-// Stock changes sent to the other machines (not run where they are made).
-// Their runs on the receiving machine arrive with the transport; until then
-// the queue keeps them as records.
-class CNetMessageStoreAddItem : public CNetMessage {
+// Stock changes sent to the other machines. The machine that makes one
+// has changed its stock already, so only a received copy runs (the
+// transport sets m_bReceived on the message it rebuilds): on the host it
+// changes the open store, on a client it marks the cached store resource
+// stale so that the next transaction fetches the host's.
+class CNetMessageStoreStock : public CNetMessage {
+ public:
+  CNetMessageStoreStock(uint8_t subtype, int32_t category, const CResRef& store)
+      : CNetMessage(vortan::netmsg::kGameKind, subtype, category), m_store(store) {}
+  void Run() override;
+  CResRef m_store;
+  bool m_bReceived = false;
+
+ protected:
+  // The change on the host's open store.
+  virtual void ApplyToOpenStore(CStoreData& store) = 0;
+};
+
+class CNetMessageStoreAddItem : public CNetMessageStoreStock {
  public:
   static constexpr uint8_t kSubtype = 78;
   CNetMessageStoreAddItem(const CResRef& store, const ItemFileRecord& item, uint32_t flags)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kEverywhereButHere), m_store(store),
-        m_item(item), m_flags(flags) {}
-  CResRef m_store;
+      : CNetMessageStoreStock(kSubtype, vortan::netmsg::kEverywhereButHere, store), m_item(item), m_flags(flags) {}
   ItemFileRecord m_item;
   uint32_t m_flags;
+
+ protected:
+  void ApplyToOpenStore(CStoreData& store) override;
 };
 
-class CNetMessageStoreTakeItem : public CNetMessage {
+class CNetMessageStoreTakeItem : public CNetMessageStoreStock {
  public:
   static constexpr uint8_t kSubtype = 79;
   CNetMessageStoreTakeItem(const CResRef& store, const CResRef& item, uint32_t word)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kEverywhereButHere), m_store(store),
-        m_item(item), m_word(word) {}
-  CResRef m_store, m_item;
+      : CNetMessageStoreStock(kSubtype, vortan::netmsg::kEverywhereButHere, store), m_item(item), m_word(word) {}
+  CResRef m_item;
   uint32_t m_word;  // 0 one copy; else the whole entry
+
+ protected:
+  void ApplyToOpenStore(CStoreData& store) override;
 };
 
-class CNetMessageStoreReplaceItem : public CNetMessage {
+class CNetMessageStoreReplaceItem : public CNetMessageStoreStock {
  public:
   static constexpr uint8_t kSubtype = 131;
   CNetMessageStoreReplaceItem(const CResRef& store, const CResRef& from, const CResRef& to)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kEverywhereButHere), m_store(store),
-        m_from(from), m_to(to) {}
-  CResRef m_store, m_from, m_to;
+      : CNetMessageStoreStock(kSubtype, vortan::netmsg::kEverywhereButHere, store), m_from(from), m_to(to) {}
+  CResRef m_from, m_to;
+
+ protected:
+  void ApplyToOpenStore(CStoreData& store) override;
 };
 
-class CNetMessageStoreMarkup : public CNetMessage {
+// New markups; runs on every machine, the sender's included (setting the
+// same two words twice changes nothing).
+class CNetMessageStoreMarkup : public CNetMessageStoreStock {
  public:
   static constexpr uint8_t kSubtype = 134;
   CNetMessageStoreMarkup(const CResRef& store, uint32_t sell, uint32_t buy)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_store(store),
-        m_sell(sell), m_buy(buy) {}
-  CResRef m_store;
+      : CNetMessageStoreStock(kSubtype, vortan::netmsg::kRunEverywhere, store), m_sell(sell), m_buy(buy) {
+    m_bReceived = true;
+  }
   uint32_t m_sell, m_buy;
+
+ protected:
+  void ApplyToOpenStore(CStoreData& store) override;
 };
 
 namespace vortan {

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "creature/GameSprite.h"
+#include "creature/ItemCheckSeam.h"
+#include "effects/CActiveEffect.h"
 #include "framework/core/Log.h"
 #include "game/GameMessages_local.h"
 #include "game/GameServices.h"
@@ -132,6 +134,45 @@ void CNetMessageOpenStore::Run() {
 void CNetMessageCloseStore::Run() {
   CMerGame* game = vortan::GetGame();
   if (game != nullptr && vortan::SessionHost(vortan::CurrentGameServices())) game->ReleaseStore(m_store);
+}
+
+// ---- stock messages on the receiving machine ----
+
+void CNetMessageStoreStock::Run() {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  CMerGame* game = vortan::GetGame();
+  if (!m_bReceived || game == nullptr || !vortan::SessionActive(s)) return;
+  if (vortan::SessionHost(s)) {
+    // No open store: the change was for a store the host's table had no
+    // room for, and there is nothing to change.
+    if (CStoreData* open = game->FindOpenStore(m_store)) ApplyToOpenStore(*open);
+    return;
+  }
+  // A client's copy is only a cache of the host's: marked stale, the next
+  // transaction or store screen fetches the host's current one.
+  CStoreData::DemandResource(m_store);
+}
+
+void CNetMessageStoreAddItem::ApplyToOpenStore(CStoreData& store) {
+  CItemInstance made(m_item);
+  store.AddItem(made, m_flags);
+}
+
+void CNetMessageStoreTakeItem::ApplyToOpenStore(CStoreData& store) {
+  const int32_t at = store.FindSaleItem(m_item, false, false);
+  if (at == CStoreData::kNoEntry) return;
+  store.DecrementSaleItem(at, m_word != 0);
+  store.RemoveEmptyEntries();
+}
+
+void CNetMessageStoreReplaceItem::ApplyToOpenStore(CStoreData& store) {
+  const int32_t at = store.FindSaleItem(m_from, false, false);
+  if (at != CStoreData::kNoEntry) store.ReplaceSaleItemResRef(at, m_to);
+}
+
+void CNetMessageStoreMarkup::ApplyToOpenStore(CStoreData& store) {
+  store.SetHeaderWord(0x14, m_sell);
+  store.SetHeaderWord(0x18, m_buy);
 }
 
 // ---- transactions ----
@@ -305,7 +346,15 @@ CResRef& CMerGame::GetItemSlotTint(CResRef& out, CItemInstance* item) {
   if ((item->GetFlags() & CItemInstance::kIdentified) == 0) return out = CResRef("STORTIN2");
   uint32_t strref = 0;
   if (CanPartyMemberUseItem(m_nTintMember, item, strref) == 0) return out = CResRef("STORTINT");
-  // The learnable-spell tint waits for the creature's spell learning.
+  // A scroll whose spell the member could learn: the first effect of its
+  // second ability is the one that teaches it.
+  constexpr uint16_t kItemTypeScroll = 11;
+  CGameSprite* member = GetPartyCreature(m_nTintMember);
+  if (item->GetItemType() != kItemTypeScroll || m_options.m_bShowLearnableSpells != 1 || member == nullptr)
+    return out;
+  std::unique_ptr<CActiveEffect> teaches(item->CreateAbilityEffect(1, 0, member));
+  if (teaches != nullptr && vortan::GetItemCheckServices().CanLearnSpellFromEffect(*member, *teaches))
+    out = CResRef("STORTIN3");
   return out;
 }
 

@@ -192,6 +192,29 @@ TEST(Containers, ItemAccessGoldAndGroundIcons) {
   EXPECT_EQ(c->m_bItemsChanged, 0u);
 }
 
+// The set-item message runs here as well: an item arrives with its wear; an
+// empty item empties its slot, and appends nothing.
+TEST(Containers, SetItemKeepsTheWearAndAnEmptyItemEmptiesTheSlot) {
+  Services s;
+  AreaBuilder b;
+  CGameContainer* c = b.Container(100, 100);
+  RegisterTestItem("DAGG01");
+  auto dagger = NamedItem("DAGG01");
+  dagger->SetExpiry(900);  // an hour mark, kept as it is
+  ASSERT_TRUE(c->AddItem(dagger.release(), 1, 0x7FFF, 1));
+  ASSERT_EQ(c->m_items.size(), 1u);
+  ASSERT_NE(c->m_items[0], nullptr);
+  EXPECT_EQ(c->m_items[0]->GetWear(), 900);
+
+  const uint16_t none[3] = {0, 0, 0};
+  s.SendContainerSetItem(c->m_id, CResRef(), none, 0, 0, 0, 0);
+  ASSERT_EQ(c->m_items.size(), 1u);
+  EXPECT_EQ(c->m_items[0], nullptr);
+  EXPECT_EQ(c->GetItemCount(), 0);
+  s.SendContainerSetItem(c->m_id, CResRef(), none, 0, 0, 0x7FFF, 1);
+  EXPECT_EQ(c->m_items.size(), 1u);
+}
+
 TEST(Containers, AnExpiredItemWithoutReplacementGoesWhenFetched) {
   CMerGame game;
   AreaBuilder b;

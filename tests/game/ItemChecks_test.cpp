@@ -8,6 +8,7 @@
 #include "creature/ItemSeams.h"
 #include "creature/RulesCreatureSeam.h"
 #include "game/GameTestSupport.h"
+#include "game/ItemSlotsTestSupport.h"
 #include "game/MerGame.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/RecordsFixture.h"
@@ -63,7 +64,7 @@ class ItemChecks : public ::testing::Test {
     return *files;
   }
   void TearDown() override {
-    for (auto& s : GetItemCreatureServices().Fields(*c).slots) s = nullptr;
+    SlotRef::ReleaseBorrowed(*c, items);
     b.reset();
     game.reset();
     dimmShutdownResources();
@@ -72,7 +73,7 @@ class ItemChecks : public ::testing::Test {
     items.push_back(std::make_unique<CItemInstance>(CResRef(name), 1, 0, 0, 0, flags));
     return items.back().get();
   }
-  CItemInstance*& Slot(int s) { return GetItemCreatureServices().Fields(*c).slots[s]; }
+  SlotRef Slot(int s) { return SlotRef(*c, s, items); }
 
   std::unique_ptr<CMerGame> game;
   std::unique_ptr<AreaBuilder> b;

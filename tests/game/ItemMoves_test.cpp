@@ -8,9 +8,12 @@
 #include "area/AreaTestSupport.h"
 #include "creature/ItemSeams.h"
 #include "game/GameTestSupport.h"
+#include "game/ItemSlotsTestSupport.h"
 #include "game/ItemMoves.h"
 #include "game/MerGame.h"
+#include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessageSpriteEquipment.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/RecordsFixture.h"
 #include "rules/tables/CStoreData.h"
@@ -33,7 +36,7 @@ class ItemMoves : public ::testing::Test {
     for (const auto& [name, bytes] : Generated()) AttachBytes(name, name == "BAG" && bytes[0] == 'S' ? 1014 : 1005, bytes);
   }
   void TearDown() override {
-    for (auto& s : GetItemCreatureServices().Fields(*c).slots) s = nullptr;
+    SlotRef::ReleaseBorrowed(*c, items);
     // What the game took into its deferred list is its own to delete.
     for (auto& deferred : game->m_deferredItems)
       for (auto& mine : items)
@@ -73,7 +76,7 @@ class ItemMoves : public ::testing::Test {
     if (item != nullptr && !known) items.emplace_back(item);
     return item;
   }
-  CItemInstance*& Slot(int s) { return GetItemCreatureServices().Fields(*c).slots[s]; }
+  SlotRef Slot(int s) { return SlotRef(*c, s, items); }
   uint32_t Swap(CItemInstance*& hand, int16_t slot, uint16_t count = 65535, int32_t autoStack = 0,
                 int32_t moveAside = 0) {
     strref = 0;
@@ -250,6 +253,204 @@ TEST_F(ItemMoves, SlotInfo) {
   EXPECT_EQ(game->GetNumWeaponSlots(3), 0);
 }
 
+// The container messages queued so far, oldest first.
+std::vector<const CNetMessageContainerSetItem*> SetItemMessages(const CNetMessageQueue& queue) {
+  std::vector<const CNetMessageContainerSetItem*> out;
+  for (const auto& m : queue.m_queued)
+    if (auto* set = dynamic_cast<const CNetMessageContainerSetItem*>(m.get())) out.push_back(set);
+  return out;
+}
+
+TEST_F(ItemMoves, ContainerSwapsTakeSplitMergeAndExchange) {
+  CGameContainer* chest = b->Container(100, 100);
+  chest->m_items.emplace_back(new CItemInstance(CResRef("ARROW"), 40, 0, 0, 700, 0x9));
+  chest->m_items.emplace_back(new CItemInstance(CResRef("POTION"), 2, 0, 0, 0, 1));
+  auto swap = [&](CItemInstance*& hand, uint16_t slot, uint16_t count = 65535) {
+    strref = 0;
+    const uint32_t r = game->SwapContainerItem(chest->m_id, slot, hand, strref, count, 0);
+    Own(hand);
+    return r;
+  };
+
+  // 10 of 40: a new stack with only the identified bit; no message.
+  CItemInstance* hand = nullptr;
+  ASSERT_EQ(swap(hand, 0, 10), 1u);
+  EXPECT_EQ(strref, 0xFFFFFFFFu);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetUsageCount(0), 10);
+  EXPECT_EQ(hand->GetFlags(), 1u);
+  EXPECT_EQ(chest->m_items[0]->GetUsageCount(0), 30);
+  EXPECT_TRUE(SetItemMessages(queue).empty());
+
+  // 30 onto 40 of at most 50 moves 10; the earlier expiry stays.
+  chest->m_items[0]->SetUsageCount(0, 40);
+  chest->m_items[0]->SetFlags(1);
+  hand->SetUsageCount(0, 30);
+  hand->SetExpiry(300);
+  ASSERT_EQ(swap(hand, 0), 1u);
+  EXPECT_EQ(chest->m_items[0]->GetUsageCount(0), 50);
+  EXPECT_EQ(chest->m_items[0]->GetWear(), 300);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetUsageCount(0), 20);
+  // A full stack takes nothing and exchanges nothing.
+  ASSERT_EQ(swap(hand, 0), 1u);
+  EXPECT_EQ(hand->GetUsageCount(0), 20);
+  EXPECT_EQ(chest->m_items[0]->GetUsageCount(0), 50);
+  EXPECT_TRUE(SetItemMessages(queue).empty());
+
+  // Arrows onto the potion: the container keeps a copy, the hand's object
+  // leaves play at the end of the frame and the hand holds the potion.
+  CItemInstance* potion = chest->m_items[1].get();
+  CItemInstance* arrows = hand;
+  ASSERT_EQ(swap(hand, 1), 1u);
+  EXPECT_EQ(hand, potion);
+  ASSERT_NE(chest->m_items[1], nullptr);
+  EXPECT_NE(chest->m_items[1].get(), arrows);
+  EXPECT_EQ(chest->m_items[1]->GetItemName(), CResRef("ARROW"));
+  EXPECT_EQ(chest->m_items[1]->GetUsageCount(0), 20);
+  EXPECT_EQ(game->m_deferredItems.back().get(), arrows);
+  auto sets = SetItemMessages(queue);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0]->m_item, CResRef("ARROW"));
+  EXPECT_EQ(sets[0]->m_charges[0], 20);
+  EXPECT_EQ(sets[0]->m_slot, 1);
+
+  // Slot 32767 appends; the whole stack (65535) takes the object itself and
+  // tells the others the slot is empty.
+  ASSERT_EQ(swap(hand, 32767), 1u);
+  EXPECT_EQ(hand, nullptr);
+  ASSERT_EQ(chest->m_items.size(), 3u);
+  CItemInstance* whole = chest->m_items[0].get();
+  ASSERT_EQ(swap(hand, 0), 1u);
+  EXPECT_EQ(hand, whole);
+  EXPECT_EQ(chest->m_items[0], nullptr);  // emptied, compacted when the panel closes
+  sets = SetItemMessages(queue);
+  ASSERT_EQ(sets.size(), 3u);
+  EXPECT_FALSE(sets[2]->m_item.IsValid());
+  EXPECT_EQ(sets[2]->m_slot, 0);
+  game->CompactContainer(chest->m_id);
+  EXPECT_EQ(chest->m_items.size(), 2u);
+
+  // Nothing on either side changes nothing; an unknown container answers 0
+  // and leaves the out word alone.
+  CItemInstance* none = nullptr;
+  EXPECT_EQ(swap(none, 5), 1u);
+  EXPECT_EQ(chest->m_items.size(), 2u);
+  strref = 77;
+  EXPECT_EQ(game->SwapContainerItem(123456, 0, hand, strref, 65535, 0), 0u);
+  EXPECT_EQ(strref, 77u);
+}
+
+TEST_F(ItemMoves, ContainerSlotInfoAndItemsWithoutFiles) {
+  CGameContainer* chest = b->Container(100, 100);
+  chest->m_items.emplace_back(new CItemInstance(CResRef("ARROW"), 12, 0, 0, 0, 1));
+  chest->m_items.emplace_back(new CItemInstance(CResRef("SWORD"), 0, 0, 0, 0, 1));
+  chest->m_items.emplace_back(new CItemInstance(CResRef("NOFILE"), 3, 0, 0, 0, 0));
+  CItemInstance* item = nullptr;
+  uint32_t name = 0;
+  CResRef icon, itemName;
+  uint16_t count = 9;
+  struct Row {
+    uint16_t slot;
+    const char* name;
+    uint16_t count;
+  } rows[] = {{0, "ARROW", 12}, {1, "SWORD", 0}, {2, "NOFILE", 0}, {3, "", 0}};
+  for (const Row& r : rows) {
+    game->GetContainerSlotInfo(chest->m_id, r.slot, item, name, icon, itemName, count);
+    EXPECT_EQ(item, r.slot < 3 ? chest->m_items[r.slot].get() : nullptr) << r.slot;
+    EXPECT_EQ(itemName, CResRef(r.name)) << r.slot;
+    EXPECT_EQ(count, r.count) << r.slot;
+  }
+  item = reinterpret_cast<CItemInstance*>(0x1);
+  game->GetContainerSlotInfo(123456, 0, item, name, icon, itemName, count);
+  EXPECT_EQ(item, reinterpret_cast<CItemInstance*>(0x1));  // not written
+  EXPECT_EQ(name, 0xFFFFFFFFu);
+
+  // An item whose file is missing goes to the hand and back under its own
+  // name, and never merges with another such item.
+  CItemInstance* hand = nullptr;
+  ASSERT_EQ(game->SwapContainerItem(chest->m_id, 2, hand, strref, 65535, 0), 1u);
+  Own(hand);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetItemName(), CResRef("NOFILE"));
+  chest->m_items[2].reset(new CItemInstance(CResRef("OTHER"), 1, 0, 0, 0, 0));
+  ASSERT_EQ(game->SwapContainerItem(chest->m_id, 2, hand, strref, 65535, 0), 1u);
+  Own(hand);
+  EXPECT_EQ(chest->m_items[2]->GetItemName(), CResRef("NOFILE"));
+  ItemFileRecord kept;
+  chest->m_items[2]->GetFileRecord(kept);
+  EXPECT_EQ(kept.usage[0], 3);  // saved as it was read
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(hand->GetItemName(), CResRef("OTHER"));
+}
+
+template <typename T>
+std::vector<const T*> QueuedOf(const CNetMessageQueue& queue) {
+  std::vector<const T*> out;
+  for (const auto& m : queue.m_queued)
+    if (auto* t = dynamic_cast<const T*>(m.get())) out.push_back(t);
+  return out;
+}
+
+struct Voiced : StubCreature {
+  void PlaySoundSetEvent(int32_t kind, bool showText, bool pulse) override {
+    events.push_back(kind * 100 + showText * 10 + pulse);
+  }
+  std::vector<int32_t> events;
+};
+
+TEST_F(ItemMoves, TheOwnerStatesTheEquipmentAndAFullPackComplains) {
+  // Alone there is no one to tell.
+  CItemInstance* hand = Make("ARROW", 40);
+  ASSERT_EQ(Swap(hand, 18), 1u);
+  EXPECT_TRUE(QueuedOf<CNetMessageSpriteEquipment>(queue).empty());
+
+  // In a session, the machine that controls the creature states all its
+  // slots after an exchange, a bag's intake and a forced placement.
+  TestServices services;
+  services.SetRole(1);
+  services.session.m_nLocalPlayerId = 0;
+  c->m_remotePlayerId = 0;
+  Slot(2) = Make("SWORD");
+  c->m_selectedWeapon = 35;
+  c->m_selectedWeaponAbility = 1;
+  hand = nullptr;
+  ASSERT_EQ(Swap(hand, 18, 15), 1u);
+  auto stated = QueuedOf<CNetMessageSpriteEquipment>(queue);
+  ASSERT_EQ(stated.size(), 1u);
+  EXPECT_EQ(stated[0]->m_target, c->m_id);
+  EXPECT_EQ(stated[0]->m_selectedSlot, 35);
+  EXPECT_EQ(stated[0]->m_selectedAbility, 1);
+  ASSERT_EQ(stated[0]->m_items.size(), 2u);
+  EXPECT_EQ(stated[0]->m_items[0].slot, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stated[0]->m_items[1].name), 5), "ARROW");
+  EXPECT_EQ(stated[0]->m_items[1].slot, 18);
+  EXPECT_EQ(stated[0]->m_items[1].usage[0], 25);  // the stack left after 15 went to the hand
+  Slot(20) = Make("BAG");
+  CItemInstance* potion = Make("POTION", 1);
+  ASSERT_EQ(Swap(potion, 20), 1u);
+  game->ForceItemInBackpack(Make("CRIT"), c->m_id);
+  EXPECT_EQ(QueuedOf<CNetMessageSpriteEquipment>(queue).size(), 3u);
+  // Controlled elsewhere, the owner states it, not this machine.
+  services.session.m_nLocalPlayerId = 4;
+  game->ForceItemInBackpack(Make("CRIT"), c->m_id);
+  EXPECT_EQ(QueuedOf<CNetMessageSpriteEquipment>(queue).size(), 3u);
+  services.session.m_nLocalPlayerId = 0;
+
+  // No room and nothing to move aside: the creature says so on every machine.
+  FillBackpack();
+  CItemInstance* more = Make("SWORD");
+  EXPECT_EQ(Swap(more, kAny), 0u);
+  auto voices = QueuedOf<CNetMessageSpriteSoundEvent>(queue);
+  ASSERT_EQ(voices.size(), 1u);
+  EXPECT_EQ(voices[0]->m_target, c->m_id);
+  EXPECT_EQ(voices[0]->m_category, 4);
+  Voiced* speaker = b->Place(std::make_unique<Voiced>(), 50, 50, 0);
+  CNetMessageSpriteSoundEvent(speaker->m_id, voices[0]->m_event, voices[0]->m_first, voices[0]->m_second).Run();
+  EXPECT_EQ(speaker->events, std::vector<int32_t>{4010});
+  CNetMessageSpriteSoundEvent(123456, 40, 1, 0).Run();  // no such creature: nothing
+}
+
 TEST(ItemSwapPackets, TheReaderTakesOnlyWellFormedRequests) {
   ItemSwapRequest q;
   q.operation = 'g';
@@ -324,6 +525,61 @@ TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
   EXPECT_EQ(answer[15], 10);   // its count
   EXPECT_EQ(handler.m_itemSwapPackets[0].second[0], 0);  // the refused one answers 0
   EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, std::vector<uint8_t>(15, 0)), 0u);
+
+  // A container controlled here: the request takes 10 of its arrows.
+  CGameContainer* chest = b->Container(100, 100);
+  chest->m_remotePlayerId = 2;
+  chest->m_items.emplace_back(new CItemInstance(CResRef("ARROW"), 40, 0, 0, 0, 1));
+  q.operation = 'G';
+  q.object = uint32_t(chest->m_id);
+  q.slot = 0;
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, BuildItemSwapRequest(q)), 1u);
+  EXPECT_EQ(chest->m_items[0]->GetUsageCount(0), 30);
+  ASSERT_EQ(handler.m_itemSwapPackets.size(), 4u);
+  EXPECT_EQ(handler.m_itemSwapPackets[3].second[0], 1);
+  EXPECT_EQ(handler.m_itemSwapPackets[3].second[15], 10);
+}
+
+// A creature read from its file keeps its items in its own equipment: an
+// arrow stack goes into a chest and back, and the creature writes the same
+// inventory as it read (a stack's other two counts read as at least 1, so
+// the file holds them so).
+TEST_F(ItemMoves, ACreatureFromItsFileMovesAStackIntoAChestAndBack) {
+  const Bytes image = GenerateRecord("cre", R"({"items": [{"name": "ARROW", "usage": [40, 1, 1], "flags": 1,
+      "wear": 300}, {"name": "SWORD", "flags": 1}], "slots": {"21": 0, "23": 1}})");  // backpack slots 18, 20
+  ASSERT_FALSE(image.empty());
+  auto reader = std::make_unique<CGameSprite>(image.data(), uint32_t(image.size()), 1, 0, 0, 0, 0x00FFFFFF, 30, 40,
+                                              0, false);
+  ASSERT_TRUE(game->AddCharacterToParty(reader->m_id, -1));
+  CItemInstance* arrows = reader->m_equipment[18].get();
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_EQ(arrows->GetUsageCount(0), 40);
+
+  CGameContainer* chest = b->Container(100, 100);
+  CItemInstance* hand = nullptr;
+  ASSERT_EQ(game->SwapInventorySlotItem(1, hand, 18, strref, 65535, 0, 0, 0), 1u);
+  EXPECT_EQ(hand, arrows);  // the creature's own object, handed over
+  EXPECT_EQ(reader->m_equipment[18], nullptr);
+  EXPECT_EQ(GetItemCreatureServices().Fields(*reader).slots[18], nullptr);
+  ASSERT_EQ(game->SwapContainerItem(chest->m_id, uint16_t(kAny), hand, strref, 65535, 0), 1u);
+  EXPECT_EQ(hand, nullptr);
+  ASSERT_EQ(chest->m_items.size(), 1u);
+  ASSERT_EQ(game->SwapContainerItem(chest->m_id, 0, hand, strref, 65535, 0), 1u);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_TRUE(chest->m_items.empty() || chest->m_items[0] == nullptr);
+  ASSERT_EQ(game->SwapInventorySlotItem(1, hand, 18, strref, 65535, 0, 0, 0), 1u);
+  EXPECT_EQ(hand, nullptr);
+  ASSERT_NE(reader->m_equipment[18], nullptr);
+  EXPECT_EQ(GetItemCreatureServices().Fields(*reader).slots[18], reader->m_equipment[18].get());
+
+  uint8_t* written = nullptr;
+  uint32_t size = 0;
+  int16_t facing = 0;
+  reader->Marshal(written, size, facing, true);
+  EXPECT_EQ(Bytes(written, written + size), image);
+  delete[] written;
+  CObjectRegistry::Remove(reader->m_id);
+  GetItemCreatureServices().Forget(*reader);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "area/AreaTestSupport.h"
+#include "creature/ItemCheckSeam.h"
+#include "effects/CActiveEffect.h"
+#include "framework/resources/CResource.h"
 #include "game/GameTestSupport.h"
 #include "game/ItemWorldSeam.h"
 #include "game/MerGame.h"
@@ -121,6 +126,123 @@ TEST_F(Stores, AHostPostsAndAClientThatCannotFetchLeaves) {
   EXPECT_TRUE(queue.m_queued.empty());
 }
 
+TEST_F(Stores, ReceivedStockMessagesChangeTheHostsOpenStoreAndStaleTheClients) {
+  TestServices services;
+  services.SetRole(1);
+  const CResRef shop("SHOP8");
+  game->OpenStore(shop, 0);  // held for a client
+  CStoreData* open = game->FindOpenStore(shop);
+  ASSERT_NE(open, nullptr);
+  ItemFileRecord wand{};
+  std::memcpy(wand.name, "WAND", 4);
+  wand.usage[0] = 2;
+  CNetMessageStoreAddItem add(shop, wand, 0);
+  CNetMessageStoreTakeItem takeOne(shop, CResRef("ARROW"), 0), takeAll(shop, CResRef("ARROW"), 1);
+  CNetMessageStoreReplaceItem replace(shop, CResRef("WAND"), CResRef("ARROW"));
+  CNetMessageStoreMarkup markup(shop, 170, 20);
+
+  // Made here, a stock message has done its work already.
+  add.Run();
+  takeOne.Run();
+  EXPECT_EQ(Count("SHOP8", "ARROW"), 5u);
+  auto stock = [&](const char* item) {
+    uint32_t n = 0;
+    for (int32_t i = 0; i < open->GetSaleCount(); ++i)
+      if (open->GetSaleItemResRef(i) == CResRef(item)) n += open->GetSaleItemCount(i);
+    return n;
+  };
+  EXPECT_EQ(stock("WAND"), 1u);
+  EXPECT_EQ(stock("ARROW"), 5u);
+
+  for (CNetMessageStoreStock* m : std::initializer_list<CNetMessageStoreStock*>{&add, &takeOne}) m->m_bReceived = true;
+  add.Run();
+  EXPECT_EQ(stock("WAND"), 2u);
+  takeOne.Run();  // one copy of the first entry
+  EXPECT_EQ(stock("ARROW"), 4u);
+  takeAll.m_bReceived = true;
+  takeAll.Run();  // the first entry emptied and dropped
+  EXPECT_EQ(stock("ARROW"), 2u);
+  replace.m_bReceived = true;
+  replace.Run();  // the wands' one entry
+  EXPECT_EQ(stock("WAND"), 0u);
+  EXPECT_EQ(stock("ARROW"), 4u);
+  markup.Run();  // runs wherever it is
+  EXPECT_EQ(open->HeaderWord(0x14), 170u);
+  EXPECT_EQ(open->HeaderWord(0x18), 20u);
+  game->ReleaseStore(shop);
+
+  // A store no one holds open on the host is left alone.
+  CNetMessageStoreTakeItem unheld(CResRef("SHOP9"), CResRef("ARROW"), 1);
+  unheld.m_bReceived = true;
+  unheld.Run();
+  EXPECT_EQ(Count("SHOP9", "ARROW"), 5u);
+
+  // On a client the received change marks the cached store stale (the
+  // mark goes on a store of the first folder, as the host's copy is).
+  services.SetRole(2);
+  dimmFindResource(CResRef("SHOP10"), CStoreData::kResourceType, false)->m_folderIndex = 0;
+  CNetMessageStoreTakeItem toClient(CResRef("SHOP10"), CResRef("ARROW"), 0);
+  toClient.m_bReceived = true;
+  toClient.Run();
+  CStoreData cached(CResRef("SHOP10"));
+  EXPECT_FALSE(cached.IsValid());
+  services.SetRole(0);
+  CStoreData untouched(CResRef("SHOP11"));
+  EXPECT_TRUE(untouched.IsValid());
+}
+
+// What the transactions write back is the store the generator makes from
+// the description of the expected stock, byte for byte.
+TEST_F(Stores, TheWrittenStoreIsTheGeneratorsStore) {
+  AttachBytes("POTION", 1005, GenerateRecord("itm", R"({"type": 9, "flags": 4, "max_stack": 10, "lore": 5})"));
+  AttachBytes("SWORD", 1005, GenerateRecord("itm", R"({"type": 20, "flags": 4})"));
+  AttachBytes("BAG", 1014, GenerateRecord("sto", R"({"type": 5, "capacity": 10, "sell": 100, "buy": 50,
+      "types": [9, 20], "sales": [{"name": "POTION", "usage": [1, 0, 0], "flags": 1, "count": 6}]})"));
+  CItemInstance sword(CResRef("SWORD"), 0, 0, 0, 0, 1), potions(CResRef("POTION"), 3, 0, 0, 0, 1);
+  uint32_t strref = 0;
+  ASSERT_EQ(game->AddItemToBag(CResRef("BAG"), sword, strref), 1);
+  ASSERT_EQ(game->AddItemToBag(CResRef("BAG"), potions, strref), 1);
+  std::unique_ptr<CItemInstance> one(game->TakeItemFromStore(CResRef("BAG"), CResRef("POTION")));
+  ASSERT_NE(one, nullptr);
+  ASSERT_EQ(game->ChangeStoreMarkup(CResRef("BAG"), 120, 30), 1);
+
+  const Bytes expected = GenerateRecord("sto", R"({"type": 5, "capacity": 10, "sell": 120, "buy": 30,
+      "types": [9, 20], "sales": [{"name": "POTION", "usage": [1, 0, 0], "flags": 1, "count": 8},
+                                  {"name": "SWORD", "usage": [1, 0, 0], "flags": 1, "count": 1}]})");
+  CResource* written = dimmFindResource(CResRef("BAG"), CStoreData::kResourceType, false);
+  ASSERT_NE(written, nullptr);
+  ASSERT_NE(written->GetData(), nullptr);
+  EXPECT_EQ(FirstDifference(Bytes(written->m_data, written->m_data + written->m_size), expected), -1);
+}
+
+// A bag pays what it would pay for one piece of a stack it takes (the buy
+// price values a stack by its piece), and may pay nothing; the copies it
+// already holds lower the markup.
+TEST_F(Stores, ABagPaysOnePiecesBuyPriceForAStack) {
+  AttachBytes("BOLT", 1005, GenerateRecord("itm", R"({"type": 5, "flags": 4, "max_stack": 40, "price": 6, "lore": 5})"));
+  AttachBytes("BAG", 1014, GenerateRecord("sto", R"({"type": 5, "capacity": 100, "buy": 50, "depreciation": 1,
+      "types": [5]})"));
+  AttachBytes("CHEAP", 1014, GenerateRecord("sto", R"({"type": 5, "buy": 10, "types": [5]})"));
+  struct Case {
+    const char* bag;
+    uint16_t count;
+    uint32_t flags;
+    uint32_t paid;
+  } cases[] = {
+      {"BAG", 20, 1, 3},   // 50% of 6 for the stack of 20, not 60
+      {"BAG", 20, 1, 1},   // with 20 in the bag: 30% of 6
+      {"BAG", 5, 0, 1},    // unidentified: 1
+      {"CHEAP", 20, 1, 0}, // 10% of 6 is 0, and a bag may pay 0
+  };
+  for (const Case& k : cases) {
+    const uint32_t before = game->GetPartyGold();
+    CItemInstance bolts(CResRef("BOLT"), k.count, 0, 0, 0, k.flags);
+    uint32_t strref = 0;
+    ASSERT_EQ(game->AddItemToBag(CResRef(k.bag), bolts, strref), 1) << k.bag;
+    EXPECT_EQ(game->GetPartyGold() - before, k.paid) << k.bag << " " << k.count;
+  }
+}
+
 TEST_F(Stores, TheTintFollowsIdentificationAndUse) {
   CResRef out;
   EXPECT_FALSE(game->GetItemSlotTint(out, nullptr).IsValid());
@@ -132,6 +254,37 @@ TEST_F(Stores, TheTintFollowsIdentificationAndUse) {
   StubCreature* c = b.Creature(10, 10);
   ASSERT_TRUE(game->AddCharacterToParty(c->m_id, -1));
   EXPECT_FALSE(game->GetItemSlotTint(out, &known).IsValid());
+
+  // A scroll whose spell the member can learn, with the option on.
+  struct Teacher : ItemCheckServices {
+    bool CanLearnSpellFromEffect(CGameSprite&, const CActiveEffect& effect) override {
+      return effect.m_opcode == 147 && effect.m_resource == CResRef("SPWI101");
+    }
+  } teacher;
+  SetItemCheckServices(&teacher);
+  struct Restore {
+    ~Restore() { SetItemCheckServices(nullptr); }
+  } restore;
+  AttachBytes("SCROLL", 1005, GenerateRecord("itm", R"({"type": 11, "flags": 4, "lore": 10, "abilities": [
+      {"type": 3, "effects": [{"opcode": 146, "resource": "SPWI101"}]},
+      {"type": 3, "effects": [{"opcode": 147, "resource": "SPWI101"}]}]})"));
+  AttachBytes("KNOWN", 1005, GenerateRecord("itm", R"({"type": 11, "flags": 4, "abilities": [
+      {"type": 3}, {"type": 3, "effects": [{"opcode": 147, "resource": "SPWI999"}]}]})"));
+  AttachBytes("BOOK", 1005, GenerateRecord("itm", R"({"type": 12, "flags": 4, "abilities": [
+      {"type": 3}, {"type": 3, "effects": [{"opcode": 147, "resource": "SPWI101"}]}]})"));
+  CItemInstance scroll(CResRef("SCROLL"), 1, 0, 0, 0, 1), known2(CResRef("KNOWN"), 1, 0, 0, 0, 1),
+      book(CResRef("BOOK"), 1, 0, 0, 0, 1), blank(CResRef("SCROLL"), 1, 0, 0, 0, 0);
+  EXPECT_EQ(game->GetItemSlotTint(out, &scroll), CResRef("STORTIN3"));
+  EXPECT_FALSE(game->GetItemSlotTint(out, &known2).IsValid());  // nothing to learn
+  EXPECT_FALSE(game->GetItemSlotTint(out, &book).IsValid());    // not a scroll
+  EXPECT_EQ(game->GetItemSlotTint(out, &blank), CResRef("STORTIN2"));  // unidentified comes first
+  game->GetOptions().m_bShowLearnableSpells = 0;
+  EXPECT_FALSE(game->GetItemSlotTint(out, &scroll).IsValid());
+  game->GetOptions().m_bShowLearnableSpells = 1;
+  game->m_nTintMember = 3;  // no such member: nothing to learn, and it could not use it
+  EXPECT_EQ(game->GetItemSlotTint(out, &scroll), CResRef("STORTINT"));
+  game->m_nTintMember = 0;
+
   // The menus' tint service is the game's.
   EXPECT_EQ(GetItemTintService().GetItemTint(unknown, false), CResRef("STORTIN2"));
   EXPECT_FALSE(GetItemTintService().GetItemTint(unknown, true).IsValid());

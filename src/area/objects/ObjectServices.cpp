@@ -125,15 +125,19 @@ void IAreaObjectServices::SendContainerState(int32_t containerId, uint32_t flags
   Record(Fmt("container-state flags 0x%llX trapped %lld detected %lld", flags, trapped, detected));
 }
 void IAreaObjectServices::SendContainerSetItem(int32_t containerId, const CResRef& item, const uint16_t charges[3],
-                                               uint32_t flags, int16_t slot, uint8_t flag) {
+                                               uint16_t wear, uint32_t flags, int16_t slot, uint8_t flag) {
   Record("container-set-item " + Name(item) + Fmt(" %lld slot %lld flag %lld", charges[0], slot, flag));
   // The message runs here as well as on the other machines: the item goes
-  // into the slot (0x7FFF appends).
+  // into the slot (0x7FFF appends); an empty item empties the slot.
   CAreaObject* obj = vortan::ResolveObject(containerId);
   if (obj == nullptr || obj->GetObjectType() != CAreaObject::kTypeContainer) return;
   auto* container = static_cast<CGameContainer*>(obj);
+  if (!item.IsValid()) {
+    if (slot >= 0 && size_t(slot) < container->m_items.size()) container->SetItem(slot, nullptr);
+    return;
+  }
   const int16_t index = slot == 0x7FFF ? int16_t(std::min<size_t>(container->m_items.size(), 0x7FFF)) : slot;
-  container->SetItem(index, new CItemInstance(item, charges[0], charges[1], charges[2], 0, flags));
+  container->SetItem(index, new CItemInstance(item, charges[0], charges[1], charges[2], wear, flags));
 }
 void IAreaObjectServices::SendContainerUpdate(int32_t containerId) {
   (void)containerId;

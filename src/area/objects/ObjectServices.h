@@ -68,12 +68,13 @@ class IAreaObjectServices {
   virtual void SendScreenShake(int32_t objectId, uint16_t duration, const CPoint& amplitude, uint8_t forced);
   virtual void RequestPause(uint32_t strref, int32_t objectId);
   // Containers: state, an item for a slot (0x7FFF appends; the message
-  // adds it where it runs), the whole item list, and the active screen's
+  // adds it where it runs, with its wear; an empty item empties the slot),
+  // the whole item list, and the active screen's
   // notice that a container's contents changed (index -1: the whole list;
   // `second` the list's second notice without arguments).
   virtual void SendContainerState(int32_t containerId, uint32_t flags, uint16_t trapped, uint16_t detected);
   virtual void SendContainerSetItem(int32_t containerId, const CResRef& item, const uint16_t charges[3],
-                                    uint32_t flags, int16_t slot, uint8_t flag);
+                                    uint16_t wear, uint32_t flags, int16_t slot, uint8_t flag);
   virtual void SendContainerUpdate(int32_t containerId);
   virtual void NotifyContainerChanged(int32_t containerId, int32_t index, bool second);
   // The world screen's highlight key is held; "Graphics" "Use Sprite Outlines".

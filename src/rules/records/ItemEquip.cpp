@@ -167,7 +167,7 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
       } else if (kind == kWeapon) {
         if (const uint8_t* ability = GetAbility(services.Fields(creature).selectedAbility)) {
           uint32_t flags = GetItemFlags();
-          CItemInstance* offHand = services.Fields(creature).slots[vortan::kShieldSlot];
+          CItemInstance* offHand = creature.m_equipment[vortan::kShieldSlot].get();
           if (offHand) {
             flags &= ~0x1000u;
             uint16_t type = AbilityU16(ability, 0x00);

@@ -214,7 +214,8 @@ TEST_F(Equip, OffHandRules) {
       {&sword, nullptr, 7, 1, {}},  // no such ability: no weapon layer
   };
   for (const auto& c : cases) {
-    fields().slots[9] = c.offHand;
+    sprite_.m_equipment[9].release();  // the cases' items are the test's own
+    sprite_.m_equipment[9].reset(c.offHand);
     fields().selectedAbility = c.ability;
     sprite_.m_bStatsLive = c.live;
     c.mainHand->Equip(sprite_, 35, false);
@@ -222,7 +223,7 @@ TEST_F(Equip, OffHandRules) {
     // The record holds the animation's calls first, then the creature's.
     EXPECT_EQ(got, c.want) << c.mainHand->GetResRef().ToString().GetString() << " ability " << c.ability;
   }
-  fields().slots[9] = nullptr;
+  sprite_.m_equipment[9].release();
 
   bow.Unequip(sprite_, 9, false, true);
   sword.Unequip(sprite_, 35, false, true);
