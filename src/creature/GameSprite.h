@@ -724,7 +724,6 @@ class CGameSprite : public CScriptedObject {
   // True when the healer spent at least one memorised entry.
   bool ReceiveRestHealing(int32_t healerId, int32_t extraHitPoints, int32_t eachSpellAsItself);
   int32_t GetRestHealingPotential(int32_t base);
-  bool IsAttacking() const { return m_bInDialog && m_nDialogRole == 1; }
   int32_t m_nDialogRole = 0;
   // The running action's status as the action code leaves it (0 running).
   int16_t m_nActionStatus = 0;
@@ -770,8 +769,6 @@ class CGameSprite : public CScriptedObject {
   int16_t m_nLastWeaponAbility = -1;
   uint8_t m_nActionFlag = 0;
   uint32_t m_bPortraitIconFlag = 0;
-  // The state overlays by id (their cells belong to the drawing code).
-  std::vector<uint32_t> m_stateOverlays;
 
   // --- The debug dump and spoken lines.
   void DebugDump(const CString& caption, bool full);
@@ -1007,7 +1004,7 @@ class CGameSprite : public CScriptedObject {
   // requests; until they arrive the calls are recorded.
   virtual void ShowStateFeedback(int32_t kind, int32_t strref, const CString& text) {
     (void)strref, (void)text;
-    m_feedbackLog.push_back(kind);
+    m_stateFeedbackLog.push_back(kind);
   }
   // Clears the queue, sets the action flag and puts the action (0: the empty
   // action) at the head of the queue.
@@ -1023,7 +1020,7 @@ class CGameSprite : public CScriptedObject {
   virtual void RunFollowUpRefresh() {}
   virtual void RunRefreshCompletion() { ++m_nRefreshCompletions; }
   virtual void RefreshVision(int32_t range) { (void)range; }
-  std::vector<int32_t> m_feedbackLog;
+  std::vector<int32_t> m_stateFeedbackLog;
   std::vector<int16_t> m_forcedActions;
   std::vector<CString> m_attachedVisuals;
   int32_t m_nActionQueueClears = 0, m_nActionBarRebuilds = 0, m_nRefreshCompletions = 0;
@@ -1043,13 +1040,7 @@ class CGameSprite : public CScriptedObject {
   int32_t m_nHighestHitPoints = 0;
   uint32_t m_nSentByteEntryCount = 0, m_nSentColourEntryCount = 0, m_nSentWeaponImmunityCount = 0;
   uint32_t m_nAIUpdateCount = 0;
-  int32_t m_bEnemyNearby = 0;
-  int32_t m_bControlOverride = 0;
   uint8_t m_nUpdateMask = 1;
-  uint8_t m_nMirrorImages = 0;
-  uint8_t m_bEntangleOverlay = 0, m_bSanctuaryOverlay = 0, m_bMinorGlobeOverlay = 0, m_bShieldOverlay = 0,
-          m_bGreaseOverlay = 0, m_bWebOverlay = 0;
-  uint8_t m_nActionFlag = 0;
   std::vector<CStateOverlay> m_stateOverlays;
 
   // --- Base statistics and queries (GameSpriteBaseStats.cpp).
@@ -1123,7 +1114,6 @@ class CGameSprite : public CScriptedObject {
   virtual void SelectWeaponAbility(int32_t slot, int32_t ability, int32_t a, int32_t b);
   virtual int32_t SelectBestMeleeWeapon();
   int32_t m_nRecordedActionId = 0;
-  int32_t m_dialogAttackPair[2] = {};
 
   // --- Quick buttons (GameSpriteQuickButtons.cpp).
   void SetQuickWeaponButton(int32_t index, const CButtonData& button);

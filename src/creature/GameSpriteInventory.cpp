@@ -258,7 +258,7 @@ uint32_t CGameSprite::CountItemInContainers(const CResRef& name, uint32_t maximu
 }
 
 bool CGameSprite::IsAttacking() const {
-  if (m_dialogAttackPair[0] != 0 && m_dialogAttackPair[1] == 1) return true;
+  if (m_bInDialog && m_nDialogRole == 1) return true;
   switch (m_nRecordedActionId) {
     case 8: case 137: case 198: case 265: case 266: case 267: case 293: case 294: case 334:
       return true;

@@ -325,7 +325,9 @@ void CGameSprite::RemoveBagItems() {
 }
 
 void CGameSprite::RemoveStateOverlay(uint32_t id) {
-  m_stateOverlays.erase(std::remove(m_stateOverlays.begin(), m_stateOverlays.end(), id), m_stateOverlays.end());
+  m_stateOverlays.erase(std::remove_if(m_stateOverlays.begin(), m_stateOverlays.end(),
+                                       [id](const CStateOverlay& o) { return uint32_t(o.m_id) == id; }),
+                        m_stateOverlays.end());
 }
 
 // Until the effects hold objects, the timed images whose source resource

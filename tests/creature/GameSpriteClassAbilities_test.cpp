@@ -79,7 +79,7 @@ TEST(CreatureClassAbilities, CellPrefixesCastGrantOrAreIgnored) {
   c->AddClassAbilities(1, -1, true);
   EXPECT_EQ(Cast(*c), std::vector<std::string>{"C6SELF"});
   EXPECT_EQ(c->FindKnownWizardSpellIndex(CResRef("C6GRANT"), 1), 0);
-  EXPECT_EQ(c->m_feedbackLog, std::vector<int32_t>{36});
+  EXPECT_EQ(c->m_stateFeedbackLog, std::vector<int32_t>{36});
   // Taking them back forgets the granted spell and the cast spell's effects.
   auto* e = new CActiveEffect();
   e->m_sourceRes = CResRef("C6SELF");

@@ -160,12 +160,12 @@ TEST(CreatureQuickButtons, UsingAnItemAbilityAtOnceDeliversOnlyKnownTargets) {
   c->m_equipment[15]->SetUsageCount(0, 0);
   c->UseItemAbilityNow(CResRef("C6WAND"), 15, 0);
   EXPECT_EQ(w.queue.Count('E', 'a'), 1);
-  EXPECT_EQ(c->m_feedbackLog, std::vector<int32_t>{65});
+  EXPECT_EQ(c->m_stateFeedbackLog, std::vector<int32_t>{65});
   // Another name, slot or ability: nothing.
   c->UseItemAbilityNow(CResRef("C6OTHER"), 15, 0);
   c->UseItemAbilityNow(CResRef("C6WAND"), 39, 0);
   c->UseItemAbilityNow(CResRef("C6WAND"), 15, 1);
-  EXPECT_EQ(c->m_feedbackLog.size(), 1u);
+  EXPECT_EQ(c->m_stateFeedbackLog.size(), 1u);
 }
 
 TEST(CreatureInventory, RemovingAnItemRespectsTheNoRemoveFlagWhenAsked) {

@@ -77,7 +77,7 @@ TEST(CreatureSpells, MemorisingStopsAtTheLiveLimitButNotForInnates) {
   EXPECT_EQ(c->FindKnownPriestSpellIndex(CResRef("C6PRIA"), 0), 0);
   EXPECT_EQ(c->MemorizePriestSpell(0, 0, out), 1);
   EXPECT_EQ(c->GetMemorizedPriestSpell(0, 0)->m_flags & 1, 0u);
-  EXPECT_EQ(c->m_feedbackLog, std::vector<int32_t>{36});
+  EXPECT_EQ(c->m_stateFeedbackLog, std::vector<int32_t>{36});
 }
 
 TEST(CreatureSpells, ExpendingALevelTakesOneCopyOfEachSpell) {
@@ -177,11 +177,11 @@ TEST(CreatureSpells, ModalStateFeedbackAndMinimumCasterLevels) {
   StateCreature* c = w.MakeState();
   c->m_nModalState = 2;
   c->SetModalState(2, false);
-  EXPECT_TRUE(c->m_feedbackLog.empty());
+  EXPECT_TRUE(c->m_stateFeedbackLog.empty());
   c->SetModalState(0, false);
-  EXPECT_EQ(c->m_feedbackLog, std::vector<int32_t>{53});
+  EXPECT_EQ(c->m_stateFeedbackLog, std::vector<int32_t>{53});
   c->SetModalState(1, false);
-  EXPECT_EQ(c->m_feedbackLog, (std::vector<int32_t>{53, 57}));
+  EXPECT_EQ(c->m_stateFeedbackLog, (std::vector<int32_t>{53, 57}));
   EXPECT_EQ(c->m_nModalState, 1);
   struct Case {
     int level, kind, expect;

@@ -190,7 +190,7 @@ TEST(CreatureRefresh, ALevelUpIsAnnouncedOnce) {
   w.Table(RuleTable::XPLevel, "2DA V1.0\n0\n 1 2 3 4\nFIGHTER 0 2000 4000 8000\n");
   StateWorld::Rebuild(*c);
   StateWorld::Rebuild(*c);
-  EXPECT_EQ(std::count(c->m_feedbackLog.begin(), c->m_feedbackLog.end(), 21), 1);
+  EXPECT_EQ(std::count(c->m_stateFeedbackLog.begin(), c->m_stateFeedbackLog.end(), 21), 1);
   EXPECT_EQ(c->m_bLevelUpAnnounced, 1);
 }
 
