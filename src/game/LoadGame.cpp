@@ -125,6 +125,10 @@ void CMerGame::DestroyGameWorld() {
 
 void CMerGame::InitializeGameState() {
   for (int32_t& v : m_perPlayerValues) v = -1;
+  if (CScreenWorld* world = vortan::CurrentGameServices().world; world != nullptr && !world->m_beforeDrawWorld)
+    world->m_beforeDrawWorld = [] {
+      if (CMerGame* game = vortan::GetGame()) game->ProcessPendingSave();
+    };
   if (!vortan::SessionClient(vortan::CurrentGameServices()))
     for (bool& granted : m_permissions.m_granted) granted = true;
   KeepMusicPlaying();

@@ -541,6 +541,9 @@ class CMerGame {
   // platform when cloud saves are on) and always deletes the objects on the
   // deferred-deletion list.
   void ProcessPendingSave();
+  // The save's pictures into its folder: the screenshot of the area (drawn
+  // for it; none without one) and each member's portrait.
+  void CapturePictures(CGameArea* area);
   // Adds one area per row of the named table, with its links, to that map.
   void AddWorldMapAreasFromTable(int32_t map, const CString& table);
 

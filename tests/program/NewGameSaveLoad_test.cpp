@@ -1,8 +1,11 @@
 // Whole program on the demo installation: a new game whose time runs, saved as "test1"; a second run loads it back.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -103,9 +106,26 @@ TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
   EXPECT_GT(TimeOf(saved), 9000u) << saved;
 
   const fs::path folder = fs::path(home.str()) / "Documents" / "Vortan" / "save" / "test1";
+  // The save's files and nothing else: the pictures came with the frame
+  // after the save (one portrait per member, no expansion copy).
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
-  EXPECT_TRUE(files.count("VORTAN.gam") == 1 && files.count("VORTAN.SAV") == 1) << first;
+  EXPECT_EQ(files, (std::set<std::string>{"PORTRT0.bmp", "PORTRT1.bmp", "VORTAN.SAV", "VORTAN.bmp", "VORTAN.gam"}))
+      << first;
+  // The screenshot is the drawn area, reduced: a 24-bit picture of many
+  // colours, not an empty frame.
+  const std::optional<Bytes> shot = ReadFile(folder / "VORTAN.bmp");
+  ASSERT_TRUE(shot && shot->size() > 54);
+  const Bytes& b = *shot;
+  auto u32 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[28], 24);
+  const uint32_t width = u32(18), height = u32(22);
+  EXPECT_GE(width, 100u);
+  EXPECT_GE(height, 75u);
+  std::set<uint32_t> colours;
+  for (size_t at = 54; at + 3 <= b.size(); at += 3) colours.insert(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16);
+  EXPECT_GT(colours.size(), 8u);
 
   const std::string second = RunDemo(demo, home.str(), work.str() + "/second", kSecondRun);
   ASSERT_NE(second.find("LPRINT: run two: loaded true"), std::string::npos) << second;
@@ -115,6 +135,28 @@ TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
   const std::string loaded = GameState(second);
   EXPECT_EQ(TimeOf(loaded), TimeOf(saved) / 15 * 15) << second;
   EXPECT_EQ(AfterTime(loaded), AfterTime(saved)) << second;
+}
+
+// ./run.sh without a scene, from the source tree with this build's program
+// and a demo folder of the test's own: a new game in the demo start area.
+TEST(NewGameSaveLoad, RunShStartsANewGameInTheDemoStartArea) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  ProgramRunOptions o;
+  o.program = "/bin/bash";
+  o.args = {"-c", "exec ./run.sh"};
+  o.installFolder = VORTAN_TEST_SOURCE_DIR;
+  o.home = home.str();
+  o.env.push_back({"VORTAN_PROGRAM", ProgramPath()});
+  o.env.push_back({"VORTAN_DEMO", work.str() + "/demo"});
+  o.env.push_back({"CUCUMBER_TEST_ROOT", std::nullopt});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(o));
+  ASSERT_TRUE(run.WaitForLog("Game state:", 90000)) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: new game scene: true"), std::string::npos) << run.log();
+  EXPECT_NE(run.log().find("party 2: hero@AR0100(380,300) friend@AR0100(420,300)"), std::string::npos) << run.log();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
 
 }  // namespace
