@@ -271,5 +271,6 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
   if (vortan::SessionHost(vortan::CurrentGameServices())) m_remoteObjectMap.RebindAfterGameLoad();
   m_bLoadingGame = 0;
   m_nLastSaveTime = m_worldTimer.m_gameTime;
+  if (m_bExpansion) TransitionToExpansion(0, 0, -1);
   return true;
 }

@@ -521,6 +521,15 @@ class CMerGame {
   CString GetCampaignCell(const char* column) const;
   // The game script runner's script replaced by the named one.
   void ReplaceGameScript(const CString& name);
+  // Turns the running game into an expansion game (Expansion.cpp): the
+  // short form in engine mode 2, else the long one; once its guarding flag
+  // is set a call only sets the expansion flag.
+  void TransitionToExpansion(uint32_t newStart, uint32_t lobbyStart, int32_t previousXp);
+  // Brings the member up to the expansion's start experience ("XPGiven" and
+  // the experience effect); answers what it gave.
+  uint32_t GiveExpansionExperience(CGameSprite& c, uint32_t xp);
+  // A GLOBAL variable's value, the record made when missing.
+  void SetGlobalVariable(const char* name, int32_t value);
   // The world timer's ticks at the last save, load or new game.
   uint32_t m_nLastSaveTime = 0;
   // The start point a new game's placement leaves for the world screen to

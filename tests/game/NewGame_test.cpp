@@ -12,7 +12,9 @@
 #include "framework/resources/CResource.h"
 #include "game/GameRulesSeam.h"
 #include "game/MerGame.h"
+#include "framework/app/Startup.h"
 #include "game/NewGameMessages.h"
+#include "net/NetMessageAddEffect.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/NetMessages.h"
 #include "GameTestSupport.h"
@@ -224,6 +226,51 @@ TEST_F(NewGameTest, TheMoveToAStartAreaQueuesEachMembersActionsInOrder) {
   std::vector<uint16_t> ids;
   for (const CScriptAction& a : RecordingCreatureOrders().Of(*Slot(0)).queue) ids.push_back(a.m_id);
   EXPECT_EQ(ids, (std::vector<uint16_t>{0, 121, 110, 122}));
+}
+
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+
+// Engine mode 2 takes the short form, others the long one; each guards a
+// second call with its own flag.
+TEST_F(NewGameTest, TheExpansionBringsMembersToItsStartExperienceOnce) {
+  const int32_t mode = EngineMode();
+  for (int32_t engine : {2, 0}) {
+    SetEngineMode(engine);
+    game->NewGame(0, 0);
+    ASSERT_EQ(game->m_nPartySize, 2);
+    Slot(0)->m_baseStats.SetU32(CCreatureFileHeader::kXP, 2000000);
+    Slot(1)->m_baseStats.SetU32(CCreatureFileHeader::kXP, 3000000);
+    queue.m_queued.clear();
+    game->TransitionToExpansion(0, 0, -1);
+    EXPECT_EQ(game->m_bExpansion, 1u) << engine;
+    EXPECT_EQ(engine == 2 ? game->m_bExpansionAreas : game->m_bExpansionTables, 1u) << engine;
+    ASSERT_NE(game->m_variables.FindVariable("XPGiven"), nullptr) << engine;
+    EXPECT_EQ(game->m_variables.FindVariable("XPGiven")->m_intValue, 500000) << engine;
+    // Only the first member gets the experience: one effect, for it.
+    int effects = 0;
+    for (const auto& m : queue.m_queued) {
+      if (m->m_kind != CNetMessageAddEffect::kKind || m->m_subtype != CNetMessageAddEffect::kSubtype) continue;
+      ++effects;
+      const auto& e = static_cast<const CNetMessageAddEffect&>(*m);
+      EXPECT_EQ(e.m_target, Slot(0)->m_id) << engine;
+      ASSERT_NE(e.m_pEffect, nullptr);
+      EXPECT_EQ(e.m_pEffect->m_opcode, 104u) << engine;
+      EXPECT_EQ(e.m_pEffect->m_param1, 500000u) << engine;
+    }
+    EXPECT_EQ(effects, 1) << engine;
+
+    // A second call changes nothing but the expansion flag.
+    game->SetGlobalVariable("KEPT", 1);
+    game->m_bExpansion = 0;
+    queue.m_queued.clear();
+    game->TransitionToExpansion(0, 0, -1);
+    EXPECT_EQ(game->m_bExpansion, 1u) << engine;
+    EXPECT_TRUE(queue.m_queued.empty()) << engine;
+    EXPECT_NE(game->m_variables.FindVariable("KEPT"), nullptr) << engine;
+  }
+  SetEngineMode(mode);
 }
 
 }  // namespace vortan::testing
