@@ -104,6 +104,10 @@ void RegisterSaveGameTestHooks(lua_State* L) {
   lua_register(L, "TestHook_SaveGame", SaveGame);
   lua_register(L, "TestHook_LoadGame", LoadGame);
   lua_register(L, "TestHook_NewGame", NewGame);
+  // The names the screens' scripts will call, here until the bindings exist.
+  lua_register(L, "NewGame", NewGame);
+  lua_register(L, "SaveGame", SaveGame);
+  lua_register(L, "LoadGame", LoadGame);
   lua_register(L, "TestHook_LogGame", LogGame);
 }
 

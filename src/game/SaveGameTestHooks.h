@@ -14,6 +14,8 @@ namespace vortan {
 //   TestHook_NewGame()        a new game from the game data's game file,
 //                             the party placed at the start and its area
 //                             shown; true when the party stands there.
+//   NewGame(), SaveGame(name) and LoadGame(name) are the same three calls
+//   under the names the screens' scripts will use.
 //   TestHook_LogGame()        logs one "Game state:" line: time, gold, the
 //                             party and where it stands, the variables, the
 //                             journal count and the shown area's objects.
