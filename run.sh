@@ -8,6 +8,8 @@
 # "Scenarios and demo scenes"): the automation mode with the script
 # build/demo/scenes/NAME/cucumber.lua, in a Documents folder of the demo's
 # own (build/demo/documents), so that a scene's options never reach yours.
+# Without --scene the scene "newgame" plays: a new game in the demo's start
+# area (the front-end screens that will start one are not there yet).
 # VORTAN_PROGRAM names a program already built to start instead of building
 # one; VORTAN_DEMO a folder for the demo installation other than build/demo.
 set -euo pipefail
@@ -46,6 +48,7 @@ else
   program="$PWD/build/release/src/program/vortan"
 fi
 demo="${VORTAN_DEMO:-$PWD/build/demo}"
+scene="${scene:-newgame}"
 python3 tests/fixtures/gen.py demo "$demo"
 
 if [ -n "$scene" ]; then

@@ -1,7 +1,7 @@
 // The game object's fields and start-area loader as the rule tables reach them.
 #include "game/GameRulesSeam.h"
 
-#include <cstdlib>
+#include <cstdio>
 
 #include "framework/core/C2DATable.h"
 #include "game/MerGame.h"
@@ -18,15 +18,20 @@ StartExperience& GetStartExperience() {
 
 void LoadStartAreaTable(C2DATable& startArea, const CResRef& name) {
   startArea.Load(name);
-  auto value = [&](const char* row) {
-    // Decimal, and 0 for a cell without digits, like every rule cell.
-    return uint32_t(std::strtoll(startArea.GetAt(CString("VALUE"), CString(row)).GetString(), nullptr, 10));
+  // A cell read as "%d": one that holds no number (a missing row answers
+  // the table's default) leaves its value as it was.
+  auto value = [&](const char* row, uint32_t& out) {
+    int v = 0;
+    if (std::sscanf(startArea.GetAt(CString("VALUE"), CString(row)).GetString(), "%d", &v) != 1) return false;
+    out = uint32_t(v);
+    return true;
   };
   StartExperience& s = GetStartExperience();
-  s.xp = value("START_XP");
-  s.xpCap = value("START_XP_CAP");
-  if (uint32_t v = value("START_MP_XP")) s.mpXp = v;
-  if (uint32_t v = value("START_MP_XP_CAP")) s.mpXpCap = v;
+  value("START_XP", s.xp);
+  value("START_XP_CAP", s.xpCap);
+  uint32_t v = 0;
+  if (value("START_MP_XP", v) && v != 0) s.mpXp = v;
+  if (value("START_MP_XP_CAP", v) && v != 0) s.mpXpCap = v;
 }
 
 }  // namespace vortan

@@ -6,12 +6,15 @@
 #include <iterator>
 #include <vector>
 
+#include "ai/ScriptRunner.h"
 #include "area/GameArea.h"
 #include "area/weather/AreaWeather.h"
 #include "audio/SoundMixer.h"
 #include "creature/GameSprite.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/resources/CResource.h"
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/SaveArchive.h"
@@ -51,8 +54,13 @@ CString WorldMapNameOf(const CGameFileHeader& h) {
 void CMerGame::DestroyGameWorld() {
   m_bDestroyingWorld = 1;
   auto step = [] { KeepMusicPlaying(); };
+  const vortan::GameServices services = vortan::CurrentGameServices();
+  if (services.world != nullptr && !services.world->m_bPaused) services.world->TogglePauseGame(1, 1, 0, 1, 0);
   // The party first: each member leaves its area and goes.
   RemovePartyFrom(0);
+  // The weather of the world that goes ends at once, without its fade.
+  if (services.world != nullptr && services.world->m_pWeather != nullptr)
+    services.world->m_pWeather->EndWeather(nullptr, nullptr, m_worldTimer.m_gameTime);
   step();
   for (CGameArea*& area : m_gameAreas) {
     delete area;
@@ -104,16 +112,32 @@ void CMerGame::DestroyGameWorld() {
     m_stores[i] = nullptr;
     m_storeRefCounts[i] = 0;
   }
+  // Messages still queued name objects that are gone.
+  if (m_pPartyMessageQueue != nullptr) m_pPartyMessageQueue->m_queued.clear();
+  if (g_pVortanKestra != nullptr) g_pVortanKestra->m_messageQueue.m_queued.clear();
   for (CPtrList& list : m_pendingMoves)
     while (!list.IsEmpty()) delete static_cast<CPendingMove*>(list.RemoveHead());
+  m_nGameScriptRunner = -1;  // it went with the registry
   m_bDestroyingWorld = 0;
+  // The next game reads the game data's files, not the last save's.
+  if (dimmGetSaveSlot() >= 0) dimmResetSaveSlot();
 }
 
 void CMerGame::InitializeGameState() {
   for (int32_t& v : m_perPlayerValues) v = -1;
+  if (CScreenWorld* world = vortan::CurrentGameServices().world; world != nullptr && !world->m_beforeDrawWorld)
+    world->m_beforeDrawWorld = [] {
+      if (CMerGame* game = vortan::GetGame()) game->ProcessPendingSave();
+    };
+  if (!vortan::SessionClient(vortan::CurrentGameServices()))
+    for (bool& granted : m_permissions.m_granted) granted = true;
+  KeepMusicPlaying();
+  LoadKeyBindings();
+  ReadOptions();
   KeepMusicPlaying();
   ResetScreensForGame();
   KeepMusicPlaying();
+  m_nActionBarState = 0;
   m_worldTimer.m_gameTime = 1;
   m_worldTimer.UpdateDayPhase();
   for (int32_t i = 0; i < kPartySlots; ++i) NotifyAllScreens(i, 0);
@@ -134,6 +158,7 @@ void CMerGame::InitializeGameState() {
   for (CResRef& f : m_defaultFamiliars) f = CResRef();
   m_nEffectValue = 0;
   m_nFamiliarSummoner = 0;
+  m_journal.Clear();
   m_variables.Clear();
   m_removedCreatures.Clear();
   KeepMusicPlaying();
@@ -141,12 +166,42 @@ void CMerGame::InitializeGameState() {
   m_bRestFlag = 0;
   for (CPtrList& list : m_pendingMoves)
     while (!list.IsEmpty()) delete static_cast<CPendingMove*>(list.RemoveHead());
+  // The game's own script runs on no area: a runner of its own, kept by ID
+  // (the registry deletes it with the world).
+  {
+    auto* runner = new CScriptRunner();
+    int32_t id = -1;
+    CObjectRegistry::Add(id, runner, true);
+    if (id != -1) {
+      runner->SetScript(CScriptRunner::kAreaScriptSlot, CResRef("VORTAN"));
+      m_nGameScriptRunner = id;
+    } else {
+      delete runner;
+      m_nGameScriptRunner = -1;
+    }
+  }
+  for (uint32_t& v : m_worldUpdateValues) v = 0;
+  m_worldUpdateValues[1] = 0xFFFFFFFFu;
   for (int i = 0; i < kStores; ++i) m_storeRefCounts[i] = 0;
   m_bCutsceneStarted = 0;
   m_bCreatingFromGameFile = 0;
   m_bExpansionTables = 0;
   m_bExpansionAreas = 0;
   m_nScriptValue = 0;
+  if (g_pKestra != nullptr) g_pKestra->LoadResolutionOptions();
+  if (lua_State* L = vortan::LuaState()) {
+    lua_getglobal(L, "initQuests");
+    if (lua_isfunction(L, -1)) {
+      if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+        vortan::LogWarn("initQuests: %s", lua_tostring(L, -1));
+        lua_pop(L, 1);
+      }
+    } else {
+      lua_pop(L, 1);
+    }
+    lua_newtable(L);
+    lua_setglobal(L, "combatLog");
+  }
 }
 
 CString CMerGame::GetSaveWorldMapName() {
@@ -192,6 +247,13 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
   KeepMusicPlaying();
   if (progress) vortan::AddGameLoadProgress(kLoadStep);
 
+  const CString campaign(reinterpret_cast<const char*>(h.m_campaign),
+                         int(strnlen(reinterpret_cast<const char*>(h.m_campaign), 8)));
+  if (!SetCampaign(campaign)) {
+    if (h.m_expansionState == 5) ReplaceGameScript(CString("VORTAN25"));
+  } else if (const CString script = GetCampaignCell("WORLDSCRIPT"); !script.IsEmpty()) {
+    ReplaceGameScript(script);
+  }
   // The world map the save kept, else the game data's of that name.
   const CString mapName = WorldMapNameOf(h);
   std::vector<uint8_t> map;
@@ -206,6 +268,9 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
   }
   m_bSessionStepRequest = 0;
   KeepMusicPlaying();
+  if (vortan::SessionHost(vortan::CurrentGameServices())) m_remoteObjectMap.RebindAfterGameLoad();
   m_bLoadingGame = 0;
+  m_nLastSaveTime = m_worldTimer.m_gameTime;
+  if (m_bExpansion) TransitionToExpansion(0, 0, -1);
   return true;
 }

@@ -499,6 +499,52 @@ class CMerGame {
   // The save's world map: the game file's name, else "WORLDM25" for
   // expansion state 5 and "WORLDMAP" otherwise.
   CString GetSaveWorldMapName();
+  // ---- new game and campaign (NewGame.cpp) ----
+  // Tears a running game down and builds the world from the game data's
+  // game file "VORTAN" with the new-game flag set; without that file the
+  // failure is logged and the world stays empty.
+  void NewGame(uint8_t ownProgress, uint8_t progressRunning);
+  // True when the campaign is a row of the CAMPAIGN table (its tables are
+  // loaded); else the default tables come back and the campaign is cleared.
+  bool SetCampaign(const CString& campaign);
+  void SetUpCampaignWorld(const CString& campaign);
+  // The named world map read, everything selected, and each member sent to
+  // (x, y) on the area by queued actions (the host's gather packet first).
+  void SendPartyToStartArea(const CString& worldMap, const CString& area, int32_t x, int32_t y);
+  void MovePartyToNewWorld(const CString& worldMap, const CString& area, int32_t x, int32_t y) {
+    SendPartyToStartArea(worldMap, area, x, y);
+  }
+  void LoadStartAreaTable(const CString& name);
+  void LoadCampaignPartyTable(const CString& name);
+  // Loads the start area and puts every member without a position at its
+  // slot's start point (a loaded game: the session's start area).
+  void PlacePartyAtStart(uint8_t progressRunning);
+  void UpdateSessionStartArea();
+  // The start area and per-slot point of the game's mode: the expansion's
+  // rows, else the tutorial's, else the main ones.
+  void GetModeStartArea(CResRef& area, CPoint& at) const;
+  void GetModeStartPos(CPoint& at, int32_t slot) const;
+  // The active campaign's cell of the CAMPAIGN table; empty for the
+  // table's default.
+  CString GetCampaignCell(const char* column) const;
+  // The game script runner's script replaced by the named one.
+  void ReplaceGameScript(const CString& name);
+  // Turns the running game into an expansion game (Expansion.cpp): the
+  // short form in engine mode 2, else the long one; once its guarding flag
+  // is set a call only sets the expansion flag.
+  void TransitionToExpansion(uint32_t newStart, uint32_t lobbyStart, int32_t previousXp);
+  // Brings the member up to the expansion's start experience ("XPGiven" and
+  // the experience effect); answers what it gave.
+  uint32_t GiveExpansionExperience(CGameSprite& c, uint32_t xp);
+  // A GLOBAL variable's value, the record made when missing.
+  void SetGlobalVariable(const char* name, int32_t value);
+  // The world timer's ticks at the last save, load or new game.
+  uint32_t m_nLastSaveTime = 0;
+  // The start point a new game's placement leaves for the world screen to
+  // centre on (the screen takes it once it keeps the pending position).
+  uint8_t m_bStartPointPending = 0;
+  CPoint m_startPoint{-1, -1};
+
   // ---- saving (SaveGame.cpp) ----
   // Writes the running game into a fresh folder m_saveName of the mode-0
   // root: 1 when written, 0 when nothing or not everything could be (a
@@ -512,6 +558,9 @@ class CMerGame {
   // platform when cloud saves are on) and always deletes the objects on the
   // deferred-deletion list.
   void ProcessPendingSave();
+  // The save's pictures into its folder: the screenshot of the area (drawn
+  // for it; none without one) and each member's portrait.
+  void CapturePictures(CGameArea* area);
   // Adds one area per row of the named table, with its links, to that map.
   void AddWorldMapAreasFromTable(int32_t map, const CString& table);
 

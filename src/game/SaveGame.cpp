@@ -1,8 +1,13 @@
 // CMerGame::SaveGame: the running game written into one fresh save folder (game file, areas, stores, world map, archive).
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "area/GameArea.h"
+#include "creature/GameSprite.h"
+#include "framework/app/Kestra.h"
+#include "render/draw/Video.h"
 #include "audio/SoundMixer.h"
 #include "framework/app/Engine.h"
 #include "framework/app/Startup.h"
@@ -22,6 +27,7 @@
 namespace {
 
 constexpr int32_t kGameFileType = 1013;
+constexpr int32_t kBitmapType = 1;
 constexpr uint32_t kSaveStep = 312500;
 
 void KeepMusicPlaying() {
@@ -118,14 +124,49 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
   return 1;
 }
 
+void CMerGame::CapturePictures(CGameArea* area) {
+  CVideo* video = g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr;
+  if (video == nullptr || !vortan::IsValidSaveName(m_saveName.GetString())) return;
+  const std::string folder = GetCurrentSavePath().GetString();
+  auto write = [&](const char* name, const std::vector<uint8_t>& image, uint32_t size) {
+    if (!dimmWriteResourceFile(folder.c_str(), name, kBitmapType, image.data(), size))
+      vortan::LogError("Save game: the picture %s was not written", name);
+  };
+  std::vector<uint8_t> image;
+  uint32_t size = 0;
+  // The screenshot: the area drawn for it, then its middle 510 x 384
+  // virtual pixels, reduced.
+  if (area != nullptr) {
+    area->m_pVideo = video;
+    area->Render(video);
+    const float ratio = video->GetHeightRatio();
+    const int32_t left = int32_t(float(g_nVirtualWidth / 2 - 255) * ratio);
+    const int32_t top = int32_t(float(g_nVirtualHeight / 2 - 192) * ratio);
+    const CRect rect(left, top, int32_t(float(left) + 510.0f * ratio), int32_t(float(top) + 384.0f * ratio));
+    if (video->CaptureScreen(image, rect, size, rect.right - rect.left < 400 ? 2 : 3)) write("VORTAN", image, size);
+  }
+  // The portraits, numbered in the order they were taken: a member whose
+  // capture fails takes no number.
+  int32_t written = 0;
+  for (int32_t i = 0; i < kPartySlots; ++i) {
+    CGameSprite* c = vortan::ResolveCreature(m_portraitOrder[i]);
+    if (c == nullptr) continue;
+    c->RenderPortrait(CPoint(0, 100), CPoint(64, 90), false, false, CRect(0, 100, 64, 190), false);
+    if (!video->CaptureScreen(image, CRect(5, 103, 59, 187), size, 1)) continue;
+    if (written == 0 && m_bExpansion) write("CRXTEMP", image, size);
+    char name[16];
+    std::snprintf(name, sizeof name, "PORTRT%d", int(written++));
+    write(name, image, size);
+  }
+}
+
 void CMerGame::ProcessPendingSave() {
   if (m_bPendingSave != 0) {
     if (GetLoadedArea(CResRef(m_pendingSaveName)) == nullptr) {
       if (const CGameArea* visible = GetVisibleArea()) m_pendingSaveName = visible->m_resRef.ToString();
     }
     m_bPendingSave = 0;
-    // The screenshot and portraits are taken here once the screens can
-    // render the area off-screen for them.
+    CapturePictures(GetLoadedArea(CResRef(m_pendingSaveName)));
     m_pendingSaveName = CString();
     ISaveCloud& cloud = vortan::SaveCloud();
     if (m_options.m_bCloudSaves != 0 && cloud.IsActive() && vortan::IsValidSaveName(m_saveName.GetString())) {

@@ -11,6 +11,14 @@ namespace vortan {
 //   TestHook_LoadGame(name)   loads the save of that name; answers false,
 //                             the running game left as it was, for a
 //                             missing or broken save.
+//   TestHook_NewGame()        a new game from the game data's game file,
+//                             the party placed at the start and its area
+//                             shown; true when the party stands there.
+//   NewGame(), SaveGame(name) and LoadGame(name) are the same three calls
+//   under the names the screens' scripts will use.
+//   TestHook_LogGame()        logs one "Game state:" line: time, gold, the
+//                             party and where it stands, the variables, the
+//                             journal count and the shown area's objects.
 void RegisterSaveGameTestHooks(lua_State* L);
 
 }  // namespace vortan

@@ -72,6 +72,11 @@ void CNetMessageHandler::ReadClientTimeout() {
 void CNetMessageHandler::SendObjectAdded(int32_t id, uint8_t type, const uint8_t*, uint32_t size) {
   m_sent.push_back(Line3("object added %d %d %u", id, type, size));
 }
+void CNetMessageHandler::SendPartyGather(int32_t x, int32_t y, int32_t range, const char* area, const char* entry) {
+  char text[160];
+  std::snprintf(text, sizeof text, "party gather %d %d %d %s %s", x, y, range, area ? area : "", entry ? entry : "");
+  m_sent.push_back(text);
+}
 void CNetMessageHandler::SendObjectRemoved(int32_t id) { m_sent.push_back(Line("object removed %d", id)); }
 void CNetMessageHandler::SendObjectMapPayload(uint8_t subtype, const std::vector<uint8_t>& payload) {
   m_sent.push_back(Line("object map %c %d", subtype, int32_t(payload.size())));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/Geometry.h"
 #include "framework/core/SharedHelpers.h"
 
 // One message of the session protocol: its kind letter, subtype and the
@@ -89,6 +90,16 @@ class CSessionSettings {
   bool m_defaultPermissionSet[kPermissionKinds] = {};
   int32_t m_nImportCharacter = 7;
   uint8_t m_nSettingsFlag = 0;
+
+  // Where the session's characters start: the area and point a loaded
+  // game's party is placed at (the first member standing in an area gives
+  // them).
+  void SetStartArea(const std::string& area, const CPoint& point) {
+    m_startArea = area;
+    m_startPoint = point;
+  }
+  std::string m_startArea;
+  CPoint m_startPoint{-1, -1};
 };
 
 // One machine's permission set in a session (the game object holds this
@@ -173,6 +184,11 @@ class CNetMessageHandler {
   // "item <subtype> <player> <size>", the payloads kept in order.
   virtual bool SendItemSwapPacket(uint8_t subtype, int32_t player, const std::vector<uint8_t>& payload);
   std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_itemSwapPackets;
+
+  // 'X' 'P' from the host: the party gathers at (x, y) within `range` on the
+  // named area (entry point `entry`). Recorded as "party gather x y range
+  // area entry".
+  virtual void SendPartyGather(int32_t x, int32_t y, int32_t range, const char* area, const char* entry);
 
   // Set while the handler registers or removes objects on behalf of a
   // received message: those changes are not announced back.

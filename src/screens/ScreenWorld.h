@@ -60,8 +60,12 @@ class CScreenWorld : public CVortanEngine {
   // its view each logic tick (set by whoever shows an area; empty draws
   // nothing).
   void Draw() override {
+    if (m_beforeDrawWorld) m_beforeDrawWorld();
     if (m_drawWorld) m_drawWorld();
   }
+  // Runs first in every drawn frame of the screen: the game finishes its
+  // pending save there (its pictures need a drawn frame).
+  std::function<void()> m_beforeDrawWorld;
   void UpdateLogic() override {
     if (m_updateWorld) m_updateWorld();
   }

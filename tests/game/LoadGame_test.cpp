@@ -226,6 +226,11 @@ TEST_F(LoadGameTest, TheAutomationHooksLoadAndSaveByName) {
   EXPECT_EQ(game->m_nPartyGold, 500u);
   ASSERT_EQ(luaL_dostring(L, "assert(TestHook_SaveGame('hooked') == true)"), 0) << lua_tostring(L, -1);
   EXPECT_TRUE(fs::exists(home / "save" / "hooked" / "VORTAN.gam"));
+  // The screens' names for the same calls.
+  ASSERT_EQ(luaL_dostring(L, "assert(SaveGame('named') == true and LoadGame('named') == true)"), 0)
+      << lua_tostring(L, -1);
+  EXPECT_TRUE(fs::exists(home / "save" / "named" / "VORTAN.gam"));
+  EXPECT_EQ(game->m_nPartyGold, 500u);
   game->DestroyGameWorld();
 }
 

@@ -1,0 +1,37 @@
+// The action messages the party's move to its start area posts: an action put at the head of a creature's queue, or appended to it.
+#pragma once
+
+#include <cstdint>
+
+#include "ai/CScript.h"
+#include "net/NetMessages.h"
+
+// Runs on the machine that controls the creature (the target, which is also
+// the caller): the action goes to the head of its queue.
+class CNetMessageAddAction : public CNetMessage {
+ public:
+  static constexpr char kKind = 'A';
+  static constexpr uint8_t kSubtype = 'a';
+  CNetMessageAddAction(int32_t target, const CScriptAction& action)
+      : CNetMessage(kKind, kSubtype, 0), m_target(target), m_caller(target), m_action(action) {}
+  void Run() override;
+  int32_t m_target;
+  int32_t m_caller;
+  CScriptAction m_action;
+};
+
+// The action is appended to the creature's queue. With flag bit 0 the
+// queued actions that do not carry the bit are cleared first; the creature's
+// queue has no per-action bits yet, so nothing queued is kept apart.
+class CNetMessageAppendAction : public CNetMessage {
+ public:
+  static constexpr char kKind = 'A';
+  static constexpr uint8_t kSubtype = 'p';
+  CNetMessageAppendAction(int32_t target, const CScriptAction& action, uint32_t flags)
+      : CNetMessage(kKind, kSubtype, 0), m_target(target), m_caller(target), m_action(action), m_flags(flags) {}
+  void Run() override;
+  int32_t m_target;
+  int32_t m_caller;
+  CScriptAction m_action;
+  uint32_t m_flags;
+};

@@ -1,0 +1,163 @@
+// Whole program on the demo installation: a new game whose time runs, saved as "test1"; a second run loads it back.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace vortan::testing {
+namespace {
+
+constexpr char kFirstRun[] = R"(
+local ticks = 0
+function tick_cucumber()
+  ticks = ticks + 1
+  if ticks == 1 then
+    print("run one: new game " .. tostring(TestHook_NewGame()))
+    TestHook_ShowArea("AR0100", 0, 0)
+    TestHook_StartWorldTimer()
+  end
+  TestHook_UpdateWorldTimer()
+  TestHook_RunVisibleArea()
+  if ticks == 40 then
+    TestHook_LogGame()
+    print("run one: saved " .. tostring(TestHook_SaveGame("test1")))
+  end
+  if ticks == 44 then TestHook_Quit() end
+end
+)";
+
+constexpr char kSecondRun[] = R"(
+local ticks = 0
+function tick_cucumber()
+  ticks = ticks + 1
+  if ticks == 1 then
+    print("run two: loaded " .. tostring(TestHook_LoadGame("test1")))
+    TestHook_ShowArea("AR0100", 0, 0)
+  end
+  -- The area's layers take the objects placed on it in its update.
+  TestHook_RunVisibleArea()
+  if ticks == 4 then TestHook_LogGame() end
+  if ticks == 6 then TestHook_Quit() end
+end
+)";
+
+// The one "Game state:" line of a log, without its log prefix.
+std::string GameState(const std::string& log) {
+  const size_t at = log.find("Game state:");
+  if (at == std::string::npos) return "";
+  return log.substr(at, log.find('\n', at) - at);
+}
+
+unsigned TimeOf(const std::string& state) {
+  const size_t at = state.find("time ");
+  return at == std::string::npos ? 0u : unsigned(std::stoul(state.substr(at + 5)));
+}
+
+// The line after its time field.
+std::string AfterTime(const std::string& state) {
+  const size_t at = state.find(" gold ");
+  return at == std::string::npos ? state : state.substr(at);
+}
+
+std::string RunDemo(const std::string& demo, const std::string& home, const std::string& scriptFolder,
+                    const char* script) {
+  fs::create_directories(scriptFolder);
+  std::ofstream(scriptFolder + "/cucumber.lua") << script;
+  ProgramRunOptions o;
+  o.installFolder = demo;
+  o.home = home;
+  o.args = {"--set", "Program Options", "Cucumber", "1"};
+  o.env.push_back({"CUCUMBER_TEST_ROOT", scriptFolder});
+  ProgramRun run;
+  EXPECT_TRUE(run.Start(o));
+  EXPECT_TRUE(run.Wait(120000)) << run.log();
+  EXPECT_EQ(run.exitCode(), 0) << run.log();
+  return run.log();
+}
+
+TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+
+  const std::string first = RunDemo(demo, home.str(), work.str() + "/first", kFirstRun);
+  ASSERT_NE(first.find("LPRINT: run one: new game true"), std::string::npos) << first;
+  ASSERT_NE(first.find("LPRINT: run one: saved true"), std::string::npos) << first;
+  const std::string saved = GameState(first);
+  // The party stands at its slots' start points of the demo's start table,
+  // the game file's gold, variable and journal entry came along, and the
+  // clock ran on from the game file's 9000 ticks.
+  EXPECT_NE(saved.find("party 2: hero@AR0100(380,300) friend@AR0100(420,300)"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("gold 100"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("START_FLAG=1"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("journal 1"), std::string::npos) << saved;
+  EXPECT_GT(TimeOf(saved), 9000u) << saved;
+
+  const fs::path folder = fs::path(home.str()) / "Documents" / "Vortan" / "save" / "test1";
+  // The save's files and nothing else: the pictures came with the frame
+  // after the save (one portrait per member, no expansion copy).
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"PORTRT0.bmp", "PORTRT1.bmp", "VORTAN.SAV", "VORTAN.bmp", "VORTAN.gam"}))
+      << first;
+  // The screenshot is the drawn area, reduced: a 24-bit picture of many
+  // colours, not an empty frame.
+  const std::optional<Bytes> shot = ReadFile(folder / "VORTAN.bmp");
+  ASSERT_TRUE(shot && shot->size() > 54);
+  const Bytes& b = *shot;
+  auto u32 = [&](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
+  EXPECT_EQ(b[0], 'B');
+  EXPECT_EQ(b[28], 24);
+  const uint32_t width = u32(18), height = u32(22);
+  EXPECT_GE(width, 100u);
+  EXPECT_GE(height, 75u);
+  std::set<uint32_t> colours;
+  for (size_t at = 54; at + 3 <= b.size(); at += 3) colours.insert(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16);
+  EXPECT_GT(colours.size(), 8u);
+
+  const std::string second = RunDemo(demo, home.str(), work.str() + "/second", kSecondRun);
+  ASSERT_NE(second.find("LPRINT: run two: loaded true"), std::string::npos) << second;
+  // Time (the game file keeps whole seconds of 15 ticks), gold, party and
+  // where it stands, variables, journal and the area's objects: all as
+  // they were saved.
+  const std::string loaded = GameState(second);
+  EXPECT_EQ(TimeOf(loaded), TimeOf(saved) / 15 * 15) << second;
+  EXPECT_EQ(AfterTime(loaded), AfterTime(saved)) << second;
+}
+
+// ./run.sh without a scene, from the source tree with this build's program
+// and a demo folder of the test's own: a new game in the demo start area.
+TEST(NewGameSaveLoad, RunShStartsANewGameInTheDemoStartArea) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  ProgramRunOptions o;
+  o.program = "/bin/bash";
+  o.args = {"-c", "exec ./run.sh"};
+  o.installFolder = VORTAN_TEST_SOURCE_DIR;
+  o.home = home.str();
+  o.env.push_back({"VORTAN_PROGRAM", ProgramPath()});
+  o.env.push_back({"VORTAN_DEMO", work.str() + "/demo"});
+  o.env.push_back({"CUCUMBER_TEST_ROOT", std::nullopt});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(o));
+  ASSERT_TRUE(run.WaitForLog("Game state:", 90000)) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: new game scene: true"), std::string::npos) << run.log();
+  EXPECT_NE(run.log().find("party 2: hero@AR0100(380,300) friend@AR0100(420,300)"), std::string::npos) << run.log();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
+}  // namespace
+}  // namespace vortan::testing
