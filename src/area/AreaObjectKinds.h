@@ -29,6 +29,11 @@ struct AreaEntrant;
 class CCreatureOverlayRenderer : public CAreaObject {
  public:
   explicit CCreatureOverlayRenderer(bool upper) : CAreaObject(kTypeOverlayRenderer), m_bUpper(upper) {}
+  // Drawing helpers never stand in the way of a rest or a save.
+  bool CanSaveGame(uint32_t& outStrref, uint8_t, uint8_t) override {
+    outStrref = 0xFFFFFFFF;
+    return true;
+  }
   bool m_bUpper;
   vortan::detail::ListCore<int32_t> m_creatures{10};
 };
