@@ -311,6 +311,10 @@ class CGameArea {
   bool CanSaveGame(uint32_t& outStrref, uint8_t forRest, uint8_t checkBattles) {
     return CanRestOrSave(outStrref, forRest, checkBattles);
   }
+  // Written when a creature left it during a transition or party travel,
+  // and the game time of that write (the world screen's unloading reads them).
+  uint8_t m_bSavedOnDeparture = 0;
+  uint32_t m_nDepartureSaveTime = 0;
 
   // --- Small services (AreaServices.cpp).
   // The world screen's dump of the area's header and entrances, one text

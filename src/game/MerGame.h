@@ -588,6 +588,27 @@ class CMerGame {
   CStringList* GetPortraitList() const;
   CStringList* GetSoundSetList() const;
   CStringList* GetCharacterScripts() const;
+  // Area transitions and party travel (Transitions.cpp). Both do nothing
+  // outside a session; each is one blocking call on every machine.
+  void TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16_t facing, const CString& areaName,
+                        const CString& entranceName);
+  void TravelPartyToArea(int32_t leaderId, int32_t regionId, const CString& destinationText);
+  // The script action's return to saved locations `list` (1 or 2):
+  // -1 done, 0 continue next frame, -2 failed (an empty list).
+  int16_t MoveToSavedLocations(CGameSprite* actor, int32_t list = 1);
+  int16_t TravelPartyFromList(CGameSprite* actor, int32_t list = 1) { return MoveToSavedLocations(actor, list); }
+  // The host's receivers of 'X' 'R' and 'x' 'R' (the answer byte). A
+  // transition is granted only for a creature the sender owns, a travel
+  // only for a leader the sender owns and a region that resolves.
+  uint8_t OnTransitionRequest(uint32_t sender, const uint8_t* payload, size_t size);
+  uint8_t OnPartyTravelRequest(uint32_t sender, bool mayTravel, const uint8_t* payload, size_t size);
+  // The clients' receivers of the host's 'X' 'A' and 'x' 'A'.
+  bool OnTransitionAnnounced(const uint8_t* payload, size_t size);
+  bool OnPartyTravelAnnounced(const uint8_t* payload, size_t size);
+  uint8_t m_bInBlockingWait = 0;      // set while a transition or travel waits
+  uint8_t m_bSessionDialog = 0;       // a session dialog runs
+  uint8_t m_bTravelAreaSaved = 0;     // one area is written per party travel
+
   // The creature the character generation screen builds (its screen sets it).
   int32_t m_nCharGenCreature = -1;
   uint8_t m_bCharGenActive = 0;

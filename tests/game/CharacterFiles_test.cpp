@@ -119,6 +119,24 @@ TEST_F(CharacterFiles, UnusableFilesBuildNoCreature) {
   EXPECT_GT(Import("HERO"), 0);
 }
 
+TEST_F(CharacterFiles, EveryCutAndEveryHeaderFlipIsRefusedOrReadWhole) {
+  const Bytes hero = Fixture("HERO.chr");
+  ASSERT_EQ(hero.size(), 904u);
+  for (size_t n = 0; n < hero.size(); n += (n < 120 ? 1 : 61)) {
+    RegisterResource("CUT", 1018, Bytes(hero.begin(), hero.begin() + long(n)));
+    EXPECT_EQ(Import("CUT"), 0) << n;
+  }
+  // Flipped signature, version or sizes refuse the file; any other header
+  // byte (name, buttons) still reads.
+  for (size_t off = 0; off < 100; ++off) {
+    Bytes flipped = hero;
+    flipped[off] ^= 0xFF;
+    RegisterResource("FLIP", 1018, flipped);
+    const bool refused = off < 8 || (off >= 0x28 && off < 0x30);
+    EXPECT_EQ(Import("FLIP") == 0, refused) << off;
+  }
+}
+
 TEST_F(CharacterFiles, TheBiographyOverrideDependsOnTheSlot) {
   Register("HERO", 1022, ".bio");
   const int32_t own = Import("HERO", 2);
