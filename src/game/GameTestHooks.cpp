@@ -2,6 +2,7 @@
 #include "game/GameTestHooks.h"
 #include "game/LoadAreaTestHooks.h"
 #include "game/PartyTestHooks.h"
+#include "game/RestTestHooks.h"
 #include "game/SaveGameTestHooks.h"
 
 #include <lua.hpp>
@@ -91,6 +92,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterAreaObjectTestHooks(L);
   RegisterCreatureTestHooks(L);
   RegisterSaveGameTestHooks(L);
+  RegisterRestTestHooks(L);
 }
 
 void LogCalendarStart() {
