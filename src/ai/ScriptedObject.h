@@ -39,6 +39,12 @@ class CScriptedObject : public CAreaObject {
   // The object's own turn of the per-frame AI (its scripts and actions);
   // nothing runs until the per-frame AI extends this class.
   virtual void AIUpdate() {}
+  // A scripted object allows a rest or a save (-1); creatures and other
+  // kinds that may refuse answer for themselves.
+  bool CanSaveGame(uint32_t& outStrref, uint8_t, uint8_t) override {
+    outStrref = 0xFFFFFFFF;
+    return true;
+  }
   // The remembered object 1..14 in field order; out-of-range numbers give a
   // scratch NOONE.
   CScriptObjectSpec& RememberedObject(int number);

@@ -282,6 +282,41 @@ class CGameArea {
   // with the resource unchanged when no image was built.
   int32_t SaveAreaFile();
 
+  // --- Rest encounters and the rest and save check (RestEncounter.cpp).
+  // The rest-interruption record (member 3) as offsets into m_restBlock.
+  static constexpr size_t kRestStrrefs = 0x20, kRestNames = 0x48, kRestEntryCount = 0x98,
+                          kRestLevelFactor = 0x9A, kRestRemovalTime = 0x9C, kRestValueA = 0xA0, kRestValueB = 0xA2,
+                          kRestMaxCreatures = 0xA4, kRestEnabled = 0xA6, kRestDayChance = 0xA8,
+                          kRestNightChance = 0xAA, kRestFlags = 0xAC, kRestWeights = 0xAE;
+  static constexpr int32_t kRestEntries = 10;
+  static constexpr uint16_t kRestOneTime = 0x0002, kRestHappened = 0x0004, kRestScaleCount = 0x0008,
+                            kRestByWeight = 0x0020, kRestNewEntryEach = 0x0040, kRestCountGroupXP = 0x0080,
+                            kRestScaleChances = 0x0200, kRestNoNightmareExtra = 0x0400;
+  // The area flags word of the header (file offset 0x014) within m_header.
+  static constexpr size_t kHeaderAreaFlags = 0x0C;
+  // True when the rest is interrupted and the encounter set up; `ticks` is
+  // how far into the rest round it came (0 otherwise). At most ten entries
+  // are read; without a party member at index 0 nothing comes.
+  bool SpawnRestEncounter(uint32_t& ticks);
+  // With flag 0x0200 the value grown by the difficulty multiplier, held to
+  // 1..100; else unchanged.
+  int32_t ScaleByDifficulty(uint16_t value) const;
+  // The session's multiplier in a session, else the game's (percent).
+  int32_t GetDifficultyMultiplier() const;
+  // Where the encounter comes from: the end of the longest open and seen
+  // ray from the party point, and its direction index 0..8 (-1 when no ray
+  // won, which leaves the start cell).
+  void FindRestEncounterBase(const CPoint& party, CPoint& outCell, int32_t& outDirection) const;
+  // The area's part of the rest and save check: -1 and true when allowed.
+  bool CanRestOrSave(uint32_t& outStrref, uint8_t forRest, uint8_t checkBattles);
+  bool CanSaveGame(uint32_t& outStrref, uint8_t forRest, uint8_t checkBattles) {
+    return CanRestOrSave(outStrref, forRest, checkBattles);
+  }
+  // Written when a creature left it during a transition or party travel,
+  // and the game time of that write (the world screen's unloading reads them).
+  uint8_t m_bSavedOnDeparture = 0;
+  uint32_t m_nDepartureSaveTime = 0;
+
   // --- Small services (AreaServices.cpp).
   // The world screen's dump of the area's header and entrances, one text
   // line each; nothing when not enabled.

@@ -21,6 +21,11 @@ class CCircleLayer : public CAreaObject {
   // unregistered, deletes itself: nothing of it may be touched afterwards.
   void RemoveFromArea() override;
   void Render(CGameArea* area, void* target) override;
+  // Drawing helpers never stand in the way of a rest or a save.
+  bool CanSaveGame(uint32_t& outStrref, uint8_t, uint8_t) override {
+    outStrref = 0xFFFFFFFF;
+    return true;
+  }
 
   bool m_bUpper;
   vortan::detail::ListCore<int32_t> m_creatures{10};

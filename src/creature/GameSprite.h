@@ -444,6 +444,17 @@ class CGameSprite : public CScriptedObject {
   // effects core's.
   virtual void AddEffect(CActiveEffect* effect, uint8_t list, bool noSave, bool immediateRefresh);
 
+  // --- Rest healing (the spell side's; stand-in bodies in
+  // RestHealingStandIn.cpp until it lands). The healer spends memorised
+  // healing spells on this creature while it misses more than the extra
+  // hit points: true when an entry was spent.
+  virtual bool ReceiveRestHealing(int32_t healerId, int32_t extraHitPoints, bool eachSpellAsItself);
+  // The hit points the memorised healing spells can restore against that
+  // many missing.
+  virtual int32_t GetRestHealingCapacity(int32_t hitPoints);
+  // Every memorised spell available again.
+  virtual void RestoreMemorizedSpells();
+
   // --- Saving with an area and moving between areas (GameSpriteArea.cpp).
   // Set for creatures the game file saves (party members, the game's other
   // characters, creatures taken out of play): their areas do not write them.

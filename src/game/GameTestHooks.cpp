@@ -3,6 +3,7 @@
 #include "game/LoadAreaTestHooks.h"
 #include "game/PartyTestHooks.h"
 #include "game/ItemTestHooks.h"
+#include "game/RestTestHooks.h"
 #include "game/SaveGameTestHooks.h"
 
 #include <lua.hpp>
@@ -93,6 +94,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterCreatureTestHooks(L);
   RegisterSaveGameTestHooks(L);
   RegisterItemTestHooks(L);
+  RegisterRestTestHooks(L);
 }
 
 void LogCalendarStart() {

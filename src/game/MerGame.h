@@ -591,6 +591,85 @@ class CMerGame {
   // lists them the same way). With `details`, each slot's description too.
   void LogSaveList(bool details = false);
 
+  // ---- resting, its checks, character files and imports (RestChecks.cpp,
+  // Resting.cpp, CharacterFiles.cpp, CharacterCreation.cpp) ----
+  // Each check writes -1 or the refusing engine strref and answers whether
+  // the action is allowed now.
+  bool CanSaveGame(uint32_t& strref, bool forRest, bool ignoreWaitCounter, bool checkBattles);
+  // `permitted`: the resting player's rest permission (6) in a session.
+  bool CanRest(uint32_t& strref, bool restAnywhere, bool permitted = true);
+  bool CanStartStore(uint32_t& strref);
+  bool CheckDreamScripts();
+  bool RestHealWithSpells(uint32_t threshold, bool firstRound);
+  void RestorePartySpells();
+  // The entry of every rest; false when a dream script took over.
+  // `received`: a client applies the host's 'A'.
+  bool RestParty(uint8_t dream, uint32_t hours, bool inn, bool movie, uint32_t cost, bool received = false);
+  void DoRest(uint8_t dream, uint32_t hours, bool inn, bool movie, uint32_t cost);
+  // The host's receiver of a client's 'r' 'R' (10 bytes): honoured only
+  // when CanRest allows it with that player's rest permission. The clients'
+  // receiver of 'A' (11 bytes) rests with the host's dream. False for a
+  // payload of another size, a wrong side, or a refused request.
+  bool OnRestRequest(const uint8_t* payload, size_t size, bool playerMayRest);
+  bool OnRestAnnounced(const uint8_t* payload, size_t size);
+  // The dream DoRest chooses: e after "DREAM" up to "CHAPTER" when its
+  // DRMTXTe table exists (e = chapter only with chance 1/3 and not right
+  // after a shown dream); else the current value (no dream).
+  int32_t ChooseDream();
+  uint8_t m_bNoRestEncounter = 0;   // set by the script's second rest form
+  uint8_t m_bStillWounded = 0;
+  uint8_t m_bDreamShown = 0;
+  uint8_t m_bGameBlocking = 0;      // set by a game message
+  // What the last rest did (the tests and the automation read them).
+  uint32_t m_nLastRestRounds = 0;
+  uint8_t m_bLastRestInterrupted = 0;
+
+  // Character files (CharacterFiles.cpp). The name is a plain file name:
+  // anything that could leave "home:/characters" writes nothing.
+  void ExportCharacter(int32_t id, const CString& name, bool share);
+  // The new creature's object ID, or 0 when the file is unusable.
+  int32_t ImportCharacter(const CString& name, uint8_t* versionCode, uint8_t partySlot);
+  CStringList* GetExportedCharacters() const;
+  bool CanImportFromSavedGame() const;
+  // Forced on by tests for the touch-interface paths; off on the desktop.
+  static bool IsTouchUI();
+  static void SetTouchUIForTest(int32_t on);  // -1 back to the platform's
+
+  // Creation support (CharacterCreation.cpp).
+  void SetBiography(uint8_t slot, const CString& text, bool received = false);
+  void SetCharacterBiography(uint8_t slot, const CString& text) { SetBiography(slot, text); }
+  // Sets the name of the creature in a character slot (the 'b' packets
+  // carry it): a client sends it to the host, the host to every client.
+  void SetCharacterName(uint8_t slot, const CString& name, bool received = false);
+  static int32_t GetPaletteSize(int32_t kind);
+  CStringList* GetPortraitList() const;
+  CStringList* GetSoundSetList() const;
+  CStringList* GetCharacterScripts() const;
+  // Area transitions and party travel (Transitions.cpp). Both do nothing
+  // outside a session; each is one blocking call on every machine.
+  void TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16_t facing, const CString& areaName,
+                        const CString& entranceName);
+  void TravelPartyToArea(int32_t leaderId, int32_t regionId, const CString& destinationText);
+  // The script action's return to saved locations `list` (1 or 2):
+  // -1 done, 0 continue next frame, -2 failed (an empty list).
+  int16_t MoveToSavedLocations(CGameSprite* actor, int32_t list = 1);
+  int16_t TravelPartyFromList(CGameSprite* actor, int32_t list = 1) { return MoveToSavedLocations(actor, list); }
+  // The host's receivers of 'X' 'R' and 'x' 'R' (the answer byte). A
+  // transition is granted only for a creature the sender owns, a travel
+  // only for a leader the sender owns and a region that resolves.
+  uint8_t OnTransitionRequest(uint32_t sender, const uint8_t* payload, size_t size);
+  uint8_t OnPartyTravelRequest(uint32_t sender, bool mayTravel, const uint8_t* payload, size_t size);
+  // The clients' receivers of the host's 'X' 'A' and 'x' 'A'.
+  bool OnTransitionAnnounced(const uint8_t* payload, size_t size);
+  bool OnPartyTravelAnnounced(const uint8_t* payload, size_t size);
+  uint8_t m_bInBlockingWait = 0;      // set while a transition or travel waits
+  uint8_t m_bSessionDialog = 0;       // a session dialog runs
+  uint8_t m_bTravelAreaSaved = 0;     // one area is written per party travel
+
+  // The creature the character generation screen builds (its screen sets it).
+  int32_t m_nCharGenCreature = -1;
+  uint8_t m_bCharGenActive = 0;
+
   // ---- members, in their declared order (the numbers other parts use) ----
   CGameRules m_rules;                      // 1
   CTimerWorld m_worldTimer;                // 2

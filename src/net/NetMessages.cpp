@@ -147,6 +147,18 @@ bool CNetMessageHandler::SendJournalPacket(uint8_t subtype, const std::vector<ui
   return true;
 }
 
+bool CNetMessageHandler::SendRestPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {
+  m_sent.push_back(Line("rest %c %d", subtype, int32_t(payload.size())));
+  m_restPackets.emplace_back(subtype, payload);
+  return true;
+}
+
+bool CNetMessageHandler::SendCharacterPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {
+  m_sent.push_back(Line("character %c %d", subtype, int32_t(payload.size())));
+  m_characterPackets.emplace_back(subtype, payload);
+  return true;
+}
+
 bool CNetMessageHandler::SendItemSwapPacket(uint8_t subtype, int32_t player, const std::vector<uint8_t>& payload) {
   m_sent.push_back(Line3("item %c %d %u", subtype, player, uint32_t(payload.size())));
   m_itemSwapPackets.emplace_back(subtype, payload);

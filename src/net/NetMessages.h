@@ -189,6 +189,16 @@ class CNetMessageHandler {
   // named area (entry point `entry`). Recorded as "party gather x y range
   // area entry".
   virtual void SendPartyGather(int32_t x, int32_t y, int32_t range, const char* area, const char* entry);
+  // 'r' packets of resting: a client's request 'R' to the host, the host's
+  // announcement 'A' to every client; recorded as "rest <subtype> <size>".
+  virtual bool SendRestPacket(uint8_t subtype, const std::vector<uint8_t>& payload);
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_restPackets;
+  // Set while a received rest packet is applied: nothing is sent back.
+  uint8_t m_bApplyingRest = 0;
+  // 'b' packets of character creation: a client's name change 'c' to the
+  // host, the host's 'C' to every client (u8 slot, u8 length, the name).
+  virtual bool SendCharacterPacket(uint8_t subtype, const std::vector<uint8_t>& payload);
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_characterPackets;
 
   // Set while the handler registers or removes objects on behalf of a
   // received message: those changes are not announced back.

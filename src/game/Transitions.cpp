@@ -1,0 +1,417 @@
+// Moving one creature or the whole party to another area across a session, and the return to saved locations.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "area/GameArea.h"
+#include "area/objects/GameTrigger.h"
+#include "creature/GameSprite.h"
+#include "framework/core/ByteReader.h"
+#include "framework/core/Log.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "game/TransitionRecords.h"
+#include "net/MultiplayerSession.h"
+#include "screens/ScreenWorld.h"
+
+namespace {
+
+ISessionWaits g_standInWaits;
+ISessionWaits* g_waits = nullptr;
+
+constexpr uint32_t kTransitionTarget = 6000000;
+constexpr uint32_t kHostTravelTarget = 11000000;
+constexpr int32_t kModeA = 0x182, kModeB = 0x502;
+
+void PutU32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+bool ReadName(vortan::ByteReader& r, std::string& out) {
+  uint8_t n = 0;
+  if (!r.u8(n)) return false;
+  out.resize(n);
+  if (!r.bytes(out.data(), n)) return false;
+  return out.find('\0') == std::string::npos;
+}
+
+// Places a creature on the area at the open cell nearest `cell`; the layer
+// as the creature's state and animation say.
+void PlaceAt(CGameSprite& c, CGameArea& area, const CPoint& cell, uint16_t preferred) {
+  const CPoint open =
+      area.m_searchMap.FindNearestOpenPoint(cell.x, cell.y, c.GetTerrainTable(), c.GetPersonalSpace(), preferred);
+  const bool lies = !c.IsAlive() && c.m_pAnimation != nullptr;
+  c.AddToArea(&area, CPoint(open.x * 16 + 8, open.y * 12 + 6), 0, lies ? 1 : 0);
+}
+
+int32_t TimeoutSeconds() {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  return s.handler != nullptr ? s.handler->m_nClientTimeout : CNetMessageHandler::kDefaultClientTimeout;
+}
+
+}  // namespace
+
+namespace vortan {
+
+ISessionWaits& SessionWaits() { return g_waits != nullptr ? *g_waits : g_standInWaits; }
+void SetSessionWaits(ISessionWaits* waits) { g_waits = waits; }
+
+std::vector<uint8_t> BuildTransitionRecord(const CTransitionRecord& r) {
+  std::vector<uint8_t> b;
+  PutU32(b, r.owner);
+  PutU32(b, r.remoteId);
+  PutU32(b, r.x);
+  PutU32(b, r.y);
+  b.push_back(uint8_t(r.facing));
+  b.push_back(uint8_t(r.facing >> 8));
+  const size_t le = std::min<size_t>(r.entrance.size(), 255), la = std::min<size_t>(r.area.size(), 255);
+  b.push_back(uint8_t(le));
+  b.insert(b.end(), r.entrance.begin(), r.entrance.begin() + long(le));
+  b.push_back(uint8_t(la));
+  b.insert(b.end(), r.area.begin(), r.area.begin() + long(la));
+  return b;
+}
+
+std::optional<CTransitionRecord> ParseTransitionRecord(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  CTransitionRecord t;
+  r.u32le(t.owner);
+  r.u32le(t.remoteId);
+  r.u32le(t.x);
+  r.u32le(t.y);
+  r.u16le(t.facing);
+  if (!r.ok() || !ReadName(r, t.entrance) || !ReadName(r, t.area) || r.remaining() != 0) return std::nullopt;
+  if (t.area.empty()) return std::nullopt;
+  return t;
+}
+
+std::vector<uint8_t> BuildTravelRecord(const CTravelRecord& r) {
+  std::vector<uint8_t> b;
+  PutU32(b, r.leaderOwner);
+  PutU32(b, r.leaderRemoteId);
+  PutU32(b, r.regionOwner);
+  PutU32(b, r.regionRemoteId);
+  const size_t l = std::min<size_t>(r.destination.size(), 255);
+  b.push_back(uint8_t(l));
+  b.insert(b.end(), r.destination.begin(), r.destination.begin() + long(l));
+  return b;
+}
+
+std::optional<CTravelRecord> ParseTravelRecord(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  CTravelRecord t;
+  r.u32le(t.leaderOwner);
+  r.u32le(t.leaderRemoteId);
+  r.u32le(t.regionOwner);
+  r.u32le(t.regionRemoteId);
+  if (!r.ok() || !ReadName(r, t.destination) || r.remaining() != 0) return std::nullopt;
+  return t;
+}
+
+}  // namespace vortan
+
+void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16_t facing, const CString& areaName,
+                                const CString& entranceName) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionActive(s)) return;
+  const bool host = vortan::SessionHost(s);
+  ISessionWaits& waits = vortan::SessionWaits();
+  CGameSprite* c = vortan::ResolveCreature(creatureId);
+  if (host && c != nullptr) {
+    CTransitionRecord rec;
+    rec.owner = uint32_t(c->m_remotePlayerId);
+    rec.remoteId = uint32_t(c->m_remoteObjectId);
+    rec.x = uint32_t(x);
+    rec.y = uint32_t(y);
+    rec.facing = facing;
+    rec.entrance = entranceName.GetString();
+    rec.area = areaName.GetString();
+    waits.Broadcast('X', 'A', vortan::BuildTransitionRecord(rec));
+  }
+  m_nLoadProgressTarget = kTransitionTarget;
+  const bool wasOpen = m_sessionSettings.GetListenToJoin();
+  m_bInBlockingWait = 1;
+  if (host) {
+    m_sessionSettings.SetListenToJoin(false, 0);
+    int32_t inUse = waits.CountPlayersInUse();
+    m_nProgressWaitingText = 0xF001F5;
+    m_bProgressWaiting = 1;
+    for (int32_t polls = 0, answered = 0; polls < 40 && answered < inUse - 1; ++polls) {
+      if (waits.AnswerOneResourceRequest()) ++answered;
+      m_bProgressRedrawRequest = 1;
+      inUse = waits.CountPlayersInUse();
+    }
+    m_bProgressWaiting = 0;
+  }
+  CGameArea* area = LoadArea(areaName, 0, 1);
+  if (area != nullptr) {
+    c = vortan::ResolveCreature(creatureId);
+    if (c != nullptr && (!vortan::SessionActive(s) || c->IsControlledHere())) {
+      const CPoint cell(x / 16, y / 12);
+      CGameArea* old = c->m_pArea;
+      if (host && old != nullptr && (old->m_header[CGameArea::kHeaderAreaFlags] & 0x01) == 0 &&
+          old->m_bSavedOnDeparture == 0 && old->SaveAreaFile() != 0) {
+        old->m_bSavedOnDeparture = 1;
+        old->m_nDepartureSaveTime = m_worldTimer.m_gameTime;
+      }
+      m_bCreaturesInTransit = 1;
+      if (c->m_pArea != nullptr) {
+        c->RemoveFromArea();
+        c = vortan::ResolveCreature(creatureId);
+        if (c != nullptr) PlaceAt(*c, *area, cell, facing);
+      }
+      m_bCreaturesInTransit = 0;
+      if (c != nullptr) {
+        c->SetFacing(int16_t(facing));
+        m_worldMap.SetAreaRevealed(0, area->m_resRef, true);
+        if (area != GetVisibleArea()) RefreshSelection();
+        SelectCharacter(creatureId, false);
+        UpdateActionBarForSelection();
+      }
+    }
+    m_bProgressRedrawRequest = 1;
+    if (host) {
+      const uint64_t start = waits.Now();
+      const uint64_t limit = uint64_t(TimeoutSeconds()) * 1000;
+      int32_t shown = -1;
+      while (!waits.AllPlayersSynced()) {
+        const uint64_t elapsed = waits.Now() - start;
+        int32_t left = 0;
+        if (elapsed >= limit) waits.DropSilentPlayers();
+        else left = int32_t((limit - elapsed) / 1000);
+        if (left != shown) waits.ShowCountdown(shown = left);
+        waits.AnswerResourceRequests();
+        waits.StoreProgress();
+        waits.Pump();
+        m_bProgressRedrawRequest = 1;
+      }
+      waits.SendSync('C', '4');
+    } else {
+      waits.SendSync('S', '3');
+      while (waits.SessionLasts() && !waits.HostReleased()) {
+        waits.StoreProgress();
+        waits.Pump();
+      }
+    }
+  } else if (host) {
+    // The clients wait for the host's signal: a failed load still releases them.
+    waits.SendSync('C', '4');
+  }
+  if (host) m_sessionSettings.SetListenToJoin(wasOpen, 0);
+  m_bInBlockingWait = 0;
+}
+
+void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CString& destinationText) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionActive(s)) return;
+  const bool host = vortan::SessionHost(s);
+  ISessionWaits& waits = vortan::SessionWaits();
+  CAreaObject* regionObject = vortan::ResolveObject(regionId);
+  CGameSprite* leader = vortan::ResolveCreature(leaderId);
+  if (host) {
+    if (leader != nullptr && regionObject != nullptr) {
+      CTravelRecord rec;
+      rec.leaderOwner = uint32_t(leader->m_remotePlayerId);
+      rec.leaderRemoteId = uint32_t(leader->m_remoteObjectId);
+      rec.regionOwner = uint32_t(regionObject->m_remotePlayerId);
+      rec.regionRemoteId = uint32_t(regionObject->m_remoteObjectId);
+      rec.destination = destinationText.GetString();
+      waits.Broadcast('x', 'A', vortan::BuildTravelRecord(rec));
+    }
+  }
+  m_nLoadProgressTarget = host ? kHostTravelTarget : kTransitionTarget;
+  const bool wasOpen = m_sessionSettings.GetListenToJoin();
+  if (host) m_sessionSettings.SetListenToJoin(false, 0);
+  m_bInBlockingWait = 1;
+  m_bTravelAreaSaved = 0;
+  auto* region = dynamic_cast<CGameTrigger*>(regionObject);
+  CGameArea* area = nullptr;
+  CPoint entry;
+  uint16_t entryFacing = 0;
+  if (region != nullptr) {
+    if (host) {
+      int32_t inUse = waits.CountPlayersInUse();
+      for (int32_t polls = 0, answered = 0; polls < 40 && answered < inUse - 1; ++polls) {
+        if (waits.AnswerOneResourceRequest()) ++answered;
+        inUse = waits.CountPlayersInUse();
+      }
+    }
+    area = LoadArea(region->m_destArea.ToString(), 0, 1);
+    if (area != nullptr && area->GetEntrancePoint(region->m_destEntrance.GetString(), entry, entryFacing) == 0)
+      area = nullptr;
+  }
+  if (area != nullptr && vortan::ResolveCreature(leaderId) != nullptr) {
+    const CPoint cell(entry.x / 16, entry.y / 12);
+    const int16_t angle = int16_t((((entryFacing + 8) * 360) / 16) % 360);
+    std::vector<vortan::FormationPair> points = m_selectionGroup.ComputeFormationPoints(6, angle, true);
+    if (points.size() < 7) points.resize(7);
+    auto place = [&](int32_t id, const vortan::FormationPair& p) {
+      CGameSprite* c = vortan::ResolveCreature(id);
+      if (c == nullptr || !c->IsControlledHere()) return;
+      c->m_ptDestination = CPoint(-1, -1);
+      CGameArea* old = c->m_pArea;
+      if (host && m_bTravelAreaSaved == 0 && old != nullptr &&
+          (old->m_header[CGameArea::kHeaderAreaFlags] & 0x01) == 0 && old->m_bSavedOnDeparture == 0 &&
+          old->SaveAreaFile() != 0) {
+        old->m_bSavedOnDeparture = 1;
+        old->m_nDepartureSaveTime = m_worldTimer.m_gameTime;
+        m_bTravelAreaSaved = 1;
+      }
+      m_bCreaturesInTransit = 1;
+      if (c->m_pArea != nullptr) {
+        const bool sameArea = c->m_pArea == area;
+        c->RemoveFromArea();
+        c = vortan::ResolveCreature(id);
+        if (c != nullptr) {
+          const CPoint target(cell.x + p.x / 1000, cell.y + p.y / 1000);
+          PlaceAt(*c, *area, target, 0xFFFF);
+          if (c->IsAlive() || c->m_pAnimation == nullptr) {
+            c->SetFacing(int16_t(entryFacing));
+            if (!sameArea) SelectCharacter(id, false);
+          }
+          m_worldMap.SetAreaRevealed(0, area->m_resRef, true);
+        }
+      }
+      m_bCreaturesInTransit = 0;
+    };
+    // A slot whose creature no longer resolves is passed over like an
+    // empty one; the rest of the party still travels.
+    for (int32_t slot = 0; slot < kPartySlots; ++slot)
+      if (m_characterSlots[slot] != -1) place(m_characterSlots[slot], points[size_t(slot)]);
+    for (POSITION pos = m_followingCreatures.GetHeadPosition(); pos != nullptr;)
+      place(static_cast<int32_t>(reinterpret_cast<intptr_t>(m_followingCreatures.GetNext(pos))), points[0]);
+    UpdateActionBarForSelection();
+    m_bProgressRedrawRequest = 1;
+    if (host) {
+      const uint64_t start = waits.Now();
+      const uint64_t limit = uint64_t(TimeoutSeconds()) * 1000;
+      int32_t shown = -1;
+      bool lagRemoved = false;
+      while (!waits.AllPlayersSynced()) {
+        const uint64_t elapsed = waits.Now() - start;
+        int32_t left = 0;
+        if (elapsed >= limit) waits.DropSilentPlayers();
+        else left = int32_t((limit - elapsed) / 1000);
+        if (!lagRemoved && shown > 10 && left <= 10) {
+          lagRemoved = true;
+          for (int32_t slot = 0; slot < kPartySlots; ++slot) {
+            CGameSprite* m = vortan::ResolveCreature(m_characterSlots[slot]);
+            if (m == nullptr || !m->IsAlive() || m->m_pArea == nullptr || m->m_pArea == area) continue;
+            const int32_t owner = m_sessionSettings.GetCharacterSlotOwner(slot);
+            if (owner != vortan::LocalPlayerId(s)) waits.RemovePlayer(owner);
+          }
+        }
+        if (left != shown) waits.ShowCountdown(shown = left);
+        waits.AnswerResourceRequests();
+        waits.StoreProgress();
+        waits.Pump();
+      }
+      waits.SendSync('C', '4');
+    } else {
+      waits.SendSync('S', '3');
+      while (waits.SessionLasts() && !waits.HostReleased()) waits.Pump();
+    }
+  } else if (host) {
+    // Released at once when the host's own travel failed.
+    waits.SendSync('C', '4');
+  }
+  if (host) m_sessionSettings.SetListenToJoin(wasOpen, 0);
+  m_bInBlockingWait = 0;
+}
+
+int16_t CMerGame::MoveToSavedLocations(CGameSprite* actor, int32_t list) {
+  CPtrList& saved = list == 2 ? m_savedLocations2 : m_savedLocations1;
+  if (saved.IsEmpty()) return -2;
+  std::vector<SavedLocation*> records;
+  for (POSITION p = saved.GetHeadPosition(); p != nullptr;) records.push_back(static_cast<SavedLocation*>(saved.GetNext(p)));
+  auto areaOf = [](const SavedLocation* r) {
+    char name[9] = {};
+    std::memcpy(name, r->area, 8);
+    return CString(name);
+  };
+  int32_t actorIndex = -1;
+  for (int32_t i = 0; i < m_nPartySize; ++i)
+    if (actor != nullptr && GetPartyMemberId(i) == actor->m_id) actorIndex = i;
+  int16_t status = -1;
+  if (actorIndex >= 0) {
+    const SavedLocation* own = records[size_t(actorIndex) < records.size() ? size_t(actorIndex) : 0];
+    const CString area = areaOf(own);
+    if (area.IsEmpty()) return 0;
+    status = actor->TravelToArea(area, own->x, own->y, actor->m_nDirection, CString(), 0);
+    if (status == 0) return 0;
+  }
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  for (int32_t i = 0; i < m_nPartySize; ++i) {
+    const SavedLocation* r = records[size_t(i) < records.size() ? size_t(i) : 0];
+    if (i == 0 && vortan::SessionActive(s) && s.handler != nullptr)
+      s.handler->m_sent.push_back("party gather");
+    CGameSprite* m = vortan::ResolveCreature(GetPartyMemberId(i));
+    if (m == nullptr || m->m_pArea == nullptr || m == actor) continue;
+    m->MoveToArea(areaOf(r), CPoint(r->x, r->y), m->m_nDirection);
+  }
+  for (SavedLocation* r : records) delete r;
+  saved.RemoveAll();
+  return status;
+}
+
+uint8_t CMerGame::OnTransitionRequest(uint32_t sender, const uint8_t* payload, size_t size) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionHost(s) || payload == nullptr) return 0;
+  std::optional<CTransitionRecord> rec = vortan::ParseTransitionRecord({payload, size});
+  if (!rec) return 0;
+  int32_t local = -1;
+  if (!m_remoteObjectMap.Find(rec->owner, int32_t(rec->remoteId), local)) return 0;
+  CGameSprite* c = vortan::ResolveCreature(local);
+  // Only the player who owns the creature may move it.
+  if (c == nullptr || rec->owner != sender || uint32_t(c->m_remotePlayerId) != sender) return 0;
+  if (s.world != nullptr && s.world->m_bPaused) return 4;
+  if (m_nInteractionMode == kModeA || m_nInteractionMode == kModeB || m_bSessionDialog) return 0;
+  if (m_bInBlockingWait) return 3;
+  if (GetLoadedArea(CResRef(rec->area.c_str())) != nullptr) return 3;
+  TransitionToArea(local, int32_t(rec->x), int32_t(rec->y), rec->facing, CString(rec->area.c_str()),
+                   CString(rec->entrance.c_str()));
+  return 1;
+}
+
+uint8_t CMerGame::OnPartyTravelRequest(uint32_t sender, bool mayTravel, const uint8_t* payload, size_t size) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionHost(s) || payload == nullptr || !mayTravel) return 0;
+  std::optional<CTravelRecord> rec = vortan::ParseTravelRecord({payload, size});
+  if (!rec) return 0;
+  int32_t leader = -1, region = -1;
+  if (!m_remoteObjectMap.Find(rec->leaderOwner, int32_t(rec->leaderRemoteId), leader) ||
+      !m_remoteObjectMap.Find(rec->regionOwner, int32_t(rec->regionRemoteId), region))
+    return 0;
+  CGameSprite* c = vortan::ResolveCreature(leader);
+  if (c == nullptr || rec->leaderOwner != sender || uint32_t(c->m_remotePlayerId) != sender) return 0;
+  if (dynamic_cast<CGameTrigger*>(vortan::ResolveObject(region)) == nullptr) return 0;
+  if ((s.world != nullptr && s.world->m_bPaused) || m_nInteractionMode == kModeA || m_nInteractionMode == kModeB ||
+      m_bSessionDialog || m_bInBlockingWait)
+    return 0;
+  TravelPartyToArea(leader, region, CString(rec->destination.c_str()));
+  return 1;
+}
+
+bool CMerGame::OnTransitionAnnounced(const uint8_t* payload, size_t size) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionClient(s) || payload == nullptr) return false;
+  std::optional<CTransitionRecord> rec = vortan::ParseTransitionRecord({payload, size});
+  if (!rec) return false;
+  int32_t local = -1;
+  if (!m_remoteObjectMap.Find(rec->owner, int32_t(rec->remoteId), local)) local = -1;
+  TransitionToArea(local, int32_t(rec->x), int32_t(rec->y), rec->facing, CString(rec->area.c_str()),
+                   CString(rec->entrance.c_str()));
+  return true;
+}
+
+bool CMerGame::OnPartyTravelAnnounced(const uint8_t* payload, size_t size) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionClient(s) || payload == nullptr) return false;
+  std::optional<CTravelRecord> rec = vortan::ParseTravelRecord({payload, size});
+  if (!rec) return false;
+  int32_t leader = -1, region = -1;
+  m_remoteObjectMap.Find(rec->leaderOwner, int32_t(rec->leaderRemoteId), leader);
+  m_remoteObjectMap.Find(rec->regionOwner, int32_t(rec->regionRemoteId), region);
+  TravelPartyToArea(leader, region, CString(rec->destination.c_str()));
+  return true;
+}
