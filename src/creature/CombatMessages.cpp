@@ -25,6 +25,3 @@ void CNetMessageSpriteInterruptConversation::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->InterruptConversation(m_flag);
 }
 
-void CNetMessageAddAction::Run() {
-  if (CGameSprite* c = vortan::ResolveCreature(m_target)) vortan::CreatureOrders().AppendAction(*c, m_action);
-}

@@ -62,14 +62,3 @@ class CNetMessageCreateProjectile : public CCreatureMessage {
   int32_t m_distance;
 };
 
-// Appends a script action to the target's queue (the source: who sent it).
-class CNetMessageAddAction : public CCreatureMessage {
- public:
-  static constexpr uint8_t kSubtype = 45;
-  CNetMessageAddAction(int32_t target, int32_t source, const CScriptAction& action)
-      : CCreatureMessage(kSubtype, target), m_action(action) {
-    m_source = source;
-  }
-  void Run() override;
-  CScriptAction m_action;
-};

@@ -444,17 +444,6 @@ class CGameSprite : public CScriptedObject {
   // effects core's.
   virtual void AddEffect(CActiveEffect* effect, uint8_t list, bool noSave, bool immediateRefresh);
 
-  // --- Rest healing (the spell side's; stand-in bodies in
-  // RestHealingStandIn.cpp until it lands). The healer spends memorised
-  // healing spells on this creature while it misses more than the extra
-  // hit points: true when an entry was spent.
-  virtual bool ReceiveRestHealing(int32_t healerId, int32_t extraHitPoints, bool eachSpellAsItself);
-  // The hit points the memorised healing spells can restore against that
-  // many missing.
-  virtual int32_t GetRestHealingCapacity(int32_t hitPoints);
-  // Every memorised spell available again.
-  virtual void RestoreMemorizedSpells();
-
   // --- Saving with an area and moving between areas (GameSpriteArea.cpp).
   // Set for creatures the game file saves (party members, the game's other
   // characters, creatures taken out of play): their areas do not write them.
@@ -735,6 +724,9 @@ class CGameSprite : public CScriptedObject {
   // True when the healer spent at least one memorised entry.
   bool ReceiveRestHealing(int32_t healerId, int32_t extraHitPoints, int32_t eachSpellAsItself);
   int32_t GetRestHealingPotential(int32_t base);
+  // The rest's names for the same two operations.
+  int32_t GetRestHealingCapacity(int32_t hitPoints) { return GetRestHealingPotential(hitPoints); }
+  void RestoreMemorizedSpells() { RefreshMemorizedSpellsBySlots(); }
   int32_t m_nDialogRole = 0;
   // The running action's status as the action code leaves it (0 running).
   int16_t m_nActionStatus = 0;

@@ -10,6 +10,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Random.h"
 #include "game/MerGame.h"
+#include "game/NewGameMessages.h"
 #include "game/ObjectRegistrySeam.h"
 #include "creature/CombatMessages.h"
 #include "creature/CreatureOrders.h"

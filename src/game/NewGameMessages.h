@@ -1,4 +1,4 @@
-// The action messages the party's move to its start area posts: an action put at the head of a creature's queue, or appended to it.
+// The action messages: an action put at the head of a creature's queue, or appended to it.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ class CNetMessageAddAction : public CNetMessage {
   static constexpr uint8_t kSubtype = 'a';
   CNetMessageAddAction(int32_t target, const CScriptAction& action)
       : CNetMessage(kKind, kSubtype, 0), m_target(target), m_caller(target), m_action(action) {}
+  CNetMessageAddAction(int32_t target, int32_t caller, const CScriptAction& action)
+      : CNetMessage(kKind, kSubtype, 0), m_target(target), m_caller(caller), m_action(action) {}
   void Run() override;
   int32_t m_target;
   int32_t m_caller;

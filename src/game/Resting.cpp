@@ -17,7 +17,7 @@
 #include "game/RestScreensSeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
-#include "net/NetMessageAddAction.h"
+#include "game/NewGameMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageDisplayText.h"
 #include "framework/core/CTalkTable.h"
@@ -221,7 +221,9 @@ void CMerGame::DoRest(uint8_t dreamIn, uint32_t hours, bool inn, bool movie, uin
         e->m_param1 = amount;
         e->m_targetId = id;
         Post(*this, std::make_unique<CNetMessageAddEffect>(id, std::move(e), 0));
-        Post(*this, std::make_unique<CNetMessageAddAction>(id, kActionRested));
+        CScriptAction rested;
+        rested.m_id = kActionRested;
+        Post(*this, std::make_unique<CNetMessageAddAction>(id, rested));
         Post(*this, std::make_unique<CNetMessageAddTrigger>(id, id, kTriggerRested, 0, -1));
       };
       for (int32_t id : PartyAndFollowers(*this, false)) give(id);

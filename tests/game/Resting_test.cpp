@@ -13,7 +13,7 @@
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/RestScreensSeam.h"
-#include "net/NetMessageAddAction.h"
+#include "game/NewGameMessages.h"
 #include "net/NetMessageAddEffect.h"
 
 namespace vortan::testing {
@@ -189,7 +189,7 @@ TEST(Resting, TheLuaRestMakesOneRoundWithOneHitPointEach) {
   EXPECT_EQ(fx[0]->m_pEffect->m_param1, 1u);
   std::vector<CNetMessageAddAction*> acts = r.Messages<CNetMessageAddAction>();
   ASSERT_EQ(acts.size(), 2u);
-  EXPECT_EQ(acts[0]->m_action, 96);
+  EXPECT_EQ(acts[0]->m_action.m_id, 96);
   EXPECT_EQ(r.screens.movies, std::vector<std::string>{"REST"});  // an outdoor area without its own movie
 }
 
