@@ -9,6 +9,7 @@
 
 #include "area/AreaObject.h"
 #include "area/GameArea.h"
+#include "creature/BodyColors.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
@@ -75,6 +76,8 @@ CMerGame::CMerGame() {
   // The menus reach portraits' party members and the area through it.
   vortan::InstallGameMenuInputHost();
   vortan::InstallWorldAreaMouse();
+  // The body colour choice lists, sorted by hue once for the whole run.
+  vortan::SortColorTablesByHue();
 }
 
 CMerGame::~CMerGame() {
