@@ -228,5 +228,33 @@ TEST(CreatureVoices, GreetingAndEntriesPlayDirectly) {
   EXPECT_EQ(w.c->GetSoundSetEntryLength(100), 0);
 }
 
+TEST(CreatureVoices, ACustomPrefixNamesTheSoundsBySuffix) {
+  VoiceWorld w;
+  // CSOUND: entry 4 plain "GRT", entry 5 "!ALT" only when it exists, entry
+  // 0 "*" (not in a prefixed set).
+  const std::string table = "2DA V1.0\n*\n   SUFFIX\n0 *\n1 A\n2 B\n3 C\n4 GRT\n5 !ALT\n";
+  static const Bytes text(table.begin(), table.end());
+  RegisterResource("CSOUND", 1012, text);
+  CGameRules rules;  // reads CSOUND; becomes the active rules
+  for (int k = 0; k < CGameRules::kSpeechEvents; ++k) {
+    rules.m_speechFirst[k] = w.rules.m_speechFirst[k];
+    rules.m_speechCount[k] = w.rules.m_speechCount[k];
+  }
+  RegisterResource("MIRAGRT", 4, Tone(300));
+  w.c->m_soundSetPrefix = CResRef("MIRA");
+  EXPECT_EQ(w.c->CountAvailableSoundEntries(1), 0);  // entry 0's suffix is "*"
+  w.c->PlaySoundSetEvent(2, false, false, false);  // kind 2 is entry 4
+  ASSERT_FALSE(w.plays.empty());
+  EXPECT_EQ(w.plays.back().resource, "MIRAGRT");
+  // A '!' suffix whose sound does not exist keeps the talk table's sound.
+  CString line;
+  CResRef sound;
+  w.c->GetSoundSetEntry(5, line, sound);
+  EXPECT_EQ(sound, CResRef("V5"));
+  RegisterResource("MIRAALT", 4, Tone(300));
+  w.c->GetSoundSetEntry(5, line, sound);
+  EXPECT_EQ(sound, CResRef("MIRAALT"));
+}
+
 }  // namespace
 }  // namespace vortan::testing
