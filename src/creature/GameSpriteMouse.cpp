@@ -195,7 +195,7 @@ void CGameSprite::OnLeftButtonClick(const CPoint& point) {
       case 20:
       case 255: {
         const bool used = game->UseTargetedAbilityOnObject(m_id) != 0;
-        if (kind == 20) feedback(70);
+        feedback(70);
         if (used) {
           if (kind == 20) game->m_nTargetingCursor = 0;
           done = true;

@@ -222,9 +222,13 @@ void CGameSprite::PlaySoundSetEvent(int32_t kind, bool showText, bool pulse, boo
     }
     case 10: {
       CScreenWorld* world = World();
-      if (!member) {
-        if (world != nullptr && world->m_nBattleCryCountdown > 0) return;
-        if (world != nullptr) world->m_nBattleCryCountdown = 30;
+      if (!member && world != nullptr) {
+        // The shared countdown runs on game ticks from when it was set.
+        const uint32_t now = game != nullptr ? game->m_worldTimer.m_gameTime : 0;
+        const int64_t left = int64_t(world->m_nBattleCryCountdown) - int64_t(now - world->m_nBattleCryTime);
+        if (left > 0) return;
+        world->m_nBattleCryCountdown = 30;
+        world->m_nBattleCryTime = now;
       }
       if (options != nullptr && !options->m_nAttackSounds) return;
       entry = randomOf(10);

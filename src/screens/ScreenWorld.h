@@ -135,6 +135,7 @@ class CScreenWorld : public CVortanEngine {
   AutoPauseNotice m_autoPauseNotice;
   uint32_t m_nAutoPauseNotices = 0;
   int32_t m_nBattleCryCountdown = 0;
+  uint32_t m_nBattleCryTime = 0;  // the game time it was set at
   bool m_bWorldOrMapActive = true;
   // Set while the game is paused through the pause toggle with its first
   // argument set: every party member shows its edge arrow.

@@ -53,7 +53,7 @@ struct VoiceWorld : CreatureWorld {
     SetGameServicesForTest(&services);
     const std::pair<int, std::pair<int, int>> ranges[] = {
         {1, {0, 2}}, {2, {4, 1}}, {5, {60, 3}}, {12, {50, 1}}, {13, {10, 2}},
-        {21, {20, 3}}, {22, {40, 2}}, {23, {30, 2}}, {24, {70, 1}},
+        {10, {80, 1}}, {21, {20, 3}}, {22, {40, 2}}, {23, {30, 2}}, {24, {70, 1}},
     };
     for (const auto& [kind, r] : ranges) {
       rules.m_speechFirst[kind] = r.first;
@@ -226,6 +226,21 @@ TEST(CreatureVoices, GreetingAndEntriesPlayDirectly) {
   // 400 ms: min(400 / 30 + 15, 300) frames at 30 per second, scaled to the frame rate.
   EXPECT_EQ(w.c->GetSoundSetEntryLength(33), int32_t((400 / 30 + 15) * (g_nMaxFrameRate / 30.0)));
   EXPECT_EQ(w.c->GetSoundSetEntryLength(100), 0);
+}
+
+TEST(CreatureVoices, BattleCriesOfStrangersWaitThirtyTicks) {
+  VoiceWorld w;
+  w.game.m_worldTimer.m_gameTime = 1000;
+  EXPECT_EQ(w.Events(10, 2), (std::vector<int>{80, -1}));
+  w.game.m_worldTimer.m_gameTime = 1029;
+  EXPECT_EQ(w.Events(10, 1), std::vector<int>{-1});
+  w.game.m_worldTimer.m_gameTime = 1030;
+  EXPECT_EQ(w.Events(10, 1), std::vector<int>{80});
+  // A party member does not wait; with "Attack Sounds" off nobody cries.
+  ASSERT_TRUE(w.game.AddCharacterToParty(w.c->m_id, -1));
+  EXPECT_EQ(w.Events(10, 2), (std::vector<int>{80, 80}));
+  w.game.m_options.m_nAttackSounds = 0;
+  EXPECT_EQ(w.Events(10, 1), std::vector<int>{-1});
 }
 
 TEST(CreatureVoices, ACustomPrefixNamesTheSoundsBySuffix) {
