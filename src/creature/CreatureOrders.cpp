@@ -30,6 +30,19 @@ void CRecordingCreatureOrders::SetFormationMarker(CGameSprite& c, const CPoint& 
   s.markerOn = on;
 }
 
+void CRecordingCreatureOrders::PlaySoundSetEvent(CGameSprite& c, int32_t event) {
+  Of(c).voices.push_back(event);
+  c.PlaySoundSetEvent(event, true, true, false);
+}
+
+void CRecordingCreatureOrders::SetSelected(CGameSprite& c, bool on) {
+  Of(c).selected = on;
+  if (on)
+    c.Select();
+  else
+    c.Deselect();
+}
+
 namespace vortan {
 namespace {
 ICreatureOrders* g_installed = nullptr;

@@ -103,12 +103,14 @@ class CRecordingCreatureOrders : public ICreatureOrders {
   void SetCommandPause(CGameSprite& c, int32_t pause) override { Of(c).commandPause = pause; }
   void SetTravelRegion(CGameSprite& c, int32_t region) override { Of(c).travelRegion = region; }
   void SetPlayerCommand(CGameSprite& c, uint8_t flag) override { Of(c).playerCommand = flag; }
-  void PlaySoundSetEvent(CGameSprite& c, int32_t event) override { Of(c).voices.push_back(event); }
+  // Recorded, then spoken by the creature (its sound set).
+  void PlaySoundSetEvent(CGameSprite& c, int32_t event) override;
   void ShowFeedback(CGameSprite& c, int32_t feedback) override { Of(c).feedback.push_back(feedback); }
   void SetFormationMarker(CGameSprite& c, const CPoint& p, bool on) override;
   void RemoveFromSearchMap(CGameSprite& c) override { ++Of(c).footprintsOff; }
   void AddToSearchMap(CGameSprite& c) override { --Of(c).footprintsOff; }
-  void SetSelected(CGameSprite& c, bool on) override { Of(c).selected = on; }
+  // Recorded, then the creature's own Select or Deselect.
+  void SetSelected(CGameSprite& c, bool on) override;
   ChosenAbility GetChosenAbility(const CGameSprite& c) const override;
   void SetAbilityTargets(CGameSprite& c, const std::vector<CPoint>& points,
                          const std::vector<int32_t>& objects) override {

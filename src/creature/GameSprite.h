@@ -33,6 +33,11 @@ namespace vortan {
 // they install the lookup; null means none.
 using SpellDisplayNameFn = CString (*)(const CString& spell);
 void SetSpellDisplayNameLookup(SpellDisplayNameFn fn);
+// The icon of a spell resource's first ability; the spell records install
+// it (none: no icon).
+using SpellIconFn = CResRef (*)(const CString& spell);
+void SetSpellIconLookup(SpellIconFn fn);
+CResRef SpellIconOf(const CString& spell);
 // Every creature's messages go to this queue while set (tests; null ends it).
 void SetCreatureMessageQueueForTest(CNetMessageQueue* queue);
 }  // namespace vortan
@@ -303,16 +308,10 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_colors[7] = {};
   CString m_sPartyAI;
 
-  // The creature's portrait at `position` of `size`, cut by `clip`, with the
-  // hover and selection outlines as asked. Until portraits are drawn the
-  // calls are kept (the last one's arguments).
+  // The menus' portrait call (hover outline = the yellow frame, selection
+  // outline, world screen = use the world's state): counted, then drawn.
   virtual void RenderPortrait(const CPoint& position, const CPoint& size, bool hoverOutline, bool selectionOutline,
-                              const CRect& clip, bool worldScreen) {
-    ++m_nPortraitDraws;
-    m_lastPortraitRect = CRect(position.x, position.y, position.x + size.x, position.y + size.y);
-    m_lastPortraitClip = clip;
-    m_lastPortraitFlags = (hoverOutline ? 1u : 0u) | (selectionOutline ? 2u : 0u) | (worldScreen ? 4u : 0u);
-  }
+                              const CRect& clip, bool worldScreen);
   uint32_t m_nPortraitDraws = 0;
   CRect m_lastPortraitRect, m_lastPortraitClip;
   uint32_t m_lastPortraitFlags = 0;
@@ -586,12 +585,9 @@ class CGameSprite : public CScriptedObject {
   // What later pieces fill (overlays, markers, voices, selection, refresh).
   virtual void AdvanceOverlayAnimations();  // GameSpriteHitVisuals.cpp
   virtual void UpdateMarkers();             // SelectionMarker.cpp
-  virtual void Deselect() { m_bSelected = 0; }
-  virtual void PlaySoundSetEvent(int32_t kind, bool showText, bool pulse) { (void)kind, (void)showText, (void)pulse; }
   virtual void UpdateActionBarIfSelected(int32_t value);  // GameSpriteQuickButtons.cpp
-  virtual void OnAutoPause(uint32_t reason) { m_nLastAutoPause = reason; }
   virtual void RefreshStateRequested(int32_t how) { (void)how, RefreshState(); }
-  uint32_t m_nLastAutoPause = 0;
+  uint32_t m_nLastAutoPause = 0;  // the last reason raised (OnAutoPause)
   // The tick's and the time jump's own steps.
   bool IsOffScreen() const;
   void LeaveBySchedule();
@@ -1203,4 +1199,122 @@ class CGameSprite : public CScriptedObject {
   // as a record until it arrives).
   virtual void CastSpellOnSelf(const CResRef& spell) { m_spellsCastOnSelf.emplace_back(spell); }
   std::vector<CResRef> m_spellsCastOnSelf;
+  // ===== Mouse, selection, voices, action display, portraits and body
+  // colours (GameSpriteMouse.cpp, GameSpriteVoices.cpp,
+  // GameSpriteActionDisplay.cpp, GameSpritePortrait.cpp, BodyColors.cpp).
+
+  // --- Pointer and selection.
+  // Over the creature: seen, present, alive, not a shimmering invisible
+  // enemy, statistic 169 clear, and inside the animation's bounding
+  // rectangle cut by the ground ellipse of its right edge.
+  bool IsOver(const CPoint& point) const override;
+  // The drag rectangle (widened by one right and down) meets the placed
+  // bounding rectangle.
+  bool IsInRect(const CRect& rect) const override;
+  bool IsInArea() const override;
+  void OnLeftButtonClick(const CPoint& point) override;
+  void OnRightButtonClick(const CPoint& point) override;
+  void SetCursor(int32_t hoverTime) override;
+  // `reason` (may be null) is set to -1; the refusals give no other reason.
+  bool IsSelectable(bool allowDead, int32_t* reason = nullptr) const;
+  void Select();
+  virtual void Deselect();
+  // The notice a party member or listed creature raises for an auto-pause
+  // reason bit (0x100 always, the others only when the options' mask has
+  // them); stored in the world screen.
+  virtual void OnAutoPause(uint32_t reason);
+  static uint32_t AutoPauseStrref(uint32_t reason);
+  // The name strref, or -2 minus the portrait slot without one.
+  // A creature no order of the party may reach by a plain click.
+  bool IsStranger(bool forCursor) const;
+  // The selection circle of the creature this one is linked to goes one
+  // level deeper into hiding (or comes back one level): the circle's
+  // marker nests the calls; the depth is kept here too for the queries.
+  virtual void SetSelectionMarkerVisible(bool visible) {
+    m_nMarkerHideDepth += visible ? -1 : 1;
+    m_selectionMarker.SetVisible(visible ? 1 : 0);
+  }
+  // The colour the creature's circle, lines and arrows share (flash colour
+  // while flashing).
+  virtual uint32_t GetMarkerColor() const;
+  int32_t m_nMarkerHideDepth = 0;
+  uint8_t m_bJustSelected = 0;
+  uint8_t m_bSelectionChanged = 0;
+  // The timed unselectable condition: bit 0x2 with a positive countdown.
+  uint32_t m_nUnselectableFlags = 0;
+  int32_t m_nUnselectableCountdown = 0;
+
+  // --- The sound set.
+  // Plays the voice of an event kind 1..49 (kinds 50 and above play nothing).
+  virtual void PlaySoundSetEvent(int32_t kind, bool showText, bool pulse, bool force = false);
+  uint8_t ChooseSoundSetEntry(uint8_t kind);
+  int32_t CountAvailableSoundEntries(uint8_t kind, int32_t* start = nullptr) const;
+  int32_t CountRangeEntries(int32_t start, int32_t count) const;
+  int32_t GetSoundSetEntryLength(int32_t entry);
+  void FetchSoundSetStrings();
+  void PlayDialogGreeting(CGameSprite* speaker);
+  void PlaySoundSetEntry(int32_t entry, bool floating);
+  int32_t GetSoundSetStrref(int32_t entry) const;
+  // The sound resource of an entry with the custom prefix applied (empty
+  // when it has none), and its text.
+  void GetSoundSetEntry(int32_t entry, CString& text, CResRef& sound) const;
+  // The voice channel: 7 + portrait slot for a party member, else 13.
+  int32_t VoiceChannel() const;
+  struct SoundSetCacheEntry {
+    CString text;
+    CResRef sound;
+  };
+  std::vector<SoundSetCacheEntry> m_pSoundSetCache;  // by entry number
+  CSound m_voiceSound;
+  uint16_t m_nVoiceCounter = 0;
+  uint16_t m_nRepeatCount = 0;
+  uint16_t m_nRareIndex = 0;
+  uint16_t m_nCommandCounter = 0;
+  int32_t m_nFloatingTextId = -1;
+  // The last line the voice showed and the entry it played (-1 none).
+  int32_t m_nLastVoiceEntry = -1;
+
+  // --- Action display, path lines, edge arrows.
+  void DrawActionDisplay();
+  void DrawPathLines();
+  void DrawOffscreenMarker(CGameArea* area, void* surface);
+  void DrawForcedOffscreenMarker(CGameArea* area, void* surface);
+  // The last edge arrow drawn (screen point, direction) and how many.
+  CPoint m_lastArrow{-1, -1};
+  int16_t m_nLastArrowDirection = -1;
+  uint32_t m_nArrowsDrawn = 0;
+  std::vector<CResRef> m_lastActionIcons;  // the icons the last action display drew
+  // The current action and the queued ones as the display reads them.
+  virtual void GetActionsForDisplay(CScriptAction& current, std::vector<CScriptAction>& queue) const;
+
+  // --- Portraits and tooltips.
+  virtual void RenderPortrait(const CPoint& position, const CPoint& size, uint16_t ignored, bool yellowFrame,
+                              bool useWorldState, const CRect& clip, bool selectionFrame);
+  uint32_t GetPortraitFrameColor() const;
+  void DrawAreaMapMarker(const CRect& map, const CPoint& world);
+  void GetPortraitTooltip(CString& out);
+  void SetHoverToolTip();
+  void GetSelectedWeaponButton(CButtonData& out);
+  bool IsVisibleToMe() const;
+  uint8_t m_bPortraitHighlight = 0;
+  uint32_t m_rgbPortraitHighlight = 0;
+  uint8_t m_bAttackInProgress = 0;
+  // Set while the current area's flags ask for the grey shade of a locked
+  // creature.
+  uint8_t m_bControlLockShade = 0;
+  // What the last portrait showed: the hit-point text, the state-icon
+  // squares, the action icon, and the last area-map marker.
+  CString m_lastPortraitText;
+  CResRef m_lastPortraitImage;
+  uint32_t m_nLastHealthStrref = 0;  // the hover tooltip's description (0 none)
+  int32_t m_nLastPortraitIcons = 0;
+  std::vector<CRect> m_lastPortraitIconRects;
+  CResRef m_lastPortraitActionIcon;
+  CRect m_lastMapMarker;
+
+  // --- Body colours.
+  void SetBodyColorChoice(int32_t kind, int32_t index);
+  void SetThiefSkill(int32_t index, uint8_t value);
+  // characters[ID].colors from the creature's colour bytes.
+  void MirrorColorsToLua() const;
 };

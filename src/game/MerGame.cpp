@@ -10,6 +10,7 @@
 
 #include "area/AreaObject.h"
 #include "area/GameArea.h"
+#include "creature/BodyColors.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
@@ -77,6 +78,8 @@ CMerGame::CMerGame() {
   // The menus reach portraits' party members and the area through it.
   vortan::InstallGameMenuInputHost();
   vortan::InstallWorldAreaMouse();
+  // The body colour choice lists, sorted by hue once for the whole run.
+  vortan::SortColorTablesByHue();
 }
 
 CMerGame::~CMerGame() {

@@ -836,6 +836,15 @@ class CMerGame {
   int32_t m_nLastVisitedEntrance = -1;
   // The picked target points of input mode 1, in order (member 15's).
   std::vector<CPoint> m_targetPoints;
+  // The creatures' click and cursor rules read these: the input mode's
+  // second value (unseen creatures count as seen), the session's
+  // remote-control switch and the system (GUI) key held.
+  uint8_t m_bInputModeSeesUnseen = 0;
+  uint8_t m_bRemoteControlSwitch = 0;
+  uint8_t m_bSystemKeyHeld = 0;
+  // The session's permission restriction: other players' creatures keep
+  // their details hidden while it is set.
+  uint8_t m_bPermissionRestricted = 0;
   // The tile cache every area's viewport shares (made by the viewport on
   // first use); last, so it goes after the destructor has let the areas go.
   std::unique_ptr<IGameTileCache> m_pTileCache;

@@ -27,6 +27,10 @@ class CMerButtonArray {
     (void)position, (void)clip, (void)pressed, (void)index;
     ++m_nIconDraws;
   }
+  // Whether a button of the type (5: dialog) is enabled for the selection;
+  // every type is until the bar has its own states.
+  bool IsButtonTypeEnabled(int32_t type) const { return type < 0 || type >= 32 || (m_disabledTypes & (1u << type)) == 0; }
+  uint32_t m_disabledTypes = 0;
   uint32_t m_nButtonDraws = 0, m_nIconDraws = 0;
   int32_t m_lastDrawnButton = -1;
 };

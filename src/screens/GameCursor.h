@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/core/CResRef.h"
+#include "framework/core/CString.h"
 
 // The cursor the game shows: a kind, whether the kind is forced over what
 // screens ask for, and a frame (-1 animates). This stand-in keeps the values
@@ -23,6 +24,17 @@ class CGameCursor {
     m_bForced = forced;
     m_nFrame = frame;
   }
+
+  // The tooltip shown beside the cursor: a strref (-1 none) and a text
+  // (the strref's text completed by it, or the whole text without one).
+  virtual void SetToolTip(int32_t strref, const CString& text) {
+    m_nToolTipStrref = strref;
+    m_toolTipText = text;
+    ++m_nToolTips;
+  }
+  int32_t m_nToolTipStrref = -1;
+  CString m_toolTipText;
+  uint32_t m_nToolTips = 0;
 
   int32_t m_nKind = 0;
   bool m_bForced = false;

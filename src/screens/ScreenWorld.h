@@ -120,6 +120,31 @@ class CScreenWorld : public CVortanEngine {
   virtual void EnableKeyBindings() { m_bKeyBindingsDisabled = false; }
   bool m_bKeyBindingsDisabled = false;
 
+  // What the creatures leave with the world screen: a line in the message
+  // window with a coloured name (colours red in the low byte), the last
+  // auto-pause notice, the battle-cry countdown, and whether the world or
+  // the area-map screen is the active one.
+  virtual void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor, uint32_t textColor);
+  struct ColoredLine {
+    std::string name, text;
+    uint32_t nameColor = 0, textColor = 0;
+  };
+  std::vector<ColoredLine> m_coloredLines;
+  struct AutoPauseNotice {
+    int32_t id = -1;
+    uint32_t strref = 0;
+    uint32_t color = 0;
+    int32_t nameStrref = -1;
+  };
+  AutoPauseNotice m_autoPauseNotice;
+  uint32_t m_nAutoPauseNotices = 0;
+  int32_t m_nBattleCryCountdown = 0;
+  uint32_t m_nBattleCryTime = 0;  // the game time it was set at
+  bool m_bWorldOrMapActive = true;
+  // Set while the game is paused through the pause toggle with its first
+  // argument set: every party member shows its edge arrow.
+  bool m_bPausedMarker = false;
+
  private:
   static void ToArea(IWorldAreaMouse::Event event, int32_t x, int32_t y) {
     if (IWorldAreaMouse* m = vortan::WorldAreaMouse()) m->OnAreaMouse(event, x, y);

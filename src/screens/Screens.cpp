@@ -43,6 +43,12 @@ void CScreenWorld::DisplayText(const CString& speaker, const CString& text, int3
   m_messages.push_back(std::move(line));
 }
 
+void CScreenWorld::DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor,
+                                      uint32_t textColor) {
+  DisplayText(name, text);
+  m_coloredLines.push_back({name.GetString(), text.GetString(), nameColor, textColor});
+}
+
 void CScreenWorld::AppendMessageBoxText(const CString& line) {
   vortan::LogInfo("%s", line.GetString());
   m_messages.emplace_back(line.GetString());

@@ -393,7 +393,8 @@ std::vector<const T*> QueuedOf(const CNetMessageQueue& queue) {
 }
 
 struct Voiced : StubCreature {
-  void PlaySoundSetEvent(int32_t kind, bool showText, bool pulse) override {
+  void PlaySoundSetEvent(int32_t kind, bool showText, bool pulse, bool force) override {
+    (void)force;
     events.push_back(kind * 100 + showText * 10 + pulse);
   }
   std::vector<int32_t> events;

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
@@ -152,6 +153,10 @@ TEST_F(MenuLayerTest, ColourDisplayCentresItsFrameAndShiftsItWhenNotPressed) {
 }
 
 TEST_F(MenuLayerTest, ColourStripDrawsOneBandPerChoiceAndItsOutline) {
+  // Representative colours of our own, one per colour number.
+  static uint32_t table[256];
+  for (uint32_t n = 0; n < 256; ++n) table[n] = n * 0x010203u + 0x100000u;
+  SetColorTableForTest(table);
   DrawColorChoiceStrip(CRect(100, 100, 430, 160), 6);
   std::vector<uint32_t> colors = VertexColors();
   const uint32_t outline = 0xFF646464u;
@@ -181,6 +186,7 @@ TEST_F(MenuLayerTest, ColourStripDrawsOneBandPerChoiceAndItsOutline) {
   game->m_nPartySize = 0;
   DrawColorChoiceStrip(CRect(100, 100, 430, 160), 6);
   EXPECT_TRUE(VertexColors().empty());
+  SetColorTableForTest(nullptr);
 }
 
 TEST_F(MenuLayerTest, PortraitsOfPartySlotsAndTheDimOfAnUnclickableOne) {

@@ -1,0 +1,101 @@
+// A creature's selection voice through OpenAL Soft's wave writer: the tone of its sound-set entry reaches the output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "audio/SoundMixer.h"
+#include "creature/CreatureAreaFixture.h"
+#include "framework/app/Engine.h"
+#include "framework/app/Kestra.h"
+#include "framework/core/CTalkTable.h"
+#include "rules/tables/CGameRules.h"
+#include "support/Fixtures.h"
+#include "support/ResourceFixtures.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+using F = CCreatureFileHeader;
+
+// A 16-bit mono 22050 Hz square tone of `ms` milliseconds at amplitude 12000.
+Bytes Tone(uint32_t ms) {
+  const uint32_t bytes = 22050 * 2 * ms / 1000;
+  Bytes b;
+  auto put = [&b](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  put(36 + bytes, 4);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4), put(1, 2), put(1, 2), put(22050, 4), put(44100, 4), put(2, 2), put(16, 2);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  put(bytes, 4);
+  for (uint32_t i = 0; i < bytes / 2; ++i) put(uint32_t(int16_t((i % 40 < 20) ? 12000 : -12000)) & 0xFFFF, 2);
+  return b;
+}
+
+// The RMS of the 16-bit samples of a wave file's data chunk; -1 when none.
+double WaveRms(const Bytes& wav) {
+  size_t at = 12;
+  while (wav.size() >= 12 && at + 8 <= wav.size()) {
+    const uint32_t size = wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | uint32_t(wav[at + 7]) << 24;
+    if (!std::memcmp(wav.data() + at, "data", 4)) {
+      const size_t n = std::min<size_t>(size, wav.size() - at - 8) / 2;
+      if (n == 0) return -1;
+      double sum = 0;
+      for (size_t i = 0; i < n; ++i) {
+        int16_t s;
+        std::memcpy(&s, wav.data() + at + 8 + 2 * i, 2);
+        sum += double(s) * s;
+      }
+      return std::sqrt(sum / double(n));
+    }
+    at += 8 + size + (size & 1);
+  }
+  return -1;
+}
+
+TEST(CreatureVoiceWave, TheSelectionVoiceReachesTheOutput) {
+  TempDir dir;
+  const std::string wave = (dir.path() / "out.wav").string(), conf = (dir.path() / "alsoft.conf").string();
+  ASSERT_TRUE(WriteFile(conf, "[general]\nsample-type = int16\nchannels = mono\nfrequency = 22050\n[wave]\nfile = " +
+                                  wave + "\n"));
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  setenv("ALSOFT_CONF", conf.c_str(), 1);
+  CSoundMixer mixer;
+  CWarp::s_pSoundMixer = &mixer;
+  ASSERT_TRUE(mixer.OpenDevice());
+  RegisterResource("VSEL", 4, Tone(500));
+  {
+    CreatureWorld w;
+    CGameRules rules;
+    rules.m_speechFirst[21] = 0;
+    rules.m_speechCount[21] = 1;
+    ASSERT_EQ(RunFixtureGen({"tlk", (dir.path() / "dialog.tlk").string(), "--entry", "1::", "--entry",
+                             "3:VSEL:At your side."}),
+              0);
+    CTalkTable talk;
+    ASSERT_TRUE(talk.OpenFile(0, (dir.path() / "dialog.tlk").c_str()));
+    SetApplicationTalkTable(&talk);
+    TestCreature* c = w.Make(200, 200, 2);
+    c->m_baseStats.SetU32(F::kSoundSet, 1);
+    c->PlaySoundSetEvent(20, false, true, true);
+    EXPECT_EQ(c->m_voiceSound.GetResRef(), CResRef("VSEL"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    c->m_voiceSound.Stop();
+    SetApplicationTalkTable(nullptr);
+  }
+  mixer.Shutdown();
+  CWarp::s_pSoundMixer = nullptr;
+  const std::optional<Bytes> out = ReadFile(wave);
+  ASSERT_TRUE(out.has_value());
+  EXPECT_GT(WaveRms(*out), 500.0);  // silence would be 0
+}
+
+}  // namespace
+}  // namespace vortan::testing
