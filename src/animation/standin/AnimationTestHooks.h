@@ -16,7 +16,7 @@ namespace vortan {
 // answers its object ID, or -1 (no area, no animation for the ID, no
 // registry slot).
 int32_t PlaceAnimationVisual(CGameArea* area, uint16_t animationId, const CPoint& point, uint16_t direction,
-                              int16_t sequence, const uint8_t* colors = nullptr);
+                             int16_t sequence, const uint8_t* colors = nullptr);
 
 // The automation mode's hooks (registered only in that mode):
 //   TestHook_PlaceAnimation(id, x, y, direction, sequence [, equipment])
