@@ -266,6 +266,32 @@ CCreatureAnimationBurstVisual* CCreatureAnimationBurstVisual::Create(
   return v;
 }
 
+CCreatureAnimationBurstVisual* CCreatureAnimationBurstVisual::CreateStanding(uint16_t animationId,
+                                                                             const uint8_t* colors, CGameArea* area,
+                                                                             const CPoint& pos, uint16_t direction,
+                                                                             int16_t sequence, uint8_t listType) {
+  auto* v = new CCreatureAnimationBurstVisual(animationId, 0, colors, std::string(), area, pos.x * 1024, pos.y * 1024,
+                                              0, 0, kPermanent, 0, kWallBounce, listType);
+  if (!v->m_animation) {
+    delete v;
+    return nullptr;
+  }
+  int32_t id = -1;
+  CObjectRegistry::Add(id, v);
+  if (id == -1) {
+    delete v;
+    return nullptr;
+  }
+  v->m_id = id;
+  v->m_animation->SetDirection(int16_t(direction));
+  v->m_animation->SetSequence(sequence);
+  if (area != nullptr)
+    v->AddToArea(area, pos, 0, listType);
+  else
+    v->m_pos = pos;
+  return v;
+}
+
 void CCreatureAnimationBurstVisual::Update() {
   if (vortan::TimeStopHolds(m_id)) return;
   if (!m_permanent) {

@@ -80,6 +80,14 @@ class CCreatureAnimationBurstVisual : public CAreaObject {
                                                int32_t fixedY, int32_t z, int32_t velocityX, int32_t velocityY,
                                                uint16_t lifetime, uint8_t fadeThreshold, uint8_t wallMode,
                                                bool playSound, uint8_t listType);
+  // A still, permanent visual showing one animation at `pos`, facing
+  // `direction`, in `sequence`: what the automation mode places. Without an
+  // area it is registered but on no area (whoever shows it steps and draws
+  // it). Null when the ID makes no animation or the registry refuses it
+  // (the visual is then deleted).
+  static CCreatureAnimationBurstVisual* CreateStanding(uint16_t animationId, const uint8_t* colors, CGameArea* area,
+                                                       const CPoint& pos, uint16_t direction, int16_t sequence,
+                                                       uint8_t listType);
   ~CCreatureAnimationBurstVisual() override;
 
   void Update() override;

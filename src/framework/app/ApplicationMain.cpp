@@ -1,7 +1,7 @@
 // The start-up road from the process entry to the main loop, in its binding order.
 #include <SDL.h>
 
-#include "animation/standin/AnimationVisualStandIn.h"
+#include "animation/standin/AnimationTestHooks.h"
 #include "audio/AcmSeam.h"
 #include "audio/MovieAudioSeam.h"
 #include "audio/SoundMixer.h"
@@ -78,9 +78,9 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterEffectTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
-    vortan::SetShownAreaLayer(vortan::UpdateShownAreaStandIns,
+    vortan::SetShownAreaLayer(vortan::UpdateShownAreaVisuals,
                               [](IAnimationViewport& viewport) {
-                                vortan::DrawShownAreaStandIns(viewport);
+                                vortan::DrawShownAreaVisuals(viewport);
                                 CPoint origin;
                                 vortan::ShownAreaViewport()->GetViewPosition(origin.x, origin.y);
                                 vortan::DrawShownAreaNavigation(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight), origin);

@@ -1,5 +1,5 @@
-// The stand-in animation object: construction from the factory, stepping, drawing, placing, and its test hook.
-#include "animation/standin/AnimationVisualStandIn.h"
+// The automation mode's animation hooks: placing type-0x60 visuals on the visible or the shown area, stepping and drawing the shown area's.
+#include "animation/standin/AnimationTestHooks.h"
 
 #include <lua.hpp>
 
@@ -8,45 +8,25 @@
 #include "animation/AnimationFactory.h"
 #include "animation/AnimationViewport.h"
 #include "area/GameArea.h"
+#include "creature/AnimationVisuals.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 
-CAnimationVisualStandIn::CAnimationVisualStandIn(uint16_t animationId, uint16_t direction, int16_t sequence,
-                                                 const uint8_t* colors)
-    : CAreaObject(kTypeVisualEffect), m_animation(CreateCreatureAnimation(animationId, colors, direction)) {
-  if (m_animation) m_animation->SetSequence(sequence);
-}
-
-CAnimationVisualStandIn::~CAnimationVisualStandIn() = default;
-
-void CAnimationVisualStandIn::Update() {
-  if (m_animation) m_animation->IncrementFrame();
-}
-
-void CAnimationVisualStandIn::Render(IAnimationViewport& viewport, uint32_t tint) {
-  if (!m_animation) return;
-  CAnimationRenderArgs args;
-  m_animation->GetFrameRect(args.surfaceRect, args.reference, 0);
-  args.position = m_pos;
-  args.tint = tint;
-  m_animation->Render(viewport, 0, args);
-}
-
 namespace vortan {
 
-int32_t PlaceAnimationStandIn(CGameArea* area, uint16_t animationId, const CPoint& point, uint16_t direction,
-                              int16_t sequence, const uint8_t* colors) {
+int32_t PlaceAnimationVisual(CGameArea* area, uint16_t animationId, const CPoint& point, uint16_t direction,
+                             int16_t sequence, const uint8_t* colors) {
   if (!area) return -1;
-  auto object = std::make_unique<CAnimationVisualStandIn>(animationId, direction, sequence, colors);
-  if (!object->GetAnimation()) return -1;
-  int32_t id = -1;
-  CObjectRegistry::Add(id, object.get());
-  if (id == -1) return -1;
-  object->m_id = id;
-  CAnimationVisualStandIn* raw = object.release();  // the registry's now
-  raw->AddToArea(area, point, 0, 1);
-  return id;
+  CCreatureAnimationBurstVisual* v =
+      CCreatureAnimationBurstVisual::CreateStanding(animationId, colors, area, point, direction, sequence, 1);
+  return v ? v->m_id : -1;
+}
+
+CCreatureAnimationBurstVisual* FindAnimationVisual(int32_t id) {
+  CAreaObject* object = nullptr;
+  if (CObjectRegistry::Lookup(id, object) != CObjectRegistry::kFound) return nullptr;
+  return dynamic_cast<CCreatureAnimationBurstVisual*>(object);  // other objects are not ours
 }
 
 namespace {
@@ -104,47 +84,51 @@ void EquipAnimationFromTable(lua_State* L, int index, CCreatureAnimation& a) {
 namespace {
 
 // Before the game loads areas, the automation mode shows one through the
-// viewport hook; stand-ins placed then belong to that shown area. The
-// registry owns them; this keeps their IDs so they can be stepped and drawn.
+// viewport hook; visuals placed then belong to that shown area, which is no
+// game area (no vision, light or height maps). The registry owns them; this
+// keeps their IDs so they can be stepped and drawn.
 std::function<bool()>& ShownAreaQuery() {
   static auto* query = new std::function<bool()>;
   return *query;
 }
 
-// A stand-in is stepped only once it has been drawn: a script's placing
-// comes after the frame's step, so its first picture is the frame it was
-// placed with (a screenshot asked for with the placing shows that sequence).
-struct ShownStandIn {
+// A visual is stepped only once it has been drawn: a script's placing comes
+// after the frame's step, so its first picture is the frame it was placed
+// with (a screenshot asked for with the placing shows that sequence).
+struct ShownVisual {
   int32_t id = -1;
   bool drawn = false;
 };
 
-std::vector<ShownStandIn>& ShownAreaStandIns() {
-  static auto* ids = new std::vector<ShownStandIn>;
+std::vector<ShownVisual>& ShownAreaVisuals() {
+  static auto* ids = new std::vector<ShownVisual>;
   return *ids;
 }
 
 int32_t PlaceOnShownArea(uint16_t animationId, const CPoint& point, uint16_t direction, int16_t sequence,
                          const uint8_t* colors) {
-  auto object = std::make_unique<CAnimationVisualStandIn>(animationId, direction, sequence, colors);
-  if (!object->GetAnimation()) return -1;
-  int32_t id = -1;
-  CObjectRegistry::Add(id, object.get());
-  if (id == -1) return -1;
-  object->m_id = id;
-  object->m_pos = point;
-  object.release();  // the registry's now
-  ShownAreaStandIns().push_back({id, false});
-  return id;
+  CCreatureAnimationBurstVisual* v =
+      CCreatureAnimationBurstVisual::CreateStanding(animationId, colors, nullptr, point, direction, sequence, 1);
+  if (!v) return -1;
+  ShownAreaVisuals().push_back({v->m_id, false});
+  return v->m_id;
 }
 
 template <typename F>
-void ForEachShownAreaStandIn(F f) {
-  for (ShownStandIn& shown : ShownAreaStandIns()) {
-    CAreaObject* object = nullptr;
-    if (CObjectRegistry::Lookup(shown.id, object) == CObjectRegistry::kFound && object != nullptr)
-      f(*static_cast<CAnimationVisualStandIn*>(object), shown.drawn);
-  }
+void ForEachShownAreaVisual(F f) {
+  for (ShownVisual& shown : ShownAreaVisuals())
+    if (CCreatureAnimationBurstVisual* v = FindAnimationVisual(shown.id)) f(*v, shown.drawn);
+}
+
+// The shown area has no maps to ask, so its visuals are drawn unlit, with
+// their frame's reference point on their position.
+void DrawUnlit(CCreatureAnimationBurstVisual& v, IAnimationViewport& viewport) {
+  if (!v.m_animation) return;
+  CAnimationRenderArgs args;
+  v.m_animation->GetFrameRect(args.surfaceRect, args.reference, 0);
+  args.position = v.m_pos;
+  args.tint = 0xFFFFFF;
+  v.m_animation->Render(viewport, 0, args);
 }
 
 int PlaceAnimation(lua_State* L) {
@@ -159,33 +143,28 @@ int PlaceAnimation(lua_State* L) {
   uint8_t colorNumbers[7] = {};
   const uint8_t* colors = ColorsFromTable(L, 6, colorNumbers) ? colorNumbers : nullptr;
   const int32_t placed = shown ? PlaceOnShownArea(id, point, direction, sequence, colors)
-                               : PlaceAnimationStandIn(area, id, point, direction, sequence, colors);
-  CAreaObject* object = nullptr;
-  if (placed >= 0 && lua_istable(L, 6) && CObjectRegistry::Lookup(placed, object) == CObjectRegistry::kFound) {
-    if (CCreatureAnimation* a = static_cast<CAnimationVisualStandIn*>(object)->GetAnimation()) {
-      EquipAnimationFromTable(L, 6, *a);
-      a->SetSequence(sequence);  // the layers take the sequence too
-    }
+                               : PlaceAnimationVisual(area, id, point, direction, sequence, colors);
+  CCreatureAnimationBurstVisual* v = placed >= 0 && lua_istable(L, 6) ? FindAnimationVisual(placed) : nullptr;
+  if (v && v->m_animation) {
+    EquipAnimationFromTable(L, 6, *v->m_animation);
+    v->m_animation->SetSequence(sequence);  // the layers take the sequence too
   }
   lua_pushinteger(L, placed);
   return 1;
 }
 
-// A new sequence starts at its first frame in the next picture: a stand-in
+// A new sequence starts at its first frame in the next picture: a visual
 // of the shown area is not stepped before it is drawn again.
 int SetAnimationSequence(lua_State* L) {
   const auto id = int32_t(luaL_checkinteger(L, 1));
   const auto sequence = int16_t(luaL_checkinteger(L, 2));
-  CAreaObject* object = nullptr;
-  CAnimationVisualStandIn* standIn = nullptr;
-  if (CObjectRegistry::Lookup(id, object) == CObjectRegistry::kFound)
-    standIn = dynamic_cast<CAnimationVisualStandIn*>(object);  // other type-0x60 objects are not ours
-  CCreatureAnimation* a = standIn ? standIn->GetAnimation() : nullptr;
+  CCreatureAnimationBurstVisual* v = FindAnimationVisual(id);
+  CCreatureAnimation* a = v ? v->m_animation.get() : nullptr;
   if (!a) {
     lua_pushinteger(L, -1);
     return 1;
   }
-  for (ShownStandIn& shown : ShownAreaStandIns())
+  for (ShownVisual& shown : ShownAreaVisuals())
     if (shown.id == id) shown.drawn = false;
   lua_pushinteger(L, a->SetSequence(sequence));
   return 1;
@@ -195,20 +174,20 @@ int SetAnimationSequence(lua_State* L) {
 
 void SetShownAreaQuery(std::function<bool()> shown) { ShownAreaQuery() = std::move(shown); }
 
-void UpdateShownAreaStandIns() {
-  ForEachShownAreaStandIn([](CAnimationVisualStandIn& s, bool& drawn) {
-    if (drawn) s.Update();
+void UpdateShownAreaVisuals() {
+  ForEachShownAreaVisual([](CCreatureAnimationBurstVisual& v, bool& drawn) {
+    if (drawn) v.Update();
   });
 }
 
-void DrawShownAreaStandIns(const CRect& clip, const CPoint& origin) {
+void DrawShownAreaVisuals(const CRect& clip, const CPoint& origin) {
   CDirectAnimationViewport viewport(clip, origin);
-  DrawShownAreaStandIns(viewport);
+  DrawShownAreaVisuals(viewport);
 }
 
-void DrawShownAreaStandIns(IAnimationViewport& viewport) {
-  ForEachShownAreaStandIn([&](CAnimationVisualStandIn& s, bool& drawn) {
-    s.Render(viewport);
+void DrawShownAreaVisuals(IAnimationViewport& viewport) {
+  ForEachShownAreaVisual([&](CCreatureAnimationBurstVisual& v, bool& drawn) {
+    DrawUnlit(v, viewport);
     drawn = true;
   });
 }

@@ -1,4 +1,4 @@
-// The stand-in animation object on an area: placing, stepping, drawing, and the automation hook.
+// The automation hook's animation visuals: placing them on an area, stepping, drawing, and the hook itself.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -6,8 +6,9 @@
 #include "animation/AnimationTestSupport.h"
 #include "animation/CreatureAnimationEffect.h"
 #include "animation/character/CreatureAnimationCharacter.h"
-#include "animation/standin/AnimationVisualStandIn.h"
+#include "animation/standin/AnimationTestHooks.h"
 #include "area/AreaTestSupport.h"
+#include "creature/AnimationVisuals.h"
 
 namespace vortan::testing {
 namespace {
@@ -15,27 +16,23 @@ namespace {
 TEST(AnimationStandIn, PlacedOnAnAreaStepsAndDraws) {
   RegisterAnimationFixtures();
   AreaBuilder b;
-  EXPECT_EQ(PlaceAnimationStandIn(nullptr, 0x0000, CPoint(10, 10), 0, 0), -1);
-  EXPECT_EQ(PlaceAnimationStandIn(b.area.get(), 0xF123, CPoint(10, 10), 0, 0), -1);  // no animation
-  int32_t id = PlaceAnimationStandIn(b.area.get(), 0x0000, CPoint(200, 150), 2, 0);
+  EXPECT_EQ(PlaceAnimationVisual(nullptr, 0x0000, CPoint(10, 10), 0, 0), -1);
+  EXPECT_EQ(PlaceAnimationVisual(b.area.get(), 0xF123, CPoint(10, 10), 0, 0), -1);  // no animation
+  int32_t id = PlaceAnimationVisual(b.area.get(), 0x0000, CPoint(200, 150), 2, 0);
   ASSERT_GE(id, 0);
-  CAreaObject* found = nullptr;
-  ASSERT_EQ(CObjectRegistry::Lookup(id, found), CObjectRegistry::kFound);
-  ASSERT_EQ(found->GetObjectType(), CAreaObject::kTypeVisualEffect);
-  auto* standIn = static_cast<CAnimationVisualStandIn*>(found);
-  auto& fx = static_cast<CCreatureAnimationEffect&>(*standIn->GetAnimation());
+  CCreatureAnimationBurstVisual* v = FindAnimationVisual(id);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->GetObjectType(), CAreaObject::kTypeVisualEffect);
+  EXPECT_EQ(v->m_pArea, b.area.get());
+  EXPECT_TRUE(v->m_permanent);  // a placed animation stays
+  auto& fx = static_cast<CCreatureAnimationEffect&>(*v->m_animation);
   EXPECT_EQ(fx.m_direction, 2);
-  for (int i = 0; i < 4; ++i) standIn->Update();
+  for (int i = 0; i < 4; ++i) v->Update();
   EXPECT_EQ(fx.m_sequence, 1);  // sequence 0 played once
-
-  CRecordingAnimationViewport view;
-  standIn->Render(view);
-  ASSERT_EQ(view.Names(), "lock begin cell walls blt frame");
-  EXPECT_EQ(view.calls[0].point.x, 200);
-  EXPECT_EQ(view.calls[0].point.y, 150);
-  standIn->RemoveFromArea();
-  CObjectRegistry::Remove(id);
-  delete standIn;
+  EXPECT_EQ(v->m_pos.x, 200);   // still
+  EXPECT_EQ(v->m_pos.y, 150);
+  v->RemoveFromArea();  // out of the registry and deleted
+  EXPECT_EQ(FindAnimationVisual(id), nullptr);
 }
 
 TEST(AnimationStandIn, HookAnswersMinusOneWithoutAVisibleArea) {
@@ -45,6 +42,32 @@ TEST(AnimationStandIn, HookAnswersMinusOneWithoutAVisibleArea) {
   EXPECT_EQ(lua_tointeger(L, -1), -1);
   ASSERT_EQ(luaL_dostring(L, "return TestHook_SetAnimationSequence(123456, 7)"), 0);  // no such object
   EXPECT_EQ(lua_tointeger(L, -1), -1);
+  lua_close(L);
+}
+
+// With only a shown area (no game area) the hook's visuals sit on no area and
+// are drawn unlit with their reference point on their position.
+TEST(AnimationStandIn, ShownAreaVisualsAreDrawnThenStepped) {
+  RegisterAnimationFixtures();
+  SetShownAreaQuery([] { return true; });
+  lua_State* L = luaL_newstate();
+  RegisterAnimationTestHooks(L);
+  ASSERT_EQ(luaL_dostring(L, "return TestHook_PlaceAnimation(0, 120, 80, 0, 0)"), 0);
+  const auto id = int32_t(lua_tointeger(L, -1));
+  ASSERT_GE(id, 0);
+  CCreatureAnimationBurstVisual* v = FindAnimationVisual(id);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->m_pArea, nullptr);
+  auto& fx = static_cast<CCreatureAnimationEffect&>(*v->m_animation);
+  CRecordingAnimationViewport view;
+  DrawShownAreaVisuals(view);
+  ASSERT_FALSE(view.calls.empty());
+  EXPECT_EQ(view.calls[0].point.x, 120);
+  EXPECT_EQ(view.calls[0].point.y, 80);
+  for (int i = 0; i < 4; ++i) UpdateShownAreaVisuals();
+  EXPECT_EQ(fx.m_sequence, 1);
+  SetShownAreaQuery(nullptr);
+  v->RemoveFromArea();
   lua_close(L);
 }
 
