@@ -8,6 +8,7 @@
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "rules/records/CItemInstance.h"
 
 namespace {
 
@@ -67,6 +68,44 @@ int LogCreature(lua_State* L) {
   return 0;
 }
 
+int JoinCreature(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  CMerGame* game = vortan::GetGame();
+  const bool joined = game != nullptr && vortan::ResolveCreature(id) != nullptr && game->AddCharacterToParty(id, -1);
+  vortan::LogInfo("TestHook_JoinCreature: creature %d %s", id, joined ? "joined the party" : "did not join");
+  lua_pushboolean(L, joined);
+  return 1;
+}
+
+// The slot the load goes in: a backpack slot the demo creatures leave free.
+constexpr int kLoadSlot = 20;
+
+int CarryLoad(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  const char* name = luaL_checkstring(L, 2);
+  const auto count = static_cast<uint16_t>(luaL_checkinteger(L, 3));
+  CGameSprite* c = vortan::ResolveCreature(id);
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_CarryLoad: no creature %d", id);
+    return 0;
+  }
+  c->m_equipment[kLoadSlot].reset(
+      count != 0 ? new CItemInstance(CResRef(name), count, 0, 0, 0, CItemInstance::kIdentified) : nullptr);
+  c->SyncItemFields();
+  c->m_bStateChanged = 1;
+  c->RefreshState();
+  vortan::LogInfo("TestHook_CarryLoad: creature %d carries %u of %d, move scale %d", id, c->GetInventoryWeight(),
+                  c->GetWeightAllowance(), c->CurrentMoveScale());
+  return 0;
+}
+
+int LogPosition(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  if (CGameSprite* c = vortan::ResolveCreature(id))
+    vortan::LogInfo("Position %d: (%d, %d)", id, c->m_pos.x, c->m_pos.y);
+  return 0;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -77,6 +116,9 @@ void RegisterCreatureTestHooks(lua_State* L) {
   lua_register(L, "TestHook_UpdateShownArea", UpdateShownArea);
   lua_register(L, "TestHook_ExploreShownArea", ExploreShownArea);
   lua_register(L, "TestHook_LogCreature", LogCreature);
+  lua_register(L, "TestHook_JoinCreature", JoinCreature);
+  lua_register(L, "TestHook_CarryLoad", CarryLoad);
+  lua_register(L, "TestHook_LogPosition", LogPosition);
   RegisterCreatureDrawTestHooks(L);
 }
 

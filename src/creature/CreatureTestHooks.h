@@ -17,6 +17,16 @@ namespace vortan {
 //                                 search explored ground only)
 //   TestHook_LogCreature(id)      logs the creature's cell, sequence and
 //                                 whether it still has a path or a search
+//   TestHook_JoinCreature(id)     the creature joins the party; true when it
+//                                 did (the weight allowance holds for
+//                                 members only)
+//   TestHook_CarryLoad(id, name, count)
+//                                 a stack of `count` items of that name in
+//                                 the creature's third backpack slot (count
+//                                 0 drops what is there), then the refresh
+//                                 an inventory change brings; logs the
+//                                 weight, the allowance and the move scale
+//   TestHook_LogPosition(id)      logs the creature's position in pixels
 void RegisterCreatureTestHooks(lua_State* L);
 //   TestHook_ShowCreature(animation)  each frame: the shown area's first
 //                                 living creature seen and selected; the
