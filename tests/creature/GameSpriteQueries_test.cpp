@@ -222,7 +222,7 @@ TEST(CreatureQueries, LightLevelsAreaStrikesAndThiefSkills) {
     SeedRand15(11);
     const int n = 2000;
     for (int i = 0; i < n; ++i) c->RollAreaStrike();
-    const double share = double(w.queue.Count('S', 45)) / n;
+    const double share = double(w.queue.Count('A', 'a')) / n;
     EXPECT_GE(share, s.low) << (s.armour ? s.armour : "none");
     EXPECT_LE(share, s.high) << (s.armour ? s.armour : "none");
   }
@@ -232,7 +232,7 @@ TEST(CreatureQueries, LightLevelsAreaStrikesAndThiefSkills) {
     FightingCreature* c = w.Fighter(100, 100);
     CombatWorld::Give(*c, 1, "A_PLATE4");
     c->RollAreaStrike();
-    EXPECT_EQ(w.queue.Count('S', 45), 0);
+    EXPECT_EQ(w.queue.Count('A', 'a'), 0);
   }
 
   CombatWorld w;
