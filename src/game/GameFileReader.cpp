@@ -54,20 +54,6 @@ bool SectionFits(uint32_t offset, uint32_t count, size_t recordSize, size_t size
   return vortan::CheckedMul(count, recordSize, bytes) && RangeInside(offset, bytes, size);
 }
 
-bool ReadVariable(ByteReader& r, CGameVariable& v) {
-  r.bytes(v.m_name, 32);
-  r.u16le(v.m_type);
-  r.u16le(v.m_reference);
-  r.u32le(v.m_dwValue);
-  r.i32le(v.m_intValue);
-  uint32_t lo = 0, hi = 0;
-  r.u32le(lo);
-  r.u32le(hi);
-  const uint64_t bits = uint64_t(lo) | uint64_t(hi) << 32;
-  std::memcpy(&v.m_floatValue, &bits, 8);
-  r.bytes(v.m_name2, 32);
-  return r.ok();
-}
 
 std::string ScriptName(const CGameSprite& c) {
   return std::string(reinterpret_cast<const char*>(c.m_scriptName),
@@ -231,7 +217,7 @@ bool CMerGame::ReadGameFile(uint8_t* data, uint32_t size, bool showProgress) {
     ByteReader r(file.subspan(h.m_variablesOffset, size_t(h.m_variablesCount) * kVariableSize));
     for (uint32_t i = 0; i < h.m_variablesCount; ++i) {
       CGameVariable v;
-      if (ReadVariable(r, v)) m_variables.SetVariable(v);
+      if (vortan::ReadGameVariable(r, v)) m_variables.SetVariable(v);
     }
   }
   ApplyDifficultyFromGame();
@@ -452,4 +438,19 @@ void CMerGame::AddWorldMapAreasFromTable(int32_t map, const CString& table) {
     m_worldMap.AddArea(m, a, links.data(), incoming.data(), incomingCount);
     m_bExpansionAreas = 1;
   }
+}
+
+bool vortan::ReadGameVariable(ByteReader& r, CGameVariable& v) {
+  r.bytes(v.m_name, 32);
+  r.u16le(v.m_type);
+  r.u16le(v.m_reference);
+  r.u32le(v.m_dwValue);
+  r.i32le(v.m_intValue);
+  uint32_t lo = 0, hi = 0;
+  r.u32le(lo);
+  r.u32le(hi);
+  const uint64_t bits = uint64_t(lo) | uint64_t(hi) << 32;
+  std::memcpy(&v.m_floatValue, &bits, 8);
+  r.bytes(v.m_name2, 32);
+  return r.ok();
 }

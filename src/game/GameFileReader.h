@@ -8,8 +8,15 @@
 #include "game/GameFile.h"
 
 class CMerGame;
+struct CGameVariable;
 
 namespace vortan {
+
+class ByteReader;
+
+// One 84-byte variable record of a game file (name, type, reference, the
+// two values, the 64-bit float, the second name); false when it runs out.
+bool ReadGameVariable(ByteReader& r, CGameVariable& v);
 
 // Checks a game file before anything of the game changes: the header, its
 // signature and version ("V1.1", "V2.0", "V2.1"), then every section the

@@ -13,27 +13,13 @@
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceSources.h"
+#include "game/GameFileReader.h"
 #include "game/MerGame.h"
 
 namespace {
 
 // A file larger than this is no game file we wrote.
 constexpr size_t kMaxFileSize = size_t(256) << 20;
-
-bool ReadVariable(vortan::ByteReader& r, CGameVariable& v) {
-  r.bytes(v.m_name, 32);
-  r.u16le(v.m_type);
-  r.u16le(v.m_reference);
-  r.u32le(v.m_dwValue);
-  r.i32le(v.m_intValue);
-  uint32_t lo = 0, hi = 0;
-  r.u32le(lo);
-  r.u32le(hi);
-  const uint64_t bits = uint64_t(lo) | uint64_t(hi) << 32;
-  std::memcpy(&v.m_floatValue, &bits, 8);
-  r.bytes(v.m_name2, 32);
-  return r.ok();
-}
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t off) {
   return uint32_t(b[off]) | (uint32_t(b[off + 1]) << 8) | (uint32_t(b[off + 2]) << 16) | (uint32_t(b[off + 3]) << 24);
@@ -139,7 +125,7 @@ bool CGameImport::ReadGameFileBytes(std::span<const uint8_t> file) {
     }
     for (uint32_t i = 0; i < varCount; ++i) {
       CGameVariable v;
-      if (!ReadVariable(vars, v)) {
+      if (!vortan::ReadGameVariable(vars, v)) {
         Clear();
         return false;
       }
