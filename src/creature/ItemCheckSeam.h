@@ -33,11 +33,10 @@ class ItemCheckServices {
   }
   // Whether the creature can learn the spell that a learn-spell effect
   // (opcode 147) of a scroll teaches: a caster who may learn it by class,
-  // kit and level, who does not know it yet and has room for it. The null
-  // object knows no spell learning and answers no.
+  // kit and level, who does not know it yet and has room for it: the
+  // creature's own rule.
   virtual bool CanLearnSpellFromEffect(CGameSprite& creature, const CActiveEffect& effect) {
-    (void)creature, (void)effect;
-    return false;
+    return creature.CanLearnSpell(effect);
   }
   // The active screen's inventory-changed hook (every screen leaves it empty).
   virtual void InventoryChanged(int32_t creatureId) {
