@@ -45,6 +45,34 @@ static void NotifyParty(const CActiveEffect& effect, const CGameSprite& from) {
   }
 }
 
+// The target types 3..6 and 8, which the melee hit and the projectile
+// deliver alike (to the party or through the area's objects); false for
+// any other type.
+static bool DeliverToGroup(const CActiveEffect& effect, uint32_t type, CGameSprite& from) {
+  CGameArea* area = from.m_pArea;
+  CNetMessageQueue* queue = from.MessageQueue();
+  switch (type) {
+    case 3:
+      NotifyParty(effect, from);
+      return true;
+    case 4:
+      if (area) area->ApplyEffectToObjects(effect, 0, 0, 0, -1, queue);
+      return true;
+    case 5:
+      if (area) area->ApplyEffectToObjects(effect, 1, 0, 0, -1, queue);
+      return true;
+    case 6:
+      if (from.IsPartyMember()) NotifyParty(effect, from);
+      else if (area) area->ApplyEffectToObjects(effect, 0, 1, from.GetAIType().m_Specifics, -1, queue);
+      return true;
+    case 8:
+      if (area) area->ApplyEffectToObjects(effect, 0, 0, 0, from.m_id, queue);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CGameSprite::DeliverHitEffect(CActiveEffect* raw, CGameSprite& target) {
   std::unique_ptr<CActiveEffect> effect(raw);
   if (!effect) return;
@@ -55,6 +83,7 @@ void CGameSprite::DeliverHitEffect(CActiveEffect* raw, CGameSprite& target) {
   const uint32_t type = effect->m_target;
   if (type >= 3 && type <= 8) effect->m_flags |= 0x4;
   CNetMessageQueue* queue = MessageQueue();
+  if (DeliverToGroup(*effect, type, *this)) return;
   switch (type) {
     case 1:
     case 9:
@@ -63,24 +92,8 @@ void CGameSprite::DeliverHitEffect(CActiveEffect* raw, CGameSprite& target) {
     case 2:
       PostMessage(std::make_unique<CNetMessageAddEffect>(target.m_id, std::move(effect), 0));
       break;
-    case 3:
-      NotifyParty(*effect, *this);
-      break;
-    case 4:
-      if (m_pArea) m_pArea->ApplyEffectToObjects(*effect, 0, 0, 0, -1, queue);
-      break;
-    case 5:
-      if (m_pArea) m_pArea->ApplyEffectToObjects(*effect, 1, 0, 0, -1, queue);
-      break;
-    case 6:
-      if (IsPartyMember()) NotifyParty(*effect, *this);
-      else if (m_pArea) m_pArea->ApplyEffectToObjects(*effect, 0, 1, GetAIType().m_Specifics, -1, queue);
-      break;
     case 7:
       if (m_pArea) m_pArea->ApplyEffectToObjects(*effect, 0, 1, target.GetAIType().m_Specifics, -1, queue);
-      break;
-    case 8:
-      if (m_pArea) m_pArea->ApplyEffectToObjects(*effect, 0, 0, 0, m_id, queue);
       break;
     default:
       break;  // no receiver: the effect is dropped
@@ -109,31 +122,15 @@ void CGameSprite::LoadProjectileEffects(CProjectileBase* projectile, CItemInstan
       if (item->GetFlags() & 0x1) effect->m_flags |= 0x80000000u;
       else effect->m_flags &= ~0x80000000u;
     }
-    CNetMessageQueue* queue = MessageQueue();
     const uint32_t type = effect->m_target;
     if (type >= 3 && type <= 8) effect->m_flags |= 0x4;
+    if (DeliverToGroup(*effect, type, *this)) return;
     switch (type) {
       case 1:
         PostMessage(std::make_unique<CNetMessageAddEffect>(m_id, std::move(effect), 0));
         break;
       case 2:
         if (projectile) projectile->AddEffect(effect.release());
-        break;
-      case 3:
-        NotifyParty(*effect, *this);
-        break;
-      case 4:
-        if (m_pArea) m_pArea->ApplyEffectToObjects(*effect, 0, 0, 0, -1, queue);
-        break;
-      case 5:
-        if (m_pArea) m_pArea->ApplyEffectToObjects(*effect, 1, 0, 0, -1, queue);
-        break;
-      case 6:
-        if (IsPartyMember()) NotifyParty(*effect, *this);
-        else if (m_pArea) m_pArea->ApplyEffectToObjects(*effect, 0, 1, GetAIType().m_Specifics, -1, queue);
-        break;
-      case 8:
-        if (m_pArea) m_pArea->ApplyEffectToObjects(*effect, 0, 0, 0, m_id, queue);
         break;
       case 9:
         effect->m_flags |= 0x2;

@@ -23,21 +23,7 @@ namespace {
 using F = CCreatureFileHeader;
 
 // A 16-bit mono tone of `ms` milliseconds.
-Bytes Tone(uint32_t ms) {
-  const uint32_t bytes = 22050 * 2 * ms / 1000;
-  Bytes b;
-  auto put = [&b](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
-  };
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  put(36 + bytes, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put(16, 4), put(1, 2), put(1, 2), put(22050, 4), put(44100, 4), put(2, 2), put(16, 2);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  put(bytes, 4);
-  for (uint32_t i = 0; i < bytes / 2; ++i) put(uint32_t(int16_t((i % 50 < 25) ? 8000 : -8000)) & 0xFFFF, 2);
-  return b;
-}
+Bytes Tone(uint32_t ms) { return SquareToneWav(ms, 50, 8000); }
 
 // Sound-set entry e speaks strref e + 1: the line "Line e" with the sound
 // "V<e>" (entries listed in `silent` have a line but no sound).

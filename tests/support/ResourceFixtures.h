@@ -34,6 +34,25 @@ inline Bytes GeneratedFixture(const std::string& command, const std::string& fil
   return b.value_or(Bytes{});
 }
 
+// A 16-bit mono 22050 Hz WAV of `ms` milliseconds: a square tone of
+// `period` samples at +/- `amplitude`.
+inline Bytes SquareToneWav(uint32_t ms, uint32_t period, int16_t amplitude) {
+  const uint32_t bytes = 22050 * 2 * ms / 1000;
+  Bytes b;
+  auto put = [&b](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  put(36 + bytes, 4);
+  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4), put(1, 2), put(1, 2), put(22050, 4), put(44100, 4), put(2, 2), put(16, 2);
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  put(bytes, 4);
+  for (uint32_t i = 0; i < bytes / 2; ++i)
+    put(uint32_t(int16_t(i % period < period / 2 ? amplitude : -amplitude)) & 0xFFFF, 2);
+  return b;
+}
+
 // Registers `bytes` as the resource (name, type), resident from a copy.
 inline CResource* RegisterResource(const char* name, int32_t type, const Bytes& bytes) {
   CResource* r = dimmFindResource(CResRef(name), type, true);

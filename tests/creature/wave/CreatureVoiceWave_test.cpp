@@ -23,21 +23,7 @@ namespace {
 using F = CCreatureFileHeader;
 
 // A 16-bit mono 22050 Hz square tone of `ms` milliseconds at amplitude 12000.
-Bytes Tone(uint32_t ms) {
-  const uint32_t bytes = 22050 * 2 * ms / 1000;
-  Bytes b;
-  auto put = [&b](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
-  };
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  put(36 + bytes, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put(16, 4), put(1, 2), put(1, 2), put(22050, 4), put(44100, 4), put(2, 2), put(16, 2);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  put(bytes, 4);
-  for (uint32_t i = 0; i < bytes / 2; ++i) put(uint32_t(int16_t((i % 40 < 20) ? 12000 : -12000)) & 0xFFFF, 2);
-  return b;
-}
+Bytes Tone(uint32_t ms) { return SquareToneWav(ms, 40, 12000); }
 
 // The RMS of the 16-bit samples of a wave file's data chunk; -1 when none.
 double WaveRms(const Bytes& wav) {

@@ -45,8 +45,11 @@ TEST_F(PaletteTest, SetRangeWritesOnlyItsTwelveShades) {
   // Out-of-range ranges and palette slots are ignored.
   p.SetRange(7, 1, gradient);
   EXPECT_EQ(p.SetEntry(256, 0xFFFFFF), 0u);
-  for (int i = 1; i < 256; ++i)
-    if (i < 76 || i > 87) ASSERT_EQ(p.GetEntry(i), 0u) << i;
+  for (int i = 1; i < 256; ++i) {
+    if (i < 76 || i > 87) {
+      ASSERT_EQ(p.GetEntry(i), 0u) << i;
+    }
+  }
   EXPECT_EQ(p.GetEntry(256), 0u);
   EXPECT_EQ(p.GetEntry(-1), 0u);
   // A gradient that is not there leaves the shades as they were.
