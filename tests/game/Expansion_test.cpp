@@ -181,6 +181,16 @@ TEST_F(ExpansionTest, TheLongFormAdaptsThePartyToTheNewCampaign) {
   game->TransitionToExpansion(0, 0, -1);
   EXPECT_EQ(game->m_bExpansion, 1u);
   EXPECT_EQ(game->m_bExpansionTables, 1u);  // no campaign is set
+  // The party goes to the expansion's world map and start.
+  EXPECT_EQ(game->m_worldMap.GetMapCount(), 1u);
+  int moves = 0;
+  for (const CNetMessageAppendAction* a : Queued<CNetMessageAppendAction>())
+    if (a->m_action.m_id == 110) {
+      ++moves;
+      EXPECT_STREQ(a->m_action.m_string1.GetString(), "AR4000");
+      EXPECT_EQ(a->m_action.m_point, CPoint(1300, 1840));
+    }
+  EXPECT_EQ(moves, 2);
   auto* runner = dynamic_cast<CScriptRunner*>(ResolveObject(game->m_nGameScriptRunner));
   ASSERT_NE(runner, nullptr);
   EXPECT_EQ(runner->GetScriptResRef(), CResRef("VORTAN25"));
@@ -260,6 +270,7 @@ TEST_F(ExpansionTest, EquipmentAndTheLobbyBagFollowTheArguments) {
     int32_t previousXp;
     int heroCalls, friendCalls;
     const char* bag;
+    const char* heroName = nullptr;
   } cases[] = {
       {0, 0, -1, 1, 0, nullptr},         // below the start: the common column only
       {0, 0, 2400000, 2, 1, nullptr},    // 100,000 short of the start: within the cap, everyone
@@ -267,17 +278,23 @@ TEST_F(ExpansionTest, EquipmentAndTheLobbyBagFollowTheArguments) {
       {1, 0, -1, 1, 0, nullptr},         // a new start: the first member, once
       {0, 1, -1, 1, 0, "BAG19A"},        // the lobby, no previous game: the large bag
       {0, 1, 1000000, 1, 0, "BAG19"},    // 1,500,000 short: the small one
+      {1, 0, -1, 0, 0, nullptr, "leaver1"},  // a first member who leaves gets nothing
+      {0, 1, -1, 0, 0, nullptr, "leaver1"},
   };
   for (const auto& c : cases) {
     StartGame();
+    if (c.heroName != nullptr) SetScriptName(Hero(), c.heroName);
+    const int32_t heroId = Hero().m_id, friendId = Friend().m_id;
     game->TransitionToExpansion(c.newStart, c.lobbyStart, c.previousXp);
     const std::string label = std::to_string(c.newStart) + "/" + std::to_string(c.lobbyStart) + "/" +
-                              std::to_string(c.previousXp);
-    EXPECT_EQ(rules.given[Hero().m_id], c.heroCalls) << label;
-    EXPECT_EQ(rules.given[Friend().m_id], c.friendCalls) << label;
-    EXPECT_EQ(Carries(Hero(), "BAG19A"), c.bag != nullptr && std::string(c.bag) == "BAG19A") << label;
-    EXPECT_EQ(Carries(Hero(), "BAG19"), c.bag != nullptr && std::string(c.bag) == "BAG19") << label;
-    EXPECT_FALSE(Carries(Friend(), "BAG19") || Carries(Friend(), "BAG19A")) << label;
+                              std::to_string(c.previousXp) + (c.heroName ? " leaves" : "");
+    CGameSprite& hero = *ResolveCreature(heroId);
+    CGameSprite& other = *ResolveCreature(friendId);
+    EXPECT_EQ(rules.given[heroId], c.heroCalls) << label;
+    EXPECT_EQ(rules.given[friendId], c.friendCalls) << label;
+    EXPECT_EQ(Carries(hero, "BAG19A"), c.bag != nullptr && std::string(c.bag) == "BAG19A") << label;
+    EXPECT_EQ(Carries(hero, "BAG19"), c.bag != nullptr && std::string(c.bag) == "BAG19") << label;
+    EXPECT_FALSE(Carries(other, "BAG19") || Carries(other, "BAG19A")) << label;
   }
 
   // An amulet already carried by anyone in the party: no second one.
