@@ -46,7 +46,7 @@ void RegisterExpansionFiles() {
                {"STARTPOS", 1012, "newgame", "override/STARTPOS.2da"}};
   for (const auto& f : files) RegisterResource(f.name, f.type, GeneratedFixture(f.command, f.file));
   const std::map<std::string, int32_t> types = {{".itm", 1005}, {".spl", 1006}, {".cre", 1009}, {".2da", 1012},
-                                                {".wmp", 1015}};
+                                                {".wmp", 1015}, {".sto", 1014}};
   for (const auto& e : std::filesystem::directory_iterator(GeneratedFixtureDir("expansion") / "override")) {
     auto type = types.find(e.path().extension().string());
     if (type == types.end()) continue;
@@ -297,11 +297,15 @@ TEST_F(ExpansionTest, EquipmentAndTheLobbyBagFollowTheArguments) {
     EXPECT_FALSE(Carries(other, "BAG19") || Carries(other, "BAG19A")) << label;
   }
 
-  // An amulet already carried by anyone in the party: no second one.
-  StartGame();
-  Give(Friend(), 20, "AMUL27");
-  game->TransitionToExpansion(0, 0, -1);
-  EXPECT_FALSE(Carries(Hero(), "AMUL27"));
+  // An amulet already carried by anyone in the party, or inside a bag one
+  // carries: no second one, and the bag keeps its own.
+  for (const char* carried : {"AMUL27", "BAGAM"}) {
+    StartGame();
+    Give(Friend(), 20, carried);
+    game->TransitionToExpansion(0, 0, -1);
+    EXPECT_FALSE(Carries(Hero(), "AMUL27")) << carried;
+    EXPECT_EQ(Friend().CountItemInContainers(CResRef("AMUL27"), 5, 0xFFFF), std::string(carried) == "BAGAM" ? 1u : 0u);
+  }
 }
 
 // The earlier campaign's companions, by script name in any case.
