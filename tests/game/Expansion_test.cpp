@@ -261,6 +261,24 @@ TEST_F(ExpansionTest, TheLongFormAdaptsThePartyToTheNewCampaign) {
   EXPECT_EQ(game->m_followingCreatures.GetCount(), 1);
 }
 
+// With a campaign set the rules keep their tables, the campaign's row of
+// the names table gives the markers, and a second call runs again.
+TEST_F(ExpansionTest, WithACampaignSetTheLongFormUsesItsNamesAndRunsAgain) {
+  game->m_bCampaignSet = 1;
+  game->m_activeCampaignName = "SIDEQUEST";
+  for (int call = 0; call < 2; ++call) {
+    queue.m_queued.clear();
+    game->TransitionToExpansion(0, 0, -1);
+    EXPECT_EQ(game->m_bExpansionTables, 0u) << call;
+    std::vector<std::string> marks;
+    for (const CNetMessageSetVariable* v : Queued<CNetMessageSetVariable>())
+      if (v->m_source == Hero().m_id && v->m_name != "XPGiven") marks.push_back(v->m_name);
+    EXPECT_EQ(marks, (std::vector<std::string>{"StartMP", "SideA1", "HadSlayerDream"})) << call;
+  }
+  ASSERT_NE(game->m_variables.FindVariable("SideA1"), nullptr);
+  EXPECT_EQ(game->m_variables.FindVariable("MarkA1"), nullptr);
+}
+
 // Starting equipment and the lobby's bag by the arguments; the first
 // member has 2,000,000 experience, the second 3,000,000, the start is
 // 2,500,000 with a cap of 161,000.
