@@ -22,6 +22,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessageSetDialog.h"
 #include "net/NetMessageSetVariable.h"
 #include "GameTestSupport.h"
 #include "support/ResourceFixtures.h"
@@ -324,6 +325,19 @@ TEST_F(ExpansionTest, EquipmentAndTheLobbyBagFollowTheArguments) {
     EXPECT_FALSE(Carries(Hero(), "AMUL27")) << carried;
     EXPECT_EQ(Friend().CountItemInContainers(CResRef("AMUL27"), 5, 0xFFFF), std::string(carried) == "BAGAM" ? 1u : 0u);
   }
+}
+
+// In a session the lobby's bag is the small one whatever the experience,
+// and each member's new dialog goes to the other players.
+TEST_F(ExpansionTest, InASessionTheBagIsSmallAndDialogsAreSent) {
+  TestServices services;
+  services.SetRole(1);
+  game->TransitionToExpansion(0, 1, -1);
+  EXPECT_TRUE(Carries(Hero(), "BAG19"));
+  EXPECT_FALSE(Carries(Hero(), "BAG19A"));
+  std::map<int32_t, std::string> sent;
+  for (const CNetMessageSetDialog* d : Queued<CNetMessageSetDialog>()) sent[d->m_target] = d->m_dialog.GetString();
+  EXPECT_EQ(sent, (std::map<int32_t, std::string>{{Hero().m_id, "MULTIJ"}, {Friend().m_id, "FRNDJ25"}}));
 }
 
 // The earlier campaign's companions, by script name in any case.
