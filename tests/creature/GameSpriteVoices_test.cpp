@@ -248,6 +248,10 @@ TEST(CreatureVoices, InASessionTheGreetingGoesOutAsTheSoundSetMessage) {
   EXPECT_EQ(m->m_event, 20);
   EXPECT_EQ(m->m_first, 0);   // no text
   EXPECT_EQ(m->m_second, 1);  // pulse
+  w.queue.Flush();  // its run speaks the first selection voice, pulsing the circle
+  ASSERT_EQ(w.plays.size(), 1u);
+  EXPECT_EQ(w.plays[0].resource, "V20");
+  EXPECT_GT(w.c->m_nHighlightCountdown, 0);
   SetGameServicesForTest(&w.services);
 }
 
