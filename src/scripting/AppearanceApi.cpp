@@ -2,6 +2,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstdint>
 
 #include "creature/GameSprite.h"
 #include "framework/core/CString.h"
@@ -15,7 +16,7 @@ namespace {
 // held to the signed 32-bit range.
 int32_t NumberArgument(lua_State* L, int index) {
   const lua_Number n = lua_tonumberx(L, index, nullptr);
-  if (!(n == n)) return 0;  // NaN
+  if (std::isnan(n)) return 0;
   if (n >= 2147483647.0) return INT32_MAX;
   if (n <= -2147483648.0) return INT32_MIN;
   return int32_t(std::trunc(n));
