@@ -1299,9 +1299,6 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_bPortraitHighlight = 0;
   uint32_t m_rgbPortraitHighlight = 0;
   uint8_t m_bAttackInProgress = 0;
-  // Set while the current area's flags ask for the grey shade of a locked
-  // creature.
-  uint8_t m_bControlLockShade = 0;
   // What the last portrait showed: the hit-point text, the state-icon
   // squares, the action icon, and the last area-map marker.
   CString m_lastPortraitText;

@@ -8,6 +8,7 @@
 #include "area/objects/AreaObjectOrders.h"
 #include "creature/BodyColors.h"
 #include "creature/CreatureOrders.h"
+#include "creature/CreatureStateTypes.h"
 #include "creature/GameSprite.h"
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
@@ -103,6 +104,10 @@ bool CGameSprite::IsSelectable(bool allowDead, int32_t* reason) const {
   }
   if (!allowDead && (state & (0x800 | 0x80 | 0x40))) return false;
   if ((state & 0x20) || live.GetStat(58) != 0) return false;
+  // While one object holds the game exclusively, the other creatures that
+  // the exclusive mode does not stop (statistic 197) cannot be selected.
+  const int32_t exclusive = vortan::GetCreatureRefreshFlags().exclusiveObject;
+  if (exclusive != 0 && exclusive != m_id && live.GetStat(197) != 0) return false;
   return m_bSelectable != 0;
 }
 

@@ -5,6 +5,7 @@
 #include "area/GameArea.h"
 #include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
+#include "creature/SelectionMarker.h"
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
@@ -164,12 +165,15 @@ void CGameSprite::RenderPortrait(const CPoint& position, const CPoint& size, uin
     frameColor = 0x00FA00;
     haveFrame = true;
   }
+  if (haveFrame) frameColor = vortan::ApplyGlobalTint(*this, frameColor);
   // 6. The shade.
   bool shade = false;
   uint32_t shadeColor = 0x1E1E78;
   if (current >= 1 && !detailsHidden) {
     shade = true;
-    if (m_nControlLockTime != 0 && m_bControlLockShade)
+    // An area whose flags have 0x10 shades locked creatures grey.
+    const bool lockShade = m_pArea != nullptr && (m_pArea->m_header[CGameArea::kHeaderAreaFlags] & 0x10) != 0;
+    if (m_nControlLockTime != 0 && lockShade)
       shadeColor = 0x5B5B5B;
     else if (m_bFlashMarker)
       shadeColor = 0x1E1E00 | std::min<uint32_t>(0xFF, 0x78 + (m_rgbFlashColor & 0xFF));

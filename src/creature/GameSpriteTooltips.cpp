@@ -7,8 +7,10 @@
 #include "animation/CreatureAnimation.h"
 #include "creature/BodyColors.h"
 #include "creature/CreatureMessages.h"
+#include "creature/CreatureDrawWorld.h"
 #include "creature/GameSprite.h"
 #include "creature/GameSpriteEquipment.h"
+#include "creature/SelectionMarker.h"
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
@@ -121,6 +123,10 @@ uint32_t CGameSprite::GetPortraitFrameColor() const {
   } else {
     color = 0xFFFF40;
   }
+  // The chosen party member's frame pulses as a hovered circle does.
+  if (slot >= 0 && g_pKestra != nullptr && g_pKestra->m_pActiveEngine != nullptr &&
+      g_pKestra->m_pActiveEngine->GetChosenPartySlot() == slot)
+    color = vortan::MarkerPulse(color, vortan::CreatureDrawWorld().FrameCounter());
   return color;
 }
 

@@ -6,6 +6,7 @@
 #include "area/objects/AreaFloatingText.h"
 #include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
@@ -16,6 +17,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/NetMessageSpriteEquipment.h"
 #include "rules/tables/CGameRules.h"
 #include "screens/ScreenWorld.h"
 
@@ -23,6 +25,8 @@ namespace {
 
 constexpr int32_t kEntries = 100;
 constexpr int32_t kKinds = 50;
+// An effect that lets a creature greet whatever its trigger value.
+constexpr uint32_t kOpcodeGreetAnyway = 360;
 
 CScreenWorld* World() {
   CScreenWorld* w = vortan::CurrentGameServices().world;
@@ -360,12 +364,19 @@ void CGameSprite::PlaySoundSetEvent(int32_t kind, bool showText, bool pulse, boo
 
 void CGameSprite::PlayDialogGreeting(CGameSprite* speaker) {
   if (speaker == nullptr) return;
-  if (!vortan::SessionActive(vortan::CurrentGameServices()) && m_nTriggerValue < -299) {
-    // An effect of opcode 360 would let the creature speak anyway; effects
-    // are not held as objects yet, so the low trigger value silences it.
+  const uint8_t kind = speaker->m_nTimesTalkedTo != 0 ? 20 : 1;
+  if (vortan::SessionActive(vortan::CurrentGameServices())) {
+    // Every machine speaks the greeting: it goes out as the sound-set
+    // message (show text 0, pulse 1) and plays where it runs.
+    speaker->PostMessage(std::make_unique<CNetMessageSpriteSoundEvent>(speaker->m_id, kind, 0, 1));
     return;
   }
-  speaker->PlaySoundSetEvent(speaker->m_nTimesTalkedTo != 0 ? 20 : 1, false, true, false);
+  // A low trigger value keeps the creature quiet unless an effect of
+  // opcode 360 lets it greet anyway.
+  if (m_nTriggerValue < -299 && !TimedEffectList().HasOpcode(kOpcodeGreetAnyway) &&
+      !EquippedEffects().HasOpcode(kOpcodeGreetAnyway))
+    return;
+  speaker->PlaySoundSetEvent(kind, false, true, false);
 }
 
 void CGameSprite::PlaySoundSetEntry(int32_t entry, bool floating) {

@@ -16,8 +16,9 @@ constexpr int32_t kPickModes[2] = {386, 1282};
 uint32_t Channel(uint32_t c, int s) { return (c >> s) & 0xFF; }
 uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
 
-// The 20-frame pulse: black up to the colour, up to white and back.
-uint32_t HoverPulse(uint32_t colour, uint32_t frame) {
+}  // namespace
+
+uint32_t vortan::MarkerPulse(uint32_t colour, uint32_t frame) {
   const uint32_t t = frame % 20;
   auto step = [t](uint32_t c) -> uint32_t {
     const uint8_t v = uint8_t(c);
@@ -29,7 +30,20 @@ uint32_t HoverPulse(uint32_t colour, uint32_t frame) {
   return Pack(step(Channel(colour, 0)), step(Channel(colour, 8)), step(Channel(colour, 16)));
 }
 
-}  // namespace
+uint32_t vortan::ApplyGlobalTint(const CGameSprite& creature, uint32_t colour) {
+  const ICreatureDrawWorld& w = vortan::CreatureDrawWorld();
+  if (creature.m_id == w.TintExemptId() || creature.GetLiveStats().GetStat(197) != 0) return colour;
+  const uint32_t sum = Channel(colour, 0) + Channel(colour, 8) + Channel(colour, 16);
+  if (w.GlobalTintActive(1)) {
+    const uint32_t g = sum >> 2;
+    return Pack(g, g, g);
+  }
+  if (w.GlobalTintActive(2)) {
+    const int16_t m = int16_t(sum >> 2);
+    return Pack(uint32_t(std::min(255, m + 21)), uint32_t(std::min<int>(255, m)), uint32_t(std::max(0, m - 32)));
+  }
+  return colour;
+}
 
 uint8_t CSelectionMarker::SetVisible(uint8_t show) {
   if (show == 0) {
@@ -96,18 +110,8 @@ void CSelectionMarker::Update(CGameSprite& creature) {
       colour = outOfControl ? kYellow : ea == 201 ? kDarkGreen : ea == 202 ? kPaleCyan : kRed;
     }
   }
-  // Global tints: grey under the first, a warm tone under the second.
-  if (creature.m_id != w.TintExemptId() && creature.GetLiveStats().GetStat(197) == 0) {
-    const uint32_t sum = Channel(colour, 0) + Channel(colour, 8) + Channel(colour, 16);
-    if (w.GlobalTintActive(1)) {
-      const uint32_t g = sum >> 2;
-      colour = Pack(g, g, g);
-    } else if (w.GlobalTintActive(2)) {
-      const int16_t m = int16_t(sum >> 2);
-      colour = Pack(uint32_t(std::min(255, m + 21)), uint32_t(std::min<int>(255, m)), uint32_t(std::max(0, m - 32)));
-    }
-  }
-  if (creature.IsHoverOrPicked()) colour = HoverPulse(colour, w.FrameCounter());
+  colour = vortan::ApplyGlobalTint(creature, colour);
+  if (creature.IsHoverOrPicked()) colour = vortan::MarkerPulse(colour, w.FrameCounter());
   m_rgbColor = colour;
 }
 

@@ -47,3 +47,13 @@ class CSelectionMarker {
   int32_t m_classicPhase = 0, m_classicPhase34 = 0;
   uint8_t m_bPulse = 0;
 };
+
+namespace vortan {
+// The 20-frame pulse of a marker colour at a frame of the frame counter:
+// black up to the colour, up to white and back.
+uint32_t MarkerPulse(uint32_t colour, uint32_t frame);
+// The colour under the game's global tints (grey under the first, a warm
+// tone under the second), unless the creature is exempt from them: the
+// game's tint-exempt creature or one whose statistic 197 is non-zero.
+uint32_t ApplyGlobalTint(const CGameSprite& creature, uint32_t colour);
+}  // namespace vortan

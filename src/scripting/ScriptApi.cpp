@@ -98,6 +98,7 @@ void RegisterMeridianApi(lua_State* L) {
   lua_register(L, "Meridian_TakeScreenshot", TakeScreenshot);
   vortan::RegisterMenuStackApi(L);
   vortan::RegisterOptionApi(L);
+  vortan::RegisterAppearanceApi(L);
 }
 
 void InitLuaConsole(lua_State*) { vortan::LogInfo("Lua console: not available in this build"); }

@@ -45,6 +45,12 @@ namespace vortan {
 // table (OptionApi.cpp); registered by RegisterMeridianApi.
 void RegisterOptionApi(lua_State* L);
 
+// Meridian_GetPortraitTooltip (portrait index) and the colour functions
+// Meridian_SetHairColor, Meridian_SetSkinColor, Meridian_SetMajorColor and
+// Meridian_SetMinorColor (choice index) over the creature the screens show
+// (AppearanceApi.cpp); registered by RegisterMeridianApi.
+void RegisterAppearanceApi(lua_State* L);
+
 // Pushes a handle for Kestra_GetSectionCallback. CloseSectionCallback (the
 // handle at stack index `index`) makes later calls through it errors.
 void PushSectionCallback(lua_State* L, SectionCallback callback, void* context);

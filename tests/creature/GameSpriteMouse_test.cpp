@@ -4,6 +4,7 @@
 #include "area/objects/AreaObjectOrders.h"
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureOrders.h"
+#include "creature/CreatureStateTypes.h"
 #include "framework/app/EngineLinks.h"
 #include "game/GameServices.h"
 #include "screens/GameCursor.h"
@@ -343,6 +344,33 @@ TEST(CreatureMouse, AutoPauseNoticesFollowTheMaskExcept0x100) {
   // Without a name strref the portrait slot names it.
   member->m_baseStats.SetU32(F::kLongName, 0xFFFFFFFF);
   EXPECT_EQ(member->GetNameStrRef(), -2 - w.game.GetPortraitSlot(member->m_id));
+}
+
+TEST(CreatureMouse, AnExclusiveObjectMakesTheCreaturesItDoesNotHoldUnselectable) {
+  ClickWorld w;
+  VoiceCreature* holder = w.party[0];
+  VoiceCreature* other = w.party[1];
+  CreatureRefreshFlags& flags = GetCreatureRefreshFlags();
+  const CreatureRefreshFlags saved = flags;
+  struct Case {
+    int32_t exclusive;  // 0: none, 1: the holder
+    bool otherExempt;   // statistic 197 of the other creature
+    bool holderExempt;
+    bool otherSelectable, holderSelectable;
+  } cases[] = {
+      {0, true, true, true, true},     // no exclusive mode
+      {1, false, false, true, true},   // the mode holds the other one still; it may be picked
+      {1, true, false, false, true},   // exempt from the mode: not selectable
+      {1, true, true, false, true},    // the holder itself stays selectable
+  };
+  for (const Case& c : cases) {
+    flags.exclusiveObject = c.exclusive != 0 ? holder->m_id : 0;
+    other->m_derivedStats.SetStat(197, c.otherExempt ? 1 : 0);
+    holder->m_derivedStats.SetStat(197, c.holderExempt ? 1 : 0);
+    EXPECT_EQ(other->IsSelectable(false, nullptr), c.otherSelectable) << c.exclusive << c.otherExempt;
+    EXPECT_EQ(holder->IsSelectable(false, nullptr), c.holderSelectable) << c.exclusive << c.holderExempt;
+  }
+  flags = saved;
 }
 
 TEST(CreatureMouse, SelectHidesTheLinkedCircleAndDeselectShowsIt) {

@@ -3,7 +3,10 @@
 #include <lua.hpp>
 
 #include "creature/CreatureAreaFixture.h"
+#include "creature/CreatureDrawWorld.h"
 #include "creature/CreatureOrders.h"
+#include "framework/app/Engine.h"
+#include "framework/app/Kestra.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CTalkTable.h"
@@ -239,6 +242,35 @@ TEST(CreatureOverlays, AttackShowsTheFistUntilTheTargetIsGoneAndItemSlotsComeChe
   w.c->DrawActionDisplay();
   EXPECT_EQ(w.c->m_lastActionIcons, std::vector<CResRef>{CResRef("CURSORS")});
   RecordingCreatureOrders().Reset();
+}
+
+TEST(CreatureOverlays, TheChosenMembersFrameColourPulsesOverTwentyFrames) {
+  OverlayWorld w;
+  ScreenBaseLinks links = GetScreenBaseLinks();
+  links.game = &w.game;
+  SetScreenBaseLinks(links);
+  CFixedCreatureDrawWorld draw;
+  SetCreatureDrawWorld(&draw);
+  struct Kestra : CKestra {
+    Kestra() : CKestra(0, nullptr) {}
+    bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+  } kestra;
+  CVortanEngine screen;
+  kestra.m_pActiveEngine = &screen;
+  ASSERT_TRUE(w.game.AddCharacterToParty(w.c->m_id, -1));
+  const int16_t slot = int16_t(w.game.GetPortraitSlot(w.c->m_id));
+  screen.SetSelectedPartySlot(slot);
+  EXPECT_EQ(w.c->GetPortraitFrameColor(), 0x00FA00u);  // selected, not chosen: steady
+  screen.SetChosenPartySlot(slot);
+  // Black, the colour, white, the colour again, black: the marker's pulse.
+  const std::pair<uint32_t, uint32_t> frames[] = {
+      {0, 0x000000}, {5, 0x00FA00}, {10, 0xFFFFFF}, {15, 0x00FA00}, {20, 0x000000}, {7, 0x66FC66}};
+  for (const auto& [frame, colour] : frames) {
+    draw.frame = frame;
+    EXPECT_EQ(w.c->GetPortraitFrameColor(), colour) << frame;
+  }
+  kestra.m_pActiveEngine = nullptr;
+  SetCreatureDrawWorld(nullptr);
 }
 
 TEST(CreatureOverlays, WeaponButtonStartsEmpty) {

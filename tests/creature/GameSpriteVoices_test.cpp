@@ -10,7 +10,10 @@
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CTalkTable.h"
+#include "effects/CActiveEffect.h"
 #include "game/GameServices.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessageSpriteEquipment.h"
 #include "rules/tables/CGameRules.h"
 #include "screens/ScreenWorld.h"
 #include "support/Fixtures.h"
@@ -203,6 +206,19 @@ TEST(CreatureVoices, GreetingAndEntriesPlayDirectly) {
   const size_t before = w.plays.size();
   w.c->PlayDialogGreeting(w.c);
   EXPECT_EQ(w.plays.size(), before);
+  // An opcode-360 effect in either list lets it greet after all.
+  for (bool equipped : {false, true}) {
+    auto* e = new CActiveEffect;
+    e->m_opcode = 360;
+    (equipped ? w.c->EquippedEffects() : w.c->TimedEffectList()).AddTail(e);
+    w.c->PlayDialogGreeting(w.c);
+    EXPECT_EQ(w.plays.size(), before + 1) << equipped;
+    const std::string said = w.plays.back().resource;
+    EXPECT_TRUE(said == "V21" || said == "V22") << said;  // the next selection voices in turn
+    w.c->m_voiceSound.Stop();
+    w.plays.pop_back();
+    (equipped ? w.c->EquippedEffects() : w.c->TimedEffectList()).DeleteAll();
+  }
 
   w.c->PlaySoundSetEntry(100, false);
   EXPECT_EQ(w.plays.size(), before);
@@ -212,6 +228,31 @@ TEST(CreatureVoices, GreetingAndEntriesPlayDirectly) {
   // 400 ms: min(400 / 30 + 15, 300) frames at 30 per second, scaled to the frame rate.
   EXPECT_EQ(w.c->GetSoundSetEntryLength(33), int32_t((400 / 30 + 15) * (g_nMaxFrameRate / 30.0)));
   EXPECT_EQ(w.c->GetSoundSetEntryLength(100), 0);
+}
+
+TEST(CreatureVoices, InASessionTheGreetingGoesOutAsTheSoundSetMessage) {
+  VoiceWorld w;
+  CMultiplayerSession session;
+  session.m_bSessionActive = 1;
+  GameServices services = w.services;
+  services.session = &session;
+  SetGameServicesForTest(&services);
+  w.c->m_nTriggerValue = -300;  // not asked in a session
+  w.c->m_nTimesTalkedTo = 1;
+  w.c->PlayDialogGreeting(w.c);
+  EXPECT_TRUE(w.plays.empty());  // nothing here until the message runs
+  ASSERT_EQ(w.queue.pending.size(), 1u);
+  auto* m = dynamic_cast<CNetMessageSpriteSoundEvent*>(w.queue.pending[0].get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->m_target, w.c->m_id);
+  EXPECT_EQ(m->m_event, 20);
+  EXPECT_EQ(m->m_first, 0);   // no text
+  EXPECT_EQ(m->m_second, 1);  // pulse
+  w.queue.Flush();  // its run speaks the first selection voice, pulsing the circle
+  ASSERT_EQ(w.plays.size(), 1u);
+  EXPECT_EQ(w.plays[0].resource, "V20");
+  EXPECT_GT(w.c->m_nHighlightCountdown, 0);
+  SetGameServicesForTest(&w.services);
 }
 
 TEST(CreatureVoices, BattleCriesOfStrangersWaitThirtyTicks) {

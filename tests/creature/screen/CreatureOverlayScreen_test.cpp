@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "area/GameArea.h"
 #include "creature/CreatureAreaFixture.h"
+#include "creature/CreatureDrawWorld.h"
 #include "creature/CreatureOrders.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
@@ -134,6 +136,37 @@ TEST_P(CreatureOverlayScreen, PortraitShadesLostHitPointsFromTheBottomAndFramesT
     c_->RenderPortrait(CPoint(100, 50), CPoint(50, 66), 0, false, true, CRect(0, 0, kW, kH), true);
   });
   EXPECT_TRUE(Near(hidden.At(124, 60), 0x78, 0x1E, 0x1E, 12)) << std::hex << hidden.At(124, 60);
+}
+
+TEST_P(CreatureOverlayScreen, TheGlobalTintGreysTheFrameAndALockedAreaShadesGrey) {
+  std::memcpy(c_->m_baseStats.m_bytes + F::kPortraitSmall - F::kImageOffset, "PORTPX", 6);
+  c_->m_baseStats.SetU16(F::kHitPoints, 30);
+  c_->m_derivedStats.m_nMaxHitPoints = 60;
+  c_->m_bSelected = 1;
+  c_->m_bFlashMarker = 0;
+  c_->m_nControlLockTime = 40;
+  world_->game.m_options.m_bShowCharacterHP = 0;
+  CFixedCreatureDrawWorld draw;
+  draw.tint1 = true;
+  SetCreatureDrawWorld(&draw);
+  auto portrait = [&] {
+    return Show([&] { c_->RenderPortrait(CPoint(100, 50), CPoint(50, 66), 0, false, true, CRect(0, 0, kW, kH), true); });
+  };
+  // Green 0x00FA00 under the first tint: grey (0 + 0xFA + 0) >> 2 = 0x3E.
+  // The area's flags lack 0x10: the locked creature keeps the blue shade.
+  const ScreenPicture tinted = portrait();
+  ASSERT_GE(tinted.width, kW);
+  EXPECT_TRUE(AnyAround(tinted, 103, 80, [](uint32_t p) { return Near(p, 0x3E, 0x3E, 0x3E, 12); }))
+      << std::hex << tinted.At(103, 80);
+  EXPECT_TRUE(Near(tinted.At(124, 100), 0x78, 0x1E, 0x1E, 12)) << std::hex << tinted.At(124, 100);
+  // An exempt creature (statistic 197) keeps its green; with 0x10 in the
+  // area's flags the locked creature is shaded grey.
+  c_->m_derivedStats.SetStat(197, 1);
+  world_->b.area->m_header[CGameArea::kHeaderAreaFlags] |= 0x10;
+  const ScreenPicture exempt = portrait();
+  EXPECT_TRUE(AnyAround(exempt, 103, 80, [](uint32_t p) { return Near(p, 0x00, 0xFA, 0x00, 24); }));
+  EXPECT_TRUE(Near(exempt.At(124, 100), 0x5B, 0x5B, 0x5B, 12)) << std::hex << exempt.At(124, 100);
+  SetCreatureDrawWorld(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CreatureOverlayScreen, ::testing::Bool());
