@@ -985,6 +985,11 @@ class CGameSprite : public CScriptedObject {
   // GameSpriteInventory.cpp, GameSpriteQuickButtons.cpp, GameSpriteSpells.cpp,
   // GameSpriteClassAbilities.cpp).
 
+  // --- Refresh's hold on a walk in progress: the per-tick step towards the
+  // cell being walked to, made again at the current move scale (the walk's
+  // own recompute between waypoints; GameSpriteWalk.cpp).
+  void RecomputeWalkStep();
+
   // --- Refresh. The rebuild of the derived record: base statistics and
   // memorisation, statistics 55..57, the bonus record cleared, both effect
   // lists applied (again while they ask), the bonuses added. Its result is 1.
@@ -999,8 +1004,9 @@ class CGameSprite : public CScriptedObject {
   // creatures lists of their own).
   CEffectList& EquippedEffects();
   CEffectList& TimedEffectList();
-  // What the action code, the screens and the visuals do with the refresh's
-  // requests; until they arrive the calls are recorded.
+  // What the action code and the screens do with the refresh's requests;
+  // until they arrive the calls are recorded. The protection visuals are
+  // attached (and their names recorded).
   virtual void ShowStateFeedback(int32_t kind, int32_t strref, const CString& text) {
     (void)strref, (void)text;
     m_stateFeedbackLog.push_back(kind);
@@ -1013,7 +1019,10 @@ class CGameSprite : public CScriptedObject {
     m_nActionFlag = 1;
   }
   virtual void ClearActionQueue() { ++m_nActionQueueClears; }
-  virtual void AttachProtectionVisual(const char* name) { m_attachedVisuals.emplace_back(name); }
+  virtual void AttachProtectionVisual(const char* name) {
+    m_attachedVisuals.emplace_back(name);
+    AttachVisualEffect(CResRef(name));
+  }
   // The action bar rebuilt (restore: its previous state applied).
   virtual void RebuildActionBar(bool restore) { (void)restore, ++m_nActionBarRebuilds; }
   virtual void RunFollowUpRefresh() {}

@@ -66,7 +66,19 @@ void CGameSprite::ApplyDerivedRuleBonuses() {
 
   if (IsPartyMember() && rules != nullptr) {
     uint32_t cap = rules->GetExperienceCap(*this);
-    if (cap != 0 && d.m_nXP > cap) d.m_nXP = cap;
+    uint8_t current = 0, former = 0;
+    m_liveTypeAI.GetClassPair(current, former);
+    if (cap == 0) {
+      // No cap read (no table row): experience stays as earned.
+    } else if (current == former) {
+      if (d.m_nXP > cap) d.m_nXP = cap;
+    } else {
+      // A dual class counts the experience its former class needed for the
+      // level it left at against the same cap.
+      const uint64_t now = d.GetClassExperience(m_liveTypeAI.m_Class, current, current, former);
+      const uint64_t left = d.GetClassExperience(m_liveTypeAI.m_Class, former, current, former);
+      if (now + left > cap) d.m_nXP = left >= cap ? 0 : uint32_t(cap - left);
+    }
     CCreatureStats levels = d;
     rules->GetLevelsForXP(m_liveTypeAI, levels);
     if (levels.m_nLevel1 == d.m_nLevel1 && levels.m_nLevel2 == d.m_nLevel2 && levels.m_nLevel3 == d.m_nLevel3) {

@@ -120,6 +120,8 @@ ButtonList CGameSprite::GetSpellButtonList(int32_t kind, bool onlyFirst) {
     return list;
   }
   if (kind != 2 && kind != 4) return list;
+  // The fourth casting block lets through only the spells marked for it.
+  const bool restricted = GetLiveStats().m_spellTypeDisabled[3] != 0;
   auto visit = [&](const CCreatureFileMemorizedSpellLevel* level) {
     if (level == nullptr) return false;
     for (const CCreatureFileMemorizedSpell& m : level->m_spells) {
@@ -134,6 +136,7 @@ ButtonList CGameSprite::GetSpellButtonList(int32_t kind, bool onlyFirst) {
         }
       if (counted) continue;
       CSpellRef spell(name);
+      if (restricted && !(spell.GetFlags() & 0x4000)) continue;
       const int32_t caster = std::max<int32_t>(1, GetCasterLevelFor(name));
       const uint8_t* chosen = nullptr;
       for (int32_t i = 0; i < spell.GetAbilityCount(); ++i) {
@@ -152,8 +155,10 @@ ButtonList CGameSprite::GetSpellButtonList(int32_t kind, bool onlyFirst) {
       b.m_targetType = chosen[12];
       b.m_targetCount = chosen[13];
       b.m_count = 1;
-      uint16_t type = spell.GetSpellType();
-      b.m_bDisabled = type < 4 && GetLiveStats().m_spellTypeDisabled[type] != 0 ? 1 : 0;
+      // The casting blocks are wizard, priest, innate (every other type).
+      const uint16_t type = spell.GetSpellType();
+      const int block = type == 1 ? 0 : type == 2 ? 1 : 2;
+      b.m_bDisabled = GetLiveStats().m_spellTypeDisabled[block] != 0 ? 1 : 0;
       if (name == "SPWI110") {
         b.m_bDisabled = 1;
         b.m_name = b.m_tooltip = 11555;

@@ -7,6 +7,8 @@
 #include "creature/GameSprite.h"
 #include "creature/ItemSeams.h"
 #include "creature/RefreshMessages.h"
+#include "framework/app/Engine.h"
+#include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "game/GameServices.h"
@@ -305,6 +307,8 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
             m_derivedStats.SetStat(71, 0);
           }
         }
+        // A walk in progress takes the new speed from its next step on.
+        if (CurrentMoveScale() != m_nPrevMoveScale && m_pPath != nullptr) RecomputeWalkStep();
         state = m_derivedStats.m_nState;
         if ((state & 0x80) && m_pAnimation != nullptr && m_pAnimation->IsFalseColor()) {
           m_bColoursChanged = 1;
@@ -356,6 +360,9 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
           else if (m_derivedStats.GetStat(148) != 0 && !m_bVisionObserverHere)
             PostMessage(std::make_unique<CNetMessageSpriteObserver>(m_id, 1));
         }
+        // The screen showing the creature redraws what it shows of it.
+        if (g_pKestra != nullptr && g_pKestra->m_pActiveEngine != nullptr)
+          g_pKestra->m_pActiveEngine->OnCharacterChanged(m_id);
         m_nPrevMoveScale = int16_t(CurrentMoveScale());
         m_nPrevState = m_derivedStats.m_nState;
         for (int i = 0; i < 9; ++i) m_prevMemorization[i] = m_derivedStats.m_wizardMemorization[i];

@@ -273,6 +273,22 @@ Step StepFor(int32_t ms, int32_t dx, int32_t dy, int32_t d) {
 }
 }  // namespace
 
+void CGameSprite::RecomputeWalkStep() {
+  if (m_pPath == nullptr || m_nPathIndex <= 0 || m_nPathIndex > m_nPathLength) return;
+  const int32_t ms = CurrentMoveScale();
+  const int32_t cur = m_pPath[m_nPathIndex - 1];
+  const CPoint centre = CellCentre(cur), c = UnpackCell(cur);
+  const int32_t dx = centre.x - m_pos.x, dy = (c.y * 16 + 8) - (m_pos.y * 4) / 3;
+  const int32_t d = int32_t(std::sqrt(double(dx) * dx + double(dy) * dy) + 0.5);
+  if (d != 0) {
+    const Step s = StepFor(ms, dx, dy, d);
+    m_nStepX = s.x;
+    m_nStepY = s.y;
+  } else if (ms > 8) {
+    m_nStepX = m_nStepY = 0;
+  }
+}
+
 void CGameSprite::DerivePosition() {
   m_pos.x = m_nFixedX >> 10;
   m_pos.y = ((m_nFixedY * 3) / 4) >> 10;
@@ -309,18 +325,8 @@ void CGameSprite::WalkAlongPath() {
     m_nStepX = s.x;
     m_nStepY = s.y;
     TurnTowards(GetDirectionTo(m_ptWaypoint));
-  } else if (m_nPathIndex > 0) {
-    const int32_t cur = m_pPath[m_nPathIndex - 1];
-    const CPoint centre = CellCentre(cur), c = UnpackCell(cur);
-    const int32_t dx = centre.x - m_pos.x, dy = (c.y * 16 + 8) - (m_pos.y * 4) / 3;
-    const int32_t d = int32_t(std::sqrt(double(dx) * dx + double(dy) * dy) + 0.5);
-    if (d != 0) {
-      const Step s = StepFor(ms, dx, dy, d);
-      m_nStepX = s.x;
-      m_nStepY = s.y;
-    } else if (ms > 8) {
-      m_nStepX = m_nStepY = 0;
-    }
+  } else {
+    RecomputeWalkStep();
   }
   const int32_t turn = std::abs(m_nDesiredFacing - m_nDirection);
   m_bSharpTurn = (!m_bShortPath && turn >= 5 && turn <= 8) ? 1 : 0;

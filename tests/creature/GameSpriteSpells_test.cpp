@@ -9,8 +9,9 @@
 namespace vortan::testing {
 namespace {
 
-void AttachSpellOf(const std::string& name, int type, int level, int location = 2) {
+void AttachSpellOf(const std::string& name, int type, int level, int location = 2, uint32_t flags = 0) {
   std::string spec = R"({"type": )" + std::to_string(type) + R"(, "level": )" + std::to_string(level) +
+                     R"(, "flags": )" + std::to_string(flags) +
                      R"(, "abilities": [{"level": 1, "location": )" + std::to_string(location) +
                      R"(, "icon": "I)" + name.substr(0, 7) + R"("}]})";
   AttachBytes(name, 1006, GenerateRecord("spell", spec));
@@ -23,6 +24,8 @@ struct SpellWorld : StateWorld {
     AttachSpellOf("C6PRIA", 2, 1);
     AttachSpellOf("C6PRIB", 2, 1);
     AttachSpellOf("C6INNA", 4, 1, 4);
+    AttachSpellOf("C6WIZF", 1, 1, 2, 0x4000);
+    AttachSpellOf("C6PRIF", 2, 1, 2, 0x4000);
     for (const char* s : {"SPIN101", "SPIN102", "SPIN103", "SPIN104", "SPIN105", "SPIN106", "SPIN200", "SPIN201",
                           "SPIN202", "SPIN203"})
       AttachSpellOf(s, 4, 1, 4);
@@ -203,6 +206,39 @@ TEST(CreatureQuickButtons, CopiesOfOneSpellMakeOneButton) {
   EXPECT_EQ((*list)[1].m_count, 1);
   EXPECT_EQ(c->GetSpellButtonList(2, true)->size(), 1u);
   EXPECT_TRUE(c->GetSpellButtonList(4, false)->empty());
+}
+
+// The casting blocks: the fourth lets only spells flagged 0x4000 into the
+// list; the wizard and priest blocks grey their own kind's buttons.
+TEST(CreatureQuickButtons, CastingBlocksFilterAndGreyTheSpellButtons) {
+  SpellWorld w;
+  StateCreature* c = w.MakeState();
+  c->SetWizardSpellSlots(0, 4);
+  c->SetPriestSpellSlots(0, 4);
+  c->m_memorizationWizard[0]->m_spells = {Copy("C6WIZA", 1), Copy("C6WIZF", 1)};
+  c->m_memorizationPriest[0]->m_spells = {Copy("C6PRIA", 1), Copy("C6PRIF", 1)};
+  struct Case {
+    int block;
+    std::vector<std::string> shown, greyed;
+  } cases[] = {
+      {-1, {"C6PRIA", "C6PRIF", "C6WIZA", "C6WIZF"}, {}},
+      {3, {"C6PRIF", "C6WIZF"}, {}},
+      {0, {"C6PRIA", "C6PRIF", "C6WIZA", "C6WIZF"}, {"C6WIZA", "C6WIZF"}},
+      {1, {"C6PRIA", "C6PRIF", "C6WIZA", "C6WIZF"}, {"C6PRIA", "C6PRIF"}},
+      {2, {"C6PRIA", "C6PRIF", "C6WIZA", "C6WIZF"}, {}},
+  };
+  for (const Case& k : cases) {
+    std::fill(std::begin(c->m_derivedStats.m_spellTypeDisabled), std::end(c->m_derivedStats.m_spellTypeDisabled), 0u);
+    if (k.block >= 0) c->m_derivedStats.m_spellTypeDisabled[k.block] = 1;
+    std::vector<std::string> shown, greyed;
+    auto list = c->GetSpellButtonList(2, false);
+    for (const CButtonData& b : *list) {
+      shown.push_back(b.m_resource.ToString().GetString());
+      if (b.m_bDisabled) greyed.push_back(shown.back());
+    }
+    EXPECT_EQ(shown, k.shown) << "block " << k.block;
+    EXPECT_EQ(greyed, k.greyed) << "block " << k.block;
+  }
 }
 
 }  // namespace

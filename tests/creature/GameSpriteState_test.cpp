@@ -1,11 +1,19 @@
-// The state refresh: deferred requests, the multiplayer gate, encumbrance, regeneration, death by statistics, the hit-point wrap, overlay messages and the level-up notice.
+// The state refresh: deferred requests, the multiplayer gate, encumbrance, regeneration, death by statistics, the hit-point wrap, overlay messages, the level-up notice and experience cap, a walk's step and the screen's notice.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
+#include "area/effects/EffectWorld.h"
+#include "area/effects/VEFComposite.h"
 #include "creature/CreatureStateTypes.h"
 #include "creature/RefreshMessages.h"
 #include "creature/StateFixture.h"
+#include "framework/app/Engine.h"
+#include "framework/app/Kestra.h"
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"
+#include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
 namespace {
@@ -194,6 +202,38 @@ TEST(CreatureRefresh, ALevelUpIsAnnouncedOnce) {
   EXPECT_EQ(c->m_bLevelUpAnnounced, 1);
 }
 
+// A dual class is capped on the experience of both classes: the former
+// class's share is what its level needed.
+TEST(CreatureRefresh, ADualClassesExperienceIsCappedWithItsFormerClassesShare) {
+  StateWorld w;
+  w.Table(RuleTable::XPLevel, "2DA V1.0\n0\n 1 2 3 4 5\nFIGHTER 0 2000 4000 8000 16000\nMAGE 0 2500 5000 10000 20000\n");
+  w.Table(RuleTable::xpcap, "2DA V1.0\n0\n VALUE\nMAGE 100000\nFIGHTER 15000\nFIGHTER_MAGE 90000\n");
+  StateCreature* c = w.MakeState();
+  ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
+  c->m_liveTypeAI.m_Class = 7;  // fighter/mage: fighter level first, mage level second
+  struct Case {
+    uint32_t formerFlag;  // 0x8 was a fighter, 0x10 was a mage, 0 a multi-class
+    uint8_t fighterLevel, mageLevel;
+    uint32_t xp, expect;
+  } cases[] = {
+      {0x8, 5, 5, 50000, 50000},    // 50000 + 16000 within the mage cap of 100000
+      {0x8, 5, 5, 84000, 84000},    // together exactly at the cap
+      {0x8, 5, 5, 95000, 84000},    // over: the cap less the fighter's 16000
+      {0x8, 2, 5, 99000, 98000},    // fighter level 2 needed 2000
+      {0x10, 5, 2, 95000, 12500},   // now a fighter (cap 15000), mage level 2 needed 2500
+      {0x10, 5, 5, 95000, 0},       // mage level 5 needed 20000: the cap alone is spent
+      {0x0, 5, 5, 120000, 90000},   // a multi-class: the plain cap of its class
+  };
+  for (const Case& k : cases) {
+    c->m_dwFlags = k.formerFlag;
+    c->m_baseStats.SetU8(0x234, k.fighterLevel);
+    c->m_baseStats.SetU8(0x235, k.mageLevel);
+    c->m_baseStats.SetU32(CCreatureFileHeader::kXP, k.xp);
+    StateWorld::Rebuild(*c);
+    EXPECT_EQ(c->m_derivedStats.m_nXP, k.expect) << "flag " << k.formerFlag << ", xp " << k.xp;
+  }
+}
+
 TEST(CreatureRefresh, StateIconsComeFromTheStatesTableOrItsOwnFrames) {
   StateWorld w;
   StatesTable().LoadText("2DA V1.0\n****\n BAM_FILE\n8 C6ICON\n9 ****\n");
@@ -256,6 +296,113 @@ TEST(CreatureRefresh, ALoadedPartyMemberWalksAtHalfSpeedStandsWhenOverloadedAndW
   EXPECT_EQ(c->m_derivedStats.GetStat(71), 2);
   EXPECT_EQ(walk(0), free);
   EXPECT_EQ(c->m_derivedStats.GetStat(71), 0);
+}
+
+// A change of speed during a walk makes the refresh cut the current leg's
+// step again, without waiting for the walk's next tick; an unchanged speed
+// leaves the step alone.
+TEST(CreatureRefresh, ASpeedChangeRecomputesTheStepOfAWalkInProgress) {
+  StateWorld w;
+  HashTalkTable talk;
+  w.Table(RuleTable::STRMOD, NumberTable(26, {"HIT", "DAMAGE", "BASH", "WEIGHT"}, [](int, int c) { return c == 3 ? 100 : 0; }));
+  AttachItem("C6SACK", R"({"type": 1, "weight": 1, "max_stack": 500})");
+  StateCreature* c = w.MakeState(40, 102);
+  ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
+  StateWorld::Rebuild(*c);
+  // A path east and north-east, so that both step lengths count.
+  auto* cells = new int32_t[4]{(319 - 8) * 320 + 2, (319 - 8) * 320 + 3, (319 - 9) * 320 + 4, (319 - 10) * 320 + 5};
+  c->SetPath(cells, 4);
+  ASSERT_NE(c->m_pPath, nullptr);
+  for (int i = 0; i < 3; ++i) c->WalkAlongPath();
+  ASSERT_NE(c->m_pPath, nullptr);
+  ASSERT_EQ(c->CurrentMoveScale(), 8);
+  // The step the walk itself would make at speed 4 towards its waypoint.
+  auto expected = [&](int32_t ms) {
+    const int32_t cell = c->m_pPath[c->m_nPathIndex - 1];
+    const int32_t cx = cell % 320, cy = 319 - cell / 320;
+    const int32_t dx = cx * 16 + 8 - c->m_pos.x, dy = (cy * 16 + 8) - (c->m_pos.y * 4) / 3;
+    const int32_t d = int32_t(std::sqrt(double(dx) * dx + double(dy) * dy) + 0.5);
+    return std::array<int32_t, 2>{(ms * dx * 1024) / d, (ms * dy * 1024) / d};
+  };
+  c->m_nStepX = c->m_nStepY = 777;
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(c->m_nStepX, 777) << "same speed, step kept";
+  c->m_equipment[20].reset(new CItemInstance(CResRef("C6SACK"), 110, 0, 0, 0, 0));
+  c->SyncItemFields();
+  StateWorld::Rebuild(*c);
+  ASSERT_EQ(c->CurrentMoveScale(), 4);
+  EXPECT_EQ((std::array<int32_t, 2>{c->m_nStepX, c->m_nStepY}), expected(4));
+  EXPECT_NE(c->m_nStepY, 0);
+  // Dropping the load gives the full step back at once.
+  c->m_equipment[20].reset();
+  c->SyncItemFields();
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ((std::array<int32_t, 2>{c->m_nStepX, c->m_nStepY}), expected(8));
+  // Without a path the step is not touched.
+  c->ClearPath();
+  c->m_nStepX = c->m_nStepY = 777;
+  c->m_equipment[20].reset(new CItemInstance(CResRef("C6SACK"), 110, 0, 0, 0, 0));
+  c->SyncItemFields();
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(c->m_nStepX, 777);
+}
+
+// An effect that puts a spell-level guard on its creature while applied.
+class GuardEffect : public CActiveEffect {
+ public:
+  bool ApplyEffect(CGameSprite& c) override {
+    c.m_derivedStats.m_levelGuards201[3] = 1;
+    return false;
+  }
+};
+
+// A protection found by the rebuild brings its visual onto the creature,
+// once, however often the creature is rebuilt.
+TEST(CreatureRefresh, AProtectionAttachesItsVisualOnce) {
+  StateWorld w;
+  if (!dimmHasResource("SPMAGGLO", 1000))
+    RegisterResource("SPMAGGLO", 1000, ReadFile(GeneratedFixtureDir("burst-ring") / "BURSTRNG.bam").value_or(Bytes{}));
+  CRecordingEffectWorld effects;
+  SetEffectWorld(&effects);
+  StateCreature* c = w.MakeState();
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(c->m_nVisualEffectId, -1);
+  c->TimedEffectList().AddTail(new GuardEffect());
+  StateWorld::Rebuild(*c);
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(c->m_attachedVisuals, (std::vector<CString>{"spmagglo", "spmagglo"}));
+  auto* composite = dynamic_cast<CVEFComposite*>(vortan::ResolveObject(c->m_nVisualEffectId));
+  ASSERT_NE(composite, nullptr);
+  EXPECT_EQ(composite->m_children.size(), 1u);
+  SetEffectWorld(nullptr);
+}
+
+// The active screen hears of every rebuilt creature, and of no pass that
+// skips the rebuild.
+class ChangeScreen : public CVortanEngine {
+ public:
+  void OnCharacterChanged(int32_t id) override { changed.push_back(id); }
+  std::vector<int32_t> changed;
+};
+
+class ScreenKestra : public CKestra {
+ public:
+  ScreenKestra() : CKestra(0, nullptr) {}
+  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
+};
+
+TEST(CreatureRefresh, TheActiveScreenIsToldOfEachRebuild) {
+  StateWorld w;
+  StateCreature* c = w.MakeState();
+  ScreenKestra kestra;
+  ChangeScreen screen;
+  StateWorld::Rebuild(*c);  // no active screen: nothing to tell
+  kestra.m_pActiveEngine = &screen;
+  StateWorld::Rebuild(*c);
+  c->m_nAIUpdateCount = uint32_t(c->m_id % 15 + 1);  // off its periodic turn, nothing changed
+  c->RefreshState();
+  EXPECT_EQ(screen.changed, std::vector<int32_t>{c->m_id});
+  kestra.m_pActiveEngine = nullptr;
 }
 
 }  // namespace
