@@ -215,7 +215,8 @@ void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16
     if (host) {
       const uint64_t start = waits.Now();
       const uint64_t limit = uint64_t(TimeoutSeconds()) * 1000;
-      int32_t shown = -1;
+      int32_t shown = TimeoutSeconds();
+      waits.ShowCountdown(shown);
       while (!waits.AllPlayersSynced()) {
         const uint64_t elapsed = waits.Now() - start;
         int32_t left = 0;
@@ -242,6 +243,7 @@ void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16
     // The clients wait for the host's signal: a failed load still releases them.
     waits.SendSync('C', '4');
   }
+  waits.HideCountdown();
   SetProgressAmount(kTransitionTarget);
   m_bProgressRedrawRequest = 1;
   ReturnSoundAndWeather(GetVisibleArea());

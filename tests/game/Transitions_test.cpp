@@ -153,13 +153,18 @@ TEST(Transitions, ASilentClientIsDroppedAtTheTimeOut) {
   s.game.TransitionToArea(t->m_id, 100, 50, 3, CString("TO"), CString(""));
   EXPECT_EQ(s.waits.drops, 1);
   ASSERT_FALSE(s.waits.countdowns.empty());
-  EXPECT_EQ(s.waits.countdowns.front(), 39);
+  // The countdown starts at the whole time-out, counts down to 0 and is
+  // hidden at the end.
+  ASSERT_GE(s.waits.countdowns.size(), 3u);
+  EXPECT_EQ(s.waits.countdowns[0], 40);
+  EXPECT_EQ(s.waits.countdowns[1], 39);
   EXPECT_EQ(s.waits.countdowns.back(), 0);
+  EXPECT_EQ(s.waits.countdownsHidden, 1);
   EXPECT_EQ(s.waits.sent.back(), "C4");
-  // The record goes out once complete and again with each number shown.
+  // The record goes out once complete and again with each change of the number.
   const std::vector<std::string>& sent = s.services.handler.m_sent;
   EXPECT_EQ(size_t(std::count(sent.begin(), sent.end(), std::string("progress 6000000 255"))),
-            1 + s.waits.countdowns.size());
+            s.waits.countdowns.size());
 }
 
 TEST(Transitions, AForgedRequestForAnotherPlayersCreatureGetsNothing) {
