@@ -72,11 +72,17 @@ class CActiveEffect {
   // Applies the effect to a creature whose derived statistics are being
   // rebuilt (temporary changes into its bonus record, lists into its derived
   // record); true when the lists must be applied once more. The plain
-  // effect changes nothing.
-  virtual bool ApplyEffect(CGameSprite& creature) {
-    (void)creature;
-    return false;
-  }
+  // effect changes nothing, except that a hit-point effect (opcode 17)
+  // restores its first parameter's hit points (the share of the maximum in
+  // percent with second parameter 2) up to the maximum, once: it is spent
+  // then, and the list drops it after the pass (EffectApply.cpp).
+  virtual bool ApplyEffect(CGameSprite& creature);
+  // Whether a plain effect of the opcode does anything when applied (only
+  // the hit-point effect so far); the others wait for their classes.
+  static bool RunsWhenApplied(uint32_t opcode) { return opcode == kOpcodeHitPoints; }
+  static constexpr uint32_t kOpcodeHitPoints = 17;
+  // Set by an effect whose work is done; the apply loop removes it.
+  bool m_bSpent = false;
 
   // What RemoveMatching compares: opcode, parameters, timing, duration,
   // power, probabilities, source and resource.

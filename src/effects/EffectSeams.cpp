@@ -16,6 +16,13 @@ void CreatureEffects::RemoveEffectsOfOpcode(CGameSprite& creature, uint16_t opco
 }
 
 void CreatureEffects::AddEffect(CGameSprite& creature, CActiveEffect* effect) {
+  // An effect that does its work when applied joins the creature's timed
+  // list, and the creature's next refresh rebuilds with it.
+  if (CActiveEffect::RunsWhenApplied(effect->m_opcode)) {
+    creature.TimedEffectList().AddTail(effect);
+    creature.m_bStateChanged = 1;
+    return;
+  }
   uint8_t image[kEffectImageSize];
   EffectImageFromEffect(*effect, image);
   creature.AddTimedEffectImage(image);

@@ -14,7 +14,9 @@ constexpr uint16_t kOpcodeStoredVariable = 187;
 // A creature's effect lists as the game state reaches them. Until the
 // effect subsystem gives creatures effect objects, the timed list is the
 // creature's stored 264-byte images: removal drops the images of the
-// opcode, and a handed effect is stored as its image and deleted.
+// opcode, and a handed effect is stored as its image and deleted; an effect
+// that runs when applied (the hit-point effect) goes into the creature's
+// timed effect list instead and marks the creature's state changed.
 class CreatureEffects {
  public:
   virtual ~CreatureEffects() = default;

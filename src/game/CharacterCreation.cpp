@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "creature/GameSprite.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/MappedFile.h"
 #include "framework/resources/ResourceSources.h"
+#include "game/GameMessages_local.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
+#include "scripting/CharacterTableSeam.h"
+#include "screens/ScreenStandIns.h"
 
 namespace {
 
@@ -68,6 +73,13 @@ void CMerGame::SetBiography(uint8_t slot, const CString& text, bool received) {
     const uint32_t strref = kFirstBioStrref + std::min<uint32_t>(slot, 5);
     c->m_baseStats.SetU32(kBiographyField, strref);
     if (talk != nullptr) talk->SetOverrideString(strref, text);
+  }
+  // Another player's change reaches an open character record: its table
+  // entry is rebuilt and the menus refresh from it.
+  if (vortan::SessionActive(s) && g_pVortanKestra != nullptr && g_pVortanKestra->m_pCharacter != nullptr &&
+      g_pVortanKestra->m_pActiveEngine == g_pVortanKestra->m_pCharacter) {
+    vortan::CharacterTableExport().ExportCharacterTable(c->m_id);
+    vortan::detail::RunLuaStatement("updateAttrTable()", "=updateAttrTable");
   }
 }
 
@@ -142,6 +154,11 @@ CStringList* CMerGame::GetSoundSetList() const {
     if (name.size() < 2) return;
     name.pop_back();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+    // A set that an add-on of the catalogue brings is offered only while
+    // that add-on is switched on.
+    if (g_pVortanKestra != nullptr && g_pVortanKestra->HasDLC(name.c_str()) &&
+        !g_pVortanKestra->IsDLCEnabled(name.c_str()))
+      return;
     sets.push_back(name);
   });
   sets.erase(std::unique(sets.begin(), sets.end()), sets.end());

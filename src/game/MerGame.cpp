@@ -4,6 +4,7 @@
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/CStoreData.h"
 #include "game/StoreMessages.h"
+#include "game/RestScreensSeam.h"
 
 #include <cstring>
 #include <new>
@@ -61,6 +62,7 @@ CMerGame::CMerGame() {
   m_rules.SetGame(this);
   vortan::InstallGameItemTint();
   vortan::InstallItemMessageRuns();
+  vortan::InstallEffectMessageRuns();
   // The table's counters start again with every game object; the remote
   // object map is built after them (its member follows the registry's).
   CObjectRegistry::ResetStatics();

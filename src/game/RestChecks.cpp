@@ -4,6 +4,7 @@
 
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
 #include "effects/EffectImage.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -25,11 +26,21 @@ std::vector<int32_t> Following(const CMerGame& game) {
 }
 
 // The first opcode-338 effect of a party member that blocks one of the two
-// kinds: its strref (-1 = the default), else none.
+// kinds: its strref (-1 = the default), else none. The timed effects are
+// both the stored images and the effect objects; worn items put theirs in
+// the equipped list.
 bool FindBlockingEffect(const CMerGame& game, uint32_t kindA, uint32_t& strref) {
   for (int32_t i = 0; i < game.m_nPartySize; ++i) {
     CGameSprite* c = vortan::ResolveCreature(game.GetPartyMemberId(i));
     if (c == nullptr) continue;
+    for (CEffectList* list : {&c->TimedEffectList(), &c->EquippedEffects()}) {
+      const CActiveEffect* e = list->FindByOpcode(338, int32_t(kindA));
+      if (e == nullptr) e = list->FindByOpcode(338, 2);
+      if (e != nullptr) {
+        strref = e->m_param1;
+        return true;
+      }
+    }
     const std::vector<uint8_t>& fx = c->m_timedEffects;
     for (size_t off = 0; off + vortan::kEffectImageSize <= fx.size(); off += vortan::kEffectImageSize) {
       const uint8_t* e = fx.data() + off;

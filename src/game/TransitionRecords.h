@@ -56,7 +56,9 @@ class ISessionWaits {
   virtual void Pump() {}
   // Milliseconds since an arbitrary start.
   virtual uint64_t Now() { return 0; }
+  // The progress screen's countdown: shown with the seconds, then hidden.
   virtual void ShowCountdown(int32_t seconds) { countdowns.push_back(seconds); }
+  virtual void HideCountdown() { ++countdownsHidden; }
   // Removes a player from the session (the lagging ones of a party travel).
   virtual void RemovePlayer(int32_t player) { removed.push_back(player); }
   // Messages of the transport: 'X' 'A' and 'x' 'A' broadcasts.
@@ -66,6 +68,7 @@ class ISessionWaits {
   }
   std::vector<std::string> sent;
   std::vector<int32_t> countdowns;
+  int32_t countdownsHidden = 0;
   std::vector<int32_t> removed;
 };
 

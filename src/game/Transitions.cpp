@@ -5,7 +5,9 @@
 
 #include "area/GameArea.h"
 #include "area/objects/GameTrigger.h"
+#include "audio/SoundMixer.h"
 #include "creature/GameSprite.h"
+#include "framework/app/Kestra.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/Log.h"
 #include "game/GameServices.h"
@@ -47,6 +49,42 @@ void PlaceAt(CGameSprite& c, CGameArea& area, const CPoint& cell, uint16_t prefe
 int32_t TimeoutSeconds() {
   const vortan::GameServices s = vortan::CurrentGameServices();
   return s.handler != nullptr ? s.handler->m_nClientTimeout : CNetMessageHandler::kDefaultClientTimeout;
+}
+
+// ---- The transition's sound, weather and progress steps ----
+// The mixer leaves the areas and the weather the visible area while the
+// transition loads and moves; both come back to the visible area at its
+// end. The progress record runs from 0 to the transition's target.
+CSoundMixer* TransitionMixer(CGameArea* shown) {
+  if (g_pKestra != nullptr && g_pKestra->m_pSoundMixer != nullptr) return g_pKestra->m_pSoundMixer;
+  return shown != nullptr ? shown->m_pSongMixer : nullptr;
+}
+void LeaveSoundAndWeather(CGameArea* shown) {
+  if (CSoundMixer* mixer = TransitionMixer(shown)) mixer->SetActiveArea(-1);
+  if (shown != nullptr) shown->m_pViewScreens->WeatherAreaChanged(true);
+  if (g_pKestra != nullptr && g_pKestra->SuspendSound()) g_pKestra->ResumeSound();
+}
+void ReturnSoundAndWeather(CGameArea* shown) {
+  if (shown == nullptr) return;
+  if (CSoundMixer* mixer = TransitionMixer(shown)) mixer->SetActiveArea(shown->m_nSlot);
+  shown->m_pViewScreens->WeatherAreaChanged(false);
+}
+void SetProgressAmount(uint32_t amount) {
+  if (g_pKestra != nullptr) g_pKestra->m_progress.m_a = int32_t(amount);
+}
+// Sends this machine's progress record (complete) to the others.
+void SendProgressRecord(const vortan::GameServices& s) {
+  if (!vortan::SessionActive(s) || s.handler == nullptr) return;
+  CPlayerProgressTable record = g_pKestra != nullptr ? g_pKestra->m_progress : CPlayerProgressTable();
+  record.m_a = int32_t(kTransitionTarget);
+  s.handler->SendProgress(record);
+}
+// The moved creature is down: the record completes and goes to the others.
+void CompleteProgress(CMerGame& game, const vortan::GameServices& s) {
+  SetProgressAmount(kTransitionTarget - 1);
+  game.m_bProgressRedrawRequest = 1;
+  SetProgressAmount(kTransitionTarget);
+  SendProgressRecord(s);
 }
 
 }  // namespace
@@ -116,6 +154,8 @@ void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16
   if (!vortan::SessionActive(s)) return;
   const bool host = vortan::SessionHost(s);
   ISessionWaits& waits = vortan::SessionWaits();
+  CGameArea* const visibleAtStart = GetVisibleArea();
+  LeaveSoundAndWeather(visibleAtStart);
   CGameSprite* c = vortan::ResolveCreature(creatureId);
   if (host && c != nullptr) {
     CTransitionRecord rec;
@@ -129,6 +169,8 @@ void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16
     waits.Broadcast('X', 'A', vortan::BuildTransitionRecord(rec));
   }
   m_nLoadProgressTarget = kTransitionTarget;
+  SetProgressAmount(0);
+  m_bProgressSaveFlag = 0;
   const bool wasOpen = m_sessionSettings.GetListenToJoin();
   m_bInBlockingWait = 1;
   if (host) {
@@ -169,17 +211,21 @@ void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16
         UpdateActionBarForSelection();
       }
     }
-    m_bProgressRedrawRequest = 1;
+    CompleteProgress(*this, s);
     if (host) {
       const uint64_t start = waits.Now();
       const uint64_t limit = uint64_t(TimeoutSeconds()) * 1000;
-      int32_t shown = -1;
+      int32_t shown = TimeoutSeconds();
+      waits.ShowCountdown(shown);
       while (!waits.AllPlayersSynced()) {
         const uint64_t elapsed = waits.Now() - start;
         int32_t left = 0;
         if (elapsed >= limit) waits.DropSilentPlayers();
         else left = int32_t((limit - elapsed) / 1000);
-        if (left != shown) waits.ShowCountdown(shown = left);
+        if (left != shown) {
+          waits.ShowCountdown(shown = left);
+          SendProgressRecord(s);
+        }
         waits.AnswerResourceRequests();
         waits.StoreProgress();
         waits.Pump();
@@ -197,6 +243,10 @@ void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16
     // The clients wait for the host's signal: a failed load still releases them.
     waits.SendSync('C', '4');
   }
+  waits.HideCountdown();
+  SetProgressAmount(kTransitionTarget);
+  m_bProgressRedrawRequest = 1;
+  ReturnSoundAndWeather(GetVisibleArea());
   if (host) m_sessionSettings.SetListenToJoin(wasOpen, 0);
   m_bInBlockingWait = 0;
 }

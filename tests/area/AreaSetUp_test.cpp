@@ -152,7 +152,7 @@ TEST_F(AreaSetUpTest, InstalledAreaMakesEverySectionsObjects) {
   std::memcpy(&volume, area->m_songBlock + 0x38, 4);
   EXPECT_EQ(volume, 100u);
   EXPECT_EQ(area->GetSongForType(0), 1);
-  EXPECT_EQ(area->m_restBlock[5], 5);
+  EXPECT_EQ(std::memcmp(area->m_restBlock, image.data() + 0x1AC, sizeof area->m_restBlock), 0);  // as the file has it
   EXPECT_EQ(area->m_restMovieDay, CResRef("RESTDAY"));
   EXPECT_EQ(area->m_nWindSpeed, 128);
   EXPECT_EQ(area->m_nAreaWidth, 12 * 64);

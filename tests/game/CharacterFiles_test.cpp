@@ -1,5 +1,6 @@
 // Character files: import then export byte for byte, versions, biographies, portraits, refused files and names; creation support.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -8,15 +9,22 @@
 #include <vector>
 
 #include "creature/GameSprite.h"
+#include "framework/app/Options.h"
 #include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "framework/core/AddOnCatalogue.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
+#include "framework/resources/ResourceSources.h"
+#include "framework/resources/detail/ResourceSources_local.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/PreviousGame.h"
+#include "scripting/CharacterTableSeam.h"
+#include "screens/ScreenStandIns.h"
 #include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
@@ -220,6 +228,24 @@ TEST_F(CharacterFiles, BiographiesAndNamesOfTheSlots) {
   game->SetCharacterName(1, CString("Renamed"));
   EXPECT_STREQ(c->GetNameText().GetString(), "Renamed");
   EXPECT_EQ(services.handler.m_characterPackets.back().first, 'C');
+
+  // In a session an open character record rebuilds the member's table entry
+  // and its menus refresh; another screen is left alone.
+  ICharacterTableExport exports;
+  SetCharacterTableExport(&exports);
+  ASSERT_EQ(luaL_dostring(LuaState(), "function updateAttrTable() attrRefreshes = (attrRefreshes or 0) + 1 end"), 0);
+  CVortanKestra app(0, nullptr);
+  if (app.m_pCharacter == nullptr) app.m_pCharacter = new CScreenCharacter();
+  game->SetBiography(1, CString("Elsewhere"));
+  EXPECT_TRUE(exports.exported.empty());
+  app.m_pActiveEngine = app.m_pCharacter;
+  game->SetBiography(1, CString("Shown"));
+  EXPECT_EQ(exports.exported, std::vector<int32_t>{id});
+  lua_getglobal(LuaState(), "attrRefreshes");
+  EXPECT_EQ(lua_tointeger(LuaState(), -1), 1);
+  lua_pop(LuaState(), 1);
+  app.m_pActiveEngine = nullptr;
+  SetCharacterTableExport(nullptr);
 }
 
 TEST_F(CharacterFiles, PaletteSizesAndThePortraitList) {
@@ -235,6 +261,36 @@ TEST_F(CharacterFiles, PaletteSizesAndThePortraitList) {
   std::vector<std::string> names;
   for (POSITION p = list->GetHeadPosition(); p != nullptr;) names.push_back(list->GetNext(p).GetString());
   EXPECT_EQ(names, (std::vector<std::string>{"ELF", "KNIGHT"}));
+}
+
+TEST_F(CharacterFiles, SoundSetsAreNamedWithoutTheirLastLetterAndAnAddOnsOnlyWhileItIsOn) {
+  // The generator's sets, loose in a sounds folder, and one wave elsewhere.
+  ASSERT_EQ(RunFixtureGen({"rest-data", (dir.path() / "rest").string()}), 0);
+  AddFolder("home:/sounds", 14);
+  const int32_t sounds = dimmGetSearchFolderCount() - 1;
+  std::vector<Bytes> waves;
+  waves.reserve(8);
+  auto wave = [&](const char* name, int32_t folder) {
+    waves.push_back(ReadFile(dir.path() / "rest" / "sounds" / "CHSETAA.wav").value_or(Bytes{}));
+    if (CResource* r = RegisterResource(name, 4, waves.back())) r->m_folderIndex = folder;
+  };
+  for (const char* n : {"CHSETAA", "CHSETAB", "CHSETAC", "CHSETBA", "EXTRAZ1"}) wave(n, sounds);
+  wave("LOOSEXA", -1);
+  CDLCEntry addOn;
+  addOn.m_keyName = CString("EXTRAZ");
+  AddDLCEntry(addOn);
+  AddDLCContent(CString("EXTRAZ"), 1);
+  CVortanKestra app(0, nullptr);
+  auto names = [&]() {
+    std::unique_ptr<CStringList> list(game->GetSoundSetList());
+    std::vector<std::string> v;
+    for (POSITION p = list->GetHeadPosition(); p != nullptr;) v.push_back(list->GetNext(p).GetString());
+    return v;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"CHSETA", "CHSETB", "EXTRAZ"}));
+  SetOptionString("DLC", "EXTRAZ", "0");
+  EXPECT_EQ(names(), (std::vector<std::string>{"CHSETA", "CHSETB"}));
+  vortan::ClearDLCCatalogue();
 }
 
 class PreviousGame : public CharacterFiles {};

@@ -13,11 +13,18 @@
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "net/AreaObjectMessages.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 namespace {
 
 struct World;
+
+const TempDir& GeneratedDir() {
+  static TempDir dir;
+  return dir;
+}
 
 struct Made : IRestEncounterCreature {
   Made(World* w, std::string n, int32_t xp) : world(w), name(std::move(n)), xp(xp) {}
@@ -265,6 +272,31 @@ TEST(RestEncounter, FlagNewEntryEachDrawsForEveryCreature) {
     bool mixed = false;
     for (const std::string& n : p) mixed |= n != p[0];
     EXPECT_EQ(mixed, each);
+  }
+}
+
+TEST(RestEncounter, TheGeneratorsRecordWithASpawnGroupBringsItsMembersAndItsDisabledFormNone) {
+  ASSERT_EQ(RunFixtureGen({"rest-data", GeneratedDir().str()}), 0);
+  for (const char* file : {"rest_groups.bin", "rest_off.bin"}) {
+    const Bytes record = ReadFile(GeneratedDir().path() / file).value_or(Bytes{});
+    ASSERT_EQ(record.size(), 228u) << file;
+    Encounter e;
+    std::memcpy(e.b.area->m_restBlock, record.data(), record.size());
+    // The SpawnGrp rows the generator writes beside the record.
+    e.world.groups["RDPAIR"] = {2, {"DEMOCRE", "DEMOCRE"}};
+    uint32_t out = 0;
+    const bool on = std::string(file) == "rest_groups.bin";
+    EXPECT_EQ(e.Run(out), on) << file;
+    if (!on) {
+      EXPECT_TRUE(e.world.made.empty());
+      continue;
+    }
+    // Budget 1 x level 5: every creature made is a demo creature, by the
+    // group or alone, and no more than the maximum of 4.
+    const std::vector<std::string> placed = e.world.Placed();
+    ASSERT_FALSE(placed.empty());
+    EXPECT_LE(placed.size(), 4u);
+    for (const std::string& n : placed) EXPECT_EQ(n, "DEMOCRE");
   }
 }
 

@@ -55,7 +55,19 @@ struct Rest {
   CNetMessageQueue queue;
 };
 
-void AddOpcode338(CGameSprite& c, uint32_t strref, uint32_t what) {
+// Where a member carries its effect: a stored image, or an effect object in
+// its timed or its equipped list.
+enum class Where { kImage, kTimed, kEquipped };
+
+void AddOpcode338(CGameSprite& c, uint32_t strref, uint32_t what, Where where = Where::kImage) {
+  if (where != Where::kImage) {
+    auto* e = new CActiveEffect();
+    e->m_opcode = 338;
+    e->m_param1 = strref;
+    e->m_param2 = what;
+    (where == Where::kTimed ? c.TimedEffectList() : c.EquippedEffects()).AddTail(e);
+    return;
+  }
   uint8_t image[kEffectImageSize];
   InitEffectImage(image);
   auto put = [&](size_t off, uint32_t v) {
@@ -98,25 +110,28 @@ TEST(RestChecks, Opcode338BlocksSavingRestingOrBoth) {
     uint32_t what;
     bool save, rest;
   };
-  for (const Case& k : {Case{2, false, false}, Case{1, false, true}, Case{0, true, false}, Case{3, true, true}}) {
+  for (Where where : {Where::kImage, Where::kTimed, Where::kEquipped}) {
+    const int w = int(where);
+    for (const Case& k : {Case{2, false, false}, Case{1, false, true}, Case{0, true, false}, Case{3, true, true}}) {
+      Rest r;
+      StubCreature* c = r.Member(100, 100);
+      AddOpcode338(*c, 0xFFFFFFFF, k.what, where);
+      uint32_t out = 0;
+      EXPECT_EQ(r.game.CanSaveGame(out, false, false, false), k.save) << k.what << " list " << w;
+      if (!k.save) {
+        EXPECT_EQ(out, 0xF00378u) << w;  // the default reason
+      }
+      EXPECT_EQ(r.game.CanRest(out, false), k.rest) << k.what << " list " << w;
+      if (!k.rest) {
+        EXPECT_EQ(out, 0xF00372u) << w;
+      }
+    }
     Rest r;
-    StubCreature* c = r.Member(100, 100);
-    AddOpcode338(*c, 0xFFFFFFFF, k.what);
+    AddOpcode338(*r.Member(100, 100), 1234, 2, where);
     uint32_t out = 0;
-    EXPECT_EQ(r.game.CanSaveGame(out, false, false, false), k.save) << k.what;
-    if (!k.save) {
-      EXPECT_EQ(out, 0xF00378u);  // the default reason
-    }
-    EXPECT_EQ(r.game.CanRest(out, false), k.rest) << k.what;
-    if (!k.rest) {
-      EXPECT_EQ(out, 0xF00372u);
-    }
+    EXPECT_FALSE(r.game.CanRest(out, false));
+    EXPECT_EQ(out, 1234u) << w;  // its own strref
   }
-  Rest r;
-  AddOpcode338(*r.Member(100, 100), 1234, 2);
-  uint32_t out = 0;
-  EXPECT_FALSE(r.game.CanRest(out, false));
-  EXPECT_EQ(out, 1234u);  // its own strref
 }
 
 TEST(RestChecks, AClientMayNotSaveButItsRestCheckGoesOn) {
@@ -191,6 +206,25 @@ TEST(Resting, TheLuaRestMakesOneRoundWithOneHitPointEach) {
   ASSERT_EQ(acts.size(), 2u);
   EXPECT_EQ(acts[0]->m_action.m_id, 96);
   EXPECT_EQ(r.screens.movies, std::vector<std::string>{"REST"});  // an outdoor area without its own movie
+}
+
+TEST(Resting, TheRestsHitPointsReachTheMembersWhenItsMessagesRunAndNeverPassTheMaximum) {
+  Rest r;
+  StubCreature* a = r.Member(100, 100, 5);
+  StubCreature* b = r.Member(120, 100, 2);
+  StubCreature* full = r.Member(140, 100, 0);
+  for (StubCreature* c : {a, b, full}) c->m_baseStats.SetU16(CCreatureFileHeader::kMaxHitPoints, 20);
+  ASSERT_TRUE(r.game.RestParty(0xFF, 3, false, false, 0));
+  r.queue.DispatchIncoming();
+  auto hp = [](const CGameSprite* c) { return int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints)); };
+  EXPECT_EQ(hp(a), 18);
+  EXPECT_EQ(hp(b), 20);
+  EXPECT_EQ(hp(full), 20);
+  // The effect is spent once applied: a later refresh heals nothing more.
+  EXPECT_EQ(a->TimedEffectList().GetCount(), 0);
+  a->m_bStateChanged = 1;
+  a->RefreshState();
+  EXPECT_EQ(hp(a), 18);
 }
 
 TEST(Resting, HealOnRestRepeatsRoundsWhileSomeoneIsWounded) {

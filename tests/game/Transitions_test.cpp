@@ -1,6 +1,8 @@
 // Area transitions and party travel on the host: the records, the placement, the waits, the grants and saved locations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -117,6 +119,7 @@ TEST(Transitions, OutsideASessionNothingHappens) {
   s.game.TravelPartyToArea(t->m_id, -1, CString("TO"));
   EXPECT_EQ(t->m_pArea, s.from.area.get());
   EXPECT_TRUE(s.waits.sent.empty());
+  EXPECT_TRUE(s.from.area->m_pViewScreens->m_weatherChanges.empty());  // not even the weather
 }
 
 TEST(Transitions, TheHostMovesItsCreatureToTheEntryCellAndReleasesTheClients) {
@@ -129,11 +132,17 @@ TEST(Transitions, TheHostMovesItsCreatureToTheEntryCellAndReleasesTheClients) {
   EXPECT_EQ(s.waits.sent, (std::vector<std::string>{"XA", "C4"}));
   EXPECT_EQ(s.from.area->m_bSavedOnDeparture, 0);  // flag 0x01: never written
   EXPECT_TRUE(s.game.m_sessionSettings.GetListenToJoin());  // joining reopened
-  // A load that fails still releases the clients.
+  // The weather left the visible area and came back; the completed progress
+  // went to the others.
+  EXPECT_EQ(s.from.area->m_pViewScreens->m_weatherChanges, (std::vector<bool>{true, false}));
+  const std::vector<std::string>& sent = s.services.handler.m_sent;
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("progress 6000000 255")), 1) << sent.size();
+  // A load that fails still releases the clients and brings the weather back.
   s.waits.sent.clear();
   s.game.TransitionToArea(t->m_id, 100, 50, 3, CString("NOWHERE"), CString(""));
   EXPECT_EQ(s.waits.sent, (std::vector<std::string>{"XA", "C4"}));
   EXPECT_EQ(t->m_pArea, s.to.area.get());
+  EXPECT_EQ(s.from.area->m_pViewScreens->m_weatherChanges, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST(Transitions, ASilentClientIsDroppedAtTheTimeOut) {
@@ -144,9 +153,18 @@ TEST(Transitions, ASilentClientIsDroppedAtTheTimeOut) {
   s.game.TransitionToArea(t->m_id, 100, 50, 3, CString("TO"), CString(""));
   EXPECT_EQ(s.waits.drops, 1);
   ASSERT_FALSE(s.waits.countdowns.empty());
-  EXPECT_EQ(s.waits.countdowns.front(), 39);
+  // The countdown starts at the whole time-out, counts down to 0 and is
+  // hidden at the end.
+  ASSERT_GE(s.waits.countdowns.size(), 3u);
+  EXPECT_EQ(s.waits.countdowns[0], 40);
+  EXPECT_EQ(s.waits.countdowns[1], 39);
   EXPECT_EQ(s.waits.countdowns.back(), 0);
+  EXPECT_EQ(s.waits.countdownsHidden, 1);
   EXPECT_EQ(s.waits.sent.back(), "C4");
+  // The record goes out once complete and again with each change of the number.
+  const std::vector<std::string>& sent = s.services.handler.m_sent;
+  EXPECT_EQ(size_t(std::count(sent.begin(), sent.end(), std::string("progress 6000000 255"))),
+            s.waits.countdowns.size());
 }
 
 TEST(Transitions, AForgedRequestForAnotherPlayersCreatureGetsNothing) {
