@@ -35,7 +35,10 @@ void SetAnimationTouchUIForTesting(int32_t value) { g_touchOverride = value; }
 
 CVidBitmap& ColorGradient() {
   static CVidBitmap* gradient = new CVidBitmap();
-  if (!gradient->GetResRef().IsValid()) gradient->SetResRef(CResRef("MPALETTE"));
+  // Pointed at the registered resource on every call: a holder kept across
+  // a reset of the resource table would read the freed resource.
+  gradient->SetResRef(CResRef());
+  gradient->SetResRef(CResRef("MPALETTE"));
   return *gradient;
 }
 

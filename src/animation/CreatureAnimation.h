@@ -29,7 +29,9 @@ void SetAnimationTouchUIForTesting(int32_t value);  // -1: ask the framework aga
 // The footstep name of a terrain type (4 variants each); null: none.
 const char* TerrainWalkSound(int32_t terrain);
 
-// The colour-gradient bitmap ("MPALETTE") that colour numbers index.
+// The colour-gradient bitmap ("MPALETTE") that colour numbers index, bound
+// to the resource registered at the call (none after a table reset); keep
+// the reference no longer than the caller's own work.
 CVidBitmap& ColorGradient();
 
 // A creature's direction as the kinds take it: 0..15.

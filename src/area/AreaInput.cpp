@@ -342,15 +342,12 @@ void CGameArea::OnClickWorldMapEdge(const CPoint& p) {
 }
 
 int32_t CGameArea::ClickHoveredObject(const CPoint& world) {
-  (void)world;
-  // Objects take their own clicks with their mouse work; until then a
-  // click on a creature is an attack order of the group.
   CAreaObject* obj = vortan::ResolveObject(m_nHoveredObject);
   if (obj == nullptr) return 0;
-  CMerGame* game = Game();
-  if (game != nullptr && obj->GetObjectType() == CAreaObject::kTypeCreature &&
-      !game->m_selectionGroup.IsMember(obj->m_id) && game->GetCharacterSlot(obj->m_id) == -1) {
-    game->m_selectionGroup.OrderAttack(obj->m_id);
+  // A creature takes its own click: selection, orders by input mode and
+  // targeting kind.
+  if (obj->GetObjectType() == CAreaObject::kTypeCreature) {
+    obj->OnLeftButtonClick(world);
     return 1;
   }
   return 0;

@@ -120,6 +120,7 @@ void RegisterCreatureTestHooks(lua_State* L) {
   lua_register(L, "TestHook_CarryLoad", CarryLoad);
   lua_register(L, "TestHook_LogPosition", LogPosition);
   RegisterCreatureDrawTestHooks(L);
+  RegisterCreatureClickTestHooks(L);
 }
 
 }  // namespace vortan

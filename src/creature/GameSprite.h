@@ -907,8 +907,10 @@ class CGameSprite : public CScriptedObject {
   // What the action display, path lines and edge arrow draw (their own
   // piece fills them).
   virtual void DrawForcedOffscreenMarker(IAnimationViewport& viewport) { (void)viewport; }
-  virtual void DrawActionDisplay(IAnimationViewport& viewport) { (void)viewport; }
-  virtual void DrawPathLines(IAnimationViewport& viewport) { (void)viewport; }
+  // The drawing's calls: the action display and the path lines draw
+  // through the area's own viewport (GameSpriteActionDisplay.cpp).
+  virtual void DrawActionDisplay(IAnimationViewport& viewport) { (void)viewport; DrawActionDisplay(); }
+  virtual void DrawPathLines(IAnimationViewport& viewport) { (void)viewport; DrawPathLines(); }
   static constexpr int32_t kMirrorOffsets[8][2] = {{-25, 0}, {25, 0}, {0, -25}, {0, 25},
                                                    {-18, -18}, {18, 18}, {18, -18}, {-18, 18}};
   uint8_t m_nMirrorImages = 0;  // 0..8

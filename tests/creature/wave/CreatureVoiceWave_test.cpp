@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "audio/SoundMixer.h"
@@ -16,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
+#include "support/WaveFile.h"
 
 namespace vortan::testing {
 namespace {
@@ -24,27 +23,6 @@ using F = CCreatureFileHeader;
 
 // A 16-bit mono 22050 Hz square tone of `ms` milliseconds at amplitude 12000.
 Bytes Tone(uint32_t ms) { return SquareToneWav(ms, 40, 12000); }
-
-// The RMS of the 16-bit samples of a wave file's data chunk; -1 when none.
-double WaveRms(const Bytes& wav) {
-  size_t at = 12;
-  while (wav.size() >= 12 && at + 8 <= wav.size()) {
-    const uint32_t size = wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | uint32_t(wav[at + 7]) << 24;
-    if (!std::memcmp(wav.data() + at, "data", 4)) {
-      const size_t n = std::min<size_t>(size, wav.size() - at - 8) / 2;
-      if (n == 0) return -1;
-      double sum = 0;
-      for (size_t i = 0; i < n; ++i) {
-        int16_t s;
-        std::memcpy(&s, wav.data() + at + 8 + 2 * i, 2);
-        sum += double(s) * s;
-      }
-      return std::sqrt(sum / double(n));
-    }
-    at += 8 + size + (size & 1);
-  }
-  return -1;
-}
 
 TEST(CreatureVoiceWave, TheSelectionVoiceReachesTheOutput) {
   TempDir dir;
