@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/Clock.h"
+
 // 'X' packets: one creature moves to another area.
 struct CTransitionRecord {
   uint32_t owner = 0;     // player ID of the creature's owner
@@ -66,7 +68,7 @@ class ISessionWaits {
   virtual bool SessionLasts() { return true; }
   virtual void Pump() {}
   // Milliseconds since an arbitrary start.
-  virtual uint64_t Now() { return 0; }
+  virtual uint64_t Now() { return vortan::ClockMilliseconds(); }
   virtual void ShowCountdown(int32_t seconds) { countdowns.push_back(seconds); }
   // Removes a player from the session (the lagging ones of a party travel).
   virtual void RemovePlayer(int32_t player) { removed.push_back(player); }

@@ -365,8 +365,11 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
       }
       waits.SendSync('C', '4');
     } else {
-      // The other machines' members arrive as their moves come in.
-      while (waits.SessionLasts() && SomeMemberLags(*this, area)) {
+      // The other machines' members arrive as their moves come in; past the
+      // client time-out the host has dropped this machine anyway.
+      const uint64_t start = waits.Now();
+      const uint64_t limit = uint64_t(TimeoutSeconds()) * 1000;
+      while (waits.SessionLasts() && SomeMemberLags(*this, area) && waits.Now() - start < limit) {
         waits.StoreProgress();
         waits.Pump();
       }

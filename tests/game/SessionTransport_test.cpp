@@ -5,11 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "area/AreaTestSupport.h"
+#include "area/objects/GameTrigger.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/TransitionRecords.h"
@@ -22,9 +25,9 @@ namespace {
 
 // A socket pair: the transport under test on one end, raw bytes on the other.
 struct Link {
-  Link() {
+  explicit Link(int32_t peer = 2) {
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    transport = std::make_unique<CSocketPairTransport>(fds[0], 2);
+    transport = std::make_unique<CSocketPairTransport>(fds[0], peer);
   }
   ~Link() {
     transport.reset();
@@ -153,19 +156,34 @@ TEST(HandlerOverTransport, AnAreaRequestTakesOnlyTheAnswerForThatArea) {
 
 class Member : public StubCreature {};
 
-struct HostOverLink {
-  HostOverLink() {
-    services.SetRole(1);
-    services.session.m_nLocalPlayerId = 1;
+// The waits over the link, telling the test when a sync signal goes out.
+class WatchedWaits : public CTransportSessionWaits {
+ public:
+  using CTransportSessionWaits::CTransportSessionWaits;
+  void SendSync(char a, char b) override {
+    if (onSync) onSync(a, b);
+    CTransportSessionWaits::SendSync(a, b);
+  }
+  std::function<void(char, char)> onSync;
+};
+
+struct MachineOverLink {
+  // role 1: the host, player 1; role 2: a client, player 2.
+  explicit MachineOverLink(int role = 1) : link(role == 1 ? 2 : 1) {
+    services.SetRole(role);
+    services.session.m_nLocalPlayerId = role;
     SetSessionWaits(&waits);
     for (AreaBuilder* b : {&from, &to}) b->area->m_header[CGameArea::kHeaderAreaFlags] = 0x01;
     game.m_gameAreas[0] = from.area.get();
     game.m_gameAreas[1] = to.area.get();
     game.SetVisibleAreaIndex(0);
   }
-  ~HostOverLink() {
+  ~MachineOverLink() {
     SetSessionWaits(nullptr);
     for (CGameArea*& a : game.m_gameAreas) a = nullptr;
+    // Both areas go while the registry still names their regions.
+    from.area.reset();
+    to.area.reset();
   }
   Member* Add(int32_t owner, int32_t remoteId) {
     Member* m = from.Place(std::make_unique<Member>(), 40 + 40 * remoteId, 40, 0);
@@ -179,11 +197,11 @@ struct HostOverLink {
   AreaBuilder from{1600, 1200, "FROM"};
   AreaBuilder to{1600, 1200, "TO"};
   Link link;
-  CTransportSessionWaits waits{*link.transport};
+  WatchedWaits waits{*link.transport};
 };
 
 TEST(SessionMoves, AMoveIsRunOnlyForAnotherMachinesCreatureItsSenderOwnsOnALoadedArea) {
-  HostOverLink h;
+  MachineOverLink h;
   Member* theirs = h.Add(2, 7);
   Member* ours = h.Add(1, 8);
   auto move = [](uint32_t owner, uint32_t remoteId, const char* area) {
@@ -208,7 +226,7 @@ TEST(SessionMoves, AMoveIsRunOnlyForAnotherMachinesCreatureItsSenderOwnsOnALoade
 }
 
 TEST(SessionWaits, TheHostsTransitionCrossesTheLinkAndWaitsForTheClientsSignal) {
-  HostOverLink h;
+  MachineOverLink h;
   h.services.handler.m_nClientTimeout = 40;
   Member* ours = h.Add(1, 8);
   Member* theirs = h.Add(2, 7);
@@ -242,6 +260,42 @@ TEST(SessionWaits, TheHostsTransitionCrossesTheLinkAndWaitsForTheClientsSignal) 
   EXPECT_EQ(h.waits.CountPlayersInUse(), 1);
   EXPECT_TRUE(h.waits.AllPlayersSynced());
   EXPECT_FALSE(h.waits.SessionLasts());
+}
+
+TEST(SessionWaits, AClientSignalsOnlyOnceTheHostsMembersHaveArrived) {
+  MachineOverLink c(2);
+  c.services.handler.m_nClientTimeout = 40;
+  auto* rec = new uint8_t[104]();
+  std::memcpy(rec, "GATE", 4);
+  rec[32] = 144, rec[33] = 1, rec[34] = 44, rec[35] = 1;  // (400, 300)
+  rec[36] = 4;
+  c.to.area->m_entrances.AddTail(rec);
+  auto* region = new CGameTrigger();
+  region->m_destArea = "TO";
+  region->m_destEntrance = "GATE";
+  c.from.Place(std::unique_ptr<CGameTrigger>(region), 5, 5, 1);
+  Member* hosts = c.Add(1, 7);
+  Member* mine = c.Add(2, 8);
+  for (Member* m : {hosts, mine}) ASSERT_TRUE(c.game.AddCharacterToParty(m->m_id, -1));
+  // The host's move and release wait on the link already.
+  c.link.Write('C', 57, BuildSpriteMoveRecord(CSpriteMoveRecord{1, 7, "TO", 408, 306, 4}));
+  c.link.Write('S', 'S', Bytes("C4"));
+  bool arrivedBeforeSignal = false;
+  c.waits.onSync = [&](char a, char) {
+    if (a == 'S') arrivedBeforeSignal = hosts->m_pArea == c.to.area.get();
+  };
+  c.game.TravelPartyToArea(mine->m_id, region->m_id, CString("TO"));
+  EXPECT_TRUE(arrivedBeforeSignal);
+  EXPECT_EQ(hosts->m_pos, CPoint(408, 306));
+  EXPECT_EQ(mine->m_pArea, c.to.area.get());
+  const std::vector<CNetPacket> sent = c.link.Read();
+  ASSERT_EQ(sent.size(), 2u);
+  std::optional<CSpriteMoveRecord> moved = ParseSpriteMoveRecord(sent[0].payload);
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->remoteId, 8u);
+  EXPECT_EQ(CPoint(int32_t(moved->x), int32_t(moved->y)), mine->m_pos);
+  EXPECT_EQ(sent[1].payload, Bytes("S3"));
+  EXPECT_TRUE(c.link.transport->m_inbox.empty());
 }
 
 }  // namespace
