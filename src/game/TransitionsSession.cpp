@@ -128,6 +128,8 @@ void CTransportSessionWaits::Drop(const char* why) {
   if (m_bPeerDropped) return;
   m_bPeerDropped = true;
   vortan::LogInfo("Session: player %d dropped: %s", m_transport.m_nPeerPlayerId, why);
+  // Out of the session: nothing more is heard from it or sent to it.
+  m_transport.Close();
 }
 
 bool CTransportSessionWaits::AnswerOneResourceRequest() {

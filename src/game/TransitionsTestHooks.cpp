@@ -10,6 +10,7 @@
 #include "area/GameArea.h"
 #include "area/objects/GameTrigger.h"
 #include "creature/GameSprite.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -30,6 +31,7 @@ struct TestSession {
   std::unique_ptr<CSocketPairTransport> transport;
   std::unique_ptr<CTransportSessionWaits> waits;
   std::vector<std::string> answers;
+  uint64_t lastKeepAlive = 0;
 };
 
 TestSession* g_session = nullptr;
@@ -62,6 +64,8 @@ int StartTestSession(lua_State* L) {
   s.session->m_nLocalPlayerId = host ? kHostPlayer : kClientPlayer;
   s.session->m_nHostPlayerId = kHostPlayer;
   vortan::SetSessionWaits(g_session->waits.get());
+  // Every slot counts as just heard from: the silence check starts now.
+  for (uint64_t& heard : s.handler->m_lastHeard) heard = vortan::ClockMilliseconds();
   if (CMerGame* game = vortan::GetGame()) game->m_sessionSettings.SetPermission(1, -1, true);
   vortan::LogInfo("Test session: %s, player %d, time-out %d s", role.c_str(), s.session->m_nLocalPlayerId, timeout);
   lua_pushboolean(L, 1);
@@ -126,6 +130,13 @@ int BuildTravelWorld(lua_State*) {
 int PumpSession(lua_State* L) {
   CMerGame* game = vortan::GetGame();
   if (g_session == nullptr || game == nullptr) return 0;
+  // A keep-alive a second, so that the other machine's silence check sees
+  // this one while nothing else is said.
+  const uint64_t now = vortan::ClockMilliseconds();
+  if (now - g_session->lastKeepAlive >= 1000 && g_session->transport->Connected()) {
+    g_session->transport->Send(kKeepAliveKind, kKeepAliveSubtype, {});
+    g_session->lastKeepAlive = now;
+  }
   vortan::DispatchSessionPackets(*game, *g_session->transport, g_session->answers);
   if (g_session->answers.empty()) return 0;
   lua_pushstring(L, g_session->answers.front().c_str());

@@ -67,9 +67,14 @@ CSocketPairTransport::CSocketPairTransport(int fd, int32_t peerPlayerId) : m_fd(
   }
 }
 
-CSocketPairTransport::~CSocketPairTransport() { Close(); }
+CSocketPairTransport::~CSocketPairTransport() { CloseSocket(); }
 
 void CSocketPairTransport::Close() {
+  INetTransport::Close();
+  CloseSocket();
+}
+
+void CSocketPairTransport::CloseSocket() {
   if (m_fd >= 0) close(m_fd);
   m_fd = -1;
   m_buffer.clear();
@@ -101,7 +106,7 @@ bool CSocketPairTransport::Send(char kind, uint8_t subtype, std::span<const uint
       if (poll(&p, 1, 5000) > 0) continue;
     }
     vortan::LogWarn("session transport: send failed, the link is closed");
-    Close();
+    CloseSocket();
     return false;
   }
   return true;
@@ -122,7 +127,7 @@ bool CSocketPairTransport::Poll(int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     ParseFrames();  // what came before the end still counts
-    Close();
+    CloseSocket();
     return false;
   }
   ParseFrames();
@@ -136,9 +141,7 @@ void CSocketPairTransport::ParseFrames() {
     const uint32_t n = uint32_t(h[2]) | uint32_t(h[3]) << 8 | uint32_t(h[4]) << 16 | uint32_t(h[5]) << 24;
     if (n > kMaxPayload) {
       vortan::LogWarn("session transport: a frame of %u bytes; the link is closed", n);
-      m_buffer.clear();
-      if (m_fd >= 0) close(m_fd);
-      m_fd = -1;
+      CloseSocket();
       return;
     }
     if (m_buffer.size() - at - kFrameHeader < n) break;

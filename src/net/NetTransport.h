@@ -28,6 +28,8 @@ class INetTransport {
   // is gone (what arrived before stays in the inbox).
   virtual bool Poll(int timeoutMs) = 0;
   virtual bool Connected() const = 0;
+  // Ends the link (a dropped player); what waited in the inbox is dropped.
+  virtual void Close() { m_inbox.clear(); }
 
   // The oldest waiting packet of that kind and subtype (or of any kind),
   // taken out of the inbox.
@@ -74,10 +76,11 @@ class CSocketPairTransport : public INetTransport {
   bool Send(char kind, uint8_t subtype, std::span<const uint8_t> payload) override;
   bool Poll(int timeoutMs) override;
   bool Connected() const override { return m_fd >= 0; }
-  void Close();
+  void Close() override;
 
  private:
   void ParseFrames();
+  void CloseSocket();  // keeps the inbox
   int m_fd = -1;
   std::vector<uint8_t> m_buffer;  // bytes of a frame not yet complete
 };

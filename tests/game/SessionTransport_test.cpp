@@ -257,6 +257,7 @@ TEST(SessionWaits, TheHostsTransitionCrossesTheLinkAndWaitsForTheClientsSignal) 
   // A client that does not answer is dropped, and no longer waited for.
   h.waits.DropSilentPlayers();
   EXPECT_TRUE(h.waits.m_bPeerDropped);
+  EXPECT_FALSE(h.link.transport->Connected());  // nothing more heard from it
   EXPECT_EQ(h.waits.CountPlayersInUse(), 1);
   EXPECT_TRUE(h.waits.AllPlayersSynced());
   EXPECT_FALSE(h.waits.SessionLasts());
