@@ -153,6 +153,20 @@ class CGameSprite : public CScriptedObject {
   bool AdvanceTime(uint32_t ticks) override;
   uint8_t m_bPendingTravel = 0;  // the pending-travel mark
 
+  // --- Forced travel (a party travel's stragglers, CMerGame::TravelPartyToArea).
+  // Until creature actions arrive the action made current is kept here and
+  // running it does only the travel action 110: TravelToArea with its first
+  // string, point, first number as facing and second number as flag.
+  static constexpr int16_t kTravelAction = 110;
+  uint8_t m_bTravelForced = 0;  // set before a forced travel runs
+  CurrentAction m_currentAction;
+  virtual void SetCurrentAction(const CurrentAction& action) { m_currentAction = action; }
+  virtual int16_t DispatchAction() {
+    if (m_currentAction.id != kTravelAction) return -2;
+    const CurrentAction& a = m_currentAction;
+    return TravelToArea(a.area, a.point.x, a.point.y, a.numbers[0], a.name, a.numbers[1]);
+  }
+
   // --- Scripts, specifiers and ranges (GameSpriteScripts.cpp).
   // Levels 0, 1, 2, 4, 5, 6, 7 take the script (owned from then on, null
   // allowed) and levels 0, 2, 4..7 its name; level 3 and others change

@@ -4,6 +4,7 @@
 #include "game/PartyTestHooks.h"
 #include "game/ItemTestHooks.h"
 #include "game/RestTestHooks.h"
+#include "game/TransitionsTestHooks.h"
 #include "game/SaveGameTestHooks.h"
 
 #include <lua.hpp>
@@ -95,6 +96,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterSaveGameTestHooks(L);
   RegisterItemTestHooks(L);
   RegisterRestTestHooks(L);
+  RegisterTransitionTestHooks(L);
 }
 
 void LogCalendarStart() {

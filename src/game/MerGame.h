@@ -665,6 +665,11 @@ class CMerGame {
   uint8_t m_bInBlockingWait = 0;      // set while a transition or travel waits
   uint8_t m_bSessionDialog = 0;       // a session dialog runs
   uint8_t m_bTravelAreaSaved = 0;     // one area is written per party travel
+  // The host's stragglers of a party travel: each character slot's member
+  // that is alive and stands in another area than the destination (with
+  // ownOnly, only in slots this machine's player owns) gets the travel
+  // action 110 to `entry` and runs it at once.
+  void ForceStragglers(CGameArea& destination, bool ownOnly, const CPoint& entry);
 
   // The creature the character generation screen builds (its screen sets it).
   int32_t m_nCharGenCreature = -1;

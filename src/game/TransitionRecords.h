@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/Clock.h"
+
 // 'X' packets: one creature moves to another area.
 struct CTransitionRecord {
   uint32_t owner = 0;     // player ID of the creature's owner
@@ -24,7 +26,18 @@ struct CTravelRecord {
   std::string destination;  // carried along, not used for the travel
 };
 
+// A creature's new place after a machine moved one it controls ('C' 57): the
+// other machines put it there too.
+struct CSpriteMoveRecord {
+  uint32_t owner = 0, remoteId = 0;
+  std::string area;  // at most 255 bytes
+  uint32_t x = 0, y = 0;
+  uint16_t facing = 0;
+};
+
 namespace vortan {
+std::vector<uint8_t> BuildSpriteMoveRecord(const CSpriteMoveRecord& r);
+std::optional<CSpriteMoveRecord> ParseSpriteMoveRecord(std::span<const uint8_t> payload);
 std::vector<uint8_t> BuildTransitionRecord(const CTransitionRecord& r);
 // None for a record of another size, a name with a zero byte, or one cut short.
 std::optional<CTransitionRecord> ParseTransitionRecord(std::span<const uint8_t> payload);
@@ -55,7 +68,7 @@ class ISessionWaits {
   virtual bool SessionLasts() { return true; }
   virtual void Pump() {}
   // Milliseconds since an arbitrary start.
-  virtual uint64_t Now() { return 0; }
+  virtual uint64_t Now() { return vortan::ClockMilliseconds(); }
   // The progress screen's countdown: shown with the seconds, then hidden.
   virtual void ShowCountdown(int32_t seconds) { countdowns.push_back(seconds); }
   virtual void HideCountdown() { ++countdownsHidden; }
@@ -66,6 +79,9 @@ class ISessionWaits {
     (void)payload;
     sent.push_back(std::string(1, kind) + subtype);
   }
+  // A creature this machine placed during the wait: the others move it too.
+  virtual void PostSpriteMove(const CSpriteMoveRecord& r) { moves.push_back(r); }
+  std::vector<CSpriteMoveRecord> moves;
   std::vector<std::string> sent;
   std::vector<int32_t> countdowns;
   int32_t countdownsHidden = 0;

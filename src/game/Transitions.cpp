@@ -46,6 +46,29 @@ void PlaceAt(CGameSprite& c, CGameArea& area, const CPoint& cell, uint16_t prefe
   c.AddToArea(&area, CPoint(open.x * 16 + 8, open.y * 12 + 6), 0, lies ? 1 : 0);
 }
 
+// Tells the other machines where a creature this machine moved now stands.
+void PostMove(ISessionWaits& waits, const CGameSprite& c) {
+  if (c.m_pArea == nullptr) return;
+  CSpriteMoveRecord r;
+  r.owner = uint32_t(c.m_remotePlayerId);
+  r.remoteId = uint32_t(c.m_remoteObjectId);
+  r.area = c.m_pArea->m_resRef.ToString().GetString();
+  r.x = uint32_t(c.m_pos.x);
+  r.y = uint32_t(c.m_pos.y);
+  r.facing = uint16_t(c.m_nDirection);
+  waits.PostSpriteMove(r);
+}
+
+// Whether the member of some character slot is alive and stands in an area
+// other than the destination.
+bool SomeMemberLags(const CMerGame& game, const CGameArea* destination) {
+  for (int32_t slot = 0; slot < CMerGame::kPartySlots; ++slot) {
+    const CGameSprite* m = vortan::ResolveCreature(game.m_characterSlots[slot]);
+    if (m != nullptr && m->IsAlive() && m->m_pArea != nullptr && m->m_pArea != destination) return true;
+  }
+  return false;
+}
+
 int32_t TimeoutSeconds() {
   const vortan::GameServices s = vortan::CurrentGameServices();
   return s.handler != nullptr ? s.handler->m_nClientTimeout : CNetMessageHandler::kDefaultClientTimeout;
@@ -93,6 +116,33 @@ namespace vortan {
 
 ISessionWaits& SessionWaits() { return g_waits != nullptr ? *g_waits : g_standInWaits; }
 void SetSessionWaits(ISessionWaits* waits) { g_waits = waits; }
+
+std::vector<uint8_t> BuildSpriteMoveRecord(const CSpriteMoveRecord& r) {
+  std::vector<uint8_t> b;
+  PutU32(b, r.owner);
+  PutU32(b, r.remoteId);
+  const size_t l = std::min<size_t>(r.area.size(), 255);
+  b.push_back(uint8_t(l));
+  b.insert(b.end(), r.area.begin(), r.area.begin() + long(l));
+  PutU32(b, r.x);
+  PutU32(b, r.y);
+  b.push_back(uint8_t(r.facing));
+  b.push_back(uint8_t(r.facing >> 8));
+  return b;
+}
+
+std::optional<CSpriteMoveRecord> ParseSpriteMoveRecord(std::span<const uint8_t> payload) {
+  ByteReader r(payload);
+  CSpriteMoveRecord m;
+  r.u32le(m.owner);
+  r.u32le(m.remoteId);
+  if (!r.ok() || !ReadName(r, m.area)) return std::nullopt;
+  r.u32le(m.x);
+  r.u32le(m.y);
+  r.u16le(m.facing);
+  if (!r.ok() || r.remaining() != 0 || m.area.empty()) return std::nullopt;
+  return m;
+}
 
 std::vector<uint8_t> BuildTransitionRecord(const CTransitionRecord& r) {
   std::vector<uint8_t> b;
@@ -205,6 +255,7 @@ void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16
       m_bCreaturesInTransit = 0;
       if (c != nullptr) {
         c->SetFacing(int16_t(facing));
+        PostMove(waits, *c);
         m_worldMap.SetAreaRevealed(0, area->m_resRef, true);
         if (area != GetVisibleArea()) RefreshSelection();
         SelectCharacter(creatureId, false);
@@ -278,6 +329,7 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
   CGameArea* area = nullptr;
   CPoint entry;
   uint16_t entryFacing = 0;
+  bool arrived = false;  // the destination and its entrance were found
   if (region != nullptr) {
     if (host) {
       int32_t inUse = waits.CountPlayersInUse();
@@ -290,8 +342,11 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
     if (area != nullptr && area->GetEntrancePoint(region->m_destEntrance.GetString(), entry, entryFacing) == 0)
       area = nullptr;
   }
+  arrived = area != nullptr;
+  const CPoint cell(entry.x / 16, entry.y / 12);
+  // Where the host's stragglers are sent: the entrance cell's corner.
+  const CPoint stragglerEntry(cell.x * 16, cell.y * 12);
   if (area != nullptr && vortan::ResolveCreature(leaderId) != nullptr) {
-    const CPoint cell(entry.x / 16, entry.y / 12);
     const int16_t angle = int16_t((((entryFacing + 8) * 360) / 16) % 360);
     std::vector<vortan::FormationPair> points = m_selectionGroup.ComputeFormationPoints(6, angle, true);
     if (points.size() < 7) points.resize(7);
@@ -323,6 +378,7 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
         }
       }
       m_bCreaturesInTransit = 0;
+      if (c != nullptr) PostMove(waits, *c);
     };
     // A slot whose creature no longer resolves is passed over like an
     // empty one; the rest of the party still travels.
@@ -355,9 +411,18 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
         waits.AnswerResourceRequests();
         waits.StoreProgress();
         waits.Pump();
+        ForceStragglers(*area, true, stragglerEntry);
       }
       waits.SendSync('C', '4');
     } else {
+      // The other machines' members arrive as their moves come in; past the
+      // client time-out the host has dropped this machine anyway.
+      const uint64_t start = waits.Now();
+      const uint64_t limit = uint64_t(TimeoutSeconds()) * 1000;
+      while (waits.SessionLasts() && SomeMemberLags(*this, area) && waits.Now() - start < limit) {
+        waits.StoreProgress();
+        waits.Pump();
+      }
       waits.SendSync('S', '3');
       while (waits.SessionLasts() && !waits.HostReleased()) waits.Pump();
     }
@@ -366,7 +431,30 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
     waits.SendSync('C', '4');
   }
   if (host) m_sessionSettings.SetListenToJoin(wasOpen, 0);
+  if (host && arrived) ForceStragglers(*area, false, stragglerEntry);
   m_bInBlockingWait = 0;
+}
+
+void CMerGame::ForceStragglers(CGameArea& destination, bool ownOnly, const CPoint& entry) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  const int32_t local = vortan::LocalPlayerId(s);
+  for (int32_t slot = 0; slot < kPartySlots; ++slot) {
+    CGameSprite* c = vortan::ResolveCreature(m_characterSlots[slot]);
+    if (c == nullptr || !c->IsAlive() || c->m_pArea == nullptr || c->m_pArea == &destination) continue;
+    if (ownOnly && m_sessionSettings.GetCharacterSlotOwner(slot) != local) continue;
+    if (!c->IsControlledHere()) m_sessionSettings.SetCharacterSlotOwner(slot, local);
+    c->m_ptDestination = CPoint(-1, -1);
+    c->ClearActionQueue();
+    CGameSprite::CurrentAction travel;
+    travel.id = CGameSprite::kTravelAction;
+    travel.area = destination.m_resRef.ToString();
+    travel.point = entry;
+    travel.numbers[0] = 0;
+    travel.numbers[1] = 1;
+    c->m_bTravelForced = 1;
+    c->SetCurrentAction(travel);
+    c->DispatchAction();
+  }
 }
 
 int16_t CMerGame::MoveToSavedLocations(CGameSprite* actor, int32_t list) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "framework/app/Options.h"
+#include "framework/core/Clock.h"
+#include "net/NetTransport.h"
 
 void CNetMessageQueue::DispatchIncoming() {
   // Taken out first: a message that runs may queue another for next tick.
@@ -86,6 +88,25 @@ void CNetMessageHandler::SendLoadResource(const std::vector<uint8_t>& packet) {
 }
 bool CNetMessageHandler::RequestResource(const std::string& name, uint32_t type, bool send, bool wait) {
   m_sent.push_back("request " + name + " " + std::to_string(type) + (send ? " send" : "") + (wait ? " wait" : ""));
+  if (m_pTransport == nullptr) return false;
+  if (send) {
+    std::vector<uint8_t> payload;
+    for (int i = 0; i < 4; ++i) payload.push_back(uint8_t(type >> (8 * i)));
+    payload.insert(payload.end(), name.begin(), name.end());
+    if (!m_pTransport->Send('R', 'D', payload)) return false;
+  }
+  if (!wait) return true;
+  // The host answers from inside its own waits; give up at the client time-out.
+  const uint64_t end = vortan::ClockMilliseconds() + uint64_t(m_nClientTimeout) * 1000;
+  while (vortan::ClockMilliseconds() < end) {
+    while (std::optional<CNetPacket> p = m_pTransport->Take('R', 'R')) {
+      const std::vector<uint8_t>& b = p->payload;
+      if (b.size() < 5) continue;
+      const uint32_t t = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+      if (t == type && std::string(b.begin() + 5, b.end()) == name) return b[4] == 1;
+    }
+    if (!m_pTransport->Poll(50)) return false;
+  }
   return false;
 }
 void CNetMessageHandler::SendGameTime(uint32_t time, uint8_t jumped) {

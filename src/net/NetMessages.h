@@ -10,6 +10,8 @@
 #include "framework/core/Geometry.h"
 #include "framework/core/SharedHelpers.h"
 
+class INetTransport;
+
 // One message of the session protocol: its kind letter, subtype and the
 // delivery category the queue sends it with. Running it applies its effect
 // on this machine; a keep-alive has none.
@@ -210,6 +212,11 @@ class CNetMessageHandler {
   static constexpr int32_t kDefaultClientTimeout = 200;
   void ReadClientTimeout();
   int32_t m_nClientTimeout = kDefaultClientTimeout;
+
+  // The link the handler sends through (not owned). Null: only recorded.
+  // With one, RequestResource sends 'R' 'D' (u32 type, the name) and its
+  // wait takes the host's 'R' 'R' (u32 type, u8 found, the name).
+  INetTransport* m_pTransport = nullptr;
 
   uint64_t m_lastHeard[kSlots] = {};  // clock milliseconds, per slot
   CSessionSettings m_settings;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,11 +36,17 @@ class Traveller : public StubCreature {
   void MoveToArea(const CString& area, const CPoint& point, int32_t) override {
     moves.push_back(std::string(area.GetString()) + " " + std::to_string(point.x) + "," + std::to_string(point.y));
   }
-  int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t, const CString&, int32_t) override {
+  int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t facing, const CString&,
+                       int32_t flag) override {
     moves.push_back("travel " + std::string(area.GetString()) + " " + std::to_string(x) + "," + std::to_string(y));
+    travelFacing = facing;
+    travelFlag = flag;
+    if (onTravel) onTravel();
     return travelStatus;
   }
   std::vector<std::string> moves;
+  std::function<void()> onTravel;
+  int32_t travelFacing = -1, travelFlag = -1;
   int16_t travelStatus = -1;
 };
 
@@ -231,6 +238,52 @@ TEST(PartyTravel, AStaleSlotIsPassedOverAndLaggersGoAtTheTenSecondMark) {
   EXPECT_EQ(lag->m_pArea, s.from.area.get());
   EXPECT_EQ(s.waits.removed, std::vector<int32_t>{2});
   EXPECT_EQ(s.waits.drops, 1);
+}
+
+TEST(PartyTravel, TheHostsOwnStragglersAreSentOnInTheCountdownAndEveryStragglerAtTheEnd) {
+  Session s;
+  s.services.handler.m_nClientTimeout = 40;
+  s.Entrance("GATE", 404, 305, 4);  // cell (25, 25)
+  Traveller* leader = s.Member(40, 40);
+  // In a slot of the host's, but another machine moves it: the host does not
+  // place it, so it lags behind.
+  Traveller* held = s.Member(80, 40);
+  held->m_remotePlayerId = 2;
+  Traveller* theirs = s.Member(120, 40, 2);  // a slot of player 2's
+  s.game.m_sessionSettings.SetCharacterSlotOwner(2, 2);
+  Traveller* dead = s.Member(160, 40);
+  dead->m_remotePlayerId = 2;
+  dead->SetState(0x800);
+  auto* region = new CGameTrigger();
+  region->m_destArea = "TO";
+  region->m_destEntrance = "GATE";
+  s.from.Place(std::unique_ptr<CGameTrigger>(region), 5, 5, 1);
+  s.waits.synced = false;
+  std::vector<std::string> sentWhenHeldTravelled, sentWhenTheirsTravelled;
+  held->onTravel = [&] {
+    if (sentWhenHeldTravelled.empty()) sentWhenHeldTravelled = s.waits.sent;
+    s.waits.synced = true;  // the others have signalled meanwhile
+  };
+  theirs->onTravel = [&] { sentWhenTheirsTravelled = s.waits.sent; };
+  s.game.TravelPartyToArea(leader->m_id, region->m_id, CString("TO"));
+  EXPECT_EQ(leader->m_pArea, s.to.area.get());
+  EXPECT_TRUE(leader->moves.empty());  // arrived: not forced
+  // The host's straggler goes during the countdown, before the release and
+  // long before the time-out.
+  ASSERT_FALSE(held->moves.empty());
+  EXPECT_EQ(held->moves.front(), "travel TO 400,300");
+  EXPECT_EQ(sentWhenHeldTravelled, std::vector<std::string>{"xA"});
+  EXPECT_EQ(s.waits.drops, 0);
+  EXPECT_EQ(held->m_bTravelForced, 1);
+  EXPECT_EQ(held->m_currentAction.id, 110);
+  EXPECT_EQ(held->travelFacing, 0);
+  EXPECT_EQ(held->travelFlag, 1);
+  EXPECT_EQ(held->m_ptDestination, CPoint(-1, -1));
+  // Player 2's is forced only once the wait is over.
+  EXPECT_EQ(theirs->moves, std::vector<std::string>{"travel TO 400,300"});
+  EXPECT_EQ(sentWhenTheirsTravelled, (std::vector<std::string>{"xA", "C4"}));
+  EXPECT_EQ(s.game.m_sessionSettings.GetCharacterSlotOwner(2), 0);  // the host took the slot over
+  EXPECT_TRUE(dead->moves.empty());
 }
 
 TEST(SavedLocations, TheActorTravelsFirstAndAFourthMemberTakesTheFirstRecord) {

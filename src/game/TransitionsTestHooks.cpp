@@ -1,0 +1,211 @@
+// Automation-only hooks of a two-program test session: joining over an inherited socket, a travel world, requests and logs.
+#include "game/TransitionsTestHooks.h"
+
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "area/GameArea.h"
+#include "area/objects/GameTrigger.h"
+#include "creature/GameSprite.h"
+#include "framework/core/Clock.h"
+#include "framework/core/Log.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "game/TransitionRecords.h"
+#include "game/TransitionsSession.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "net/NetTransport.h"
+
+namespace {
+
+constexpr int32_t kHostPlayer = 1, kClientPlayer = 2;
+constexpr int32_t kMembers = 3;
+constexpr int32_t kRegionRemoteId = 201;
+
+struct TestSession {
+  std::unique_ptr<CSocketPairTransport> transport;
+  std::unique_ptr<CTransportSessionWaits> waits;
+  std::vector<std::string> answers;
+  uint64_t lastKeepAlive = 0;
+};
+
+TestSession* g_session = nullptr;
+int32_t g_members[kMembers] = {-1, -1, -1};
+int32_t g_region = -1;
+
+int StartTestSession(lua_State* L) {
+  const std::string role = luaL_checkstring(L, 1);
+  const auto fd = static_cast<int>(luaL_checkinteger(L, 2));
+  const auto timeout = static_cast<int32_t>(luaL_optinteger(L, 3, CNetMessageHandler::kDefaultClientTimeout));
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  const bool host = role == "host";
+  if (g_session != nullptr || s.session == nullptr || s.handler == nullptr || (!host && role != "client")) {
+    vortan::LogWarn("Test session: cannot start as %s", role.c_str());
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  if (!CSocketPairTransport::IsUnixStreamSocket(fd)) {
+    vortan::LogWarn("Test session: descriptor %d is not a Unix stream socket", fd);
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  g_session = new TestSession;
+  g_session->transport = std::make_unique<CSocketPairTransport>(fd, host ? kClientPlayer : kHostPlayer);
+  g_session->waits = std::make_unique<CTransportSessionWaits>(*g_session->transport);
+  s.handler->m_pTransport = g_session->transport.get();
+  s.handler->m_nClientTimeout = timeout;
+  s.session->m_bSessionActive = 1;
+  s.session->m_bHosting = host ? 1 : 0;
+  s.session->m_nLocalPlayerId = host ? kHostPlayer : kClientPlayer;
+  s.session->m_nHostPlayerId = kHostPlayer;
+  vortan::SetSessionWaits(g_session->waits.get());
+  // Every slot counts as just heard from: the silence check starts now.
+  for (uint64_t& heard : s.handler->m_lastHeard) heard = vortan::ClockMilliseconds();
+  if (CMerGame* game = vortan::GetGame()) game->m_sessionSettings.SetPermission(1, -1, true);
+  vortan::LogInfo("Test session: %s, player %d, time-out %d s", role.c_str(), s.session->m_nLocalPlayerId, timeout);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+int BuildTravelWorld(lua_State*) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return 0;
+  int slot = -1;
+  for (int i = 0; i < CMerGame::kLoadedAreas && slot < 0; ++i)
+    if (game->m_gameAreas[i] == nullptr) slot = i;
+  if (slot < 0) {
+    vortan::LogWarn("Travel world: no free area slot");
+    return 0;
+  }
+  auto* area = new CGameArea(static_cast<uint8_t>(slot));
+  area->m_resRef = "TRAVEL";
+  area->m_header[CGameArea::kHeaderAreaFlags] = 0x01;  // never written on departure
+  area->SetAreaSize(640, 480);
+  for (int32_t cy = 0; cy < area->m_searchMap.m_nHeight; ++cy)
+    for (int32_t cx = 0; cx < area->m_searchMap.m_nWidth; ++cx) area->m_searchMap.SetTerrainValue(cx, cy, 1);
+  area->CreateOverlayRenderers();
+  area->m_bAreaLoaded = 1;
+  game->m_gameAreas[slot] = area;
+  game->SetVisibleAreaIndex(static_cast<uint8_t>(slot));
+  for (int32_t i = 0; i < kMembers; ++i) {
+    auto* c = new CGameSprite;
+    int32_t id = -1;
+    CObjectRegistry::Add(id, c);
+    if (id == -1) {
+      delete c;
+      continue;
+    }
+    c->m_id = id;
+    c->m_bGlobal = 1;  // a party member lives on when it leaves an area
+    const int32_t owner = i < 2 ? kHostPlayer : kClientPlayer;
+    c->m_remotePlayerId = owner;
+    c->m_remoteObjectId = 101 + i;
+    game->m_remoteObjectMap.Insert(uint32_t(owner), 101 + i, id);
+    c->AddToArea(area, {160 + 40 * i, 420}, 0, 0);
+    game->AddCharacterToParty(id, -1);
+    game->m_sessionSettings.SetCharacterSlotOwner(i, owner);
+    g_members[i] = id;
+  }
+  auto* region = new CGameTrigger();
+  CObjectRegistry::Add(g_region, region);
+  if (g_region != -1) {
+    region->m_id = g_region;
+    region->m_destArea = "AR0100";
+    region->m_destEntrance = "Start";
+    region->m_remotePlayerId = kHostPlayer;
+    region->m_remoteObjectId = kRegionRemoteId;
+    game->m_remoteObjectMap.Insert(kHostPlayer, kRegionRemoteId, g_region);
+  } else {
+    delete region;
+  }
+  vortan::LogInfo("Travel world: members %d %d %d, region %d", g_members[0], g_members[1], g_members[2], g_region);
+  return 0;
+}
+
+int PumpSession(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  if (g_session == nullptr || game == nullptr) return 0;
+  // A keep-alive a second, so that the other machine's silence check sees
+  // this one while nothing else is said.
+  const uint64_t now = vortan::ClockMilliseconds();
+  if (now - g_session->lastKeepAlive >= 1000 && g_session->transport->Connected()) {
+    g_session->transport->Send(kKeepAliveKind, kKeepAliveSubtype, {});
+    g_session->lastKeepAlive = now;
+  }
+  vortan::DispatchSessionPackets(*game, *g_session->transport, g_session->answers);
+  if (g_session->answers.empty()) return 0;
+  lua_pushstring(L, g_session->answers.front().c_str());
+  g_session->answers.erase(g_session->answers.begin());
+  return 1;
+}
+
+CGameSprite* Member(lua_State* L, int arg) {
+  const auto i = static_cast<int32_t>(luaL_checkinteger(L, arg));
+  return i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+}
+
+int RequestTransition(lua_State* L) {
+  CGameSprite* c = Member(L, 1);
+  if (g_session == nullptr || c == nullptr) return 0;
+  CTransitionRecord r;
+  r.owner = uint32_t(c->m_remotePlayerId);
+  r.remoteId = uint32_t(c->m_remoteObjectId);
+  r.area = luaL_checkstring(L, 2);
+  r.x = static_cast<uint32_t>(luaL_checkinteger(L, 3));
+  r.y = static_cast<uint32_t>(luaL_checkinteger(L, 4));
+  r.facing = static_cast<uint16_t>(luaL_optinteger(L, 5, 0));
+  g_session->transport->Send('X', 'R', vortan::BuildTransitionRecord(r));
+  return 0;
+}
+
+int RequestPartyTravel(lua_State* L) {
+  CGameSprite* c = Member(L, 1);
+  if (g_session == nullptr || c == nullptr) return 0;
+  CTravelRecord r{uint32_t(c->m_remotePlayerId), uint32_t(c->m_remoteObjectId), kHostPlayer, kRegionRemoteId,
+                  "AR0100"};
+  g_session->transport->Send('x', 'R', vortan::BuildTravelRecord(r));
+  return 0;
+}
+
+int TransitionToArea(lua_State* L) {
+  CGameSprite* c = Member(L, 1);
+  CMerGame* game = vortan::GetGame();
+  if (c == nullptr || game == nullptr) return 0;
+  game->TransitionToArea(c->m_id, static_cast<int32_t>(luaL_checkinteger(L, 3)),
+                         static_cast<int32_t>(luaL_checkinteger(L, 4)), static_cast<uint16_t>(luaL_optinteger(L, 5, 0)),
+                         CString(luaL_checkstring(L, 2)), CString(""));
+  vortan::LogInfo("Test session: transition of member done");
+  return 0;
+}
+
+int LogTravellers(lua_State*) {
+  for (int32_t i = 0; i < kMembers; ++i) {
+    const CGameSprite* c = vortan::ResolveCreature(g_members[i]);
+    if (c == nullptr) continue;
+    vortan::LogInfo("Traveller %d: %s (%d, %d) facing %d", i,
+                    c->m_pArea != nullptr ? c->m_pArea->m_resRef.ToString().GetString() : "-", c->m_pos.x, c->m_pos.y,
+                    c->m_nDirection);
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace vortan {
+
+void RegisterTransitionTestHooks(lua_State* L) {
+  lua_register(L, "TestHook_StartTestSession", StartTestSession);
+  lua_register(L, "TestHook_BuildTravelWorld", BuildTravelWorld);
+  lua_register(L, "TestHook_PumpSession", PumpSession);
+  lua_register(L, "TestHook_RequestTransition", RequestTransition);
+  lua_register(L, "TestHook_RequestPartyTravel", RequestPartyTravel);
+  lua_register(L, "TestHook_TransitionToArea", TransitionToArea);
+  lua_register(L, "TestHook_LogTravellers", LogTravellers);
+}
+
+}  // namespace vortan
