@@ -96,18 +96,18 @@ void SetProgressAmount(uint32_t amount) {
   if (g_pKestra != nullptr) g_pKestra->m_progress.m_a = int32_t(amount);
 }
 // Sends this machine's progress record (complete) to the others.
-void SendProgressRecord(const vortan::GameServices& s) {
+void SendProgressRecord(const vortan::GameServices& s, uint32_t target = kTransitionTarget) {
   if (!vortan::SessionActive(s) || s.handler == nullptr) return;
   CPlayerProgressTable record = g_pKestra != nullptr ? g_pKestra->m_progress : CPlayerProgressTable();
-  record.m_a = int32_t(kTransitionTarget);
+  record.m_a = int32_t(target);
   s.handler->SendProgress(record);
 }
-// The moved creature is down: the record completes and goes to the others.
-void CompleteProgress(CMerGame& game, const vortan::GameServices& s) {
-  SetProgressAmount(kTransitionTarget - 1);
+// The moved creatures are down: the record completes and goes to the others.
+void CompleteProgress(CMerGame& game, const vortan::GameServices& s, uint32_t target = kTransitionTarget) {
+  SetProgressAmount(target - 1);
   game.m_bProgressRedrawRequest = 1;
-  SetProgressAmount(kTransitionTarget);
-  SendProgressRecord(s);
+  SetProgressAmount(target);
+  SendProgressRecord(s, target);
 }
 
 }  // namespace
@@ -307,6 +307,10 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
   if (!vortan::SessionActive(s)) return;
   const bool host = vortan::SessionHost(s);
   ISessionWaits& waits = vortan::SessionWaits();
+  // The sound and the weather leave the areas while the party is on its way.
+  CGameArea* const visibleAtStart = GetVisibleArea();
+  if (CSoundMixer* mixer = TransitionMixer(visibleAtStart)) mixer->SetActiveArea(-1);
+  if (visibleAtStart != nullptr) visibleAtStart->m_pViewScreens->WeatherAreaChanged(true);
   CAreaObject* regionObject = vortan::ResolveObject(regionId);
   CGameSprite* leader = vortan::ResolveCreature(leaderId);
   if (host) {
@@ -320,7 +324,10 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
       waits.Broadcast('x', 'A', vortan::BuildTravelRecord(rec));
     }
   }
-  m_nLoadProgressTarget = host ? kHostTravelTarget : kTransitionTarget;
+  const uint32_t target = host ? kHostTravelTarget : kTransitionTarget;
+  m_nLoadProgressTarget = target;
+  SetProgressAmount(0);
+  m_bProgressSaveFlag = 0;
   const bool wasOpen = m_sessionSettings.GetListenToJoin();
   if (host) m_sessionSettings.SetListenToJoin(false, 0);
   m_bInBlockingWait = 1;
@@ -387,7 +394,7 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
     for (POSITION pos = m_followingCreatures.GetHeadPosition(); pos != nullptr;)
       place(static_cast<int32_t>(reinterpret_cast<intptr_t>(m_followingCreatures.GetNext(pos))), points[0]);
     UpdateActionBarForSelection();
-    m_bProgressRedrawRequest = 1;
+    CompleteProgress(*this, s, target);
     if (host) {
       const uint64_t start = waits.Now();
       const uint64_t limit = uint64_t(TimeoutSeconds()) * 1000;
@@ -407,7 +414,10 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
             if (owner != vortan::LocalPlayerId(s)) waits.RemovePlayer(owner);
           }
         }
-        if (left != shown) waits.ShowCountdown(shown = left);
+        if (left != shown) {
+          waits.ShowCountdown(shown = left);
+          SendProgressRecord(s, target);
+        }
         waits.AnswerResourceRequests();
         waits.StoreProgress();
         waits.Pump();
@@ -430,6 +440,13 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
     // Released at once when the host's own travel failed.
     waits.SendSync('C', '4');
   }
+  waits.HideCountdown();
+  SetProgressAmount(target);
+  m_bProgressRedrawRequest = 1;
+  // The mixer follows the party to the destination; without one it stays off.
+  if (area != nullptr)
+    if (CSoundMixer* mixer = TransitionMixer(area)) mixer->SetActiveArea(area->m_nSlot);
+  if (CGameArea* shown = GetVisibleArea()) shown->m_pViewScreens->WeatherAreaChanged(false);
   if (host) m_sessionSettings.SetListenToJoin(wasOpen, 0);
   if (host && arrived) ForceStragglers(*area, false, stragglerEntry);
   m_bInBlockingWait = 0;

@@ -215,6 +215,13 @@ TEST(PartyTravel, ThePartyArrivesInFormationAndOnlyALeaderTheSenderOwnsIsGranted
   }
   EXPECT_NE(a->m_pos, c->m_pos);
   EXPECT_EQ(b->m_pArea, s.from.area.get());
+  // The weather stopped for the way and started again; the host's progress
+  // record completed at its own target, and the countdown was hidden.
+  EXPECT_EQ(s.from.area->m_pViewScreens->m_weatherChanges, (std::vector<bool>{true, false}));
+  const std::vector<std::string>& sent = s.services.handler.m_sent;
+  EXPECT_GE(std::count(sent.begin(), sent.end(), std::string("progress 11000000 255")), 1) << sent.size();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("progress 6000000 255")), 0);
+  EXPECT_EQ(s.waits.countdownsHidden, 1);
 }
 
 TEST(PartyTravel, AStaleSlotIsPassedOverAndLaggersGoAtTheTenSecondMark) {
