@@ -64,6 +64,17 @@ class ISessionWaits {
     (void)payload;
     sent.push_back(std::string(1, kind) + subtype);
   }
+  // A save's wait (host): every player in use has confirmed (kind, step),
+  // here ('S', '1'); the players that have not are asked again (the first
+  // silent one is dropped); the other machines' blocking requests are
+  // answered meanwhile.
+  virtual bool PlayersSignalled(char kind, char step) {
+    (void)kind, (void)step;
+    return true;
+  }
+  virtual void CheckPlayersReplied(char kind, char step) { replyChecks.push_back(std::string(1, kind) + step); }
+  virtual void ServiceBlockingRequests() {}
+  std::vector<std::string> replyChecks;
   std::vector<std::string> sent;
   std::vector<int32_t> countdowns;
   std::vector<int32_t> removed;
