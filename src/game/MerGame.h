@@ -42,6 +42,7 @@ class CGameSprite;
 class CNetMessageQueue;
 class CStoreData;
 class CItemInstance;
+class CScriptCompiler;
 namespace vortan {
 struct GameServices;
 }  // namespace vortan
@@ -577,6 +578,8 @@ class CMerGame {
   // ended), and the touch interface's zipped copy of a save folder (its
   // file name, "mp" in it for a session's save).
   bool WaitForSessionSave(const vortan::GameServices& services);
+  // The texture list sized at game start, given back at teardown.
+  void ReleaseGameTextures();
   CString GetZippedCopyName(const CString& folder, bool session) const;
   void MakeZippedCopy(const CString& folder, bool session);
   // Adds one area per row of the named table, with its links, to that map.
@@ -797,7 +800,7 @@ class CMerGame {
   uint32_t m_bArenaCampaign = 0;
   int32_t m_nGameScriptRunner = -1;        // 100
   uint32_t m_worldUpdateValues[4] = {};    // written by the world update
-  void* m_pScriptCompiler = nullptr;       // made at game start
+  CScriptCompiler* m_pScriptCompiler = nullptr;  // made at game start, deleted at teardown
   CPaperDollLayerCache m_paperDollCache[4];  // body, weapon, helmet, shield (the menus' paper doll)
   CStoreData* m_stores[kStores] = {};      // 101
   uint8_t m_storeRefCounts[kStores] = {};  // 102

@@ -8,6 +8,7 @@
 
 #include "framework/app/Engine.h"
 #include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
 
 class CAreaWeather;
 
@@ -53,6 +54,11 @@ class CScreenWorld : public CVortanEngine {
   // listen-to-join state (the caller closes the session and pauses a
   // running game); ResumeAfterTextScreen ends the hold, resumes a game that
   // was running before and answers the listen-to-join state to restore.
+  // The view rectangle on the display (the stand-in keeps the one it is
+  // given), and the one a hidden interface gives back when shown again.
+  virtual CRect GetViewRect() const { return m_viewRect; }
+  CRect m_viewRect;
+  CRect m_restoreViewRect;
   virtual void StartSave(bool listenToJoin);
   virtual bool ResumeAfterTextScreen();
   uint8_t m_bHardPaused = 0;

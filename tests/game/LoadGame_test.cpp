@@ -124,7 +124,12 @@ TEST_F(LoadGameTest, InitializingTurnsPartyAiOn) {
   lua_pop(L, 1);
   EXPECT_EQ(game->m_bGameLoaded, 1u);
   EXPECT_EQ(game->m_worldTimer.m_gameTime, 1u);
+  // The game's script compiler lives from the start to the teardown;
+  // without a video object there are no texture slots to list.
+  EXPECT_NE(game->m_pScriptCompiler, nullptr);
+  EXPECT_EQ(game->m_nTextureCount, 0);
   game->DestroyGameWorld();
+  EXPECT_EQ(game->m_pScriptCompiler, nullptr);
 }
 
 TEST_F(LoadGameTest, SavingWritesAFreshFolderThatLoadsBack) {
