@@ -1,6 +1,8 @@
 // The recording stand-in of the creature's order services and the installed instance.
 #include "creature/CreatureOrders.h"
 
+#include <algorithm>
+
 #include "creature/GameSprite.h"
 
 CRecordingCreatureOrders::State& CRecordingCreatureOrders::Of(const CGameSprite& c) { return states_[c.m_id]; }
@@ -22,6 +24,11 @@ void CRecordingCreatureOrders::ClearActions(CGameSprite& c) {
   State& s = Of(c);
   s.queue.clear();
   s.currentAction = -1;
+}
+
+void CRecordingCreatureOrders::ClearUnmarkedActions(CGameSprite& c) {
+  std::deque<CScriptAction>& q = Of(c).queue;
+  q.erase(std::remove_if(q.begin(), q.end(), [](const CScriptAction& a) { return (a.m_flags & 1) == 0; }), q.end());
 }
 
 void CRecordingCreatureOrders::SetFormationMarker(CGameSprite& c, const CPoint& p, bool on) {

@@ -39,6 +39,10 @@ class ICreatureOrders {
   virtual void AppendAction(CGameSprite& c, const CScriptAction& a) = 0;
   // Empties the queue and drops the current action.
   virtual void ClearActions(CGameSprite& c) = 0;
+  // Removes the queued actions whose flag word lacks bit 0 (the mark an
+  // appended travel action carries); the marked ones and the current
+  // action stay.
+  virtual void ClearUnmarkedActions(CGameSprite& c) = 0;
   virtual void ClearPath(CGameSprite& c) = 0;
   virtual void SetInterruptRequest(CGameSprite& c) = 0;
   virtual void SetCommandPause(CGameSprite& c, int32_t pause) = 0;
@@ -98,6 +102,7 @@ class CRecordingCreatureOrders : public ICreatureOrders {
   void InsertActionAtFront(CGameSprite& c, const CScriptAction& a) override { Of(c).queue.push_front(a); }
   void AppendAction(CGameSprite& c, const CScriptAction& a) override { Of(c).queue.push_back(a); }
   void ClearActions(CGameSprite& c) override;
+  void ClearUnmarkedActions(CGameSprite& c) override;
   void ClearPath(CGameSprite& c) override { ++Of(c).pathClears; }
   void SetInterruptRequest(CGameSprite& c) override { Of(c).interrupt = true; }
   void SetCommandPause(CGameSprite& c, int32_t pause) override { Of(c).commandPause = pause; }

@@ -13,6 +13,7 @@
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceZip.h"
 #include "game/GameRulesSeam.h"
+#include "game/GameMessages_local.h"
 #include "game/MerGame.h"
 
 namespace {
@@ -108,10 +109,15 @@ void CMerGame::ExportCharacter(int32_t id, const CString& name, bool share) {
   if (IsTouchUI()) {
     const std::string folder = dimmResolvedPath(kFolder);
     const char* ext = vortan::EngineMode() == 0 ? "vn1character" : vortan::EngineMode() == 2 ? "kmrcharacter" : "vn2character";
-    const std::string zip = folder + "/" + n + "." + ext;
     const std::string pattern = std::string(n) + ".*";
-    dimmZipFolder(folder.c_str(), zip.c_str(), "", pattern.c_str());
+    vortan::detail::ShareZippedCopy(folder, folder + "/" + n + "." + ext, pattern.c_str());
   }
+}
+
+void vortan::detail::ShareZippedCopy(const std::string& folder, const std::string& zip, const char* pattern) {
+  dimmZipFolder(folder.c_str(), zip.c_str(), "", pattern);
+  // The platform's share sheet would be offered the file here; the desktop
+  // has none.
 }
 
 int32_t CMerGame::ImportCharacter(const CString& name, uint8_t* versionCode, uint8_t partySlot) {

@@ -299,7 +299,12 @@ bool CMerGame::ReadGameFile(uint8_t* data, uint32_t size, bool showProgress) {
   m_worldTimer.UpdateDayPhase();
 
   const uint32_t flags = h.m_interfaceFlags;
-  if ((flags & CGameFileHeader::kInterfaceHidden) != 0) vortan::ui::SetWorldGuiHidden(true);
+  if ((flags & CGameFileHeader::kInterfaceHidden) != 0) {
+    // Showing the interface again gives the view back the rectangle it has
+    // now.
+    if (CScreenWorld* world = vortan::CurrentGameServices().world) world->m_restoreViewRect = world->GetViewRect();
+    vortan::ui::SetWorldGuiHidden(true);
+  }
   SetLuaSidebars((flags & CGameFileHeader::kLeftSidebarHidden) == 0, (flags & CGameFileHeader::kRightSidebarHidden) == 0);
   SetLuaNumber("highlightButtonToggle", (flags & CGameFileHeader::kHighlight) != 0);
   SetLuaNumber("groundItemsButtonToggle", (flags & CGameFileHeader::kGroundItems) != 0);

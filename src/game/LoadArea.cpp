@@ -17,6 +17,7 @@
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
 #include "game/GameServices.h"
+#include "game/GameMessages_local.h"
 #include "game/LoadProgress.h"
 #include "game/MerGame.h"
 #include "game/ObjectMapMessages.h"
@@ -69,11 +70,6 @@ void PostContainerUpdate(int32_t id) {
 bool LoadScreenActive() {
   return g_pKestra != nullptr && g_pVortanKestra != nullptr && g_pVortanKestra->m_pLoad != nullptr &&
          g_pKestra->m_pActiveEngine == static_cast<CVortanEngine*>(g_pVortanKestra->m_pLoad);
-}
-
-bool LobbyStartingGame() {
-  return g_pVortanKestra != nullptr && g_pVortanKestra->m_pMultiPlayer != nullptr &&
-         g_pVortanKestra->m_pMultiPlayer->m_bStartingGame != 0;
 }
 
 void FreeEntrant(AreaEntrant* rec) {
@@ -294,7 +290,7 @@ CGameArea* CMerGame::LoadArea(const CString& nameIn, uint8_t ownProgress, uint8_
   // joining players, not from the load screen, not while the lobby starts
   // the game.
   if (session && s.handler != nullptr && s.handler->m_settings.GetListenToJoin() && !LoadScreenActive() &&
-      !LobbyStartingGame()) {
+      !vortan::detail::LobbyStartingGame()) {
     const uint32_t flags = (ownProgress == 1 || progressRunning == 1) ? vortan::kLoadResourceProgressFlag : 0;
     s.handler->SendLoadResource(vortan::BuildLoadResourcePacket(vortan::kAreaResourceType, flags, name.GetString()));
   }
@@ -384,4 +380,9 @@ CGameArea* CMerGame::LoadArea(const CString& nameIn, uint8_t ownProgress, uint8_
     m_bProgressRedrawRequest = 1;
   }
   return area;
+}
+
+bool vortan::detail::LobbyStartingGame() {
+  return g_pVortanKestra != nullptr && g_pVortanKestra->m_pMultiPlayer != nullptr &&
+         g_pVortanKestra->m_pMultiPlayer->m_bStartingGame != 0;
 }

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <vector>
 
+#include "ai/ScriptCompiler.h"
 #include "ai/ScriptRunner.h"
 #include "area/GameArea.h"
 #include "area/weather/AreaWeather.h"
@@ -18,6 +20,8 @@
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/SaveArchive.h"
+#include "render/draw/Draw.h"
+#include "render/draw/Video.h"
 #include "game/GameFileReader.h"
 #include "game/GameServices.h"
 #include "game/LoadProgress.h"
@@ -103,9 +107,9 @@ void CMerGame::DestroyGameWorld() {
   // The requests of the world's creatures go with them.
   m_pathQueues.Clear();
   m_bPendingSave = 0;
-  delete[] m_pTextures;
-  m_pTextures = nullptr;
-  m_nTextureCount = 0;
+  ReleaseGameTextures();
+  delete m_pScriptCompiler;
+  m_pScriptCompiler = nullptr;
   step();
   for (int i = 0; i < kStores; ++i) {
     delete m_stores[i];
@@ -123,8 +127,23 @@ void CMerGame::DestroyGameWorld() {
   if (dimmGetSaveSlot() >= 0) dimmResetSaveSlot();
 }
 
+// The game's texture list: one entry per texture slot of the video object;
+// an entry that holds a texture gives it back to the draw interface.
+void CMerGame::ReleaseGameTextures() {
+  for (int32_t i = 0; i < m_nTextureCount && m_pTextures != nullptr; ++i)
+    if (m_pTextures[i].id != -1) DrawDeleteTexture(m_pTextures[i].id);
+  delete[] m_pTextures;
+  m_pTextures = nullptr;
+  m_nTextureCount = 0;
+}
+
 void CMerGame::InitializeGameState() {
   for (int32_t& v : m_perPlayerValues) v = -1;
+  ReleaseGameTextures();
+  if (const CVideo* video = g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr; video != nullptr && video->m_nTextureCount > 0) {
+    m_pTextures = new (std::nothrow) GameTextureEntry[size_t(video->m_nTextureCount)];
+    m_nTextureCount = m_pTextures != nullptr ? video->m_nTextureCount : 0;
+  }
   if (CScreenWorld* world = vortan::CurrentGameServices().world; world != nullptr && !world->m_beforeDrawWorld)
     world->m_beforeDrawWorld = [] {
       if (CMerGame* game = vortan::GetGame()) game->ProcessPendingSave();
@@ -182,6 +201,8 @@ void CMerGame::InitializeGameState() {
   }
   for (uint32_t& v : m_worldUpdateValues) v = 0;
   m_worldUpdateValues[1] = 0xFFFFFFFFu;
+  delete m_pScriptCompiler;
+  m_pScriptCompiler = new (std::nothrow) CScriptCompiler();
   for (int i = 0; i < kStores; ++i) m_storeRefCounts[i] = 0;
   m_bCutsceneStarted = 0;
   m_bCreatingFromGameFile = 0;

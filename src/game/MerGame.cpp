@@ -1,5 +1,7 @@
 // The game object: construction and destruction in member order, and the operations of the object as a whole.
 #include "game/MerGame.h"
+
+#include "ai/ScriptCompiler.h"
 #include "game/ItemStacks_local.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/CStoreData.h"
@@ -120,6 +122,8 @@ CMerGame::~CMerGame() {
   while (!m_pickedTargetRecords.IsEmpty()) delete[] static_cast<uint8_t*>(m_pickedTargetRecords.RemoveHead());
   delete[] m_pTextures;
   m_pTextures = nullptr;
+  delete m_pScriptCompiler;
+  m_pScriptCompiler = nullptr;
 
   // The remote object map is destroyed before the registry deletes the
   // objects still registered; the objects must not reach the map then.

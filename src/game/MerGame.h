@@ -42,6 +42,10 @@ class CGameSprite;
 class CNetMessageQueue;
 class CStoreData;
 class CItemInstance;
+class CScriptCompiler;
+namespace vortan {
+struct GameServices;
+}  // namespace vortan
 
 // A saved party location: the area and a point in it, 12 bytes.
 struct SavedLocation {
@@ -549,7 +553,12 @@ class CMerGame {
   // Writes the running game into a fresh folder m_saveName of the mode-0
   // root: 1 when written, 0 when nothing or not everything could be (a
   // name that fails the save-name check is refused before anything is
-  // deleted). With `pictures` the pending-save step takes the pictures.
+  // deleted). With `pictures` the portraits are taken at once (the auto-save's
+  // screenshot too) and the pending-save step takes them again after the
+  // next drawn frame. In a session (not while the lobby starts the game) the
+  // game is held while the players confirm the save; a session that ends
+  // meanwhile ends the save with 1. `exportCopy` with the touch interface
+  // zips the folder beside it for sharing.
   int32_t SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictures, uint8_t exportCopy);
   // The "Game Options" key the save name is kept under.
   CString GetLastSaveKey() const;
@@ -561,6 +570,18 @@ class CMerGame {
   // The save's pictures into its folder: the screenshot of the area (drawn
   // for it; none without one) and each member's portrait.
   void CapturePictures(CGameArea* area);
+  // Its two halves: the auto-save takes its screenshot in SaveGame itself,
+  // every save with pictures its portraits there and again on the next frame.
+  void CaptureSaveScreenshot(CGameArea* area);
+  void CaptureSavePortraits();
+  // A session's wait for the players' confirmations (false: the session
+  // ended), and the touch interface's zipped copy of a save folder (its
+  // file name, "mp" in it for a session's save).
+  bool WaitForSessionSave(const vortan::GameServices& services);
+  // The texture list sized at game start, given back at teardown.
+  void ReleaseGameTextures();
+  CString GetZippedCopyName(const CString& folder, bool session) const;
+  void MakeZippedCopy(const CString& folder, bool session);
   // Adds one area per row of the named table, with its links, to that map.
   void AddWorldMapAreasFromTable(int32_t map, const CString& table);
 
@@ -784,7 +805,7 @@ class CMerGame {
   uint32_t m_bArenaCampaign = 0;
   int32_t m_nGameScriptRunner = -1;        // 100
   uint32_t m_worldUpdateValues[4] = {};    // written by the world update
-  void* m_pScriptCompiler = nullptr;       // made at game start
+  CScriptCompiler* m_pScriptCompiler = nullptr;  // made at game start, deleted at teardown
   CPaperDollLayerCache m_paperDollCache[4];  // body, weapon, helmet, shield (the menus' paper doll)
   CStoreData* m_stores[kStores] = {};      // 101
   uint8_t m_storeRefCounts[kStores] = {};  // 102

@@ -257,5 +257,10 @@ void CNetMessageAddAction::Run() {
 }
 
 void CNetMessageAppendAction::Run() {
-  if (CGameSprite* c = vortan::ResolveCreature(m_target)) vortan::CreatureOrders().AppendAction(*c, m_action);
+  CGameSprite* c = vortan::ResolveCreature(m_target);
+  if (c == nullptr) return;
+  ICreatureOrders& orders = vortan::CreatureOrders();
+  if ((m_action.m_flags & 1) != 0) orders.ClearUnmarkedActions(*c);
+  orders.AppendAction(*c, m_action);
+  orders.SetInterruptRequest(*c);
 }

@@ -22,15 +22,18 @@ class CNetMessageAddAction : public CNetMessage {
   CScriptAction m_action;
 };
 
-// The action is appended to the creature's queue. With flag bit 0 the
-// queued actions that do not carry the bit are cleared first; the creature's
-// queue has no per-action bits yet, so nothing queued is kept apart.
+// The action is appended to the creature's queue and the creature is asked
+// to take it up. With flag bit 0 the action carries the mark (bit 0 of its
+// own flag word) and the queued actions without it are removed first, so
+// that a run of such messages leaves exactly their actions queued.
 class CNetMessageAppendAction : public CNetMessage {
  public:
   static constexpr char kKind = 'A';
   static constexpr uint8_t kSubtype = 'p';
   CNetMessageAppendAction(int32_t target, const CScriptAction& action, uint32_t flags)
-      : CNetMessage(kKind, kSubtype, 0), m_target(target), m_caller(target), m_action(action), m_flags(flags) {}
+      : CNetMessage(kKind, kSubtype, 0), m_target(target), m_caller(target), m_action(action), m_flags(flags) {
+    if ((flags & 1) != 0) m_action.m_flags |= 1;
+  }
   void Run() override;
   int32_t m_target;
   int32_t m_caller;

@@ -1,7 +1,9 @@
 // CMerGame::SaveGame: the running game written into one fresh save folder (game file, areas, stores, world map, archive).
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "area/GameArea.h"
@@ -18,10 +20,19 @@
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceZip.h"
 #include "framework/resources/SaveArchive.h"
+#include "game/GameMessages_local.h"
 #include "game/GameServices.h"
 #include "game/LoadProgress.h"
 #include "game/MerGame.h"
 #include "game/SaveFolders.h"
+#include "game/TransitionRecords.h"
+#include "net/AreaObjectMessages.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "screens/ScreenStandIns.h"
+#include "screens/ScreenInventory.h"
+#include "screens/ScreenWorld.h"
+#include "framework/app/VortanKestra.h"
 #include "rules/tables/CStoreData.h"
 
 namespace {
@@ -34,7 +45,76 @@ void KeepMusicPlaying() {
   if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
 }
 
+constexpr uint32_t kSavePausedText = 0xF0050F;
+constexpr uint32_t kWaitingForPlayersText = 0xF001F4;
+constexpr uint64_t kAskAgainMs = 60000;
+
+// The inventory and the store screens are left for the world screen
+// before a session's save holds the game.
+void LeaveInventoryAndStore(CScreenWorld* world) {
+  if (g_pKestra == nullptr || g_pVortanKestra == nullptr || world == nullptr) return;
+  CVortanEngine* active = g_pKestra->m_pActiveEngine;
+  if (active == nullptr) return;
+  if ((g_pVortanKestra->m_pInventory != nullptr && active == static_cast<CVortanEngine*>(g_pVortanKestra->m_pInventory)) ||
+      (g_pVortanKestra->m_pStore != nullptr && active == static_cast<CVortanEngine*>(g_pVortanKestra->m_pStore)))
+    g_pKestra->SelectEngine(world);
+}
+
+// Before a save in a session: the game is held and closed to joining
+// players, the characters other players control are collected, every
+// member's data goes to the others and the host asks each client to
+// confirm the save.
+void BeginSessionSave(const CMerGame& game, const vortan::GameServices& s, bool showWaiting) {
+  LeaveInventoryAndStore(s.world);
+  CNetMessageHandler* handler = s.handler;
+  if (s.world != nullptr) {
+    const bool running = !s.world->m_bPaused;
+    s.world->StartSave(handler != nullptr && handler->m_settings.GetListenToJoin());
+    if (handler != nullptr) handler->m_settings.SetListenToJoin(false, 0);
+    if (running) {
+      auto text = std::make_unique<CNetMessageDisplayTextRef>(0xFFFFFFFFu, kSavePausedText, 0xFF, 0xFF, -1, -1);
+      vortan::detail::PostGameMessage(game, std::move(text));
+      s.world->TogglePauseGame(0, 1, uint8_t(vortan::LocalPlayerId(s)), 1, 0);
+    }
+  }
+  if (handler == nullptr) return;
+  handler->SendCharacter(true, 0, showWaiting);
+  handler->TakeOverLeftPlayers();
+  handler->SendPartyCharacters(true, 0, showWaiting);
+  if (vortan::SessionHost(s)) handler->SendSaveRequest('1');
+}
+
 }  // namespace
+
+// After a session's save is written: the hold lasts until every player has
+// confirmed; the host asks the silent ones again every minute. False when
+// the session ended meanwhile.
+bool CMerGame::WaitForSessionSave(const vortan::GameServices& s) {
+  ISessionWaits& waits = vortan::SessionWaits();
+  m_nProgressWaitingText = kWaitingForPlayersText;
+  m_bProgressWaiting = 1;
+  const bool host = vortan::SessionHost(s);
+  uint64_t asked = waits.Now();
+  auto lasts = [&] { return vortan::SessionActive(s) && waits.SessionLasts(); };
+  while (s.world != nullptr && s.world->m_bHardPaused != 0 && lasts()) {
+    if (waits.PlayersSignalled('S', '1')) {
+      const bool listen = s.world->ResumeAfterTextScreen();
+      if (s.handler != nullptr) s.handler->m_settings.SetListenToJoin(listen, 0);
+    }
+    waits.ServiceBlockingRequests();
+    if (host && waits.Now() - asked >= kAskAgainMs) {
+      asked = waits.Now();
+      waits.CheckPlayersReplied('S', '1');
+      if (s.handler != nullptr) s.handler->TakeOverLeftPlayers();
+    }
+    m_bProgressRedrawRequest = 1;
+    waits.Pump();
+  }
+  if (!lasts()) return false;
+  m_bProgressWaiting = 0;
+  ++m_nProgressScreenResets;
+  return true;
+}
 
 CString CMerGame::GetLastSaveKey() const {
   if (m_bCampaignSet) return CString(("Last Save " + m_activeCampaignName).c_str());
@@ -51,7 +131,6 @@ CString CMerGame::GetLastSaveKey() const {
 }
 
 int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictures, uint8_t exportCopy) {
-  (void)exportCopy;  // the zipped copy belongs to the touch interface alone
   if (m_saveName.IsEmpty()) return 0;
   // The name becomes a folder that is deleted first: it must be one path
   // component and nothing else.
@@ -71,6 +150,11 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
   if (m_pMasterArea != nullptr)
     for (CPtrList& list : m_pendingMoves) FoldPendingMovesIntoArea(list, *m_pMasterArea);
   advance(0);
+  const vortan::GameServices services = vortan::CurrentGameServices();
+  const bool session = vortan::SessionActive(services);
+  const bool handshake = session && !vortan::detail::LobbyStartingGame();
+  if (handshake) BeginSessionSave(*this, services, showProgress);
+  ++m_nProgressScreenResets;
   if (sessionStart != 0) advance(kSaveStep);
   advance(progress != 0 ? kSaveStep : 0);
 
@@ -105,58 +189,107 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
 
   m_pendingSaveName = CString();
   if (pictures != 0) {
-    // The pictures come after the next drawn frame (ProcessPendingSave).
+    // The pending-save step takes the pictures again after the next drawn
+    // frame; the auto-save's screenshot is taken here and only here.
     m_bPendingSave = 1;
     if (const CGameArea* visible = GetVisibleArea()) m_pendingSaveName = visible->m_resRef.ToString();
+    if (m_saveName.CompareNoCase(GetSaveSlotName(0, 0)) == 0)
+      CaptureSaveScreenshot(GetLoadedArea(CResRef(m_pendingSaveName)));
+    CaptureSavePortraits();
   }
   advance(kSaveStep);
   m_bProgressRedrawRequest = 1;
   advance(kSaveStep);
   WriteOptions();
+  if (handshake && !WaitForSessionSave(services)) return 1;
   advance(1250000);
   if (progress != 0 && sessionStart == 0) {
     m_bProgressSaveFlag = 1;
     m_bProgressRedrawRequest = 1;
   }
-  if (!vortan::SessionActive(vortan::CurrentGameServices()))
-    SetOptionString("Game Options", GetLastSaveKey().GetString(), m_saveName.GetString());
+  if (!session) SetOptionString("Game Options", GetLastSaveKey().GetString(), m_saveName.GetString());
   for (CPtrList& list : m_pendingMoves) ClearPendingMoveMarks(list);
+  if (exportCopy != 0 && IsTouchUI()) MakeZippedCopy(folder, session);
   return 1;
 }
 
+// The touch interface's copy of the save: the folder zipped into a file
+// beside it, named for the game it belongs to.
+CString CMerGame::GetZippedCopyName(const CString& folder, bool session) const {
+  const char* prefix = session ? "mp" : "";
+  const char* format = nullptr;
+  switch (vortan::EngineMode()) {
+    case 0:
+      format = m_bArenaCampaign ? "%s.vn1%spxsave" : !m_activeCampaignName.empty() ? "%s.trn%ssave" : "%s.vn1%ssave";
+      break;
+    case 2:
+      format = "%s.kmr%ssave";
+      break;
+    default:
+      format = m_bArenaCampaign ? "%s.vn2%spxsave" : "%s.vn2%ssave";
+      break;
+  }
+  CString name;
+  name.Format(format, folder.GetString(), prefix);
+  return name;
+}
+
+void CMerGame::MakeZippedCopy(const CString& folder, bool session) {
+  vortan::detail::ShareZippedCopy(dimmResolvedPath(folder.GetString()),
+                                  dimmResolvedPath(GetZippedCopyName(folder, session).GetString()), nullptr);
+}
+
+namespace {
+
+void WriteSavePicture(const std::string& folder, const char* name, const std::vector<uint8_t>& image, uint32_t size) {
+  if (!dimmWriteResourceFile(folder.c_str(), name, kBitmapType, image.data(), size))
+    vortan::LogError("Save game: the picture %s was not written", name);
+}
+
+CVideo* SaveVideo() { return g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr; }
+
+}  // namespace
+
 void CMerGame::CapturePictures(CGameArea* area) {
-  CVideo* video = g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr;
-  if (video == nullptr || !vortan::IsValidSaveName(m_saveName.GetString())) return;
-  const std::string folder = GetCurrentSavePath().GetString();
-  auto write = [&](const char* name, const std::vector<uint8_t>& image, uint32_t size) {
-    if (!dimmWriteResourceFile(folder.c_str(), name, kBitmapType, image.data(), size))
-      vortan::LogError("Save game: the picture %s was not written", name);
-  };
+  CaptureSaveScreenshot(area);
+  CaptureSavePortraits();
+}
+
+void CMerGame::CaptureSaveScreenshot(CGameArea* area) {
+  CVideo* video = SaveVideo();
+  if (video == nullptr || area == nullptr || !vortan::IsValidSaveName(m_saveName.GetString())) return;
+  // The area drawn for it, then its middle 510 x 384 virtual pixels,
+  // reduced.
+  area->m_pVideo = video;
+  area->Render(video);
+  const float ratio = video->GetHeightRatio();
+  const int32_t left = int32_t(float(g_nVirtualWidth / 2 - 255) * ratio);
+  const int32_t top = int32_t(float(g_nVirtualHeight / 2 - 192) * ratio);
+  const CRect rect(left, top, int32_t(float(left) + 510.0f * ratio), int32_t(float(top) + 384.0f * ratio));
   std::vector<uint8_t> image;
   uint32_t size = 0;
-  // The screenshot: the area drawn for it, then its middle 510 x 384
-  // virtual pixels, reduced.
-  if (area != nullptr) {
-    area->m_pVideo = video;
-    area->Render(video);
-    const float ratio = video->GetHeightRatio();
-    const int32_t left = int32_t(float(g_nVirtualWidth / 2 - 255) * ratio);
-    const int32_t top = int32_t(float(g_nVirtualHeight / 2 - 192) * ratio);
-    const CRect rect(left, top, int32_t(float(left) + 510.0f * ratio), int32_t(float(top) + 384.0f * ratio));
-    if (video->CaptureScreen(image, rect, size, rect.right - rect.left < 400 ? 2 : 3)) write("VORTAN", image, size);
-  }
-  // The portraits, numbered in the order they were taken: a member whose
-  // capture fails takes no number.
+  if (video->CaptureScreen(image, rect, size, rect.right - rect.left < 400 ? 2 : 3))
+    WriteSavePicture(GetCurrentSavePath().GetString(), "VORTAN", image, size);
+}
+
+void CMerGame::CaptureSavePortraits() {
+  CVideo* video = SaveVideo();
+  if (video == nullptr || !vortan::IsValidSaveName(m_saveName.GetString())) return;
+  const std::string folder = GetCurrentSavePath().GetString();
+  std::vector<uint8_t> image;
+  uint32_t size = 0;
+  // Numbered in the order they were taken: a member whose capture fails
+  // takes no number.
   int32_t written = 0;
   for (int32_t i = 0; i < kPartySlots; ++i) {
     CGameSprite* c = vortan::ResolveCreature(m_portraitOrder[i]);
     if (c == nullptr) continue;
     c->RenderPortrait(CPoint(0, 100), CPoint(64, 90), false, false, CRect(0, 100, 64, 190), false);
     if (!video->CaptureScreen(image, CRect(5, 103, 59, 187), size, 1)) continue;
-    if (written == 0 && m_bExpansion) write("CRXTEMP", image, size);
+    if (written == 0 && m_bExpansion) WriteSavePicture(folder, "CRXTEMP", image, size);
     char name[16];
     std::snprintf(name, sizeof name, "PORTRT%d", int(written++));
-    write(name, image, size);
+    WriteSavePicture(folder, name, image, size);
   }
 }
 
@@ -166,7 +299,21 @@ void CMerGame::ProcessPendingSave() {
       if (const CGameArea* visible = GetVisibleArea()) m_pendingSaveName = visible->m_resRef.ToString();
     }
     m_bPendingSave = 0;
-    CapturePictures(GetLoadedArea(CResRef(m_pendingSaveName)));
+    // Brightness and contrast stay out of the pictures.
+    CVideo* video = SaveVideo();
+    uint8_t brightness = 0, contrast = 0;
+    if (video != nullptr) {
+      std::swap(brightness, video->m_nBrightness);
+      std::swap(contrast, video->m_nContrast);
+    }
+    // The auto-save took its screenshot when it was written.
+    if (m_saveName.CompareNoCase(GetSaveSlotName(0, 0)) != 0)
+      CaptureSaveScreenshot(GetLoadedArea(CResRef(m_pendingSaveName)));
+    CaptureSavePortraits();
+    if (video != nullptr) {
+      video->m_nBrightness = brightness;
+      video->m_nContrast = contrast;
+    }
     m_pendingSaveName = CString();
     ISaveCloud& cloud = vortan::SaveCloud();
     if (m_options.m_bCloudSaves != 0 && cloud.IsActive() && vortan::IsValidSaveName(m_saveName.GetString())) {

@@ -82,6 +82,17 @@ class ISessionWaits {
   // A creature this machine placed during the wait: the others move it too.
   virtual void PostSpriteMove(const CSpriteMoveRecord& r) { moves.push_back(r); }
   std::vector<CSpriteMoveRecord> moves;
+  // A save's wait (host): every player in use has confirmed (kind, step),
+  // here ('S', '1'); the players that have not are asked again (the first
+  // silent one is dropped); the other machines' blocking requests are
+  // answered meanwhile.
+  virtual bool PlayersSignalled(char kind, char step) {
+    (void)kind, (void)step;
+    return true;
+  }
+  virtual void CheckPlayersReplied(char kind, char step) { replyChecks.push_back(std::string(1, kind) + step); }
+  virtual void ServiceBlockingRequests() {}
+  std::vector<std::string> replyChecks;
   std::vector<std::string> sent;
   std::vector<int32_t> countdowns;
   int32_t countdownsHidden = 0;

@@ -187,3 +187,26 @@ bool CNetMessageHandler::SendItemSwapPacket(uint8_t subtype, int32_t player, con
 }
 
 bool IsFilteredMessageSubtype(const void*, int32_t) { return false; }
+
+void CNetMessageHandler::SendCharacter(bool allSlots, int32_t slot, bool showWaiting) {
+  m_sent.push_back((allSlots ? std::string("character all") : Line("character slot %d", slot)) +
+                   (showWaiting ? " waiting" : ""));
+}
+void CNetMessageHandler::TakeOverLeftPlayers() { m_sent.push_back("take over left"); }
+void CNetMessageHandler::SendPartyCharacters(bool allSlots, int32_t slot, bool showWaiting) {
+  m_sent.push_back((allSlots ? std::string("party characters all") : Line("party characters slot %d", slot)) +
+                   (showWaiting ? " waiting" : ""));
+}
+bool CNetMessageHandler::SendSaveRequest(uint8_t step) {
+  m_sent.push_back(std::string("sync request ") + char(step));
+  return true;
+}
+bool CNetMessageHandler::SendSyncSignal(uint8_t kind, uint8_t step) {
+  m_sent.push_back(std::string("sync ") + char(kind) + ' ' + char(step));
+  return true;
+}
+void CNetMessageHandler::OnSyncRequest(int32_t slot, const uint8_t* packet, int32_t size) {
+  (void)slot;
+  if (packet == nullptr || size != 1) return;
+  SendSyncSignal('S', packet[0]);
+}

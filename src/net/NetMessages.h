@@ -202,6 +202,22 @@ class CNetMessageHandler {
   virtual bool SendCharacterPacket(uint8_t subtype, const std::vector<uint8_t>& payload);
   std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_characterPackets;
 
+  // A save in a session: the host collects the characters of the members
+  // other players control ("character all|slot N"), takes over the objects
+  // of players who left ("take over left"), sends every member's data to
+  // the others ("party characters all|slot N"; "waiting" with the waiting
+  // display) and asks every client to confirm ('S' 'R' with the step:
+  // "sync request 1"). A client answers the request with ('S', step)
+  // ("sync S 1"; 'S' signals go to the host). Recorded as lines.
+  virtual void SendCharacter(bool allSlots, int32_t slot, bool showWaiting);
+  virtual void TakeOverLeftPlayers();
+  virtual void SendPartyCharacters(bool allSlots, int32_t slot, bool showWaiting);
+  virtual bool SendSaveRequest(uint8_t step);
+  virtual bool SendSyncSignal(uint8_t kind, uint8_t step);
+  // The receiver of 'S' 'R' (one byte, the step): answers with ('S',
+  // step); a payload of another size is dropped.
+  virtual void OnSyncRequest(int32_t slot, const uint8_t* packet, int32_t size);
+
   // Set while the handler registers or removes objects on behalf of a
   // received message: those changes are not announced back.
   uint8_t m_bApplyingRemoteObjects = 0;

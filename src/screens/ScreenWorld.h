@@ -8,6 +8,7 @@
 
 #include "framework/app/Engine.h"
 #include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
 
 class CAreaWeather;
 
@@ -48,6 +49,21 @@ class CScreenWorld : public CVortanEngine {
   // Pauses a running game or resumes a paused one; the screen base pauses
   // with (1, 1, 0, 1, 0).
   virtual void TogglePauseGame(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e);
+  // The pause held around a save in a session (the saving flag,
+  // m_bHardPaused): StartSave remembers the pause and the session's
+  // listen-to-join state (the caller closes the session and pauses a
+  // running game); ResumeAfterTextScreen ends the hold, resumes a game that
+  // was running before and answers the listen-to-join state to restore.
+  // The view rectangle on the display (the stand-in keeps the one it is
+  // given), and the one a hidden interface gives back when shown again.
+  virtual CRect GetViewRect() const { return m_viewRect; }
+  CRect m_viewRect;
+  CRect m_restoreViewRect;
+  virtual void StartSave(bool listenToJoin);
+  virtual bool ResumeAfterTextScreen();
+  uint8_t m_bHardPaused = 0;
+  uint8_t m_nSavedListenToJoin = 0;
+  uint8_t m_bSavedPaused = 0;
   void OnActivate() override;
   // True while the game stands still for the player: paused, in a dialog,
   // picking the party or on the death menu. Session time-outs wait then.

@@ -63,6 +63,18 @@ void CScreenWorld::TogglePauseGame(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) 
   ++m_nPauseToggles;
 }
 
+void CScreenWorld::StartSave(bool listenToJoin) {
+  m_nSavedListenToJoin = listenToJoin ? 1 : 0;
+  m_bSavedPaused = m_bPaused ? 1 : 0;
+  m_bHardPaused = 1;
+}
+
+bool CScreenWorld::ResumeAfterTextScreen() {
+  m_bHardPaused = 0;
+  if (m_bSavedPaused == 0 && m_bPaused) TogglePauseGame(0, 1, 0, 1, 0);
+  return m_nSavedListenToJoin != 0;
+}
+
 void CScreenWorld::HideInterface() { vortan::WorldGuiHiddenFlag() = true; }
 void CScreenWorld::UnhideInterface() { vortan::WorldGuiHiddenFlag() = false; }
 

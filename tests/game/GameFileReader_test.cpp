@@ -13,6 +13,7 @@
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "support/ResourceFixtures.h"
+#include "ui/MenuDraw.h"
 
 namespace vortan::testing {
 namespace {
@@ -169,6 +170,20 @@ TEST(GameFileReader, AiBitNewGameFlagAndExpansionStates) {
     }
   }
   ResetProcessContext();
+}
+
+TEST(GameFileReader, AHiddenInterfaceKeepsTheViewRectangleToRestore) {
+  for (bool hidden : {false, true}) {
+    Reader r;
+    r.services.world.m_viewRect = CRect(0, 0, 800, 520);
+    ui::SetWorldGuiHidden(false);
+    Bytes file = GeneratorFile();
+    Put32(file, 0x60, (U32(file, 0x60) & ~0x10u) | (hidden ? 0x10u : 0u));
+    ASSERT_TRUE(r.Read(file));
+    EXPECT_EQ(ui::IsWorldGuiHidden(), hidden);
+    EXPECT_EQ(r.services.world.m_restoreViewRect, hidden ? CRect(0, 0, 800, 520) : CRect()) << hidden;
+  }
+  ui::SetWorldGuiHidden(false);
 }
 
 TEST(GameFileReader, NoFamiliarBlockNoPartyAndAHighFormationButton) {

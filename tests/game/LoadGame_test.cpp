@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include "area/AreaTestSupport.h"
 #include "framework/app/Options.h"
@@ -16,6 +18,7 @@
 #include "game/MerGame.h"
 #include "game/SaveFolders.h"
 #include "game/SaveGameTestHooks.h"
+#include "game/TransitionRecords.h"
 #include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
@@ -121,7 +124,12 @@ TEST_F(LoadGameTest, InitializingTurnsPartyAiOn) {
   lua_pop(L, 1);
   EXPECT_EQ(game->m_bGameLoaded, 1u);
   EXPECT_EQ(game->m_worldTimer.m_gameTime, 1u);
+  // The game's script compiler lives from the start to the teardown;
+  // without a video object there are no texture slots to list.
+  EXPECT_NE(game->m_pScriptCompiler, nullptr);
+  EXPECT_EQ(game->m_nTextureCount, 0);
   game->DestroyGameWorld();
+  EXPECT_EQ(game->m_pScriptCompiler, nullptr);
 }
 
 TEST_F(LoadGameTest, SavingWritesAFreshFolderThatLoadsBack) {
@@ -232,6 +240,143 @@ TEST_F(LoadGameTest, TheAutomationHooksLoadAndSaveByName) {
   EXPECT_TRUE(fs::exists(home / "save" / "named" / "VORTAN.gam"));
   EXPECT_EQ(game->m_nPartyGold, 500u);
   game->DestroyGameWorld();
+}
+
+namespace {
+
+// The players confirm the save once the clock reaches `confirmAt`; the
+// session ends at `endAt`. Each pass of the wait moves the clock 10 s.
+class SaveWaits : public ISessionWaits {
+ public:
+  bool PlayersSignalled(char kind, char step) override {
+    signals = std::string(1, kind) + step;
+    return clock >= confirmAt;
+  }
+  uint64_t Now() override { return clock; }
+  bool SessionLasts() override { return clock < endAt; }
+  void Pump() override {
+    if (duringWait) duringWait();
+    clock += 10000;
+  }
+  uint64_t clock = 0;
+  uint64_t confirmAt = 0;
+  uint64_t endAt = std::numeric_limits<uint64_t>::max();
+  std::string signals;
+  std::function<void()> duringWait;
+};
+
+}  // namespace
+
+TEST_F(LoadGameTest, ASessionSaveHoldsTheGameUntilThePlayersConfirm) {
+  const uint64_t never = std::numeric_limits<uint64_t>::max();
+  struct Case {
+    const char* what;
+    int role;
+    bool pausedBefore;
+    uint64_t confirmAt, endAt;
+    std::vector<std::string> sent;
+    size_t replyChecks;
+  };
+  const std::vector<std::string> hostSends = {"character all waiting", "take over left",
+                                              "party characters all waiting", "sync request 1"};
+  std::vector<std::string> askedTwice = hostSends;
+  askedTwice.insert(askedTwice.end(), {"take over left", "take over left"});
+  const Case cases[] = {
+      {"host, confirmed", 1, false, 10000, never, hostSends, 0},
+      {"host, paused before", 1, true, 10000, never, hostSends, 0},
+      // Asked again at 60 s and 120 s; confirmed at 130 s.
+      {"host, silent players", 1, false, 130000, never, askedTwice, 2},
+      {"host, the session ends", 1, false, never, 30000, hostSends, 0},
+      // Only the host asks for the confirmations.
+      {"client", 2, false, 10000, never, {"character all waiting", "take over left", "party characters all waiting"}, 0},
+  };
+  for (const Case& c : cases) {
+    TestServices services;
+    services.SetRole(c.role);
+    SaveWaits waits;
+    waits.confirmAt = c.confirmAt;
+    waits.endAt = c.endAt;
+    SetSessionWaits(&waits);
+    services.world.m_bPaused = c.pausedBefore;
+    services.handler.m_settings.SetListenToJoin(true, 0);
+    bool heldDuringWait = true;
+    int passes = 0;
+    waits.duringWait = [&] {
+      ++passes;
+      if (waits.clock >= c.confirmAt) return;  // the pass that ends the hold
+      const bool held = game->m_bProgressWaiting == 1 && game->m_nProgressWaitingText == 0xF001F4u &&
+                        services.world.m_bPaused && services.world.m_bHardPaused == 1 &&
+                        !services.handler.m_settings.GetListenToJoin();
+      if (!held)
+        ADD_FAILURE() << c.what << " pass " << passes << ": waiting " << int(game->m_bProgressWaiting) << " paused "
+                      << services.world.m_bPaused << " held " << int(services.world.m_bHardPaused) << " listen "
+                      << services.handler.m_settings.GetListenToJoin();
+      heldDuringWait = heldDuringWait && held;
+    };
+    game->m_saveName = "mp1";
+    EXPECT_EQ(game->SaveGame(1, 0, 0, 0), 1) << c.what;
+    SetSessionWaits(nullptr);
+    EXPECT_EQ(services.handler.m_sent, c.sent) << c.what;
+    EXPECT_EQ(waits.replyChecks.size(), c.replyChecks) << c.what;
+    EXPECT_GT(passes, 0) << c.what;
+    EXPECT_TRUE(heldDuringWait) << c.what;
+    EXPECT_EQ(waits.signals, "S1") << c.what;
+    if (c.endAt != never) {
+      // The save ends with the session: the hold and the waiting text stay
+      // for the session's end to clear.
+      EXPECT_EQ(services.world.m_bHardPaused, 1) << c.what;
+      EXPECT_EQ(game->m_bProgressWaiting, 1) << c.what;
+      continue;
+    }
+    EXPECT_EQ(services.world.m_bHardPaused, 0) << c.what;
+    EXPECT_EQ(services.world.m_bPaused, c.pausedBefore) << c.what;
+    EXPECT_TRUE(services.handler.m_settings.GetListenToJoin()) << c.what;
+    EXPECT_EQ(game->m_bProgressWaiting, 0) << c.what;
+  }
+  game->m_bProgressWaiting = 0;
+}
+
+TEST_F(LoadGameTest, AClientAnswersTheHostsSaveRequest) {
+  CNetMessageHandler handler;
+  const uint8_t step[2] = {'1', '1'};
+  handler.OnSyncRequest(0, step, 2);  // not one byte: dropped
+  handler.OnSyncRequest(0, nullptr, 1);
+  EXPECT_TRUE(handler.m_sent.empty());
+  handler.OnSyncRequest(0, step, 1);
+  EXPECT_EQ(handler.m_sent, std::vector<std::string>{"sync S 1"});
+}
+
+TEST_F(LoadGameTest, TheTouchInterfaceZipsTheSaveBesideItsFolder) {
+  game->m_saveName = "touch";
+  EXPECT_EQ(game->SaveGame(1, 0, 0, 1), 1);
+  EXPECT_FALSE(fs::exists(home / "save" / "touch.vn1save")) << "the desktop makes no copy";
+  CMerGame::SetTouchUIForTest(1);
+  EXPECT_EQ(game->SaveGame(1, 0, 0, 0), 1);
+  EXPECT_FALSE(fs::exists(home / "save" / "touch.vn1save")) << "only a caller that asks gets one";
+  EXPECT_EQ(game->SaveGame(1, 0, 0, 1), 1);
+  CMerGame::SetTouchUIForTest(-1);
+  std::optional<Bytes> zip = ReadFile(home / "save" / "touch.vn1save");
+  ASSERT_TRUE(zip.has_value());
+  const std::string text(zip->begin(), zip->end());
+  EXPECT_EQ(text.substr(0, 2), "PK");
+  EXPECT_NE(text.find("VORTAN.gam"), std::string::npos);
+  EXPECT_NE(text.find("VORTAN.SAV"), std::string::npos);
+
+  // The name tells the game and the campaign the copy belongs to.
+  struct Name {
+    int32_t mode;
+    bool arena, campaign, session;
+    const char* name;
+  };
+  for (const Name& n : {Name{0, false, false, false, "F.vn1save"}, Name{0, true, true, false, "F.vn1pxsave"},
+                        Name{0, false, true, true, "F.trnmpsave"}, Name{2, true, false, true, "F.kmrmpsave"},
+                        Name{1, true, false, false, "F.vn2pxsave"}, Name{3, false, true, true, "F.vn2mpsave"}}) {
+    SetEngineMode(n.mode);
+    game->m_bArenaCampaign = n.arena;
+    game->m_activeCampaignName = n.campaign ? "SOA" : "";
+    EXPECT_STREQ(game->GetZippedCopyName(CString("F"), n.session).GetString(), n.name) << n.name;
+  }
+  SetEngineMode(0);
 }
 
 }  // namespace vortan::testing

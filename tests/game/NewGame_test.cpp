@@ -221,11 +221,23 @@ TEST_F(NewGameTest, TheMoveToAStartAreaQueuesEachMembersActionsInOrder) {
   for (const std::string& line : services.handler.m_sent) gathers += line == "party gather 123 45 8 AR0200 " ? 1 : 0;
   EXPECT_EQ(gathers, 1);
 
-  // Run, the first member's queue holds its four actions in order.
+  // Run: the appended actions carry the mark, and the first of them
+  // removes what was queued without it (the added action 0, an order of
+  // before), so each queue holds exactly the travel's marked actions.
+  CScriptAction kept(7, CPoint(1, 1), 0, 0), dropped(8, CPoint(1, 1), 0, 0);
+  kept.m_flags = 1;
+  RecordingCreatureOrders().Of(*Slot(0)).queue = {dropped, kept};
   queue.DispatchIncoming();
   std::vector<uint16_t> ids;
-  for (const CScriptAction& a : RecordingCreatureOrders().Of(*Slot(0)).queue) ids.push_back(a.m_id);
-  EXPECT_EQ(ids, (std::vector<uint16_t>{0, 121, 110, 122}));
+  for (const CScriptAction& a : RecordingCreatureOrders().Of(*Slot(0)).queue) {
+    ids.push_back(a.m_id);
+    EXPECT_EQ(a.m_flags & 1, 1) << a.m_id;
+  }
+  EXPECT_EQ(ids, (std::vector<uint16_t>{7, 121, 110, 122}));
+  EXPECT_TRUE(RecordingCreatureOrders().Of(*Slot(0)).interrupt);
+  ids.clear();
+  for (const CScriptAction& a : RecordingCreatureOrders().Of(*Slot(1)).queue) ids.push_back(a.m_id);
+  EXPECT_EQ(ids, (std::vector<uint16_t>{110}));
 }
 
 }  // namespace vortan::testing
