@@ -160,6 +160,12 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
 
   auto fail = [&](const char* what) {
     vortan::LogError("Save game: %s; the save \"%s\" is not complete", what, m_saveName.GetString());
+    // No confirmation will come for a save that was never written: the
+    // hold ends here, or the game would stay paused and closed to joining.
+    if (handshake && services.world != nullptr && services.world->m_bHardPaused != 0) {
+      const bool listen = services.world->ResumeAfterTextScreen();
+      if (services.handler != nullptr) services.handler->m_settings.SetListenToJoin(listen, 0);
+    }
     return 0;
   };
   const CString folder = GetCurrentSavePath();
