@@ -314,6 +314,11 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
   CAreaObject* regionObject = vortan::ResolveObject(regionId);
   CGameSprite* leader = vortan::ResolveCreature(leaderId);
   if (host) {
+    // The host saves under the auto-save title before the party leaves.
+    m_saveName = GetSaveSlotName(m_bExpansionTables != 0 ? 3 : 0, 0);
+    SaveGame(1, 0, 1, 0);
+    leader = vortan::ResolveCreature(leaderId);
+    regionObject = vortan::ResolveObject(regionId);
     if (leader != nullptr && regionObject != nullptr) {
       CTravelRecord rec;
       rec.leaderOwner = uint32_t(leader->m_remotePlayerId);
