@@ -342,17 +342,16 @@ TEST_F(LoadGameTest, ASessionSaveThatCannotBeWrittenEndsTheHold) {
   SaveWaits waits;
   SetSessionWaits(&waits);
   services.handler.m_settings.SetListenToJoin(true, 0);
-  // A file where the save folders belong: no folder can be made.
-  fs::remove_all(home / "save");
-  std::ofstream(home / "save") << "x";
+  // A file where the session's save folders belong: no folder can be made.
+  fs::remove_all(home / "mpsave");
+  std::ofstream(home / "mpsave") << "x";
   game->m_saveName = "mp1";
   EXPECT_EQ(game->SaveGame(1, 0, 0, 0), 0);
   SetSessionWaits(nullptr);
   EXPECT_EQ(services.world.m_bHardPaused, 0);
   EXPECT_FALSE(services.world.m_bPaused);
   EXPECT_TRUE(services.handler.m_settings.GetListenToJoin());
-  fs::remove(home / "save");
-  fs::create_directories(home / "save");
+  fs::remove(home / "mpsave");
 }
 
 TEST_F(LoadGameTest, AClientAnswersTheHostsSaveRequest) {

@@ -4,15 +4,21 @@
 #include <algorithm>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "area/AreaTestSupport.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/core/Paths.h"
+#include "framework/core/ProcessRoots.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/TransitionRecords.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 namespace {
@@ -222,6 +228,41 @@ TEST(PartyTravel, ThePartyArrivesInFormationAndOnlyALeaderTheSenderOwnsIsGranted
   EXPECT_GE(std::count(sent.begin(), sent.end(), std::string("progress 11000000 255")), 1) << sent.size();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("progress 6000000 255")), 0);
   EXPECT_EQ(s.waits.countdownsHidden, 1);
+}
+
+TEST(PartyTravel, TheHostSavesUnderTheAutoSaveTitleBeforeThePartyLeaves) {
+  TempDir dir;
+  setenv("XDG_DOCUMENTS_DIR", (dir / "docs").c_str(), 1);
+  ComputeRoots("App");
+  ASSERT_EQ(RunFixtureGen({"tlk", dir / "dialog.tlk", "--generated", "10", "--entry", "1::Auto-Save", "--entry",
+                           "1::Auto-Save-X"}),
+            0);
+  CTalkTable talk;
+  ASSERT_TRUE(talk.OpenFile(0, (dir / "dialog.tlk").c_str()));
+  SetApplicationTalkTable(&talk);
+  {
+    Session s;
+    s.game.m_rules.Table(RuleTable::SAVENAME).LoadText("2DA V1.0\n-1\n NAME FIRST COUNT\n0 10 0 1\n1 10 0 1\n2 10 0 1\n3 11 3 1\n");
+    s.Entrance("GATE", 400, 300, 0);
+    Traveller* a = s.Member(40, 40);
+    auto* region = new CGameTrigger();
+    region->m_destArea = "TO";
+    region->m_destEntrance = "GATE";
+    s.from.Place(std::unique_ptr<CGameTrigger>(region), 5, 5, 1);
+    s.game.TravelPartyToArea(a->m_id, region->m_id, CString("TO"));
+    EXPECT_EQ(a->m_pArea, s.to.area.get());
+    const std::filesystem::path saves = dir.path() / "docs" / "App" / "mpsave";
+    EXPECT_TRUE(std::filesystem::exists(saves / "Auto-Save" / "VORTAN.gam"));
+    // With the expansion's tables the title comes from the expansion's row.
+    s.game.m_bExpansionTables = 1;
+    s.game.TravelPartyToArea(a->m_id, region->m_id, CString("FROM"));
+    EXPECT_TRUE(std::filesystem::exists(saves / "Auto-Save-X" / "VORTAN.gam"));
+    s.game.m_bExpansionTables = 0;
+  }
+  SetApplicationTalkTable(nullptr);
+  ClearRoots();
+  unsetenv("XDG_DOCUMENTS_DIR");
+  ClearPathCache();
 }
 
 TEST(PartyTravel, AStaleSlotIsPassedOverAndLaggersGoAtTheTenSecondMark) {

@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -169,18 +168,6 @@ TEST(SessionTravelProgram, TwoMachinesTravelAlikeRefuseAForgedRequestAndDropASil
     cells.insert({x / 16, y / 12});
   }
   EXPECT_EQ(cells.size(), 3u);
-  // The host saved before the party left; the client, which may not save,
-  // wrote nothing.
-  auto gameFilesUnder = [](const std::string& root) {
-    int n = 0;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      if (it->path().filename() == "VORTAN.gam") ++n;
-    return n;
-  };
-  EXPECT_EQ(gameFilesUnder(hostHome.str()), 1) << h;
-  EXPECT_EQ(gameFilesUnder(clientHome.str()), 0) << c;
 
   // A request to move the host's member gets 0 and moves nobody.
   EXPECT_NE(c.find("LPRINT: client forged X 0"), std::string::npos) << c;
