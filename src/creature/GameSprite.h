@@ -152,6 +152,9 @@ class CGameSprite : public CScriptedObject {
   // true while it keeps its place on its area.
   bool AdvanceTime(uint32_t ticks) override;
   uint8_t m_bPendingTravel = 0;  // the pending-travel mark
+  // Set when the creature is accepted as a character or placed standing in
+  // the start area of a game.
+  uint8_t m_bRemovalGuard = 0;
 
   // --- Forced travel (a party travel's stragglers, CMerGame::TravelPartyToArea).
   // Until creature actions arrive the action made current is kept here and

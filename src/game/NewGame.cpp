@@ -233,6 +233,7 @@ void CMerGame::PlacePartyAtStart(uint8_t progressRunning) {
     const bool lying = (c->GetLiveStats().m_nState & 0x800) != 0 && c->m_pAnimation != nullptr &&
                        c->m_pAnimation->CanLieDown();
     c->AddToArea(area, at, 0, lying ? 1 : 0);
+    if (!lying) c->m_bRemovalGuard = 1;
     m_worldMapArea = CResRef(area->m_resRef);
     m_nWorldMapLink = -1;
     m_bLoadingGame = 0;

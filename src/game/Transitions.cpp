@@ -476,6 +476,15 @@ void CMerGame::ForceStragglers(CGameArea& destination, bool ownOnly, const CPoin
     c->m_bTravelForced = 1;
     c->SetCurrentAction(travel);
     c->DispatchAction();
+    // With nobody of the party left on the visible area, the view goes
+    // where the straggler now stands.
+    CGameArea* visible = GetVisibleArea();
+    c = vortan::ResolveCreature(m_characterSlots[slot]);
+    if (visible != nullptr && c != nullptr && visible->m_nPartyPresence == 0 && c->m_pArea != nullptr &&
+        c->m_pArea != visible) {
+      RefreshSelection();
+      SwitchVisibleAreaTo(*c->m_pArea);
+    }
   }
 }
 

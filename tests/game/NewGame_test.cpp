@@ -95,6 +95,7 @@ TEST_F(NewGameTest, ANewGamePlacesThePartyAtItsSlotsStartPoints) {
     EXPECT_EQ(c->m_pArea->m_resRef, CResRef("AR0100")) << i;
     EXPECT_EQ(c->m_pos.x, points[i].x) << i;
     EXPECT_EQ(c->m_pos.y, points[i].y) << i;
+    EXPECT_EQ(c->m_bRemovalGuard, 1) << i;
   }
   EXPECT_EQ(ScriptName(*Slot(0)), "hero");
   EXPECT_EQ(game->m_nProtagonist, Slot(0)->m_id);

@@ -332,6 +332,30 @@ TEST(PartyTravel, TheHostsOwnStragglersAreSentOnInTheCountdownAndEveryStragglerA
   EXPECT_EQ(sentWhenTheirsTravelled, (std::vector<std::string>{"xA", "C4"}));
   EXPECT_EQ(s.game.m_sessionSettings.GetCharacterSlotOwner(2), 0);  // the host took the slot over
   EXPECT_TRUE(dead->moves.empty());
+  EXPECT_EQ(s.game.GetVisibleArea(), s.from.area.get());  // members still stand there
+}
+
+TEST(PartyTravel, AForcedStragglerTakesTheViewWhenNoMemberIsLeftOnTheVisibleArea) {
+  Session s;
+  s.from.area->m_nSlot = 0;
+  s.to.area->m_nSlot = 1;
+  s.Entrance("GATE", 404, 305, 4);
+  Traveller* leader = s.Member(40, 40);
+  Traveller* held = s.Member(80, 40);
+  held->m_remotePlayerId = 2;  // another machine moves it: it lags behind
+  auto* region = new CGameTrigger();
+  region->m_destArea = "TO";
+  region->m_destEntrance = "GATE";
+  s.from.Place(std::unique_ptr<CGameTrigger>(region), 5, 5, 1);
+  held->onTravel = [&] {
+    // The travel took it away: nobody of the party is left on the area shown.
+    held->RemoveFromArea();
+    held->AddToArea(s.to.area.get(), CPoint(400, 300), 0, 0);
+    s.from.area->m_nPartyPresence = 0;
+  };
+  s.game.TravelPartyToArea(leader->m_id, region->m_id, CString("TO"));
+  ASSERT_FALSE(held->moves.empty());
+  EXPECT_EQ(s.game.GetVisibleArea(), s.to.area.get());
 }
 
 TEST(SavedLocations, TheActorTravelsFirstAndAFourthMemberTakesTheFirstRecord) {
