@@ -500,6 +500,12 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
   // While strrefs show (decorated texts, "NOTEXT"), the walk below.
   if (slot && !m_bStrrefOn) {
     if (const uint32_t word = slot->load(std::memory_order_acquire)) {
+      // A plain text, the most common entry, is handed out right here.
+      if ((word & kWordPlain) && word != kWordPlain) {
+        if (out.text.IsSoleOwner()) SpareBuffer().Swap(out.text);
+        out.text.AssignSharedChars(reinterpret_cast<const char*>(SharedArena().base) + (word & ~3u));
+        return true;
+      }
       HandOut(word, out);
       return true;
     }
