@@ -117,7 +117,12 @@ void CString::FreeData(CStringData* pData) {
 
 void CString::Release(CStringData* pData) {
   if (pData == EmptyData() || IsBorrowed(pData) || IsShared(pData)) return;
-  if (pData->nRefs.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0) FreeData(pData);
+  // A count of 1 is this handle's alone: no other can change it, so the
+  // buffer goes without the locked decrement, which would also hold up every
+  // load after it.
+  if (pData->nRefs.load(std::memory_order_acquire) == 1 ||
+      pData->nRefs.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
+    FreeData(pData);
 }
 
 void CString::Release() {

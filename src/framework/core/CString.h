@@ -156,6 +156,15 @@ class CString {
   // place of the one this handle holds, which the caller knows is shared or
   // the empty buffer: neither record is read.
   void ReplaceSharedChars(const char* chars) { m_pchData = const_cast<char*>(chars); }
+  // Exchanges the buffers of two handles; neither buffer is read.
+  void Swap(CString& other) noexcept {
+    char* const p = m_pchData;
+    m_pchData = other.m_pchData;
+    other.m_pchData = p;
+  }
+  // True when the buffer is a heap buffer that only this handle holds (not
+  // empty, shared, borrowed or locked), so a write changes it in place.
+  bool IsSoleOwner() const { return GetData()->nRefs.load(std::memory_order_relaxed) == 1; }
 
   // Writes byte i; an index outside the string changes nothing.
   void SetAt(int i, char ch);

@@ -247,6 +247,15 @@ bool InSharedArena(const char* p) {
   return at >= a.base && at < a.end;
 }
 
+// A buffer of this thread's that a look-up took back from its caller's
+// entry when a plain text replaced a private one, kept for the next text
+// with tokens: entries that go from one kind to the other then neither free
+// nor allocate.
+CString& SpareBuffer() {
+  thread_local CString spare;
+  return spare;
+}
+
 // A kept text the handle still holds from an earlier look-up is let go of
 // without reading its record (which is likely out of the cache by now).
 void LetGoOfKept(CString& text) {
@@ -257,18 +266,22 @@ void LetGoOfKept(CString& text) {
 // `bytes` (a multiple of 4) of the range, 4-byte aligned; null when full.
 // Plain texts fill the range from its start; what a look-up reads (the
 // records of entries with sounds or tokens) fills its last quarter, so those
-// records lie close together and stay in the cache. The caller holds the
-// fill lock.
+// records lie close together and stay in the cache, and one that fits a
+// cache line never straddles two (a look-up then waits on one line, not
+// two). The caller holds the fill lock.
 char* ArenaRecord(size_t bytes, bool read) {
+  constexpr uintptr_t kLine = 64;
   const Arena& arena = SharedArena();
   static uintptr_t plainAt = arena.base + kArenaStart;
   static uintptr_t readAt = arena.base + kArenaBytes / 4 * 3;
   uintptr_t& at = read ? readAt : plainAt;
   const uintptr_t end = read ? arena.end : arena.base + kArenaBytes / 4 * 3;
-  if (arena.base == 0 || bytes > end - at) return nullptr;
-  char* out = reinterpret_cast<char*>(at);
-  at += bytes;
-  return out;
+  if (arena.base == 0 || at > end) return nullptr;
+  uintptr_t start = at;
+  if (read && bytes <= kLine && (start % kLine) + bytes > kLine) start = (start | (kLine - 1)) + 1;
+  if (start > end || bytes > end - start) return nullptr;
+  at = start + bytes;
+  return reinterpret_cast<char*>(start);
 }
 
 // A kept entry's word: the offset of its record in the range, which is a
@@ -279,8 +292,10 @@ char* ArenaRecord(size_t bytes, bool read) {
 constexpr uint32_t kWordPlain = 1, kWordRecord = 2;
 
 struct KeptEntry {
-  uint32_t flags;       // the file's
-  uint32_t textOffset;  // of a plain text's characters; 1 when a prepared form follows; 0 for none
+  uint32_t flags;  // the file's
+  // With tokens, the byte count of the prepared form that follows; else the
+  // offset of a plain text's characters. 0 for no text.
+  uint32_t text;
 };
 // The sound part of a record.
 struct KeptSound {
@@ -385,7 +400,7 @@ bool CTalkTable::FillEntry(std::atomic<uint32_t>& slot, const vortan::TlkRecord&
     }
     if (n > uint32_t(INT32_MAX) - 16) return false;
   }
-  const size_t textBytes = n > 0 ? CString::BorrowedSize(int(n)) : 0;
+  const size_t textBytes = n > 0 ? (tokens ? (n + 3) & ~size_t(3) : CString::BorrowedSize(int(n))) : 0;
   const uintptr_t base = SharedArena().base;
   // A plain text, its record handed out as it stands.
   char* plainText = nullptr;
@@ -404,17 +419,13 @@ bool CTalkTable::FillEntry(std::atomic<uint32_t>& slot, const vortan::TlkRecord&
   const size_t soundBytes = (entry.flags & 2) ? sizeof(KeptSound) : 0;
   char* record = ArenaRecord(sizeof(KeptEntry) + soundBytes + (tokens ? textBytes : 0), true);
   if (record == nullptr) return false;
-  // With tokens, 1 says that the prepared form follows.
-  const uint32_t textOffset = plainText ? uint32_t(reinterpret_cast<uintptr_t>(plainText) - base)
-                              : tokens && textBytes ? 1u
-                                                    : 0u;
-  const KeptEntry kept{entry.flags, textOffset};
+  const uint32_t text = plainText ? uint32_t(reinterpret_cast<uintptr_t>(plainText) - base)
+                          : tokens ? uint32_t(n)
+                                   : 0u;
+  const KeptEntry kept{entry.flags, text};
   std::memcpy(record, &kept, sizeof kept);
   if (soundBytes) new (record + sizeof kept) KeptSound{entry.sound, entry.pitchVariance, entry.volumeVariance};
-  if (tokens && textBytes) {
-    CString text;
-    text.SetShared(record + sizeof kept + soundBytes, bytes, int(n));
-  }
+  if (tokens && n) std::memcpy(record + sizeof kept + soundBytes, bytes, n);
   slot.store(uint32_t(reinterpret_cast<uintptr_t>(record) - base) | kWordRecord, std::memory_order_release);
   return true;
 }
@@ -423,6 +434,9 @@ void CTalkTable::HandOut(uint32_t word, vortan::TalkEntry& out) const {
   const char* const base = reinterpret_cast<const char*>(SharedArena().base);
   const char* at = base + (word & ~3u);
   if (word & kWordPlain) {
+    // A private buffer the entry held (an earlier text with tokens) is kept
+    // for the next one rather than freed.
+    if (out.text.IsSoleOwner()) SpareBuffer().Swap(out.text);
     if (word == kWordPlain) out.text.Empty();
     else out.text.AssignSharedChars(at);
     return;
@@ -437,14 +451,12 @@ void CTalkTable::HandOut(uint32_t word, vortan::TalkEntry& out) const {
     out.sound.volumeVariance = sound->volumeVariance;
     at += sizeof(KeptSound);
   }
-  if ((kept.flags & 5) == 5 && kept.textOffset != 0) {
-    int32_t length = 0;
-    std::memcpy(&length, at + 4, 4);  // the prepared form's string record follows
-    ExpandPrepared(out.text, at + kStringHeader, size_t(length));
-  } else if (kept.textOffset != 0) {
-    out.text.AssignSharedChars(base + kept.textOffset);
-  } else {
+  if (kept.text == 0) {
     out.text.Empty();
+  } else if ((kept.flags & 5) == 5) {
+    ExpandPrepared(out.text, at, kept.text);
+  } else {
+    out.text.AssignSharedChars(base + kept.text);
   }
 }
 
@@ -488,6 +500,12 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
   // While strrefs show (decorated texts, "NOTEXT"), the walk below.
   if (slot && !m_bStrrefOn) {
     if (const uint32_t word = slot->load(std::memory_order_acquire)) {
+      // A plain text, the most common entry, is handed out right here.
+      if ((word & kWordPlain) && word != kWordPlain) {
+        if (out.text.IsSoleOwner()) SpareBuffer().Swap(out.text);
+        out.text.AssignSharedChars(reinterpret_cast<const char*>(SharedArena().base) + (word & ~3u));
+        return true;
+      }
       HandOut(word, out);
       return true;
     }
@@ -569,6 +587,67 @@ void CTalkTable::ExpandInto(CString& text, const char* s, size_t n) const {
 }
 
 void CTalkTable::ExpandPrepared(CString& text, const char* p, size_t n) const {
+  // The pieces are found first (each token's value looked up once), then
+  // copied into one buffer of their total length: the caller's own when it
+  // is private and large enough, else the buffer a plain text displaced
+  // earlier. A text of many pieces goes through a buffer of the thread's.
+  struct Piece {
+    const char* bytes;
+    size_t length;
+  };
+  constexpr size_t kMostPieces = 16;
+  Piece pieces[kMostPieces];
+  size_t count = 0, total = 0;
+  bool many = false;
+  for (size_t i = 0; i + 4 <= n;) {
+    uint32_t word = 0;
+    std::memcpy(&word, p + i, 4);
+    const size_t length = word >> 1;
+    const char* bytes = p + i + 4;
+    Piece piece{bytes, length};
+    if (word & 1) {
+      uint32_t hash = 0;
+      std::memcpy(&hash, bytes, 4);
+      const CString* value = m_tokens.PLookup(bytes + 4, hash);
+      piece = value ? Piece{value->GetString(), size_t(value->GetLength())} : Piece{nullptr, 0};
+      i += 8 + length + 1;
+    } else {
+      i += 4 + length;
+    }
+    if (piece.length == 0) continue;
+    if (count == kMostPieces) {
+      many = true;
+      break;
+    }
+    pieces[count++] = piece;
+    total += piece.length;
+  }
+  if (many || total > size_t(INT32_MAX) / 2) {
+    ExpandPreparedLong(text, p, n);
+    return;
+  }
+  // Line ends at the end are dropped.
+  while (count > 0) {
+    Piece& last = pieces[count - 1];
+    while (last.length > 0 && last.bytes[last.length - 1] == '\n') --last.length, --total;
+    if (last.length > 0) break;
+    --count;
+  }
+  if (total == 0) {
+    text.Empty();
+    return;
+  }
+  if (text.GetAllocLength() == 0) {
+    if (CString& spare = SpareBuffer(); spare.IsSoleOwner()) text.Swap(spare);
+  }
+  char* to = text.GetBufferSetLength(int(total));
+  for (size_t k = 0; k < count; ++k) {
+    std::memcpy(to, pieces[k].bytes, pieces[k].length);
+    to += pieces[k].length;
+  }
+}
+
+void CTalkTable::ExpandPreparedLong(CString& text, const char* p, size_t n) const {
   // One buffer per thread takes every expansion, so it grows once.
   thread_local std::string out;
   out.clear();

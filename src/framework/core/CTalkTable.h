@@ -118,6 +118,7 @@ class CTalkTable {
   void ExpandInto(CString& text, const char* bytes, size_t n) const;
   // A prepared form (see TextCache) completed with the token values.
   void ExpandPrepared(CString& text, const char* prepared, size_t n) const;
+  void ExpandPreparedLong(CString& text, const char* prepared, size_t n) const;
   const CMappedFile* SelectedFile() const;
   bool LuaOverride(uint32_t strref, CString* text);
 

@@ -125,11 +125,16 @@ inline uint64_t RunStarts(uint64_t keys) {
 // only runs longer than one pixel split the block, their further pixels
 // filled between the packed pieces. Pack and fill stores write 64 bytes a
 // step, more than their own, but only inside the frame, where what follows
-// writes again (a frame that fails to decode is dropped whole). Blocks start at a
-// token; the walk stops at the first token whose output might not fit and
-// leaves `i` and `o` there for the caller's loops.
+// writes again (a frame that fails to decode is dropped whole). When the
+// output already holds the run index everywhere (`filled`), each piece is
+// stored under a mask of exactly its bytes and runs need no store at all:
+// stores, most of them across two cache lines, are what a block of many short
+// runs costs. Blocks start at a token; the walk stops at the first token
+// whose output might not fit and leaves `i` and `o` there for the caller's
+// loops.
 __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRleBlocksPacked(
-    const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, size_t& iOut, size_t& oOut) {
+    const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, bool filled, size_t& iOut,
+    size_t& oOut) {
   // Kept in registers: the byte stores below could otherwise alias them.
   size_t i = iOut, o = oOut;
   const __m512i key = _mm512_set1_epi8(char(rleIndex));
@@ -138,6 +143,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRl
   while (inSize - i >= 64 && pixels - o >= 128) {
     const __m512i v = _mm512_loadu_si512(in + i);
     uint64_t runs = RunStarts(_mm512_cmpeq_epi8_mask(v, key));
+    // Count bytes of 0 (single-pixel runs) from a compare of their own, so
+    // the long runs are known without waiting on the run mask's way back
+    // into the vector unit.
+    const uint64_t zeros = _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512());
     uint64_t valid = ~uint64_t(0);
     size_t end = 64;
     if (runs >> 63) {
@@ -147,7 +156,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRl
     }
     const uint64_t counts = runs << 1;
     const uint64_t keep = valid & ~counts;
-    uint64_t longRuns = _mm512_mask_test_epi8_mask(counts, v, v);
+    uint64_t longRuns = counts & ~zeros;
     // The block without its count bytes, packed once; each piece between
     // long runs is that vector stored further on by the pixels filled so
     // far, masked to start at the piece's first byte.
@@ -155,32 +164,42 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRl
     const size_t base = o;
     size_t from = 0;    // the next token's place in the block
     size_t first = 0;   // its place in `packed`
-    size_t filled = 0;  // run pixels filled so far past their first
+    size_t extra = 0;  // run pixels so far past their first
     bool room = true;
     while (longRuns) {
       const size_t c = size_t(__builtin_ctzll(longRuns));
       longRuns &= longRuns - 1;
       const size_t more = in[i + c];
-      if (pixels - (base + filled + first) < 320) {
+      if (pixels - (base + extra + first) < 320) {
         room = false;
         break;
       }
       const size_t next = size_t(__builtin_popcountll(keep & ((uint64_t(1) << c) - 1)));
-      _mm512_mask_storeu_epi8(out + base + filled, From(first), packed);
-      uint8_t* const run = out + base + filled + next;
-      _mm512_storeu_si512(run, key);
-      for (size_t k = 64; k < more; k += 64) _mm512_storeu_si512(run + k, key);
-      filled += more;
+      if (filled) {
+        // The run's further pixels are there already: the piece alone.
+        _mm512_mask_storeu_epi8(out + base + extra, From(first) & ((uint64_t(1) << next) - 1), packed);
+      } else {
+        _mm512_mask_storeu_epi8(out + base + extra, From(first), packed);
+        uint8_t* const run = out + base + extra + next;
+        _mm512_storeu_si512(run, key);
+        for (size_t k = 64; k < more; k += 64) _mm512_storeu_si512(run + k, key);
+      }
+      extra += more;
       first = next;
       from = c + 1;
     }
-    o = base + filled + first;
+    o = base + extra + first;
     if (!room || pixels - o < 64) {
       i += from;
       break;
     }
-    _mm512_mask_storeu_epi8(out + base + filled, From(first), packed);
-    o = base + filled + size_t(__builtin_popcountll(keep));
+    const size_t kept = size_t(__builtin_popcountll(keep));
+    // Past its kept bytes the packed vector holds zeros, which must not
+    // land on the further pixels of a run in the next block when those are
+    // not written again.
+    _mm512_mask_storeu_epi8(out + base + extra, From(first) & (filled ? (~uint64_t(0) >> (64 - kept)) : ~uint64_t(0)),
+                            packed);
+    o = base + extra + kept;
     i += end;
   }
   iOut = i;
@@ -202,10 +221,10 @@ std::atomic<bool> g_widePixelPaths{true};
 void SetWidePixelPaths(bool on) { g_widePixelPaths.store(on, std::memory_order_relaxed); }
 bool WidePixelPaths() { return g_widePixelPaths.load(std::memory_order_relaxed); }
 
-bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels) {
+bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, bool filled) {
   size_t i = 0, o = 0;
 #ifdef VORTAN_RLE_COMPRESS
-  if (WidePixelPaths() && HasBytePacking()) DecodeRleBlocksPacked(in, inSize, rleIndex, out, pixels, i, o);
+  if (WidePixelPaths() && HasBytePacking()) DecodeRleBlocksPacked(in, inSize, rleIndex, out, pixels, filled, i, o);
 #endif
 #ifdef __SSE2__
   // 64 input bytes are looked at together: one mask marks every byte equal

@@ -126,8 +126,12 @@ bool ReadDataBlocks(const uint8_t* file, uint32_t size, uint32_t offset, uint32_
                     std::vector<CBamDataBlock>& out);
 // Expands a run-length frame: a byte equal to `rleIndex` followed by a count
 // n stands for n + 1 pixels of that index, any other byte for itself. Writes
-// exactly `pixels` bytes to out; false when the input ends first.
-bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels);
+// exactly `pixels` bytes to out; false when the input ends first. With
+// `filled`, out holds the run index everywhere already and the decoder may
+// leave the further pixels of runs as they are (fewer stores when runs are
+// many and short).
+bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels,
+                    bool filled = false);
 // Whether the pixel paths (this decoder, the frame conversion) use the wide
 // byte operations of the processor where it has them: on by default; tests
 // turn it off to check the plain paths on the same machine.

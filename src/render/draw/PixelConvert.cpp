@@ -435,7 +435,10 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
     if (!cutOut) {
       const RowWindow window{pixels, dst.rowPixels, dst.count, o.x, o.y, v.left, v.top, v.right, v.bottom};
       uint8_t* indices = writeZero && total <= kIndexPassPixels ? IndexBuffer(total) : nullptr;
-      if (indices && vortan::DecodeRleFrame(data, size, t, indices, total)) {
+      // The buffer is filled with the transparent index first: the decoder
+      // then writes only the literals, not the runs between them.
+      if (indices) std::memset(indices, t, total);
+      if (indices && vortan::DecodeRleFrame(data, size, t, indices, total, true)) {
         // Runs of the transparent index write 0 (literals never hold it).
         const uint32_t keep = lut[t];
         lut[t] = 0;

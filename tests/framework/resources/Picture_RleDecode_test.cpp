@@ -137,4 +137,42 @@ TEST(PictureRleDecode, ChainsOfRunIndicesPairUp) {
   }
 }
 
+// A caller that has filled the output with the run index gets the same
+// pixels, runs short and long at every place of a block, frames ending
+// inside the data or past it.
+TEST(PictureRleDecode, AnOutputFilledWithTheRunIndexComesOutTheSame) {
+  BothPaths paths;
+  for (const bool wide : BothPaths::kModes) {
+    vortan::SetWidePixelPaths(wide);
+    uint32_t seed = 77;
+    auto next = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return seed >> 16;
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+      const uint8_t key = trial % 2 ? 0 : uint8_t(next());
+      std::vector<uint8_t> in;
+      const size_t length = 64 + next() % 900;
+      while (in.size() < length) {
+        if (next() % 3 == 0) {
+          in.push_back(key);
+          in.push_back(uint8_t(next() % 4 == 0 ? next() : next() % 9));
+        } else {
+          const uint8_t b = uint8_t(next());
+          in.push_back(b == key ? uint8_t(b + 1) : b);
+        }
+      }
+      for (size_t pixels : {size_t(next() % 2000), size_t(3000)}) {
+        std::vector<uint8_t> want(pixels, key), got(pixels, key);
+        const bool ok = Reference(in, key, want);
+        ASSERT_EQ(vortan::DecodeRleFrame(in.data(), in.size(), key, got.data(), pixels, true), ok)
+            << "trial " << trial << ", " << pixels << " pixels, wide " << wide;
+        if (ok) {
+          ASSERT_EQ(got, want) << "trial " << trial << ", " << pixels << " pixels, wide " << wide;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
