@@ -25,6 +25,7 @@
 #include "net/NetMessageSetDialog.h"
 #include "net/NetMessageSetVariable.h"
 #include "GameTestSupport.h"
+#include "NewGameFiles.h"
 #include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
@@ -33,19 +34,7 @@ namespace {
 // The new-game installation (its game file, start tables and start area)
 // and the generator's expansion files, as resident resources.
 void RegisterExpansionFiles() {
-  struct {
-    const char* name;
-    int32_t type;
-    const char* command;
-    const char* file;
-  } files[] = {{"AR0100", 1010, "install-areas", "AR0100.are"},   {"AR0100", 1001, "install-areas", "AR0100.wed"},
-               {"AR0100N", 1001, "install-areas", "AR0100N.wed"}, {"AR0100LM", 1, "install-areas", "AR0100LM.bmp"},
-               {"AR0100SR", 1, "install-areas", "AR0100SR.bmp"},  {"AR0100", 2050, "install-areas", "AR0100.ini"},
-               {"VNCRE1", 1009, "install-areas", "VNCRE1.cre"},   {"T2TREAS", 1012, "install-areas", "T2TREAS.2da"},
-               {"VORTAN", 1013, "newgame", "override/VORTAN.gam"},
-               {"STARTARE", 1012, "newgame", "override/STARTARE.2da"},
-               {"STARTPOS", 1012, "newgame", "override/STARTPOS.2da"}};
-  for (const auto& f : files) RegisterResource(f.name, f.type, GeneratedFixture(f.command, f.file));
+  RegisterNewGameFiles();
   const std::map<std::string, int32_t> types = {{".itm", 1005}, {".spl", 1006}, {".cre", 1009}, {".2da", 1012},
                                                 {".wmp", 1015}, {".sto", 1014}};
   for (const auto& e : std::filesystem::directory_iterator(GeneratedFixtureDir("expansion") / "override")) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program/ProgramPictures.h"
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -222,14 +223,7 @@ TEST(DemoCreatureClickProgram, RunShAnswersAClickOnAMember) {
   XServer x;
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
   TempDir work, home;
-  ProgramRunOptions o;
-  o.program = "/bin/bash";
-  o.args = {"-c", "exec ./run.sh"};
-  o.installFolder = VORTAN_TEST_SOURCE_DIR;
-  o.home = home.str();
-  o.env.push_back({"VORTAN_PROGRAM", ProgramPath()});
-  o.env.push_back({"VORTAN_DEMO", work.str() + "/demo"});
-  o.env.push_back({"CUCUMBER_TEST_ROOT", std::nullopt});
+  ProgramRunOptions o = RunShOptions(work, home);
   o.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));

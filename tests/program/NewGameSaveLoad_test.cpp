@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -142,14 +143,7 @@ TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
 TEST(NewGameSaveLoad, RunShStartsANewGameInTheDemoStartArea) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir work, home;
-  ProgramRunOptions o;
-  o.program = "/bin/bash";
-  o.args = {"-c", "exec ./run.sh"};
-  o.installFolder = VORTAN_TEST_SOURCE_DIR;
-  o.home = home.str();
-  o.env.push_back({"VORTAN_PROGRAM", ProgramPath()});
-  o.env.push_back({"VORTAN_DEMO", work.str() + "/demo"});
-  o.env.push_back({"CUCUMBER_TEST_ROOT", std::nullopt});
+  ProgramRunOptions o = RunShOptions(work, home);
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.WaitForLog("Game state:", 90000)) << run.log();

@@ -30,4 +30,18 @@ inline void StartScriptedRun(ProgramRun& run, const TempDir& install, const Temp
   ASSERT_TRUE(run.Start(options));
 }
 
+// Runs ./run.sh from the source tree with this build's program and a demo
+// folder under `work`, as a user would start the demo.
+inline ProgramRunOptions RunShOptions(const TempDir& work, const TempDir& home) {
+  ProgramRunOptions o;
+  o.program = "/bin/bash";
+  o.args = {"-c", "exec ./run.sh"};
+  o.installFolder = VORTAN_TEST_SOURCE_DIR;
+  o.home = home.str();
+  o.env.push_back({"VORTAN_PROGRAM", ProgramPath()});
+  o.env.push_back({"VORTAN_DEMO", work.str() + "/demo"});
+  o.env.push_back({"CUCUMBER_TEST_ROOT", std::nullopt});
+  return o;
+}
+
 }  // namespace vortan::testing
