@@ -116,7 +116,7 @@ item_attribute ::= SPELLINFO STRING(S). { ApplySpellInfo(TokenView(S), false); }
 item_attribute ::= MEMORIZEDSPELLINFO STRING(S). { ApplySpellInfo(TokenView(S), true); }
 item_attribute ::= PLACEHOLDER STRING(S). { ItemUnderConstruction().placeholder = MakeTranslatedText(TokenView(S)); }
 item_attribute ::= HIDEHIGHLIGHT. { ItemUnderConstruction().highlightShown = 0; }
-item_attribute ::= RECTANGLE number(N). { ItemUnderConstruction().rectangle = N->value + 1; }
+item_attribute ::= RECTANGLE number(N). { ItemUnderConstruction().rectangle = N->value < INT32_MAX ? N->value + 1 : N->value; }
 
 item_attribute ::= TEXT POINT number(N). { ItemUnderConstruction().point = N->value; }
 item_attribute ::= TEXT USEFONTZOOM number(N). { ItemUnderConstruction().useFontZoom = N->value; }

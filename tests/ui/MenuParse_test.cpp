@@ -169,6 +169,7 @@ TEST_F(MenuTest, ItemAttributesAndNesting) {
       "  button { area 9 8 7 6 label { name 'inner' } name 'outer' action 'clicked = 1' tooltip 'tip' }\n"
       "  label { name 'c' text color 255 0 0 255 fill 'red' highlight color 3 hidehighlight }\n"
       "  label { name 'neg' area -   5 1 2 3 pad 1 2 3 4 rectangle 2 text upper }\n"
+      "  label { name 'big' rectangle 2147483647 }\n"
       "  list { column { width 40 label { area 0 0 1 1 } } name 'l' rowheight 12 table 'rows' }\n"
       "}";
   ASSERT_TRUE(Load(text));
@@ -200,6 +201,7 @@ TEST_F(MenuTest, ItemAttributesAndNesting) {
   EXPECT_EQ(neg->areaLine, 4);
   EXPECT_EQ(neg->padRight, 3);
   EXPECT_EQ(neg->rectangle, 3);
+  EXPECT_EQ(Item("A", "big")->rectangle, INT32_MAX);  // the largest style stays the largest
   EXPECT_EQ(neg->upper, 1);
 
   UiItem* list = Item("A", "l");
