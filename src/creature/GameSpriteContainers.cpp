@@ -60,27 +60,10 @@ int32_t CGameSprite::UseUpItemInContainers(const CResRef& name, uint16_t count, 
     CItemInstance* bag = m_equipment[s].get();
     if (bag == nullptr || bag->GetItemType() != kItemTypeContainer) continue;
     const CResRef store = bag->GetItemName();
-    bool found = false;
-    game->RunStoreTransaction(store, true, [&](CStoreData& copy, CStoreData* target, CMerGame::Messages& out) {
-      const int32_t at = copy.FindSaleItem(item, false, false);
-      if (at == CStoreData::kNoEntry) return false;
-      found = true;
-      CItemInstance used;
-      copy.TakeItem(at, used);
-      used.SetUsageCount(ability, IntMax(0, int32_t(used.GetUsageCount(ability)) - int32_t(count)));
-      if (target != nullptr) {
-        const int32_t there = target == &copy ? at : target->FindSaleItem(item, false, false);
-        target->DecrementSaleItem(there, false);
-        target->RemoveEmptyEntries();
-        target->InsertItem(used);
-      }
-      ItemFileRecord record;
-      used.GetFileRecord(record);
-      out.push_back(std::make_unique<CNetMessageStoreTakeItem>(store, item, 0));
-      out.push_back(std::make_unique<CNetMessageStoreAddItem>(store, record, 0));
-      return true;
-    });
-    if (found) return 1;
+    if (game->ChangeItemChargesInStore(store, item, ability, [count](uint16_t current) {
+          return IntMax(0, int32_t(current) - int32_t(count));
+        }))
+      return 1;
   }
   return 0;
 }

@@ -473,6 +473,11 @@ class CMerGame {
   // The entry's item with its charges for the ability lowered (never below
   // 1); 1 when an entry was found.
   int32_t UseItemChargesInBag(const CResRef& store, const CResRef& item, uint16_t amount, int32_t ability);
+  // The first entry of the item in the store has its charges for the ability
+  // set to `charges(current)` (taken out and put back, the others told);
+  // false when the store holds no such entry.
+  bool ChangeItemChargesInStore(const CResRef& store, const CResRef& item, int32_t ability,
+                                const std::function<int32_t(uint16_t)>& charges);
   int32_t ReplaceItemInStore(const CResRef& store, const CResRef& from, const CResRef& to);
   int32_t AddItemToStore(const CResRef& store, const CResRef& item, uint16_t charges, uint32_t flags);
   int32_t SetStorePrices(const CResRef& store, uint32_t sell, uint32_t buy) { return ChangeStoreMarkup(store, sell, buy); }

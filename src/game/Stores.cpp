@@ -284,6 +284,16 @@ int32_t CMerGame::ChangeStoreMarkup(const CResRef& store, uint32_t sell, uint32_
 }
 
 int32_t CMerGame::UseItemChargesInBag(const CResRef& store, const CResRef& item, uint16_t amount, int32_t ability) {
+  return ChangeItemChargesInStore(store, item, ability, [amount](uint16_t current) {
+           const int16_t left = int16_t(int16_t(current) - int16_t(amount));
+           return int32_t(left < 1 ? 1 : left);
+         })
+             ? 1
+             : 0;
+}
+
+bool CMerGame::ChangeItemChargesInStore(const CResRef& store, const CResRef& item, int32_t ability,
+                                        const std::function<int32_t(uint16_t)>& charges) {
   bool found = false;
   RunStoreTransaction(store, true, [&](CStoreData& copy, CStoreData* target, Messages& out) {
     const int32_t at = copy.FindSaleItem(item, false, false);
@@ -291,8 +301,7 @@ int32_t CMerGame::UseItemChargesInBag(const CResRef& store, const CResRef& item,
     found = true;
     CItemInstance used;
     copy.TakeItem(at, used);
-    const int16_t left = int16_t(int16_t(used.GetUsageCount(ability)) - int16_t(amount));
-    used.SetUsageCount(ability, left < 1 ? 1 : left);
+    used.SetUsageCount(ability, charges(used.GetUsageCount(ability)));
     if (target != nullptr) {
       const int32_t there = target == &copy ? at : target->FindSaleItem(item, false, false);
       target->DecrementSaleItem(there, false);
@@ -305,7 +314,7 @@ int32_t CMerGame::UseItemChargesInBag(const CResRef& store, const CResRef& item,
     out.push_back(std::make_unique<CNetMessageStoreAddItem>(store, record, 0));
     return true;
   });
-  return found ? 1 : 0;
+  return found;
 }
 
 int32_t CMerGame::ReplaceItemInStore(const CResRef& store, const CResRef& from, const CResRef& to) {

@@ -28,6 +28,16 @@ constexpr int32_t kModeA = 0x182, kModeB = 0x502;
 void PutU32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
+void PutU16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+// A name as the records carry it: a length byte and at most 255 bytes.
+void PutName(std::vector<uint8_t>& b, const std::string& name) {
+  const size_t l = std::min<size_t>(name.size(), 255);
+  b.push_back(uint8_t(l));
+  b.insert(b.end(), name.begin(), name.begin() + long(l));
+}
 
 bool ReadName(vortan::ByteReader& r, std::string& out) {
   uint8_t n = 0;
@@ -121,13 +131,10 @@ std::vector<uint8_t> BuildSpriteMoveRecord(const CSpriteMoveRecord& r) {
   std::vector<uint8_t> b;
   PutU32(b, r.owner);
   PutU32(b, r.remoteId);
-  const size_t l = std::min<size_t>(r.area.size(), 255);
-  b.push_back(uint8_t(l));
-  b.insert(b.end(), r.area.begin(), r.area.begin() + long(l));
+  PutName(b, r.area);
   PutU32(b, r.x);
   PutU32(b, r.y);
-  b.push_back(uint8_t(r.facing));
-  b.push_back(uint8_t(r.facing >> 8));
+  PutU16(b, r.facing);
   return b;
 }
 
@@ -150,13 +157,9 @@ std::vector<uint8_t> BuildTransitionRecord(const CTransitionRecord& r) {
   PutU32(b, r.remoteId);
   PutU32(b, r.x);
   PutU32(b, r.y);
-  b.push_back(uint8_t(r.facing));
-  b.push_back(uint8_t(r.facing >> 8));
-  const size_t le = std::min<size_t>(r.entrance.size(), 255), la = std::min<size_t>(r.area.size(), 255);
-  b.push_back(uint8_t(le));
-  b.insert(b.end(), r.entrance.begin(), r.entrance.begin() + long(le));
-  b.push_back(uint8_t(la));
-  b.insert(b.end(), r.area.begin(), r.area.begin() + long(la));
+  PutU16(b, r.facing);
+  PutName(b, r.entrance);
+  PutName(b, r.area);
   return b;
 }
 
@@ -179,9 +182,7 @@ std::vector<uint8_t> BuildTravelRecord(const CTravelRecord& r) {
   PutU32(b, r.leaderRemoteId);
   PutU32(b, r.regionOwner);
   PutU32(b, r.regionRemoteId);
-  const size_t l = std::min<size_t>(r.destination.size(), 255);
-  b.push_back(uint8_t(l));
-  b.insert(b.end(), r.destination.begin(), r.destination.begin() + long(l));
+  PutName(b, r.destination);
   return b;
 }
 
