@@ -3,6 +3,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 
@@ -173,7 +174,28 @@ void CSoundMixerImp::ServiceMusic() {
   if (m_bMusicEnabled && getMusicVolume() != 0) streamService();
 }
 
-void CSoundMixer::UpdateMusic() { m_pImp->ServiceMusic(); }
+bool CSoundMixer::CheckDevice() {
+  if (!m_pImp->m_bSoundUp || m_pImp->m_pDevice == nullptr) return false;
+  // Closing now would pull the names from under a voice being set up; the
+  // next call catches it.
+  if (m_pImp->m_bAllocating || m_pImp->m_bRefreshing) return true;
+  auto* device = static_cast<ALCdevice*>(m_pImp->m_pDevice);
+  ALCint connected = ALC_TRUE;
+  alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+  if (connected != ALC_FALSE) return true;
+  const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+  // Without this line a lost device looks like a working one: the program
+  // goes on, silent, and nothing says why.
+  vortan::LogError("Sound: the output device \"%s\" was lost after %lld ms; the program runs silently",
+                   name != nullptr ? name : "?", static_cast<long long>(MillisecondsSinceOpen()));
+  CSoundMixer::Shutdown();
+  return false;
+}
+
+void CSoundMixer::UpdateMusic() {
+  CheckDevice();
+  m_pImp->ServiceMusic();
+}
 
 void CSoundMixer::GetSongPosition(int32_t song, int32_t& entry, int32_t& offset) {
   for (const CSoundMixerImp::SongPosition& p : m_pImp->m_songPositions) {

@@ -90,6 +90,12 @@ class CSoundMixer {
   // down) without one.
   bool OpenDevice();
   void CloseDevice();
+  // False while no device is up. An open device that reports itself
+  // disconnected (unplugged, or an output file that can no longer be
+  // written) is logged as an error once and closed with everything it held:
+  // sound is then down as on a machine without a device. UpdateMusic runs
+  // this check on every call.
+  bool CheckDevice();
   // Milliseconds of the program clock since the device opened (-1 while
   // none is open): where an output that writes a file has put its samples.
   int64_t MillisecondsSinceOpen() const;

@@ -111,8 +111,12 @@ class SoundProgramTest : public ::testing::Test {
     // A display of its own: the program falls silent when its window loses
     // the focus, as another test's window would take it.
     ASSERT_TRUE(x.Start(1024, 768)) << "no private X server (Xvfb)";
-    ASSERT_TRUE(WriteFile(conf(), "[general]\nsample-type = int16\nchannels = mono\nfrequency = 22050\n[wave]\nfile = " +
-                                      wav() + "\n"));
+    ASSERT_TRUE(WriteConf(wav()));
+  }
+  // OpenAL Soft's configuration: its wave writer puts the output in `file`.
+  bool WriteConf(const std::string& file) const {
+    return WriteFile(conf(), "[general]\nsample-type = int16\nchannels = mono\nfrequency = 22050\n[wave]\nfile = " +
+                                 file + "\n");
   }
   std::string wav() const { return work.str() + "/out.wav"; }
   std::string conf() const { return work.str() + "/alsoft.conf"; }
@@ -187,25 +191,27 @@ TEST_F(SoundProgramTest, SongsFadeResumeAndTheClickReachTheOutput) {
   EXPECT_LE(onset - fadeAt, 1800);
   EXPECT_NEAR(Measure(s, onset + 100, onset + 1800).hz, 880, 15);
 
-  // Stopped at once: silence until the click, which sounds where it was
-  // asked for (2000 Hz, about 150 ms), then silence again. The wave file's
-  // clock and the log's drift apart by up to a couple of hundred
-  // milliseconds on a loaded machine, so the silence is judged from 250 ms
-  // after the stop.
-  EXPECT_LT(Measure(s, stopAt + 250, clickAt - 50).rms, 200);
+  // Stopped at once: silence until the click (2000 Hz, about 150 ms), where
+  // it was asked for, then silence again until mode 1 resumes. The wave file
+  // runs ahead of the log's clock by up to a mixing period (1024 frames,
+  // 46 ms here: a change made within one sounds from its start) plus the few
+  // tens of milliseconds by which the device starts before the mixer notes
+  // the open, so the sounds are found in the file and the silences judged
+  // between them. On a loaded machine the stop may show up to a couple of
+  // hundred milliseconds off, so that silence is judged from 250 ms after it.
   const long click = FirstLoudAfter(s, stopAt + 100, 2000);
   ASSERT_GE(click, 0);
-  // The wave file's time starts with the device, a few tens of
-  // milliseconds from where the mixer notes it.
   EXPECT_GE(click, clickAt - 120);
   EXPECT_LE(click, clickAt + 200);
+  EXPECT_LT(Measure(s, stopAt + 250, click - 30).rms, 200);
   EXPECT_NEAR(Measure(s, click + 20, click + 130).hz, 2000, 60);
-  EXPECT_LT(Measure(s, click + 250, resumeAt - 50).rms, 200);
 
   // Mode 1 again resumes at the heard entry: 1100 Hz, not the first entry.
-  const long resumed = FirstLoudAfter(s, resumeAt - 50, 2000);
+  const long resumed = FirstLoudAfter(s, click + 250, 2000);
   ASSERT_GE(resumed, 0);
+  EXPECT_GE(resumed, resumeAt - 120);
   EXPECT_LT(resumed - resumeAt, 300);
+  EXPECT_LT(Measure(s, click + 250, resumed - 30).rms, 200);
   EXPECT_NEAR(Measure(s, resumed + 100, resumed + 1500).hz, 1100, 20);
 }
 
@@ -222,6 +228,27 @@ TEST_F(SoundProgramTest, DisableSoundWritesNoWaveFile) {
   ASSERT_TRUE(run.Wait(10000)) << run.log();
   EXPECT_EQ(run.exitCode(), 0) << run.log();
   EXPECT_FALSE(std::filesystem::exists(wav()));
+}
+
+// A wave writer whose file takes no samples (a full disk) loses its device.
+// The program says so once, in its log, and goes on with sound down rather
+// than silently with a device that looks open.
+TEST_F(SoundProgramTest, ALostOutputDeviceIsLoggedAndSoundGoesDown) {
+  ASSERT_EQ(RunFixtureGen({"sound-install", install.str()}), 0);
+  ASSERT_TRUE(WriteConf("/dev/full"));
+  ASSERT_TRUE(WriteFile(work.str() + "/scene/cucumber.lua",
+                        std::string("function tick_cucumber() TestHook_ReportSong() end\n")));
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(Options(true)));
+  const std::string lost = "ERROR: Sound: the output device \"";
+  ASSERT_TRUE(run.WaitForLog(lost, 30000)) << run.log();
+  const size_t at = run.log().find(lost);
+  ASSERT_TRUE(run.WaitForLogAfter(at, "\" was lost after ", 1000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(at, "Sound report: song -1 entry -1 offset -1 at -1 ms", 10000)) << run.log();
+  run.Signal(SIGTERM);
+  ASSERT_TRUE(run.Wait(10000)) << run.log();
+  EXPECT_EQ(run.exitCode(), 0) << run.log();
+  EXPECT_EQ(run.log().find(lost, at + 1), std::string::npos) << run.log();
 }
 
 // The demo installation, started as ./run.sh starts it: its song plays.
