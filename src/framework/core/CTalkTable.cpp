@@ -184,7 +184,6 @@ CString GetStrrefText(uint32_t strref) {
   return entry.text;
 }
 
-
 void CTalkTable::OpenTalkTables() {
   C2DATable engine;
   engine.Load(CResRef("ENGINEST"));
@@ -537,7 +536,8 @@ bool CTalkTable::HandOut(uint32_t word, vortan::TalkEntry& out) const {
     out.sound.volumeVariance = sound->volumeVariance;
     at += sizeof(KeptSound);
   }
-  if ((kept.flags & 5) != 5 || kept.text == 0) return TakeKept(out.text, kept.text == 0 ? EmptyChars() : base + kept.text);
+  if ((kept.flags & 5) != 5 || kept.text == 0)
+    return TakeKept(out.text, kept.text == 0 ? EmptyChars() : base + kept.text);
   if (InArena(out.text.GetString())) out.text.ReplaceSharedChars(EmptyChars());
   ExpandPrepared(out.text, at, kept.text, base);
   return true;
@@ -557,10 +557,9 @@ const CMappedFile* CTalkTable::SelectedFile() const {
 bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
   // The common case, an entry made ready earlier while nothing else can
   // decide the look-up, costs the slot's load and a few stores; every other
-  // case is the walk of LookupSlow. Field by field: a whole new sound
-  // record built on the stack and copied over would be read back before
-  // its stores have settled.
-  // No sound: the name is eight zero bytes.
+  // case is the walk of LookupSlow. No sound yet, field by field (a whole
+  // new sound record built on the stack and copied over would be read back
+  // before its stores have settled); the empty name is eight zero bytes.
   static_assert(std::is_trivially_copyable_v<CResRef> && sizeof(CResRef) == sizeof(uint64_t));
   const uint64_t noName = 0;
   std::memcpy(static_cast<void*>(&out.sound.resRef), &noName, sizeof noName);
