@@ -260,8 +260,10 @@ TEST_F(TalkTable, KeptEntriesOfEveryKind) {
 // gives its resolved text every time.
 TEST_F(TalkTable, KeptTokenTextsTakeTheirOwnTablesValues) {
   const std::string longName(100, 'N');  // a name record over several cache lines
+  std::string many, manyAnn, manyBo;     // more pieces than the expansion gathers on its stack
+  for (int i = 0; i < 20; ++i) many += "<CHARNAME>,", manyAnn += "Ann,", manyBo += "Bo,";
   Gen("tokens.tlk", {"tlk", "--entry", "1::zero", "--entry", "5::<CHARNAME> and <" + longName + ">", "--entry",
-                     "5::<CHARNAME>!", "--entry", "5::no tokens[note] here\\r\\n\\n"});
+                     "5::<CHARNAME>!", "--entry", "5::no tokens[note] here\\r\\n\\n", "--entry", "5::" + many});
   CTalkTable other;
   ASSERT_TRUE(table.OpenFile(0, (env / "tokens.tlk").c_str()));
   ASSERT_TRUE(other.OpenFile(0, (env / "tokens.tlk").c_str()));
@@ -274,6 +276,8 @@ TEST_F(TalkTable, KeptTokenTextsTakeTheirOwnTablesValues) {
     EXPECT_EQ(Look(table, 2).text, "Ann!") << pass;
     EXPECT_EQ(Look(other, 2).text, "Bo!") << pass;
     EXPECT_EQ(Look(table, 3).text, "no tokens here") << pass;
+    EXPECT_EQ(Look(table, 4).text, manyAnn) << pass;
+    EXPECT_EQ(Look(other, 4).text, manyBo) << pass;
   }
   // A value written in place through the map is what the next look-up shows.
   table.m_tokens[CString("CHARNAME")].SetAt(0, 'E');
