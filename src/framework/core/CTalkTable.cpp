@@ -9,6 +9,9 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 #include "framework/core/ByteReader.h"
 #include "framework/core/C2DATable.h"
@@ -181,12 +184,6 @@ CString GetStrrefText(uint32_t strref) {
   return entry.text;
 }
 
-CTalkTable::CTalkTable() : m_tokens(10) {}
-
-CTalkTable::~CTalkTable() {
-  if (g_applicationTable == this) g_applicationTable = nullptr;
-}
-
 void CTalkTable::OpenTalkTables() {
   C2DATable engine;
   engine.Load(CResRef("ENGINEST"));
@@ -204,6 +201,7 @@ bool CTalkTable::OpenFile(int index, const char* path) {
   if (file->Open(path) && HasTlkSignature(file->GetData(), file->GetLength())) {
     m_caches[index] = NewTextCache(*file);
     m_files[index] = std::move(file);
+    UpdateQuickSlots();
     return true;
   }
   if (file->GetData() != nullptr) vortan::LogError("%s: not a talk table (no \"TLK \" signature)", path);
@@ -212,6 +210,7 @@ bool CTalkTable::OpenFile(int index, const char* path) {
   if (index == 1) {
     m_files[1] = m_files[0];
     m_caches[1] = m_caches[0];
+    UpdateQuickSlots();
   }
   return false;
 }
@@ -241,12 +240,6 @@ const Arena& SharedArena() {
   return arena;
 }
 
-bool InSharedArena(const char* p) {
-  const Arena& a = SharedArena();
-  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-  return at >= a.base && at < a.end;
-}
-
 // A buffer of this thread's that a look-up took back from its caller's
 // entry when a plain text replaced a private one, kept for the next text
 // with tokens: entries that go from one kind to the other then neither free
@@ -256,11 +249,11 @@ CString& SpareBuffer() {
   return spare;
 }
 
-// A kept text the handle still holds from an earlier look-up is let go of
-// without reading its record (which is likely out of the cache by now).
-void LetGoOfKept(CString& text) {
-  static const CString* const empty = new CString;
-  if (InSharedArena(text.GetString())) text.ReplaceSharedChars(empty->GetString());
+// The characters of the empty string, which a kept text the caller held
+// gives way to.
+const char* EmptyChars() {
+  static const char* const empty = CString().GetString();
+  return empty;
 }
 
 // `bytes` (a multiple of 4) of the range, 4-byte aligned; null when full.
@@ -269,8 +262,8 @@ void LetGoOfKept(CString& text) {
 // records lie close together and stay in the cache, and one that fits a
 // cache line never straddles two (a look-up then waits on one line, not
 // two). The caller holds the fill lock.
-char* ArenaRecord(size_t bytes, bool read) {
-  constexpr uintptr_t kLine = 64;
+constexpr uintptr_t kLine = 64;
+char* ArenaRecord(size_t bytes, bool read, bool lineStart = false) {
   const Arena& arena = SharedArena();
   static uintptr_t plainAt = arena.base + kArenaStart;
   static uintptr_t readAt = arena.base + kArenaBytes / 4 * 3;
@@ -278,7 +271,8 @@ char* ArenaRecord(size_t bytes, bool read) {
   const uintptr_t end = read ? arena.end : arena.base + kArenaBytes / 4 * 3;
   if (arena.base == 0 || at > end) return nullptr;
   uintptr_t start = at;
-  if (read && bytes <= kLine && (start % kLine) + bytes > kLine) start = (start | (kLine - 1)) + 1;
+  if (read && (lineStart ? start % kLine != 0 : bytes <= kLine && (start % kLine) + bytes > kLine))
+    start = (start | (kLine - 1)) + 1;
   if (start > end || bytes > end - start) return nullptr;
   at = start + bytes;
   return reinterpret_cast<char*>(start);
@@ -373,7 +367,86 @@ void Prepare(const char* s, size_t n, std::string& out) {
   close();
 }
 
+// The record of a token name that kept texts share, made once per name:
+// its hash in the token map, its characters and a zero byte; its offset in
+// the range, 0 when the range is full. A look-up reads the name of each of
+// its tokens, so the few names in use stay in the cache instead of being
+// read from each entry's record; the record starts a cache line and ends
+// well past the name, since string comparisons read ahead in wide blocks and
+// would otherwise reach into a line of cold records. The caller holds the
+// fill lock.
+uint32_t InternName(std::string_view name, uint32_t hash) {
+  static auto* const names = new std::unordered_map<std::string, uint32_t>;
+  if (auto it = names->find(std::string(name)); it != names->end()) return it->second;
+  const size_t bytes = (4 + name.size() + 1 + kLine / 2 + kLine - 1) & ~(kLine - 1);
+  char* record = ArenaRecord(bytes, true, true);
+  if (record == nullptr) return 0;
+  std::memcpy(record, &hash, 4);
+  std::memcpy(record + 4, name.data(), name.size());
+  record[4 + name.size()] = '\0';
+  const uint32_t at = uint32_t(reinterpret_cast<uintptr_t>(record) - SharedArena().base);
+  names->emplace(std::string(name), at);
+  return at;
+}
+
+// The kept form of a prepared text: the same pieces, each token's name and
+// hash replaced by the offset of its shared record (InternName). False when
+// the range is full.
+bool KeepNames(const std::string& prepared, std::string& out) {
+  out.clear();
+  const char* p = prepared.data();
+  const size_t n = prepared.size();
+  for (size_t i = 0; i + 4 <= n;) {
+    uint32_t word = 0;
+    std::memcpy(&word, p + i, 4);
+    const size_t length = word >> 1;
+    if (word & 1) {
+      uint32_t hash = 0;
+      std::memcpy(&hash, p + i + 4, 4);
+      const uint32_t at = InternName(std::string_view(p + i + 8, length), hash);
+      if (at == 0) return false;
+      out.append(p + i, 4);
+      out.append(reinterpret_cast<const char*>(&at), 4);
+      i += 8 + length + 1;
+    } else {
+      out.append(p + i, 4 + length);
+      i += 4 + length;
+    }
+  }
+  return true;
+}
+
+// The text of a prepared form without tokens, which no token value can
+// change: its one literal piece, line ends at the end dropped.
+bool ConstantText(const std::string& prepared, std::string_view& text) {
+  text = {};
+  if (prepared.empty()) return true;
+  uint32_t word = 0;
+  std::memcpy(&word, prepared.data(), 4);
+  if ((word & 1) || 4 + size_t(word >> 1) != prepared.size()) return false;
+  text = std::string_view(prepared.data() + 4, word >> 1);
+  while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return true;
+}
+
 }  // namespace
+
+CTalkTable::CTalkTable() : m_tokens(10) {
+  const Arena& arena = SharedArena();
+  m_arenaBase = arena.base;
+  m_arenaBytes = arena.end - arena.base;
+}
+
+CTalkTable::~CTalkTable() {
+  if (g_applicationTable == this) g_applicationTable = nullptr;
+}
+
+void CTalkTable::UpdateQuickSlots() {
+  TextCache* cache = m_caches[m_nSelectedFile ? 1 : 0].get();
+  const bool quick = cache != nullptr && !m_bOverridesLoaded && !m_bStrrefOn;
+  m_quickSlots = quick ? cache->entries.data() : nullptr;
+  m_nQuickSlots = quick ? uint32_t(cache->entries.size()) : 0;
+}
 
 std::shared_ptr<CTalkTable::TextCache> CTalkTable::NewTextCache(const CMappedFile& file) {
   // One slot per entry the file can hold, whatever its header claims.
@@ -388,15 +461,26 @@ bool CTalkTable::FillEntry(std::atomic<uint32_t>& slot, const vortan::TlkRecord&
   if (slot.load(std::memory_order_relaxed) != 0) return true;
   const char* bytes = nullptr;
   size_t n = 0;
-  const bool tokens = (entry.flags & 5) == 5;
-  if (entry.flags & 1) {
+  uint32_t flags = entry.flags;
+  bool tokens = (flags & 5) == 5;
+  if (flags & 1) {
     bytes = reinterpret_cast<const char*>(entry.text);
     n = entry.textLength;
-    thread_local std::string prepared;
+    thread_local std::string prepared, kept;
     if (tokens) {
       Prepare(bytes, n, prepared);
-      bytes = prepared.data();
-      n = prepared.size();
+      std::string_view constant;
+      if (ConstantText(prepared, constant)) {
+        // Kept as the plain text it always expands to.
+        tokens = false;
+        flags &= ~4u;
+        bytes = constant.data();
+        n = constant.size();
+      } else {
+        if (!KeepNames(prepared, kept)) return false;
+        bytes = kept.data();
+        n = kept.size();
+      }
     }
     if (n > uint32_t(INT32_MAX) - 16) return false;
   }
@@ -411,36 +495,37 @@ bool CTalkTable::FillEntry(std::atomic<uint32_t>& slot, const vortan::TlkRecord&
     text.SetShared(record, bytes, int(n));
     plainText = record + kStringHeader;
   }
-  if (!(entry.flags & 6)) {
+  if (!(flags & 6)) {
     slot.store(plainText ? uint32_t(reinterpret_cast<uintptr_t>(plainText) - base) | kWordPlain : kWordPlain,
                std::memory_order_release);
     return true;
   }
-  const size_t soundBytes = (entry.flags & 2) ? sizeof(KeptSound) : 0;
+  const size_t soundBytes = (flags & 2) ? sizeof(KeptSound) : 0;
   char* record = ArenaRecord(sizeof(KeptEntry) + soundBytes + (tokens ? textBytes : 0), true);
   if (record == nullptr) return false;
   const uint32_t text = plainText ? uint32_t(reinterpret_cast<uintptr_t>(plainText) - base)
                           : tokens ? uint32_t(n)
                                    : 0u;
-  const KeptEntry kept{entry.flags, text};
-  std::memcpy(record, &kept, sizeof kept);
-  if (soundBytes) new (record + sizeof kept) KeptSound{entry.sound, entry.pitchVariance, entry.volumeVariance};
-  if (tokens && n) std::memcpy(record + sizeof kept + soundBytes, bytes, n);
+  const KeptEntry keptEntry{flags, text};
+  std::memcpy(record, &keptEntry, sizeof keptEntry);
+  if (soundBytes) new (record + sizeof keptEntry) KeptSound{entry.sound, entry.pitchVariance, entry.volumeVariance};
+  if (tokens && n) std::memcpy(record + sizeof keptEntry + soundBytes, bytes, n);
   slot.store(uint32_t(reinterpret_cast<uintptr_t>(record) - base) | kWordRecord, std::memory_order_release);
   return true;
 }
 
-void CTalkTable::HandOut(uint32_t word, vortan::TalkEntry& out) const {
-  const char* const base = reinterpret_cast<const char*>(SharedArena().base);
+bool CTalkTable::TakeKeptSlow(CString& text, const char* chars) {
+  // A private buffer the handle held (an earlier text with tokens) is kept
+  // for the next one rather than freed.
+  if (text.IsSoleOwner()) SpareBuffer().Swap(text);
+  text.AssignSharedChars(chars);
+  return true;
+}
+
+bool CTalkTable::HandOut(uint32_t word, vortan::TalkEntry& out) const {
+  const char* const base = reinterpret_cast<const char*>(m_arenaBase);
   const char* at = base + (word & ~3u);
-  if (word & kWordPlain) {
-    // A private buffer the entry held (an earlier text with tokens) is kept
-    // for the next one rather than freed.
-    if (out.text.IsSoleOwner()) SpareBuffer().Swap(out.text);
-    if (word == kWordPlain) out.text.Empty();
-    else out.text.AssignSharedChars(at);
-    return;
-  }
+  if (word & kWordPlain) return TakeKept(out.text, word == kWordPlain ? EmptyChars() : at);
   KeptEntry kept;
   std::memcpy(&kept, at, sizeof kept);
   at += sizeof kept;
@@ -451,13 +536,11 @@ void CTalkTable::HandOut(uint32_t word, vortan::TalkEntry& out) const {
     out.sound.volumeVariance = sound->volumeVariance;
     at += sizeof(KeptSound);
   }
-  if (kept.text == 0) {
-    out.text.Empty();
-  } else if ((kept.flags & 5) == 5) {
-    ExpandPrepared(out.text, at, kept.text);
-  } else {
-    out.text.AssignSharedChars(base + kept.text);
-  }
+  if ((kept.flags & 5) != 5 || kept.text == 0)
+    return TakeKept(out.text, kept.text == 0 ? EmptyChars() : base + kept.text);
+  if (InArena(out.text.GetString())) out.text.ReplaceSharedChars(EmptyChars());
+  ExpandPrepared(out.text, at, kept.text, base);
+  return true;
 }
 
 void CTalkTable::SetEngineStrings(uint32_t first, int32_t count, const uint32_t* strrefs) {
@@ -472,16 +555,36 @@ const CMappedFile* CTalkTable::SelectedFile() const {
 }
 
 bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
+  // The common case, an entry made ready earlier while nothing else can
+  // decide the look-up, costs the slot's load and a few stores; every other
+  // case is the walk of LookupSlow. No sound yet, field by field (a whole
+  // new sound record built on the stack and copied over would be read back
+  // before its stores have settled); the empty name is eight zero bytes.
+  static_assert(std::is_trivially_copyable_v<CResRef> && sizeof(CResRef) == sizeof(uint64_t));
+  const uint64_t noName = 0;
+  std::memcpy(static_cast<void*>(&out.sound.resRef), &noName, sizeof noName);
+  out.sound.pitchVariance = 0;
+  out.sound.volumeVariance = 0;
+  uint32_t index = strref & 0xFFFFFF;
+  if (index - m_nFirstEngineStrref < m_engineStrings.size())
+    index = m_engineStrings[index - m_nFirstEngineStrref] & 0xFFFFFF;
+  // 0 and -1 are never looked up (strref - 1 wraps them past the test).
+  if (index < m_nQuickSlots && strref - 1 < 0xFFFFFFFEu) {
+    const uint32_t word = m_quickSlots[index].load(std::memory_order_acquire);
+    // A plain text, the most common entry, is handed out right here.
+    if ((word & kWordPlain) && word != kWordPlain)
+      return TakeKept(out.text, reinterpret_cast<const char*>(m_arenaBase) + (word & ~3u));
+    if (word != 0) return HandOut(word, out);
+  }
+  return LookupSlow(strref, out, plain);
+}
+
+bool CTalkTable::LookupSlow(uint32_t strref, vortan::TalkEntry& out, int plain) {
   // Every way out sets the text; a text is written into the caller's buffer
   // when it is private and large enough, so repeated look-ups into one entry
   // allocate nothing. A kept text the caller still holds from an earlier
   // look-up needs no release: it is let go without reading its record.
-  LetGoOfKept(out.text);
-  // Field by field: a whole new record built on the stack and copied over
-  // would be read back before its stores have settled.
-  out.sound.resRef = CResRef();
-  out.sound.pitchVariance = 0;
-  out.sound.volumeVariance = 0;
+  if (InArena(out.text.GetString())) out.text.ReplaceSharedChars(EmptyChars());
   if (strref == 0 || strref == 0xFFFFFFFFu) {
     out.text.Empty();
     return true;
@@ -499,16 +602,7 @@ bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
   const bool decorate = m_bStrrefOn && plain == 0;
   // While strrefs show (decorated texts, "NOTEXT"), the walk below.
   if (slot && !m_bStrrefOn) {
-    if (const uint32_t word = slot->load(std::memory_order_acquire)) {
-      // A plain text, the most common entry, is handed out right here.
-      if ((word & kWordPlain) && word != kWordPlain) {
-        if (out.text.IsSoleOwner()) SpareBuffer().Swap(out.text);
-        out.text.AssignSharedChars(reinterpret_cast<const char*>(SharedArena().base) + (word & ~3u));
-        return true;
-      }
-      HandOut(word, out);
-      return true;
-    }
+    if (const uint32_t word = slot->load(std::memory_order_acquire)) return HandOut(word, out);
   }
   const CMappedFile* file = SelectedFile();
   if (file == nullptr) {
@@ -580,13 +674,36 @@ void CTalkTable::SetText(CString& text, const char* bytes, size_t n) {
   std::memcpy(text.GetBufferSetLength(int(n)), bytes, n);
 }
 
+namespace {
+
+// The value of a token piece whose bytes after its word start at `bytes`,
+// in the prepared form (`names` null: the hash and the name in place) or
+// the kept one (the offset of the name's record from `names`); `step` is
+// what the piece takes after its word.
+inline const CString* TokenValue(const CMapStringToString& tokens, const char* bytes, size_t length,
+                                 const char* names, size_t& step) {
+  uint32_t hash = 0;
+  if (names == nullptr) {
+    std::memcpy(&hash, bytes, 4);
+    step = 4 + length + 1;
+    return tokens.PLookup(bytes + 4, hash);
+  }
+  uint32_t at = 0;
+  std::memcpy(&at, bytes, 4);
+  std::memcpy(&hash, names + at, 4);
+  step = 4;
+  return tokens.PLookup(names + at + 4, hash);
+}
+
+}  // namespace
+
 void CTalkTable::ExpandInto(CString& text, const char* s, size_t n) const {
   thread_local std::string prepared;
   Prepare(s, n, prepared);
-  ExpandPrepared(text, prepared.data(), prepared.size());
+  ExpandPrepared(text, prepared.data(), prepared.size(), nullptr);
 }
 
-void CTalkTable::ExpandPrepared(CString& text, const char* p, size_t n) const {
+void CTalkTable::ExpandPrepared(CString& text, const char* p, size_t n, const char* names) const {
   // The pieces are found first (each token's value looked up once), then
   // copied into one buffer of their total length: the caller's own when it
   // is private and large enough, else the buffer a plain text displaced
@@ -606,11 +723,10 @@ void CTalkTable::ExpandPrepared(CString& text, const char* p, size_t n) const {
     const char* bytes = p + i + 4;
     Piece piece{bytes, length};
     if (word & 1) {
-      uint32_t hash = 0;
-      std::memcpy(&hash, bytes, 4);
-      const CString* value = m_tokens.PLookup(bytes + 4, hash);
+      size_t step = 0;
+      const CString* value = TokenValue(m_tokens, bytes, length, names, step);
       piece = value ? Piece{value->GetString(), size_t(value->GetLength())} : Piece{nullptr, 0};
-      i += 8 + length + 1;
+      i += 4 + step;
     } else {
       i += 4 + length;
     }
@@ -623,7 +739,7 @@ void CTalkTable::ExpandPrepared(CString& text, const char* p, size_t n) const {
     total += piece.length;
   }
   if (many || total > size_t(INT32_MAX) / 2) {
-    ExpandPreparedLong(text, p, n);
+    ExpandPreparedLong(text, p, n, names);
     return;
   }
   // Line ends at the end are dropped.
@@ -647,7 +763,7 @@ void CTalkTable::ExpandPrepared(CString& text, const char* p, size_t n) const {
   }
 }
 
-void CTalkTable::ExpandPreparedLong(CString& text, const char* p, size_t n) const {
+void CTalkTable::ExpandPreparedLong(CString& text, const char* p, size_t n, const char* names) const {
   // One buffer per thread takes every expansion, so it grows once.
   thread_local std::string out;
   out.clear();
@@ -657,11 +773,10 @@ void CTalkTable::ExpandPreparedLong(CString& text, const char* p, size_t n) cons
     const size_t length = word >> 1;
     const char* bytes = p + i + 4;
     if (word & 1) {
-      uint32_t hash = 0;
-      std::memcpy(&hash, bytes, 4);
-      if (const CString* value = m_tokens.PLookup(bytes + 4, hash))
+      size_t step = 0;
+      if (const CString* value = TokenValue(m_tokens, bytes, length, names, step))
         out.append(value->GetString(), size_t(value->GetLength()));
-      i += 8 + length + 1;
+      i += 4 + step;
     } else {
       out.append(bytes, length);
       i += 4 + length;
@@ -741,6 +856,7 @@ void CTalkTable::ReadOverrideStrings() {
     lua_setglobal(m_pLua, kOverrideTable);
   }
   m_bOverridesLoaded = 1;
+  UpdateQuickSlots();
 
   CResource* table = dimmFindResource(CResRef("default"), kOverrideTableType, false);
   const uint8_t* data = table ? table->GetData() : nullptr;

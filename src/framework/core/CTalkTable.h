@@ -55,7 +55,10 @@ class CTalkTable {
   // without one there are no override strings.
   void SetLuaState(lua_State* L) { m_pLua = L; }
   // "Program Options"/"Strref On": decorate texts with their strref.
-  void SetStrrefOn(bool on) { m_bStrrefOn = on; }
+  void SetStrrefOn(bool on) {
+    m_bStrrefOn = on;
+    UpdateQuickSlots();
+  }
 
   // The start-up opening: the engine strings from "ENGINEST", then
   // "install:/dialog.tlk" and "install:/dialogf.tlk".
@@ -85,7 +88,10 @@ class CTalkTable {
   uint32_t CopyOverrideTable(uint8_t* buffer, uint32_t maximum);
 
   // 0 selects the main file, 1 the alternate.
-  void SetSelectedFile(uint8_t index) { m_nSelectedFile = index; }
+  void SetSelectedFile(uint8_t index) {
+    m_nSelectedFile = index;
+    UpdateQuickSlots();
+  }
   uint8_t GetSelectedFile() const { return m_nSelectedFile; }
   bool OverridesLoaded() const { return m_bOverridesLoaded != 0; }
   int32_t GetNextOverride() const { return m_nNextOverride; }
@@ -110,15 +116,32 @@ class CTalkTable {
   // Makes the entry ready from its record; false when no record memory is
   // left (the caller then works from the file's bytes).
   static bool FillEntry(std::atomic<uint32_t>& slot, const vortan::TlkRecord& entry);
-  // The text and sound of a ready entry.
-  void HandOut(uint32_t word, vortan::TalkEntry& out) const;
+  // The text and sound of a ready entry. These and TakeKeptSlow return
+  // true, so a look-up returns what they return: its every call is then a
+  // jump that needs no registers saved.
+  bool HandOut(uint32_t word, vortan::TalkEntry& out) const;
+  // Everything Lookup does that a ready plain entry does not need.
+  bool LookupSlow(uint32_t strref, vortan::TalkEntry& out, int plain);
+  // `text` takes the kept characters `chars` (a plain text's record): a
+  // kept text it holds from an earlier look-up is let go of without reading
+  // its record (likely out of the cache by now).
+  bool TakeKept(CString& text, const char* chars) const {
+    if (!InArena(text.GetString())) return TakeKeptSlow(text, chars);
+    text.ReplaceSharedChars(chars);
+    return true;
+  }
+  static bool TakeKeptSlow(CString& text, const char* chars);
+  bool InArena(const char* p) const { return uintptr_t(p) - m_arenaBase < m_arenaBytes; }
+  // The slots a look-up may take straight from (see m_quickSlots).
+  void UpdateQuickSlots();
   // The bytes into `text`, in its own buffer when that is private and fits.
   static void SetText(CString& text, const char* bytes, size_t n);
   // The token expansion of the bytes into `text`.
   void ExpandInto(CString& text, const char* bytes, size_t n) const;
-  // A prepared form (see TextCache) completed with the token values.
-  void ExpandPrepared(CString& text, const char* prepared, size_t n) const;
-  void ExpandPreparedLong(CString& text, const char* prepared, size_t n) const;
+  // A prepared form (see TextCache) completed with the token values; with
+  // `names`, the kept form, whose token names are records from there on.
+  void ExpandPrepared(CString& text, const char* prepared, size_t n, const char* names) const;
+  void ExpandPreparedLong(CString& text, const char* prepared, size_t n, const char* names) const;
   const CMappedFile* SelectedFile() const;
   bool LuaOverride(uint32_t strref, CString* text);
 
@@ -131,6 +154,16 @@ class CTalkTable {
   uint32_t m_nFirstEngineStrref = kFirstEngineStrref;
   lua_State* m_pLua = nullptr;
   bool m_bStrrefOn = false;
+  // The selected file's slots while nothing but a slot decides a look-up
+  // (no override strings loaded, strrefs not shown), else null; with their
+  // count, so the common look-up reads the table's own words and then the
+  // slot, nothing in between.
+  std::atomic<uint32_t>* m_quickSlots = nullptr;
+  uint32_t m_nQuickSlots = 0;
+  // The range of the kept records (an empty range when it could not be
+  // reserved).
+  uintptr_t m_arenaBase = 0;
+  uintptr_t m_arenaBytes = 0;
 };
 
 // The text of a strref on the application's talk table (decorated as

@@ -254,6 +254,64 @@ TEST_F(TalkTable, KeptEntriesOfEveryKind) {
   EXPECT_EQ(std::string(Look(table, 8).sound.resRef.ToString()), "SNDC");
 }
 
+// Kept texts with tokens share their token names between entries and
+// tables: each look-up takes its own table's values as they are at that
+// moment, whatever another table holds, and a flagged text without tokens
+// gives its resolved text every time.
+TEST_F(TalkTable, KeptTokenTextsTakeTheirOwnTablesValues) {
+  const std::string longName(100, 'N');  // a name record over several cache lines
+  std::string many, manyAnn, manyBo;     // more pieces than the expansion gathers on its stack
+  for (int i = 0; i < 20; ++i) many += "<CHARNAME>,", manyAnn += "Ann,", manyBo += "Bo,";
+  Gen("tokens.tlk", {"tlk", "--entry", "1::zero", "--entry", "5::<CHARNAME> and <" + longName + ">", "--entry",
+                     "5::<CHARNAME>!", "--entry", "5::no tokens[note] here\\r\\n\\n", "--entry", "5::" + many});
+  CTalkTable other;
+  ASSERT_TRUE(table.OpenFile(0, (env / "tokens.tlk").c_str()));
+  ASSERT_TRUE(other.OpenFile(0, (env / "tokens.tlk").c_str()));
+  table.m_tokens[CString("CHARNAME")] = "Ann";
+  table.m_tokens[CString(longName.c_str())] = "Long";
+  other.m_tokens[CString("CHARNAME")] = "Bo";
+  for (int pass = 0; pass < 2; ++pass) {  // the first look-ups keep the entries, the second hand them out
+    EXPECT_EQ(Look(table, 1).text, "Ann and Long") << pass;
+    EXPECT_EQ(Look(other, 1).text, "Bo and ") << pass;
+    EXPECT_EQ(Look(table, 2).text, "Ann!") << pass;
+    EXPECT_EQ(Look(other, 2).text, "Bo!") << pass;
+    EXPECT_EQ(Look(table, 3).text, "no tokens here") << pass;
+    EXPECT_EQ(Look(table, 4).text, manyAnn) << pass;
+    EXPECT_EQ(Look(other, 4).text, manyBo) << pass;
+  }
+  // A value written in place through the map is what the next look-up shows.
+  table.m_tokens[CString("CHARNAME")].SetAt(0, 'E');
+  other.m_tokens.RemoveKey("CHARNAME");
+  other.m_tokens[CString(longName.c_str())] = "Other";
+  EXPECT_EQ(Look(table, 1).text, "Enn and Long");
+  EXPECT_EQ(Look(other, 1).text, " and Other");
+  // A caller's change to its copy of the resolved text stays its own.
+  vortan::TalkEntry entry;
+  ASSERT_TRUE(table.Lookup(3, entry));
+  entry.text.MakeUpper();
+  EXPECT_EQ(Look(table, 3).text, "no tokens here");
+  EXPECT_EQ(Look(other, 3).text, "no tokens here");
+}
+
+// Entries kept while no override strings were loaded and strrefs were not
+// shown still give way to both once they are switched on.
+TEST_F(TalkTable, KeptEntriesGiveWayToOverridesAndStrrefsSwitchedOnLater) {
+  Gen("dialog.tlk", {"tlk", "--generated", "20"});
+  ASSERT_TRUE(table.OpenFile(0, (env / "dialog.tlk").c_str()));
+  EXPECT_EQ(Look(table, 1).text, "Entry 1");
+  EXPECT_EQ(Look(table, 17).text, "Hi  17");  // no CHARNAME
+  table.ReadOverrideStrings();
+  table.SetOverrideString(1, CString("Over"));
+  EXPECT_EQ(Look(table, 1).text, "Over");
+  EXPECT_EQ(Look(table, 17).text, "Hi  17");
+  table.RemoveOverrideString(1);
+  EXPECT_EQ(Look(table, 1).text, "Entry 1");
+  table.SetStrrefOn(true);
+  EXPECT_EQ(Look(table, 1).text, "1 : Entry 1");
+  table.SetStrrefOn(false);
+  EXPECT_EQ(Look(table, 1).text, "Entry 1");
+}
+
 TEST_F(TalkTable, TokenExpansion) {
   table.m_tokens[CString("CHARNAME")] = "Ann";
   struct Case {
