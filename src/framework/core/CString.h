@@ -117,6 +117,20 @@ class CString {
     pData->data()[nLength] = '\0';
     m_pchData = pData->data();
   }
+  // SetBorrowed for a text of 1 to kBorrowedBlock bytes given to a handle
+  // that holds the empty string (a fresh one), so the handle's old record is
+  // never read: the bytes go over as one fixed-size block copy instead of a
+  // call. kBorrowedBlock bytes must be readable at `bytes` and
+  // BorrowedSize(kBorrowedBlock) bytes writable at `record`; the bytes past
+  // the text's zero byte are left as they come (the next record, or slack at
+  // the end of the owner's block, takes them).
+  static constexpr int kBorrowedBlock = 16;
+  void SetBorrowedFresh(void* record, const char* bytes, int nLength) {
+    CStringData* pData = new (record) CStringData{{kBorrowedRefs}, nLength, nLength};
+    std::memcpy(pData->data(), bytes, kBorrowedBlock);
+    pData->data()[nLength] = '\0';
+    m_pchData = pData->data();
+  }
 
   // A string whose record lives for the rest of the run in memory its maker
   // never frees (texts a table hands out again and again). Handles share it
