@@ -29,7 +29,9 @@ static_assert(sizeof(CStringData) == 12, "string header is three 32-bit words");
 // only ASCII, except the two explicit UTF-8 case operations.
 class CString {
  public:
-  CString();
+  // Inline, so that making many empty strings at once (a table's grid) is a
+  // run of stores rather than a call each.
+  CString() : m_pchData(s_emptyBuffer.header.data()) {}
   CString(const CString& src);
   // Null, an empty text and a resource-id value (below 0x10000; no string
   // table ships) give the empty string.
@@ -217,6 +219,15 @@ class CString {
   void FormatV(const char* pszFormat, va_list args);
 
  private:
+  // The one empty buffer: count -1 so it is never shared or freed, length
+  // and capacity 0, then the zero byte. Constant-built, so strings made
+  // during static construction already find it.
+  struct EmptyBuffer {
+    CStringData header;
+    char zero;
+  };
+  static EmptyBuffer s_emptyBuffer;
+  static CStringData* EmptyData();
   // A borrowed record's count: far below zero, so the counts a lock or a
   // passing keep-alive add never bring it near an owned buffer's.
   static constexpr int32_t kBorrowedRefs = INT32_MIN / 2;
