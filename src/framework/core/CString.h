@@ -29,8 +29,8 @@ static_assert(sizeof(CStringData) == 12, "string header is three 32-bit words");
 // only ASCII, except the two explicit UTF-8 case operations.
 class CString {
  public:
-  // Inline, so that making many empty strings at once (a table's grid) is a
-  // run of stores rather than a call each.
+  // The empty string. Inline, so that making many empty strings at once (a
+  // table's grid of cells) is a run of stores rather than a call each.
   CString() : m_pchData(s_emptyBuffer.header.data()) {}
   CString(const CString& src);
   // Null, an empty text and a resource-id value (below 0x10000; no string
