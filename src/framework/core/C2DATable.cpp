@@ -1,6 +1,8 @@
 // Reading of 2DA text into a C2DATable and its look-ups.
 #include "framework/core/C2DATable.h"
 
+#include <emmintrin.h>
+
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -29,6 +31,78 @@ std::string_view CutLine(std::string_view& text) {
   std::string_view line = text.substr(0, lf);
   text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
   return line;
+}
+
+// A word of the grid ends at a blank or a line end.
+constexpr bool Separates(unsigned char c) { return (c == ' ') | (c == '\t') | (c == '\r') | (c == '\n'); }
+
+// The separator bytes of 16 (all bits of a byte set where it separates),
+// and in `eol` those that end a line.
+inline __m128i SeparatorBytes(__m128i v, __m128i& eol) {
+  eol = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+  return _mm_or_si128(eol, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+}
+
+struct WordCounts {
+  size_t rows = 0;   // words right after a line end or at the start
+  size_t words = 0;  // words right after any separator or at the start
+};
+
+// Counts where words begin: a byte that does not separate, after one that
+// does (or at the start of the text, which counts as after a line end).
+// Sixteen bytes a step with SSE2, which every x86-64 processor has: each
+// byte's class against its predecessor's (the vector shifted by one byte, the
+// previous step's last byte shifted in), the starts summed in byte counters
+// that are folded into the totals before they can wrap.
+WordCounts CountRowsAndWords(const unsigned char* u, size_t size) {
+  WordCounts n;
+  size_t i = 0;
+  // The class of the byte before position i, as the top byte of a vector.
+  __m128i lastSep = _mm_set1_epi8(-1), lastEol = _mm_set1_epi8(-1);
+  while (size - i >= 16) {
+    const size_t steps = (size - i) / 16 < 255 ? (size - i) / 16 : 255;
+    const size_t batchEnd = i + 16 * steps;
+    __m128i rowStarts = _mm_setzero_si128(), wordStarts = _mm_setzero_si128();
+    for (; i < batchEnd; i += 16) {
+      __m128i eol;
+      const __m128i sep = SeparatorBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i)), eol);
+      const __m128i afterSep = _mm_or_si128(_mm_slli_si128(sep, 1), _mm_srli_si128(lastSep, 15));
+      const __m128i afterEol = _mm_or_si128(_mm_slli_si128(eol, 1), _mm_srli_si128(lastEol, 15));
+      // A start byte is -1, so subtracting counts it.
+      wordStarts = _mm_sub_epi8(wordStarts, _mm_andnot_si128(sep, afterSep));
+      rowStarts = _mm_sub_epi8(rowStarts, _mm_andnot_si128(sep, afterEol));
+      lastSep = sep;
+      lastEol = eol;
+    }
+    const __m128i w = _mm_sad_epu8(wordStarts, _mm_setzero_si128());
+    const __m128i r = _mm_sad_epu8(rowStarts, _mm_setzero_si128());
+    n.words += size_t(_mm_cvtsi128_si64(w)) + size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(w, w)));
+    n.rows += size_t(_mm_cvtsi128_si64(r)) + size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(r, r)));
+  }
+  bool afterSep = i == 0 || Separates(u[i - 1]);
+  bool afterEol = i == 0 || u[i - 1] == '\r' || u[i - 1] == '\n';
+  for (; i < size; ++i) {
+    const unsigned char c = u[i];
+    const bool word = !Separates(c);
+    n.words += afterSep & word;
+    n.rows += afterEol & word;
+    afterSep = !word;
+    afterEol = c == '\r' || c == '\n';
+  }
+  return n;
+}
+
+// The end of the word that begins at q: its first separator, or stop. Words
+// are short and of every length, so a byte loop would mispredict its exit
+// once a word; sixteen bytes are classed at once where they can be read.
+inline const char* WordEnd(const char* q, const char* stop) {
+  for (; stop - q >= 16; q += 16) {
+    __m128i eol;
+    const __m128i sep = SeparatorBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), eol);
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(sep))) return q + __builtin_ctz(mask);
+  }
+  while (q < stop && !Separates(static_cast<unsigned char>(*q))) ++q;
+  return q;
 }
 
 }  // namespace
@@ -153,29 +227,8 @@ void C2DATable::LoadText(std::string_view text) {
   // One counting pass first: the rows exactly (a line that begins with
   // neither a blank nor a line end) and the words at most, so the cells and
   // their one block are allocated once and filled by the one tokenizing pass.
-  size_t rows = 0, words = 0;
-  auto separates = [](char c) { return (c == ' ') | (c == '\t') | (c == '\r') | (c == '\n'); };
-  if (size) {
-    rows = words = !separates(all[0]);
-    // Each byte against the one before it, so the loop has no carried state
-    // and runs many bytes a step; 32-bit sums over bounded stretches.
-    const auto* u = reinterpret_cast<const unsigned char*>(all);
-    for (size_t from = 1; from < size;) {
-      const size_t to = size - from > (size_t(1) << 30) ? from + (size_t(1) << 30) : size;
-      uint32_t r = 0, n = 0;
-      for (size_t i = from; i < to; ++i) {
-        const unsigned c = u[i], b = u[i - 1];
-        const unsigned word = (c != ' ') & (c != '\t') & (c != '\r') & (c != '\n');
-        const unsigned afterLine = (b == '\r') | (b == '\n');
-        const unsigned afterSep = afterLine | (b == ' ') | (b == '\t');
-        r += afterLine & word;
-        n += afterSep & word;
-      }
-      rows += r;
-      words += n;
-      from = to;
-    }
-  }
+  const WordCounts counts = CountRowsAndWords(reinterpret_cast<const unsigned char*>(all), size);
+  size_t rows = counts.rows, words = counts.words;
   const char* p = nullptr;
   const char* end = nullptr;
   auto nextWord = [&](const char*& word) {
@@ -205,18 +258,26 @@ void C2DATable::LoadText(std::string_view text) {
   m_pNamesX.resize(width);
   m_pNamesY.resize(rows);
   m_pArray.resize(width * rows);
-  // Each record takes at most its bytes and 16 (header, zero byte, padding).
+  // Each record takes at most its bytes and 16 (header, zero byte, padding);
+  // the slack at the end lets the last record be written as a whole block.
   size_t bound = 0;
   for (size_t x = 0; x < names.size() && x < width; ++x) bound += CString::BorrowedSize(int(names[x].size()));
-  bound += size + 16 * words;
+  bound += size + 16 * words + CString::BorrowedSize(CString::kBorrowedBlock);
   m_block.reset(new uint32_t[bound / 4 + 1]);
   uint32_t* at = m_block.get();
+  const char* const stop = all + size;
+  // Every handle placed is fresh (the vectors were just made), so a short
+  // word whose block of bytes lies inside the text takes the inline copy.
   auto place = [&](CString& target, const char* bytes, size_t length) {
-    target.SetBorrowed(at, bytes, int(length));
+    if (length <= size_t(CString::kBorrowedBlock) && stop - bytes >= CString::kBorrowedBlock)
+      target.SetBorrowedFresh(at, bytes, int(length));
+    else
+      target.SetBorrowed(at, bytes, int(length));
     at += CString::BorrowedSize(int(length)) / 4;
   };
   for (size_t x = 0; x < names.size() && x < width; ++x) {
-    place(m_pNamesX[x], names[x].data(), names[x].size());
+    m_pNamesX[x].SetBorrowed(at, names[x].data(), int(names[x].size()));
+    at += CString::BorrowedSize(int(names[x].size())) / 4;
     m_pNamesX[x].MakeUpper();
   }
 
@@ -224,7 +285,6 @@ void C2DATable::LoadText(std::string_view text) {
   // line that begins with a blank is not a row. One walk over the bytes cuts
   // rows and words alike.
   const char* q = all;
-  const char* const stop = all + size;
   auto eol = [](char c) { return (c == '\r') | (c == '\n'); };
   auto toLineEnd = [&] {
     while (q < stop && !eol(*q)) ++q;
@@ -239,7 +299,7 @@ void C2DATable::LoadText(std::string_view text) {
       continue;
     }
     const char* w = q;
-    while (q < stop && !separates(*q)) ++q;
+    q = WordEnd(q, stop);
     place(m_pNamesY[y], w, size_t(q - w));
     m_pNamesY[y].MakeUpper();
     CString* row = m_pArray.data() + y * width;
@@ -251,7 +311,7 @@ void C2DATable::LoadText(std::string_view text) {
         break;
       }
       w = q;
-      while (q < stop && !separates(*q)) ++q;
+      q = WordEnd(q, stop);
       place(row[x++], w, size_t(q - w));
     }
     ++y;

@@ -12,20 +12,9 @@
 #include "framework/core/Log.h"
 #include "render/font/text/TextUtf8.h"
 
-namespace {
+constinit CString::EmptyBuffer CString::s_emptyBuffer = {{{-1}, 0, 0}, 0};
 
-// The one empty buffer: count -1 so it is never shared or freed, length and
-// capacity 0, then the zero byte. Constant-built, so strings made during
-// static construction already find it.
-struct EmptyBuffer {
-  CStringData header;
-  char zero;
-};
-constinit EmptyBuffer g_emptyBuffer = {{{-1}, 0, 0}, 0};
-
-CStringData* EmptyData() { return &g_emptyBuffer.header; }
-
-}  // namespace
+CStringData* CString::EmptyData() { return &s_emptyBuffer.header; }
 
 bool CString::IsBorrowed(const CStringData* pData) {
   return pData->nRefs.load(std::memory_order_relaxed) < kBorrowedRefs / 2;
@@ -194,8 +183,6 @@ void CString::AllocCopy(CString& dest, int nCopyLen, int nCopyIndex) const {
 }
 
 // ---- construction and assignment ----
-
-CString::CString() { Init(); }
 
 CString::CString(const CString& src) {
   CStringData* pSrc = src.GetData();

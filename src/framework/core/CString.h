@@ -29,7 +29,9 @@ static_assert(sizeof(CStringData) == 12, "string header is three 32-bit words");
 // only ASCII, except the two explicit UTF-8 case operations.
 class CString {
  public:
-  CString();
+  // The empty string. Inline, so that making many empty strings at once (a
+  // table's grid of cells) is a run of stores rather than a call each.
+  CString() : m_pchData(s_emptyBuffer.header.data()) {}
   CString(const CString& src);
   // Null, an empty text and a resource-id value (below 0x10000; no string
   // table ships) give the empty string.
@@ -114,6 +116,20 @@ class CString {
     }
     CStringData* pData = new (record) CStringData{{kBorrowedRefs}, nLength, nLength};
     std::memcpy(pData->data(), bytes, size_t(nLength));
+    pData->data()[nLength] = '\0';
+    m_pchData = pData->data();
+  }
+  // SetBorrowed for a text of 1 to kBorrowedBlock bytes given to a handle
+  // that holds the empty string (a fresh one), so the handle's old record is
+  // never read: the bytes go over as one fixed-size block copy instead of a
+  // call. kBorrowedBlock bytes must be readable at `bytes` and
+  // BorrowedSize(kBorrowedBlock) bytes writable at `record`; the bytes past
+  // the text's zero byte are left as they come (the next record, or slack at
+  // the end of the owner's block, takes them).
+  static constexpr int kBorrowedBlock = 16;
+  void SetBorrowedFresh(void* record, const char* bytes, int nLength) {
+    CStringData* pData = new (record) CStringData{{kBorrowedRefs}, nLength, nLength};
+    std::memcpy(pData->data(), bytes, kBorrowedBlock);
     pData->data()[nLength] = '\0';
     m_pchData = pData->data();
   }
@@ -203,6 +219,15 @@ class CString {
   void FormatV(const char* pszFormat, va_list args);
 
  private:
+  // The one empty buffer: count -1 so it is never shared or freed, length
+  // and capacity 0, then the zero byte. Constant-built, so strings made
+  // during static construction already find it.
+  struct EmptyBuffer {
+    CStringData header;
+    char zero;
+  };
+  static EmptyBuffer s_emptyBuffer;
+  static CStringData* EmptyData();
   // A borrowed record's count: far below zero, so the counts a lock or a
   // passing keep-alive add never bring it near an owned buffer's.
   static constexpr int32_t kBorrowedRefs = INT32_MIN / 2;

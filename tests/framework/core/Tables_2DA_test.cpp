@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "framework/core/C2DATable.h"
 #include "framework/resources/CResource.h"
@@ -196,4 +197,44 @@ TEST(Tables2DA, CellsOutliveTheirTableOnlyAsCopies) {
   EXPECT_EQ(std::string(moved.GetAt(CPoint(0, 1))), "Three");
   moved.LoadText("2DA\n0\nA\nR1 again\n");
   EXPECT_EQ(std::string(moved.GetAt(CPoint(0, 0))), "again");
+}
+
+// Words of every length from 1 to 40 bytes after every kind of separator,
+// so that words end before, at and past each 16 bytes the reader classes at
+// once, and the text's last word ends where the text does. The text is over
+// 4 KB, longer than one stretch of the row and word counts.
+TEST(Tables2DA, WordsOfEveryLengthAtEveryOffset) {
+  const char* const gaps[] = {" ", "\t", " \t  ", "\t\t"};
+  const char* const ends[] = {"\n", "\r\n", "\r", "\n\n", "\n \tnot a row x\n"};
+  for (int lead = 0; lead < 16; ++lead) {
+    std::string text = "2DA V1.0\n0\nA B C\n" + std::string(size_t(lead), '\n');
+    std::vector<std::vector<std::string>> want;
+    for (int y = 0; y < 70; ++y) {
+      std::vector<std::string>& row = want.emplace_back();
+      text += "row" + std::to_string(y);
+      // Up to five words: four columns (the last one unnamed) and one too many.
+      const int count = 1 + (y + lead) % 5;
+      for (int x = 0; x < count; ++x) {
+        std::string word(size_t((y * 5 + x * 3 + lead) % 40 + 1), char('a' + x));
+        word[0] = char('0' + y % 10);
+        text += gaps[(y + x) % 4];
+        text += word;
+        if (x < 4) row.push_back(word);
+      }
+      if (y < 69) text += ends[y % 5];
+    }
+    C2DATable t;
+    t.LoadText(text);
+    ASSERT_EQ(t.m_nSizeX, 4);
+    ASSERT_EQ(t.m_nSizeY, 70);
+    for (int y = 0; y < 70; ++y) {
+      EXPECT_EQ(std::string(t.m_pNamesY[size_t(y)]), "ROW" + std::to_string(y));
+      for (int x = 0; x < 4; ++x) {
+        const std::string cell(t.GetAt(CPoint(x, y)));
+        EXPECT_EQ(cell, size_t(x) < want[size_t(y)].size() ? want[size_t(y)][size_t(x)] : "")
+            << "lead " << lead << " cell " << x << "," << y;
+        EXPECT_EQ(size_t(t.GetAt(CPoint(x, y)).GetLength()), cell.size());
+      }
+    }
+  }
 }
