@@ -88,6 +88,36 @@ class ListCore {
     m_pNodeTail = node;
     return Pos(node);
   }
+  // Appends count elements, valueAt(0) .. valueAt(count - 1) in that order,
+  // as count AddTail calls would. Nodes already at hand (freed ones, then
+  // the newest block's untouched ones) are taken first, as AddTail takes
+  // them; the rest come from one new block of exactly their number, linked
+  // in one pass, so a caller that knows how many it adds pays one heap call
+  // and none of the per-node checks. A count of 0 or less adds nothing.
+  template <typename ValueAt>
+  void AddTailValues(int count, ValueAt valueAt) {
+    int i = 0;
+    for (; i < count && (m_pNodeFree || m_nFreshLeft > 0); ++i) AddTail(valueAt(i));
+    if (i >= count) return;
+    const int rest = count - i;
+    CPlex* block = CPlex::Create(m_pBlocks, size_t(rest), sizeof(CNode));
+    CNode* nodes = static_cast<CNode*>(block->data());
+    CNode* prev = m_pNodeTail;
+    for (int k = 0; k < rest; ++k) {
+      CNode* node = nodes + k;
+      node->pPrev = prev;
+      node->pNext = node + 1;
+      new (&node->data) T(valueAt(i + k));
+      prev = node;
+    }
+    nodes[rest - 1].pNext = nullptr;
+    if (m_pNodeTail)
+      m_pNodeTail->pNext = nodes;
+    else
+      m_pNodeHead = nodes;
+    m_pNodeTail = nodes + rest - 1;
+    m_nCount += rest;
+  }
   // The counts are taken first, so a list may be added to itself.
   void AddHeadList(const ListCore& other) {
     CNode* node = other.m_pNodeTail;
@@ -168,11 +198,18 @@ class ListCore {
     if (m_pBlocks) m_pBlocks->FreeDataChain();
     m_pBlocks = nullptr;
   }
-  // The node at index i from the head; null outside 0 .. count - 1.
+  // The node at index i from the head; null outside 0 .. count - 1. The
+  // walk starts from the nearer end.
   POSITION FindIndex(int i) const {
     if (i < 0 || i >= m_nCount) return nullptr;
-    CNode* node = m_pNodeHead;
-    while (i-- > 0) node = node->pNext;
+    CNode* node;
+    if (i <= (m_nCount - 1) / 2) {
+      node = m_pNodeHead;
+      while (i-- > 0) node = node->pNext;
+    } else {
+      node = m_pNodeTail;
+      for (int back = m_nCount - 1 - i; back > 0; --back) node = node->pPrev;
+    }
     return Pos(node);
   }
 

@@ -98,6 +98,70 @@ TEST(CPtrList, AddListKeepsTheOtherListsOrderAndMayAddItself) {
   EXPECT_EQ(Items(b), (V{8, 9, 8, 9, 8, 9, 8, 9}));
 }
 
+TEST(CPtrList, AddTailValuesAppendsInOrderAfterTheNodesAtHand) {
+  auto value = [](int i) -> void* { return P(100 + i); };
+  CPtrList list;  // 10 nodes per block
+  list.AddTailValues(0, value);
+  list.AddTailValues(-3, value);
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(list.GetBlockCount(), 0);
+
+  // Into an empty list: one block of exactly the count.
+  list.AddTailValues(25, value);
+  EXPECT_EQ(list.GetCount(), 25);
+  EXPECT_EQ(list.GetBlockCount(), 1);
+  V expected;
+  for (int i = 0; i < 25; ++i) expected.push_back(100 + i);
+  EXPECT_EQ(Items(list), expected);
+  // The backward links and the ends hold as well.
+  V backward;
+  for (POSITION pos = list.GetTailPosition(); pos;) backward.push_back(reinterpret_cast<intptr_t>(list.GetPrev(pos)));
+  EXPECT_EQ(V(backward.rbegin(), backward.rend()), expected);
+  EXPECT_EQ(list.GetHead(), P(100));
+  EXPECT_EQ(list.GetTail(), P(124));
+
+  // Behind existing nodes: freed nodes and the rest of the newest block go
+  // first (five at hand here, so no new block), then one new block.
+  CPtrList mixed;
+  mixed.AddTail(P(1));
+  for (int i = 0; i < 5; ++i) mixed.AddTail(P(2));
+  mixed.AddTail(P(3));  // 7 of 10 nodes handed out
+  mixed.RemoveAt(mixed.Find(P(2)));
+  mixed.RemoveAt(mixed.Find(P(2)));
+  mixed.AddTailValues(5, value);
+  EXPECT_EQ(mixed.GetBlockCount(), 1);
+  mixed.AddTailValues(2, [](int i) -> void* { return P(200 + i); });
+  EXPECT_EQ(mixed.GetBlockCount(), 2);
+  EXPECT_EQ(Items(mixed), (V{1, 2, 2, 2, 3, 100, 101, 102, 103, 104, 200, 201}));
+
+  // The appended nodes take part in later changes like any others.
+  list.InsertAfter(list.FindIndex(3), P(7));
+  list.RemoveAt(list.FindIndex(0));
+  list.RemoveTail();
+  list.AddTail(P(8));
+  EXPECT_EQ(list.GetCount(), 25);
+  EXPECT_EQ(list.GetAt(list.FindIndex(2)), P(103));
+  EXPECT_EQ(list.GetAt(list.FindIndex(3)), P(7));
+  EXPECT_EQ(list.GetAt(list.FindIndex(23)), P(123));
+  EXPECT_EQ(list.GetTail(), P(8));
+  while (!list.IsEmpty()) list.RemoveHead();
+  EXPECT_EQ(list.GetBlockCount(), 0);
+}
+
+TEST(CPtrList, FindIndexAgreesWithAWalkFromTheHead) {
+  for (int n : {1, 2, 5, 8}) {
+    CPtrList list;
+    for (int i = 0; i < n; ++i) list.AddTail(P(i));
+    int i = 0;
+    for (POSITION pos = list.GetHeadPosition(); pos; ++i) {
+      POSITION here = pos;
+      list.GetNext(pos);
+      EXPECT_EQ(list.FindIndex(i), here) << n << " " << i;
+    }
+    EXPECT_EQ(list.FindIndex(n), nullptr);
+  }
+}
+
 TEST(CStringList, OwnsItsStrings) {
   CStringList list;
   CString shared("shared");
