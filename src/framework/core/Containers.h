@@ -88,36 +88,6 @@ class ListCore {
     m_pNodeTail = node;
     return Pos(node);
   }
-  // Appends count elements, valueAt(0) .. valueAt(count - 1) in that order,
-  // as count AddTail calls would. Nodes already at hand (freed ones, then
-  // the newest block's untouched ones) are taken first, as AddTail takes
-  // them; the rest come from one new block of exactly their number, linked
-  // in one pass, so a caller that knows how many it adds pays one heap call
-  // and none of the per-node checks. A count of 0 or less adds nothing.
-  template <typename ValueAt>
-  void AddTailValues(int count, ValueAt valueAt) {
-    int i = 0;
-    for (; i < count && (m_pNodeFree || m_nFreshLeft > 0); ++i) AddTail(valueAt(i));
-    if (i >= count) return;
-    const int rest = count - i;
-    CPlex* block = CPlex::Create(m_pBlocks, size_t(rest), sizeof(CNode));
-    CNode* nodes = static_cast<CNode*>(block->data());
-    CNode* prev = m_pNodeTail;
-    for (int k = 0; k < rest; ++k) {
-      CNode* node = nodes + k;
-      node->pPrev = prev;
-      node->pNext = node + 1;
-      new (&node->data) T(valueAt(i + k));
-      prev = node;
-    }
-    nodes[rest - 1].pNext = nullptr;
-    if (m_pNodeTail)
-      m_pNodeTail->pNext = nodes;
-    else
-      m_pNodeHead = nodes;
-    m_pNodeTail = nodes + rest - 1;
-    m_nCount += rest;
-  }
   // The counts are taken first, so a list may be added to itself.
   void AddHeadList(const ListCore& other) {
     CNode* node = other.m_pNodeTail;
@@ -221,6 +191,27 @@ class ListCore {
   }
 
  protected:
+  // A node at hand for the next addition: a freed one or one of the newest
+  // block's untouched ones.
+  bool HasNodeAtHand() const { return m_pNodeFree || m_nFreshLeft > 0; }
+  // A new block of exactly n nodes (n > 0), outside the list until
+  // SpliceTail takes it.
+  CNode* NewNodeBlock(int n) {
+    return static_cast<CNode*>(CPlex::Create(m_pBlocks, size_t(n), sizeof(CNode))->data());
+  }
+  // Appends the n nodes of a block whose data is set and whose inner links
+  // run from nodes[0] to nodes[n - 1] in order; the outer two links are set
+  // here.
+  void SpliceTail(CNode* nodes, int n) {
+    nodes[0].pPrev = m_pNodeTail;
+    nodes[n - 1].pNext = nullptr;
+    if (m_pNodeTail)
+      m_pNodeTail->pNext = nodes;
+    else
+      m_pNodeHead = nodes;
+    m_pNodeTail = nodes + (n - 1);
+    m_nCount += n;
+  }
   static CNode* Node(POSITION pos) { return reinterpret_cast<CNode*>(pos); }
   static POSITION Pos(CNode* node) { return reinterpret_cast<POSITION>(node); }
   CNode* HeadNode() const { return m_pNodeHead; }
@@ -278,6 +269,13 @@ class CPtrList : public vortan::detail::ListCore<void*> {
   // The first node holding exactly p after startAfter (from the head when
   // startAfter is null); null when there is none.
   POSITION Find(void* p, POSITION startAfter = nullptr) const;
+
+  // Appends pointers to the count elements of elementSize bytes each from
+  // first on, in order, as count AddTail calls would. Nodes at hand (freed
+  // ones, then the newest block's untouched ones) are taken first, as
+  // AddTail takes them; the rest come from one new block of exactly their
+  // number, written in one pass. A count of 0 or less adds nothing.
+  void AddTailElements(void* first, size_t elementSize, int count);
 };
 
 // The same list holding strings, which it owns.

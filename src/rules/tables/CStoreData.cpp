@@ -182,7 +182,7 @@ void CStoreData::Load(const CResRef& name) {
       // out in one pass. The file's size bounds the count (28 bytes an
       // entry) far below what the list counts.
       const int count = int(std::min<uint32_t>(saleCount, uint32_t(INT32_MAX)));
-      m_sales.AddTailValues(count, [block](int i) -> void* { return block + i; });
+      m_sales.AddTailElements(block, sizeof(StoreSaleEntry), count);
       m_loadedRun = count;
     }
     m_boughtTypes.resize(word(kTypesCount));
