@@ -1,7 +1,9 @@
 // Fuzzes a store file: load, the stock and price questions, write-back and a reload that must give the same image.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
@@ -29,6 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.RemoveEmptyEntries();
   store.Write();
   std::vector<uint8_t> image = store.BuildImage();
+  // The written sale entries are the list's, in list order (the ends of a
+  // long list, so that a large input stays quick); in memory they have the
+  // file's layout on a little-endian machine.
+  const int32_t sales = std::endian::native == std::endian::little ? store.GetSaleCount() : 0;
+  for (int32_t i = 0; i < sales; ++i) {
+    if (i == 256 && sales > 512) i = sales - 256;
+    const StoreSaleEntry* e = store.GetSaleEntry(i);
+    if (!e || std::memcmp(image.data() + CStoreData::kHeaderSize + size_t(i) * StoreSaleEntry::kSize, e,
+                          StoreSaleEntry::kSize) != 0)
+      std::abort();
+  }
   CStoreData again(CResRef("FUZZ"));
   if (again.BuildImage() != image) std::abort();
   dimmShutdownResources();

@@ -168,11 +168,18 @@ class ListCore {
     if (m_pBlocks) m_pBlocks->FreeDataChain();
     m_pBlocks = nullptr;
   }
-  // The node at index i from the head; null outside 0 .. count - 1.
+  // The node at index i from the head; null outside 0 .. count - 1. The
+  // walk starts from the nearer end.
   POSITION FindIndex(int i) const {
     if (i < 0 || i >= m_nCount) return nullptr;
-    CNode* node = m_pNodeHead;
-    while (i-- > 0) node = node->pNext;
+    CNode* node;
+    if (i <= (m_nCount - 1) / 2) {
+      node = m_pNodeHead;
+      while (i-- > 0) node = node->pNext;
+    } else {
+      node = m_pNodeTail;
+      for (int back = m_nCount - 1 - i; back > 0; --back) node = node->pPrev;
+    }
     return Pos(node);
   }
 
@@ -184,6 +191,27 @@ class ListCore {
   }
 
  protected:
+  // A node at hand for the next addition: a freed one or one of the newest
+  // block's untouched ones.
+  bool HasNodeAtHand() const { return m_pNodeFree || m_nFreshLeft > 0; }
+  // A new block of exactly n nodes (n > 0), outside the list until
+  // SpliceTail takes it.
+  CNode* NewNodeBlock(int n) {
+    return static_cast<CNode*>(CPlex::Create(m_pBlocks, size_t(n), sizeof(CNode))->data());
+  }
+  // Appends the n nodes of a block whose data is set and whose inner links
+  // run from nodes[0] to nodes[n - 1] in order; the outer two links are set
+  // here.
+  void SpliceTail(CNode* nodes, int n) {
+    nodes[0].pPrev = m_pNodeTail;
+    nodes[n - 1].pNext = nullptr;
+    if (m_pNodeTail)
+      m_pNodeTail->pNext = nodes;
+    else
+      m_pNodeHead = nodes;
+    m_pNodeTail = nodes + (n - 1);
+    m_nCount += n;
+  }
   static CNode* Node(POSITION pos) { return reinterpret_cast<CNode*>(pos); }
   static POSITION Pos(CNode* node) { return reinterpret_cast<POSITION>(node); }
   CNode* HeadNode() const { return m_pNodeHead; }
@@ -241,6 +269,13 @@ class CPtrList : public vortan::detail::ListCore<void*> {
   // The first node holding exactly p after startAfter (from the head when
   // startAfter is null); null when there is none.
   POSITION Find(void* p, POSITION startAfter = nullptr) const;
+
+  // Appends pointers to the count elements of elementSize bytes each from
+  // first on, in order, as count AddTail calls would. Nodes at hand (freed
+  // ones, then the newest block's untouched ones) are taken first, as
+  // AddTail takes them; the rest come from one new block of exactly their
+  // number, written in one pass. A count of 0 or less adds nothing.
+  void AddTailElements(void* first, size_t elementSize, int count);
 };
 
 // The same list holding strings, which it owns.

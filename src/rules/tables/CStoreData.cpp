@@ -104,6 +104,7 @@ void CStoreData::ReserveEntries(size_t count, bool zeroed) {
 
 void CStoreData::Clear() {
   m_sales.RemoveAll();
+  m_loadedRun = 0;
   m_entryBlocks.clear();
   m_freeEntries.clear();
   m_lastBlockUsed = m_lastBlockSize = 0;
@@ -177,11 +178,12 @@ void CStoreData::Load(const CResRef& name) {
       std::memcpy(m_entryBlocks.back().get(), data + word(kSalesOffset), size_t(saleCount) * StoreSaleEntry::kSize);
       m_lastBlockUsed = saleCount;
       StoreSaleEntry* block = m_entryBlocks.back().get();
-      // The list's nodes for the loaded entries come in one block too.
-      const int blockSize = m_sales.GetBlockSize();
-      if (saleCount <= uint32_t(INT32_MAX)) m_sales.SetBlockSize(int(saleCount));
-      for (uint32_t i = 0; i < saleCount; ++i) m_sales.AddTail(block + i);
-      m_sales.SetBlockSize(blockSize);
+      // The list's nodes for the loaded entries come in one block too, laid
+      // out in one pass. The file's size bounds the count (28 bytes an
+      // entry) far below what the list counts.
+      const int count = int(std::min<uint32_t>(saleCount, uint32_t(INT32_MAX)));
+      m_sales.AddTailElements(block, sizeof(StoreSaleEntry), count);
+      m_loadedRun = count;
     }
     m_boughtTypes.resize(word(kTypesCount));
     if (!m_boughtTypes.empty())
@@ -244,7 +246,10 @@ void CStoreData::LayOutImage(uint8_t* out) const {
   PutBytes(out, "V1.0", 4);
   if constexpr (kFileLayout) {
     PutBytes(out, header, sizeof header);
-    for (POSITION pos = m_sales.GetHeadPosition(); pos;)
+    // The loaded run lies in the loaded block as it lies in the file: one
+    // copy instead of a walk over its nodes; the list past it is walked.
+    if (m_loadedRun > 0) PutBytes(out, m_entryBlocks.front().get(), size_t(m_loadedRun) * StoreSaleEntry::kSize);
+    for (POSITION pos = m_sales.FindIndex(m_loadedRun); pos;)
       PutBytes(out, m_sales.GetNext(pos), StoreSaleEntry::kSize);
     if (types) PutBytes(out, m_boughtTypes.data(), 4 * size_t(types));
     if (drinks) PutBytes(out, m_drinks.data(), StoreDrink::kSize * size_t(drinks));
@@ -425,12 +430,16 @@ int32_t CStoreData::AddItem(CItemInstance& item, uint32_t mode) {
 }
 
 void CStoreData::RemoveEmptyEntries() {
+  int32_t index = 0;
   for (POSITION pos = m_sales.GetHeadPosition(); pos;) {
     POSITION here = pos;
     auto* e = static_cast<StoreSaleEntry*>(m_sales.GetNext(pos));
     if (e->count == 0 && !(e->infinite & 1)) {
       m_sales.RemoveAt(here);
       FreeEntry(e);
+      CutLoadedRun(index);
+    } else {
+      ++index;
     }
   }
 }
@@ -494,6 +503,7 @@ int32_t CStoreData::ReplaceSaleItemResRef(int32_t index, const CResRef& name) {
   e->infinite = old->infinite & 1;
   m_sales.SetAt(pos, e);
   FreeEntry(old);
+  CutLoadedRun(index);
   return 0;
 }
 

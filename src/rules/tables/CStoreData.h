@@ -115,6 +115,9 @@ class CStoreData {
   // Writes the ImageSize() bytes of BuildImage's layout at out.
   void LayOutImage(uint8_t* out) const;
   bool IsBoughtType(uint32_t type) const;
+  // The loaded run ends before the list entry at index, which is removed or
+  // replaced.
+  void CutLoadedRun(int32_t index) { m_loadedRun = std::min(m_loadedRun, index); }
   // Sale entries live in blocks that never move: one block of the loaded
   // count, further blocks for entries added later; a removed entry's place
   // is reused. A fresh entry is all zero.
@@ -132,6 +135,11 @@ class CStoreData {
   CResRef m_name;
   uint32_t m_header[kHeaderWords] = {};
   CPtrList m_sales{10};  // StoreSaleEntry pointers into m_entryBlocks, in file order
+  // The loaded run: the first m_loadedRun list entries are the first block's
+  // entries 0 .. m_loadedRun - 1 in that order (in memory the file's layout),
+  // as Load leaves them. Entries change in place and are appended without
+  // ending it; removing or replacing one of them cuts it there.
+  int32_t m_loadedRun = 0;
   std::vector<std::unique_ptr<StoreSaleEntry[], BlockDelete>> m_entryBlocks;
   std::vector<StoreSaleEntry*> m_freeEntries;
   size_t m_lastBlockUsed = 0, m_lastBlockSize = 0;

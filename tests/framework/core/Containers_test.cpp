@@ -98,6 +98,88 @@ TEST(CPtrList, AddListKeepsTheOtherListsOrderAndMayAddItself) {
   EXPECT_EQ(Items(b), (V{8, 9, 8, 9, 8, 9, 8, 9}));
 }
 
+TEST(CPtrList, AddTailElementsAppendsInOrderAfterTheNodesAtHand) {
+  struct Record {
+    char bytes[28];
+  };
+  Record records[25];
+  auto at = [&](int i) { return reinterpret_cast<intptr_t>(&records[i]); };
+  auto range = [&](int from, int to) {
+    V out;
+    for (int i = from; i < to; ++i) out.push_back(at(i));
+    return out;
+  };
+  CPtrList list;  // 10 nodes per block
+  list.AddTailElements(records, sizeof(Record), 0);
+  list.AddTailElements(records, sizeof(Record), -3);
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(list.GetBlockCount(), 0);
+
+  // Into an empty list, one block of exactly the count; odd and even
+  // counts, since nodes are laid out two at a time.
+  for (int n : {1, 2, 7, 24, 25}) {
+    CPtrList fresh;
+    fresh.AddTailElements(records, sizeof(Record), n);
+    EXPECT_EQ(fresh.GetCount(), n);
+    EXPECT_EQ(fresh.GetBlockCount(), 1);
+    EXPECT_EQ(Items(fresh), range(0, n)) << n;
+    // The backward links and the ends hold as well.
+    V backward;
+    for (POSITION pos = fresh.GetTailPosition(); pos;) backward.push_back(reinterpret_cast<intptr_t>(fresh.GetPrev(pos)));
+    EXPECT_EQ(V(backward.rbegin(), backward.rend()), range(0, n)) << n;
+    EXPECT_EQ(fresh.GetHead(), &records[0]);
+    EXPECT_EQ(fresh.GetTail(), &records[n - 1]);
+  }
+
+  // Behind existing nodes: freed nodes and the rest of the newest block go
+  // first (five at hand here, so no new block), then one new block.
+  CPtrList mixed;
+  mixed.AddTail(P(1));
+  for (int i = 0; i < 5; ++i) mixed.AddTail(P(2));
+  mixed.AddTail(P(3));  // 7 of 10 nodes handed out
+  mixed.RemoveAt(mixed.Find(P(2)));
+  mixed.RemoveAt(mixed.Find(P(2)));
+  mixed.AddTailElements(records, sizeof(Record), 5);
+  EXPECT_EQ(mixed.GetBlockCount(), 1);
+  mixed.AddTailElements(&records[5], sizeof(Record), 3);
+  EXPECT_EQ(mixed.GetBlockCount(), 2);
+  V expected = {1, 2, 2, 2, 3};
+  for (intptr_t p : range(0, 8)) expected.push_back(p);
+  EXPECT_EQ(Items(mixed), expected);
+  // The back link where the new block joins the list.
+  POSITION joint = mixed.FindIndex(10);
+  EXPECT_EQ(mixed.GetPrev(joint), &records[5]);
+  EXPECT_EQ(mixed.GetAt(joint), &records[4]);
+
+  // The appended nodes take part in later changes like any others.
+  list.AddTailElements(records, sizeof(Record), 25);
+  list.InsertAfter(list.FindIndex(3), P(7));
+  list.RemoveAt(list.FindIndex(0));
+  list.RemoveTail();
+  list.AddTail(P(8));
+  expected = range(1, 4);
+  expected.push_back(7);
+  for (intptr_t p : range(4, 24)) expected.push_back(p);
+  expected.push_back(8);
+  EXPECT_EQ(Items(list), expected);
+  while (!list.IsEmpty()) list.RemoveHead();
+  EXPECT_EQ(list.GetBlockCount(), 0);
+}
+
+TEST(CPtrList, FindIndexAgreesWithAWalkFromTheHead) {
+  for (int n : {1, 2, 5, 8}) {
+    CPtrList list;
+    for (int i = 0; i < n; ++i) list.AddTail(P(i));
+    int i = 0;
+    for (POSITION pos = list.GetHeadPosition(); pos; ++i) {
+      POSITION here = pos;
+      list.GetNext(pos);
+      EXPECT_EQ(list.FindIndex(i), here) << n << " " << i;
+    }
+    EXPECT_EQ(list.FindIndex(n), nullptr);
+  }
+}
+
 TEST(CStringList, OwnsItsStrings) {
   CStringList list;
   CString shared("shared");

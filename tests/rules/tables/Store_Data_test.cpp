@@ -96,6 +96,85 @@ TEST_F(StoreData, SurvivesTheSaveArchive) {
   EXPECT_TRUE(loaded.FromFolder());
 }
 
+void EmptyEntry(CStoreData& store, int32_t index) {
+  store.GetSaleEntry(index)->count = 0;
+  store.RemoveEmptyEntries();
+}
+
+void AppendEntry(CStoreData& store, const char* name, uint32_t count) {
+  StoreSaleEntry e;
+  std::memcpy(e.name, name, std::strlen(name));
+  e.count = count;
+  store.AppendSaleEntry(e);
+}
+
+std::vector<std::string> SaleNames(const CStoreData& store) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < store.GetSaleCount(); ++i) out.push_back(store.GetSaleItemResRef(i).ToString().GetString());
+  return out;
+}
+
+// The written sale section holds the list's entries in list order, whatever
+// changed since the load: entries changed in place, appended, replaced or
+// removed at the front, in the middle or at the end of the loaded ones.
+TEST_F(StoreData, ChangedStockIsWrittenInListOrder) {
+  std::string description = R"({"sales": [)";
+  for (int i = 0; i < 6; ++i)
+    description += std::string(i ? ", " : "") + R"({"name": "A)" + std::to_string(i) + R"(", "count": )" +
+                   std::to_string(i + 1) + R"(, "usage": [)" + std::to_string(i) + ", 2, 3]}";
+  description += R"(], "types": [4], "cures": [{"spell": "SPPR103", "price": 50}]})";
+  const Bytes file = GenerateRecord("sto", description);
+  ASSERT_FALSE(file.empty());
+
+  using Names = std::vector<std::string>;
+  struct Step {
+    const char* what;
+    void (*change)(CStoreData&);
+    Names expected;
+  };
+  // Each run starts from the loaded store and takes its steps in turn.
+  const std::vector<std::vector<Step>> runs = {
+      {{"loaded", [](CStoreData&) {}, {"A0", "A1", "A2", "A3", "A4", "A5"}},
+       {"changed in place", [](CStoreData& s) { s.GetSaleEntry(2)->count = 40; }, {"A0", "A1", "A2", "A3", "A4", "A5"}},
+       {"appended", [](CStoreData& s) { AppendEntry(s, "B0", 1); }, {"A0", "A1", "A2", "A3", "A4", "A5", "B0"}},
+       {"replaced in the middle", [](CStoreData& s) { s.ReplaceSaleItemResRef(3, CResRef("C3")); },
+        {"A0", "A1", "A2", "C3", "A4", "A5", "B0"}},
+       {"removed in the middle", [](CStoreData& s) { EmptyEntry(s, 1); }, {"A0", "A2", "C3", "A4", "A5", "B0"}},
+       {"removed at the front", [](CStoreData& s) { EmptyEntry(s, 0); }, {"A2", "C3", "A4", "A5", "B0"}}},
+      {{"appended and removed", [](CStoreData& s) { AppendEntry(s, "B0", 0), s.RemoveEmptyEntries(); },
+        {"A0", "A1", "A2", "A3", "A4", "A5"}},
+       {"last replaced", [](CStoreData& s) { s.ReplaceSaleItemResRef(5, CResRef("C5")); },
+        {"A0", "A1", "A2", "A3", "A4", "C5"}},
+       {"last removed, its place reused", [](CStoreData& s) { EmptyEntry(s, 5), AppendEntry(s, "D0", 2); },
+        {"A0", "A1", "A2", "A3", "A4", "D0"}}},
+      {{"all removed", [](CStoreData& s) { for (int32_t i = 0; i < 6; ++i) EmptyEntry(s, 0); }, {}},
+       {"appended to the emptied store", [](CStoreData& s) { AppendEntry(s, "B1", 1); }, {"B1"}}},
+  };
+  for (const auto& run : runs) {
+    AttachBytes("SHOP06", 1014, file);
+    CStoreData store(CResRef("SHOP06"));
+    for (const Step& step : run) {
+      SCOPED_TRACE(step.what);
+      step.change(store);
+      EXPECT_EQ(SaleNames(store), step.expected);
+      // The image against the entries as the list hands them out; the
+      // written resource and a reload against the image.
+      const Bytes image = store.BuildImage();
+      const int32_t count = store.GetSaleCount();
+      ASSERT_EQ(image.size(), 156u + 28u * uint32_t(count) + 4 + 12);
+      EXPECT_EQ(image[0x38] | image[0x39] << 8, count);
+      for (int32_t i = 0; i < count; ++i)
+        EXPECT_EQ(std::memcmp(image.data() + 156 + 28 * i, store.GetSaleEntry(i), 28), 0) << "entry " << i;
+      EXPECT_EQ(std::memcmp(image.data() + 156 + 28 * count, "\4\0\0\0SPPR103\0", 12), 0);
+      store.Write();
+      EXPECT_EQ(ResourceBytes("SHOP06"), image);
+      CStoreData again(CResRef("SHOP06"));
+      EXPECT_EQ(SaleNames(again), step.expected);
+      EXPECT_EQ(again.BuildImage(), image);
+    }
+  }
+}
+
 TEST_F(StoreData, CutShortAndMarkedImagesLoadEmpty) {
   Bytes file = GenerateRecord("sto", kFullStore);
   for (size_t n = 0; n < file.size(); ++n) {
