@@ -251,6 +251,10 @@ void dimmInternNameList(const std::string_view* texts, size_t count, const char*
   }
 }
 
+void dimmPrefetchInternedName(const char* text, size_t length) {
+  if (text) Pool().Prefetch(text, length);
+}
+
 void dimmUnloadResource(CResource* resource) {
   if (!resource || !resource->m_data) return;
   resource->OnUnload();

@@ -373,14 +373,22 @@ CResource* dimmFindResource(const CResRef& name, int32_t type, bool create) {
   char text[9];
   std::memcpy(text, name.GetResRef(), 8);
   text[8] = 0;
-  CResource* r = NewObject(type, dimmInternName(vortan::Upper8(text).c_str()), 0);
+  for (char& c : text) c = char(Fold(uint8_t(c)));
+  CResource* r = NewObject(type, dimmInternName(text), 0);
   if (!r) return nullptr;
   AddRow(Slot{type, key, r});
   return r;
 }
 
 void dimmPrefetchResource(const char* name, int32_t type) {
-  if (name) State().index.Prefetch(type, NameKey(name));
+  if (!name) return;
+  State().index.Prefetch(type, NameKey(name));
+  // A pair not registered yet interns its name in upper case: that name's
+  // pool slot is asked for as well.
+  char upper[8];
+  size_t n = 0;
+  for (; n < 8 && name[n]; ++n) upper[n] = char(Fold(uint8_t(name[n])));
+  dimmPrefetchInternedName(upper, n);
 }
 
 bool dimmHasResource(const char* name, int32_t type) { return Find(type, vortan::Upper8(name).c_str()) != nullptr; }

@@ -185,7 +185,8 @@ void dimmScanFolder(const char* name, const char* extension) {
       const CArchiveEntry* e = dimmGetArchiveEntry(k);
       int32_t type = typeOf(e->extension);
       if (type == 0 || !*e->name) continue;
-      Attach(dimmFindResource(CResRef(vortan::Upper8(e->name).c_str()), type, true), index, k);
+      // The name is folded to upper case by the reference itself.
+      Attach(dimmFindResource(CResRef(e->name), type, true), index, k);
     }
   }
 }
