@@ -17,6 +17,7 @@
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceTypes.h"
 #include "framework/resources/ResourceZip.h"
+#include "framework/resources/detail/ResourceBridge_local.h"
 
 namespace {
 
@@ -380,15 +381,26 @@ CResource* dimmFindResource(const CResRef& name, int32_t type, bool create) {
   return r;
 }
 
+CResource* vortan::FindResourceByName(const char* name, int32_t type) {
+  return name ? State().index.Find(type, NameKey(name)) : nullptr;
+}
+
+// dimmFindResource(CResRef(name), type, true) without building the
+// reference: the key and the upper-case name come from the text itself.
+CResource* vortan::FindOrAddResource(const char* name, int32_t type) {
+  if (!name) name = "";
+  const uint64_t key = NameKey(name);
+  if (CResource* found = State().index.Find(type, key)) return found;
+  char text[9] = {};
+  for (size_t i = 0; i < 8 && name[i]; ++i) text[i] = char(Fold(uint8_t(name[i])));
+  CResource* r = NewObject(type, dimmInternName(text), 0);
+  if (!r) return nullptr;
+  AddRow(Slot{type, key, r});
+  return r;
+}
+
 void dimmPrefetchResource(const char* name, int32_t type) {
-  if (!name) return;
-  State().index.Prefetch(type, NameKey(name));
-  // A pair not registered yet interns its name in upper case: that name's
-  // pool slot is asked for as well.
-  char upper[8];
-  size_t n = 0;
-  for (; n < 8 && name[n]; ++n) upper[n] = char(Fold(uint8_t(name[n])));
-  dimmPrefetchInternedName(upper, n);
+  if (name) State().index.Prefetch(type, NameKey(name));
 }
 
 bool dimmHasResource(const char* name, int32_t type) { return Find(type, vortan::Upper8(name).c_str()) != nullptr; }

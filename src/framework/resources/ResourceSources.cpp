@@ -162,9 +162,13 @@ void dimmScanFolder(const char* name, const char* extension) {
     int32_t first, last;
     if (!dimmFindArchiveEntryRange(archiveFolder.c_str(), name, extension, first, last)) continue;
     // Entries of one folder mostly share their extension (one interned
-    // text): its type is looked up once per change. The table slots of
-    // entries ahead are asked for early, so their misses overlap.
-    constexpr int32_t kAhead = 16;
+    // text): its type is looked up once per change. Entries ahead are
+    // prepared in two steps so that their cache misses overlap this one's
+    // work: kAhead entries ahead the table slot is asked for; kNear entries
+    // ahead that slot has arrived, and the object it names is asked for (the
+    // rescans move objects that exist), or for a pair not registered yet the
+    // name pool's slot its registration will look at.
+    constexpr int32_t kAhead = 16, kNear = 8;
     struct TypeCache {
       const char* ext = nullptr;
       int32_t type = 0;
@@ -172,21 +176,38 @@ void dimmScanFolder(const char* name, const char* extension) {
         if (e != ext) ext = e, type = dimmTypeFromExtension(e);
         return type;
       }
-    } typeOf, typeAhead;
+    } typeOf, typeAhead, typeNear;
+    const auto prepare = [&](int32_t k) {
+      const CArchiveEntry* e = dimmGetArchiveEntry(k);
+      const int32_t type = typeNear(e->extension);
+      if (type == 0 || !*e->name) return;
+      if (CResource* r = vortan::FindResourceByName(e->name, type)) {
+        __builtin_prefetch(&r->m_folderIndex);
+      } else {
+        char upper[8];
+        size_t n = 0;
+        for (; n < 8 && e->name[n]; ++n) {
+          const char c = e->name[n];
+          upper[n] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        }
+        dimmPrefetchInternedName(upper, n);
+      }
+    };
     for (int32_t k = first; k <= last && k < first + kAhead; ++k) {
       const CArchiveEntry* e = dimmGetArchiveEntry(k);
       dimmPrefetchResource(e->name, typeAhead(e->extension));
     }
+    for (int32_t k = first; k <= last && k < first + kNear; ++k) prepare(k);
     for (int32_t k = first; k <= last; ++k) {
       if (k + kAhead <= last) {
         const CArchiveEntry* ahead = dimmGetArchiveEntry(k + kAhead);
         dimmPrefetchResource(ahead->name, typeAhead(ahead->extension));
       }
+      if (k + kNear <= last) prepare(k + kNear);
       const CArchiveEntry* e = dimmGetArchiveEntry(k);
       int32_t type = typeOf(e->extension);
       if (type == 0 || !*e->name) continue;
-      // The name is folded to upper case by the reference itself.
-      Attach(dimmFindResource(CResRef(e->name), type, true), index, k);
+      Attach(vortan::FindOrAddResource(e->name, type), index, k);
     }
   }
 }

@@ -654,7 +654,9 @@ uint64_t FoldedPrefix(const char* text) {
 // answer is parallel to `texts`. Folders and extensions repeat from entry to
 // entry, so few distinct texts are compared.
 std::vector<uint32_t> TextRanks(const std::vector<const char*>& texts) {
-  std::vector<const char*> distinct(texts);
+  std::vector<const char*> distinct;
+  for (const char* t : texts)
+    if (distinct.empty() || distinct.back() != t) distinct.push_back(t);
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   std::vector<const char*> ordered(distinct);
@@ -683,55 +685,78 @@ std::vector<uint32_t> TextRanks(const std::vector<const char*>& texts) {
 
 // The table is ordered by (folder, name, extension), each case-insensitive,
 // entries that compare equal keeping their order. Comparing the texts
-// themselves made up most of the sort (a dozen comparisons per entry, each
-// a walk of two texts); each entry instead gets a key of integers that
-// orders the same way: the ranks of its folder and extension among the
+// themselves made up most of the mount's sort (a dozen comparisons per
+// entry, each a walk of two texts), so each entry gets a key of integers
+// that orders the same way: the ranks of its folder and extension among the
 // distinct folders and extensions, and its name's first eight folded bytes
-// (resource names have no more), with the names compared whole only where
-// two such prefixes tie and one of the names is longer. Its position breaks
-// the remaining ties, as a stable sort would.
+// (resource names have no more). The keys are sorted by their bytes, least
+// significant first, each pass a stable counting sort and passes whose byte
+// never varies left out; only a run of entries whose folder and name prefix
+// tie while one of the names is longer is then ordered by the whole texts.
 void dimmSortArchiveEntries() {
   auto& entries = State().entries;
-  if (entries.size() < 2) return;
   const size_t n = entries.size();
+  if (n < 2) return;
   std::vector<const char*> texts(n);
   for (size_t i = 0; i < n; ++i) texts[i] = entries[i].folder;
   const std::vector<uint32_t> folderRank = TextRanks(texts);
   for (size_t i = 0; i < n; ++i) texts[i] = entries[i].extension;
   const std::vector<uint32_t> extRank = TextRanks(texts);
-  struct Key {
-    uint32_t folder;
-    uint32_t extension;
-    uint64_t name;
-    uint32_t index;
-    bool longName;
-  };
-  std::vector<Key> keys(n);
+  std::vector<uint64_t> prefix(n);
+  std::vector<uint8_t> longName(n);
+  bool anyLong = false;
   for (size_t i = 0; i < n; ++i) {
-    const char* name = entries[i].name;
-    keys[i] = Key{folderRank[i], extRank[i], FoldedPrefix(name), uint32_t(i), std::strlen(name) > 8};
+    prefix[i] = FoldedPrefix(entries[i].name);
+    longName[i] = strnlen(entries[i].name, 9) > 8;
+    anyLong = anyLong || longName[i];
   }
-  const auto entryOrder = [&](const Key& a, const Key& b) {
-    if (a.folder != b.folder) return a.folder < b.folder;
-    if (a.name != b.name) return a.name < b.name;
-    if (a.longName || b.longName) {
-      const int c = CompareNoCase(entries[a.index].name, entries[b.index].name);
+  const auto less = [&](uint32_t a, uint32_t b) {
+    if (folderRank[a] != folderRank[b]) return folderRank[a] < folderRank[b];
+    if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
+    if (longName[a] || longName[b]) {
+      const int c = CompareNoCase(entries[a].name, entries[b].name);
       if (c != 0) return c < 0;
     }
-    return a.extension < b.extension;
+    return extRank[a] < extRank[b];
   };
   // Packers mostly write a folder's entries in order: one pass finds that.
   bool sorted = true;
-  for (size_t i = 1; i < n && sorted; ++i) sorted = !entryOrder(keys[i], keys[i - 1]);
+  for (uint32_t i = 1; i < n && sorted; ++i) sorted = !less(i, i - 1);
   if (sorted) return;
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    if (entryOrder(a, b)) return true;
-    if (entryOrder(b, a)) return false;
-    return a.index < b.index;
-  });
+
+  // Byte `b` of an entry's key: 0-3 the extension rank, 4-11 the name
+  // prefix, 12-15 the folder rank, least significant first.
+  const auto byteOf = [&](uint32_t i, int b) -> uint8_t {
+    if (b < 4) return uint8_t(extRank[i] >> (8 * b));
+    if (b < 12) return uint8_t(prefix[i] >> (8 * (b - 4)));
+    return uint8_t(folderRank[i] >> (8 * (b - 12)));
+  };
+  std::vector<uint32_t> order(n), spare(n);
+  for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  for (int b = 0; b < 16; ++b) {
+    size_t count[257] = {};
+    for (uint32_t i = 0; i < n; ++i) ++count[size_t(byteOf(i, b)) + 1];
+    if (std::find(count + 1, count + 257, n) != count + 257) continue;  // one value: the pass changes nothing
+    for (size_t v = 1; v < 257; ++v) count[v] += count[v - 1];
+    for (uint32_t i : order) spare[count[byteOf(i, b)]++] = i;
+    order.swap(spare);
+  }
+  if (anyLong) {
+    for (size_t first = 0; first < n;) {
+      size_t last = first + 1;
+      bool tieWithLong = longName[order[first]];
+      while (last < n && folderRank[order[last]] == folderRank[order[first]] &&
+             prefix[order[last]] == prefix[order[first]]) {
+        tieWithLong = tieWithLong || longName[order[last]];
+        ++last;
+      }
+      if (tieWithLong && last - first > 1) std::stable_sort(order.begin() + long(first), order.begin() + long(last), less);
+      first = last;
+    }
+  }
   std::vector<CArchiveEntry> ordered;
   ordered.reserve(n);
-  for (const Key& k : keys) ordered.push_back(entries[k.index]);
+  for (uint32_t i : order) ordered.push_back(entries[i]);
   entries.swap(ordered);
 }
 

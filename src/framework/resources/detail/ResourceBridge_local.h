@@ -44,6 +44,12 @@ bool WriteWholeFile(const char* path, const void* bytes, uint32_t size);
 // Key and BIF reader, resource table.
 bool AppendKeyFile(const uint8_t* bytes, size_t length);
 const uint8_t* ReadFromBif(CResource* resource);
+// The object registered for (name, type), the name's first 8 bytes compared
+// ignoring case; null when there is none.
+CResource* FindResourceByName(const char* name, int32_t type);
+// The same, registering a new object under the upper-case name when there is
+// none: dimmFindResource(CResRef(name), type, true) for a name that is text.
+CResource* FindOrAddResource(const char* name, int32_t type);
 void ForEachResource(int32_t type, const std::function<void(CResource*)>& visit);
 
 }  // namespace vortan
