@@ -146,6 +146,8 @@ struct TableState {
   ResourceIndex index;
   std::vector<BifRecord> bifs;
   int32_t failedBif = -1;
+  // Counts resets: an object found before one may be gone.
+  uint64_t generation = 1;
 };
 
 // Never destroyed: a static object of a program or test that shuts the
@@ -381,6 +383,8 @@ CResource* dimmFindResource(const CResRef& name, int32_t type, bool create) {
   return r;
 }
 
+uint64_t vortan::ResourceTableGeneration() { return State().generation; }
+
 CResource* vortan::FindResourceByName(const char* name, int32_t type) {
   return name ? State().index.Find(type, NameKey(name)) : nullptr;
 }
@@ -605,6 +609,7 @@ void dimmResetResourceTable() {
   s.resources.clear();
   s.sorted = true;
   s.index.Clear();
+  ++s.generation;
   for (BifRecord& b : s.bifs) {
     dimmUnmapView(b.tables);
     dimmCloseFile(b.file);

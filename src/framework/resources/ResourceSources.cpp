@@ -143,7 +143,7 @@ void dimmScanFolder(const char* name, const char* extension) {
     std::string resolved = dimmResolvedPath(folder.path);
     vortan::LogInfo("scanning:(%d) %s\n", index, resolved.c_str());
     items.clear();
-    vortan::ListFolder((resolved + "/" + name + "." + extension).c_str(), items);
+    vortan::ListResolvedFolder(resolved, resolved + "/" + name + "." + extension, items);
     for (const vortan::FolderItem& item : items) {
       if (item.isFolder) continue;
       size_t dot = item.name.rfind('.');
@@ -162,13 +162,15 @@ void dimmScanFolder(const char* name, const char* extension) {
     int32_t first, last;
     if (!dimmFindArchiveEntryRange(archiveFolder.c_str(), name, extension, first, last)) continue;
     // Entries of one folder mostly share their extension (one interned
-    // text): its type is looked up once per change. Entries ahead are
-    // prepared in two steps so that their cache misses overlap this one's
-    // work: kAhead entries ahead the table slot is asked for; kNear entries
-    // ahead that slot has arrived, and the object it names is asked for (the
-    // rescans move objects that exist), or for a pair not registered yet the
-    // name pool's slot its registration will look at.
+    // text): its type is looked up once per change. An entry a scan has
+    // registered before keeps its object (rescans skip the look-up).
+    // Entries ahead are prepared so that their cache misses overlap this
+    // one's work: kAhead entries ahead the object a known entry has, or the
+    // table slot of an unknown one, is asked for; kNear entries ahead that
+    // slot has arrived, and the object it names is asked for, or for a pair
+    // not registered yet the name pool's slot its registration will read.
     constexpr int32_t kAhead = 16, kNear = 8;
+    CResource** known = vortan::ArchiveEntryResources();
     struct TypeCache {
       const char* ext = nullptr;
       int32_t type = 0;
@@ -177,7 +179,16 @@ void dimmScanFolder(const char* name, const char* extension) {
         return type;
       }
     } typeOf, typeAhead, typeNear;
-    const auto prepare = [&](int32_t k) {
+    const auto prepareFar = [&](int32_t k) {
+      if (CResource* r = known[k]) {
+        __builtin_prefetch(&r->m_folderIndex);
+        return;
+      }
+      const CArchiveEntry* e = dimmGetArchiveEntry(k);
+      dimmPrefetchResource(e->name, typeAhead(e->extension));
+    };
+    const auto prepareNear = [&](int32_t k) {
+      if (known[k]) return;
       const CArchiveEntry* e = dimmGetArchiveEntry(k);
       const int32_t type = typeNear(e->extension);
       if (type == 0 || !*e->name) return;
@@ -193,21 +204,19 @@ void dimmScanFolder(const char* name, const char* extension) {
         dimmPrefetchInternedName(upper, n);
       }
     };
-    for (int32_t k = first; k <= last && k < first + kAhead; ++k) {
-      const CArchiveEntry* e = dimmGetArchiveEntry(k);
-      dimmPrefetchResource(e->name, typeAhead(e->extension));
-    }
-    for (int32_t k = first; k <= last && k < first + kNear; ++k) prepare(k);
+    for (int32_t k = first; k <= last && k < first + kAhead; ++k) prepareFar(k);
+    for (int32_t k = first; k <= last && k < first + kNear; ++k) prepareNear(k);
     for (int32_t k = first; k <= last; ++k) {
-      if (k + kAhead <= last) {
-        const CArchiveEntry* ahead = dimmGetArchiveEntry(k + kAhead);
-        dimmPrefetchResource(ahead->name, typeAhead(ahead->extension));
+      if (k + kAhead <= last) prepareFar(k + kAhead);
+      if (k + kNear <= last) prepareNear(k + kNear);
+      CResource* r = known[k];
+      if (!r) {
+        const CArchiveEntry* e = dimmGetArchiveEntry(k);
+        int32_t type = typeOf(e->extension);
+        if (type == 0 || !*e->name) continue;
+        r = known[k] = vortan::FindOrAddResource(e->name, type);
       }
-      if (k + kNear <= last) prepare(k + kNear);
-      const CArchiveEntry* e = dimmGetArchiveEntry(k);
-      int32_t type = typeOf(e->extension);
-      if (type == 0 || !*e->name) continue;
-      Attach(vortan::FindOrAddResource(e->name, type), index, k);
+      Attach(r, index, k);
     }
   }
 }

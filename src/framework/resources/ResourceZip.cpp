@@ -44,6 +44,10 @@ struct Archive {
 struct ZipState {
   std::vector<Archive> archives;
   std::vector<CArchiveEntry> entries;
+  // Parallel to entries: the object each was registered as, for rescans,
+  // valid while the resource table's generation is resourcesGeneration.
+  std::vector<CResource*> resources;
+  uint64_t resourcesGeneration = 0;
   std::string title;
 };
 
@@ -758,6 +762,7 @@ void dimmSortArchiveEntries() {
   ordered.reserve(n);
   for (uint32_t i : order) ordered.push_back(entries[i]);
   entries.swap(ordered);
+  State().resources.clear();
 }
 
 const CArchiveEntry* dimmFindArchiveEntry(const char* path) {
@@ -797,6 +802,16 @@ bool dimmFindArchiveEntryRange(const char* folder, const char* name, const char*
   first = int32_t(lo - entries.begin());
   last = int32_t(hi - entries.begin()) - 1;
   return true;
+}
+
+CResource** vortan::ArchiveEntryResources() {
+  ZipState& s = State();
+  const uint64_t generation = vortan::ResourceTableGeneration();
+  if (s.resourcesGeneration != generation || s.resources.size() != s.entries.size()) {
+    s.resources.assign(s.entries.size(), nullptr);
+    s.resourcesGeneration = generation;
+  }
+  return s.resources.data();
 }
 
 int32_t dimmGetArchiveEntryCount() { return int32_t(State().entries.size()); }
@@ -1001,5 +1016,6 @@ void dimmResetArchives() {
   for (Archive& a : s.archives) vortan::CloseArchiveFile(a.file);
   s.archives.clear();
   s.entries.clear();
+  s.resources.clear();
   s.title.clear();
 }
