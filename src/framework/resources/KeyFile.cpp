@@ -390,14 +390,22 @@ CResource* vortan::FindResourceByName(const char* name, int32_t type) {
 }
 
 // dimmFindResource(CResRef(name), type, true) without building the
-// reference: the key and the upper-case name come from the text itself.
-CResource* vortan::FindOrAddResource(const char* name, int32_t type) {
+// reference: the key and the upper-case name come from the text itself. An
+// interned name that is its own upper-case form is what interning that form
+// would answer, so it is taken as it is.
+CResource* vortan::FindOrAddResource(const char* name, int32_t type, bool interned) {
   if (!name) name = "";
   const uint64_t key = NameKey(name);
   if (CResource* found = State().index.Find(type, key)) return found;
   char text[9] = {};
-  for (size_t i = 0; i < 8 && name[i]; ++i) text[i] = char(Fold(uint8_t(name[i])));
-  CResource* r = NewObject(type, dimmInternName(text), 0);
+  bool same = true;
+  size_t n = 0;
+  for (; n < 8 && name[n]; ++n) {
+    text[n] = char(Fold(uint8_t(name[n])));
+    same = same && text[n] == name[n];
+  }
+  same = same && name[n] == 0;
+  CResource* r = NewObject(type, interned && same ? name : dimmInternName(text, int(n)), 0);
   if (!r) return nullptr;
   AddRow(Slot{type, key, r});
   return r;

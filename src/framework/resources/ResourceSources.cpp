@@ -197,11 +197,14 @@ void dimmScanFolder(const char* name, const char* extension) {
       } else {
         char upper[8];
         size_t n = 0;
+        bool same = true;
         for (; n < 8 && e->name[n]; ++n) {
           const char c = e->name[n];
           upper[n] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+          same = same && upper[n] == c;
         }
-        dimmPrefetchInternedName(upper, n);
+        // A name already in upper case is registered as it is.
+        if (!same || e->name[n] != 0) dimmPrefetchInternedName(upper, n);
       }
     };
     for (int32_t k = first; k <= last && k < first + kAhead; ++k) prepareFar(k);
@@ -214,7 +217,7 @@ void dimmScanFolder(const char* name, const char* extension) {
         const CArchiveEntry* e = dimmGetArchiveEntry(k);
         int32_t type = typeOf(e->extension);
         if (type == 0 || !*e->name) continue;
-        r = known[k] = vortan::FindOrAddResource(e->name, type);
+        r = known[k] = vortan::FindOrAddResource(e->name, type, true);
       }
       Attach(r, index, k);
     }

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -728,21 +729,27 @@ void dimmSortArchiveEntries() {
   for (uint32_t i = 1; i < n && sorted; ++i) sorted = !less(i, i - 1);
   if (sorted) return;
 
-  // Byte `b` of an entry's key: 0-3 the extension rank, 4-11 the name
-  // prefix, 12-15 the folder rank, least significant first.
-  const auto byteOf = [&](uint32_t i, int b) -> uint8_t {
-    if (b < 4) return uint8_t(extRank[i] >> (8 * b));
-    if (b < 12) return uint8_t(prefix[i] >> (8 * (b - 4)));
-    return uint8_t(folderRank[i] >> (8 * (b - 12)));
+  // Each entry's key as 16 bytes, least significant first: 0-3 the
+  // extension rank, 4-11 the name prefix, 12-15 the folder rank. One pass
+  // counts the values of every byte, then each byte that varies gets its
+  // stable counting pass.
+  struct Key {
+    uint64_t low, high;
+    uint8_t Byte(int b) const { return uint8_t((b < 8 ? low : high) >> (8 * (b & 7))); }
   };
+  std::vector<Key> keys(n);
+  for (size_t i = 0; i < n; ++i)
+    keys[i] = Key{uint64_t(extRank[i]) | prefix[i] << 32, prefix[i] >> 32 | uint64_t(folderRank[i]) << 32};
+  std::vector<std::array<uint32_t, 257>> counts(16);
+  for (const Key& k : keys)
+    for (int b = 0; b < 16; ++b) ++counts[size_t(b)][size_t(k.Byte(b)) + 1];
   std::vector<uint32_t> order(n), spare(n);
   for (uint32_t i = 0; i < n; ++i) order[i] = i;
   for (int b = 0; b < 16; ++b) {
-    size_t count[257] = {};
-    for (uint32_t i = 0; i < n; ++i) ++count[size_t(byteOf(i, b)) + 1];
-    if (std::find(count + 1, count + 257, n) != count + 257) continue;  // one value: the pass changes nothing
+    std::array<uint32_t, 257>& count = counts[size_t(b)];
+    if (std::find(count.begin() + 1, count.end(), uint32_t(n)) != count.end()) continue;  // one value throughout
     for (size_t v = 1; v < 257; ++v) count[v] += count[v - 1];
-    for (uint32_t i : order) spare[count[byteOf(i, b)]++] = i;
+    for (uint32_t i : order) spare[count[keys[i].Byte(b)]++] = i;
     order.swap(spare);
   }
   if (anyLong) {

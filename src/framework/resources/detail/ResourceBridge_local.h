@@ -52,7 +52,8 @@ const uint8_t* ReadFromBif(CResource* resource);
 CResource* FindResourceByName(const char* name, int32_t type);
 // The same, registering a new object under the upper-case name when there is
 // none: dimmFindResource(CResRef(name), type, true) for a name that is text.
-CResource* FindOrAddResource(const char* name, int32_t type);
+// `interned`: the name came from dimmInternName.
+CResource* FindOrAddResource(const char* name, int32_t type, bool interned = false);
 // Changes whenever the table is reset. Until then a registered object stays
 // the one found for its (name, type): registrations never replace one.
 uint64_t ResourceTableGeneration();
