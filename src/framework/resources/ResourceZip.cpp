@@ -255,10 +255,12 @@ struct MappedZip {
 // The fixed parts of the local headers, read with pread into one small
 // buffer that stays in cache, a run of nearby headers per read. Local
 // headers lie one in front of each entry's data, spread over the whole file;
-// touching them through the mapping faulted in, and later unmapped, a page
-// per header or two, which cost more than reading the whole file (measured
-// at 10,000 entries of 2 KB: mapped headers 2.9 ms, reads through this
-// buffer 1.7 ms, the file read whole into one block 3.1 ms). A read spans
+// touching them through the mapping faults in, and later unmaps, a page per
+// header or two, which costs as much as reading the whole file. Measured at
+// 10,000 entries of 2 KB with cold caches: mapped headers 2.75 ms, these
+// reads 2.66 ms, the file read whole 2.95 ms; in the whole mount and scan
+// (bench/resources2) these reads gave 1.9 times the whole-file read against
+// 2.0 through the mapping (medians of three runs). A read spans
 // the following headers while they come in file order, the gap to each is
 // small and the buffer holds them; a header far from the last is a read of
 // its own, so an archive of large entries reads little more than its
