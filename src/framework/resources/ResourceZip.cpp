@@ -653,7 +653,7 @@ uint64_t FoldedPrefix(const char* text) {
     if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
     key = key << 8 | c;
   }
-  return key << (8 * (8 - k));
+  return k == 0 ? 0 : key << (8 * (8 - k));  // an empty name: no shift by 64
 }
 
 // Ranks of the distinct texts among `texts` (interned pointers) in
