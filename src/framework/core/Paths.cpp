@@ -202,7 +202,23 @@ std::string ResolvePath(std::string_view path) {
     if (!out.empty() && out.back() != '/') out.push_back('/');
     out.append(c);
   };
-  for (size_t i = 0; i < parts.size(); ++i) {
+  // When the folder of the last component exists as written, so does every
+  // folder on the way to it, and the walk would keep each component as it
+  // is: only the last one is matched. This spares a stat per component of
+  // each missing file or folder, which start-up asks for by the dozen.
+  size_t first = 0;
+  if (parts.size() > 1) {
+    std::string folder = out;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+      folder.append(parts[i]);
+    }
+    if (Exists(folder)) {
+      out = std::move(folder);
+      first = parts.size() - 1;
+    }
+  }
+  for (size_t i = first; i < parts.size(); ++i) {
     std::string_view c = parts[i];
     std::string parent = out.empty() ? "." : out;
     size_t before = out.size();

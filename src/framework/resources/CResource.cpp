@@ -60,7 +60,7 @@ namespace {
 // so a use after free is still caught.
 class ObjectPool {
  public:
-  static constexpr size_t kStep = 16, kClasses = 64;
+  static constexpr size_t kStep = 16, kClasses = 64, kAhead = 4;
   void* Take(size_t size) {
     const size_t c = (size + kStep - 1) / kStep;
     {
@@ -68,6 +68,10 @@ class ObjectPool {
       if (!m_free[c].empty()) {
         void* p = m_free[c].back();
         m_free[c].pop_back();
+        // A mount takes thousands of blocks in a row, long out of cache by
+        // then: the block handed out a few takes from now is asked for, so
+        // its miss overlaps the work on this one.
+        if (m_free[c].size() > kAhead) __builtin_prefetch(m_free[c][m_free[c].size() - 1 - kAhead], 1);
         ASAN_UNPOISON_MEMORY_REGION(p, c * kStep);
         return p;
       }
@@ -249,6 +253,10 @@ void dimmInternNameList(const std::string_view* texts, size_t count, const char*
     if (i + kAhead < count) pool.Prefetch(texts[i + kAhead].data(), size(i + kAhead));
     out[i] = pool.Intern(texts[i].data(), size(i));
   }
+}
+
+void dimmPrefetchInternedName(const char* text, size_t length) {
+  if (text) Pool().Prefetch(text, length);
 }
 
 void dimmUnloadResource(CResource* resource) {

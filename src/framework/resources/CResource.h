@@ -74,6 +74,10 @@ const char* dimmInternName(const char* text, int length = -1);
 void dimmInternNames(const uint8_t* first, size_t stride, size_t count, int length, const char** out);
 // The same for `count` texts anywhere (each whole, up to a zero byte).
 void dimmInternNameList(const std::string_view* texts, size_t count, const char** out);
+// Starts loading what interning a text of up to 8 bytes will look at first
+// (a caller that interns names in a loop asks for those a few steps ahead,
+// so their cache misses overlap); longer texts are ignored.
+void dimmPrefetchInternedName(const char* text, size_t length);
 
 // Drops the resident data: OnUnload, then frees owned data or unmaps the
 // view; data, size and parsed are cleared. Nothing for null or non-resident.

@@ -17,6 +17,7 @@
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceTypes.h"
 #include "framework/resources/ResourceZip.h"
+#include "framework/resources/detail/ResourceBridge_local.h"
 
 namespace {
 
@@ -145,6 +146,8 @@ struct TableState {
   ResourceIndex index;
   std::vector<BifRecord> bifs;
   int32_t failedBif = -1;
+  // Counts resets: an object found before one may be gone.
+  uint64_t generation = 1;
 };
 
 // Never destroyed: a static object of a program or test that shuts the
@@ -373,7 +376,36 @@ CResource* dimmFindResource(const CResRef& name, int32_t type, bool create) {
   char text[9];
   std::memcpy(text, name.GetResRef(), 8);
   text[8] = 0;
-  CResource* r = NewObject(type, dimmInternName(vortan::Upper8(text).c_str()), 0);
+  for (char& c : text) c = char(Fold(uint8_t(c)));
+  CResource* r = NewObject(type, dimmInternName(text), 0);
+  if (!r) return nullptr;
+  AddRow(Slot{type, key, r});
+  return r;
+}
+
+uint64_t vortan::ResourceTableGeneration() { return State().generation; }
+
+CResource* vortan::FindResourceByName(const char* name, int32_t type) {
+  return name ? State().index.Find(type, NameKey(name)) : nullptr;
+}
+
+// dimmFindResource(CResRef(name), type, true) without building the
+// reference: the key and the upper-case name come from the text itself. An
+// interned name that is its own upper-case form is what interning that form
+// would answer, so it is taken as it is.
+CResource* vortan::FindOrAddResource(const char* name, int32_t type, bool interned) {
+  if (!name) name = "";
+  const uint64_t key = NameKey(name);
+  if (CResource* found = State().index.Find(type, key)) return found;
+  char text[9] = {};
+  bool same = true;
+  size_t n = 0;
+  for (; n < 8 && name[n]; ++n) {
+    text[n] = char(Fold(uint8_t(name[n])));
+    same = same && text[n] == name[n];
+  }
+  same = same && name[n] == 0;
+  CResource* r = NewObject(type, interned && same ? name : dimmInternName(text, int(n)), 0);
   if (!r) return nullptr;
   AddRow(Slot{type, key, r});
   return r;
@@ -585,6 +617,7 @@ void dimmResetResourceTable() {
   s.resources.clear();
   s.sorted = true;
   s.index.Clear();
+  ++s.generation;
   for (BifRecord& b : s.bifs) {
     dimmUnmapView(b.tables);
     dimmCloseFile(b.file);

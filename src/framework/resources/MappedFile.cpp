@@ -68,10 +68,14 @@ void SplitPattern(const std::string& pattern, std::string& folder, std::string& 
 
 // Entries of `folder` matching `mask` ("." and ".." included when the mask
 // lets them through).
-void Search(const std::string& pattern, std::vector<vortan::FolderItem>& out, bool withDots) {
+// `resolved`, when given, is a folder ResolvePath already answered; a
+// pattern whose folder part is that text is not resolved again (resolving is
+// idempotent, and each pass stats every component of a missing folder).
+void Search(const std::string& pattern, std::vector<vortan::FolderItem>& out, bool withDots,
+            const std::string* resolved = nullptr) {
   std::string folder, mask;
   SplitPattern(pattern, folder, mask);
-  folder = vortan::ResolvePath(folder);
+  if (!resolved || folder != *resolved) folder = vortan::ResolvePath(folder);
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
   while (dirent* e = readdir(dir)) {
@@ -380,6 +384,12 @@ bool vortan::CreateDirectories(const char* path) {
 void vortan::ListFolder(const char* pattern, std::vector<FolderItem>& out) {
   out.clear();
   Search(NormalizeSeparators(pattern ? pattern : ""), out, false);
+}
+
+void vortan::ListResolvedFolder(const std::string& resolvedFolder, const std::string& pattern,
+                                std::vector<FolderItem>& out) {
+  out.clear();
+  Search(NormalizeSeparators(pattern), out, false, &resolvedFolder);
 }
 
 bool vortan::ReadWholeFile(const char* path, std::vector<uint8_t>& out) {

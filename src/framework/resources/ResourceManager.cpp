@@ -100,7 +100,7 @@ void MountArchives(vortan::ResourceServices& svc) {
 void DiscoverLanguages(vortan::ResourceServices& svc) {
   std::string langRoot = dimmResolvedPath("install:/lang");
   std::vector<vortan::FolderItem> items;
-  vortan::ListFolder((langRoot + "/*.*").c_str(), items);
+  vortan::ListResolvedFolder(langRoot, langRoot + "/*.*", items);
   for (const vortan::FolderItem& item : items) {
     if (!item.isFolder) continue;
     std::vector<vortan::FolderItem> tlk;

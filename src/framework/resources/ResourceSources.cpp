@@ -143,7 +143,7 @@ void dimmScanFolder(const char* name, const char* extension) {
     std::string resolved = dimmResolvedPath(folder.path);
     vortan::LogInfo("scanning:(%d) %s\n", index, resolved.c_str());
     items.clear();
-    vortan::ListFolder((resolved + "/" + name + "." + extension).c_str(), items);
+    vortan::ListResolvedFolder(resolved, resolved + "/" + name + "." + extension, items);
     for (const vortan::FolderItem& item : items) {
       if (item.isFolder) continue;
       size_t dot = item.name.rfind('.');
@@ -162,9 +162,15 @@ void dimmScanFolder(const char* name, const char* extension) {
     int32_t first, last;
     if (!dimmFindArchiveEntryRange(archiveFolder.c_str(), name, extension, first, last)) continue;
     // Entries of one folder mostly share their extension (one interned
-    // text): its type is looked up once per change. The table slots of
-    // entries ahead are asked for early, so their misses overlap.
-    constexpr int32_t kAhead = 16;
+    // text): its type is looked up once per change. An entry a scan has
+    // registered before keeps its object (rescans skip the look-up).
+    // Entries ahead are prepared so that their cache misses overlap this
+    // one's work: kAhead entries ahead the object a known entry has, or the
+    // table slot of an unknown one, is asked for; kNear entries ahead that
+    // slot has arrived, and the object it names is asked for, or for a pair
+    // not registered yet the name pool's slot its registration will read.
+    constexpr int32_t kAhead = 16, kNear = 8;
+    CResource** known = vortan::ArchiveEntryResources();
     struct TypeCache {
       const char* ext = nullptr;
       int32_t type = 0;
@@ -172,20 +178,48 @@ void dimmScanFolder(const char* name, const char* extension) {
         if (e != ext) ext = e, type = dimmTypeFromExtension(e);
         return type;
       }
-    } typeOf, typeAhead;
-    for (int32_t k = first; k <= last && k < first + kAhead; ++k) {
-      const CArchiveEntry* e = dimmGetArchiveEntry(k);
-      dimmPrefetchResource(e->name, typeAhead(e->extension));
-    }
-    for (int32_t k = first; k <= last; ++k) {
-      if (k + kAhead <= last) {
-        const CArchiveEntry* ahead = dimmGetArchiveEntry(k + kAhead);
-        dimmPrefetchResource(ahead->name, typeAhead(ahead->extension));
+    } typeOf, typeAhead, typeNear;
+    const auto prepareFar = [&](int32_t k) {
+      if (CResource* r = known[k]) {
+        __builtin_prefetch(&r->m_folderIndex);
+        return;
       }
       const CArchiveEntry* e = dimmGetArchiveEntry(k);
-      int32_t type = typeOf(e->extension);
-      if (type == 0 || !*e->name) continue;
-      Attach(dimmFindResource(CResRef(vortan::Upper8(e->name).c_str()), type, true), index, k);
+      dimmPrefetchResource(e->name, typeAhead(e->extension));
+    };
+    const auto prepareNear = [&](int32_t k) {
+      if (known[k]) return;
+      const CArchiveEntry* e = dimmGetArchiveEntry(k);
+      const int32_t type = typeNear(e->extension);
+      if (type == 0 || !*e->name) return;
+      if (CResource* r = vortan::FindResourceByName(e->name, type)) {
+        __builtin_prefetch(&r->m_folderIndex);
+      } else {
+        char upper[8];
+        size_t n = 0;
+        bool same = true;
+        for (; n < 8 && e->name[n]; ++n) {
+          const char c = e->name[n];
+          upper[n] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+          same = same && upper[n] == c;
+        }
+        // A name already in upper case is registered as it is.
+        if (!same || e->name[n] != 0) dimmPrefetchInternedName(upper, n);
+      }
+    };
+    for (int32_t k = first; k <= last && k < first + kAhead; ++k) prepareFar(k);
+    for (int32_t k = first; k <= last && k < first + kNear; ++k) prepareNear(k);
+    for (int32_t k = first; k <= last; ++k) {
+      if (k + kAhead <= last) prepareFar(k + kAhead);
+      if (k + kNear <= last) prepareNear(k + kNear);
+      CResource* r = known[k];
+      if (!r) {
+        const CArchiveEntry* e = dimmGetArchiveEntry(k);
+        int32_t type = typeOf(e->extension);
+        if (type == 0 || !*e->name) continue;
+        r = known[k] = vortan::FindOrAddResource(e->name, type, true);
+      }
+      Attach(r, index, k);
     }
   }
 }

@@ -11,8 +11,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +45,10 @@ struct Archive {
 struct ZipState {
   std::vector<Archive> archives;
   std::vector<CArchiveEntry> entries;
+  // Parallel to entries: the object each was registered as, for rescans,
+  // valid while the resource table's generation is resourcesGeneration.
+  std::vector<CResource*> resources;
+  uint64_t resourcesGeneration = 0;
   std::string title;
 };
 
@@ -211,14 +217,20 @@ bool SafeRelativeName(const std::string& name) {
 
 // The zip reader works over the archive file mapped whole: its many small
 // seeks and reads of directory entries and local headers then cost no system
-// call each.
+// call each. The descriptor stays open for the mount's own reads of the
+// local headers (LocalHeaders below).
 struct MappedZip {
   const uint8_t* data = nullptr;
   uint64_t size = 0;
   uint64_t pos = 0;
+  int fd = -1;
+
+  MappedZip() = default;
+  MappedZip(const MappedZip&) = delete;
+  MappedZip& operator=(const MappedZip&) = delete;
 
   bool Map(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -228,12 +240,70 @@ struct MappedZip {
         size = uint64_t(st.st_size);
       }
     }
-    ::close(fd);
+    if (!data) {
+      ::close(fd);
+      fd = -1;
+    }
     return data != nullptr;
   }
   ~MappedZip() {
     if (data) ::munmap(const_cast<uint8_t*>(data), size_t(size));
+    if (fd >= 0) ::close(fd);
   }
+};
+
+// The fixed parts of the local headers, read with pread into one small
+// buffer that stays in cache, a run of nearby headers per read. Local
+// headers lie one in front of each entry's data, spread over the whole file;
+// touching them through the mapping faults in, and later unmaps, a page per
+// header or two, which costs as much as reading the whole file. Measured at
+// 10,000 entries of 2 KB with cold caches: mapped headers 2.75 ms, these
+// reads 2.66 ms, the file read whole 2.95 ms; in the whole mount and scan
+// (bench/resources2) these reads gave 1.9 times the whole-file read against
+// 2.0 through the mapping (medians of three runs). A read spans
+// the following headers while they come in file order, the gap to each is
+// small and the buffer holds them; a header far from the last is a read of
+// its own, so an archive of large entries reads little more than its
+// headers. A header the read does not deliver (the file shrank) is taken
+// from the mapping, as before.
+class LocalHeaders {
+ public:
+  static constexpr size_t kFixed = 30;
+
+  LocalHeaders(const MappedZip& z) : m_zip(z), m_buffer(kWindow) {}
+
+  // The kFixed bytes of the header at offsets[k], which the caller has
+  // checked to lie inside the file; the offsets after it steer how far one
+  // read reaches.
+  const uint8_t* At(const uint64_t* offsets, size_t count, size_t k) {
+    const uint64_t at = offsets[k];
+    if (at >= m_start && at + kFixed <= m_start + m_length) return m_buffer.data() + (at - m_start);
+    uint64_t end = at + kFixed;
+    for (size_t j = k + 1; j < count; ++j) {
+      const uint64_t next = offsets[j];
+      if (next < end - kFixed || next > m_zip.size || m_zip.size - next < kFixed) break;
+      if ((next > end && next - end > kGap) || next + kFixed - at > kWindow) break;
+      end = std::max(end, next + kFixed);
+    }
+    const ssize_t got = m_zip.fd >= 0 ? ::pread(m_zip.fd, m_buffer.data(), size_t(end - at), off_t(at)) : -1;
+    if (got < ssize_t(kFixed)) {
+      m_length = 0;
+      return m_zip.data + at;
+    }
+    m_start = at;
+    m_length = uint64_t(got);
+    return m_buffer.data();
+  }
+
+ private:
+  // Below malloc's mapping threshold, so the block is reused from mount to
+  // mount; copying a gap of up to kGap bytes costs about what a read call
+  // does.
+  static constexpr size_t kWindow = 64 * 1024;
+  static constexpr uint64_t kGap = 8 * 1024;
+  const MappedZip& m_zip;
+  std::vector<uint8_t> m_buffer;
+  uint64_t m_start = 0, m_length = 0;
 };
 
 voidpf ZCALLBACK MzOpen(voidpf opaque, const void*, int mode) {
@@ -378,71 +448,69 @@ Walk PlainWalk(const MappedZip& z, unzFile zip, int32_t archiveIndex, const char
   }
 
   // The entries kept, in order; their names are interned together at the
-  // end (the pool's misses overlap), the rest is logged as it is found.
+  // end (the pool's misses overlap), the rest is logged as it is found. The
+  // texts are views into the mapped directory; a path that had "assets/"
+  // taken out lies in `rewritten`, where it does not move.
   struct Kept {
-    std::string path;
     std::string_view folder, name, ext;
     uint64_t dataOffset;
     const uint8_t* central;
   };
   std::vector<Kept> kept;
-  kept.reserve(records.size());  // the views point into the paths: no moves
-  std::string entryName;
+  kept.reserve(records.size());
+  std::deque<std::string> rewritten;
+  std::vector<uint64_t> locals(records.size());
+  for (size_t k = 0; k < records.size(); ++k) locals[k] = uint64_t(U32(d + records[k].at + 42)) + before;
+  LocalHeaders headers(z);
   for (size_t k = 0; k < records.size(); ++k) {
-    // Local headers lie far apart: the one a few entries ahead is asked for
-    // now, so its miss overlaps this entry's work.
-    if (k + 8 < records.size()) {
-      const uint64_t ahead = uint64_t(U32(d + records[k + 8].at + 42)) + before;
-      if (ahead < size) __builtin_prefetch(d + ahead);
-    }
     const uint8_t* c = d + records[k].at;
     const uint16_t flag = U16(c + 8), method = U16(c + 10), n = U16(c + 28);
     const uint32_t crc = U32(c + 16), stored = U32(c + 20), length = U32(c + 24), local = U32(c + 42);
     const char* name = reinterpret_cast<const char*>(c + 46);
-    if (!hasKey) {
-      // The name as a C string in a buffer of kMaxMountName + 2 bytes.
-      const size_t shown = std::min<size_t>(n, kMaxMountName + 2);
-      const void* zero = std::memchr(name, 0, shown);
-      const size_t len = zero ? size_t(static_cast<const char*>(zero) - name) : shown;
-      if (len == 7 && strncasecmp(name, "mod.key", 7) == 0) {
-        hasKey = true;
-        keyAt.pos_in_zip_directory = records[k].pos;
-        keyAt.num_of_file = k;
-      }
+    // The name read as a C string: exactly "mod.key" up to its first zero
+    // byte, in any case (a zero among the first seven bytes fails the
+    // comparison itself).
+    if (!hasKey && (n == 7 || (n > 7 && name[7] == 0)) && strncasecmp(name, "mod.key", 7) == 0) {
+      hasKey = true;
+      keyAt.pos_in_zip_directory = records[k].pos;
+      keyAt.num_of_file = k;
     }
     if (n > kMaxMountName) continue;
-    entryName.assign(name, n);
+    std::string_view path(name, n);
     if (flag & 1) {
-      vortan::LogWarn("%s: encrypted entry %s skipped\n", file, entryName.c_str());
+      vortan::LogWarn("%s: encrypted entry %s skipped\n", file, std::string(path).c_str());
       continue;
     }
     if (method != 0 && method != Z_DEFLATED) {
-      vortan::LogWarn("%s: entry %s uses compression method %lu, skipped\n", file, entryName.c_str(),
+      vortan::LogWarn("%s: entry %s uses compression method %lu, skipped\n", file, std::string(path).c_str(),
                       static_cast<unsigned long>(method));
       continue;
     }
-    entryName = RemoveAll(std::move(entryName), "assets/");
+    if (path.find("assets/") != std::string_view::npos) {
+      rewritten.push_back(RemoveAll(std::string(path), "assets/"));
+      path = rewritten.back();
+    }
     std::string_view folder, base, ext;
-    if (!SplitEntryName(entryName, folder, base, ext)) continue;
+    if (!SplitEntryName(path, folder, base, ext)) continue;
     // The local header, checked as minizip checks it before it reads.
     const uint64_t l = uint64_t(local) + before;
-    const uint8_t* h = d + l;
+    const uint8_t* h = l <= size && size - l >= 30 ? headers.At(locals.data(), locals.size(), k) : nullptr;
     const bool coherent =
-        l <= size && size - l >= 30 && U32(h) == 0x04034b50u && U16(h + 8) == method &&
+        h && U32(h) == 0x04034b50u && U16(h + 8) == method &&
         ((U16(h + 6) & 8) || (U32(h + 14) == crc && (U32(h + 18) == UINT32_MAX || U32(h + 18) == stored) &&
                               (U32(h + 22) == UINT32_MAX || U32(h + 22) == length))) &&
         U16(h + 26) == n;
     if (!coherent) {
-      vortan::LogWarn("%s: entry %s has a bad local header, skipped\n", file, entryName.c_str());
+      vortan::LogWarn("%s: entry %s has a bad local header, skipped\n", file, std::string(path).c_str());
       continue;
     }
     const uint64_t dataOffset = uint64_t(local) + 30 + U16(h + 26) + U16(h + 28) + before;
-    if (!CheckEntry(entryName, dataOffset, stored, length, file, folder, base, ext)) continue;
-    kept.push_back(Kept{std::move(entryName), {}, {}, {}, dataOffset, c});
-    // The views again, over the path where it now lies.
-    Kept& e = kept.back();
-    SplitEntryName(e.path, e.folder, e.name, e.ext);
-    entryName.clear();
+    // Sizes are 32-bit fields here; only the offset can lie beyond 4 GB.
+    if (dataOffset > UINT32_MAX) {
+      vortan::LogWarn("%s: entry %s lies beyond 4 GB, skipped\n", file, std::string(path).c_str());
+      continue;
+    }
+    kept.push_back(Kept{folder, base, ext, dataOffset, c});
   }
   // Folders and extensions repeat from entry to entry: only a change is
   // interned; names go through the pool in one batch.
@@ -572,14 +640,138 @@ void dimmMountArchive(const char* path, const char* fileName, bool setTitle) {
 
 const char* dimmGetArchiveTitle() { return State().title.c_str(); }
 
+namespace {
+
+// The first eight bytes of a text, folded as CompareNoCase folds them and
+// packed big-endian (a shorter text zero-padded): two keys order as the two
+// texts' first eight bytes do, a text ending first sorting first.
+uint64_t FoldedPrefix(const char* text) {
+  uint64_t key = 0;
+  int k = 0;
+  for (; k < 8 && text[k]; ++k) {
+    unsigned char c = static_cast<unsigned char>(text[k]);
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+    key = key << 8 | c;
+  }
+  return k == 0 ? 0 : key << (8 * (8 - k));  // an empty name: no shift by 64
+}
+
+// Ranks of the distinct texts among `texts` (interned pointers) in
+// CompareNoCase order, texts equal but for case sharing their rank; the
+// answer is parallel to `texts`. Folders and extensions repeat from entry to
+// entry, so few distinct texts are compared.
+std::vector<uint32_t> TextRanks(const std::vector<const char*>& texts) {
+  std::vector<const char*> distinct;
+  for (const char* t : texts)
+    if (distinct.empty() || distinct.back() != t) distinct.push_back(t);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  std::vector<const char*> ordered(distinct);
+  std::sort(ordered.begin(), ordered.end(), [](const char* a, const char* b) { return CompareNoCase(a, b) < 0; });
+  // rankOf[i]: the rank of distinct[i].
+  std::vector<uint32_t> rankOf(distinct.size());
+  uint32_t rank = 0;
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    if (i > 0 && CompareNoCase(ordered[i - 1], ordered[i]) != 0) ++rank;
+    rankOf[size_t(std::lower_bound(distinct.begin(), distinct.end(), ordered[i]) - distinct.begin())] = rank;
+  }
+  std::vector<uint32_t> out(texts.size());
+  const char* last = nullptr;
+  uint32_t lastRank = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i] != last || i == 0) {
+      last = texts[i];
+      lastRank = rankOf[size_t(std::lower_bound(distinct.begin(), distinct.end(), last) - distinct.begin())];
+    }
+    out[i] = lastRank;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The table is ordered by (folder, name, extension), each case-insensitive,
+// entries that compare equal keeping their order. Comparing the texts
+// themselves made up most of the mount's sort (a dozen comparisons per
+// entry, each a walk of two texts), so each entry gets a key of integers
+// that orders the same way: the ranks of its folder and extension among the
+// distinct folders and extensions, and its name's first eight folded bytes
+// (resource names have no more). The keys are sorted by their bytes, least
+// significant first, each pass a stable counting sort and passes whose byte
+// never varies left out; only a run of entries whose folder and name prefix
+// tie while one of the names is longer is then ordered by the whole texts.
 void dimmSortArchiveEntries() {
   auto& entries = State().entries;
-  const auto less = [](const CArchiveEntry& a, const CArchiveEntry& b) {
-    return CompareEntry(a, b.folder, b.name, b.extension) < 0;
+  const size_t n = entries.size();
+  if (n < 2) return;
+  std::vector<const char*> texts(n);
+  for (size_t i = 0; i < n; ++i) texts[i] = entries[i].folder;
+  const std::vector<uint32_t> folderRank = TextRanks(texts);
+  for (size_t i = 0; i < n; ++i) texts[i] = entries[i].extension;
+  const std::vector<uint32_t> extRank = TextRanks(texts);
+  std::vector<uint64_t> prefix(n);
+  std::vector<uint8_t> longName(n);
+  bool anyLong = false;
+  for (size_t i = 0; i < n; ++i) {
+    prefix[i] = FoldedPrefix(entries[i].name);
+    longName[i] = strnlen(entries[i].name, 9) > 8;
+    anyLong = anyLong || longName[i];
+  }
+  const auto less = [&](uint32_t a, uint32_t b) {
+    if (folderRank[a] != folderRank[b]) return folderRank[a] < folderRank[b];
+    if (prefix[a] != prefix[b]) return prefix[a] < prefix[b];
+    if (longName[a] || longName[b]) {
+      const int c = CompareNoCase(entries[a].name, entries[b].name);
+      if (c != 0) return c < 0;
+    }
+    return extRank[a] < extRank[b];
   };
   // Packers mostly write a folder's entries in order: one pass finds that.
-  if (std::is_sorted(entries.begin(), entries.end(), less)) return;
-  std::stable_sort(entries.begin(), entries.end(), less);
+  bool sorted = true;
+  for (uint32_t i = 1; i < n && sorted; ++i) sorted = !less(i, i - 1);
+  if (sorted) return;
+
+  // Each entry's key as 16 bytes, least significant first: 0-3 the
+  // extension rank, 4-11 the name prefix, 12-15 the folder rank. One pass
+  // counts the values of every byte, then each byte that varies gets its
+  // stable counting pass.
+  struct Key {
+    uint64_t low, high;
+    uint8_t Byte(int b) const { return uint8_t((b < 8 ? low : high) >> (8 * (b & 7))); }
+  };
+  std::vector<Key> keys(n);
+  for (size_t i = 0; i < n; ++i)
+    keys[i] = Key{uint64_t(extRank[i]) | prefix[i] << 32, prefix[i] >> 32 | uint64_t(folderRank[i]) << 32};
+  std::vector<std::array<uint32_t, 257>> counts(16);
+  for (const Key& k : keys)
+    for (int b = 0; b < 16; ++b) ++counts[size_t(b)][size_t(k.Byte(b)) + 1];
+  std::vector<uint32_t> order(n), spare(n);
+  for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  for (int b = 0; b < 16; ++b) {
+    std::array<uint32_t, 257>& count = counts[size_t(b)];
+    if (std::find(count.begin() + 1, count.end(), uint32_t(n)) != count.end()) continue;  // one value throughout
+    for (size_t v = 1; v < 257; ++v) count[v] += count[v - 1];
+    for (uint32_t i : order) spare[count[keys[i].Byte(b)]++] = i;
+    order.swap(spare);
+  }
+  if (anyLong) {
+    for (size_t first = 0; first < n;) {
+      size_t last = first + 1;
+      bool tieWithLong = longName[order[first]];
+      while (last < n && folderRank[order[last]] == folderRank[order[first]] &&
+             prefix[order[last]] == prefix[order[first]]) {
+        tieWithLong = tieWithLong || longName[order[last]];
+        ++last;
+      }
+      if (tieWithLong && last - first > 1) std::stable_sort(order.begin() + long(first), order.begin() + long(last), less);
+      first = last;
+    }
+  }
+  std::vector<CArchiveEntry> ordered;
+  ordered.reserve(n);
+  for (uint32_t i : order) ordered.push_back(entries[i]);
+  entries.swap(ordered);
+  State().resources.clear();
 }
 
 const CArchiveEntry* dimmFindArchiveEntry(const char* path) {
@@ -619,6 +811,16 @@ bool dimmFindArchiveEntryRange(const char* folder, const char* name, const char*
   first = int32_t(lo - entries.begin());
   last = int32_t(hi - entries.begin()) - 1;
   return true;
+}
+
+CResource** vortan::ArchiveEntryResources() {
+  ZipState& s = State();
+  const uint64_t generation = vortan::ResourceTableGeneration();
+  if (s.resourcesGeneration != generation || s.resources.size() != s.entries.size()) {
+    s.resources.assign(s.entries.size(), nullptr);
+    s.resourcesGeneration = generation;
+  }
+  return s.resources.data();
 }
 
 int32_t dimmGetArchiveEntryCount() { return int32_t(State().entries.size()); }
@@ -823,5 +1025,6 @@ void dimmResetArchives() {
   for (Archive& a : s.archives) vortan::CloseArchiveFile(a.file);
   s.archives.clear();
   s.entries.clear();
+  s.resources.clear();
   s.title.clear();
 }

@@ -1,10 +1,12 @@
 // Resource sources and start-up: roots, folder precedence, scans, the source choice, the opener, the language switch and the writers, over generated installations.
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/AddOnCatalogueSeam.h"
@@ -242,6 +244,42 @@ TEST(ResourceSources, ArchiveEntryBeatsLooseFileAndLongTitlesCutTo8) {
   EXPECT_EQ(Text(Find("LONGTITL")), "long archived");
   EXPECT_EQ(Text(Find("ONLYLOOS")), "<no data>");
   EXPECT_EQ(Text(Find("X")), "script");
+}
+
+// Rescans reach every archive entry's object anew after the resource table
+// was emptied, and after another archive was mounted and the entries sorted
+// again (an object kept from before either would read the wrong entry, or
+// freed memory).
+TEST(ResourceSources, RescansAfterTableResetAndNewArchiveReadTheRightEntries) {
+  Installation inst({}, false);
+  ASSERT_EQ(RunFixtureGen({"zip", inst.dir / "install/a.zip", "override/beta.tot=beta from a",
+                           "override/Alpha.tot=alpha from a", "override/mixed.tot=mixed from a"}),
+            0);
+  ASSERT_TRUE(dimmInitialize());
+  EXPECT_EQ(Text(Find("ALPHA")), "alpha from a");
+  dimmResetResourceTable();
+  EXPECT_EQ(Find("ALPHA"), nullptr);
+  dimmScanFolder("*", "*");
+  EXPECT_EQ(Text(Find("ALPHA")), "alpha from a");
+  EXPECT_EQ(Text(Find("BETA")), "beta from a");
+
+  // Entries of "b.zip" sort in among those of "a.zip", moving their indices;
+  // of two equal entries the scan leaves the later mounted one.
+  ASSERT_EQ(RunFixtureGen({"zip", inst.dir / "install/b.zip", "override/aardvark.tot=aardvark from b",
+                           "override/MIXED.TOT=mixed from b", "override/zulu.tot=zulu from b"}),
+            0);
+  dimmMountArchive((inst.dir / "install/b.zip").c_str(), "b.zip", false);
+  dimmSortArchiveEntries();
+  dimmScanFolder("*", "*");
+  for (auto [name, text] : {std::pair{"AARDVARK", "aardvark from b"}, {"ALPHA", "alpha from a"},
+                            {"BETA", "beta from a"}, {"MIXED", "mixed from b"}, {"ZULU", "zulu from b"}}) {
+    CResource* r = Find(name);
+    EXPECT_EQ(Text(r), text) << name;
+    ASSERT_NE(r, nullptr);
+    const CArchiveEntry* e = dimmGetArchiveEntry(r->m_archiveEntry);
+    ASSERT_NE(e, nullptr) << name;
+    EXPECT_EQ(strcasecmp(e->name, name), 0) << name;
+  }
 }
 
 TEST(ResourceSources, UnsafeNamesNeverFormPaths) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Paths.h"
@@ -13,6 +15,7 @@
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
+namespace fs = std::filesystem;
 using vortan::detail::ListZipEntries;
 using vortan::detail::ZipListing;
 using vortan::testing::Bytes;
@@ -136,6 +139,55 @@ TEST_F(ZipWalkTest, OwnWalkAgreesWithMinizipOnWholeCutAndDamagedArchives) {
   // Most damage leaves a plain archive the own walk reads; the comparison
   // must not have passed by falling back every time.
   EXPECT_GT(ownWalks * 2, variants);
+}
+
+// Local headers far apart (entries larger than one read spans), many in a
+// row, and a directory that lists them against file order: the walk's reads
+// of the headers give what minizip's seeks give.
+TEST_F(ZipWalkTest, OwnWalkAgreesOnLargeEntriesAndDirectoriesOutOfFileOrder) {
+  const fs::path src = dir / "src";
+  fs::create_directories(src / "override");
+  for (int i = 0; i < 300; ++i) {
+    // Mostly small entries, every fiftieth far larger than a read's span.
+    const size_t size = i % 50 == 7 ? 300000 + size_t(i) : 1500 + size_t(i % 13) * 100;
+    Bytes body(size);
+    for (size_t k = 0; k < size; ++k) body[k] = uint8_t(i * 7 + k);
+    WriteFile(src / "override" / ("E" + std::to_string(i) + ".tot"), body);
+  }
+  const std::string made = dir / "many.zip";
+  ASSERT_TRUE(dimmZipFolder(src.c_str(), made.c_str()));
+  const Bytes original = ReadFile(made).value_or(Bytes());
+  ASSERT_GT(original.size(), 22u);
+  const auto u16 = [&](size_t at) { return size_t(original[at] | original[at + 1] << 8); };
+  const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const size_t end = original.size() - 22;
+  ASSERT_EQ(u32(end), 0x06054b50u);
+  const size_t count = u16(end + 10), cd = u32(end + 16);
+  ASSERT_EQ(count, 300u);
+  std::vector<Bytes> records;
+  for (size_t at = cd, k = 0; k < count; ++k) {
+    const size_t length = 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    records.emplace_back(original.begin() + long(at), original.begin() + long(at + length));
+    at += length;
+  }
+  // The same records in reverse, then every other one swapped with the next.
+  Bytes reversed(original.begin(), original.begin() + long(cd));
+  for (auto r = records.rbegin(); r != records.rend(); ++r) reversed.insert(reversed.end(), r->begin(), r->end());
+  reversed.insert(reversed.end(), original.begin() + long(end), original.end());
+  Bytes swapped(original.begin(), original.begin() + long(cd));
+  for (size_t k = 0; k < count; ++k) {
+    const Bytes& r = records[k % 2 == 0 && k + 1 < count ? k + 1 : k % 2 == 1 ? k - 1 : k];
+    swapped.insert(swapped.end(), r.begin(), r.end());
+  }
+  swapped.insert(swapped.end(), original.begin() + long(end), original.end());
+  const std::string path = dir / "variant.zip";
+  for (const auto& [bytes, what] : {std::pair{&original, "file order"}, {&reversed, "reversed"}, {&swapped, "swapped"}}) {
+    WriteFile(path, *bytes);
+    const Listed own = List(path, true), reference = List(path, false);
+    EXPECT_TRUE(own.listing.ownWalk) << what;
+    EXPECT_EQ(own.listing.entries.size(), 300u) << what;
+    ExpectSame(own, reference, what);
+  }
 }
 
 }  // namespace

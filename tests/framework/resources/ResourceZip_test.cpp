@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/core/Paths.h"
@@ -103,6 +105,56 @@ TEST_F(ZipTest, RangeSearchHonoursWildcards) {
     for (int32_t k = first; found && k <= last; ++k)
       EXPECT_EQ(strcasecmp(dimmGetArchiveEntry(k)->folder, c.folder), 0);
   }
+}
+
+// The table's order is that of a stable sort by (folder, name, extension),
+// each compared byte by byte with ASCII case folded: names that differ only
+// past eight bytes or in case, folders that differ in case, bytes between
+// 'Z' and 'a', an empty name, and the same entry in two archives (the first mounted stays
+// first, so it is the one found).
+TEST_F(ZipTest, SortFollowsFoldedTextsAndKeepsMountOrderForEqualEntries) {
+  std::string first = MakeZip("first.zip", {"override/LongName12.tot=1", "override/longname1.tot=2",
+                                            "override/LONGNAME12.2da=3", "override/b.tot=4", "Override/B.TOT=5",
+                                            "override/abcdefgh.tot=6", "override/abcdefghi.tot=7",
+                                            "override/ABCDEFGH.2da=8", "override/abcdefghX.tot=9",
+                                            "override/a_.tot=10", "override/aZ.tot=11", "z.tot=12", "Data/x.bif=13",
+                                            "data/w.bif=14", "override/zeta.tot=15", "override/a.tot=16",
+                                            "override/.tot=22"});
+  std::string second = MakeZip("second.zip", {"override/b.tot=17", "OVERRIDE/A.TOT=18", "override/abcdefgh.tot=19",
+                                              "override/longname12.tot=20", "data/X.BIF=21"});
+  dimmMountArchive(first.c_str(), "first.zip", true);
+  dimmMountArchive(second.c_str(), "second.zip", true);
+  std::vector<CArchiveEntry> mounted;
+  for (int32_t k = 0; k < dimmGetArchiveEntryCount(); ++k) mounted.push_back(*dimmGetArchiveEntry(k));
+  ASSERT_EQ(mounted.size(), 22u);
+  const auto folded = [](const char* text) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+  };
+  std::vector<CArchiveEntry> expected = mounted;
+  std::stable_sort(expected.begin(), expected.end(), [&](const CArchiveEntry& a, const CArchiveEntry& b) {
+    return std::make_tuple(folded(a.folder), folded(a.name), folded(a.extension)) <
+           std::make_tuple(folded(b.folder), folded(b.name), folded(b.extension));
+  });
+  dimmSortArchiveEntries();
+  ASSERT_EQ(dimmGetArchiveEntryCount(), 22);
+  for (size_t k = 0; k < expected.size(); ++k) {
+    const CArchiveEntry* e = dimmGetArchiveEntry(int32_t(k));
+    EXPECT_EQ(std::string(e->folder) + "/" + e->name + "." + e->extension + "@" + std::to_string(e->archiveIndex),
+              std::string(expected[k].folder) + "/" + expected[k].name + "." + expected[k].extension + "@" +
+                  std::to_string(expected[k].archiveIndex))
+        << "position " << k;
+    EXPECT_EQ(e->dataOffset, expected[k].dataOffset) << "position " << k;
+  }
+  EXPECT_EQ(Read(dimmFindArchiveEntry("override/B.tot")), "4");
+  EXPECT_EQ(Read(dimmFindArchiveEntry("override/a.tot")), "16");
+  EXPECT_EQ(Read(dimmFindArchiveEntry("override/longname12.TOT")), "1");
+  // Sorting a sorted table changes nothing.
+  dimmSortArchiveEntries();
+  for (size_t k = 0; k < expected.size(); ++k)
+    EXPECT_EQ(dimmGetArchiveEntry(int32_t(k))->dataOffset, expected[k].dataOffset) << "position " << k;
 }
 
 TEST_F(ZipTest, DeflatedEntriesAreInflatedAndChecked) {
