@@ -168,6 +168,9 @@ class DrawRecorder {
   // a vertex's texture coordinates move by the origin of the streaming block
   // that is bound, if one is.
   void RefreshVertexOrigin();
+  // Writes m_tail whole: its first half from the coordinates and the origin,
+  // its second from m_tailHigh.
+  void StoreVertexTail();
 
   // The open primitive: its first record's index and its vertex count.
   int32_t OpenFirst() const { return static_cast<int32_t>(m_open - m_vertices.data()); }
@@ -207,9 +210,10 @@ class DrawRecorder {
   int32_t m_sortMark = 0;
   uint32_t m_state = 0;
   uint32_t m_color = 0xFFFFFFFF;
-  int16_t m_u = 0, m_v = 0;               // the texture coordinates given last
-  int32_t m_originX = 0, m_originY = 0;   // added to them: the bound streaming block's origin, else 0
-  VertexTail m_tail;                      // what Vertex copies after x and y
+  int16_t m_u = 0, m_v = 0;              // the texture coordinates given last
+  uint64_t m_tailHigh = 0xFFFFFFFF;      // the tail's last 8 bytes: colour, the primitive's reference u and v
+  int32_t m_originX = 0, m_originY = 0;  // added to u and v: the bound streaming block's origin, else 0
+  VertexTail m_tail;                     // what Vertex copies after x and y
   uint32_t m_stack[kStackDepth] = {};
   int32_t m_depth = 0;
   DrawProjection m_projections[4];
