@@ -2,7 +2,12 @@
 #include "render/draw/DrawRecorder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/core/Log.h"
 
@@ -40,13 +45,15 @@ DrawRecorder::DrawRecorder(int32_t vertexCapacity, int32_t batchCapacity)
       m_vertices(static_cast<size_t>(m_vertexCapacity)),
       m_batches(static_cast<size_t>(m_batchCapacity)),
       m_slots(kSlotCount) {
+  SetOpen(0, 0);
+  m_limit = m_vertices.data() + m_vertexCapacity;
   // calloc'd: zero without being touched.
   for (Streaming& s : m_streaming) s.pixels.resize(static_cast<size_t>(kStreamingSize) * kStreamingSize * 4);
 }
 
 void DrawRecorder::ResetRecording() {
   m_batchCount = 0;
-  m_first = m_count = 0;
+  SetOpen(0, 0);
   m_sortMark = 0;
   m_depth = 0;
   m_state = 0;
@@ -54,6 +61,37 @@ void DrawRecorder::ResetRecording() {
   m_forced = 0xFFFFFFFF;
   m_zoomX = m_zoomY = 1;
   m_rtScaleX = m_rtScaleY = 1;
+  RefreshVertexOrigin();
+}
+
+void DrawRecorder::RefreshVertexOrigin() {
+  const uint32_t tex = Texture(m_state);
+  m_originX = m_originY = 0;
+  for (const Streaming& s : m_streaming) {
+    if (s.slot && tex == static_cast<uint32_t>(s.slot)) {
+      m_originX = s.originX;
+      m_originY = s.originY;
+      break;
+    }
+  }
+  StoreVertexTail();
+}
+
+void DrawRecorder::StoreVertexTail() {
+  static_assert(std::endian::native == std::endian::little);
+  // z 0, u and v moved by the block's origin, unused 0.
+  const uint64_t low = uint64_t(uint16_t(m_u + m_originX)) << 16 | uint64_t(uint16_t(m_v + m_originY)) << 32;
+#if defined(__SSE2__)
+  // One 16-byte store: Vertex reads the tail with one 16-byte load, and a
+  // load that several smaller stores still on their way to the cache would
+  // have to serve waits for them all (measured: the busy frame through the
+  // recorder took 40% longer when TexCoord wrote only u and v).
+  _mm_store_si128(reinterpret_cast<__m128i*>(&m_tail),
+                  _mm_set_epi64x(static_cast<long long>(m_tailHigh), static_cast<long long>(low)));
+#else
+  std::memcpy(&m_tail, &low, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&m_tail) + 8, &m_tailHigh, 8);
+#endif
 }
 
 bool DrawRecorder::Init(SDL_Window* window) {
@@ -93,18 +131,22 @@ void DrawRecorder::SetScreenSize(int32_t width, int32_t height, bool fullScreen)
 void DrawRecorder::BeginFrame() {
   m_state &= ~kScissorBit;
   if (m_batchCount >= m_batchCapacity) FlushKeepingOpen();
-  AppendBatch(m_state, m_first, -1);
+  AppendBatch(m_state, OpenFirst(), -1);
 }
 
 uint32_t DrawRecorder::SetColor(uint32_t color) {
   uint32_t old = m_color;
   m_color = color;
+  m_tailHigh = (m_tailHigh & ~uint64_t(0xFFFFFFFF)) | m_color;
+  StoreVertexTail();
   return old;
 }
 
 uint32_t DrawRecorder::SetAlpha(uint32_t color) {
   uint32_t old = m_color & 0xFF000000u;
   m_color = (m_color & 0x00FFFFFFu) | (color & 0xFF000000u);
+  m_tailHigh = (m_tailHigh & ~uint64_t(0xFFFFFFFF)) | m_color;
+  StoreVertexTail();
   return old;
 }
 
@@ -115,49 +157,50 @@ void DrawRecorder::Begin(int32_t primitive) {
 void DrawRecorder::TexCoord(int32_t u, int32_t v) {
   m_u = static_cast<int16_t>(u);
   m_v = static_cast<int16_t>(v);
-  if (m_count == 0) {
-    m_refU = m_u;
-    m_refV = m_v;
+  // The first vertex's coordinates, before any block origin, are the
+  // primitive's reference.
+  if (m_next == m_open) {
+    m_tailHigh = uint64_t(m_color) | uint64_t(uint16_t(m_u)) << 32 | uint64_t(uint16_t(m_v)) << 48;
   }
+  StoreVertexTail();
 }
 
 void DrawRecorder::MakeRoomForVertex() {
-  if (m_first > 0 || m_batchCount > 0) FlushKeepingOpen();
-  if (m_first + m_count >= m_vertexCapacity) {
+  if (OpenFirst() > 0 || m_batchCount > 0) FlushKeepingOpen();
+  if (m_next >= m_limit) {
     // The open primitive alone fills the store: draw its complete part
     // now and carry over what the next vertices still need.
+    const int32_t count = OpenCount();
     uint32_t prim = Primitive(m_state);
-    int32_t carry = prim == 1 ? m_count % 2 : prim == 2 ? m_count % 3 : prim == 3 ? 2 : 0;
-    int32_t done = prim == 3 ? m_count : m_count - carry;
+    int32_t carry = prim == 1 ? count % 2 : prim == 2 ? count % 3 : prim == 3 ? 2 : 0;
+    int32_t done = prim == 3 ? count : count - carry;
     DrawVertexRecord kept[2] = {};
-    for (int32_t i = 0; i < carry; ++i) kept[i] = m_vertices[static_cast<size_t>(m_count - carry + i)];
+    for (int32_t i = 0; i < carry; ++i) kept[i] = m_vertices[static_cast<size_t>(count - carry + i)];
     uint32_t primBits = m_state & kPrimitiveMask;
     if (done > 0) AppendBatch(m_state, 0, done);
-    m_count = 0;
+    SetOpen(OpenFirst(), 0);
     Flush();
     m_state |= primBits;
     for (int32_t i = 0; i < carry; ++i) m_vertices[static_cast<size_t>(i)] = kept[i];
-    m_first = 0;
-    m_count = carry;
+    SetOpen(0, carry);
   }
 }
 
 void DrawRecorder::End() {
-  if (m_count == 0) return;
+  const int32_t count = OpenCount();
+  if (count == 0) return;
   const bool strip = Primitive(m_state) == 3;
   if (m_batchCount > 0 && !strip) {
     DrawBatch& last = m_batches[static_cast<size_t>(m_batchCount - 1)];
-    if (last.state == m_state && last.count >= 0 && last.first + last.count == m_first) {
-      last.count += m_count;
-      m_first += m_count;
-      m_count = 0;
+    if (last.state == m_state && last.count >= 0 && last.first + last.count == OpenFirst()) {
+      last.count += count;
+      SetOpen(OpenFirst() + count, 0);
       return;
     }
   }
   if (m_batchCount >= m_batchCapacity) FlushKeepingOpen();
-  AppendBatch(m_state, m_first, m_count);
-  m_first += m_count;
-  m_count = 0;
+  AppendBatch(m_state, OpenFirst(), count);
+  SetOpen(OpenFirst() + count, 0);
 }
 
 void DrawRecorder::AppendBatch(uint32_t state, int32_t first, int32_t count) {
@@ -168,17 +211,17 @@ void DrawRecorder::FlushKeepingOpen() {
   const uint32_t primBits = m_state & kPrimitiveMask;
   // The open vertices go aside first: the closed batches still read the
   // store during the flush, and the open range may overlap its start.
-  std::vector<DrawVertexRecord> open(m_vertices.begin() + m_first, m_vertices.begin() + m_first + m_count);
-  m_count = 0;
+  std::vector<DrawVertexRecord> open(m_open, m_next);
+  SetOpen(OpenFirst(), 0);
   Flush();
   m_state |= primBits;
   std::copy(open.begin(), open.end(), m_vertices.begin());
-  m_first = 0;
-  m_count = static_cast<int32_t>(open.size());
+  SetOpen(0, static_cast<int32_t>(open.size()));
 }
 
 void DrawRecorder::BindTexture(int32_t slot) {
   m_state = (m_state & ~kTextureMask) | ((static_cast<uint32_t>(slot) & 0x1FFu) << kTextureShift);
+  RefreshVertexOrigin();
 }
 
 void DrawRecorder::BlendFunc(int32_t src, int32_t dst) {
@@ -237,6 +280,7 @@ bool DrawRecorder::PopState() {
     return false;
   }
   m_state = m_stack[--m_depth];
+  RefreshVertexOrigin();
   return true;
 }
 
@@ -298,10 +342,11 @@ void DrawRecorder::SortSinceMark() {
   });
   // The sorted run is rewritten contiguously so that equal neighbours merge
   // into one draw call.
-  int32_t start = m_first;
+  const int32_t openFirst = OpenFirst();
+  int32_t start = openFirst;
   for (auto it = begin; it != end; ++it) start = std::min(start, it->first);
   std::vector<DrawVertexRecord> run;
-  run.reserve(static_cast<size_t>(m_first - start));
+  run.reserve(static_cast<size_t>(openFirst - start));
   int32_t out = mark;
   for (auto it = begin; it != end; ++it) {
     DrawBatch b = *it;
@@ -435,6 +480,7 @@ uint8_t* DrawRecorder::AllocStreamingBlock(int32_t w, int32_t h, int32_t filter)
   s.originY = s.shelfTop;
   s.shelfHeight = std::max(s.shelfHeight, h);
   s.cursorX += w;
+  RefreshVertexOrigin();
   return at(s.originX, s.originY);
 }
 
@@ -459,6 +505,7 @@ void DrawRecorder::Flush() {
     s.originX = s.originY = s.cursorX = s.shelfTop = s.shelfHeight = 0;
   }
   m_state = savedState;
+  RefreshVertexOrigin();  // the blocks' origins went back to 0
   const DrawFrameView view{m_vertices.data(), m_projections, m_slots.data(), m_spriteBlur, m_screenHeight};
   m_backend->BeginFlush(view);
   for (int32_t i = 0; i < m_batchCount; ++i) {
@@ -470,7 +517,7 @@ void DrawRecorder::Flush() {
   m_forced = 0;
   m_lastFlushed = m_batches[static_cast<size_t>(m_batchCount - 1)].state;
   m_state &= ~kPrimitiveMask;
-  m_first = m_count = 0;
+  SetOpen(0, 0);
   m_batchCount = 0;
   m_sortMark = 0;
 }

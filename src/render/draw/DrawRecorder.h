@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,9 @@ class DrawRecorder {
 
   // Capacities smaller than the real ones let tests reach the limits.
   explicit DrawRecorder(int32_t vertexCapacity = kVertexCapacity, int32_t batchCapacity = kBatchCapacity);
+  // It holds positions into its own store.
+  DrawRecorder(const DrawRecorder&) = delete;
+  DrawRecorder& operator=(const DrawRecorder&) = delete;
 
   void SetBackend(DrawBackend* backend) { m_backend = backend; }
   DrawBackend* Backend() const { return m_backend; }
@@ -76,29 +80,22 @@ class DrawRecorder {
   uint32_t SetAlpha(uint32_t color);
   void Begin(int32_t primitive);
   void TexCoord(int32_t u, int32_t v);
-  // Inline: a frame gives tens of thousands of vertices one call each.
+  // Inline: a frame gives tens of thousands of vertices one call each. The
+  // record's bytes after x and y are kept ready by the state setters and the
+  // store position is a pointer, so a vertex is a bounds check, two stores and
+  // the pointer's step. What it reads is read before the record is stored:
+  // the record's bytes could alias the members, and a member read after the
+  // store (the position above all) would chain each vertex to the one before
+  // through memory.
   void Vertex(int32_t x, int32_t y) {
-    if (m_first + m_count >= m_vertexCapacity) MakeRoomForVertex();
-    int32_t u = m_u, v = m_v;
-    const uint32_t tex = drawstate::Texture(m_state);
-    for (const Streaming& s : m_streaming) {
-      if (s.slot && tex == static_cast<uint32_t>(s.slot)) {
-        u += s.originX;
-        v += s.originY;
-        break;
-      }
-    }
-    // The record as three little-endian words (x y z u, v unused r g b a,
-    // refU refV): three stores instead of twelve.
+    if (m_next >= m_limit) MakeRoomForVertex();
+    DrawVertexRecord* const at = m_next;
+    const VertexTail tail = m_tail;
     static_assert(std::endian::native == std::endian::little);
-    const uint64_t first = uint64_t(uint16_t(x)) | uint64_t(uint16_t(y)) << 16 | uint64_t(uint16_t(u)) << 48;
-    const uint64_t second = uint64_t(uint16_t(v)) | uint64_t(m_color) << 32;
-    const uint32_t third = uint32_t(uint16_t(m_refU)) | uint32_t(uint16_t(m_refV)) << 16;
-    auto* out = reinterpret_cast<unsigned char*>(m_vertices.data() + (m_first + m_count));
-    std::memcpy(out, &first, 8);
-    std::memcpy(out + 8, &second, 8);
-    std::memcpy(out + 16, &third, 4);
-    ++m_count;
+    const uint32_t xy = uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
+    std::memcpy(at, &xy, 4);
+    std::memcpy(reinterpret_cast<unsigned char*>(at) + 4, &tail, sizeof tail);
+    m_next = at + 1;
   }
   void End();
   void BindTexture(int32_t slot);
@@ -156,6 +153,33 @@ class DrawRecorder {
     bool handedOut = false;  // a block was given out since the pixels were last cleared whole
   };
 
+  // A vertex record from its z on: the part the current state decides.
+  struct alignas(16) VertexTail {
+    int16_t z = 0, u = 0, v = 0;
+    uint16_t unused = 0;
+    uint32_t color = 0xFFFFFFFF;
+    int16_t refU = 0, refV = 0;
+  };
+  static_assert(sizeof(VertexTail) == 16 && offsetof(VertexTail, u) == offsetof(DrawVertexRecord, u) - 4 &&
+                offsetof(VertexTail, color) == offsetof(DrawVertexRecord, r) - 4 &&
+                offsetof(VertexTail, refU) == offsetof(DrawVertexRecord, refU) - 4);
+
+  // Called whenever the bound texture or a streaming block's origin changes:
+  // a vertex's texture coordinates move by the origin of the streaming block
+  // that is bound, if one is.
+  void RefreshVertexOrigin();
+  // Writes m_tail whole: its first half from the coordinates and the origin,
+  // its second from m_tailHigh.
+  void StoreVertexTail();
+
+  // The open primitive: its first record's index and its vertex count.
+  int32_t OpenFirst() const { return static_cast<int32_t>(m_open - m_vertices.data()); }
+  int32_t OpenCount() const { return static_cast<int32_t>(m_next - m_open); }
+  void SetOpen(int32_t first, int32_t count) {
+    m_open = m_vertices.data() + first;
+    m_next = m_open + count;
+  }
+
   // The store is full: flushes, keeping the open primitive going.
   void MakeRoomForVertex();
 
@@ -178,11 +202,18 @@ class DrawRecorder {
   std::vector<DrawVertexRecord, drawstore::LazyZeroAllocator<DrawVertexRecord>> m_vertices;
   std::vector<DrawBatch> m_batches;
   int32_t m_batchCount = 0;
-  int32_t m_first = 0, m_count = 0;  // the open primitive
+  // The open primitive runs from m_open to m_next (where the next vertex
+  // goes); m_limit is the store's end.
+  DrawVertexRecord* m_open = nullptr;
+  DrawVertexRecord* m_next = nullptr;
+  DrawVertexRecord* m_limit = nullptr;
   int32_t m_sortMark = 0;
   uint32_t m_state = 0;
   uint32_t m_color = 0xFFFFFFFF;
-  int16_t m_u = 0, m_v = 0, m_refU = 0, m_refV = 0;
+  int16_t m_u = 0, m_v = 0;              // the texture coordinates given last
+  uint64_t m_tailHigh = 0xFFFFFFFF;      // the tail's last 8 bytes: colour, the primitive's reference u and v
+  int32_t m_originX = 0, m_originY = 0;  // added to u and v: the bound streaming block's origin, else 0
+  VertexTail m_tail;                     // what Vertex copies after x and y
   uint32_t m_stack[kStackDepth] = {};
   int32_t m_depth = 0;
   DrawProjection m_projections[4];

@@ -188,6 +188,108 @@ TEST_F(RecorderTest, ColourAlphaAndTexCoordTemplate) {
   EXPECT_EQ(v.a, 0x80);
 }
 
+// A vertex records the texture coordinates, colour and streaming-block origin
+// in force at its own call, whichever call last changed them.
+TEST_F(RecorderTest, VertexTakesTheStateInForceAtItsCall) {
+  struct Case {
+    const char* name;
+    void (*steps)(DrawRecorder&, int32_t plain);
+    int16_t u, v;
+  };
+  const Case cases[] = {
+      {"a later block moves the origin under given coordinates",
+       [](DrawRecorder& r, int32_t) {
+         r.TexCoord(1, 2);
+         r.AllocStreamingBlock(10, 10, kDrawNearest);
+         r.AllocStreamingBlock(4, 4, kDrawNearest);
+       },
+       11, 2},
+      {"a pop back to a plain texture drops the origin",
+       [](DrawRecorder& r, int32_t plain) {
+         r.BindTexture(plain);
+         r.TexCoord(3, 4);
+         r.PushState();
+         r.AllocStreamingBlock(10, 10, kDrawNearest);
+         r.AllocStreamingBlock(4, 4, kDrawNearest);
+         r.PopState();
+       },
+       3, 4},
+      {"a flush returns the blocks to the origin",
+       [](DrawRecorder& r, int32_t) {
+         r.AllocStreamingBlock(10, 10, kDrawNearest);
+         r.AllocStreamingBlock(4, 4, kDrawNearest);
+         r.TexCoord(1, 1);
+         r.Begin(kDrawTriangles);
+         r.Vertex(0, 0);
+         r.End();
+         r.Flush();
+       },
+       1, 1},
+      {"untextured drawing samples the corner through the block's origin",
+       [](DrawRecorder& r, int32_t) {
+         r.AllocStreamingBlock(10, 10, kDrawNearest);
+         r.AllocStreamingBlock(4, 4, kDrawNearest);
+         r.Disable(kDrawTexture2D);
+       },
+       1034, 1024},
+      {"a linear block leaves the nearest texture's coordinates alone",
+       [](DrawRecorder& r, int32_t plain) {
+         r.AllocStreamingBlock(10, 10, kDrawLinear);
+         r.AllocStreamingBlock(4, 4, kDrawLinear);
+         r.BindTexture(plain);
+         r.BindTexture(r.StreamingSlot(0));
+         r.TexCoord(-2, 5);
+       },
+       -2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    const int32_t plain = NewTexture();
+    c.steps(*rec, plain);
+    rec->SetColor(0x01020304);
+    rec->Begin(kDrawTriangles);
+    rec->Vertex(7, 8);
+    rec->SetAlpha(0xAA000000);
+    rec->Vertex(9, 10);
+    rec->End();
+    ASSERT_GT(rec->BatchCount(), 0);
+    const DrawBatch& batch = rec->Batch(rec->BatchCount() - 1);
+    const DrawVertexRecord& a = rec->VertexAt(batch.first + batch.count - 2);
+    const DrawVertexRecord& b = rec->VertexAt(batch.first + batch.count - 1);
+    auto rgba = [](const DrawVertexRecord& r) {
+      return uint32_t(r.r) | uint32_t(r.g) << 8 | uint32_t(r.b) << 16 | uint32_t(r.a) << 24;
+    };
+    EXPECT_EQ(a.x, 7);
+    EXPECT_EQ(a.y, 8);
+    EXPECT_EQ(a.u, c.u);
+    EXPECT_EQ(a.v, c.v);
+    EXPECT_EQ(b.u, c.u);
+    EXPECT_EQ(rgba(a), 0x01020304u);
+    EXPECT_EQ(rgba(b), 0xAA020304u);
+    EXPECT_EQ(a.z, 0);
+    EXPECT_EQ(a.unused, 0);
+  }
+}
+
+// A store that fills mid-primitive flushes, and the vertices after the flush
+// see the streaming blocks back at the origin.
+TEST_F(RecorderTest, FlushOfAFullStoreMovesLaterVerticesToTheOrigin) {
+  Make(12, 8192);
+  rec->AllocStreamingBlock(10, 10, kDrawNearest);
+  rec->AllocStreamingBlock(4, 4, kDrawNearest);
+  rec->TexCoord(1, 1);
+  rec->Begin(kDrawTriangles);
+  for (int i = 0; i < 13; ++i) rec->Vertex(i, 0);
+  rec->End();
+  ASSERT_EQ(dev.DrawCalls(), 1);
+  EXPECT_EQ(dev.calls[0].count, 12);
+  EXPECT_EQ(rec->VertexAt(0).x, 12);
+  EXPECT_EQ(rec->VertexAt(0).u, 1);
+  EXPECT_EQ(rec->VertexAt(0).refU, 1);
+  EXPECT_EQ(rec->VertexAt(11).u, 11);  // drawn before the flush, through the block
+}
+
 TEST_F(RecorderTest, StackRefusesPastItsDepth) {
   EXPECT_FALSE(rec->PopState());
   for (int i = 0; i < 4; ++i) {
