@@ -118,6 +118,7 @@ inline uint64_t RunStarts(uint64_t keys) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VORTAN_RLE_COMPRESS 1
+#define VORTAN_RLE_PACK_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
 // Where the processor can pack the bytes of a vector by a mask (chosen at
 // run time: the build targets the plain instruction set), a 64-byte block
 // decodes with no work per single-pixel run: the block's count bytes are
@@ -126,30 +127,40 @@ inline uint64_t RunStarts(uint64_t keys) {
 // filled between the packed pieces. Pack and fill stores write 64 bytes a
 // step, more than their own, but only inside the frame, where what follows
 // writes again (a frame that fails to decode is dropped whole). When the
-// output already holds the run index everywhere (`filled`), each piece is
+// output already holds the run index everywhere (`Filled`), each piece is
 // stored under a mask of exactly its bytes and runs need no store at all:
 // stores, most of them across two cache lines, are what a block of many short
-// runs costs. Blocks start at a token; the walk stops at the first token
-// whose output might not fit and leaves `i` and `o` there for the caller's
-// loops.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRleBlocksPacked(
-    const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, bool filled, size_t& iOut,
-    size_t& oOut) {
-  // Kept in registers: the byte stores below could otherwise alias them.
-  size_t i = iOut, o = oOut;
+// runs costs. Blocks start at a token; the walk stops at the first block
+// whose output might not fit and leaves `iOut` and `oOut` there for the
+// caller's loops.
+//
+// The loop is kept lean on purpose, by measurement: a block is a chain of
+// compare, run mask, pack and stores, and the processor overlaps the chains
+// of several blocks only while each stays short. So the walk runs on
+// pointers (few registers live, nothing spilled), the mode is a template
+// argument rather than a test in the loop, and room is checked once a block
+// against the most it can write (64 bytes past its pixels, each long run at
+// most 256) instead of before each run.
+template <bool Filled>
+VORTAN_RLE_PACK_TARGET void DecodeRleBlocksPacked(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out,
+                                                  size_t pixels, size_t& iOut, size_t& oOut) {
+  const uint8_t* p = in + iOut;
+  const uint8_t* const pEnd = in + inSize;
+  uint8_t* q = out + oOut;
+  uint8_t* const qEnd = out + pixels;
   const __m512i key = _mm512_set1_epi8(char(rleIndex));
-  // The bits of a block from place `k` (0..64) on.
-  const auto From = [](size_t k) { return k < 64 ? ~uint64_t(0) << k : 0; };
-  while (inSize - i >= 64 && pixels - o >= 128) {
-    const __m512i v = _mm512_loadu_si512(in + i);
+  // The bits of a block below place `k` (0..64), and from it on.
+  const auto Below = [](unsigned k) VORTAN_RLE_PACK_TARGET { return _bzhi_u64(~uint64_t(0), k); };
+  while (pEnd - p >= 64 && qEnd - q >= 128) {
+    const __m512i v = _mm512_loadu_si512(p);
     uint64_t runs = RunStarts(_mm512_cmpeq_epi8_mask(v, key));
     // Count bytes of 0 (single-pixel runs) from a compare of their own, so
     // the long runs are known without waiting on the run mask's way back
     // into the vector unit.
-    const uint64_t zeros = _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512());
+    const uint64_t zeros = _mm512_testn_epi8_mask(v, v);
     uint64_t valid = ~uint64_t(0);
     size_t end = 64;
-    if (runs >> 63) {
+    if (__builtin_expect(int64_t(runs) < 0, 0)) {
       end = 63;  // its count byte is in the next block: the run starts it
       runs &= ~(uint64_t(1) << 63);
       valid >>= 1;
@@ -161,55 +172,50 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRl
     // long runs is that vector stored further on by the pixels filled so
     // far, masked to start at the piece's first byte.
     const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
-    const size_t base = o;
-    size_t from = 0;    // the next token's place in the block
-    size_t first = 0;   // its place in `packed`
-    size_t extra = 0;  // run pixels so far past their first
-    bool room = true;
+    if (size_t(qEnd - q) < 128 + 256 * size_t(__builtin_popcountll(longRuns))) break;
+    const unsigned kept = unsigned(__builtin_popcountll(keep));
+    if (!Filled && !longRuns) {
+      // The whole block is one piece: a plain store, which costs less than
+      // a masked one.
+      _mm512_storeu_si512(q, packed);
+      q += kept;
+      p += end;
+      continue;
+    }
+    uint8_t* at = q;     // where packed byte 0 lands for the current piece
+    unsigned first = 0;  // the current piece's first byte in `packed`
     while (longRuns) {
-      const size_t c = size_t(__builtin_ctzll(longRuns));
-      longRuns &= longRuns - 1;
-      const size_t more = in[i + c];
-      if (pixels - (base + extra + first) < 320) {
-        room = false;
-        break;
-      }
-      const size_t next = size_t(__builtin_popcountll(keep & ((uint64_t(1) << c) - 1)));
-      if (filled) {
+      const unsigned c = unsigned(_tzcnt_u64(longRuns));
+      longRuns = _blsr_u64(longRuns);
+      const size_t more = p[c];
+      const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(keep, c)));
+      if (Filled) {
         // The run's further pixels are there already: the piece alone.
-        _mm512_mask_storeu_epi8(out + base + extra, From(first) & ((uint64_t(1) << next) - 1), packed);
+        _mm512_mask_storeu_epi8(at, ~Below(first) & Below(next), packed);
       } else {
-        _mm512_mask_storeu_epi8(out + base + extra, From(first), packed);
-        uint8_t* const run = out + base + extra + next;
+        _mm512_mask_storeu_epi8(at, ~Below(first), packed);
+        uint8_t* const run = at + next;
         _mm512_storeu_si512(run, key);
         for (size_t k = 64; k < more; k += 64) _mm512_storeu_si512(run + k, key);
       }
-      extra += more;
+      at += more;
       first = next;
-      from = c + 1;
     }
-    o = base + extra + first;
-    if (!room || pixels - o < 64) {
-      i += from;
-      break;
-    }
-    const size_t kept = size_t(__builtin_popcountll(keep));
     // Past its kept bytes the packed vector holds zeros, which must not
     // land on the further pixels of a run in the next block when those are
     // not written again.
-    _mm512_mask_storeu_epi8(out + base + extra, From(first) & (filled ? (~uint64_t(0) >> (64 - kept)) : ~uint64_t(0)),
-                            packed);
-    o = base + extra + kept;
-    i += end;
+    _mm512_mask_storeu_epi8(at, Filled ? ~Below(first) & Below(kept) : ~Below(first), packed);
+    q = at + kept;
+    p += end;
   }
-  iOut = i;
-  oOut = o;
+  iOut = size_t(p - in);
+  oOut = size_t(q - out);
 }
 
 bool HasBytePacking() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-                          __builtin_cpu_supports("popcnt");
+                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
   return has;
 }
 #endif
@@ -224,7 +230,10 @@ bool WidePixelPaths() { return g_widePixelPaths.load(std::memory_order_relaxed);
 bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, bool filled) {
   size_t i = 0, o = 0;
 #ifdef VORTAN_RLE_COMPRESS
-  if (WidePixelPaths() && HasBytePacking()) DecodeRleBlocksPacked(in, inSize, rleIndex, out, pixels, filled, i, o);
+  if (WidePixelPaths() && HasBytePacking()) {
+    if (filled) DecodeRleBlocksPacked<true>(in, inSize, rleIndex, out, pixels, i, o);
+    else DecodeRleBlocksPacked<false>(in, inSize, rleIndex, out, pixels, i, o);
+  }
 #endif
 #ifdef __SSE2__
   // 64 input bytes are looked at together: one mask marks every byte equal
