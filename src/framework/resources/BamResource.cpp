@@ -118,21 +118,24 @@ inline uint64_t RunStarts(uint64_t keys) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VORTAN_RLE_COMPRESS 1
-#define VORTAN_RLE_PACK_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
+#define VORTAN_RLE_PACK_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 // Where the processor can pack the bytes of a vector by a mask (chosen at
 // run time: the build targets the plain instruction set), a 64-byte block
 // decodes with no work per single-pixel run: the block's count bytes are
 // dropped in one pack, which leaves each run's index as its first pixel, and
 // only runs longer than one pixel split the block, their further pixels
-// filled between the packed pieces. Pack and fill stores write 64 bytes a
-// step, more than their own, but only inside the frame, where what follows
-// writes again (a frame that fails to decode is dropped whole). When the
-// output already holds the run index everywhere (`Filled`), each piece is
-// stored under a mask of exactly its bytes and runs need no store at all:
-// stores, most of them across two cache lines, are what a block of many short
-// runs costs. Blocks start at a token; the walk stops at the first block
-// whose output might not fit and leaves `iOut` and `oOut` there for the
-// caller's loops.
+// filled between the packed pieces. Stores write 64 bytes a step, more than
+// their own, but only inside the frame, where what follows writes again (a
+// frame that fails to decode is dropped whole). When the output already
+// holds the run index everywhere (`Filled`), each piece is stored under a
+// mask of exactly its bytes and runs need no store at all: stores, most of
+// them across two cache lines, are what a block of many short runs costs.
+// Otherwise the first piece is the packed vector itself and each later one
+// is that vector moved down to the piece's first byte (a byte permute from a
+// table of index vectors), so every store is a plain one: masked stores and
+// the mask moves they need cost more than the permute here. Blocks start at
+// a token; the walk stops at the first block whose output might not fit and
+// leaves `iOut` and `oOut` there for the caller's loops.
 //
 // The loop is kept lean on purpose, by measurement: a block is a chain of
 // compare, run mask, pack and stores, and the processor overlaps the chains
@@ -141,6 +144,18 @@ inline uint64_t RunStarts(uint64_t keys) {
 // argument rather than a test in the loop, and room is checked once a block
 // against the most it can write (64 bytes past its pixels, each long run at
 // most 256) instead of before each run.
+
+// Row s: the byte permute that moves bytes s.. of a vector to its start
+// (what it brings in past the end is never kept).
+struct PackedShifts {
+  alignas(64) uint8_t index[64][64];
+  constexpr PackedShifts() : index() {
+    for (int s = 0; s < 64; ++s)
+      for (int k = 0; k < 64; ++k) index[s][k] = uint8_t((s + k) & 63);
+  }
+};
+constexpr PackedShifts kPackedShifts;
+
 template <bool Filled>
 VORTAN_RLE_PACK_TARGET void DecodeRleBlocksPacked(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out,
                                                   size_t pixels, size_t& iOut, size_t& oOut) {
@@ -149,7 +164,7 @@ VORTAN_RLE_PACK_TARGET void DecodeRleBlocksPacked(const uint8_t* in, size_t inSi
   uint8_t* q = out + oOut;
   uint8_t* const qEnd = out + pixels;
   const __m512i key = _mm512_set1_epi8(char(rleIndex));
-  // The bits of a block below place `k` (0..64), and from it on.
+  // The bits of a block below place `k` (0..64).
   const auto Below = [](unsigned k) VORTAN_RLE_PACK_TARGET { return _bzhi_u64(~uint64_t(0), k); };
   while (pEnd - p >= 64 && qEnd - q >= 128) {
     const __m512i v = _mm512_loadu_si512(p);
@@ -168,43 +183,45 @@ VORTAN_RLE_PACK_TARGET void DecodeRleBlocksPacked(const uint8_t* in, size_t inSi
     const uint64_t counts = runs << 1;
     const uint64_t keep = valid & ~counts;
     uint64_t longRuns = counts & ~zeros;
-    // The block without its count bytes, packed once; each piece between
-    // long runs is that vector stored further on by the pixels filled so
-    // far, masked to start at the piece's first byte.
+    // The block without its count bytes, packed once.
     const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
     if (size_t(qEnd - q) < 128 + 256 * size_t(__builtin_popcountll(longRuns))) break;
     const unsigned kept = unsigned(__builtin_popcountll(keep));
-    if (!Filled && !longRuns) {
-      // The whole block is one piece: a plain store, which costs less than
-      // a masked one.
-      _mm512_storeu_si512(q, packed);
-      q += kept;
-      p += end;
-      continue;
-    }
-    uint8_t* at = q;     // where packed byte 0 lands for the current piece
-    unsigned first = 0;  // the current piece's first byte in `packed`
-    while (longRuns) {
-      const unsigned c = unsigned(_tzcnt_u64(longRuns));
-      longRuns = _blsr_u64(longRuns);
-      const size_t more = p[c];
-      const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(keep, c)));
-      if (Filled) {
+    uint8_t* at = q;  // where packed byte 0 lands for the current piece
+    if (Filled) {
+      unsigned first = 0;  // the current piece's first byte in `packed`
+      while (longRuns) {
+        const unsigned c = unsigned(_tzcnt_u64(longRuns));
+        longRuns = _blsr_u64(longRuns);
+        const size_t more = p[c];
+        const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(keep, c)));
         // The run's further pixels are there already: the piece alone.
         _mm512_mask_storeu_epi8(at, ~Below(first) & Below(next), packed);
-      } else {
-        _mm512_mask_storeu_epi8(at, ~Below(first), packed);
+        at += more;
+        first = next;
+      }
+      // Exactly the kept bytes: past them the packed vector holds zeros,
+      // which must not land on the further pixels of a run in the next
+      // block, as those are not written again.
+      _mm512_mask_storeu_epi8(at, ~Below(first) & Below(kept), packed);
+    } else {
+      _mm512_storeu_si512(at, packed);
+      while (longRuns) {
+        const unsigned c = unsigned(_tzcnt_u64(longRuns));
+        longRuns = _blsr_u64(longRuns);
+        const size_t more = p[c];
+        const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(keep, c)));
         uint8_t* const run = at + next;
         _mm512_storeu_si512(run, key);
         for (size_t k = 64; k < more; k += 64) _mm512_storeu_si512(run + k, key);
+        at += more;
+        // The rest of the block after the run, from its first byte on.
+        const __m512i shift = _mm512_load_si512(kPackedShifts.index[next]);
+        // (The zeroing form with every lane on is the plain permute; the
+        // plain intrinsic trips a false uninitialised warning in GCC 12.)
+        _mm512_storeu_si512(at + next, _mm512_maskz_permutexvar_epi8(~__mmask64(0), shift, packed));
       }
-      at += more;
-      first = next;
     }
-    // Past its kept bytes the packed vector holds zeros, which must not
-    // land on the further pixels of a run in the next block when those are
-    // not written again.
-    _mm512_mask_storeu_epi8(at, Filled ? ~Below(first) & Below(kept) : ~Below(first), packed);
     q = at + kept;
     p += end;
   }
@@ -214,7 +231,8 @@ VORTAN_RLE_PACK_TARGET void DecodeRleBlocksPacked(const uint8_t* in, size_t inSi
 
 bool HasBytePacking() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+                          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                          __builtin_cpu_supports("bmi") &&
                           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
   return has;
 }
