@@ -156,6 +156,86 @@ struct PackedShifts {
 };
 constexpr PackedShifts kPackedShifts;
 
+// One 64-byte block read: its bytes without the count bytes, which bytes
+// those are, its runs of more than one pixel and how far it reaches.
+struct PackedBlock {
+  __m512i packed;
+  uint64_t keep;
+  uint64_t longRuns;
+  unsigned kept;
+  unsigned end;  // 64, or 63 when its last byte starts a run
+};
+
+VORTAN_RLE_PACK_TARGET inline PackedBlock ReadPackedBlock(const uint8_t* p, __m512i key) {
+  PackedBlock b;
+  const __m512i v = _mm512_loadu_si512(p);
+  uint64_t runs = RunStarts(_mm512_cmpeq_epi8_mask(v, key));
+  // Count bytes of 0 (single-pixel runs) from a compare of their own, so
+  // the long runs are known without waiting on the run mask's way back
+  // into the vector unit.
+  const uint64_t zeros = _mm512_testn_epi8_mask(v, v);
+  uint64_t valid = ~uint64_t(0);
+  b.end = 64;
+  if (__builtin_expect(int64_t(runs) < 0, 0)) {
+    b.end = 63;  // its count byte is in the next block: the run starts it
+    runs &= ~(uint64_t(1) << 63);
+    valid >>= 1;
+  }
+  const uint64_t counts = runs << 1;
+  b.keep = valid & ~counts;
+  b.longRuns = counts & ~zeros;
+  b.kept = unsigned(__builtin_popcountll(b.keep));
+  b.packed = _mm512_maskz_compress_epi8(b.keep, v);
+  return b;
+}
+
+// Writes block `b` (read from `p`) at `q`; answers the end of its pixels.
+template <bool Filled>
+VORTAN_RLE_PACK_TARGET inline uint8_t* WritePackedBlock(const PackedBlock& b, const uint8_t* p, uint8_t* q,
+                                                        __m512i key) {
+  const auto Below = [](unsigned k) VORTAN_RLE_PACK_TARGET { return _bzhi_u64(~uint64_t(0), k); };
+  uint64_t longRuns = b.longRuns;
+  uint8_t* at = q;  // where packed byte 0 lands for the current piece
+  if (Filled) {
+    unsigned first = 0;  // the current piece's first byte in `packed`
+    while (longRuns) {
+      const unsigned c = unsigned(_tzcnt_u64(longRuns));
+      longRuns = _blsr_u64(longRuns);
+      const size_t more = p[c];
+      const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(b.keep, c)));
+      // The run's further pixels are there already: the piece alone.
+      _mm512_mask_storeu_epi8(at, ~Below(first) & Below(next), b.packed);
+      at += more;
+      first = next;
+    }
+    // Exactly the kept bytes: past them the packed vector holds zeros,
+    // which must not land on the further pixels of a run in the next
+    // block, as those are not written again.
+    _mm512_mask_storeu_epi8(at, ~Below(first) & Below(b.kept), b.packed);
+  } else {
+    _mm512_storeu_si512(at, b.packed);
+    while (longRuns) {
+      const unsigned c = unsigned(_tzcnt_u64(longRuns));
+      longRuns = _blsr_u64(longRuns);
+      const size_t more = p[c];
+      const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(b.keep, c)));
+      uint8_t* const run = at + next;
+      _mm512_storeu_si512(run, key);
+      for (size_t k = 64; k < more; k += 64) _mm512_storeu_si512(run + k, key);
+      at += more;
+      // The rest of the block after the run, from its first byte on. (The
+      // zeroing form with every lane on is the plain permute; the plain
+      // intrinsic trips a false uninitialised warning in GCC 12.)
+      const __m512i shift = _mm512_load_si512(kPackedShifts.index[next]);
+      _mm512_storeu_si512(at + next, _mm512_maskz_permutexvar_epi8(~__mmask64(0), shift, b.packed));
+    }
+  }
+  return at + b.kept;
+}
+
+// Blocks are read two at a time, both before either is written: a wrong
+// guess on how many long runs the first holds then costs the work of its
+// writes only, the second block's compare and pack are done already.
 template <bool Filled>
 VORTAN_RLE_PACK_TARGET void DecodeRleBlocksPacked(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out,
                                                   size_t pixels, size_t& iOut, size_t& oOut) {
@@ -164,66 +244,27 @@ VORTAN_RLE_PACK_TARGET void DecodeRleBlocksPacked(const uint8_t* in, size_t inSi
   uint8_t* q = out + oOut;
   uint8_t* const qEnd = out + pixels;
   const __m512i key = _mm512_set1_epi8(char(rleIndex));
-  // The bits of a block below place `k` (0..64).
-  const auto Below = [](unsigned k) VORTAN_RLE_PACK_TARGET { return _bzhi_u64(~uint64_t(0), k); };
+  const auto Runs = [](uint64_t m) { return size_t(__builtin_popcountll(m)); };
+  while (pEnd - p >= 128 && qEnd - q >= 192) {
+    const PackedBlock a = ReadPackedBlock(p, key);
+    if (__builtin_expect(a.end == 63, 0)) {
+      // The second block would start a byte earlier: this one alone.
+      if (size_t(qEnd - q) < 128 + 256 * Runs(a.longRuns)) break;
+      q = WritePackedBlock<Filled>(a, p, q, key);
+      p += a.end;
+      continue;
+    }
+    const PackedBlock b = ReadPackedBlock(p + 64, key);
+    if (size_t(qEnd - q) < 192 + 256 * (Runs(a.longRuns) + Runs(b.longRuns))) break;
+    q = WritePackedBlock<Filled>(a, p, q, key);
+    q = WritePackedBlock<Filled>(b, p + 64, q, key);
+    p += 64 + b.end;
+  }
   while (pEnd - p >= 64 && qEnd - q >= 128) {
-    const __m512i v = _mm512_loadu_si512(p);
-    uint64_t runs = RunStarts(_mm512_cmpeq_epi8_mask(v, key));
-    // Count bytes of 0 (single-pixel runs) from a compare of their own, so
-    // the long runs are known without waiting on the run mask's way back
-    // into the vector unit.
-    const uint64_t zeros = _mm512_testn_epi8_mask(v, v);
-    uint64_t valid = ~uint64_t(0);
-    size_t end = 64;
-    if (__builtin_expect(int64_t(runs) < 0, 0)) {
-      end = 63;  // its count byte is in the next block: the run starts it
-      runs &= ~(uint64_t(1) << 63);
-      valid >>= 1;
-    }
-    const uint64_t counts = runs << 1;
-    const uint64_t keep = valid & ~counts;
-    uint64_t longRuns = counts & ~zeros;
-    // The block without its count bytes, packed once.
-    const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
-    if (size_t(qEnd - q) < 128 + 256 * size_t(__builtin_popcountll(longRuns))) break;
-    const unsigned kept = unsigned(__builtin_popcountll(keep));
-    uint8_t* at = q;  // where packed byte 0 lands for the current piece
-    if (Filled) {
-      unsigned first = 0;  // the current piece's first byte in `packed`
-      while (longRuns) {
-        const unsigned c = unsigned(_tzcnt_u64(longRuns));
-        longRuns = _blsr_u64(longRuns);
-        const size_t more = p[c];
-        const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(keep, c)));
-        // The run's further pixels are there already: the piece alone.
-        _mm512_mask_storeu_epi8(at, ~Below(first) & Below(next), packed);
-        at += more;
-        first = next;
-      }
-      // Exactly the kept bytes: past them the packed vector holds zeros,
-      // which must not land on the further pixels of a run in the next
-      // block, as those are not written again.
-      _mm512_mask_storeu_epi8(at, ~Below(first) & Below(kept), packed);
-    } else {
-      _mm512_storeu_si512(at, packed);
-      while (longRuns) {
-        const unsigned c = unsigned(_tzcnt_u64(longRuns));
-        longRuns = _blsr_u64(longRuns);
-        const size_t more = p[c];
-        const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(keep, c)));
-        uint8_t* const run = at + next;
-        _mm512_storeu_si512(run, key);
-        for (size_t k = 64; k < more; k += 64) _mm512_storeu_si512(run + k, key);
-        at += more;
-        // The rest of the block after the run, from its first byte on.
-        const __m512i shift = _mm512_load_si512(kPackedShifts.index[next]);
-        // (The zeroing form with every lane on is the plain permute; the
-        // plain intrinsic trips a false uninitialised warning in GCC 12.)
-        _mm512_storeu_si512(at + next, _mm512_maskz_permutexvar_epi8(~__mmask64(0), shift, packed));
-      }
-    }
-    q = at + kept;
-    p += end;
+    const PackedBlock a = ReadPackedBlock(p, key);
+    if (size_t(qEnd - q) < 128 + 256 * Runs(a.longRuns)) break;
+    q = WritePackedBlock<Filled>(a, p, q, key);
+    p += a.end;
   }
   iOut = size_t(p - in);
   oOut = size_t(q - out);
