@@ -118,98 +118,163 @@ inline uint64_t RunStarts(uint64_t keys) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VORTAN_RLE_COMPRESS 1
+#define VORTAN_RLE_PACK_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 // Where the processor can pack the bytes of a vector by a mask (chosen at
 // run time: the build targets the plain instruction set), a 64-byte block
 // decodes with no work per single-pixel run: the block's count bytes are
 // dropped in one pack, which leaves each run's index as its first pixel, and
 // only runs longer than one pixel split the block, their further pixels
-// filled between the packed pieces. Pack and fill stores write 64 bytes a
-// step, more than their own, but only inside the frame, where what follows
-// writes again (a frame that fails to decode is dropped whole). When the
-// output already holds the run index everywhere (`filled`), each piece is
-// stored under a mask of exactly its bytes and runs need no store at all:
-// stores, most of them across two cache lines, are what a block of many short
-// runs costs. Blocks start at a token; the walk stops at the first token
-// whose output might not fit and leaves `i` and `o` there for the caller's
-// loops.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,popcnt"))) void DecodeRleBlocksPacked(
-    const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, bool filled, size_t& iOut,
-    size_t& oOut) {
-  // Kept in registers: the byte stores below could otherwise alias them.
-  size_t i = iOut, o = oOut;
-  const __m512i key = _mm512_set1_epi8(char(rleIndex));
-  // The bits of a block from place `k` (0..64) on.
-  const auto From = [](size_t k) { return k < 64 ? ~uint64_t(0) << k : 0; };
-  while (inSize - i >= 64 && pixels - o >= 128) {
-    const __m512i v = _mm512_loadu_si512(in + i);
-    uint64_t runs = RunStarts(_mm512_cmpeq_epi8_mask(v, key));
-    // Count bytes of 0 (single-pixel runs) from a compare of their own, so
-    // the long runs are known without waiting on the run mask's way back
-    // into the vector unit.
-    const uint64_t zeros = _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512());
-    uint64_t valid = ~uint64_t(0);
-    size_t end = 64;
-    if (runs >> 63) {
-      end = 63;  // its count byte is in the next block: the run starts it
-      runs &= ~(uint64_t(1) << 63);
-      valid >>= 1;
-    }
-    const uint64_t counts = runs << 1;
-    const uint64_t keep = valid & ~counts;
-    uint64_t longRuns = counts & ~zeros;
-    // The block without its count bytes, packed once; each piece between
-    // long runs is that vector stored further on by the pixels filled so
-    // far, masked to start at the piece's first byte.
-    const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
-    const size_t base = o;
-    size_t from = 0;    // the next token's place in the block
-    size_t first = 0;   // its place in `packed`
-    size_t extra = 0;  // run pixels so far past their first
-    bool room = true;
-    while (longRuns) {
-      const size_t c = size_t(__builtin_ctzll(longRuns));
-      longRuns &= longRuns - 1;
-      const size_t more = in[i + c];
-      if (pixels - (base + extra + first) < 320) {
-        room = false;
-        break;
-      }
-      const size_t next = size_t(__builtin_popcountll(keep & ((uint64_t(1) << c) - 1)));
-      if (filled) {
-        // The run's further pixels are there already: the piece alone.
-        _mm512_mask_storeu_epi8(out + base + extra, From(first) & ((uint64_t(1) << next) - 1), packed);
-      } else {
-        _mm512_mask_storeu_epi8(out + base + extra, From(first), packed);
-        uint8_t* const run = out + base + extra + next;
-        _mm512_storeu_si512(run, key);
-        for (size_t k = 64; k < more; k += 64) _mm512_storeu_si512(run + k, key);
-      }
-      extra += more;
-      first = next;
-      from = c + 1;
-    }
-    o = base + extra + first;
-    if (!room || pixels - o < 64) {
-      i += from;
-      break;
-    }
-    const size_t kept = size_t(__builtin_popcountll(keep));
-    // Past its kept bytes the packed vector holds zeros, which must not
-    // land on the further pixels of a run in the next block when those are
-    // not written again.
-    _mm512_mask_storeu_epi8(out + base + extra, From(first) & (filled ? (~uint64_t(0) >> (64 - kept)) : ~uint64_t(0)),
-                            packed);
-    o = base + extra + kept;
-    i += end;
+// filled between the packed pieces. Stores write 64 bytes a step, more than
+// their own, but only inside the frame, where what follows writes again (a
+// frame that fails to decode is dropped whole). When the output already
+// holds the run index everywhere (`Filled`), each piece is stored under a
+// mask of exactly its bytes and runs need no store at all: stores, most of
+// them across two cache lines, are what a block of many short runs costs.
+// Otherwise the first piece is the packed vector itself and each later one
+// is that vector moved down to the piece's first byte (a byte permute from a
+// table of index vectors), so every store is a plain one: masked stores and
+// the mask moves they need cost more than the permute here. Blocks start at
+// a token; the walk stops at the first block whose output might not fit and
+// leaves `iOut` and `oOut` there for the caller's loops.
+//
+// The loop is kept lean on purpose, by measurement: a block is a chain of
+// compare, run mask, pack and stores, and the processor overlaps the chains
+// of several blocks only while each stays short. So the walk runs on
+// pointers (few registers live, nothing spilled), the mode is a template
+// argument rather than a test in the loop, and room is checked once a block
+// against the most it can write (64 bytes past its pixels, each long run at
+// most 256) instead of before each run.
+
+// Row s: the byte permute that moves bytes s.. of a vector to its start
+// (what it brings in past the end is never kept).
+struct PackedShifts {
+  alignas(64) uint8_t index[64][64];
+  constexpr PackedShifts() : index() {
+    for (int s = 0; s < 64; ++s)
+      for (int k = 0; k < 64; ++k) index[s][k] = uint8_t((s + k) & 63);
   }
-  iOut = i;
-  oOut = o;
+};
+constexpr PackedShifts kPackedShifts;
+
+// One 64-byte block read: its bytes without the count bytes, which bytes
+// those are, its runs of more than one pixel and how far it reaches.
+struct PackedBlock {
+  __m512i packed;
+  uint64_t keep;
+  uint64_t longRuns;
+  unsigned kept;
+  unsigned end;  // 64, or 63 when its last byte starts a run
+};
+
+VORTAN_RLE_PACK_TARGET inline PackedBlock ReadPackedBlock(const uint8_t* p, __m512i key) {
+  PackedBlock b;
+  const __m512i v = _mm512_loadu_si512(p);
+  uint64_t runs = RunStarts(_mm512_cmpeq_epi8_mask(v, key));
+  // Count bytes of 0 (single-pixel runs) from a compare of their own, so
+  // the long runs are known without waiting on the run mask's way back
+  // into the vector unit.
+  const uint64_t zeros = _mm512_testn_epi8_mask(v, v);
+  uint64_t valid = ~uint64_t(0);
+  b.end = 64;
+  if (__builtin_expect(int64_t(runs) < 0, 0)) {
+    b.end = 63;  // its count byte is in the next block: the run starts it
+    runs &= ~(uint64_t(1) << 63);
+    valid >>= 1;
+  }
+  const uint64_t counts = runs << 1;
+  b.keep = valid & ~counts;
+  b.longRuns = counts & ~zeros;
+  b.kept = unsigned(__builtin_popcountll(b.keep));
+  b.packed = _mm512_maskz_compress_epi8(b.keep, v);
+  return b;
+}
+
+// Writes block `b` (read from `p`) at `q`; answers the end of its pixels.
+template <bool Filled>
+VORTAN_RLE_PACK_TARGET inline uint8_t* WritePackedBlock(const PackedBlock& b, const uint8_t* p, uint8_t* q,
+                                                        __m512i key) {
+  const auto Below = [](unsigned k) VORTAN_RLE_PACK_TARGET { return _bzhi_u64(~uint64_t(0), k); };
+  uint64_t longRuns = b.longRuns;
+  uint8_t* at = q;  // where packed byte 0 lands for the current piece
+  if (Filled) {
+    unsigned first = 0;  // the current piece's first byte in `packed`
+    while (longRuns) {
+      const unsigned c = unsigned(_tzcnt_u64(longRuns));
+      longRuns = _blsr_u64(longRuns);
+      const size_t more = p[c];
+      const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(b.keep, c)));
+      // The run's further pixels are there already: the piece alone.
+      _mm512_mask_storeu_epi8(at, ~Below(first) & Below(next), b.packed);
+      at += more;
+      first = next;
+    }
+    // Exactly the kept bytes: past them the packed vector holds zeros,
+    // which must not land on the further pixels of a run in the next
+    // block, as those are not written again.
+    _mm512_mask_storeu_epi8(at, ~Below(first) & Below(b.kept), b.packed);
+  } else {
+    _mm512_storeu_si512(at, b.packed);
+    while (longRuns) {
+      const unsigned c = unsigned(_tzcnt_u64(longRuns));
+      longRuns = _blsr_u64(longRuns);
+      const size_t more = p[c];
+      const unsigned next = unsigned(__builtin_popcountll(_bzhi_u64(b.keep, c)));
+      uint8_t* const run = at + next;
+      _mm512_storeu_si512(run, key);
+      for (size_t k = 64; k < more; k += 64) _mm512_storeu_si512(run + k, key);
+      at += more;
+      // The rest of the block after the run, from its first byte on. (The
+      // zeroing form with every lane on is the plain permute; the plain
+      // intrinsic trips a false uninitialised warning in GCC 12.)
+      const __m512i shift = _mm512_load_si512(kPackedShifts.index[next]);
+      _mm512_storeu_si512(at + next, _mm512_maskz_permutexvar_epi8(~__mmask64(0), shift, b.packed));
+    }
+  }
+  return at + b.kept;
+}
+
+// Blocks are read two at a time, both before either is written: a wrong
+// guess on how many long runs the first holds then costs the work of its
+// writes only, the second block's compare and pack are done already.
+template <bool Filled>
+VORTAN_RLE_PACK_TARGET void DecodeRleBlocksPacked(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out,
+                                                  size_t pixels, size_t& iOut, size_t& oOut) {
+  const uint8_t* p = in + iOut;
+  const uint8_t* const pEnd = in + inSize;
+  uint8_t* q = out + oOut;
+  uint8_t* const qEnd = out + pixels;
+  const __m512i key = _mm512_set1_epi8(char(rleIndex));
+  const auto Runs = [](uint64_t m) { return size_t(__builtin_popcountll(m)); };
+  while (pEnd - p >= 128 && qEnd - q >= 192) {
+    const PackedBlock a = ReadPackedBlock(p, key);
+    if (__builtin_expect(a.end == 63, 0)) {
+      // The second block would start a byte earlier: this one alone.
+      if (size_t(qEnd - q) < 128 + 256 * Runs(a.longRuns)) break;
+      q = WritePackedBlock<Filled>(a, p, q, key);
+      p += a.end;
+      continue;
+    }
+    const PackedBlock b = ReadPackedBlock(p + 64, key);
+    if (size_t(qEnd - q) < 192 + 256 * (Runs(a.longRuns) + Runs(b.longRuns))) break;
+    q = WritePackedBlock<Filled>(a, p, q, key);
+    q = WritePackedBlock<Filled>(b, p + 64, q, key);
+    p += 64 + b.end;
+  }
+  while (pEnd - p >= 64 && qEnd - q >= 128) {
+    const PackedBlock a = ReadPackedBlock(p, key);
+    if (size_t(qEnd - q) < 128 + 256 * Runs(a.longRuns)) break;
+    q = WritePackedBlock<Filled>(a, p, q, key);
+    p += a.end;
+  }
+  iOut = size_t(p - in);
+  oOut = size_t(q - out);
 }
 
 bool HasBytePacking() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-                          __builtin_cpu_supports("popcnt");
+                          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                          __builtin_cpu_supports("bmi") &&
+                          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
   return has;
 }
 #endif
@@ -224,7 +289,10 @@ bool WidePixelPaths() { return g_widePixelPaths.load(std::memory_order_relaxed);
 bool DecodeRleFrame(const uint8_t* in, size_t inSize, uint8_t rleIndex, uint8_t* out, size_t pixels, bool filled) {
   size_t i = 0, o = 0;
 #ifdef VORTAN_RLE_COMPRESS
-  if (WidePixelPaths() && HasBytePacking()) DecodeRleBlocksPacked(in, inSize, rleIndex, out, pixels, filled, i, o);
+  if (WidePixelPaths() && HasBytePacking()) {
+    if (filled) DecodeRleBlocksPacked<true>(in, inSize, rleIndex, out, pixels, i, o);
+    else DecodeRleBlocksPacked<false>(in, inSize, rleIndex, out, pixels, i, o);
+  }
 #endif
 #ifdef __SSE2__
   // 64 input bytes are looked at together: one mask marks every byte equal
