@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,10 +44,16 @@ std::vector<int16_t> WaveSamples(const Bytes& wav) {
 
 // Level and zero-crossing frequency of the last `ms` milliseconds.
 void MeasureTail(const std::vector<int16_t>& s, long ms, double& rms, double& hz) {
-  const size_t n = std::min(s.size(), size_t(ms * kRate / 1000)), a = s.size() - n;
+  // The program stops its sounds a moment before it closes the device, so
+  // the file ends in near silence whose one-step wobble around zero would
+  // count as crossings (tens of milliseconds of it on a loaded machine): the
+  // tail is measured up to the last audible sample.
+  size_t end = s.size();
+  while (end > 0 && std::abs(int(s[end - 1])) <= 64) --end;
+  const size_t n = std::min(end, size_t(ms * kRate / 1000)), a = end - n;
   double sum = 0;
   int crossings = 0;
-  for (size_t i = a; i < s.size(); ++i) {
+  for (size_t i = a; i < end; ++i) {
     sum += double(s[i]) * s[i];
     if (i > a && (s[i - 1] < 0) != (s[i] < 0)) ++crossings;
   }
