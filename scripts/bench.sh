@@ -6,12 +6,21 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORTAN_TESTS=OFF >/dev/null
 cmake --build build/bench -j "$(nproc)"
 # Medians of three repetitions, every benchmark beside its baseline in the
-# same run; the ratios of the speed goals are printed at the end.
+# same run. The repetitions are interleaved at random, so a benchmark and its
+# baseline see the same moments of the machine: run in a block, whichever
+# runs first in its binary also takes the clock's ramp and the first touches
+# of its pages. The ratios of the speed goals are printed at the end.
+# The start-up benchmark opens a window: without a display, one of Xvfb's.
+run=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
 out=build/bench/results
 mkdir -p "$out"
 for b in $(find build/bench/bench -type f -executable -name '*_bench' | sort); do
   echo "== $b"
-  "$b" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  "${run[@]}" "$b" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/$(basename "$b").json" --benchmark_out_format=json "$@"
 done
 python3 scripts/bench_ratios.py "$out"/*.json
