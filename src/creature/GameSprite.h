@@ -599,7 +599,7 @@ class CGameSprite : public CScriptedObject {
   bool StandUp();
   bool HasInfravision() const;
   void UpdateScheduleVisibility();
-  // What later pieces fill (overlays, markers, voices, selection, refresh).
+  // Overlays, markers, voices, selection and refresh: their own files fill these.
   virtual void AdvanceOverlayAnimations();  // GameSpriteHitVisuals.cpp
   virtual void UpdateMarkers();             // SelectionMarker.cpp
   virtual void UpdateActionBarIfSelected(int32_t value);  // GameSpriteQuickButtons.cpp

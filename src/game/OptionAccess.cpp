@@ -266,7 +266,17 @@ void CGameOptions::ChangeOptionValue(int32_t id, int32_t value, int32_t group) {
         case 2: m_scrollSpeed = uint32_t(ScrollFromPosition(value)); return;
         case 3: m_nKeyBoardScrollAmount = ScrollFromPosition(value); return;
         case 12:
-          if (!IsClientMachine()) GetDifficultyLabel(value + 1, true);
+          // The slider shows the stored level less one, and the labels run
+          // one above the stored levels (label 1 is story mode over stored
+          // level 1): a position writes back the level it shows. The two
+          // mode labels stand at the ends of the slider; a position written
+          // back unchanged keeps the mode that shares its level.
+          if (!IsClientMachine()) {
+            int32_t label = value + 2;
+            if (value == 0 && m_bStoryMode != 0) label = 1;
+            if (value == 4 && m_bNightmareMode != 0) label = 7;
+            GetDifficultyLabel(label, true);
+          }
           return;
         case 19:
           if (m_bMemoryAccess != 0) m_gore = value;

@@ -86,7 +86,7 @@ class CRemoteObjectMap {
   static bool ReadRebindPayload(const uint8_t* data, size_t size, RebindPayload& out, std::string& why);
   static bool ReadRemovalPayload(const uint8_t* data, size_t size, std::vector<RemovalRecord>& out, std::string& why);
 
-  // The other pieces' names.
+  // The names the message handlers use.
   bool Bind(uint32_t player, int32_t remoteId, int32_t localId) { return AddLocal(player, remoteId, localId); }
   bool QueueDeletion(uint32_t player, int32_t remoteId) { return RecordRemoval(player, remoteId); }
   bool MarshalChanges(std::vector<uint8_t>& out) { return MarshalRebinds(out); }

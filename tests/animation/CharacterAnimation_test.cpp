@@ -81,6 +81,33 @@ TEST_F(CharacterAnimation, BuiltInRowsNameEveryLayer) {
   EXPECT_EQ(Make(0x6306)->m_equipHelmet, 0);
 }
 
+TEST_F(CharacterAnimation, EveryRaceAndGenderTakesItsLettersAndHeightCodes) {
+  // Family 0x000 (letter B) over races 0..5, male (0x00) and female (0x10),
+  // and the mage family's own exceptions for races 3 and 4.
+  const struct {
+    uint16_t id;
+    const char *body, *doll, *height, *shieldHeight;
+  } cases[] = {
+      {0x6000, "CHMB", "CHMB", "WQL", ""},    {0x6010, "CHFB", "CHFB", "WQN", ""},
+      {0x6001, "CEMB", "CEMB", "WQM", ""},    {0x6011, "CEFB", "CEFB", "WQM", ""},
+      {0x6002, "CDMB", "CDMB", "WQS", ""},    {0x6012, "CDFB", "CDFB", "WQS", ""},
+      {0x6003, "CIMB", "CIMB", "WQS", "WQH"}, {0x6013, "CIFB", "CIFB", "WQS", ""},
+      {0x6004, "CDMB", "CGMB", "WQS", "WQH"}, {0x6014, "CIFB", "CGFB", "WQS", "WQH"},
+      {0x6005, "CHMB", "COMB", "WQL", ""},    {0x6015, "CHFB", "COFB", "WQN", ""},
+      {0x6214, "CDFW", "CGFW", "WQS", "WQH"}, {0x6213, "CHMB", "CHMB", "WQL", ""},
+      {0x6006, "CHMB", "CHMB", "WQL", ""},
+  };
+  for (const auto& c : cases) {
+    auto a = Make(c.id);
+    SCOPED_TRACE(::testing::Message() << std::hex << c.id);
+    EXPECT_EQ(Str(a->m_resRef), c.body);
+    EXPECT_EQ(Str(a->m_resRefPaperDoll), c.doll);
+    EXPECT_EQ(Str(a->m_heightCode), c.height);
+    EXPECT_EQ(Str(a->m_heightCodeHelmet), c.height);
+    EXPECT_EQ(Str(a->m_heightCodeShield), c.shieldHeight);
+  }
+}
+
 TEST_F(CharacterAnimation, SequencesChooseCellsGroupsAndTheSplitDigit) {
   auto a = Make(0x6100, 2);
   a->EquipWeapon(CString("S1"), kColors, 0, kMelee);

@@ -192,6 +192,40 @@ TEST_F(GameOptionsTest, DifficultyLevelsOneToSeven) {
   EXPECT_EQ(game.m_options.m_bNightmareMode, 1);
 }
 
+TEST_F(GameOptionsTest, TheDifficultySliderWritesBackTheLevelItShows) {
+  SetEngineMode(2);
+  // Every level, modes included: the position read and written back keeps
+  // the stored level and both modes.
+  for (int32_t level = 1; level <= 7; ++level) {
+    CMerGame game;
+    CGameOptions& o = game.m_options;
+    o.GetDifficultyLabel(level, true);
+    const int32_t stored = o.GetDifficulty(true);
+    const int32_t story = o.m_bStoryMode, nightmare = o.m_bNightmareMode;
+    o.ChangeOptionValue(12, o.GetOptionValue(12, 8), 8);
+    EXPECT_EQ(o.GetDifficulty(true), stored) << level;
+    EXPECT_EQ(o.m_bStoryMode, story) << level;
+    EXPECT_EQ(o.m_bNightmareMode, nightmare) << level;
+  }
+  // A position chosen stores the level one above it and leaves the modes.
+  struct Row {
+    int32_t position, stored, multiplier;
+  } rows[] = {{0, 1, -50}, {1, 2, -25}, {2, 3, 0}, {3, 4, 50}, {4, 5, 100}};
+  for (const Row& r : rows) {
+    CMerGame game;
+    CGameOptions& o = game.m_options;
+    o.GetDifficultyLabel(1, true);  // story mode on
+    o.ChangeOptionValue(12, r.position == 0 ? 1 : r.position, 8);
+    o.ChangeOptionValue(12, r.position, 8);
+    EXPECT_EQ(o.GetDifficulty(true), r.stored) << r.position;
+    EXPECT_EQ(o.GetOptionValue(12, 8), r.position);
+    EXPECT_EQ(o.m_bStoryMode, 0) << r.position;
+    EXPECT_EQ(o.m_bNightmareMode, 0) << r.position;
+    EXPECT_EQ(o.m_nDifficultyMultiplier, r.multiplier) << r.position;
+  }
+  SetEngineMode(0);
+}
+
 TEST_F(GameOptionsTest, TheLabelCallIsProtected) {
   CMerGame game;
   EXPECT_EQ(game.m_options.GetDifficultyLabel(3, false), "");  // no `t`
@@ -287,12 +321,12 @@ TEST_F(GameOptionsTest, AClientChangesNeitherDifficultyNorStoryMode) {
   services.SetRole(2);
   CMerGame game;
   CGameOptions& o = game.m_options;
-  o.ChangeOptionValue(12, 5, 8);  // level 6
+  o.ChangeOptionValue(12, 4, 8);  // insane, the slider's top
   o.ChangeOptionValue(65, 1, 8);
   EXPECT_EQ(o.GetDifficulty(true), 3);
   EXPECT_EQ(o.m_bStoryMode, 0);
   services.SetRole(1);
-  o.ChangeOptionValue(12, 5, 8);
+  o.ChangeOptionValue(12, 4, 8);
   EXPECT_EQ(o.GetOptionValue(12, 8), 4);
   EXPECT_EQ(o.m_nDifficultyMultiplier, 100);
   o.ChangeOptionValue(65, 1, 8);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "area/AreaTestSupport.h"
@@ -20,6 +21,39 @@ TEST(Formation, FacingAngleOfTheFourDirectionsAndTheSamePoint) {
     int16_t angle;
   } cases[] = {{{100, 0}, 0}, {{200, 100}, 90}, {{100, 200}, 180}, {{0, 100}, 270}, {{200, 0}, 45}, {{100, 100}, 90}};
   for (const Case& c : cases) EXPECT_EQ(ComputeFacingAngle(c.dest, {100, 100}), c.angle) << c.dest.x << "," << c.dest.y;
+}
+
+TEST(Formation, EveryFormationsOffsetsAndBaseFacings) {
+  // The tables as the interface documents them, one text line a formation:
+  // formation 0 takes formation 1's offsets and faces 0.
+  const char* offsets[] = {
+      "(0,0) (4,0) (-4,0) (0,4) (0,7) (0,10) (0,13)",        "(0,0) (4,0) (-4,0) (0,4) (0,7) (0,10) (0,13)",
+      "(0,-3) (3,-2) (-3,-2) (3,2) (-3,2) (0,3) (3,4)",      "(-1,6) (1,0) (-1,2) (1,4) (1,8) (-1,10) (1,12)",
+      "(0,0) (4,0) (-4,0) (0,4) (4,4) (-4,4) (0,8)",         "(0,0) (0,-3) (-4,0) (4,0) (-2,4) (2,4) (0,2)",
+      "(-2,0) (2,0) (-2,4) (2,4) (-2,7) (2,7) (-2,10)",      "(-2,0) (2,0) (-6,0) (6,0) (-10,0) (10,0) (-14,0)",
+      "(0,6) (0,0) (-2,3) (2,3) (-4,6) (4,6) (0,9)",         "(0,0) (4,3) (-4,3) (-8,6) (8,6) (0,6) (0,9)",
+      "(1,0) (-1,2) (1,4) (-1,6) (1,8) (-1,10) (1,12)",      "(0,0) (0,3) (0,6) (0,9) (0,12) (0,15) (0,18)",
+  };
+  for (int32_t f = 0; f < 12; ++f) {
+    std::string expected, got;
+    for (int32_t i = 0; i < kFormationSlots; ++i) {
+      CPoint p = FormationOffset(f, i);
+      got += (i ? " (" : "(") + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    }
+    expected = offsets[f];
+    EXPECT_EQ(got, expected) << "formation " << f;
+  }
+  const char* facings[] = {"0000000", "8888888", "8:10:6:14:2:0:8", "8888888", "8888888", "8:8:6:10:2:14:8",
+                           "8888888", "8888888", "8888888", "8888888", "8888888", "8888888"};
+  for (int32_t f = 0; f < 12; ++f) {
+    std::string got;
+    const bool colon = std::string(facings[f]).find(':') != std::string::npos;
+    for (int32_t i = 0; i < kFormationSlots; ++i)
+      got += (colon && i ? ":" : "") + std::to_string(FormationBaseFacing(f, i));
+    EXPECT_EQ(got, facings[f]) << "formation " << f;
+  }
+  EXPECT_EQ(FormationOffset(12, 0).x, 0);  // present offsets: not from the table
+  EXPECT_EQ(FormationBaseFacing(13, 0), 0);
 }
 
 TEST(Formation, TurningFarPairsDoesNotOverflow) {

@@ -1,11 +1,13 @@
-// Whole program: the drag scene draws the party area with the demo area's tiles through the area's own draw pass, and the held drag rectangle shows on the X server in pure green.
+// Whole program: the drag and party scenes draw the party area with the demo area's tiles through the area's own draw pass; the held drag rectangle shows on the X server in pure green.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
+#include "ProgramPictures.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -61,20 +63,77 @@ TEST(AreaDragSceneProgram, TheHeldDragRectangleShowsOverTheDemoArea) {
   }
   EXPECT_TRUE(seen) << "green on the edges: top " << top << ", bottom " << bottom << ", left " << left
                     << ", right " << right << " (want 153, 153, 73, 73)";
-  // The inside and the rest of the screen are the area's own picture.
-  int inside = 0, outside = 0, tiles = 0;
+  // Inside the party area (640 x 480, every vision cell explored and seen)
+  // every pixel off the rectangle's edges and the 16-pixel fades along the
+  // area's top, left and bottom edges is the demo area's own tile colour,
+  // unshaded; the tiles wholly beyond the area's vision map (x from 704,
+  // y from 512) are unknown ground in the fog colour, off the screen's
+  // top and left fades. The green shows nowhere else.
+  const ScreenPicture tiles = DemoAreaView(0, 0);
+  ASSERT_EQ(tiles.width, 1024);
+  constexpr uint32_t kFog = 0x030103;
+  int inside = 0, outside = 0, wrongTiles = 0, wrongFog = 0;
+  std::string firstWrong;
   for (int py = 0; py < 768; ++py)
     for (int px = 0; px < 1024; ++px) {
       const bool onEdge = (px >= 98 && px <= 262 && py >= 378 && py <= 462) &&
                           !(px > 102 && px < 258 && py > 382 && py < 458);
       const uint32_t c = shown.At(px, py) & 0xFFFFFF;
-      if (c != 0) ++tiles;
-      if (onEdge || c != kGreen) continue;
-      ++(px > 102 && px < 258 && py > 382 && py < 458 ? inside : outside);
+      if (onEdge) continue;
+      if (c == kGreen) ++(px > 102 && px < 258 && py > 382 && py < 458 ? inside : outside);
+      const bool inArea = px >= 16 && px < 640 && py >= 16 && py < 464;
+      const bool beyond = (px >= 704 || py >= 512) && px >= 16 && py >= 16;
+      if (!inArea && !beyond) continue;
+      const uint32_t want = inArea ? tiles.At(px, py) : kFog;
+      if (c == want) continue;
+      ++(inArea ? wrongTiles : wrongFog);
+      if (firstWrong.empty()) {
+        char text[96];
+        snprintf(text, sizeof text, "(%d, %d) shows %06X, wants %06X", px, py, unsigned(c), unsigned(want));
+        firstWrong = text;
+      }
     }
   EXPECT_EQ(inside, 0);
   EXPECT_EQ(outside, 0);
-  EXPECT_GT(tiles, 1024 * 768 / 2) << "the demo area's tiles fill the view";
+  EXPECT_EQ(wrongTiles, 0) << "the party area's tiles: first " << firstWrong;
+  EXPECT_EQ(wrongFog, 0) << "beyond the party area: first " << firstWrong;
+  run.Signal(SIGKILL);
+  run.Wait();
+}
+
+TEST(AreaDragSceneProgram, ThePartySceneShowsItsAreaWhileItOrdersTheParty) {
+  XServer x;
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir install, home, scenes;
+  ASSERT_EQ(RunFixtureGen({"scenes", scenes.str()}), 0);
+  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "PartyScene", "--user-folder",
+                           home.str() + "/Documents/PartyScene", "--demo-area", "--option",
+                           "Program Options/Cucumber/1", "--cucumber-file", scenes.str() + "/scenes/party/cucumber.lua"}),
+            0);
+  ProgramRunOptions options;
+  options.installFolder = install.str();
+  options.home = home.str();
+  options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}};
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party scene: ordered", 60000)) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: party scene: shown true"), std::string::npos) << run.log();
+  const unsigned long window = x.FindWindow("PartyScene - ", 10000);
+  ASSERT_NE(window, 0u) << run.log();
+  // A band of the area's top that the creatures neither stand on nor walk
+  // to shows the demo area's tiles, not a black window.
+  const ScreenPicture tiles = DemoAreaView(0, 0);
+  ASSERT_EQ(tiles.width, 1024);
+  ScreenPicture shown;
+  int wrong = -1;
+  for (int attempt = 0; attempt < 50 && wrong != 0; ++attempt) {
+    if (attempt > 0) usleep(100 * 1000);
+    if (!x.Capture(window, shown) || shown.width < 1024 || shown.height < 768) continue;
+    wrong = 0;
+    for (int py = 16; py < 60; ++py)
+      for (int px = 16; px < 250; ++px) wrong += (shown.At(px, py) & 0xFFFFFF) != tiles.At(px, py);
+  }
+  EXPECT_EQ(wrong, 0);
   run.Signal(SIGKILL);
   run.Wait();
 }

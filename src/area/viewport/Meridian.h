@@ -86,7 +86,7 @@ class CMeridian {
   CPoint ScreenToWorld(const CPoint& p) const;
   CPoint ApplyZoomToPoint(const CPoint& p) const;
   CPoint ScreenToWorldScaled(const CPoint& p) const;
-  // Area sizes are held in 32 bits; other pieces read 16-bit values.
+  // Area sizes are held in 32 bits; the screens and the menus read 16-bit values.
   int16_t GetAreaWidth16() const { return int16_t(m_nAreaWidth); }
   int16_t GetAreaHeight16() const { return int16_t(m_nAreaHeight); }
 
@@ -201,7 +201,7 @@ class CMeridian {
   void ShowMessageScreen(const CResRef& picture, int32_t strref, int32_t durationMs);
   int32_t RenderMessageScreen(CVideo* target);
 
-  // --- Members (descriptive names, in the design's order).
+  // --- Members (descriptive names, in the viewport record's order).
   std::unique_ptr<CTileSet> m_tileSets[5];
   CWedResource* m_pWed = nullptr;
   CTileCache* m_pTileCache = nullptr;

@@ -442,7 +442,9 @@ int32_t CMeridian::RenderVisibilityShading(const CAreaVisionMap& map) {
   const WedView v = View();
   WedOverlay o0;
   if (!v.Overlay(0, o0)) return 0;
-  const vortan::VisionGrid grid = vortan::VisionGrid::Of(map, m_nAreaHeight);
+  // The grid of the map itself: the tile layout shown may be larger than
+  // the area whose vision map it is.
+  const vortan::VisionGrid grid = vortan::VisionGrid::Of(map, (map.m_nHeight - 1) * CAreaVisionMap::kCellSize);
   const CRect& r = m_viewportRect;
   const int32_t ox = r.left - m_drawPosition.x, oy = r.top - m_drawPosition.y;
   const int32_t c0 = std::max(m_nFirstColumn, 0), c1 = std::min(m_nFirstColumn + m_nTilesAcross, m_nWidthTiles);
@@ -465,7 +467,11 @@ int32_t CMeridian::RenderVisibilityShading(const CAreaVisionMap& map) {
       const int32_t x = ox + c * kTile, y = oy + row * kTile;
       if (x > r.right || y > r.bottom || x + kTile < r.left || y + kTile < r.top) continue;
       uint8_t fog[4] = {0, 0, 0, 0};
-      vortan::FogQuad(grid, m_nWidthTiles * row + c, fog);
+      // The block is found by the tile's place, not by its number in the
+      // tile layout: a layout wider than the area's vision map (a stand-in
+      // layout, or one that does not match its area) would otherwise read
+      // the fog of cells elsewhere. Where the two match, both are one cell.
+      vortan::FogBlock(grid, c, row, fog);
       drawn += vortan::DrawShadeQuad(m_pRenderTarget, x, y, fog, kTile, kTile, true);
     }
   if (m_pRenderTarget != nullptr) DisableScissor();

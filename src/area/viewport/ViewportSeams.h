@@ -1,4 +1,4 @@
-// The viewport as the other pieces reach it: the area's per-frame calls, the menus' view position and the animations' blits.
+// The viewport as its callers reach it: the area's per-frame calls, the menus' view position and the animations' blits.
 #pragma once
 
 #include <memory>

@@ -51,7 +51,17 @@ uint8_t FogCorners(const VisionGrid& g, int32_t c, int32_t r) {
 void FogQuad(const VisionGrid& g, int32_t quad, uint8_t out[4]) {
   const int32_t perRow = g.width / 2;
   if (quad < 0 || perRow <= 0) return;
-  const int32_t c = 2 * (quad % perRow), r = 2 * (quad / perRow);
+  FogBlock(g, quad % perRow, quad / perRow, out);
+}
+
+void FogBlock(const VisionGrid& g, int32_t column, int32_t row, uint8_t out[4]) {
+  if (column < 0 || row < 0) return;
+  const int32_t c = 2 * column, r = 2 * row;
+  if (c >= g.width || r >= g.height) {
+    // Nothing of the area lies there: the whole block is unknown ground.
+    for (int i = 0; i < 4; ++i) out[i] = 0xFF;
+    return;
+  }
   out[0] = FogCorners(g, c, r);
   const bool right = c < g.width - 1, below = r + 1 < g.height;
   if (right) out[1] = FogCorners(g, c + 1, r);

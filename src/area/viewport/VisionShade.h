@@ -30,6 +30,10 @@ uint8_t FogCorners(const VisionGrid& grid, int32_t column, int32_t row);
 // out[0..3]: top-left, right, below, below-right; entries whose cell lies
 // outside the grid keep the caller's value.
 void FogQuad(const VisionGrid& grid, int32_t quad, uint8_t out[4]);
+// The same for the block at (column, row) of 2 x 2 cells, whatever the
+// grid's width: a tile of 64 pixels covers the block of its own position.
+// A block wholly outside the grid is unseen and unexplored in all four.
+void FogBlock(const VisionGrid& grid, int32_t column, int32_t row, uint8_t out[4]);
 // The four quarters of (x, y, w, h) for fog bytes 0..3: unseen (alpha 0x80,
 // only with drawUnseen and when it differs from unexplored), then
 // unexplored (alpha 0xFF), in the fog colour 0x30103 as the screen shows it.

@@ -1,4 +1,4 @@
-// The viewport behind the other pieces' seams: an area owns one once the program installs it, the area's per-frame calls and the menus' view position reach it, and animations lock and begin its effect surface.
+// The viewport behind its callers' seams: an area owns one once the program installs it, the area's per-frame calls and the menus' view position reach it, and animations lock and begin its effect surface.
 #include <gtest/gtest.h>
 
 #include <memory>
