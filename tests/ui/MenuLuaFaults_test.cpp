@@ -158,8 +158,9 @@ TEST_F(MenuLuaFaultTest, EndlessMenuFunctionsStopAtTheBudgetNamingTheirMenu) {
 }
 
 // The area numbers of the menu text reach far past 32 bits; the item keeps
-// the screen's 16-bit range (one line naming the menu and the item) and its
-// frame is drawn with a bounded number of pieces.
+// the screen's 16-bit range (one line naming the menu and the item, none at
+// the range's own ends) and its frame is drawn with a bounded number of
+// pieces.
 TEST_F(MenuLuaFaultTest, HugeAreasAreHeldToTheScreensRangeAndDrawn) {
   ASSERT_TRUE(Load("menu { name 'BIG' label { name 'huge' area -99999999999 99999999999 2147483648 -2147483649 "
                    "rectangle 1 } label { name 'wide' area -32769 0 99999999999 32768 rectangle 1 } "
@@ -183,6 +184,17 @@ TEST_F(MenuLuaFaultTest, HugeAreasAreHeldToTheScreensRangeAndDrawn) {
     EXPECT_EQ(item->height, c.height) << c.item;
     EXPECT_EQ(LogCount(std::string("Menu \"BIG\", item \"") + c.item + "\""), c.logged) << Log();
   }
+  EXPECT_EQ(LogCount("Menu \"BIG\": size and offset"), 0) << Log();
+  // The menu's own size and offset add to its items' positions: held alike.
+  ASSERT_TRUE(Load("menu { name 'FAR' size 99999999999 32767 offset -99999999999 -32768 "
+                   "label { area 0 0 10 10 } }"))
+      << error;
+  const UiMenu* far = Menu("FAR");
+  EXPECT_EQ(far->width, 32767);
+  EXPECT_EQ(far->height, 32767);
+  EXPECT_EQ(far->offsetX, -32768);
+  EXPECT_EQ(far->offsetY, -32768);
+  EXPECT_EQ(LogCount("Menu \"FAR\": size and offset held"), 1) << Log();
   Push("BIG");
   Frame();
   const std::vector<Quad> quads = Quads();
