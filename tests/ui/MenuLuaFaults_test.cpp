@@ -186,7 +186,7 @@ TEST_F(MenuLuaFaultTest, HugeAreasAreHeldToTheScreensRangeAndDrawn) {
   }
   EXPECT_EQ(LogCount("Menu \"BIG\": size and offset"), 0) << Log();
   // The menu's own size and offset add to its items' positions: held alike.
-  ASSERT_TRUE(Load("menu { name 'FAR' size 99999999999 32767 offset -99999999999 -32768 "
+  ASSERT_TRUE(Load("menu { name 'FAR' size 99999999999 32767 offset -99999999999 -32769 "
                    "label { area 0 0 10 10 } }"))
       << error;
   const UiMenu* far = Menu("FAR");
