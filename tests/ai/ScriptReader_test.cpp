@@ -158,8 +158,8 @@ TEST(ScriptReader, MissingMarkersGiveEmptyPartsAndEnd) {
   ReadScript(Generated("unclosedac"));
 }
 
-// A damaged script text is named in one line saying which marker is wrong;
-// a whole one logs nothing.
+// A damaged script text is named in one line saying which marker is wrong,
+// and so is a resource without bytes; a whole text logs nothing.
 TEST(ScriptReader, DamagedTextsAreNamedInOneLineEach) {
   struct Case {
     const char* fixture;
@@ -187,6 +187,14 @@ TEST(ScriptReader, DamagedTextsAreNamedInOneLineEach) {
       EXPECT_TRUE(lines.empty()) << c.fixture << ": " << lines[0];
     }
   }
+  // A resource that is listed but has no bytes to read.
+  lines.clear();
+  ASSERT_NE(dimmFindResource(CResRef("RDNODATA"), 1007, true), nullptr);
+  CScript s;
+  s.Read(CResRef("RDNODATA"), false);
+  EXPECT_TRUE(s.m_caConditionResponses.empty());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Compiled script RDNODATA: its resource cannot be read"), std::string::npos) << lines[0];
   SDL_LogSetOutputFunction(oldOutput, oldData);
 }
 
