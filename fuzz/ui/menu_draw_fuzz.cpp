@@ -1,10 +1,11 @@
-// Fuzz target: one menu item drawn on the recording back end with areas, pads, settings, progress, frame styles, counts, scrolling and tooltips taken from the input.
+// Fuzz target: one menu item drawn on the recording back end with areas, pads, settings, progress, frame styles, counts, scrolling, tooltips and slider positions taken from the input.
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "MenuFuzzLua.h"
@@ -14,8 +15,11 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "ui/MenuDraw.h"
+#include "framework/app/LuaSandbox.h"
+#include "ui/MenuBuilder.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
+#include "ui/MenuMouse.h"
 #include "ui/MenuScroll.h"
 #include "ui/MenuTable.h"
 #include "ui/MenuTooltip.h"
@@ -35,7 +39,44 @@ struct Bytes {
     return (Next() & 1) ? -n : n;
   }
   int32_t Small() { return int32_t(int8_t(Next())); }
+  // Any 32-bit number, as the menu text's area numbers can be.
+  int32_t Wide() {
+    uint32_t n = uint32_t(Next()) | uint32_t(Next()) << 8 | uint32_t(Next()) << 16 | uint32_t(Next()) << 24;
+    return int32_t(n);
+  }
 };
+
+// Slider positions: plain, with extra or no values, not compiling, raising,
+// answering a text, and (at the table's end) raw bytes of the input.
+const char* const kPositions[] = {"pos", "pos, pos", "", "(", "error('x')", "'abc'", "'3'", "nil", "{}", "pos + 0.5"};
+constexpr size_t kPositionCount = sizeof kPositions / sizeof kPositions[0];
+
+// A one-frame BAM V1 of 16 x 8 pixels for the slider's knob.
+std::vector<uint8_t> KnobBam() {
+  std::vector<uint8_t> bam;
+  auto put = [&](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bam.push_back(uint8_t(v >> (8 * i)));
+  };
+  const uint32_t frames = 24, palette = frames + 12 + 4, lookup = palette + 1024, data = lookup + 2;
+  for (char c : std::string_view("BAM V1  ")) bam.push_back(uint8_t(c));
+  put(1, 2);  // frames
+  put(1, 1);  // cycles
+  put(0, 1);  // the transparent index
+  put(frames, 4);
+  put(palette, 4);
+  put(lookup, 4);
+  put(16, 2);
+  put(8, 2);
+  put(0, 2);
+  put(0, 2);
+  put(data | 0x80000000u, 4);  // not run-length packed
+  put(1, 2);                   // the cycle: one frame from lookup entry 0
+  put(0, 2);
+  for (uint32_t i = 0; i < 256; ++i) put(0xFF000000u | i * 0x010101u, 4);
+  put(0, 2);
+  for (int i = 0; i < 16 * 8; ++i) bam.push_back(uint8_t(1 + i));
+  return bam;
+}
 
 // A frame page of the given size: DXT1, every block one colour.
 std::vector<uint8_t> FramePage(uint32_t side) {
@@ -86,7 +127,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     CResource* r = dimmFindResource(CResRef(names[i]), 1028, true);
     if (r) dimmAttachData(r, page.data(), uint32_t(page.size()), false, true);
   }
+  static std::vector<uint8_t> knob = KnobBam();
+  if (CResource* r = dimmFindResource(CResRef("KNOB"), 1000, true)) {
+    dimmAttachData(r, knob.data(), uint32_t(knob.size()), false, true);
+  }
   SetWorldScreenActiveQuery([] { return false; });
+  // Menu Lua runs under the script budget; an input's endless loop ends soon.
+  vortan::SetScriptBudgetMs(50);
   return 0;
 }
 
@@ -103,10 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UiItem item;
   item.menu = &menu;
   item.kind = b.Next() % 12;
-  item.x = b.Number();
-  item.y = b.Number();
-  item.width = b.Number();
-  item.height = b.Number();
+  // Held as the reader holds the menu text's areas.
+  item.x = b.Wide();
+  item.y = b.Wide();
+  item.width = b.Wide();
+  item.height = b.Wide();
+  HoldItemArea(item);
   item.padLeft = b.Small();
   item.padTop = b.Small();
   item.padRight = b.Small();
@@ -151,6 +200,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   UiInputState& input = InputState();
   input.tooltip.mayShow = more & 32;
+  UiValue knob;
+  std::string rawPosition;
+  const uint8_t slider = b.Next();
+  if (slider & 1) {
+    knob.kind = kValueString;
+    knob.text = "KNOB";
+    item.bam = &knob;
+    const size_t choice = (slider >> 1) % (kPositionCount + 1);
+    if (choice < kPositionCount) {
+      item.position = kPositions[choice];
+    } else {
+      for (uint8_t n = b.Next() % 16; n > 0; --n) rawPosition.push_back(char(b.Next()));
+      item.position = rawPosition.c_str();
+    }
+    lua_pushinteger(L, b.Small());
+    lua_setglobal(L, "pos");
+  }
   input.tooltip.pointerX = b.Number();
   input.tooltip.pointerY = b.Number();
   const CPoint origin(b.Number(), b.Number());
@@ -162,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DragScrollItem(&item, CPoint(b.Number(), b.Number()));
     ScrollItemBy(&item, float(b.Small() * 60));
   }
+  if (item.position && (slider & 0x80)) SetSliderFromPoint(&item, origin, b.Number());
   DrawPendingTooltips();
   ::DrawBorderBox(b.Small(), b.Number(), b.Number(), b.Number() % 4096, b.Number() % 4096, b.Next(), b.Number(),
                   b.Number(), b.Number(), b.Number());

@@ -2,6 +2,7 @@
 #include <climits>
 
 #include "ai/CScript.h"
+#include "framework/core/Log.h"
 #include "framework/core/TextHelpers.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/TextResource.h"
@@ -54,12 +55,17 @@ CString Text(std::string_view v) { return CString(v.data(), int(v.size())); }
 // Walks a run of sections of one marker. A section whose closing marker
 // is missing is read once as the run's last: the text is not consumed, so
 // going on would read it again for ever.
+// The first marker of the script being read whose closing one is missing,
+// for its one log line.
+std::string_view g_unclosed;
+
 template <typename Read>
 void ForEachSection(std::string_view text, std::string_view marker, Read read) {
   for (;;) {
     bool closed = false;
     std::string_view section = vortan::TakeBetween(text, marker, &closed);
     if (section.empty()) return;
+    if (!closed && g_unclosed.empty()) g_unclosed = marker;
     read(section);
     if (!closed) return;
   }
@@ -147,12 +153,24 @@ void CScriptBlock::ReadCompiled(std::string_view text, const CString& source) {
 
 void CScript::ReadText(std::string_view text, const CString& name) {
   Clear();
-  std::string_view script = vortan::TakeBetween(text, kScript);
+  const char* label = name.IsEmpty() ? "(unnamed)" : static_cast<const char*>(name);
+  if (text.find(kScript) == std::string_view::npos) {
+    vortan::LogWarn("Compiled script %s: no \"SC\" section; the script has no blocks", label);
+    return;
+  }
+  bool closed = false;
+  std::string_view script = vortan::TakeBetween(text, kScript, &closed);
+  g_unclosed = closed ? std::string_view() : kScript;
   ForEachSection(script, kBlock, [&](std::string_view section) {
     auto* block = new CScriptBlock;
     block->ReadCompiled(section, name);
     m_caConditionResponses.push_back(block);
   });
+  if (!g_unclosed.empty()) {
+    vortan::LogWarn("Compiled script %s: a \"%.2s\" section has no closing marker; it is read up to the text's end",
+                    label, g_unclosed.data());
+  }
+  g_unclosed = {};
 }
 
 void CScript::Read(const CResRef& name, bool preferAlternate) {
@@ -160,7 +178,12 @@ void CScript::Read(const CResRef& name, bool preferAlternate) {
   CResource* resource = nullptr;
   if (preferAlternate) resource = dimmFindResource(name, kAlternateType, false);
   if (resource == nullptr) resource = dimmFindResource(name, kCompiledType, false);
+  if (resource == nullptr) return;
   std::string text;
-  if (resource == nullptr || !vortan::ReadResourceText(resource, text)) return;
+  if (!vortan::ReadResourceText(resource, text)) {
+    vortan::LogWarn("Compiled script %s: its resource cannot be read; the script has no blocks",
+                    static_cast<const char*>(name.ToString()));
+    return;
+  }
   ReadText(text, name.ToString());
 }

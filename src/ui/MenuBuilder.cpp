@@ -3,8 +3,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/core/Log.h"
 #include "ui/MenuTable.h"
@@ -18,6 +20,9 @@ UiItem g_itemBuilder;
 UiColumn g_columnBuilder;
 std::string g_lastCompileError;
 uint32_t g_functionTag = 0;
+// The functions compiled since the menu under construction began: they get
+// its name when it is finished, for the log lines of their calls.
+std::vector<int32_t> g_menuRefs;
 
 std::string TagName(const char* prefix, uint32_t tag) {
   char hex[16];
@@ -42,6 +47,7 @@ void ResetBuilders() {
   g_menuBuilder = UiMenu{};
   g_itemBuilder = UiItem{};
   g_columnBuilder = UiColumn{};
+  g_menuRefs.clear();
 }
 
 std::string_view TokenView(const MenuToken* token) {
@@ -63,14 +69,16 @@ int32_t CompileLuaFunction(const char* prefix, std::string_view text, bool expre
   definition.append(text).append(" end");
   int top = lua_gettop(L);
   if (luaL_loadbufferx(L, definition.data(), definition.size(), definition.c_str(), "t") == LUA_OK) {
-    lua_pcall(L, 0, 0, 0);  // defining cannot fail in a way worth more than ignoring
+    CallMenuLua(L, 0, 0, g_menuBuilder.name);  // only defines the function: runs none of the text
   } else {
     const char* message = lua_tostring(L, -1);
     g_lastCompileError = message ? message : "";
   }
   lua_settop(L, top);
   lua_getglobal(L, name.c_str());
-  return luaL_ref(L, LUA_REGISTRYINDEX);
+  const int32_t ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  g_menuRefs.push_back(ref);
+  return ref;
 }
 
 UiValue* MakeLuaExprValue(std::string_view expression, const char* prefix) {
@@ -84,16 +92,15 @@ UiValue* MakeTranslatedText(std::string_view key) {
   lua_State* L = MenuLua();
   if (!L) return StringValue(key);
   int top = lua_gettop(L);
-  lua_pushcfunction(L, LuaTracebackHandler);
   lua_getglobal(L, "t");
   lua_pushlstring(L, key.data(), key.size());
   UiValue* v;
-  if (lua_pcall(L, 1, 1, top + 1) == LUA_OK) {
+  if (CallMenuLua(L, 1, 1, g_menuBuilder.name) == LUA_OK) {
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
     v = StringValue(text ? std::string_view(text, length) : std::string_view());
   } else {
-    v = StringValue(key);  // the handler logged why; the key is better than nothing
+    v = StringValue(key);  // the call logged why; the key is better than nothing
   }
   lua_settop(L, top);
   return v;
@@ -251,7 +258,23 @@ void ApplySpellInfo(std::string_view x, bool memorized) {
       CompileLuaFunction("actionalt", Concat("showSpellDetails(", x, memorized ? ", true)" : ", false)"), false);
 }
 
+bool HoldItemArea(UiItem& item) {
+  bool held = false;
+  for (int32_t* v : {&item.x, &item.y, &item.width, &item.height}) {
+    const int32_t in = *v;
+    *v = std::clamp(in, kMenuCoordinateMin, kMenuCoordinateMax);
+    held = held || *v != in;
+  }
+  return held;
+}
+
 UiItem* FinishItem(int32_t kind, UiColumn* columns) {
+  if (HoldItemArea(g_itemBuilder)) {
+    const UiItem& i = g_itemBuilder;
+    LogWarn("Menu \"%s\", item \"%s\" of line %d: area held to the screen's range as %d %d %d %d",
+            g_menuBuilder.name ? g_menuBuilder.name : "?", i.name ? i.name : "(unnamed)", int(i.areaLine), int(i.x),
+            int(i.y), int(i.width), int(i.height));
+  }
   UiItem* item = NewMenuItemFromBuilder();
   item->kind = kind;
   if (kind == kList) {
@@ -271,8 +294,22 @@ UiColumn* FinishColumn(UiItem* items) {
 }
 
 void FinishMenu(UiItem* items, int32_t sourceOffset) {
+  // The menu's own size and offset add to its items' positions like an area.
+  UiMenu& m = g_menuBuilder;
+  bool held = false;
+  for (int32_t* v : {&m.offsetX, &m.offsetY, &m.width, &m.height}) {
+    const int32_t in = *v;
+    *v = std::clamp(in, kMenuCoordinateMin, kMenuCoordinateMax);
+    held = held || *v != in;
+  }
+  if (held) {
+    LogWarn("Menu \"%s\": size and offset held to the screen's range as %d %d, %d %d", m.name ? m.name : "?",
+            int(m.width), int(m.height), int(m.offsetX), int(m.offsetY));
+  }
   g_menuBuilder.firstItem = items;
   g_menuBuilder.sourceOffset = sourceOffset;
+  for (int32_t ref : g_menuRefs) SetMenuOfLuaRef(ref, g_menuBuilder.name);
+  g_menuRefs.clear();
   AddMenu(g_menuBuilder);
   g_menuBuilder = UiMenu{};
 }

@@ -70,6 +70,15 @@ void ApplySlotInfo(std::string_view slot);
 void BuildSpellSlotAttributes(std::string_view spell);
 void ApplySpellInfo(std::string_view spell, bool memorized);
 
+// The range of the virtual screen's 16-bit coordinates. An item's four area
+// numbers are held to it when the item is read, so that no sum of positions
+// and sizes overflows and no frame is tiled along billions of pixels.
+inline constexpr int32_t kMenuCoordinateMin = -32768;
+inline constexpr int32_t kMenuCoordinateMax = 32767;
+// True when a number had to be moved into that range.
+bool HoldItemArea(UiItem& item);
+
+// Logs one line naming the menu and the item when their area was held.
 UiItem* FinishItem(int32_t kind, UiColumn* columns);
 UiColumn* FinishColumn(UiItem* items);
 void FinishMenu(UiItem* items, int32_t sourceOffset);

@@ -173,13 +173,8 @@ void DrawItemBam(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha)
       if (back.GetResource()) back.RenderFrame(r.left + bx, r.top + by, clip, 0x2, alpha);
     }
     int32_t p = 0;
-    if (item->position) {
-      if (lua_State* L = MenuLua()) {
-        const std::string chunk = std::string("return ") + item->position;
-        if (luaL_dostring(L, chunk.c_str()) == LUA_OK) p = int32_t(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-      }
-    }
+    // A position that answers no single number leaves the knob out (logged once).
+    if (item->position && !ReadItemPosition(item, p)) return;
     const int32_t knob = SliderKnobX(r.left + item->padLeft, r.right - item->padLeft - item->padRight, p,
                                      GetItemIntAttr(item->settings));
     CRect column(std::max(knob, clip.left), clip.top, std::min(knob + 16, clip.right), clip.bottom);

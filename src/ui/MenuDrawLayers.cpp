@@ -123,17 +123,16 @@ void Bitmap(const UiItem* item, const CRect& r, const CRect& clip) {
 void BitmapObject(const UiItem* item, const CRect& r, const CRect& clip) {
   lua_State* L = MenuLua();
   if (!L || !item->bitmapRes) return;
-  lua_pushcfunction(L, LuaTracebackHandler);
-  const int handler = lua_gettop(L);
+  const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, item->bitmapRes);
   char name[9] = {};
-  if (lua_pcall(L, 0, 1, handler) == LUA_OK) {
+  if (CallMenuLua(L, 0, 1, MenuOfLuaRef(item->bitmapRes)) == LUA_OK) {
     // Only an object the engine made: any other value (a light userdata, a
     // foreign full userdata, a number) draws nothing.
     void* p = luaL_testudata(L, -1, kBitmapObjectType);
     if (p && LiveBitmapObjects().count(p)) std::memcpy(name, static_cast<ui::BitmapObject*>(p)->name, 8);
   }
-  lua_settop(L, handler - 1);
+  lua_settop(L, top);
   if (!name[0]) return;
   CVidBitmap bitmap{CResRef(name)};
   if (!bitmap.GetResource()) return;

@@ -1,4 +1,4 @@
-// The installed menu engine, the program's engine, the null engine and the design's forwarding functions.
+// The installed menu engine, the program's engine, the null engine and the global functions that forward to the installed one.
 #include "ui/MenuEngine.h"
 
 #include <string>

@@ -78,7 +78,8 @@ void SetMenuEngine(IMenuEngine* engine);
 
 }  // namespace vortan
 
-// The design's free functions: each forwards to the installed engine.
+// Global functions for the other subsystems (the application object, the
+// screens, the areas): each forwards to the installed engine.
 bool PushMenuByName(const char* name);
 bool PopMenuByName(const char* name);
 bool IsMenuOnStack(const char* name);

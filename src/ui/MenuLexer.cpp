@@ -66,9 +66,7 @@ void RunInlineLua(const char* code, size_t length) {
     ShowMessageBox(title, text.c_str());
     LogError("Err: %s", text.c_str());
   } else {
-    lua_pushcfunction(L, LuaTracebackHandler);
-    lua_insert(L, -2);
-    if (lua_pcall(L, 0, LUA_MULTRET, top + 1) != LUA_OK) {
+    if (CallLuaBudgeted(L, 0, LUA_MULTRET, LuaTracebackHandler) != LUA_OK) {
       const char* message = lua_tostring(L, -1);
       std::string chunk(code, length);
       ShowMessageBox(title, chunk.c_str());

@@ -14,6 +14,7 @@
 #include "audio/Sound.h"
 #include "framework/app/MessageBox.h"
 #include "framework/app/Options.h"
+#include "framework/app/LuaSandbox.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Log.h"
@@ -229,7 +230,7 @@ void RunLuaFile(lua_State* L, const char* name) {
     std::string m = message ? message : "";
     vortan::ShowMessageBox(title, m.c_str());
     vortan::LogError("Err: %s", m.c_str());
-  } else if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK && lua_isstring(L, -1)) {
+  } else if (vortan::CallProtected(L, 0, LUA_MULTRET, nullptr, true) != LUA_OK && lua_isstring(L, -1)) {
     std::string m = lua_tostring(L, -1);
     vortan::ShowMessageBox(title, m.c_str());
     vortan::LogError("Error [%s] in %s", m.c_str(), chunk.c_str());

@@ -83,15 +83,13 @@ double NumberGlobal(const char* name) {
 bool RunChunk(const char* code, int results = 0) {
   lua_State* L = MenuLua();
   if (!L) return false;
-  lua_pushcfunction(L, LuaTracebackHandler);
-  const int handler = lua_gettop(L);
+  const int top = lua_gettop(L);
   bool ok = luaL_loadbufferx(L, code, std::strlen(code), "=menu", "t") == LUA_OK &&
-            lua_pcall(L, 0, results, handler) == LUA_OK;
+            CallMenuLua(L, 0, results, nullptr) == LUA_OK;
   if (!ok) {
-    lua_settop(L, handler - 1);
+    lua_settop(L, top);
     return false;
   }
-  lua_remove(L, handler);
   return true;
 }
 
@@ -672,16 +670,10 @@ void SetSliderFromPoint(UiItem* item, const CPoint& o, int32_t x) {
     best = i;
     bestDist = dist;
   }
-  char chunk[512];
-  std::snprintf(chunk, sizeof chunk, "return %s", item->position);
+  // A position that cannot be read cannot be set either (logged once).
   int32_t current = 0;
-  if (RunChunk(chunk, 1)) {
-    current = int32_t(lua_tonumber(MenuLua(), -1));
-    lua_pop(MenuLua(), 1);
-  }
-  if (current == best) return;
-  std::snprintf(chunk, sizeof chunk, "%s = %d", item->position, best);
-  RunChunk(chunk);
+  if (!ReadItemPosition(item, current) || current == best) return;
+  if (!WriteItemPosition(item, best)) return;
   if (item->action) {
     SetInstanceIdGlobal(item->instanceId);
     CallLuaRef(item->action);

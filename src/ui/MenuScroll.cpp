@@ -214,20 +214,19 @@ void SpringBack(UiItem* item, bool funcSuppliedOffset) {
 bool CallScrollbarFunc(UiItem* item) {
   lua_State* L = MenuLua();
   if (!L || !item->scrollbarFunc) return true;
-  lua_pushcfunction(L, LuaTracebackHandler);
-  const int handler = lua_gettop(L);
+  const int top = lua_gettop(L);
   lua_getglobal(L, item->scrollbarFunc);
   lua_pushnumber(L, item->scrollOffset);
   lua_pushnumber(L, item->height);
   lua_pushnumber(L, item->contentHeight);
   bool noOffset = true;
-  if (lua_pcall(L, 3, 1, handler) == LUA_OK) {
+  if (CallMenuLua(L, 3, 1, item->menu ? item->menu->name : nullptr) == LUA_OK) {
     if (!lua_isnil(L, -1)) {
       item->scrollOffset = int32_t(std::trunc(lua_tonumber(L, -1)));
       noOffset = false;
     }
   }
-  lua_settop(L, handler - 1);
+  lua_settop(L, top);
   return noOffset;
 }
 
@@ -270,11 +269,10 @@ int32_t RowAtPoint(int32_t x, int32_t y, const UiItem* item, const CPoint& origi
 void DrawListRows(UiItem* item, const CRect& r, const CRect& clip, int32_t alpha, UiMenu* menu) {
   lua_State* L = MenuLua();
   if (!L || item->kind != kList || !item->table) return;
-  lua_pushcfunction(L, LuaTracebackHandler);
-  const int handler = lua_gettop(L);
+  const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, item->table);
-  if (lua_pcall(L, 0, 1, handler) != LUA_OK || !lua_istable(L, -1)) {
-    lua_settop(L, handler - 1);
+  if (CallMenuLua(L, 0, 1, MenuOfLuaRef(item->table)) != LUA_OK || !lua_istable(L, -1)) {
+    lua_settop(L, top);
     return;
   }
   const int rows = lua_gettop(L);
@@ -288,12 +286,13 @@ void DrawListRows(UiItem* item, const CRect& r, const CRect& clip, int32_t alpha
   lua_pushcfunction(L, TraverseRows);
   lua_pushlightuserdata(L, &c);
   lua_pushvalue(L, rows);
-  if (lua_pcall(L, 2, 0, handler) != LUA_OK) {
-    LogWarn("list %s: rows end early: %s", item->name ? item->name : "(unnamed)",
+  if (CallLuaBudgeted(L, 2, 0, LuaTracebackMessage) != LUA_OK) {
+    const char* name = MenuOfLuaRef(item->table);
+    LogWarn("Menu \"%s\": list %s: rows end early: %s", name ? name : "?", item->name ? item->name : "(unnamed)",
             lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
   }
   item->contentHeight = c.y - item->scrollOffset;
-  lua_settop(L, handler - 1);
+  lua_settop(L, top);
   if (item->scrollbarFunc) CallScrollbarFunc(item);
 }
 

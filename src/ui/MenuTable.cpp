@@ -1,4 +1,4 @@
-// The menu table, its evaluators and protected calls, the Lua mirrors, sizes and translations.
+// The menu table, its evaluators and budgeted protected calls, slider positions, the Lua mirrors, sizes and translations.
 #include "ui/MenuTable.h"
 
 #include <lua.hpp>
@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <unordered_map>
 
+#include "framework/app/LuaSandbox.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Log.h"
 #include "ui/MenuBuilder.h"
@@ -44,12 +46,59 @@ std::string& ScratchText() {
   return text;
 }
 
-// Pushes the handler and the function; answers the handler's index.
-int PushCall(lua_State* L, int32_t ref) {
-  lua_pushcfunction(L, LuaTracebackHandler);
-  int handler = lua_gettop(L);
+// The menu each generated function belongs to, for the log lines of its calls.
+std::unordered_map<int32_t, const char*>& RefMenus() {
+  static std::unordered_map<int32_t, const char*> menus;
+  return menus;
+}
+
+}  // namespace
+
+// Once the time budget is spent every Lua instruction fails, so the debug
+// library's traceback may fail too; the C one still tells where.
+int LuaTracebackMessage(lua_State* L) {
+  const char* error = lua_tostring(L, 1);
+  std::string message = error ? error : std::string("(error object is a ") + luaL_typename(L, 1) + " value)";
+  const int top = lua_gettop(L);
+  std::string traceback;
+  if (luaL_loadstring(L, "return debug.traceback()") == LUA_OK && lua_pcall(L, 0, LUA_MULTRET, 0) == LUA_OK &&
+      lua_gettop(L) > top && lua_isstring(L, top + 1)) {
+    traceback = lua_tostring(L, top + 1);
+  } else {
+    lua_settop(L, top);
+    luaL_traceback(L, L, nullptr, 1);
+    traceback = lua_tostring(L, -1);
+  }
+  lua_settop(L, top);
+  message.append("\n").append(traceback);
+  lua_pushlstring(L, message.data(), message.size());
+  return 1;
+}
+
+namespace {
+
+// Runs the function under its arguments with the traceback handler and
+// raises the traced message again, so that the budgeted call, which takes
+// no handler of its own, still reports where the error came from.
+int TracedCall(lua_State* L) {
+  lua_pushcfunction(L, LuaTracebackMessage);
+  lua_insert(L, 1);
+  if (lua_pcall(L, lua_gettop(L) - 2, LUA_MULTRET, 1) != LUA_OK) return lua_error(L);
+  return lua_gettop(L) - 1;
+}
+// The same with the message handler in the closure's upvalue.
+int HandledCall(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  if (lua_pcall(L, lua_gettop(L) - 2, LUA_MULTRET, 1) != LUA_OK) return lua_error(L);
+  return lua_gettop(L) - 1;
+}
+
+// The function of `ref`, called without arguments; true with `results`
+// values on the stack.
+bool CallRef(lua_State* L, int32_t ref, int results) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-  return handler;
+  return CallMenuLua(L, 0, results, MenuOfLuaRef(ref)) == LUA_OK;
 }
 
 int32_t TruncateToInt(double d) {
@@ -147,66 +196,152 @@ UiMenu* FindMenuByName(const char* name, int32_t panel, int32_t state) {
   return at != end && CompareMenuRecords(*at, key) == 0 ? at : nullptr;
 }
 
+int CallMenuLuaQuiet(lua_State* L, int nargs, int nresults) {
+  lua_pushcfunction(L, TracedCall);
+  lua_insert(L, -(nargs + 2));
+  return CallProtected(L, nargs + 1, nresults, nullptr, true);
+}
+
 int LuaTracebackHandler(lua_State* L) {
-  const char* error = lua_tostring(L, 1);
-  std::string message = error ? error : std::string("(error object is a ") + luaL_typename(L, 1) + " value)";
-  int top = lua_gettop(L);
-  std::string traceback;
-  if (luaL_loadstring(L, "return debug.traceback()") == LUA_OK && lua_pcall(L, 0, LUA_MULTRET, 0) == LUA_OK &&
-      lua_gettop(L) > top && lua_isstring(L, top + 1)) {
-    traceback = lua_tostring(L, top + 1);
-  } else {
-    // Without the debug library's traceback the C one still tells where.
-    lua_settop(L, top);
-    luaL_traceback(L, L, nullptr, 1);
-    traceback = lua_tostring(L, -1);
-  }
-  lua_settop(L, top);
-  LogError("%s\n%s\n", message.c_str(), traceback.c_str());
+  LuaTracebackMessage(L);
+  LogError("%s\n", lua_tostring(L, -1));
   lua_pushvalue(L, 1);
   return 1;
+}
+
+int CallLuaBudgeted(lua_State* L, int nargs, int nresults, lua_CFunction handler) {
+  lua_pushcfunction(L, handler);
+  lua_pushcclosure(L, HandledCall, 1);
+  lua_insert(L, -(nargs + 2));
+  return CallProtected(L, nargs + 1, nresults, nullptr, true);
+}
+
+int CallMenuLua(lua_State* L, int nargs, int nresults, const char* menu) {
+  const int status = CallMenuLuaQuiet(L, nargs, nresults);
+  if (status != LUA_OK) {
+    const char* message = lua_tostring(L, -1);
+    if (menu) {
+      LogError("Menu \"%s\": %s", menu, message ? message : "(error object is not a text)");
+    } else {
+      LogError("Menu Lua: %s", message ? message : "(error object is not a text)");
+    }
+    lua_pop(L, 1);
+  }
+  return status;
+}
+
+const char* MenuOfLuaRef(int32_t ref) {
+  auto at = RefMenus().find(ref);
+  return at == RefMenus().end() ? nullptr : at->second;
+}
+void SetMenuOfLuaRef(int32_t ref, const char* menu) {
+  if (ref == LUA_REFNIL || ref == LUA_NOREF) return;
+  RefMenus()[ref] = menu;
+}
+
+namespace {
+
+// Logs, the first time for the item, why its position cannot be used.
+void ReportPosition(UiItem* item, const char* what) {
+  if (item->positionReported) return;
+  item->positionReported = true;
+  const char* menu = item->menu && item->menu->name ? item->menu->name : "?";
+  if (item->name) {
+    LogError("Menu \"%s\", item \"%s\": position \"%s\" %s", menu, item->name, item->position, what);
+  } else {
+    LogError("Menu \"%s\", item of line %d: position \"%s\" %s", menu, int(item->areaLine), item->position, what);
+  }
+}
+
+// Runs `code` built from the item's position; true when it answered exactly
+// `results` values, which are left on the stack. Otherwise the stack is as
+// before and the fault is reported once.
+bool RunPositionText(UiItem* item, const std::string& code, int results) {
+  lua_State* L = MenuLua();
+  if (!L || !item->position) return false;
+  const int top = lua_gettop(L);
+  if (luaL_loadbufferx(L, code.data(), code.size(), "=position", "t") != LUA_OK) {
+    const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_settop(L, top);
+    ReportPosition(item, ("does not compile: " + message).c_str());
+    return false;
+  }
+  if (CallMenuLuaQuiet(L, 0, LUA_MULTRET) != LUA_OK) {
+    const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(error object is not a text)";
+    lua_settop(L, top);
+    ReportPosition(item, ("fails: " + message).c_str());
+    return false;
+  }
+  const int answered = lua_gettop(L) - top;
+  if (answered != results) {
+    lua_settop(L, top);
+    ReportPosition(item, ("answers " + std::to_string(answered) + " values, not " + std::to_string(results)).c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadItemPosition(UiItem* item, int32_t& position) {
+  lua_State* L = MenuLua();
+  if (!L || !item || !item->position) return false;
+  if (!RunPositionText(item, std::string("return ") + item->position, 1)) return false;
+  // A text that reads as a number counts, as everywhere else in the menus;
+  // a variable not set yet stands at 0, so the slider can set it.
+  const bool number = lua_isnumber(L, -1) || lua_isnil(L, -1);
+  if (number) position = TruncateToInt(lua_tonumber(L, -1));
+  const std::string type = luaL_typename(L, -1);
+  lua_pop(L, 1);
+  if (!number) ReportPosition(item, ("answers a " + type + ", not a number").c_str());
+  return number;
+}
+
+bool WriteItemPosition(UiItem* item, int32_t position) {
+  if (!item || !item->position) return false;
+  return RunPositionText(item, std::string(item->position) + " = " + std::to_string(position), 0);
 }
 
 void CallLuaRef(int32_t ref) {
   lua_State* L = MenuLua();
   if (!L) return;
-  int handler = PushCall(L, ref);
-  lua_pcall(L, 0, 0, handler);
-  lua_settop(L, handler - 1);
+  const int top = lua_gettop(L);
+  CallRef(L, ref, 0);
+  lua_settop(L, top);
 }
 
 int32_t CallLuaRefNumber(int32_t ref) {
   lua_State* L = MenuLua();
   if (!L) return 0;
-  int handler = PushCall(L, ref);
+  const int top = lua_gettop(L);
   int32_t result = 0;
-  if (lua_pcall(L, 0, 1, handler) == LUA_OK) {
+  if (CallRef(L, ref, 1)) {
     if (lua_isboolean(L, -1)) {
       result = lua_toboolean(L, -1) ? 1 : 0;
     } else if (lua_isnumber(L, -1)) {
       result = TruncateToInt(lua_tonumber(L, -1));
     }
   }
-  lua_settop(L, handler - 1);
+  lua_settop(L, top);
   return result;
 }
 
 float CallLuaRefFloat(int32_t ref) {
   lua_State* L = MenuLua();
   if (!L) return 0.0f;
-  int handler = PushCall(L, ref);
+  const int top = lua_gettop(L);
   float result = 0.0f;
-  if (lua_pcall(L, 0, 1, handler) == LUA_OK) result = static_cast<float>(lua_tonumber(L, -1));
-  lua_settop(L, handler - 1);
+  if (CallRef(L, ref, 1)) result = static_cast<float>(lua_tonumber(L, -1));
+  lua_settop(L, top);
   return result;
 }
 
 const char* CallLuaRefString(int32_t ref) {
   lua_State* L = MenuLua();
   if (!L) return "";
-  int handler = PushCall(L, ref);
+  const int top = lua_gettop(L);
   const char* result = "";
-  if (lua_pcall(L, 0, 1, handler) == LUA_OK) {
+  if (CallRef(L, ref, 1)) {
     size_t length = 0;
     const char* text = lua_isstring(L, -1) ? lua_tolstring(L, -1, &length) : nullptr;
     if (text) {
@@ -216,17 +351,17 @@ const char* CallLuaRefString(int32_t ref) {
       result = nullptr;
     }
   }
-  lua_settop(L, handler - 1);
+  lua_settop(L, top);
   return result;
 }
 
 void* CallLuaRefUserdata(int32_t ref) {
   lua_State* L = MenuLua();
   if (!L) return nullptr;
-  int handler = PushCall(L, ref);
+  const int top = lua_gettop(L);
   void* result = nullptr;
-  if (lua_pcall(L, 0, 1, handler) == LUA_OK) result = lua_touserdata(L, -1);
-  lua_settop(L, handler - 1);
+  if (CallRef(L, ref, 1)) result = lua_touserdata(L, -1);
+  lua_settop(L, top);
   return result;
 }
 
@@ -334,6 +469,7 @@ void ClearMenus() {
   for (int32_t m = 0; m < kMaxMenus; ++m) g_menus[m] = UiMenu{};
   g_menuCount = 0;
   g_tableLua = nullptr;
+  RefMenus().clear();
   ClearMenuStack();
   ResetBuilders();
 }

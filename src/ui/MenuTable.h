@@ -58,9 +58,37 @@ const char* CallLuaRefString(int32_t ref);
 void* CallLuaRefUserdata(int32_t ref);
 void CallMenuOnOpen(const UiMenu* menu);
 void CallMenuOnClose(const UiMenu* menu);
-// Message handler of every protected menu call: logs "%s\n%s\n" (error,
-// traceback) and answers the error value.
+// Every call of the menus into Lua goes through here: the function under
+// its `nargs` arguments at the top of the stack runs protected and under the
+// script time budget. A failure (an error, or the budget spent) is logged as
+// one line naming `menu` (null: none is known), with the message and a
+// traceback, and popped. Answers Lua's status; on success `nresults`
+// results are left.
+int CallMenuLua(lua_State* L, int nargs, int nresults, const char* menu);
+// The same call for the loader's own Lua (inline blocks): `handler` is the
+// message handler, and a failure leaves its message on the stack, unlogged.
+int CallLuaBudgeted(lua_State* L, int nargs, int nresults, int (*handler)(lua_State*));
+// Message handler that answers the error text followed by a traceback.
+int LuaTracebackMessage(lua_State* L);
+// Message handler of the inline blocks: logs "%s\n%s\n" (error, traceback)
+// and answers the error value.
 int LuaTracebackHandler(lua_State* L);
+// The same call leaving a failure's message (with its traceback) on the
+// stack, unlogged.
+int CallMenuLuaQuiet(lua_State* L, int nargs, int nresults);
+// The one way the engine evaluates a slider's position, a Lua expression of
+// the menu text: read as "return <position>", set as "<position> = <n>",
+// each through CallMenuLua. Reading answers true with the number (a text
+// that reads as one counts, nil is 0); it is false when the text does not compile,
+// raises an error, runs out of budget or answers anything but one number.
+// Writing is true when the assignment ran. A failure is logged once for the
+// item (naming the menu, the item and the text); the stack is as before.
+bool ReadItemPosition(UiItem* item, int32_t& position);
+bool WriteItemPosition(UiItem* item, int32_t position);
+// The menu whose text compiled the function of registry reference `ref`
+// (null when none did); ClearMenus forgets them.
+const char* MenuOfLuaRef(int32_t ref);
+void SetMenuOfLuaRef(int32_t ref, const char* menu);
 
 void BuildNameToItem();
 void ComputeMenuSizes();

@@ -92,6 +92,9 @@ struct UiItem {
   int32_t clunkyScroll = 0;
   int32_t skipReset = 0;
   const char* position = nullptr;
+  // Set once the engine has logged that Lua text it builds from the
+  // position cannot be used, so a slider drawn every frame logs it once.
+  bool positionReported = false;
   UiValue* settings = nullptr;
   int32_t palette = 0;
   const char* sliderBackground = nullptr;

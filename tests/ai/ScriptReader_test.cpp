@@ -1,7 +1,9 @@
 // The compiled-script reader: the format field by field, its edge cases, hostile texts, and the text helpers it uses.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ai/CScript.h"
 #include "framework/core/TextHelpers.h"
@@ -154,6 +156,46 @@ TEST(ScriptReader, MissingMarkersGiveEmptyPartsAndEnd) {
   EXPECT_EQ(ReadScript(Generated("unclosedcr")).m_caConditionResponses.size(), 2u);
   ReadScript(Generated("markersonly"));
   ReadScript(Generated("unclosedac"));
+}
+
+// A damaged script text is named in one line saying which marker is wrong,
+// and so is a resource without bytes; a whole text logs nothing.
+TEST(ScriptReader, DamagedTextsAreNamedInOneLineEach) {
+  struct Case {
+    const char* fixture;
+    const char* line;  // null: nothing is logged
+  } cases[] = {
+      {"example", nullptr},
+      {"nosc", "Compiled script TESTSCR: no \"SC\" section"},
+      {"empty", "Compiled script TESTSCR: no \"SC\" section"},
+      {"unclosedsc", "Compiled script TESTSCR: a \"SC\" section has no closing marker"},
+      {"unclosedcr", "Compiled script TESTSCR: a \"SC\" section has no closing marker"},  // the outer one first
+      {"unclosedac", "Compiled script TESTSCR: a \"AC\" section has no closing marker"},
+  };
+  static std::vector<std::string> lines;
+  SDL_LogOutputFunction oldOutput = nullptr;
+  void* oldData = nullptr;
+  SDL_LogGetOutputFunction(&oldOutput, &oldData);
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* m) { lines.push_back(m); }, nullptr);
+  for (const Case& c : cases) {
+    lines.clear();
+    ReadScript(Generated(c.fixture));
+    if (c.line) {
+      ASSERT_EQ(lines.size(), 1u) << c.fixture;
+      EXPECT_NE(lines[0].find(c.line), std::string::npos) << c.fixture << ": " << lines[0];
+    } else {
+      EXPECT_TRUE(lines.empty()) << c.fixture << ": " << lines[0];
+    }
+  }
+  // A resource that is listed but has no bytes to read.
+  lines.clear();
+  ASSERT_NE(dimmFindResource(CResRef("RDNODATA"), 1007, true), nullptr);
+  CScript s;
+  s.Read(CResRef("RDNODATA"), false);
+  EXPECT_TRUE(s.m_caConditionResponses.empty());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Compiled script RDNODATA: its resource cannot be read"), std::string::npos) << lines[0];
+  SDL_LogSetOutputFunction(oldOutput, oldData);
 }
 
 // Every prefix of a valid script and every marker byte flipped: each read

@@ -34,9 +34,20 @@ struct Handle {
   int32_t rate = 0;
   int32_t channels = 0;
   int32_t position = 0;
+  std::string name;
 };
 
 std::vector<Handle> g_handles;
+// The damaged files already logged: the player tries a piece again at every
+// read and plays a song's pieces in a loop, and one line per file is enough.
+std::vector<std::string> g_reportedFiles;
+
+void ReportFile(const std::string& name, const char* what) {
+  for (const std::string& n : g_reportedFiles)
+    if (n == name) return;
+  g_reportedFiles.push_back(name);
+  vortan::LogWarn("music: %s: %s", name.c_str(), what);
+}
 
 bool DefaultCompressedTest(const char* name) {
   // Files are taken as raw PCM unless the mixer installs its own test; the
@@ -67,8 +78,9 @@ void CloseDecoder(Handle& h) {
   h.ogg = nullptr;
 }
 
-// Recognises the data at the file's start and opens its decoder.
-bool OpenDecoder(Handle& h) {
+// Recognises the data at the file's start and opens its decoder; null, or
+// what is wrong with the file.
+const char* OpenDecoder(Handle& h) {
   CloseDecoder(h);
   h.prefix.clear();
   h.prefixRead = 0;
@@ -80,39 +92,44 @@ bool OpenDecoder(Handle& h) {
   if (got == 4 && std::memcmp(tag, "OggS", 4) == 0) {
     MemFileSeek(h.file, 0, 0);
     h.ogg = OpenOggStream(nullptr, h.file, &channels, &rate, &size);
-    if (h.ogg == nullptr) return false;
+    if (h.ogg == nullptr) return "not an Ogg Vorbis stream with a format and a length";
     h.flags |= kHandleOgg;
   } else {
     if (got == 4 && std::memcmp(tag, "SFAD", 4) == 0) {
       uint8_t be[4] = {};
-      if (h.file->Read(be, 4) != 4) return false;
+      if (h.file->Read(be, 4) != 4) return "the prefix block's length is cut off";
       const uint32_t n = uint32_t(be[0]) << 24 | uint32_t(be[1]) << 16 | uint32_t(be[2]) << 8 | be[3];
       const uint32_t left = h.file->GetLength() - uint32_t(h.file->GetPosition());
       // A length from the file is never allocated beyond the bytes there.
-      if (n > left) {
-        vortan::LogWarn("music: prefix block of %u bytes runs past the file's %u bytes left", n, left);
-        return false;
-      }
+      if (n > left) return "the prefix block runs past the file's end";
       h.prefix.resize(n);
-      if (n && h.file->Read(h.prefix.data(), int32_t(n)) != int32_t(n)) return false;
+      if (n && h.file->Read(h.prefix.data(), int32_t(n)) != int32_t(n)) return "the prefix block cannot be read";
     } else {
       MemFileSeek(h.file, 0, 0);
     }
     h.acm = AudioStreamOpen(FileRead, h.file, &channels, &rate, &size);
-    if (h.acm == nullptr) return false;
+    if (h.acm == nullptr) return "not ACM data, or an ACM header with blocks the decoder refuses";
     size = int32_t(std::min<int64_t>(int64_t(size) * 2, INT32_MAX));
   }
   h.channels = channels;
   h.rate = rate;
   h.size = size;
   h.position = 0;
-  return true;
+  return nullptr;
 }
 
 int32_t DecodeInto(Handle& h, uint8_t* out, int32_t bytes) {
   int32_t n = 0;
   if (h.ogg) n = std::max(OggReadSamples(h.ogg, out, bytes), 0);  // an error ends the piece
   else if (h.acm) n = AcmReadSamples(h.acm, out, bytes);
+  // Data that ends before the length its header gives is damaged: the
+  // decoder met bytes it cannot decode, and the piece ends there.
+  if (n < bytes && int64_t(h.position) + n < h.size) {
+    char what[96];
+    std::snprintf(what, sizeof what, "the data cannot be decoded past byte %d of %d; the piece ends there",
+                  int(h.position + n), int(h.size));
+    ReportFile(h.name, what);
+  }
   if (h.prefixRead < h.prefix.size() && n > 0) {
     size_t k = std::min(h.prefix.size() - h.prefixRead, size_t(n));
     std::memcpy(out, h.prefix.data() + h.prefixRead, k);
@@ -253,13 +270,23 @@ std::vector<std::string> Words(const std::string& line) {
 
 void ReadSongEntries(Song& song, const std::string& name) {
   CMappedFile* f = dimmStreamOpen(song.path.c_str());
-  if (f == nullptr) return;
+  if (f == nullptr) {
+    vortan::LogWarn("music: %s: the song's file %s cannot be opened; the song stays empty", name.c_str(),
+                    song.path.c_str());
+    return;
+  }
   std::string line;
   std::string prefix = NextLine(f, line) ? Lower(line).substr(0, 7) : "";
   std::string countText;
   const bool haveCount = NextLine(f, countText);
-  long count = haveCount ? std::strtol(countText.c_str(), nullptr, 10) : 0;
-  if (prefix.empty() || UnsafeName(prefix)) {
+  char* end = nullptr;
+  long count = haveCount ? std::strtol(countText.c_str(), &end, 10) : 0;
+  const bool countRead = haveCount && end != countText.c_str();
+  if (!prefix.empty() && !UnsafeName(prefix) && !countRead) {
+    vortan::LogWarn("music: %s: the line after the prefix, \"%s\", is no entry count; the song stays empty",
+                    name.c_str(), countText.c_str());
+    count = 0;
+  } else if (prefix.empty() || UnsafeName(prefix)) {
     vortan::LogWarn("music: %s: the song's prefix \"%s\" cannot name its folder", name.c_str(), prefix.c_str());
     count = 0;
   } else if (count < 0 || count > 127) {
@@ -275,6 +302,10 @@ void ReadSongEntries(Song& song, const std::string& name) {
     song.entries.push_back(entry.substr(0, 7));
   }
   song.entryCount = int32_t(song.entries.size());
+  if (song.entryCount < count) {
+    vortan::LogWarn("music: %s: %d of the %ld entries the song announces are there; it plays those", name.c_str(),
+                    int(song.entryCount), count);
+  }
   dimmStreamClose(f);
 }
 
@@ -487,9 +518,11 @@ int32_t audioOpen(const char* name, int32_t mode) {
   h = Handle();
   h.flags = kHandleUsed;
   h.file = file;
+  h.name = name;
   if (g_compressedTest(name)) {
     h.flags |= kHandleCompressed;
-    if (!OpenDecoder(h)) {
+    if (const char* wrong = OpenDecoder(h)) {
+      ReportFile(name, wrong);
       CloseDecoder(h);
       dimmStreamClose(file);
       h = Handle();
@@ -531,7 +564,7 @@ int32_t audioSeek(int32_t handle, int32_t offset, int32_t whence) {
     Discard(*h, int32_t(target), 1024);
   } else {
     // Backwards: decode again from the start.
-    if (!OpenDecoder(*h)) {
+    if (OpenDecoder(*h) != nullptr) {
       CloseDecoder(*h);
       h->position = 0;
       return 0;
@@ -582,6 +615,7 @@ int32_t musicInit(MusicCompressedTest test) {
   g_initialized = true;
   g_currentSong = -1;
   g_stream = nullptr;
+  g_reportedFiles.clear();
   return kMusicOk;
 }
 
@@ -595,6 +629,7 @@ void musicShutdown() {
   g_songCount = 0;
   for (size_t i = 0; i < g_handles.size(); ++i) audioClose(int32_t(i + 1));
   g_handles.clear();
+  g_reportedFiles.clear();
   g_compressedTest = DefaultCompressedTest;
   streamSetProducerHooks(StreamProducerHooks());
 }

@@ -207,6 +207,95 @@ TEST_F(MusicPlayer, HandleLayerRecognisesSeeksAndPrefixes) {
   audioClose(h);
 }
 
+// Captures the warnings of the SDL log while it lives.
+struct WarningCapture {
+  std::vector<std::string> lines;
+  SDL_LogOutputFunction oldOutput = nullptr;
+  void* oldData = nullptr;
+  WarningCapture() {
+    SDL_LogGetOutputFunction(&oldOutput, &oldData);
+    SDL_LogSetOutputFunction(
+        [](void* self, int, SDL_LogPriority, const char* m) {
+          static_cast<WarningCapture*>(self)->lines.push_back(m);
+        },
+        this);
+  }
+  ~WarningCapture() { SDL_LogSetOutputFunction(oldOutput, oldData); }
+  int Count(const std::string& a, const std::string& b) const {
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(a) != std::string::npos && l.find(b) != std::string::npos;
+    }));
+  }
+};
+
+// Each damaged piece is named in one line saying what is wrong, however
+// often the player tries it again; a whole piece logs nothing.
+TEST_F(MusicPlayer, DamagedPiecesAreNamedOnceWithWhatIsWrong) {
+  Entry("music/t.acm", 440, 30000);
+  Bytes good = vortan::testing::ReadFile(env_ / "music/t.acm").value_or(Bytes());
+  ASSERT_GT(good.size(), 100u);
+  // The 14-byte header is kept; every column code after it reads 31, which
+  // no block may hold.
+  Bytes badData = good;
+  std::fill(badData.begin() + 14, badData.end(), uint8_t(0xFF));
+  // Rows 0 while samples are left: a header the decoder refuses.
+  Bytes noRows = {0x97, 0x28, 0x03, 0x01, 0x10, 0, 0, 0, 0x01, 0, 0x20, 0x4E, 0, 0};
+  Bytes sfad = {'S', 'F', 'A', 'D', 0x00, 0xFF, 0xFF, 0xFF, 1, 2, 3};
+  Bytes ogg = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* file;
+    Bytes bytes;
+    const char* wrong;  // null: nothing is
+  } cases[] = {
+      {"good.acm", good, nullptr},
+      {"text.acm", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'}, "not ACM data"},
+      {"norows.acm", noRows, "not ACM data"},
+      {"sfad.acm", sfad, "prefix block runs past the file's end"},
+      {"cut.acm", Bytes{'S', 'F', 'A', 'D', 0}, "prefix block's length is cut off"},
+      {"ogg.ogg", ogg, "not an Ogg Vorbis stream"},
+      {"blocks.acm", badData, "cannot be decoded past byte 0 of 60000"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFile(env_ / (std::string("music/") + c.file), c.bytes));
+    const std::string path = std::string("install:/music/") + c.file;
+    WarningCapture log;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int32_t h = audioOpen(path.c_str(), 0x8000);
+      std::vector<uint8_t> buf(8192);
+      if (h > 0) {
+        while (audioRead(h, buf.data(), int32_t(buf.size())) > 0) {
+        }
+        audioSeek(h, 0, 0);  // decoding again reports nothing new
+        audioRead(h, buf.data(), int32_t(buf.size()));
+        audioClose(h);
+      }
+    }
+    if (c.wrong) {
+      EXPECT_EQ(log.Count(path, c.wrong), 1) << c.file;
+      EXPECT_EQ(log.lines.size(), 1u) << c.file;
+    } else {
+      EXPECT_TRUE(log.lines.empty()) << c.file << ": " << (log.lines.empty() ? "" : log.lines[0]);
+    }
+  }
+}
+
+// A song file that is missing, has no entry count or lists fewer entries
+// than it announces is named in one line saying so.
+TEST_F(MusicPlayer, DamagedSongListsAreNamedWithWhatIsWrong) {
+  Playlist("short.mus", "short\n4\na\nb\n");
+  Playlist("nocount.mus", "nocount\nmany\na\n");
+  Playlist("whole.mus", "whole\n2\na\nb\n");
+  WarningCapture log;
+  Load({"short.mus", "nocount.mus", "gone.mus", "whole.mus"});
+  EXPECT_EQ(log.Count("short.mus", "2 of the 4 entries"), 1);
+  EXPECT_EQ(log.Count("nocount.mus", "\"many\", is no entry count"), 1);
+  EXPECT_EQ(log.Count("gone.mus", "cannot be opened"), 1);
+  EXPECT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(musicEntryCount(0), 2);
+  EXPECT_EQ(musicEntryCount(1), 0);
+  EXPECT_EQ(musicEntryCount(3), 2);
+}
+
 // Steps the read callback by hand (the stream is not serviced) and notes
 // each piece that it moves to.
 struct Walk {
