@@ -186,6 +186,9 @@ TEST_F(SaveFolders, SlotInfoFromOtherFoldersFiles) {
   ASSERT_NE(slot, nullptr);
   EXPECT_STREQ(slot->fileName.GetString(), "home:/save/Gamma");
   EXPECT_EQ(slot->chapter, 0);
+  // The pictures as the save names them ("VORTAN.bmp", "PORTRT0.bmp").
+  EXPECT_TRUE(slot->screenshot.HasData());
+  EXPECT_TRUE(slot->portraits[0].HasData());
   const std::string arena = slot->chapterText.GetString();  // the text of 0xF004C1, " 0 -"
   EXPECT_EQ(arena.substr(arena.size() - 4), " 0 -") << arena;
   game->m_bArenaCampaign = 0;

@@ -74,7 +74,7 @@ uint32_t BmpPixel(const Bytes& bmp, int32_t col, int32_t rowFromBottom) {
 // The auto-save's screenshot is taken by the save itself, of the area as
 // the window shows it: each pixel of the picture is the mean of its block
 // of the pixels the X server shows there. The next frame takes no
-// second one; a save of another name leaves it to that frame.
+// second one; a save of another name is taken again on that frame.
 TEST(SavePictures, TheAutoSavesScreenshotIsWhatTheWindowShows) {
   // Reading the window back needs that no other window covers it: an X
   // server of the test's own.
@@ -182,14 +182,16 @@ TEST(SavePictures, TheAutoSavesScreenshotIsWhatTheWindowShows) {
     video->FinishFrame();
     EXPECT_EQ(ReadFile(save / "Auto-Save" / "VORTAN.bmp"), shot);
 
-    // Another name gets its screenshot from the next frame.
+    // Another name carries its screenshot from the save on, and the next
+    // frame takes it again.
     game->m_saveName = "Mine";
     ASSERT_EQ(game->SaveGame(1, 0, 1, 0), 1);
-    EXPECT_FALSE(fs::exists(save / "Mine" / "VORTAN.bmp"));
+    EXPECT_EQ(ReadFile(save / "Mine" / "VORTAN.bmp"), shot);
+    fs::remove(save / "Mine" / "VORTAN.bmp");
     video->BeginFrame();
     game->ProcessPendingSave();
     video->FinishFrame();
-    EXPECT_TRUE(fs::exists(save / "Mine" / "VORTAN.bmp"));
+    EXPECT_EQ(ReadFile(save / "Mine" / "VORTAN.bmp"), shot);
 
     game->m_gameAreas[0] = nullptr;
     area.reset();  // the area's objects before the game's registry
