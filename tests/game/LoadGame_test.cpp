@@ -317,6 +317,13 @@ TEST_F(LoadGameTest, AFailedSaveLeavesThePreviousSaveByteForByte) {
       fs::remove_all(root / "test1");
       for (const auto& [file, bytes] : old) ASSERT_TRUE(WriteFile(root / "test1" / file, bytes));
     }
+    // A file where the folder belongs: the new folder cannot take its place.
+    ASSERT_TRUE(WriteFile(root / "plain", std::string("not a folder")));
+    game->m_saveName = "plain";
+    EXPECT_EQ(game->SaveGame(1, 0, 1, 0), 0);
+    const std::optional<Bytes> kept = ReadFile(root / "plain");
+    EXPECT_TRUE(kept && std::string(kept->begin(), kept->end()) == "not a folder");
+    fs::remove(root / "plain");
     char buffer[64];
     EXPECT_STREQ(GetOptionString("Game Options", "Last Save", "", buffer, sizeof buffer), "test1");
   }

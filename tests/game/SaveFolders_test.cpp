@@ -140,6 +140,9 @@ TEST_F(SaveFolders, QuickSaveRotationUsesAMissingSlotFirst) {
 
 TEST_F(SaveFolders, ListsSortRegularSavesAndFilterByKind) {
   MakeSave("Quick-Save-1");
+  // A save being written and an old one set aside are no saves of their own.
+  MakeSave("Gamma.saving.AbC123");
+  MakeSave("Gamma.replaced.AbC123");
   const std::vector<std::string> all = {"000000002-Alpha", "000000003-beta", "12345-", "Broken",
                                         "Gamma", "OldOne", "Quick-Save-1"};
   std::vector<std::string> plain = all;

@@ -20,6 +20,7 @@
 #include "framework/app/Startup.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"
+#include "framework/core/ReplacingFile.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/draw/GLBackend.h"
@@ -251,6 +252,29 @@ TEST(SavePictures, AHoleAmongThePositionsGivesPortraitsZeroToFourAndTheCopyEqual
     ASSERT_GT(first->size(), 54u);
     EXPECT_EQ((*first)[18] | (*first)[19] << 8, 54);
     EXPECT_EQ((*first)[22] | (*first)[23] << 8, 84);
+
+    // A portrait that cannot be written fails the save: the disk fills
+    // right after the game file and the archive, and the save of the name
+    // made before stays as it was.
+    game->m_saveName = "full";
+    video->BeginFrame();
+    ASSERT_EQ(game->SaveGame(1, 0, 1, 0), 1);
+    video->FinishFrame();
+    const fs::path full = dir.path() / "docs" / "App" / "save" / "full";
+    const std::optional<Bytes> gam = ReadFile(full / "VORTAN.gam"), sav = ReadFile(full / "VORTAN.SAV");
+    const std::optional<Bytes> portrait = ReadFile(full / "PORTRT0.bmp");
+    ASSERT_TRUE(gam && sav && portrait);
+    game->m_nPartyGold = 7;  // a game file of the same size, other bytes
+    SetWriteFaultAfter(gam->size() + sav->size());
+    video->BeginFrame();
+    EXPECT_EQ(game->SaveGame(1, 0, 1, 0), 0);
+    video->FinishFrame();
+    SetWriteFaultAfter(SIZE_MAX);
+    EXPECT_EQ(ReadFile(full / "VORTAN.gam"), gam);
+    EXPECT_EQ(ReadFile(full / "PORTRT0.bmp"), portrait);
+    size_t folders = 0;
+    for (const auto& e : fs::directory_iterator(full.parent_path())) folders += e.is_directory() ? 1 : 0;
+    EXPECT_EQ(folders, 2u) << "pics and full, nothing of the failed save";
     game.reset();
     delete kestra->m_pVideo;
     kestra->m_pVideo = nullptr;
