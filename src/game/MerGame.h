@@ -558,9 +558,11 @@ class CMerGame {
   // Writes the running game into a fresh folder m_saveName of the mode-0
   // root: 1 when written, 0 when nothing or not everything could be (a
   // name that fails the save-name check is refused before anything is
-  // deleted). With `pictures` the portraits are taken at once (the auto-save's
-  // screenshot too) and the pending-save step takes them again after the
-  // next drawn frame. In a session (not while the lobby starts the game) the
+  // touched). The new folder is written beside the old save and replaces it
+  // only once complete and on disk; a failed save leaves the old one as it
+  // was. With `pictures` the screenshot and the portraits go into the new
+  // folder, and the pending-save step takes them again after the next
+  // drawn frame (the auto-save keeps its screenshot). In a session (not while the lobby starts the game) the
   // game is held while the players confirm the save; a session that ends
   // meanwhile ends the save with 1. `exportCopy` with the touch interface
   // zips the folder beside it for sharing.
@@ -575,10 +577,12 @@ class CMerGame {
   // The save's pictures into its folder: the screenshot of the area (drawn
   // for it; none without one) and each member's portrait.
   void CapturePictures(CGameArea* area);
-  // Its two halves: the auto-save takes its screenshot in SaveGame itself,
-  // every save with pictures its portraits there and again on the next frame.
-  void CaptureSaveScreenshot(CGameArea* area);
-  void CaptureSavePortraits();
+  // Its two halves, into `folder`: every save with pictures takes both in
+  // SaveGame itself (into its new folder) and again on the next frame (the
+  // auto-save its portraits only). False when a picture could not be
+  // written; a capture that gives no image skips its picture.
+  bool CaptureSaveScreenshot(CGameArea* area, const std::string& folder);
+  bool CaptureSavePortraits(const std::string& folder);
   // A session's wait for the players' confirmations (false: the session
   // ended), and the touch interface's zipped copy of a save folder (its
   // file name, "mp" in it for a session's save).

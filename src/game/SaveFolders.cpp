@@ -20,6 +20,7 @@
 #include "framework/core/C2DATable.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
+#include "framework/core/ReplacingFolder.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceSources.h"
 #include "game/GameFile.h"
@@ -34,7 +35,11 @@ constexpr const char* kSibling = "home:/../Vortan's Reach - Renewal Cut";
 constexpr size_t kMaxFileRead = 64u << 20;  // no game file or picture comes near it
 
 // The whole file, capped; empty when it cannot be read.
-std::vector<uint8_t> ReadWhole(const std::string& path) {
+// The path's components are matched ignoring case where the exact name is
+// missing: the save writes "VORTAN.bmp" and "PORTRT0.bmp", the slot asks
+// for "Vortan.BMP" and "PORTRT0.BMP".
+std::vector<uint8_t> ReadWhole(const std::string& name) {
+  const std::string path = dimmResolvedPath(name.c_str());
   std::error_code ec;
   const uintmax_t size = fs::file_size(path, ec);
   if (ec || size > kMaxFileRead) return {};
@@ -285,6 +290,9 @@ void ScanSaveRoot(const CMerGame& game, const CString& root, bool prefixFolder, 
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_directory(ec)) names.push_back(it->path().filename().string());
   for (const std::string& name : names) {
+    // The folder of a save being written, or an old one set aside, is no
+    // save of its own.
+    if (vortan::IsReplacingFolderName(name)) continue;
     const std::string path = folder + "/" + name;
     if (!fs::exists(path + "/VORTAN.gam", ec) || !keep(path)) continue;
     const CString text = prefixFolder ? root + "/" + name.c_str() : CString(name.c_str());
@@ -386,7 +394,7 @@ std::unique_ptr<CSaveGameSlot> CMerGame::BuildSaveSlotInfo(const CString& name, 
         snprintf(text, sizeof text, "%s %d -", GetStrrefText(0xF004C1).GetString(), slot->chapter);
         slot->chapterText = text;
       } else {
-        char table[16];
+        char table[24];  // room for any chapter number
         snprintf(table, sizeof table, "CHPTXT%d", slot->chapter);
         CResRef power;
         std::unique_ptr<CSwitchNumberList> list = m_rules.ResolveSwitchTable(CResRef(table), 1, 2, 10, power);

@@ -16,6 +16,7 @@
 #include "framework/app/Options.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
+#include "framework/core/ReplacingFolder.h"
 #include "framework/resources/MappedFile.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceZip.h"
@@ -158,8 +159,20 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
   if (sessionStart != 0) advance(kSaveStep);
   advance(progress != 0 ? kSaveStep : 0);
 
+  // The new save is written into a folder of its own beside the old one
+  // and takes the old one's place only once every file of it is written
+  // and on disk: a save that fails on the way (a full disk, a size limit)
+  // removes its folder and leaves the previous save as it was.
+  const CString folder = GetCurrentSavePath();
+  vortan::ReplacingFolder work;
   auto fail = [&](const char* what) {
-    vortan::LogError("Save game: %s; the save \"%s\" is not complete", what, m_saveName.GetString());
+    work.Abandon();
+    // Nothing is left for the next frame to finish: its pictures would go
+    // into the old save, or make a folder of pictures under a new name.
+    m_bPendingSave = 0;
+    m_pendingSaveName = CString();
+    vortan::LogError("Save game \"%s\" failed: %s; the previous save is kept as it was", m_saveName.GetString(),
+                     what);
     // No confirmation will come for a save that was never written: the
     // hold ends here, or the game would stay paused and closed to joining.
     if (handshake && services.world != nullptr && services.world->m_bHardPaused != 0) {
@@ -168,41 +181,42 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
     }
     return 0;
   };
-  const CString folder = GetCurrentSavePath();
-  dimmDeleteFolder(folder.GetString());
-  dimmCreateDirectories(folder.GetString());
-  if (!dimmFolderHasSubfolders(folder.GetString())) return fail("the save folder cannot be made");
+  dimmCreateDirectories(GetSaveFolder(0).GetString());
+  if (!work.Open(dimmResolvedPath(folder.GetString()))) return fail("the save folder cannot be made");
+  const std::string written = work.Path();
 
   for (CStoreData* store : m_stores)
     if (store != nullptr) store->Write();
 
   uint8_t* image = nullptr;
   uint32_t size = 0;
-  if (WriteGameFile(&image, &size, showProgress)) {
-    dimmWriteResourceFile(folder.GetString(), "VORTAN", kGameFileType, image, size);
-    delete[] image;
-  }
-  if (!dimmFolderHasFiles((folder + "/VORTAN.gam").GetString())) return fail("the game file was not written");
+  if (!WriteGameFile(&image, &size, showProgress) || image == nullptr) return fail("the game file could not be made");
+  const bool gameFileWritten = dimmWriteResourceFile(written.c_str(), "VORTAN", kGameFileType, image, size);
+  delete[] image;
+  if (!gameFileWritten || !dimmFolderHasFiles((written + "/VORTAN.gam").c_str()))
+    return fail("the game file was not written");
 
   // An area whose header flags bit 0 is never saved.
   for (CGameArea* area : m_gameAreas)
     if (area != nullptr && (area->m_areaFlags & 1) == 0) area->SaveAreaFile();
   m_worldMap.Write();
   if (CTalkTable* talk = vortan::ApplicationTalkTable()) talk->BuildOverrideTable();
-  if (!dimmWriteSaveArchive((folder + "/VORTAN.SAV").GetString()) ||
-      !dimmFolderHasFiles((folder + "/VORTAN.SAV").GetString()))
+  if (!dimmWriteSaveArchive((written + "/VORTAN.SAV").c_str()) ||
+      !dimmFolderHasFiles((written + "/VORTAN.SAV").c_str()))
     return fail("the save archive was not written");
 
   m_pendingSaveName = CString();
   if (pictures != 0) {
-    // The pending-save step takes the pictures again after the next drawn
-    // frame; the auto-save's screenshot is taken here and only here.
-    m_bPendingSave = 1;
+    // Every save carries its preview picture from the start; the
+    // pending-save step takes it again after the next drawn frame (except
+    // for the auto-save, whose picture is the one taken here).
     if (const CGameArea* visible = GetVisibleArea()) m_pendingSaveName = visible->m_resRef.ToString();
-    if (m_saveName.CompareNoCase(GetSaveSlotName(0, 0)) == 0)
-      CaptureSaveScreenshot(GetLoadedArea(CResRef(m_pendingSaveName)));
-    CaptureSavePortraits();
+    if (!CaptureSaveScreenshot(GetLoadedArea(CResRef(m_pendingSaveName)), written) ||
+        !CaptureSavePortraits(written))
+      return fail("a picture was not written");
   }
+  if (!work.Commit()) return fail("the new save folder could not replace the old one");
+  if (pictures != 0) m_bPendingSave = 1;
   advance(kSaveStep);
   m_bProgressRedrawRequest = 1;
   advance(kSaveStep);
@@ -247,9 +261,10 @@ void CMerGame::MakeZippedCopy(const CString& folder, bool session) {
 
 namespace {
 
-void WriteSavePicture(const std::string& folder, const char* name, const std::vector<uint8_t>& image, uint32_t size) {
-  if (!dimmWriteResourceFile(folder.c_str(), name, kBitmapType, image.data(), size))
-    vortan::LogError("Save game: the picture %s was not written", name);
+bool WriteSavePicture(const std::string& folder, const char* name, const std::vector<uint8_t>& image, uint32_t size) {
+  if (dimmWriteResourceFile(folder.c_str(), name, kBitmapType, image.data(), size)) return true;
+  vortan::LogError("Save game: the picture %s was not written into %s", name, folder.c_str());
+  return false;
 }
 
 CVideo* SaveVideo() { return g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr; }
@@ -257,13 +272,14 @@ CVideo* SaveVideo() { return g_pKestra != nullptr ? g_pKestra->m_pVideo : nullpt
 }  // namespace
 
 void CMerGame::CapturePictures(CGameArea* area) {
-  CaptureSaveScreenshot(area);
-  CaptureSavePortraits();
+  const std::string folder = GetCurrentSavePath().GetString();
+  CaptureSaveScreenshot(area, folder);
+  CaptureSavePortraits(folder);
 }
 
-void CMerGame::CaptureSaveScreenshot(CGameArea* area) {
+bool CMerGame::CaptureSaveScreenshot(CGameArea* area, const std::string& folder) {
   CVideo* video = SaveVideo();
-  if (video == nullptr || area == nullptr || !vortan::IsValidSaveName(m_saveName.GetString())) return;
+  if (video == nullptr || area == nullptr || !vortan::IsValidSaveName(m_saveName.GetString())) return true;
   // The area drawn for it, then its middle 510 x 384 virtual pixels,
   // reduced.
   area->m_pVideo = video;
@@ -274,14 +290,15 @@ void CMerGame::CaptureSaveScreenshot(CGameArea* area) {
   const CRect rect(left, top, int32_t(float(left) + 510.0f * ratio), int32_t(float(top) + 384.0f * ratio));
   std::vector<uint8_t> image;
   uint32_t size = 0;
-  if (video->CaptureScreen(image, rect, size, rect.right - rect.left < 400 ? 2 : 3))
-    WriteSavePicture(GetCurrentSavePath().GetString(), "VORTAN", image, size);
+  // A capture that gives no image skips the picture; a picture that cannot
+  // be written is a failure.
+  if (!video->CaptureScreen(image, rect, size, rect.right - rect.left < 400 ? 2 : 3)) return true;
+  return WriteSavePicture(folder, "VORTAN", image, size);
 }
 
-void CMerGame::CaptureSavePortraits() {
+bool CMerGame::CaptureSavePortraits(const std::string& folder) {
   CVideo* video = SaveVideo();
-  if (video == nullptr || !vortan::IsValidSaveName(m_saveName.GetString())) return;
-  const std::string folder = GetCurrentSavePath().GetString();
+  if (video == nullptr || !vortan::IsValidSaveName(m_saveName.GetString())) return true;
   std::vector<uint8_t> image;
   uint32_t size = 0;
   // Numbered in the order they were taken: a member whose capture fails
@@ -292,11 +309,12 @@ void CMerGame::CaptureSavePortraits() {
     if (c == nullptr) continue;
     c->RenderPortrait(CPoint(0, 100), CPoint(64, 90), false, false, CRect(0, 100, 64, 190), false);
     if (!video->CaptureScreen(image, CRect(5, 103, 59, 187), size, 1)) continue;
-    if (written == 0 && m_bExpansion) WriteSavePicture(folder, "CRXTEMP", image, size);
-    char name[16];
+    if (written == 0 && m_bExpansion && !WriteSavePicture(folder, "CRXTEMP", image, size)) return false;
+    char name[24];  // room for any int, so the name is never cut
     std::snprintf(name, sizeof name, "PORTRT%d", int(written++));
-    WriteSavePicture(folder, name, image, size);
+    if (!WriteSavePicture(folder, name, image, size)) return false;
   }
+  return true;
 }
 
 void CMerGame::ProcessPendingSave() {
@@ -312,10 +330,13 @@ void CMerGame::ProcessPendingSave() {
       std::swap(brightness, video->m_nBrightness);
       std::swap(contrast, video->m_nContrast);
     }
-    // The auto-save took its screenshot when it was written.
+    // The auto-save took its screenshot when it was written. A picture that
+    // cannot be written here leaves the one the save wrote (the files are
+    // replaced whole).
+    const std::string folder = GetCurrentSavePath().GetString();
     if (m_saveName.CompareNoCase(GetSaveSlotName(0, 0)) != 0)
-      CaptureSaveScreenshot(GetLoadedArea(CResRef(m_pendingSaveName)));
-    CaptureSavePortraits();
+      CaptureSaveScreenshot(GetLoadedArea(CResRef(m_pendingSaveName)), folder);
+    CaptureSavePortraits(folder);
     if (video != nullptr) {
       video->m_nBrightness = brightness;
       video->m_nContrast = contrast;

@@ -2,18 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "area/AreaTestSupport.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"
+#include "framework/core/ReplacingFile.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/SaveFolders.h"
@@ -184,6 +190,147 @@ TEST_F(LoadGameTest, SavingWritesAFreshFolderThatLoadsBack) {
   ASSERT_TRUE(game->LoadGame(0, 0));
   EXPECT_EQ(game->m_nPartyGold, 321u);
   EXPECT_EQ(game->m_worldTimer.m_gameTime, 15u * 77);
+  EXPECT_EQ(game->m_nPartySize, 1);
+  game->DestroyGameWorld();
+}
+
+namespace {
+
+// Every file of a folder with its bytes; empty when there is no folder.
+std::map<std::string, Bytes> FolderBytes(const fs::path& folder) {
+  std::map<std::string, Bytes> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    out[it->path().filename().string()] = ReadFile(it->path()).value_or(Bytes{});
+  return out;
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// A really full disk: a small file system of its own over `folder`,
+// mounted in a mount namespace of the calling thread only (so nothing of
+// it reaches the machine), filled to the last byte once the old save is
+// copied in. Needs root; Mounted() answers whether it could be made.
+class FullDisk {
+ public:
+  explicit FullDisk(const fs::path& folder) : folder_(folder) {
+    fs::create_directories(folder_);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~FullDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  void Fill() {
+    std::ofstream filler(folder_ / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+    }
+  }
+  void Unfill() { fs::remove(folder_ / "filler"); }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+// A save that fails on the way, over an old save of its name or under a
+// new name: the file layer's writes fail after no byte, after 1 KB, after
+// half the game file and inside the archive, or the disk is really full. The old save
+// stays byte for byte (and loads), a new name leaves no folder, nothing of
+// the failed save is left beside them, and the log says it failed.
+TEST_F(LoadGameTest, AFailedSaveLeavesThePreviousSaveByteForByte) {
+  const fs::path root = home / "save";
+  std::map<std::string, Bytes> old;
+  {
+    AreaBuilder b;
+    // The builder's area and creature stay the builder's, whatever fails.
+    struct Forget {
+      CMerGame& game;
+      ~Forget() {
+        game.m_gameAreas[0] = nullptr;
+        game.m_bGameLoaded = 0;
+        for (int i = 0; i < CMerGame::kPartySlots; ++i) game.m_characterSlots[i] = game.m_portraitOrder[i] = -1;
+        game.m_nPartySize = 0;
+        game.m_selectionGroup.RemoveAll();
+      }
+    } forget{*game};
+    game->m_gameAreas[0] = b.area.get();
+    game->SetVisibleAreaIndex(0);
+    game->m_bGameLoaded = 1;
+    CGameSprite* c = b.Creature(100, 100);
+    ASSERT_TRUE(game->AddCharacterToParty(c->m_id, -1));
+    game->m_nPartyGold = 111;
+    game->m_saveName = "test1";
+    ASSERT_EQ(game->SaveGame(1, 0, 1, 0), 1);
+    old = FolderBytes(root / "test1");
+    ASSERT_TRUE(old.count("VORTAN.gam") && old.count("VORTAN.SAV"));
+    game->m_nPartyGold = 222;
+
+    const size_t gameFile = old["VORTAN.gam"].size();
+    ASSERT_GT(gameFile, 1024u) << "each write fault should fall inside the game file";
+    struct Case {
+      const char* what;
+      size_t room;  // bytes the file layer may still write; SIZE_MAX: a full disk
+    } cases[] = {{"no byte", 0},
+                 {"1 KB", 1024},
+                 {"half the game file", gameFile / 2},
+                 {"the game file and a byte of the archive", gameFile + 1},
+                 {"a full disk", SIZE_MAX}};
+    for (const Case& c : cases) {
+      std::optional<FullDisk> disk;
+      if (c.room == SIZE_MAX) {
+        // The old save copied onto the small disk, then every byte taken.
+        disk.emplace(root);
+        if (!disk->Mounted()) {
+          std::fprintf(stderr, "the full-disk case needs root to mount a small file system; not run\n");
+          continue;
+        }
+        fs::create_directories(root / "test1");
+        for (const auto& [name, bytes] : old) ASSERT_TRUE(WriteFile(root / "test1" / name, bytes));
+        disk->Fill();
+      }
+      const std::set<std::string> before = Names(root);
+      for (const char* name : {"test1", "fresh"}) {
+        LogCapture log;
+        game->m_saveName = name;
+        if (c.room != SIZE_MAX) SetWriteFaultAfter(c.room);
+        EXPECT_EQ(game->SaveGame(1, 0, 1, 0), 0) << c.what << ", " << name;
+        SetWriteFaultAfter(SIZE_MAX);
+        EXPECT_TRUE(log.Has("Save game \"" + std::string(name) + "\" failed")) << c.what << ", " << name;
+        EXPECT_EQ(game->m_bPendingSave, 0u) << "no pictures go into the old save: " << c.what;
+      }
+      EXPECT_TRUE(FolderBytes(root / "test1") == old) << c.what;
+      EXPECT_EQ(Names(root), before) << c.what << ": the failed save's folders are gone";
+      // Space again: the next save of the name is written.
+      if (disk) disk->Unfill();
+      game->m_saveName = "test1";
+      EXPECT_EQ(game->SaveGame(1, 0, 1, 0), 1) << c.what;
+      EXPECT_NE(FolderBytes(root / "test1")["VORTAN.gam"], old["VORTAN.gam"]) << c.what;
+      fs::remove_all(root / "test1");
+      for (const auto& [file, bytes] : old) ASSERT_TRUE(WriteFile(root / "test1" / file, bytes));
+    }
+    // A file where the folder belongs: the new folder cannot take its place.
+    ASSERT_TRUE(WriteFile(root / "plain", std::string("not a folder")));
+    game->m_saveName = "plain";
+    EXPECT_EQ(game->SaveGame(1, 0, 1, 0), 0);
+    const std::optional<Bytes> kept = ReadFile(root / "plain");
+    EXPECT_TRUE(kept && std::string(kept->begin(), kept->end()) == "not a folder");
+    fs::remove(root / "plain");
+    char buffer[64];
+    EXPECT_STREQ(GetOptionString("Game Options", "Last Save", "", buffer, sizeof buffer), "test1");
+  }
+  // The kept bytes are a save that loads.
+  game->m_saveName = "test1";
+  ASSERT_TRUE(game->LoadGame(0, 0));
+  EXPECT_EQ(game->m_nPartyGold, 111u);
   EXPECT_EQ(game->m_nPartySize, 1);
   game->DestroyGameWorld();
 }

@@ -140,6 +140,9 @@ TEST_F(SaveFolders, QuickSaveRotationUsesAMissingSlotFirst) {
 
 TEST_F(SaveFolders, ListsSortRegularSavesAndFilterByKind) {
   MakeSave("Quick-Save-1");
+  // A save being written and an old one set aside are no saves of their own.
+  MakeSave("Gamma.saving.AbC123");
+  MakeSave("Gamma.replaced.AbC123");
   const std::vector<std::string> all = {"000000002-Alpha", "000000003-beta", "12345-", "Broken",
                                         "Gamma", "OldOne", "Quick-Save-1"};
   std::vector<std::string> plain = all;
@@ -186,6 +189,9 @@ TEST_F(SaveFolders, SlotInfoFromOtherFoldersFiles) {
   ASSERT_NE(slot, nullptr);
   EXPECT_STREQ(slot->fileName.GetString(), "home:/save/Gamma");
   EXPECT_EQ(slot->chapter, 0);
+  // The pictures as the save names them ("VORTAN.bmp", "PORTRT0.bmp").
+  EXPECT_TRUE(slot->screenshot.HasData());
+  EXPECT_TRUE(slot->portraits[0].HasData());
   const std::string arena = slot->chapterText.GetString();  // the text of 0xF004C1, " 0 -"
   EXPECT_EQ(arena.substr(arena.size() - 4), " 0 -") << arena;
   game->m_bArenaCampaign = 0;

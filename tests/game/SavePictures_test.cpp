@@ -20,6 +20,7 @@
 #include "framework/app/Startup.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"
+#include "framework/core/ReplacingFile.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/draw/GLBackend.h"
@@ -74,7 +75,7 @@ uint32_t BmpPixel(const Bytes& bmp, int32_t col, int32_t rowFromBottom) {
 // The auto-save's screenshot is taken by the save itself, of the area as
 // the window shows it: each pixel of the picture is the mean of its block
 // of the pixels the X server shows there. The next frame takes no
-// second one; a save of another name leaves it to that frame.
+// second one; a save of another name is taken again on that frame.
 TEST(SavePictures, TheAutoSavesScreenshotIsWhatTheWindowShows) {
   // Reading the window back needs that no other window covers it: an X
   // server of the test's own.
@@ -182,14 +183,16 @@ TEST(SavePictures, TheAutoSavesScreenshotIsWhatTheWindowShows) {
     video->FinishFrame();
     EXPECT_EQ(ReadFile(save / "Auto-Save" / "VORTAN.bmp"), shot);
 
-    // Another name gets its screenshot from the next frame.
+    // Another name carries its screenshot from the save on, and the next
+    // frame takes it again.
     game->m_saveName = "Mine";
     ASSERT_EQ(game->SaveGame(1, 0, 1, 0), 1);
-    EXPECT_FALSE(fs::exists(save / "Mine" / "VORTAN.bmp"));
+    EXPECT_EQ(ReadFile(save / "Mine" / "VORTAN.bmp"), shot);
+    fs::remove(save / "Mine" / "VORTAN.bmp");
     video->BeginFrame();
     game->ProcessPendingSave();
     video->FinishFrame();
-    EXPECT_TRUE(fs::exists(save / "Mine" / "VORTAN.bmp"));
+    EXPECT_EQ(ReadFile(save / "Mine" / "VORTAN.bmp"), shot);
 
     game->m_gameAreas[0] = nullptr;
     area.reset();  // the area's objects before the game's registry
@@ -249,6 +252,29 @@ TEST(SavePictures, AHoleAmongThePositionsGivesPortraitsZeroToFourAndTheCopyEqual
     ASSERT_GT(first->size(), 54u);
     EXPECT_EQ((*first)[18] | (*first)[19] << 8, 54);
     EXPECT_EQ((*first)[22] | (*first)[23] << 8, 84);
+
+    // A portrait that cannot be written fails the save: the disk fills
+    // right after the game file and the archive, and the save of the name
+    // made before stays as it was.
+    game->m_saveName = "full";
+    video->BeginFrame();
+    ASSERT_EQ(game->SaveGame(1, 0, 1, 0), 1);
+    video->FinishFrame();
+    const fs::path full = dir.path() / "docs" / "App" / "save" / "full";
+    const std::optional<Bytes> gam = ReadFile(full / "VORTAN.gam"), sav = ReadFile(full / "VORTAN.SAV");
+    const std::optional<Bytes> portrait = ReadFile(full / "PORTRT0.bmp");
+    ASSERT_TRUE(gam && sav && portrait);
+    game->m_nPartyGold = 7;  // a game file of the same size, other bytes
+    SetWriteFaultAfter(gam->size() + sav->size());
+    video->BeginFrame();
+    EXPECT_EQ(game->SaveGame(1, 0, 1, 0), 0);
+    video->FinishFrame();
+    SetWriteFaultAfter(SIZE_MAX);
+    EXPECT_EQ(ReadFile(full / "VORTAN.gam"), gam);
+    EXPECT_EQ(ReadFile(full / "PORTRT0.bmp"), portrait);
+    size_t folders = 0;
+    for (const auto& e : fs::directory_iterator(full.parent_path())) folders += e.is_directory() ? 1 : 0;
+    EXPECT_EQ(folders, 2u) << "pics and full, nothing of the failed save";
     game.reset();
     delete kestra->m_pVideo;
     kestra->m_pVideo = nullptr;

@@ -165,6 +165,9 @@ CKestra::CKestra(int argc, const char* const* argv) {
 
 CKestra::~CKestra() {
   vortan::DestroyVideoObject(*this);
+  // The screens' shared mixer pointer must not outlive the mixer: a later
+  // application object of the same process (tests) reads it.
+  if (CWarp::s_pSoundMixer == m_pSoundMixer) CWarp::s_pSoundMixer = nullptr;
   delete m_pSoundMixer;
   delete m_pStorePlatform;
   delete m_pSession;

@@ -1,18 +1,23 @@
 // The sources' writes of whole files, their BIF reads and walks of the resource table.
 #include "framework/resources/detail/ResourceBridge_local.h"
 
-#include "framework/core/CFile.h"
+#include "framework/core/ReplacingFile.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
 
 namespace vortan {
 
+// Through a temporary file renamed over the target once it is on disk: a
+// write that fails (a full disk, a size limit) keeps the file that was
+// there, and every byte goes through the file layer's checked writer.
 bool WriteWholeFile(const char* path, const void* bytes, uint32_t size) {
-  CFile file;
-  if (!file.Open(path, 0x9001)) return false;
-  bool ok = size == 0 || file.Write(bytes, size) == size;
-  file.Close();
-  return ok;
+  ReplacingFile file;
+  if (!file.Open(path, 0644)) return false;
+  if (size > 0 && !file.Write(bytes, size)) {
+    file.Abandon();
+    return false;
+  }
+  return file.Commit();
 }
 
 const uint8_t* ReadFromBif(CResource* resource) {
