@@ -184,9 +184,11 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
   }
   if (!dimmFolderHasFiles((folder + "/VORTAN.gam").GetString())) return fail("the game file was not written");
 
-  // An area whose header flags bit 0 is never saved.
+  // The area file header's flags word says whether an area is ever saved
+  // (bit 0 set: never); the area type's outdoor bit has no say in it.
   for (CGameArea* area : m_gameAreas)
-    if (area != nullptr && (area->m_areaFlags & 1) == 0) area->SaveAreaFile();
+    if (area != nullptr && (area->m_header[CGameArea::kHeaderAreaFlags] & 0x01) == 0) area->SaveAreaFile();
+  // Both become resources of the save slot, which the archive packs.
   m_worldMap.Write();
   if (CTalkTable* talk = vortan::ApplicationTalkTable()) talk->BuildOverrideTable();
   if (!dimmWriteSaveArchive((folder + "/VORTAN.SAV").GetString()) ||
