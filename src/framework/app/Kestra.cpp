@@ -164,6 +164,11 @@ CKestra::CKestra(int argc, const char* const* argv) {
 }
 
 CKestra::~CKestra() {
+  // The screens' shared pointers must not outlive what they point at: a
+  // later game in the same process would keep its music going through them.
+  if (CWarp::s_pKestra == this) CWarp::s_pKestra = nullptr;
+  if (CWarp::s_pSoundMixer == m_pSoundMixer) CWarp::s_pSoundMixer = nullptr;
+  if (CWarp::s_pVideo == m_pVideo) CWarp::s_pVideo = nullptr;
   vortan::DestroyVideoObject(*this);
   delete m_pSoundMixer;
   delete m_pStorePlatform;
