@@ -33,7 +33,7 @@ std::string Carried(CGameSprite& c) {
   std::string text;
   for (int slot = 0; slot < CGameSpriteEquipment::kSlotCount; ++slot)
     if (CItemInstance* item = c.m_equipment[slot].get(); item != nullptr && item->GetItemName().IsValid())
-      text += " " + std::to_string(slot) + "=" + Item(item);
+      text.append(" ").append(std::to_string(slot)).append("=").append(Item(item));
   return text;
 }
 
@@ -75,7 +75,7 @@ void LogAreaObjects(CGameArea& area, const std::set<int32_t>& party) {
           std::string items;
           // An emptied entry is no item: the container's file keeps none.
           for (const auto& item : container->m_items)
-            if (item != nullptr) items += " " + Item(item.get());
+            if (item != nullptr) items.append(" ").append(Item(item.get()));
           Line(prefix + "container " + container->m_scriptName.GetString() + " at (" +
                std::to_string(container->m_pos.x) + "," + std::to_string(container->m_pos.y) + ") items" + items);
         } else if (object != nullptr && object->GetObjectType() == CAreaObject::kTypeCreature) {
