@@ -254,6 +254,7 @@ bool CMerGame::ReadGameFile(uint8_t* data, uint32_t size, bool showProgress) {
     if (c == nullptr) continue;
     c->ReadGameCharacterRecord(r, false, false);
     m_keptCreatures.AddTail(IdPtr(c->m_id));
+    c->m_bKeptByGame = 1;
     if (c->GetAIType().m_EnemyAlly == 3) AddToNpcListB(c->m_id);
     capExperience(*c);
     nameCreature(*c);

@@ -6,6 +6,7 @@
 #include "game/RestTestHooks.h"
 #include "game/TransitionsTestHooks.h"
 #include "game/SaveGameTestHooks.h"
+#include "game/WorldStateTestHooks.h"
 
 #include <lua.hpp>
 
@@ -94,6 +95,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterAreaObjectTestHooks(L);
   RegisterCreatureTestHooks(L);
   RegisterSaveGameTestHooks(L);
+  RegisterWorldStateTestHooks(L);
   RegisterItemTestHooks(L);
   RegisterRestTestHooks(L);
   RegisterTransitionTestHooks(L);

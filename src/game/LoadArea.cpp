@@ -144,6 +144,7 @@ void CMerGame::PlaceKeptCreatures(CGameArea& area, const CString& name, int32_t 
           delete fresh;
           continue;
         }
+        fresh->m_bKeptByGame = 1;
         if (pos != nullptr) m_keptCreatures.InsertBefore(pos, IdPtr(freshId));
         else m_keptCreatures.AddTail(IdPtr(freshId));
         CGameVariable v;

@@ -16,6 +16,7 @@
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
+#include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceSources.h"
@@ -267,6 +268,10 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
     vortan::LogInfo("Load game: %s/VORTAN.SAV gave no areas; the game data's stand", folder.c_str());
   KeepMusicPlaying();
   if (progress) vortan::AddGameLoadProgress(kLoadStep);
+  // The strings the players wrote came with the archive; they are read
+  // before anything asks for a text, and the next one written takes a
+  // number after theirs.
+  if (CTalkTable* talk = vortan::ApplicationTalkTable()) talk->ReloadOverrides();
 
   const CString campaign(reinterpret_cast<const char*>(h.m_campaign),
                          int(strnlen(reinterpret_cast<const char*>(h.m_campaign), 8)));
@@ -275,13 +280,9 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
   } else if (const CString script = GetCampaignCell("WORLDSCRIPT"); !script.IsEmpty()) {
     ReplaceGameScript(script);
   }
-  // The world map the save kept, else the game data's of that name.
-  const CString mapName = WorldMapNameOf(h);
-  std::vector<uint8_t> map;
-  if (ReadFileBytes(folder + "/" + mapName.GetString() + ".WMP", map))
-    m_worldMap.ReadImage(map, mapName.GetString());
-  else
-    m_worldMap.Read(CResRef(mapName));
+  // The world map the save's archive kept (a resource of the save slot,
+  // found before the game data's), else the game data's of that name.
+  m_worldMap.Read(CResRef(WorldMapNameOf(h)));
 
   if (!ReadGameFile(file.data(), uint32_t(file.size()), progress)) {
     m_bLoadingGame = 0;

@@ -14,6 +14,7 @@
 #include "area/AreaObject.h"
 #include "area/GameArea.h"
 #include "creature/BodyColors.h"
+#include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
@@ -23,6 +24,7 @@
 #include "game/GameServices.h"
 #include "game/ItemWorldSeam.h"
 #include "net/MultiplayerSession.h"
+#include "screens/ScreenWorld.h"
 
 namespace {
 CMerGame* g_pGame = nullptr;
@@ -131,7 +133,16 @@ CMerGame::~CMerGame() {
   if (g_pGame == this) g_pGame = nullptr;
 }
 
-bool CMerGame::GetJournalOpenable() const { return vortan::EngineMode() == 2; }
+// The journal opens in engine mode 2 anywhere, otherwise only over the
+// world screen or the area map screen.
+bool CMerGame::GetJournalOpenable() const {
+  if (vortan::EngineMode() == 2) return true;
+  const CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+  if (active == nullptr) return false;
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  return (links.world != nullptr && active == static_cast<const CVortanEngine*>(links.world)) ||
+         (links.map != nullptr && active == links.map);
+}
 
 int32_t CMerGame::GetCharacterSlot(int32_t objectId) const {
   if (objectId == -1) return -1;

@@ -129,6 +129,9 @@ bool CMerGame::AddCharacterToParty(int32_t id, int16_t position) {
       break;
     }
   CGameSprite& c = *vortan::ResolveCreature(id);
+  // The game file keeps a member; its area's file must not hold it too, or
+  // a loaded game would meet it twice.
+  c.m_bKeptByGame = 1;
   Hooks().RefreshNameStrRef(c);
   Hooks().SetPartySoundChannels(c, true);
   CString dialog;
@@ -155,6 +158,9 @@ bool CMerGame::RemoveFromParty(int32_t id, bool& wasOverflow, uint32_t keep) {
       if (CGameSprite* moved = vortan::ResolveCreature(m_portraitOrder[i])) Hooks().RefreshNameStrRef(*moved);
     }
     if (keep != 0) m_keptCreatures.AddHead(IdPtr(id));
+    // One that stays in the game file's kept list is still written there;
+    // one that stays behind belongs to its area's file again.
+    c->m_bKeptByGame = keep != 0 ? 1 : 0;
     --m_nPartySize;
     m_portraitOrder[m_nPartySize] = -1;
     NotifyAllScreens(m_nPartySize, 0);

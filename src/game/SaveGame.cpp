@@ -196,9 +196,11 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
   if (!gameFileWritten || !dimmFolderHasFiles((written + "/VORTAN.gam").c_str()))
     return fail("the game file was not written");
 
-  // An area whose header flags bit 0 is never saved.
+  // The area file header's flags word says whether an area is ever saved
+  // (bit 0 set: never); the area type's outdoor bit has no say in it.
   for (CGameArea* area : m_gameAreas)
-    if (area != nullptr && (area->m_areaFlags & 1) == 0) area->SaveAreaFile();
+    if (area != nullptr && (area->m_header[CGameArea::kHeaderAreaFlags] & 0x01) == 0) area->SaveAreaFile();
+  // Both become resources of the save slot, which the archive packs.
   m_worldMap.Write();
   if (CTalkTable* talk = vortan::ApplicationTalkTable()) talk->BuildOverrideTable();
   if (!dimmWriteSaveArchive((written + "/VORTAN.SAV").c_str()) ||

@@ -228,7 +228,9 @@ void CWorldMapData::Write() {
   }
   uint8_t* block = new uint8_t[image.size()];
   std::memcpy(block, image.data(), image.size());
-  dimmAttachData(res, block, uint32_t(image.size()), false, false);
+  // A resource of the save slot: the save archive takes it along, and the
+  // next game's teardown drops it for the installation's map.
+  dimmAttachData(res, block, uint32_t(image.size()), true, false);
 }
 
 CWorldMapEntry* CWorldMapData::GetMap(uint32_t map) { return map < m_maps.size() ? &m_maps[map] : nullptr; }

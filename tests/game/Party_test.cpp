@@ -97,6 +97,19 @@ TEST(Party, RemovingTheFirstOfThreeShiftsAndNotifiesTheLastPosition) {
   EXPECT_NE(p.game.m_keptCreatures.Find(reinterpret_cast<void*>(intptr_t{ids[0]})), nullptr);
 }
 
+// The game file writes members and kept creatures; their area's file must
+// not write them again, or a loaded game would hold each twice.
+TEST(Party, MembersAndKeptCreaturesAreTheGameFilesAndOneLeftBehindIsItsAreas) {
+  Party p;
+  std::vector<int32_t> ids = p.Join(2);
+  for (int32_t id : ids) EXPECT_EQ(ResolveCreature(id)->m_bKeptByGame, 1u) << id;
+  bool overflow = false;
+  ASSERT_TRUE(p.game.RemoveFromParty(ids[0], overflow, 1));
+  ASSERT_TRUE(p.game.RemoveFromParty(ids[1], overflow, 0));
+  EXPECT_EQ(ResolveCreature(ids[0])->m_bKeptByGame, 1u);
+  EXPECT_EQ(ResolveCreature(ids[1])->m_bKeptByGame, 0u);
+}
+
 TEST(Party, AnOverflowCharacterLeavesWithoutLoweringTheCount) {
   Party p;
   std::vector<int32_t> ids = p.Make(1);

@@ -32,10 +32,10 @@ TEST(AreaFileProgram, TheVisibleAreasFileIsStoredAndReadsBackFieldByField) {
   EXPECT_NE(log.find("LPRINT: saved true"), std::string::npos) << log;
   const size_t at = log.find("Area file: PARTYAR, ");
   ASSERT_NE(at, std::string::npos) << log;
-  // The fixed part and the explored mask of 21 x 16 cells, then the two
-  // party creatures' actor records and images.
+  // The fixed part and the explored mask of 21 x 16 cells; the two party
+  // creatures are the game file's to keep, so the area writes no actors.
   const unsigned long bytes = std::stoul(log.substr(at + 20));
-  EXPECT_GT(bytes, 656u + 42u + 2u * 272u);
+  EXPECT_EQ(bytes, 656u + 42u);
   run.Signal(SIGKILL);
   run.Wait();
   const std::filesystem::path folder = home.path() / "Documents" / "AreaFile" / "areafiles";

@@ -39,9 +39,10 @@ TEST(DemoSaves, RunShListsTheDemoSlotAndReadsItsWorldMap) {
   // The scene: the slot as the load screen describes it.
   EXPECT_NE(log.find("Saved game: 000000001-Demo, slot \"Demo\", Aria, chapter 1"), std::string::npos) << log;
   EXPECT_NE(log.find("screenshot"), std::string::npos) << log;
-  // The world map named by the saved game: two areas, one link between.
+  // The world map named by the saved game: two areas, one link between;
+  // the second is hidden until the game reveals it, so no route leads there.
   EXPECT_NE(log.find("World map WORLDMAP: 1 maps, 2 areas on map 0: AR0100 VNDEMO"), std::string::npos) << log;
-  EXPECT_NE(log.find("World map WORLDMAP: route from area 0 to area 1: 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("World map WORLDMAP: route from area 0 to area 1: none"), std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: saves scene: world map areas 2"), std::string::npos) << log;
 }
 

@@ -1,4 +1,4 @@
-// Whole program on the demo installation: a new game whose time runs, saved as "test1"; a second run loads it back.
+// Whole program on the demo installation: a new game whose time runs and whose door is opened, saved as "test1"; a second run loads it back.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +12,7 @@
 #include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
+#include "support/SaveRoundTrip.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -30,9 +31,11 @@ function tick_cucumber()
   end
   TestHook_UpdateWorldTimer()
   TestHook_RunVisibleArea()
+  if ticks == 20 then print("run one: doors " .. TestHook_ToggleAreaObjects()) end
   if ticks == 40 then
     TestHook_LogGame()
     print("run one: saved " .. tostring(TestHook_SaveGame("test1")))
+    TestHook_LogWorld()
   end
   if ticks == 44 then TestHook_Quit() end
 end
@@ -44,6 +47,7 @@ function tick_cucumber()
   ticks = ticks + 1
   if ticks == 1 then
     print("run two: loaded " .. tostring(TestHook_LoadGame("test1")))
+    TestHook_LogWorld()
     TestHook_ShowArea("AR0100", 0, 0)
   end
   -- The area's layers take the objects placed on it in its update.
@@ -65,10 +69,13 @@ unsigned TimeOf(const std::string& state) {
   return at == std::string::npos ? 0u : unsigned(std::stoul(state.substr(at + 5)));
 }
 
-// The line after its time field.
+// The line between its time and its object count (the saved area's file
+// keeps no tiled objects, so the count falls by the start area's one; its
+// objects are compared through the world lines).
 std::string AfterTime(const std::string& state) {
   const size_t at = state.find(" gold ");
-  return at == std::string::npos ? state : state.substr(at);
+  if (at == std::string::npos) return state;
+  return state.substr(at, state.find(" objects ") - at);
 }
 
 std::string RunDemo(const std::string& demo, const std::string& home, const std::string& scriptFolder,
@@ -113,6 +120,11 @@ TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
   for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
   EXPECT_EQ(files, (std::set<std::string>{"PORTRT0.bmp", "PORTRT1.bmp", "VORTAN.SAV", "VORTAN.bmp", "VORTAN.gam"}))
       << first;
+  // The archive holds the start area, the world map and the override table.
+  const std::vector<std::string> entries = SaveArchiveEntryNames((folder / "VORTAN.SAV").string());
+  EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()),
+            (std::set<std::string>{"AR0100.are", "WORLDMAP.wmp", "DEFAULT.toh"}))
+      << first;
   // The screenshot is the drawn area, reduced: a 24-bit picture of many
   // colours, not an empty frame.
   const std::optional<Bytes> shot = ReadFile(folder / "VORTAN.bmp");
@@ -131,11 +143,15 @@ TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
   const std::string second = RunDemo(demo, home.str(), work.str() + "/second", kSecondRun);
   ASSERT_NE(second.find("LPRINT: run two: loaded true"), std::string::npos) << second;
   // Time (the game file keeps whole seconds of 15 ticks), gold, party and
-  // where it stands, variables, journal and the area's objects: all as
-  // they were saved.
+  // where it stands, variables and journal: all as they were saved.
   const std::string loaded = GameState(second);
   EXPECT_EQ(TimeOf(loaded), TimeOf(saved) / 15 * 15) << second;
   EXPECT_EQ(AfterTime(loaded), AfterTime(saved)) << second;
+  // The opened door came back from the saved area, not from the
+  // installation's, and so did the rest of the world.
+  const std::vector<std::string> savedWorld = WorldLines(first, first.find("LPRINT: run one: saved"));
+  EXPECT_TRUE(HasWorldLine(savedWorld, "area AR0100 door Door1 open")) << first;
+  EXPECT_EQ(WorldDifferences(savedWorld, WorldLines(second, second.find("LPRINT: run two: loaded"))), "") << second;
 }
 
 // ./run.sh without a scene, from the source tree with this build's program

@@ -164,10 +164,12 @@ CKestra::CKestra(int argc, const char* const* argv) {
 }
 
 CKestra::~CKestra() {
-  vortan::DestroyVideoObject(*this);
-  // The screens' shared mixer pointer must not outlive the mixer: a later
-  // application object of the same process (tests) reads it.
+  // The screens' shared pointers must not outlive what they point at: a
+  // later game in the same process would keep its music going through them.
+  if (CWarp::s_pKestra == this) CWarp::s_pKestra = nullptr;
   if (CWarp::s_pSoundMixer == m_pSoundMixer) CWarp::s_pSoundMixer = nullptr;
+  if (CWarp::s_pVideo == m_pVideo) CWarp::s_pVideo = nullptr;
+  vortan::DestroyVideoObject(*this);
   delete m_pSoundMixer;
   delete m_pStorePlatform;
   delete m_pSession;

@@ -930,7 +930,9 @@ void CTalkTable::BuildOverrideTable() {
     vortan::LogError("talk table: no override resource \"default\" could be made");
     return;
   }
-  dimmAttachData(table, bytes.data(), uint32_t(bytes.size()), false, true);
+  // A resource of the save slot: the saved game takes the table along, and
+  // a game started after this one does not inherit its strings.
+  dimmAttachData(table, bytes.data(), uint32_t(bytes.size()), true, true);
 }
 
 uint32_t CTalkTable::GetOverrideTableSize() {

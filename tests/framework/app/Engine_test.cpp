@@ -218,16 +218,6 @@ TEST_F(ScreenBaseTest, PortraitUpdateTellsWhichSlotsAreInTheParty) {
                                                "portrait 9 3 0", "portrait 9 4 0", "portrait 9 5 0"}));
 }
 
-// The journal may stay open over the world and the area map only.
-class JournalGame : public CMerGame {
- public:
-  bool GetJournalOpenable() const override {
-    const ScreenBaseLinks& links = GetScreenBaseLinks();
-    CVortanEngine* active = g_pKestra ? g_pKestra->m_pActiveEngine : nullptr;
-    return active != nullptr && (active == links.world || active == links.map);
-  }
-};
-
 // The options and inventory screens note which screen was active when the
 // left panel ran their steps.
 class PanelOptions : public CScreenOptions {
@@ -270,7 +260,8 @@ class PanelTest : public ScreenBaseTest {
   std::vector<std::string> journal;
   std::unique_ptr<RecordingMenus> menus;
   TestKestra kestra;
-  JournalGame journalGame;
+  // The real game object: its rule decides where the journal may stay open.
+  CMerGame journalGame;
   CVortanEngine map;
   PanelInventory inventory;
   PanelOptions options;
@@ -331,6 +322,30 @@ TEST_F(PanelTest, JournalMenuOpenedOverTheWorldClosesOnTheInventory) {
   EXPECT_EQ(Eval("showJournal"), "0");
   inventory.OnLeftPanelButtonClick(2);  // not allowed over the inventory
   EXPECT_FALSE(menus->IsMenuOnStack("JOURNAL"));
+}
+
+TEST_F(PanelTest, TheJournalOpensInMode2AnywhereElseOverTheWorldOrTheAreaMapOnly) {
+  CVortanEngine other;
+  struct Case {
+    CVortanEngine* active;
+    const char* name;
+    bool mode01;
+  };
+  const Case cases[] = {{&world, "world", true},       {&map, "area map", true},  {&inventory, "inventory", false},
+                        {&options, "options", false},   {&lobby, "lobby", false}, {&other, "another screen", false},
+                        {nullptr, "no screen", false}};
+  for (int mode : {0, 1, 2}) {
+    SetEngineMode(mode);
+    for (const Case& c : cases) {
+      kestra.m_pActiveEngine = c.active;
+      EXPECT_EQ(journalGame.GetJournalOpenable(), mode == 2 || c.mode01) << "mode " << mode << ", " << c.name;
+    }
+  }
+  // Without the screens' links nothing but mode 2 opens it.
+  SetScreenBaseLinks({});
+  SetEngineMode(0);
+  kestra.m_pActiveEngine = &world;
+  EXPECT_FALSE(journalGame.GetJournalOpenable());
 }
 
 TEST_F(PanelTest, WorldButtonClosesHelpOnTheWorld) {
