@@ -1,6 +1,7 @@
 // The world map: reading and writing its file image field by field, the queries, routes, reveal rules and AddArea.
 #include "game/WorldMap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -311,10 +312,23 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
   std::vector<uint8_t> state(areaCount, kNew);
   std::vector<uint32_t> time(areaCount, 0);
   std::vector<uint32_t> previous(areaCount, 0);
-  // The open list's front is the vector's back: an area opened later sits
-  // nearer the front and wins a tie.
-  std::vector<uint32_t> open;
-  open.reserve(10);
+  // The open list is a heap of (time, opening order, area). An area's place
+  // among equal times is the moment it was first opened, and a later one
+  // wins a tie; a shorter time found later pushes the area again with its
+  // first opening order, and the stale entry is skipped when it comes up.
+  struct Open {
+    uint32_t time;
+    uint32_t order;
+    uint32_t area;
+  };
+  auto after = [](const Open& a, const Open& b) { return a.time != b.time ? a.time > b.time : a.order < b.order; };
+  std::vector<Open> open;
+  std::vector<uint32_t> order(areaCount, 0);
+  uint32_t opened = 0;
+  auto push = [&](uint32_t t) {
+    open.push_back({time[t], order[t], t});
+    std::push_heap(open.begin(), open.end(), after);
+  };
   const auto& areas = m_areas[map];
   const auto& links = m_links[map];
   state[from] = kClosed;
@@ -330,10 +344,12 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
       state[t] = kOpen;
       time[t] = sum;
       previous[t] = current;
-      open.push_back(t);
+      order[t] = opened++;
+      push(t);
     } else if (state[t] == kOpen && sum < time[t]) {
       time[t] = sum;
       previous[t] = current;
+      push(t);
     }
   };
   while (current != to) {
@@ -343,12 +359,16 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
       GroupRange(areas[current], d, links.size(), first, count);
       for (uint32_t k = 0; k < count; ++k) consider(first + k);
     }
-    if (open.empty()) return std::nullopt;
-    size_t best = open.size() - 1;
-    for (size_t i = open.size() - 1; i-- > 0;)
-      if (time[open[i]] < time[open[best]]) best = i;
-    current = open[best];
-    open.erase(open.begin() + std::ptrdiff_t(best));
+    for (;;) {
+      if (open.empty()) return std::nullopt;
+      std::pop_heap(open.begin(), open.end(), after);
+      const Open top = open.back();
+      open.pop_back();
+      if (state[top.area] == kOpen && top.time == time[top.area]) {
+        current = top.area;
+        break;
+      }
+    }
     state[current] = kClosed;
   }
   std::vector<uint32_t> path;
