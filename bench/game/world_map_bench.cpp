@@ -136,23 +136,61 @@ void BM_PriorityQueueBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_PriorityQueueBaseline);
 
-// From one corner to the other of a grid of 10^3, 10^4 and 10^5 areas: the
-// search opens every area, so the time per area must stay flat.
-void BM_FindPathGrowth(benchmark::State& state) {
+// Grids of 10^3, 10^4 and 10^5 areas, made once each.
+Fixture& Grid(int64_t areas) {
   static std::map<int64_t, std::unique_ptr<Fixture>> maps;
-  const int64_t areas = state.range(0);
   auto& f = maps[areas];
   if (!f) {
     const uint32_t cols = areas == 1000 ? 40 : areas == 10000 ? 100 : 400;
     f = std::make_unique<Fixture>(cols, uint32_t(areas) / cols);
   }
+  return *f;
+}
+
+// From one corner to the other: the search opens every area.
+void BM_FindPathGrowth(benchmark::State& state) {
+  const int64_t areas = state.range(0);
+  Fixture& f = Grid(areas);
   for (auto _ : state) {
-    auto path = f->map.FindPath(0, 0, uint32_t(areas) - 1);
+    auto path = f.map.FindPath(0, 0, uint32_t(areas) - 1);
     benchmark::DoNotOptimize(path);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * areas);
 }
 BENCHMARK(BM_FindPathGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same searches over adjacency lists with a binary heap: how far the
+// growth comes from the size of the map rather than from the search.
+void BM_PriorityQueueGrowth(benchmark::State& state) {
+  const int64_t areas = state.range(0);
+  Fixture& f = Grid(areas);
+  const uint32_t to = uint32_t(areas) - 1;
+  for (auto _ : state) {
+    std::vector<uint32_t> dist(size_t(areas), UINT32_MAX), prev(size_t(areas), 0);
+    using Item = std::pair<uint32_t, uint32_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+    dist[0] = 0;
+    queue.emplace(0, 0);
+    while (!queue.empty()) {
+      auto [d, a] = queue.top();
+      queue.pop();
+      if (d != dist[a]) continue;
+      if (a == to) break;
+      for (auto [t, w] : f.edges[a]) {
+        if (d + w < dist[t]) {
+          dist[t] = d + w;
+          prev[t] = a;
+          queue.emplace(d + w, t);
+        }
+      }
+    }
+    std::vector<uint32_t> path;
+    for (uint32_t a = to; a != 0; a = prev[a]) path.push_back(a);
+    benchmark::DoNotOptimize(path);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * areas);
+}
+BENCHMARK(BM_PriorityQueueGrowth)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

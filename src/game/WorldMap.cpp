@@ -309,13 +309,18 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
   if (from >= areaCount || to >= areaCount) return std::nullopt;
   if (from == to) return std::vector<uint32_t>{};
   enum : uint8_t { kNew, kOpen, kClosed };
-  std::vector<uint8_t> state(areaCount, kNew);
-  std::vector<uint32_t> time(areaCount, 0);
-  std::vector<uint32_t> previous(areaCount, 0);
+  // One record per area, so that a step touches one cache line of it.
+  struct Node {
+    uint32_t time = 0;
+    uint32_t previous = 0;
+    uint32_t order = 0;  // when it was first opened
+    uint8_t state = kNew;
+  };
+  std::vector<Node> nodes(areaCount);
   // The open list is a heap of (time, opening order, area). An area's place
   // among equal times is the moment it was first opened, and a later one
   // wins a tie; a shorter time found later pushes the area again with its
-  // first opening order, and the stale entry is skipped when it comes up.
+  // first opening order.
   struct Open {
     uint32_t time;
     uint32_t order;
@@ -323,15 +328,10 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
   };
   auto after = [](const Open& a, const Open& b) { return a.time != b.time ? a.time > b.time : a.order < b.order; };
   std::vector<Open> open;
-  std::vector<uint32_t> order(areaCount, 0);
   uint32_t opened = 0;
-  auto push = [&](uint32_t t) {
-    open.push_back({time[t], order[t], t});
-    std::push_heap(open.begin(), open.end(), after);
-  };
   const auto& areas = m_areas[map];
   const auto& links = m_links[map];
-  state[from] = kClosed;
+  nodes[from].state = kClosed;
   uint32_t current = from;
   constexpr int kOrder[4] = {CWorldMapArea::kNorth, CWorldMapArea::kSouth, CWorldMapArea::kWest,
                              CWorldMapArea::kEast};
@@ -339,18 +339,18 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
   auto consider = [&](uint32_t link) {
     const uint32_t t = links[link].m_target;
     if (t >= areaCount || (areas[t].m_flags & need) != need) return;
-    const uint32_t sum = time[current] + links[link].m_travelTime;
-    if (state[t] == kNew) {
-      state[t] = kOpen;
-      time[t] = sum;
-      previous[t] = current;
-      order[t] = opened++;
-      push(t);
-    } else if (state[t] == kOpen && sum < time[t]) {
-      time[t] = sum;
-      previous[t] = current;
-      push(t);
+    const uint32_t sum = nodes[current].time + links[link].m_travelTime;
+    Node& n = nodes[t];
+    if (n.state == kNew) {
+      n.state = kOpen;
+      n.order = opened++;
+    } else if (n.state != kOpen || sum >= n.time) {
+      return;
     }
+    n.time = sum;
+    n.previous = current;
+    open.push_back({sum, n.order, t});
+    std::push_heap(open.begin(), open.end(), after);
   };
   while (current != to) {
     // GetAreaLinks order, walked in place: no list per step.
@@ -364,15 +364,18 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
       std::pop_heap(open.begin(), open.end(), after);
       const Open top = open.back();
       open.pop_back();
-      if (state[top.area] == kOpen && top.time == time[top.area]) {
+      // An area's shortest entry comes up first and closes it; its
+      // earlier, longer entries come up later and are passed over.
+      if (nodes[top.area].state == kOpen) {
         current = top.area;
         break;
       }
     }
-    state[current] = kClosed;
+    nodes[current].state = kClosed;
   }
   std::vector<uint32_t> path;
-  for (uint32_t a = to; a != from; a = previous[a]) path.push_back(uint32_t(FindLinkTo(map, previous[a], a)));
+  for (uint32_t a = to; a != from; a = nodes[a].previous)
+    path.push_back(uint32_t(FindLinkTo(map, nodes[a].previous, a)));
   return std::vector<uint32_t>(path.rbegin(), path.rend());
 }
 
