@@ -17,10 +17,27 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 fi
 out=build/bench/results
 mkdir -p "$out"
+# Every binary runs even when one before it failed; the failures are named
+# after the table and make the script fail. A failed binary's old results
+# file is removed first, so the table does not show figures it did not make.
+failed=()
 for b in $(find build/bench/bench -type f -executable -name '*_bench' | sort); do
   echo "== $b"
+  json="$out/$(basename "$b").json"
+  rm -f "$json"
+  status=0
   "${run[@]}" "$b" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
-    --benchmark_out="$out/$(basename "$b").json" --benchmark_out_format=json "$@"
+    --benchmark_out="$json" --benchmark_out_format=json "$@" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "== $b failed (exit status $status)"
+    failed+=("$b (exit status $status)")
+    rm -f "$json"
+  fi
 done
 python3 scripts/bench_ratios.py "$out"/*.json
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "benchmark binaries that failed:"
+  printf '  %s\n' "${failed[@]}"
+  exit 1
+fi

@@ -25,6 +25,13 @@ LINES = [
     ("DrawVertex", "BM_DrawVertex", "BM_DrawVertexBaselineMemcpy", 3.0, False),
     ("start-up to first frame", "BM_StartupToFirstFrame/iterations:10/manual_time", "BM_StartupBareSdl/iterations:10/manual_time", 1.5, False),
     ("start-up resident memory", "BM_StartupToFirstFrame/iterations:10/manual_time", "BM_StartupBareSdl/iterations:10/manual_time", 1.3, "max_rss_kb"),
+    ("world frame: 100 walkers, 20 effects, rain", "BM_WorldFrame", "BM_BareTilesAndCells", 3.0, False),
+    ("INI read, 10^4 sections", "BM_IniRead/10000", "BM_IniStdMapsBaseline/10000", 3.0, False),
+    ("INI read, 10^5 sections, 10^6 keys", "BM_IniRead/100000", "BM_IniStdMapsBaseline/100000", 3.0, False),
+    ("world-map route, 10^4 areas", "BM_FindPathGrowth/10000", "BM_PriorityQueueGrowth/10000", 3.0, False),
+    ("world-map route, 10^5 areas", "BM_FindPathGrowth/100000", "BM_PriorityQueueGrowth/100000", 3.0, False),
+    ("self-nesting effect, 10^4 ticks (per tick)", "BM_SelfNestingEffect/10000", "BM_SelfNestingEffect/1000", 1.5, True),
+    ("self-nesting effect, 10^5 ticks (per tick)", "BM_SelfNestingEffect/100000", "BM_SelfNestingEffect/1000", 1.5, True),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -1,4 +1,5 @@
-// 200 live VVC cells updated by their composites and drawn into a memory surface, against 200 bare frame advances and blits of the same animation.
+// 200 live VVC cells updated by their composites and drawn into a memory surface, against 200 bare frame advances and blits of the same animation; an effect of ten components that start itself again every tick, over 10^3 to 10^5 ticks.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -126,5 +127,34 @@ void BM_BareCells(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareCells);
+
+// The area's own update drives the effect and every composite nested in
+// it; the nesting stays within its bound, so the time per tick must stay
+// flat however long the effect runs. The effect's one refusal line is kept
+// out of the output.
+void BM_SelfNestingEffect(benchmark::State& state) {
+  if (!RegisterVfxFiles()) {
+    state.SkipWithError("fixture generator failed");
+    return;
+  }
+  const int64_t ticks = state.range(0);
+  SDL_LogOutputFunction previous = nullptr;
+  void* previousData = nullptr;
+  SDL_LogGetOutputFunction(&previous, &previousData);
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  for (auto _ : state) {
+    auto area = MakeArea();
+    if (CVEFComposite::Create("SELFTEN", area.get(), CPoint{300, 300}, -1, CPoint{-1, -1}, 0, 0, 0) == -1) {
+      state.SkipWithError("no SELFTEN effect");
+      break;
+    }
+    for (int64_t t = 0; t < ticks; ++t) area->Update(uint32_t(t), true);
+    area.reset();
+    CObjectRegistry::ResetStatics();
+  }
+  SDL_LogSetOutputFunction(previous, previousData);
+  state.SetItemsProcessed(int64_t(state.iterations()) * ticks);
+}
+BENCHMARK(BM_SelfNestingEffect)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,6 +28,8 @@ struct Fixture {
     game.m_worldTimer.m_active = 1;
     for (int i = 0; i < 6; ++i) {
       members.push_back(std::make_unique<CGameSprite>());
+      // The fixture owns its creatures: leaving the area must not delete them.
+      members.back()->m_bDeleteOnRemove = 0;
       int32_t id = -1;
       CObjectRegistry::Add(id, members.back().get());
       members.back()->m_id = id;

@@ -29,6 +29,11 @@ struct Registry {
   int32_t nextTag = CObjectRegistry::kTemporaryRange;
   uint16_t freeHint = CObjectRegistry::kNoHint;
   int16_t recycleCursor = 0;
+  // Each cause of a refused Add is logged once, not once per object: the
+  // spent tag counter until the counters restart, the full table until an
+  // Add finds a slot again.
+  bool tagsSpentReported = false;
+  bool tableFullReported = false;
   CMerGame* game = nullptr;
 };
 
@@ -54,6 +59,8 @@ void RestartCounters() {
   r.nextTag = CObjectRegistry::kTemporaryRange;
   r.highestIndex = CObjectRegistry::kTemporaryRange;
   r.recycleCursor = 0;
+  r.tagsSpentReported = false;
+  r.tableFullReported = false;
 }
 
 // The temporary slot for a short-lived object, or -1 when all are busy.
@@ -165,18 +172,21 @@ void CObjectRegistry::Add(int32_t& outId, CAreaObject* object, bool keepNormal) 
   if (slot < 0) {
     // Every temporary slot busy, or a kind that never takes one.
     if (r.nextTag > 0x7FFF) {
-      vortan::LogError("Too many objects!  we will probably crash!");
+      if (!r.tagsSpentReported) vortan::LogError("Too many objects!  we will probably crash!");
+      r.tagsSpentReported = true;
       return;
     }
     if (r.freeHint != kNoHint) {
       slot = r.freeHint;
       r.freeHint = kNoHint;
     } else if (r.highestIndex + 1 >= r.capacity) {
-      vortan::LogError("Too many objects!  we will probably crash!");
+      if (!r.tableFullReported) vortan::LogError("Too many objects!  we will probably crash!");
+      r.tableFullReported = true;
       return;
     } else {
       slot = ++r.highestIndex;
     }
+    r.tableFullReported = false;
     tag = r.nextTag++;
     if (!pastThreshold && r.nextTag > kRecycleThreshold) {
       vortan::LogWarn(

@@ -1,6 +1,7 @@
 // The world map: reading and writing its file image field by field, the queries, routes, reveal rules and AddArea.
 #include "game/WorldMap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -310,16 +311,29 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
   if (from >= areaCount || to >= areaCount) return std::nullopt;
   if (from == to) return std::vector<uint32_t>{};
   enum : uint8_t { kNew, kOpen, kClosed };
-  std::vector<uint8_t> state(areaCount, kNew);
-  std::vector<uint32_t> time(areaCount, 0);
-  std::vector<uint32_t> previous(areaCount, 0);
-  // The open list's front is the vector's back: an area opened later sits
-  // nearer the front and wins a tie.
-  std::vector<uint32_t> open;
-  open.reserve(10);
+  // One record per area, so that a step touches one cache line of it.
+  struct Node {
+    uint32_t time = 0;
+    uint32_t previous = 0;
+    uint32_t order = 0;  // when it was first opened
+    uint8_t state = kNew;
+  };
+  std::vector<Node> nodes(areaCount);
+  // The open list is a heap of (time, opening order, area). An area's place
+  // among equal times is the moment it was first opened, and a later one
+  // wins a tie; a shorter time found later pushes the area again with its
+  // first opening order.
+  struct Open {
+    uint32_t time;
+    uint32_t order;
+    uint32_t area;
+  };
+  auto after = [](const Open& a, const Open& b) { return a.time != b.time ? a.time > b.time : a.order < b.order; };
+  std::vector<Open> open;
+  uint32_t opened = 0;
   const auto& areas = m_areas[map];
   const auto& links = m_links[map];
-  state[from] = kClosed;
+  nodes[from].state = kClosed;
   uint32_t current = from;
   constexpr int kOrder[4] = {CWorldMapArea::kNorth, CWorldMapArea::kSouth, CWorldMapArea::kWest,
                              CWorldMapArea::kEast};
@@ -327,16 +341,18 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
   auto consider = [&](uint32_t link) {
     const uint32_t t = links[link].m_target;
     if (t >= areaCount || (areas[t].m_flags & need) != need) return;
-    const uint32_t sum = time[current] + links[link].m_travelTime;
-    if (state[t] == kNew) {
-      state[t] = kOpen;
-      time[t] = sum;
-      previous[t] = current;
-      open.push_back(t);
-    } else if (state[t] == kOpen && sum < time[t]) {
-      time[t] = sum;
-      previous[t] = current;
+    const uint32_t sum = nodes[current].time + links[link].m_travelTime;
+    Node& n = nodes[t];
+    if (n.state == kNew) {
+      n.state = kOpen;
+      n.order = opened++;
+    } else if (n.state != kOpen || sum >= n.time) {
+      return;
     }
+    n.time = sum;
+    n.previous = current;
+    open.push_back({sum, n.order, t});
+    std::push_heap(open.begin(), open.end(), after);
   };
   while (current != to) {
     // GetAreaLinks order, walked in place: no list per step.
@@ -345,16 +361,23 @@ std::optional<std::vector<uint32_t>> CWorldMapData::FindPath(uint32_t map, uint3
       GroupRange(areas[current], d, links.size(), first, count);
       for (uint32_t k = 0; k < count; ++k) consider(first + k);
     }
-    if (open.empty()) return std::nullopt;
-    size_t best = open.size() - 1;
-    for (size_t i = open.size() - 1; i-- > 0;)
-      if (time[open[i]] < time[open[best]]) best = i;
-    current = open[best];
-    open.erase(open.begin() + std::ptrdiff_t(best));
-    state[current] = kClosed;
+    for (;;) {
+      if (open.empty()) return std::nullopt;
+      std::pop_heap(open.begin(), open.end(), after);
+      const Open top = open.back();
+      open.pop_back();
+      // An area's shortest entry comes up first and closes it; its
+      // earlier, longer entries come up later and are passed over.
+      if (nodes[top.area].state == kOpen) {
+        current = top.area;
+        break;
+      }
+    }
+    nodes[current].state = kClosed;
   }
   std::vector<uint32_t> path;
-  for (uint32_t a = to; a != from; a = previous[a]) path.push_back(uint32_t(FindLinkTo(map, previous[a], a)));
+  for (uint32_t a = to; a != from; a = nodes[a].previous)
+    path.push_back(uint32_t(FindLinkTo(map, nodes[a].previous, a)));
   return std::vector<uint32_t>(path.rbegin(), path.rend());
 }
 

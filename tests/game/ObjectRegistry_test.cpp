@@ -1,7 +1,9 @@
 // Object IDs: issuing, resolving, recycling past the threshold, replacing, refusing and emptying the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "creature/GameSprite.h"
@@ -173,6 +175,7 @@ TEST_F(RegistryTest, AnExhaustedTagCounterRefusesAndEarlierIdsStillResolve) {
   CountedObject cycling(0x41);
   int32_t id = 0;
   int32_t last = -1;
+  LogCapture log;
   while (true) {
     CObjectRegistry::Add(id, &cycling);
     if (id == -1) break;
@@ -180,16 +183,30 @@ TEST_F(RegistryTest, AnExhaustedTagCounterRefusesAndEarlierIdsStillResolve) {
     CObjectRegistry::Remove(id);
   }
   EXPECT_EQ(last & 0xFFFF, 0x7FFF);
-  LogCapture log;
-  CObjectRegistry::Add(id, &cycling);
-  EXPECT_EQ(id, -1);
-  EXPECT_TRUE(log.Has("Too many objects!  we will probably crash!"));
+  // Said once for the spent counter, not once per refused object.
+  for (int i = 0; i < 3; ++i) {
+    CObjectRegistry::Add(id, &cycling);
+    EXPECT_EQ(id, -1);
+  }
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                          [](const std::string& l) { return l.find("Too many objects!  we will probably crash!") !=
+                                                            std::string::npos; }),
+            1);
   for (int32_t k : kept) ASSERT_EQ(Resolve(k), CObjectRegistry::kFound) << k;
   EXPECT_EQ(Resolve(last), CObjectRegistry::kStale);
   // Temporary IDs do not use the counter and are still issued.
   const int32_t temporary = AddOwned(kVisual);
   EXPECT_EQ(temporary, (1 << 16) | 1);
   EXPECT_EQ(Resolve(temporary), CObjectRegistry::kFound);
+  // Counters started again: spending them is a new cause, said again.
+  CObjectRegistry::ResetStatics();
+  do {
+    CObjectRegistry::Add(id, &cycling);
+    if (id != -1) CObjectRegistry::Remove(id);
+  } while (id != -1);
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                          [](const std::string& l) { return l.find("Too many objects!") != std::string::npos; }),
+            2);
 }
 
 // In a session the registry announces local objects (containers with their

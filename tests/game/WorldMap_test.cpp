@@ -136,6 +136,26 @@ TEST(WorldMap, FindPath) {
   EXPECT_EQ(map.FindPath(0, A1, A4), (std::vector<uint32_t>{0, 5}));
 }
 
+// Ties between routes: the area opened last wins among equal times, and an
+// area whose time fell keeps the place of its first opening.
+TEST(WorldMap, FindPathTiesFollowTheOrderOfOpening) {
+  CWorldMapData map;
+  ASSERT_TRUE(map.ReadImage(GeneratedFixture("worldmap", "ROUTES.wmp")));
+  ASSERT_EQ(map.GetAreaCount(0), 10u);
+  // Area 1 falls from 4 to 3 through area 2 and ties with area 3, opened
+  // after it: the route runs through area 3 (links 2 and 5).
+  EXPECT_EQ(map.FindPath(0, 0, 4), (std::vector<uint32_t>{2, 5}));
+  // Areas 8, 6, 7 opened in that order: 7 wins (links 8 and 10).
+  EXPECT_EQ(map.FindPath(0, 5, 9), (std::vector<uint32_t>{8, 10}));
+  // A detour that only equals area 1's own time changes nothing: 0, 3, 4.
+  map.GetLink(0, 4)->m_travelTime = 3;
+  EXPECT_EQ(map.FindPath(0, 0, 4), (std::vector<uint32_t>{2, 5}));
+  // A cheaper detour wins outright: 0, 2, 1, 4.
+  map.GetLink(0, 4)->m_travelTime = 1;
+  EXPECT_EQ(map.FindPath(0, 0, 4), (std::vector<uint32_t>{1, 4, 3}));
+  EXPECT_FALSE(map.FindPath(0, 4, 0).has_value());
+}
+
 TEST(WorldMap, RevealAndVisitFlags) {
   CWorldMapData map;
   ASSERT_TRUE(map.ReadImage(WorldFile()));

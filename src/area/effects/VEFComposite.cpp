@@ -72,6 +72,7 @@ CVEFComposite* CVEFResourceRef::CreateComposite(int32_t depth) {
 CVEFComposite::CVEFComposite() : CAreaObject(kTypeNone) { m_updateMask = kEveryFrame; }
 
 CVEFComposite::~CVEFComposite() {
+  if (m_countedAsNested && m_nesting) --m_nesting->alive;
   for (int32_t id : m_children)
     if (CVEFVidCell* cell = ResolveCell(id)) cell->RemoveAndDestroy();
   m_children.clear();
@@ -85,12 +86,11 @@ int32_t CVEFComposite::Create(std::string name, CGameArea* area, const CPoint& p
   CVEFResourceRef vef;
   vef.SetResRef(CResRef(name.c_str()));
   if (!vef.IsEmpty()) {
-    if (depth > kMaxDepth) {
-      vortan::LogWarn("visual effect %s: nested deeper than %d levels, not made", name.c_str(), kMaxDepth);
-      return -1;
-    }
+    // Nested effects are refused before they get here (StartNested logs it).
+    if (depth > kMaxDepth) return -1;
     c = vef.CreateComposite(depth);
     if (c == nullptr) return -1;
+    c->m_name = name;
     c->m_targetId = targetId;
     c->m_target = target;
     if (!c->PlaceInArea(area, position, z, 0)) return -1;
@@ -266,25 +266,48 @@ void CVEFComposite::StartComponent(VEFComponentRecord& c) {
       PlaceChild(cell);
     }
   } else if (c.kind == 2) {
-    // The nested effect is one level deeper than the VEF that named it.
-    const int32_t id = Create(c.resource, m_pArea, m_pos, m_targetId, m_target, m_posZ, 0, -1, c.depth + 1);
-    if (id != -1) {
-      VisualEffectCreateMessage m;
-      m.resource = c.resource;
-      m.areaName = m_pArea != nullptr ? std::string(m_pArea->m_resRef.ToString().GetString()) : std::string();
-      m.position = m_pos;
-      m.target = m_target;
-      m.z = int16_t(m_posZ);
-      m.sourceId = m_id;
-      m.targetId = m_targetId;
-      w.PostCreate(m);
-    }
+    StartNested(c);
   } else if (!w.EffectSoundsOff() && !c.resource.empty()) {
     CSound sound(c.resource.c_str(), 0, 15, 0, 0, 0);
     sound.SetChannel(15, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
     sound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
     w.NoteSound({m_id, c.resource, false, true, m_pos});
   }
+}
+
+void CVEFComposite::StartNested(const VEFComponentRecord& c) {
+  if (!m_nesting) {
+    m_nesting = std::make_shared<Nesting>();
+    m_nesting->root = m_name;
+  }
+  Nesting& n = *m_nesting;
+  // The nested effect is one level deeper than the VEF that named it.
+  if (c.depth + 1 > kMaxDepth || n.alive >= kMaxNestedAlive) {
+    if (!n.reported) {
+      n.reported = true;
+      vortan::LogWarn("visual effect %s: nested effects go no deeper than %d levels and no further than %d at once; "
+                      "%s and the ones after it are not made",
+                      n.root.c_str(), kMaxDepth, kMaxNestedAlive, c.resource.c_str());
+    }
+    return;
+  }
+  const int32_t id = Create(c.resource, m_pArea, m_pos, m_targetId, m_target, m_posZ, 0, -1, c.depth + 1);
+  if (id == -1) return;
+  if (CAreaObject* o = Resolve(id)) {
+    auto* nested = static_cast<CVEFComposite*>(o);
+    nested->m_nesting = m_nesting;
+    nested->m_countedAsNested = true;
+    ++n.alive;
+  }
+  VisualEffectCreateMessage m;
+  m.resource = c.resource;
+  m.areaName = m_pArea != nullptr ? std::string(m_pArea->m_resRef.ToString().GetString()) : std::string();
+  m.position = m_pos;
+  m.target = m_target;
+  m.z = int16_t(m_posZ);
+  m.sourceId = m_id;
+  m.targetId = m_targetId;
+  GetEffectWorld().PostCreate(m);
 }
 
 void CVEFComposite::Update() {

@@ -45,9 +45,13 @@ class CVEFResourceRef {
 class CVEFComposite : public CAreaObject {
  public:
   static constexpr uint32_t kKeepAlive = 0x1, kChildrenFollowHeight = 0x2, kFollowTarget = 0x4;
-  // Nested VEFs deeper than this make nothing: a VEF naming itself would
-  // otherwise grow without end.
+  // Nested VEFs deeper than this make nothing, and one effect's nested
+  // effects are at most this many at once: a VEF naming itself, and more so
+  // one whose repeating components do, would otherwise grow without end.
+  // The first refusal of an effect logs one line naming it; the rest are
+  // silent.
   static constexpr int32_t kMaxDepth = 8;
+  static constexpr int32_t kMaxNestedAlive = 64;
 
   CVEFComposite();
   ~CVEFComposite() override;
@@ -87,6 +91,8 @@ class CVEFComposite : public CAreaObject {
   CPoint m_previous{-1, -1};
   int32_t m_tick = 0;
   int32_t m_depth = 0;
+  // The VEF this composite was made from (empty for a VVC or BAM one).
+  std::string m_name;
   // The shared masks of the cells, ORed.
   uint32_t m_sharedMask = 0;
 
@@ -97,6 +103,20 @@ class CVEFComposite : public CAreaObject {
   void StartComponent(VEFComponentRecord& c);
   void ShareMasks();
   void NextNameInSequence();
+  // Makes the nested effect of a component, within the bounds above.
+  void StartNested(const VEFComponentRecord& c);
+
+  // What a top-level effect and all the effects nested in it share: the
+  // top-level effect's name, how many nested composites are alive, and
+  // whether a refusal was logged. Each nested composite holds it and counts
+  // itself out when deleted, so it outlives the top-level composite.
+  struct Nesting {
+    std::string root;
+    int32_t alive = 0;
+    bool reported = false;
+  };
+  std::shared_ptr<Nesting> m_nesting;
+  bool m_countedAsNested = false;
 
   const std::vector<std::string>* m_names = nullptr;
   size_t m_nameCursor = 0;

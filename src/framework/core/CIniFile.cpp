@@ -10,10 +10,21 @@ using vortan::table_text::TrimRight;
 
 namespace {
 CString MakeString(std::string_view s) { return CString(s.data(), int(s.size())); }
+
+// The index key of a name: what CompareNoCase compares, the bytes up to the
+// first NUL with ASCII letters folded.
+std::string Folded(const CString& s) {
+  std::string out;
+  const char* p = s.GetString();
+  if (p == nullptr) return out;
+  for (; *p != 0; ++p) out.push_back((*p >= 'A' && *p <= 'Z') ? char(*p - 'A' + 'a') : *p);
+  return out;
+}
 }  // namespace
 
 void CIniFile::Clear() {
   m_sections.clear();
+  m_sectionIndex.clear();
   m_pCurrent = nullptr;
 }
 
@@ -43,6 +54,7 @@ int32_t CIniFile::LoadText(std::string_view text) {
         auto section = std::make_unique<CIniSection>();
         section->m_name = name;
         m_pCurrent = section.get();
+        m_sectionIndex.emplace(Folded(name), section.get());
         m_sections.push_back(std::move(section));
       }
       continue;
@@ -60,19 +72,21 @@ int32_t CIniFile::LoadText(std::string_view text) {
 }
 
 CIniSection* CIniFile::FindSection(const CString& name) {
-  for (const auto& s : m_sections)
-    if (s->m_name.CompareNoCase(name) == 0) {
-      m_pCurrent = s.get();
-      return s.get();
-    }
-  return nullptr;
+  auto it = m_sectionIndex.find(Folded(name));
+  if (it == m_sectionIndex.end()) return nullptr;
+  m_pCurrent = it->second;
+  return it->second;
 }
 
 CIniEntry* CIniFile::FindKey(CIniSection* section, const CString& key) const {
   if (section == nullptr) return nullptr;
-  for (const auto& e : section->m_entries)
-    if (e->m_key.CompareNoCase(key) == 0) return e.get();
-  return nullptr;
+  auto& index = section->m_index;
+  if (index.size() != section->m_entries.size()) {
+    index.clear();
+    for (const auto& e : section->m_entries) index.emplace(Folded(e->m_key), e.get());
+  }
+  auto it = index.find(Folded(key));
+  return it == index.end() ? nullptr : it->second;
 }
 
 void CIniFile::SetKey(CIniSection* section, const CString& key, const CString& value) {
@@ -84,5 +98,6 @@ void CIniFile::SetKey(CIniSection* section, const CString& key, const CString& v
   auto entry = std::make_unique<CIniEntry>();
   entry->m_key = key;
   entry->m_value = value;
+  section->m_index.emplace(Folded(key), entry.get());
   section->m_entries.push_back(std::move(entry));
 }

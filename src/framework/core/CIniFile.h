@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/CResRef.h"
@@ -23,12 +25,21 @@ class CIniSection {
   virtual ~CIniSection() = default;
   CString m_name;
   std::vector<std::unique_ptr<CIniEntry>> m_entries;
+
+ private:
+  friend class CIniFile;
+  // The first entry of each folded key, so that a look-up does not walk the
+  // entries. SetKey never appends a second entry of a key, so the index has
+  // one name per entry; when the two counts differ, the entries were changed
+  // from outside and the index is built again.
+  std::unordered_map<std::string, CIniEntry*> m_index;
 };
 
 // An INI resource parsed into sections. Sections and keys are found with
 // ASCII letters folded; sections of the same name merge into the first, and
-// a repeated key replaces the earlier value. It is separate from the user's
-// options, which live in Lua.
+// a repeated key replaces the earlier value. Both look-ups go through hash
+// indices, so reading grows with the text, not with sections times keys. It
+// is separate from the user's options, which live in Lua.
 class CIniFile {
  public:
   CIniFile() = default;
@@ -53,5 +64,7 @@ class CIniFile {
 
  private:
   std::vector<std::unique_ptr<CIniSection>> m_sections;
+  // The first section of each folded name.
+  std::unordered_map<std::string, CIniSection*> m_sectionIndex;
   CIniSection* m_pCurrent = nullptr;
 };

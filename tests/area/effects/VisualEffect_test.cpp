@@ -1,6 +1,8 @@
 // Visual effects over a test area: the VVC and VEF readers, the factory's precedence, components, cells, pacing, directions, sounds, attachment and drawing.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -51,6 +53,18 @@ struct EffectTest : ::testing::Test {
     SetEffectWorld(nullptr);
     SetEffectViewport(nullptr);
   }
+  // The objects of the area, the ones added this frame too.
+  std::vector<int32_t> ObjectIds() const {
+    std::vector<int32_t> ids;
+    for (POSITION p = b.area->m_layers[0].GetHeadPosition(); p != nullptr;) ids.push_back(b.area->m_layers[0].GetNext(p));
+    for (POSITION p = b.area->m_pendingAdd[0].GetHeadPosition(); p != nullptr;)
+      ids.push_back(b.area->m_pendingAdd[0].GetNext(p));
+    return ids;
+  }
+  void UpdateEveryObject() {
+    for (int32_t o : ObjectIds())
+      if (CAreaObject* obj = Find(o)) obj->Update();
+  }
   int32_t Make(const char* name, CPoint at = {100, 100}, int32_t target = -1, CPoint tp = {-1, -1},
                int32_t follow = 0, int32_t speed = 0) {
     return CVEFComposite::Create(name, b.area.get(), at, target, tp, 0, follow, speed);
@@ -61,6 +75,26 @@ struct EffectTest : ::testing::Test {
 };
 
 Bytes Fixture(const char* name) { return ReadFile(Dir() / name).value_or(Bytes{}); }
+
+// The log lines said while it lives.
+class LogLines {
+ public:
+  LogLines() {
+    SDL_LogGetOutputFunction(&previous_, &data_);
+    SDL_LogSetOutputFunction(&LogLines::Out, this);
+  }
+  ~LogLines() { SDL_LogSetOutputFunction(previous_, data_); }
+  int Count(const std::string& text) const {
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+  }
+  std::vector<std::string> lines;
+
+ private:
+  static void Out(void* self, int, SDL_LogPriority, const char* m) { static_cast<LogLines*>(self)->lines.emplace_back(m); }
+  SDL_LogOutputFunction previous_ = nullptr;
+  void* data_ = nullptr;
+};
 
 }  // namespace
 
@@ -303,17 +337,40 @@ TEST_F(EffectTest, MarkKeepAndRemoveChildren) {
 }
 
 TEST_F(EffectTest, SelfNamingVefStopsAtEightLevels) {
+  LogLines log;
   const int32_t id = Make("SELF");
   ASSERT_NE(id, -1);
   // Every composite updates until nothing new appears.
-  for (int round = 0; round < 20; ++round) {
-    std::vector<int32_t> ids;
-    for (POSITION p = b.area->m_layers[0].GetHeadPosition(); p != nullptr;) ids.push_back(b.area->m_layers[0].GetNext(p));
-    for (POSITION p = b.area->m_pendingAdd[0].GetHeadPosition(); p != nullptr;) ids.push_back(b.area->m_pendingAdd[0].GetNext(p));
-    for (int32_t o : ids)
-      if (CAreaObject* obj = Find(o)) obj->Update();
-  }
+  for (int round = 0; round < 20; ++round) UpdateEveryObject();
   EXPECT_EQ(world.creates.size(), 8u);
+  EXPECT_EQ(log.Count("visual effect SELF:"), 1);
+}
+
+// Ten components that each start the effect again every tick would double
+// the composites many times over; they stop at the bound of live nested
+// composites, say so once, and only a nested composite's end makes room.
+TEST_F(EffectTest, RepeatingSelfNestingStopsAtTheLiveBoundWithOneLogLine) {
+  LogLines log;
+  ASSERT_NE(Make("SELFTEN"), -1);
+  for (int tick = 0; tick < 30; ++tick) UpdateEveryObject();
+  const size_t bound = size_t(CVEFComposite::kMaxNestedAlive);
+  ASSERT_EQ(world.creates.size(), bound);
+  EXPECT_EQ(log.Count("visual effect SELFTEN:"), 1);
+  EXPECT_EQ(log.Count("SELFTEN"), 1);
+  EXPECT_EQ(log.Count("Too many objects"), 0);
+
+  // Three nested ones end: three more are made on the next tick, silently.
+  int ended = 0;
+  for (int32_t o : ObjectIds()) {
+    CVEFComposite* c = Composite(o);
+    if (c == nullptr || c->m_depth == 0 || ended == 3) continue;
+    c->RemoveAndDestroy();
+    ++ended;
+  }
+  ASSERT_EQ(ended, 3);
+  UpdateEveryObject();
+  EXPECT_EQ(world.creates.size(), bound + 3);
+  EXPECT_EQ(log.Count("SELFTEN"), 1);
 }
 
 TEST_F(EffectTest, DrawLevelAndSharedMasks) {
