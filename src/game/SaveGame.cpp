@@ -293,7 +293,7 @@ void CMerGame::CaptureSavePortraits() {
     c->RenderPortrait(CPoint(0, 100), CPoint(64, 90), false, false, CRect(0, 100, 64, 190), false);
     if (!video->CaptureScreen(image, CRect(5, 103, 59, 187), size, 1)) continue;
     if (written == 0 && m_bExpansion) WriteSavePicture(folder, "CRXTEMP", image, size);
-    char name[16];
+    char name[24];  // room for any int, so the name is never cut
     std::snprintf(name, sizeof name, "PORTRT%d", int(written++));
     WriteSavePicture(folder, name, image, size);
   }
