@@ -61,11 +61,14 @@ void Stop(pid_t& pid) {
 // Quietly answers errors of windows that went away between two requests.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// The name as its bytes, whatever its encoding says: SDL names some windows
+// (its message boxes) in UTF-8, which XFetchName does not read.
 bool NameStartsWith(Display* d, Window w, const std::string& prefix) {
-  char* name = nullptr;
-  if (!XFetchName(d, w, &name) || !name) return false;
-  const bool match = std::strncmp(name, prefix.c_str(), prefix.size()) == 0;
-  XFree(name);
+  XTextProperty name{};
+  if (!XGetWMName(d, w, &name) || name.value == nullptr) return false;
+  const bool match = name.format == 8 && name.nitems >= prefix.size() &&
+                     std::memcmp(name.value, prefix.data(), prefix.size()) == 0;
+  XFree(name.value);
   return match;
 }
 
