@@ -198,7 +198,9 @@ bool XServer::Start(int width, int height, bool windowManager) {
   }
   close(fds[0]);
   if (number.empty() || number.find('\n') == std::string::npos) return false;
-  display_ = ":" + number.substr(0, number.find('\n'));
+  // Assigned piece by piece: GCC 12 sees an overlap (-Wrestrict) in
+  // ":" + std::string that cannot happen.
+  display_.assign(1, ':').append(number, 0, number.find('\n'));
   XSetErrorHandler(IgnoreErrors);
   if (!Connection()) return false;
   if (!windowManager) return true;
