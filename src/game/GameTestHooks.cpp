@@ -69,7 +69,7 @@ int ReadWorldMap(lua_State* L) {
     const std::optional<std::vector<uint32_t>> route = map.FindPath(0, 0, areas - 1);
     std::string links;
     if (route)
-      for (uint32_t link : *route) links += " " + std::to_string(link);
+      for (uint32_t link : *route) links.append(" ").append(std::to_string(link));  // GCC 12 -Wrestrict false positive on " " + string
     vortan::LogInfo("World map %s: route from area 0 to area %u:%s", name, areas - 1,
                     route ? links.c_str() : " none");
   }

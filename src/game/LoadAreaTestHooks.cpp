@@ -26,7 +26,9 @@ void LogCreatures(CGameArea& area) {
       for (int slot = 0; slot < CGameSpriteEquipment::kSlotCount; ++slot) {
         const CItemInstance* item = creature->m_equipment[slot].get();
         if (item == nullptr || !item->GetItemName().IsValid()) continue;
-        slots += " " + std::to_string(slot) + "=" + item->GetItemName().ToString().GetString();
+        // Appended piece by piece: GCC 12 sees an overlap (-Wrestrict) in
+        // " " + std::string that cannot happen.
+        slots.append(" ").append(std::to_string(slot)).append("=").append(item->GetItemName().ToString().GetString());
       }
       const std::string script(reinterpret_cast<const char*>(creature->m_scriptName),
                                strnlen(reinterpret_cast<const char*>(creature->m_scriptName), 32));

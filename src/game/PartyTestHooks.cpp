@@ -130,8 +130,11 @@ int AreaMouse(lua_State* L) {
 std::string QueueText(const CGameSprite& c) {
   std::string line;
   for (const CScriptAction& a : vortan::RecordingCreatureOrders().Of(c).queue) {
-    line += " " + std::to_string(a.m_id);
-    if (a.m_id == 23) line += "(" + std::to_string(a.m_point.x) + "," + std::to_string(a.m_point.y) + ")";
+    // Appended piece by piece: GCC 12 sees an overlap (-Wrestrict) in
+    // "literal" + std::string that cannot happen.
+    line.append(" ").append(std::to_string(a.m_id));
+    if (a.m_id == 23)
+      line.append("(").append(std::to_string(a.m_point.x)).append(",").append(std::to_string(a.m_point.y)).append(")");
   }
   return line;
 }

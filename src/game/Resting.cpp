@@ -45,7 +45,7 @@ int32_t VariableValue(const CMerGame& game, const char* name) {
 }
 
 bool DreamTableExists(int32_t n) {
-  char name[16];
+  char name[24];  // room for any int32_t, so the name is never cut
   std::snprintf(name, sizeof name, "DRMTXT%d", n);
   return dimmFindResource(CResRef(name), kTableType, false) != nullptr;
 }

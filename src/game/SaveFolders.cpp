@@ -394,7 +394,7 @@ std::unique_ptr<CSaveGameSlot> CMerGame::BuildSaveSlotInfo(const CString& name, 
         snprintf(text, sizeof text, "%s %d -", GetStrrefText(0xF004C1).GetString(), slot->chapter);
         slot->chapterText = text;
       } else {
-        char table[24];  // room for any chapter number
+        char table[24];  // room for any chapter number, so the name is never cut
         snprintf(table, sizeof table, "CHPTXT%d", slot->chapter);
         CResRef power;
         std::unique_ptr<CSwitchNumberList> list = m_rules.ResolveSwitchTable(CResRef(table), 1, 2, 10, power);

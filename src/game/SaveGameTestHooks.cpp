@@ -78,14 +78,17 @@ int LogGame(lua_State*) {
   for (int32_t i = 0; i < CMerGame::kPartySlots; ++i) {
     CGameSprite* c = vortan::ResolveCreature(game->m_portraitOrder[i]);
     if (c == nullptr) continue;
-    party += " " + ScriptName(*c) + "@" + (c->m_pArea != nullptr ? std::string(c->m_pArea->m_resRef.ToString().GetString()) : "-") +
-             "(" + std::to_string(c->m_pos.x) + "," + std::to_string(c->m_pos.y) + ")";
+    // Appended piece by piece here and below: GCC 12 sees an overlap
+    // (-Wrestrict) in "literal" + std::string that cannot happen.
+    party.append(" ").append(ScriptName(*c)).append("@");
+    party.append(c->m_pArea != nullptr ? c->m_pArea->m_resRef.ToString().GetString() : "-");
+    party.append("(").append(std::to_string(c->m_pos.x)).append(",").append(std::to_string(c->m_pos.y)).append(")");
   }
   std::string variables;
   for (int32_t i = 0; i < game->m_variables.GetCapacity(); ++i) {
     const CGameVariable& v = game->m_variables.Slot(i);
     if (v.IsFree()) continue;
-    variables += " " + std::string(v.Name()) + "=" + std::to_string(v.m_intValue);
+    variables.append(" ").append(v.Name()).append("=").append(std::to_string(v.m_intValue));
   }
   int objects = 0;
   if (CGameArea* area = game->GetVisibleArea())

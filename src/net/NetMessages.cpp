@@ -2,6 +2,7 @@
 #include "net/NetMessages.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "framework/app/Options.h"
@@ -90,9 +91,12 @@ bool CNetMessageHandler::RequestResource(const std::string& name, uint32_t type,
   m_sent.push_back("request " + name + " " + std::to_string(type) + (send ? " send" : "") + (wait ? " wait" : ""));
   if (m_pTransport == nullptr) return false;
   if (send) {
-    std::vector<uint8_t> payload;
-    for (int i = 0; i < 4; ++i) payload.push_back(uint8_t(type >> (8 * i)));
-    payload.insert(payload.end(), name.begin(), name.end());
+    // Sized first and filled in place: inserting the name's characters after
+    // four pushed bytes makes GCC 12 warn of a write past the end
+    // (-Wstringop-overflow) that cannot happen.
+    std::vector<uint8_t> payload(4 + name.size());
+    for (int i = 0; i < 4; ++i) payload[size_t(i)] = uint8_t(type >> (8 * i));
+    if (!name.empty()) std::memcpy(payload.data() + 4, name.data(), name.size());
     if (!m_pTransport->Send('R', 'D', payload)) return false;
   }
   if (!wait) return true;
@@ -148,10 +152,12 @@ bool CNetMessageHandler::RequestMapNoteRecord(const char* area, int32_t x, int32
 }
 void CNetMessageHandler::SendSessionSettings() { m_sent.push_back("settings"); }
 void CNetMessageHandler::SendPartyAdd(const int32_t slots[6], const std::vector<int32_t>& overflow) {
+  // Appended piece by piece: GCC 12 sees an overlap (-Wrestrict) in
+  // "literal" + std::string that cannot happen.
   std::string text = "party";
-  for (int i = 0; i < 6; ++i) text += " " + std::to_string(slots[i]);
-  text += " overflow " + std::to_string(overflow.size());
-  for (int32_t id : overflow) text += " " + std::to_string(id);
+  for (int i = 0; i < 6; ++i) text.append(" ").append(std::to_string(slots[i]));
+  text.append(" overflow ").append(std::to_string(overflow.size()));
+  for (int32_t id : overflow) text.append(" ").append(std::to_string(id));
   m_sent.push_back(text);
 }
 void CNetMessageHandler::DropPlayer(int32_t slot) { m_sent.push_back(Line("drop %d", slot)); }

@@ -27,7 +27,9 @@ std::string Quote(const std::string& s) {
 int RunFixtureGen(const std::vector<std::string>& args) {
   const char* gen = std::getenv("VORTAN_FIXTURE_GEN");
   std::string cmd = Quote(VORTAN_PYTHON) + " " + Quote(gen ? gen : VORTAN_FIXTURE_GEN_DEFAULT);
-  for (const auto& a : args) cmd += " " + Quote(a);
+  // Appended piece by piece: GCC 12 sees an overlap (-Wrestrict) in
+  // " " + std::string that cannot happen.
+  for (const auto& a : args) cmd.append(" ").append(Quote(a));
   cmd += " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) {

@@ -61,11 +61,14 @@ void Stop(pid_t& pid) {
 // Quietly answers errors of windows that went away between two requests.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// The name as its bytes, whatever its encoding says: SDL names some windows
+// (its message boxes) in UTF-8, which XFetchName does not read.
 bool NameStartsWith(Display* d, Window w, const std::string& prefix) {
-  char* name = nullptr;
-  if (!XFetchName(d, w, &name) || !name) return false;
-  const bool match = std::strncmp(name, prefix.c_str(), prefix.size()) == 0;
-  XFree(name);
+  XTextProperty name{};
+  if (!XGetWMName(d, w, &name) || name.value == nullptr) return false;
+  const bool match = name.format == 8 && name.nitems >= prefix.size() &&
+                     std::memcmp(name.value, prefix.data(), prefix.size()) == 0;
+  XFree(name.value);
   return match;
 }
 
@@ -195,7 +198,9 @@ bool XServer::Start(int width, int height, bool windowManager) {
   }
   close(fds[0]);
   if (number.empty() || number.find('\n') == std::string::npos) return false;
-  display_ = ":" + number.substr(0, number.find('\n'));
+  // Assigned piece by piece: GCC 12 sees an overlap (-Wrestrict) in
+  // ":" + std::string that cannot happen.
+  display_.assign(1, ':').append(number, 0, number.find('\n'));
   XSetErrorHandler(IgnoreErrors);
   if (!Connection()) return false;
   if (!windowManager) return true;

@@ -221,7 +221,12 @@ void EndBySignal(int signal) {
 
 // The alarm ran out while the frames were named or the message was up.
 void CrashAlarm(int) {
-  if (g_helperPid > 0) kill(pid_t(g_helperPid), SIGKILL);
+  // The whole group: the message box may run in a process of its own that
+  // the helper started.
+  if (g_helperPid > 0) {
+    kill(-pid_t(g_helperPid), SIGKILL);
+    kill(pid_t(g_helperPid), SIGKILL);
+  }
   EndBySignal(g_crashSignal != 0 ? int(g_crashSignal) : SIGABRT);
 }
 
@@ -363,7 +368,15 @@ void ShowCrashMessage(const CrashContext& context, int code) {
   std::string line = std::string("ERROR: Error: ") + text + "\n";
   (void)!write(2, line.data(), line.size());
   const char* headless = std::getenv("VORTAN_HEADLESS");
-  if (headless == nullptr || headless[0] == '\0') SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, nullptr);
+  if (headless != nullptr && headless[0] != '\0') return;
+  // A full-screen window holds the pointer and keyboard (its window grab),
+  // and this process holds the crashed one's copy of that grab: the box, a
+  // window of its own, would see no click on its button until it goes.
+  // Released on the same display connection, the box takes input again;
+  // made the window's transient, a window manager keeps it above it.
+  SDL_Window* window = SDL_GetGrabbedWindow();
+  if (window != nullptr) SDL_SetWindowGrab(window, SDL_FALSE);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text, window);
 }
 
 // The helper's part: names the frames into the dump, says so through the
@@ -372,6 +385,8 @@ void ShowCrashMessage(const CrashContext& context, int code) {
   // The helper never outlives the crashed process (whose alarm may end it).
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != g_crashedPid) _exit(0);
+  // A group of its own, so that the alarm also ends what it starts.
+  setpgid(0, 0);
   // A fault in here ends the helper, not a second report.
   for (int signal : kSignals) {
     struct sigaction fallback = {};
@@ -472,6 +487,8 @@ int CrashReportThread(CrashContext& context) {
     RunReportHelper(context, code, done[1]);
   }
   close(done[1]);
+  // Set on both sides of the fork, so the group exists whichever runs first.
+  if (helper > 0) setpgid(helper, helper);
   if (helper < 0) {
     close(done[0]);
     alarm(0);

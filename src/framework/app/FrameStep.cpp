@@ -66,6 +66,20 @@ void SetOptionNumber(const char* section, const char* key, int32_t value) {
   SetOptionString(section, key, text);
 }
 
+// The saved position is the frame's, the window manager's decoration
+// included: that is what the next start's window position places. SDL's
+// move events carry the client area's position, which lies inside the
+// frame, so saving it would move the window down and right by the
+// decoration at every start. Without a window manager there is no frame
+// and the two agree.
+void SaveWindowPosition(CKestra& k, int32_t clientX, int32_t clientY) {
+  int top = 0, left = 0;
+  SDL_Window* window = k.m_pVideo ? k.m_pVideo->m_pWindow : nullptr;
+  if (window == nullptr || SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  SetOptionNumber("Window", "x", clientX - left);
+  SetOptionNumber("Window", "y", clientY - top);
+}
+
 void HandOverDrawableSize(CKestra& k) {
   int32_t w = 0, h = 0;
   if (!k.m_pVideo || !k.m_pVideo->ReadDrawableSize(w, h)) return;
@@ -88,10 +102,7 @@ void HandleWindowEvent(CKestra& k, CVortanEngine& screen, const SDL_WindowEvent&
       screen.OnWindowExposed();
       break;
     case SDL_WINDOWEVENT_MOVED:
-      if (!WindowIsFullScreenOrMaximized(k)) {
-        SetOptionNumber("Window", "x", w.data1);
-        SetOptionNumber("Window", "y", w.data2);
-      }
+      if (!WindowIsFullScreenOrMaximized(k)) SaveWindowPosition(k, w.data1, w.data2);
       break;
     case SDL_WINDOWEVENT_RESIZED:
       screen.OnWindowResized(w.data1, w.data2);

@@ -189,7 +189,9 @@ std::string TemplateFolder(std::string_view entry) {
   std::string text(entry.substr(0, entry.find('?')));
   size_t slash = text.rfind('/');
   std::string folder = slash == std::string::npos ? text : text.substr(0, slash);
-  if (folder.empty()) folder = "/";
+  // assign(1, c), not = "/": GCC 12 warns of an overlap (-Wrestrict) that
+  // cannot happen when a literal is assigned to a string here.
+  if (folder.empty()) folder.assign(1, '/');
   char real[PATH_MAX];
   if (realpath(folder.c_str(), real) != nullptr) return real;
   auto absolute = AbsolutePath(folder);

@@ -307,6 +307,13 @@ void parseTableObj(LuaTableEntryCallback callback, void* context) {
   }
 }
 
+namespace {
+bool UserFileExists(const std::string& name) {
+  std::error_code error;
+  return std::filesystem::exists(UserPath(name.c_str()), error) || error;
+}
+}  // namespace
+
 FILE* OpenUserFile(const char* name, const char* mode) {
   if (name == nullptr || mode == nullptr) return nullptr;
   return fopen(UserPath(name).c_str(), mode);
@@ -342,7 +349,15 @@ void LoadOptionsFile(const char* baseName) {
   std::string name = std::string(baseName) + ".lua";
   // Text only: a precompiled chunk in the options file could break the
   // interpreter's invariants.
-  int status = luaL_loadfp(L, OpenUserFile(name.c_str(), "r"), "t");
+  FILE* file = OpenUserFile(name.c_str(), "r");
+  // A first start has neither file: that is no error, and the defaults are
+  // what the player gets. Said once, and only when the older file is
+  // missing too (it is read below when it is there).
+  if (file == nullptr && errno == ENOENT && !UserFileExists(std::string(baseName) + ".ini")) {
+    vortan::LogInfo("no options file yet; using defaults");
+    return;
+  }
+  int status = luaL_loadfp(L, file, "t");
   const bool ran = status == LUA_OK;
   if (ran) {
     // The file runs under the time budget and the memory cap: a loop or an

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "framework/app/Kestra.h"
@@ -44,6 +46,27 @@ void PublishVersionString(const std::string& version) {
   }
 }
 
+// SDL falls back to its off-screen driver when no display answers: the
+// program would then run on with a window that nobody can see. Unless
+// that driver was asked for by name (SDL_VIDEODRIVER), the reason is
+// logged and the window counts as not opened.
+bool ShowsOnADisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) {
+    vortan::LogError("cannot open the window: no video driver: %s", SDL_GetError());
+    return false;
+  }
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked != nullptr && std::strstr(asked, driver) != nullptr) return true;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0')
+    vortan::LogError("cannot open the window: there is no display to show it on (DISPLAY is not set)");
+  else
+    vortan::LogError("cannot open the window: no X server answers at DISPLAY \"%s\"", display);
+  return false;
+}
+
 }  // namespace
 
 CVideo::CVideo()
@@ -74,6 +97,7 @@ CVideo* CreateVideoObject() {
 }
 
 bool CVideo::CreateMainWindow() {
+  if (!ShowsOnADisplay()) return false;
   DrawSelectBackend(GetOptionInt("Graphics", "Backend", 0));
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);

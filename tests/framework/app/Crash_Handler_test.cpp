@@ -17,6 +17,7 @@
 #include "framework/app/CrashHandler.h"
 #include "framework/core/Version.h"
 #include "support/ProgramRun.h"
+#include "support/XScreen.h"
 
 // Present in sanitizer builds: called on every allocation and release.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
@@ -247,6 +248,30 @@ TEST_F(CrashHandlerTest, ACrashInsideTheLogStillShowsTheMessage) {
   EXPECT_LT(MonotonicMs() - start, 5000);
   EXPECT_NE(Text(docs / "log.txt").find("A crash report was saved to:\n\n" + Dump(0).string()), std::string::npos)
       << Text(docs / "log.txt");
+}
+
+// A crash message that nobody answers: the box is up while the crashed
+// process waits, and when the message's time runs out the box goes with
+// the process (SDL shows it from a process of its own).
+TEST_F(CrashHandlerTest, AnUnansweredMessageBoxGoesWithTheProcess) {
+  XServer x;
+  if (!x.Start(1024, 768)) GTEST_SKIP() << "needs Xvfb";
+  ScopedEnv display("DISPLAY", x.display());
+  static XServer* server = &x;
+  static bool seen = false;
+  seen = false;
+  EXPECT_EQ(CrashChild(crashtest::Fault,
+                       [] {
+                         // As the program runs: SDL's video started, no headless switch.
+                         unsetenv("VORTAN_HEADLESS");
+                         if (SDL_Init(SDL_INIT_VIDEO) != 0) _exit(4);
+                         SetCrashAlarmSeconds(10, 3);
+                       },
+                       nullptr, [](pid_t) { seen = server->FindWindow("Error", 10000) != 0; }),
+            SIGSEGV);
+  EXPECT_TRUE(seen) << Text(docs / "log.txt");
+  EXPECT_TRUE(XServer::WaitUntil([&] { return x.FindWindow("Error", 0) == 0; }, 5000))
+      << "the crash message outlived its process";
 }
 
 // No folder for the dump: the player learns the error code, and the process

@@ -135,7 +135,9 @@ class RecordingScreen : public CVortanEngine {
  private:
   void NoteKeys(const char* what, int32_t count) {
     std::string s = what;
-    for (int32_t i = 0; i < count; ++i) s += " " + std::string(SDL_GetKeyName(pressed[i]));
+    // Appended piece by piece: GCC 12 sees an overlap (-Wrestrict) in
+    // " " + std::string that cannot happen.
+    for (int32_t i = 0; i < count; ++i) s.append(" ").append(SDL_GetKeyName(pressed[i]));
     Note(s);
   }
   std::vector<std::string>* journal_;

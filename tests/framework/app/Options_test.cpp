@@ -215,12 +215,56 @@ TEST_F(OptionsTest, MissingLuaFileFallsBackToTheOlderFileAsData) {
   LoadOptionsFile("Vortan");
   EXPECT_TRUE(log.Has("status: 1"));
   EXPECT_TRUE(log.Has("error: cannot open file pointer: No such file or directory"));
+  EXPECT_FALSE(log.Has("no options file yet")) << log.All();
   EXPECT_EQ(GetOptionInt("Program Options", "Cucumber", 0), 1);
   EXPECT_EQ(GetOptionInt("Graphics", "Width", 0), 800);
   EXPECT_STREQ(GetOptionRaw("Game Options", "Name"), "it's");
   // Lines holding code are skipped, not run (the process is still here).
   EXPECT_EQ(GetOptionRaw("A", "B"), nullptr);
   EXPECT_EQ(Eval("options.Evil"), "nil");
+}
+
+// A first start (neither file there) is no error: one line says the
+// defaults are used. A file that is there but cannot be read or run still
+// says why.
+TEST_F(OptionsTest, OnlyAFirstStartSaysThatTheDefaultsAreUsed) {
+  struct Case {
+    const char* what;
+    const char* luaFile;  // nullptr: none; "/": a folder in its place; "!": the user folder is a file
+    bool firstStart;
+    const char* error;  // the "error: " line's start, nullptr for none
+  } cases[] = {
+      {"neither file", nullptr, true, nullptr},
+      {"a good file", "SetPrivateProfileString('A','b','c')\n", false, nullptr},
+      {"a file that fails", "error('broken')\n", false, "error: file pointer:1: broken"},
+      {"a folder in the file's place", "/", false, "error: cannot read file pointer"},
+      {"a file in the user folder's place", "!", false, "error: cannot open file pointer: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(UserFolder());
+    const std::string kind = c.luaFile != nullptr ? c.luaFile : "";
+    if (kind == "!") {
+      ASSERT_TRUE(WriteFile(UserFolder(), "not a folder"));
+    } else {
+      std::filesystem::create_directories(UserFolder());
+      if (kind == "/") {
+        std::filesystem::create_directory(OptionsPath());
+      } else if (c.luaFile != nullptr) {
+        ASSERT_TRUE(WriteFile(OptionsPath(), c.luaFile));
+      }
+    }
+    LogCapture log;
+    LoadOptionsFile("Vortan");
+    const auto said = std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+      return line == "no options file yet; using defaults";
+    });
+    EXPECT_EQ(said, c.firstStart ? 1 : 0) << c.what << "\n" << log.All();
+    EXPECT_EQ(log.Has("status: 1"), c.error != nullptr) << c.what << "\n" << log.All();
+    if (c.error != nullptr) {
+      EXPECT_TRUE(log.Has(c.error)) << c.what << "\n" << log.All();
+    }
+  }
+  std::filesystem::remove_all(UserFolder());
 }
 
 TEST(IniOptionLine, ParsesThreeItemsOnly) {
