@@ -271,6 +271,9 @@ std::vector<std::string> Words(const std::string& line) {
 void ReadSongEntries(Song& song, const std::string& name) {
   CMappedFile* f = dimmStreamOpen(song.path.c_str());
   if (f == nullptr) {
+    // "none" is how the song list marks a row without a song: no file is
+    // meant, so its absence says nothing.
+    if (name == "none") return;
     vortan::LogWarn("music: %s: the song's file %s cannot be opened; the song stays empty", name.c_str(),
                     song.path.c_str());
     return;

@@ -280,13 +280,14 @@ TEST_F(MusicPlayer, DamagedPiecesAreNamedOnceWithWhatIsWrong) {
 }
 
 // A song file that is missing, has no entry count or lists fewer entries
-// than it announces is named in one line saying so.
+// than it announces is named in one line saying so; the list's rows
+// without a song ("none") say nothing.
 TEST_F(MusicPlayer, DamagedSongListsAreNamedWithWhatIsWrong) {
   Playlist("short.mus", "short\n4\na\nb\n");
   Playlist("nocount.mus", "nocount\nmany\na\n");
   Playlist("whole.mus", "whole\n2\na\nb\n");
   WarningCapture log;
-  Load({"short.mus", "nocount.mus", "gone.mus", "whole.mus"});
+  Load({"short.mus", "nocount.mus", "gone.mus", "whole.mus", "none", "NONE"});
   EXPECT_EQ(log.Count("short.mus", "2 of the 4 entries"), 1);
   EXPECT_EQ(log.Count("nocount.mus", "\"many\", is no entry count"), 1);
   EXPECT_EQ(log.Count("gone.mus", "cannot be opened"), 1);
