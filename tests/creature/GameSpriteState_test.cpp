@@ -216,6 +216,7 @@ TEST(CreatureRefresh, Statistic55IsThePaladinsLevelLessTwoOrThePriestLevel) {
     c->m_baseStats.SetU8(CCreatureFileHeader::kLevels, k.level1);
     c->m_baseStats.SetU8(CCreatureFileHeader::kLevels + 1, k.level2);
     StateWorld::Rebuild(*c);
+    EXPECT_EQ(c->GetPaladinOrClassLevel(), k.stat55) << int(k.cls) << " " << int(k.level1) << "/" << int(k.level2);
     EXPECT_EQ(c->GetLiveStats().GetStat(55), k.stat55) << int(k.cls) << " " << int(k.level1) << "/" << int(k.level2);
   }
   // A level gained counts at the next rebuild, not one later.

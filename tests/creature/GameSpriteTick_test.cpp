@@ -342,7 +342,7 @@ TEST(CreatureTime, AJumpPutsAWaitBackAtTheQueuesHeadAndRaisesTrigger147) {
       {"current wait", 96, 0, {3}, {1}, 1, 1},
       {"wait next", 3, 0, {96, 5}, {2}, 1, 1},
       {"no wait", 3, 0, {5}, {}, 0, 1},
-      {"none current: the next is taken first", -1, 0, {96, 5}, {2}, 1, 1},
+      {"none current: the next is taken first", -1, 0, {5, 96}, {3}, 1, 1},
       {"two waits keep their order", 96, 0, {96, 5}, {1, 2}, 2, 1},
       {"through an override", 96, 1, {96}, {2}, 0, 0},
   };

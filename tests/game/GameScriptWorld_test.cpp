@@ -68,6 +68,10 @@ TEST(GameScriptWorld, PlayersByPortraitSlotThePartyByJoinOrderTheLeaderAndTheRan
   p.game.MovePortraitToFront(p.bb->m_id);
   EXPECT_EQ(p.Resolve(27), p.bb->m_id);
   EXPECT_EQ(p.Resolve(2), p.bb->m_id);
+  // The following list's first creature, none while it is empty.
+  EXPECT_EQ(p.Resolve(92), -1);
+  ASSERT_TRUE(p.game.AddToNpcListB(p.observer->m_id));
+  EXPECT_EQ(p.Resolve(92), p.observer->m_id);
   // Nothing went to the default world's questions.
   EXPECT_TRUE(p.game.m_scriptWorld.asked.empty());
 }
