@@ -20,7 +20,11 @@ CScriptWorld* g_world = nullptr;
 }  // namespace
 
 CScriptWorld& vortan::GetScriptWorld() { return g_world != nullptr ? *g_world : g_defaultWorld; }
-void vortan::SetScriptWorld(CScriptWorld* world) { g_world = world; }
+CScriptWorld* vortan::SetScriptWorld(CScriptWorld* world) {
+  CScriptWorld* before = g_world;
+  g_world = world;
+  return before;
+}
 
 CAreaObject* CScriptWorld::LookupObject(int32_t id) { return vortan::ResolveObject(id); }
 

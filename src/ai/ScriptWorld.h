@@ -14,10 +14,11 @@ class CScriptObjectSpec;
 
 // The one door through which specifier resolution reaches the game. The
 // default answers from the object registry, the area's table of named
-// objects and its searches; what the game object does not keep yet (its
-// table of named objects, the party arrays, the leader, the ranking and
-// the second non-party list) answers "nothing" and is recorded in `asked`
-// so that callers can see what was wanted. Tests install a fake.
+// objects and its searches; what only a game keeps (its table of named
+// objects, the party arrays, the leader, the ranking, the second non-party
+// list and the stored portrait position) answers "nothing" and is recorded
+// in `asked` so that callers can see what was wanted. The game object
+// installs its own world (game/GameScriptWorld.h); tests install a fake.
 class CScriptWorld {
  public:
   virtual ~CScriptWorld() = default;
@@ -61,6 +62,8 @@ namespace vortan {
 
 // The installed world (the default when none or null is installed).
 CScriptWorld& GetScriptWorld();
-void SetScriptWorld(CScriptWorld* world);
+// Installs a world (null: the default) and returns the one installed
+// before (null for the default).
+CScriptWorld* SetScriptWorld(CScriptWorld* world);
 
 }  // namespace vortan

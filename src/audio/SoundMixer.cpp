@@ -635,6 +635,8 @@ void CSoundMixer::RefreshPositionalSounds() {
   m_pImp->m_bRefreshing = false;
 }
 
+bool CSoundMixer::QueryByName(const char*) const { return false; }
+
 bool CSoundMixer::StopAllSounds() {
   if (m_pImp->m_bStopping) return false;
   m_pImp->m_bStopping = true;

@@ -114,6 +114,9 @@ class CSoundMixer {
   void GetListenerPosition(int32_t& x, int32_t& y, int32_t& z) const;
   void SetActiveArea(int32_t area);
   int32_t GetActiveArea() const;
+  // The area code asks it with one of an area's names. The mixer keeps no
+  // sound by name: false for every text, up or down, null included.
+  bool QueryByName(const char* name) const;
 
   // One observer at a time; an empty one ends the watch.
   void SetPlayObserver(SoundPlayObserver observer);

@@ -15,6 +15,7 @@
 #include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
+#include "render/image/ImageEnv.h"
 #include "screens/ScreenWorld.h"
 
 namespace {
@@ -79,7 +80,8 @@ bool ICreatureDrawWorld::IsNight() const {
   CMerGame* game = vortan::GetGame();
   return game != nullptr && game->GetWorldTimer().IsNight();
 }
-uint8_t ICreatureDrawWorld::Contrast() const { return 0; }
+// The video object's contrast, which the options' brightness key sets.
+uint8_t ICreatureDrawWorld::Contrast() const { return vortan::CurrentScreenColors().contrast; }
 
 IAnimationViewport* ICreatureDrawWorld::GetViewport(CGameArea* area) {
   CMeridian* m = area != nullptr ? vortan::AreaMeridian(area) : nullptr;
@@ -123,7 +125,10 @@ bool ICreatureDrawWorld::InCombat(CGameArea* area) const {
   return (area != nullptr && area->m_nBattleCountdown > -45) || (game != nullptr && game->m_nCombatCounter > 0);
 }
 uint32_t ICreatureDrawWorld::CircleColour(uint8_t index) const { return vortan::ColorTableEntry(index); }
-int32_t ICreatureDrawWorld::PickedObject(CGameArea*) const { return -1; }
+// The object the left button went down on.
+int32_t ICreatureDrawWorld::PickedObject(CGameArea* area) const {
+  return area != nullptr ? area->m_nPressedObject : -1;
+}
 
 // The shapes leave their colour as the current one, and cells drawn later
 // are modulated by it: each shape puts the previous colour back.

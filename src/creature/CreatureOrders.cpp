@@ -20,10 +20,35 @@ ICreatureOrders::ChosenAbility CRecordingCreatureOrders::GetChosenAbility(const 
   return states_[c.m_id].ability;
 }
 
+bool CRecordingCreatureOrders::GetCurrentAction(const CGameSprite& c, CScriptAction& out) const {
+  const State& s = states_[c.m_id];
+  if (s.currentAction < 0) return false;
+  out = s.current;
+  out.m_id = uint16_t(s.currentAction);
+  return true;
+}
+
+bool CRecordingCreatureOrders::GetQueueHead(const CGameSprite& c, CScriptAction& out) const {
+  const State& s = states_[c.m_id];
+  if (s.queue.empty()) return false;
+  out = s.queue.front();
+  return true;
+}
+
+bool CRecordingCreatureOrders::TakeNextAction(CGameSprite& c) {
+  State& s = Of(c);
+  if (s.queue.empty()) return false;
+  s.current = s.queue.front();
+  s.currentAction = s.current.m_id;
+  s.queue.pop_front();
+  return true;
+}
+
 void CRecordingCreatureOrders::ClearActions(CGameSprite& c) {
   State& s = Of(c);
   s.queue.clear();
   s.currentAction = -1;
+  s.current = CScriptAction();
 }
 
 void CRecordingCreatureOrders::ClearUnmarkedActions(CGameSprite& c) {

@@ -37,6 +37,13 @@ class ICreatureOrders {
   virtual int32_t GetCurrentActionId(const CGameSprite& c) const = 0;
   virtual void InsertActionAtFront(CGameSprite& c, const CScriptAction& a) = 0;
   virtual void AppendAction(CGameSprite& c, const CScriptAction& a) = 0;
+  // The current action's record and the one at the head of the queue;
+  // false (out unchanged) when there is none.
+  virtual bool GetCurrentAction(const CGameSprite& c, CScriptAction& out) const = 0;
+  virtual bool GetQueueHead(const CGameSprite& c, CScriptAction& out) const = 0;
+  // Takes the head of the queue off and makes it the current action; false
+  // when the queue is empty.
+  virtual bool TakeNextAction(CGameSprite& c) = 0;
   // Empties the queue and drops the current action.
   virtual void ClearActions(CGameSprite& c) = 0;
   // Removes the queued actions whose flag word lacks bit 0 (the mark an
@@ -73,6 +80,7 @@ class CRecordingCreatureOrders : public ICreatureOrders {
     int16_t loadState = 0;
     int32_t personalSpace = 3;
     int32_t currentAction = -1;
+    CScriptAction current;  // the current action's record; its id is currentAction
     std::deque<CScriptAction> queue;
     bool interrupt = false;
     int32_t commandPause = 0;
@@ -101,6 +109,9 @@ class CRecordingCreatureOrders : public ICreatureOrders {
   int32_t GetCurrentActionId(const CGameSprite& c) const override;
   void InsertActionAtFront(CGameSprite& c, const CScriptAction& a) override { Of(c).queue.push_front(a); }
   void AppendAction(CGameSprite& c, const CScriptAction& a) override { Of(c).queue.push_back(a); }
+  bool GetCurrentAction(const CGameSprite& c, CScriptAction& out) const override;
+  bool GetQueueHead(const CGameSprite& c, CScriptAction& out) const override;
+  bool TakeNextAction(CGameSprite& c) override;
   void ClearActions(CGameSprite& c) override;
   void ClearUnmarkedActions(CGameSprite& c) override;
   void ClearPath(CGameSprite& c) override { ++Of(c).pathClears; }

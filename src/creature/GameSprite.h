@@ -696,7 +696,7 @@ class CGameSprite : public CScriptedObject {
   // Delivers one weapon-ability effect by its target type, as the melee hit
   // does (the effect is consumed).
   void DeliverHitEffect(CActiveEffect* effect, CGameSprite& target);
-  int16_t m_nAttackFrame = -1;
+  int16_t m_nAttackFrame = -2;  // -1 asks for a round, -2 a round finished (none yet)
   int16_t m_nAttackSpeed = 0;
   uint8_t m_bSwingNow = 0;
   int32_t m_bOffHandAttack = 0;
@@ -740,7 +740,7 @@ class CGameSprite : public CScriptedObject {
   // The rest's names for the same two operations.
   int32_t GetRestHealingCapacity(int32_t hitPoints) { return GetRestHealingPotential(hitPoints); }
   void RestoreMemorizedSpells() { RefreshMemorizedSpellsBySlots(); }
-  int32_t m_nDialogRole = 0;
+  int32_t m_nDialogRole = -1;  // no part in a dialog
   // The running action's status as the action code leaves it (0 running).
   int16_t m_nActionStatus = 0;
 
@@ -834,7 +834,7 @@ class CGameSprite : public CScriptedObject {
   int16_t m_nFlashTicks = 0;
   int32_t m_bFlashMarker = 0;
   uint8_t m_nTwitchCount = 0;
-  uint32_t m_rgbFlashColor = 0;
+  uint32_t m_rgbFlashColor = 0x1E1EFF;  // red, green and blue 0x1E
 
   // --- Members (tick).
   mutable uint8_t m_nUpdatePhase = 0;
@@ -1013,6 +1013,9 @@ class CGameSprite : public CScriptedObject {
   // memorisation, statistics 55..57, the bonus record cleared, both effect
   // lists applied (again while they ask), the bonuses added. Its result is 1.
   int32_t RebuildDerivedStats();
+  // Statistic 55: a paladin's level less 2 (never below 0); any other class
+  // its priest level on the live record (0 for the classes without one).
+  int16_t GetPaladinOrClassLevel() const;
   // The rule-table adjustments after a rebuild (nothing while reading a file).
   void ApplyDerivedRuleBonuses();
   int32_t HasStateOverlay(int32_t id) const;
@@ -1064,7 +1067,7 @@ class CGameSprite : public CScriptedObject {
   uint32_t m_nLastRegenerationTime = 0;
   int32_t m_bLevelUpAnnounced = 0;
   int32_t m_bStatsRebuilt = 0;
-  int32_t m_nHighestHitPoints = 0;
+  int32_t m_nHighestHitPoints = 0x7FFF;
   uint32_t m_nSentByteEntryCount = 0, m_nSentColourEntryCount = 0, m_nSentWeaponImmunityCount = 0;
   uint32_t m_nAIUpdateCount = 0;
   uint8_t m_nUpdateMask = 1;

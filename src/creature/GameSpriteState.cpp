@@ -84,6 +84,12 @@ void CGameSprite::AddStateOverlay(int32_t id) {
   m_stateOverlays.push_back(o);
 }
 
+int16_t CGameSprite::GetPaladinOrClassLevel() const {
+  const uint8_t cls = m_liveTypeAI.m_Class;
+  if (cls == 6) return int16_t(std::max(0, int32_t(uint8_t(m_derivedStats.GetClassLevel(6, 6))) - 2));
+  return m_derivedStats.GetPriestLevel(cls);
+}
+
 int32_t CGameSprite::RebuildDerivedStats() {
   CCreatureFileMemorizedSpellLevel* wizard[9];
   CCreatureFileMemorizedSpellLevel* priest[7];
@@ -94,7 +100,7 @@ int32_t CGameSprite::RebuildDerivedStats() {
     m_derivedStats.SetStat(56, rules->GetBackstabMultiplier(m_liveTypeAI, m_derivedStats, GetKitWord()));
     m_derivedStats.SetStat(57, rules->GetLayHandsAmount(m_liveTypeAI, m_derivedStats));
   }
-  m_derivedStats.SetStat(55, m_derivedStats.GetClassLevel(m_liveTypeAI.m_Class, m_liveTypeAI.m_Class));
+  m_derivedStats.SetStat(55, GetPaladinOrClassLevel());
   m_bonusStats.ClearStats();
   // Effects may ask for the lists to run again (one effect changing what
   // another reads); a bound keeps a pair that always asks from looping.

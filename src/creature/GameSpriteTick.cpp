@@ -5,6 +5,7 @@
 #include "area/GameArea.h"
 #include "area/effects/Sparkles.h"
 #include "creature/CreatureMessages.h"
+#include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "framework/app/Startup.h"
@@ -607,10 +608,29 @@ bool CGameSprite::AdvanceTime(uint32_t ticks) {
       SetSequence(7);
     }
   }
-  if ((game == nullptr || !game->m_bUpdateHold) && !m_bInDialog) {
+  // The jump ends what the creature was doing, unless the game holds its
+  // updates, a dialog runs or the action came through another object's
+  // actor override. A wait (action 96), current or next, outlives the jump:
+  // it goes back on the queue and trigger 147 tells the scripts.
+  ICreatureOrders& orders = vortan::CreatureOrders();
+  CScriptAction current;
+  const bool hasCurrent = orders.GetCurrentAction(*this, current);
+  if ((game == nullptr || !game->m_bUpdateHold) && !m_bInDialog && !(hasCurrent && (current.m_flags & 1))) {
+    if (!hasCurrent || current.m_id == 0) {
+      current = CScriptAction();
+      if (orders.TakeNextAction(*this)) orders.GetCurrentAction(*this, current);
+    }
+    CScriptAction next;
+    const bool hasNext = orders.GetQueueHead(*this, next);
     StopAll(true);
     ClearPath();
     CancelPathSearch();
+    const CScriptTrigger jumped(147, 0);
+    for (const CScriptAction* kept : {hasNext ? &next : nullptr, &current}) {
+      if (kept == nullptr || kept->m_id != 96) continue;
+      orders.InsertActionAtFront(*this, *kept);
+      AddTrigger(jumped);
+    }
   }
   if (IsAlive() && !(state & 0x80) && m_bAvailable && m_bActive) {
     const bool scheduled = (m_dwSchedule >> ScheduleHour(now)) & 1;

@@ -84,6 +84,8 @@ CMerGame::CMerGame() {
   // The menus reach portraits' party members and the area through it.
   vortan::InstallGameMenuInputHost();
   vortan::InstallWorldAreaMouse();
+  // Scripts find the party and the game's named objects through it.
+  m_pPreviousScriptWorld = vortan::SetScriptWorld(&m_scriptWorld);
   // The body colour choice lists, sorted by hue once for the whole run.
   vortan::SortColorTablesByHue();
 }
@@ -130,6 +132,7 @@ CMerGame::~CMerGame() {
   // The remote object map is destroyed before the registry deletes the
   // objects still registered; the objects must not reach the map then.
   if (CObjectRegistry::GetGame() == this) CObjectRegistry::SetGame(nullptr);
+  if (&vortan::GetScriptWorld() == &m_scriptWorld) vortan::SetScriptWorld(m_pPreviousScriptWorld);
   if (g_pGame == this) g_pGame = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "framework/core/Containers.h"
 #include "framework/core/Geometry.h"
 #include "game/GameOptions.h"
+#include "game/GameScriptWorld.h"
 #include "game/GameTileCacheSeam.h"
 #include "game/GameVariables.h"
 #include "game/Journal.h"
@@ -704,6 +705,11 @@ class CMerGame {
   // The creature the character generation screen builds (its screen sets it).
   int32_t m_nCharGenCreature = -1;
   uint8_t m_bCharGenActive = 0;
+
+  // The script world this object installs while it exists, and the one it
+  // found installed (put back when it goes).
+  CGameScriptWorld m_scriptWorld{*this};
+  CScriptWorld* m_pPreviousScriptWorld = nullptr;
 
   // ---- members, in their declared order (the numbers other parts use) ----
   CGameRules m_rules;                      // 1

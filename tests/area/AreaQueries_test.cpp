@@ -30,8 +30,9 @@ TEST(AreaQueries, LayerZeroRangeWalkStopsAtTheFirstObjectBeyondTheRange) {
   auto* late = b.Stub(kOther, 100, 500);
   b.area->SortObjectsByY();
   late->m_pos = {110, 110};  // in range now, but listed after the far one
+  // Plain area objects answer these walks only with the include flag.
   CObjectIdList out(10);
-  b.area->GetObjectsInRangeAll({100, 100}, kAny, 50, kTable, out, 0, 0);
+  b.area->GetObjectsInRangeAll({100, 100}, kAny, 50, kTable, out, 0, 1);
   EXPECT_EQ(Ids(out), (std::vector<int32_t>{near->m_id}));
   // Layer 1 is not sorted: far objects are skipped, not a stop.
   auto* g1 = b.Stub(kOther, 100, 400, 1);
@@ -39,10 +40,10 @@ TEST(AreaQueries, LayerZeroRangeWalkStopsAtTheFirstObjectBeyondTheRange) {
   auto* corpse = b.Creature(100, 100, 1, 0x800);
   b.area->SortObjectsByY();
   CObjectIdList ground(10);
-  b.area->GetObjectsInRange({100, 100}, kAny, 50, kTable, ground, 0, 0, 0);
+  b.area->GetObjectsInRange({100, 100}, kAny, 50, kTable, ground, 0, 0, 1);
   EXPECT_EQ(Ids(ground), (std::vector<int32_t>{g2->m_id}));
   CObjectIdList withDead(10);
-  b.area->GetObjectsInRange({100, 100}, kAny, 50, kTable, withDead, 0, 1, 0);
+  b.area->GetObjectsInRange({100, 100}, kAny, 50, kTable, withDead, 0, 1, 1);
   EXPECT_EQ(Ids(withDead), (std::vector<int32_t>{g2->m_id, corpse->m_id}));
   (void)far;
   (void)g1;
@@ -68,9 +69,9 @@ TEST(AreaQueries, NthNearestResultsAndTieOrders) {
   EXPECT_EQ(b.area->GetNthNearestObjectVariant(100, 100, none, 200, kTable, 0, 0, 0), -1);
   CObjectIdList all(10);
   b.area->GetAllMatchingObjects(kAny, all, 0);
-  // The three creatures and layer 1's overlay renderer: the liveness test
-  // applies to creatures only.
-  EXPECT_EQ(all.GetCount(), 4);
+  // The three creatures; layer 1's overlay renderer is a plain area object,
+  // which the pattern for anyone leaves out.
+  EXPECT_EQ(all.GetCount(), 3);
   // The searcher itself is not counted; the variant meets it at distance 0.
   EXPECT_EQ(b.area->GetNthNearestObjectVariant(100, 101, kAny, 200, kTable, 0, 0, 1), down->m_id);
   // Farthest first.
@@ -85,7 +86,7 @@ TEST(AreaQueries, NthNearestResultsAndTieOrders) {
   EXPECT_EQ(b.area->GetNthNearestObject(searcher->m_id, kAny, 200, kTable, 0, 0, 0, 0, 1), down->m_id);
   CObjectIdList living(10);
   b.area->GetAllMatchingObjects(kAny, living, 0);
-  EXPECT_EQ(living.GetCount(), 3);
+  EXPECT_EQ(living.GetCount(), 2);
   EXPECT_EQ(b.area->GetNthNearestObject(-1, kAny, 200, kTable, 0, 0, 0, 0, 0), -1);
 }
 
@@ -98,7 +99,7 @@ TEST(AreaQueries, OutwardWalkAndPolygons) {
   auto* creature = b.Creature(140, 130);
   b.area->SortObjectsByY();
   CObjectIdList out(10);
-  b.area->GetObjectsInRangeFromList(searcher->GetDrawListPos(), searcher->m_pos, kAny, 60, kTable, out, 0, 0);
+  b.area->GetObjectsInRangeFromList(searcher->GetDrawListPos(), searcher->m_pos, kAny, 60, kTable, out, 0, 1);
   // One step back, then one forward; the far one ends its direction.
   EXPECT_EQ(Ids(out), (std::vector<int32_t>{up->m_id, down->m_id, creature->m_id}));
   // Polygons take only the kinds whose type byte shares a bit with 0x31.
@@ -169,6 +170,39 @@ TEST(AreaQueries, DoorsAndTravelRegions) {
   travel->m_triggerFlags = 0;
   EXPECT_EQ(b.area->GetNearestRegionToArea(searcher->m_id, "ar0200", 250), travel->m_id);
   EXPECT_EQ(b.area->GetNearestRegionToArea(searcher->m_id, "AR0300", 250), -1);
+}
+
+// Doors, containers and regions carry the plain area object's identity:
+// patterns for creatures (anyone, EA 0) pass them over, the area object
+// pattern (EA 127) finds them.
+TEST(AreaQueries, DoorsContainersAndRegionsAreAreaObjects) {
+  AreaBuilder b(1024, 480);
+  auto* searcher = b.Creature(100, 100);
+  auto* door = b.Place(std::make_unique<CGameDoor>(), 110, 100, 0);
+  auto* chest = b.Container(120, 100, 0);
+  auto* region = b.Place(std::make_unique<CGameTrigger>(), 130, 100, 0);
+  auto* creature = b.Creature(200, 100);
+  creature->m_liveTypeAI = CScriptObjectSpec(0, 1, 0, 0, 0, 0, 0, -1);  // a humanoid of EA 0
+  b.area->SortObjectsByY();
+  const CScriptObjectSpec areaObjects(127, 0, 0, 0, 0, 0, 0, -1);
+  const CScriptObjectSpec eaZero(0, 1, 0, 0, 0, 0, 0, -1);
+  for (CAreaObject* o : std::initializer_list<CAreaObject*>{door, chest, region}) {
+    const CScriptObjectSpec& identity = o->GetObjectSpec();
+    SCOPED_TRACE(int(o->GetObjectType()));
+    EXPECT_TRUE(identity.IsSameIdentityBytes(CScriptObjectSpec::AREA_OBJECT));
+    EXPECT_TRUE(identity.Match(areaObjects, 0, 0, 0));
+    EXPECT_FALSE(identity.Match(kAny, 0, 0, 0));
+    EXPECT_FALSE(identity.Match(eaZero, 0, 0, 0));
+  }
+  EXPECT_TRUE(creature->GetObjectSpec().Match(eaZero, 0, 0, 0));
+  EXPECT_FALSE(creature->GetObjectSpec().Match(areaObjects, 0, 0, 0));
+  auto nth = [&](const CScriptObjectSpec& pattern, uint8_t n) {
+    return b.area->GetNthNearestObject(searcher->m_id, pattern, 200, kTable, 0, 0, 0, n, 0);
+  };
+  EXPECT_EQ(nth(kAny, 0), creature->m_id);
+  EXPECT_EQ(nth(eaZero, 0), creature->m_id);
+  EXPECT_EQ(nth(areaObjects, 0), door->m_id);
+  EXPECT_EQ(nth(areaObjects, 2), region->m_id);
 }
 
 TEST(AreaQueries, DoorQueryKeepsTheHundredTwentyEightNearest) {
@@ -279,7 +313,7 @@ TEST(AreaQueries, AbsentProtectedAndStatHiddenCreaturesAreLeftOut) {
   EXPECT_EQ(inPolygon.GetCount(), 2);
   CObjectIdList matching(10);
   b.area->GetAllMatchingObjects(kAny, matching, 0);
-  EXPECT_EQ(matching.GetCount(), 3);  // two creatures and the overlay renderer
+  EXPECT_EQ(matching.GetCount(), 2);  // two creatures, not the overlay renderer
   up->present = true;
   // Protection against the searcher's kind: only the searcher's own
   // specifier is the key.

@@ -3,6 +3,7 @@
 
 #include "area/effects/EffectWorld.h"
 #include "creature/CreatureDrawSupport.h"
+#include "render/image/ImageEnv.h"
 
 using namespace vortan::testing;
 
@@ -204,3 +205,33 @@ TEST_F(RenderTest, RenderActionsAndTheAreaMap) {
 }
 
 }  // namespace
+
+namespace vortan::testing {
+namespace {
+
+// The installed draw world answers from the game: the picked object is the
+// one the left button went down on in the creature's area, the contrast
+// the video object's (its stand-in colours without one).
+TEST(CreatureDrawWorld, PickedObjectIsTheAreasPressedObjectAndContrastTheVideos) {
+  CreatureWorld w;
+  TestCreature* c = w.Make(100, 100);
+  TestCreature* other = w.Make(150, 100);
+  ICreatureDrawWorld& world = CreatureDrawWorld();
+  EXPECT_EQ(world.PickedObject(w.b.area.get()), -1);
+  EXPECT_FALSE(c->IsHoverOrPicked());
+  w.b.area->m_nPressedObject = c->m_id;
+  EXPECT_EQ(world.PickedObject(w.b.area.get()), c->m_id);
+  EXPECT_EQ(world.PickedObject(nullptr), -1);
+  EXPECT_TRUE(c->IsPickedHere());
+  EXPECT_TRUE(c->IsHoverOrPicked());
+  EXPECT_FALSE(other->IsHoverOrPicked());
+  const ScreenColors before = CurrentScreenColors();
+  ScreenColors colours = before;
+  colours.contrast = 40;
+  SetFallbackScreenColors(colours);
+  EXPECT_EQ(world.Contrast(), 40);
+  SetFallbackScreenColors(before);
+}
+
+}  // namespace
+}  // namespace vortan::testing

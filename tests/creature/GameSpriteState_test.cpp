@@ -202,6 +202,34 @@ TEST(CreatureRefresh, ALevelUpIsAnnouncedOnce) {
   EXPECT_EQ(c->m_bLevelUpAnnounced, 1);
 }
 
+// Statistic 55: a paladin's level less 2, never below 0; other classes
+// their priest level, the cleric half of a fighter/cleric (the second).
+TEST(CreatureRefresh, Statistic55IsThePaladinsLevelLessTwoOrThePriestLevel) {
+  struct Case {
+    uint8_t cls, level1, level2;
+    int16_t stat55;
+  } cases[] = {{6, 1, 0, 0}, {6, 2, 0, 0}, {6, 3, 0, 1}, {6, 5, 0, 3}, {2, 7, 0, 0}, {3, 7, 0, 7}, {8, 6, 4, 4}};
+  for (const Case& k : cases) {
+    StateWorld w;
+    StateCreature* c = w.MakeState();
+    c->m_liveTypeAI.m_Class = k.cls;
+    c->m_baseStats.SetU8(CCreatureFileHeader::kLevels, k.level1);
+    c->m_baseStats.SetU8(CCreatureFileHeader::kLevels + 1, k.level2);
+    StateWorld::Rebuild(*c);
+    EXPECT_EQ(c->GetPaladinOrClassLevel(), k.stat55) << int(k.cls) << " " << int(k.level1) << "/" << int(k.level2);
+    EXPECT_EQ(c->GetLiveStats().GetStat(55), k.stat55) << int(k.cls) << " " << int(k.level1) << "/" << int(k.level2);
+  }
+  // A level gained counts at the next rebuild, not one later.
+  StateWorld w;
+  StateCreature* c = w.MakeState();
+  c->m_liveTypeAI.m_Class = 6;
+  c->m_baseStats.SetU8(CCreatureFileHeader::kLevels, 5);
+  StateWorld::Rebuild(*c);
+  c->m_baseStats.SetU8(CCreatureFileHeader::kLevels, 7);
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(c->GetLiveStats().GetStat(55), 5);
+}
+
 // A dual class is capped on the experience of both classes: the former
 // class's share is what its level needed.
 TEST(CreatureRefresh, ADualClassesExperienceIsCappedWithItsFormerClassesShare) {

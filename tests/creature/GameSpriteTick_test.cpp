@@ -4,6 +4,7 @@
 #include <set>
 
 #include "creature/CreatureAreaFixture.h"
+#include "creature/CreatureOrders.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageSpriteUpdate.h"
@@ -317,6 +318,59 @@ TEST(CreatureTime, IntoxicationInWholeHoursAndTheUpdateHold) {
     const int before = c->stops;
     c->AdvanceTime(901);
     EXPECT_EQ(c->stops - before, hold ? 0 : 1);
+  }
+}
+
+// A jump stops the creature; a wait (action 96) that was current or next
+// goes back to the head of the queue, each with trigger 147. An action
+// that came through another object's override is not stopped.
+TEST(CreatureTime, AJumpPutsAWaitBackAtTheQueuesHeadAndRaisesTrigger147) {
+  auto action = [](uint16_t id, int32_t number = 0, int32_t flags = 0) {
+    CScriptAction a(id, CScriptObjectSpec::ANYONE, number, 0, 0);
+    a.m_flags = flags;
+    return a;
+  };
+  struct Case {
+    const char* what;
+    int32_t current;  // -1 none
+    int32_t currentFlags;
+    std::vector<uint16_t> queue;
+    std::vector<int32_t> after;  // the queue's numbers afterwards (current 1, queued 2..)
+    size_t triggers;
+    int stops;
+  } cases[] = {
+      {"current wait", 96, 0, {3}, {1}, 1, 1},
+      {"wait next", 3, 0, {96, 5}, {2}, 1, 1},
+      {"no wait", 3, 0, {5}, {}, 0, 1},
+      {"none current: the next is taken first", -1, 0, {5, 96}, {3}, 1, 1},
+      {"two waits keep their order", 96, 0, {96, 5}, {1, 2}, 2, 1},
+      {"through an override", 96, 1, {96}, {2}, 0, 0},
+  };
+  for (const Case& k : cases) {
+    TickWorld w;
+    TestCreature* c = w.Make(100, 100);
+    CRecordingCreatureOrders& orders = RecordingCreatureOrders();
+    orders.Reset();
+    CRecordingCreatureOrders::State& s = orders.Of(*c);
+    if (k.current >= 0) {
+      s.current = action(uint16_t(k.current), 1, k.currentFlags);
+      s.currentAction = k.current;
+    }
+    for (size_t i = 0; i < k.queue.size(); ++i) s.queue.push_back(action(k.queue[i], int32_t(i + 2)));
+    c->m_pendingTriggers.push_back(new CScriptTrigger(2, 0));
+    const int before = c->stops;
+    c->AdvanceTime(901);
+    std::vector<int32_t> after;
+    for (const CScriptAction& a : orders.Of(*c).queue) {
+      EXPECT_EQ(a.m_id, k.stops ? 96 : a.m_id) << k.what;
+      after.push_back(a.m_number1);
+    }
+    size_t triggers = 0;
+    for (const CScriptTrigger* t : c->m_pendingTriggers) triggers += t->m_id == 147 ? 1 : 0;
+    EXPECT_EQ(after, k.after) << k.what;
+    EXPECT_EQ(triggers, k.triggers) << k.what;
+    EXPECT_EQ(c->stops - before, k.stops) << k.what;
+    orders.Reset();
   }
 }
 

@@ -117,20 +117,23 @@ TEST(ToHit, AutomaticHitsAreSilentAndNeverCritical) {
 }
 
 TEST(ToHit, RangeModifierAtTheCellBoundaries) {
-  // Personal space 3 on both sides takes 1 off the squared cell distance.
+  // Personal space 3 on both sides takes 1 off the squared cell distance:
+  // a row down besides puts the distance on 16, 1024 and 4096 themselves.
   struct Case {
-    int cells;
+    int cells, rows;
     const char* text;
-  } cases[] = {{4, " +Range:-8 "}, {5, " +Range:0 "},  {32, " +Range:0 "},
-               {33, " +Range:-2 "}, {64, " +Range:-2 "}, {65, " +Range:-5 "}};
+  } cases[] = {{4, 0, " +Range:-8 "},  {4, 1, " +Range:0 "},   {5, 0, " +Range:0 "},   {32, 0, " +Range:0 "},
+               {32, 1, " +Range:0 "},  {33, 0, " +Range:-2 "}, {64, 0, " +Range:-2 "}, {64, 1, " +Range:-2 "},
+               {65, 0, " +Range:-5 "}};
   for (const Case& c : cases) {
     Duel d;
-    d.t->m_pos = CPoint(8 + 16 * c.cells, 6);
+    d.t->m_pos = CPoint(8 + 16 * c.cells, 6 + 12 * c.rows);
     d.a->m_pos = CPoint(8, 6);
     d.weapon = CombatWorld::Give(*d.a, 11, "W_ARROW", true);
     int32_t critical = 0;
     d.Roll(10, critical);
-    EXPECT_NE(std::string(d.a->m_sLastToHitText).find(c.text), std::string::npos) << c.cells << ": " << d.a->m_sLastToHitText;
+    EXPECT_NE(std::string(d.a->m_sLastToHitText).find(c.text), std::string::npos)
+        << c.cells << ", " << c.rows << ": " << d.a->m_sLastToHitText;
   }
 }
 

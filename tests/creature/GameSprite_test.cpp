@@ -76,6 +76,12 @@ TEST(GameSprite, ConstructionRegistersReadsAndSettlesHitPoints) {
   EXPECT_NE(c.m_baseStats.U32(F::kState) & 0x800, 0u);
   EXPECT_EQ(c.m_nRangeUnits, 14);
   EXPECT_EQ(c.m_cResRefFirstLetter, '*');
+  // The members that start away from 0: no round of attacks, no part in a
+  // dialog, the flash colour's red and the highest hit points' ceiling.
+  EXPECT_EQ(c.m_nAttackFrame, -2);
+  EXPECT_EQ(c.m_nDialogRole, -1);
+  EXPECT_EQ(c.m_rgbFlashColor, 0x1E1EFFu);
+  EXPECT_EQ(c.m_nHighestHitPoints, 0x7FFF);
   ASSERT_NE(c.m_pAnimation, nullptr);  // the factory's kind for ID 0
   EXPECT_GT(c.GetMoveScale(), 0);
   // An ID the factory has no animation for: nothing moves or draws.

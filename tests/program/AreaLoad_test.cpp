@@ -42,9 +42,9 @@ TEST(AreaLoadProgram, TheStartAreaIsSetUpFromItsAreaFile) {
       << log;
   EXPECT_NE(log.find("TestHook_LoadArea AR0100: slot 0, 768 x 512 pixels"), std::string::npos) << log;
   // The named creature is built from its actor record and its own file: its
-  // name, hit points, the fist in slot 10 and the sword in the first weapon
-  // slot.
-  EXPECT_NE(log.find("TestHook_LoadArea creature named []: hit points 30/30, slots: 10=FIST 35=SW1H01"),
+  // name (the record's, as its file names it by no strref), hit points, the
+  // fist in slot 10 and the sword in the first weapon slot.
+  EXPECT_NE(log.find("TestHook_LoadArea creature named [Orla the Smith]: hit points 30/30, slots: 10=FIST 35=SW1H01"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("LPRINT: loaded"), std::string::npos);

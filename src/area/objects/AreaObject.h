@@ -139,7 +139,11 @@ class CAreaObject {
   int32_t m_id = -1;
   int32_t m_remotePlayerId = 0;  // the player that owns the object in a session
   int32_t m_remoteObjectId = -1;
-  CScriptObjectSpec m_objectSpec;
+  // Every object starts with the identity of a plain area object (the
+  // bytes of CScriptObjectSpec::AREA_OBJECT, written out so that no static
+  // order matters), which patterns for creatures leave alone; creatures
+  // answer with an identity of their own.
+  CScriptObjectSpec m_objectSpec{127, 255, 255, 255, 255, 255, 255, INT32_MIN};
   CPoint m_pos{-1, -1};
   int32_t m_posZ = 0;
   CGameArea* m_pArea = nullptr;

@@ -207,6 +207,17 @@ TEST_F(MixerTest, StopAllSoundsStopsVoicesQueuesAndLoops) {
   EXPECT_TRUE(mixer.LoopingSounds().empty());
 }
 
+// Nothing is kept by name: not the resource of a sound that plays, nor
+// an area's name, nor an empty or missing text, with sound up or down.
+TEST_F(MixerTest, QueryByNameAnswersFalseForEveryText) {
+  CSound* playing = Make("LONG", 1);
+  ASSERT_TRUE(playing->Play(0));
+  for (const char* name : {"LONG", "long", "AR0100", "", static_cast<const char*>(nullptr)})
+    EXPECT_FALSE(mixer.QueryByName(name)) << (name ? name : "null");
+  mixer.Shutdown();
+  EXPECT_FALSE(mixer.QueryByName("LONG"));
+}
+
 TEST_F(MixerTest, OrphanedSoundPlaysOutAndFreesItsNames) {
   uint32_t source = 0, buffer = 0;
   {
