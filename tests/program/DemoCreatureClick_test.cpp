@@ -136,13 +136,20 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   // (while the voice plays the circle pulses in the member's own colour).
   const size_t voiced = run.log().find(standing + " voice DEMOV18");
   ASSERT_TRUE(run.WaitForLogAfter(voiced, "LPRINT: party 1 selected; " + standing + " voice -; ", 5000)) << run.log();
-  // The pointer leaves it (a hovered circle pulses).
+  // The pointer leaves it. The member is still the object the button went
+  // down on, so its circle pulses from black through its green to white
+  // every 20 frames: some frame shows the green itself.
   ASSERT_TRUE(x.MoveTo(window, 650, 470));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ReadLog(run, 200);
   ScreenPicture circled;
-  ASSERT_TRUE(x.Capture(window, circled));
-  EXPECT_GT(CountIf(circled, hero.x - 30, hero.y - 20, hero.x + 30, hero.y + 20, SelectedGreen), 8);
+  int green = 0;
+  for (int attempt = 0; attempt < 60 && green <= 8; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(x.Capture(window, circled));
+    green = CountIf(circled, hero.x - 30, hero.y - 20, hero.x + 30, hero.y + 20, SelectedGreen);
+  }
+  EXPECT_GT(green, 8);
   EXPECT_EQ(CountIf(before, hero.x - 30, hero.y - 20, hero.x + 30, hero.y + 20, SelectedGreen), 0);
 
   // A click on open ground: the member walks there; "Render Path" draws its
