@@ -128,7 +128,13 @@ CMerGame::~CMerGame() {
   // The remote object map is destroyed before the registry deletes the
   // objects still registered; the objects must not reach the map then.
   if (CObjectRegistry::GetGame() == this) CObjectRegistry::SetGame(nullptr);
-  if (g_pGame == this) g_pGame = nullptr;
+  if (g_pGame == this) {
+    g_pGame = nullptr;
+    // The seams the constructor installed go with the game object.
+    vortan::RemoveGameItemTint();
+    vortan::RemoveGameMenuInputHost();
+    vortan::RemoveWorldAreaMouse();
+  }
 }
 
 bool CMerGame::GetJournalOpenable() const { return vortan::EngineMode() == 2; }
