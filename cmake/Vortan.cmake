@@ -15,6 +15,7 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 
+
 # Every library, test and tool sees the source root, so includes read
 # "framework/core/CString.h".
 set(VORTAN_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
@@ -57,8 +58,34 @@ function(vortan_library target)
   endif()
 endfunction()
 
+# The subsystems whose piece of the process context every test is checked
+# against (tests/support/context/<name>.cpp each).
+set(VORTAN_CONTEXT_PROBES framework_core framework_resources framework_app game ai area creature effects ui screens
+    scripting animation render_draw rules_tables)
+
+# The targets that linking <targets...> brings in, themselves included.
+function(vortan_link_closure out)
+  set(seen "")
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue t)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" t "${t}")
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(deps ${t} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 # vortan_test(<target> [LIBS <targets...>])
-# One GoogleTest binary from every *_test.cpp in the calling folder.
+# One GoogleTest binary from every *_test.cpp in the calling folder. The
+# process-context check (tests/support/ContextCheck.h) runs around every
+# test, with the pieces of every subsystem the binary links.
 function(vortan_test target)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -70,8 +97,23 @@ function(vortan_test target)
     VORTAN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORTAN_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_compile_options(${target} PRIVATE ${VORTAN_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vortan_testing GTest::gtest GTest::gtest_main)
+  vortan_link_closure(linked ${ARG_LIBS})
+  set(probes vortan_context_check)
+  foreach(lib ${VORTAN_CONTEXT_PROBES})
+    if(lib IN_LIST linked)
+      list(APPEND probes vortan_context_${lib})
+    endif()
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${probes})
+  # The binaries that run the program itself carry the label "program", so
+  # that test.sh times the whole-program tests as a stage of their own.
+  if(target MATCHES "program_test$")
+    set(label program)
+  else()
+    set(label unit)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS ${label})
 endfunction()
 
 # vortan_bench(<target> SOURCES <files> [LIBS <targets...>])
