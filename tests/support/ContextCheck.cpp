@@ -28,23 +28,6 @@ bool Strict() {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// Whether the piece's change fails the test under its rule.
-bool Fails(ContextRule rule, const std::string& before, const std::string& after) {
-  if (before == after) return false;
-  if (Strict()) return true;
-  switch (rule) {
-    case ContextRule::kEqual:
-      return true;
-    case ContextRule::kSameFirstLine:
-      return FirstLine(before) == FirstLine(after);
-    case ContextRule::kNoneStaysNone:
-      return before.find("none") != std::string::npos;
-    case ContextRule::kStrictOnly:
-      return false;
-  }
-  return true;
-}
-
 ContextRule RuleOf(const std::string& name);
 
 std::vector<Probe>& Probes() {
@@ -88,7 +71,7 @@ void Compare(const Snapshot& before, const char* what) {
   for (const auto& [name, text] : after) {
     auto it = before.find(name);
     const std::string& old = it == before.end() ? std::string() : it->second;
-    if (Fails(RuleOf(name), old, text)) report += "  " + name + ":\n" + Difference(old, text);
+    if (ContextChangeFails(RuleOf(name), old, text)) report += "  " + name + ":\n" + Difference(old, text);
   }
   if (!report.empty()) {
     ADD_FAILURE() << what << " left the process context changed; each test puts back what it changes:\n" << report;
@@ -134,6 +117,22 @@ ContextRule RuleOf(const std::string& name) {
   return ContextRule::kEqual;
 }
 }  // namespace
+
+bool ContextChangeFails(ContextRule rule, const std::string& before, const std::string& after) {
+  if (before == after) return false;
+  if (Strict()) return true;
+  switch (rule) {
+    case ContextRule::kEqual:
+      return true;
+    case ContextRule::kSameFirstLine:
+      return FirstLine(before) == FirstLine(after);
+    case ContextRule::kNoneStaysNone:
+      return before.find("none") != std::string::npos;
+    case ContextRule::kStrictOnly:
+      return false;
+  }
+  return true;
+}
 
 void AddContextProbe(const char* name, ContextDescriber describe, ContextRule rule) {
   Probes().push_back({name, describe, rule});

@@ -31,6 +31,10 @@ enum class ContextRule {
 // the table, never only once per binary.
 void AddContextProbe(const char* name, ContextDescriber describe, ContextRule rule = ContextRule::kEqual);
 
+// Whether a piece whose text went from `before` to `after` fails the test
+// under `rule` (and VORTAN_CONTEXT_CHECK).
+bool ContextChangeFails(ContextRule rule, const std::string& before, const std::string& after);
+
 // Every piece's text now, "name" headers over their lines.
 std::string DescribeProcessContext();
 
