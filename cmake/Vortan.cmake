@@ -15,6 +15,48 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 
+# One precompiled header shared by the libraries whose sources nearly all
+# include the game's three largest headers (the game object, the creature,
+# the area) and the standard library under them: parsing those took 1.5 to
+# 3 s of each such file's compile under the sanitizers. The header is built
+# once, by the target below with the same flags, and reused; targets that do
+# not list it compile as before. VORTAN_PCH=OFF builds without it (to check
+# that every file still names what it includes).
+option(VORTAN_PCH "Share a precompiled header among the game-tier targets" ON)
+# Libraries only: a precompiled header serves code built with its own
+# position-independence flags, and the test programs are built as
+# executables (-fPIE), not as library code (-fPIC).
+set(VORTAN_PCH_TARGETS game creature area area_viewport actions)
+set(VORTAN_PCH_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> <memory> <optional> <string> <vector>
+    [["game/MerGame.h"]] [["creature/GameSprite.h"]] [["area/GameArea.h"]])
+if(VORTAN_PCH AND NOT VORTAN_FUZZ)
+  # The compiler cache takes files compiled with a precompiled header only
+  # when told that its definitions and times may be trusted.
+  if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  endif()
+  # The include folders and definitions are those the game library's users
+  # get, read when the build is generated, so this target waits for nothing.
+  add_library(vortan_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/vortan_pch.cpp)
+  target_include_directories(vortan_pch PRIVATE ${CMAKE_SOURCE_DIR}/src
+    $<TARGET_PROPERTY:game,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(vortan_pch PRIVATE $<TARGET_PROPERTY:game,INTERFACE_COMPILE_DEFINITIONS>)
+  target_compile_options(vortan_pch PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${VORTAN_WARNINGS}>)
+  file(RELATIVE_PATH pch_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  string(REGEX REPLACE "/$" "" pch_source_from_build "${pch_source_from_build}")
+  target_compile_options(vortan_pch PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+                         -fmacro-prefix-map=${pch_source_from_build}/=)
+  target_precompile_headers(vortan_pch PRIVATE ${VORTAN_PCH_HEADERS})
+endif()
+
+# Gives <target> the shared precompiled header when it is one of
+# VORTAN_PCH_TARGETS.
+function(vortan_use_pch target)
+  if(TARGET vortan_pch AND target IN_LIST VORTAN_PCH_TARGETS)
+    target_precompile_headers(${target} REUSE_FROM vortan_pch)
+  endif()
+endfunction()
 
 # Every library, test and tool sees the source root, so includes read
 # "framework/core/CString.h".
@@ -43,6 +85,9 @@ function(vortan_library target)
     target_include_directories(${target} INTERFACE ${VORTAN_SRC_ROOT})
   endif()
   get_target_property(kind ${target} TYPE)
+  if(NOT kind STREQUAL "INTERFACE_LIBRARY")
+    vortan_use_pch(${target})
+  endif()
   # The subsystems' static libraries use one another in cycles (a seam's
   # caller and its implementation); repeating each cycle on the link line
   # lets the linker resolve them in any order.
@@ -96,6 +141,7 @@ function(vortan_test target)
     VORTAN_TEST_FIXTURE_GEN="${CMAKE_SOURCE_DIR}/tests/fixtures/gen.py"
     VORTAN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORTAN_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_compile_options(${target} PRIVATE ${VORTAN_WARNINGS})
+  vortan_use_pch(${target})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vortan_testing GTest::gtest GTest::gtest_main)
   vortan_link_closure(linked ${ARG_LIBS})
   set(probes vortan_context_check)
