@@ -15,6 +15,49 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 
+# One precompiled header shared by the libraries whose sources nearly all
+# include the game's three largest headers (the game object, the creature,
+# the area) and the standard library under them: parsing those took 1.5 to
+# 3 s of each such file's compile under the sanitizers. The header is built
+# once, by the target below with the same flags, and reused; targets that do
+# not list it compile as before. VORTAN_PCH=OFF builds without it (to check
+# that every file still names what it includes).
+option(VORTAN_PCH "Share a precompiled header among the game-tier targets" ON)
+# Libraries only: a precompiled header serves code built with its own
+# position-independence flags, and the test programs are built as
+# executables (-fPIE), not as library code (-fPIC).
+set(VORTAN_PCH_TARGETS game creature area area_viewport actions)
+set(VORTAN_PCH_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> <memory> <optional> <string> <vector>
+    [["game/MerGame.h"]] [["creature/GameSprite.h"]] [["area/GameArea.h"]])
+if(VORTAN_PCH AND NOT VORTAN_FUZZ)
+  # The compiler cache takes files compiled with a precompiled header only
+  # when told that its definitions and times may be trusted.
+  if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  endif()
+  # The include folders and definitions are those the game library's users
+  # get, read when the build is generated, so this target waits for nothing.
+  add_library(vortan_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/vortan_pch.cpp)
+  target_include_directories(vortan_pch PRIVATE ${CMAKE_SOURCE_DIR}/src
+    $<TARGET_PROPERTY:game,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(vortan_pch PRIVATE $<TARGET_PROPERTY:game,INTERFACE_COMPILE_DEFINITIONS>)
+  target_compile_options(vortan_pch PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${VORTAN_WARNINGS}>)
+  file(RELATIVE_PATH pch_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  string(REGEX REPLACE "/$" "" pch_source_from_build "${pch_source_from_build}")
+  target_compile_options(vortan_pch PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+                         -fmacro-prefix-map=${pch_source_from_build}/=)
+  target_precompile_headers(vortan_pch PRIVATE ${VORTAN_PCH_HEADERS})
+endif()
+
+# Gives <target> the shared precompiled header when it is one of
+# VORTAN_PCH_TARGETS.
+function(vortan_use_pch target)
+  if(TARGET vortan_pch AND target IN_LIST VORTAN_PCH_TARGETS)
+    target_precompile_headers(${target} REUSE_FROM vortan_pch)
+  endif()
+endfunction()
+
 # Every library, test and tool sees the source root, so includes read
 # "framework/core/CString.h".
 set(VORTAN_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
@@ -42,6 +85,9 @@ function(vortan_library target)
     target_include_directories(${target} INTERFACE ${VORTAN_SRC_ROOT})
   endif()
   get_target_property(kind ${target} TYPE)
+  if(NOT kind STREQUAL "INTERFACE_LIBRARY")
+    vortan_use_pch(${target})
+  endif()
   # The subsystems' static libraries use one another in cycles (a seam's
   # caller and its implementation); repeating each cycle on the link line
   # lets the linker resolve them in any order.
@@ -57,8 +103,34 @@ function(vortan_library target)
   endif()
 endfunction()
 
+# The subsystems whose piece of the process context every test is checked
+# against (tests/support/context/<name>.cpp each).
+set(VORTAN_CONTEXT_PROBES framework_core framework_resources framework_app game ai area creature effects ui screens
+    scripting animation render_draw rules_tables)
+
+# The targets that linking <targets...> brings in, themselves included.
+function(vortan_link_closure out)
+  set(seen "")
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue t)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" t "${t}")
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(deps ${t} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
 # vortan_test(<target> [LIBS <targets...>])
-# One GoogleTest binary from every *_test.cpp in the calling folder.
+# One GoogleTest binary from every *_test.cpp in the calling folder. The
+# process-context check (tests/support/ContextCheck.h) runs around every
+# test, with the pieces of every subsystem the binary links.
 function(vortan_test target)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -69,9 +141,25 @@ function(vortan_test target)
     VORTAN_TEST_FIXTURE_GEN="${CMAKE_SOURCE_DIR}/tests/fixtures/gen.py"
     VORTAN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORTAN_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_compile_options(${target} PRIVATE ${VORTAN_WARNINGS})
+  vortan_use_pch(${target})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vortan_testing GTest::gtest GTest::gtest_main)
+  vortan_link_closure(linked ${ARG_LIBS})
+  set(probes vortan_context_check)
+  foreach(lib ${VORTAN_CONTEXT_PROBES})
+    if(lib IN_LIST linked)
+      list(APPEND probes vortan_context_${lib})
+    endif()
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${probes})
+  # The binaries that run the program itself carry the label "program", so
+  # that test.sh times the whole-program tests as a stage of their own.
+  if(target MATCHES "program_test$")
+    set(label program)
+  else()
+    set(label unit)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES LABELS ${label})
 endfunction()
 
 # vortan_bench(<target> SOURCES <files> [LIBS <targets...>])

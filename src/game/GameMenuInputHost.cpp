@@ -43,9 +43,12 @@ class GameMenuInputHost : public ui::IMenuInputHost {
 
 }  // namespace
 
-void InstallGameMenuInputHost() {
-  static GameMenuInputHost host;
-  ui::SetProgramMenuInputHost(&host);
-}
+namespace {
+GameMenuInputHost g_menuInputHost;
+}  // namespace
+
+void InstallGameMenuInputHost() { ui::SetProgramMenuInputHost(&g_menuInputHost); }
+
+void RemoveGameMenuInputHost() { ui::SetProgramMenuInputHost(nullptr); }
 
 }  // namespace vortan

@@ -7,5 +7,7 @@ namespace vortan {
 // object calls it when it is built). Without a game object its answers are
 // those of the menus' own host.
 void InstallGameMenuInputHost();
+// Puts the menus' default host back (the game object's end).
+void RemoveGameMenuInputHost();
 
 }  // namespace vortan

@@ -133,7 +133,13 @@ CMerGame::~CMerGame() {
   // objects still registered; the objects must not reach the map then.
   if (CObjectRegistry::GetGame() == this) CObjectRegistry::SetGame(nullptr);
   if (&vortan::GetScriptWorld() == &m_scriptWorld) vortan::SetScriptWorld(m_pPreviousScriptWorld);
-  if (g_pGame == this) g_pGame = nullptr;
+  if (g_pGame == this) {
+    g_pGame = nullptr;
+    // The seams the constructor installed go with the game object.
+    vortan::RemoveGameItemTint();
+    vortan::RemoveGameMenuInputHost();
+    vortan::RemoveWorldAreaMouse();
+  }
 }
 
 // The journal opens in engine mode 2 anywhere, otherwise only over the

@@ -269,6 +269,15 @@ int32_t CObjectRegistry::NextTag() { return R().nextTag; }
 uint16_t CObjectRegistry::FreeHint() { return R().freeHint; }
 int16_t CObjectRegistry::RecycleCursor() { return R().recycleCursor; }
 
+int32_t CObjectRegistry::Count() {
+  const Registry& r = R();
+  int32_t count = 0;
+  for (int32_t i = 0; i <= r.highestIndex && i < CObjectRegistry::kCapacity; ++i) {
+    if (r.table[i].object != kFreeObject) ++count;
+  }
+  return count;
+}
+
 namespace vortan {
 
 CObjectRegistry& GetObjectRegistry() {

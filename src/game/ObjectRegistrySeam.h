@@ -77,6 +77,8 @@ class CObjectRegistry {
   static int32_t NextTag();  // 32768 once the last tag was issued
   static uint16_t FreeHint();
   static int16_t RecycleCursor();
+  // The objects registered now (tests check that each leaves none behind).
+  static int32_t Count();
 
  private:
   bool m_bOwner = false;

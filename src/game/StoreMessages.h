@@ -101,4 +101,6 @@ class CNetMessageStoreMarkup : public CNetMessageStoreStock {
 namespace vortan {
 // Makes the game's tint chooser the one the item menus use.
 void InstallGameItemTint();
+// Takes it away again when it is the installed one (the game object's end).
+void RemoveGameItemTint();
 }  // namespace vortan

@@ -384,7 +384,12 @@ class CGameItemTint : public vortan::ItemTintService {
 
 }  // namespace
 
-void vortan::InstallGameItemTint() {
-  static CGameItemTint tint;
-  SetItemTintService(&tint);
+namespace {
+CGameItemTint g_itemTint;
+}  // namespace
+
+void vortan::InstallGameItemTint() { SetItemTintService(&g_itemTint); }
+
+void vortan::RemoveGameItemTint() {
+  if (&GetItemTintService() == &g_itemTint) SetItemTintService(nullptr);
 }

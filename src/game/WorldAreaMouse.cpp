@@ -35,4 +35,8 @@ void InstallWorldAreaMouse() {
   if (WorldAreaMouse() == nullptr) SetWorldAreaMouse(&g_mouse);
 }
 
+void RemoveWorldAreaMouse() {
+  if (WorldAreaMouse() == &g_mouse) SetWorldAreaMouse(nullptr);
+}
+
 }  // namespace vortan

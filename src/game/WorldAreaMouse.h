@@ -7,5 +7,7 @@ namespace vortan {
 // game object calls it when it is built; one a test installed stays).
 // Without a game object or a visible area the events go nowhere.
 void InstallWorldAreaMouse();
+// Takes it away again when it is the installed one (the game object's end).
+void RemoveWorldAreaMouse();
 
 }  // namespace vortan

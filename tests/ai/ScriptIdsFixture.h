@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/resources/CResource.h"
+#include "framework/resources/KeyFile.h"
 
 namespace vortan::testing {
 
@@ -94,11 +95,10 @@ inline constexpr const char* kSpecificIds = "IDS V1.0\n1 NORMAL\n";
 inline constexpr const char* kGenderIds = "IDS V1.0\n1 MALE\n2 FEMALE\n";
 inline constexpr const char* kAlignIds = "IDS V1.0\n0x11 LAWFUL_GOOD\n";
 
-// Registers every list above as a resident IDS resource (type 1008), once.
+// Registers every list above as a resident IDS resource (type 1008): the
+// first time, and again after a test dropped the table.
 inline void InstallScriptIds() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (dimmHasResource("TRIGGER", 1008)) return;
   const std::pair<const char*, const char*> lists[] = {
       {"TRIGGER", kTriggerIds}, {"ACTION", kActionIds},   {"OBJECT", kObjectIds},     {"EA", kEaIds},
       {"GENERAL", kGeneralIds}, {"RACE", kRaceIds},       {"CLASS", kClassIds},       {"SPECIFIC", kSpecificIds},

@@ -9,6 +9,7 @@
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "game/MerGame.h"
+#include "support/LuaScope.h"
 #include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
@@ -100,7 +101,7 @@ TEST(AreaDraw, FirstFramesOfAShownAreaRefreshTilesAndRestartTime) {
 }
 
 TEST(AreaDraw, AreaMapAndDebugOverlaysByScreenKeysAndOptions) {
-  if (LuaState() == nullptr) LuaStartup();  // the options live in the Lua state
+  ScopedLuaState lua;  // the options live in the Lua state
   DrawnArea d;
   CAreaViewScreens& screens = d.b.area->m_ownViewScreens;
   screens.m_bAreaMapActive = true;

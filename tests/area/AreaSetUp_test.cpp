@@ -12,11 +12,12 @@
 #include "area/AreaFileImage.h"
 #include "area/AreaObjectKinds.h"
 #include "area/AreaSetUp.h"
+#include "area/AreaTestSupport.h"
 #include "area/Containers.h"
 #include "area/GameArea.h"
 #include "area/objects/AreaTiledObject.h"
-#include "area/AreaTestSupport.h"
 #include "creature/GameSprite.h"
+#include "framework/resources/KeyFile.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PendingMoves.h"
@@ -49,10 +50,9 @@ class LogLines {
 
 Bytes Fixture(const char* name) { return GeneratedFixture("install-areas", name); }
 
+// The first time, and again after a test dropped the table.
 void RegisterInstallation() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (dimmHasResource("AR0100", 1001)) return;
   struct {
     const char* name;
     int32_t type;

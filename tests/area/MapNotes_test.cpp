@@ -11,6 +11,7 @@
 
 #include "area/MapNotes.h"
 #include "framework/app/Startup.h"
+#include "support/LuaScope.h"
 
 namespace vortan::testing {
 namespace {
@@ -276,7 +277,7 @@ lua_Integer LuaNumber(const char* expression) {
 }
 
 TEST(MapNotes, TheShownMapHasWidgetsAndTheTwoLuaTables) {
-  if (LuaState() == nullptr) LuaStartup();
+  ScopedLuaState lua;
   Notes n;
   RecordingWidgets widgets;
   n.list.m_pWidgets = &widgets;

@@ -8,6 +8,7 @@
 #include "creature/BodyColors.h"
 #include "creature/CreatureAreaFixture.h"
 #include "framework/app/Startup.h"
+#include "support/LuaScope.h"
 
 namespace vortan::testing {
 namespace {
@@ -91,9 +92,9 @@ TEST(BodyColors, HuesSortTheListsOnceGreysFirst) {
 }
 
 TEST(BodyColors, ChoicesClampTheIndexAndMirrorIntoLua) {
-  // The program's Lua state, made once (a reset would take the resources
-  // other tests' animations still read).
-  if (LuaState() == nullptr) LuaStartup();
+  // The program's Lua state for this test (closing it leaves the resources
+  // that other tests' animations read).
+  ScopedLuaState lua;
   {
     ColorWorld w;
     TestCreature* c = w.Make(100, 100, 2);

@@ -10,27 +10,26 @@
 #include "effects/CActiveEffect.h"
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"
+#include "framework/resources/KeyFile.h"
 #include "net/NetMessageAddEffect.h"
 #include "rules/records/CItemInstance.h"
 #include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
 
-// Registers every file of the generated combat folder once per binary.
+// Registers every file of the generated combat folder that is not
+// registered now (the first time, and again after a test dropped the table).
 inline const TempDir& CombatFixtures() {
-  static bool done = false;
   const TempDir& dir = GeneratedFixtureDir("creaturecombat");
-  if (!done) {
-    done = true;
-    static std::vector<std::unique_ptr<Bytes>> kept;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      const std::string ext = entry.path().extension().string();
-      const int32_t type = ext == ".itm" ? 1005 : ext == ".spl" ? 1006 : ext == ".sto" ? 1014 : ext == ".bmp" ? 1 : 0;
-      if (type == 0) continue;
-      kept.push_back(std::make_unique<Bytes>(*ReadFile(entry.path())));
-      CResource* r = dimmFindResource(CResRef(entry.path().stem().string().c_str()), type, true);
-      if (r) dimmAttachData(r, kept.back()->data(), uint32_t(kept.back()->size()), false, true);
-    }
+  static std::vector<std::unique_ptr<Bytes>> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string ext = entry.path().extension().string();
+    const int32_t type = ext == ".itm" ? 1005 : ext == ".spl" ? 1006 : ext == ".sto" ? 1014 : ext == ".bmp" ? 1 : 0;
+    const std::string name = entry.path().stem().string();
+    if (type == 0 || dimmHasResource(name.c_str(), type)) continue;
+    kept.push_back(std::make_unique<Bytes>(*ReadFile(entry.path())));
+    CResource* r = dimmFindResource(CResRef(name.c_str()), type, true);
+    if (r) dimmAttachData(r, kept.back()->data(), uint32_t(kept.back()->size()), false, true);
   }
   return dir;
 }

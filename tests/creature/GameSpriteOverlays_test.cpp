@@ -11,6 +11,7 @@
 #include "framework/app/Startup.h"
 #include "framework/core/CTalkTable.h"
 #include "screens/GameCursor.h"
+#include "support/LuaScope.h"
 #include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
@@ -147,7 +148,7 @@ TEST(CreatureOverlays, HoverTooltipDescribesHealthOfTheHostileOnly) {
 }
 
 TEST(CreatureOverlays, EdgeArrowsKeepOutOfTheSidebars) {
-  if (LuaState() == nullptr) LuaStartup();
+  ScopedLuaState lua;
   OverlayWorld w;
   CRecordingDrawViewport& view = w.b.area->m_ownDrawViewport;
   view.m_rect = CRect(0, 0, 400, 300);
@@ -190,7 +191,7 @@ TEST(CreatureOverlays, EdgeArrowsKeepOutOfTheSidebars) {
 }
 
 TEST(CreatureOverlays, LocatorLevelTwoBlinksOnlyWhileFlashing) {
-  if (LuaState() == nullptr) LuaStartup();
+  ScopedLuaState lua;
   OverlayWorld w;
   CRecordingDrawViewport& view = w.b.area->m_ownDrawViewport;
   view.m_rect = CRect(0, 0, 400, 300);

@@ -289,13 +289,17 @@ TEST(CreatureTime, JumpsOfTime) {
 // actions a jump would otherwise stop.
 TEST(CreatureTime, IntoxicationInWholeHoursAndTheUpdateHold) {
   // The game's rules read the table when the world is built.
+  // Only the table goes again afterwards: the later tests' own resources
+  // stay registered.
   struct IntoxTable {
     IntoxTable() {
       const std::string text = "2DA V1.0\n0\nA B C\nR1 1 2 3\nR2 4 5 6\n";
-      dimmAttachData(dimmFindResource(CResRef("IntoxCON"), 1012, true),
-                     reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())), uint32_t(text.size()), false, true);
+      resource = dimmFindResource(CResRef("IntoxCON"), 1012, true);
+      dimmAttachData(resource, reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())), uint32_t(text.size()),
+                     false, true);
     }
-    ~IntoxTable() { dimmShutdownResources(); }
+    ~IntoxTable() { dimmUnloadResource(resource); }
+    CResource* resource = nullptr;
   } table;
   struct Case {
     uint8_t from;

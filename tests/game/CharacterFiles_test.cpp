@@ -291,6 +291,8 @@ TEST_F(CharacterFiles, SoundSetsAreNamedWithoutTheirLastLetterAndAnAddOnsOnlyWhi
   SetOptionString("DLC", "EXTRAZ", "0");
   EXPECT_EQ(names(), (std::vector<std::string>{"CHSETA", "CHSETB"}));
   vortan::ClearDLCCatalogue();
+  // The sounds folder was this test's own mount.
+  ResetSources();
 }
 
 class PreviousGame : public CharacterFiles {};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTestSupport.h"
 #include "area/AreaObjectKinds.h"
 #include "area/AreaTestSupport.h"
 #include "area/GameArea.h"
@@ -14,6 +15,7 @@
 #include "framework/app/VortanKestra.h"
 #include "framework/core/CString.h"
 #include "framework/resources/CResource.h"
+#include "framework/resources/KeyFile.h"
 #include "game/LoadProgress.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -21,16 +23,14 @@
 #include "net/NetMessages.h"
 #include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenStandIns.h"
-#include "GameTestSupport.h"
 #include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
 namespace {
 
+// The first time, and again after a test dropped the table.
 void RegisterArea() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (dimmHasResource("AR0100", 1010)) return;
   struct {
     const char* name;
     int32_t type;

@@ -62,6 +62,8 @@ class BackendScreen : public ::testing::TestWithParam<bool> {
     SetShaderFolder(*s_install / "override");
     SetShaderTextSource(ShaderTextFromFolder);
     SetEffectTextSource(ShaderTextFromFolder);
+    oldVirtualWidth_ = g_nVirtualWidth;
+    oldVirtualHeight_ = g_nVirtualHeight;
     g_nVirtualWidth = kW;
     g_nVirtualHeight = kH;
     title_ = titleStem_ + (GetParam() ? "-d3d" : "-gl");
@@ -87,6 +89,8 @@ class BackendScreen : public ::testing::TestWithParam<bool> {
     SetShaderTextSource(nullptr);
     SetEffectTextSource(nullptr);
     SetShaderFolder("override");
+    g_nVirtualWidth = oldVirtualWidth_;
+    g_nVirtualHeight = oldVirtualHeight_;
     ResetProcessContext();
   }
 
@@ -116,6 +120,7 @@ class BackendScreen : public ::testing::TestWithParam<bool> {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<DrawBackend> backend_;
+  int16_t oldVirtualWidth_ = 0, oldVirtualHeight_ = 0;
 };
 
 }  // namespace vortan::testing

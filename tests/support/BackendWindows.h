@@ -42,6 +42,8 @@ class BackendWindows {
     SetShaderFolder(install / "override");
     SetShaderTextSource(ShaderTextFromFolder);
     SetEffectTextSource(ShaderTextFromFolder);
+    oldVirtualWidth_ = g_nVirtualWidth;
+    oldVirtualHeight_ = g_nVirtualHeight;
     g_nVirtualWidth = width_;
     g_nVirtualHeight = height_;
     d3d9::ResetFaults();
@@ -60,6 +62,10 @@ class BackendWindows {
     SetEffectTextSource(nullptr);
     SetShaderFolder("override");
     d3d9::ResetFaults();
+    if (oldVirtualWidth_ != 0) {
+      g_nVirtualWidth = oldVirtualWidth_;
+      g_nVirtualHeight = oldVirtualHeight_;
+    }
   }
 
   bool OpenD3D9() {
@@ -104,6 +110,8 @@ class BackendWindows {
 
  private:
   int width_, height_;
+  // The virtual screen's size before StartBackends, put back by StopBackends.
+  int16_t oldVirtualWidth_ = 0, oldVirtualHeight_ = 0;
 };
 
 }  // namespace vortan::testing

@@ -14,6 +14,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "scripting/ScriptApi.h"
+#include "support/LuaScope.h"
 
 namespace vortan::testing {
 namespace {
@@ -29,10 +30,11 @@ class AppearanceKestra : public CKestra {
 // A party of two; the active screen shows the second member.
 class AppearanceApiTest : public ::testing::Test {
  protected:
+  // First, so that it closes the state after every other member went.
+  ScopedLuaState lua_;
   void SetUp() override {
-    // The program's Lua state, made once: the creature mirrors its colours
-    // into that state's `characters`.
-    if (LuaState() == nullptr) LuaStartup();
+    // The creature mirrors its colours into the program's Lua state's
+    // `characters`; the state is the fixture's (lua_).
     L = LuaState();
     ASSERT_NE(L, nullptr);
     RegisterMeridianApi(L);

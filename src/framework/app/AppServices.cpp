@@ -59,4 +59,6 @@ void InstallCloudEventWatch() {
   SDL_AddEventWatch(&HandleCloudEvent, nullptr);
 }
 
+void RemoveCloudEventWatch() { SDL_DelEventWatch(&HandleCloudEvent, nullptr); }
+
 }  // namespace vortan

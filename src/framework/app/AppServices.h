@@ -30,5 +30,7 @@ const char* CloudEventText(int32_t code);
 // event watch must.
 int HandleCloudEvent(void* userData, SDL_Event* event);
 void InstallCloudEventWatch();
+// Takes the watch away again (the application's tear-down).
+void RemoveCloudEventWatch();
 
 }  // namespace vortan

@@ -164,16 +164,30 @@ CKestra::CKestra(int argc, const char* const* argv) {
 }
 
 CKestra::~CKestra() {
-  // The screens' shared pointers must not outlive what they point at: a
-  // later game in the same process would keep its music going through them.
-  if (CWarp::s_pKestra == this) CWarp::s_pKestra = nullptr;
-  if (CWarp::s_pSoundMixer == m_pSoundMixer) CWarp::s_pSoundMixer = nullptr;
-  if (CWarp::s_pVideo == m_pVideo) CWarp::s_pVideo = nullptr;
+  // The screens' shared pointers and the crash handler's writer name objects
+  // about to go; a later framework object (tests build several in one
+  // process) sets them again, and nothing may reach the dead ones meanwhile.
+  // The screens' copies are cleared whatever they hold: the mixer or the
+  // video object may have been replaced since the screens took them.
+  CWarp::s_pKestra = nullptr;
+  CWarp::s_pSoundMixer = nullptr;
+  CWarp::s_pVideo = nullptr;
   vortan::DestroyVideoObject(*this);
   delete m_pSoundMixer;
+  m_pSoundMixer = nullptr;
   delete m_pStorePlatform;
+  m_pStorePlatform = nullptr;
   delete m_pSession;
-  if (g_pKestra == this) g_pKestra = nullptr;
+  m_pSession = nullptr;
+  if (g_pKestra == this) {
+    g_pKestra = nullptr;
+    SetCrashMiniDumpWriter(nullptr);
+    // The loop's rate and the virtual screen's size are the running
+    // object's; the next one starts from their initial values.
+    g_nMaxFrameRate = 30;
+    g_nVirtualWidth = 640;
+    g_nVirtualHeight = 480;
+  }
 }
 
 void CKestra::InitInputState() {

@@ -59,6 +59,10 @@ AppProcessValues& GetAppProcessValues() {
 namespace {
 
 const char* const kProgram = "Program Options";
+
+// The resource manager reaches the options, the Lua state, the script API,
+// the menus and the store platform's workshop through these services.
+vortan::AppResourceServices g_resourceServices;
 const char* const kQuitMenu = "QuitMenu";
 
 // A volume above 100 or below 0 is taken as full volume.
@@ -114,9 +118,19 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
 }
 
 CVortanKestra::~CVortanKestra() {
+  // Everything the constructor and ApplicationStartup installed in the
+  // process goes back to its start value, so that a later application object
+  // (tests build several in one process) finds no trace of this one.
   vortan::SetScreenBaseLinks({});
+  vortan::SetFrameBackground(nullptr);
+  vortan::RemoveCloudEventWatch();
+  if (&vortan::GetResourceServices() == &g_resourceServices) vortan::SetResourceServices(nullptr);
   if (vortan::ApplicationTalkTable() == &m_talkTable) vortan::SetApplicationTalkTable(nullptr);
   if (vortan::GetScriptCache() == &m_scriptCache) vortan::SetScriptCache(nullptr);
+  if (g_pVortanKestra == this) {
+    vortan::GetAppProcessValues() = vortan::AppProcessValues();
+    g_resolutionText = CString();
+  }
   delete m_pGame;
   delete m_pMovies;
   delete m_pChapter;
@@ -141,6 +155,9 @@ CVortanKestra::~CVortanKestra() {
   delete m_pProjector;
   delete m_pBlankEngine;
   delete m_pCursor;
+  // The resource manager that ApplicationStartup brought up goes with the
+  // objects that read it; one a test mounted by itself stays the test's.
+  if (m_bResourcesStarted) dimmShutdownResources();
   if (g_pVortanKestra == this) g_pVortanKestra = nullptr;
 }
 
@@ -639,11 +656,9 @@ void DrawFrontEndBackground(CKestra& kestra) {
 void CVortanKestra::ApplicationStartup() {
   vortan::CreateVideoObject(*this);
   LoadFontOptions();
-  // The resource manager reaches the options, the Lua state, the script API,
-  // the menus and the store platform's workshop through these services.
-  static vortan::AppResourceServices services;
-  vortan::SetResourceServices(&services);
+  vortan::SetResourceServices(&g_resourceServices);
   dimmInitialize();
+  m_bResourcesStarted = true;
   vortan::InstallCloudEventWatch();
 
   m_pCursor = Create<CGameCursor>();

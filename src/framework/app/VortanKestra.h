@@ -225,6 +225,9 @@ class CVortanKestra : public CKestra {
   int32_t m_bFirstFrameOutline = 0;
   int32_t m_bAlternateSRCurve = 0;
   int32_t m_nSRCurveRadius = 768;  // 0..2048
+  // Whether ApplicationStartup brought the resource manager up, so that the
+  // destructor drops it again.
+  bool m_bResourcesStarted = false;
 };
 
 namespace vortan {

@@ -86,14 +86,17 @@ const CDLCContent* FindDLCContent(const CString& name) {
 
 namespace vortan {
 
+namespace {
+CatalogueView g_view;
+}  // namespace
+
 void ClearDLCCatalogue() {
   Entries().clear();
   Contents().clear();
+  // The first add-on entered installs the view again.
+  if (&GetAddOnCatalogue() == &g_view) SetAddOnCatalogue(nullptr);
 }
 
-void InstallDLCCatalogue() {
-  static CatalogueView view;
-  SetAddOnCatalogue(&view);
-}
+void InstallDLCCatalogue() { SetAddOnCatalogue(&g_view); }
 
 }  // namespace vortan

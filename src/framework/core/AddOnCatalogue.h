@@ -39,7 +39,8 @@ const CDLCContent* FindDLCContent(const CString& name);
 
 namespace vortan {
 
-// Empties both arrays, for tests and the process context's tear-down.
+// Empties both arrays and takes the catalogue off the resource manager's
+// seam, for tests and the process context's tear-down.
 void ClearDLCCatalogue();
 // Installs the catalogue as the one the resource manager asks (through
 // AddOnCatalogueSeam.h) for the add-on that owns a missing archive.

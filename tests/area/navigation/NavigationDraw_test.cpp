@@ -34,6 +34,7 @@ class NavigationDraw : public ::testing::Test {
     ResetProcessContext();
     LuaStartup();
   }
+  static void TearDownTestSuite() { ResetProcessContext(); }
   void SetUp() override {
     g_nVirtualWidth = 1024;
     g_nVirtualHeight = 768;

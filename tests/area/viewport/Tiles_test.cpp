@@ -31,6 +31,7 @@ class ViewportTiles : public ::testing::Test {
     ResetProcessContext();
     LuaStartup();
   }
+  static void TearDownTestSuite() { ResetProcessContext(); }
   void SetUp() override {
     dimmResetResourceTable();
     SetFallbackScreenColors(ScreenColors());

@@ -27,6 +27,7 @@ class ViewportSeams : public ::testing::Test {
     ResetProcessContext();
     LuaStartup();
   }
+  static void TearDownTestSuite() { ResetProcessContext(); }
   void SetUp() override {
     dimmResetResourceTable();
     CMeridian::SetScreenSize(1024, 768, 768);

@@ -51,6 +51,7 @@ class ViewportGeometry : public ::testing::Test {
     ResetProcessContext();
     LuaStartup();
   }
+  static void TearDownTestSuite() { ResetProcessContext(); }
   void SetUp() override {
     dimmResetResourceTable();
     SetMenuEngine(&menus);
@@ -319,6 +320,9 @@ TEST_F(ViewportGeometry, MessageScreenShowsUntilItsEndTick) {
   m.m_nMessageText = -1;
   EXPECT_EQ(m.RenderMessageScreen(nullptr), 0);
   EXPECT_EQ(CMeridian::MessageScreenShown(), 0);
+  // The suite's tests share the state: the text's global goes again.
+  lua_pushnil(LuaState());
+  lua_setglobal(LuaState(), "messageScreenText");
 }
 
 TEST_F(ViewportGeometry, MarkersDrawOnlyWhileTargetingOverTheView) {

@@ -4,7 +4,15 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "ai/ScriptCache.h"
 #include "audio/SoundMixer.h"
+#include "framework/app/AppServices.h"
+#include "framework/app/Engine.h"
+#include "framework/app/EngineLinks.h"
+#include "framework/app/Startup.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/core/GlobalConstants.h"
+#include "framework/resources/KeyFile.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Paths.h"
 #include "framework/resources/ResourceManager.h"
@@ -84,6 +92,56 @@ TEST_F(AppStartupTest, ScreensAreCreatedAndRegisteredInTheirOrderAndTheSoundTabl
     EXPECT_EQ(mixer->m_channelMode[n], (n == 0 || (n >= 6 && n <= 12)) ? 3 : 0) << n;
     // Rows the table lacks take its default value.
     EXPECT_EQ(mixer->m_channelVolume[n], n == 0 ? 90 : n == 1 ? 70 : 50) << n;
+  }
+}
+
+// The application built, torn down and built again in one process: after
+// each teardown no process-wide pointer leads to the dead objects (under
+// AddressSanitizer the game's music upkeep through the screens' mixer pointer
+// would read freed memory), the option values it spread are back at their
+// start values, and the second object runs on its own.
+TEST_F(AppStartupTest, AnApplicationBuiltAgainAfterItsTeardownFindsNothingOfTheFirst) {
+  WriteText(install / "override" / "SONGLIST.2DA", "2DA V1.0\n****\n      NAME     FILE\n0     Silence  ****\n");
+  SetOptionString("Program Options", "Strref On", "1");
+  SetOptionString("Program Options", "Path Search Nodes", "5000");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    {
+      CVortanKestra app(0, nullptr);
+      // What the game's loading does to keep the music going, before any
+      // screen of this object exists.
+      if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+      EXPECT_EQ(CWarp::s_pSoundMixer, nullptr);
+      app.ApplicationStartup();
+      app.LoadOptions();
+      ASSERT_NE(app.m_pGame, nullptr);
+      EXPECT_EQ(CWarp::s_pKestra, &app);
+      EXPECT_EQ(CWarp::s_pSoundMixer, app.m_pSoundMixer);
+      EXPECT_EQ(CWarp::s_pVideo, app.m_pVideo);
+      EXPECT_EQ(GetScreenBaseLinks().game, app.m_pGame);
+      EXPECT_EQ(GetAppProcessValues().strrefOn, 1);
+      EXPECT_EQ(GetAppProcessValues().pathSearchNodes, 5000);
+      EXPECT_NE(dynamic_cast<AppResourceServices*>(&GetResourceServices()), nullptr);
+      CWarp::s_pSoundMixer->UpdateMusic();
+      g_nMaxFrameRate = 60;
+      g_nVirtualWidth = 1024;
+    }
+    EXPECT_EQ(g_pKestra, nullptr);
+    EXPECT_EQ(g_pVortanKestra, nullptr);
+    EXPECT_EQ(CWarp::s_pKestra, nullptr);
+    EXPECT_EQ(CWarp::s_pSoundMixer, nullptr);
+    EXPECT_EQ(CWarp::s_pVideo, nullptr);
+    EXPECT_EQ(ApplicationTalkTable(), nullptr);
+    EXPECT_EQ(GetScriptCache(), nullptr);
+    EXPECT_EQ(GetScreenBaseLinks().game, nullptr);
+    EXPECT_EQ(GetScreenBaseLinks().world, nullptr);
+    EXPECT_EQ(dynamic_cast<AppResourceServices*>(&GetResourceServices()), nullptr);
+    EXPECT_EQ(dimmGetResourceCount(), 0);
+    EXPECT_EQ(GetAppProcessValues().strrefOn, 0);
+    EXPECT_EQ(GetAppProcessValues().pathSearchNodes, 32000);
+    EXPECT_EQ(g_nMaxFrameRate, 30);
+    EXPECT_EQ(g_nVirtualWidth, 640);
+    EXPECT_EQ(g_nVirtualHeight, 480);
   }
 }
 

@@ -124,6 +124,8 @@ class ScreenTest : public ImageTest {
     vortan::drawapi::SetScreenSize(kW, kH, false);
     ready_ = true;
   }
+  // The suite's Lua state goes with the suite; the window stays for the next.
+  static void TearDownTestSuite() { ResetProcessContext(); }
 
   void SetUp() override {
     ImageTest::SetUp();
