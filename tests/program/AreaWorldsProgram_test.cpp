@@ -16,8 +16,8 @@ namespace {
 
 // A new game at 9000 ticks (hour 2) with its clock running: the start
 // area's spawn point (tests/fixtures/vgen/installareas.py) lies out of the
-// party's sight but near it; its "Meadow" sound plays from 8:00 to 15:59
-// (vgen/startvisuals.py). The clock is moved on to 8:30 at frame 80 and to
+// party's sight but near it; it and the "Meadow" sound (vgen/startvisuals.py)
+// work from 8:00 to 15:59. The clock is moved on to 8:30 at frame 80 and to
 // 16:30 at frame 140.
 constexpr char kScript[] = R"(
 local ticks = 0
@@ -31,7 +31,7 @@ function tick_cucumber()
   end
   TestHook_UpdateWorldTimer()
   TestHook_RunVisibleArea()
-  if ticks == 70 then TestHook_LogAreaCreatures() end
+  if ticks == 70 or ticks == 130 then TestHook_LogAreaCreatures() end
   if ticks == 80 then
     print("worlds: morning")
     TestHook_AdvanceWorldTime(27000)
@@ -91,10 +91,14 @@ class AreaWorldsProgram : public ::testing::Test {
 TempDir* AreaWorldsProgram::s_work = nullptr;
 std::string* AreaWorldsProgram::s_log = nullptr;
 
-TEST_F(AreaWorldsProgram, TheSpawnPointMakesItsCreatureInTheArea) {
-  EXPECT_NE(At("Spawn point SpawnA: 1 creatures made at (16, 16)"), std::string::npos) << *s_log;
-  const std::string creatures = Line("Area creatures:");
-  EXPECT_NE(creatures.find(" VNSPAWN("), std::string::npos) << *s_log;
+TEST_F(AreaWorldsProgram, TheSpawnPointMakesItsCreatureInTheAreaInItsHours) {
+  const size_t morning = At("LPRINT: worlds: morning");
+  ASSERT_NE(morning, std::string::npos) << *s_log;
+  const size_t spawn = At("Spawn point SpawnA: 1 creatures made at (16, 16)");
+  ASSERT_NE(spawn, std::string::npos) << *s_log;
+  EXPECT_GT(spawn, morning) << "not in the night hours";
+  EXPECT_EQ(Line("Area creatures:").find(" VNSPAWN("), std::string::npos) << *s_log;
+  EXPECT_NE(Line("Area creatures:", morning).find(" VNSPAWN("), std::string::npos) << *s_log;
   // Once only (flag 0x2): one spawn, one creature.
   EXPECT_EQ(s_log->find("Spawn point SpawnA:", At("Spawn point SpawnA:") + 1), std::string::npos) << *s_log;
 }
