@@ -54,9 +54,13 @@ int LogPartyRoster(lua_State*) {
   for (int i = 0; i < game->m_nPartySize && i < CMerGame::kPartySlots; ++i) {
     const CGameSprite* c = vortan::ResolveCreature(game->m_portraitOrder[i]);
     if (c == nullptr) continue;
-    text += std::string(text.empty() ? "" : "; ") + (c->m_sName.IsEmpty() ? "-" : c->m_sName.GetString()) +
-            " voice " + std::to_string(c->m_voiceSound.GetChannel()) + " loop " +
-            std::to_string(c->m_loopSound.GetChannel());
+    // Appended piece by piece: GCC 12 misreads chains of operator+ here.
+    if (!text.empty()) text += "; ";
+    text += c->m_sName.IsEmpty() ? "-" : c->m_sName.GetString();
+    text += " voice ";
+    text += std::to_string(c->m_voiceSound.GetChannel());
+    text += " loop ";
+    text += std::to_string(c->m_loopSound.GetChannel());
   }
   vortan::LogInfo("Party roster: %s", text.c_str());
   return 0;
@@ -72,8 +76,13 @@ int LogAreaCreatures(lua_State*) {
     for (POSITION p = layer.GetHeadPosition(); p != nullptr;) {
       const CGameSprite* c = vortan::ResolveCreature(layer.GetNext(p));
       if (c == nullptr || c->m_pArea != area) continue;
-      text += " " + std::string(c->m_resRef.ToString().GetString()) + "(" + std::to_string(c->m_pos.x) + "," +
-              std::to_string(c->m_pos.y) + ")";
+      text += ' ';
+      text += c->m_resRef.ToString().GetString();
+      text += '(';
+      text += std::to_string(c->m_pos.x);
+      text += ',';
+      text += std::to_string(c->m_pos.y);
+      text += ')';
     }
   vortan::LogInfo("Area creatures:%s", text.c_str());
   return 0;

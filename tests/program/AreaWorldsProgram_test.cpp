@@ -91,16 +91,22 @@ class AreaWorldsProgram : public ::testing::Test {
 TempDir* AreaWorldsProgram::s_work = nullptr;
 std::string* AreaWorldsProgram::s_log = nullptr;
 
+// The spawn runs once (flag 0x2) in the day hours only. Its first
+// formation place is drawn at random: inside the wall the party does not see
+// it and the creature stands in the area; where the party's sight reaches
+// past the wall the rule deletes it before it appears, and the spawn says so.
 TEST_F(AreaWorldsProgram, TheSpawnPointMakesItsCreatureInTheAreaInItsHours) {
   const size_t morning = At("LPRINT: worlds: morning");
   ASSERT_NE(morning, std::string::npos) << *s_log;
-  const size_t spawn = At("Spawn point SpawnA: 1 creatures made at (16, 16)");
+  const size_t spawn = At("Spawn point SpawnA: ");
   ASSERT_NE(spawn, std::string::npos) << *s_log;
   EXPECT_GT(spawn, morning) << "not in the night hours";
   EXPECT_EQ(Line("Area creatures:").find(" VNSPAWN("), std::string::npos) << *s_log;
-  EXPECT_NE(Line("Area creatures:", morning).find(" VNSPAWN("), std::string::npos) << *s_log;
-  // Once only (flag 0x2): one spawn, one creature.
-  EXPECT_EQ(s_log->find("Spawn point SpawnA:", At("Spawn point SpawnA:") + 1), std::string::npos) << *s_log;
+  const bool seen = At("Spawn point SpawnA: a creature's place (") != std::string::npos;
+  EXPECT_NE(At(seen ? "SpawnA: 0 creatures made at (16, 16)" : "SpawnA: 1 creatures made at (16, 16)"), std::string::npos)
+      << *s_log;
+  EXPECT_EQ(Line("Area creatures:", morning).find(" VNSPAWN(") != std::string::npos, !seen) << *s_log;
+  EXPECT_EQ(s_log->find("creatures made", At("creatures made") + 1), std::string::npos) << "one spawn only";
 }
 
 TEST_F(AreaWorldsProgram, TheDaySoundPlaysInItsHoursAndStopsAfterThem) {

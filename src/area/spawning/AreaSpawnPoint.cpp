@@ -264,7 +264,10 @@ bool CAreaSpawnPoint::PlaceCreature(ISpawnedCreature* creature, const CPoint& ta
   CPoint cell{m_record.x / 16 + off.x / 1000, m_record.y / 12 + off.y / 1000};
   cell = w.FindNearestOpenPoint(m_pArea, cell, PlacementTerrainTable(), creature);
   CPoint at{16 * cell.x + 8, 12 * cell.y + 6};
-  if (testSeen && w.IsPointSeen(m_pArea, at)) return false;
+  if (testSeen && w.IsPointSeen(m_pArea, at)) {
+    vortan::LogInfo("Spawn point %s: a creature's place (%d, %d) is seen", m_record.name.c_str(), int(at.x), int(at.y));
+    return false;
+  }
   uint8_t kind = creature->IsDeadAndCanLie() ? 1 : creature->GetListKind();
   creature->AddToArea(m_pArea, at, 0, kind);
   creature->SetFacing(creature->GetDirectionTo(target));
