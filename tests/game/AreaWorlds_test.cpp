@@ -109,6 +109,7 @@ TEST(GameAreaWorlds, ExploredCellsAndTheViewsRectangleOfTheArea) {
   w.b.SeeAll(0);
   v.SetCell(2 * v.m_nWidth + 3, CAreaVisionMap::kExplored);
   v.SetCell(v.m_nWidth - 1, CAreaVisionMap::kExplored);
+  v.SetCell(v.m_nWidth, CAreaVisionMap::kExplored);  // (0, 1)
   IAmbientWorld& a = GetAmbientWorld();
   EXPECT_TRUE(a.IsExplored(area, 3, 2));
   EXPECT_FALSE(a.IsExplored(area, 2, 2));
