@@ -36,6 +36,9 @@ class IAreaViewport {
   // A zoom factor asked for from outside the viewport (the options page's
   // zoom lock); the viewport holds it to its own limits.
   virtual void SetZoom(float zoom) { (void)zoom; }
+  // Zooming off (the view shows factor 1.0 and keeps the chosen factor) or
+  // on again (the kept factor returns): cutscenes switch it.
+  virtual void EnableZoom(bool on) { (void)on; }
 };
 
 class CRecordingViewport : public IAreaViewport {
@@ -64,9 +67,11 @@ class CRecordingViewport : public IAreaViewport {
   CRect GetViewportRect() const override { return m_rect; }
   float GetZoom() const override { return m_fZoom; }
   void SetZoom(float zoom) override { m_fZoom = zoom; }
+  void EnableZoom(bool on) override { m_bZoomEnabled = on; }
 
   CPoint m_view{0, 0};
   float m_fZoom = 1.0f;
+  bool m_bZoomEnabled = true;
   CRect m_rect{0, 0, 640, 480};
   uint8_t m_nScrollState = kScrollIdle;
   uint32_t m_nScrollSteps = 0;

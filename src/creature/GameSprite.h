@@ -417,6 +417,8 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_fileIdentity[16] = {};
   uint8_t m_scriptName[32] = {};
   CString m_dialogResRef;
+  // The dialog another party member opens with this one (set on joining).
+  CString m_interactionDialogResRef;
   int16_t m_nDirection = 0;
   std::vector<CCreatureFileKnownSpell> m_knownSpellsPriest[7];
   std::vector<CCreatureFileKnownSpell> m_knownSpellsWizard[9];

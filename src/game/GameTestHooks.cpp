@@ -20,7 +20,10 @@
 #include "creature/CreatureTestHooks.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
+#include "area/GameArea.h"
+#include "creature/GameSprite.h"
 #include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
 #include "game/WorldMap.h"
 
 namespace {
@@ -32,6 +35,57 @@ int StartWorldTimer(lua_State*) {
 
 int UpdateWorldTimer(lua_State*) {
   if (CMerGame* game = vortan::GetGame()) game->m_worldTimer.UpdateTime(false);
+  return 0;
+}
+
+// Moves the game clock on by whole ticks, as resting and travel do.
+int AdvanceWorldTime(lua_State* L) {
+  const lua_Integer ticks = luaL_checkinteger(L, 1);
+  if (CMerGame* game = vortan::GetGame(); game != nullptr && ticks > 0)
+    game->m_worldTimer.AdvanceTime(uint32_t(ticks));
+  return 0;
+}
+
+// "Party roster: NAME voice CH loop CH; ..." over the portrait order: the
+// name and sound channels that joining gave each member.
+int LogPartyRoster(lua_State*) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return 0;
+  std::string text;
+  for (int i = 0; i < game->m_nPartySize && i < CMerGame::kPartySlots; ++i) {
+    const CGameSprite* c = vortan::ResolveCreature(game->m_portraitOrder[i]);
+    if (c == nullptr) continue;
+    // Appended piece by piece: GCC 12 misreads chains of operator+ here.
+    if (!text.empty()) text += "; ";
+    text += c->m_sName.IsEmpty() ? "-" : c->m_sName.GetString();
+    text += " voice ";
+    text += std::to_string(c->m_voiceSound.GetChannel());
+    text += " loop ";
+    text += std::to_string(c->m_loopSound.GetChannel());
+  }
+  vortan::LogInfo("Party roster: %s", text.c_str());
+  return 0;
+}
+
+// "Area creatures: RESREF(x,y) ..." over the visible area's object layers.
+int LogAreaCreatures(lua_State*) {
+  CMerGame* game = vortan::GetGame();
+  CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
+  if (area == nullptr) return 0;
+  std::string text;
+  for (CObjectIdList& layer : area->m_layers)
+    for (POSITION p = layer.GetHeadPosition(); p != nullptr;) {
+      const CGameSprite* c = vortan::ResolveCreature(layer.GetNext(p));
+      if (c == nullptr || c->m_pArea != area) continue;
+      text += ' ';
+      text += c->m_resRef.ToString().GetString();
+      text += '(';
+      text += std::to_string(c->m_pos.x);
+      text += ',';
+      text += std::to_string(c->m_pos.y);
+      text += ')';
+    }
+  vortan::LogInfo("Area creatures:%s", text.c_str());
   return 0;
 }
 
@@ -86,6 +140,9 @@ void RegisterGameTestHooks(lua_State* L) {
   lua_register(L, "TestHook_StartWorldTimer", StartWorldTimer);
   lua_register(L, "TestHook_UpdateWorldTimer", UpdateWorldTimer);
   lua_register(L, "TestHook_LogWorldTime", LogWorldTime);
+  lua_register(L, "TestHook_AdvanceWorldTime", AdvanceWorldTime);
+  lua_register(L, "TestHook_LogPartyRoster", LogPartyRoster);
+  lua_register(L, "TestHook_LogAreaCreatures", LogAreaCreatures);
   lua_register(L, "TestHook_LogSaveSlots", LogSaveSlots);
   lua_register(L, "TestHook_ReadWorldMap", ReadWorldMap);
   RegisterAreaTestHooks(L);

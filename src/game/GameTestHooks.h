@@ -10,6 +10,10 @@ namespace vortan {
 //   TestHook_StartWorldTimer()      starts the game's clock
 //   TestHook_UpdateWorldTimer()     the world update's clock step (one call a frame)
 //   TestHook_LogWorldTime(strref)   logs the game time and that format's date text
+//   TestHook_AdvanceWorldTime(ticks) moves the game clock on (CTimerWorld::AdvanceTime)
+//   TestHook_LogPartyRoster()       logs each member's name and voice and loop channels
+//                                   ("Party roster: ...")
+//   TestHook_LogAreaCreatures()     logs the visible area's creatures ("Area creatures: ...")
 //   TestHook_LogSaveSlots()         logs each save of the save root with its slot description
 //   TestHook_ReadWorldMap(name)     reads that world map into the game, logs map 0's areas and
 //                                   the route from its first area to its last; -> area count

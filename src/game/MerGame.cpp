@@ -19,6 +19,7 @@
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Random.h"
+#include "game/AreaWorlds.h"
 #include "game/GameMenuInputHost.h"
 #include "game/WorldAreaMouse.h"
 #include "game/GameServices.h"
@@ -88,11 +89,16 @@ CMerGame::CMerGame() {
   m_pPreviousScriptWorld = vortan::SetScriptWorld(&m_scriptWorld);
   // The body colour choice lists, sorted by hue once for the whole run.
   vortan::SortColorTablesByHue();
+  // Every area the game loads asks the game for its ambient sounds, static
+  // animations and spawns; party members answer the roster as creatures.
+  vortan::InstallGameWorlds(this);
 }
 
 CMerGame::~CMerGame() {
   // Nothing is searched while the game object goes.
   m_pathQueues.noSearch = true;
+  // The areas torn down below meet the stand-ins, not a world that is going.
+  vortan::UninstallGameWorlds(this);
   if (m_bGameLoaded) {
     const vortan::GameServices s = vortan::CurrentGameServices();
     // The other players hear that this machine leaves before its world goes.

@@ -34,7 +34,10 @@ void CMerGame::SetInteractionMode(int32_t mode) {
       if (world != nullptr) world->HideInterface();
     }
     m_bCursorVisible = 0;
-    if (zoom && area != nullptr) m_bZoomEnabled = 0;
+    if (zoom && area != nullptr) {
+      area->m_pViewport->EnableZoom(false);
+      m_bZoomEnabled = 0;
+    }
   };
   auto show = [&](bool zoom) {
     if (m_nHideInterfaceRequests > 0) {
@@ -46,7 +49,10 @@ void CMerGame::SetInteractionMode(int32_t mode) {
       m_bCursorVisible = 1;
       if (CGameCursor* c = Cursor()) c->SetCursor(0, true, -1);
     }
-    if (zoom && area != nullptr) m_bZoomEnabled = 1;
+    if (zoom && area != nullptr) {
+      area->m_pViewport->EnableZoom(true);
+      m_bZoomEnabled = 1;
+    }
   };
   if (mode == kModeCutscene) hide(true);
   if (old == kModeCutscene && mode != kModeCutscene) show(true);

@@ -145,7 +145,7 @@ TEST_F(AreaSetUpTest, InstalledAreaMakesEverySectionsObjects) {
   EXPECT_EQ(area->m_setUp.skipped[CAreaSetUpState::kActors], 1u);
   EXPECT_EQ(Objects<CGameSprite>(CAreaObject::kTypeCreature).size(), 2u);
   EXPECT_TRUE(log.Has("Area AR0100 set up: 2 actors (1 skipped), 1 doors, 2 regions, 1 tiled objects, 1 spawn points, "
-                      "1 ambient sounds, 1 animations, 2 containers, 2 variables, 2 entrances, 1 map notes"));
+                      "2 ambient sounds, 1 animations, 2 containers, 2 variables, 2 entrances, 1 map notes"));
   // Header member, songs (the day ambient volume limited to 100), rest.
   EXPECT_EQ(std::memcmp(area->m_header, image.data() + 8, 76), 0);
   uint32_t volume = 0;

@@ -36,7 +36,7 @@ TEST(AreaLoadProgram, TheStartAreaIsSetUpFromItsAreaFile) {
   unsigned made = 0, skipped = 0;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "Area AR0100 set up: %u actors (%u skipped)", &made, &skipped), 2);
   EXPECT_EQ(made + skipped, 3u);
-  EXPECT_NE(log.find("skipped), 1 doors, 2 regions, 1 tiled objects, 1 spawn points, 1 ambient sounds, 1 animations, "
+  EXPECT_NE(log.find("skipped), 1 doors, 2 regions, 1 tiled objects, 1 spawn points, 2 ambient sounds, 1 animations, "
                      "2 containers, 2 variables, 2 entrances, 1 map notes", at),
             std::string::npos)
       << log;

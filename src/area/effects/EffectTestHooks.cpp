@@ -14,9 +14,11 @@
 #include "area/effects/VEFComposite.h"
 #include "area/objects/AmbientWorld.h"
 #include "creature/AnimationVisuals.h"
+#include "creature/GameSprite.h"
 #include "framework/app/detail/KestraVideo.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
+#include "game/AreaWorlds.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace vortan {
@@ -165,22 +167,28 @@ int ReleaseEffectScene(lua_State*) {
   return 0;
 }
 
-// The visible game area's own objects with nothing else standing in: static
-// animations and effect cells draw straight into the frame at the view's
-// position, the game time is the world timer's, and every ambient sound
-// start is logged.
+// The visible game area's own objects drawn straight into the frame at the
+// view's position (static animations and effect cells); what the game
+// answers (time, options, combat, light, explored cells, area variables and
+// the sounds' log lines) comes from the game's own ambient world.
 class CVisibleAreaWorld : public CRecordingAmbientWorld {
  public:
-  uint32_t GetGameTime() const override {
-    CMerGame* game = GetGame();
-    return game != nullptr ? game->GetWorldTimer().m_gameTime : 0;
+  uint32_t GetGameTime() const override { return Game().GetGameTime(); }
+  bool GetOption(AmbientOption option) const override { return Game().GetOption(option); }
+  bool IsVeryLowPerformance() const override { return Game().IsVeryLowPerformance(); }
+  bool IsPaused() const override { return Game().IsPaused(); }
+  bool IsTimeStopActive() const override { return Game().IsTimeStopActive(); }
+  int32_t GetTimeStopActor() const override { return Game().GetTimeStopActor(); }
+  int32_t GetCombatCount(CGameArea* area) const override { return Game().GetCombatCount(area); }
+  bool IsExplored(CGameArea* area, int32_t x, int32_t y) const override { return Game().IsExplored(area, x, y); }
+  uint32_t GetAreaLight(CGameArea* area, const CPoint& p) const override { return Game().GetAreaLight(area, p); }
+  void SetAreaVariable(CGameArea* area, const std::string& name, int32_t value) override {
+    Game().SetAreaVariable(area, name, value);
   }
   CRect GetVisibleRect(CGameArea*) const override { return m_visible; }
   IAnimationViewport* GetViewport(CGameArea* area) override { return area == m_area ? m_cells.get() : nullptr; }
-  void NoteSound(const AmbientPlay& play) override {
-    LogInfo("Area sound %s: channel %d, %s, volume %d\n", play.resource.c_str(), play.channel,
-            play.looping ? "looping" : "once", play.volume);
-  }
+  void NoteSound(const AmbientPlay& play) override { Game().NoteSound(play); }
+  void NoteSoundStopped(int32_t id, const std::string& resource) override { Game().NoteSoundStopped(id, resource); }
   const CGameArea* Area() const { return m_area; }
   void Follow(CGameArea* area) {
     int32_t vx = 0, vy = 0;
@@ -195,11 +203,28 @@ class CVisibleAreaWorld : public CRecordingAmbientWorld {
   }
 
  private:
+  // Without a game's world the recording answers stand.
+  IAmbientWorld& Game() const {
+    IAmbientWorld* game = GameAmbientWorld();
+    return game != nullptr ? *game : m_standIn;
+  }
+  mutable CRecordingAmbientWorld m_standIn;
   CGameArea* m_area = nullptr;
   CRect m_visible;
   std::unique_ptr<CDirectAnimationViewport> m_cells;
   std::unique_ptr<CDirectEffectViewport> m_effects;
 };
+
+// A party member stands in the area: its own sight decides what is seen.
+bool PartyStandsIn(const CGameArea* area) {
+  const CMerGame* game = GetGame();
+  if (game == nullptr) return false;
+  for (int i = 0; i < game->m_nPartySize && i < CMerGame::kPartySlots; ++i) {
+    const CGameSprite* c = ResolveCreature(game->m_portraitOrder[i]);
+    if (c != nullptr && c->m_pArea == area) return true;
+  }
+  return false;
+}
 
 int RunVisibleArea(lua_State* L) {
   static CVisibleAreaWorld* world = nullptr;
@@ -213,8 +238,8 @@ int RunVisibleArea(lua_State* L) {
     world = new CVisibleAreaWorld;  // lives as long as the process's worlds are read
     SetAmbientWorld(world);
   }
-  if (area != world->Area()) {
-    // No party looks at the area yet: the whole of it counts as seen.
+  if (area != world->Area() && !PartyStandsIn(area)) {
+    // No party looks at the area: the whole of it counts as seen.
     CAreaVisionMap& vision = area->m_visionMap;
     for (int32_t i = 0; i < vision.m_nWidth * vision.m_nHeight; ++i) vision.SetCell(i, CAreaVisionMap::kExplored | 1);
   }

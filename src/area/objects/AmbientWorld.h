@@ -71,6 +71,8 @@ class IAmbientWorld {
   // Every sound start, for the demo and the tests (the sound itself plays
   // through the mixer as well).
   virtual void NoteSound(const AmbientPlay& play) = 0;
+  // A looping sound that stopped (its schedule ended or it was switched off).
+  virtual void NoteSoundStopped(int32_t objectId, const std::string& resource) { (void)objectId, (void)resource; }
   virtual void NotePicture(const AmbientPicture& picture) = 0;
 };
 
@@ -92,6 +94,7 @@ class CRecordingAmbientWorld : public IAmbientWorld {
   IAnimationViewport* GetViewport(CGameArea*) override { return viewport; }
   void SetAreaVariable(CGameArea* area, const std::string& name, int32_t value) override;
   void NoteSound(const AmbientPlay& play) override { sounds.push_back(play); }
+  void NoteSoundStopped(int32_t objectId, const std::string&) override { stopped.push_back(objectId); }
   void NotePicture(const AmbientPicture& picture) override { pictures.push_back(picture); }
 
   uint32_t gameTime = 0;
@@ -106,6 +109,7 @@ class CRecordingAmbientWorld : public IAmbientWorld {
   IAnimationViewport* viewport = nullptr;
   std::vector<std::pair<std::string, int32_t>> variables;
   std::vector<AmbientPlay> sounds;
+  std::vector<int32_t> stopped;  // object IDs of the looping sounds that stopped
   std::vector<AmbientPicture> pictures;
 };
 

@@ -107,6 +107,7 @@ void CAreaAmbientSound::SetActive(bool on) {
   if (m_playing) {
     m_loopSound.Stop();
     m_playing = false;
+    GetAmbientWorld().NoteSoundStopped(m_id, m_record.sounds[0]);
   }
   m_record.flags &= ~AmbientSoundRecord::kFlagEnabled;
 }
@@ -145,6 +146,7 @@ void CAreaAmbientSound::Step(bool timeRunning, uint32_t frameCounter) {
       if (m_playing) {
         m_loopSound.Stop();
         m_playing = false;
+        w.NoteSoundStopped(m_id, m_record.sounds[0]);
       }
       return;
     }

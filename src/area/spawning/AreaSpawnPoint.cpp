@@ -7,6 +7,7 @@
 #include "area/spawning/SpawnWorld.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/C2DATable.h"
+#include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "game/ObjectRegistrySeam.h"
 
@@ -263,7 +264,10 @@ bool CAreaSpawnPoint::PlaceCreature(ISpawnedCreature* creature, const CPoint& ta
   CPoint cell{m_record.x / 16 + off.x / 1000, m_record.y / 12 + off.y / 1000};
   cell = w.FindNearestOpenPoint(m_pArea, cell, PlacementTerrainTable(), creature);
   CPoint at{16 * cell.x + 8, 12 * cell.y + 6};
-  if (testSeen && w.IsPointSeen(m_pArea, at)) return false;
+  if (testSeen && w.IsPointSeen(m_pArea, at)) {
+    vortan::LogInfo("Spawn point %s: a creature's place (%d, %d) is seen", m_record.name.c_str(), int(at.x), int(at.y));
+    return false;
+  }
   uint8_t kind = creature->IsDeadAndCanLie() ? 1 : creature->GetListKind();
   creature->AddToArea(m_pArea, at, 0, kind);
   creature->SetFacing(creature->GetDirectionTo(target));
@@ -280,7 +284,7 @@ int32_t CAreaSpawnPoint::SpawnCreatures(const CPoint& target, int32_t partyLevel
 
   const int32_t n = GetMaximumCount();
   const int32_t limit = GetPowerLimit(partyLevelSum);
-  int32_t power = 0, spawned = 0;
+  int32_t power = 0, spawned = 0, made = 0;
   bool chosen = false, keepChoice = false;
   size_t entry = 0;
   std::vector<CPoint> formation;
@@ -323,6 +327,7 @@ int32_t CAreaSpawnPoint::SpawnCreatures(const CPoint& target, int32_t partyLevel
           c->Delete();
           continue;  // the same row at the next formation slot
         }
+        ++made;
         if (m_record.flags & kFlagGroupMembersCount) {
           power += c->GetExperienceValue();
           if (power >= limit) {
@@ -354,6 +359,7 @@ int32_t CAreaSpawnPoint::SpawnCreatures(const CPoint& target, int32_t partyLevel
       c->Delete();
       break;
     }
+    ++made;
     if (power == limit) break;
     ++spawned;
   }
@@ -363,6 +369,8 @@ int32_t CAreaSpawnPoint::SpawnCreatures(const CPoint& target, int32_t partyLevel
   m_record.countdown = (m_record.flags & kFlagUseRearmDelay)
                            ? int32_t(std::min<uint64_t>(15ull * GetRearmDelaySeconds(), INT32_MAX))
                            : kDefaultRearmTicks;
+  vortan::LogInfo("Spawn point %s: %d creatures made at (%d, %d)", m_record.name.c_str(), int(made), int(m_pos.x),
+                  int(m_pos.y));
   return spawned;
 }
 

@@ -50,6 +50,7 @@ class CAreaMeridian : public IAreaViewport {
   CRect GetViewportRect() const override;
   float GetZoom() const override;
   void SetZoom(float zoom) override;
+  void EnableZoom(bool on) override { m_meridian.EnableZoom(on); }
 
   CMeridian& Meridian() { return m_meridian; }
   // The viewport has a layout and a rectangle (InitViewport ran).

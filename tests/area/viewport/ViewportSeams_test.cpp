@@ -100,6 +100,43 @@ TEST_F(ViewportSeams, AnAreaOwnsItsViewportAndItsCallsReachIt) {
   EXPECT_EQ(plain.m_pViewport, &plain.m_ownViewport);
 }
 
+// The game's cutscene mode reaches the visible area's own viewport: zooming
+// is off for the cutscene (factor 1.0 shown) and the chosen factor returns
+// when it ends; the second cutscene mode leaves the zoom alone.
+TEST_F(ViewportSeams, ACutsceneSwitchesTheVisibleAreasZoomOffAndBack) {
+  ASSERT_NE(wed, nullptr);
+  CGameArea area(0);
+  CMeridian* m = AreaMeridian(&area);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->LoadTileSet(wed, 0, CMeridian::kDay), 1);
+  ASSERT_EQ(m->InitViewport(CRect(0, 0, 640, 480)), 1);
+  m->SetZoom(1.5f);
+  CMerGame game;
+  game.m_gameAreas[0] = &area;
+  game.SetVisibleAreaIndex(0);
+
+  game.StartCutsceneMode();
+  EXPECT_EQ(m->m_bZoomEnabled, 0);
+  EXPECT_FLOAT_EQ(m->m_fZoom, 1.0f);
+  m->ChangeZoomBy(0.25f);
+  EXPECT_FLOAT_EQ(m->m_fZoom, 1.0f) << "no zooming during the cutscene";
+  game.FinishDeathSequence();
+  EXPECT_EQ(m->m_bZoomEnabled, 1);
+  EXPECT_FLOAT_EQ(m->m_fZoom, 1.5f);
+
+  // 0x3016E hides the interface but keeps the zoom; leaving 0x1016E for it
+  // switches the zoom back on.
+  game.SetInteractionMode(CMerGame::kModeCutscene2);
+  EXPECT_EQ(m->m_bZoomEnabled, 1);
+  game.SetInteractionMode(CMerGame::kModeCutscene);
+  EXPECT_EQ(m->m_bZoomEnabled, 0);
+  game.SetInteractionMode(CMerGame::kModeCutscene2);
+  EXPECT_EQ(m->m_bZoomEnabled, 1);
+  EXPECT_FLOAT_EQ(m->m_fZoom, 1.5f);
+  game.SetInteractionMode(CMerGame::kModeNormal);
+  game.m_gameAreas[0] = nullptr;
+}
+
 TEST_F(ViewportSeams, TheMenusMoveTheVisibleAreasViewportThroughItsClamp) {
   ASSERT_NE(wed, nullptr);
   CMerGame game;
