@@ -330,7 +330,6 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
   b.bottom = std::min(b.bottom, 319);
 
   Heap().clear();
-  std::fill(m_table.begin(), m_table.end(), nullptr);
   const int32_t startCell = PackCell(start.x, start.y);
   Node* s = &g_pool[0];
   *s = Node{nullptr, nullptr, nullptr, nullptr, startCell, 0, Heuristic(startCell), 0};
@@ -342,13 +341,24 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
   const uint8_t* live = map->GetOccupancyGrid();
   auto abandoned = [&] { return request != nullptr && request->m_nState == CSearchRequest::kAbandoned; };
   auto overBudget = [&](int32_t n) { return n >= softBudget && (!queues.drainedA || n >= hardBudget); };
+  // The table is left empty for the next search: every entry set points at
+  // a pool node at most `count` in, whose cell is the entry's. Walking those
+  // few nodes costs far less than clearing the whole table of 102,400
+  // pointers, which a search of a few hundred nodes did each time. The pool
+  // is shared by every search object, so this is done before it returns.
+  auto forgetNodes = [&] {
+    const size_t last = std::min(static_cast<size_t>(count), g_pool.size() - 1);
+    for (size_t i = 0; i <= last; ++i) m_table[static_cast<size_t>(g_pool[i].cell)] = nullptr;
+  };
 
   while (!abandoned()) {
     if (Heap().empty() || overBudget(count)) break;
     Node* n = Pop();
     if (n->f == n->g) {
       m_nUsed = count;
-      return BuildPath(n) ? 1 : 0xFFFF;
+      const bool built = BuildPath(n);
+      forgetNodes();
+      return built ? 1 : 0xFFFF;
     }
     const CPoint c = UnpackCell(n->cell);
     const int32_t dy0 = c.y == b.top ? 0 : -1, dy1 = c.y == b.bottom ? 0 : 1;
@@ -394,7 +404,9 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
     n->open = 0;
   }
   m_nUsed = count;
-  return BuildPath(best) ? 0 : 0xFFFF;
+  const bool built = BuildPath(best);
+  forgetNodes();
+  return built ? 0 : 0xFFFF;
 }
 
 void CPathSearch::StraightenWindow(int32_t s0, int32_t s1, int32_t s2, uint8_t runCost, bool& ok) {
