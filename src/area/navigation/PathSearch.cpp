@@ -216,6 +216,42 @@ static int32_t SaturatedF(int32_t g, int32_t h) {
 namespace {
 std::vector<CPathSearch::Node> g_pool;
 int32_t g_instances = 0;
+
+// The cell costs one search has asked the map for. A cell is the neighbour
+// of up to eight expanded nodes, and its cost (the footprint's cells, the
+// occupants) cannot change while the search runs, so each is asked once;
+// an entry holds for the search whose stamp it carries.
+struct CostMemo {
+  std::vector<uint32_t> stamp;
+  std::vector<uint8_t> cost;
+  uint32_t now = 0;
+  void Begin() {
+    if (stamp.empty()) {
+      stamp.assign(static_cast<size_t>(CPathSearch::kTableSize), 0);
+      cost.assign(static_cast<size_t>(CPathSearch::kTableSize), 0);
+    }
+    if (++now == 0) {  // the stamps wrapped: no entry may pass for this search's
+      std::fill(stamp.begin(), stamp.end(), 0);
+      now = 1;
+    }
+  }
+  uint8_t Cost(const CAreaSearchMap& map, int32_t x, int32_t y, int32_t packed, bool passYielding) {
+    // A start outside the bounds can step to a cell past the table: asked as before.
+    if (packed < 0 || packed >= CPathSearch::kTableSize) return map.GetSearchCost(x, y, passYielding);
+    const size_t key = static_cast<size_t>(packed);
+    if (stamp[key] != now) {
+      cost[key] = map.GetSearchCost(x, y, passYielding);
+      stamp[key] = now;
+    }
+    return cost[key];
+  }
+  void Release() {
+    stamp = {};
+    cost = {};
+    now = 0;
+  }
+};
+CostMemo g_costs;
 }  // namespace
 
 size_t CPathSearch::PoolCapacity() { return g_pool.size(); }
@@ -235,6 +271,7 @@ CPathSearch::~CPathSearch() {
   if (--g_instances == 0) {
     g_pool.clear();
     g_pool.shrink_to_fit();
+    g_costs.Release();
   }
 }
 
@@ -330,6 +367,7 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
   b.bottom = std::min(b.bottom, 319);
 
   Heap().clear();
+  g_costs.Begin();
   const int32_t startCell = PackCell(start.x, start.y);
   Node* s = &g_pool[0];
   *s = Node{nullptr, nullptr, nullptr, nullptr, startCell, 0, Heuristic(startCell), 0};
@@ -368,7 +406,8 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
         if (dx == 0 && dy == 0) continue;
         const int32_t nx = c.x + dx, ny = c.y + dy;
         if (!map->Contains(nx, ny)) continue;
-        const int32_t cost = map->GetSearchCost(nx, ny, passYielding);
+        const int32_t packed = PackCell(nx, ny);
+        const int32_t cost = g_costs.Cost(*map, nx, ny, packed, passYielding);
         if (cost == 255) continue;
         int32_t step = 5 * cost;
         if (dx != 0 && dy != 0) {
@@ -380,7 +419,6 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
           if (solid(nx, c.y) || solid(c.x, ny)) step += 4 * cost;
         }
         const int32_t g2 = n->g + step;
-        const int32_t packed = PackCell(nx, ny);
         Node* m = m_table[packed];
         if (m != nullptr && m->g <= g2) continue;
         ++count;

@@ -215,8 +215,9 @@ TEST(PathSearch, FindsGoalAroundWallAndDiagonalBesideSolidCostsMore) {
 }
 
 // A search object keeps its node table from one search to the next (only
-// the entries it set are cleared): each search of a run, full or cut by its
-// budget, must find what a fresh object finds, node for node.
+// the entries it set are cleared), and the cell costs it asked for hold for
+// one search: each search of a run, full or cut by its budget, must find what
+// a fresh object finds, node for node, also after the map changed between two.
 TEST(PathSearch, ASearchAfterOthersFindsWhatAFreshSearchFinds) {
   Grid g(30, 30);
   for (int32_t y = 3; y < 27; ++y) g.map.SetTerrainValue(12, y, 0);
@@ -231,7 +232,12 @@ TEST(PathSearch, ASearchAfterOthersFindsWhatAFreshSearchFinds) {
       {{5, 25}, {20, 5}, 5000}, {{13, 2}, {13, 28}, 5000}, {{1, 14}, {28, 14}, 300},
   };
   CPathSearch kept;
-  for (int pass = 0; pass < 2; ++pass)
+  for (int pass = 0; pass < 2; ++pass) {
+    // The second pass: a wall across the lower half, and a wider footprint.
+    if (pass == 1) {
+      for (int32_t x = 0; x < 10; ++x) g.map.SetTerrainValue(x, 20, 0);
+      g.map.m_nWorkingPersonalSpace = 3;
+    }
     for (const Run& r : runs) {
       SCOPED_TRACE(::testing::Message() << r.from.x << "," << r.from.y << " -> " << r.to.x << "," << r.to.y);
       CPathSearch fresh;
@@ -246,6 +252,7 @@ TEST(PathSearch, ASearchAfterOthersFindsWhatAFreshSearchFinds) {
       delete[] a;
       delete[] b;
     }
+  }
 }
 
 TEST(PathSearch, StraighteningToTwoWaypointsAndShortWindowsStay) {
