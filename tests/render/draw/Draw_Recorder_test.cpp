@@ -514,6 +514,9 @@ TEST_F(RecorderTest, ColoredVerticesRecordWhatOneCallPerVertexRecords) {
     }
     bulk.ColoredVertices(run.data(), int32_t(run.size()));
     bulk.ColoredVertices(run.data(), 0);  // nothing: neither records nor colour change
+    // A plain vertex after the run takes the run's last colour.
+    one.Vertex(50, 50);
+    bulk.Vertex(50, 50);
     one.End();
     bulk.End();
     EXPECT_EQ(bulk.Color(), one.Color());
