@@ -216,6 +216,42 @@ static int32_t SaturatedF(int32_t g, int32_t h) {
 namespace {
 std::vector<CPathSearch::Node> g_pool;
 int32_t g_instances = 0;
+
+// The cell costs one search has asked the map for. A cell is the neighbour
+// of up to eight expanded nodes, and its cost (the footprint's cells, the
+// occupants) cannot change while the search runs, so each is asked once;
+// an entry holds for the search whose stamp it carries.
+struct CostMemo {
+  std::vector<uint32_t> stamp;
+  std::vector<uint8_t> cost;
+  uint32_t now = 0;
+  void Begin() {
+    if (stamp.empty()) {
+      stamp.assign(static_cast<size_t>(CPathSearch::kTableSize), 0);
+      cost.assign(static_cast<size_t>(CPathSearch::kTableSize), 0);
+    }
+    if (++now == 0) {  // the stamps wrapped: no entry may pass for this search's
+      std::fill(stamp.begin(), stamp.end(), 0);
+      now = 1;
+    }
+  }
+  uint8_t Cost(const CAreaSearchMap& map, int32_t x, int32_t y, int32_t packed, bool passYielding) {
+    // A start outside the bounds can step to a cell past the table: asked as before.
+    if (packed < 0 || packed >= CPathSearch::kTableSize) return map.GetSearchCost(x, y, passYielding);
+    const size_t key = static_cast<size_t>(packed);
+    if (stamp[key] != now) {
+      cost[key] = map.GetSearchCost(x, y, passYielding);
+      stamp[key] = now;
+    }
+    return cost[key];
+  }
+  void Release() {
+    stamp = {};
+    cost = {};
+    now = 0;
+  }
+};
+CostMemo g_costs;
 }  // namespace
 
 size_t CPathSearch::PoolCapacity() { return g_pool.size(); }
@@ -235,6 +271,7 @@ CPathSearch::~CPathSearch() {
   if (--g_instances == 0) {
     g_pool.clear();
     g_pool.shrink_to_fit();
+    g_costs.Release();
   }
 }
 
@@ -330,7 +367,7 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
   b.bottom = std::min(b.bottom, 319);
 
   Heap().clear();
-  std::fill(m_table.begin(), m_table.end(), nullptr);
+  g_costs.Begin();
   const int32_t startCell = PackCell(start.x, start.y);
   Node* s = &g_pool[0];
   *s = Node{nullptr, nullptr, nullptr, nullptr, startCell, 0, Heuristic(startCell), 0};
@@ -342,13 +379,24 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
   const uint8_t* live = map->GetOccupancyGrid();
   auto abandoned = [&] { return request != nullptr && request->m_nState == CSearchRequest::kAbandoned; };
   auto overBudget = [&](int32_t n) { return n >= softBudget && (!queues.drainedA || n >= hardBudget); };
+  // The table is left empty for the next search: every entry set points at
+  // a pool node at most `count` in, whose cell is the entry's. Walking those
+  // few nodes costs far less than clearing the whole table of 102,400
+  // pointers, which a search of a few hundred nodes did each time. The pool
+  // is shared by every search object, so this is done before it returns.
+  auto forgetNodes = [&] {
+    const size_t last = std::min(static_cast<size_t>(count), g_pool.size() - 1);
+    for (size_t i = 0; i <= last; ++i) m_table[static_cast<size_t>(g_pool[i].cell)] = nullptr;
+  };
 
   while (!abandoned()) {
     if (Heap().empty() || overBudget(count)) break;
     Node* n = Pop();
     if (n->f == n->g) {
       m_nUsed = count;
-      return BuildPath(n) ? 1 : 0xFFFF;
+      const bool built = BuildPath(n);
+      forgetNodes();
+      return built ? 1 : 0xFFFF;
     }
     const CPoint c = UnpackCell(n->cell);
     const int32_t dy0 = c.y == b.top ? 0 : -1, dy1 = c.y == b.bottom ? 0 : 1;
@@ -358,7 +406,8 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
         if (dx == 0 && dy == 0) continue;
         const int32_t nx = c.x + dx, ny = c.y + dy;
         if (!map->Contains(nx, ny)) continue;
-        const int32_t cost = map->GetSearchCost(nx, ny, passYielding);
+        const int32_t packed = PackCell(nx, ny);
+        const int32_t cost = g_costs.Cost(*map, nx, ny, packed, passYielding);
         if (cost == 255) continue;
         int32_t step = 5 * cost;
         if (dx != 0 && dy != 0) {
@@ -370,7 +419,6 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
           if (solid(nx, c.y) || solid(c.x, ny)) step += 4 * cost;
         }
         const int32_t g2 = n->g + step;
-        const int32_t packed = PackCell(nx, ny);
         Node* m = m_table[packed];
         if (m != nullptr && m->g <= g2) continue;
         ++count;
@@ -394,7 +442,9 @@ uint16_t CPathSearch::Search(const CPoint& start, const CPoint* goals, uint16_t 
     n->open = 0;
   }
   m_nUsed = count;
-  return BuildPath(best) ? 0 : 0xFFFF;
+  const bool built = BuildPath(best);
+  forgetNodes();
+  return built ? 0 : 0xFFFF;
 }
 
 void CPathSearch::StraightenWindow(int32_t s0, int32_t s1, int32_t s2, uint8_t runCost, bool& ok) {

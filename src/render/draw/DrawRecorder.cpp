@@ -165,6 +165,36 @@ void DrawRecorder::TexCoord(int32_t u, int32_t v) {
   StoreVertexTail();
 }
 
+void DrawRecorder::ColoredVertices(const DrawColoredVertex* v, int32_t count) {
+  if (count <= 0) return;
+  static_assert(std::endian::native == std::endian::little);
+  // Each record is x and y, the tail's first half as it stands (texture
+  // coordinates and origin: no colour in it), the vertex's colour and the
+  // primitive's reference. A full store's flush rewrites the tail, so its
+  // first half is read again after one.
+  uint64_t low;
+  std::memcpy(&low, &m_tail, 8);
+  uint64_t ref = m_tailHigh & ~uint64_t(0xFFFFFFFF);
+  for (int32_t i = 0; i < count; ++i) {
+    if (m_next >= m_limit) {
+      m_color = v[i].color;
+      m_tailHigh = ref | v[i].color;
+      StoreVertexTail();
+      MakeRoomForVertex();
+      std::memcpy(&low, &m_tail, 8);
+      ref = m_tailHigh & ~uint64_t(0xFFFFFFFF);
+    }
+    const uint32_t xy = uint32_t(uint16_t(v[i].x)) | uint32_t(uint16_t(v[i].y)) << 16;
+    const uint64_t high = ref | v[i].color;
+    unsigned char* at = reinterpret_cast<unsigned char*>(m_next);
+    std::memcpy(at, &xy, 4);
+    std::memcpy(at + 4, &low, 8);
+    std::memcpy(at + 12, &high, 8);
+    ++m_next;
+  }
+  SetColor(v[count - 1].color);
+}
+
 void DrawRecorder::MakeRoomForVertex() {
   if (OpenFirst() > 0 || m_batchCount > 0) FlushKeepingOpen();
   if (m_next >= m_limit) {

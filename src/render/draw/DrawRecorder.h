@@ -14,6 +14,12 @@
 
 namespace vortan {
 
+// One vertex of a bulk submission: its position and its colour.
+struct DrawColoredVertex {
+  int32_t x, y;
+  uint32_t color;
+};
+
 namespace drawstore {
 // Stores of this allocator leave their elements uninitialised and come from
 // calloc: a large store is then zero pages the system maps only when a frame
@@ -97,6 +103,11 @@ class DrawRecorder {
     std::memcpy(reinterpret_cast<unsigned char*>(at) + 4, &tail, sizeof tail);
     m_next = at + 1;
   }
+  // The same records, batches and final colour as SetColor(v.color) then
+  // Vertex(v.x, v.y) for each in turn, without the tail's store and reload
+  // per vertex: shapes of hundreds of vertices, each with its own colour,
+  // give them in one call.
+  void ColoredVertices(const DrawColoredVertex* v, int32_t count);
   void End();
   void BindTexture(int32_t slot);
   void BlendFunc(int32_t src, int32_t dst);

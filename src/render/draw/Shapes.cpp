@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "framework/app/Kestra.h"
@@ -33,21 +34,50 @@ void Untextured() {
   DrawBlendFunc(6, 7);
 }
 
-void ColoredVertex(uint32_t color, float x, float y) {
-  DrawSetColor(color);
-  DrawVertex(int32_t(x), int32_t(y));
-}
-
 struct P {
   float x, y;
 };
 
-// The band of a soft line from A to B with side offsets nA and nB.
-void Band(P a, P b, P na, P nb, float w, uint32_t core, uint32_t edge) {
+// Collects a shape's coloured vertices and gives them to the recorder in
+// bulk, opening the primitive with the first: a shape that gives none
+// leaves the state's primitive as it was. Finish closes the primitive.
+class VertexSink {
+ public:
+  VertexSink() = default;
+  VertexSink(const VertexSink&) = delete;
+  VertexSink& operator=(const VertexSink&) = delete;
+  void Finish() {
+    Submit();
+    if (m_begun) DrawEnd();
+    m_begun = false;
+  }
+  void Add(uint32_t c, P p) {
+    if (!m_begun) {
+      DrawBegin(kDrawTriangles);
+      m_begun = true;
+    }
+    if (m_n == kCapacity) Submit();
+    m_buffer[m_n++] = vortan::DrawColoredVertex{int32_t(p.x), int32_t(p.y), c};
+  }
+
+ private:
+  static constexpr int32_t kCapacity = 256;
+  void Submit() {
+    vortan::TheDrawRecorder().ColoredVertices(m_buffer, m_n);
+    m_n = 0;
+  }
+  vortan::DrawColoredVertex m_buffer[kCapacity];
+  int32_t m_n = 0;
+  bool m_begun = false;
+};
+
+// The band of a soft line from A to B with side offsets nA and nB, as
+// triangles. Consecutive bands of one state merge into one batch, so a
+// shape's bands go in one primitive.
+void Band(VertexSink& sink, P a, P b, P na, P nb, float w, uint32_t core, uint32_t edge) {
   const P am{a.x - na.x, a.y - na.y}, ap{a.x + na.x, a.y + na.y};
   const P bm{b.x - nb.x, b.y - nb.y}, bp{b.x + nb.x, b.y + nb.y};
-  DrawBegin(kDrawTriangles);
-  auto v = [](uint32_t c, P p) { ColoredVertex(c, p.x, p.y); };
+  auto v = [&sink](uint32_t c, P p) { sink.Add(c, p); };
   if (w < 2.5f) {
     v(edge, am), v(edge, bm), v(core, a);
     v(core, a), v(edge, bm), v(core, b);
@@ -63,7 +93,45 @@ void Band(P a, P b, P na, P nb, float w, uint32_t core, uint32_t edge) {
     v(core, aph), v(core, bph), v(edge, ap);
     v(edge, ap), v(core, bph), v(edge, bp);
   }
-  DrawEnd();
+}
+
+// The unit directions of an arc's steps, each step's two ends: a frame
+// draws the same few arcs (the selection circles' four brackets) for every
+// creature, and their sines and cosines cost more than the bands. A small
+// table of the last arcs asked for, keyed by their exact angles and step.
+struct ArcStep {
+  P d0, d1;
+};
+struct ArcDirections {
+  float start = 0, end = 0, step = 0, rotation = 0;
+  bool used = false;
+  std::vector<ArcStep> steps;
+};
+
+const std::vector<ArcStep>& DirectionsOf(float start, float end, float step, float rotation) {
+  static ArcDirections table[16];
+  static size_t next = 0;
+  for (const ArcDirections& t : table)
+    if (t.used && t.start == start && t.end == end && t.step == step && t.rotation == rotation) return t.steps;
+  ArcDirections& t = table[next];
+  next = (next + 1) % std::size(table);
+  t.start = start, t.end = end, t.step = step, t.rotation = rotation, t.used = true;
+  t.steps.clear();
+  for (float a = start; a < end; a += step) {
+    const float r0 = std::fmod(a + rotation, 360.0f), r1 = r0 + step;
+    t.steps.push_back(ArcStep{P{std::cos(r0 * kDegrees), std::sin(r0 * kDegrees)},
+                              P{std::cos(r1 * kDegrees), std::sin(r1 * kDegrees)}});
+  }
+  return t.steps;
+}
+
+void ThickLine(VertexSink& sink, float x0, float y0, float x1, float y1, float w, uint32_t core, uint32_t edge) {
+  const float dx = x0 - x1, dy = y0 - y1;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  // No direction, no side: the band would be made of infinities.
+  if (!(len > 0)) return;
+  const P n{w * dy / len, -w * dx / len};
+  Band(sink, P{x0, y0}, P{x1, y1}, n, n, w, core, edge);
 }
 
 }  // namespace
@@ -120,12 +188,9 @@ void EnableScissor() { DrawEnable(kDrawScissorTest); }
 void DisableScissor() { DrawDisable(kDrawScissorTest); }
 
 void DrawThickLine(float x0, float y0, float x1, float y1, float w, uint32_t core, uint32_t edge) {
-  const float dx = x0 - x1, dy = y0 - y1;
-  const float len = std::sqrt(dx * dx + dy * dy);
-  // No direction, no side: the band would be made of infinities.
-  if (!(len > 0)) return;
-  const P n{w * dy / len, -w * dx / len};
-  Band(P{x0, y0}, P{x1, y1}, n, n, w, core, edge);
+  VertexSink sink;
+  ThickLine(sink, x0, y0, x1, y1, w, core, edge);
+  sink.Finish();
 }
 
 void DrawEllipseArc(float startAngle, float endAngle, const CPoint& centre, float rx, float ry, uint32_t color,
@@ -144,21 +209,21 @@ void DrawEllipseArc(float startAngle, float endAngle, const CPoint& centre, floa
   const uint32_t core = color | 0xAA000000u, edge = color;
   P first{c.x, c.y}, last{c.x, c.y};
   bool any = false;
-  for (float a = startAngle; a < endAngle; a += step) {
-    const float r0 = std::fmod(a + rotation, 360.0f), r1 = r0 + step;
-    const P d0{std::cos(r0 * kDegrees), std::sin(r0 * kDegrees)}, d1{std::cos(r1 * kDegrees), std::sin(r1 * kDegrees)};
+  VertexSink sink;
+  for (const auto& [d0, d1] : DirectionsOf(startAngle, endAngle, step, rotation)) {
     const P p0{c.x + d0.x * rx, c.y + d0.y * ry}, p1{c.x + d1.x * rx, c.y + d1.y * ry};
     if (!any) first = p0;
     any = true;
     last = p1;
-    Band(p0, p1, P{w * d0.x, w * d0.y}, P{w * d1.x, w * d1.y}, w, core, edge);
+    Band(sink, p0, p1, P{w * d0.x, w * d0.y}, P{w * d1.x, w * d1.y}, w, core, edge);
   }
   if (spokes && any) {
     const P mid{(first.x + last.x) / 2, (first.y + last.y) / 2};
     const P m{c.x - (c.x - mid.x) * 0.25f, c.y - (c.y - mid.y) * 0.25f};
-    DrawThickLine(m.x, m.y, first.x, first.y, w, core, edge);
-    DrawThickLine(m.x, m.y, last.x, last.y, w, core, edge);
+    ThickLine(sink, m.x, m.y, first.x, first.y, w, core, edge);
+    ThickLine(sink, m.x, m.y, last.x, last.y, w, core, edge);
   }
+  sink.Finish();
   DrawDisable(kDrawBlend);
   DrawEndWindowCoords();
   DrawPopState();

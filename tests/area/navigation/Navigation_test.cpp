@@ -214,6 +214,47 @@ TEST(PathSearch, FindsGoalAroundWallAndDiagonalBesideSolidCostsMore) {
   delete[] s2.TakePath(len);
 }
 
+// A search object keeps its node table from one search to the next (only
+// the entries it set are cleared), and the cell costs it asked for hold for
+// one search: each search of a run, full or cut by its budget, must find what
+// a fresh object finds, node for node, also after the map changed between two.
+TEST(PathSearch, ASearchAfterOthersFindsWhatAFreshSearchFinds) {
+  Grid g(30, 30);
+  for (int32_t y = 3; y < 27; ++y) g.map.SetTerrainValue(12, y, 0);
+  for (int32_t x = 14; x < 28; ++x) g.map.SetTerrainValue(x, 18, 2);
+  g.UseLiveAsWorking();
+  GetSearchQueues().drainedA = true;
+  struct Run {
+    CPoint from, to;
+    int32_t budget;
+  } const runs[] = {
+      {{2, 2}, {27, 27}, 5000}, {{27, 27}, {2, 2}, 5000}, {{20, 5}, {5, 25}, 60},
+      {{5, 25}, {20, 5}, 5000}, {{13, 2}, {13, 28}, 5000}, {{1, 14}, {28, 14}, 300},
+  };
+  CPathSearch kept;
+  for (int pass = 0; pass < 2; ++pass) {
+    // The second pass: a wall across the lower half, and a wider footprint.
+    if (pass == 1) {
+      for (int32_t x = 0; x < 10; ++x) g.map.SetTerrainValue(x, 20, 0);
+      g.map.m_nWorkingPersonalSpace = 3;
+    }
+    for (const Run& r : runs) {
+      SCOPED_TRACE(::testing::Message() << r.from.x << "," << r.from.y << " -> " << r.to.x << "," << r.to.y);
+      CPathSearch fresh;
+      const uint16_t want = fresh.Search(r.from, &r.to, 1, r.budget, r.budget, &g.map, nullptr, true, nullptr);
+      EXPECT_EQ(kept.Search(r.from, &r.to, 1, r.budget, r.budget, &g.map, nullptr, true, nullptr), want);
+      EXPECT_EQ(kept.NodesUsed(), fresh.NodesUsed());
+      EXPECT_EQ(kept.LastPathCost(), fresh.LastPathCost());
+      uint16_t n = 0, m = 0;
+      int32_t* a = kept.TakePath(n);
+      int32_t* b = fresh.TakePath(m);
+      EXPECT_EQ(std::vector<int32_t>(a, a + n), std::vector<int32_t>(b, b + m));
+      delete[] a;
+      delete[] b;
+    }
+  }
+}
+
 TEST(PathSearch, StraighteningToTwoWaypointsAndShortWindowsStay) {
   Grid g(40, 40);
   g.UseLiveAsWorking();

@@ -1,7 +1,10 @@
 // Draw recorder on a recording back end: batching and merging, sorting, program table, stack, slots, streaming shelves, capacities.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecorder.h"
@@ -456,6 +459,83 @@ TEST_F(RecorderTest, FullStoreFlushesEarlyAndCarriesTheOpenPrimitive) {
   ASSERT_EQ(dev.DrawCalls(), 2);
   EXPECT_EQ(dev.calls[0].count, 12);
   EXPECT_EQ(dev.calls[1].count, 2);
+}
+
+// The bulk call records what a colour and a vertex call per vertex would:
+// the same records (texture coordinates, block origin, primitive reference,
+// each vertex's colour), batches and flushes, and leaves the last colour
+// current, also when the store fills in the middle of the run.
+TEST_F(RecorderTest, ColoredVerticesRecordWhatOneCallPerVertexRecords) {
+  struct Case {
+    const char* name;
+    int32_t capacity;
+    void (*setup)(DrawRecorder&);
+  };
+  const Case cases[] = {
+      {"plain", DrawRecorder::kVertexCapacity, [](DrawRecorder&) {}},
+      {"untextured through a block's origin", DrawRecorder::kVertexCapacity,
+       [](DrawRecorder& r) {
+         r.AllocStreamingBlock(10, 10, kDrawNearest);
+         r.AllocStreamingBlock(4, 4, kDrawNearest);
+         r.Disable(kDrawTexture2D);
+       }},
+      {"a primitive's reference coordinates", DrawRecorder::kVertexCapacity,
+       [](DrawRecorder& r) {
+         r.Begin(kDrawTriangles);
+         r.TexCoord(5, 6);
+         r.Vertex(1, 1);
+         r.TexCoord(7, 8);
+       }},
+      {"a full store flushes and moves the origin back", 12,
+       [](DrawRecorder& r) {
+         r.Begin(kDrawTriangles);
+         for (int i = 0; i < 6; ++i) r.Vertex(i, 0);
+         r.End();
+         r.AllocStreamingBlock(10, 10, kDrawNearest);
+         r.AllocStreamingBlock(4, 4, kDrawNearest);
+         r.TexCoord(1, 1);
+       }},
+  };
+  std::vector<DrawColoredVertex> run;
+  for (int32_t i = 0; i < 9; ++i) run.push_back({i * 3 - 4, 40 - i, 0x01020304u * uint32_t(i + 1)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawRecordingBackend oneDev, bulkDev;
+    DrawRecorder one(c.capacity), bulk(c.capacity);
+    for (auto [r, d] : {std::pair{&one, &oneDev}, std::pair{&bulk, &bulkDev}}) {
+      r->SetBackend(d);
+      ASSERT_TRUE(r->Init(nullptr));
+      c.setup(*r);
+      r->Begin(kDrawTriangles);
+    }
+    for (const DrawColoredVertex& v : run) {
+      one.SetColor(v.color);
+      one.Vertex(v.x, v.y);
+    }
+    bulk.ColoredVertices(run.data(), int32_t(run.size()));
+    bulk.ColoredVertices(run.data(), 0);  // nothing: neither records nor colour change
+    // A plain vertex after the run takes the run's last colour.
+    one.Vertex(50, 50);
+    bulk.Vertex(50, 50);
+    one.End();
+    bulk.End();
+    EXPECT_EQ(bulk.Color(), one.Color());
+    ASSERT_EQ(bulk.BatchCount(), one.BatchCount());
+    ASSERT_GT(one.BatchCount(), 0);
+    for (int32_t i = 0; i < one.BatchCount(); ++i) {
+      EXPECT_EQ(bulk.Batch(i).state, one.Batch(i).state) << i;
+      EXPECT_EQ(bulk.Batch(i).first, one.Batch(i).first) << i;
+      EXPECT_EQ(bulk.Batch(i).count, one.Batch(i).count) << i;
+    }
+    const DrawBatch& last = one.Batch(one.BatchCount() - 1);
+    for (int32_t i = 0; i < last.first + last.count; ++i)
+      EXPECT_EQ(std::memcmp(&bulk.VertexAt(i), &one.VertexAt(i), sizeof(DrawVertexRecord)), 0) << "vertex " << i;
+    ASSERT_EQ(bulkDev.calls.size(), oneDev.calls.size());
+    for (size_t i = 0; i < oneDev.calls.size(); ++i) {
+      EXPECT_EQ(bulkDev.calls[i].state, oneDev.calls[i].state);
+      EXPECT_EQ(bulkDev.calls[i].count, oneDev.calls[i].count);
+    }
+  }
 }
 
 TEST_F(RecorderTest, FullBatchListFlushesEarly) {

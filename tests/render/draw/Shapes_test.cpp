@@ -1,6 +1,9 @@
 // Shapes on a recording back end: clipping, band widths, arc steps, polygons, textured quads and their texture edges.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "framework/app/Kestra.h"
@@ -106,6 +109,102 @@ TEST_F(ShapesTest, EllipseArcStepFollowsTheRadii) {
   rec().ResetRecording();
   DrawEllipseArc(105, 165, CPoint(200, 200), 40, 20, 0xFF00FF00, true, 1.5f, 45);
   EXPECT_EQ(Vertices(), (5 + 2) * 12);
+}
+
+// The arcs' bands are given to the recorder in bulk from directions kept
+// per arc: the records must be those of the band-by-band drawing with one
+// colour and one vertex call per vertex (the reference below), for arcs that
+// share all but one key of the kept directions, drawn after one another.
+TEST_F(ShapesTest, EllipseArcRecordsTheVerticesOfTheBandByBandDrawing) {
+  constexpr float kDeg = 3.14159265358979f / 180.0f;
+  auto band = [](float ax, float ay, float bx, float by, float nax, float nay, float nbx, float nby, float w,
+                 uint32_t core, uint32_t edge) {
+    const float amx = ax - nax, amy = ay - nay, apx = ax + nax, apy = ay + nay;
+    const float bmx = bx - nbx, bmy = by - nby, bpx = bx + nbx, bpy = by + nby;
+    auto v = [](uint32_t c, float x, float y) {
+      DrawSetColor(c);
+      DrawVertex(int32_t(x), int32_t(y));
+    };
+    DrawBegin(kDrawTriangles);
+    if (w < 2.5f) {
+      v(edge, amx, amy), v(edge, bmx, bmy), v(core, ax, ay), v(core, ax, ay), v(edge, bmx, bmy), v(core, bx, by);
+      v(core, ax, ay), v(core, bx, by), v(edge, apx, apy), v(edge, apx, apy), v(core, bx, by), v(edge, bpx, bpy);
+    } else {
+      const float amhx = (amx + ax) / 2, amhy = (amy + ay) / 2, aphx = (apx + ax) / 2, aphy = (apy + ay) / 2;
+      const float bmhx = (bmx + bx) / 2, bmhy = (bmy + by) / 2, bphx = (bpx + bx) / 2, bphy = (bpy + by) / 2;
+      v(edge, amx, amy), v(edge, bmx, bmy), v(core, amhx, amhy), v(core, amhx, amhy), v(edge, bmx, bmy);
+      v(core, bmhx, bmhy), v(core, amhx, amhy), v(core, bmhx, bmhy), v(core, aphx, aphy), v(core, aphx, aphy);
+      v(core, bmhx, bmhy), v(core, bphx, bphy), v(core, aphx, aphy), v(core, bphx, bphy), v(edge, apx, apy);
+      v(edge, apx, apy), v(core, bphx, bphy), v(edge, bpx, bpy);
+    }
+    DrawEnd();
+  };
+  auto reference = [&](float start, float end, CPoint centre, float rx, float ry, uint32_t colour, bool spokes,
+                       float w, float rotation) {
+    DrawPushState();
+    DrawBeginWindowCoords();
+    DrawDisable(kDrawTexture2D);
+    DrawEnable(kDrawBlend);
+    DrawBlendFunc(6, 7);
+    const float cx = float(centre.x) * rec().ZoomX(), cy = float(centre.y) * rec().ZoomY();
+    rx *= rec().ZoomX(), ry *= rec().ZoomY();
+    float step = 12;
+    if (!spokes) {
+      const int32_t m = int32_t((rx + ry) * 0.5f);
+      step = m > 50 ? 9 : m <= 10 ? 24 : m <= 20 ? 18 : 12;
+    }
+    const uint32_t core = colour | 0xAA000000u, edge = colour;
+    float fx = cx, fy = cy, lx = cx, ly = cy;
+    bool any = false;
+    for (float a = start; a < end; a += step) {
+      const float r0 = std::fmod(a + rotation, 360.0f), r1 = r0 + step;
+      const float c0 = std::cos(r0 * kDeg), s0 = std::sin(r0 * kDeg), c1 = std::cos(r1 * kDeg), s1 = std::sin(r1 * kDeg);
+      const float p0x = cx + c0 * rx, p0y = cy + s0 * ry, p1x = cx + c1 * rx, p1y = cy + s1 * ry;
+      if (!any) fx = p0x, fy = p0y;
+      any = true;
+      lx = p1x, ly = p1y;
+      band(p0x, p0y, p1x, p1y, w * c0, w * s0, w * c1, w * s1, w, core, edge);
+    }
+    if (spokes && any) {
+      const float midx = (fx + lx) / 2, midy = (fy + ly) / 2;
+      const float mx = cx - (cx - midx) * 0.25f, my = cy - (cy - midy) * 0.25f;
+      for (auto [ex, ey] : {std::pair{fx, fy}, std::pair{lx, ly}}) {
+        const float dx = mx - ex, dy = my - ey, len = std::sqrt(dx * dx + dy * dy);
+        if (len > 0) band(mx, my, ex, ey, w * dy / len, -w * dx / len, w * dy / len, -w * dx / len, w, core, edge);
+      }
+    }
+    DrawDisable(kDrawBlend);
+    DrawEndWindowCoords();
+    DrawPopState();
+  };
+  struct Arc {
+    float start, end, rx, ry;
+    bool spokes;
+    float w, rotation;
+  } const arcs[] = {
+      {15, 75, 20, 10, true, 1.5f, 45},   {15, 75, 20, 10, true, 1.5f, 30},  // another rotation
+      {15, 80, 20, 10, true, 1.5f, 45},   {105, 165, 20, 10, true, 1.5f, 45},
+      {0, 360, 30, 30, false, 2.5f, 0},   {0, 360, 60, 40, false, 2.5f, 0},  // another step
+      {200, 200, 20, 10, true, 1.5f, 0},  // no step: nothing drawn, the primitive left alone
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Arc& a : arcs) {
+      SCOPED_TRACE(::testing::Message() << a.start << "-" << a.end << " r " << a.rx << " rot " << a.rotation);
+      rec().ResetRecording();
+      rec().Begin(kDrawLines);
+      reference(a.start, a.end, CPoint(301, 207), a.rx, a.ry, 0xFF00C000, a.spokes, a.w, a.rotation);
+      const uint32_t state = rec().State(), colour = rec().Color();
+      std::vector<DrawVertexRecord> want;
+      for (int32_t i = 0; i < Vertices(); ++i) want.push_back(V(i));
+      rec().ResetRecording();
+      rec().Begin(kDrawLines);
+      DrawEllipseArc(a.start, a.end, CPoint(301, 207), a.rx, a.ry, 0xFF00C000, a.spokes, a.w, a.rotation);
+      EXPECT_EQ(rec().State(), state);
+      EXPECT_EQ(rec().Color(), colour);
+      ASSERT_EQ(Vertices(), int32_t(want.size()));
+      for (int32_t i = 0; i < Vertices(); ++i)
+        EXPECT_EQ(std::memcmp(&V(i), &want[size_t(i)], sizeof(DrawVertexRecord)), 0) << "vertex " << i;
+    }
 }
 
 // The four arcs breathe by d = trunc(3 sin(t / 180) - 1): -1 at tick 0, 1 at
