@@ -18,23 +18,31 @@ namespace {
 
 constexpr uint32_t kGreen = 0x00FF00;
 
+// Starts the demo installation's scene `scene` in an installation of its
+// own named `name`, with the demo area, its window on `x`.
+bool StartScene(const XServer& x, const std::string& scene, const std::string& name, const TempDir& install,
+                const TempDir& home, ProgramRun& run) {
+  TempDir scenes;
+  if (RunFixtureGen({"scenes", scenes.str()}) != 0) return false;
+  if (RunFixtureGen({"install", install.str(), "--name", name, "--user-folder", home.str() + "/Documents/" + name,
+                     "--demo-area", "--option", "Program Options/Cucumber/1", "--cucumber-file",
+                     scenes.str() + "/scenes/" + scene + "/cucumber.lua"}) != 0)
+    return false;
+  ProgramRunOptions options;
+  options.installFolder = install.str();
+  options.home = home.str();
+  options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}};
+  return run.Start(options);
+}
+
 TEST(AreaDragSceneProgram, TheHeldDragRectangleShowsOverTheDemoArea) {
   XServer x;
   // 1024 x 768 full screen: window pixels are virtual pixels and the view
   // shows world (0, 0) at the window's top left.
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  TempDir install, home, scenes;
-  ASSERT_EQ(RunFixtureGen({"scenes", scenes.str()}), 0);
-  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "DragScene", "--user-folder",
-                           home.str() + "/Documents/DragScene", "--demo-area", "--option",
-                           "Program Options/Cucumber/1", "--cucumber-file", scenes.str() + "/scenes/drag/cucumber.lua"}),
-            0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}};
+  TempDir install, home;
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(StartScene(x, "drag", "DragScene", install, home, run));
   ASSERT_TRUE(run.WaitForLog("LPRINT: drag scene: dragging", 60000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: drag scene: shown true"), std::string::npos) << run.log();
   const unsigned long window = x.FindWindow("DragScene - ", 10000);
@@ -104,18 +112,9 @@ TEST(AreaDragSceneProgram, TheHeldDragRectangleShowsOverTheDemoArea) {
 TEST(AreaDragSceneProgram, ThePartySceneShowsItsAreaWhileItOrdersTheParty) {
   XServer x;
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  TempDir install, home, scenes;
-  ASSERT_EQ(RunFixtureGen({"scenes", scenes.str()}), 0);
-  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", "PartyScene", "--user-folder",
-                           home.str() + "/Documents/PartyScene", "--demo-area", "--option",
-                           "Program Options/Cucumber/1", "--cucumber-file", scenes.str() + "/scenes/party/cucumber.lua"}),
-            0);
-  ProgramRunOptions options;
-  options.installFolder = install.str();
-  options.home = home.str();
-  options.env = {{"CUCUMBER_TEST_ROOT", install.str()}, {"DISPLAY", x.display()}};
+  TempDir install, home;
   ProgramRun run;
-  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(StartScene(x, "party", "PartyScene", install, home, run));
   ASSERT_TRUE(run.WaitForLog("LPRINT: party scene: ordered", 60000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: party scene: shown true"), std::string::npos) << run.log();
   const unsigned long window = x.FindWindow("PartyScene - ", 10000);

@@ -14,6 +14,18 @@
 #include "framework/core/Log.h"
 
 namespace vortan {
+
+std::string PathFolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string PathNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 namespace {
 
 size_t g_faultBudget = SIZE_MAX;
@@ -25,17 +37,6 @@ size_t Allowed(size_t size) {
   size_t allowed = size < g_faultBudget ? size : g_faultBudget;
   g_faultBudget -= allowed;
   return allowed;
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -75,8 +76,8 @@ bool WriteAllToFile(FILE* file, const void* data, size_t size) {
 void SetWriteFaultAfter(size_t bytes) { g_faultBudget = bytes; }
 
 int RemoveStaleTemporaryFiles(const std::string& target) {
-  const std::string folder = FolderOf(target);
-  const std::string prefix = NameOf(target) + ".tmp";
+  const std::string folder = PathFolderOf(target);
+  const std::string prefix = PathNameOf(target) + ".tmp";
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return 0;
   int removed = 0;

@@ -7,6 +7,11 @@
 
 namespace vortan {
 
+// The folder part of a '/' path ("." without one, "/" at the root) and its
+// last component.
+std::string PathFolderOf(const std::string& path);
+std::string PathNameOf(const std::string& path);
+
 // One writer of a file that must never be seen half-written. Open makes
 // "<target>.tmp.XXXXXX" beside the target (its own name, so two programs
 // writing the same file at once never share a temporary file) and holds a

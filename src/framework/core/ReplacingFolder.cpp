@@ -1,6 +1,8 @@
 // Folders written whole through a locked working folder beside the target, synced and renamed into place.
 #include "framework/core/ReplacingFolder.h"
 
+#include "framework/core/ReplacingFile.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,17 +24,6 @@ constexpr char kWorking[] = ".saving.";
 constexpr char kAside[] = ".replaced.";
 constexpr size_t kUniquePart = 6;  // mkdtemp's XXXXXX
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
@@ -41,13 +32,13 @@ bool Exists(const std::string& path) {
 // The folders "<target><marker>XXXXXX" beside the target.
 std::vector<std::string> Siblings(const std::string& target, const char* marker) {
   std::vector<std::string> out;
-  const std::string prefix = NameOf(target) + marker;
-  DIR* dir = opendir(FolderOf(target).c_str());
+  const std::string prefix = PathNameOf(target) + marker;
+  DIR* dir = opendir(PathFolderOf(target).c_str());
   if (dir == nullptr) return out;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.size() == prefix.size() + kUniquePart && name.compare(0, prefix.size(), prefix) == 0)
-      out.push_back(FolderOf(target) + "/" + name);
+      out.push_back(PathFolderOf(target) + "/" + name);
   }
   closedir(dir);
   return out;
@@ -205,7 +196,7 @@ bool ReplacingFolder::Commit() {
   work_.clear();
   // The renames on disk, then the old folder gone: a failure from here on
   // leaves the new folder in place and the old one for the next tidying.
-  const bool synced = SyncPath(FolderOf(target_));
+  const bool synced = SyncPath(PathFolderOf(target_));
   if (!aside.empty()) RemoveTree(aside);
   Unlock(oldLock);
   Unlock(lock_);
