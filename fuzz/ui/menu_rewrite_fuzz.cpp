@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MenuFuzzLua.h"
+#include "ui/MenuBuilder.h"
 #include "ui/MenuLoader.h"
 #include "ui/MenuTable.h"
 
@@ -106,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       item->y = b.Number();
       item->width = b.Number();
       item->height = b.Number();
+      // Areas are held to the screen's range when read; one moved past it
+      // comes back held, as any menu file's would.
+      HoldItemArea(*item);
     }
     moved.insert(moved.end(), {item->x, item->y, item->width, item->height});
   }
