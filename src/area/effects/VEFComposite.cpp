@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "area/GameArea.h"
 #include "area/effects/EffectWorld.h"
@@ -368,7 +369,8 @@ void CVEFComposite::Update() {
       continue;
     }
     StartComponent(*it);
-    if (it->repeatInterval >= 1) {
+    // A repeat whose next start lies past the largest tick never comes.
+    if (it->repeatInterval >= 1 && it->startTick <= INT32_MAX - it->repeatInterval) {
       it->startTick += it->repeatInterval;
       ++it;
     } else {
