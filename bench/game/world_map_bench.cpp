@@ -104,33 +104,38 @@ void BM_FindPath(benchmark::State& state) {
 }
 BENCHMARK(BM_FindPath);
 
-// The baseline: a shortest-path search over an adjacency list with a
-// binary heap, returning the areas of the route.
+// The baseline: a shortest-path search from area 0 to `to` over an
+// adjacency list with a binary heap, returning the areas of the route.
+std::vector<uint32_t> HeapSearch(const Fixture& f, size_t areas, uint32_t to) {
+  std::vector<uint32_t> dist(areas, UINT32_MAX), prev(areas, 0);
+  using Item = std::pair<uint32_t, uint32_t>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+  dist[0] = 0;
+  queue.emplace(0, 0);
+  while (!queue.empty()) {
+    auto [d, a] = queue.top();
+    queue.pop();
+    if (d != dist[a]) continue;
+    if (a == to) break;
+    for (auto [t, w] : f.edges[a]) {
+      if (d + w < dist[t]) {
+        dist[t] = d + w;
+        prev[t] = a;
+        queue.emplace(d + w, t);
+      }
+    }
+  }
+  std::vector<uint32_t> path;
+  for (uint32_t a = to; a != 0; a = prev[a]) path.push_back(a);
+  return path;
+}
+
+// The baseline's searches between the same areas as BM_FindPath.
 void BM_PriorityQueueBaseline(benchmark::State& state) {
   Fixture& f = Shared();
   uint32_t to = kAreas - 1;
   for (auto _ : state) {
-    std::vector<uint32_t> dist(kAreas, UINT32_MAX), prev(kAreas, 0);
-    using Item = std::pair<uint32_t, uint32_t>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-    dist[0] = 0;
-    queue.emplace(0, 0);
-    while (!queue.empty()) {
-      auto [d, a] = queue.top();
-      queue.pop();
-      if (d != dist[a]) continue;
-      if (a == to) break;
-      for (auto [t, w] : f.edges[a]) {
-        if (d + w < dist[t]) {
-          dist[t] = d + w;
-          prev[t] = a;
-          queue.emplace(d + w, t);
-        }
-      }
-    }
-    std::vector<uint32_t> path;
-    for (uint32_t a = to; a != 0; a = prev[a]) path.push_back(a);
-    benchmark::DoNotOptimize(path);
+    benchmark::DoNotOptimize(HeapSearch(f, kAreas, to));
     to = to == kAreas - 1 ? kAreas / 2 + 7 : kAreas - 1;
   }
 }
@@ -166,27 +171,7 @@ void BM_PriorityQueueGrowth(benchmark::State& state) {
   Fixture& f = Grid(areas);
   const uint32_t to = uint32_t(areas) - 1;
   for (auto _ : state) {
-    std::vector<uint32_t> dist(size_t(areas), UINT32_MAX), prev(size_t(areas), 0);
-    using Item = std::pair<uint32_t, uint32_t>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-    dist[0] = 0;
-    queue.emplace(0, 0);
-    while (!queue.empty()) {
-      auto [d, a] = queue.top();
-      queue.pop();
-      if (d != dist[a]) continue;
-      if (a == to) break;
-      for (auto [t, w] : f.edges[a]) {
-        if (d + w < dist[t]) {
-          dist[t] = d + w;
-          prev[t] = a;
-          queue.emplace(d + w, t);
-        }
-      }
-    }
-    std::vector<uint32_t> path;
-    for (uint32_t a = to; a != 0; a = prev[a]) path.push_back(a);
-    benchmark::DoNotOptimize(path);
+    benchmark::DoNotOptimize(HeapSearch(f, size_t(areas), to));
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * areas);
 }
