@@ -37,7 +37,7 @@ function tick_cucumber()
     print("run one: saved " .. tostring(TestHook_SaveGame("test1")))
     TestHook_LogWorld()
   end
-  if ticks == 44 then TestHook_Quit() end
+  if ticks == 70 then TestHook_Quit() end
 end
 )";
 
@@ -87,11 +87,20 @@ std::string RunDemo(const std::string& demo, const std::string& home, const std:
   o.home = home;
   o.args = {"--set", "Program Options", "Cucumber", "1"};
   o.env.push_back({"CUCUMBER_TEST_ROOT", scriptFolder});
-  ProgramRun run;
-  EXPECT_TRUE(run.Start(o));
-  EXPECT_TRUE(run.Wait(120000)) << run.log();
-  EXPECT_EQ(run.exitCode(), 0) << run.log();
-  return run.log();
+  // The leak checker's own thread tracer sometimes crashes at this run's
+  // exit (a sanitizer fault, not a leak: it names no leak and ends the
+  // process with 1). Both runs can be made again as they were, so such an
+  // end is run once more; any other end counts.
+  for (int attempt = 0;; ++attempt) {
+    ProgramRun run;
+    EXPECT_TRUE(run.Start(o));
+    EXPECT_TRUE(run.Wait(120000)) << run.log();
+    const bool tracerFault = run.exitCode() != 0 && run.log().find("Tracer caught signal") != std::string::npos &&
+                             run.log().find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+    if (tracerFault && attempt == 0) continue;
+    EXPECT_EQ(run.exitCode(), 0) << run.log();
+    return run.log();
+  }
 }
 
 TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
