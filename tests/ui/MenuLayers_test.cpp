@@ -21,6 +21,7 @@
 #include "screens/ScreenInventory.h"
 #include "support/ResourceFixtures.h"
 #include "ui/CharacterPicture.h"
+#include "RecordedQuads.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuTestSupport.h"
 
@@ -89,17 +90,11 @@ class MenuLayerTest : public MenuTest {
   static DrawRecorder& rec() { return TheDrawRecorder(); }
   std::vector<Quad> Quads() const {
     std::vector<Quad> out;
-    for (int32_t i = 0; i < rec().BatchCount(); ++i) {
-      const DrawBatch& b = rec().Batch(i);
-      if (drawstate::Primitive(b.state) != uint32_t(kDrawTriangles)) continue;
-      for (int32_t v = b.first; v + 5 < b.first + b.count; v += 6) {
-        const DrawVertexRecord& a = rec().VertexAt(v);
-        const DrawVertexRecord& z = rec().VertexAt(v + 5);
-        out.push_back({a.x, a.y, z.x, z.y,
-                       uint32_t(a.r) | uint32_t(a.g) << 8 | uint32_t(a.b) << 16 | uint32_t(a.a) << 24,
-                       drawstate::Texture(b.state) != 0});
-      }
-    }
+    ForEachRecordedQuad([&](const DrawVertexRecord& a, const DrawVertexRecord& z, const DrawBatch& b) {
+      out.push_back({a.x, a.y, z.x, z.y,
+                     uint32_t(a.r) | uint32_t(a.g) << 8 | uint32_t(a.b) << 16 | uint32_t(a.a) << 24,
+                     drawstate::Texture(b.state) != 0});
+    });
     return out;
   }
   // Colours of every vertex recorded since the last reset.

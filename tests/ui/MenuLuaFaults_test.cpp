@@ -8,6 +8,7 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "support/ResourceFixtures.h"
+#include "RecordedQuads.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInputTestSupport.h"
@@ -53,15 +54,9 @@ class MenuLuaFaultTest : public MenuInputTest {
   static DrawRecorder& rec() { return TheDrawRecorder(); }
   std::vector<Quad> Quads() const {
     std::vector<Quad> out;
-    for (int32_t i = 0; i < rec().BatchCount(); ++i) {
-      const DrawBatch& b = rec().Batch(i);
-      if (drawstate::Primitive(b.state) != uint32_t(kDrawTriangles)) continue;
-      for (int32_t v = b.first; v + 5 < b.first + b.count; v += 6) {
-        const DrawVertexRecord& a = rec().VertexAt(v);
-        const DrawVertexRecord& z = rec().VertexAt(v + 5);
-        out.push_back({a.x, a.y, z.x, z.y, drawstate::Texture(b.state) != 0});
-      }
-    }
+    ForEachRecordedQuad([&](const DrawVertexRecord& a, const DrawVertexRecord& z, const DrawBatch& b) {
+      out.push_back({a.x, a.y, z.x, z.y, drawstate::Texture(b.state) != 0});
+    });
     return out;
   }
   int32_t TexturedQuads() const {

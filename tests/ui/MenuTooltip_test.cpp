@@ -6,6 +6,7 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "support/ResourceFixtures.h"
+#include "RecordedQuads.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuTestSupport.h"
@@ -61,15 +62,9 @@ class MenuFrameTest : public MenuTest {
   }
   std::vector<Quad> Quads() const {
     std::vector<Quad> out;
-    for (int32_t i = 0; i < rec().BatchCount(); ++i) {
-      const DrawBatch& b = rec().Batch(i);
-      if (drawstate::Primitive(b.state) != uint32_t(kDrawTriangles)) continue;
-      for (int32_t v = b.first; v + 5 < b.first + b.count; v += 6) {
-        const DrawVertexRecord& a = rec().VertexAt(v);
-        const DrawVertexRecord& z = rec().VertexAt(v + 5);
-        out.push_back({a.x, a.y, z.x, z.y, a.u, a.v, z.u, z.v, a.a});
-      }
-    }
+    ForEachRecordedQuad([&](const DrawVertexRecord& a, const DrawVertexRecord& z, const DrawBatch&) {
+      out.push_back({a.x, a.y, z.x, z.y, a.u, a.v, z.u, z.v, a.a});
+    });
     return out;
   }
 
