@@ -29,6 +29,15 @@ std::unique_ptr<Character> Make(uint16_t id, uint16_t direction = 0) {
 std::string Name(const CVidCell& cell) { return cell.GetResRef().ToString().GetString(); }
 std::string Str(const CString& s) { return s.GetString(); }
 
+// The body and paper-doll prefixes and the height codes a row gives.
+void ExpectNames(const Character& a, const char* body, const char* doll, const char* height, const char* shield) {
+  EXPECT_EQ(Str(a.m_resRef), body);
+  EXPECT_EQ(Str(a.m_resRefPaperDoll), doll);
+  EXPECT_EQ(Str(a.m_heightCode), height);
+  EXPECT_EQ(Str(a.m_heightCodeHelmet), height);
+  EXPECT_EQ(Str(a.m_heightCodeShield), shield);
+}
+
 class CharacterAnimation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,11 +68,7 @@ TEST_F(CharacterAnimation, BuiltInRowsNameEveryLayer) {
   for (const auto& c : cases) {
     auto a = Make(c.id);
     SCOPED_TRACE(::testing::Message() << std::hex << c.id);
-    EXPECT_EQ(Str(a->m_resRef), c.body);
-    EXPECT_EQ(Str(a->m_resRefPaperDoll), c.doll);
-    EXPECT_EQ(Str(a->m_heightCode), c.height);
-    EXPECT_EQ(Str(a->m_heightCodeHelmet), c.height);
-    EXPECT_EQ(Str(a->m_heightCodeShield), c.shieldHeight);
+    ExpectNames(*a, c.body, c.doll, c.height, c.shieldHeight);
     EXPECT_EQ(a->m_soundFreq, c.freq);
     EXPECT_STREQ(a->m_soundDeath, c.death);
     EXPECT_EQ(a->m_armorMaxCode, c.maxCode);
@@ -100,11 +105,7 @@ TEST_F(CharacterAnimation, EveryRaceAndGenderTakesItsLettersAndHeightCodes) {
   for (const auto& c : cases) {
     auto a = Make(c.id);
     SCOPED_TRACE(::testing::Message() << std::hex << c.id);
-    EXPECT_EQ(Str(a->m_resRef), c.body);
-    EXPECT_EQ(Str(a->m_resRefPaperDoll), c.doll);
-    EXPECT_EQ(Str(a->m_heightCode), c.height);
-    EXPECT_EQ(Str(a->m_heightCodeHelmet), c.height);
-    EXPECT_EQ(Str(a->m_heightCodeShield), c.shieldHeight);
+    ExpectNames(*a, c.body, c.doll, c.height, c.shieldHeight);
   }
 }
 
