@@ -68,6 +68,11 @@ stage "whole-program tests" program_tests
 stage "whole binaries" ./scripts/run_whole.sh build/test "$JOBS"
 stage "fuzz runs" fuzz_runs
 
+# The failures again, last, where a short excerpt of the output shows them.
+if [ -s build/test/whole/failures.txt ]; then
+  echo "== whole-binary failures"
+  cat build/test/whole/failures.txt
+fi
 echo "== stage times"
 printf '%s\n' "${timings[@]}"
 exit $status

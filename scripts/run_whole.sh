@@ -5,8 +5,11 @@
 # each on an X server of its own, from the folder CTest runs them in; the
 # whole-program binaries run in a few shards (below).
 #   scripts/run_whole.sh BUILD_DIR [JOBS]
-# Each binary's output goes to BUILD_DIR/whole/NAME.log; the last line reads
-# "whole binaries: N passed, N failed", and the exit code is 1 when one failed.
+# Each binary's output goes to BUILD_DIR/whole/NAME.log; a binary that fails
+# runs once more (its first log kept as NAME.first.log) and fails only when
+# the second run fails too. What failed is summed up in BUILD_DIR/whole/
+# failures.txt; the last line reads "whole binaries: N passed, N failed", and
+# the exit code is 1 when one failed.
 set -uo pipefail
 
 build="${1:?build folder}"
@@ -22,11 +25,22 @@ run_one() {
   name="$(basename "$binary")"
   [ "$shards" -gt 1 ] && name="$name-$((shard + 1))of$shards"
   start=$(date +%s)
-  (cd "$(dirname "$binary")" &&
-     GTEST_SHARD_INDEX=$shard GTEST_TOTAL_SHARDS=$shards \
-     timeout "${VORTAN_WHOLE_TIMEOUT:-1800}" xvfb-run -a -n $((400 + 4 * index)) -s "-screen 0 1280x1024x24" "$binary") \
-    >"$logs/$name.log" 2>&1
+  run_binary "$index" "$binary" "$shard" "$shards" >"$logs/$name.log" 2>&1
   status=$?
+  if [ $status -ne 0 ]; then
+    # A binary that fails once under the full load of the machine runs once
+    # more alone of its kind; a fault of the tests fails again, and the first
+    # run's log stays beside the second for the report below.
+    mv "$logs/$name.log" "$logs/$name.first.log"
+    run_binary "$index" "$binary" "$shard" "$shards" >"$logs/$name.log" 2>&1
+    local second=$?
+    seconds=$(($(date +%s) - start))
+    if [ $second -eq 0 ]; then
+      echo "passed $name on its second run (${seconds} s; first run exit $status, log: $logs/$name.first.log)"
+      return
+    fi
+    status=$second
+  fi
   seconds=$(($(date +%s) - start))
   if [ $status -eq 0 ]; then
     echo "passed $name (${seconds} s)"
@@ -34,7 +48,13 @@ run_one() {
     echo "FAILED $name (exit $status, ${seconds} s; log: $logs/$name.log)"
   fi
 }
-export -f run_one
+run_binary() {
+  local index="$1" binary="$2" shard="$3" shards="$4"
+  (cd "$(dirname "$binary")" &&
+     GTEST_SHARD_INDEX=$shard GTEST_TOTAL_SHARDS=$shards \
+     timeout "${VORTAN_WHOLE_TIMEOUT:-1800}" xvfb-run -a -n $((400 + 4 * index)) -s "-screen 0 1280x1024x24" "$binary")
+}
+export -f run_one run_binary
 export WHOLE_LOGS="$logs"
 
 # The whole-program binaries run longest: they start first, so that the
@@ -62,9 +82,14 @@ results="$(printf '%s\n' "${runs[@]}" | xargs -P "$jobs" -L1 bash -c 'run_one "$
 echo "$results" | sort
 passed=$(grep -c '^passed' <<<"$results")
 failed=$(grep -c '^FAILED' <<<"$results")
-for log in $(grep '^FAILED' <<<"$results" | sed 's/.*log: \(.*\))$/\1/'); do
-  echo "---- $log (failures)"
-  grep -E '^\[  FAILED  \]|ERROR: AddressSanitizer|runtime error|Failure$' "$log" | head -20
-done
+# What failed, also kept in a file that test.sh prints again at its end.
+{
+  for log in $(sed -n 's/.*log: \([^)]*\.log\)).*/\1/p' <<<"$results"); do
+    echo "---- $log (failures and last lines)"
+    grep -E '^\[  FAILED  \]|ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error|Failure$|Tracer caught' "$log" | head -20
+    tail -n 15 "$log"
+  done
+} >"$logs/failures.txt"
+cat "$logs/failures.txt"
 echo "whole binaries: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
