@@ -6,7 +6,7 @@
 
 #include "animation/AnimationIni.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/C2DATable.h"

@@ -4,7 +4,7 @@
 
 #include "area/GameArea.h"
 #include "framework/app/EngineLinks.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"

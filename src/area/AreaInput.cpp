@@ -8,7 +8,7 @@
 
 #include "ai/CScript.h"
 #include "area/AreaObjectKinds.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "render/image/PolygonFill.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "area/GameArea.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/CTalkTable.h"
 #include "game/MerGame.h"
 

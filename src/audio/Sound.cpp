@@ -12,6 +12,7 @@
 #include "audio/Sound_local.h"
 #include "framework/app/Engine.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "framework/resources/KeyFile.h"

@@ -12,7 +12,7 @@
 #include "audio/music/MusicPlayer.h"
 #include "audio/music/MusicStreams.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 

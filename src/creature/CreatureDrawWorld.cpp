@@ -10,7 +10,7 @@
 #include "area/effects/Sparkles.h"
 #include "area/viewport/ViewportSeams.h"
 #include "framework/app/EngineLinks.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/core/Clock.h"
 #include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"

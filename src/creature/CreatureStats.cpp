@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "rules/tables/CGameRules.h"
 
 CObjectCopyList& CObjectCopyList::operator=(const CObjectCopyList& other) {

@@ -10,7 +10,7 @@
 #include "area/objects/GameTrigger.h"
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"

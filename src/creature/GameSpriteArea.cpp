@@ -11,7 +11,7 @@
 #include "creature/CreatureOrders.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"

@@ -3,7 +3,7 @@
 
 #include "ai/CScript.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "game/MerGame.h"
 
 using F = CCreatureFileHeader;

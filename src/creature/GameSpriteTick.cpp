@@ -8,7 +8,7 @@
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Random.h"
 #include "framework/core/SharedHelpers.h"
 #include "game/GameServices.h"

@@ -7,7 +7,7 @@
 #include "area/PathSearch.h"
 #include "creature/CreatureMessages.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "framework/core/SharedHelpers.h"

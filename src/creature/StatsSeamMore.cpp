@@ -1,6 +1,6 @@
 // The character rules' seam: the "Maximum HP" game option.
 #include "creature/RulesCreatureSeam.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "game/MerGame.h"
 
 bool vortan::CharacterRuleServices::MaximumHitPoints() {

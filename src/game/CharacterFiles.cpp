@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "creature/GameSprite.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"

@@ -12,7 +12,7 @@
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "framework/app/Engine.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"

@@ -9,7 +9,7 @@
 #include "creature/GameCharacterRecord.h"
 #include "creature/GameSprite.h"
 #include "framework/app/Engine.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "game/GameFile.h"
 #include "game/GameServices.h"

@@ -6,8 +6,8 @@
 
 #include "audio/SoundMixer.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
 #include "game/GameServices.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "area/AreaObject.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"

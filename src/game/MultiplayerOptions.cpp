@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/NetMessages.h"

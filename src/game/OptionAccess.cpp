@@ -5,8 +5,8 @@
 
 #include "area/GameArea.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"

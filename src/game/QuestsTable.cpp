@@ -3,7 +3,7 @@
 
 #include "creature/GameSprite.h"
 #include "framework/app/LuaSandbox.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/CTalkTable.h"
 #include "game/GameMessages_local.h"
 #include "game/MerGame.h"

@@ -13,8 +13,8 @@
 #include <strings.h>
 
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/C2DATable.h"

@@ -6,7 +6,7 @@
 #include "ai/CScript.h"
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "screens/ScreenWorld.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/core/Clock.h"
 #include "net/NetTransport.h"
 

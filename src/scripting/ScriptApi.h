@@ -7,23 +7,11 @@
 // script API's callers reach it through this header as before.
 #include "ui/MenuLoader.h"
 
+// The handles of the options' callbacks and file, which the options store
+// below the script API uses too.
+#include "framework/core/LuaHandles.h"
+
 struct lua_State;
-
-// A C callback that Lua may call back through Kestra_GetSectionCallback:
-// it receives each key and value text of one options section.
-using SectionCallback = void (*)(const char* key, const char* value, void* context);
-
-// Lua C function Kestra_GetSectionCallback(handle, key, value, context):
-// calls the callback held by `handle` with the texts of key and value.
-// `handle` must be a section-callback handle made by PushSectionCallback
-// and still open; anything else raises a Lua error, so a script cannot make
-// the program jump to an address of its choice.
-int Kestra_GetSectionCallback(lua_State* L);
-
-// Lua C function Meridian_WriteINILine(file, text): writes the text into
-// the file given by a handle of PushIniFile that is still open; anything
-// else raises a Lua error.
-int Meridian_WriteINILine(lua_State* L);
 
 // Registers the global functions of the script API (Meridian_*). Only the
 // ones start-up, the options and the menu stack need exist so far:
@@ -50,15 +38,5 @@ void RegisterOptionApi(lua_State* L);
 // Meridian_SetMinorColor (choice index) over the creature the screens show
 // (AppearanceApi.cpp); registered by RegisterMeridianApi.
 void RegisterAppearanceApi(lua_State* L);
-
-// Pushes a handle for Kestra_GetSectionCallback. CloseSectionCallback (the
-// handle at stack index `index`) makes later calls through it errors.
-void PushSectionCallback(lua_State* L, SectionCallback callback, void* context);
-void CloseSectionCallback(lua_State* L, int index);
-
-// Pushes a handle for Meridian_WriteINILine over an open file (not owned).
-// CloseIniFile stops writes through it; the caller closes the file.
-void PushIniFile(lua_State* L, FILE* file);
-void CloseIniFile(lua_State* L, int index);
 
 }  // namespace vortan

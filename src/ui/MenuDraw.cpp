@@ -10,7 +10,8 @@
 
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/core/Options.h"
 #include "area/GameArea.h"
 #include "framework/core/Clock.h"
 #include "game/MerGame.h"

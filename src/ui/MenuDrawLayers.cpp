@@ -11,6 +11,7 @@
 
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuInputHost.h"
 #include "ui/MenuLoader.h"

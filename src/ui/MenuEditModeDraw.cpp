@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
 #include "render/font/CVidFont.h"

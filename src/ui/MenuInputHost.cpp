@@ -8,6 +8,7 @@
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "render/draw/Video.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "framework/app/MessageBox.h"
-#include "framework/app/Startup.h"
+#include "framework/core/MessageBox.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "ui/MenuTable.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "audio/Sound.h"
-#include "framework/app/MessageBox.h"
-#include "framework/app/Options.h"
+#include "framework/core/MessageBox.h"
+#include "framework/core/Options.h"
 #include "framework/app/LuaSandbox.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"

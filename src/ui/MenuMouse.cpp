@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuEditMode.h"
 #include "ui/MenuEvents.h"

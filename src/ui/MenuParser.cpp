@@ -4,7 +4,7 @@
 #include <string>
 
 #include "MenuGrammar.h"
-#include "framework/app/MessageBox.h"
+#include "framework/core/MessageBox.h"
 #include "framework/core/Log.h"
 
 // The parser lemon makes from MenuGrammar.y.

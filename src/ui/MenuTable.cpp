@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "framework/app/LuaSandbox.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "ui/MenuBuilder.h"
 #include "ui/MenuStack.h"

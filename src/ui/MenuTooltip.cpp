@@ -8,7 +8,8 @@
 
 #include "audio/Sound.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/core/Options.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/PvrzResource.h"

@@ -6,7 +6,7 @@
 
 #include "animation/AnimationIni.h"
 #include "animation/AnimationShared.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/Random.h"
 #include "framework/resources/BmpResource.h"

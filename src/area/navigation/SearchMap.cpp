@@ -8,7 +8,7 @@
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/resources/BmpResource.h"
 
 CAreaSearchMap::~CAreaSearchMap() = default;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "area/navigation/SearchMap.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "render/draw/Shapes.h"
 
 namespace {

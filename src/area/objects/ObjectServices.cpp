@@ -13,7 +13,7 @@
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "render/font/CVidFont.h"
 #include "screens/ScreenWorld.h"
 

@@ -6,7 +6,7 @@
 
 #include "area/viewport/Meridian.h"
 #include "framework/app/EngineLinks.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"

@@ -6,7 +6,7 @@
 #include "area/viewport/Meridian.h"
 #include "area/viewport/VisionShade.h"
 #include "framework/app/EngineLinks.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/core/Random.h"
 #include "framework/resources/ResourceFormats.h"
 #include "game/MerGame.h"

@@ -16,6 +16,7 @@
 #include "area/viewport/TileSet.h"
 #include "area/viewport/WeatherTestHooks.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"

@@ -8,7 +8,7 @@
 #include "area/viewport/Meridian.h"
 #include "area/weather/FogSettings.h"
 #include "audio/Sound.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/resources/ProgramResourceServices.h"
+#include "framework/app/ProgramResourceServices.h"
 
 class CStorePlatform;
 union SDL_Event;

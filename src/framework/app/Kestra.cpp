@@ -11,11 +11,12 @@
 
 #include "area/PathSearch.h"
 #include "audio/SoundMixer.h"
+#include "framework/app/AppHostImpl.h"
 #include "framework/app/CrashHandler.h"
 #include "framework/app/DropImport.h"
 #include "framework/app/Engine.h"
 #include "framework/app/KeyBindings.h"
-#include "framework/app/MessageBox.h"
+#include "framework/core/MessageBox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/StorePlatform.h"
@@ -27,15 +28,17 @@
 #include "framework/core/Version.h"
 #include "framework/resources/ResourceTypes.h"
 #include "net/MultiplayerSession.h"
+#include "render/draw/ProcessVideo.h"
+#include "audio/ProcessSoundMixer.h"
 
 CKestra* g_pKestra = nullptr;
-int32_t g_nMaxFrameRate = 30;
-int16_t g_nVirtualWidth = 640;
-int16_t g_nVirtualHeight = 480;
 
 namespace vortan {
 
 namespace {
+
+CVideo* CurrentVideo() { return g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr; }
+CSoundMixer* CurrentSoundMixer() { return g_pKestra != nullptr ? g_pKestra->m_pSoundMixer : nullptr; }
 
 bool IsSetOption(const char* arg) { return strcasecmp(arg, "--set") == 0; }
 bool IsExitOnErrorOption(const char* arg) { return strcmp(arg, "--exitonerror") == 0; }
@@ -149,6 +152,13 @@ void ParseGameCommandLine(const std::string& text, GameCommandLine& out) {
 
 CKestra::CKestra(int argc, const char* const* argv) {
   g_pKestra = this;
+  // Drawing and sound code below the application finds the video object and
+  // the mixer of this framework object, whichever it holds at the moment.
+  vortan::SetProcessVideoSource(vortan::CurrentVideo);
+  vortan::SetProcessSoundMixerSource(vortan::CurrentSoundMixer);
+  // ...and asks this framework object (and the application object built on
+  // it) what it needs of the application.
+  vortan::SetAppHost(&vortan::ApplicationHost());
   m_pSession = new CMultiplayerSession();
   m_pStorePlatform = new CStorePlatform();
   SetCrashMiniDumpWriter(m_pStorePlatform->GetMiniDumpWriter());
@@ -172,6 +182,9 @@ CKestra::~CKestra() {
   CWarp::s_pKestra = nullptr;
   CWarp::s_pSoundMixer = nullptr;
   CWarp::s_pVideo = nullptr;
+  vortan::SetProcessVideoSource(nullptr);
+  vortan::SetProcessSoundMixerSource(nullptr);
+  vortan::SetAppHost(nullptr);
   vortan::DestroyVideoObject(*this);
   delete m_pSoundMixer;
   m_pSoundMixer = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/CString.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/core/SharedHelpers.h"
 
 class CVortanEngine;
@@ -247,15 +248,6 @@ class CKestra {
 // The framework object of this run (the application object); set first
 // thing by the CKestra constructor, cleared by its destructor.
 extern CKestra* g_pKestra;
-
-// The maximum frame rate of the loop (10..90, default 30); read without
-// locks by every subsystem.
-extern int32_t g_nMaxFrameRate;
-
-// The virtual screen every screen and menu is laid out on: 640 x 480 until
-// the video object exists, then the video width x 768.
-extern int16_t g_nVirtualWidth;
-extern int16_t g_nVirtualHeight;
 
 // Whether the application's window carries the full-screen flag; false
 // without an application or a window.

@@ -25,15 +25,6 @@ int luaopen_mime_core(lua_State* L);
 
 namespace {
 
-struct ProcessContext {
-  lua_State* lua = nullptr;
-  std::string applicationName = vortan::kDefaultApplicationName;
-  int32_t engineMode = 0;
-  uint8_t standalone = 0;
-};
-
-ProcessContext g_process;
-
 const char kOptionsChunk[] =
     "options = {}\n"
     "function SetPrivateProfileString(section, key, value)\n"
@@ -135,26 +126,6 @@ bool RunEngineFile(const std::vector<char>& text, EngineSettings& out) {
 
 }  // namespace
 
-namespace vortan {
-
-lua_State* LuaState() { return g_process.lua; }
-const char* ApplicationName() { return g_process.applicationName.c_str(); }
-void SetApplicationName(const char* name) { g_process.applicationName = name != nullptr ? name : ""; }
-int32_t EngineMode() { return g_process.engineMode; }
-void SetEngineMode(int32_t mode) { g_process.engineMode = mode; }
-uint8_t StandaloneFlag() { return g_process.standalone; }
-
-void ComputeRoots() { ComputeRoots(g_process.applicationName); }
-
-void ResetProcessContext() {
-  vortan::CloseLuaState(g_process.lua);
-  g_process = ProcessContext();
-  ClearRoots();
-  SetOptionsChanged(false);
-}
-
-}  // namespace vortan
-
 int LuaPrint(lua_State* L) {
   int count = lua_gettop(L);
   for (int i = 1; i <= count; ++i) {
@@ -175,9 +146,8 @@ int LuaPanic(lua_State* L) {
 }
 
 void LuaStartup() {
-  vortan::CloseLuaState(g_process.lua);
   lua_State* L = vortan::NewLuaState();
-  g_process.lua = L;
+  vortan::SetLuaState(L, vortan::CloseLuaState);
   if (L == nullptr) {
     vortan::LogError("Lua: cannot create the state (out of memory)");
     return;
@@ -196,19 +166,8 @@ void LuaStartup() {
   RunChunk(L, kLanguagesChunk, sizeof kLanguagesChunk - 1, "=languages");
 }
 
-CString GetUserFolder() {
-  std::string documents = vortan::DocumentsFolder();
-  if (documents.empty()) return CString();
-  std::string folder = vortan::NormalizeSeparators(documents) + "/" + g_process.applicationName;
-  return CString(folder.c_str());
-}
-
-CString GetInstallFolder() { return CString(vortan::InstallRoot().c_str()); }
-
-CString GetApplicationName() { return CString(vortan::kDefaultApplicationName); }
-
 bool LoadEngineSettings() {
-  lua_State* L = g_process.lua;
+  lua_State* L = vortan::LuaState();
   if (L == nullptr) return false;
   // Found as every installation file is: archives and language folders
   // before the loose file in the install root.
@@ -230,11 +189,11 @@ bool LoadEngineSettings() {
   // anywhere the user can write.
   if (settings.hasName && !vortan::IsSafeFolderName(settings.name)) {
     vortan::LogError("engine.lua: engine_name is not one folder name; \"%s\" is used",
-                     g_process.applicationName.c_str());
+                     vortan::ApplicationName());
     settings.hasName = false;
   }
   if (settings.hasName) {
-    g_process.applicationName = settings.name;
+    vortan::SetApplicationName(settings.name.c_str());
     lua_pushlstring(L, settings.name.data(), settings.name.size());
     vortan::SetGlobalRaw(L, "engine_name");
   }
@@ -245,12 +204,12 @@ bool LoadEngineSettings() {
     if (std::isnan(mode)) mode = 0;
     if (mode > INT32_MAX) mode = INT32_MAX;
     if (mode < INT32_MIN) mode = INT32_MIN;
-    g_process.engineMode = static_cast<int32_t>(mode);
-    lua_pushinteger(L, g_process.engineMode);
+    vortan::SetEngineMode(static_cast<int32_t>(mode));
+    lua_pushinteger(L, vortan::EngineMode());
     vortan::SetGlobalRaw(L, "engine_mode");
   }
   if (settings.hasStandalone) {
-    g_process.standalone = settings.standalone ? 1 : 0;
+    vortan::SetStandaloneFlag(settings.standalone ? 1 : 0);
     lua_pushboolean(L, settings.standalone);
     vortan::SetGlobalRaw(L, "standalone");
   }
@@ -258,7 +217,7 @@ bool LoadEngineSettings() {
 }
 
 void TestHarnessStartup() {
-  lua_State* L = g_process.lua;
+  lua_State* L = vortan::LuaState();
   if (L == nullptr) return;
   vortan::OpenAutomationLibraries(L, vortan::InstallRoot());
   lua_getglobal(L, "package");

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "framework/core/CString.h"
-#include "framework/core/ProcessRoots.h"
+// The process context (the Lua state, the application name, the engine
+// settings, the user and install folders) that these steps fill.
+#include "framework/core/ProcessContext.h"
 
 struct lua_State;
 class CVortanKestra;
@@ -35,39 +37,5 @@ int LuaPrint(lua_State* L);
 // Logs "LUA ERROR: %s"; Lua then ends the process.
 int LuaPanic(lua_State* L);
 
-// The install root and the user folder (Documents folder + "/" + the
-// application name current at the call), as new texts.
-CString GetUserFolder();
-CString GetInstallFolder();
-// The fixed name "Meridian Engine - Renewal Cut" (the crash folder's name),
-// whatever engine_name says.
-CString GetApplicationName();
-
 // The application object; the same object as g_pKestra.
 extern CVortanKestra* g_pVortanKestra;
-
-namespace vortan {
-
-// The default application name until engine_name replaces it.
-inline constexpr const char* kDefaultApplicationName = "Meridian Engine - Renewal Cut";
-
-// The program's Lua state (null before LuaStartup).
-lua_State* LuaState();
-// The application name of this moment (names the user folder).
-const char* ApplicationName();
-void SetApplicationName(const char* name);
-// engine_mode (0 unless the engine settings set it) and standalone.
-int32_t EngineMode();
-void SetEngineMode(int32_t mode);
-uint8_t StandaloneFlag();
-
-// Computes the roots "install:/" and "home:/" (framework/core/ProcessRoots.h,
-// the one copy that dimmResolvePath reads too) for the application name of
-// this moment; the resource manager computes them again when it starts.
-void ComputeRoots();
-
-// Closes the Lua state and puts every value above back to its start value,
-// so a test can build the process context again.
-void ResetProcessContext();
-
-}  // namespace vortan

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/app/MessageBox.h"
-#include "framework/app/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/MessageBox.h"
+#include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Exit.h"
 #include "framework/core/Log.h"

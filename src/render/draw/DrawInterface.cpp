@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/GLBackend.h"
 #include "render/draw/Video.h"

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Log.h"
 #include "framework/core/WindowPixels.h"

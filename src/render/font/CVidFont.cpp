@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/app/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/resources/FontResource.h"
 #include "framework/resources/ResourceSources.h"
 #include "render/draw/DrawInterface.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/core/Log.h"
 #include "framework/resources/FontResource.h"
 #include "render/draw/DrawInterface.h"

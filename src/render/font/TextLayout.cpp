@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
 #include "render/font/text/TextUtf8.h"

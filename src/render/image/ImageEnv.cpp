@@ -2,7 +2,7 @@
 #include "render/image/ImageEnv.h"
 
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "render/draw/Video.h"
 
 namespace vortan {

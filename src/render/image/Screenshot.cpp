@@ -8,7 +8,7 @@
 #include <stb/stb_image_write.h>
 
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceSources.h"
 #include "render/draw/Draw.h"

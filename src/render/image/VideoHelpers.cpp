@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/core/Log.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"

@@ -3,6 +3,7 @@
 
 #include "framework/app/Engine.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "render/draw/Draw.h"
 #include "render/draw/Video.h"
 #include "render/image/CVidCell.h"

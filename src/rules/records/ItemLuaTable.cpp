@@ -1,7 +1,7 @@
 // The Lua table through which the item panels of the menus show one item.
 #include <lua.hpp>
 
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "game/ItemWorldSeam.h"
 #include "rules/records/CItemInstance.h"

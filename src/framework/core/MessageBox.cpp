@@ -1,5 +1,5 @@
 // Message boxes: SDL's simple box, or only a log line in headless runs.
-#include "framework/app/MessageBox.h"
+#include "framework/core/MessageBox.h"
 
 #include <SDL.h>
 

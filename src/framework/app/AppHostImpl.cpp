@@ -1,0 +1,121 @@
+// The application's host: the framework object and the application object behind the lower layers' questions.
+#include "framework/app/AppHostImpl.h"
+
+#include "framework/app/Engine.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+
+namespace vortan {
+
+namespace {
+
+CVortanEngine* Active() { return g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr; }
+
+template <typename T>
+bool Is(const CVortanEngine* active, const T* screen) {
+  return screen != nullptr && static_cast<const void*>(active) == static_cast<const void*>(screen);
+}
+
+class ApplicationHostImpl final : public AppHost {
+ public:
+  ScreenKind ActiveScreenKind() override {
+    const CVortanEngine* active = Active();
+    if (active == nullptr) return ScreenKind::None;
+    const CVortanKestra* app = g_pVortanKestra;
+    if (app == nullptr) return ScreenKind::Other;
+    if (Is(active, app->m_pWorld)) return ScreenKind::World;
+    if (Is(active, app->m_pMap)) return ScreenKind::Map;
+    if (Is(active, app->m_pWorldMap)) return ScreenKind::WorldMap;
+    if (Is(active, app->m_pJournal)) return ScreenKind::Journal;
+    if (Is(active, app->m_pInventory)) return ScreenKind::Inventory;
+    if (Is(active, app->m_pCharacter)) return ScreenKind::Character;
+    if (Is(active, app->m_pCreateChar)) return ScreenKind::CreateChar;
+    if (Is(active, app->m_pLoad)) return ScreenKind::Load;
+    if (Is(active, app->m_pStore)) return ScreenKind::Store;
+    if (Is(active, app->m_pStart)) return ScreenKind::Start;
+    if (Is(active, app->m_pMultiPlayer)) return ScreenKind::MultiPlayer;
+    if (Is(active, app->m_pOptions)) return ScreenKind::Options;
+    if (Is(active, app->m_pProjector)) return ScreenKind::Projector;
+    if (Is(active, app->m_pSplash)) return ScreenKind::Splash;
+    if (Is(active, app->m_pSave)) return ScreenKind::Save;
+    if (Is(active, app->m_pCreateParty)) return ScreenKind::CreateParty;
+    if (Is(active, app->m_pPriestSpell)) return ScreenKind::PriestSpell;
+    if (Is(active, app->m_pWizSpell)) return ScreenKind::WizSpell;
+    if (Is(active, app->m_pConnection)) return ScreenKind::Connection;
+    if (Is(active, app->m_pChapter)) return ScreenKind::Chapter;
+    if (Is(active, app->m_pMovies)) return ScreenKind::Movies;
+    if (Is(active, app->m_pBlankEngine)) return ScreenKind::Blank;
+    return ScreenKind::Other;
+  }
+  int16_t SelectedPartySlot() override { return Active() != nullptr ? Active()->GetSelectedPartySlot() : -1; }
+  int16_t ChosenPartySlot() override { return Active() != nullptr ? Active()->GetChosenPartySlot() : -1; }
+  void OnCharacterChanged(int32_t characterId) override {
+    if (Active() != nullptr) Active()->OnCharacterChanged(characterId);
+  }
+  void OnCursorUpdate(const CRect* cursorRect) override {
+    if (Active() != nullptr) Active()->OnCursorUpdate(cursorRect);
+  }
+  bool IsTouchUI() override { return g_pKestra != nullptr && g_pKestra->IsTouchUI(); }
+  void StartTextInputIfScreenKeyboard() override {
+    if (g_pKestra != nullptr) g_pKestra->StartTextInputIfScreenKeyboard();
+  }
+  void StopTextInputIfScreenKeyboard() override {
+    if (g_pKestra != nullptr) g_pKestra->StopTextInputIfScreenKeyboard();
+  }
+  void SetWindowMode() override {
+    if (g_pKestra != nullptr) g_pKestra->SetWindowMode();
+  }
+  void SetWindowSize(int32_t width, int32_t height) override {
+    if (g_pKestra != nullptr) g_pKestra->SetWindowSize(width, height);
+  }
+  void LastMousePosition(int32_t& x, int32_t& y) override {
+    x = g_pKestra != nullptr ? g_pKestra->m_nLastMouseX : 0;
+    y = g_pKestra != nullptr ? g_pKestra->m_nLastMouseY : 0;
+  }
+  uint32_t FrameCounter() override { return g_pKestra != nullptr ? g_pKestra->m_nLogicTicks : 0; }
+  std::string VersionString() override { return g_pKestra != nullptr ? g_pKestra->GetVersionString() : std::string(); }
+  std::string ShortGameName() override {
+    return g_pKestra != nullptr ? std::string(g_pKestra->GetShortGameName().GetString()) : std::string();
+  }
+  void OnVideoInitialized() override {
+    if (g_pKestra != nullptr) g_pKestra->OnVideoInitialized();
+  }
+  void Hook40(int32_t value) override {
+    if (g_pKestra != nullptr) g_pKestra->Hook40(value);
+  }
+  void PlayInterfaceSound(const char* resource) override {
+    if (g_pVortanKestra != nullptr) g_pVortanKestra->PlayInterfaceSound(resource);
+  }
+  void CheckInterfaceSong() override {
+    if (g_pVortanKestra != nullptr) g_pVortanKestra->CheckGUISong();
+  }
+  void LoadSoundSettings() override {
+    if (g_pKestra != nullptr) g_pKestra->LoadSoundSettings();
+  }
+  bool IsPositionalChannel(int32_t channel) override {
+    return g_pKestra != nullptr && g_pKestra->IsPositionalChannel(channel);
+  }
+  bool IsEnvironmentalAudio() override { return g_pKestra != nullptr && g_pKestra->IsEnvironmentalAudio(); }
+  bool IsInCutscene() override { return g_pKestra != nullptr && g_pKestra->IsInCutscene(); }
+  bool IsMultiplayer() override { return g_pKestra != nullptr && g_pKestra->IsMultiplayer(); }
+  void ClearOverlay() override {
+    if (g_pKestra != nullptr) g_pKestra->ClearOverlay();
+  }
+  void OnSessionLeaving() override {
+    if (g_pKestra != nullptr) g_pKestra->OnSessionLeaving();
+  }
+  bool HasAddOn(const char* name) override { return g_pVortanKestra != nullptr && g_pVortanKestra->HasDLC(name); }
+  bool IsAddOnEnabled(const char* contentName) override {
+    return g_pVortanKestra != nullptr && g_pVortanKestra->IsDLCEnabled(contentName);
+  }
+};
+
+}  // namespace
+
+AppHost& ApplicationHost() {
+  static ApplicationHostImpl host;
+  return host;
+}
+
+}  // namespace vortan

@@ -1,0 +1,106 @@
+// What code below the application asks of the application: its screens, its window, its sound settings and its add-ons.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/core/Geometry.h"
+
+namespace vortan {
+
+// The screens that code below the screens asks about by kind ("is the world
+// screen the active one?"); Other is any screen not named here.
+enum class ScreenKind : int32_t {
+  None = 0,  // no active screen
+  World,
+  Map,
+  WorldMap,
+  Journal,
+  Inventory,
+  Character,
+  CreateChar,
+  Load,
+  Store,
+  Start,
+  MultiPlayer,
+  Options,
+  Projector,
+  Splash,
+  Save,
+  CreateParty,
+  PriestSpell,
+  WizSpell,
+  Connection,
+  Chapter,
+  Movies,
+  Blank,
+  Other,
+};
+
+// The application answers through one installed object; without an
+// application (tests of the lower libraries, tools) the null host answers:
+// no active screen, party slot -1, no touch input, frame counter 0, nothing
+// done for the requests.
+class AppHost {
+ public:
+  virtual ~AppHost() = default;
+
+  // ---- the active screen ----
+  virtual ScreenKind ActiveScreenKind() = 0;
+  // The selected and chosen party slot of the active screen; -1 without one.
+  virtual int16_t SelectedPartySlot() = 0;
+  virtual int16_t ChosenPartySlot() = 0;
+  // Tells the active screen that a character's data changed.
+  virtual void OnCharacterChanged(int32_t characterId) = 0;
+  // Hands the active screen the rectangle of the software cursor drawn this frame.
+  virtual void OnCursorUpdate(const CRect* cursorRect) = 0;
+
+  // ---- input and the window ----
+  virtual bool IsTouchUI() = 0;
+  virtual void StartTextInputIfScreenKeyboard() = 0;
+  virtual void StopTextInputIfScreenKeyboard() = 0;
+  virtual void SetWindowMode() = 0;
+  virtual void SetWindowSize(int32_t width, int32_t height) = 0;
+  // The last mouse position the frame step saw, in window pixels.
+  virtual void LastMousePosition(int32_t& x, int32_t& y) = 0;
+  // Logic steps run so far (the frame counter).
+  virtual uint32_t FrameCounter() = 0;
+  // "v%d.%d.%d.%d"; empty without an application.
+  virtual std::string VersionString() = 0;
+  virtual std::string ShortGameName() = 0;
+  // The framework object's notices when the video object is ready and the
+  // value of its hook 40; nothing without an application.
+  virtual void OnVideoInitialized() = 0;
+  virtual void Hook40(int32_t value) = 0;
+
+  // ---- sound ----
+  // Plays a sound resource of the interface (a menu click).
+  virtual void PlayInterfaceSound(const char* resource) = 0;
+  // Starts the interface song when it should play and does not.
+  virtual void CheckInterfaceSong() = 0;
+  virtual void LoadSoundSettings() = 0;
+  virtual bool IsPositionalChannel(int32_t channel) = 0;
+  virtual bool IsEnvironmentalAudio() = 0;
+  virtual bool IsInCutscene() = 0;
+
+  // ---- the session ----
+  // Whether a multiplayer session is running.
+  virtual bool IsMultiplayer() = 0;
+  virtual void ClearOverlay() = 0;
+  virtual void OnSessionLeaving() = 0;
+
+  // ---- add-ons ----
+  // Whether the add-on of that content name is installed, and whether it is
+  // installed and switched on.
+  virtual bool HasAddOn(const char* name) = 0;
+  virtual bool IsAddOnEnabled(const char* contentName) = 0;
+};
+
+// The installed host; the null host when none is installed (never null).
+AppHost& GetAppHost();
+// Installs the application's host (null puts the null host back). The
+// application installs itself when it is built and takes itself away when
+// it goes.
+void SetAppHost(AppHost* host);
+
+}  // namespace vortan
