@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "render/draw/GLBackend.h"
 #include "render/draw/Video.h"

@@ -10,6 +10,7 @@
 
 #include "MenuFuzzLua.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
 #include "render/draw/DrawInterface.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "area/AreaTestSupport.h"
-#include "framework/app/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "game/MerGame.h"
 #include "support/LuaScope.h"
 #include "support/ResourceFixtures.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "area/MapNotes.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "support/LuaScope.h"
 
 namespace vortan::testing {

@@ -7,7 +7,7 @@
 
 #include "creature/BodyColors.h"
 #include "creature/CreatureAreaFixture.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "support/LuaScope.h"
 
 namespace vortan::testing {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "creature/CreatureStats.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 
 namespace {
 

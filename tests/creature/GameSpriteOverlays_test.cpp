@@ -8,7 +8,7 @@
 #include "framework/app/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/EngineLinks.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/CTalkTable.h"
 #include "screens/GameCursor.h"
 #include "support/LuaScope.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "creature/GameSprite.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/AddOnCatalogue.h"

@@ -12,7 +12,7 @@
 #include "ai/ScriptRunner.h"
 #include "creature/GameSprite.h"
 #include "creature/RulesCreatureSeam.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
 #include "game/ExpansionNames.h"

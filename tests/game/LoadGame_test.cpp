@@ -15,7 +15,7 @@
 #include <set>
 
 #include "area/AreaTestSupport.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Random.h"
 #include "game/GameRulesSeam.h"

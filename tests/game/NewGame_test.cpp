@@ -12,7 +12,7 @@
 #include "framework/resources/CResource.h"
 #include "game/GameRulesSeam.h"
 #include "game/MerGame.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "game/NewGameMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "game/ObjectRegistrySeam.h"

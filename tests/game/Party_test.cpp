@@ -8,7 +8,7 @@
 
 #include "area/AreaTestSupport.h"
 #include "framework/app/EngineLinks.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/PartyMessages.h"

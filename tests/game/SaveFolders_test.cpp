@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Paths.h"

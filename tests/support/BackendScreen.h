@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/app/Startup.h"
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/DrawInterface.h"

@@ -10,7 +10,7 @@
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "scripting/ScriptApi.h"

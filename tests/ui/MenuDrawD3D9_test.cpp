@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "render/d3d9/D3D9Testing.h"
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/DrawInterface.h"

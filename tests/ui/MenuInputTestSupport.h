@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "ui/MenuEvents.h"
 #include "ui/MenuInputHost.h"
 #include "ui/MenuMouse.h"

@@ -7,6 +7,7 @@
 #include "creature/GameSprite.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/resources/KeyFile.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"

@@ -7,10 +7,11 @@
 
 #include "area/AreaMaps.h"
 #include "area/AreaTestSupport.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "game/MerGame.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecorder.h"
 #include "render/draw/DrawRecordingBackend.h"

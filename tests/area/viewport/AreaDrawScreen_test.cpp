@@ -14,7 +14,7 @@
 #include "area/viewport/ViewportFixtures.h"
 #include "area/viewport/ViewportScreen.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/resources/ResourceFormats.h"
 #include "game/MerGame.h"
 #include "render/draw/Video.h"

@@ -9,7 +9,7 @@
 #include "area/viewport/ViewportScreen.h"
 #include "area/viewport/VisionShade.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/resources/ResourceFormats.h"
 #include "render/draw/Video.h"
 #include "render/image/PixelBlocks.h"

@@ -4,7 +4,7 @@
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
 #include "area/viewport/ViewportScreen.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/resources/ResourceFormats.h"
 #include "render/draw/Video.h"
 #include "render/image/ScreenSupport.h"

@@ -5,7 +5,7 @@
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportFixtures.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/resources/ResourceFormats.h"
 #include "game/MerGame.h"

@@ -8,7 +8,8 @@
 
 #include "area/viewport/Meridian.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/core/Options.h"
 #include "framework/resources/ResourceFormats.h"
 #include "render/draw/Video.h"
 #include "render/image/ScreenSupport.h"

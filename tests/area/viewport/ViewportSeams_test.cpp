@@ -7,7 +7,7 @@
 #include "area/viewport/ViewportFixtures.h"
 #include "area/viewport/MeridianAreaDraw.h"
 #include "area/viewport/ViewportSeams.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/resources/ResourceFormats.h"
 #include "game/MerGame.h"

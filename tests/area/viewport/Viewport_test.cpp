@@ -5,7 +5,7 @@
 
 #include "area/viewport/Meridian.h"
 #include "framework/app/EngineLinks.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Clock.h"
 #include "framework/resources/ResourceFormats.h"

@@ -10,7 +10,7 @@
 #include "audio/SoundMixer.h"
 #include "audio/music/MusicPlayer.h"
 #include "framework/app/Engine.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "support/ResourceFixtures.h"
 

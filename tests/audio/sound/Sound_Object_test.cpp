@@ -11,6 +11,7 @@
 #include "audio/SoundMixer.h"
 #include "framework/app/Engine.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/core/Random.h"
 #include "support/ResourceFixtures.h"
 

@@ -9,7 +9,7 @@
 #include "AppTestSupport.h"
 #include "EngineTestSupport.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "render/draw/Video.h"
 #include "render/font/FontManager.h"
 #include "support/ResourceFixtures.h"

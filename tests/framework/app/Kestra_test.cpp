@@ -5,8 +5,9 @@
 #include "audio/SoundMixer.h"
 #include "framework/app/Engine.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/app/KeyBindings.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/core/Clock.h"
 
 namespace vortan::testing {

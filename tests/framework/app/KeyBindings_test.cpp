@@ -6,7 +6,7 @@
 #include "AppTestSupport.h"
 #include "EngineTestSupport.h"
 #include "framework/app/KeyBindings.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 
 namespace vortan::testing {
 namespace {

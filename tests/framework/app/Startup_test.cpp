@@ -5,7 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceServices.h"
 #include "framework/resources/ResourceSources.h"

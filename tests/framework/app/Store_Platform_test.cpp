@@ -8,7 +8,7 @@
 #include <set>
 
 #include "AppTestSupport.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/StorePlatform.h"
 #include "framework/resources/CloudSave.h"
 #include "framework/resources/ResourceSources.h"

@@ -7,7 +7,7 @@
 #include "ai/ScriptCache.h"
 #include "EngineTestSupport.h"
 #include "framework/app/Engine.h"
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"
 #include "scripting/ScriptApi.h"

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "render/d3d9/D3D9Loader.h"
 #include "render/d3d9/D3D9Testing.h"

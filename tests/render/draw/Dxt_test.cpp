@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Random.h"
 #include "render/draw/Dxt.h"
 #include "render/draw/GLExtensions.h"

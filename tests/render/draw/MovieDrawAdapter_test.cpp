@@ -11,7 +11,8 @@
 
 #include "../../framework/resources/Movie_Fixtures.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/resources/ResourceTypes.h"
 #include "render/draw/D3D9Backend.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Clock.h"
 #include "render/draw/DrawInterface.h"

@@ -12,7 +12,8 @@
 
 #include "framework/app/Engine.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/Draw.h"

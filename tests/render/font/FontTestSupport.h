@@ -12,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/Kestra.h"
-#include "framework/app/Options.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "ScreenSupport.h"
-#include "framework/app/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/resources/BmpResource.h"
 #include "framework/resources/PngResource.h"
 #include "framework/core/Paths.h"

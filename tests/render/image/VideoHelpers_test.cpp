@@ -5,6 +5,7 @@
 
 #include "ImageTestSupport.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "render/draw/Video.h"
 #include "render/image/CVidCell.h"
 #include "render/image/VideoHelpers.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "RecordsFixture.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "rules/records/CItemInstance.h"
 
 namespace {
