@@ -12,7 +12,7 @@
 #include <SDL.h>
 
 #include "FuzzTemp.h"
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 

@@ -16,7 +16,7 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "ui/MenuDraw.h"
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "ui/MenuBuilder.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"

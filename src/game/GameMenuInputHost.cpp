@@ -1,13 +1,19 @@
-// The menu input's host on the game side: portraits resolve through the object registry, a tapped portrait becomes the visible area's hovered object.
+// The menu input's host on the game side: portraits resolve through the object registry, a tapped portrait becomes the visible area's hovered object, the character items read the shown creature.
 #include "game/GameMenuInputHost.h"
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "area/AreaObject.h"
 #include "area/GameArea.h"
+#include "creature/ColorChoices.h"
+#include "creature/GameSprite.h"
+#include "framework/core/AppHost.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/PaperDoll.h"
 #include "ui/MenuInputHost.h"
 
 namespace vortan {
@@ -22,6 +28,33 @@ CGameArea* VisibleArea() {
   CMerGame* game = GetGame();
   return game != nullptr ? game->GetVisibleArea() : nullptr;
 }
+
+CGameSprite* CreatureById(int32_t id) {
+  if (id == -1) return nullptr;
+  CGameSprite* sprite = nullptr;
+  return CObjectRegistry::Lookup(id, sprite) == CObjectRegistry::kFound ? sprite : nullptr;
+}
+
+CGameSprite* CreatureBeingBuilt() { return CreatureById(GetAppHost().CreationSpriteId()); }
+
+}  // namespace
+
+CGameSprite* PartyMemberAt(int32_t slot) {
+  const CMerGame* game = GetGame();
+  if (!game || slot < 0 || slot >= game->m_nPartySize || slot >= CMerGame::kPartySlots) return nullptr;
+  return CreatureById(game->m_portraitOrder[slot]);
+}
+
+CGameSprite* ShownCreature(bool fallback) {
+  AppHost& app = GetAppHost();
+  if (app.ActiveScreenKind() == ScreenKind::CreateChar) return CreatureBeingBuilt();
+  // Without an active screen the selected slot is -1: nobody.
+  CGameSprite* member = PartyMemberAt(app.SelectedPartySlot());
+  if (!member && fallback) member = CreatureBeingBuilt();
+  return member;
+}
+
+namespace {
 
 // The rest (window, sound, text input, modifiers) stays the menus' own.
 class GameMenuInputHost : public ui::IMenuInputHost {
@@ -38,6 +71,54 @@ class GameMenuInputHost : public ui::IMenuInputHost {
     if (area == nullptr || !FitsId(id)) return;
     area->m_nHoveredObject = int32_t(id);
     area->m_nHoveredLinked = 0;
+  }
+
+  void DrawPartyPortrait(int32_t slot, const CPoint& position, const CPoint& size, const CRect& clip,
+                         bool worldScreenActive) override {
+    if (CGameSprite* member = PartyMemberAt(slot)) {
+      member->RenderPortrait(position, size, false, true, clip, worldScreenActive);
+    }
+  }
+  bool ShownCreatureColors(bool fallback, uint8_t colors[7]) override {
+    CGameSprite* creature = ShownCreature(fallback);
+    if (creature == nullptr) return false;
+    for (int32_t i = 0; i < 7; ++i) colors[i] = creature->m_colors[i];
+    return true;
+  }
+  CVidBitmap* MasterPalette() override {
+    CMerGame* game = GetGame();
+    return game != nullptr ? &game->m_masterPalette : nullptr;
+  }
+  std::vector<uint32_t> ColorChoiceColors(int32_t kind) override {
+    std::vector<uint32_t> out;
+    const int32_t n = ColorChoiceCount(kind);
+    for (int32_t i = 0; i < n; ++i) out.push_back(RepresentativeColor(ColorChoiceAt(kind, i)));
+    return out;
+  }
+  bool PaperDollLayer(int32_t code, CVidCell& cell, std::string& name) override {
+    IPaperDollSource& source = PaperDollSource();
+    return code < 0 ? source.GetPlainBody(cell, name) : source.GetPaperDollLayer(cell, name, code);
+  }
+  bool PaperDollCache(int32_t layer, std::string*& name, uint8_t*& colors) override {
+    CMerGame* game = GetGame();
+    if (game == nullptr || layer < 0 || layer >= 4) {
+      name = nullptr;
+      colors = nullptr;
+      return false;
+    }
+    name = &game->m_paperDollCache[layer].name;
+    colors = game->m_paperDollCache[layer].colors;
+    return true;
+  }
+  bool AreaViewPosition(int32_t& x, int32_t& y) override {
+    CGameArea* area = VisibleArea();
+    if (area == nullptr) return false;
+    x = area->m_viewPosition.x;
+    y = area->m_viewPosition.y;
+    return true;
+  }
+  void SetAreaViewPosition(int32_t x, int32_t y) override {
+    if (CGameArea* area = VisibleArea()) area->m_viewPosition = CPoint(x, y);
   }
 };
 

@@ -2,7 +2,7 @@
 #include <lua.hpp>
 
 #include "creature/GameSprite.h"
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/CTalkTable.h"
 #include "game/GameMessages_local.h"

@@ -6,8 +6,8 @@
 
 #include "creature/GameSprite.h"
 #include "framework/core/CString.h"
+#include "game/GameMenuInputHost.h"
 #include "scripting/ScriptApi.h"
-#include "ui/CharacterPicture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ int32_t NumberArgument(lua_State* L, int index) {
 // Meridian_GetPortraitTooltip(n): the tooltip of the member at portrait
 // index n; no values when the index names nobody.
 int GetPortraitTooltip(lua_State* L) {
-  CGameSprite* member = vortan::ui::PartyMemberAt(NumberArgument(L, 1));
+  CGameSprite* member = vortan::PartyMemberAt(NumberArgument(L, 1));
   if (member == nullptr) return 0;
   CString text;
   member->GetPortraitTooltip(text);
@@ -39,7 +39,7 @@ int GetPortraitTooltip(lua_State* L) {
 // animation, tells the other players and rewrites characters[id].colors.
 template <int32_t kKind>
 int SetColor(lua_State* L) {
-  CGameSprite* creature = vortan::ui::ShownCreature(false);
+  CGameSprite* creature = vortan::ShownCreature(false);
   if (creature == nullptr) return 0;
   creature->SetBodyColorChoice(kKind, NumberArgument(L, 1));
   return 0;

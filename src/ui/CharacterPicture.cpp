@@ -5,17 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <strings.h>
 
-#include "creature/ColorChoices.h"
-#include "creature/GameSprite.h"
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
-#include "game/MerGame.h"
-#include "game/ObjectRegistrySeam.h"
-#include "game/PaperDoll.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/PltResource.h"
 #include "render/draw/DrawInterface.h"
@@ -23,57 +15,22 @@
 #include "render/image/CVidBitmap.h"
 #include "render/image/CVidCell.h"
 #include "render/image/CVidPalette.h"
-#include "screens/ScreenStandIns.h"
 #include "ui/MenuDraw.h"
+#include "ui/MenuInputHost.h"
 
 namespace vortan::ui {
 
-namespace {
-
-CGameSprite* CreatureById(int32_t id) {
-  if (id == -1) return nullptr;
-  CGameSprite* sprite = nullptr;
-  return CObjectRegistry::Lookup(id, sprite) == CObjectRegistry::kFound ? sprite : nullptr;
-}
-
-CGameSprite* CreatureBeingBuilt() {
-  if (!g_pVortanKestra || !g_pVortanKestra->m_pCreateChar) return nullptr;
-  return CreatureById(g_pVortanKestra->m_pCreateChar->m_nSpriteId);
-}
-
-bool CreationScreenActive() {
-  return g_pKestra && g_pVortanKestra && g_pVortanKestra->m_pCreateChar &&
-         g_pKestra->m_pActiveEngine == static_cast<CVortanEngine*>(g_pVortanKestra->m_pCreateChar);
-}
-
-}  // namespace
-
-CGameSprite* PartyMemberAt(int32_t slot) {
-  const CMerGame* game = GetScreenBaseLinks().game;
-  if (!game || slot < 0 || slot >= game->m_nPartySize || slot >= CMerGame::kPartySlots) return nullptr;
-  return CreatureById(game->m_portraitOrder[slot]);
-}
-
-CGameSprite* ShownCreature(bool fallback) {
-  if (CreationScreenActive()) return CreatureBeingBuilt();
-  CGameSprite* member = nullptr;
-  if (g_pKestra && g_pKestra->m_pActiveEngine) member = PartyMemberAt(g_pKestra->m_pActiveEngine->GetSelectedPartySlot());
-  if (!member && fallback) member = CreatureBeingBuilt();
-  return member;
-}
-
 void DrawPartyPortrait(int32_t slot, const CPoint& position, const CPoint& size, const CRect& clip) {
-  if (CGameSprite* member = PartyMemberAt(slot)) {
-    member->RenderPortrait(position, size, false, true, clip, IsWorldScreenActive());
-  }
+  MenuInputHost().DrawPartyPortrait(slot, position, size, clip, IsWorldScreenActive());
 }
 
 void DrawColorDisplay(const CRect& r, int32_t kind, bool pressed) {
   // Kinds name the seven colour bytes; any other draws nothing.
   if (kind < 0 || kind > 6) return;
-  CGameSprite* creature = ShownCreature(true);
-  if (!creature) return;
-  const uint8_t color = creature->m_colors[kind];
+  IMenuInputHost& host = MenuInputHost();
+  uint8_t colors[7] = {};
+  if (!host.ShownCreatureColors(true, colors)) return;
+  const uint8_t color = colors[kind];
   CVidCell cell{CResRef("COLGRAD")};
   if (!cell.GetResource()) return;
   cell.SequenceSet(0);
@@ -86,9 +43,9 @@ void DrawColorDisplay(const CRect& r, int32_t kind, bool pressed) {
     y += 1;
   }
   CVidPalette palette(1);
-  CMerGame* game = GetScreenBaseLinks().game;
+  CVidBitmap* master = host.MasterPalette();
   CVidBitmap local{CResRef("MPALETTE"), 24};
-  palette.SetRange(0, color, game ? game->m_masterPalette : local);
+  palette.SetRange(0, color, master ? *master : local);
   cell.SetPalette(palette);
   int32_t cx = 0, cy = 0;
   cell.GetFrameCenterPoint(cx, cy);
@@ -96,8 +53,11 @@ void DrawColorDisplay(const CRect& r, int32_t kind, bool pressed) {
 }
 
 void DrawColorChoiceStrip(const CRect& r, int32_t kind) {
-  if (!ShownCreature(false)) return;
-  const int32_t n = ColorChoiceCount(kind);
+  IMenuInputHost& host = MenuInputHost();
+  uint8_t colors[7] = {};
+  if (!host.ShownCreatureColors(false, colors)) return;
+  const std::vector<uint32_t> choices = host.ColorChoiceColors(kind);
+  const int32_t n = int32_t(choices.size());
   const int32_t top = r.top + 14, bottom = r.bottom - 14;
   if (n > 0) {
     const float step = float(r.right - r.left) / float(n);
@@ -108,7 +68,7 @@ void DrawColorChoiceStrip(const CRect& r, int32_t kind) {
     DrawBlendFunc(6, 7);
     DrawBegin(kDrawTriangleStrip);
     for (int32_t i = 0; i < n; ++i) {
-      DrawSetColor(0xFF000000u | RepresentativeColor(ColorChoiceAt(kind, i)));
+      DrawSetColor(0xFF000000u | choices[size_t(i)]);
       DrawVertex(int32_t(std::trunc(x)), top);
       DrawVertex(int32_t(std::trunc(x)), bottom);
       x += step;
@@ -156,29 +116,33 @@ bool MakeLayerBitmap(const std::string& name, const char* bitmap, const uint8_t*
 uint32_t PaperDollBitmapsMade() { return g_dollBitmapsMade; }
 
 void DrawPaperDoll(int32_t x, int32_t y, bool full) {
-  CMerGame* game = GetScreenBaseLinks().game;
-  if (!game || !ShownCreature(false)) return;
-  IPaperDollSource& source = PaperDollSource();
+  IMenuInputHost& host = MenuInputHost();
+  std::string* cachedName[4] = {};
+  uint8_t* cachedColors[4] = {};
+  if (!host.PaperDollCache(0, cachedName[0], cachedColors[0])) return;
+  for (int32_t i = 1; i < 4; ++i) host.PaperDollCache(i, cachedName[i], cachedColors[i]);
+  uint8_t colors[7] = {};
+  if (!host.ShownCreatureColors(false, colors)) return;
   PreparedLayer layers[4];
   if (full) {
     for (int32_t i = 0; i < 4; ++i) {
-      layers[i].present = source.GetPaperDollLayer(layers[i].cell, layers[i].name, kDollLayers[i].code);
+      layers[i].present = host.PaperDollLayer(kDollLayers[i].code, layers[i].cell, layers[i].name);
     }
   } else {
-    layers[0].present = source.GetPlainBody(layers[0].cell, layers[0].name) && layers[0].cell.GetResource();
+    layers[0].present = host.PaperDollLayer(-1, layers[0].cell, layers[0].name) && layers[0].cell.GetResource();
   }
   for (int32_t i = 0; i < 4; ++i) {
     PreparedLayer& layer = layers[i];
-    if (!layer.present) continue;
-    CPaperDollLayerCache& cache = game->m_paperDollCache[i];
+    if (!layer.present || !cachedName[i] || !cachedColors[i]) continue;
+    std::string& cacheName = *cachedName[i];
     const CVidPalette& palette = layer.cell.m_palette;
-    if (!cache.name.empty() && strcasecmp(cache.name.c_str(), layer.name.c_str()) == 0 &&
-        std::memcmp(cache.colors, palette.m_rangeColors, 7) == 0) {
+    if (!cacheName.empty() && strcasecmp(cacheName.c_str(), layer.name.c_str()) == 0 &&
+        std::memcmp(cachedColors[i], palette.m_rangeColors, 7) == 0) {
       layer.fromBitmap = true;
     } else if (palette.m_type == 1 && MakeLayerBitmap(layer.name, kDollLayers[i].bitmap, palette.m_rangeColors)) {
       ++g_dollBitmapsMade;
-      cache.name = layer.name;
-      std::memcpy(cache.colors, palette.m_rangeColors, 7);
+      cacheName = layer.name;
+      std::memcpy(cachedColors[i], palette.m_rangeColors, 7);
       layer.fromBitmap = true;
     }
   }

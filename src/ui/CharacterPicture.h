@@ -5,18 +5,12 @@
 
 #include "framework/core/Geometry.h"
 
-class CGameSprite;
-
 namespace vortan::ui {
 
-// The creature the character pictures show: while character creation is the
-// active screen the creature it builds, else the party member at the active
-// screen's selected party slot; null when there is none. With `fallback`,
-// a missing member falls back to the creature being built.
-CGameSprite* ShownCreature(bool fallback);
-// The party member at party slot `slot` (portrait order); null outside the
-// party or when it cannot be found.
-CGameSprite* PartyMemberAt(int32_t slot);
+// The creature these items show (the shown creature) and its party come
+// from the menu input host (ui/MenuInputHost.h): while character creation
+// is the active screen the creature it builds, else the party member at the
+// active screen's selected party slot.
 
 // The portrait of party slot `slot` at `position` of `size`, cut by `clip`.
 void DrawPartyPortrait(int32_t slot, const CPoint& position, const CPoint& size, const CRect& clip);
@@ -30,11 +24,12 @@ void DrawColorDisplay(const CRect& r, int32_t kind, bool pressed);
 void DrawColorChoiceStrip(const CRect& r, int32_t kind);
 
 // The paper doll of the shown creature with its top-left corner at (x, y),
-// cut to 128 x 160: with `full` the four layers the game prepares (body,
+// cut to 128 x 160: with `full` the four layers the host prepares (body,
 // weapon, helmet, shield), else the plain body alone. A layer whose picture
 // has a colour-range palette and a PLT of its name is drawn from a bitmap
 // made from the PLT in the creature's colours (made again only when the
-// name or the colours change); any other layer from its cell, frame 0 at
+// name or the colours change, in the cache the host keeps); any other layer
+// from its cell, frame 0 at
 // the top and frame 2 80 pixels lower.
 void DrawPaperDoll(int32_t x, int32_t y, bool full);
 // How many layer bitmaps the paper doll has made (each is costly).

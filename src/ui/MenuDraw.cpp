@@ -8,23 +8,20 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
-#include "area/GameArea.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Clock.h"
-#include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "framework/core/CTalkTable.h"
 #include "render/draw/Shapes.h"
 #include "render/font/CVidFont.h"
 #include "render/font/TextLayout.h"
 #include "render/image/CVidCell.h"
-#include "screens/ScreenWorld.h"
 #include "ui/MenuEditMode.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
+#include "ui/MenuInputHost.h"
 #include "ui/MenuLoader.h"
 #include "ui/MenuScroll.h"
 #include "ui/MenuStack.h"
@@ -45,13 +42,8 @@ const char* g_languageFont = nullptr;
 
 constexpr uint32_t kDimColor = 0xB0000000u;
 
-// The application keeps the active screen; the world screen is the one the
-// screens were linked to.
-bool DefaultWorldScreenActive() {
-  if (!g_pKestra) return false;
-  CScreenWorld* world = GetScreenBaseLinks().world;
-  return world && static_cast<CVortanEngine*>(world) == g_pKestra->m_pActiveEngine;
-}
+// The application keeps the active screen.
+bool DefaultWorldScreenActive() { return GetAppHost().ActiveScreenKind() == ScreenKind::World; }
 
 // Sets the Lua global instanceId, which enabled functions and actions read.
 void SetInstanceId(int32_t id) {
@@ -365,25 +357,12 @@ bool IsWorldScreenActive() { return g_worldQuery ? g_worldQuery() : DefaultWorld
 
 namespace {
 
-// The visible area's view position field, until the area's viewport exists.
+// The visible area's view position field (the game's host reaches it),
+// until the area's viewport exists.
 class AreaFieldViewport : public IWorldViewport {
  public:
-  bool GetViewPosition(int32_t& x, int32_t& y) override {
-    CGameArea* area = VisibleArea();
-    if (!area) return false;
-    x = area->m_viewPosition.x;
-    y = area->m_viewPosition.y;
-    return true;
-  }
-  void SetViewPosition(int32_t x, int32_t y, bool) override {
-    if (CGameArea* area = VisibleArea()) area->m_viewPosition = CPoint(x, y);
-  }
-
- private:
-  static CGameArea* VisibleArea() {
-    const CMerGame* game = GetScreenBaseLinks().game;
-    return game ? game->GetVisibleArea() : nullptr;
-  }
+  bool GetViewPosition(int32_t& x, int32_t& y) override { return MenuInputHost().AreaViewPosition(x, y); }
+  void SetViewPosition(int32_t x, int32_t y, bool) override { MenuInputHost().SetAreaViewPosition(x, y); }
 };
 
 AreaFieldViewport g_areaFieldViewport;

@@ -9,27 +9,18 @@
 #include <string>
 #include <unordered_set>
 
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 #include "framework/resources/MovieResource.h"
-#include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "render/font/CVidFont.h"
 #include "render/font/TextLayout.h"
 #include "render/image/CVidBitmap.h"
 #include "render/image/CVidCell.h"
 #include "render/image/CVidMosaic.h"
-#include "render/image/CVidPalette.h"
-#include "screens/ButtonArray.h"
-#include "screens/FrameTimes.h"
-#include "screens/ScreenInventory.h"
-#include "screens/ScreenStandIns.h"
 #include "ui/CharacterPicture.h"
 #include "ui/MenuDraw.h"
+#include "ui/MenuInputHost.h"
 #include "ui/MenuScroll.h"
 #include "ui/MenuTable.h"
 
@@ -96,8 +87,8 @@ void Movie(UiItem* item, const CRect& r) {
   FillRectClipped(item->subtitleX, item->subtitleY, item->subtitleWidth, item->subtitleHeight,
                   item->subtitleBackground, screen);
   lua_State* L = MenuLua();
-  CVortanProjector* projector = g_pVortanKestra ? g_pVortanKestra->m_pProjector : nullptr;
-  if (!L || !projector) return;
+  IMenuScreenHost& screens = MenuScreenHost();
+  if (!L || !screens.HasMovieScreen()) return;
   std::string name = movie->m_name ? movie->m_name : "";
   for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
   const CRect area(item->subtitleX, item->subtitleY, item->subtitleX + item->subtitleWidth,
@@ -107,7 +98,7 @@ void Movie(UiItem* item, const CRect& r) {
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
       lua_pop(L, 1);
-      projector->DrawSubtitles(movie, name.c_str(), movie->GetReadyFrameCount(), area);
+      screens.DrawMovieSubtitles(movie, name.c_str(), movie->GetReadyFrameCount(), area);
     }
   }
   lua_pop(L, 1);
@@ -187,9 +178,9 @@ void Portrait(const UiItem* item, const CRect& r) {
 
 void ActionBar(const UiItem* item, const CRect& r, const CRect& clip, bool pressed) {
   const int32_t index = GetItemIntAttr(item->actionBar);
-  CMerGame* game = GetScreenBaseLinks().game;
+  IMenuScreenHost& screens = MenuScreenHost();
   const CPoint at(r.left, r.top);
-  if (!game || !game->GetButtonArray().DrawButton(at, clip, pressed, index)) {
+  if (!screens.DrawActionButton(at, clip, pressed, index)) {
     CVidCell slot{CResRef("STONSLOT")};
     if (slot.GetResource()) {
       slot.SequenceSet(0);
@@ -200,20 +191,16 @@ void ActionBar(const UiItem* item, const CRect& r, const CRect& clip, bool press
       if (!Empty(cut)) slot.RenderFrame(r.left + cx, r.top + cy, cut, 0, 255);
     }
   }
-  if (game) game->GetButtonArray().DrawButtonIcon(at, clip, pressed, index);
+  screens.DrawActionButtonIcon(at, clip, pressed, index);
 }
 
-void Encumbrance(const CRect& r) {
-  if (CScreenInventory* inventory = GetScreenBaseLinks().inventory) inventory->DrawItemCounts(Ltrb(r));
-}
+void Encumbrance(const CRect& r) { MenuScreenHost().DrawInventoryCounts(Ltrb(r)); }
 
 void Map(const UiItem* item, const CRect& r) {
-  if (!g_pVortanKestra) return;
-  if (item->mapKind == 1 && g_pVortanKestra->m_pMap) g_pVortanKestra->m_pMap->DrawAreaMap(Ltrb(r));
-  if (item->mapKind == 2 && g_pVortanKestra->m_pWorldMap) g_pVortanKestra->m_pWorldMap->DrawWorldMap(Ltrb(r));
+  if (item->mapKind == 1 || item->mapKind == 2) MenuScreenHost().DrawMap(item->mapKind, Ltrb(r));
 }
 
-void FrameTimes(const CRect& r) { CFrameTimeDisplay::Draw(Ltrb(r)); }
+void FrameTimes(const CRect& r) { MenuScreenHost().DrawFrameTimes(Ltrb(r)); }
 
 bool EditText(UiItem* item, const CRect& r, const CRect& clip, int32_t alpha) {
   lua_State* L = MenuLua();

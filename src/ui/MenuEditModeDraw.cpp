@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"

@@ -1,43 +1,38 @@
-// The program's menu input host over the application object, and the reservation of the program's own event types.
+// The program's menu hosts over the application's host and the video object, and the reservation of the program's own event types.
 #include "ui/MenuInputHost.h"
 
 #include <SDL.h>
 
 #include <cstring>
 
-#include "framework/app/Engine.h"
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/ScreenMetrics.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "render/font/FontManager.h"
-#include "screens/GameCursor.h"
 #include "ui/MenuEvents.h"
 
 namespace vortan::ui {
 
-bool IMenuInputHost::IsTouchUI() { return g_pKestra && g_pKestra->IsTouchUI(); }
+bool IMenuInputHost::IsTouchUI() { return GetAppHost().IsTouchUI(); }
 
 CPoint IMenuInputHost::WindowToVirtual(int32_t x, int32_t y) {
-  if (g_pKestra && g_pKestra->m_pVideo) {
+  if (CVideo* video = ProcessVideo()) {
     int32_t vx = x, vy = y;
-    g_pKestra->m_pVideo->WindowToVirtual(x, y, vx, vy);
+    video->WindowToVirtual(x, y, vx, vy);
     return CPoint(vx, vy);
   }
   return CPoint(x, y);
 }
 
 int32_t IMenuInputHost::VirtualToWindowY(int32_t d) {
-  return g_pKestra && g_pKestra->m_pVideo ? int32_t(vortan::VirtualToWindowY(float(d))) : d;
+  return ProcessVideo() ? int32_t(vortan::VirtualToWindowY(float(d))) : d;
 }
 
 CPoint IMenuInputHost::WindowSize() {
   int32_t w = g_nVirtualWidth, h = g_nVirtualHeight;
-  if (g_pKestra && g_pKestra->m_pVideo && g_pKestra->m_pVideo->m_pWindow) {
-    SDL_GetWindowSize(g_pKestra->m_pVideo->m_pWindow, &w, &h);
-  }
+  CVideo* video = ProcessVideo();
+  if (video && video->m_pWindow) SDL_GetWindowSize(video->m_pWindow, &w, &h);
   return CPoint(w, h);
 }
 
@@ -45,41 +40,30 @@ void IMenuInputHost::SetViewportY(int32_t y) {
   // The video object counts its origin from the window's top, so a lift is
   // a negative origin; a positive one would push the edit further under the
   // keyboard. The pointer's mapping follows the same origin.
-  if (g_pKestra && g_pKestra->m_pVideo) g_pKestra->m_pVideo->SetViewportY(-y);
+  if (CVideo* video = ProcessVideo()) video->SetViewportY(-y);
 }
 
-// The game's cursor keeps the state; its drawing shows the look.
-void IMenuInputHost::SetCursorPressed(bool pressed) {
-  if (CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor) cursor->SetPressed(pressed);
-}
+// The game's cursor keeps the state (the screens' host reaches it); its
+// drawing shows the look.
+void IMenuInputHost::SetCursorPressed(bool pressed) { MenuScreenHost().SetCursorPressed(pressed); }
 
-void IMenuInputHost::PlayInterfaceSound(const char* resource) {
-  if (g_pVortanKestra) g_pVortanKestra->PlayInterfaceSound(resource);
-}
+void IMenuInputHost::PlayInterfaceSound(const char* resource) { GetAppHost().PlayInterfaceSound(resource); }
 
 void IMenuInputHost::StartTextInput() {
-  if (g_pKestra) g_pKestra->StartTextInputIfScreenKeyboard();
+  GetAppHost().StartTextInputIfScreenKeyboard();
   SDL_StartTextInput();
 }
 
 void IMenuInputHost::StopTextInput() {
-  if (g_pKestra) g_pKestra->StopTextInputIfScreenKeyboard();
+  GetAppHost().StopTextInputIfScreenKeyboard();
   SDL_StopTextInput();
 }
 
-void IMenuInputHost::StopScreenKeyboard() {
-  if (g_pKestra) g_pKestra->StopTextInputIfScreenKeyboard();
-}
+void IMenuInputHost::StopScreenKeyboard() { GetAppHost().StopTextInputIfScreenKeyboard(); }
 
-void IMenuInputHost::ClearScreenModifierStates() {
-  if (!g_pKestra || !g_pKestra->m_pActiveEngine) return;
-  CVortanEngine* screen = g_pKestra->m_pActiveEngine;
-  screen->SetCtrlKeyState(false);
-  screen->SetShiftKeyState(false);
-  screen->SetAltKeyState(false);
-}
+void IMenuInputHost::ClearScreenModifierStates() { GetAppHost().ClearModifierKeyStates(); }
 
-// No object registry is reachable from here yet: no portrait names a live
+// No object registry is reachable from here: no portrait names a live
 // object, so the event goes on to the screen.
 bool IMenuInputHost::HoverPortraitObject(int64_t) { return false; }
 bool IMenuInputHost::HasVisibleArea() { return false; }
@@ -89,6 +73,38 @@ void IMenuInputHost::SetAreaHoveredObject(int64_t) {}
 UiCursorItem IMenuInputHost::PickUpInventorySlot(int32_t, int32_t) { return UiCursorItem{}; }
 void IMenuInputHost::OnMapMouseMove(int32_t, int32_t) {}
 uint16_t IMenuInputHost::ModState() { return uint16_t(SDL_GetModState()); }
+
+// Without the game there is no party, no creature and no area.
+void IMenuInputHost::DrawPartyPortrait(int32_t, const CPoint&, const CPoint&, const CRect&, bool) {}
+bool IMenuInputHost::ShownCreatureColors(bool, uint8_t*) { return false; }
+CVidBitmap* IMenuInputHost::MasterPalette() { return nullptr; }
+std::vector<uint32_t> IMenuInputHost::ColorChoiceColors(int32_t) { return {}; }
+bool IMenuInputHost::PaperDollLayer(int32_t, CVidCell&, std::string&) { return false; }
+bool IMenuInputHost::PaperDollCache(int32_t, std::string*& name, uint8_t*& colors) {
+  name = nullptr;
+  colors = nullptr;
+  return false;
+}
+bool IMenuInputHost::AreaViewPosition(int32_t&, int32_t&) { return false; }
+void IMenuInputHost::SetAreaViewPosition(int32_t, int32_t) {}
+
+void IMenuScreenHost::SetCursorPressed(bool) {}
+void IMenuScreenHost::ShowPlainCursor() {}
+bool IMenuScreenHost::DrawActionButton(const CPoint&, const CRect&, bool, int32_t) { return false; }
+void IMenuScreenHost::DrawActionButtonIcon(const CPoint&, const CRect&, bool, int32_t) {}
+void IMenuScreenHost::DrawInventoryCounts(const CRect&) {}
+void IMenuScreenHost::DrawMap(int32_t, const CRect&) {}
+void IMenuScreenHost::DrawFrameTimes(const CRect&) {}
+bool IMenuScreenHost::HasMovieScreen() { return false; }
+void IMenuScreenHost::DrawMovieSubtitles(CWbmResource*, const char*, int32_t, const CRect&) {}
+
+namespace {
+IMenuScreenHost g_absentScreenHost;
+IMenuScreenHost* g_screenHost = &g_absentScreenHost;
+}  // namespace
+
+IMenuScreenHost& MenuScreenHost() { return *g_screenHost; }
+void SetMenuScreenHost(IMenuScreenHost* host) { g_screenHost = host ? host : &g_absentScreenHost; }
 
 namespace {
 IMenuInputHost g_defaultHost;

@@ -1,9 +1,15 @@
-// What the menu input asks of the application, the screens and the game, behind one replaceable interface.
+// What the menus ask of the application, the screens and the game, behind replaceable interfaces.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "framework/core/Geometry.h"
+
+class CVidBitmap;
+class CVidCell;
+class CWbmResource;
 
 namespace vortan::ui {
 
@@ -17,10 +23,13 @@ struct UiCursorItem {
   bool firstAbilityHasCharges = false;
 };
 
-// The services the menu input reaches outside the menu engine. The program's
-// host answers from the application object where the service exists and as
-// an absent neighbour would where it does not yet (no registry object is
-// live, nothing is picked up into the cursor); tests install their own.
+// The services the menu input and the character items reach outside the
+// menu engine. The menus' own host answers from the application's host
+// (framework/core/AppHost.h), the process's video object and SDL, and as an
+// absent neighbour would for what only the game knows (no registry object
+// is live, no party, nothing is picked up into the cursor); the game
+// installs a host that knows its registry, party and area; tests install
+// their own.
 class IMenuInputHost {
  public:
   virtual ~IMenuInputHost() = default;
@@ -55,6 +64,34 @@ class IMenuInputHost {
   virtual void OnMapMouseMove(int32_t x, int32_t y);
   // The keyboard modifiers (SDL's KMOD_ bits).
   virtual uint16_t ModState();
+
+  // ---- the character items ----
+  // Draws the portrait of the party member at party slot `slot` (portrait
+  // order) at `position` of `size`, cut by `clip`; nothing outside the party.
+  virtual void DrawPartyPortrait(int32_t slot, const CPoint& position, const CPoint& size, const CRect& clip,
+                                 bool worldScreenActive);
+  // The seven body colours of the shown creature (the creature being built
+  // while character creation is the active screen, else the party member at
+  // the active screen's selected slot; with `fallback` a missing member falls
+  // back to the creature being built); false when there is none.
+  virtual bool ShownCreatureColors(bool fallback, uint8_t colors[7]);
+  // The game's master palette; null without a game (the caller loads its own).
+  virtual CVidBitmap* MasterPalette();
+  // The representative colour (0xRRGGBB) of each colour offered for colour
+  // kind `kind`, in order; empty for a kind without choices.
+  virtual std::vector<uint32_t> ColorChoiceColors(int32_t kind);
+  // The paper doll's layer `code` (0x00 body, 0x10 weapon, 0x20 shield,
+  // 0x30 helmet; -1 the plain body) of the shown creature: `cell` pointed at
+  // its picture and `name` its resource name. False when it shows no such
+  // layer.
+  virtual bool PaperDollLayer(int32_t code, CVidCell& cell, std::string& name);
+  // The cache the game keeps of paper-doll layer `layer` (0..3): its
+  // resource name and the seven colour-range values its bitmap was made
+  // with. False (both null) without a game.
+  virtual bool PaperDollCache(int32_t layer, std::string*& name, uint8_t*& colors);
+  // The visible area's view position; false (nothing set) without one.
+  virtual bool AreaViewPosition(int32_t& x, int32_t& y);
+  virtual void SetAreaViewPosition(int32_t x, int32_t y);
 };
 
 IMenuInputHost& MenuInputHost();
@@ -65,5 +102,37 @@ void SetMenuInputHost(IMenuInputHost* host);
 // above the menus can see and the menus cannot. A host a test installed
 // stays in place.
 void SetProgramMenuInputHost(IMenuInputHost* host);
+
+// What the menus draw and set through the screens: the cursor, the action
+// bar, the inventory's counts, the maps, the frame times and the movie
+// screen's subtitles. The absent host draws and sets nothing (the action bar
+// then shows its stone slots); the application installs the screens' host
+// where it starts, tests install their own.
+class IMenuScreenHost {
+ public:
+  virtual ~IMenuScreenHost() = default;
+  // The game cursor's pressed look while a button with an action is held.
+  virtual void SetCursorPressed(bool pressed);
+  // The game cursor back to the plain pointer (a modal menu opened).
+  virtual void ShowPlainCursor();
+  // Button `index` of the action bar at `at`: false when the bar draws none
+  // (the menus draw the stone slot then); its icon over it.
+  virtual bool DrawActionButton(const CPoint& at, const CRect& clip, bool pressed, int32_t index);
+  virtual void DrawActionButtonIcon(const CPoint& at, const CRect& clip, bool pressed, int32_t index);
+  // The inventory screen's item counts, the area map (kind 1) or the world
+  // map (kind 2), and the frame-time graph, into `r` (left, top, right,
+  // bottom).
+  virtual void DrawInventoryCounts(const CRect& r);
+  virtual void DrawMap(int32_t kind, const CRect& r);
+  virtual void DrawFrameTimes(const CRect& r);
+  // Whether the movie screen exists to draw subtitles, and its drawing of
+  // the subtitles of `movie` (its name in lower case) into `area`.
+  virtual bool HasMovieScreen();
+  virtual void DrawMovieSubtitles(CWbmResource* movie, const char* name, int32_t frames, const CRect& area);
+};
+
+IMenuScreenHost& MenuScreenHost();
+// Installs the screens' host (not owned); null puts the absent one back.
+void SetMenuScreenHost(IMenuScreenHost* host);
 
 }  // namespace vortan::ui

@@ -14,7 +14,7 @@
 #include "audio/Sound.h"
 #include "framework/core/MessageBox.h"
 #include "framework/core/Options.h"
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Log.h"

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuEditMode.h"

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
 #include "render/image/CVidCell.h"
 #include "ui/MenuDraw.h"

@@ -6,12 +6,10 @@
 
 #include <cstring>
 
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
-#include "screens/GameCursor.h"
+#include "ui/MenuInputHost.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuTable.h"
 #include "ui/detail/MenuInternal.h"
@@ -45,9 +43,9 @@ bool IsItemOfMenu(const UiItem* item, const UiMenu* menu) {
 }
 
 void ShowPlainPointerForModal() {
-  if (g_pVortanKestra && g_pVortanKestra->m_pCursor) g_pVortanKestra->m_pCursor->SetCursor(0, true, -1);
+  MenuScreenHost().ShowPlainCursor();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_ENABLE);
-  if (g_pKestra && g_pKestra->m_pVideo) g_pKestra->m_pVideo->m_nCursorShown = 1;
+  if (CVideo* video = ProcessVideo()) video->m_nCursorShown = 1;
 }
 
 void PushMenuOnStack(UiMenu* menu) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "ui/MenuBuilder.h"

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "ui/MenuEvents.h"
 #include "ui/MenuInputHost.h"
@@ -73,7 +73,8 @@ int PostTouch(lua_State* L) {
 
 int MenuInputState(lua_State* L) {
   lua_pushboolean(L, IsTextEditFocused() ? 1 : 0);
-  const int32_t top = g_pKestra && g_pKestra->m_pVideo ? g_pKestra->m_pVideo->m_nViewportTop : 0;
+  const CVideo* video = vortan::ProcessVideo();
+  const int32_t top = video ? video->m_nViewportTop : 0;
   lua_pushinteger(L, top);
   // The pointer lets a test hand the script a signal that changes nothing
   // in the menus.

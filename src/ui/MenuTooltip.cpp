@@ -7,7 +7,6 @@
 #include <string>
 
 #include "audio/Sound.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
 #include "framework/core/Log.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Kestra.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/core/ProcessContext.h"
 #include "render/d3d9/D3D9Testing.h"
 #include "render/draw/D3D9Backend.h"

@@ -3,7 +3,6 @@
 #include <array>
 #include <vector>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Clock.h"
 #include "render/draw/DrawInterface.h"

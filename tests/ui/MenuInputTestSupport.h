@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "ui/MenuEvents.h"
 #include "ui/MenuInputHost.h"

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Kestra.h"
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/resources/KeyFile.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"

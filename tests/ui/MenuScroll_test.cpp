@@ -1,7 +1,6 @@
 // Lists and scrolling on the recording back end: rows in traversal order, hit rows, clunky steps, spring back, the bar's rectangles.
 #include <vector>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"

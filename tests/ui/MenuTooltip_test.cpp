@@ -1,7 +1,6 @@
 // Framed boxes on the recording back end (the six styles, repeated edges, the quarter inset, scaled pages) and tooltip placement, timing and sound.
 #include <vector>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/resources/KeyFile.h"
 #include "render/draw/DrawInterface.h"

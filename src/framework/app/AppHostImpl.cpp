@@ -5,6 +5,7 @@
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
+#include "screens/ScreenStandIns.h"
 
 namespace vortan {
 
@@ -55,6 +56,17 @@ class ApplicationHostImpl final : public AppHost {
   }
   void OnCursorUpdate(const CRect* cursorRect) override {
     if (Active() != nullptr) Active()->OnCursorUpdate(cursorRect);
+  }
+  void ClearModifierKeyStates() override {
+    CVortanEngine* screen = Active();
+    if (screen == nullptr) return;
+    screen->SetCtrlKeyState(false);
+    screen->SetShiftKeyState(false);
+    screen->SetAltKeyState(false);
+  }
+  int32_t CreationSpriteId() override {
+    const CVortanKestra* app = g_pVortanKestra;
+    return app != nullptr && app->m_pCreateChar != nullptr ? app->m_pCreateChar->m_nSpriteId : -1;
   }
   bool IsTouchUI() override { return g_pKestra != nullptr && g_pKestra->IsTouchUI(); }
   void StartTextInputIfScreenKeyboard() override {

@@ -3,7 +3,7 @@
 
 #include <lua.hpp>
 
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"

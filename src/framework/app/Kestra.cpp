@@ -16,6 +16,7 @@
 #include "framework/app/DropImport.h"
 #include "framework/app/Engine.h"
 #include "framework/app/KeyBindings.h"
+#include "framework/app/MenuScreenHost.h"
 #include "framework/core/MessageBox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
@@ -159,6 +160,8 @@ CKestra::CKestra(int argc, const char* const* argv) {
   // ...and asks this framework object (and the application object built on
   // it) what it needs of the application.
   vortan::SetAppHost(&vortan::ApplicationHost());
+  // The menus draw the action bar, the maps and the like through the screens.
+  vortan::ui::SetMenuScreenHost(&vortan::ApplicationMenuScreenHost());
   m_pSession = new CMultiplayerSession();
   m_pStorePlatform = new CStorePlatform();
   SetCrashMiniDumpWriter(m_pStorePlatform->GetMiniDumpWriter());
@@ -185,6 +188,7 @@ CKestra::~CKestra() {
   vortan::SetProcessVideoSource(nullptr);
   vortan::SetProcessSoundMixerSource(nullptr);
   vortan::SetAppHost(nullptr);
+  vortan::ui::SetMenuScreenHost(nullptr);
   vortan::DestroyVideoObject(*this);
   delete m_pSoundMixer;
   m_pSoundMixer = nullptr;

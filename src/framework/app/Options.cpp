@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <lua.hpp>
 
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Log.h"
 #include "framework/core/ReplacingFile.h"

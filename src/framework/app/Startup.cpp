@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/app/AutomationHooks.h"
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/app/Options.h"
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"

@@ -18,7 +18,7 @@
 #include "framework/app/AppServices.h"
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/StorePlatform.h"

@@ -12,6 +12,8 @@ class NullAppHost final : public AppHost {
   int16_t ChosenPartySlot() override { return -1; }
   void OnCharacterChanged(int32_t) override {}
   void OnCursorUpdate(const CRect*) override {}
+  void ClearModifierKeyStates() override {}
+  int32_t CreationSpriteId() override { return -1; }
   bool IsTouchUI() override { return false; }
   void StartTextInputIfScreenKeyboard() override {}
   void StopTextInputIfScreenKeyboard() override {}

@@ -54,6 +54,12 @@ class AppHost {
   virtual void OnCharacterChanged(int32_t characterId) = 0;
   // Hands the active screen the rectangle of the software cursor drawn this frame.
   virtual void OnCursorUpdate(const CRect* cursorRect) = 0;
+  // Sets the active screen's own Ctrl, Shift and Alt states off (an edit
+  // takes the keyboard).
+  virtual void ClearModifierKeyStates() = 0;
+  // The object id of the creature that character creation builds; -1
+  // without that screen or its creature.
+  virtual int32_t CreationSpriteId() = 0;
 
   // ---- input and the window ----
   virtual bool IsTouchUI() = 0;

@@ -5,7 +5,7 @@
 #include <lua.hpp>
 
 #include "AppTestSupport.h"
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 #include "framework/app/Options.h"
 
 namespace vortan::testing {

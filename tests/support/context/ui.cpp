@@ -1,4 +1,4 @@
-// The menus' piece of the process context: the menu engine, the input host and the world viewport the menus draw.
+// The menus' piece of the process context: the menu engine, the input and screen hosts and the world viewport the menus draw.
 #include "ui/MenuDraw.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInputHost.h"
@@ -12,6 +12,7 @@ std::string Describe() {
   std::string text;
   text += "menu engine: " + PointerText(&MenuEngine()) + "\n";
   text += "input host: " + PointerText(&ui::MenuInputHost()) + "\n";
+  text += "screen host: " + PointerText(&ui::MenuScreenHost()) + "\n";
   text += "world viewport: " + PointerText(&ui::WorldViewport()) + "\n";
   return text;
 }

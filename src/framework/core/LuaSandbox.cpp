@@ -1,5 +1,5 @@
 // The Lua sandbox: text-only chunk loaders, the reduced debug table, guarded search paths, the memory cap and the time budget.
-#include "framework/app/LuaSandbox.h"
+#include "framework/core/LuaSandbox.h"
 
 #include <limits.h>
 #include <stdlib.h>
