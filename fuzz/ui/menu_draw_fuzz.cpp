@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "MenuFuzzLua.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"

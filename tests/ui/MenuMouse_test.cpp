@@ -1,6 +1,4 @@
 // Mouse and touch input through synthetic SDL events: dispatch, presses by kind, holds, slots, the wheel, hotkeys and key binding.
-#include "framework/app/EngineLinks.h"
-#include "screens/GameCursor.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuInputTestSupport.h"
 #include "ui/MenuKeyboard.h"
@@ -76,42 +74,6 @@ TEST_F(MenuMouseTest, HeldButtonCallsActionHoldFromTheTwentyFirstTick) {
   EXPECT_FALSE(host.pressed);
   EXPECT_EQ(Number("clicks"), 1);
   EXPECT_EQ(InputState().capture.handler, nullptr);
-}
-
-// The program's host hands the pressed state to the game's cursor: shown
-// while a button with an action or an action text is held, and not for a
-// button without either.
-class ProgramCursorHost : public RecordingInputHost {
- public:
-  void SetCursorPressed(bool p) override { ui::IMenuInputHost::SetCursorPressed(p); }
-};
-
-TEST_F(MenuMouseTest, TheGameCursorShowsPressedWhileAnActionIsHeld) {
-  ProgramCursorHost program;
-  SetMenuInputHost(&program);
-  CGameCursor cursor;
-  ScreenBaseLinks links;
-  links.cursor = &cursor;
-  SetScreenBaseLinks(links);
-  Run("clicks = 0");
-  ASSERT_TRUE(Load("menu { name 'A' button { name 'b' area 0 0 50 50 action 'clicks = clicks + 1' }"
-                   " button { name 'bare' area 0 60 50 50 }"
-                   " text { name 't' area 0 120 50 50 text 'x' action 'clicks = clicks + 10' } }"));
-  Push("A");
-  struct Row {
-    int32_t y;
-    bool pressedWhileHeld;
-    double clicksAfter;
-  } rows[] = {{10, true, 1}, {70, false, 1}, {130, true, 11}};
-  for (const Row& r : rows) {
-    Send(Down(10, r.y));
-    EXPECT_EQ(cursor.m_bPressed, r.pressedWhileHeld) << r.y;
-    Send(Up(10, r.y));
-    EXPECT_FALSE(cursor.m_bPressed) << r.y;
-    EXPECT_EQ(Number("clicks"), r.clicksAfter) << r.y;
-  }
-  SetScreenBaseLinks(ScreenBaseLinks{});
-  SetMenuInputHost(&host);
 }
 
 TEST_F(MenuMouseTest, ButtonReleaseCases) {

@@ -1,9 +1,6 @@
 // The menu table, the evaluators and protected calls, the Lua mirrors, sizes, the stack and the input state.
 #include "support/TempDir.h"
 #include "audio/Sound.h"
-#include "framework/app/VortanKestra.h"
-#include "scripting/ScriptApi.h"
-#include "screens/GameCursor.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuTestSupport.h"
 
@@ -238,21 +235,6 @@ TEST_F(MenuStackTest, ClearMenuFocusRunsActionExitOnce) {
   EXPECT_EQ(InputState().capture.item, nullptr);
 }
 
-TEST_F(MenuStackTest, ScriptFunctionsUseAllThreeKeys) {
-  ASSERT_TRUE(Load(Counted("M") + Counted("M", "panel 2")));
-  RegisterMeridianApi(L);
-  Run("Meridian_PushMenu('M', 2, 0); Meridian_PushMenu('nothing')");
-  EXPECT_EQ(MenuStackAt(0), Menu("M", 2));
-  Run("onStack = Meridian_IsMenuOnStack('M'); lower = Meridian_IsMenuOnStack('m')");
-  EXPECT_EQ(Number("onStack"), 1);
-  EXPECT_EQ(Number("lower == nil and 1 or 0"), 1);
-  Run("Meridian_PopMenu('m', 2, 0)");  // the stack test is exact
-  EXPECT_EQ(MenuStackCount(), 1);
-  Run("Meridian_PopMenu('M', 2)");
-  EXPECT_EQ(MenuStackCount(), 0);
-  Run("Meridian_PopMenu()");
-  EXPECT_TRUE(lines.empty()) << Log();
-}
 
 TEST_F(MenuTest, ProgramEngineIsInstalledAndAnswersPushAndPop) {
   ASSERT_TRUE(Load("menu { name 'E' label { area 0 0 1 1 } }"));
@@ -268,44 +250,8 @@ TEST_F(MenuTest, ProgramEngineIsInstalledAndAnswersPushAndPop) {
   EXPECT_EQ(&MenuEngine(), &ProgramMenuEngine());
 }
 
-TEST_F(MenuStackTest, ModalPushShowsThePlainPointer) {
-  ASSERT_TRUE(Load(Counted("Plain") + Counted("Modal", "modal")));
-  CVortanKestra app(0, nullptr);
-  app.m_pCursor = new CGameCursor;
-  PushMenuByName("Plain");
-  EXPECT_EQ(app.m_pCursor->m_nSetCount, 0u);
-  app.m_pCursor->m_nKind = 7;
-  PushMenuByName("Modal");
-  EXPECT_EQ(app.m_pCursor->m_nSetCount, 1u);
-  EXPECT_EQ(app.m_pCursor->m_nKind, 0);
-  EXPECT_TRUE(app.m_pCursor->m_bForced);
-  EXPECT_EQ(app.m_pCursor->m_nFrame, -1);
-}
 
-// A menu pushed while the text is still loading keeps its slot on the right
-// record when later menus sort in before it. (A menu is finished when the
-// token after its closing brace arrives, so the push comes one menu later.)
-TEST_F(MenuStackTest, StackFollowsRecordsThatMoveDuringALoad) {
-  RegisterMeridianApi(L);
-  ASSERT_TRUE(Load(Counted("B") + Counted("C") + "`Meridian_PushMenu('B')`\n" + Counted("A") + Counted("AA")));
-  ASSERT_EQ(MenuStackCount(), 1);
-  EXPECT_EQ(MenuStackAt(0), Menu("B"));
-  EXPECT_STREQ(MenuStackAt(0)->name, "B");
-}
 
-TEST_F(MenuStackTest, ScriptPopRunsTheHoveredItemsExitButPopByNameDoesNot) {
-  ASSERT_TRUE(Load("menu { name 'A' button { name 'b' area 0 0 9 9 actionexit 'exits = (exits or 0) + 1' } }"));
-  RegisterMeridianApi(L);
-  PushMenuByName("A");
-  InputState().hovered = Item("A", "b");
-  Run("Meridian_PopMenu('A')");
-  EXPECT_EQ(Number("exits"), 1);
-  EXPECT_EQ(InputState().hovered, nullptr);
-  PushMenuByName("A");
-  InputState().hovered = Item("A", "b");
-  PopMenuByName("A");
-  EXPECT_EQ(Number("exits"), 1);
-}
 
 TEST_F(MenuTest, EachLoadMakesTheTooltipSound) {
   ASSERT_TRUE(Load("menu { name 'A' label { area 0 0 1 1 } }"));

@@ -11,6 +11,7 @@
 #include "framework/resources/KeyFile.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/GameMenuInputHost.h"
 #include "game/PaperDoll.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/resources/MovieResource.h"
@@ -22,7 +23,7 @@
 #include "screens/ScreenInventory.h"
 #include "support/ResourceFixtures.h"
 #include "ui/CharacterPicture.h"
-#include "RecordedQuads.h"
+#include "ui/RecordedQuads.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuTestSupport.h"
 
@@ -202,8 +203,8 @@ TEST_F(MenuLayerTest, PortraitsOfPartySlotsAndTheDimOfAnUnclickableOne) {
   EXPECT_EQ(q[0].l, 100);
   // Slot 6 in a party of six is past its last member.
   game->m_nPartySize = 6;
-  EXPECT_EQ(PartyMemberAt(6), nullptr);
-  EXPECT_EQ(PartyMemberAt(0), member);
+  EXPECT_EQ(vortan::PartyMemberAt(6), nullptr);
+  EXPECT_EQ(vortan::PartyMemberAt(0), member);
 }
 
 TEST_F(MenuLayerTest, ActionBarFallsBackToTheStoneSlotAndAsksForTheIcon) {
