@@ -7,6 +7,7 @@
 #include "creature/GameSprite.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/resources/KeyFile.h"
 #include "game/MerGame.h"
@@ -25,6 +26,7 @@
 #include "ui/CharacterPicture.h"
 #include "ui/RecordedQuads.h"
 #include "ui/MenuDraw.h"
+#include "ui/MenuInputHost.h"
 #include "ui/MenuTestSupport.h"
 
 namespace vortan::testing {
@@ -205,6 +207,56 @@ TEST_F(MenuLayerTest, PortraitsOfPartySlotsAndTheDimOfAnUnclickableOne) {
   game->m_nPartySize = 6;
   EXPECT_EQ(vortan::PartyMemberAt(6), nullptr);
   EXPECT_EQ(vortan::PartyMemberAt(0), member);
+}
+
+// While character creation is the active screen the character items show
+// the creature it builds; on any other screen the selected party member,
+// falling back to the built creature only where the item asks for it.
+TEST_F(MenuLayerTest, TheCreationScreensCreatureIsShownWhileItIsActive) {
+  auto* built = new CGameSprite;  // the game's registry owns it
+  int32_t builtId = -1;
+  CObjectRegistry::Add(builtId, built);
+  ASSERT_NE(builtId, -1);
+  {
+    CVortanKestra app(0, nullptr);
+    EXPECT_EQ(GetAppHost().CreationSpriteId(), -1);
+    app.m_pCreateChar = new CScreenCreateChar;
+    EXPECT_EQ(GetAppHost().CreationSpriteId(), -1);
+    app.m_pCreateChar->m_nSpriteId = builtId;
+    EXPECT_EQ(GetAppHost().CreationSpriteId(), builtId);
+    app.m_pActiveEngine = app.m_pCreateChar;
+    EXPECT_EQ(vortan::ShownCreature(false), built);
+    app.m_pActiveEngine = &screen;
+    screen.SetSelectedPartySlot(0);
+    EXPECT_EQ(vortan::ShownCreature(false), member);
+    game->m_nPartySize = 0;  // nobody at the selected slot
+    EXPECT_EQ(vortan::ShownCreature(false), nullptr);
+    EXPECT_EQ(vortan::ShownCreature(true), built);
+    game->m_nPartySize = 1;
+    app.m_pActiveEngine = nullptr;  // no screen, no selected slot
+    EXPECT_EQ(vortan::ShownCreature(false), nullptr);
+    EXPECT_EQ(vortan::ShownCreature(true), built);
+  }
+  EXPECT_EQ(GetAppHost().CreationSpriteId(), -1);
+  EXPECT_EQ(vortan::ShownCreature(true), nullptr);
+}
+
+// An edit that takes the keyboard sets the active screen's own Ctrl, Shift
+// and Alt states off, through the application's host.
+TEST_F(MenuLayerTest, AnEditClearsTheActiveScreensModifierStates) {
+  struct KeyScreen : CVortanEngine {
+    void SetCtrlKeyState(bool b) override { ctrl = b; }
+    void SetShiftKeyState(bool b) override { shift = b; }
+    void SetAltKeyState(bool b) override { alt = b; }
+    bool ctrl = true, shift = true, alt = true;
+  } keys;
+  kestra.m_pActiveEngine = &keys;
+  ui::MenuInputHost().ClearScreenModifierStates();
+  EXPECT_FALSE(keys.ctrl);
+  EXPECT_FALSE(keys.shift);
+  EXPECT_FALSE(keys.alt);
+  kestra.m_pActiveEngine = nullptr;
+  ui::MenuInputHost().ClearScreenModifierStates();  // no active screen: nothing to reach
 }
 
 TEST_F(MenuLayerTest, ActionBarFallsBackToTheStoneSlotAndAsksForTheIcon) {
