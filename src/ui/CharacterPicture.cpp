@@ -1,4 +1,4 @@
-// The party portrait, the body-colour swatch and the colour-choice strip of the menus' character items.
+// The party portrait, the body-colour swatch, the colour-choice strip and the paper doll of the menus' character items.
 #include "ui/CharacterPicture.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The game's menu input host: portraits resolve through the registry and set the hover cursor; a tapped portrait becomes the visible area's hovered object.
+// The game's menu input host: portraits resolve through the registry and set the hover cursor; a tapped portrait becomes the visible area's hovered object and the menus read and move its view position.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,6 +43,9 @@ TEST(GameMenuInputHost, PortraitsResolveThroughTheRegistryAndTapsSetTheHoveredOb
 
   EXPECT_FALSE(host.HasVisibleArea());
   host.SetAreaHoveredObject(id);  // no area: nothing to set
+  int32_t viewX = -1, viewY = -1;
+  EXPECT_FALSE(host.AreaViewPosition(viewX, viewY));
+  host.SetAreaViewPosition(1, 2);
   RecordingArea area;
   area.m_nHoveredLinked = 5;
   game.m_gameAreas[3] = &area;
@@ -51,6 +54,13 @@ TEST(GameMenuInputHost, PortraitsResolveThroughTheRegistryAndTapsSetTheHoveredOb
   host.SetAreaHoveredObject(id);
   EXPECT_EQ(area.m_nHoveredObject, id);
   EXPECT_EQ(area.m_nHoveredLinked, 0);
+  // The menus' field viewport reads and moves the visible area's view position.
+  EXPECT_EQ(area.m_viewPosition, CPoint(0, 0));
+  area.m_viewPosition = CPoint(12, 34);
+  EXPECT_TRUE(host.AreaViewPosition(viewX, viewY));
+  EXPECT_EQ(CPoint(viewX, viewY), CPoint(12, 34));
+  host.SetAreaViewPosition(56, 78);
+  EXPECT_EQ(area.m_viewPosition, CPoint(56, 78));
 
   CObjectRegistry::Remove(id);
   EXPECT_FALSE(host.HoverPortraitObject(id));  // stale
