@@ -1,5 +1,4 @@
 // What the menus ask of their hosts: the absent ones answer as no game and no screens would, installed ones are asked with the item's place and kind.
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,8 +7,6 @@
 #include "framework/core/ScreenMetrics.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
-#include "render/image/CVidBitmap.h"
-#include "render/image/CVidCell.h"
 #include "support/ResourceFixtures.h"
 #include "ui/CharacterPicture.h"
 #include "ui/MenuDraw.h"
