@@ -6,6 +6,9 @@
 
 namespace vortan::testing {
 
+// For tests without a framework object: taking a source away leaves none
+// installed, not the one installed before.
+
 namespace detail {
 inline CVideo*& HeldVideo() {
   static CVideo* video = nullptr;
