@@ -91,6 +91,19 @@ class VideoTest : public ::testing::Test {
   ScopedProcessVideo videoSource;
 };
 
+// Without an application nothing finds or keeps a video object: the maker
+// owns what it made.
+TEST(VideoWithoutApplication, NothingFindsOrKeepsTheVideoObject) {
+  const int16_t width = g_nVirtualWidth, height = g_nVirtualHeight;
+  CVideo* video = CreateVideoObject();
+  EXPECT_EQ(ProcessVideo(), nullptr);
+  EXPECT_TRUE(video->Initialize());
+  EXPECT_EQ(ProcessVideo(), nullptr);
+  delete video;
+  g_nVirtualWidth = width;
+  g_nVirtualHeight = height;
+}
+
 TEST_F(VideoTest, WindowOpensAtTheOptionsSizeWithItsFlagsAndTitle) {
   SetOptionString("Window", "w", "800");
   SetOptionString("Window", "h", "600");
