@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "audio/ProcessSoundMixer.h"
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
 #include "framework/resources/CResource.h"
 
 namespace {
@@ -47,7 +47,9 @@ CSoundMixer& Mixer() {
     setenv("ALSOFT_DRIVERS", "null", 1);
     auto* m = new CSoundMixer();
     if (!m->OpenDevice()) std::abort();
-    CWarp::s_pSoundMixer = m;
+    static CSoundMixer* held = nullptr;
+    held = m;
+    vortan::SetProcessSoundMixerSource([] { return held; });
     std::vector<uint8_t> wav = SilentWav();
     dimmAttachData(dimmFindResource(CResRef("BENCH"), 4, true), wav.data(), uint32_t(wav.size()), false, true);
     return m;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "audio/AcmSeam.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/SoundResource.h"
 
@@ -21,7 +21,9 @@ CSoundMixer& Mixer() {
     vortan::SetAcmDecoder({AudioStreamOpen, AcmReadSamples, AudioStreamClose});
     auto* m = new CSoundMixer();
     if (!m->OpenDevice()) std::abort();
-    CWarp::s_pSoundMixer = m;
+    static CSoundMixer* held = nullptr;
+    held = m;
+    vortan::SetProcessSoundMixerSource([] { return held; });
     return m;
   }();
   return *mixer;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/ProcessSoundMixer.h"
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
 #include "audio/Sound_local.h"
-#include "framework/app/Engine.h"
 #include "framework/resources/CResource.h"
 
 namespace {
@@ -43,7 +43,9 @@ CSoundMixer& Mixer() {
   static CSoundMixer* mixer = [] {
     auto* m = new CSoundMixer();
     if (!m->OpenDevice()) std::abort();
-    CWarp::s_pSoundMixer = m;
+    static CSoundMixer* held = nullptr;
+    held = m;
+    vortan::SetProcessSoundMixerSource([] { return held; });
     std::vector<uint8_t> wav = SilentWav();
     dimmAttachData(dimmFindResource(CResRef("FUZZ"), 4, true), wav.data(), uint32_t(wav.size()), false, true);
     return m;

@@ -7,13 +7,17 @@
 #include <string>
 
 #include "FuzzFont.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "render/font/FontManager.h"
 #include "render/font/TextLayout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CFontObject* font = [] {
-    LuaStartup();
+    // A plain state is enough for the colour table the layout reads.
+    lua_State* L = luaL_newstate();
+    luaL_requiref(L, "_G", luaopen_base, 1);
+    lua_pop(L, 1);
+    vortan::SetLuaState(L, lua_close);
     luaL_dostring(vortan::LuaState(), "fontcolors = { R = '0000FF', G = 'FF00FF00', ['0'] = '123456' }");
     const std::vector<uint8_t>& bytes = FuzzBaseFont();
     return LoadFont("FUZZ", bytes.data(), uint32_t(bytes.size()));

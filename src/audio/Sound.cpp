@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "audio/Sound_local.h"
-#include "framework/app/Engine.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
@@ -24,8 +24,7 @@ constexpr int32_t kWavType = 4;
 constexpr int32_t kWfxType = 5;
 
 CSoundMixer* Mixer() {
-  CSoundMixer* m = g_pKestra != nullptr ? g_pKestra->m_pSoundMixer : nullptr;
-  if (m == nullptr) m = CWarp::s_pSoundMixer;
+  CSoundMixer* m = vortan::ProcessSoundMixer();
   return CSoundMixer::IsLive(m) ? m : nullptr;
 }
 
@@ -34,9 +33,9 @@ bool SoundUp() {
   return m != nullptr && m->IsInitialized();
 }
 
-bool EnvironmentalAudio() { return g_pKestra != nullptr && g_pKestra->IsEnvironmentalAudio(); }
-bool PositionedChannel(int32_t channel) { return g_pKestra != nullptr && g_pKestra->IsPositionalChannel(channel); }
-bool InFirstCutsceneMode() { return g_pKestra != nullptr && g_pKestra->IsInCutscene(); }
+bool EnvironmentalAudio() { return vortan::GetAppHost().IsEnvironmentalAudio(); }
+bool PositionedChannel(int32_t channel) { return vortan::GetAppHost().IsPositionalChannel(channel); }
+bool InFirstCutsceneMode() { return vortan::GetAppHost().IsInCutscene(); }
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }

@@ -11,7 +11,7 @@
 #include "audio/Sound_local.h"
 #include "audio/music/MusicPlayer.h"
 #include "audio/music/MusicStreams.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Log.h"
@@ -106,7 +106,7 @@ void CSoundMixer::Initialize(int32_t voices, int32_t) {
   }
   // The channel modes and volumes and the song list come from the
   // application's tables, only once the music is up.
-  if (m_pImp->m_bMusicEnabled && g_pKestra != nullptr) g_pKestra->LoadSoundSettings();
+  if (m_pImp->m_bMusicEnabled) vortan::GetAppHost().LoadSoundSettings();
 }
 
 bool CSoundMixer::OpenDevice() {

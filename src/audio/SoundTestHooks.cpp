@@ -3,14 +3,14 @@
 
 #include <lua.hpp>
 
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "audio/music/MusicPlayer.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
 
 namespace {
 
-CSoundMixer* Mixer() { return g_pKestra != nullptr ? g_pKestra->m_pSoundMixer : nullptr; }
+CSoundMixer* Mixer() { return vortan::ProcessSoundMixer(); }
 
 int StartSong(lua_State* L) {
   const int32_t song = int32_t(luaL_checkinteger(L, 1));

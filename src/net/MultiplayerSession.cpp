@@ -1,16 +1,16 @@
 // The session's null behaviour: never in a session, no players.
+#include "framework/core/AppHost.h"
 #include "net/MultiplayerSession.h"
 
-#include "framework/app/Kestra.h"
 
 void CMultiplayerSession::Leave(bool force) {
-  if (!force && g_pKestra != nullptr) g_pKestra->OnSessionLeaving();
+  if (!force) vortan::GetAppHost().OnSessionLeaving();
   m_bSessionActive = 0;
   m_bHosting = 0;
 }
 
 void CMultiplayerSession::Close() {
-  if (g_pKestra != nullptr) g_pKestra->ClearOverlay();
+  vortan::GetAppHost().ClearOverlay();
   m_bSessionActive = 0;
   m_bHosting = 0;
 }

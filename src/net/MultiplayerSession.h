@@ -14,9 +14,9 @@ class CMultiplayerSession {
 
   // The tick's network step.
   virtual void Update() {}
-  // Calls the framework's OnSessionLeaving first unless forced.
+  // Tells the application (OnSessionLeaving) first unless forced.
   virtual void Leave(bool force);
-  // Calls the framework's ClearOverlay.
+  // Asks the application to clear its overlay (ClearOverlay).
   virtual void Close();
   // Slot 0..5 of the player, or -1; -1 for player id 0.
   virtual int32_t FindPlayerSlot(int32_t playerId, bool countUnusedSlots) const;

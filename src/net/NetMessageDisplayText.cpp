@@ -1,12 +1,6 @@
 // The display-text message's run on this machine: the line into the world screen's message box.
 #include "net/NetMessageDisplayText.h"
 
-#include "framework/app/EngineLinks.h"
-#include "framework/core/CString.h"
-#include "screens/ScreenWorld.h"
+#include "framework/core/AppHost.h"
 
-void CNetMessageDisplayText::Run() {
-  CScreenWorld* world = vortan::GetScreenBaseLinks().world;
-  if (world == nullptr) return;
-  world->DisplayText(CString(m_name.c_str()), CString(m_text.c_str()), -1, m_flags[2]);
-}
+void CNetMessageDisplayText::Run() { vortan::GetAppHost().DisplayWorldText(m_name.c_str(), m_text.c_str(), m_flags[2]); }

@@ -18,6 +18,7 @@
 #include "rules/tables/CGameRules.h"
 #include "screens/ScreenWorld.h"
 #include "support/Fixtures.h"
+#include "support/ProcessSources.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
 
@@ -33,7 +34,7 @@ Bytes Tone(uint32_t ms) { return SquareToneWav(ms, 50, 8000); }
 // "V<e>" (entries listed in `silent` have a line but no sound).
 struct VoiceWorld : CreatureWorld {
   VoiceWorld() {
-    CWarp::s_pSoundMixer = &mixer;
+    InstallProcessSoundMixer(&mixer);
     EXPECT_TRUE(mixer.OpenDevice());
     mixer.SetPlayObserver([this](const CSoundPlayRecord& r) { plays.push_back(r); });
     ScreenBaseLinks links;
@@ -74,7 +75,7 @@ struct VoiceWorld : CreatureWorld {
     SetGameServicesForTest(nullptr);
     mixer.SetPlayObserver(nullptr);
     mixer.Shutdown();
-    CWarp::s_pSoundMixer = nullptr;
+    InstallProcessSoundMixer(nullptr);
     SetEngineMode(0);
   }
   // The entries the event played (the voice stopped after each, so every

@@ -2,10 +2,13 @@
 #include "framework/app/AppHostImpl.h"
 
 #include "framework/app/Engine.h"
+#include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
+#include "framework/core/CString.h"
 #include "screens/ScreenStandIns.h"
+#include "screens/ScreenWorld.h"
 
 namespace vortan {
 
@@ -116,6 +119,10 @@ class ApplicationHostImpl final : public AppHost {
   }
   void OnSessionLeaving() override {
     if (g_pKestra != nullptr) g_pKestra->OnSessionLeaving();
+  }
+  void DisplayWorldText(const char* speaker, const char* text, int32_t flag) override {
+    CScreenWorld* world = GetScreenBaseLinks().world;
+    if (world != nullptr) world->DisplayText(CString(speaker), CString(text), -1, flag);
   }
   bool HasAddOn(const char* name) override { return g_pVortanKestra != nullptr && g_pVortanKestra->HasDLC(name); }
   bool IsAddOnEnabled(const char* contentName) override {

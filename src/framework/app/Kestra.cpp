@@ -40,6 +40,10 @@ namespace {
 
 CVideo* CurrentVideo() { return g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr; }
 CSoundMixer* CurrentSoundMixer() { return g_pKestra != nullptr ? g_pKestra->m_pSoundMixer : nullptr; }
+// The video object the drawing code makes becomes this framework object's.
+void KeepVideo(CVideo* video) {
+  if (g_pKestra != nullptr) g_pKestra->m_pVideo = video;
+}
 
 bool IsSetOption(const char* arg) { return strcasecmp(arg, "--set") == 0; }
 bool IsExitOnErrorOption(const char* arg) { return strcmp(arg, "--exitonerror") == 0; }
@@ -156,6 +160,7 @@ CKestra::CKestra(int argc, const char* const* argv) {
   // Drawing and sound code below the application finds the video object and
   // the mixer of this framework object, whichever it holds at the moment.
   vortan::SetProcessVideoSource(vortan::CurrentVideo);
+  vortan::SetProcessVideoKeeper(vortan::KeepVideo);
   vortan::SetProcessSoundMixerSource(vortan::CurrentSoundMixer);
   // ...and asks this framework object (and the application object built on
   // it) what it needs of the application.
@@ -186,6 +191,7 @@ CKestra::~CKestra() {
   CWarp::s_pSoundMixer = nullptr;
   CWarp::s_pVideo = nullptr;
   vortan::SetProcessVideoSource(nullptr);
+  vortan::SetProcessVideoKeeper(nullptr);
   vortan::SetProcessSoundMixerSource(nullptr);
   vortan::SetAppHost(nullptr);
   vortan::ui::SetMenuScreenHost(nullptr);

@@ -34,6 +34,7 @@ class NullAppHost final : public AppHost {
   bool IsMultiplayer() override { return false; }
   void ClearOverlay() override {}
   void OnSessionLeaving() override {}
+  void DisplayWorldText(const char*, const char*, int32_t) override {}
   bool HasAddOn(const char*) override { return false; }
   bool IsAddOnEnabled(const char*) override { return false; }
 };

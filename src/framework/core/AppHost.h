@@ -94,6 +94,10 @@ class AppHost {
   virtual bool IsMultiplayer() = 0;
   virtual void ClearOverlay() = 0;
   virtual void OnSessionLeaving() = 0;
+  // A display-text message's line for the world screen's message box (the
+  // speaker, the text and the message's display flag); nothing without a
+  // world screen.
+  virtual void DisplayWorldText(const char* speaker, const char* text, int32_t flag) = 0;
 
   // ---- add-ons ----
   // Whether the add-on of that content name is installed, and whether it is

@@ -3,7 +3,6 @@
 
 #include <SDL2/SDL_video.h>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/WindowPixels.h"
 #include "framework/resources/MovieDraw.h"

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/GLBackend.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 
 namespace vortan {
@@ -97,7 +97,7 @@ void DrawViewport(int32_t x, int32_t y, int32_t w, int32_t h) { R().Viewport(x, 
 void DrawScissor(int32_t x, int32_t y, int32_t w, int32_t h) { R().Scissor(x, y, w, h); }
 
 void DrawBeginWindowCoords() {
-  CVideo* video = g_pKestra ? g_pKestra->m_pVideo : nullptr;
+  CVideo* video = vortan::ProcessVideo();
   const int32_t w = video ? video->m_nWidth : g_nVirtualWidth, h = video ? video->m_nHeight : g_nVirtualHeight;
   R().BeginWindowCoords(w, h, g_nVirtualWidth, g_nVirtualHeight);
   // The video object's zoom scaling reads the same factors.
@@ -109,7 +109,7 @@ void DrawBeginWindowCoords() {
 
 void DrawEndWindowCoords() {
   R().EndWindowCoords();
-  if (CVideo* video = g_pKestra ? g_pKestra->m_pVideo : nullptr) video->m_fZoomX = video->m_fZoomY = 1.0f;
+  if (CVideo* video = vortan::ProcessVideo()) video->m_fZoomX = video->m_fZoomY = 1.0f;
 }
 
 void DrawBeginRenderTarget(int32_t, int32_t, int32_t w, int32_t h, int32_t, int32_t, int32_t targetW,

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "framework/app/Kestra.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 
 namespace vortan {
@@ -17,7 +17,7 @@ MovieDrawAdapter& TheMovieDrawAdapter() {
 bool MovieDrawAdapter::SupportsNPOTTextures() { return DrawSupportsNPOTTextures(); }
 
 bool MovieDrawAdapter::WantsBlueFirst() {
-  const CVideo* video = g_pKestra ? g_pKestra->m_pVideo : nullptr;
+  const CVideo* video = vortan::ProcessVideo();
   // Blue first is the video object's default order too.
   return !video || video->m_nBlueShift == 0;
 }

@@ -9,9 +9,9 @@
 #include <immintrin.h>
 #endif
 
-#include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
 #include "framework/resources/BamResource.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "render/image/CVidPalette.h"
 
@@ -19,7 +19,7 @@ namespace vortan {
 
 ScreenShifts CurrentScreenShifts() {
   ScreenShifts s;
-  if (CVideo* video = g_pKestra ? g_pKestra->m_pVideo : nullptr) {
+  if (CVideo* video = ProcessVideo()) {
     s.red = video->m_nRedShift;
     s.green = video->m_nGreenShift;
     s.blue = video->m_nBlueShift;

@@ -13,4 +13,12 @@ CVideo* ProcessVideo();
 // Null takes the source away again.
 void SetProcessVideoSource(VideoSource source);
 
+// A video object that is made or initialised hands itself to the
+// application, which keeps it as its current one (and frees it when it goes).
+// Without an installed keeper nothing is done: the maker owns the object.
+using VideoKeeper = void (*)(CVideo* video);
+void KeepProcessVideo(CVideo* video);
+// Null takes the keeper away again.
+void SetProcessVideoKeeper(VideoKeeper keeper);
+
 }  // namespace vortan

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <vector>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/Clock.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "render/image/PolygonFill.h"
 
@@ -342,7 +342,7 @@ void DrawIndexedTriangles(const uint32_t* colors, const CPoint* points, const ui
 }
 
 void DrawScreenFade(const CRect& rect) {
-  CVideo* video = g_pKestra ? g_pKestra->m_pVideo : nullptr;
+  CVideo* video = vortan::ProcessVideo();
   const float counter = video ? float(video->m_nFadeCounter) : 0.0f;
   const float length = g_nFadeLength ? float(g_nFadeLength) : 1.0f;
   const uint32_t alpha = uint32_t(std::clamp((1.0f - counter / length) * 255.0f, 0.0f, 255.0f));

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
@@ -18,6 +18,7 @@
 #include "framework/core/WindowPixels.h"
 #include "framework/resources/PngResource.h"
 #include "render/draw/Draw.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/image/CVidBitmap.h"
 
 extern "C" {
@@ -91,7 +92,7 @@ CVideo* CreateVideoObject() {
   video->m_nHeight = std::clamp(GetOptionInt("Graphics", "Height", 768), 1, 32767);
   video->m_bRedrawEntireScreen = GetOptionInt("Graphics", "Redraw Entire Screen", 1) != 0;
   video->m_bHardwareMouseCursor = GetOptionInt("Graphics", "Hardware Mouse Cursor", 1) != 0;
-  if (g_pKestra) g_pKestra->m_pVideo = video;
+  vortan::KeepProcessVideo(video);
   g_nVirtualWidth = static_cast<int16_t>(video->m_nWidth);
   g_nVirtualHeight = 768;
   return video;
@@ -106,7 +107,7 @@ bool CVideo::CreateMainWindow() {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
-  std::string version = g_pKestra ? g_pKestra->GetVersionString() : std::string();
+  std::string version = vortan::GetAppHost().VersionString();
   PublishVersionString(version);
 
   bool fullScreen = GetOptionInt("Window", "Full Screen", 1) == 1;
@@ -157,7 +158,7 @@ bool CVideo::CreateMainWindow() {
     vortan::LogError("cannot initialise the renderer");
     return false;
   }
-  if (fullScreen && g_pKestra) g_pKestra->SetWindowMode();
+  if (fullScreen) vortan::GetAppHost().SetWindowMode();
 
   // SDL's own window and drawable sizes agree with each other, so their
   // ratio is the high-DPI factor; the pixels the frame is laid out in are
@@ -203,14 +204,14 @@ bool CVideo::CreateMainWindow() {
 
 bool CVideo::Initialize() {
   std::fill(std::begin(g_colorConversion), std::end(g_colorConversion), 0xFFFFFFFFu);
-  if (g_pKestra) g_pKestra->m_pVideo = this;
+  vortan::KeepProcessVideo(this);
   InitColorFormat();
-  if (g_pKestra) g_pKestra->OnVideoInitialized();
+  vortan::GetAppHost().OnVideoInitialized();
   return true;
 }
 
 bool CVideo::InitColorFormat() {
-  if (g_pKestra) g_pKestra->Hook40(2);
+  vortan::GetAppHost().Hook40(2);
   m_nGreenShift = 8;
   if (GetOptionInt("Graphics", "BGRA", 1) != 0) {
     m_nRedShift = 16;

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Log.h"
 #include "framework/resources/FontResource.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
 #include "render/font/detail/FontCheck_local.h"
@@ -112,7 +112,7 @@ const CFontMetrics& Metrics(const CFontObject& f, int32_t size) {
   return f.metrics[std::clamp(size, 0, CFontObject::kSizeCapacity - 1)];
 }
 
-CVideo* Video() { return g_pKestra ? g_pKestra->m_pVideo : nullptr; }
+CVideo* Video() { return vortan::ProcessVideo(); }
 
 // A sheet's pixels are white with the coverage in alpha, so the vertex
 // colour gives the text its colour in every path: a luminance sheet would

@@ -1,20 +1,20 @@
 // The image layer's view of the video object, the logic tick and its options.
 #include "render/image/ImageEnv.h"
 
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 
 namespace vortan {
 
 namespace {
 ScreenColors g_fallbackColors;
-uint32_t g_fallbackTicks = 0;
 ImageOptions g_options;
 bool g_optionsRead = false;
 }  // namespace
 
-CVideo* ImageVideo() { return g_pKestra ? g_pKestra->m_pVideo : nullptr; }
+CVideo* ImageVideo() { return ProcessVideo(); }
 
 ScreenColors CurrentScreenColors() {
   const CVideo* v = ImageVideo();
@@ -31,8 +31,7 @@ ScreenColors CurrentScreenColors() {
 
 void SetFallbackScreenColors(const ScreenColors& colors) { g_fallbackColors = colors; }
 
-uint32_t ImageTickCount() { return g_pKestra ? g_pKestra->m_nLogicTicks : g_fallbackTicks; }
-void SetFallbackTickCount(uint32_t ticks) { g_fallbackTicks = ticks; }
+uint32_t ImageTickCount() { return GetAppHost().FrameCounter(); }
 
 const ImageOptions& GetImageOptions() {
   if (!g_optionsRead) ReloadImageOptions();

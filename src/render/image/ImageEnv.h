@@ -24,10 +24,9 @@ ScreenColors CurrentScreenColors();
 // Replaces the fallback used while no video object exists.
 void SetFallbackScreenColors(const ScreenColors& colors);
 
-// The framework's logic tick counter (the fallback below while there is no
-// framework object); the pulsing colour effects follow it.
+// The application's logic tick counter (0 without an application); the
+// pulsing colour effects follow it.
 uint32_t ImageTickCount();
-void SetFallbackTickCount(uint32_t ticks);
 
 // Options the drawing paths read on every draw. They are read once and
 // kept, since a Lua look-up per drawn cell costs too much; the options code

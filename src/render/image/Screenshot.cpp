@@ -7,7 +7,7 @@
 
 #include <stb/stb_image_write.h>
 
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceSources.h"
@@ -86,7 +86,7 @@ std::string SaveScreenshot(CVideo& video) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const bool bmp = GetOptionInt("Program Options", "BMP Screensaves", 0) == 1;
-  const std::string prefix = g_pKestra ? std::string(g_pKestra->GetShortGameName().GetString()) : std::string();
+  const std::string prefix = vortan::GetAppHost().ShortGameName();
   VideoImageState& s = video.m_image;
   std::string path;
   for (;; ++s.screenshotCounter) {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Log.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "render/image/CVidCell.h"
 #include "render/image/ImageEnv.h"
@@ -98,7 +98,7 @@ int32_t ReservedOperation(int32_t, int32_t, int32_t, int32_t, int32_t) { return 
 
 void RequestScreenshot() {
   // Without a video object there is no frame to take.
-  if (g_pKestra && g_pKestra->m_pVideo) g_pKestra->m_pVideo->m_image.screenshotPending = 1;
+  if (CVideo* video = ProcessVideo()) video->m_image.screenshotPending = 1;
 }
 
 void SetCursor(CVideo& video, CVidCell* cell, uint32_t frame) {

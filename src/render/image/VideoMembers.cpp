@@ -1,8 +1,7 @@
 // The video object's operations that belong to the image layer: the end of a frame, the cursor and its forwarders.
 #include <SDL.h>
 
-#include "framework/app/Engine.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/ScreenMetrics.h"
 #include "render/draw/Draw.h"
 #include "render/draw/Video.h"
@@ -24,15 +23,16 @@ void CVideo::UpdateCursor() {
     return;
   }
   m_bCursorDone = true;
-  const int32_t x = g_pKestra ? g_pKestra->m_nLastMouseX : 0;
-  const int32_t y = g_pKestra ? g_pKestra->m_nLastMouseY : 0;
-  const bool touch = g_pKestra && g_pKestra->IsTouchUI();
+  vortan::AppHost& app = vortan::GetAppHost();
+  int32_t x = 0, y = 0;
+  app.LastMousePosition(x, y);
+  const bool touch = app.IsTouchUI();
   if (!touch && BuildHardwareCursor(m_pCursorCell, m_nCursorCount)) return;
   if (touch && m_pCursorCell->GetResRef() == CResRef("CURSORS")) return;
   const CRect screen(0, 0, g_nVirtualWidth, g_nVirtualHeight);
   m_pCursorCell->GetFrameRect(x, y, screen, m_rCursor, m_nCursorCount > 0);
   DrawSoftwareCursor(m_pCursorCell, m_nCursorCount, x, y, screen);
-  if (g_pKestra && g_pKestra->m_pActiveEngine) g_pKestra->m_pActiveEngine->OnCursorUpdate(&m_rCursor);
+  app.OnCursorUpdate(&m_rCursor);
 }
 
 uint32_t CVideo::ApplyBrightnessContrast(uint32_t color) const { return vortan::ApplyBrightnessContrast(*this, color); }

@@ -9,10 +9,12 @@
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
 #include "audio/music/MusicPlayer.h"
-#include "framework/app/Engine.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
+#include "support/CoreLuaState.h"
+#include "support/ProcessSources.h"
 #include "support/ResourceFixtures.h"
+#include "support/TestAppHost.h"
 
 namespace vortan::testing {
 namespace {
@@ -44,7 +46,6 @@ Bytes Wav(uint32_t bytes) {
 class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CWarp::s_pSoundMixer = &mixer;
     mixer.Initialize(8, CSoundMixer::kChannels);
     ASSERT_TRUE(mixer.IsInitialized());
     // Long enough to be still playing while a test runs.
@@ -54,7 +55,6 @@ class MixerTest : public ::testing::Test {
   void TearDown() override {
     sounds.clear();
     mixer.Shutdown();
-    CWarp::s_pSoundMixer = nullptr;
   }
   // A sound on a channel (which sets its priority) in an area.
   CSound* Make(const char* name, int32_t channel, int32_t area = 0, bool loop = false) {
@@ -66,6 +66,7 @@ class MixerTest : public ::testing::Test {
   }
   static bool Playing(CSound* s) { return s->IsPlaying(true); }
   CSoundMixer mixer;
+  ScopedProcessSoundMixer source{&mixer};
   std::vector<std::unique_ptr<CSound>> sounds;
 };
 
@@ -319,7 +320,7 @@ TEST_F(MixerTest, MasterVolumeIsTheListenersGain) {
 TEST_F(MixerTest, DisableSoundLeavesEverythingInert) {
   mixer.Shutdown();
   ResetProcessContext();
-  LuaStartup();
+  OpenCoreLuaState();
   SetOptionString("Program Options", "Disable Sound", "1");
   mixer.Initialize(8, CSoundMixer::kChannels);
   ResetProcessContext();
@@ -366,6 +367,23 @@ TEST_F(MusicControlTest, VolumeAndDimming) {
   EXPECT_EQ(getMusicVolume(), 16383);
   mixer.SetMusicDimmed(false);
   EXPECT_EQ(getMusicVolume(), 16383);
+}
+
+// The application's channel modes, volumes and song list are asked for once
+// the music is up, and not when the sound is switched off.
+TEST_F(MusicControlTest, TheApplicationLoadsItsSoundSettingsOnceTheMusicIsUp) {
+  TestAppHost app;
+  mixer.Shutdown();
+  mixer.Initialize(8, CSoundMixer::kChannels);
+  ASSERT_TRUE(mixer.IsMusicEnabled());
+  EXPECT_EQ(app.soundSettingsLoads, 1);
+  mixer.Shutdown();
+  ResetProcessContext();
+  OpenCoreLuaState();
+  SetOptionString("Program Options", "Disable Sound", "1");
+  mixer.Initialize(8, CSoundMixer::kChannels);
+  ResetProcessContext();
+  EXPECT_EQ(app.soundSettingsLoads, 1);
 }
 
 TEST_F(MusicControlTest, SilentMusicAndUnplayableSongsChangeNothing) {

@@ -9,11 +9,11 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Random.h"
+#include "support/ProcessSources.h"
 #include "support/ResourceFixtures.h"
+#include "support/TestAppHost.h"
 
 namespace vortan::testing {
 namespace {
@@ -63,13 +63,11 @@ Bytes Wfx(int32_t radius, uint32_t flags, int32_t pitch, int32_t volume, size_t 
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CWarp::s_pSoundMixer = &mixer;
     ASSERT_TRUE(mixer.OpenDevice());
     RegisterResource("TONE", 4, Wav(1, 16, 22050, 4410));
   }
   void TearDown() override {
     mixer.Shutdown();
-    CWarp::s_pSoundMixer = nullptr;
   }
   static float Gain(uint32_t source) {
     ALfloat g = -1;
@@ -82,6 +80,7 @@ class SoundTest : public ::testing::Test {
     return state == AL_PLAYING;
   }
   CSoundMixer mixer;
+  ScopedProcessSoundMixer source{&mixer};
 };
 
 TEST_F(SoundTest, DistanceAttenuationAndTheListener) {
@@ -354,23 +353,18 @@ TEST_F(SoundTest, DownMixerLeavesEverythingInert) {
 
 // An application whose answers the test sets: environmental audio, the
 // positioned channels of the game and the first cutscene mode.
-class SoundApp : public CKestra {
- public:
-  SoundApp() : CKestra(0, nullptr) {}
-  bool IsPositionalChannel(int32_t channel) override {
-    return (channel >= 2 && channel <= 4) || (channel >= 6 && channel <= 15) || (channel >= 18 && channel <= 20);
+struct SoundApp : TestAppHost {
+  SoundApp() {
+    // The game's positioned channels: 2-4, 6-15 and 18-20.
+    positionalChannels = 0x1Cu | 0xFFC0u | 0x1C0000u;
+    environmentalAudio = true;
   }
-  bool IsEnvironmentalAudio() override { return environmental; }
-  bool IsInCutscene() override { return cutscene; }
-  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-  bool environmental = true;
-  bool cutscene = false;
 };
 
 class SoundAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mixer = app.m_pSoundMixer;
+    mixer = &ownMixer;
     ASSERT_TRUE(mixer->OpenDevice());
     RegisterResource("TONE", 4, Wav(1, 16, 22050, 22050 * 2 * 10));
   }
@@ -386,6 +380,8 @@ class SoundAppTest : public ::testing::Test {
     return v;
   }
   static void Position(uint32_t source, float out[3]) { alGetSource3f(source, AL_POSITION, &out[0], &out[1], &out[2]); }
+  CSoundMixer ownMixer;
+  ScopedProcessSoundMixer source{&ownMixer};
   SoundApp app;
   CSoundMixer* mixer = nullptr;
 };
@@ -408,7 +404,7 @@ TEST_F(SoundAppTest, PositionedSourceSetUpAndTheNeverPositionedBit) {
       {"environmental audio off", "TONE", 2, false, true, false},
   };
   for (const Case& c : cases) {
-    app.environmental = c.environmental;
+    app.environmentalAudio = c.environmental;
     CSound s(c.resource, 100, c.channel, 0, 0x7fffffff, 0);
     s.SetChannel(c.channel, 7);
     ASSERT_TRUE(s.SetVolume(80));
@@ -459,7 +455,7 @@ TEST_F(SoundAppTest, ChannelSixDimsTheOthersInTheFirstCutsceneMode) {
   ASSERT_TRUE(scene.Play(0));
   EXPECT_FALSE(scene.IsDimming());
   scene.Stop();
-  app.cutscene = true;
+  app.inCutscene = true;
   CSound other("TONE", 0, 5, 0, 0x7fffffff, 0);
   ASSERT_TRUE(other.Play(0));
   EXPECT_FALSE(other.IsDimming());

@@ -12,6 +12,7 @@
 #include "framework/core/CTalkTable.h"
 #include "rules/tables/CGameRules.h"
 #include "support/Fixtures.h"
+#include "support/ProcessSources.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
 #include "support/WaveFile.h"
@@ -32,7 +33,7 @@ TEST(CreatureVoiceWave, TheSelectionVoiceReachesTheOutput) {
   setenv("ALSOFT_DRIVERS", "wave", 1);
   setenv("ALSOFT_CONF", conf.c_str(), 1);
   CSoundMixer mixer;
-  CWarp::s_pSoundMixer = &mixer;
+  InstallProcessSoundMixer(&mixer);
   ASSERT_TRUE(mixer.OpenDevice());
   RegisterResource("VSEL", 4, Tone(500));
   {
@@ -55,7 +56,7 @@ TEST(CreatureVoiceWave, TheSelectionVoiceReachesTheOutput) {
     SetApplicationTalkTable(nullptr);
   }
   mixer.Shutdown();
-  CWarp::s_pSoundMixer = nullptr;
+  InstallProcessSoundMixer(nullptr);
   const std::optional<Bytes> out = ReadFile(wave);
   ASSERT_TRUE(out.has_value());
   EXPECT_GT(WaveRms(*out), 500.0);  // silence would be 0

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "render/d3d9/D3D9Loader.h"
 #include "render/d3d9/D3D9Testing.h"
 #include "render/draw/D3D9Backend.h"
@@ -22,6 +21,7 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
 #include "render/draw/Shapes.h"
+#include "support/CoreLuaState.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -48,7 +48,7 @@ class D3D9Draw : public ::testing::Test {
 
   void SetUp() override {
     ResetProcessContext();
-    LuaStartup();
+    OpenCoreLuaState();
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
       ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "render/draw/Draw.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
 #include "render/draw/Shapes.h"
+#include "support/CoreLuaState.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -42,7 +42,7 @@ class DrawGL : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProcessContext();
-    LuaStartup();
+    OpenCoreLuaState();
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
       ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }

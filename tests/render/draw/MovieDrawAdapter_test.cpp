@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "../../framework/resources/Movie_Fixtures.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
 #include "framework/resources/ResourceTypes.h"
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/Draw.h"
@@ -22,19 +20,14 @@
 #include "render/draw/MovieDrawAdapter.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
+#include "support/CoreLuaState.h"
 #include "support/Fixtures.h"
+#include "support/ProcessSources.h"
 
 namespace vortan::testing {
 namespace {
 
 constexpr int kW = 64, kH = 64;
-
-class TestKestra : public CKestra {
- public:
-  TestKestra() : CKestra(0, nullptr) {}
-  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-  bool ConfirmQuit() override { return false; }
-};
 
 // The movie resource as the resource manager makes it for type 1023, over
 // bytes the test holds.
@@ -62,7 +55,7 @@ class MovieAdapter : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProcessContext();
-    LuaStartup();
+    OpenCoreLuaState();
     const char* source = std::getenv("VORTAN_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     SetShaderFolder(std::string(source) + "/data/shaders");
@@ -72,19 +65,15 @@ class MovieAdapter : public ::testing::Test {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
       ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
     }
-    kestra = std::make_unique<TestKestra>();
   }
   void TearDown() override {
-    if (kestra) {
-      delete kestra->m_pVideo;
-      kestra->m_pVideo = nullptr;
-    }
+    delete videoSource.get();
+    videoSource.set(nullptr);
     // Without the renderer, movies fall back to frames in memory.
     EXPECT_NE(&TheMovieDrawTarget(), static_cast<MovieDrawTarget*>(&TheMovieDrawAdapter()));
 #ifdef VORTAN_D3D9_LAYER
     SetEffectTextSource(nullptr);
 #endif
-    kestra.reset();
     ResetProcessContext();
   }
   CVideo* Open() {
@@ -109,7 +98,9 @@ class MovieAdapter : public ::testing::Test {
   };
 
   ScopedHome home;
-  std::unique_ptr<TestKestra> kestra;
+  // The video object made becomes the process's, as the framework object
+  // keeps its own.
+  ScopedProcessVideo videoSource;
 };
 
 TEST_F(MovieAdapter, EachFrameReachesTheWindowInEveryTexturePath) {
@@ -155,7 +146,7 @@ TEST_F(MovieAdapter, EachFrameReachesTheWindowInEveryTexturePath) {
       video->FinishFrame();
     }
     delete video;
-    kestra->m_pVideo = nullptr;
+    videoSource.set(nullptr);
   }
 }
 
@@ -224,7 +215,7 @@ TEST_F(MovieAdapter, AlphaChannelBlendsOverWhatWasDrawnFirst) {
       EXPECT_TRUE(ColorNear(px(32, y), opaque ? yellow : background, 10)) << "row " << y;
     video->FinishFrame();
     delete video;
-    kestra->m_pVideo = nullptr;
+    videoSource.set(nullptr);
   }
 }
 

@@ -6,14 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Clock.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
+#include "support/CoreLuaState.h"
+#include "support/ProcessSources.h"
 
 namespace vortan::testing {
 namespace {
@@ -360,22 +361,14 @@ TEST_F(ShapesTest, ClippedLineMovesItsEndsOntoTheRectangle) {
   }
 }
 
-class FadeKestra : public CKestra {
- public:
-  FadeKestra() : CKestra(0, nullptr) {}
-  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-  bool ConfirmQuit() override { return false; }
-};
-
 // Half-way through a fade the black is drawn as the brightness setting
 // shows black (255 - (255 * (255 - 128) >> 8) = 129), at half alpha.
 TEST_F(ShapesTest, ScreenFadeTakesBlackThroughTheColourCorrection) {
   ResetProcessContext();
-  LuaStartup();
+  OpenCoreLuaState();
   {
-    FadeKestra kestra;
     CVideo video;
-    kestra.m_pVideo = &video;
+    ScopedProcessVideo videoSource(&video);
     const uint8_t length = g_nFadeLength;
     g_nFadeLength = 30;
     video.m_nFadeCounter = 15;
@@ -395,7 +388,6 @@ TEST_F(ShapesTest, ScreenFadeTakesBlackThroughTheColourCorrection) {
       EXPECT_TRUE(rec().Batch(0).state & kBlendBit);
     }
     g_nFadeLength = length;
-    kestra.m_pVideo = nullptr;
   }
   ResetProcessContext();
 }

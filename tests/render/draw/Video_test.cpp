@@ -10,21 +10,22 @@
 #include <memory>
 #include <string>
 
-#include "framework/app/Engine.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/Draw.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
+#include "support/CoreLuaState.h"
 #include "support/Fixtures.h"
+#include "support/ProcessSources.h"
 #include "support/TempDir.h"
+#include "support/TestAppHost.h"
 #include "support/XScreen.h"
-#include "ui/MenuEngine.h"
 
 // Last: the X11 headers (SDL_syswm.h brings them too) define macros that
 // clash with the program's names.
@@ -35,20 +36,15 @@
 namespace vortan::testing {
 namespace {
 
-class TestKestra : public CKestra {
- public:
-  TestKestra() : CKestra(0, nullptr) {}
-  TestKestra(int argc, const char* const* argv) : CKestra(argc, argv) {}
-  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-  bool ConfirmQuit() override { return false; }
-};
-
-// A fresh process context, the options of a windowed start and SDL video.
+// A fresh process context, the options of a windowed start, SDL video, and
+// a stand-in application that keeps the video object made (as the framework
+// object does) and gives the version string.
 class VideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProcessContext();
-    LuaStartup();
+    OpenCoreLuaState();
+    app.version = "v2.6.6.0";
     // Without its program texts the renderer ends the program.
     const char* source = std::getenv("VORTAN_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
@@ -60,19 +56,15 @@ class VideoTest : public ::testing::Test {
       ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    kestra = std::make_unique<TestKestra>();
   }
   void TearDown() override {
-    if (kestra) {
-      delete kestra->m_pVideo;
-      kestra->m_pVideo = nullptr;
-    }
-    kestra.reset();
+    delete videoSource.get();
+    videoSource.set(nullptr);
     ResetProcessContext();
   }
   CVideo& OpenWindow() {
     CVideo* video = CreateVideoObject();
-    EXPECT_EQ(kestra->m_pVideo, video);
+    EXPECT_EQ(videoSource.get(), video);
     EXPECT_TRUE(video->CreateMainWindow());
     return *video;
   }
@@ -95,8 +87,22 @@ class VideoTest : public ::testing::Test {
   }
 
   ScopedHome home;
-  std::unique_ptr<TestKestra> kestra;
+  TestAppHost app;
+  ScopedProcessVideo videoSource;
 };
+
+// Without an application nothing finds or keeps a video object: the maker
+// owns what it made.
+TEST(VideoWithoutApplication, NothingFindsOrKeepsTheVideoObject) {
+  const int16_t width = g_nVirtualWidth, height = g_nVirtualHeight;
+  CVideo* video = CreateVideoObject();
+  EXPECT_EQ(ProcessVideo(), nullptr);
+  EXPECT_TRUE(video->Initialize());
+  EXPECT_EQ(ProcessVideo(), nullptr);
+  delete video;
+  g_nVirtualWidth = width;
+  g_nVirtualHeight = height;
+}
 
 TEST_F(VideoTest, WindowOpensAtTheOptionsSizeWithItsFlagsAndTitle) {
   SetOptionString("Window", "w", "800");
@@ -119,12 +125,12 @@ TEST_F(VideoTest, WindowOpensAtTheOptionsSizeWithItsFlagsAndTitle) {
   EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
   EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN);
   EXPECT_EQ(std::string(SDL_GetWindowTitle(video.m_pWindow)),
-            std::string(ApplicationName()) + " - " + kestra->GetVersionString());
+            std::string(ApplicationName()) + " - v2.6.6.0");
   EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
   // The menus find the version in a Lua global.
   lua_State* L = LuaState();
   lua_getglobal(L, "versionString");
-  EXPECT_EQ(std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : ""), kestra->GetVersionString());
+  EXPECT_EQ(std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : ""), "v2.6.6.0");
   lua_pop(L, 1);
   EXPECT_EQ(lua_gettop(L), 0);
 }
@@ -165,8 +171,8 @@ TEST_F(VideoTest, Direct3DWindowInAFreshProcess) {
   EXPECT_EQ(pixel(15, 25), 0x2040E0u);
   EXPECT_EQ(pixel(15, 45), 0u);
   SDL_UnlockSurface(surface);
-  delete kestra->m_pVideo;
-  kestra->m_pVideo = nullptr;
+  delete videoSource.get();
+  videoSource.set(nullptr);
   SetEffectTextSource(nullptr);
   SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   DrawSelectBackend(0);
@@ -180,14 +186,35 @@ TEST_F(VideoTest, Direct3DWindowHasNoOpenGLFlagAndShowsItsFrames) {
 #endif
 
 TEST_F(VideoTest, WindowTakesTheGraphicsSizeUntilTheUserSizedIt) {
-  const char* argv[] = {"vortan", "--SET", "Graphics", "Width", "800"};
-  kestra.reset();
-  kestra = std::make_unique<TestKestra>(5, argv);
+  SetOptionString("Graphics", "Width", "800");
   CVideo& video = OpenWindow();
   int w = 0, h = 0;
   SDL_GetWindowSize(video.m_pWindow, &w, &h);
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 768);
+}
+
+// A full-screen start asks the application to apply its window mode once
+// the renderer is up; a windowed one does not. Making the colour format
+// tells the application (hook 40 with 2), and an initialised video object
+// becomes the application's current one, which is then told it is ready.
+TEST_F(VideoTest, FullScreenStartAndInitialisationNotifyTheApplication) {
+  SetOptionString("Window", "w", "320");
+  SetOptionString("Window", "h", "240");
+  CVideo& windowed = OpenWindow();
+  EXPECT_EQ(app.windowModeCalls, 0);
+  delete &windowed;
+  videoSource.set(nullptr);
+  SetOptionString("Window", "Full Screen", "1");
+  CVideo& full = OpenWindow();
+  EXPECT_EQ(app.windowModeCalls, 1);
+
+  videoSource.set(nullptr);
+  EXPECT_TRUE(full.Initialize());
+  EXPECT_EQ(ProcessVideo(), &full);
+  EXPECT_EQ(app.videoInitializedCalls, 1);
+  EXPECT_EQ(app.hook40Calls, 1);
+  EXPECT_EQ(app.lastHook40, 2);
 }
 
 TEST_F(VideoTest, UnusableWindowSizeFallsBackToTheDefault) {
@@ -472,92 +499,6 @@ TEST_F(VideoTest, Scaling) {
   // the viewport's top offset.
   EXPECT_EQ(video.ScissorOfVirtualRect(CRect(10, 700, 110, 768)), CRect(24, 6, 224, 142));
   EXPECT_EQ(video.ScissorOfVirtualRect(CRect(0, 0, 640, 100)), CRect(4, 1342, 1284, 1542));
-}
-
-TEST_F(VideoTest, AltReturnTogglesFullScreenAndStoresIt) {
-  SetOptionString("Window", "w", "640");
-  SetOptionString("Window", "h", "480");
-  CVideo& video = OpenWindow();
-  CVortanEngine screen;
-  kestra->SelectEngine(&screen);
-  for (const char* expected : {"1", "0"}) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = SDL_GetWindowID(video.m_pWindow);
-    e.key.keysym.sym = SDLK_RETURN;
-    e.key.keysym.mod = KMOD_RALT;
-    SDL_PushEvent(&e);
-    kestra->ProcessFrame();
-    Settle();
-    EXPECT_STREQ(GetOptionRaw("Window", "Full Screen"), expected);
-    EXPECT_EQ(video.IsFullScreen(), expected[0] == '1');
-    EXPECT_EQ(IsWindowFullscreen(kestra.get()), expected[0] == '1');
-  }
-  EXPECT_FALSE(IsWindowFullscreen(nullptr));
-  kestra->m_pActiveEngine = nullptr;
-}
-
-// A screen that writes what reaches it.
-class Recorder : public CVortanEngine {
- public:
-  bool WantsLeftButton() override { return true; }
-  void OnLeftButtonDown(int32_t x, int32_t y) override { seen.push_back("down " + std::to_string(x) + "," + std::to_string(y)); }
-  std::vector<std::string> seen;
-};
-
-class MenuRecorder : public NullMenuEngine {
- public:
-  bool DispatchMouseToMenus(const SDL_Event& e, const CRect&) override {
-    if (e.type == SDL_MOUSEBUTTONDOWN) ++buttonEvents;
-    return false;
-  }
-  int buttonEvents = 0;
-};
-
-TEST_F(VideoTest, EventsInTheRealWindowReachMenusThenTheScreenInVirtualCoordinates) {
-  SetOptionString("Window", "w", "1280");
-  SetOptionString("Window", "h", "720");
-  SetOptionString("Graphics", "Width", "1280");
-  SetOptionString("Graphics", "Height", "720");
-  CVideo& video = OpenWindow();
-  kestra->SetWindowSize(video.m_nWidth, video.m_nHeight);
-  ASSERT_EQ(g_nVirtualWidth, 1365);
-  Recorder screen;
-  MenuRecorder menus;
-  SetMenuEngine(&menus);
-  kestra->SelectEngine(&screen);
-  Settle();
-  kestra->ProcessFrame();  // what the window system said at creation
-
-  SDL_Event e;
-  SDL_zero(e);
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.windowID = SDL_GetWindowID(video.m_pWindow);
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = 640;
-  e.button.y = 360;
-  SDL_PushEvent(&e);
-  kestra->ProcessFrame();
-  SetMenuEngine(nullptr);
-  EXPECT_EQ(menus.buttonEvents, 1);
-  EXPECT_EQ(screen.seen, std::vector<std::string>({"down 682,384"}));
-
-  // A move of the real (windowed, not maximised) window is written into the
-  // "Window" options. SDL reports only moves that it did not make itself, so
-  // the window system's event is posted as it would arrive.
-  SDL_zero(e);
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = SDL_GetWindowID(video.m_pWindow);
-  e.window.event = SDL_WINDOWEVENT_MOVED;
-  e.window.data1 = 60;
-  e.window.data2 = 70;
-  SDL_PushEvent(&e);
-  kestra->ProcessFrame();
-  EXPECT_STREQ(GetOptionRaw("Window", "x"), "60");
-  EXPECT_STREQ(GetOptionRaw("Window", "y"), "70");
-  kestra->SelectEngine(nullptr);
-  kestra->m_pActiveEngine = nullptr;
 }
 
 }  // namespace

@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
 #include "render/draw/Draw.h"
@@ -22,6 +20,7 @@
 #include "render/draw/GLBackend.h"
 #include "render/font/FontManager.h"
 #include "render/font/TextLayout.h"
+#include "support/CoreLuaState.h"
 #include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
@@ -37,7 +36,7 @@ class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProcessContext();
-    LuaStartup();
+    OpenCoreLuaState();
     dimmResetResourceTable();
     InstallFontHooks();
     Logs().clear();

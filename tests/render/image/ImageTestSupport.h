@@ -28,7 +28,6 @@ class ImageTest : public ::testing::Test {
   void SetUp() override {
     dimmResetResourceTable();
     SetFallbackScreenColors(ScreenColors());
-    SetFallbackTickCount(0);
   }
   void TearDown() override {
     dimmResetResourceTable();

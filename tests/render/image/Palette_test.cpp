@@ -4,6 +4,7 @@
 #include "ImageTestSupport.h"
 #include "render/image/CVidBitmap.h"
 #include "render/image/CVidPalette.h"
+#include "support/TestAppHost.h"
 
 using namespace vortan;
 using namespace vortan::testing;
@@ -108,8 +109,9 @@ TEST_F(PaletteTest, PulsesRepeatAndRangesRunOutOfStep) {
   image.m_palette.m_randomPhase = 1000;
   image.SetEffect(CVidImage::kMultiply, 0, 0x000000, 10);
   image.SetEffect(CVidImage::kMultiply, 3, 0x000000, 10);
+  TestAppHost app;
   auto at = [&](uint32_t tick, int entry) {
-    SetFallbackTickCount(tick);
+    app.frameCounter = tick;
     uint32_t out[256];
     image.m_palette.Convert(out, 0, &image, 255);
     return out[entry];

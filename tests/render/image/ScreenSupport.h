@@ -21,7 +21,7 @@
 #include "render/draw/Draw.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
-#include "framework/app/Startup.h"
+#include "support/CoreLuaState.h"
 
 namespace vortan::testing {
 
@@ -108,7 +108,7 @@ class ScreenTest : public ImageTest {
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
     }
     ResetProcessContext();
-    LuaStartup();
+    OpenCoreLuaState();
     // The installation's program texts, found from this file when the
     // source folder is not in the environment.
     const char* src = std::getenv("VORTAN_SOURCE_DIR");

@@ -22,6 +22,7 @@
 #include "render/draw/Shapes.h"
 #include "render/image/PixelBlocks.h"
 #include "render/image/VideoHelpers.h"
+#include "support/TestAppHost.h"
 
 using namespace vortan;
 using namespace vortan::testing;
@@ -171,6 +172,35 @@ TEST_F(CellScreen, FrameEndShowsTheSystemCursorOrDrawsTheCell) {
     for (int x = 0; x < 5; ++x) ASSERT_EQ(At(s, x, y), CellColor(SpotIndex(x + 5, y + 5))) << x << "," << y;
 }
 
+// The game's own cursor follows the application's mouse position and hands
+// the rectangle it drew to the active screen; on a touch screen the plain
+// arrow ("CURSORS") is not drawn at all.
+TEST_F(CellScreen, SoftwareCursorAtTheApplicationsMousePosition) {
+  TestAppHost app;
+  app.mouseX = 50;
+  app.mouseY = 60;
+  CVideo video;
+  video.m_pCursorCell = &cell;
+  video.m_nCursorShown = 1;
+  video.m_image.systemCursorAllowed = false;
+  vortan::drawapi::BeginFrame();
+  video.UpdateCursor();
+  EXPECT_EQ(video.m_rCursor, CRect(45, 55, 55, 65));
+  EXPECT_EQ(At(Read(), 47, 58), CellColor(SpotIndex(2, 3)));
+  EXPECT_EQ(app.cursorUpdates, 1);
+  EXPECT_EQ(app.lastCursor, CRect(45, 55, 55, 65));
+
+  app.touchUI = true;
+  RegisterFixture("CURSORS", 1000, "cells.bam");
+  CVidCell arrow;
+  arrow.SetResRef(CResRef("CURSORS"));
+  arrow.SequenceSet(3);
+  video.m_pCursorCell = &arrow;
+  video.m_bCursorDone = false;
+  video.UpdateCursor();
+  EXPECT_EQ(app.cursorUpdates, 1) << "the touch screen's arrow is not drawn";
+}
+
 TEST_F(CellScreen, ColourRangesFromTheGradientRecolourTheirEntries) {
   RegisterFixture("MPALETTE", 1, "mpalette.bmp");
   CVidBitmap gradient(CResRef("MPALETTE"));
@@ -190,8 +220,9 @@ TEST_F(CellScreen, ColourRangesFromTheGradientRecolourTheirEntries) {
 TEST_F(CellScreen, PulsingEffectFollowsTheTick) {
   cell.m_palette.m_randomPhase = 1000;
   cell.SetGlobalEffect(0, 0x000000, 10);  // multiply towards black, period 20
+  TestAppHost app;
   auto frameAt = [&](uint32_t tick) {
-    SetFallbackTickCount(tick);
+    app.frameCounter = tick;
     vortan::drawapi::BeginFrame();
     cell.RenderFrame(100, 100, kAll, 0, -1);
     return At(Read(), 99, 99);

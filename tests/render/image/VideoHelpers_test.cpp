@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include "ImageTestSupport.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "render/draw/Video.h"
 #include "render/image/CVidCell.h"

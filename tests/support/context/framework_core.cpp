@@ -1,5 +1,6 @@
 // The core's piece of the process context: the roots, the talk table and the add-on catalogue that the core's seams hold.
 #include "framework/core/AddOnCatalogueSeam.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/ProcessRoots.h"
 #include "support/ContextCheck.h"
@@ -14,6 +15,7 @@ std::string Describe() {
   std::string text;
   text += "application talk table: " + PointerText(ApplicationTalkTable()) + "\n";
   text += "add-on catalogue: " + PointerText(&GetAddOnCatalogue()) + "\n";
+  text += "application host: " + PointerText(&GetAppHost()) + "\n";
   return text;
 }
 

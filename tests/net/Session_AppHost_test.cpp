@@ -1,0 +1,56 @@
+// The session's and the display-text message's calls into the application: made as the application is asked, nothing done without one.
+#include <gtest/gtest.h>
+
+#include "net/MultiplayerSession.h"
+#include "net/NetMessageDisplayText.h"
+#include "support/TestAppHost.h"
+
+namespace vortan::testing {
+namespace {
+
+TEST(SessionAppHost, LeavingTellsTheApplicationUnlessForcedAndClosingClearsTheOverlay) {
+  TestAppHost app;
+  CMultiplayerSession session;
+  struct Case {
+    const char* what;
+    void (*call)(CMultiplayerSession&);
+    int leavings, clears;
+  } cases[] = {
+      {"leave", [](CMultiplayerSession& s) { s.Leave(false); }, 1, 0},
+      {"forced leave", [](CMultiplayerSession& s) { s.Leave(true); }, 0, 0},
+      {"close", [](CMultiplayerSession& s) { s.Close(); }, 0, 1},
+  };
+  for (const Case& c : cases) {
+    app.sessionLeavings = app.overlayClears = 0;
+    session.m_bSessionActive = session.m_bHosting = 1;
+    c.call(session);
+    EXPECT_EQ(app.sessionLeavings, c.leavings) << c.what;
+    EXPECT_EQ(app.overlayClears, c.clears) << c.what;
+    EXPECT_EQ(session.m_bSessionActive, 0) << c.what;
+    EXPECT_EQ(session.m_bHosting, 0) << c.what;
+  }
+}
+
+TEST(SessionAppHost, DisplayTextGoesToTheWorldScreenWithItsThirdFlag) {
+  CNetMessageDisplayText message("Mira", "At your side.", 0xFF0000, 0x00FF00);
+  message.m_flags[2] = 1;
+  {
+    TestAppHost app;
+    message.Run();
+    ASSERT_EQ(app.worldText.size(), 1u);
+    EXPECT_EQ(app.worldText[0].speaker, "Mira");
+    EXPECT_EQ(app.worldText[0].text, "At your side.");
+    EXPECT_EQ(app.worldText[0].flag, 1);
+  }
+  // Without an application the line goes nowhere, and the session's calls
+  // do nothing but their own state.
+  message.Run();
+  CMultiplayerSession session;
+  session.m_bSessionActive = 1;
+  session.Leave(false);
+  session.Close();
+  EXPECT_EQ(session.m_bSessionActive, 0);
+}
+
+}  // namespace
+}  // namespace vortan::testing
