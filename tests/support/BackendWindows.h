@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "framework/app/Kestra.h"
+#include "framework/core/LuaSandbox.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/ScreenMetrics.h"
-#include "framework/app/Startup.h"
 #include "render/d3d9/D3D9Testing.h"
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/DrawInterface.h"
@@ -34,7 +34,12 @@ class BackendWindows {
   // a private installation in use and no Direct3D faults pending.
   void StartBackends() {
     ResetProcessContext();
-    LuaStartup();
+    // The data libraries are what the menus' scripts and the effect texts
+    // need; the application's start-up chunks are not part of drawing.
+    lua_State* L = NewLuaState();
+    ASSERT_NE(L, nullptr);
+    OpenDataLibraries(L);
+    SetLuaState(L, CloseLuaState);
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
       ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }

@@ -61,6 +61,8 @@ class TestAppHost : public AppHost {
   bool IsTouchUI() override { return touchUI; }
   void StartTextInputIfScreenKeyboard() override {}
   void StopTextInputIfScreenKeyboard() override {}
+  void ClearModifierKeyStates() override {}
+  int32_t CreationSpriteId() override { return -1; }
   void SetWindowMode() override { ++windowModeCalls; }
   void SetWindowSize(int32_t, int32_t) override {}
   void LastMousePosition(int32_t& x, int32_t& y) override {
