@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "audio/Sound.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
 #include "framework/resources/CResource.h"
 
 namespace {
@@ -42,12 +42,16 @@ std::vector<uint8_t> SilentWav() {
   return b;
 }
 
+CSoundMixer* g_mixer = nullptr;
+
 CSoundMixer& Mixer() {
   static CSoundMixer* mixer = [] {
     setenv("ALSOFT_DRIVERS", "null", 1);
     auto* m = new CSoundMixer();
     if (!m->OpenDevice()) std::abort();
-    CWarp::s_pSoundMixer = m;
+    // Sounds that name no mixer play on the process's one.
+    g_mixer = m;
+    vortan::SetProcessSoundMixerSource([] { return g_mixer; });
     std::vector<uint8_t> wav = SilentWav();
     dimmAttachData(dimmFindResource(CResRef("BENCH"), 4, true), wav.data(), uint32_t(wav.size()), false, true);
     return m;

@@ -8,12 +8,14 @@
 
 #include "audio/AcmSeam.h"
 #include "audio/Sound.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/SoundResource.h"
 
 namespace {
+
+CSoundMixer* g_mixer = nullptr;
 
 CSoundMixer& Mixer() {
   static CSoundMixer* mixer = [] {
@@ -21,7 +23,9 @@ CSoundMixer& Mixer() {
     vortan::SetAcmDecoder({AudioStreamOpen, AcmReadSamples, AudioStreamClose});
     auto* m = new CSoundMixer();
     if (!m->OpenDevice()) std::abort();
-    CWarp::s_pSoundMixer = m;
+    // Sounds that name no mixer play on the process's one.
+    g_mixer = m;
+    vortan::SetProcessSoundMixerSource([] { return g_mixer; });
     return m;
   }();
   return *mixer;

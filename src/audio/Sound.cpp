@@ -10,7 +10,6 @@
 
 #include "audio/SoundMixer.h"
 #include "audio/Sound_local.h"
-#include "framework/app/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Log.h"
@@ -25,7 +24,7 @@ constexpr int32_t kWfxType = 5;
 
 CSoundMixer* Mixer() {
   CSoundMixer* m = g_pKestra != nullptr ? g_pKestra->m_pSoundMixer : nullptr;
-  if (m == nullptr) m = CWarp::s_pSoundMixer;
+  if (m == nullptr) m = vortan::ProcessSoundMixer();
   return CSoundMixer::IsLive(m) ? m : nullptr;
 }
 

@@ -1,7 +1,7 @@
 // The display-text message's run on this machine: the line into the world screen's message box.
 #include "net/NetMessageDisplayText.h"
 
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/CString.h"
 #include "screens/ScreenWorld.h"
 

@@ -9,7 +9,7 @@
 
 #include "creature/ColorChoices.h"
 #include "creature/GameSprite.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"

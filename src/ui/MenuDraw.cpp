@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"

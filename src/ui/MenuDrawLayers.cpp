@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/app/Startup.h"

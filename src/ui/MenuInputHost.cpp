@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "framework/app/Engine.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/Engine.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/app/Startup.h"

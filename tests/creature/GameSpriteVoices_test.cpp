@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "audio/SoundMixer.h"
+#include "support/TestSoundMixer.h"
 #include "creature/CreatureAreaFixture.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/ProcessContext.h"
@@ -33,7 +34,7 @@ Bytes Tone(uint32_t ms) { return SquareToneWav(ms, 50, 8000); }
 // "V<e>" (entries listed in `silent` have a line but no sound).
 struct VoiceWorld : CreatureWorld {
   VoiceWorld() {
-    CWarp::s_pSoundMixer = &mixer;
+    vortan::testing::SetTestSoundMixer(&mixer);
     EXPECT_TRUE(mixer.OpenDevice());
     mixer.SetPlayObserver([this](const CSoundPlayRecord& r) { plays.push_back(r); });
     ScreenBaseLinks links;
@@ -74,7 +75,7 @@ struct VoiceWorld : CreatureWorld {
     SetGameServicesForTest(nullptr);
     mixer.SetPlayObserver(nullptr);
     mixer.Shutdown();
-    CWarp::s_pSoundMixer = nullptr;
+    vortan::testing::SetTestSoundMixer(nullptr);
     SetEngineMode(0);
   }
   // The entries the event played (the voice stopped after each, so every

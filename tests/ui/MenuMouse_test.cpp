@@ -1,5 +1,5 @@
 // Mouse and touch input through synthetic SDL events: dispatch, presses by kind, holds, slots, the wheel, hotkeys and key binding.
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuInputTestSupport.h"

@@ -14,7 +14,7 @@
 #include "framework/app/AppHostImpl.h"
 #include "framework/app/CrashHandler.h"
 #include "framework/app/DropImport.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/KeyBindings.h"
 #include "framework/core/MessageBox.h"
 #include "framework/app/Options.h"
@@ -27,6 +27,7 @@
 #include "framework/core/Random.h"
 #include "framework/core/Version.h"
 #include "framework/resources/ResourceTypes.h"
+#include "framework/screen/ScreenHost.h"
 #include "net/MultiplayerSession.h"
 #include "render/draw/ProcessVideo.h"
 #include "audio/ProcessSoundMixer.h"
@@ -39,6 +40,18 @@ namespace {
 
 CVideo* CurrentVideo() { return g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr; }
 CSoundMixer* CurrentSoundMixer() { return g_pKestra != nullptr ? g_pKestra->m_pSoundMixer : nullptr; }
+
+// The screens reach the running framework object through this host; it is
+// installed only while a framework object exists, so it always has one.
+class FrameworkScreenHost : public ScreenHost {
+ public:
+  CVortanEngine* ActiveEngine() override { return g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr; }
+  void SelectEngine(CVortanEngine* engine) override {
+    if (g_pKestra != nullptr) g_pKestra->SelectEngine(engine);
+  }
+  uint32_t LogicTicks() override { return g_pKestra != nullptr ? g_pKestra->m_nLogicTicks : 0; }
+};
+FrameworkScreenHost g_screenHost;
 
 bool IsSetOption(const char* arg) { return strcasecmp(arg, "--set") == 0; }
 bool IsExitOnErrorOption(const char* arg) { return strcmp(arg, "--exitonerror") == 0; }
@@ -156,7 +169,9 @@ CKestra::CKestra(int argc, const char* const* argv) {
   // the mixer of this framework object, whichever it holds at the moment.
   vortan::SetProcessVideoSource(vortan::CurrentVideo);
   vortan::SetProcessSoundMixerSource(vortan::CurrentSoundMixer);
-  // ...and asks this framework object (and the application object built on
+  // The screens switch and count their frames through this object...
+  vortan::SetScreenHost(&vortan::g_screenHost);
+  // ...and code below the application asks this framework object (and the application object built on
   // it) what it needs of the application.
   vortan::SetAppHost(&vortan::ApplicationHost());
   m_pSession = new CMultiplayerSession();
@@ -174,14 +189,11 @@ CKestra::CKestra(int argc, const char* const* argv) {
 }
 
 CKestra::~CKestra() {
-  // The screens' shared pointers and the crash handler's writer name objects
+  // The sources, the hosts and the crash handler's writer lead to objects
   // about to go; a later framework object (tests build several in one
-  // process) sets them again, and nothing may reach the dead ones meanwhile.
-  // The screens' copies are cleared whatever they hold: the mixer or the
-  // video object may have been replaced since the screens took them.
-  CWarp::s_pKestra = nullptr;
-  CWarp::s_pSoundMixer = nullptr;
-  CWarp::s_pVideo = nullptr;
+  // process) installs them again, and nothing may reach the dead ones
+  // meanwhile.
+  vortan::SetScreenHost(nullptr);
   vortan::SetProcessVideoSource(nullptr);
   vortan::SetProcessSoundMixerSource(nullptr);
   vortan::SetAppHost(nullptr);

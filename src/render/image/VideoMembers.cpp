@@ -1,7 +1,7 @@
 // The video object's operations that belong to the image layer: the end of a frame, the cursor and its forwarders.
 #include <SDL.h>
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "render/draw/Draw.h"

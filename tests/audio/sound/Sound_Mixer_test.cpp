@@ -8,8 +8,8 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
+#include "support/TestSoundMixer.h"
 #include "audio/music/MusicPlayer.h"
-#include "framework/app/Engine.h"
 #include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "support/ResourceFixtures.h"
@@ -44,7 +44,7 @@ Bytes Wav(uint32_t bytes) {
 class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CWarp::s_pSoundMixer = &mixer;
+    vortan::testing::SetTestSoundMixer(&mixer);
     mixer.Initialize(8, CSoundMixer::kChannels);
     ASSERT_TRUE(mixer.IsInitialized());
     // Long enough to be still playing while a test runs.
@@ -54,7 +54,7 @@ class MixerTest : public ::testing::Test {
   void TearDown() override {
     sounds.clear();
     mixer.Shutdown();
-    CWarp::s_pSoundMixer = nullptr;
+    vortan::testing::SetTestSoundMixer(nullptr);
   }
   // A sound on a channel (which sets its priority) in an area.
   CSound* Make(const char* name, int32_t channel, int32_t area = 0, bool loop = false) {

@@ -9,7 +9,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
+#include "support/TestSoundMixer.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Random.h"
@@ -63,13 +63,13 @@ Bytes Wfx(int32_t radius, uint32_t flags, int32_t pitch, int32_t volume, size_t 
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CWarp::s_pSoundMixer = &mixer;
+    vortan::testing::SetTestSoundMixer(&mixer);
     ASSERT_TRUE(mixer.OpenDevice());
     RegisterResource("TONE", 4, Wav(1, 16, 22050, 4410));
   }
   void TearDown() override {
     mixer.Shutdown();
-    CWarp::s_pSoundMixer = nullptr;
+    vortan::testing::SetTestSoundMixer(nullptr);
   }
   static float Gain(uint32_t source) {
     ALfloat g = -1;

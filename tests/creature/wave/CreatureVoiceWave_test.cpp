@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "audio/SoundMixer.h"
+#include "support/TestSoundMixer.h"
 #include "creature/CreatureAreaFixture.h"
-#include "framework/app/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/CTalkTable.h"
 #include "rules/tables/CGameRules.h"
@@ -32,7 +32,7 @@ TEST(CreatureVoiceWave, TheSelectionVoiceReachesTheOutput) {
   setenv("ALSOFT_DRIVERS", "wave", 1);
   setenv("ALSOFT_CONF", conf.c_str(), 1);
   CSoundMixer mixer;
-  CWarp::s_pSoundMixer = &mixer;
+  vortan::testing::SetTestSoundMixer(&mixer);
   ASSERT_TRUE(mixer.OpenDevice());
   RegisterResource("VSEL", 4, Tone(500));
   {
@@ -55,7 +55,7 @@ TEST(CreatureVoiceWave, TheSelectionVoiceReachesTheOutput) {
     SetApplicationTalkTable(nullptr);
   }
   mixer.Shutdown();
-  CWarp::s_pSoundMixer = nullptr;
+  vortan::testing::SetTestSoundMixer(nullptr);
   const std::optional<Bytes> out = ReadFile(wave);
   ASSERT_TRUE(out.has_value());
   EXPECT_GT(WaveRms(*out), 500.0);  // silence would be 0

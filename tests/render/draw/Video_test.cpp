@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
