@@ -22,12 +22,19 @@ TEST(TimedObjects, PeriodCountsFrameRateStepsAndKeepsTheRemainder) {
   int32_t saved = g_nMaxFrameRate;
   g_nMaxFrameRate = 30;  // 333 per tick
   CWarp screen;
-  CountingTimer timer;
+  CountingTimer timer, exact;
   timer.m_nPeriod = 10000;
+  exact.m_nPeriod = 999;  // three steps to the unit: due on the third tick
   screen.AddTimedObject(&timer);
-  for (timer.tick = 1; timer.tick <= 31; ++timer.tick) screen.TickTimers();
+  screen.AddTimedObject(&exact);
+  for (int tick = 1; tick <= 31; ++tick) {
+    timer.tick = exact.tick = tick;
+    screen.TickTimers();
+  }
   ASSERT_EQ(timer.fired, std::vector<int>({31}));  // 30 x 333 = 9990 is short of a second
   EXPECT_EQ(timer.m_nAccumulator, 323);
+  EXPECT_EQ(exact.fired, std::vector<int>({3, 6, 9, 12, 15, 18, 21, 24, 27, 30}));
+  EXPECT_EQ(exact.m_nAccumulator, 333);
   g_nMaxFrameRate = saved;
 }
 
