@@ -9,6 +9,7 @@
 
 #include "audio/ProcessSoundMixer.h"
 #include "audio/Sound.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "framework/resources/CResource.h"
 
@@ -41,6 +42,8 @@ std::vector<uint8_t> SilentWav() {
   b.resize(b.size() + bytes, 0);
   return b;
 }
+
+CSoundMixer* g_mixer = nullptr;
 
 CSoundMixer& Mixer() {
   static CSoundMixer* mixer = [] {

@@ -9,11 +9,14 @@
 #include "audio/AcmSeam.h"
 #include "audio/ProcessSoundMixer.h"
 #include "audio/Sound.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/SoundResource.h"
 
 namespace {
+
+CSoundMixer* g_mixer = nullptr;
 
 CSoundMixer& Mixer() {
   static CSoundMixer* mixer = [] {

@@ -7,6 +7,7 @@
 
 #include "audio/ProcessSoundMixer.h"
 #include "audio/Sound.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "audio/Sound_local.h"
 #include "framework/resources/CResource.h"
@@ -38,6 +39,8 @@ std::vector<uint8_t> SilentWav() {
   b.resize(b.size() + 200, 0);
   return b;
 }
+
+CSoundMixer* g_mixer = nullptr;
 
 CSoundMixer& Mixer() {
   static CSoundMixer* mixer = [] {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "area/GameArea.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"

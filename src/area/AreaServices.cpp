@@ -9,7 +9,7 @@
 #include "area/GameArea.h"
 #include "area/VisionReveal.h"
 #include "creature/GameSprite.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/VortanKestra.h"
 #include "game/GameServices.h"

@@ -8,7 +8,7 @@
 #include "area/objects/AreaObjectOrders.h"
 #include "area/objects/ObjectDebugReport.h"
 #include "area/objects/ObjectServices.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "render/image/PolygonFill.h"
 #include "screens/GameCursor.h"

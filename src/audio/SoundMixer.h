@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Code that holds no mixer of its own plays on the process's one.
+#include "audio/ProcessSoundMixer.h"
+
 class CSound;
 class CSoundImp;
 class CSoundMixerImp;

@@ -18,7 +18,7 @@
 #include "render/draw/DrawInterface.h"
 #include "render/image/CVidCell.h"
 #include "screens/ScreenWorld.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "rules/records/CItemInstance.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "creature/GameSprite.h"
 #include "creature/ItemSeams.h"
 #include "creature/RefreshMessages.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"

@@ -7,7 +7,7 @@
 #include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/ProcessContext.h"

@@ -11,7 +11,7 @@
 #include "audio/SoundMixer.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
@@ -38,7 +38,7 @@ vortan::GameJournalReader g_journalReader = nullptr;
 void* IdPtr(int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (vortan::ProcessSoundMixer() != nullptr) vortan::ProcessSoundMixer()->UpdateMusic();
 }
 
 bool Fail(std::string* why, const std::string& text) {

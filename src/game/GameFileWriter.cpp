@@ -8,7 +8,7 @@
 #include "audio/SoundMixer.h"
 #include "creature/GameCharacterRecord.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "game/GameFile.h"
@@ -21,7 +21,7 @@ namespace {
 int32_t PtrId(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (vortan::ProcessSoundMixer() != nullptr) vortan::ProcessSoundMixer()->UpdateMusic();
 }
 
 // A Lua value counts when it is a number other than 0.

@@ -36,7 +36,7 @@ namespace {
 constexpr uint32_t kLoadStep = 312500;
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (vortan::ProcessSoundMixer() != nullptr) vortan::ProcessSoundMixer()->UpdateMusic();
 }
 
 int32_t IdOf(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }

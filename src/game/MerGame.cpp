@@ -14,7 +14,7 @@
 #include "area/AreaObject.h"
 #include "area/GameArea.h"
 #include "creature/BodyColors.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"

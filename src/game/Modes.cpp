@@ -1,6 +1,6 @@
 // The interaction modes: entering and leaving cutscenes and dialogs, the party-lost cutscene and the world screen's activation.
 #include "area/GameArea.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"

@@ -11,7 +11,7 @@
 #include "creature/GameSprite.h"
 #include "creature/CreatureOrders.h"
 #include "creature/PartyMemberHooks.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
@@ -35,7 +35,7 @@ constexpr uint32_t kNewGameStep = 156250;
 constexpr int32_t kGameFileType = 1013;
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (vortan::ProcessSoundMixer() != nullptr) vortan::ProcessSoundMixer()->UpdateMusic();
 }
 
 // Where the party's messages go: the game's own queue when a test set one,

@@ -9,7 +9,7 @@
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "creature/PartyMemberHooks.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"

@@ -12,7 +12,7 @@
 #include "framework/core/ScreenMetrics.h"
 #include "render/draw/Video.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Options.h"
 #include "framework/core/CTalkTable.h"
@@ -44,7 +44,7 @@ constexpr int32_t kBitmapType = 1;
 constexpr uint32_t kSaveStep = 312500;
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (vortan::ProcessSoundMixer() != nullptr) vortan::ProcessSoundMixer()->UpdateMusic();
 }
 
 constexpr uint32_t kSavePausedText = 0xF0050F;

@@ -1,7 +1,7 @@
 // The blank screen: the first screen of the program, without menus.
 #pragma once
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 
 // A screen that shows nothing and takes no input; it is active before and
 // between the real screens. Its start-up loads the cursors, which needs the

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/core/Geometry.h"
 
 // The party's inventory screen. This stand-in answers the slot map that the

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 
 // The multiplayer lobby. This stand-in has no session to leave and no chat
 // field: its calls log what was asked and keep the last notice kind.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 
 // The game options screen. The left panel's options button clears one of
 // its fields before the switch, so the screen opens afresh; this stand-in

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/core/Geometry.h"
 #include "screens/ScreenOptions.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 

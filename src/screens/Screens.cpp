@@ -1,10 +1,10 @@
 // Stand-in bodies of the in-game and front-end screens' services.
 #include <string>
 
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
 #include "screens/BlankEngine.h"
+#include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -25,8 +25,8 @@ void CBlankEngine::OnStartup() {}
 
 void CBlankEngine::OnActivate() {
   // Until the menus start the interface song, the first screen does.
-  if (g_pVortanKestra) g_pVortanKestra->CheckGUISong();
-  if (g_pVortanKestra && g_pVortanKestra->m_pStart) SwitchToEngine(g_pVortanKestra->m_pStart);
+  vortan::GetAppHost().CheckInterfaceSong();
+  if (CVortanEngine* start = vortan::GetScreenBaseLinks().start) SwitchToEngine(start);
 }
 
 void CScreenStart::OnActivate() { PushMenuByName("START"); }

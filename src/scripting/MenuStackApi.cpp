@@ -3,9 +3,7 @@
 
 #include <lua.hpp>
 
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuLoader.h"
 #include "ui/MenuStack.h"
@@ -20,11 +18,7 @@ namespace {
 // keeps a viewport yet, so there is nothing to set; the test for the world
 // screen stands where the area's viewport will be re-applied.
 void ReapplyWorldViewport() {
-  if (!g_pKestra || !g_pVortanKestra) return;
-  if (g_pKestra->m_pActiveEngine == nullptr ||
-      static_cast<void*>(g_pKestra->m_pActiveEngine) != static_cast<void*>(g_pVortanKestra->m_pWorld)) {
-    return;
-  }
+  if (GetAppHost().ActiveScreenKind() != ScreenKind::World) return;
 }
 
 ui::UiMenu* FindArgumentMenu(lua_State* L) {

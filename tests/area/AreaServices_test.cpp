@@ -10,7 +10,7 @@
 #include "../game/GameTestSupport.h"
 #include "ai/ScriptedObject.h"
 #include "area/VisionReveal.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "net/NetMessageAreaViewPoint.h"
 #include "screens/ScreenStandIns.h"

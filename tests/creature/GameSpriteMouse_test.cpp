@@ -5,7 +5,7 @@
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureOrders.h"
 #include "creature/CreatureStateTypes.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "game/GameServices.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenWorld.h"

@@ -9,7 +9,7 @@
 #include "creature/CreatureStateTypes.h"
 #include "creature/RefreshMessages.h"
 #include "creature/StateFixture.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"

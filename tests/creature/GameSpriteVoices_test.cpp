@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "audio/SoundMixer.h"
+#include "support/TestSoundMixer.h"
 #include "creature/CreatureAreaFixture.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/ProcessContext.h"

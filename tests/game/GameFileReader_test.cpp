@@ -7,7 +7,7 @@
 
 #include "area/AreaTestSupport.h"
 #include "creature/CreatureFile.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Startup.h"
 #include "game/GameFileReader.h"
 #include "game/GameTestSupport.h"

@@ -10,7 +10,7 @@
 #include "GameTestSupport.h"
 #include "audio/SoundMixer.h"
 #include "creature/RulesCreatureSeam.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"

@@ -8,7 +8,7 @@
 
 #include "area/AreaObject.h"
 #include "area/GameArea.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "area/AreaTestSupport.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/ProcessContext.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"

@@ -3,7 +3,7 @@
 
 #include "area/GameArea.h"
 #include "area/objects/AreaObjectOrders.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "screens/GameCursor.h"

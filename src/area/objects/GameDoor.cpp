@@ -13,7 +13,7 @@
 #include "area/objects/ObjectDebugReport.h"
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/ByteReader.h"
 #include "framework/resources/ResourceFormats.h"
 #include "game/MerGame.h"

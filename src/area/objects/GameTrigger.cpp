@@ -14,7 +14,7 @@
 #include "area/objects/ObjectDebugReport.h"
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/ByteReader.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"

@@ -9,7 +9,7 @@
 
 #include "area/GameArea.h"
 #include "area/viewport/ViewportSeams.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Clock.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "area/viewport/Meridian.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Random.h"

@@ -5,7 +5,7 @@
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/VisionShade.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/Options.h"
 #include "framework/core/Random.h"
 #include "framework/resources/ResourceFormats.h"

@@ -5,7 +5,7 @@
 
 #include "area/GameArea.h"
 #include "area/viewport/ViewportTestHooks.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 
 namespace vortan {

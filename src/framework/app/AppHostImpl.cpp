@@ -1,8 +1,8 @@
 // The application's host: the framework object and the application object behind the lower layers' questions.
 #include "framework/app/AppHostImpl.h"
 
-#include "framework/app/Engine.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/Engine.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"

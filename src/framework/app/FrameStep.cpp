@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/KeyBindings.h"
 #include "framework/app/Options.h"

@@ -14,7 +14,7 @@
 #include "framework/app/AppHostImpl.h"
 #include "framework/app/CrashHandler.h"
 #include "framework/app/DropImport.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/KeyBindings.h"
 #include "framework/app/MenuScreenHost.h"
 #include "framework/core/MessageBox.h"
@@ -28,6 +28,7 @@
 #include "framework/core/Random.h"
 #include "framework/core/Version.h"
 #include "framework/resources/ResourceTypes.h"
+#include "framework/screen/ScreenHost.h"
 #include "net/MultiplayerSession.h"
 #include "render/draw/ProcessVideo.h"
 #include "audio/ProcessSoundMixer.h"
@@ -44,6 +45,18 @@ CSoundMixer* CurrentSoundMixer() { return g_pKestra != nullptr ? g_pKestra->m_pS
 void KeepVideo(CVideo* video) {
   if (g_pKestra != nullptr) g_pKestra->m_pVideo = video;
 }
+
+// The screens reach the running framework object through this host; it is
+// installed only while a framework object exists, so it always has one.
+class FrameworkScreenHost : public ScreenHost {
+ public:
+  CVortanEngine* ActiveEngine() override { return g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr; }
+  void SelectEngine(CVortanEngine* engine) override {
+    if (g_pKestra != nullptr) g_pKestra->SelectEngine(engine);
+  }
+  uint32_t LogicTicks() override { return g_pKestra != nullptr ? g_pKestra->m_nLogicTicks : 0; }
+};
+FrameworkScreenHost g_screenHost;
 
 bool IsSetOption(const char* arg) { return strcasecmp(arg, "--set") == 0; }
 bool IsExitOnErrorOption(const char* arg) { return strcmp(arg, "--exitonerror") == 0; }
@@ -162,7 +175,9 @@ CKestra::CKestra(int argc, const char* const* argv) {
   vortan::SetProcessVideoSource(vortan::CurrentVideo);
   vortan::SetProcessVideoKeeper(vortan::KeepVideo);
   vortan::SetProcessSoundMixerSource(vortan::CurrentSoundMixer);
-  // ...and asks this framework object (and the application object built on
+  // The screens switch and count their frames through this object...
+  vortan::SetScreenHost(&vortan::g_screenHost);
+  // ...and code below the application asks this framework object (and the application object built on
   // it) what it needs of the application.
   vortan::SetAppHost(&vortan::ApplicationHost());
   // The menus draw the action bar, the maps and the like through the screens.
@@ -182,14 +197,11 @@ CKestra::CKestra(int argc, const char* const* argv) {
 }
 
 CKestra::~CKestra() {
-  // The screens' shared pointers and the crash handler's writer name objects
+  // The sources, the hosts and the crash handler's writer lead to objects
   // about to go; a later framework object (tests build several in one
-  // process) sets them again, and nothing may reach the dead ones meanwhile.
-  // The screens' copies are cleared whatever they hold: the mixer or the
-  // video object may have been replaced since the screens took them.
-  CWarp::s_pKestra = nullptr;
-  CWarp::s_pSoundMixer = nullptr;
-  CWarp::s_pVideo = nullptr;
+  // process) installs them again, and nothing may reach the dead ones
+  // meanwhile.
+  vortan::SetScreenHost(nullptr);
   vortan::SetProcessVideoSource(nullptr);
   vortan::SetProcessVideoKeeper(nullptr);
   vortan::SetProcessSoundMixerSource(nullptr);

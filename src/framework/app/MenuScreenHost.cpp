@@ -1,7 +1,7 @@
 // The menus' host on the screens' side: what the menus draw and set through the application's screens.
 #include "framework/app/MenuScreenHost.h"
 
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"

@@ -16,8 +16,8 @@
 #include "ai/ScriptCache.h"
 #include "audio/SoundMixer.h"
 #include "framework/app/AppServices.h"
-#include "framework/app/Engine.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/Engine.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/LuaSandbox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
@@ -698,6 +698,7 @@ void CVortanKestra::ApplicationStartup() {
   links.priestSpell = m_pPriestSpell;
   links.options = m_pOptions;
   links.multiPlayer = m_pMultiPlayer;
+  links.start = m_pStart;
   vortan::SetScreenBaseLinks(links);
 
   m_pFirstEngine = m_pBlankEngine;

@@ -3,7 +3,7 @@
 
 #include "area/AreaTestSupport.h"
 #include "area/objects/AreaObjectOrders.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenWorld.h"

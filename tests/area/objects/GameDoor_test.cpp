@@ -13,7 +13,7 @@
 #include "area/objects/ObjectServices.h"
 #include "framework/resources/ResourceFormats.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"

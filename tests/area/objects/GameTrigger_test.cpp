@@ -12,7 +12,7 @@
 #include "area/objects/GameDoor.h"
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "area/viewport/Meridian.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Clock.h"

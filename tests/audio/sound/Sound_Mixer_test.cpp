@@ -8,6 +8,7 @@
 
 #include "audio/Sound.h"
 #include "audio/SoundMixer.h"
+#include "support/TestSoundMixer.h"
 #include "audio/music/MusicPlayer.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "audio/SoundMixer.h"
+#include "support/TestSoundMixer.h"
 #include "creature/CreatureAreaFixture.h"
-#include "framework/app/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/CTalkTable.h"
 #include "rules/tables/CGameRules.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/AppHost.h"
 #include "screens/ScreenWorld.h"

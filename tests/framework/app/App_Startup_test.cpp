@@ -7,8 +7,8 @@
 #include "ai/ScriptCache.h"
 #include "audio/SoundMixer.h"
 #include "framework/app/AppServices.h"
-#include "framework/app/Engine.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/Engine.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/GlobalConstants.h"
@@ -18,7 +18,9 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceServices.h"
 #include "framework/resources/ResourceSources.h"
+#include "framework/screen/ScreenHost.h"
 #include "game/MerGame.h"
+#include "render/draw/ProcessVideo.h"
 #include "screens/BlankEngine.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -109,28 +111,29 @@ TEST_F(AppStartupTest, AnApplicationBuiltAgainAfterItsTeardownFindsNothingOfTheF
     {
       CVortanKestra app(0, nullptr);
       // What the game's loading does to keep the music going, before any
-      // screen of this object exists.
-      if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
-      EXPECT_EQ(CWarp::s_pSoundMixer, nullptr);
+      // screen of this object exists: the mixer is this object's already.
+      EXPECT_EQ(ProcessSoundMixer(), app.m_pSoundMixer);
+      if (ProcessSoundMixer() != nullptr) ProcessSoundMixer()->UpdateMusic();
       app.ApplicationStartup();
       app.LoadOptions();
       ASSERT_NE(app.m_pGame, nullptr);
-      EXPECT_EQ(CWarp::s_pKestra, &app);
-      EXPECT_EQ(CWarp::s_pSoundMixer, app.m_pSoundMixer);
-      EXPECT_EQ(CWarp::s_pVideo, app.m_pVideo);
+      EXPECT_NE(GetScreenHost(), nullptr);
+      EXPECT_EQ(ProcessSoundMixer(), app.m_pSoundMixer);
+      EXPECT_EQ(ProcessVideo(), app.m_pVideo);
       EXPECT_EQ(GetScreenBaseLinks().game, app.m_pGame);
+      EXPECT_EQ(GetScreenBaseLinks().start, app.m_pStart);
       EXPECT_EQ(GetAppProcessValues().strrefOn, 1);
       EXPECT_EQ(GetAppProcessValues().pathSearchNodes, 5000);
       EXPECT_NE(dynamic_cast<AppResourceServices*>(&GetResourceServices()), nullptr);
-      CWarp::s_pSoundMixer->UpdateMusic();
+      ProcessSoundMixer()->UpdateMusic();
       g_nMaxFrameRate = 60;
       g_nVirtualWidth = 1024;
     }
     EXPECT_EQ(g_pKestra, nullptr);
     EXPECT_EQ(g_pVortanKestra, nullptr);
-    EXPECT_EQ(CWarp::s_pKestra, nullptr);
-    EXPECT_EQ(CWarp::s_pSoundMixer, nullptr);
-    EXPECT_EQ(CWarp::s_pVideo, nullptr);
+    EXPECT_EQ(GetScreenHost(), nullptr);
+    EXPECT_EQ(ProcessSoundMixer(), nullptr);
+    EXPECT_EQ(ProcessVideo(), nullptr);
     EXPECT_EQ(ApplicationTalkTable(), nullptr);
     EXPECT_EQ(GetScriptCache(), nullptr);
     EXPECT_EQ(GetScreenBaseLinks().game, nullptr);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Options.h"

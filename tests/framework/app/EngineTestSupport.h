@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/KeyBindings.h"
 #include "ui/MenuEngine.h"

@@ -1,8 +1,9 @@
-// Screen base: timed objects at the frame rate's pace, party-slot rules, the screen switch and the cursor.
+// The party game's screen base on the framework object: party-slot rules, the screen switch, the left panel and the cursor.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "framework/app/EngineLinks.h"
+#include "framework/screen/ScreenHost.h"
+#include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"
@@ -14,55 +15,6 @@
 
 namespace vortan::testing {
 namespace {
-
-class CountingTimer : public TimedObject {
- public:
-  void Fire() override { fired.push_back(tick); }
-  int tick = 0;
-  std::vector<int> fired;
-};
-
-TEST(TimedObjects, PeriodCountsFrameRateStepsAndKeepsTheRemainder) {
-  int32_t saved = g_nMaxFrameRate;
-  g_nMaxFrameRate = 30;  // 333 per tick
-  CVortanEngine screen;
-  CountingTimer timer;
-  timer.m_nPeriod = 10000;
-  screen.AddTimedObject(&timer);
-  for (timer.tick = 1; timer.tick <= 31; ++timer.tick) screen.TickTimers();
-  ASSERT_EQ(timer.fired, std::vector<int>({31}));  // 30 x 333 = 9990 is short of a second
-  EXPECT_EQ(timer.m_nAccumulator, 323);
-  g_nMaxFrameRate = saved;
-}
-
-TEST(TimedObjects, EveryTickAndAutoRemove) {
-  CVortanEngine screen;
-  CountingTimer every, once;
-  every.m_bFireEveryTick = true;
-  once.m_bFireEveryTick = true;
-  once.m_bAutoRemove = true;
-  screen.AddTimedObject(&every);
-  screen.AddTimedObject(&once);
-  screen.TickTimers();
-  once.m_bRemoveNow = true;  // removed after its next action
-  screen.TickTimers();
-  screen.TickTimers();
-  EXPECT_EQ(every.fired.size(), 3u);
-  EXPECT_EQ(once.fired.size(), 2u);
-  EXPECT_EQ(once.m_pOwnerList, nullptr);
-  EXPECT_FALSE(once.m_bRemoveNow);
-  EXPECT_EQ(screen.m_timedObjects.size(), 1u);
-}
-
-TEST(TimedObjects, ZeroPeriodFiresEachTickWithoutDividing) {
-  CVortanEngine screen;
-  CountingTimer timer;  // period 0
-  screen.AddTimedObject(&timer);
-  screen.TickTimers();
-  screen.TickTimers();
-  EXPECT_EQ(timer.fired.size(), 2u);
-  EXPECT_EQ(timer.m_nAccumulator, 0);
-}
 
 // The links to the application's cursor, game and world screen, set for one
 // test and cleared after it.
@@ -81,6 +33,28 @@ class ScreenBaseTest : public ProcessTest {
   CMerGame game;
   CScreenWorld world;
 };
+
+// The screens reach the framework object through the host it installs while
+// it exists: the host answers from that object and is gone with it.
+TEST_F(ScreenBaseTest, TheFrameworkObjectsScreenHostAnswersFromIt) {
+  std::vector<std::string> journal;
+  RecordingScreen first(&journal), second(&journal);
+  EXPECT_EQ(GetScreenHost(), nullptr);
+  {
+    TestKestra kestra;
+    ScreenHost* host = GetScreenHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->ActiveEngine(), nullptr);
+    kestra.SelectEngine(&first);
+    EXPECT_EQ(host->ActiveEngine(), &first);
+    host->SelectEngine(&second);
+    EXPECT_EQ(kestra.m_pActiveEngine, &second);
+    EXPECT_EQ(second.m_pPreviousEngine, &first);
+    kestra.m_nLogicTicks = 7;
+    EXPECT_EQ(host->LogicTicks(), 7u);
+  }
+  EXPECT_EQ(GetScreenHost(), nullptr);
+}
 
 TEST_F(ScreenBaseTest, PartySlotsAreCorrectedOnRead) {
   CVortanEngine screen;

@@ -3,7 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/app/KeyBindings.h"

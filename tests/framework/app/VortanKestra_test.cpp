@@ -6,7 +6,7 @@
 #include "ai/CScript.h"
 #include "ai/ScriptCache.h"
 #include "EngineTestSupport.h"
-#include "framework/app/Engine.h"
+#include "screens/Engine.h"
 #include "framework/core/Options.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"

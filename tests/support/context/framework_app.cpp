@@ -1,17 +1,18 @@
-// The application's piece of the process context: the Lua state, the framework and application objects with the pointers the screens share, and the values the application spreads.
+// The application's piece of the process context: the Lua state, the framework and application objects with the video and mixer sources they install, and the values the application spreads.
 #include <lua.hpp>
 
 #include <algorithm>
 #include <vector>
 
 #include "ai/ScriptCache.h"
-#include "framework/app/Engine.h"
-#include "framework/app/EngineLinks.h"
+#include "audio/ProcessSoundMixer.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
+#include "render/draw/ProcessVideo.h"
 #include "support/ContextCheck.h"
 
 namespace vortan::testing {
@@ -48,9 +49,8 @@ std::string DescribeApplication() {
   std::string text;
   text += "framework object: " + PointerText(g_pKestra) + "\n";
   text += "application object: " + PointerText(g_pVortanKestra) + "\n";
-  text += "screens' framework: " + PointerText(CWarp::s_pKestra) + "\n";
-  text += "screens' mixer: " + PointerText(CWarp::s_pSoundMixer) + "\n";
-  text += "screens' video: " + PointerText(CWarp::s_pVideo) + "\n";
+  text += "process mixer: " + PointerText(ProcessSoundMixer()) + "\n";
+  text += "process video: " + PointerText(ProcessVideo()) + "\n";
   const ScreenBaseLinks& links = GetScreenBaseLinks();
   text += "screen links: game " + PointerText(links.game) + ", world " + PointerText(links.world) + ", cursor " +
           PointerText(links.cursor) + "\n";

@@ -5,7 +5,7 @@
 
 #include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/ScreenMetrics.h"

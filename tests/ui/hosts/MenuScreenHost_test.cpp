@@ -1,5 +1,5 @@
 // The application's screens host behind the menus: the game cursor's pressed look and plain pointer.
-#include "framework/app/EngineLinks.h"
+#include "screens/EngineLinks.h"
 #include "framework/app/MenuScreenHost.h"
 #include "framework/app/VortanKestra.h"
 #include "screens/GameCursor.h"

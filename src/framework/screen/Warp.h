@@ -1,16 +1,12 @@
-// The screen base: CWarp (the framework's screen) and CVortanEngine (the party game's screen), with timed objects.
+// The framework's screen (CWarp) and the timed objects a screen runs at the frame rate's pace.
 #pragma once
 
 #include <cstdint>
 #include <list>
 
-#include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
 
 union SDL_Event;
-class CKestra;
-class CSoundMixer;
-class CVideo;
-#include "framework/core/Geometry.h"
 class CKeyBinding;
 class CVortanEngine;
 
@@ -44,7 +40,7 @@ class TimedObject {
 // override what they use. The order of the operations is fixed.
 class CWarp {
  public:
-  CWarp();
+  CWarp() = default;
   virtual ~CWarp();                                                    // 0
   CWarp(const CWarp&) = delete;
   CWarp& operator=(const CWarp&) = delete;
@@ -59,6 +55,8 @@ class CWarp {
   virtual void OnStartup() {}                                          // 7
   virtual void ResetGameState() {}                                     // 8
   virtual void ReleaseGameState() {}                                   // 9
+  // Has the framework object make the target the active screen; nothing
+  // without a target or without a framework object (vortan::ScreenHost).
   virtual void SwitchToEngine(CVortanEngine* target);                  // 10
   // True when a menu took the event (then nothing else sees it).
   virtual bool SendEventToMenus(const SDL_Event& /*event*/, bool /*flag*/) { return false; }  // 11
@@ -118,58 +116,4 @@ class CWarp {
 
   CVortanEngine* m_pPreviousEngine = nullptr;  // set by SelectEngine
   std::list<vortan::TimedObject*> m_timedObjects;
-
-  // Set by every constructor, so screens reach the services without the
-  // application object.
-  static CKestra* s_pKestra;
-  static CSoundMixer* s_pSoundMixer;
-  static CVideo* s_pVideo;
-};
-
-// The screen of the party game: the selected and chosen party member,
-// portraits, the cursor and the rest button on top of CWarp, and the bodies
-// that hand events to the Lua menus, count the game's frames and switch
-// screens. Every screen of the program derives from it.
-class CVortanEngine : public CWarp {
- public:
-  CVortanEngine() = default;
-  ~CVortanEngine() override = default;
-
-  void PauseWorld() override;                                          // 3
-  void SwitchToEngine(CVortanEngine* target) override;                 // 10
-  bool SendEventToMenus(const SDL_Event& event, bool flag) override;   // 11
-  void PreUpdateLogic() override;                                      // 54
-  void DrawMenus() override;                                           // 55
-
-  // Out-of-range slots are corrected on read, never on write.
-  virtual int16_t GetSelectedPartySlot();                              // 56
-  virtual int16_t GetChosenPartySlot();                                // 57
-  virtual void SetSelectedPartySlot(int16_t slot) { m_nSelectedSlot = slot; }  // 58
-  virtual void SetChosenPartySlot(int16_t slot) { m_nChosenSlot = slot; }      // 59
-  virtual void OnPortraitLClick(int16_t slot) { m_nSelectedSlot = slot; }      // 60
-  virtual void Hook61(int32_t) {}                                      // 61
-  virtual void OnContainerChanged(int32_t, int32_t) {}                 // 62
-  virtual void OnInventoryChanged(int32_t) {}                          // 63
-  virtual void OnRestButtonClick() {}                                  // 64
-  virtual void Hook65() {}                                             // 65
-  virtual void SetCursorKind(int32_t kind);                            // 66
-  virtual void UpdatePortraits(int32_t value);                         // 67
-  virtual void Hook68() {}                                             // 68
-  virtual void OnPortraitNotice(int32_t, int32_t, int32_t) {}          // 69
-  virtual void OnSwitchAway() {}                                       // 70
-  virtual void OnCharacterChanged(int32_t objectId);                   // 71
-  virtual void Hook72() {}                                             // 72
-  // What the screen being left hands to the next one.
-  virtual void GetHandOver(CString& text, int32_t& value);             // 73
-  virtual void SetHandOver(const CString& /*text*/, int32_t /*value*/) {}  // 74
-  virtual bool HoldsArea() { return false; }                           // 75
-
-  // A left-panel button (0 world, 1 area map, 2 journal, 3 inventory,
-  // 4 character record, 5 and 6 mage and priest spellbooks, 7 options,
-  // 8 multiplayer lobby): opens that screen, handing it the selected party
-  // member, or goes back to the world when it is already open.
-  void OnLeftPanelButtonClick(int32_t button);
-
-  int16_t m_nSelectedSlot = 0;
-  int16_t m_nChosenSlot = -1;
 };

@@ -1,12 +1,13 @@
-// The screen base: timed objects, party slots, the menu hand-off and the screen switch.
-#include "framework/app/Engine.h"
+// The party game's screen base: party slots, the menu hand-off, the left panel and the screen switch.
+#include "screens/Engine.h"
 
 #include <SDL2/SDL_events.h>
 
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
+#include "framework/core/ProcessContext.h"
+#include "framework/core/ScreenMetrics.h"
+#include "framework/screen/ScreenHost.h"
 #include "game/MerGame.h"
+#include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -18,10 +19,6 @@ extern "C" {
 #include <lua.h>
 }
 
-CKestra* CWarp::s_pKestra = nullptr;
-CSoundMixer* CWarp::s_pSoundMixer = nullptr;
-CVideo* CWarp::s_pVideo = nullptr;
-
 namespace vortan {
 
 namespace {
@@ -31,68 +28,10 @@ ScreenBaseLinks g_links;
 constexpr uint32_t kNoPauseState = 0x1016E;
 }  // namespace
 
-TimedObject::~TimedObject() {
-  if (m_pOwnerList) m_pOwnerList->erase(m_node);
-}
-
 void SetScreenBaseLinks(const ScreenBaseLinks& links) { g_links = links; }
 const ScreenBaseLinks& GetScreenBaseLinks() { return g_links; }
 
 }  // namespace vortan
-
-CWarp::CWarp() {
-  s_pKestra = g_pKestra;
-  s_pSoundMixer = g_pKestra ? g_pKestra->m_pSoundMixer : nullptr;
-  s_pVideo = g_pKestra ? g_pKestra->m_pVideo : nullptr;
-}
-
-CWarp::~CWarp() {
-  // The objects are not ours; they only must not point into a dead list.
-  for (vortan::TimedObject* object : m_timedObjects) object->m_pOwnerList = nullptr;
-  m_timedObjects.clear();
-}
-
-void CWarp::SwitchToEngine(CVortanEngine* target) {
-  if (target && g_pKestra) g_pKestra->SelectEngine(target);
-}
-
-void CWarp::AddTimedObject(vortan::TimedObject* object) {
-  if (!object) return;
-  RemoveTimedObject(object);
-  object->m_node = m_timedObjects.insert(m_timedObjects.end(), object);
-  object->m_pOwnerList = &m_timedObjects;
-}
-
-void CWarp::RemoveTimedObject(vortan::TimedObject* object) {
-  if (!object || !object->m_pOwnerList) return;
-  object->m_pOwnerList->erase(object->m_node);
-  object->m_pOwnerList = nullptr;
-}
-
-void CWarp::TickTimers() {
-  // A frame-rate step in 0.1 ms; the rate is kept within 10..90 by the
-  // framework, the guard only keeps a bad value from dividing by zero.
-  int32_t rate = g_nMaxFrameRate > 0 ? g_nMaxFrameRate : 30;
-  int32_t step = 10000 / rate;
-  for (auto it = m_timedObjects.begin(); it != m_timedObjects.end();) {
-    vortan::TimedObject* object = *it;
-    ++it;  // the action or the removal below may take this node away
-    if (object->m_bFireEveryTick) {
-      object->Fire();
-    } else {
-      object->m_nAccumulator += step;
-      if (object->m_nAccumulator >= object->m_nPeriod) {
-        object->Fire();
-        object->m_nAccumulator = object->m_nPeriod > 0 ? object->m_nAccumulator % object->m_nPeriod : 0;
-      }
-    }
-    if (object->m_bAutoRemove && object->m_bRemoveNow && object->m_pOwnerList) {
-      object->m_bRemoveNow = false;
-      object->m_pOwnerList->erase(object->m_node);
-      object->m_pOwnerList = nullptr;
-    }
-  }
-}
 
 void CVortanEngine::PauseWorld() {
   const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
@@ -116,13 +55,14 @@ void SetShowJournal(int value) {
 }  // namespace
 
 void CVortanEngine::SwitchToEngine(CVortanEngine* target) {
-  if (!target || !g_pKestra) return;
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  if (!target || !host) return;
   const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
   if (links.cursor) links.cursor->SetCursor(0, false, -1);
 
   CString handOverText;
   int32_t handOverValue = 0;
-  if (CVortanEngine* active = g_pKestra->m_pActiveEngine) {
+  if (CVortanEngine* active = host->ActiveEngine()) {
     active->GetHandOver(handOverText, handOverValue);
     active->OnSwitchAway();
   }
@@ -131,7 +71,7 @@ void CVortanEngine::SwitchToEngine(CVortanEngine* target) {
   PopMenuByName("POPUP_THREEBUTTON");
   PopMenuByName("POPUP_FOURBUTTON");
 
-  g_pKestra->SelectEngine(target);
+  host->SelectEngine(target);
   target->SetHandOver(handOverText, handOverValue);
 
   if (IsMenuOnStack("JOURNAL") && links.game && !links.game->GetJournalOpenable() && vortan::EngineMode() != 2) {
@@ -143,7 +83,8 @@ void CVortanEngine::SwitchToEngine(CVortanEngine* target) {
 void CVortanEngine::OnLeftPanelButtonClick(int32_t button) {
   const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
   CVortanEngine* world = links.world;
-  CVortanEngine* active = g_pKestra && g_pKestra->m_pActiveEngine ? g_pKestra->m_pActiveEngine : this;
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  CVortanEngine* active = host && host->ActiveEngine() ? host->ActiveEngine() : this;
   bool engineMode2 = vortan::EngineMode() == 2;
   // Pressing the open screen's button again goes back to the world, except
   // when a journal menu was closed over another screen (mode 2).
@@ -221,7 +162,8 @@ bool CVortanEngine::SendEventToMenus(const SDL_Event& event, bool) {
 void CVortanEngine::PreUpdateLogic() {
   const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
   // The game's frame counter runs at half the logic rate.
-  if (g_pKestra && links.game && g_pKestra->m_nLogicTicks % 2 == 0) ++links.game->m_nFrameCounter;
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  if (host && links.game && host->LogicTicks() % 2 == 0) ++links.game->m_nFrameCounter;
   TickTimers();
 }
 

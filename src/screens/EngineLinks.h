@@ -1,4 +1,4 @@
-// What the screen base reaches of the application: its cursor, its game object and its world screen.
+// What the screen base reaches of the application: its cursor, its game object, its world screen and the screens the panel buttons open.
 #pragma once
 
 class CGameCursor;
@@ -28,6 +28,8 @@ struct ScreenBaseLinks {
   CVortanEngine* priestSpell = nullptr;
   CScreenOptions* options = nullptr;
   CScreenMultiPlayer* multiPlayer = nullptr;
+  // The start screen, to which the first screen hands over.
+  CVortanEngine* start = nullptr;
 };
 
 void SetScreenBaseLinks(const ScreenBaseLinks& links);

@@ -1,0 +1,30 @@
+// What the screens ask of the framework object that runs them: the active screen, the switch to another and the logic steps run.
+#pragma once
+
+#include <cstdint>
+
+class CVortanEngine;
+
+namespace vortan {
+
+// The framework object installs one while it exists; without one (tests of
+// the screens, tools) GetScreenHost() answers null and the screens do what
+// they would without a framework object: no switch, no active screen, no
+// counting of game frames.
+class ScreenHost {
+ public:
+  virtual ~ScreenHost() = default;
+  // The screen the frame step drives now; null before the first switch.
+  virtual CVortanEngine* ActiveEngine() = 0;
+  // Makes the screen the active one (the old one is deactivated first).
+  virtual void SelectEngine(CVortanEngine* engine) = 0;
+  // Logic steps run so far.
+  virtual uint32_t LogicTicks() = 0;
+};
+
+// The installed host, or null.
+ScreenHost* GetScreenHost();
+// Installs the host (null takes it away again).
+void SetScreenHost(ScreenHost* host);
+
+}  // namespace vortan
