@@ -37,6 +37,7 @@
 #include "net/MultiplayerSession.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"
+#include "render/font/TextLayout.h"
 #include "render/image/ImageEnv.h"
 #include "screens/BlankEngine.h"
 #include "screens/GameCursor.h"
@@ -95,6 +96,8 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   m_talkTable.SetLuaState(vortan::LuaState());
   vortan::SetApplicationTalkTable(&m_talkTable);
   vortan::SetScriptCache(&m_scriptCache);
+  // Framed texts stand on the menu engine's border boxes.
+  vortan::SetFontFrameDrawer(&DrawBorderBox);
   g_pVortanKestra = this;
 
   auto& process = vortan::GetAppProcessValues();
@@ -127,6 +130,7 @@ CVortanKestra::~CVortanKestra() {
   if (&vortan::GetResourceServices() == &g_resourceServices) vortan::SetResourceServices(nullptr);
   if (vortan::ApplicationTalkTable() == &m_talkTable) vortan::SetApplicationTalkTable(nullptr);
   if (vortan::GetScriptCache() == &m_scriptCache) vortan::SetScriptCache(nullptr);
+  if (vortan::GetFontFrameDrawer() == &DrawBorderBox) vortan::SetFontFrameDrawer(nullptr);
   if (g_pVortanKestra == this) {
     vortan::GetAppProcessValues() = vortan::AppProcessValues();
     g_resolutionText = CString();
