@@ -32,6 +32,8 @@
 #include "framework/resources/CloudSave.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceSources.h"
+#include "framework/resources/TableResources.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/GameTestHooks.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
@@ -423,13 +425,13 @@ void CVortanKestra::TextQuery44(CString& a, CString& b, CString& c) {
 void CVortanKestra::LoadSoundSettings() {
   if (m_pSoundMixer == nullptr) return;
   C2DATable songs;
-  songs.Load(CResRef("SongList"));
+  vortan::Load2DA(songs, CResRef("SongList"));
   std::vector<const char*> names;
   names.reserve(size_t(songs.m_nSizeY));
   for (int32_t row = 0; row < songs.m_nSizeY; ++row) names.push_back(songs.GetAt(CPoint(1, row)).GetString());
   m_pSoundMixer->LoadSongList(int32_t(names.size()), names.data());
   C2DATable channels;
-  channels.Load(CResRef("SNDCHANN"));
+  vortan::Load2DA(channels, CResRef("SNDCHANN"));
   for (int32_t n = 0; n < CSoundMixer::kChannels; ++n) {
     // The voice and cut-scene channels are mixed in their own mode.
     m_pSoundMixer->SetChannelMode(n, (n == 0 || (n >= 6 && n <= 12)) ? 3 : 0);
@@ -536,7 +538,7 @@ bool CVortanKestra::IsMovieAvailable(const CString& movie) {
   }
   if (dimmFindResource(CResRef(name.c_str()), 1023, false) != nullptr) return true;
   C2DATable sounds;
-  sounds.Load(CResRef("MVESND"));
+  vortan::Load2DA(sounds, CResRef("MVESND"));
   CString upper(name.c_str());
   upper.MakeUpper();
   if (!(sounds.GetAt(CString("OVERRIDE"), upper) == sounds.m_default)) return true;
@@ -713,7 +715,7 @@ void CVortanKestra::ApplicationStartup() {
                                     m_pMovies};
   for (CVortanEngine* screen : screens) RegisterEngine(screen);
 
-  m_talkTable.OpenTalkTables();
+  vortan::OpenTalkTables(m_talkTable);
   vortan::LogCalendarStart();
 
   lua_State* L = vortan::LuaState();
