@@ -9,6 +9,7 @@
 #include "animation/CreatureAnimation.h"
 #include "framework/core/CIniFile.h"
 #include "framework/resources/CResource.h"
+#include "framework/resources/TableResources.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void BM_IniLoadAlone(benchmark::State& state) {
       std::snprintf(name, sizeof name, "%04x", id);
       for (int k = 0; k < 2; ++k) {
         CIniFile f;
-        benchmark::DoNotOptimize(f.Load(CResRef(name)));
+        benchmark::DoNotOptimize(vortan::LoadIni(f, CResRef(name)));
       }
     }
   }

@@ -7,6 +7,7 @@
 #include "framework/core/C2DATable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/TableResources.h"
 #include "rules/tables/CGameRules.h"
 
 namespace {
@@ -51,7 +52,7 @@ void BM_BareTableLoads(benchmark::State& state) {
   BuildRuleSet();
   for (auto _ : state) {
     std::vector<C2DATable> tables(CGameRules::kTableCount);
-    for (int i = 0; i < CGameRules::kTableCount; ++i) tables[size_t(i)].Load(CResRef(CGameRules::TableName(RuleTable(i))));
+    for (int i = 0; i < CGameRules::kTableCount; ++i) vortan::Load2DA(tables[size_t(i)], CResRef(CGameRules::TableName(RuleTable(i))));
     benchmark::DoNotOptimize(tables.back().m_nSizeY);
   }
 }

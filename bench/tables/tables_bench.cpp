@@ -12,6 +12,7 @@
 #include "framework/core/C2DATable.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/ResourceSources.h"
+#include "framework/resources/TalkTableResources.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ struct TlkFixture {
     }
     dimmSetRoots();
     table.m_tokens[CString("CHARNAME")] = "Ann";
-    table.OpenFile(0, path.c_str());
+    vortan::OpenTalkFile(table, 0, path.c_str());
     std::mt19937 rng(12345);
     std::uniform_int_distribution<uint32_t> pick(1, kEntries - 1);
     for (int i = 0; i < kLookups; ++i) strrefs.push_back(pick(rng));

@@ -8,6 +8,7 @@
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameRulesSeam.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -70,7 +71,7 @@ void Exercise(uint8_t selector) {
   rules.GetConHitPointBonus(id, after, 18);
   rules.RollLevelHitPoints(id, before, after, selector);
   C2DATable dice;
-  dice.Load(CResRef("HPFZ"));
+  vortan::Load2DA(dice, CResRef("HPFZ"));
   rules.SumHitDice(dice, 0, 255, 3, 1 + selector % 3);
   int32_t a = 0, b = 0, c = 0;
   rules.GetIntoxConValues(selector, a, b, c);

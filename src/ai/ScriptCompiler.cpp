@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ai/ScriptCompilerText.h"
+#include "framework/resources/TableResources.h"
 
 namespace vortan {
 
@@ -93,9 +94,9 @@ using namespace vortan::script_text;
 // ---- construction and the statement machine ----
 
 CScriptCompiler::CScriptCompiler() : m_pScript(std::make_unique<CScript>()) {
-  m_idsTrigger.LoadFromResRef(CResRef("TRIGGER"), false);
-  m_idsAction.LoadFromResRef(CResRef("ACTION"), false);
-  m_idsObject.LoadFromResRef(CResRef("OBJECT"), false);
+  vortan::LoadIds(m_idsTrigger, CResRef("TRIGGER"), false);
+  vortan::LoadIds(m_idsAction, CResRef("ACTION"), false);
+  vortan::LoadIds(m_idsObject, CResRef("OBJECT"), false);
 }
 
 CScriptCompiler::~CScriptCompiler() = default;
@@ -360,7 +361,8 @@ uint16_t CScriptCompiler::ClassifySignature(std::string_view entry, int32_t& cou
 int32_t CScriptCompiler::ParseIdsValue(std::string_view text, std::string_view listName) {
   if (!listName.empty()) {
     // Loaded anew for every value and released after: nothing is cached.
-    CIdsList list(CResRef(std::string(listName).c_str()));
+    CIdsList list;
+    vortan::LoadIds(list, CResRef(std::string(listName).c_str()), false);
     if (const CIdsEntry* e = FindByName(list, text)) return e->m_id;
   }
   return ParseDecimal(text);

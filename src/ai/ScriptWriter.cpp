@@ -11,6 +11,7 @@
 #include "framework/core/Log.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"
+#include "framework/resources/TableResources.h"
 
 using namespace vortan::script_text;
 
@@ -216,7 +217,8 @@ void CScriptCompiler::WritePoint(int32_t x, int32_t y) {
 
 void CScriptCompiler::WriteIdsValue(int32_t value, std::string_view listName) {
   if (!listName.empty()) {
-    CIdsList list(CResRef(std::string(listName).c_str()));
+    CIdsList list;
+    vortan::LoadIds(list, CResRef(std::string(listName).c_str()), false);
     if (const CIdsEntry* e = list.Find(value)) {
       AppendText(View(e->m_line));
       return;

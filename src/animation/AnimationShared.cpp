@@ -3,6 +3,7 @@
 
 #include "framework/core/CIniFile.h"
 #include "framework/core/Random.h"
+#include "framework/resources/TableResources.h"
 #include "render/draw/DrawInterface.h"
 #include "render/image/CVidCell.h"
 
@@ -11,7 +12,7 @@ namespace vortan {
 int32_t RandomPick(int32_t n) { return int32_t((int64_t(Rand15() & 0x7FFF) * n) >> 15); }
 
 const CIniSection* ReadKindSection(CCreatureAnimation& a, CIniFile& file, CResRef name, const char* sectionName) {
-  file.Load(name);
+  vortan::LoadIni(file, name);
   if (!a.ReadGeneralKeys(file.FindSection(CString("general")))) return nullptr;
   return file.FindSection(CString(sectionName));
 }

@@ -10,6 +10,7 @@
 #include "framework/core/CIniFile.h"
 #include "framework/core/Random.h"
 #include "framework/resources/KeyFile.h"
+#include "framework/resources/TableResources.h"
 
 namespace vortan {
 namespace {
@@ -184,14 +185,14 @@ void CCreatureAnimation::LoadSoundsFrom(const CIniSection* sounds, const char* t
 
 void CCreatureAnimation::LoadSoundsIni() {
   CIniFile file;
-  file.Load(CResRef(vortan::DescriptionName(m_animationID)));
+  vortan::LoadIni(file, CResRef(vortan::DescriptionName(m_animationID)));
   if (const CIniSection* sounds = file.FindSection(CString("sounds"))) {
     LoadFromSection(*this, *sounds);
     return;
   }
   if (m_soundRef.IsValid() && dimmHasResource(m_soundRef.ToString(), 0x3F4)) {
     C2DATable table;
-    table.LoadLines(m_soundRef);
+    vortan::Load2DALines(table, m_soundRef);
     LoadFromTable(*this, table);
   }
 }

@@ -10,6 +10,7 @@
 #include "framework/app/VortanKestra.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/C2DATable.h"
+#include "framework/resources/TableResources.h"
 #include "render/image/CVidCell.h"
 #include "render/image/CVidPalette.h"
 
@@ -185,7 +186,7 @@ void CCreatureAnimation::WriteIni(char*& text, int32_t& length) {
 
 bool CCreatureAnimation::ReadIni(CResRef name) {
   CIniFile file;
-  file.Load(name);
+  vortan::LoadIni(file, name);
   return ReadGeneralKeys(file.FindSection(CString("general")));
 }
 

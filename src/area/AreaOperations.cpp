@@ -7,6 +7,7 @@
 #include "area/AreaObjectKinds.h"
 #include "area/GameArea.h"
 #include "framework/core/C2DATable.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -70,7 +71,7 @@ void CGameArea::AdvanceObjectsTime(uint32_t ticks) {
 void CGameArea::ClearAir(const CResRef& name) {
   if (!(name == "")) {
     C2DATable table;
-    table.Load(name);
+    vortan::Load2DA(table, name);
     ClearAir(table);
     return;
   }

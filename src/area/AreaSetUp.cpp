@@ -25,6 +25,7 @@
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceFormats.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameVariables.h"
 #include "game/PendingMoves.h"
 #include "game/MerGame.h"
@@ -214,7 +215,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   // 7. The master area.
   if (game != nullptr) {
     C2DATable master;
-    master.Load(CResRef("MASTAREA"));
+    vortan::Load2DA(master, CResRef("MASTAREA"));
     for (const CString& row : master.m_pNamesY) {
       if (C2DATable::CompareNames(row, CString(areaName.c_str()))) game->m_pMasterArea = this;
     }
@@ -282,7 +283,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
 
   // 15. Spawn INI.
   m_spawnIniName = base;
-  m_spawnIni.Load(base);
+  vortan::LoadIni(m_spawnIni, base);
   m_setUp.spawnSet = std::make_unique<CAreaSpawnSet>(m_spawnIni);
   m_pSpawnSet = m_setUp.spawnSet.get();
   step(CAreaSetUpState::kProgressStep);

@@ -14,6 +14,7 @@
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
 #include "framework/core/C2DATable.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameServices.h"
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
@@ -137,7 +138,7 @@ CGameContainer* CreateContainer(CGameArea* area, const uint8_t* record, const ui
       if (!item.Read(items + (size_t(r.firstItem) + i) * ItemFileRecord::kSize, ItemFileRecord::kSize)) continue;
       if (item.name[0] == 'T' && item.name[1] == '2') {
         C2DATable t;
-        t.Load(CResRef(item.name));
+        vortan::Load2DA(t, CResRef(item.name));
         for (int16_t row = 0; row < t.m_nSizeY; ++row) {
           std::unique_ptr<CItemInstance> made(RowItem(t, row));
           if (made && made->GetItemName().IsValid()) c->m_items.push_back(std::move(made));

@@ -9,6 +9,7 @@
 #include "effects/EffectImage.h"
 #include "effects/EffectSeams.h"
 #include "framework/core/Log.h"
+#include "framework/resources/TableResources.h"
 #include "game/ItemWorldSeam.h"
 #include "game/TimerWorld.h"
 #include "framework/core/Random.h"
@@ -225,7 +226,7 @@ int16_t ShortCell(const CString& cell) {
 // The items a "T2..." table names, one a row: name, three counts, wear, flags.
 void ReadItemTable(const CCreatureFileItem& r, std::vector<std::unique_ptr<CItemInstance>>& out) {
   C2DATable table;
-  table.Load(CResRef(r.m_item));
+  vortan::Load2DA(table, CResRef(r.m_item));
   for (int32_t y = 0; y < table.m_nSizeY; ++y) {
     CString name = table.GetAt(CPoint(0, y));
     int flags = 0;

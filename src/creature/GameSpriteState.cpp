@@ -11,6 +11,7 @@
 #include "framework/app/Kestra.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameServices.h"
 #include "game/ObjectRegistrySeam.h"
 
@@ -60,7 +61,7 @@ C2DATable& StatesTable() {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    table.Load(CResRef("STATES"));
+    vortan::Load2DA(table, CResRef("STATES"));
   }
   return table;
 }

@@ -14,6 +14,7 @@
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameRulesSeam.h"
 #include "game/ExpansionNames.h"
 #include "game/GameServices.h"
@@ -207,7 +208,7 @@ namespace vortan {
 ExpansionCampaignNames ReadExpansionCampaignNames(const std::string& campaign) {
   ExpansionCampaignNames names;
   C2DATable table;
-  table.Load(CResRef(kExpansionNamesTable));
+  vortan::Load2DA(table, CResRef(kExpansionNamesTable));
   CString row(campaign.c_str());
   bool found = false;
   for (const CString& r : table.m_pNamesY)

@@ -16,6 +16,7 @@
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameServices.h"
 #include "game/LoadProgress.h"
 #include "game/MerGame.h"
@@ -405,7 +406,7 @@ CWorldMapLink LinkFromRow(const C2DATable& links, int row, const CWorldMapData& 
 
 void CMerGame::AddWorldMapAreasFromTable(int32_t map, const CString& table) {
   C2DATable areas;
-  areas.Load(CResRef(table));
+  vortan::Load2DA(areas, CResRef(table));
   const uint32_t m = uint32_t(map);
   for (int row = 0; row < areas.m_nSizeY; ++row) {
     CWorldMapArea a;
@@ -430,7 +431,7 @@ void CMerGame::AddWorldMapAreasFromTable(int32_t map, const CString& table) {
     std::vector<CWorldMapLink> links, incoming;
     if (own > 0 || incomingCount > 0) {
       C2DATable linkTable;
-      linkTable.Load(CResRef(areas.GetAt(CPoint(8, row))));
+      vortan::Load2DA(linkTable, CResRef(areas.GetAt(CPoint(8, row))));
       const uint64_t rows = uint64_t(linkTable.m_nSizeY > 0 ? linkTable.m_nSizeY : 0);
       if (own > rows || incomingCount > rows - own) {
         vortan::LogError("World map: the links of %.8s in %s ask for more rows than the table holds; area skipped",

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "framework/core/C2DATable.h"
+#include "framework/resources/TableResources.h"
 #include "game/MerGame.h"
 
 namespace vortan {
@@ -17,7 +18,7 @@ StartExperience& GetStartExperience() {
 }
 
 void LoadStartAreaTable(C2DATable& startArea, const CResRef& name) {
-  startArea.Load(name);
+  vortan::Load2DA(startArea, name);
   // A cell read as "%d": one that holds no number (a missing row answers
   // the table's default) leaves its value as it was.
   auto value = [&](const char* row, uint32_t& out) {

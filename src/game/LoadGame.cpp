@@ -21,6 +21,7 @@
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/SaveArchive.h"
+#include "framework/resources/TalkTableResources.h"
 #include "render/draw/Draw.h"
 #include "render/draw/Video.h"
 #include "game/GameFileReader.h"
@@ -271,7 +272,7 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
   // The strings the players wrote came with the archive; they are read
   // before anything asks for a text, and the next one written takes a
   // number after theirs.
-  if (CTalkTable* talk = vortan::ApplicationTalkTable()) talk->ReloadOverrides();
+  if (CTalkTable* talk = vortan::ApplicationTalkTable()) vortan::ReadOverrideStrings(*talk);
 
   const CString campaign(reinterpret_cast<const char*>(h.m_campaign),
                          int(strnlen(reinterpret_cast<const char*>(h.m_campaign), 8)));

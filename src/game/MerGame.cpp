@@ -2,6 +2,7 @@
 #include "game/MerGame.h"
 
 #include "ai/ScriptCompiler.h"
+#include "framework/resources/TableResources.h"
 #include "game/ItemStacks_local.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/CStoreData.h"
@@ -73,7 +74,7 @@ CMerGame::CMerGame() {
   CObjectRegistry::ResetStatics();
   CObjectRegistry::SetGame(this);
   SetInteractionMode(-1);
-  m_triggerObjects.LoadFromResRef(CResRef("SVTRIOBJ"), true);
+  vortan::LoadIds(m_triggerObjects, CResRef("SVTRIOBJ"), true);
   // The path search comes last, once every list it uses exists. Without
   // its node buffer there is no path search at all.
   const size_t nodes = size_t(CPathSearch::kGridWidth) * CPathSearch::kGridHeight;

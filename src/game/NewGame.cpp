@@ -21,6 +21,8 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/SaveArchive.h"
+#include "framework/resources/TableResources.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/GameRulesSeam.h"
 #include "game/GameServices.h"
 #include "game/LoadProgress.h"
@@ -74,7 +76,7 @@ void CMerGame::NewGame(uint8_t ownProgress, uint8_t progressRunning) {
     m_variables.SetVariable(v);
   }
   m_bNewGame = 1;
-  if (CTalkTable* tlk = vortan::ApplicationTalkTable()) tlk->ReloadOverrides();
+  if (CTalkTable* tlk = vortan::ApplicationTalkTable()) vortan::ReadOverrideStrings(*tlk);
   KeepMusicPlaying();
   if (progress) vortan::AddGameLoadProgress(kNewGameStep);
   m_worldMap.Read(CResRef("WORLDMAP"));
@@ -176,7 +178,7 @@ void CMerGame::LoadStartAreaTable(const CString& name) {
   vortan::LoadStartAreaTable(m_rules.Table(RuleTable::STARTARE), CResRef(name));
 }
 
-void CMerGame::LoadCampaignPartyTable(const CString& name) { m_rules.Table(RuleTable::TPXPARTY).Load(CResRef(name)); }
+void CMerGame::LoadCampaignPartyTable(const CString& name) { vortan::Load2DA(m_rules.Table(RuleTable::TPXPARTY), CResRef(name)); }
 
 void CMerGame::GetModeStartArea(CResRef& area, CPoint& at) const {
   if (m_bExpansion) m_rules.GetStartAreaMultiplayer(area, at);

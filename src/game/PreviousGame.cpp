@@ -13,6 +13,7 @@
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceSources.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameFileReader.h"
 #include "game/MerGame.h"
 
@@ -212,7 +213,7 @@ int32_t CGameImport::CreatePartyMemberByName(const CString& name) {
 
 void CGameImport::ImportVariables(CMerGame& game, bool applyDeaths) {
   C2DATable table;
-  table.Load(CResRef("VARIMPRT"));
+  vortan::Load2DA(table, CResRef("VARIMPRT"));
   const int32_t rows = table.m_nSizeY;
   int32_t imported = 0;
   for (const CGameVariable& prev : m_variables) {

@@ -10,6 +10,7 @@
 #include "creature/GameSprite.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
+#include "framework/resources/TalkTableResources.h"
 #include "render/draw/Video.h"
 #include "audio/SoundMixer.h"
 #include "screens/Engine.h"
@@ -203,7 +204,7 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
     if (area != nullptr && (area->m_header[CGameArea::kHeaderAreaFlags] & 0x01) == 0) area->SaveAreaFile();
   // Both become resources of the save slot, which the archive packs.
   m_worldMap.Write();
-  if (CTalkTable* talk = vortan::ApplicationTalkTable()) talk->BuildOverrideTable();
+  if (CTalkTable* talk = vortan::ApplicationTalkTable()) vortan::BuildOverrideTable(*talk);
   if (!dimmWriteSaveArchive((written + "/VORTAN.SAV").c_str()) ||
       !dimmFolderHasFiles((written + "/VORTAN.SAV").c_str()))
     return fail("the save archive was not written");

@@ -9,6 +9,7 @@
 #include "framework/core/C2DATable.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
@@ -211,8 +212,8 @@ struct CalendarTables {
       months = &rules->Table(RuleTable::MONTHS);
       years = &rules->Table(RuleTable::YEARS);
     } else {
-      ownMonths.Load(CResRef("MONTHS"));
-      ownYears.Load(CResRef("YEARS"));
+      vortan::Load2DA(ownMonths, CResRef("MONTHS"));
+      vortan::Load2DA(ownYears, CResRef("YEARS"));
       months = &ownMonths;
       years = &ownYears;
     }

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "effects/CActiveEffect.h"
 #include "net/NetMessages.h"
+
+// The effect stays opaque here: only the world, which makes and receives
+// effects, needs the whole type (and so defines this message's destructor
+// wherever it makes one).
+class CActiveEffect;
 
 // Carries the target (twice, as the message format has it), the effect and
 // a byte. Running it hands the effect to the target through the receiver

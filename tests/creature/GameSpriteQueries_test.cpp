@@ -8,6 +8,7 @@
 #include "creature/CombatFixture.h"
 #include "creature/CreatureOrders.h"
 #include "framework/core/CTalkTable.h"
+#include "framework/resources/TalkTableResources.h"
 #include "rules/tables/CGameRules.h"
 #include "screens/WorldMessages.h"
 
@@ -40,8 +41,8 @@ struct Talk {
     EXPECT_EQ(RunFixtureGen({"tlk", file, "--entry", "1::", "--entry", "1::B", "--entry", "1::A", "--entry",
                              "1::Hero", "--entry", "3:NOSOUND:   "}),
               0);
-    EXPECT_TRUE(talk.OpenFile(0, file.c_str()));
-    EXPECT_TRUE(talk.OpenFile(1, file.c_str()));
+    EXPECT_TRUE(vortan::OpenTalkFile(talk, 0, file.c_str()));
+    EXPECT_TRUE(vortan::OpenTalkFile(talk, 1, file.c_str()));
     std::vector<uint32_t> engine(CTalkTable::kEngineStringCount, 0xFFFFFFFF);
     engine[0x404] = 3;  // the dual-class note reads "Hero"
     talk.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(engine.size()), engine.data());

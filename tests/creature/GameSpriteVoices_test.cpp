@@ -13,6 +13,7 @@
 #include "framework/core/ProcessContext.h"
 #include "framework/core/CTalkTable.h"
 #include "effects/CActiveEffect.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageSpriteEquipment.h"
@@ -60,8 +61,8 @@ struct VoiceWorld : CreatureWorld {
       if (!sound.empty()) RegisterResource(sound.c_str(), 4, Tone(400));
     }
     EXPECT_EQ(RunFixtureGen(args), 0);
-    EXPECT_TRUE(talk.OpenFile(0, (dir.path() / "dialog.tlk").c_str()));
-    EXPECT_TRUE(talk.OpenFile(1, (dir.path() / "dialog.tlk").c_str()));
+    EXPECT_TRUE(vortan::OpenTalkFile(talk, 0, (dir.path() / "dialog.tlk").c_str()));
+    EXPECT_TRUE(vortan::OpenTalkFile(talk, 1, (dir.path() / "dialog.tlk").c_str()));
     SetApplicationTalkTable(&talk);
     c = Make(200, 200, 128);
     c->m_revealCountdown = 10;

@@ -19,6 +19,7 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/ResourceSources.h"
+#include "framework/resources/TalkTableResources.h"
 #include "framework/resources/detail/ResourceSources_local.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
@@ -49,13 +50,13 @@ class CharacterFiles : public ::testing::Test {
     ASSERT_EQ(RunFixtureGen({"tlk", (dir.path() / "dialog.tlk").string(), "--entry", "0::", "--entry", "1::Default one",
                              "--entry", "1::Default two"}),
               0);
-    ASSERT_TRUE(talk.OpenFile(0, (dir.path() / "dialog.tlk").c_str()));
+    ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, (dir.path() / "dialog.tlk").c_str()));
     std::vector<uint32_t> engine(CTalkTable::kEngineStringCount, 0xFFFFFFFF);
     engine[0xF003B0 - CTalkTable::kFirstEngineStrref] = 1;
     engine[0xF00353 - CTalkTable::kFirstEngineStrref] = 2;
     talk.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(engine.size()), engine.data());
     talk.SetLuaState(LuaState());
-    talk.ReadOverrideStrings();
+    vortan::ReadOverrideStrings(talk);
     SetApplicationTalkTable(&talk);
     game = std::make_unique<CMerGame>();
     for (const char* n : {"HERO", "OLDONE", "NEWONE", "LONG", "SHORT", "PORT", "FULLNAME"}) Register(n, 1018, ".chr");

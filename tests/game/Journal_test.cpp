@@ -10,6 +10,7 @@
 #include "area/AreaTestSupport.h"
 #include "framework/app/Startup.h"
 #include "framework/core/CTalkTable.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/FeedbackMessages.h"
 #include "game/GameFile.h"
 #include "game/GameTestSupport.h"
@@ -68,13 +69,13 @@ class JournalTest : public ::testing::Test {
       args.push_back(e);
     }
     ASSERT_EQ(RunFixtureGen(args), 0);
-    ASSERT_TRUE(talk.OpenFile(0, (dir.path() / "dialog.tlk").c_str()));
-    ASSERT_TRUE(talk.OpenFile(1, (dir.path() / "dialog.tlk").c_str()));
+    ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, (dir.path() / "dialog.tlk").c_str()));
+    ASSERT_TRUE(vortan::OpenTalkFile(talk, 1, (dir.path() / "dialog.tlk").c_str()));
     std::vector<uint32_t> map(CTalkTable::kEngineStringCount, 0xFFFFFFFF);
     for (auto [strref, index] : engine) map[strref - CTalkTable::kFirstEngineStrref] = index;
     talk.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(map.size()), map.data());
     talk.SetLuaState(LuaState());
-    talk.ReadOverrideStrings();
+    vortan::ReadOverrideStrings(talk);
     SetApplicationTalkTable(&talk);
   }
   void SetRole(int role) {

@@ -11,6 +11,7 @@
 #include "framework/app/Startup.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/FeedbackMessages.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
@@ -78,7 +79,7 @@ class Economy : public ::testing::Test {
       if (kTalk[i].engine != 0) engine[kTalk[i].engine - CTalkTable::kFirstEngineStrref] = uint32_t(i);
     }
     ASSERT_EQ(RunFixtureGen(args), 0);
-    ASSERT_TRUE(talk.OpenFile(0, (dir.path() / "dialog.tlk").c_str()));
+    ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, (dir.path() / "dialog.tlk").c_str()));
     talk.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(engine.size()), engine.data());
     SetApplicationTalkTable(&talk);
   }

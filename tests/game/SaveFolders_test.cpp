@@ -11,6 +11,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/SaveFolders.h"
@@ -55,7 +56,7 @@ class SaveFolders : public ::testing::Test {
       args.push_back(std::string("1::") + t);
     }
     ASSERT_EQ(RunFixtureGen(args), 0);
-    ASSERT_TRUE(talk.OpenFile(0, (dir / "dialog.tlk").c_str()));
+    ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, (dir / "dialog.tlk").c_str()));
     SetApplicationTalkTable(&talk);
     game = std::make_unique<CMerGame>();
     game->m_rules.Table(RuleTable::SAVENAME)

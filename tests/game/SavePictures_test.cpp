@@ -22,6 +22,7 @@
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"
 #include "framework/core/ReplacingFile.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/draw/GLBackend.h"
@@ -99,7 +100,7 @@ TEST(SavePictures, TheAutoSavesScreenshotIsWhatTheWindowShows) {
   ComputeRoots("App");
   CTalkTable talk;
   ASSERT_EQ(RunFixtureGen({"tlk", dir / "dialog.tlk", "--generated", "10", "--entry", "1::Auto-Save"}), 0);
-  ASSERT_TRUE(talk.OpenFile(0, (dir.path() / "dialog.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, (dir.path() / "dialog.tlk").c_str()));
   SetApplicationTalkTable(&talk);
   {
     auto kestra = std::make_unique<PicturesKestra>();

@@ -8,6 +8,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/MerGame.h"
 #include "game/TimerWorld.h"
 #include "support/Fixtures.h"
@@ -232,7 +233,7 @@ class DateTextTest : public ::testing::Test {
       args.push_back("5::" + t);
     }
     ASSERT_EQ(RunFixtureGen(args), 0);
-    ASSERT_TRUE(talk.OpenFile(0, (dir.path() / "dialog.tlk").c_str()));
+    ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, (dir.path() / "dialog.tlk").c_str()));
     std::vector<uint32_t> engine(CTalkTable::kEngineStringCount, 0);
     engine[0x3A9] = kBase;
     engine[0x3AA] = kBase + 1;

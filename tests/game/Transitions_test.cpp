@@ -14,6 +14,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessRoots.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/TransitionRecords.h"
@@ -238,7 +239,7 @@ TEST(PartyTravel, TheHostSavesUnderTheAutoSaveTitleBeforeThePartyLeaves) {
                            "1::Auto-Save-X"}),
             0);
   CTalkTable talk;
-  ASSERT_TRUE(talk.OpenFile(0, (dir / "dialog.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, (dir / "dialog.tlk").c_str()));
   SetApplicationTalkTable(&talk);
   {
     Session s;

@@ -32,11 +32,14 @@
 #include "framework/resources/CloudSave.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceSources.h"
+#include "framework/resources/TableResources.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/GameTestHooks.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"
+#include "render/font/TextLayout.h"
 #include "render/image/ImageEnv.h"
 #include "screens/BlankEngine.h"
 #include "screens/GameCursor.h"
@@ -95,6 +98,8 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   m_talkTable.SetLuaState(vortan::LuaState());
   vortan::SetApplicationTalkTable(&m_talkTable);
   vortan::SetScriptCache(&m_scriptCache);
+  // Framed texts stand on the menu engine's border boxes.
+  vortan::SetFontFrameDrawer(&DrawBorderBox);
   g_pVortanKestra = this;
 
   auto& process = vortan::GetAppProcessValues();
@@ -127,6 +132,7 @@ CVortanKestra::~CVortanKestra() {
   if (&vortan::GetResourceServices() == &g_resourceServices) vortan::SetResourceServices(nullptr);
   if (vortan::ApplicationTalkTable() == &m_talkTable) vortan::SetApplicationTalkTable(nullptr);
   if (vortan::GetScriptCache() == &m_scriptCache) vortan::SetScriptCache(nullptr);
+  if (vortan::GetFontFrameDrawer() == &DrawBorderBox) vortan::SetFontFrameDrawer(nullptr);
   if (g_pVortanKestra == this) {
     vortan::GetAppProcessValues() = vortan::AppProcessValues();
     g_resolutionText = CString();
@@ -419,13 +425,13 @@ void CVortanKestra::TextQuery44(CString& a, CString& b, CString& c) {
 void CVortanKestra::LoadSoundSettings() {
   if (m_pSoundMixer == nullptr) return;
   C2DATable songs;
-  songs.Load(CResRef("SongList"));
+  vortan::Load2DA(songs, CResRef("SongList"));
   std::vector<const char*> names;
   names.reserve(size_t(songs.m_nSizeY));
   for (int32_t row = 0; row < songs.m_nSizeY; ++row) names.push_back(songs.GetAt(CPoint(1, row)).GetString());
   m_pSoundMixer->LoadSongList(int32_t(names.size()), names.data());
   C2DATable channels;
-  channels.Load(CResRef("SNDCHANN"));
+  vortan::Load2DA(channels, CResRef("SNDCHANN"));
   for (int32_t n = 0; n < CSoundMixer::kChannels; ++n) {
     // The voice and cut-scene channels are mixed in their own mode.
     m_pSoundMixer->SetChannelMode(n, (n == 0 || (n >= 6 && n <= 12)) ? 3 : 0);
@@ -532,7 +538,7 @@ bool CVortanKestra::IsMovieAvailable(const CString& movie) {
   }
   if (dimmFindResource(CResRef(name.c_str()), 1023, false) != nullptr) return true;
   C2DATable sounds;
-  sounds.Load(CResRef("MVESND"));
+  vortan::Load2DA(sounds, CResRef("MVESND"));
   CString upper(name.c_str());
   upper.MakeUpper();
   if (!(sounds.GetAt(CString("OVERRIDE"), upper) == sounds.m_default)) return true;
@@ -710,7 +716,7 @@ void CVortanKestra::ApplicationStartup() {
                                     m_pMovies};
   for (CVortanEngine* screen : screens) RegisterEngine(screen);
 
-  m_talkTable.OpenTalkTables();
+  vortan::OpenTalkTables(m_talkTable);
   vortan::LogCalendarStart();
 
   lua_State* L = vortan::LuaState();

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "framework/core/Log.h"
-#include "framework/resources/TextResource.h"
 #include "framework/core/C2DATable_local.h"
 
 using vortan::table_text::IsWhite;
@@ -197,22 +196,6 @@ void C2DATable::LayOut(const std::vector<Piece>& pieces) {
   }
 }
 
-bool C2DATable::ReadResourceText(const CResRef& name, std::string& text) {
-  Clear();
-  m_cResRef.SetResRef(name);
-  return vortan::ReadResourceText(m_cResRef.GetResource(), text);
-}
-
-void C2DATable::Load(const CResRef& name) {
-  std::string text;
-  if (ReadResourceText(name, text)) LoadText(text);
-}
-
-void C2DATable::LoadLines(const CResRef& name) {
-  std::string text;
-  if (ReadResourceText(name, text)) LoadLinesText(text);
-}
-
 void C2DATable::LoadText(std::string_view text) {
   Clear();
   // A tab is read as a space everywhere, in the default value too.
@@ -245,12 +228,12 @@ void C2DATable::LoadText(std::string_view text) {
   for (const char* w; nextWord(w);) names.emplace_back(w, size_t(p - w));
   size_t width = names.empty() ? 2 : names.size() + 1;
   if (width > kMaxExtent) {
-    vortan::LogWarn("2DA %s: %zu columns, only the first %zu are kept", m_cResRef.GetResRef().ToString().GetString(),
+    vortan::LogWarn("2DA %s: %zu columns, only the first %zu are kept", m_cResRef.ToString().GetString(),
                     width, kMaxExtent);
     width = kMaxExtent;
   }
   if (rows > kMaxExtent) {
-    vortan::LogWarn("2DA %s: %zu rows, only the first %zu are kept", m_cResRef.GetResRef().ToString().GetString(),
+    vortan::LogWarn("2DA %s: %zu rows, only the first %zu are kept", m_cResRef.ToString().GetString(),
                     rows, kMaxExtent);
     rows = kMaxExtent;
   }
@@ -345,7 +328,7 @@ void C2DATable::LoadLinesText(std::string_view source) {
   std::vector<std::string_view> lines;
   while (!text.empty()) lines.push_back(CutLine(text));
   if (lines.size() > kMaxExtent) {
-    vortan::LogWarn("2DA %s: %zu lines, only the first %zu are kept", m_cResRef.GetResRef().ToString().GetString(),
+    vortan::LogWarn("2DA %s: %zu lines, only the first %zu are kept", m_cResRef.ToString().GetString(),
                     lines.size(), kMaxExtent);
     lines.resize(kMaxExtent);
   }

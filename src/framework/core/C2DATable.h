@@ -10,7 +10,6 @@
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
-#include "framework/resources/CResource.h"
 
 // A 2DA table: column names along the top, a row name heading each row and a
 // default value that answers every look-up outside the grid. Names are kept
@@ -27,15 +26,14 @@ class C2DATable {
   C2DATable& operator=(const C2DATable& other);
   C2DATable& operator=(C2DATable&& other) noexcept;
 
-  // Reads the table from the 2DA resource of that name. Without a resource
-  // the table is empty and the default value keeps what it held.
-  void Load(const CResRef& name);
+  // Reads the table from a 2DA text (a resource's text: reading one by name
+  // is framework/resources/TableResources.h).
+  void LoadText(std::string_view text);
   // The line-oriented reading for tables whose rows carry a free text: cell 0
   // is the whole rest of the line, cells 1.. its words from the second on.
-  void LoadLines(const CResRef& name);
-  // The same two readings over text already at hand (the resource's text).
-  void LoadText(std::string_view text);
   void LoadLinesText(std::string_view text);
+  // Empties the grid; the name and the default value stay.
+  void Clear();
 
   const CString& GetAt(const CString& column, const CString& row) const;
   const CString& GetAt(const CPoint& point) const;
@@ -53,7 +51,9 @@ class C2DATable {
   bool FindHeaders(const CString& text, CString& column, CString& row, int mode) const;
   static bool CompareNames(const CString& a, const CString& b);
 
-  CResourceHolder<1012> m_cResRef;
+  // The 2DA resource the table was read from (empty when none was found);
+  // log lines name it.
+  CResRef m_cResRef;
   std::vector<CString> m_pNamesX;
   std::vector<CString> m_pNamesY;
   std::vector<CString> m_pArray;
@@ -68,8 +68,6 @@ class C2DATable {
     uint32_t length;
     uint32_t slot;  // which vector (top two bits) and the index in it
   };
-  void Clear();
-  bool ReadResourceText(const CResRef& name, std::string& text);
   void LayOut(const std::vector<Piece>& pieces);
 
   // One block holds every name and cell read (borrowed strings); empty

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "framework/core/C2DATable_local.h"
-#include "framework/resources/TextResource.h"
 
 using vortan::table_text::IsWhite;
 using vortan::table_text::Trim;
@@ -63,16 +62,7 @@ bool ScanLine(std::string_view line, int32_t& number, std::string_view& word) {
 
 CIdsList::CIdsList() = default;
 
-CIdsList::CIdsList(const CResRef& name) { LoadFromResRef(name, false); }
-
 CIdsList::~CIdsList() = default;
-
-void CIdsList::LoadFromResRef(const CResRef& name, bool withIndex) {
-  m_cResRef.SetResRef(name);
-  std::string text;
-  if (!vortan::ReadResourceText(m_cResRef.GetResource(), text)) return;
-  LoadText(text, withIndex);
-}
 
 void CIdsList::LoadText(std::string_view text, bool withIndex) {
   int64_t largest = 0;

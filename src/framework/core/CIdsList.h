@@ -8,7 +8,6 @@
 
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
-#include "framework/resources/CResource.h"
 
 // One line of an IDS list: its number, its symbol and the text after the
 // symbol's first '(' (the parameters of a script action or trigger).
@@ -29,13 +28,12 @@ class CIdsList {
   static constexpr int32_t kMaxIndexSize = 65536;
 
   CIdsList();
-  explicit CIdsList(const CResRef& name);
   virtual ~CIdsList();
   CIdsList(const CIdsList&) = delete;
   CIdsList& operator=(const CIdsList&) = delete;
 
-  void LoadFromResRef(const CResRef& name, bool withIndex);
-  // Appends the lines of an IDS text (the resource's text) to the list.
+  // Appends the lines of an IDS text (a resource's text: reading one by
+  // name is framework/resources/TableResources.h) to the list.
   void LoadText(std::string_view text, bool withIndex);
 
   const CIdsEntry* Find(int32_t number) const;
@@ -45,7 +43,8 @@ class CIdsList {
   const std::vector<std::unique_ptr<CIdsEntry>>& GetEntries() const { return m_entries; }
   bool IsIndexed() const { return m_bIndexed; }
 
-  CResourceHolder<1008> m_cResRef;
+  // The IDS resource last read into the list (empty when none was found).
+  CResRef m_cResRef;
   CString m_sUnused;
 
  private:

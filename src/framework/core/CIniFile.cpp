@@ -2,7 +2,6 @@
 #include "framework/core/CIniFile.h"
 
 #include "framework/core/C2DATable_local.h"
-#include "framework/resources/CResource.h"
 
 using vortan::table_text::Trim;
 using vortan::table_text::TrimLeft;
@@ -26,15 +25,6 @@ void CIniFile::Clear() {
   m_sections.clear();
   m_sectionIndex.clear();
   m_pCurrent = nullptr;
-}
-
-int32_t CIniFile::Load(const CResRef& name) {
-  Clear();
-  CResourceHolder<2050> holder;
-  holder.SetResRef(name);
-  const uint8_t* data = static_cast<const uint8_t*>(holder.GetData());
-  if (data == nullptr) return 0;
-  return LoadText(std::string_view(reinterpret_cast<const char*>(data), holder.GetDataSize()));
 }
 
 int32_t CIniFile::LoadText(std::string_view text) {

@@ -46,9 +46,8 @@ class CIniFile {
   CIniFile(const CIniFile&) = delete;
   CIniFile& operator=(const CIniFile&) = delete;
 
-  // Reads the INI resource of that name; answers the entry lines stored.
-  int32_t Load(const CResRef& name);
-  // The same over bytes already at hand (the resource's data).
+  // Reads INI text (a resource's bytes: reading one by name is
+  // framework/resources/TableResources.h); answers the entry lines stored.
   int32_t LoadText(std::string_view text);
   void Clear();
 

@@ -14,10 +14,7 @@
 #include <unordered_map>
 
 #include "framework/core/ByteReader.h"
-#include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
-#include "framework/resources/CResource.h"
-#include "framework/resources/MappedFile.h"
 
 namespace {
 
@@ -30,8 +27,6 @@ constexpr size_t kOldOverrideEntrySize = 28;
 constexpr size_t kOldBlockSize = 524;  // 8 bytes, 512 text bytes, next offset
 constexpr size_t kOldBlockText = 512;
 constexpr uint32_t kLastCountedOverride = 0xF0000D;
-constexpr int32_t kOverrideTextType = 1030;
-constexpr int32_t kOverrideTableType = 1031;
 
 bool HasTlkSignature(const uint8_t* data, size_t size) {
   return data != nullptr && size >= 4 && std::memcmp(data, "TLK ", 4) == 0;
@@ -184,27 +179,16 @@ CString GetStrrefText(uint32_t strref) {
   return entry.text;
 }
 
-void CTalkTable::OpenTalkTables() {
-  C2DATable engine;
-  engine.Load(CResRef("ENGINEST"));
-  std::vector<uint32_t> strrefs(kEngineStringCount, 0);
-  for (int i = 0; i < engine.m_nSizeY && i < kEngineStringCount; ++i)
-    strrefs[size_t(i)] = uint32_t(engine.GetIntAt(CPoint(0, i)));
-  SetEngineStrings(kFirstEngineStrref, kEngineStringCount, strrefs.data());
-  OpenFile(0, "install:/dialog.tlk");
-  OpenFile(1, "install:/dialogf.tlk");
-}
-
-bool CTalkTable::OpenFile(int index, const char* path) {
+bool CTalkTable::SetFile(int index, std::shared_ptr<const vortan::TalkFileBytes> file, const char* name) {
   if (index < 0 || index > 1) return false;
-  auto file = std::make_shared<CMappedFile>();
-  if (file->Open(path) && HasTlkSignature(file->GetData(), file->GetLength())) {
+  if (file != nullptr && HasTlkSignature(file->Data(), file->Size())) {
     m_caches[index] = NewTextCache(*file);
     m_files[index] = std::move(file);
     UpdateQuickSlots();
     return true;
   }
-  if (file->GetData() != nullptr) vortan::LogError("%s: not a talk table (no \"TLK \" signature)", path);
+  if (file != nullptr && file->Data() != nullptr)
+    vortan::LogError("%s: not a talk table (no \"TLK \" signature)", name != nullptr ? name : "(unnamed)");
   // The alternate file falls back on the main one; the slots share the
   // object, so neither frees it under the other.
   if (index == 1) {
@@ -448,11 +432,11 @@ void CTalkTable::UpdateQuickSlots() {
   m_nQuickSlots = quick ? uint32_t(cache->entries.size()) : 0;
 }
 
-std::shared_ptr<CTalkTable::TextCache> CTalkTable::NewTextCache(const CMappedFile& file) {
+std::shared_ptr<CTalkTable::TextCache> CTalkTable::NewTextCache(const vortan::TalkFileBytes& file) {
   // One slot per entry the file can hold, whatever its header claims.
-  const size_t length = file.GetLength();
+  const size_t length = file.Size();
   const size_t fit = length > kTlkHeaderSize ? (length - kTlkHeaderSize) / kTlkEntrySize : 0;
-  return std::make_shared<TextCache>(std::min<size_t>(vortan::TlkEntryCount(file.GetData(), length), fit));
+  return std::make_shared<TextCache>(std::min<size_t>(vortan::TlkEntryCount(file.Data(), length), fit));
 }
 
 bool CTalkTable::FillEntry(std::atomic<uint32_t>& slot, const vortan::TlkRecord& entry) {
@@ -549,9 +533,9 @@ void CTalkTable::SetEngineStrings(uint32_t first, int32_t count, const uint32_t*
   m_engineStrings.assign(strrefs, strrefs + count);
 }
 
-const CMappedFile* CTalkTable::SelectedFile() const {
-  const CMappedFile* file = m_files[m_nSelectedFile ? 1 : 0].get();
-  return file != nullptr && file->GetData() != nullptr ? file : nullptr;
+const vortan::TalkFileBytes* CTalkTable::SelectedFile() const {
+  const vortan::TalkFileBytes* file = m_files[m_nSelectedFile ? 1 : 0].get();
+  return file != nullptr && file->Data() != nullptr ? file : nullptr;
 }
 
 bool CTalkTable::Lookup(uint32_t strref, vortan::TalkEntry& out, int plain) {
@@ -604,13 +588,13 @@ bool CTalkTable::LookupSlow(uint32_t strref, vortan::TalkEntry& out, int plain) 
   if (slot && !m_bStrrefOn) {
     if (const uint32_t word = slot->load(std::memory_order_acquire)) return HandOut(word, out);
   }
-  const CMappedFile* file = SelectedFile();
+  const vortan::TalkFileBytes* file = SelectedFile();
   if (file == nullptr) {
     out.text.Empty();
     return false;
   }
   vortan::TlkRecord entry;
-  vortan::TlkResult result = vortan::ReadTlkRecord(file->GetData(), file->GetLength(), index, entry);
+  vortan::TlkResult result = vortan::ReadTlkRecord(file->Data(), file->Size(), index, entry);
   if (result == vortan::TlkResult::kBeyondCount) {
     out.text.Format("Invalid: %ld", long(index));
     return false;
@@ -645,10 +629,10 @@ bool CTalkTable::LookupSlow(uint32_t strref, vortan::TalkEntry& out, int plain) 
 }
 
 bool CTalkTable::LookupSound(uint32_t strref, vortan::TalkSound& sound) {
-  const CMappedFile* file = SelectedFile();
+  const vortan::TalkFileBytes* file = SelectedFile();
   if (file == nullptr) return false;
   vortan::TlkRecord entry;
-  vortan::TlkResult result = vortan::ReadTlkRecord(file->GetData(), file->GetLength(), strref & 0xFFFFFF, entry);
+  vortan::TlkResult result = vortan::ReadTlkRecord(file->Data(), file->Size(), strref & 0xFFFFFF, entry);
   if (result == vortan::TlkResult::kBeyondCount) return false;
   sound = vortan::TalkSound();
   if (entry.flags & 2) {
@@ -849,7 +833,14 @@ void CTalkTable::RemoveOverrideString(uint32_t strref) {
   lua_pop(L, 1);
 }
 
-void CTalkTable::ReadOverrideStrings() {
+bool CTalkTable::OverrideTableNeedsCompanion(const uint8_t* data, uint32_t size) {
+  if (!HasTlkSignature(data, size)) return false;
+  uint32_t version = size >= 8 ? uint32_t(data[4] | data[5] << 8 | data[6] << 16 | uint32_t(data[7]) << 24) : 0;
+  return version < 2;
+}
+
+void CTalkTable::ReadOverrideStrings(const uint8_t* data, uint32_t size, const uint8_t* companion,
+                                     uint32_t companionSize) {
   m_nNextOverride = 0;
   if (m_pLua != nullptr) {
     lua_newtable(m_pLua);
@@ -858,19 +849,13 @@ void CTalkTable::ReadOverrideStrings() {
   m_bOverridesLoaded = 1;
   UpdateQuickSlots();
 
-  CResource* table = dimmFindResource(CResRef("default"), kOverrideTableType, false);
-  const uint8_t* data = table ? table->GetData() : nullptr;
   if (data == nullptr) return;
-  const uint32_t size = table->m_size;
   if (!HasTlkSignature(data, size)) return;
-  const uint8_t* companion = nullptr;
-  uint32_t companionSize = 0;
-  uint32_t version = size >= 8 ? uint32_t(data[4] | data[5] << 8 | data[6] << 16 | uint32_t(data[7]) << 24) : 0;
-  if (version < 2) {
-    CResource* blocks = dimmFindResource(CResRef("default"), kOverrideTextType, false);
-    companion = blocks ? blocks->GetData() : nullptr;
+  if (OverrideTableNeedsCompanion(data, size)) {
     if (companion == nullptr) return;
-    companionSize = blocks->m_size;
+  } else {
+    companion = nullptr;
+    companionSize = 0;
   }
   std::vector<vortan::OverrideString> strings;
   int32_t nextFree = 0;
@@ -879,7 +864,7 @@ void CTalkTable::ReadOverrideStrings() {
   m_nNextOverride = nextFree;
 }
 
-void CTalkTable::BuildOverrideTable() {
+std::vector<uint8_t> CTalkTable::BuildOverrideTableBytes() {
   // One walk fills the entries and the texts side by side, so the sizes
   // written are the sizes counted whatever the table holds.
   vortan::ByteWriter entries, texts;
@@ -924,34 +909,5 @@ void CTalkTable::BuildOverrideTable() {
   }
   block.bytes(e.data(), e.size());
   block.bytes(t.data(), t.size());
-  std::vector<uint8_t> bytes = block.take();
-  CResource* table = dimmFindResource(CResRef("default"), kOverrideTableType, true);
-  if (table == nullptr) {
-    vortan::LogError("talk table: no override resource \"default\" could be made");
-    return;
-  }
-  // A resource of the save slot: the saved game takes the table along, and
-  // a game started after this one does not inherit its strings.
-  dimmAttachData(table, bytes.data(), uint32_t(bytes.size()), true, true);
-}
-
-uint32_t CTalkTable::GetOverrideTableSize() {
-  BuildOverrideTable();
-  CResource* table = dimmFindResource(CResRef("default"), kOverrideTableType, false);
-  return table != nullptr && table->GetData() != nullptr ? table->m_size : 0;
-}
-
-void CTalkTable::AttachOverrideTable(const uint8_t* data, uint32_t size) {
-  CResource* table = dimmFindResource(CResRef("default"), kOverrideTableType, true);
-  if (table != nullptr && data != nullptr) dimmAttachData(table, const_cast<uint8_t*>(data), size, false, true);
-  ReadOverrideStrings();
-}
-
-uint32_t CTalkTable::CopyOverrideTable(uint8_t* buffer, uint32_t maximum) {
-  CResource* table = dimmFindResource(CResRef("default"), kOverrideTableType, false);
-  const uint8_t* data = table ? table->GetData() : nullptr;
-  if (data == nullptr || buffer == nullptr) return 0;
-  uint32_t n = table->m_size < maximum ? table->m_size : maximum;
-  std::memcpy(buffer, data, n);
-  return n;
+  return block.take();
 }

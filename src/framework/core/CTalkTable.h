@@ -10,7 +10,6 @@
 #include "framework/core/CString.h"
 #include "framework/core/Containers.h"
 
-class CMappedFile;
 struct lua_State;
 
 namespace vortan {
@@ -28,6 +27,18 @@ struct TalkSound {
 struct TalkEntry {
   CString text;
   TalkSound sound;
+};
+
+// The bytes of an opened talk file. The table shares one such object
+// between its two slots and keeps it while either slot holds it; the
+// resource manager's mapped files serve it (framework/resources/
+// TalkTableResources.h opens the files by path).
+class TalkFileBytes {
+ public:
+  virtual ~TalkFileBytes() = default;
+  // Null when nothing was opened.
+  virtual const uint8_t* Data() const = 0;
+  virtual uint32_t Size() const = 0;
 };
 
 }  // namespace vortan
@@ -60,10 +71,13 @@ class CTalkTable {
     UpdateQuickSlots();
   }
 
-  // The start-up opening: the engine strings from "ENGINEST", then
-  // "install:/dialog.tlk" and "install:/dialogf.tlk".
-  void OpenTalkTables();
-  bool OpenFile(int index, const char* path);
+  // Takes an opened talk file into slot `index` (0 the main file, 1 the
+  // alternate); `name` names it in log lines. False when the index is out of
+  // range, nothing was opened or the bytes are not a talk file ("TLK "); the
+  // alternate slot then falls back on the main file. Opening the files by
+  // path, and the start-up opening, is framework/resources/
+  // TalkTableResources.h.
+  bool SetFile(int index, std::shared_ptr<const vortan::TalkFileBytes> file, const char* name);
   void SetEngineStrings(uint32_t first, int32_t count, const uint32_t* strrefs);
 
   // True when the strref names an entry; the text is decorated with the
@@ -78,14 +92,18 @@ class CTalkTable {
   uint32_t AddOverrideString(const CString& text);
   void RemoveOverrideString(uint32_t strref);
 
-  // Rebuild "OverrideStrings" from the "default" override resource.
-  void ReadOverrideStrings();
-  void ReloadOverrides() { ReadOverrideStrings(); }
-  // Serialises "OverrideStrings" into the "default" override resource.
-  void BuildOverrideTable();
-  uint32_t GetOverrideTableSize();
-  void AttachOverrideTable(const uint8_t* data, uint32_t size);
-  uint32_t CopyOverrideTable(uint8_t* buffer, uint32_t maximum);
+  // Rebuilds "OverrideStrings" from the bytes of an override table (null:
+  // there is none, and the strings are left empty). A table of the older
+  // form keeps its texts in a companion (the text blocks), without which it
+  // is ignored; the newer form needs none. The override resources
+  // themselves are reached through framework/resources/
+  // TalkTableResources.h.
+  void ReadOverrideStrings(const uint8_t* data, uint32_t size, const uint8_t* companion, uint32_t companionSize);
+  // True for the bytes of an override table of the older form, which reads
+  // its texts from the companion.
+  static bool OverrideTableNeedsCompanion(const uint8_t* data, uint32_t size);
+  // "OverrideStrings" serialised in the override table's newer form.
+  std::vector<uint8_t> BuildOverrideTableBytes();
 
   // 0 selects the main file, 1 the alternate.
   void SetSelectedFile(uint8_t index) {
@@ -112,7 +130,7 @@ class CTalkTable {
     explicit TextCache(size_t count) : entries(count) {}
     std::vector<std::atomic<uint32_t>> entries;
   };
-  static std::shared_ptr<TextCache> NewTextCache(const CMappedFile& file);
+  static std::shared_ptr<TextCache> NewTextCache(const vortan::TalkFileBytes& file);
   // Makes the entry ready from its record; false when no record memory is
   // left (the caller then works from the file's bytes).
   static bool FillEntry(std::atomic<uint32_t>& slot, const vortan::TlkRecord& entry);
@@ -142,13 +160,13 @@ class CTalkTable {
   // `names`, the kept form, whose token names are records from there on.
   void ExpandPrepared(CString& text, const char* prepared, size_t n, const char* names) const;
   void ExpandPreparedLong(CString& text, const char* prepared, size_t n, const char* names) const;
-  const CMappedFile* SelectedFile() const;
+  const vortan::TalkFileBytes* SelectedFile() const;
   bool LuaOverride(uint32_t strref, CString* text);
 
   uint8_t m_nSelectedFile = 0;
   int32_t m_bOverridesLoaded = 0;
   int32_t m_nNextOverride = 0;
-  std::shared_ptr<CMappedFile> m_files[2];
+  std::shared_ptr<const vortan::TalkFileBytes> m_files[2];
   std::shared_ptr<TextCache> m_caches[2];  // beside m_files, shared when they are
   std::vector<uint32_t> m_engineStrings;
   uint32_t m_nFirstEngineStrref = kFirstEngineStrref;

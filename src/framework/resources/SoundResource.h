@@ -3,8 +3,13 @@
 
 #include <cstdint>
 
-#include "audio/AcmSeam.h"
 #include "framework/resources/CResource.h"
+
+// The two names of the ACM decoding stream's calls that the decoder hook
+// below takes, as audio/AcmSeam.h declares them (the same alias may be
+// declared twice): the decoder itself lives with the audio code, above.
+using AcmReadCallback = int32_t (*)(void* user, void* buffer, int32_t bytes);
+struct AcmStream;
 
 // The Windows wave-format layout the sound code reads: 18 bytes when stored.
 struct WAVEFORMATEX {

@@ -13,7 +13,6 @@
 #include "framework/resources/BamResource.h"
 #include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
-#include "render/image/CVidPalette.h"
 
 namespace vortan {
 
@@ -523,23 +522,6 @@ bool ConvertRGBA32ToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, con
   return true;
 }
 
-bool ConvertIndexedToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const CPoint& size, int32_t padding,
-                            uint32_t flags, const uint8_t* palette) {
-  if (!dst || !src || !palette || size.x < 0 || size.y < 0 || padding < 0) return false;
-  // The palette goes through the image layer's conversion like any other,
-  // so the grey, sepia, tint and brightness flags act on it; no entry is a
-  // key colour here and every entry is opaque.
-  CVidPalette converted;
-  converted.SetEntries(const_cast<uint8_t*>(palette), 256, 0);
-  converted.Convert(g_colorConversion, flags | vidflags::kNoKeys, nullptr, 255);
-  for (int32_t y = 0; y < size.y; ++y) {
-    for (int32_t x = 0; x < size.x; ++x) dst[x] = g_colorConversion[*src++] | 0xFF000000u;
-    src += padding;
-    dst -= pitch / 4;
-  }
-  return true;
-}
-
 bool ConvertTileToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const CPoint& size, int32_t padding,
                          uint32_t flags) {
   if (!dst || !src || size.x < 0 || size.y < 0 || padding < 0) return false;
@@ -556,3 +538,19 @@ bool ConvertTileToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const
   }
   return true;
 }
+
+namespace vortan {
+
+uint32_t BrightnessContrast(uint32_t color, uint8_t brightness, uint8_t contrast) {
+  if (brightness == 0 && contrast == 0) return color;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t c = (color >> shift) & 0xFF;
+    if (brightness) c = 255 - ((255 - c) * (255u - brightness) >> 8);
+    if (contrast) c = std::min<uint32_t>(255, c * (8u + contrast) >> 3);
+    out |= c << shift;
+  }
+  return out;
+}
+
+}  // namespace vortan

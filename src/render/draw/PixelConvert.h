@@ -37,10 +37,14 @@ bool ConvertFrameToBlock(const vortan::FrameSource& frame, uint32_t* pixels, int
 // and the height in y; `padding` bytes end each source row.
 bool ConvertRGB24ToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const CPoint& size, int32_t padding);
 bool ConvertRGBA32ToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const CPoint& size);
-// `palette` is 256 entries of blue, green, red, unused bytes; it fills the
-// shared table with alpha 255 before the indices are converted.
-bool ConvertIndexedToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const CPoint& size, int32_t padding,
-                            uint32_t flags, const uint8_t* palette);
 // Tile pixels through the shared table, top-down; false for odd widths.
 bool ConvertTileToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const CPoint& size, int32_t padding,
                          uint32_t flags);
+
+namespace vortan {
+// A colour word after the brightness (b) and contrast (k) settings: with
+// b != 0 each channel c becomes 255 - ((255 - c) * (255 - b) >> 8), then
+// with k != 0 min(255, c * (8 + k) >> 3); the top byte is cleared when
+// either is set, the word is returned unchanged when both are 0.
+uint32_t BrightnessContrast(uint32_t color, uint8_t brightness, uint8_t contrast);
+}  // namespace vortan

@@ -10,7 +10,6 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
-#include "render/image/PolygonFill.h"
 
 namespace {
 
@@ -422,4 +421,55 @@ void DrawTexturedQuadMirrored(int32_t x, int32_t y, const CPoint& size, const CR
   t = CRect(t.left + texOrigin.x, t.top + texOrigin.y, t.right + texOrigin.x, t.bottom + texOrigin.y);
   if (flags & 0x4000) t = CRect(t.left + 1, t.top + 1, t.right + 1, t.bottom + 1);
   DrawTexturedQuad(s, t);
+}
+
+bool ClipLineToRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, const CRect& r) {
+  auto code = [&r](int64_t x, int64_t y) {
+    int c = 0;
+    if (x < r.left) c |= 1;
+    else if (x > r.right) c |= 2;
+    if (y < r.top) c |= 4;
+    else if (y > r.bottom) c |= 8;
+    return c;
+  };
+  int64_t ax = x0, ay = y0, bx = x1, by = y1;
+  int ca = code(ax, ay), cb = code(bx, by);
+  for (int guard = 0; guard < 8; ++guard) {
+    if (!(ca | cb)) {
+      x0 = int32_t(ax), y0 = int32_t(ay), x1 = int32_t(bx), y1 = int32_t(by);
+      return true;
+    }
+    if (ca & cb) return false;
+    int c = ca ? ca : cb;
+    int64_t x = 0, y = 0;
+    if (c & 8) x = ax + (bx - ax) * (r.bottom - ay) / (by - ay), y = r.bottom;
+    else if (c & 4) x = ax + (bx - ax) * (r.top - ay) / (by - ay), y = r.top;
+    else if (c & 2) y = ay + (by - ay) * (r.right - ax) / (bx - ax), x = r.right;
+    else y = ay + (by - ay) * (r.left - ax) / (bx - ax), x = r.left;
+    if (c == ca) ax = x, ay = y, ca = code(ax, ay);
+    else bx = x, by = y, cb = code(bx, by);
+  }
+  return false;
+}
+
+int32_t RasterizeEllipseQuarter(int32_t a, int32_t b, std::vector<uint8_t>& steps) {
+  steps.clear();
+  if (a <= 0 || b <= 0 || a > 0x8000 || b > 0x8000) return 0;
+  const int64_t a2 = int64_t(a) * a, b2 = int64_t(b) * b;
+  int64_t x = 0, y = b, dx = 0, dy = 2 * a2 * y;
+  int64_t d = 4 * b2 - 4 * a2 * b + a2;  // four times the midpoint decision value
+  while (dx < dy && x < a) {
+    ++x;
+    dx += 2 * b2;
+    if (d < 0) {
+      d += 4 * (dx + b2);
+      steps.push_back(0);
+    } else {
+      --y;
+      dy -= 2 * a2;
+      d += 4 * (dx - dy + b2);
+      steps.push_back(1);
+    }
+  }
+  return int32_t(steps.size());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/core/Geometry.h"
 
@@ -14,6 +15,12 @@ struct SelectionEllipse {
   int16_t ex = 0, ey = 0;
 };
 }  // namespace vortan
+
+// Cohen-Sutherland clipping of a segment to a rectangle (edges inside);
+// false when nothing of it is inside.
+bool ClipLineToRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, const CRect& rect);
+// Midpoint ellipse, first region: one byte per row (1 = step inward).
+int32_t RasterizeEllipseQuarter(int32_t a, int32_t b, std::vector<uint8_t>& steps);
 
 // Coordinates are virtual-screen pixels; the zoomed routines switch to
 // window coordinates and scale by the draw interface's zoom. Colours carry

@@ -18,8 +18,8 @@
 #include "framework/core/WindowPixels.h"
 #include "framework/resources/PngResource.h"
 #include "render/draw/Draw.h"
+#include "render/draw/PixelConvert.h"
 #include "render/draw/ProcessVideo.h"
-#include "render/image/CVidBitmap.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -72,10 +72,9 @@ bool ShowsOnADisplay() {
 }  // namespace
 
 CVideo::CVideo()
-    : m_pSelectionCircles(new CVidBitmap()), m_nCreationTicks(SDL_GetTicks()), m_nFadeCounter(g_nFadeLength) {}
+    : m_nCreationTicks(SDL_GetTicks()), m_nFadeCounter(g_nFadeLength) {}
 
 CVideo::~CVideo() {
-  delete m_pSelectionCircles;
   if (m_image.cursor) SDL_FreeCursor(m_image.cursor);
   if (m_image.surface) SDL_FreeSurface(m_image.surface);
   DeleteAllTextures();
@@ -227,8 +226,12 @@ bool CVideo::InitColorFormat() {
   // PNG pictures decode as red first; with red in the high byte they are
   // swapped as they are parsed so every picture reaches the screen alike.
   vortan::SetPngBlueFirst(m_nRedShift == 16);
-  m_pSelectionCircles->SetResRef(CResRef("circle00"));
+  m_selectionCircles.SetResRef(CResRef("circle00"));
   return true;
+}
+
+uint32_t CVideo::ApplyBrightnessContrast(uint32_t color) const {
+  return vortan::BrightnessContrast(color, m_nBrightness, m_nContrast);
 }
 
 bool CVideo::DeleteAllTextures() {

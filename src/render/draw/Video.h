@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "framework/core/Geometry.h"
+#include "framework/resources/CResourceHolder.h"
 
 struct SDL_Window;
 typedef void* SDL_GLContext;
 class CVidCell;
-class CVidBitmap;
 class CPolygonFill;
 class CParticle;
 struct SDL_Cursor;
@@ -140,9 +140,11 @@ class CVideo {
 
   SDL_Window* m_pWindow = nullptr;
   SDL_GLContext m_glContext = nullptr;
-  // The creatures' selection circles, the bitmap "circle00" (owned; named
-  // by InitColorFormat, made resident on first use).
-  CVidBitmap* m_pSelectionCircles = nullptr;
+  // The creatures' selection circles: the holder of the bitmap resource
+  // "circle00" (pointed at it by InitColorFormat, made resident on first
+  // use). The image layer's bitmap over it draws them; the video object
+  // keeps only the holder, so the draw layer needs no image type.
+  CResourceHolder<1> m_selectionCircles;
   int32_t m_nWidth = 1024;   // the picture's size in pixels (the drawable, aspect clamped)
   int32_t m_nHeight = 768;
   // The drawable the picture is centred in, as last applied: the frame's

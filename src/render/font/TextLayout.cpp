@@ -13,9 +13,15 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
 #include "render/font/text/TextUtf8.h"
-#include "ui/MenuEngine.h"
 
 using namespace vortan;
+
+namespace {
+FontFrameDrawer g_frameDrawer = nullptr;
+}  // namespace
+
+void vortan::SetFontFrameDrawer(FontFrameDrawer drawer) { g_frameDrawer = drawer; }
+FontFrameDrawer vortan::GetFontFrameDrawer() { return g_frameDrawer; }
 
 namespace {
 
@@ -405,8 +411,9 @@ int32_t FontDrawText(const char* text, const CFontBox& box, const CFontBox& clip
   DrawBeginWindowCoords();
   if (frame) {
     const int32_t widest = items[0].x;
-    DrawBorderBox(1, wbox.x + wbox.w / 2 - widest / 2 - 8, wbox.y + dy - 8, widest + 16, textHeight + 16, 150,
-                  wclip.x, wclip.y, wclip.w, wclip.h);
+    if (FontFrameDrawer drawer = GetFontFrameDrawer())
+      drawer(1, wbox.x + wbox.w / 2 - widest / 2 - 8, wbox.y + dy - 8, widest + 16, textHeight + 16, 150, wclip.x,
+             wclip.y, wclip.w, wclip.h);
   }
   if (shadow) {
     const uint32_t color = DrawSetColor(0xFFFFFFFF);

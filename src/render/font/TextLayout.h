@@ -80,3 +80,18 @@ namespace vortan {
 // and eight hex digits, 1 for a key of "fontcolors" or '-', else 0.
 int32_t FontColorCodeLength(const char* at);
 }  // namespace vortan
+
+namespace vortan {
+// Draws the box a framed text stands on (FontDrawText's `frame`): border
+// style, place, alpha and clip rectangle in window units; answers 0 when
+// nothing was drawn.
+using FontFrameDrawer = int32_t (*)(int32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
+                                    int32_t alpha, int32_t clipX, int32_t clipY, int32_t clipWidth,
+                                    int32_t clipHeight);
+// The border boxes belong to the menu engine, above the fonts: the program
+// installs its drawing at start-up. Without one (null, the start value) a
+// framed text is drawn without its box, as when the border picture is
+// missing.
+void SetFontFrameDrawer(FontFrameDrawer drawer);
+FontFrameDrawer GetFontFrameDrawer();
+}  // namespace vortan

@@ -1,30 +1,15 @@
-// Palette tables, colour ranges, range blends and the conversion of a palette into screen pixels.
+// Palette tables, colour ranges, range blends, the conversion of a palette into screen pixels and indexed bitmap rows through it.
 #include "render/image/CVidPalette.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "framework/core/Random.h"
+#include "render/draw/Video.h"
 #include "render/image/CVidBitmap.h"
 #include "render/image/ImageEnv.h"
 
 using namespace vidflags;
-
-namespace vortan {
-
-uint32_t BrightnessContrast(uint32_t color, uint8_t brightness, uint8_t contrast) {
-  if (brightness == 0 && contrast == 0) return color;
-  uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    uint32_t c = (color >> shift) & 0xFF;
-    if (brightness) c = 255 - ((255 - c) * (255u - brightness) >> 8);
-    if (contrast) c = std::min<uint32_t>(255, c * (8u + contrast) >> 3);
-    out |= c << shift;
-  }
-  return out;
-}
-
-}  // namespace vortan
 
 namespace {
 
@@ -390,4 +375,21 @@ void CVidImage::SetRangeFlag(uint16_t range) {
 }
 void CVidImage::ClearRangeFlag(uint16_t range) {
   if (range < 7) m_rangeMask &= uint8_t(~kRangeMasks[range]);
+}
+
+bool ConvertIndexedToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const CPoint& size, int32_t padding,
+                            uint32_t flags, const uint8_t* palette) {
+  if (!dst || !src || !palette || size.x < 0 || size.y < 0 || padding < 0) return false;
+  // The palette goes through the image layer's conversion like any other,
+  // so the grey, sepia, tint and brightness flags act on it; no entry is a
+  // key colour here and every entry is opaque.
+  CVidPalette converted;
+  converted.SetEntries(const_cast<uint8_t*>(palette), 256, 0);
+  converted.Convert(g_colorConversion, flags | vidflags::kNoKeys, nullptr, 255);
+  for (int32_t y = 0; y < size.y; ++y) {
+    for (int32_t x = 0; x < size.x; ++x) dst[x] = g_colorConversion[*src++] | 0xFF000000u;
+    src += padding;
+    dst -= pitch / 4;
+  }
+  return true;
 }

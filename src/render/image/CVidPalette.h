@@ -1,8 +1,10 @@
-// Palettes with colour ranges and their conversion to the screen format; the colour part shared by every image object.
+// Palettes with colour ranges and their conversion to the screen format; the colour part shared by every image object, and indexed bitmap rows converted through it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+
+#include "framework/core/Geometry.h"
 
 class CVidBitmap;
 class CVidImage;
@@ -124,3 +126,10 @@ class CVidImage {
   CVidEffect m_effects[3][7];
   uint8_t m_rangeMask = 0;
 };
+
+// Indexed bitmap rows, bottom-up (`dst` is the last row; `size` holds the
+// width in x and the height in y; `padding` bytes end each source row).
+// `palette` is 256 entries of blue, green, red, unused bytes; it fills the
+// shared table with alpha 255 before the indices are converted.
+bool ConvertIndexedToScreen(uint32_t* dst, int32_t pitch, const uint8_t* src, const CPoint& size, int32_t padding,
+                            uint32_t flags, const uint8_t* palette);

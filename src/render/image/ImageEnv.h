@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// BrightnessContrast, which the screen fade below the image layer uses too.
+#include "render/draw/PixelConvert.h"
+
 class CVideo;
 
 namespace vortan {
@@ -47,12 +50,4 @@ inline uint32_t ToScreen(const ScreenColors& s, uint32_t r, uint32_t g, uint32_t
   return (r << s.redShift) | (g << s.greenShift) | (b << s.blueShift);
 }
 
-}  // namespace vortan
-
-namespace vortan {
-// A colour word after the brightness (b) and contrast (k) settings: with
-// b != 0 each channel c becomes 255 - ((255 - c) * (255 - b) >> 8), then
-// with k != 0 min(255, c * (8 + k) >> 3); the top byte is cleared when
-// either is set, the word is returned unchanged when both are 0.
-uint32_t BrightnessContrast(uint32_t color, uint8_t brightness, uint8_t contrast);
 }  // namespace vortan

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "framework/core/Geometry.h"
+// ClipLineToRect and RasterizeEllipseQuarter, which the line and ellipse
+// drawing below the image layer use too.
+#include "render/draw/Shapes.h"
 
 class CVideo;
 
@@ -43,10 +46,7 @@ bool IsPointInPolygon(const CPoint* points, int16_t count, CPoint point);
 // `neighbour` is the vertex before a, which decides a vertex on the line.
 int32_t EdgeYAtX(CPoint a, CPoint b, int32_t x, CPoint neighbour);
 void IsPolygonMonotone(const CPoint* points, int32_t count, bool& xAndY, bool& y);
-bool ClipLineToRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, const CRect& rect);
 bool IsWithinConeAngle(CPoint a, int32_t coneDegrees, CPoint b);
-// Midpoint ellipse, first region: one byte per row (1 = step inward).
-int32_t RasterizeEllipseQuarter(int32_t a, int32_t b, std::vector<uint8_t>& steps);
 
 namespace vortan {
 // The video object's polygon calls over the current streaming block.

@@ -35,7 +35,6 @@ void CVideo::UpdateCursor() {
   app.OnCursorUpdate(&m_rCursor);
 }
 
-uint32_t CVideo::ApplyBrightnessContrast(uint32_t color) const { return vortan::ApplyBrightnessContrast(*this, color); }
 uint32_t CVideo::ConvertColor(uint32_t color) const { return vortan::ConvertColor(color); }
 uint32_t CVideo::ConvertRGBToScreen(uint32_t color) const { return vortan::ConvertRGBToScreen(*this, color); }
 void CVideo::SetViewportX(int32_t x) { vortan::SetViewportX(*this, x); }

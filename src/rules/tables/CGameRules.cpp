@@ -5,6 +5,7 @@
 
 #include "creature/GameSprite.h"
 #include "framework/core/Random.h"
+#include "framework/resources/TableResources.h"
 #include "game/GameRulesSeam.h"
 #include "rules/tables/detail/RulesLocal.h"
 
@@ -108,35 +109,35 @@ const char* CGameRules::IdsName(RuleIds l) {
 CGameRules::CGameRules() {
   for (const LoadStep& step : kLoadOrder) {
     if (step.ids < 0) {
-      m_tables[step.table].Load(CResRef(kTables[step.table].name));
+      vortan::Load2DA(m_tables[step.table], CResRef(kTables[step.table].name));
       if (step.table == int(RuleTable::SAVENAME)) g_saveNameCount = m_tables[step.table].m_nSizeY;
     } else {
-      m_ids[step.ids].LoadFromResRef(CResRef(kIdsLists[step.ids].name), kIdsLists[step.ids].indexed);
+      vortan::LoadIds(m_ids[step.ids], CResRef(kIdsLists[step.ids].name), kIdsLists[step.ids].indexed);
     }
   }
 
   C2DATable scratch;
-  scratch.Load(CResRef("PPBEHAVE"));
+  vortan::Load2DA(scratch, CResRef("PPBEHAVE"));
   for (int i = 0; i < 3; ++i) m_nPPBehave[i] = uint8_t(vortan::RuleInt(scratch.GetAt(CPoint(0, i))));
   scratch = C2DATable();
-  scratch.Load(CResRef("CONCENTR"));
+  vortan::Load2DA(scratch, CResRef("CONCENTR"));
   m_nConcentration = vortan::RuleInt(scratch.GetAt(CPoint(0, 0)));
 
   const C2DATable& summon = Table(RuleTable::SMTABLES);
   m_nSummonTables = summon.m_nSizeY;
   m_summonTables = std::make_unique<C2DATable[]>(size_t(m_nSummonTables));
-  for (int i = 0; i < m_nSummonTables; ++i) m_summonTables[i].Load(CResRef(summon.GetAt(CPoint(0, i))));
+  for (int i = 0; i < m_nSummonTables; ++i) vortan::Load2DA(m_summonTables[i], CResRef(summon.GetAt(CPoint(0, i))));
 
   // Row 0 of the kit list is its "no kit" row and never gets a table.
   const C2DATable& kits = Table(RuleTable::KitList);
   int kitRows = kits.m_nSizeY - 1 < kKitTableSlots ? kits.m_nSizeY - 1 : kKitTableSlots;
   for (int r = 1; r <= kitRows; ++r) {
     m_kitTables[r - 1] = std::make_unique<C2DATable>();
-    m_kitTables[r - 1]->Load(CResRef(kits.GetAt(CPoint(4, r))));
+    vortan::Load2DA(*m_kitTables[r - 1], CResRef(kits.GetAt(CPoint(4, r))));
   }
 
   scratch = C2DATable();
-  scratch.Load(CResRef("DMGTYPES"));
+  vortan::Load2DA(scratch, CResRef("DMGTYPES"));
   for (int i = 0; i < kDamageTypes && i < scratch.m_nSizeY; ++i) {
     m_damageEffect[i] = CResRef(scratch.GetAt(CPoint(0, i)));
     m_damageVisual1[i] = CResRef(scratch.GetAt(CPoint(1, i)));
@@ -145,7 +146,7 @@ CGameRules::CGameRules() {
   }
 
   scratch = C2DATable();
-  scratch.Load(CResRef("SPEECH"));
+  vortan::Load2DA(scratch, CResRef("SPEECH"));
   for (int i = 0; i < kSpeechEvents && i < scratch.m_nSizeY; ++i) {
     int64_t first = vortan::RuleInt(scratch.GetAt(CPoint(0, i)));
     int64_t count = vortan::RuleInt(scratch.GetAt(CPoint(1, i)));
@@ -179,14 +180,14 @@ bool CGameRules::LoadCampaignTables(const CString& campaign) {
   if (!given("DESCRIPTION", cell)) return false;
   for (const CampaignSlot& s : kCampaignSlots) {
     CResRef name = given(s.column, cell) ? CResRef(cell) : CResRef(s.column);
-    Table(s.slot).Load(name);
+    vortan::Load2DA(Table(s.slot), name);
   }
   vortan::LoadStartAreaTable(Table(RuleTable::STARTARE), given("STARTARE", cell) ? CResRef(cell) : CResRef("STARTARE"));
   return true;
 }
 
 void CGameRules::ResetCampaignTables() {
-  for (const CampaignSlot& s : kCampaignSlots) Table(s.slot).Load(CResRef(s.column));
+  for (const CampaignSlot& s : kCampaignSlots) vortan::Load2DA(Table(s.slot), CResRef(s.column));
   vortan::LoadStartAreaTable(Table(RuleTable::STARTARE),
                              CResRef(vortan::GetArenaCampaignFlag(m_pGame) == 1 ? "STARTPX" : "STARTARE"));
 }

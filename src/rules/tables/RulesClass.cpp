@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "creature/GameSprite.h"
+#include "framework/resources/TableResources.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesText.h"
 #include "rules/tables/detail/RulesLocal.h"
@@ -186,7 +187,7 @@ uint32_t CGameRules::ClassName(uint8_t cls, uint32_t kit, uint32_t flags, CStrin
     uint8_t race = creature->GetAIType().m_Race;
     const CString raceKey = GetRaceString(race);
     C2DATable kitTable;
-    kitTable.Load(CResRef(Table(RuleTable::KitTable).GetAt(raceKey, vortan::RulesText(0xF00253))));
+    vortan::Load2DA(kitTable, CResRef(Table(RuleTable::KitTable).GetAt(raceKey, vortan::RulesText(0xF00253))));
     int32_t fighterNumber = 0;
     if (kitTable.m_nSizeY > 0 && !(kitTable.GetAt(CPoint(0, 0)) == "0"))
       fighterNumber = vortan::RuleInt(kitTable.GetAt(CPoint(0, 0)));

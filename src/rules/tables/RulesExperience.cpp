@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/resources/CResource.h"
+#include "framework/resources/TableResources.h"
 #include "rules/tables/RulesCharacter_local.h"
 
 using vortan::rules::DualView;
@@ -166,7 +167,7 @@ std::unique_ptr<CLevelUpAbilityList> CGameRules::GetLevelUpAbilities(const CGame
   GetLevelUpAbilityTable(creature, flags, name);
   if (name.IsEmpty() || !dimmFindResource(CResRef(name), 1012, false)) return nullptr;
   C2DATable table;
-  table.Load(CResRef(name));
+  vortan::Load2DA(table, CResRef(name));
   auto list = std::make_unique<CLevelUpAbilityList>();
   for (int32_t y = 0; y < table.m_nSizeY; ++y) {
     const CString& text = table.GetAt(CPoint(0, y));

@@ -3,6 +3,7 @@
 
 #include "creature/RulesCreatureSeam.h"
 #include "framework/core/Random.h"
+#include "framework/resources/TableResources.h"
 #include "game/MerGame.h"
 #include "rules/tables/RulesCharacter_local.h"
 
@@ -121,7 +122,7 @@ uint32_t CGameRules::RollClassHitPoints(uint8_t cls, uint8_t component, const CC
   CString row = singleClass ? GetClassString(cls, uint32_t(after.GetStat(vortan::rules::kStatKit)))
                             : GetClassString(component, 0);
   C2DATable dice;
-  dice.Load(CResRef(Table(RuleTable::HPCLASS).GetAt(CString("TABLE"), row)));
+  vortan::Load2DA(dice, CResRef(Table(RuleTable::HPCLASS).GetAt(CString("TABLE"), row)));
   return SumHitDice(dice, before.GetClassLevel(cls, component), after.GetClassLevel(cls, component), minimumRoll,
                     divisor);
 }

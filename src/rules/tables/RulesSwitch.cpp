@@ -1,5 +1,6 @@
 // Switch tables: the alternatives of a chapter or dream text chosen by race, class or reputation.
 #include "rules/tables/CGameRules.h"
+#include "framework/resources/TableResources.h"
 #include "rules/tables/detail/RulesLocal.h"
 
 namespace {
@@ -43,10 +44,10 @@ void WalkColumns(const CGameRules& rules, const C2DATable& t, uint8_t race, uint
 std::unique_ptr<CSwitchNumberList> CGameRules::ResolveSwitchTable(const CResRef& table, uint8_t race, uint8_t cls,
                                                                   uint16_t reputation, CResRef& power) const {
   C2DATable t;
-  t.Load(table);
+  vortan::Load2DA(t, table);
   auto list = std::make_unique<CSwitchNumberList>();
   power = CResRef();
-  if (!t.m_cResRef.GetResource()) return list;
+  if (!t.m_cResRef.IsValid()) return list;
   CString name("NONE");
   const CString powerRow(reputation < 10 ? "BAD_POWER" : "GOOD_POWER");
   WalkColumns(*this, t, race, cls, reputation, [&](const CString& column, const CString& row) {
@@ -60,8 +61,8 @@ std::unique_ptr<CSwitchNumberList> CGameRules::ResolveSwitchTable(const CResRef&
 void CGameRules::ResolveSwitchTableList(const CResRef& table, uint8_t race, uint8_t cls, uint16_t reputation,
                                         CResRef& name, CPtrList& list) const {
   C2DATable t;
-  t.Load(table);
-  if (!t.m_cResRef.GetResource()) return;
+  vortan::Load2DA(t, table);
+  if (!t.m_cResRef.IsValid()) return;
   if (!name.IsValid()) name = CResRef("NONE");
   if (t.m_default.GetAt(0) == '*') {
     const CString bmp("BMP");
@@ -75,7 +76,7 @@ void CGameRules::ResolveSwitchTableList(const CResRef& table, uint8_t race, uint
 
 int32_t CGameRules::GetSongFromTable(const CResRef& table) const {
   C2DATable t;
-  t.Load(table);
+  vortan::Load2DA(t, table);
   const CString& cell = t.GetAt(CString("0"), CString("SONG"));
   return cell == t.m_default ? -1 : vortan::RuleInt(cell);
 }

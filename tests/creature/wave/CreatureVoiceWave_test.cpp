@@ -10,6 +10,7 @@
 #include "creature/CreatureAreaFixture.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/CTalkTable.h"
+#include "framework/resources/TalkTableResources.h"
 #include "rules/tables/CGameRules.h"
 #include "support/Fixtures.h"
 #include "support/ProcessSources.h"
@@ -45,7 +46,7 @@ TEST(CreatureVoiceWave, TheSelectionVoiceReachesTheOutput) {
                              "3:VSEL:At your side."}),
               0);
     CTalkTable talk;
-    ASSERT_TRUE(talk.OpenFile(0, (dir.path() / "dialog.tlk").c_str()));
+    ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, (dir.path() / "dialog.tlk").c_str()));
     SetApplicationTalkTable(&talk);
     TestCreature* c = w.Make(200, 200, 2);
     c->m_baseStats.SetU32(F::kSoundSet, 1);

@@ -10,7 +10,9 @@
 #include "framework/core/Options.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"
+#include "render/font/TextLayout.h"
 #include "scripting/ScriptApi.h"
+#include "ui/MenuEngine.h"
 
 namespace vortan::testing {
 namespace {
@@ -35,6 +37,15 @@ TEST_F(VortanKestraTest, TheScriptCacheIsTheApplicationsForItsLifetime) {
     EXPECT_NE(app.m_scriptCache.Find(CResRef("NOSCRIPT")), nullptr);
   }
   EXPECT_EQ(GetScriptCache(), nullptr);
+}
+
+TEST_F(VortanKestraTest, FramedTextsStandOnTheMenuEnginesBorderBoxesForItsLifetime) {
+  EXPECT_EQ(GetFontFrameDrawer(), nullptr);
+  {
+    CVortanKestra app(0, nullptr);
+    EXPECT_EQ(GetFontFrameDrawer(), &DrawBorderBox);
+  }
+  EXPECT_EQ(GetFontFrameDrawer(), nullptr);
 }
 
 TEST_F(VortanKestraTest, OptionsAreWrittenAfterTheNextDrawnFrameOnlyWhenChanged) {

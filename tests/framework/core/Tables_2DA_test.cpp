@@ -9,6 +9,7 @@
 #include "framework/core/C2DATable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/TableResources.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -134,11 +135,22 @@ TEST(Tables2DA, LoadsScrambledResourceAndKeepsDefaultWhenMissing) {
   ASSERT_NE(r, nullptr);
   dimmAttachData(r, bytes->data(), uint32_t(bytes->size()), false, true);
   C2DATable t;
-  t.Load(CResRef("scrambld"));
+  EXPECT_TRUE(vortan::Load2DA(t, CResRef("scrambld")));
   EXPECT_EQ(std::string(t.GetAt(CString("VALUE"), CString("FIRST"))), "11");
-  t.Load(CResRef("MISSING"));
+  EXPECT_EQ(t.m_cResRef, CResRef("SCRAMBLD"));  // named after the resource it was read from
+  EXPECT_FALSE(vortan::Load2DA(t, CResRef("MISSING")));
+  EXPECT_FALSE(t.m_cResRef.IsValid());
   EXPECT_EQ(t.m_nSizeY, 0);
   EXPECT_EQ(std::string(t.GetAt(CString("VALUE"), CString("FIRST"))), "NONE");
+  // The line-oriented reading by name: cell 0 is the rest of the line.
+  const char lines[] = "2DA V1.0\n-\nTEXT\nSND1 a b  c\n";
+  r = dimmFindResource(CResRef("LINES"), 1012, true);
+  ASSERT_NE(r, nullptr);
+  dimmAttachData(r, reinterpret_cast<uint8_t*>(const_cast<char*>(lines)), sizeof lines - 1, false, true);
+  EXPECT_TRUE(vortan::Load2DALines(t, CResRef("LINES")));
+  EXPECT_EQ(std::string(t.GetAt(CPoint(0, 0))), "a b  c");
+  EXPECT_FALSE(vortan::Load2DALines(t, CResRef("MISSING")));
+  EXPECT_EQ(t.m_nSizeY, 0);
   dimmShutdownResources();
 }
 

@@ -6,6 +6,7 @@
 #include "framework/core/CIdsList.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/TableResources.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(TablesIds, LoadingAppends) {
   ids.LoadText("IDS\n2 B\n", false);
   EXPECT_EQ(ids.GetEntries().size(), 2u);
   EXPECT_EQ(Name(ids.Find(2)), "B");
-  ids.LoadFromResRef(CResRef("NOSUCH"), true);  // no resource: unchanged
+  vortan::LoadIds(ids, CResRef("NOSUCH"), true);  // no resource: unchanged
   EXPECT_EQ(ids.GetEntries().size(), 2u);
 
   dimmShutdownResources();
@@ -94,7 +95,8 @@ TEST(TablesIds, LoadingAppends) {
   CResource* r = dimmFindResource(CResRef("LIST"), 1008, true);
   ASSERT_NE(r, nullptr);
   dimmAttachData(r, reinterpret_cast<uint8_t*>(const_cast<char*>(text)), sizeof text - 1, false, true);
-  CIdsList fromResource(CResRef("list"));
+  CIdsList fromResource;
+  EXPECT_TRUE(vortan::LoadIds(fromResource, CResRef("list"), false));
   EXPECT_EQ(Name(fromResource.Find(3)), "THREE");
   EXPECT_FALSE(fromResource.IsIndexed());
   dimmShutdownResources();

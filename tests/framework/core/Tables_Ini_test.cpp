@@ -7,6 +7,7 @@
 #include "framework/core/CIniFile.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/TableResources.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(TablesIni, CarriageReturnsEndLinesAndSetKeyAppends) {
   EXPECT_EQ(s->m_entries.size(), 3u);
   ini.Clear();
   EXPECT_EQ(ini.FindSection(CString("S")), nullptr);
-  EXPECT_EQ(ini.Load(CResRef("NOSUCH")), 0);
+  EXPECT_EQ(vortan::LoadIni(ini, CResRef("NOSUCH")), 0);
 }
 
 // The look-ups answer what a folded comparison of every name would: only
@@ -130,7 +131,7 @@ TEST(TablesIni, LoadsResourceBytesAsStored) {
   ASSERT_NE(r, nullptr);
   dimmAttachData(r, reinterpret_cast<uint8_t*>(const_cast<char*>(text)), sizeof text - 1, false, true);
   CIniFile ini;
-  EXPECT_EQ(ini.Load(CResRef("animini")), 1);
+  EXPECT_EQ(vortan::LoadIni(ini, CResRef("animini")), 1);
   EXPECT_EQ(Value(ini, "anim", "KEY"), "value");
   dimmShutdownResources();
 }

@@ -3,12 +3,15 @@
 
 #include <lua.hpp>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceTestEnv.h"
+#include "framework/resources/TalkTableResources.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -63,7 +66,7 @@ TEST_F(TalkTable, LargeFileTextsSoundsTokensAndEngineStrings) {
   Gen("engine.2da", {"text", "--content", "2DA V1.0\\n0\\nSTRREF\\nR0 11\\nR1 12\\nR2 13\\nR3 14\\nR4 15\\nR5 1234\\n"});
   Attach("ENGINEST", 1012, env / "engine.2da");
   table.m_tokens[CString("CHARNAME")] = "Ann";
-  table.OpenTalkTables();  // "dialogf.tlk" is missing: the alternate falls back on the main file
+  vortan::OpenTalkTables(table);  // "dialogf.tlk" is missing: the alternate falls back on the main file
 
   struct Case {
     uint32_t strref;
@@ -107,7 +110,7 @@ TEST_F(TalkTable, LargeFileTextsSoundsTokensAndEngineStrings) {
   table.SetSelectedFile(1);  // the shared main file
   EXPECT_EQ(Look(table, 1).text, "Entry 1");
 
-  table.ReadOverrideStrings();
+  vortan::ReadOverrideStrings(table);
   ASSERT_EQ(table.AddOverrideString(CString("Override")), 3000000u);
   EXPECT_EQ(Look(table, 3000000).text, "Override");
   EXPECT_EQ(Look(table, 3000001).text, "Invalid: 3000001");  // 3000001 & 0xFFFFFF is past the file
@@ -117,20 +120,20 @@ TEST_F(TalkTable, AlternateFileAndReopening) {
   Gen("main.tlk", {"tlk", "--entry", "1::zero", "--entry", "1::he"});
   Gen("alt.tlk", {"tlk", "--entry", "1::zero", "--entry", "1::she"});
   Gen("junk.tlk", {"text", "--content", "not a talk table"});
-  ASSERT_TRUE(table.OpenFile(0, (env / "main.tlk").c_str()));
-  ASSERT_TRUE(table.OpenFile(1, (env / "alt.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(table, 0, (env / "main.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(table, 1, (env / "alt.tlk").c_str()));
   table.SetSelectedFile(1);
   EXPECT_EQ(Look(table, 1).text, "she");
   // A language change opens both again; the alternate is now missing and
   // shares the main file's object, which the next reopening replaces.
-  ASSERT_TRUE(table.OpenFile(0, (env / "main.tlk").c_str()));
-  EXPECT_FALSE(table.OpenFile(1, (env / "missing.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(table, 0, (env / "main.tlk").c_str()));
+  EXPECT_FALSE(vortan::OpenTalkFile(table, 1, (env / "missing.tlk").c_str()));
   EXPECT_EQ(Look(table, 1).text, "he");
-  ASSERT_TRUE(table.OpenFile(0, (env / "alt.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(table, 0, (env / "alt.tlk").c_str()));
   EXPECT_EQ(Look(table, 1).text, "he");  // slot 1 keeps the object it shared
   table.SetSelectedFile(0);
   EXPECT_EQ(Look(table, 1).text, "she");
-  EXPECT_FALSE(table.OpenFile(0, (env / "junk.tlk").c_str()));
+  EXPECT_FALSE(vortan::OpenTalkFile(table, 0, (env / "junk.tlk").c_str()));
   EXPECT_EQ(Look(table, 1).text, "she");  // a foreign file leaves the slot as it was
 
   CTalkTable empty;
@@ -140,8 +143,8 @@ TEST_F(TalkTable, AlternateFileAndReopening) {
 
 TEST_F(TalkTable, StrrefOnDecoratesFileTextsOnly) {
   Gen("dialog.tlk", {"tlk", "--generated", "20"});
-  ASSERT_TRUE(table.OpenFile(0, (env / "dialog.tlk").c_str()));
-  table.ReadOverrideStrings();
+  ASSERT_TRUE(vortan::OpenTalkFile(table, 0, (env / "dialog.tlk").c_str()));
+  vortan::ReadOverrideStrings(table);
   uint32_t added = table.AddOverrideString(CString("Added"));
   table.SetStrrefOn(true);
   EXPECT_EQ(std::string(GetStrrefText(1)), "");  // no application table yet
@@ -164,7 +167,7 @@ TEST_F(TalkTable, TextsHandedOutAgainStayTheFilesTexts) {
   CString kept;
   {
     CTalkTable t;
-    ASSERT_TRUE(t.OpenFile(0, (env / "main.tlk").c_str()));
+    ASSERT_TRUE(vortan::OpenTalkFile(t, 0, (env / "main.tlk").c_str()));
     vortan::TalkEntry entry;
     ASSERT_TRUE(t.Lookup(1, entry));
     ASSERT_TRUE(t.Lookup(1, entry));  // the second look-up hands out the kept text
@@ -186,7 +189,7 @@ TEST_F(TalkTable, TextsHandedOutAgainStayTheFilesTexts) {
     EXPECT_EQ(Look(t, 1).text, "1 : he");
     EXPECT_EQ(Look(t, 1, 1).text, "he");
     t.SetStrrefOn(false);
-    ASSERT_TRUE(t.OpenFile(0, (env / "alt.tlk").c_str()));
+    ASSERT_TRUE(vortan::OpenTalkFile(t, 0, (env / "alt.tlk").c_str()));
     EXPECT_EQ(Look(t, 1).text, "she") << "a reopened file gives its own texts";
   }
   EXPECT_EQ(std::string(kept), "he") << "a copy outlives its table";
@@ -200,7 +203,7 @@ TEST_F(TalkTable, KeptEntriesOfEveryKind) {
                     "--entry", "5::Hi <CHARNAME>\\r\\n\\n", "--entry", "7:SNDB:<CHARNAME>, <OTHER>[note] and <A>",
                     "--entry", "0::flagged as none", "--entry", "1::", "--entry", "5::", "--entry", "2:SNDC:",
                     "--entry", "4::<CHARNAME>", "--entry", "5::<CHARNAME"});
-  ASSERT_TRUE(table.OpenFile(0, (env / "kinds.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(table, 0, (env / "kinds.tlk").c_str()));
   table.m_tokens[CString("CHARNAME")] = "Ann";
   table.m_tokens[CString("OTHER")] = "Bo\n";
   struct Case {
@@ -265,8 +268,8 @@ TEST_F(TalkTable, KeptTokenTextsTakeTheirOwnTablesValues) {
   Gen("tokens.tlk", {"tlk", "--entry", "1::zero", "--entry", "5::<CHARNAME> and <" + longName + ">", "--entry",
                      "5::<CHARNAME>!", "--entry", "5::no tokens[note] here\\r\\n\\n", "--entry", "5::" + many});
   CTalkTable other;
-  ASSERT_TRUE(table.OpenFile(0, (env / "tokens.tlk").c_str()));
-  ASSERT_TRUE(other.OpenFile(0, (env / "tokens.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(table, 0, (env / "tokens.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(other, 0, (env / "tokens.tlk").c_str()));
   table.m_tokens[CString("CHARNAME")] = "Ann";
   table.m_tokens[CString(longName.c_str())] = "Long";
   other.m_tokens[CString("CHARNAME")] = "Bo";
@@ -297,10 +300,10 @@ TEST_F(TalkTable, KeptTokenTextsTakeTheirOwnTablesValues) {
 // shown still give way to both once they are switched on.
 TEST_F(TalkTable, KeptEntriesGiveWayToOverridesAndStrrefsSwitchedOnLater) {
   Gen("dialog.tlk", {"tlk", "--generated", "20"});
-  ASSERT_TRUE(table.OpenFile(0, (env / "dialog.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(table, 0, (env / "dialog.tlk").c_str()));
   EXPECT_EQ(Look(table, 1).text, "Entry 1");
   EXPECT_EQ(Look(table, 17).text, "Hi  17");  // no CHARNAME
-  table.ReadOverrideStrings();
+  vortan::ReadOverrideStrings(table);
   table.SetOverrideString(1, CString("Over"));
   EXPECT_EQ(Look(table, 1).text, "Over");
   EXPECT_EQ(Look(table, 17).text, "Hi  17");
@@ -337,7 +340,7 @@ TEST_F(TalkTable, TokenExpansion) {
 TEST_F(TalkTable, OverrideStringsAndTables) {
   CString text;
   EXPECT_FALSE(table.GetOverrideString(3000000, text));  // not loaded yet
-  table.ReadOverrideStrings();
+  vortan::ReadOverrideStrings(table);
   EXPECT_TRUE(table.OverridesLoaded());
   EXPECT_EQ(table.AddOverrideString(CString("first")), 3000000u);
   EXPECT_EQ(table.AddOverrideString(CString("second")), 3000001u);
@@ -352,18 +355,18 @@ TEST_F(TalkTable, OverrideStringsAndTables) {
   // Entries that are not number = text are left out of the table, and the
   // sizes written match what is written.
   ASSERT_EQ(luaL_dostring(L, "OverrideStrings.name = 'x'; OverrideStrings[77] = true"), 0);
-  uint32_t size = table.GetOverrideTableSize();
+  uint32_t size = vortan::GetOverrideTableSize(table);
   // Header, two entries, "first\0replaced\0".
   ASSERT_EQ(size, 20u + 16u + 6u + 9u);
   std::vector<uint8_t> copy(size + 4, 0xEE);
-  EXPECT_EQ(table.CopyOverrideTable(copy.data(), size + 4), size);
-  EXPECT_EQ(table.CopyOverrideTable(copy.data(), 10), 10u);
+  EXPECT_EQ(vortan::CopyOverrideTable(copy.data(), size + 4), size);
+  EXPECT_EQ(vortan::CopyOverrideTable(copy.data(), 10), 10u);
 
   // What a peer sends is attached and read back; the next number follows.
   CTalkTable peer;
   lua_State* P = luaL_newstate();
   peer.SetLuaState(P);
-  peer.AttachOverrideTable(copy.data(), size);
+  vortan::AttachOverrideTable(peer, copy.data(), size);
   ASSERT_TRUE(peer.GetOverrideString(42, text));
   EXPECT_EQ(std::string(text), "replaced");
   ASSERT_TRUE(peer.GetOverrideString(3000000, text));
@@ -376,13 +379,13 @@ TEST_F(TalkTable, OverrideTableNextNumberAndOlderForm) {
   std::string v2 = Gen("v2.toh", {"override", "--entry", "3000000=a", "--entry", "3000007=b", "--entry",
                                   "15728654=c", "--entry", "12=d"});
   Attach("default", 1031, v2);
-  table.ReadOverrideStrings();
+  vortan::ReadOverrideStrings(table);
   EXPECT_EQ(table.GetNextOverride(), 9);
   EXPECT_EQ(table.AddOverrideString(CString("e")), 3000009u);
   EXPECT_EQ(Look(table, 12).text, "d");
   // 0xF0000D itself is no longer below the limit: it counts one.
   Attach("default", 1031, Gen("v2b.toh", {"override", "--entry", "3000000=a", "--entry", "15728653=z"}));
-  table.ReadOverrideStrings();
+  vortan::ReadOverrideStrings(table);
   EXPECT_EQ(table.GetNextOverride(), 2);
 
   // The older form: a 600-byte text over two blocks, and a chain that loops.
@@ -392,7 +395,7 @@ TEST_F(TalkTable, OverrideTableNextNumberAndOlderForm) {
                                   "3000005=" + longText, "--entry", "7=short"});
   Attach("default", 1031, v1);
   Attach("default", 1030, env / "v1.tot");
-  table.ReadOverrideStrings();
+  vortan::ReadOverrideStrings(table);
   EXPECT_EQ(Look(table, 3000005).text, std::string(600, 'x'));  // trailing blanks cut
   EXPECT_EQ(Look(table, 7).text, "short");
   EXPECT_EQ(table.GetNextOverride(), 0);
@@ -401,8 +404,62 @@ TEST_F(TalkTable, OverrideTableNextNumberAndOlderForm) {
                    "9=" + std::string(700, 'y')});
   Attach("default", 1031, env / "loop.toh");
   Attach("default", 1030, env / "loop.tot");
-  table.ReadOverrideStrings();  // must end
+  vortan::ReadOverrideStrings(table);  // must end
   EXPECT_EQ(Look(table, 9).text, std::string(700, 'y'));
+}
+
+// Talk file bytes from memory.
+class MemoryTalkFile : public vortan::TalkFileBytes {
+ public:
+  explicit MemoryTalkFile(Bytes bytes) : m_bytes(std::move(bytes)) {}
+  const uint8_t* Data() const override { return m_bytes.empty() ? nullptr : m_bytes.data(); }
+  uint32_t Size() const override { return uint32_t(m_bytes.size()); }
+
+ private:
+  Bytes m_bytes;
+};
+
+// The slots take talk files of any origin, without the resource manager:
+// the table keeps the bytes alive, refuses foreign bytes, an empty file and
+// a slot past the two, and the alternate falls back on the main file. The
+// override strings come from bytes too; the older form needs its companion.
+TEST_F(TalkTable, SlotsAndOverridesFromBytes) {
+  auto bytes = [&](const std::string& file, std::vector<std::string> args) { return *ReadFile(Gen(file, args)); };
+  auto main = std::make_shared<MemoryTalkFile>(bytes("m.tlk", {"tlk", "--entry", "1::zero", "--entry", "1::he"}));
+  auto junk = std::make_shared<MemoryTalkFile>(bytes("j.tlk", {"text", "--content", "not a talk table"}));
+  std::weak_ptr<MemoryTalkFile> held = main;
+  ASSERT_TRUE(table.SetFile(0, std::move(main), "m.tlk"));
+  auto other = std::make_shared<MemoryTalkFile>(*ReadFile(env / "m.tlk"));
+  EXPECT_FALSE(table.SetFile(2, other, "m.tlk"));
+  EXPECT_FALSE(table.SetFile(-1, other, "m.tlk"));
+  EXPECT_FALSE(table.SetFile(0, junk, "j.tlk"));
+  EXPECT_FALSE(table.SetFile(0, std::make_shared<MemoryTalkFile>(Bytes()), "empty"));
+  EXPECT_FALSE(table.SetFile(1, nullptr, "none"));
+  EXPECT_FALSE(held.expired());
+  EXPECT_EQ(Look(table, 1).text, "he");
+  table.SetSelectedFile(1);
+  EXPECT_EQ(Look(table, 1).text, "he");  // the alternate shares the main file
+  table.SetSelectedFile(0);
+
+  Gen("v1.toh", {"override", "--version", "1", "--blocks", env / "v1.tot", "--entry", "7=older"});
+  Bytes v2 = bytes("v2.toh", {"override", "--entry", "8=newer"});
+  Bytes v1 = *ReadFile(env / "v1.toh"), blocks = *ReadFile(env / "v1.tot");
+  EXPECT_TRUE(CTalkTable::OverrideTableNeedsCompanion(v1.data(), uint32_t(v1.size())));
+  EXPECT_FALSE(CTalkTable::OverrideTableNeedsCompanion(v2.data(), uint32_t(v2.size())));
+  EXPECT_FALSE(CTalkTable::OverrideTableNeedsCompanion(blocks.data(), uint32_t(blocks.size())));
+  CString text;
+  table.ReadOverrideStrings(v1.data(), uint32_t(v1.size()), nullptr, 0);
+  EXPECT_FALSE(table.GetOverrideString(7, text));
+  table.ReadOverrideStrings(v1.data(), uint32_t(v1.size()), blocks.data(), uint32_t(blocks.size()));
+  ASSERT_TRUE(table.GetOverrideString(7, text));
+  EXPECT_EQ(std::string(text), "older");
+  table.ReadOverrideStrings(v2.data(), uint32_t(v2.size()), blocks.data(), uint32_t(blocks.size()));
+  EXPECT_FALSE(table.GetOverrideString(7, text));  // read afresh
+  ASSERT_TRUE(table.GetOverrideString(8, text));
+  EXPECT_EQ(std::string(text), "newer");
+  table.ReadOverrideStrings(nullptr, 0, nullptr, 0);
+  EXPECT_FALSE(table.GetOverrideString(8, text));
+  EXPECT_TRUE(table.OverridesLoaded());
 }
 
 // Every cut of a TLK and of both override forms reads only inside the data.
@@ -453,7 +510,7 @@ TEST(TalkTableData, TruncatedAtEveryLength) {
 TEST_F(TalkTable, DamagedEntriesGiveEmptyTexts) {
   // Entry 1's text lies past the end; the count claims entries the file lacks.
   Gen("bad.tlk", {"tlk", "--entry", "1::ok", "--entry", "1::fine", "--count", "5", "--text-offset", "0x7FFFFFFF"});
-  ASSERT_TRUE(table.OpenFile(0, (env / "bad.tlk").c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(table, 0, (env / "bad.tlk").c_str()));
   Looked l = Look(table, 1);
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.text, "");

@@ -393,4 +393,24 @@ TEST_F(ShapesTest, ScreenFadeTakesBlackThroughTheColourCorrection) {
 }
 
 }  // namespace
+
+// The geometry under the line and ellipse drawing: a segment clipped to a
+// rectangle's edges, one wholly outside refused, and the ellipse's first
+// region stepped row by row.
+TEST(ShapeGeometry, ClipsSegmentsAndStepsEllipses) {
+  int x0 = -5, y0 = 5, x1 = 15, y1 = 5;
+  ASSERT_TRUE(ClipLineToRect(x0, y0, x1, y1, CRect(0, 0, 10, 10)));
+  EXPECT_EQ(x0, 0);
+  EXPECT_EQ(x1, 10);
+  x0 = -5, y0 = -5, x1 = -1, y1 = 20;
+  EXPECT_FALSE(ClipLineToRect(x0, y0, x1, y1, CRect(0, 0, 10, 10)));
+
+  std::vector<uint8_t> steps;
+  const int32_t rows = RasterizeEllipseQuarter(10, 10, steps);
+  EXPECT_EQ(rows, int32_t(steps.size()));
+  EXPECT_GT(steps.size(), 5u);
+  EXPECT_EQ(steps.front(), 0);  // flat at the top
+  EXPECT_EQ(RasterizeEllipseQuarter(0, 5, steps), 0);
+}
+
 }  // namespace vortan::testing

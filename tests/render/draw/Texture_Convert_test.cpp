@@ -278,40 +278,6 @@ TEST(PixelConvert, BitmapRowsRunBottomUpWithPadding) {
   EXPECT_EQ(one[1], 0x80070605u);
 }
 
-// Bitmap palettes go through the palette conversion with their flags: plain
-// entries stay as they are, grey makes the channels equal, sepia orders them
-// red over green over blue, and the brightness lightens every channel.
-TEST(PixelConvert, IndexedBitmapRowsTakeTheirFlags) {
-  uint8_t palette[256 * 4] = {};
-  const uint8_t bgr[3] = {0x10, 0x80, 0xC0};
-  for (int i = 0; i < 256; ++i) std::memcpy(palette + i * 4, bgr, 3);
-  const uint8_t src[2] = {5, 6};
-  auto one = [&](uint32_t flags) {
-    uint32_t dst[2] = {};
-    EXPECT_TRUE(ConvertIndexedToScreen(dst, 8, src, CPoint(2, 1), 0, flags, palette));
-    EXPECT_EQ(dst[0], dst[1]);
-    return dst[0];
-  };
-  const auto channel = [](uint32_t v, int shift) { return int((v >> shift) & 0xFF); };
-  const uint32_t plain = one(0);
-  EXPECT_EQ(plain, 0xFFC08010u);
-  const uint32_t grey = one(0x80000);
-  EXPECT_EQ(grey >> 24, 0xFFu);
-  EXPECT_EQ(channel(grey, 0), channel(grey, 8));
-  EXPECT_EQ(channel(grey, 8), channel(grey, 16));
-  const uint32_t sepia = one(0x2000000);
-  EXPECT_GE(channel(sepia, 16), channel(sepia, 8));
-  EXPECT_GE(channel(sepia, 8), channel(sepia, 0));
-  EXPECT_NE(sepia, plain);
-  ScreenColors bright;
-  bright.brightness = 128;
-  SetFallbackScreenColors(bright);
-  const uint32_t lighter = one(0);
-  SetFallbackScreenColors(ScreenColors());
-  for (int shift : {0, 8, 16}) EXPECT_GT(channel(lighter, shift), channel(plain, shift)) << shift;
-  for (uint32_t& e : g_colorConversion) e = 0xFFFFFFFFu;
-}
-
 TEST(PixelConvert, TilesThroughTheTable) {
   for (uint32_t& e : g_colorConversion) e = 0;
   g_colorConversion[1] = 0x10FF00FFu;

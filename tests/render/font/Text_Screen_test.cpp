@@ -5,6 +5,7 @@
 #include "FontTestSupport.h"
 #include "render/draw/Shapes.h"
 #include "render/font/CVidFont.h"
+#include "render/font/TextLayout.h"
 #include "render/image/CVidCell.h"
 
 using namespace vortan;
@@ -110,6 +111,43 @@ TEST_F(TextScreen, ColourCodesDrawTheirColourAndReturnToTheStart) {
   EXPECT_GT(red, 20);
   EXPECT_GT(white, 20);
   EXPECT_EQ(other, 0);
+}
+
+// A framed text stands on the box of the installed frame drawer (the menu
+// engine's border box in the program), centred on the text's lines with a
+// margin of 8 and inside the clip; without a drawer the text is drawn alone.
+struct FrameCall {
+  int calls = 0;
+  int32_t style = 0, x = 0, y = 0, w = 0, h = 0, alpha = 0, clipX = 0, clipW = 0;
+};
+FrameCall g_frame;
+int32_t RecordFrame(int32_t style, int32_t x, int32_t y, int32_t w, int32_t h, int32_t alpha, int32_t clipX, int32_t,
+                    int32_t clipW, int32_t) {
+  g_frame = {g_frame.calls + 1, style, x, y, w, h, alpha, clipX, clipW};
+  return 1;
+}
+
+TEST_F(TextScreen, AFramedTextStandsOnTheInstalledFrame) {
+  auto framed = [&] {
+    DrawSetColor(0xFFFFFFFF);
+    FontDrawText("framed", CFontBox{100, 50, 400, kFontUnboundedHeight}, kScreen, kFontAlignCenter, 0, font,
+                 CFontCaret(), false, 20, true, false, nullptr, false);
+  };
+  g_frame = FrameCall();
+  framed();  // nothing installed: no frame, and no fault
+  EXPECT_EQ(g_frame.calls, 0);
+  SetFontFrameDrawer(&RecordFrame);
+  framed();
+  SetFontFrameDrawer(nullptr);
+  ASSERT_EQ(g_frame.calls, 1);
+  EXPECT_EQ(g_frame.style, 1);
+  EXPECT_EQ(g_frame.alpha, 150);
+  EXPECT_GT(g_frame.w, 16);
+  EXPECT_GT(g_frame.h, 16);
+  // Centred on the box's middle in window units, whatever the scale.
+  EXPECT_NEAR(g_frame.x + g_frame.w / 2.0, g_frame.clipX + g_frame.clipW * (300.0 / 640.0), 2.0);
+  framed();
+  EXPECT_EQ(g_frame.calls, 1);
 }
 
 TEST_F(TextScreen, ShrinkToFitKeepsTheTextInsideTheBox) {

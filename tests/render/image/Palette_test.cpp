@@ -1,10 +1,14 @@
-// Palettes: the own palette's layout, ranges from the gradient, blends, pulsing effects and both conversions.
+// Palettes: the own palette's layout, ranges from the gradient, blends, pulsing effects and both conversions, and indexed bitmap rows through the palette conversion.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ImageTestSupport.h"
+#include "render/draw/Video.h"
 #include "render/image/CVidBitmap.h"
 #include "render/image/CVidPalette.h"
 #include "support/TestAppHost.h"
+#include "render/image/ImageEnv.h"
 
 using namespace vortan;
 using namespace vortan::testing;
@@ -170,6 +174,40 @@ TEST_F(PaletteTest, TintAndBrightnessFactors) {
   EXPECT_EQ(BrightnessContrast(0x00C864, 0, 8), 0x00FFC8u);
   EXPECT_EQ(BrightnessContrast(0xAB123456, 0, 0), 0xAB123456u);
   EXPECT_EQ(BrightnessContrast(0, 255, 0) & 0xFF, 255u);
+}
+
+// Bitmap palettes go through the palette conversion with their flags: plain
+// entries stay as they are, grey makes the channels equal, sepia orders them
+// red over green over blue, and the brightness lightens every channel.
+TEST(PixelConvert, IndexedBitmapRowsTakeTheirFlags) {
+  uint8_t palette[256 * 4] = {};
+  const uint8_t bgr[3] = {0x10, 0x80, 0xC0};
+  for (int i = 0; i < 256; ++i) std::memcpy(palette + i * 4, bgr, 3);
+  const uint8_t src[2] = {5, 6};
+  auto one = [&](uint32_t flags) {
+    uint32_t dst[2] = {};
+    EXPECT_TRUE(ConvertIndexedToScreen(dst, 8, src, CPoint(2, 1), 0, flags, palette));
+    EXPECT_EQ(dst[0], dst[1]);
+    return dst[0];
+  };
+  const auto channel = [](uint32_t v, int shift) { return int((v >> shift) & 0xFF); };
+  const uint32_t plain = one(0);
+  EXPECT_EQ(plain, 0xFFC08010u);
+  const uint32_t grey = one(0x80000);
+  EXPECT_EQ(grey >> 24, 0xFFu);
+  EXPECT_EQ(channel(grey, 0), channel(grey, 8));
+  EXPECT_EQ(channel(grey, 8), channel(grey, 16));
+  const uint32_t sepia = one(0x2000000);
+  EXPECT_GE(channel(sepia, 16), channel(sepia, 8));
+  EXPECT_GE(channel(sepia, 8), channel(sepia, 0));
+  EXPECT_NE(sepia, plain);
+  ScreenColors bright;
+  bright.brightness = 128;
+  SetFallbackScreenColors(bright);
+  const uint32_t lighter = one(0);
+  SetFallbackScreenColors(ScreenColors());
+  for (int shift : {0, 8, 16}) EXPECT_GT(channel(lighter, shift), channel(plain, shift)) << shift;
+  for (uint32_t& e : g_colorConversion) e = 0xFFFFFFFFu;
 }
 
 }  // namespace

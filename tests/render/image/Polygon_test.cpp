@@ -130,7 +130,7 @@ TEST(Geometry, PointInPolygon) {
   EXPECT_EQ(EdgeYAtX({5, 3}, {10, 10}, 5, {2, 0}), 3);
 }
 
-TEST(Geometry, MonotonyLinesConesEllipse) {
+TEST(Geometry, MonotonyAndCones) {
   bool xy = false, y = false;
   const CPoint diamond[4] = {{5, 0}, {10, 5}, {5, 10}, {0, 5}};
   IsPolygonMonotone(diamond, 4, xy, y);
@@ -146,24 +146,10 @@ TEST(Geometry, MonotonyLinesConesEllipse) {
   EXPECT_FALSE(y);
   EXPECT_FALSE(xy);
 
-  int x0 = -5, y0 = 5, x1 = 15, y1 = 5;
-  ASSERT_TRUE(ClipLineToRect(x0, y0, x1, y1, CRect(0, 0, 10, 10)));
-  EXPECT_EQ(x0, 0);
-  EXPECT_EQ(x1, 10);
-  x0 = -5, y0 = -5, x1 = -1, y1 = 20;
-  EXPECT_FALSE(ClipLineToRect(x0, y0, x1, y1, CRect(0, 0, 10, 10)));
-
   EXPECT_TRUE(IsWithinConeAngle({1, 0}, 90, {1, 1}));
   EXPECT_FALSE(IsWithinConeAngle({1, 0}, 80, {1, 1}));
   EXPECT_TRUE(IsWithinConeAngle({1, 0}, 10, {0, 0}));
   EXPECT_FALSE(IsWithinConeAngle({1, 0}, 350, {-1, 0}));  // 180 folds to -180
-
-  std::vector<uint8_t> steps;
-  const int32_t rows = RasterizeEllipseQuarter(10, 10, steps);
-  EXPECT_EQ(rows, int32_t(steps.size()));
-  EXPECT_GT(steps.size(), 5u);
-  EXPECT_EQ(steps.front(), 0);  // flat at the top
-  EXPECT_EQ(RasterizeEllipseQuarter(0, 5, steps), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/ItemWorldSeam.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesText.h"
@@ -64,7 +65,7 @@ class HashTalkTable {
       }
       made = RunFixtureGen(args) == 0;
     }
-    ok_ = made && table_.OpenFile(0, path.c_str());
+    ok_ = made && vortan::OpenTalkFile(table_, 0, path.c_str());
     engine_.resize(CTalkTable::kEngineStringCount);
     for (size_t i = 0; i < engine_.size(); ++i) engine_[i] = uint32_t(i);
     table_.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(engine_.size()), engine_.data());

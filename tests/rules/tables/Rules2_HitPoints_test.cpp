@@ -5,6 +5,7 @@
 
 #include "creature/RulesCreatureSeam.h"
 #include "framework/core/Random.h"
+#include "framework/resources/TableResources.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesFixture.h"
@@ -93,7 +94,7 @@ TEST_F(Rules2HitPoints, DifficultyAndMaximumOptionsGiveTheMaximum) {
   game.m_options.m_nDifficultyMultiplier = 0;
   services_.maximum = true;
   C2DATable war;
-  war.Load(CResRef("HPWAR"));
+  vortan::Load2DA(war, CResRef("HPWAR"));
   EXPECT_EQ(rules.SumHitDice(war, 0, 3, 0, 1), 30u);
   EXPECT_EQ(rules.SumHitDice(war, 9, 11, 0, 1), 6u);    // rolls of 0: the modifier
   EXPECT_EQ(rules.SumHitDice(war, 12, 13, 0, 1), 10u);  // the modifier is not added to rolls

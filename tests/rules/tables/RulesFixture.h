@@ -11,6 +11,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
+#include "framework/resources/TalkTableResources.h"
 #include "game/GameRulesSeam.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/tables/RulesText.h"
@@ -73,7 +74,7 @@ class TestTalkTable {
       args.push_back("--entry");
       args.push_back("5::" + e);
     }
-    ok_ = RunFixtureGen(args) == 0 && table_.OpenFile(0, (dir_ / "dialog.tlk").c_str());
+    ok_ = RunFixtureGen(args) == 0 && vortan::OpenTalkFile(table_, 0, (dir_ / "dialog.tlk").c_str());
     engine_.resize(CTalkTable::kEngineStringCount);
     for (size_t i = 0; i < engine_.size(); ++i) engine_[i] = uint32_t(i);
     table_.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(engine_.size()), engine_.data());
