@@ -14,7 +14,7 @@
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
-#include "game/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
 #include "game/ExpansionNames.h"
 #include "game/GameServices.h"
 #include "game/ItemStacks_local.h"

@@ -21,7 +21,7 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/SaveArchive.h"
-#include "game/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
 #include "game/GameServices.h"
 #include "game/LoadProgress.h"
 #include "game/MerGame.h"

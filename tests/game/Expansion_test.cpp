@@ -11,7 +11,7 @@
 #include "ai/CScript.h"
 #include "ai/ScriptRunner.h"
 #include "creature/GameSprite.h"
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "framework/app/Startup.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"

@@ -9,7 +9,7 @@
 
 #include "GameTestSupport.h"
 #include "audio/SoundMixer.h"
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"

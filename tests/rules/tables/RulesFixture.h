@@ -11,7 +11,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
-#include "game/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/tables/RulesText.h"
 #include "support/Fixtures.h"
