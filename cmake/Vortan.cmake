@@ -62,12 +62,21 @@ endfunction()
 # "framework/core/CString.h".
 set(VORTAN_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 
-# vortan_library(<target> [DEPS <targets...>] [SOURCES <extra files>])
-# Builds every .cpp in the calling folder and in its detail/ folder.
+# vortan_library(<target> [DEPS <targets...>] [SOURCES <extra files>] [EXCLUDE <files>] [ONLY])
+# Builds every .cpp in the calling folder and in its detail/ folder, but the
+# files EXCLUDE names (relative to the folder): a folder that holds two
+# libraries gives the second one's files to it with ONLY, which builds just
+# its SOURCES.
 function(vortan_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
-       ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.c)
+  cmake_parse_arguments(ARG "ONLY" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  set(srcs "")
+  if(NOT ARG_ONLY)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+         ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.c)
+  endif()
+  foreach(x ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
   if(srcs OR ARG_SOURCES)
     add_library(${target} STATIC ${srcs} ${ARG_SOURCES})
     target_include_directories(${target} PUBLIC ${VORTAN_SRC_ROOT})

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "creature/GameSprite.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "effects/CActiveEffect.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"

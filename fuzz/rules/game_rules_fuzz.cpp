@@ -6,7 +6,7 @@
 #include "creature/GameSprite.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
-#include "game/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/tables/CGameRules.h"

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "creature/GameSprite.h"
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/TableResources.h"
-#include "game/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/tables/CGameRules.h"

@@ -2,6 +2,7 @@
 #include "ai/CScript.h"
 
 #include "ai/ScriptCache.h"
+#include "ai/ScriptResolve.h"
 #include "ai/ScriptedObject.h"
 #include "framework/core/Random.h"
 
@@ -20,9 +21,9 @@ bool CScriptTrigger::Match(const CScriptTrigger& pattern) const {
 }
 
 void CScriptAction::ResolveObjects(CScriptedObject& object) {
-  m_actor.Resolve(object);
-  m_target.Resolve(object);
-  m_target2.Resolve(object);
+  vortan::Resolve(m_actor, object);
+  vortan::Resolve(m_target, object);
+  vortan::Resolve(m_target2, object);
 }
 
 // --- Response and response set.
@@ -100,7 +101,7 @@ bool CScriptCondition::TestTrigger(CScriptTrigger& trigger, const vortan::Script
     return holds != trigger.IsNegated();
   }
   for (const CScriptTrigger* q : pending) {
-    if (object != nullptr) trigger.m_object.Resolve(*object);
+    if (object != nullptr) vortan::Resolve(trigger.m_object, *object);
     if (q->Match(trigger) != trigger.IsNegated()) return true;
   }
   return false;
@@ -120,8 +121,8 @@ bool CScriptCondition::Evaluate(const vortan::ScriptList<CScriptTrigger>& pendin
       redirect = nullptr;
       if (object != nullptr) {
         CScriptObjectSpec spec = t.m_object;
-        spec.Resolve(*object);
-        redirect = dynamic_cast<CScriptedObject*>(spec.FindNearestOfType(*object, 1, false));
+        vortan::Resolve(spec, *object);
+        redirect = dynamic_cast<CScriptedObject*>(vortan::FindNearestOfType(spec, *object, 1, false));
       }
       redirectPending = true;
       if (redirect != nullptr && orCount <= 0) acc = true;

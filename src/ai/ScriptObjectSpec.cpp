@@ -1,10 +1,22 @@
 // The class pair and class membership of an identity specifier.
 #include "ai/ScriptObjectSpec.h"
 
-#include "creature/GameSprite.h"
-#include "game/ObjectRegistrySeam.h"
-
 namespace vortan {
+
+namespace {
+const IdentityCreatureLookup* g_lookup = nullptr;
+}  // namespace
+
+const IdentityCreatureLookup& GetIdentityCreatureLookup() {
+  static const IdentityCreatureLookup null;
+  return g_lookup != nullptr ? *g_lookup : null;
+}
+
+const IdentityCreatureLookup* SetIdentityCreatureLookup(const IdentityCreatureLookup* lookup) {
+  const IdentityCreatureLookup* before = g_lookup;
+  g_lookup = lookup;
+  return before;
+}
 
 int ClassComponents(uint8_t cls, uint8_t (&out)[3]) {
   struct Split {
@@ -50,10 +62,10 @@ constexpr DualRow kDualRows[] = {
 void CScriptObjectSpec::GetClassPair(uint8_t& first, uint8_t& second) const {
   first = second = m_Class;
   if (m_Instance == -1 || m_Class < 7 || m_Class > 18) return;
-  const CGameSprite* sprite = vortan::ResolveCreature(m_Instance);
-  if (sprite == nullptr) return;
+  uint32_t marks = 0;
+  if (!vortan::GetIdentityCreatureLookup().FormerClassMarks(m_Instance, marks)) return;
   for (const DualRow& row : kDualRows)
-    if (row.cls == m_Class && (sprite->m_dwFlags & row.bit)) {
+    if (row.cls == m_Class && (marks & row.bit)) {
       first = row.first;
       second = row.second;
       return;
@@ -64,11 +76,11 @@ bool CScriptObjectSpec::IsClass(uint8_t classId, int32_t /*dual*/) const {
   uint8_t a = 0, b = 0;
   GetClassPair(a, b);
   if (a != m_Class) {
-    const CGameSprite* sprite = vortan::ResolveCreature(m_Instance);
-    if (sprite == nullptr) return false;
-    const CCreatureStats& stats = sprite->GetLiveStats();
+    const vortan::IdentityCreatureLookup& lookup = vortan::GetIdentityCreatureLookup();
+    int32_t levelA = 0, levelB = 0;
+    if (!lookup.ClassLevel(m_Instance, m_Class, a, levelA)) return false;
     if (classId == a) return true;
-    return classId == b && stats.GetClassLevel(m_Class, a) > stats.GetClassLevel(m_Class, b);
+    return classId == b && lookup.ClassLevel(m_Instance, m_Class, b, levelB) && levelA > levelB;
   }
   uint8_t parts[3];
   const int n = vortan::ClassComponents(m_Class, parts);

@@ -1,4 +1,4 @@
-// CScriptObjectSpec: the script object specifier, every area object's identity and every script pattern.
+// CScriptObjectSpec: the script object specifier, every area object's identity and every script pattern (the script records).
 #pragma once
 
 #include <cstdint>
@@ -6,15 +6,14 @@
 
 #include "framework/core/CString.h"
 
-class CAreaObject;
-class CScriptedObject;
-
 // One object named by its script name, its seven identity bytes (EA,
 // General, Race, Class, Specific, Gender, Alignment), an instance ID and up
 // to five object functions applied in order by Resolve. As an identity it
 // describes a real object; as a pattern a 0 byte and an empty name mean
 // "any". The class queries consult the creature behind the instance ID
-// (through the object registry) for its dual-class marks and levels.
+// (through vortan::IdentityCreatureLookup) for its dual-class marks and
+// levels. Resolving a specifier against the world is the AI engine's part
+// (ai/ScriptResolve.h).
 class CScriptObjectSpec {
  public:
   static const CScriptObjectSpec ANYONE;       // identity bytes 0, instance -1: matches everything
@@ -57,17 +56,8 @@ class CScriptObjectSpec {
   // Whether the class includes classId. Every caller passes dual = 1.
   bool IsClass(uint8_t classId, int32_t dual = 1) const;
 
-  // --- Reading (ScriptReader.cpp): twelve numbers and a quoted name.
+  // --- Reading: twelve numbers and a quoted name.
   void ReadCompiled(std::string_view text);
-
-  // --- Object functions (ScriptResolve.cpp). Resolve turns this specifier,
-  // for the scripted object, into the identity of the object it names with
-  // that object's ID, or into NOONE.
-  void Resolve(CScriptedObject& object);
-  CAreaObject* FindNearest(CScriptedObject& observer, bool anyMatch) const;
-  // FindNearest filtered by type byte: 0 any, 1 any with bit 0x01 (objects
-  // that run scripts), else exactly that type.
-  CAreaObject* FindNearestOfType(CScriptedObject& observer, uint8_t type, bool anyMatch) const;
 
   CString m_name;
   uint8_t m_EnemyAlly = 0;
@@ -91,5 +81,31 @@ int ClassComponents(uint8_t cls, uint8_t (&out)[3]);
 // A script name as both tables of named objects key it and as names are
 // matched: every blank removed, a-z upper-cased.
 CString NormalizeScriptName(std::string_view name);
+
+// What an identity's class queries read of the creature its instance ID
+// names. The creature implements it (creature/CreatureRules.cpp) and puts
+// it in place before the program's main runs; this null object knows no
+// creature, as a process without a world would: every class query answers
+// from the class byte alone.
+class IdentityCreatureLookup {
+ public:
+  virtual ~IdentityCreatureLookup() = default;
+  // The creature's former-class marks; false when the ID names no creature.
+  virtual bool FormerClassMarks(int32_t id, uint32_t& marks) const {
+    (void)id, (void)marks;
+    return false;
+  }
+  // The creature's live level in a base class of its class; false when the
+  // ID names no creature.
+  virtual bool ClassLevel(int32_t id, uint8_t cls, uint8_t baseClass, int32_t& level) const {
+    (void)id, (void)cls, (void)baseClass, (void)level;
+    return false;
+  }
+};
+// The lookup in use: the installed one, else the null object.
+const IdentityCreatureLookup& GetIdentityCreatureLookup();
+// Installs a lookup (null: back to the null object); not owned. Answers
+// the one it replaces.
+const IdentityCreatureLookup* SetIdentityCreatureLookup(const IdentityCreatureLookup* lookup);
 
 }  // namespace vortan

@@ -1,4 +1,6 @@
 // Object functions: resolving a specifier for a scripted object, and finding the object a pattern names.
+#include "ai/ScriptResolve.h"
+
 #include "ai/ScriptWorld.h"
 #include "ai/ScriptedObject.h"
 #include "area/GameArea.h"
@@ -104,30 +106,31 @@ int32_t CScriptWorld::GetFirstObjectInRange(CGameArea& area, const CPoint& from,
 
 // --- Finding.
 
-CAreaObject* CScriptObjectSpec::FindNearest(CScriptedObject& observer, bool anyMatch) const {
-  if (IsSameIdentity(NOONE)) return nullptr;
+CAreaObject* vortan::FindNearest(const CScriptObjectSpec& spec, CScriptedObject& observer, bool anyMatch) {
+  if (spec.IsSameIdentity(CScriptObjectSpec::NOONE)) return nullptr;
   CScriptWorld& world = vortan::GetScriptWorld();
   int32_t candidate = -1;
-  if (m_Instance >= 0) {
-    candidate = m_Instance;
+  if (spec.m_Instance >= 0) {
+    candidate = spec.m_Instance;
   } else if (observer.m_pArea != nullptr) {
     CGameArea& area = *observer.m_pArea;
     const int16_t range = observer.GetVisualRange();
     const uint8_t* table = observer.GetVisibleTerrainTable();
     candidate = observer.GetDrawListKind() == 0
-                    ? world.GetNthNearestObject(area, observer.m_id, *this, range, table, 0)
-                    : world.GetNthNearestObjectVariant(area, observer.GetPosition(), *this, range, table, 0);
+                    ? world.GetNthNearestObject(area, observer.m_id, spec, range, table, 0)
+                    : world.GetNthNearestObjectVariant(area, observer.GetPosition(), spec, range, table, 0);
     if (candidate == -1 && anyMatch)
-      candidate = world.GetFirstObjectInRange(area, observer.GetPosition(), *this, range, table);
+      candidate = world.GetFirstObjectInRange(area, observer.GetPosition(), spec, range, table);
   }
   CAreaObject* found = world.LookupObject(candidate);
   if (found == nullptr) return nullptr;
-  if (m_General != 0 && found->GetObjectSpec().m_General != m_General) return nullptr;
+  if (spec.m_General != 0 && found->GetObjectSpec().m_General != spec.m_General) return nullptr;
   return found;
 }
 
-CAreaObject* CScriptObjectSpec::FindNearestOfType(CScriptedObject& observer, uint8_t type, bool anyMatch) const {
-  CAreaObject* found = FindNearest(observer, anyMatch);
+CAreaObject* vortan::FindNearestOfType(const CScriptObjectSpec& spec, CScriptedObject& observer, uint8_t type,
+                                       bool anyMatch) {
+  CAreaObject* found = FindNearest(spec, observer, anyMatch);
   if (found == nullptr || type == 0) return found;
   const uint8_t have = found->GetObjectType();
   if (type == 1) return (have & 0x01) ? found : nullptr;
@@ -148,7 +151,7 @@ struct Resolution {
   // The find step: R becomes the found object's identity with its ID, and
   // the found object becomes current.
   bool Find(bool anyMatch, bool rejectGeneral3 = false) {
-    CAreaObject* x = result.FindNearestOfType(observer, 1, anyMatch);
+    CAreaObject* x = vortan::FindNearestOfType(result, observer, 1, anyMatch);
     if (x == nullptr) return false;
     if (rejectGeneral3 && x->GetObjectSpec().m_General == 3) return false;
     result = x->GetObjectSpec();
@@ -264,24 +267,24 @@ bool Resolution::Apply(uint8_t fn) {
 
 }  // namespace
 
-void CScriptObjectSpec::Resolve(CScriptedObject& object) {
+void vortan::Resolve(CScriptObjectSpec& spec, CScriptedObject& object) {
   CScriptWorld& world = vortan::GetScriptWorld();
   bool isBound = false;
   CScriptedObject* bound = nullptr;
   CScriptObjectSpec binding;
-  if (!m_name.IsEmpty() && m_Instance == -1) {
-    const CString name = vortan::NormalizeScriptName(m_name.GetString());
+  if (!spec.m_name.IsEmpty() && spec.m_Instance == -1) {
+    const CString name = vortan::NormalizeScriptName(spec.m_name.GetString());
     int32_t id = -1;
     bool found = object.m_pArea != nullptr && world.FindAreaNamedObject(*object.m_pArea, name, id);
     if (!found) found = world.FindGameNamedObject(name, id);
     if (!found) {
-      *this = NOONE;
+      spec = CScriptObjectSpec::NOONE;
       return;
     }
     if (id >= 0) {
       CAreaObject* x = world.LookupObject(id);
       if (x == nullptr) {
-        *this = NOONE;
+        spec = CScriptObjectSpec::NOONE;
         return;
       }
       isBound = true;
@@ -290,35 +293,35 @@ void CScriptObjectSpec::Resolve(CScriptedObject& object) {
       binding.m_name = name;
     }
   }
-  if (m_Identifiers[0] == 0) {
-    if (isBound) *this = binding;
+  if (spec.m_Identifiers[0] == 0) {
+    if (isBound) spec = binding;
     return;
   }
   CScriptedObject* current = bound;
   if (!isBound) {
     current = dynamic_cast<CScriptedObject*>(world.LookupObject(object.m_id));
     if (current == nullptr) {
-      *this = NOONE;
+      spec = CScriptObjectSpec::NOONE;
       return;
     }
   }
-  if (m_Instance >= 0) return;
-  Resolution r{object, world, *this, current};
+  if (spec.m_Instance >= 0) return;
+  Resolution r{object, world, spec, current};
   r.result.m_Instance = object.m_id;
   r.result.SetIdentifiers(0, 0, 0, 0, 0);
   for (int k = 0; k < 5; ++k) {
     if (r.current == nullptr) {
-      *this = NOONE;
+      spec = CScriptObjectSpec::NOONE;
       return;
     }
-    if (m_Identifiers[k] == 0) {
-      *this = r.result;
+    if (spec.m_Identifiers[k] == 0) {
+      spec = r.result;
       return;
     }
-    if (!r.Apply(m_Identifiers[k])) {
-      *this = NOONE;
+    if (!r.Apply(spec.m_Identifiers[k])) {
+      spec = CScriptObjectSpec::NOONE;
       return;
     }
   }
-  *this = r.result;
+  spec = r.result;
 }

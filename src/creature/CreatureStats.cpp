@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/core/ProcessContext.h"
+#include "creature/CreatureRules.h"
 #include "rules/tables/CGameRules.h"
 
 CObjectCopyList& CObjectCopyList::operator=(const CObjectCopyList& other) {
@@ -17,6 +18,13 @@ CObjectCopyList& CObjectCopyList::operator=(const CObjectCopyList& other) {
 
 const uint16_t CCreatureStats::kFlagNumbers[32] = {12, 13, 14, 15, 48, 49, 50, 51, 52, 53, 54, 39, 35, 33, 40, 255,
                                                    37, 38, 41, 42, 43, 44, 34, 45, 46, 47, 116, 36, 0,  0,  0,  0};
+
+namespace {
+// The rules and the identities read creatures and statistics sets through
+// the creature's side of their seams, in place before main in every process
+// that can make one.
+const bool g_creatureRulesInstalled = (vortan::InstallCreatureRules(), true);
+}  // namespace
 
 namespace {
 CCreatureFileMemorizedSpellLevel EmptyLevel(int level) {

@@ -3,7 +3,7 @@
 
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "framework/core/Random.h"
 
 using F = CCreatureFileHeader;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "creature/GameSprite.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/CSpellRef.h"
 #include "rules/tables/CGameRules.h"

@@ -4,7 +4,7 @@
 
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "rules/records/CItemInstance.h"
 
 using F = CCreatureFileHeader;

@@ -2,7 +2,7 @@
 #include "creature/GameSpriteEquipment.h"
 
 #include "creature/GameSprite.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 
 CGameSpriteEquipment::~CGameSpriteEquipment() = default;
 

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "creature/GameSprite.h"
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/C2DATable.h"

@@ -5,7 +5,7 @@
 
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "framework/core/Random.h"
 #include "rules/records/CSpellRef.h"
 

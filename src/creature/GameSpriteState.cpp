@@ -5,7 +5,7 @@
 #include "animation/CreatureAnimation.h"
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "creature/RefreshMessages.h"
 #include "screens/Engine.h"
 #include "framework/app/Kestra.h"

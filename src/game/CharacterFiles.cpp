@@ -12,7 +12,7 @@
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/ResourceZip.h"
-#include "game/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
 #include "game/GameMessages_local.h"
 #include "game/MerGame.h"
 

@@ -9,7 +9,7 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "creature/ItemCheckSeam.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/Log.h"
 #include "game/GameMessages_local.h"

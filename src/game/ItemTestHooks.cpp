@@ -10,7 +10,7 @@
 #include "area/GameArea.h"
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"

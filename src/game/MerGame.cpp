@@ -6,6 +6,7 @@
 #include "game/ItemStacks_local.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/CStoreData.h"
+#include "game/GameRulesAccess.h"
 #include "game/StoreMessages.h"
 #include "game/RestScreensSeam.h"
 
@@ -24,7 +25,7 @@
 #include "game/GameMenuInputHost.h"
 #include "game/WorldAreaMouse.h"
 #include "game/GameServices.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "net/MultiplayerSession.h"
 #include "screens/ScreenWorld.h"
 
@@ -61,6 +62,13 @@ CTimerWorld& GetWorldTimer() {
   static CTimerWorld standing;
   return g_pGame != nullptr ? g_pGame->m_worldTimer : standing;
 }
+
+namespace {
+// The rules reach the game object's fields, its party checks and its clock
+// through their own seams; the game's answers are in place before main, in
+// every process that links the game object.
+const bool g_gameRulesInstalled = (InstallGameRules(), true);
+}  // namespace
 
 }  // namespace vortan
 

@@ -10,7 +10,7 @@
 #include "game/GameMessages_local.h"
 #include "game/GameServices.h"
 #include "game/ItemStacks_local.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "game/MerGame.h"
 #include "game/StoreMessages.h"
 #include "net/MultiplayerSession.h"

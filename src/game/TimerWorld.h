@@ -84,3 +84,12 @@ class CTimerWorld {
   void ApplyAdvance(uint32_t ticks);
   bool FadeTwilight(CGameArea* area, uint32_t t);
 };
+
+namespace vortan {
+
+// The world timer of the game object; while no game object exists, one
+// standing clock that tests may set. The rules read it through their own
+// clock (rules/tables/ItemWorldSeam.h), which the game fills from this one.
+CTimerWorld& GetWorldTimer();
+
+}  // namespace vortan

@@ -1,7 +1,8 @@
-// Object specifiers: matching with its groups, class pairs, resolution by object functions and finding objects.
+// Object specifiers in the world: class pairs of registered creatures, resolution by object functions and finding objects.
 #include <gtest/gtest.h>
 
 #include "ai/ScriptObjectSpec.h"
+#include "ai/ScriptResolve.h"
 #include "ai/ScriptTestSupport.h"
 #include "creature/GameSprite.h"
 #include "game/ObjectRegistrySeam.h"
@@ -10,77 +11,6 @@ namespace vortan::testing {
 namespace {
 
 CScriptObjectSpec Ea(uint8_t ea) { return CScriptObjectSpec(ea, 0, 0, 0, 0, 0, 0, -1); }
-
-TEST(ScriptMatch, EdgeCases) {
-  CScriptObjectSpec named = Ea(0);
-  named.m_name = "BIGBAD";
-  CScriptObjectSpec bigBad = CScriptObjectSpec::ANYONE;
-  bigBad.m_name = "Big Bad";
-  CScriptObjectSpec other = bigBad;
-  other.m_name = "Big Good";
-  auto cls = [](uint8_t c) { return CScriptObjectSpec(0, 0, 0, c, 0, 0, 0, -1); };
-  auto align = [](uint8_t a) { return CScriptObjectSpec(0, 0, 0, 0, 0, 0, a, -1); };
-  CScriptObjectSpec areaPattern(127, 0, 0, 0, 0, 0, 0, -1);
-  struct Case {
-    const char* what;
-    CScriptObjectSpec identity, pattern;
-    int f1, f2, f3;
-    bool match;
-  } cases[] = {
-      {"5 ~ 30", Ea(5), Ea(30), 0, 0, 0, true},
-      {"5 ~ 31", Ea(5), Ea(31), 0, 0, 0, false},
-      {"5 ~ 198", Ea(5), Ea(198), 0, 0, 0, true},
-      {"5 ~ 199", Ea(5), Ea(199), 0, 0, 0, true},
-      {"5 ~ 200", Ea(5), Ea(200), 0, 0, 0, false},
-      {"199 ~ 200", Ea(199), Ea(200), 0, 0, 0, false},
-      {"200 ~ 200", Ea(200), Ea(200), 0, 0, 0, true},
-      {"255 ~ 200", Ea(255), Ea(200), 0, 0, 0, true},
-      {"128 ~ 198", Ea(128), Ea(198), 0, 0, 0, false},
-      {"128 ~ 31", Ea(128), Ea(31), 0, 0, 0, true},
-      {"128 ~ 199", Ea(128), Ea(199), 0, 0, 0, true},
-      {"128 ~ 126", Ea(128), Ea(126), 0, 0, 0, true},
-      {"253 flag ~ 30", Ea(253), Ea(30), 0, 0, 1, true},
-      {"253 flag ~ 199", Ea(253), Ea(199), 0, 0, 1, true},
-      {"253 flag ~ 2", Ea(253), Ea(2), 0, 0, 1, true},
-      {"253 flag ~ 198", Ea(253), Ea(198), 0, 0, 1, false},
-      {"253 ~ 198", Ea(253), Ea(198), 0, 0, 0, true},
-      {"253 ~ 200", Ea(253), Ea(200), 0, 0, 0, true},
-      {"253 ~ 31", Ea(253), Ea(31), 0, 0, 0, true},
-      {"253 ~ 30", Ea(253), Ea(30), 0, 0, 0, false},
-      {"monk ~ 203", cls(20), cls(203), 0, 0, 0, true},
-      {"fighter-druid ~ 203", cls(16), cls(203), 0, 0, 0, true},
-      {"cleric-ranger ~ 203", cls(18), cls(203), 0, 0, 0, false},
-      {"sorcerer ~ mage", cls(19), cls(1), 0, 0, 0, true},
-      {"0x31 ~ 0x30", align(0x31), align(0x30), 0, 0, 0, true},
-      {"0x33 ~ 0x30", align(0x33), align(0x30), 0, 0, 0, true},
-      {"0x21 ~ 0x30", align(0x21), align(0x30), 0, 0, 0, false},
-      {"0x12 ~ 2", align(0x12), align(2), 0, 0, 0, true},
-      {"0x32 ~ 2", align(0x32), align(2), 0, 0, 0, true},
-      {"0x13 ~ 2", align(0x13), align(2), 0, 0, 0, false},
-      {"BIGBAD ~ Big Bad", named, bigBad, 0, 0, 0, true},
-      {"BIGBAD ~ Big Good", named, other, 0, 0, 0, false},
-      {"NOONE ~ NOONE", CScriptObjectSpec::NOONE, CScriptObjectSpec::NOONE, 0, 0, 0, true},
-      {"NOONE ~ ANYONE", CScriptObjectSpec::NOONE, CScriptObjectSpec::ANYONE, 0, 0, 0, false},
-      {"area ~ ANYONE", CScriptObjectSpec::AREA_OBJECT, CScriptObjectSpec::ANYONE, 0, 0, 0, false},
-      {"area ~ ANYONE, included", CScriptObjectSpec::AREA_OBJECT, CScriptObjectSpec::ANYONE, 1, 0, 0, true},
-      {"area ~ EA 127", CScriptObjectSpec::AREA_OBJECT, areaPattern, 0, 0, 0, true},
-      {"area ~ EA 127, excluded", CScriptObjectSpec::AREA_OBJECT, areaPattern, 0, 1, 0, false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.identity.Match(c.pattern, c.f1, c.f2, c.f3), c.match) << c.what;
-}
-
-TEST(ScriptMatch, SidesEnemiesAndNames) {
-  CScriptObjectSpec e;
-  for (auto [ea, enemy] : {std::pair{2, 200}, {128, 200}, {255, 30}}) {
-    Ea(uint8_t(ea)).GetEnemySpec(e);
-    EXPECT_EQ(e.m_EnemyAlly, enemy) << ea;
-    EXPECT_EQ(e.m_Instance, -1);
-  }
-  EXPECT_TRUE(Ea(5).IsOppositeSide(Ea(200)));
-  EXPECT_TRUE(Ea(5).IsSameSide(Ea(30)));
-  EXPECT_FALSE(Ea(128).IsSameSide(Ea(128)));
-  EXPECT_STREQ(NormalizeScriptName("Big bad Wolf"), "BIGBADWOLF");
-}
 
 // A creature registered for the class queries, which read its flags and
 // levels through the registry.
@@ -135,7 +65,7 @@ class ScriptResolve : public ::testing::Test {
     self->m_pArea = &area;
   }
   CScriptObjectSpec Resolved(CScriptObjectSpec s) {
-    s.Resolve(*self);
+    vortan::Resolve(s, *self);
     return s;
   }
   bool IsNoone(const CScriptObjectSpec& s) { return s.IsSameIdentity(CScriptObjectSpec::NOONE) && s.m_name.IsEmpty(); }
@@ -253,22 +183,22 @@ TEST_F(ScriptResolve, FindNearestOfTypeAndTheGeneralFilter) {
   };
   CScriptObjectSpec anim = make(71, CAreaObject::kTypeAnimation, 0), door = make(72, CAreaObject::kTypeDoor, 0),
                     creature = make(73, CAreaObject::kTypeCreature, 2);
-  EXPECT_EQ(anim.FindNearestOfType(*self, 1, false), nullptr);
-  EXPECT_NE(door.FindNearestOfType(*self, 1, false), nullptr);
-  EXPECT_NE(creature.FindNearestOfType(*self, 1, false), nullptr);
-  EXPECT_NE(anim.FindNearestOfType(*self, 0x30, false), nullptr);
-  EXPECT_EQ(door.FindNearestOfType(*self, 0x31, false), nullptr);
+  EXPECT_EQ(vortan::FindNearestOfType(anim, *self, 1, false), nullptr);
+  EXPECT_NE(vortan::FindNearestOfType(door, *self, 1, false), nullptr);
+  EXPECT_NE(vortan::FindNearestOfType(creature, *self, 1, false), nullptr);
+  EXPECT_NE(vortan::FindNearestOfType(anim, *self, 0x30, false), nullptr);
+  EXPECT_EQ(vortan::FindNearestOfType(door, *self, 0x31, false), nullptr);
   creature.m_General = 1;
-  EXPECT_EQ(creature.FindNearest(*self, false), nullptr);
+  EXPECT_EQ(vortan::FindNearest(creature, *self, false), nullptr);
   creature.m_General = 0;
-  EXPECT_EQ(creature.FindNearest(*self, false), world.objects[73]);
-  EXPECT_EQ(CScriptObjectSpec::NOONE.FindNearest(*self, true), nullptr);
+  EXPECT_EQ(vortan::FindNearest(creature, *self, false), world.objects[73]);
+  EXPECT_EQ(vortan::FindNearest(CScriptObjectSpec::NOONE, *self, true), nullptr);
   // Without an instance id: the nearest match, then with any match the
   // first object in range.
   CScriptObjectSpec pattern = Ea(30);
-  EXPECT_EQ(pattern.FindNearest(*self, false), nullptr);
+  EXPECT_EQ(vortan::FindNearest(pattern, *self, false), nullptr);
   world.inRange = 73;
-  EXPECT_EQ(pattern.FindNearest(*self, true), world.objects[73]);
+  EXPECT_EQ(vortan::FindNearest(pattern, *self, true), world.objects[73]);
   EXPECT_EQ(world.searches.back(), "range ea 30");
 }
 
@@ -279,7 +209,7 @@ TEST(ScriptWorldDefault, RecordsWhatTheGameDoesNotKeepYet) {
   o.m_id = 5;
   CScriptObjectSpec s;
   s.m_name = "Anyone There";
-  s.Resolve(o);
+  vortan::Resolve(s, o);
   EXPECT_TRUE(s.IsSameIdentity(CScriptObjectSpec::NOONE));
   ASSERT_EQ(world.asked.size(), 1u);
   EXPECT_EQ(world.asked[0], "game named object ANYONETHERE");

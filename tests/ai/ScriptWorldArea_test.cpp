@@ -1,6 +1,7 @@
 // Resolution through the default world over a real area: the registry, the area's named objects and its searches.
 #include <gtest/gtest.h>
 
+#include "ai/ScriptResolve.h"
 #include "ai/ScriptTestSupport.h"
 #include "area/AreaTestSupport.h"
 #include "game/GameVariables.h"
@@ -26,7 +27,7 @@ TEST(ScriptWorldArea, NearestEnemyAndNamedObjectOnARealArea) {
 
   CScriptObjectSpec nearestEnemy;
   nearestEnemy.SetIdentifiers(1, 12, 0, 0, 0);
-  nearestEnemy.Resolve(*self);
+  vortan::Resolve(nearestEnemy, *self);
   EXPECT_EQ(nearestEnemy.m_Instance, enemyFar->m_id);
   EXPECT_EQ(nearestEnemy.m_EnemyAlly, 250);
 
@@ -37,10 +38,10 @@ TEST(ScriptWorldArea, NearestEnemyAndNamedObjectOnARealArea) {
   b.area->m_scriptNames.SetVariable(entry);
   CScriptObjectSpec named;
   named.m_name = "Far Foe";
-  named.Resolve(*self);
+  vortan::Resolve(named, *self);
   EXPECT_EQ(named.m_Instance, enemyOut->m_id);
   EXPECT_STREQ(named.m_name, "FARFOE");
-  CAreaObject* found = named.FindNearestOfType(*self, 1, false);
+  CAreaObject* found = vortan::FindNearestOfType(named, *self, 1, false);
   EXPECT_EQ(found, enemyOut);
 }
 

@@ -8,6 +8,7 @@
 #include "ai/CScript.h"
 #include "area/GameArea.h"
 #include "creature/CreatureRecords.h"
+#include "creature/CreatureRules.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Options.h"
 #include "framework/resources/CResource.h"
@@ -16,11 +17,11 @@
 #include "game/ObjectRegistrySeam.h"
 #include "framework/core/ProcessContext.h"
 #include "rules/tables/CGameRules.h"
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "effects/CActiveEffect.h"
 #include "rules/records/CItemInstance.h"
-#include "creature/ItemSeams.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/records/ItemSeams.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "game/TimerWorld.h"
 #include "screens/InventoryCursor.h"
 #include "rules/tables/RulesFixture.h"
@@ -882,6 +883,52 @@ TEST(GameSprite, TakesEffectsAndStops) {
   EXPECT_EQ(b.c->m_pendingTriggers.size(), 1u);
   b.c->StopAll(true);
   EXPECT_TRUE(b.c->m_pendingTriggers.empty());
+}
+
+// The rules and the identities read a creature through their own seams;
+// the creature's answers are in place and are the creature's own numbers.
+TEST(GameSprite, TheRulesReadTheCreatureThroughTheirSeams) {
+  const CreatureRuleReader& r = GetCreatureRuleReader();
+  ASSERT_EQ(&r, &CreatureRulesReader());
+  ASSERT_EQ(&GetIdentityCreatureLookup(), &CreatureIdentityLookup());
+  CGameSprite c;
+  c.m_kit = 0x40000010;
+  c.m_sPartyAI = "BDFIGHT";
+  c.m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(-4));
+  c.m_derivedStats.m_nState = 0x28;
+  c.m_derivedStats.SetFlag256(40);
+  c.m_derivedStats.SetClassLevel(7, 1, 3);
+  c.m_derivedStats.SetClassLevel(7, 2, 8);
+  c.m_derivedStats.m_nClassNameMixed = 77;
+  c.m_derivedStats.m_nClassNameMixedClass = 7;
+  EXPECT_EQ(&r.Identity(c), &c.GetAIType());
+  EXPECT_EQ(r.Id(c), c.m_id);
+  EXPECT_EQ(r.KitWord(c), 0x40000010u);
+  EXPECT_EQ(r.Kit(c), c.GetKit());
+  EXPECT_EQ(r.BaseHitPoints(c), -4);
+  EXPECT_EQ(r.DerivedState(c), 0x28u);
+  EXPECT_TRUE(r.HasDerivedFlag(c, 40));
+  EXPECT_FALSE(r.HasDerivedFlag(c, 41));
+  EXPECT_STREQ(r.PartyAIScript(c), "BDFIGHT");
+  ASSERT_EQ(r.LiveStats(c), &c.m_derivedStats);
+  EXPECT_EQ(r.ClassLevel(c.m_derivedStats, 7, 1), 3);
+  EXPECT_EQ(r.ClassLevel(c.m_derivedStats, 7, 2), 8);
+  EXPECT_EQ(r.Stat(c.m_derivedStats, 34), c.m_derivedStats.GetStat(34));
+  EXPECT_EQ(r.LevelOfKind(c.m_derivedStats, CreatureRuleReader::LevelKind::kWarrior, 7),
+            c.m_derivedStats.GetWarriorLevel(7));
+  EXPECT_EQ(r.ClassNames(c.m_derivedStats).mixed, 77);
+  EXPECT_EQ(r.ClassNames(c.m_derivedStats).mixedClass, 7);
+  r.SetClassLevel(c.m_derivedStats, 7, 1, 5);
+  EXPECT_EQ(c.m_derivedStats.GetClassLevel(7, 1), 5);
+  r.SetColor(c, 2, 99);
+  r.SetColor(c, 7, 1);  // past the seven colours: nothing is written
+  EXPECT_EQ(c.m_colors[2], 99);
+  EXPECT_EQ(r.Colors(c), c.m_colors);
+  c.m_bStatsLive = 0;
+  EXPECT_FALSE(r.StatsLive(c));
+  EXPECT_EQ(r.LiveStats(c), &c.GetLiveStats());
+  EXPECT_EQ(r.SlotItem(c, 39), nullptr);
+  EXPECT_EQ(r.FindCreature(c.m_id), ResolveCreature(c.m_id));
 }
 
 }  // namespace

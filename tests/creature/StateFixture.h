@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "creature/CreatureAreaFixture.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "rules/records/RecordsFixture.h"
 #include "rules/tables/CGameRules.h"
 

@@ -9,8 +9,9 @@
 
 #include "GameTestSupport.h"
 #include "audio/SoundMixer.h"
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "screens/EngineLinks.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"

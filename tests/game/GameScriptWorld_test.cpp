@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ai/ScriptObjectSpec.h"
+#include "ai/ScriptResolve.h"
 #include "ai/ScriptWorld.h"
 #include "area/AreaTestSupport.h"
 #include "game/GameTestSupport.h"
@@ -33,7 +34,7 @@ struct ScriptParty {
   int32_t Resolve(uint8_t function) {
     CScriptObjectSpec s = CScriptObjectSpec::ANYONE;
     s.SetIdentifiers(function, 0, 0, 0, 0);
-    s.Resolve(*observer);
+    vortan::Resolve(s, *observer);
     return s.IsSameIdentity(CScriptObjectSpec::NOONE) ? -1 : s.m_Instance;
   }
   TestServices services;
@@ -85,7 +86,7 @@ TEST(GameScriptWorld, ANameOfTheGamesTableBindsItsObject) {
   auto named = [&](const char* name) {
     CScriptObjectSpec s = CScriptObjectSpec::ANYONE;
     s.m_name = name;
-    s.Resolve(*p.observer);
+    vortan::Resolve(s, *p.observer);
     return s;
   };
   const CScriptObjectSpec bound = named("bigbad");

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "area/AreaTestSupport.h"
-#include "creature/ItemSeams.h"
-#include "creature/RulesCreatureSeam.h"
+#include "rules/records/ItemSeams.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "game/GameTestSupport.h"
 #include "game/ItemSlotsTestSupport.h"
 #include "game/MerGame.h"

@@ -6,7 +6,7 @@
 
 #include "area/AreaObjectKinds.h"
 #include "area/AreaTestSupport.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "game/GameTestSupport.h"
 #include "game/ItemSlotsTestSupport.h"
 #include "game/ItemMoves.h"

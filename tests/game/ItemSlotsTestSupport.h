@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "creature/GameSprite.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "rules/records/CItemInstance.h"
 
 namespace vortan::testing {

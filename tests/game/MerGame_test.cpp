@@ -6,8 +6,8 @@
 #include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/core/Random.h"
-#include "game/GameRulesSeam.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/GameRulesSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "game/MerGame.h"
 #include "game/GameTestSupport.h"
 
@@ -52,6 +52,36 @@ TEST(MerGame, TheRulesReadTheExpansionTablesFlagNotTheGameFileFlag) {
   game.m_bExpansionTables = 1;
   EXPECT_EQ(GetExpansionFlag(&game), 1u);
   EXPECT_EQ(game.GetMissionPackInfo25(), 1u);
+}
+
+// The rules ask the game through their own seams: the game's answers are in
+// place, follow the game object and read its clock, else the standing one.
+TEST(MerGame, TheRulesSeamsAnswerFromTheGameAndItsClock) {
+  GameRuleServices& g = GetGameRuleServices();
+  EXPECT_EQ(g.DifficultyMultiplier(nullptr, false), 0);
+  EXPECT_EQ(g.CharacterSlot(nullptr, 5), -1);
+  GetWorldTimer().m_gameTime = 4500 * 3;
+  EXPECT_EQ(GetGameHour(), 3u);
+  GetWorldTimer().m_gameTime = 0;
+  {
+    CMerGame game;
+    game.m_bArenaCampaign = 1;
+    game.m_options.m_nDifficultyMultiplier = 50;
+    game.m_options.m_nMPDifficultyMultiplier = -25;
+    game.m_options.m_bMaximumHP = 1;
+    game.m_worldTimer.m_gameTime = 9000;
+    game.m_worldTimer.m_active = 1;
+    EXPECT_EQ(g.ArenaCampaignFlag(&game), 1u);
+    EXPECT_EQ(g.DifficultyMultiplier(&game, false), 50);
+    EXPECT_EQ(g.DifficultyMultiplier(&game, true), -25);
+    EXPECT_EQ(g.Chapter(&game), game.GetChapter());
+    EXPECT_EQ(g.CountSummons(&game), game.CountSummons());
+    EXPECT_TRUE(g.MaximumHitPoints());
+    EXPECT_EQ(GetItemWorldClock().GameTime(), 9000u);
+    EXPECT_TRUE(GetItemWorldClock().IsRunning());
+  }
+  EXPECT_EQ(GetItemWorldClock().GameTime(), 0u);
+  EXPECT_FALSE(GetItemWorldClock().IsRunning());
 }
 
 TEST(MerGame, DestructionInASessionLeavesItBeforeTheWorldGoes) {

@@ -10,7 +10,7 @@
 #include "creature/GameSprite.h"
 #include "framework/core/CString.h"
 #include "framework/resources/CResource.h"
-#include "game/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
 #include "game/MerGame.h"
 #include "framework/core/ProcessContext.h"
 #include "game/NewGameMessages.h"

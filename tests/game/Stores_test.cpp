@@ -12,7 +12,7 @@
 #include "effects/CActiveEffect.h"
 #include "framework/resources/CResource.h"
 #include "game/GameTestSupport.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "game/MerGame.h"
 #include "game/StoreMessages.h"
 #include "rules/records/CItemInstance.h"

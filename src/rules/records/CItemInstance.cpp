@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "effects/CActiveEffect.h"
 #include "framework/core/ByteReader.h"
 #include "framework/resources/CResource.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "rules/records/detail/RecordData.h"
 #include "rules/tables/CGameRules.h"
 
@@ -315,7 +316,7 @@ CActiveEffect* CItemInstance::CreateAbilityEffect(int32_t i, int32_t j, CGameSpr
   if (caster && e->m_school != 0) {
     vortan::CreatureItemFields& f = vortan::GetItemCreatureServices().Fields(*caster);
     if (f.objectType == vortan::kObjectTypeCreature &&
-        int32_t(CGameRules::GetSpecialistSchool(uint16_t(caster->m_kit >> 16))) == int32_t(e->m_school))
+        int32_t(CGameRules::GetSpecialistSchool(uint16_t(vortan::GetCreatureRuleReader().KitWord(*caster) >> 16))) == int32_t(e->m_school))
       e->m_savingThrowBonus -= 2;
   }
   return e;

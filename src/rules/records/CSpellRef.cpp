@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "effects/CActiveEffect.h"
 #include "framework/resources/CResource.h"
 #include "rules/records/detail/RecordData.h"
@@ -92,7 +93,7 @@ CActiveEffect* CSpellRef::CreateAbilityEffect(int32_t i, int32_t j, CGameSprite*
     vortan::ItemCreatureServices& services = vortan::GetItemCreatureServices();
     if (services.Fields(*caster).objectType == vortan::kObjectTypeCreature) {
       if (e->m_school != 0 &&
-          int32_t(CGameRules::GetSpecialistSchool(uint16_t(caster->m_kit >> 16))) == int32_t(e->m_school))
+          int32_t(CGameRules::GetSpecialistSchool(uint16_t(vortan::GetCreatureRuleReader().KitWord(*caster) >> 16))) == int32_t(e->m_school))
         e->m_savingThrowBonus -= 2;
       e->m_casterLevel = uint32_t(int32_t(services.GetCasterLevel(*caster, m_name, 1)));
     } else {

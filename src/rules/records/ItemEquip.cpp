@@ -1,11 +1,12 @@
 // Putting an item on a creature and taking it off: appearance through the animation, equipping effects through the creature.
 #include "animation/CreatureAnimation.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "effects/CActiveEffect.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/detail/RecordData.h"
 #include "rules/tables/CGameRules.h"
+#include "rules/tables/RulesCreatureSeam.h"
 
 using vortan::detail::AbilityU16;
 
@@ -148,7 +149,7 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
     if (animation) {
       CString code;
       int32_t kind = GetPaperdollCode(code, creature);
-      const uint8_t* colors = creature.m_colors;
+      const uint8_t* colors = vortan::GetCreatureRuleReader().Colors(creature);
       if (kind == kArmor) {
         animation->SetArmorCode(code.IsEmpty() ? '1' : code[0], colors);
       } else if (kind == kHeadgear) {
@@ -167,14 +168,14 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
       } else if (kind == kWeapon) {
         if (const uint8_t* ability = GetAbility(services.Fields(creature).selectedAbility)) {
           uint32_t flags = GetItemFlags();
-          CItemInstance* offHand = creature.m_equipment[vortan::kShieldSlot].get();
+          CItemInstance* offHand = vortan::GetCreatureRuleReader().SlotItem(creature, vortan::kShieldSlot);
           if (offHand) {
             flags &= ~0x1000u;
             uint16_t type = AbilityU16(ability, 0x00);
             bool offHandWeapon = (type == 2 || type == 4) && offHand->GetItemType() != kShieldType;
             // The off-hand item's effects depend on what the main hand
             // holds, so they are taken off and put on again.
-            if (creature.m_bStatsLive || (flags & 0x2)) {
+            if (vortan::GetCreatureRuleReader().StatsLive(creature) || (flags & 0x2)) {
               services.UnequipItem(creature, vortan::kShieldSlot, visualOnly);
               if (!offHandWeapon && !(flags & 0x2)) services.EquipItem(creature, vortan::kShieldSlot, visualOnly);
             }
@@ -200,8 +201,8 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
         e->m_flags |= 0x80000000u;
       else
         e->m_flags &= ~0x80000000u;
-      e->m_sourceId = creature.m_id;
-      e->m_creatorId = creature.m_id;
+      e->m_sourceId = vortan::GetCreatureRuleReader().Id(creature);
+      e->m_creatorId = e->m_sourceId;
       e->m_casterLevel = 10;
       e->m_sourceSlot = uint32_t(slot);
       e->m_sourceRes = m_name;
@@ -227,8 +228,8 @@ void CItemInstance::Unequip(CGameSprite& creature, int32_t slot, bool refreshNow
       if (!rec.Read(im.Effect(uint32_t(k)), vortan::detail::kEffectRecordSize)) continue;
       CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, kNoPoint, -1, kNoPoint, -1);
       if (!e) continue;
-      e->m_sourceId = creature.m_id;
-      e->m_creatorId = creature.m_id;
+      e->m_sourceId = vortan::GetCreatureRuleReader().Id(creature);
+      e->m_creatorId = e->m_sourceId;
       e->m_sourceType = CActiveEffect::kSourceItem;
       if (!e->m_sourceRes.IsValid()) e->m_sourceRes = m_name;
       if (e->m_timing == CActiveEffect::kTimingWhileEquipped)
@@ -237,7 +238,7 @@ void CItemInstance::Unequip(CGameSprite& creature, int32_t slot, bool refreshNow
     }
     if (count > 0) {
       services.Fields(creature).effectsChanged = 1;
-      if (refreshNow && !vortan::GetWorldTimer().m_active) services.RefreshState(creature, 1);
+      if (refreshNow && !vortan::GetItemWorldClock().IsRunning()) services.RefreshState(creature, 1);
     }
   }
   CCreatureAnimation* animation = services.Fields(creature).animation;
@@ -246,7 +247,7 @@ void CItemInstance::Unequip(CGameSprite& creature, int32_t slot, bool refreshNow
   static const uint8_t kNoColors[7] = {};
   switch (GetPaperdollCode(code, creature)) {
     case kArmor:
-      animation->SetArmorCode('1', creature.m_colors);
+      animation->SetArmorCode('1', vortan::GetCreatureRuleReader().Colors(creature));
       break;
     case kHeadgear:
       animation->SetHeadgearCode(CString(), kNoColors);

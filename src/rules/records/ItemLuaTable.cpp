@@ -3,7 +3,7 @@
 
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/RulesText.h"
 

@@ -3,10 +3,11 @@
 
 #include <cstdlib>
 
-#include "creature/GameSprite.h"
 #include "framework/core/Random.h"
 #include "framework/resources/TableResources.h"
-#include "game/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
+#include "rules/tables/RulesCharacter_local.h"
 #include "rules/tables/detail/RulesLocal.h"
 
 namespace {
@@ -247,7 +248,7 @@ CResRef CGameRules::GetStartingWeapon(uint8_t cls) const {
 
 int32_t CGameRules::RollStartingGold(const CGameSprite& creature) const {
   const C2DATable& t = Table(RuleTable::StrtGold);
-  CString row = GetClassString(creature.GetAIType().m_Class, 0);
+  CString row = GetClassString(vortan::rules::IdentityOf(creature).m_Class, 0);
   int32_t sides = vortan::RuleInt(t.GetAt(CString("SIDES"), row));
   int32_t rolls = vortan::RuleInt(t.GetAt(CString("ROLLS"), row));
   int32_t modifier = vortan::RuleInt(t.GetAt(CString("MODIFIER"), row));
@@ -264,7 +265,7 @@ int32_t CGameRules::RollStartingGold(const CGameSprite& creature) const {
 }
 
 uint32_t CGameRules::GetExperienceCap(const CGameSprite& creature) const {
-  const CScriptObjectSpec& identity = creature.GetAIType();
+  const CScriptObjectSpec& identity = vortan::rules::IdentityOf(creature);
   uint32_t tableCap = 0xFFFFFFFFu;
   if (uint8_t(identity.m_Class - 1) <= 20) {
     uint8_t first = 0, second = 0;

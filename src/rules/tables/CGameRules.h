@@ -303,6 +303,9 @@ class CGameRules {
   uint32_t RollClassHitPoints(uint8_t cls, uint8_t component, const CCreatureStats& before,
                               const CCreatureStats& after, int32_t minimumRoll, int32_t divisor,
                               bool singleClass) const;
+  // The same from a given level of the component class before.
+  uint32_t RollClassHitDice(uint8_t cls, uint8_t component, uint32_t fromLevel, const CCreatureStats& after,
+                            int32_t minimumRoll, int32_t divisor, bool singleClass) const;
   uint32_t SumHitDice(const C2DATable& dice, uint32_t oldLevel, uint32_t newLevel, int32_t minimumRoll,
                       int32_t divisor, bool overrideSides = false, int32_t sides = 0, bool overrideModifier = false,
                       int32_t modifier = 0) const;

@@ -11,7 +11,7 @@
 #include "framework/core/ByteReader.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "rules/records/CItemInstance.h"
 
 static_assert(StoreSaleEntry::kSize == 8 + 2 + 3 * 2 + 4 + 4 + 4);

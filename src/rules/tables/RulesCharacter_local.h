@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "ai/ScriptObjectSpec.h"
-#include "creature/GameSprite.h"
 #include "framework/core/C2DATable.h"
-#include "game/ObjectRegistrySeam.h"
 #include "rules/tables/CGameRules.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "rules/tables/detail/RulesLocal.h"
 
 namespace vortan::rules {
@@ -51,13 +50,44 @@ inline DualView ViewOf(const CScriptObjectSpec& identity) {
 }
 
 // The creature the identity stands for, or null.
-inline CGameSprite* FindCreature(const CScriptObjectSpec& identity) { return ResolveCreature(identity.m_Instance); }
+inline const CGameSprite* FindCreature(const CScriptObjectSpec& identity) {
+  return GetCreatureRuleReader().FindCreature(identity.m_Instance);
+}
+
+// The creature and statistics reads, through the creature's seam.
+inline const CreatureRuleReader& Reader() { return GetCreatureRuleReader(); }
+inline const CScriptObjectSpec& IdentityOf(const CGameSprite& creature) { return Reader().Identity(creature); }
+inline uint32_t KitWordOf(const CGameSprite& creature) { return Reader().KitWord(creature); }
+inline uint32_t KitOf(const CGameSprite& creature) { return Reader().Kit(creature); }
+inline int32_t Level(const CCreatureStats& stats, uint8_t cls, uint8_t baseClass) {
+  return Reader().ClassLevel(stats, cls, baseClass);
+}
+inline int32_t StatOf(const CCreatureStats& stats, int32_t id) { return Reader().Stat(stats, id); }
+inline uint8_t LevelOfKind(const CCreatureStats& stats, CreatureRuleReader::LevelKind kind, uint8_t cls) {
+  return Reader().LevelOfKind(stats, kind, cls);
+}
+inline uint8_t MageLevel(const CCreatureStats& s, uint8_t cls) {
+  return LevelOfKind(s, CreatureRuleReader::LevelKind::kMage, cls);
+}
+inline uint8_t PriestLevel(const CCreatureStats& s, uint8_t cls) {
+  return LevelOfKind(s, CreatureRuleReader::LevelKind::kPriest, cls);
+}
+inline uint8_t ThiefLevel(const CCreatureStats& s, uint8_t cls) {
+  return LevelOfKind(s, CreatureRuleReader::LevelKind::kThief, cls);
+}
+inline uint8_t WarriorLevel(const CCreatureStats& s, uint8_t cls) {
+  return LevelOfKind(s, CreatureRuleReader::LevelKind::kWarrior, cls);
+}
 
 // Statistic numbers the character rules read.
 inline constexpr uint32_t kStatIntelligence = 38;
 inline constexpr uint32_t kStatWisdom = 39;
 inline constexpr uint32_t kStatDexterity = 40;
 inline constexpr uint32_t kStatKit = 152;
+// The three level fields.
+inline constexpr int32_t kStatLevel1 = 34;
+inline constexpr int32_t kStatLevel2 = 68;
+inline constexpr int32_t kStatLevel3 = 69;
 inline constexpr uint32_t kNoKitWord = 0x4000;
 
 }  // namespace vortan::rules

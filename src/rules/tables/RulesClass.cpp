@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "creature/GameSprite.h"
 #include "framework/resources/TableResources.h"
 #include "rules/tables/CGameRules.h"
+#include "rules/tables/RulesCharacter_local.h"
 #include "rules/tables/RulesText.h"
 #include "rules/tables/detail/RulesLocal.h"
 
@@ -167,14 +167,16 @@ uint32_t CGameRules::ClassName(uint8_t cls, uint32_t kit, uint32_t flags, CStrin
 
   if (creature) {
     uint8_t first = 0, second = 0;
-    creature->GetAIType().GetClassPair(first, second);
-    if (!(creature->IsDualClassed() && second == cls)) {
-      const CCreatureStats& stats = creature->GetLiveStats();
-      int32_t own = mixed ? stats.m_nClassNameMixed : stats.m_nClassNameLower;
-      uint8_t limit = mixed ? stats.m_nClassNameMixedClass : stats.m_nClassNameLowerClass;
+    vortan::rules::IdentityOf(*creature).GetClassPair(first, second);
+    const vortan::CreatureRuleReader& reader = vortan::GetCreatureRuleReader();
+    const CCreatureStats* live = reader.LiveStats(*creature);
+    if (!(reader.IsDualClassed(*creature) && second == cls) && live) {
+      const vortan::CreatureRuleReader::OwnClassNames names = reader.ClassNames(*live);
+      int32_t own = mixed ? names.mixed : names.lower;
+      uint8_t limit = mixed ? names.mixedClass : names.lowerClass;
       if (own != -1 && (limit == 0 || limit == cls)) {
         name = vortan::RulesText(uint32_t(own));
-        return creature->GetKit();
+        return vortan::rules::KitOf(*creature);
       }
     }
   }
@@ -184,7 +186,7 @@ uint32_t CGameRules::ClassName(uint8_t cls, uint32_t kit, uint32_t flags, CStrin
   if (!creature) {
     fighterType = vortan::RulesText(noFighterType);
   } else {
-    uint8_t race = creature->GetAIType().m_Race;
+    uint8_t race = vortan::rules::IdentityOf(*creature).m_Race;
     const CString raceKey = GetRaceString(race);
     C2DATable kitTable;
     vortan::Load2DA(kitTable, CResRef(Table(RuleTable::KitTable).GetAt(raceKey, vortan::RulesText(0xF00253))));

@@ -34,7 +34,7 @@ int CGameRules::GetBaseClasses(uint8_t cls, uint8_t (&out)[3]) {
 
 int32_t CGameRules::GetClassSavingThrows(uint8_t cls, uint8_t baseClass, const CCreatureStats& stats,
                                          const CString& save) const {
-  CString level = vortan::rules::Decimal(stats.GetClassLevel(cls, baseClass));
+  CString level = vortan::rules::Decimal(vortan::rules::Level(stats, cls, baseClass));
   int64_t value = IntAt(Table(SaveTable(baseClass)), level, save);
   return vortan::rules::Narrow(baseClass == 6 ? value - 2 : value);
 }
@@ -61,14 +61,14 @@ int32_t CGameRules::GetSavingThrows(const CScriptObjectSpec& identity, const CCr
 }
 
 int32_t CGameRules::GetClassTHAC0(uint8_t cls, uint8_t baseClass, const CCreatureStats& stats) const {
-  CString level = vortan::rules::Decimal(stats.GetClassLevel(cls, baseClass));
+  CString level = vortan::rules::Decimal(vortan::rules::Level(stats, cls, baseClass));
   return IntAt(Table(RuleTable::THAC0), level, GetClassString(baseClass, 0));
 }
 
 int32_t CGameRules::GetClassTHAC0Bonus(const CGameSprite& creature) const {
   uint8_t first = 0, second = 0;
-  creature.GetAIType().GetClassPair(first, second);
-  return IntAt(Table(RuleTable::clasTHAC), GetClassString(first, creature.m_kit), CString("BONUS"));
+  vortan::rules::IdentityOf(creature).GetClassPair(first, second);
+  return IntAt(Table(RuleTable::clasTHAC), GetClassString(first, vortan::rules::KitWordOf(creature)), CString("BONUS"));
 }
 
 int32_t CGameRules::GetTHAC0(const CScriptObjectSpec& identity, const CCreatureStats& stats) const {
@@ -96,7 +96,7 @@ int32_t BestLevelValue(const CGameRules& rules, RuleTable table, const CScriptOb
                        const CCreatureStats& stats, uint32_t kit, bool lowByteLevel) {
   const C2DATable& t = rules.Table(table);
   auto cell = [&](uint8_t base, const CString& key) {
-    uint32_t level = stats.GetClassLevel(identity.m_Class, base);
+    uint32_t level = vortan::rules::Level(stats, identity.m_Class, base);
     if (lowByteLevel) level &= 0xFF;
     return IntAt(t, vortan::rules::Decimal(level), key);
   };
@@ -136,7 +136,7 @@ int32_t CGameRules::GetSneakAttackDice(const CScriptObjectSpec& identity, const 
 uint8_t CGameRules::GetLore(const CScriptObjectSpec& identity, const CCreatureStats& stats) const {
   auto product = [&](uint8_t base) {
     int64_t rate = IntAt(Table(RuleTable::Lore), "RATE", GetClassString(base, 0));
-    return int64_t(stats.GetClassLevel(identity.m_Class, base)) * rate;
+    return int64_t(vortan::rules::Level(stats, identity.m_Class, base)) * rate;
   };
   DualView v = vortan::rules::ViewOf(identity);
   int64_t lore = 0;
@@ -150,7 +150,7 @@ uint8_t CGameRules::GetLore(const CScriptObjectSpec& identity, const CCreatureSt
   }
   if (identity.m_Class == 5) {
     const CGameSprite* creature = vortan::rules::FindCreature(identity);
-    if (creature && (creature->GetKit() & 0x200000)) lore /= 2;
+    if (creature && (vortan::rules::KitOf(*creature) & 0x200000)) lore /= 2;
   }
   // A negative rate has no lore to give; the byte holds no more than 250.
   return uint8_t(std::clamp<int64_t>(lore, 0, 250));
@@ -170,12 +170,12 @@ int32_t CGameRules::GetZeroSkillTHAC0(uint8_t cls, uint32_t kit) const {
 
 int32_t CGameRules::GetProficiencyAttacks(const CScriptObjectSpec& identity, const CCreatureStats& stats,
                                           int32_t points) const {
-  auto level = [&](uint8_t base) { return int32_t(stats.GetClassLevel(identity.m_Class, base)); };
+  auto level = [&](uint8_t base) { return int32_t(vortan::rules::Level(stats, identity.m_Class, base)); };
   DualView v = vortan::rules::ViewOf(identity);
   int32_t best = 0;
   if (v.dual) {
     best = GetsProficiencyAttacks(v.current, 0) ? level(v.current) : 0;
-    if (v.formerActive && GetsProficiencyAttacks(v.former, uint32_t(stats.GetStat(vortan::rules::kStatKit))))
+    if (v.formerActive && GetsProficiencyAttacks(v.former, uint32_t(vortan::rules::StatOf(stats, vortan::rules::kStatKit))))
       best = std::max(best, level(v.former));
     if (best == 0) return 0;
   } else {

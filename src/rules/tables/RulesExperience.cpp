@@ -64,12 +64,12 @@ CLevelUpAbilityList::~CLevelUpAbilityList() {
 
 void CGameRules::GetClassLevelForXP(uint8_t cls, uint8_t component, uint8_t first, uint8_t second,
                                     const CScriptObjectSpec& identity, CCreatureStats& stats) const {
-  uint32_t start = stats.GetClassLevel(cls, component);
+  uint32_t start = vortan::rules::Level(stats, cls, component);
   // A dual-classed creature's new class counts all of its experience; a
   // multi-class creature's components share it.
   (void)identity;
-  uint32_t xp = first != second ? stats.GetClassExperience(cls, first, component, component)
-                                : stats.GetClassExperience(cls, 0, cls, component);
+  uint32_t xp = first != second ? vortan::rules::Reader().ClassExperience(stats, cls, first, component, component)
+                                : vortan::rules::Reader().ClassExperience(stats, cls, 0, cls, component);
   const C2DATable& t = Table(RuleTable::XPLevel);
   CString row = GetClassString(component, 0);
   // The climb stops at a threshold above the experience, at -1, at the last
@@ -83,7 +83,7 @@ void CGameRules::GetClassLevelForXP(uint8_t cls, uint8_t component, uint8_t firs
     if (xp < threshold || threshold == 0xFFFFFFFFu) break;
     ++level;
   }
-  if (level > start) stats.SetClassLevel(cls, component, uint16_t(level));
+  if (level > start) vortan::rules::Reader().SetClassLevel(stats, cls, component, uint16_t(level));
 }
 
 void CGameRules::GetLevelsForXP(const CScriptObjectSpec& identity, CCreatureStats& stats) const {
@@ -138,8 +138,8 @@ int32_t CGameRules::ComputeLevelUpGains(const CScriptObjectSpec& identity, const
     double rate = vortan::RuleFloat(t.GetAt(CString("RATE"), row));
     uint32_t changeLevel = uint32_t(vortan::RuleInt(t.GetAt(CString("CHANGE_LEVEL"), row)));
     double newRate = vortan::RuleFloat(t.GetAt(CString("NEW_RATE"), row));
-    uint32_t b = before.GetClassLevel(cls, parts[i].cls);
-    uint32_t a = after.GetClassLevel(cls, parts[i].cls);
+    uint32_t b = vortan::rules::Level(before, cls, parts[i].cls);
+    uint32_t a = vortan::rules::Level(after, cls, parts[i].cls);
     if (combination) {
       if (parts[i].cls == 1 && a >= 18) flags |= 0x20;
       if ((parts[i].cls == 3 || parts[i].cls == 11) && a >= 14) flags |= 0x10;
@@ -156,8 +156,8 @@ int32_t CGameRules::ComputeLevelUpGains(const CScriptObjectSpec& identity, const
 void CGameRules::GetLevelUpAbilityTable(const CGameSprite& creature, uint8_t flags, CString& name) const {
   (void)flags;
   uint8_t first = 0, second = 0;
-  creature.GetAIType().GetClassPair(first, second);
-  CString abbrev = Table(RuleTable::LUAbbr).GetAt(CString("ABBREV"), GetClassString(first, creature.m_kit));
+  vortan::rules::IdentityOf(creature).GetClassPair(first, second);
+  CString abbrev = Table(RuleTable::LUAbbr).GetAt(CString("ABBREV"), GetClassString(first, vortan::rules::KitWordOf(creature)));
   name = abbrev.IsEmpty() ? CString() : CString("LU") + abbrev;
 }
 

@@ -1,10 +1,10 @@
 // Hit points of new levels, constitution bonuses, lay on hands, intoxication and raising from the dead.
 #include <algorithm>
 
-#include "creature/RulesCreatureSeam.h"
 #include "framework/core/Random.h"
 #include "framework/resources/TableResources.h"
-#include "game/MerGame.h"
+#include "rules/tables/GameRulesSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "rules/tables/RulesCharacter_local.h"
 
 using vortan::rules::IntAt;
@@ -32,7 +32,9 @@ int32_t BaseConCap(uint8_t cls) { return cls == 1 || cls == 4 || cls == 5 || cls
 bool IsSingleClass(uint8_t cls) { return (cls >= 1 && cls <= 6) || cls == 11 || cls == 12 || (cls >= 19 && cls <= 21); }
 
 bool NewCreature(const CCreatureStats& before) {
-  return before.m_nLevel1 == 0 && before.m_nLevel2 == 0 && before.m_nLevel3 == 0;
+  using vortan::rules::StatOf;
+  return StatOf(before, vortan::rules::kStatLevel1) == 0 && StatOf(before, vortan::rules::kStatLevel2) == 0 &&
+         StatOf(before, vortan::rules::kStatLevel3) == 0;
 }
 
 }  // namespace
@@ -52,11 +54,11 @@ int32_t CGameRules::GetConHitPointBonus(const CScriptObjectSpec& identity, const
   uint8_t cls = identity.m_Class;
   int32_t minimum = 0;
   if (first != second) {
-    int32_t level2 = stats.GetClassLevel(cls, second), cap2 = BaseConCap(second), bonus2 = 0;
+    int32_t level2 = vortan::rules::Level(stats, cls, second), cap2 = BaseConCap(second), bonus2 = 0;
     GetConstitutionHPBonus(second, constitution, bonus2, minimum);
     int64_t value = int64_t(bonus2) * std::min(level2, cap2);
     if (level2 >= cap2 || !identity.IsClass(second, 0)) return vortan::rules::Narrow(value);
-    int32_t level1 = stats.GetClassLevel(cls, first), cap1 = BaseConCap(first), bonus1 = 0;
+    int32_t level1 = vortan::rules::Level(stats, cls, first), cap1 = BaseConCap(first), bonus1 = 0;
     GetConstitutionHPBonus(first, constitution, bonus1, minimum);
     return vortan::rules::Narrow(value + int64_t(std::min(level1, cap1) - level2) * bonus1);
   }
@@ -64,7 +66,7 @@ int32_t CGameRules::GetConHitPointBonus(const CScriptObjectSpec& identity, const
   int k = vortan::ClassComponents(cls, parts);
   if (k == 0) return 0;
   int32_t levels = 0;
-  for (int i = 0; i < k; ++i) levels += stats.GetClassLevel(cls, parts[i]);
+  for (int i = 0; i < k; ++i) levels += vortan::rules::Level(stats, cls, parts[i]);
   int32_t bonus = 0;
   GetConstitutionHPBonus(cls, constitution, bonus, minimum);
   return vortan::rules::Narrow(int64_t(std::min(levels, ClassConCap(cls) * k)) * bonus / k);
@@ -74,9 +76,7 @@ int32_t CGameRules::RollHitDie(int32_t sides, int32_t rolls, int32_t level, int3
                                int32_t modifier) const {
   int64_t s = sides == 0 ? 8 : sides;
   bool multiplayer = vortan::GetCharacterRuleServices().InMultiplayerSession();
-  int32_t multiplier = 0;
-  if (m_pGame)
-    multiplier = multiplayer ? m_pGame->m_options.m_nMPDifficultyMultiplier : m_pGame->m_options.m_nDifficultyMultiplier;
+  int32_t multiplier = vortan::GetGameRuleServices().DifficultyMultiplier(m_pGame, multiplayer);
   int64_t value = 0;
   if (level < 2 || multiplier < 0) {
     value = s * rolls;
@@ -119,12 +119,17 @@ uint32_t CGameRules::SumHitDice(const C2DATable& dice, uint32_t oldLevel, uint32
 uint32_t CGameRules::RollClassHitPoints(uint8_t cls, uint8_t component, const CCreatureStats& before,
                                         const CCreatureStats& after, int32_t minimumRoll, int32_t divisor,
                                         bool singleClass) const {
-  CString row = singleClass ? GetClassString(cls, uint32_t(after.GetStat(vortan::rules::kStatKit)))
+  return RollClassHitDice(cls, component, uint32_t(vortan::rules::Level(before, cls, component)), after, minimumRoll,
+                          divisor, singleClass);
+}
+
+uint32_t CGameRules::RollClassHitDice(uint8_t cls, uint8_t component, uint32_t fromLevel, const CCreatureStats& after,
+                                      int32_t minimumRoll, int32_t divisor, bool singleClass) const {
+  CString row = singleClass ? GetClassString(cls, uint32_t(vortan::rules::StatOf(after, vortan::rules::kStatKit)))
                             : GetClassString(component, 0);
   C2DATable dice;
   vortan::Load2DA(dice, CResRef(Table(RuleTable::HPCLASS).GetAt(CString("TABLE"), row)));
-  return SumHitDice(dice, before.GetClassLevel(cls, component), after.GetClassLevel(cls, component), minimumRoll,
-                    divisor);
+  return SumHitDice(dice, fromLevel, uint32_t(vortan::rules::Level(after, cls, component)), minimumRoll, divisor);
 }
 
 int32_t CGameRules::RollLevelHitPoints(const CScriptObjectSpec& identity, const CCreatureStats& before,
@@ -134,15 +139,14 @@ int32_t CGameRules::RollLevelHitPoints(const CScriptObjectSpec& identity, const 
   uint8_t cls = identity.m_Class;
   int32_t bonus = 0, minimum = 0;
   if (first != second) {
-    uint16_t a = before.GetClassLevel(cls, first), b = after.GetClassLevel(cls, first);
-    uint16_t c = before.GetClassLevel(cls, second);
+    uint16_t a = vortan::rules::Level(before, cls, first), b = vortan::rules::Level(after, cls, first);
+    uint16_t c = vortan::rules::Level(before, cls, second);
     if (b < c) return 0;
     GetConstitutionHPBonus(first, constitution, bonus, minimum);
     if (a >= c) return int32_t(RollClassHitPoints(cls, first, before, after, minimum, 1, false));
     // Only the new class's levels above the former class's give hit points.
-    CCreatureStats from = before;
-    from.SetClassLevel(cls, first, c);
-    return int32_t(RollClassHitPoints(cls, first, from, after, minimum, 1, false));
+    return int32_t(RollClassHitDice(cls, first, uint32_t(vortan::rules::Level(before, cls, second)), after, minimum, 1,
+                                    false));
   }
   uint8_t parts[3] = {2, 0, 0};
   int n = 1;
@@ -162,7 +166,7 @@ int32_t CGameRules::RollLevelHitPoints(const CScriptObjectSpec& identity, const 
 }
 
 int32_t CGameRules::GetLayHandsAmount(const CScriptObjectSpec& identity, const CCreatureStats& stats) const {
-  return identity.m_Class == 6 ? 2 * stats.GetWarriorLevel(6) : 0;
+  return identity.m_Class == 6 ? 2 * vortan::rules::WarriorLevel(stats, 6) : 0;
 }
 
 void CGameRules::GetIntoxConValues(uint8_t constitution, int32_t& first, int32_t& second, int32_t& third) const {
@@ -177,6 +181,6 @@ int32_t CGameRules::GetRaiseDeadCost(const CScriptObjectSpec& identity, const CC
   uint8_t parts[3];
   int n = GetBaseClasses(identity.m_Class, parts);
   int32_t highest = 0;
-  for (int i = 0; i < n; ++i) highest = std::max<int32_t>(highest, stats.GetClassLevel(identity.m_Class, parts[i]));
+  for (int i = 0; i < n; ++i) highest = std::max<int32_t>(highest, vortan::rules::Level(stats, identity.m_Class, parts[i]));
   return IntAt(Table(RuleTable::RaisDead), 0, highest - 1);
 }

@@ -1,10 +1,11 @@
 // Single-table look-ups: animation, colours, sounds, banter, races, texts, items, environment, fog and summoning.
 #include <cstdlib>
 
-#include "creature/GameSprite.h"
 #include "framework/resources/CResource.h"
-#include "game/GameRulesSeam.h"
 #include "rules/tables/CGameRules.h"
+#include "rules/tables/GameRulesSeam.h"
+#include "rules/tables/RulesCharacter_local.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "rules/tables/RulesText.h"
 #include "rules/tables/detail/RulesLocal.h"
 
@@ -53,8 +54,8 @@ int32_t CGameRules::GetCharacterAnimationId(const CScriptObjectSpec& identity) {
 }
 
 void CGameRules::GetDefaultColors(CGameSprite& creature) const {
-  const CScriptObjectSpec& identity = creature.GetAIType();
-  const CString classKey = GetClassString(identity.m_Class, creature.m_kit);
+  const CScriptObjectSpec& identity = vortan::rules::IdentityOf(creature);
+  const CString classKey = GetClassString(identity.m_Class, vortan::rules::KitWordOf(creature));
   const CString raceKey = GetRaceString(identity.m_Race);
   static constexpr struct {
     const char* row;
@@ -63,7 +64,8 @@ void CGameRules::GetDefaultColors(CGameSprite& creature) const {
                   {"LEATHER", false}, {"ARMOR", false},      {"HAIR", true}};
   for (int i = 0; i < 7; ++i) {
     const C2DATable& t = Table(kColors[i].fromRace ? RuleTable::RACECOLR : RuleTable::CLASCOLR);
-    creature.m_colors[i] = uint8_t(RuleInt(t.GetAt(kColors[i].fromRace ? raceKey : classKey, CString(kColors[i].row))));
+    vortan::GetCreatureRuleReader().SetColor(
+        creature, i, uint8_t(RuleInt(t.GetAt(kColors[i].fromRace ? raceKey : classKey, CString(kColors[i].row)))));
   }
 }
 
@@ -279,12 +281,12 @@ bool CGameRules::CanDualClass(uint8_t cls, uint8_t target, uint32_t kit) const {
 
 int32_t CGameRules::GetClassSkillValue(const CGameSprite& creature, const CString& skill) const {
   uint8_t first = 0, second = 0;
-  creature.GetAIType().GetClassPair(first, second);
-  return RuleInt(Table(RuleTable::clasiskl).GetAt(GetClassString(first, creature.m_kit), skill));
+  vortan::rules::IdentityOf(creature).GetClassPair(first, second);
+  return RuleInt(Table(RuleTable::clasiskl).GetAt(GetClassString(first, vortan::rules::KitWordOf(creature)), skill));
 }
 
 void CGameRules::GetPartyAIScript(CResRef& script, const CGameSprite& creature) const {
-  CString row = creature.m_sPartyAI;
+  CString row = vortan::GetCreatureRuleReader().PartyAIScript(creature);
   row.MakeUpper();
   script = CResRef(Table(RuleTable::PARTYAI).GetAt(CString("AI_SCRIPT"), row));
 }
@@ -454,7 +456,7 @@ int32_t CGameRules::FindSevenEyesRow(const CGameSprite& creature, uint32_t a, ui
     value = RuleInt(t.GetAt(CPoint(1, y)));
     // HasFlag256 answers false for a negative index, so such a row is never
     // taken rather than reading outside the flag set.
-    if (!creature.m_derivedStats.HasFlag256(flag) || t.m_nSizeX < 3) continue;
+    if (!vortan::GetCreatureRuleReader().HasDerivedFlag(creature, flag) || t.m_nSizeX < 3) continue;
     for (int x = 2; x < t.m_nSizeX; ++x) {
       const CString& cell = t.GetAt(CPoint(x, y));
       if (cell.IsEmpty() || cell == "*") break;

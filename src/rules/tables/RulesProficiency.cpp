@@ -50,8 +50,8 @@ uint32_t CGameRules::GetProficiencySlots(const CScriptObjectSpec& identity, cons
     levelClass = ProficiencyClass(cls);
     rowClass = cls;
   }
-  uint32_t b = levelClass ? before.GetClassLevel(cls, levelClass) : 0;
-  uint32_t a = levelClass ? after.GetClassLevel(cls, levelClass) : 0;
+  uint32_t b = levelClass ? vortan::rules::Level(before, cls, levelClass) : 0;
+  uint32_t a = levelClass ? vortan::rules::Level(after, cls, levelClass) : 0;
   const C2DATable& t = Table(RuleTable::Profs);
   CString row = GetClassString(rowClass, 0);
   if (b == 0 && a == 1) return uint32_t(IntAt(t, "FIRST_LEVEL", row));
@@ -128,7 +128,7 @@ void CGameRules::GetRaceDexThiefSkills(const CScriptObjectSpec& identity, const 
   const CGameSprite* creature = vortan::rules::FindCreature(identity);
   if (!creature) return;
   CString race = GetRaceString(identity.m_Race);
-  CString dex = vortan::rules::Decimal(stats.GetStat(vortan::rules::kStatDexterity));
+  CString dex = vortan::rules::Decimal(vortan::rules::StatOf(stats, vortan::rules::kStatDexterity));
   int32_t* outputs[7] = {&pickPockets, &openLocks, &findTraps, &moveSilently, &hideInShadows, &detectIllusion,
                          &setTraps};
   // The skills' statistic ids in the order of the outputs.
@@ -136,7 +136,7 @@ void CGameRules::GetRaceDexThiefSkills(const CScriptObjectSpec& identity, const 
   for (int i = 0; i < 7; ++i) {
     CString skill(kSkillColumns[i]);
     int64_t value = int64_t(IntAt(Table(RuleTable::SKillRac), skill, race)) +
-                    IntAt(Table(RuleTable::SkillDex), skill, dex) + stats.GetStat(kSkillStats[i]);
+                    IntAt(Table(RuleTable::SkillDex), skill, dex) + vortan::rules::StatOf(stats, kSkillStats[i]);
     value = value * GetThiefSkillClassModifier(*creature, skill, 0) / 100;
     *outputs[i] = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
   }
@@ -151,10 +151,10 @@ void CGameRules::GetThiefSkillBonuses(const CScriptObjectSpec& identity, const C
 
 int32_t CGameRules::GetThiefSkillClassModifier(const CGameSprite& creature, const CString& skill, uint8_t cls) const {
   uint8_t first = cls, second = 0;
-  if (cls == 0) creature.GetAIType().GetClassPair(first, second);
+  if (cls == 0) vortan::rules::IdentityOf(creature).GetClassPair(first, second);
   const C2DATable& t = Table(RuleTable::thiefscl);
-  int32_t a = IntAt(t, GetClassString(first, creature.m_kit), skill);
-  int32_t b = IntAt(t, GetClassString(second, creature.m_kit), skill);
+  int32_t a = IntAt(t, GetClassString(first, vortan::rules::KitWordOf(creature)), skill);
+  int32_t b = IntAt(t, GetClassString(second, vortan::rules::KitWordOf(creature)), skill);
   return std::max({a, b, 0});
 }
 
@@ -165,14 +165,14 @@ int32_t CGameRules::GetThiefStartPoints(const CGameSprite& creature) const {
 
 int32_t CGameRules::GetClassThiefStartPoints(const CGameSprite& creature) const {
   uint8_t first = 0, second = 0;
-  creature.GetAIType().GetClassPair(first, second);
-  return IntAt(Table(RuleTable::thiefskl), "START_POINTS", GetClassString(first, creature.m_kit));
+  vortan::rules::IdentityOf(creature).GetClassPair(first, second);
+  return IntAt(Table(RuleTable::thiefskl), "START_POINTS", GetClassString(first, vortan::rules::KitWordOf(creature)));
 }
 
 int32_t CGameRules::GetThiefLevelPoints(const CGameSprite& creature) const {
   uint8_t first = 0, second = 0;
-  creature.GetAIType().GetClassPair(first, second);
-  return IntAt(Table(RuleTable::thiefskl), "LEVEL_POINTS", GetClassString(first, creature.m_kit));
+  vortan::rules::IdentityOf(creature).GetClassPair(first, second);
+  return IntAt(Table(RuleTable::thiefskl), "LEVEL_POINTS", GetClassString(first, vortan::rules::KitWordOf(creature)));
 }
 
 void CGameRules::GetRangerMoveSilently(int32_t level, uint8_t& value) const {
@@ -185,10 +185,10 @@ void CGameRules::GetShamanDetectIllusion(int32_t level, uint8_t& value) const {
 
 int32_t CGameRules::GetTrapLimit(const CGameSprite& creature) const {
   uint8_t first = 0, second = 0;
-  creature.GetAIType().GetClassPair(first, second);
+  vortan::rules::IdentityOf(creature).GetClassPair(first, second);
   const C2DATable& t = Table(RuleTable::TRAPLIMT);
-  return std::max(IntAt(t, "LIMIT", GetClassString(first, creature.m_kit)),
-                  IntAt(t, "LIMIT", GetClassString(second, creature.m_kit)));
+  return std::max(IntAt(t, "LIMIT", GetClassString(first, vortan::rules::KitWordOf(creature))),
+                  IntAt(t, "LIMIT", GetClassString(second, vortan::rules::KitWordOf(creature))));
 }
 
 int32_t CGameRules::GetSltStealValue(int32_t row) const { return IntAt(Table(RuleTable::SLTSTEAL), 0, row); }

@@ -1,8 +1,8 @@
 // The spell protection rows: a statistic or special test of a target (and caster), a value and a relation.
-#include "creature/RulesCreatureSeam.h"
-#include "game/ItemWorldSeam.h"
-#include "game/MerGame.h"
+#include "rules/tables/GameRulesSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "rules/tables/RulesCharacter_local.h"
+#include "rules/tables/RulesCreatureSeam.h"
 
 namespace {
 
@@ -55,17 +55,18 @@ bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, 
   uint32_t value = rules.GetSplProtValue(row);
   int32_t relation = rules.GetSplProtRelation(row);
   if (value == 0xFFFFFFFFu) value = callerValue;
-  const CScriptObjectSpec& identity = target->GetAIType();
+  const CScriptObjectSpec& identity = vortan::rules::IdentityOf(*target);
   const CMerGame* game = rules.GetGame();
+  const vortan::CreatureRuleReader& reader = vortan::GetCreatureRuleReader();
   auto test = [&](uint32_t a) { return CGameRules::TestRelation(a, value, relation); };
   switch (stat) {
-    case 0: return test(uint32_t(int32_t(int16_t(target->m_baseStats.U16(CCreatureFileHeader::kHitPoints)))));
+    case 0: return test(uint32_t(int32_t(reader.BaseHitPoints(*target))));
     case 256:
       if (caster == target) return true;
-      return caster && caster->GetAIType().m_Instance == identity.m_Instance;
+      return caster && vortan::rules::IdentityOf(*caster).m_Instance == identity.m_Instance;
     case 257:
       if (caster == target) return false;
-      return !caster || caster->GetAIType().m_Instance != identity.m_Instance;
+      return !caster || vortan::rules::IdentityOf(*caster).m_Instance != identity.m_Instance;
     case 258: return test(vortan::GetCharacterRuleServices().Fields(*target).personalSpace);
     case 259:
     case 260: {
@@ -80,25 +81,27 @@ bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, 
     }
     case 261:
       return CGameRules::TestRelation(identity.m_Alignment & 0x0F,
-                                      caster ? caster->GetAIType().m_Alignment & 0x0F : 2u, relation);
+                                      caster ? vortan::rules::IdentityOf(*caster).m_Alignment & 0x0F : 2u, relation);
     case 262: {
       const vortan::CreatureRuleFields& f = vortan::GetCharacterRuleServices().Fields(*target);
       return f.onArea && test(f.areaType);
     }
     case 263: {
-      int64_t hour = (vortan::GetWorldTimer().m_gameTime % kTicksPerDay) / kTicksPerHour;
+      int64_t hour = (vortan::GetItemWorldClock().GameTime() % kTicksPerDay) / kTicksPerHour;
       int64_t from = value, to = relation;
       return from <= to ? (hour >= from && hour <= to) : (hour >= from || hour <= to);
     }
     case 264:
       return CGameRules::TestRelation(identity.m_Alignment & 0xF0,
-                                      caster ? caster->GetAIType().m_Alignment & 0xF0 : 0x20u, relation);
+                                      caster ? vortan::rules::IdentityOf(*caster).m_Alignment & 0xF0 : 0x20u, relation);
     case 265: {
       uint8_t cls = identity.m_Class;
       if (cls != 4 && cls != 9 && cls != 10 && cls != 13 && cls != 15) return false;
-      const CCreatureStats& live = target->GetLiveStats();
+      const CCreatureStats* live = reader.LiveStats(*target);
+      if (!live) return false;
       int16_t roll = vortan::GetCharacterRuleServices().Fields(*target).d20Rolls[3];
-      return live.GetThiefLevel(cls) >= 7 && !(live.m_nState & 0x20) && roll >= int16_t(live.GetStat(12));
+      return vortan::rules::ThiefLevel(*live, cls) >= 7 && !(reader.State(*live) & 0x20) &&
+             roll >= int16_t(vortan::rules::StatOf(*live, 12));
     }
     case 266: return test(identity.m_EnemyAlly);
     case 267: return test(identity.m_General);
@@ -114,14 +117,17 @@ bool Evaluate(const CGameRules& rules, uint32_t row, const CGameSprite* target, 
     case 270: return test(identity.m_Specifics);
     case 271: return test(identity.m_Gender);
     case 272: return test(identity.m_Alignment);
-    case 273: return test(target->m_derivedStats.m_nState);
-    case 274: return CGameRules::TestRelation(target->m_derivedStats.HasFlag256(int32_t(value)) ? 1 : 0, 1, relation);
-    case 275: return caster && test(identity.IsSameSide(caster->GetAIType()) ? 1 : 0);
-    case 276: return caster && test(identity.IsOppositeSide(caster->GetAIType()) ? 1 : 0);
-    case 277: return test(game ? game->CountSummons() : 0);
-    case 278: return test(uint32_t(game ? game->GetChapter() : 0));
+    case 273: return test(reader.DerivedState(*target));
+    case 274: return CGameRules::TestRelation(reader.HasDerivedFlag(*target, int32_t(value)) ? 1 : 0, 1, relation);
+    case 275: return caster && test(identity.IsSameSide(vortan::rules::IdentityOf(*caster)) ? 1 : 0);
+    case 276: return caster && test(identity.IsOppositeSide(vortan::rules::IdentityOf(*caster)) ? 1 : 0);
+    case 277: return test(vortan::GetGameRuleServices().CountSummons(game));
+    case 278: return test(uint32_t(vortan::GetGameRuleServices().Chapter(game)));
     case 0xFFFF: return false;
-    default: return test(uint32_t(target->GetLiveStats().GetStat(stat)));
+    default: {
+      const CCreatureStats* live = reader.LiveStats(*target);
+      return test(uint32_t(live ? vortan::rules::StatOf(*live, int32_t(stat)) : 0));
+    }
   }
 }
 

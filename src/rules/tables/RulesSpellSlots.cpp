@@ -30,18 +30,18 @@ uint32_t CGameRules::GetMaxArcaneSpells(const CScriptObjectSpec& identity, const
   uint8_t cls = identity.m_Class;
   if (identity.IsClass(19, 0)) {
     bool disciple = (kit & vortan::rules::kNoKitWord) && (kit & ~vortan::rules::kNoKitWord) == kDragonDiscipleKit;
-    int32_t s = Slots(Table(disciple ? RuleTable::MXSPLDD : RuleTable::MxSplSRC), level, stats.GetMageLevel(cls));
+    int32_t s = Slots(Table(disciple ? RuleTable::MXSPLDD : RuleTable::MxSplSRC), level, vortan::rules::MageLevel(stats, cls));
     if (kit != vortan::rules::kNoKitWord && s > 0 && s < INT32_MAX) ++s;
     result = std::max(result, s);
   }
   if (identity.IsClass(1, 0)) {
     uint8_t first = 0, second = 0;
     identity.GetClassPair(first, second);
-    int32_t s = Slots(Table(RuleTable::MxSplWiz), level, stats.GetMageLevel(cls));
+    int32_t s = Slots(Table(RuleTable::MxSplWiz), level, vortan::rules::MageLevel(stats, cls));
     if ((first == second || second == 1) && kit != vortan::rules::kNoKitWord && s > 0 && s < INT32_MAX) ++s;
     result = std::max(result, s);
   }
-  if (identity.IsClass(5, 0)) result = std::max(result, Slots(Table(RuleTable::MxSplBrd), level, stats.GetThiefLevel(cls)));
+  if (identity.IsClass(5, 0)) result = std::max(result, Slots(Table(RuleTable::MxSplBrd), level, vortan::rules::ThiefLevel(stats, cls)));
   return uint32_t(result);
 }
 
@@ -50,12 +50,12 @@ uint32_t CGameRules::GetMaxDivineSpells(const CScriptObjectSpec& identity, const
   int32_t result = 0;
   wisdomBonus = 0;
   uint8_t cls = identity.m_Class;
-  uint32_t priest = stats.GetPriestLevel(cls);
+  uint32_t priest = vortan::rules::PriestLevel(stats, cls);
   auto withWisdom = [&](RuleTable table) {
     int32_t s = Slots(Table(table), level, priest);
     if (s > 0) {
       result = s;
-      wisdomBonus = Slots(Table(RuleTable::MxSplWIS), level, uint32_t(stats.GetStat(vortan::rules::kStatWisdom)));
+      wisdomBonus = Slots(Table(RuleTable::MxSplWIS), level, uint32_t(vortan::rules::StatOf(stats, vortan::rules::kStatWisdom)));
     }
   };
   if (identity.IsClass(3, 0)) {
@@ -67,7 +67,7 @@ uint32_t CGameRules::GetMaxDivineSpells(const CScriptObjectSpec& identity, const
     withWisdom(RuleTable::MxSplDru);
   }
   auto warrior = [&](RuleTable table) {
-    int32_t s = Slots(Table(table), level, stats.GetWarriorLevel(cls));
+    int32_t s = Slots(Table(table), level, vortan::rules::WarriorLevel(stats, cls));
     if (s > int64_t(wisdomBonus) + result) {
       result = s;
       wisdomBonus = 0;
@@ -75,7 +75,7 @@ uint32_t CGameRules::GetMaxDivineSpells(const CScriptObjectSpec& identity, const
   };
   if (identity.IsClass(6, 0)) {
     const CGameSprite* creature = vortan::rules::FindCreature(identity);
-    if (!(creature && (creature->GetKit() & 0x10))) warrior(RuleTable::MxSplPal);
+    if (!(creature && (vortan::rules::KitOf(*creature) & 0x10))) warrior(RuleTable::MxSplPal);
   }
   if (identity.IsClass(12, 0)) warrior(RuleTable::MxSplRan);
   return uint32_t(result);
@@ -84,15 +84,15 @@ uint32_t CGameRules::GetMaxDivineSpells(const CScriptObjectSpec& identity, const
 int32_t CGameRules::GetMaxRangerSpells(const CScriptObjectSpec& identity, const CCreatureStats& stats,
                                        int32_t level) const {
   if (!identity.IsClass(12, 0)) return 0;
-  return Slots(Table(RuleTable::MxSplRan), level, stats.GetWarriorLevel(identity.m_Class));
+  return Slots(Table(RuleTable::MxSplRan), level, vortan::rules::WarriorLevel(stats, identity.m_Class));
 }
 
 int32_t CGameRules::GetMaxSpellLevelByInt(const CCreatureStats& stats) const {
-  return IntAt(Table(RuleTable::INTMOD), 1, stats.GetStat(vortan::rules::kStatIntelligence));
+  return IntAt(Table(RuleTable::INTMOD), 1, vortan::rules::StatOf(stats, vortan::rules::kStatIntelligence));
 }
 
 int32_t CGameRules::GetMaxSpellsPerLevelByInt(const CCreatureStats& stats) const {
-  return IntAt(Table(RuleTable::INTMOD), 2, stats.GetStat(vortan::rules::kStatIntelligence));
+  return IntAt(Table(RuleTable::INTMOD), 2, vortan::rules::StatOf(stats, vortan::rules::kStatIntelligence));
 }
 
 int32_t CGameRules::GetPriestSpellsValue(int32_t level) const {

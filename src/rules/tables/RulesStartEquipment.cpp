@@ -1,10 +1,10 @@
 // Starting equipment: the items the campaign's table lists for a class or kit, placed in their slots or the backpack.
 #include <cstring>
 
-#include "creature/RulesCreatureSeam.h"
 #include "framework/resources/CResource.h"
-#include "game/MerGame.h"
+#include "rules/tables/GameRulesSeam.h"
 #include "rules/tables/RulesCharacter_local.h"
+#include "rules/tables/RulesCreatureSeam.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ uint32_t CGameRules::GetClassKitColumn(uint8_t cls, uint32_t kit) const {
 
 void CGameRules::GiveStartingEquipment(CGameSprite& creature, bool commonColumn) const {
   uint8_t first = 0, second = 0;
-  creature.GetAIType().GetClassPair(first, second);
-  int32_t column = int32_t(commonColumn ? kCommonColumn : GetClassKitColumn(first, creature.m_kit));
+  vortan::rules::IdentityOf(creature).GetClassPair(first, second);
+  int32_t column = int32_t(commonColumn ? kCommonColumn : GetClassKitColumn(first, vortan::rules::KitWordOf(creature)));
   // A creature outside the party has no position the game could check its
   // slots for, so everything it gets goes to its backpack.
-  int32_t position = m_pGame ? m_pGame->GetCharacterSlot(creature.m_id) : -1;
+  int32_t position = m_pGame ? vortan::GetGameRuleServices().CharacterSlot(m_pGame, vortan::GetCreatureRuleReader().Id(creature)) : -1;
   vortan::CharacterRuleServices& services = vortan::GetCharacterRuleServices();
   const C2DATable& t = Table(RuleTable::StWeap25);
   for (int32_t row = 0; row < t.m_nSizeY; ++row) {

@@ -155,14 +155,14 @@ TEST_F(Equip, EffectsAndAppearanceAndTheirRemoval) {
   other->m_sourceType = 2;
   other->m_sourceId = 42;
   fields().equippedEffects.AddHead(other);
-  vortan::GetWorldTimer().m_active = true;
+  clock_.running = true;
   armour.Unequip(sprite_, 1, true, false);
   EXPECT_EQ(Calls(), Strings{"armor 1 3.9"});  // no refresh while the world timer runs
   ASSERT_EQ(fields().equippedEffects.GetCount(), 1);
   EXPECT_EQ(fields().equippedEffects.GetHead(), other);
   EXPECT_EQ(fields().timedEffects.GetCount(), 1);  // timed effects are not the item's to take back
   EXPECT_EQ(fields().effectsChanged, 1);
-  vortan::GetWorldTimer().m_active = false;
+  clock_.running = false;
   armour.Unequip(sprite_, 1, true, false);
   EXPECT_EQ(Calls(), (Strings{"armor 1 3.9", "refresh 1"}));
   fields().effectsChanged = 0;

@@ -258,7 +258,7 @@ TEST_F(Item, IdentificationFollowsLore) {
 
 TEST_F(Item, ExpiryMarksFromWearWords) {
   AttachItem("FOOD", "{}");
-  vortan::GetWorldTimer().m_gameTime = 45000;  // hour 10
+  clock_.time = 45000;  // hour 10
   const struct {
     uint16_t wear, mark;
   } cases[] = {{3, 10 + 72 + 255}, {300, 300}, {0, 0}, {255, 10 + 24 * 255 + 255}, {256, 256}, {1, 10 + 24 + 255}};
@@ -268,7 +268,7 @@ TEST_F(Item, ExpiryMarksFromWearWords) {
     item.SetExpiry(c.wear);
     EXPECT_EQ(item.GetWear(), c.mark) << c.wear;
   }
-  vortan::GetWorldTimer().m_gameTime = 4500u * 60000u;  // the mark is kept to 16 bits
+  clock_.time = 4500u * 60000u;  // the mark is kept to 16 bits
   CItemInstance late(CResRef("FOOD"), 1, 1, 1, 1, 0);
   EXPECT_EQ(late.GetWear(), uint16_t(60000 + 24 + 255));
 }

@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "creature/ItemSeams.h"
+#include "creature/GameSprite.h"
+#include "rules/records/ItemSeams.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/TalkTableResources.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesText.h"
+#include "rules/tables/TestWorldClock.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -86,19 +89,15 @@ inline std::string H(uint32_t strref) {
                                                                         : strref);
 }
 
-// Every test starts and ends with an empty resource table, game time 0 and
-// the null creature services.
+// Every test starts and ends with an empty resource table, its own world
+// clock (game time 0) and the null creature services.
 class RecordsTest : public ::testing::Test {
  protected:
-  RecordsTest() {
-    dimmShutdownResources();
-    GetWorldTimer() = CTimerWorld();
-  }
+  RecordsTest() { dimmShutdownResources(); }
   ~RecordsTest() override {
     SetItemCreatureServices(nullptr);
     rules_.reset();
     dimmShutdownResources();
-    GetWorldTimer() = CTimerWorld();
   }
   // Builds the rules object after the tables the test attached.
   CGameRules& Rules() {
@@ -107,6 +106,8 @@ class RecordsTest : public ::testing::Test {
     return *rules_;
   }
 
+  // Game time 0, stopped, unless the test sets it.
+  TestWorldClock clock_;
   std::unique_ptr<CGameRules> rules_;
 };
 

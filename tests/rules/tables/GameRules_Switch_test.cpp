@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/core/Random.h"
-#include "game/GameRulesSeam.h"
+#include "rules/tables/GameRulesSeam.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesFixture.h"

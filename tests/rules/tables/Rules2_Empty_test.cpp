@@ -1,7 +1,7 @@
 // The character rules over a rule set with no tables at all: every answer is a default, nothing hangs.
 #include <gtest/gtest.h>
 
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesFixture.h"
 

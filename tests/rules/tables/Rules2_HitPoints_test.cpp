@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "framework/core/Random.h"
 #include "framework/resources/TableResources.h"
 #include "game/MerGame.h"

@@ -1,11 +1,12 @@
 // Spell protection rows: relations, statistics, identity and side tests, the hour window and combined rows.
 #include <gtest/gtest.h>
 
-#include "creature/RulesCreatureSeam.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesFixture.h"
+#include "rules/tables/TestWorldClock.h"
 
 namespace {
 
@@ -58,13 +59,12 @@ class Rules2SpellProtection : public ::testing::Test {
     Attach2DA("SPLPROT", "0", "STAT VALUE RELATION", kRows);
     rules_ = std::make_unique<CGameRules>();
   }
-  void TearDown() override {
-    vortan::GetWorldTimer().m_gameTime = 0;
-  }
+
   bool Eval(uint32_t row, const CGameSprite* target, const CGameSprite* caster = nullptr, uint32_t value = 0) {
     return rules_->EvaluateSplProt(row, target, caster, value);
   }
   RulesResources res_;
+  TestWorldClock clock_;
   std::unique_ptr<CGameRules> rules_;
 };
 
@@ -192,7 +192,7 @@ TEST_F(Rules2SpellProtection, HourWindowWrapsMidnight) {
   TestCreature t(65, 1, 2);
   for (uint32_t hour = 0; hour < 24; ++hour) {
     bool want = hour >= 21 || hour <= 4;
-    vortan::GetWorldTimer().m_gameTime = 108000u * 3 + hour * 4500u + 4499u;
+    clock_.time = 108000u * 3 + hour * 4500u + 4499u;
     EXPECT_EQ(Eval(5, &t.sprite), want) << hour;
     // A window that does not wrap holds both its ends.
     EXPECT_EQ(Eval(29, &t.sprite), hour >= 9 && hour <= 17) << hour;

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "framework/core/Random.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"

@@ -155,7 +155,7 @@ TEST_F(StoreStock, InsertMergesAndTakeHandsOut) {
 
 TEST_F(StoreStock, ExpiredEntries) {
   std::unique_ptr<CStoreData> shop(Store(0));
-  vortan::GetWorldTimer().m_gameTime = 4500 * 100;  // hour 100
+  clock_.time = 4500 * 100;  // hour 100
   StoreSaleEntry e;
   e.count = 2;
   e.wear = 100 + 255;  // expires this hour

@@ -2,9 +2,9 @@
 #include "creature/CreatureDrawWorld.h"
 #include "creature/CreatureOrders.h"
 #include "creature/ItemCheckSeam.h"
-#include "creature/ItemSeams.h"
+#include "rules/records/ItemSeams.h"
 #include "creature/PartyMemberHooks.h"
-#include "creature/RulesCreatureSeam.h"
+#include "rules/tables/RulesCreatureSeam.h"
 #include "support/ContextCheck.h"
 
 namespace vortan::testing {

@@ -1,6 +1,6 @@
 // The game's piece of the process context: the object registry and the seams the game installs.
 #include "game/ObjectRegistrySeam.h"
-#include "game/ItemWorldSeam.h"
+#include "rules/tables/ItemWorldSeam.h"
 #include "game/PaperDoll.h"
 #include "game/RestScreensSeam.h"
 #include "game/SaveFolders.h"

@@ -1,16 +1,40 @@
-// The game object's fields and start-area loader as the rule tables reach them.
-#include "game/GameRulesSeam.h"
+// The rules' seams to the game object (its fields, its clock) and the start-area loader.
+#include "rules/tables/GameRulesSeam.h"
 
 #include <cstdio>
 
 #include "framework/core/C2DATable.h"
 #include "framework/resources/TableResources.h"
-#include "game/MerGame.h"
+#include "rules/tables/ItemWorldSeam.h"
 
 namespace vortan {
 
-uint32_t GetExpansionFlag(const CMerGame* game) { return game ? game->m_bExpansionTables : 0; }
-uint32_t GetArenaCampaignFlag(const CMerGame* game) { return game ? game->m_bArenaCampaign : 0; }
+namespace {
+GameRuleServices* g_gameServices = nullptr;
+const ItemWorldClock* g_clock = nullptr;
+}  // namespace
+
+GameRuleServices& GetGameRuleServices() {
+  static GameRuleServices null;
+  return g_gameServices != nullptr ? *g_gameServices : null;
+}
+
+GameRuleServices* SetGameRuleServices(GameRuleServices* services) {
+  GameRuleServices* before = g_gameServices;
+  g_gameServices = services;
+  return before;
+}
+
+const ItemWorldClock& GetItemWorldClock() {
+  static const ItemWorldClock standing;
+  return g_clock != nullptr ? *g_clock : standing;
+}
+
+const ItemWorldClock* SetItemWorldClock(const ItemWorldClock* clock) {
+  const ItemWorldClock* before = g_clock;
+  g_clock = clock;
+  return before;
+}
 
 StartExperience& GetStartExperience() {
   static StartExperience values;

@@ -1,20 +1,36 @@
-// The game-object services that items and stores read: the world timer and the item tint picture.
+// The game-object services that items and stores read: the world clock and the item tint picture.
 #pragma once
 
 #include <cstdint>
 
 #include "framework/core/CResRef.h"
-#include "game/TimerWorld.h"
 
 class CItemInstance;
 
 namespace vortan {
 
-// The world timer of the game object; while no game object exists, one
-// standing clock that tests may set.
-CTimerWorld& GetWorldTimer();
+// The world clock as items, stores and the spell protection rows read it.
+// The game puts its clock in place before the program's main runs (the
+// game object's clock, else its standing clock); without a game library
+// the clock stands at 0, stopped.
+class ItemWorldClock {
+ public:
+  static constexpr uint32_t kTicksPerHour = 4500;
+  static constexpr uint32_t kTicksPerDay = 108000;
+
+  virtual ~ItemWorldClock() = default;
+  // Ticks since the start of the game.
+  virtual uint32_t GameTime() const { return 0; }
+  // True while the clock runs.
+  virtual bool IsRunning() const { return false; }
+};
+const ItemWorldClock& GetItemWorldClock();
+// Installs a clock (null: back to the standing one); not owned. Answers the
+// one it replaces.
+const ItemWorldClock* SetItemWorldClock(const ItemWorldClock* clock);
+
 // The current game hour since the start: ticks / 4500, truncating.
-inline uint32_t GetGameHour() { return GetWorldTimer().m_gameTime / CTimerWorld::kTicksPerHour; }
+inline uint32_t GetGameHour() { return GetItemWorldClock().GameTime() / ItemWorldClock::kTicksPerHour; }
 
 // Chooses the tint picture that inventory and store menus lay over an item
 // for the active character. Without a party (the null object) an

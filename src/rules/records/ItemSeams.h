@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "framework/core/CResRef.h"
 
 class CCreatureAnimation;
+class CGameSprite;
 class CItemInstance;
 
 namespace vortan {
