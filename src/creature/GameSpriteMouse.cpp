@@ -12,6 +12,7 @@
 #include "creature/GameSprite.h"
 #include "screens/Engine.h"
 #include "screens/EngineLinks.h"
+#include "game/ButtonArray.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -22,8 +23,8 @@ namespace {
 
 CGameCursor* Cursor() { return vortan::GetScreenBaseLinks().cursor; }
 
-CScreenWorld* World() {
-  CScreenWorld* w = vortan::CurrentGameServices().world;
+vortan::WorldScreenSeam* World() {
+  vortan::WorldScreenSeam* w = vortan::CurrentGameServices().world;
   return w != nullptr ? w : vortan::GetScreenBaseLinks().world;
 }
 
@@ -51,11 +52,11 @@ bool LeaderControllable(CMerGame& game) {
 }
 
 bool CtrlHeld() {
-  CScreenWorld* w = World();
+  vortan::WorldScreenSeam* w = World();
   return w != nullptr && w->GetCtrlKeyState();
 }
 bool ShiftHeld() {
-  CScreenWorld* w = World();
+  vortan::WorldScreenSeam* w = World();
   return w != nullptr && w->GetShiftKeyState();
 }
 
@@ -238,7 +239,7 @@ void CGameSprite::OnLeftButtonClick(const CPoint& point) {
       return;
     }
     if (ea < 200 && ea != 28) {
-      if (LeaderControllable(*game) && game->m_buttonArray.IsButtonTypeEnabled(5)) {
+      if (LeaderControllable(*game) && game->GetButtonArray().IsButtonTypeEnabled(5)) {
         m_nHoldStill = 150;
         m_nHoldStillObject = group.GetFirstId();
         OrderLeader(*game, ActionAt(139, m_id));
@@ -312,7 +313,7 @@ void CGameSprite::SetCursor(int32_t hoverTime) {
             shown = 12;
           else if (!LeaderControllable(*game))
             shown = 0;
-          else if (game->m_buttonArray.IsButtonTypeEnabled(5))
+          else if (game->GetButtonArray().IsButtonTypeEnabled(5))
             shown = 18;
         } else if (Multiplayer() && !IsControlledHere()) {
           shown = 46;
@@ -366,7 +367,7 @@ void CGameSprite::OnAutoPause(uint32_t reason) {
   if (game == nullptr) return;
   if (reason != 0x100 && (uint32_t(game->m_options.m_nAutoPauseState) & reason) == 0) return;
   if (game->GetCharacterSlot(m_id) == -1 && !game->IsInNpcListA(m_id) && !game->IsInFollowingList(m_id)) return;
-  CScreenWorld* world = World();
+  vortan::WorldScreenSeam* world = World();
   if (world == nullptr) return;
   if (!Multiplayer() && !world->m_bWorldOrMapActive) return;
   world->m_autoPauseNotice = {m_id, AutoPauseStrref(reason), vortan::NameColor(m_colors[2]), GetNameStrRef()};

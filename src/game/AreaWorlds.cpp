@@ -17,7 +17,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ class CGameAreaWorlds : public IAmbientWorld, public ISpawnWorld, public ISpawnS
   // The automatic performance steps are not kept yet: never lowered.
   bool IsVeryLowPerformance() const override { return false; }
   bool IsPaused() const override {
-    const CScreenWorld* world = vortan::CurrentGameServices().world;
+    const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
     return world != nullptr && world->m_bPaused;
   }
   // No time stop exists yet.

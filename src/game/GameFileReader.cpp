@@ -8,10 +8,10 @@
 
 #include "area/GameArea.h"
 #include "area/weather/AreaWeather.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
-#include "screens/Engine.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
@@ -20,7 +20,7 @@
 #include "game/GameServices.h"
 #include "game/LoadProgress.h"
 #include "game/MerGame.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 #include "ui/MenuDraw.h"
 
 using vortan::ByteReader;
@@ -39,7 +39,7 @@ vortan::GameJournalReader g_journalReader = nullptr;
 void* IdPtr(int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
 
 void KeepMusicPlaying() {
-  if (vortan::ProcessSoundMixer() != nullptr) vortan::ProcessSoundMixer()->UpdateMusic();
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
 bool Fail(std::string* why, const std::string& text) {
@@ -304,7 +304,7 @@ bool CMerGame::ReadGameFile(uint8_t* data, uint32_t size, bool showProgress) {
   if ((flags & CGameFileHeader::kInterfaceHidden) != 0) {
     // Showing the interface again gives the view back the rectangle it has
     // now.
-    if (CScreenWorld* world = vortan::CurrentGameServices().world) world->m_restoreViewRect = world->GetViewRect();
+    if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world) world->m_restoreViewRect = world->GetViewRect();
     vortan::ui::SetWorldGuiHidden(true);
   }
   SetLuaSidebars((flags & CGameFileHeader::kLeftSidebarHidden) == 0, (flags & CGameFileHeader::kRightSidebarHidden) == 0);

@@ -5,23 +5,23 @@
 
 #include "area/GameArea.h"
 #include "area/weather/AreaWeather.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "creature/GameCharacterRecord.h"
 #include "creature/GameSprite.h"
-#include "screens/Engine.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "game/GameFile.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
 int32_t PtrId(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
 
 void KeepMusicPlaying() {
-  if (vortan::ProcessSoundMixer() != nullptr) vortan::ProcessSoundMixer()->UpdateMusic();
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
 // A Lua value counts when it is a number other than 0.
@@ -129,7 +129,7 @@ bool CMerGame::WriteGameFile(uint8_t** buffer, uint32_t* size, bool showProgress
   }
   std::memcpy(h.m_formations, m_formationButtons, sizeof h.m_formations);
   h.m_partyGold = m_nPartyGold;
-  if (const CScreenWorld* world = vortan::CurrentGameServices().world; world != nullptr && world->m_pWeather != nullptr)
+  if (const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world; world != nullptr && world->m_pWeather != nullptr)
     h.m_weather = world->m_pWeather->GetPackedState();
   m_worldMapArea.CopyTo(h.m_worldMapArea);
   h.m_worldMapLink = m_nWorldMapLink;

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "area/GameArea.h"
+#include "audio/ProcessSoundMixer.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/ScreenMetrics.h"
-#include "framework/resources/TalkTableResources.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "audio/SoundMixer.h"
-#include "screens/Engine.h"
-#include "framework/app/Startup.h"
+#include "framework/core/AppHost.h"
+#include "framework/resources/TalkTableResources.h"
 #include "framework/core/Options.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
@@ -32,10 +33,7 @@
 #include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
-#include "screens/ScreenStandIns.h"
-#include "screens/ScreenInventory.h"
-#include "screens/ScreenWorld.h"
-#include "framework/app/VortanKestra.h"
+#include "game/WorldScreenSeam.h"
 #include "rules/tables/CStoreData.h"
 
 namespace {
@@ -45,7 +43,7 @@ constexpr int32_t kBitmapType = 1;
 constexpr uint32_t kSaveStep = 312500;
 
 void KeepMusicPlaying() {
-  if (vortan::ProcessSoundMixer() != nullptr) vortan::ProcessSoundMixer()->UpdateMusic();
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
 constexpr uint32_t kSavePausedText = 0xF0050F;
@@ -54,13 +52,10 @@ constexpr uint64_t kAskAgainMs = 60000;
 
 // The inventory and the store screens are left for the world screen
 // before a session's save holds the game.
-void LeaveInventoryAndStore(CScreenWorld* world) {
-  if (g_pKestra == nullptr || g_pVortanKestra == nullptr || world == nullptr) return;
-  CVortanEngine* active = g_pKestra->m_pActiveEngine;
-  if (active == nullptr) return;
-  if ((g_pVortanKestra->m_pInventory != nullptr && active == static_cast<CVortanEngine*>(g_pVortanKestra->m_pInventory)) ||
-      (g_pVortanKestra->m_pStore != nullptr && active == static_cast<CVortanEngine*>(g_pVortanKestra->m_pStore)))
-    g_pKestra->SelectEngine(world);
+void LeaveInventoryAndStore(const vortan::GameServices& s) {
+  if (s.world == nullptr || s.screens == nullptr) return;
+  const vortan::ScreenKind active = vortan::GetAppHost().ActiveScreenKind();
+  if (active == vortan::ScreenKind::Inventory || active == vortan::ScreenKind::Store) s.screens->SelectWorldScreen();
 }
 
 // Before a save in a session: the game is held and closed to joining
@@ -68,7 +63,7 @@ void LeaveInventoryAndStore(CScreenWorld* world) {
 // member's data goes to the others and the host asks each client to
 // confirm the save.
 void BeginSessionSave(const CMerGame& game, const vortan::GameServices& s, bool showWaiting) {
-  LeaveInventoryAndStore(s.world);
+  LeaveInventoryAndStore(s);
   CNetMessageHandler* handler = s.handler;
   if (s.world != nullptr) {
     const bool running = !s.world->m_bPaused;
@@ -271,7 +266,7 @@ bool WriteSavePicture(const std::string& folder, const char* name, const std::ve
   return false;
 }
 
-CVideo* SaveVideo() { return g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr; }
+CVideo* SaveVideo() { return vortan::ProcessVideo(); }
 
 }  // namespace
 

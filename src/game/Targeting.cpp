@@ -9,7 +9,7 @@
 #include "framework/core/ProcessContext.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {
@@ -130,7 +130,7 @@ bool CMerGame::SelectCharacter(int32_t id, bool sound) {
   CGameSprite* c = vortan::ResolveCreature(id);
   if (c == nullptr) return false;
   ICreatureOrders& o = vortan::CreatureOrders();
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   bool shift = world != nullptr && world->GetShiftKeyState();
   if (m_selectionGroup.IsMember(id) && !shift) {
     DeselectMember(*c);

@@ -5,7 +5,7 @@
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"
-#include "screens/ButtonArray.h"
+#include "game/ButtonArray.h"
 #include "screens/FrameTimes.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"

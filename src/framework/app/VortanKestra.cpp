@@ -15,6 +15,7 @@
 
 #include "ai/ScriptCache.h"
 #include "audio/SoundMixer.h"
+#include "framework/app/AppGameServices.h"
 #include "framework/app/AppServices.h"
 #include "screens/Engine.h"
 #include "screens/EngineLinks.h"
@@ -164,7 +165,10 @@ CVortanKestra::~CVortanKestra() {
   // The resource manager that ApplicationStartup brought up goes with the
   // objects that read it; one a test mounted by itself stays the test's.
   if (m_bResourcesStarted) dimmShutdownResources();
-  if (g_pVortanKestra == this) g_pVortanKestra = nullptr;
+  if (g_pVortanKestra == this) {
+    vortan::UninstallAppGameServices();
+    g_pVortanKestra = nullptr;
+  }
 }
 
 // ---- virtual operations ----
@@ -706,6 +710,7 @@ void CVortanKestra::ApplicationStartup() {
   links.multiPlayer = m_pMultiPlayer;
   links.start = m_pStart;
   vortan::SetScreenBaseLinks(links);
+  vortan::InstallAppGameServices();
 
   m_pFirstEngine = m_pBlankEngine;
   RegisterEngine(m_pBlankEngine);

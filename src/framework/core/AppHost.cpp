@@ -19,6 +19,7 @@ class NullAppHost final : public AppHost {
   void StopTextInputIfScreenKeyboard() override {}
   void SetWindowMode() override {}
   void SetWindowSize(int32_t, int32_t) override {}
+  bool IsWindowFullscreen() override { return false; }
   void LastMousePosition(int32_t& x, int32_t& y) override { x = y = 0; }
   uint32_t FrameCounter() override { return 0; }
   std::string VersionString() override { return std::string(); }

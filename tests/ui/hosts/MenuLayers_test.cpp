@@ -10,6 +10,7 @@
 #include "framework/core/AppHost.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/resources/KeyFile.h"
+#include "game/ButtonArray.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/GameMenuInputHost.h"
