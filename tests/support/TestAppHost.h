@@ -65,6 +65,7 @@ class TestAppHost : public AppHost {
   int32_t CreationSpriteId() override { return -1; }
   void SetWindowMode() override { ++windowModeCalls; }
   void SetWindowSize(int32_t, int32_t) override {}
+  bool IsWindowFullscreen() override { return false; }
   void LastMousePosition(int32_t& x, int32_t& y) override {
     x = mouseX;
     y = mouseY;

@@ -232,6 +232,8 @@ class LinksScreenHost : public AppHost {
   int16_t ChosenPartySlot() override { return inner_.ChosenPartySlot(); }
   void OnCharacterChanged(int32_t id) override { inner_.OnCharacterChanged(id); }
   void OnCursorUpdate(const CRect* r) override { inner_.OnCursorUpdate(r); }
+  void ClearModifierKeyStates() override { inner_.ClearModifierKeyStates(); }
+  int32_t CreationSpriteId() override { return inner_.CreationSpriteId(); }
   bool IsTouchUI() override { return inner_.IsTouchUI(); }
   void StartTextInputIfScreenKeyboard() override { inner_.StartTextInputIfScreenKeyboard(); }
   void StopTextInputIfScreenKeyboard() override { inner_.StopTextInputIfScreenKeyboard(); }
@@ -253,6 +255,9 @@ class LinksScreenHost : public AppHost {
   bool IsMultiplayer() override { return inner_.IsMultiplayer(); }
   void ClearOverlay() override { inner_.ClearOverlay(); }
   void OnSessionLeaving() override { inner_.OnSessionLeaving(); }
+  void DisplayWorldText(const char* speaker, const char* text, int32_t flag) override {
+    inner_.DisplayWorldText(speaker, text, flag);
+  }
   bool HasAddOn(const char* n) override { return inner_.HasAddOn(n); }
   bool IsAddOnEnabled(const char* n) override { return inner_.IsAddOnEnabled(n); }
 
