@@ -5,8 +5,7 @@
 #include "area/GameArea.h"
 #include "framework/app/EngineLinks.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/draw/DrawInterface.h"
@@ -277,6 +276,8 @@ void CAreaViewScreens::HideWorldInterface() {
 }
 
 CPoint CAreaViewScreens::GetMousePosition() const {
-  if (m_mouse.x != -1 || m_mouse.y != -1 || g_pVortanKestra == nullptr) return m_mouse;
-  return CPoint(g_pVortanKestra->m_nLastMouseX, g_pVortanKestra->m_nLastMouseY);
+  if (m_mouse.x != -1 || m_mouse.y != -1) return m_mouse;
+  int32_t x = 0, y = 0;
+  if (!vortan::GetAppHost().LastMousePosition(x, y)) return m_mouse;
+  return CPoint(x, y);
 }

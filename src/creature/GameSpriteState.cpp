@@ -7,8 +7,7 @@
 #include "creature/GameSprite.h"
 #include "creature/ItemSeams.h"
 #include "creature/RefreshMessages.h"
-#include "framework/app/Engine.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "game/GameServices.h"
@@ -367,8 +366,7 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
             PostMessage(std::make_unique<CNetMessageSpriteObserver>(m_id, 1));
         }
         // The screen showing the creature redraws what it shows of it.
-        if (g_pKestra != nullptr && g_pKestra->m_pActiveEngine != nullptr)
-          g_pKestra->m_pActiveEngine->OnCharacterChanged(m_id);
+        vortan::GetAppHost().OnCharacterChanged(m_id);
         m_nPrevMoveScale = int16_t(CurrentMoveScale());
         m_nPrevState = m_derivedStats.m_nState;
         for (int i = 0; i < 9; ++i) m_prevMemorization[i] = m_derivedStats.m_wizardMemorization[i];

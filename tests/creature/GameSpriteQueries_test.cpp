@@ -9,7 +9,7 @@
 #include "creature/CreatureOrders.h"
 #include "framework/core/CTalkTable.h"
 #include "rules/tables/CGameRules.h"
-#include "screens/WorldMessages.h"
+#include "creature/WorldMessages.h"
 
 namespace vortan::testing {
 namespace {

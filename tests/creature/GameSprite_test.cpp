@@ -22,7 +22,7 @@
 #include "creature/ItemSeams.h"
 #include "game/ItemWorldSeam.h"
 #include "game/TimerWorld.h"
-#include "screens/InventoryCursor.h"
+#include "creature/InventoryCursor.h"
 #include "rules/tables/RulesFixture.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"

@@ -10,9 +10,8 @@
 #include "effects/CActiveEffect.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
 #include "render/font/CVidFont.h"
 #include "screens/ScreenWorld.h"
@@ -145,10 +144,7 @@ void IAreaObjectServices::SendContainerUpdate(int32_t containerId) {
 }
 void IAreaObjectServices::NotifyContainerChanged(int32_t containerId, int32_t index, bool second) {
   Record(Fmt("container-changed %lld", index) + (second ? " notice" : ""));
-  CVortanEngine* screen = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
-  if (screen == nullptr) return;
-  screen->OnContainerChanged(containerId, index);
-  if (second) screen->Hook65();
+  vortan::GetAppHost().OnContainerChanged(containerId, index, second);
 }
 bool IAreaObjectServices::HighlightRequested() {
   const CScreenWorld* world = vortan::GetScreenBaseLinks().world;

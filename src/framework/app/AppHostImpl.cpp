@@ -53,6 +53,12 @@ class ApplicationHostImpl final : public AppHost {
   void OnCharacterChanged(int32_t characterId) override {
     if (Active() != nullptr) Active()->OnCharacterChanged(characterId);
   }
+  void OnContainerChanged(int32_t containerId, int32_t index, bool second) override {
+    CVortanEngine* active = Active();
+    if (active == nullptr) return;
+    active->OnContainerChanged(containerId, index);
+    if (second) active->Hook65();
+  }
   void OnCursorUpdate(const CRect* cursorRect) override {
     if (Active() != nullptr) Active()->OnCursorUpdate(cursorRect);
   }
@@ -69,9 +75,10 @@ class ApplicationHostImpl final : public AppHost {
   void SetWindowSize(int32_t width, int32_t height) override {
     if (g_pKestra != nullptr) g_pKestra->SetWindowSize(width, height);
   }
-  void LastMousePosition(int32_t& x, int32_t& y) override {
+  bool LastMousePosition(int32_t& x, int32_t& y) override {
     x = g_pKestra != nullptr ? g_pKestra->m_nLastMouseX : 0;
     y = g_pKestra != nullptr ? g_pKestra->m_nLastMouseY : 0;
+    return g_pKestra != nullptr;
   }
   uint32_t FrameCounter() override { return g_pKestra != nullptr ? g_pKestra->m_nLogicTicks : 0; }
   std::string VersionString() override { return g_pKestra != nullptr ? g_pKestra->GetVersionString() : std::string(); }
