@@ -32,12 +32,12 @@ constexpr size_t kHeaderNeighbours = 0x10;
 constexpr uint32_t kNoEdgeTravel = 0x40;
 
 bool ShiftHeld() {
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   return world != nullptr && world->GetShiftKeyState();
 }
 
 bool CtrlHeld() {
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   return world != nullptr && world->GetCtrlKeyState();
 }
 

@@ -282,7 +282,7 @@ void CGameSprite::DrawOffscreenMarker(CGameArea* area, void*) {
     return;
   int32_t mode = game->m_options.m_nLocatorFeedbackLevel;
   if (mode < 1 || mode > 6) mode = 3;
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   if (world == nullptr) world = vortan::GetScreenBaseLinks().world;
   if (world != nullptr && world->m_bPausedMarker) mode = 6;
   if (game->m_bCutscene || game->m_nInteractionMode == 0x3016E) mode = 1;

@@ -22,8 +22,8 @@ namespace {
 
 CGameCursor* Cursor() { return vortan::GetScreenBaseLinks().cursor; }
 
-CScreenWorld* World() {
-  CScreenWorld* w = vortan::CurrentGameServices().world;
+vortan::WorldScreenSeam* World() {
+  vortan::WorldScreenSeam* w = vortan::CurrentGameServices().world;
   return w != nullptr ? w : vortan::GetScreenBaseLinks().world;
 }
 
@@ -51,11 +51,11 @@ bool LeaderControllable(CMerGame& game) {
 }
 
 bool CtrlHeld() {
-  CScreenWorld* w = World();
+  vortan::WorldScreenSeam* w = World();
   return w != nullptr && w->GetCtrlKeyState();
 }
 bool ShiftHeld() {
-  CScreenWorld* w = World();
+  vortan::WorldScreenSeam* w = World();
   return w != nullptr && w->GetShiftKeyState();
 }
 
@@ -366,7 +366,7 @@ void CGameSprite::OnAutoPause(uint32_t reason) {
   if (game == nullptr) return;
   if (reason != 0x100 && (uint32_t(game->m_options.m_nAutoPauseState) & reason) == 0) return;
   if (game->GetCharacterSlot(m_id) == -1 && !game->IsInNpcListA(m_id) && !game->IsInFollowingList(m_id)) return;
-  CScreenWorld* world = World();
+  vortan::WorldScreenSeam* world = World();
   if (world == nullptr) return;
   if (!Multiplayer() && !world->m_bWorldOrMapActive) return;
   world->m_autoPauseNotice = {m_id, AutoPauseStrref(reason), vortan::NameColor(m_colors[2]), GetNameStrRef()};

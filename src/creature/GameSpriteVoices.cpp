@@ -29,8 +29,8 @@ constexpr int32_t kKinds = 50;
 // An effect that lets a creature greet whatever its trigger value.
 constexpr uint32_t kOpcodeGreetAnyway = 360;
 
-CScreenWorld* World() {
-  CScreenWorld* w = vortan::CurrentGameServices().world;
+vortan::WorldScreenSeam* World() {
+  vortan::WorldScreenSeam* w = vortan::CurrentGameServices().world;
   return w != nullptr ? w : vortan::GetScreenBaseLinks().world;
 }
 
@@ -226,7 +226,7 @@ void CGameSprite::PlaySoundSetEvent(int32_t kind, bool showText, bool pulse, boo
       break;
     }
     case 10: {
-      CScreenWorld* world = World();
+      vortan::WorldScreenSeam* world = World();
       if (!member && world != nullptr) {
         // The shared countdown runs on game ticks from when it was set.
         const uint32_t now = game != nullptr ? game->m_worldTimer.m_gameTime : 0;
@@ -359,7 +359,7 @@ void CGameSprite::PlaySoundSetEvent(int32_t kind, bool showText, bool pulse, boo
   if (!(options->m_displayVerbalText || !sound.IsValid())) return;
   if ((uint32_t(options->m_nEffectTextLevel) & 0x20) == 0) return;
   if (game->m_nInteractionMode == 0x182 || game->m_nInteractionMode == 0x502) return;
-  if (CScreenWorld* world = World())
+  if (vortan::WorldScreenSeam* world = World())
     world->DisplayTextColored(m_sName, text, vortan::NameColor(m_colors[2]), GetEA() == 2 ? 0xD7C8A0 : 0xBED7D7);
 }
 
@@ -402,7 +402,7 @@ void CGameSprite::PlaySoundSetEntry(int32_t entry, bool floating) {
   if (text.IsEmpty() || game == nullptr) return;
   if (sound.IsValid() && !game->m_options.m_displayVerbalText) return;
   if (!floating || game->m_options.m_bDuplicateFloatingText)
-    if (CScreenWorld* world = World())
+    if (vortan::WorldScreenSeam* world = World())
       world->DisplayTextColored(m_sName, text, vortan::NameColor(m_colors[2]), GetEA() == 2 ? 0xD7C8A0 : 0xBED7D7);
   if (!floating || m_pArea == nullptr) return;
   CAreaObject* existing = vortan::ResolveObject(m_nFloatingTextId);

@@ -128,7 +128,7 @@ class CGameAreaWorlds : public IAmbientWorld, public ISpawnWorld, public ISpawnS
   // The automatic performance steps are not kept yet: never lowered.
   bool IsVeryLowPerformance() const override { return false; }
   bool IsPaused() const override {
-    const CScreenWorld* world = vortan::CurrentGameServices().world;
+    const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
     return world != nullptr && world->m_bPaused;
   }
   // No time stop exists yet.

@@ -86,7 +86,7 @@ void CMerGame::DebugCycleAnimation(uint16_t key) {
   CGameSprite* c = vortan::ResolveCreature(m_selectionGroup.GetFirstId());
   if (c == nullptr) return;
   ICreaturePartyHooks& hooks = vortan::CreaturePartyHooks();
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   if (key == '1') {
     m_nDebugArmourLevel = static_cast<uint16_t>(m_nDebugArmourLevel + 1);
     if (m_nDebugArmourLevel > '4') m_nDebugArmourLevel = '1';

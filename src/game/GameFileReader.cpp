@@ -303,7 +303,7 @@ bool CMerGame::ReadGameFile(uint8_t* data, uint32_t size, bool showProgress) {
   if ((flags & CGameFileHeader::kInterfaceHidden) != 0) {
     // Showing the interface again gives the view back the rectangle it has
     // now.
-    if (CScreenWorld* world = vortan::CurrentGameServices().world) world->m_restoreViewRect = world->GetViewRect();
+    if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world) world->m_restoreViewRect = world->GetViewRect();
     vortan::ui::SetWorldGuiHidden(true);
   }
   SetLuaSidebars((flags & CGameFileHeader::kLeftSidebarHidden) == 0, (flags & CGameFileHeader::kRightSidebarHidden) == 0);

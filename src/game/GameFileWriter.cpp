@@ -129,7 +129,7 @@ bool CMerGame::WriteGameFile(uint8_t** buffer, uint32_t* size, bool showProgress
   }
   std::memcpy(h.m_formations, m_formationButtons, sizeof h.m_formations);
   h.m_partyGold = m_nPartyGold;
-  if (const CScreenWorld* world = vortan::CurrentGameServices().world; world != nullptr && world->m_pWeather != nullptr)
+  if (const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world; world != nullptr && world->m_pWeather != nullptr)
     h.m_weather = world->m_pWeather->GetPackedState();
   m_worldMapArea.CopyTo(h.m_worldMapArea);
   h.m_worldMapLink = m_nWorldMapLink;

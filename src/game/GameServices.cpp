@@ -1,28 +1,25 @@
-// Where the game state finds its session, message handler and world screen.
+// Where the game state finds its session, message handler, screens and game object.
 #include "game/GameServices.h"
 
 #include <optional>
 
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "net/MultiplayerSession.h"
 
 namespace vortan {
 
 namespace {
 std::optional<GameServices> g_testServices;
-}
+GameServicesSource g_source = nullptr;
+}  // namespace
 
 GameServices CurrentGameServices() {
   if (g_testServices) return *g_testServices;
-  GameServices s;
-  if (g_pKestra != nullptr) s.session = g_pKestra->m_pSession;
-  if (g_pVortanKestra != nullptr) s.handler = &g_pVortanKestra->m_messageHandler;
-  s.world = GetScreenBaseLinks().world;
-  return s;
+  if (g_source != nullptr) return g_source();
+  return GameServices{};
 }
+
+void SetGameServicesSource(GameServicesSource source) { g_source = source; }
 
 void SetGameServicesForTest(const GameServices* services) {
   if (services != nullptr) {
@@ -37,6 +34,6 @@ bool SessionHost(const GameServices& s) { return SessionActive(s) && s.session->
 bool SessionClient(const GameServices& s) { return SessionActive(s) && s.session->m_bHosting == 0; }
 int32_t LocalPlayerId(const GameServices& s) { return s.session != nullptr ? s.session->m_nLocalPlayerId : 0; }
 
-uint32_t ApplicationFrameCounter() { return g_pKestra != nullptr ? g_pKestra->m_nLogicTicks : 0; }
+uint32_t ApplicationFrameCounter() { return GetAppHost().FrameCounter(); }
 
 }  // namespace vortan

@@ -1,24 +1,75 @@
-// The session, message handler and world screen that the game state talks to, reachable from one place.
+// The session, message handler and queue, world screen, cursor, game object and screen-side calls that the game state talks to, reachable from one place.
 #pragma once
 
 #include <cstdint>
 
+class CMerGame;
 class CMultiplayerSession;
 class CNetMessageHandler;
-class CScreenWorld;
+class CNetMessageQueue;
+class CPlayerProgressTable;
 
 namespace vortan {
 
-// The neighbours the game state reaches outside itself. By default they are
-// the application's (its session and handler, the screen base's world
-// screen); a test installs its own. Any may be null.
+class CursorSeam;
+class WorldScreenSeam;
+
+// What the world asks of the screens as a whole and of the framework object
+// that drives them: the calls that switch screens or start and end the game
+// on all of them, the sound hold around a transition, the cloud copy of the
+// saves, and the few values the world reads of other screens. The
+// application implements it; without one (null in GameServices) the world
+// does nothing and reads the absent application's answers.
+class GameScreenHooks {
+ public:
+  virtual ~GameScreenHooks() = default;
+  // Every screen's start-of-game and end-of-game step.
+  virtual void StartGameAllScreens() = 0;
+  virtual void EndGameAllScreens() = 0;
+  // The framework object reads the resolution options again.
+  virtual void LoadResolutionOptions() = 0;
+  // Makes the world screen the active one (the framework object's select).
+  virtual void SelectWorldScreen() = 0;
+  // The active screen, when it is another one, switches to the world screen
+  // through its own switch step.
+  virtual void SwitchToWorldScreen() = 0;
+  // The framework object's sound hold: true when it changed anything.
+  virtual bool SuspendSound() = 0;
+  virtual bool ResumeSound() = 0;
+  // The cloud copy of the save folders.
+  virtual bool IsCloudSaveEnabled() = 0;
+  virtual void DeleteCloudSave(const char* name) = 0;
+  virtual void SyncCloudSave(const char* name) = 0;
+  // The creature the character-creation screen builds (its sprite ID).
+  virtual int32_t CreateCharSpriteId() = 0;
+  // Whether the multiplayer screen is starting the game (its lobby's flag).
+  virtual bool MultiPlayerStartingGame() = 0;
+};
+
+// The neighbours the game state reaches outside itself. The application
+// fills them (its session, handler, queue, screens, cursor, game object and
+// progress record); a test installs its own. Any may be null: the rule that
+// needs a missing one does nothing.
 struct GameServices {
   CMultiplayerSession* session = nullptr;
   CNetMessageHandler* handler = nullptr;
-  CScreenWorld* world = nullptr;
+  WorldScreenSeam* world = nullptr;
+  CNetMessageQueue* queue = nullptr;
+  CursorSeam* cursor = nullptr;
+  CMerGame* game = nullptr;
+  // The framework object's load progress record.
+  CPlayerProgressTable* progress = nullptr;
+  GameScreenHooks* screens = nullptr;
 };
 
+// The services now: the test's when one is installed, else the
+// application's source, else all null.
 GameServices CurrentGameServices();
+// The application's source of its live services, installed where it builds
+// its screens and game object (null takes it away). A function, because the
+// session comes and goes while the program runs.
+using GameServicesSource = GameServices (*)();
+void SetGameServicesSource(GameServicesSource source);
 // Null puts the application's back.
 void SetGameServicesForTest(const GameServices* services);
 

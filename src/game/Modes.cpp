@@ -26,7 +26,7 @@ bool MoviePlayerActive() {
 
 void CMerGame::SetInteractionMode(int32_t mode) {
   const int32_t old = m_nInteractionMode;
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   CGameArea* area = GetVisibleArea();
   auto hide = [&](bool zoom) {
     if (!vortan::IsWorldGuiHidden()) {
@@ -85,9 +85,10 @@ void CMerGame::StartCutsceneMode() {
 void CMerGame::FinishDeathSequence() {
   if (m_nInteractionMode == kModeCutscene || m_nInteractionMode == kModeCutscene2) SetInteractionMode(kModeNormal);
   m_bCutscene = 0;
-  CScreenWorld* world = vortan::CurrentGameServices().world;
-  CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
-  if (world != nullptr && active != nullptr && active != world) active->SwitchToEngine(world);
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
+  if (world != nullptr) {
+    if (vortan::GameScreenHooks* screens = vortan::CurrentGameServices().screens) screens->SwitchToWorldScreen();
+  }
   if (world != nullptr) world->PlayMovie("DEATHAND");
   // The flag is what opens the world screen's death panel.
   m_bDeathFlag = 1;

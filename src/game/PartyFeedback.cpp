@@ -133,6 +133,6 @@ void CMerGame::DisplayFeedback(uint16_t kind, int32_t value) {
 }
 
 void CNetMessageDisplayObjectTextRef::Run() {
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   if (world != nullptr) world->DisplayText(vortan::detail::TalkText(m_name), vortan::detail::TalkText(m_text));
 }

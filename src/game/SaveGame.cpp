@@ -14,6 +14,7 @@
 #include "audio/SoundMixer.h"
 #include "framework/app/Engine.h"
 #include "framework/app/Startup.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
@@ -53,13 +54,10 @@ constexpr uint64_t kAskAgainMs = 60000;
 
 // The inventory and the store screens are left for the world screen
 // before a session's save holds the game.
-void LeaveInventoryAndStore(CScreenWorld* world) {
-  if (g_pKestra == nullptr || g_pVortanKestra == nullptr || world == nullptr) return;
-  CVortanEngine* active = g_pKestra->m_pActiveEngine;
-  if (active == nullptr) return;
-  if ((g_pVortanKestra->m_pInventory != nullptr && active == static_cast<CVortanEngine*>(g_pVortanKestra->m_pInventory)) ||
-      (g_pVortanKestra->m_pStore != nullptr && active == static_cast<CVortanEngine*>(g_pVortanKestra->m_pStore)))
-    g_pKestra->SelectEngine(world);
+void LeaveInventoryAndStore(const vortan::GameServices& s) {
+  if (s.world == nullptr || s.screens == nullptr) return;
+  const vortan::ScreenKind active = vortan::GetAppHost().ActiveScreenKind();
+  if (active == vortan::ScreenKind::Inventory || active == vortan::ScreenKind::Store) s.screens->SelectWorldScreen();
 }
 
 // Before a save in a session: the game is held and closed to joining
@@ -67,7 +65,7 @@ void LeaveInventoryAndStore(CScreenWorld* world) {
 // member's data goes to the others and the host asks each client to
 // confirm the save.
 void BeginSessionSave(const CMerGame& game, const vortan::GameServices& s, bool showWaiting) {
-  LeaveInventoryAndStore(s.world);
+  LeaveInventoryAndStore(s);
   CNetMessageHandler* handler = s.handler;
   if (s.world != nullptr) {
     const bool running = !s.world->m_bPaused;

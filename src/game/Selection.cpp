@@ -19,12 +19,12 @@ constexpr int32_t kSelectVoice = 20;
 int32_t PtrId(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
 
 bool ShiftHeld() {
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   return world != nullptr && world->GetShiftKeyState();
 }
 
 bool CtrlHeld() {
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   return world != nullptr && world->GetCtrlKeyState();
 }
 

@@ -130,7 +130,7 @@ bool CMerGame::SelectCharacter(int32_t id, bool sound) {
   CGameSprite* c = vortan::ResolveCreature(id);
   if (c == nullptr) return false;
   ICreatureOrders& o = vortan::CreatureOrders();
-  CScreenWorld* world = vortan::CurrentGameServices().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   bool shift = world != nullptr && world->GetShiftKeyState();
   if (m_selectionGroup.IsMember(id) && !shift) {
     DeselectMember(*c);

@@ -16,6 +16,7 @@
 #include "ai/ScriptCache.h"
 #include "audio/SoundMixer.h"
 #include "framework/app/AppAreaMapScreen.h"
+#include "framework/app/AppGameServices.h"
 #include "framework/app/AppServices.h"
 #include "framework/app/Engine.h"
 #include "framework/app/EngineLinks.h"
@@ -152,7 +153,10 @@ CVortanKestra::~CVortanKestra() {
   // The resource manager that ApplicationStartup brought up goes with the
   // objects that read it; one a test mounted by itself stays the test's.
   if (m_bResourcesStarted) dimmShutdownResources();
-  if (g_pVortanKestra == this) g_pVortanKestra = nullptr;
+  if (g_pVortanKestra == this) {
+    vortan::UninstallAppGameServices();
+    g_pVortanKestra = nullptr;
+  }
 }
 
 // ---- virtual operations ----
@@ -693,6 +697,7 @@ void CVortanKestra::ApplicationStartup() {
   links.options = m_pOptions;
   links.multiPlayer = m_pMultiPlayer;
   vortan::SetScreenBaseLinks(links);
+  vortan::InstallAppGameServices();
 
   m_pFirstEngine = m_pBlankEngine;
   RegisterEngine(m_pBlankEngine);

@@ -1,0 +1,86 @@
+// The application's answers to the world's services and screen-side calls.
+#include "framework/app/AppGameServices.h"
+
+#include "framework/app/EngineLinks.h"
+#include "framework/app/Kestra.h"
+#include "framework/app/Startup.h"
+#include "framework/app/VortanKestra.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "screens/GameCursor.h"
+#include "screens/ScreenStandIns.h"
+#include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenWorld.h"
+
+namespace vortan {
+
+namespace {
+
+class AppScreenHooks final : public GameScreenHooks {
+ public:
+  void StartGameAllScreens() override {
+    if (g_pKestra != nullptr) g_pKestra->StartGameAllEngines();
+  }
+  void EndGameAllScreens() override {
+    if (g_pKestra != nullptr) g_pKestra->EndGameAllEngines();
+  }
+  void LoadResolutionOptions() override {
+    if (g_pKestra != nullptr) g_pKestra->LoadResolutionOptions();
+  }
+  void SelectWorldScreen() override {
+    if (g_pKestra != nullptr && GetScreenBaseLinks().world != nullptr) g_pKestra->SelectEngine(GetScreenBaseLinks().world);
+  }
+  void SwitchToWorldScreen() override {
+    CScreenWorld* world = GetScreenBaseLinks().world;
+    CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+    if (world != nullptr && active != nullptr && active != world) active->SwitchToEngine(world);
+  }
+  bool SuspendSound() override { return g_pKestra != nullptr && g_pKestra->SuspendSound(); }
+  bool ResumeSound() override { return g_pKestra != nullptr && g_pKestra->ResumeSound(); }
+  bool IsCloudSaveEnabled() override {
+    return g_pKestra != nullptr && static_cast<const CVortanKestra*>(g_pKestra)->IsSteamEnabled();
+  }
+  void DeleteCloudSave(const char* name) override {
+    if (g_pKestra != nullptr) static_cast<CVortanKestra*>(g_pKestra)->DeleteCloudSave(name);
+  }
+  void SyncCloudSave(const char* name) override {
+    if (g_pKestra != nullptr) static_cast<CVortanKestra*>(g_pKestra)->SyncCloudSave(name);
+  }
+  int32_t CreateCharSpriteId() override {
+    return g_pVortanKestra != nullptr && g_pVortanKestra->m_pCreateChar != nullptr
+               ? g_pVortanKestra->m_pCreateChar->m_nSpriteId
+               : -1;
+  }
+  bool MultiPlayerStartingGame() override {
+    return g_pVortanKestra != nullptr && g_pVortanKestra->m_pMultiPlayer != nullptr &&
+           g_pVortanKestra->m_pMultiPlayer->m_bStartingGame != 0;
+  }
+};
+
+AppScreenHooks g_hooks;
+
+GameServices ApplicationServices() {
+  GameServices s;
+  if (g_pKestra != nullptr) {
+    s.session = g_pKestra->m_pSession;
+    s.progress = &g_pKestra->m_progress;
+  }
+  if (g_pVortanKestra != nullptr) {
+    s.handler = &g_pVortanKestra->m_messageHandler;
+    s.queue = &g_pVortanKestra->m_messageQueue;
+  }
+  // The screens and the game object are the ones the screen base was given.
+  const ScreenBaseLinks& links = GetScreenBaseLinks();
+  s.world = links.world;
+  s.cursor = links.cursor;
+  s.game = links.game;
+  s.screens = &g_hooks;
+  return s;
+}
+
+}  // namespace
+
+void InstallAppGameServices() { SetGameServicesSource(&ApplicationServices); }
+void UninstallAppGameServices() { SetGameServicesSource(nullptr); }
+
+}  // namespace vortan

@@ -1,0 +1,146 @@
+// What the world asks of the screen it runs on: message lines, pause, the interface's visibility, movies, the view rectangle and the flags the world reads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
+
+class CAreaWeather;
+
+// Where the world screen hands the mouse events that no menu took: the
+// game's visible area. The game installs it when it is built; without one
+// the world screen wants no mouse events.
+class IWorldAreaMouse {
+ public:
+  enum Event : uint8_t { kMove, kLeftDown, kLeftUp, kLeftDouble, kRightDown, kRightUp };
+  virtual ~IWorldAreaMouse() = default;
+  // x, y: the virtual screen point.
+  virtual void OnAreaMouse(Event event, int32_t x, int32_t y) = 0;
+};
+
+namespace vortan {
+namespace detail {
+inline IWorldAreaMouse* g_worldAreaMouse = nullptr;
+}  // namespace detail
+inline IWorldAreaMouse* WorldAreaMouse() { return detail::g_worldAreaMouse; }
+// Not owned; null removes it.
+inline void SetWorldAreaMouse(IWorldAreaMouse* mouse) { detail::g_worldAreaMouse = mouse; }
+
+// The world screen as the world sees it. The screen (screens/ScreenWorld.h)
+// implements the operations; the state below is plain data that the screen
+// and the world both read and set, so the world never names the screen.
+class WorldScreenSeam {
+ public:
+  virtual ~WorldScreenSeam() = default;
+
+  // Appends "speaker: text" (or the text alone) to the message display.
+  virtual void DisplayText(const CString& speaker, const CString& text, int32_t marker = -1, int32_t flag = 0) = 0;
+  // A line in the message window with a coloured name (colours red in the
+  // low byte).
+  virtual void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor,
+                                  uint32_t textColor) = 0;
+  // Appends a ready-made (coloured) line to the message box.
+  virtual void AppendMessageBoxText(const CString& line) = 0;
+  // Empties the multiplayer chat.
+  virtual void ClearChat() = 0;
+  // Closes the help menu.
+  virtual void OnHelpButtonClick() = 0;
+  // Pauses a running game or resumes a paused one; the screen base pauses
+  // with (1, 1, 0, 1, 0).
+  virtual void TogglePauseGame(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) = 0;
+  // The view rectangle on the display, and (m_restoreViewRect) the one a
+  // hidden interface gives back when shown again.
+  virtual CRect GetViewRect() const = 0;
+  // The pause held around a save in a session (the saving flag,
+  // m_bHardPaused): StartSave remembers the pause and the session's
+  // listen-to-join state (the caller closes the session and pauses a
+  // running game); ResumeAfterTextScreen ends the hold, resumes a game that
+  // was running before and answers the listen-to-join state to restore.
+  virtual void StartSave(bool listenToJoin) = 0;
+  virtual bool ResumeAfterTextScreen() = 0;
+  // True while the game stands still for the player: paused, in a dialog,
+  // picking the party or on the death menu. Session time-outs wait then.
+  virtual bool IsGameStopped() const = 0;
+  // Hide and show the world screen's menus (the hide-interface mode).
+  virtual void HideInterface() = 0;
+  virtual void UnhideInterface() = 0;
+  // True while the queue modifier (Shift) is held: orders append.
+  virtual bool IsQueueModifierHeld() const = 0;
+  // Starts a movie over the world; true when it started.
+  virtual bool PlayMovie(const char* name) = 0;
+  // A dialog takes the nine mode key bindings' modifiers away; leaving it
+  // gives them back.
+  virtual void DisableKeyBindings() = 0;
+  virtual void EnableKeyBindings() = 0;
+  // Whether Shift and Ctrl are held on the screen now.
+  virtual bool GetShiftKeyState() = 0;
+  virtual bool GetCtrlKeyState() = 0;
+
+  CRect m_viewRect;
+  CRect m_restoreViewRect;
+  uint8_t m_bHardPaused = 0;
+  uint8_t m_nSavedListenToJoin = 0;
+  uint8_t m_bSavedPaused = 0;
+  // Runs first in every drawn frame of the screen: the game finishes its
+  // pending save there (its pictures need a drawn frame).
+  std::function<void()> m_beforeDrawWorld;
+  // What draws the visible area each frame and moves its view each logic
+  // tick (set by whoever shows an area; empty draws nothing).
+  std::function<void()> m_drawWorld;
+  std::function<void()> m_updateWorld;
+
+  std::vector<std::string> m_messages;  // display and message-box lines
+  std::vector<std::string> m_chat;
+  bool m_bPaused = false;
+  bool m_bGameStopped = false;  // dialog, party pick or death menu
+  bool m_bDebugMode = false;    // switched on by the "Debug Mode" option
+  uint32_t m_nPauseToggles = 0;
+  // How many pauses showed a hidden interface; time restarting hides it
+  // again. The world timer keeps it.
+  uint8_t m_nHiddenInterfaceHold = 0;
+  // Ticks of the last advance of the clock, handed to the loaded areas by
+  // the next world update.
+  uint32_t m_nPendingTimeJump = 0;
+  int32_t m_nHighlightRequest = 0;  // above 0 while the highlight key is held
+  bool m_bQueueModifier = false;
+  bool m_bPauseException = false;  // paused, but not drawn grey
+  bool m_bAreaMapZoom = false;     // the area-map zoom mode
+  // The weather of the visible area (the saved game keeps its packed
+  // state); the program links the viewport's weather here at start-up.
+  CAreaWeather* m_pWeather = nullptr;
+  uint8_t m_bDawnMovie = 0;
+  uint8_t m_bDuskMovie = 0;
+  int32_t m_nCursorMode = 0;  // 20 while targeting
+  bool m_bMoviesStart = true;
+  std::vector<std::string> m_movies;  // names given to PlayMovie
+  bool m_bKeyBindingsDisabled = false;
+
+  struct ColoredLine {
+    std::string name, text;
+    uint32_t nameColor = 0, textColor = 0;
+  };
+  std::vector<ColoredLine> m_coloredLines;
+  // The last auto-pause notice.
+  struct AutoPauseNotice {
+    int32_t id = -1;
+    uint32_t strref = 0;
+    uint32_t color = 0;
+    int32_t nameStrref = -1;
+  };
+  AutoPauseNotice m_autoPauseNotice;
+  uint32_t m_nAutoPauseNotices = 0;
+  // The battle-cry countdown and the game time it was set at.
+  int32_t m_nBattleCryCountdown = 0;
+  uint32_t m_nBattleCryTime = 0;
+  // Whether the world or the area-map screen is the active one.
+  bool m_bWorldOrMapActive = true;
+  // Set while the game is paused through the pause toggle with its first
+  // argument set: every party member shows its edge arrow.
+  bool m_bPausedMarker = false;
+};
+
+}  // namespace vortan
