@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "area/GameArea.h"
-#include "framework/app/EngineLinks.h"
 #include "framework/core/Options.h"
 #include "framework/core/AppHost.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/draw/DrawInterface.h"
-#include "screens/ScreenWorld.h"
 #include "ui/WorldGuiSeam.h"
 
 namespace {
@@ -264,7 +264,7 @@ int32_t CGameArea::GetHeightOffset(const CPoint& p, uint8_t mode) {
 // --- The screens' stand-in: the application's world screen where there is one.
 
 bool CAreaViewScreens::IsWorldPaused() const {
-  const CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   return m_bPaused || (world != nullptr && world->m_bPaused);
 }
 
@@ -272,7 +272,7 @@ bool CAreaViewScreens::IsWorldGuiHidden() const { return m_bGuiHidden || vortan:
 
 void CAreaViewScreens::HideWorldInterface() {
   ++m_nInterfaceHides;
-  if (CScreenWorld* world = vortan::GetScreenBaseLinks().world) world->HideInterface();
+  if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world) world->HideInterface();
 }
 
 CPoint CAreaViewScreens::GetMousePosition() const {

@@ -10,13 +10,12 @@
 #include "area/GameArea.h"
 #include "area/VisionReveal.h"
 #include "creature/GameSprite.h"
-#include "framework/app/EngineLinks.h"
 #include "framework/core/AppHost.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/WorldScreenSeam.h"
 #include "net/NetMessageAreaViewPoint.h"
-#include "screens/ScreenWorld.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ uint16_t HeaderU16(const uint8_t* header, size_t fileOffset) {
 
 void CGameArea::DebugDump(const CString& note, uint8_t enabled) {
   if (!enabled) return;
-  CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   if (world == nullptr) return;
   auto line = [world](const char* text) { world->DisplayText(CString(""), CString(text), -1); };
   char buf[128];

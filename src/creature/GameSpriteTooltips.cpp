@@ -11,14 +11,13 @@
 #include "creature/GameSprite.h"
 #include "creature/GameSpriteEquipment.h"
 #include "creature/SelectionMarker.h"
-#include "framework/app/EngineLinks.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/CTalkTable.h"
+#include "game/CursorSeam.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
-#include "screens/GameCursor.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ void CGameSprite::GetPortraitTooltip(CString& out) {
 }
 
 void CGameSprite::SetHoverToolTip() {
-  CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor;
+  vortan::CursorSeam* cursor = vortan::CurrentGameServices().cursor;
   if (cursor == nullptr) return;
   const CMerGame* game = vortan::GetGame();
   const bool hidden = HasHiddenHitPoints();

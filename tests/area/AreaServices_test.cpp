@@ -11,7 +11,7 @@
 #include "ai/ScriptedObject.h"
 #include "area/AreaMapScreenSeam.h"
 #include "area/VisionReveal.h"
-#include "framework/app/EngineLinks.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/NetMessageAreaViewPoint.h"
 #include "screens/ScreenStandIns.h"
@@ -23,8 +23,11 @@ namespace {
 
 class DumpTest : public ::testing::Test {
  protected:
-  void SetUp() override { vortan::SetScreenBaseLinks({nullptr, nullptr, &world}); }
-  void TearDown() override { vortan::SetScreenBaseLinks({}); }
+  void SetUp() override {
+    const vortan::GameServices services{.world = &world};
+    vortan::SetGameServicesForTest(&services);
+  }
+  void TearDown() override { vortan::SetGameServicesForTest(nullptr); }
   void SetType(uint16_t type) {
     b.area->m_header[0x48 - 8] = uint8_t(type);
     b.area->m_header[0x49 - 8] = uint8_t(type >> 8);

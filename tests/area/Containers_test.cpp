@@ -13,7 +13,6 @@
 #include "area/GameArea.h"
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/EngineLinks.h"
 #include "game/MerGame.h"
 #include "framework/resources/CResource.h"
 #include "rules/tables/CStoreData.h"

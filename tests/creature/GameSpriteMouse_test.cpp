@@ -5,7 +5,6 @@
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureOrders.h"
 #include "creature/CreatureStateTypes.h"
-#include "framework/app/EngineLinks.h"
 #include "game/GameServices.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenWorld.h"
@@ -32,11 +31,8 @@ class VoiceCreature : public TestCreature {
 // a party of two (selected as asked) and strangers made on demand.
 struct ClickWorld : CreatureWorld {
   ClickWorld() {
-    ScreenBaseLinks links;
-    links.cursor = &cursor;
-    links.world = &world;
-    SetScreenBaseLinks(links);
     services.world = &world;
+    services.cursor = &cursor;
     SetGameServicesForTest(&services);
     SetAreaObjectOrders(&areaOrders);
     RecordingCreatureOrders().Reset();
@@ -47,7 +43,6 @@ struct ClickWorld : CreatureWorld {
     }
   }
   ~ClickWorld() {
-    SetScreenBaseLinks({});
     SetGameServicesForTest(nullptr);
     SetAreaObjectOrders(nullptr);
     RecordingCreatureOrders().Reset();

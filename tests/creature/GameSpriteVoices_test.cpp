@@ -6,7 +6,6 @@
 
 #include "audio/SoundMixer.h"
 #include "creature/CreatureAreaFixture.h"
-#include "framework/app/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/ProcessContext.h"
@@ -36,9 +35,6 @@ struct VoiceWorld : CreatureWorld {
     CWarp::s_pSoundMixer = &mixer;
     EXPECT_TRUE(mixer.OpenDevice());
     mixer.SetPlayObserver([this](const CSoundPlayRecord& r) { plays.push_back(r); });
-    ScreenBaseLinks links;
-    links.world = &world;
-    SetScreenBaseLinks(links);
     services.world = &world;
     SetGameServicesForTest(&services);
     const std::pair<int, std::pair<int, int>> ranges[] = {
@@ -70,7 +66,6 @@ struct VoiceWorld : CreatureWorld {
   ~VoiceWorld() {
     for (auto& t : creatures) t->m_voiceSound.Stop();
     SetApplicationTalkTable(nullptr);
-    SetScreenBaseLinks({});
     SetGameServicesForTest(nullptr);
     mixer.SetPlayObserver(nullptr);
     mixer.Shutdown();

@@ -10,11 +10,11 @@
 #include "effects/CActiveEffect.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "framework/app/EngineLinks.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "render/font/CVidFont.h"
-#include "screens/ScreenWorld.h"
 
 namespace {
 IAreaObjectServices* g_services = nullptr;
@@ -147,7 +147,7 @@ void IAreaObjectServices::NotifyContainerChanged(int32_t containerId, int32_t in
   vortan::GetAppHost().OnContainerChanged(containerId, index, second);
 }
 bool IAreaObjectServices::HighlightRequested() {
-  const CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   return world != nullptr && world->m_nHighlightRequest > 0;
 }
 bool IAreaObjectServices::ShowRegions() { return vortan::RegionsShown(); }
