@@ -8,10 +8,9 @@
 
 #include "ai/CScript.h"
 #include "area/AreaObjectKinds.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
-#include "render/draw/ProcessVideo.h"
-#include "render/draw/Video.h"
 #include "render/image/PolygonFill.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
@@ -49,13 +48,6 @@ uint32_t HeaderU32(const uint8_t* h, size_t off) {
 
 bool IsClick(const CRect& r) {
   return std::abs(r.right - r.left) <= kClickSlop && std::abs(r.bottom - r.top) <= kClickSlop;
-}
-
-// Whether the application's window shows full screen; edge scrolling runs
-// only there.
-bool WindowFullscreen() {
-  const CVideo* video = vortan::ProcessVideo();
-  return video != nullptr && video->m_pWindow != nullptr && video->IsFullScreen();
 }
 
 void RequestCursor(uint8_t kind) {
@@ -189,7 +181,7 @@ void CGameArea::OnMouseMove(const CPoint& screen) {
   }
   m_nScrollDirection = EdgeScrollDirection(screen, wz, hz);
   if (m_nScrollDirection != 0) m_pScreens->SetCursor(100, m_nScrollDirection - 1);
-  bool fullscreen = m_nFullscreenOverride >= 0 ? m_nFullscreenOverride != 0 : WindowFullscreen();
+  bool fullscreen = m_nFullscreenOverride >= 0 ? m_nFullscreenOverride != 0 : vortan::GetAppHost().IsWindowFullscreen();
   if (m_pScreens->IsTouchDevice() || !fullscreen || (game != nullptr && game->GetScrollSpeed() == 0))
     m_nScrollDirection = 0;
 }

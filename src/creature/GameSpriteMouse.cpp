@@ -10,6 +10,7 @@
 #include "creature/CreatureOrders.h"
 #include "creature/CreatureStateTypes.h"
 #include "creature/GameSprite.h"
+#include "game/ButtonArray.h"
 #include "game/CursorSeam.h"
 #include "game/WorldScreenSeam.h"
 #include "game/GameServices.h"
@@ -233,7 +234,7 @@ void CGameSprite::OnLeftButtonClick(const CPoint& point) {
       return;
     }
     if (ea < 200 && ea != 28) {
-      if (LeaderControllable(*game) && game->m_buttonArray.IsButtonTypeEnabled(5)) {
+      if (LeaderControllable(*game) && game->GetButtonArray().IsButtonTypeEnabled(5)) {
         m_nHoldStill = 150;
         m_nHoldStillObject = group.GetFirstId();
         OrderLeader(*game, ActionAt(139, m_id));
@@ -307,7 +308,7 @@ void CGameSprite::SetCursor(int32_t hoverTime) {
             shown = 12;
           else if (!LeaderControllable(*game))
             shown = 0;
-          else if (game->m_buttonArray.IsButtonTypeEnabled(5))
+          else if (game->GetButtonArray().IsButtonTypeEnabled(5))
             shown = 18;
         } else if (Multiplayer() && !IsControlledHere()) {
           shown = 46;

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "creature/GameSprite.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/KeyFile.h"
 #include "framework/resources/MappedFile.h"
@@ -17,8 +16,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
-#include "scripting/CharacterTableSeam.h"
-#include "screens/ScreenStandIns.h"
+#include "game/CharacterTableSeam.h"
 
 namespace {
 
@@ -76,8 +74,7 @@ void CMerGame::SetBiography(uint8_t slot, const CString& text, bool received) {
   }
   // Another player's change reaches an open character record: its table
   // entry is rebuilt and the menus refresh from it.
-  if (vortan::SessionActive(s) && g_pVortanKestra != nullptr && g_pVortanKestra->m_pCharacter != nullptr &&
-      g_pVortanKestra->m_pActiveEngine == g_pVortanKestra->m_pCharacter) {
+  if (vortan::SessionActive(s) && vortan::GetAppHost().ActiveScreenKind() == vortan::ScreenKind::Character) {
     vortan::CharacterTableExport().ExportCharacterTable(c->m_id);
     vortan::detail::RunLuaStatement("updateAttrTable()", "=updateAttrTable");
   }
@@ -156,8 +153,7 @@ CStringList* CMerGame::GetSoundSetList() const {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
     // A set that an add-on of the catalogue brings is offered only while
     // that add-on is switched on.
-    if (g_pVortanKestra != nullptr && g_pVortanKestra->HasDLC(name.c_str()) &&
-        !g_pVortanKestra->IsDLCEnabled(name.c_str()))
+    if (vortan::GetAppHost().HasAddOn(name.c_str()) && !vortan::GetAppHost().IsAddOnEnabled(name.c_str()))
       return;
     sets.push_back(name);
   });

@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
+#include "framework/core/ProcessContext.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/NetMessageDisplayText.h"
@@ -80,7 +79,7 @@ const CGameVariable* FindGlobal(const char* name) {
 void Post(std::unique_ptr<CNetMessage> message) {
   CMerGame* game = vortan::GetGame();
   CNetMessageQueue* queue = game != nullptr ? game->m_pPartyMessageQueue : nullptr;
-  if (queue == nullptr && g_pVortanKestra != nullptr) queue = &g_pVortanKestra->m_messageQueue;
+  if (queue == nullptr) queue = vortan::CurrentGameServices().queue;
   if (queue != nullptr) queue->Add(std::move(message));
 }
 

@@ -9,10 +9,9 @@
 #include "creature/GameSprite.h"
 #include "creature/PartyMemberHooks.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/resources/CResource.h"
 #include "game/GameRulesSeam.h"
 #include "game/ExpansionNames.h"
@@ -24,6 +23,7 @@
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageSetDialog.h"
 #include "net/NetMessageSetVariable.h"
+#include "net/NetMessages.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ constexpr const char* kLeaderPower = "SPIN822";
 
 CNetMessageQueue* MessageQueue(const CMerGame& game) {
   if (game.m_pPartyMessageQueue != nullptr) return game.m_pPartyMessageQueue;
-  return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageQueue : nullptr;
+  return vortan::CurrentGameServices().queue;
 }
 
 void Post(const CMerGame& game, std::unique_ptr<CNetMessage> message) {

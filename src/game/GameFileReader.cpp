@@ -8,10 +8,10 @@
 
 #include "area/GameArea.h"
 #include "area/weather/AreaWeather.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Engine.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
@@ -19,7 +19,7 @@
 #include "game/GameServices.h"
 #include "game/LoadProgress.h"
 #include "game/MerGame.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 #include "ui/MenuDraw.h"
 
 using vortan::ByteReader;
@@ -38,7 +38,7 @@ vortan::GameJournalReader g_journalReader = nullptr;
 void* IdPtr(int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
 bool Fail(std::string* why, const std::string& text) {

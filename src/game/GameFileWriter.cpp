@@ -5,23 +5,23 @@
 
 #include "area/GameArea.h"
 #include "area/weather/AreaWeather.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "creature/GameCharacterRecord.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Engine.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "game/GameFile.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
 int32_t PtrId(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
 // A Lua value counts when it is a number other than 0.

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/C2DATable.h"
@@ -28,7 +29,7 @@ void Put(const char* section, const char* key, int32_t value) {
 }
 void Put(const char* key, int32_t value) { Put(kGame, key, value); }
 
-bool TouchUI() { return g_pKestra != nullptr && g_pKestra->IsTouchUI(); }
+bool TouchUI() { return vortan::GetAppHost().IsTouchUI(); }
 
 void SetLuaInteger(const char* name, int32_t value) {
   lua_State* L = vortan::LuaState();
@@ -293,7 +294,7 @@ void CMerGame::WriteOptions() {
 }
 
 void CMerGame::ApplyMixerVolumes() {
-  CSoundMixer* mixer = g_pKestra != nullptr ? g_pKestra->m_pSoundMixer : nullptr;
+  CSoundMixer* mixer = vortan::ProcessSoundMixer();
   if (mixer == nullptr) return;
   const CGameOptions& o = m_options;
   mixer->SetMusicVolume(o.m_nVolumeMusic);

@@ -29,6 +29,11 @@ void SetGameServicesForTest(const GameServices* services) {
   }
 }
 
+GameScreenHooks& ScreenHooks(const GameServices& s) {
+  static GameScreenHooks absent;
+  return s.screens != nullptr ? *s.screens : absent;
+}
+
 bool SessionActive(const GameServices& s) { return s.session != nullptr && s.session->m_bSessionActive != 0; }
 bool SessionHost(const GameServices& s) { return SessionActive(s) && s.session->m_bHosting != 0; }
 bool SessionClient(const GameServices& s) { return SessionActive(s) && s.session->m_bHosting == 0; }

@@ -18,32 +18,38 @@ class WorldScreenSeam;
 // that drives them: the calls that switch screens or start and end the game
 // on all of them, the sound hold around a transition, the cloud copy of the
 // saves, and the few values the world reads of other screens. The
-// application implements it; without one (null in GameServices) the world
-// does nothing and reads the absent application's answers.
+// application implements it; these bodies are an absent application's
+// answers (nothing done, false, -1), which is also what the world gets when
+// GameServices holds none.
 class GameScreenHooks {
  public:
   virtual ~GameScreenHooks() = default;
   // Every screen's start-of-game and end-of-game step.
-  virtual void StartGameAllScreens() = 0;
-  virtual void EndGameAllScreens() = 0;
+  virtual void StartGameAllScreens() {}
+  virtual void EndGameAllScreens() {}
   // The framework object reads the resolution options again.
-  virtual void LoadResolutionOptions() = 0;
+  virtual void LoadResolutionOptions() {}
   // Makes the world screen the active one (the framework object's select).
-  virtual void SelectWorldScreen() = 0;
+  virtual void SelectWorldScreen() {}
   // The active screen, when it is another one, switches to the world screen
   // through its own switch step.
-  virtual void SwitchToWorldScreen() = 0;
+  virtual void SwitchToWorldScreen() {}
   // The framework object's sound hold: true when it changed anything.
-  virtual bool SuspendSound() = 0;
-  virtual bool ResumeSound() = 0;
+  virtual bool SuspendSound() { return false; }
+  virtual bool ResumeSound() { return false; }
   // The cloud copy of the save folders.
-  virtual bool IsCloudSaveEnabled() = 0;
-  virtual void DeleteCloudSave(const char* name) = 0;
-  virtual void SyncCloudSave(const char* name) = 0;
+  virtual bool IsCloudSaveEnabled() { return false; }
+  virtual void DeleteCloudSave(const char* /*name*/) {}
+  virtual void SyncCloudSave(const char* /*name*/) {}
   // The creature the character-creation screen builds (its sprite ID).
-  virtual int32_t CreateCharSpriteId() = 0;
+  virtual int32_t CreateCharSpriteId() { return -1; }
   // Whether the multiplayer screen is starting the game (its lobby's flag).
-  virtual bool MultiPlayerStartingGame() = 0;
+  virtual bool MultiPlayerStartingGame() { return false; }
+  // Tells the party screens (world, map, journal, inventory, character,
+  // both spell books, options, multiplayer) that a portrait changed.
+  virtual void NotifyPortraitAllScreens(int32_t /*position*/, int32_t /*flag*/) {}
+  // Whether a movie plays (the projector is the active screen).
+  virtual bool MoviePlayerActive() { return false; }
 };
 
 // The neighbours the game state reaches outside itself. The application
@@ -72,6 +78,9 @@ using GameServicesSource = GameServices (*)();
 void SetGameServicesSource(GameServicesSource source);
 // Null puts the application's back.
 void SetGameServicesForTest(const GameServices* services);
+// The services' screen-side calls, or the absent application's when they
+// hold none.
+GameScreenHooks& ScreenHooks(const GameServices& s);
 
 // Session questions every part of the game state asks the same way.
 bool SessionActive(const GameServices& s);

@@ -7,16 +7,16 @@
 
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
+#include "framework/core/ProcessContext.h"
 #include "game/FeedbackMessages.h"
 #include "game/GameMessages_local.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessages.h"
 
 #include <lua.hpp>
 
@@ -58,7 +58,7 @@ namespace vortan::detail {
 
 void PostGameMessage(const CMerGame& game, std::unique_ptr<CNetMessage> message) {
   CNetMessageQueue* q = game.m_pPartyMessageQueue;
-  if (q == nullptr && g_pVortanKestra != nullptr) q = &g_pVortanKestra->m_messageQueue;
+  if (q == nullptr) q = vortan::CurrentGameServices().queue;
   if (q != nullptr) q->Add(std::move(message));
 }
 

@@ -10,11 +10,11 @@
 #include "area/GameArea.h"
 #include "creature/CreatureControlSeam.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
+#include "framework/core/ProcessContext.h"
+#include "framework/core/SharedHelpers.h"
 #include "framework/resources/CResource.h"
 #include "game/GameServices.h"
 #include "game/GameMessages_local.h"
@@ -25,8 +25,6 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageContainerUpdate.h"
 #include "net/NetMessages.h"
-#include "screens/ScreenMultiPlayer.h"
-#include "screens/ScreenStandIns.h"
 
 namespace {
 
@@ -64,12 +62,12 @@ std::string ScriptName(const CGameSprite& c) {
 }
 
 void PostContainerUpdate(int32_t id) {
-  if (g_pVortanKestra != nullptr) g_pVortanKestra->m_messageQueue.Add(std::make_unique<CNetMessageContainerUpdate>(id));
+  if (CNetMessageQueue* queue = vortan::CurrentGameServices().queue)
+    queue->Add(std::make_unique<CNetMessageContainerUpdate>(id));
 }
 
 bool LoadScreenActive() {
-  return g_pKestra != nullptr && g_pVortanKestra != nullptr && g_pVortanKestra->m_pLoad != nullptr &&
-         g_pKestra->m_pActiveEngine == static_cast<CVortanEngine*>(g_pVortanKestra->m_pLoad);
+  return vortan::GetAppHost().ActiveScreenKind() == vortan::ScreenKind::Load;
 }
 
 void FreeEntrant(AreaEntrant* rec) {
@@ -83,7 +81,7 @@ namespace vortan {
 
 void AddGameLoadProgress(uint32_t amount) {
   g_loadProgress += amount;
-  if (g_pKestra != nullptr) g_pKestra->m_progress.m_a += int32_t(amount);
+  if (CPlayerProgressTable* progress = CurrentGameServices().progress) progress->m_a += int32_t(amount);
 }
 uint32_t GameLoadProgressUnits() { return g_loadProgress; }
 
@@ -308,7 +306,7 @@ CGameArea* CMerGame::LoadArea(const CString& nameIn, uint8_t ownProgress, uint8_
   }
   // 9.
   if (ownProgress == 1 && progressRunning == 0) {
-    if (g_pKestra != nullptr) g_pKestra->m_progress.m_a = 0;
+    if (CPlayerProgressTable* progress = s.progress) progress->m_a = 0;
     m_nLoadProgressTarget = kOwnProgressTarget;
   }
   // 10. The client waits for the host's answer, with the waiting text up
@@ -376,7 +374,7 @@ CGameArea* CMerGame::LoadArea(const CString& nameIn, uint8_t ownProgress, uint8_
   if (vortan::SessionHost(s)) m_remoteObjectMap.RecordAreaLoad(area);
   // 19.
   if (ownProgress == 1 && progressRunning == 0) {
-    if (g_pKestra != nullptr) g_pKestra->m_progress.m_a = int32_t(m_nLoadProgressTarget);
+    if (CPlayerProgressTable* progress = s.progress) progress->m_a = int32_t(m_nLoadProgressTarget);
     m_bProgressSaveFlag = 1;
     m_bProgressRedrawRequest = 1;
   }
@@ -384,6 +382,5 @@ CGameArea* CMerGame::LoadArea(const CString& nameIn, uint8_t ownProgress, uint8_
 }
 
 bool vortan::detail::LobbyStartingGame() {
-  return g_pVortanKestra != nullptr && g_pVortanKestra->m_pMultiPlayer != nullptr &&
-         g_pVortanKestra->m_pMultiPlayer->m_bStartingGame != 0;
+  return ScreenHooks(CurrentGameServices()).MultiPlayerStartingGame();
 }

@@ -11,17 +11,18 @@
 #include "ai/ScriptRunner.h"
 #include "area/GameArea.h"
 #include "area/weather/AreaWeather.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/CTalkTable.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/resources/CResource.h"
 #include "framework/core/Log.h"
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/SaveArchive.h"
+#include "net/NetMessages.h"
 #include "render/draw/Draw.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "game/GameFileReader.h"
 #include "game/GameServices.h"
@@ -29,14 +30,14 @@
 #include "game/MerGame.h"
 #include "game/SaveFolders.h"
 #include "rules/tables/CStoreData.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
 constexpr uint32_t kLoadStep = 312500;
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
 int32_t IdOf(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
@@ -103,7 +104,7 @@ void CMerGame::DestroyGameWorld() {
   m_controlledCreatures.RemoveAll();
   m_followingCreatures.RemoveAll();
   step();
-  if (g_pKestra != nullptr) g_pKestra->EndGameAllEngines();
+  vortan::ScreenHooks(vortan::CurrentGameServices()).EndGameAllScreens();
   CObjectRegistry::Reset();
   // The requests of the world's creatures go with them.
   m_pathQueues.Clear();
@@ -119,7 +120,7 @@ void CMerGame::DestroyGameWorld() {
   }
   // Messages still queued name objects that are gone.
   if (m_pPartyMessageQueue != nullptr) m_pPartyMessageQueue->m_queued.clear();
-  if (g_pVortanKestra != nullptr) g_pVortanKestra->m_messageQueue.m_queued.clear();
+  if (CNetMessageQueue* queue = vortan::CurrentGameServices().queue) queue->m_queued.clear();
   for (CPtrList& list : m_pendingMoves)
     while (!list.IsEmpty()) delete static_cast<CPendingMove*>(list.RemoveHead());
   m_nGameScriptRunner = -1;  // it went with the registry
@@ -141,7 +142,7 @@ void CMerGame::ReleaseGameTextures() {
 void CMerGame::InitializeGameState() {
   for (int32_t& v : m_perPlayerValues) v = -1;
   ReleaseGameTextures();
-  if (const CVideo* video = g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr; video != nullptr && video->m_nTextureCount > 0) {
+  if (const CVideo* video = vortan::ProcessVideo(); video != nullptr && video->m_nTextureCount > 0) {
     m_pTextures = new (std::nothrow) GameTextureEntry[size_t(video->m_nTextureCount)];
     m_nTextureCount = m_pTextures != nullptr ? video->m_nTextureCount : 0;
   }
@@ -210,7 +211,7 @@ void CMerGame::InitializeGameState() {
   m_bExpansionTables = 0;
   m_bExpansionAreas = 0;
   m_nScriptValue = 0;
-  if (g_pKestra != nullptr) g_pKestra->LoadResolutionOptions();
+  vortan::ScreenHooks(vortan::CurrentGameServices()).LoadResolutionOptions();
   if (lua_State* L = vortan::LuaState()) {
     lua_getglobal(L, "initQuests");
     if (lua_isfunction(L, -1)) {

@@ -2,6 +2,7 @@
 #include "game/MerGame.h"
 
 #include "ai/ScriptCompiler.h"
+#include "framework/core/AppHost.h"
 #include "game/ItemStacks_local.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/CStoreData.h"
@@ -14,18 +15,17 @@
 #include "area/AreaObject.h"
 #include "area/GameArea.h"
 #include "creature/BodyColors.h"
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Random.h"
 #include "game/AreaWorlds.h"
 #include "game/GameMenuInputHost.h"
 #include "game/WorldAreaMouse.h"
+#include "game/ButtonArray.h"
 #include "game/GameServices.h"
 #include "game/ItemWorldSeam.h"
 #include "net/MultiplayerSession.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 CMerGame* g_pGame = nullptr;
@@ -63,7 +63,7 @@ CTimerWorld& GetWorldTimer() {
 
 }  // namespace vortan
 
-CMerGame::CMerGame() {
+CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   m_rules.SetGame(this);
   vortan::InstallGameItemTint();
   vortan::InstallItemMessageRuns();
@@ -152,11 +152,8 @@ CMerGame::~CMerGame() {
 // world screen or the area map screen.
 bool CMerGame::GetJournalOpenable() const {
   if (vortan::EngineMode() == 2) return true;
-  const CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
-  if (active == nullptr) return false;
-  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
-  return (links.world != nullptr && active == static_cast<const CVortanEngine*>(links.world)) ||
-         (links.map != nullptr && active == links.map);
+  const vortan::ScreenKind active = vortan::GetAppHost().ActiveScreenKind();
+  return active == vortan::ScreenKind::World || active == vortan::ScreenKind::Map;
 }
 
 int32_t CMerGame::GetCharacterSlot(int32_t objectId) const {
@@ -178,7 +175,7 @@ const C2DATable* CMerGame::GetCampaignTable() const { return &m_rules.Table(Rule
 // DestroyGameWorld is in LoadGame.cpp with the rest of a game's start and end.
 
 void CMerGame::ResetScreensForGame() {
-  if (g_pKestra != nullptr) g_pKestra->StartGameAllEngines();
+  vortan::ScreenHooks(vortan::CurrentGameServices()).StartGameAllScreens();
 }
 
 CGameArea* CMerGame::GetLoadedArea(const CResRef& name) const {

@@ -32,7 +32,6 @@
 #include "render/image/CVidCell.h"
 #include "render/image/CVidPalette.h"
 #include "rules/tables/CGameRules.h"
-#include "screens/ButtonArray.h"
 
 class C2DATable;
 struct lua_State;
@@ -43,6 +42,7 @@ class CGameSprite;
 class CNetMessageQueue;
 class CStoreData;
 class CItemInstance;
+class CMerButtonArray;
 class CScriptCompiler;
 namespace vortan {
 struct GameServices;
@@ -338,7 +338,7 @@ class CMerGame {
   static const std::vector<DebugAnimation>& DebugAnimationList();
 
   // ---- accessors bound to the interface's scripts ----
-  CMerButtonArray& GetButtonArray() { return m_buttonArray; }
+  CMerButtonArray& GetButtonArray() { return *m_buttonArray; }
   uint16_t GetCharacterOverflowCount() const { return m_nOverflowCount; }
   uint32_t GetMissionPackInfo() const { return m_bTutorial; }
   uint32_t GetMissionPackInfo25() const { return m_bExpansion; }
@@ -738,7 +738,7 @@ class CMerGame {
   CMultiplayerPermissions m_permissions;   // 24
   CSessionSettings m_sessionSettings;      // 25
   int32_t m_perPlayerValues[6] = {-1, -1, -1, -1, -1, -1};  // 26
-  CMerButtonArray m_buttonArray;           // 27
+  std::unique_ptr<CMerButtonArray> m_buttonArray;  // 27 (game/ButtonArray.h)
   int32_t m_nTextureCount = 0;             // 28
   GameTextureEntry* m_pTextures = nullptr;
   uint32_t m_bPendingSave = 0;             // 29

@@ -1,12 +1,9 @@
 // The interaction modes: entering and leaving cutscenes and dialogs, the party-lost cutscene and the world screen's activation.
 #include "area/GameArea.h"
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Kestra.h"
+#include "game/CursorSeam.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
-#include "screens/GameCursor.h"
-#include "screens/ScreenStandIns.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 #include "ui/WorldGuiSeam.h"
 
 namespace {
@@ -16,11 +13,9 @@ constexpr uint8_t kNoDeathCutscene = 0x10;
 
 bool IsDialog(int32_t mode) { return mode == CMerGame::kModeDialog || mode == CMerGame::kModeWatchedDialog; }
 
-CGameCursor* Cursor() { return vortan::GetScreenBaseLinks().cursor; }
+vortan::CursorSeam* Cursor() { return vortan::CurrentGameServices().cursor; }
 
-bool MoviePlayerActive() {
-  return g_pKestra != nullptr && dynamic_cast<const CVortanProjector*>(g_pKestra->m_pActiveEngine) != nullptr;
-}
+bool MoviePlayerActive() { return vortan::ScreenHooks(vortan::CurrentGameServices()).MoviePlayerActive(); }
 
 }  // namespace
 
@@ -47,7 +42,7 @@ void CMerGame::SetInteractionMode(int32_t mode) {
     // The movie player keeps the cursor hidden.
     if (!MoviePlayerActive()) {
       m_bCursorVisible = 1;
-      if (CGameCursor* c = Cursor()) c->SetCursor(0, true, -1);
+      if (vortan::CursorSeam* c = Cursor()) c->SetCursor(0, true, -1);
     }
     if (zoom && area != nullptr) {
       area->m_pViewport->EnableZoom(true);
@@ -76,7 +71,7 @@ void CMerGame::StartCutsceneMode() {
   SetInteractionMode(kModeCutscene);
   m_bCutscene = 1;
   m_nCutsceneCountdown = 45;
-  if (CGameCursor* c = Cursor()) c->SetCursor(0, false, -1);
+  if (vortan::CursorSeam* c = Cursor()) c->SetCursor(0, false, -1);
   m_nCursorOverride = 4;
   if (area != nullptr) area->m_nScrollDirection = 0;
   m_nCutsceneStartCountdown = 90;
@@ -86,9 +81,7 @@ void CMerGame::FinishDeathSequence() {
   if (m_nInteractionMode == kModeCutscene || m_nInteractionMode == kModeCutscene2) SetInteractionMode(kModeNormal);
   m_bCutscene = 0;
   vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
-  if (world != nullptr) {
-    if (vortan::GameScreenHooks* screens = vortan::CurrentGameServices().screens) screens->SwitchToWorldScreen();
-  }
+  if (world != nullptr) vortan::ScreenHooks(vortan::CurrentGameServices()).SwitchToWorldScreen();
   if (world != nullptr) world->PlayMovie("DEATHAND");
   // The flag is what opens the world screen's death panel.
   m_bDeathFlag = 1;

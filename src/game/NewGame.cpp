@@ -7,16 +7,14 @@
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
 #include "area/navigation/SearchMap.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "creature/GameSprite.h"
 #include "creature/CreatureOrders.h"
 #include "creature/PartyMemberHooks.h"
-#include "framework/app/Engine.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceSources.h"
@@ -35,14 +33,14 @@ constexpr uint32_t kNewGameStep = 156250;
 constexpr int32_t kGameFileType = 1013;
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
 // Where the party's messages go: the game's own queue when a test set one,
 // else the application's.
 CNetMessageQueue* MessageQueue(const CMerGame& game) {
   if (game.m_pPartyMessageQueue != nullptr) return game.m_pPartyMessageQueue;
-  return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageQueue : nullptr;
+  return vortan::CurrentGameServices().queue;
 }
 
 CString ScriptNameOf(const CGameSprite& c) {

@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "area/GameArea.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "render/image/ImageEnv.h"
 
@@ -35,8 +36,7 @@ void ApplyVolumes() {
 }
 
 void ReapplyWindowSize() {
-  if (g_pKestra != nullptr && g_pKestra->m_pVideo != nullptr)
-    g_pKestra->SetWindowSize(g_pKestra->m_pVideo->m_nWidth, g_pKestra->m_pVideo->m_nHeight);
+  if (const CVideo* video = vortan::ProcessVideo()) vortan::GetAppHost().SetWindowSize(video->m_nWidth, video->m_nHeight);
 }
 
 bool IsClientMachine() {
@@ -100,7 +100,7 @@ int32_t CGameOptions::GetOptionValue(int32_t id, int32_t group) {
   switch (group) {
     case 6:
       switch (id) {
-        case 9: return IsWindowFullscreen(g_pKestra) ? 1 : 0;
+        case 9: return vortan::GetAppHost().IsWindowFullscreen() ? 1 : 0;
         case 13: return m_bHardwareMouseCursor;
         case 14: return m_bScaleUI;
         case 15: return m_bUseSpriteOutlines;
@@ -191,15 +191,12 @@ void CGameOptions::ChangeOptionValue(int32_t id, int32_t value, int32_t group) {
     case 6:
       switch (id) {
         case 9:
-          if (g_pKestra != nullptr) {
-            if ((on != 0) != IsWindowFullscreen(g_pKestra)) g_pKestra->SetWindowMode();
-            ReapplyWindowSize();
-          }
+          if ((on != 0) != vortan::GetAppHost().IsWindowFullscreen()) vortan::GetAppHost().SetWindowMode();
+          ReapplyWindowSize();
           return;
         case 13:
           m_bHardwareMouseCursor = on;
-          if (g_pKestra != nullptr && g_pKestra->m_pVideo != nullptr)
-            g_pKestra->m_pVideo->m_bHardwareMouseCursor = uint8_t(on);
+          if (CVideo* video = vortan::ProcessVideo()) video->m_bHardwareMouseCursor = uint8_t(on);
           return;
         case 14:
           m_bScaleUI = on;

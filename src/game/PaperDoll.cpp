@@ -5,14 +5,12 @@
 
 #include "creature/GameSprite.h"
 #include "creature/PartyMemberHooks.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/image/CVidCell.h"
 #include "render/image/CVidPalette.h"
-#include "screens/ScreenStandIns.h"
 
 namespace {
 
@@ -49,12 +47,12 @@ IPaperDollSource& PaperDollSource() { return *g_source; }
 void SetPaperDollSource(IPaperDollSource* source) { g_source = source ? source : &g_default; }
 
 int32_t CMerGame::PaperDollCharacterId() const {
-  CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
-  if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pCreateChar != nullptr &&
-      active == static_cast<CVortanEngine*>(g_pVortanKestra->m_pCreateChar))
-    return g_pVortanKestra->m_pCreateChar->m_nSpriteId;
-  if (active == nullptr) return -1;
-  return GetPartyMemberId(active->GetSelectedPartySlot());
+  vortan::AppHost& host = vortan::GetAppHost();
+  const vortan::ScreenKind active = host.ActiveScreenKind();
+  if (active == vortan::ScreenKind::CreateChar)
+    return vortan::ScreenHooks(vortan::CurrentGameServices()).CreateCharSpriteId();
+  if (active == vortan::ScreenKind::None) return -1;
+  return GetPartyMemberId(host.SelectedPartySlot());
 }
 
 int32_t CMerGame::SetUpPaperDollCell(CVidCell& cell, CString& name, uint8_t layer) {

@@ -9,19 +9,14 @@
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "creature/PartyMemberHooks.h"
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
+#include "framework/core/ProcessContext.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "area/GameArea.h"
 #include "game/PartyMessages.h"
-#include "screens/ScreenInventory.h"
-#include "screens/ScreenMultiPlayer.h"
-#include "screens/ScreenOptions.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
@@ -54,7 +49,7 @@ CString ScriptNameOf(const CGameSprite& c) {
 
 CNetMessageQueue* PartyQueue(const CMerGame& game) {
   if (game.m_pPartyMessageQueue != nullptr) return game.m_pPartyMessageQueue;
-  return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageQueue : nullptr;
+  return vortan::CurrentGameServices().queue;
 }
 
 void Post(const CMerGame& game, std::unique_ptr<CNetMessage> message) {
@@ -108,11 +103,7 @@ void CMerGame::ApplyJoinSteps(CGameSprite& c) {
 }
 
 void CMerGame::NotifyAllScreens(int32_t position, int32_t flag) {
-  const vortan::ScreenBaseLinks& l = vortan::GetScreenBaseLinks();
-  CVortanEngine* screens[9] = {l.world, l.map, l.journal, l.inventory, l.character,
-                               l.wizSpell, l.priestSpell, l.options, l.multiPlayer};
-  for (CVortanEngine* screen : screens)
-    if (screen != nullptr) screen->OnPortraitNotice(1, position, flag);
+  vortan::ScreenHooks(vortan::CurrentGameServices()).NotifyPortraitAllScreens(position, flag);
 }
 
 bool CMerGame::AddCharacterToParty(int32_t id, int16_t position) {
@@ -298,7 +289,7 @@ void CMerGame::SwapPortraits(int32_t a, int32_t b) {
   }
   if (a == 0 || b == 0) {
     CNetMessageQueue* q = m_pPartyMessageQueue;
-    if (q == nullptr && g_pVortanKestra != nullptr) q = &g_pVortanKestra->m_messageQueue;
+    if (q == nullptr) q = vortan::CurrentGameServices().queue;
     if (q != nullptr) q->Add(std::make_unique<CNetMessagePortraitSound>(m_portraitOrder[0], 7));
   }
 }

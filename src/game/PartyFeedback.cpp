@@ -14,7 +14,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "game/TimerWorld.h"
 #include "net/AreaObjectMessages.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "area/GameArea.h"
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
@@ -106,9 +106,8 @@ int BuildPartyArea(lua_State* L) {
   }
   area.SortObjectsByY();
   // The world screen takes the pointer and hands it to the visible area.
-  if (CVortanKestra* app = g_pVortanKestra; app != nullptr && app->m_pWorld != nullptr &&
-                                            app->m_pActiveEngine != app->m_pWorld)
-    app->SelectEngine(app->m_pWorld);
+  if (vortan::GetAppHost().ActiveScreenKind() != vortan::ScreenKind::World)
+    vortan::ScreenHooks(vortan::CurrentGameServices()).SelectWorldScreen();
   vortan::LogInfo("Party area: %dx%d, members %d and %d", w, h, g_party->ids[0], g_party->ids[1]);
   return 0;
 }

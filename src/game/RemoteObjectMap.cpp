@@ -8,8 +8,6 @@
 #include "area/GameArea.h"
 #include "creature/CreatureControlSeam.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/Log.h"
 #include "game/GameServices.h"
@@ -108,7 +106,7 @@ void CRemoteObjectMap::ApplyControlChange(uint32_t player, int32_t remoteId, int
         const vortan::GameServices s = vortan::CurrentGameServices();
         if (!vortan::SessionActive(s) || uint32_t(vortan::LocalPlayerId(s)) == player) {
           CNetMessageQueue* queue = m_pMessageQueue;
-          if (queue == nullptr && g_pVortanKestra != nullptr) queue = &g_pVortanKestra->m_messageQueue;
+          if (queue == nullptr) queue = vortan::CurrentGameServices().queue;
           if (queue != nullptr) queue->Add(std::make_unique<CNetMessageSpriteUpdate>(localId));
         }
         if (control.HasItemInSlot(*creature, kSpecialWeaponSlot) &&

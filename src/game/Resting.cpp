@@ -7,9 +7,6 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "framework/app/EngineLinks.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"
 #include "game/GameServices.h"
@@ -21,6 +18,7 @@
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageDisplayText.h"
 #include "framework/core/CTalkTable.h"
+#include "net/NetMessages.h"
 
 namespace {
 
@@ -33,7 +31,7 @@ int32_t IdOf(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p
 
 CNetMessageQueue* Queue(const CMerGame& game) {
   if (game.m_pPartyMessageQueue != nullptr) return game.m_pPartyMessageQueue;
-  return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageQueue : nullptr;
+  return vortan::CurrentGameServices().queue;
 }
 void Post(const CMerGame& game, std::unique_ptr<CNetMessage> m) {
   if (CNetMessageQueue* q = Queue(game)) q->Add(std::move(m));

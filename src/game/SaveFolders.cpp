@@ -12,10 +12,8 @@
 #include <fstream>
 #include <strings.h>
 
-#include "framework/app/Kestra.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/CTalkTable.h"
@@ -53,13 +51,13 @@ std::vector<uint8_t> ReadWhole(const std::string& name) {
 class ApplicationCloud : public ISaveCloud {
  public:
   bool IsActive() const override {
-    return g_pKestra != nullptr && static_cast<const CVortanKestra*>(g_pKestra)->IsSteamEnabled();
+    return vortan::ScreenHooks(vortan::CurrentGameServices()).IsCloudSaveEnabled();
   }
   void DeleteCloudSave(const char* name) override {
-    if (g_pKestra != nullptr) static_cast<CVortanKestra*>(g_pKestra)->DeleteCloudSave(name);
+    vortan::ScreenHooks(vortan::CurrentGameServices()).DeleteCloudSave(name);
   }
   void SyncCloudSave(const char* name) override {
-    if (g_pKestra != nullptr) static_cast<CVortanKestra*>(g_pKestra)->SyncCloudSave(name);
+    vortan::ScreenHooks(vortan::CurrentGameServices()).SyncCloudSave(name);
   }
 };
 

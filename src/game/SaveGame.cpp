@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "area/GameArea.h"
+#include "audio/ProcessSoundMixer.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/ScreenMetrics.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Engine.h"
-#include "framework/app/Startup.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
 #include "framework/core/CTalkTable.h"
@@ -32,10 +32,7 @@
 #include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
-#include "screens/ScreenStandIns.h"
-#include "screens/ScreenInventory.h"
-#include "screens/ScreenWorld.h"
-#include "framework/app/VortanKestra.h"
+#include "game/WorldScreenSeam.h"
 #include "rules/tables/CStoreData.h"
 
 namespace {
@@ -45,7 +42,7 @@ constexpr int32_t kBitmapType = 1;
 constexpr uint32_t kSaveStep = 312500;
 
 void KeepMusicPlaying() {
-  if (CWarp::s_pSoundMixer != nullptr) CWarp::s_pSoundMixer->UpdateMusic();
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
 constexpr uint32_t kSavePausedText = 0xF0050F;
@@ -268,7 +265,7 @@ bool WriteSavePicture(const std::string& folder, const char* name, const std::ve
   return false;
 }
 
-CVideo* SaveVideo() { return g_pKestra != nullptr ? g_pKestra->m_pVideo : nullptr; }
+CVideo* SaveVideo() { return vortan::ProcessVideo(); }
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "framework/core/ProcessContext.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {

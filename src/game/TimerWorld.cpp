@@ -14,7 +14,7 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "rules/tables/CGameRules.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 #include "ui/WorldGuiSeam.h"
 
 namespace {

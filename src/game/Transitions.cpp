@@ -5,16 +5,17 @@
 
 #include "area/GameArea.h"
 #include "area/objects/GameTrigger.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/Log.h"
+#include "framework/core/SharedHelpers.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/TransitionRecords.h"
 #include "net/MultiplayerSession.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
@@ -89,13 +90,14 @@ int32_t TimeoutSeconds() {
 // transition loads and moves; both come back to the visible area at its
 // end. The progress record runs from 0 to the transition's target.
 CSoundMixer* TransitionMixer(CGameArea* shown) {
-  if (g_pKestra != nullptr && g_pKestra->m_pSoundMixer != nullptr) return g_pKestra->m_pSoundMixer;
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) return mixer;
   return shown != nullptr ? shown->m_pSongMixer : nullptr;
 }
 void LeaveSoundAndWeather(CGameArea* shown) {
   if (CSoundMixer* mixer = TransitionMixer(shown)) mixer->SetActiveArea(-1);
   if (shown != nullptr) shown->m_pViewScreens->WeatherAreaChanged(true);
-  if (g_pKestra != nullptr && g_pKestra->SuspendSound()) g_pKestra->ResumeSound();
+  vortan::GameScreenHooks& screens = vortan::ScreenHooks(vortan::CurrentGameServices());
+  if (screens.SuspendSound()) screens.ResumeSound();
 }
 void ReturnSoundAndWeather(CGameArea* shown) {
   if (shown == nullptr) return;
@@ -103,12 +105,13 @@ void ReturnSoundAndWeather(CGameArea* shown) {
   shown->m_pViewScreens->WeatherAreaChanged(false);
 }
 void SetProgressAmount(uint32_t amount) {
-  if (g_pKestra != nullptr) g_pKestra->m_progress.m_a = int32_t(amount);
+  if (CPlayerProgressTable* progress = vortan::CurrentGameServices().progress) progress->m_a = int32_t(amount);
 }
 // Sends this machine's progress record (complete) to the others.
 void SendProgressRecord(const vortan::GameServices& s, uint32_t target = kTransitionTarget) {
   if (!vortan::SessionActive(s) || s.handler == nullptr) return;
-  CPlayerProgressTable record = g_pKestra != nullptr ? g_pKestra->m_progress : CPlayerProgressTable();
+  const CPlayerProgressTable* progress = vortan::CurrentGameServices().progress;
+  CPlayerProgressTable record = progress != nullptr ? *progress : CPlayerProgressTable();
   record.m_a = int32_t(target);
   s.handler->SendProgress(record);
 }

@@ -3,7 +3,7 @@
 
 #include "area/GameArea.h"
 #include "game/MerGame.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 

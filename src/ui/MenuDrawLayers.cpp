@@ -24,7 +24,7 @@
 #include "render/image/CVidCell.h"
 #include "render/image/CVidMosaic.h"
 #include "render/image/CVidPalette.h"
-#include "screens/ButtonArray.h"
+#include "game/ButtonArray.h"
 #include "screens/FrameTimes.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenStandIns.h"

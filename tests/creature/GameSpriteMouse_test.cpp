@@ -5,6 +5,7 @@
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureOrders.h"
 #include "creature/CreatureStateTypes.h"
+#include "game/ButtonArray.h"
 #include "game/GameServices.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenWorld.h"
@@ -179,7 +180,7 @@ TEST(CreatureMouse, StrangersAnswerTalkOrAreAttackedOnce) {
   EXPECT_EQ(w.Queue(0), std::vector<int>{139});
   EXPECT_EQ(w.Queue(1), std::vector<int>{0});
   // With the dialog button off, nothing.
-  w.game.m_buttonArray.m_disabledTypes = 1u << 5;
+  w.game.GetButtonArray().m_disabledTypes = 1u << 5;
   RecordingCreatureOrders().OfId(w.party[0]->m_id).queue.clear();
   neutral->OnLeftButtonClick({0, 0});
   EXPECT_TRUE(w.Queue(0).empty());

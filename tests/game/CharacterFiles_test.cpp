@@ -23,7 +23,7 @@
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/PreviousGame.h"
-#include "scripting/CharacterTableSeam.h"
+#include "game/CharacterTableSeam.h"
 #include "screens/ScreenStandIns.h"
 #include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"

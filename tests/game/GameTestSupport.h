@@ -71,8 +71,39 @@ class KeyWorld : public CScreenWorld {
   bool shift = false;
 };
 
-// A session, handler and world screen of the test's own, installed while
-// the object lives.
+// Screen-side calls that write down what they were asked and answer what
+// the test sets.
+class TestScreenHooks : public GameScreenHooks {
+ public:
+  void StartGameAllScreens() override { calls.push_back("start game"); }
+  void EndGameAllScreens() override { calls.push_back("end game"); }
+  void LoadResolutionOptions() override { calls.push_back("resolution"); }
+  void SelectWorldScreen() override { calls.push_back("select world"); }
+  void SwitchToWorldScreen() override { calls.push_back("switch to world"); }
+  bool SuspendSound() override {
+    calls.push_back("suspend sound");
+    return soundHeld;
+  }
+  bool ResumeSound() override {
+    calls.push_back("resume sound");
+    return soundHeld;
+  }
+  void NotifyPortraitAllScreens(int32_t position, int32_t flag) override {
+    notices.push_back({position, flag});
+  }
+  bool MoviePlayerActive() override { return movie; }
+  int32_t CreateCharSpriteId() override { return createCharSprite; }
+  bool MultiPlayerStartingGame() override { return startingGame; }
+  std::vector<std::string> calls;
+  std::vector<std::vector<int32_t>> notices;
+  bool soundHeld = false;
+  bool movie = false;
+  int32_t createCharSprite = -1;
+  bool startingGame = false;
+};
+
+// A session, handler, queue, world screen and screen-side calls of the
+// test's own, installed while the object lives.
 class TestServices {
  public:
   TestServices() { Install(); }
@@ -90,6 +121,7 @@ class TestServices {
     s.session = &session;
     s.handler = &handler;
     s.world = &world;
+    s.screens = &screens;
     SetGameServicesForTest(&s);
     // Messages that run on this machine reach the same world screen.
     ScreenBaseLinks links = GetScreenBaseLinks();
@@ -99,6 +131,7 @@ class TestServices {
   CMultiplayerSession session;
   CNetMessageHandler handler;
   KeyWorld world;
+  TestScreenHooks screens;
 
  private:
   ScreenBaseLinks m_previousLinks = GetScreenBaseLinks();

@@ -21,7 +21,6 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
-#include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenStandIns.h"
 #include "support/ResourceFixtures.h"
 
@@ -151,9 +150,7 @@ TEST_F(LoadAreaTest, SessionOwnersSenderAndClientFetch) {
 // the game.
 TEST_F(LoadAreaTest, TheLoadPacketWaitsForAnOpenSessionOutsideTheLoadScreenAndTheLobbyStart) {
   CVortanKestra app(0, nullptr);
-  CScreenMultiPlayer lobby;
   CScreenLoad loadScreen;
-  app.m_pMultiPlayer = &lobby;
   app.m_pLoad = &loadScreen;
   TestServices services;
   services.SetRole(1);
@@ -172,7 +169,7 @@ TEST_F(LoadAreaTest, TheLoadPacketWaitsForAnOpenSessionOutsideTheLoadScreenAndTh
     services.handler.m_sent.clear();
     services.handler.m_settings.SetListenToJoin(c.open, 0);
     app.m_pActiveEngine = c.fromLoadScreen ? static_cast<CVortanEngine*>(&loadScreen) : nullptr;
-    lobby.m_bStartingGame = c.lobbyStarting ? 1 : 0;
+    services.screens.startingGame = c.lobbyStarting;
     CGameArea* area = game->LoadArea("AR0103", 0, 0);
     ASSERT_NE(area, nullptr);
     const bool sent = !services.handler.m_sent.empty() && services.handler.m_sent.front() == "load resource 14";
@@ -180,7 +177,6 @@ TEST_F(LoadAreaTest, TheLoadPacketWaitsForAnOpenSessionOutsideTheLoadScreenAndTh
     game->GiveUpAreaSlot(area->m_nSlot);
   }
   app.m_pActiveEngine = nullptr;
-  app.m_pMultiPlayer = nullptr;
   app.m_pLoad = nullptr;
   services.handler.m_bApplyingRemoteObjects = 1;
   for (CGameArea*& a : game->m_gameAreas) {

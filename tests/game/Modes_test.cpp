@@ -3,9 +3,7 @@
 
 #include "area/AreaTestSupport.h"
 #include "game/GameTestSupport.h"
-#include "framework/app/Kestra.h"
 #include "game/MerGame.h"
-#include "screens/ScreenStandIns.h"
 #include "ui/WorldGuiSeam.h"
 
 namespace vortan::testing {
@@ -76,25 +74,18 @@ TEST(Modes, AnAreaWithFlagSixteenRefusesTheCutscene) {
   EXPECT_EQ(m.game.m_bCutscene, 0u);
   EXPECT_EQ(m.game.m_bDeathFlag, 1);
   EXPECT_EQ(m.services.world.m_movies, (std::vector<std::string>{"DEATHAND"}));
+  // The death movie plays over the world screen.
+  EXPECT_EQ(m.services.screens.calls, (std::vector<std::string>{"switch to world"}));
   EXPECT_EQ(CMerGame::kModePickParty, 2050);
 }
 
-class QuietKestra : public CKestra {
- public:
-  QuietKestra() : CKestra(0, nullptr) {}
-  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-};
-
 TEST(Modes, LeavingTheCutsceneUnderAMovieKeepsTheCursorHidden) {
   Modes m;
-  QuietKestra kestra;
-  CVortanProjector movie;
   m.game.StartCutsceneMode();
-  kestra.m_pActiveEngine = &movie;
+  m.services.screens.movie = true;
   m.game.SetInteractionMode(CMerGame::kModeNormal);
   EXPECT_EQ(m.game.m_bCursorVisible, 0);
   EXPECT_EQ(m.game.m_nHideInterfaceRequests, 0u);  // the interface comes back all the same
-  kestra.m_pActiveEngine = nullptr;
 }
 
 }  // namespace

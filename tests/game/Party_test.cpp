@@ -7,33 +7,16 @@
 #include <vector>
 
 #include "area/AreaTestSupport.h"
-#include "framework/app/EngineLinks.h"
 #include "framework/core/ProcessContext.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/PartyMessages.h"
-#include "screens/ScreenWorld.h"
 
 namespace vortan::testing {
 namespace {
 
-// A world screen that writes down every portrait notice.
-class NoticeScreen : public CScreenWorld {
- public:
-  void OnPortraitNotice(int32_t a, int32_t position, int32_t flag) override {
-    notices.push_back({a, position, flag});
-  }
-  std::vector<std::vector<int32_t>> notices;
-};
-
 struct Party {
-  Party() {
-    ScreenBaseLinks links;
-    links.world = &screen;
-    SetScreenBaseLinks(links);
-    game.m_pPartyMessageQueue = &queue;
-  }
-  ~Party() { SetScreenBaseLinks(ScreenBaseLinks{}); }
+  Party() { game.m_pPartyMessageQueue = &queue; }
   // n creatures, not in the party.
   std::vector<int32_t> Make(int n) {
     std::vector<int32_t> ids;
@@ -50,7 +33,6 @@ struct Party {
   TestServices services;
   CMerGame game;
   AreaBuilder b;
-  NoticeScreen screen;
   CNetMessageQueue queue;
 };
 
@@ -86,14 +68,14 @@ TEST(Party, JoiningTakesTheCreatureOutOfTheOtherLists) {
 TEST(Party, RemovingTheFirstOfThreeShiftsAndNotifiesTheLastPosition) {
   Party p;
   std::vector<int32_t> ids = p.Join(3);
-  p.screen.notices.clear();
+  p.services.screens.notices.clear();
   bool overflow = true;
   ASSERT_TRUE(p.game.RemoveFromParty(ids[0], overflow, 1));
   EXPECT_FALSE(overflow);
   EXPECT_EQ(p.Order(), (std::vector<int32_t>{ids[1], ids[2], -1, -1, -1, -1}));
   EXPECT_EQ(p.Slots(), (std::vector<int32_t>{-1, ids[1], ids[2], -1, -1, -1}));
-  ASSERT_EQ(p.screen.notices.size(), 1u);
-  EXPECT_EQ(p.screen.notices[0], (std::vector<int32_t>{1, 2, 0}));
+  ASSERT_EQ(p.services.screens.notices.size(), 1u);
+  EXPECT_EQ(p.services.screens.notices[0], (std::vector<int32_t>{2, 0}));
   EXPECT_NE(p.game.m_keptCreatures.Find(reinterpret_cast<void*>(intptr_t{ids[0]})), nullptr);
 }
 

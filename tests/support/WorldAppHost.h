@@ -22,6 +22,7 @@ class WorldAppHost final : public AppHost {
   int16_t selectedSlot = -1;
   int16_t chosenSlot = -1;
   bool touch = false;
+  bool fullscreen = false;
   bool hasMouse = false;  // LastMousePosition answers `mouse` when set
   int32_t mouseX = 0, mouseY = 0;
   uint32_t frame = 0;
@@ -47,6 +48,7 @@ class WorldAppHost final : public AppHost {
   void StopTextInputIfScreenKeyboard() override {}
   void SetWindowMode() override {}
   void SetWindowSize(int32_t, int32_t) override {}
+  bool IsWindowFullscreen() override { return fullscreen; }
   bool LastMousePosition(int32_t& x, int32_t& y) override {
     x = hasMouse ? mouseX : 0;
     y = hasMouse ? mouseY : 0;

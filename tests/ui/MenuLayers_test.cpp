@@ -9,6 +9,7 @@
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/resources/KeyFile.h"
+#include "game/ButtonArray.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PaperDoll.h"

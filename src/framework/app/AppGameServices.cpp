@@ -9,7 +9,9 @@
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenStandIns.h"
+#include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenOptions.h"
 #include "screens/ScreenWorld.h"
 
 namespace vortan {
@@ -54,6 +56,16 @@ class AppScreenHooks final : public GameScreenHooks {
   bool MultiPlayerStartingGame() override {
     return g_pVortanKestra != nullptr && g_pVortanKestra->m_pMultiPlayer != nullptr &&
            g_pVortanKestra->m_pMultiPlayer->m_bStartingGame != 0;
+  }
+  void NotifyPortraitAllScreens(int32_t position, int32_t flag) override {
+    const ScreenBaseLinks& l = GetScreenBaseLinks();
+    CVortanEngine* screens[9] = {l.world,    l.map,         l.journal, l.inventory,  l.character,
+                                 l.wizSpell, l.priestSpell, l.options, l.multiPlayer};
+    for (CVortanEngine* screen : screens)
+      if (screen != nullptr) screen->OnPortraitNotice(1, position, flag);
+  }
+  bool MoviePlayerActive() override {
+    return g_pKestra != nullptr && dynamic_cast<const CVortanProjector*>(g_pKestra->m_pActiveEngine) != nullptr;
   }
 };
 

@@ -75,6 +75,7 @@ class ApplicationHostImpl final : public AppHost {
   void SetWindowSize(int32_t width, int32_t height) override {
     if (g_pKestra != nullptr) g_pKestra->SetWindowSize(width, height);
   }
+  bool IsWindowFullscreen() override { return ::IsWindowFullscreen(g_pKestra); }
   bool LastMousePosition(int32_t& x, int32_t& y) override {
     x = g_pKestra != nullptr ? g_pKestra->m_nLastMouseX : 0;
     y = g_pKestra != nullptr ? g_pKestra->m_nLastMouseY : 0;

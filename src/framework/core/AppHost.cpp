@@ -18,6 +18,7 @@ class NullAppHost final : public AppHost {
   void StopTextInputIfScreenKeyboard() override {}
   void SetWindowMode() override {}
   void SetWindowSize(int32_t, int32_t) override {}
+  bool IsWindowFullscreen() override { return false; }
   bool LastMousePosition(int32_t& x, int32_t& y) override {
     x = y = 0;
     return false;

@@ -64,6 +64,8 @@ class AppHost {
   virtual void StopTextInputIfScreenKeyboard() = 0;
   virtual void SetWindowMode() = 0;
   virtual void SetWindowSize(int32_t width, int32_t height) = 0;
+  // Whether the window shows full screen; false without a window.
+  virtual bool IsWindowFullscreen() = 0;
   // The last mouse position the frame step saw, in window pixels; false
   // (and 0, 0) without an application, where the caller keeps its own.
   virtual bool LastMousePosition(int32_t& x, int32_t& y) = 0;

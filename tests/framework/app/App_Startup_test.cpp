@@ -18,7 +18,9 @@
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceServices.h"
 #include "framework/resources/ResourceSources.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "screens/GameCursor.h"
 #include "screens/BlankEngine.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -143,6 +145,60 @@ TEST_F(AppStartupTest, AnApplicationBuiltAgainAfterItsTeardownFindsNothingOfTheF
     EXPECT_EQ(g_nVirtualWidth, 640);
     EXPECT_EQ(g_nVirtualHeight, 480);
   }
+}
+
+// The world's services are the application's while it stands: its session,
+// handler, queue, progress record, world screen, cursor and game object, and
+// screen-side calls that act on its screens; its teardown takes them away.
+TEST_F(AppStartupTest, TheWorldsServicesAreTheApplicationsWhileItStands) {
+  {
+    CVortanKestra app(0, nullptr);
+    app.ApplicationStartup();
+    const GameServices s = CurrentGameServices();
+    EXPECT_EQ(s.session, app.m_pSession);
+    EXPECT_EQ(s.handler, &app.m_messageHandler);
+    EXPECT_EQ(s.queue, &app.m_messageQueue);
+    EXPECT_EQ(s.progress, &app.m_progress);
+    EXPECT_EQ(s.world, static_cast<WorldScreenSeam*>(app.m_pWorld));
+    EXPECT_EQ(s.cursor, static_cast<CursorSeam*>(app.m_pCursor));
+    EXPECT_EQ(s.game, app.m_pGame);
+    ASSERT_NE(s.screens, nullptr);
+    GameScreenHooks& hooks = ScreenHooks(s);
+
+    app.SelectEngine(app.m_pInventory);
+    hooks.SelectWorldScreen();
+    EXPECT_EQ(app.m_pActiveEngine, app.m_pWorld);
+    app.SelectEngine(app.m_pMap);
+    hooks.SwitchToWorldScreen();
+    EXPECT_EQ(app.m_pActiveEngine, app.m_pWorld);
+    EXPECT_FALSE(hooks.MoviePlayerActive());
+    app.SelectEngine(app.m_pProjector);
+    EXPECT_TRUE(hooks.MoviePlayerActive());
+
+    app.m_pCreateChar->m_nSpriteId = 77;
+    EXPECT_EQ(hooks.CreateCharSpriteId(), 77);
+    EXPECT_FALSE(hooks.MultiPlayerStartingGame());
+    app.m_pMultiPlayer->m_bStartingGame = 1;
+    EXPECT_TRUE(hooks.MultiPlayerStartingGame());
+    app.m_pMultiPlayer->m_bStartingGame = 0;
+    EXPECT_EQ(hooks.IsCloudSaveEnabled(), app.IsSteamEnabled());
+
+    // A test's own services stand over the application's until taken away.
+    GameServices own;
+    SetGameServicesForTest(&own);
+    EXPECT_EQ(CurrentGameServices().world, nullptr);
+    SetGameServicesForTest(nullptr);
+    EXPECT_EQ(CurrentGameServices().game, app.m_pGame);
+  }
+  const GameServices gone = CurrentGameServices();
+  EXPECT_EQ(gone.session, nullptr);
+  EXPECT_EQ(gone.handler, nullptr);
+  EXPECT_EQ(gone.queue, nullptr);
+  EXPECT_EQ(gone.world, nullptr);
+  EXPECT_EQ(gone.cursor, nullptr);
+  EXPECT_EQ(gone.game, nullptr);
+  EXPECT_EQ(gone.progress, nullptr);
+  EXPECT_EQ(gone.screens, nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include "framework/app/EngineLinks.h"
+#include "framework/core/AppHost.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"
@@ -237,6 +238,55 @@ class PanelInventory : public CScreenInventory {
   CVortanEngine* activeAtStep = nullptr;
 };
 
+// The application host of a framework object without the application
+// object: the screen kind comes from the screen base's links (the world and
+// the area map, the screens the game's rules ask about); everything else is
+// the framework object's own host's answer.
+class LinksScreenHost : public AppHost {
+ public:
+  LinksScreenHost() : inner_(GetAppHost()) { SetAppHost(this); }
+  ~LinksScreenHost() override { SetAppHost(&inner_); }
+  ScreenKind ActiveScreenKind() override {
+    const CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+    if (active == nullptr) return ScreenKind::None;
+    const ScreenBaseLinks& links = GetScreenBaseLinks();
+    if (links.world != nullptr && active == static_cast<const CVortanEngine*>(links.world)) return ScreenKind::World;
+    if (links.map != nullptr && active == links.map) return ScreenKind::Map;
+    return ScreenKind::Other;
+  }
+  int16_t SelectedPartySlot() override { return inner_.SelectedPartySlot(); }
+  int16_t ChosenPartySlot() override { return inner_.ChosenPartySlot(); }
+  void OnCharacterChanged(int32_t id) override { inner_.OnCharacterChanged(id); }
+  void OnContainerChanged(int32_t id, int32_t index, bool second) override { inner_.OnContainerChanged(id, index, second); }
+  void OnCursorUpdate(const CRect* r) override { inner_.OnCursorUpdate(r); }
+  bool IsTouchUI() override { return inner_.IsTouchUI(); }
+  void StartTextInputIfScreenKeyboard() override { inner_.StartTextInputIfScreenKeyboard(); }
+  void StopTextInputIfScreenKeyboard() override { inner_.StopTextInputIfScreenKeyboard(); }
+  void SetWindowMode() override { inner_.SetWindowMode(); }
+  void SetWindowSize(int32_t w, int32_t h) override { inner_.SetWindowSize(w, h); }
+  bool IsWindowFullscreen() override { return inner_.IsWindowFullscreen(); }
+  bool LastMousePosition(int32_t& x, int32_t& y) override { return inner_.LastMousePosition(x, y); }
+  uint32_t FrameCounter() override { return inner_.FrameCounter(); }
+  std::string VersionString() override { return inner_.VersionString(); }
+  std::string ShortGameName() override { return inner_.ShortGameName(); }
+  void OnVideoInitialized() override { inner_.OnVideoInitialized(); }
+  void Hook40(int32_t v) override { inner_.Hook40(v); }
+  void PlayInterfaceSound(const char* r) override { inner_.PlayInterfaceSound(r); }
+  void CheckInterfaceSong() override { inner_.CheckInterfaceSong(); }
+  void LoadSoundSettings() override { inner_.LoadSoundSettings(); }
+  bool IsPositionalChannel(int32_t c) override { return inner_.IsPositionalChannel(c); }
+  bool IsEnvironmentalAudio() override { return inner_.IsEnvironmentalAudio(); }
+  bool IsInCutscene() override { return inner_.IsInCutscene(); }
+  bool IsMultiplayer() override { return inner_.IsMultiplayer(); }
+  void ClearOverlay() override { inner_.ClearOverlay(); }
+  void OnSessionLeaving() override { inner_.OnSessionLeaving(); }
+  bool HasAddOn(const char* n) override { return inner_.HasAddOn(n); }
+  bool IsAddOnEnabled(const char* n) override { return inner_.IsAddOnEnabled(n); }
+
+ private:
+  AppHost& inner_;
+};
+
 class PanelTest : public ScreenBaseTest {
  protected:
   void SetUp() override {
@@ -260,6 +310,7 @@ class PanelTest : public ScreenBaseTest {
   std::vector<std::string> journal;
   std::unique_ptr<RecordingMenus> menus;
   TestKestra kestra;
+  LinksScreenHost host;
   // The real game object: its rule decides where the journal may stay open.
   CMerGame journalGame;
   CVortanEngine map;

@@ -1,5 +1,5 @@
 // The script API's piece of the process context: the character table export.
-#include "scripting/CharacterTableSeam.h"
+#include "game/CharacterTableSeam.h"
 #include "support/ContextCheck.h"
 
 namespace vortan::testing {
