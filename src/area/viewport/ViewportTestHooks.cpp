@@ -165,8 +165,7 @@ int ShowArea(lua_State* L) {
     if (ShownLayer().update) ShownLayer().update();
     StepShownAreaWeather(*Shown());
   };
-  if (GetAppHost().ActiveScreenKind() != ScreenKind::World && services.screens != nullptr)
-    services.screens->SelectWorldScreen();
+  if (GetAppHost().ActiveScreenKind() != ScreenKind::World) ScreenHooks(services).SelectWorldScreen();
   lua_pushboolean(L, 1);
   return 1;
 }
