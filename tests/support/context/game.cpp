@@ -1,5 +1,6 @@
 // The game's piece of the process context: the object registry and the seams the game installs.
 #include "game/ObjectRegistrySeam.h"
+#include "game/GameServices.h"
 #include "game/ItemWorldSeam.h"
 #include "game/PaperDoll.h"
 #include "game/RestScreensSeam.h"
@@ -20,6 +21,10 @@ std::string Describe() {
   text += "rest screens: " + PointerText(&RestScreens()) + "\n";
   text += "save cloud: " + PointerText(&SaveCloud()) + "\n";
   text += "session waits: " + PointerText(&SessionWaits()) + "\n";
+  const GameServices s = CurrentGameServices();
+  text += "services: session " + PointerText(s.session) + ", handler " + PointerText(s.handler) + ", queue " +
+          PointerText(s.queue) + ", world " + PointerText(s.world) + ", cursor " + PointerText(s.cursor) + ", game " +
+          PointerText(s.game) + ", progress " + PointerText(s.progress) + ", screens " + PointerText(s.screens) + "\n";
   return text;
 }
 
