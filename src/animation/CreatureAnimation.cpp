@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "animation/AnimationIni.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
+#include "framework/core/AppProcessValues.h"
 #include "framework/core/Options.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/CIniFile.h"
 #include "framework/core/C2DATable.h"
 #include "framework/resources/TableResources.h"
@@ -30,7 +30,7 @@ void SetSpriteMirror(bool on) { g_spriteMirror = on ? 1 : 0; }
 
 bool AnimationTouchUI() {
   if (g_touchOverride >= 0) return g_touchOverride != 0;
-  return g_pKestra && g_pKestra->IsTouchUI();
+  return GetAppHost().IsTouchUI();
 }
 void SetAnimationTouchUIForTesting(int32_t value) { g_touchOverride = value; }
 

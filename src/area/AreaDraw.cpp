@@ -3,14 +3,13 @@
 #include <cmath>
 
 #include "area/GameArea.h"
-#include "screens/EngineLinks.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/draw/DrawInterface.h"
-#include "screens/ScreenWorld.h"
 #include "ui/WorldGuiSeam.h"
 
 namespace {
@@ -265,7 +264,7 @@ int32_t CGameArea::GetHeightOffset(const CPoint& p, uint8_t mode) {
 // --- The screens' stand-in: the application's world screen where there is one.
 
 bool CAreaViewScreens::IsWorldPaused() const {
-  const CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   return m_bPaused || (world != nullptr && world->m_bPaused);
 }
 
@@ -273,10 +272,12 @@ bool CAreaViewScreens::IsWorldGuiHidden() const { return m_bGuiHidden || vortan:
 
 void CAreaViewScreens::HideWorldInterface() {
   ++m_nInterfaceHides;
-  if (CScreenWorld* world = vortan::GetScreenBaseLinks().world) world->HideInterface();
+  if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world) world->HideInterface();
 }
 
 CPoint CAreaViewScreens::GetMousePosition() const {
-  if (m_mouse.x != -1 || m_mouse.y != -1 || g_pVortanKestra == nullptr) return m_mouse;
-  return CPoint(g_pVortanKestra->m_nLastMouseX, g_pVortanKestra->m_nLastMouseY);
+  if (m_mouse.x != -1 || m_mouse.y != -1) return m_mouse;
+  int32_t x = 0, y = 0;
+  if (!vortan::GetAppHost().LastMousePosition(x, y)) return m_mouse;
+  return CPoint(x, y);
 }

@@ -8,18 +8,17 @@
 
 #include "ai/CScript.h"
 #include "area/AreaObjectKinds.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "render/image/PolygonFill.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "creature/PartyMemberHooks.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
@@ -182,7 +181,7 @@ void CGameArea::OnMouseMove(const CPoint& screen) {
   }
   m_nScrollDirection = EdgeScrollDirection(screen, wz, hz);
   if (m_nScrollDirection != 0) m_pScreens->SetCursor(100, m_nScrollDirection - 1);
-  bool fullscreen = m_nFullscreenOverride >= 0 ? m_nFullscreenOverride != 0 : IsWindowFullscreen(g_pVortanKestra);
+  bool fullscreen = m_nFullscreenOverride >= 0 ? m_nFullscreenOverride != 0 : vortan::GetAppHost().IsWindowFullscreen();
   if (m_pScreens->IsTouchDevice() || !fullscreen || (game != nullptr && game->GetScrollSpeed() == 0))
     m_nScrollDirection = 0;
 }

@@ -11,8 +11,6 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "creature/GameSprite.h"
 #include "framework/core/CIdsList.h"
 #include "net/NetMessageAddEffect.h"
@@ -36,7 +34,7 @@ void CAreaSpawnPoint::RemoveFromArea() {
 
 void CGameArea::ApplyEffectToObjects(const CActiveEffect& effect, uint8_t skipParty, uint8_t bySpecific,
                                      uint8_t specific, int32_t leaveOut, CNetMessageQueue* queue) {
-  if (queue == nullptr && g_pVortanKestra != nullptr) queue = &g_pVortanKestra->m_messageQueue;
+  if (queue == nullptr) queue = vortan::CurrentGameServices().queue;
   if (queue == nullptr) return;
   const CMerGame* game = vortan::GetGame();
   const vortan::GameServices s = vortan::CurrentGameServices();

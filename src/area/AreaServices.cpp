@@ -5,19 +5,17 @@
 #include <memory>
 
 #include "ai/ScriptedObject.h"
+#include "area/AreaMapScreenSeam.h"
 #include "area/AreaObjectKinds.h"
 #include "area/GameArea.h"
 #include "area/VisionReveal.h"
 #include "creature/GameSprite.h"
-#include "screens/EngineLinks.h"
-#include "framework/app/Kestra.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/WorldScreenSeam.h"
 #include "net/NetMessageAreaViewPoint.h"
-#include "screens/ScreenStandIns.h"
-#include "screens/ScreenWorld.h"
 
 namespace {
 
@@ -30,7 +28,7 @@ uint16_t HeaderU16(const uint8_t* header, size_t fileOffset) {
 
 void CGameArea::DebugDump(const CString& note, uint8_t enabled) {
   if (!enabled) return;
-  CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   if (world == nullptr) return;
   auto line = [world](const char* text) { world->DisplayText(CString(""), CString(text), -1); };
   char buf[128];
@@ -148,20 +146,19 @@ void CGameArea::MarkCreaturesInReveal(const uint8_t* record) {
 
 void CGameArea::OpenAreaMapForObject(CAreaObject* object, uint32_t value, uint8_t flag) {
   if (object == nullptr || object->m_pArea == nullptr) return;
-  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
-  auto* map = dynamic_cast<CScreenMap*>(links.map);
+  vortan::AreaMapScreenSeam* map = vortan::CurrentAreaMapScreen();
   if (map == nullptr) return;
   char name[9] = {};
   std::memcpy(name, object->m_pArea->m_resRef.GetResRef(), 8);
   map->LoadAreaMap(name);
-  CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
-  if (map->m_bWaitingForMapTarget) {
-    map->m_nMapTargetObject = object->m_id;
-    map->m_nMapTargetValue = value;
-    map->m_nMapTargetFlag = flag;
-    if (active != nullptr) active->SwitchToEngine(map);
-  } else if (active != nullptr && active != static_cast<CVortanEngine*>(links.world)) {
-    active->SwitchToEngine(map);
+  // A waiting map is shown from any screen; otherwise the world screen
+  // stays where it is.
+  const vortan::ScreenKind active = vortan::GetAppHost().ActiveScreenKind();
+  if (map->WaitingForMapTarget()) {
+    map->SetMapTarget(object->m_id, value, flag);
+    if (active != vortan::ScreenKind::None) map->SwitchToMap();
+  } else if (active != vortan::ScreenKind::None && active != vortan::ScreenKind::World) {
+    map->SwitchToMap();
   }
 }
 
@@ -187,3 +184,14 @@ void CGameArea::MarkGroundPilesForDeletion() {
       c->m_bDeleteRequested = 1;
   }
 }
+
+namespace vortan {
+
+namespace {
+AreaMapScreenSource g_areaMapSource = nullptr;
+}  // namespace
+
+AreaMapScreenSeam* CurrentAreaMapScreen() { return g_areaMapSource != nullptr ? g_areaMapSource() : nullptr; }
+void SetAreaMapScreenSource(AreaMapScreenSource source) { g_areaMapSource = source; }
+
+}  // namespace vortan

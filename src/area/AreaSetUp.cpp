@@ -16,10 +16,10 @@
 #include "area/Containers.h"
 #include "area/GameArea.h"
 #include "area/spawning/AreaSpawnPoint.h"
+#include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
-#include "framework/app/Kestra.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
@@ -107,7 +107,7 @@ bool MakeActor(CGameArea& area, CMerGame* game, const CAreaActorRecord& r, const
 }
 
 void StreamMusic() {
-  if (g_pKestra != nullptr && g_pKestra->m_pSoundMixer != nullptr) g_pKestra->m_pSoundMixer->UpdateMusic();
+  if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
 }  // namespace

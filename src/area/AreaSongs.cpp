@@ -8,13 +8,14 @@
 #include "area/AreaMessages.h"
 #include "area/GameArea.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Clock.h"
+#include "framework/core/SharedHelpers.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/NetMessages.h"
 #include "rules/tables/CGameRules.h"
 
 namespace {
@@ -312,11 +313,13 @@ void CGameArea::AddLoadProgress(int32_t amount, bool start) {
     redraw = now - 250;
     message = now - 5000;
   }
-  if (g_pVortanKestra == nullptr) return;
-  g_pVortanKestra->m_progress.m_a += amount;
+  const vortan::GameServices services = vortan::CurrentGameServices();
+  if (services.progress == nullptr) return;
+  services.progress->m_a += amount;
   if (now - message >= 1000) {
     message = now;
-    if (g_pVortanKestra->IsMultiplayer()) g_pVortanKestra->m_messageHandler.SendProgress(g_pVortanKestra->m_progress);
+    if (vortan::GetAppHost().IsMultiplayer() && services.handler != nullptr)
+      services.handler->SendProgress(*services.progress);
   }
   if (now - redraw >= 250) {
     if (m_pSongMixer != nullptr) m_pSongMixer->UpdateMusic();

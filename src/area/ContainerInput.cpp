@@ -8,10 +8,10 @@
 #include "area/objects/AreaObjectOrders.h"
 #include "area/objects/ObjectDebugReport.h"
 #include "area/objects/ObjectServices.h"
-#include "screens/EngineLinks.h"
+#include "game/CursorSeam.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "render/image/PolygonFill.h"
-#include "screens/GameCursor.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void CGameContainer::OnLeftButtonClick(const CPoint& point) {
 
 void CGameContainer::SetCursor(int32_t hoverTime) {
   CMerGame* game = vortan::GetGame();
-  CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor;
+  vortan::CursorSeam* cursor = vortan::CurrentGameServices().cursor;
   if (game == nullptr || cursor == nullptr) return;
   if (game->m_nActionBarState == 0) {
     CAreaObject::SetCursor(hoverTime);

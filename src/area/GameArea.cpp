@@ -15,8 +15,6 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "net/NetMessageContainerUpdate.h"
 #include "net/NetMessages.h"
 
@@ -483,7 +481,7 @@ void CGameArea::CursorStep(const CPoint& V, bool onArea, bool visible, bool trav
 
 CNetMessageQueue* CGameArea::MessageQueue() const {
   if (m_pMessageQueue != nullptr) return m_pMessageQueue;
-  return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageQueue : nullptr;
+  return vortan::CurrentGameServices().queue;
 }
 
 void CGameArea::Update(uint32_t frameCounter, bool timeRunning) {

@@ -1,16 +1,15 @@
 // The map notes' application services: the session's note packets through the application's handler, and the area map's "TEMPLATE_mapnote" widgets and flag picture.
 #include "area/GameArea.h"
 #include "area/MapNotes.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "net/NetMessages.h"
 #include "render/image/CVidCell.h"
 #include "ui/MenuTemplates.h"
 
 namespace {
 
-CNetMessageHandler* Handler() { return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageHandler : nullptr; }
+CNetMessageHandler* Handler() { return vortan::CurrentGameServices().handler; }
 
 class CApplicationNoteSession : public IMapNoteSession {
  public:

@@ -8,7 +8,6 @@
 #include "area/GameArea.h"
 #include "area/RestEncounterSeam.h"
 #include "creature/GameSprite.h"
-#include "screens/EngineLinks.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"

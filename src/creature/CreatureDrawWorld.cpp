@@ -9,14 +9,14 @@
 #include "area/effects/EffectWorld.h"
 #include "area/effects/Sparkles.h"
 #include "area/viewport/ViewportSeams.h"
-#include "screens/EngineLinks.h"
 #include "framework/core/Options.h"
 #include "framework/core/Clock.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
 #include "render/image/ImageEnv.h"
-#include "screens/ScreenWorld.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int32_t ICreatureDrawWorld::FeedbackLevel() const {
   return level < 1 || level > 6 ? 5 : level;
 }
 bool ICreatureDrawWorld::IsPaused() const {
-  const CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   return world != nullptr && world->m_bPaused;
 }
 bool ICreatureDrawWorld::IsDebugMode() const { return Options() && Options()->m_bDebugMode != 0; }

@@ -14,11 +14,10 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/WorldScreenSeam.h"
 #include "render/draw/DashedLine.h"
 #include "render/draw/DrawInterface.h"
 #include "render/image/CVidCell.h"
-#include "screens/ScreenWorld.h"
-#include "screens/EngineLinks.h"
 #include "rules/records/CItemInstance.h"
 
 namespace {
@@ -283,7 +282,6 @@ void CGameSprite::DrawOffscreenMarker(CGameArea* area, void*) {
   int32_t mode = game->m_options.m_nLocatorFeedbackLevel;
   if (mode < 1 || mode > 6) mode = 3;
   vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
-  if (world == nullptr) world = vortan::GetScreenBaseLinks().world;
   if (world != nullptr && world->m_bPausedMarker) mode = 6;
   if (game->m_bCutscene || game->m_nInteractionMode == 0x3016E) mode = 1;
   if (game->GetPortraitSlot(m_id) < 0) return;

@@ -12,8 +12,6 @@
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -67,7 +65,7 @@ int32_t CGameSprite::CurrentMoveScale() const {
 CNetMessageQueue* CGameSprite::MessageQueue() const {
   if (g_testQueue != nullptr) return g_testQueue;
   if (m_pArea != nullptr && m_pArea->m_pMessageQueue != nullptr) return m_pArea->m_pMessageQueue;
-  return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_messageQueue : nullptr;
+  return vortan::CurrentGameServices().queue;
 }
 
 void CGameSprite::PostMessage(std::unique_ptr<CNetMessage> message) const {

@@ -10,7 +10,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/tables/CGameRules.h"
-#include "screens/WorldMessages.h"
+#include "creature/WorldMessages.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "framework/core/C2DATable.h"
 #include "game/MerGame.h"
 #include "rules/records/CItemInstance.h"
-#include "screens/InventoryCursor.h"
+#include "creature/InventoryCursor.h"
 #include "rules/tables/CGameRules.h"
 
 using F = CCreatureFileHeader;

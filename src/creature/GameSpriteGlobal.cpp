@@ -6,9 +6,9 @@
 
 #include "creature/GameSprite.h"
 #include "rules/tables/RulesCreatureSeam.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/C2DATable.h"
+#include "framework/core/ProcessContext.h"
+#include "game/GameServices.h"
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -95,7 +95,7 @@ void CGameSprite::MakeGlobal(bool releaseOlder) {
   // announce.
   if (!IsControlledHere()) return;
   CNetMessageQueue* queue = game->m_pPartyMessageQueue;
-  if (!queue && g_pVortanKestra) queue = &g_pVortanKestra->m_messageQueue;
+  if (!queue) queue = vortan::CurrentGameServices().queue;
   if (queue) queue->Add(std::make_unique<CNetMessageMakeGlobal>(m_id));
 }
 

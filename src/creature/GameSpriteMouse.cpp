@@ -10,23 +10,18 @@
 #include "creature/CreatureOrders.h"
 #include "creature/CreatureStateTypes.h"
 #include "creature/GameSprite.h"
-#include "screens/Engine.h"
-#include "screens/EngineLinks.h"
 #include "game/ButtonArray.h"
+#include "game/CursorSeam.h"
+#include "game/WorldScreenSeam.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "screens/GameCursor.h"
-#include "screens/ScreenWorld.h"
 
 namespace {
 
-CGameCursor* Cursor() { return vortan::GetScreenBaseLinks().cursor; }
+vortan::CursorSeam* Cursor() { return vortan::CurrentGameServices().cursor; }
 
-vortan::WorldScreenSeam* World() {
-  vortan::WorldScreenSeam* w = vortan::CurrentGameServices().world;
-  return w != nullptr ? w : vortan::GetScreenBaseLinks().world;
-}
+vortan::WorldScreenSeam* World() { return vortan::CurrentGameServices().world; }
 
 bool Multiplayer() { return vortan::SessionActive(vortan::CurrentGameServices()); }
 
@@ -283,7 +278,7 @@ void CGameSprite::OnRightButtonClick(const CPoint& point) {
 
 void CGameSprite::SetCursor(int32_t hoverTime) {
   CMerGame* game = vortan::GetGame();
-  CGameCursor* cursor = Cursor();
+  vortan::CursorSeam* cursor = Cursor();
   if (game == nullptr || cursor == nullptr) return;
   if (m_revealCountdown < 1 && !game->m_bInputModeSeesUnseen) {
     CAreaObject::SetCursor(hoverTime);

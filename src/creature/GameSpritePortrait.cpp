@@ -6,9 +6,7 @@
 #include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
 #include "creature/SelectionMarker.h"
-#include "screens/Engine.h"
-#include "screens/EngineLinks.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/CResRef.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -146,11 +144,9 @@ void CGameSprite::RenderPortrait(const CPoint& position, const CPoint& size, uin
   bool haveFrame = false;
   uint32_t frameColor = 0;
   const int32_t slot = game != nullptr ? game->GetPortraitSlot(m_id) : -1;
-  const bool selectedSlot = slot >= 0 && g_pKestra != nullptr && g_pKestra->m_pActiveEngine != nullptr &&
-                            g_pKestra->m_pActiveEngine->GetSelectedPartySlot() == slot;
+  const bool selectedSlot = slot >= 0 && vortan::GetAppHost().SelectedPartySlot() == slot;
   if (!useWorldState) {
-    const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
-    const bool onMap = links.map != nullptr && g_pKestra != nullptr && g_pKestra->m_pActiveEngine == links.map;
+    const bool onMap = vortan::GetAppHost().ActiveScreenKind() == vortan::ScreenKind::Map;
     if (onMap) {
       frameColor = GetPortraitFrameColor();
       haveFrame = true;

@@ -8,7 +8,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/records/CSpellRef.h"
-#include "screens/WorldMessages.h"
+#include "creature/WorldMessages.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include "creature/GameSprite.h"
 #include "rules/records/ItemSeams.h"
 #include "creature/RefreshMessages.h"
-#include "screens/Engine.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "framework/resources/TableResources.h"
@@ -368,8 +367,7 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
             PostMessage(std::make_unique<CNetMessageSpriteObserver>(m_id, 1));
         }
         // The screen showing the creature redraws what it shows of it.
-        if (g_pKestra != nullptr && g_pKestra->m_pActiveEngine != nullptr)
-          g_pKestra->m_pActiveEngine->OnCharacterChanged(m_id);
+        vortan::GetAppHost().OnCharacterChanged(m_id);
         m_nPrevMoveScale = int16_t(CurrentMoveScale());
         m_nPrevState = m_derivedStats.m_nState;
         for (int i = 0; i < 9; ++i) m_prevMemorization[i] = m_derivedStats.m_wizardMemorization[i];

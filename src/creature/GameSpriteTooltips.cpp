@@ -11,15 +11,13 @@
 #include "creature/GameSprite.h"
 #include "creature/GameSpriteEquipment.h"
 #include "creature/SelectionMarker.h"
-#include "screens/Engine.h"
-#include "screens/EngineLinks.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/CTalkTable.h"
+#include "game/CursorSeam.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
-#include "screens/GameCursor.h"
 
 namespace {
 
@@ -52,7 +50,7 @@ void CGameSprite::GetPortraitTooltip(CString& out) {
 }
 
 void CGameSprite::SetHoverToolTip() {
-  CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor;
+  vortan::CursorSeam* cursor = vortan::CurrentGameServices().cursor;
   if (cursor == nullptr) return;
   const CMerGame* game = vortan::GetGame();
   const bool hidden = HasHiddenHitPoints();
@@ -109,8 +107,7 @@ uint32_t CGameSprite::GetPortraitFrameColor() const {
   const uint8_t ea = GetEA();
   uint32_t color;
   const int32_t slot = game != nullptr ? game->GetPortraitSlot(m_id) : -1;
-  const bool selectedHere = slot >= 0 && g_pKestra != nullptr && g_pKestra->m_pActiveEngine != nullptr &&
-                            g_pKestra->m_pActiveEngine->GetSelectedPartySlot() == slot;
+  const bool selectedHere = slot >= 0 && vortan::GetAppHost().SelectedPartySlot() == slot;
   if (ea == 2 || ea == 3 || ea == 4 || ea == 5 || ea == 7 || ea == 30) {
     if (m_bControlOverride)
       color = 0x00FFFF;
@@ -124,8 +121,7 @@ uint32_t CGameSprite::GetPortraitFrameColor() const {
     color = 0xFFFF40;
   }
   // The chosen party member's frame pulses as a hovered circle does.
-  if (slot >= 0 && g_pKestra != nullptr && g_pKestra->m_pActiveEngine != nullptr &&
-      g_pKestra->m_pActiveEngine->GetChosenPartySlot() == slot)
+  if (slot >= 0 && vortan::GetAppHost().ChosenPartySlot() == slot)
     color = vortan::MarkerPulse(color, vortan::CreatureDrawWorld().FrameCounter());
   return color;
 }

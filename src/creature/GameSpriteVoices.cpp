@@ -7,8 +7,7 @@
 #include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "screens/EngineLinks.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/CTalkTable.h"
@@ -18,9 +17,9 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/WorldScreenSeam.h"
 #include "net/NetMessageSpriteEquipment.h"
 #include "rules/tables/CGameRules.h"
-#include "screens/ScreenWorld.h"
 
 namespace {
 
@@ -29,10 +28,7 @@ constexpr int32_t kKinds = 50;
 // An effect that lets a creature greet whatever its trigger value.
 constexpr uint32_t kOpcodeGreetAnyway = 360;
 
-vortan::WorldScreenSeam* World() {
-  vortan::WorldScreenSeam* w = vortan::CurrentGameServices().world;
-  return w != nullptr ? w : vortan::GetScreenBaseLinks().world;
-}
+vortan::WorldScreenSeam* World() { return vortan::CurrentGameServices().world; }
 
 void SpeechRange(int32_t kind, int32_t& start, int32_t& count) {
   start = count = 0;

@@ -11,6 +11,7 @@
 #include "game/MerGame.h"
 #include "support/LuaScope.h"
 #include "support/ResourceFixtures.h"
+#include "support/WorldAppHost.h"
 
 namespace vortan::testing {
 namespace {
@@ -122,6 +123,20 @@ TEST(AreaDraw, AreaMapAndDebugOverlaysByScreenKeysAndOptions) {
   EXPECT_EQ(screens.m_searchMapDraws, (std::vector<bool>{false, true}));
   SetOptionString("Game Options", "Render Search Map", "0");
   SetOptionString("Game Options", "Render Dynamic Search Map", "0");
+}
+
+// The mouse the screens' stand-in reports: its own when set, else the
+// application's last one, else none (-1, -1).
+TEST(AreaDraw, TheMouseIsTheStandInsOwnThenTheApplications) {
+  CAreaViewScreens screens;
+  EXPECT_EQ(screens.GetMousePosition(), CPoint(-1, -1));
+  WorldAppHost host;
+  EXPECT_EQ(screens.GetMousePosition(), CPoint(-1, -1));  // the host knows none
+  host.hasMouse = true;
+  host.mouseX = 300, host.mouseY = 200;
+  EXPECT_EQ(screens.GetMousePosition(), CPoint(300, 200));
+  screens.m_mouse = CPoint(-1, 40);
+  EXPECT_EQ(screens.GetMousePosition(), CPoint(-1, 40));
 }
 
 TEST(AreaDraw, SelectionRectangleAndEllipseButNotForAClick) {

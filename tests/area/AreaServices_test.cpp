@@ -9,11 +9,14 @@
 #include "AreaTestSupport.h"
 #include "../game/GameTestSupport.h"
 #include "ai/ScriptedObject.h"
+#include "area/AreaMapScreenSeam.h"
 #include "area/VisionReveal.h"
+#include "game/GameServices.h"
 #include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "net/NetMessageAreaViewPoint.h"
 #include "screens/ScreenStandIns.h"
+#include "support/WorldAppHost.h"
 
 using namespace vortan::testing;
 
@@ -21,8 +24,11 @@ namespace {
 
 class DumpTest : public ::testing::Test {
  protected:
-  void SetUp() override { vortan::SetScreenBaseLinks({nullptr, nullptr, &world}); }
-  void TearDown() override { vortan::SetScreenBaseLinks({}); }
+  void SetUp() override {
+    const vortan::GameServices services{.world = &world};
+    vortan::SetGameServicesForTest(&services);
+  }
+  void TearDown() override { vortan::SetGameServicesForTest(nullptr); }
   void SetType(uint16_t type) {
     b.area->m_header[0x48 - 8] = uint8_t(type);
     b.area->m_header[0x49 - 8] = uint8_t(type >> 8);
@@ -246,22 +252,59 @@ TEST(GroundPiles, OnlyPilesHoldingItemsAreMarked) {
   EXPECT_EQ(chest->m_bDeleteRequested, 0);
 }
 
+namespace {
+
+// The map screen as the area sees it: what it loaded and was handed.
+struct RecordingMap final : vortan::AreaMapScreenSeam {
+  void LoadAreaMap(const char* areaName) override { loads.push_back(areaName); }
+  bool WaitingForMapTarget() override { return waiting; }
+  void SetMapTarget(int32_t objectId, uint32_t value, uint8_t flag) override {
+    target = objectId, targetValue = value, targetFlag = flag;
+  }
+  void SwitchToMap() override { ++switches; }
+  bool waiting = false;
+  std::vector<std::string> loads;
+  int32_t target = -1;
+  uint32_t targetValue = 0;
+  uint8_t targetFlag = 0;
+  int32_t switches = 0;
+};
+RecordingMap* g_map = nullptr;
+vortan::AreaMapScreenSeam* TheMap() { return g_map; }
+
+}  // namespace
+
 TEST(AreaMapTarget, TheObjectsAreaMapLoadsAndAWaitingMapTakesTheTarget) {
   CMerGame game;
   AreaBuilder b(640, 480, "FXMAPAR");
-  CScreenMap map;
-  vortan::SetScreenBaseLinks({nullptr, nullptr, nullptr, &map});
   StubCreature* c = b.Creature(100, 100, 0);
-  b.area->OpenAreaMapForObject(c, 7, 1);
-  EXPECT_EQ(map.m_nMapLoads, 1u);
-  EXPECT_EQ(map.m_loadedMapArea, "FXMAPAR");
-  EXPECT_EQ(map.m_nMapTargetObject, -1);  // not waiting: nothing stored
-  map.m_bWaitingForMapTarget = 1;
-  b.area->OpenAreaMapForObject(c, 7, 1);
-  EXPECT_EQ(map.m_nMapTargetObject, c->m_id);
-  EXPECT_EQ(map.m_nMapTargetValue, 7u);
-  EXPECT_EQ(map.m_nMapTargetFlag, 1);
+  b.area->OpenAreaMapForObject(c, 7, 1);  // no map screen: nothing happens
+  RecordingMap map;
+  g_map = &map;
+  vortan::SetAreaMapScreenSource(TheMap);
+  vortan::testing::WorldAppHost host;
+  // A map not waiting is shown from any screen but the world screen; a
+  // waiting one takes the target and is shown from any screen.
+  using K = vortan::ScreenKind;
+  const struct {
+    bool waiting;
+    K active;
+    int32_t switches;
+  } cases[] = {{false, K::None, 0}, {false, K::World, 0}, {false, K::Inventory, 1},
+               {true, K::None, 0},  {true, K::World, 1},  {true, K::Inventory, 1}};
+  for (const auto& k : cases) {
+    map = RecordingMap();
+    map.waiting = k.waiting;
+    host.kind = k.active;
+    b.area->OpenAreaMapForObject(c, 7, 1);
+    EXPECT_EQ(map.loads, std::vector<std::string>{"FXMAPAR"});
+    EXPECT_EQ(map.switches, k.switches) << k.waiting << " " << int(k.active);
+    EXPECT_EQ(map.target, k.waiting ? c->m_id : -1);
+    EXPECT_EQ(map.targetValue, k.waiting ? 7u : 0u);
+    EXPECT_EQ(map.targetFlag, k.waiting ? 1 : 0);
+  }
   b.area->OpenAreaMapForObject(nullptr, 0, 0);
-  EXPECT_EQ(map.m_nMapLoads, 2u);
-  vortan::SetScreenBaseLinks({});
+  EXPECT_EQ(map.loads.size(), 1u);
+  vortan::SetAreaMapScreenSource(nullptr);
+  g_map = nullptr;
 }

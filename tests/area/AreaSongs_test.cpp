@@ -8,10 +8,12 @@
 #include "area/AreaMessages.h"
 #include "area/AreaTestSupport.h"
 #include "audio/SoundMixer.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/SharedHelpers.h"
+#include "game/GameServices.h"
+#include "net/NetMessages.h"
+#include "support/WorldAppHost.h"
 #include "framework/core/Clock.h"
 #include "game/MerGame.h"
-#include "net/NetMessages.h"
 
 namespace vortan::testing {
 namespace {
@@ -346,24 +348,39 @@ TEST(AreaSongs, LoadProgressAddsUpAndRedrawsAtMostEvery250Milliseconds) {
   ManualClock clock;
   SetClock(&clock);
   {
-    CVortanKestra app(0, nullptr);
     CGameArea a;
     MusicPump music;
     a.m_pSongMixer = &music;
-    app.m_progress.m_a = 100;
     clock.now = 10000;
+    a.AddLoadProgress(5, true);  // no progress record: nothing counted or redrawn
+    EXPECT_EQ(music.pumps, 0);
+    CPlayerProgressTable progress;
+    CNetMessageHandler handler;
+    const GameServices services{.handler = &handler, .progress = &progress};
+    SetGameServicesForTest(&services);
+    WorldAppHost host;
+    progress.m_a = 100;
     a.AddLoadProgress(5, true);  // the start: a redraw at once
-    EXPECT_EQ(app.m_progress.m_a, 105);
+    EXPECT_EQ(progress.m_a, 105);
     EXPECT_EQ(music.pumps, 1);
     clock.now = 10249;
     a.AddLoadProgress(7, false);
-    EXPECT_EQ(app.m_progress.m_a, 112);
+    EXPECT_EQ(progress.m_a, 112);
     EXPECT_EQ(music.pumps, 1);
     clock.now = 10250;
     a.AddLoadProgress(1, false);
     EXPECT_EQ(music.pumps, 2);
     EXPECT_EQ(a.m_nProgressRedraws, 2u);
-    EXPECT_TRUE(app.m_messageHandler.m_sent.empty()) << "progress goes to other players only in a session";
+    EXPECT_TRUE(handler.m_sent.empty()) << "progress goes to other players only in a session";
+    // In a session the count goes out at most once a second.
+    host.multiplayer = true;
+    a.AddLoadProgress(1, true);
+    clock.now = 10999;
+    a.AddLoadProgress(1, false);
+    clock.now = 11250;
+    a.AddLoadProgress(1, false);
+    EXPECT_EQ(handler.m_sent, (std::vector<std::string>{"progress 114 255", "progress 116 255"}));
+    SetGameServicesForTest(nullptr);
   }
   SetClock(nullptr);
 }

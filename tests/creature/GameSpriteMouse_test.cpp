@@ -33,11 +33,8 @@ class VoiceCreature : public TestCreature {
 // a party of two (selected as asked) and strangers made on demand.
 struct ClickWorld : CreatureWorld {
   ClickWorld() {
-    ScreenBaseLinks links;
-    links.cursor = &cursor;
-    links.world = &world;
-    SetScreenBaseLinks(links);
     services.world = &world;
+    services.cursor = &cursor;
     SetGameServicesForTest(&services);
     SetAreaObjectOrders(&areaOrders);
     RecordingCreatureOrders().Reset();
@@ -48,7 +45,6 @@ struct ClickWorld : CreatureWorld {
     }
   }
   ~ClickWorld() {
-    SetScreenBaseLinks({});
     SetGameServicesForTest(nullptr);
     SetAreaObjectOrders(nullptr);
     RecordingCreatureOrders().Reset();

@@ -5,6 +5,7 @@
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureDrawWorld.h"
 #include "creature/CreatureOrders.h"
+#include "game/GameServices.h"
 #include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "screens/EngineLinks.h"
@@ -13,6 +14,7 @@
 #include "screens/GameCursor.h"
 #include "support/LuaScope.h"
 #include "support/ResourceFixtures.h"
+#include "support/WorldAppHost.h"
 
 namespace vortan::testing {
 namespace {
@@ -48,16 +50,16 @@ class PlacedAnimation : public TestAnimation {
 
 struct OverlayWorld : CreatureWorld {
   OverlayWorld() {
-    ScreenBaseLinks links;
-    links.cursor = &cursor;
-    SetScreenBaseLinks(links);
+    services.cursor = &cursor;
+    SetGameServicesForTest(&services);
     c = Make(200, 200, 2);
     c->m_revealCountdown = 10;
     c->m_baseStats.SetU16(F::kHitPoints, 30);
     c->m_derivedStats.m_nMaxHitPoints = 50;
   }
-  ~OverlayWorld() { SetScreenBaseLinks({}); }
+  ~OverlayWorld() { SetGameServicesForTest(nullptr); }
   CGameCursor cursor;
+  GameServices services;
   TestCreature* c = nullptr;
 };
 
@@ -247,22 +249,17 @@ TEST(CreatureOverlays, AttackShowsTheFistUntilTheTargetIsGoneAndItemSlotsComeChe
 
 TEST(CreatureOverlays, TheChosenMembersFrameColourPulsesOverTwentyFrames) {
   OverlayWorld w;
-  ScreenBaseLinks links = GetScreenBaseLinks();
-  links.game = &w.game;
-  SetScreenBaseLinks(links);
+  GameServices services = w.services;
+  services.game = &w.game;
+  SetGameServicesForTest(&services);
   CFixedCreatureDrawWorld draw;
   SetCreatureDrawWorld(&draw);
-  struct Kestra : CKestra {
-    Kestra() : CKestra(0, nullptr) {}
-    bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-  } kestra;
-  CVortanEngine screen;
-  kestra.m_pActiveEngine = &screen;
+  WorldAppHost host;
   ASSERT_TRUE(w.game.AddCharacterToParty(w.c->m_id, -1));
   const int16_t slot = int16_t(w.game.GetPortraitSlot(w.c->m_id));
-  screen.SetSelectedPartySlot(slot);
+  host.selectedSlot = slot;
   EXPECT_EQ(w.c->GetPortraitFrameColor(), 0x00FA00u);  // selected, not chosen: steady
-  screen.SetChosenPartySlot(slot);
+  host.chosenSlot = slot;
   // Black, the colour, white, the colour again, black: the marker's pulse.
   const std::pair<uint32_t, uint32_t> frames[] = {
       {0, 0x000000}, {5, 0x00FA00}, {10, 0xFFFFFF}, {15, 0x00FA00}, {20, 0x000000}, {7, 0x66FC66}};
@@ -270,7 +267,6 @@ TEST(CreatureOverlays, TheChosenMembersFrameColourPulsesOverTwentyFrames) {
     draw.frame = frame;
     EXPECT_EQ(w.c->GetPortraitFrameColor(), colour) << frame;
   }
-  kestra.m_pActiveEngine = nullptr;
   SetCreatureDrawWorld(nullptr);
 }
 

@@ -10,7 +10,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/TalkTableResources.h"
 #include "rules/tables/CGameRules.h"
-#include "screens/WorldMessages.h"
+#include "creature/WorldMessages.h"
 
 namespace vortan::testing {
 namespace {

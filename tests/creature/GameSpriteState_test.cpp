@@ -9,6 +9,7 @@
 #include "creature/CreatureStateTypes.h"
 #include "creature/RefreshMessages.h"
 #include "creature/StateFixture.h"
+#include "support/WorldAppHost.h"
 #include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "game/GameServices.h"
@@ -405,32 +406,16 @@ TEST(CreatureRefresh, AProtectionAttachesItsVisualOnce) {
   SetEffectWorld(nullptr);
 }
 
-// The active screen hears of every rebuilt creature, and of no pass that
-// skips the rebuild.
-class ChangeScreen : public CVortanEngine {
- public:
-  void OnCharacterChanged(int32_t id) override { changed.push_back(id); }
-  std::vector<int32_t> changed;
-};
-
-class ScreenKestra : public CKestra {
- public:
-  ScreenKestra() : CKestra(0, nullptr) {}
-  bool Query49(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-};
-
+// The active screen hears (through the application) of every rebuilt
+// creature, and of no pass that skips the rebuild.
 TEST(CreatureRefresh, TheActiveScreenIsToldOfEachRebuild) {
   StateWorld w;
   StateCreature* c = w.MakeState();
-  ScreenKestra kestra;
-  ChangeScreen screen;
-  StateWorld::Rebuild(*c);  // no active screen: nothing to tell
-  kestra.m_pActiveEngine = &screen;
+  WorldAppHost host;
   StateWorld::Rebuild(*c);
   c->m_nAIUpdateCount = uint32_t(c->m_id % 15 + 1);  // off its periodic turn, nothing changed
   c->RefreshState();
-  EXPECT_EQ(screen.changed, std::vector<int32_t>{c->m_id});
-  kestra.m_pActiveEngine = nullptr;
+  EXPECT_EQ(host.changedCharacters, std::vector<int32_t>{c->m_id});
 }
 
 }  // namespace

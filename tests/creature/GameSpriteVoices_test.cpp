@@ -39,9 +39,6 @@ struct VoiceWorld : CreatureWorld {
     InstallProcessSoundMixer(&mixer);
     EXPECT_TRUE(mixer.OpenDevice());
     mixer.SetPlayObserver([this](const CSoundPlayRecord& r) { plays.push_back(r); });
-    ScreenBaseLinks links;
-    links.world = &world;
-    SetScreenBaseLinks(links);
     services.world = &world;
     SetGameServicesForTest(&services);
     const std::pair<int, std::pair<int, int>> ranges[] = {
@@ -73,7 +70,6 @@ struct VoiceWorld : CreatureWorld {
   ~VoiceWorld() {
     for (auto& t : creatures) t->m_voiceSound.Stop();
     SetApplicationTalkTable(nullptr);
-    SetScreenBaseLinks({});
     SetGameServicesForTest(nullptr);
     mixer.SetPlayObserver(nullptr);
     mixer.Shutdown();

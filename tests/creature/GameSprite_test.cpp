@@ -23,7 +23,7 @@
 #include "rules/records/ItemSeams.h"
 #include "rules/tables/ItemWorldSeam.h"
 #include "game/TimerWorld.h"
-#include "screens/InventoryCursor.h"
+#include "creature/InventoryCursor.h"
 #include "rules/tables/RulesFixture.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"

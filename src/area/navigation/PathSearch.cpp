@@ -10,7 +10,7 @@
 #include "area/GameArea.h"
 #include "area/navigation/SearchMap.h"
 #include "creature/GameSprite.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppProcessValues.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/tables/CGameRules.h"

@@ -1,9 +1,8 @@
 // The vision map's fog drawing: a 2 x 2 block of fog quarters and one shaded tile.
 #include "area/navigation/VisionMap.h"
 
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "render/draw/DrawInterface.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
 
@@ -11,7 +10,7 @@ namespace {
 // The fog colour through the video's brightness and contrast, without alpha.
 uint32_t FogRgb() {
   constexpr uint32_t kFog = 0x30103;
-  const CVideo* video = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pVideo : nullptr;
+  const CVideo* video = vortan::ProcessVideo();
   if (video == nullptr) return kFog;
   return video->ApplyBrightnessContrast(video->ConvertColor(kFog)) & 0xFFFFFFu;
 }

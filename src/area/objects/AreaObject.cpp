@@ -3,11 +3,11 @@
 
 #include "area/GameArea.h"
 #include "area/objects/AreaObjectOrders.h"
-#include "screens/EngineLinks.h"
+#include "game/CursorSeam.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "screens/GameCursor.h"
-#include "screens/ScreenWorld.h"
 
 namespace vortan {
 namespace {
@@ -38,7 +38,7 @@ void SetOrderPoint(CMerGame& game, int32_t x, int32_t y, int32_t z) {
   game.m_lastClick[1] = uint32_t(y);
   game.m_lastClick[2] = uint32_t(z);
 }
-CGameCursor* Cursor() { return vortan::GetScreenBaseLinks().cursor; }
+vortan::CursorSeam* Cursor() { return vortan::CurrentGameServices().cursor; }
 }  // namespace
 
 // Only a registered object is sure to have a living area: an area lets go of
@@ -92,7 +92,7 @@ void CAreaObject::OnLeftButtonClick(const CPoint& point) {
   SetOrderPoint(*game, point.x, point.y, -1);
   const int members = group.m_members.GetCount();
   if (members == 0) return;
-  CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   const bool queue = world != nullptr && world->IsQueueModifierHeld();
   if (!queue) orders.StopMembers();
   if (members == 1) {
@@ -123,7 +123,7 @@ void CAreaObject::OnRightButtonClick(const CPoint& point) {
 void CAreaObject::SetCursor(int32_t hoverTime) {
   (void)hoverTime;
   CMerGame* game = vortan::GetGame();
-  CGameCursor* cursor = Cursor();
+  vortan::CursorSeam* cursor = Cursor();
   if (game == nullptr || cursor == nullptr) return;
   const uint8_t target = game->m_nTargetingCursor;
   const int32_t frame = game->m_nTargetingCursorFrame;

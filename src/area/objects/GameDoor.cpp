@@ -13,13 +13,13 @@
 #include "area/objects/ObjectDebugReport.h"
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
-#include "screens/EngineLinks.h"
 #include "framework/core/ByteReader.h"
 #include "framework/resources/ResourceFormats.h"
+#include "game/CursorSeam.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/image/PolygonFill.h"
-#include "screens/GameCursor.h"
 
 namespace {
 IAreaObjectServices& Services() { return vortan::AreaObjectServices(); }
@@ -83,7 +83,7 @@ CScriptObjectSpec SpecOf(int32_t id) {
   return spec;
 }
 
-CGameCursor* Cursor() { return vortan::GetScreenBaseLinks().cursor; }
+vortan::CursorSeam* Cursor() { return vortan::CurrentGameServices().cursor; }
 
 void EndTargeting() {
   vortan::AreaObjectOrders().SetInputMode(0, 0);
@@ -470,7 +470,7 @@ void CGameDoor::OnLeftButtonClick(const CPoint& point) {
 
 void CGameDoor::SetCursor(int32_t hoverTime) {
   CMerGame* game = vortan::GetGame();
-  CGameCursor* cursor = Cursor();
+  vortan::CursorSeam* cursor = Cursor();
   if (game == nullptr || cursor == nullptr) return;
   if (game->m_nActionBarState == 0 || IsHiddenSecret()) {
     CAreaObject::SetCursor(hoverTime);

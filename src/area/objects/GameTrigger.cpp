@@ -14,12 +14,12 @@
 #include "area/objects/ObjectDebugReport.h"
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
-#include "screens/EngineLinks.h"
 #include "framework/core/ByteReader.h"
+#include "game/CursorSeam.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "render/image/PolygonFill.h"
-#include "screens/GameCursor.h"
 
 namespace {
 IAreaObjectServices& Services() { return vortan::AreaObjectServices(); }
@@ -311,7 +311,7 @@ void CGameTrigger::OnLeftButtonClick(const CPoint& point) {
 
 void CGameTrigger::SetCursor(int32_t hoverTime) {
   CMerGame* game = vortan::GetGame();
-  CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor;
+  vortan::CursorSeam* cursor = vortan::CurrentGameServices().cursor;
   if (game == nullptr || cursor == nullptr) return;
   if (game->m_nActionBarState == 0 || IsInactive()) {
     CAreaObject::SetCursor(hoverTime);

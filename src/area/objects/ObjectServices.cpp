@@ -10,12 +10,11 @@
 #include "effects/CActiveEffect.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
-#include "screens/Engine.h"
-#include "screens/EngineLinks.h"
-#include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "render/font/CVidFont.h"
-#include "screens/ScreenWorld.h"
 
 namespace {
 IAreaObjectServices* g_services = nullptr;
@@ -145,13 +144,10 @@ void IAreaObjectServices::SendContainerUpdate(int32_t containerId) {
 }
 void IAreaObjectServices::NotifyContainerChanged(int32_t containerId, int32_t index, bool second) {
   Record(Fmt("container-changed %lld", index) + (second ? " notice" : ""));
-  CVortanEngine* screen = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
-  if (screen == nullptr) return;
-  screen->OnContainerChanged(containerId, index);
-  if (second) screen->Hook65();
+  vortan::GetAppHost().OnContainerChanged(containerId, index, second);
 }
 bool IAreaObjectServices::HighlightRequested() {
-  const CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   return world != nullptr && world->m_nHighlightRequest > 0;
 }
 bool IAreaObjectServices::ShowRegions() { return vortan::RegionsShown(); }

@@ -9,14 +9,14 @@
 
 #include "area/GameArea.h"
 #include "area/viewport/ViewportSeams.h"
-#include "screens/EngineLinks.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Clock.h"
+#include "game/CursorSeam.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "game/MerGame.h"
 #include "render/image/CVidCell.h"
-#include "screens/GameCursor.h"
-#include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
 #include "ui/WorldGuiSeam.h"
 
@@ -206,7 +206,7 @@ void CMeridian::ClampViewPosition(int32_t& x, int32_t& y, const CRect& r) {
   }
   if (clampedX || clampedY) {
     if (m_pArea != nullptr) m_pArea->m_nScrollDirection = kBlocked;
-    if (CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor) cursor->SetCursor(6, false, -1);
+    if (vortan::CursorSeam* cursor = vortan::CurrentGameServices().cursor) cursor->SetCursor(6, false, -1);
   }
 }
 
@@ -279,7 +279,7 @@ void CMeridian::SetZoom(float z) {
     m_bZoomLocked = 0;
     return;
   }
-  CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   const bool mapMode = world != nullptr && world->m_bAreaMapZoom;
   const bool locked = GetOptionInt("Graphics", "Zoom Lock", 0) != 0;
   if ((locked || !m_bZoomEnabled) && !mapMode) {

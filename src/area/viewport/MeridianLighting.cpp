@@ -5,17 +5,16 @@
 #include <cmath>
 
 #include "area/viewport/Meridian.h"
-#include "screens/EngineLinks.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "game/WorldScreenSeam.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
-#include "screens/ScreenWorld.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuEngine.h"
 
@@ -31,7 +30,7 @@ bool MovieExists(const char* name) {
   CResource* r = dimmFindResource(CResRef(name), kMovieType, false);
   return r != nullptr;
 }
-CScreenWorld* World() { return vortan::GetScreenBaseLinks().world; }
+vortan::WorldScreenSeam* World() { return vortan::CurrentGameServices().world; }
 bool HostOfSessionWithNightArea() {
   const vortan::GameServices s = vortan::CurrentGameServices();
   const CMerGame* game = vortan::GetGame();
@@ -41,8 +40,8 @@ bool InCutsceneMode() {
   const CMerGame* game = vortan::GetGame();
   return game != nullptr && (game->m_nInteractionMode == 0x1016E || game->m_nInteractionMode == 0x3016E);
 }
-bool PlayWorldMovie(const char* name, uint8_t CScreenWorld::*flag) {
-  CScreenWorld* world = World();
+bool PlayWorldMovie(const char* name, uint8_t vortan::WorldScreenSeam::*flag) {
+  vortan::WorldScreenSeam* world = World();
   if (world == nullptr || !world->PlayMovie(name)) return false;
   world->*flag = 1;
   return true;
@@ -111,7 +110,7 @@ void CMeridian::SetDawnProgress(uint8_t p, bool movie) {
         SwitchToDayLighting();
         SetDawnProgress(128, true);
       } else {
-        PlayWorldMovie(name, &CScreenWorld::m_bDawnMovie);
+        PlayWorldMovie(name, &vortan::WorldScreenSeam::m_bDawnMovie);
       }
     }
     tint = LerpColour(0xFFFFFF, kDawnTint, t);
@@ -138,7 +137,7 @@ void CMeridian::SetDuskProgress(uint8_t p, bool movie) {
         if (!MovieExists("NITEDAY"))
           SwitchToNightLighting();
         else
-          PlayWorldMovie(name, &CScreenWorld::m_bDuskMovie);
+          PlayWorldMovie(name, &vortan::WorldScreenSeam::m_bDuskMovie);
       }
     }
     tint = LerpColour(kDuskTint, kNightTint, t);
@@ -155,14 +154,14 @@ void CMeridian::SetDuskProgress(uint8_t p, bool movie) {
 
 void CMeridian::PlayDawnMovie(uint8_t p) {
   if (p < 128 || m_bMoviePlayed) return;
-  CScreenWorld* world = World();
+  vortan::WorldScreenSeam* world = World();
   if (world != nullptr) world->PlayMovie(kDawnMovies[(vortan::Rand15() & 0x4000) ? 1 : 0]);
   m_bMoviePlayed = 1;
 }
 
 void CMeridian::PlayDuskMovie(uint8_t p) {
   if (p >= 128 || m_bMoviePlayed) return;
-  CScreenWorld* world = World();
+  vortan::WorldScreenSeam* world = World();
   if (world != nullptr) world->PlayMovie(kDuskMovies[(vortan::Rand15() & 0x4000) ? 1 : 0]);
   m_bMoviePlayed = 1;
 }
@@ -187,7 +186,7 @@ int32_t CMeridian::RenderMarkers(CVideo* target) {
   const CPoint m = ScreenToWorld(ApplyZoomToPoint(m_mouse));
   const CRect& r = m_viewportRect;
   const CPoint ms(r.left - m_drawPosition.x + m.x, r.top - m_drawPosition.y + m.y);
-  CScreenWorld* world = World();
+  vortan::WorldScreenSeam* world = World();
   if (m.x < 0 || ms.x < 0 || ms.y < 0 || world == nullptr || world->m_nCursorMode != 20) return 0;
   const double ticks = double(uint32_t(vortan::ClockMilliseconds()));
   const int32_t pulse = int32_t(std::sin(ticks / 180.0) * 3.0 - 1.0);

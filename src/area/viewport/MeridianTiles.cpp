@@ -5,16 +5,16 @@
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/VisionShade.h"
-#include "screens/EngineLinks.h"
 #include "framework/core/Options.h"
 #include "framework/core/Random.h"
 #include "framework/resources/ResourceFormats.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "game/MerGame.h"
 #include "render/image/CVidCell.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
-#include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
 #include "ui/WorldGuiSeam.h"
 
@@ -300,7 +300,7 @@ int32_t CMeridian::Render(CVideo* target) {
   m_nTilesDrawn = m_nDarkSquares = 0;
   if (target == nullptr || !m_bDrawReady) return 0;
   DrawPushState();
-  CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   uint32_t modeFlag = 0;
   const bool pausedGrey = world != nullptr && world->m_bPaused && !world->m_bPauseException &&
                           GetOptionInt("Graphics", "Greyscale On Pause", 0) != 0;

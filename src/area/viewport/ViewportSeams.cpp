@@ -5,7 +5,7 @@
 
 #include "area/GameArea.h"
 #include "area/viewport/ViewportTestHooks.h"
-#include "screens/EngineLinks.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 
 namespace vortan {
@@ -135,7 +135,7 @@ void CMeridianAnimationViewport::BltFrameToViewportEx(const CRect& surface, cons
 namespace {
 
 CGameArea* VisibleArea() {
-  const CMerGame* game = GetScreenBaseLinks().game;
+  const CMerGame* game = CurrentGameServices().game;
   if (game == nullptr) game = GetGame();
   return game != nullptr ? game->GetVisibleArea() : nullptr;
 }

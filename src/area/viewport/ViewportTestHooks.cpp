@@ -15,15 +15,15 @@
 #include "area/viewport/ViewportSeams.h"
 #include "area/viewport/TileSet.h"
 #include "area/viewport/WeatherTestHooks.h"
-#include "framework/app/Kestra.h"
-#include "framework/core/ScreenMetrics.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/resources/ResourceFormats.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "game/WorldScreenSeam.h"
+#include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
-#include "screens/ScreenWorld.h"
 
 namespace vortan {
 namespace {
@@ -92,8 +92,9 @@ void RegionsHotKey() {
 
 // The pointer within four pixels of a screen edge scrolls that way, while
 // it is over the window (its real position, mapped onto the virtual screen).
-int32_t EdgeDirection(const CVortanKestra& app) {
-  SDL_Window* window = app.m_pVideo != nullptr ? app.m_pVideo->m_pWindow : nullptr;
+int32_t EdgeDirection() {
+  const CVideo* video = ProcessVideo();
+  SDL_Window* window = video != nullptr ? video->m_pWindow : nullptr;
   if (window == nullptr || SDL_GetMouseFocus() != window) return 0;
   int wx = 0, wy = 0, ww = 0, wh = 0;
   SDL_GetMouseState(&wx, &wy);
@@ -108,9 +109,10 @@ int32_t EdgeDirection(const CVortanKestra& app) {
 int ShowArea(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   const int32_t x = int32_t(luaL_optinteger(L, 2, 0)), y = int32_t(luaL_optinteger(L, 3, 0));
-  CVortanKestra* app = g_pVortanKestra;
+  const GameServices services = CurrentGameServices();
+  WorldScreenSeam* world = services.world;
   auto* wed = dynamic_cast<CWedResource*>(dimmFindResource(CResRef(name), 1001, false));
-  if (app == nullptr || app->m_pWorld == nullptr || wed == nullptr || wed->GetData() == nullptr) {
+  if (world == nullptr || wed == nullptr || wed->GetData() == nullptr) {
     LogError("TestHook_ShowArea: no tile layout \"%s\"\n", name);
     lua_pushboolean(L, 0);
     return 1;
@@ -129,7 +131,8 @@ int ShowArea(lua_State* L) {
   // The area's doors and tiled objects put their states on the new tiles.
   if (area != nullptr) area->SetWed(wed);
   LogInfo("TestHook_ShowArea %s: %s", name, area != nullptr ? "the visible area's view" : "a view of its own");
-  const int32_t windowHeight = app->m_pVideo != nullptr ? app->m_pVideo->m_nDrawableHeight : g_nVirtualHeight;
+  const CVideo* windowVideo = ProcessVideo();
+  const int32_t windowHeight = windowVideo != nullptr ? windowVideo->m_nDrawableHeight : g_nVirtualHeight;
   CMeridian::SetScreenSize(g_nVirtualWidth, g_nVirtualHeight, windowHeight);
   view->InitViewport(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
   view->SetViewPosition(x, y, true);
@@ -137,10 +140,9 @@ int ShowArea(lua_State* L) {
   Shown().own = std::move(own);
   Shown().view = view;
   Shown().area = area;
-  CScreenWorld* world = app->m_pWorld;
   world->m_drawWorld = [] {
-    if (!Shown() || g_pVortanKestra == nullptr) return;
-    CVideo* video = g_pVortanKestra->m_pVideo;
+    if (!Shown()) return;
+    CVideo* video = ProcessVideo();
     if (CGameArea* a = Shown().area) {
       a->m_pVideo = video;
       a->Render(video);  // weather included
@@ -152,10 +154,10 @@ int ShowArea(lua_State* L) {
     DrawShownAreaWeather(*Shown(), video);
   };
   world->m_updateWorld = [] {
-    if (!Shown() || g_pVortanKestra == nullptr) return;
+    if (!Shown()) return;
     RegionsHotKey();
     const int32_t keys = KeyboardDirection();
-    const int32_t move = keys != 0 ? keys : EdgeDirection(*g_pVortanKestra);
+    const int32_t move = keys != 0 ? keys : EdgeDirection();
     // A game area moves its view in its own draw pass (the keys' direction
     // before the timed scroll); the hook's own view moves here.
     if (CGameArea* a = Shown().area) a->m_nKeyboardScroll = move;
@@ -163,7 +165,7 @@ int ShowArea(lua_State* L) {
     if (ShownLayer().update) ShownLayer().update();
     StepShownAreaWeather(*Shown());
   };
-  if (app->m_pActiveEngine != world) app->SelectEngine(world);
+  if (GetAppHost().ActiveScreenKind() != ScreenKind::World) ScreenHooks(services).SelectWorldScreen();
   lua_pushboolean(L, 1);
   return 1;
 }

@@ -9,11 +9,10 @@
 #include "area/weather/FogSettings.h"
 #include "audio/Sound.h"
 #include "framework/core/Options.h"
-#include "framework/app/Startup.h"
-#include "framework/app/VortanKestra.h"
 #include "framework/core/Log.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
-#include "screens/ScreenWorld.h"
+#include "game/WorldScreenSeam.h"
 
 namespace vortan {
 namespace {
@@ -35,7 +34,7 @@ class ShownWeatherServices : public IWeatherServices {
   void StopSound(Sound s) override { (s == Sound::Rain ? rain_ : storm_).Stop(); }
   void SetAmbientVolumePercent(int32_t) override {}
   FogSettings GetFogSettings(const std::string& areaName) override {
-    CMerGame* game = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pGame : nullptr;
+    CMerGame* game = CurrentGameServices().game;
     if (game == nullptr) return FogSettings();
     return ReadFogSettings(game->m_rules, FogSettingsKey(areaName, &game->m_variables));
   }
@@ -113,7 +112,7 @@ ShownAreaWeather& TheShownAreaWeather() {
 void StepShownAreaWeather(CMeridian& view) {
   // The weather, its particles and its lightning stand still while the
   // world does (paused, in a dialog).
-  const CScreenWorld* world = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pWorld : nullptr;
+  const WorldScreenSeam* world = CurrentGameServices().world;
   if (world != nullptr && world->IsGameStopped()) return;
   ShownAreaWeather& w = TheShownAreaWeather();
   ++w.now;

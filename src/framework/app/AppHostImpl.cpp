@@ -57,6 +57,12 @@ class ApplicationHostImpl final : public AppHost {
   void OnCharacterChanged(int32_t characterId) override {
     if (Active() != nullptr) Active()->OnCharacterChanged(characterId);
   }
+  void OnContainerChanged(int32_t containerId, int32_t index, bool second) override {
+    CVortanEngine* active = Active();
+    if (active == nullptr) return;
+    active->OnContainerChanged(containerId, index);
+    if (second) active->Hook65();
+  }
   void OnCursorUpdate(const CRect* cursorRect) override {
     if (Active() != nullptr) Active()->OnCursorUpdate(cursorRect);
   }
@@ -85,9 +91,10 @@ class ApplicationHostImpl final : public AppHost {
     if (g_pKestra != nullptr) g_pKestra->SetWindowSize(width, height);
   }
   bool IsWindowFullscreen() override { return ::IsWindowFullscreen(g_pKestra); }
-  void LastMousePosition(int32_t& x, int32_t& y) override {
+  bool LastMousePosition(int32_t& x, int32_t& y) override {
     x = g_pKestra != nullptr ? g_pKestra->m_nLastMouseX : 0;
     y = g_pKestra != nullptr ? g_pKestra->m_nLastMouseY : 0;
+    return g_pKestra != nullptr;
   }
   uint32_t FrameCounter() override { return g_pKestra != nullptr ? g_pKestra->m_nLogicTicks : 0; }
   std::string VersionString() override { return g_pKestra != nullptr ? g_pKestra->GetVersionString() : std::string(); }

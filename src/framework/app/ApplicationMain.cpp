@@ -17,7 +17,7 @@
 #include "area/viewport/ViewportTestHooks.h"
 #include "area/viewport/WeatherTestHooks.h"
 #include "area/navigation/NavigationTestHooks.h"
-#include "area/effects/EffectTestHooks.h"
+#include "framework/app/EffectTestHooks.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "screens/ScreenWorld.h"

@@ -15,6 +15,7 @@
 
 #include "ai/ScriptCache.h"
 #include "audio/SoundMixer.h"
+#include "framework/app/AppAreaMapScreen.h"
 #include "framework/app/AppGameServices.h"
 #include "framework/app/AppServices.h"
 #include "screens/Engine.h"
@@ -50,15 +51,6 @@
 #include "screens/ScreenWorld.h"
 #include "scripting/ScriptApi.h"
 #include "ui/MenuEngine.h"
-
-namespace vortan {
-
-AppProcessValues& GetAppProcessValues() {
-  static AppProcessValues values;
-  return values;
-}
-
-}  // namespace vortan
 
 namespace {
 
@@ -102,6 +94,7 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   // Framed texts stand on the menu engine's border boxes.
   vortan::SetFontFrameDrawer(&DrawBorderBox);
   g_pVortanKestra = this;
+  vortan::InstallAppAreaMapScreen();
 
   auto& process = vortan::GetAppProcessValues();
   char fontName[129];
@@ -128,6 +121,7 @@ CVortanKestra::~CVortanKestra() {
   // process goes back to its start value, so that a later application object
   // (tests build several in one process) finds no trace of this one.
   vortan::SetScreenBaseLinks({});
+  vortan::UninstallAppAreaMapScreen();
   vortan::SetFrameBackground(nullptr);
   vortan::RemoveCloudEventWatch();
   if (&vortan::GetResourceServices() == &g_resourceServices) vortan::SetResourceServices(nullptr);

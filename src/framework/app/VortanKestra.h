@@ -8,6 +8,7 @@
 #include "framework/app/AppChatLog.h"
 #include "ai/CScript.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/AppProcessValues.h"
 #include "framework/core/CResNameHash.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Containers.h"
@@ -229,20 +230,3 @@ class CVortanKestra : public CKestra {
   // destructor drops it again.
   bool m_bResourcesStarted = false;
 };
-
-namespace vortan {
-
-// Process-wide values the application sets for the code that reads them.
-struct AppProcessValues {
-  int32_t strrefOn = 0;        // "Strref On"
-  int32_t loggingOn = 0;       // "Logging On"
-  int32_t forceLocalIP = 0;    // "Force Local IP"
-  int32_t spriteMirror = 0;    // "Sprite Mirror"
-  int32_t translucentShadows = 1;
-  float spriteBlur = 5.0f;     // handed to the draw interface
-  // The path search's node budget ("Path Search Nodes"), within 2000..400000.
-  int32_t pathSearchNodes = 32000;
-};
-AppProcessValues& GetAppProcessValues();
-
-}  // namespace vortan

@@ -11,6 +11,7 @@ class NullAppHost final : public AppHost {
   int16_t SelectedPartySlot() override { return -1; }
   int16_t ChosenPartySlot() override { return -1; }
   void OnCharacterChanged(int32_t) override {}
+  void OnContainerChanged(int32_t, int32_t, bool) override {}
   void OnCursorUpdate(const CRect*) override {}
   void ClearModifierKeyStates() override {}
   int32_t CreationSpriteId() override { return -1; }
@@ -20,7 +21,10 @@ class NullAppHost final : public AppHost {
   void SetWindowMode() override {}
   void SetWindowSize(int32_t, int32_t) override {}
   bool IsWindowFullscreen() override { return false; }
-  void LastMousePosition(int32_t& x, int32_t& y) override { x = y = 0; }
+  bool LastMousePosition(int32_t& x, int32_t& y) override {
+    x = y = 0;
+    return false;
+  }
   uint32_t FrameCounter() override { return 0; }
   std::string VersionString() override { return std::string(); }
   std::string ShortGameName() override { return std::string(); }

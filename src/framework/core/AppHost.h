@@ -52,6 +52,9 @@ class AppHost {
   virtual int16_t ChosenPartySlot() = 0;
   // Tells the active screen that a character's data changed.
   virtual void OnCharacterChanged(int32_t characterId) = 0;
+  // Tells the active screen that a slot of a container changed; `second`
+  // also hands it the screen's second notice (its hook 65).
+  virtual void OnContainerChanged(int32_t containerId, int32_t index, bool second) = 0;
   // Hands the active screen the rectangle of the software cursor drawn this frame.
   virtual void OnCursorUpdate(const CRect* cursorRect) = 0;
   // Sets the active screen's own Ctrl, Shift and Alt states off (an edit
@@ -69,8 +72,9 @@ class AppHost {
   virtual void SetWindowSize(int32_t width, int32_t height) = 0;
   // Whether the window shows full screen; false without a window.
   virtual bool IsWindowFullscreen() = 0;
-  // The last mouse position the frame step saw, in window pixels.
-  virtual void LastMousePosition(int32_t& x, int32_t& y) = 0;
+  // The last mouse position the frame step saw, in window pixels; false
+  // (and 0, 0) without an application, where the caller keeps its own.
+  virtual bool LastMousePosition(int32_t& x, int32_t& y) = 0;
   // Logic steps run so far (the frame counter).
   virtual uint32_t FrameCounter() = 0;
   // "v%d.%d.%d.%d"; empty without an application.

@@ -3,6 +3,7 @@
 
 #include "area/AreaTestSupport.h"
 #include "area/objects/AreaObjectOrders.h"
+#include "game/GameServices.h"
 #include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
@@ -18,13 +19,14 @@ constexpr uint8_t kKind = CAreaObject::kTypeAnimation;
 class ClickTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetScreenBaseLinks({&cursor, &game, &world});
+    const GameServices services{.world = &world, .cursor = &cursor, .game = &game};
+    SetGameServicesForTest(&services);
     SetAreaObjectOrders(&orders);
     obj = b.Stub(kKind, 100, 100);
   }
   void TearDown() override {
     SetAreaObjectOrders(nullptr);
-    SetScreenBaseLinks({});
+    SetGameServicesForTest(nullptr);
   }
   void Members(int n) {
     game.m_selectionGroup.m_members.RemoveAll();

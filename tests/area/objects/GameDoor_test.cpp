@@ -13,6 +13,7 @@
 #include "area/objects/ObjectServices.h"
 #include "framework/resources/ResourceFormats.h"
 #include "effects/CActiveEffect.h"
+#include "game/GameServices.h"
 #include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "support/Fixtures.h"
@@ -336,7 +337,8 @@ TEST(GameDoor, EffectsAimedAtTheDoor) {
 
 TEST(GameDoor, HitTestByStateInputModeAndCursor) {
   CMerGame game;  // first: the game object resets the registry
-  SetScreenBaseLinks({nullptr, &game, nullptr});
+  const GameServices services{.game = &game};
+  SetGameServicesForTest(&services);
   DoorOnArea d;
   CGameDoor& door = *d.door;
   const CPoint inside(20, 25), outside(12, 38);  // in the closed box; the second outside the triangle
@@ -366,7 +368,7 @@ TEST(GameDoor, HitTestByStateInputModeAndCursor) {
   door.m_doorFlags = CGameDoor::kOpen;  // open: its open outline, in mode 0 only
   EXPECT_TRUE(door.IsOver({15, 5}));
   EXPECT_FALSE(door.IsOver(inside));
-  SetScreenBaseLinks({});
+  SetGameServicesForTest(nullptr);
 }
 
 TEST(GameDoor, TheDebugReportBoundsItsNames) {
@@ -538,7 +540,8 @@ TEST(GameDoor, ClicksOrderTheGroupAndCursorsFollowTheTargetingCursor) {
   CMerGame game;  // first: the game object resets the registry
   CGameCursor cursor;
   RecordingAreaObjectOrders orders;
-  SetScreenBaseLinks({&cursor, &game, nullptr});
+  const GameServices services{.cursor = &cursor, .game = &game};
+  SetGameServicesForTest(&services);
   SetAreaObjectOrders(&orders);
   {
     DoorOnArea d;
@@ -572,7 +575,7 @@ TEST(GameDoor, ClicksOrderTheGroupAndCursorsFollowTheTargetingCursor) {
     game.m_selectionGroup.m_members.RemoveAll();
   }
   SetAreaObjectOrders(nullptr);
-  SetScreenBaseLinks({});
+  SetGameServicesForTest(nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "area/objects/GameDoor.h"
 #include "area/objects/ObjectServices.h"
 #include "effects/CActiveEffect.h"
+#include "game/GameServices.h"
 #include "screens/EngineLinks.h"
 #include "game/MerGame.h"
 #include "support/Fixtures.h"
@@ -166,7 +167,8 @@ TEST(GameTrigger, ARegionClosedOffByItsDoorIsInert) {
 
 TEST(GameTrigger, ClicksShowOneFloatingTextAndSendTheGroupToTravel) {
   CMerGame game;  // first: it resets the registry
-  SetScreenBaseLinks({nullptr, &game, nullptr});
+  const GameServices services{.game = &game};
+  SetGameServicesForTest(&services);
   RegionOnArea info(1);
   game.m_nActionBarState = 1;
   StubCreature* member = info.b.Creature(50, 50);
@@ -184,7 +186,7 @@ TEST(GameTrigger, ClicksShowOneFloatingTextAndSendTheGroupToTravel) {
   EXPECT_EQ(events[1], "action 329 target 1 point -1 -1");
   EXPECT_EQ(events[2], "action 23 target -1 point 77 88");  // to the alternative point
   game.m_selectionGroup.m_members.RemoveAll();
-  SetScreenBaseLinks({});
+  SetGameServicesForTest(nullptr);
 }
 
 TEST(GameTrigger, ScreenShakeFindTrapsAndTheInfoDump) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "area/viewport/Meridian.h"
+#include "game/GameServices.h"
 #include "screens/EngineLinks.h"
 #include "framework/core/Options.h"
 #include "framework/app/Startup.h"
@@ -56,7 +57,8 @@ class ViewportGeometry : public ::testing::Test {
     dimmResetResourceTable();
     SetMenuEngine(&menus);
     SetClock(&clock);
-    SetScreenBaseLinks({&cursor, nullptr, &world});
+    const GameServices services{.world = &world, .cursor = &cursor};
+    SetGameServicesForTest(&services);
     CMeridian::SetScreenSize(1024, 768, 768);
     SetOptionString("Graphics", "Show Black Space", "1");
     SetOptionString("Graphics", "Zoom Lock", "0");
@@ -64,7 +66,7 @@ class ViewportGeometry : public ::testing::Test {
   void TearDown() override {
     SetMenuEngine(nullptr);
     SetClock(nullptr);
-    SetScreenBaseLinks({});
+    SetGameServicesForTest(nullptr);
     dimmResetResourceTable();
     CMeridian::SetScreenSize(1024, 768, 768);
   }
@@ -391,7 +393,8 @@ TEST(ViewportLighting, TintsOfDawnDuskCapAndFlash) {
 TEST(ViewportLighting, DawnMovieThroughTheWorldScreen) {
   dimmResetResourceTable();
   CScreenWorld world;
-  SetScreenBaseLinks({nullptr, nullptr, &world});
+  const GameServices services{.world = &world};
+  SetGameServicesForTest(&services);
   CMeridian m;
   m.m_areaFlags = CMeridian::kFlagDayNight | CMeridian::kFlagNightTiles;
   m.SwitchToNightLighting();
@@ -402,7 +405,7 @@ TEST(ViewportLighting, DawnMovieThroughTheWorldScreen) {
   m.PlayDawnMovie(200);
   m.PlayDawnMovie(220);
   EXPECT_EQ(world.m_movies, (std::vector<std::string>{"NITEDAY"})) << "once per transition";
-  SetScreenBaseLinks({});
+  SetGameServicesForTest(nullptr);
 }
 
 }  // namespace

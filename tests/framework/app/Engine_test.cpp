@@ -231,6 +231,7 @@ class LinksScreenHost : public AppHost {
   int16_t SelectedPartySlot() override { return inner_.SelectedPartySlot(); }
   int16_t ChosenPartySlot() override { return inner_.ChosenPartySlot(); }
   void OnCharacterChanged(int32_t id) override { inner_.OnCharacterChanged(id); }
+  void OnContainerChanged(int32_t id, int32_t index, bool second) override { inner_.OnContainerChanged(id, index, second); }
   void OnCursorUpdate(const CRect* r) override { inner_.OnCursorUpdate(r); }
   void ClearModifierKeyStates() override { inner_.ClearModifierKeyStates(); }
   int32_t CreationSpriteId() override { return inner_.CreationSpriteId(); }
@@ -240,7 +241,7 @@ class LinksScreenHost : public AppHost {
   void SetWindowMode() override { inner_.SetWindowMode(); }
   void SetWindowSize(int32_t w, int32_t h) override { inner_.SetWindowSize(w, h); }
   bool IsWindowFullscreen() override { return inner_.IsWindowFullscreen(); }
-  void LastMousePosition(int32_t& x, int32_t& y) override { inner_.LastMousePosition(x, y); }
+  bool LastMousePosition(int32_t& x, int32_t& y) override { return inner_.LastMousePosition(x, y); }
   uint32_t FrameCounter() override { return inner_.FrameCounter(); }
   std::string VersionString() override { return inner_.VersionString(); }
   std::string ShortGameName() override { return inner_.ShortGameName(); }

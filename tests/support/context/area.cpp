@@ -1,4 +1,5 @@
 // The area's piece of the process context: the worlds and services the areas' objects reach.
+#include "area/AreaMapScreenSeam.h"
 #include "area/RestEncounterSeam.h"
 #include "area/effects/EffectWorld.h"
 #include "area/objects/AmbientWorld.h"
@@ -15,6 +16,7 @@ std::string Describe() {
   using namespace vortan;
   std::string text;
   text += "ambient world: " + PointerText(&GetAmbientWorld()) + "\n";
+  text += "area map screen: " + PointerText(CurrentAreaMapScreen()) + "\n";
   text += "object orders: " + PointerText(&AreaObjectOrders()) + "\n";
   text += "object services: " + PointerText(&AreaObjectServices()) + "\n";
   text += "effect viewport: " + PointerText(GetEffectViewport()) + "\n";

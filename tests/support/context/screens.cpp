@@ -1,7 +1,7 @@
 // The screens' piece of the process context: the cursor, pointer and message seams of the in-game screens.
-#include "screens/InventoryCursor.h"
+#include "creature/InventoryCursor.h"
 #include "screens/ScreenWorld.h"
-#include "screens/WorldMessages.h"
+#include "creature/WorldMessages.h"
 #include "support/ContextCheck.h"
 
 namespace vortan::testing {

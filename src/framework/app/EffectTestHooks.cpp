@@ -1,5 +1,5 @@
 // The automation mode's visual-effect scene: an area with a wall, composites and bursts made by name and kind, stepped and counted.
-#include "area/effects/EffectTestHooks.h"
+#include "framework/app/EffectTestHooks.h"
 
 #include <lua.hpp>
 
