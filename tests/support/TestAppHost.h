@@ -61,14 +61,16 @@ class TestAppHost : public AppHost {
   bool IsTouchUI() override { return touchUI; }
   void StartTextInputIfScreenKeyboard() override {}
   void StopTextInputIfScreenKeyboard() override {}
+  void OnContainerChanged(int32_t, int32_t, bool) override {}
   void ClearModifierKeyStates() override {}
   int32_t CreationSpriteId() override { return -1; }
   void SetWindowMode() override { ++windowModeCalls; }
   void SetWindowSize(int32_t, int32_t) override {}
   bool IsWindowFullscreen() override { return false; }
-  void LastMousePosition(int32_t& x, int32_t& y) override {
+  bool LastMousePosition(int32_t& x, int32_t& y) override {
     x = mouseX;
     y = mouseY;
+    return true;
   }
   uint32_t FrameCounter() override { return frameCounter; }
   std::string VersionString() override { return version; }

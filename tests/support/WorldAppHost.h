@@ -43,6 +43,8 @@ class WorldAppHost final : public AppHost {
     changedContainers.push_back({containerId, index, second});
   }
   void OnCursorUpdate(const CRect*) override {}
+  void ClearModifierKeyStates() override {}
+  int32_t CreationSpriteId() override { return -1; }
   bool IsTouchUI() override { return touch; }
   void StartTextInputIfScreenKeyboard() override {}
   void StopTextInputIfScreenKeyboard() override {}
@@ -68,6 +70,7 @@ class WorldAppHost final : public AppHost {
   bool IsMultiplayer() override { return multiplayer; }
   void ClearOverlay() override {}
   void OnSessionLeaving() override {}
+  void DisplayWorldText(const char*, const char*, int32_t) override {}
   bool HasAddOn(const char*) override { return false; }
   bool IsAddOnEnabled(const char*) override { return false; }
 
