@@ -1,7 +1,7 @@
 // The game's side of the rules' seams: its fields, party checks, options and clock as the rules ask for them.
 #include "game/GameRulesAccess.h"
 
-#include "framework/app/Options.h"
+#include "framework/core/Options.h"
 #include "game/MerGame.h"
 #include "game/TimerWorld.h"
 #include "rules/tables/GameRulesSeam.h"

@@ -11,7 +11,6 @@
 #include "audio/SoundMixer.h"
 #include "rules/tables/RulesCreatureSeam.h"
 #include "screens/EngineLinks.h"
-#include "rules/tables/RulesCreatureSeam.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"

@@ -13,6 +13,7 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "screens/ScreenWorld.h"
+#include "support/TestAppHost.h"
 
 namespace vortan::testing {
 
@@ -104,6 +105,19 @@ class TestScreenHooks : public GameScreenHooks {
 
 // A session, handler, queue, world screen and screen-side calls of the
 // test's own, installed while the object lives.
+// A test host that shows the display-text lines on a world screen, as the
+// application's host shows them on its world screen.
+class WorldTextHost : public TestAppHost {
+ public:
+  explicit WorldTextHost(CScreenWorld& world) : world_(world) {}
+  void DisplayWorldText(const char* speaker, const char* text, int32_t flag) override {
+    world_.DisplayText(CString(speaker), CString(text), -1, flag);
+  }
+
+ private:
+  CScreenWorld& world_;
+};
+
 class TestServices {
  public:
   TestServices() { Install(); }
@@ -132,6 +146,9 @@ class TestServices {
   CNetMessageHandler handler;
   KeyWorld world;
   TestScreenHooks screens;
+  // Display-text messages that run on this machine reach the same world
+  // screen, through the application's host as in the program.
+  WorldTextHost host{world};
 
  private:
   ScreenBaseLinks m_previousLinks = GetScreenBaseLinks();

@@ -169,6 +169,8 @@ TEST_F(LoadAreaTest, TheLoadPacketWaitsForAnOpenSessionOutsideTheLoadScreenAndTh
     services.handler.m_sent.clear();
     services.handler.m_settings.SetListenToJoin(c.open, 0);
     app.m_pActiveEngine = c.fromLoadScreen ? static_cast<CVortanEngine*>(&loadScreen) : nullptr;
+    // The test services' host stands in for the application's host here.
+    services.host.activeScreen = c.fromLoadScreen ? ScreenKind::Load : ScreenKind::None;
     services.screens.startingGame = c.lobbyStarting;
     CGameArea* area = game->LoadArea("AR0103", 0, 0);
     ASSERT_NE(area, nullptr);

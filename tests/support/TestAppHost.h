@@ -23,6 +23,8 @@ class TestAppHost : public AppHost {
   int16_t selectedSlot = -1;
   int16_t chosenSlot = -1;
   bool touchUI = false;
+  // The mouse position, answered as known only once a test says so.
+  bool mouseKnown = false;
   int32_t mouseX = 0;
   int32_t mouseY = 0;
   uint32_t frameCounter = 0;
@@ -70,7 +72,7 @@ class TestAppHost : public AppHost {
   bool LastMousePosition(int32_t& x, int32_t& y) override {
     x = mouseX;
     y = mouseY;
-    return true;
+    return mouseKnown;
   }
   uint32_t FrameCounter() override { return frameCounter; }
   std::string VersionString() override { return version; }
