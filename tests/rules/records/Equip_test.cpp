@@ -294,4 +294,32 @@ TEST_F(Equip, EffectSideInstalledByTheCreatureAndTheNullOne) {
   EXPECT_EQ(cast->m_opcode, 5u);
 }
 
+// The stamp writes only what it names: flags are set, then cleared, and a
+// name kept for effects without a source leaves a named source alone.
+TEST(ItemEffectStamp, WritesOnlyWhatItNames) {
+  vortan::ItemEffectSeam& seam = vortan::CreatureItemEffectSeam();
+  CActiveEffect e;
+  e.m_flags = 0x80000001u;
+  e.m_sourceRes = "RING01";
+  e.m_casterLevel = 7;
+  e.m_savingThrowBonus = 1;
+  vortan::EffectStamp stamp;
+  stamp.setFlags = 0x2;
+  stamp.clearFlags = 0x80000002u;
+  stamp.sourceRes = CResRef("PLAT01");
+  stamp.sourceResOnlyIfUnset = true;
+  stamp.savingThrowDelta = -2;
+  seam.Stamp(e, stamp);
+  EXPECT_EQ(e.m_flags, 0x1u);
+  EXPECT_TRUE(e.m_sourceRes == "RING01");
+  EXPECT_EQ(e.m_casterLevel, 7u);
+  EXPECT_EQ(e.m_savingThrowBonus, -1);
+  EXPECT_EQ(e.m_sourceType, 0u);
+  stamp.sourceResOnlyIfUnset = false;
+  stamp.source = vortan::EffectStamp::Source::kSpell;
+  seam.Stamp(e, stamp);
+  EXPECT_TRUE(e.m_sourceRes == "PLAT01");
+  EXPECT_EQ(e.m_sourceType, CActiveEffect::kSourceSpell);
+}
+
 }  // namespace
