@@ -99,6 +99,7 @@ const IdentityCreatureLookup& CreatureIdentityLookup() {
 void InstallCreatureRules() {
   SetCreatureRuleReader(&CreatureRulesReader());
   SetIdentityCreatureLookup(&CreatureIdentityLookup());
+  SetItemEffectSeam(&CreatureItemEffectSeam());
 }
 
 }  // namespace vortan

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ai/ScriptObjectSpec.h"
+#include "rules/records/ItemSeams.h"
 #include "rules/tables/RulesCreatureSeam.h"
 
 namespace vortan {
@@ -13,5 +14,11 @@ const IdentityCreatureLookup& CreatureIdentityLookup();
 // before the program's main runs (CreatureStats.cpp), so every process that
 // can make a creature or a statistics set has them.
 void InstallCreatureRules();
+
+// The creature's side of the items' effect seam (creature/ItemEffectSeam.cpp),
+// installed by InstallCreatureRules too.
+ItemEffectSeam& CreatureItemEffectSeam();
+// The effect list a creature's item fields hold, made empty when first used.
+CEffectList& EffectListOf(std::shared_ptr<CEffectList>& list);
 
 }  // namespace vortan

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "animation/CreatureAnimation.h"
+#include "creature/CreatureRules.h"
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
 #include "rules/records/ItemSeams.h"
@@ -44,8 +45,12 @@ bool SameSpecifierLists(const CObjectSpecList& a, const CObjectSpecList& b) {
 
 }  // namespace
 
-CEffectList& CGameSprite::EquippedEffects() { return vortan::GetItemCreatureServices().Fields(*this).equippedEffects; }
-CEffectList& CGameSprite::TimedEffectList() { return vortan::GetItemCreatureServices().Fields(*this).timedEffects; }
+CEffectList& CGameSprite::EquippedEffects() {
+  return vortan::EffectListOf(vortan::GetItemCreatureServices().Fields(*this).equippedEffects);
+}
+CEffectList& CGameSprite::TimedEffectList() {
+  return vortan::EffectListOf(vortan::GetItemCreatureServices().Fields(*this).timedEffects);
+}
 
 int32_t CGameSprite::HasStateOverlay(int32_t id) const {
   for (const CStateOverlay& o : m_stateOverlays)

@@ -651,8 +651,7 @@ void AttachGeneratedItem(const std::string& name, const std::string& spec) {
 }
 
 size_t EquippedEffects(CGameSprite& c) {
-  CreatureItemFields& f = GetItemCreatureServices().Fields(c);
-  return size_t(f.equippedEffects.GetCount() + f.timedEffects.GetCount());
+  return size_t(c.EquippedEffects().GetCount() + c.TimedEffectList().GetCount());
 }
 
 // Worn slots and the selected weapon are equipped as the image is read;
@@ -678,7 +677,7 @@ TEST(GameSprite, ReadingEquipsWornItemsAndTheSelectedWeapon) {
   EXPECT_EQ(MarshalOf(c, true), image);
   // Removing everything takes the worn and selected items' effects off.
   c.m_equipment.RemoveAll(true);
-  EXPECT_EQ(GetItemCreatureServices().Fields(c).equippedEffects.GetCount(), 0);
+  EXPECT_EQ(c.EquippedEffects().GetCount(), 0);
   EXPECT_EQ(c.m_selectedWeapon, 10);
   for (const auto& item : c.m_equipment) EXPECT_FALSE(item);
 }

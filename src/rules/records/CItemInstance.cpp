@@ -6,7 +6,6 @@
 
 #include "rules/records/ItemSeams.h"
 #include "rules/tables/RulesCreatureSeam.h"
-#include "effects/CActiveEffect.h"
 #include "framework/core/ByteReader.h"
 #include "framework/resources/CResource.h"
 #include "rules/tables/ItemWorldSeam.h"
@@ -24,7 +23,6 @@ static_assert(ItemFileRecord::kSize == 8 + 2 + 3 * 2 + 4);
 namespace {
 
 constexpr uint16_t kUsabilityOpcode = 319;
-const CPoint kNoPoint(-1, -1);
 
 RecordImage Image(CResource* r) { return DemandRecordImage(r, kItemAbilitySize); }
 
@@ -105,7 +103,8 @@ CItemInstance::~CItemInstance() {
 
 void CItemInstance::DeleteUsabilityEffects() {
   POSITION pos = m_usabilityEffects.GetHeadPosition();
-  while (pos) delete static_cast<CActiveEffect*>(m_usabilityEffects.GetNext(pos));
+  vortan::ItemEffectSeam& effects = vortan::GetItemEffectSeam();
+  while (pos) effects.Delete(static_cast<CActiveEffect*>(m_usabilityEffects.GetNext(pos)));
   m_usabilityEffects.RemoveAll();
 }
 
@@ -287,12 +286,10 @@ void CItemInstance::BuildUsabilityEffectList() {
   DeleteUsabilityEffects();
   RecordImage im = Im();
   if (!im) return;
-  for (uint32_t k = 0; k < im.U16(0x70); ++k) {
-    ItemEffectRecord rec;
-    if (!rec.Read(im.Effect(k), vortan::detail::kEffectRecordSize) || rec.opcode != kUsabilityOpcode) continue;
-    if (CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, kNoPoint, -1, kNoPoint, -1))
+  vortan::ItemEffectSeam& effects = vortan::GetItemEffectSeam();
+  for (uint32_t k = 0; k < im.U16(0x70); ++k)
+    if (CActiveEffect* e = effects.Create(im.Effect(k), vortan::detail::kEffectRecordSize, kUsabilityOpcode))
       m_usabilityEffects.AddTail(e);
-  }
 }
 
 CActiveEffect* CItemInstance::CreateAbilityEffect(int32_t i, int32_t j, CGameSprite* caster) {
@@ -300,24 +297,26 @@ CActiveEffect* CItemInstance::CreateAbilityEffect(int32_t i, int32_t j, CGameSpr
   if (!im) return nullptr;
   const uint8_t* raw = im.Ability(i);
   if (!raw || j < 0 || j >= AbilityU16(raw, 0x1E)) return nullptr;
-  ItemEffectRecord rec;
-  if (!rec.Read(im.Effect(uint32_t(AbilityU16(raw, 0x20)) + uint32_t(j)), vortan::detail::kEffectRecordSize))
-    return nullptr;
-  CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, kNoPoint, -1, kNoPoint, -1);
+  vortan::ItemEffectSeam& effects = vortan::GetItemEffectSeam();
+  CActiveEffect* e =
+      effects.Create(im.Effect(uint32_t(AbilityU16(raw, 0x20)) + uint32_t(j)), vortan::detail::kEffectRecordSize, -1);
   if (!e) return nullptr;
   const uint8_t* a = GetAbility(i);
   if (!a) return e;
-  e->m_school = a[0x17];
-  e->m_secondaryType = a[0x19];
-  e->m_sourceType = CActiveEffect::kSourceItem;
-  e->m_sourceRes = m_name;
-  e->m_sourceFlags = AbilityU32(a, 0x26);
-  e->m_casterLevel = 10;
-  if (caster && e->m_school != 0) {
+  vortan::EffectStamp stamp;
+  const uint32_t school = a[0x17];
+  stamp.school = school;
+  stamp.secondaryType = a[0x19];
+  stamp.source = vortan::EffectStamp::Source::kItem;
+  stamp.sourceRes = m_name;
+  stamp.sourceFlags = AbilityU32(a, 0x26);
+  stamp.casterLevel = 10;
+  if (caster && school != 0) {
     vortan::CreatureItemFields& f = vortan::GetItemCreatureServices().Fields(*caster);
     if (f.objectType == vortan::kObjectTypeCreature &&
-        int32_t(CGameRules::GetSpecialistSchool(uint16_t(vortan::GetCreatureRuleReader().KitWord(*caster) >> 16))) == int32_t(e->m_school))
-      e->m_savingThrowBonus -= 2;
+        int32_t(CGameRules::GetSpecialistSchool(uint16_t(vortan::GetCreatureRuleReader().KitWord(*caster) >> 16))) == int32_t(school))
+      stamp.savingThrowDelta = -2;
   }
+  effects.Stamp(*e, stamp);
   return e;
 }

@@ -5,7 +5,6 @@
 
 #include "rules/records/ItemSeams.h"
 #include "rules/tables/RulesCreatureSeam.h"
-#include "effects/CActiveEffect.h"
 #include "framework/resources/CResource.h"
 #include "rules/records/detail/RecordData.h"
 #include "rules/tables/CGameRules.h"
@@ -18,7 +17,6 @@ using vortan::detail::RecordImage;
 
 namespace {
 
-const CPoint kNoPoint(-1, -1);
 
 RecordImage Image(const CResRef& name, CResource* r) {
   if (!name.IsValid() || !r) return RecordImage();
@@ -80,33 +78,33 @@ CActiveEffect* CSpellRef::CreateAbilityEffect(int32_t i, int32_t j, CGameSprite*
   if (!im) return nullptr;
   const uint8_t* a = im.Ability(i);
   if (!a || j < 0 || j >= AbilityU16(a, 0x1E)) return nullptr;
-  ItemEffectRecord rec;
-  if (!rec.Read(im.Effect(uint32_t(AbilityU16(a, 0x20)) + uint32_t(j)), kEffectRecordSize)) return nullptr;
-  CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, kNoPoint, -1, kNoPoint, -1);
+  vortan::ItemEffectSeam& effects = vortan::GetItemEffectSeam();
+  CActiveEffect* e = effects.Create(im.Effect(uint32_t(AbilityU16(a, 0x20)) + uint32_t(j)), kEffectRecordSize, -1);
   if (!e) return nullptr;
-  e->m_school = im.U8(0x25);
-  e->m_secondaryType = im.U8(0x27);
-  e->m_sourceType = CActiveEffect::kSourceSpell;
-  e->m_sourceRes = m_name;
-  e->m_sourceFlags = im.U32(0x18);
+  vortan::EffectStamp stamp;
+  const uint32_t school = im.U8(0x25);
+  stamp.school = school;
+  stamp.secondaryType = im.U8(0x27);
+  stamp.source = vortan::EffectStamp::Source::kSpell;
+  stamp.sourceRes = m_name;
+  stamp.sourceFlags = im.U32(0x18);
   if (caster) {
     vortan::ItemCreatureServices& services = vortan::GetItemCreatureServices();
     if (services.Fields(*caster).objectType == vortan::kObjectTypeCreature) {
-      if (e->m_school != 0 &&
-          int32_t(CGameRules::GetSpecialistSchool(uint16_t(vortan::GetCreatureRuleReader().KitWord(*caster) >> 16))) == int32_t(e->m_school))
-        e->m_savingThrowBonus -= 2;
-      e->m_casterLevel = uint32_t(int32_t(services.GetCasterLevel(*caster, m_name, 1)));
+      if (school != 0 &&
+          int32_t(CGameRules::GetSpecialistSchool(uint16_t(vortan::GetCreatureRuleReader().KitWord(*caster) >> 16))) == int32_t(school))
+        stamp.savingThrowDelta = -2;
+      stamp.casterLevel = uint32_t(int32_t(services.GetCasterLevel(*caster, m_name, 1)));
     } else {
-      e->m_casterLevel = 1;
+      stamp.casterLevel = 1;
     }
   }
+  effects.Stamp(*e, stamp);
   return e;
 }
 
 CActiveEffect* CSpellRef::CreateCastingEffect(int32_t k) {
   RecordImage im = Image(m_name, m_resource);
   if (!im || k < 0 || k >= im.U16(0x70)) return nullptr;
-  ItemEffectRecord rec;
-  if (!rec.Read(im.Effect(uint32_t(k)), kEffectRecordSize)) return nullptr;
-  return CActiveEffect::CreateFromRecord(rec, kNoPoint, -1, kNoPoint, -1);
+  return vortan::GetItemEffectSeam().Create(im.Effect(uint32_t(k)), kEffectRecordSize, -1);
 }

@@ -1,6 +1,6 @@
 // The usability paragraph of an item's description: who cannot, or who can, use it.
-#include "effects/CActiveEffect.h"
 #include "rules/records/CItemInstance.h"
+#include "rules/records/ItemSeams.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesText.h"
 
@@ -196,8 +196,9 @@ void CItemInstance::BuildDescription(CString& text) {
   bool anyUsabilityEffect = !m_usabilityEffects.IsEmpty();
   for (POSITION pos = m_usabilityEffects.GetHeadPosition(); pos;) {
     const auto* e = static_cast<const CActiveEffect*>(m_usabilityEffects.GetNext(pos));
-    if (e->m_special == 0) continue;
-    Line(e->m_power == 1 ? r : x, T(e->m_special));
+    const vortan::EffectFacts facts = vortan::GetItemEffectSeam().Facts(*e);
+    if (facts.special == 0) continue;
+    Line(facts.power == 1 ? r : x, T(facts.special));
   }
 
   if (!r.IsEmpty())

@@ -1,7 +1,5 @@
 // Putting an item on a creature and taking it off: appearance through the animation, equipping effects through the creature.
-#include "animation/CreatureAnimation.h"
 #include "rules/records/ItemSeams.h"
-#include "effects/CActiveEffect.h"
 #include "rules/tables/ItemWorldSeam.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/detail/RecordData.h"
@@ -17,7 +15,6 @@ enum Kind { kNone = 0, kArmor = 1, kHeadgear = 2, kShield = 3, kWeapon = 4 };
 constexpr uint32_t kOffHandFlag = 0x400;
 constexpr uint16_t kShieldType = 12;
 constexpr int32_t kFirstTableType = 39;
-const CPoint kNoPoint(-1, -1);
 
 // The appearance part of an item type; `withCode` is false for weapons that
 // show no layer of their own.
@@ -144,6 +141,7 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
     }
   }
 
+  vortan::ItemEffectSeam& effects = vortan::GetItemEffectSeam();
   if (Demand()) {
     CCreatureAnimation* animation = services.Fields(creature).animation;
     if (animation) {
@@ -151,11 +149,11 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
       int32_t kind = GetPaperdollCode(code, creature);
       const uint8_t* colors = vortan::GetCreatureRuleReader().Colors(creature);
       if (kind == kArmor) {
-        animation->SetArmorCode(code.IsEmpty() ? '1' : code[0], colors);
+        effects.SetArmorCode(*animation, code.IsEmpty() ? '1' : code[0], colors);
       } else if (kind == kHeadgear) {
-        animation->SetHeadgearCode(code, colors);
+        effects.SetHeadgearCode(*animation, code, colors);
       } else if (kind == kShield) {
-        animation->SetShieldCode(code, colors);
+        effects.SetShieldCode(*animation, code, colors);
       } else if (kind == kWeapon && slot == vortan::kShieldSlot) {
         code += "O";
         int32_t a = services.Fields(creature).selectedAbility;
@@ -163,7 +161,7 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
         if (const uint8_t* ability = GetAbility(a)) {
           uint16_t melee[6];
           ReadAnimationWords(ability, melee);
-          animation->SetWeaponCode(code, colors, GetItemFlags() | kOffHandFlag, melee);
+          effects.SetWeaponCode(*animation, code, colors, GetItemFlags() | kOffHandFlag, melee);
         }
       } else if (kind == kWeapon) {
         if (const uint8_t* ability = GetAbility(services.Fields(creature).selectedAbility)) {
@@ -182,7 +180,7 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
           }
           uint16_t melee[6];
           ReadAnimationWords(ability, melee);
-          animation->SetWeaponCode(code, colors, flags, melee);
+          effects.SetWeaponCode(*animation, code, colors, flags, melee);
         }
       }
     }
@@ -192,22 +190,19 @@ void CItemInstance::Equip(CGameSprite& creature, int32_t slot, bool visualOnly) 
     vortan::detail::RecordImage im = Im();
     uint32_t itemFlags = GetItemFlags();
     for (int32_t k = 0; im && k < GetEquipEffectCount(); ++k) {
-      ItemEffectRecord rec;
-      if (!rec.Read(im.Effect(uint32_t(k)), vortan::detail::kEffectRecordSize)) continue;
-      CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, kNoPoint, -1, kNoPoint, -1);
+      CActiveEffect* e = effects.Create(im.Effect(uint32_t(k)), vortan::detail::kEffectRecordSize, -1);
       if (!e) continue;
-      e->m_flags |= 0x2;
-      if (itemFlags & 0x1)
-        e->m_flags |= 0x80000000u;
-      else
-        e->m_flags &= ~0x80000000u;
-      e->m_sourceId = vortan::GetCreatureRuleReader().Id(creature);
-      e->m_creatorId = e->m_sourceId;
-      e->m_casterLevel = 10;
-      e->m_sourceSlot = uint32_t(slot);
-      e->m_sourceRes = m_name;
-      e->m_sourceType = CActiveEffect::kSourceItem;
-      services.AddEffect(creature, e, e->m_timing == CActiveEffect::kTimingWhileEquipped ? 2 : 1, 0, 1);
+      vortan::EffectStamp stamp;
+      stamp.setFlags = (itemFlags & 0x1) ? 0x80000002u : 0x2u;
+      stamp.clearFlags = (itemFlags & 0x1) ? 0u : 0x80000000u;
+      stamp.sourceId = vortan::GetCreatureRuleReader().Id(creature);
+      stamp.creatorId = stamp.sourceId;
+      stamp.casterLevel = 10;
+      stamp.sourceSlot = uint32_t(slot);
+      stamp.sourceRes = m_name;
+      stamp.source = vortan::EffectStamp::Source::kItem;
+      effects.Stamp(*e, stamp);
+      services.AddEffect(creature, e, effects.Facts(*e).whileEquipped ? 2 : 1, 0, 1);
     }
   }
 
@@ -221,20 +216,21 @@ void CItemInstance::Unequip(CGameSprite& creature, int32_t slot, bool refreshNow
   vortan::detail::RecordImage im = Im();
   if (!im) return;
   vortan::ItemCreatureServices& services = vortan::GetItemCreatureServices();
+  vortan::ItemEffectSeam& effects = vortan::GetItemEffectSeam();
   if (!visualOnly) {
     int32_t count = GetEquipEffectCount();
     for (int32_t k = 0; k < count; ++k) {
-      ItemEffectRecord rec;
-      if (!rec.Read(im.Effect(uint32_t(k)), vortan::detail::kEffectRecordSize)) continue;
-      CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, kNoPoint, -1, kNoPoint, -1);
+      CActiveEffect* e = effects.Create(im.Effect(uint32_t(k)), vortan::detail::kEffectRecordSize, -1);
       if (!e) continue;
-      e->m_sourceId = vortan::GetCreatureRuleReader().Id(creature);
-      e->m_creatorId = e->m_sourceId;
-      e->m_sourceType = CActiveEffect::kSourceItem;
-      if (!e->m_sourceRes.IsValid()) e->m_sourceRes = m_name;
-      if (e->m_timing == CActiveEffect::kTimingWhileEquipped)
-        services.Fields(creature).equippedEffects.RemoveMatching(*e, creature, 1);
-      delete e;
+      vortan::EffectStamp stamp;
+      stamp.sourceId = vortan::GetCreatureRuleReader().Id(creature);
+      stamp.creatorId = stamp.sourceId;
+      stamp.source = vortan::EffectStamp::Source::kItem;
+      stamp.sourceRes = m_name;
+      stamp.sourceResOnlyIfUnset = true;
+      effects.Stamp(*e, stamp);
+      if (effects.Facts(*e).whileEquipped) effects.RemoveEquipped(services.Fields(creature), *e, creature);
+      effects.Delete(e);
     }
     if (count > 0) {
       services.Fields(creature).effectsChanged = 1;
@@ -247,17 +243,17 @@ void CItemInstance::Unequip(CGameSprite& creature, int32_t slot, bool refreshNow
   static const uint8_t kNoColors[7] = {};
   switch (GetPaperdollCode(code, creature)) {
     case kArmor:
-      animation->SetArmorCode('1', vortan::GetCreatureRuleReader().Colors(creature));
+      effects.SetArmorCode(*animation, '1', vortan::GetCreatureRuleReader().Colors(creature));
       break;
     case kHeadgear:
-      animation->SetHeadgearCode(CString(), kNoColors);
+      effects.SetHeadgearCode(*animation, CString(), kNoColors);
       break;
     case kShield:
-      animation->SetShieldCode(CString(), kNoColors);
+      effects.SetShieldCode(*animation, CString(), kNoColors);
       break;
     case kWeapon: {
       static const uint16_t kPlainMelee[6] = {34, 33, 33, 0, 0, 0};
-      animation->SetWeaponCode(CString(), kNoColors, slot == vortan::kShieldSlot ? kOffHandFlag : 0, kPlainMelee);
+      effects.SetWeaponCode(*animation, CString(), kNoColors, slot == vortan::kShieldSlot ? kOffHandFlag : 0, kPlainMelee);
       break;
     }
     default:

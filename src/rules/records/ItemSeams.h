@@ -2,14 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
-#include "effects/CActiveEffect.h"
 #include "framework/core/CResRef.h"
 
+class CActiveEffect;
 class CCreatureAnimation;
+class CEffectList;
 class CGameSprite;
 class CItemInstance;
+class CString;
 
 namespace vortan {
 
@@ -31,9 +35,102 @@ struct CreatureItemFields {
   int32_t equipAgain = 0;
   int32_t effectsChanged = 0;
   CCreatureAnimation* animation = nullptr;  // not owned; null: no animation
-  CEffectList equippedEffects;
-  CEffectList timedEffects;
+  // The creature's effect lists, made by the effect side when first used
+  // (null until then: nothing was filed).
+  std::shared_ptr<CEffectList> equippedEffects;
+  std::shared_ptr<CEffectList> timedEffects;
 };
+
+// What an item or a spell writes into an effect it builds from one of its
+// records; fields left empty keep the record's values.
+struct EffectStamp {
+  enum class Source : uint8_t { kKeep, kSpell, kItem };
+  std::optional<uint32_t> school;
+  std::optional<uint32_t> secondaryType;
+  Source source = Source::kKeep;
+  std::optional<CResRef> sourceRes;
+  bool sourceResOnlyIfUnset = false;  // the name is written only where the record names no source
+  std::optional<uint32_t> sourceFlags;
+  std::optional<uint32_t> casterLevel;
+  std::optional<int32_t> sourceId;
+  std::optional<int32_t> creatorId;
+  std::optional<uint32_t> sourceSlot;
+  uint32_t setFlags = 0;
+  uint32_t clearFlags = 0;  // applied after setFlags
+  int32_t savingThrowDelta = 0;
+};
+
+// What the item code reads back of an effect.
+struct EffectFacts {
+  bool whileEquipped = false;
+  uint32_t special = 0;
+  uint32_t power = 0;
+};
+
+// The effect and animation side of the item code: building effects from the
+// 48-byte records of an item or a spell, the creature's effect lists, and the
+// equipment layers of a creature's animation. The world implements it (the
+// creature library installs it before main); the null object answers as a
+// process without effects or animations: it builds no effect, files and
+// removes nothing and draws no layer.
+class ItemEffectSeam {
+ public:
+  virtual ~ItemEffectSeam() = default;
+
+  // A new effect from a record (owned by the caller); null when the record
+  // does not read, or when `onlyOpcode` is not negative and the record's
+  // opcode differs.
+  virtual CActiveEffect* Create(const uint8_t* record, uint32_t size, int32_t onlyOpcode) {
+    (void)record, (void)size, (void)onlyOpcode;
+    return nullptr;
+  }
+  virtual void Stamp(CActiveEffect& effect, const EffectStamp& stamp) { (void)effect, (void)stamp; }
+  virtual EffectFacts Facts(const CActiveEffect& effect) {
+    (void)effect;
+    return {};
+  }
+  virtual void Delete(CActiveEffect* effect) { (void)effect; }
+  // Takes ownership. List kind 2, or kind 1 for a while-equipped effect, is
+  // the equipped-effects list; else the timed-effects list.
+  virtual void File(CreatureItemFields& fields, CActiveEffect* effect, int32_t list) {
+    (void)fields, (void)effect, (void)list;
+  }
+  // Takes off the creature's first equipped effect equal to `effect`.
+  virtual void RemoveEquipped(CreatureItemFields& fields, const CActiveEffect& effect, CGameSprite& creature) {
+    (void)fields, (void)effect, (void)creature;
+  }
+
+  virtual void SetArmorCode(CCreatureAnimation& animation, char level, const uint8_t* colors) {
+    (void)animation, (void)level, (void)colors;
+  }
+  virtual void SetHeadgearCode(CCreatureAnimation& animation, const CString& code, const uint8_t* colors) {
+    (void)animation, (void)code, (void)colors;
+  }
+  virtual void SetShieldCode(CCreatureAnimation& animation, const CString& code, const uint8_t* colors) {
+    (void)animation, (void)code, (void)colors;
+  }
+  // `words`: the ability's three melee percentages, then three launcher words.
+  virtual void SetWeaponCode(CCreatureAnimation& animation, const CString& code, const uint8_t* colors,
+                             uint32_t flags, const uint16_t (&words)[6]) {
+    (void)animation, (void)code, (void)colors, (void)flags, (void)words;
+  }
+};
+
+namespace detail {
+inline ItemEffectSeam*& ItemEffectSeamSlot() {
+  static ItemEffectSeam* installed = nullptr;
+  return installed;
+}
+}  // namespace detail
+
+// The effect side in use: the installed one, else the null object.
+inline ItemEffectSeam& GetItemEffectSeam() {
+  static ItemEffectSeam null;
+  ItemEffectSeam* s = detail::ItemEffectSeamSlot();
+  return s ? *s : null;
+}
+// Installs an effect side (null: back to the null object); not owned.
+inline void SetItemEffectSeam(ItemEffectSeam* seam) { detail::ItemEffectSeamSlot() = seam; }
 
 // The creature services that equipping and effect building call. The null
 // object keeps the fields beside each creature, files added effects in the
@@ -65,11 +162,7 @@ class ItemCreatureServices {
   // the equipped-effects list; else the timed-effects list.
   virtual void AddEffect(CGameSprite& creature, CActiveEffect* effect, int32_t list, int32_t unused, int32_t refresh) {
     (void)unused, (void)refresh;
-    CreatureItemFields& f = Fields(creature);
-    if (list == 2 || effect->m_timing == CActiveEffect::kTimingWhileEquipped)
-      f.equippedEffects.AddTail(effect);
-    else
-      f.timedEffects.AddTail(effect);
+    GetItemEffectSeam().File(Fields(creature), effect, list);
   }
   virtual void RefreshState(CGameSprite& creature, int32_t now) { (void)creature, (void)now; }
   virtual int16_t GetCasterLevel(CGameSprite& creature, const CResRef& spell, int32_t flag) {

@@ -1,12 +1,16 @@
 // Equipping: default slots, appearance codes, the calls made on the animation and the creature, the off-hand rule and the re-entry guard.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "RecordsFixture.h"
 #include "animation/CreatureAnimation.h"
+#include "creature/CreatureRules.h"
+#include "effects/CActiveEffect.h"
 #include "rules/records/CItemInstance.h"
+#include "rules/records/CSpellRef.h"
 
 namespace {
 
@@ -78,6 +82,8 @@ class Equip : public RecordsTest {
     vortan::SetItemCreatureServices(nullptr);
   }
   vortan::CreatureItemFields& fields() { return creature_.Fields(sprite_); }
+  CEffectList& equipped() { return vortan::EffectListOf(fields().equippedEffects); }
+  CEffectList& timed() { return vortan::EffectListOf(fields().timedEffects); }
   std::vector<std::string> Calls() {
     std::vector<std::string> all = animation_.calls;
     all.insert(all.end(), creature_.calls.begin(), creature_.calls.end());
@@ -143,8 +149,8 @@ TEST_F(Equip, EffectsAndAppearanceAndTheirRemoval) {
   EXPECT_EQ(Calls(), (Strings{"armor 3 3.9",
                               "effect 0 list 2 refresh 1 flags 0x80000002 id 42/42 level 10 slot 1 src PLAT01 kind 2",
                               "effect 1 list 1 refresh 1 flags 0x80000002 id 42/42 level 10 slot 1 src PLAT01 kind 2"}));
-  EXPECT_EQ(fields().equippedEffects.GetCount(), 1);
-  EXPECT_EQ(fields().timedEffects.GetCount(), 1);
+  EXPECT_EQ(equipped().GetCount(), 1);
+  EXPECT_EQ(timed().GetCount(), 1);
 
   // Another item's effect with the same opcode stays.
   auto* other = new CActiveEffect;
@@ -154,13 +160,13 @@ TEST_F(Equip, EffectsAndAppearanceAndTheirRemoval) {
   other->m_sourceRes = "RING01";
   other->m_sourceType = 2;
   other->m_sourceId = 42;
-  fields().equippedEffects.AddHead(other);
+  equipped().AddHead(other);
   clock_.running = true;
   armour.Unequip(sprite_, 1, true, false);
   EXPECT_EQ(Calls(), Strings{"armor 1 3.9"});  // no refresh while the world timer runs
-  ASSERT_EQ(fields().equippedEffects.GetCount(), 1);
-  EXPECT_EQ(fields().equippedEffects.GetHead(), other);
-  EXPECT_EQ(fields().timedEffects.GetCount(), 1);  // timed effects are not the item's to take back
+  ASSERT_EQ(equipped().GetCount(), 1);
+  EXPECT_EQ(equipped().GetHead(), other);
+  EXPECT_EQ(timed().GetCount(), 1);  // timed effects are not the item's to take back
   EXPECT_EQ(fields().effectsChanged, 1);
   clock_.running = false;
   armour.Unequip(sprite_, 1, true, false);
@@ -240,7 +246,7 @@ TEST_F(Equip, ReentryGuardRunsOneMoreVisualPass) {
   EXPECT_EQ(got[0], "armor 3 3.9");
   EXPECT_EQ(got[1], "armor 3 3.9");  // the second, visual pass adds no effects
   EXPECT_EQ(fields().equipInProgress, 0);
-  EXPECT_EQ(fields().equippedEffects.GetCount() + fields().timedEffects.GetCount(), 2);
+  EXPECT_EQ(equipped().GetCount() + timed().GetCount(), 2);
 
   // An inner call while one is in progress leaves the guard to the outer one.
   creature_.againOnEffect = false;
@@ -250,6 +256,70 @@ TEST_F(Equip, ReentryGuardRunsOneMoreVisualPass) {
   EXPECT_EQ(fields().equipInProgress, 1);
   EXPECT_EQ(Calls(), Strings{"armor 3 3.9"});
   fields().equipInProgress = 0;
+}
+
+// The creature library puts its effect side in place before main; without
+// one (the null object) items and spells build no effect, equipping files
+// none and no equipment layer is drawn, as in a process without a world.
+TEST_F(Equip, EffectSideInstalledByTheCreatureAndTheNullOne) {
+  EXPECT_EQ(&vortan::GetItemEffectSeam(), &vortan::CreatureItemEffectSeam());
+  AttachItem("PLAT01", kArmour);
+  AttachItem("USE319", R"({"equip_effects": [{"opcode": 319, "power": 1, "special": 77}],
+      "abilities": [{"type": 1, "effects": [{"opcode": 12}]}]})");
+  AttachSpell("SPWI101", R"({"abilities": [{"effects": [{"opcode": 12}]}], "casting_effects": [{"opcode": 5}]})");
+
+  vortan::SetItemEffectSeam(nullptr);
+  CItemInstance usable(CResRef("USE319"), 1, 1, 1, 0, 0);
+  EXPECT_EQ(usable.GetUsabilityEffects().GetCount(), 0);
+  EXPECT_EQ(usable.CreateAbilityEffect(0, 0, nullptr), nullptr);
+  CSpellRef spell(CResRef("SPWI101"));
+  EXPECT_EQ(spell.CreateAbilityEffect(0, 0, nullptr), nullptr);
+  EXPECT_EQ(spell.CreateCastingEffect(0), nullptr);
+  CItemInstance armour(CResRef("PLAT01"), 1, 1, 1, 0, 0);
+  armour.Equip(sprite_, 1, false);
+  EXPECT_EQ(Calls(), Strings{});
+  EXPECT_EQ(fields().equippedEffects, nullptr);
+  EXPECT_EQ(fields().timedEffects, nullptr);
+  armour.Unequip(sprite_, 1, true, false);
+  EXPECT_EQ(Calls(), Strings{"refresh 1"});  // the creature is still told its equipment changed
+  vortan::SetItemEffectSeam(&vortan::CreatureItemEffectSeam());
+
+  CItemInstance again(CResRef("USE319"), 1, 1, 1, 0, 0);
+  ASSERT_EQ(again.GetUsabilityEffects().GetCount(), 1);
+  std::unique_ptr<CActiveEffect> e(again.CreateAbilityEffect(0, 0, nullptr));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->m_opcode, 12u);
+  std::unique_ptr<CActiveEffect> cast(spell.CreateCastingEffect(0));
+  ASSERT_NE(cast, nullptr);
+  EXPECT_EQ(cast->m_opcode, 5u);
+}
+
+// The stamp writes only what it names: flags are set, then cleared, and a
+// name kept for effects without a source leaves a named source alone.
+TEST(ItemEffectStamp, WritesOnlyWhatItNames) {
+  vortan::ItemEffectSeam& seam = vortan::CreatureItemEffectSeam();
+  CActiveEffect e;
+  e.m_flags = 0x80000001u;
+  e.m_sourceRes = "RING01";
+  e.m_casterLevel = 7;
+  e.m_savingThrowBonus = 1;
+  vortan::EffectStamp stamp;
+  stamp.setFlags = 0x2;
+  stamp.clearFlags = 0x80000002u;
+  stamp.sourceRes = CResRef("PLAT01");
+  stamp.sourceResOnlyIfUnset = true;
+  stamp.savingThrowDelta = -2;
+  seam.Stamp(e, stamp);
+  EXPECT_EQ(e.m_flags, 0x1u);
+  EXPECT_TRUE(e.m_sourceRes == "RING01");
+  EXPECT_EQ(e.m_casterLevel, 7u);
+  EXPECT_EQ(e.m_savingThrowBonus, -1);
+  EXPECT_EQ(e.m_sourceType, 0u);
+  stamp.sourceResOnlyIfUnset = false;
+  stamp.source = vortan::EffectStamp::Source::kSpell;
+  seam.Stamp(e, stamp);
+  EXPECT_TRUE(e.m_sourceRes == "PLAT01");
+  EXPECT_EQ(e.m_sourceType, CActiveEffect::kSourceSpell);
 }
 
 }  // namespace
