@@ -62,6 +62,10 @@ endfunction()
 # "framework/core/CString.h".
 set(VORTAN_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 
+# The libraries of the world, the one layer whose folders still include one
+# another in both directions.
+set(VORTAN_WORLD_LIBRARIES game area area_viewport animation animation_standin creature ai actions effects)
+
 # vortan_library(<target> [DEPS <targets...>] [SOURCES <extra files>] [EXCLUDE <files>] [ONLY])
 # Builds every .cpp in the calling folder and in its detail/ folder, but the
 # files EXCLUDE names (relative to the folder): a folder that holds two
@@ -97,10 +101,11 @@ function(vortan_library target)
   if(NOT kind STREQUAL "INTERFACE_LIBRARY")
     vortan_use_pch(${target})
   endif()
-  # The subsystems' static libraries use one another in cycles (a seam's
-  # caller and its implementation); repeating each cycle on the link line
-  # lets the linker resolve them in any order.
-  if(NOT kind STREQUAL "INTERFACE_LIBRARY")
+  # The world's libraries (the game object, areas, creatures, their
+  # animations, actions, effects and scripts) still use one another in
+  # cycles; repeating each of them on the link line lets the linker resolve
+  # them in any order. Every other library only uses the layers below it.
+  if(NOT kind STREQUAL "INTERFACE_LIBRARY" AND target IN_LIST VORTAN_WORLD_LIBRARIES)
     set_property(TARGET ${target} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   endif()
   if(ARG_DEPS)

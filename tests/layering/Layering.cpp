@@ -109,9 +109,12 @@ std::set<std::string> UsedFolders(const std::string& paragraph) {
   }
   std::set<std::string> out;
   for (const std::string& w : Words(plain, " ,;\t\r\n")) {
+    // A folder, or a file the layer table names (e.g. "ai/ScriptObjectSpec.h").
     const bool folder = std::islower(static_cast<unsigned char>(w[0])) &&
                         w.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_/") == std::string::npos;
-    if (folder && w != "and" && w != "nothing") out.insert(w);
+    const bool file = std::islower(static_cast<unsigned char>(w[0])) && w.find('/') != std::string::npos &&
+                      w.find('.') != std::string::npos;
+    if ((folder || file) && w != "and" && w != "nothing") out.insert(w);
   }
   return out;
 }

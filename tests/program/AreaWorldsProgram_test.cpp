@@ -60,11 +60,17 @@ class AreaWorldsProgram : public ::testing::Test {
     o.home = home.str();
     o.args = {"--set", "Program Options", "Cucumber", "1"};
     o.env.push_back({"CUCUMBER_TEST_ROOT", scripts});
-    ProgramRun run;
-    ASSERT_TRUE(run.Start(o));
-    EXPECT_TRUE(run.Wait(120000)) << run.log();
-    EXPECT_EQ(run.exitCode(), 0) << run.log();
-    s_log = new std::string(run.log());
+    // The run can be made again as it was: one that ended in the leak
+    // checker's own fault is run once more.
+    for (int attempt = 0;; ++attempt) {
+      ProgramRun run;
+      ASSERT_TRUE(run.Start(o));
+      EXPECT_TRUE(run.Wait(120000)) << run.log();
+      if (EndedInLeakCheckerFault(run) && attempt == 0) continue;
+      EXPECT_EQ(run.exitCode(), 0) << run.log();
+      s_log = new std::string(run.log());
+      break;
+    }
   }
   static void TearDownTestSuite() {
     delete s_log;

@@ -87,17 +87,13 @@ std::string RunDemo(const std::string& demo, const std::string& home, const std:
   o.home = home;
   o.args = {"--set", "Program Options", "Cucumber", "1"};
   o.env.push_back({"CUCUMBER_TEST_ROOT", scriptFolder});
-  // The leak checker's own thread tracer sometimes crashes at this run's
-  // exit (a sanitizer fault, not a leak: it names no leak and ends the
-  // process with 1). Both runs can be made again as they were, so such an
-  // end is run once more; any other end counts.
+  // Both runs can be made again as they were: one that ended in the leak
+  // checker's own fault is run once more.
   for (int attempt = 0;; ++attempt) {
     ProgramRun run;
     EXPECT_TRUE(run.Start(o));
     EXPECT_TRUE(run.Wait(120000)) << run.log();
-    const bool tracerFault = run.exitCode() != 0 && run.log().find("Tracer caught signal") != std::string::npos &&
-                             run.log().find("LeakSanitizer has encountered a fatal error") != std::string::npos;
-    if (tracerFault && attempt == 0) continue;
+    if (EndedInLeakCheckerFault(run) && attempt == 0) continue;
     EXPECT_EQ(run.exitCode(), 0) << run.log();
     return run.log();
   }

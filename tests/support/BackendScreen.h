@@ -11,9 +11,9 @@
 #include <string>
 #include <utility>
 
-#include "framework/app/Kestra.h"
+#include "framework/core/LuaSandbox.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/ScreenMetrics.h"
-#include "framework/app/Startup.h"
 #include "render/draw/D3D9Backend.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
@@ -58,7 +58,12 @@ class BackendScreen : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     if (!s_ready) GTEST_SKIP() << "no X server";
     ResetProcessContext();
-    LuaStartup();
+    // The data libraries are what drawing's effect texts and menus need; the
+    // application's start-up chunks are not part of drawing.
+    lua_State* L = NewLuaState();
+    ASSERT_NE(L, nullptr);
+    OpenDataLibraries(L);
+    SetLuaState(L, CloseLuaState);
     if (registerFixtures_) registerFixtures_();
     SetShaderFolder(*s_install / "override");
     SetShaderTextSource(ShaderTextFromFolder);

@@ -155,4 +155,9 @@ void ProgramRun::Signal(int signal) {
   if (pid_ > 0 && !exited_) kill(pid_, signal);
 }
 
+bool EndedInLeakCheckerFault(const ProgramRun& run) {
+  return run.exited() && run.exitCode() != 0 && run.log().find("Tracer caught signal") != std::string::npos &&
+         run.log().find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+}
+
 }  // namespace vortan::testing

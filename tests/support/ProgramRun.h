@@ -72,4 +72,10 @@ extern const char kFixturePrintIni[];
 // True when an X display is there to open windows on.
 bool HaveDisplay();
 
+// True when a run failed only because the leak checker's own thread tracer
+// crashed at the program's exit ("Tracer caught signal"): a sanitizer fault
+// that names no leak and ends the process with 1. A test whose run can be
+// made again as it was runs it once more; any other end counts.
+bool EndedInLeakCheckerFault(const ProgramRun& run);
+
 }  // namespace vortan::testing
