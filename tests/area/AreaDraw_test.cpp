@@ -11,7 +11,7 @@
 #include "game/MerGame.h"
 #include "support/LuaScope.h"
 #include "support/ResourceFixtures.h"
-#include "support/WorldAppHost.h"
+#include "support/TestAppHost.h"
 
 namespace vortan::testing {
 namespace {
@@ -130,9 +130,9 @@ TEST(AreaDraw, AreaMapAndDebugOverlaysByScreenKeysAndOptions) {
 TEST(AreaDraw, TheMouseIsTheStandInsOwnThenTheApplications) {
   CAreaViewScreens screens;
   EXPECT_EQ(screens.GetMousePosition(), CPoint(-1, -1));
-  WorldAppHost host;
+  TestAppHost host;
   EXPECT_EQ(screens.GetMousePosition(), CPoint(-1, -1));  // the host knows none
-  host.hasMouse = true;
+  host.mouseKnown = true;
   host.mouseX = 300, host.mouseY = 200;
   EXPECT_EQ(screens.GetMousePosition(), CPoint(300, 200));
   screens.m_mouse = CPoint(-1, 40);

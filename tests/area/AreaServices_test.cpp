@@ -16,7 +16,7 @@
 #include "game/MerGame.h"
 #include "net/NetMessageAreaViewPoint.h"
 #include "screens/ScreenStandIns.h"
-#include "support/WorldAppHost.h"
+#include "support/TestAppHost.h"
 
 using namespace vortan::testing;
 
@@ -282,7 +282,7 @@ TEST(AreaMapTarget, TheObjectsAreaMapLoadsAndAWaitingMapTakesTheTarget) {
   RecordingMap map;
   g_map = &map;
   vortan::SetAreaMapScreenSource(TheMap);
-  vortan::testing::WorldAppHost host;
+  vortan::testing::TestAppHost host;
   // A map not waiting is shown from any screen but the world screen; a
   // waiting one takes the target and is shown from any screen.
   using K = vortan::ScreenKind;
@@ -295,7 +295,7 @@ TEST(AreaMapTarget, TheObjectsAreaMapLoadsAndAWaitingMapTakesTheTarget) {
   for (const auto& k : cases) {
     map = RecordingMap();
     map.waiting = k.waiting;
-    host.kind = k.active;
+    host.activeScreen = k.active;
     b.area->OpenAreaMapForObject(c, 7, 1);
     EXPECT_EQ(map.loads, std::vector<std::string>{"FXMAPAR"});
     EXPECT_EQ(map.switches, k.switches) << k.waiting << " " << int(k.active);

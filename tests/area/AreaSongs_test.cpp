@@ -11,7 +11,7 @@
 #include "framework/core/SharedHelpers.h"
 #include "game/GameServices.h"
 #include "net/NetMessages.h"
-#include "support/WorldAppHost.h"
+#include "support/TestAppHost.h"
 #include "framework/core/Clock.h"
 #include "game/MerGame.h"
 
@@ -358,7 +358,7 @@ TEST(AreaSongs, LoadProgressAddsUpAndRedrawsAtMostEvery250Milliseconds) {
     CNetMessageHandler handler;
     const GameServices services{.handler = &handler, .progress = &progress};
     SetGameServicesForTest(&services);
-    WorldAppHost host;
+    TestAppHost host;
     progress.m_a = 100;
     a.AddLoadProgress(5, true);  // the start: a redraw at once
     EXPECT_EQ(progress.m_a, 105);

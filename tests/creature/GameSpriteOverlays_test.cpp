@@ -14,7 +14,7 @@
 #include "screens/GameCursor.h"
 #include "support/LuaScope.h"
 #include "support/ResourceFixtures.h"
-#include "support/WorldAppHost.h"
+#include "support/TestAppHost.h"
 
 namespace vortan::testing {
 namespace {
@@ -254,7 +254,7 @@ TEST(CreatureOverlays, TheChosenMembersFrameColourPulsesOverTwentyFrames) {
   SetGameServicesForTest(&services);
   CFixedCreatureDrawWorld draw;
   SetCreatureDrawWorld(&draw);
-  WorldAppHost host;
+  TestAppHost host;
   ASSERT_TRUE(w.game.AddCharacterToParty(w.c->m_id, -1));
   const int16_t slot = int16_t(w.game.GetPortraitSlot(w.c->m_id));
   host.selectedSlot = slot;

@@ -9,7 +9,7 @@
 #include "creature/CreatureStateTypes.h"
 #include "creature/RefreshMessages.h"
 #include "creature/StateFixture.h"
-#include "support/WorldAppHost.h"
+#include "support/TestAppHost.h"
 #include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "game/GameServices.h"
@@ -411,7 +411,7 @@ TEST(CreatureRefresh, AProtectionAttachesItsVisualOnce) {
 TEST(CreatureRefresh, TheActiveScreenIsToldOfEachRebuild) {
   StateWorld w;
   StateCreature* c = w.MakeState();
-  WorldAppHost host;
+  TestAppHost host;
   StateWorld::Rebuild(*c);
   c->m_nAIUpdateCount = uint32_t(c->m_id % 15 + 1);  // off its periodic turn, nothing changed
   c->RefreshState();

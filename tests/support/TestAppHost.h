@@ -51,11 +51,14 @@ class TestAppHost : public AppHost {
     int32_t flag;
   };
   std::vector<WorldText> worldText;
+  bool fullscreen = false;
+  // The character notices handed to the active screen.
+  std::vector<int32_t> changedCharacters;
 
   ScreenKind ActiveScreenKind() override { return activeScreen; }
   int16_t SelectedPartySlot() override { return selectedSlot; }
   int16_t ChosenPartySlot() override { return chosenSlot; }
-  void OnCharacterChanged(int32_t) override {}
+  void OnCharacterChanged(int32_t characterId) override { changedCharacters.push_back(characterId); }
   void OnCursorUpdate(const CRect* cursorRect) override {
     ++cursorUpdates;
     if (cursorRect != nullptr) lastCursor = *cursorRect;
@@ -68,7 +71,7 @@ class TestAppHost : public AppHost {
   int32_t CreationSpriteId() override { return -1; }
   void SetWindowMode() override { ++windowModeCalls; }
   void SetWindowSize(int32_t, int32_t) override {}
-  bool IsWindowFullscreen() override { return false; }
+  bool IsWindowFullscreen() override { return fullscreen; }
   bool LastMousePosition(int32_t& x, int32_t& y) override {
     x = mouseX;
     y = mouseY;
