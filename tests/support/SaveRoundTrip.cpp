@@ -60,11 +60,17 @@ std::string Run(const SaveRoundTripOptions& o, const std::string& folder, const 
   p.home = o.home;
   p.args = {"--set", "Program Options", "Cucumber", "1"};
   p.env.push_back({"CUCUMBER_TEST_ROOT", folder});
-  ProgramRun run;
-  EXPECT_TRUE(run.Start(p));
-  EXPECT_TRUE(run.Wait(120000)) << run.log();
-  EXPECT_EQ(run.exitCode(), 0) << run.log();
-  return run.log();
+  // Each run can be made again as it was (a save of the same name is
+  // written over whole): one that ended in the leak checker's own fault is
+  // run once more.
+  for (int attempt = 0;; ++attempt) {
+    ProgramRun run;
+    EXPECT_TRUE(run.Start(p));
+    EXPECT_TRUE(run.Wait(120000)) << run.log();
+    if (EndedInLeakCheckerFault(run) && attempt == 0) continue;
+    EXPECT_EQ(run.exitCode(), 0) << run.log();
+    return run.log();
+  }
 }
 
 }  // namespace
