@@ -29,6 +29,7 @@
 #include "render/draw/Shapes.h"
 #include "render/draw/Video.h"
 #include "support/Fixtures.h"
+#include "support/FrameEndWork.h"
 #include "support/TempDir.h"
 #include "support/XScreen.h"
 
@@ -105,6 +106,7 @@ TEST(SavePictures, TheAutoSavesScreenshotIsWhatTheWindowShows) {
   {
     auto kestra = std::make_unique<PicturesKestra>();
     CVideo* video = CreateVideoObject();
+    const ScopedFrameEndWork frameEnd;
     ASSERT_TRUE(video->CreateMainWindow());
     auto game = std::make_unique<CMerGame>();
     game->m_rules.Table(RuleTable::SAVENAME).LoadText("2DA V1.0\n-1\n NAME FIRST COUNT\n0 10 0 1\n");
@@ -228,6 +230,7 @@ TEST(SavePictures, AHoleAmongThePositionsGivesPortraitsZeroToFourAndTheCopyEqual
   {
     auto kestra = std::make_unique<PicturesKestra>();
     CVideo* video = CreateVideoObject();
+    const ScopedFrameEndWork frameEnd;
     ASSERT_TRUE(video->CreateMainWindow());
     auto game = std::make_unique<CMerGame>();
     for (int i = 0; i < CMerGame::kPartySlots; ++i) {

@@ -5,11 +5,15 @@
 #include "render/draw/Draw.h"
 #include "render/draw/Video.h"
 #include "render/font/FontManager.h"
+#include "render/image/VideoHelpers.h"
 
 namespace vortan {
 
 void CreateVideoObject(CKestra& kestra) {
-  if (kestra.m_pVideo == nullptr) ::CreateVideoObject();
+  if (kestra.m_pVideo != nullptr) return;
+  ::CreateVideoObject();
+  // The frame's end takes pending screenshots and draws the cursor.
+  SetFrameEndWork(&FinishFrameHelpers);
 }
 
 bool CreateVideoWindow(CKestra& kestra) {
@@ -51,6 +55,7 @@ void DestroyVideoObject(CKestra& kestra) {
   // deletion as it goes.
   delete kestra.m_pVideo;
   kestra.m_pVideo = nullptr;
+  SetFrameEndWork(nullptr);
   DrawReleaseResources();
 }
 

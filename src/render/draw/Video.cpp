@@ -342,6 +342,21 @@ void CVideo::BeginFrame() {
   DrawBeginFrame();
 }
 
+namespace {
+vortan::FrameEndWork g_frameEndWork = nullptr;
+}  // namespace
+
+vortan::FrameEndWork vortan::SetFrameEndWork(FrameEndWork work) {
+  FrameEndWork old = g_frameEndWork;
+  g_frameEndWork = work;
+  return old;
+}
+
+void CVideo::FinishFrame(bool updateCursor) {
+  if (g_frameEndWork) g_frameEndWork(*this, updateCursor);
+  DrawSwapBuffers();
+}
+
 float CVideo::ScreenToVirtualX(float x) const {
   return m_nWidth ? x * static_cast<float>(g_nVirtualWidth) / static_cast<float>(m_nWidth) : x;
 }

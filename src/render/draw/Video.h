@@ -70,8 +70,8 @@ class CVideo {
   // block averaged. False with `out` empty when nothing could be read.
   bool CaptureScreen(std::vector<uint8_t>& out, const CRect& rect, uint32_t& outSize, int32_t scale);
 
-  // Start and end of a drawn frame: clear; a pending screenshot, the
-  // cursor (with `updateCursor`) and the buffer swap.
+  // Start and end of a drawn frame: clear; the installed frame-end work (a
+  // pending screenshot, the cursor with `updateCursor`) and the buffer swap.
   void BeginFrame();
   void FinishFrame(bool updateCursor = true);
   // Once per frame: the system colour cursor, or the game's own drawing of
@@ -187,3 +187,12 @@ extern uint8_t g_nFadeLength;
 // Constructs the video object from the "Graphics" options, stores it in the
 // framework and fixes the virtual screen at (width, 768). Answers it.
 CVideo* CreateVideoObject();
+
+namespace vortan {
+// What the end of a frame does before the swap beyond the draw layer: the
+// image layer's screenshot and cursor (render/image's FinishFrameHelpers),
+// which the application installs with the video object. Null: nothing but
+// the swap. Answers the work it replaces.
+using FrameEndWork = void (*)(CVideo& video, bool updateCursor);
+FrameEndWork SetFrameEndWork(FrameEndWork work);
+}  // namespace vortan

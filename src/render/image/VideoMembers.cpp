@@ -11,11 +11,6 @@
 #include "render/image/PolygonFill.h"
 #include "render/image/VideoHelpers.h"
 
-void CVideo::FinishFrame(bool updateCursor) {
-  vortan::FinishFrameHelpers(*this, updateCursor);
-  DrawSwapBuffers();
-}
-
 void CVideo::UpdateCursor() {
   if (m_bCursorDone) return;
   if (!m_pCursorCell || !m_nCursorShown) {

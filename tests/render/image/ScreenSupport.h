@@ -22,6 +22,7 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/GLBackend.h"
 #include "support/CoreLuaState.h"
+#include "support/FrameEndWork.h"
 
 namespace vortan::testing {
 
@@ -149,6 +150,9 @@ class ScreenTest : public ImageTest {
     return out;
   }
   static uint32_t At(const std::vector<uint32_t>& s, int x, int y) { return s[size_t(y) * kW + size_t(x)]; }
+
+  // A frame's end takes the screenshot and draws the cursor, as in the program.
+  ScopedFrameEndWork frameEnd_;
 
   static inline SDL_Window* window_ = nullptr;
   static inline SDL_GLContext context_ = nullptr;
