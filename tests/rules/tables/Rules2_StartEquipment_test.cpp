@@ -1,148 +1,14 @@
-// Starting equipment: table cells to items in slots, the selected weapon, the backpack; class and kit columns.
+// Starting equipment: the class and kit columns of the equipment table.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
+#include <cstdint>
 
-#include "rules/tables/RulesCreatureSeam.h"
-#include "framework/core/Random.h"
-#include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
-#include "rules/tables/RulesFixture.h"
+#include "rules/tables/Rules2StartEquipmentFixture.h"
 
 namespace {
 
 using namespace vortan::testing;
-
-class PartyGame : public CMerGame {
- public:
-  // The party members' IDs (issued by the registry); each stands in slot 0.
-  int32_t GetCharacterSlot(int32_t objectId) const override {
-    return objectId == member || objectId == member2 ? 0 : -1;
-  }
-  int32_t member = -2;
-  int32_t member2 = -2;
-};
-
-// A 25StWeap table of 60 columns and 21 rows from (column, row) -> cell.
-std::string StartTable(const std::map<std::pair<int, int>, std::string>& cells) {
-  std::string columns, rows;
-  for (int x = 0; x < 60; ++x) columns += "C" + std::to_string(x) + " ";
-  for (int y = 0; y <= 20; ++y) {
-    rows += "R" + std::to_string(y);
-    for (int x = 0; x < 60; ++x) {
-      auto it = cells.find({x, y});
-      rows += " " + (it == cells.end() ? std::string("*") : it->second);
-    }
-    rows += "\n";
-  }
-  return rows;
-}
-
-// The table walk is what these tests read: the game's slot checks (which
-// want item files and a party) give way to placing into any empty slot.
-class AnySlotServices : public vortan::CharacterRuleServices {
- public:
-  bool MayPlaceInSlot(const CMerGame*, int32_t, CItemInstance&, int32_t) override { return true; }
-  bool PlaceInSlot(const CMerGame*, int32_t, CGameSprite& creature, std::unique_ptr<CItemInstance>& item,
-                   int32_t slot) override {
-    if (!IsSlotEmpty(creature, slot)) return false;
-    vortan::GetItemCreatureServices().Fields(creature).slots[slot] = item.get();
-    Fields(creature).owned.push_back(std::move(item));
-    return true;
-  }
-};
-
-class Rules2StartEquipment : public ::testing::Test {
- protected:
-  void TearDown() override { vortan::SetCharacterRuleServices(nullptr); }
-  void SetUp() override {
-    vortan::SetCharacterRuleServices(&anySlot_);
-    for (const char* item : {"HELM01", "POTN01", "SWORD01", "ARROW01", "RING01", "STAFF01", "BELT01"})
-      AttachText(item, 1005, "not read here");
-  }
-  static CItemInstance* Slot(CGameSprite& c, int slot) {
-    return vortan::GetItemCreatureServices().Fields(c).slots[slot];
-  }
-  static uint16_t Count(CItemInstance* item) {
-    ItemFileRecord r;
-    item->GetFileRecord(r);
-    return r.usage[0];
-  }
-  RulesResources res_;
-  AnySlotServices anySlot_;
-};
-
-TEST_F(Rules2StartEquipment, ItemsGoToTheirSlotsTheWeaponAndTheBackpack) {
-  Attach2DA("25StWeap", "*", [] {
-    std::string c;
-    for (int x = 0; x < 60; ++x) c += "C" + std::to_string(x) + " ";
-    return c;
-  }(), StartTable({{{4, 0}, "HELM01"}, {{4, 1}, "MISSING"}, {{4, 3}, "POTN01,5"}, {{4, 8}, "RING01,"},
-                   {{4, 17}, "BELT01"}, {{4, 19}, "SWORD01"}, {{4, 20}, "ARROW01,20"}, {{3, 19}, "STAFF01"},
-                   {{53, 0}, "RING01"}}));
-  CGameRules rules;
-  PartyGame game;
-  rules.SetGame(&game);
-  TestCreature fighter(80, 1, 2);
-  game.member = fighter.sprite.m_id;
-  CGameSprite& c = fighter.sprite;
-  rules.GiveStartingEquipment(c, false);
-
-  ASSERT_TRUE(Slot(c, 1));
-  EXPECT_TRUE(Slot(c, 1)->GetResRef() == "HELM01");
-  EXPECT_TRUE(Slot(c, 1)->GetFlags() & CItemInstance::kIdentified);
-  ASSERT_TRUE(Slot(c, 0));
-  EXPECT_EQ(Count(Slot(c, 0)), 1);  // an empty count is one
-  EXPECT_FALSE(Slot(c, 9));         // the missing item's row is skipped
-  ASSERT_TRUE(Slot(c, 35));
-  EXPECT_TRUE(Slot(c, 35)->GetResRef() == "SWORD01");
-  vortan::CreatureRuleFields& f = vortan::GetCharacterRuleServices().Fields(c);
-  EXPECT_EQ(f.selectedWeapon, 35);
-  EXPECT_EQ(f.selectedWeaponAbility, 0);
-  ASSERT_TRUE(f.hasQuickWeapon[0]);
-  EXPECT_TRUE(f.quickWeapons[0].item == "SWORD01");
-  EXPECT_EQ(f.quickWeapons[0].slot, 35);
-  // Rows 3 and 17 and those from 20 on go to the backpack in row order.
-  ASSERT_TRUE(Slot(c, 18) && Slot(c, 19) && Slot(c, 20));
-  EXPECT_TRUE(Slot(c, 18)->GetResRef() == "POTN01");
-  EXPECT_EQ(Count(Slot(c, 18)), 5);
-  EXPECT_TRUE(Slot(c, 19)->GetResRef() == "BELT01");
-  EXPECT_TRUE(Slot(c, 20)->GetResRef() == "ARROW01");
-  EXPECT_EQ(Count(Slot(c, 20)), 20);
-
-  // A second time the slots are taken: everything joins the backpack.
-  rules.GiveStartingEquipment(c, false);
-  EXPECT_TRUE(Slot(c, 21)->GetResRef() == "HELM01");
-  EXPECT_TRUE(Slot(c, 25)->GetResRef() == "SWORD01");
-  // The common column for every class.
-  rules.GiveStartingEquipment(c, true);
-  EXPECT_TRUE(Slot(c, 27)->GetResRef() == "RING01");
-  vortan::GetCharacterRuleServices().Forget(c);
-
-  // A fighter turned mage is equipped from the mage's column.
-  TestCreature dual(80, 1, 7);
-  game.member2 = dual.sprite.m_id;
-  dual.sprite.m_dwFlags = CGameSprite::kFormerFighter;
-  rules.GiveStartingEquipment(dual.sprite, false);
-  ASSERT_TRUE(Slot(dual.sprite, 35));
-  EXPECT_TRUE(Slot(dual.sprite, 35)->GetResRef() == "STAFF01");
-  vortan::GetCharacterRuleServices().Forget(dual.sprite);
-
-  // Outside the party no slot is asked for: all of it goes to the backpack,
-  // and what the backpack cannot hold is dropped at the creature's feet.
-  TestCreature stranger(81, 1, 2);
-  CItemInstance filler(CResRef("RING01"), 1, 0, 0, 0, 0);
-  for (int s = vortan::kFirstBackpackSlot; s < vortan::kLastBackpackSlot; ++s)
-    vortan::GetItemCreatureServices().Fields(stranger.sprite).slots[s] = &filler;
-  rules.GiveStartingEquipment(stranger.sprite, false);
-  EXPECT_FALSE(Slot(stranger.sprite, 1));
-  EXPECT_FALSE(Slot(stranger.sprite, 35));
-  EXPECT_TRUE(Slot(stranger.sprite, 33)->GetResRef() == "HELM01");
-  EXPECT_EQ(vortan::GetCharacterRuleServices().Fields(stranger.sprite).droppedAtFeet.size(), 5u);
-  vortan::GetCharacterRuleServices().Forget(stranger.sprite);
-  rules.SetGame(nullptr);
-}
 
 TEST_F(Rules2StartEquipment, ClassAndKitColumns) {
   Attach2DA("KitList", "*", "A B C D E F G H I",
@@ -162,23 +28,6 @@ TEST_F(Rules2StartEquipment, ClassAndKitColumns) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(rules.GetClassKitColumn(c.cls, c.kit), c.want) << int(c.cls) << " " << std::hex << c.kit;
-}
-
-}  // namespace
-
-namespace {
-
-using namespace vortan::testing;
-
-TEST(Rules2StartingGold, ADieOfFewerThanOneSideDrawsNothing) {
-  RulesResources res;
-  Attach2DA("StrtGold", "0", "SIDES ROLLS MODIFIER MULTIPLIER", "FIGHTER 0 3 2 10\nMAGE -4 2 1 1\nTHIEF 1 2 0 1\n");
-  CGameRules rules;
-  TestCreature fighter(85, 1, 2), mage(86, 1, 1), thief(87, 1, 4);
-  vortan::SeedRand15(3);
-  EXPECT_EQ(rules.RollStartingGold(fighter.sprite), 90);  // 3 x (0 + 1 + 2) x 10
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(rules.RollStartingGold(mage.sprite), 4);  // -4 sides: 2 x (0 + 1 + 1)
-  EXPECT_EQ(rules.RollStartingGold(thief.sprite), 2);  // a one-sided die always gives 1
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Rule-table fixtures for the tests: tables as in-memory resources, generated rule sets, creatures.
+// Rule-table fixtures for the tests: tables as in-memory resources, generated rule sets, a generated talk table.
 #pragma once
 
 #include <filesystem>
@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "creature/GameSprite.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/TalkTableResources.h"
 #include "rules/tables/GameRulesSeam.h"
-#include "rules/tables/GameRulesSeam.h"
-#include "game/ObjectRegistrySeam.h"
 #include "rules/tables/RulesText.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -95,21 +92,6 @@ class TestTalkTable {
   CTalkTable table_;
   std::vector<uint32_t> engine_;
   bool ok_ = false;
-};
-
-// A creature registered for the identity's class queries. The registry
-// issues its ID (the number given is only the test's label) and writes it
-// into the identity.
-class TestCreature {
- public:
-  TestCreature(int32_t label, uint8_t race, uint8_t cls, uint8_t gender = 1) {
-    (void)label;
-    sprite.m_liveTypeAI = CScriptObjectSpec(2, 1, race, cls, 0, gender, 0x22, -1);
-    int32_t id = -1;
-    CObjectRegistry::Add(id, &sprite, true);
-  }
-  ~TestCreature() { CObjectRegistry::Remove(sprite.m_id); }
-  CGameSprite sprite;
 };
 
 }  // namespace vortan::testing

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/tables/CGameRules.h"
-#include "rules/tables/RulesFixture.h"
+#include "rules/tables/creature/RulesCreatureFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "rules/tables/RulesCreatureSeam.h"
 #include "rules/tables/CGameRules.h"
-#include "rules/tables/RulesFixture.h"
+#include "rules/tables/creature/RulesCreatureFixture.h"
 
 namespace {
 

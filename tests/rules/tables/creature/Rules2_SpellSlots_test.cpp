@@ -4,7 +4,7 @@
 #include <string>
 
 #include "rules/tables/CGameRules.h"
-#include "rules/tables/RulesFixture.h"
+#include "rules/tables/creature/RulesCreatureFixture.h"
 
 namespace {
 

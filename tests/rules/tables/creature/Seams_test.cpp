@@ -8,7 +8,7 @@
 #include "rules/tables/GameRulesSeam.h"
 #include "rules/tables/ItemWorldSeam.h"
 #include "rules/tables/RulesCreatureSeam.h"
-#include "rules/tables/RulesFixture.h"
+#include "rules/tables/creature/RulesCreatureFixture.h"
 
 namespace vortan::testing {
 namespace {
