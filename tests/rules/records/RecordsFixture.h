@@ -1,4 +1,4 @@
-// Fixtures of the item, spell and store tests: generated files as resources, a "#n" talk table, a rules object and a recording creature.
+// Fixtures of the item, spell and treasure tests: generated files as resources, a "#n" talk table, a world clock and a rules object.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "creature/GameSprite.h"
 #include "rules/records/ItemSeams.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/TalkTableResources.h"
-#include "rules/tables/ItemWorldSeam.h"
 #include "rules/tables/ItemWorldSeam.h"
 #include "rules/tables/CGameRules.h"
 #include "rules/tables/RulesText.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordsFixture.h"
+#include "CreatureRecordsFixture.h"
 #include "animation/CreatureAnimation.h"
 #include "creature/CreatureRules.h"
 #include "effects/CActiveEffect.h"

@@ -1,9 +1,9 @@
-// The usability paragraph: the choice between the lists, exact texts of its edge cases over a talk table whose strref n reads "#n".
+// The usability paragraph: the lists, their choice and the restriction effects, exact texts over a "#n" talk table.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "RecordsFixture.h"
+#include "CreatureRecordsFixture.h"
 #include "rules/records/CItemInstance.h"
 
 namespace {
