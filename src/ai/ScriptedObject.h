@@ -6,6 +6,8 @@
 #include "ai/CScript.h"
 #include "area/AreaObject.h"
 
+struct CGameVariable;
+
 // An area object that runs scripts. The script engine reads its pending
 // event triggers, its forced-response value (-1 = none), its status-trigger
 // test, its fourteen remembered objects and its sight range and
@@ -21,12 +23,10 @@ class CScriptedObject : public CAreaObject {
   CScriptedObject(const CScriptedObject&) = delete;
   CScriptedObject& operator=(const CScriptedObject&) = delete;
 
-  // Nonzero when the status trigger holds for this object; the base knows
-  // no status and answers 0.
-  virtual int32_t EvaluateStatusTrigger(const CScriptTrigger& trigger) {
-    (void)trigger;
-    return 0;
-  }
+  // Nonzero when the status trigger holds for this object, 0 for an id
+  // without a case; the caller applies the negation
+  // (ScriptedObjectTriggers.cpp).
+  virtual int32_t EvaluateStatusTrigger(const CScriptTrigger& trigger);
   // The range of area searches made for this object and the terrain table
   // their sight test reads (null: no sight test).
   virtual int16_t GetVisualRange() const { return m_nVisualRange; }
@@ -54,4 +54,16 @@ class CScriptedObject : public CAreaObject {
   CScriptObjectSpec m_rememberedObjects[kRememberedObjects];
   CScript* m_scripts[kScriptSlots] = {};  // owned
   int16_t m_nVisualRange = 0;
+
+  // ---- status triggers and variable scopes (ScriptedObjectTriggers.cpp) ----
+  int32_t TestStatusTrigger(const CScriptTrigger& trigger) { return EvaluateStatusTrigger(trigger); }
+  // The variable of a scope ("GLOBAL", "LOCALS" of a creature, "MYAREA" or
+  // a loaded area's name; exact case) and name; null when the scope names
+  // no table or the table has no such variable. The Ref form takes the
+  // own area for "MYAREA" even when the game does not list it as loaded.
+  CGameVariable* FindVariable(const CString& scope, const CString& name);
+  CGameVariable* FindVariableRef(const CString& scope, const CString& name);
+  uint32_t m_nScriptPassCount = 0;  // updates on which a script pass was due
+  uint16_t m_nSkippedPasses = 0;    // due passes skipped in a row while an action ran
+  int32_t m_nRandom = 0;            // redrawn at every AI update; read by triggers
 };

@@ -1,0 +1,64 @@
+// What every status-trigger case shares: the object a trigger names, value comparisons and scoped variables.
+#pragma once
+
+#include <cstdint>
+
+#include "ai/ScriptObjectSpec.h"
+
+class CAreaObject;
+class CGameVariableTable;
+class CScriptTrigger;
+class CScriptedObject;
+struct CGameVariable;
+
+namespace vortan {
+
+// The status ids the base test answers; ids outside have no case.
+inline constexpr int16_t kFirstStatusTrigger = 0x400A;
+inline constexpr int16_t kLastStatusTrigger = 0x410C;
+
+// Numeric questions come as three consecutive ids: equal, greater, less,
+// always read as "the value compared with the argument". The offset is the
+// id minus the first id of its three.
+inline bool CompareTriggerValue(int offset, int32_t value, int32_t argument) {
+  switch (offset) {
+    case 0: return value == argument;
+    case 1: return value > argument;
+    case 2: return value < argument;
+    default: return false;
+  }
+}
+
+// The ways a case finds the object its trigger names. Every lookup works on
+// a copy of the trigger's specifier (resolving rewrites the specifier it is
+// applied to), so the script's own record never changes.
+enum class TriggerLookup : uint8_t {
+  NamedCreature,        // the nearest creature; none for the placeholder identity
+  NamedObject,          // the nearest object of any kind that runs scripts
+  NamedCreatureByType,  // the nearest object of the creature type
+  NearestMatch,         // the nearest object of any kind (doors, containers)
+  TargetedCreature,     // a creature as actions target one
+};
+
+// The specifier resolved for the object: its object functions replaced by
+// the identity (and ID) of the object they name. No search follows.
+CScriptObjectSpec ResolveTriggerObject(CScriptedObject& self, const CScriptTrigger& trigger);
+// The object the trigger names, or null.
+CAreaObject* FindTriggerObject(CScriptedObject& self, const CScriptTrigger& trigger, TriggerLookup how);
+
+// A variable read by a trigger: the table its scope named (null when the
+// scope names none, which makes the trigger false) and the variable in it
+// (null when missing, which compare-with-number triggers read as 0).
+struct TriggerVariable {
+  CGameVariableTable* table = nullptr;
+  CGameVariable* variable = nullptr;
+  int32_t Value() const;
+};
+// String 1 upper-cased and split: the first six characters the scope, the
+// rest the name.
+TriggerVariable ReadJoinedVariable(CScriptedObject& self, const CString& joined);
+// The name from one string, the scope as the first six characters of the
+// other, upper-cased.
+TriggerVariable ReadSplitVariable(CScriptedObject& self, const CString& name, const CString& scope);
+
+}  // namespace vortan
