@@ -136,7 +136,8 @@ uint16_t HoldCurrent(CScriptedObject&, CAreaObject*) { return kActionStaysCurren
 
 uint16_t FailAtOnce(CScriptedObject&, CAreaObject*) { return kActionFailed; }
 
-// Continue, and id 178 after it has put the next action in its own place.
+// Continue; and 178, whose handler runs only when the action it made
+// current in its place is another 178.
 uint16_t FinishAtOnce(CScriptedObject&, CAreaObject*) { return kActionDone; }
 
 // Number 1 = 0 protects the running response from being cut short; the
