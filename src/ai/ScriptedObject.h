@@ -2,8 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 
+#include "ai/ActionDispatch.h"
 #include "ai/CScript.h"
+#include "ai/ScriptResolve.h"
 #include "area/AreaObject.h"
 
 struct CGameVariable;
@@ -66,4 +70,36 @@ class CScriptedObject : public CAreaObject {
   uint32_t m_nScriptPassCount = 0;  // updates on which a script pass was due
   uint16_t m_nSkippedPasses = 0;    // due passes skipped in a row while an action ran
   int32_t m_nRandom = 0;            // redrawn at every AI update; read by triggers
+  // --- Action dispatch (ai/ActionDispatch.cpp): the current action, its
+  // status and the queue the dispatcher's id 178 takes the next one from.
+  // The queue and current-action bodies here are the plain ones the
+  // dispatcher needs until the scheduling fills them in.
+  // Runs the current action's handler once and stores its status.
+  virtual uint16_t DispatchAction();
+  // The head of the queue (id-0 entries dropped) into out, or the no-action
+  // record when the queue is empty.
+  CScriptAction& GetNextAction(CScriptAction& out) {
+    while (!m_actionQueue.empty()) {
+      std::unique_ptr<CScriptAction> head = std::move(m_actionQueue.front());
+      m_actionQueue.pop_front();
+      if (head->m_id != 0) return out = *head;
+    }
+    return out = CScriptAction();
+  }
+  virtual void SetCurrentAction(const CScriptAction& action) {
+    m_curAction = action;
+    m_nActionStatus = vortan::kActionDone;
+  }
+  // The object the current action's target specifier names, unfiltered or
+  // through a target filter.
+  CAreaObject* GetActionTarget() { return vortan::FindNearest(m_curAction.m_target, *this, false); }
+  CAreaObject* GetActionTargetOfType(uint8_t type) {
+    CAreaObject* object = GetActionTarget();
+    return vortan::PassesTargetFilter(type, object) ? object : nullptr;
+  }
+  CScriptAction m_curAction;
+  uint16_t m_nActionStatus = vortan::kActionDone;
+  int32_t m_bInDispatch = 0;
+  int32_t m_bNotInterruptible = 0;
+  std::deque<std::unique_ptr<CScriptAction>> m_actionQueue;  // head runs next
 };

@@ -164,10 +164,10 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_bTravelForced = 0;  // set before a forced travel runs
   CurrentAction m_currentAction;
   virtual void SetCurrentAction(const CurrentAction& action) { m_currentAction = action; }
-  virtual int16_t DispatchAction() {
-    if (m_currentAction.id != kTravelAction) return -2;
+  uint16_t DispatchAction() override {
+    if (m_currentAction.id != kTravelAction) return 0xFFFE;
     const CurrentAction& a = m_currentAction;
-    return TravelToArea(a.area, a.point.x, a.point.y, a.numbers[0], a.name, a.numbers[1]);
+    return uint16_t(TravelToArea(a.area, a.point.x, a.point.y, a.numbers[0], a.name, a.numbers[1]));
   }
 
   // --- Scripts, specifiers and ranges (GameSpriteScripts.cpp).
