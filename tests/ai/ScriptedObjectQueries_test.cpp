@@ -10,6 +10,9 @@
 #include "creature/CreatureStats.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
+#include "game/GameServices.h"
+#include "net/NetMessageAddEffect.h"
+#include "net/NetMessages.h"
 #include "rules/tables/CGameRules.h"
 
 namespace vortan::testing {
@@ -87,6 +90,47 @@ TEST(ScriptedObjectQueries, ReactionFromCharismaAndReputationNeverBelowZero) {
   o.m_nReactionBase = 2;
   set(1, 1);
   EXPECT_EQ(o.GetReaction(c), 0);  // 2 - 4 - 3 is clamped
+}
+
+class RecordingQueue : public CNetMessageQueue {
+ public:
+  void Add(std::unique_ptr<CNetMessage> m) override { messages.push_back(std::move(m)); }
+  std::vector<std::unique_ptr<CNetMessage>> messages;
+};
+
+TEST(ScriptedObjectQueries, EveryPartyMemberGetsItsOwnCopyInJoinOrder) {
+  RecordingQueue queue;
+  const vortan::GameServices services{.queue = &queue};
+  vortan::SetGameServicesForTest(&services);
+  FakeWorld world;
+  world.joinOrder = {7, 4, 9};
+  CScriptedObject o;
+  CActiveEffect effect;
+  effect.m_opcode = 17;
+  o.GiveEffectToParty(effect);
+  std::vector<int32_t> targets;
+  for (auto& m : queue.messages) {
+    auto* add = dynamic_cast<CNetMessageAddEffect*>(m.get());
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(add->m_pEffect, nullptr);
+    EXPECT_NE(add->m_pEffect.get(), &effect);
+    EXPECT_EQ(add->m_pEffect->m_opcode, 17u);
+    EXPECT_EQ(add->m_flag, 0);
+    targets.push_back(add->m_target);
+  }
+  EXPECT_EQ(targets, (std::vector<int32_t>{7, 4, 9}));
+  vortan::SetGameServicesForTest(nullptr);
+}
+
+TEST(ScriptedObjectQueries, ASpellWithoutAbilitiesCannotTargetACreature) {
+  FakeWorld world;
+  TestScripted& self = *world.Scripted(1);
+  CGameSprite creature;
+  CScriptedObject door(CAreaObject::kTypeDoor);
+  // No spell resource exists here: the spell has no first ability.
+  EXPECT_FALSE(self.IsValidSpellTarget(CResRef("SPWI101"), &creature));
+  EXPECT_TRUE(self.IsValidSpellTarget(CResRef("SPWI101"), &door));
+  EXPECT_TRUE(self.IsValidSpellTarget(CResRef("SPWI101"), nullptr));
 }
 
 TEST(ScriptedObjectQueries, EngineMadeActions) {
