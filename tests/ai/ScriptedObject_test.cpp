@@ -9,7 +9,9 @@
 #include "ai/ScriptedObject.h"
 #include "area/objects/GameDoor.h"
 #include "framework/core/Random.h"
+#include "creature/GameSprite.h"
 #include "game/GameServices.h"
+#include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessages.h"
@@ -202,6 +204,26 @@ TEST(ScriptedObject, PartyMembersDoNotRecordEachOthersBlows) {
   EXPECT_TRUE(o.m_recordedObject10.IsSameIdentity(CScriptObjectSpec::NOONE));
   o.AddTrigger(From(CScriptedObject::kTriggerAttacked, 12, 4));  // a stranger is recorded
   EXPECT_EQ(o.m_recordedObject10.m_Instance, 12);
+}
+
+TEST(ScriptedObject, ADeadAttackerIsNotRecordedAndListedTriggersRecordObject17) {
+  CMerGame game;
+  game.m_triggerObjects.LoadText("IDS V1.0\n3 SEEN\n2 HURT\n", true);
+  FakeWorld world;
+  Probe& o = *world.Add(10, std::make_unique<Probe>());
+  CGameSprite* dead = world.Add(77, std::make_unique<CGameSprite>());
+  dead->m_derivedStats.m_nState = dead->m_tempStats.m_nState = 0x800;
+  o.AddTrigger(From(CScriptedObject::kTriggerAttacked, 77, 5));
+  EXPECT_EQ(o.pauses, (std::vector<uint32_t>{2}));  // the pause is asked first
+  EXPECT_EQ(o.m_nLastTriggerValue, 0);
+  EXPECT_TRUE(o.m_recordedObject10.IsSameIdentity(CScriptObjectSpec::NOONE));
+  EXPECT_EQ(o.m_pendingTriggers.size(), 2u);  // it stays pending all the same
+  // An id the list names records its object as object 17 too.
+  o.AddTrigger(From(3, 88));
+  EXPECT_EQ(o.m_recordedObject16.m_Instance, 88);
+  EXPECT_EQ(o.m_recordedObject17.m_Instance, 88);
+  o.AddTrigger(From(6, 89));
+  EXPECT_EQ(o.m_recordedObject17.m_Instance, 88);
 }
 
 TEST(ScriptedObject, PendingRecordsAreMarkedAndClearedTriggersRecordFirst) {
