@@ -25,7 +25,7 @@ void ForEachPartyMember(Fn fn) {
   for (int32_t i = 0; i < 6; ++i) {
     const int32_t id = world.GetPartyMemberId(i);
     if (id == -1) return;
-    if (!fn(id, vortan::ResolveCreature(id))) return;
+    if (!fn(id, dynamic_cast<CGameSprite*>(world.LookupObject(id)))) return;
   }
 }
 }  // namespace

@@ -7,6 +7,8 @@
 #include "ai/ScriptHelpers.h"
 #include "ai/ScriptTestSupport.h"
 #include "ai/ScriptedObject.h"
+#include "area/AreaTestSupport.h"
+#include "net/AreaObjectMessages.h"
 #include "creature/CreatureStats.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
@@ -119,6 +121,36 @@ TEST(ScriptedObjectQueries, EveryPartyMemberGetsItsOwnCopyInJoinOrder) {
     targets.push_back(add->m_target);
   }
   EXPECT_EQ(targets, (std::vector<int32_t>{7, 4, 9}));
+  vortan::SetGameServicesForTest(nullptr);
+}
+
+TEST(ScriptedObjectQueries, KeysAreFoundAndSpentOnTheFirstMemberHoldingThem) {
+  RecordingQueue queue;
+  const vortan::GameServices services{.queue = &queue};
+  vortan::SetGameServicesForTest(&services);
+  FakeWorld world;
+  world.Add(20, std::make_unique<CGameSprite>());
+  CGameSprite* holder = world.Add(21, std::make_unique<CGameSprite>());
+  CGameSprite* second = world.Add(22, std::make_unique<CGameSprite>());
+  holder->m_equipment[20] = TestItem("KEY01");
+  second->m_equipment[18] = TestItem("KEY01");
+  world.joinOrder = {20, 21, 22};
+  EXPECT_TRUE(FindPartyMemberWithItem(CResRef("KEY01")));
+  EXPECT_FALSE(FindPartyMemberWithItem(CResRef("NOKEY")));
+  CScriptedObject door(CAreaObject::kTypeDoor);
+  door.m_id = 5;
+  EXPECT_TRUE(door.UseKeyCharge(CResRef("KEY01"), 1, 0));
+  ASSERT_EQ(queue.messages.size(), 1u);  // the first holder only
+  auto* used = dynamic_cast<CNetMessageUseUpItem*>(queue.messages[0].get());
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(used->m_target, 21);
+  EXPECT_EQ(used->m_caller, 5);
+  EXPECT_EQ(used->m_slot, 20);
+  EXPECT_EQ(used->m_count, 1);
+  EXPECT_FALSE(door.UseKeyCharge(CResRef("NOKEY"), 1, 0));
+  // A party ID that names no object ends the search.
+  world.joinOrder = {99, 21};
+  EXPECT_FALSE(FindPartyMemberWithItem(CResRef("KEY01")));
   vortan::SetGameServicesForTest(nullptr);
 }
 
