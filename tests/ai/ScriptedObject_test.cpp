@@ -297,6 +297,31 @@ TEST(ScriptedObject, TheAddTriggerMessageRaisesTheTriggerOnItsTarget) {
   CObjectRegistry::ResetStatics();
 }
 
+TEST(ScriptedObject, ACreatureRenewsItsReactionBaseEvery3600Ticks) {
+  CMerGame game;
+  vortan::InstallScriptMessageRuns();
+  QueueScope scope;
+  auto* c = new CGameSprite();
+  int32_t id = -1;
+  CObjectRegistry::Add(id, c);
+  ASSERT_NE(id, -1);
+  c->m_id = id;
+  c->m_nReactionBase = 3;
+  for (uint32_t time : {3599u, 3604u}) {  // 899 and 901 when quartered
+    game.m_worldTimer.m_gameTime = time;
+    c->RecordTriggerObjects();
+  }
+  EXPECT_TRUE(scope.queue.messages.empty());
+  game.m_worldTimer.m_gameTime = 7203;  // 7203 / 4 is 1800
+  c->RecordTriggerObjects();
+  ASSERT_EQ(scope.queue.messages.size(), 1u);
+  scope.queue.messages[0]->Run();
+  EXPECT_EQ(c->m_nReactionBase, 11);
+  vortan::RemoveScriptMessageRuns();
+  CObjectRegistry::Remove(id);
+  delete c;
+}
+
 TEST(ScriptRunner, TheTwoFormsAndWhatLeavingAnAreaDoes) {
   CObjectRegistry::ResetStatics();
   CScriptRunner* area = CScriptRunner::CScriptRunnerArea();
