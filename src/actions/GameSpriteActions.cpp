@@ -22,7 +22,7 @@ void CGameSprite::AIUpdate() {
 
 // Clears the actions (the no-op action becomes current) and, when asked,
 // the pending triggers.
-void CGameSprite::StopAll(bool clearAll) {
+void CGameSprite::StopAll(int32_t clearAll) {
   vortan::CreatureOrders().ClearActions(*this);
   if (clearAll) m_pendingTriggers.clear();
 }

@@ -204,23 +204,3 @@ CScript::CScript(const CResRef& name, bool preferAlternate) : m_cResRef(name) {
   CopyBlocks(entry->m_caConditionResponses);
   if (!cache->Insert(entry)) delete entry;
 }
-
-// --- Scripted object.
-
-CScriptedObject::CScriptedObject(uint8_t type) : CAreaObject(type) {
-  for (CScriptObjectSpec& s : m_rememberedObjects) s = CScriptObjectSpec::NOONE;
-}
-
-CScriptedObject::~CScriptedObject() {
-  for (CScript*& s : m_scripts) {
-    delete s;
-    s = nullptr;
-  }
-}
-
-CScriptObjectSpec& CScriptedObject::RememberedObject(int number) {
-  if (number >= 1 && number <= kRememberedObjects) return m_rememberedObjects[number - 1];
-  static CScriptObjectSpec scratch;
-  scratch = CScriptObjectSpec::NOONE;
-  return scratch;
-}

@@ -1,6 +1,7 @@
 // Script records: triggers, actions, responses, response sets, conditions, blocks and the compiled script.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,28 @@ class ScriptList {
   }
   // Takes ownership.
   void push_back(T* item) { m_items.push_back(item); }
+  void push_front(T* item) { m_items.insert(m_items.begin(), item); }
+  // Hands the record at i over to the caller and closes the gap.
+  T* take(size_t i) {
+    T* item = m_items[i];
+    m_items.erase(m_items.begin() + std::ptrdiff_t(i));
+    return item;
+  }
+  T* take_front() { return empty() ? nullptr : take(0); }
+  // Deletes the record at i; the others keep their order.
+  void erase(size_t i) { delete take(i); }
+  // Deletes every record the predicate picks; the others keep their order.
+  template <typename Pred>
+  void erase_if(Pred pred) {
+    size_t kept = 0;
+    for (T* item : m_items) {
+      if (pred(*item))
+        delete item;
+      else
+        m_items[kept++] = item;
+    }
+    m_items.resize(kept);
+  }
   void clear() {
     for (T* item : m_items) delete item;
     m_items.clear();
@@ -98,6 +121,19 @@ class CScriptAction {
       : m_id(id), m_target(target), m_number1(n1), m_number2(n2), m_number3(n3) {}
   CScriptAction(uint16_t id, const CPoint& point, int32_t n1, int32_t n2)
       : m_id(id), m_number1(n1), m_number2(n2), m_point(point) {}
+
+  // Orders engine code makes (not scripts): match-all specifiers, the
+  // other numbers 0. With a string: string 1 the text (none: empty), the
+  // point (x, y), number 1; with a number: number 1 and the point (0, 0).
+  static CScriptAction CScriptActionWithString(uint16_t id, const CString* text, int32_t x, int32_t y,
+                                               int32_t number) {
+    CScriptAction a(id, CPoint(x, y), number, 0);
+    if (text != nullptr) a.m_string1 = *text;
+    return a;
+  }
+  static CScriptAction CScriptActionWithNumber(uint16_t id, int32_t number) {
+    return CScriptAction(id, CPoint(0, 0), number, 0);
+  }
 
   void ResolveObjects(CScriptedObject& object);
   bool HasId(uint16_t id) const { return m_id == id; }

@@ -1,6 +1,8 @@
 // Object functions: resolving a specifier for a scripted object, and finding the object a pattern names.
 #include "ai/ScriptResolve.h"
 
+#include <iterator>
+
 #include "ai/ScriptWorld.h"
 #include "ai/ScriptedObject.h"
 #include "area/GameArea.h"
@@ -201,7 +203,8 @@ struct Resolution {
 bool Resolution::Apply(uint8_t fn) {
   CScriptedObject& o = observer;
   static constexpr int kRemembered[] = {10, 13, 8, 9, 11, 15, 16, 17, 18, 19, 20, 49, 94};
-  for (int k = 0; k < 13; ++k)
+  static_assert(std::size(kRemembered) == CScriptedObject::kRememberedObjects);
+  for (int k = 0; k < CScriptedObject::kRememberedObjects; ++k)
     if (kRemembered[k] == fn) {
       result = current->RememberedObject(k + 1);
       return Find(false);

@@ -414,20 +414,15 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   m_setUp.doorCells = std::move(vertexCopy);
   step(CAreaSetUpState::kProgressStep);
 
-  // 26. The area script runner: the area's own script and "ACHIEVEM".
-  auto* runner = new CScriptRunner();
-  uint8_t scriptField[8];
-  std::memcpy(scriptField, data + 0x94, 8);
-  runner->SetScript(CScriptRunner::kAreaScriptSlot, CResRef(scriptField));
-  runner->SetScript(CScriptRunner::kAchievementSlot, CResRef("ACHIEVEM"));
-  int32_t runnerId = -1;
-  CObjectRegistry::Add(runnerId, runner);
-  if (runnerId == -1) {
-    delete runner;
-    m_nScriptRunner = -1;
-  } else {
-    runner->m_id = runnerId;
-    m_nScriptRunner = runnerId;
+  // 26. The area script runner: the area's own script as level 7 and
+  // "ACHIEVEM" as the trigger-less script.
+  m_nScriptRunner = -1;
+  if (CScriptRunner* runner = CScriptRunner::CScriptRunnerArea()) {
+    uint8_t scriptField[8];
+    std::memcpy(scriptField, data + 0x94, 8);
+    runner->SetSlotScript(CScriptRunner::kAreaScriptSlot, CResRef(scriptField));
+    runner->SetSlotScript(CScriptRunner::kAchievementSlot, CResRef("ACHIEVEM"));
+    m_nScriptRunner = runner->m_id;
     runner->AddToArea(this, CPoint(0, 0), 0, 1);
   }
 

@@ -142,6 +142,10 @@ class CGameContainer : public CScriptedObject {
   void GetBox(int32_t out[4]) const {
     out[0] = m_bounds.left, out[1] = m_bounds.top, out[2] = m_bounds.right, out[3] = m_bounds.bottom;
   }
+  bool GetBoundingRect(CRect& out) const override {
+    out = m_bounds;
+    return true;
+  }
   const CPoint* GetOutline() const { return m_outline.empty() ? nullptr : m_outline.data(); }
   uint16_t GetOutlineCount() const { return uint16_t(std::min<size_t>(m_outline.size(), 0xFFFF)); }
 
@@ -158,6 +162,7 @@ class CGameContainer : public CScriptedObject {
   bool AdvanceTime(uint32_t ticks) override;
   // Takes ownership: the effect is deleted when handled.
   void AddEffect(CActiveEffect* effect, int nesting = 0);
+  void TakeEffect(CActiveEffect* effect, uint8_t, bool, bool) override { AddEffect(effect); }
 
   uint16_t m_containerType = 0;
   uint8_t m_bDeleteRequested = 0;  // set by the ground-pile clean-up; the container's upkeep removes it

@@ -135,7 +135,7 @@ void CGameSprite::DrawHealthBar() {
   if (w.CombatUI() <= 0 || w.IsAreaMapActive() || !ExploredUnder(*this)) return;
   const uint8_t ea = GetEA();
   if (ea > 15 && m_bShimmer && (stats.m_nState & kStateInvisible)) return;
-  if (ea >= 16 && ea <= 199 && m_rememberedObjects[0].IsSameIdentity(CScriptObjectSpec::NOONE)) return;
+  if (ea >= 16 && ea <= 199 && m_recordedObject10.IsSameIdentity(CScriptObjectSpec::NOONE)) return;
   if (w.IsCutscene() || m_pAnimation == nullptr || !m_pAnimation->IsVisibleState() || HasHiddenHitPoints() ||
       stats.GetStat(169) != 0 || (m_baseStats.U32(CCreatureFileHeader::kState) & kStateDead))
     return;

@@ -99,6 +99,16 @@ struct CToHitBonusEntry {
   uint32_t filterA = 0, filterB = 0, filterC = 0;
   int32_t value = 0;
 };
+// A bonus of the live statistics' list: an empty resource name, 0, -1, 0, 0
+// and the value (the weapon style's critical-roll bonus).
+struct CCreatureStatsBonus {
+  explicit CCreatureStatsBonus(int32_t value) : m_nValue(value) {}
+  CResRef m_resRef;
+  uint32_t m_nWord0 = 0;
+  int32_t m_nWord1 = -1;
+  uint32_t m_nWord2 = 0, m_nWord3 = 0;
+  int32_t m_nValue;
+};
 // One line of a statistic score: the statistic's name, value and weighted value.
 struct CStatScoreEntry {
   CString name;

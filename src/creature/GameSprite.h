@@ -137,6 +137,7 @@ class CGameSprite : public CScriptedObject {
     (void)secondSpecifier;
     return -1;
   }
+  using CScriptedObject::GetActionTarget;
   // Moves between areas; until creature actions arrive they do nothing
   // (travel answers "failed").
   virtual int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t facing, const CString& entrance,
@@ -164,6 +165,7 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_bTravelForced = 0;  // set before a forced travel runs
   CurrentAction m_currentAction;
   virtual void SetCurrentAction(const CurrentAction& action) { m_currentAction = action; }
+  using CScriptedObject::SetCurrentAction;
   uint16_t DispatchAction() override {
     if (m_currentAction.id != kTravelAction) return 0xFFFE;
     const CurrentAction& a = m_currentAction;
@@ -171,10 +173,10 @@ class CGameSprite : public CScriptedObject {
   }
 
   // --- Scripts, specifiers and ranges (GameSpriteScripts.cpp).
-  // Levels 0, 1, 2, 4, 5, 6, 7 take the script (owned from then on, null
-  // allowed) and levels 0, 2, 4..7 its name; level 3 and others change
-  // nothing and do not take the script.
-  virtual void SetScript(int16_t level, CScript* script);
+  // Levels 0, 1, 2, 4, 5, 6, 7 take the script into their slot (owned
+  // from then on, null allowed) and levels 0, 2, 4..7 its name in the
+  // header; level 3 and others change nothing and do not take the script.
+  void SetScript(int16_t level, CScript* script) override;
   // The scripts the header names (override 0, class 4, race 5, general 6,
   // default 7; levels 1 and 2 emptied); a script without blocks is none,
   // except the class script read without the alternate type.
@@ -182,15 +184,11 @@ class CGameSprite : public CScriptedObject {
   // The same with the game's prefer-alternate byte (none without a game).
   void LoadScripts();
   int32_t GetLinkedObjectId() const override { return m_nLinkedObjectId; }
-  virtual int16_t GetSightRadius() const { return int16_t(m_nRangeUnits * 32); }
-  // Range units times the "Game Options" "Visual Range" (32) or "Audible
-  // Range" (48), read at every call.
-  int16_t GetVisualRange() const override;
-  virtual int16_t GetAudibleRange() const;
+  // The creature's own terrain tables, which its state changes.
   const uint8_t* GetVisibleTerrainTable() const override { return m_visibleTerrainTable; }
-  virtual const uint8_t* GetTerrainTable() const { return m_terrainTable; }
+  const uint8_t* GetTerrainTable() const override { return m_terrainTable; }
   // Statistic 81 of the derived record, or the game's cutscene mode 0x1016E.
-  virtual bool CanSeeInvisible() const;
+  bool CanSeeInvisible() const override;
   virtual void SetObjectSpecs(const CScriptObjectSpec& spec, bool alsoLive, bool alsoFile);
   // The current and file identities take the live General.
   virtual void CopyLiveGeneral();
@@ -203,7 +201,8 @@ class CGameSprite : public CScriptedObject {
   static size_t ScriptField(int16_t level);
 
   CScriptObjectSpec m_liveSpec;
-  uint8_t m_nRangeUnits = 14;
+  // The sight radius in units of 32 pixels (the scripted object's).
+  uint8_t& m_nRangeUnits = m_nSightRadius;
   uint8_t m_terrainTable[16] = {0xFF, 5, 5, 5, 5, 5, 5, 5, 0xFF, 5, 0xFF, 5, 0xFF, 0xFF, 0xFF, 5};
   uint8_t m_visibleTerrainTable[16] = {0xFF, 5, 5, 5, 5, 5, 5, 5, 5, 5, 0xFF, 5, 5, 0xFF, 5, 5};
   uint8_t m_pathTerrainTable[16] = {0xFF, 5, 5, 5, 5, 5, 5, 5, 5, 5, 0xFF, 5, 5, 0xFF, 5, 5};
@@ -461,6 +460,9 @@ class CGameSprite : public CScriptedObject {
   // creature's effect lists; the list, saving and refresh arguments are the
   // effects core's.
   virtual void AddEffect(CActiveEffect* effect, uint8_t list, bool noSave, bool immediateRefresh);
+  void TakeEffect(CActiveEffect* effect, uint8_t list, bool keep, bool refresh) override {
+    AddEffect(effect, list, keep, refresh);
+  }
 
   // --- Saving with an area and moving between areas (GameSpriteArea.cpp).
   // Set for creatures the game file saves (party members, the game's other
@@ -620,17 +622,18 @@ class CGameSprite : public CScriptedObject {
   void Twitch();
   void FullRest();
   void Regroup(CMerGame* game);
-  // Script timers and the effects' passing of time: kept by the script
-  // engine and the effects core; nothing to count down yet.
-  virtual void UpdateTimers(uint32_t seconds) { (void)seconds; }
+  // The effects' passing of time: kept by the effects core; nothing to
+  // count down yet.
   virtual void PassEffectTime(uint32_t ticks) { (void)ticks; }
-  int32_t m_nWaitCounter = 0;        // the scripted object's wait counter
-  uint8_t m_bScriptsSuspended = 0;   // script processing suspended
+  // The scripted object's floating-text ID and cut-scene control under the
+  // creature's older names.
+  int32_t& m_nWaitCounter = m_nFloatingTextId;
+  int32_t& m_bScriptsSuspended = m_bCutsceneControlled;
   static constexpr size_t kIntoxicationField = 0x06C;
 
   // --- The creature actions' operations (stand-ins in actions/).
   void AIUpdate() override;
-  virtual void StopAll(bool clearAll);
+  void StopAll(int32_t clearAll) override;
   virtual void JumpToPoint(const CPoint& point, bool findFree, bool flag2 = false, bool flag3 = false,
                            bool flag4 = false);
   // The running action id (0 none).
@@ -1255,7 +1258,7 @@ class CGameSprite : public CScriptedObject {
   // The notice a party member or listed creature raises for an auto-pause
   // reason bit (0x100 always, the others only when the options' mask has
   // them); stored in the world screen.
-  virtual void OnAutoPause(uint32_t reason);
+  void OnAutoPause(uint32_t reason) override;
   static uint32_t AutoPauseStrref(uint32_t reason);
   // The name strref, or -2 minus the portrait slot without one.
   // A creature no order of the party may reach by a plain click.
@@ -1303,7 +1306,6 @@ class CGameSprite : public CScriptedObject {
   uint16_t m_nRepeatCount = 0;
   uint16_t m_nRareIndex = 0;
   uint16_t m_nCommandCounter = 0;
-  int32_t m_nFloatingTextId = -1;
   // The last line the voice showed and the entry it played (-1 none).
   int32_t m_nLastVoiceEntry = -1;
 

@@ -38,9 +38,10 @@ CString HeaderName(const CCreatureFileHeader& h, size_t field) {
 }  // namespace
 
 void CGameSprite::SetScript(int16_t level, CScript* script) {
-  if (level < 0 || level > 7 || level == 3) return;
-  delete m_scripts[level];
-  m_scripts[level] = script;
+  const int slot = ScriptSlotOfLevel(level);
+  if (slot < 0) return;
+  delete m_scripts[slot];
+  m_scripts[slot] = script;
   if (size_t field = ScriptField(level)) StoreName(m_baseStats, field, script ? &script->m_cResRef : nullptr);
   else if (level == 2) m_specificScript = script ? script->m_cResRef : CResRef();
 }
@@ -52,8 +53,9 @@ void CGameSprite::LoadScripts() {
 
 void CGameSprite::LoadScripts(bool preferAlternate) {
   auto put = [&](int16_t level, CScript* s) {
-    delete m_scripts[level];
-    m_scripts[level] = s;
+    const int slot = ScriptSlotOfLevel(level);
+    delete m_scripts[slot];
+    m_scripts[slot] = s;
   };
   put(1, nullptr);
   put(2, nullptr);
@@ -85,14 +87,6 @@ void CGameSprite::LoadScripts(bool preferAlternate) {
     }
   }
   put(4, cls);
-}
-
-int16_t CGameSprite::GetVisualRange() const {
-  return int16_t(m_nRangeUnits * GetOptionInt("Game Options", "Visual Range", 32));
-}
-
-int16_t CGameSprite::GetAudibleRange() const {
-  return int16_t(m_nRangeUnits * GetOptionInt("Game Options", "Audible Range", 48));
 }
 
 bool CGameSprite::CanSeeInvisible() const {

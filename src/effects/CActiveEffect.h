@@ -84,6 +84,9 @@ class CActiveEffect {
   // Set by an effect whose work is done; the apply loop removes it.
   bool m_bSpent = false;
 
+  // Bit 31 of the flags word: the combat code marks the effects of a hit.
+  void SetTopFlag(bool on) { m_flags = on ? (m_flags | 0x80000000u) : (m_flags & ~0x80000000u); }
+
   // What RemoveMatching compares: opcode, parameters, timing, duration,
   // power, probabilities, source and resource.
   bool Matches(const CActiveEffect& other) const;

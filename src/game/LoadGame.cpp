@@ -190,17 +190,10 @@ void CMerGame::InitializeGameState() {
     while (!list.IsEmpty()) delete static_cast<CPendingMove*>(list.RemoveHead());
   // The game's own script runs on no area: a runner of its own, kept by ID
   // (the registry deletes it with the world).
-  {
-    auto* runner = new CScriptRunner();
-    int32_t id = -1;
-    CObjectRegistry::Add(id, runner, true);
-    if (id != -1) {
-      runner->SetScript(CScriptRunner::kAreaScriptSlot, CResRef("VORTAN"));
-      m_nGameScriptRunner = id;
-    } else {
-      delete runner;
-      m_nGameScriptRunner = -1;
-    }
+  m_nGameScriptRunner = -1;
+  if (CScriptRunner* runner = CScriptRunner::CScriptRunnerGame()) {
+    runner->SetSlotScript(CScriptRunner::kGameScriptSlot, CResRef("VORTAN"));
+    m_nGameScriptRunner = runner->m_id;
   }
   for (uint32_t& v : m_worldUpdateValues) v = 0;
   m_worldUpdateValues[1] = 0xFFFFFFFFu;

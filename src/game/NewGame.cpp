@@ -124,7 +124,7 @@ CString CMerGame::GetCampaignCell(const char* column) const {
 
 void CMerGame::ReplaceGameScript(const CString& name) {
   auto* runner = dynamic_cast<CScriptRunner*>(vortan::ResolveObject(m_nGameScriptRunner));
-  if (runner != nullptr) runner->SetScript(CScriptRunner::kAreaScriptSlot, CResRef(name));
+  if (runner != nullptr) runner->SetSlotScript(CScriptRunner::kGameScriptSlot, CResRef(name));
 }
 
 void CMerGame::SetUpCampaignWorld(const CString& campaign) {

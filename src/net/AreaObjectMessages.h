@@ -61,17 +61,59 @@ class CNetMessageHighlightTimer : public CNetMessage {
 };
 
 // A script trigger for a target: the trigger's id and first number, the
-// object it names, and who sent it.
+// object it names (its ID, -1 for anyone), and who sent it. Running it
+// raises the trigger on the target through the receiver the game installs
+// (net does not know scripted objects); without one it does nothing.
 class CNetMessageAddTrigger : public CNetMessage {
  public:
   static constexpr uint8_t kSubtype = 52;
+  using Receiver = void (*)(const CNetMessageAddTrigger& message);
   CNetMessageAddTrigger(int32_t target, int32_t source, int16_t trigger, int32_t number, int32_t object)
       : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
         m_target(target), m_source(source), m_trigger(trigger), m_number(number), m_object(object) {}
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
   int32_t m_target, m_source;
   int16_t m_trigger;
   int32_t m_number;
   int32_t m_object;
+};
+
+// A script level of an object changed: the other machines load the same
+// script by its name (empty: the level is emptied).
+class CNetMessageSetScript : public CNetMessage {
+ public:
+  static constexpr uint8_t kSubtype = 122;
+  CNetMessageSetScript(int32_t target, int32_t source, const CResRef& script, int16_t level)
+      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kSendOnlyRunThere),
+        m_target(target), m_source(source), m_script(script), m_level(level) {}
+  int32_t m_target, m_source;
+  CResRef m_script;
+  int16_t m_level;
+};
+
+// A creature's reaction base is renewed (posted to the object itself).
+class CNetMessageSetReactionBase : public CNetMessage {
+ public:
+  static constexpr uint8_t kSubtype = 44;
+  using Receiver = void (*)(const CNetMessageSetReactionBase& message);
+  CNetMessageSetReactionBase(int32_t target, int32_t source, uint8_t value)
+      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+        m_target(target), m_source(source), m_value(value) {}
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
+  int32_t m_target, m_source;
+  uint8_t m_value;
 };
 
 class CNetMessagePlaySound : public CNetMessage {

@@ -22,6 +22,8 @@ class TestScripted : public CScriptedObject {
     ++asked;
     return holds.count(t.m_id) ? 1 : 0;
   }
+  // The test owns the object: leaving the area does not delete it.
+  void RemoveFromArea() override { CAreaObject::RemoveFromArea(); }
   std::set<uint16_t> holds;
   int asked = 0;
 };

@@ -23,7 +23,7 @@ TEST(ScriptWorldArea, NearestEnemyAndNamedObjectOnARealArea) {
   side(friendNear, 6);
   side(enemyFar, 250);
   side(enemyOut, 250);
-  self->m_nVisualRange = 300;
+  self->m_nSightRadius = 9;  // 288 pixels
 
   CScriptObjectSpec nearestEnemy;
   nearestEnemy.SetIdentifiers(1, 12, 0, 0, 0);

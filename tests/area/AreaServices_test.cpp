@@ -65,6 +65,7 @@ class Watcher : public CScriptedObject {
     for (int i = 0; i < 16; ++i) table[i] = uint8_t(i * 3 + 1);
   }
   const uint8_t* GetVisibleTerrainTable() const override { return table; }
+  void RemoveFromArea() override { CAreaObject::RemoveFromArea(); }  // the test owns it
   uint8_t table[16];
 };
 

@@ -141,7 +141,7 @@ TEST_F(CircleTest, HealthBars) {
   w.draw.strips.clear();
   neutral->DrawHealthBar();
   EXPECT_TRUE(w.draw.strips.empty());
-  neutral->m_rememberedObjects[0] = CScriptObjectSpec::ANYONE;
+  neutral->m_recordedObject10 = CScriptObjectSpec::ANYONE;
   neutral->DrawHealthBar();
   EXPECT_EQ(w.draw.strips.size(), 10u);
   w.draw.combat = false;

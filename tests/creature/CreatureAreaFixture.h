@@ -86,7 +86,7 @@ class TestCreature : public CGameSprite {
     m_bDeleteOnRemove = 0;
     m_dwSchedule = 0x00FFFFFF;
   }
-  void StopAll(bool all) override {
+  void StopAll(int32_t all) override {
     ++stops;
     CGameSprite::StopAll(all);
   }

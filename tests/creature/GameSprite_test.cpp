@@ -105,7 +105,12 @@ TEST(GameSprite, ScriptsByLevelAndTheirNames) {
   c.SetScript(0, s0);
   EXPECT_EQ(c.m_scripts[0], s0);
   EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts).GetString(), "OVR1");
-  c.SetScript(7, new CScript(CResRef("DEFAULTS")));
+  // Level 7 goes to slot 6, where the script passes read it; slot 7 is
+  // the trigger-less script's.
+  auto* s7 = new CScript(CResRef("DEFAULTS"));
+  c.SetScript(7, s7);
+  EXPECT_EQ(c.m_scripts[6], s7);
+  EXPECT_EQ(c.m_scripts[7], nullptr);
   EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts + 32).GetString(), "DEFAULTS");
   c.SetScript(0, nullptr);
   EXPECT_EQ(c.m_scripts[0], nullptr);
@@ -113,7 +118,7 @@ TEST(GameSprite, ScriptsByLevelAndTheirNames) {
   // Level 3 has no slot: nothing changes and the script is not taken.
   CScript three(CResRef("THREE"));
   c.SetScript(3, &three);
-  EXPECT_EQ(c.m_scripts[3], nullptr);
+  for (CScript* slot : c.m_scripts) EXPECT_NE(slot, &three);
   c.SetScript(9, &three);
   // Level 2 keeps its name apart; a null script empties it.
   c.SetScript(2, new CScript(CResRef("SPEC")));
@@ -129,11 +134,12 @@ TEST(GameSprite, LoadScriptsDropsScriptsWithoutBlocks) {
   CGameSprite c;
   c.InitFromImage(image.data(), uint32_t(image.size()), 0);
   c.LoadScripts(false);
-  for (int level : {0, 1, 2, 5, 6, 7}) EXPECT_EQ(c.m_scripts[level], nullptr) << level;
-  ASSERT_NE(c.m_scripts[4], nullptr);
-  EXPECT_TRUE(c.m_scripts[4]->m_cResRef == "CLS");
+  // The class script (level 4) sits in slot 3.
+  for (int slot : {0, 1, 2, 4, 5, 6, 7}) EXPECT_EQ(c.m_scripts[slot], nullptr) << slot;
+  ASSERT_NE(c.m_scripts[3], nullptr);
+  EXPECT_TRUE(c.m_scripts[3]->m_cResRef == "CLS");
   c.LoadScripts(true);
-  EXPECT_EQ(c.m_scripts[4], nullptr);
+  EXPECT_EQ(c.m_scripts[3], nullptr);
   // The names stay in the image either way.
   EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts + 8).GetString(), "CLS");
 }
@@ -879,7 +885,7 @@ TEST(GameSprite, TakesEffectsAndStops) {
   EXPECT_EQ(b.c->m_timedEffects.size(), 264u);
   b.c->AddTrigger(CScriptTrigger(7, 1));
   b.c->StopAll(false);
-  EXPECT_EQ(b.c->m_pendingTriggers.size(), 1u);
+  EXPECT_EQ(b.c->m_pendingTriggers.size(), 2u);  // its creation trigger and the new one
   b.c->StopAll(true);
   EXPECT_TRUE(b.c->m_pendingTriggers.empty());
 }

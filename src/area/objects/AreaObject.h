@@ -9,7 +9,6 @@
 #include "framework/core/Geometry.h"
 
 class CGameArea;
-class CAITrigger;
 struct CAreaRecordBlocks;
 
 // Base of every object that lives in the game world. The registry asks it
@@ -108,10 +107,6 @@ class CAreaObject {
   // An operation every kind keeps empty; nothing calls it.
   virtual void Unused(int32_t a, int32_t b, int32_t c) { (void)a, (void)b, (void)c; }
   virtual void SetDrawListPos(POSITION pos) { m_drawListPos = pos; }
-  virtual bool TestStatusTrigger(const CAITrigger* trigger) {
-    (void)trigger;
-    return false;
-  }
   // The announcement data a container sends when it is registered in a
   // session: a block the caller frees with delete[], and its size. Only
   // containers have one; the area subsystem fills it in.

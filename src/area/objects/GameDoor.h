@@ -97,6 +97,10 @@ class CGameDoor : public CScriptedObject {
   bool IsHiddenSecret() const { return (m_doorFlags & (kSecret | kSecretFound)) == kSecret; }
   // The outline and bounding rectangle of the state the door is in.
   const CRect& GetBounds() const { return IsOpen() ? m_openBounds : m_closedBounds; }
+  bool GetBoundingRect(CRect& out) const override {
+    out = GetBounds();
+    return true;
+  }
   const std::vector<CPoint>& GetOutline() const { return IsOpen() ? m_openOutline : m_closedOutline; }
 
   // --- Area object operations.
@@ -112,6 +116,7 @@ class CGameDoor : public CScriptedObject {
   bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   // Takes ownership: every effect is deleted when handled.
   void AddEffect(CActiveEffect* effect, int nesting = 0);
+  void TakeEffect(CActiveEffect* effect, uint8_t, bool, bool) override { AddEffect(effect); }
 
   // --- Door operations.
   void SetDoorOpen(const CScriptObjectSpec& opener, uint8_t ignoreLock);

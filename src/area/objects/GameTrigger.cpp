@@ -183,7 +183,7 @@ bool CGameTrigger::CanSaveGame(uint32_t& outStrref, uint8_t forRest, uint8_t che
 }
 
 bool CGameTrigger::AdvanceTime(uint32_t ticks) {
-  m_floatingTextId = -1;
+  m_nFloatingTextId = -1;
   if (m_triggerType == kProximity && Services().ExpireTrapHighlights())
     m_highlight = int16_t(std::max<int64_t>(0, int64_t(m_highlight) - int64_t(ticks)));
   return true;
@@ -271,13 +271,13 @@ void CGameTrigger::OnLeftButtonClick(const CPoint& point) {
       if (m_infoText != 0xFFFFFFFF) {
         const CString text = s.LookupText(m_infoText);
         if (s.DuplicateFloatingText()) s.DisplayTextColored(text, 0, 0xFFB4B4);
-        CAreaObject* shown = m_floatingTextId != -1 ? vortan::ResolveObject(m_floatingTextId) : nullptr;
+        CAreaObject* shown = m_nFloatingTextId != -1 ? vortan::ResolveObject(m_nFloatingTextId) : nullptr;
         auto* floating = dynamic_cast<CAreaFloatingText*>(shown);
         if (floating != nullptr)
           floating->SetText(m_pos, m_posZ, 20, 7, text, false);
         else if (CAreaFloatingText* made = CAreaFloatingText::Create(m_pArea, m_pos, m_posZ, 20, 7, text, false,
                                                                      nullptr))
-          m_floatingTextId = made->m_id;
+          m_nFloatingTextId = made->m_id;
       }
       if (m_triggerFlags & kUseAltPoint) {
         s.AddActionToMembers(329, m_id, CPoint(-1, -1));

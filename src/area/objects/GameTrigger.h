@@ -90,7 +90,12 @@ class CGameTrigger : public CScriptedObject {
   void Render(CGameArea* area, void* target) override;
   bool WriteAreaRecord(CAreaRecordBlocks& out) override;
   void AddEffect(CActiveEffect* effect, int nesting = 0);
+  void TakeEffect(CActiveEffect* effect, uint8_t, bool, bool) override { AddEffect(effect); }
   void GetBox(CRect& out) const { out = m_bounds; }
+  bool GetBoundingRect(CRect& out) const override {
+    GetBox(out);
+    return true;
+  }
   // In the box (right and bottom exclusive) and inside the outline, or in
   // the box when there is none.
   virtual bool IsPointInRegion(const CPoint& p) const;
@@ -115,7 +120,6 @@ class CGameTrigger : public CScriptedObject {
   CPoint m_launch{0, 0};
   uint8_t m_key[8] = {};
   int16_t m_highlight = 0;
-  int32_t m_floatingTextId = -1;
   CPoint m_altPoint{0, 0};
   uint8_t m_bTargetSet = 0;  // the travel queries' "has a destination"
 

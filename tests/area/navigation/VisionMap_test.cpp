@@ -350,3 +350,17 @@ TEST(VisionMap, AreaFileExploredBitsAreReadOnlyWhenWhole) {
   EXPECT_EQ(explored(t), 0);
 }
 }  // namespace
+
+TEST(VisionMap, CellIndexTruncatesAndVisibilityReadsTheObserverBitsOnly) {
+  CAreaVisionMap v;
+  ASSERT_TRUE(v.Init(96, 64));
+  EXPECT_EQ(v.GetCellIndex({31, 31}), 0);
+  EXPECT_EQ(v.GetCellIndex({32, 0}), 1);
+  EXPECT_EQ(v.GetCellIndex({0, 32}), v.m_nWidth);
+  v.SetCell(1, CAreaVisionMap::kExplored);  // bit 15 alone
+  v.SetCell(2, 0x4000);
+  EXPECT_FALSE(v.IsCellVisible(1));
+  EXPECT_TRUE(v.IsCellVisible(2));
+  EXPECT_FALSE(v.IsCellVisible(-1));
+  EXPECT_FALSE(v.IsCellVisible(v.GetCellCount()));
+}

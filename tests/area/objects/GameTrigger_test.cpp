@@ -174,13 +174,13 @@ TEST(GameTrigger, ClicksShowOneFloatingTextAndSendTheGroupToTravel) {
   StubCreature* member = info.b.Creature(50, 50);
   game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(member->m_id)));
   info.region->OnLeftButtonClick({120, 110});
-  const int32_t first = info.region->m_floatingTextId;
+  const int32_t first = info.region->m_nFloatingTextId;
   ASSERT_NE(first, -1);
   auto* text = dynamic_cast<CAreaFloatingText*>(ResolveObject(first));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text->m_text), "<1234>");
   info.region->OnLeftButtonClick({121, 110});
-  EXPECT_EQ(info.region->m_floatingTextId, first);  // the same text object again
+  EXPECT_EQ(info.region->m_nFloatingTextId, first);  // the same text object again
   const auto events = Take(info.s);
   EXPECT_EQ(events[0], "trigger 0x70 object " + std::to_string(member->m_id));
   EXPECT_EQ(events[1], "action 329 target 1 point -1 -1");
