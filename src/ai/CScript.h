@@ -1,6 +1,7 @@
 // Script records: triggers, actions, responses, response sets, conditions, blocks and the compiled script.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,28 @@ class ScriptList {
   }
   // Takes ownership.
   void push_back(T* item) { m_items.push_back(item); }
+  void push_front(T* item) { m_items.insert(m_items.begin(), item); }
+  // Hands the record at i over to the caller and closes the gap.
+  T* take(size_t i) {
+    T* item = m_items[i];
+    m_items.erase(m_items.begin() + std::ptrdiff_t(i));
+    return item;
+  }
+  T* take_front() { return empty() ? nullptr : take(0); }
+  // Deletes the record at i; the others keep their order.
+  void erase(size_t i) { delete take(i); }
+  // Deletes every record the predicate picks; the others keep their order.
+  template <typename Pred>
+  void erase_if(Pred pred) {
+    size_t kept = 0;
+    for (T* item : m_items) {
+      if (pred(*item))
+        delete item;
+      else
+        m_items[kept++] = item;
+    }
+    m_items.resize(kept);
+  }
   void clear() {
     for (T* item : m_items) delete item;
     m_items.clear();

@@ -2,6 +2,7 @@
 #include "game/MerGame.h"
 
 #include "ai/ScriptCompiler.h"
+#include "ai/ScriptedObject.h"
 #include "framework/core/AppHost.h"
 #include "framework/resources/TableResources.h"
 #include "game/ItemStacks_local.h"
@@ -77,6 +78,7 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   vortan::InstallGameItemTint();
   vortan::InstallItemMessageRuns();
   vortan::InstallEffectMessageRuns();
+  vortan::InstallSchedulingMessageRuns();
   // The table's counters start again with every game object; the remote
   // object map is built after them (its member follows the registry's).
   CObjectRegistry::ResetStatics();
