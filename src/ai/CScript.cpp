@@ -209,6 +209,7 @@ CScript::CScript(const CResRef& name, bool preferAlternate) : m_cResRef(name) {
 
 CScriptedObject::CScriptedObject(uint8_t type) : CAreaObject(type) {
   for (CScriptObjectSpec& s : m_rememberedObjects) s = CScriptObjectSpec::NOONE;
+  for (CScriptObjectSpec& s : m_sentObjects) s = CScriptObjectSpec::NOONE;
 }
 
 CScriptedObject::~CScriptedObject() {

@@ -14,6 +14,7 @@
 #include "game/GameServices.h"
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
+#include "net/MultiplayerSession.h"
 #include "net/NetMessageScriptObject.h"
 #include "support/ResourceFixtures.h"
 
@@ -305,6 +306,58 @@ TEST(ScriptScheduling, ContinueJoinsLevelsAndTheStoredSlotIsTheWalksLast) {
   EXPECT_EQ(c->QueuedIds(), (std::vector<uint16_t>{7}));
 }
 
+TEST(ScriptScheduling, SomeStatesEvaluateLevelZeroAlone) {
+  World w;
+  struct Case {
+    const char* what;
+    void (*set)(World&, Actor&);
+  };
+  const Case cases[] = {
+      {"a party member with the party AI off",
+       [](World& w, Actor& a) {
+         w.game->m_portraitOrder[0] = a.m_id;
+         w.game->m_nPartySize = 1;
+         w.game->m_bPartyAI = 0;
+       }},
+      {"current action 27", [](World&, Actor& a) { a.m_curAction.m_id = 27; }},
+      {"current action 87", [](World&, Actor& a) { a.m_curAction.m_id = 87; }},
+      {"current action 23 with third number 1",
+       [](World&, Actor& a) {
+         a.m_curAction.m_id = 23;
+         a.m_curAction.m_number3 = 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Actor* o = w.Place();
+    o->m_scripts[1] = MakeScript({{{CScriptTrigger(kHolds, 0)}, {8}}});
+    o->AddTrigger(CScriptTrigger(kEvent, 0));
+    c.set(w, *o);
+    // Level 0 chooses nothing: level 1 is not asked, the triggers stay.
+    o->ProcessScripts(0);
+    EXPECT_TRUE(o->m_actionQueue.empty());
+    EXPECT_EQ(o->asked, 0);
+    EXPECT_EQ(o->m_pendingTriggers.size(), 1u);
+    // What level 0 chooses is queued as slot 0, and the triggers go.
+    o->m_scripts[0] = MakeScript({{{CScriptTrigger(kEvent, 0)}, {7}}});
+    o->ProcessScripts(0);
+    EXPECT_EQ(o->QueuedIds(), (std::vector<uint16_t>{86, 7, 86}));
+    EXPECT_EQ(o->m_nRunningSlot, 0);
+    EXPECT_TRUE(o->m_pendingTriggers.empty());
+    w.game->m_portraitOrder[0] = -1;
+    w.game->m_nPartySize = 0;
+  }
+  // The same object with the party AI on walks every level.
+  Actor* o = w.Place();
+  o->m_scripts[1] = MakeScript({{{CScriptTrigger(kHolds, 0)}, {8}}});
+  w.game->m_bPartyAI = 1;
+  o->ProcessScripts(0);
+  EXPECT_EQ(o->QueuedIds(), (std::vector<uint16_t>{86, 8, 86}));
+  o->ClearActions(0);
+  o->ProcessScripts(1);  // asked for level 0 alone
+  EXPECT_TRUE(o->m_actionQueue.empty());
+}
+
 TEST(ScriptScheduling, ABusyOrMarkedObjectKeepsItsTriggersForTheNextPass) {
   World w;
   Actor* o = w.Place();
@@ -418,6 +471,58 @@ TEST(ScriptScheduling, RunInstantActionsCountsTheChain) {
   EXPECT_EQ(o->RunInstantActions(), 2);  // stops at the one still running
   EXPECT_EQ(o->m_curAction.m_id, kInstantB);
   EXPECT_EQ(o->QueuedIds(), (std::vector<uint16_t>{kInstantA}));
+}
+
+TEST(ScriptScheduling, ASessionKeepsTheRecordedObjectsInStep) {
+  World w;
+  CMultiplayerSession session;
+  session.m_bSessionActive = 1;
+  session.m_bHosting = 1;
+  w.services.session = &session;
+  SetGameServicesForTest(&w.services);
+  Actor* o = w.Place();
+  Actor* peer = w.Place(140, 100);
+  const CScriptObjectSpec who(2, 0, 0, 0, 0, 0, 0, peer->m_id);
+
+  // The host sends on every 5th call while time runs: the first call sends
+  // what changed, the next four do not.
+  o->RememberedObject(2) = who;  // recorded object 13, kind 6
+  o->RememberedObject(1) = who;  // recorded object 10, its own message
+  o->SyncTriggerObjects();
+  EXPECT_EQ(w.queue.subtypes, (std::vector<uint8_t>{CNetMessageSetLastAttacker::kSubtype,
+                                                    CNetMessageSetTriggerObject::kSubtype}));
+  EXPECT_TRUE(o->SentObject(2).IsSameIdentity(who));
+  o->RememberedObject(7) = who;  // recorded object 16
+  for (int i = 0; i < 4; ++i) o->SyncTriggerObjects();
+  EXPECT_EQ(w.queue.subtypes.size(), 2u);
+  o->SyncTriggerObjects();
+  EXPECT_EQ(w.queue.subtypes.size(), 3u);
+  // Paused, every call sends; nothing changed, nothing goes.
+  w.game->m_worldTimer.m_active = 0;
+  o->RememberedObject(9) = who;  // recorded object 18
+  o->SyncTriggerObjects();
+  EXPECT_EQ(w.queue.subtypes.size(), 4u);
+  o->SyncTriggerObjects();
+  EXPECT_EQ(w.queue.subtypes.size(), 4u);
+
+  // The messages set the recorded object of their kind on the target.
+  CNetMessageSetTriggerObject(std::make_unique<CScriptObjectSpec>(who), 151, peer->m_id, o->m_id).Run();
+  CNetMessageSetTriggerObject(std::make_unique<CScriptObjectSpec>(who), 0x401C, peer->m_id, o->m_id).Run();
+  CNetMessageSetLastAttacker(peer->m_id, o->m_id, std::make_unique<CScriptObjectSpec>(who)).Run();
+  EXPECT_TRUE(peer->RememberedObject(12).IsSameIdentity(who));  // object 49
+  EXPECT_TRUE(peer->RememberedObject(9).IsSameIdentity(who));   // object 18
+  EXPECT_TRUE(peer->RememberedObject(1).IsSameIdentity(who));   // object 10
+  EXPECT_TRUE(peer->RememberedObject(2).IsSameIdentity(CScriptObjectSpec::NOONE));
+
+  // An object another machine controls runs no AI here.
+  peer->m_remotePlayerId = 3;
+  peer->Queue({7});
+  peer->AIUpdate();
+  EXPECT_TRUE(peer->ran.empty());
+  EXPECT_EQ(peer->m_nUpdateCount, 0u);
+  peer->m_remotePlayerId = 0;
+  w.services.session = nullptr;
+  SetGameServicesForTest(&w.services);
 }
 
 }  // namespace
