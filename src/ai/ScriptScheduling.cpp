@@ -69,9 +69,10 @@ std::unique_ptr<CScriptResponse> EvaluateSlot(CScript* script, const vortan::Scr
   return std::unique_ptr<CScriptResponse>(script->Evaluate(triggers, object));
 }
 
-// The recorded objects in field order (as RememberedObject numbers them)
-// with the trigger kind each is sent under; 0 for the two that no message
-// carries a kind for, -1 for those not kept in step.
+// The recorded objects kept in step with the other machines, by their
+// RememberedObject number, with the trigger kind each is sent under; the
+// last attacker (object 10) has a message of its own. Objects 8, 9 and 11
+// are not sent.
 struct SyncedObject {
   int number;
   int32_t kind;

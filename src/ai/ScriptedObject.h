@@ -20,8 +20,9 @@ struct CScriptTimer {
 // An area object that runs scripts. The script engine reads its pending
 // event triggers, its forced-response value (-1 = none), its status-trigger
 // test, its fourteen remembered objects and its sight range and
-// visibility data for area searches. Running actions, timers and script
-// slots belong to the per-frame AI, which extends this class.
+// visibility data for area searches. Its AI step (ScriptScheduling.cpp)
+// evaluates the script slots on the object's schedule, queues the chosen
+// response and runs the current action through DispatchAction.
 class CScriptedObject : public CAreaObject {
  public:
   static constexpr int kRememberedObjects = 14;
