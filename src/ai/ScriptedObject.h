@@ -255,4 +255,8 @@ namespace vortan {
 // renew a creature's reaction base; the game installs them while it lives.
 void InstallScriptMessageRuns();
 void RemoveScriptMessageRuns();
+// The runs of the scheduling's messages (forwarded actions, cut-scene
+// control, pass requests, recorded objects); the game installs them.
+void InstallSchedulingMessageRuns();
+void RemoveSchedulingMessageRuns();
 }  // namespace vortan

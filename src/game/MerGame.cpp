@@ -79,6 +79,7 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   vortan::InstallItemMessageRuns();
   vortan::InstallEffectMessageRuns();
   vortan::InstallScriptMessageRuns();
+  vortan::InstallSchedulingMessageRuns();
   // The table's counters start again with every game object; the remote
   // object map is built after them (its member follows the registry's).
   CObjectRegistry::ResetStatics();

@@ -174,6 +174,7 @@ CGameTrigger* CGameTrigger::Create(CGameArea* area, const RegionRecord& rec, std
 
 void CGameTrigger::Update() {
   if (Services().ExpireTrapHighlights() && m_highlight > 0) --m_highlight;
+  AIUpdate();
 }
 
 bool CGameTrigger::CanSaveGame(uint32_t& outStrref, uint8_t forRest, uint8_t checkBattles) {

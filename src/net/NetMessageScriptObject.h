@@ -1,0 +1,103 @@
+// The messages of a scripted object's schedule: a forwarded action, cut-scene control, a pass request and the recorded trigger objects.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "net/AreaObjectMessages.h"
+
+// The action and the specifier stay opaque here: only the script engine,
+// which makes and receives them, needs the whole types (and so defines
+// these messages' destructors wherever it makes one).
+class CScriptAction;
+class CScriptObjectSpec;
+
+namespace vortan::netmsg {
+// Each message's run reaches its target through the receiver the game
+// installs (net does not know scripted objects); without one it does
+// nothing.
+template <typename M>
+struct InstalledRun {
+  using Receiver = void (*)(const M& message);
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
+  static void RunWith(const M& message) {
+    if (Installed() != nullptr) Installed()(message);
+  }
+};
+}  // namespace vortan::netmsg
+
+// An action whose actor override named the target: the target queues it
+// (behind its other forwarded actions when it is marked forwarded).
+class CNetMessageForwardAction : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageForwardAction> {
+ public:
+  static constexpr uint8_t kSubtype = 27;
+  CNetMessageForwardAction(int32_t target, int32_t source, std::unique_ptr<CScriptAction> action)
+      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+        m_target(target), m_source(source), m_pAction(std::move(action)) {}
+  void Run() override {
+    if (m_pAction) RunWith(*this);
+  }
+  int32_t m_target, m_source;
+  std::unique_ptr<CScriptAction> m_pAction;
+};
+
+// The target's own scripts fall silent (1) while a cut-scene drives it.
+class CNetMessageSetCutsceneControl : public CNetMessage,
+                                      public vortan::netmsg::InstalledRun<CNetMessageSetCutsceneControl> {
+ public:
+  static constexpr uint8_t kSubtype = 45;
+  CNetMessageSetCutsceneControl(int32_t target, int32_t source, int32_t value)
+      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+        m_target(target), m_source(source), m_value(value) {}
+  void Run() override { RunWith(*this); }
+  int32_t m_target, m_source;
+  int32_t m_value;
+};
+
+// Asks for a script pass of the target at its next update.
+class CNetMessageSetPassRequest : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageSetPassRequest> {
+ public:
+  static constexpr uint8_t kSubtype = 43;
+  CNetMessageSetPassRequest(int32_t target, int32_t source, uint8_t value)
+      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+        m_target(target), m_source(source), m_value(value) {}
+  void Run() override { RunWith(*this); }
+  int32_t m_target, m_source;
+  uint8_t m_value;
+};
+using CNetMessageRequestScriptPass = CNetMessageSetPassRequest;
+
+// One recorded trigger object of the target, by the trigger kind that
+// records it (6, 32, 3, 0 for the listed triggers, 0x401C for sight, 7, 47,
+// 151, 75), as the controlling machine last saw it.
+class CNetMessageSetTriggerObject : public CNetMessage,
+                                    public vortan::netmsg::InstalledRun<CNetMessageSetTriggerObject> {
+ public:
+  static constexpr uint8_t kSubtype = 46;
+  CNetMessageSetTriggerObject(std::unique_ptr<CScriptObjectSpec> object, int32_t kind, int32_t target, int32_t source)
+      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+        m_pObject(std::move(object)), m_kind(kind), m_target(target), m_source(source) {}
+  void Run() override {
+    if (m_pObject) RunWith(*this);
+  }
+  std::unique_ptr<CScriptObjectSpec> m_pObject;
+  int32_t m_kind;
+  int32_t m_target, m_source;
+};
+
+// The target's last attacker (recorded object 10).
+class CNetMessageSetLastAttacker : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageSetLastAttacker> {
+ public:
+  static constexpr uint8_t kSubtype = 47;
+  CNetMessageSetLastAttacker(int32_t target, int32_t source, std::unique_ptr<CScriptObjectSpec> object)
+      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+        m_target(target), m_source(source), m_pObject(std::move(object)) {}
+  void Run() override {
+    if (m_pObject) RunWith(*this);
+  }
+  int32_t m_target, m_source;
+  std::unique_ptr<CScriptObjectSpec> m_pObject;
+};
