@@ -43,8 +43,6 @@ std::vector<uint8_t> SilentWav() {
   return b;
 }
 
-CSoundMixer* g_mixer = nullptr;
-
 CSoundMixer& Mixer() {
   static CSoundMixer* mixer = [] {
     setenv("ALSOFT_DRIVERS", "null", 1);

@@ -16,8 +16,6 @@
 
 namespace {
 
-CSoundMixer* g_mixer = nullptr;
-
 CSoundMixer& Mixer() {
   static CSoundMixer* mixer = [] {
     // WAVC sounds decode through the ACM decoder, as start-up installs it.

@@ -40,8 +40,6 @@ std::vector<uint8_t> SilentWav() {
   return b;
 }
 
-CSoundMixer* g_mixer = nullptr;
-
 CSoundMixer& Mixer() {
   static CSoundMixer* mixer = [] {
     auto* m = new CSoundMixer();

@@ -791,7 +791,9 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_nActionFlag = 0;
   uint32_t m_bPortraitIconFlag = 0;
 
-  // --- The debug dump and spoken lines.
+  // --- The debug dump and spoken lines. The area object's dump (nothing)
+  // stays reachable beside the creature's own.
+  using CScriptedObject::DebugDump;
   void DebugDump(const CString& caption, bool full);
   void DisplayStringWithName(int32_t nameStrRef, int32_t textStrRef, uint32_t nameColour, uint32_t textColour);
   float m_fAverageAIProcessing = 0.0f;
