@@ -25,7 +25,7 @@ class DispatchTest : public ::testing::Test {
     door.SetCurrentAction(action);
     return door.DispatchAction();
   }
-  void Queue(const CScriptAction& action) { door.m_actionQueue.push_back(std::make_unique<CScriptAction>(action)); }
+  void Queue(const CScriptAction& action) { door.m_actionQueue.push_back(new CScriptAction(action)); }
 
   CGameDoor door;
 };
@@ -83,7 +83,7 @@ TEST_F(DispatchTest, ReplaceByNextRunsTheQueuedActionInTheSameCall) {
   EXPECT_EQ(door.m_curAction.m_id, 86);
   EXPECT_EQ(door.m_bNotInterruptible, 1);
   ASSERT_EQ(door.m_actionQueue.size(), 1u);
-  EXPECT_EQ(door.m_actionQueue.front()->m_id, 1);
+  EXPECT_EQ(door.m_actionQueue[0]->m_id, 1);
   // The scratch record keeps nothing of the action it carried.
   EXPECT_EQ(DispatchScratchAction().m_id, 0);
   EXPECT_EQ(DispatchScratchAction().m_number1, 0);

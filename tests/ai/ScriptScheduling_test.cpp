@@ -37,7 +37,7 @@ class Actor : public CScriptedObject {
     ++asked;
     return t.m_id == kHolds ? 1 : 0;
   }
-  int16_t DispatchAction() override {
+  uint16_t DispatchAction() override {
     const uint16_t id = m_curAction.m_id;
     uint16_t status = kStatusDone;
     if (id == 0) {
@@ -52,7 +52,7 @@ class Actor : public CScriptedObject {
         status = it->second;
     }
     m_nActionStatus = status;
-    return int16_t(status);
+    return status;
   }
   void OnActionInterrupted(const CScriptAction& a) override {
     if (a.m_id != 0) interrupted.push_back(a.m_id);
