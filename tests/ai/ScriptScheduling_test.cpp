@@ -83,7 +83,7 @@ class RunAtOnce : public CNetMessageQueue {
 };
 
 // The game object with the IDS lists "Instant" (100, 101) and "NoDecode"
-// (empty), an area, and the message queue; the world timer runs unless a
+// (102), an area, and the message queue; the world timer runs unless a
 // test stops it.
 struct World {
   World() {
@@ -122,7 +122,7 @@ struct World {
   }
 
   const Bytes kInstant = ToBytes("IDS V1.0\n100 InstantA\n101 InstantB\n");
-  const Bytes kNoDecode = ToBytes("IDS V1.0\n");
+  const Bytes kNoDecode = ToBytes("IDS V1.0\n102 Undecoded\n");
   static Bytes ToBytes(const char* text) { return Bytes(text, text + std::strlen(text)); }
 
   std::unique_ptr<CMerGame> game;
@@ -460,6 +460,23 @@ TEST(ScriptScheduling, StatusesDecideTheNextActionAndOnlyUnfinishedOnesAreInterr
   o->RunCurrentAction();
   EXPECT_EQ(o->m_curAction.m_id, 7);
   EXPECT_EQ(o->interrupted, (std::vector<uint16_t>{20, 20, 22, 23, 24}));
+}
+
+TEST(ScriptScheduling, ABecomingCurrentActionResolvesItsObjectsUnlessListedNoDecode) {
+  World w;
+  Actor* o = w.Place();
+  CScriptObjectSpec myself;
+  myself.SetIdentifiers(1, 0, 0, 0, 0);  // the object function Myself
+  o->SetCurrentAction(CScriptAction(7, myself, 0, 0, 0));
+  EXPECT_EQ(o->m_curAction.m_target.m_Instance, o->m_id);
+  o->SetCurrentAction(CScriptAction(102, myself, 0, 0, 0));
+  EXPECT_EQ(o->m_curAction.m_target.m_Instance, -1);
+  EXPECT_EQ(o->m_curAction.m_target.m_Identifiers[0], 1);
+  // No action forgets the running response.
+  o->m_nRunningResponse = o->m_nRunningBlock = o->m_nRunningSlot = 2;
+  o->SetCurrentAction(CScriptedObject::NoAction());
+  EXPECT_EQ(o->m_nRunningBlock, -1);
+  EXPECT_EQ(o->m_nRunningSlot, -1);
 }
 
 TEST(ScriptScheduling, RunInstantActionsCountsTheChain) {
