@@ -28,7 +28,7 @@ void CScriptRunner::SetSlotScript(uint8_t slot, const CResRef& name) {
 
 void CScriptRunner::AIUpdate() {
   ++m_nUpdates;
-  m_pendingTriggers.clear();
+  CScriptedObject::AIUpdate();
 }
 
 CResRef CScriptRunner::GetScriptResRef() const {

@@ -11,9 +11,8 @@
 // "ACHIEVEM" in the trigger-less slot 7; the area update runs it on even
 // frames and it is deleted with its area. The game runner holds "VORTAN"
 // in slot 6; it outlives area changes (leaving an area does not delete
-// it) and the game keeps its ID. Evaluating the scripts and running their
-// actions belong to the per-update scheduling; until it arrives an update
-// counts the run and lets the pending triggers go, so they cannot pile up.
+// it) and the game keeps its ID. An update counts the run and takes the
+// scripted object's AI step: its scripts' passes and their actions.
 class CScriptRunner : public CScriptedObject, public IAreaScriptRunner {
  public:
   static constexpr uint8_t kAreaScriptSlot = 6, kAchievementSlot = 7, kGameScriptSlot = 6;

@@ -33,6 +33,8 @@ constexpr uint16_t kInstantA = 100, kInstantB = 101;
 class Actor : public CScriptedObject {
  public:
   explicit Actor(uint8_t type = kTypeDoor) : CScriptedObject(type) {}
+  // The test's area builder owns the object: leaving the area does not delete it.
+  void RemoveFromArea() override { CAreaObject::RemoveFromArea(); }
   int32_t EvaluateStatusTrigger(const CScriptTrigger& t) override {
     ++asked;
     return t.m_id == kHolds ? 1 : 0;
@@ -111,6 +113,10 @@ struct World {
     Actor* a = b->Place(std::make_unique<Actor>(type), x, y, 0);
     b->area->SortObjectsByY();
     a->m_bForcePass = 0;
+    // The creation trigger goes, so that a test's own triggers are the only
+    // ones pending.
+    a->ClearTriggers();
+    a->m_bNewTrigger = 0;
     return a;
   }
   // Names the object in the area's table of script names.

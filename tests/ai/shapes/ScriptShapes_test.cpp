@@ -64,6 +64,14 @@ class ShapesTest : public ::testing::Test {
   }
 };
 
+// The writer notes each trigger's answer for the object it writes for; the
+// model writes every note as false, so the object holds no status at all.
+class NoStatusObject : public CScriptedObject {
+ public:
+  NoStatusObject() : CScriptedObject(CAreaObject::kTypeCreature) {}
+  int32_t EvaluateStatusTrigger(const CScriptTrigger&) override { return 0; }
+};
+
 TEST_F(ShapesTest, CompiledAsTheModelSaysAndWrittenBack) {
   const std::vector<Row> rows = Rows();
   Bytes expectedText = GeneratedFixture("baf", "expected.bcs");
@@ -73,7 +81,7 @@ TEST_F(ShapesTest, CompiledAsTheModelSaysAndWrittenBack) {
   ASSERT_GT(rows.size(), 250u);
 
   CScriptCompiler compiler;
-  CScriptedObject object(CAreaObject::kTypeCreature);
+  NoStatusObject object;
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     const CScriptBlock& want = *expected.m_caConditionResponses[i];
