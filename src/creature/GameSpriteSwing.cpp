@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int16_t kCannotGoOn = int16_t(0xFFFE);
-constexpr int16_t kTriggerAttacked = 0x0020, kTriggerHit = 0x0002;
 
 bool IsHiddenKind(const CGameSprite& c) {
   return (c.m_baseStats.U16(CCreatureFileHeader::kAnimationID) & 0xF000) == 0x3000 && c.m_pAnimation != nullptr;
@@ -320,7 +319,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
     if (m_bSwingNow) {
       int32_t critical = 0;
       if (RollToHit(target, swung, abilityIndex, &critical, hand)) {
-        PostMessage(std::make_unique<CNetMessageAddTrigger>(target.m_id, m_id, kTriggerAttacked, 0, m_id));
+        PostMessage(std::make_unique<CNetMessageAddTrigger>(target.m_id, m_id, kTriggerHit, 0, m_id));
         if (target.GetLiveStats().IsImmuneToWeapon(profile)) {
           BuildFeedbackText(37, -1, 0, 0, target.m_id, 0, CString());
         } else {
@@ -363,7 +362,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
     }
     if (weapon != nullptr && UseItemCharge(slot, abilityIndex)) OnAutoPause(0x2);
   }
-  PostMessage(std::make_unique<CNetMessageAddTrigger>(target.m_id, m_id, kTriggerHit, 0, m_id));
+  PostMessage(std::make_unique<CNetMessageAddTrigger>(target.m_id, m_id, kTriggerAttacked, 0, m_id));
   if (GetEA() <= 30 && (target.IsAttacking() || target.m_bInDialog)) {
     PostMessage(std::make_unique<CNetMessageSpriteInterruptConversation>(target.m_id, 0));
   }

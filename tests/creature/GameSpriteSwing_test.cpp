@@ -8,6 +8,7 @@
 #include "creature/CombatFixture.h"
 #include "effects/Projectile.h"
 #include "game/CombatState.h"
+#include "net/AreaObjectMessages.h"
 
 namespace vortan::testing {
 namespace {
@@ -71,7 +72,12 @@ TEST(Swing, HitsSendDamageTriggersAndFeedback) {
   int damage = 0;
   for (const auto& s : w.SentEffects()) damage += s.opcode == 12 && s.target == t->m_id;
   EXPECT_EQ(damage, 1);
-  EXPECT_EQ(w.queue.Count('A', 52), 2);  // attacked (0x20) and hit (0x2)
+  // The hit raises 0x0020 on the target, the end of the swing 0x0002.
+  std::vector<int16_t> triggers;
+  for (const auto& m : w.queue.pending)
+    if (auto* added = dynamic_cast<CNetMessageAddTrigger*>(m.get()); added && added->m_target == t->m_id)
+      triggers.push_back(added->m_trigger);
+  EXPECT_EQ(triggers, (std::vector<int16_t>{0x0020, 0x0002}));
   EXPECT_EQ(a->m_nInvisibilityRemovals, 1);
   // A target immune to the weapon takes nothing and the attacker is told.
   t->m_derivedStats.m_weaponImmunities.push_back({20, 0, 0, 0});
