@@ -115,6 +115,7 @@ class CNetMessageSetReactionBase : public CNetMessage {
   int32_t m_target, m_source;
   uint8_t m_value;
 };
+using CNetMessageSetReputationReaction = CNetMessageSetReactionBase;
 
 class CNetMessagePlaySound : public CNetMessage {
  public:

@@ -76,7 +76,7 @@ using CNetMessageRequestScriptPass = CNetMessageSetPassRequest;
 class CNetMessageSetTriggerObject : public CNetMessage,
                                     public vortan::netmsg::InstalledRun<CNetMessageSetTriggerObject> {
  public:
-  static constexpr uint8_t kSubtype = 46;
+  static constexpr uint8_t kSubtype = 47;
   CNetMessageSetTriggerObject(std::unique_ptr<CScriptObjectSpec> object, int32_t kind, int32_t target, int32_t source)
       : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
         m_pObject(std::move(object)), m_kind(kind), m_target(target), m_source(source) {}
@@ -88,10 +88,10 @@ class CNetMessageSetTriggerObject : public CNetMessage,
   int32_t m_target, m_source;
 };
 
-// The target's last attacker (recorded object 10).
+// The target's last attacker (recorded object 10, the object of trigger 2).
 class CNetMessageSetLastAttacker : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageSetLastAttacker> {
  public:
-  static constexpr uint8_t kSubtype = 47;
+  static constexpr uint8_t kSubtype = 46;
   CNetMessageSetLastAttacker(int32_t target, int32_t source, std::unique_ptr<CScriptObjectSpec> object)
       : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
         m_target(target), m_source(source), m_pObject(std::move(object)) {}
@@ -101,3 +101,4 @@ class CNetMessageSetLastAttacker : public CNetMessage, public vortan::netmsg::In
   int32_t m_target, m_source;
   std::unique_ptr<CScriptObjectSpec> m_pObject;
 };
+using CNetMessageSetFirstTriggerObject = CNetMessageSetLastAttacker;
