@@ -12,7 +12,7 @@
 #include "ui/MenuDraw.h"
 #include "ui/MenuInputHost.h"
 #include "ui/MenuStack.h"
-#include "ui/MenuTestSupport.h"
+#include "ui/RecordedMenuTest.h"
 #include "ui/RecordedQuads.h"
 
 namespace vortan::testing {
@@ -77,16 +77,11 @@ class CreatureHost : public IMenuInputHost {
   bool shown = true;
 };
 
-class MenuHostsTest : public MenuTest {
+class MenuHostsTest : public RecordedMenuTest {
  protected:
   void SetUp() override {
-    MenuTest::SetUp();
-    dimmResetResourceTable();
-    g_nVirtualWidth = 1024;
-    g_nVirtualHeight = 768;
-    rec().SetBackend(&dev);
-    ASSERT_TRUE(rec().Init(nullptr));
-    rec().ResetRecording();
+    RecordedMenuTest::SetUp();
+    if (HasFatalFailure()) return;
     RegisterResource("STONSLOT", 1000, GeneratedFixture("menu-frames", "stonslot.bam"));
     RegisterResource("COLGRAD", 1000, GeneratedFixture("menu-frames", "colgrad.bam"));
     RegisterResource("MPALETTE", 1, GeneratedFixture("images", "mpalette.bmp"));
@@ -95,11 +90,8 @@ class MenuHostsTest : public MenuTest {
   void TearDown() override {
     SetMenuScreenHost(nullptr);
     SetMenuInputHost(nullptr);
-    rec().SetBackend(nullptr);
-    dimmResetResourceTable();
-    MenuTest::TearDown();
+    RecordedMenuTest::TearDown();
   }
-  static DrawRecorder& rec() { return TheDrawRecorder(); }
   static std::vector<Quad> Quads() {
     std::vector<Quad> out;
     ForEachRecordedQuad(
@@ -117,7 +109,6 @@ class MenuHostsTest : public MenuTest {
     DrawMenus();
   }
 
-  DrawRecordingBackend dev;
 };
 
 // Without an application, a game or the screens: no party, no creature, no

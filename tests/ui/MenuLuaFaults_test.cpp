@@ -12,6 +12,7 @@
 #include "ui/MenuDraw.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInputTestSupport.h"
+#include "ui/RecordedMenuTest.h"
 #include "ui/MenuMouse.h"
 #include "ui/MenuTooltip.h"
 
@@ -37,11 +38,7 @@ class MenuLuaFaultTest : public MenuInputTest {
     rec().ResetRecording();
     SetWorldScreenActiveQuery([] { return false; });
     RegisterResource("STONSLOT", 1000, GeneratedFixture("menu-frames", "stonslot.bam"));
-    for (const char* name : {"BOX1", "BOX2", "BOX3", "BOX4", "BOX5", "BOX8"}) {
-      std::string file = name;
-      for (char& c : file) c = char(std::tolower(c));
-      RegisterResource(name, 1028, GeneratedFixture("menu-frames", file + ".pvrz"));
-    }
+    RegisterFrameBoxes();
     SetScriptBudgetMs(50);
   }
   void TearDown() override {

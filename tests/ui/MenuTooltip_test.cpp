@@ -9,7 +9,7 @@
 #include "RecordedQuads.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuEngine.h"
-#include "ui/MenuTestSupport.h"
+#include "ui/RecordedMenuTest.h"
 #include "ui/MenuTooltip.h"
 
 namespace vortan::testing {
@@ -32,33 +32,18 @@ std::ostream& operator<<(std::ostream& os, const Quad& q) {
             << q.u1 << "," << q.v1 << ")";
 }
 
-class MenuFrameTest : public MenuTest {
+class MenuFrameTest : public RecordedMenuTest {
  protected:
   void SetUp() override {
-    MenuTest::SetUp();
-    dimmResetResourceTable();
-    g_nVirtualWidth = 1024;
-    g_nVirtualHeight = 768;
-    rec().SetBackend(&dev);
-    ASSERT_TRUE(rec().Init(nullptr));
-    rec().ResetRecording();
+    RecordedMenuTest::SetUp();
+    if (HasFatalFailure()) return;
     SetTooltipDelayOption(15);
     SetWorldScreenActiveQuery([] { return false; });
   }
   void TearDown() override {
     SetWorldScreenActiveQuery(nullptr);
     SetTooltipDelayOption(-1);
-    rec().SetBackend(nullptr);
-    dimmResetResourceTable();
-    MenuTest::TearDown();
-  }
-  static DrawRecorder& rec() { return TheDrawRecorder(); }
-  void RegisterBoxes() {
-    for (const char* name : {"BOX1", "BOX2", "BOX3", "BOX4", "BOX5", "BOX8"}) {
-      std::string file = name;
-      for (char& c : file) c = char(std::tolower(c));
-      RegisterResource(name, 1028, GeneratedFixture("menu-frames", file + ".pvrz"));
-    }
+    RecordedMenuTest::TearDown();
   }
   std::vector<Quad> Quads() const {
     std::vector<Quad> out;
@@ -68,7 +53,6 @@ class MenuFrameTest : public MenuTest {
     return out;
   }
 
-  DrawRecordingBackend dev;
 };
 
 TEST_F(MenuFrameTest, StyleIndexOutsideTheTableIsStyleZero) {
@@ -86,7 +70,7 @@ TEST_F(MenuFrameTest, AMissingPageDrawsNothingAndAnswersZero) {
 // Style 0 stretches every piece; nine quads, centre first, then top, right,
 // bottom, left and the corners at their own sizes.
 TEST_F(MenuFrameTest, StretchedStyleLaysNinePiecesInOrder) {
-  RegisterBoxes();
+  RegisterFrameBoxes();
   ASSERT_EQ(::DrawBorderBox(0, 100, 50, 200, 120, 255, 0, 0, 1024, 768), 1);
   const std::vector<Quad> q = Quads();
   const std::vector<Quad> expected = {
@@ -110,7 +94,7 @@ TEST_F(MenuFrameTest, StretchedStyleLaysNinePiecesInOrder) {
 // Style 5 (the tooltip's): repeated edges overlap the corners by half the
 // corner width, the centre is inset by a quarter of the thicknesses.
 TEST_F(MenuFrameTest, RepeatedEdgesAndQuarterInset) {
-  RegisterBoxes();
+  RegisterFrameBoxes();
   ASSERT_EQ(::DrawBorderBox(5, 100, 100, 300, 200, 128, 0, 0, 1024, 768), 1);
   const std::vector<Quad> q = Quads();
   ASSERT_FALSE(q.empty());
@@ -140,7 +124,7 @@ TEST_F(MenuFrameTest, PagesOfAnotherSizeScaleTheSourceRectangles) {
 }
 
 TEST_F(MenuFrameTest, EveryPieceIsCutByTheClip) {
-  RegisterBoxes();
+  RegisterFrameBoxes();
   ASSERT_EQ(::DrawBorderBox(0, 100, 50, 200, 120, 255, 150, 0, 50, 100), 1);
   for (const Quad& q : Quads()) {
     EXPECT_GE(q.l, 150) << q;
@@ -180,7 +164,7 @@ TEST_F(MenuFrameTest, TooltipPlacementsAndFallbacks) {
 // The hovered tooltip opens right of its item, framed in style 5 (the box
 // is at least 64 x 32); its sound plays once per new text.
 TEST_F(MenuFrameTest, HoveredTooltipIsFramedAndSoundsOncePerText) {
-  RegisterBoxes();
+  RegisterFrameBoxes();
   ASSERT_TRUE(Load("menu { name 'A' button { area 100 100 200 40 tooltip 'first' }\n"
                    "  button { area 100 200 200 40 tooltip 'second' } }\n"));
   ASSERT_TRUE(ui::PushMenuByName("A"));
@@ -212,7 +196,7 @@ TEST_F(MenuFrameTest, HoveredTooltipIsFramedAndSoundsOncePerText) {
 }
 
 TEST_F(MenuFrameTest, ItemTooltipNearTheRightEdgeOpensOnTheLeft) {
-  RegisterBoxes();
+  RegisterFrameBoxes();
   ASSERT_TRUE(Load("menu { name 'A' button { name 'b' area 980 100 40 20 tooltip 'edge' } }\n"));
   UiItem* item = Item("A", "b");
   ASSERT_NE(item, nullptr);

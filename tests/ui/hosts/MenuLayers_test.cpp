@@ -28,7 +28,7 @@
 #include "ui/RecordedQuads.h"
 #include "ui/MenuDraw.h"
 #include "ui/MenuInputHost.h"
-#include "ui/MenuTestSupport.h"
+#include "ui/RecordedMenuTest.h"
 
 namespace vortan::testing {
 namespace {
@@ -49,16 +49,11 @@ struct Quad {
 
 // A party of one (its member's colours 0..6 are 10..16) shown by the
 // active screen, the resource table with the menu pictures.
-class MenuLayerTest : public MenuTest {
+class MenuLayerTest : public RecordedMenuTest {
  protected:
   void SetUp() override {
-    MenuTest::SetUp();
-    dimmResetResourceTable();
-    g_nVirtualWidth = 1024;
-    g_nVirtualHeight = 768;
-    rec().SetBackend(&dev);
-    ASSERT_TRUE(rec().Init(nullptr));
-    rec().ResetRecording();
+    RecordedMenuTest::SetUp();
+    if (HasFatalFailure()) return;
     SetWorldScreenActiveQuery([] { return false; });
     CObjectRegistry::ResetStatics();
     game = std::make_unique<CMerGame>();
@@ -88,11 +83,8 @@ class MenuLayerTest : public MenuTest {
     SetScreenBaseLinks({});
     game.reset();
     SetWorldScreenActiveQuery(nullptr);
-    rec().SetBackend(nullptr);
-    dimmResetResourceTable();
-    MenuTest::TearDown();
+    RecordedMenuTest::TearDown();
   }
-  static DrawRecorder& rec() { return TheDrawRecorder(); }
   std::vector<Quad> Quads() const {
     std::vector<Quad> out;
     ForEachRecordedQuad([&](const DrawVertexRecord& a, const DrawVertexRecord& z, const DrawBatch& b) {
@@ -120,7 +112,6 @@ class MenuLayerTest : public MenuTest {
     ui::DrawMenus();
   }
 
-  DrawRecordingBackend dev;
   LayerKestra kestra;
   CVortanEngine screen;
   CScreenInventory inventory;
