@@ -4,23 +4,23 @@
 #include <array>
 #include <cstdint>
 
+#include "ai/ScriptedObject.h"
 #include "framework/core/CString.h"
 
 class CAreaObject;
-class CScriptAction;
-class CScriptedObject;
 
 namespace vortan {
 
-// Action statuses: every handler answers one, the dispatcher stores it as
-// the current action's status, and the scheduling takes the next action on
-// the three ending codes.
-inline constexpr uint16_t kActionRunning = 0;        // running, not to be interrupted
-inline constexpr uint16_t kActionRunningYields = 1;  // running, gives way to a new response
-inline constexpr uint16_t kActionStaysCurrent = 2;   // running for ever (the no-action id)
-inline constexpr uint16_t kActionEnded = 0xFFFD;
-inline constexpr uint16_t kActionFailed = 0xFFFE;
-inline constexpr uint16_t kActionDone = 0xFFFF;
+// Action statuses, the scripted object's own codes under the dispatcher's
+// names: every handler answers one, the dispatcher stores it as the current
+// action's status, and the scheduling takes the next action on the three
+// ending codes.
+inline constexpr uint16_t kActionRunning = CScriptedObject::kStatusRunning;         // not to be interrupted
+inline constexpr uint16_t kActionRunningYields = CScriptedObject::kStatusYielding;  // gives way to a new response
+inline constexpr uint16_t kActionStaysCurrent = 2;  // running for ever (the no-action id)
+inline constexpr uint16_t kActionEnded = CScriptedObject::kStatusEnded;
+inline constexpr uint16_t kActionFailed = CScriptedObject::kStatusFailed;
+inline constexpr uint16_t kActionDone = CScriptedObject::kStatusDone;
 
 // Ids 0 .. kBaseActionCount - 1 are known to every scripted object.
 inline constexpr int kBaseActionCount = 470;
