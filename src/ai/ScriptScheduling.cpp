@@ -1,9 +1,12 @@
 // The scripted object's AI step: when its scripts are evaluated, how a chosen response is queued, and how actions become current and run.
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "ai/ScriptResolve.h"
 #include "ai/ScriptedObject.h"
 #include "area/GameArea.h"
+#include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -101,7 +104,32 @@ int RecordedNumberOfKind(int32_t kind) {
 
 CScriptedObject* ScriptedTarget(int32_t id) { return dynamic_cast<CScriptedObject*>(vortan::ResolveObject(id)); }
 
+bool g_logPasses = false;
+
+// How the log names an object: its script name, else its kind.
+std::string LogName(const CScriptedObject& o) {
+  const CString& name = o.GetObjectSpec().m_name;
+  if (!name.IsEmpty()) return name.GetString();
+  switch (o.GetObjectType()) {
+    case CAreaObject::kTypeAreaScriptRunner: return "area runner";
+    case CAreaObject::kTypeGameScriptRunner: return "game runner";
+    default: {
+      char text[16];
+      std::snprintf(text, sizeof text, "type 0x%02X", o.GetObjectType());
+      return text;
+    }
+  }
+}
+
 }  // namespace
+
+bool vortan::SetScriptPassLog(bool on) {
+  const bool before = g_logPasses;
+  g_logPasses = on;
+  return before;
+}
+
+bool vortan::ScriptPassLog() { return g_logPasses; }
 
 // --- Messages.
 
@@ -182,7 +210,13 @@ void CScriptedObject::AIUpdate() {
     // A busy object without news skips up to 15 due passes in a row.
     if (m_curAction.m_id != kActionNone && m_bNewTrigger == 0 && m_nSkippedPasses < 15 && m_nForcedPasses <= 0) {
       ++m_nSkippedPasses;
+      if (g_logPasses)
+        vortan::LogInfo("Script pass: object %d (%s), update %u, skipped (action %u runs)", m_id,
+                        LogName(*this).c_str(), m_nUpdateCount, m_curAction.m_id);
     } else {
+      if (g_logPasses)
+        vortan::LogInfo("Script pass: object %d (%s), update %u, %zu pending triggers", m_id, LogName(*this).c_str(),
+                        m_nUpdateCount, m_pendingTriggers.size());
       if (!m_pendingTriggers.empty()) m_nForcedPasses = 5;
       m_bNewTrigger = 0;
       ProcessScripts(0);
@@ -273,6 +307,10 @@ void CScriptedObject::QueueResponse(const CScriptResponse& response, int32_t che
   m_nRunningBlock = int16_t(response.m_blockNumber);
   m_nRunningSlot = int16_t(response.m_scriptSlot);
   m_bResponseQueued = 1;
+  if (g_logPasses)
+    vortan::LogInfo("Script response: object %d (%s), slot %d block %d response %d, %zu actions", m_id,
+                    LogName(*this).c_str(), m_nRunningSlot, m_nRunningBlock, m_nRunningResponse,
+                    response.m_actions.size());
   // Creatures keep their not-interruptible mark in their own state; every
   // other kind brackets the response with it.
   const bool creature = GetObjectType() == kTypeCreature;
@@ -325,6 +363,9 @@ void CScriptedObject::SetCurrentAction(const CScriptAction& action) {
 
 void CScriptedObject::RunCurrentAction() {
   DispatchAction();
+  if (g_logPasses && m_curAction.m_id != kActionNone)
+    vortan::LogInfo("Script action: object %d (%s), action %u status 0x%04X", m_id, LogName(*this).c_str(),
+                    m_curAction.m_id, m_nActionStatus);
   CScriptAction next;
   if (IsEnding(m_nActionStatus)) {
     SetCurrentAction(GetNextAction(next));

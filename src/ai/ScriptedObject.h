@@ -259,4 +259,11 @@ void RemoveScriptMessageRuns();
 // control, pass requests, recorded objects); the game installs them.
 void InstallSchedulingMessageRuns();
 void RemoveSchedulingMessageRuns();
+// The scheduling's log: one line for each script pass (run or skipped),
+// each chosen response queued and each action's status after it ran (the
+// no-action id left out). Off by default, so that play and tests do not
+// flood the log; the automation mode's demo switches it on. Answers the
+// setting before.
+bool SetScriptPassLog(bool on);
+bool ScriptPassLog();
 }  // namespace vortan

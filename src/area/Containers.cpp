@@ -114,7 +114,7 @@ CGameContainer* CreateContainer(CGameArea* area, const uint8_t* record, const ui
   c->m_trap[3] = r.detected;
   c->m_launch = CPoint(r.launchX, r.launchY);
   c->m_trapScript = CResRef(r.script);
-  if (c->m_trapScript.IsValid()) c->m_scripts[0] = new CScript(c->m_trapScript);
+  if (c->m_trapScript.IsValid()) c->m_scripts[0] = new CScript(c->m_trapScript, false);
   c->m_value56 = r.value56;
   std::memcpy(c->m_text58, r.text58, 32);
   c->m_keyItem = CResRef(r.key);

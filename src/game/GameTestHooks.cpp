@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ScriptTestHooks.h"
 #include "area/AreaFileTestHooks.h"
 #include "area/AreaTestHooks.h"
 #include "area/objects/ObjectTestHooks.h"
@@ -156,6 +157,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterItemTestHooks(L);
   RegisterRestTestHooks(L);
   RegisterTransitionTestHooks(L);
+  RegisterScriptTestHooks(L);
 }
 
 void LogCalendarStart() {

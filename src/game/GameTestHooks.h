@@ -17,7 +17,7 @@ namespace vortan {
 //   TestHook_LogSaveSlots()         logs each save of the save root with its slot description
 //   TestHook_ReadWorldMap(name)     reads that world map into the game, logs map 0's areas and
 //                                   the route from its first area to its last; -> area count
-// and the area's (area/AreaTestHooks.h).
+// and the area's (area/AreaTestHooks.h) and the scripted objects' (ai/ScriptTestHooks.h).
 void RegisterGameTestHooks(lua_State* L);
 
 // Logs the calendar's first day (game time 0) when the installation has a

@@ -234,7 +234,7 @@ CGameDoor::CGameDoor(const DoorRecord& source, std::span<const uint8_t> vertices
     m_closedCentre = {(int32_t(rec.closedBox[0]) + rec.closedBox[2]) / 2, rec.closedBox[3]};
   m_openCells = ReadPoints(vertices, rec.openCellsFirst, rec.openCellsCount);
   m_closedCells = ReadPoints(vertices, rec.closedCellsFirst, rec.closedCellsCount);
-  if (!FieldEmpty(m_scriptName)) m_scripts[0] = new CScript(FieldRef(m_scriptName));
+  if (!FieldEmpty(m_scriptName)) m_scripts[0] = new CScript(FieldRef(m_scriptName), false);
 }
 
 CGameDoor::~CGameDoor() {

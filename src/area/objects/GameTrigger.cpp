@@ -141,7 +141,7 @@ CGameTrigger::CGameTrigger(const RegionRecord& rec, std::span<const uint8_t> ver
   }
   const int32_t width = int32_t(rec.box[2]) - rec.box[0], height = int32_t(rec.box[3]) - rec.box[1];
   m_radius = uint16_t(std::max(std::max((height * 2) / 3, width / 2), 0));
-  if (rec.script[0] != 0) m_scripts[0] = new CScript(CResRef(rec.script));
+  if (rec.script[0] != 0) m_scripts[0] = new CScript(CResRef(rec.script), false);
   m_objectSpec.m_name = FieldText(m_name, 32);
 }
 
