@@ -1,10 +1,12 @@
 // The AI step of a scripted object: its schedule by ID, paused updates, skipped passes, queued responses, forwarded actions and interruptions.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ai/ScriptedObject.h"
@@ -549,4 +551,76 @@ TEST(ScriptScheduling, ASessionKeepsTheRecordedObjectsInStep) {
 }
 
 }  // namespace
+// The scheduling's own lines while a test runs (the program's log goes to
+// SDL's output function).
+class LogLines {
+ public:
+  LogLines() {
+    SDL_LogGetOutputFunction(&oldOutput_, &oldData_);
+    SDL_LogSetOutputFunction(
+        [](void* self, int, SDL_LogPriority, const char* m) {
+          if (std::strncmp(m, "Script ", 7) == 0) static_cast<LogLines*>(self)->lines.push_back(m);
+        },
+        this);
+  }
+  ~LogLines() { SDL_LogSetOutputFunction(oldOutput_, oldData_); }
+  bool Has(const std::string& text) const {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l == text; });
+  }
+  bool HasLike(const std::string& start, const std::string& end) const {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.size() >= start.size() + end.size() && l.compare(0, start.size(), start) == 0 &&
+             l.compare(l.size() - end.size(), end.size(), end) == 0;
+    });
+  }
+  std::vector<std::string> lines;
+
+ private:
+  SDL_LogOutputFunction oldOutput_ = nullptr;
+  void* oldData_ = nullptr;
+};
+
+TEST(ScriptScheduling, ThePassLogNamesPassesResponsesAndStatusesOnlyWhileSwitchedOn) {
+  World w;
+  Actor* o = w.Place();
+  o->m_objectSpec.m_name = "Gate";
+  o->m_scripts[0] = MakeScript({{{CScriptTrigger(kEvent, 0)}, {7}}});
+  o->answers[7] = CScriptedObject::kStatusFailed;
+  // A trigger, its due pass, and the response's three actions run out.
+  const auto answer = [&] {
+    o->AddTrigger(CScriptTrigger(kEvent, 0));
+    DueIn(*o, 1);
+    for (int i = 0; i < 3; ++i) o->AIUpdate();
+  };
+  LogLines log;
+  ASSERT_FALSE(SetScriptPassLog(false));
+  answer();
+  EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+
+  SetScriptPassLog(true);
+  answer();
+  const std::string who = "object " + std::to_string(o->m_id) + " (Gate)";
+  const uint32_t passAt = o->m_nUpdateCount - 2;
+  EXPECT_TRUE(log.Has("Script pass: " + who + ", update " + std::to_string(passAt) + ", 1 pending triggers"));
+  // The response number is the response set's own; the slot and block are the pass's.
+  EXPECT_TRUE(log.HasLike("Script response: " + who + ", slot 0 block 1 response ", ", 1 actions"));
+  EXPECT_TRUE(log.Has("Script action: " + who + ", action 86 status 0xFFFF"));
+  EXPECT_TRUE(log.Has("Script action: " + who + ", action 7 status 0xFFFE"));
+  // The idle object's no-action runs every update and says nothing.
+  for (const std::string& l : log.lines) EXPECT_EQ(l.find("action 0 "), std::string::npos) << l;
+
+  // A busy object's skipped pass says which action runs (the passes forced
+  // after the triggers are spent first).
+  log.lines.clear();
+  o->m_nForcedPasses = 0;
+  o->Queue({kLong});
+  o->AIUpdate();
+  DueIn(*o, 1);
+  o->AIUpdate();
+  EXPECT_TRUE(log.Has("Script pass: " + who + ", update " + std::to_string(o->m_nUpdateCount) +
+                      ", skipped (action 5 runs)"))
+      << (log.lines.empty() ? "" : log.lines[0]);
+  SetScriptPassLog(false);
+}
+
 }  // namespace vortan::testing
