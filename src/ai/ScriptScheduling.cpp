@@ -104,6 +104,7 @@ int RecordedNumberOfKind(int32_t kind) {
 
 CScriptedObject* ScriptedTarget(int32_t id) { return dynamic_cast<CScriptedObject*>(vortan::ResolveObject(id)); }
 
+// One switch for the whole process: the automation mode's hook sets it.
 bool g_logPasses = false;
 
 // How the log names an object: its script name, else its kind.
@@ -363,6 +364,7 @@ void CScriptedObject::SetCurrentAction(const CScriptAction& action) {
 
 void CScriptedObject::RunCurrentAction() {
   DispatchAction();
+  // The id as the handler left it (the random forms rewrite theirs).
   if (g_logPasses && m_curAction.m_id != kActionNone)
     vortan::LogInfo("Script action: object %d (%s), action %u status 0x%04X", m_id, LogName(*this).c_str(),
                     m_curAction.m_id, m_nActionStatus);
