@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/ActionDispatch.h"
 #include "ai/CScript.h"
 #include "ai/ScriptRunner.h"
 #include "ai/ScriptedObject.h"
@@ -37,6 +38,10 @@ constexpr uint16_t kStatusIds[] = {0x4023, 0x400F, 0x4034, 0x40C6, 0x401E, 0x401
 // not-interruptible mark, replace-by-next, the two random draws) and two
 // it does not build yet.
 constexpr uint16_t kActionIds[] = {0, 1, 36, 86, 178, 368, 369, 63, 61};
+
+// The seeds: a one-byte input, a paused game, running time with an action
+// handed over by script name, the runner's trigger-less script, and a
+// trigger naming its object by identity bytes and name.
 
 // Reads the input front to back; past its end every read answers 0, so a
 // short input still makes a whole run.
@@ -155,9 +160,12 @@ class DeferredQueue : public CNetMessageQueue {
   std::vector<std::unique_ptr<CNetMessage>> m_held;
 };
 
+// What an object's action may hold between updates: still running (either
+// form), the no-action record staying current, done or failed. "Ended"
+// never outlives the update that answered it.
 bool KnownStatus(uint16_t status) {
-  return status == CScriptedObject::kStatusRunning || status == CScriptedObject::kStatusYielding ||
-         status == 2 || status == CScriptedObject::kStatusDone || status == CScriptedObject::kStatusFailed;
+  return status == vortan::kActionRunning || status == vortan::kActionRunningYields ||
+         status == vortan::kActionStaysCurrent || status == vortan::kActionDone || status == vortan::kActionFailed;
 }
 
 void RegisterIds(const char* name, const char* text) {
