@@ -170,7 +170,7 @@ int16_t CScriptedObject::GetAudibleRange() const {
 int32_t CScriptedObject::GetSpecifiedCreature(const CScriptObjectSpec& spec, CGameSprite*& out) {
   CScriptObjectSpec resolved = spec;
   vortan::Resolve(resolved, *this);
-  out = dynamic_cast<CGameSprite*>(vortan::FindNearest(resolved, *this, false));
+  out = dynamic_cast<CGameSprite*>(vortan::FindNearestOfType(resolved, *this, kTypeCreature, false));
   if (out != nullptr && out->GetObjectSpec().IsSameIdentityBytes(CScriptObjectSpec::AREA_OBJECT)) out = nullptr;
   return 0;
 }

@@ -174,20 +174,28 @@ CScriptObjectSpec vortan::ResolveTriggerObject(CScriptedObject& self, const CScr
 }
 
 CAreaObject* vortan::FindTriggerObject(CScriptedObject& self, const CScriptTrigger& trigger, TriggerLookup how) {
+  // The object's own operation resolves a copy of the specifier itself; a
+  // creature may answer it its own way.
+  if (how == TriggerLookup::NamedCreature) {
+    CGameSprite* creature = nullptr;
+    self.GetSpecifiedCreature(trigger.m_object, creature);
+    return creature;
+  }
   const CScriptObjectSpec spec = ResolveTriggerObject(self, trigger);
   switch (how) {
-    case TriggerLookup::NamedCreature: {
-      CAreaObject* found = vortan::FindNearestOfType(spec, self, CAreaObject::kTypeCreature, false);
-      if (found != nullptr && found->GetObjectSpec().IsSameIdentity(CScriptObjectSpec::AREA_OBJECT)) return nullptr;
-      return found;
-    }
     case TriggerLookup::NamedObject:
       return vortan::FindNearestOfType(spec, self, CAreaObject::kTypeAnyScripted, false);
     case TriggerLookup::NamedCreatureByType:
-    case TriggerLookup::TargetedCreature:
       return vortan::FindNearestOfType(spec, self, CAreaObject::kTypeCreature, false);
     case TriggerLookup::NearestMatch:
       return vortan::FindNearest(spec, self, false);
+    case TriggerLookup::TargetedCreature:
+      // As actions find their targets: inactive and protected creatures
+      // are not found, a creature keeping to its personal space reaches
+      // only so far, and the object is told what was found.
+      return self.GetObjectOfType(spec, CAreaObject::kTypeCreature);
+    case TriggerLookup::NamedCreature:
+      break;
   }
   return nullptr;
 }

@@ -33,11 +33,11 @@ inline bool CompareTriggerValue(int offset, int32_t value, int32_t argument) {
 // a copy of the trigger's specifier (resolving rewrites the specifier it is
 // applied to), so the script's own record never changes.
 enum class TriggerLookup : uint8_t {
-  NamedCreature,        // the nearest creature; none for the placeholder identity
+  NamedCreature,        // the object's GetSpecifiedCreature: none for the placeholder identity
   NamedObject,          // the nearest object of any kind that runs scripts
   NamedCreatureByType,  // the nearest object of the creature type
   NearestMatch,         // the nearest object of any kind (doors, containers)
-  TargetedCreature,     // a creature as actions target one
+  TargetedCreature,     // GetObjectOfType with the creature type, as actions target one
 };
 
 // The specifier resolved for the object: its object functions replaced by

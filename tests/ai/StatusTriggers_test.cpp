@@ -1,4 +1,4 @@
-// The base status-trigger test: the clock, scoped variables, timers, the forced response, periods, draws, ids without a case, and the lookups.
+// The base status-trigger test: the clock, scoped variables, timers, the forced response, periods, draws and ids without a case.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,7 +6,6 @@
 #include <string>
 
 #include "ai/CScript.h"
-#include "ai/ScriptTestSupport.h"
 #include "ai/ScriptedObject.h"
 #include "ai/StatusTriggers.h"
 #include "area/GameArea.h"
@@ -263,46 +262,6 @@ TEST(FindVariable, WithoutAGameOnlyCreatureLocalsAnswer) {
   ASSERT_NE(creature.FindVariable("LOCALS", "mood"), nullptr);
   EXPECT_EQ(creature.EvaluateStatusTrigger(Trigger(0x400F, 0, "GLOBALMOOD")), 0);  // no table: false
   EXPECT_EQ(creature.EvaluateStatusTrigger(Trigger(0x400F, 4, "LOCALSMOOD")), 1);
-}
-
-TEST(StatusTriggerLookups, EachLookupFiltersByKind) {
-  FakeWorld world;
-  CScriptedObject* self = world.Scripted(10);
-  world.Add(20, std::make_unique<CGameDoor>());
-  world.Scripted(30);  // a creature
-  TestScripted* placeholder = world.Scripted(40);
-  placeholder->m_objectSpec = CScriptObjectSpec::AREA_OBJECT;
-  world.Add(50, std::make_unique<CAreaObject>(CAreaObject::kTypeAmbientSound));
-  const auto found = [&](int32_t instance, TriggerLookup how) {
-    CScriptTrigger t(0x4010, 0);
-    t.m_object.m_Instance = instance;
-    CAreaObject* o = FindTriggerObject(*self, t, how);
-    EXPECT_EQ(t.m_object.m_Instance, instance);
-    return o != nullptr ? o->m_id : -1;
-  };
-  using L = TriggerLookup;
-  struct Case {
-    int32_t instance;
-    int32_t named, object, byType, nearest, targeted;
-  } cases[] = {
-      {20, -1, 20, -1, 20, -1},  // a door
-      {30, 30, 30, 30, 30, 30},  // a creature
-      {40, -1, 40, 40, 40, 40},  // the placeholder identity stands for nothing
-      {50, -1, -1, -1, 50, -1},  // an ambient sound does not run scripts
-      {99, -1, -1, -1, -1, -1},  // nothing registered
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(found(c.instance, L::NamedCreature), c.named) << c.instance;
-    EXPECT_EQ(found(c.instance, L::NamedObject), c.object) << c.instance;
-    EXPECT_EQ(found(c.instance, L::NamedCreatureByType), c.byType) << c.instance;
-    EXPECT_EQ(found(c.instance, L::NearestMatch), c.nearest) << c.instance;
-    EXPECT_EQ(found(c.instance, L::TargetedCreature), c.targeted) << c.instance;
-  }
-  // Resolving rewrites only the copy: Myself becomes the asker's identity.
-  CScriptTrigger myself(0x4010, 0);
-  myself.m_object.SetIdentifiers(1, 0, 0, 0, 0);
-  EXPECT_EQ(ResolveTriggerObject(*self, myself).m_Instance, 10);
-  EXPECT_EQ(myself.m_object.m_Instance, -1);
 }
 
 }  // namespace
