@@ -198,6 +198,27 @@ TEST(CreatureMovement, TheShortSearchAsksOnceFromTheOwnCell) {
   EXPECT_TRUE(c->m_actionQueue.empty());
 }
 
+TEST(CreatureMovement, CreaturesOutsideThePartySearchWithinTheirAreasNodeValue) {
+  CreatureWorld w;
+  w.b.area->m_nPathNodeLimit = 5000;
+  TestCreature* member = w.Make(100, 100, 2);
+  ASSERT_TRUE(w.game.AddCharacterToParty(member->m_id, -1));
+  TestCreature* other = w.Make(200, 200);
+  const int32_t n = PathSearchNodeBudget();
+  struct Case {
+    TestCreature* walker;
+    int32_t soft, hard;
+  } cases[] = {{member, n / 2, n}, {other, std::min(n / 2, 5000), 5000}};
+  for (const Case& k : cases) {
+    Give(*k.walker, CScriptAction(23, CPoint(500, 400), 0, 0));
+    EXPECT_EQ(k.walker->MoveToPointAction(), kYielding);
+    ASSERT_NE(k.walker->m_pSearchRequest, nullptr);
+    EXPECT_EQ(k.walker->m_pSearchRequest->m_nSoftBudget, k.soft);
+    EXPECT_EQ(k.walker->m_pSearchRequest->m_nHardBudget, k.hard);
+    EXPECT_EQ(k.walker->m_pSearchRequest->m_nRequesterEA, k.walker->GetEA());
+  }
+}
+
 TEST(CreatureMovement, StatisticSeventyOneStopsOrOnlyWarns) {
   CreatureWorld w;
   TestCreature* c = w.Make(100, 100);
@@ -425,6 +446,28 @@ TEST(CreatureMovement, FollowInFormationTakesItsPlaceBehindTheLeader) {
   leader->m_bActive = 0;
   EXPECT_EQ(c->FollowInFormation(leader), kFailed);
   EXPECT_EQ(c->FollowInFormation(nullptr), kFailed);
+}
+
+TEST(CreatureMovement, OnScreenNeedsAnExploredCellAndAFrameInTheView) {
+  CreatureWorld w(3200, 2400);
+  TestCreature* c = w.Make(1000, 1000);
+  CRecordingViewport& view = w.b.area->m_ownViewport;
+  struct Case {
+    CPoint view;
+    bool explored;
+    int32_t onScreen;
+  } cases[] = {
+      {{700, 700}, true, 1},    // the creature inside the view
+      {{1200, 1200}, true, 1},  // its 512-pixel frame reaches into it
+      {{1300, 1300}, true, 0},
+      {{700, 700}, false, 0},
+  };
+  const int32_t cell = w.b.area->m_visionMap.GetCellIndex(c->m_pos);
+  for (const Case& k : cases) {
+    view.m_view = k.view;
+    w.b.area->m_visionMap.SetCell(cell, k.explored ? CAreaVisionMap::kExplored : 0);
+    EXPECT_EQ(c->IsOnScreen(1), k.onScreen) << k.view.x << " " << k.explored;
+  }
 }
 
 TEST(CreatureMovement, RefreshVisionAnswersTheOldRange) {
