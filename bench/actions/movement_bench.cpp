@@ -82,79 +82,95 @@ struct WalkWorld {
   std::vector<int> next;
 };
 
-// The path pump and the walk, with each walker's request made straight
-// when it stands still: what walking costs without the handler.
-void BM_PumpAndWalkAlone(benchmark::State& state) {
-  int64_t requests = 0;
+// One request the handler made: when, by whom, to where.
+struct Request {
+  int frame;
+  int walker;
+  CPoint goal;
+};
+
+// The walks through action 23: the handler asks, retries and decides
+// arrival; a finished action gives the walker its next corner. The
+// requests it makes are kept when asked.
+int64_t RunHandlers(std::vector<Request>* log) {
+  int64_t ends = 0;
+  WalkWorld w;
+  for (auto& c : w.creatures) c->m_curAction = CScriptAction(23, CPoint(-1, -1), 0, 0);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    for (int i = 0; i < kWalkers; ++i) {
+      CGameSprite& c = *w.creatures[i];
+      if (c.m_curAction.m_point == CPoint(-1, -1)) {
+        c.m_curAction = CScriptAction(23, w.Corner(i, w.next[i]), 0, 0);
+        c.m_nActionRunCount = 0;
+        c.ResetMovementRequests(c.m_curAction);
+      }
+      const size_t queued = w.game.m_pathQueues.a.size();
+      const uint16_t status = c.MoveToPointAction();
+      if (log != nullptr && w.game.m_pathQueues.a.size() > queued)
+        log->push_back({frame, i, w.game.m_pathQueues.a.back()->m_pGoalPoints[0]});
+      if (status == CScriptedObject::kStatusDone && c.m_actionQueue.size() == 2) {
+        // A retry: its wait is skipped here, the queued move becomes current.
+        c.m_curAction = *c.m_actionQueue[1];
+        c.m_actionQueue.clear();
+        c.m_nActionRunCount = 0;
+        c.ResetMovementRequests(c.m_curAction);
+      } else if (status == CScriptedObject::kStatusDone || status == CScriptedObject::kStatusFailed) {
+        ++ends;
+        w.next[i] = (w.next[i] + 1) % 4;
+        c.m_curAction.m_point = CPoint(-1, -1);
+      } else {
+        ++c.m_nActionRunCount;
+      }
+    }
+    PathSearchPump();
+    for (auto& c : w.creatures) c->WalkAlongPath();
+  }
+  return ends;
+}
+
+const std::vector<Request>& HandlerRequests() {
+  static const std::vector<Request> log = [] {
+    std::vector<Request> out;
+    RunHandlers(&out);
+    return out;
+  }();
+  return log;
+}
+
+void BM_WalkToPointHandler(benchmark::State& state) {
+  int64_t ends = 0;
+  for (auto _ : state) ends += RunHandlers(nullptr);
+  state.counters["actions_ended"] = double(ends) / double(state.iterations());
+  state.counters["requests"] = double(HandlerRequests().size());
+}
+BENCHMARK(BM_WalkToPointHandler)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same requests at the same frames handed straight to
+// the walkers, then the pump and the walk; what the handlers add is the
+// difference.
+void BM_PathPumpAlone(benchmark::State& state) {
+  const std::vector<Request>& log = HandlerRequests();
   for (auto _ : state) {
     WalkWorld w;
-    std::vector<int> tries(kWalkers, 0);
+    size_t k = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
-      for (int i = 0; i < kWalkers; ++i) {
-        CGameSprite& c = *w.creatures[i];
-        if (c.m_pPath != nullptr || c.m_pSearchRequest != nullptr) continue;
-        const CPoint goal = w.Corner(i, w.next[i]);
-        // Arrived, or asked five times in vain (as the handler gives up).
-        if (c.CurrentCell() == CPoint(goal.x / 16, goal.y / 12) || tries[i] == 5) {
-          w.next[i] = (w.next[i] + 1) % 4;
-          tries[i] = 0;
-          continue;
-        }
-        ++tries[i];
+      for (; k < log.size() && log[k].frame == frame; ++k) {
+        CGameSprite& c = *w.creatures[log[k].walker];
         auto* r = new CSearchRequest();
         r->m_pSearchMap = &w.area.m_searchMap;
         std::memcpy(r->m_terrainTable, c.GetTerrainTable(), sizeof r->m_terrainTable);
         r->m_nRequester = c.m_id;
         r->m_nRequesterEA = c.GetEA();
         r->m_bFirstGoalOnly = 1;
-        r->SetGoalPoints(&goal, 1);
+        r->SetGoalPoints(&log[k].goal, 1);
         c.StartPathRequest(r, false, 0);
-        ++requests;
       }
       PathSearchPump();
       for (auto& c : w.creatures) c->WalkAlongPath();
     }
   }
-  state.counters["requests"] = double(requests) / double(state.iterations());
+  state.counters["requests"] = double(log.size());
 }
-BENCHMARK(BM_PumpAndWalkAlone)->Unit(benchmark::kMillisecond);
-
-// The same walks through action 23: the handler asks, retries and decides
-// arrival; a finished action gives the walker its next corner.
-void BM_WalkToPointHandler(benchmark::State& state) {
-  int64_t ends = 0;
-  for (auto _ : state) {
-    WalkWorld w;
-    for (auto& c : w.creatures) c->m_curAction = CScriptAction(23, CPoint(-1, -1), 0, 0);
-    for (int frame = 0; frame < kFrames; ++frame) {
-      for (int i = 0; i < kWalkers; ++i) {
-        CGameSprite& c = *w.creatures[i];
-        if (c.m_curAction.m_point == CPoint(-1, -1)) {
-          c.m_curAction = CScriptAction(23, w.Corner(i, w.next[i]), 0, 0);
-          c.m_nActionRunCount = 0;
-          c.ResetMovementRequests(c.m_curAction);
-        }
-        const uint16_t status = c.MoveToPointAction();
-        if (status == CScriptedObject::kStatusDone && c.m_actionQueue.size() == 2) {
-          // A retry: its wait is skipped here, the queued move becomes current.
-          c.m_curAction = *c.m_actionQueue[1];
-          c.m_actionQueue.clear();
-          c.m_nActionRunCount = 0;
-          c.ResetMovementRequests(c.m_curAction);
-        } else if (status == CScriptedObject::kStatusDone || status == CScriptedObject::kStatusFailed) {
-          ++ends;
-          w.next[i] = (w.next[i] + 1) % 4;
-          c.m_curAction.m_point = CPoint(-1, -1);
-        } else {
-          ++c.m_nActionRunCount;
-        }
-      }
-      PathSearchPump();
-      for (auto& c : w.creatures) c->WalkAlongPath();
-    }
-  }
-  state.counters["actions_ended"] = double(ends) / double(state.iterations());
-}
-BENCHMARK(BM_WalkToPointHandler)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PathPumpAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace

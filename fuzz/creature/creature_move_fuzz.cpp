@@ -33,8 +33,11 @@ bool KnownStatus(uint16_t s) { return s == 0 || s == 1 || s == 0xFFFF || s == 0x
 void FuzzTrim(Reader& in) {
   const uint16_t n = in.U16();
   const int16_t count = int16_t(1 + in.U8() % 64);
-  std::vector<int32_t> cells(size_t(count));
-  for (int32_t& c : cells) c = PackCell(in.U8() % 64, in.U8() % 64);
+  std::vector<int32_t> cells(static_cast<size_t>(count));
+  for (int32_t& c : cells) {
+    const int32_t x = in.U8() % 64;
+    c = PackCell(x, in.U8() % 64);
+  }
   int16_t length = count;
   int32_t extrapolated = 0;
   const CPoint end = CGameSprite::TrimPathEnd(cells.data(), length, n, extrapolated);
@@ -56,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CObjectRegistry::ResetStatics();
   CGameArea area(0);
   area.m_resRef = "FUZZAREA";
-  area.SetAreaSize(16 * (8 + in.U8() % 40), 12 * (8 + in.U8() % 40));
+  const int32_t width = 16 * (8 + in.U8() % 40);
+  area.SetAreaSize(width, 12 * (8 + in.U8() % 40));
   area.m_bAreaLoaded = 1;
   CAreaSearchMap& map = area.m_searchMap;
   const uint8_t walls = in.U8();
@@ -77,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const uint16_t kIds[] = {23, 90, 207, 239, 297};
   while (in.at + 8 <= size) {
-    CScriptAction a(kIds[in.U8() % 5], CPoint(int16_t(in.U16()), int16_t(in.U16())), int8_t(in.U8()), in.U8() % 6);
+    const uint16_t id = kIds[in.U8() % 5];
+    const int16_t x = int16_t(in.U16());
+    const int16_t y = int16_t(in.U16());
+    const int8_t first = int8_t(in.U8());
+    CScriptAction a(id, CPoint(x, y), first, in.U8() % 6);
     a.m_string1 = "LOCALSSPOT";
     c->m_curAction = a;
     c->m_nActionRunCount = 0;
