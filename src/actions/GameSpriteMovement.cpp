@@ -237,7 +237,8 @@ uint16_t CGameSprite::MoveToPointAction() {
     // The search found nothing or the walk ended short: wait 1 to 8
     // updates and ask again, at most four times.
     if (a.m_number1 == -2) return kFailed;
-    if (++a.m_number2 > 4) return kFailed;
+    if (a.m_number2 >= 4) return kFailed;  // the count comes from scripts too: no overflow
+    ++a.m_number2;
     uint16_t terrain = 0;
     if (area.m_searchMap.GetCellCost(CellOf(dest), GetTerrainTable(), terrain, false) == 255 && terrain != 14)
       return kFailed;
@@ -282,7 +283,7 @@ uint16_t CGameSprite::MoveToObject(CAreaObject* target) {
   if (BurrowingCheck() != Burrow::kWalk) return walking;
 
   if (target->m_pArea != m_pArea) {
-    ++m_nCrossAreaFollowCounter;
+    if (m_nCrossAreaFollowCounter <= 150) ++m_nCrossAreaFollowCounter;
     CMerGame* game = vortan::GetGame();
     if ((game != nullptr && game->IsInFollowingList(m_id)) || IsPartyMember() || target->m_pArea == nullptr ||
         m_nCrossAreaFollowCounter > 150)
@@ -564,13 +565,14 @@ uint16_t CGameSprite::JumpToPoint(const CPoint& point, int32_t sendUpdate, int32
   m_nFixedX = target.x << 10;
   m_nFixedY = ((target.y << 10) * 4) / 3;
   UpdateAnimationOffset();
-  if (footprint) AddToSearchMap(CurrentCell());
+  if (footprint) AddToSearchMap(CurrentCell(), true);  // back only where it was taken off
 
   CMerGame* game = vortan::GetGame();
   if (area.m_visionMap.IsObserver(m_id) && !(game != nullptr && game->m_bCutscene && !here)) {
-    area.m_visionMap.SetObserverBits(m_pos, m_ptLastVisionPoint, m_id, m_visibleTerrainTable, m_nRangeUnits, 0);
+    area.m_visionMap.SetObserverBits(m_pos, m_ptLastVisionPoint, m_id, m_visibleTerrainTable, m_nRangeUnits,
+                                     m_bForceVisionRefresh);
     m_ptLastVisionPoint = m_pos;
-    m_bVisionObserverHere = 0;
+    m_bForceVisionRefresh = 0;
   }
   RestartLoopSoundAfterJump();
   if (sendUpdate && here) {
@@ -643,7 +645,7 @@ uint8_t CGameSprite::RefreshVision(uint8_t range) {
     CAreaVisionMap& vision = m_pArea->m_visionMap;
     vision.ClearObserverBits(m_pos, m_id, old, true);
     m_nRangeUnits = range;
-    vision.AddObserver(m_pos, m_id, m_visibleTerrainTable, range);
+    m_bVisionObserverHere = vision.AddObserver(m_pos, m_id, m_visibleTerrainTable, range) ? 1 : 0;
   } else {
     m_nRangeUnits = range;
   }

@@ -470,12 +470,24 @@ TEST(CreatureMovement, OnScreenNeedsAnExploredCellAndAFrameInTheView) {
   }
 }
 
-TEST(CreatureMovement, RefreshVisionAnswersTheOldRange) {
+TEST(CreatureMovement, RefreshVisionAnswersTheOldRangeAndAMemberKeepsItsObserverSlot) {
   CreatureWorld w;
   TestCreature* c = w.Make(100, 100);
   c->m_nRangeUnits = 14;
   EXPECT_EQ(c->RefreshVision(9), 14);
   EXPECT_EQ(c->m_nRangeUnits, 9);
+  EXPECT_FALSE(w.b.area->m_visionMap.IsObserver(c->m_id));
+
+  TestCreature* member = w.Make(300, 300, 2);
+  ASSERT_TRUE(w.game.AddCharacterToParty(member->m_id, -1));
+  member->m_nRangeUnits = 14;
+  ASSERT_TRUE(w.b.area->m_visionMap.AddObserver(member->m_pos, member->m_id, member->m_visibleTerrainTable, 14));
+  EXPECT_EQ(member->RefreshVision(6), 14);
+  EXPECT_EQ(member->m_nRangeUnits, 6);
+  EXPECT_TRUE(w.b.area->m_visionMap.IsObserver(member->m_id));
+  // A jump takes the observer's sight along.
+  member->JumpToPoint(CPoint(500, 400), 0, 0, 0, 1);
+  EXPECT_EQ(member->m_ptLastVisionPoint, CPoint(500, 400));
 }
 
 }  // namespace
