@@ -5,6 +5,7 @@
 #include <new>
 
 #include "animation/CreatureAnimation.h"
+#include "area/AreaMapScreenSeam.h"
 #include "area/GameArea.h"
 #include "area/PathSearch.h"
 #include "area/objects/GameDoor.h"
@@ -579,6 +580,14 @@ uint16_t CGameSprite::JumpToPoint(const CPoint& point, int32_t sendUpdate, int32
     PostMessage(std::make_unique<CNetMessageSpriteUpdate>(m_id));
     m_bSpriteUpdatePending = 0;
   }
+  if (game == nullptr || (game->m_options.m_bPausingMap && !vortan::SessionActive(vortan::CurrentGameServices())))
+    return kDone;
+  // The area map shows the party where it stands now.
+  if (moved && IsPartyMember())
+    if (vortan::AreaMapScreenSeam* map = vortan::CurrentAreaMapScreen(); map != nullptr && map->IsActiveScreen()) {
+      const int32_t count = std::clamp<int32_t>(game->m_nPartySize, 0, 31);
+      map->RefreshPartyMarkers((1u << count) - 1);
+    }
   return kDone;
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "area/AreaMapScreenSeam.h"
 #include "area/PathSearch.h"
 #include "area/objects/GameDoor.h"
 #include "creature/CreatureAreaFixture.h"
@@ -363,6 +364,43 @@ TEST(CreatureMovement, AJumpWithoutKeepWalkingDropsThePathAndTheRequest) {
   c->JumpToPoint(CPoint(260, 200), 0, 1, 1, 1);
   EXPECT_EQ(c->m_nBumpCountdown, 0);
   EXPECT_EQ(c->m_ptBumpOrigin, CPoint(-1, -1));
+}
+
+// The area map, when it is the active screen, hears which party slots to
+// redraw after a member was placed anew.
+struct ActiveMap final : vortan::AreaMapScreenSeam {
+  void LoadAreaMap(const char*) override {}
+  bool WaitingForMapTarget() override { return false; }
+  void SetMapTarget(int32_t, uint32_t, uint8_t) override {}
+  void SwitchToMap() override {}
+  bool IsActiveScreen() override { return true; }
+  void RefreshPartyMarkers(uint32_t slots) override { refreshed |= slots; }
+  uint32_t refreshed = 0;
+};
+ActiveMap* g_activeMap = nullptr;
+vortan::AreaMapScreenSeam* TheActiveMap() { return g_activeMap; }
+
+TEST(CreatureMovement, AMembersJumpRefreshesThePartysMapMarkersUnlessTheMapPauses) {
+  CreatureWorld w;
+  TestCreature* a = w.Make(100, 100, 2);
+  TestCreature* b = w.Make(200, 100, 2);
+  TestCreature* other = w.Make(300, 300);
+  ASSERT_TRUE(w.game.AddCharacterToParty(a->m_id, -1));
+  ASSERT_TRUE(w.game.AddCharacterToParty(b->m_id, -1));
+  ActiveMap map;
+  g_activeMap = &map;
+  vortan::SetAreaMapScreenSource(TheActiveMap);
+  other->JumpToPoint(CPoint(320, 320), 0, 0, 0, 1);
+  a->JumpToPoint(a->m_pos, 0, 0, 0, 1);  // not moved
+  EXPECT_EQ(map.refreshed, 0u);
+  a->JumpToPoint(CPoint(120, 140), 0, 0, 0, 1);
+  EXPECT_EQ(map.refreshed, 0x3u);
+  map.refreshed = 0;
+  w.game.m_options.m_bPausingMap = 1;
+  b->JumpToPoint(CPoint(220, 140), 0, 0, 0, 1);
+  EXPECT_EQ(map.refreshed, 0u);
+  vortan::SetAreaMapScreenSource(nullptr);
+  g_activeMap = nullptr;
 }
 
 TEST(CreatureMovement, TrimPathEndShortensFollowersPaths) {
