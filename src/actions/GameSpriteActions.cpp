@@ -32,30 +32,6 @@ int32_t CGameSprite::GetCurrentActionId() const {
   return id < 0 ? 0 : id;
 }
 
-// Places the creature at a point: its footprint leaves and comes back, the
-// path is dropped; with `findFree` it takes the nearest cell its footprint
-// fits in.
-void CGameSprite::JumpToPoint(const CPoint& point, bool findFree, bool, bool, bool) {
-  ClearPath();
-  if (m_pArea == nullptr) {
-    m_pos = point;
-    return;
-  }
-  const bool marked = m_bOnSearchMap != 0;
-  if (marked) RemoveFromSearchMap(CurrentCell());
-  CPoint at = point;
-  if (findFree) {
-    const CPoint cell = m_pArea->m_searchMap.FindNearestOpenPoint(point.x / 16, point.y / 12, GetTerrainTable(),
-                                                                  GetPersonalSpace(), 0xFFFF);
-    if (cell.x != point.x / 16 || cell.y != point.y / 12) at = CPoint(cell.x * 16 + 8, cell.y * 12 + 6);
-  }
-  m_pos = at;
-  m_nFixedX = at.x * 1024;
-  m_nFixedY = (at.y * 4096) / 3;
-  m_ptBlurTrail = m_ptPreviousPosition = at;
-  if (marked) AddToSearchMap(CurrentCell(), true);
-}
-
 // ---- The operations the swing, the conversation break and the rest call.
 
 // An item whose charged ability ran dry and whose depletion word (ability

@@ -19,6 +19,11 @@ class AreaMapScreenSeam {
   virtual void SetMapTarget(int32_t objectId, uint32_t value, uint8_t flag) = 0;
   // The active screen switches to the map.
   virtual void SwitchToMap() = 0;
+  // Whether the map is the active screen; the party slots (bit n: slot n)
+  // whose map markers it redraws, one slot a frame, after party members
+  // were placed anew.
+  virtual bool IsActiveScreen() { return false; }
+  virtual void RefreshPartyMarkers(uint32_t slots) { (void)slots; }
 };
 
 // Where the map screen is found: the application installs a source that

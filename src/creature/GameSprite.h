@@ -148,7 +148,7 @@ class CGameSprite : public CScriptedObject {
   virtual void MoveToArea(const CString& area, const CPoint& point, int32_t facing) {
     (void)area, (void)point, (void)facing;
   }
-  virtual void FollowIntoArea(int32_t target) { (void)target; }
+  virtual void FollowIntoArea(int32_t target);  // actions/GameSpriteMovement.cpp
   // The creature's catching up on a jump of game time (GameSpriteTick.cpp):
   // true while it keeps its place on its area.
   bool AdvanceTime(uint32_t ticks) override;
@@ -560,7 +560,10 @@ class CGameSprite : public CScriptedObject {
   // Ownership of `cells` passes to the creature (delete[]). A path holding
   // a cell outside the area's search map is dropped (logged).
   void SetPath(int32_t* cells, int16_t length);
-  void StartPathRequest(CSearchRequest* request, bool retry, bool keep);
+  // Mode 0 a fresh search (the path goes), 1 the continuation of the path
+  // being walked (kept), 2 a short search from the request's explicit start
+  // cell on its explicit budgets (the path goes).
+  void StartPathRequest(CSearchRequest* request, bool retry, uint8_t mode);
   virtual void RequestPathTo(const CPoint& point, bool retry);
   void WalkAlongPath();
   void TurnStep();
@@ -579,9 +582,9 @@ class CGameSprite : public CScriptedObject {
   void PlayFootstep();
   // Aliases other parts use.
   void StartTurnedWalk(uint8_t turns, int8_t sense, int16_t distance) { StartDisplacement(turns, sense, distance); }
-  void WalkStep() { WalkAlongPath(); }
+  void WalkStep(CSearchRequest* request, bool retry, uint8_t mode) { StartPathRequest(request, retry, mode); }
   void WalkToPoint(const CPoint& point, bool retry) { RequestPathTo(point, retry); }
-  void SetEnabled(bool on) { SetActive(on); }
+  void SetEnabled(bool on) { SetAvailable(on); }
   void AddToAreaLists(CGameArea* area, const CPoint& pos, int32_t height, uint8_t kind) {
     AddToArea(area, pos, height, kind);
   }
@@ -634,8 +637,6 @@ class CGameSprite : public CScriptedObject {
   // --- The creature actions' operations (stand-ins in actions/).
   void AIUpdate() override;
   void StopAll(int32_t clearAll) override;
-  virtual void JumpToPoint(const CPoint& point, bool findFree, bool flag2 = false, bool flag3 = false,
-                           bool flag4 = false);
   // The running action id (0 none).
   virtual int32_t GetCurrentActionId() const;
   virtual void FreeQueuedPathPieces() {}
@@ -1056,7 +1057,6 @@ class CGameSprite : public CScriptedObject {
   virtual void RebuildActionBar(bool restore) { (void)restore, ++m_nActionBarRebuilds; }
   virtual void RunFollowUpRefresh() {}
   virtual void RunRefreshCompletion() { ++m_nRefreshCompletions; }
-  virtual void RefreshVision(int32_t range) { (void)range; }
   std::vector<int32_t> m_stateFeedbackLog;
   std::vector<int16_t> m_forcedActions;
   std::vector<CString> m_attachedVisuals;
@@ -1351,4 +1351,85 @@ class CGameSprite : public CScriptedObject {
   void SetThiefSkill(int32_t index, uint8_t value);
   // characters[ID].colors from the creature's colour bytes.
   void MirrorColorsToLua() const;
+
+  // ===== The creature's movement actions (actions/GameSpriteMovement.cpp).
+  // The handlers turn a wish to be somewhere into a path request and
+  // judge, at every AI update, whether the creature arrived, asks again,
+  // waits or gives up; the walking itself is the creature core's. They
+  // answer the action statuses of the scripted object.
+
+  // The ids whose handlers are these (the dispatcher's movement rows) and
+  // the row itself: the current action's handler with the target each id
+  // takes (0xFFFE for an id that is not a movement action).
+  static bool IsMovementAction(uint16_t id);
+  uint16_t RunMovementAction();
+  // Walking to a point: done once the creature stands in the point's cell;
+  // a point outside the area (its width and height are inside) fails.
+  uint16_t MoveToPoint(const CPoint& destination);
+  // Actions 23, 90, 207, 239 and 297 with their retries.
+  uint16_t MoveToPointAction();
+  // Walking until the target is within reach (ids 22, 180, 208, 386 and the
+  // approach of other object actions); null fails.
+  uint16_t MoveToObject(CAreaObject* target);
+  uint16_t FollowInFormation(CGameSprite* leader);
+  uint16_t FollowAtOffset(CAreaObject* leader);
+  uint16_t FollowSharedPath();
+  // Shortens a path's end by n * 3 cells (followers stop short of each
+  // other): the point in pixels where it ends now. Too short a path keeps
+  // its length and gets an end extrapolated beyond its last step, which
+  // sets `extrapolated`. Steps between equal cells are skipped.
+  static CPoint TrimPathEnd(int32_t* path, int16_t& length, uint16_t n, int32_t& extrapolated);
+  // Puts the creature at the point at once (the nearest open cell unless
+  // statistic 75 is set; exactly at the point with `exact`): 0xFFFF, or
+  // 0xFFFE without an area.
+  virtual uint16_t JumpToPoint(const CPoint& point, int32_t sendUpdate, int32_t keepWalking, int32_t cancelStep,
+                               int32_t exact);
+  // 1 when the creature's explored cell and its frame meet the view.
+  int32_t IsOnScreen(int32_t useFrameRect) const;
+  // A new sight range (vision cells); the old one is answered.
+  virtual uint8_t RefreshVision(uint8_t range);
+  // Walking to the exit of the current area that leads to the named one;
+  // the travel between areas fills it (until then no exit is known).
+  virtual uint16_t MoveToAreaExit(const CResRef& area) {
+    (void)area;
+    return kStatusFailed;
+  }
+  // What making an action current resets here: no destination requested
+  // yet, the follow counters at 0 and, for any action but the no-op
+  // action, the object-request flag.
+  void ResetMovementRequests(const CScriptAction& action);
+  // The reach between this walker and a target object (8 bits).
+  uint8_t ReachTo(const CAreaObject& target) const;
+
+  // The destination of the last request these handlers made (pixels).
+  CPoint m_ptLastRequestedDestination{-1, -1};
+  // The last request was made by an object-following code.
+  int32_t m_bObjectRequest = 0;
+  // Passes of the object-following codes; they ask on multiples of 8.
+  int16_t m_nReRequestCounter = 0;
+  // The enhanced search's re-planning of party members walking to a point.
+  int32_t m_nStuckCounter = 0;
+  // Updates spent following a target that stands in another area.
+  int32_t m_nCrossAreaFollowCounter = 0;
+  // The paths the selection group shares from its leader and their
+  // lengths, oldest at the front; action 89 takes them.
+  std::vector<std::unique_ptr<int32_t[]>> m_sharedPaths;
+  std::vector<int16_t> m_sharedPathLengths;
+
+ private:
+  enum class Burrow { kWalk, kSurfaced, kHiding };
+  // Statistic 71: 2 fails the walk (feedback 15), 1 shows feedback 14.
+  bool MovementPrevented();
+  Burrow BurrowingCheck();
+  void MovementFeedback(int32_t kind);
+  // A request with the fields every walking code fills; null when it
+  // cannot be made. `objectFollow` takes the walking table always.
+  CSearchRequest* NewMoveRequest(bool objectFollow);
+  void AddGroupFields(CSearchRequest& request, bool always) const;
+  // The point request of MoveToPoint and the walk-to-point handler.
+  uint16_t RequestPointPath(const CPoint& destination);
+  // The goal handed to a request: kept inside the search map.
+  CPoint ClampGoal(const CPoint& goal) const;
+  void RestartLoopSoundAfterJump();
+  bool ArrivedAt(const CPoint& point) const { return CurrentCell() == CPoint(point.x / 16, point.y / 12); }
 };

@@ -318,7 +318,7 @@ void CGameSprite::SetActive(bool active) {
     LeaveAreaLists();
     m_bActive = 0;
   } else if (EnterAreaLists()) {
-    JumpToPoint(m_pos, true);
+    JumpToPoint(m_pos, 1, 0, 0, 0);
   }
 }
 
@@ -333,7 +333,7 @@ void CGameSprite::SetAvailable(bool available) {
     LeaveAreaLists();
     m_bAvailable = 0;
   } else if (EnterAreaLists()) {
-    JumpToPoint(m_pos, true);
+    JumpToPoint(m_pos, 1, 0, 0, 0);
   }
 }
 

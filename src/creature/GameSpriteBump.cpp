@@ -99,7 +99,7 @@ bool CGameSprite::BumpOccupants(const CPoint& a, const CPoint& b) {
           if (map.GetFootprintCost(q, o->GetTerrainTable(), o->GetPersonalSpace(), terrain, true) == 255) continue;
           o->AddToSearchMap(p, true);
           o->SetFacing(o->GetDirectionTo(Centre(q)));
-          o->JumpToPoint(Centre(q), false, true);
+          o->JumpToPoint(Centre(q), 1, 1, 0, 0);
           o->SetBumped(p);
           moved = true;
           break;
@@ -110,7 +110,7 @@ bool CGameSprite::BumpOccupants(const CPoint& a, const CPoint& b) {
             const CPoint q{p.x + g % 3 - 1, p.y + g / 3 - 1};
             if (!o->BumpOccupants(p, q)) continue;
             o->AddToSearchMap(p, true);
-            o->JumpToPoint(Centre(q), false, true);
+            o->JumpToPoint(Centre(q), 1, 1, 0, 0);
             o->SetBumped(p);
             moved = true;
             break;
@@ -144,6 +144,6 @@ void CGameSprite::BumpReturn() {
                                                           terrain, true) != 255;
   AddToSearchMap(here, true);
   if (!free) return;
-  JumpToPoint(Centre(m_ptBumpOrigin), false, true);
+  JumpToPoint(Centre(m_ptBumpOrigin), 1, 1, 0, 0);
   ForgetBump();
 }

@@ -186,7 +186,7 @@ void CGameSprite::LeaveBySchedule() {
 void CGameSprite::ReturnBySchedule(bool seenRule) {
   (void)seenRule;
   m_bVisible = 1;
-  if (EnterAreaLists()) JumpToPoint(m_pos, true);
+  if (EnterAreaLists()) JumpToPoint(m_pos, 1, 1, 0, 0);
 }
 
 void CGameSprite::RemovalCleanUp() {
@@ -220,7 +220,7 @@ void CGameSprite::Update() {
   m_bRefreshPending = 0;
   const uint8_t here = IsControlledHere() ? 1 : 0;
   if (here != m_bLocallyControlled) {
-    JumpToPoint(m_pos, true, true);
+    JumpToPoint(m_pos, 1, 1, 0, 0);
     m_bRefreshPending = 1;
     if (here) {
       m_bStateChanged = 1;
@@ -638,7 +638,7 @@ bool CGameSprite::AdvanceTime(uint32_t ticks) {
       LeaveBySchedule();
     } else if (!m_bVisible && scheduled) {
       m_bVisible = 1;
-      if (EnterAreaLists()) JumpToPoint(m_pos, true);
+      if (EnterAreaLists()) JumpToPoint(m_pos, 1, 0, 0, 0);
     }
   }
   if (!m_bGlobal) {
@@ -660,7 +660,7 @@ void CGameSprite::FullRest() {
   if (m_pArea != nullptr && m_ptDestination.x != -1 && !(m_ptDestination == m_pos)) {
     m_dDisplaceDuration = 0;
     m_dDisplaceElapsed = 1;
-    JumpToPoint(m_ptDestination, true);
+    JumpToPoint(m_ptDestination, 1, 0, 0, 0);
     m_revealCountdown = 0;
     ReleaseSeenEnemy();
     CheckNoticed();
@@ -707,7 +707,7 @@ void CGameSprite::Regroup(CMerGame* game) {
     const CPoint open = map.FindNearestOpenPoint(from.x, from.y, GetTerrainTable(), GetPersonalSpace(), 0xFFFF);
     const CPoint centre{open.x * 16 + 8, open.y * 12 + 6};
     if (m_pArea->IsStraightPathClear(leader->m_pos, centre, GetVisibleTerrainTable(), GetPersonalSpace() + 2, 1)) {
-      JumpToPoint(centre, false);
+      JumpToPoint(centre, 1, 0, 0, 0);
       return;
     }
   }

@@ -105,7 +105,8 @@ void CGameSprite::TakeStraightPath(const CPoint& goal) {
   AnnouncePath(m_pPath, m_nPathLength);
 }
 
-void CGameSprite::StartPathRequest(CSearchRequest* r, bool retry, bool keep) {
+void CGameSprite::StartPathRequest(CSearchRequest* r, bool retry, uint8_t mode) {
+  const bool keep = mode == 1;
   m_bPathFailed = 0;
   if (r == nullptr) return;
   const bool flying = IsFlying();
@@ -142,7 +143,7 @@ void CGameSprite::StartPathRequest(CSearchRequest* r, bool retry, bool keep) {
   r->m_nState = CSearchRequest::kQueued;
   r->m_bReSearch = retry ? 1 : 0;
   r->m_nStartDelay = uint8_t(retry ? RandomRange(15) : 0);
-  r->m_nQueueMode = keep ? 1 : 0;
+  r->m_nQueueMode = mode;
   if (r->m_nStartDelay == 0) Enqueue(r);
   SetSequence(7);
 }
@@ -210,13 +211,13 @@ bool CGameSprite::CollectSearch() {
         Enqueue(r);
         return false;
       }
-      if (r->m_nQueueMode != 0) {
+      if (r->m_nQueueMode == 1) {
         // The partial path it was to continue is gone: search afresh.
         r->m_nState = CSearchRequest::kAbandoned;
         m_pSearchRequest = nullptr;
         auto* copy = new CSearchRequest();
         copy->CopyFrom(*r);
-        StartPathRequest(copy, false, false);
+        StartPathRequest(copy, false, 0);
         return false;
       }
       return true;
@@ -240,7 +241,7 @@ bool CGameSprite::CollectSearch() {
       }
       if (r->m_nResult == 0 && n != 1 && n > 0) {
         r->m_explicitStart = UnpackCell(cells[n - 1]);
-        StartPathRequest(r, false, true);
+        StartPathRequest(r, false, 1);
       } else {
         delete r;
         m_pSearchRequest = nullptr;
@@ -406,13 +407,13 @@ void CGameSprite::SearchAgain() {
     m_pSearchRequest = nullptr;
     auto* copy = new CSearchRequest();
     copy->CopyFrom(*r);
-    StartPathRequest(copy, true, false);
+    StartPathRequest(copy, true, 0);
     return;
   }
   delete[] r->m_pPath;
   r->m_pPath = nullptr;
   r->m_nPathLength = 0;
-  StartPathRequest(r, true, false);
+  StartPathRequest(r, true, 0);
 }
 
 void CGameSprite::MarkVision() {

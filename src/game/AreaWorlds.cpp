@@ -85,7 +85,7 @@ class CSpawnSetCreature : public ISpawnSetCreature {
   }
   void SetDialog(const std::string& resref) override { m_c->SetDialogResRef(CString(resref.c_str())); }
   void AddToArea(CGameArea* area, const CPoint& p) override { m_c->AddToArea(area, p, 0, ListKindOf(m_c)); }
-  void JumpToPoint(const CPoint& p) override { m_c->JumpToPoint(p, true); }
+  void JumpToPoint(const CPoint& p) override { m_c->JumpToPoint(p, 1, 0, 0, 0); }
 
  private:
   CGameSprite* m_c;

@@ -65,6 +65,8 @@ class CScreenMap : public CVortanEngine {
   int32_t m_nMapTargetObject = -1;
   uint32_t m_nMapTargetValue = 0;
   uint8_t m_nMapTargetFlag = 0;
+  // The party slots (bit n: slot n) whose map markers are to be redrawn.
+  uint32_t m_nPartyMarkerRefresh = 0;
 };
 class CScreenPriestSpell : public CVortanEngine {};
 class CScreenSave : public CVortanEngine {};

@@ -300,7 +300,8 @@ TEST(CreatureRefresh, ALoadedPartyMemberWalksAtHalfSpeedStandsWhenOverloadedAndW
   auto walk = [&](uint16_t load) {
     c->m_equipment[20].reset(load ? new CItemInstance(CResRef("C6SACK"), load, 0, 0, 0, 0) : nullptr);
     c->SyncItemFields();
-    c->JumpToPoint({40, 102}, false);
+    c->ClearPath();
+    c->JumpToPoint({40, 102}, 0, 0, 0, 1);
     // A straight path east along the creature's row of cells.
     const int16_t length = 30;
     auto* cells = new int32_t[length];

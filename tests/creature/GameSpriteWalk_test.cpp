@@ -223,7 +223,7 @@ TEST(CreatureBump, PushedStraightAheadFirst) {
   EXPECT_EQ(o2->CurrentCell(), CPoint(7, 7));
 
   // The bump return: walk for four ticks, ready, back once the walker left.
-  walker->JumpToPoint({7 * 16 + 8, 8 * 12 + 6}, false);
+  walker->JumpToPoint({7 * 16 + 8, 8 * 12 + 6}, 0, 0, 0, 1);
   for (int i = 0; i < 3; ++i) o->BumpReturn();
   EXPECT_EQ(o->m_nSequence, 10);
   EXPECT_EQ(o->m_nBumpCountdown, 2);
@@ -231,7 +231,7 @@ TEST(CreatureBump, PushedStraightAheadFirst) {
   EXPECT_EQ(o->m_nBumpCountdown, 1);
   EXPECT_EQ(o->m_nSequence, 7);
   EXPECT_EQ(o->CurrentCell(), CPoint(8, 8));
-  walker->JumpToPoint({9 * 16 + 8, 8 * 12 + 6}, false);
+  walker->JumpToPoint({9 * 16 + 8, 8 * 12 + 6}, 0, 0, 0, 1);
   o->BumpReturn();
   EXPECT_EQ(o->m_nBumpCountdown, 0);
   EXPECT_EQ(o->m_ptBumpOrigin, CPoint(-1, -1));

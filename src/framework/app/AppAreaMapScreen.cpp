@@ -25,6 +25,8 @@ class AppAreaMapScreen final : public AreaMapScreenSeam {
     CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
     if (active != nullptr) active->SwitchToEngine(map);
   }
+  bool IsActiveScreen() override { return g_pKestra != nullptr && g_pKestra->m_pActiveEngine == map; }
+  void RefreshPartyMarkers(uint32_t slots) override { map->m_nPartyMarkerRefresh |= slots; }
 };
 
 // The map screen the screen base was given, while it is one.
