@@ -209,6 +209,67 @@ TEST(CreatureAIUpdate, ReplacedActionsAreNotifiedByTheirId) {
   }
 }
 
+TEST(CreatureAIUpdate, AfterSixtyIdleUpdatesTheCreatureTakesItsIdlePose) {
+  struct Case {
+    const char* what;
+    int16_t sequence;
+    uint16_t seenEnemies;
+    uint8_t blocked;
+    uint8_t pose;  // 0: none
+  } cases[] = {
+      {"standing ready, it stands at ease", 7, 1, 0, 6},
+      {"with enemies about it stands ready", 3, 1, 0, 7},
+      {"alone it stands at ease", 3, 0, 0, 6},
+      {"a blocked idle pose", 7, 0, 1, 0},
+      {"a sequence that keeps its pose", 9, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ActionsWorld w;
+    AICreature* c = w.Make(50, 50);
+    c->SetSequence(k.sequence);
+    c->m_bIdleAnimationBlocked = k.blocked;
+    w.w->b.area->m_nSeenEnemies = k.seenEnemies;
+    for (int i = 0; i < 60; ++i) c->AIUpdate();
+    EXPECT_EQ(c->m_nIdleCounter, 60);
+    EXPECT_EQ(w.Sequences(6) + w.Sequences(7), 0);
+    c->AIUpdate();
+    EXPECT_EQ(w.Sequences(6), k.pose == 6 ? 1 : 0);
+    EXPECT_EQ(w.Sequences(7), k.pose == 7 ? 1 : 0);
+    // Any action that becomes current ends the idle count.
+    c->AppendAction(Action(kLong));
+    c->AIUpdate();
+    EXPECT_EQ(c->m_nIdleCounter, 0);
+  }
+}
+
+TEST(CreatureAIUpdate, AFoundObjectMovesTheTargetMarkerOfASelectedCreature) {
+  ActionsWorld w;
+  AICreature* c = w.Make(50, 50, 2);
+  AICreature* a = w.Make(100, 50);
+  AICreature* b = w.Make(150, 50);
+  c->m_bSelected = 1;
+  c->SetTargetMarker(a);
+  EXPECT_EQ(c->m_nTargetMarkerId, a->m_id);
+  EXPECT_EQ(a->m_nMarkerHideDepth, -1);  // shown
+  c->SetTargetMarker(a);                 // the same object: nothing more
+  EXPECT_EQ(a->m_nMarkerHideDepth, -1);
+  c->SetTargetMarker(b);
+  EXPECT_EQ(a->m_nMarkerHideDepth, 0);
+  EXPECT_EQ(b->m_nMarkerHideDepth, -1);
+  // Making an action current clears the pending marker.
+  c->SetCurrentAction(Action(kLong));
+  EXPECT_EQ(c->m_nTargetMarkerId, -1);
+  EXPECT_EQ(b->m_nMarkerHideDepth, 0);
+  // An unselected creature only keeps the ID.
+  c->m_bSelected = 0;
+  c->SetTargetMarker(a);
+  EXPECT_EQ(c->m_nTargetMarkerId, a->m_id);
+  EXPECT_EQ(a->m_nMarkerHideDepth, 0);
+  c->SetTargetMarker(nullptr);
+  EXPECT_EQ(c->m_nTargetMarkerId, -1);
+}
+
 TEST(CreatureAIUpdate, TheDestinationMarkerFollowsTheChainOfWalks) {
   ActionsWorld w;
   AICreature* c = w.Make(50, 50);
