@@ -53,7 +53,7 @@ void BM_GroupMoveSix(benchmark::State& state) {
   int32_t i = 0;
   for (auto _ : state) {
     f.game.m_selectionGroup.GroupMove(400 + (i & 63), 200 + (i & 31), false, 4, -1, -1);
-    for (auto& m : f.members) vortan::RecordingCreatureOrders().Of(*m).queue.clear();
+    for (auto& m : f.members) m->ClearActions(0);
     ++i;
   }
 }

@@ -1,36 +1,7 @@
-// Stand-ins of the creature actions' operations that the creature core calls: the AI step, stopping, jumping to a point.
-#include "area/GameArea.h"
-#include "creature/CreatureOrders.h"
+// Stand-ins of the creature actions' operations that the creature core calls: item charges, critical consequences, feedback, hostility, caster level.
 #include "creature/GameSprite.h"
-#include "game/MerGame.h"
 #include "framework/core/SharedHelpers.h"
 #include "rules/records/CItemInstance.h"
-
-// The AI step as far as the creature's presence needs it: state bit
-// 0x80000 of the base statistics takes a non-party creature that is
-// available out of sight (m_bVisible cleared); every other creature only
-// loses the bit. Scripts and actions run once the action subsystem lands.
-void CGameSprite::AIUpdate() {
-  const uint32_t state = m_baseStats.U32(CCreatureFileHeader::kState);
-  if (!(state & 0x80000)) return;
-  m_baseStats.SetU32(CCreatureFileHeader::kState, state & ~0x80000u);
-  if (!IsPartyMember() && m_bAvailable) {
-    m_bVisible = 0;
-    m_bStateChanged = 1;
-  }
-}
-
-// Clears the actions (the no-op action becomes current) and, when asked,
-// the pending triggers.
-void CGameSprite::StopAll(int32_t clearAll) {
-  vortan::CreatureOrders().ClearActions(*this);
-  if (clearAll) m_pendingTriggers.clear();
-}
-
-int32_t CGameSprite::GetCurrentActionId() const {
-  const int32_t id = vortan::CreatureOrders().GetCurrentActionId(*this);
-  return id < 0 ? 0 : id;
-}
 
 // ---- The operations the swing, the conversation break and the rest call.
 

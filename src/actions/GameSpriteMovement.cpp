@@ -47,38 +47,7 @@ bool ControlledHere(const CGameSprite& c) {
 }
 }  // namespace
 
-// ---- Dispatcher rows.
-
-bool CGameSprite::IsMovementAction(uint16_t id) {
-  switch (id) {
-    case 22: case 23: case 47: case 89: case 90: case 180: case 207: case 208: case 215: case 239: case 297:
-    case 358: case 386:
-      return true;
-    default:
-      return false;
-  }
-}
-
-uint16_t CGameSprite::RunMovementAction() {
-  switch (m_curAction.m_id) {
-    case 23: case 90: case 207: case 239: case 297:
-      return MoveToPointAction();
-    case 22: case 180: case 208: case 386:
-      return MoveToObject(GetActionTargetOfType(CAreaObject::kTypeAnyScripted));
-    case 358: {
-      CAreaObject* target = GetActionTargetOfType(CAreaObject::kTypeAnyScripted);
-      return target != nullptr ? JumpToPoint(target->GetPosition(), 1, 0, 0, 0) : kFailed;
-    }
-    case 215:
-      return FollowInFormation(dynamic_cast<CGameSprite*>(GetActionTargetOfType(CAreaObject::kTypeCreature)));
-    case 47:
-      return FollowAtOffset(GetActionTarget());
-    case 89:
-      return FollowSharedPath();
-    default:
-      return kFailed;
-  }
-}
+// ---- The per-action state.
 
 void CGameSprite::ResetMovementRequests(const CScriptAction& action) {
   m_ptLastRequestedDestination = CPoint(-1, -1);

@@ -214,22 +214,21 @@ void CGameArea::MoveFollowersAcrossAreas(const CIdsList* chase) {
     if (obj == nullptr || obj->GetObjectType() != CAreaObject::kTypeCreature || !obj->IsControlledHere()) continue;
     auto* c = dynamic_cast<CGameSprite*>(obj);
     if (c == nullptr) continue;
-    CGameSprite::CurrentAction a;
-    if (!c->GetCurrentAction(a)) a.id = -1;
+    const CScriptAction a = c->m_curAction;
     bool followedLeader = false;
-    if (a.id == 110) {
-      c->TravelToArea(a.area, a.point.x, a.point.y, a.numbers[0], a.name, a.numbers[1]);
-    } else if (a.id == 108 && !a.area.IsEmpty()) {
+    if (a.m_id == 110) {
+      c->TravelToArea(a.m_string1, a.m_point.x, a.m_point.y, a.m_number1, a.m_string2, a.m_number2);
+    } else if (a.m_id == 108 && !a.m_string1.IsEmpty()) {
       if (queue != nullptr) queue->Add(std::make_unique<CNetMessageClearPendingTravel>(id));
       c->m_bPendingTravel = 0;
-      c->MoveToArea(a.area, {a.numbers[0], a.numbers[1]}, a.numbers[2]);
+      c->MoveToArea(a.m_string1, {a.m_number1, a.m_number2}, a.m_number3);
     } else if (leader != nullptr &&
                game->m_followingCreatures.Find(reinterpret_cast<void*>(static_cast<intptr_t>(id))) != nullptr) {
       c->TravelToArea(leaderArea, leaderPos.x, leaderPos.y, 0, CString(), 0);
       followedLeader = true;
     }
-    if (followedLeader || a.id < 0 || chase == nullptr || chase->Find(a.id) == nullptr) continue;
-    const int32_t targetId = c->GetActionTarget(a.id == 134);
+    if (followedLeader || a.m_id == 0 || chase == nullptr || chase->Find(a.m_id) == nullptr) continue;
+    const int32_t targetId = c->GetActionTarget(a.m_id == 134);
     const CAreaObject* target = ResolveObject(targetId);
     if (target != nullptr && target->m_pArea != nullptr && target->m_pArea != c->m_pArea) c->FollowIntoArea(targetId);
     m_bChaseFlag = 0;

@@ -13,24 +13,26 @@
 
 namespace {
 
-// The move (action 23) of each recorded queue on the shown area becomes the
-// creature's own path request, and the queue is spent: the creature actions
-// that will run queues are not there yet.
+// The last move (action 23) queued or current on each creature of the shown
+// area becomes the creature's own path request, and its actions are spent:
+// the move-to-point handler is not there yet.
 int FollowMoveOrders(lua_State* L) {
   CMerGame* game = vortan::GetGame();
   CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
   int walks = 0;
-  if (area != nullptr && &vortan::CreatureOrders() == &vortan::RecordingCreatureOrders()) {
+  if (area != nullptr) {
     for (POSITION p = area->m_layers[0].GetHeadPosition(); p != nullptr;) {
       CGameSprite* c = vortan::ResolveCreature(area->m_layers[0].GetNext(p));
       if (c == nullptr || c->m_pArea != area) continue;
-      auto& queue = vortan::RecordingCreatureOrders().Of(*c).queue;
-      const CScriptAction* move = nullptr;
-      for (const CScriptAction& a : queue)
-        if (a.m_id == 23) move = &a;
+      const CScriptAction* move = c->m_curAction.m_id == 23 ? &c->m_curAction : nullptr;
+      for (const CScriptAction* a : c->m_actionQueue)
+        if (a->m_id == 23) move = a;
       if (move == nullptr) continue;
       const CPoint goal = move->m_point;
-      queue.clear();
+      vortan::CreatureOrders().ClearActions(*c);
+      // As the move action would on becoming current: the idle pose ends.
+      c->m_nIdleCounter = 0;
+      if (c->m_nSequence == 6) c->SetSequence(7);
       c->RequestPathTo(goal, false);
       vortan::LogInfo("TestHook_FollowMoveOrders: creature %d walks to (%d, %d)", c->m_id, goal.x, goal.y);
       ++walks;

@@ -1,8 +1,6 @@
 // The recording stand-in of the creature's order services and the installed instance.
 #include "creature/CreatureOrders.h"
 
-#include <algorithm>
-
 #include "creature/GameSprite.h"
 
 CRecordingCreatureOrders::State& CRecordingCreatureOrders::Of(const CGameSprite& c) { return states_[c.m_id]; }
@@ -13,47 +11,46 @@ int32_t CRecordingCreatureOrders::GetPersonalSpace(const CGameSprite& c) const {
   return states_[c.m_id].personalSpace;
 }
 int32_t CRecordingCreatureOrders::GetCurrentActionId(const CGameSprite& c) const {
-  return states_[c.m_id].currentAction;
+  const int32_t id = c.GetCurrentActionId();
+  return id == 0 ? -1 : id;
 }
 
 ICreatureOrders::ChosenAbility CRecordingCreatureOrders::GetChosenAbility(const CGameSprite& c) const {
   return states_[c.m_id].ability;
 }
 
+// --- The creature's own queue.
+
+void CRecordingCreatureOrders::InsertActionAtFront(CGameSprite& c, const CScriptAction& a) { c.InsertActionAtFront(a); }
+
+void CRecordingCreatureOrders::AppendAction(CGameSprite& c, const CScriptAction& a) { c.AppendAction(a); }
+
 bool CRecordingCreatureOrders::GetCurrentAction(const CGameSprite& c, CScriptAction& out) const {
-  const State& s = states_[c.m_id];
-  if (s.currentAction < 0) return false;
-  out = s.current;
-  out.m_id = uint16_t(s.currentAction);
+  if (c.m_curAction.m_id == 0) return false;
+  out = c.m_curAction;
   return true;
 }
 
 bool CRecordingCreatureOrders::GetQueueHead(const CGameSprite& c, CScriptAction& out) const {
-  const State& s = states_[c.m_id];
-  if (s.queue.empty()) return false;
-  out = s.queue.front();
+  if (c.m_actionQueue.empty()) return false;
+  out = *c.m_actionQueue[0];
   return true;
 }
 
 bool CRecordingCreatureOrders::TakeNextAction(CGameSprite& c) {
-  State& s = Of(c);
-  if (s.queue.empty()) return false;
-  s.current = s.queue.front();
-  s.currentAction = s.current.m_id;
-  s.queue.pop_front();
+  if (c.m_actionQueue.empty()) return false;
+  CScriptAction next;
+  c.SetCurrentAction(c.GetNextAction(next));
   return true;
 }
 
 void CRecordingCreatureOrders::ClearActions(CGameSprite& c) {
-  State& s = Of(c);
-  s.queue.clear();
-  s.currentAction = -1;
-  s.current = CScriptAction();
+  c.ClearActions(0);
+  c.SetCurrentAction(CScriptedObject::NoAction());
 }
 
 void CRecordingCreatureOrders::ClearUnmarkedActions(CGameSprite& c) {
-  std::deque<CScriptAction>& q = Of(c).queue;
-  q.erase(std::remove_if(q.begin(), q.end(), [](const CScriptAction& a) { return (a.m_flags & 1) == 0; }), q.end());
+  c.m_actionQueue.erase_if([](const CScriptAction& a) { return (a.m_flags & 1) == 0; });
 }
 
 void CRecordingCreatureOrders::SetFormationMarker(CGameSprite& c, const CPoint& p, bool on) {

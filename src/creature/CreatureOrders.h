@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +17,8 @@ class CAreaSearchMap;
 // state, personal space, the action queue and the flags an order sets, the
 // command voice and feedback, the formation marker and its search-map
 // footprint. The creature's own mouse and selection work replaces the
-// recording stand-in (CRecordingCreatureOrders) by installing itself.
+// recording stand-in (CRecordingCreatureOrders) by installing itself; the
+// queue operations of both are the creature's own queue and current action.
 class ICreatureOrders {
  public:
   // The creature's chosen ability as targeting reads it.
@@ -71,17 +71,15 @@ class ICreatureOrders {
   virtual void ClearSpellSlot(CGameSprite& c) = 0;
 };
 
-// The recording stand-in: every creature's order state kept by object ID,
-// readable by tests and the automation mode.
+// The recording stand-in: every creature's order state but its actions kept
+// by object ID, readable by tests and the automation mode. The queue
+// operations go to the creature's own queue and current action.
 class CRecordingCreatureOrders : public ICreatureOrders {
  public:
   struct State {
     uint8_t facing = 0;
     int16_t loadState = 0;
     int32_t personalSpace = 3;
-    int32_t currentAction = -1;
-    CScriptAction current;  // the current action's record; its id is currentAction
-    std::deque<CScriptAction> queue;
     bool interrupt = false;
     int32_t commandPause = 0;
     int32_t travelRegion = -1;
@@ -107,8 +105,8 @@ class CRecordingCreatureOrders : public ICreatureOrders {
   int16_t GetLoadState(const CGameSprite& c) const override;
   int32_t GetPersonalSpace(const CGameSprite& c) const override;
   int32_t GetCurrentActionId(const CGameSprite& c) const override;
-  void InsertActionAtFront(CGameSprite& c, const CScriptAction& a) override { Of(c).queue.push_front(a); }
-  void AppendAction(CGameSprite& c, const CScriptAction& a) override { Of(c).queue.push_back(a); }
+  void InsertActionAtFront(CGameSprite& c, const CScriptAction& a) override;
+  void AppendAction(CGameSprite& c, const CScriptAction& a) override;
   bool GetCurrentAction(const CGameSprite& c, CScriptAction& out) const override;
   bool GetQueueHead(const CGameSprite& c, CScriptAction& out) const override;
   bool TakeNextAction(CGameSprite& c) override;

@@ -36,6 +36,10 @@ int WalkCreature(lua_State* L) {
     return 1;
   }
   const CPoint from = c->CurrentCell();
+  // The walk stands in for a move action, which as it becomes current ends
+  // the idle pose: the creature stands ready to walk.
+  c->m_nIdleCounter = 0;
+  if (c->m_nSequence == 6) c->SetSequence(7);
   c->RequestPathTo(goal, false);
   vortan::LogInfo("TestHook_WalkCreature: creature %d from cell (%d, %d) to cell (%d, %d)", c->m_id, from.x, from.y,
                   goal.x / 16, goal.y / 12);

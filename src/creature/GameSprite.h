@@ -118,25 +118,9 @@ class CGameSprite : public CScriptedObject {
     return true;
   }
 
-  // The current action as the area's move of followers reads it: its id,
-  // its two strings, point and numbers. False without one (the base).
-  struct CurrentAction {
-    int16_t id = -1;
-    CString area;  // first string
-    CString name;  // second string
-    CPoint point{0, 0};
-    int32_t numbers[3] = {};
-  };
-  virtual bool GetCurrentAction(CurrentAction& out) const {
-    (void)out;
-    return false;
-  }
   // The object the current action names (its second object specifier when
-  // asked, else its target specifier); -1 for none.
-  virtual int32_t GetActionTarget(bool secondSpecifier) const {
-    (void)secondSpecifier;
-    return -1;
-  }
+  // asked, else its target specifier); -1 for none (actions/).
+  virtual int32_t GetActionTarget(bool secondSpecifier) const;
   using CScriptedObject::GetActionTarget;
   // Moves between areas; until creature actions arrive they do nothing
   // (travel answers "failed").
@@ -157,20 +141,10 @@ class CGameSprite : public CScriptedObject {
   // the start area of a game.
   uint8_t m_bRemovalGuard = 0;
 
-  // --- Forced travel (a party travel's stragglers, CMerGame::TravelPartyToArea).
-  // Until creature actions arrive the action made current is kept here and
-  // running it does only the travel action 110: TravelToArea with its first
-  // string, point, first number as facing and second number as flag.
+  // Forced travel (a party travel's stragglers, CMerGame::TravelPartyToArea)
+  // makes the travel action current and runs it at once.
   static constexpr int16_t kTravelAction = 110;
   uint8_t m_bTravelForced = 0;  // set before a forced travel runs
-  CurrentAction m_currentAction;
-  virtual void SetCurrentAction(const CurrentAction& action) { m_currentAction = action; }
-  using CScriptedObject::SetCurrentAction;
-  uint16_t DispatchAction() override {
-    if (m_currentAction.id != kTravelAction) return 0xFFFE;
-    const CurrentAction& a = m_currentAction;
-    return uint16_t(TravelToArea(a.area, a.point.x, a.point.y, a.numbers[0], a.name, a.numbers[1]));
-  }
 
   // --- Scripts, specifiers and ranges (GameSpriteScripts.cpp).
   // Levels 0, 1, 2, 4, 5, 6, 7 take the script into their slot (owned
@@ -634,6 +608,109 @@ class CGameSprite : public CScriptedObject {
   int32_t& m_bScriptsSuspended = m_bCutsceneControlled;
   static constexpr size_t kIntoxicationField = 0x06C;
 
+  // ===== The creature's AI update and action dispatch (actions/GameSpriteAIUpdate.cpp,
+  // actions/GameSpriteDispatch.cpp, actions/GameSpriteUpkeepHooks.cpp).
+  // The update keeps the scripted object's order (timers, script pass,
+  // response, next action, current action) with the creature's own
+  // schedule, clock and upkeep around it.
+  void SetCurrentAction(const CScriptAction& action) override;
+  void OnActionInterrupted(const CScriptAction& action) override;
+  void SetTargetMarker(CAreaObject* object) override;
+  // The object ID of the marker now shown (-1 none).
+  int32_t SetTargetMarkerTo(CAreaObject* object);
+  uint16_t DispatchAction() override;
+  // The scripted object's form runs the creature's with the idle animation.
+  void RunCurrentAction() override { RunCurrentAction(1); }
+  void RunCurrentAction(int32_t idleAnimation);
+  // Runs the chain of instant actions; a non-instant current action is
+  // dropped when asked. Answers the number of actions run.
+  int32_t RunInstantChain(int32_t replaceIfNotInstant);
+  void ScheduleScriptPass();
+  void ProcessScriptsIfAllowed(int32_t levelZeroOnly);
+  // Where the chain of walking actions starting at `action` ends, the
+  // queue being walked from `from` on; the destination point is set to it
+  // or cleared. The paused form also requires the keep-marker flag clear.
+  void UpdateDestinationMarker(const CScriptAction& action, size_t from, bool paused = false);
+  // The personal clock's step after m_nUpdateCount has been raised.
+  void AdvancePersonalClock();
+  // Whether the IDS lists of the game's rules name the action (none without a game).
+  static bool IsInstantAction(uint16_t id);
+  static bool IsSleepAction(uint16_t id);
+  // The forced-action convention: the queue is emptied, a response marked
+  // queued and the action put at the head, so that the running action
+  // gives way at the next update.
+  void ForceAction(const CScriptAction& action);
+  // The target a dialog action talks to: the target creature, else (none,
+  // or not in an area) the party leader; null when neither exists.
+  CAreaObject* ResolveDialogTarget();
+  static constexpr uint32_t kNotInterruptibleBit = 0x80000000u;
+  bool IsNotInterruptible() const { return (m_dwActionFlags & kNotInterruptibleBit) != 0; }
+  bool OrderPending() const { return m_nOrderCountdown > 0 || m_nOrderCountdown2 > 0; }
+  bool IsIdle() const { return m_curAction.m_id == 0; }
+
+  // The upkeep steps that the update calls around its scheduling. Their
+  // owners (upkeep, modal states, forced actions, morale) fill them; until
+  // then they do nothing, but for the player-one step's state bit 0x80000.
+  void UpdatePlayerOneScript();
+  void StopSpecialInCutscene();
+  void UpdateDeathmatchAllegiance();
+  void UpdateControlLink();
+  void UpdateSceneHold();
+  void UpdateCutsceneWalkSpeed();
+  int32_t UpdateDeadBody();  // 1: the update ends
+  int32_t CanBeTalkedTo();   // 1: the dialog request stays
+  void BroadcastStateIfDue();
+  void ApplyPeriodicEffect();
+  void UpdateItemExpiry();
+  void UpdateSleepPose();
+  void ShowHitPointText(uint8_t force, int32_t displayTime);
+  void ApplyEnemySurplusRule();
+  void UpdatePartyBanter();
+  void BreakMorale();
+  void EndMoraleFailure();
+  int32_t ApplyStateOverrides();  // 1: the overrides took the creature over
+  void FindNearestEnemy();
+  void UpdateModalState();
+  void FirstUpdateSetup();
+
+  int32_t m_bFirstUpdateDone = 0;
+  int16_t m_nOrderCountdown = 0;   // set by the player's orders; level 0 only while above 0
+  int16_t m_nOrderCountdown2 = 0;  // set to 75 by a message; the same role
+  uint32_t m_dwOrderFlags = 0;     // its three low bits also restrict passes to level 0
+  uint32_t m_dwActionFlags = 0;    // bit 31: not interruptible (action 86)
+  int32_t m_bDeadPass = 0;         // one script pass is still allowed after death
+  int32_t m_nDialogRequestCount = 0;
+  int32_t m_nDialogPartnerId = -1;
+  int32_t m_bSceneHold = 0;
+  int32_t m_bMoraleBreak = 0;
+  int32_t m_nTargetMarkerId = -1;
+  int32_t m_bKeepMarker = 0;
+  int32_t m_nIdleCounter = 0;      // raised by action 0; the idle animation starts above 60
+  uint8_t m_bIdleAnimationBlocked = 0;
+  uint16_t m_nLastActionId = 0;
+  uint16_t m_nLastAnnouncedAction = 0;
+  int16_t m_nCastingCounter = -1;  // the casting period: -1 free, else rises to 100
+  int32_t m_bCastingHeld = 0;      // the casting counter stays at 100 while set
+  int16_t m_nUseCounter = -2;      // rises to 100, then -2 (free)
+  int16_t m_nActionTimer = 0;
+  int16_t m_nDrawLayerCountdowns[2] = {};
+  int32_t m_nFeedbackDelays[2] = {};
+  int16_t m_nUpkeepCountdown = 0;
+  int32_t m_nFatigueCountdown = 0;
+  int32_t m_nContingencyDelay = 0;
+  int32_t m_bPerRunFlag = 0;
+  int32_t m_nActionTargetIds[2] = {-1, -1};
+  // Per-action state other parts read: the host-request and interaction
+  // states, the casting flags and the feedback limiters' flags (the
+  // walking's own are with the movement actions).
+  int32_t m_bHostRequestPending = 0;
+  int32_t m_nInteractionRequest = 0;
+  int32_t m_bCastingBegun = 0;
+  int32_t m_bFeedbackLimited[2] = {};
+  int32_t m_bEngaged = 0;
+  uint8_t m_nMarkerFade = 0;
+  uint32_t m_dwLastAITicks = 0;
+
   // --- The creature actions' operations (stand-ins in actions/).
   void AIUpdate() override;
   void StopAll(int32_t clearAll) override;
@@ -747,8 +824,6 @@ class CGameSprite : public CScriptedObject {
   int32_t GetRestHealingCapacity(int32_t hitPoints) { return GetRestHealingPotential(hitPoints); }
   void RestoreMemorizedSpells() { RefreshMemorizedSpellsBySlots(); }
   int32_t m_nDialogRole = -1;  // no part in a dialog
-  // The running action's status as the action code leaves it (0 running).
-  int16_t m_nActionStatus = 0;
 
   // --- Containers (item type 36) and their stores.
   int32_t AddItemToContainer(CItemInstance* item, uint16_t slot);
@@ -1041,14 +1116,13 @@ class CGameSprite : public CScriptedObject {
     (void)strref, (void)text;
     m_stateFeedbackLog.push_back(kind);
   }
-  // Clears the queue, sets the action flag and puts the action (0: the empty
-  // action) at the head of the queue.
-  virtual void ForceActionAtHead(int16_t action, int32_t number) {
-    (void)number;
-    m_forcedActions.push_back(action);
-    m_nActionFlag = 1;
+  // The forced-action convention (ForceAction): the action (0: the empty
+  // action) with its first number at the head of an emptied queue, a
+  // response marked queued. Clearing the queue keeps the current action.
+  void ForceActionAtHead(int16_t action, int32_t number) {
+    ForceAction(CScriptAction(uint16_t(action), CScriptObjectSpec::ANYONE, number, 0, 0));
   }
-  virtual void ClearActionQueue() { ++m_nActionQueueClears; }
+  void ClearActionQueue() { ClearActions(0); }
   virtual void AttachProtectionVisual(const char* name) {
     m_attachedVisuals.emplace_back(name);
     AttachVisualEffect(CResRef(name));
@@ -1058,9 +1132,8 @@ class CGameSprite : public CScriptedObject {
   virtual void RunFollowUpRefresh() {}
   virtual void RunRefreshCompletion() { ++m_nRefreshCompletions; }
   std::vector<int32_t> m_stateFeedbackLog;
-  std::vector<int16_t> m_forcedActions;
   std::vector<CString> m_attachedVisuals;
-  int32_t m_nActionQueueClears = 0, m_nActionBarRebuilds = 0, m_nRefreshCompletions = 0;
+  int32_t m_nActionBarRebuilds = 0, m_nRefreshCompletions = 0;
   uint32_t m_nRebuilds = 0;       // rebuilds run
   uint32_t m_nRefreshPasses = 0;  // passes run (rebuilding or not)
   int32_t m_bRefreshRequested = 0;
@@ -1358,11 +1431,6 @@ class CGameSprite : public CScriptedObject {
   // waits or gives up; the walking itself is the creature core's. They
   // answer the action statuses of the scripted object.
 
-  // The ids whose handlers are these (the dispatcher's movement rows) and
-  // the row itself: the current action's handler with the target each id
-  // takes (0xFFFE for an id that is not a movement action).
-  static bool IsMovementAction(uint16_t id);
-  uint16_t RunMovementAction();
   // Walking to a point: done once the creature stands in the point's cell;
   // a point outside the area (its width and height are inside) fails.
   uint16_t MoveToPoint(const CPoint& destination);

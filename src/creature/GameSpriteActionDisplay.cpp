@@ -103,10 +103,7 @@ void CGameSprite::GetActionsForDisplay(CScriptAction& current, std::vector<CScri
   current = CScriptAction();
   current.m_id = uint16_t(std::max<int32_t>(0, GetCurrentActionId()));
   queue.clear();
-  // The action queue lives with the orders until the creature actions keep
-  // their own; the recording orders hold it by creature.
-  if (&vortan::CreatureOrders() != &vortan::RecordingCreatureOrders()) return;
-  for (const CScriptAction& a : vortan::RecordingCreatureOrders().OfId(m_id).queue) queue.push_back(a);
+  for (const CScriptAction* a : m_actionQueue) queue.push_back(*a);
 }
 
 void CGameSprite::DrawActionDisplay() {

@@ -128,7 +128,8 @@ int AreaMouse(lua_State* L) {
 
 std::string QueueText(const CGameSprite& c) {
   std::string line;
-  for (const CScriptAction& a : vortan::RecordingCreatureOrders().Of(c).queue) {
+  for (const CScriptAction* queued : c.m_actionQueue) {
+    const CScriptAction& a = *queued;
     // Appended piece by piece: GCC 12 sees an overlap (-Wrestrict) in
     // "literal" + std::string that cannot happen.
     line.append(" ").append(std::to_string(a.m_id));

@@ -471,12 +471,8 @@ void CMerGame::ForceStragglers(CGameArea& destination, bool ownOnly, const CPoin
     if (!c->IsControlledHere()) m_sessionSettings.SetCharacterSlotOwner(slot, local);
     c->m_ptDestination = CPoint(-1, -1);
     c->ClearActionQueue();
-    CGameSprite::CurrentAction travel;
-    travel.id = CGameSprite::kTravelAction;
-    travel.area = destination.m_resRef.ToString();
-    travel.point = entry;
-    travel.numbers[0] = 0;
-    travel.numbers[1] = 1;
+    CScriptAction travel(CGameSprite::kTravelAction, entry, 0, 1);
+    travel.m_string1 = destination.m_resRef.ToString();
     c->m_bTravelForced = 1;
     c->SetCurrentAction(travel);
     c->DispatchAction();

@@ -849,11 +849,6 @@ namespace {
 // A creature with a current action that logs its moves.
 class Traveller : public StubCreature {
  public:
-  bool GetCurrentAction(CurrentAction& out) const override {
-    if (action.id < 0) return false;
-    out = action;
-    return true;
-  }
   int32_t GetActionTarget(bool second) const override { return second ? secondTarget : target; }
   int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t, const CString& entrance,
                        int32_t) override {
@@ -866,7 +861,7 @@ class Traveller : public StubCreature {
                   " " + std::to_string(facing));
   }
   void FollowIntoArea(int32_t t) override { log.push_back("follow " + std::to_string(t)); }
-  CurrentAction action;
+  CScriptAction& action = m_curAction;
   int32_t target = -1, secondTarget = -1;
   std::vector<std::string> log;
 };
@@ -879,18 +874,18 @@ TEST(AreaOperations, FollowersTravelMoveAndChaseAcrossAreas) {
   t.game.m_portraitOrder[0] = leader->m_id;
   auto mk = [&](int16_t action) {
     auto* c = t.b.Place(std::make_unique<Traveller>(), 100, 100, 0);
-    c->action.id = action;
+    c->action.m_id = uint16_t(action);
     return c;
   };
   auto* traveller = mk(110);
-  traveller->action.area = "AR1";
-  traveller->action.name = "EXIT";
-  traveller->action.point = {5, 6};
+  traveller->action.m_string1 = "AR1";
+  traveller->action.m_string2 = "EXIT";
+  traveller->action.m_point = {5, 6};
   auto* mover = mk(108);
-  mover->action.area = "AR2";
-  mover->action.numbers[0] = 7;
-  mover->action.numbers[1] = 8;
-  mover->action.numbers[2] = 9;
+  mover->action.m_string1 = "AR2";
+  mover->action.m_number1 = 7;
+  mover->action.m_number2 = 8;
+  mover->action.m_number3 = 9;
   mover->m_bPendingTravel = 1;
   auto* emptyMove = mk(108);  // no area name: nothing
   auto* follower = mk(3);     // a chase action, but following the leader comes first

@@ -91,7 +91,13 @@ class TestCreature : public CGameSprite {
     CGameSprite::StopAll(all);
   }
   int32_t GetCurrentActionId() const override { return action; }
+  // Tests of the tick's own steps switch the AI update (and its state
+  // refresh) off.
+  void AIUpdate() override {
+    if (!aiOff) CGameSprite::AIUpdate();
+  }
   TestAnimation* anim;
+  bool aiOff = false;
   int stops = 0;
   int32_t action = 0;
 };

@@ -71,7 +71,7 @@ struct ClickWorld : CreatureWorld {
   // The action ids each party member holds, in queue order.
   std::vector<int> Queue(int member) {
     std::vector<int> out;
-    for (const CScriptAction& a : RecordingCreatureOrders().OfId(party[member]->m_id).queue) out.push_back(a.m_id);
+    for (const CScriptAction* a : party[member]->m_actionQueue) out.push_back(a->m_id);
     return out;
   }
   void Target(uint8_t kind) {
@@ -182,7 +182,7 @@ TEST(CreatureMouse, StrangersAnswerTalkOrAreAttackedOnce) {
   EXPECT_EQ(w.Queue(1), std::vector<int>{0});
   // With the dialog button off, nothing.
   w.game.GetButtonArray().m_disabledTypes = 1u << 5;
-  RecordingCreatureOrders().OfId(w.party[0]->m_id).queue.clear();
+  w.party[0]->ClearActions(0);
   neutral->OnLeftButtonClick({0, 0});
   EXPECT_TRUE(w.Queue(0).empty());
 
@@ -193,12 +193,12 @@ TEST(CreatureMouse, StrangersAnswerTalkOrAreAttackedOnce) {
   enemy->OnLeftButtonClick({0, 0});
   const size_t first = attacks();
   EXPECT_GT(first, 0u);
-  RecordingCreatureOrders().OfId(w.party[0]->m_id).queue.clear();
+  w.party[0]->ClearActions(0);
   enemy->OnLeftButtonClick({0, 0});
   EXPECT_EQ(attacks(), 0u);
   other->OnLeftButtonClick({0, 0});
   EXPECT_GT(attacks(), 0u);
-  RecordingCreatureOrders().OfId(w.party[0]->m_id).queue.clear();
+  w.party[0]->ClearActions(0);
   other->OnLeftButtonClick({0, 0});
   EXPECT_EQ(attacks(), 0u);
   w.game.m_selectionGroup.m_bChanged = 1;  // a member joined or left

@@ -223,8 +223,7 @@ TEST(CreatureOverlays, AttackShowsTheFistUntilTheTargetIsGoneAndItemSlotsComeChe
   TestCreature* target = w.Make(260, 200, 255);
   CScriptObjectSpec spec;
   spec.m_Instance = target->m_id;
-  auto& queue = RecordingCreatureOrders().OfId(w.c->m_id).queue;
-  queue.push_back(CScriptAction(3, spec, 0, 0, 0));
+  w.c->AppendAction(CScriptAction(3, spec, 0, 0, 0));
   w.c->m_selectedWeapon = CGameSprite::kSlotFist;
   w.c->DrawActionDisplay();
   EXPECT_EQ(w.c->m_lastActionIcons, std::vector<CResRef>{CResRef("IFIST")});
@@ -235,13 +234,13 @@ TEST(CreatureOverlays, AttackShowsTheFistUntilTheTargetIsGoneAndItemSlotsComeChe
   EXPECT_TRUE(w.c->m_lastActionIcons.empty());
   // Item uses name their slot in number 1: slots outside 0..38 show nothing
   // (and read nothing).
-  queue.clear();
-  for (int32_t slot : {-1, 39, 1000000}) queue.push_back(CScriptAction(34, CPoint(0, 0), slot, 0));
+  w.c->ClearActions(0);
+  for (int32_t slot : {-1, 39, 1000000}) w.c->AppendAction(CScriptAction(34, CPoint(0, 0), slot, 0));
   w.c->DrawActionDisplay();
   EXPECT_TRUE(w.c->m_lastActionIcons.empty());
   // Cursor icons: 25 at the chain point, 139 with its target.
-  queue.clear();
-  queue.push_back(CScriptAction(25, CPoint(0, 0), 0, 0));
+  w.c->ClearActions(0);
+  w.c->AppendAction(CScriptAction(25, CPoint(0, 0), 0, 0));
   w.c->DrawActionDisplay();
   EXPECT_EQ(w.c->m_lastActionIcons, std::vector<CResRef>{CResRef("CURSORS")});
   RecordingCreatureOrders().Reset();

@@ -28,8 +28,11 @@ CCreatureFileKnownSpell Known(const char* name) {
   return s;
 }
 
-std::deque<CScriptAction>& Queue(const CGameSprite& c) {
-  return dynamic_cast<CRecordingCreatureOrders&>(CreatureOrders()).Of(c).queue;
+// A copy of the creature's action queue.
+std::vector<CScriptAction> Queue(const CGameSprite& c) {
+  std::vector<CScriptAction> out;
+  for (const CScriptAction* a : c.m_actionQueue) out.push_back(*a);
+  return out;
 }
 
 // A talk table of the spells' names: 1 "B", 2 "A"; 3 "Hero", 4 blanks with a sound.
@@ -65,13 +68,14 @@ TEST(InterruptConversation, ReactionsByDialogFlagsSpeakerAndAttack) {
           CombatWorld w;
           WorldScreen ws;
           FightingCreature* c = w.Fighter(100, 100, 30);
-          Queue(*c).clear();
-          Queue(*c).push_back(CScriptAction(3, CPoint(0, 0), 0, 0));
+          c->ClearActions(0);
+          c->AppendAction(CScriptAction(3, CPoint(0, 0), 0, 0));
           ws.screen.m_bHasSession = true;
           ws.screen.m_session = {flags, speaker ? c->m_id : -5};
           c->m_bInDialog = 1;
           c->m_nDialogRole = 1;
           c->action = attacking ? 8 : 3;
+          c->m_nActionStatus = CScriptedObject::kStatusRunning;  // the attack runs
           c->InterruptConversation(flag);
           const std::string where = std::to_string(flags) + " flag " + std::to_string(flag) +
                                     (speaker ? " speaker" : " other") + (attacking ? " attacking" : "");
@@ -112,7 +116,7 @@ TEST(InterruptConversation, NothingWithoutASessionOrItsFlags) {
     CombatWorld w;
     WorldScreen ws;
     FightingCreature* c = w.Fighter(100, 100, 30);
-    Queue(*c).clear();
+    c->ClearActions(0);
     ws.screen.m_bHasSession = flags != 0xFFFFFFFFu;
     ws.screen.m_session = {flags & 0xF, c->m_id};
     c->action = 8;

@@ -112,6 +112,7 @@ TEST(CreatureTick, OneNoticeCheckPerPauseAndTheFirstSeenEnemyPauses) {
 TEST(CreatureTick, HitPointsGoOutAtOnceOtherChangesWaitUpToFifteenTicks) {
   TickWorld w;
   TestCreature* c = w.Make(100, 100);
+  c->aiOff = true;  // its state refresh would take the change in at once
   auto updates = [&] { return w.queue.Count(CNetMessageSpriteUpdate::kKind, CNetMessageSpriteUpdate::kSubtype); };
   w.Tick(*c);
   const int base = updates();
@@ -187,6 +188,7 @@ TEST(CreatureTick, TheFreezeHoldsEveryoneButItsOwnerAndStatistic197) {
   for (const Case& k : cases) {
     TickWorld w;
     TestCreature* c = w.Make(100, 100);
+    c->aiOff = true;  // statistic 197 is set on the derived record, which a refresh rebuilds
     c->SetSequence(7);
     c->m_nDirection = 0;
     c->m_nDesiredFacing = 4;
@@ -353,28 +355,21 @@ TEST(CreatureTime, AJumpPutsAWaitBackAtTheQueuesHeadAndRaisesTrigger147) {
   for (const Case& k : cases) {
     TickWorld w;
     TestCreature* c = w.Make(100, 100);
-    CRecordingCreatureOrders& orders = RecordingCreatureOrders();
-    orders.Reset();
-    CRecordingCreatureOrders::State& s = orders.Of(*c);
-    if (k.current >= 0) {
-      s.current = action(uint16_t(k.current), 1, k.currentFlags);
-      s.currentAction = k.current;
-    }
-    for (size_t i = 0; i < k.queue.size(); ++i) s.queue.push_back(action(k.queue[i], int32_t(i + 2)));
+    if (k.current >= 0) c->m_curAction = action(uint16_t(k.current), 1, k.currentFlags);
+    for (size_t i = 0; i < k.queue.size(); ++i) c->AppendAction(action(k.queue[i], int32_t(i + 2)));
     c->m_pendingTriggers.push_back(new CScriptTrigger(2, 0));
     const int before = c->stops;
     c->AdvanceTime(901);
     std::vector<int32_t> after;
-    for (const CScriptAction& a : orders.Of(*c).queue) {
-      EXPECT_EQ(a.m_id, k.stops ? 96 : a.m_id) << k.what;
-      after.push_back(a.m_number1);
+    for (const CScriptAction* a : c->m_actionQueue) {
+      EXPECT_EQ(a->m_id, k.stops ? 96 : a->m_id) << k.what;
+      after.push_back(a->m_number1);
     }
     size_t triggers = 0;
     for (const CScriptTrigger* t : c->m_pendingTriggers) triggers += t->m_id == 147 ? 1 : 0;
     EXPECT_EQ(after, k.after) << k.what;
     EXPECT_EQ(triggers, k.triggers) << k.what;
     EXPECT_EQ(c->stops - before, k.stops) << k.what;
-    orders.Reset();
   }
 }
 

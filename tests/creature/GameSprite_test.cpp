@@ -884,10 +884,12 @@ TEST(GameSprite, TakesEffectsAndStops) {
   b.c->AddEffect(e, 1, true, true);
   EXPECT_EQ(b.c->m_timedEffects.size(), 264u);
   b.c->AddTrigger(CScriptTrigger(7, 1));
+  b.c->AppendAction(CScriptAction(3, CScriptObjectSpec::ANYONE, 0, 0, 0));
   b.c->StopAll(false);
-  EXPECT_EQ(b.c->m_pendingTriggers.size(), 2u);  // its creation trigger and the new one
-  b.c->StopAll(true);
+  // As every scripted object stops: triggers, queue and current action go.
   EXPECT_TRUE(b.c->m_pendingTriggers.empty());
+  EXPECT_TRUE(b.c->m_actionQueue.empty());
+  EXPECT_EQ(b.c->m_curAction.m_id, 0);
 }
 
 // The rules and the identities read a creature through their own seams;

@@ -41,6 +41,13 @@ struct Input {
   }
   CGameArea& area() { return *b.area; }
   CRecordingCreatureOrders::State& Of(int i) { return RecordingCreatureOrders().OfId(ids[i]); }
+  // A copy of member i's action queue, and its emptying.
+  std::vector<CScriptAction> Queue(int i) {
+    std::vector<CScriptAction> out;
+    for (const CScriptAction* a : vortan::ResolveCreature(ids[i])->m_actionQueue) out.push_back(*a);
+    return out;
+  }
+  void ClearQueue(int i) { vortan::ResolveCreature(ids[i])->ClearActions(0); }
   TestServices services;
   CMerGame game;
   AreaBuilder b{1280, 960};
@@ -51,24 +58,24 @@ TEST(AreaInput, EightPixelsIsAClickNineADragThatSelects) {
   Input in(2);
   in.Select();
   in.Click({300, 200}, {308, 208});
-  ASSERT_FALSE(in.Of(0).queue.empty());
-  EXPECT_EQ(in.Of(0).queue.front().m_id, 23);  // time stands: no pause
+  ASSERT_FALSE(in.Queue(0).empty());
+  EXPECT_EQ(in.Queue(0).front().m_id, 23);  // time stands: no pause
   EXPECT_EQ(in.area().m_dragRect, (CRect{-1, -1, -1, -1}));
   EXPECT_EQ(in.game.m_nCursorOverride, 4);
 
   // The same point again without a change of the group: no second order.
-  in.Of(0).queue.clear();
+  in.ClearQueue(0);
   in.Click({300, 200}, {300, 200});
-  EXPECT_TRUE(in.Of(0).queue.empty());
+  EXPECT_TRUE(in.Queue(0).empty());
 
   // A 9-pixel release is a drag: no order, and it selects what it covers.
   in.game.UnselectAll();
   in.Click({95, 395}, {104, 404});
-  EXPECT_TRUE(in.Of(0).queue.empty());
+  EXPECT_TRUE(in.Queue(0).empty());
   EXPECT_EQ(in.game.m_selectionGroup.GetIdArray(), (std::vector<int32_t>{in.ids[0]}));
   in.Click({90, 390}, {200, 410});
   EXPECT_EQ(in.game.m_selectionGroup.GetIdArray(), in.ids);
-  EXPECT_TRUE(in.Of(0).queue.empty());
+  EXPECT_TRUE(in.Queue(0).empty());
 }
 
 TEST(AreaInput, ADoubleClickFinishesTheTargetsByRepeatingTheFirst) {
@@ -78,12 +85,12 @@ TEST(AreaInput, ADoubleClickFinishesTheTargetsByRepeatingTheFirst) {
   in.game.m_nTargetingCursor = 20;
   in.Click({300, 200}, {300, 200});
   EXPECT_EQ(in.game.m_nInputMode, 1);  // still collecting
-  EXPECT_TRUE(in.Of(0).queue.empty());
+  EXPECT_TRUE(in.Queue(0).empty());
   in.area().CenterViewOnPoint({300, 200});
   EXPECT_EQ(in.game.m_nInputMode, 0);
-  ASSERT_EQ(in.Of(0).queue.size(), 1u);
-  EXPECT_EQ(in.Of(0).queue.front().m_id, 95);
-  EXPECT_EQ(in.Of(0).queue.front().m_point, (CPoint{300, 200}));
+  ASSERT_EQ(in.Queue(0).size(), 1u);
+  EXPECT_EQ(in.Queue(0).front().m_id, 95);
+  EXPECT_EQ(in.Queue(0).front().m_point, (CPoint{300, 200}));
   EXPECT_EQ(in.Of(0).targetPoints, (std::vector<CPoint>(3, CPoint{300, 200})));
 }
 
@@ -98,7 +105,7 @@ TEST(AreaInput, WithNothingSelectedATargetingClickKeepsTheMode) {
   in.Select();
   in.Click({320, 200}, {320, 200});
   EXPECT_EQ(in.game.m_nInputMode, 0);
-  EXPECT_TRUE(in.Of(0).queue.empty());
+  EXPECT_TRUE(in.Queue(0).empty());
 }
 
 TEST(AreaInput, EdgeScrollDirections) {
@@ -139,11 +146,11 @@ TEST(AreaInput, TheLowerRightThirdLeavesSouth) {
   std::memcpy(in.area().m_header + 0x10 + 2 * 12, "SOUTHAR", 7);  // the south neighbour
   in.area().m_header[0x10 + 2 * 12 + 8] = 1;                      // its link flags
   in.area().OnClickWorldMapEdge({1000, 800});
-  ASSERT_EQ(in.Of(0).queue.size(), 2u);
-  EXPECT_EQ(in.Of(0).queue[0].m_id, 91);
-  EXPECT_EQ(in.Of(0).queue[0].m_number1, 65536);
-  EXPECT_STREQ(static_cast<const char*>(in.Of(0).queue[0].m_string1), "SOUTHAR");
-  EXPECT_EQ(in.Of(0).queue[1].m_id, 23);
+  ASSERT_EQ(in.Queue(0).size(), 2u);
+  EXPECT_EQ(in.Queue(0)[0].m_id, 91);
+  EXPECT_EQ(in.Queue(0)[0].m_number1, 65536);
+  EXPECT_STREQ(static_cast<const char*>(in.Queue(0)[0].m_string1), "SOUTHAR");
+  EXPECT_EQ(in.Queue(0)[1].m_id, 23);
 }
 
 }  // namespace
@@ -263,13 +270,13 @@ TEST(AreaInput, ARightClickOnTheHoveredObjectIsItsOwnAndAFacingDragTurnsTheGroup
   in.area().OnRightButtonDown({500, 200});
   in.area().OnRightButtonUp({505, 206});
   EXPECT_EQ(o->clicks, (std::vector<CPoint>{{505, 206}}));
-  EXPECT_TRUE(in.Of(0).queue.empty());
+  EXPECT_TRUE(in.Queue(0).empty());
   EXPECT_EQ(in.area().m_nFacingDrag, 0);
   // Dragged further, the release turns the group at the press point.
   in.area().OnRightButtonDown({500, 200});
   in.area().OnRightButtonUp({560, 200});
   EXPECT_EQ(o->clicks.size(), 1u);
-  EXPECT_FALSE(in.Of(0).queue.empty());
+  EXPECT_FALSE(in.Queue(0).empty());
   EXPECT_EQ(in.area().m_nFacingDrag, 0);
 }
 
@@ -302,8 +309,8 @@ TEST(AreaInput, OnATouchDeviceTheSelectionModeDragsFromTheFirstMoveAndATapOnTrav
   in.area().OnLeftButtonDown({360, 320});
   in.area().OnLeftButtonUp({360, 320});
   EXPECT_EQ(in.area().m_bWorldExitHover, 1);
-  ASSERT_EQ(in.Of(0).queue.size(), 2u);
-  EXPECT_EQ(in.Of(0).queue[0].m_id, 91);
+  ASSERT_EQ(in.Queue(0).size(), 2u);
+  EXPECT_EQ(in.Queue(0)[0].m_id, 91);
   in.area().m_pScreens->m_bTouch = false;
 }
 

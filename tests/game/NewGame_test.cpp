@@ -210,17 +210,19 @@ TEST_F(NewGameTest, TheMoveToAStartAreaQueuesEachMembersActionsInOrder) {
   // before), so each queue holds exactly the travel's marked actions.
   CScriptAction kept(7, CPoint(1, 1), 0, 0), dropped(8, CPoint(1, 1), 0, 0);
   kept.m_flags = 1;
-  RecordingCreatureOrders().Of(*Slot(0)).queue = {dropped, kept};
+  Slot(0)->ClearActions(0);
+  Slot(0)->AppendAction(dropped);
+  Slot(0)->AppendAction(kept);
   queue.DispatchIncoming();
   std::vector<uint16_t> ids;
-  for (const CScriptAction& a : RecordingCreatureOrders().Of(*Slot(0)).queue) {
-    ids.push_back(a.m_id);
-    EXPECT_EQ(a.m_flags & 1, 1) << a.m_id;
+  for (const CScriptAction* a : Slot(0)->m_actionQueue) {
+    ids.push_back(a->m_id);
+    EXPECT_EQ(a->m_flags & 1, 1) << a->m_id;
   }
   EXPECT_EQ(ids, (std::vector<uint16_t>{7, 121, 110, 122}));
   EXPECT_TRUE(RecordingCreatureOrders().Of(*Slot(0)).interrupt);
   ids.clear();
-  for (const CScriptAction& a : RecordingCreatureOrders().Of(*Slot(1)).queue) ids.push_back(a.m_id);
+  for (const CScriptAction* a : Slot(1)->m_actionQueue) ids.push_back(a->m_id);
   EXPECT_EQ(ids, (std::vector<uint16_t>{110}));
 }
 

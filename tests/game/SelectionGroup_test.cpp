@@ -100,18 +100,25 @@ struct Group {
     RecordingCreatureOrders().Reset();
   }
   CRecordingCreatureOrders::State& Of(int i) { return RecordingCreatureOrders().OfId(ids[i]); }
+  CGameSprite& Member(int i) { return *vortan::ResolveCreature(ids[i]); }
+  // A copy of member i's action queue.
+  std::vector<CScriptAction> Queue(int i) {
+    std::vector<CScriptAction> out;
+    for (const CScriptAction* a : Member(i).m_actionQueue) out.push_back(*a);
+    return out;
+  }
   std::vector<int32_t> QueueIds(int i) {
     std::vector<int32_t> out;
-    for (const CScriptAction& a : Of(i).queue) out.push_back(a.m_id);
+    for (const CScriptAction& a : Queue(i)) out.push_back(a.m_id);
     return out;
   }
   CPoint MoveTarget(int i) {
-    for (const CScriptAction& a : Of(i).queue)
+    for (const CScriptAction& a : Queue(i))
       if (a.m_id == 23 || a.m_id == 27) return a.m_point;
     return {-1, -1};
   }
   int32_t Facing(int i) {
-    for (const CScriptAction& a : Of(i).queue)
+    for (const CScriptAction& a : Queue(i))
       if (a.m_id == 84) return a.m_number1;
     return -1;
   }
@@ -132,7 +139,7 @@ TEST(GroupMove, StraightUpPutsTheSecondMemberSixtyFourPixelsRight) {
   EXPECT_TRUE(g.Of(1).interrupt);
   EXPECT_EQ(g.Of(1).commandPause, 75);
   EXPECT_EQ(g.Of(1).playerCommand, 1);
-  EXPECT_LE(g.Of(0).queue.front().m_number1, 6);
+  EXPECT_LE(g.Queue(0).front().m_number1, 6);
   EXPECT_EQ(g.Of(0).voices, (std::vector<int32_t>{22}));
   EXPECT_TRUE(g.Of(1).voices.empty());
   EXPECT_EQ(g.Of(0).footprintsOff, 0);  // put back
@@ -171,7 +178,7 @@ TEST(GroupMove, AFacingPointCloserThanTwelveByNineIsIgnored) {
   Group near({{320, 600}, {330, 640}});
   near.game.m_selectionGroup.GroupMove(320, 300, false, 1, 331, 308);
   EXPECT_EQ(near.MoveTarget(1), (CPoint{384, 300}));  // as without a facing point
-  near.Of(1).queue.clear();
+  near.Member(1).ClearActions(0);
   // 12 pixels off it counts: facing point straight left of the destination
   // turns the group to face right.
   near.game.m_selectionGroup.GroupMove(320, 300, false, 1, 308, 300);
@@ -180,9 +187,9 @@ TEST(GroupMove, AFacingPointCloserThanTwelveByNineIsIgnored) {
 
 TEST(GroupMove, ShiftAppendsWithoutInterruptingAWalkButInterruptsAnAttack) {
   Group g({{320, 600}, {330, 640}});
-  g.Of(0).currentAction = 23;
-  g.Of(1).currentAction = 3;
-  g.Of(0).queue.emplace_back(3, CPoint{1, 1}, 0, 0);
+  g.Member(0).m_curAction.m_id = 23;
+  g.Member(1).m_curAction.m_id = 3;
+  g.Member(0).AppendAction(CScriptAction(3, CPoint{1, 1}, 0, 0));
   g.game.m_selectionGroup.GroupMove(320, 300, true, 1, -1, -1);
   EXPECT_FALSE(g.Of(0).interrupt);
   EXPECT_TRUE(g.Of(1).interrupt);
@@ -194,7 +201,7 @@ TEST(GroupMove, AnOverloadedMemberGetsFeedbackAndNoOrder) {
   g.Of(0).loadState = 2;
   g.Of(1).loadState = 1;
   g.game.m_selectionGroup.GroupMove(320, 300, false, 1, -1, -1);
-  EXPECT_TRUE(g.Of(0).queue.empty());
+  EXPECT_TRUE(g.Queue(0).empty());
   EXPECT_EQ(g.Of(0).feedback, (std::vector<int32_t>{15}));
   EXPECT_EQ(g.Of(1).feedback, (std::vector<int32_t>{14}));
   EXPECT_EQ(g.MoveTarget(1), (CPoint{384, 300}));
@@ -211,14 +218,14 @@ TEST(GroupMove, ABlockedDestinationTakesTheNearestFreeCellTowardTheMember) {
   EXPECT_GT(t.y, 28 * 12);
   EXPECT_LT(t.y, 35 * 12);
   EXPECT_EQ(t.y % 12, 6);
-  g.Of(0).queue.clear();
+  g.Member(0).ClearActions(0);
   g.game.m_selectionGroup.GroupMove(330, 700, false, 1, -1, -1);  // free: taken as clicked
   EXPECT_EQ(g.MoveTarget(0), (CPoint{330, 700}));
-  g.Of(0).queue.clear();
+  g.Member(0).ClearActions(0);
   // Nothing free within ten cells: no order at all.
   for (int cy = 25; cy <= 40; ++cy) g.b.area->m_searchMap.SetTerrainValue(20, cy, 0);
   g.game.m_selectionGroup.GroupMove(328, 306, false, 1, -1, -1);
-  EXPECT_TRUE(g.Of(0).queue.empty());
+  EXPECT_TRUE(g.Queue(0).empty());
 }
 
 TEST(SelectionGroup, PartyOrderPutsPortraitTwoBetweenZeroAndThree) {
@@ -264,7 +271,7 @@ TEST(SelectionGroup, OrderAttackGivesOneMemberTheAttackAndSeveralTheSpecifierFir
   int32_t foe = one.b.Creature(500, 500)->m_id;
   one.game.m_selectionGroup.OrderAttack(foe);
   EXPECT_EQ(one.QueueIds(0), (std::vector<int32_t>{3}));
-  EXPECT_EQ(one.Of(0).queue.front().m_target.m_Instance, foe);
+  EXPECT_EQ(one.Queue(0).front().m_target.m_Instance, foe);
   EXPECT_TRUE(one.Of(0).voices.empty());  // attacks have no command voice
 }
 
@@ -274,7 +281,7 @@ TEST(SelectionGroup, OrderAttackOfTwo) {
   two.game.m_selectionGroup.OrderAttack(foe);
   EXPECT_EQ(two.QueueIds(0), (std::vector<int32_t>{94, 3}));
   EXPECT_EQ(two.QueueIds(1), (std::vector<int32_t>{94, 3}));
-  EXPECT_EQ(two.Of(1).queue.front().m_target.m_Instance, -1);
+  EXPECT_EQ(two.Queue(1).front().m_target.m_Instance, -1);
 }
 
 }  // namespace

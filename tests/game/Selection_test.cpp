@@ -112,10 +112,10 @@ TEST(Selection, APortraitClickWhileTargetingPointsAtTheHoveredObject) {
   s.game.m_nTargetingCursor = 255;
   s.b.area->m_nHoveredObject = s.summoned;
   s.game.SelectPortrait(1);
-  const auto& queue = RecordingCreatureOrders().OfId(s.members[0]).queue;
+  const auto& queue = vortan::ResolveCreature(s.members[0])->m_actionQueue;
   ASSERT_EQ(queue.size(), 1u);
-  EXPECT_EQ(queue.front().m_id, 95);
-  EXPECT_EQ(queue.front().m_point, (CPoint{500, 300}));
+  EXPECT_EQ(queue[0]->m_id, 95);
+  EXPECT_EQ(queue[0]->m_point, (CPoint{500, 300}));
   EXPECT_EQ(s.game.m_nInputMode, 0);
   EXPECT_EQ(s.Selected(), (std::vector<int32_t>{s.members[0]}));  // the portrait did not select
 }

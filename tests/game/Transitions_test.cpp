@@ -324,7 +324,7 @@ TEST(PartyTravel, TheHostsOwnStragglersAreSentOnInTheCountdownAndEveryStragglerA
   EXPECT_EQ(sentWhenHeldTravelled, std::vector<std::string>{"xA"});
   EXPECT_EQ(s.waits.drops, 0);
   EXPECT_EQ(held->m_bTravelForced, 1);
-  EXPECT_EQ(held->m_currentAction.id, 110);
+  EXPECT_EQ(held->m_curAction.m_id, 110);
   EXPECT_EQ(held->travelFacing, 0);
   EXPECT_EQ(held->travelFlag, 1);
   EXPECT_EQ(held->m_ptDestination, CPoint(-1, -1));

@@ -85,8 +85,8 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
       "    TestHook_StartWorldTimer()\n"
       "  end\n"
       "  TestHook_UpdateWorldTimer()\n"
-      "  TestHook_RunVisibleArea()\n"
       "  TestHook_FollowMoveOrders()\n"
+      "  TestHook_RunVisibleArea()\n"
       "  local s = TestHook_PartyVoiceState()\n"
       "  if s ~= last then print('party ' .. s) last = s end\n"
       "end\n";

@@ -39,7 +39,7 @@ TEST(CreatureMovement, TheOwnCellFinishesAtOnceAndRemembersTheExactPosition) {
   c->m_ptDestination = CPoint(300, 300);
   for (uint16_t id : {23, 90, 207}) {
     Give(*c, CScriptAction(id, CPoint(110, 106), 0, 0));  // cell (6, 8) like the creature's
-    EXPECT_EQ(c->RunMovementAction(), kDone) << id;
+    EXPECT_EQ(c->DispatchAction(), kDone) << id;
     EXPECT_EQ(c->m_ptDestination, CPoint(105, 101));
     EXPECT_EQ(c->m_pSearchRequest, nullptr);
   }
@@ -99,7 +99,7 @@ TEST(CreatureMovement, Action297WalksToTheVariablesPointOrToTheRememberedDestina
     CScriptAction a(297, CPoint(0, 0), 0, 0);
     a.m_string1 = k.string;
     Give(*c, a);
-    EXPECT_EQ(c->RunMovementAction(), kYielding) << k.string;
+    EXPECT_EQ(c->DispatchAction(), kYielding) << k.string;
     EXPECT_EQ(c->m_ptLastRequestedDestination, k.goal) << k.string;
     EXPECT_EQ(RequestGoal(*c), k.goal) << k.string;
   }
@@ -110,7 +110,7 @@ TEST(CreatureMovement, Action239WalksToTheCentreOfTheView) {
   TestCreature* c = w.Make(50, 50);
   w.b.area->m_ownViewport.m_view = CPoint(200, 100);
   Give(*c, CScriptAction(239, CPoint(0, 0), 0, 0));
-  EXPECT_EQ(c->RunMovementAction(), kYielding);
+  EXPECT_EQ(c->DispatchAction(), kYielding);
   EXPECT_EQ(c->m_ptLastRequestedDestination, CPoint(200 + 320, 100 + 240));
 }
 

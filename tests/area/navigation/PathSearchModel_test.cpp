@@ -129,7 +129,7 @@ TEST(PathSearchModel, WalkingCompanionsLeaveTheirCellsFree) {
   } const cases[] = {{-1, false, 0}, {23, false, 1}, {23, true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "action " << c.action << (c.reSearch ? " re-search" : ""));
-    orders.Of(*mate).currentAction = c.action;
+    mate->m_curAction.m_id = uint16_t(c.action < 0 ? 0 : c.action);
     auto* r = new CSearchRequest;
     r->m_nRequester = walker->m_id;
     r->m_pSearchMap = &map;

@@ -86,8 +86,7 @@ class CreatureOverlayScreen : public BackendScreen {
 };
 
 TEST_P(CreatureOverlayScreen, ThreeQueuedMovesDrawOneDashedRoute) {
-  auto& queue = RecordingCreatureOrders().OfId(c_->m_id).queue;
-  for (CPoint p : {CPoint(120, 60), CPoint(120, 160), CPoint(220, 160)}) queue.push_back(CScriptAction(23, p, 0, 0));
+  for (CPoint p : {CPoint(120, 60), CPoint(120, 160), CPoint(220, 160)}) c_->AppendAction(CScriptAction(23, p, 0, 0));
   const ScreenPicture shown = Show([&] { c_->DrawActionDisplay(); });
   ASSERT_GE(shown.width, kW);
   // Each leg leaves 24 pixels (8 x personal space 3) at its start, then

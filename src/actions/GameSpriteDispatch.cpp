@@ -1,0 +1,259 @@
+// The creature's action dispatch: one row per id the creature handles itself, with its target filter and handler; every other id goes to the base dispatcher.
+#include "actions/CreatureDispatch.h"
+
+#include <array>
+
+#include "creature/GameSprite.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+
+namespace {
+
+using Handler = uint16_t (*)(CGameSprite&, CAreaObject*);
+
+constexpr uint8_t kNoTarget = 0;
+constexpr uint8_t kAny = CAreaObject::kTypeAnyScripted;
+constexpr uint8_t kCreature = CAreaObject::kTypeCreature;
+// Resolved with the creature filter, else the party leader.
+constexpr uint8_t kCreatureElseLeader = 0xFF;
+
+constexpr uint16_t kDone = CScriptedObject::kStatusDone;
+constexpr uint16_t kFailed = CScriptedObject::kStatusFailed;
+constexpr uint16_t kReplaceByNextAction = 178;
+constexpr int16_t kHighestCreatureId = 471;
+
+struct Row {
+  std::initializer_list<uint16_t> ids;
+  uint8_t target;
+  const char* handler;  // the creature's handler, or "inline" for a step of the dispatcher
+  Handler run;          // null: not built yet, the action fails
+  // Run before the handler: the walking look-ahead, the swing counter.
+  enum Pre : uint8_t { kNone, kWalkLookAhead, kSwingCounterZero, kSwingCounterAsk } pre = kNone;
+};
+
+// --- The rows built here; the handler Parts of the others fill them.
+
+uint16_t IdleStep(CGameSprite& c, CAreaObject*) {
+  ++c.m_nIdleCounter;
+  return kDone;
+}
+
+uint16_t NothingDone(CGameSprite&, CAreaObject*) { return kDone; }
+
+// Number 1 of 0 sets the creature's not-interruptible bit, any other clears it.
+uint16_t SetNotInterruptible(CGameSprite& c, CAreaObject*) {
+  if (c.m_curAction.m_number1 == 0)
+    c.m_dwActionFlags |= CGameSprite::kNotInterruptibleBit;
+  else
+    c.m_dwActionFlags &= ~CGameSprite::kNotInterruptibleBit;
+  return kDone;
+}
+
+// Travel: area string 1 at the point, number 1 as facing, string 2 as
+// entrance, number 2 as flag; the travel code answers the status.
+uint16_t TravelToAreaAction(CGameSprite& c, CAreaObject*) {
+  const CScriptAction& a = c.m_curAction;
+  return uint16_t(c.TravelToArea(a.m_string1, a.m_point.x, a.m_point.y, a.m_number1, a.m_string2, a.m_number2));
+}
+
+uint16_t SetItemFlagsAction(CGameSprite& c, CAreaObject*) { return uint16_t(c.SetItemFlagsAction(c.m_curAction)); }
+
+// --- The movement rows (actions/GameSpriteMovement.cpp).
+
+uint16_t MoveToPointAction(CGameSprite& c, CAreaObject*) { return c.MoveToPointAction(); }
+uint16_t MoveToObject(CGameSprite& c, CAreaObject* target) { return c.MoveToObject(target); }
+uint16_t FollowAtOffset(CGameSprite& c, CAreaObject*) { return c.FollowAtOffset(c.GetActionTarget()); }
+uint16_t FollowSharedPath(CGameSprite& c, CAreaObject*) { return c.FollowSharedPath(); }
+uint16_t FollowInFormation(CGameSprite& c, CAreaObject* target) {
+  return c.FollowInFormation(dynamic_cast<CGameSprite*>(target));
+}
+uint16_t JumpToTarget(CGameSprite& c, CAreaObject* target) {
+  return target != nullptr ? c.JumpToPoint(target->GetPosition(), 1, 0, 0, 0) : kFailed;
+}
+
+using P = Row::Pre;
+
+// The creature's action table: 153 ids.
+const Row kRows[] = {
+    {{0}, kNoTarget, "inline", IdleStep},
+    {{1, 36}, kNoTarget, "inline", NothingDone},
+    {{3, 98}, kCreature, "AttackTarget", nullptr},
+    {{5}, kCreature, "inline", nullptr},
+    {{6, 12}, kNoTarget, "inline", nullptr},
+    {{8, 265}, kCreature, "StartConversation", nullptr},
+    {{9}, kNoTarget, "DropNamedItem", nullptr},
+    {{10}, kNoTarget, "BecomeEnemy", nullptr},
+    {{11}, kNoTarget, "EquipItemAction", nullptr},
+    {{13}, kNoTarget, "SetModalState2Action", nullptr},
+    {{14}, kNoTarget, "FindActionTarget", nullptr},
+    {{15}, kCreature, "GiveItemAction", nullptr},
+    {{17}, kNoTarget, "ShoutAction", nullptr},
+    {{18}, kNoTarget, "HideAction", nullptr},
+    {{19}, kNoTarget, "JoinParty", nullptr},
+    {{20}, kCreature, "inline", nullptr},
+    {{21}, kNoTarget, "LeaveParty", nullptr},
+    {{22, 180, 208, 386}, kAny, "MoveToObject", MoveToObject},
+    {{23, 90, 207, 239, 297}, kNoTarget, "MoveToPointAction", MoveToPointAction, P::kWalkLookAhead},
+    {{24}, kNoTarget, "DieAction", nullptr},
+    {{25}, kCreature, "PickPocket", nullptr},
+    {{27}, kNoTarget, "GuardPoint", nullptr, P::kWalkLookAhead},
+    {{28}, kAny, "DisarmTrap", nullptr},
+    {{29, 184, 354, 355}, kAny, "Flee", nullptr},
+    {{31, 191}, kAny, "CastSpellAction", nullptr},
+    {{33}, kNoTarget, "SetModalState4Action", nullptr},
+    {{34}, kAny, "UseItemAction", nullptr},
+    {{38, 339}, kNoTarget, "FatigueSequenceAction", nullptr, P::kSwingCounterZero},
+    {{39}, kNoTarget, "PlaySequence4Action", nullptr},
+    {{40, 290}, kNoTarget, "TimedSequenceAction", nullptr},
+    {{47}, kNoTarget, "FindActionTarget, FollowAtOffset", FollowAtOffset},
+    {{48}, kNoTarget, "JumpToPointAction", nullptr},
+    {{69}, kNoTarget, "inline", nullptr},
+    {{84, 206}, kNoTarget, "FaceDirectionAction", nullptr},
+    {{85, 130, 410}, kNoTarget, "WanderAction", nullptr},
+    {{86}, kNoTarget, "inline", SetNotInterruptible},
+    {{87}, kAny, "GuardObject", nullptr},
+    {{88}, kNoTarget, "MoveToPointThenAction", nullptr},
+    {{89}, kNoTarget, "FollowSharedPath", FollowSharedPath},
+    {{91}, kNoTarget, "OpenWorldMapAction", nullptr},
+    {{92}, kNoTarget, "SelectWeaponAbilityAction", nullptr},
+    {{93}, kNoTarget, "TravelThroughRegionAction", nullptr},
+    {{94}, kCreature, "AttackIfVisibleAction", nullptr},
+    {{95, 192}, kNoTarget, "CastSpellPointAction", nullptr},
+    {{96}, kNoTarget, "Rest", nullptr},
+    {{97}, kNoTarget, "UseItemPointAction", nullptr},
+    {{99}, kNoTarget, "WaitForSignalAction", nullptr},
+    {{100}, kNoTarget, "RandomWalkAction", nullptr},
+    {{101}, kNoTarget, "WalkStepAction", nullptr},
+    {{102, 103, 104}, kCreature, "inline", nullptr},
+    {{105}, kCreature, "inline: AttackTarget, AttackWithRetarget", nullptr, P::kSwingCounterAsk},
+    {{107}, kNoTarget, "MoveRelativeAction", nullptr},
+    {{108, 176, 276}, kNoTarget, "LeaveArea", nullptr},
+    {{110}, kNoTarget, "TravelToAreaAction", TravelToAreaAction},
+    {{111}, kNoTarget, "inline", nullptr},
+    {{112}, kNoTarget, "OpenContainerAction", nullptr},
+    {{119}, kNoTarget, "DropInventory", nullptr},
+    {{124}, kNoTarget, "RampageAction", nullptr},
+    {{127}, kNoTarget, "inline", nullptr},
+    {{128}, kNoTarget, "EnterSequence14Action", nullptr},
+    {{129}, kNoTarget, "EnterSequence15Action", nullptr},
+    {{134}, kNoTarget, "AttackWithRetarget", nullptr},
+    {{135}, kNoTarget, "inline", nullptr},
+    {{137, 198, 266, 267, 293, 294, 334}, kCreatureElseLeader, "StartDialogAction", nullptr},
+    {{138}, kNoTarget, "SetDialogAction", nullptr},
+    {{139}, kCreature, "TalkTo", nullptr},
+    {{142}, kNoTarget, "UseDoorAction", nullptr},
+    {{145}, kAny, "PickLock", nullptr},
+    {{146}, kNoTarget, "inline", nullptr},
+    {{147}, kNoTarget, "ExpendSpellAction", nullptr},
+    {{148}, kAny, "ForceLock", nullptr},
+    {{149}, kNoTarget, "SelectBestMeleeWeapon", nullptr},
+    {{150}, kCreature, "StartStoreAction", nullptr},
+    {{152}, kNoTarget, "inline", nullptr},
+    {{166}, kNoTarget, "inline", nullptr},
+    {{168}, kCreature, "InteractWith", nullptr},
+    {{174}, kNoTarget, "SelectRangedWeapon", nullptr},
+    {{175}, kNoTarget, "inline", nullptr},
+    {{179}, kNoTarget, "inline", nullptr},
+    {{182}, kNoTarget, "inline", nullptr},
+    {{194, 219}, kNoTarget, "ChangeForm", nullptr},
+    {{200, 411}, kNoTarget, "WanderInViewAction", nullptr},
+    {{215}, kCreature, "FollowInFormation", FollowInFormation},
+    {{221, 222}, kNoTarget, "inline", nullptr},
+    {{223, 280}, kNoTarget, "inline", nullptr},
+    {{224}, kNoTarget, "GiveAwayInventory", nullptr},
+    {{225}, kNoTarget, "inline", nullptr},
+    {{229}, kAny, "FaceObjectAction", nullptr},
+    {{242}, kNoTarget, "BecomeAlly", nullptr},
+    {{243}, kNoTarget, "Rest", nullptr},
+    {{257}, kNoTarget, "PickUpItem", nullptr},
+    {{258}, kNoTarget, "SwapQuickSlotAction", nullptr},
+    {{260}, kNoTarget, "inline", nullptr},
+    {{270, 285}, kCreature, "CopyAppearanceAction", nullptr},
+    {{274, 289}, kNoTarget, "inline", nullptr},
+    {{277}, kAny, "LeaveArea", nullptr},
+    {{279}, kNoTarget, "inline", nullptr},
+    {{281, 282, 283, 284}, kNoTarget, "inline", nullptr},
+    {{288}, kNoTarget, "inline", nullptr},
+    {{296}, kNoTarget, "ToggleModalStateAction", nullptr},
+    {{322}, kCreature, "inline", nullptr},
+    {{324}, kNoTarget, "inline", nullptr},
+    {{336, 383}, kNoTarget, "inline", nullptr},
+    {{345}, kNoTarget, "inline", nullptr},
+    {{350}, kNoTarget, "TravelToEntryAction", nullptr},
+    {{356}, kNoTarget, "ReplaceItem", nullptr},
+    {{358}, kAny, "JumpToPoint", JumpToTarget},
+    {{382}, kNoTarget, "JoinParty", nullptr},
+    {{389}, kNoTarget, "SetItemFlagsAction", SetItemFlagsAction},
+    {{409}, kNoTarget, "SetPartyAIScriptAction", nullptr},
+    {{470}, kNoTarget, "inline", nullptr},
+    {{471}, kNoTarget, "inline", nullptr},
+};
+
+// The row of each id 0..471; null for the ids the base dispatcher runs.
+const std::array<const Row*, kHighestCreatureId + 1>& RowsById() {
+  static const auto table = [] {
+    std::array<const Row*, kHighestCreatureId + 1> t{};
+    for (const Row& r : kRows)
+      for (uint16_t id : r.ids) t[id] = &r;
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+namespace vortan {
+size_t CreatureDispatchIdCount() {
+  size_t n = 0;
+  for (const Row* r : RowsById()) n += r != nullptr;
+  return n;
+}
+const char* CreatureDispatchHandler(uint16_t id, bool& built) {
+  built = false;
+  if (id > kHighestCreatureId || RowsById()[id] == nullptr) return nullptr;
+  built = RowsById()[id]->run != nullptr;
+  return RowsById()[id]->handler;
+}
+}  // namespace vortan
+
+CAreaObject* CGameSprite::ResolveDialogTarget() {
+  CAreaObject* target = GetActionTargetOfType(kTypeCreature);
+  if (target != nullptr && target->m_pArea != nullptr) return target;
+  CMerGame* game = vortan::GetGame();
+  return game != nullptr ? vortan::ResolveObject(game->GetGroupLeaderId()) : nullptr;
+}
+
+uint16_t CGameSprite::DispatchAction() {
+  m_bInDispatch = 1;
+  if (m_curAction.m_id == kReplaceByNextAction) {
+    CScriptAction next;
+    SetCurrentAction(GetNextAction(next));
+  }
+  const int16_t id = int16_t(m_curAction.m_id);
+  const Row* row = id >= 0 && id <= kHighestCreatureId ? RowsById()[id] : nullptr;
+  if (row == nullptr) {
+    // The base dispatcher stores its own answer.
+    const uint16_t answer = CScriptedObject::DispatchAction();
+    m_bInDispatch = 0;
+    return answer;
+  }
+  switch (row->pre) {
+    case Row::kWalkLookAhead: UpdateDestinationMarker(m_curAction, 0); break;
+    case Row::kSwingCounterZero:
+      if (m_nActionRunCount == 0) m_nAttackFrame = 0;
+      break;
+    case Row::kSwingCounterAsk:
+      if (m_nActionRunCount == 0) m_nAttackFrame = int16_t(0xFFFF);
+      break;
+    case Row::kNone: break;
+  }
+  CAreaObject* target = nullptr;
+  if (row->target == kCreatureElseLeader)
+    target = ResolveDialogTarget();
+  else if (row->target != kNoTarget)
+    target = GetActionTargetOfType(row->target);
+  const uint16_t answer = row->run != nullptr ? row->run(*this, target) : kFailed;
+  m_nActionStatus = answer;
+  m_bInDispatch = 0;
+  return answer;
+}
