@@ -157,6 +157,21 @@ TEST(HoverText, AnEnemyCloseByStopsSavingOnlyWhenAsked) {
   EXPECT_TRUE(plain);
 }
 
+TEST(HoverText, TheGameAsksItBeforeASave) {
+  Member m;
+  FightingCreature* e = m.w.Fighter(300, 100, 255);
+  m.w.b.area->SortObjectsByY();  // the new objects join the area's lists
+  uint32_t strref = 0;
+  EXPECT_TRUE(m.w.game.CanSaveGame(strref, false, true, true));
+  e->m_revealCountdown = 8;  // an enemy that has been seen
+  EXPECT_FALSE(m.w.game.CanSaveGame(strref, false, true, true));
+  EXPECT_EQ(strref, 0xF0037Du);
+  EXPECT_TRUE(m.w.game.CanSaveGame(strref, false, true, false));
+  m.c->m_curAction.m_id = 137;  // the party member talks
+  EXPECT_FALSE(m.w.game.CanSaveGame(strref, false, true, false));
+  EXPECT_EQ(strref, 0xF00378u);
+}
+
 TEST(AcceptsEffect, StatisticEightyThreeAndTheInactiveCreature) {
   CombatWorld w;
   FightingCreature* c = w.Fighter(100, 100);
