@@ -717,6 +717,9 @@ class CGameSprite : public CScriptedObject {
   virtual void RemoveStatProtection();
   virtual void TurnHostile();
   virtual int16_t GetCasterLevel(const CResRef& spell, int32_t flag) const;
+  std::vector<int32_t> m_criticalConsequences;  // kind of each call
+  int32_t m_nInvisibilityRemovals = 0;
+  int32_t m_nStatProtectionRemovals = 0;
 
   // --- The creature's feedback lines (actions/GameSpriteFeedback.cpp).
   // The one way a line about this creature reaches the message window: the
@@ -775,9 +778,6 @@ class CGameSprite : public CScriptedObject {
   int32_t m_bMoraleBroken = 0;
   std::vector<int32_t*> m_sharedPaths;  // owned cell arrays
   std::vector<int16_t> m_sharedPathLengths;
-  std::vector<int32_t> m_criticalConsequences;  // kind of each call
-  int32_t m_nInvisibilityRemovals = 0;
-  int32_t m_nStatProtectionRemovals = 0;
 
   // --- Conversation breaks and rest healing.
   void InterruptConversation(int32_t flag);
