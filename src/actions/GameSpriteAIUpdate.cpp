@@ -101,8 +101,7 @@ void CGameSprite::AIUpdate() {
   }
   if (m_nDrawLayerCountdowns[0] > 0) --m_nDrawLayerCountdowns[0];
   if (m_nDrawLayerCountdowns[1] > 0) --m_nDrawLayerCountdowns[1];
-  for (int32_t& d : m_nFeedbackDelays)
-    if (d > 0) --d;
+  LowerFeedbackDelays();
   ShowHitPointText(0, 75);
   SyncTriggerObjects();
   UpdatePlayerOneScript();
@@ -137,6 +136,7 @@ void CGameSprite::AIUpdate() {
     m_bCutsceneControlled = 0;
   }
   BroadcastStateIfDue();
+  ReplayDeferredFeedback();
   if (WorldTimeRuns()) {
     if (m_nFatigueCountdown > 0) --m_nFatigueCountdown;
     if (m_nContingencyDelay > 0) --m_nContingencyDelay;
@@ -373,7 +373,7 @@ void CGameSprite::SetCurrentAction(const CScriptAction& action) {
   m_nInteractionRequest = 0;
   m_bCastingBegun = 0;
   m_bCastingHeld = 0;
-  m_bFeedbackLimited[0] = m_bFeedbackLimited[1] = 0;
+  ResetFeedbackLimiters();
 
   if (!KeepsModalState(id) && m_nModalState != 0) SetModalState(0, true);
   if (m_curAction.m_id != kNoAction || id != kNoAction) UpdateDestinationMarker(incoming, 0);

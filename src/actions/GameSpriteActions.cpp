@@ -25,12 +25,6 @@ void CGameSprite::ApplyCriticalConsequences(CGameSprite&, int32_t, uint16_t, uin
   m_criticalConsequences.push_back(kind);
 }
 
-// Records the kind and its values (the feedback texts come with the actions).
-void CGameSprite::BuildFeedbackText(int32_t kind, int32_t strref, int32_t value1, int32_t value2, int32_t objectId,
-                                    int32_t flag, const CString& text) {
-  m_feedbackLog.push_back({kind, strref, value1, value2, objectId, flag, text});
-}
-
 void CGameSprite::RemoveInvisibility() { ++m_nInvisibilityRemovals; }
 void CGameSprite::RemoveStatProtection() { ++m_nStatProtectionRemovals; }
 

@@ -58,7 +58,7 @@ void CGameSprite::ResetMovementRequests(const CScriptAction& action) {
 
 // ---- The recurring checks.
 
-void CGameSprite::MovementFeedback(int32_t kind) { BuildFeedbackText(kind, -1, 0, 0, -1, 0, CString()); }
+void CGameSprite::MovementFeedback(int32_t kind) { BuildFeedbackText(kind, 0, 0, 0, -1, 0, CString()); }
 
 bool CGameSprite::MovementPrevented() {
   const int32_t held = GetLiveStats().GetStat(71);

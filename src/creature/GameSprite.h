@@ -113,10 +113,6 @@ class CGameSprite : public CScriptedObject {
     return false;
   }
   virtual void WeatherReaction() {}
-  virtual bool CanBeControlled(int32_t flag) const {
-    (void)flag;
-    return true;
-  }
 
   // The object the current action names (its second object specifier when
   // asked, else its target specifier); -1 for none (actions/).
@@ -694,19 +690,17 @@ class CGameSprite : public CScriptedObject {
   int16_t m_nUseCounter = -2;      // rises to 100, then -2 (free)
   int16_t m_nActionTimer = 0;
   int16_t m_nDrawLayerCountdowns[2] = {};
-  int32_t m_nFeedbackDelays[2] = {};
   int16_t m_nUpkeepCountdown = 0;
   int32_t m_nFatigueCountdown = 0;
   int32_t m_nContingencyDelay = 0;
   int32_t m_bPerRunFlag = 0;
   int32_t m_nActionTargetIds[2] = {-1, -1};
   // Per-action state other parts read: the host-request and interaction
-  // states, the casting flags and the feedback limiters' flags (the
-  // walking's own are with the movement actions).
+  // states and the casting flag (the walking's and the feedback limiters'
+  // own are with the movement actions and the feedback lines).
   int32_t m_bHostRequestPending = 0;
   int32_t m_nInteractionRequest = 0;
   int32_t m_bCastingBegun = 0;
-  int32_t m_bFeedbackLimited[2] = {};
   int32_t m_bEngaged = 0;
   uint8_t m_nMarkerFade = 0;
   uint32_t m_dwLastAITicks = 0;
@@ -716,7 +710,7 @@ class CGameSprite : public CScriptedObject {
   void StopAll(int32_t clearAll) override;
   // The running action id (0 none).
   virtual int32_t GetCurrentActionId() const;
-  virtual void FreeQueuedPathPieces() {}
+  virtual void FreeQueuedPathPieces() { ClearPathLists(); }
 
   // ===== Combat, weapon hits, conversation breaks, rest healing, small
   // queries and the debug dump (GameSpriteToHit.cpp, GameSpriteDamage.cpp,
@@ -746,15 +740,6 @@ class CGameSprite : public CScriptedObject {
     static WeaponAbility From(const uint8_t* record);
   };
   static WeaponAbility GetWeaponAbility(CItemInstance* item, int32_t index);
-  // One feedback line as BuildFeedbackText was asked for it.
-  struct FeedbackRecord {
-    int32_t kind = 0;
-    int32_t strref = -1;
-    int32_t value1 = 0, value2 = 0;
-    int32_t objectId = -1;
-    int32_t flag = 0;
-    CString text;
-  };
 
   // --- The to-hit roll. `critical` is set to 1 on a critical hit and back
   // to 0 when the target is protected; hand 0 is the main hand.
@@ -804,16 +789,66 @@ class CGameSprite : public CScriptedObject {
   virtual bool UseItemCharge(int16_t slot, int16_t ability);
   virtual void ApplyCriticalConsequences(CGameSprite& target, int32_t hand, uint16_t itemType, uint8_t abilityType,
                                          int32_t kind);
-  virtual void BuildFeedbackText(int32_t kind, int32_t strref, int32_t value1, int32_t value2, int32_t objectId,
-                                 int32_t flag, const CString& text);
   virtual void RemoveInvisibility();
   virtual void RemoveStatProtection();
   virtual void TurnHostile();
   virtual int16_t GetCasterLevel(const CResRef& spell, int32_t flag) const;
-  std::vector<FeedbackRecord> m_feedbackLog;
   std::vector<int32_t> m_criticalConsequences;  // kind of each call
   int32_t m_nInvisibilityRemovals = 0;
   int32_t m_nStatProtectionRemovals = 0;
+
+  // --- The creature's feedback lines (actions/GameSpriteFeedback.cpp).
+  // The one way a line about this creature reaches the message window: the
+  // kind picks the engine strings, the values fill them (their meaning
+  // depends on the kind), the option's bits filter the kinds, and the line
+  // is shown here only or posted for every machine. While the game holds
+  // lines back (interaction modes 0x182 and 0x502) the report waits in
+  // `m_deferredFeedback`, except kinds 36, 48 and 50.
+  virtual void BuildFeedbackText(int32_t kind, int32_t value1, int32_t value2, int32_t value3, int32_t strref,
+                                 int32_t value4, const CString& text);
+  // The AI update's share: the waiting reports go out once the holding
+  // mode has ended; the two limiters' delays fall by one per update; making
+  // an action current clears the limiters' flags.
+  void ReplayDeferredFeedback();
+  void LowerFeedbackDelays();
+  void ResetFeedbackLimiters();
+  struct DeferredFeedback {
+    int32_t kind = 0;
+    int32_t value1 = 0, value2 = 0, value3 = 0, strref = -1, value4 = 0;
+    CString text;
+  };
+  std::vector<DeferredFeedback> m_deferredFeedback;
+  // Kinds 14 and 15 (a walk that shows or fails): a shown line sets the
+  // flag and a delay of 100 updates; while either holds the kind is quiet.
+  int32_t m_bMoveFeedbackShown = 0, m_nMoveFeedbackDelay = 0;
+  int32_t m_bMoveFailFeedbackShown = 0, m_nMoveFailFeedbackDelay = 0;
+
+  // --- The creature's queries (actions/GameSpriteControl.cpp).
+  // Whether the player may order the creature now; ignoreOwner answers for
+  // another player's creature as for one's own.
+  virtual bool CanBeControlled(int32_t ignoreOwner) const;
+  // Whether an arriving effect may apply (the effects' take-hold test).
+  bool AcceptsEffect(const CActiveEffect& effect) const;
+  // A talking action gives way to the no-action record and the walk stops.
+  void CancelTalkAction();
+  // Frees the shared-path arrays and empties both shared-path lists.
+  void ClearPathLists();
+  // False for a selected weapon that may not be put away (item flag 0x10),
+  // which is then shown for what it is (instance flag 0x1).
+  bool IsSelectedWeaponFree();
+  int32_t HasFlaggedEquipment() { return IsProtectedFromCriticalHits() ? 1 : 0; }
+  // Live state 0x4 or 0x80000000, or 0x2 while the frenzy flag is set.
+  bool IsFrenzied() const;
+  // The creature may act on its own: no script-suspending cut-scene, not in
+  // a dialog, the current action not marked (flag bit 0x1).
+  bool MayActOnOwn() const;
+  // The pointer's text over the creature and the save and rest check: true
+  // with -1 when nothing stands in the way, else false with the reason
+  // (0xF0037D an enemy close by, 0xF00378 busy, 0xF0037E out of control).
+  bool CanSaveGame(uint32_t& outStrref, uint8_t ignored, uint8_t hostileCheck) override;
+  // Fields the queries read that the forced actions write.
+  int32_t m_nSpecialCountdown = 0;
+  int32_t m_bFrenzyFlag = 0;
 
   // --- Conversation breaks and rest healing.
   void InterruptConversation(int32_t flag);

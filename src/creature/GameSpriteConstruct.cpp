@@ -67,6 +67,7 @@ CGameSprite::CGameSprite(const uint8_t* image, uint32_t size, int16_t spawned, u
 
 CGameSprite::~CGameSprite() {
   ClearPath();
+  ClearPathLists();
   CancelPathSearch();
   ClearAll(false);
   delete m_pAnimation;

@@ -127,32 +127,32 @@ CActiveEffect* CGameSprite::RollDamage(CItemInstance* weapon, CItemInstance* lau
       const bool hidden = (me.State() & 0x10) != 0 || (style & 0x03) != 0;
       if (hidden && me.GetStat(56) > 1 && positioned) {
         if (immune) {
-          if (feedback) BuildFeedbackText(64, -1, 0, 0, target.m_id, 0, CString());
+          if (feedback) BuildFeedbackText(64, 0, 0, 0, -1, 0, CString());
         } else if (unusable) {
-          if (feedback) BuildFeedbackText(28, -1, 0, 0, m_id, 0, CString());
+          if (feedback) BuildFeedbackText(28, 0, 0, 0, -1, 0, CString());
         } else {
           shown = IntMax(me.GetStat(56), 1);
           damage = int16_t(damage * shown);
           if (m_backstabEffect.IsValid()) {
             sendBackstabEffect(m_backstabEffect, me.GetThiefLevel(m_liveTypeAI.m_Class));
           }
-          if (feedback) BuildFeedbackText(1, -1, shown, 0, target.m_id, 0, CString());
+          if (feedback) BuildFeedbackText(1, shown, 0, 0, -1, 0, CString());
         }
       }
     } else {
       const int32_t dice = rules ? rules->GetSneakAttackDice(m_liveTypeAI, me, GetKit()) : 0;
       if (dice > 0 && positioned) {
         if (immune) {
-          if (feedback) BuildFeedbackText(83, -1, 0, 0, target.m_id, 0, CString());
+          if (feedback) BuildFeedbackText(83, 0, 0, 0, -1, 0, CString());
         } else if (unusable) {
-          if (feedback) BuildFeedbackText(81, -1, 0, 0, m_id, 0, CString());
+          if (feedback) BuildFeedbackText(81, 0, 0, 0, -1, 0, CString());
         } else {
           for (int32_t i = 0; i < dice; ++i) shown += RandomClamped(6, luck);
           damage = int16_t(damage + shown);
           const int32_t crippling = rules->GetCripplingStrike(m_liveTypeAI, me, GetKit());
           if (m_backstabEffect.IsValid()) sendBackstabEffect(m_backstabEffect, uint32_t(crippling + 1));
           sendBackstabEffect(CResRef("BACKSTAB"), uint32_t(crippling + 1));
-          if (feedback) BuildFeedbackText(82, -1, crippling, 0, target.m_id, 0, CString());
+          if (feedback) BuildFeedbackText(82, crippling, 0, 0, -1, 0, CString());
         }
       }
     }

@@ -299,7 +299,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
       if (!RollToHit(target, swung, abilityIndex, &critical, hand)) {
         m_pProjectile->ClearEffects();
       } else if (target.GetLiveStats().IsImmuneToWeapon(profile)) {
-        if (feedback) BuildFeedbackText(37, -1, 0, 0, target.m_id, 0, CString());
+        if (feedback) BuildFeedbackText(37, 0, 0, 0, -1, 0, CString());
         m_pProjectile->ClearEffects();
       } else {
         if (critical) ApplyCriticalConsequences(target, hand, info.itemType, ability.type, 0);
@@ -321,7 +321,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
       if (RollToHit(target, swung, abilityIndex, &critical, hand)) {
         PostMessage(std::make_unique<CNetMessageAddTrigger>(target.m_id, m_id, kTriggerHit, 0, m_id));
         if (target.GetLiveStats().IsImmuneToWeapon(profile)) {
-          BuildFeedbackText(37, -1, 0, 0, target.m_id, 0, CString());
+          BuildFeedbackText(37, 0, 0, 0, -1, 0, CString());
         } else {
           if (critical) ApplyCriticalConsequences(target, hand, info.itemType, ability.type, 0);
           PostMessage(std::make_unique<CNetMessageAddEffect>(

@@ -218,11 +218,11 @@ bool CGameSprite::RollToHit(CGameSprite& target, CItemInstance& weapon, int16_t 
     *critical = 1;
     if (target.IsProtectedFromCriticalHits()) {
       *critical = 0;
-      if (feedback) BuildFeedbackText(40, -1, 0, 0, target.m_id, 0, CString());
+      if (feedback) BuildFeedbackText(40, 0, 0, 0, -1, 0, CString());
     }
   } else if (roll <= 1 + missBonus) {
     hit = false;
-    if (feedback) BuildFeedbackText(3, -1, 0, 0, m_id, 0, CString());
+    if (feedback) BuildFeedbackText(3, 0, 0, 0, -1, 0, CString());
     ApplyCriticalConsequences(*this, hand, itemType, ability.type, 1);
   }
   m_sLastToHitText = text.Text();

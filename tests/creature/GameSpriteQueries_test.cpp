@@ -129,7 +129,7 @@ TEST(InterruptConversation, NothingWithoutASessionOrItsFlags) {
 
 struct Rest {
   CombatWorld w;
-  FightingCreature* healer = w.Fighter(100, 100);
+  FightingCreature* healer = w.Fighter(100, 100, 2);  // a party member the player controls
   FightingCreature* patient = w.Fighter(130, 100);
   Rest(int maxHp, int hp) {
     patient->m_derivedStats.SetStat(1, maxHp);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "creature/CombatFixture.h"
+#include "creature/FeedbackFixture.h"
 #include "effects/Projectile.h"
 #include "game/CombatState.h"
 #include "net/AreaObjectMessages.h"
@@ -18,21 +19,29 @@ struct Round {
 };
 
 // Runs one round of ResolveSwing frame by frame (the attack action's
-// advance of the frame counter), counting the swings the roll saw.
-Round RunRound(FightingCreature& a, CGameSprite& t) {
-  const size_t before = a.m_feedbackLog.size();
+// advance of the frame counter), counting the swings by the to-hit lines
+// (the off hand's begin with 0xF00054's text).
+Round RunRound(FightingCreature& a, CGameSprite& t, RecordingQueue& queue) {
+  FeedbackTalk talk;
+  if (CMerGame* game = vortan::GetGame()) game->m_options.m_nEffectTextLevel |= 0x1;
+  queue.pending.clear();
   a.m_nAttackFrame = -1;
   for (int frame = 0; frame < 120 && a.m_nAttackFrame != -2; ++frame) {
     a.ResolveSwing(t);
     if (a.m_nAttackFrame >= 0) ++a.m_nAttackFrame;
   }
   Round r;
-  for (size_t i = before; i < a.m_feedbackLog.size(); ++i) {
-    if (a.m_feedbackLog[i].kind != 4) continue;
+  for (const std::string& line : ToHitLines(queue)) {
     ++r.swings;
-    r.offHand += a.m_feedbackLog[i].flag != 0;
+    r.offHand += line.rfind("#54", 0) == 0;
   }
   return r;
+}
+
+int Shown(const RecordingQueue& queue, uint32_t strref) {
+  int n = 0;
+  for (uint32_t s : PostedStrrefs(queue)) n += s == strref;
+  return n;
 }
 
 TEST(Swing, AttacksPerRoundOverFourRounds) {
@@ -53,7 +62,7 @@ TEST(Swing, AttacksPerRoundOverFourRounds) {
     CombatWorld::Give(*a, 9, "W_DAGGER");
     a->m_derivedStats.SetStat(8, c.attacks);
     for (int round = 0; round < 4; ++round) {
-      const Round r = RunRound(*a, *t);
+      const Round r = RunRound(*a, *t, w.queue);
       EXPECT_EQ(r.swings, c.swings[round]) << c.attacks << " attacks, round " << round;
       EXPECT_EQ(r.offHand, r.swings > 0 ? c.offHand : 0) << c.attacks << " attacks, round " << round;
     }
@@ -68,7 +77,7 @@ TEST(Swing, HitsSendDamageTriggersAndFeedback) {
   a->m_derivedStats.SetStat(8, 1);
   a->m_derivedStats.SetStat(7, -100);  // every roll hits but a critical miss
   a->m_derivedStats.m_toHitBonusEntries.push_back({0, 0, 1, 0xFFFFFFFFu, 0, 0, -5});
-  RunRound(*a, *t);
+  RunRound(*a, *t, w.queue);
   int damage = 0;
   for (const auto& s : w.SentEffects()) damage += s.opcode == 12 && s.target == t->m_id;
   EXPECT_EQ(damage, 1);
@@ -81,12 +90,10 @@ TEST(Swing, HitsSendDamageTriggersAndFeedback) {
   EXPECT_EQ(a->m_nInvisibilityRemovals, 1);
   // A target immune to the weapon takes nothing and the attacker is told.
   t->m_derivedStats.m_weaponImmunities.push_back({20, 0, 0, 0});
-  w.queue.pending.clear();
-  RunRound(*a, *t);
+  RunRound(*a, *t, w.queue);
   EXPECT_TRUE(w.SentEffects().empty());
-  int immune = 0;
-  for (const auto& f : a->m_feedbackLog) immune += f.kind == 37;
-  EXPECT_EQ(immune, 1);
+  EXPECT_EQ(Shown(w.queue, 0xF00083), 1);
+  EXPECT_EQ(PostedSoundEvents(w.queue), std::vector<int>{39});
 }
 
 TEST(Swing, RangedShotsFireProjectilesEvenOnAMiss) {
@@ -101,7 +108,7 @@ TEST(Swing, RangedShotsFireProjectilesEvenOnAMiss) {
     a->m_derivedStats.m_toHitBonusEntries.push_back({0, 0, 0, 0xFFFFFFFFu, 0, 0, -50});  // no criticals
     a->m_derivedStats.m_toHitBonusEntries.push_back({0, 0, 1, 0xFFFFFFFFu, 0, 0, -50});  // no critical misses
     ProjectileLaunches().clear();
-    RunRound(*a, *t);
+    RunRound(*a, *t, w.queue);
     ASSERT_EQ(ProjectileLaunches().size(), 1u) << hits;
     const ProjectileLaunch& shot = ProjectileLaunches()[0];
     EXPECT_EQ(shot.type, 2);
@@ -159,9 +166,7 @@ TEST(Swing, BackstabNeedsHidingAndTheVictimsBack) {
     std::unique_ptr<CActiveEffect> e(a->RollDamage(sword, nullptr, 0, 0, t->GetAIType(), c.facing, c.direction, *t, 0));
     const std::string text(a->m_sLastDamageText);
     EXPECT_NE(text.find(c.doubled ? " *Backstab:3 " : " *Backstab:0 "), std::string::npos) << c.direction << text;
-    int stabs = 0;
-    for (const auto& f : a->m_feedbackLog) stabs += f.kind == 1;
-    EXPECT_EQ(stabs, c.doubled ? 1 : 0);
+    EXPECT_EQ(Shown(w.queue, 0xF00058), c.doubled ? 1 : 0);  // the line of multiplier 3
     EXPECT_EQ(int32_t(e->m_param1) % 3 == 0 || !c.doubled, true);
   }
 }
@@ -289,6 +294,7 @@ namespace {
 
 TEST(Swing, SneakAttackDiceGiveZeroToFiveEach) {
   CombatWorld w;
+  FeedbackTalk talk;
   w.game.m_options.m_b3EThiefSneakAttack = 1;
   w.game.m_rules.Table(RuleTable::SneakAtt).LoadText("2DA V1.0\n3\nLEVEL\n");  // three dice at any level
   w.game.m_rules.Table(RuleTable::CrippStr).LoadText("2DA V1.0\n2\nLEVEL\n");
@@ -319,13 +325,14 @@ TEST(Swing, SneakAttackDiceGiveZeroToFiveEach) {
     EXPECT_EQ(e->m_pEffect->m_param2, 3u);
   }
   EXPECT_EQ(records, 2000);
-  EXPECT_EQ(a->m_feedbackLog.back().kind, 82);
-  EXPECT_EQ(a->m_feedbackLog.back().value1, 2);
+  ASSERT_FALSE(PostedLines(w.queue).empty());
+  EXPECT_EQ(PostedLines(w.queue).back(), "#AE: #6C (2)");
   // A victim immune to it: feedback 83 and no dice.
   t->m_derivedStats.SetStat(175, 1);
+  w.queue.pending.clear();
   std::unique_ptr<CActiveEffect> e(a->RollDamage(sword, nullptr, 0, 0, t->GetAIType(), 4, 4, *t, 0));
   EXPECT_NE(std::string(a->m_sLastDamageText).find(" *Backstab:0 "), std::string::npos);
-  EXPECT_EQ(a->m_feedbackLog.back().kind, 83);
+  EXPECT_EQ(PostedStrrefs(w.queue), std::vector<uint32_t>{0xF000AF});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "creature/CombatFixture.h"
+#include "creature/FeedbackFixture.h"
 #include "game/CombatState.h"
 #include "net/NetMessageDisplayText.h"
 
@@ -26,9 +27,10 @@ struct Duel {
     critical = 0;
     return a->RollToHit(*t, *weapon, 0, &critical, hand);
   }
-  int Feedback(int kind) const {
+  // How often the string went out as a line.
+  int Shown(uint32_t strref) const {
     int n = 0;
-    for (const auto& f : a->m_feedbackLog) n += f.kind == kind;
+    for (uint32_t posted : PostedStrrefs(w.queue)) n += posted == strref;
     return n;
   }
 };
@@ -42,7 +44,7 @@ TEST(ToHit, TwentyAndOneDecideWhateverTheTotal) {
   d.a->m_derivedStats.SetStat(7, -60);  // every total reaches it
   EXPECT_FALSE(d.Roll(1, critical));
   EXPECT_EQ(critical, 0);
-  EXPECT_EQ(d.Feedback(3), 1);
+  EXPECT_EQ(d.Shown(0xF0006F), 1);  // the critical miss
   ASSERT_EQ(d.a->m_criticalConsequences.size(), 1u);
   EXPECT_EQ(d.a->m_criticalConsequences[0], 1);  // the miss's own entries
   EXPECT_TRUE(d.Roll(2, critical));
@@ -69,7 +71,7 @@ TEST(ToHit, HelmetsAndMarkedItemsProtectFromCriticals) {
     int32_t critical = 0;
     EXPECT_TRUE(d.Roll(20, critical)) << c.item;
     EXPECT_EQ(critical, c.critical) << c.item << " in " << c.slot;
-    EXPECT_EQ(d.Feedback(40), c.critical ? 0 : 1) << c.item;
+    EXPECT_EQ(d.Shown(0xF0006E), c.critical ? 0 : 1) << c.item;  // protected
   }
 }
 
@@ -107,7 +109,8 @@ TEST(ToHit, AutomaticHitsAreSilentAndNeverCritical) {
     int32_t critical = 0;
     EXPECT_TRUE(d.Roll(20, critical)) << kind;
     EXPECT_EQ(critical, 0) << kind;
-    EXPECT_TRUE(d.a->m_feedbackLog.empty()) << kind;
+    EXPECT_TRUE(PostedStrrefs(d.w.queue).empty()) << kind;
+    EXPECT_TRUE(PostedLines(d.w.queue).empty()) << kind;
     if (kind == 2) {
       CombatState().autoHitExemptId = d.t->m_id;  // the stored creature is not hit for free
       EXPECT_FALSE(d.Roll(5, critical));
@@ -219,21 +222,32 @@ TEST(ToHit, BreakdownTextAndFeedback) {
   EXPECT_EQ(shown->m_nameColour, 0xBED7D7u);
   EXPECT_EQ(shown->m_target, d.a->m_id);
   EXPECT_EQ(shown->m_caller, d.a->m_id);
-  ASSERT_EQ(d.Feedback(4), 1);
-  const auto& f = d.a->m_feedbackLog.back();
-  EXPECT_EQ(f.strref, 12 + 1 - 2 + 3 + 2);  // the total
-  EXPECT_EQ(f.value1, 1);                    // hit
-  EXPECT_EQ(f.value2, 12);                   // the roll
-  // The interaction modes 386 and 1282 keep the line back.
+  // The to-hit line: the main hand's string, the die, the rest and the
+  // total (12 + 1 - 2 + 3 + 2), then the hit's string.
+  FeedbackTalk talk;
+  d.w.game.m_options.m_bDisplayExtraCombatInfo = 0;
+  d.w.game.m_options.m_nEffectTextLevel |= 0x1;
+  d.w.queue.pending.clear();
+  d.Roll(12, critical);
+  EXPECT_EQ(ToHitLines(d.w.queue), std::vector<std::string>{"#5312 + 4 = 16 : #7F"});
+  // The interaction modes 386 and 1282 keep the lines back: the breakdown
+  // goes, the to-hit line waits.
+  d.w.game.m_options.m_bDisplayExtraCombatInfo = 1;
   d.w.queue.pending.clear();
   d.w.game.m_nInteractionMode = 386;
   d.Roll(12, critical);
   for (auto& m : d.w.queue.pending) EXPECT_EQ(dynamic_cast<CNetMessageDisplayText*>(m.get()), nullptr);
+  EXPECT_EQ(d.a->m_deferredFeedback.size(), 1u);
+  d.w.game.m_nInteractionMode = -1;
+  d.a->ReplayDeferredFeedback();
+  EXPECT_EQ(ToHitLines(d.w.queue), std::vector<std::string>{"#5312 + 4 = 16 : #7F"});
   // Action 98 silences the feedback, not the roll's consequences.
-  d.a->m_feedbackLog.clear();
+  d.w.game.m_options.m_bDisplayExtraCombatInfo = 0;
+  d.w.queue.pending.clear();
   d.a->action = 98;
   EXPECT_FALSE(d.Roll(1, critical));
-  EXPECT_TRUE(d.a->m_feedbackLog.empty());
+  EXPECT_TRUE(PostedStrrefs(d.w.queue).empty());
+  EXPECT_TRUE(PostedLines(d.w.queue).empty());
   EXPECT_EQ(d.a->m_criticalConsequences.size(), 1u);
 }
 
