@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint16_t kNoAction = 0;
-constexpr uint16_t kTravelAction = 110;
 constexpr uint16_t kLeaveAreaAction = 108;
 constexpr uint16_t kTimedSequenceAction = 40;
 constexpr uint16_t kTalkToAction = 139;
