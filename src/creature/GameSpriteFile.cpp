@@ -6,7 +6,8 @@
 
 #include "ai/CScript.h"
 #include "creature/GameSprite.h"
-#include "effects/EffectImage.h"
+#include "effects/CActiveEffect.h"
+#include "framework/core/ByteReader.h"
 #include "effects/EffectSeams.h"
 #include "framework/core/Log.h"
 #include "framework/resources/TableResources.h"
@@ -142,10 +143,17 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
   } else {
     // Records become the images their effects would hold; an opcode
     // without an effect class makes no effect.
-    uint32_t now = vortan::GetWorldTimer().m_gameTime;
-    for (size_t off = 0; off + vortan::kEffectRecordSize <= file.m_effects.size(); off += vortan::kEffectRecordSize) {
-      uint8_t image[vortan::kEffectImageSize];
-      if (vortan::EffectImageFromRecord(file.m_effects.data() + off, now, image)) AddTimedEffectImage(image);
+    for (size_t off = 0; off + ItemEffectRecord::kSize <= file.m_effects.size(); off += ItemEffectRecord::kSize) {
+      ItemEffectRecord record;
+      record.Read(file.m_effects.data() + off, ItemEffectRecord::kSize);
+      std::unique_ptr<CActiveEffect> effect(
+          CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), -1, EffectTargetPoint(), -1));
+      if (effect == nullptr) continue;
+      vortan::ByteWriter out;
+      static_cast<const EffectFileRecord&>(*effect).Write(out);
+      uint8_t image[EffectFileRecord::kSize];
+      std::memcpy(image, out.buffer().data(), sizeof image);
+      AddTimedEffectImage(image);
     }
   }
   UnmarshalItems(file.m_slots, file.m_items, (flags & 0x10000) != 0);
@@ -410,12 +418,12 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
   // not even ones a full image stored before.
   if (full && m_pLocalVariables) m_pLocalVariables->StoreAsEffects(*this);
   file.m_effectFormat48 = false;
-  for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
+  for (size_t off = 0; off + EffectFileRecord::kSize <= m_timedEffects.size(); off += EffectFileRecord::kSize) {
     const uint8_t* e = m_timedEffects.data() + off;
-    if (!full && (vortan::EffectImageU32(e, vortan::kImageTiming) != 9 ||
-                  vortan::EffectImageU32(e, vortan::kImageOpcode) == vortan::kOpcodeStoredVariable))
-      continue;
-    file.m_effects.insert(file.m_effects.end(), e, e + vortan::kEffectImageSize);
+    EffectFileRecord fx;
+    fx.Read(e, EffectFileRecord::kSize);
+    if (!full && (fx.m_timing != 9 || fx.m_opcode == vortan::kOpcodeStoredVariable)) continue;
+    file.m_effects.insert(file.m_effects.end(), e, e + EffectFileRecord::kSize);
   }
 
   std::vector<uint8_t> bytes = vortan::WriteCreatureFile(file);
@@ -454,10 +462,12 @@ void CGameSprite::AddTimedEffectImage(const uint8_t (&image)[264]) {
 uint32_t CGameSprite::RemoveTimedEffectsOfOpcode(uint32_t opcode) {
   std::vector<uint8_t> kept;
   uint32_t removed = 0;
-  for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
+  for (size_t off = 0; off + EffectFileRecord::kSize <= m_timedEffects.size(); off += EffectFileRecord::kSize) {
     const uint8_t* e = m_timedEffects.data() + off;
-    if (vortan::EffectImageU32(e, vortan::kImageOpcode) == opcode) ++removed;
-    else kept.insert(kept.end(), e, e + vortan::kEffectImageSize);
+    EffectFileRecord fx;
+    fx.Read(e, EffectFileRecord::kSize);
+    if (fx.m_opcode == opcode) ++removed;
+    else kept.insert(kept.end(), e, e + EffectFileRecord::kSize);
   }
   m_timedEffects = std::move(kept);
   return removed;

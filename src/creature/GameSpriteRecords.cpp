@@ -6,7 +6,7 @@
 #include "area/GameArea.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
-#include "effects/EffectImage.h"
+#include "effects/EffectRecords.h"
 #include "framework/resources/CResource.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
@@ -147,10 +147,10 @@ void CGameSprite::ReadGameCharacterRecord(const CSavedCharacterRecord& r, bool p
   uint32_t kit = (uint32_t(m_baseStats.U16(F::kKit)) << 16) | m_baseStats.U16(F::kKit + 2);
   if (a != b && b == 2 && (a == 1 || a == 3 || a == 11) && (kit & 0x10000)) {
     std::vector<uint8_t> kept;
-    for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
+    for (size_t off = 0; off + EffectFileRecord::kSize <= m_timedEffects.size(); off += EffectFileRecord::kSize) {
       const uint8_t* e = m_timedEffects.data() + off;
       if (std::memcmp(e + 0x8C, "SPCL322", 7) == 0 && e[0x93] == 0) continue;
-      kept.insert(kept.end(), e, e + vortan::kEffectImageSize);
+      kept.insert(kept.end(), e, e + EffectFileRecord::kSize);
     }
     m_timedEffects = std::move(kept);
   }

@@ -3,7 +3,7 @@
 
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/EffectImage.h"
+#include "framework/core/ByteReader.h"
 
 namespace vortan {
 
@@ -23,8 +23,10 @@ void CreatureEffects::AddEffect(CGameSprite& creature, CActiveEffect* effect) {
     creature.m_bStateChanged = 1;
     return;
   }
-  uint8_t image[kEffectImageSize];
-  EffectImageFromEffect(*effect, image);
+  ByteWriter out;
+  static_cast<const EffectFileRecord&>(*effect).Write(out);
+  uint8_t image[EffectFileRecord::kSize];
+  std::memcpy(image, out.buffer().data(), sizeof image);
   creature.AddTimedEffectImage(image);
   delete effect;
 }

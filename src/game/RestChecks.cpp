@@ -5,7 +5,7 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/EffectImage.h"
+#include "effects/EffectRecords.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/RestScreensSeam.h"
@@ -42,12 +42,12 @@ bool FindBlockingEffect(const CMerGame& game, uint32_t kindA, uint32_t& strref) 
       }
     }
     const std::vector<uint8_t>& fx = c->m_timedEffects;
-    for (size_t off = 0; off + vortan::kEffectImageSize <= fx.size(); off += vortan::kEffectImageSize) {
-      const uint8_t* e = fx.data() + off;
-      if (vortan::EffectImageU32(e, vortan::kImageOpcode) != 338) continue;
-      const uint32_t what = vortan::EffectImageU32(e, 0x18);
-      if (what == kindA || what == 2) {
-        strref = vortan::EffectImageU32(e, 0x14);
+    for (size_t off = 0; off + EffectFileRecord::kSize <= fx.size(); off += EffectFileRecord::kSize) {
+      EffectFileRecord e;
+      e.Read(fx.data() + off, EffectFileRecord::kSize);
+      if (e.m_opcode != 338) continue;
+      if (e.m_param2 == kindA || e.m_param2 == 2) {
+        strref = e.m_param1;
         return true;
       }
     }

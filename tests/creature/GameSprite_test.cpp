@@ -879,7 +879,7 @@ TEST(GameSprite, TakesEffectsAndStops) {
   ItemEffectRecord rec;
   rec.opcode = 12;
   rec.timing = 1;
-  CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, CPoint(-1, -1), -1, CPoint(-1, -1), -1);
+  CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, EffectSourcePoint(), -1, EffectTargetPoint(), -1);
   ASSERT_NE(e, nullptr);
   b.c->AddEffect(e, 1, true, true);
   EXPECT_EQ(b.c->m_timedEffects.size(), 264u);

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "area/AreaTestSupport.h"
-#include "effects/EffectImage.h"
+#include "effects/EffectRecords.h"
+#include "framework/core/ByteReader.h"
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
@@ -68,14 +69,14 @@ void AddOpcode338(CGameSprite& c, uint32_t strref, uint32_t what, Where where = 
     (where == Where::kTimed ? c.TimedEffectList() : c.EquippedEffects()).AddTail(e);
     return;
   }
-  uint8_t image[kEffectImageSize];
-  InitEffectImage(image);
-  auto put = [&](size_t off, uint32_t v) {
-    for (int i = 0; i < 4; ++i) image[off + i] = uint8_t(v >> (8 * i));
-  };
-  put(kImageOpcode, 338);
-  put(0x14, strref);
-  put(0x18, what);
+  EffectFileRecord fx;
+  fx.m_opcode = 338;
+  fx.m_param1 = strref;
+  fx.m_param2 = what;
+  ByteWriter out;
+  fx.Write(out);
+  uint8_t image[EffectFileRecord::kSize];
+  std::memcpy(image, out.buffer().data(), sizeof image);
   c.AddTimedEffectImage(image);
 }
 
