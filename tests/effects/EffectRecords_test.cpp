@@ -184,27 +184,14 @@ TEST(EffectRecords, ImagesBecomeObjectsThroughTheFactory) {
   timer.m_gameTime = savedTime;
 }
 
-std::vector<uint8_t> EffFile(uint32_t opcode, uint32_t firstApplication, size_t size) {
-  EffectFileRecord image;
-  image.m_opcode = opcode;
-  image.m_param1 = 42;
-  image.m_firstApplication = firstApplication;
-  std::vector<uint8_t> b = {'E', 'F', 'F', ' ', 'V', '2', '.', '0'};
-  const std::vector<uint8_t> body = Bytes264(image);
-  b.insert(b.end(), body.begin(), body.end());
-  b.resize(size);
-  return b;
-}
-
+// The generator's EFF files: a good one, a bad header, one byte short, a
+// classless opcode.
 TEST(EffectRef, MakesEffectsFromWholeFilesOnly) {
-  static const std::vector<uint8_t> good = EffFile(13, 0, 272);
-  static const std::vector<uint8_t> cut = EffFile(13, 1, 271);
-  static const std::vector<uint8_t> classless = EffFile(364, 1, 272);
-  static const std::vector<uint8_t> badHeader = [] {
-    std::vector<uint8_t> b = EffFile(13, 1, 272);
-    b[5] = '1';
-    return b;
-  }();
+  static const Bytes good = GeneratedFixture("effect-files", "FXGOOD.EFF");
+  static const Bytes cut = GeneratedFixture("effect-files", "FXCUT.EFF");
+  static const Bytes classless = GeneratedFixture("effect-files", "FXNONE.EFF");
+  static const Bytes badHeader = GeneratedFixture("effect-files", "FXBADHDR.EFF");
+  ASSERT_EQ(cut.size(), 271u);
   if (!dimmHasResource("FXGOOD", CEffectRef::kResourceType)) {
     RegisterResource("FXGOOD", CEffectRef::kResourceType, good);
     RegisterResource("FXCUT", CEffectRef::kResourceType, cut);
@@ -223,6 +210,8 @@ TEST(EffectRef, MakesEffectsFromWholeFilesOnly) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->m_opcode, 13u);
   EXPECT_EQ(e->m_param1, 42u);
+  EXPECT_EQ(e->m_creationTime, 77u);
+  EXPECT_EQ(e->m_resource, CResRef("SPWI101"));
   EXPECT_EQ(e->m_firstApplication, 1u);
   EXPECT_TRUE(lines.empty());
 
