@@ -1,4 +1,4 @@
-// A state refresh that rebuilds a creature carrying 40 effects, against running the effect lists' apply loop alone.
+// A state refresh that rebuilds a creature carrying 40 effects, against running the effect list's pass alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,9 +12,9 @@ namespace {
 class BonusEffect : public CActiveEffect {
  public:
   explicit BonusEffect(int32_t id) : m_id(id) {}
-  bool ApplyEffect(CGameSprite& c) override {
+  uint32_t ApplyEffect(CGameSprite& c) override {
     c.m_bonusStats.SetStat(m_id, c.m_bonusStats.GetStat(m_id) + 1);
-    return false;
+    return 1;
   }
   CActiveEffect* Copy() const override { return new BonusEffect(*this); }
   int32_t m_id;
@@ -39,11 +39,11 @@ void BM_RefreshRebuild40Effects(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshRebuild40Effects);
 
-void BM_ApplyLoopAlone40Effects(benchmark::State& state) {
+void BM_ListPassAlone40Effects(benchmark::State& state) {
   auto c = Loaded();
-  for (auto _ : state) benchmark::DoNotOptimize(c->TimedEffectList().ApplyEffects(*c));
+  for (auto _ : state) benchmark::DoNotOptimize(c->TimedEffectList().Process(*c));
 }
-BENCHMARK(BM_ApplyLoopAlone40Effects);
+BENCHMARK(BM_ListPassAlone40Effects);
 
 }  // namespace
 

@@ -37,13 +37,12 @@ inline bool InCutsceneLikeMode() {
 // (target self, timing 1), owned by the caller.
 template <typename Creature>
 CActiveEffect* NewOpcodeEffect(const Creature& c, uint32_t opcode, uint32_t param1, uint32_t param2) {
-  auto* e = new CActiveEffect();
-  e->m_opcode = opcode;
+  CActiveEffect* e = vortan::NewEffect(uint16_t(opcode));
   e->m_param1 = param1;
   e->m_param2 = param2;
   e->m_target = 1;
   e->m_timing = 1;
-  e->m_sourceId = e->m_targetId = c.m_id;
+  e->m_sourceId = e->m_creatorId = c.m_id;
   e->m_sourcePoint = e->m_targetPoint = c.m_pos;
   return e;
 }

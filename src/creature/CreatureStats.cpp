@@ -377,8 +377,17 @@ bool vortan::ObjectSpecListContains(const CObjectSpecList& list, const CScriptOb
 }
 
 const CActiveEffect* vortan::FindMatchingEffect(const CObjectCopyList& list, const CActiveEffect& effect) {
-  for (const auto& e : list.Items())
-    if (e->Matches(effect)) return e.get();
+  // A listed effect matches when it equals the arriving one, or when one of
+  // its match flags names fields the two share.
+  for (const auto& e : list.Items()) {
+    const CActiveEffect& p = *e;
+    const bool opcode = p.m_opcode == effect.m_opcode;
+    if (p.IsEqual(effect) || (p.m_bMatchOpcode && opcode) ||
+        (p.m_bMatchParam2 && opcode && p.m_param2 == effect.m_param2) ||
+        (p.m_bMatchResource && opcode && p.m_resource == effect.m_resource) ||
+        (p.m_bMatchParam1 && opcode && p.m_param1 == effect.m_param1))
+      return e.get();
+  }
   return nullptr;
 }
 

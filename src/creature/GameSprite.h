@@ -404,10 +404,6 @@ class CGameSprite : public CScriptedObject {
   // written back, as 264-byte images).
   bool m_effectFormat48 = false;
   uint32_t m_effectCount = 0;
-  // The timed effects as 264-byte images until the effects core holds
-  // effect objects: images as read, records converted on reading.
-  std::vector<uint8_t> m_timedEffects;
-  void AddTimedEffectImage(const uint8_t (&image)[264]);
   // Whether the item's resource says container (item type 36); false when
   // it cannot be read.
   static constexpr uint16_t kItemTypeContainer = 36;
@@ -415,7 +411,7 @@ class CGameSprite : public CScriptedObject {
   // The item seam's view of this creature (slots, animation, selected
   // ability) brought up to date before items are put on or taken off.
   void SyncItemFields();
-  // Removes the images of the opcode; the number removed.
+  // Removes the timed effects of the opcode; the number removed.
   uint32_t RemoveTimedEffectsOfOpcode(uint32_t opcode);
   // The creature's own variables (16 buckets), stored as opcode-187
   // effects when a full image is written.

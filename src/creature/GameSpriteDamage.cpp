@@ -119,7 +119,7 @@ CActiveEffect* CGameSprite::RollDamage(CItemInstance* weapon, CItemInstance* lau
       effect->m_resource = resource;
       effect->m_sourceId = m_id;
       effect->m_sourcePoint = m_pos;
-      effect->m_targetId = target.m_id;
+      effect->m_creatorId = target.m_id;
       PostMessage(std::make_unique<CNetMessageAddEffect>(target.m_id, std::move(effect), 0));
     };
     const CMerGame* game = vortan::GetGame();
@@ -200,7 +200,7 @@ CActiveEffect* CGameSprite::RollDamage(CItemInstance* weapon, CItemInstance* lau
   effect->m_param2 = word;
   effect->m_sourcePoint = m_pos;
   effect->m_sourceId = m_id;
-  effect->m_targetId = target.m_id;
+  effect->m_creatorId = target.m_id;
   if (!feedback) effect->m_special = 0x20;
   return effect;
 }

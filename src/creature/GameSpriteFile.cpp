@@ -6,7 +6,8 @@
 
 #include "ai/CScript.h"
 #include "creature/GameSprite.h"
-#include "effects/EffectImage.h"
+#include "effects/CActiveEffect.h"
+#include "framework/core/ByteReader.h"
 #include "effects/EffectSeams.h"
 #include "framework/core/Log.h"
 #include "framework/resources/TableResources.h"
@@ -137,17 +138,9 @@ void CGameSprite::Unmarshal(const uint8_t* image, uint32_t size, int16_t facing,
 
   m_effectFormat48 = file.m_effectFormat48;
   m_effectCount = file.m_effectCount;
-  if (!file.m_effectFormat48) {
-    m_timedEffects = std::move(file.m_effects);
-  } else {
-    // Records become the images their effects would hold; an opcode
-    // without an effect class makes no effect.
-    uint32_t now = vortan::GetWorldTimer().m_gameTime;
-    for (size_t off = 0; off + vortan::kEffectRecordSize <= file.m_effects.size(); off += vortan::kEffectRecordSize) {
-      uint8_t image[vortan::kEffectImageSize];
-      if (vortan::EffectImageFromRecord(file.m_effects.data() + off, now, image)) AddTimedEffectImage(image);
-    }
-  }
+  // The timed list from the file's images or records, the creature as the
+  // records' owner.
+  TimedEffectList().Unmarshal(file.m_effects.data(), uint32_t(file.m_effects.size()), this, !file.m_effectFormat48);
   UnmarshalItems(file.m_slots, file.m_items, (flags & 0x10000) != 0);
   m_dialogResRef = CString(reinterpret_cast<const char*>(file.m_dialog),
                            int(strnlen(reinterpret_cast<const char*>(file.m_dialog), 8)));
@@ -167,7 +160,7 @@ void CGameSprite::ClearAll(bool removeEquippingEffects) {
   m_equipment.m_pOwner = this;
   m_equipment.RemoveAll(removeEquippingEffects);
   m_baseStats = CCreatureFileHeader();
-  m_timedEffects.clear();
+  TimedEffectList().DeleteAll();
   m_effectCount = 0;
   delete m_pDreamScript;
   m_pDreamScript = nullptr;
@@ -410,15 +403,25 @@ void CGameSprite::Marshal(uint8_t*& image, uint32_t& size, int16_t& facing, bool
   // not even ones a full image stored before.
   if (full && m_pLocalVariables) m_pLocalVariables->StoreAsEffects(*this);
   file.m_effectFormat48 = false;
-  for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
-    const uint8_t* e = m_timedEffects.data() + off;
-    if (!full && (vortan::EffectImageU32(e, vortan::kImageTiming) != 9 ||
-                  vortan::EffectImageU32(e, vortan::kImageOpcode) == vortan::kOpcodeStoredVariable))
-      continue;
-    file.m_effects.insert(file.m_effects.end(), e, e + vortan::kEffectImageSize);
+  if (full) {
+    std::unique_ptr<uint8_t[]> stored;
+    const uint32_t bytes = TimedEffectList().Marshal(stored, true, false, true);
+    file.m_effects.assign(stored.get(), stored.get() + bytes);
+  } else {
+    vortan::ByteWriter out;
+    for (POSITION p = TimedEffectList().GetHeadPosition(); p != nullptr;) {
+      const auto* e = static_cast<const CActiveEffect*>(TimedEffectList().GetNext(p));
+      if (e->m_timing == 9 && e->m_opcode != vortan::kOpcodeStoredVariable)
+        static_cast<const EffectFileRecord&>(*e).Write(out);
+    }
+    file.m_effects = out.take();
   }
 
   std::vector<uint8_t> bytes = vortan::WriteCreatureFile(file);
+  // The effects of opcode 186 travel with the image written and leave the
+  // creature here.
+  TimedEffectList().RemoveByOpcode(*this, 186);
+  EquippedEffects().RemoveByOpcode(*this, 186);
   size = uint32_t(bytes.size());
   image = new uint8_t[bytes.size()];
   std::memcpy(image, bytes.data(), bytes.size());
@@ -447,20 +450,11 @@ void CGameSprite::ApplyStrengtheningMode(bool modeOn, bool experience, bool gold
 
 bool CGameSprite::IsContainerItem(CItemInstance& item) { return item.GetItemType() == kItemTypeContainer; }
 
-void CGameSprite::AddTimedEffectImage(const uint8_t (&image)[264]) {
-  m_timedEffects.insert(m_timedEffects.end(), image, image + 264);
-}
-
 uint32_t CGameSprite::RemoveTimedEffectsOfOpcode(uint32_t opcode) {
-  std::vector<uint8_t> kept;
-  uint32_t removed = 0;
-  for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
-    const uint8_t* e = m_timedEffects.data() + off;
-    if (vortan::EffectImageU32(e, vortan::kImageOpcode) == opcode) ++removed;
-    else kept.insert(kept.end(), e, e + vortan::kEffectImageSize);
-  }
-  m_timedEffects = std::move(kept);
-  return removed;
+  CEffectList& list = TimedEffectList();
+  const int before = list.GetCount();
+  list.RemoveByOpcode(*this, opcode);
+  return uint32_t(before - list.GetCount());
 }
 
 CPoint CGameSprite::AnimationOffset(const CPoint& position, int32_t w, int16_t facing) {

@@ -340,7 +340,8 @@ void CGameSprite::PlayVisualEffectResource(const CResRef& resource) {
   record.duration = 1;
   const CString name = resource.ToString();
   std::memcpy(record.resource, name.GetString(), std::min<size_t>(8, name.GetLength()));
-  std::unique_ptr<CActiveEffect> effect(CActiveEffect::CreateFromRecord(record, CPoint(-1, -1), -1, CPoint(-1, -1), -1));
+  std::unique_ptr<CActiveEffect> effect(
+      CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), -1, EffectTargetPoint(), -1));
   if (!effect) return;
   if (MessageQueue() == nullptr) {
     m_unsentVisualEffects.push_back(std::move(effect));

@@ -331,21 +331,14 @@ void CGameSprite::RemoveStateOverlay(uint32_t id) {
                         m_stateOverlays.end());
 }
 
-// Until the effects hold objects, the timed images whose source resource
-// (image bytes 0x8C..0x93) is the name go.
+// The timed effects whose parent resource is the name go.
 void CGameSprite::RemoveEffectsBySource(const CResRef& source) {
-  constexpr size_t kImage = 264, kSourceRes = 0x8C;
-  std::vector<uint8_t> kept;
-  for (size_t at = 0; at + kImage <= m_timedEffects.size(); at += kImage) {
-    uint8_t field[CResRef::kSize];
-    std::memcpy(field, &m_timedEffects[at + kSourceRes], sizeof(field));
-    if (source.IsValid() && CResRef(field) == source) {
-      if (m_effectCount > 0) --m_effectCount;
-      continue;
-    }
-    kept.insert(kept.end(), m_timedEffects.begin() + long(at), m_timedEffects.begin() + long(at + kImage));
-  }
-  m_timedEffects.swap(kept);
+  if (!source.IsValid()) return;
+  CEffectList& list = TimedEffectList();
+  const int before = list.GetCount();
+  list.RemoveBySource(*this, source);
+  const uint32_t removed = uint32_t(before - list.GetCount());
+  m_effectCount = m_effectCount > removed ? m_effectCount - removed : 0;
 }
 
 int16_t CGameSprite::SetItemFlagsAction(const CScriptAction& action) {

@@ -341,7 +341,7 @@ void CGameSprite::UseItemAbilityNow(const CResRef& name, int32_t slot, int32_t i
     CActiveEffect* e = item->CreateAbilityEffect(index, j, this);
     if (e == nullptr) continue;
     e->m_sourcePoint = e->m_targetPoint = m_pos;
-    e->m_sourceId = e->m_targetId = m_id;
+    e->m_sourceId = e->m_creatorId = m_id;
     const uint32_t target = e->m_target;
     if (target == 1 || target == 2 || target == 9) {
       e->m_flags |= 0x2;

@@ -6,7 +6,7 @@
 #include "area/GameArea.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
-#include "effects/EffectImage.h"
+#include "effects/CActiveEffect.h"
 #include "framework/resources/CResource.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
@@ -146,13 +146,7 @@ void CGameSprite::ReadGameCharacterRecord(const CSavedCharacterRecord& r, bool p
   m_fileSpec.GetClassPair(a, b);
   uint32_t kit = (uint32_t(m_baseStats.U16(F::kKit)) << 16) | m_baseStats.U16(F::kKit + 2);
   if (a != b && b == 2 && (a == 1 || a == 3 || a == 11) && (kit & 0x10000)) {
-    std::vector<uint8_t> kept;
-    for (size_t off = 0; off + vortan::kEffectImageSize <= m_timedEffects.size(); off += vortan::kEffectImageSize) {
-      const uint8_t* e = m_timedEffects.data() + off;
-      if (std::memcmp(e + 0x8C, "SPCL322", 7) == 0 && e[0x93] == 0) continue;
-      kept.insert(kept.end(), e, e + vortan::kEffectImageSize);
-    }
-    m_timedEffects = std::move(kept);
+    TimedEffectList().RemoveBySource(*this, CResRef("SPCL322"));
   }
 
   // A large portrait ending in 'L' without an image falls back to its 'M' twin.

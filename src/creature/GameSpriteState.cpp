@@ -100,23 +100,30 @@ int32_t CGameSprite::RebuildDerivedStats() {
   CCreatureFileMemorizedSpellLevel* priest[7];
   for (int i = 0; i < 9; ++i) wizard[i] = m_memorizationWizard[i].get();
   for (int i = 0; i < 7; ++i) priest[i] = m_memorizationPriest[i].get();
-  m_derivedStats.SetFromBaseStats(m_baseStats, wizard, priest);
-  if (const CGameRules* rules = Rules()) {
-    m_derivedStats.SetStat(56, rules->GetBackstabMultiplier(m_liveTypeAI, m_derivedStats, GetKitWord()));
-    m_derivedStats.SetStat(57, rules->GetLayHandsAmount(m_liveTypeAI, m_derivedStats));
+  // An effect that wrote base statistics asks for the whole rebuild again;
+  // the bound keeps one that always asks from hanging the refresh.
+  constexpr int kMaxRounds = 16;
+  uint32_t ranToEnd = 1;
+  for (int round = 0;; ++round) {
+    m_derivedStats.SetFromBaseStats(m_baseStats, wizard, priest);
+    if (const CGameRules* rules = Rules()) {
+      m_derivedStats.SetStat(56, rules->GetBackstabMultiplier(m_liveTypeAI, m_derivedStats, GetKitWord()));
+      m_derivedStats.SetStat(57, rules->GetLayHandsAmount(m_liveTypeAI, m_derivedStats));
+    }
+    m_derivedStats.SetStat(55, GetPaladinOrClassLevel());
+    m_bonusStats.ClearStats();
+    CEffectList& equipped = EquippedEffects();
+    CEffectList& timed = TimedEffectList();
+    ranToEnd = equipped.Process(*this) & timed.Process(*this);
+    m_derivedStats.AddStatBonuses(m_bonusStats);
+    if (!equipped.m_bAgain && !timed.m_bAgain) break;
+    if (round + 1 == kMaxRounds) {
+      vortan::LogWarn("Creature %d: its effects still ask for a rebuild after %d rounds", m_id, kMaxRounds);
+      break;
+    }
   }
-  m_derivedStats.SetStat(55, GetPaladinOrClassLevel());
-  m_bonusStats.ClearStats();
-  // Effects may ask for the lists to run again (one effect changing what
-  // another reads); a bound keeps a pair that always asks from looping.
-  for (int round = 0; round < 16; ++round) {
-    bool again = EquippedEffects().ApplyEffects(*this);
-    again = TimedEffectList().ApplyEffects(*this) || again;
-    if (!again) break;
-  }
-  m_derivedStats.AddStatBonuses(m_bonusStats);
   ++m_nRebuilds;
-  return 1;
+  return int32_t(ranToEnd);
 }
 
 int32_t CGameSprite::RefreshState(int32_t notify) {
@@ -153,13 +160,12 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
       } else {
         int64_t n = (int64_t(now) - int64_t(m_nLastRegenerationTime)) / period / 15;
         if (n > 0) {
-          auto* heal = new CActiveEffect();
-          heal->m_opcode = 17;
+          CActiveEffect* heal = vortan::NewEffect(CActiveEffect::kOpcodeHitPoints);
           heal->m_param1 = uint32_t(n);
           heal->m_param2 = 0;
           heal->m_target = 1;
           heal->m_timing = 1;
-          heal->m_sourceId = heal->m_targetId = m_id;
+          heal->m_sourceId = heal->m_creatorId = m_id;
           AddEffect(heal, 1, true, true);
           m_nLastRegenerationTime = now;
         }

@@ -77,7 +77,7 @@ void CGameSprite::DeliverHitEffect(CActiveEffect* raw, CGameSprite& target) {
   if (!effect) return;
   effect->m_sourcePoint = m_pos;
   effect->m_sourceId = m_id;
-  effect->m_targetId = target.m_id;
+  effect->m_creatorId = target.m_id;
   effect->m_targetPoint = target.m_pos;
   const uint32_t type = effect->m_target;
   if (type >= 3 && type <= 8) effect->m_flags |= 0x4;
@@ -335,7 +335,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
             CActiveEffect* copy = onHit->Copy();
             copy->m_sourcePoint = m_pos;
             copy->m_sourceId = m_id;
-            copy->m_targetId = target.m_id;
+            copy->m_creatorId = target.m_id;
             copy->m_targetPoint = target.m_pos;
             PostMessage(std::make_unique<CNetMessageAddEffect>(target.m_id, std::unique_ptr<CActiveEffect>(copy), 0));
           }

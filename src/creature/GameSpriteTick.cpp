@@ -667,8 +667,7 @@ void CGameSprite::FullRest() {
   }
   const CCreatureStats& live = GetLiveStats();
   if (live.GetStat(1) != int16_t(m_baseStats.U16(F::kHitPoints))) {
-    auto heal = std::make_unique<CActiveEffect>();
-    heal->m_opcode = 17;
+    std::unique_ptr<CActiveEffect> heal(vortan::NewEffect(CActiveEffect::kOpcodeHitPoints));
     heal->m_param1 = 0x7FFFFFFF;
     heal->m_param2 = 0;
     PostMessage(std::make_unique<CNetMessageAddEffect>(m_id, std::move(heal), 0));

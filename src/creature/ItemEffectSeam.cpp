@@ -19,7 +19,7 @@ class CreatureItemEffects final : public vortan::ItemEffectSeam {
     ItemEffectRecord rec;
     if (!rec.Read(record, size)) return nullptr;
     if (onlyOpcode >= 0 && rec.opcode != uint32_t(onlyOpcode)) return nullptr;
-    return CActiveEffect::CreateFromRecord(rec, kNoPoint, -1, kNoPoint, -1);
+    return CActiveEffect::CreateFromRecord(rec, EffectSourcePoint(kNoPoint), -1, EffectTargetPoint(kNoPoint), -1);
   }
   void Stamp(CActiveEffect& e, const vortan::EffectStamp& s) override {
     if (s.school) e.m_school = *s.school;

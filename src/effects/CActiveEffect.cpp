@@ -1,85 +1,240 @@
-// The effect factory, record reading and the effect list.
+// The effect object: its base constructor, the factory over the class table, copies, equality and the image forms.
 #include "effects/CActiveEffect.h"
 
-#include "framework/core/ByteReader.h"
+#include <array>
 
-static_assert(ItemEffectRecord::kSize == 48);
+#include "effects/EffectClasses_local.h"
+#include "game/TimerWorld.h"
 
-bool ItemEffectRecord::Read(const uint8_t* bytes, uint32_t size) {
-  if (!bytes || size < kSize) return false;
-  vortan::ByteReader r(bytes, kSize);
-  ItemEffectRecord e;
-  r.u16le(e.opcode);
-  r.u8(e.target);
-  r.u8(e.power);
-  r.u32le(e.param1);
-  r.u32le(e.param2);
-  r.u8(e.timing);
-  r.u8(e.dispelResist);
-  r.u32le(e.duration);
-  r.u8(e.probability1);
-  r.u8(e.probability2);
-  r.bytes(e.resource, sizeof e.resource);
-  r.u32le(e.diceCount);
-  r.u32le(e.diceSides);
-  r.u32le(e.savingThrowType);
-  r.i32le(e.savingThrowBonus);
-  r.u32le(e.special);
-  if (!r.ok() || r.pos() != kSize) return false;
-  *this = e;
-  return true;
+namespace {
+
+using vortan::EffectClassInfo;
+using vortan::EffectDice;
+
+using Maker = CActiveEffect* (*)(const ItemEffectRecord&, const EffectSourcePoint&, int32_t, const EffectTargetPoint&,
+                                 bool);
+
+template <class T>
+CActiveEffect* Make(const ItemEffectRecord& r, const EffectSourcePoint& s, int32_t id, const EffectTargetPoint& t,
+                    bool dice) {
+  return new T(r, s, id, t, dice);
 }
 
-CActiveEffect* CActiveEffect::CreateFromRecord(const ItemEffectRecord& record, const CPoint& source,
-                                               int32_t sourceId, const CPoint& target, int32_t targetId) {
-  auto* e = new CActiveEffect;
-  e->m_opcode = record.opcode;
-  e->m_target = record.target;
-  e->m_power = record.power;
-  e->m_param1 = record.param1;
-  e->m_param2 = record.param2;
-  e->m_timing = record.timing;
-  e->m_duration = record.duration;
-  e->m_probability1 = record.probability1;
-  e->m_probability2 = record.probability2;
-  e->m_resource = CResRef(record.resource);
-  e->m_diceCount = record.diceCount;
-  e->m_diceSides = record.diceSides;
-  e->m_savingThrowType = record.savingThrowType;
-  e->m_savingThrowBonus = record.savingThrowBonus;
-  e->m_special = record.special;
-  e->m_sourcePoint = source;
-  e->m_sourceId = sourceId;
-  e->m_targetPoint = target;
-  e->m_targetId = targetId;
-  return e;
-}
+constexpr uint32_t kOpcodeLimit = 368;
 
-bool CActiveEffect::Matches(const CActiveEffect& o) const {
-  return m_opcode == o.m_opcode && m_param1 == o.m_param1 && m_param2 == o.m_param2 && m_timing == o.m_timing &&
-         m_duration == o.m_duration && m_power == o.m_power && m_probability1 == o.m_probability1 &&
-         m_probability2 == o.m_probability2 && m_sourceRes == o.m_sourceRes && m_sourceType == o.m_sourceType &&
-         m_sourceId == o.m_sourceId && m_resource == o.m_resource;
-}
+bool HasClass(uint32_t opcode) { return opcode < kOpcodeLimit && !(opcode >= 347 && opcode <= 359) && opcode != 364; }
 
-CEffectList::~CEffectList() { DeleteAll(); }
-
-void CEffectList::DeleteAll() {
-  POSITION pos = GetHeadPosition();
-  while (pos) delete static_cast<CActiveEffect*>(GetNext(pos));
-  RemoveAll();
-}
-
-bool CEffectList::RemoveMatching(const CActiveEffect& effect, CGameSprite& creature, int strict) {
-  (void)strict;
-  for (POSITION pos = GetHeadPosition(); pos;) {
-    POSITION here = pos;
-    auto* e = static_cast<CActiveEffect*>(GetNext(pos));
-    if (!e->Matches(effect)) continue;
-    RemoveAt(here);
-    e->OnRemove(creature);
-    delete e;
-    return true;
+// The class serving an opcode: most opcodes have their own, a few groups
+// share the class of their lowest opcode.
+uint16_t ClassOf(uint32_t opcode) {
+  switch (opcode) {
+    case 241: return 5;
+    case 317: return 16;
+    case 116: return 47;
+    case 113: case 118: case 121: case 313: case 338: case 360: return 110;
+    case 255: return 122;
+    case 149: case 150: case 319: return 125;
+    case 176: return 126;
+    case 331: return 127;
+    case 185: return 175;
+    case 324: return 318;
+    default: return uint16_t(opcode);
   }
-  return false;
+}
+
+EffectDice DiceOf(uint16_t cls) {
+  switch (cls) {
+    case 12: case 17: case 18: case 333: return EffectDice::kDice;
+    case 127: return EffectDice::kSpecial;
+    case 218: return EffectDice::kParam2;
+    default: return EffectDice::kLevels;
+  }
+}
+
+// The written bodies by class; every other class is the stand-in until its
+// body lands here.
+Maker BodyOf(uint16_t cls) {
+  switch (cls) {
+    case 17: return &Make<CEffect17>;
+    default: return &Make<CEffectStandIn>;
+  }
+}
+
+struct Table {
+  std::array<EffectClassInfo, kOpcodeLimit> info{};
+  std::array<bool, kOpcodeLimit> present{};
+  Table() {
+    for (uint32_t op = 0; op < kOpcodeLimit; ++op) {
+      present[op] = HasClass(op);
+      info[op] = {ClassOf(op), DiceOf(ClassOf(op))};
+    }
+  }
+};
+
+const Table& GetTable() {
+  static const Table table;
+  return table;
+}
+
+}  // namespace
+
+namespace vortan {
+
+const EffectClassInfo* FindEffectClass(uint32_t opcode) {
+  const Table& t = GetTable();
+  return opcode < kOpcodeLimit && t.present[opcode] ? &t.info[opcode] : nullptr;
+}
+
+CActiveEffect* NewEffect(uint16_t opcode) {
+  ItemEffectRecord record;
+  InitItemEffectRecord(record, opcode);
+  return CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), -1, EffectTargetPoint(), -1);
+}
+
+CActiveEffect* CreateEffectFromEffectRecord(const EffectFileRecord& image) {
+  // Only the opcode goes through the factory; the image then replaces
+  // everything the constructor set, the creation time included.
+  ItemEffectRecord record;
+  record.opcode = uint16_t(image.m_opcode);
+  CActiveEffect* effect = CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), -1, EffectTargetPoint(), -1);
+  if (effect != nullptr) effect->CopyBaseFields(image);
+  return effect;
+}
+
+}  // namespace vortan
+
+uint32_t CEffectStandIn::UsesDice() const {
+  const EffectClassInfo* info = vortan::FindEffectClass(m_opcode);
+  if (info == nullptr) return 0;
+  switch (info->dice) {
+    case EffectDice::kDice: return 1;
+    case EffectDice::kParam2: return m_param2 != 0;
+    case EffectDice::kSpecial: return m_special != 0;
+    case EffectDice::kLevels: break;
+  }
+  return 0;
+}
+
+CActiveEffect::CActiveEffect(const ItemEffectRecord& r, const EffectSourcePoint& source, int32_t sourceId,
+                             const EffectTargetPoint& target, bool dice, int32_t creatorId) {
+  m_opcode = r.opcode;
+  m_target = r.target;
+  m_power = r.power;
+  m_param1 = r.param1;
+  m_param2 = r.param2;
+  // The dispellable and bypass bits of the timing word become flags; any
+  // further high bits stay part of the mode.
+  const uint16_t word = r.TimingWord();
+  if (word & 0x100) m_flags |= 1;
+  if (word & 0x200) m_flags |= 2;
+  m_timing = uint32_t(word & ~0x300u);
+  m_duration = r.duration;
+  m_originalDuration = r.duration;
+  m_probability1 = r.probability1;
+  m_probability2 = r.probability2;
+  m_resource = CResRef(r.resource);
+  if (dice) {
+    m_diceCount = r.diceCount;
+    m_diceSides = r.diceSides;
+  } else {
+    m_maxLevel = r.diceCount;
+    m_minLevel = r.diceSides;
+  }
+  m_savingThrowType = r.savingThrowType;
+  m_savingThrowBonus = r.savingThrowBonus;
+  m_special = r.special;
+  m_sourcePoint = source.point;
+  m_targetPoint = target.point;
+  m_sourceId = sourceId;
+  m_creatorId = creatorId;
+}
+
+CActiveEffect* CActiveEffect::CreateFromRecord(ItemEffectRecord& record, const EffectSourcePoint& source,
+                                               int32_t sourceId, const EffectTargetPoint& target, int32_t creatorId) {
+  if (record.diceSides == 0xFFFFFFFFu) record.diceSides = 0;
+  const EffectClassInfo* info = vortan::FindEffectClass(record.opcode);
+  if (info == nullptr) return nullptr;
+  CActiveEffect* effect = nullptr;
+  if (info->classOpcode == 127) {
+    // Summoning from a table serves two opcodes; the second reads dice and
+    // says so in bit 0 of its special word.
+    const bool dice = record.opcode == 331;
+    effect = BodyOf(127)(record, source, sourceId, target, dice);
+    if (dice) effect->m_special |= 1;
+  } else {
+    bool dice = false;
+    switch (info->dice) {
+      case EffectDice::kDice: dice = true; break;
+      case EffectDice::kParam2: dice = record.param2 != 0; break;
+      case EffectDice::kSpecial: dice = record.special != 0; break;
+      case EffectDice::kLevels: break;
+    }
+    effect = BodyOf(info->classOpcode)(record, source, sourceId, target, dice);
+  }
+  effect->m_creatorId = creatorId;
+  effect->m_creationTime = vortan::GetWorldTimer().m_gameTime;
+  return effect;
+}
+
+CActiveEffect* CActiveEffect::CreateFromRecord(const ItemEffectRecord& record, const EffectSourcePoint& source,
+                                               int32_t sourceId, const EffectTargetPoint& target, int32_t creatorId) {
+  ItemEffectRecord own = record;
+  return CreateFromRecord(own, source, sourceId, target, creatorId);
+}
+
+bool CActiveEffect::IsEqual(const CActiveEffect& o) const {
+  return m_opcode == o.m_opcode && m_param1 == o.m_param1 && m_param2 == o.m_param2 && m_timing == o.m_timing &&
+         m_duration == o.m_duration && m_sourcePoint == o.m_sourcePoint && m_sourceId == o.m_sourceId &&
+         m_target == o.m_target && m_probability1 == o.m_probability1 && m_probability2 == o.m_probability2 &&
+         m_power == o.m_power;
+}
+
+CActiveEffect& CActiveEffect::operator=(const CActiveEffect& o) {
+  if (this == &o) return *this;
+  CopyBaseFields(o);
+  m_sourceId = o.m_sourceId;
+  m_creatorId = o.m_creatorId;
+  m_bSpent = o.m_bSpent;
+  m_bPermanent = o.m_bPermanent;
+  m_bMatchOpcode = o.m_bMatchOpcode;
+  m_bMatchParam2 = o.m_bMatchParam2;
+  m_bMatchParam1 = o.m_bMatchParam1;
+  return *this;
+}
+
+void CActiveEffect::CopyBaseFields(const EffectFileRecord& image) {
+  const uint32_t role = m_deliveryRole;
+  uint8_t reserved[sizeof m_reserved];
+  std::copy(std::begin(m_reserved), std::end(m_reserved), reserved);
+  static_cast<EffectFileRecord&>(*this) = image;
+  m_deliveryRole = role;
+  std::copy(std::begin(reserved), std::end(reserved), m_reserved);
+  NormalizeResName(m_resource);
+  NormalizeResName(m_resource2);
+  NormalizeResName(m_resource3);
+}
+
+ItemEffectRecord CActiveEffect::ToItemEffectRecord() const {
+  ItemEffectRecord r;
+  InitItemEffectRecord(r, uint16_t(m_opcode));
+  r.target = uint8_t(m_target);
+  r.power = uint8_t(m_power);
+  r.param1 = m_param1;
+  r.param2 = m_param2;
+  r.SetTimingWord(uint16_t((m_timing & 0xFFFF) | ((m_flags & 1) ? 0x100 : 0) | ((m_flags & 2) ? 0x200 : 0)));
+  r.duration = m_duration;
+  r.probability1 = uint8_t(m_probability1);
+  r.probability2 = uint8_t(m_probability2);
+  m_resource.CopyTo(r.resource);
+  if (UsesDice()) {
+    r.diceCount = m_diceCount;
+    r.diceSides = m_diceSides;
+  } else {
+    r.diceCount = m_maxLevel;
+    r.diceSides = m_minLevel;
+  }
+  r.savingThrowType = m_savingThrowType;
+  r.savingThrowBonus = m_savingThrowBonus;
+  r.special = m_special;
+  return r;
 }

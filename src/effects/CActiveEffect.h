@@ -1,162 +1,265 @@
-// CActiveEffect, the 48-byte ItemEffectRecord it is built from, and CEffectList.
+// CActiveEffect (an effect image plus its run-time fields), its factory and class table, and CEffectList.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "effects/EffectRecords.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Containers.h"
 #include "framework/core/Geometry.h"
 
 class CGameSprite;
 
-// The effect record of item and spell files, as stored: 48 bytes,
-// little-endian, read field by field (never cast onto the bytes).
-struct ItemEffectRecord {
-  static constexpr uint32_t kSize = 48;
-
-  uint16_t opcode = 0;
-  uint8_t target = 0;
-  uint8_t power = 0;
-  uint32_t param1 = 0;
-  uint32_t param2 = 0;
-  uint8_t timing = 0;
-  uint8_t dispelResist = 0;
-  uint32_t duration = 0;
-  uint8_t probability1 = 0;
-  uint8_t probability2 = 0;
-  uint8_t resource[8] = {};
-  uint32_t diceCount = 0;
-  uint32_t diceSides = 0;
-  uint32_t savingThrowType = 0;
-  int32_t savingThrowBonus = 0;
-  uint32_t special = 0;
-
-  // Reads the record from `size` bytes; false (record untouched) when fewer
-  // than 48 are there.
-  bool Read(const uint8_t* bytes, uint32_t size);
+// The two points an effect is made with. Callers name them in different
+// orders, so each has its own type and neither converts into the other.
+struct EffectSourcePoint {
+  explicit EffectSourcePoint(const CPoint& p = CPoint(-1, -1)) : point(p) {}
+  CPoint point;
+};
+struct EffectTargetPoint {
+  explicit EffectTargetPoint(const CPoint& p = CPoint(-1, -1)) : point(p) {}
+  CPoint point;
 };
 
-// One effect applied to (or waiting to be applied to) a game object. Until
-// the effect subsystem lands there are no opcode classes: every opcode
-// makes this plain object, which carries the record's values and the fields
-// that the item and spell code stamp on it.
-class CActiveEffect {
+// One effect in flight or in force. The image comes first (the object is
+// its image followed by the run-time fields); each opcode is served by a
+// class derived from this one that overrides some of the virtual slots,
+// which stand in their fixed order: destructor, Copy, ApplyEffect,
+// Process, OnAdd, OnAddSpecific, OnLoad, CheckSave, UsesDice,
+// DisplayFeedback, OnRemove.
+class CActiveEffect : public EffectFileRecord {
  public:
   static constexpr uint32_t kSourceSpell = 1;
   static constexpr uint32_t kSourceItem = 2;
   static constexpr uint32_t kTimingWhileEquipped = 2;
+  static constexpr uint32_t kOpcodeHitPoints = 17;
 
+  // Image defaults, no source, no creator.
   CActiveEffect() = default;
+  // The base constructor: the record's fields as the image holds them (the
+  // dice flag picks the dice pair or the level range), the points and the
+  // source, original duration = the record's duration.
+  CActiveEffect(const ItemEffectRecord& record, const EffectSourcePoint& source, int32_t sourceId,
+                const EffectTargetPoint& target, bool dice, int32_t creatorId);
   virtual ~CActiveEffect() = default;
 
-  // A new effect of the record's opcode class, owned by the caller; null when
-  // the opcode has no class (never, while every opcode is the plain object).
-  static CActiveEffect* CreateFromRecord(const ItemEffectRecord& record, const CPoint& source, int32_t sourceId,
-                                         const CPoint& target, int32_t targetId);
+  // The factory: a new effect of the record's opcode class, owned by the
+  // caller, stamped with the creator and the world time; null for an opcode
+  // without a class (347..359, 364, 368 and up). Dice sides 0xFFFFFFFF
+  // become 0 in the caller's record.
+  static CActiveEffect* CreateFromRecord(ItemEffectRecord& record, const EffectSourcePoint& source, int32_t sourceId,
+                                         const EffectTargetPoint& target, int32_t creatorId);
+  static CActiveEffect* CreateFromRecord(const ItemEffectRecord& record, const EffectSourcePoint& source,
+                                         int32_t sourceId, const EffectTargetPoint& target, int32_t creatorId);
 
-  // A new effect equal to this one, owned by the caller (each opcode class
-  // copies its own state).
+  // A new effect of the same class and image, with no creator.
+  // Code that still builds plain objects field by field copies them as
+  // plain objects.
   virtual CActiveEffect* Copy() const { return new CActiveEffect(*this); }
-
-  // Undoes what the effect did to the creature when it is taken away.
+  // Applies the effect to the creature under rebuild: 1 lets the list pass
+  // go on, 0 ends it. An effect that acts once sets its done flag; one that
+  // wrote base statistics sets the permanent flag too, and the creature
+  // rebuilds again.
+  virtual uint32_t ApplyEffect(CGameSprite& creature) {
+    (void)creature;
+    return 1;
+  }
+  // The effect's turn in a list pass; the timing of the effect's mode comes
+  // with the timing machinery, here it runs ApplyEffect.
+  virtual uint32_t Process(CGameSprite& creature) { return ApplyEffect(creature); }
+  // The effect joins a creature; ends with OnAddSpecific.
+  virtual void OnAdd(CGameSprite& creature) { OnAddSpecific(creature); }
+  virtual void OnAddSpecific(CGameSprite& creature) { (void)creature; }
+  // Run for each effect read from 48-byte records into a list with an owner.
+  virtual void OnLoad(CGameSprite& owner) { (void)owner; }
+  // 0 when the target resisted or saved; the dice are the creature's
+  // pre-rolled save, resistance and probability bytes.
+  virtual uint32_t CheckSave(CGameSprite& target, uint8_t (&dice)[6]) {
+    (void)target, (void)dice;
+    return 1;
+  }
+  // Nonzero when the record's dice words are dice, zero when they are the
+  // target level range.
+  virtual uint32_t UsesDice() const { return 0; }
+  virtual void DisplayFeedback(CGameSprite& target) { (void)target; }
+  // Undoes what the effect did when it leaves a list.
   virtual void OnRemove(CGameSprite& creature) { (void)creature; }
+
+  // Field-by-field equality of opcode, parameters, timing mode, duration,
+  // source point, source ID, target type, probabilities and power.
+  bool IsEqual(const CActiveEffect& other) const;
+  // The other's image (as CopyBaseFields) and its source, creator, done,
+  // permanent and three of its match flags; the original duration, the
+  // match-by-resource flag and the own state stay.
+  CActiveEffect& operator=(const CActiveEffect& other);
+  // The image from another image: all but the delivery role and the 60
+  // reserved bytes, the three resource names normalised.
+  void CopyBaseFields(const EffectFileRecord& image);
+  // The 48-byte record of the effect.
+  ItemEffectRecord ToItemEffectRecord() const;
 
   // The amount the effect is expected to give: its first parameter plus
   // the dice's mean, or that percentage of `value` when the second
   // parameter is 2 (a share of the maximum).
   int32_t GetAverageAmount(int32_t value) const {
     if (m_param2 == 2) return int32_t(int64_t(value) * int32_t(m_param1) / 100);
-    return int32_t(m_param1) + int32_t(m_diceCount * (m_diceSides + 1) / 2);
+    return int32_t(m_param1 + m_diceCount * (m_diceSides + 1) / 2);
   }
-
-  // Applies the effect to a creature whose derived statistics are being
-  // rebuilt (temporary changes into its bonus record, lists into its derived
-  // record); true when the lists must be applied once more. The plain
-  // effect changes nothing, except that a hit-point effect (opcode 17)
-  // restores its first parameter's hit points (the share of the maximum in
-  // percent with second parameter 2) up to the maximum, once: it is spent
-  // then, and the list drops it after the pass (EffectApply.cpp).
-  virtual bool ApplyEffect(CGameSprite& creature);
-  // Whether a plain effect of the opcode does anything when applied (only
-  // the hit-point effect so far); the others wait for their classes.
+  // Whether an effect of the opcode does anything when applied so far (the
+  // hit-point body); the others wait for their classes.
   static bool RunsWhenApplied(uint32_t opcode) { return opcode == kOpcodeHitPoints; }
-  static constexpr uint32_t kOpcodeHitPoints = 17;
-  // Set by an effect whose work is done; the apply loop removes it.
-  bool m_bSpent = false;
-
   // Bit 31 of the flags word: the combat code marks the effects of a hit.
   void SetTopFlag(bool on) { m_flags = on ? (m_flags | 0x80000000u) : (m_flags & ~0x80000000u); }
 
-  // What RemoveMatching compares: opcode, parameters, timing, duration,
-  // power, probabilities, source and resource.
-  bool Matches(const CActiveEffect& other) const;
-
-  uint32_t m_opcode = 0;
-  uint32_t m_target = 0;
-  uint32_t m_power = 0;
-  uint32_t m_param1 = 0;
-  uint32_t m_param2 = 0;
-  uint32_t m_timing = 0;
-  uint32_t m_duration = 0;
-  uint32_t m_probability1 = 0;
-  uint32_t m_probability2 = 0;
-  CResRef m_resource;
-  uint32_t m_diceCount = 0;
-  uint32_t m_diceSides = 0;
-  uint32_t m_savingThrowType = 0;
-  int32_t m_savingThrowBonus = 0;
-  uint32_t m_special = 0;
-  uint32_t m_school = 0;
-  uint32_t m_secondaryType = 0;
-  uint32_t m_sourceType = 0;
-  CResRef m_sourceRes;
-  uint32_t m_sourceFlags = 0;
-  uint32_t m_casterLevel = 0;
-  uint32_t m_flags = 0;
   int32_t m_sourceId = -1;
+  // Done: the list pass removes the effect after its turn.
+  bool m_bSpent = false;
+  bool m_bPermanent = false;
+  uint32_t m_originalDuration = 0;
+  // Set on effects that stand in immunity lists: which fields an arriving
+  // effect must share with this one to match it.
+  bool m_bMatchOpcode = false;
+  bool m_bMatchParam2 = false;
+  bool m_bMatchParam1 = false;
+  bool m_bMatchResource = false;
   int32_t m_creatorId = -1;
-  uint32_t m_sourceSlot = 0;
-  CPoint m_sourcePoint;
-  CPoint m_targetPoint;
-  int32_t m_targetId = -1;
-  // The number a ranged hit stamps on the effects it carries.
+
+  // Run-time values outside the image that other subsystems keep on an
+  // effect: the number a ranged hit stamps, the slot an item effect comes
+  // from.
   int32_t m_value = 0;
-  // Fields of the effect's file image that stored variables use: the word
-  // at offset 64, the three parameters at 84, 88 and 92, the second and
-  // third resources and the 32-byte variable name at 160.
-  uint32_t m_imageWord64 = 0;
-  uint32_t m_param3 = 0;
-  uint32_t m_param4 = 0;
-  uint32_t m_param5 = 0;
-  CResRef m_resource2;
-  CResRef m_resource3;
-  char m_variableName[32] = {};
+  uint32_t m_sourceSlot = 0;
+
+  CActiveEffect(const CActiveEffect&) = default;
+
+ protected:
+  // The copy as every class makes it: the record of this effect through
+  // the base constructor of `T`, then this image over it.
+  template <class T>
+  CActiveEffect* CopyAs() const {
+    ItemEffectRecord record = ToItemEffectRecord();
+    auto* copy = new T(record, EffectSourcePoint(m_sourcePoint), m_sourceId, EffectTargetPoint(m_targetPoint),
+                       UsesDice() != 0);
+    copy->CopyBaseFields(*this);
+    return copy;
+  }
 };
 
-// A creature's list of effects (element data are CActiveEffect pointers,
-// owned by the list's holder).
+namespace vortan {
+
+// How a class reads the record's dice words.
+enum class EffectDice : uint8_t { kLevels, kDice, kParam2, kSpecial };
+
+// The factory's table entry of an opcode: the class serving it (named by
+// the lowest opcode of its group) and how it reads the dice words.
+struct EffectClassInfo {
+  uint16_t classOpcode;
+  EffectDice dice;
+};
+// Null for an opcode without a class.
+const EffectClassInfo* FindEffectClass(uint32_t opcode);
+
+// An effect of the opcode's class with the image's defaults and the world
+// time, for code that builds an effect field by field; null only for an
+// opcode without a class.
+CActiveEffect* NewEffect(uint16_t opcode);
+
+// An image becomes an effect object through the factory; null when its
+// opcode has no class.
+CActiveEffect* CreateEffectFromEffectRecord(const EffectFileRecord& image);
+
+}  // namespace vortan
+
+// The ordered, owning list of a holder's effects: a creature's equipped or
+// timed list, a projectile's carried effects. Operations that an effect body
+// may call during a pass take the pass's current position, never remove
+// the effect there, and keep the pass's next position valid.
 class CEffectList : public CPtrList {
  public:
+  static constexpr uint32_t kMaxStoredEntries = 32767;
+
   CEffectList() : CPtrList(10) {}
   ~CEffectList() override;
-  // Deletes every effect and empties the list.
+  // Deletes every effect (without OnRemove) and empties the list.
   void DeleteAll();
-  // Finds the first effect equal to `effect` (see Matches), unlinks it, runs
-  // its removal on the creature and deletes it. True when one was found.
-  // `strict` is kept for the callers' signature; the plain comparison is
-  // always the strict one.
-  bool RemoveMatching(const CActiveEffect& effect, CGameSprite& creature, int strict = 1);
 
-  // The apply loop of a rebuild (EffectApply.cpp): every effect in list
-  // order; true when one asked for the lists to be applied again.
-  bool ApplyEffects(CGameSprite& creature);
+  // The list pass of a rebuild: each effect's Process in order (only
+  // freedom, maze and proficiencies while the holder is inactive); after a
+  // 0 result the rest are not processed, but done effects still leave. 1
+  // unless a Process answered 0; the again flag tells whether a permanent
+  // effect ran.
+  uint32_t Process(CGameSprite& holder);
+
+  // The first effect of the opcode (its low 16 bits) and parameter 2 (-1:
+  // any).
+  CActiveEffect* FindByOpcode(uint32_t opcode, int32_t param2 = -1) const;
+  bool HasOpcode(uint32_t opcode, int32_t param2 = -1) const { return FindByOpcode(opcode, param2) != nullptr; }
+  // Sets (or adds to) parameter 1 of every effect of the opcode; whether
+  // one changed.
+  bool SetParam1ByOpcode(uint32_t opcode, uint32_t value, bool add, uint32_t param2, bool matchParam2,
+                         bool onlyPermanentAfterDeath);
+  void SetExtraWord2ByOpcode(uint32_t opcode, POSITION current, uint32_t value);
+
+  // Removes the first effect that matches `effect` in opcode, parameters,
+  // timing mode, target type, probabilities and power, in duration unless
+  // the mode has no running clock, and with `strict` in source point, ID,
+  // kind and parent resource.
+  bool RemoveMatching(const CActiveEffect& effect, CGameSprite& holder, int strict = 1);
+  // Every effect of the opcode, parameter 2 (-1: any) and resource (empty:
+  // any), sparing timing mode 9 when asked; an opcode-177 effect whose EFF
+  // holds such an effect goes too.
+  void RemoveByOpcode(CGameSprite& holder, uint32_t opcode, POSITION current = nullptr, int32_t param2 = -1,
+                      const CResRef& resource = CResRef(), bool sparePermanentAfterDeath = false);
+  void RemoveFirstByOpcode(CGameSprite& holder, uint32_t opcode, POSITION current = nullptr, int32_t param2 = -1,
+                           const CResRef& resource = CResRef());
+  // Every effect whose parent resource is the name; the pass ends after the
+  // running effect.
+  void RemoveBySource(CGameSprite& holder, POSITION current, const CResRef& parent);
+  void RemoveBySource(CGameSprite& holder, const CResRef& parent) { RemoveBySource(holder, nullptr, parent); }
+  // Every effect of the school (secondary type) up to the power, timing
+  // mode 9 spared; true when one removed had opcode 112.
+  bool RemoveBySchool(CGameSprite& holder, uint32_t school, POSITION current, uint32_t maxPower, uint32_t& removedAny);
+  bool RemoveBySecondaryType(CGameSprite& holder, uint32_t type, POSITION current, uint32_t maxPower,
+                             uint32_t& removedAny);
+  // The whole set of the spell or item holding the strongest effect (power 1
+  // or more) of the school within the power.
+  bool RemoveStrongestBySchool(CGameSprite& holder, uint32_t school, POSITION current, uint32_t maxPower,
+                               uint32_t& removedAny);
+  bool RemoveStrongestBySecondaryType(CGameSprite& holder, uint32_t type, POSITION current, uint32_t maxPower,
+                                      uint32_t& removedAny);
+  // Removes the effects a roll against their caster levels dispels; the
+  // pass ends after the running effect.
+  void Dispel(CGameSprite& holder, POSITION current, bool onlyDispellable, bool useLevels, uint8_t roll,
+              uint8_t dispelLevel);
+  void DispelNonPermanent(CGameSprite& holder, POSITION current, bool onlyDispellable, bool useLevels, uint8_t roll,
+                          uint8_t dispelLevel);
+
+  // The stored form: 264-byte images or 48-byte records (these without the
+  // dispellable and bypass bits). The buffer is null and the size 0 when no
+  // effect is stored.
+  uint32_t Marshal(std::unique_ptr<uint8_t[]>& buffer, bool images, bool onlyPermanentAfterDeath,
+                   bool skipWhileEquipped) const;
+  // Appends the whole entries stored in `size` bytes (at most
+  // kMaxStoredEntries, the rest logged); records' effects get OnLoad with the
+  // owner when there is one. Classless opcodes make no effect.
+  void Unmarshal(const uint8_t* data, uint32_t size, CGameSprite* owner, bool images);
+
   // Turns relative timings into absolute expiry times; true when one
   // changed. Effects are stored with absolute times so far: nothing changes.
   bool ConvertDurations() { return false; }
-  // The first effect of the opcode (and second parameter unless -1).
-  CActiveEffect* FindByOpcode(uint32_t opcode, int32_t param2 = -1) const;
-  bool HasOpcode(uint32_t opcode, int32_t param2 = -1) const { return FindByOpcode(opcode, param2) != nullptr; }
-  // Removes (and deletes) every effect whose source resource is the name;
-  // the number removed.
-  int32_t RemoveBySource(CGameSprite& creature, const CResRef& source);
+
+  POSITION m_posNext = nullptr;
+  POSITION m_posCurrent = nullptr;
+  bool m_bAgain = false;
+
+ private:
+  // Unlinks the node, runs OnRemove, destroys the effect.
+  void RemoveNode(POSITION pos, CGameSprite& holder);
+  bool RemoveByGroup(CGameSprite& holder, bool secondary, uint32_t value, POSITION current, uint32_t maxPower,
+                     uint32_t& removedAny);
+  bool RemoveStrongest(CGameSprite& holder, bool secondary, uint32_t value, POSITION current, uint32_t maxPower,
+                       uint32_t& removedAny);
+  void DispelWith(CGameSprite& holder, POSITION current, bool onlyDispellable, bool useLevels, uint8_t roll,
+                  uint8_t dispelLevel, bool nonPermanent);
 };

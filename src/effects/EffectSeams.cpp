@@ -1,9 +1,8 @@
-// The creature's effect lists as the game state reaches them: the timed list's stored images.
+// The creature's effect lists as the game state reaches them.
 #include "effects/EffectSeams.h"
 
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/EffectImage.h"
 
 namespace vortan {
 
@@ -12,21 +11,17 @@ CreatureEffects* g_installed = nullptr;
 }
 
 void CreatureEffects::RemoveEffectsOfOpcode(CGameSprite& creature, uint16_t opcode) {
-  creature.RemoveTimedEffectsOfOpcode(opcode);
+  creature.TimedEffectList().RemoveByOpcode(creature, opcode);
+  creature.EquippedEffects().RemoveByOpcode(creature, opcode);
 }
 
 void CreatureEffects::AddEffect(CGameSprite& creature, CActiveEffect* effect) {
-  // An effect that does its work when applied joins the creature's timed
-  // list, and the creature's next refresh rebuilds with it.
-  if (CActiveEffect::RunsWhenApplied(effect->m_opcode)) {
-    creature.TimedEffectList().AddTail(effect);
-    creature.m_bStateChanged = 1;
-    return;
-  }
-  uint8_t image[kEffectImageSize];
-  EffectImageFromEffect(*effect, image);
-  creature.AddTimedEffectImage(image);
-  delete effect;
+  // Until the creature's add-effect operation runs the arrival tests, a
+  // handed effect joins its list by timing mode, and the creature's next
+  // refresh rebuilds with it.
+  if (effect->m_timing == CActiveEffect::kTimingWhileEquipped) creature.EquippedEffects().AddTail(effect);
+  else creature.TimedEffectList().AddTail(effect);
+  creature.m_bStateChanged = 1;
 }
 
 CreatureEffects& GetCreatureEffects() {

@@ -78,7 +78,7 @@ std::unique_ptr<CActiveEffect> MakeEffect(uint16_t opcode, uint8_t timing, uint3
   record.timing = timing;
   record.dispelResist = 0;
   return std::unique_ptr<CActiveEffect>(
-      CActiveEffect::CreateFromRecord(record, CPoint(-1, -1), source, CPoint(-1, -1), target));
+      CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), source, EffectTargetPoint(), target));
 }
 
 void PostEffect(const CMerGame& game, std::unique_ptr<CActiveEffect> effect, int32_t target) {

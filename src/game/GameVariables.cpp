@@ -133,17 +133,18 @@ void CGameVariableTable::StoreAsEffects(CGameSprite& creature) const {
     if (v.IsFree()) continue;
     ItemEffectRecord record;
     record.opcode = vortan::kOpcodeStoredVariable;
-    CActiveEffect* effect = CActiveEffect::CreateFromRecord(record, CPoint(), creature.m_id, CPoint(), -1);
+    CActiveEffect* effect = CActiveEffect::CreateFromRecord(record, EffectSourcePoint(CPoint()), creature.m_id,
+                                                            EffectTargetPoint(CPoint()), -1);
     if (effect == nullptr) continue;
     const size_t second = FieldLength(v.m_name2);
     effect->m_param1 = uint32_t(v.m_intValue);
     effect->m_param2 = v.m_dwValue;
     effect->m_timing = 9;
     effect->m_resource = CResRef(std::string(v.m_name2, second < 8 ? second : 8).c_str());
-    effect->m_imageWord64 = 1;
-    effect->m_param3 = v.m_type;
-    effect->m_param4 = v.m_reference;
-    effect->m_param5 = uint32_t(int32_t(v.m_floatValue));
+    effect->m_special = 1;
+    effect->m_flags = v.m_type;
+    effect->m_extraWord1 = v.m_reference;
+    effect->m_extraWord2 = uint32_t(int32_t(v.m_floatValue));
     if (second > 8) effect->m_resource2 = CResRef(std::string(v.m_name2 + 8, second - 8 < 8 ? second - 8 : 8).c_str());
     if (second > 16) effect->m_resource3 = CResRef(std::string(v.m_name2 + 16, second - 16 < 8 ? second - 16 : 8).c_str());
     std::memcpy(effect->m_variableName, v.m_name, 32);

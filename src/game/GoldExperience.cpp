@@ -35,7 +35,7 @@ std::unique_ptr<CActiveEffect> MakeEffect(uint16_t opcode, uint32_t param1, uint
   record.timing = 1;
   record.dispelResist = 0;
   return std::unique_ptr<CActiveEffect>(
-      CActiveEffect::CreateFromRecord(record, CPoint(-1, -1), -1, CPoint(-1, -1), -1));
+      CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), -1, EffectTargetPoint(), -1));
 }
 
 // The gold after adding `amount`: never below 0 and, where the sum would

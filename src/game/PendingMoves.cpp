@@ -112,7 +112,8 @@ void FoldPendingMovesIntoArea(CPtrList& list, CGameArea& area) {
     effect.param2 = m->m_facing;
     m->m_targetArea.CopyTo(effect.resource);
     effect.timing = 1;
-    CActiveEffect* made = CActiveEffect::CreateFromRecord(effect, m->m_secondPoint, id, m->m_targetPoint, -1);
+    CActiveEffect* made = CActiveEffect::CreateFromRecord(effect, EffectSourcePoint(m->m_secondPoint), id,
+                                                           EffectTargetPoint(m->m_targetPoint), -1);
     if (made != nullptr) vortan::GetCreatureEffects().AddEffect(*creature, made);
   }
 }

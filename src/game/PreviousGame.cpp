@@ -9,6 +9,7 @@
 #include <string>
 
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/Log.h"
@@ -184,14 +185,14 @@ int32_t CGameImport::Create(const std::vector<uint8_t>& rec, const std::vector<u
     c->BuildItemButton(U16(rec, 180 + 2 * i), U16(rec, 186 + 2 * i), c->m_quickItems[i]);
   }
   // Effects of timing mode 9 (permanent after death) stay; the others go.
-  std::vector<uint8_t> kept;
-  for (size_t off = 0; off + 264 <= c->m_timedEffects.size(); off += 264) {
-    const uint8_t* e = c->m_timedEffects.data() + off;
-    const uint32_t timing = uint32_t(e[0x1C]) | (uint32_t(e[0x1D]) << 8) | (uint32_t(e[0x1E]) << 16) |
-                            (uint32_t(e[0x1F]) << 24);
-    if (timing == 9) kept.insert(kept.end(), e, e + 264);
+  CEffectList& timed = c->TimedEffectList();
+  for (POSITION p = timed.GetHeadPosition(); p != nullptr;) {
+    POSITION here = p;
+    auto* e = static_cast<CActiveEffect*>(timed.GetNext(p));
+    if (e->m_timing == 9) continue;
+    timed.RemoveAt(here);
+    delete e;
   }
-  c->m_timedEffects = std::move(kept);
   return c->m_id;
 }
 

@@ -5,7 +5,6 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/EffectImage.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/RestScreensSeam.h"
@@ -26,8 +25,7 @@ std::vector<int32_t> Following(const CMerGame& game) {
 }
 
 // The first opcode-338 effect of a party member that blocks one of the two
-// kinds: its strref (-1 = the default), else none. The timed effects are
-// both the stored images and the effect objects; worn items put theirs in
+// kinds: its strref (-1 = the default), else none. Worn items put theirs in
 // the equipped list.
 bool FindBlockingEffect(const CMerGame& game, uint32_t kindA, uint32_t& strref) {
   for (int32_t i = 0; i < game.m_nPartySize; ++i) {
@@ -38,16 +36,6 @@ bool FindBlockingEffect(const CMerGame& game, uint32_t kindA, uint32_t& strref) 
       if (e == nullptr) e = list->FindByOpcode(338, 2);
       if (e != nullptr) {
         strref = e->m_param1;
-        return true;
-      }
-    }
-    const std::vector<uint8_t>& fx = c->m_timedEffects;
-    for (size_t off = 0; off + vortan::kEffectImageSize <= fx.size(); off += vortan::kEffectImageSize) {
-      const uint8_t* e = fx.data() + off;
-      if (vortan::EffectImageU32(e, vortan::kImageOpcode) != 338) continue;
-      const uint32_t what = vortan::EffectImageU32(e, 0x18);
-      if (what == kindA || what == 2) {
-        strref = vortan::EffectImageU32(e, 0x14);
         return true;
       }
     }

@@ -214,10 +214,9 @@ void CMerGame::DoRest(uint8_t dreamIn, uint32_t hours, bool inn, bool movie, uin
         amount = healingTotal < wounded ? uint32_t(healingTotal / std::max<uint32_t>(n, 1)) : 1000;
       auto give = [&](int32_t id) {
         if (vortan::ResolveCreature(id) == nullptr) return;
-        auto e = std::make_unique<CActiveEffect>();
-        e->m_opcode = 17;
+        std::unique_ptr<CActiveEffect> e(vortan::NewEffect(CActiveEffect::kOpcodeHitPoints));
         e->m_param1 = amount;
-        e->m_targetId = id;
+        e->m_creatorId = id;
         Post(*this, std::make_unique<CNetMessageAddEffect>(id, std::move(e), 0));
         CScriptAction rested;
         rested.m_id = kActionRested;

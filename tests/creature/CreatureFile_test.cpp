@@ -8,6 +8,7 @@
 
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
 #include "framework/resources/CResource.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -100,7 +101,7 @@ TEST(CreatureFile, CreatureReadsItsHeaderAndSections) {
   ASSERT_TRUE(c.m_equipment[10]);  // the fist is never stored but always held
   EXPECT_TRUE(c.m_equipment[10]->GetItemName() == "FIST");
   EXPECT_EQ(c.m_selectedWeapon, 35);
-  EXPECT_EQ(c.m_timedEffects.size(), 3u * 264);
+  EXPECT_EQ(c.TimedEffectList().GetCount(), 3);
 }
 
 TEST(CreatureFile, DeadCreatureIsGeneralThree) {
@@ -137,7 +138,12 @@ TEST(CreatureFile, CopiesKeepEverythingButTheCustomNameAndDialog) {
   EXPECT_EQ(copy->m_nDirection, 0);
   EXPECT_EQ(copy->m_knownSpellsWizard[0].size(), 1u);
   EXPECT_EQ(copy->m_selectedWeapon, 35);
-  EXPECT_EQ(copy->m_timedEffects, c.m_timedEffects);
+  {
+    std::unique_ptr<uint8_t[]> mine, theirs;
+    const uint32_t n = c.TimedEffectList().Marshal(mine, true, false, false);
+    ASSERT_EQ(copy->TimedEffectList().Marshal(theirs, true, false, false), n);
+    EXPECT_EQ(std::memcmp(mine.get(), theirs.get(), n), 0);
+  }
   // Apart from those fields the copy writes the same image.
   c.m_dwFlags &= ~0x800u;
   c.m_dialogResRef = CString();
@@ -258,6 +264,29 @@ TEST(CreatureFile, FullImagesCarryTheLocalVariables) {
   // A partial image leaves the variables out, though they last past death.
   EXPECT_EQ(U32At(MarshalOf(c, false), 0x2C8), 0u);
   EXPECT_EQ(c.RemoveTimedEffectsOfOpcode(187), 1u);
+}
+
+// The written image carries the opcode-186 effects; the creature keeps none
+// of them, in either list.
+TEST(CreatureFile, OpcodeMovingEffectsLeaveTheCreatureOnceWritten) {
+  Bytes image = GenerateCre("{}");
+  CGameSprite c;
+  c.Unmarshal(image.data(), uint32_t(image.size()), 0);
+  for (uint16_t opcode : {uint16_t(186), uint16_t(20), uint16_t(186)}) {
+    CActiveEffect* e = vortan::NewEffect(opcode);
+    e->m_timing = 1;
+    c.TimedEffectList().AddTail(e);
+  }
+  CActiveEffect* worn = vortan::NewEffect(186);
+  worn->m_timing = CActiveEffect::kTimingWhileEquipped;
+  c.EquippedEffects().AddTail(worn);
+  Bytes out = MarshalOf(c, true);
+  ASSERT_EQ(U32At(out, 0x2C8), 3u);
+  const size_t e = U32At(out, 0x2C4);
+  EXPECT_EQ(U32At(out, e + 0x08), 186u);
+  EXPECT_EQ(U32At(out, e + 264 + 0x08), 20u);
+  EXPECT_EQ(c.TimedEffectList().GetCount(), 1);
+  EXPECT_TRUE(c.EquippedEffects().IsEmpty());
 }
 
 TEST(CreatureFile, KnownSpellsRefuseDuplicatesAndEmptyNames) {

@@ -25,14 +25,14 @@ namespace {
 class RequestingEffect : public CActiveEffect {
  public:
   explicit RequestingEffect(int requests) : left(requests) {}
-  bool ApplyEffect(CGameSprite& c) override {
+  uint32_t ApplyEffect(CGameSprite& c) override {
     ++applied;
     for (; left > 0; --left) {
       c.m_bStateChanged = 1;
       results.push_back(c.RefreshState());
     }
     if (minHitPoints != 0) c.m_derivedStats.m_nMinHitPoints = minHitPoints;
-    return false;
+    return 1;
   }
   int left;
   int applied = 0;
@@ -380,9 +380,9 @@ TEST(CreatureRefresh, ASpeedChangeRecomputesTheStepOfAWalkInProgress) {
 // An effect that puts a spell-level guard on its creature while applied.
 class GuardEffect : public CActiveEffect {
  public:
-  bool ApplyEffect(CGameSprite& c) override {
+  uint32_t ApplyEffect(CGameSprite& c) override {
     c.m_derivedStats.m_levelGuards201[3] = 1;
-    return false;
+    return 1;
   }
 };
 

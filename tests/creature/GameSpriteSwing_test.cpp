@@ -147,7 +147,7 @@ TEST(Swing, DamageTypesAgainstResistances) {
     EXPECT_GE(int32_t(e->m_param1), 1);
     EXPECT_LE(int32_t(e->m_param1), 8);
     EXPECT_EQ(e->m_sourceId, a->m_id);
-    EXPECT_EQ(e->m_targetId, t->m_id);
+    EXPECT_EQ(e->m_creatorId, t->m_id);
   }
 }
 

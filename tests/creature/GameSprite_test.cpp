@@ -293,7 +293,7 @@ TEST(GameSprite, RegisteredCopiesDropTheirItemsUnlessKept) {
   bare->ClearAll(false);
   for (const auto& item : bare->m_equipment) EXPECT_FALSE(item);
   EXPECT_EQ(bare->m_baseStats.U32(F::kFlags), 0u);
-  EXPECT_TRUE(bare->m_timedEffects.empty());
+  EXPECT_TRUE(bare->TimedEffectList().IsEmpty());
 }
 
 TEST(GameSprite, SavedCharacterRecordOfAPartyMemberInNoArea) {
@@ -875,14 +875,14 @@ TEST(GameSprite, AIStepReadsTheUnavailableMarkOnce) {
 TEST(GameSprite, TakesEffectsAndStops) {
   Built b(GenerateCre("{}"));
   b.c->AddEffect(nullptr, 1, true, true);
-  EXPECT_TRUE(b.c->m_timedEffects.empty());
+  EXPECT_TRUE(b.c->TimedEffectList().IsEmpty());
   ItemEffectRecord rec;
   rec.opcode = 12;
   rec.timing = 1;
-  CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, CPoint(-1, -1), -1, CPoint(-1, -1), -1);
+  CActiveEffect* e = CActiveEffect::CreateFromRecord(rec, EffectSourcePoint(), -1, EffectTargetPoint(), -1);
   ASSERT_NE(e, nullptr);
   b.c->AddEffect(e, 1, true, true);
-  EXPECT_EQ(b.c->m_timedEffects.size(), 264u);
+  EXPECT_EQ(b.c->TimedEffectList().GetCount(), 1);
   b.c->AddTrigger(CScriptTrigger(7, 1));
   b.c->AppendAction(CScriptAction(3, CScriptObjectSpec::ANYONE, 0, 0, 0));
   b.c->StopAll(false);

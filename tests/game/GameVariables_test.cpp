@@ -144,10 +144,10 @@ TEST(GameVariables, StoredEffectsCarryEveryField) {
   EXPECT_EQ(int32_t(e.m_param1), -7);
   EXPECT_EQ(e.m_param2, 11u);
   EXPECT_EQ(e.m_timing, 9u);
-  EXPECT_EQ(e.m_imageWord64, 1u);
-  EXPECT_EQ(e.m_param3, 2u);
-  EXPECT_EQ(e.m_param4, 3u);
-  EXPECT_EQ(e.m_param5, 4u);
+  EXPECT_EQ(e.m_special, 1u);
+  EXPECT_EQ(e.m_flags, 2u);
+  EXPECT_EQ(e.m_extraWord1, 3u);
+  EXPECT_EQ(e.m_extraWord2, 4u);
   EXPECT_TRUE(e.m_resource == "ABCDEFGH");
   EXPECT_TRUE(e.m_resource2 == "IJKLMNOP");
   EXPECT_TRUE(e.m_resource3 == "QRS");

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "area/AreaTestSupport.h"
-#include "effects/EffectImage.h"
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
@@ -60,23 +59,22 @@ struct Rest {
 enum class Where { kImage, kTimed, kEquipped };
 
 void AddOpcode338(CGameSprite& c, uint32_t strref, uint32_t what, Where where = Where::kImage) {
-  if (where != Where::kImage) {
-    auto* e = new CActiveEffect();
+  // An image read from a file and an effect made in code end up alike in
+  // the lists.
+  CActiveEffect* e = nullptr;
+  if (where == Where::kImage) {
+    EffectFileRecord fx;
+    fx.m_opcode = 338;
+    fx.m_param1 = strref;
+    fx.m_param2 = what;
+    e = CreateEffectFromEffectRecord(fx);
+  } else {
+    e = new CActiveEffect();
     e->m_opcode = 338;
     e->m_param1 = strref;
     e->m_param2 = what;
-    (where == Where::kTimed ? c.TimedEffectList() : c.EquippedEffects()).AddTail(e);
-    return;
   }
-  uint8_t image[kEffectImageSize];
-  InitEffectImage(image);
-  auto put = [&](size_t off, uint32_t v) {
-    for (int i = 0; i < 4; ++i) image[off + i] = uint8_t(v >> (8 * i));
-  };
-  put(kImageOpcode, 338);
-  put(0x14, strref);
-  put(0x18, what);
-  c.AddTimedEffectImage(image);
+  (where == Where::kEquipped ? c.EquippedEffects() : c.TimedEffectList()).AddTail(e);
 }
 
 TEST(RestChecks, DistanceFromTheFirstMemberSplitsTheParty) {
@@ -221,7 +219,7 @@ TEST(Resting, TheRestsHitPointsReachTheMembersWhenItsMessagesRunAndNeverPassTheM
   EXPECT_EQ(hp(b), 20);
   EXPECT_EQ(hp(full), 20);
   // The effect is spent once applied: a later refresh heals nothing more.
-  EXPECT_EQ(a->TimedEffectList().GetCount(), 0);
+  EXPECT_FALSE(a->TimedEffectList().HasOpcode(CActiveEffect::kOpcodeHitPoints));
   a->m_bStateChanged = 1;
   a->RefreshState();
   EXPECT_EQ(hp(a), 18);

@@ -252,7 +252,7 @@ CActiveEffect* vortan::LoadNestedEffect(IAreaObjectServices& services, const CAc
   CActiveEffect* inner = services.LoadEffectResource(outer.m_resource);
   if (inner == nullptr) return nullptr;
   inner->m_sourceId = outer.m_sourceId;
-  inner->m_targetId = outer.m_targetId;
+  inner->m_creatorId = outer.m_creatorId;
   inner->m_sourcePoint = outer.m_sourcePoint;
   inner->m_targetPoint = outer.m_targetPoint;
   inner->m_timing = outer.m_timing;

@@ -331,8 +331,11 @@ TEST(GameDoor, EffectsAimedAtTheDoor) {
   door.AddEffect(effect(273, "SPWN"));
   EXPECT_EQ(Take(d.s), (std::vector<std::string>{"area-effect TESTAREA SPWN"}));
   door.AddEffect(effect(146, "SPL1", 0, 0));
-  door.AddEffect(effect(148, "SPL2", 0, 1));
-  EXPECT_EQ(Take(d.s), (std::vector<std::string>{"spell-action 113 SPL1", "cast-at-point SPL2 0 0"}));
+  // A cast at a point goes to the effect's target point.
+  CActiveEffect* atPoint = effect(148, "SPL2", 0, 1);
+  atPoint->m_targetPoint = CPoint(40, 30);
+  door.AddEffect(atPoint);
+  EXPECT_EQ(Take(d.s), (std::vector<std::string>{"spell-action 113 SPL1", "cast-at-point SPL2 40 30"}));
 }
 
 TEST(GameDoor, HitTestByStateInputModeAndCursor) {
