@@ -568,16 +568,7 @@ void CGameSprite::RestartLoopSoundAfterJump() {
     m_loopSound.Stop();
     return;
   }
-  const char* loop = m_pAnimation->GetAltWalkSound(0);
-  const bool named = loop != nullptr && loop[0] != 0;
-  const bool playing = m_loopSound.IsPlaying();
-  if (!playing && named) {
-    m_loopSound.SetResRef(CResRef(loop));
-    m_loopSound.SetLooping(1);
-    m_loopSound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
-  } else if (playing && !named) {
-    m_loopSound.Stop();
-  }
+  SyncWalkLoopSound();
 }
 
 // ---- Screen and sight.

@@ -1530,5 +1530,7 @@ class CGameSprite : public CScriptedObject {
   // The goal handed to a request: kept inside the search map.
   CPoint ClampGoal(const CPoint& goal) const;
   void RestartLoopSoundAfterJump();
+  // The walking loop sound follows what the animation names (creature/GameSpriteFacing.cpp).
+  void SyncWalkLoopSound();
   bool ArrivedAt(const CPoint& point) const { return CurrentCell() == CPoint(point.x / 16, point.y / 12); }
 };

@@ -112,16 +112,7 @@ void CGameSprite::SetSequence(int16_t s) {
       if (s == 1 || s == 5 || s == 9 || s == 10 || s == 16) {
         m_loopSound.Stop();
       } else {
-        const char* loop = m_pAnimation->GetAltWalkSound(0);
-        const bool named = loop != nullptr && loop[0] != 0;
-        const bool playing = m_loopSound.IsPlaying();
-        if (!playing && named) {
-          m_loopSound.SetResRef(CResRef(loop));
-          m_loopSound.SetLooping(1);
-          m_loopSound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
-        } else if (playing && !named) {
-          m_loopSound.Stop();
-        }
+        SyncWalkLoopSound();
       }
     }
   }
@@ -177,5 +168,20 @@ void CGameSprite::GetAttackStyleWords(uint16_t (&words)[6]) {
   if (m_equipment[m_selectedWeapon] == nullptr) {
     m_selectedWeapon = kSlotFist;
     m_selectedWeaponAbility = 0;
+  }
+}
+
+// The animation's walking loop sound plays while the animation names one
+// and stops when it names none.
+void CGameSprite::SyncWalkLoopSound() {
+  const char* loop = m_pAnimation->GetAltWalkSound(0);
+  const bool named = loop != nullptr && loop[0] != 0;
+  const bool playing = m_loopSound.IsPlaying();
+  if (!playing && named) {
+    m_loopSound.SetResRef(CResRef(loop));
+    m_loopSound.SetLooping(1);
+    m_loopSound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
+  } else if (playing && !named) {
+    m_loopSound.Stop();
   }
 }
