@@ -254,6 +254,12 @@ class CEffectList : public CPtrList {
   bool m_bAgain = false;
 
  private:
+  // A removal met the pass's current node: the pass goes on with the node
+  // after it, whatever the removal took away.
+  void ResumeAfter(POSITION current) {
+    GetNext(current);
+    m_posNext = current;
+  }
   // Unlinks the node, runs OnRemove, destroys the effect.
   void RemoveNode(POSITION pos, CGameSprite& holder);
   bool RemoveByGroup(CGameSprite& holder, bool secondary, uint32_t value, POSITION current, uint32_t maxPower,

@@ -95,11 +95,7 @@ void CEffectList::SetExtraWord2ByOpcode(uint32_t opcode, POSITION current, uint3
     }
     if (SameOpcode(*e, opcode)) e->m_extraWord2 = value;
   }
-  if (met) {
-    POSITION next = current;
-    GetNext(next);
-    m_posNext = next;
-  }
+  if (met) ResumeAfter(current);
 }
 
 bool CEffectList::RemoveMatching(const CActiveEffect& g, CGameSprite& holder, int strict) {
@@ -153,11 +149,7 @@ void CEffectList::RemoveByOpcode(CGameSprite& holder, uint32_t opcode, POSITION 
         (!MatchesOpcode(*e, opcode, param2, resource) && AppliedFileMatches(*e, holder, opcode, param2, resource)))
       RemoveNode(here, holder);
   }
-  if (met) {
-    POSITION next = current;
-    GetNext(next);
-    m_posNext = next;
-  }
+  if (met) ResumeAfter(current);
 }
 
 void CEffectList::RemoveFirstByOpcode(CGameSprite& holder, uint32_t opcode, POSITION current, int32_t param2,
@@ -178,11 +170,7 @@ void CEffectList::RemoveFirstByOpcode(CGameSprite& holder, uint32_t opcode, POSI
       removed = true;
     }
   }
-  if (met) {
-    POSITION next = current;
-    GetNext(next);
-    m_posNext = next;
-  }
+  if (met) ResumeAfter(current);
 }
 
 void CEffectList::RemoveBySource(CGameSprite& holder, POSITION current, const CResRef& parent) {
@@ -212,11 +200,7 @@ bool CEffectList::RemoveByGroup(CGameSprite& holder, bool secondary, uint32_t va
     removedAny = 1;
     RemoveNode(here, holder);
   }
-  if (met) {
-    POSITION next = current;
-    GetNext(next);
-    m_posNext = next;
-  }
+  if (met) ResumeAfter(current);
   return item;
 }
 
@@ -262,11 +246,7 @@ bool CEffectList::RemoveStrongest(CGameSprite& holder, bool secondary, uint32_t 
       RemoveNode(here, holder);
     }
   }
-  if (met) {
-    POSITION next = current;
-    GetNext(next);
-    m_posNext = next;
-  }
+  if (met) ResumeAfter(current);
   return item;
 }
 
