@@ -85,7 +85,11 @@ std::string HostScript(int fd) {
 }
 
 // The client moves its member to AR0200, leads the party to AR0100, then
-// asks to move a member of the host's and goes silent.
+// asks to move a member of the host's and goes silent. The member is sent
+// with an even facing: every pose but walking keeps only the even
+// directions, and the idle pose the client's machine gives its idle member
+// after a number of updates (more of them under load) would round an odd
+// one down on the client alone.
 std::string ClientScript(int fd) {
   return "n = 0 started = false step = 0\n"
          "function tick_cucumber()\n"
@@ -97,7 +101,7 @@ std::string ClientScript(int fd) {
          "  if not started or step == 4 then return end\n"
          "  local e = TestHook_PumpSession()\n"
          "  if step == 0 and n == 10 then\n"
-         "    TestHook_RequestTransition(2, 'AR0200', 40, 100, 3) step = 1\n"
+         "    TestHook_RequestTransition(2, 'AR0200', 40, 100, 6) step = 1\n"
          "  elseif step == 1 and e == 'X 1' then\n"
          "    TestHook_LogTravellers() print('client transition')\n"
          "    TestHook_RequestPartyTravel(2) step = 2\n"
@@ -145,7 +149,7 @@ TEST(SessionTravelProgram, TwoMachinesTravelAlikeRefuseAForgedRequestAndDropASil
   const std::vector<std::string> afterTransition = Travellers(c);
   ASSERT_EQ(afterTransition.size(), 6u) << c;  // after the transition and after the travel
   EXPECT_EQ(afterTransition[2].rfind("Traveller 2: AR0200 (", 0), 0u) << afterTransition[2];
-  EXPECT_NE(afterTransition[2].find("facing 3"), std::string::npos) << afterTransition[2];
+  EXPECT_NE(afterTransition[2].find("facing 6"), std::string::npos) << afterTransition[2];
   EXPECT_NE(h.find("transition request of player 2 answered 1"), std::string::npos) << h;
 
   // The party travel: the same three places on AR0100 on both machines, in
