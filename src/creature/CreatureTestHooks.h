@@ -33,11 +33,6 @@ void RegisterCreatureTestHooks(lua_State* L);
 //                                 first call gives it the animation and logs
 //                                 its ID, position and circle size
 void RegisterCreatureDrawTestHooks(lua_State* L);
-//   TestHook_FollowMoveOrders()   each recorded queue on the shown area that
-//                                 holds a move (action 23) is spent and its
-//                                 last move becomes the creature's path
-//                                 request (until the creature actions run
-//                                 queues); answers how many walks started
 //   TestHook_PartyVoiceState()    "N selected; id(x,y) voice NAME; ..." over
 //                                 the party, NAME "-" while no voice plays
 void RegisterCreatureClickTestHooks(lua_State* L);
