@@ -1,7 +1,10 @@
 // Automation-only hooks that order a creature of the shown area to walk and report where it stands.
 #pragma once
 
+#include <cstdint>
+
 struct lua_State;
+struct CPoint;
 
 namespace vortan {
 
@@ -36,5 +39,11 @@ void RegisterCreatureDrawTestHooks(lua_State* L);
 //   TestHook_PartyVoiceState()    "N selected; id(x,y) voice NAME; ..." over
 //                                 the party, NAME "-" while no voice plays
 void RegisterCreatureClickTestHooks(lua_State* L);
+
+// Told of every path request a creature makes (the requester's ID and the
+// goal, (-1, -1) for an object's place) while installed: the automation
+// hooks count them. Answers the observer it replaces; nullptr removes it.
+using PathRequestObserver = void (*)(int32_t requester, const CPoint& goal);
+PathRequestObserver SetPathRequestObserver(PathRequestObserver observer);
 
 }  // namespace vortan
