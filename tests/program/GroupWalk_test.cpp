@@ -70,7 +70,7 @@ TEST(GroupWalkProgram, AGroupMoveGivesEachMemberItsFormationPointAndTheLeaderWal
       "  TestHook_UpdateWorldTimer()\n"
       "  TestHook_RunVisibleArea()\n"
       "  if n % 5 == 0 then TestHook_LogPartyWalk() end\n"
-      "  if n == 400 then print('walked') end\n"
+      "  if n == 600 then print('walked') end\n"
       "end\n";
   ASSERT_EQ(RunFixtureGen({"demo", install.str()}), 0);
   ASSERT_EQ(RunFixtureGen({"install", install.str(), "--no-engine", "--user-folder", home.str() + "/Documents/Vortan",
