@@ -1,7 +1,10 @@
 // Automation-only hooks that order a creature of the shown area to walk and report where it stands.
 #pragma once
 
+#include <cstdint>
+
 struct lua_State;
+struct CPoint;
 
 namespace vortan {
 
@@ -33,13 +36,14 @@ void RegisterCreatureTestHooks(lua_State* L);
 //                                 first call gives it the animation and logs
 //                                 its ID, position and circle size
 void RegisterCreatureDrawTestHooks(lua_State* L);
-//   TestHook_FollowMoveOrders()   each recorded queue on the shown area that
-//                                 holds a move (action 23) is spent and its
-//                                 last move becomes the creature's path
-//                                 request (until the creature actions run
-//                                 queues); answers how many walks started
 //   TestHook_PartyVoiceState()    "N selected; id(x,y) voice NAME; ..." over
 //                                 the party, NAME "-" while no voice plays
 void RegisterCreatureClickTestHooks(lua_State* L);
+
+// Told of every path request a creature makes (the requester's ID and the
+// goal, (-1, -1) for an object's place) while installed: the automation
+// hooks count them. Answers the observer it replaces; nullptr removes it.
+using PathRequestObserver = void (*)(int32_t requester, const CPoint& goal);
+PathRequestObserver SetPathRequestObserver(PathRequestObserver observer);
 
 }  // namespace vortan

@@ -6,6 +6,7 @@
 #include "area/GameArea.h"
 #include "area/PathSearch.h"
 #include "creature/CreatureMessages.h"
+#include "creature/CreatureTestHooks.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Options.h"
 #include "framework/core/Log.h"
@@ -40,6 +41,12 @@ void Enqueue(CSearchRequest* r) {
   } else {
     q.b.push_back(r);
   }
+}
+
+vortan::PathRequestObserver g_pathRequestObserver = nullptr;
+
+void ObservePathRequest(int32_t requester, const CPoint& goal) {
+  if (g_pathRequestObserver != nullptr) g_pathRequestObserver(requester, goal);
 }
 
 // The path's own copy for a message and the cell holding the creature.
@@ -105,10 +112,19 @@ void CGameSprite::TakeStraightPath(const CPoint& goal) {
   AnnouncePath(m_pPath, m_nPathLength);
 }
 
+namespace vortan {
+PathRequestObserver SetPathRequestObserver(PathRequestObserver observer) {
+  const PathRequestObserver previous = g_pathRequestObserver;
+  g_pathRequestObserver = observer;
+  return previous;
+}
+}  // namespace vortan
+
 void CGameSprite::StartPathRequest(CSearchRequest* r, bool retry, uint8_t mode) {
   const bool keep = mode == 1;
   m_bPathFailed = 0;
   if (r == nullptr) return;
+  ObservePathRequest(m_id, r->m_nGoalPoints > 0 && r->m_pGoalPoints != nullptr ? r->m_pGoalPoints[0] : CPoint(-1, -1));
   const bool flying = IsFlying();
   if (m_pArea != nullptr && m_pAnimation != nullptr && m_pAnimation->GetPathSmooth() != 0) {
     CGameArea& area = *m_pArea;
@@ -153,6 +169,7 @@ void CGameSprite::RequestPathTo(const CPoint& point, bool retry) {
   ClearPath();
   CancelPathSearch();
   if (m_pArea == nullptr) return;
+  ObservePathRequest(m_id, point);
   CGameArea& area = *m_pArea;
   const bool flying = IsFlying();
   if (m_pAnimation != nullptr && m_pAnimation->GetPathSmooth() == 1) {

@@ -1,4 +1,4 @@
-// Whole program in the demo installation: the X pointer clicks a party member of a new game, which is selected with its circle and answers with its selection voice on the wave output; a click on open ground walks it, its path line on the screen.
+// Whole program in the demo installation: the X pointer clicks a party member of a new game, which is selected with its circle and answers with its selection voice on the wave output; a click on open ground walks it to the point by its move action, its path line on the screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -85,7 +85,6 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
       "    TestHook_StartWorldTimer()\n"
       "  end\n"
       "  TestHook_UpdateWorldTimer()\n"
-      "  TestHook_FollowMoveOrders()\n"
       "  TestHook_RunVisibleArea()\n"
       "  local s = TestHook_PartyVoiceState()\n"
       "  if s ~= last then print('party ' .. s) last = s end\n"
@@ -156,11 +155,7 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   // path in its major colour (30) from it to the goal, under the area's
   // light (so a little darker than the table's colour).
   const int goalX = 200, goalY = 450;
-  size_t from = run.log().size();
   ASSERT_TRUE(x.Click(window, goalX, goalY));
-  ASSERT_TRUE(run.WaitForLogAfter(
-      from, "TestHook_FollowMoveOrders: creature " + std::to_string(hero.id) + " walks to (200, 450)", 10000))
-      << run.log();
   const uint32_t pathColour = GradientColour(install.str(), 30);
   ASSERT_NE(pathColour, 0u);
   auto inPathColour = [&](uint32_t shown, uint32_t ground) {
@@ -190,14 +185,14 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   for (int py = top; py < bottom; ++py)
     for (int px = left; px < right; ++px) beforeCount += inPathColour(before.At(px, py), 0);
   EXPECT_EQ(beforeCount, 0);
-  // The positions change.
-  bool moved = false;
-  for (int wait = 0; wait < 100 && !moved; ++wait) {
+  // Its own move action (23) walks it to the goal, where it stops.
+  bool arrived = false;
+  for (int wait = 0; wait < 200 && !arrived; ++wait) {
     ReadLog(run, 100);
     const std::vector<Member> now = LastPartyLine(run.log());
-    moved = !now.empty() && (now[0].x != hero.x || now[0].y != hero.y);
+    arrived = !now.empty() && std::abs(now[0].x - goalX) <= 16 && std::abs(now[0].y - goalY) <= 12;
   }
-  EXPECT_TRUE(moved) << run.log();
+  EXPECT_TRUE(arrived) << run.log();
 
   // A terminating signal ends the run through the program's own exit, which
   // closes the sound device, so the wave writer completes its file.
@@ -208,14 +203,15 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   const std::vector<int16_t> samples = WaveSamples(*out);
   ASSERT_GT(samples.size(), 22050u);
   // Somewhere a tenth of a second holds the selection voice, well above
-  // what the neighbouring frequencies carry there.
+  // what the neighbouring frequencies carry there (60 Hz off: no voiced
+  // entry sounds there, while the walk's answer, 740 to 800 Hz, may overlap).
   double voice = 0, others = 0;
   for (size_t at = 0; at + 2205 <= samples.size(); at += 1102) {
     const double v = ToneLevel(samples, at, 2205, kSelectionVoiceHz, 22050);
     if (v > voice) {
       voice = v;
-      others = std::max(ToneLevel(samples, at, 2205, kSelectionVoiceHz - 130, 22050),
-                        ToneLevel(samples, at, 2205, kSelectionVoiceHz + 130, 22050));
+      others = std::max(ToneLevel(samples, at, 2205, kSelectionVoiceHz - 60, 22050),
+                        ToneLevel(samples, at, 2205, kSelectionVoiceHz + 60, 22050));
     }
   }
   EXPECT_GT(voice, 1000.0);
