@@ -59,6 +59,7 @@ TEST(CreatureScriptSchedule, BusyCreaturesOffScreenSkipUpToFifteenDuePasses) {
     c->m_scripts[0] = OneTriggerScript(kLevel0Trigger);
     c->SetCurrentAction(Action(kLong));
     c->m_nActionStatus = CScriptedObject::kStatusYielding;
+    c->m_nSkippedPasses = 0;  // the count starts at a random value
   }
   // On screen: an explored cell inside the view; the other's cell is not
   // explored.
