@@ -380,9 +380,7 @@ void CGameSprite::SetCurrentAction(const CScriptAction& action) {
     m_nLastWeaponSlot = m_selectedWeapon;
     m_nLastWeaponAbility = int16_t(m_selectedWeaponAbility);
   }
-  const uint16_t previous = m_curAction.m_id;
   m_curAction = incoming;
-  (void)previous;
   if (id != m_nLastAnnouncedAction && (IsAnnounced(id) || IsAnnounced(m_nLastAnnouncedAction)))
     m_nLastAnnouncedAction = IsAnnounced(id) ? id : 0;
 
