@@ -371,6 +371,10 @@ TEST(CreatureFile, DamagedImagesReadSafely) {
     EXPECT_EQ(file.m_memorization.size(), g.memorization);
     EXPECT_EQ(file.m_items.size(), g.items);
     EXPECT_EQ(file.m_effectCount, g.effects);
+    // The creature's timed list gets what the section kept, whole or not at all.
+    CGameSprite c;
+    c.Unmarshal(bad.data(), uint32_t(bad.size()), 0);
+    EXPECT_EQ(size_t(c.TimedEffectList().GetCount()), g.effects);
   }
   // Memorised entries outside their section are skipped, the record kept.
   Bytes bad = GenerateCre(kFull, {"--garble", std::to_string(0x2B4)});
