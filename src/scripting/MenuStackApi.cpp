@@ -1,5 +1,5 @@
 // Meridian_PushMenu, Meridian_PopMenu and Meridian_IsMenuOnStack: the stack by (name, panel, state) from Lua.
-#include "scripting/MenuStackApi.h"
+#include "scripting/MeridianApi_local.h"
 
 #include <lua.hpp>
 
@@ -26,6 +26,10 @@ ui::UiMenu* FindArgumentMenu(lua_State* L) {
   if (!name) return nullptr;
   return ui::FindMenuByName(name, int32_t(lua_tointeger(L, 2)), int32_t(lua_tointeger(L, 3)));
 }
+
+}  // namespace
+
+namespace api {
 
 int PushMenu(lua_State* L) {
   ui::UiMenu* menu = FindArgumentMenu(L);
@@ -85,13 +89,6 @@ int IsMenuOnStack(lua_State* L) {
   return 1;
 }
 
-}  // namespace
-
-void RegisterMenuStackApi(lua_State* L) {
-  lua_register(L, "Meridian_PushMenu", PushMenu);
-  lua_register(L, "Meridian_PopMenu", PopMenu);
-  lua_register(L, "Meridian_IsMenuOnStack", IsMenuOnStack);
-  lua_register(L, "Meridian_DoFile", DoFile);
-}
+}  // namespace api
 
 }  // namespace vortan

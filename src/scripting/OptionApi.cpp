@@ -2,7 +2,7 @@
 #include <lua.hpp>
 
 #include "game/MerGame.h"
-#include "scripting/ScriptApi.h"
+#include "scripting/MeridianApi_local.h"
 
 namespace {
 
@@ -12,11 +12,15 @@ int32_t IntegerArgument(lua_State* L, int index) {
   return int32_t(luaL_checkinteger(L, index));
 }
 
+}  // namespace
+
+namespace vortan::api {
+
 // Meridian_GetOption(id, group): the control's value; without a game the id.
 int GetOption(lua_State* L) {
   const int32_t id = IntegerArgument(L, 1);
   const int32_t group = IntegerArgument(L, 2);
-  CMerGame* game = vortan::GetGame();
+  CMerGame* game = GetGame();
   lua_pushinteger(L, game != nullptr ? game->m_options.GetOptionValue(id, group) : id);
   return 1;
 }
@@ -26,7 +30,7 @@ int ChangeOption(lua_State* L) {
   const int32_t id = IntegerArgument(L, 1);
   const int32_t value = IntegerArgument(L, 2);
   const int32_t group = IntegerArgument(L, 3);
-  if (CMerGame* game = vortan::GetGame()) game->m_options.ChangeOptionValue(id, value, group);
+  if (CMerGame* game = GetGame()) game->m_options.ChangeOptionValue(id, value, group);
   return 0;
 }
 
@@ -34,18 +38,8 @@ int ChangeOption(lua_State* L) {
 int SetKey(lua_State* L) {
   const int32_t key = IntegerArgument(L, 1);
   const int32_t slot = IntegerArgument(L, 2);
-  if (CMerGame* game = vortan::GetGame()) game->SetKeyBinding(key, slot);
+  if (CMerGame* game = GetGame()) game->SetKeyBinding(key, slot);
   return 0;
 }
 
-}  // namespace
-
-namespace vortan {
-
-void RegisterOptionApi(lua_State* L) {
-  lua_register(L, "Meridian_GetOption", GetOption);
-  lua_register(L, "Meridian_ChangeOption", ChangeOption);
-  lua_register(L, "Meridian_SetKey", SetKey);
-}
-
-}  // namespace vortan
+}  // namespace vortan::api
