@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "framework/core/LuaSandbox.h"
 #include "framework/core/ProcessContext.h"
@@ -30,6 +31,9 @@ struct Pool {
   std::deque<UiItem> items;
   std::deque<UiColumn> columns;
   std::deque<std::string> texts;
+  // The item records' addresses, so a light userdata from Lua can be told
+  // from a record without reading through it.
+  std::unordered_set<const void*> itemAddresses;
 };
 Pool& ThePool() {
   static Pool pool;
@@ -128,7 +132,12 @@ lua_State* SetMenuLua(lua_State* L) {
 }
 
 UiValue* NewValue() { return &ThePool().values.emplace_back(); }
-UiItem* NewItem() { return &ThePool().items.emplace_back(); }
+UiItem* NewItem() {
+  UiItem* item = &ThePool().items.emplace_back();
+  ThePool().itemAddresses.insert(item);
+  return item;
+}
+bool IsPoolItem(const void* address) { return ThePool().itemAddresses.count(address) != 0; }
 UiColumn* NewColumn() { return &ThePool().columns.emplace_back(); }
 const char* PoolText(std::string_view text) { return ThePool().texts.emplace_back(text).c_str(); }
 void ReleaseMenuPool() { ThePool() = Pool{}; }

@@ -24,6 +24,8 @@ lua_State* SetMenuLua(lua_State* L);
 // released when the process ends.
 UiValue* NewValue();
 UiItem* NewItem();
+// Whether the address is an item record of the pool (not an instance).
+bool IsPoolItem(const void* address);
 UiColumn* NewColumn();
 const char* PoolText(std::string_view text);
 UiValue* IntValue(int32_t n);
