@@ -20,10 +20,14 @@ namespace {
 // Instances are the only item records freed while the program runs. The
 // live ones are held here (so they stay reachable when a reload drops their
 // menus). A freed record is kept for the next instance instead of going back
-// to the heap, so its address never comes back as another kind of record
-// while Lua may still hold it as a light userdata; it is poisoned
+// to the heap, so its address never comes back as another kind of record and
+// "freed" stays exact for the light userdata that Lua holds; it is poisoned
 // meanwhile, so the address sanitizer still sees any later use of it.
 std::unordered_set<const void*>& Live() {
+  static auto* set = new std::unordered_set<const void*>;
+  return *set;
+}
+std::unordered_set<const void*>& Freed() {
   static auto* set = new std::unordered_set<const void*>;
   return *set;
 }
@@ -37,12 +41,14 @@ UiItem* TakeRecord(const UiItem& copy) {
   UiItem* item = Spare().back();
   Spare().pop_back();
   ASAN_UNPOISON_MEMORY_REGION(item, sizeof(UiItem));
+  Freed().erase(item);
   *item = copy;
   return item;
 }
 
 void FreeRecord(UiItem* item) {
   Live().erase(item);
+  Freed().insert(item);
   Spare().push_back(item);
   ASAN_POISON_MEMORY_REGION(item, sizeof(UiItem));
 }
@@ -125,6 +131,6 @@ void SetTemplateInstancePosition(const char* name, int32_t id, int32_t x, int32_
   }
 }
 
-bool IsLiveItem(const void* item) { return item && (Live().count(item) || IsPoolItem(item)); }
+bool IsLiveItem(const void* item) { return item && (Live().count(item) != 0 || IsPooledItem(item)); }
 
 }  // namespace vortan::ui

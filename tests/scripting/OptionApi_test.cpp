@@ -1,7 +1,7 @@
 // The options functions: the options file's values, game options, key bindings, language, highlight colours and the window.
 #include <gtest/gtest.h>
 
-#include "ApiTestSupport.h"
+#include "ProgramStateApiTest.h"
 #include "framework/core/ScreenMetrics.h"
 #include "framework/resources/ResourceSources.h"
 #include "game/MerGame.h"
@@ -11,7 +11,7 @@
 namespace vortan::testing {
 namespace {
 
-using OptionApiTest = ApiTest;
+using OptionApiTest = ProgramStateApiTest;
 
 TEST_F(OptionApiTest, IniValuesReadTheLeadingIntegerAndStringsComeBackWhole) {
   SetOptionString("S", "mixed", "12abc");

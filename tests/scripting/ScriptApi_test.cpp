@@ -1,7 +1,7 @@
 // The functions of no family (log, clocks, random number, Lua files) and the menu stack, transition and geometry functions.
 #include <gtest/gtest.h>
 
-#include "ApiTestSupport.h"
+#include "ProgramStateApiTest.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Random.h"
 #include "framework/core/ScreenMetrics.h"
@@ -20,10 +20,10 @@ std::string Counted(const std::string& name, const std::string& extra = "") {
          "')\" onclose \"count(closed, '" + name + "')\" label { area 0 0 1 1 } }\n";
 }
 
-class StackApiTest : public ApiTest {
+class StackApiTest : public ProgramStateApiTest {
  protected:
   void SetUp() override {
-    ApiTest::SetUp();
+    ProgramStateApiTest::SetUp();
     MenuTransition() = UiMenuTransition{};
     Run("opened, closed = {}, {}\nfunction count(t, k) t[k] = (t[k] or 0) + 1 end");
     ASSERT_TRUE(Load(Counted("START") + Counted("MORE") + Counted("BACK") + Counted("BACK2") +
@@ -31,7 +31,7 @@ class StackApiTest : public ApiTest {
   }
   void TearDown() override {
     MenuTransition() = UiMenuTransition{};
-    ApiTest::TearDown();
+    ProgramStateApiTest::TearDown();
   }
 };
 
@@ -48,7 +48,7 @@ struct RecordingViewport : IWorldViewport {
   std::vector<std::string> sets;
 };
 
-TEST_F(ApiTest, RandomNumberTruncatesItsArgumentsAndTakesTheRemainderOfTheProgramsGenerator) {
+TEST_F(ProgramStateApiTest, RandomNumberTruncatesItsArgumentsAndTakesTheRemainderOfTheProgramsGenerator) {
   struct Case {
     const char* call;
     int64_t base, count;  // count 0: the base alone
@@ -69,7 +69,7 @@ TEST_F(ApiTest, RandomNumberTruncatesItsArgumentsAndTakesTheRemainderOfTheProgra
   SeedRand15(1);
 }
 
-TEST_F(ApiTest, LogWritesTextsAndNumbersAndHandsThemToTheAutomationHook) {
+TEST_F(ProgramStateApiTest, LogWritesTextsAndNumbersAndHandsThemToTheAutomationHook) {
   Run("seen = {} function log(t) seen[#seen + 1] = t end");
   EXPECT_EQ(Values("Meridian_Log(42)"), "");
   EXPECT_EQ(Values("Meridian_Log({})"), "");
@@ -89,7 +89,7 @@ TEST_F(ApiTest, LogWritesTextsAndNumbersAndHandsThemToTheAutomationHook) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(ApiTest, ClocksCountWorldTicksFrameStepsAndMilliseconds) {
+TEST_F(ProgramStateApiTest, ClocksCountWorldTicksFrameStepsAndMilliseconds) {
   EXPECT_EQ(Values("Meridian_GetGameTicks()"), "0");  // no game yet
   const int32_t rate = g_nMaxFrameRate;
   {
@@ -112,7 +112,7 @@ TEST_F(ApiTest, ClocksCountWorldTicksFrameStepsAndMilliseconds) {
   EXPECT_EQ(Values("Meridian_LaunchURL('http://example.invalid')"), "");
 }
 
-TEST_F(ApiTest, DoFileRunsTheResourceNamedByANumbersText) {
+TEST_F(ProgramStateApiTest, DoFileRunsTheResourceNamedByANumbersText) {
   auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
   RegisterResource("12", 1033, text("ranTwelve = true"));
   EXPECT_EQ(Values("Meridian_DoFile(12)"), "");

@@ -13,7 +13,7 @@
 
 namespace vortan::testing {
 
-class ApiTest : public RecordedMenuTest {
+class ProgramStateApiTest : public RecordedMenuTest {
  protected:
   void SetUp() override {
     RecordedMenuTest::SetUp();
