@@ -29,9 +29,21 @@ int SetOffset(lua_State* L);
 int GetCurrentScreenName(lua_State* L);
 
 // Options, keys, language and the window (OptionApi.cpp).
+int GetINIValue(lua_State* L);
+int GetINIString(lua_State* L);
+int SetINIValue(lua_State* L);
+int RemoveINIEntry(lua_State* L);
 int GetOption(lua_State* L);
 int ChangeOption(lua_State* L);
 int SetKey(lua_State* L);
+int StartKeybind(lua_State* L);
+int StopKeybind(lua_State* L);
+int SetLanguage(lua_State* L);
+int SetHighlightColors(lua_State* L);
+int GetScreenSize(lua_State* L);
+int SetScreenSize(lua_State* L);
+int CloseEngine(lua_State* L);
+int ShutdownGame(lua_State* L);
 
 // The party portraits' tooltip and the appearance colours (AppearanceApi.cpp).
 int GetPortraitTooltip(lua_State* L);

@@ -3,19 +3,72 @@
 
 #include <lua.hpp>
 
+#include "framework/core/AppHost.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Log.h"
+#include "framework/core/Options.h"
+#include "framework/core/Random.h"
+#include "framework/core/ScreenMetrics.h"
+#include "game/MerGame.h"
 #include "render/image/VideoHelpers.h"
+#include "scripting/ApiArgs.h"
 #include "scripting/MeridianApi_local.h"
 
 namespace vortan {
 
 namespace api {
 
-int SetOverlay(lua_State* L) {
-  const char* name = lua_tostring(L, 1);
-  LogInfo("Meridian_SetOverlay: %s", name != nullptr ? name : "nil");
-  lua_pushvalue(L, 1);
-  lua_setglobal(L, "currentOverlayMenuName");
+// Meridian_Log(text): "LUA: <text>" in the log; in the automation mode the
+// test script's own `log` function sees the text too. Its failure (or its
+// absence) is not the menu's concern and is dropped.
+int Log(lua_State* L) {
+  const char* text = String(L, 1);
+  if (text == nullptr) return 0;
+  LogInfo("LUA: %s", text);
+  if (GetOptionInt("Program Options", "Cucumber", 0) != 0) {
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "log");
+    lua_pushstring(L, text);
+    lua_pcall(L, 1, 0, 0);
+    lua_settop(L, top);
+  }
+  return 0;
+}
+
+int GetClockTicks(lua_State* L) {
+  PushUnsigned(L, uint32_t(ClockMilliseconds()));
+  return 1;
+}
+
+// The world timer's ticks in the interface's own unit: ticks x frame rate
+// x 2, wrapping in 32 bits as the menus expect.
+int GetGameTicks(lua_State* L) {
+  const CMerGame* game = GetGame();
+  const uint32_t ticks = game != nullptr ? game->m_worldTimer.m_gameTime : 0;
+  PushUnsigned(L, ticks * uint32_t(g_nMaxFrameRate) * 2u);
+  return 1;
+}
+
+int GetFrameCounter(lua_State* L) {
+  PushInt(L, int32_t(GetAppHost().FrameCounter()));
+  return 1;
+}
+
+// Meridian_RandomNumber(base, count): base + (r mod count) over the
+// program's one generator, the remainder taking r's sign (never negative).
+// A count of 0 answers base: the remainder has no value there.
+int RandomNumber(lua_State* L) {
+  const int64_t base = Int(L, 1);
+  const int64_t count = Int(L, 2);
+  const int64_t r = Rand15();
+  const int64_t value = count != 0 ? base + r % count : base;
+  lua_pushnumber(L, lua_Number(value));
+  return 1;
+}
+
+// The interface may ask to open a web page; this program opens none.
+int LaunchURL(lua_State* L) {
+  (void)String(L, 1);
   return 0;
 }
 
@@ -47,24 +100,24 @@ struct ApiEntry {
 // Every Meridian_ name in registration order, one line a name.
 const ApiEntry kMeridianApi[] = {
     {"Meridian_FetchString", api::FetchString},
-    {"Meridian_GetClockTicks", nullptr},
-    {"Meridian_GetGameTicks", nullptr},
-    {"Meridian_GetFrameCounter", nullptr},
+    {"Meridian_GetClockTicks", api::GetClockTicks},
+    {"Meridian_GetGameTicks", api::GetGameTicks},
+    {"Meridian_GetFrameCounter", api::GetFrameCounter},
     {"Meridian_PopMenu", api::PopMenu},
     {"Meridian_PushMenu", api::PushMenu},
-    {"Meridian_TransitionMenu", nullptr},
-    {"Meridian_SetBackground", nullptr},
+    {"Meridian_TransitionMenu", api::TransitionMenu},
+    {"Meridian_SetBackground", api::SetBackground},
     {"Meridian_SetOverlay", api::SetOverlay},
-    {"Meridian_SetLanguage", nullptr},
-    {"Meridian_StartKeybind", nullptr},
-    {"Meridian_StopKeybind", nullptr},
-    {"Meridian_GetINIValue", nullptr},
-    {"Meridian_GetINIString", nullptr},
+    {"Meridian_SetLanguage", api::SetLanguage},
+    {"Meridian_StartKeybind", api::StartKeybind},
+    {"Meridian_StopKeybind", api::StopKeybind},
+    {"Meridian_GetINIValue", api::GetINIValue},
+    {"Meridian_GetINIString", api::GetINIString},
     {"Meridian_SetKey", api::SetKey},
-    {"Meridian_SetINIValue", nullptr},
-    {"Meridian_RemoveINIEntry", nullptr},
+    {"Meridian_SetINIValue", api::SetINIValue},
+    {"Meridian_RemoveINIEntry", api::RemoveINIEntry},
     {"Meridian_GetMaxChapterPage", api::GetMaxChapterPage},
-    {"Meridian_Log", nullptr},
+    {"Meridian_Log", api::Log},
     {"Meridian_AddDLC", nullptr},
     {"Meridian_AddDLCContent", nullptr},
     {"Meridian_WriteINILine", Meridian_WriteINILine},
@@ -74,7 +127,7 @@ const ApiEntry kMeridianApi[] = {
     {"Meridian_GetPasswordRequired", nullptr},
     {"Meridian_PlayMovie", api::PlayMovie},
     {"Meridian_StopMovie", api::StopMovie},
-    {"Meridian_ShutdownGame", nullptr},
+    {"Meridian_ShutdownGame", api::ShutdownGame},
     {"Meridian_SendChatMessage", nullptr},
     {"Meridian_LuaConsoleInput", nullptr},
     {"Meridian_UpdateStoreMainPanel", StorePanelNothing},
@@ -97,7 +150,7 @@ const ApiEntry kMeridianApi[] = {
     {"Meridian_OnRemoveUserEntry", api::OnRemoveUserEntry},
     {"Meridian_OnAddUserEntry", api::OnAddUserEntry},
     {"Meridian_OnEditUserEntry", api::OnEditUserEntry},
-    {"Meridian_CloseEngine", nullptr},
+    {"Meridian_CloseEngine", api::CloseEngine},
     {"Meridian_ChangeOption", api::ChangeOption},
     {"Meridian_GetOption", api::GetOption},
     {"Meridian_SwapSlot", nullptr},
@@ -127,12 +180,12 @@ const ApiEntry kMeridianApi[] = {
     {"Meridian_GetPortraitTooltip", api::GetPortraitTooltip},
     {"Meridian_SwapWithAppearance", nullptr},
     {"Meridian_GetNumCharacters", nullptr},
-    {"Meridian_LaunchURL", nullptr},
+    {"Meridian_LaunchURL", api::LaunchURL},
     {"Meridian_UpdateLuaStats", nullptr},
     {"Meridian_GetArea", api::GetArea},
     {"Meridian_SetArea", api::SetArea},
-    {"Meridian_GetOffset", nullptr},
-    {"Meridian_SetOffset", nullptr},
+    {"Meridian_GetOffset", api::GetOffset},
+    {"Meridian_SetOffset", api::SetOffset},
     {"Meridian_LevelUp", nullptr},
     {"Meridian_CanLevelUp", nullptr},
     {"Meridian_ActivateRecord", nullptr},
@@ -142,24 +195,24 @@ const ApiEntry kMeridianApi[] = {
     {"Meridian_DoFile", api::DoFile},
     {"Meridian_SetScrollTop", api::SetScrollTop},
     {"Meridian_GetTimeString", api::GetTimeString},
-    {"Meridian_GetMenuArea", nullptr},
-    {"Meridian_GetScreenSize", nullptr},
+    {"Meridian_GetMenuArea", api::GetMenuArea},
+    {"Meridian_GetScreenSize", api::GetScreenSize},
     {"Meridian_GetListHeight", api::GetListHeight},
     {"Meridian_GetMousePosition", api::GetMousePosition},
     {"Meridian_IsMenuOnStack", api::IsMenuOnStack},
     {"Meridian_TextEditHasFocus", api::TextEditHasFocus},
     {"Meridian_InstanceAnimation", api::InstanceAnimation},
     {"Meridian_DestroyAnimation", api::DestroyAnimation},
-    {"Meridian_SetHighlightColors", nullptr},
+    {"Meridian_SetHighlightColors", api::SetHighlightColors},
     {"Meridian_CanCloudSave", nullptr},
-    {"Meridian_RandomNumber", nullptr},
+    {"Meridian_RandomNumber", api::RandomNumber},
     {"Meridian_GetContentHeight", api::GetContentHeight},
     {"Meridian_GetScriptVarInt", api::GetScriptVarInt},
     {"Meridian_StartItemCapture", api::StartItemCapture},
     {"Meridian_StopItemCapture", api::StopItemCapture},
     {"Meridian_SetToken", api::SetToken},
     {"Meridian_GetSelectedCharacterName", nullptr},
-    {"Meridian_GetTransitionInProgress", nullptr},
+    {"Meridian_GetTransitionInProgress", api::GetTransitionInProgress},
     {"Meridian_IsPlayerMoving", nullptr},
     {"Meridian_ClickItem", api::ClickItem},
     {"Meridian_ClickObjectInWorld", api::ClickObjectInWorld},
@@ -175,13 +228,13 @@ const ApiEntry kMeridianApi[] = {
     {"Meridian_FindItemWithBam", api::FindItemWithBam},
     {"Meridian_FindItemWithText", api::FindItemWithText},
     {"Meridian_GetMenuItemByName", api::GetMenuItemByName},
-    {"Meridian_GetCurrentScreenName", nullptr},
+    {"Meridian_GetCurrentScreenName", api::GetCurrentScreenName},
     {"Meridian_PressKeyboardButton", api::PressKeyboardButton},
     {"Meridian_IsItemEnabled", api::IsItemEnabled},
     {"Meridian_GetInCutsceneMode", api::GetInCutsceneMode},
     {"Meridian_GetCurrentMovie", api::GetCurrentMovie},
     {"Meridian_TakeScreenshot", api::TakeScreenshot},
-    {"Meridian_SetScreenSize", nullptr},
+    {"Meridian_SetScreenSize", api::SetScreenSize},
     {"Meridian_GetContainerItemDescription", nullptr},
     {"Meridian_GetGroupItemDescription", nullptr},
     {"Meridian_GetGroundItemDescription", nullptr},
