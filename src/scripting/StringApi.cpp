@@ -114,7 +114,7 @@ int OnRemoveUserEntry(lua_State* L) {
 }
 
 int PlaySound(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TSTRING) GetAppHost().PlayInterfaceSound(lua_tostring(L, 1));
+  if (const char* name = String(L, 1)) GetAppHost().PlayInterfaceSound(name);
   return 0;
 }
 

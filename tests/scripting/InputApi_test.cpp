@@ -1,7 +1,9 @@
 // The synthetic input of the script API: clicks and keys pushed as SDL events, list and dialog rows, scrolling, edits and the item searches.
 #include <gtest/gtest.h>
 
+#include "area/AreaTestSupport.h"
 #include "framework/core/ScreenMetrics.h"
+#include "game/MerGame.h"
 #include "scripting/ApiTestSupport.h"
 #include "support/ResourceFixtures.h"
 #include "ui/MenuMouse.h"
@@ -173,6 +175,36 @@ TEST_F(InputApiTest, EnterEditFillsTheVarOfEveryStackedEditOfThatName) {
   EXPECT_EQ(Number("typed == 'abc' and TYPED == 'abc' and 1 or 0"), 1);
   Call("Meridian_EnterEdit(42, 'typed')");
   EXPECT_EQ(Number("typed == '42' and 1 or 0"), 1);
+}
+
+// World points reach the window through the visible area's view position,
+// viewport rectangle and zoom.
+TEST_F(InputApiTest, WorldPointsGoThroughTheViewportAndItsZoom) {
+  auto game = std::make_unique<CMerGame>();
+  AreaBuilder b;
+  game->m_gameAreas[0] = b.area.get();
+  game->SetVisibleAreaIndex(0);
+  CRecordingViewport& view = b.area->m_ownViewport;
+  view.m_view = CPoint(100, 50);
+  view.m_rect = CRect(10, 20, 650, 500);
+  view.m_fZoom = 2.0f;
+  Call("Meridian_ClickWorldAt(300, 201)");
+  EXPECT_EQ(PushedClick(), CPoint((300 - 90) / 2, (201 - 30) / 2));
+  view.m_fZoom = 0.0f;  // no factor to divide by: counts as 1
+  Call("Meridian_HoverMouseOver(300.9, 200)");
+  const std::vector<SDL_Event> e = Pushed();
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].type, uint32_t(SDL_MOUSEMOTION));
+  EXPECT_EQ(CPoint(e[0].motion.x, e[0].motion.y), CPoint(210, 170));
+  EXPECT_EQ(e[0].motion.windowID, 1u);
+  EXPECT_EQ(CPoint(e[0].motion.xrel, e[0].motion.yrel), CPoint(1, 1));
+  // The area has no script runner: objects by name find nothing to click.
+  Call("Meridian_ClickObjectInWorld('door')\n"
+       "Meridian_HoverMouseOverObject('door')\n"
+       "Meridian_LookAtObjectInWorld('door')");
+  EXPECT_TRUE(Pushed().empty());
+  EXPECT_EQ(view.m_view, CPoint(100, 50));
+  game->m_gameAreas[0] = nullptr;
 }
 
 }  // namespace

@@ -228,5 +228,21 @@ TEST_F(ItemApiTest, OnlyAnEditHoldingTheCaptureHasTheFocus) {
   EXPECT_EQ(Number("Meridian_TextEditHasFocus()"), 0);
 }
 
+TEST_F(ItemApiTest, MousePositionIsRelativeToTheTopMenusCentredBox) {
+  ASSERT_TRUE(Load("menu { name 'M' label { area 0 0 200 100 } }"));
+  Call("none = select('#', Meridian_GetMousePosition())\n"
+       "noFont = Meridian_GetContentHeight('NOFONT', 100, 'text', 10, 0)");
+  EXPECT_EQ(Number("none"), 0);  // no menu on the stack
+  EXPECT_EQ(Number("noFont"), -1);
+  PushMenuByName("M");
+  Send(Motion(300, 200));
+  UiMenu* m = Menu("M");
+  ASSERT_GT(m->width, 0);
+  ASSERT_GT(m->height, 0);
+  Call("x, y = Meridian_GetMousePosition()");
+  EXPECT_EQ(Number("x"), 300 - (1024 - m->width) / 2);
+  EXPECT_EQ(Number("y"), 200 - (768 - m->height) / 2);
+}
+
 }  // namespace
 }  // namespace vortan::testing

@@ -147,5 +147,17 @@ TEST_F(StringApiTest, CutsceneModesAndTheMovieOfTheMoviePlayer) {
   name = "INTRO";
 }
 
+TEST_F(StringApiTest, PlaySoundPlaysTextsOnly) {
+  struct SoundHost : TestAppHost {
+    std::vector<std::string> sounds;
+    void PlayInterfaceSound(const char* name) override { sounds.emplace_back(name); }
+  } host;
+  Run("Meridian_PlaySound('GAM_09')\n"
+      "Meridian_PlaySound({})\n"
+      "Meridian_PlaySound()\n"
+      "Meridian_PlaySound(nil, 'GAM_10')");
+  EXPECT_EQ(host.sounds, (std::vector<std::string>{"GAM_09"}));
+}
+
 }  // namespace
 }  // namespace vortan::testing
