@@ -1,31 +1,20 @@
 // The party portraits' tooltip and the appearance colours from Lua: Meridian_GetPortraitTooltip and Meridian_Set{Hair,Skin,Major,Minor}Color.
 #include <lua.hpp>
 
-#include <cmath>
 #include <cstdint>
 
 #include "creature/GameSprite.h"
 #include "framework/core/CString.h"
 #include "game/GameMenuInputHost.h"
-#include "scripting/ScriptApi.h"
+#include "scripting/ApiArgs.h"
+#include "scripting/MeridianApi_local.h"
 
-namespace {
-
-// A number argument as the menus pass it: anything that is not a number
-// (or a numeric string) reads 0; the value is truncated toward zero and
-// held to the signed 32-bit range.
-int32_t NumberArgument(lua_State* L, int index) {
-  const lua_Number n = lua_tonumberx(L, index, nullptr);
-  if (std::isnan(n)) return 0;
-  if (n >= 2147483647.0) return INT32_MAX;
-  if (n <= -2147483648.0) return INT32_MIN;
-  return int32_t(std::trunc(n));
-}
+namespace vortan::api {
 
 // Meridian_GetPortraitTooltip(n): the tooltip of the member at portrait
 // index n; no values when the index names nobody.
 int GetPortraitTooltip(lua_State* L) {
-  CGameSprite* member = vortan::PartyMemberAt(NumberArgument(L, 1));
+  CGameSprite* member = PartyMemberAt(Int(L, 1));
   if (member == nullptr) return 0;
   CString text;
   member->GetPortraitTooltip(text);
@@ -39,22 +28,15 @@ int GetPortraitTooltip(lua_State* L) {
 // animation, tells the other players and rewrites characters[id].colors.
 template <int32_t kKind>
 int SetColor(lua_State* L) {
-  CGameSprite* creature = vortan::ShownCreature(false);
+  CGameSprite* creature = ShownCreature(false);
   if (creature == nullptr) return 0;
-  creature->SetBodyColorChoice(kKind, NumberArgument(L, 1));
+  creature->SetBodyColorChoice(kKind, Int(L, 1));
   return 0;
 }
 
-}  // namespace
+int SetHairColor(lua_State* L) { return SetColor<6>(L); }
+int SetSkinColor(lua_State* L) { return SetColor<3>(L); }
+int SetMajorColor(lua_State* L) { return SetColor<2>(L); }
+int SetMinorColor(lua_State* L) { return SetColor<1>(L); }
 
-namespace vortan {
-
-void RegisterAppearanceApi(lua_State* L) {
-  lua_register(L, "Meridian_GetPortraitTooltip", GetPortraitTooltip);
-  lua_register(L, "Meridian_SetHairColor", SetColor<6>);
-  lua_register(L, "Meridian_SetSkinColor", SetColor<3>);
-  lua_register(L, "Meridian_SetMajorColor", SetColor<2>);
-  lua_register(L, "Meridian_SetMinorColor", SetColor<1>);
-}
-
-}  // namespace vortan
+}  // namespace vortan::api

@@ -13,12 +13,9 @@
 
 struct lua_State;
 
-// Registers the global functions of the script API (Meridian_*). Only the
-// ones start-up, the options and the menu stack need exist so far:
-// Meridian_WriteINILine, Meridian_PushMenu, Meridian_PopMenu,
-// Meridian_IsMenuOnStack, Meridian_DoFile, and Meridian_SetOverlay, which logs
-// "Meridian_SetOverlay: %s" and keeps the name in the global
-// `currentOverlayMenuName`.
+// Registers the 139 global functions of the script API (Meridian_*), in
+// their fixed order, each as a C function without upvalues. Runs once at
+// the resource manager's start-up, before "includes" and the menu text.
 void RegisterMeridianApi(lua_State* L);
 
 // Creates the Lua console and runs its start-up script "luaAuto.cfg".
@@ -28,15 +25,8 @@ void InitLuaConsole(lua_State* L);
 
 namespace vortan {
 
-// Meridian_GetOption (id, group), Meridian_ChangeOption (id, value, group)
-// and Meridian_SetKey (key, slot) over the game object's options and key
-// table (OptionApi.cpp); registered by RegisterMeridianApi.
-void RegisterOptionApi(lua_State* L);
-
-// Meridian_GetPortraitTooltip (portrait index) and the colour functions
-// Meridian_SetHairColor, Meridian_SetSkinColor, Meridian_SetMajorColor and
-// Meridian_SetMinorColor (choice index) over the creature the screens show
-// (AppearanceApi.cpp); registered by RegisterMeridianApi.
-void RegisterAppearanceApi(lua_State* L);
+// The registration table's length and its names in order (null outside it).
+int MeridianApiCount();
+const char* MeridianApiName(int index);
 
 }  // namespace vortan

@@ -247,6 +247,30 @@ bool DrawItemText(UiItem* item, const CRect& r, const CRect& rect, int32_t alpha
 
 void SetLanguageFontOption(const char* font) { g_languageFont = font; }
 
+namespace {
+
+uint32_t g_highlight[3] = {0xCC000088u, 0x88000088u, 0x00000088u};
+
+// Each byte of a and b mixed, f = 0 giving a.
+uint32_t MixColors(uint32_t a, uint32_t b, double f) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int32_t ca = int32_t((a >> shift) & 0xFF), cb = int32_t((b >> shift) & 0xFF);
+    out |= uint32_t(Clamp255(int32_t(ca + (cb - ca) * f))) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+void SetHighlightColors(uint32_t left, uint32_t middle, uint32_t right) {
+  g_highlight[0] = left;
+  g_highlight[1] = middle;
+  g_highlight[2] = right;
+}
+
+uint32_t HighlightColor(int32_t index) { return index >= 0 && index < 3 ? g_highlight[index] : 0; }
+
 void DrawHighlightGradient(int32_t x, int32_t y, int32_t width, int32_t height, int32_t clipX, int32_t clipY,
                            int32_t clipWidth, int32_t clipHeight) {
   const int32_t l = std::max(x, clipX), t = std::max(y, clipY);
@@ -256,8 +280,8 @@ void DrawHighlightGradient(int32_t x, int32_t y, int32_t width, int32_t height, 
   // place in the fade.
   auto at = [&](int32_t px) {
     const double f = width > 0 ? double(px - x) / width : 0;
-    const int32_t a = f < 0.5 ? int32_t(204 - (204 - 136) * f * 2) : int32_t(136 - 136 * (f - 0.5) * 2);
-    return uint32_t(Clamp255(a)) << 24 | 0x88u;
+    return f < 0.5 ? MixColors(g_highlight[0], g_highlight[1], f * 2)
+                   : MixColors(g_highlight[1], g_highlight[2], (f - 0.5) * 2);
   };
   const int32_t mid = std::clamp(x + width / 2, l, r);
   const int32_t pts[6][2] = {{l, t}, {l, b}, {mid, t}, {mid, b}, {r, t}, {r, b}};

@@ -93,8 +93,14 @@ int32_t ItemFontSize(const UiItem* item);
 // The "Fonts" option of the current language, read for button texts; tests
 // may set it (null reads the option).
 void SetLanguageFontOption(const char* font);
-// Two red gradients over the clipped rectangle, opaque-ish at the left edge
-// and clear at the right: the text highlight and the selected row.
+// The highlight gradient's three colours (red in the low byte, then green,
+// blue, alpha): its left edge, its middle and its right edge. Initially
+// 0xCC000088, 0x88000088 and 0x00000088; the scripts may replace them.
+void SetHighlightColors(uint32_t left, uint32_t middle, uint32_t right);
+uint32_t HighlightColor(int32_t index);  // 0..2; 0 outside
+// The highlight gradient over the clipped rectangle, from the left colour
+// through the middle one to the right one: the text highlight and the
+// selected row.
 void DrawHighlightGradient(int32_t x, int32_t y, int32_t width, int32_t height, int32_t clipX, int32_t clipY,
                            int32_t clipWidth, int32_t clipHeight);
 // The height the item's text (or its var's text) takes at `width`; an item

@@ -122,6 +122,8 @@ const CRect& DispatchScreen() {
   return g_screen;
 }
 
+const CPoint& LastMenuPointer() { return g_lastPointer; }
+
 CPoint MenuOrigin(const UiMenu* menu, const CRect& screen, bool withOffset) {
   CRect r;
   ComputeAnchoredRect(menu, r, screen);

@@ -23,6 +23,8 @@ CPoint MenuOrigin(const UiMenu* menu, const CRect& screen, bool withOffset = tru
 // The screen the last dispatch laid the menus on (the virtual screen before
 // any).
 const CRect& DispatchScreen();
+// The last pointer position an event carried, in virtual coordinates.
+const CPoint& LastMenuPointer();
 
 // The last enabled item under the point that does not ignore events.
 UiItem* FindItemAtPoint(UiMenu* menu, const CPoint& origin, const CPoint& point);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <unordered_set>
 #include <string>
 #include <unordered_map>
 
@@ -128,10 +129,24 @@ lua_State* SetMenuLua(lua_State* L) {
 }
 
 UiValue* NewValue() { return &ThePool().values.emplace_back(); }
-UiItem* NewItem() { return &ThePool().items.emplace_back(); }
+// Every item record the pool handed out, so an address that Lua hands back
+// can be checked without reading through it.
+std::unordered_set<const void*>& PooledItems() {
+  static auto* set = new std::unordered_set<const void*>;
+  return *set;
+}
+UiItem* NewItem() {
+  UiItem* item = &ThePool().items.emplace_back();
+  PooledItems().insert(item);
+  return item;
+}
+bool IsPooledItem(const void* item) { return PooledItems().count(item) != 0; }
 UiColumn* NewColumn() { return &ThePool().columns.emplace_back(); }
 const char* PoolText(std::string_view text) { return ThePool().texts.emplace_back(text).c_str(); }
-void ReleaseMenuPool() { ThePool() = Pool{}; }
+void ReleaseMenuPool() {
+  ThePool() = Pool{};
+  PooledItems().clear();
+}
 UiValue* IntValue(int32_t n) {
   UiValue* v = NewValue();
   v->kind = kValueInt;

@@ -24,6 +24,9 @@ lua_State* SetMenuLua(lua_State* L);
 // released when the process ends.
 UiValue* NewValue();
 UiItem* NewItem();
+// Whether the address is an item record the pool handed out (never read
+// through: any address may be asked about).
+bool IsPooledItem(const void* item);
 UiColumn* NewColumn();
 const char* PoolText(std::string_view text);
 UiValue* IntValue(int32_t n);

@@ -131,6 +131,6 @@ void SetTemplateInstancePosition(const char* name, int32_t id, int32_t x, int32_
   }
 }
 
-bool IsLiveItem(const void* item) { return item && !Freed().count(item); }
+bool IsLiveItem(const void* item) { return item && (Live().count(item) != 0 || IsPooledItem(item)); }
 
 }  // namespace vortan::ui

@@ -17,8 +17,10 @@ void DestroyItemsByName(const char* templateName);
 void DestroyTemplateInstance(const char* templateName, int32_t instanceId);
 void SetTemplateInstancePosition(const char* templateName, int32_t instanceId, int32_t x, int32_t y);
 
-// False for an item record that was freed (a destroyed instance): light
-// userdata from Lua is checked against it before use.
+// True only for an item record that is alive: one of the pool's (the loaded
+// menus' items) or a template instance not yet destroyed. Light userdata
+// from Lua is checked against it before use, so a freed record or any other
+// address a script forges is refused without being read.
 bool IsLiveItem(const void* item);
 
 }  // namespace vortan::ui

@@ -352,10 +352,10 @@ TEST_F(GameOptionsTest, KeyBindingsKeepOneSlotPerKeyAndIgnoreSlotsOutsideTheTabl
   game.SetKeyBinding(98, 499);
   EXPECT_EQ(game.m_keyBindings.keys[499], 98);
   // The interface's loadBindings binds through Meridian_SetKey.
-  RegisterOptionApi(LuaState());
+  RegisterMeridianApi(LuaState());
   Run("function loadBindings() Meridian_SetKey(120, 4) Meridian_SetKey(121, 600) end");
   game.LoadKeyBindings();
-  EXPECT_EQ(game.m_keyBindings.keys[4], 120);
+  EXPECT_EQ(game.m_keyBindings.keys[3], 120);  // Lua slot 4
   EXPECT_EQ(game.m_keyBindings.keys[499], 0);
   EXPECT_EQ(Eval("Meridian_GetOption(7, 11)"), "7");
   // Loading clears both blocks; a failing script leaves them empty.

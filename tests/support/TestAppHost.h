@@ -54,6 +54,8 @@ class TestAppHost : public AppHost {
   bool fullscreen = false;
   // The character notices handed to the active screen.
   std::vector<int32_t> changedCharacters;
+  // The leaving requests and the window size asked for, in order.
+  std::vector<std::string> requests;
 
   ScreenKind ActiveScreenKind() override { return activeScreen; }
   int16_t SelectedPartySlot() override { return selectedSlot; }
@@ -70,7 +72,9 @@ class TestAppHost : public AppHost {
   void ClearModifierKeyStates() override {}
   int32_t CreationSpriteId() override { return -1; }
   void SetWindowMode() override { ++windowModeCalls; }
-  void SetWindowSize(int32_t, int32_t) override {}
+  void SetWindowSize(int32_t width, int32_t height) override {
+    requests.push_back("size " + std::to_string(width) + " " + std::to_string(height));
+  }
   bool IsWindowFullscreen() override { return fullscreen; }
   bool LastMousePosition(int32_t& x, int32_t& y) override {
     x = mouseX;
@@ -99,6 +103,10 @@ class TestAppHost : public AppHost {
   void DisplayWorldText(const char* speaker, const char* text, int32_t flag) override {
     worldText.push_back({speaker, text, flag});
   }
+  void SwitchToWorldScreen() override { requests.push_back("world"); }
+  void LogoutSession() override { requests.push_back("logout"); }
+  void ExitProgram() override { requests.push_back("exit"); }
+  void SetDisplaySubtitles(bool on) override { requests.push_back(on ? "subtitles on" : "subtitles off"); }
   bool HasAddOn(const char*) override { return false; }
   bool IsAddOnEnabled(const char*) override { return false; }
 

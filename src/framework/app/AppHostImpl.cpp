@@ -7,6 +7,7 @@
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/CString.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
 
@@ -131,6 +132,20 @@ class ApplicationHostImpl final : public AppHost {
   void DisplayWorldText(const char* speaker, const char* text, int32_t flag) override {
     CScreenWorld* world = GetScreenBaseLinks().world;
     if (world != nullptr) world->DisplayText(CString(speaker), CString(text), -1, flag);
+  }
+  void SwitchToWorldScreen() override {
+    CVortanEngine* active = Active();
+    CVortanEngine* world = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pWorld : nullptr;
+    if (world != nullptr && active != nullptr && active != world) active->SwitchToEngine(world);
+  }
+  void LogoutSession() override {
+    if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pMultiPlayer != nullptr) g_pVortanKestra->m_pMultiPlayer->Logout();
+  }
+  void ExitProgram() override {
+    if (g_pVortanKestra != nullptr) g_pVortanKestra->Exit(-1, nullptr, nullptr);
+  }
+  void SetDisplaySubtitles(bool on) override {
+    if (g_pKestra != nullptr) g_pKestra->m_nDisplaySubtitles = on ? 1 : 0;
   }
   bool HasAddOn(const char* name) override { return g_pVortanKestra != nullptr && g_pVortanKestra->HasDLC(name); }
   bool IsAddOnEnabled(const char* contentName) override {

@@ -105,6 +105,17 @@ class AppHost {
   // world screen.
   virtual void DisplayWorldText(const char* speaker, const char* text, int32_t flag) = 0;
 
+  // ---- leaving (the interface's close and quit buttons) ----
+  // Makes the world screen the active one; nothing without it.
+  virtual void SwitchToWorldScreen() {}
+  // Logs out of the multiplayer session's lobby; nothing without one.
+  virtual void LogoutSession() {}
+  // Ends the program the normal way (options saved, exit code 0); the
+  // application's never returns, the null host's does nothing.
+  virtual void ExitProgram() {}
+  // The application's subtitles flag.
+  virtual void SetDisplaySubtitles(bool /*on*/) {}
+
   // ---- add-ons ----
   // Whether the add-on of that content name is installed, and whether it is
   // installed and switched on.

@@ -77,8 +77,6 @@ TEST_F(VortanKestraTest, QuitRequestRaisesTheQuitMenuAndAnswersFalse) {
     LogCapture log;
     EXPECT_FALSE(app.ConfirmQuit());
     EXPECT_EQ(Eval("oldOverlayMenuName"), "OPTIONS");
-    EXPECT_EQ(Eval("currentOverlayMenuName"), "QuitMenu");
-    EXPECT_TRUE(log.Has("Meridian_SetOverlay: QuitMenu"));
     EXPECT_EQ(journal, std::vector<std::string>{"push QuitMenu"});
     EXPECT_EQ(lua_gettop(LuaState()), 0);
   }
@@ -121,7 +119,6 @@ TEST_F(VortanKestraTest, ClosingTheWindowRaisesTheQuitMenuAndTheProgramGoesOn) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     app.ProcessFrame();
-    EXPECT_EQ(Eval("currentOverlayMenuName"), "QuitMenu");
     EXPECT_TRUE(menus.IsMenuOnStack("QuitMenu"));
     EXPECT_TRUE(app.m_bRunning);
     EXPECT_EQ(app.m_pActiveEngine, &screen);

@@ -14,6 +14,8 @@ std::string Describe() {
   text += "input host: " + PointerText(&ui::MenuInputHost()) + "\n";
   text += "screen host: " + PointerText(&ui::MenuScreenHost()) + "\n";
   text += "world viewport: " + PointerText(&ui::WorldViewport()) + "\n";
+  text += "highlight colours: " + std::to_string(ui::HighlightColor(0)) + " " + std::to_string(ui::HighlightColor(1)) +
+          " " + std::to_string(ui::HighlightColor(2)) + "\n";
   return text;
 }
 
