@@ -223,8 +223,10 @@ void CGameSprite::AIUpdate() {
   if (refreshed != 0 && m_bVisible) {
     const CCreatureStats& live = GetLiveStats();
     const uint32_t state = live.m_nState;
-    const bool protagonistLock =
-        game != nullptr && game->m_nProtagonist != -1 && game->m_nProtagonist != m_id && live.GetStat(197) == 0;
+    // The hold of one object on the game (an exclusive mode), not the
+    // party's protagonist: every other member runs its actions freely.
+    const int32_t holder = vortan::GetCreatureRefreshFlags().exclusiveObject;
+    const bool protagonistLock = holder != 0 && holder != m_id && live.GetStat(197) == 0;
     if (m_nDialogRequestCount > 0 && GetEA() < 200 && m_bSelectable && live.GetStat(82) != 0) {
       // Held by its request to talk.
     } else if (!IsAlive()) {

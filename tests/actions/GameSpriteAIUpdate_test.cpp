@@ -175,6 +175,30 @@ TEST(CreatureAIUpdate, ARunningCreatureTakesItsQueueAndRunsActionsToTheirEnd) {
   EXPECT_EQ(c->m_curAction.m_id, 0);
 }
 
+// The game's protagonist is not a hold: the other members run their own
+// actions. Only an exclusive hold of another object stops them; the holder
+// itself goes on.
+TEST(CreatureAIUpdate, OnlyAnExclusiveHoldOfAnotherObjectStopsItsActions) {
+  ActionsWorld w;
+  AICreature* c = w.Make(50, 50);
+  w.w->game.m_nProtagonist = c->m_id + 0x10000;
+  c->AppendAction(Action(kLong));
+  c->AIUpdate();
+  c->AIUpdate();
+  EXPECT_EQ(c->ran, (std::vector<uint16_t>{kLong, kLong}));
+
+  CreatureRefreshFlags& flags = GetCreatureRefreshFlags();
+  const CreatureRefreshFlags saved = flags;
+  for (int32_t holder : {c->m_id + 0x10000, c->m_id}) {
+    SCOPED_TRACE(holder);
+    flags.exclusiveObject = holder;
+    c->ran.clear();
+    c->AIUpdate();
+    EXPECT_EQ(c->ran, holder == c->m_id ? std::vector<uint16_t>{kLong} : std::vector<uint16_t>{});
+  }
+  flags = saved;
+}
+
 TEST(CreatureAIUpdate, ReplacedActionsAreNotifiedByTheirId) {
   ActionsWorld w;
   AICreature* c = w.Make(50, 50);
