@@ -90,7 +90,7 @@ int BodyPixels(const ScreenPicture& now, const ScreenPicture& before, int left, 
 // are not requests), and the screen (the server's frame-buffer dump) shows
 // their bodies there; the walled one waits and asks again until its retry
 // count passes 4, then gives up.
-TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpAfterFourRetries) {
+TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWhenItsRetriesRunOut) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir install, home, dump;
   XServer x;
@@ -186,6 +186,46 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpAf
   EXPECT_GE(walled.y / 12, 29);
   EXPECT_LE(walled.y / 12, 31);
   EXPECT_LT(BodyPixels(after, before, place.x, place.y, goals[5].first, goals[5].second), 5);
+  run.Signal(SIGKILL);
+  run.Wait();
+}
+
+// The demo's "walk" scene: the party goes round its loop in formation; at
+// the end of each of the first two legs every member stands in the cell
+// the leg's order gave it.
+TEST(GroupWalkProgram, TheWalkSceneTakesTheSixRoundItsLoopInFormation) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  ProgramRunOptions o;
+  o.installFolder = demo;
+  o.home = home.str();
+  o.args = {"--set", "Program Options", "Cucumber", "1"};
+  o.env.push_back({"CUCUMBER_TEST_ROOT", demo + "/scenes/walk"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(o));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: walk scene: true", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: walk scene: leg 3 to (680, 330)", 240000)) << run.log();
+  const std::string log = run.log();
+  const std::pair<int, int> corners[] = {{200, 450}, {600, 460}};
+  for (int leg = 1; leg <= 2; ++leg) {
+    SCOPED_TRACE(leg);
+    const std::string order = "LPRINT: walk scene: leg " + std::to_string(leg) + " to (";
+    const size_t ordered = log.find(order), next = log.find("LPRINT: walk scene: leg " + std::to_string(leg + 1));
+    ASSERT_NE(ordered, std::string::npos);
+    ASSERT_NE(next, std::string::npos);
+    std::vector<std::pair<int, int>> goals;
+    ASSERT_TRUE(Goals(WalkLine(log, log.find("Party walk: ", ordered)), goals)) << log;
+    ASSERT_EQ(goals.size(), 6u);
+    EXPECT_EQ(goals[0], corners[leg - 1]);
+    const std::vector<Walker> end = WalkLine(log, log.rfind("Party walk: ", next));
+    ASSERT_EQ(end.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(end[i].x / 16, goals[i].first / 16) << i << "\n" << log;
+      EXPECT_EQ(end[i].y / 12, goals[i].second / 12) << i;
+    }
+  }
   run.Signal(SIGKILL);
   run.Wait();
 }
