@@ -106,6 +106,9 @@ class WorldScreenSeam {
   // the next world update.
   uint32_t m_nPendingTimeJump = 0;
   int32_t m_nHighlightRequest = 0;  // above 0 while the highlight key is held
+  // World updates the party leader has stood in its present area; -1 while
+  // the screen does not count them.
+  int32_t m_nLeaderAreaUpdates = -1;
   bool m_bQueueModifier = false;
   bool m_bPauseException = false;  // paused, but not drawn grey
   bool m_bAreaMapZoom = false;     // the area-map zoom mode

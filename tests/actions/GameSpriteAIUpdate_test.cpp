@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/ActionsFixture.h"
+#include "framework/core/ProcessContext.h"
 
 namespace vortan::testing {
 namespace {
@@ -197,6 +198,69 @@ TEST(CreatureAIUpdate, OnlyAnExclusiveHoldOfAnotherObjectStopsItsActions) {
     EXPECT_EQ(c->ran, holder == c->m_id ? std::vector<uint16_t>{kLong} : std::vector<uint16_t>{});
   }
   flags = saved;
+}
+
+// The first update of a party member whose kit word has its top bit: its
+// three wizard spells learnt; the leader's default
+// dialog goes while no campaign is set; the special countdown runs with the
+// world clock.
+TEST(CreatureAIUpdate, APartyMembersFirstUpdateAndTheLeadersDefaultDialog) {
+  ActionsWorld w;
+  AICreature* leader = w.Make(50, 50);
+  AICreature* member = w.Make(80, 50);
+  CMerGame& game = w.w->game;
+  game.m_characterSlots[0] = game.m_portraitOrder[0] = leader->m_id;
+  game.m_characterSlots[1] = game.m_portraitOrder[1] = member->m_id;
+  game.m_nPartySize = 2;
+  leader->m_baseStats.SetU16(CCreatureFileHeader::kKit, 0x8000);
+  for (AICreature* c : {leader, member}) {
+    c->m_dialogResRef = "multig";
+    c->m_nSpecialCountdown = 3;
+  }
+  leader->AIUpdate();
+  member->AIUpdate();
+  EXPECT_EQ(leader->m_bFirstUpdateDone, 1);
+  const std::pair<const char*, int> learnt[] = {{"SPWI723", 7}, {"SPWI222", 2}, {"SPWI124", 1}};
+  for (const auto& [name, level] : learnt)
+    EXPECT_GE(CGameSprite::SpellListIndexOf(CResRef(name), leader->m_knownSpellsWizard[level - 1]), 0) << name;
+  for (int level = 0; level < 9; ++level) EXPECT_TRUE(member->m_knownSpellsWizard[level].empty()) << level;
+  EXPECT_TRUE(leader->m_dialogResRef.IsEmpty());
+  EXPECT_STREQ(member->m_dialogResRef.GetString(), "multig");
+  EXPECT_EQ(leader->m_nSpecialCountdown, 2);
+
+  leader->m_dialogResRef = "MULTIG";
+  game.m_bCampaignSet = 1;
+  game.m_worldTimer.m_active = 0;
+  leader->AIUpdate();
+  EXPECT_STREQ(leader->m_dialogResRef.GetString(), "MULTIG");
+  EXPECT_EQ(leader->m_nSpecialCountdown, 2);
+  for (int slot : {0, 1}) game.m_characterSlots[slot] = game.m_portraitOrder[slot] = -1;
+  game.m_nPartySize = 0;
+}
+
+// Engine mode 1: while the special countdown runs, scripts pass only for
+// the party member the campaign names (none here), unless bit 0x1 of the
+// special flags lifts the gate; other engine modes have no gate.
+TEST(CreatureScriptSchedule, TheCampaignGateOfTheSpecialCountdown) {
+  ActionsWorld w;
+  AICreature* c = w.Make(50, 50);
+  c->ClearTriggers();
+  c->m_scripts[0] = OneTriggerScript(kLevel0Trigger);
+  struct Case {
+    int32_t mode, countdown;
+    uint32_t flags;
+    int passes;
+  } cases[] = {{1, 5, 0, 0}, {1, 5, 1, 1}, {1, 0, 0, 1}, {0, 5, 0, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.mode << " " << k.countdown << " " << k.flags);
+    SetEngineMode(k.mode);
+    c->m_nSpecialCountdown = k.countdown;
+    c->m_dwSpecialFlags = k.flags;
+    const int before = c->Asked(kLevel0Trigger);
+    c->ProcessScriptsIfAllowed(0);
+    EXPECT_EQ(c->Asked(kLevel0Trigger) - before, k.passes);
+  }
+  SetEngineMode(0);
 }
 
 TEST(CreatureAIUpdate, ReplacedActionsAreNotifiedByTheirId) {
