@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "actions/ActionMessages.h"
 #include "ai/ScriptResolve.h"
 #include "area/GameArea.h"
 #include "creature/CreatureMessages.h"
@@ -417,7 +418,14 @@ void CGameSprite::SetCurrentAction(const CScriptAction& action) {
   if (m_nActionStatus != kStatusDone) OnActionInterrupted(m_curAction);
   m_nActionStatus = kStatusDone;
   const uint16_t id = incoming.m_id;
-  if (id == kNoAction) m_nRunningResponse = m_nRunningBlock = m_nRunningSlot = -1;
+  if (id == kNoAction) {
+    m_nRunningResponse = m_nRunningBlock = m_nRunningSlot = -1;
+  } else if (CMerGame* game = vortan::GetGame(); game != nullptr && game->m_nOpenContainer != -1 &&
+                                                 game->m_nContainerUser == m_id) {
+    // The container this creature was using closes with any new action.
+    if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world) world->StopContainer();
+    game->m_nOpenContainer = game->m_nContainerUser = -1;
+  }
 
   // Per-action state.
   m_nActionTargetIds[0] = m_nActionTargetIds[1] = -1;
@@ -438,8 +446,12 @@ void CGameSprite::SetCurrentAction(const CScriptAction& action) {
     m_nLastWeaponAbility = int16_t(m_selectedWeaponAbility);
   }
   m_curAction = incoming;
-  if (id != m_nLastAnnouncedAction && (IsAnnounced(id) || IsAnnounced(m_nLastAnnouncedAction)))
+  if (id != m_nLastAnnouncedAction && (IsAnnounced(id) || IsAnnounced(m_nLastAnnouncedAction))) {
+    // Kept here at once as well, so that a second change before the queue
+    // runs compares with this one.
     m_nLastAnnouncedAction = IsAnnounced(id) ? id : 0;
+    PostMessage(std::make_unique<CNetMessageSetAnnouncedAction>(m_id, m_nLastAnnouncedAction));
+  }
 
   if (m_nTargetMarkerId != -1) {
     if (m_bSelected && CanBeControlled(0))

@@ -79,6 +79,9 @@ class WorldScreenSeam {
   // Whether Shift and Ctrl are held on the screen now.
   virtual bool GetShiftKeyState() = 0;
   virtual bool GetCtrlKeyState() = 0;
+  // Closes the container panel (the game forgets the open container and
+  // its user itself); the screen's panel is its own.
+  virtual void StopContainer() {}
 
   CRect m_viewRect;
   CRect m_restoreViewRect;

@@ -1,6 +1,9 @@
 // The creature's AI update: its personal clock, its script-pass schedule, paused orders and the notices of replaced actions.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "actions/ActionMessages.h"
 #include "actions/ActionsFixture.h"
 #include "framework/core/ProcessContext.h"
 
@@ -261,6 +264,44 @@ TEST(CreatureScriptSchedule, TheCampaignGateOfTheSpecialCountdown) {
     EXPECT_EQ(c->Asked(kLevel0Trigger) - before, k.passes);
   }
   SetEngineMode(0);
+}
+
+// Making an action current tells the other machines of the announced
+// actions' start, and 0 when another action follows one; it closes the
+// container this creature uses, not one another creature uses.
+TEST(CreatureSetCurrentAction, AnnouncesTheActionsOthersMustSeeAndClosesItsContainer) {
+  ActionsWorld w;
+  AICreature* c = w.Make(50, 50);
+  auto announced = [&] {
+    std::vector<int> ids;
+    for (const auto& m : w.w->queue.pending)
+      if (auto* a = dynamic_cast<const CNetMessageSetAnnouncedAction*>(m.get())) ids.push_back(a->m_action);
+    w.w->queue.pending.clear();
+    return ids;
+  };
+  announced();
+  const struct {
+    uint16_t id;
+    std::vector<int> posted;
+  } steps[] = {{23, {}}, {108, {108}}, {108, {}}, {22, {0}}, {23, {}}, {137, {137}}, {334, {334}}, {0, {0}}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.id);
+    c->SetCurrentAction(Action(step.id));
+    EXPECT_EQ(announced(), step.posted);
+  }
+  CNetMessageSetAnnouncedAction(c->m_id, 176).Run();
+  EXPECT_EQ(c->m_nLastAnnouncedAction, 176);
+
+  CMerGame& game = w.w->game;
+  for (const auto& [user, id, closes] : {std::tuple{c->m_id, 23, true}, std::tuple{c->m_id + 0x10000, 23, false},
+                                         std::tuple{c->m_id, 0, false}}) {
+    game.m_nOpenContainer = 5;
+    game.m_nContainerUser = user;
+    c->SetCurrentAction(Action(uint16_t(id)));
+    EXPECT_EQ(game.m_nOpenContainer, closes ? -1 : 5);
+    EXPECT_EQ(game.m_nContainerUser, closes ? -1 : user);
+  }
+  game.m_nOpenContainer = game.m_nContainerUser = -1;
 }
 
 TEST(CreatureAIUpdate, ReplacedActionsAreNotifiedByTheirId) {
