@@ -7,3 +7,7 @@
 void CNetMessageSetAnnouncedAction::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->m_nLastAnnouncedAction = m_action;
 }
+
+void CNetMessageCancelTalkAction::Run() {
+  if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->CancelTalkAction();
+}

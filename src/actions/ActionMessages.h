@@ -20,3 +20,14 @@ class CNetMessageSetAnnouncedAction : public CCreatureMessage {
   void Run() override;
   uint16_t m_action;
 };
+
+// Asks the listener of a conversation that is starting to give up its own
+// talking action: run on the machine that controls it
+// (`CGameSprite::CancelTalkAction`).
+class CNetMessageCancelTalkAction : public CCreatureMessage {
+ public:
+  static constexpr uint8_t kSubtype = 72;
+  static constexpr int32_t kCategory = 1;
+  explicit CNetMessageCancelTalkAction(int32_t target) : CCreatureMessage(kSubtype, target) { m_category = kCategory; }
+  void Run() override;
+};
