@@ -173,7 +173,10 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWh
   // The group's order starts the count at -1: five retries (0 to 4), and
   // the sixth failed search ends the walk.
   EXPECT_EQ(retries, (std::vector<int>{-1, 0, 1, 2, 3, 4})) << log;
-  ASSERT_GE(waits.size(), 6u) << log;  // the group's own start wait, then one a retry
+  // One wait a retry, after the group's own start wait when that one lasted
+  // long enough to be logged (a short one ends in the update that makes it
+  // current).
+  ASSERT_GE(waits.size(), 5u) << log;
   for (size_t i = waits.size() - 5; i < waits.size(); ++i) {
     EXPECT_GE(waits[i], 1);
     EXPECT_LE(waits[i], 8);
