@@ -1,15 +1,23 @@
 // The creature's AI update: its upkeep around the scripted object's schedule, the personal clock, script passes, making actions current and running them.
-#include <algorithm>
+#include <strings.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "actions/ActionMessages.h"
 #include "ai/ScriptResolve.h"
 #include "area/GameArea.h"
 #include "creature/CreatureMessages.h"
 #include "creature/CombatMessages.h"
 #include "creature/GameSprite.h"
+#include "creature/InventoryCursor.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Random.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "game/NewGameMessages.h"
+#include "game/WorldScreenSeam.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TimerWorld.h"
 #include "rules/tables/CGameRules.h"
@@ -57,6 +65,25 @@ bool IsAnnounced(uint16_t id) { return OneOf(id, {8, 28, 108, 137, 176, 179, 198
 
 uint64_t Ticks() { return vortan::ClockMilliseconds(); }
 
+// The campaign rules of engine mode 1.
+bool CampaignRules() { return vortan::EngineMode() == 1; }
+
+const CResRef kGatheringArea("AR4000");
+
+// The script name that the campaign's data lets through the special
+// countdown's gate; the data here names none, so the gate lets nobody pass.
+const char* const kGateScriptName = "";
+
+// Engine mode 1: the party leader has just arrived in the gathering area
+// (fewer than 15 world updates ago, as the world screen counts them).
+bool LeaderJustGathering(CMerGame& game) {
+  const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
+  const CGameSprite* leader = vortan::ResolveCreature(game.GetGroupLeaderId());
+  return world != nullptr && leader != nullptr && leader->m_pArea != nullptr &&
+         leader->m_pArea->m_resRef == kGatheringArea && world->m_nLeaderAreaUpdates >= 0 &&
+         world->m_nLeaderAreaUpdates < 15;
+}
+
 }  // namespace
 
 bool CGameSprite::IsInstantAction(uint16_t id) {
@@ -94,6 +121,21 @@ void CGameSprite::AIUpdate() {
   if (IsPartyMember())
     for (CScriptObjectSpec* s : {&m_liveTypeAI, &m_liveSpec, &m_fileSpec})
       if (s->m_EnemyAlly <= 30) s->m_EnemyAlly = 2;
+  if (game != nullptr && CampaignRules() && IsPartyMember() && game->GetGroupLeaderId() != m_id && m_pArea != nullptr &&
+      !(m_pArea->m_resRef == kGatheringArea) && LeaderJustGathering(*game)) {
+    // The other members follow the leader into the gathering area.
+    CScriptAction travel(kTravelAction, CPoint(1300, 1840), int32_t((int64_t(vortan::Rand15() & 0x7FFF) * 16) >> 15),
+                         0);
+    travel.m_string1 = kGatheringArea.ToString();
+    travel.m_flags |= kActionForwarded;
+    PostMessage(std::make_unique<CNetMessageAddAction>(m_id, travel));
+  }
+  if (InSession() && here && m_equipment.m_pHeldItem != nullptr && m_bCursorItemReturned == 0) {
+    // The item this member held on the cursor when the game was saved goes
+    // back to the inventory screen, once.
+    m_bCursorItemReturned = 1;
+    vortan::InventoryCursor().SetCursorItem(std::move(m_equipment.m_pHeldItem));
+  }
   if (here && m_bFirstUpdateDone == 0) {
     m_bFirstUpdateDone = 1;
     if (IsPartyMember()) FirstUpdateSetup();
@@ -108,6 +150,9 @@ void CGameSprite::AIUpdate() {
   UpdateDeathmatchAllegiance();
   UpdateControlLink();
   if (here && m_bInDialog && !InTalkMode()) SetDialogPair(0, 1);
+  if (game != nullptr && game->m_bCampaignSet == 0 && game->GetGroupLeaderId() == m_id &&
+      m_dialogResRef.CompareNoCase("MULTIG") == 0)
+    m_dialogResRef = "";
   if (!m_bActive) UpdateSceneHold();
   if (OrderPending() || (IsIdle() && m_actionQueue.empty())) m_dwActionFlags &= ~kNotInterruptibleBit;
   if (m_nUpkeepCountdown > 0) --m_nUpkeepCountdown;
@@ -137,8 +182,12 @@ void CGameSprite::AIUpdate() {
   BroadcastStateIfDue();
   ReplayDeferredFeedback();
   if (WorldTimeRuns()) {
-    if (m_nFatigueCountdown > 0) --m_nFatigueCountdown;
-    if (m_nContingencyDelay > 0) --m_nContingencyDelay;
+    UpdateFatigue();
+    if (m_nSpecialCountdown > 0) --m_nSpecialCountdown;
+    if (m_nContingencyDelay > 0)
+      --m_nContingencyDelay;
+    else
+      CheckContingencies();
   }
 
   if (!WorldTimeRuns()) {
@@ -223,8 +272,10 @@ void CGameSprite::AIUpdate() {
   if (refreshed != 0 && m_bVisible) {
     const CCreatureStats& live = GetLiveStats();
     const uint32_t state = live.m_nState;
-    const bool protagonistLock =
-        game != nullptr && game->m_nProtagonist != -1 && game->m_nProtagonist != m_id && live.GetStat(197) == 0;
+    // The hold of one object on the game (an exclusive mode), not the
+    // party's protagonist: every other member runs its actions freely.
+    const int32_t holder = vortan::GetCreatureRefreshFlags().exclusiveObject;
+    const bool protagonistLock = holder != 0 && holder != m_id && live.GetStat(197) == 0;
     if (m_nDialogRequestCount > 0 && GetEA() < 200 && m_bSelectable && live.GetStat(82) != 0) {
       // Held by its request to talk.
     } else if (!IsAlive()) {
@@ -280,6 +331,13 @@ void CGameSprite::ProcessScriptsIfAllowed(int32_t levelZeroOnly) {
   if (m_bCutsceneControlled || (game != nullptr && game->m_bCutscene) || m_bInDialog || forwarded ||
       GetLiveStats().GetStat(188) != 0 || IsNotInterruptible() || m_bNotInterruptible)
     return;
+  if (CampaignRules() && m_nSpecialCountdown > 0 && (m_dwSpecialFlags & 0x1) == 0) {
+    const auto* name = reinterpret_cast<const char*>(m_scriptName);
+    const size_t length = strnlen(name, sizeof m_scriptName);
+    const size_t gateLength = std::strlen(kGateScriptName);
+    if (!IsPartyMember() || gateLength == 0 || length != gateLength || strncasecmp(name, kGateScriptName, length) != 0)
+      return;
+  }
   if (m_bResponseQueued && !IsNotInterruptible()) {
     CScriptAction next;
     SetCurrentAction(GetNextAction(next));
@@ -360,7 +418,14 @@ void CGameSprite::SetCurrentAction(const CScriptAction& action) {
   if (m_nActionStatus != kStatusDone) OnActionInterrupted(m_curAction);
   m_nActionStatus = kStatusDone;
   const uint16_t id = incoming.m_id;
-  if (id == kNoAction) m_nRunningResponse = m_nRunningBlock = m_nRunningSlot = -1;
+  if (id == kNoAction) {
+    m_nRunningResponse = m_nRunningBlock = m_nRunningSlot = -1;
+  } else if (CMerGame* game = vortan::GetGame(); game != nullptr && game->m_nOpenContainer != -1 &&
+                                                 game->m_nContainerUser == m_id) {
+    // The container this creature was using closes with any new action.
+    if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world) world->StopContainer();
+    game->m_nOpenContainer = game->m_nContainerUser = -1;
+  }
 
   // Per-action state.
   m_nActionTargetIds[0] = m_nActionTargetIds[1] = -1;
@@ -381,8 +446,12 @@ void CGameSprite::SetCurrentAction(const CScriptAction& action) {
     m_nLastWeaponAbility = int16_t(m_selectedWeaponAbility);
   }
   m_curAction = incoming;
-  if (id != m_nLastAnnouncedAction && (IsAnnounced(id) || IsAnnounced(m_nLastAnnouncedAction)))
+  if (id != m_nLastAnnouncedAction && (IsAnnounced(id) || IsAnnounced(m_nLastAnnouncedAction))) {
+    // Kept here at once as well, so that a second change before the queue
+    // runs compares with this one.
     m_nLastAnnouncedAction = IsAnnounced(id) ? id : 0;
+    PostMessage(std::make_unique<CNetMessageSetAnnouncedAction>(m_id, m_nLastAnnouncedAction));
+  }
 
   if (m_nTargetMarkerId != -1) {
     if (m_bSelected && CanBeControlled(0))

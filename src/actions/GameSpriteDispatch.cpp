@@ -62,7 +62,11 @@ uint16_t SetItemFlagsAction(CGameSprite& c, CAreaObject*) { return uint16_t(c.Se
 
 uint16_t MoveToPointAction(CGameSprite& c, CAreaObject*) { return c.MoveToPointAction(); }
 uint16_t MoveToObject(CGameSprite& c, CAreaObject* target) { return c.MoveToObject(target); }
-uint16_t FollowAtOffset(CGameSprite& c, CAreaObject*) { return c.FollowAtOffset(c.GetActionTarget()); }
+// The target of 47: the object its specifier names. The search for the
+// nearest match with the targeter counts belongs to the target-finding
+// actions (14, 47), which replace this with their own.
+CAreaObject* FindActionTarget(CGameSprite& c) { return c.GetActionTarget(); }
+uint16_t FollowAtOffset(CGameSprite& c, CAreaObject*) { return c.FollowAtOffset(FindActionTarget(c)); }
 uint16_t FollowSharedPath(CGameSprite& c, CAreaObject*) { return c.FollowSharedPath(); }
 uint16_t FollowInFormation(CGameSprite& c, CAreaObject* target) {
   return c.FollowInFormation(dynamic_cast<CGameSprite*>(target));

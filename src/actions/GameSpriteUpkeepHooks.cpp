@@ -33,6 +33,4 @@ void CGameSprite::EndMoraleFailure() {}
 int32_t CGameSprite::ApplyStateOverrides() { return 0; }
 void CGameSprite::FindNearestEnemy() {}
 void CGameSprite::UpdateModalState() {}
-// The party's spell set-up at the first update (campaign spells) comes with
-// the spell memorisation code.
-void CGameSprite::FirstUpdateSetup() {}
+void CGameSprite::CheckContingencies() {}

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "ai/ScriptedObject.h"
+#include "creature/GameSprite.h"
 #include "framework/core/Random.h"
+#include "game/GameServices.h"
 
 namespace vortan {
 namespace {
@@ -125,7 +127,6 @@ NOT_BUILT_YET(TakePartyItem)
 NOT_BUILT_YET(TakePartyItemsFromTable)
 NOT_BUILT_YET(UnlockObject)
 NOT_BUILT_YET(WaitSeconds)
-NOT_BUILT_YET(WaitTicks)
 #undef NOT_BUILT_YET
 
 // --- Handlers carried out here.
@@ -145,6 +146,25 @@ uint16_t FinishAtOnce(CScriptedObject&, CAreaObject*) { return kActionDone; }
 uint16_t SetNotInterruptible(CScriptedObject& self, CAreaObject*) {
   self.m_bNotInterruptible = self.m_curAction.m_number1 == 0 ? 1 : 0;
   return kActionDone;
+}
+
+// A wait counted down in number 1 of the action itself, so an interrupted
+// and requeued copy starts over. A slowed creature counts only on the frames
+// whose parity is its ID's, a hastened one counts two at a time; other
+// objects count one per update.
+uint16_t WaitTicks(CScriptedObject& self, CAreaObject*) {
+  int32_t& left = self.m_curAction.m_number1;
+  int32_t step = 1;
+  if (const auto* creature = dynamic_cast<const CGameSprite*>(&self)) {
+    const uint32_t state = creature->GetLiveStats().m_nState;
+    if (state & 0x8000)
+      step = (ApplicationFrameCounter() & 1) == (uint32_t(self.m_id) & 1) ? 1 : 0;
+    else if (state & 0x10000)
+      step = 2;
+  }
+  // Saturating: a number 1 near the 32-bit floor from a script stays there.
+  left = left < INT32_MIN + step ? INT32_MIN : left - step;
+  return left <= 0 ? kActionDone : kActionRunningYields;
 }
 
 // The two random forms rewrite the current action into the plain one, so

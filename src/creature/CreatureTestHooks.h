@@ -42,7 +42,8 @@ void RegisterCreatureClickTestHooks(lua_State* L);
 
 // Told of every path request a creature makes (the requester's ID and the
 // goal, (-1, -1) for an object's place) while installed: the automation
-// hooks count them. Answers the observer it replaces; nullptr removes it.
+// hooks count them. A search carried on from the end of its partial path,
+// and a blocked walker's search again, are not new requests. Answers the observer it replaces; nullptr removes it.
 using PathRequestObserver = void (*)(int32_t requester, const CPoint& goal);
 PathRequestObserver SetPathRequestObserver(PathRequestObserver observer);
 

@@ -664,6 +664,12 @@ class CGameSprite : public CScriptedObject {
   int32_t ApplyStateOverrides();  // 1: the overrides took the creature over
   void FindNearestEnemy();
   void UpdateModalState();
+  // The contingencies of the live statistics checked once the contingency
+  // delay has run out; the effects' contingency code fills it.
+  void CheckContingencies();
+  // A party member's one-time set-up at its first update here: its refresh
+  // requested and the campaign's innate powers put in order
+  // (GameSpriteFirstUpdate.cpp).
   void FirstUpdateSetup();
 
   int32_t m_bFirstUpdateDone = 0;
@@ -688,8 +694,8 @@ class CGameSprite : public CScriptedObject {
   int16_t m_nActionTimer = 0;
   int16_t m_nDrawLayerCountdowns[2] = {};
   int16_t m_nUpkeepCountdown = 0;
-  int32_t m_nFatigueCountdown = 0;
   int32_t m_nContingencyDelay = 0;
+  int32_t m_bCursorItemReturned = 0;  // the held cursor item went back to the inventory screen
   int32_t m_bPerRunFlag = 0;
   int32_t m_nActionTargetIds[2] = {-1, -1};
   // Per-action state other parts read: the host-request and interaction
@@ -844,7 +850,8 @@ class CGameSprite : public CScriptedObject {
   // (0xF0037D an enemy close by, 0xF00378 busy, 0xF0037E out of control).
   bool CanSaveGame(uint32_t& outStrref, uint8_t ignored, uint8_t hostileCheck) override;
   // Fields the queries read that the forced actions write.
-  int32_t m_nSpecialCountdown = 0;
+  int32_t m_nSpecialCountdown = 0;   // lowered by the AI update while the world clock runs
+  uint32_t m_dwSpecialFlags = 0;      // bit 0x1 lifts the countdown's script gate
   int32_t m_bFrenzyFlag = 0;
 
   // --- Conversation breaks and rest healing.
@@ -1188,7 +1195,8 @@ class CGameSprite : public CScriptedObject {
   int32_t m_bStatsRebuilt = 0;
   int32_t m_nHighestHitPoints = 0x7FFF;
   uint32_t m_nSentByteEntryCount = 0, m_nSentColourEntryCount = 0, m_nSentWeaponImmunityCount = 0;
-  uint32_t m_nAIUpdateCount = 0;
+  // The count of AI updates that the periodic work (morale, fatigue, the
+  // refresh's phase) is keyed on is the scripted object's m_nUpdateCount.
   uint8_t m_nUpdateMask = 1;
   std::vector<CStateOverlay> m_stateOverlays;
 

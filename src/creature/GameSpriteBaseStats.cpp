@@ -68,7 +68,7 @@ int32_t CGameSprite::CheckMorale() {
   if (recovery == 0) morale = 10;
   if (live.m_nState & 0x80) {
     morale = 10;
-  } else if (recovery != 0 && m_nAIUpdateCount % uint32_t(recovery * 15) == 0) {
+  } else if (recovery != 0 && m_nUpdateCount % uint32_t(recovery * 15) == 0) {
     if (morale < 10) ++morale;
     else if (morale > 10) --morale;
   }
@@ -80,7 +80,7 @@ int32_t CGameSprite::CheckMorale() {
 }
 
 void CGameSprite::UpdateFatigue() {
-  if (!IsPartyMember() || m_nAIUpdateCount % 2051 != uint32_t((int64_t(m_id) % 2051 + 2051) % 2051)) return;
+  if (!IsPartyMember() || m_nUpdateCount % 2051 != uint32_t((int64_t(m_id) % 2051 + 2051) % 2051)) return;
   // The constitution row's second value is the hours of fatigue it allows.
   int32_t recovery = 0, allowance = 0, third = 0;
   if (const CGameRules* rules = Rules())

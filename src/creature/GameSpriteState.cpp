@@ -143,7 +143,7 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
     m_nDeferredRefreshes = std::min<int16_t>(m_nDeferredRefreshes, 5);
     m_bStatsLive = 0;
     ++m_nRefreshPasses;
-    const bool phase = (int64_t(m_id) % 15 + 15) % 15 == int64_t(m_nAIUpdateCount % 15);
+    const bool phase = (int64_t(m_id) % 15 + 15) % 15 == int64_t(m_nUpdateCount % 15);
     if (phase || m_bStateChanged || m_bRefreshRequested) {
       const uint32_t now = GameTime();
       // Constitution regeneration: whole periods since the last heal.
@@ -276,7 +276,7 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
           m_bNonCharacterAnimation = 1;
         }
         if (m_derivedStats.GetStat(31) > 0) {
-          if (m_nAIUpdateCount % 4500 >= 4490 && m_baseStats.U8(kIntoxicationField) > 0) {
+          if (m_nUpdateCount % 4500 >= 4490 && m_baseStats.U8(kIntoxicationField) > 0) {
             int32_t recovery = 0, b = 0, c = 0;
             if (const CGameRules* rules = Rules())
               rules->GetIntoxConValues(uint8_t(m_derivedStats.GetStat(41)), recovery, b, c);

@@ -124,7 +124,10 @@ void CGameSprite::StartPathRequest(CSearchRequest* r, bool retry, uint8_t mode) 
   const bool keep = mode == 1;
   m_bPathFailed = 0;
   if (r == nullptr) return;
-  ObservePathRequest(m_id, r->m_nGoalPoints > 0 && r->m_pGoalPoints != nullptr ? r->m_pGoalPoints[0] : CPoint(-1, -1));
+  // Carrying a partial path on from its last cell, or a blocked walker's
+  // search again, is the same request.
+  if (!keep && !retry)
+    ObservePathRequest(m_id, r->m_nGoalPoints > 0 && r->m_pGoalPoints != nullptr ? r->m_pGoalPoints[0] : CPoint(-1, -1));
   const bool flying = IsFlying();
   if (m_pArea != nullptr && m_pAnimation != nullptr && m_pAnimation->GetPathSmooth() != 0) {
     CGameArea& area = *m_pArea;
@@ -169,7 +172,7 @@ void CGameSprite::RequestPathTo(const CPoint& point, bool retry) {
   ClearPath();
   CancelPathSearch();
   if (m_pArea == nullptr) return;
-  ObservePathRequest(m_id, point);
+  if (!retry) ObservePathRequest(m_id, point);
   CGameArea& area = *m_pArea;
   const bool flying = IsFlying();
   if (m_pAnimation != nullptr && m_pAnimation->GetPathSmooth() == 1) {

@@ -75,6 +75,8 @@ void Release() {
   g_party = nullptr;
 }
 
+constexpr uint16_t kWalkingMonster = 0x7F61;
+
 int BuildPartyArea(lua_State* L) {
   const auto w = static_cast<int32_t>(luaL_optinteger(L, 1, 640));
   const auto h = static_cast<int32_t>(luaL_optinteger(L, 2, 480));
@@ -117,6 +119,10 @@ int BuildPartyArea(lua_State* L) {
     }
     c->m_id = id;
     c->m_dwSchedule = 0xFFFFFFFF;  // there at every hour: its AI update runs
+    // The demo's walking monster, so an ordered member walks (a creature
+    // without an animation has no move scale and stands).
+    c->m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, kWalkingMonster);
+    c->ReplaceAnimation();
     c->AddToArea(&area, {w / 4 + 40 * i, h - 60}, 0, 0);
     vortan::CreatureOrders().SetSelected(*c, false);
     game->AddCharacterToParty(id, -1);
@@ -129,7 +135,9 @@ int BuildPartyArea(lua_State* L) {
   std::string ids;
   for (int i = 0; i < members; ++i)
     ids.append(i == 0 ? "" : (i + 1 == members ? " and " : ", ")).append(std::to_string(g_party->ids[i]));
-  vortan::LogInfo("Party area: %dx%d, members %s", w, h, ids.c_str());
+  const CGameSprite* first = vortan::ResolveCreature(g_party->ids[0]);
+  vortan::LogInfo("Party area: %dx%d, members %s, move scale %d", w, h, ids.c_str(),
+                  first != nullptr ? first->GetMoveScale() : 0);
   return 0;
 }
 

@@ -10,7 +10,8 @@ namespace vortan {
 //                                   w x h pixels with n party creatures (2
 //                                   when not given, at most 6) in a row 40
 //                                   pixels apart from (w / 4, h - 60), all
-//                                   selected; the world timer runs
+//                                   selected, each wearing the walking
+//                                   monster 0x7F61; the world timer runs
 //   TestHook_WallPartyRing(x0, y0, x1, y1)  the border of that rectangle of
 //                                   the shown area's search-map cells
 //                                   becomes wall

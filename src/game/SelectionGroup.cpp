@@ -1,7 +1,10 @@
 // The selection group's membership, queries, formation points and group orders.
 #include "game/SelectionGroup.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "ai/CScript.h"
 #include "creature/CreatureOrders.h"
@@ -9,6 +12,7 @@
 #include "framework/core/Random.h"
 #include "game/MerGame.h"
 #include "area/GameArea.h"
+#include "area/navigation/PathSearch.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {
@@ -422,8 +426,11 @@ void CSelectionGroup::OrderAttack(int32_t creatureId) {
 
 void CSelectionGroup::FollowLeaderStep(const CPoint* path, int16_t count, const CPoint& point, int32_t a, int32_t b,
                                        bool shift) {
-  (void)path, (void)count, (void)a;
   ICreatureOrders& o = vortan::CreatureOrders();
+  // The leader's path as search-map cells, for each follower's own copy.
+  std::vector<int32_t> cells;
+  for (int16_t i = 0; path != nullptr && i < count; ++i)
+    cells.push_back(PackCell(path[i].x / 16, path[i].y / 12));
   bool first = true;
   int32_t m = 0;
   for (int32_t id : GetIdArray()) {
@@ -433,7 +440,20 @@ void CSelectionGroup::FollowLeaderStep(const CPoint* path, int16_t count, const 
       first = false;
       continue;
     }
-    std::vector<CScriptAction> prepared{CScriptAction(89, point, m, b)};
+    // Follow the shared path: its place in the column, the leader's start
+    // and the destination; the path waits at the head of its two lists.
+    CScriptAction follow(89, point, m, a);
+    follow.m_number3 = b;
+    std::vector<CScriptAction> prepared{follow};
+    // An order put at the head of the queue takes the head of the lists,
+    // one appended under Shift their end, so each follow takes its own.
+    if (!cells.empty()) {
+      auto copy = std::make_unique<int32_t[]>(cells.size());
+      std::copy(cells.begin(), cells.end(), copy.get());
+      const size_t at = shift ? c->m_sharedPaths.size() : 0;
+      c->m_sharedPaths.insert(c->m_sharedPaths.begin() + ptrdiff_t(at), std::move(copy));
+      c->m_sharedPathLengths.insert(c->m_sharedPathLengths.begin() + ptrdiff_t(at), int16_t(cells.size()));
+    }
     int32_t current = o.GetCurrentActionId(*c);
     bool busy = current == 23 || current == 84 || current == 83 || current == 89 || current == 90;
     if (!shift || !busy) {

@@ -79,6 +79,9 @@ class WorldScreenSeam {
   // Whether Shift and Ctrl are held on the screen now.
   virtual bool GetShiftKeyState() = 0;
   virtual bool GetCtrlKeyState() = 0;
+  // Closes the container panel (the game forgets the open container and
+  // its user itself); the screen's panel is its own.
+  virtual void StopContainer() {}
 
   CRect m_viewRect;
   CRect m_restoreViewRect;
@@ -106,6 +109,9 @@ class WorldScreenSeam {
   // the next world update.
   uint32_t m_nPendingTimeJump = 0;
   int32_t m_nHighlightRequest = 0;  // above 0 while the highlight key is held
+  // World updates the party leader has stood in its present area; -1 while
+  // the screen does not count them.
+  int32_t m_nLeaderAreaUpdates = -1;
   bool m_bQueueModifier = false;
   bool m_bPauseException = false;  // paused, but not drawn grey
   bool m_bAreaMapZoom = false;     // the area-map zoom mode

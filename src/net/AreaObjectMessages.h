@@ -136,6 +136,10 @@ class CNetMessageDisplayTextRef : public CNetMessage {
       : CNetMessage(vortan::netmsg::kAreaObjectKind, subtype, vortan::netmsg::kRunAndSend),
         m_speaker(speaker), m_text(text), m_speakerColour(speakerColour), m_textColour(textColour),
         m_speakerObject(speakerObject), m_target(target) {}
+  // Shows the line here: the speaker's name (none for -1) and the text,
+  // both from the talk table, in the world screen's message box; a text
+  // strref of -1, or one without text, shows nothing.
+  void Run() override;
   uint32_t m_speaker, m_text;
   uint32_t m_speakerColour, m_textColour;
   int32_t m_speakerObject, m_target;

@@ -1,7 +1,11 @@
 // The creature's AI update: its personal clock, its script-pass schedule, paused orders and the notices of replaced actions.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "actions/ActionMessages.h"
 #include "actions/ActionsFixture.h"
+#include "framework/core/ProcessContext.h"
 
 namespace vortan::testing {
 namespace {
@@ -173,6 +177,131 @@ TEST(CreatureAIUpdate, ARunningCreatureTakesItsQueueAndRunsActionsToTheirEnd) {
   c->AIUpdate();
   EXPECT_EQ(c->ran, (std::vector<uint16_t>{kLong, kInstant}));
   EXPECT_EQ(c->m_curAction.m_id, 0);
+}
+
+// The game's protagonist is not a hold: the other members run their own
+// actions. Only an exclusive hold of another object stops them; the holder
+// itself goes on.
+TEST(CreatureAIUpdate, OnlyAnExclusiveHoldOfAnotherObjectStopsItsActions) {
+  ActionsWorld w;
+  AICreature* c = w.Make(50, 50);
+  w.w->game.m_nProtagonist = c->m_id + 0x10000;
+  c->AppendAction(Action(kLong));
+  c->AIUpdate();
+  c->AIUpdate();
+  EXPECT_EQ(c->ran, (std::vector<uint16_t>{kLong, kLong}));
+
+  CreatureRefreshFlags& flags = GetCreatureRefreshFlags();
+  const CreatureRefreshFlags saved = flags;
+  for (int32_t holder : {c->m_id + 0x10000, c->m_id}) {
+    SCOPED_TRACE(holder);
+    flags.exclusiveObject = holder;
+    c->ran.clear();
+    c->AIUpdate();
+    EXPECT_EQ(c->ran, holder == c->m_id ? std::vector<uint16_t>{kLong} : std::vector<uint16_t>{});
+  }
+  flags = saved;
+}
+
+// The first update of a party member whose kit word has its top bit: its
+// three wizard spells learnt; the leader's default
+// dialog goes while no campaign is set; the special countdown runs with the
+// world clock.
+TEST(CreatureAIUpdate, APartyMembersFirstUpdateAndTheLeadersDefaultDialog) {
+  ActionsWorld w;
+  AICreature* leader = w.Make(50, 50);
+  AICreature* member = w.Make(80, 50);
+  CMerGame& game = w.w->game;
+  game.m_characterSlots[0] = game.m_portraitOrder[0] = leader->m_id;
+  game.m_characterSlots[1] = game.m_portraitOrder[1] = member->m_id;
+  game.m_nPartySize = 2;
+  leader->m_baseStats.SetU16(CCreatureFileHeader::kKit, 0x8000);
+  for (AICreature* c : {leader, member}) {
+    c->m_dialogResRef = "multig";
+    c->m_nSpecialCountdown = 3;
+  }
+  leader->AIUpdate();
+  member->AIUpdate();
+  EXPECT_EQ(leader->m_bFirstUpdateDone, 1);
+  const std::pair<const char*, int> learnt[] = {{"SPWI723", 7}, {"SPWI222", 2}, {"SPWI124", 1}};
+  for (const auto& [name, level] : learnt)
+    EXPECT_GE(CGameSprite::SpellListIndexOf(CResRef(name), leader->m_knownSpellsWizard[level - 1]), 0) << name;
+  for (int level = 0; level < 9; ++level) EXPECT_TRUE(member->m_knownSpellsWizard[level].empty()) << level;
+  EXPECT_TRUE(leader->m_dialogResRef.IsEmpty());
+  EXPECT_STREQ(member->m_dialogResRef.GetString(), "multig");
+  EXPECT_EQ(leader->m_nSpecialCountdown, 2);
+
+  leader->m_dialogResRef = "MULTIG";
+  game.m_bCampaignSet = 1;
+  game.m_worldTimer.m_active = 0;
+  leader->AIUpdate();
+  EXPECT_STREQ(leader->m_dialogResRef.GetString(), "MULTIG");
+  EXPECT_EQ(leader->m_nSpecialCountdown, 2);
+  for (int slot : {0, 1}) game.m_characterSlots[slot] = game.m_portraitOrder[slot] = -1;
+  game.m_nPartySize = 0;
+}
+
+// Engine mode 1: while the special countdown runs, scripts pass only for
+// the party member the campaign names (none here), unless bit 0x1 of the
+// special flags lifts the gate; other engine modes have no gate.
+TEST(CreatureScriptSchedule, TheCampaignGateOfTheSpecialCountdown) {
+  ActionsWorld w;
+  AICreature* c = w.Make(50, 50);
+  c->ClearTriggers();
+  c->m_scripts[0] = OneTriggerScript(kLevel0Trigger);
+  struct Case {
+    int32_t mode, countdown;
+    uint32_t flags;
+    int passes;
+  } cases[] = {{1, 5, 0, 0}, {1, 5, 1, 1}, {1, 0, 0, 1}, {0, 5, 0, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.mode << " " << k.countdown << " " << k.flags);
+    SetEngineMode(k.mode);
+    c->m_nSpecialCountdown = k.countdown;
+    c->m_dwSpecialFlags = k.flags;
+    const int before = c->Asked(kLevel0Trigger);
+    c->ProcessScriptsIfAllowed(0);
+    EXPECT_EQ(c->Asked(kLevel0Trigger) - before, k.passes);
+  }
+  SetEngineMode(0);
+}
+
+// Making an action current tells the other machines of the announced
+// actions' start, and 0 when another action follows one; it closes the
+// container this creature uses, not one another creature uses.
+TEST(CreatureSetCurrentAction, AnnouncesTheActionsOthersMustSeeAndClosesItsContainer) {
+  ActionsWorld w;
+  AICreature* c = w.Make(50, 50);
+  auto announced = [&] {
+    std::vector<int> ids;
+    for (const auto& m : w.w->queue.pending)
+      if (auto* a = dynamic_cast<const CNetMessageSetAnnouncedAction*>(m.get())) ids.push_back(a->m_action);
+    w.w->queue.pending.clear();
+    return ids;
+  };
+  announced();
+  const struct {
+    uint16_t id;
+    std::vector<int> posted;
+  } steps[] = {{23, {}}, {108, {108}}, {108, {}}, {22, {0}}, {23, {}}, {137, {137}}, {334, {334}}, {0, {0}}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.id);
+    c->SetCurrentAction(Action(step.id));
+    EXPECT_EQ(announced(), step.posted);
+  }
+  CNetMessageSetAnnouncedAction(c->m_id, 176).Run();
+  EXPECT_EQ(c->m_nLastAnnouncedAction, 176);
+
+  CMerGame& game = w.w->game;
+  for (const auto& [user, id, closes] : {std::tuple{c->m_id, 23, true}, std::tuple{c->m_id + 0x10000, 23, false},
+                                         std::tuple{c->m_id, 0, false}}) {
+    game.m_nOpenContainer = 5;
+    game.m_nContainerUser = user;
+    c->SetCurrentAction(Action(uint16_t(id)));
+    EXPECT_EQ(game.m_nOpenContainer, closes ? -1 : 5);
+    EXPECT_EQ(game.m_nContainerUser, closes ? -1 : user);
+  }
+  game.m_nOpenContainer = game.m_nContainerUser = -1;
 }
 
 TEST(CreatureAIUpdate, ReplacedActionsAreNotifiedByTheirId) {

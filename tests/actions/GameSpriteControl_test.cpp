@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "actions/ActionMessages.h"
 #include "creature/CombatFixture.h"
 #include "creature/CreatureMessages.h"
 #include "creature/CreatureStateTypes.h"
@@ -215,12 +216,13 @@ TEST(Equipment, FlaggedEquipmentAndTheWeaponThatStays) {
   EXPECT_EQ(bound->GetFlags() & 0x1, 0x1u);  // now shown for what it is
 }
 
+// Through the message that asks it, as the conversation's start does.
 TEST(CancelTalkAction, OnlyTalkingActionsGiveWay) {
   for (uint16_t id : {8, 137, 139, 198, 265, 266, 267, 293, 294, 334, 3, 23, 0}) {
     CombatWorld w;
     FightingCreature* c = w.Fighter(100, 100);
     c->m_curAction.m_id = id;
-    c->CancelTalkAction();
+    CNetMessageCancelTalkAction(c->m_id).Run();
     const bool talk = id != 3 && id != 23 && id != 0;
     EXPECT_EQ(c->m_curAction.m_id, talk ? 0 : id) << id;
     EXPECT_EQ(w.queue.Count(CCreatureMessage::kKind, CNetMessageSpriteStopWalk::kSubtype), talk ? 1 : 0) << id;

@@ -9,7 +9,9 @@
 
 #include "ai/ScriptedObject.h"
 #include "area/objects/GameDoor.h"
+#include "creature/GameSprite.h"
 #include "framework/core/Random.h"
+#include "support/TestAppHost.h"
 
 namespace vortan {
 namespace {
@@ -156,6 +158,50 @@ TEST_F(DispatchTest, EveryIdAnswersAStatusOnADoor) {
   }
 }
 
+// The wait counts number 1 down in place and gives way while it runs: by
+// one on a door and a plain creature, by two on a hastened creature, and on
+// a slowed one only on frames whose parity is its ID's.
+TEST(WaitTicks, CountsNumberOneDownAtTheActorsSpeed) {
+  testing::TestAppHost host;
+  struct Case {
+    const char* name;
+    bool creature;
+    uint32_t state;
+    int32_t ticks;
+    int updates;  // the update on which the wait is done
+  };
+  const Case cases[] = {
+      {"door", false, 0, 3, 3},          {"plain creature", true, 0, 3, 3},
+      {"hastened", true, 0x10000, 6, 3}, {"hastened odd", true, 0x10000, 5, 3},
+      {"slowed", true, 0x8000, 3, 6},    {"both bits: slowed", true, 0x18000, 3, 6},
+      {"already out", true, 0, 0, 1},    {"negative", false, 0, -4, 1},
+      {"at the floor", true, 0x10000, INT32_MIN + 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CScriptedObject> actor;
+    if (c.creature) {
+      auto sprite = std::make_unique<CGameSprite>();
+      sprite->m_derivedStats.m_nState = c.state;
+      sprite->m_id = 0x10001;  // odd: counts on odd frames when slowed
+      actor = std::move(sprite);
+    } else {
+      actor = std::make_unique<CGameDoor>();
+    }
+    actor->SetCurrentAction(Action(83, c.ticks));
+    int updates = 0;
+    uint16_t answer = kActionRunningYields;
+    while (answer == kActionRunningYields && updates < 20) {
+      host.frameCounter = uint32_t(updates);
+      answer = actor->DispatchAction();
+      ++updates;
+    }
+    EXPECT_EQ(answer, kActionDone);
+    EXPECT_EQ(updates, c.updates);
+    EXPECT_LE(actor->m_curAction.m_number1, 0);
+  }
+}
+
 TEST(ActionTargetFilter, ScriptedKindsOrExactlyOneKind) {
   struct Case {
     int16_t filter;
@@ -170,7 +216,7 @@ TEST(ActionTargetFilter, ScriptedKindsOrExactlyOneKind) {
       {kAnyObject, 0x10, true}, {kAnyObject, 0x31, true}, {kNoTarget, 0x31, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "filter " << c.filter << " type " << int(c.type));
+    SCOPED_TRACE(::testing::Message() << "filter " << c.filter << " type " << int(c.type));
     CAreaObject object(c.type);
     EXPECT_EQ(PassesTargetFilter(c.filter, &object), c.passes);
   }

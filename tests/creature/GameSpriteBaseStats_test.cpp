@@ -48,12 +48,12 @@ TEST(CreatureBaseStats, MoraleDriftsTowardTenOnItsRecoveryPeriod) {
   c->m_baseStats.SetU16(0x242, 2);  // recovery: every 30 AI updates
   c->m_baseStats.SetU8(0x240, 12);  // breaks at 12 or below
   StateWorld::Rebuild(*c);
-  c->m_nAIUpdateCount = 31;
+  c->m_nUpdateCount = 31;
   EXPECT_EQ(c->CheckMorale(), 1);
   EXPECT_EQ(c->m_baseStats.U8(F::kMorale), 14);
   std::vector<int> seen;
   for (uint32_t n = 30; n <= 180; n += 30) {
-    c->m_nAIUpdateCount = n;
+    c->m_nUpdateCount = n;
     int32_t nerve = c->CheckMorale();
     seen.push_back(c->m_baseStats.U8(F::kMorale));
     EXPECT_EQ(nerve, seen.back() > 12 ? 1 : 0);
@@ -67,7 +67,7 @@ TEST(CreatureBaseStats, MoraleDriftsTowardTenOnItsRecoveryPeriod) {
   c->m_baseStats.SetU8(F::kMorale, 18);
   c->m_baseStats.SetU16(0x242, 0);
   StateWorld::Rebuild(*c);
-  c->m_nAIUpdateCount = 7;
+  c->m_nUpdateCount = 7;
   EXPECT_EQ(c->CheckMorale(), 0);
   EXPECT_EQ(c->m_baseStats.U8(F::kMorale), 10);
 }

@@ -101,7 +101,7 @@ TEST(CreatureRefresh, LoadAboveTheAllowanceSlowsAndStopsAPartyMember) {
     c->m_equipment[20].reset(s.item ? new CItemInstance(CResRef(s.item), 0, 0, 0, 0, 0) : nullptr);
     c->SyncItemFields();
     // The changed weight alone is a reason to rebuild.
-    c->m_nAIUpdateCount = uint32_t(c->m_id % 15);
+    c->m_nUpdateCount = uint32_t(c->m_id % 15);
     c->RefreshState();
     EXPECT_EQ(c->anim->GetCurrentMoveScale(), s.scale) << (s.item ? s.item : "none");
     EXPECT_EQ(c->m_derivedStats.GetStat(71), s.encumbrance);
@@ -310,7 +310,7 @@ TEST(CreatureRefresh, ALoadedPartyMemberWalksAtHalfSpeedStandsWhenOverloadedAndW
     EXPECT_NE(c->m_pPath, nullptr);
     std::vector<int32_t> xs;
     for (int i = 0; i < 12; ++i) {
-      c->m_nAIUpdateCount = uint32_t(c->m_id % 15);  // the refresh's periodic turn
+      c->m_nUpdateCount = uint32_t(c->m_id % 15);  // the refresh's periodic turn
       c->RefreshState();
       c->WalkAlongPath();
       xs.push_back(c->m_pos.x);
@@ -414,7 +414,7 @@ TEST(CreatureRefresh, TheActiveScreenIsToldOfEachRebuild) {
   StateCreature* c = w.MakeState();
   TestAppHost host;
   StateWorld::Rebuild(*c);
-  c->m_nAIUpdateCount = uint32_t(c->m_id % 15 + 1);  // off its periodic turn, nothing changed
+  c->m_nUpdateCount = uint32_t(c->m_id % 15 + 1);  // off its periodic turn, nothing changed
   c->RefreshState();
   EXPECT_EQ(host.changedCharacters, std::vector<int32_t>{c->m_id});
 }

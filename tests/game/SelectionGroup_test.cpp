@@ -284,5 +284,36 @@ TEST(SelectionGroup, OrderAttackOfTwo) {
   EXPECT_EQ(two.Queue(1).front().m_target.m_Instance, -1);
 }
 
+// The leader's path handed out: each follower gets the follow of the shared
+// path (its place, the leader's start, the destination) ahead of its wait,
+// and its own copy of the path's cells waits in its two lists; an order
+// under Shift puts its copy behind the ones already there.
+TEST(SelectionGroup, TheLeadersPathGoesToEachFollowersSharedPathLists) {
+  Group g({{320, 600}, {340, 600}, {360, 600}});
+  const CPoint path[] = {{328, 606}, {344, 594}, {360, 582}};
+  g.game.m_selectionGroup.FollowLeaderStep(path, 3, {400, 500}, 320, 600, false);
+  EXPECT_TRUE(g.Member(0).m_sharedPaths.empty());
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g.QueueIds(i), (std::vector<int32_t>{89, 83, 99}));
+    const CScriptAction follow = g.Queue(i).front();
+    EXPECT_EQ(follow.m_number1, i - 1);
+    EXPECT_EQ(follow.m_number2, 320);
+    EXPECT_EQ(follow.m_number3, 600);
+    EXPECT_EQ(follow.m_point.x, 400);
+    EXPECT_EQ(follow.m_point.y, 500);
+    CGameSprite& m = g.Member(i);
+    ASSERT_EQ(m.m_sharedPaths.size(), 1u);
+    ASSERT_EQ(m.m_sharedPathLengths, std::vector<int16_t>{3});
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(m.m_sharedPaths[0][k], (319 - path[k].y / 12) * 320 + path[k].x / 16) << k;
+  }
+  const CPoint later[] = {{400, 500}, {416, 500}};
+  g.game.m_selectionGroup.FollowLeaderStep(later, 2, {416, 500}, 400, 500, true);
+  EXPECT_EQ(g.Member(1).m_sharedPathLengths, (std::vector<int16_t>{3, 2}));
+  g.game.m_selectionGroup.FollowLeaderStep(later, 1, {400, 500}, 400, 500, false);
+  EXPECT_EQ(g.Member(1).m_sharedPathLengths, (std::vector<int16_t>{1, 3, 2}));
+  for (int i = 1; i <= 2; ++i) g.Member(i).ClearPathLists();
+}
+
 }  // namespace
 }  // namespace vortan::testing

@@ -1,8 +1,13 @@
 // The session's and the display-text message's calls into the application: made as the application is asked, nothing done without one.
 #include <gtest/gtest.h>
 
+#include "framework/core/CTalkTable.h"
+#include "framework/resources/TalkTableResources.h"
+#include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageDisplayText.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 #include "support/TestAppHost.h"
 
 namespace vortan::testing {
@@ -50,6 +55,39 @@ TEST(SessionAppHost, DisplayTextGoesToTheWorldScreenWithItsThirdFlag) {
   session.Leave(false);
   session.Close();
   EXPECT_EQ(session.m_bSessionActive, 0);
+}
+
+// The strref form shows its line here too: the speaker's name and the
+// text from the talk table; no speaker for -1; nothing for a text of -1 or
+// one of blanks.
+TEST(SessionAppHost, DisplayTextRefShowsTheTalkTablesLinesHere) {
+  TempDir dir;
+  const std::string file = dir / "dialog.tlk";
+  ASSERT_EQ(RunFixtureGen({"tlk", file, "--entry", "1::", "--entry", "1::Mira", "--entry", "1:: At your side. ",
+                           "--entry", "1::   "}),
+            0);
+  CTalkTable talk;
+  ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, file.c_str()));
+  ASSERT_TRUE(vortan::OpenTalkFile(talk, 1, file.c_str()));
+  SetApplicationTalkTable(&talk);
+  TestAppHost app;
+  const struct {
+    uint32_t speaker, text;
+    const char* shownSpeaker;  // null: nothing shown
+  } cases[] = {{1, 2, "Mira"}, {0xFFFFFFFFu, 2, ""}, {1, 0xFFFFFFFFu, nullptr}, {1, 3, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    app.worldText.clear();
+    CNetMessageDisplayTextRef(c.speaker, c.text, 0xFF, 0xFF00, 5, 5).Run();
+    if (c.shownSpeaker == nullptr) {
+      EXPECT_TRUE(app.worldText.empty());
+      continue;
+    }
+    ASSERT_EQ(app.worldText.size(), 1u);
+    EXPECT_EQ(app.worldText[0].speaker, c.shownSpeaker);
+    EXPECT_EQ(app.worldText[0].text, "At your side.");
+  }
+  SetApplicationTalkTable(nullptr);
 }
 
 }  // namespace

@@ -136,7 +136,10 @@ TEST_F(AreaWorldsProgram, TheDaySoundPlaysInItsHoursAndStopsAfterThem) {
 // talk table (vgen/newgame.py), their voices on the party's channels 7 + slot
 // and their loop sounds on the party's loop channel.
 TEST_F(AreaWorldsProgram, ThePartyMembersJoinWithTheirNamesAndVoices) {
-  EXPECT_EQ(Line("Party roster:"), "Party roster: Tamsin voice 7 loop 18; Orrin voice 8 loop 18") << *s_log;
+  EXPECT_EQ(Line("Party roster:"),
+            "Party roster: Tamsin voice 7 loop 18; Orrin voice 8 loop 18; Brenna voice 9 loop 18; Corvin voice 10 loop "
+            "18; Ilse voice 11 loop 18; Perrin voice 12 loop 18")
+      << *s_log;
 }
 
 }  // namespace

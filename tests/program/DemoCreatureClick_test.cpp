@@ -88,6 +88,7 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
       "  TestHook_RunVisibleArea()\n"
       "  local s = TestHook_PartyVoiceState()\n"
       "  if s ~= last then print('party ' .. s) last = s end\n"
+      "  if n % 5 == 0 then TestHook_LogPartyWalk() end\n"
       "end\n";
   ASSERT_EQ(RunFixtureGen({"demo", install.str()}), 0);
   ASSERT_EQ(RunFixtureGen({"install", install.str(), "--no-engine", "--user-folder", home.str() + "/Documents/Vortan",
@@ -106,7 +107,7 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   const unsigned long window = x.FindWindow("Vortan - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
   const std::vector<Member> members = LastPartyLine(run.log());
-  ASSERT_EQ(members.size(), 2u) << run.log();
+  ASSERT_EQ(members.size(), 6u) << run.log();
   const Member hero = members[0];
   // The area as shown before any click (its green ground, not the
   // background of the screens before it).
@@ -193,6 +194,17 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
     arrived = !now.empty() && std::abs(now[0].x - goalX) <= 16 && std::abs(now[0].y - goalY) <= 12;
   }
   EXPECT_TRUE(arrived) << run.log();
+  // The walk was the member's move-to-point action (23) to the clicked
+  // point, current while it walked.
+  const size_t clicked = run.log().find("LPRINT: party 1 selected; ");
+  const std::string walking = std::to_string(hero.id) + "(";
+  bool byMoveAction = false;
+  for (size_t at = run.log().find("Party walk: " + walking, clicked); at != std::string::npos && !byMoveAction;
+       at = run.log().find("Party walk: " + walking, at + 1)) {
+    const std::string line = run.log().substr(at, run.log().find('\n', at) - at);
+    byMoveAction = line.find(") action 23(") < line.find("; ");
+  }
+  EXPECT_TRUE(byMoveAction) << run.log();
 
   // A terminating signal ends the run through the program's own exit, which
   // closes the sound device, so the wave writer completes its file.

@@ -112,7 +112,8 @@ TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
   // The party stands at its slots' start points of the demo's start table,
   // the game file's gold, variable and journal entry came along, and the
   // clock ran on from the game file's 9000 ticks.
-  EXPECT_NE(saved.find("party 2: hero@AR0100(380,300) friend@AR0100(420,300)"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("party 6: hero@AR0100(380,300) friend@AR0100(420,300) scout@AR0100(400,330) sage@AR0100(360,330) "
+                         "warden@AR0100(440,330) bard@AR0100(400,360)"), std::string::npos) << saved;
   EXPECT_NE(saved.find("gold 100"), std::string::npos) << saved;
   EXPECT_NE(saved.find("START_FLAG=1"), std::string::npos) << saved;
   EXPECT_NE(saved.find("journal 1"), std::string::npos) << saved;
@@ -123,7 +124,8 @@ TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
   // after the save (one portrait per member, no expansion copy).
   std::set<std::string> files;
   for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
-  EXPECT_EQ(files, (std::set<std::string>{"PORTRT0.bmp", "PORTRT1.bmp", "VORTAN.SAV", "VORTAN.bmp", "VORTAN.gam"}))
+  EXPECT_EQ(files, (std::set<std::string>{"PORTRT0.bmp", "PORTRT1.bmp", "PORTRT2.bmp", "PORTRT3.bmp", "PORTRT4.bmp",
+                                          "PORTRT5.bmp", "VORTAN.SAV", "VORTAN.bmp", "VORTAN.gam"}))
       << first;
   // The archive holds the start area, the world map and the override table.
   const std::vector<std::string> entries = SaveArchiveEntryNames((folder / "VORTAN.SAV").string());
@@ -169,7 +171,8 @@ TEST(NewGameSaveLoad, RunShStartsANewGameInTheDemoStartArea) {
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.WaitForLog("Game state:", 90000)) << run.log();
   EXPECT_NE(run.log().find("LPRINT: new game scene: true"), std::string::npos) << run.log();
-  EXPECT_NE(run.log().find("party 2: hero@AR0100(380,300) friend@AR0100(420,300)"), std::string::npos) << run.log();
+  EXPECT_NE(run.log().find("party 6: hero@AR0100(380,300) friend@AR0100(420,300) scout@AR0100(400,330) sage@AR0100(360,330) "
+                         "warden@AR0100(440,330) bard@AR0100(400,360)"), std::string::npos) << run.log();
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }

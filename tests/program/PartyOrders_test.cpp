@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ScriptedRun.h"
@@ -31,6 +32,10 @@ TEST(PartyOrdersProgram, ADragSelectsBothAndAClickQueuesWaitMoveFace) {
   ASSERT_TRUE(run.WaitForLog("LPRINT: ran", 60000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("2 selected"), std::string::npos) << log;
+  // The built members wear the walking monster, so their orders walk them.
+  const size_t built = log.find(", move scale ");
+  ASSERT_NE(built, std::string::npos) << log;
+  EXPECT_GT(std::atoi(log.c_str() + built + 13), 0) << log;
   int found = 0;
   struct {
     int x = 0, y = 0;

@@ -178,9 +178,10 @@ bool XServer::Start(int width, int height, bool windowManager) {
   height_ = height;
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   // The server picks a free display number and writes it to the pipe.
-  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                   "-noreset"},
-                  "", fds[1]);
+  std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                   "-nolisten", "tcp", "-noreset"};
+  if (!dumpFolder.empty()) args.insert(args.end(), {"-fbdir", dumpFolder});
+  server_ = Spawn(args, "", fds[1]);
   close(fds[1]);
   if (server_ < 0) {
     close(fds[0]);
@@ -266,6 +267,39 @@ WindowState XServer::State(unsigned long window) {
   s.width = a.width;
   s.height = a.height;
   return s;
+}
+
+bool XServer::ReadDump(ScreenPicture& out) const {
+  out = ScreenPicture();
+  if (dumpFolder.empty()) return false;
+  FILE* f = std::fopen((dumpFolder + "/Xvfb_screen0").c_str(), "rb");
+  if (!f) return false;
+  std::vector<uint8_t> file;
+  uint8_t chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) file.insert(file.end(), chunk, chunk + n);
+  std::fclose(f);
+  // The XWD header: 25 big-endian words, then the colour map (12 bytes an
+  // entry), then rows of 32-bit pixels (blue, green, red, pad).
+  auto word = [&](size_t i) {
+    const uint8_t* p = file.data() + 4 * i;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  };
+  if (file.size() < 100) return false;
+  const uint32_t headerSize = word(0), width = word(4), height = word(5), bpp = word(11), bpl = word(12),
+                 colours = word(19);
+  const size_t base = size_t(headerSize) + size_t(colours) * 12;
+  if (bpp != 32 || width == 0 || height == 0 || base > file.size() ||
+      size_t(bpl) * height > file.size() - base || size_t(width) * 4 > bpl)
+    return false;
+  out.width = int(width);
+  out.height = int(height);
+  out.pixels.resize(size_t(width) * height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = file.data() + base + size_t(y) * bpl + size_t(x) * 4;
+      out.pixels[size_t(y) * width + x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+  return true;
 }
 
 bool XServer::Capture(unsigned long window, ScreenPicture& out) {

@@ -62,8 +62,14 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
-  // False when Xvfb (or the window manager) could not be started.
+  // False when Xvfb (or the window manager) could not be started. With a
+  // dump folder set before it starts, the server keeps its screen in that
+  // folder as an XWD file (-fbdir), read by ReadDump.
   bool Start(int width, int height, bool windowManager = false);
+  std::string dumpFolder;
+  // The whole screen from the server's frame-buffer dump (what reached the
+  // screen, read without asking the server); false without a dump.
+  bool ReadDump(ScreenPicture& out) const;
   // ":N", for the program's DISPLAY.
   const std::string& display() const { return display_; }
   int screenWidth() const { return width_; }

@@ -486,6 +486,72 @@ TEST(CreatureMovement, FollowInFormationTakesItsPlaceBehindTheLeader) {
   EXPECT_EQ(c->FollowInFormation(nullptr), kFailed);
 }
 
+// Action 47 keeps an offset (in cells) from where its leader is going: two
+// goals, its own place first and the leader's destination second, with the
+// selection group always; it never ends by itself.
+TEST(CreatureMovement, FollowAtOffsetAimsBesideTheLeadersDestination) {
+  CreatureWorld w;
+  TestCreature* leader = w.Make(8 + 16 * 30, 6 + 12 * 20);
+  TestCreature* c = w.Make(8 + 16 * 2, 6 + 12 * 2);
+  w.game.m_selectionGroup.InsertInPartyOrder(leader->m_id);
+  w.game.m_selectionGroup.InsertInPartyOrder(c->m_id);
+  CScriptAction a(47, CPoint(2, -1), 0, 0);
+  a.m_target = leader->GetObjectSpec();
+  auto goals = [&]() {
+    std::vector<CPoint> out;
+    if (const CSearchRequest* r = c->m_pSearchRequest)
+      for (int i = 0; i < r->m_nGoalPoints; ++i) out.push_back(r->m_pGoalPoints[i]);
+    return out;
+  };
+  // A leader without a destination: its position.
+  leader->m_ptLastRequestedDestination = CPoint(-1, 200);
+  Give(*c, a);
+  EXPECT_EQ(c->DispatchAction(), kYielding);
+  const CPoint at = leader->m_pos;
+  EXPECT_EQ(goals(), (std::vector<CPoint>{{at.x + 32, at.y - 12}, at}));
+  ASSERT_NE(c->m_pSearchRequest, nullptr);
+  EXPECT_EQ(c->m_pSearchRequest->m_bFirstGoalOnly, 1);
+  EXPECT_EQ(c->m_pSearchRequest->m_nCompanions, 2);
+  EXPECT_EQ(c->m_bObjectRequest, 1);
+  // The same place again: no new request, the counter starts over.
+  const CSearchRequest* first = c->m_pSearchRequest;
+  EXPECT_EQ(c->DispatchAction(), kYielding);
+  EXPECT_EQ(c->m_pSearchRequest, first);
+  EXPECT_EQ(c->m_nReRequestCounter, 0);
+  // The leader heads elsewhere: asked at once (the counter started over);
+  // heading elsewhere again, the follower asks only on its eighth pass.
+  leader->m_ptLastRequestedDestination = CPoint(400, 300);
+  EXPECT_EQ(c->DispatchAction(), kYielding);
+  EXPECT_EQ(goals(), (std::vector<CPoint>{{432, 288}, {400, 300}}));
+  const CSearchRequest* second = c->m_pSearchRequest;
+  leader->m_ptLastRequestedDestination = CPoint(480, 360);
+  for (int pass = 1; pass < 8; ++pass) {
+    EXPECT_EQ(c->DispatchAction(), kYielding);
+    EXPECT_EQ(c->m_pSearchRequest, second) << pass;
+  }
+  EXPECT_EQ(c->DispatchAction(), kYielding);
+  EXPECT_EQ(goals(), (std::vector<CPoint>{{512, 348}, {480, 360}}));
+  leader->m_ptLastRequestedDestination = CPoint(400, 300);
+  // Within reach + 1 of its place: nothing to do.
+  c->CancelPathSearch();
+  c->JumpToPoint(CPoint(432 + 16 * 2, 288 + 12 * 2), 0, 0, 0, 1);
+  Give(*c, a);
+  EXPECT_EQ(c->DispatchAction(), kYielding);
+  EXPECT_EQ(c->m_pSearchRequest, nullptr);
+  EXPECT_EQ(c->m_bObjectRequest, 0);
+  c->JumpToPoint(CPoint(432 + 16 * 3, 288), 0, 0, 0, 1);
+  EXPECT_EQ(c->DispatchAction(), kYielding);
+  EXPECT_NE(c->m_pSearchRequest, nullptr);
+  // No leader, or one that is not active, fails the follow.
+  c->CancelPathSearch();
+  leader->m_bActive = 0;
+  EXPECT_EQ(c->DispatchAction(), kFailed);
+  a.m_target = CScriptObjectSpec::NOONE;
+  Give(*c, a);
+  EXPECT_EQ(c->DispatchAction(), kFailed);
+  w.game.m_selectionGroup.RemoveAll();
+}
+
 TEST(CreatureMovement, OnScreenNeedsAnExploredCellAndAFrameInTheView) {
   CreatureWorld w(3200, 2400);
   TestCreature* c = w.Make(1000, 1000);
@@ -498,6 +564,8 @@ TEST(CreatureMovement, OnScreenNeedsAnExploredCellAndAFrameInTheView) {
       {{700, 700}, true, 1},    // the creature inside the view
       {{1200, 1200}, true, 1},  // its 512-pixel frame reaches into it
       {{1300, 1300}, true, 0},
+      {{1255, 1000}, true, 1},  // one column of the frame in the view
+      {{1256, 1000}, true, 0},  // the view starts at the frame's right edge
       {{700, 700}, false, 0},
   };
   const int32_t cell = w.b.area->m_visionMap.GetCellIndex(c->m_pos);
