@@ -230,8 +230,15 @@ TEST(CreatureFile, RecordEffectsBecomeImages) {
       {"opcode": 350, "p1": 1},
       {"opcode": 331, "dice_count": 1, "dice_sides": 6},
       {"opcode": 218, "p2": 1, "dice_count": 1, "dice_sides": 8}])";
+  // Reading the creature refreshes it: its first list pass gives the
+  // effects of timing mode 0 their absolute expiry (mode 4096, now 0 + 0).
+  std::string converted = records;
+  for (const char* op : {"{\"opcode\": 40,", "{\"opcode\": 331,", "{\"opcode\": 218,"}) {
+    const size_t at = converted.find(op);
+    converted.insert(at + std::string(op).size(), " \"timing\": 4096,");
+  }
   Bytes stored = GenerateCre("{\"effect48\": true, " + records + "}");
-  Bytes images = GenerateCre("{" + records + "}");
+  Bytes images = GenerateCre("{" + converted + "}");
   ASSERT_FALSE(stored.empty());
   ASSERT_FALSE(images.empty());
   EXPECT_EQ(U32At(images, 0x2C8), 4u);
