@@ -4,7 +4,7 @@
 #include "ai/ScriptedObject.h"
 #include "area/objects/AreaObject.h"
 #include "creature/GameSprite.h"
-#include "creature/WorldMessages.h"
+#include "framework/core/AppHost.h"
 #include "effects/CActiveEffect.h"
 #include "framework/core/CTalkTable.h"
 #include "game/ObjectRegistrySeam.h"
@@ -23,16 +23,17 @@ void vortan::InstallEffectMessageRuns() {
     scripted->TakeEffect(effect.release(), 1, force != 0, true);
   };
   CNetMessageDisplayTextRef::Installed() = [](const CNetMessageDisplayTextRef& m) {
-    if (CGameSprite* speaker = vortan::ResolveCreature(m.m_target)) {
-      speaker->DisplayStringWithName(int32_t(m.m_speaker), int32_t(m.m_text), m.m_speakerColour, m.m_textColour);
-      return;
-    }
+    // The line goes where the display-text message's own lines go: the
+    // world screen's message box.
     vortan::TalkEntry name, text;
     if (CTalkTable* table = vortan::ApplicationTalkTable()) {
       if (m.m_speaker != 0xFFFFFFFFu) table->Lookup(m.m_speaker, name);
       table->Lookup(m.m_text, text);
     }
-    if (!text.text.IsEmpty())
-      vortan::WorldMessages().DisplayTextColored(name.text, text.text, m.m_speakerColour, m.m_textColour, -1);
+    CString speaker = name.text;
+    if (CGameSprite* creature = vortan::ResolveCreature(m.m_target))
+      if (int32_t(m.m_speaker) == creature->GetNameStrRef()) speaker = creature->GetNameText();
+    if (text.text.IsEmpty()) return;
+    vortan::GetAppHost().DisplayWorldText(speaker.GetString(), text.text.GetString(), m.m_flags[2]);
   };
 }

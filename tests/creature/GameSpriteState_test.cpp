@@ -381,6 +381,7 @@ TEST(CreatureRefresh, ASpeedChangeRecomputesTheStepOfAWalkInProgress) {
 // An effect that puts a spell-level guard on its creature while applied.
 class GuardEffect : public CActiveEffect {
  public:
+  GuardEffect() { m_timing = kTimingPermanent; }
   uint32_t ApplyEffect(CGameSprite& c) override {
     c.m_derivedStats.m_levelGuards201[3] = 1;
     return 1;

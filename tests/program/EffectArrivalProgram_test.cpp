@@ -41,7 +41,7 @@ TEST(EffectArrivalProgram, FeedbackSaveMessageAndExpiry) {
       "  if n == 120 then print('handed') end\n"
       "end\n";
   ProgramRun run;
-  ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Areas", script, {"--start-area"}));
+  ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Areas", script, {"--start-area", "--effect-texts"}));
   ASSERT_TRUE(run.WaitForLog("LPRINT: handed", 90000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("LPRINT: loaded"), std::string::npos) << log;
