@@ -522,6 +522,10 @@ TEST(EffectArrival, HostileOnAdd) {
     w.target->m_nRecordedActionId = 0;
     w.effect.OnAdd(*w.target);
     EXPECT_EQ(w.queue.pending.size(), 4u);
+    w.target->m_nRecordedActionId = 8;  // EA 30 is still the good side
+    w.effect.OnAdd(*w.target);
+    ASSERT_EQ(w.queue.pending.size(), 7u);
+    EXPECT_NE(dynamic_cast<CNetMessageAttackedNotice*>(w.queue.pending[6].get()), nullptr);
   }
   {
     ArrivalWorld w;  // not hostile, or sent to itself: nothing posted
