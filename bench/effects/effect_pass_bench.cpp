@@ -13,6 +13,8 @@ constexpr int kEffects = 1000;
 
 class NoOpEffect : public CActiveEffect {
  public:
+  // Permanent: the same effects stay in the list for every pass.
+  NoOpEffect() { m_timing = kTimingPermanent; }
   uint32_t ApplyEffect(CGameSprite&) override { return 1; }
 };
 

@@ -127,8 +127,8 @@ void CScriptedObject::InsertActionAtFront(const CScriptAction& action) {
 
 void CScriptedObject::AppendAction(const CScriptAction& action) { m_actionQueue.push_back(new CScriptAction(action)); }
 
-void CScriptedObject::TakeEffect(CActiveEffect* effect, uint8_t list, bool keep, bool refresh) {
-  (void)list, (void)keep, (void)refresh;
+void CScriptedObject::TakeEffect(CActiveEffect* effect, uint8_t list, bool force, bool immediate) {
+  (void)list, (void)force, (void)immediate;
   delete effect;
 }
 

@@ -91,7 +91,7 @@ class CScriptedObject : public CAreaObject {
   virtual void SetTargetMarker(CAreaObject* object) { (void)object; }
   virtual void InsertActionAtFront(const CScriptAction& action);
   // A plain scripted object carries no effects: the effect is deleted.
-  virtual void TakeEffect(CActiveEffect* effect, uint8_t list, bool keep, bool refresh);
+  virtual void TakeEffect(CActiveEffect* effect, uint8_t list, bool force, bool immediate);
   // Queue and triggers cleared, the no-action record current. The flag is
   // the creature's.
   virtual void StopAll(int32_t flag);

@@ -49,6 +49,18 @@ class CNetMessageSpriteInterruptConversation : public CCreatureMessage {
   uint8_t m_flag;
 };
 
+// A good-side source acted against the target: the target reacts as to
+// being attacked (its conversation breaks) with the flag.
+class CNetMessageAttackedNotice : public CCreatureMessage {
+ public:
+  static constexpr uint8_t kSubtype = 92;
+  CNetMessageAttackedNotice(int32_t target, int32_t source, uint8_t flag) : CCreatureMessage(kSubtype, target), m_flag(flag) {
+    m_source = source;
+  }
+  void Run() override;
+  uint8_t m_flag;
+};
+
 // Tells the other machines a projectile was launched; the launching machine
 // fires its own.
 class CNetMessageCreateProjectile : public CCreatureMessage {

@@ -8,6 +8,7 @@
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/NetMessageAddEffect.h"
 #include "rules/records/CItemInstance.h"
 
 namespace {
@@ -110,6 +111,60 @@ int LogPosition(lua_State* L) {
   return 0;
 }
 
+
+// Hands the creature (-1: the shown area's first) an effect through the
+// add-effect message and answers its ID: the opcode,
+// a duration in seconds (timing mode 0) and a saving-throw type. With
+// `easySaves` the creature's saving throws become 1 first, so that any
+// throw is made and shown.
+int HandEffect(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  const auto opcode = static_cast<uint16_t>(luaL_checkinteger(L, 2));
+  const auto seconds = static_cast<uint32_t>(luaL_checkinteger(L, 3));
+  const auto saveType = static_cast<uint32_t>(luaL_checkinteger(L, 4));
+  const bool easySaves = lua_toboolean(L, 5) != 0;
+  CGameArea* area = ShownArea();
+  CGameSprite* c = id != -1 ? vortan::ResolveCreature(id) : area != nullptr ? FirstCreature(*area) : nullptr;
+  CActiveEffect* e = c != nullptr ? vortan::NewEffect(opcode) : nullptr;
+  if (e == nullptr) {
+    vortan::LogWarn("TestHook_HandEffect: no creature %d or no class for opcode %u", id, unsigned(opcode));
+    lua_pushinteger(L, -1);
+    return 1;
+  }
+  if (easySaves) {
+    for (int i = 0; i < 5; ++i) {
+      c->m_baseStats.SetU8(CCreatureFileHeader::kSaves + i, 1);
+      c->GetLiveStats().SetStat(9 + i, 1);
+    }
+  }
+  e->m_timing = CActiveEffect::kTimingSeconds;
+  e->m_duration = e->m_originalDuration = seconds;
+  e->m_savingThrowType = saveType;
+  e->m_target = 1;
+  c->PostMessage(std::make_unique<CNetMessageAddEffect>(c->m_id, std::unique_ptr<CActiveEffect>(e), uint8_t(0)));
+  vortan::LogInfo("TestHook_HandEffect: opcode %u to creature %d for %u s", unsigned(opcode), c->m_id,
+                  unsigned(seconds));
+  lua_pushinteger(L, c->m_id);
+  return 1;
+}
+
+// Logs where the creature's first timed effect of the opcode stands: its
+// expiry, or that it is gone, with the game time.
+int LogEffect(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  const auto opcode = static_cast<uint32_t>(luaL_checkinteger(L, 2));
+  CGameSprite* c = vortan::ResolveCreature(id);
+  CMerGame* game = vortan::GetGame();
+  if (c == nullptr || game == nullptr) return 0;
+  const uint32_t now = game->m_worldTimer.m_gameTime;
+  if (const CActiveEffect* e = c->TimedEffectList().FindByOpcode(opcode))
+    vortan::LogInfo("TestHook_LogEffect: %u at %u: mode %u until %u", unsigned(opcode), unsigned(now),
+                    unsigned(e->m_timing), unsigned(e->m_duration));
+  else
+    vortan::LogInfo("TestHook_LogEffect: %u at %u: gone", unsigned(opcode), unsigned(now));
+  return 0;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -123,6 +178,8 @@ void RegisterCreatureTestHooks(lua_State* L) {
   lua_register(L, "TestHook_JoinCreature", JoinCreature);
   lua_register(L, "TestHook_CarryLoad", CarryLoad);
   lua_register(L, "TestHook_LogPosition", LogPosition);
+  lua_register(L, "TestHook_HandEffect", HandEffect);
+  lua_register(L, "TestHook_LogEffect", LogEffect);
   RegisterCreatureDrawTestHooks(L);
   RegisterCreatureClickTestHooks(L);
 }

@@ -21,6 +21,7 @@
 #include "audio/Sound.h"
 #include "creature/SelectionMarker.h"
 #include "effects/CActiveEffect.h"
+#include "effects/CDeflectionList.h"
 #include "render/image/CVidCell.h"
 #include "render/image/CVidPalette.h"
 
@@ -423,13 +424,23 @@ class CGameSprite : public CScriptedObject {
   // --- Effects, stopping and the AI step, as far as the creature core
   // carries them until the creature actions and the effects core arrive
   // (GameSpriteAIStep.cpp).
-  // Takes ownership of the effect (null: nothing) and hands it to the
-  // creature's effect lists; the list, saving and refresh arguments are the
-  // effects core's.
-  virtual void AddEffect(CActiveEffect* effect, uint8_t list, bool noSave, bool immediateRefresh);
-  void TakeEffect(CActiveEffect* effect, uint8_t list, bool keep, bool refresh) override {
-    AddEffect(effect, list, keep, refresh);
+  // The creature's add-effect operation (TakeEffect is its other name).
+  // Takes ownership of the effect (null: nothing). A creature with the
+  // placeholder identity destroys it. Otherwise the effect must take hold
+  // (CActiveEffect::TakesHold with the creature's arrival dice); one that
+  // does not is destroyed, unless forced: a forced effect runs OnAdd and
+  // DisplayFeedback and is kept. With `immediate` a kept effect's Process
+  // runs at once and a done effect is destroyed there; the rest join the
+  // list FileEffect chooses, and with `immediate` and the world timer
+  // running the creature refreshes its state.
+  virtual void AddEffect(CActiveEffect* effect, uint8_t list, bool force, bool immediate);
+  void TakeEffect(CActiveEffect* effect, uint8_t list, bool force, bool immediate) override {
+    AddEffect(effect, list, force, immediate);
   }
+  // AcceptsEffect's other name (actions/GameSpriteControl.cpp).
+  bool CanReceiveEffect(const CActiveEffect& effect) const { return AcceptsEffect(effect); }
+  // The turned-back and blocked effects waiting for the next update.
+  CDeflectionList m_deflections;
 
   // --- Saving with an area and moving between areas (GameSpriteArea.cpp).
   // Set for creatures the game file saves (party members, the game's other

@@ -1,4 +1,4 @@
-// The creature's take-an-effect operation as the creature core carries it (stopping and the AI step are the actions' stand-ins).
+// The creature's add-effect operation (stopping and the AI step are the actions' stand-ins).
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
 
@@ -24,11 +24,35 @@ bool CGameSprite::FileEffect(CActiveEffect* effect, uint8_t list) {
   return true;
 }
 
-void CGameSprite::AddEffect(CActiveEffect* effect, uint8_t list, bool noSave, bool immediateRefresh) {
-  // The arrival tests and the immediate hand-over belong to the effects'
-  // arrival code; until it runs here every effect is kept, and the
-  // creature's next refresh rebuilds with it.
-  (void)noSave, (void)immediateRefresh;
+void CGameSprite::AddEffect(CActiveEffect* effect, uint8_t list, bool force, bool immediate) {
   if (!effect) return;
-  if (FileEffect(effect, list)) m_bStateChanged = 1;
+  if (vortan::IsPlaceholderIdentity(*this)) {
+    delete effect;
+    return;
+  }
+  if (!effect->TakesHold(*this)) {
+    if (!force) {
+      delete effect;
+      return;
+    }
+    // A forced effect is kept as if it had taken hold.
+    effect->OnAdd(*this);
+    effect->DisplayFeedback(*this);
+  }
+  m_bStateChanged = 1;
+  if (immediate) {
+    // The effect applies now, against the live statistics as they stand.
+    if (&GetLiveStats() != &m_tempStats) m_tempStats = GetLiveStats();
+    effect->Process(*this);
+    if (effect->m_bSpent) {
+      delete effect;
+      effect = nullptr;
+    }
+  }
+  if (effect != nullptr) FileEffect(effect, list);
+  // An effect handed over by the creature's own rebuild (the death of an
+  // empty ability) has been processed already; a nested refresh would only
+  // be deferred into another round that hands it over again.
+  const CMerGame* game = vortan::GetGame();
+  if (immediate && game != nullptr && game->m_worldTimer.m_active && m_bStatsLive) RefreshState();
 }

@@ -180,8 +180,9 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
         }
         m_nLastInventoryWeight = w;
       }
-      bool rebuild = TimedEffectList().ConvertDurations();
-      rebuild = EquippedEffects().ConvertDurations() || rebuild;
+      // The timed list first; the equipped list is asked only when nothing
+      // of the timed one has run out.
+      bool rebuild = TimedEffectList().ConvertDurations() || EquippedEffects().ConvertDurations();
       rebuild = rebuild || m_bStateChanged || mismatch || m_bRefreshRequested || m_derivedStats.GetStat(31) > 0 ||
                 m_bAnimationChangeWanted;
       if (rebuild) {

@@ -78,7 +78,10 @@ struct CCreatureStatsBlock {
   int32_t m_stats148[3] = {};          // 484: ids 148..150
   int32_t m_stat188 = 0;               // 496: id 188
   int16_t m_stat151 = 0;               // 500: id 151
-  int16_t m_shorts502[23] = {};        // 502
+  // Saving-throw bonuses by school 0..11, then the damage bonus
+  // percentages (0 all damage, 1..10 by kind).
+  int16_t m_schoolSaveBonuses[12] = {};  // 502
+  int16_t m_damageBonusPercents[11] = {};  // 526
   int32_t m_nKit = 0;                  // 548: id 152
   int32_t m_stats153[21] = {};         // 552: ids 153..173
   uint16_t m_words636[2] = {};         // 636
@@ -185,7 +188,8 @@ VORTAN_STATS_AT(m_nSightRange, 480);
 VORTAN_STATS_AT(m_stats148, 484);
 VORTAN_STATS_AT(m_stat188, 496);
 VORTAN_STATS_AT(m_stat151, 500);
-VORTAN_STATS_AT(m_shorts502, 502);
+VORTAN_STATS_AT(m_schoolSaveBonuses, 502);
+VORTAN_STATS_AT(m_damageBonusPercents, 526);
 VORTAN_STATS_AT(m_nKit, 548);
 VORTAN_STATS_AT(m_stats153, 552);
 VORTAN_STATS_AT(m_words636, 636);

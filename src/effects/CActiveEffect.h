@@ -43,7 +43,22 @@ class CActiveEffect : public EffectFileRecord {
  public:
   static constexpr uint32_t kSourceSpell = 1;
   static constexpr uint32_t kSourceItem = 2;
+  // Timing modes: 0 lasts its duration in seconds, 1 permanent, 2 while
+  // equipped, 3..5 delayed then as 0, 1, 2 (waiting as 6..8), 9 permanent
+  // after death, 10 lasts its duration in ticks, 4096 ends at the absolute
+  // game time in its duration field.
+  static constexpr uint32_t kTimingSeconds = 0;
+  static constexpr uint32_t kTimingPermanent = 1;
   static constexpr uint32_t kTimingWhileEquipped = 2;
+  static constexpr uint32_t kTimingDelayedSeconds = 3;
+  static constexpr uint32_t kTimingDelayedPermanent = 4;
+  static constexpr uint32_t kTimingDelayedEquipped = 5;
+  static constexpr uint32_t kTimingWaitingSeconds = 6;
+  static constexpr uint32_t kTimingWaitingPermanent = 7;
+  static constexpr uint32_t kTimingWaitingEquipped = 8;
+  static constexpr uint32_t kTimingPermanentAfterDeath = 9;
+  static constexpr uint32_t kTimingTicks = 10;
+  static constexpr uint32_t kTimingAbsolute = 4096;
   static constexpr uint32_t kOpcodeHitPoints = 17;
 
   // Image defaults, no source, no creator.
@@ -76,26 +91,48 @@ class CActiveEffect : public EffectFileRecord {
     (void)creature;
     return 1;
   }
-  // The effect's turn in a list pass; the timing of the effect's mode comes
-  // with the timing machinery, here it runs ApplyEffect.
-  virtual uint32_t Process(CGameSprite& creature) { return ApplyEffect(creature); }
-  // The effect joins a creature; ends with OnAddSpecific.
-  virtual void OnAdd(CGameSprite& creature) { OnAddSpecific(creature); }
-  virtual void OnAddSpecific(CGameSprite& creature) { (void)creature; }
-  // Run for each effect read from 48-byte records into a list with an owner.
-  virtual void OnLoad(CGameSprite& owner) { (void)owner; }
-  // 0 when the target resisted or saved; the dice are the creature's
-  // pre-rolled save, resistance and probability bytes.
-  virtual uint32_t CheckSave(CGameSprite& target, uint8_t (&dice)[6]) {
-    (void)target, (void)dice;
+  // The effect's turn in a list pass: the timing machine of its mode
+  // (relative durations become absolute expiries, delays wait and then
+  // start, an expiry sets the done flag), then ApplyEffect. 0 stops the
+  // pass: a creature with the placeholder identity takes no effect.
+  virtual uint32_t Process(CGameSprite& creature);
+  // The effect joins a creature: a hostile effect tells the creature who
+  // attacked it (battle music, the two triggers, the attacked notice);
+  // then OnAddSpecific, whose answer it gives. 0 without running it when
+  // the hostile source is gone.
+  virtual uint32_t OnAdd(CGameSprite& creature);
+  virtual uint32_t OnAddSpecific(CGameSprite& creature) {
+    (void)creature;
     return 1;
   }
+  // Run for each effect read from 48-byte records into a list with an owner.
+  virtual void OnLoad(CGameSprite& owner) { (void)owner; }
+  // False when the target resisted or saved against the effect. The dice
+  // are the creature's own pre-rolled bytes (save dice 1..5, then the
+  // resistance die): the top bit of each is its shown mark, which the save
+  // sets and clears so that one spell's blocks report one roll.
+  virtual bool CheckSave(CGameSprite& target, uint8_t* save1, uint8_t* save2, uint8_t* save3, uint8_t* save4,
+                         uint8_t* save5, uint8_t* resistance);
   // Nonzero when the record's dice words are dice, zero when they are the
   // target level range.
   virtual uint32_t UsesDice() const { return 0; }
-  virtual void DisplayFeedback(CGameSprite& target) { (void)target; }
+  // The opcode's text from the "EFFTEXT" table for the target, when the
+  // effect texts are shown.
+  virtual void DisplayFeedback(CGameSprite& target);
   // Undoes what the effect did when it leaves a list.
   virtual void OnRemove(CGameSprite& creature) { (void)creature; }
+
+  // Whether the effect takes hold on the target: the probability die, the
+  // target's bounces and protections (a caught effect leaves a copy in the
+  // target's deflection list), whether the creature accepts it, its effect
+  // immunities, the level range and CheckSave. An effect of an immediate
+  // timing mode that takes hold has run OnAdd and DisplayFeedback. The
+  // dice are the target's bytes, in its order; a minimum level above 65535
+  // becomes 0 for good.
+  bool TakesHold(CGameSprite& target, uint8_t* save1, uint8_t* save2, uint8_t* save3, uint8_t* save4, uint8_t* save5,
+                 uint8_t* resistance, uint8_t* probability);
+  // The same with the target's own arrival dice.
+  bool TakesHold(CGameSprite& target);
 
   // Field-by-field equality of opcode, parameters, timing mode, duration,
   // source point, source ID, target type, probabilities and power.
@@ -168,6 +205,17 @@ class CActiveEffect : public EffectFileRecord {
 };
 
 namespace vortan {
+
+// The longest duration in seconds whose ticks (x 15) fit a signed word.
+constexpr int32_t kMaxEffectSeconds = 0x8888888;
+// now + min(seconds, kMaxEffectSeconds) x 15, the minimum taken signed.
+uint32_t EffectExpiry(uint32_t now, uint32_t seconds);
+// The identity that stands for no creature (EA 0x7F, the rest 0xFF,
+// instance 0x80000000).
+bool IsPlaceholderIdentity(const CGameSprite& creature);
+// The first entry of a list of effect objects that matches the effect:
+// equal field by field, or one of its match flags satisfied.
+bool MatchesEffectEntry(const CActiveEffect& entry, const CActiveEffect& effect);
 
 // The opcode under which a creature carries its local variables into its
 // file; it does nothing when applied.
@@ -270,9 +318,13 @@ class CEffectList : public CPtrList {
   // owner when there is one. Classless opcodes make no effect.
   void Unmarshal(const uint8_t* data, uint32_t size, CGameSprite* owner, bool images);
 
-  // Turns relative timings into absolute expiry times; true when one
-  // changed. Effects are stored with absolute times so far: nothing changes.
-  bool ConvertDurations() { return false; }
+  // Turns timing modes 0 and 10 into absolute expiries (4096) from the
+  // head; true at once, leaving the rest as they are, at the first waiting
+  // or timed effect that has run out.
+  bool ConvertDurations();
+  // Removes (OnRemove, then destroys) every timed (4096) or waiting (6)
+  // effect whose expiry is not later than now + look-ahead ticks.
+  void RemoveExpired(CGameSprite& creature, uint32_t lookAhead);
 
   POSITION m_posNext = nullptr;
   POSITION m_posCurrent = nullptr;

@@ -58,8 +58,10 @@ namespace vortan {
 // The screens the rest talks to; the stand-in until one is installed.
 IRestScreens& RestScreens();
 void SetRestScreens(IRestScreens* screens);  // null puts the stand-in back
-// Installs the run of add-effect messages: a hit-point effect (the rest's
-// among them) goes to its creature, which refreshes with it. Effects whose
-// opcodes have no run yet stay with their message, as before.
+// Installs the local runs of the effect messages (EffectMessageRuns.cpp):
+// an add-effect message hands its effect to a target whose type runs
+// scripts (list 1, the message's force byte, at once); a target that does
+// not resolve leaves the effect with the message. The text-reference
+// message shows its line, the play-sound message plays at its object.
 void InstallEffectMessageRuns();
 }  // namespace vortan

@@ -7,9 +7,9 @@
 #include "net/NetMessages.h"
 
 // Each message carries the fields its sender fills; the queue keeps it and
-// delivers it by its category. The wire layouts and the runs on the
-// receiving machine belong to the multiplayer subsystem: until it lands the
-// runs do nothing, and tests read the queued records. Categories: 1 runs here
+// delivers it by its category. The wire layouts belong to the multiplayer
+// subsystem; the messages with a receiver run here, the others are records
+// that tests read. Categories: 1 runs here
 // and goes to the other players, 3 and 5 go to the other players only.
 namespace vortan::netmsg {
 inline constexpr char kAreaObjectKind = 'A';
@@ -117,6 +117,8 @@ class CNetMessageSetReactionBase : public CNetMessage {
 };
 using CNetMessageSetReputationReaction = CNetMessageSetReactionBase;
 
+// A sound at an object for the other players only: the sender plays its
+// own copy, so the message has no run on this machine.
 class CNetMessagePlaySound : public CNetMessage {
  public:
   static constexpr uint8_t kSubtype = 19;
@@ -128,9 +130,12 @@ class CNetMessagePlaySound : public CNetMessage {
   int32_t m_channel;
 };
 
+// A line of the speaker's name and a talk-table text, each in its colour.
+// Its run shows the line through the receiver the game installs.
 class CNetMessageDisplayTextRef : public CNetMessage {
  public:
   static constexpr uint8_t kSubtype = 69;
+  using Receiver = void (*)(const CNetMessageDisplayTextRef& message);
   CNetMessageDisplayTextRef(uint32_t speaker, uint32_t text, uint32_t speakerColour, uint32_t textColour,
                             int32_t speakerObject, int32_t target, uint8_t subtype = kSubtype)
       : CNetMessage(vortan::netmsg::kAreaObjectKind, subtype, vortan::netmsg::kRunAndSend),
@@ -143,6 +148,7 @@ class CNetMessageDisplayTextRef : public CNetMessage {
   uint32_t m_speaker, m_text;
   uint32_t m_speakerColour, m_textColour;
   int32_t m_speakerObject, m_target;
+  int32_t m_marker = -1;
   // Shown in every interaction mode, the text's sound played, floated over
   // the target.
   uint8_t m_flags[3] = {};
@@ -155,6 +161,8 @@ class CNetMessageDisplayTextRefAtObject : public CNetMessageDisplayTextRef {
   CNetMessageDisplayTextRefAtObject(uint32_t text, uint32_t colour, int32_t object, bool overObject)
       : CNetMessageDisplayTextRef(0xFFFFFFFFu, text, colour, colour, object, object, kSubtype),
         m_bOverObject(overObject) {}
+  // Shown over the object by the world screen's own run, not as a line.
+  void Run() override {}
   bool m_bOverObject;
 };
 

@@ -226,12 +226,20 @@ TEST(CreatureFile, RecordEffectsBecomeImages) {
   const std::string records = R"("effect_records": [
       {"opcode": 12, "timing": 769, "duration": 5, "resource": "spwi101", "dice_count": 2, "dice_sides": 4294967295,
        "p1": -3, "p2": 7, "target": 2, "power": 3, "prob1": 60, "prob2": 10, "save_type": 4, "save_bonus": -2},
-      {"opcode": 40, "dice_count": 3, "dice_sides": 4, "special": 9},
+      {"opcode": 40, DUR "dice_count": 3, "dice_sides": 4, "special": 9},
       {"opcode": 350, "p1": 1},
-      {"opcode": 331, "dice_count": 1, "dice_sides": 6},
-      {"opcode": 218, "p2": 1, "dice_count": 1, "dice_sides": 8}])";
-  Bytes stored = GenerateCre("{\"effect48\": true, " + records + "}");
-  Bytes images = GenerateCre("{" + records + "}");
+      {"opcode": 331, DUR "dice_count": 1, "dice_sides": 6},
+      {"opcode": 218, DUR "p2": 1, "dice_count": 1, "dice_sides": 8}])";
+  // Reading the creature refreshes it: its first list pass gives the
+  // effects of timing mode 0 their absolute expiry (mode 4096, now 0 plus
+  // 5 seconds).
+  auto with = [](std::string text, const std::string& timing) {
+    for (size_t at = text.find("DUR"); at != std::string::npos; at = text.find("DUR")) text.replace(at, 3, timing);
+    return text;
+  };
+  const std::string converted = with(records, "\"timing\": 4096, \"duration\": 75,");
+  Bytes stored = GenerateCre("{\"effect48\": true, " + with(records, "\"duration\": 5,") + "}");
+  Bytes images = GenerateCre("{" + converted + "}");
   ASSERT_FALSE(stored.empty());
   ASSERT_FALSE(images.empty());
   EXPECT_EQ(U32At(images, 0x2C8), 4u);

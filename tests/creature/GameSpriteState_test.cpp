@@ -24,7 +24,8 @@ namespace {
 // derived record's minimum hit points.
 class RequestingEffect : public CActiveEffect {
  public:
-  explicit RequestingEffect(int requests) : left(requests) {}
+  // Permanent: it stays in force through every pass of the test.
+  explicit RequestingEffect(int requests) : left(requests) { m_timing = kTimingPermanent; }
   uint32_t ApplyEffect(CGameSprite& c) override {
     ++applied;
     for (; left > 0; --left) {
@@ -380,6 +381,7 @@ TEST(CreatureRefresh, ASpeedChangeRecomputesTheStepOfAWalkInProgress) {
 // An effect that puts a spell-level guard on its creature while applied.
 class GuardEffect : public CActiveEffect {
  public:
+  GuardEffect() { m_timing = kTimingPermanent; }
   uint32_t ApplyEffect(CGameSprite& c) override {
     c.m_derivedStats.m_levelGuards201[3] = 1;
     return 1;

@@ -140,6 +140,7 @@ TEST(CreatureWeaponBonuses, ASecondHandAddsOneAttackUnlessOverridden) {
   fixed->m_opcode = 1;
   fixed->m_param1 = 4;
   fixed->m_param2 = 3;
+  fixed->m_timing = CActiveEffect::kTimingWhileEquipped;
   c->EquippedEffects().AddTail(fixed);
   StateWorld::Rebuild(*c);
   EXPECT_EQ(c->m_derivedStats.GetStat(8), 4);

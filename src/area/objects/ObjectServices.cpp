@@ -8,6 +8,7 @@
 #include "area/objects/AreaObject.h"
 #include "area/GameContainer.h"
 #include "effects/CActiveEffect.h"
+#include "effects/CEffectRef.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "framework/core/AppHost.h"
@@ -159,7 +160,8 @@ void IAreaObjectServices::DisplayTextColored(const CString& text, uint32_t colou
 CString IAreaObjectServices::LookupText(uint32_t strref) { return CString(Fmt("<%lld>", strref).c_str()); }
 CActiveEffect* IAreaObjectServices::LoadEffectResource(const CResRef& name) {
   Record("load-effect " + Name(name));
-  return nullptr;
+  CEffectRef ref(name);
+  return ref.CreateEffect();
 }
 void IAreaObjectServices::CastSpellMessage(int32_t casterId, const CResRef& spell, int32_t targetId) {
   (void)casterId, (void)targetId;
