@@ -197,6 +197,7 @@ TEST_F(SummaryTest, FavouriteSpellAndWeaponTexts) {
       {"U7SPELL", "U7BOLT", "s501", "#F004D9 s310"},
       {"U7GONE", "U7ARROW", "Bad spell resref", "#F004D6 s305"},
       {"U7SPELL", "U7SWORD", "s501", "#F004D7 s301"},
+      {"U7SPELL", "U7BULL", "s501", "#F004D8 s312"},
       {"U7SPELL", "U7NOITEM", "s501", ""},
   };
   for (const Case& k : cases) {
@@ -209,7 +210,7 @@ TEST_F(SummaryTest, FavouriteSpellAndWeaponTexts) {
   }
   CString name;
   EXPECT_TRUE(w.talkTable.talk.m_tokens.Lookup("WEAPONNAME", name));
-  EXPECT_STREQ(name.GetString(), "s301");  // the last item found keeps the token
+  EXPECT_STREQ(name.GetString(), "s312");  // a missing item leaves the last one found
 }
 
 }  // namespace

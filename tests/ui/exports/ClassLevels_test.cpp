@@ -192,6 +192,19 @@ TEST_F(ClassLevelTest, Opcode216HidesEveryNextLevel) {
   EXPECT_EQ(Get("first", "nextLvlXp"), "4000");
 }
 
+TEST_F(ClassLevelTest, ClassNamesOfFlaggedCreatures) {
+  // Flags 0x600 name a single- or multi-classed creature by its class byte
+  // (a fighter/mage has no name row of its own here).
+  SheetCreature* c = Make(7, {{2, 2}, {1, 2}}, 3000, 0x200);
+  Export(*c);
+  EXPECT_EQ(Get("first", "details"), "#F003D0  L2 X1500 N4000");
+  // A dual-classed creature keeps its components' names; with a former
+  // ranger the flags are cleared for every class but the ranger.
+  SheetCreature* d = Make(18, {{3, 4}, {12, 3}}, 6200, CGameSprite::kFormerRanger | 0x200);
+  Export(*d);
+  EXPECT_EQ(Get("first", "details"), "#F003D0 s1103 L4 X6200 N99999999");
+}
+
 TEST_F(ClassLevelTest, AClassOutsideTheTable) {
   SheetCreature* c = Make(22, {}, 500);
   EXPECT_EQ(Export(*c), "");

@@ -182,6 +182,7 @@ TEST(RecordTextLines, BaseArmourClassKeepsTheLowestAndAShapeReplacesIt) {
   EXPECT_EQ(firstLines(), "s406|#F004E2: 1");
   // An effect's base armour class counts only when lower.
   c->TimedEffectList().AddTail(Effect(0, 3, 16));
+  c->TimedEffectList().AddTail(Effect(0, 1, 16));  // equal: the item's line stays
   EXPECT_EQ(firstLines(), "s406|#F004E2: 1");
   c->TimedEffectList().AddTail(Effect(0, 0, 16));
   EXPECT_EQ(Lines(Str(Build(*c).ac))[0], "#F004E2: 0");
@@ -249,12 +250,33 @@ TEST(RecordTextLines, RecordTHAC0OfTheSelectedWeapon) {
   SheetCreature* c = Fighter(w, "U7SWORD", nullptr);
   c->m_derivedStats.SetStat(7, 17);
   c->m_derivedStats.SetStat(84, 3);
-  c->GetLiveStats().SetStat(151, 0);
-  EXPECT_EQ(GetRecordTHAC0(*c), 14);
+  c->GetLiveStats().SetStat(151, 1);
+  EXPECT_EQ(GetRecordTHAC0(*c), 13);
   c->m_derivedStats.SetStat(84, -2);
-  EXPECT_EQ(GetRecordTHAC0(*c), 19);
+  EXPECT_EQ(GetRecordTHAC0(*c), 18);
   SheetWorld::Hold(*c, 35, nullptr);
   EXPECT_EQ(GetRecordTHAC0(*c), 0);
+}
+
+TEST(RecordTextLines, BackpackItemsAndTheShieldOfATwoHandedWeaponShowNothing) {
+  SheetWorld w;
+  SheetCreature* c = Fighter(w, "U7SWORD", nullptr);
+  const std::string plain = Str(Build(*c).ac);
+  for (int slot : {15, 20, 33}) {
+    SheetWorld::Hold(*c, slot, "U7SHLD");
+    EXPECT_EQ(Str(Build(*c).ac), plain) << slot;
+    SheetWorld::Hold(*c, slot, nullptr);
+  }
+  SheetWorld::Hold(*c, 34, "U7SHLD");
+  EXPECT_NE(Str(Build(*c).ac).find("\ns403: -1"), std::string::npos);
+  SheetWorld::Hold(*c, 34, nullptr);
+  // A shield beside a two-handed weapon is not worn.
+  SheetWorld::Hold(*c, 9, "U7SHLD");
+  EXPECT_NE(Str(Build(*c).ac).find("\ns403: -1"), std::string::npos);
+  SheetWorld::Hold(*c, 35, "U7TWOHD");
+  const RecordTextsOf t = Build(*c);
+  EXPECT_EQ(Str(t.ac).find("s403"), std::string::npos) << Str(t.ac);
+  EXPECT_NE(Str(t.damage).find("s411: 2#F0023410\n"), std::string::npos) << Str(t.damage);
 }
 
 TEST(RecordTextLines, StyleBonusTextInItsOrder) {

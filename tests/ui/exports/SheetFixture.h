@@ -91,7 +91,7 @@ struct SheetWorld : StateWorld {
                               "RANGER HPFIGHT\nCLERIC HPMAGE\n");
     AttachTable("HPFIGHT", "2DA V1.0\n0\n SIDES ROLLS MODIFIER\n1 10 1 0\n2 10 1 0\n3 10 1 0\n10 0 0 3\n");
     AttachTable("HPMAGE", "2DA V1.0\n0\n SIDES ROLLS MODIFIER\n1 4 1 0\n2 4 1 0\n3 4 1 0\n");
-    Table(RuleTable::HPCONBon, "2DA V1.0\n0\n WARRIOR OTHER MIN_ROLL\n15 1 1 0\n16 2 2 0\n17 3 2 0\n18 4 2 0\n");
+    Table(RuleTable::HPCONBon, "2DA V1.0\n0\n WARRIOR OTHER MIN_ROLL\n15 1 1 0\n16 2 1 0\n17 3 2 0\n18 4 2 0\n");
     Table(RuleTable::XPLevel, "2DA V1.0\n0\n 1 2 3 4 5\nFIGHTER 0 2000 4000 8000 99999999\n"
                               "MAGE 0 2500 5000 10000 99999999\nTHIEF 0 1250 2500 5000 99999999\n"
                               "RANGER 0 2250 4500 9000 99999999\nCLERIC 0 1500 3000 6000 99999999\n");
@@ -122,6 +122,9 @@ struct SheetWorld : StateWorld {
         "equip_effects": [{"opcode": 73, "param1": 2, "param2": 0, "timing": 2},
                           {"opcode": 54, "param1": 12, "param2": 1, "timing": 2, "power": 3}]})");
     AttachWeapon("U7WAND", R"({"type": 20, "name": 309, "ident_name": 409, "abilities": [{"type": 1, "location": 1}]})");
+    AttachWeapon("U7TWOHD", R"({"type": 20, "name": 311, "ident_name": 411, "flags": 2, "proficiency": 89,
+        "abilities": [{"type": 1, "location": 1, "dice_sides": 10, "dice_count": 2}]})");
+    AttachWeapon("U7BULL", R"({"type": 14, "name": 312, "ident_name": 412, "abilities": [{"type": 2, "location": 3}]})");
     AttachWeapon("U7BOLT", R"({"type": 31, "name": 310, "ident_name": 410, "abilities": [{"type": 2, "location": 3}]})");
   }
   SheetCreature* MakeSheet(uint8_t cls = 2) {
