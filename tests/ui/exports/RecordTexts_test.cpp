@@ -279,6 +279,51 @@ TEST(RecordTextLines, BackpackItemsAndTheShieldOfATwoHandedWeaponShowNothing) {
   EXPECT_NE(Str(t.damage).find("s411: 2#F0023410\n"), std::string::npos) << Str(t.damage);
 }
 
+TEST(RecordTextLines, AnAbilityWithoutDiceShowsItsDamageEffect) {
+  SheetWorld w;
+  SheetCreature* c = Fighter(w, "U7STAFF", nullptr);
+  EXPECT_EQ(Lines(Str(Build(*c).damage)).at(1), "s414: 2#F002346 + 3") << Str(Build(*c).damage);
+  CString line = "kept";
+  EXPECT_FALSE(FormatEffectDamageLine("x", "d", nullptr, 0, nullptr, line));
+  CItemInstance wand(CResRef("U7WAND"), 0, 0, 0, 0, 0);
+  EXPECT_FALSE(FormatEffectDamageLine("x", "d", &wand, 0, wand.GetAbility(0), line));
+  EXPECT_STREQ(line.GetString(), "kept");
+  CItemInstance staff(CResRef("U7STAFF"), 0, 0, 0, 0, 0);
+  EXPECT_TRUE(FormatEffectDamageLine("x", "d", &staff, 0, staff.GetAbility(0), line));
+  EXPECT_STREQ(line.GetString(), "\nx: 2d6 + 3");
+}
+
+TEST(RecordTextLines, EachHandsWeaponBonusBySign) {
+  SheetWorld w;
+  SheetCreature* c = Fighter(w, "U7SWORD", "U7DAGGR");
+  const int32_t main = c->m_derivedStats.GetStat(84), off = c->m_derivedStats.GetStat(85);
+  auto lines = [&] {
+    std::string found;
+    for (const std::string& l : Lines(Str(Build(*c).toHit)))
+      if (l.rfind("#F004BD-", 0) == 0 || l.rfind("#F004BC-", 0) == 0) found += l + "|";
+    return found;
+  };
+  EXPECT_EQ(lines(), "#F004BD-s401: -2|#F004BC-s402: -1|");
+  c->m_derivedStats.SetStat(84, main - 2);
+  c->m_derivedStats.SetStat(85, off - 1);
+  EXPECT_EQ(lines(), "");
+  c->m_derivedStats.SetStat(84, main - 3);
+  c->m_derivedStats.SetStat(85, off - 4);
+  EXPECT_EQ(lines(), "#F004BD-s401: +1|#F004BC-s402: +3|");
+}
+
+TEST(RecordTextLines, ADualClassedCreaturesHitDiceAreThoseOfItsNewClass) {
+  SheetWorld w;
+  SheetCreature* c = w.MakeSheet(18);
+  c->m_baseStats.SetU32(CCreatureFileHeader::kFlags, CGameSprite::kFormerRanger);
+  c->m_dwFlags = CGameSprite::kFormerRanger;
+  StateWorld::Rebuild(*c);
+  c->m_derivedStats.SetStat(34, 3);
+  c->m_derivedStats.SetStat(41, 16);
+  // The cleric's table (4 a level) and the cleric's constitution column.
+  EXPECT_EQ(Str(Build(*c).hp), "\n#F0038C #F003FC: +4\n#F0035B #F003FC: +1");
+}
+
 TEST(RecordTextLines, StyleBonusTextInItsOrder) {
   SheetWorld w;
   EXPECT_STREQ(BuildWeaponStyleBonusText(111, 1).GetString(), "#F003A8: +1\n#F004D4: +1\n#F003A7: +1\n");

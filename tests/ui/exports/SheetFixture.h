@@ -125,6 +125,8 @@ struct SheetWorld : StateWorld {
     AttachWeapon("U7TWOHD", R"({"type": 20, "name": 311, "ident_name": 411, "flags": 2, "proficiency": 89,
         "abilities": [{"type": 1, "location": 1, "dice_sides": 10, "dice_count": 2}]})");
     AttachWeapon("U7BULL", R"({"type": 14, "name": 312, "ident_name": 412, "abilities": [{"type": 2, "location": 3}]})");
+    AttachWeapon("U7STAFF", R"({"type": 20, "name": 314, "ident_name": 414, "abilities": [{"type": 1,
+        "location": 1, "effects": [{"opcode": 12, "param1": 3, "dice_count": 2, "dice_sides": 6}]}]})");
     AttachWeapon("U7BOLT", R"({"type": 31, "name": 310, "ident_name": 410, "abilities": [{"type": 2, "location": 3}]})");
   }
   SheetCreature* MakeSheet(uint8_t cls = 2) {
