@@ -402,8 +402,13 @@ void RecordBuild::BaseToHitFromEffects() {
     toHitSet = true;
   }
   if (const CActiveEffect* f = list.FindByOpcode(54, 2); f != nullptr && int32_t(f->m_power) > toHitPower) {
+    // Single precision, truncated toward zero; a percentage so large that
+    // the product leaves the 32-bit range is held at its end.
     const float scaled = (float(int32_t(f->m_param1)) / 100.0f) * float(baseThac0);
-    baseToHitLine = Fmt("%s: %d", Label(kBaseToHit).c_str(), int32_t(scaled));
+    const int32_t value = scaled >= 2147483648.0f    ? INT32_MAX
+                          : scaled <= -2147483648.0f ? INT32_MIN
+                                                     : int32_t(scaled);
+    baseToHitLine = Fmt("%s: %d", Label(kBaseToHit).c_str(), value);
   } else if (!toHitSet) {
     baseToHitLine = Fmt("%s: %d", Label(kBaseToHit).c_str(), baseThac0);
   }

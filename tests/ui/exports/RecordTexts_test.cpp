@@ -164,6 +164,13 @@ TEST(RecordTextLines, BaseToHitFromEffectsByPower) {
   EXPECT_EQ(firstTwo(), "s408|#F004FC: 12");
   c->TimedEffectList().AddTail(Effect(54, 150, 2, 4));
   EXPECT_EQ(firstLine(), "#F00344: 28");
+  // A percentage whose product leaves the 32-bit range is held at its end.
+  c->TimedEffectList().DeleteAll();
+  c->TimedEffectList().AddTail(Effect(54, 2000000000, 2, 5));
+  c->m_baseStats.SetU8(CCreatureFileHeader::kTHAC0, 127);
+  EXPECT_EQ(firstLine(), "#F00344: 2147483647");
+  c->m_baseStats.SetU8(CCreatureFileHeader::kTHAC0, uint8_t(-128));
+  EXPECT_EQ(firstLine(), "#F00344: -2147483648");
 }
 
 TEST(RecordTextLines, BaseArmourClassKeepsTheLowestAndAShapeReplacesIt) {
