@@ -203,6 +203,7 @@ TEST_F(ClassLevelTest, ClassNamesOfFlaggedCreatures) {
   SheetCreature* d = Make(18, {{3, 4}, {12, 3}}, 6200, CGameSprite::kFormerRanger | 0x200);
   Export(*d);
   EXPECT_EQ(Get("first", "details"), "#F003D0 s1103 L4 X6200 N99999999");
+  EXPECT_EQ(Get("second", "details"), "#F00403 s1142 L3 X4500");
 }
 
 TEST_F(ClassLevelTest, AClassOutsideTheTable) {

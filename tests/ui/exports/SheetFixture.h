@@ -100,6 +100,7 @@ struct SheetWorld : StateWorld {
                                "SINGLE 113 1113 2113\nTWOWEAPON 114 1114 2114\n");
     Table(RuleTable::CLASTEXT, "2DA V1.0\n-1\n CLASS KIT LOWER DESC MIXED HELP FLAG\nMAGE 1 16384 1001 0 1101 0 0\n"
                                "FIGHTER 2 16384 1002 0 1102 0 0\nCLERIC 3 16384 1003 0 1103 0 0\n"
+                               "CLERICF 3 16384 1033 0 1133 0 1\nRANGERF 12 16384 1042 0 1142 0 1\n"
                                "THIEF 4 16384 1004 0 1104 0 0\nRANGER 12 16384 1012 0 1112 0 0\n");
     // Items: general names 301.., identified names 401...
     AttachWeapon("U7SWORD", R"({"type": 20, "name": 301, "ident_name": 401, "proficiency": 89, "abilities": [{"type": 1,
