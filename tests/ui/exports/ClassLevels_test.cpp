@@ -190,6 +190,11 @@ TEST_F(ClassLevelTest, Opcode216HidesEveryNextLevel) {
   c->TimedEffectList().AddTail(NewEffect(216));
   EXPECT_EQ(Export(*c), "#F0045B\n \n#F003D1 s1102 L2 X1500\n#F00447\n \n#F003D1 s1101 L2 X1500\n#F00447\n ");
   EXPECT_EQ(Get("first", "nextLvlXp"), "4000");
+  // A former class that does not count yet gets the plain text and note.
+  SheetCreature* d = Make(18, {{3, 3}, {12, 4}}, 6200, CGameSprite::kFormerRanger);
+  d->TimedEffectList().AddTail(NewEffect(216));
+  Export(*d);
+  EXPECT_EQ(Get("second", "details"), "#F003D1 s1112 L4 X9000\n#F00447");
 }
 
 TEST_F(ClassLevelTest, ClassNamesOfFlaggedCreatures) {
