@@ -210,10 +210,9 @@ void CGameSprite::AIUpdate() {
   }
 
   auto countUp = [this] {
-    ++m_nUpdateCount;
     // The state refresh takes its periodic turn (conversions, expiries, the
     // dice) by this count.
-    ++m_nAIUpdateCount;
+    ++m_nUpdateCount;
     AdvancePersonalClock();
     if (m_nOrderCountdown > 0) --m_nOrderCountdown;
     if (m_nOrderCountdown2 > 0) --m_nOrderCountdown2;
