@@ -16,7 +16,7 @@ namespace {
 class Fighter : public CGameSprite {
  public:
   void BuildFeedbackText(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const CString&) override {}
-  void ApplyCriticalConsequences(CGameSprite&, int32_t, uint16_t, uint8_t, int32_t) override {}
+  void CastHitSpells(CGameSprite&, int32_t, uint16_t, uint8_t, int32_t) override {}
 };
 
 void BM_SwingRolls(benchmark::State& state) {

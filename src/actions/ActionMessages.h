@@ -31,3 +31,18 @@ class CNetMessageCancelTalkAction : public CCreatureMessage {
   explicit CNetMessageCancelTalkAction(int32_t target) : CCreatureMessage(kSubtype, target) { m_category = kCategory; }
   void Run() override;
 };
+
+// Makes the creature cast a spell at an object on the machine that
+// controls it (an on-hit spell): no range check, feedback on.
+class CNetMessageCastSpellOnObject : public CCreatureMessage {
+ public:
+  static constexpr uint8_t kSubtype = 73;
+  static constexpr int32_t kCategory = 1;
+  CNetMessageCastSpellOnObject(int32_t caster, const CResRef& spell, int32_t targetId)
+      : CCreatureMessage(kSubtype, caster), m_spell(spell), m_targetId(targetId) {
+    m_category = kCategory;
+  }
+  void Run() override;
+  CResRef m_spell;
+  int32_t m_targetId;
+};

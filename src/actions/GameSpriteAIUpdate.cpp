@@ -439,6 +439,7 @@ void CGameSprite::SetCurrentAction(const CScriptAction& action) {
   m_nInteractionRequest = 0;
   m_bCastingBegun = 0;
   m_bCastingHeld = 0;
+  m_castingSpell = CResRef();
   ResetFeedbackLimiters();
 
   if (!KeepsModalState(id) && m_nModalState != 0) SetModalState(0, true);

@@ -20,13 +20,6 @@ bool CGameSprite::UseItemCharge(int16_t slot, int16_t ability) {
   return true;
 }
 
-// Kept for tests until the actions cast the critical entries' spells.
-void CGameSprite::ApplyCriticalConsequences(CGameSprite&, int32_t, uint16_t, uint8_t, int32_t kind) {
-  m_criticalConsequences.push_back(kind);
-}
-
-void CGameSprite::RemoveInvisibility() { ++m_nInvisibilityRemovals; }
-void CGameSprite::RemoveStatProtection() { ++m_nStatProtectionRemovals; }
 
 // An enemy in all three identities.
 void CGameSprite::TurnHostile() {
@@ -35,9 +28,3 @@ void CGameSprite::TurnHostile() {
   m_fileSpec.m_EnemyAlly = 255;
 }
 
-// The highest class level the derived statistics hold, at least 1.
-int16_t CGameSprite::GetCasterLevel(const CResRef&, int32_t) const {
-  const CCreatureStats& s = GetLiveStats();
-  int32_t level = IntMax(IntMax(s.m_nLevel1, s.m_nLevel2), s.m_nLevel3);
-  return int16_t(level < 1 ? 1 : level);
-}

@@ -1,6 +1,8 @@
 // The creature's action dispatch: one row per id the creature handles itself, with its target filter and handler; every other id goes to the base dispatcher.
 #include "actions/CreatureDispatch.h"
 
+#include "actions/AttackActions_local.h"
+
 #include <array>
 
 #include "creature/GameSprite.h"
@@ -75,13 +77,32 @@ uint16_t JumpToTarget(CGameSprite& c, CAreaObject* target) {
   return target != nullptr ? c.JumpToPoint(target->GetPosition(), 1, 0, 0, 0) : kFailed;
 }
 
+// --- The weapon and attack rows (actions/GameSpriteWeapons.cpp,
+// actions/GameSpriteAttack.cpp).
+
+uint16_t AttackTarget(CGameSprite& c, CAreaObject* target) {
+  return c.AttackTarget(dynamic_cast<CGameSprite*>(target));
+}
+uint16_t AttackWithRetarget(CGameSprite& c, CAreaObject*) { return vortan::actions_detail::AttackWithRetarget(c, 0); }
+uint16_t AttackOneRound(CGameSprite& c, CAreaObject* target) {
+  return vortan::actions_detail::AttackOneRound(c, target);
+}
+uint16_t GuardObject(CGameSprite& c, CAreaObject* target) { return vortan::actions_detail::GuardObject(c, target); }
+uint16_t GuardPoint(CGameSprite& c, CAreaObject*) { return vortan::actions_detail::GuardPoint(c); }
+uint16_t SelectBestMeleeWeapon(CGameSprite& c, CAreaObject*) { return uint16_t(c.SelectBestMeleeWeapon()); }
+uint16_t SelectRangedWeapon(CGameSprite& c, CAreaObject*) { return c.SelectRangedWeapon(); }
+
+// --- The cast rows (actions/GameSpriteCasting.cpp).
+uint16_t CastSpellAction(CGameSprite& c, CAreaObject* target) { return c.CastSpellAction(target); }
+uint16_t CastSpellPointAction(CGameSprite& c, CAreaObject*) { return c.CastSpellPointAction(); }
+
 using P = Row::Pre;
 
 // The creature's action table: 153 ids.
 const Row kRows[] = {
     {{0}, kNoTarget, "inline", IdleStep},
     {{1, 36}, kNoTarget, "inline", NothingDone},
-    {{3, 98}, kCreature, "AttackTarget", nullptr},
+    {{3, 98}, kCreature, "AttackTarget", AttackTarget},
     {{5}, kCreature, "inline", nullptr},
     {{6, 12}, kNoTarget, "inline", nullptr},
     {{8, 265}, kCreature, "StartConversation", nullptr},
@@ -100,10 +121,10 @@ const Row kRows[] = {
     {{23, 90, 207, 239, 297}, kNoTarget, "MoveToPointAction", MoveToPointAction, P::kWalkLookAhead},
     {{24}, kNoTarget, "DieAction", nullptr},
     {{25}, kCreature, "PickPocket", nullptr},
-    {{27}, kNoTarget, "GuardPoint", nullptr, P::kWalkLookAhead},
+    {{27}, kNoTarget, "GuardPoint", GuardPoint, P::kWalkLookAhead},
     {{28}, kAny, "DisarmTrap", nullptr},
     {{29, 184, 354, 355}, kAny, "Flee", nullptr},
-    {{31, 191}, kAny, "CastSpellAction", nullptr},
+    {{31, 191}, kAny, "CastSpellAction", CastSpellAction},
     {{33}, kNoTarget, "SetModalState4Action", nullptr},
     {{34}, kAny, "UseItemAction", nullptr},
     {{38, 339}, kNoTarget, "FatigueSequenceAction", nullptr, P::kSwingCounterZero},
@@ -115,21 +136,21 @@ const Row kRows[] = {
     {{84, 206}, kNoTarget, "FaceDirectionAction", nullptr},
     {{85, 130, 410}, kNoTarget, "WanderAction", nullptr},
     {{86}, kNoTarget, "inline", SetNotInterruptible},
-    {{87}, kAny, "GuardObject", nullptr},
+    {{87}, kAny, "GuardObject", GuardObject},
     {{88}, kNoTarget, "MoveToPointThenAction", nullptr},
     {{89}, kNoTarget, "FollowSharedPath", FollowSharedPath},
     {{91}, kNoTarget, "OpenWorldMapAction", nullptr},
     {{92}, kNoTarget, "SelectWeaponAbilityAction", nullptr},
     {{93}, kNoTarget, "TravelThroughRegionAction", nullptr},
     {{94}, kCreature, "AttackIfVisibleAction", nullptr},
-    {{95, 192}, kNoTarget, "CastSpellPointAction", nullptr},
+    {{95, 192}, kNoTarget, "CastSpellPointAction", CastSpellPointAction},
     {{96}, kNoTarget, "Rest", nullptr},
     {{97}, kNoTarget, "UseItemPointAction", nullptr},
     {{99}, kNoTarget, "WaitForSignalAction", nullptr},
     {{100}, kNoTarget, "RandomWalkAction", nullptr},
     {{101}, kNoTarget, "WalkStepAction", nullptr},
     {{102, 103, 104}, kCreature, "inline", nullptr},
-    {{105}, kCreature, "inline: AttackTarget, AttackWithRetarget", nullptr, P::kSwingCounterAsk},
+    {{105}, kCreature, "inline: AttackTarget, AttackWithRetarget", AttackOneRound, P::kSwingCounterAsk},
     {{107}, kNoTarget, "MoveRelativeAction", nullptr},
     {{108, 176, 276}, kNoTarget, "LeaveArea", nullptr},
     {{110}, kNoTarget, "TravelToAreaAction", TravelToAreaAction},
@@ -140,7 +161,7 @@ const Row kRows[] = {
     {{127}, kNoTarget, "inline", nullptr},
     {{128}, kNoTarget, "EnterSequence14Action", nullptr},
     {{129}, kNoTarget, "EnterSequence15Action", nullptr},
-    {{134}, kNoTarget, "AttackWithRetarget", nullptr},
+    {{134}, kNoTarget, "AttackWithRetarget", AttackWithRetarget},
     {{135}, kNoTarget, "inline", nullptr},
     {{137, 198, 266, 267, 293, 294, 334}, kCreatureElseLeader, "StartDialogAction", nullptr},
     {{138}, kNoTarget, "SetDialogAction", nullptr},
@@ -150,12 +171,12 @@ const Row kRows[] = {
     {{146}, kNoTarget, "inline", nullptr},
     {{147}, kNoTarget, "ExpendSpellAction", nullptr},
     {{148}, kAny, "ForceLock", nullptr},
-    {{149}, kNoTarget, "SelectBestMeleeWeapon", nullptr},
+    {{149}, kNoTarget, "SelectBestMeleeWeapon", SelectBestMeleeWeapon},
     {{150}, kCreature, "StartStoreAction", nullptr},
     {{152}, kNoTarget, "inline", nullptr},
     {{166}, kNoTarget, "inline", nullptr},
     {{168}, kCreature, "InteractWith", nullptr},
-    {{174}, kNoTarget, "SelectRangedWeapon", nullptr},
+    {{174}, kNoTarget, "SelectRangedWeapon", SelectRangedWeapon},
     {{175}, kNoTarget, "inline", nullptr},
     {{179}, kNoTarget, "inline", nullptr},
     {{182}, kNoTarget, "inline", nullptr},

@@ -39,6 +39,11 @@ int32_t DrawBetween(int32_t a, int32_t b) {
 // --- Handlers whose actions the subsystems that own them have not built
 // yet. Each answers "failed", so a script that reaches one goes on with its
 // next action.
+uint16_t CastSpellActionAtObject(CScriptedObject& self, CAreaObject* target) {
+  return self.CastSpellActionAtObject(target);
+}
+uint16_t CastSpellActionAtPoint(CScriptedObject& self, CAreaObject*) { return self.CastSpellActionAtPoint(); }
+
 #define NOT_BUILT_YET(name) \
   uint16_t name(CScriptedObject&, CAreaObject*) { return kActionFailed; }
 NOT_BUILT_YET(AddExperienceFromTable)
@@ -46,8 +51,6 @@ NOT_BUILT_YET(AddExperienceFromVariable)
 NOT_BUILT_YET(AddGlobalToGlobal)
 NOT_BUILT_YET(AddItemToStoreAction)
 NOT_BUILT_YET(ApplySpellAction)
-NOT_BUILT_YET(CastSpellActionAtObject)
-NOT_BUILT_YET(CastSpellActionAtPoint)
 NOT_BUILT_YET(ChangeScriptAction)
 NOT_BUILT_YET(ChooseWishPowers)
 NOT_BUILT_YET(ClearAllActionsAction)

@@ -9,6 +9,9 @@
 #include "audio/Sound.h"
 
 class CActiveEffect;
+class CProjectileBase;
+class CSpellRef;
+struct CSpellCastModifiers;
 struct CGameVariable;
 class CGameSprite;
 class CNetMessage;
@@ -176,6 +179,30 @@ class CScriptedObject : public CAreaObject {
   void GiveEffectToParty(const CActiveEffect& effect);
   bool UseKeyCharge(const CResRef& item, int16_t count, int16_t ability);
 
+  // --- Casting (ScriptedObjectCasting.cpp). The ability the caster level
+  // reaches (a creature's own level, 1 for other casters, scaled by the
+  // modifiers) is launched at the target or point: its effects stamped and
+  // handed out by target type, the projectile fired, feedback 5 and the
+  // casting visuals for a creature, the spell-cast triggers raised. 0xFFFE
+  // for no target (at an object), no spell, no ability, or out of range
+  // with the range check on (a creature shows the strref when given).
+  uint16_t CastSpellOnObject(const CResRef& spell, CAreaObject* target, bool checkRange, int32_t outOfRangeStrref,
+                             const CSpellCastModifiers* modifiers, bool feedback, bool noVisuals);
+  uint16_t CastSpellAtPoint(const CResRef& spell, const CPoint& point, bool checkRange, int32_t outOfRangeStrref,
+                            const CSpellCastModifiers* modifiers, bool feedback, bool noVisuals);
+  // One ability effect by its target type (owned from here): the caster,
+  // the projectile, the party or groups of the area's objects; an effect
+  // that reaches nobody (type 7 at a point, unknown types) is deleted.
+  void HandOutSpellEffect(CActiveEffect* effect, CProjectileBase* projectile, CAreaObject* target, bool atPoint,
+                          const CSpellCastModifiers* modifiers);
+  // The spell-cast trigger to every object within hearing and the area's
+  // script runner (and the game's when asked), the cast-on-me trigger to
+  // the target when there is one.
+  void RaiseSpellCastTriggers(CSpellRef& spell, CAreaObject* target, bool gameRunner);
+  // Actions 113, 181, 240 and 114, 337 (SpellActions.cpp).
+  uint16_t CastSpellActionAtObject(CAreaObject* target);
+  uint16_t CastSpellActionAtPoint();
+
   // The remembered object 1..13 in field order (the object functions 10,
   // 13, 8, 9, 11, 15, 16, 17, 18, 19, 20, 49 and 94); out-of-range numbers
   // give a scratch NOONE.
@@ -244,6 +271,8 @@ class CScriptedObject : public CAreaObject {
   // trigger's object by its id; `adding` makes the dead-attacker test and
   // the highlights of regions, doors and containers.
   void RecordTriggerObject(CScriptTrigger& trigger, bool adding);
+  uint16_t CastSpell(const CResRef& spell, CAreaObject* target, const CPoint& point, bool checkRange,
+                     int32_t outOfRangeStrref, const CSpellCastModifiers* modifiers, bool feedback, bool noVisuals);
 };
 
 // Door keys: some party member, in join order, holds the item in its

@@ -2,6 +2,7 @@
 #include "creature/CreatureOrders.h"
 
 #include "creature/GameSprite.h"
+#include "game/ObjectRegistrySeam.h"
 
 CRecordingCreatureOrders::State& CRecordingCreatureOrders::Of(const CGameSprite& c) { return states_[c.m_id]; }
 
@@ -87,3 +88,22 @@ ICreatureOrders& CreatureOrders() { return g_installed ? *g_installed : Recordin
 void SetCreatureOrders(ICreatureOrders* orders) { g_installed = orders; }
 
 }  // namespace vortan
+
+void CRecordingCreatureOrders::SetAbilityTargets(CGameSprite& c, const std::vector<CPoint>& points,
+                                                 const std::vector<int32_t>& objects) {
+  Of(c).targetPoints = points;
+  Of(c).targetObjects = objects;
+  c.m_extraPoints = points;
+  c.m_extraTargets = objects;
+}
+
+void CRecordingCreatureOrders::CastAtOnce(CGameSprite& c, const CResRef& spell, const CPoint& point,
+                                          int32_t objectId) {
+  ++Of(c).castsAtOnce;
+  if (objectId != -1) {
+    if (CAreaObject* target = vortan::ResolveObject(objectId))
+      c.CastSpellOnObject(spell, target, false, -1, nullptr, true, false);
+  } else {
+    c.CastSpellAtPoint(spell, point, false, -1, nullptr, true, false);
+  }
+}

@@ -126,12 +126,11 @@ class CRecordingCreatureOrders : public ICreatureOrders {
   // Recorded, then the creature's own Select or Deselect.
   void SetSelected(CGameSprite& c, bool on) override;
   ChosenAbility GetChosenAbility(const CGameSprite& c) const override;
+  // Recorded, then the creature's extra target and point lists.
   void SetAbilityTargets(CGameSprite& c, const std::vector<CPoint>& points,
-                         const std::vector<int32_t>& objects) override {
-    Of(c).targetPoints = points;
-    Of(c).targetObjects = objects;
-  }
-  void CastAtOnce(CGameSprite& c, const CResRef&, const CPoint&, int32_t) override { ++Of(c).castsAtOnce; }
+                         const std::vector<int32_t>& objects) override;
+  // Recorded, then cast on the object (when it resolves) or at the point.
+  void CastAtOnce(CGameSprite& c, const CResRef& spell, const CPoint& point, int32_t objectId) override;
   void ClearSpellSlot(CGameSprite& c) override { Of(c).spellSlot = -1; }
 
  private:

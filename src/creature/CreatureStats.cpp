@@ -77,6 +77,7 @@ void CCreatureStats::ClearLists() {
   m_specifierBonuses.clear();
   m_namedEntries.clear();
   m_toHitBonusEntries.clear();
+  m_hitSpells.clear();
   std::memset(m_spellLevelImmunities, 0, sizeof m_spellLevelImmunities);
   std::memset(m_spellLevelBlocks, 0, sizeof m_spellLevelBlocks);
   std::memset(m_levelGuards200, 0, sizeof m_levelGuards200);

@@ -109,6 +109,16 @@ struct CCreatureStatsBonus {
   uint32_t m_nWord2 = 0, m_nWord3 = 0;
   int32_t m_nValue;
 };
+// An on-hit spell: cast at the victim of a swing of the source kind (0 a
+// hit, 1 a critical miss) when the item and ability types fit (0: any) and
+// the condition holds (9 only on a critical, -1 always, else on a plain hit).
+struct CHitSpellEntry {
+  CResRef spell;
+  int32_t condition = -1;
+  int32_t sourceKind = 0;
+  uint16_t itemType = 0;
+  uint8_t abilityType = 0;
+};
 // One line of a statistic score: the statistic's name, value and weighted value.
 struct CStatScoreEntry {
   CString name;
@@ -232,6 +242,10 @@ class CCreatureStats : public CCreatureStatsBlock {
   CObjectSpecList m_specifierBonuses;
   std::vector<CNamedEntry> m_namedEntries;
   std::vector<CToHitBonusEntry> m_toHitBonusEntries;
+  // Filled by the effects that grant spells on a hit.
+  std::vector<CHitSpellEntry> m_hitSpells;
+  // The duration percentage of innate (type 5) spells; no statistic names it.
+  int16_t m_nInnateDurationPercentage = 100;
 
   uint32_t m_stateFlags[8] = {};
 

@@ -49,6 +49,7 @@ class IAnimationViewport;
 class CCreatureAnimation;
 class CScriptAction;
 class CItemInstance;
+class CSpellRef;
 class CMerGame;
 class CNetMessageQueue;
 class CParticleField;
@@ -798,18 +799,98 @@ class CGameSprite : public CScriptedObject {
   int32_t m_nLastAttackerId = -1;
   CString m_sLastToHitText;
 
-  // --- The actions' operations the swing and the queries call (stand-ins in
-  // actions/GameSpriteActions.cpp).
+  // --- The actions' operations the swing and the queries call
+  // (actions/GameSpriteActions.cpp, actions/GameSpriteAttack.cpp).
   virtual bool UseItemCharge(int16_t slot, int16_t ability);
-  virtual void ApplyCriticalConsequences(CGameSprite& target, int32_t hand, uint16_t itemType, uint8_t abilityType,
-                                         int32_t kind);
+  // The on-hit spells of the live statistics whose source kind, item and
+  // ability filters fit are cast at the victim: condition 9 entries only
+  // on a critical, other conditions only on a plain hit, -1 on both. Kind 0
+  // (a hit) also shakes the screen and shows feedback 2.
+  virtual void CastHitSpells(CGameSprite& victim, int32_t critical, uint16_t itemType, uint8_t abilityType,
+                             int32_t sourceKind);
+  void ApplyCriticalConsequences(CGameSprite& victim, int32_t critical, uint16_t itemType, uint8_t abilityType,
+                                 int32_t sourceKind) {
+    CastHitSpells(victim, critical, itemType, abilityType, sourceKind);
+  }
+
+  // --- The attack actions (actions/GameSpriteAttack.cpp).
+  // Actions 3 and 98 (and 105's first stage): checks the target and the
+  // weapon, swings in reach and sight, walks closer otherwise.
+  uint16_t AttackTarget(CGameSprite* target);
+  // The reach of the ability between the two, one cell more while engaged.
+  bool IsWithinReach(CGameSprite& target, const uint8_t* ability);
+  void StartBattleMusic(CGameSprite* target);
+  void BattleCry();
+  uint16_t SwingAt(CGameSprite& target, bool retargeting);
+  int32_t m_nNoAreaWait = 0;
+  int16_t m_nBlockedSightCount = 0;
+  uint16_t m_nLastAttackActionId = 0;
+  CScriptObjectSpec m_unreachableSpec = CScriptObjectSpec::NOONE;
+  virtual void TurnHostile();
+
+  // --- Casting visuals, sounds and caster level
+  // (actions/GameSpriteCastingVisuals.cpp).
+  // The casting sound ("CHA_" gender, kind, two digits by the casting
+  // animation), the glow and the spell's casting effects.
+  void BeginCastingEffects(CSpellRef& spell, const uint8_t* ability, const CPoint& target);
+  // The spell's completion sound on the casting channel, cutting off the
+  // casting sound.
+  void PlaySpellCompletionSound(CSpellRef& spell, const uint8_t* ability);
+  // In cells, two beyond the range of the ability the caster level reaches.
+  bool IsInSpellRange(CSpellRef& spell, const CPoint& point);
+  // At least 1: priest spells the priest caster level, wizard spells the
+  // arcane one (moved by the LVLModWM cell for a wild caster, never below
+  // the spell level's minimum), others the average level.
+  virtual int16_t GetCasterLevel(const CResRef& spell, int32_t withModifier) const;
+  // Statistic 53 for wizard spells, 54 for priest spells, the innate
+  // percentage for type 5, else 100.
+  int32_t GetDurationPercentage(uint16_t spellType) const;
+  // Each posts an effect to the creature itself only when there is
+  // something to remove (opcodes 136 and 160).
   virtual void RemoveInvisibility();
   virtual void RemoveStatProtection();
-  virtual void TurnHostile();
-  virtual int16_t GetCasterLevel(const CResRef& spell, int32_t flag) const;
-  std::vector<int32_t> m_criticalConsequences;  // kind of each call
-  int32_t m_nInvisibilityRemovals = 0;
-  int32_t m_nStatProtectionRemovals = 0;
+  void PostSelfEffect(uint16_t opcode);
+  CResRef CastingSoundName(uint16_t spellType, uint16_t animation, int32_t castingTime) const;
+  void PlayCastingChannelSound(const CResRef& name);
+  CSound m_castingSound;
+
+  // --- The creature's cast actions (actions/GameSpriteCasting.cpp): 31
+  // and 191 at an object, 95 and 192 at a point, in phases over many
+  // updates (turning, approaching, waiting for the casting period, the
+  // casting time, the release).
+  uint16_t CastSpellAction(CAreaObject* target);
+  uint16_t CastSpellPointAction();
+  // Clears the ready bit of the first ready memorised copy of the spell
+  // (classes 19 and 21 spend by level); false when none can be spent.
+  bool SpendMemorizedSpell(CSpellRef& spell);
+  // The spell of the cast in progress (empty: none), released when another
+  // action becomes current; the caster level fixed for it.
+  CResRef m_castingSpell;
+  int16_t m_nCastLevel = 0;
+  // Set when an effect that disturbs casting is applied; cleared by the AI
+  // update.
+  int32_t m_bCastingDisturbed = 0;
+  // Further targets and points of the game's multi-target selection.
+  std::vector<int32_t> m_extraTargets;
+  std::vector<CPoint> m_extraPoints;
+
+  // --- The wild surge (actions/GameSpriteSurge.cpp).
+  // 0: the cast does not surge; 1: the surge was absorbed (feedback 69,
+  // one use of each opcode-299 guard spent) and the cast goes on; 2: the
+  // random outcome takes the cast's place. `noSurge` is the action's number 2.
+  int32_t SurgeTest(CSpellRef& spell, int32_t noSurge);
+  // Rolls the outcome (and its further rolls) of a surged cast of the spell
+  // at the target or, without one, the point; always 0xFFFF.
+  uint16_t RollCastOutcome(CSpellRef& spell, CAreaObject* target, const CPoint& point, int32_t surge);
+  // What the last surge did, for the log and tests: each roll, each visual.
+  std::vector<int32_t> m_surgeRolls;
+  std::vector<CResRef> m_surgeVisuals;
+  int32_t m_nSurgeWeather = 0;
+  CResRef m_lastCastingSound, m_lastCompletionSound;
+  // Pre-rolled 0..19 dice of wild casters: the column of LVLModWM and the
+  // surge chance.
+  uint8_t m_nLevelModDie = 0;
+  uint8_t m_nSurgeDie = 1;
 
   // --- The creature's feedback lines (actions/GameSpriteFeedback.cpp).
   // The one way a line about this creature reaches the message window: the
@@ -1252,6 +1333,9 @@ class CGameSprite : public CScriptedObject {
   // Proficiency levels (0..7) of proficiency and style ids; kept here
   // until the creature actions keep them.
   virtual int32_t GetProficiency(int32_t id) const { return (id >= 0 && id < 256) ? m_proficiencyLevels[id] : 0; }
+  // The proficiency with an item: by its type's legacy proficiency and by
+  // its proficiency byte, the better of the two when either is positive
+  // (actions/GameSpriteWeapons.cpp); negative only for party members.
   virtual int32_t GetItemProficiency(CItemInstance* item) const;
   uint8_t m_proficiencyLevels[256] = {};
   CString m_sToHitTextRight, m_sToHitTextLeft, m_sDamageTextRight, m_sDamageTextLeft;
@@ -1278,9 +1362,29 @@ class CGameSprite : public CScriptedObject {
   int32_t TakeItemFromContainers(const CResRef& name, int32_t count, int32_t flag);
   uint32_t CountItemInContainers(const CResRef& name, uint32_t maximum, uint16_t slot);
   bool IsAttacking() const;
-  // The creature actions' weapon choice (kept here until they arrive).
-  virtual void SelectWeaponAbility(int32_t slot, int32_t ability, int32_t a, int32_t b);
-  virtual int32_t SelectBestMeleeWeapon();
+  // --- Weapon choice (actions/GameSpriteWeapons.cpp). Selecting answers 1
+  // when the selection took effect (or stood already), 0 when it failed and
+  // the previous weapon (restore) or the fist came back; `check` refuses to
+  // put away an item that cannot be put away (feedback 12).
+  virtual int32_t SelectWeaponAbility(int32_t slot, int32_t ability, int32_t check, int32_t restore);
+  // -1 after selecting the best-scoring melee ability of the quick weapons
+  // (else the fist); -2, nothing changed, while the magic slot holds an item.
+  virtual int16_t SelectBestMeleeWeapon();
+  // 0xFFFF after choosing ammunition with its launcher, a ranged quick
+  // weapon or else the best melee weapon; 0xFFFE while the magic slot or
+  // an off-hand weapon that cannot be put away blocks the choice.
+  uint16_t SelectRangedWeapon();
+  // Picks the ammunition for a launcher that ran out (the preferred name
+  // first, then the fullest stack); without any the launcher's own ranged
+  // ability or the best melee weapon is selected.
+  void ReloadLauncher(CItemInstance* launcher, const CResRef& preferred);
+  // The style statistic 111..114 of the selected weapon and its level; -1
+  // for the fist, a ranged ability or none.
+  int32_t GetFightingStyle(int32_t& level);
+  int32_t GetWeaponStyle(int32_t& level) { return GetFightingStyle(level); }
+  // Kind 0 needs nothing; kinds 1..3 their launcher type in the given
+  // launcher, else among the quick weapons.
+  bool PassesLauncherTest(const uint8_t* ability, CItemInstance* launcher);
   int32_t m_nRecordedActionId = 0;
 
   // --- Quick buttons (GameSpriteQuickButtons.cpp).
@@ -1366,7 +1470,10 @@ class CGameSprite : public CScriptedObject {
   int32_t GetLayHandsAmount() const;
   // Casts the spell on the creature itself (the script engine's cast; kept
   // as a record until it arrives).
-  virtual void CastSpellOnSelf(const CResRef& spell) { m_spellsCastOnSelf.emplace_back(spell); }
+  virtual void CastSpellOnSelf(const CResRef& spell) {
+    m_spellsCastOnSelf.emplace_back(spell);
+    CastSpellOnObject(spell, this, false, -1, nullptr, false, true);
+  }
   std::vector<CResRef> m_spellsCastOnSelf;
   // ===== Mouse, selection, voices, action display, portraits and body
   // colours (GameSpriteMouse.cpp, GameSpriteVoices.cpp,

@@ -66,31 +66,6 @@ void CGameSprite::UnequipAllItems(bool flag) {
   if (m_bStateChanged == 1) RefreshState(1);
 }
 
-void CGameSprite::SelectWeaponAbility(int32_t slot, int32_t ability, int32_t a, int32_t b) {
-  (void)a, (void)b;
-  if (!ValidSlot(slot)) return;
-  SyncItemFields();
-  if (ValidSlot(m_selectedWeapon) && m_selectedWeapon != slot && m_equipment[m_selectedWeapon])
-    m_equipment[m_selectedWeapon]->Unequip(*this, m_selectedWeapon, false, false);
-  m_selectedWeapon = int16_t(slot);
-  m_selectedWeaponAbility = uint16_t(ability);
-  SyncItemFields();
-  if (m_equipment[slot]) m_equipment[slot]->Equip(*this, slot, false);
-}
-
-int32_t CGameSprite::SelectBestMeleeWeapon() {
-  for (int slot = 35; slot <= 38; ++slot) {
-    CItemInstance* item = m_equipment[slot].get();
-    const uint8_t* a = item != nullptr ? item->GetAbility(0) : nullptr;
-    if (a != nullptr && a[0] == 1) {
-      SelectWeaponAbility(slot, 0, 0, 1);
-      return slot;
-    }
-  }
-  SelectWeaponAbility(kSlotFist, 0, 0, 1);
-  return kSlotFist;
-}
-
 void CGameSprite::RemoveItemFromSlot(int32_t slot, bool respectNoRemove) {
   if (!ValidSlot(slot) || !m_equipment[slot]) return;
   CItemInstance* item = m_equipment[slot].get();

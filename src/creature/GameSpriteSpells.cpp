@@ -361,7 +361,7 @@ void CGameSprite::ClearInnateSpells() {
 uint32_t CGameSprite::GetKitFlags() const { return (m_kit & 0x4000) ? GetKit() : 0; }
 
 int16_t CGameSprite::GetCasterLevelFor(const CResRef& spell) const {
-  return vortan::GetItemCreatureServices().GetCasterLevel(const_cast<CGameSprite&>(*this), spell, 1);
+  return GetCasterLevel(spell, 1);
 }
 
 void CGameSprite::AddInnateAbilities(int32_t variant) {

@@ -302,7 +302,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
         if (feedback) BuildFeedbackText(37, 0, 0, 0, -1, 0, CString());
         m_pProjectile->ClearEffects();
       } else {
-        if (critical) ApplyCriticalConsequences(target, hand, info.itemType, ability.type, 0);
+        if (critical) CastHitSpells(target, critical, info.itemType, ability.type, 0);
         m_pProjectile->AddEffect(RollDamage(&swung, launcher, abilityIndex, critical, target.GetAIType(),
                                             target.m_nDirection, GetDirectionTo(target.m_pos), target, hand));
         LoadProjectileEffects(m_pProjectile.get(), &swung, abilityIndex, target.m_pos, 0);
@@ -323,7 +323,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
         if (target.GetLiveStats().IsImmuneToWeapon(profile)) {
           BuildFeedbackText(37, 0, 0, 0, -1, 0, CString());
         } else {
-          if (critical) ApplyCriticalConsequences(target, hand, info.itemType, ability.type, 0);
+          if (critical) CastHitSpells(target, critical, info.itemType, ability.type, 0);
           PostMessage(std::make_unique<CNetMessageAddEffect>(
               target.m_id,
               std::unique_ptr<CActiveEffect>(RollDamage(&swung, nullptr, abilityIndex, critical, target.GetAIType(),

@@ -223,7 +223,7 @@ bool CGameSprite::RollToHit(CGameSprite& target, CItemInstance& weapon, int16_t 
   } else if (roll <= 1 + missBonus) {
     hit = false;
     if (feedback) BuildFeedbackText(3, 0, 0, 0, -1, 0, CString());
-    ApplyCriticalConsequences(*this, hand, itemType, ability.type, 1);
+    CastHitSpells(*this, 1, itemType, ability.type, 1);
   }
   m_sLastToHitText = text.Text();
   if (ShowsCombatBreakdown()) PostCombatBreakdown(text.Text());

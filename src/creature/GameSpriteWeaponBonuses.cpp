@@ -42,10 +42,6 @@ int32_t AddOneAttack(int32_t v) {
 
 }  // namespace
 
-int32_t CGameSprite::GetItemProficiency(CItemInstance* item) const {
-  return item != nullptr ? GetProficiency(item->GetProficiencyType()) : 0;
-}
-
 // The fighting style of a main weapon and its off-hand situation (0: none).
 static int32_t ChooseStyle(CGameSprite& c, CItemInstance* main, CItemInstance* off, bool slot34NeedsFlag) {
   const bool fist = main == c.m_equipment[CGameSprite::kSlotFist].get();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/ScriptObjectSpec.h"
 #include "framework/core/Geometry.h"
 
 class CActiveEffect;
@@ -40,6 +41,12 @@ class CProjectileBase {
   CPoint m_target{-1, -1};
   int32_t m_nDistance = 0;
   int32_t m_nValue = 0;
+  // What a cast may change before the launch: the speed in percent of the
+  // kind's own, the objects it may strike, and the header flag that keeps
+  // it from striking its own source.
+  int32_t m_nSpeedPercentage = 100;
+  CScriptObjectSpec m_targetFilter = CScriptObjectSpec::ANYONE;
+  bool m_bHeaderFlag10 = false;
 };
 
 namespace vortan {
@@ -50,6 +57,7 @@ struct ProjectileLaunch {
   int32_t sourceId, targetId;
   size_t effectCount;
   std::vector<uint32_t> opcodes;  // of the effects it carried
+  std::vector<uint32_t> durations;
 };
 std::vector<ProjectileLaunch>& ProjectileLaunches();
 }  // namespace vortan

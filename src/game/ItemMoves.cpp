@@ -75,6 +75,10 @@ void vortan::detail::PostSpriteEquipment(const CMerGame& game, CGameSprite& c) {
                                                                      c.m_selectedWeaponAbility));
 }
 
+void vortan::PostCreatureEquipment(CGameSprite& c) {
+  if (const CMerGame* game = vortan::GetGame()) detail::PostSpriteEquipment(*game, c);
+}
+
 void vortan::InstallItemMessageRuns() {
   CNetMessageSpriteSoundEvent::Installed() = [](int32_t creature, uint8_t event, uint8_t first, uint8_t second) {
     if (CGameSprite* c = vortan::ResolveCreature(creature)) c->PlaySoundSetEvent(event, first != 0, second != 0);

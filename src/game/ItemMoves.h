@@ -7,6 +7,7 @@
 
 #include "rules/records/CItemInstance.h"
 
+class CGameSprite;
 class CMerGame;
 
 namespace vortan {
@@ -54,5 +55,9 @@ inline uint32_t RequestItemMove(CMerGame& game, uint8_t operation, int32_t objec
                                 uint8_t moveAside) {
   return RequestItemSwap(game, operation, objectId, slot, hand, outWord, count, autoStack, moveAside);
 }
+
+// In a session on the machine that controls the creature, tells the others
+// its equipment and selected weapon; otherwise nothing.
+void PostCreatureEquipment(CGameSprite& creature);
 
 }  // namespace vortan

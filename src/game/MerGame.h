@@ -844,6 +844,11 @@ class CMerGame {
   // Above 0 while combat goes on (the creatures keep it); the visible
   // area's battle music follows it.
   int32_t m_nCombatCounter = 0;
+  // Battle music only for fights of the party or its listed companions.
+  uint8_t m_bPartyOnlyBattleMusic = 0;
+  // Set by the automatic speed adjustment when the frame rate falls low:
+  // no casting glows then.
+  uint8_t m_bAutomaticGlowsOff = 0;
   // The targeting cursor's frame (with member 18) and the game-wide draw
   // modes the viewport applies.
   int32_t m_nTargetingCursorFrame = -1;

@@ -101,6 +101,9 @@ class WorldScreenSeam {
   bool m_bPaused = false;
   bool m_bGameStopped = false;  // dialog, party pick or death menu
   bool m_bDebugMode = false;    // switched on by the "Debug Mode" option
+  // The debug surge key's value: a non-zero value makes every creature cast
+  // surge, and the first surge roll is half of it.
+  uint8_t m_nForcedSurge = 0;
   uint32_t m_nPauseToggles = 0;
   // How many pauses showed a hidden interface; time restarting hides it
   // again. The world timer keeps it.

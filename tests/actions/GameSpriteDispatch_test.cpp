@@ -19,6 +19,10 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
       {23, "MoveToPointAction", true}, {297, "MoveToPointAction", true},
       {137, "StartDialogAction", false}, {334, "StartDialogAction", false},
       {110, "TravelToAreaAction", true}, {389, "SetItemFlagsAction", true},
+      {3, "AttackTarget", true},    {98, "AttackTarget", true},
+      {31, "CastSpellAction", true}, {192, "CastSpellPointAction", true},
+      {149, "SelectBestMeleeWeapon", true}, {174, "SelectRangedWeapon", true},
+      {87, "GuardObject", true},    {29, "Flee", false},
       {471, "inline", false},       {2, nullptr, false},
       {469, nullptr, false},        {472, nullptr, false},
   };

@@ -43,7 +43,20 @@ class FightingCreature : public TestCreature {
     for (const auto& e : taken) n += e->m_opcode == opcode;
     return n;
   }
+  // The source kind of each on-hit spell pass, and the invisibility
+  // removals asked for (each then runs as the creature's own).
+  void CastHitSpells(CGameSprite& victim, int32_t critical, uint16_t itemType, uint8_t abilityType,
+                     int32_t kind) override {
+    hitSpellKinds.push_back(kind);
+    CGameSprite::CastHitSpells(victim, critical, itemType, abilityType, kind);
+  }
+  void RemoveInvisibility() override {
+    ++invisibilityRemovals;
+    CGameSprite::RemoveInvisibility();
+  }
   std::vector<std::unique_ptr<CActiveEffect>> taken;
+  std::vector<int32_t> hitSpellKinds;
+  int invisibilityRemovals = 0;
 };
 
 struct CombatWorld : CreatureWorld {

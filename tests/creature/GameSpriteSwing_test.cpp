@@ -87,7 +87,7 @@ TEST(Swing, HitsSendDamageTriggersAndFeedback) {
     if (auto* added = dynamic_cast<CNetMessageAddTrigger*>(m.get()); added && added->m_target == t->m_id)
       triggers.push_back(added->m_trigger);
   EXPECT_EQ(triggers, (std::vector<int16_t>{0x0020, 0x0002}));
-  EXPECT_EQ(a->m_nInvisibilityRemovals, 1);
+  EXPECT_EQ(a->invisibilityRemovals, 1);
   // A target immune to the weapon takes nothing and the attacker is told.
   t->m_derivedStats.m_weaponImmunities.push_back({20, 0, 0, 0});
   RunRound(*a, *t, w.queue);

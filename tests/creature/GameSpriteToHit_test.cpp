@@ -45,8 +45,8 @@ TEST(ToHit, TwentyAndOneDecideWhateverTheTotal) {
   EXPECT_FALSE(d.Roll(1, critical));
   EXPECT_EQ(critical, 0);
   EXPECT_EQ(d.Shown(0xF0006F), 1);  // the critical miss
-  ASSERT_EQ(d.a->m_criticalConsequences.size(), 1u);
-  EXPECT_EQ(d.a->m_criticalConsequences[0], 1);  // the miss's own entries
+  ASSERT_EQ(d.a->hitSpellKinds.size(), 1u);
+  EXPECT_EQ(d.a->hitSpellKinds[0], 1);  // the miss's own entries
   EXPECT_TRUE(d.Roll(2, critical));
   // A critical-miss entry of 1 makes a 2 miss as well; one for the off hand
   // only leaves the main hand alone.
@@ -248,7 +248,7 @@ TEST(ToHit, BreakdownTextAndFeedback) {
   EXPECT_FALSE(d.Roll(1, critical));
   EXPECT_TRUE(PostedStrrefs(d.w.queue).empty());
   EXPECT_TRUE(PostedLines(d.w.queue).empty());
-  EXPECT_EQ(d.a->m_criticalConsequences.size(), 1u);
+  EXPECT_EQ(d.a->hitSpellKinds.size(), 1u);
 }
 
 // The share of hits over 100,000 rolls lies within about four standard

@@ -93,7 +93,9 @@ TEST(CreatureWeaponBonuses, SpecialWeaponValuesAndAnEmptyHand) {
     const char* text;
     int32_t bonus;
   } cases[] = {
-      {-1, "+Weapon Bonus 32767+Proficiency 1+Melee bonus 0+Racial 0+Effects 0", 1},
+      // An item without a proficiency byte counts 1, above a negative legacy
+      // proficiency: the penalty of -1 does not apply.
+      {-1, "+Weapon Bonus 32767+Proficiency 0+Melee bonus 0+Racial 0+Effects 0", 0},
       {0, "+Weapon Bonus 32767+Proficiency 0+Melee bonus 0+Racial 0+Effects 0", 0},
   };
   for (const Case& k : cases) {

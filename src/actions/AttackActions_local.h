@@ -1,0 +1,23 @@
+// The attack handlers the creature's dispatcher calls besides AttackTarget: re-targeting, the one-round attack and the two guards.
+#pragma once
+
+#include <cstdint>
+
+class CAreaObject;
+class CGameSprite;
+
+namespace vortan::actions_detail {
+// Action 134 (flag 0) and the second stage of 105 (flag 1: straight to
+// re-targeting): attacks the creature the action's second specifier names,
+// and the nearest match of its target specifier when that one cannot be
+// attacked.
+uint16_t AttackWithRetarget(CGameSprite& c, int32_t flag);
+// Action 105: AttackTarget, and when that fails a re-targeting attack on
+// a kind of object (the target's instance id cleared).
+uint16_t AttackOneRound(CGameSprite& c, CAreaObject* target);
+// Action 87: strikes whoever attacked the guarded object or the guard.
+uint16_t GuardObject(CGameSprite& c, CAreaObject* guarded);
+// Action 27: strikes enemies within the radius of the action's point and
+// walks back when outside it.
+uint16_t GuardPoint(CGameSprite& c);
+}  // namespace vortan::actions_detail
