@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "framework/core/CResRef.h"
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
 #include "screens/ScreenOptions.h"
@@ -25,6 +27,10 @@ class CVortanProjector : public CVortanEngine {
     m_lastSubtitleFrames = readyFrames;
     m_lastSubtitleRect = rect;
   }
+  // The stand-in keeps each movie it is asked for, as a resource name
+  // (upper-cased, at most 8 characters); the movie player plays them.
+  virtual void PlayMovie(const char* movie) { m_playedMovies.push_back(CResRef(movie).ToString().GetString()); }
+  std::vector<std::string> m_playedMovies;
   uint32_t m_nSubtitleDraws = 0;
   std::string m_lastSubtitleName;
   int32_t m_lastSubtitleFrames = 0;
