@@ -119,7 +119,7 @@ endfunction()
 
 # The subsystems whose piece of the process context every test is checked
 # against (tests/support/context/<name>.cpp each).
-set(VORTAN_CONTEXT_PROBES framework_core framework_resources framework_screen framework_app game ai area creature effects ui screens
+set(VORTAN_CONTEXT_PROBES framework_core framework_resources framework_screen framework_app game ai area creature ui screens
     scripting animation render_draw rules_tables)
 
 # The targets that linking <targets...> brings in, themselves included.

@@ -16,10 +16,11 @@ class NoOpEffect : public CActiveEffect {
   uint32_t ApplyEffect(CGameSprite&) override { return 1; }
 };
 
-// The baseline: the same number of calls through one virtual slot.
+// The baseline: the same number of calls through one virtual slot, kept a
+// real call (no inlining, no folding of its constant answer).
 struct NoOp {
   virtual ~NoOp() = default;
-  virtual uint32_t Run(CGameSprite&) { return 1; }
+  [[gnu::noipa]] virtual uint32_t Run(CGameSprite&) { return 1; }
 };
 
 void BM_ListPass1000Effects(benchmark::State& state) {
@@ -37,7 +38,13 @@ void BM_VirtualCalls1000(benchmark::State& state) {
   for (int i = 0; i < kEffects; ++i) objects.push_back(std::make_unique<NoOp>());
   for (auto _ : state) {
     uint32_t sum = 0;
-    for (auto& o : objects) sum += o->Run(holder);
+    for (auto& o : objects) {
+      // The pointer escapes, so the call stays a call through the vtable:
+      // with one class in sight the compiler would otherwise fold it away.
+      NoOp* p = o.get();
+      benchmark::DoNotOptimize(p);
+      sum += p->Run(holder);
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kEffects);

@@ -18,7 +18,5 @@ void InstallCreatureRules();
 // The creature's side of the items' effect seam (creature/ItemEffectSeam.cpp),
 // installed by InstallCreatureRules too.
 ItemEffectSeam& CreatureItemEffectSeam();
-// The effect list a creature's item fields hold, made empty when first used.
-CEffectList& EffectListOf(std::shared_ptr<CEffectList>& list);
 
 }  // namespace vortan

@@ -20,6 +20,7 @@
 #include "game/GameVariables.h"
 #include "audio/Sound.h"
 #include "creature/SelectionMarker.h"
+#include "effects/CActiveEffect.h"
 #include "render/image/CVidCell.h"
 #include "render/image/CVidPalette.h"
 
@@ -1135,11 +1136,18 @@ class CGameSprite : public CScriptedObject {
   int32_t HasStateOverlay(int32_t id) const;
   // Adds a state icon unless one of that id is listed.
   void AddStateOverlay(int32_t id);
-  // The effect objects worn items and arriving effects put on the creature
-  // (held in the item services' fields until the effects core gives
-  // creatures lists of their own).
-  CEffectList& EquippedEffects();
-  CEffectList& TimedEffectList();
+  // The creature's two effect lists: the equipped list holds the effects in
+  // force while an item is worn (timing mode 2), the timed list every other
+  // effect. Both are rebuilt over in that order on each statistics rebuild.
+  CEffectList& EquippedEffects() { return m_equippedEffects; }
+  CEffectList& TimedEffectList() { return m_timedEffects; }
+  CEffectList m_equippedEffects;
+  CEffectList m_timedEffects;
+  // Puts an effect into the list its selector and timing mode choose
+  // (selector 1 and any mode but 2: the timed list); a dead creature keeps
+  // only stored variables in its timed list and destroys the rest. Takes
+  // ownership; false when the effect was destroyed.
+  bool FileEffect(CActiveEffect* effect, uint8_t list);
   // What the action code and the screens do with the refresh's requests;
   // until they arrive the calls are recorded. The protection visuals are
   // attached (and their names recorded).

@@ -8,7 +8,6 @@
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "framework/core/ByteReader.h"
-#include "effects/EffectSeams.h"
 #include "framework/core/Log.h"
 #include "framework/resources/TableResources.h"
 #include "rules/tables/ItemWorldSeam.h"

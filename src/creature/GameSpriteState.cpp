@@ -45,13 +45,6 @@ bool SameSpecifierLists(const CObjectSpecList& a, const CObjectSpecList& b) {
 
 }  // namespace
 
-CEffectList& CGameSprite::EquippedEffects() {
-  return vortan::EffectListOf(vortan::GetItemCreatureServices().Fields(*this).equippedEffects);
-}
-CEffectList& CGameSprite::TimedEffectList() {
-  return vortan::EffectListOf(vortan::GetItemCreatureServices().Fields(*this).timedEffects);
-}
-
 int32_t CGameSprite::HasStateOverlay(int32_t id) const {
   for (const CStateOverlay& o : m_stateOverlays)
     if (o.m_id == id) return 1;

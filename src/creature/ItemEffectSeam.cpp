@@ -1,17 +1,13 @@
 // The creature's side of the items' effect seam: effects built from item and spell records, the creature's effect lists and its equipment layers.
 #include "animation/CreatureAnimation.h"
 #include "creature/CreatureRules.h"
+#include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "rules/records/ItemSeams.h"
 
 namespace {
 
 const CPoint kNoPoint(-1, -1);
-
-CEffectList& ListOf(std::shared_ptr<CEffectList>& list) {
-  if (!list) list = std::make_shared<CEffectList>();
-  return *list;
-}
 
 class CreatureItemEffects final : public vortan::ItemEffectSeam {
  public:
@@ -40,14 +36,11 @@ class CreatureItemEffects final : public vortan::ItemEffectSeam {
     return {e.m_timing == CActiveEffect::kTimingWhileEquipped, e.m_special, e.m_power};
   }
   void Delete(CActiveEffect* e) override { delete e; }
-  void File(vortan::CreatureItemFields& f, CActiveEffect* e, int32_t list) override {
-    if (list == 2 || e->m_timing == CActiveEffect::kTimingWhileEquipped)
-      ListOf(f.equippedEffects).AddTail(e);
-    else
-      ListOf(f.timedEffects).AddTail(e);
+  void File(CGameSprite& creature, CActiveEffect* e, int32_t list) override {
+    creature.FileEffect(e, uint8_t(list));
   }
-  void RemoveEquipped(vortan::CreatureItemFields& f, const CActiveEffect& e, CGameSprite& creature) override {
-    if (f.equippedEffects) f.equippedEffects->RemoveMatching(e, creature, 1);
+  void RemoveEquipped(CGameSprite& creature, const CActiveEffect& e) override {
+    creature.EquippedEffects().RemoveMatching(e, creature, 1);
   }
 
   void SetArmorCode(CCreatureAnimation& a, char level, const uint8_t* colors) override {
@@ -73,7 +66,5 @@ ItemEffectSeam& CreatureItemEffectSeam() {
   static CreatureItemEffects seam;
   return seam;
 }
-
-CEffectList& EffectListOf(std::shared_ptr<CEffectList>& list) { return ListOf(list); }
 
 }  // namespace vortan

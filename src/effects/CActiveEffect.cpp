@@ -4,7 +4,14 @@
 #include <array>
 
 #include "effects/EffectClasses_local.h"
+#include "area/GameArea.h"
+#include "area/objects/AreaObject.h"
+#include "framework/resources/CResource.h"
+#include "framework/resources/SoundResource.h"
+#include "game/GameServices.h"
 #include "game/TimerWorld.h"
+#include "net/AreaObjectMessages.h"
+#include "net/NetMessages.h"
 
 namespace {
 
@@ -55,7 +62,9 @@ EffectDice DiceOf(uint16_t cls) {
 // body lands here.
 Maker BodyOf(uint16_t cls) {
   switch (cls) {
+    case 12: return &Make<CEffect12>;
     case 17: return &Make<CEffect17>;
+    case 18: return &Make<CEffect18>;
     default: return &Make<CEffectStandIn>;
   }
 }
@@ -237,4 +246,44 @@ ItemEffectRecord CActiveEffect::ToItemEffectRecord() const {
   r.savingThrowBonus = m_savingThrowBonus;
   r.special = m_special;
   return r;
+}
+
+namespace {
+
+constexpr int32_t kEffectSoundChannel = 14;
+
+// Every machine of a session plays an effect's sound: the message names the
+// object as sender and target.
+void AnnounceSound(const CResRef& name, const CAreaObject& object) {
+  CNetMessageQueue* queue = object.m_pArea != nullptr && object.m_pArea->m_pMessageQueue != nullptr
+                                ? object.m_pArea->m_pMessageQueue
+                                : vortan::CurrentGameServices().queue;
+  if (queue != nullptr) queue->Add(std::make_unique<CNetMessagePlaySound>(name, object.m_id, 0));
+}
+
+void StartAt(CSound& sound, const CResRef& name, const CAreaObject& object) {
+  sound.SetResRef(name);
+  if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
+  sound.SetChannel(kEffectSoundChannel, object.m_pArea != nullptr ? object.m_pArea->m_nSlot : 0);
+  sound.PlayAt(object.m_pos.x, object.m_pos.y, 0, 0);
+}
+
+}  // namespace
+
+void CActiveEffect::PlaySound(const CResRef& name, CAreaObject& object) {
+  CSound& sound = m_sound.sound;
+  sound.Stop();
+  AnnounceSound(name, object);
+  StartAt(sound, name, object);
+  // A one-shot sound holds its samples in the voice once started; the
+  // resource need not stay resident for it. It is unloaded whole, so a later
+  // play reads and parses it again rather than finding it parsed but empty.
+  if (!sound.GetLooping())
+    if (CWavResource* wav = sound.GetRes()) dimmUnloadResource(wav);
+}
+
+void CActiveEffect::PlaySoundAt(const CResRef& name, CAreaObject& object) {
+  AnnounceSound(name, object);
+  CSound sound;
+  StartAt(sound, name, object);
 }

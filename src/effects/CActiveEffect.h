@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/Sound.h"
 #include "effects/EffectRecords.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Containers.h"
 #include "framework/core/Geometry.h"
 
+class CAreaObject;
 class CGameSprite;
 
 // The two points an effect is made with. Callers name them in different
@@ -20,6 +22,15 @@ struct EffectSourcePoint {
 struct EffectTargetPoint {
   explicit EffectTargetPoint(const CPoint& p = CPoint(-1, -1)) : point(p) {}
   CPoint point;
+};
+
+// The effect's own sound channel. A copied or assigned effect keeps a silent
+// sound of its own: a playing voice is never shared between two effects.
+struct EffectSound {
+  EffectSound() = default;
+  EffectSound(const EffectSound&) {}
+  EffectSound& operator=(const EffectSound&) { return *this; }
+  CSound sound;
 };
 
 // One effect in flight or in force. The image comes first (the object is
@@ -99,6 +110,15 @@ class CActiveEffect : public EffectFileRecord {
   // The 48-byte record of the effect.
   ItemEffectRecord ToItemEffectRecord() const;
 
+  // Plays the WAV resource at the object on the effect's own sound (channel
+  // 14, the object's area), after telling the other machines to play it too.
+  // A sound that does not loop is released when done and its resource
+  // unloaded once it has been started.
+  void PlaySound(const CResRef& name, CAreaObject& object);
+  // The same for code without an effect at hand: a sound of its own that
+  // lives only for the call.
+  static void PlaySoundAt(const CResRef& name, CAreaObject& object);
+
   // The amount the effect is expected to give: its first parameter plus
   // the dice's mean, or that percentage of `value` when the second
   // parameter is 2 (a share of the maximum).
@@ -123,6 +143,7 @@ class CActiveEffect : public EffectFileRecord {
   bool m_bMatchParam2 = false;
   bool m_bMatchParam1 = false;
   bool m_bMatchResource = false;
+  EffectSound m_sound;
   int32_t m_creatorId = -1;
 
   // Run-time values outside the image that other subsystems keep on an
@@ -147,6 +168,10 @@ class CActiveEffect : public EffectFileRecord {
 };
 
 namespace vortan {
+
+// The opcode under which a creature carries its local variables into its
+// file; it does nothing when applied.
+constexpr uint16_t kOpcodeStoredVariable = 187;
 
 // How a class reads the record's dice words.
 enum class EffectDice : uint8_t { kLevels, kDice, kParam2, kSpecial };

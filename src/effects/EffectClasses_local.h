@@ -20,6 +20,26 @@ class CEffectStandIn : public CActiveEffect {
   uint32_t UsesDice() const override;
 };
 
+// Opcode 12, damage: its dice are dice, and it has a twelfth operation of its
+// own, the damage text and its sound for the amount the target resisted.
+// Until its body lands it applies nothing and shows nothing.
+class CEffect12 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect12)
+  uint32_t UsesDice() const override { return 1; }
+  virtual void DisplayDamage(CGameSprite& target, int32_t resisted) { (void)target, (void)resisted; }
+};
+
+// Opcode 18, maximum hit points: its dice are dice, and it is the one class
+// with a field of its own, the heal-once flag, which every new object and
+// every copy starts with set and which the body clears once it has healed.
+class CEffect18 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect18)
+  uint32_t UsesDice() const override { return 1; }
+  uint32_t m_bHealOnce = 1;
+};
+
 // Opcode 17, hit points: once, its first parameter (with second parameter 2
 // that percentage of the maximum) is added to the current hit points, at
 // most to the maximum, and not for the dead.

@@ -6,7 +6,6 @@
 
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/EffectSeams.h"
 
 namespace {
 
@@ -126,8 +125,10 @@ void CGameVariableTable::Marshal(std::unique_ptr<CGameVariable[]>& out, uint16_t
 }
 
 void CGameVariableTable::StoreAsEffects(CGameSprite& creature) const {
-  vortan::CreatureEffects& effects = vortan::GetCreatureEffects();
-  effects.RemoveEffectsOfOpcode(creature, vortan::kOpcodeStoredVariable);
+  // Earlier stored variables go from both lists, whatever their
+  // parameters, so the new set replaces them whole.
+  creature.TimedEffectList().RemoveByOpcode(creature, vortan::kOpcodeStoredVariable);
+  creature.EquippedEffects().RemoveByOpcode(creature, vortan::kOpcodeStoredVariable);
   for (int32_t i = 0; i < m_nCapacity; ++i) {
     const CGameVariable& v = m_pSlots[i];
     if (v.IsFree()) continue;
@@ -148,6 +149,7 @@ void CGameVariableTable::StoreAsEffects(CGameSprite& creature) const {
     if (second > 8) effect->m_resource2 = CResRef(std::string(v.m_name2 + 8, second - 8 < 8 ? second - 8 : 8).c_str());
     if (second > 16) effect->m_resource3 = CResRef(std::string(v.m_name2 + 16, second - 16 < 8 ? second - 16 : 8).c_str());
     std::memcpy(effect->m_variableName, v.m_name, 32);
-    effects.AddEffect(creature, effect);
+    // Forced: a variable is kept whatever the arrival tests would say.
+    creature.AddEffect(effect, 1, true, false);
   }
 }

@@ -8,7 +8,6 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/EffectSeams.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 
@@ -114,7 +113,7 @@ void FoldPendingMovesIntoArea(CPtrList& list, CGameArea& area) {
     effect.timing = 1;
     CActiveEffect* made = CActiveEffect::CreateFromRecord(effect, EffectSourcePoint(m->m_secondPoint), id,
                                                            EffectTargetPoint(m->m_targetPoint), -1);
-    if (made != nullptr) vortan::GetCreatureEffects().AddEffect(*creature, made);
+    if (made != nullptr) creature->AddEffect(made, 1, true, false);
   }
 }
 

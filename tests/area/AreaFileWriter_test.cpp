@@ -11,7 +11,6 @@
 #include "area/AreaRecordBlocks.h"
 #include "creature/CreatureRecords.h"
 #include "effects/CActiveEffect.h"
-#include "effects/EffectSeams.h"
 #include "framework/resources/CResource.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -88,17 +87,6 @@ class ScriptRunner : public CAreaObject, public IAreaScriptRunner {
   CResRef GetScriptResRef() const override { return CResRef("FXSCRIPT"); }
 };
 
-// Effects handed to creatures, kept for the test.
-class RecordingEffects : public vortan::CreatureEffects {
- public:
-  RecordingEffects() { vortan::SetCreatureEffects(this); }
-  ~RecordingEffects() override { vortan::SetCreatureEffects(nullptr); }
-  void AddEffect(CGameSprite& creature, CActiveEffect* effect) override {
-    given.push_back({creature.m_id, std::unique_ptr<CActiveEffect>(effect)});
-  }
-  std::vector<std::pair<int32_t, std::unique_ptr<CActiveEffect>>> given;
-};
-
 struct Built {
   Bytes bytes;
   bool made = false;
@@ -158,7 +146,6 @@ void SetEmptyAreaFacts(CGameArea& area) {
 // presets kept: the result equals the generator's file byte for byte and
 // its parser finds every field as expected.
 TEST(AreaFileWriter, WholeSceneMatchesTheGeneratorsFile) {
-  RecordingEffects effects;
   CMerGame game;
   game.m_worldTimer.m_gameTime = 1500 * 15 + 7;
   AreaBuilder b(320, 256, "FXAREA");
@@ -242,9 +229,10 @@ TEST(AreaFileWriter, WholeSceneMatchesTheGeneratorsFile) {
   EXPECT_EQ(FirstDifference(built.bytes, expected), -1);
   EXPECT_EQ(CheckWithGenerator(built.bytes, "scene"), 0);
 
-  ASSERT_EQ(effects.given.size(), 1u);
-  const CActiveEffect& e = *effects.given[0].second;
-  EXPECT_EQ(effects.given[0].first, mover->m_id);
+  // The repeated move waits in the mover's timed list.
+  ASSERT_EQ(mover->TimedEffectList().GetCount(), 1);
+  EXPECT_TRUE(mover->EquippedEffects().IsEmpty());
+  const CActiveEffect& e = *static_cast<CActiveEffect*>(mover->TimedEffectList().GetHead());
   EXPECT_EQ(e.m_opcode, 186u);
   EXPECT_EQ(e.m_param1, 0u);
   EXPECT_EQ(e.m_param2, 3u);

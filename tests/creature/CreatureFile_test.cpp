@@ -1,10 +1,12 @@
 // Creature file images: byte-exact round trips, damaged sections, truncation, items and strengthening.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
@@ -362,15 +364,32 @@ TEST(CreatureFile, DamagedImagesReadSafely) {
     size_t known, memorization, items, effects;
   } garbles[] = {{0x2A0, 0, 3, 4, 3}, {0x2A4, 0, 3, 4, 3}, {0x2A8, 4, 0, 4, 3},
                  {0x2BC, 4, 3, 0, 3}, {0x2C0, 4, 3, 0, 3}, {0x2C8, 4, 3, 4, 0}};
+  static std::vector<std::string> lines;
+  SDL_LogOutputFunction oldOutput = nullptr;
+  void* oldData = nullptr;
+  SDL_LogGetOutputFunction(&oldOutput, &oldData);
   for (const Garble& g : garbles) {
     SCOPED_TRACE(g.offset);
     Bytes bad = GenerateCre(kFull, {"--garble", std::to_string(g.offset)});
     CCreatureFile file;
-    ASSERT_TRUE(ReadCreatureFile(bad, "GARBLED", file));
+    lines.clear();
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* m) { lines.push_back(m); }, nullptr);
+    const bool read = ReadCreatureFile(bad, "GARBLED", file);
+    SDL_LogSetOutputFunction(oldOutput, oldData);
+    ASSERT_TRUE(read);
+    if (g.offset == 0x2C8) {
+      // The effect section goes whole, with one line naming the file.
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find("GARBLED: effect section"), std::string::npos) << lines[0];
+    }
     EXPECT_EQ(file.m_knownSpells.size(), g.known);
     EXPECT_EQ(file.m_memorization.size(), g.memorization);
     EXPECT_EQ(file.m_items.size(), g.items);
     EXPECT_EQ(file.m_effectCount, g.effects);
+    // The creature's timed list gets what the section kept, whole or not at all.
+    CGameSprite c;
+    c.Unmarshal(bad.data(), uint32_t(bad.size()), 0);
+    EXPECT_EQ(size_t(c.TimedEffectList().GetCount()), g.effects);
   }
   // Memorised entries outside their section are skipped, the record kept.
   Bytes bad = GenerateCre(kFull, {"--garble", std::to_string(0x2B4)});

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
+#include "effects/EffectClasses_local.h"
 #include "game/TimerWorld.h"
 
 namespace vortan::testing {
@@ -155,6 +157,37 @@ TEST(EffectFactory, AssignmentKeepsTheOwnOriginalDurationAndResourceMatch) {
   EXPECT_FALSE(to->m_bMatchResource);
   EXPECT_EQ(to->m_originalDuration, 60u);
   EXPECT_EQ(to->m_deliveryRole, 0u);
+}
+
+// Damage is the class with a twelfth operation; maximum hit points the one
+// with a field of its own, set on every new object and every copy.
+TEST(EffectFactory, DamageAndMaximumHitPointsHaveTheirOwnClasses) {
+  struct Louder : CEffect12 {
+    using CEffect12::CEffect12;
+    void DisplayDamage(CGameSprite&, int32_t resisted) override { shown = resisted; }
+    int32_t shown = -1;
+  };
+  ItemEffectRecord r = DiceRecord(12);
+  Louder louder(r, EffectSourcePoint(), -1, EffectTargetPoint(), true);
+  CEffect12& asDamage = louder;
+  CGameSprite target;
+  asDamage.DisplayDamage(target, 6);
+  EXPECT_EQ(louder.shown, 6);
+
+  std::unique_ptr<CActiveEffect> damage = Make(DiceRecord(12));
+  EXPECT_NE(dynamic_cast<CEffect12*>(damage.get()), nullptr);
+  std::unique_ptr<CActiveEffect> damageCopy(damage->Copy());
+  EXPECT_NE(dynamic_cast<CEffect12*>(damageCopy.get()), nullptr);
+
+  std::unique_ptr<CActiveEffect> maximum = Make(DiceRecord(18));
+  auto* heal = dynamic_cast<CEffect18*>(maximum.get());
+  ASSERT_NE(heal, nullptr);
+  EXPECT_EQ(heal->m_bHealOnce, 1u);
+  heal->m_bHealOnce = 0;
+  std::unique_ptr<CActiveEffect> healCopy(maximum->Copy());
+  auto* healAgain = dynamic_cast<CEffect18*>(healCopy.get());
+  ASSERT_NE(healAgain, nullptr);
+  EXPECT_EQ(healAgain->m_bHealOnce, 1u);
 }
 
 }  // namespace

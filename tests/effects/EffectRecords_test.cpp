@@ -12,6 +12,7 @@
 #include "effects/CEffectRef.h"
 #include "framework/core/ByteReader.h"
 #include "game/TimerWorld.h"
+#include "rules/records/CSpellRef.h"
 #include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
@@ -232,6 +233,44 @@ TEST(EffectRef, MakesEffectsFromWholeFilesOnly) {
   ref.SetResRef(CResRef(""));
   EXPECT_EQ(ref.CreateEffect(), nullptr);
   SDL_LogSetOutputFunction(oldOutput, oldData);
+}
+
+// A spell's ability carries 48-byte records; each becomes an effect of its
+// class through the factory, the spell stamped on it: the timing word's
+// flag bits, dice or level pair by class, sides of all ones as 0, the
+// table summoning's special bit, opcode 218 by its parameter 2.
+TEST(EffectRecords, ASpellsAbilityEffectsBecomeObjectsOfTheirClasses) {
+  static const Bytes spell = GeneratedFixture("effect-files", "FXSPELL.SPL");
+  if (!dimmHasResource("FXSPELL", 1006)) RegisterResource("FXSPELL", 1006, spell);
+  CSpellRef ref(CResRef("FXSPELL"));
+  std::vector<std::unique_ptr<CActiveEffect>> made;
+  for (int32_t j = 0; j < 6; ++j) made.emplace_back(ref.CreateAbilityEffect(0, j, nullptr));
+  EXPECT_EQ(made[5], nullptr);  // the ability holds five
+  for (int32_t j = 0; j < 5; ++j) {
+    ASSERT_NE(made[size_t(j)], nullptr) << j;
+    EXPECT_EQ(made[size_t(j)]->m_sourceType, CActiveEffect::kSourceSpell) << j;
+    EXPECT_EQ(made[size_t(j)]->m_sourceRes, CResRef("FXSPELL")) << j;
+    EXPECT_EQ(made[size_t(j)]->m_school, 2u) << j;
+  }
+  const CActiveEffect& damage = *made[0];
+  EXPECT_EQ(damage.m_timing, 1u);
+  EXPECT_EQ(damage.m_flags, 3u);
+  EXPECT_EQ(damage.m_diceCount, 2u);
+  EXPECT_EQ(damage.m_diceSides, 6u);
+  EXPECT_EQ(damage.m_param2, 0x100000u);
+  EXPECT_EQ(damage.m_resource, CResRef("SPWI101"));
+  EXPECT_EQ(damage.ToItemEffectRecord().TimingWord(), 0x0301);
+  const CActiveEffect& armour = *made[1];
+  EXPECT_EQ(armour.m_maxLevel, 5u);
+  EXPECT_EQ(armour.m_minLevel, 0u);
+  EXPECT_EQ(armour.m_diceCount, 0u);
+  const CActiveEffect& summon = *made[2];
+  EXPECT_EQ(summon.m_special, 1u);
+  EXPECT_EQ(summon.m_diceCount, 4u);
+  EXPECT_EQ(made[3]->m_maxLevel, 7u);
+  EXPECT_EQ(made[3]->m_diceCount, 0u);
+  EXPECT_EQ(made[4]->m_diceCount, 7u);
+  EXPECT_EQ(made[4]->m_maxLevel, 0u);
 }
 
 }  // namespace

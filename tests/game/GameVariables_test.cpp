@@ -7,7 +7,7 @@
 
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/EffectSeams.h"
+#include "effects/CActiveEffect.h"
 #include "game/GameVariables.h"
 
 namespace vortan::testing {
@@ -118,13 +118,6 @@ TEST(GameVariables, AFullLengthNameStaysInsideItsField) {
 }
 
 TEST(GameVariables, StoredEffectsCarryEveryField) {
-  struct Recording : CreatureEffects {
-    void RemoveEffectsOfOpcode(CGameSprite&, uint16_t opcode) override { removed.push_back(opcode); }
-    void AddEffect(CGameSprite&, CActiveEffect* effect) override { added.emplace_back(effect); }
-    std::vector<uint16_t> removed;
-    std::vector<std::unique_ptr<CActiveEffect>> added;
-  } effects;
-  SetCreatureEffects(&effects);
   CGameVariableTable table(16);
   CGameVariable v = Variable("SPIRIT", -7);
   v.m_dwValue = 11;
@@ -134,12 +127,21 @@ TEST(GameVariables, StoredEffectsCarryEveryField) {
   std::memcpy(v.m_name2, "ABCDEFGHIJKLMNOPQRS", 19);
   table.SetVariable(v);
   CGameSprite creature;
+  // Earlier stored variables leave both lists whatever their parameters;
+  // other effects stay.
+  for (CEffectList* list : {&creature.TimedEffectList(), &creature.EquippedEffects()}) {
+    CActiveEffect* old = NewEffect(kOpcodeStoredVariable);
+    old->m_param2 = 99;
+    old->m_timing = list == &creature.EquippedEffects() ? 2 : 9;
+    list->AddTail(old);
+  }
+  creature.TimedEffectList().AddTail(NewEffect(186));
   table.StoreAsEffects(creature);
-  SetCreatureEffects(nullptr);
 
-  EXPECT_EQ(effects.removed, std::vector<uint16_t>({187}));
-  ASSERT_EQ(effects.added.size(), 1u);
-  const CActiveEffect& e = *effects.added[0];
+  EXPECT_TRUE(creature.EquippedEffects().IsEmpty());
+  ASSERT_EQ(creature.TimedEffectList().GetCount(), 2);
+  EXPECT_EQ(static_cast<CActiveEffect*>(creature.TimedEffectList().GetHead())->m_opcode, 186u);
+  const CActiveEffect& e = *static_cast<CActiveEffect*>(creature.TimedEffectList().GetTail());
   EXPECT_EQ(e.m_opcode, 187u);
   EXPECT_EQ(int32_t(e.m_param1), -7);
   EXPECT_EQ(e.m_param2, 11u);

@@ -6,7 +6,7 @@
 
 #include "area/AreaTestSupport.h"
 #include "effects/CActiveEffect.h"
-#include "effects/EffectSeams.h"
+#include "effects/CActiveEffect.h"
 #include "game/MerGame.h"
 #include "game/PendingMoves.h"
 
@@ -28,17 +28,6 @@ class MovingCreature : public StubCreature {
   const CString& GetNameText() override { return name; }
   std::vector<Move> moves;
   CString name = "Mover";
-};
-
-class CountingEffects : public vortan::CreatureEffects {
- public:
-  CountingEffects() { vortan::SetCreatureEffects(this); }
-  ~CountingEffects() override { vortan::SetCreatureEffects(nullptr); }
-  void AddEffect(CGameSprite& creature, CActiveEffect* effect) override {
-    ids.push_back(creature.m_id);
-    delete effect;
-  }
-  std::vector<int32_t> ids;
 };
 
 CPendingMove* Move(int32_t id, const char* area, int32_t countdown = 0, CPoint to = {10, 20}) {
@@ -150,7 +139,6 @@ TEST_F(PendingMoves, SettingUpAnAreaCarriesOutItsWaitingMovesOfExistingCreatures
 // creatures already on the area's first two layers are marked but get no
 // effect; the mark goes again afterwards.
 TEST_F(PendingMoves, FoldingMarksEachCreatureAndRepeatsAMoveOnce) {
-  CountingEffects effects;
   MovingCreature* off = Creature();
   auto* on = b.Place(std::make_unique<MovingCreature>(), 50, 50, 0);
   auto* twin = Creature();  // the same name and move as `off`: folded with it, not marked
@@ -163,7 +151,10 @@ TEST_F(PendingMoves, FoldingMarksEachCreatureAndRepeatsAMoveOnce) {
   list.AddTail(Move(twin->m_id, "FXAWAY"));
   list.AddTail(Move(4242, "FXAWAY"));
   FoldPendingMovesIntoArea(list, *b.area);
-  EXPECT_EQ(effects.ids, std::vector<int32_t>{off->m_id});
+  ASSERT_EQ(off->TimedEffectList().GetCount(), 1);
+  EXPECT_TRUE(off->TimedEffectList().HasOpcode(186));
+  EXPECT_TRUE(on->TimedEffectList().IsEmpty());
+  EXPECT_TRUE(twin->TimedEffectList().IsEmpty());
   EXPECT_NE(off->m_dwFlags & kPendingMoveSavedMark, 0u);
   EXPECT_NE(on->m_dwFlags & kPendingMoveSavedMark, 0u);
   EXPECT_EQ(twin->m_dwFlags & kPendingMoveSavedMark, 0u);

@@ -48,6 +48,9 @@ TEST_F(OptionApiTest, SetAndRemoveEntriesMarkTheOptionsChanged) {
   Run("Meridian_SetINIValue('Game', 'Speed', {})");  // neither text nor number: removed
   EXPECT_EQ(Values("options.Game.Speed"), "nil");
   EXPECT_TRUE(OptionsChanged());
+  SetOptionsChanged(false);
+  Run("Meridian_SetINIValue('Fresh', 'Key')");  // removing from a section not there yet
+  EXPECT_TRUE(OptionsChanged());
   Run("Meridian_SetINIValue('Game', 'Speed', 'fast')");
   SetOptionsChanged(false);
   Run("Meridian_RemoveINIEntry('Nothing', 'Speed')");
@@ -115,21 +118,29 @@ TEST_F(OptionApiTest, KeybindCaptureFlagAndHighlightColours) {
 // The gradient runs from the first colour through the second to the third.
 TEST_F(OptionApiTest, TheHighlightGradientDrawsTheColoursTheScriptsSet) {
   Run("Meridian_SetHighlightColors(10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120)");
-  rec().ResetRecording();
-  ui::DrawHighlightGradient(0, 0, 100, 10, 0, 0, 1024, 768);
-  std::vector<uint32_t> colors;
-  for (int32_t i = 0; i < rec().BatchCount(); ++i) {
-    const DrawBatch& b = rec().Batch(i);
-    for (int32_t v = b.first; v < b.first + b.count; ++v) {
-      const DrawVertexRecord& d = rec().VertexAt(v);
-      colors.push_back(uint32_t(d.r) | uint32_t(d.g) << 8 | uint32_t(d.b) << 16 | uint32_t(d.a) << 24);
+  auto drawn = [&](int32_t clipX) {
+    rec().ResetRecording();
+    ui::DrawHighlightGradient(0, 0, 100, 10, clipX, 0, 1024, 768);
+    std::vector<uint32_t> colors;
+    for (int32_t i = 0; i < rec().BatchCount(); ++i) {
+      const DrawBatch& b = rec().Batch(i);
+      for (int32_t v = b.first; v < b.first + b.count; ++v) {
+        const DrawVertexRecord& d = rec().VertexAt(v);
+        colors.push_back(uint32_t(d.r) | uint32_t(d.g) << 8 | uint32_t(d.b) << 16 | uint32_t(d.a) << 24);
+      }
     }
-  }
+    return colors;
+  };
+  const std::vector<uint32_t> whole = drawn(0);
+  // Clipped at a quarter: the edge keeps its place halfway into the fade.
+  const std::vector<uint32_t> clipped = drawn(25);
   ui::SetHighlightColors(0xCC000088u, 0x88000088u, 0x00000088u);
-  ASSERT_FALSE(colors.empty());
-  EXPECT_EQ(colors.front(), 0x281E140Au);
-  EXPECT_NE(std::find(colors.begin(), colors.end(), 0x50463C32u), colors.end());
-  EXPECT_EQ(colors.back(), 0x786E645Au);
+  ASSERT_FALSE(whole.empty());
+  ASSERT_FALSE(clipped.empty());
+  EXPECT_EQ(whole.front(), 0x281E140Au);
+  EXPECT_NE(std::find(whole.begin(), whole.end(), 0x50463C32u), whole.end());
+  EXPECT_EQ(whole.back(), 0x786E645Au);
+  EXPECT_EQ(clipped.front(), 0x3C32281Eu);
 }
 
 TEST_F(OptionApiTest, ScreenSizeCloseAndShutdownGoThroughTheApplication) {

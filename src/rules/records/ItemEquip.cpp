@@ -229,7 +229,7 @@ void CItemInstance::Unequip(CGameSprite& creature, int32_t slot, bool refreshNow
       stamp.sourceRes = m_name;
       stamp.sourceResOnlyIfUnset = true;
       effects.Stamp(*e, stamp);
-      if (effects.Facts(*e).whileEquipped) effects.RemoveEquipped(services.Fields(creature), *e, creature);
+      if (effects.Facts(*e).whileEquipped) effects.RemoveEquipped(creature, *e);
       effects.Delete(e);
     }
     if (count > 0) {

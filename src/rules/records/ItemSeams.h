@@ -35,10 +35,6 @@ struct CreatureItemFields {
   int32_t equipAgain = 0;
   int32_t effectsChanged = 0;
   CCreatureAnimation* animation = nullptr;  // not owned; null: no animation
-  // The creature's effect lists, made by the effect side when first used
-  // (null until then: nothing was filed).
-  std::shared_ptr<CEffectList> equippedEffects;
-  std::shared_ptr<CEffectList> timedEffects;
 };
 
 // What an item or a spell writes into an effect it builds from one of its
@@ -92,13 +88,11 @@ class ItemEffectSeam {
   virtual void Delete(CActiveEffect* effect) { (void)effect; }
   // Takes ownership. List kind 2, or kind 1 for a while-equipped effect, is
   // the equipped-effects list; else the timed-effects list.
-  virtual void File(CreatureItemFields& fields, CActiveEffect* effect, int32_t list) {
-    (void)fields, (void)effect, (void)list;
+  virtual void File(CGameSprite& creature, CActiveEffect* effect, int32_t list) {
+    (void)creature, (void)effect, (void)list;
   }
   // Takes off the creature's first equipped effect equal to `effect`.
-  virtual void RemoveEquipped(CreatureItemFields& fields, const CActiveEffect& effect, CGameSprite& creature) {
-    (void)fields, (void)effect, (void)creature;
-  }
+  virtual void RemoveEquipped(CGameSprite& creature, const CActiveEffect& effect) { (void)creature, (void)effect; }
 
   virtual void SetArmorCode(CCreatureAnimation& animation, char level, const uint8_t* colors) {
     (void)animation, (void)level, (void)colors;
@@ -162,7 +156,7 @@ class ItemCreatureServices {
   // the equipped-effects list; else the timed-effects list.
   virtual void AddEffect(CGameSprite& creature, CActiveEffect* effect, int32_t list, int32_t unused, int32_t refresh) {
     (void)unused, (void)refresh;
-    GetItemEffectSeam().File(Fields(creature), effect, list);
+    GetItemEffectSeam().File(creature, effect, list);
   }
   virtual void RefreshState(CGameSprite& creature, int32_t now) { (void)creature, (void)now; }
   virtual int16_t GetCasterLevel(CGameSprite& creature, const CResRef& spell, int32_t flag) {

@@ -82,8 +82,8 @@ class Equip : public RecordsTest {
     vortan::SetItemCreatureServices(nullptr);
   }
   vortan::CreatureItemFields& fields() { return creature_.Fields(sprite_); }
-  CEffectList& equipped() { return vortan::EffectListOf(fields().equippedEffects); }
-  CEffectList& timed() { return vortan::EffectListOf(fields().timedEffects); }
+  CEffectList& equipped() { return sprite_.EquippedEffects(); }
+  CEffectList& timed() { return sprite_.TimedEffectList(); }
   std::vector<std::string> Calls() {
     std::vector<std::string> all = animation_.calls;
     all.insert(all.end(), creature_.calls.begin(), creature_.calls.end());
@@ -278,8 +278,8 @@ TEST_F(Equip, EffectSideInstalledByTheCreatureAndTheNullOne) {
   CItemInstance armour(CResRef("PLAT01"), 1, 1, 1, 0, 0);
   armour.Equip(sprite_, 1, false);
   EXPECT_EQ(Calls(), Strings{});
-  EXPECT_EQ(fields().equippedEffects, nullptr);
-  EXPECT_EQ(fields().timedEffects, nullptr);
+  EXPECT_TRUE(equipped().IsEmpty());
+  EXPECT_TRUE(timed().IsEmpty());
   armour.Unequip(sprite_, 1, true, false);
   EXPECT_EQ(Calls(), Strings{"refresh 1"});  // the creature is still told its equipment changed
   vortan::SetItemEffectSeam(&vortan::CreatureItemEffectSeam());
