@@ -20,9 +20,37 @@ int32_t TruncToI32(double value) {
 
 }  // namespace bind
 
+namespace {
+
+// No bound class has a collector, yet the run time stores one per class
+// metatable all the same: a C function with a null pointer under
+// ".collector", which any Lua code could call through an object
+// (worldScreen[".collector"]()) to jump to address 0. With the ownership
+// functions gone nothing reads it, so it goes.
+void RemoveNullCollectors(lua_State* L) {
+  lua_pushnil(L);
+  while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+    if (lua_istable(L, -1)) {
+      lua_pushliteral(L, ".collector");
+      lua_rawget(L, -2);
+      const bool nullCollector = lua_iscfunction(L, -1) && lua_tocfunction(L, -1) == nullptr;
+      lua_pop(L, 1);
+      if (nullCollector) {
+        lua_pushliteral(L, ".collector");
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+      }
+    }
+    lua_pop(L, 1);
+  }
+}
+
+}  // namespace
+
 void OpenBindingModule(lua_State* L) {
   const int top = lua_gettop(L);
   tolua_VortanLUA_open(L);  // pushes luaopen_VortanLUA and calls it with "VortanLUA"
+  RemoveNullCollectors(L);
   lua_getglobal(L, "tolua");
   if (lua_istable(L, -1)) {
     for (const char* name : {"cast", "takeownership", "releaseownership"}) {

@@ -7,14 +7,15 @@
 // a class hierarchy changes so that it no longer holds.
 #include "scripting/bindings/Bindings_local.h"
 
-namespace {
+namespace vortan::bind::probe {
 
 template <class Base, class Derived>
 constexpr bool OneAddress(const Derived& object) {
   return static_cast<const void*>(static_cast<const Base*>(&object)) == static_cast<const void*>(&object);
 }
 
-// Never defined: only their addresses are taken, inside constant expressions.
+// Never defined (and of external linkage, so no definition is expected in
+// this file): only their addresses are taken, inside constant expressions.
 extern const CVortanKestra kApp;
 extern const CVortanEngine kEngine;
 extern const CVortanProjector kProjector;
@@ -65,4 +66,4 @@ VORTAN_SCREEN_ONE_ADDRESS(kCreateParty);
 VORTAN_SCREEN_ONE_ADDRESS(kMovies);
 #undef VORTAN_SCREEN_ONE_ADDRESS
 
-}  // namespace
+}  // namespace vortan::bind::probe

@@ -10,8 +10,8 @@ namespace vortan {
 // the screen and game globals (its errors are dropped), then takes the
 // run time's cast and ownership functions out of the table `tolua`
 // (through them data's Lua could re-type the one box of any object or hand
-// a screen or the game object to the collector). The console's start-up is
-// its one caller.
+// a screen or the game object to the collector), and drops the classes'
+// null collector entries. The console's start-up is its one caller.
 void OpenBindingModule(lua_State* L);
 
 }  // namespace vortan

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,11 +102,86 @@ TEST_F(BindingTest, TheStartUpChunkNamesTheApplicationItsScreensAndTheGameObject
   lua_pop(L, 2);
 }
 
+// The console's start-up on a state of its own: the test's state is left.
+class ConsoleStartUpTest : public BindingTest {
+ protected:
+  lua_State* OpenFresh() {
+    lua_State* s = luaL_newstate();
+    luaL_openlibs(s);
+    InitLuaConsole(s);
+    return s;
+  }
+  std::string Get(lua_State* s, const char* expression) {
+    luaL_loadstring(s, (std::string("return tostring(") + expression + ")").c_str());
+    lua_pcall(s, 0, 1, 0);
+    std::string out = lua_isstring(s, -1) ? lua_tostring(s, -1) : "?";
+    lua_pop(s, 1);
+    return out;
+  }
+};
+
+TEST_F(ConsoleStartUpTest, AnErrorOfTheStartUpChunkKeepsTheGlobalsSetBeforeIt) {
+  CMerGame* game = app->m_pGame;
+  app->m_pGame = nullptr;  // game:GetButtonArray() then fails on nil
+  lua_State* s = OpenFresh();
+  app->m_pGame = game;
+  EXPECT_EQ(Get(s, "tolua.type(mixer)"), "CSoundMixer");
+  EXPECT_EQ(Get(s, "game"), "nil");
+  EXPECT_EQ(Get(s, "timer"), "nil");
+  EXPECT_EQ(Get(s, "gameOptions"), "nil");
+  // The module's start-up still went on: the console object exists and the
+  // run time's unsafe functions are gone.
+  EXPECT_EQ(Get(s, "tolua.type(C)"), "CLUAConsole");
+  EXPECT_EQ(Get(s, "tolua.cast"), "nil");
+  lua_close(s);
+}
+
+TEST_F(ConsoleStartUpTest, TheAutoFileRunsAsTextAndItsFailureLeavesTheConsole) {
+  struct Case {
+    std::string file;
+    const char* marker;  // the global `marker` afterwards
+  };
+  lua_State* probe = luaL_newstate();
+  luaL_loadstring(probe, "marker = 'binary'");
+  std::string binary;
+  lua_dump(
+      probe,
+      [](lua_State*, const void* p, size_t n, void* out) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
+        return 0;
+      },
+      &binary);
+  lua_close(probe);
+  const Case cases[] = {
+      {"marker = tolua.type(C)", "CLUAConsole"},
+      {"marker = 1 error('stop') marker = 2", "1"},  // what ran before the error stays
+      {"marker = = 2", "nil"},                    // a syntax error runs nothing
+      {binary, "nil"},                            // precompiled code is refused
+  };
+  for (const Case& c : cases) {
+    WriteFile(install.path() / "luaAuto.cfg", c.file);
+    lua_State* s = OpenFresh();
+    EXPECT_EQ(Get(s, "marker"), c.marker) << c.file;
+    EXPECT_EQ(Get(s, "tolua.type(C)"), "CLUAConsole") << c.file;
+    lua_close(s);
+  }
+  // Without the file, C is made all the same.
+  std::filesystem::remove(install.path() / "luaAuto.cfg");
+  lua_State* s = OpenFresh();
+  EXPECT_EQ(Get(s, "tolua.type(C)"), "CLUAConsole");
+  lua_close(s);
+}
+
 TEST_F(BindingTest, TheRunTimeKeepsNoCastAndNoOwnershipTransfer) {
   EXPECT_EQ(Eval("tolua.cast"), "nil");
   EXPECT_EQ(Eval("tolua.takeownership"), "nil");
   EXPECT_EQ(Eval("tolua.releaseownership"), "nil");
   EXPECT_EQ(Eval("type(tolua.type)"), "function");
+  // No class keeps the run time's empty collector, which a call through
+  // any object would jump to.
+  EXPECT_EQ(Eval("worldScreen['.collector']"), "nil");
+  EXPECT_EQ(Eval("rawget(CTimerWorld, '.collector')"), "nil");
+  EXPECT_EQ(Error("worldScreen['.collector']()"), "attempt to call field '.collector' (a nil value)");
 }
 
 TEST_F(BindingTest, ConstantsOfTheModule) {
