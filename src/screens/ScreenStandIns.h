@@ -46,7 +46,15 @@ class CScreenCreateChar : public CVortanEngine {
 };
 class CScreenCreateParty : public CVortanEngine {};
 class CScreenJournal : public CVortanEngine {};
-class CScreenLoad : public CVortanEngine {};
+// The load screen: its list of saves and the first one shown. The stand-in
+// keeps the count its list is given (the save folders' scan fills it).
+class CScreenLoad : public CVortanEngine {
+ public:
+  virtual void RefreshGameSlots() { ++m_nRefreshes; }
+  int32_t m_nGameSlots = 0;
+  int32_t m_nFirstShownSlot = 0;
+  uint32_t m_nRefreshes = 0;
+};
 // The area map. Its menu item draws the map into a rectangle; with no map
 // yet the calls are kept.
 class CScreenMap : public CVortanEngine {

@@ -52,6 +52,31 @@ int tolua_VortanLUA_CLUACheats_new00(lua_State* tolua_S) {
   return 1;
 }
 
+// Exec runs its file on the state that called it.
+int tolua_VortanLUA_CLUAConsole_Exec00(lua_State* tolua_S) {
+  tolua_Error err;
+  if (!tolua_isusertype(tolua_S, 1, "CLUAConsole", 0, &err) || !tolua_isstring(tolua_S, 2, 0, &err) ||
+      !tolua_isnoobj(tolua_S, 3, &err))
+    tolua_error(tolua_S, "#ferror in function 'Exec'.", &err);
+  auto* self = static_cast<CLUAConsole*>(tolua_tousertype(tolua_S, 1, nullptr));
+  const char* file = tolua_tostring(tolua_S, 2, nullptr);
+  if (self == nullptr) tolua_error(tolua_S, "invalid 'self' in function 'Exec'", nullptr);
+  self->Exec(tolua_S, file);
+  return 0;
+}
+
+// PickDialog takes any one Lua value as the replies' table.
+int tolua_VortanLUA_CLUAConsole_PickDialog00(lua_State* tolua_S) {
+  tolua_Error err;
+  if (!tolua_isusertype(tolua_S, 1, "CLUAConsole", 0, &err) || !tolua_isvalue(tolua_S, 2, 0, &err) ||
+      !tolua_isnoobj(tolua_S, 3, &err))
+    tolua_error(tolua_S, "#ferror in function 'PickDialog'.", &err);
+  auto* self = static_cast<CLUAConsole*>(tolua_tousertype(tolua_S, 1, nullptr));
+  if (self == nullptr) tolua_error(tolua_S, "invalid 'self' in function 'PickDialog'", nullptr);
+  self->PickDialog(tolua_S, 2);
+  return 0;
+}
+
 // ---- CKestra ----
 
 // Every renderer of this program answers as the one the menus ask about.
