@@ -1,6 +1,7 @@
 // The console's and the cheats' commands and the console line over a real application object, a visible area and a party.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,10 @@
 #include "framework/resources/ResourceServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/resources/TalkTableResources.h"
+#include "support/Fixtures.h"
 #include "rules/records/RecordsFixture.h"
 #include "scripting/ScriptApi.h"
 #include "scripting/bindings/Bindings_local.h"
@@ -181,6 +186,82 @@ TEST_F(ConsoleTest, FirstAidWithOneFreeSlotPlacesOnlyTheFirstGift) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Error File misc78 does not exist\n",
                                                   "Error File scrl2k does not exist\n",
                                                   "Error File scrl3F does not exist\n"}));
+}
+
+TEST_F(ConsoleTest, TheGreatGonzoPlacesTenChickensOnTenDistinctCellsNearTheViewCentre) {
+  AttachBytes("CHICKDEF", 1009, GenerateRecord("cre", R"({"script_name": "chicken", "hp": 5, "max_hp": 5})"));
+  builder->area->m_pViewport->SetViewPosition(100, 120, true);
+  const CRect view = builder->area->m_pViewport->GetViewportRect();
+  const CPoint centre((100 + (view.right - view.left) / 2) / 16, (120 + (view.bottom - view.top) / 2) / 12);
+  EXPECT_EQ(Error("CLUACheats:new():TheGreatGonzo()"), "");
+  std::vector<CPoint> cells;
+  std::vector<int32_t> ids;
+  // Placed objects wait in the area's pending lists until its next update.
+  for (int k = 0; k < CGameArea::kLayers; ++k) {
+    for (int32_t id : builder->Layer(k)) ids.push_back(id);
+    CObjectIdList& pending = builder->area->m_pendingAdd[k];
+    for (POSITION p = pending.GetHeadPosition(); p != nullptr;) ids.push_back(pending.GetNext(p));
+  }
+  for (int32_t id : ids) {
+    CGameSprite* c = nullptr;
+    if (CObjectRegistry::Lookup(id, c) != CObjectRegistry::kFound || c->m_resRef != CResRef("CHICKDEF")) continue;
+    const CPoint cell(c->m_pos.x / CAreaSearchMap::kCellWidth, c->m_pos.y / CAreaSearchMap::kCellHeight);
+    for (const CPoint& other : cells) EXPECT_FALSE(other.x == cell.x && other.y == cell.y) << cell.x << "," << cell.y;
+    // Around the view centre's cell: the view position plus half the
+    // viewport's size.
+    EXPECT_LE(std::abs(cell.x - centre.x), 6) << cell.x;
+    EXPECT_LE(std::abs(cell.y - centre.y), 6) << cell.y;
+    cells.push_back(cell);
+  }
+  EXPECT_EQ(cells.size(), 10u);
+  // The script name leads to a placed creature.
+  EXPECT_NE(builder->area->m_scriptNames.FindVariable("chicken"), nullptr);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ConsoleTest, MidasInASessionGoesOutAsAMessage) {
+  CNetMessageQueue queue;
+  CNetMessageQueue* old = game->m_pPartyMessageQueue;
+  game->m_pPartyMessageQueue = &queue;
+  app->m_pSession->m_bSessionActive = 1;
+  game->m_nPartyGold = 60;
+  EXPECT_EQ(Error("CLUACheats:new():Midas()"), "");
+  app->m_pSession->m_bSessionActive = 0;
+  EXPECT_EQ(game->GetPartyGold(), 60u);
+  EXPECT_EQ(queue.m_queued.size(), 1u);
+  queue.m_queued.clear();
+  game->m_pPartyMessageQueue = old;
+}
+
+TEST_F(ConsoleTest, AChatPrefixLineIsChatOnly) {
+  // A talk table whose chat-prefix engine string is "/say ".
+  const std::string path = (install.path() / "chat.tlk").string();
+  ASSERT_EQ(RunFixtureGen({"tlk", path, "--entry", "1::/say "}), 0);
+  CTalkTable talk;
+  ASSERT_TRUE(OpenTalkFile(talk, 0, path.c_str()));
+  std::vector<uint32_t> engine(CTalkTable::kEngineStringCount, 0xFFFFFFFF);
+  engine[0xF000E6 - CTalkTable::kFirstEngineStrref] = 0;
+  talk.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(engine.size()), engine.data());
+  CTalkTable* old = ApplicationTalkTable();
+  SetApplicationTalkTable(&talk);
+  ASSERT_EQ(std::string(GetStrrefText(0xF000E6).GetString()), "/say ");
+  game->m_nPartyGold = 0;
+  Run("luaEdit = '/say C:AddGold(5)'");
+  Run("Meridian_LuaConsoleInput()");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"You are not connected to multiplayer."}));
+  EXPECT_EQ(game->GetPartyGold(), 0u);
+  EXPECT_EQ(Eval("luaEdit"), "/say C:AddGold(5)");
+  app->m_pSession->m_bSessionActive = 1;
+  Run("Meridian_LuaConsoleInput()");
+  app->m_pSession->m_bSessionActive = 0;
+  EXPECT_EQ(app->m_messageHandler.m_lastChat, "C:AddGold(5)");
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(game->GetPartyGold(), 0u);
+  // A line that only starts like the prefix runs as Lua.
+  Run("luaEdit = '/sa = 1'");
+  Run("Meridian_LuaConsoleInput()");
+  EXPECT_EQ(Messages().size(), 3u);
+  SetApplicationTalkTable(old);
 }
 
 TEST_F(ConsoleTest, GlobalsAreFoundCreatedAndShown) {
