@@ -69,7 +69,9 @@ void PushValue(lua_State* L, Input& in) {
 }
 
 // Every member name of every bound class, from the class tables: methods
-// (functions) and variables (the ".get" tables).
+// (functions) and variables (the ".get" tables). WorkshopUpload is left to
+// the console's tests: given "." it packs the fuzzer's whole folder, its
+// earlier archives included, on every input.
 std::vector<std::string> MemberNames(lua_State* L) {
   const char* code =
       "local names = {} "
@@ -78,7 +80,7 @@ std::vector<std::string> MemberNames(lua_State* L) {
       "  local t = _G[c] "
       "  if type(t) == 'table' then "
       "    for k, v in pairs(t) do if type(k) == 'string' and type(v) == 'function' and k:sub(1, 2) ~= '__' "
-      "      then names[#names + 1] = k end end "
+      "      and k ~= 'WorkshopUpload' then names[#names + 1] = k end end "
       "    local get = rawget(t, '.get') "
       "    if type(get) == 'table' then for k in pairs(get) do names[#names + 1] = k end end "
       "  end "

@@ -61,7 +61,14 @@ TEST(ConsoleScene, TheConsoleLineRunsOnTheWorldScreenAndTheMessageBoxShowsIt) {
   const size_t gift = log.find("INFO: C:AddGold(500)\n");
   ASSERT_NE(gift, std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: console scene: line 1 leaves luaEdit ''", gift), std::string::npos) << log;
-  EXPECT_NE(log.find(" gold 500", gift), std::string::npos) << log;
+  // The party's gold (the items line) before and after the gift.
+  auto goldAt = [&log](size_t at) {
+    const size_t g = log.find(" gold ", log.find("Items: -", at));
+    return g == std::string::npos ? -1L : std::stol(log.substr(g + 6));
+  };
+  const long before = goldAt(log.find("LPRINT: console scene: world screen active"));
+  ASSERT_GE(before, 0) << log;
+  EXPECT_EQ(goldAt(gift), before + 500) << log;
   EXPECT_NE(log.find("INFO: Global: VISITS GLOBAL set to 3\n"), std::string::npos) << log;
   const size_t error = log.find("INFO: C:AddGold(\n");
   ASSERT_NE(error, std::string::npos) << log;

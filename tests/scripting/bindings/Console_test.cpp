@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "area/AreaTestSupport.h"
+#include "creature/CreatureFile.h"
 #include "framework/app/Startup.h"
 #include "framework/app/StorePlatform.h"
 #include "game/ItemSlotsTestSupport.h"
@@ -306,6 +307,25 @@ TEST_F(ConsoleTest, SettingsTheCommandsKeep) {
   EXPECT_EQ(app->m_pActiveEngine, static_cast<CVortanEngine*>(app->m_pWorld));
   EXPECT_EQ(Error("C:CreateEngine(0)"), "");
   EXPECT_EQ(app->m_pActiveEngine, static_cast<CVortanEngine*>(app->m_pMultiPlayer));
+}
+
+TEST_F(ConsoleTest, ExperienceOfTheSelectionAndActionsThatDoNotCompile) {
+  Join({0, 0, 0});
+  game->m_selectionGroup.InsertInPartyOrder(members[0]->m_id);
+  game->m_selectionGroup.InsertInPartyOrder(members[2]->m_id);
+  members[1]->m_baseStats.SetU32(CCreatureFileHeader::kXP, 7);
+  EXPECT_EQ(Error("C:SetCurrentXP(-5)"), "");
+  EXPECT_EQ(members[0]->m_baseStats.U32(CCreatureFileHeader::kXP), uint32_t(-5));
+  EXPECT_EQ(members[1]->m_baseStats.U32(CCreatureFileHeader::kXP), 7u);
+  EXPECT_EQ(members[2]->m_baseStats.U32(CCreatureFileHeader::kXP), uint32_t(-5));
+
+  // Compile errors are shown in colour and nothing is queued.
+  EXPECT_EQ(Error("C:Eval('NoSuchAction(1)', 0)"), "");
+  ASSERT_EQ(app->m_pWorld->m_coloredLines.size(), 1u);
+  EXPECT_EQ(app->m_pWorld->m_coloredLines[0].name, "Action Errors:");
+  EXPECT_EQ(app->m_pWorld->m_coloredLines[0].nameColor, 0xD7C8A0u);
+  EXPECT_EQ(app->m_pWorld->m_coloredLines[0].textColor, 0xD7C8A0u);
+  EXPECT_FALSE(app->m_pWorld->m_coloredLines[0].text.empty());
 }
 
 TEST_F(ConsoleTest, ExploreAreaMarksTheVisibleAreaExplored) {
