@@ -424,7 +424,18 @@ void CLUAConsole::WorkshopUpload(const char* name, const char* folder) {
   std::error_code ec;
   std::filesystem::create_directories(vortan::ResolvePath("mod_staging"), ec);
   const std::string archive = vortan::ResolvePath((std::string("mod_staging/") + name + ".mod").c_str());
-  dimmZipFolder(vortan::ResolvePath(folder).c_str(), archive.c_str());
+  // A folder that holds the staging folder ("." among them) would pack the
+  // archive being written into itself, growing until the disk is full.
+  const std::filesystem::path source = std::filesystem::weakly_canonical(vortan::ResolvePath(folder), ec);
+  const std::filesystem::path staging = std::filesystem::weakly_canonical(vortan::ResolvePath("mod_staging"), ec);
+  std::string sourceText = source.generic_string();
+  if (sourceText.empty() || sourceText.back() != '/') sourceText += '/';
+  const std::string stagingText = staging.generic_string() + "/";
+  if (ec || stagingText.compare(0, sourceText.size(), sourceText) == 0) {
+    vortan::LogError("Console: WorkshopUpload refuses the folder \"%s\": it holds the staging folder", folder);
+    return;
+  }
+  dimmZipFolder(source.c_str(), archive.c_str());
   if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pStorePlatform != nullptr)
     g_pVortanKestra->m_pStorePlatform->UploadWorkshopMod(name);
 }

@@ -349,12 +349,19 @@ TEST_F(ConsoleTest, FilesFromDataStayInsideTheirFolders) {
       {"C:WorkshopUpload('a\\\\b', 'mymod')", false},  {"C:WorkshopUpload('c:x', 'mymod')", false},
       {"C:WorkshopUpload('.hidden', 'mymod')", false}, {"C:WorkshopUpload('good', '/etc')", false},
       {"C:WorkshopUpload('good', 'mymod/../..')", false}, {"C:WorkshopUpload(nil, 'mymod')", false},
+      // The current folder holds the staging folder: the archive would pack itself.
+      {"C:WorkshopUpload('good', '.')", false},           {"C:WorkshopUpload('good', 'mod_staging')", false},
       {"C:WorkshopUpload('good', 'mymod')", true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(install.path() / "mod_staging");
     EXPECT_EQ(Error(c.call), "") << c.call;
     EXPECT_EQ(std::filesystem::exists(install.path() / "mod_staging" / "good.mod"), c.archived) << c.call;
+    size_t archives = 0;
+    if (std::filesystem::exists(install.path() / "mod_staging"))
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(install.path() / "mod_staging"))
+        archives += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(archives, c.archived ? 1u : 0u) << c.call;
     EXPECT_FALSE(std::filesystem::exists(install.path() / "evil.mod")) << c.call;
   }
   // WriteScript's folder lies under the user folder; one that leaves it is
