@@ -205,9 +205,6 @@ bool PlaceCreature(const char* name) {
   const CPoint open =
       area->m_searchMap.FindNearestOpenPoint(cell.x, cell.y, c->GetTerrainTable(), c->GetPersonalSpace(), 0xFFFF);
   const uint8_t kind = c->m_pAnimation != nullptr ? c->m_pAnimation->GetListType() : 0;
-  // The construction may already have put it somewhere; it goes where the
-  // search found room.
-  if (c->m_pArea != nullptr) c->RemoveFromArea();
   c->AddToArea(area, CPoint(open.x * CAreaSearchMap::kCellWidth, open.y * CAreaSearchMap::kCellHeight), 0, kind);
   return true;
 }
