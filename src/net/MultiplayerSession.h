@@ -24,6 +24,25 @@ class CMultiplayerSession {
   virtual std::string GetPlayerName(int32_t slot) const;
   // The first slot holding that name, or -1.
   virtual int32_t FindPlayerByName(const std::string& name) const;
+  // The session picked in the connection menus: its index and password
+  // (SelectSession keeps the password when the menus' list names one).
+  virtual void SelectSession(int32_t index, const std::string& password) {
+    m_nSelectedSession = index;
+    m_sSessionPassword = password;
+    m_bSessionSelected = 1;
+  }
+  // Asks the transport for the details of the selected session; there is
+  // no transport in this build, so nothing is asked.
+  virtual void RequestSessionDetails() {}
+  // The player id of the player of that name in the session, 0 for none
+  // (no player is ever in a session of this build).
+  virtual int32_t GetPlayerIdByName(const std::string& name) const {
+    (void)name;
+    return 0;
+  }
+  int32_t m_nSelectedSession = -1;
+  std::string m_sSessionPassword;
+  uint8_t m_bSessionSelected = 0;
 
   uint8_t m_bSessionActive = 0;
   uint8_t m_bHosting = 0;

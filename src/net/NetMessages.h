@@ -122,6 +122,16 @@ class CNetMessageHandler {
   virtual ~CNetMessageHandler() = default;
 
   virtual void SendProgress(const CPlayerProgressTable& progress);
+  // A chat line to the session's players; without a transport it is only
+  // kept (the last line and its flag).
+  virtual void SendChatMessage(const char* text, bool flag) {
+    m_lastChat = text != nullptr ? text : "";
+    m_bLastChatFlag = flag;
+    ++m_nChatSent;
+  }
+  std::string m_lastChat;
+  bool m_bLastChatFlag = false;
+  uint32_t m_nChatSent = 0;
   // 'M' 'N' from the host: the story-mode and nightmare-mode flags; 'M'
   // 'n' from a client: the host is asked for them (no answer is awaited).
   virtual void SendDifficultyModes(int32_t player);

@@ -27,6 +27,11 @@ class CScreenConnection : public CVortanEngine {
  public:
   // kind 1..4; others are ignored.
   virtual void ShowNetworkErrorPopup(int32_t kind);
+  // The join button of the session list: the stand-in counts the presses
+  // (the session's transport joins the chosen session).
+  virtual void OnJoinGameButtonClick() { ++m_nJoinPresses; }
 
   int32_t m_nPendingError = 0;
+  int32_t m_nChosenSession = -1;
+  uint32_t m_nJoinPresses = 0;
 };

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "framework/core/CResRef.h"
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
 #include "screens/ScreenOptions.h"
@@ -25,6 +27,10 @@ class CVortanProjector : public CVortanEngine {
     m_lastSubtitleFrames = readyFrames;
     m_lastSubtitleRect = rect;
   }
+  // The stand-in keeps each movie it is asked for, as a resource name
+  // (upper-cased, at most 8 characters); the movie player plays them.
+  virtual void PlayMovie(const char* movie) { m_playedMovies.push_back(CResRef(movie).ToString().GetString()); }
+  std::vector<std::string> m_playedMovies;
   uint32_t m_nSubtitleDraws = 0;
   std::string m_lastSubtitleName;
   int32_t m_lastSubtitleFrames = 0;
@@ -40,7 +46,15 @@ class CScreenCreateChar : public CVortanEngine {
 };
 class CScreenCreateParty : public CVortanEngine {};
 class CScreenJournal : public CVortanEngine {};
-class CScreenLoad : public CVortanEngine {};
+// The load screen: its list of saves and the first one shown. The stand-in
+// keeps the count its list is given (the save folders' scan fills it).
+class CScreenLoad : public CVortanEngine {
+ public:
+  virtual void RefreshGameSlots() { ++m_nRefreshes; }
+  int32_t m_nGameSlots = 0;
+  int32_t m_nFirstShownSlot = 0;
+  uint32_t m_nRefreshes = 0;
+};
 // The area map. Its menu item draws the map into a rectangle; with no map
 // yet the calls are kept.
 class CScreenMap : public CVortanEngine {

@@ -63,6 +63,14 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam {
   bool GetCtrlKeyState() override { return CVortanEngine::GetCtrlKeyState(); }
   void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor, uint32_t textColor) override;
 
+  // The world screen's cheat-keys flag: its Ctrl-key debugging commands
+  // run only while it is set.
+  int32_t m_bCheatKeysEnabled = 0;
+  // The console line closes before its command runs; the stand-in has no
+  // console line of its own and counts the closings.
+  void StopCheatConsole() { ++m_nCheatConsoleStops; }
+  uint32_t m_nCheatConsoleStops = 0;
+
  private:
   static void ToArea(IWorldAreaMouse::Event event, int32_t x, int32_t y) {
     if (IWorldAreaMouse* m = vortan::WorldAreaMouse()) m->OnAreaMouse(event, x, y);

@@ -257,4 +257,3 @@ void RegisterMeridianApi(lua_State* L) {
   }
 }
 
-void InitLuaConsole(lua_State*) { vortan::LogInfo("Lua console: not available in this build"); }

@@ -18,9 +18,8 @@ struct lua_State;
 // the resource manager's start-up, before "includes" and the menu text.
 void RegisterMeridianApi(lua_State* L);
 
-// Creates the Lua console and runs its start-up script "luaAuto.cfg".
-// Without the console classes there is nothing to create: it logs and
-// returns.
+// Opens the binding module, creates the console object C and runs the
+// optional "luaAuto.cfg" (scripting/console).
 void InitLuaConsole(lua_State* L);
 
 namespace vortan {

@@ -547,7 +547,7 @@ uint32_t CKestra::GetStepTime(int32_t index) const {
   return index >= 0 && index < 4 ? m_stepTimes[index] : 0;
 }
 
-std::string CKestra::GetVersionString() const {
+std::string CKestra::GetVersionString() {
   char text[64];
   snprintf(text, sizeof text, "v%d.%d.%d.%d", vortan::kVersionMajor, vortan::kVersionMinor, vortan::kVersionPatch,
            vortan::kVersionBuild);

@@ -177,7 +177,7 @@ class CKestra {
 
   // 0 total, 1 logic, 2 draw, 3 game update; other indices 0.
   uint32_t GetStepTime(int32_t index) const;
-  std::string GetVersionString() const;       // "v%d.%d.%d.%d"
+  static std::string GetVersionString();      // "v%d.%d.%d.%d"
   std::string GetShortVersionString() const;  // "v%d.%d.%d"
   bool IsMultiplayer() const;
   bool IsHosting() const;
