@@ -57,6 +57,20 @@ int32_t CastingSequence(CGameSprite& c, CSpellRef& spell, const uint8_t* ability
 
 }  // namespace
 
+// The spell of a script cast action: by number (its name from the spell
+// number, level 0: the caster's own) or by name with the level the action
+// gives.
+static void ReadCastSpell(const CScriptAction& action, CResRef& name, int32_t& level, bool& byNumber) {
+  if (action.m_string1.IsEmpty()) {
+    name = CResRef(vortan::SpellIdToResRef(action.m_number1).GetString());
+    level = 0;
+    byNumber = true;
+  } else {
+    name = CResRef(action.m_string1.GetString());
+    level = int16_t(action.m_number1);
+  }
+}
+
 uint16_t CScriptedObject::CastSpellActionAtObject(CAreaObject* target) {
   const uint16_t id = m_curAction.m_id;
   CGameSprite* self = dynamic_cast<CGameSprite*>(this);
@@ -64,15 +78,8 @@ uint16_t CScriptedObject::CastSpellActionAtObject(CAreaObject* target) {
   if (id == 181 && self != nullptr && !self->IsAlive()) return kFailed;
   bool byNumber = false;
   CResRef name;
-  int32_t level;
-  if (m_curAction.m_string1.IsEmpty()) {
-    name = CResRef(vortan::SpellIdToResRef(m_curAction.m_number1).GetString());
-    level = 0;
-    byNumber = true;
-  } else {
-    name = CResRef(m_curAction.m_string1.GetString());
-    level = int16_t(m_curAction.m_number1);
-  }
+  int32_t level = 0;
+  ReadCastSpell(m_curAction, name, level, byNumber);
   CSpellRef spell(name);
   if (!spell.IsValid()) return kFailed;
   if (level == 0) level = self != nullptr ? self->GetCasterLevel(name, 1) : 1;
@@ -124,15 +131,8 @@ uint16_t CScriptedObject::CastSpellActionAtPoint() {
   CGameSprite* self = dynamic_cast<CGameSprite*>(this);
   bool byNumber = false;
   CResRef name;
-  int32_t level;
-  if (m_curAction.m_string1.IsEmpty()) {
-    name = CResRef(vortan::SpellIdToResRef(m_curAction.m_number1).GetString());
-    level = 0;
-    byNumber = true;
-  } else {
-    name = CResRef(m_curAction.m_string1.GetString());
-    level = int16_t(m_curAction.m_number1);
-  }
+  int32_t level = 0;
+  ReadCastSpell(m_curAction, name, level, byNumber);
   CSpellRef spell(name);
   if (!spell.IsValid()) return kFailed;
   if (level == 0) level = self != nullptr ? self->GetCasterLevel(name, 1) : 1;
