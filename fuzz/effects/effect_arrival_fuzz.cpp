@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     auto creature = std::make_unique<CGameSprite>();
     int32_t id = -1;
-    if (CObjectRegistry::Add(id, creature.get()) != 0) return 0;
+    CObjectRegistry::Add(id, creature.get());
+    if (id < 0) return 0;
     creature->m_id = id;
     creature->m_bActive = (data[0] & 2) == 0;
     size_t at = 1;
