@@ -188,7 +188,10 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWh
   EXPECT_LE(walled.x / 16, 26);
   EXPECT_GE(walled.y / 12, 29);
   EXPECT_LE(walled.y / 12, 31);
-  EXPECT_LT(BodyPixels(after, before, place.x, place.y, goals[5].first, goals[5].second), 5);
+  // Its body is shown where it gave up. (Its goal cell is not checked for
+  // emptiness: the destination marker of its failed walk may still be
+  // fading there when the dump is taken.)
+  EXPECT_GT(BodyPixels(after, before, place.x, place.y, walled.x, walled.y), 30);
   run.Signal(SIGKILL);
   run.Wait();
 }
