@@ -22,7 +22,7 @@ void CProjectileBase::Fire(CGameArea* area, int32_t sourceId, int32_t targetId, 
   m_target = target;
   m_nDistance = distance;
   m_nValue = value;
-  vortan::ProjectileLaunch launch{m_type, sourceId, targetId, m_effects.size(), {}};
+  vortan::ProjectileLaunch launch{m_type, sourceId, targetId, m_effects.size(), {}, {}};
   for (const auto& e : m_effects) {
     launch.opcodes.push_back(e->m_opcode);
     launch.durations.push_back(e->m_duration);
