@@ -11,31 +11,19 @@
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/ProcessContext.h"
+#include "HeadlessApp.h"
 #include "screens/ScreenWorld.h"
 #include "scripting/ScriptApi.h"
 #include "scripting/console/LuaConsole.h"
 
 namespace {
 
-void QuietLog(void*, int, SDL_LogPriority, const char*) {}
-
 CVortanKestra* g_app = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("VORTAN_HEADLESS", "1", 1);
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  SDL_LogSetOutputFunction(QuietLog, nullptr);
-  char folder[] = "/tmp/vortan-console-fuzz-XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) abort();
-  setenv("HOME", folder, 1);
-  setenv("XDG_DOCUMENTS_DIR", folder, 1);
-  vortan::ComputeRoots();
-  LuaStartup();
-  g_app = new CVortanKestra(0, nullptr);
-  g_app->ApplicationStartup();
-  g_pVortanKestra = g_app;
+  g_app = vortan::fuzzing::StartHeadlessApplication("/tmp/vortan-console-fuzz-XXXXXX");
   InitLuaConsole(vortan::LuaState());
   return 0;
 }
