@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "actions/AttackActions_local.h"
 #include "ai/SpellCasting.h"
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
@@ -232,6 +233,7 @@ uint16_t CGameSprite::CastSpellAction(CAreaObject* target) {
     const CCreatureStats& theirs = creature->GetLiveStats();
     if ((theirs.m_nState & 0x400010) || theirs.GetStat(63) != 0) {
       BuildFeedbackText(66, 0, 0, 0, -1, 0, CString());
+      vortan::actions_detail::ForgetClickedCreature(creature->m_id);
       RequestAutoPause(0x20);
       PostMessage(std::make_unique<CNetMessageAddTrigger>(m_id, m_id, kTriggerUnreachable, 0, -1));
       return kFailed;

@@ -193,8 +193,11 @@ class CScriptedObject : public CAreaObject {
   // One ability effect by its target type (owned from here): the caster,
   // the projectile, the party or groups of the area's objects; an effect
   // that reaches nobody (type 7 at a point, unknown types) is deleted.
+  // With `screenCases` (the cast operation at an object), an effect meant
+  // for the caster while the character record or character creation screen
+  // is active takes hold at once, so those screens show it.
   void HandOutSpellEffect(CActiveEffect* effect, CProjectileBase* projectile, CAreaObject* target, bool atPoint,
-                          const CSpellCastModifiers* modifiers);
+                          const CSpellCastModifiers* modifiers, bool screenCases = false);
   // The spell-cast trigger to every object within hearing and the area's
   // script runner (and the game's when asked), the cast-on-me trigger to
   // the target when there is one.
