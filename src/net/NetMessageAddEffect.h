@@ -15,13 +15,13 @@ class CActiveEffect;
 // a byte. Running it hands the effect to the target through the receiver
 // the game installs (net does not know creatures); without one, or when the
 // receiver leaves it, the message keeps and deletes its effect.
-class CNetMessageAddEffect : public CNetMessage {
+class CNetMessageAddEffect : public CLandedNetMessage {
  public:
   static constexpr char kKind = 'E';
   static constexpr uint8_t kSubtype = 'a';
   using Receiver = void (*)(int32_t target, std::unique_ptr<CActiveEffect>& effect, uint8_t flag);
   CNetMessageAddEffect(int32_t target, std::unique_ptr<CActiveEffect> effect, uint8_t flag)
-      : CNetMessage(kKind, kSubtype, 0), m_target(target), m_target2(target), m_pEffect(std::move(effect)),
+      : CLandedNetMessage(kKind, kSubtype, 0), m_target(target), m_target2(target), m_pEffect(std::move(effect)),
         m_flag(flag) {}
   void Run() override {
     if (Installed() != nullptr && m_pEffect) Installed()(m_target, m_pEffect, m_flag);

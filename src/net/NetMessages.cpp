@@ -10,16 +10,20 @@
 #include "net/NetTransport.h"
 
 void CNetMessageQueue::DispatchIncoming() {
-  // Taken out first: a message that runs may queue another for next tick.
-  std::vector<std::unique_ptr<CNetMessage>> ready;
-  ready.swap(m_queued);
-  for (auto& message : ready) message->Run();
+  // A run may queue further messages: they run in this same pass.
+  while (!m_queued.empty()) {
+    std::unique_ptr<CNetMessage> message = std::move(m_queued.front());
+    m_queued.pop_front();
+    message->Run();
+  }
 }
 
-void CNetMessageQueue::Add(std::unique_ptr<CNetMessage> message) {
-  if (message == nullptr) return;
+int32_t CNetMessageQueue::Add(std::unique_ptr<CNetMessage> message, int32_t localOnly) {
+  (void)localOnly;
+  if (message == nullptr) return 0;
   m_queued.push_back(std::move(message));
   ++m_nAdded;
+  return 1;
 }
 
 void CSessionSettings::RemovePlayer(int32_t slot) {

@@ -622,8 +622,8 @@ TEST(AreaUpdate, CombatCounterStartsTheBattleSongAndTellsTheOthers) {
   s.game.m_nCombatCounter = 1;
   area.Update(0, true);
   ASSERT_EQ(s.queue.m_queued.size(), 1u);
-  EXPECT_EQ(s.queue.m_queued[0]->m_kind, 'C');
-  EXPECT_EQ(s.queue.m_queued[0]->m_subtype, 'a');
+  EXPECT_EQ(s.queue.m_queued[0]->GetKind(), 'C');
+  EXPECT_EQ(s.queue.m_queued[0]->GetSubtype(), 'a');
   EXPECT_EQ(area.m_nBattleCountdown, 150);
   EXPECT_EQ(area.m_nSongType, 3);
   EXPECT_EQ(songs.calls, (std::vector<std::vector<int32_t>>{{21, 3, 1}}));
@@ -656,7 +656,7 @@ TEST(AreaUpdate, ContainerMessagesWaitForTheViewAndLabelsNeedTheHeldKey) {
   EXPECT_TRUE(s.queue.m_queued.empty());
   area.Update(1, true);
   ASSERT_EQ(s.queue.m_queued.size(), 1u);  // only the container
-  EXPECT_EQ(s.queue.m_queued[0]->m_subtype, CNetMessageContainerUpdate::kSubtype);
+  EXPECT_EQ(s.queue.m_queued[0]->GetSubtype(), CNetMessageContainerUpdate::kSubtype);
   EXPECT_TRUE(area.m_containersToSend.IsEmpty());
   // Labels: the held key, no lock, the mouse inside the view.
   CAreaScreenSeam& screens = area.m_ownScreens;
@@ -907,7 +907,7 @@ TEST(AreaOperations, FollowersTravelMoveAndChaseAcrossAreas) {
   EXPECT_EQ(mover->log, (std::vector<std::string>{"move AR2 7,8 9"}));
   EXPECT_EQ(mover->m_bPendingTravel, 0);
   ASSERT_EQ(queue.m_queued.size(), 1u);
-  EXPECT_EQ(queue.m_queued[0]->m_subtype, CNetMessageClearPendingTravel::kSubtype);
+  EXPECT_EQ(queue.m_queued[0]->GetSubtype(), CNetMessageClearPendingTravel::kSubtype);
   EXPECT_TRUE(emptyMove->log.empty());
   EXPECT_EQ(follower->log, (std::vector<std::string>{"travel SRC 50,60 ''"}));
   EXPECT_EQ(chaser->log, (std::vector<std::string>{"follow " + std::to_string(away->m_id)}));

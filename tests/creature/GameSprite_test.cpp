@@ -535,8 +535,8 @@ TEST(GameSprite, MakeGlobalKeepsNamesAndReleasesTheOlderCreature) {
   ASSERT_EQ(queue.m_queued.size(), 1u);
   auto* sent = dynamic_cast<CNetMessageMakeGlobal*>(queue.m_queued[0].get());
   ASSERT_NE(sent, nullptr);
-  EXPECT_EQ(sent->m_kind, 'C');
-  EXPECT_EQ(sent->m_subtype, 126);
+  EXPECT_EQ(sent->GetKind(), 'C');
+  EXPECT_EQ(sent->GetSubtype(), 126);
   EXPECT_EQ(sent->m_target, first.c->m_id);
   EXPECT_EQ(sent->m_caller, first.c->m_id);
   game.m_pPartyMessageQueue = nullptr;

@@ -187,10 +187,10 @@ TEST_F(NewGameTest, TheMoveToAStartAreaQueuesEachMembersActionsInOrder) {
   ASSERT_EQ(queue.m_queued.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     CNetMessage& m = *queue.m_queued[i];
-    EXPECT_EQ(m.m_subtype, expected[i].subtype) << i;
-    const CScriptAction& a = m.m_subtype == 'a' ? static_cast<CNetMessageAddAction&>(m).m_action
+    EXPECT_EQ(m.GetSubtype(), expected[i].subtype) << i;
+    const CScriptAction& a = m.GetSubtype() == 'a' ? static_cast<CNetMessageAddAction&>(m).m_action
                                                 : static_cast<CNetMessageAppendAction&>(m).m_action;
-    const int32_t target = m.m_subtype == 'a' ? static_cast<CNetMessageAddAction&>(m).m_target
+    const int32_t target = m.GetSubtype() == 'a' ? static_cast<CNetMessageAddAction&>(m).m_target
                                               : static_cast<CNetMessageAppendAction&>(m).m_target;
     EXPECT_EQ(a.m_id, expected[i].action) << i;
     EXPECT_EQ(target, game->m_portraitOrder[expected[i].member]) << i;
@@ -249,7 +249,7 @@ TEST_F(NewGameTest, TheExpansionBringsMembersToItsStartExperienceOnce) {
     // Only the first member gets the experience: one effect, for it.
     int effects = 0;
     for (const auto& m : queue.m_queued) {
-      if (m->m_kind != CNetMessageAddEffect::kKind || m->m_subtype != CNetMessageAddEffect::kSubtype) continue;
+      if (m->GetKind() != CNetMessageAddEffect::kKind || m->GetSubtype() != CNetMessageAddEffect::kSubtype) continue;
       ++effects;
       const auto& e = static_cast<const CNetMessageAddEffect&>(*m);
       EXPECT_EQ(e.m_target, Slot(0)->m_id) << engine;

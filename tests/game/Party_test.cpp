@@ -146,7 +146,7 @@ TEST(Party, SwappingTheFirstPortraitPostsTheSoundMessage) {
   p.game.SwapPortraits(0, 3);
   ASSERT_EQ(p.queue.m_queued.size(), 1u);
   auto* m = static_cast<CNetMessagePortraitSound*>(p.queue.m_queued[0].get());
-  EXPECT_EQ(m->m_kind, CNetMessagePortraitSound::kKind);
+  EXPECT_EQ(m->GetKind(), CNetMessagePortraitSound::kKind);
   EXPECT_EQ(m->m_creature, ids[2]);
   EXPECT_EQ(m->m_event, 7);
 }

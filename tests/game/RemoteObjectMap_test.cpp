@@ -108,7 +108,7 @@ TEST_F(RemoteMapTest, RebindMovesOwnerAndKeepsBothPairs) {
   // owner), slot 34 emptied without an opcode 112 effect, the reset.
   EXPECT_EQ(control.calls, std::vector<std::string>({"clear", "reset"}));
   ASSERT_EQ(queue.m_queued.size(), 1u);
-  EXPECT_EQ(queue.m_queued[0]->m_kind, CNetMessageSpriteUpdate::kKind);
+  EXPECT_EQ(queue.m_queued[0]->GetKind(), CNetMessageSpriteUpdate::kKind);
   EXPECT_EQ(creature->m_equipment[34], nullptr);
   ASSERT_EQ(map.RebindCount(), 1u);
   EXPECT_EQ(map.Rebinds()[0].oldPlayer, 3u);

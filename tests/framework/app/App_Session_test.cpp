@@ -131,9 +131,9 @@ TEST_F(AppSessionTest, StepLogicFlushesTheChatAndPostsAKeepAliveEveryFiveSeconds
   app->StepLogic(0, 0, 0, 0, 0);
   ASSERT_EQ(app->m_messageQueue.m_queued.size(), 1u);
   const CNetMessage& keepAlive = *app->m_messageQueue.m_queued[0];
-  EXPECT_EQ(keepAlive.m_kind, 'C');
-  EXPECT_EQ(keepAlive.m_subtype, 0x91);
-  EXPECT_EQ(keepAlive.m_category, 5);
+  EXPECT_EQ(keepAlive.GetKind(), 'C');
+  EXPECT_EQ(keepAlive.GetSubtype(), 0x91);
+  EXPECT_EQ(keepAlive.GetCategory(), 5);
   clock.now = 10001;
   app->StepLogic(0, 0, 0, 0, 0);  // runs the queued one; 5000 ms since it
   EXPECT_TRUE(app->m_messageQueue.m_queued.empty());
