@@ -14,7 +14,7 @@
 namespace vortan::payload {
 
 bool FindLocal(uint32_t owner, int32_t remote, int32_t& localId) {
-  CMerGame* game = GetGame();
+  CMerGame* game = vortan::GetGame();
   if (game == nullptr) return false;
   return game->m_remoteObjectMap.Find(owner, remote, localId);
 }

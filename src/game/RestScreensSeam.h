@@ -58,8 +58,4 @@ namespace vortan {
 // The screens the rest talks to; the stand-in until one is installed.
 IRestScreens& RestScreens();
 void SetRestScreens(IRestScreens* screens);  // null puts the stand-in back
-// Installs the run of add-effect messages: a hit-point effect (the rest's
-// among them) goes to its creature, which refreshes with it. Effects whose
-// opcodes have no run yet stay with their message, as before.
-void InstallEffectMessageRuns();
 }  // namespace vortan

@@ -272,17 +272,6 @@ void CMerGame::DoRest(uint8_t dreamIn, uint32_t hours, bool inn, bool movie, uin
   screens.SwitchTo(inn && screens.IsStoreOpen() ? IRestScreens::kStore : IRestScreens::kWorld);
 }
 
-void vortan::InstallEffectMessageRuns() {
-  CNetMessageAddEffect::Installed() = [](int32_t target, std::unique_ptr<CActiveEffect>& effect, uint8_t flag) {
-    (void)flag;
-    CGameSprite* c = vortan::ResolveCreature(target);
-    if (c == nullptr || !CActiveEffect::RunsWhenApplied(effect->m_opcode)) return;
-    c->AddEffect(effect.release(), 1, false, true);
-    // No tick refreshes creatures yet: the arrival is the refresh's cause.
-    c->RefreshState();
-  };
-}
-
 bool CMerGame::OnRestRequest(const uint8_t* p, size_t size, bool playerMayRest) {
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (p == nullptr || size != 10 || !vortan::SessionHost(s)) return false;

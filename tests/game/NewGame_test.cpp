@@ -180,17 +180,17 @@ TEST_F(NewGameTest, TheMoveToAStartAreaQueuesEachMembersActionsInOrder) {
   // The first member: add 0, then 121, 110 and 122 appended; the second
   // only add 0 and 110.
   struct Expect {
-    char subtype;
+    uint8_t subtype;
     uint16_t action;
     int member;
-  } expected[] = {{'a', 0, 0}, {'p', 121, 0}, {'p', 110, 0}, {'p', 122, 0}, {'a', 0, 1}, {'p', 110, 1}};
+  } expected[] = {{0, 0, 0}, {27, 121, 0}, {27, 110, 0}, {27, 122, 0}, {0, 0, 1}, {27, 110, 1}};
   ASSERT_EQ(queue.m_queued.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     CNetMessage& m = *queue.m_queued[i];
     EXPECT_EQ(m.GetSubtype(), expected[i].subtype) << i;
-    const CScriptAction& a = m.GetSubtype() == 'a' ? static_cast<CNetMessageAddAction&>(m).m_action
+    const CScriptAction& a = m.GetSubtype() == CNetMessageAddAction::kSubtype ? static_cast<CNetMessageAddAction&>(m).m_action
                                                 : static_cast<CNetMessageAppendAction&>(m).m_action;
-    const int32_t target = m.GetSubtype() == 'a' ? static_cast<CNetMessageAddAction&>(m).m_target
+    const int32_t target = m.GetSubtype() == CNetMessageAddAction::kSubtype ? static_cast<CNetMessageAddAction&>(m).m_target
                                               : static_cast<CNetMessageAppendAction&>(m).m_target;
     EXPECT_EQ(a.m_id, expected[i].action) << i;
     EXPECT_EQ(target, game->m_portraitOrder[expected[i].member]) << i;
