@@ -66,10 +66,11 @@ TEST(GroupWalkProgram, AGroupMoveGivesEachMemberItsFormationPointAndTheLeaderWal
       "    TestHook_ShowArea('AR0100', 0, 0)\n"
       "  end\n"
       "  if n == 2 then TestHook_StartWorldTimer() end\n"
-      "  if n == 5 then TestHook_PartyGroupMove(200, 450) TestHook_LogPartyWalk() end\n"
+      "  if n == 5 then TestHook_PartyGroupMove(200, 450) end\n"
+      "  if n == 6 then TestHook_LogPartyWalk() end\n"
       "  TestHook_UpdateWorldTimer()\n"
       "  TestHook_RunVisibleArea()\n"
-      "  if n % 5 == 0 then TestHook_LogPartyWalk() end\n"
+      "  if n > 6 and n % 5 == 0 then TestHook_LogPartyWalk() end\n"
       "  if n == 600 then print('walked') end\n"
       "end\n";
   ASSERT_EQ(RunFixtureGen({"demo", install.str()}), 0);
@@ -86,7 +87,8 @@ TEST(GroupWalkProgram, AGroupMoveGivesEachMemberItsFormationPointAndTheLeaderWal
   const std::string log = run.log();
   const std::vector<std::vector<Walker>> lines = WalkLines(log);
   ASSERT_GT(lines.size(), 100u) << log;
-  // Right after the order: each member holds a move to its formation point,
+  // The orders travel as action messages, which the next step's dispatch
+  // runs: then each member holds a move to its formation point,
   // the leader's the clicked point.
   const std::vector<Walker>& ordered = lines.front();
   ASSERT_EQ(ordered.size(), 2u) << log;
