@@ -1,7 +1,8 @@
-// Marshal and unmarshal of 10^6 add-action and add-effect messages against a memcpy of their bytes.
+// Marshal and unmarshal of 10^6 add-action and add-effect messages against a memcpy of their bytes; posting and running 10^6 local messages against a bare deque.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/MerGame.h"
 #include "game/NewGameMessages.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/messages/NetMessageQueue.h"
 
 namespace {
 
@@ -112,5 +114,44 @@ void BM_AddEffectMemcpy(benchmark::State& state) {
   Memcpy(state, PacketOf(1, payload));
 }
 BENCHMARK(BM_AddEffectMemcpy)->Unit(benchmark::kMillisecond);
+
+// A local message whose run only counts.
+class CountingMessage : public CGameMessage<200, MSG_DELIVER_LOCAL> {
+ public:
+  explicit CountingMessage(uint64_t& runs) : m_runs(runs) {}
+  void Run() override { ++m_runs; }
+  uint64_t& m_runs;
+};
+
+// Add of 10^6 category 6 messages, then the dispatch that runs and frees
+// them (outside a session: nothing is read).
+void BM_QueueAddDispatch(benchmark::State& state) {
+  CNetMessageQueue queue;
+  uint64_t runs = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kMessages; ++i) queue.Add(std::make_unique<CountingMessage>(runs));
+    queue.DispatchIncoming();
+  }
+  benchmark::DoNotOptimize(runs);
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_QueueAddDispatch)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same messages through a bare deque.
+void BM_BareDequeAddRun(benchmark::State& state) {
+  std::deque<std::unique_ptr<CNetMessage>> queue;
+  uint64_t runs = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kMessages; ++i) queue.push_back(std::make_unique<CountingMessage>(runs));
+    while (!queue.empty()) {
+      std::unique_ptr<CNetMessage> m = std::move(queue.front());
+      queue.pop_front();
+      m->Run();
+    }
+  }
+  benchmark::DoNotOptimize(runs);
+  state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_BareDequeAddRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace

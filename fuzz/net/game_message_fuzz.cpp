@@ -1,4 +1,4 @@
-// Fuzzes received game messages: the subtype byte picks the class, which reads the whole packet and, when it accepts it, runs on a small world.
+// Fuzzes received game messages: the subtype byte picks the class through the dispatcher's factory, which reads the whole packet and, when it accepts it, runs on a small world.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -6,10 +6,9 @@
 
 #include "ai/ScriptedObject.h"
 #include "creature/GameSprite.h"
-#include "game/ActionNetMessages.h"
-#include "game/EffectNetMessages.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/messages/MessageFactory.h"
 
 namespace {
 
@@ -40,36 +39,13 @@ struct World {
   CScriptedObject door{CAreaObject::kTypeDoor};
 };
 
-std::unique_ptr<CNetMessage> Make(uint8_t subtype) {
-  switch (subtype) {
-    case 0: return std::make_unique<CNetMessageAddAction>();
-    case 1: return std::make_unique<CNetMessageAddEffect>();
-    case 5: return std::make_unique<CNetMessageClearActionQueue>();
-    case 6: return std::make_unique<CNetMessageStopAttack>();
-    case 8: return std::make_unique<CNetMessageClearTriggers>();
-    case 26: return std::make_unique<CNetMessageCreateProjectile>();
-    case 27: return std::make_unique<CNetMessageAppendAction>();
-    case 28: return std::make_unique<CNetMessageQueueResponse>();
-    case 83: return std::make_unique<CNetMessageAttachVisualEffect>();
-    case 84: return std::make_unique<CNetMessageDetachVisualCell>();
-    case 87: return std::make_unique<CNetMessageSetSpecialScript>();
-    case 102: return std::make_unique<CNetMessageCastSpell>();
-    case 110: return std::make_unique<CNetMessageAreaViewPoint>();
-    case 113: return std::make_unique<CNetMessageExpireEffects>();
-    case 119: return std::make_unique<CNetMessageRemoveAreaVisuals>();
-    case 129: return std::make_unique<CNetMessageSetAreaScript>();
-    case 137: return std::make_unique<CNetMessageSetSpriteState>();
-    case 141: return std::make_unique<CNetMessageBlockScripts>();
-    default: return nullptr;
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* world = new World();
   if (size < 3 || size > 8192) return 0;
-  std::unique_ptr<CNetMessage> m = Make(data[2]);
+  // Every class the factory makes, also those the dispatch does not rebuild.
+  std::unique_ptr<CNetMessage> m = vortan::CreateGameMessage(data[2]);
   if (!m) return 0;
   const std::span<const uint8_t> packet(data, size);
   if (m->Unmarshal(packet)) {

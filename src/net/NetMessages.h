@@ -11,6 +11,7 @@
 #include "framework/core/Geometry.h"
 #include "framework/core/SharedHelpers.h"
 #include "net/messages/NetMessage.h"
+#include "net/messages/NetMessageQueue.h"
 
 class INetTransport;
 
@@ -31,27 +32,12 @@ class CLandedNetMessage : public CNetMessage {
 };
 
 // The keep-alive every machine of a session posts every 5000 ms so that
-// silence means a lost peer; its arrival is only a sign of life.
+// silence means a lost peer; its arrival is only a sign of life. Its
+// payload is the target reference ((0, -1) when unknown) and the caller ID.
 class CNetMessageKeepAlive : public CGameMessage<145, 5> {
  public:
   using CGameMessage::CGameMessage;
-};
-
-// The messages waiting to be run on this machine. Without the multiplayer
-// transport nothing is ever received, so DispatchIncoming runs only what was
-// queued here and TickStep has nothing to send.
-class CNetMessageQueue {
- public:
-  virtual ~CNetMessageQueue() = default;
-  // Runs and deletes the queued messages (those queued meanwhile too), then
-  // reads every received packet.
-  virtual void DispatchIncoming();
-  // Takes the message; a non-zero local-only flag keeps it off the network.
-  virtual int32_t Add(std::unique_ptr<CNetMessage> message, int32_t localOnly = 0);
-  virtual void TickStep() {}
-
-  std::deque<std::unique_ptr<CNetMessage>> m_queued;
-  uint32_t m_nAdded = 0;  // messages ever added
+  void Marshal(std::vector<uint8_t>& payload) const override;
 };
 
 // Which player may do what in the session; per slot 0..5.
@@ -246,7 +232,3 @@ class CNetMessageHandler {
   CSessionSettings m_settings;
   std::vector<std::string> m_sent;    // what was asked, one line per call
 };
-
-// Whether a raw packet's subtype is one of those the transport filters. No
-// packet format exists without the multiplayer subsystem: nothing is filtered.
-bool IsFilteredMessageSubtype(const void* packet, int32_t size);
