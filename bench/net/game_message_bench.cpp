@@ -34,6 +34,9 @@ struct Fixture {
     r.diceCount = 6, r.diceSides = 2;
     effect.reset(CActiveEffect::CreateFromRecord(r, EffectSourcePoint(), id, EffectTargetPoint(), -1));
   }
+  // The creature leaves the registry before it goes, so that the game
+  // object's table does not meet it again.
+  ~Fixture() { CObjectRegistry::Remove(creature.m_id); }
   CMerGame game;
   CGameSprite creature;
   CScriptAction action;

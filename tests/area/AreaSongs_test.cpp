@@ -14,6 +14,7 @@
 #include "support/TestAppHost.h"
 #include "framework/core/Clock.h"
 #include "game/MerGame.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -188,7 +189,7 @@ TEST(AreaSongs, ListenerOnlyOverExploredRowOrColumnOfTheViewCentre) {
 TEST(AreaSongs, BattleNoticeGoesOutAndItsRunStartsBattleOnTheRunnersArea) {
   SongArea s;
   CGameArea& a = *s.b.area;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   a.m_pMessageQueue = &queue;
   s.At(40000);
   a.SetSongForType(3, 8);

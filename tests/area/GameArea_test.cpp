@@ -11,6 +11,7 @@
 #include "net/NetMessageClearPendingTravel.h"
 #include "net/NetMessageContainerUpdate.h"
 #include "framework/core/CIdsList.h"
+#include "support/PostedMessageQueue.h"
 
 #include <cstring>
 
@@ -338,7 +339,7 @@ TEST(AreaOperations, EffectGoesToEveryObjectPassingTheFilters) {
   CActiveEffect effect;
   effect.m_opcode = 17;
   auto targets = [&](uint8_t skipParty, uint8_t bySpecific, int32_t leaveOut) {
-    CNetMessageQueue queue;
+    CPostedMessageQueue queue;
     b.area->ApplyEffectToObjects(effect, skipParty, bySpecific, 9, leaveOut, &queue);
     std::vector<int32_t> ids;
     for (auto& m : queue.m_queued) {
@@ -414,7 +415,7 @@ struct ShownArea {
   }
   CMerGame game;
   AreaBuilder b;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
 };
 
 TEST(AreaCursor, GroundCursorByInputModeAndCell) {
@@ -868,7 +869,7 @@ class Traveller : public StubCreature {
 
 TEST(AreaOperations, FollowersTravelMoveAndChaseAcrossAreas) {
   TwoAreas t;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   t.b.area->m_pMessageQueue = &queue;
   auto* leader = t.b.Creature(50, 60);
   t.game.m_portraitOrder[0] = leader->m_id;

@@ -27,6 +27,7 @@
 #include "rules/tables/RulesFixture.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -526,7 +527,7 @@ TEST(GameSprite, MakeGlobalKeepsNamesAndReleasesTheOlderCreature) {
 
   // A newcomer wearing the leader's small portrait (any case) gets its
   // replacement; its own large portrait stays.
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   game.m_pPartyMessageQueue = &queue;
   Built first(named);
   SetPortraits(*first.c, "leads", "OWNL");

@@ -17,6 +17,7 @@
 #include "rules/records/CItemInstance.h"
 #include "rules/records/RecordsFixture.h"
 #include "rules/tables/CStoreData.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -91,7 +92,7 @@ class ItemMoves : public ::testing::Test {
 
   std::unique_ptr<CMerGame> game;
   std::unique_ptr<AreaBuilder> b;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   StubCreature* c = nullptr;
   std::vector<std::unique_ptr<CItemInstance>> items;
   uint32_t strref = 0;

@@ -20,6 +20,7 @@
 #include "GameTestSupport.h"
 #include "NewGameFiles.h"
 #include "support/ResourceFixtures.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -44,7 +45,7 @@ class NewGameTest : public ::testing::Test {
     RecordingCreatureOrders().Reset();
   }
   CGameSprite* Slot(int i) { return ResolveCreature(game->m_characterSlots[i]); }
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   std::unique_ptr<CMerGame> game;
 };
 

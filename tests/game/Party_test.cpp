@@ -12,6 +12,7 @@
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/PartyMessages.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -34,7 +35,7 @@ struct Party {
   TestServices services;
   CMerGame game;
   AreaBuilder b;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
 };
 
 TEST(Party, JoinTakesTheCountForAFarPositionAndAFullPartyRefuses) {

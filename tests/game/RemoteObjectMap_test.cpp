@@ -18,6 +18,7 @@
 #include "GameTestSupport.h"
 #include "net/NetMessageSpriteUpdate.h"
 #include "net/NetMessages.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(RemoteMapTest, RebindMovesOwnerAndKeepsBothPairs) {
   services.session.m_nLocalPlayerId = 7;
   CMerGame game;
   RecordingControl control;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   CRemoteObjectMap& map = game.m_remoteObjectMap;
   map.m_pMessageQueue = &queue;
 

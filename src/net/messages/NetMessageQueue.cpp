@@ -75,9 +75,9 @@ int32_t CNetMessageQueue::Add(std::unique_ptr<CNetMessage> message, int32_t loca
       Append(std::move(message));
       return 1;
     default:
-      // A class without a category has nowhere to go.
-      SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "message queue: subtype %u has no delivery category, dropped",
-                   unsigned(message->GetSubtype()));
+      // A class not yet given its place in the subtype table answers no
+      // category of its own: it stays on this machine, as a local one.
+      Append(std::move(message));
       return 1;
   }
 }

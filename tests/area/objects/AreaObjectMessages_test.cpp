@@ -5,12 +5,13 @@
 #include "area/AreaTestSupport.h"
 #include "framework/resources/ResourceFormats.h"
 #include "net/AreaObjectMessages.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
 
 TEST(AreaObjectMessages, TheQueueKeepsTheRecordsWithTheirCategories) {
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   const uint16_t charges[3] = {1, 2, 3};
   queue.Add(std::make_unique<CNetMessageSetDoorOpen>(7, 9, 1));
   queue.Add(std::make_unique<CNetMessageContainerSetItem>(5, CResRef("sw1h01"), charges, 0x10,

@@ -145,11 +145,16 @@ TEST(MessageDispatch, TheSenderCheckByCategoryTargetOwnerAndSender) {
   }
 }
 
-TEST(MessageDispatch, AnOwnerBroadcastFromAThirdPlayerIsDroppedAndFromTheOwnerApplied) {
+TEST(MessageDispatch, AnOwnerBroadcastFromAThirdPlayerOrUnreadIsDroppedAndFromTheOwnerApplied) {
   QueueWorld w;
   auto* c = w.Object<CGameSprite>(kThird);
   std::vector<uint8_t> name{6, 'S', 'C', 'R', 'I', 'P', 'T'};
   w.session.inbox.push_back({GamePacket(CNetMessageSetSpecialScript::kSubtype, *c, name), 3});
+  w.queue.DispatchIncoming();
+  EXPECT_EQ(c->m_pSpecialScript, nullptr);
+  // From the owner, but a name longer than 8: not read, not run.
+  std::vector<uint8_t> tooLong{9, 'S', 'C', 'R', 'I', 'P', 'T', 'S', 'X', 'Y'};
+  w.session.inbox.push_back({GamePacket(CNetMessageSetSpecialScript::kSubtype, *c, tooLong), 2});
   w.queue.DispatchIncoming();
   EXPECT_EQ(c->m_pSpecialScript, nullptr);
   w.session.inbox.push_back({GamePacket(CNetMessageSetSpecialScript::kSubtype, *c, name), 2});
