@@ -12,10 +12,10 @@
 // applies its change to the creature found by that ID; a creature that no
 // longer resolves makes the run do nothing. The kind letter 'S' groups
 // them; the subtypes are this system's own until a wire format exists.
-class CCreatureMessage : public CNetMessage {
+class CCreatureMessage : public CLandedNetMessage {
  public:
   static constexpr char kKind = 'S';
-  CCreatureMessage(uint8_t subtype, int32_t target) : CNetMessage(kKind, subtype, 0), m_target(target), m_source(target) {}
+  CCreatureMessage(uint8_t subtype, int32_t target) : CLandedNetMessage(kKind, subtype, 0), m_target(target), m_source(target) {}
   int32_t m_target;
   int32_t m_source;
 };

@@ -17,12 +17,12 @@ inline constexpr int32_t kRunWhereControlled = 1, kRunEverywhere = 4, kEverywher
 
 // A name strref and a text strref shown in the message box for an object,
 // on the machine that controls it.
-class CNetMessageDisplayObjectTextRef : public CNetMessage {
+class CNetMessageDisplayObjectTextRef : public CLandedNetMessage {
  public:
   static constexpr uint8_t kSubtype = 18;
   CNetMessageDisplayObjectTextRef(uint32_t name, uint32_t text, uint32_t nameColour, uint32_t textColour,
                                   int32_t object)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunWhereControlled), m_name(name),
+      : CLandedNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunWhereControlled), m_name(name),
         m_text(text), m_nameColour(nameColour), m_textColour(textColour), m_target(object), m_caller(object) {}
   void Run() override;
   uint32_t m_name, m_text;
@@ -33,11 +33,11 @@ class CNetMessageDisplayObjectTextRef : public CNetMessage {
 // The party's gold on every machine: the amount added (floored at 0) or, with
 // the add flag 0, the new gold; with the feedback flag the host (or a game
 // without a session) shows the change.
-class CNetMessagePartyGold : public CNetMessage {
+class CNetMessagePartyGold : public CLandedNetMessage {
  public:
   static constexpr uint8_t kSubtype = 31;
   CNetMessagePartyGold(int32_t amount, uint8_t add, uint8_t feedback)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_amount(amount),
+      : CLandedNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_amount(amount),
         m_bAdd(add), m_bFeedback(feedback) {}
   void Run() override;
   int32_t m_target = -1, m_caller = -1;
@@ -47,11 +47,11 @@ class CNetMessagePartyGold : public CNetMessage {
 
 // A reputation change made on one machine, applied on the others without
 // being announced again.
-class CNetMessageChangeReputation : public CNetMessage {
+class CNetMessageChangeReputation : public CLandedNetMessage {
  public:
   static constexpr uint8_t kSubtype = 35;
   CNetMessageChangeReputation(int32_t leader, int16_t change)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kEverywhereButHere), m_target(leader),
+      : CLandedNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kEverywhereButHere), m_target(leader),
         m_caller(leader), m_change(change) {}
   void Run() override;
   int32_t m_target, m_caller;
@@ -61,11 +61,11 @@ using CNetMessageReputation = CNetMessageChangeReputation;
 
 // A party member's "HAPPY" value on every machine. The creature does not
 // keep a happiness value yet, so running it changes nothing.
-class CNetMessageHappiness : public CNetMessage {
+class CNetMessageHappiness : public CLandedNetMessage {
  public:
   static constexpr uint8_t kSubtype = 36;
   CNetMessageHappiness(int32_t member, int16_t value)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_target(member),
+      : CLandedNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_target(member),
         m_caller(member), m_value(value) {}
   int32_t m_target, m_caller;
   int16_t m_value;

@@ -10,19 +10,19 @@
 
 // Makes the creature at portrait position 0 play a sound-set event on every
 // machine. The creature's sound set answers it once creatures play sounds.
-class CNetMessagePortraitSound : public CNetMessage {
+class CNetMessagePortraitSound : public CLandedNetMessage {
  public:
   static constexpr char kKind = 'P';
   static constexpr uint8_t kSubtype = 's';
   CNetMessagePortraitSound(int32_t creature, int32_t event)
-      : CNetMessage(kKind, kSubtype, 0), m_creature(creature), m_event(event) {}
+      : CLandedNetMessage(kKind, kSubtype, 0), m_creature(creature), m_event(event) {}
   int32_t m_creature;
   int32_t m_event;
 };
 
 // The party's stored locations for the other machines: which list, a copy
 // of its records and the first portrait's ID twice.
-class CNetMessageSavedLocations : public CNetMessage {
+class CNetMessageSavedLocations : public CLandedNetMessage {
  public:
   static constexpr char kKind = 'P';
   static constexpr uint8_t kSubtype = 'l';
@@ -32,7 +32,7 @@ class CNetMessageSavedLocations : public CNetMessage {
     uint16_t y = 0;
   };
   CNetMessageSavedLocations(uint8_t list, std::vector<Record> records, int32_t first)
-      : CNetMessage(kKind, kSubtype, 0), m_list(list), m_records(std::move(records)), m_first(first), m_first2(first) {}
+      : CLandedNetMessage(kKind, kSubtype, 0), m_list(list), m_records(std::move(records)), m_first(first), m_first2(first) {}
   uint8_t m_list;
   std::vector<Record> m_records;
   int32_t m_first;
@@ -49,12 +49,12 @@ inline constexpr int16_t kLeftPartyTrigger = 5;
 
 // A creature joined (1) or left (0) the party on the machine that controls
 // it; the creature's ID twice.
-class CNetMessagePartyMembership : public CNetMessage {
+class CNetMessagePartyMembership : public CLandedNetMessage {
  public:
   static constexpr char kKind = 'P';
   static constexpr uint8_t kSubtype = 'm';
   CNetMessagePartyMembership(int32_t creature, uint8_t joined)
-      : CNetMessage(kKind, kSubtype, 0), m_creature(creature), m_creature2(creature), m_joined(joined) {}
+      : CLandedNetMessage(kKind, kSubtype, 0), m_creature(creature), m_creature2(creature), m_joined(joined) {}
   int32_t m_creature;
   int32_t m_creature2;
   uint8_t m_joined;
@@ -62,12 +62,12 @@ class CNetMessagePartyMembership : public CNetMessage {
 
 // Moves a kept creature to another area at a point, with the script's
 // value; the creature's pending move runs it.
-class CNetMessageMoveToArea : public CNetMessage {
+class CNetMessageMoveToArea : public CLandedNetMessage {
  public:
   static constexpr char kKind = 'P';
   static constexpr uint8_t kSubtype = 'a';
   CNetMessageMoveToArea(int32_t creature, uint32_t value, const CString& area, int32_t x, int32_t y)
-      : CNetMessage(kKind, kSubtype, 0), m_creature(creature), m_value(value), m_area(area), m_x(x), m_y(y) {}
+      : CLandedNetMessage(kKind, kSubtype, 0), m_creature(creature), m_value(value), m_area(area), m_x(x), m_y(y) {}
   int32_t m_creature;
   uint32_t m_value;
   CString m_area;

@@ -12,20 +12,20 @@ class CStoreData;
 // The host holds a store open for a client between these two; running
 // them on the host opens (flush 0) or releases the store, on a client
 // nothing.
-class CNetMessageOpenStore : public CNetMessage {
+class CNetMessageOpenStore : public CLandedNetMessage {
  public:
   static constexpr uint8_t kSubtype = 116;
   explicit CNetMessageOpenStore(const CResRef& store)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_store(store) {}
+      : CLandedNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_store(store) {}
   void Run() override;
   CResRef m_store;
 };
 
-class CNetMessageCloseStore : public CNetMessage {
+class CNetMessageCloseStore : public CLandedNetMessage {
  public:
   static constexpr uint8_t kSubtype = 96;
   explicit CNetMessageCloseStore(const CResRef& store)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_store(store) {}
+      : CLandedNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_store(store) {}
   void Run() override;
   CResRef m_store;
 };
@@ -35,10 +35,10 @@ class CNetMessageCloseStore : public CNetMessage {
 // transport sets m_bReceived on the message it rebuilds): on the host it
 // changes the open store, on a client it marks the cached store resource
 // stale so that the next transaction fetches the host's.
-class CNetMessageStoreStock : public CNetMessage {
+class CNetMessageStoreStock : public CLandedNetMessage {
  public:
   CNetMessageStoreStock(uint8_t subtype, int32_t category, const CResRef& store)
-      : CNetMessage(vortan::netmsg::kGameKind, subtype, category), m_store(store) {}
+      : CLandedNetMessage(vortan::netmsg::kGameKind, subtype, category), m_store(store) {}
   void Run() override;
   CResRef m_store;
   bool m_bReceived = false;

@@ -31,11 +31,11 @@ struct InstalledRun {
 
 // An action whose actor override named the target: the target queues it
 // (behind its other forwarded actions when it is marked forwarded).
-class CNetMessageForwardAction : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageForwardAction> {
+class CNetMessageForwardAction : public CLandedNetMessage, public vortan::netmsg::InstalledRun<CNetMessageForwardAction> {
  public:
   static constexpr uint8_t kSubtype = 27;
   CNetMessageForwardAction(int32_t target, int32_t source, std::unique_ptr<CScriptAction> action)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+      : CLandedNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
         m_target(target), m_source(source), m_pAction(std::move(action)) {}
   void Run() override {
     if (m_pAction) RunWith(*this);
@@ -45,12 +45,12 @@ class CNetMessageForwardAction : public CNetMessage, public vortan::netmsg::Inst
 };
 
 // The target's own scripts fall silent (1) while a cut-scene drives it.
-class CNetMessageSetCutsceneControl : public CNetMessage,
+class CNetMessageSetCutsceneControl : public CLandedNetMessage,
                                       public vortan::netmsg::InstalledRun<CNetMessageSetCutsceneControl> {
  public:
   static constexpr uint8_t kSubtype = 45;
   CNetMessageSetCutsceneControl(int32_t target, int32_t source, int32_t value)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+      : CLandedNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
         m_target(target), m_source(source), m_value(value) {}
   void Run() override { RunWith(*this); }
   int32_t m_target, m_source;
@@ -58,11 +58,11 @@ class CNetMessageSetCutsceneControl : public CNetMessage,
 };
 
 // Asks for a script pass of the target at its next update.
-class CNetMessageSetPassRequest : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageSetPassRequest> {
+class CNetMessageSetPassRequest : public CLandedNetMessage, public vortan::netmsg::InstalledRun<CNetMessageSetPassRequest> {
  public:
   static constexpr uint8_t kSubtype = 43;
   CNetMessageSetPassRequest(int32_t target, int32_t source, uint8_t value)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+      : CLandedNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
         m_target(target), m_source(source), m_value(value) {}
   void Run() override { RunWith(*this); }
   int32_t m_target, m_source;
@@ -73,12 +73,12 @@ using CNetMessageRequestScriptPass = CNetMessageSetPassRequest;
 // One recorded trigger object of the target, by the trigger kind that
 // records it (6, 32, 3, 0 for the listed triggers, 0x401C for sight, 7, 47,
 // 151, 75), as the controlling machine last saw it.
-class CNetMessageSetTriggerObject : public CNetMessage,
+class CNetMessageSetTriggerObject : public CLandedNetMessage,
                                     public vortan::netmsg::InstalledRun<CNetMessageSetTriggerObject> {
  public:
   static constexpr uint8_t kSubtype = 47;
   CNetMessageSetTriggerObject(std::unique_ptr<CScriptObjectSpec> object, int32_t kind, int32_t target, int32_t source)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+      : CLandedNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
         m_pObject(std::move(object)), m_kind(kind), m_target(target), m_source(source) {}
   void Run() override {
     if (m_pObject) RunWith(*this);
@@ -89,11 +89,11 @@ class CNetMessageSetTriggerObject : public CNetMessage,
 };
 
 // The target's last attacker (recorded object 10, the object of trigger 2).
-class CNetMessageSetLastAttacker : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageSetLastAttacker> {
+class CNetMessageSetLastAttacker : public CLandedNetMessage, public vortan::netmsg::InstalledRun<CNetMessageSetLastAttacker> {
  public:
   static constexpr uint8_t kSubtype = 46;
   CNetMessageSetLastAttacker(int32_t target, int32_t source, std::unique_ptr<CScriptObjectSpec> object)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+      : CLandedNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
         m_target(target), m_source(source), m_pObject(std::move(object)) {}
   void Run() override {
     if (m_pObject) RunWith(*this);

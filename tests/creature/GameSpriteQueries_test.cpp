@@ -11,6 +11,7 @@
 #include "framework/resources/TalkTableResources.h"
 #include "rules/tables/CGameRules.h"
 #include "creature/WorldMessages.h"
+#include "game/NewGameMessages.h"
 
 namespace vortan::testing {
 namespace {
@@ -227,7 +228,7 @@ TEST(CreatureQueries, LightLevelsAreaStrikesAndThiefSkills) {
     SeedRand15(11);
     const int n = 2000;
     for (int i = 0; i < n; ++i) c->RollAreaStrike();
-    const double share = double(w.queue.Count('A', 'a')) / n;
+    const double share = double(w.queue.Count(CNetMessageAddAction::kKind, CNetMessageAddAction::kSubtype)) / n;
     EXPECT_GE(share, s.low) << (s.armour ? s.armour : "none");
     EXPECT_LE(share, s.high) << (s.armour ? s.armour : "none");
   }
@@ -237,7 +238,7 @@ TEST(CreatureQueries, LightLevelsAreaStrikesAndThiefSkills) {
     FightingCreature* c = w.Fighter(100, 100);
     CombatWorld::Give(*c, 1, "A_PLATE4");
     c->RollAreaStrike();
-    EXPECT_EQ(w.queue.Count('A', 'a'), 0);
+    EXPECT_EQ(w.queue.Count(CNetMessageAddAction::kKind, CNetMessageAddAction::kSubtype), 0);
   }
 
   CombatWorld w;

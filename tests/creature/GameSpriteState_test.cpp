@@ -171,7 +171,7 @@ TEST(CreatureRefresh, OverlaysWithoutTheirCauseAreSwitchedOff) {
   StateWorld::Rebuild(*c);
   std::vector<int> codes;
   for (const auto& m : w.queue.pending)
-    if (m->m_kind == 'S' && m->m_subtype == CNetMessageSpriteOverlay::kSubtype) {
+    if (m->GetKind() == 'S' && m->GetSubtype() == CNetMessageSpriteOverlay::kSubtype) {
       auto* o = static_cast<CNetMessageSpriteOverlay*>(m.get());
       EXPECT_EQ(o->m_on, 0);
       EXPECT_EQ(o->m_target, c->m_id);

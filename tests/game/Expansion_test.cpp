@@ -28,6 +28,7 @@
 #include "GameTestSupport.h"
 #include "NewGameFiles.h"
 #include "support/ResourceFixtures.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -120,7 +121,7 @@ class ExpansionTest : public ::testing::Test {
 
   int32_t mode = 0;
   CountingRuleServices rules;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   std::unique_ptr<CMerGame> game;
 };
 
