@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "framework/core/CResRef.h"
-#include "game/EffectNetMessages.h"
 #include "net/NetMessages.h"
 
 // Each message carries the fields its sender fills; the queue routes it by
@@ -251,5 +250,5 @@ class CNetMessageCreateVisualEffect : public CGameMessage<86, 3> {
 };
 
 // Removing a creature's visual child by name is the detach message of
-// game/EffectNetMessages.h.
-using CNetMessageRemoveVisualEffect = CNetMessageDetachVisualCell;
+// game/EffectNetMessages.h (alias CNetMessageRemoveVisualEffect, in
+// area/effects/EffectMessages.h).
