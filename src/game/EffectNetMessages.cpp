@@ -133,9 +133,9 @@ void CNetMessageAddEffect::Run() {
   if (!m_pEffect) return;
   CScriptedObject* object = ResolveScripted(m_targetId);
   if (object == nullptr) return;  // the effect goes with the message
+  // List 1 (the effect's timing picks the list), the message's force byte,
+  // applied at once; the creature's next state refresh reads it.
   object->TakeEffect(m_pEffect.release(), 1, m_flag != 0, true);
-  // No tick refreshes creatures yet: the arrival is the refresh's cause.
-  if (auto* c = dynamic_cast<CGameSprite*>(object)) c->RefreshState();
 }
 
 // ---- View point
@@ -223,10 +223,9 @@ void CNetMessageCastSpell::Run() {
   CScriptedObject* caster = ResolveScripted(m_targetId);
   CScriptedObject* target = ResolveScripted(m_spellTarget);
   if (caster == nullptr || target == nullptr) return;
-  // Casting at an object belongs to the creature actions, which do not
-  // cast yet: the request is logged and goes no further.
-  SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "cast-spell message: %s from %d at %d (casting not available)",
-               m_spell.GetString(), caster->m_id, target->m_id);
+  // No range check, no out-of-range text, no modifiers, feedback shown and
+  // no casting visuals: the cast was decided where it was posted.
+  caster->CastSpellOnObject(CResRef(m_spell.GetString()), target, false, -1, nullptr, true, true);
 }
 
 // ---- Attach and detach visuals
@@ -284,8 +283,10 @@ bool CNetMessageExpireEffects::Unmarshal(std::span<const uint8_t> packet) {
 void CNetMessageExpireEffects::Run() {
   CGameSprite* c = vortan::ResolveCreature(m_targetId);
   if (c == nullptr) return;
-  // The effect timing does not run clocks yet, so nothing is due to
-  // expire; the morale reset is the message's own.
+  // Both lists, the equipped one first, as of the offset; then the morale
+  // reset that is the message's own.
+  c->m_equippedEffects.RemoveExpired(*c, m_nOffset);
+  c->m_timedEffects.RemoveExpired(*c, m_nOffset);
   c->m_baseStats.SetU8(CCreatureFileHeader::kMorale, 10);
 }
 

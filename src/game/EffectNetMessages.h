@@ -5,6 +5,7 @@
 
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageAreaViewPoint.h"
 #include "net/messages/NetMessage.h"
@@ -16,10 +17,10 @@ class CNetMessageCreateProjectile : public CGameMessage<26, 2> {
  public:
   static constexpr uint32_t kSize = 30;
   CNetMessageCreateProjectile() = default;
-  CNetMessageCreateProjectile(uint16_t type, int32_t projectileTarget, int32_t x, int32_t y, int32_t height,
+  CNetMessageCreateProjectile(uint16_t type, int32_t projectileTarget, const CPoint& point, int32_t height,
                               int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_nType(uint16_t(type + 1)), m_projectileTarget(projectileTarget),
-        m_x(uint32_t(x)), m_y(uint32_t(y)), m_height(uint32_t(height)) {}
+        m_x(uint32_t(point.x)), m_y(uint32_t(point.y)), m_height(uint32_t(height)) {}
   void Marshal(std::vector<uint8_t>& payload) const override;
   bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
@@ -36,6 +37,10 @@ class CNetMessageCastSpell : public CGameMessage<102, 1> {
   CNetMessageCastSpell() = default;
   CNetMessageCastSpell(const CString& spell, int32_t spellTarget, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_spell(spell), m_spellTarget(spellTarget) {}
+  // The on-hit spell's posters: the caster (caller and target) casts at the
+  // victim.
+  CNetMessageCastSpell(int32_t caster, const CResRef& spell, int32_t victim)
+      : CGameMessage(caster, caster), m_spell(spell.ToString()), m_spellTarget(victim) {}
   void Marshal(std::vector<uint8_t>& payload) const override;
   bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;

@@ -9,12 +9,11 @@
 
 // Both ID fields name the creature. The creature's update record is not
 // built yet, so the message carries only the IDs and runs nothing.
-class CNetMessageSpriteUpdate : public CLandedNetMessage {
+class CNetMessageSpriteUpdate : public CGameMessage<57, 3> {
  public:
-  static constexpr char kKind = 'U';
-  static constexpr uint8_t kSubtype = 1;
+  CNetMessageSpriteUpdate() = default;
   explicit CNetMessageSpriteUpdate(int32_t creature)
-      : CLandedNetMessage(kKind, kSubtype, 5), m_target(creature), m_caller(creature) {}
+      : CGameMessage(creature, creature), m_target(creature), m_caller(creature) {}
   // Whether the update belongs to the named area: the marker "NO_AREA"
   // (exactly so spelt) fits every area, other names compare without case.
   bool IsForArea(const char* area) const {

@@ -15,22 +15,6 @@
 
 class INetTransport;
 
-// A message class that still carries the kind, subtype and category it was
-// posted with before the subtype table placed it; each answers them through
-// the base's operations.
-class CLandedNetMessage : public CNetMessage {
- public:
-  CLandedNetMessage(char kind, uint8_t subtype, int32_t category)
-      : m_kind(kind), m_subtype(subtype), m_category(category) {}
-  int32_t GetCategory() const override { return m_category; }
-  uint8_t GetKind() const override { return uint8_t(m_kind); }
-  uint8_t GetSubtype() const override { return m_subtype; }
-
-  char m_kind;
-  uint8_t m_subtype;
-  int32_t m_category;
-};
-
 // The keep-alive every machine of a session posts every 5000 ms so that
 // silence means a lost peer; its arrival is only a sign of life. Its
 // payload is the target reference ((0, -1) when unknown) and the caller ID.

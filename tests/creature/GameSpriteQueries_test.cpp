@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "creature/CombatFixture.h"
+#include "creature/CombatMessages.h"
 #include "creature/CreatureOrders.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/TalkTableResources.h"
@@ -105,7 +106,7 @@ TEST(InterruptConversation, ReactionsByDialogFlagsSpeakerAndAttack) {
           }
           EXPECT_EQ(c->GetEA(), hostile ? 255 : 30) << where;
           EXPECT_EQ(ws.screen.m_nDialogsEnded, speaker ? 1 : 0) << where;
-          EXPECT_EQ(w.queue.Count('S', 42), speaker ? 0 : 1) << where;  // the other leaves the dialog
+          EXPECT_EQ(w.queue.Count('C', CNetMessageSetDialogMark::kSubtype), speaker ? 0 : 1) << where;  // the other leaves the dialog
         }
       }
     }

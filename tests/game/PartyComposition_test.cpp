@@ -55,7 +55,7 @@ struct Roster {
   std::vector<std::pair<int32_t, int>> Memberships() const {
     std::vector<std::pair<int32_t, int>> out;
     for (const auto& m : queue.m_queued)
-      if (auto* p = dynamic_cast<const CNetMessagePartyMembership*>(m.get())) out.push_back({p->m_creature, p->m_joined});
+      if (auto* p = dynamic_cast<const CNetMessagePartyMembership*>(m.get())) out.push_back({p->m_target, p->m_on});
     return out;
   }
   TestServices services;

@@ -160,6 +160,23 @@ TEST(AreaDragSceneProgram, ThePartyScenesGroundClickReachesTheCreaturesAsAddActi
   EXPECT_NE(log.find("Party queue "), std::string::npos) << log;
   for (size_t at = log.find("Party queue "); at != std::string::npos; at = log.find("Party queue ", at + 1))
     EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(" 23("), std::string::npos) << log.substr(at, 80);
+  // And they walk: the second member, whose formation point lies on open
+  // ground, stands at it in the end. (The clicked point itself is outside
+  // the built area's walkable cells: the leader's searches fail and it
+  // gives up after its retries.)
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party scene: walked to ", 120000)) << run.log();
+  log = run.log();
+  const size_t second = log.find("Party queue ", log.find("Party queue ") + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  int goalX = 0, goalY = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.find(" 23(", second) + 4, "%d,%d", &goalX, &goalY), 2) << log;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.find("LPRINT: party scene: at ") + 24, "%*d,%*d %d,%d", &x0, &y0), 2) << log;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.find("LPRINT: party scene: walked to ") + 31, "%*d,%*d %d,%d", &x1, &y1), 2)
+      << log;
+  EXPECT_GT((x0 - goalX) * (x0 - goalX) + (y0 - goalY) * (y0 - goalY), 100 * 100) << log;
+  EXPECT_EQ(x1 / 16, goalX / 16) << log;
+  EXPECT_EQ(y1 / 12, goalY / 12) << log;
   run.Signal(SIGKILL);
   run.Wait();
 }

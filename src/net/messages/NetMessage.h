@@ -60,13 +60,14 @@ class CNetMessage {
 // A class of the subtype table: kind 'C', one subtype and one category.
 // The two classes whose category depends on their state override
 // GetCategory themselves.
-template <uint8_t Subtype, int32_t Category>
-class CGameMessage : public CNetMessage {
+// A family of classes may share a base of its own below CNetMessage.
+template <uint8_t Subtype, int32_t Category, class Base = CNetMessage>
+class CGameMessage : public Base {
  public:
   static constexpr char kKind = 'C';
   static constexpr uint8_t kSubtype = Subtype;
   static constexpr int32_t kCategory = Category;
-  using CNetMessage::CNetMessage;
+  using Base::Base;
   int32_t GetCategory() const override { return Category; }
   uint8_t GetKind() const override { return kKind; }
   uint8_t GetSubtype() const override { return Subtype; }

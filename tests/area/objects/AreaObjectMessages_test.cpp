@@ -23,7 +23,7 @@ TEST(AreaObjectMessages, TheQueueKeepsTheRecordsWithTheirCategories) {
   struct Want {
     uint8_t subtype;
     int32_t category;
-  } want[] = {{18, 1}, {14, 1}, {83, 3}, {70, 1}};
+  } want[] = {{18, 1}, {12, 1}, {86, 3}, {135, 4}};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(queue.m_queued[i]->GetSubtype(), want[i].subtype) << i;
     EXPECT_EQ(queue.m_queued[i]->GetCategory(), want[i].category) << i;

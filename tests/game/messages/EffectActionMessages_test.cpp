@@ -72,7 +72,7 @@ TEST_F(MessagesTest, ClassesAnswerTheirSubtypeAndCategory) {
 // the fields, and a gone target gives up or writes (0, -1) as each layout says.
 TEST_F(MessagesTest, SmallClassesRoundTripByteExact) {
   {
-    CNetMessageCreateProjectile m(4, second, 100, 200, 30, target, target);
+    CNetMessageCreateProjectile m(4, second, CPoint(100, 200), 30, target, target);
     EXPECT_EQ(m.m_nType, 5);  // stored plus one
     EXPECT_EQ(Hex(Marshalled(m)), Hex(Payload("projectile")));
     CNetMessageCreateProjectile back;
@@ -82,7 +82,7 @@ TEST_F(MessagesTest, SmallClassesRoundTripByteExact) {
     EXPECT_EQ(back.m_nType, 5);
     EXPECT_EQ(back.m_projectileTarget, second);
     EXPECT_EQ(back.m_height, 30u);
-    CNetMessageCreateProjectile none(0, kGone, 0, 0, 0, target, target);
+    CNetMessageCreateProjectile none(0, kGone, CPoint(0, 0), 0, target, target);
     EXPECT_EQ(Hex(Marshalled(none)), Hex(Payload("projectile_notarget")));
     none.m_targetId = kGone;
     EXPECT_TRUE(Marshalled(none).empty());
@@ -367,6 +367,71 @@ TEST_F(MessagesTest, AddEffectRoundTripRebuildsThroughTheFactory) {
   const Bytes full = Packet(1, Payload("addeffect"));
   for (size_t len = 0; len < full.size(); ++len)
     EXPECT_FALSE(back.Unmarshal(std::span<const uint8_t>(full.data(), len))) << len;
+}
+
+// Turning the state off takes opcode 24 and opcode 142 with parameter 2 of
+// 36 from both lists; another 142 stays.
+TEST_F(MessagesTest, SpriteStateOffRemovesTheSwitchEffectsFromBothLists) {
+  struct Entry {
+    uint16_t opcode;
+    uint32_t param2;
+    bool equipped;
+    bool stays;
+  } entries[] = {{24, 0, false, false}, {24, 7, true, false}, {142, 36, false, false},
+                 {142, 36, true, false}, {142, 12, false, true}, {142, 12, true, true}};
+  std::vector<CActiveEffect*> added;
+  for (const Entry& e : entries) {
+    std::unique_ptr<CActiveEffect> effect = MakeEffect(e.opcode, "", 1, 1, -1);
+    ASSERT_TRUE(effect) << e.opcode;
+    effect->m_param2 = e.param2;
+    added.push_back(effect.get());
+    (e.equipped ? creature->EquippedEffects() : creature->TimedEffectList()).AddTail(effect.release());
+  }
+  CNetMessageSetSpriteState(0, 1, target, target).Run();
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    const CEffectList& list = entries[i].equipped ? creature->EquippedEffects() : creature->TimedEffectList();
+    EXPECT_EQ(list.Find(added[i]) != nullptr, entries[i].stays) << i;
+  }
+}
+
+// Expiry as of the offset on both lists; what is due later stays, and the
+// morale is reset either way.
+TEST_F(MessagesTest, ExpireEffectsRemovesWhatIsDueOnBothListsAndResetsMorale) {
+  const uint32_t now = vortan::GetGame() != nullptr ? vortan::GetGame()->m_worldTimer.m_gameTime : 0;
+  struct Entry {
+    uint32_t timing, duration;
+    bool equipped, stays;
+  } entries[] = {{CActiveEffect::kTimingAbsolute, now + 100, false, false},
+                 {CActiveEffect::kTimingAbsolute, now + 150, true, false},
+                 {CActiveEffect::kTimingAbsolute, now + 151, false, true},
+                 {CActiveEffect::kTimingAbsolute, now + 400, true, true},
+                 {1, now + 10, false, true}};  // a permanent effect has no expiry
+  std::vector<CActiveEffect*> added;
+  for (const Entry& e : entries) {
+    std::unique_ptr<CActiveEffect> effect = MakeEffect(12, "", 1, 1, -1);
+    ASSERT_TRUE(effect);
+    effect->m_timing = e.timing;
+    effect->m_duration = e.duration;
+    added.push_back(effect.get());
+    (e.equipped ? creature->EquippedEffects() : creature->TimedEffectList()).AddTail(effect.release());
+  }
+  creature->m_baseStats.SetU8(CCreatureFileHeader::kMorale, 3);
+  CNetMessageExpireEffects(150, target, target).Run();
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    const CEffectList& list = entries[i].equipped ? creature->EquippedEffects() : creature->TimedEffectList();
+    EXPECT_EQ(list.Find(added[i]) != nullptr, entries[i].stays) << i;
+  }
+  EXPECT_EQ(creature->m_baseStats.U8(CCreatureFileHeader::kMorale), 10);
+}
+
+// A cast needs both objects: a gone caster or spell target casts nothing
+// and leaves the creature as it was.
+TEST_F(MessagesTest, CastSpellWithAMissingObjectDoesNothing) {
+  for (auto [caster, at] : {std::pair{kGone, second}, {target, kGone}, {-1, second}, {target, -1}}) {
+    CNetMessageCastSpell m(CString("SPWI112"), at, caster, caster);
+    m.Run();
+    EXPECT_EQ(creature->m_timedEffects.GetCount(), 0) << caster << " " << at;
+  }
 }
 
 TEST_F(MessagesTest, AddEffectRunHandsTheEffectToScriptedTargetsOnly) {

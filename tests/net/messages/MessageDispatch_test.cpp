@@ -184,8 +184,8 @@ TEST(MessageDispatch, TheFactoryMakesEachPresentClassInItsEmptyState) {
     if (!m) continue;
     EXPECT_EQ(m->GetKind(), 'C') << subtype;
     EXPECT_EQ(m->GetSubtype(), subtype) << subtype;
-    EXPECT_EQ(m->m_targetId, 0) << subtype;
-    EXPECT_EQ(m->m_callerId, 0) << subtype;
+    EXPECT_EQ(m->m_targetId, -1) << subtype;
+    EXPECT_EQ(m->m_callerId, -1) << subtype;
   }
   EXPECT_EQ(CreateGameMessage(146), nullptr);
   for (int subtype = 0; subtype < 256; ++subtype)
