@@ -7,6 +7,7 @@
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
 #include "creature/CombatMessages.h"
+#include "game/EffectNetMessages.h"
 #include "creature/CreatureMessages.h"
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
@@ -142,7 +143,8 @@ uint16_t Release(CGameSprite& c, CSpellRef& spell, int32_t abilityIndex, CAreaOb
   const int32_t targetId = atPoint ? -1 : target->m_id;
   if (c.m_pProjectile) {
     const int32_t distance = c.m_pProjectile->GetImpactDistance(c.m_id);
-    c.PostMessage(std::make_unique<CNetMessageCreateProjectile>(c.m_pProjectile->m_type, targetId, to, distance, c.m_id));
+    c.PostMessage(std::make_unique<CNetMessageCreateProjectile>(uint16_t(c.m_pProjectile->m_type - 1), targetId, to,
+                                                                distance, c.m_id, c.m_id));
     c.m_pProjectile->Fire(c.m_pArea, c.m_id, targetId, to, distance, 0);
     c.m_pProjectile.reset();
   }

@@ -112,6 +112,16 @@ class CScriptedObject : public CAreaObject {
   // session, or when this machine controls the object, the other machines
   // are told.
   virtual void SetScript(int16_t level, CScript* script);
+  // Deletes the script held in the slot (0..7) and keeps the new one, with
+  // nothing told to other machines (the area-script message's run).
+  void ReplaceScript(int32_t slot, CScript* script) {
+    if (slot < 0 || slot >= kScriptSlots) {
+      delete script;
+      return;
+    }
+    delete m_scripts[slot];
+    m_scripts[slot] = script;
+  }
   // Sight radius in pixels.
   virtual int16_t GetSightRadius() const { return int16_t(m_nSightRadius * 32); }
   // The radius units times "Game Options" "Visual Range" (32) or "Audible

@@ -9,6 +9,7 @@
 #include "area/GameArea.h"
 #include "creature/BodyColors.h"
 #include "creature/CombatMessages.h"
+#include "game/EffectNetMessages.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "effects/Projectile.h"
@@ -258,7 +259,7 @@ uint16_t CScriptedObject::CastSpell(const CResRef& spellName, CAreaObject* targe
   const int32_t targetId = atPoint ? -1 : target->m_id;
   if (projectile) {
     PostCastMessage(*this, std::make_unique<CNetMessageCreateProjectile>(
-        projectile->m_type, targetId, to, projectile->GetImpactDistance(m_id), m_id));
+        uint16_t(projectile->m_type - 1), targetId, to, projectile->GetImpactDistance(m_id), m_id, m_id));
   }
   if (self != nullptr && modifiers == nullptr && !noVisuals) {
     self->BeginCastingEffects(spell, ability, to);

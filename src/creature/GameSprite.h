@@ -964,6 +964,18 @@ class CGameSprite : public CScriptedObject {
   // Fields the queries read that the forced actions write.
   int32_t m_nSpecialCountdown = 0;   // lowered by the AI update while the world clock runs
   uint32_t m_dwSpecialFlags = 0;      // bit 0x1 lifts the countdown's script gate
+  // --- Set by game messages (game/EffectNetMessages.cpp, ActionNetMessages.cpp).
+  // The state switch a script turns on and off, its level (1..5) and its byte.
+  uint32_t m_nStateSwitch = 0;
+  uint32_t m_nStateSwitchLevel = 0;
+  uint8_t m_bStateSwitch = 0;
+  // The special script slot (the one the party leader's "PLAYER1D" fills).
+  std::shared_ptr<CScript> m_pSpecialScript;
+  // Ends an attack-like current action: the no-op action becomes current
+  // and the creature's queue is cleared through a message. Other actions
+  // (walking among them) go on.
+  void StopAttack();
+  static bool IsStoppableAttack(uint16_t id);
   int32_t m_bFrenzyFlag = 0;
 
   // --- Conversation breaks and rest healing.

@@ -217,8 +217,8 @@ TEST(CreatureAttack, HitSpellsByConditionAndFilters) {
     a->CastHitSpells(*t, k.critical, k.itemType, 1, k.kind);
     std::vector<std::string> cast;
     for (const auto* m : w.Sent<CNetMessageCastSpellOnObject>()) {
-      cast.push_back(m->m_spell.ToString().GetString());
-      EXPECT_EQ(m->m_targetId, t->m_id);
+      cast.push_back(m->m_spell.GetString());
+      EXPECT_EQ(m->m_spellTarget, t->m_id);
     }
     EXPECT_EQ(cast, k.cast) << k.critical << " " << k.kind;
   }
