@@ -7,6 +7,7 @@
 
 #include "ai/SpellCasting.h"
 #include "area/GameArea.h"
+#include "area/navigation/PathSearch.h"
 #include "creature/GameSprite.h"
 #include "game/ObjectRegistrySeam.h"
 
@@ -111,5 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CObjectRegistry::Remove(c->m_id);
     delete c;
   }
+  // No pump runs here: the walks the casts asked for would wait in the
+  // queues from one input to the next.
+  GetSearchQueues().Clear();
   return 0;
 }
