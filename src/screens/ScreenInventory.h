@@ -4,12 +4,14 @@
 #include <cstdint>
 
 #include "screens/Engine.h"
+#include "screens/InventorySlots.h"
 #include "framework/core/Geometry.h"
 
 // The party's inventory screen. This stand-in answers the slot map that the
-// item rules use and counts the step that follows a switch from the left
-// panel; the screen itself comes with the in-game screens.
-class CScreenInventory : public CVortanEngine {
+// item rules use, counts the step that follows a switch from the left
+// panel and answers the slot queries as a screen without a selected member;
+// the screen itself comes with the in-game screens.
+class CScreenInventory : public CVortanEngine, public vortan::IInventorySlots {
  public:
   // Inventory slot index of a paper-doll slot number; -1 for slots the doll
   // does not have.

@@ -23,6 +23,7 @@
 #include "screens/ScreenWorld.h"
 #include "scripting/ScriptApi.h"
 #include "ui/MenuTestHooks.h"
+#include "ui/exports/CharacterTable.h"
 
 CVortanKestra* g_pVortanKestra = nullptr;
 
@@ -53,6 +54,8 @@ void ApplicationMain(int argc, char** argv) {
   // TrueType resources hand their bytes to the font manager when they parse.
   vortan::InstallFontHooks();
   LuaStartup();
+  // The menus' tables of a creature are rebuilt on this state.
+  vortan::InstallCharacterTableExport();
   vortan::ComputeRoots();
   LoadEngineSettings();
   LoadOptionsFile("Vortan");

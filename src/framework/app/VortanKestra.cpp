@@ -148,6 +148,7 @@ CVortanKestra::~CVortanKestra() {
   delete m_pMap;
   delete m_pLoad;
   delete m_pJournal;
+  if (&vortan::InventorySlots() == m_pInventory) vortan::SetInventorySlots(nullptr);
   delete m_pInventory;
   delete m_pCreateParty;
   delete m_pCreateChar;
@@ -697,6 +698,8 @@ void CVortanKestra::ApplicationStartup() {
   links.map = m_pMap;
   links.journal = m_pJournal;
   links.inventory = m_pInventory;
+  // The character exports ask the inventory screen about its slots.
+  vortan::SetInventorySlots(m_pInventory);
   links.character = m_pCharacter;
   links.wizSpell = m_pWizSpell;
   links.priestSpell = m_pPriestSpell;
