@@ -24,6 +24,7 @@
 #include "scripting/ScriptApi.h"
 #include "ui/MenuTestHooks.h"
 #include "ui/exports/CharacterTable.h"
+#include "ui/exports/CharacterTableTestHooks.h"
 
 CVortanKestra* g_pVortanKestra = nullptr;
 
@@ -79,6 +80,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterWeatherTestHooks(vortan::LuaState());
     vortan::ui::RegisterMenuTestHooks(vortan::LuaState());
     vortan::RegisterEffectTestHooks(vortan::LuaState());
+    vortan::RegisterCharacterTableTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
     vortan::SetShownAreaLayer(vortan::UpdateShownAreaVisuals,

@@ -150,7 +150,7 @@ struct CharacterTableTest : ::testing::Test {
               return std::to_string(r * 3) + " " + std::to_string(r / 2) + " " + std::to_string(r > 10 ? r - 5 : 6);
             }));
     w.Table(RuleTable::RModCHR, "2DA V1.0\n0\n" + Header(25) + "\nREACTION" + Values(25, [](int c) { return c - 9; }));
-    w.Table(RuleTable::RModRep, "2DA V1.0\n0\n" + Header(20) + "\nREACTION" + Values(20, [](int c) { return c < 9 ? -1 : 1; }));
+    w.Table(RuleTable::RModRep, "2DA V1.0\n0\n" + Header(20) + "\nREACTION" + Values(20, [](int c) { return c - 8; }));
     w.Table(RuleTable::MxSplPrs, "2DA V1.0\n0\n 1 2 3 4 5 6 7\n1 1 0 0 0 0 0 0\n2 2 0 0 0 0 0 0\n3 3 2 1 1 0 0 0\n");
     w.Table(RuleTable::MxSplWIS, "2DA V1.0\n0\n 1 2 3 4 5 6 7\n10 0 0 0 0 0 0 0\n17 2 2 1 0 0 0 0\n18 2 2 1 1 0 0 0\n");
     w.game.m_nReputation = 125;
@@ -551,6 +551,9 @@ TEST_F(CharacterTableTest, ReputationBeforeTheFirstAreaComesFromTheLastMember) {
   w.game.m_gameAreas[0] = area;
   for (int i : {0, 3, 4}) w.game.m_characterSlots[i] = -1;
   EXPECT_EQ(Get(*a, "proficiencies.reputation.current"), "\"s5002 (2)\"");
+  // The reaction keeps the party's reputation (12): charisma 10 gives 0,
+  // reputation 12 gives 3.
+  EXPECT_EQ(Get(*a, "proficiencies.ability.9.current"), "\"#F00480: +3\"");
 }
 
 // --- Equipment.
