@@ -82,7 +82,7 @@ TEST(CharacterScene, ShowsTheEntryThatTheProgramBuilt) {
   expected << in.rdbuf();
   EXPECT_EQ(actual, expected.str());
   EXPECT_NE(actual.find("name = \"Vara Quickhand\""), std::string::npos) << actual;
-  EXPECT_NE(actual.find("class = \"Fighter/Thief\""), std::string::npos) << actual;
+  EXPECT_NE(actual.find("class = \"Fighter/Thief\""), std::string::npos) << run.log();
 }
 
 }  // namespace
