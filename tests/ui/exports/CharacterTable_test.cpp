@@ -494,8 +494,9 @@ TEST_F(CharacterTableTest, ToHitLinesWithOneAndTwoWeapons) {
   EXPECT_EQ(Get(*c, "proficiencies.THAC0Right.current"), "\"12\"");
   EXPECT_EQ(Get(*c, "proficiencies.THAC0Left.current"), "\"10\"");
   EXPECT_NE(Get(*c, "proficiencies.details").find("#F004BD: 12\\n#F004BC: 10"), std::string::npos);
-  // A shield in the off hand is not a second weapon.
-  SheetWorld::Hold(*c, 9, "U7SHLD");
+  // A shield in the off hand is not a second weapon, even one with a bash.
+  AttachWeapon("U8BASH", R"({"type": 12, "name": 340, "abilities": [{"type": 1, "location": 1}]})");
+  SheetWorld::Hold(*c, 9, "U8BASH");
   Export(*c);
   EXPECT_EQ(Get(*c, "proficiencies.THAC0Left"), "nil");
 }
