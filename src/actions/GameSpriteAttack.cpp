@@ -196,8 +196,10 @@ const uint8_t* SelectedAbility(CGameSprite& c, CItemInstance*& item) {
 
 CGameSprite* NearestMatch(CGameSprite& c, const CScriptObjectSpec& pattern, int16_t range) {
   if (c.m_pArea == nullptr) return nullptr;
+  // Index 0 is the nearest match: index 1 would be the second nearest, and
+  // a lone match would never be found.
   const int32_t id = c.m_pArea->GetNthNearestObject(c.m_id, pattern, range, c.GetTerrainTable(), 1,
-                                                   c.CanSeeInvisible() ? 1 : 0, 0, 1, 1);
+                                                   c.CanSeeInvisible() ? 1 : 0, 0, 0, 1);
   return vortan::ResolveCreature(id);
 }
 
