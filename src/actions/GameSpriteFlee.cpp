@@ -100,6 +100,7 @@ void StrikeOnTheWay(CGameSprite& c, CAreaObject& threat) {
   if (enemy == nullptr) return;
   if (c.m_nAttackFrame == -2) c.m_nAttackFrame = -1;
   c.ResolveSwing(*enemy);
+  vortan::actions_detail::AdvanceRound(c);
 }
 
 }  // namespace

@@ -133,6 +133,26 @@ TEST(CreatureAttack, FirstRunShowsTheAttackThenSwings) {
   EXPECT_EQ(b->Shown(6), 0);
 }
 
+// Update after update the action moves the round on, so each round reaches
+// its swing (one attack: one to-hit roll a round) and ends; a round left
+// where it stands would never swing.
+TEST(CreatureAttack, RoundsMoveOnUpdateByUpdateAndEachSwingsOnce) {
+  FightWorld w;
+  Duelist* a = w.Make(100, 100);
+  Duelist* t = w.Make(120, 100);
+  CombatWorld::Give(*a, 35, "W_SWORD", true);
+  a->m_derivedStats.SetStat(8, 1);
+  Start(*a, 3, t->m_id);
+  int rounds = 0;
+  for (int update = 0; update < 60; ++update) {
+    a->AttackTarget(t);
+    rounds += a->m_nAttackFrame == -2;
+    ++a->m_nActionRunCount;
+  }
+  EXPECT_GE(rounds, 3);
+  EXPECT_EQ(a->Shown(4), rounds);
+}
+
 TEST(CreatureAttack, DeadTargetEndsTheAttackAndStopsTheWalk) {
   FightWorld w;
   Duelist* a = w.Make(100, 100);
