@@ -3,8 +3,13 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
+#include "effects/EffectHandOut.h"
+#include "effects/Projectile.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -79,6 +84,16 @@ int JoinCreature(lua_State* L) {
   const bool joined = game != nullptr && vortan::ResolveCreature(id) != nullptr && game->AddCharacterToParty(id, -1);
   vortan::LogInfo("TestHook_JoinCreature: creature %d %s", id, joined ? "joined the party" : "did not join");
   lua_pushboolean(L, joined);
+  return 1;
+}
+
+int LeaveParty(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  CMerGame* game = vortan::GetGame();
+  bool overflow = false;
+  const bool left = game != nullptr && game->RemoveFromParty(id, overflow, 1);
+  vortan::LogInfo("TestHook_LeaveParty: creature %d %s", id, left ? "left the party" : "was not in the party");
+  lua_pushboolean(L, left);
   return 1;
 }
 
@@ -165,6 +180,54 @@ int LogEffect(lua_State* L) {
   return 0;
 }
 
+// "opcode(param1)" of every effect in the list, blank-separated.
+std::string EffectsOf(CEffectList& list) {
+  std::string out;
+  for (POSITION p = list.GetHeadPosition(); p != nullptr;) {
+    const auto* e = static_cast<const CActiveEffect*>(list.GetNext(p));
+    if (!out.empty()) out += ' ';
+    out += std::to_string(e->m_opcode) + "(" + std::to_string(int32_t(e->m_param1)) + ")";
+  }
+  return out;
+}
+
+int LogEffects(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  CGameSprite* c = vortan::ResolveCreature(id);
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_LogEffects: no creature %d", id);
+    return 0;
+  }
+  vortan::LogInfo("Effects of %d: timed [%s] equipped [%s], hit points %d", id, EffectsOf(c->TimedEffectList()).c_str(),
+                  EffectsOf(c->EquippedEffects()).c_str(), int32_t(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints))));
+  return 0;
+}
+
+// The projectile launches made since the last call, one line each.
+int LogLaunches(lua_State*) {
+  static size_t logged = 0;
+  const std::vector<vortan::ProjectileLaunch>& launches = vortan::ProjectileLaunches();
+  if (logged > launches.size()) logged = 0;  // the list was cleared
+  for (; logged < launches.size(); ++logged) {
+    const vortan::ProjectileLaunch& l = launches[logged];
+    std::string opcodes;
+    for (uint32_t op : l.opcodes) opcodes += (opcodes.empty() ? "" : " ") + std::to_string(op);
+    vortan::LogInfo("Launch %zu: type %u from %d to %d, effects [%s]", logged, unsigned(l.type), l.sourceId,
+                    l.targetId, opcodes.c_str());
+  }
+  return 0;
+}
+
+void LogHandOut(int32_t targetId, const CActiveEffect& e) {
+  vortan::LogInfo("Effect handed out: opcode %u (%d, %d) from %d to %d", unsigned(e.m_opcode), int32_t(e.m_param1),
+                  int32_t(e.m_param2), e.m_sourceId, targetId);
+}
+
+int LogHandOuts(lua_State* L) {
+  vortan::SetEffectHandOutObserver(lua_toboolean(L, 1) ? LogHandOut : nullptr);
+  return 0;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -176,10 +239,14 @@ void RegisterCreatureTestHooks(lua_State* L) {
   lua_register(L, "TestHook_ExploreShownArea", ExploreShownArea);
   lua_register(L, "TestHook_LogCreature", LogCreature);
   lua_register(L, "TestHook_JoinCreature", JoinCreature);
+  lua_register(L, "TestHook_LeaveParty", LeaveParty);
   lua_register(L, "TestHook_CarryLoad", CarryLoad);
   lua_register(L, "TestHook_LogPosition", LogPosition);
   lua_register(L, "TestHook_HandEffect", HandEffect);
   lua_register(L, "TestHook_LogEffect", LogEffect);
+  lua_register(L, "TestHook_LogEffects", LogEffects);
+  lua_register(L, "TestHook_LogLaunches", LogLaunches);
+  lua_register(L, "TestHook_LogHandOuts", LogHandOuts);
   RegisterCreatureDrawTestHooks(L);
   RegisterCreatureClickTestHooks(L);
 }

@@ -23,6 +23,8 @@ namespace vortan {
 //   TestHook_JoinCreature(id)     the creature joins the party; true when it
 //                                 did (the weight allowance holds for
 //                                 members only)
+//   TestHook_LeaveParty(id)       the party member leaves the party (kept by
+//                                 the game); true when it was a member
 //   TestHook_CarryLoad(id, name, count)
 //                                 a stack of `count` items of that name in
 //                                 the creature's third backpack slot (count
@@ -30,6 +32,16 @@ namespace vortan {
 //                                 an inventory change brings; logs the
 //                                 weight, the allowance and the move scale
 //   TestHook_LogPosition(id)      logs the creature's position in pixels
+//   TestHook_LogEffects(id)       logs "Effects of ID: timed [...] equipped
+//                                 [...], hit points N", each effect as
+//                                 opcode(first parameter)
+//   TestHook_LogLaunches()        logs the projectile launches made since
+//                                 the last call ("Launch N: type T from S
+//                                 to T, effects [opcodes]")
+//   TestHook_LogHandOuts(on)      while on, every effect the add-effect
+//                                 message hands to an object is logged
+//                                 ("Effect handed out: opcode N (p1, p2)
+//                                 from SOURCE to TARGET")
 void RegisterCreatureTestHooks(lua_State* L);
 //   TestHook_ShowCreature(animation)  each frame: the shown area's first
 //                                 living creature seen and selected; the
