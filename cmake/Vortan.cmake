@@ -64,7 +64,7 @@ set(VORTAN_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 
 # The libraries of the world, the one layer whose folders still include one
 # another in both directions.
-set(VORTAN_WORLD_LIBRARIES game area area_viewport animation animation_standin creature ai actions effects)
+set(VORTAN_WORLD_LIBRARIES game area area_viewport animation animation_standin creature ai actions effects net)
 
 # vortan_library(<target> [DEPS <targets...>] [SOURCES <extra files>] [EXCLUDE <files>] [ONLY])
 # Builds every .cpp in the calling folder and in its detail/ folder, but the

@@ -1,4 +1,4 @@
-// Benchmarks of the binding module: a bound method call against a bare C function, and a missing-global read with the module's globals metatable against a plain state.
+// Benchmarks of the binding module: bound method calls (the timer, a world screen field, a store panel button) against a bare C function, and a missing-global read with the module's globals metatable against a plain state.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -10,6 +10,7 @@
 #include "framework/app/VortanKestra.h"
 #include "framework/core/ProcessContext.h"
 #include "scripting/ScriptApi.h"
+#include "screens/ScreenStandIns.h"
 
 namespace {
 
@@ -84,6 +85,23 @@ void BM_BoundTimerGetCurrentTime(benchmark::State& state) {
   RunLoop(state, ModuleState(), "x = timer:GetCurrentTime()");
 }
 BENCHMARK(BM_BoundTimerGetCurrentTime);
+
+// A screen's field read in the binding, and a screen operation with one
+// converted argument behind a store with its panel buttons.
+void BM_BoundWorldCheckIfPaused(benchmark::State& state) {
+  RunLoop(state, ModuleState(), "x = worldScreen:CheckIfPaused()");
+}
+BENCHMARK(BM_BoundWorldCheckIfPaused);
+
+void BM_BoundStoreGetPanelButtonSequence(benchmark::State& state) {
+  static CScreenStore::StoreRecord record;
+  CScreenStore* store = App()->m_pStore;
+  store->m_pStore = &record;
+  store->m_panelButtons[1] = 7;
+  RunLoop(state, ModuleState(), "x = storeScreen:GetPanelButtonSequence(1)");
+  store->m_pStore = nullptr;
+}
+BENCHMARK(BM_BoundStoreGetPanelButtonSequence);
 
 void BM_BoundOptionRead(benchmark::State& state) { RunLoop(state, ModuleState(), "x = gameOptions.m_gore"); }
 BENCHMARK(BM_BoundOptionRead);

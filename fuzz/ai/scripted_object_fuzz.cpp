@@ -149,8 +149,9 @@ CScript* ReadScript(Reader& r, const int32_t (&ids)[kObjects]) {
 // queue does for objects controlled here.
 class DeferredQueue : public CNetMessageQueue {
  public:
-  void Add(std::unique_ptr<CNetMessage> message) override {
+  int32_t Add(std::unique_ptr<CNetMessage> message, int32_t) override {
     if (m_held.size() < 4096) m_held.push_back(std::move(message));
+    return 1;
   }
   void RunHeld() {
     std::vector<std::unique_ptr<CNetMessage>> run;

@@ -40,6 +40,7 @@ const char* const kHolders[] = {
     "multiplayerScreen", "chapterScreen", "loadScreen", "saveScreen", "storeScreen", "moviesScreen",
     "createPartyScreen", "projector", "mixer", "game", "buttonArray", "timer", "gameOptions", "C",
     "CVortanKestra", "CLUAConsole", "CLUACheats", "CTimerWorld", "CGameOptions", "CVortanEngine", "CScreenWorld",
+    "CMerToolTip", "CMerGame", "CScreenStore", "CScreenStart",
 };
 constexpr size_t kHolderCount = sizeof kHolders / sizeof kHolders[0];
 
@@ -75,7 +76,11 @@ std::vector<std::string> MemberNames(lua_State* L) {
   const char* code =
       "local names = {} "
       "for _, c in ipairs({'CLUAConsole','CLUACheats','CTimerWorld','CMerButtonArray','CMerGame','CKestra',"
-      "'CVortanKestra','CWarp','CVortanEngine','CGameOptions','CSoundMixer','CVortanProjector','CScreenWorld'}) do "
+      "'CVortanKestra','CWarp','CVortanEngine','CGameOptions','CSoundMixer','CVortanProjector','CScreenWorld',"
+      "'CMerToolTip','CScreenChapter','CScreenCharacter','CScreenConnection','CScreenCreateChar','CScreenCreateParty',"
+      "'CScreenStore','CScreenWizSpell','CScreenPriestSpell','CScreenMap','CScreenWorldMap','CScreenJournal',"
+      "'CScreenInventory','CScreenStart','CScreenLoad','CScreenSave','CScreenOptions','CScreenMultiPlayer',"
+      "'CScreenMovies'}) do "
       "  local t = _G[c] "
       "  if type(t) == 'table' then "
       "    for k, v in pairs(t) do if type(k) == 'string' and type(v) == 'function' and k:sub(1, 2) ~= '__' "

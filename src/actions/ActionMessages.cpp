@@ -11,9 +11,3 @@ void CNetMessageSetAnnouncedAction::Run() {
 void CNetMessageCancelTalkAction::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->CancelTalkAction();
 }
-
-void CNetMessageCastSpellOnObject::Run() {
-  CGameSprite* c = vortan::ResolveCreature(m_target);
-  CAreaObject* target = vortan::ResolveObject(m_targetId);
-  if (c != nullptr && target != nullptr) c->CastSpellOnObject(m_spell, target, false, -1, nullptr, true, false);
-}

@@ -4,45 +4,31 @@
 #include <cstdint>
 
 #include "creature/CreatureMessages.h"
+#include "game/EffectNetMessages.h"
 
 // The action the creature has announced to the other machines (the actions
 // whose start they must see, or 0 once another action follows one of them).
 // Running it stores the id; a creature that no longer resolves is left.
-class CNetMessageSetAnnouncedAction : public CCreatureMessage {
+class CNetMessageSetAnnouncedAction : public CGameMessage<71, 2, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 71;
-  // Run here and sent to every player when the creature is controlled here.
-  static constexpr int32_t kCategory = 2;
-  CNetMessageSetAnnouncedAction(int32_t target, uint16_t action)
-      : CCreatureMessage(kSubtype, target), m_action(action) {
-    m_category = kCategory;
-  }
+  CNetMessageSetAnnouncedAction() = default;
+  CNetMessageSetAnnouncedAction(int32_t target, uint16_t action) : CGameMessage(target), m_action(action) {}
   void Run() override;
-  uint16_t m_action;
+  uint16_t m_action = 0;
 };
 
 // Asks the listener of a conversation that is starting to give up its own
 // talking action: run on the machine that controls it
-// (`CGameSprite::CancelTalkAction`).
-class CNetMessageCancelTalkAction : public CCreatureMessage {
+// (`CGameSprite::CancelTalkAction`). It carries the stop-attack message's
+// number and payload (the target only): a received 6 is rebuilt as
+// `CNetMessageStopAttack`, whose run ends the same ten actions.
+class CNetMessageCancelTalkAction : public CGameMessage<6, 1, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 72;
-  static constexpr int32_t kCategory = 1;
-  explicit CNetMessageCancelTalkAction(int32_t target) : CCreatureMessage(kSubtype, target) { m_category = kCategory; }
+  CNetMessageCancelTalkAction() = default;
+  explicit CNetMessageCancelTalkAction(int32_t target) : CGameMessage(target) {}
   void Run() override;
 };
 
-// Makes the creature cast a spell at an object on the machine that
-// controls it (an on-hit spell): no range check, feedback on.
-class CNetMessageCastSpellOnObject : public CCreatureMessage {
- public:
-  static constexpr uint8_t kSubtype = 73;
-  static constexpr int32_t kCategory = 1;
-  CNetMessageCastSpellOnObject(int32_t caster, const CResRef& spell, int32_t targetId)
-      : CCreatureMessage(kSubtype, caster), m_spell(spell), m_targetId(targetId) {
-    m_category = kCategory;
-  }
-  void Run() override;
-  CResRef m_spell;
-  int32_t m_targetId;
-};
+// An on-hit spell: the creature casts it at an object on the machine that
+// controls it, through the cast-spell message.
+using CNetMessageCastSpellOnObject = CNetMessageCastSpell;

@@ -5,6 +5,7 @@
 
 class CAreaObject;
 class CGameSprite;
+class CItemInstance;
 
 namespace vortan::actions_detail {
 // Action 134 (flag 0) and the second stage of 105 (flag 1: straight to
@@ -20,4 +21,12 @@ uint16_t GuardObject(CGameSprite& c, CAreaObject* guarded);
 // Action 27: strikes enemies within the radius of the action's point and
 // walks back when outside it.
 uint16_t GuardPoint(CGameSprite& c);
+// The selected weapon's ability, or null; `item` gets the item in the
+// selected slot (null when there is none).
+const uint8_t* SelectedWeaponAbility(CGameSprite& c, CItemInstance*& item);
+// The game's clicked-creature record (the object last clicked, the time
+// and kind) forgets a creature that can no longer be aimed at.
+void ForgetClickedCreature(int32_t id);
+// Depletion mode 3 with charges and no uses left of that ability.
+bool IsAbilityExhausted(CItemInstance& item, int32_t ability, const uint8_t* a);
 }  // namespace vortan::actions_detail

@@ -107,11 +107,13 @@ uint16_t CGameSprite::AttackTarget(CGameSprite* target) {
   }
   const CCreatureStats& theirs = target->GetLiveStats();
   if (!CanSeeInvisible() && ((theirs.m_nState & 0x10) || theirs.GetStat(63) != 0)) {
+    vortan::actions_detail::ForgetClickedCreature(target->m_id);
     unreachable();
     return kFailed;
   }
   if (target == this) return kFailed;
   if (!target->IsAlive()) {
+    vortan::actions_detail::ForgetClickedCreature(target->m_id);
     RequestAutoPause(32);
     PostMessage(std::make_unique<CNetMessageSpriteStopWalk>(m_id));
     return kDone;
@@ -218,7 +220,24 @@ uint16_t StrikeOrApproach(CGameSprite& c, CGameSprite& enemy, int32_t reach, int
 
 }  // namespace
 
+void vortan::actions_detail::ForgetClickedCreature(int32_t id) {
+  CMerGame* game = vortan::GetGame();
+  if (game != nullptr && int32_t(game->m_lastClick[0]) == id)
+    game->m_lastClick[0] = game->m_lastClick[1] = game->m_lastClick[2] = 0xFFFFFFFF;
+}
+
+const uint8_t* vortan::actions_detail::SelectedWeaponAbility(CGameSprite& c, CItemInstance*& item) {
+  return SelectedAbility(c, item);
+}
+
+bool vortan::actions_detail::IsAbilityExhausted(CItemInstance& item, int32_t ability, const uint8_t* a) {
+  return IsExhausted(item, ability, a);
+}
+
 uint16_t vortan::actions_detail::AttackWithRetarget(CGameSprite& c, int32_t flag) {
+  // The creature attacks on its own while this runs (the state overrides
+  // read the same flag).
+  c.m_bAutoAttack = 1;
   if (c.m_pArea == nullptr && ++c.m_nNoAreaWait > kWaitLimit) return kFailed;
   const bool firstRun = c.m_nActionRunCount == 0;
   if (firstRun && flag == 0) {

@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "actions/AttackActions_local.h"
 #include "ai/SpellCasting.h"
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
 #include "creature/CombatMessages.h"
+#include "game/EffectNetMessages.h"
 #include "creature/CreatureMessages.h"
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
@@ -141,7 +143,8 @@ uint16_t Release(CGameSprite& c, CSpellRef& spell, int32_t abilityIndex, CAreaOb
   const int32_t targetId = atPoint ? -1 : target->m_id;
   if (c.m_pProjectile) {
     const int32_t distance = c.m_pProjectile->GetImpactDistance(c.m_id);
-    c.PostMessage(std::make_unique<CNetMessageCreateProjectile>(c.m_pProjectile->m_type, targetId, to, distance, c.m_id));
+    c.PostMessage(std::make_unique<CNetMessageCreateProjectile>(uint16_t(c.m_pProjectile->m_type - 1), targetId, to,
+                                                                distance, c.m_id, c.m_id));
     c.m_pProjectile->Fire(c.m_pArea, c.m_id, targetId, to, distance, 0);
     c.m_pProjectile.reset();
   }
@@ -232,6 +235,7 @@ uint16_t CGameSprite::CastSpellAction(CAreaObject* target) {
     const CCreatureStats& theirs = creature->GetLiveStats();
     if ((theirs.m_nState & 0x400010) || theirs.GetStat(63) != 0) {
       BuildFeedbackText(66, 0, 0, 0, -1, 0, CString());
+      vortan::actions_detail::ForgetClickedCreature(creature->m_id);
       RequestAutoPause(0x20);
       PostMessage(std::make_unique<CNetMessageAddTrigger>(m_id, m_id, kTriggerUnreachable, 0, -1));
       return kFailed;

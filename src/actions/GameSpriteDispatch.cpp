@@ -89,6 +89,7 @@ uint16_t AttackOneRound(CGameSprite& c, CAreaObject* target) {
 }
 uint16_t GuardObject(CGameSprite& c, CAreaObject* target) { return vortan::actions_detail::GuardObject(c, target); }
 uint16_t GuardPoint(CGameSprite& c, CAreaObject*) { return vortan::actions_detail::GuardPoint(c); }
+uint16_t Flee(CGameSprite& c, CAreaObject* threat) { return c.Flee(threat); }
 uint16_t SelectBestMeleeWeapon(CGameSprite& c, CAreaObject*) { return uint16_t(c.SelectBestMeleeWeapon()); }
 uint16_t SelectRangedWeapon(CGameSprite& c, CAreaObject*) { return c.SelectRangedWeapon(); }
 
@@ -123,7 +124,7 @@ const Row kRows[] = {
     {{25}, kCreature, "PickPocket", nullptr},
     {{27}, kNoTarget, "GuardPoint", GuardPoint, P::kWalkLookAhead},
     {{28}, kAny, "DisarmTrap", nullptr},
-    {{29, 184, 354, 355}, kAny, "Flee", nullptr},
+    {{29, 184, 354, 355}, kAny, "Flee", Flee},
     {{31, 191}, kAny, "CastSpellAction", CastSpellAction},
     {{33}, kNoTarget, "SetModalState4Action", nullptr},
     {{34}, kAny, "UseItemAction", nullptr},

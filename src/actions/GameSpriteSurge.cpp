@@ -151,6 +151,8 @@ int32_t CGameSprite::SurgeTest(CSpellRef& spell, int32_t noSurge) {
   return 2;
 }
 
+int32_t CGameSprite::DrawSurgeRoll() { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * 100) >> 15); }
+
 uint16_t CGameSprite::RollCastOutcome(CSpellRef& spell, CAreaObject* target, const CPoint& point, int32_t surge) {
   EquippedEffects().RemoveByOpcode(*this, kOpcodeSurgeMarker, nullptr, 1);
   TimedEffectList().RemoveByOpcode(*this, kOpcodeSurgeMarker, nullptr, 1);
@@ -175,7 +177,7 @@ uint16_t CGameSprite::RollCastOutcome(CSpellRef& spell, CAreaObject* target, con
   int32_t more = -1;
   bool firstRoll = true;
   for (;;) {
-    int32_t r = int32_t((int64_t(vortan::Rand15() & 0x7FFF) * 100) >> 15) + 1 + GetLiveStats().GetStat(154);
+    int32_t r = DrawSurgeRoll() + 1 + GetLiveStats().GetStat(154);
     if (int32_t(GetKit()) < 0 && surge != 0)
       r += std::max<int32_t>(1, GetLiveStats().GetArcaneCasterLevel(m_liveTypeAI.m_Class));
     if (firstRoll && world != nullptr && world->m_nForcedSurge != 0) r = world->m_nForcedSurge / 2;

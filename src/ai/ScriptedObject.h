@@ -112,6 +112,16 @@ class CScriptedObject : public CAreaObject {
   // session, or when this machine controls the object, the other machines
   // are told.
   virtual void SetScript(int16_t level, CScript* script);
+  // Deletes the script held in the slot (0..7) and keeps the new one, with
+  // nothing told to other machines (the area-script message's run).
+  void ReplaceScript(int32_t slot, CScript* script) {
+    if (slot < 0 || slot >= kScriptSlots) {
+      delete script;
+      return;
+    }
+    delete m_scripts[slot];
+    m_scripts[slot] = script;
+  }
   // Sight radius in pixels.
   virtual int16_t GetSightRadius() const { return int16_t(m_nSightRadius * 32); }
   // The radius units times "Game Options" "Visual Range" (32) or "Audible
@@ -193,8 +203,11 @@ class CScriptedObject : public CAreaObject {
   // One ability effect by its target type (owned from here): the caster,
   // the projectile, the party or groups of the area's objects; an effect
   // that reaches nobody (type 7 at a point, unknown types) is deleted.
+  // With `screenCases` (the cast operation at an object), an effect meant
+  // for the caster while the character record or character creation screen
+  // is active takes hold at once, so those screens show it.
   void HandOutSpellEffect(CActiveEffect* effect, CProjectileBase* projectile, CAreaObject* target, bool atPoint,
-                          const CSpellCastModifiers* modifiers);
+                          const CSpellCastModifiers* modifiers, bool screenCases = false);
   // The spell-cast trigger to every object within hearing and the area's
   // script runner (and the game's when asked), the cast-on-me trigger to
   // the target when there is one.

@@ -9,9 +9,11 @@
 #include "area/GameArea.h"
 #include "creature/BodyColors.h"
 #include "creature/CombatMessages.h"
+#include "game/EffectNetMessages.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "effects/Projectile.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "net/AreaObjectMessages.h"
@@ -87,7 +89,7 @@ int32_t ChooseSpellAbility(CSpellRef& spell, int32_t level) {
 // ---- The hand-out of one ability effect.
 
 void CScriptedObject::HandOutSpellEffect(CActiveEffect* raw, CProjectileBase* projectile, CAreaObject* target,
-                                         bool atPoint, const CSpellCastModifiers* modifiers) {
+                                         bool atPoint, const CSpellCastModifiers* modifiers, bool screenCases) {
   std::unique_ptr<CActiveEffect> effect(raw);
   if (!effect) return;
   CGameArea* area = m_pArea;
@@ -100,11 +102,19 @@ void CScriptedObject::HandOutSpellEffect(CActiveEffect* raw, CProjectileBase* pr
     if (area != nullptr) area->ApplyEffectToObjects(*effect, skipParty, bySpecific, specific, leaveOut);
   };
   CGameSprite* self = dynamic_cast<CGameSprite*>(this);
+  // The two character screens show the caster's own effects at once.
+  auto onCharacterScreen = [&]() {
+    if (!screenCases || atPoint) return false;
+    const vortan::ScreenKind screen = vortan::GetAppHost().ActiveScreenKind();
+    return screen == vortan::ScreenKind::Character || screen == vortan::ScreenKind::CreateChar;
+  };
   switch (effect->m_target) {
     case 1:
       effect->m_flags |= 0x2;
       if (modifiers != nullptr && modifiers->selfEffectsOnProjectile) {
         carry();
+      } else if (onCharacterScreen()) {
+        TakeEffect(effect.release(), 1, false, true);
       } else {
         PostCastMessage(*this, std::make_unique<CNetMessageAddEffect>(m_id, std::move(effect), 0));
       }
@@ -124,6 +134,10 @@ void CScriptedObject::HandOutSpellEffect(CActiveEffect* raw, CProjectileBase* pr
                  (projectile == nullptr || (!projectile->m_bHeaderFlag10 &&
                                             GetObjectSpec().Match(projectile->m_targetFilter, 0, 0, 0)))) {
         effect->m_flags |= 0x2;
+      }
+      if (target == this && onCharacterScreen()) {
+        TakeEffect(effect.release(), 1, false, true);
+        return;
       }
       carry();
       return;
@@ -232,7 +246,7 @@ uint16_t CScriptedObject::CastSpell(const CResRef& spellName, CAreaObject* targe
         effect->m_savingThrowBonus += modifiers->savingThrowAdjustment;
       }
       if (percentage != 100) effect->m_duration = uint32_t(effect->m_duration * uint32_t(percentage) / 100);
-      HandOutSpellEffect(effect, projectile.get(), target, atPoint, modifiers);
+      HandOutSpellEffect(effect, projectile.get(), target, atPoint, modifiers, true);
     }
   }
   if (self != nullptr && feedback) {
@@ -245,7 +259,7 @@ uint16_t CScriptedObject::CastSpell(const CResRef& spellName, CAreaObject* targe
   const int32_t targetId = atPoint ? -1 : target->m_id;
   if (projectile) {
     PostCastMessage(*this, std::make_unique<CNetMessageCreateProjectile>(
-        projectile->m_type, targetId, to, projectile->GetImpactDistance(m_id), m_id));
+        uint16_t(projectile->m_type - 1), targetId, to, projectile->GetImpactDistance(m_id), m_id, m_id));
   }
   if (self != nullptr && modifiers == nullptr && !noVisuals) {
     self->BeginCastingEffects(spell, ability, to);

@@ -5,6 +5,7 @@
 #include "ai/SpellCasting.h"
 #include "animation/CreatureAnimation.h"
 #include "creature/CombatMessages.h"
+#include "game/EffectNetMessages.h"
 #include "creature/CreatureMessages.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
@@ -118,8 +119,8 @@ uint16_t CScriptedObject::CastSpellActionAtObject(CAreaObject* target) {
     self->BuildFeedbackText(5, 0, 0, 0, int32_t(spell.GetName()), 0, text);
   }
   if (projectile) {
-    PostCastMessage(*this, std::make_unique<CNetMessageCreateProjectile>(projectile->m_type, target->m_id, to,
-                                                                    projectile->GetImpactDistance(m_id), m_id));
+    PostCastMessage(*this, std::make_unique<CNetMessageCreateProjectile>(uint16_t(projectile->m_type - 1), target->m_id, to,
+                                                                    projectile->GetImpactDistance(m_id), m_id, m_id));
     projectile->Fire(m_pArea, m_id, target->m_id, to, 30, 0);
   }
   RaiseSpellCastTriggers(spell, target, false);
@@ -166,8 +167,8 @@ uint16_t CScriptedObject::CastSpellActionAtPoint() {
   }
   if (self != nullptr) self->BuildFeedbackText(5, 0, 0, 0, int32_t(spell.GetName()), 0, CString());
   if (projectile) {
-    PostCastMessage(*this, std::make_unique<CNetMessageCreateProjectile>(projectile->m_type, -1, to,
-                                                                    projectile->GetImpactDistance(m_id), m_id));
+    PostCastMessage(*this, std::make_unique<CNetMessageCreateProjectile>(uint16_t(projectile->m_type - 1), -1, to,
+                                                                    projectile->GetImpactDistance(m_id), m_id, m_id));
     projectile->Fire(m_pArea, m_id, -1, to, 30, 0);
   }
   RaiseSpellCastTriggers(spell, nullptr, false);

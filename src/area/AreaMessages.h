@@ -8,10 +8,11 @@
 // Names the area script runner of an area that went into battle; sent to
 // the other players (category 5). Running it on a receiving machine sets
 // the song of the runner's area to battle without a notice of its own.
-class CNetMessageBattleSong : public CNetMessage {
+class CNetMessageStartBattleMusic : public CGameMessage<97, 5> {
  public:
-  static constexpr uint8_t kSubtype = 97;  // 'a'
-  explicit CNetMessageBattleSong(int32_t runner) : CNetMessage('C', kSubtype, 5), m_nRunner(runner) {}
+  CNetMessageStartBattleMusic() = default;
+  explicit CNetMessageStartBattleMusic(int32_t runner) : CGameMessage(runner, runner), m_nRunner(runner) {}
   void Run() override;
   int32_t m_nRunner;
 };
+using CNetMessageBattleSong = CNetMessageStartBattleMusic;

@@ -345,6 +345,12 @@ class CGameArea {
   CPtrList m_entrances{10};              // 4: owned 104-byte records
   uint8_t m_nSlot = 0;                   // 5
   uint8_t m_nPartyPresence = 0;          // 6: 255 = not established
+  // The party-presence count as a message changes it: 255 (not counted
+  // yet) becomes 1, otherwise one more; removing leaves 0 and 255 alone.
+  void AddPartyMember() { m_nPartyPresence = m_nPartyPresence == 0xFF ? 1 : uint8_t(m_nPartyPresence + 1); }
+  void RemovePartyMember() {
+    if (m_nPartyPresence != 0 && m_nPartyPresence != 0xFF) --m_nPartyPresence;
+  }
   // The creatures' own counters: seen enemies, infravision, spawned.
   uint16_t m_nSeenEnemies = 0;
   uint8_t m_nInfravisionCount = 0;

@@ -21,10 +21,6 @@ void CNetMessageSpriteDialogPair::Run() {
   if (m_flag) c->CheckNoticed();
 }
 
-void CNetMessageAttackedNotice::Run() {
-  if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->InterruptConversation(m_flag);
-}
-
 void CNetMessageSpriteInterruptConversation::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->InterruptConversation(m_flag);
 }

@@ -1,6 +1,8 @@
 // What the creature's game messages do when they run.
 #include "creature/CreatureMessages.h"
 
+#include "creature/RefreshMessages.h"
+
 #include <cstring>
 
 #include "area/GameArea.h"
@@ -54,3 +56,10 @@ void CNetMessageSpriteOverlay::Run() {
   else c->m_derivedStats.m_nState &= ~0x10u;
 }
 
+
+CNetMessageClearActions::CNetMessageClearActions(int32_t caller, int32_t target, CScriptedObject* creature)
+    : CGameMessage(target) {
+  m_callerId = caller;
+  m_source = caller;
+  if (creature != nullptr) creature->ClearActions(0);
+}

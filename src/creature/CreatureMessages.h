@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "creature/CreatureStats.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Geometry.h"
 #include "net/NetMessages.h"
@@ -14,19 +15,19 @@
 // them; the subtypes are this system's own until a wire format exists.
 class CCreatureMessage : public CNetMessage {
  public:
-  static constexpr char kKind = 'S';
-  CCreatureMessage(uint8_t subtype, int32_t target) : CNetMessage(kKind, subtype, 0), m_target(target), m_source(target) {}
+  CCreatureMessage() = default;
+  explicit CCreatureMessage(int32_t target) : CNetMessage(target, target), m_target(target), m_source(target) {}
   int32_t m_target;
   int32_t m_source;
 };
 
 // The path found: the creature's cell when it was sent, the cells and the
 // group goal. Running it installs a copy with SetPath.
-class CNetMessageSpritePath : public CCreatureMessage {
+class CNetMessageSpritePath : public CGameMessage<49, 1, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 1;
+  CNetMessageSpritePath() = default;
   CNetMessageSpritePath(int32_t target, int32_t currentCell, const int32_t* cells, int16_t length, const CPoint& goal)
-      : CCreatureMessage(kSubtype, target), m_currentCell(currentCell), m_cells(cells, cells + (length > 0 ? length : 0)),
+      : CGameMessage(target), m_currentCell(currentCell), m_cells(cells, cells + (length > 0 ? length : 0)),
         m_goal(goal) {}
   void Run() override;
   int32_t m_currentCell;
@@ -36,59 +37,87 @@ class CNetMessageSpritePath : public CCreatureMessage {
 
 // Stops the walk: path and request dropped, walk turned into ready, a
 // sprite update wanted.
-class CNetMessageSpriteStopWalk : public CCreatureMessage {
+class CNetMessageSpriteStop : public CGameMessage<20, 1, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 2;
-  explicit CNetMessageSpriteStopWalk(int32_t target) : CCreatureMessage(kSubtype, target) {}
+  CNetMessageSpriteStop() = default;
+  explicit CNetMessageSpriteStop(int32_t target) : CGameMessage(target) {}
   void Run() override;
 };
+using CNetMessageSpriteStopWalk = CNetMessageSpriteStop;
 
-class CNetMessageSpriteSequence : public CCreatureMessage {
+class CNetMessageSetSequence : public CGameMessage<50, 1, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 3;
-  CNetMessageSpriteSequence(int32_t target, uint8_t sequence) : CCreatureMessage(kSubtype, target), m_sequence(sequence) {}
+  CNetMessageSetSequence() = default;
+  CNetMessageSetSequence(int32_t target, uint8_t sequence) : CGameMessage(target), m_sequence(sequence) {}
   void Run() override;
   uint8_t m_sequence;
 };
+using CNetMessageSpriteSequence = CNetMessageSetSequence;
 
-class CNetMessageSpriteClearActionFlag : public CCreatureMessage {
+class CNetMessageClearSpriteBumped : public CGameMessage<61, 1, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 4;
-  explicit CNetMessageSpriteClearActionFlag(int32_t target) : CCreatureMessage(kSubtype, target) {}
+  CNetMessageClearSpriteBumped() = default;
+  explicit CNetMessageClearSpriteBumped(int32_t target) : CGameMessage(target) {}
   void Run() override;
 };
+using CNetMessageSpriteClearActionFlag = CNetMessageClearSpriteBumped;
 
-class CNetMessageSpriteCurrentArea : public CCreatureMessage {
+class CNetMessageSetSpriteSavedArea : public CGameMessage<115, 3, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 5;
-  CNetMessageSpriteCurrentArea(int32_t target, const CResRef& area) : CCreatureMessage(kSubtype, target), m_area(area) {}
+  CNetMessageSetSpriteSavedArea() = default;
+  CNetMessageSetSpriteSavedArea(int32_t target, const CResRef& area) : CGameMessage(target), m_area(area) {}
   void Run() override;
   CResRef m_area;
 };
+using CNetMessageSpriteCurrentArea = CNetMessageSetSpriteSavedArea;
 
 // Sets the path-notified flag of the object told about a path.
-class CNetMessageSpritePathNotified : public CCreatureMessage {
+class CNetMessageSetSpriteBumped : public CGameMessage<58, 1, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 6;
-  explicit CNetMessageSpritePathNotified(int32_t target) : CCreatureMessage(kSubtype, target) {}
+  CNetMessageSetSpriteBumped() = default;
+  explicit CNetMessageSetSpriteBumped(int32_t target) : CGameMessage(target) {}
   void Run() override;
 };
+using CNetMessageSpritePathNotified = CNetMessageSetSpriteBumped;
 
 // The colour-range and colour-effect lists go with every full sprite
 // update; the lists are not kept yet, so it carries only the IDs.
-class CNetMessageSpriteColor : public CCreatureMessage {
+// With the lists (the colour ranges as byte pairs and the colour effects)
+// when their sizes changed.
+class CNetMessageSpriteColorEffects : public CGameMessage<11, 3, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 7;
-  explicit CNetMessageSpriteColor(int32_t target) : CCreatureMessage(kSubtype, target) {}
+  CNetMessageSpriteColorEffects() = default;
+  explicit CNetMessageSpriteColorEffects(int32_t target) : CGameMessage(target) {}
+  CNetMessageSpriteColorEffects(int32_t target, const std::vector<CByteEntry>& bytes,
+                                const std::vector<CColourEntry>& colours)
+      : CGameMessage(target), m_bytes(bytes), m_colours(colours) {}
+  std::vector<CByteEntry> m_bytes;
+  std::vector<CColourEntry> m_colours;
 };
+using CNetMessageSpriteColor = CNetMessageSpriteColorEffects;
+using CNetMessageSpriteColourLists = CNetMessageSpriteColorEffects;
+
+// The seven body colours, applied at once when the flag is set.
+class CNetMessageSpriteColors : public CGameMessage<9, 3, CCreatureMessage> {
+ public:
+  CNetMessageSpriteColors() = default;
+  CNetMessageSpriteColors(int32_t target, const uint8_t (&colors)[7], bool applied)
+      : CGameMessage(target), m_bApplied(applied) {
+    for (int i = 0; i < 7; ++i) m_colors[i] = colors[i];
+  }
+  uint8_t m_colors[7] = {};
+  bool m_bApplied = false;
+};
+using CNetMessageBodyColors = CNetMessageSpriteColors;
 
 // An overlay switched on or off (code 2: the shimmer).
-class CNetMessageSpriteOverlay : public CCreatureMessage {
+class CNetMessageSetSpriteVisualFlag : public CGameMessage<67, 2, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 8;
-  CNetMessageSpriteOverlay(int32_t target, uint8_t code, uint8_t on)
-      : CCreatureMessage(kSubtype, target), m_code(code), m_on(on) {}
+  CNetMessageSetSpriteVisualFlag() = default;
+  CNetMessageSetSpriteVisualFlag(int32_t target, uint8_t code, uint8_t on)
+      : CGameMessage(target), m_code(code), m_on(on) {}
   void Run() override;
   uint8_t m_code;
   uint8_t m_on;
 };
+using CNetMessageSpriteOverlay = CNetMessageSetSpriteVisualFlag;

@@ -830,6 +830,23 @@ class CGameSprite : public CScriptedObject {
   uint16_t m_nLastAttackActionId = 0;
   CScriptObjectSpec m_unreachableSpec = CScriptObjectSpec::NOONE;
   virtual void TurnHostile();
+  // Actions 29, 184, 354 and 355: runs away from the threat, leaves the
+  // area when it can (not 354, 355, nor a party member) and strikes at
+  // enemies in reach on the way (actions/GameSpriteFlee.cpp).
+  uint16_t Flee(CAreaObject* threat);
+  // Updates spent fleeing; cleared when a flee ends by its duration, left
+  // as it stands when another action replaces the flee.
+  int16_t m_nFleeCounter = 0;
+  CPoint m_ptFleeDestination{-1, -1};
+  // 1: a creature that flees over the area's edge is removed rather than
+  // sent to another area.
+  uint16_t m_nRemoveWhenFleeing = 0;
+  // Travel through a region (its destination area and entrance); the
+  // travel between areas fills it, until then it fails.
+  virtual uint16_t UseTravelRegion(CAreaObject* region, int32_t delay) {
+    (void)region, (void)delay;
+    return kStatusFailed;
+  }
 
   // --- Casting visuals, sounds and caster level
   // (actions/GameSpriteCastingVisuals.cpp).
@@ -885,6 +902,9 @@ class CGameSprite : public CScriptedObject {
   // Rolls the outcome (and its further rolls) of a surged cast of the spell
   // at the target or, without one, the point; always 0xFFFF.
   uint16_t RollCastOutcome(CSpellRef& spell, CAreaObject* target, const CPoint& point, int32_t surge);
+  // The die of one surge roll before its additions: 0..99 from the shared
+  // generator.
+  virtual int32_t DrawSurgeRoll();
   // What the last surge did, for the log and tests: each roll, each visual.
   std::vector<int32_t> m_surgeRolls;
   std::vector<CResRef> m_surgeVisuals;
@@ -947,6 +967,18 @@ class CGameSprite : public CScriptedObject {
   // Fields the queries read that the forced actions write.
   int32_t m_nSpecialCountdown = 0;   // lowered by the AI update while the world clock runs
   uint32_t m_dwSpecialFlags = 0;      // bit 0x1 lifts the countdown's script gate
+  // --- Set by game messages (game/EffectNetMessages.cpp, ActionNetMessages.cpp).
+  // The state switch a script turns on and off, its level (1..5) and its byte.
+  uint32_t m_nStateSwitch = 0;
+  uint32_t m_nStateSwitchLevel = 0;
+  uint8_t m_bStateSwitch = 0;
+  // The special script slot (the one the party leader's "PLAYER1D" fills).
+  std::shared_ptr<CScript> m_pSpecialScript;
+  // Ends an attack-like current action: the no-op action becomes current
+  // and the creature's queue is cleared through a message. Other actions
+  // (walking among them) go on.
+  void StopAttack();
+  static bool IsStoppableAttack(uint16_t id);
   int32_t m_bFrenzyFlag = 0;
 
   // --- Conversation breaks and rest healing.

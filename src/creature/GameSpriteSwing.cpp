@@ -9,6 +9,7 @@
 #include "effects/Projectile.h"
 #include "framework/core/SharedHelpers.h"
 #include "game/CombatState.h"
+#include "game/EffectNetMessages.h"
 #include "game/MerGame.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
@@ -309,8 +310,10 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
       }
       PickSwingSound(&swung, launcher);
       const int32_t distance = m_pProjectile->GetImpactDistance(target.m_id);
-      PostMessage(std::make_unique<CNetMessageCreateProjectile>(m_pProjectile->m_type, target.m_id, target.m_pos,
-                                                                distance, m_id));
+      // The message takes the zero-based number and carries it one up: the
+      // receiver's factory then makes the same projectile as this one.
+      PostMessage(std::make_unique<CNetMessageCreateProjectile>(uint16_t(m_pProjectile->m_type - 1), target.m_id,
+                                                                target.m_pos, distance, m_id, m_id));
       m_pProjectile->Fire(m_pArea, m_id, target.m_id, target.m_pos, distance, 6);
       m_pProjectile.reset(ProjectileFactory(ability.projectile));
     }

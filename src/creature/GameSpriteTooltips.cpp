@@ -157,18 +157,6 @@ void CGameSprite::GetSelectedWeaponButton(CButtonData& out) {
 
 namespace {
 
-// The seven body colour bytes and whether the animation took the change.
-class CNetMessageBodyColors : public CCreatureMessage {
- public:
-  static constexpr uint8_t kSubtype = 0x21;
-  CNetMessageBodyColors(int32_t target, const uint8_t (&colors)[7], bool applied)
-      : CCreatureMessage(kSubtype, target), m_bApplied(applied) {
-    for (int i = 0; i < 7; ++i) m_colors[i] = colors[i];
-  }
-  uint8_t m_colors[7] = {};
-  bool m_bApplied;
-};
-
 bool RangeOverridden(const CCreatureStats& stats, int32_t kind) {
   for (const CColourEntry& e : stats.m_colourEntries)
     if (int32_t(e.words[0]) == kind) return true;

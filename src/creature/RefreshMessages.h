@@ -7,66 +7,68 @@
 #include "creature/CreatureMessages.h"
 #include "creature/CreatureStats.h"
 
+class CScriptedObject;
+
 // Each names the creature (target and source alike). Running them on the
 // receiving machine applies what the creature can hold so far.
-class CNetMessageSpriteAnimation : public CCreatureMessage {
+class CNetMessageSpriteAnimation : public CGameMessage<3, 3, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 60;
+  CNetMessageSpriteAnimation() = default;
   CNetMessageSpriteAnimation(int32_t target, uint16_t animation)
-      : CCreatureMessage(kSubtype, target), m_animation(animation) {}
+      : CGameMessage(target), m_animation(animation) {}
   uint16_t m_animation;
 };
 
-class CNetMessageSpriteRecolour : public CCreatureMessage {
+class CNetMessageSpriteApplyColors : public CGameMessage<10, 3, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 61;
-  explicit CNetMessageSpriteRecolour(int32_t target) : CCreatureMessage(kSubtype, target) {}
+  CNetMessageSpriteApplyColors() = default;
+  explicit CNetMessageSpriteApplyColors(int32_t target) : CGameMessage(target) {}
 };
+using CNetMessageSpriteRecolour = CNetMessageSpriteApplyColors;
 
-class CNetMessageSpriteSpecifiers : public CCreatureMessage {
+class CNetMessageSetSpriteIdentityList : public CGameMessage<128, 3, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 62;
-  CNetMessageSpriteSpecifiers(int32_t target, const CObjectSpecList& list)
-      : CCreatureMessage(kSubtype, target), m_list(list) {}
+  CNetMessageSetSpriteIdentityList() = default;
+  CNetMessageSetSpriteIdentityList(int32_t target, const CObjectSpecList& list)
+      : CGameMessage(target), m_list(list) {}
   void Run() override;
   CObjectSpecList m_list;
 };
+using CNetMessageSpriteSpecifiers = CNetMessageSetSpriteIdentityList;
 
-class CNetMessageSpriteStateCleared : public CCreatureMessage {
+class CNetMessageClearActions : public CGameMessage<60, 3, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 63;
-  explicit CNetMessageSpriteStateCleared(int32_t target) : CCreatureMessage(kSubtype, target) {}
+  CNetMessageClearActions() = default;
+  explicit CNetMessageClearActions(int32_t target) : CGameMessage(target) {}
+  // The table's order: caller, target, then the creature, whose queued
+  // actions are cleared here at once (the others clear theirs when the
+  // message arrives). A null creature clears nothing.
+  CNetMessageClearActions(int32_t caller, int32_t target, CScriptedObject* creature);
 };
+using CNetMessageSpriteStateCleared = CNetMessageClearActions;
 
-class CNetMessageSpriteUpdateMask : public CCreatureMessage {
+class CNetMessageSetUpdateMask : public CGameMessage<38, 2, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 64;
-  CNetMessageSpriteUpdateMask(int32_t target, uint8_t mask) : CCreatureMessage(kSubtype, target), m_mask(mask) {}
+  CNetMessageSetUpdateMask() = default;
+  CNetMessageSetUpdateMask(int32_t target, uint8_t mask) : CGameMessage(target), m_mask(mask) {}
   void Run() override;
   uint8_t m_mask;
 };
+using CNetMessageSpriteUpdateMask = CNetMessageSetUpdateMask;
 
-class CNetMessageSpriteObserver : public CCreatureMessage {
+class CNetMessageSetVisionObserver : public CGameMessage<66, 2, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 65;
-  CNetMessageSpriteObserver(int32_t target, uint8_t on) : CCreatureMessage(kSubtype, target), m_on(on) {}
+  CNetMessageSetVisionObserver() = default;
+  CNetMessageSetVisionObserver(int32_t target, uint8_t on) : CGameMessage(target), m_on(on) {}
   uint8_t m_on;
 };
+using CNetMessageSpriteObserver = CNetMessageSetVisionObserver;
 
-class CNetMessageSpriteColourLists : public CCreatureMessage {
+class CNetMessageSetSpriteEffectRecords : public CGameMessage<114, 3, CCreatureMessage> {
  public:
-  static constexpr uint8_t kSubtype = 66;
-  CNetMessageSpriteColourLists(int32_t target, const std::vector<CByteEntry>& bytes,
-                               const std::vector<CColourEntry>& colours)
-      : CCreatureMessage(kSubtype, target), m_bytes(bytes), m_colours(colours) {}
-  std::vector<CByteEntry> m_bytes;
-  std::vector<CColourEntry> m_colours;
-};
-
-class CNetMessageSpriteWeaponImmunities : public CCreatureMessage {
- public:
-  static constexpr uint8_t kSubtype = 67;
-  CNetMessageSpriteWeaponImmunities(int32_t target, const std::vector<CWeaponDescriptor>& list)
-      : CCreatureMessage(kSubtype, target), m_list(list) {}
+  CNetMessageSetSpriteEffectRecords() = default;
+  CNetMessageSetSpriteEffectRecords(int32_t target, const std::vector<CWeaponDescriptor>& list)
+      : CGameMessage(target), m_list(list) {}
   std::vector<CWeaponDescriptor> m_list;
 };
+using CNetMessageSpriteWeaponImmunities = CNetMessageSetSpriteEffectRecords;

@@ -2,16 +2,50 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/core/Geometry.h"
+#include "framework/core/StandInCalls.h"
 
 // The action bar's buttons and their state. The in-game screens give it its
 // items and cells; this form holds the button kinds in their initial state
 // (none).
-class CMerButtonArray {
+class CMerButtonArray : public vortan::StandInCalls {
  public:
   static constexpr int kButtons = 12;
   int32_t m_buttonKinds[kButtons] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+  // What the menus read of one button.
+  struct Button {
+    int32_t enabled = 0;
+    int32_t useCommonIcons = 0;  // the bar's common icon animation
+    int32_t normalSequence = -1;
+    int32_t pressedSequence = -1;
+    int32_t pressed = 0;
+    std::string icons;  // the button's own icon animation, "" none
+  };
+  Button m_buttons[kButtons];
+  std::string m_commonIcons;
+
+  static bool IsButtonIndex(int32_t index) { return index >= 0 && index < kButtons; }
+  // A press carries out the button's action for the bar's state; the
+  // stand-in keeps the press (an index outside the bar is ignored).
+  void OnLButtonPressed(int32_t index) { Record("OnLButtonPressed", index); }
+  void OnRButtonPressed(int32_t index) { Record("OnRButtonPressed", index); }
+  // The icon animation a button shows: the bar's common one while the button
+  // uses it and has a sequence, else its own; "" outside the bar.
+  const char* GetButtonBam(int32_t index) const {
+    if (!IsButtonIndex(index)) return "";
+    const Button& b = m_buttons[index];
+    if (b.useCommonIcons != 0 && b.normalSequence >= 0) return m_commonIcons.c_str();
+    return b.icons.c_str();
+  }
+  // The pressed sequence while pressed, else the normal one; -1 outside.
+  int32_t GetButtonSequence(int32_t index) const {
+    if (!IsButtonIndex(index)) return -1;
+    const Button& b = m_buttons[index];
+    return b.pressed != 0 ? b.pressedSequence : b.normalSequence;
+  }
 
   // Button `index` with its frame at `position`, cut by `clip`; false when
   // it drew nothing (the menu then draws the empty stone slot). With no

@@ -377,7 +377,7 @@ void CMerGame::TransitionToExpansion(uint32_t newStart, uint32_t lobbyStart, int
     const CString join = m_rules.GetJoinDialogFile(row);
     const CString dialog = join == pdialog.m_default ? CString("MULTIJ") : join;
     vortan::CreaturePartyHooks().SetDialog(*c, dialog);
-    if (SessionActive()) Post(*this, std::make_unique<CNetMessageSetDialog>(c->m_id, dialog));
+    if (SessionActive()) Post(*this, std::make_unique<CNetMessageSetDialogResRef>(c->m_id, dialog));
     const CString& script = pdialog.GetAt(CString("25OVERRIDE_SCRIPT_FILE"), row);
     if (!(script == pdialog.m_default)) c->SetScript(0, new CScript(CResRef(script), false));
   }

@@ -7,38 +7,36 @@
 #include "net/NetMessageDisplayText.h"
 #include "net/NetMessages.h"
 
-namespace vortan::netmsg {
-// Game messages are kind 'C'; categories as the queue routes them.
-inline constexpr char kGameKind = 'C';
-inline constexpr int32_t kRunWhereControlled = 1, kRunEverywhere = 4, kEverywhereButHere = 5;
-}  // namespace vortan::netmsg
-
 // The message-box line itself is net/NetMessageDisplayText.h.
 
 // A name strref and a text strref shown in the message box for an object,
 // on the machine that controls it.
-class CNetMessageDisplayObjectTextRef : public CNetMessage {
+class CNetMessageDisplayStringSound : public CGameMessage<70, 1> {
  public:
-  static constexpr uint8_t kSubtype = 18;
-  CNetMessageDisplayObjectTextRef(uint32_t name, uint32_t text, uint32_t nameColour, uint32_t textColour,
+  CNetMessageDisplayStringSound() = default;
+  CNetMessageDisplayStringSound(uint32_t name, uint32_t text, uint32_t nameColour, uint32_t textColour,
                                   int32_t object)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunWhereControlled), m_name(name),
+      : CGameMessage(object, object), m_name(name),
         m_text(text), m_nameColour(nameColour), m_textColour(textColour), m_target(object), m_caller(object) {}
   void Run() override;
   uint32_t m_name, m_text;
   uint32_t m_nameColour, m_textColour;
   int32_t m_target, m_caller;
 };
+using CNetMessageDisplayObjectTextRef = CNetMessageDisplayStringSound;
 
 // The party's gold on every machine: the amount added (floored at 0) or, with
 // the add flag 0, the new gold; with the feedback flag the host (or a game
 // without a session) shows the change.
-class CNetMessagePartyGold : public CNetMessage {
+class CNetMessagePartyGold : public CGameMessage<31, 4> {
  public:
-  static constexpr uint8_t kSubtype = 31;
+  CNetMessagePartyGold() = default;
   CNetMessagePartyGold(int32_t amount, uint8_t add, uint8_t feedback)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_amount(amount),
+      : CGameMessage(-1, -1), m_amount(amount),
         m_bAdd(add), m_bFeedback(feedback) {}
+  // Everyone's gold is the host's to announce, unless the session lets each
+  // machine keep its own (the permission override): then only here.
+  int32_t GetCategory() const override;
   void Run() override;
   int32_t m_target = -1, m_caller = -1;
   int32_t m_amount;
@@ -47,11 +45,11 @@ class CNetMessagePartyGold : public CNetMessage {
 
 // A reputation change made on one machine, applied on the others without
 // being announced again.
-class CNetMessageChangeReputation : public CNetMessage {
+class CNetMessageChangeReputation : public CGameMessage<36, 5> {
  public:
-  static constexpr uint8_t kSubtype = 35;
+  CNetMessageChangeReputation() = default;
   CNetMessageChangeReputation(int32_t leader, int16_t change)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kEverywhereButHere), m_target(leader),
+      : CGameMessage(leader, leader), m_target(leader),
         m_caller(leader), m_change(change) {}
   void Run() override;
   int32_t m_target, m_caller;
@@ -61,12 +59,13 @@ using CNetMessageReputation = CNetMessageChangeReputation;
 
 // A party member's "HAPPY" value on every machine. The creature does not
 // keep a happiness value yet, so running it changes nothing.
-class CNetMessageHappiness : public CNetMessage {
+class CNetMessageSetSpriteSavedValue : public CGameMessage<48, 4> {
  public:
-  static constexpr uint8_t kSubtype = 36;
-  CNetMessageHappiness(int32_t member, int16_t value)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_target(member),
+  CNetMessageSetSpriteSavedValue() = default;
+  CNetMessageSetSpriteSavedValue(int32_t member, int16_t value)
+      : CGameMessage(member, member), m_target(member),
         m_caller(member), m_value(value) {}
   int32_t m_target, m_caller;
   int16_t m_value;
 };
+using CNetMessageHappiness = CNetMessageSetSpriteSavedValue;

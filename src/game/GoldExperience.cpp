@@ -94,6 +94,11 @@ void CMerGame::AddPartyGold(int32_t amount) {
   m_nPartyGold = AddedGold(m_nPartyGold, amount);
 }
 
+int32_t CNetMessagePartyGold::GetCategory() const {
+  const CMerGame* game = vortan::GetGame();
+  return game != nullptr && game->m_nPermissionOverride != 0 ? 6 : 4;  // local only : broadcast
+}
+
 void CNetMessagePartyGold::Run() {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;

@@ -120,8 +120,8 @@ void CMerGame::DestroyGameWorld() {
     m_storeRefCounts[i] = 0;
   }
   // Messages still queued name objects that are gone.
-  if (m_pPartyMessageQueue != nullptr) m_pPartyMessageQueue->m_queued.clear();
-  if (CNetMessageQueue* queue = vortan::CurrentGameServices().queue) queue->m_queued.clear();
+  if (m_pPartyMessageQueue != nullptr) m_pPartyMessageQueue->DeleteAll();
+  if (CNetMessageQueue* queue = vortan::CurrentGameServices().queue) queue->DeleteAll();
   for (CPtrList& list : m_pendingMoves)
     while (!list.IsEmpty()) delete static_cast<CPendingMove*>(list.RemoveHead());
   m_nGameScriptRunner = -1;  // it went with the registry

@@ -77,7 +77,6 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   m_rules.SetGame(this);
   vortan::InstallGameItemTint();
   vortan::InstallItemMessageRuns();
-  vortan::InstallEffectMessageRuns();
   vortan::InstallScriptMessageRuns();
   vortan::InstallSchedulingMessageRuns();
   // The table's counters start again with every game object; the remote

@@ -894,6 +894,9 @@ class CMerGame {
   // The session's permission restriction: other players' creatures keep
   // their details hidden while it is set.
   uint8_t m_bPermissionRestricted = 0;
+  // The permission override the host's version packet carries: while it is
+  // set, party gold changes stay on the machine that makes them.
+  int32_t m_nPermissionOverride = 0;
   // The tile cache every area's viewport shares (made by the viewport on
   // first use); last, so it goes after the destructor has let the areas go.
   std::unique_ptr<IGameTileCache> m_pTileCache;

@@ -253,16 +253,3 @@ void CMerGame::UpdateSessionStartArea() {
     return;
   }
 }
-
-void CNetMessageAddAction::Run() {
-  if (CGameSprite* c = vortan::ResolveCreature(m_target)) vortan::CreatureOrders().InsertActionAtFront(*c, m_action);
-}
-
-void CNetMessageAppendAction::Run() {
-  CGameSprite* c = vortan::ResolveCreature(m_target);
-  if (c == nullptr) return;
-  ICreatureOrders& orders = vortan::CreatureOrders();
-  if ((m_action.m_flags & 1) != 0) orders.ClearUnmarkedActions(*c);
-  orders.AppendAction(*c, m_action);
-  orders.SetInterruptRequest(*c);
-}

@@ -4,40 +4,41 @@
 #include <cstdint>
 #include <vector>
 
+#include "creature/RefreshMessages.h"
 #include "framework/core/CString.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessages.h"
 
 // Makes the creature at portrait position 0 play a sound-set event on every
 // machine. The creature's sound set answers it once creatures play sounds.
-class CNetMessagePortraitSound : public CNetMessage {
+class CNetMessagePlaySoundSetEntry : public CGameMessage<65, 2> {
  public:
-  static constexpr char kKind = 'P';
-  static constexpr uint8_t kSubtype = 's';
-  CNetMessagePortraitSound(int32_t creature, int32_t event)
-      : CNetMessage(kKind, kSubtype, 0), m_creature(creature), m_event(event) {}
+  CNetMessagePlaySoundSetEntry() = default;
+  CNetMessagePlaySoundSetEntry(int32_t creature, int32_t event)
+      : CGameMessage(creature, creature), m_creature(creature), m_event(event) {}
   int32_t m_creature;
   int32_t m_event;
 };
+using CNetMessagePortraitSound = CNetMessagePlaySoundSetEntry;
 
 // The party's stored locations for the other machines: which list, a copy
 // of its records and the first portrait's ID twice.
-class CNetMessageSavedLocations : public CNetMessage {
+class CNetMessageSetPartyLocations : public CGameMessage<120, 3> {
  public:
-  static constexpr char kKind = 'P';
-  static constexpr uint8_t kSubtype = 'l';
+  CNetMessageSetPartyLocations() = default;
   struct Record {
     uint8_t area[8] = {};
     uint16_t x = 0;
     uint16_t y = 0;
   };
-  CNetMessageSavedLocations(uint8_t list, std::vector<Record> records, int32_t first)
-      : CNetMessage(kKind, kSubtype, 0), m_list(list), m_records(std::move(records)), m_first(first), m_first2(first) {}
+  CNetMessageSetPartyLocations(uint8_t list, std::vector<Record> records, int32_t first)
+      : CGameMessage(first, first), m_list(list), m_records(std::move(records)), m_first(first), m_first2(first) {}
   uint8_t m_list;
   std::vector<Record> m_records;
   int32_t m_first;
   int32_t m_first2;
 };
+using CNetMessageSavedLocations = CNetMessageSetPartyLocations;
 
 // A party member's script trigger naming another creature is the area
 // objects' trigger message (net/AreaObjectMessages.h): 4 when that creature
@@ -48,29 +49,21 @@ inline constexpr int16_t kLeftPartyTrigger = 5;
 }  // namespace vortan::party
 
 // A creature joined (1) or left (0) the party on the machine that controls
-// it; the creature's ID twice.
-class CNetMessagePartyMembership : public CNetMessage {
- public:
-  static constexpr char kKind = 'P';
-  static constexpr uint8_t kSubtype = 'm';
-  CNetMessagePartyMembership(int32_t creature, uint8_t joined)
-      : CNetMessage(kKind, kSubtype, 0), m_creature(creature), m_creature2(creature), m_joined(joined) {}
-  int32_t m_creature;
-  int32_t m_creature2;
-  uint8_t m_joined;
-};
+// it: the same on/off message that registers the creature as an observer of
+// its area's vision.
+using CNetMessagePartyMembership = CNetMessageSetVisionObserver;
 
 // Moves a kept creature to another area at a point, with the script's
 // value; the creature's pending move runs it.
-class CNetMessageMoveToArea : public CNetMessage {
+class CNetMessageEnterArea : public CGameMessage<72, 1> {
  public:
-  static constexpr char kKind = 'P';
-  static constexpr uint8_t kSubtype = 'a';
-  CNetMessageMoveToArea(int32_t creature, uint32_t value, const CString& area, int32_t x, int32_t y)
-      : CNetMessage(kKind, kSubtype, 0), m_creature(creature), m_value(value), m_area(area), m_x(x), m_y(y) {}
+  CNetMessageEnterArea() = default;
+  CNetMessageEnterArea(int32_t creature, uint32_t value, const CString& area, int32_t x, int32_t y)
+      : CGameMessage(creature, creature), m_creature(creature), m_value(value), m_area(area), m_x(x), m_y(y) {}
   int32_t m_creature;
   uint32_t m_value;
   CString m_area;
   int32_t m_x;
   int32_t m_y;
 };
+using CNetMessageMoveToArea = CNetMessageEnterArea;

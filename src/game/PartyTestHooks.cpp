@@ -18,6 +18,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/WorldScreenSeam.h"
+#include "net/NetMessages.h"
 
 namespace {
 
@@ -246,6 +247,28 @@ int LogPartyWalk(lua_State*) {
   return 0;
 }
 
+// The subtypes of the messages waiting in the application's queue, in
+// order ("0 0 27").
+int QueuedMessages(lua_State* L) {
+  std::string text;
+  if (CNetMessageQueue* q = vortan::CurrentGameServices().queue)
+    for (const auto& m : q->m_queued) text.append(text.empty() ? "" : " ").append(std::to_string(m->GetSubtype()));
+  lua_pushstring(L, text.c_str());
+  return 1;
+}
+
+// Where the party creatures stand: "x,y x,y".
+int PartyPositions(lua_State* L) {
+  std::string text;
+  if (g_party != nullptr)
+    for (int i = 0; i < g_party->count; ++i)
+      if (CGameSprite* c = vortan::ResolveCreature(g_party->ids[i]))
+        text.append(text.empty() ? "" : " ").append(std::to_string(c->m_pos.x)).append(",").append(
+            std::to_string(c->m_pos.y));
+  lua_pushstring(L, text.c_str());
+  return 1;
+}
+
 int ReleasePartyArea(lua_State*) {
   Release();
   return 0;
@@ -265,6 +288,8 @@ void RegisterPartyTestHooks(lua_State* L) {
   lua_register(L, "TestHook_WallPartyRing", WallPartyRing);
   lua_register(L, "TestHook_PartyGroupMove", PartyGroupMove);
   lua_register(L, "TestHook_LogPartyWalk", LogPartyWalk);
+  lua_register(L, "TestHook_QueuedMessages", QueuedMessages);
+  lua_register(L, "TestHook_PartyPositions", PartyPositions);
 }
 
 }  // namespace vortan

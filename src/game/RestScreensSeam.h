@@ -58,10 +58,4 @@ namespace vortan {
 // The screens the rest talks to; the stand-in until one is installed.
 IRestScreens& RestScreens();
 void SetRestScreens(IRestScreens* screens);  // null puts the stand-in back
-// Installs the local runs of the effect messages (EffectMessageRuns.cpp):
-// an add-effect message hands its effect to a target whose type runs
-// scripts (list 1, the message's force byte, at once); a target that does
-// not resolve leaves the effect with the message. The text-reference
-// message shows its line, the play-sound message plays at its object.
-void InstallEffectMessageRuns();
 }  // namespace vortan

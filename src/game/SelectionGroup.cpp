@@ -11,6 +11,8 @@
 #include "creature/GameSprite.h"
 #include "framework/core/Random.h"
 #include "game/MerGame.h"
+#include "game/NewGameMessages.h"
+#include "net/NetMessages.h"
 #include "area/GameArea.h"
 #include "area/navigation/PathSearch.h"
 #include "game/ObjectRegistrySeam.h"
@@ -61,19 +63,39 @@ bool WorldTimerRuns() {
   return game && game->m_worldTimer.m_active != 0;
 }
 
+// An order reaches the creature as an action message (to the head of its
+// queue, or appended), so that the machine that controls it runs it; the
+// queue runs it at the next dispatch. Without a message queue (no game
+// world around the creature) the order goes in at once.
+void Order(CGameSprite& c, const CScriptAction& a, bool front) {
+  ICreatureOrders& o = vortan::CreatureOrders();
+  CNetMessageQueue* queue = c.ObjectMessageQueue();
+  if (queue == nullptr) {
+    if (front)
+      o.InsertActionAtFront(c, a);
+    else
+      o.AppendAction(c, a);
+    return;
+  }
+  if (front)
+    queue->Add(std::make_unique<CNetMessageAddAction>(c.m_id, a));
+  else
+    queue->Add(std::make_unique<CNetMessageAppendAction>(c.m_id, a, 0));
+}
+
 void QueueOrders(CGameSprite& c, const std::vector<CScriptAction>& prepared, bool shift,
                  std::initializer_list<int32_t> exempt) {
   ICreatureOrders& o = vortan::CreatureOrders();
   if (!shift) {
     o.SetInterruptRequest(c);
-    for (const CScriptAction& a : prepared) o.InsertActionAtFront(c, a);
+    for (const CScriptAction& a : prepared) Order(c, a, true);
     return;
   }
   int32_t current = o.GetCurrentActionId(c);
   bool walking = false;
   for (int32_t id : exempt) walking = walking || current == id;
   if (!walking) o.SetInterruptRequest(c);
-  for (auto it = prepared.rbegin(); it != prepared.rend(); ++it) o.AppendAction(c, *it);
+  for (auto it = prepared.rbegin(); it != prepared.rend(); ++it) Order(c, *it, false);
 }
 
 }  // namespace

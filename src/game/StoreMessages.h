@@ -12,20 +12,20 @@ class CStoreData;
 // The host holds a store open for a client between these two; running
 // them on the host opens (flush 0) or releases the store, on a client
 // nothing.
-class CNetMessageOpenStore : public CNetMessage {
+class CNetMessageOpenStore : public CGameMessage<116, 4> {
  public:
-  static constexpr uint8_t kSubtype = 116;
+  CNetMessageOpenStore() = default;
   explicit CNetMessageOpenStore(const CResRef& store)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_store(store) {}
+      : CGameMessage(-1, -1), m_store(store) {}
   void Run() override;
   CResRef m_store;
 };
 
-class CNetMessageCloseStore : public CNetMessage {
+class CNetMessageCloseStore : public CGameMessage<96, 4> {
  public:
-  static constexpr uint8_t kSubtype = 96;
+  CNetMessageCloseStore() = default;
   explicit CNetMessageCloseStore(const CResRef& store)
-      : CNetMessage(vortan::netmsg::kGameKind, kSubtype, vortan::netmsg::kRunEverywhere), m_store(store) {}
+      : CGameMessage(-1, -1), m_store(store) {}
   void Run() override;
   CResRef m_store;
 };
@@ -37,8 +37,8 @@ class CNetMessageCloseStore : public CNetMessage {
 // stale so that the next transaction fetches the host's.
 class CNetMessageStoreStock : public CNetMessage {
  public:
-  CNetMessageStoreStock(uint8_t subtype, int32_t category, const CResRef& store)
-      : CNetMessage(vortan::netmsg::kGameKind, subtype, category), m_store(store) {}
+  CNetMessageStoreStock() = default;
+  explicit CNetMessageStoreStock(const CResRef& store) : CNetMessage(-1, -1), m_store(store) {}
   void Run() override;
   CResRef m_store;
   bool m_bReceived = false;
@@ -48,11 +48,11 @@ class CNetMessageStoreStock : public CNetMessage {
   virtual void ApplyToOpenStore(CStoreData& store) = 0;
 };
 
-class CNetMessageStoreAddItem : public CNetMessageStoreStock {
+class CNetMessageStoreAddItem : public CGameMessage<78, 5, CNetMessageStoreStock> {
  public:
-  static constexpr uint8_t kSubtype = 78;
+  CNetMessageStoreAddItem() = default;
   CNetMessageStoreAddItem(const CResRef& store, const ItemFileRecord& item, uint32_t flags)
-      : CNetMessageStoreStock(kSubtype, vortan::netmsg::kEverywhereButHere, store), m_item(item), m_flags(flags) {}
+      : CGameMessage(store), m_item(item), m_flags(flags) {}
   ItemFileRecord m_item;
   uint32_t m_flags;
 
@@ -60,11 +60,11 @@ class CNetMessageStoreAddItem : public CNetMessageStoreStock {
   void ApplyToOpenStore(CStoreData& store) override;
 };
 
-class CNetMessageStoreTakeItem : public CNetMessageStoreStock {
+class CNetMessageStoreTakeItem : public CGameMessage<79, 5, CNetMessageStoreStock> {
  public:
-  static constexpr uint8_t kSubtype = 79;
+  CNetMessageStoreTakeItem() = default;
   CNetMessageStoreTakeItem(const CResRef& store, const CResRef& item, uint32_t word)
-      : CNetMessageStoreStock(kSubtype, vortan::netmsg::kEverywhereButHere, store), m_item(item), m_word(word) {}
+      : CGameMessage(store), m_item(item), m_word(word) {}
   CResRef m_item;
   uint32_t m_word;  // 0 one copy; else the whole entry
 
@@ -72,11 +72,11 @@ class CNetMessageStoreTakeItem : public CNetMessageStoreStock {
   void ApplyToOpenStore(CStoreData& store) override;
 };
 
-class CNetMessageStoreReplaceItem : public CNetMessageStoreStock {
+class CNetMessageStoreReplaceItem : public CGameMessage<131, 5, CNetMessageStoreStock> {
  public:
-  static constexpr uint8_t kSubtype = 131;
+  CNetMessageStoreReplaceItem() = default;
   CNetMessageStoreReplaceItem(const CResRef& store, const CResRef& from, const CResRef& to)
-      : CNetMessageStoreStock(kSubtype, vortan::netmsg::kEverywhereButHere, store), m_from(from), m_to(to) {}
+      : CGameMessage(store), m_from(from), m_to(to) {}
   CResRef m_from, m_to;
 
  protected:
@@ -85,11 +85,11 @@ class CNetMessageStoreReplaceItem : public CNetMessageStoreStock {
 
 // New markups; runs on every machine, the sender's included (setting the
 // same two words twice changes nothing).
-class CNetMessageStoreMarkup : public CNetMessageStoreStock {
+class CNetMessageStoreMarkups : public CGameMessage<134, 4, CNetMessageStoreStock> {
  public:
-  static constexpr uint8_t kSubtype = 134;
-  CNetMessageStoreMarkup(const CResRef& store, uint32_t sell, uint32_t buy)
-      : CNetMessageStoreStock(kSubtype, vortan::netmsg::kRunEverywhere, store), m_sell(sell), m_buy(buy) {
+  CNetMessageStoreMarkups() = default;
+  CNetMessageStoreMarkups(const CResRef& store, uint32_t sell, uint32_t buy)
+      : CGameMessage(store), m_sell(sell), m_buy(buy) {
     m_bReceived = true;
   }
   uint32_t m_sell, m_buy;
@@ -97,6 +97,7 @@ class CNetMessageStoreMarkup : public CNetMessageStoreStock {
  protected:
   void ApplyToOpenStore(CStoreData& store) override;
 };
+using CNetMessageStoreMarkup = CNetMessageStoreMarkups;
 
 namespace vortan {
 // Makes the game's tint chooser the one the item menus use.

@@ -134,7 +134,7 @@ int PumpSession(lua_State* L) {
   // this one while nothing else is said.
   const uint64_t now = vortan::ClockMilliseconds();
   if (now - g_session->lastKeepAlive >= 1000 && g_session->transport->Connected()) {
-    g_session->transport->Send(kKeepAliveKind, kKeepAliveSubtype, {});
+    g_session->transport->Send(CNetMessageKeepAlive::kKind, CNetMessageKeepAlive::kSubtype, {});
     g_session->lastKeepAlive = now;
   }
   vortan::DispatchSessionPackets(*game, *g_session->transport, g_session->answers);

@@ -6,22 +6,16 @@
 #include "framework/core/CResRef.h"
 #include "net/NetMessages.h"
 
-// Each message carries the fields its sender fills; the queue keeps it and
-// delivers it by its category. The wire layouts belong to the multiplayer
-// subsystem; the messages with a receiver run here, the others are records
-// that tests read. Categories: 1 runs here
-// and goes to the other players, 3 and 5 go to the other players only.
-namespace vortan::netmsg {
-inline constexpr char kAreaObjectKind = 'A';
-inline constexpr int32_t kRunAndSend = 1, kSendOnlyRunThere = 3, kSendOnly = 5;
-}  // namespace vortan::netmsg
+// Each message carries the fields its sender fills; the queue routes it by
+// its category (see net/messages). The wire layouts and most runs on the
+// receiving machine are still to come: until then those runs do nothing.
 
 // A door's state after a local open, close or trap change.
-class CNetMessageDoorState : public CNetMessage {
+class CNetMessageDoorState : public CGameMessage<19, 4> {
  public:
-  static constexpr uint8_t kSubtype = 17;
+  CNetMessageDoorState() = default;
   CNetMessageDoorState(int32_t door, uint8_t open, uint32_t flags, uint16_t trapped, uint16_t detected)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kSendOnly),
+      : CGameMessage(door, door),
         m_door(door), m_open(open), m_flags(flags), m_trapped(trapped), m_detected(detected) {}
   int32_t m_door;
   uint8_t m_open;
@@ -29,47 +23,50 @@ class CNetMessageDoorState : public CNetMessage {
   uint16_t m_trapped, m_detected;
 };
 
-class CNetMessageSetDoorOpen : public CNetMessage {
+class CNetMessageDoorToggle : public CGameMessage<18, 1> {
  public:
-  static constexpr uint8_t kSubtype = 18;
-  CNetMessageSetDoorOpen(int32_t door, int32_t actor, uint8_t open)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+  CNetMessageDoorToggle() = default;
+  CNetMessageDoorToggle(int32_t door, int32_t actor, uint8_t open)
+      : CGameMessage(actor, door),
         m_door(door), m_actor(actor), m_open(open) {}
   int32_t m_door, m_actor;
   uint8_t m_open;
 };
+using CNetMessageSetDoorOpen = CNetMessageDoorToggle;
 
 // A door's or a container's flags word.
-class CNetMessageSetObjectFlags : public CNetMessage {
+class CNetMessageSetLockFlags : public CGameMessage<63, 1> {
  public:
-  static constexpr uint8_t kSubtype = 63;
-  CNetMessageSetObjectFlags(int32_t object, uint32_t flags)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+  CNetMessageSetLockFlags() = default;
+  CNetMessageSetLockFlags(int32_t object, uint32_t flags)
+      : CGameMessage(object, object),
         m_object(object), m_flags(flags) {}
   int32_t m_object;
   uint32_t m_flags;
 };
+using CNetMessageSetObjectFlags = CNetMessageSetLockFlags;
 
-class CNetMessageHighlightTimer : public CNetMessage {
+class CNetMessageSetHighlightTimer : public CGameMessage<42, 5> {
  public:
-  static constexpr uint8_t kSubtype = 42;
-  CNetMessageHighlightTimer(int32_t object, int16_t countdown)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kSendOnly),
+  CNetMessageSetHighlightTimer() = default;
+  CNetMessageSetHighlightTimer(int32_t object, int16_t countdown)
+      : CGameMessage(object, object),
         m_target(object), m_caller(object), m_countdown(countdown) {}
   int32_t m_target, m_caller;
   int16_t m_countdown;
 };
+using CNetMessageHighlightTimer = CNetMessageSetHighlightTimer;
 
 // A script trigger for a target: the trigger's id and first number, the
 // object it names (its ID, -1 for anyone), and who sent it. Running it
 // raises the trigger on the target through the receiver the game installs
 // (net does not know scripted objects); without one it does nothing.
-class CNetMessageAddTrigger : public CNetMessage {
+class CNetMessageAddTrigger : public CGameMessage<52, 1> {
  public:
-  static constexpr uint8_t kSubtype = 52;
+  CNetMessageAddTrigger() = default;
   using Receiver = void (*)(const CNetMessageAddTrigger& message);
   CNetMessageAddTrigger(int32_t target, int32_t source, int16_t trigger, int32_t number, int32_t object)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+      : CGameMessage(source, target),
         m_target(target), m_source(source), m_trigger(trigger), m_number(number), m_object(object) {}
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
@@ -86,11 +83,11 @@ class CNetMessageAddTrigger : public CNetMessage {
 
 // A script level of an object changed: the other machines load the same
 // script by its name (empty: the level is emptied).
-class CNetMessageSetScript : public CNetMessage {
+class CNetMessageSetScript : public CGameMessage<122, 3> {
  public:
-  static constexpr uint8_t kSubtype = 122;
+  CNetMessageSetScript() = default;
   CNetMessageSetScript(int32_t target, int32_t source, const CResRef& script, int16_t level)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kSendOnlyRunThere),
+      : CGameMessage(source, target),
         m_target(target), m_source(source), m_script(script), m_level(level) {}
   int32_t m_target, m_source;
   CResRef m_script;
@@ -98,12 +95,12 @@ class CNetMessageSetScript : public CNetMessage {
 };
 
 // A creature's reaction base is renewed (posted to the object itself).
-class CNetMessageSetReactionBase : public CNetMessage {
+class CNetMessageSetReputationReaction : public CGameMessage<44, 1> {
  public:
-  static constexpr uint8_t kSubtype = 44;
-  using Receiver = void (*)(const CNetMessageSetReactionBase& message);
-  CNetMessageSetReactionBase(int32_t target, int32_t source, uint8_t value)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+  CNetMessageSetReputationReaction() = default;
+  using Receiver = void (*)(const CNetMessageSetReputationReaction& message);
+  CNetMessageSetReputationReaction(int32_t target, int32_t source, uint8_t value)
+      : CGameMessage(source, target),
         m_target(target), m_source(source), m_value(value) {}
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
@@ -115,76 +112,86 @@ class CNetMessageSetReactionBase : public CNetMessage {
   int32_t m_target, m_source;
   uint8_t m_value;
 };
-using CNetMessageSetReputationReaction = CNetMessageSetReactionBase;
+using CNetMessageSetReactionBase = CNetMessageSetReputationReaction;
 
-// A sound at an object for the other players only: the sender plays its
-// own copy, so the message has no run on this machine.
-class CNetMessagePlaySound : public CNetMessage {
+// A sound at an object. The sender plays its own copy unless the play-here
+// flag is set, so without it the message has no run on this machine.
+class CNetMessagePlaySound : public CGameMessage<33, 4> {
  public:
-  static constexpr uint8_t kSubtype = 19;
+  CNetMessagePlaySound() = default;
   CNetMessagePlaySound(const CResRef& sound, int32_t object, int32_t channel)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kSendOnly),
+      : CGameMessage(object, object),
         m_sound(sound), m_target(object), m_caller(object), m_channel(channel) {}
+  // Played on the posting machine as well (4) or only on the others (5).
+  int32_t GetCategory() const override { return m_bPlayHere != 0 ? 4 : 5; }
   CResRef m_sound;
   int32_t m_target, m_caller;
   int32_t m_channel;
+  uint8_t m_bPlayHere = 0;
 };
 
 // A line of the speaker's name and a talk-table text, each in its colour.
 // Its run shows the line through the receiver the game installs.
-class CNetMessageDisplayTextRef : public CNetMessage {
+class CNetMessageDisplayTextRef : public CGameMessage<17, 4> {
  public:
-  static constexpr uint8_t kSubtype = 69;
+  CNetMessageDisplayTextRef() = default;
   using Receiver = void (*)(const CNetMessageDisplayTextRef& message);
   CNetMessageDisplayTextRef(uint32_t speaker, uint32_t text, uint32_t speakerColour, uint32_t textColour,
-                            int32_t speakerObject, int32_t target, uint8_t subtype = kSubtype)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, subtype, vortan::netmsg::kRunAndSend),
+                            int32_t speakerObject, int32_t target)
+      : CGameMessage(speakerObject, target),
         m_speaker(speaker), m_text(text), m_speakerColour(speakerColour), m_textColour(textColour),
         m_speakerObject(speakerObject), m_target(target) {}
+  // The table's order: the marker, then caller and target.
+  CNetMessageDisplayTextRef(uint32_t speaker, uint32_t text, uint32_t speakerColour, uint32_t textColour,
+                            int32_t marker, int32_t caller, int32_t target)
+      : CNetMessageDisplayTextRef(speaker, text, speakerColour, textColour, caller, target) {
+    m_marker = marker;
+  }
   // Shows the line here: the speaker's name (none for -1) and the text,
   // both from the talk table, in the world screen's message box; a text
   // strref of -1, or one without text, shows nothing.
   void Run() override;
-  uint32_t m_speaker, m_text;
-  uint32_t m_speakerColour, m_textColour;
-  int32_t m_speakerObject, m_target;
+  uint32_t m_speaker = 0, m_text = 0;
+  uint32_t m_speakerColour = 0, m_textColour = 0;
+  int32_t m_speakerObject = 0, m_target = 0;
   int32_t m_marker = -1;
   // Shown in every interaction mode, the text's sound played, floated over
   // the target.
   uint8_t m_flags[3] = {};
 };
 
-// The same text, shown over the object when asked.
-class CNetMessageDisplayTextRefAtObject : public CNetMessageDisplayTextRef {
+// The same text, floated over the object when asked.
+class CNetMessageFloatingTextRef : public CGameMessage<135, 4, CNetMessageDisplayTextRef> {
  public:
-  static constexpr uint8_t kSubtype = 70;
-  CNetMessageDisplayTextRefAtObject(uint32_t text, uint32_t colour, int32_t object, bool overObject)
-      : CNetMessageDisplayTextRef(0xFFFFFFFFu, text, colour, colour, object, object, kSubtype),
-        m_bOverObject(overObject) {}
+  CNetMessageFloatingTextRef() = default;
+  CNetMessageFloatingTextRef(uint32_t text, uint32_t colour, int32_t object, bool overObject)
+      : CGameMessage(0xFFFFFFFFu, text, colour, colour, object, object), m_bOverObject(overObject) {}
   // Shown over the object by the world screen's own run, not as a line.
   void Run() override {}
-  bool m_bOverObject;
+  bool m_bOverObject = false;
 };
+using CNetMessageDisplayTextRefAtObject = CNetMessageFloatingTextRef;
 
-class CNetMessageUseUpItem : public CNetMessage {
+class CNetMessageUseItemCharges : public CGameMessage<88, 1> {
  public:
-  static constexpr uint8_t kSubtype = 88;
-  CNetMessageUseUpItem(int32_t target, int32_t caller, int16_t slot, int16_t count)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+  CNetMessageUseItemCharges() = default;
+  CNetMessageUseItemCharges(int32_t target, int32_t caller, int16_t slot, int16_t count)
+      : CGameMessage(caller, target),
         m_target(target), m_caller(caller), m_slot(slot), m_count(count) {}
   int32_t m_target, m_caller;
   int16_t m_slot, m_count;
 };
+using CNetMessageUseUpItem = CNetMessageUseItemCharges;
 
 // An item into a container's slot (0x7FFF appends): the item's resource,
 // its charges and flags.
-class CNetMessageContainerSetItem : public CNetMessage {
+class CNetMessageContainerSetItem : public CGameMessage<12, 1> {
  public:
-  static constexpr uint8_t kSubtype = 14;
+  CNetMessageContainerSetItem() = default;
   static constexpr int16_t kAppend = 0x7FFF;
   CNetMessageContainerSetItem(int32_t container, const CResRef& item, const uint16_t charges[3], uint32_t itemFlags,
                               int16_t slot, uint8_t flag)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+      : CGameMessage(container, container),
         m_container(container), m_item(item), m_itemFlags(itemFlags), m_slot(slot), m_flag(flag) {
     for (int i = 0; i < 3; ++i) m_charges[i] = charges != nullptr ? charges[i] : 0;
   }
@@ -196,32 +203,33 @@ class CNetMessageContainerSetItem : public CNetMessage {
   uint8_t m_flag;
 };
 
-class CNetMessageContainerState : public CNetMessage {
+class CNetMessageContainerState : public CGameMessage<14, 4> {
  public:
-  static constexpr uint8_t kSubtype = 15;
+  CNetMessageContainerState() = default;
   CNetMessageContainerState(int32_t container, uint32_t flags, uint16_t trapped, uint16_t detected)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kSendOnly),
+      : CGameMessage(container, container),
         m_container(container), m_flags(flags), m_trapped(trapped), m_detected(detected) {}
   int32_t m_container;
   uint32_t m_flags;
   uint16_t m_trapped, m_detected;
 };
 
-class CNetMessageRemoveSlotItem : public CNetMessage {
+class CNetMessageRemoveItem : public CGameMessage<34, 1> {
  public:
-  static constexpr uint8_t kSubtype = 34;
-  CNetMessageRemoveSlotItem(int32_t creature, int32_t container, int16_t slot)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+  CNetMessageRemoveItem() = default;
+  CNetMessageRemoveItem(int32_t creature, int32_t container, int16_t slot)
+      : CGameMessage(creature, container),
         m_creature(creature), m_container(container), m_slot(slot) {}
   int32_t m_creature, m_container;
   int16_t m_slot;
 };
+using CNetMessageRemoveSlotItem = CNetMessageRemoveItem;
 
-class CNetMessageRegionState : public CNetMessage {
+class CNetMessageRegionState : public CGameMessage<62, 4> {
  public:
-  static constexpr uint8_t kSubtype = 16;
+  CNetMessageRegionState() = default;
   CNetMessageRegionState(int32_t region, uint32_t flags, uint16_t trapped, uint16_t detected)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kSendOnly),
+      : CGameMessage(region, region),
         m_region(region), m_flags(flags), m_trapped(trapped), m_detected(detected) {}
   int32_t m_region;
   uint32_t m_flags;
@@ -230,11 +238,11 @@ class CNetMessageRegionState : public CNetMessage {
 
 // A shake of the current area's view: duration in ticks, amplitude in
 // pixels, and whether it is forced.
-class CNetMessageScreenShake : public CNetMessage {
+class CNetMessageScrollView : public CGameMessage<89, 4> {
  public:
-  static constexpr uint8_t kSubtype = 20;
-  CNetMessageScreenShake(int32_t target, int32_t caller, uint16_t duration, int16_t x, int16_t y, uint8_t forced)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+  CNetMessageScrollView() = default;
+  CNetMessageScrollView(int32_t target, int32_t caller, uint16_t duration, int16_t x, int16_t y, uint8_t forced)
+      : CGameMessage(caller, target),
         m_target(target), m_caller(caller), m_duration(duration), m_amplitudeX(x), m_amplitudeY(y),
         m_forced(forced) {}
   int32_t m_target, m_caller;
@@ -242,14 +250,15 @@ class CNetMessageScreenShake : public CNetMessage {
   int16_t m_amplitudeX, m_amplitudeY;
   uint8_t m_forced;
 };
+using CNetMessageScreenShake = CNetMessageScrollView;
 
 // A visual effect for the other players: made on the named area there.
-class CNetMessageCreateVisualEffect : public CNetMessage {
+class CNetMessageCreateVisualEffect : public CGameMessage<86, 3> {
  public:
-  static constexpr uint8_t kSubtype = 83;
+  CNetMessageCreateVisualEffect() = default;
   CNetMessageCreateVisualEffect(const CResRef& effect, const CResRef& area, int32_t x, int32_t y, int32_t targetX,
                                 int32_t targetY, int16_t z, int32_t source, int32_t target)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kSendOnlyRunThere),
+      : CGameMessage(source, target),
         m_effect(effect), m_area(area), m_x(x), m_y(y), m_targetX(targetX), m_targetY(targetY), m_z(z),
         m_source(source), m_target(target) {}
   CResRef m_effect, m_area;
@@ -258,12 +267,6 @@ class CNetMessageCreateVisualEffect : public CNetMessage {
   int32_t m_source, m_target;
 };
 
-class CNetMessageRemoveVisualEffect : public CNetMessage {
- public:
-  static constexpr uint8_t kSubtype = 84;
-  CNetMessageRemoveVisualEffect(const CResRef& effect, int32_t originKind, int32_t child, int32_t target)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kSendOnly),
-        m_effect(effect), m_originKind(originKind), m_child(child), m_target(target) {}
-  CResRef m_effect;
-  int32_t m_originKind, m_child, m_target;
-};
+// Removing a creature's visual child by name is the detach message of
+// game/EffectNetMessages.h (alias CNetMessageRemoveVisualEffect, in
+// area/effects/EffectMessages.h).

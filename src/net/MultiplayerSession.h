@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // This machine's place in a multiplayer session. This build carries only its
 // null behaviour: no session is ever active, so nobody hosts, no slot holds
-// a player and the per-tick network step has nothing to do. Leave and Close
+// a player, nothing is sent or received and the per-tick network step has
+// nothing to do. Leave and Close
 // still make the framework calls the real session makes.
 class CMultiplayerSession {
  public:
@@ -24,6 +26,25 @@ class CMultiplayerSession {
   virtual std::string GetPlayerName(int32_t slot) const;
   // The first slot holding that name, or -1.
   virtual int32_t FindPlayerByName(const std::string& name) const;
+  // The player ID of an in-use slot, 0 otherwise.
+  virtual int32_t GetPlayerId(int32_t slot) const;
+  // The host's player ID (the real session answers 0 when no slot holds
+  // the host).
+  virtual int32_t GetHostPlayerId() const;
+
+  // Send flags: 0x100 every other player (with an empty name), 0x200 set on
+  // every game packet.
+  static constexpr uint32_t kSendToAll = 0x100;
+  static constexpr uint32_t kSendReliable = 0x200;
+  // Queues 0xFF, the kind letter, the subtype and the payload for the named
+  // player (or everybody with kSendToAll). False when nothing was queued, as
+  // for a send addressed to this machine's own player.
+  virtual bool SendMessage(const std::string& playerName, uint32_t flags, uint8_t kind, uint8_t subtype,
+                           const uint8_t* payload, uint32_t size);
+  // Whether a received packet waits, and the next one with its sender's slot
+  // (-1 for this machine's own loopback queue). False when none waits.
+  virtual bool HasMessage();
+  virtual bool ReceiveMessage(std::vector<uint8_t>& packet, int32_t& senderSlot);
   // The session picked in the connection menus: its index and password
   // (SelectSession keeps the password when the menus' list names one).
   virtual void SelectSession(int32_t index, const std::string& password) {

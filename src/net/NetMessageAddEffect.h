@@ -4,34 +4,29 @@
 #include <cstdint>
 #include <memory>
 
-#include "net/NetMessages.h"
+#include "net/messages/NetMessage.h"
 
 // The effect stays opaque here: only the world, which makes and receives
-// effects, needs the whole type (and so defines this message's destructor
-// wherever it makes one).
+// effects, needs the whole type; the message's operations and destructor
+// live with it (game/EffectNetMessages.cpp).
 class CActiveEffect;
 
-// Carries the target (twice, as the message format has it), the effect and
-// a byte. Running it hands the effect to the target through the receiver
-// the game installs (net does not know creatures); without one, or when the
-// receiver leaves it, the message keeps and deletes its effect.
-class CNetMessageAddEffect : public CNetMessage {
+// The target, the effect (owned until a run hands it over) and the keep
+// flag. On the wire the effect travels as its 48-byte record and the fields
+// the record lacks; the receiver rebuilds it through the effect factory.
+// An effect whose opcode the factory does not serve is never applied: the
+// receiver drops the message.
+class CNetMessageAddEffect : public CGameMessage<1, 1> {
  public:
-  static constexpr char kKind = 'E';
-  static constexpr uint8_t kSubtype = 'a';
-  using Receiver = void (*)(int32_t target, std::unique_ptr<CActiveEffect>& effect, uint8_t flag);
-  CNetMessageAddEffect(int32_t target, std::unique_ptr<CActiveEffect> effect, uint8_t flag)
-      : CNetMessage(kKind, kSubtype, 0), m_target(target), m_target2(target), m_pEffect(std::move(effect)),
-        m_flag(flag) {}
-  void Run() override {
-    if (Installed() != nullptr && m_pEffect) Installed()(m_target, m_pEffect, m_flag);
-  }
-  static Receiver& Installed() {
-    static Receiver receiver = nullptr;
-    return receiver;
-  }
-  int32_t m_target;
-  int32_t m_target2;
+  // Payload size without the resource name's characters.
+  static constexpr uint32_t kFixedSize = 102;
+  CNetMessageAddEffect();
+  CNetMessageAddEffect(int32_t target, std::unique_ptr<CActiveEffect> effect, uint8_t flag);
+  ~CNetMessageAddEffect() override;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  int32_t& m_target = m_targetId;  // the posters' name of the target
   std::unique_ptr<CActiveEffect> m_pEffect;
-  uint8_t m_flag;
+  uint8_t m_flag = 0;  // keep flag: every poster passes 0
 };

@@ -8,12 +8,12 @@
 // Names one creature (target and caller). The sender clears the mark
 // itself; the other machines do when they run it, which needs the
 // transport: run here it has nothing left to do.
-class CNetMessageClearPendingTravel : public CNetMessage {
+class CNetMessageClearSpriteAlert : public CGameMessage<82, 5> {
  public:
-  static constexpr char kKind = 'C';
-  static constexpr uint8_t kSubtype = 82;
-  explicit CNetMessageClearPendingTravel(int32_t creature)
-      : CNetMessage(kKind, kSubtype, 5), m_target(creature), m_caller(creature) {}
+  CNetMessageClearSpriteAlert() = default;
+  explicit CNetMessageClearSpriteAlert(int32_t creature)
+      : CGameMessage(creature, creature), m_target(creature), m_caller(creature) {}
   int32_t m_target;
   int32_t m_caller;
 };
+using CNetMessageClearPendingTravel = CNetMessageClearSpriteAlert;

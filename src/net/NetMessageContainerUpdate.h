@@ -8,12 +8,11 @@
 // Built from a container (its ID as target and caller). Until containers
 // keep item lists the message carries only the ID; running it replaces
 // nothing yet.
-class CNetMessageContainerUpdate : public CNetMessage {
+class CNetMessageContainerUpdate : public CGameMessage<13, 3> {
  public:
-  static constexpr char kKind = 'C';
-  static constexpr uint8_t kSubtype = 13;
+  CNetMessageContainerUpdate() = default;
   explicit CNetMessageContainerUpdate(int32_t container)
-      : CNetMessage(kKind, kSubtype, 5), m_target(container), m_caller(container) {}
+      : CGameMessage(container, container), m_target(container), m_caller(container) {}
   int32_t m_target;
   int32_t m_caller;
 };

@@ -11,14 +11,12 @@
 // shows the line in every interaction mode. It runs on the machine that
 // posts it (the line goes to its world screen's message box) and, once the
 // transport carries it, on every other machine.
-class CNetMessageDisplayText : public CNetMessage {
+class CNetMessageDisplayText : public CGameMessage<16, 4> {
  public:
-  static constexpr char kKind = 'C';
-  static constexpr uint8_t kSubtype = 16;
-  static constexpr int32_t kCategory = 4;
+  CNetMessageDisplayText() = default;
   CNetMessageDisplayText(std::string name, std::string text, uint32_t nameColour, uint32_t textColour,
                          int32_t speaker = -1, int32_t target = -1, int32_t caller = -1)
-      : CNetMessage(kKind, kSubtype, kCategory), m_name(std::move(name)), m_text(std::move(text)),
+      : CGameMessage(caller, target), m_name(std::move(name)), m_text(std::move(text)),
         m_nameColour(nameColour), m_textColour(textColour), m_speaker(speaker), m_target(target),
         m_caller(caller) {}
   void Run() override;

@@ -8,11 +8,11 @@
 // Names one creature (target and caller). The sender has made it global
 // already; the other machines make it global (releasing nothing) when they
 // run it, which needs the transport: run here it has nothing left to do.
-class CNetMessageMakeGlobal : public CNetMessage {
+class CNetMessageRemoveFromGame : public CGameMessage<126, 3> {
  public:
-  static constexpr char kKind = 'C';
-  static constexpr uint8_t kSubtype = 126;
-  explicit CNetMessageMakeGlobal(int32_t creature) : CNetMessage(kKind, kSubtype, 5), m_target(creature), m_caller(creature) {}
+  CNetMessageRemoveFromGame() = default;
+  explicit CNetMessageRemoveFromGame(int32_t creature) : CGameMessage(creature, creature), m_target(creature), m_caller(creature) {}
   int32_t m_target;
   int32_t m_caller;
 };
+using CNetMessageMakeGlobal = CNetMessageRemoveFromGame;

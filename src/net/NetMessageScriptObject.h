@@ -31,11 +31,11 @@ struct InstalledRun {
 
 // An action whose actor override named the target: the target queues it
 // (behind its other forwarded actions when it is marked forwarded).
-class CNetMessageForwardAction : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageForwardAction> {
+class CNetMessageForwardAction : public CGameMessage<27, 1>, public vortan::netmsg::InstalledRun<CNetMessageForwardAction> {
  public:
-  static constexpr uint8_t kSubtype = 27;
+  CNetMessageForwardAction() = default;
   CNetMessageForwardAction(int32_t target, int32_t source, std::unique_ptr<CScriptAction> action)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+      : CGameMessage(source, target),
         m_target(target), m_source(source), m_pAction(std::move(action)) {}
   void Run() override {
     if (m_pAction) RunWith(*this);
@@ -45,40 +45,42 @@ class CNetMessageForwardAction : public CNetMessage, public vortan::netmsg::Inst
 };
 
 // The target's own scripts fall silent (1) while a cut-scene drives it.
-class CNetMessageSetCutsceneControl : public CNetMessage,
-                                      public vortan::netmsg::InstalledRun<CNetMessageSetCutsceneControl> {
+class CNetMessageSetActionMark : public CGameMessage<45, 1>,
+                                      public vortan::netmsg::InstalledRun<CNetMessageSetActionMark> {
  public:
-  static constexpr uint8_t kSubtype = 45;
-  CNetMessageSetCutsceneControl(int32_t target, int32_t source, int32_t value)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+  CNetMessageSetActionMark() = default;
+  CNetMessageSetActionMark(int32_t target, int32_t source, int32_t value)
+      : CGameMessage(source, target),
         m_target(target), m_source(source), m_value(value) {}
   void Run() override { RunWith(*this); }
   int32_t m_target, m_source;
   int32_t m_value;
 };
+using CNetMessageSetCutsceneControl = CNetMessageSetActionMark;
 
 // Asks for a script pass of the target at its next update.
-class CNetMessageSetPassRequest : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageSetPassRequest> {
+class CNetMessageSetUseMark : public CGameMessage<43, 1>, public vortan::netmsg::InstalledRun<CNetMessageSetUseMark> {
  public:
-  static constexpr uint8_t kSubtype = 43;
-  CNetMessageSetPassRequest(int32_t target, int32_t source, uint8_t value)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+  CNetMessageSetUseMark() = default;
+  CNetMessageSetUseMark(int32_t target, int32_t source, uint8_t value)
+      : CGameMessage(source, target),
         m_target(target), m_source(source), m_value(value) {}
   void Run() override { RunWith(*this); }
   int32_t m_target, m_source;
   uint8_t m_value;
 };
+using CNetMessageSetPassRequest = CNetMessageSetUseMark;
 using CNetMessageRequestScriptPass = CNetMessageSetPassRequest;
 
 // One recorded trigger object of the target, by the trigger kind that
 // records it (6, 32, 3, 0 for the listed triggers, 0x401C for sight, 7, 47,
 // 151, 75), as the controlling machine last saw it.
-class CNetMessageSetTriggerObject : public CNetMessage,
+class CNetMessageSetTriggerObject : public CGameMessage<47, 4>,
                                     public vortan::netmsg::InstalledRun<CNetMessageSetTriggerObject> {
  public:
-  static constexpr uint8_t kSubtype = 47;
+  CNetMessageSetTriggerObject() = default;
   CNetMessageSetTriggerObject(std::unique_ptr<CScriptObjectSpec> object, int32_t kind, int32_t target, int32_t source)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+      : CGameMessage(source, target),
         m_pObject(std::move(object)), m_kind(kind), m_target(target), m_source(source) {}
   void Run() override {
     if (m_pObject) RunWith(*this);
@@ -89,11 +91,11 @@ class CNetMessageSetTriggerObject : public CNetMessage,
 };
 
 // The target's last attacker (recorded object 10, the object of trigger 2).
-class CNetMessageSetLastAttacker : public CNetMessage, public vortan::netmsg::InstalledRun<CNetMessageSetLastAttacker> {
+class CNetMessageSetFirstTriggerObject : public CGameMessage<46, 2>, public vortan::netmsg::InstalledRun<CNetMessageSetFirstTriggerObject> {
  public:
-  static constexpr uint8_t kSubtype = 46;
-  CNetMessageSetLastAttacker(int32_t target, int32_t source, std::unique_ptr<CScriptObjectSpec> object)
-      : CNetMessage(vortan::netmsg::kAreaObjectKind, kSubtype, vortan::netmsg::kRunAndSend),
+  CNetMessageSetFirstTriggerObject() = default;
+  CNetMessageSetFirstTriggerObject(int32_t target, int32_t source, std::unique_ptr<CScriptObjectSpec> object)
+      : CGameMessage(source, target),
         m_target(target), m_source(source), m_pObject(std::move(object)) {}
   void Run() override {
     if (m_pObject) RunWith(*this);
@@ -101,4 +103,4 @@ class CNetMessageSetLastAttacker : public CNetMessage, public vortan::netmsg::In
   int32_t m_target, m_source;
   std::unique_ptr<CScriptObjectSpec> m_pObject;
 };
-using CNetMessageSetFirstTriggerObject = CNetMessageSetLastAttacker;
+using CNetMessageSetLastAttacker = CNetMessageSetFirstTriggerObject;

@@ -9,13 +9,12 @@
 // The creature and its new dialog's name. The sender has set its own copy;
 // the other players set theirs when the transport carries it, so its run
 // here does nothing.
-class CNetMessageSetDialog : public CNetMessage {
+class CNetMessageSetDialogResRef : public CGameMessage<68, 3> {
  public:
-  static constexpr char kKind = 'C';
-  static constexpr uint8_t kSubtype = 68;
-  static constexpr int32_t kCategory = 3;
-  CNetMessageSetDialog(int32_t creature, const CString& dialog)
-      : CNetMessage(kKind, kSubtype, kCategory), m_target(creature), m_dialog(dialog) {}
+  CNetMessageSetDialogResRef() = default;
+  CNetMessageSetDialogResRef(int32_t creature, const CString& dialog)
+      : CGameMessage(creature, creature), m_target(creature), m_dialog(dialog) {}
   int32_t m_target;
   CString m_dialog;
 };
+

@@ -11,14 +11,12 @@
 // it comes from and goes to (-1 when nobody in particular). The poster has
 // set its own copy already; the other machines set theirs when the
 // transport carries it, so its run here does nothing.
-class CNetMessageSetVariable : public CNetMessage {
+class CNetMessageSetVariable : public CGameMessage<53, 4> {
  public:
-  static constexpr char kKind = 'C';
-  static constexpr uint8_t kSubtype = 53;
-  static constexpr int32_t kCategory = 4;
+  CNetMessageSetVariable() = default;
   CNetMessageSetVariable(std::string scope, std::string name, int32_t value, uint8_t flag, int32_t source = -1,
                          int32_t target = -1)
-      : CNetMessage(kKind, kSubtype, kCategory), m_scope(std::move(scope)), m_name(std::move(name)),
+      : CGameMessage(source, target), m_scope(std::move(scope)), m_name(std::move(name)),
         m_value(value), m_flag(flag), m_source(source), m_target(target) {}
   std::string m_scope;
   std::string m_name;

@@ -25,15 +25,13 @@ struct NetItemEntry {
 // name the creature. Running it on the other machines (taking the stated
 // items into the creature) arrives with the transport; here it runs
 // nothing.
-class CNetMessageSpriteEquipment : public CNetMessage {
+class CNetMessageSpriteEquipment : public CGameMessage<55, 3> {
  public:
-  static constexpr char kKind = 'U';
-  static constexpr uint8_t kSubtype = 55;
-  static constexpr int32_t kCategory = 3;
+  CNetMessageSpriteEquipment() = default;
   static constexpr int32_t kSlots = 39;
   CNetMessageSpriteEquipment(int32_t creature, std::vector<NetItemEntry> items, uint8_t selectedSlot,
                              uint16_t selectedAbility)
-      : CNetMessage(kKind, kSubtype, kCategory), m_target(creature), m_caller(creature), m_items(std::move(items)),
+      : CGameMessage(creature, creature), m_target(creature), m_caller(creature), m_items(std::move(items)),
         m_selectedSlot(selectedSlot), m_selectedAbility(selectedAbility) {}
   int32_t m_target;
   int32_t m_caller;
@@ -46,14 +44,12 @@ class CNetMessageSpriteEquipment : public CNetMessage {
 // machine, this one included. The run reaches the creature through the
 // player the game installs (net does not know creatures); without one it
 // does nothing.
-class CNetMessageSpriteSoundEvent : public CNetMessage {
+class CNetMessageSpriteSoundEvent : public CGameMessage<32, 4> {
  public:
-  static constexpr char kKind = 'U';
-  static constexpr uint8_t kSubtype = 32;
-  static constexpr int32_t kCategory = 4;
+  CNetMessageSpriteSoundEvent() = default;
   using Player = void (*)(int32_t creature, uint8_t event, uint8_t first, uint8_t second);
   CNetMessageSpriteSoundEvent(int32_t creature, uint8_t event, uint8_t first, uint8_t second)
-      : CNetMessage(kKind, kSubtype, kCategory), m_target(creature), m_caller(creature), m_event(event),
+      : CGameMessage(creature, creature), m_target(creature), m_caller(creature), m_event(event),
         m_first(first), m_second(second) {}
   void Run() override {
     if (Installed() != nullptr) Installed()(m_target, m_event, m_first, m_second);

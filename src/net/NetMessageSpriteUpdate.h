@@ -2,17 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <strings.h>
 
 #include "net/NetMessages.h"
 
 // Both ID fields name the creature. The creature's update record is not
 // built yet, so the message carries only the IDs and runs nothing.
-class CNetMessageSpriteUpdate : public CNetMessage {
+class CNetMessageSpriteUpdate : public CGameMessage<57, 3> {
  public:
-  static constexpr char kKind = 'U';
-  static constexpr uint8_t kSubtype = 1;
+  CNetMessageSpriteUpdate() = default;
   explicit CNetMessageSpriteUpdate(int32_t creature)
-      : CNetMessage(kKind, kSubtype, 5), m_target(creature), m_caller(creature) {}
+      : CGameMessage(creature, creature), m_target(creature), m_caller(creature) {}
+  // Whether the update belongs to the named area: the marker "NO_AREA"
+  // (exactly so spelt) fits every area, other names compare without case.
+  bool IsForArea(const char* area) const {
+    if (std::strcmp(m_areaName, "NO_AREA") == 0) return true;
+    return area != nullptr && strncasecmp(m_areaName, area, sizeof m_areaName) == 0;
+  }
   int32_t m_target;
   int32_t m_caller;
+  char m_areaName[9] = "NO_AREA";  // the creature's area when the update was built
 };

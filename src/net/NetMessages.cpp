@@ -1,4 +1,4 @@
-// Stand-in bodies of the message queue, handler and session settings.
+// The keep-alive's payload and the stand-in bodies of the handler and session settings.
 #include "net/NetMessages.h"
 
 #include <cstdio>
@@ -7,19 +7,14 @@
 
 #include "framework/core/Options.h"
 #include "framework/core/Clock.h"
+#include "game/MessagePayload.h"
 #include "net/NetTransport.h"
 
-void CNetMessageQueue::DispatchIncoming() {
-  // Taken out first: a message that runs may queue another for next tick.
-  std::vector<std::unique_ptr<CNetMessage>> ready;
-  ready.swap(m_queued);
-  for (auto& message : ready) message->Run();
-}
-
-void CNetMessageQueue::Add(std::unique_ptr<CNetMessage> message) {
-  if (message == nullptr) return;
-  m_queued.push_back(std::move(message));
-  ++m_nAdded;
+void CNetMessageKeepAlive::Marshal(std::vector<uint8_t>& payload) const {
+  vortan::payload::Writer w;
+  w.ReferenceOrNone(m_targetId);
+  w.U32(uint32_t(m_callerId));
+  payload = w.Take();
 }
 
 void CSessionSettings::RemovePlayer(int32_t slot) {
@@ -191,8 +186,6 @@ bool CNetMessageHandler::SendItemSwapPacket(uint8_t subtype, int32_t player, con
   m_itemSwapPackets.emplace_back(subtype, payload);
   return true;
 }
-
-bool IsFilteredMessageSubtype(const void*, int32_t) { return false; }
 
 void CNetMessageHandler::SendCharacter(bool allSlots, int32_t slot, bool showWaiting) {
   m_sent.push_back((allSlots ? std::string("character all") : Line("character slot %d", slot)) +

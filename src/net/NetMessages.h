@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,41 +10,18 @@
 
 #include "framework/core/Geometry.h"
 #include "framework/core/SharedHelpers.h"
+#include "net/messages/NetMessage.h"
+#include "net/messages/NetMessageQueue.h"
 
 class INetTransport;
 
-// One message of the session protocol: its kind letter, subtype and the
-// delivery category the queue sends it with. Running it applies its effect
-// on this machine; a keep-alive has none.
-class CNetMessage {
+// The keep-alive every machine of a session posts every 5000 ms so that
+// silence means a lost peer; its arrival is only a sign of life. Its
+// payload is the target reference ((0, -1) when unknown) and the caller ID.
+class CNetMessageKeepAlive : public CGameMessage<145, 5> {
  public:
-  CNetMessage(char kind, uint8_t subtype, int32_t category) : m_kind(kind), m_subtype(subtype), m_category(category) {}
-  virtual ~CNetMessage() = default;
-  virtual void Run() {}
-
-  char m_kind;
-  uint8_t m_subtype;
-  int32_t m_category;
-};
-
-// The keep-alive a session posts so that silence means a lost peer.
-inline constexpr char kKeepAliveKind = 'C';
-inline constexpr uint8_t kKeepAliveSubtype = 0x91;
-inline constexpr int32_t kKeepAliveCategory = 5;
-
-// The messages waiting to be run on this machine. Without the multiplayer
-// transport nothing is ever received, so DispatchIncoming runs only what was
-// queued here and TickStep has nothing to send.
-class CNetMessageQueue {
- public:
-  virtual ~CNetMessageQueue() = default;
-  // Runs and deletes the queued messages, then reads every received packet.
-  virtual void DispatchIncoming();
-  virtual void Add(std::unique_ptr<CNetMessage> message);
-  virtual void TickStep() {}
-
-  std::vector<std::unique_ptr<CNetMessage>> m_queued;
-  uint32_t m_nAdded = 0;  // messages ever added
+  using CGameMessage::CGameMessage;
+  void Marshal(std::vector<uint8_t>& payload) const override;
 };
 
 // Which player may do what in the session; per slot 0..5.
@@ -248,7 +226,3 @@ class CNetMessageHandler {
   CSessionSettings m_settings;
   std::vector<std::string> m_sent;    // what was asked, one line per call
 };
-
-// Whether a raw packet's subtype is one of those the transport filters. No
-// packet format exists without the multiplayer subsystem: nothing is filtered.
-bool IsFilteredMessageSubtype(const void* packet, int32_t size);

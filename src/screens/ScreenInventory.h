@@ -5,12 +5,18 @@
 
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
+#include "framework/core/StandInCalls.h"
 
 // The party's inventory screen. This stand-in answers the slot map that the
 // item rules use and counts the step that follows a switch from the left
 // panel; the screen itself comes with the in-game screens.
-class CScreenInventory : public CVortanEngine {
+class CScreenInventory : public CVortanEngine, public vortan::StandInCalls {
  public:
+  // Whether the party member that a screen shows (its selected party slot)
+  // can be controlled here; the store screen asks it too. The stand-in
+  // answers the flag it holds for that screen's question.
+  static bool IsSpriteOrderable(CVortanEngine& screen);
+  int32_t m_bMultiPlayerViewable = 0;
   // Inventory slot index of a paper-doll slot number; -1 for slots the doll
   // does not have.
   static int32_t GetInventorySlotOfDollSlot(int32_t dollSlot);

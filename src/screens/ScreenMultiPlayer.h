@@ -3,13 +3,35 @@
 
 #include <cstdint>
 
+#include "framework/core/StandInCalls.h"
 #include "screens/Engine.h"
 
 // The multiplayer lobby. This stand-in has no session to leave and no chat
 // field: its calls log what was asked and keep the last notice kind.
-class CScreenMultiPlayer : public CVortanEngine {
+class CScreenMultiPlayer : public CVortanEngine, public vortan::StandInCalls {
  public:
   virtual void Logout();
+  virtual void OnLogoutButtonClick() { Record("OnLogoutButtonClick"); }
+  virtual void OnReadyButtonClick(int32_t value1) { Record("OnReadyButtonClick", value1); }
+  virtual void OnPortraitButtonClick(int32_t value1) { Record("OnPortraitButtonClick", value1); }
+  virtual void OnMainDoneButtonClick(int32_t value1) { Record("OnMainDoneButtonClick", value1); }
+  virtual void OnModifyButtonClick() { Record("OnModifyButtonClick"); }
+  virtual void UpdateModifyCharacterPanel() { Record("UpdateModifyCharacterPanel"); }
+  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
+  virtual void OnCancelButtonClick() { Record("OnCancelButtonClick"); }
+  virtual void OnPermissionButtonClick(int32_t value1, int32_t value2) { Record("OnPermissionButtonClick", value1, value2); }
+  virtual void OnKickPlayerButtonClick(int32_t value1) { Record("OnKickPlayerButtonClick", value1); }
+  virtual void KickPlayer() { Record("KickPlayer"); }
+  virtual void ToggleListenToJoin() { Record("ToggleListenToJoin"); }
+  virtual void ToggleAllowReformParty() { Record("ToggleAllowReformParty"); }
+  virtual void SetImportSetting(int32_t value1) { Record("SetImportSetting", value1); }
+  virtual void OnPlayerSelection(int32_t value1) { Record("OnPlayerSelection", value1); }
+  virtual void OnModifyCharacterDelete() { Record("OnModifyCharacterDelete"); }
+  virtual void ModifyCharacters() { Record("ModifyCharacters"); }
+  // The lobby's state query answers its mode.
+  int32_t GetScreenMode() override { return m_nMode; }
+  int32_t m_nCharacterSlot = 0;
+  int32_t m_nModifiedCharacterSlot = 0;
   virtual void ClearChatEdit();
   // kind 0 or 2.
   virtual void PostSessionNotices(int32_t kind);
@@ -23,13 +45,28 @@ class CScreenMultiPlayer : public CVortanEngine {
 
 // The connection screen. This stand-in has no popup to show: it logs the
 // network error and keeps its kind.
-class CScreenConnection : public CVortanEngine {
+class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
  public:
+  virtual void JoinGame() { Record("JoinGame"); }
+  virtual void OnNewGameButtonClick() { Record("OnNewGameButtonClick"); }
+  virtual void OnLoadGameButtonClick() { Record("OnLoadGameButtonClick"); }
+  virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
+  virtual void SelectServiceProvider(int32_t value1) { Record("SelectServiceProvider", value1); }
+  virtual void JoinGameIPAddress(const char* text1) { Record("JoinGameIPAddress", text1); }
+  virtual void SetPlayerName(const char* text1) { Record("SetPlayerName", text1); }
+  virtual void ClearSessions() { Record("ClearSessions"); }
+  virtual void CancelJoinGame() { Record("CancelJoinGame"); }
+  virtual bool HasServiceProvider() { Record("HasServiceProvider"); return false; }
+  virtual void StopConnectingToProvider() { Record("StopConnectingToProvider"); }
+  virtual bool IsValidAddress(const char* address);
   // kind 1..4; others are ignored.
   virtual void ShowNetworkErrorPopup(int32_t kind);
   // The join button of the session list: the stand-in counts the presses
   // (the session's transport joins the chosen session).
-  virtual void OnJoinGameButtonClick() { ++m_nJoinPresses; }
+  virtual void OnJoinGameButtonClick() {
+    Record("OnJoinGameButtonClick");
+    ++m_nJoinPresses;
+  }
 
   int32_t m_nPendingError = 0;
   int32_t m_nChosenSession = -1;

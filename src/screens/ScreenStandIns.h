@@ -1,11 +1,13 @@
 // The screens the application creates that the framework reaches only as screens.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "framework/core/CResRef.h"
+#include "framework/core/StandInCalls.h"
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
 #include "screens/ScreenOptions.h"
@@ -37,19 +39,121 @@ class CVortanProjector : public CVortanEngine {
   CRect m_lastSubtitleRect;
 };
 class CScreenSplash : public CVortanEngine {};
-class CScreenCharacter : public CVortanEngine {};
+// The character record. The temporary smart-script flags are the script
+// panel's row, edited before the panel is applied: an index outside it is
+// ignored on write and reads as 0.
+class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
+ public:
+  virtual void OnCustomizeButtonClick() { Record("OnCustomizeButtonClick"); }
+  virtual void OnExportButtonClick() { Record("OnExportButtonClick"); }
+  virtual void OnReformPartyButtonClick() { Record("OnReformPartyButtonClick"); }
+  virtual void OnDualClassButtonClick() { Record("OnDualClassButtonClick"); }
+  virtual void OnLevelUpButtonClick() { Record("OnLevelUpButtonClick"); }
+  virtual bool IsReformPartyButtonClickable() { Record("IsReformPartyButtonClickable"); return false; }
+  virtual bool IsDoneButtonClickable(int32_t value1) { Record("IsDoneButtonClickable", value1); return false; }
+  virtual bool IsLevelUpButtonClickable() { Record("IsLevelUpButtonClickable"); return false; }
+  virtual bool IsDualClassButtonClickable() { Record("IsDualClassButtonClickable"); return false; }
+  virtual bool IsExportButtonClickable() { Record("IsExportButtonClickable"); return false; }
+  virtual bool IsAppearanceButtonClickable() { Record("IsAppearanceButtonClickable"); return false; }
+  virtual void OnAppearanceButtonClick() { Record("OnAppearanceButtonClick"); }
+  virtual void OnSoundsButtonClick() { Record("OnSoundsButtonClick"); }
+  virtual void OnHairSkinButtonClick() { Record("OnHairSkinButtonClick"); }
+  virtual void OnScriptButtonClick() { Record("OnScriptButtonClick"); }
+  virtual void OnCusomizeBiographyButtonClick() { Record("OnCusomizeBiographyButtonClick"); }
+  virtual void OnCancelButtonClick() { Record("OnCancelButtonClick"); }
+  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
+  virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
+  virtual void OnErrorButtonClick(int32_t value1) { Record("OnErrorButtonClick", value1); }
+  virtual bool IsInGame();
+  virtual bool IsCharacterViewable() { Record("IsCharacterViewable"); return false; }
+  static constexpr int32_t kTempSmartScriptFlags = 8;
+  int32_t m_tempSmartScriptFlags[kTempSmartScriptFlags] = {};
+  int32_t m_bMultiPlayerModifiable = 0;
+};
 // Character creation: the object id of the creature being built (-1 none),
 // the creature the menus' character pictures show while it is active.
-class CScreenCreateChar : public CVortanEngine {
+class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
  public:
   int32_t m_nSpriteId = -1;
+  virtual void OnMenuButtonClick() { Record("OnMenuButtonClick"); }
+  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
+  virtual void OnMainBackButtonClick() { Record("OnMainBackButtonClick"); }
+  virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
+  virtual void OnCancelButtonClick() { Record("OnCancelButtonClick"); }
+  virtual bool IsChargenComplete() { Record("IsChargenComplete"); return false; }
+  virtual bool IsMainBackButtonClickable() { Record("IsMainBackButtonClickable"); return false; }
+  virtual void AcceptCharacter(int32_t value1) { Record("AcceptCharacter", value1); }
+  virtual void OnGenderSelectButtonClick(int32_t value1) { Record("OnGenderSelectButtonClick", value1); }
+  virtual void OnRaceSelectButtonClick(int32_t value1) { Record("OnRaceSelectButtonClick", value1); }
+  virtual void OnClassSelectButtonClick(int32_t value1) { Record("OnClassSelectButtonClick", value1); }
+  virtual void OnKitSelectButtonClick(int32_t value1) { Record("OnKitSelectButtonClick", value1); }
+  virtual void OnAlignmentSelectButtonClick(int32_t value1) { Record("OnAlignmentSelectButtonClick", value1); }
+  virtual void OnRacialEnemySelectButtonClick(int32_t value1) { Record("OnRacialEnemySelectButtonClick", value1); }
+  virtual void OnMemorizeMageSpellButtonClick(int32_t value1, int32_t value2) { Record("OnMemorizeMageSpellButtonClick", value1, value2); }
+  virtual void OnLearnMageSpellButtonClick(int32_t value1) { Record("OnLearnMageSpellButtonClick", value1); }
+  virtual void OnMemorizePriestSpellButtonClick(int32_t value1, int32_t value2) { Record("OnMemorizePriestSpellButtonClick", value1, value2); }
+  virtual void OnPrerollCharacterPick(int32_t value1) { Record("OnPrerollCharacterPick", value1); }
+  virtual void OnPrerollCancelButtonClick() { Record("OnPrerollCancelButtonClick"); }
+  virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
+  virtual void OnAdvancedButtonClick() { Record("OnAdvancedButtonClick"); }
+  virtual bool IsAdvancedButtonClickable() { Record("IsAdvancedButtonClickable"); return false; }
+  virtual void OnBiographyButtonClick() { Record("OnBiographyButtonClick"); }
+  virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
+  virtual void OnImportSaveButtonClick() { Record("OnImportSaveButtonClick"); }
+  virtual void OnImportCharacterFileButtonClick() { Record("OnImportCharacterFileButtonClick"); }
+  virtual void OnCharacterExportItemSelect(int32_t value1) { Record("OnCharacterExportItemSelect", value1); }
+  virtual void OnCheatyMcCheaterson() { Record("OnCheatyMcCheaterson"); }
+  virtual void OnHLAButtonClick(int32_t value1, int32_t value2) { Record("OnHLAButtonClick", value1, value2); }
+  virtual void OnSoundItemSelect(int32_t value1) { Record("OnSoundItemSelect", value1); }
+  virtual void OnAbilityReRollButtonClick() { Record("OnAbilityReRollButtonClick"); }
+  virtual void OnAbilityStoreButtonClick() { Record("OnAbilityStoreButtonClick"); }
+  virtual void OnAbilityRecallButtonClick() { Record("OnAbilityRecallButtonClick"); }
+  virtual bool IsAbilityRecallButtonClickable() { Record("IsAbilityRecallButtonClickable"); return false; }
+  virtual void OnAbilityPlusMinusButtonClick(int32_t value1, bool on2) { Record("OnAbilityPlusMinusButtonClick", value1, on2); }
+  virtual void SetAbilityHelpInfo(int32_t value1) { Record("SetAbilityHelpInfo", value1); }
+  virtual void OnProficiencyPlusMinusButtonClick(int32_t value1, bool on2) { Record("OnProficiencyPlusMinusButtonClick", value1, on2); }
+  virtual bool IsThiefSkillPlusMinusButtonClickable() { Record("IsThiefSkillPlusMinusButtonClickable"); return false; }
+  virtual void OnThiefSkillPlusMinusButtonClick(int32_t value1, bool on2) { Record("OnThiefSkillPlusMinusButtonClick", value1, on2); }
+  virtual void OnHighLevelAbilitiesButtonClick() { Record("OnHighLevelAbilitiesButtonClick"); }
+  virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
+  virtual void ShowPortraitPanel() { Record("ShowPortraitPanel"); }
+  // The screen's state query answers its engine state.
+  int32_t GetScreenMode() override { return m_nEngineState; }
+  virtual bool IsDoneButtonClickable(int32_t panel) { Record("IsDoneButtonClickable", panel); return false; }
+  virtual void IncCurrentPortrait(int32_t which) { Record("IncCurrentPortrait", which); }
+  virtual void DecCurrentPortrait(int32_t which) { Record("DecCurrentPortrait", which); }
+  // The portrait's resource name in the size of the letter; "" with no
+  // character.
+  virtual const char* GetCurrentPortrait(int32_t which, char size) {
+    Record("GetCurrentPortrait", which, int32_t(size));
+    return m_nSpriteId == -1 ? "" : m_portrait.c_str();
+  }
+  int32_t m_nCurrentStep = 0;
+  int32_t m_nImportState = 0;
+  int32_t m_nEngineState = 0;
+  uint8_t m_nMageSpellLevel = 0;
+  uint8_t m_nMaxMageSpellLevel = 0;
+  // The three states that each keep the high-level-ability button away.
+  int32_t m_hlaBlockers[3] = {};
+  std::string m_portrait;
 };
-class CScreenCreateParty : public CVortanEngine {};
+class CScreenCreateParty : public CVortanEngine, public vortan::StandInCalls {
+ public:
+  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
+  virtual void OnBackButtonClick() { Record("OnBackButtonClick"); }
+  virtual void OnCreateDeleteButtonClick(int32_t value1) { Record("OnCreateDeleteButtonClick", value1); }
+  virtual void OnPortraitButtonClick(int32_t value1) { Record("OnPortraitButtonClick", value1); }
+};
 class CScreenJournal : public CVortanEngine {};
 // The load screen: its list of saves and the first one shown. The stand-in
 // keeps the count its list is given (the save folders' scan fills it).
-class CScreenLoad : public CVortanEngine {
+class CScreenLoad : public CVortanEngine, public vortan::StandInCalls {
  public:
+  virtual bool LoadGame(const char* text1) { Record("LoadGame", text1); return false; }
+  virtual void DeleteGame(int32_t slot);
+  virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
+  // The names of the listed saves.
+  std::vector<std::string> m_saveNames;
   virtual void RefreshGameSlots() { ++m_nRefreshes; }
   int32_t m_nGameSlots = 0;
   int32_t m_nFirstShownSlot = 0;
@@ -57,8 +161,18 @@ class CScreenLoad : public CVortanEngine {
 };
 // The area map. Its menu item draws the map into a rectangle; with no map
 // yet the calls are kept.
-class CScreenMap : public CVortanEngine {
+class CScreenMap : public CVortanEngine, public vortan::StandInCalls {
  public:
+  virtual void OnMapAddNote(int32_t value1, int32_t value2) { Record("OnMapAddNote", value1, value2); }
+  virtual void OnUserNoteDoneButtonClick() { Record("OnUserNoteDoneButtonClick"); }
+  virtual void OnUserNoteDeleteButtonClick() { Record("OnUserNoteDeleteButtonClick"); }
+  virtual void OnUserNoteClick(int32_t value1, int32_t value2, int32_t value3) { Record("OnUserNoteClick", value1, value2, value3); }
+  virtual void OnColorChoice(int32_t colour) { Record("OnColorChoice", colour); m_nColorChoice = std::min<int32_t>(colour & 0xFF, 7); }
+  virtual int32_t GetColorChoice() { Record("GetColorChoice"); return m_nColorChoice; }
+  virtual bool IsNoteVisible(int32_t value1, int32_t value2) { Record("IsNoteVisible", value1, value2); return false; }
+  virtual void ToggleDisplayExploredMap() { Record("ToggleDisplayExploredMap"); }
+  virtual bool DisplayExploredMap() { Record("DisplayExploredMap"); return false; }
+  int32_t m_nColorChoice = 0;
   virtual void DrawAreaMap(const CRect& rect) {
     ++m_nMapDraws;
     m_lastMapRect = rect;
@@ -82,24 +196,162 @@ class CScreenMap : public CVortanEngine {
   // The party slots (bit n: slot n) whose map markers are to be redrawn.
   uint32_t m_nPartyMarkerRefresh = 0;
 };
-class CScreenPriestSpell : public CVortanEngine {};
-class CScreenSave : public CVortanEngine {};
+class CScreenPriestSpell : public CVortanEngine, public vortan::StandInCalls {
+ public:
+  virtual bool MemorizeSpell(int32_t value1, int32_t value2) { Record("MemorizeSpell", value1, value2); return false; }
+  virtual bool UnmemorizeSpell(int32_t value1, int32_t value2) { Record("UnmemorizeSpell", value1, value2); return false; }
+  virtual void SetSpellLevel(int32_t level) { Record("SetSpellLevel", level); if (uint32_t(level) <= 6) m_nSpellLevel = level; }
+  int32_t m_nSpellLevel = 0;
+};
+// The save screen: the names of its listed saves (the save folders' scan
+// fills them).
+class CScreenSave : public CVortanEngine, public vortan::StandInCalls {
+ public:
+  virtual void DeleteGame(int32_t slot);
+  virtual void SaveGame(int32_t value1, const char* text2) { Record("SaveGame", value1, text2); }
+  virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
+  virtual void RefreshGameSlots() { Record("RefreshGameSlots"); }
+  std::vector<std::string> m_saveNames;
+};
 // The start screen: its menu "START" is pushed while it is active and popped
 // (after the menu focus is cleared) when it is left.
-class CScreenStart : public CVortanEngine {
+class CScreenStart : public CVortanEngine, public vortan::StandInCalls {
  public:
   void OnActivate() override;
   void OnDeactivate() override;
+  virtual void OnQuitButtonClick() { Record("OnQuitButtonClick"); }
+  virtual void OnCreatePartyButtonClick() { Record("OnCreatePartyButtonClick"); }
+  virtual void OnPregenSelectButtonClick() { Record("OnPregenSelectButtonClick"); }
+  virtual void OnLoadGameButtonClick() { Record("OnLoadGameButtonClick"); }
+  virtual void OnPreGenerateButtonClick() { Record("OnPreGenerateButtonClick"); }
+  virtual void OnNewGameButtonClick() { Record("OnNewGameButtonClick"); }
+  virtual void OnOptionsButtonClick() { Record("OnOptionsButtonClick"); }
+  virtual void OnMultiPlayerButtonClick() { Record("OnMultiPlayerButtonClick"); }
+  virtual bool OnContinueGame() { Record("OnContinueGame"); return false; }
+  virtual bool HasGameToContinue() { Record("HasGameToContinue"); return false; }
+  virtual void OnMRVButtonClick(bool on1) { Record("OnMRVButtonClick", on1); }
+  virtual void OnCRXButtonClick(bool on1) { Record("OnCRXButtonClick", on1); }
+  virtual void OnTPXButtonClick(bool on1) { Record("OnTPXButtonClick", on1); }
+  virtual void OnTutorialButtonClick() { Record("OnTutorialButtonClick"); }
+  virtual void OnCampaignButtonClick(const char* text1, bool on2) { Record("OnCampaignButtonClick", text1, on2); }
+  virtual int32_t GetCampaign() { Record("GetCampaign"); return 0; }
+  virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
+  virtual void DismissChooseCampaignPopup() { Record("DismissChooseCampaignPopup"); }
+  // The screen's state query answers its mode.
+  int32_t GetScreenMode() override { return m_nEngineState; }
+  int32_t m_nEngineState = 0;
 };
-class CScreenWizSpell : public CVortanEngine {};
-class CScreenStore : public CVortanEngine {};
-class CScreenChapter : public CVortanEngine {};
-class CScreenMovies : public CVortanEngine {};
+class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
+ public:
+  virtual bool MemorizeSpell(int32_t value1, int32_t value2) { Record("MemorizeSpell", value1, value2); return false; }
+  virtual bool UnmemorizeSpell(int32_t value1, int32_t value2) { Record("UnmemorizeSpell", value1, value2); return false; }
+  virtual void DoneSequencingSpells() { Record("DoneSequencingSpells"); }
+  virtual void CancelSequencingSpells() { Record("CancelSequencingSpells"); }
+  virtual void OnDispellButtonClick(int32_t value1) { Record("OnDispellButtonClick", value1); }
+  virtual bool SpellAllowedForContingency(int32_t value1, const CString& text2) { Record("SpellAllowedForContingency", value1, text2); return false; }
+  virtual bool SpellSwappedInContingency(const CString& text1) { Record("SpellSwappedInContingency", text1); return false; }
+  virtual void SetSpellLevel(int32_t level) { Record("SetSpellLevel", level); if (uint32_t(level) <= 8) m_nSpellLevel = level; }
+  virtual bool SequenceSpell(const CResRef& first, const CResRef& second) { Record("SequenceSpell", first, second); return false; }
+  virtual bool UnSequenceSpell(const CResRef& first, const CResRef& second) { Record("UnSequenceSpell", first, second); return false; }
+  virtual void EraseKnownSpell(const CResRef& spell) { Record("EraseKnownSpell", spell); }
+  int32_t m_nSpellLevel = 0;
+};
+// The store screen. The stand-in holds the open store's record fields the
+// menus read, its four panel buttons (each the panel it opens, or -1) and the
+// prices and choices of the panels.
+class CScreenStore : public CVortanEngine, public vortan::StandInCalls {
+ public:
+  // The store record's header fields (type 5 is a container; flag bit 3
+  // allows stealing; room flag bit n offers room type n + 1).
+  struct StoreRecord {
+    int32_t type = 0;
+    int32_t name = -1;
+    uint8_t flags = 0;
+    uint32_t roomFlags = 0;
+    int32_t roomPrices[4] = {};
+  };
+  virtual void SelectGroupItem(int32_t value1, bool on2) { Record("SelectGroupItem", value1, on2); }
+  virtual void SelectStoreItem(int32_t value1, bool on2) { Record("SelectStoreItem", value1, on2); }
+  virtual void SelectIdentifyItem(int32_t value1, bool on2) { Record("SelectIdentifyItem", value1, on2); }
+  virtual void SelectSpellItem(int32_t value1, bool on2) { Record("SelectSpellItem", value1, on2); }
+  virtual void SetStoreItemCount(int32_t value1, int32_t value2) { Record("SetStoreItemCount", value1, value2); }
+  virtual void SetGroupItemCount(int32_t value1, int32_t value2) { Record("SetGroupItemCount", value1, value2); }
+  virtual int32_t GetRoomCost();
+  virtual void OnBuyItemButtonClick() { Record("OnBuyItemButtonClick"); }
+  virtual void OnSellItemButtonClick() { Record("OnSellItemButtonClick"); }
+  virtual void OnIdentifyItemButtonClick() { Record("OnIdentifyItemButtonClick"); }
+  virtual void OnStealItemButtonClick() { Record("OnStealItemButtonClick"); }
+  virtual void OnBuySpellButtonClick() { Record("OnBuySpellButtonClick"); }
+  virtual void OnRentRoomButtonClick() { Record("OnRentRoomButtonClick"); }
+  virtual void OnBuyDrinkButtonClick(int32_t value1) { Record("OnBuyDrinkButtonClick", value1); }
+  virtual void OnDonateButtonClick() { Record("OnDonateButtonClick"); }
+  virtual void OnCloseBagButtonClick() { Record("OnCloseBagButtonClick"); }
+  virtual void OnMainDoneButtonClick() { Record("OnMainDoneButtonClick"); }
+  virtual bool IsBuyItemButtonClickable() { Record("IsBuyItemButtonClickable"); return false; }
+  virtual bool IsSellItemButtonClickable() { Record("IsSellItemButtonClickable"); return false; }
+  virtual bool IsIdentifyItemButtonClickable() { Record("IsIdentifyItemButtonClickable"); return false; }
+  virtual bool IsStealItemButtonClickable() { Record("IsStealItemButtonClickable"); return false; }
+  virtual bool IsBuySpellButtonClickable() { Record("IsBuySpellButtonClickable"); return false; }
+  virtual bool IsRentRoomButtonClickable() { Record("IsRentRoomButtonClickable"); return m_nRoomType != 0; }
+  virtual bool IsDonateButtonClickable() { Record("IsDonateButtonClickable"); return false; }
+  virtual bool IsMainCancelButtonClickable() { Record("IsMainCancelButtonClickable"); return m_bMainCancelClickable != 0; }
+  virtual bool IsRoomTypeClickable(int32_t type);
+  virtual void UpdateBuySellPanel() { Record("UpdateBuySellPanel"); }
+  virtual void UpdateIdentifyPanel() { Record("UpdateIdentifyPanel"); }
+  virtual void UpdateBuySpellPanel() { Record("UpdateBuySpellPanel"); }
+  virtual void UpdateRentRoomPanel();
+  virtual void UpdateBuyDrinksPanel() { Record("UpdateBuyDrinksPanel"); }
+  virtual void RestParty() { Record("RestParty"); }
+  virtual int32_t GetPanelButtonPanelId(int32_t button);
+  virtual uint16_t GetPanelButtonSequence(int32_t button);
+  virtual int32_t GetPanelButtonEnabled(int32_t button);
+  virtual int32_t GetPanelButtonToolTip(int32_t button);
+  static const char* GetMenuName(int32_t panel);
+  virtual int32_t GetPanelButtonId(int32_t panel);
+  virtual void OpenBag(const CResRef& bag) { Record("OpenBag", bag); }
+  virtual bool IsCharacterControlled(int16_t slot) { Record("IsCharacterControlled", slot); return m_bControlled; }
+  virtual bool IsThief(int16_t slot) { Record("IsThief", slot); return m_bThief; }
+  // The room types' texts shown by the rooms panel.
+  static const char* RoomText(int32_t type);
+
+  StoreRecord* m_pStore = nullptr;  // the open store, null when none
+  void* m_pBag = nullptr;           // the open bag
+  int32_t m_panelButtons[4] = {-1, -1, -1, -1};
+  int32_t m_nStoreCost = 0, m_nGroupCost = 0, m_nSpellCost = 0, m_nIdentifyCost = 0;
+  int32_t m_nRoomType = 0;
+  std::string m_roomText;
+  int32_t m_bMainCancelClickable = 1;
+  bool m_bControlled = false, m_bThief = false;
+};
+class CScreenChapter : public CVortanEngine, public vortan::StandInCalls {
+ public:
+  virtual bool IsDoneButtonClickable() { Record("IsDoneButtonClickable"); return true; }
+  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
+  virtual void OnReplayButtonClick() { Record("OnReplayButtonClick"); }
+  virtual void StartTextScreen(const char* text1) { Record("StartTextScreen", text1); }
+};
+class CScreenMovies : public CVortanEngine, public vortan::StandInCalls {
+ public:
+  virtual void OnMovieItemSelect(const CString& text1) { Record("OnMovieItemSelect", text1); }
+  virtual bool IsPlayButtonClickable() { Record("IsPlayButtonClickable"); return false; }
+  virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
+  virtual void OnCreditsButtonClick() { Record("OnCreditsButtonClick"); }
+  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
+};
 
 // The world map. It keeps which areas the session's players travel to; a
 // new session notice forgets that.
-class CScreenWorldMap : public CVortanEngine {
+class CScreenWorldMap : public CVortanEngine, public vortan::StandInCalls {
  public:
+  virtual void OnMapMouseDown(int32_t value1, int32_t value2) { Record("OnMapMouseDown", value1, value2); }
+  virtual void OnMapMouseMove(int32_t value1, int32_t value2) { Record("OnMapMouseMove", value1, value2); }
+  virtual void TravelToSelected() { Record("TravelToSelected"); }
+  virtual void OnCancelButtonClick() { Record("OnCancelButtonClick"); }
+  virtual void CenterMarker() { Record("CenterMarker"); }
+  virtual void StartWorldMap(int32_t mode, int32_t a, int32_t b) { Record("StartWorldMap", mode, a, b); }
+  int32_t m_nMode = 0;
+  int32_t m_nSelectedArea = -1;
+  int32_t m_bSelectedCanTravel = 0;
   virtual void ClearSessionState() { ++m_nSessionClears; }
   uint32_t m_nSessionClears = 0;
   // The world map drawn into a menu item's rectangle (kept until it exists).

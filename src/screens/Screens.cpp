@@ -1,8 +1,11 @@
 // Stand-in bodies of the in-game and front-end screens' services.
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
+#include "game/MerGame.h"
 #include "screens/BlankEngine.h"
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
@@ -110,7 +113,10 @@ int32_t CScreenInventory::GetInventorySlotOfDollSlot(int32_t dollSlot) {
   return -1;
 }
 
-void CScreenMultiPlayer::Logout() { vortan::LogInfo("multiplayer lobby: logout (no session)"); }
+void CScreenMultiPlayer::Logout() {
+  Record("Logout");
+  vortan::LogInfo("multiplayer lobby: logout (no session)");
+}
 
 void CScreenMultiPlayer::ClearChatEdit() {}
 
@@ -120,4 +126,156 @@ void CScreenConnection::ShowNetworkErrorPopup(int32_t kind) {
   if (kind < 1 || kind > 4) return;
   vortan::LogWarn("network error %d (no connection screen to show it)", kind);
   m_nPendingError = kind;
+}
+
+// ---- the panels' stand-in behaviour ----
+
+bool CScreenCharacter::IsInGame() {
+  Record("IsInGame");
+  return !IsMenuOnStack("IMPORTPARTY") && !IsMenuOnStack("CHARGEN") && !IsMenuOnStack("MULTIPLAYER");
+}
+
+bool CScreenConnection::IsValidAddress(const char* address) {
+  Record("IsValidAddress", address);
+  if (address == nullptr) return false;
+  int part[4] = {};
+  int used = 0;
+  // %n counts what the four numbers took: the whole text must be them.
+  if (std::sscanf(address, "%d.%d.%d.%d%n", &part[0], &part[1], &part[2], &part[3], &used) != 4) return false;
+  if (size_t(used) != std::strlen(address)) return false;
+  for (int p : part)
+    if (p < 0 || p > 255) return false;
+  return true;
+}
+
+void CScreenWorld::OnContainerButtonClick(int32_t index) {
+  Record("OnContainerButtonClick", index);
+  // Cells 0..5 take from the container, 10..13 give to it; the world's
+  // container panel moves the items.
+  if (!((index >= 0 && index <= 5) || (index >= 10 && index <= 13))) return;
+}
+
+const char* CScreenWorld::GetPickPartyPortrait(int32_t index) {
+  Record("GetPickPartyPortrait", index);
+  if (index < 0 || size_t(index) >= m_pickPartyCandidates.size()) return "";
+  return m_pickPartyCandidates[size_t(index)].portrait.c_str();
+}
+
+int32_t CScreenWorld::GetPickPartyCharacterId(int32_t index) {
+  Record("GetPickPartyCharacterId", index);
+  if (index < 0 || size_t(index) >= m_pickPartyCandidates.size()) return -1;
+  return m_pickPartyCandidates[size_t(index)].id;
+}
+
+int32_t CScreenStore::GetRoomCost() {
+  Record("GetRoomCost");
+  if (m_pStore == nullptr || m_nRoomType < 1 || m_nRoomType > 4) return 0;
+  return m_pStore->roomPrices[m_nRoomType - 1];
+}
+
+bool CScreenStore::IsRoomTypeClickable(int32_t type) {
+  Record("IsRoomTypeClickable", type);
+  if (m_pStore == nullptr || type < 1 || type > 4) return false;
+  return (m_pStore->roomFlags & (1u << (type - 1))) != 0;
+}
+
+const char* CScreenStore::RoomText(int32_t type) {
+  static const char* const kRooms[] = {"Peasant room", "Merchant room", "Noble room", "Royal suite"};
+  return type >= 1 && type <= 4 ? kRooms[type - 1] : nullptr;
+}
+
+void CScreenStore::UpdateRentRoomPanel() {
+  Record("UpdateRentRoomPanel");
+  // Only the four room types have a text; any other type leaves it.
+  if (const char* text = RoomText(m_nRoomType)) m_roomText = text;
+}
+
+namespace {
+
+// The panel a store button opens: -1 with no store open or for a button
+// outside the four.
+int32_t PanelOfButton(const CScreenStore& store, int32_t button) {
+  if (store.m_pStore == nullptr || button < 0 || button > 3) return -1;
+  return store.m_panelButtons[button];
+}
+
+}  // namespace
+
+int32_t CScreenStore::GetPanelButtonPanelId(int32_t button) {
+  Record("GetPanelButtonPanelId", button);
+  return PanelOfButton(*this, button);
+}
+
+uint16_t CScreenStore::GetPanelButtonSequence(int32_t button) {
+  Record("GetPanelButtonSequence", button);
+  switch (PanelOfButton(*this, button)) {
+    case 4: return 1;
+    case 5: return 3;
+    case 7: return 6;
+    case 8: return 5;
+    case 9: return 4;
+    default: return 0;  // 2 too
+  }
+}
+
+int32_t CScreenStore::GetPanelButtonEnabled(int32_t button) {
+  Record("GetPanelButtonEnabled", button);
+  return PanelOfButton(*this, button) != -1 ? 1 : 0;
+}
+
+int32_t CScreenStore::GetPanelButtonToolTip(int32_t button) {
+  Record("GetPanelButtonToolTip", button);
+  switch (PanelOfButton(*this, button)) {
+    case 2: return 0xF00360;
+    case 4: return 0xF00401;
+    case 5: return 0xF004AD;
+    case 7: return 0xF00497;
+    case 8: return 0xF003C4;
+    case 9: return 0xF003BC;
+    default: return -1;
+  }
+}
+
+const char* CScreenStore::GetMenuName(int32_t panel) {
+  switch (panel) {
+    case 2: return "STORE_BUYSELL";
+    case 4: return "STORE_IDENTIFY";
+    case 5: return "STORE_HEALING";
+    case 7: return "STORE_ROOMS";
+    case 8: return "STORE_DRINKS";
+    case 9: return "STORE_DONATE";
+    default: return nullptr;
+  }
+}
+
+int32_t CScreenStore::GetPanelButtonId(int32_t panel) {
+  Record("GetPanelButtonId", panel);
+  if (m_pStore == nullptr) return -1;
+  for (int32_t b = 0; b < 4; ++b)
+    if (m_panelButtons[b] == panel) return b;
+  return -1;
+}
+
+namespace {
+
+// A list position names a listed save only inside the list.
+void DeleteListedGame(vortan::StandInCalls& calls, std::vector<std::string>& saves, int32_t slot, const char* screen) {
+  calls.Record("DeleteGame", slot);
+  if (slot < 0 || size_t(slot) >= saves.size()) {
+    vortan::LogWarn("%s: DeleteGame: position %d is outside the %zu listed saves; nothing deleted", screen, slot,
+                    saves.size());
+    return;
+  }
+  saves.erase(saves.begin() + slot);
+}
+
+}  // namespace
+
+void CScreenLoad::DeleteGame(int32_t slot) { DeleteListedGame(*this, m_saveNames, slot, "load screen"); }
+void CScreenSave::DeleteGame(int32_t slot) { DeleteListedGame(*this, m_saveNames, slot, "save screen"); }
+
+bool CScreenInventory::IsSpriteOrderable(CVortanEngine& screen) {
+  if (auto* calls = dynamic_cast<vortan::StandInCalls*>(&screen)) calls->Record("IsSpriteOrderable");
+  CMerGame* game = vortan::GetGame();
+  return game != nullptr && game->GetCharacterSlotId(screen.GetSelectedPartySlot()) != -1;
 }

@@ -6,16 +6,21 @@
 #include <vector>
 
 #include "actions/ActionMessages.h"
+#include "actions/AttackActions_local.h"
 #include "ai/SpellCasting.h"
 #include "creature/CombatFixture.h"
 #include "creature/CombatMessages.h"
+#include "creature/CreatureFile.h"
+#include "creature/CreatureMessages.h"
 #include "effects/Projectile.h"
 #include "game/GameServices.h"
 #include "game/WorldScreenSeam.h"
 #include "net/AreaObjectMessages.h"
+#include "net/MultiplayerSession.h"
 #include "rules/records/CSpellRef.h"
 #include "rules/records/RecordsFixture.h"
 #include "screens/ScreenWorld.h"
+#include "support/TestAppHost.h"
 
 namespace vortan::testing {
 namespace {
@@ -36,7 +41,15 @@ class Duelist : public FightingCreature {
     for (int32_t k : feedback) n += k == kind;
     return n;
   }
-  std::vector<int32_t> feedback, values, strrefs;
+  // Surge rolls as the outcome table numbers them (1..100), one per roll,
+  // before the shared generator takes over.
+  int32_t DrawSurgeRoll() override {
+    if (rolls.empty()) return CGameSprite::DrawSurgeRoll();
+    const int32_t r = rolls.front();
+    rolls.erase(rolls.begin());
+    return r - 1;
+  }
+  std::vector<int32_t> feedback, values, strrefs, rolls;
 };
 
 // Each description runs the generator once per process.
@@ -73,6 +86,8 @@ struct FightWorld : CombatWorld {
     c->AddToArea(b.area.get(), {x, y}, 0, 0);
     Duelist* raw = c.get();
     creatures.push_back(std::move(c));
+    // The area's searches walk the objects in the order of their y.
+    b.area->SortObjectsByY();
     return raw;
   }
   template <typename M>
@@ -202,8 +217,8 @@ TEST(CreatureAttack, HitSpellsByConditionAndFilters) {
     a->CastHitSpells(*t, k.critical, k.itemType, 1, k.kind);
     std::vector<std::string> cast;
     for (const auto* m : w.Sent<CNetMessageCastSpellOnObject>()) {
-      cast.push_back(m->m_spell.ToString().GetString());
-      EXPECT_EQ(m->m_targetId, t->m_id);
+      cast.push_back(m->m_spell.GetString());
+      EXPECT_EQ(m->m_spellTarget, t->m_id);
     }
     EXPECT_EQ(cast, k.cast) << k.critical << " " << k.kind;
   }
@@ -573,6 +588,375 @@ TEST(CreatureCasting, ExtraTargetsCastAgainButTheLast) {
   // The spell-cast trigger reaches the game's runner and the target its own.
   EXPECT_GE(w.Triggers(0x0091), 1);
   EXPECT_GE(w.Triggers(0x00A1), 1);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// ---- Walls, the click record and re-targeting.
+
+TEST(CreatureAttack, BehindAWallTheAttackFailsAfter151BlockedUpdates) {
+  FightWorld w;
+  Duelist* a = w.Make(100, 102);
+  Duelist* t = w.Make(132, 102);  // two cells east, in reach of a sword
+  CombatWorld::Give(*a, 35, "W_SWORD", true);
+  for (int32_t cy = 2; cy < 15; ++cy) w.b.area->m_searchMap.SetTerrainValue(7, cy, 0);
+  Start(*a, 3, t->m_id);
+  int updates = 0;
+  uint16_t status = 0;
+  while (updates < 400) {
+    status = a->AttackTarget(t);
+    ++updates;
+    if (status == kFailed || status == kDone) break;
+    ++a->m_nActionRunCount;
+  }
+  EXPECT_EQ(status, kFailed);
+  EXPECT_EQ(updates, 151);
+  EXPECT_EQ(a->m_nLastAttackActionId, 22);
+}
+
+TEST(CreatureAttack, TargetsThatCannotBeStruckLeaveTheClickRecord) {
+  FightWorld w;
+  Duelist* a = w.Make(100, 100);
+  CombatWorld::Give(*a, 35, "W_SWORD", true);
+  struct Case {
+    uint32_t state;
+    uint16_t status;
+  } cases[] = {{0x10, kFailed}, {0x800, kDone}};
+  for (const Case& k : cases) {
+    Duelist* t = w.Make(120, 100);
+    Duelist* other = w.Make(100, 140);
+    t->m_derivedStats.m_nState |= k.state;
+    // A record naming someone else stays.
+    w.game.m_lastClick[0] = uint32_t(other->m_id);
+    Start(*a, 3, t->m_id);
+    EXPECT_EQ(a->AttackTarget(t), k.status);
+    EXPECT_EQ(int32_t(w.game.m_lastClick[0]), other->m_id);
+    w.game.m_lastClick[0] = uint32_t(t->m_id);
+    w.game.m_lastClick[1] = 5;
+    EXPECT_EQ(a->AttackTarget(t), k.status);
+    EXPECT_EQ(w.game.m_lastClick[0], 0xFFFFFFFFu) << k.state;
+    EXPECT_EQ(w.game.m_lastClick[1], 0xFFFFFFFFu) << k.state;
+  }
+}
+
+TEST(CreatureAttack, RetargetingMarksTheCreatureAsAttackingOnItsOwn) {
+  FightWorld w;
+  Duelist* a = w.Make(100, 100);
+  Duelist* t = w.Make(120, 100);
+  CombatWorld::Give(*a, 35, "W_SWORD", true);
+  Start(*a, 134, t->m_id);
+  a->m_curAction.m_target = t->GetObjectSpec();
+  a->m_bAutoAttack = 0;
+  vortan::actions_detail::AttackWithRetarget(*a, 0);
+  EXPECT_EQ(a->m_bAutoAttack, 1);
+}
+
+// ---- The character screens.
+
+TEST(ScriptedCasting, OnTheCharacterScreensTheCastersOwnEffectsTakeHoldAtOnce) {
+  FightWorld w;
+  Spell("S3SELF", R"({"type": 1, "abilities": [{"level": 1, "range": 30, "projectile": 11,
+      "effects": [{"opcode": 17, "target": 2}, {"opcode": 18, "target": 1}]}]})");
+  struct Case {
+    ScreenKind screen;
+    int taken;
+    size_t posted, carried;
+  } cases[] = {{ScreenKind::Character, 2, 0, 0}, {ScreenKind::CreateChar, 2, 0, 0}, {ScreenKind::World, 0, 1, 1}};
+  for (const Case& k : cases) {
+    TestAppHost host;
+    host.activeScreen = k.screen;
+    Duelist* c = w.Make(100, 100);
+    w.queue.pending.clear();
+    ProjectileLaunches().clear();
+    ASSERT_EQ(c->CastSpellOnObject(CResRef("S3SELF"), c, false, -1, nullptr, false, true), kDone);
+    EXPECT_EQ(c->Taken(17) + c->Taken(18), k.taken);
+    EXPECT_EQ(w.Sent<CNetMessageAddEffect>().size(), k.posted);
+    ASSERT_EQ(ProjectileLaunches().size(), 1u);
+    EXPECT_EQ(ProjectileLaunches()[0].opcodes.size(), k.carried);
+  }
+  // The cast action keeps to the message and the projectile.
+  TestAppHost host;
+  host.activeScreen = ScreenKind::Character;
+  Duelist* c = w.Make(300, 100);
+  Start(*c, 240, c->m_id);
+  c->m_curAction.m_string1 = "S3SELF";
+  c->m_curAction.m_number2 = 1;
+  w.queue.pending.clear();
+  EXPECT_EQ(c->CastSpellActionAtObject(c), kDone);
+  EXPECT_EQ(c->Taken(17) + c->Taken(18), 0);
+  EXPECT_EQ(w.Sent<CNetMessageAddEffect>().size(), 1u);
+}
+
+// ---- Fleeing.
+
+TEST(CreatureFlee, StatusByActionAndTheEndByDuration) {
+  FightWorld w;
+  struct Case {
+    uint16_t id, running;
+  } cases[] = {{29, 1}, {184, 0}, {354, 0}, {355, 1}};
+  for (const Case& k : cases) {
+    Duelist* c = w.Make(100, 100);
+    Duelist* threat = w.Make(140, 100);
+    c->SetSequence(10);
+    Start(*c, k.id, threat->m_id);
+    c->m_curAction.m_number1 = 3;
+    c->m_nFleeCounter = 0;
+    // Four updates run (counter 0..3 before each), the fifth ends the flee.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c->Flee(threat), k.running) << k.id << " run " << i;
+    w.queue.pending.clear();
+    EXPECT_EQ(c->Flee(threat), kDone) << k.id;
+    EXPECT_EQ(c->m_nFleeCounter, 0);
+    EXPECT_EQ(w.Sent<CNetMessageSpriteStopWalk>().size(), 1u);
+    int ready = 0;
+    for (const auto* m : w.Sent<CNetMessageSpriteSequence>()) ready += m->m_sequence == 7;
+    EXPECT_EQ(ready, 1);
+  }
+  // Already standing ready: the end posts nothing.
+  Duelist* c = w.Make(300, 100);
+  Duelist* threat = w.Make(340, 100);
+  Start(*c, 29, threat->m_id);
+  c->SetSequence(7);
+  c->m_nFleeCounter = 1;
+  w.queue.pending.clear();
+  EXPECT_EQ(c->Flee(threat), kDone);
+  EXPECT_TRUE(w.queue.pending.empty());
+}
+
+TEST(CreatureFlee, ReplacedByAnotherActionTheCounterStands) {
+  FightWorld w;
+  Duelist* c = w.Make(100, 100);
+  Duelist* threat = w.Make(140, 100);
+  Start(*c, 354, threat->m_id);
+  c->m_curAction.m_number1 = 100;
+  for (int i = 0; i < 6; ++i) c->Flee(threat);
+  c->SetCurrentAction(CScriptAction(1, CScriptObjectSpec::ANYONE, 0, 0, 0));
+  EXPECT_EQ(c->m_nFleeCounter, 6);
+}
+
+TEST(CreatureFlee, CloseThreatsAreFledToTheirReflectionEveryFifteenthUpdate) {
+  FightWorld w;
+  Duelist* c = w.Make(200, 200);
+  Duelist* threat = w.Make(200 + 16 * 3, 200 + 12 * 2);
+  Start(*c, 354, threat->m_id);
+  c->m_curAction.m_number1 = 1000;
+  c->m_nFleeCounter = 13;
+  c->Flee(threat);
+  EXPECT_EQ(c->m_ptFleeDestination, CPoint(-1, -1));
+  c->Flee(threat);
+  EXPECT_EQ(c->m_ptFleeDestination, CPoint(200 - 16 * 3, 200 - 12 * 2));
+  // Clamped to the area.
+  Duelist* edge = w.Make(10, 10);
+  Start(*edge, 354, threat->m_id);
+  edge->m_curAction.m_number1 = 1000;
+  Duelist* near = w.Make(40, 20);
+  edge->m_nFleeCounter = 14;
+  edge->Flee(near);
+  EXPECT_EQ(edge->m_ptFleeDestination, CPoint(0, 0));
+}
+
+TEST(CreatureFlee, MissingOrElsewhereThreatsFail) {
+  FightWorld w;
+  Duelist* c = w.Make(100, 100);
+  Duelist* threat = w.Make(140, 100);
+  Start(*c, 29, threat->m_id);
+  EXPECT_EQ(c->Flee(nullptr), kFailed);
+  threat->m_bActive = 0;
+  EXPECT_EQ(c->Flee(threat), kFailed);
+  threat->m_bActive = 1;
+  CGameArea* area = threat->m_pArea;
+  threat->m_pArea = nullptr;
+  EXPECT_EQ(c->Flee(threat), kFailed);
+  threat->m_pArea = area;
+  EXPECT_EQ(c->m_nFleeCounter, 0);
+}
+
+TEST(CreatureFlee, OverTheAreaEdgeARemovableCreatureIsRemoved) {
+  FightWorld w;
+  Duelist* c = w.Make(100, 102);
+  Duelist* threat = w.Make(140, 102);
+  w.b.area->m_searchMap.SetTerrainValue(7, 8, 14);  // the cell east of the creature's (6, 8)
+  struct Case {
+    uint16_t id, removable;
+    uint16_t status;
+    int32_t removed;
+    uint8_t morale;
+  } cases[] = {{184, 1, kDone, 1, 5}, {184, 0, kDone, 0, 20}, {29, 1, 1, 0, 5}, {354, 1, 0, 0, 5}};
+  for (const Case& k : cases) {
+    Start(*c, k.id, threat->m_id);
+    c->m_curAction.m_number1 = 1000;
+    c->m_nFleeCounter = 1;
+    c->m_bRemovalRequested = 0;
+    c->m_nRemoveWhenFleeing = k.removable;
+    c->m_baseStats.SetU8(CCreatureFileHeader::kMorale, 5);
+    EXPECT_EQ(c->Flee(threat), k.status) << k.id;
+    EXPECT_EQ(c->m_bRemovalRequested, k.removed) << k.id;
+    EXPECT_EQ(c->m_baseStats.U8(CCreatureFileHeader::kMorale), k.morale) << k.id;
+  }
+}
+
+// ---- The casting counter and sight.
+
+TEST(CreatureCasting, CastingPeriodLastsTwiceAsLongUnderStateBit8000) {
+  struct Case {
+    uint32_t state;
+    int updates;
+  } cases[] = {{0, 100}, {0x8000, 199}};
+  for (const Case& k : cases) {
+    FightWorld w;
+    Duelist* c = w.Make(100, 100);
+    c->m_derivedStats.m_nState = k.state;
+    c->m_nCastingCounter = 0;
+    int updates = 0;
+    while (c->m_nCastingCounter != -1 && updates < 1000) {
+      ++c->m_nUpdateCount;
+      c->RunCurrentAction(0);
+      ++updates;
+    }
+    EXPECT_NEAR(updates, k.updates, 1) << k.state;
+  }
+}
+
+TEST(CreatureCasting, Flag800CastsAcrossAWallWithoutWalking) {
+  FightWorld w;
+  Spell("S3WALL1", R"({"type": 1, "flags": 2048, "abilities": [{"level": 1, "range": 20, "projectile": 11}]})");
+  Spell("S3WALL0", R"({"type": 1, "abilities": [{"level": 1, "range": 20, "projectile": 11}]})");
+  for (int32_t cy = 2; cy < 15; ++cy) w.b.area->m_searchMap.SetTerrainValue(9, cy, 0);
+  struct Case {
+    const char* spell;
+    bool walks;
+  } cases[] = {{"S3WALL1", false}, {"S3WALL0", true}};
+  for (const Case& k : cases) {
+    Duelist* c = w.Make(100, 102);
+    Duelist* t = w.Make(200, 102);
+    c->m_nDirection = c->GetDirectionTo(t->m_pos);
+    CastWorld::NextAction(*c, 191, k.spell, t->m_id);
+    c->m_ptLastRequestedDestination = CPoint(-1, -1);
+    c->CastSpellAction(t);
+    EXPECT_EQ(c->m_ptLastRequestedDestination != CPoint(-1, -1), k.walks) << k.spell;
+    EXPECT_EQ(c->m_nCastingCounter == 0, !k.walks) << k.spell;
+  }
+}
+
+// ---- The surge's outcomes.
+
+struct OutcomeWorld : SurgeWorld {
+  OutcomeWorld() {
+    // Row r - 1 names the table spell of roll r: "S3TAB<r>" casts with
+    // projectile 20 + (r mod 10).
+    std::string text = "2DA V1.0\nNONE\n RESREF STRREF\n";
+    for (int r = 1; r <= 100; ++r) text += std::to_string(r - 1) + " S3TAB" + std::to_string(r) + " " +
+                                           std::to_string(1000 + r) + "\n";
+    game.m_rules.Table(RuleTable::WILDMAG).LoadText(text);
+    for (int r : {9, 13, 35, 6, 51}) {
+      const std::string name = "S3TAB" + std::to_string(r);
+      Spell(name.c_str(), R"({"type": 1, "abilities": [{"level": 1, "range": 30, "projectile": 20}]})");
+    }
+    Spell("S3REQ", R"({"type": 1, "abilities": [{"level": 1, "range": 30, "projectile": 11,
+        "effects": [{"opcode": 17, "target": 2}, {"opcode": 18, "target": 1}]}]})");
+  }
+};
+
+TEST(WildSurge, FurtherRollsAddUp) {
+  OutcomeWorld w;
+  Duelist* c = w.Make(100, 100);
+  Duelist* t = w.Make(140, 100);
+  CSpellRef spell(CResRef("S3REQ"));
+  spell.IsValid();
+  struct Case {
+    std::vector<int32_t> rolls;
+    size_t count;
+  } cases[] = {{{24, 63, 63}, 11}, {{24}, 3}, {{63}, 5}, {{46, 1, 24}, 5}, {{50}, 1}};
+  for (const Case& k : cases) {
+    // The rolls past the scripted ones are all plain (the spell as it was).
+    c->rolls = k.rolls;
+    while (c->rolls.size() < 20) c->rolls.push_back(100);
+    c->RollCastOutcome(spell, t, t->m_pos, 0);
+    EXPECT_EQ(c->m_surgeRolls.size(), k.count) << k.rolls[0];
+  }
+}
+
+TEST(WildSurge, OutcomesOfSingleRolls) {
+  OutcomeWorld w;
+  Duelist* c = w.Make(100, 100);
+  Duelist* t = w.Make(140, 100);
+  CSpellRef spell(CResRef("S3REQ"));
+  spell.IsValid();
+  auto roll = [&](int32_t r, CAreaObject* target) {
+    ProjectileLaunches().clear();
+    w.queue.pending.clear();
+    c->m_surgeVisuals.clear();
+    c->rolls = {r};
+    c->RollCastOutcome(spell, target, CPoint(300, 100), 0);
+  };
+  // 35: the requested spell's projectile flies without a single effect.
+  roll(35, t);
+  ASSERT_EQ(ProjectileLaunches().size(), 1u);
+  EXPECT_EQ(ProjectileLaunches()[0].type, 11);
+  EXPECT_TRUE(ProjectileLaunches()[0].opcodes.empty());
+  EXPECT_TRUE(w.SentEffects().empty());
+  EXPECT_TRUE(c->m_surgeVisuals.empty());
+  // 6: the spell comes back to the caster on projectile 155, its self
+  // effect riding along.
+  roll(6, t);
+  ASSERT_EQ(ProjectileLaunches().size(), 1u);
+  EXPECT_EQ(ProjectileLaunches()[0].type, 155);
+  EXPECT_EQ(ProjectileLaunches()[0].targetId, c->m_id);
+  EXPECT_EQ(ProjectileLaunches()[0].opcodes, (std::vector<uint32_t>{17, 18}));
+  // 13: the table spell at the object cast at, or at a point at a random
+  // object within hearing.
+  roll(13, t);
+  ASSERT_EQ(ProjectileLaunches().size(), 1u);
+  EXPECT_EQ(ProjectileLaunches()[0].type, 20);
+  EXPECT_EQ(ProjectileLaunches()[0].targetId, t->m_id);
+  roll(13, nullptr);
+  ASSERT_EQ(ProjectileLaunches().size(), 1u);
+  EXPECT_NE(ProjectileLaunches()[0].targetId, -1);
+  // 51 indoors: as 46, two more rolls and no visual.
+  w.b.area->m_areaFlags = 0;
+  c->m_surgeVisuals.clear();
+  c->rolls = {51, 100, 100};
+  c->RollCastOutcome(spell, t, t->m_pos, 0);
+  EXPECT_EQ(c->m_surgeRolls.size(), 3u);
+  EXPECT_EQ(c->m_surgeVisuals.size(), 2u);  // the two plain rolls only
+  // Outdoors: the weather, one roll.
+  w.b.area->m_areaFlags = 0x01;
+  c->m_nSurgeWeather = 0;
+  roll(51, t);
+  EXPECT_EQ(c->m_surgeRolls.size(), 1u);
+  EXPECT_GE(c->m_nSurgeWeather, 1);
+  EXPECT_LE(c->m_nSurgeWeather, 2);
+  EXPECT_TRUE(ProjectileLaunches().empty());
+}
+
+TEST(WildSurge, RollNineTurnsEveryoneInSinglePlayerAndHitsTheCasterInASession) {
+  OutcomeWorld w;
+  Duelist* c = w.Make(100, 100);
+  Duelist* t = w.Make(140, 100);
+  Spell("SPWM109", R"({"type": 1, "abilities": [{"level": 1, "range": 30, "projectile": 30}]})");
+  CSpellRef spell(CResRef("S3REQ"));
+  spell.IsValid();
+  c->rolls = {9};
+  c->RollCastOutcome(spell, t, t->m_pos, 0);
+  ASSERT_EQ(ProjectileLaunches().size(), 1u);
+  EXPECT_EQ(ProjectileLaunches()[0].type, 30);
+  EXPECT_EQ(ProjectileLaunches()[0].targetId, -1);
+  EXPECT_GE(w.Sent<CNetMessageSpriteFaceToward>().size(), 2u);
+  ProjectileLaunches().clear();
+  CMultiplayerSession session;
+  session.m_bSessionActive = 1;
+  w.services.session = &session;
+  SetGameServicesForTest(&w.services);
+  c->rolls = {9};
+  c->RollCastOutcome(spell, t, t->m_pos, 0);
+  w.services.session = nullptr;
+  SetGameServicesForTest(&w.services);
+  ASSERT_EQ(ProjectileLaunches().size(), 1u);
+  EXPECT_EQ(ProjectileLaunches()[0].type, 20);
+  EXPECT_EQ(ProjectileLaunches()[0].targetId, c->m_id);
 }
 
 }  // namespace

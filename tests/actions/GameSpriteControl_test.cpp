@@ -225,7 +225,7 @@ TEST(CancelTalkAction, OnlyTalkingActionsGiveWay) {
     CNetMessageCancelTalkAction(c->m_id).Run();
     const bool talk = id != 3 && id != 23 && id != 0;
     EXPECT_EQ(c->m_curAction.m_id, talk ? 0 : id) << id;
-    EXPECT_EQ(w.queue.Count(CCreatureMessage::kKind, CNetMessageSpriteStopWalk::kSubtype), talk ? 1 : 0) << id;
+    EXPECT_EQ(w.queue.Count(CNetMessageSpriteStopWalk::kKind, CNetMessageSpriteStopWalk::kSubtype), talk ? 1 : 0) << id;
   }
 }
 

@@ -22,7 +22,7 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
       {3, "AttackTarget", true},    {98, "AttackTarget", true},
       {31, "CastSpellAction", true}, {192, "CastSpellPointAction", true},
       {149, "SelectBestMeleeWeapon", true}, {174, "SelectRangedWeapon", true},
-      {87, "GuardObject", true},    {29, "Flee", false},
+      {87, "GuardObject", true},    {29, "Flee", true},
       {471, "inline", false},       {2, nullptr, false},
       {469, nullptr, false},        {472, nullptr, false},
   };

@@ -79,9 +79,10 @@ class Actor : public CScriptedObject {
 // controlled here, and keeps the subtypes.
 class RunAtOnce : public CNetMessageQueue {
  public:
-  void Add(std::unique_ptr<CNetMessage> m) override {
-    subtypes.push_back(m->m_subtype);
+  int32_t Add(std::unique_ptr<CNetMessage> m, int32_t) override {
+    subtypes.push_back(m->GetSubtype());
     m->Run();
+    return 1;
   }
   std::vector<uint8_t> subtypes;
 };

@@ -96,7 +96,7 @@ TEST(ScriptedObjectQueries, ReactionFromCharismaAndReputationNeverBelowZero) {
 
 class RecordingQueue : public CNetMessageQueue {
  public:
-  void Add(std::unique_ptr<CNetMessage> m) override { messages.push_back(std::move(m)); }
+  int32_t Add(std::unique_ptr<CNetMessage> m, int32_t) override { messages.push_back(std::move(m)); return 1; }
   std::vector<std::unique_ptr<CNetMessage>> messages;
 };
 

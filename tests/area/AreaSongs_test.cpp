@@ -14,6 +14,7 @@
 #include "support/TestAppHost.h"
 #include "framework/core/Clock.h"
 #include "game/MerGame.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -188,7 +189,7 @@ TEST(AreaSongs, ListenerOnlyOverExploredRowOrColumnOfTheViewCentre) {
 TEST(AreaSongs, BattleNoticeGoesOutAndItsRunStartsBattleOnTheRunnersArea) {
   SongArea s;
   CGameArea& a = *s.b.area;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   a.m_pMessageQueue = &queue;
   s.At(40000);
   a.SetSongForType(3, 8);
@@ -196,9 +197,9 @@ TEST(AreaSongs, BattleNoticeGoesOutAndItsRunStartsBattleOnTheRunnersArea) {
   a.m_nScriptRunner = runner->m_id;
   a.SetSong(3, 3, 1);
   ASSERT_EQ(queue.m_queued.size(), 1u);
-  EXPECT_EQ(queue.m_queued[0]->m_kind, 'C');
-  EXPECT_EQ(queue.m_queued[0]->m_subtype, 97);
-  EXPECT_EQ(queue.m_queued[0]->m_category, 5);
+  EXPECT_EQ(queue.m_queued[0]->GetKind(), 'C');
+  EXPECT_EQ(queue.m_queued[0]->GetSubtype(), 97);
+  EXPECT_EQ(queue.m_queued[0]->GetCategory(), 5);
   a.SetSong(3, 3, 0);  // no notice asked: nothing more
   a.m_nBattleCountdown = 0;
   a.SetSong(3, 3, 0);

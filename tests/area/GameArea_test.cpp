@@ -11,6 +11,7 @@
 #include "net/NetMessageClearPendingTravel.h"
 #include "net/NetMessageContainerUpdate.h"
 #include "framework/core/CIdsList.h"
+#include "support/PostedMessageQueue.h"
 
 #include <cstring>
 
@@ -338,7 +339,7 @@ TEST(AreaOperations, EffectGoesToEveryObjectPassingTheFilters) {
   CActiveEffect effect;
   effect.m_opcode = 17;
   auto targets = [&](uint8_t skipParty, uint8_t bySpecific, int32_t leaveOut) {
-    CNetMessageQueue queue;
+    CPostedMessageQueue queue;
     b.area->ApplyEffectToObjects(effect, skipParty, bySpecific, 9, leaveOut, &queue);
     std::vector<int32_t> ids;
     for (auto& m : queue.m_queued) {
@@ -414,7 +415,7 @@ struct ShownArea {
   }
   CMerGame game;
   AreaBuilder b;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
 };
 
 TEST(AreaCursor, GroundCursorByInputModeAndCell) {
@@ -622,8 +623,8 @@ TEST(AreaUpdate, CombatCounterStartsTheBattleSongAndTellsTheOthers) {
   s.game.m_nCombatCounter = 1;
   area.Update(0, true);
   ASSERT_EQ(s.queue.m_queued.size(), 1u);
-  EXPECT_EQ(s.queue.m_queued[0]->m_kind, 'C');
-  EXPECT_EQ(s.queue.m_queued[0]->m_subtype, 'a');
+  EXPECT_EQ(s.queue.m_queued[0]->GetKind(), 'C');
+  EXPECT_EQ(s.queue.m_queued[0]->GetSubtype(), 'a');
   EXPECT_EQ(area.m_nBattleCountdown, 150);
   EXPECT_EQ(area.m_nSongType, 3);
   EXPECT_EQ(songs.calls, (std::vector<std::vector<int32_t>>{{21, 3, 1}}));
@@ -656,7 +657,7 @@ TEST(AreaUpdate, ContainerMessagesWaitForTheViewAndLabelsNeedTheHeldKey) {
   EXPECT_TRUE(s.queue.m_queued.empty());
   area.Update(1, true);
   ASSERT_EQ(s.queue.m_queued.size(), 1u);  // only the container
-  EXPECT_EQ(s.queue.m_queued[0]->m_subtype, CNetMessageContainerUpdate::kSubtype);
+  EXPECT_EQ(s.queue.m_queued[0]->GetSubtype(), CNetMessageContainerUpdate::kSubtype);
   EXPECT_TRUE(area.m_containersToSend.IsEmpty());
   // Labels: the held key, no lock, the mouse inside the view.
   CAreaScreenSeam& screens = area.m_ownScreens;
@@ -868,7 +869,7 @@ class Traveller : public StubCreature {
 
 TEST(AreaOperations, FollowersTravelMoveAndChaseAcrossAreas) {
   TwoAreas t;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   t.b.area->m_pMessageQueue = &queue;
   auto* leader = t.b.Creature(50, 60);
   t.game.m_portraitOrder[0] = leader->m_id;
@@ -907,7 +908,7 @@ TEST(AreaOperations, FollowersTravelMoveAndChaseAcrossAreas) {
   EXPECT_EQ(mover->log, (std::vector<std::string>{"move AR2 7,8 9"}));
   EXPECT_EQ(mover->m_bPendingTravel, 0);
   ASSERT_EQ(queue.m_queued.size(), 1u);
-  EXPECT_EQ(queue.m_queued[0]->m_subtype, CNetMessageClearPendingTravel::kSubtype);
+  EXPECT_EQ(queue.m_queued[0]->GetSubtype(), CNetMessageClearPendingTravel::kSubtype);
   EXPECT_TRUE(emptyMove->log.empty());
   EXPECT_EQ(follower->log, (std::vector<std::string>{"travel SRC 50,60 ''"}));
   EXPECT_EQ(chaser->log, (std::vector<std::string>{"follow " + std::to_string(away->m_id)}));

@@ -7,6 +7,7 @@
 
 #include "creature/BodyColors.h"
 #include "creature/CreatureAreaFixture.h"
+#include "creature/CreatureMessages.h"
 #include "framework/core/ProcessContext.h"
 #include "support/LuaScope.h"
 
@@ -104,7 +105,7 @@ TEST(BodyColors, ChoicesClampTheIndexAndMirrorIntoLua) {
     EXPECT_EQ(c->m_baseStats.U8(F::kColors + 6), hair[32]);
     c->SetBodyColorChoice(6, -5);
     EXPECT_EQ(c->m_colors[6], hair[0]);
-    EXPECT_EQ(w.queue.Count('S', 0x21), 2);
+    EXPECT_EQ(w.queue.Count('C', CNetMessageSpriteColors::kSubtype), 2);
 
     lua_State* L = LuaState();
     auto field = [&](const char* name) {

@@ -58,9 +58,10 @@ class RecordingQueue : public CNetMessageQueue {
  public:
   RecordingQueue() { SetCreatureMessageQueueForTest(this); }
   ~RecordingQueue() override { SetCreatureMessageQueueForTest(nullptr); }
-  void Add(std::unique_ptr<CNetMessage> m) override {
-    kinds.emplace_back(m->m_kind, m->m_subtype);
+  int32_t Add(std::unique_ptr<CNetMessage> m, int32_t) override {
+    kinds.emplace_back(char(m->GetKind()), m->GetSubtype());
     pending.push_back(std::move(m));
+    return 1;
   }
   void Flush() {
     std::vector<std::unique_ptr<CNetMessage>> ready;

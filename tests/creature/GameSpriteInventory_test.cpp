@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "creature/StateFixture.h"
+#include "net/NetMessageAddEffect.h"
 
 namespace vortan::testing {
 namespace {
@@ -154,12 +155,12 @@ TEST(CreatureQuickButtons, UsingAnItemAbilityAtOnceDeliversOnlyKnownTargets) {
   w.queue.pending.clear();
   c->UseItemAbilityNow(CResRef("C6WAND"), 15, 0);
   // One effect goes to the creature; the two without a delivery are deleted.
-  EXPECT_EQ(w.queue.Count('E', 'a'), 1);
+  EXPECT_EQ(w.queue.Count(CNetMessageAddEffect::kKind, CNetMessageAddEffect::kSubtype), 1);
   EXPECT_EQ(c->m_equipment[15]->GetUsageCount(0), 1);
   // A spent item that stays: the feedback and nothing more.
   c->m_equipment[15]->SetUsageCount(0, 0);
   c->UseItemAbilityNow(CResRef("C6WAND"), 15, 0);
-  EXPECT_EQ(w.queue.Count('E', 'a'), 1);
+  EXPECT_EQ(w.queue.Count(CNetMessageAddEffect::kKind, CNetMessageAddEffect::kSubtype), 1);
   EXPECT_EQ(c->m_stateFeedbackLog, std::vector<int32_t>{65});
   // Another name, slot or ability: nothing.
   c->UseItemAbilityNow(CResRef("C6OTHER"), 15, 0);

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "creature/CombatFixture.h"
+#include "creature/CombatMessages.h"
 #include "creature/CreatureOrders.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/TalkTableResources.h"
 #include "rules/tables/CGameRules.h"
 #include "creature/WorldMessages.h"
+#include "game/NewGameMessages.h"
 
 namespace vortan::testing {
 namespace {
@@ -104,7 +106,7 @@ TEST(InterruptConversation, ReactionsByDialogFlagsSpeakerAndAttack) {
           }
           EXPECT_EQ(c->GetEA(), hostile ? 255 : 30) << where;
           EXPECT_EQ(ws.screen.m_nDialogsEnded, speaker ? 1 : 0) << where;
-          EXPECT_EQ(w.queue.Count('S', 42), speaker ? 0 : 1) << where;  // the other leaves the dialog
+          EXPECT_EQ(w.queue.Count('C', CNetMessageSetDialogMark::kSubtype), speaker ? 0 : 1) << where;  // the other leaves the dialog
         }
       }
     }
@@ -227,7 +229,7 @@ TEST(CreatureQueries, LightLevelsAreaStrikesAndThiefSkills) {
     SeedRand15(11);
     const int n = 2000;
     for (int i = 0; i < n; ++i) c->RollAreaStrike();
-    const double share = double(w.queue.Count('A', 'a')) / n;
+    const double share = double(w.queue.Count(CNetMessageAddAction::kKind, CNetMessageAddAction::kSubtype)) / n;
     EXPECT_GE(share, s.low) << (s.armour ? s.armour : "none");
     EXPECT_LE(share, s.high) << (s.armour ? s.armour : "none");
   }
@@ -237,7 +239,7 @@ TEST(CreatureQueries, LightLevelsAreaStrikesAndThiefSkills) {
     FightingCreature* c = w.Fighter(100, 100);
     CombatWorld::Give(*c, 1, "A_PLATE4");
     c->RollAreaStrike();
-    EXPECT_EQ(w.queue.Count('A', 'a'), 0);
+    EXPECT_EQ(w.queue.Count(CNetMessageAddAction::kKind, CNetMessageAddAction::kSubtype), 0);
   }
 
   CombatWorld w;

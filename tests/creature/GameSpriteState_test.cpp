@@ -171,7 +171,7 @@ TEST(CreatureRefresh, OverlaysWithoutTheirCauseAreSwitchedOff) {
   StateWorld::Rebuild(*c);
   std::vector<int> codes;
   for (const auto& m : w.queue.pending)
-    if (m->m_kind == 'S' && m->m_subtype == CNetMessageSpriteOverlay::kSubtype) {
+    if (m->GetKind() == 'C' && m->GetSubtype() == CNetMessageSpriteOverlay::kSubtype) {
       auto* o = static_cast<CNetMessageSpriteOverlay*>(m.get());
       EXPECT_EQ(o->m_on, 0);
       EXPECT_EQ(o->m_target, c->m_id);
@@ -186,7 +186,7 @@ TEST(CreatureRefresh, TheUpdateMaskFollowsTheStateAndIsPostedOnce) {
   c->m_baseStats.SetU32(CCreatureFileHeader::kState, 0x10000);
   StateWorld::Rebuild(*c);
   StateWorld::Rebuild(*c);
-  EXPECT_EQ(w.queue.Count('S', CNetMessageSpriteUpdateMask::kSubtype), 1);
+  EXPECT_EQ(w.queue.Count('C', CNetMessageSpriteUpdateMask::kSubtype), 1);
   EXPECT_EQ(c->m_nUpdateMask, 3);
 }
 

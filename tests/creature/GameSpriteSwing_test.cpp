@@ -9,6 +9,7 @@
 #include "creature/FeedbackFixture.h"
 #include "effects/Projectile.h"
 #include "game/CombatState.h"
+#include "game/EffectNetMessages.h"
 #include "net/AreaObjectMessages.h"
 
 namespace vortan::testing {
@@ -119,7 +120,7 @@ TEST(Swing, RangedShotsFireProjectilesEvenOnAMiss) {
       // The damage first, then the arrow's effects of target types 2 and 9.
       EXPECT_EQ(shot.opcodes, (std::vector<uint32_t>{12, 102, 109}));
     }
-    EXPECT_EQ(w.queue.Count('S', 44), 1);
+    EXPECT_EQ(w.queue.Count('C', CNetMessageCreateProjectile::kSubtype), 1);
   }
 }
 

@@ -91,7 +91,7 @@ TEST(CreatureTick, OneNoticeCheckPerPauseAndTheFirstSeenEnemyPauses) {
   EXPECT_EQ(enemy->m_revealCountdown, 8);
   EXPECT_EQ(watcher->m_nLastAutoPause, 0x80u);
   EXPECT_EQ(w.b.area->m_nSeenEnemies, 1);
-  EXPECT_EQ(w.queue.Count(vortan::netmsg::kAreaObjectKind, CNetMessageAddTrigger::kSubtype), 1);
+  EXPECT_EQ(w.queue.Count('C', CNetMessageAddTrigger::kSubtype), 1);
   enemy->m_revealCountdown = 0;
   for (int i = 0; i < 5; ++i) enemy->Update();
   EXPECT_EQ(enemy->m_revealCountdown, 0);  // no second check in this pause
@@ -131,7 +131,7 @@ TEST(CreatureTick, HitPointsGoOutAtOnceOtherChangesWaitUpToFifteenTicks) {
   w.Tick(*c);
   EXPECT_EQ(updates(), base + 2);
   EXPECT_FALSE(c->m_bSpriteUpdatePending);
-  EXPECT_EQ(w.queue.Count('S', CNetMessageSpriteColor::kSubtype), updates());
+  EXPECT_EQ(w.queue.Count('C', CNetMessageSpriteColor::kSubtype), updates());
 }
 
 TEST(CreatureTick, AStandUpBeforePlacementCancelsAPendingLieDown) {

@@ -68,9 +68,9 @@ TEST(CreatureWalk, AOneEntryPathStopsTheWalkEverywhereInHeadTurn) {
   c->m_pSearchRequest = r;
   c->WalkAlongPath();
   EXPECT_EQ(c->m_pSearchRequest, nullptr);
-  EXPECT_EQ(w.queue.Count('S', CNetMessageSpritePath::kSubtype), 1);
-  EXPECT_EQ(w.queue.Count('S', CNetMessageSpriteStopWalk::kSubtype), 1);
-  EXPECT_EQ(w.queue.Count('S', CNetMessageSpriteSequence::kSubtype), 1);
+  EXPECT_EQ(w.queue.Count('C', CNetMessageSpritePath::kSubtype), 1);
+  EXPECT_EQ(w.queue.Count('C', CNetMessageSpriteStopWalk::kSubtype), 1);
+  EXPECT_EQ(w.queue.Count('C', CNetMessageSpriteSequence::kSubtype), 1);
   w.queue.Flush();
   EXPECT_EQ(c->m_pPath, nullptr);
   EXPECT_EQ(c->m_nSequence, 6);

@@ -27,6 +27,7 @@
 #include "rules/tables/RulesFixture.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -526,7 +527,7 @@ TEST(GameSprite, MakeGlobalKeepsNamesAndReleasesTheOlderCreature) {
 
   // A newcomer wearing the leader's small portrait (any case) gets its
   // replacement; its own large portrait stays.
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   game.m_pPartyMessageQueue = &queue;
   Built first(named);
   SetPortraits(*first.c, "leads", "OWNL");
@@ -535,8 +536,8 @@ TEST(GameSprite, MakeGlobalKeepsNamesAndReleasesTheOlderCreature) {
   ASSERT_EQ(queue.m_queued.size(), 1u);
   auto* sent = dynamic_cast<CNetMessageMakeGlobal*>(queue.m_queued[0].get());
   ASSERT_NE(sent, nullptr);
-  EXPECT_EQ(sent->m_kind, 'C');
-  EXPECT_EQ(sent->m_subtype, 126);
+  EXPECT_EQ(sent->GetKind(), 'C');
+  EXPECT_EQ(sent->GetSubtype(), 126);
   EXPECT_EQ(sent->m_target, first.c->m_id);
   EXPECT_EQ(sent->m_caller, first.c->m_id);
   game.m_pPartyMessageQueue = nullptr;

@@ -14,6 +14,7 @@
 #include "game/GameServices.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessages.h"
+#include "support/PostedMessageQueue.h"
 #include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
@@ -106,7 +107,7 @@ class EffectSounds : public ::testing::Test {
   }
 
   GameServices services_;
-  CNetMessageQueue queue_;
+  CPostedMessageQueue queue_;  // the sound is for the others: kept as posted
   CGameSprite object_;
 };
 

@@ -256,7 +256,9 @@ TEST(EffectArrival, LevelRange) {
     w.effect.m_minLevel = c.min, w.effect.m_maxLevel = c.max;
     EXPECT_EQ(w.Arrive(), c.holds) << c.min << ".." << c.max;
     // A minimum above 65535 becomes 0 for good.
-    if (c.min > 65535) EXPECT_EQ(w.effect.m_minLevel, 0u);
+    if (c.min > 65535) {
+      EXPECT_EQ(w.effect.m_minLevel, 0u);
+    }
   }
   // Dice effects carry no level range.
   ArrivalWorld w;
@@ -362,12 +364,14 @@ TEST(EffectArrival, TwoBlocksOfOneSpellSaveTogetherWithOneMessage) {
     EXPECT_EQ(w.target->m_nRandomRolls[1], 0x80 | 15) << level;
     EXPECT_EQ(w.target->m_nRandomRolls[0], 3) << level;
     EXPECT_FALSE(second.TakesHold(*w.target)) << level;
-    const int refs = w.Sent('A', CNetMessageDisplayTextRef::kSubtype);
+    const int refs = w.Sent('C', CNetMessageDisplayTextRef::kSubtype);
     const int texts = w.Sent(CNetMessageDisplayText::kKind, CNetMessageDisplayText::kSubtype);
     EXPECT_EQ(texts, (level & 1) ? 1 : 0) << level;
     EXPECT_EQ(refs, (level & 1) == 0 && (level & 8) ? 1 : 0) << level;
     for (const auto& m : w.queue.pending) {
-      if (auto* ref = dynamic_cast<CNetMessageDisplayTextRef*>(m.get())) EXPECT_EQ(ref->m_text, 0xF0051Bu);
+      if (auto* ref = dynamic_cast<CNetMessageDisplayTextRef*>(m.get())) {
+        EXPECT_EQ(ref->m_text, 0xF0051Bu);
+      }
       if (auto* text = dynamic_cast<CNetMessageDisplayText*>(m.get())) {
         EXPECT_NE(text->m_text.find(" : 15"), std::string::npos) << text->m_text;
       }
@@ -398,12 +402,12 @@ TEST(EffectArrival, Resistance) {
     w.target->m_nRandomRolls[5] = c.die;
     w.effect.m_flags = c.flags;
     EXPECT_EQ(w.Arrive(), c.holds) << c.resistance << " " << int(c.die) << " " << c.flags;
-    EXPECT_EQ(w.Sent('A', CNetMessageDisplayTextRef::kSubtype), c.holds ? 0 : 1);
+    EXPECT_EQ(w.Sent('C', CNetMessageDisplayTextRef::kSubtype), c.holds ? 0 : 1);
     if (!c.holds) {
       EXPECT_EQ(static_cast<CNetMessageDisplayTextRef*>(w.queue.pending[0].get())->m_text, 0xF00519u);
       // The second block of the spell is resisted in silence.
       EXPECT_FALSE(w.Arrive());
-      EXPECT_EQ(w.Sent('A', CNetMessageDisplayTextRef::kSubtype), 1);
+      EXPECT_EQ(w.Sent('C', CNetMessageDisplayTextRef::kSubtype), 1);
     }
   }
 }
@@ -463,7 +467,7 @@ TEST(EffectArrival, FeedbackFromTheEffectTextTable) {
     w.effect.realFeedback = true;
     if (!c.inArea) w.target->RemoveFromArea();
     EXPECT_TRUE(w.Arrive());
-    const int sent = w.Sent('A', CNetMessageDisplayTextRef::kSubtype);
+    const int sent = w.Sent('C', CNetMessageDisplayTextRef::kSubtype);
     EXPECT_EQ(sent, c.strref == -1 ? 0 : 1) << c.opcode << " " << c.level;
     if (sent == 1) {
       auto* m = static_cast<CNetMessageDisplayTextRef*>(w.queue.pending[0].get());

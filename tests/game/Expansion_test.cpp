@@ -28,6 +28,7 @@
 #include "GameTestSupport.h"
 #include "NewGameFiles.h"
 #include "support/ResourceFixtures.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -120,7 +121,7 @@ class ExpansionTest : public ::testing::Test {
 
   int32_t mode = 0;
   CountingRuleServices rules;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   std::unique_ptr<CMerGame> game;
 };
 
@@ -326,7 +327,7 @@ TEST_F(ExpansionTest, InASessionTheBagIsSmallAndDialogsAreSent) {
   EXPECT_TRUE(Carries(Hero(), "BAG19"));
   EXPECT_FALSE(Carries(Hero(), "BAG19A"));
   std::map<int32_t, std::string> sent;
-  for (const CNetMessageSetDialog* d : Queued<CNetMessageSetDialog>()) sent[d->m_target] = d->m_dialog.GetString();
+  for (const CNetMessageSetDialogResRef* d : Queued<CNetMessageSetDialogResRef>()) sent[d->m_target] = d->m_dialog.GetString();
   EXPECT_EQ(sent, (std::map<int32_t, std::string>{{Hero().m_id, "MULTIJ"}, {Friend().m_id, "FRNDJ25"}}));
 }
 

@@ -21,6 +21,7 @@
 #include "scripting/ScriptApi.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -449,7 +450,7 @@ std::vector<std::string> Posted(const CNetMessageQueue& queue) {
 TEST_F(GameOptionsTest, TheDifficultyGoesToThePlayersAsMessages) {
   Run("function t(key) return 'L:' .. key end");
   TestServices services;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   const std::string colour = std::to_string(0xBED7D7);
   {
     // Alone: the variables go out, no notice.

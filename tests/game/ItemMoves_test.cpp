@@ -17,6 +17,7 @@
 #include "rules/records/CItemInstance.h"
 #include "rules/records/RecordsFixture.h"
 #include "rules/tables/CStoreData.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -91,7 +92,7 @@ class ItemMoves : public ::testing::Test {
 
   std::unique_ptr<CMerGame> game;
   std::unique_ptr<AreaBuilder> b;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   StubCreature* c = nullptr;
   std::vector<std::unique_ptr<CItemInstance>> items;
   uint32_t strref = 0;
@@ -445,7 +446,7 @@ TEST_F(ItemMoves, TheOwnerStatesTheEquipmentAndAFullPackComplains) {
   auto voices = QueuedOf<CNetMessageSpriteSoundEvent>(queue);
   ASSERT_EQ(voices.size(), 1u);
   EXPECT_EQ(voices[0]->m_target, c->m_id);
-  EXPECT_EQ(voices[0]->m_category, 4);
+  EXPECT_EQ(voices[0]->GetCategory(), 4);
   Voiced* speaker = b->Place(std::make_unique<Voiced>(), 50, 50, 0);
   CNetMessageSpriteSoundEvent(speaker->m_id, voices[0]->m_event, voices[0]->m_first, voices[0]->m_second).Run();
   EXPECT_EQ(speaker->events, std::vector<int32_t>{4010});

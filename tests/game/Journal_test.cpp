@@ -19,6 +19,7 @@
 #include "net/MultiplayerSession.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -124,7 +125,7 @@ class JournalTest : public ::testing::Test {
   KnownPlayers session;
   CNetMessageHandler handler;
   CScreenWorld world;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   std::unique_ptr<CMerGame> game;
   std::unique_ptr<AreaBuilder> b;
   TempDir dir;

@@ -20,6 +20,7 @@
 #include "GameTestSupport.h"
 #include "NewGameFiles.h"
 #include "support/ResourceFixtures.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -44,7 +45,7 @@ class NewGameTest : public ::testing::Test {
     RecordingCreatureOrders().Reset();
   }
   CGameSprite* Slot(int i) { return ResolveCreature(game->m_characterSlots[i]); }
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   std::unique_ptr<CMerGame> game;
 };
 
@@ -180,17 +181,17 @@ TEST_F(NewGameTest, TheMoveToAStartAreaQueuesEachMembersActionsInOrder) {
   // The first member: add 0, then 121, 110 and 122 appended; the second
   // only add 0 and 110.
   struct Expect {
-    char subtype;
+    uint8_t subtype;
     uint16_t action;
     int member;
-  } expected[] = {{'a', 0, 0}, {'p', 121, 0}, {'p', 110, 0}, {'p', 122, 0}, {'a', 0, 1}, {'p', 110, 1}};
+  } expected[] = {{0, 0, 0}, {27, 121, 0}, {27, 110, 0}, {27, 122, 0}, {0, 0, 1}, {27, 110, 1}};
   ASSERT_EQ(queue.m_queued.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     CNetMessage& m = *queue.m_queued[i];
-    EXPECT_EQ(m.m_subtype, expected[i].subtype) << i;
-    const CScriptAction& a = m.m_subtype == 'a' ? static_cast<CNetMessageAddAction&>(m).m_action
+    EXPECT_EQ(m.GetSubtype(), expected[i].subtype) << i;
+    const CScriptAction& a = m.GetSubtype() == CNetMessageAddAction::kSubtype ? static_cast<CNetMessageAddAction&>(m).m_action
                                                 : static_cast<CNetMessageAppendAction&>(m).m_action;
-    const int32_t target = m.m_subtype == 'a' ? static_cast<CNetMessageAddAction&>(m).m_target
+    const int32_t target = m.GetSubtype() == CNetMessageAddAction::kSubtype ? static_cast<CNetMessageAddAction&>(m).m_target
                                               : static_cast<CNetMessageAppendAction&>(m).m_target;
     EXPECT_EQ(a.m_id, expected[i].action) << i;
     EXPECT_EQ(target, game->m_portraitOrder[expected[i].member]) << i;
@@ -249,7 +250,7 @@ TEST_F(NewGameTest, TheExpansionBringsMembersToItsStartExperienceOnce) {
     // Only the first member gets the experience: one effect, for it.
     int effects = 0;
     for (const auto& m : queue.m_queued) {
-      if (m->m_kind != CNetMessageAddEffect::kKind || m->m_subtype != CNetMessageAddEffect::kSubtype) continue;
+      if (m->GetKind() != CNetMessageAddEffect::kKind || m->GetSubtype() != CNetMessageAddEffect::kSubtype) continue;
       ++effects;
       const auto& e = static_cast<const CNetMessageAddEffect&>(*m);
       EXPECT_EQ(e.m_target, Slot(0)->m_id) << engine;

@@ -13,6 +13,7 @@
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/PartyMessages.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -54,13 +55,13 @@ struct Roster {
   std::vector<std::pair<int32_t, int>> Memberships() const {
     std::vector<std::pair<int32_t, int>> out;
     for (const auto& m : queue.m_queued)
-      if (auto* p = dynamic_cast<const CNetMessagePartyMembership*>(m.get())) out.push_back({p->m_creature, p->m_joined});
+      if (auto* p = dynamic_cast<const CNetMessagePartyMembership*>(m.get())) out.push_back({p->m_target, p->m_on});
     return out;
   }
   TestServices services;
   CMerGame game;
   AreaBuilder b;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   RecordingHooks hooks;
 };
 

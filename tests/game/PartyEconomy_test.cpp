@@ -19,6 +19,7 @@
 #include "net/NetMessageAddEffect.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -123,7 +124,7 @@ class Economy : public ::testing::Test {
   }
 
   TestServices services;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   std::unique_ptr<CMerGame> game;
   std::unique_ptr<AreaBuilder> b;
   TempDir dir;

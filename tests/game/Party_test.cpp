@@ -12,6 +12,7 @@
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/PartyMessages.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -34,7 +35,7 @@ struct Party {
   TestServices services;
   CMerGame game;
   AreaBuilder b;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
 };
 
 TEST(Party, JoinTakesTheCountForAFarPositionAndAFullPartyRefuses) {
@@ -146,7 +147,7 @@ TEST(Party, SwappingTheFirstPortraitPostsTheSoundMessage) {
   p.game.SwapPortraits(0, 3);
   ASSERT_EQ(p.queue.m_queued.size(), 1u);
   auto* m = static_cast<CNetMessagePortraitSound*>(p.queue.m_queued[0].get());
-  EXPECT_EQ(m->m_kind, CNetMessagePortraitSound::kKind);
+  EXPECT_EQ(m->GetKind(), CNetMessagePortraitSound::kKind);
   EXPECT_EQ(m->m_creature, ids[2]);
   EXPECT_EQ(m->m_event, 7);
 }

@@ -18,6 +18,7 @@
 #include "GameTestSupport.h"
 #include "net/NetMessageSpriteUpdate.h"
 #include "net/NetMessages.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(RemoteMapTest, RebindMovesOwnerAndKeepsBothPairs) {
   services.session.m_nLocalPlayerId = 7;
   CMerGame game;
   RecordingControl control;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   CRemoteObjectMap& map = game.m_remoteObjectMap;
   map.m_pMessageQueue = &queue;
 
@@ -108,7 +109,7 @@ TEST_F(RemoteMapTest, RebindMovesOwnerAndKeepsBothPairs) {
   // owner), slot 34 emptied without an opcode 112 effect, the reset.
   EXPECT_EQ(control.calls, std::vector<std::string>({"clear", "reset"}));
   ASSERT_EQ(queue.m_queued.size(), 1u);
-  EXPECT_EQ(queue.m_queued[0]->m_kind, CNetMessageSpriteUpdate::kKind);
+  EXPECT_EQ(queue.m_queued[0]->GetKind(), CNetMessageSpriteUpdate::kKind);
   EXPECT_EQ(creature->m_equipment[34], nullptr);
   ASSERT_EQ(map.RebindCount(), 1u);
   EXPECT_EQ(map.Rebinds()[0].oldPlayer, 3u);

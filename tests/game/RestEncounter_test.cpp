@@ -15,6 +15,7 @@
 #include "net/AreaObjectMessages.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -118,7 +119,7 @@ struct Encounter {
   CMerGame game;
   AreaBuilder b{1600, 1200};
   World world;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
 };
 
 TEST(RestEncounter, DisabledEmptyOrWithoutAMaximumGivesNone) {

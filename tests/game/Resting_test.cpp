@@ -14,6 +14,7 @@
 #include "game/RestScreensSeam.h"
 #include "game/NewGameMessages.h"
 #include "net/NetMessageAddEffect.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -51,7 +52,7 @@ struct Rest {
   CMerGame game;
   AreaBuilder b{2000, 2000};
   IRestScreens screens;
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
 };
 
 // Where a member carries its effect: a stored image, or an effect object in

@@ -18,6 +18,7 @@
 #include "rules/records/CItemInstance.h"
 #include "rules/records/RecordsFixture.h"
 #include "rules/tables/CStoreData.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -50,7 +51,7 @@ class Stores : public ::testing::Test {
   }
   uint32_t Count(const char* store, const char* item) { return game->CountItemInStore(CResRef(store), CResRef(item), 0); }
 
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   std::unique_ptr<CMerGame> game;
 };
 

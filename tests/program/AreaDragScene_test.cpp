@@ -1,10 +1,11 @@
-// Whole program: the drag and party scenes draw the party area with the demo area's tiles through the area's own draw pass; the held drag rectangle shows on the X server in pure green.
+// Whole program: the drag and party scenes draw the party area with the demo area's tiles through the area's own draw pass; the held drag rectangle shows on the X server in pure green; the party scene's ground click reaches the creatures as add-action messages.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "ProgramPictures.h"
@@ -133,6 +134,49 @@ TEST(AreaDragSceneProgram, ThePartySceneShowsItsAreaWhileItOrdersTheParty) {
       for (int px = 16; px < 250; ++px) wrong += (shown.At(px, py) & 0xFFFFFF) != tiles.At(px, py);
   }
   EXPECT_EQ(wrong, 0);
+  run.Signal(SIGKILL);
+  run.Wait();
+}
+
+TEST(AreaDragSceneProgram, ThePartyScenesGroundClickReachesTheCreaturesAsAddActionMessages) {
+  XServer x;
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir install, home;
+  ProgramRun run;
+  ASSERT_TRUE(StartScene(x, "party", "PartyOrders", install, home, run));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party scene: ordered", 60000)) << run.log();
+  std::string log = run.log();
+  // The click posted add-action messages (subtype 0) and nothing else.
+  const size_t posted = log.find("LPRINT: party scene: posted messages ");
+  ASSERT_NE(posted, std::string::npos) << log;
+  std::istringstream subtypes(log.substr(posted + 37, log.find('\n', posted) - posted - 37));
+  int subtype = -1, count = 0;
+  while (subtypes >> subtype) {
+    EXPECT_EQ(subtype, 0);
+    ++count;
+  }
+  EXPECT_GE(count, 2) << log;
+  // The next logic step ran them into the queues: each holds its move.
+  EXPECT_NE(log.find("Party queue "), std::string::npos) << log;
+  for (size_t at = log.find("Party queue "); at != std::string::npos; at = log.find("Party queue ", at + 1))
+    EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(" 23("), std::string::npos) << log.substr(at, 80);
+  // And they walk: the second member, whose formation point lies on open
+  // ground, stands at it in the end. (The clicked point itself is outside
+  // the built area's walkable cells: the leader's searches fail and it
+  // gives up after its retries.)
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party scene: walked to ", 120000)) << run.log();
+  log = run.log();
+  const size_t second = log.find("Party queue ", log.find("Party queue ") + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  int goalX = 0, goalY = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.find(" 23(", second) + 4, "%d,%d", &goalX, &goalY), 2) << log;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.find("LPRINT: party scene: at ") + 24, "%*d,%*d %d,%d", &x0, &y0), 2) << log;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.find("LPRINT: party scene: walked to ") + 31, "%*d,%*d %d,%d", &x1, &y1), 2)
+      << log;
+  EXPECT_GT((x0 - goalX) * (x0 - goalX) + (y0 - goalY) * (y0 - goalY), 100 * 100) << log;
+  EXPECT_EQ(x1 / 16, goalX / 16) << log;
+  EXPECT_EQ(y1 / 12, goalY / 12) << log;
   run.Signal(SIGKILL);
   run.Wait();
 }

@@ -109,7 +109,8 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWh
       "  end\n"
       "  if n == 2 then TestHook_StartWorldTimer() TestHook_WallPartyRing(23, 28, 27, 32) end\n"
       "  if n == 30 then print('standing') end\n"
-      "  if n == 60 then TestHook_PartyGroupMove(200, 450) TestHook_LogPartyWalk() end\n"
+      "  if n == 60 then TestHook_PartyGroupMove(200, 450) end\n"
+      "  if n == 61 then TestHook_LogPartyWalk() end\n"
       "  TestHook_UpdateWorldTimer()\n"
       "  TestHook_RunVisibleArea()\n"
       "  if n > 60 then TestHook_LogPartyWalk() end\n"
@@ -137,6 +138,9 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWh
   const std::vector<std::vector<Walker>> lines = WalkLines(log);
   ASSERT_GT(lines.size(), 600u) << log;
 
+  // The orders travel as action messages, which the next step's dispatch
+  // runs: then each member holds a move to its formation point, the
+  // leader's the clicked point.
   const std::vector<Walker>& ordered = lines.front();
   ASSERT_EQ(ordered.size(), 6u) << log;
   std::vector<std::pair<int, int>> goals;

@@ -25,8 +25,8 @@ void CAreaMessageCreateVisualEffect::Run() {
 }
 
 void CAreaMessageRemoveVisualEffect::Run() {
-  CAreaObject* target = Resolve(m_target);
+  CAreaObject* target = Resolve(m_targetId);
   if (target == nullptr || target->GetObjectType() != CAreaObject::kTypeCreature) return;
-  auto* composite = dynamic_cast<CVEFComposite*>(Resolve(GetEffectWorld().GetAttachedEffect(m_target)));
-  if (composite != nullptr) composite->RemoveChildByName(m_effect.ToString().GetString(), m_originKind);
+  auto* composite = dynamic_cast<CVEFComposite*>(Resolve(GetEffectWorld().GetAttachedEffect(m_targetId)));
+  if (composite != nullptr) composite->RemoveChildByName(m_resource.ToString().GetString(), m_nKind);
 }

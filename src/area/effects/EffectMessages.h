@@ -1,7 +1,10 @@
 // The visual-effect messages as another machine runs them: a composite made on a named area, a creature's child removed by name.
 #pragma once
 
+#include "game/EffectNetMessages.h"
 #include "net/AreaObjectMessages.h"
+
+using CNetMessageRemoveVisualEffect = CNetMessageDetachVisualCell;
 
 // Posted for the other players (the composite's own machine has made the
 // effect already). Running it finds the loaded area of that name and makes

@@ -134,6 +134,9 @@ class CAreaObject {
   int32_t m_id = -1;
   int32_t m_remotePlayerId = 0;  // the player that owns the object in a session
   int32_t m_remoteObjectId = -1;
+  // While non-zero the object's owner-broadcast messages (categories 2 and
+  // 3) are applied here but not broadcast.
+  uint8_t m_bBroadcastHold = 0;
   // Every object starts with the identity of a plain area object (the
   // bytes of CScriptObjectSpec::AREA_OBJECT, written out so that no static
   // order matters), which patterns for creatures leave alone; creatures

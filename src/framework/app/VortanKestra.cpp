@@ -263,7 +263,7 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
     const uint64_t now = vortan::ClockMilliseconds();
     if (m_pWorld != nullptr) m_chatLog.FlushToWorldScreen(*m_pSession, *m_pWorld);
     if (now - m_nLastKeepAlive > kKeepAliveIntervalMs) {
-      m_messageQueue.Add(std::make_unique<CNetMessage>(kKeepAliveKind, kKeepAliveSubtype, kKeepAliveCategory));
+      m_messageQueue.Add(std::make_unique<CNetMessageKeepAlive>(-1, -1));
       m_nLastKeepAlive = now;
     }
     uint64_t* heard = m_messageHandler.m_lastHeard;

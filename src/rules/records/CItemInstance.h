@@ -112,6 +112,13 @@ class CItemInstance {
   uint32_t GetFlags() const { return m_flags; }
   void SetFlags(uint32_t flags) { m_flags = flags; }
   void GetFileRecord(ItemFileRecord& record) const;
+  // Whether the two differ in name, any of the three counts, wear or
+  // flags (what an equipment update must carry).
+  bool DiffersFrom(const CItemInstance& other) const {
+    return !(m_name == other.m_name) || m_useCount[0] != other.m_useCount[0] ||
+           m_useCount[1] != other.m_useCount[1] || m_useCount[2] != other.m_useCount[2] || m_wear != other.m_wear ||
+           m_flags != other.m_flags;
+  }
 
   // Effects.
   CActiveEffect* CreateAbilityEffect(int32_t abilityIndex, int32_t effectIndex, CGameSprite* caster);

@@ -16,6 +16,7 @@
 #include "game/MerGame.h"
 #include "game/TimerWorld.h"
 #include "screens/Engine.h"
+#include "screens/MerToolTip.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenOptions.h"
@@ -50,6 +51,12 @@ inline uint8_t ToU8(lua_State* L, int index, double def) {
   return static_cast<uint8_t>(TruncToI32(tolua_tonumber(L, index, def)));
 }
 inline double ToDouble(lua_State* L, int index, double def) { return tolua_tonumber(L, index, def); }
+// A text argument as a screen or the game receives it: nil gives "", so no
+// operation behind a menu sees a null text.
+inline const char* ToText(lua_State* L, int index) {
+  const char* text = tolua_tostring(L, index, nullptr);
+  return text != nullptr ? text : "";
+}
 
 }  // namespace vortan::bind
 

@@ -319,3 +319,308 @@ CGameOptions* OptionsSelf(lua_State* L, const char* invalidSelf) {
   }
 VORTAN_GAME_OPTIONS(VORTAN_OPTION_ACCESSORS)
 #undef VORTAN_OPTION_ACCESSORS
+
+// ---- The game object, the action bar, the tooltips and the screens ----
+//
+// VORTAN_METHOD opens the wrapper of an instance method whose arguments
+// after self have the kinds of `kinds` ('n' number, 's' string, 'b'
+// boolean), checked in order, with nothing after them; `self` is the
+// checked, non-null object.
+
+namespace {
+
+void* CheckedMethod(lua_State* L, const char* type, const char* kinds, const char* error, const char* invalidSelf) {
+  tolua_Error err;
+  bool ok = tolua_isusertype(L, 1, type, 0, &err) != 0;
+  int index = 2;
+  for (const char* k = kinds; ok && *k != '\0'; ++k, ++index) {
+    switch (*k) {
+      case 'n': ok = tolua_isnumber(L, index, 0, &err) != 0; break;
+      case 's': ok = tolua_isstring(L, index, 0, &err) != 0; break;
+      default: ok = tolua_isboolean(L, index, 0, &err) != 0; break;  // 'b'
+    }
+  }
+  if (!ok || !tolua_isnoobj(L, index, &err)) tolua_error(L, error, &err);
+  void* self = tolua_tousertype(L, 1, nullptr);
+  if (self == nullptr) tolua_error(L, invalidSelf, nullptr);
+  return self;
+}
+
+int32_t Int(lua_State* L, int index) { return vortan::bind::ToI32(L, index, 0); }
+bool Bool(lua_State* L, int index) { return tolua_toboolean(L, index, 0) != 0; }
+// A resource name from a Lua text: upper-cased, at most 8 characters; nil
+// gives the empty name.
+CResRef Name(lua_State* L, int index) { return CResRef(vortan::bind::ToText(L, index)); }
+
+int PushBool(lua_State* L, bool value) {
+  tolua_pushboolean(L, value ? 1 : 0);
+  return 1;
+}
+int PushInt(lua_State* L, int32_t value) {
+  tolua_pushnumber(L, static_cast<lua_Number>(value));
+  return 1;
+}
+// A signed 32-bit product, wrapped as the field arithmetic wraps.
+int32_t Times(int32_t value, int32_t factor) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) * static_cast<uint32_t>(factor));
+}
+
+}  // namespace
+
+#define VORTAN_METHOD(Class, Name, kinds)                                                                    \
+  int tolua_VortanLUA_##Class##_##Name##00(lua_State* tolua_S) {                                            \
+    auto* self = static_cast<Class*>(CheckedMethod(tolua_S, #Class, kinds, "#ferror in function '" #Name "'.", \
+                                                   "invalid 'self' in function '" #Name "'"));              \
+    (void)self;
+#define VORTAN_END }
+
+// CMerButtonArray: the bar's records, read here; an index outside the
+// twelve buttons reads nothing.
+VORTAN_METHOD(CMerButtonArray, GetButtonEnabled, "n")
+  const int32_t index = Int(tolua_S, 2);
+  return PushBool(tolua_S, CMerButtonArray::IsButtonIndex(index) && self->m_buttons[index].enabled != 0);
+VORTAN_END
+VORTAN_METHOD(CMerButtonArray, GetButtonType, "n")
+  const int32_t index = Int(tolua_S, 2);
+  return PushInt(tolua_S, CMerButtonArray::IsButtonIndex(index) ? self->m_buttonKinds[index] : 0);
+VORTAN_END
+
+// CMerGame
+VORTAN_METHOD(CMerGame, SelectAll, "")
+  return PushBool(tolua_S, self->SelectAll(true));
+VORTAN_END
+VORTAN_METHOD(CMerGame, GetPaletteSize, "n")
+  return PushInt(tolua_S, CMerGame::GetPaletteSize(Int(tolua_S, 2)));
+VORTAN_END
+VORTAN_METHOD(CMerGame, RestParty, "")
+  self->RestParty(255, 1, false, true, 0);
+  return 0;
+VORTAN_END
+// In a session that this machine does not host.
+VORTAN_METHOD(CMerGame, IsClient, "")
+  return PushBool(tolua_S, g_pKestra != nullptr && g_pKestra->IsMultiplayer() && !g_pKestra->IsHosting());
+VORTAN_END
+
+// CMerToolTip: static, on the class table.
+int tolua_VortanLUA_CMerToolTip_FormatTooltipPrefix00(lua_State* tolua_S) {
+  tolua_Error err;
+  if (!tolua_isusertable(tolua_S, 1, "CMerToolTip", 0, &err) || !tolua_isstring(tolua_S, 2, 0, &err) ||
+      !tolua_isnumber(tolua_S, 3, 0, &err) || !tolua_isnumber(tolua_S, 4, 0, &err) || !tolua_isnoobj(tolua_S, 5, &err))
+    tolua_error(tolua_S, "#ferror in function 'FormatTooltipPrefix'.", &err);
+  {
+    const CString prefix = CMerToolTip::FormatTooltipPrefix(CString(vortan::bind::ToText(tolua_S, 2)),
+                                                            vortan::bind::ToI16(tolua_S, 3, 0),
+                                                            vortan::bind::ToI16(tolua_S, 4, 0));
+    tolua_pushstring(tolua_S, prefix.GetString() != nullptr ? prefix.GetString() : "");
+  }
+  return 1;
+}
+
+// CScreenWorld: the panels' rows and the flags are read here.
+VORTAN_METHOD(CScreenWorld, GetTopContainerItem, "")
+  return PushInt(tolua_S, Times(self->m_nContainerTopRow, 3));
+VORTAN_END
+VORTAN_METHOD(CScreenWorld, GetTopGroupItem, "")
+  return PushInt(tolua_S, Times(self->m_nGroupTopRow, 2));
+VORTAN_END
+VORTAN_METHOD(CScreenWorld, GetPickPartyRemoveCharacterId, "")
+  return PushInt(tolua_S, self->m_nPickPartyRemoveId);
+VORTAN_END
+VORTAN_METHOD(CScreenWorld, TogglePauseGame, "b")
+  self->TogglePauseGame(Bool(tolua_S, 2) ? 1 : 0, 1, 0, 1, 0);
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenWorld, CheckIfPaused, "")
+  return PushBool(tolua_S, self->m_bPaused);
+VORTAN_END
+VORTAN_METHOD(CScreenWorld, GetInControlOfDialog, "")
+  return PushBool(tolua_S, self->m_bInControlOfDialog != 0);
+VORTAN_END
+VORTAN_METHOD(CScreenWorld, GetHardPaused, "")
+  return PushBool(tolua_S, self->m_bHardPaused != 0);
+VORTAN_END
+
+// CScreenStore
+VORTAN_METHOD(CScreenStore, SetRoomType, "n")
+  self->m_nRoomType = Int(tolua_S, 2);  // unchecked: the rooms panel shows types 1 to 4 only
+  self->UpdateRentRoomPanel();
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenStore, GetGroupCost, "")
+  return PushInt(tolua_S, self->m_nGroupCost);
+VORTAN_END
+VORTAN_METHOD(CScreenStore, GetStoreCost, "")
+  return PushInt(tolua_S, self->m_nStoreCost);
+VORTAN_END
+VORTAN_METHOD(CScreenStore, GetSpellCost, "")
+  return PushInt(tolua_S, self->m_nSpellCost);
+VORTAN_END
+VORTAN_METHOD(CScreenStore, GetIdentifyCost, "")
+  return PushInt(tolua_S, self->m_nIdentifyCost);
+VORTAN_END
+VORTAN_METHOD(CScreenStore, GetRoomType, "")
+  return PushInt(tolua_S, self->m_nRoomType);
+VORTAN_END
+VORTAN_METHOD(CScreenStore, GetStoreName, "")
+  return PushInt(tolua_S, self->m_pStore != nullptr ? self->m_pStore->name : -1);
+VORTAN_END
+VORTAN_METHOD(CScreenStore, OpenBag, "s")
+  self->OpenBag(Name(tolua_S, 2));
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenStore, IsDoneButtonClickable, "")
+  return PushBool(tolua_S, true);
+VORTAN_END
+VORTAN_METHOD(CScreenStore, IsMainDoneButtonClickable, "")
+  return PushBool(tolua_S, self->IsMainCancelButtonClickable());
+VORTAN_END
+VORTAN_METHOD(CScreenStore, IsCloseBagButtonClickable, "")
+  return PushBool(tolua_S, self->m_pBag != nullptr);
+VORTAN_END
+VORTAN_METHOD(CScreenStore, IsContainer, "")
+  return PushBool(tolua_S, self->m_pStore != nullptr && self->m_pStore->type == 5);
+VORTAN_END
+// Controlled here, a thief, and a store that allows it: in that order.
+VORTAN_METHOD(CScreenStore, IsStealEnabled, "")
+  const int16_t slot = self->m_nSelectedSlot;
+  return PushBool(tolua_S, self->IsCharacterControlled(slot) && self->IsThief(slot) && self->m_pStore != nullptr &&
+                               (self->m_pStore->flags & 0x08) != 0);
+VORTAN_END
+VORTAN_METHOD(CScreenStore, UpdateStealPanel, "")
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenStore, UpdateDonatePanel, "")
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenStore, IsSpriteOrderable, "")
+  return PushBool(tolua_S, CScreenInventory::IsSpriteOrderable(*self));
+VORTAN_END
+
+// The spellbooks: names become resource names; the level is read here.
+VORTAN_METHOD(CScreenWizSpell, SequenceSpell, "ss")
+  return PushBool(tolua_S, self->SequenceSpell(Name(tolua_S, 2), Name(tolua_S, 3)));
+VORTAN_END
+VORTAN_METHOD(CScreenWizSpell, UnSequenceSpell, "ss")
+  return PushBool(tolua_S, self->UnSequenceSpell(Name(tolua_S, 2), Name(tolua_S, 3)));
+VORTAN_END
+VORTAN_METHOD(CScreenWizSpell, EraseKnownSpell, "s")
+  self->EraseKnownSpell(Name(tolua_S, 2));
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenWizSpell, GetSpellLevel, "")
+  return PushInt(tolua_S, self->m_nSpellLevel);
+VORTAN_END
+VORTAN_METHOD(CScreenPriestSpell, GetSpellLevel, "")
+  return PushInt(tolua_S, self->m_nSpellLevel);
+VORTAN_END
+
+// CScreenWorldMap
+VORTAN_METHOD(CScreenWorldMap, StartWorldMap, "n")
+  self->StartWorldMap(Int(tolua_S, 2), 8, 0);
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenWorldMap, IsTravelButtonVisible, "")
+  return PushBool(tolua_S, self->m_nMode == 1);
+VORTAN_END
+VORTAN_METHOD(CScreenWorldMap, IsTravelButtonClickable, "")
+  return PushBool(tolua_S, self->m_nSelectedArea != -1 && self->m_bSelectedCanTravel != 0);
+VORTAN_END
+
+// CScreenInventory
+VORTAN_METHOD(CScreenInventory, IsMultiPlayerViewable, "")
+  return PushBool(tolua_S, self->m_bMultiPlayerViewable != 0);
+VORTAN_END
+VORTAN_METHOD(CScreenInventory, IsSpriteOrderable, "")
+  return PushBool(tolua_S, CScreenInventory::IsSpriteOrderable(*self));
+VORTAN_END
+
+// CScreenChapter: replay is offered outside a session.
+VORTAN_METHOD(CScreenChapter, IsReplayButtonClickable, "")
+  return PushBool(tolua_S, g_pKestra == nullptr || !g_pKestra->IsMultiplayer());
+VORTAN_END
+
+// CScreenCharacter: the script panel's row of flags; an index outside it is
+// ignored on write and false on read.
+VORTAN_METHOD(CScreenCharacter, SetTempSmartScriptLocal, "nb")
+  const int32_t index = Int(tolua_S, 2);
+  if (index >= 0 && index < CScreenCharacter::kTempSmartScriptFlags)
+    self->m_tempSmartScriptFlags[index] = Bool(tolua_S, 3) ? 1 : 0;
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenCharacter, GetTempSmartScriptLocal, "n")
+  const int32_t index = Int(tolua_S, 2);
+  return PushBool(tolua_S, index >= 0 && index < CScreenCharacter::kTempSmartScriptFlags &&
+                               self->m_tempSmartScriptFlags[index] != 0);
+VORTAN_END
+VORTAN_METHOD(CScreenCharacter, IsMultiPlayerModifyable, "")
+  return PushBool(tolua_S, self->m_bMultiPlayerModifiable != 0);
+VORTAN_END
+
+// CScreenCreateChar
+VORTAN_METHOD(CScreenCreateChar, GetEngineState, "")
+  return PushInt(tolua_S, self->GetScreenMode());
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, IsDoneButtonClickable, "")
+  return PushBool(tolua_S, self->IsDoneButtonClickable(0));
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, GetCurrentStep, "")
+  return PushInt(tolua_S, self->m_nCurrentStep);
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, IncCurrentPortrait, "")
+  self->IncCurrentPortrait(0);
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, DecCurrentPortrait, "")
+  self->DecCurrentPortrait(0);
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, GetCurrentPortrait, "")
+  const char* portrait = self->GetCurrentPortrait(0, 'L');
+  tolua_pushstring(tolua_S, portrait != nullptr ? portrait : "");
+  return 1;
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, HasMoreMageLevels, "")
+  return PushBool(tolua_S, self->m_nMageSpellLevel < self->m_nMaxMageSpellLevel);
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, IsHighLevelAbilitiesButtonClickable, "")
+  return PushBool(tolua_S, self->m_hlaBlockers[0] == 0 && self->m_hlaBlockers[1] == 0 && self->m_hlaBlockers[2] == 0);
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, GetImportState, "")
+  return PushInt(tolua_S, self->m_nImportState);
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, SetSpriteId, "n")
+  self->m_nSpriteId = Int(tolua_S, 2);
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenCreateChar, SetEngineState, "n")
+  self->m_nEngineState = Int(tolua_S, 2);
+  return 0;
+VORTAN_END
+
+// The front end: the state is read through the screen's own state query
+// and written straight into its field; the lobby's slots likewise.
+VORTAN_METHOD(CScreenStart, GetEngineState, "")
+  return PushInt(tolua_S, self->GetScreenMode());
+VORTAN_END
+VORTAN_METHOD(CScreenStart, SetEngineState, "n")
+  self->m_nEngineState = Int(tolua_S, 2);
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenOptions, SetEngineState, "n")
+  self->m_nEngineState = Int(tolua_S, 2);
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenMultiPlayer, SetModifiedCharacterSlot, "n")
+  self->m_nModifiedCharacterSlot = Int(tolua_S, 2);
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenMultiPlayer, SetCharacterSlot, "n")
+  self->m_nCharacterSlot = Int(tolua_S, 2);
+  return 0;
+VORTAN_END
+VORTAN_METHOD(CScreenMultiPlayer, GetEngineState, "")
+  return PushInt(tolua_S, self->GetScreenMode());
+VORTAN_END
+
+#undef VORTAN_METHOD
+#undef VORTAN_END

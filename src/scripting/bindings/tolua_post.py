@@ -31,6 +31,7 @@ def main():
     names = re.findall(r"^int (tolua_\w+)\(lua_State\* tolua_S\)", hand, re.M)
     # The names its two tables of members make.
     names += ["tolua_VortanLUA_CVortanKestra_%s00" % n for n in re.findall(r"^VORTAN_SCREEN_GETTER\((\w+),", hand, re.M)]
+    names += ["tolua_VortanLUA_%s_%s00" % m for m in re.findall(r"^VORTAN_METHOD\((\w+), (\w+),", hand, re.M)]
     for field in re.findall(r"^  X\((\w+),", hand, re.M):
         names += ["tolua_get_CGameOptions_CGameOptions_" + field, "tolua_set_CGameOptions_CGameOptions_" + field]
     for name in names:
@@ -38,6 +39,13 @@ def main():
         text, count = pattern.subn("int " + name + "(lua_State* tolua_S);  // HandWritten.cpp\n", text)
         if count != 1:
             sys.exit("tolua_post: %s is not a generated function (%d matches)" % (name, count))
+
+    # The screens and the game receive a nil text as "" (ToText).
+    def texts(match):
+        return re.sub(r"\(\(const char\*\)\s*tolua_tostring\(tolua_S,(\d+),0\)\)",
+                      r"vortan::bind::ToText(tolua_S,\1)", match.group(0))
+    text = re.sub(r"static int tolua_VortanLUA_(?:CScreen|CMerGame)\w*\(lua_State\* tolua_S\)\n\{.*?\n\}\n", texts, text,
+                  flags=re.S)
 
     def convert(match):
         kind = " ".join(match.group(1).split())

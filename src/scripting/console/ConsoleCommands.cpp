@@ -248,7 +248,9 @@ void CLUAConsole::StartStore(const char* store) {
   if (!RequireResource(store, kStoreType)) return;
   CMerGame* game = vortan::GetGame();
   if (game == nullptr || LiveCreature(game->GetGroupLeaderId()) == nullptr) return;
-  vortan::LogInfo("Console: StartStore %s: the store screen is not built yet", store);
+  const int32_t leader = game->GetGroupLeaderId();
+  if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pWorld != nullptr)
+    g_pVortanKestra->m_pWorld->StartStore(leader, leader, CResRef(store), 1, 1, 1);
 }
 
 void CLUAConsole::CreateCreature(const char* creature) { PlaceCreature(creature); }

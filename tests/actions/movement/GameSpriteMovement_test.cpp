@@ -254,7 +254,7 @@ TEST(CreatureMovement, ReachDecidesWhereObjectWalksStop) {
     a.m_target = target->GetObjectSpec();
     Give(*walker, a);
     EXPECT_EQ(walker->MoveToObject(target), k.status) << k.id << " at " << k.cells;
-    EXPECT_EQ(w.queue.Count('S', CNetMessageSpriteStopWalk::kSubtype), k.stops ? 1 : 0) << k.id << " at " << k.cells;
+    EXPECT_EQ(w.queue.Count('C', CNetMessageSpriteStopWalk::kSubtype), k.stops ? 1 : 0) << k.id << " at " << k.cells;
     EXPECT_EQ(walker->m_pSearchRequest != nullptr, k.asks) << k.id << " at " << k.cells;
     if (k.asks) {
       EXPECT_EQ(walker->m_pSearchRequest->m_nTargets, 1);
@@ -349,7 +349,7 @@ TEST(CreatureMovement, AJumpWithoutKeepWalkingDropsThePathAndTheRequest) {
   c->SetPath(new int32_t[2]{PackCell(6, 8), PackCell(7, 8)}, 2);
   EXPECT_EQ(c->JumpToPoint(CPoint(200, 200), 0, 0, 0, 1), kDone);
   EXPECT_EQ(c->m_pSearchRequest, nullptr);
-  EXPECT_EQ(w.queue.Count('S', CNetMessageSpriteStopWalk::kSubtype), 1);
+  EXPECT_EQ(w.queue.Count('C', CNetMessageSpriteStopWalk::kSubtype), 1);
   w.Pump();
   EXPECT_EQ(c->m_pPath, nullptr);
   // keepWalking 1 in place keeps the path.

@@ -5,12 +5,13 @@
 #include "area/AreaTestSupport.h"
 #include "framework/resources/ResourceFormats.h"
 #include "net/AreaObjectMessages.h"
+#include "support/PostedMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
 
 TEST(AreaObjectMessages, TheQueueKeepsTheRecordsWithTheirCategories) {
-  CNetMessageQueue queue;
+  CPostedMessageQueue queue;
   const uint16_t charges[3] = {1, 2, 3};
   queue.Add(std::make_unique<CNetMessageSetDoorOpen>(7, 9, 1));
   queue.Add(std::make_unique<CNetMessageContainerSetItem>(5, CResRef("sw1h01"), charges, 0x10,
@@ -22,10 +23,10 @@ TEST(AreaObjectMessages, TheQueueKeepsTheRecordsWithTheirCategories) {
   struct Want {
     uint8_t subtype;
     int32_t category;
-  } want[] = {{18, 1}, {14, 1}, {83, 3}, {70, 1}};
+  } want[] = {{18, 1}, {12, 1}, {86, 3}, {135, 4}};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(queue.m_queued[i]->m_subtype, want[i].subtype) << i;
-    EXPECT_EQ(queue.m_queued[i]->m_category, want[i].category) << i;
+    EXPECT_EQ(queue.m_queued[i]->GetSubtype(), want[i].subtype) << i;
+    EXPECT_EQ(queue.m_queued[i]->GetCategory(), want[i].category) << i;
   }
   const auto* item = static_cast<const CNetMessageContainerSetItem*>(queue.m_queued[1].get());
   EXPECT_TRUE(item->m_item == CResRef("SW1H01"));

@@ -1,10 +1,12 @@
 // Tests of the application's session housekeeping: the chat log, keep-alives, silence time-outs and the player calls, over a scripted session and a manual clock.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/Clock.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -33,7 +35,19 @@ class ScriptedSession : public CMultiplayerSession {
     ++leaves;
     CMultiplayerSession::Leave(force);
   }
+  // Every game packet handed over: (flags, kind, subtype, payload size).
+  bool SendMessage(const std::string&, uint32_t flags, uint8_t kind, uint8_t subtype, const uint8_t*,
+                   uint32_t size) override {
+    sent.push_back({flags, kind, subtype, size});
+    return true;
+  }
+  struct Sent {
+    uint32_t flags;
+    uint8_t kind, subtype;
+    uint32_t size;
+  };
   std::map<int32_t, std::string> names;
+  std::vector<Sent> sent;
   int leaves = 0;
 };
 
@@ -116,6 +130,12 @@ TEST_F(AppSessionTest, ChatLinesLostBeforeAFlushAreNotShownTwice) {
 }
 
 TEST_F(AppSessionTest, StepLogicFlushesTheChatAndPostsAKeepAliveEveryFiveSeconds) {
+  // The queue reaches the session through the game's services, which the
+  // program installs with its screens.
+  GameServices services;
+  services.session = session;
+  services.queue = &app->m_messageQueue;
+  SetGameServicesForTest(&services);
   app->m_chatLog.AddLine(CString("Ann"), CString("away"));
   app->StepLogic(0, 0, 0, 0, 0);  // no session: nothing happens
   EXPECT_TRUE(app->m_pWorld->m_messages.empty());
@@ -129,17 +149,21 @@ TEST_F(AppSessionTest, StepLogicFlushesTheChatAndPostsAKeepAliveEveryFiveSeconds
   EXPECT_EQ(app->m_messageQueue.m_nAdded, 0u);  // exactly 5000 ms is not more than 5000
   clock.now = 5001;
   app->StepLogic(0, 0, 0, 0, 0);
-  ASSERT_EQ(app->m_messageQueue.m_queued.size(), 1u);
-  const CNetMessage& keepAlive = *app->m_messageQueue.m_queued[0];
-  EXPECT_EQ(keepAlive.m_kind, 'C');
-  EXPECT_EQ(keepAlive.m_subtype, 0x91);
-  EXPECT_EQ(keepAlive.m_category, 5);
-  clock.now = 10001;
-  app->StepLogic(0, 0, 0, 0, 0);  // runs the queued one; 5000 ms since it
+  // Sent to every player (its 12 bytes) and not run here.
+  ASSERT_EQ(session->sent.size(), 1u);
+  EXPECT_EQ(session->sent[0].flags, 0x300u);
+  EXPECT_EQ(session->sent[0].kind, 'C');
+  EXPECT_EQ(session->sent[0].subtype, 0x91);
+  EXPECT_EQ(session->sent[0].size, 12u);
   EXPECT_TRUE(app->m_messageQueue.m_queued.empty());
+  clock.now = 10001;
+  app->StepLogic(0, 0, 0, 0, 0);  // 5000 ms since it
+  EXPECT_EQ(session->sent.size(), 1u);
   clock.now = 10002;
   app->StepLogic(0, 0, 0, 0, 0);
+  EXPECT_EQ(session->sent.size(), 2u);
   EXPECT_EQ(app->m_messageQueue.m_nAdded, 2u);
+  SetGameServicesForTest(nullptr);
 }
 
 TEST_F(AppSessionTest, HostDropsOnlyPlayersSilentLongerThanFifteenSecondsWhileTheWorldRuns) {

@@ -174,6 +174,17 @@ TEST_F(ConsoleTest, CreateItemFillsTheFirstFreeBackpackSlotOfTheEligibleMember) 
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(ConsoleTest, StartStoreOpensTheStoreForTheLeaderWithItsThreeFlags) {
+  AttachBytes("STORE01", 1014, Bytes(32, 0));
+  Join({0});
+  const int32_t leader = game->GetGroupLeaderId();
+  ASSERT_NE(leader, -1);
+  app->m_pWorld->m_calls.clear();
+  EXPECT_EQ(Error("C:StartStore('store01')"), "");
+  const std::string id = std::to_string(leader);
+  EXPECT_EQ(app->m_pWorld->LastCall(), "StartStore(STORE01, " + id + ", " + id + ", 0, 1, 1, 1)");
+}
+
 TEST_F(ConsoleTest, FirstAidWithOneFreeSlotPlacesOnlyTheFirstGift) {
   for (const char* name : {"POTN08", "POTN20", "SCRLPET"}) Item(name, R"({"type": 9, "max_stack": 10})");
   Join({0, 1});

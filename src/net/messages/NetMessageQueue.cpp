@@ -1,0 +1,194 @@
+// Posting, routing, running and receiving game messages.
+#include "net/messages/NetMessageQueue.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "area/objects/AreaObject.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "net/MultiplayerSession.h"
+#include "net/messages/MessageFactory.h"
+
+namespace {
+
+// The registered object the ID names, or null when it is gone.
+CAreaObject* FindTarget(int32_t id) {
+  CAreaObject* object = nullptr;
+  if (id == -1 || CObjectRegistry::Lookup(id, object) != CObjectRegistry::kFound) return nullptr;
+  return object;
+}
+
+// The player a received packet came from: the slot's player, or this
+// machine's own for its loopback queue.
+int32_t SenderPlayerId(const vortan::GameServices& s, int32_t senderSlot) {
+  if (senderSlot < 0) return vortan::LocalPlayerId(s);
+  return s.session->GetPlayerId(senderSlot);
+}
+
+}  // namespace
+
+bool CNetMessageQueue::IsAcceptedFrom(const CNetMessage& message, int32_t senderSlot) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionActive(s)) return true;
+  const int32_t category = message.GetCategory();
+  if (category != MSG_DELIVER_TO_OWNER && category != MSG_DELIVER_OWNER_BROADCAST &&
+      category != MSG_DELIVER_OWNER_BROADCAST_REMOTE)
+    return true;
+  const CAreaObject* target = FindTarget(message.m_targetId);
+  if (category == MSG_DELIVER_TO_OWNER) {
+    if (target == nullptr) return false;
+    if (target->IsControlledHere()) return true;
+    return vortan::SessionHost(s) && s.session->FindPlayerSlot(target->m_remotePlayerId, false) < 0;
+  }
+  if (target == nullptr) return true;
+  const int32_t sender = SenderPlayerId(s, senderSlot);
+  return sender == target->m_remotePlayerId || sender == s.session->GetHostPlayerId();
+}
+
+int32_t CNetMessageQueue::Add(std::unique_ptr<CNetMessage> message, int32_t localOnly) {
+  if (message == nullptr) return 0;
+  ++m_nAdded;
+  switch (message->GetCategory()) {
+    case MSG_DELIVER_TO_OWNER:
+      if (localOnly == 0) return RouteToOwner(std::move(message));
+      Append(std::move(message));
+      return 1;
+    case MSG_DELIVER_OWNER_BROADCAST:
+      if (localOnly == 0) return RouteByOwner(std::move(message), true, false);
+      Append(std::move(message));
+      return 1;
+    case MSG_DELIVER_OWNER_BROADCAST_REMOTE:
+      if (localOnly == 0) return RouteByOwner(std::move(message), false, false);
+      return 1;  // deleted
+    case MSG_DELIVER_BROADCAST:
+      if (localOnly == 0) return RouteByOwner(std::move(message), true, true);
+      Append(std::move(message));
+      return 1;
+    case MSG_DELIVER_BROADCAST_REMOTE:
+      if (localOnly == 0) return RouteByOwner(std::move(message), false, true);
+      return 1;  // deleted
+    case MSG_DELIVER_LOCAL:
+      Append(std::move(message));
+      return 1;
+    default:
+      // A class not yet given its place in the subtype table answers no
+      // category of its own: it stays on this machine, as a local one.
+      Append(std::move(message));
+      return 1;
+  }
+}
+
+int32_t CNetMessageQueue::RouteToOwner(std::unique_ptr<CNetMessage> message) {
+  const CAreaObject* target = FindTarget(message->m_targetId);
+  if (target == nullptr) return -1;
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionActive(s) || target->IsControlledHere()) {
+    Append(std::move(message));
+    return 0;
+  }
+  std::vector<uint8_t> payload;
+  message->Marshal(payload);
+  if (payload.empty()) return 0;
+  int32_t player = target->m_remotePlayerId;
+  int32_t slot = s.session->FindPlayerSlot(player, false);
+  if (slot < 0) {
+    // The controller left. Objects that belong to a loaded area rather than
+    // to a player have nobody to take them over; the others are the host's.
+    if (s.game != nullptr && s.game->IsAreaOfPlayerLoaded(uint32_t(player))) return -1;
+    player = s.session->GetHostPlayerId();
+    slot = s.session->FindPlayerSlot(player, false);
+    if (slot < 0) return -1;
+  }
+  const bool sent = s.session->SendMessage(s.session->GetPlayerName(slot), CMultiplayerSession::kSendReliable,
+                                           message->GetKind(), message->GetSubtype(), payload.data(),
+                                           uint32_t(payload.size()));
+  // A send to this machine's own player fails: the host took over the
+  // object, so the message runs here.
+  if (!sent && player == vortan::LocalPlayerId(s)) Append(std::move(message));
+  return 0;
+}
+
+int32_t CNetMessageQueue::RouteByOwner(std::unique_ptr<CNetMessage> message, bool run, bool forced) {
+  const CAreaObject* target = FindTarget(message->m_targetId);
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  const bool send = vortan::SessionActive(s) &&
+                    (forced || (target != nullptr && target->IsControlledHere() && target->m_bBroadcastHold == 0));
+  if (send) {
+    std::vector<uint8_t> payload;
+    message->Marshal(payload);
+    if (!payload.empty())
+      s.session->SendMessage(std::string(), CMultiplayerSession::kSendToAll | CMultiplayerSession::kSendReliable,
+                             message->GetKind(), message->GetSubtype(), payload.data(), uint32_t(payload.size()));
+  }
+  if (run) Append(std::move(message));
+  return 0;
+}
+
+void CNetMessageQueue::RunQueued() {
+  // A run may queue further messages: they run in this same pass.
+  while (!m_queued.empty()) {
+    std::unique_ptr<CNetMessage> message = std::move(m_queued.front());
+    m_queued.pop_front();
+    message->Run();
+  }
+}
+
+void CNetMessageQueue::DispatchIncoming() {
+  RunQueued();
+  std::vector<uint8_t> packet;
+  int32_t sender = -1;
+  for (;;) {
+    const vortan::GameServices s = vortan::CurrentGameServices();
+    // A receiver may close the session: the loop ends after that packet.
+    if (!vortan::SessionActive(s) || !s.session->HasMessage()) break;
+    if (!s.session->ReceiveMessage(packet, sender)) break;
+    DispatchPacket(packet, sender);
+  }
+}
+
+void CNetMessageQueue::DispatchPacket(std::span<const uint8_t> packet, int32_t senderSlot) {
+  if (packet.size() < CNetMessage::kHeaderSize) {
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "dispatch: a packet of %u bytes has no header, dropped",
+                 unsigned(packet.size()));
+    return;
+  }
+  if (packet[CNetMessage::kMarkerOffset] != CNetMessage::kMarker || packet[CNetMessage::kKindOffset] != 'C') return;
+  DispatchGameMessage(packet, senderSlot);
+}
+
+void CNetMessageQueue::DispatchGameMessage(std::span<const uint8_t> packet, int32_t senderSlot) {
+  const uint8_t subtype = packet[CNetMessage::kSubtypeOffset];
+  if (!vortan::IsReceivedGameMessageSubtype(subtype)) return;
+  std::unique_ptr<CNetMessage> message = vortan::CreateGameMessage(subtype);
+  if (message == nullptr) {
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "dispatch: game message subtype %u has no class here, dropped",
+                 unsigned(subtype));
+    return;
+  }
+  if (!message->Unmarshal(packet)) return;
+  if (!IsAcceptedFrom(*message, senderSlot)) {
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION,
+                 "dispatch: game message subtype %u from slot %d may not change object %d here, dropped",
+                 unsigned(subtype), int(senderSlot), int(message->m_targetId));
+    return;
+  }
+  // Applied here only, never passed on.
+  message->Run();
+}
+
+bool IsFilteredMessageSubtype(const void* packet, int32_t size) {
+  if (packet == nullptr || size < int32_t(CNetMessage::kHeaderSize)) return false;
+  const auto* b = static_cast<const uint8_t*>(packet);
+  if (b[CNetMessage::kMarkerOffset] != CNetMessage::kMarker || b[CNetMessage::kKindOffset] != 'C') return false;
+  switch (b[CNetMessage::kSubtypeOffset]) {
+    case 0: case 1: case 5: case 8: case 12: case 18: case 27: case 28:
+    case 39: case 40: case 44: case 45: case 52: case 57: case 58:
+      return true;
+    default:
+      return false;
+  }
+}

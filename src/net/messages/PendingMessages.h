@@ -1,0 +1,98 @@
+// The classes of the subtype table that are not built yet.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/CString.h"
+#include "net/messages/NetMessage.h"
+
+// The classes of the subtype table that nothing posts yet: each has its
+// number and category and no fields; Unmarshal answers 0, so a received one
+// is deleted unrun.
+class CNetMessageGiveItem : public CGameMessage<2, 1> {};
+class CNetMessageSpriteTurn : public CGameMessage<4, 2> {};
+class CNetMessageReleaseGameObject : public CGameMessage<7, 2> {};
+class CNetMessageCutsceneMode : public CGameMessage<15, 4> {};
+// The dialog's reply list: the IDs come before the last two values.
+class CNetMessageDialogReplies : public CGameMessage<21, 4> {
+ public:
+  CNetMessageDialogReplies() = default;
+  CNetMessageDialogReplies(uint32_t state, uint8_t flag, int32_t caller, int32_t target, uint32_t second,
+                           uint32_t first)
+      : CGameMessage(caller, target), m_nState(state), m_flag(flag), m_nFirst(first), m_nSecond(second) {}
+  uint32_t m_nState = 0;
+  uint8_t m_flag = 0;
+  uint32_t m_nFirst = 0;
+  uint32_t m_nSecond = 0;
+};
+class CNetMessageStartDialogMode : public CGameMessage<22, 5> {};
+class CNetMessageStartStore : public CGameMessage<23, 5> {};
+class CNetMessageEndDialog : public CGameMessage<24, 5> {};
+class CNetMessageStopStore : public CGameMessage<25, 5> {};
+class CNetMessageLeaveParty : public CGameMessage<29, 1> {};
+// A creature's dialog with a second participant; the value comes after the
+// IDs (it is carried, not used by the run).
+class CNetMessageSetDialog : public CGameMessage<30, 4> {
+ public:
+  CNetMessageSetDialog() = default;
+  CNetMessageSetDialog(const CString& dialog, int32_t second, int32_t caller, int32_t target, uint32_t value)
+      : CGameMessage(caller, target), m_dialog(dialog), m_nSecond(second), m_nValue(value) {}
+  CString m_dialog;
+  int32_t m_nSecond = 0;
+  uint32_t m_nValue = 0;
+};
+class CNetMessageDialogReplyChosen : public CGameMessage<35, 4> {};
+class CNetMessageSetObjectShown : public CGameMessage<37, 4> {};
+class CNetMessageSetSpriteCountdown : public CGameMessage<39, 1> {};
+class CNetMessageSpritePathRequest : public CGameMessage<51, 2> {};
+class CNetMessageReplayDeath : public CGameMessage<54, 3> {};
+class CNetMessageReplayRemoval : public CGameMessage<56, 3> {};
+class CNetMessageShowAreaAndScroll : public CGameMessage<59, 2> {};
+class CNetMessageSetSpriteStateByte : public CGameMessage<64, 2> {};
+class CNetMessageSpriteMark : public CGameMessage<69, 5> {};
+class CNetMessageScreenFade : public CGameMessage<73, 4> {};
+class CNetMessageShowDream : public CGameMessage<74, 3> {};
+class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {};
+class CNetMessageSpawnCreatures : public CGameMessage<76, 1> {};
+class CNetMessageSetAnimationActive : public CGameMessage<77, 2> {};
+class CNetMessageSetNpcFollower : public CGameMessage<80, 4> {};
+class CNetMessageRemoveGameResRef : public CGameMessage<81, 5> {};
+class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {};
+class CNetMessageSaveGame : public CGameMessage<90, 4> {};
+class CNetMessageRequestDialog : public CGameMessage<93, 1> {};
+class CNetMessageDialogResult : public CGameMessage<94, 1> {};
+class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};
+class CNetMessageSetStoreMark : public CGameMessage<98, 4> {};
+// An item given in place of a named one (the items' own name for it is
+// the give-replacing message); subtype 130 transforms an item in place.
+class CNetMessageReplaceItem : public CGameMessage<99, 1> {};
+using CNetMessageGiveItemReplacing = CNetMessageReplaceItem;
+class CNetMessageAbortDialog : public CGameMessage<100, 1> {};
+class CNetMessageSetVariableRecord : public CGameMessage<101, 4> {};
+class CNetMessageSetWorldDialogByte : public CGameMessage<103, 5> {};
+class CNetMessageAreaCommentTimer : public CGameMessage<104, 4> {};
+class CNetMessageAreaCommentBlock : public CGameMessage<105, 4> {};
+class CNetMessageSetWorldScreenCountdown : public CGameMessage<106, 4> {};
+class CNetMessageSetWorldScreenByte : public CGameMessage<107, 4> {};
+class CNetMessageSpriteActive : public CGameMessage<108, 2> {};
+class CNetMessageSetAreaScriptWord : public CGameMessage<109, 4> {};
+class CNetMessageExploreArea : public CGameMessage<111, 2> {};
+class CNetMessageSetSoundSetEntry : public CGameMessage<112, 1> {};
+class CNetMessageSetSpriteResNameA : public CGameMessage<117, 5> {};
+class CNetMessageSetSpriteResNameB : public CGameMessage<118, 3> {};
+class CNetMessageSpriteSelectable : public CGameMessage<121, 3> {};
+class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
+class CNetMessageSetAnimationSequence : public CGameMessage<124, 2> {};
+class CNetMessageSetAnimationPalette : public CGameMessage<125, 2> {};
+class CNetMessageSpriteJump : public CGameMessage<127, 4> {};
+class CNetMessageTransformItem : public CGameMessage<130, 1> {};
+class CNetMessageWorldMapTravel : public CGameMessage<132, 4> {};
+class CNetMessageSetAreaSong : public CGameMessage<133, 4> {};
+class CNetMessageSetWorldMap : public CGameMessage<136, 4> {};
+class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {};
+class CNetMessageSetCampaign : public CGameMessage<139, 4> {};
+class CNetMessageSetWorldMapAreaFlags : public CGameMessage<140, 4> {};
+class CNetMessageAreaFlags : public CGameMessage<142, 5> {};
+class CNetMessageMoveItemsBySlot : public CGameMessage<143, 4> {};
+class CNetMessageSetVisibleAreaSong : public CGameMessage<144, 4> {};
+
