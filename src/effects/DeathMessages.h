@@ -2,19 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
-#include "net/NetMessages.h"
+#include "net/messages/NetMessage.h"
 
 // A creature died on the machine that controls it: the death body runs for
-// the creature here with the same kind.
-class CNetMessageSpriteDeath : public CNetMessage {
+// the creature here with the same kind (a temporary death effect applied
+// and destroyed). The payload is the creature and the death kind.
+class CNetMessageReplayDeath : public CGameMessage<54, 3> {
  public:
-  static constexpr char kKind = 'S';
-  static constexpr uint8_t kSubtype = 140;
-  CNetMessageSpriteDeath(int32_t creature, uint32_t kind)
-      : CNetMessage(kKind, kSubtype, 3), m_target(creature), m_caller(creature), m_kind(kind) {}
+  CNetMessageReplayDeath() = default;
+  CNetMessageReplayDeath(uint32_t kind, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_nKind(kind) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  int32_t m_target;
-  int32_t m_caller;
-  uint32_t m_kind;
+  uint32_t m_nKind = 0;
 };
+// The effects' name for it.
+using CNetMessageSpriteDeath = CNetMessageReplayDeath;

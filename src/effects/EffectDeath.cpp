@@ -10,6 +10,7 @@
 #include "creature/GameSprite.h"
 #include "creature/PartyMemberHooks.h"
 #include "creature/RefreshMessages.h"
+#include "game/MessagePayload.h"
 #include "effects/DeathMessages.h"
 #include "effects/EffectClasses_local.h"
 #include "effects/EffectShared_local.h"
@@ -232,7 +233,7 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
       c.PostMessage(std::make_unique<CNetMessageAddEffect>(c.m_id, std::unique_ptr<CActiveEffect>(shatter->Copy()), 0));
   }
   // 9.
-  if (multiplayer && controlled) c.PostMessage(std::make_unique<CNetMessageSpriteDeath>(c.m_id, kind));
+  if (multiplayer && controlled) c.PostMessage(std::make_unique<CNetMessageSpriteDeath>(kind, c.m_id, c.m_id));
   if (!multiplayer || controlled) c.PostMessage(std::make_unique<CNetMessageAddTrigger>(c.m_id, c.m_id, 37, 0, c.m_id));
   // 10. Every timed effect but this one and those that outlast death goes;
   // the pass stops after the running effect.
@@ -324,11 +325,19 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
   return 1;
 }
 
-void CNetMessageSpriteDeath::Run() {
-  CGameSprite* creature = vortan::ResolveCreature(m_target);
+void CNetMessageReplayDeath::Marshal(std::vector<uint8_t>& payload) const {
+  payload = vortan::payload::WriteRefDword(m_targetId, m_nKind);
+}
+
+bool CNetMessageReplayDeath::Unmarshal(std::span<const uint8_t> packet) {
+  return vortan::payload::ReadRefDword(packet, vortan::payload::TargetRule::kRequired, m_targetId, m_nKind);
+}
+
+void CNetMessageReplayDeath::Run() {
+  CGameSprite* creature = vortan::ResolveCreature(m_targetId);
   if (creature == nullptr) return;
   std::unique_ptr<CActiveEffect> death(
-      vortan::detail::MakeEffect(13, 0, m_kind, CActiveEffect::kTimingPermanent, 0, creature->m_pos, m_caller,
+      vortan::detail::MakeEffect(13, 0, m_nKind, CActiveEffect::kTimingPermanent, 0, creature->m_pos, m_callerId,
                                  CPoint(-1, -1), -1));
   if (death != nullptr) death->ApplyEffect(*creature);
 }

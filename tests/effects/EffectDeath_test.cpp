@@ -223,7 +223,7 @@ TEST(DeathEffect, LeaderDeadTimedEffectsAndIce) {
   }
   {  // the other machines' death runs the same body
     DeathWorld w;
-    CNetMessageSpriteDeath(w.victim->m_id, 0).Run();
+    CNetMessageSpriteDeath(0, w.victim->m_id, w.victim->m_id).Run();
     EXPECT_EQ(w.victim->m_baseStats.U32(F::kState) & 0xC00, 0xC00u);
   }
 }
