@@ -190,6 +190,10 @@ class CGameSprite : public CScriptedObject {
   // --- Construction and the area record's fields.
   // The display name: the long-name strref's text (asked twice), kept.
   virtual const CString& GetNameText();
+  // The description of the creature's class and kit (the class text's help
+  // strref); a dual-classed creature gets both classes', the current first,
+  // separated by a blank line.
+  void GetKitDescription(CString& out) const;
   // Stand-in until the state refresh owns appearance: nothing to show yet.
   void ApplyStateAppearance() {}
   // The one way a sequence changes (GameSpriteFacing.cpp).

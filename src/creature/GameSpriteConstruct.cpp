@@ -114,6 +114,17 @@ void CGameSprite::FinishFromImage() {
   }
 }
 
+void CGameSprite::GetKitDescription(CString& out) const {
+  out = CString();
+  const CGameRules* rules = vortan::GetActiveRules();
+  if (rules == nullptr) return;
+  uint8_t first = 0, second = 0;
+  m_liveTypeAI.GetClassPair(first, second);
+  const uint32_t kit = GetKitWord(), flags = m_baseStats.U32(F::kFlags);
+  out = GetStrrefText(uint32_t(rules->GetClassTextColumn5(first, kit, flags)));
+  if (first != second) out += "\n\n" + GetStrrefText(uint32_t(rules->GetClassTextColumn5(second, kit, flags)));
+}
+
 const CString& CGameSprite::GetNameText() {
   if (!m_bNameLooked) {
     uint32_t strref = m_baseStats.U32(F::kLongName);

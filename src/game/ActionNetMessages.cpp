@@ -12,14 +12,9 @@
 using vortan::payload::Reader;
 using vortan::payload::TargetRule;
 using vortan::payload::Writer;
+using vortan::ResolveScripted;
 
 namespace {
-
-CScriptedObject* ResolveScripted(int32_t id) {
-  CAreaObject* o = vortan::ResolveObject(id);
-  if (o == nullptr || !CAreaObject::IsScriptedKind(o->GetObjectType())) return nullptr;
-  return dynamic_cast<CScriptedObject*>(o);
-}
 
 void MarshalAction(int32_t target, const CScriptAction& action, std::vector<uint8_t>& payload) {
   payload.clear();

@@ -20,16 +20,7 @@
 using vortan::payload::Reader;
 using vortan::payload::TargetRule;
 using vortan::payload::Writer;
-
-namespace {
-
-CScriptedObject* ResolveScripted(int32_t id) {
-  CAreaObject* o = vortan::ResolveObject(id);
-  if (o == nullptr || !CAreaObject::IsScriptedKind(o->GetObjectType())) return nullptr;
-  return dynamic_cast<CScriptedObject*>(o);
-}
-
-}  // namespace
+using vortan::ResolveScripted;
 
 // ---- Add effect
 

@@ -295,4 +295,10 @@ CGameSprite* ResolveCreature(int32_t id) {
   return CObjectRegistry::Lookup(id, creature) == CObjectRegistry::kFound ? creature : nullptr;
 }
 
+CScriptedObject* ResolveScripted(int32_t id) {
+  CAreaObject* o = ResolveObject(id);
+  if (o == nullptr || !CAreaObject::IsScriptedKind(o->GetObjectType())) return nullptr;
+  return dynamic_cast<CScriptedObject*>(o);
+}
+
 }  // namespace vortan

@@ -5,6 +5,7 @@
 
 class CAreaObject;
 class CGameSprite;
+class CScriptedObject;
 class CMerGame;
 
 // Every object of the game world is registered here and known by an ID:
@@ -94,5 +95,7 @@ CObjectRegistry& GetObjectRegistry();
 // lookup finds it, else null (stale and invalid alike).
 CAreaObject* ResolveObject(int32_t id);
 CGameSprite* ResolveCreature(int32_t id);
+// An object that runs scripts (creature, door, container, region), else null.
+CScriptedObject* ResolveScripted(int32_t id);
 
 }  // namespace vortan

@@ -4,13 +4,15 @@
 #include <cstdint>
 
 #include "screens/Engine.h"
+#include "screens/InventorySlots.h"
 #include "framework/core/Geometry.h"
 #include "framework/core/StandInCalls.h"
 
 // The party's inventory screen. This stand-in answers the slot map that the
-// item rules use and counts the step that follows a switch from the left
-// panel; the screen itself comes with the in-game screens.
-class CScreenInventory : public CVortanEngine, public vortan::StandInCalls {
+// item rules use, counts the step that follows a switch from the left
+// panel and answers the slot queries as a screen without a selected member;
+// the screen itself comes with the in-game screens.
+class CScreenInventory : public CVortanEngine, public vortan::StandInCalls, public vortan::IInventorySlots {
  public:
   // Whether the party member that a screen shows (its selected party slot)
   // can be controlled here; the store screen asks it too. The stand-in

@@ -23,6 +23,8 @@
 #include "screens/ScreenWorld.h"
 #include "scripting/ScriptApi.h"
 #include "ui/MenuTestHooks.h"
+#include "ui/exports/CharacterTable.h"
+#include "ui/exports/CharacterTableTestHooks.h"
 
 CVortanKestra* g_pVortanKestra = nullptr;
 
@@ -53,6 +55,8 @@ void ApplicationMain(int argc, char** argv) {
   // TrueType resources hand their bytes to the font manager when they parse.
   vortan::InstallFontHooks();
   LuaStartup();
+  // The menus' tables of a creature are rebuilt on this state.
+  vortan::InstallCharacterTableExport();
   vortan::ComputeRoots();
   LoadEngineSettings();
   LoadOptionsFile("Vortan");
@@ -76,6 +80,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterWeatherTestHooks(vortan::LuaState());
     vortan::ui::RegisterMenuTestHooks(vortan::LuaState());
     vortan::RegisterEffectTestHooks(vortan::LuaState());
+    vortan::RegisterCharacterTableTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
     vortan::SetShownAreaLayer(vortan::UpdateShownAreaVisuals,

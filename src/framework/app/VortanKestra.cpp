@@ -45,6 +45,7 @@
 #include "render/image/ImageEnv.h"
 #include "screens/BlankEngine.h"
 #include "screens/GameCursor.h"
+#include "rules/tables/RulesText.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenStandIns.h"
@@ -90,6 +91,9 @@ void SetIntOption(const char* section, const char* key, int32_t value) {
 CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, argv) {
   m_talkTable.SetLuaState(vortan::LuaState());
   vortan::SetApplicationTalkTable(&m_talkTable);
+  // The rule tables name their texts (class names, script titles) through
+  // the same talk table.
+  vortan::SetRulesTalkTable(&m_talkTable);
   vortan::SetScriptCache(&m_scriptCache);
   // Framed texts stand on the menu engine's border boxes.
   vortan::SetFontFrameDrawer(&DrawBorderBox);
@@ -126,6 +130,7 @@ CVortanKestra::~CVortanKestra() {
   vortan::RemoveCloudEventWatch();
   if (&vortan::GetResourceServices() == &g_resourceServices) vortan::SetResourceServices(nullptr);
   if (vortan::ApplicationTalkTable() == &m_talkTable) vortan::SetApplicationTalkTable(nullptr);
+  if (vortan::GetRulesTalkTable() == &m_talkTable) vortan::SetRulesTalkTable(nullptr);
   if (vortan::GetScriptCache() == &m_scriptCache) vortan::SetScriptCache(nullptr);
   if (vortan::GetFontFrameDrawer() == &DrawBorderBox) vortan::SetFontFrameDrawer(nullptr);
   if (g_pVortanKestra == this) {
@@ -148,6 +153,7 @@ CVortanKestra::~CVortanKestra() {
   delete m_pMap;
   delete m_pLoad;
   delete m_pJournal;
+  if (&vortan::InventorySlots() == m_pInventory) vortan::SetInventorySlots(nullptr);
   delete m_pInventory;
   delete m_pCreateParty;
   delete m_pCreateChar;
@@ -697,6 +703,8 @@ void CVortanKestra::ApplicationStartup() {
   links.map = m_pMap;
   links.journal = m_pJournal;
   links.inventory = m_pInventory;
+  // The character exports ask the inventory screen about its slots.
+  vortan::SetInventorySlots(m_pInventory);
   links.character = m_pCharacter;
   links.wizSpell = m_pWizSpell;
   links.priestSpell = m_pPriestSpell;

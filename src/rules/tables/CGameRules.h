@@ -188,6 +188,9 @@ class CGameRules {
   uint8_t GetHateRaceColumn1(int32_t row) const;
   int32_t GetHateRaceColumn2(int32_t row) const;
   int32_t FindHateRaceRow(uint16_t value) const;
+  // The name strref of a racial enemy: column 0 of the first HateRace row
+  // whose column 1 holds the byte; -1 when no row does.
+  int32_t GetHateRaceName(uint8_t value) const;
   static bool GetMultiClassId(uint8_t first, uint8_t second, uint8_t& combination);
   void GetDualClassTargetRequirements(uint8_t cls, uint32_t kit, uint8_t (&mins)[6]) const;
   void GetDualClassSourceRequirements(uint8_t cls, uint32_t kit, uint8_t (&mins)[6]) const;

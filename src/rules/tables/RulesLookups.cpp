@@ -231,6 +231,13 @@ uint8_t CGameRules::GetHateRaceColumn1(int32_t row) const {
 }
 int32_t CGameRules::GetHateRaceColumn2(int32_t row) const { return RuleInt(Table(RuleTable::HateRace).GetAt(CPoint(2, row))); }
 
+int32_t CGameRules::GetHateRaceName(uint8_t value) const {
+  const int32_t rows = Table(RuleTable::HateRace).m_nSizeY;
+  for (int32_t y = 0; y < rows; ++y)
+    if (GetHateRaceColumn1(y) == value) return GetHateRaceColumn0(y);
+  return -1;
+}
+
 int32_t CGameRules::FindHateRaceRow(uint16_t value) const {
   const C2DATable& t = Table(RuleTable::HateRace);
   if (value == 0) return RuleInt(t.m_default);
