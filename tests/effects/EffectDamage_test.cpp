@@ -1,13 +1,17 @@
 // The damage effect: types and resistances, the party's adjustment, the fatal blow by type, images, skins, the half-damage save, and saturation.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "creature/CreatureAreaFixture.h"
 #include "creature/FeedbackFixture.h"
 #include "effects/CActiveEffect.h"
+#include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
+#include "rules/records/CItemInstance.h"
+#include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
 namespace {
@@ -47,15 +51,19 @@ struct DamageWorld : CreatureWorld {
 struct TypeRow {
   uint32_t type;
   int32_t resistStat;
-  uint32_t deathAt6, deathAt9;  // the state bits a blow to -6 and to -9 leaves
+  // The state bits a blow to -6, -8 and -9 leaves; one to -5 always leaves
+  // the plain death.
+  uint32_t deathAt6, deathAt8, deathAt9;
 };
 // Dead kinds by their state bits: 4 plain 0x800, 0 0xC00, 1 and 0x100
 // 0xA00, 8 0x900; 0x20 freezes (0x40, alive at 0).
 constexpr TypeRow kTypes[] = {
-    {0x0, 22, 0x800, 0x900},        {0x10000, 17, 0xC00, 0xC00},   {0x20000, 15, 0x40, 0x40},
-    {0x40000, 16, 0xA00, 0xA00},    {0x80000, 14, 0xA00, 0xA00},   {0x100000, 23, 0x800, 0x900},
-    {0x200000, 74, 0x800, 0x800},   {0x400000, 73, 0x800, 0x800},  {0x800000, 24, 0x800, 0x800},
-    {0x1000000, 21, 0x800, 0x900},  {0x2000000, 19, 0xA00, 0xA00}, {0x4000000, 20, 0x40, 0x40},
+    {0x0, 22, 0x800, 0x800, 0x900},         {0x10000, 17, 0xC00, 0xC00, 0xC00},
+    {0x20000, 15, 0x40, 0x40, 0x40},        {0x40000, 16, 0xA00, 0xA00, 0xA00},
+    {0x80000, 14, 0xA00, 0xA00, 0xA00},     {0x100000, 23, 0x800, 0x800, 0x900},
+    {0x200000, 74, 0x800, 0x800, 0x800},    {0x400000, 73, 0x800, 0x800, 0x800},
+    {0x800000, 24, 0x800, 0x800, 0x800},    {0x1000000, 21, 0x800, 0x800, 0x900},
+    {0x2000000, 19, 0xA00, 0xA00, 0xA00},   {0x4000000, 20, 0x40, 0x40, 0x40},
 };
 
 // Every type reads its own resistance, and a fatal blow gives the death
@@ -73,7 +81,8 @@ TEST(EffectDamage, TypesResistAndKillByKind) {
       EXPECT_EQ(int32_t(e->m_param1), 10) << what;
       EXPECT_EQ(w.target->m_bHurt, 1) << what;
     }
-    for (const auto& [amount, state] : {std::pair{7, row.deathAt6}, std::pair{10, row.deathAt9}}) {
+    for (const auto& [amount, state] : {std::pair{6, 0x800u}, std::pair{7, row.deathAt6}, std::pair{9, row.deathAt8},
+                                        std::pair{10, row.deathAt9}}) {
       DamageWorld w;
       DamageWorld::SetHp(*w.target, 1, 20);
       w.Blow(amount, row.type)->ApplyEffect(*w.target);
@@ -109,23 +118,28 @@ TEST(EffectDamage, FullResistanceDoesNothingOrHeals) {
 // The party's adjustment: a member with fewer than 14 hit points never
 // loses all of them to one blow; near death a member stops at 0.
 TEST(EffectDamage, PartyMembers) {
+  // The state bits are the kind's: the plain death 0x800 from 0 hit points,
+  // the bloody one 0x900 below -8.
   const struct {
     int16_t hp, max;
     int32_t amount;
     int32_t after;
-    bool dead;
-  } cases[] = {{10, 10, 25, 1, false}, {3, 20, 15, 0, true}, {3, 20, 40, -37, true}, {20, 20, 5, 15, false}};
+    uint32_t state;
+  } cases[] = {{10, 10, 25, 1, 0},         {13, 13, 20, 1, 0},         {14, 14, 20, 0, 0x800},
+               {3, 20, 15, 0, 0x800},      {3, 20, 22, 0, 0x800},      {3, 20, 23, -20, 0x900},
+               {3, 20, 40, -37, 0x900},    {20, 20, 5, 15, 0}};
   for (const auto& k : cases) {
     DamageWorld w;
     DamageWorld::SetHp(*w.target, k.hp, k.max);
     w.JoinParty(*w.source);  // the leader
     w.JoinParty(*w.target);
     w.Blow(k.amount, 0x0)->ApplyEffect(*w.target);
-    // The death sets hit points of its own kind; 0 and -37 decide the kind.
-    if (!k.dead || k.after == 0) {
-      EXPECT_EQ(w.Hp(), k.after) << k.amount;
+    // The death sets hit points of its own kind; the kind tells where the
+    // blow left them.
+    if (k.state == 0 || k.after == 0) {
+      EXPECT_EQ(w.Hp(), k.after) << k.max << " " << k.amount;
     }
-    EXPECT_EQ((w.State() & 0x800) != 0, k.dead) << k.amount;
+    EXPECT_EQ(w.State() & 0xFC0, k.state) << k.max << " " << k.amount;
   }
 }
 
@@ -149,7 +163,10 @@ TEST(EffectDamage, ModesMinimumSaturationAndStates) {
     w.Blow(10, 0x8000000)->ApplyEffect(*w.target);
     EXPECT_EQ(w.Hp(), 1);
     EXPECT_EQ(w.State() & 0x800, 0u);
-    EXPECT_TRUE(w.target->TimedEffectList().HasOpcode(39));
+    // Asleep for (1 - (3 - 10)) x 15 seconds.
+    const CActiveEffect* sleep = w.target->TimedEffectList().FindByOpcode(39);
+    ASSERT_NE(sleep, nullptr);
+    EXPECT_EQ(sleep->m_originalDuration, 120u);
   }
   {  // stone shatters whatever the amount
     DamageWorld w;
@@ -251,6 +268,41 @@ TEST(EffectDamage, TheDiceRollLowerWithLuck) {
   w.target->m_derivedStats.SetStat(32, 10);
   e->ApplyEffect(*w.target);
   EXPECT_EQ(w.Hp(), 46);  // good luck: every die at 1
+}
+
+// A physical blow's hit sound names the armour worn by its letter: B, C, D
+// for the animation codes 2A, 3A, 4A, A for no armour or any other code.
+TEST(EffectDamage, TheHitSoundTellsTheArmour) {
+  static const char* const kItems[] = {"DEMOARM2", "DEMOARM3", "DEMOARM4", "DEMOARW"};
+  static std::vector<Bytes> items;
+  if (items.empty())
+    for (const char* name : kItems) items.push_back(GeneratedFixture("demo-items", "override/" + std::string(name) + ".itm"));
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!dimmHasResource(kItems[i], CItemInstance::kResourceType))
+      RegisterResource(kItems[i], CItemInstance::kResourceType, items[i]);
+  const struct {
+    const char* armour;
+    uint32_t type;
+    const char* sound;
+  } cases[] = {{nullptr, 0x0, "HITCRA"},       {"DEMOARM2", 0x0, "HITCRB"}, {"DEMOARM3", 0x0, "HITCRC"},
+               {"DEMOARM4", 0x0, "HITCRD"},    {"DEMOARW", 0x0, "HITCRA"},  {"DEMOARM4", 0x100000, "HITPID"},
+               {"DEMOARM4", 0x10000, "HITACID"}};
+  for (const auto& k : cases) {
+    DamageWorld w;
+    // The effect's sounds are announced on the area's queue.
+    w.b.area->m_pMessageQueue = &w.queue;
+    w.game.m_rules.m_damageEffect[3] = CResRef("HITCR");
+    w.game.m_rules.m_damageEffect[1] = CResRef("HITPI");
+    w.game.m_rules.m_damageEffect[8] = CResRef("HITACID");
+    if (k.armour != nullptr) w.target->m_equipment[1].reset(new CItemInstance(CResRef(k.armour), 1, 0, 0, 0, 0));
+    w.Blow(5, k.type)->ApplyEffect(*w.target);
+    std::string played;
+    for (const auto& m : w.queue.pending)
+      if (auto* s = dynamic_cast<CNetMessagePlaySound*>(m.get())) played = s->m_sound.ToString().GetString();
+    EXPECT_EQ(played, k.sound) << (k.armour != nullptr ? k.armour : "no armour") << " " << k.type;
+    w.target->m_equipment[1].reset();
+    w.b.area->m_pMessageQueue = nullptr;
+  }
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST(DeathCounters, GlobalPartyAndAreaCounters) {
                {"negative then death", -3, 0, 1},
                {"negative then revival", -3, 1, 0},
                {"second death", 1, 0, 2},
-               {"revival", 2, 1, 1}};
+               {"revival", 2, 1, 1},
+               {"revival at 0", 0, 1, -1}};
   for (const auto& k : cases) {
     DeathWorld w;
     if (k.start != INT32_MIN) w.SetGlobal("SPRITE_IS_DEADBandit", k.start);

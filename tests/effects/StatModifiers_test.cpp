@@ -145,7 +145,7 @@ TEST(StatModifiers, SnapshotResistance) {
     int32_t param1;
     uint32_t mode;
     int32_t expect;
-  } cases[] = {{100, -10, 0, 0}, {99, -10, 0, -10}, {100, 10, 0, 10}, {100, 50, 2, 50}, {60, 300, 1, 127}};
+  } cases[] = {{100, -10, 0, 0}, {99, -10, 0, -10}, {101, -10, 0, -10}, {100, 10, 0, 10}, {100, 50, 2, 50}, {60, 300, 1, 127}};
   for (const auto& k : cases) {
     CGameSprite c;
     c.m_derivedStats.SetStat(73, k.snapshot);
