@@ -5,6 +5,7 @@
 
 struct lua_State;
 struct CPoint;
+class CGameSprite;
 
 namespace vortan {
 
@@ -42,6 +43,12 @@ namespace vortan {
 //                                 message hands to an object is logged
 //                                 ("Effect handed out: opcode N (p1, p2)
 //                                 from SOURCE to TARGET")
+//   TestHook_StrikeCreature(attacker, victim, eff, seed)
+//                                 the shown area's creature of script name
+//                                 `attacker` hands the EFF resource's
+//                                 effect to `victim` (an add-effect message
+//                                 run at once, the generator seeded first);
+//                                 logs and answers the victim's hit points
 void RegisterCreatureTestHooks(lua_State* L);
 //   TestHook_ShowCreature(animation)  each frame: the shown area's first
 //                                 living creature seen and selected; the
@@ -56,6 +63,11 @@ void RegisterCreatureClickTestHooks(lua_State* L);
 // goal, (-1, -1) for an object's place) while installed: the automation
 // hooks count them. A search carried on from the end of its partial path,
 // and a blocked walker's search again, are not new requests. Answers the observer it replaces; nullptr removes it.
+// Gives a creature that the hooks build in code, without a creature file,
+// the attributes of a living one (10 each, no extra strength): the rebuild
+// kills a creature whose attributes stand below 1.
+void GiveLivingAttributes(CGameSprite& creature);
+
 using PathRequestObserver = void (*)(int32_t requester, const CPoint& goal);
 PathRequestObserver SetPathRequestObserver(PathRequestObserver observer);
 

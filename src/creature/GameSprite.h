@@ -42,6 +42,9 @@ void SetSpellIconLookup(SpellIconFn fn);
 CResRef SpellIconOf(const CString& spell);
 // Every creature's messages go to this queue while set (tests; null ends it).
 void SetCreatureMessageQueueForTest(CNetMessageQueue* queue);
+// The area counter ("EXTRACOUNT", "EXTRACOUNT2" .. "EXTRACOUNT10") that a
+// creature of gender 8, 10..18 counts in; null for every other gender.
+const char* ExtraCountVariable(uint8_t gender);
 }  // namespace vortan
 
 class CActiveEffect;
@@ -1181,6 +1184,20 @@ class CGameSprite : public CScriptedObject {
   static constexpr int32_t kMirrorOffsets[8][2] = {{-25, 0}, {25, 0}, {0, -25}, {0, 25},
                                                    {-18, -18}, {18, 18}, {18, -18}, {-18, 18}};
   uint8_t m_nMirrorImages = 0;  // 0..8
+
+  // --- What the damage and death effects keep on a creature (the effects
+  // readme lists them).
+  int32_t m_bHurt = 0;              // a blow landed; the two steps after it start again
+  int32_t m_nHurtBlinkStep = 0;
+  int32_t m_nHurtRecoverStep = 0;
+  int16_t m_nHurtVoiceCountdown = 0;  // the next hurt voice of a wound that bleeds on
+  int32_t m_bHitDisplay = 0;        // the hit-point display shows a fresh hit
+  uint32_t m_hitDisplayColour = 0;
+  int32_t m_bTakesNoDamage = 0;     // damage waits in the lists while set
+  int32_t m_bTintRefresh = 0;       // the tint is recomputed at the next draw
+  int32_t m_nDeathCountdown = 0;    // ticks until a dead body settles
+  uint32_t m_nTimeOfDeath = 0;      // world time, for creatures whose flags ask
+  int32_t m_bKillProtected = 0;     // set while a death runs, so no second one starts
   uint32_t m_nAnimationOverrideMask = 0;
   uint8_t m_nInfravisionOverride = 0;
   uint8_t m_nBloodColorOverride = 0;

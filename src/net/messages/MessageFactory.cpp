@@ -7,6 +7,7 @@
 #include "creature/CombatMessages.h"
 #include "creature/CreatureMessages.h"
 #include "creature/RefreshMessages.h"
+#include "effects/DeathMessages.h"
 #include "game/ActionNetMessages.h"
 #include "game/EffectNetMessages.h"
 #include "game/FeedbackMessages.h"

@@ -45,7 +45,6 @@ class CNetMessageDialogReplyChosen : public CGameMessage<35, 4> {};
 class CNetMessageSetObjectShown : public CGameMessage<37, 4> {};
 class CNetMessageSetSpriteCountdown : public CGameMessage<39, 1> {};
 class CNetMessageSpritePathRequest : public CGameMessage<51, 2> {};
-class CNetMessageReplayDeath : public CGameMessage<54, 3> {};
 class CNetMessageReplayRemoval : public CGameMessage<56, 3> {};
 class CNetMessageShowAreaAndScroll : public CGameMessage<59, 2> {};
 class CNetMessageSetSpriteStateByte : public CGameMessage<64, 2> {};
