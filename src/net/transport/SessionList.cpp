@@ -138,10 +138,28 @@ bool SetInt(int32_t n, const char* key, int32_t value) {
 void ResetTables() {
   lua_State* L = LuaState();
   if (L == nullptr) return;
-  lua_newtable(L);
-  SetGlobalRaw(L, kList);
-  lua_newtable(L);
-  SetGlobalRaw(L, "mp_sessions_jid");
+  // A table the scripts never made has nothing to empty and stays absent.
+  for (const char* name : {kList, "mp_sessions_jid"}) {
+    GetGlobalRaw(L, name);
+    const bool present = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!present) continue;
+    lua_newtable(L);
+    SetGlobalRaw(L, name);
+  }
+}
+
+void CallSlotFunction(const char* name, int32_t n) {
+  lua_State* L = LuaState();
+  if (L == nullptr) return;
+  GetGlobalRaw(L, name);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushinteger(L, n);
+  lua_pushboolean(L, 0);
+  CallProtected(L, 2, 0, name, true);
 }
 
 void SetGlobalInt(const char* name, int32_t value) {

@@ -24,8 +24,11 @@ bool HasField(int32_t n, const char* key);
 // Writes a field of entry n; false when the entry does not exist.
 bool SetString(int32_t n, const char* key, const std::string& value);
 bool SetInt(int32_t n, const char* key, int32_t value);
-// `mp_sessions` and `mp_sessions_jid` become empty tables.
+// `mp_sessions` and `mp_sessions_jid` become empty tables (a missing one
+// stays missing).
 void ResetTables();
+// Calls the scripts' function `name`(n, false) when they define it.
+void CallSlotFunction(const char* name, int32_t n);
 // Sets a global integer (the selected provider's `mp_backend_type`).
 void SetGlobalInt(const char* name, int32_t value);
 

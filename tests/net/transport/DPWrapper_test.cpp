@@ -29,6 +29,7 @@ std::vector<uint8_t> Game(int32_t sender, int32_t receiver, std::vector<uint8_t>
   return b;
 }
 int32_t IdOf(const FakePeer::Sent& s) {
+  if (s.bytes.size() < 6) return -1;
   return int32_t(s.bytes[2] | s.bytes[3] << 8 | s.bytes[4] << 16 | uint32_t(s.bytes[5]) << 24);
 }
 
@@ -347,7 +348,7 @@ TEST(DPWrapper, ReceiveWithASmallBufferAnswersMinusTwoAndKeepsThePacket) {
   int32_t sender = -1, receiver = -1;
   EXPECT_EQ(t.dp.Receive(sender, receiver, buffer, size), DPWrapper::kBufferTooSmall);
   EXPECT_EQ(size, 6u);
-  size = sizeof buffer;
+  // The reported size is enough.
   ASSERT_EQ(t.dp.Receive(sender, receiver, buffer, size), DPWrapper::kOk);
   EXPECT_EQ(size, 6u);
   EXPECT_EQ(std::memcmp(buffer, "\xFFjA\x01\x02\x03", 6), 0);
