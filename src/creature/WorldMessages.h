@@ -17,6 +17,14 @@ struct WorldDialogSession {
   int32_t speakerId = -1;
 };
 
+// The conversation in progress as the dialog engine answers it (false:
+// none); the engine installs it when the game starts.
+using RunningDialogQuery = bool (*)(WorldDialogSession& out);
+inline RunningDialogQuery& RunningDialogQuerySlot() {
+  static RunningDialogQuery query = nullptr;
+  return query;
+}
+
 // Header only, so the creature core reaches the world screen without
 // linking the screens. Until the world screen installs itself this default
 // keeps every line ("name: text", or the text alone), the session a caller
@@ -30,8 +38,20 @@ class IWorldMessages {
     (void)nameColour, (void)textColour, (void)marker;
     Keep(name, text);
   }
-  // Null without a current session.
-  virtual const WorldDialogSession* CurrentDialog() const { return m_bHasSession ? &m_session : nullptr; }
+  // Null without a current session: a session a caller set, else the
+  // dialog engine's conversation in progress.
+  virtual const WorldDialogSession* CurrentDialog() const {
+    if (m_bHasSession) return &m_session;
+    RunningDialogQuery query = RunningDialogQuerySlot();
+    return query != nullptr && query(m_running) ? &m_running : nullptr;
+  }
+  // The owners a conversation passed through keep their dialog mark until
+  // it ends; the stand-in keeps their IDs.
+  virtual void AddDialogParticipant(int32_t id) { m_dialogParticipants.push_back(id); }
+  virtual void ReleaseDialogParticipants(int32_t keep) {
+    (void)keep;
+    m_dialogParticipants.clear();
+  }
   virtual void EndDialog(int32_t a, int32_t b) {
     (void)a, (void)b;
     ++m_nDialogsEnded;
@@ -45,8 +65,10 @@ class IWorldMessages {
   WorldDialogSession m_session;
   int32_t m_nDialogsEnded = 0;
   int32_t m_nActionBarRestores = 0;
+  std::vector<int32_t> m_dialogParticipants;
 
  private:
+  mutable WorldDialogSession m_running;
   void Keep(const CString& name, const CString& text) {
     std::string line = name.IsEmpty() ? std::string() : std::string(static_cast<const char*>(name)) + ": ";
     m_lines.push_back(line + static_cast<const char*>(text));
