@@ -63,6 +63,31 @@ int32_t FindCreatureWithDialog(const CGameArea& area, const CGameSprite& from, c
   return best;
 }
 
+// The world screen's dialog start until its panel exists: the other
+// creature's dialog (the named one, else its interaction dialog when asked
+// for the alternate, else its own) runs with the player character as talker.
+bool StartWorldDialog(CGameSprite* pc, CGameSprite* other, uint8_t byOther, uint8_t alternate, const CString& name,
+                      int32_t sessionArg, int32_t talkerValue) {
+  (void)byOther, (void)sessionArg, (void)talkerValue;
+  if (pc == nullptr || other == nullptr || RunningSlot() != nullptr) return false;
+  const CString dialog = !name.IsEmpty() ? name : alternate ? other->m_interactionDialogResRef : other->m_dialogResRef;
+  CDialogSession& session = vortan::WorldScreenDialogSession();
+  session.SetDialog(CResRef(dialog), pc->m_id, other->m_id, 0);
+  if (session.m_states.empty()) return false;
+  session.m_bTalkerControlledHere = 1;
+  RunningSlot() = &session;
+  if (!session.StartAtFirstState(other)) {
+    RunningSlot() = nullptr;
+    session.Reset();
+    return false;
+  }
+  Post(std::make_unique<CNetMessageSetDialogMark>(other->m_id, uint8_t(1), 1));
+  Post(std::make_unique<CNetMessageSetDialogMark>(pc->m_id, uint8_t(1), 2));
+  vortan::LogInfo("Dialog %s starts: %d talks to %d", static_cast<const char*>(CResRef(dialog).ToString()), pc->m_id,
+                  other->m_id);
+  return true;
+}
+
 bool AnswerRunningDialog(vortan::WorldDialogSession& out) {
   const CDialogSession* s = RunningSlot();
   if (s == nullptr) return false;
@@ -193,7 +218,15 @@ CDialogSession* RunningDialogSession() { return RunningSlot(); }
 
 void SetRunningDialogSession(CDialogSession* session) { RunningSlot() = session; }
 
-void InstallDialogQueries() { RunningDialogQuerySlot() = &AnswerRunningDialog; }
+CDialogSession& WorldScreenDialogSession() {
+  static CDialogSession session;
+  return session;
+}
+
+void InstallDialogQueries() {
+  RunningDialogQuerySlot() = &AnswerRunningDialog;
+  WorldDialogStarterSlot() = &StartWorldDialog;
+}
 
 // Ends the conversation in progress: the participants are told and the
 // world screen closes its dialog.
@@ -202,6 +235,9 @@ void EndRunningDialog(CDialogSession& session) {
   session.NotifyEnd();
   if (RunningSlot() == &session) RunningSlot() = nullptr;
   WorldMessages().EndDialog(session.m_ownerId, session.m_talkerId);
+  vortan::LogInfo("Dialog %s ends", static_cast<const char*>(session.m_resRef.ToString()));
+  // The world screen's own session is loaded afresh by the next start.
+  if (&session == &WorldScreenDialogSession()) session.Reset();
 }
 
 }  // namespace vortan

@@ -154,4 +154,6 @@ void EndRunningDialog(CDialogSession& session);
 // The world screen's current dialog answers from the session in progress;
 // the game object installs the query.
 void InstallDialogQueries();
+// The world screen's own session, which its dialog start loads.
+CDialogSession& WorldScreenDialogSession();
 }  // namespace vortan

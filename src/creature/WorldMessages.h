@@ -7,6 +7,8 @@
 
 #include "framework/core/CString.h"
 
+class CGameSprite;
+
 namespace vortan {
 
 // The world screen's current dialog session as a creature's conversation
@@ -23,6 +25,15 @@ using RunningDialogQuery = bool (*)(WorldDialogSession& out);
 inline RunningDialogQuery& RunningDialogQuerySlot() {
   static RunningDialogQuery query = nullptr;
   return query;
+}
+
+// The world screen's dialog start as the dialog engine does it until the
+// world screen opens its own panel (false: no dialog opened).
+using WorldDialogStarter = bool (*)(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther,
+                                    uint8_t alternate, const CString& name, int32_t sessionArg, int32_t talkerValue);
+inline WorldDialogStarter& WorldDialogStarterSlot() {
+  static WorldDialogStarter starter = nullptr;
+  return starter;
 }
 
 // Header only, so the creature core reaches the world screen without
@@ -45,6 +56,14 @@ class IWorldMessages {
     RunningDialogQuery query = RunningDialogQuerySlot();
     return query != nullptr && query(m_running) ? &m_running : nullptr;
   }
+  // Opens a dialog between a player character and another creature.
+  virtual bool StartDialog(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther, uint8_t alternate,
+                           const CString& name, int32_t sessionArg, int32_t talkerValue) {
+    ++m_nDialogsStarted;
+    WorldDialogStarter starter = WorldDialogStarterSlot();
+    return starter != nullptr &&
+           starter(playerCharacter, other, byOther, alternate, name, sessionArg, talkerValue);
+  }
   // The owners a conversation passed through keep their dialog mark until
   // it ends; the stand-in keeps their IDs.
   virtual void AddDialogParticipant(int32_t id) { m_dialogParticipants.push_back(id); }
@@ -64,6 +83,7 @@ class IWorldMessages {
   bool m_bHasSession = false;
   WorldDialogSession m_session;
   int32_t m_nDialogsEnded = 0;
+  int32_t m_nDialogsStarted = 0;
   int32_t m_nActionBarRestores = 0;
   std::vector<int32_t> m_dialogParticipants;
 
