@@ -32,6 +32,7 @@ TEST_F(DialogTest, ReplyButtonPasses) {
   for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.dialog);
     Open(c.dialog);
+    ASSERT_NE(session.CurrentState(), nullptr);
     const CDialogState& state = *session.CurrentState();
     EXPECT_EQ(session.m_nLinkIndex, c.linkIndex);
     ASSERT_EQ(state.GetSize(), int32_t(c.numbers.size()));
