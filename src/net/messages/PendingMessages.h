@@ -25,7 +25,18 @@ class CNetMessageReplayRemoval : public CGameMessage<56, 3> {};
 class CNetMessageShowAreaAndScroll : public CGameMessage<59, 2> {};
 class CNetMessageSetSpriteStateByte : public CGameMessage<64, 2> {};
 class CNetMessageSpriteMark : public CGameMessage<69, 5> {};
-class CNetMessageScreenFade : public CGameMessage<73, 4> {};
+// A screen fade: direction (1 out, 0 in), then the point's x and y and the
+// action's number, each cut to 8 bits. The screens' fade runs it.
+class CNetMessageScreenFade : public CGameMessage<73, 4> {
+ public:
+  CNetMessageScreenFade() = default;
+  CNetMessageScreenFade(uint8_t direction, uint8_t x, uint8_t y, uint8_t number, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_direction(direction), m_x(x), m_y(y), m_number(number) {}
+  uint8_t m_direction = 0;
+  uint8_t m_x = 0;
+  uint8_t m_y = 0;
+  uint8_t m_number = 0;
+};
 class CNetMessageShowDream : public CGameMessage<74, 3> {};
 class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {};
 class CNetMessageSpawnCreatures : public CGameMessage<76, 1> {};
