@@ -655,6 +655,11 @@ class CGameSprite : public CScriptedObject {
   // The target a dialog action talks to: the target creature, else (none,
   // or not in an area) the party leader; null when neither exists.
   CAreaObject* ResolveDialogTarget();
+  // The dialog actions (actions/GameSpriteDialogs.cpp).
+  uint16_t StartDialogAction(CGameSprite* listener);
+  uint16_t StartConversation(CGameSprite* partner);
+  uint16_t TalkTo(CGameSprite* partner);
+  uint16_t InteractWith(CGameSprite* listener);
   static constexpr uint32_t kNotInterruptibleBit = 0x80000000u;
   bool IsNotInterruptible() const { return (m_dwActionFlags & kNotInterruptibleBit) != 0; }
   bool OrderPending() const { return m_nOrderCountdown > 0 || m_nOrderCountdown2 > 0; }
@@ -722,6 +727,11 @@ class CGameSprite : public CScriptedObject {
   // own are with the movement actions and the feedback lines).
   int32_t m_bHostRequestPending = 0;
   int32_t m_nInteractionRequest = 0;
+  // The dialog actions' answers from the machine that controls the
+  // listener: 0 none, 1 waiting, 2 confirmed, 3 refused (dialog start);
+  // 0 none, 1 asked, 2 refused, 3 granted (conversation).
+  int32_t m_nDialogStartState = 0;
+  int32_t m_nConversationRequest = 0;
   int32_t m_bCastingBegun = 0;
   int32_t m_bEngaged = 0;
   uint8_t m_nMarkerFade = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/DialogSession.h"
 #include "screens/Engine.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
@@ -41,6 +42,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   }
   void UpdateLogic() override {
     if (m_updateWorld) m_updateWorld();
+    // The dialog in progress takes its step after the world's.
+    if (CDialogSession* dialog = vortan::RunningDialogSession()) dialog->ExecuteDialogResponse();
   }
   bool IsQueueModifierHeld() const override { return m_bQueueModifier; }
   // The stand-in writes the movie's name down and starts it.

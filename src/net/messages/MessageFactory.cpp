@@ -2,6 +2,7 @@
 #include "net/messages/MessageFactory.h"
 
 #include "actions/ActionMessages.h"
+#include "ai/DialogMessages.h"
 #include "area/AreaMessages.h"
 #include "area/effects/EffectMessages.h"
 #include "creature/CombatMessages.h"
