@@ -47,7 +47,10 @@ struct Comparison {
 void BM_ExportCombatStats(benchmark::State& state) {
   Comparison s;
   float score = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(vortan::ExportCombatStats(*s.c, score, 20));
+  int64_t evaluated = 0;
+  for (auto _ : state) evaluated += vortan::ExportCombatStats(*s.c, score, 20);
+  // 1 when every call placed the item and scored the copy.
+  state.counters["evaluated"] = double(evaluated) / double(state.iterations());
 }
 BENCHMARK(BM_ExportCombatStats);
 
