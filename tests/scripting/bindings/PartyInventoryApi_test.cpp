@@ -1,6 +1,7 @@
 // The party portrait, record and inventory functions of the script API over a real application object, its screens and a party.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +25,30 @@
 #include "scripting/console/LuaConsole.h"
 #include "scripting/ScriptApi.h"
 #include "ui/MenuInput.h"
+#include "ui/MenuInputHost.h"
+#include "ui/MenuLoader.h"
+#include "ui/MenuTable.h"
 
 namespace vortan::testing {
 namespace {
+
+// Keeps the slot pick-ups the menus ask for and hands out a stack of 7.
+class PickUps : public ui::IMenuInputHost {
+ public:
+  PickUps() : previous(&ui::MenuInputHost()) { ui::SetMenuInputHost(this); }
+  ~PickUps() override { ui::SetMenuInputHost(previous); }
+  ui::UiCursorItem PickUpInventorySlot(int32_t slot, int32_t count) override {
+    calls.push_back(std::to_string(slot) + ":" + std::to_string(count));
+    ui::UiCursorItem held;
+    held.present = true;
+    std::strcpy(held.icon, "U9ARRICN");
+    held.maxStack = 40;
+    held.firstCharges = 7;
+    return held;
+  }
+  ui::IMenuInputHost* previous;
+  std::vector<std::string> calls;
+};
 
 bool NoDrop(ui::UiMenu*, const CPoint&, const SDL_Event&) { return false; }
 
@@ -270,6 +292,23 @@ TEST_F(PartyApi, SplitAppearanceAndContainerCalls) {
   const std::vector<std::string> tail(Calls(*app->m_pInventory).end() - 4, Calls(*app->m_pInventory).end());
   EXPECT_EQ(tail, (std::vector<std::string>{"CheckItemIdentify(3)", "SelectItemAbility(1, 2, 3)", "OnGroundPage(-1)",
                                              "GetSpellIdentifyEnabled(4)"}));
+}
+
+TEST_F(PartyApi, SplitItemStackDragsOnlyACountOfOneOrMore) {
+  const char kMenu[] = "menu { name 'INVENTORY' slot { name 'slot_inv_20' area 0 0 40 40 } }";
+  ASSERT_TRUE(ui::LoadMenuText(L, kMenu, sizeof kMenu - 1));
+  PickUps host;
+  for (const char* zero : {"Meridian_SplitItemStack(20, 0, 'x')", "Meridian_SplitItemStack(20, -3)"})
+    EXPECT_EQ(Values(zero), "") << zero;
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(ui::InputState().drag.handler, nullptr);
+  EXPECT_EQ(Values("Meridian_SplitItemStack(20, 5, 'x')"), "");
+  EXPECT_EQ(host.calls, std::vector<std::string>{"20:5"});
+  EXPECT_NE(ui::InputState().drag.handler, nullptr);
+  EXPECT_EQ(ui::InputState().drag.count, 7);
+  EXPECT_STREQ(ui::InputState().drag.icon, "U9ARRICN");
+  ui::InputState().drag = ui::UiDrag{};
+  ui::ClearMenus();
 }
 
 TEST_F(PartyApi, LootDescriptions) {
