@@ -105,9 +105,8 @@ lua_State* State() {
 }
 
 CResRef ItemName(Input& in) {
-  char name[9];
-  std::snprintf(name, sizeof name, "FZLOOT%d", in.U8() % (kItems + 1));  // the last has no file
-  return CResRef(name);
+  // The last has no file.
+  return CResRef(("FZLOOT" + std::to_string(in.U8() % (kItems + 1))).c_str());
 }
 
 }  // namespace
@@ -119,9 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < kItems; ++i) {
     uint32_t length = 0;
     WriteItem(in, files[i], length);
-    char name[9];
-    std::snprintf(name, sizeof name, "FZLOOT%d", i);
-    CResource* r = dimmFindResource(CResRef(name), 1005, true);
+    CResource* r = dimmFindResource(CResRef(("FZLOOT" + std::to_string(i)).c_str()), 1005, true);
     dimmAttachData(r, files[i], length, false, true);
   }
   lua_State* L = State();
