@@ -1730,4 +1730,20 @@ class CGameSprite : public CScriptedObject {
   // The walking loop sound follows what the animation names (creature/GameSpriteFacing.cpp).
   void SyncWalkLoopSound();
   bool ArrivedAt(const CPoint& point) const { return CurrentCell() == CPoint(point.x / 16, point.y / 12); }
+
+ public:
+  // --- Quick loot. The items on the ground around the creature that the
+  // world screen's ground buttons page through and take from: rebuilt
+  // whole by the loot export (ui/exports/LootTable.h), owned here and freed
+  // with the creature.
+  struct QuickLootRecord {
+    int32_t containerId = -1;  // the ground pile
+    int32_t slot = 0;          // the item's index in it
+    CResRef item;
+    CResRef icon;
+    uint16_t count = 0;        // the stack quantity of a stacking item, else 0
+    uint32_t flags = 0;        // the item instance's flags
+  };
+  std::vector<std::unique_ptr<QuickLootRecord>> m_quickLoot;
+  int32_t m_nQuickLootPage = 0;  // first page shown, ten records a page
 };
