@@ -106,7 +106,9 @@ TEST_F(DialogTest, TruncationAndHeaderFlipsGiveAllOrNothing) {
     CDialogSession s;
     s.Load(read.data(), uint32_t(n), talker->m_id, owner->m_id, &name, 1);
     EXPECT_TRUE(s.m_states.empty()) << n;
-    if (n < 52) EXPECT_EQ(GetDialogFlagsOfImage(read.data(), uint32_t(n)), 0u) << n;
+    if (n < 52) {
+      EXPECT_EQ(GetDialogFlagsOfImage(read.data(), uint32_t(n)), 0u) << n;
+    }
   }
   for (size_t at = 8; at < 52; ++at) {
     for (uint8_t bit : {uint8_t(0x01), uint8_t(0x80)}) {
