@@ -25,8 +25,11 @@ class Peer : public CTransportPeer {
   size_t sent = 0;
 };
 
+// The events live with the fuzzer, not in the back end: the session may
+// replace or free its back end while it joins or closes.
 class Backend : public CTransportBackend {
  public:
+  explicit Backend(std::deque<CTransportEvent>& queue) : events(queue) {}
   void Join(int32_t, const char*) override {}
   bool IsConnected() const override { return true; }
   void Host(int32_t, const char*) override {}
@@ -38,7 +41,7 @@ class Backend : public CTransportBackend {
   }
   void Close() override {}
   void SetOpen(bool) override {}
-  std::deque<CTransportEvent> events;
+  std::deque<CTransportEvent>& events;
 };
 
 }  // namespace
@@ -50,10 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vortan::SetLuaState(L, lua_close);
   }
   Peer peers[3];
+  std::deque<CTransportEvent> events;
   CMultiplayerSession session;
-  auto owned = std::make_unique<Backend>();
-  Backend* backend = owned.get();
-  session.Transport().SetBackend(std::move(owned), DPWrapper::kDirect);
+  session.Transport().SetBackend(std::make_unique<Backend>(events), DPWrapper::kDirect);
   vortan::sessions::NewEntry(1);
   vortan::sessions::SetString(1, "name", "127.0.0.1");
   vortan::sessions::SetString(1, "password", "");
@@ -82,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       e.m_pPacket = std::make_unique<CTransportPacket>(data + pos, take, CTransportPacket::kReliable);
     }
     pos += take;
-    backend->events.push_back(std::move(e));
+    events.push_back(std::move(e));
     if (!host) {
       int32_t error = 0;
       if (session.ConnectSession(error)) {
