@@ -10,32 +10,10 @@
 #include "ui/exports/ItemComparison.h"
 #include "ui/exports/RecordTexts.h"
 #include "ui/exports/SheetFixture.h"
+#include "support/LogCapture.h"
 
 namespace vortan::testing {
 namespace {
-
-// Collects the program's log lines while it lives.
-class LogLines {
- public:
-  LogLines() {
-    SDL_LogGetOutputFunction(&previous_, &previousData_);
-    SDL_LogSetOutputFunction(&LogLines::Out, this);
-  }
-  ~LogLines() { SDL_LogSetOutputFunction(previous_, previousData_); }
-  bool Has(const std::string& text) const {
-    for (const std::string& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  static void Out(void* self, int, SDL_LogPriority, const char* message) {
-    static_cast<LogLines*>(self)->lines.emplace_back(message);
-  }
-  SDL_LogOutputFunction previous_ = nullptr;
-  void* previousData_ = nullptr;
-};
 
 // Answers the scroll question as the test sets it, and counts it.
 class ScrollLearning : public ItemCheckServices {
@@ -322,7 +300,7 @@ TEST_F(Comparison, ScrollsAskWhetherTheSpellCanBeLearnt) {
 }
 
 TEST_F(Comparison, ManyComparisonsLeaveNoCopyBehind) {
-  LogLines log;
+  LogCapture log;
   SheetCreature* c = Member();
   SheetWorld::Hold(*c, 9, "U9SHLD");
   SheetWorld::Hold(*c, 15, "U7RING");
