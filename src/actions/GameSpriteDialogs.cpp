@@ -15,6 +15,7 @@
 #include "framework/core/ProcessContext.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/AreaObjectMessages.h"
+#include "net/SessionRequests.h"
 #include "net/messages/PendingMessages.h"
 #include "rules/tables/CGameRules.h"
 
@@ -76,19 +77,24 @@ bool InSight(const CGameSprite& a, const CGameSprite& b) {
          a.m_pArea->CheckLineOfSight(b.m_pos, a.m_pos, a.GetTerrainTable(), 0, a.GetSightRadius());
 }
 
-// The multiplayer permission of a conversation: 1 go on, 0 wait, -1 refused.
-int32_t SessionPermission(CGameSprite& speaker, CGameSprite& partner, const CString& dialog, bool pausing,
-                          int32_t& requestState) {
+// The session's handshake that pauses every player for a dialog, as a
+// status: 1 go on, 0 wait, -1 refused. Without a handler nobody can refuse.
+int32_t PauseHandshake() {
+  CNetMessageHandler* handler = vortan::CurrentGameServices().handler;
+  const int32_t answer = handler != nullptr ? vortan::SessionRequests().RequestDialogPause(*handler, 0) : 1;
+  return answer == 1 ? 1 : answer == 2 ? 0 : -1;
+}
+
+// The multiplayer permission of a conversation: 1 go on, 0 wait, -1
+// refused. A dialog that runs without the pause asks the partner's machine
+// when that one controls the partner; any other asks for the pause.
+int32_t SessionPermission(CGameSprite& speaker, CGameSprite& partner, bool nonPausing, int32_t& requestState) {
   if (!Session()) return 1;
-  if (pausing && !partner.IsControlledHere()) {
-    speaker.PostMessage(std::make_unique<CNetMessageRequestDialog>());
-    requestState = 1;
-    (void)dialog;
-    return 0;
-  }
-  // The pause handshake belongs to the session's message handler; without
-  // it here the conversation goes on.
-  return 1;
+  if (!nonPausing) return PauseHandshake();
+  if (partner.IsControlledHere()) return 1;
+  speaker.PostMessage(std::make_unique<CNetMessageRequestDialog>());
+  requestState = 1;
+  return 0;
 }
 
 }  // namespace
@@ -110,11 +116,9 @@ uint16_t CGameSprite::StartDialogAction(CGameSprite* listener) {
     const CString second = (id == 293 || id == 294) ? m_curAction.m_string1 : CString();
     m_recordedObject19 = listener->m_liveTypeAI;
     listener->m_recordedObject19 = m_liveTypeAI;
-    if (Session() && NonPausing(FlagsOf(m_dialogResRef)) && !listener->IsControlledHere()) {
-      PostMessage(std::make_unique<CNetMessageRequestDialog>());
-      m_nDialogStartState = 1;
-      return kWait;
-    }
+    const int32_t permission = SessionPermission(s, *listener, NonPausing(FlagsOf(m_dialogResRef)), m_nDialogStartState);
+    if (permission == 0) return kWait;
+    if (permission < 0) return kFailed;
     if (!vortan::WorldMessages().StartDialog(listener, this, 0, 0, second, flag334, extra)) return kFailed;
   }
   PostMessage(std::make_unique<CNetMessageCancelTalkAction>(listener->m_id));
@@ -129,8 +133,10 @@ uint16_t CGameSprite::StartConversation(CGameSprite* partner) {
   if (partner == nullptr || !Present(*partner) || m_pArea == nullptr) return kFailed;
   const bool defaultDialog = m_dialogResRef.IsEmpty() && (m_dwFlags & 0x800) && GetEA() != 2;
   const CString dialog = defaultDialog ? CString("MULTIG") : m_dialogResRef;
-  const bool pausing = NonPausing(FlagsOf(dialog)) == false && (FlagsOf(dialog) & 0x7) != 0;
-  if (m_curAction.m_id == 8 && pausing && !FreeToTalk(*partner)) return kWait;
+  // What starting a dialog calls non-pausing: its flags ask for it and the
+  // force-pause option is off.
+  const bool nonPausing = NonPausing(FlagsOf(dialog));
+  if (m_curAction.m_id == 8 && nonPausing && !FreeToTalk(*partner)) return kWait;
   if (!SelectableForDialog(*this)) return kFailed;
   if (m_nConversationRequest == 1) return kWait;
   if (m_nConversationRequest == 2) return kFailed;
@@ -140,7 +146,7 @@ uint16_t CGameSprite::StartConversation(CGameSprite* partner) {
     auto start = [&]() -> uint16_t {
       m_recordedObject19 = partner->m_liveTypeAI;
       partner->m_recordedObject19 = m_liveTypeAI;
-      const int32_t permission = SessionPermission(*this, *partner, dialog, pausing, m_nConversationRequest);
+      const int32_t permission = SessionPermission(*this, *partner, nonPausing, m_nConversationRequest);
       if (permission == 0) return kWait;
       if (permission < 0) return kFailed;
       if (!vortan::WorldMessages().StartDialog(partner, this, 0, 0, CString(), 0, 0)) return kFailed;
@@ -181,6 +187,10 @@ uint16_t CGameSprite::TalkTo(CGameSprite* partner) {
   }
   m_recordedObject19 = partner->m_liveTypeAI;
   partner->m_recordedObject19 = m_liveTypeAI;
+  const int32_t permission =
+      SessionPermission(*this, *partner, NonPausing(FlagsOf(partner->m_dialogResRef)), m_nConversationRequest);
+  if (permission == 0) return kWait;
+  if (permission < 0) return kFailed;
   if (!vortan::WorldMessages().StartDialog(this, partner, 0, 0, CString(), 0, 0)) {
     if (partner->CountAvailableSoundEntries(34) > 0 || partner->CountAvailableSoundEntries(21) > 0 ||
         (partner->GetEA() == 255 && partner->CountAvailableSoundEntries(33) > 0))
@@ -210,11 +220,10 @@ uint16_t CGameSprite::InteractWith(CGameSprite* listener) {
   if (m_nInteractionRequest == 1) return kWait;
   if (m_nInteractionRequest == 3) return kFailed;
   if (m_nInteractionRequest != 2) {
-    if (Session() && NonPausing(FlagsOf(m_dialogResRef)) && !listener->IsControlledHere()) {
-      PostMessage(std::make_unique<CNetMessageRequestDialog>());
-      m_nInteractionRequest = 1;
-      return kWait;
-    }
+    const int32_t permission =
+        SessionPermission(*this, *listener, NonPausing(FlagsOf(m_dialogResRef)), m_nInteractionRequest);
+    if (permission == 0) return kWait;
+    if (permission < 0) return kFailed;
     if (!vortan::WorldMessages().StartDialog(listener, this, 0, 1, CString(), 0, 0)) return kFailed;
   }
   PostMessage(std::make_unique<CNetMessageCancelTalkAction>(listener->m_id));

@@ -75,7 +75,6 @@ uint16_t FadeAction(CScriptedObject& s, CAreaObject* t) { return view::FadeActio
 NOT_BUILT_YET(GiveGoldToParty)
 NOT_BUILT_YET(GiveVariableGold)
 NOT_BUILT_YET(GiveVariableGoldToParty)
-NOT_BUILT_YET(IncrementChapter)
 NOT_BUILT_YET(IncrementVariable)
 NOT_BUILT_YET(InlineAreaViewAction)
 NOT_BUILT_YET(InlineGameStateAction)
@@ -91,27 +90,29 @@ NOT_BUILT_YET(MoveItemToSlot)
 NOT_BUILT_YET(MoveTargetToArea)
 NOT_BUILT_YET(MoveTargetToObject)
 uint16_t MoveViewToPoint(CScriptedObject& s, CAreaObject* t) { return view::MoveViewToPoint(s, t); }
+uint16_t IncrementChapter(CScriptedObject& s, CAreaObject* t) { return view::IncrementChapter(s, t); }
+uint16_t PlayMovieAction(CScriptedObject& s, CAreaObject* t) { return view::PlayMovieAction(s, t); }
+uint16_t PlaySoundInView(CScriptedObject& s, CAreaObject* t) { return view::PlaySoundInView(s, t); }
+uint16_t RevealWorldMapArea(CScriptedObject& s, CAreaObject* t) { return view::RevealWorldMapArea(s, t); }
+uint16_t ScrollViewToPoint(CScriptedObject& s, CAreaObject* t) { return view::ScrollViewToPoint(s, t); }
+uint16_t ScrollViewToTarget(CScriptedObject& s, CAreaObject* t) { return view::ScrollViewToTarget(s, t); }
+uint16_t SetCreatureTokens(CScriptedObject& s, CAreaObject* t) { return view::SetCreatureTokens(s, t); }
+uint16_t ShowTextScreen(CScriptedObject& s, CAreaObject* t) { return view::ShowTextScreen(s, t); }
 NOT_BUILT_YET(OpenDoorAction)
-NOT_BUILT_YET(PlayMovieAction)
-NOT_BUILT_YET(PlaySoundInView)
 NOT_BUILT_YET(RemoveStoreItem)
 NOT_BUILT_YET(RequestTransition)
 NOT_BUILT_YET(RequestTransitionToEntry)
 NOT_BUILT_YET(RevealDoorAction)
-NOT_BUILT_YET(RevealWorldMapArea)
 uint16_t RightClickObject(CScriptedObject& s, CAreaObject* t) { return view::RightClickObject(s, t); }
 uint16_t RightClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightClickPoint(s, t); }
 uint16_t RightDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view::RightDoubleClickObject(s, t); }
 uint16_t RightDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightDoubleClickPoint(s, t); }
-NOT_BUILT_YET(ScrollViewToPoint)
-NOT_BUILT_YET(ScrollViewToTarget)
 NOT_BUILT_YET(SendTrigger36)
 NOT_BUILT_YET(SendTrigger6)
 NOT_BUILT_YET(SetAnimationPalette)
 NOT_BUILT_YET(SetAnimationSequence)
 NOT_BUILT_YET(SetAnimationShown)
 NOT_BUILT_YET(SetContainerFlagAction)
-NOT_BUILT_YET(SetCreatureTokens)
 NOT_BUILT_YET(SetPolygonObjectState)
 NOT_BUILT_YET(SetRegionActive)
 NOT_BUILT_YET(SetTimer)
@@ -120,7 +121,6 @@ NOT_BUILT_YET(SetVariablePoint)
 NOT_BUILT_YET(SetVariableTargetPoint)
 NOT_BUILT_YET(SetVariableTimer)
 NOT_BUILT_YET(Shout)
-NOT_BUILT_YET(ShowTextScreen)
 NOT_BUILT_YET(SpawnNow)
 NOT_BUILT_YET(StartCutsceneScript)
 NOT_BUILT_YET(StoreGoldInVariable)

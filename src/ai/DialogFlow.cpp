@@ -8,6 +8,7 @@
 #include "ai/ScriptedObject.h"
 #include "ai/ScriptWorld.h"
 #include "area/GameArea.h"
+#include "audio/Sound.h"
 #include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
 #include "creature/WorldMessages.h"
@@ -160,6 +161,18 @@ uint32_t ShowLine(const CString& name, const CString& text, uint32_t nameColour,
   return ++nextLineId;
 }
 
+// A line's voice on channel 6 of the speaker's area, at the speaker,
+// released when done unless it loops.
+void PlayLineSound(const vortan::TalkEntry& line, const CGameSprite& speaker) {
+  if (!line.sound.resRef.IsValid()) return;
+  CSound sound;
+  sound.SetResRef(line.sound.resRef);
+  if (sound.GetRes() == nullptr) return;
+  sound.SetChannel(6, speaker.m_pArea != nullptr ? speaker.m_pArea->m_nSlot : 0);
+  if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
+  sound.PlayAt(speaker.m_pos.x, speaker.m_pos.y, 0, 0);
+}
+
 CString Decimal(int32_t n) { return CString(std::to_string(n).c_str()); }
 
 bool ConfirmDialog() {
@@ -309,6 +322,7 @@ void BuildDialogReplyButtons(CDialogSession& session, CDialogState* state, CGame
     ShowLine(name, line.text, speakerColour, kLineColour, -1, false);
     ShowLine(CString(), CString(), speakerColour, kLineColour, -1, false);
   }
+  PlayLineSound(line, *speaker);
   const uint32_t replyText = session.m_bTalkerControlledHere ? kReplyColourHere : kLineColour;
   auto show = [&](CDialogTransition& t, int32_t index, const CString& label, const CString& text) {
     t.m_nLineId = ShowLine(label, text, replyColour, replyText, index, true);
@@ -327,7 +341,9 @@ void BuildDialogReplyButtons(CDialogSession& session, CDialogState* state, CGame
     if (t.m_dwFlags & 0x001) {
       t.m_bIsLink = 0;
       t.m_nReplyNumber = uint8_t(c1);
-      show(t, i, Decimal(c1), LookupLine(t.m_strText).text);
+      const vortan::TalkEntry reply = LookupLine(t.m_strText);
+      PlayLineSound(reply, *speaker);
+      show(t, i, Decimal(c1), reply.text);
     } else {
       show(t, i, CString(), CString());
     }
@@ -369,7 +385,9 @@ void BuildDialogReplyButtons(CDialogSession& session, CDialogState* state, CGame
       if (t.m_dwFlags & 0x001) {
         t.m_bIsLink = 0;
         t.m_nReplyNumber = uint8_t(c3);
-        show(t, i, Decimal(c3), LookupLine(t.m_strText).text);
+        const vortan::TalkEntry reply = LookupLine(t.m_strText);
+        PlayLineSound(reply, *speaker);
+        show(t, i, Decimal(c3), reply.text);
       } else {
         state->m_bHasLink = 1;
         const CString label = (t.m_dwFlags & 0x008) ? LookupLine(kEndLabel).text : continueLabel;
@@ -388,6 +406,9 @@ void BuildDialogReplyButtons(CDialogSession& session, CDialogState* state, CGame
       ShowLine(CString("NO VALID REPLIES OR LINKS"), CString(), replyColour, kReplyColourHere, -2, true);
     }
   }
+  // The dialog panel shows the speaker's portrait.
+  vortan::WorldMessages().SetDialogPortrait(
+      CResRef(speaker->m_baseStats.ResRef(CCreatureFileHeader::kPortraitLarge)).ToString());
 }
 
 // ---- The per-frame step.

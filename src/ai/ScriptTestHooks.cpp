@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/DialogSession.h"
 #include "ai/ScriptObjectSpec.h"
 #include "ai/ScriptWorld.h"
 #include "ai/ScriptedObject.h"
@@ -180,6 +181,18 @@ int StepGameRunner(lua_State* L) {
   return 1;
 }
 
+// The reply a player clicks in the conversation in progress (1-based, as
+// the replies are numbered; -2 leaves it): false without a conversation or
+// for a number that names no reply of the state shown.
+int ChooseDialogReply(lua_State* L) {
+  const auto n = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  CDialogSession* dialog = vortan::RunningDialogSession();
+  const bool taken = dialog != nullptr && dialog->ChooseReply(n == -2 ? -2 : n - 1);
+  vortan::LogInfo("TestHook_ChooseDialogReply: reply %d %s", n, taken ? "chosen" : "not taken");
+  lua_pushboolean(L, taken);
+  return 1;
+}
+
 int LogScriptPasses(lua_State* L) {
   vortan::SetScriptPassLog(lua_toboolean(L, 1) != 0);
   return 0;
@@ -198,6 +211,7 @@ void RegisterScriptTestHooks(lua_State* L) {
   lua_register(L, "TestHook_StepGameRunner", StepGameRunner);
   lua_register(L, "TestHook_PendingTriggers", PendingTriggers);
   lua_register(L, "TestHook_LogScriptPasses", LogScriptPasses);
+  lua_register(L, "TestHook_ChooseDialogReply", ChooseDialogReply);
 }
 
 }  // namespace vortan

@@ -24,4 +24,16 @@ uint16_t RightDoubleClickPoint(CScriptedObject& self, CAreaObject* target);     
 uint16_t RightDoubleClickObject(CScriptedObject& self, CAreaObject* target);    // 58
 uint16_t FadeAction(CScriptedObject& self, CAreaObject* target);                // 202, 203
 
+// Posts the view message that scrolls the visible area's view (centre to
+// centre) towards the view position (x, y) at `speed`, for every player.
+uint16_t ScrollViewTo(CScriptedObject& self, int32_t x, int32_t y, int32_t speed);
+uint16_t ScrollViewToPoint(CScriptedObject& self, CAreaObject* target);         // 49
+uint16_t ScrollViewToTarget(CScriptedObject& self, CAreaObject* target);        // 50
+uint16_t PlaySoundInView(CScriptedObject& self, CAreaObject* target);           // 26, 457
+uint16_t IncrementChapter(CScriptedObject& self, CAreaObject* target);          // 161
+uint16_t PlayMovieAction(CScriptedObject& self, CAreaObject* target);           // 167
+uint16_t ShowTextScreen(CScriptedObject& self, CAreaObject* target);            // 199
+uint16_t RevealWorldMapArea(CScriptedObject& self, CAreaObject* target);        // 170, 251
+uint16_t SetCreatureTokens(CScriptedObject& self, CAreaObject* target);         // 249
+
 }  // namespace vortan::view

@@ -78,6 +78,9 @@ class IWorldMessages {
   }
   // The action bar goes back to the state it had before.
   virtual void RestorePreviousActionBarState() { ++m_nActionBarRestores; }
+  // The dialog panel's portrait of the speaker; the stand-in keeps the name.
+  virtual void SetDialogPortrait(const CString& portrait) { m_dialogPortrait = static_cast<const char*>(portrait); }
+  std::string m_dialogPortrait;
 
   std::vector<std::string> m_lines;
   bool m_bHasSession = false;

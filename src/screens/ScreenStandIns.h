@@ -334,6 +334,19 @@ class CScreenChapter : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
   virtual void OnReplayButtonClick() { Record("OnReplayButtonClick"); }
   virtual void StartTextScreen(const char* text1) { Record("StartTextScreen", text1); }
+  // A script's chapter or text screen: the stand-in keeps the call and what
+  // it shows.
+  virtual void SetChapterAndShow(int32_t chapter, const char* text) {
+    Record("SetChapterAndShow", chapter, text);
+    m_nChapter = chapter;
+    m_text = text != nullptr ? text : "";
+  }
+  virtual void ShowChapter(const char* text) {
+    Record("ShowChapter", text);
+    m_text = text != nullptr ? text : "";
+  }
+  int32_t m_nChapter = -1;
+  std::string m_text;
 };
 class CScreenMovies : public CVortanEngine, public vortan::StandInCalls {
  public:

@@ -5,6 +5,7 @@
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
+#include "game/ChapterScreens.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "screens/GameCursor.h"
@@ -71,6 +72,30 @@ class AppScreenHooks final : public GameScreenHooks {
 
 AppScreenHooks g_hooks;
 
+// The chapter and text screens: every player's through the screen, or
+// this machine's, which then becomes the active screen.
+class AppChapterScreens final : public IChapterScreens {
+ public:
+  void ShowChapter(int32_t chapter, const char* text, bool allPlayers) override {
+    CScreenChapter* screen = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pChapter : nullptr;
+    if (screen == nullptr) return;
+    if (allPlayers) {
+      screen->SetChapterAndShow(chapter, text);
+      return;
+    }
+    screen->ShowChapter(text);
+    g_pKestra->SelectEngine(screen);
+  }
+  void ShowTextScreen(const char* text, bool allPlayers) override {
+    CScreenChapter* screen = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pChapter : nullptr;
+    if (screen == nullptr) return;
+    screen->StartTextScreen(text);
+    if (!allPlayers) g_pKestra->SelectEngine(screen);
+  }
+};
+
+AppChapterScreens g_chapterScreens;
+
 GameServices ApplicationServices() {
   GameServices s;
   if (g_pKestra != nullptr) {
@@ -92,7 +117,13 @@ GameServices ApplicationServices() {
 
 }  // namespace
 
-void InstallAppGameServices() { SetGameServicesSource(&ApplicationServices); }
-void UninstallAppGameServices() { SetGameServicesSource(nullptr); }
+void InstallAppGameServices() {
+  SetGameServicesSource(&ApplicationServices);
+  SetChapterScreens(&g_chapterScreens);
+}
+void UninstallAppGameServices() {
+  SetGameServicesSource(nullptr);
+  SetChapterScreens(nullptr);
+}
 
 }  // namespace vortan

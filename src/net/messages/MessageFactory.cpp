@@ -3,6 +3,7 @@
 
 #include "actions/ActionMessages.h"
 #include "ai/DialogMessages.h"
+#include "ai/ViewMessages.h"
 #include "area/AreaMessages.h"
 #include "area/effects/EffectMessages.h"
 #include "creature/CombatMessages.h"

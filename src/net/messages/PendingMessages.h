@@ -21,7 +21,6 @@ class CNetMessageLeaveParty : public CGameMessage<29, 1> {};
 class CNetMessageSetObjectShown : public CGameMessage<37, 4> {};
 class CNetMessageSpritePathRequest : public CGameMessage<51, 2> {};
 class CNetMessageReplayRemoval : public CGameMessage<56, 3> {};
-class CNetMessageShowAreaAndScroll : public CGameMessage<59, 2> {};
 class CNetMessageSetSpriteStateByte : public CGameMessage<64, 2> {};
 class CNetMessageSpriteMark : public CGameMessage<69, 5> {};
 // A screen fade: direction (1 out, 0 in), then the point's x and y and the

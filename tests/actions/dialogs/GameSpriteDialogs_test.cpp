@@ -4,6 +4,12 @@
 #include "actions/ActionMessages.h"
 #include "ai/dialog/DialogFixture.h"
 #include "net/AreaObjectMessages.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "net/SessionRequests.h"
+
+#include <string>
+#include <vector>
 
 using namespace vortan::testing;
 
@@ -138,4 +144,61 @@ TEST_F(DialogActions, TalkToStartsThePartnersDialog) {
   // A partner acting out a morale failure cannot be talked to.
   owner->m_bMoraleBreak = 1;
   EXPECT_EQ(Run(talker, 139, owner), 0xFFFE);
+}
+
+namespace {
+
+// The session's pause handshake with scripted answers.
+class ScriptedPauseHandler : public vortan::ISessionRequests {
+ public:
+  int32_t RequestDialogPause(CNetMessageHandler&, int32_t mode) override {
+    asked.push_back(mode);
+    return answer;
+  }
+  int32_t answer = 1;
+  std::vector<int32_t> asked;
+};
+
+}  // namespace
+
+// In a session a dialog that pauses every player asks for the pause first:
+// 2 waits, 0 and 3 refuse, 1 starts; outside a session nobody is asked.
+TEST_F(DialogActions, ThePauseHandshakeInASession) {
+  ScriptedPauseHandler handler;
+  CNetMessageHandler messages;
+  vortan::SetSessionRequests(&handler);
+  CMultiplayerSession mp;
+  mp.m_bSessionActive = 1;
+  mp.m_bHosting = 1;
+  services.handler = &messages;
+  services.session = &mp;
+  SetGameServicesForTest(&services);
+  struct Case {
+    int32_t answer;
+    uint16_t status;
+    int started;
+  } cases[] = {{2, 0, 0}, {3, 0xFFFE, 0}, {0, 0xFFFE, 0}, {1, 0xFFFF, 1}};
+  for (uint16_t id : {137, 168}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(id) + " answer " + std::to_string(c.answer));
+      handler.answer = c.answer;
+      owner->m_interactionDialogResRef = "FLOWEND";
+      const int32_t before = screen.m_nDialogsStarted;
+      const size_t asked = handler.asked.size();
+      EXPECT_EQ(Run(owner, id, talker, "FLOWEND"), c.status);
+      EXPECT_EQ(screen.m_nDialogsStarted - before, c.started);
+      EXPECT_EQ(handler.asked.size(), asked + 1);
+      End();
+    }
+  }
+  mp.m_bSessionActive = 0;
+  const size_t asked = handler.asked.size();
+  EXPECT_EQ(Run(owner, 137, talker, "FLOWEND"), 0xFFFF);
+  EXPECT_EQ(handler.asked.size(), asked);
+  End();
+
+  services.handler = nullptr;
+  services.session = nullptr;
+  SetGameServicesForTest(&services);
+  vortan::SetSessionRequests(nullptr);
 }

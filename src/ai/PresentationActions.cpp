@@ -1,0 +1,230 @@
+// The base actions that scroll the view for every player, play a sound in the view, advance the chapter, show a movie or a text screen, reveal world-map areas and fill a creature's dialog tokens.
+#include <cstdlib>
+#include <memory>
+
+#include "ai/ScriptedObject.h"
+#include "ai/ViewActions.h"
+#include "ai/ViewMessages.h"
+#include "area/GameArea.h"
+#include "area/viewport/Meridian.h"
+#include "area/viewport/ViewportSeams.h"
+#include "audio/Sound.h"
+#include "creature/GameSprite.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/core/Log.h"
+#include "framework/resources/CResource.h"
+#include "game/ChapterScreens.h"
+#include "game/GameServices.h"
+#include "game/GameVariables.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "game/WorldScreenSeam.h"
+#include "net/SessionRequests.h"
+#include "net/messages/NetMessageQueue.h"
+#include "net/messages/PendingMessages.h"
+#include "rules/tables/CGameRules.h"
+#include "rules/tables/RulesText.h"
+
+namespace vortan::view {
+namespace {
+
+constexpr uint16_t kDone = 0xFFFF, kFailed = 0xFFFE;
+constexpr int32_t kMovieType = 1023;
+constexpr uint8_t kFemale = 2;
+constexpr int32_t kFeedbackMapUpdated = 10;
+
+CPoint HalfView(CGameArea* area) {
+  CMeridian* view = area != nullptr ? AreaMeridian(area) : nullptr;
+  if (view == nullptr) return CPoint(0, 0);
+  const CRect& r = view->m_viewportRect;
+  return CPoint((r.right - r.left) >> 1, (r.bottom - r.top) >> 1);
+}
+
+CGameArea* VisibleArea() {
+  const CMerGame* game = GetGame();
+  return game != nullptr ? game->GetVisibleArea() : nullptr;
+}
+
+const CString& TalkText(uint32_t strref, CString& out) {
+  TalkEntry e;
+  if (CTalkTable* talk = ApplicationTalkTable()) talk->Lookup(strref, e);
+  out = e.text;
+  return out;
+}
+
+void SetToken(CTalkTable& talk, const char* token, const CString& text) { talk.m_tokens.SetAt(token, text.GetString()); }
+
+// The engine strings of the gendered tokens: female, then any other gender.
+struct GenderedToken {
+  const char* token;
+  uint32_t female, other;
+};
+constexpr GenderedToken kGendered[] = {
+    {"SIRMAAM", 0xF002AA, 0xF002FD},     {"GIRLBOY", 0xF00261, 0xF00214},    {"BROTHERSISTER", 0xF002FE, 0xF00215},
+    {"LADYLORD", 0xF0029D, 0xF002A9},    {"MALEFEMALE", 0xF00252, 0xF002AF}, {"HESHE", 0xF002FB, 0xF0026A},
+    {"HISHER", 0xF0026B, 0xF0026D},      {"HIMHER", 0xF0026B, 0xF0026C},     {"MANWOMAN", 0xF00321, 0xF002B0},
+    {"SONDAUGHTER", 0xF0022F, 0xF00302},
+};
+
+}  // namespace
+
+uint16_t ScrollViewTo(CScriptedObject& self, int32_t x, int32_t y, int32_t speed) {
+  CGameArea* visible = VisibleArea();
+  if (visible == nullptr) return kDone;
+  CMeridian* view = AreaMeridian(visible);
+  const CPoint half = HalfView(self.m_pArea);
+  int32_t vx = 0, vy = 0;
+  if (view != nullptr) view->GetViewPosition(vx, vy);
+  auto scroll = std::make_unique<CNetMessageShowAreaAndScroll>(
+      visible->m_resRef, CPoint(vx + half.x, vy + half.y), CPoint(x + half.x, y + half.y), uint8_t(speed), self.m_id,
+      self.m_id);
+  self.PostObjectMessage(std::move(scroll));
+  return kDone;
+}
+
+uint16_t ScrollViewToPoint(CScriptedObject& self, CAreaObject*) {
+  const CScriptAction& a = self.m_curAction;
+  const CPoint half = HalfView(self.m_pArea);
+  return ScrollViewTo(self, a.m_point.x - half.x, a.m_point.y - half.y, a.m_number1);
+}
+
+uint16_t ScrollViewToTarget(CScriptedObject& self, CAreaObject* target) {
+  if (target == nullptr) return kFailed;
+  const CPoint half = HalfView(target->m_pArea);
+  return ScrollViewTo(self, target->m_pos.x - half.x, target->m_pos.y - half.y, self.m_curAction.m_number1);
+}
+
+uint16_t PlaySoundInView(CScriptedObject& self, CAreaObject*) {
+  CSound sound;
+  sound.SetResRef(CResRef(self.m_curAction.m_string1));
+  if (sound.GetRes() == nullptr || sound.GetLooping()) return kFailed;
+  CGameArea* visible = VisibleArea();
+  sound.SetReleaseWhenDone(true);
+  sound.SetChannel(2, visible != nullptr ? visible->m_nSlot : 0);
+  int32_t vx = 0, vy = 0;
+  if (CMeridian* view = visible != nullptr ? AreaMeridian(visible) : nullptr) view->GetViewPosition(vx, vy);
+  const CPoint half = HalfView(self.m_pArea);
+  sound.PlayAt(vx + half.x, vy + half.y, 0, 0);
+  return kDone;
+}
+
+uint16_t IncrementChapter(CScriptedObject& self, CAreaObject*) {
+  CMerGame* game = GetGame();
+  if (game == nullptr) return kDone;
+  const GameServices services = CurrentGameServices();
+  CGameVariable* chapter = game->m_variables.FindVariable("CHAPTER");
+  const CString text = self.m_curAction.m_string1;
+  if (SessionClient(services)) {
+    if (services.handler != nullptr) SessionRequests().SendChapterRequest(*services.handler, (chapter ? chapter->m_intValue : 0) + 1, text);
+    return kDone;
+  }
+  auto reset = [](int32_t id) {
+    if (CGameSprite* c = ResolveCreature(id)) c->m_characterStats.ResetChapterKills();
+  };
+  for (POSITION pos = game->m_keptCreatures.GetHeadPosition(); pos != nullptr;)
+    reset(int32_t(reinterpret_cast<intptr_t>(game->m_keptCreatures.GetNext(pos))));
+  for (int32_t i = 0; i < game->m_nPartySize; ++i) reset(game->GetPartyMemberId(i));
+  if (chapter != nullptr) ++chapter->m_intValue;
+  const int32_t number = chapter != nullptr ? chapter->m_intValue : 0;
+  if (SessionHost(services))
+    ChapterScreens().ShowChapter(number, text, true);
+  else if (!text.IsEmpty())
+    ChapterScreens().ShowChapter(number, text, false);
+  return kDone;
+}
+
+uint16_t PlayMovieAction(CScriptedObject& self, CAreaObject*) {
+  const CString& name = self.m_curAction.m_string1;
+  const CResRef movie(name);
+  bool available = dimmFindResource(movie, kMovieType, false) != nullptr;
+  if (!available) {
+    const CMerGame* game = GetGame();
+    if (game != nullptr) {
+      const C2DATable& sounds = game->m_rules.Table(RuleTable::MVESND);
+      available = !(sounds.GetAt(CString("OVERRIDE"), movie.ToString()) == sounds.m_default);
+    }
+  }
+  if (!available) return kFailed;
+  if (WorldScreenSeam* world = CurrentGameServices().world) world->PlayMovie(movie.ToString());
+  return kDone;
+}
+
+uint16_t ShowTextScreen(CScriptedObject& self, CAreaObject*) {
+  const GameServices services = CurrentGameServices();
+  const CString& text = self.m_curAction.m_string1;
+  if (SessionClient(services)) {
+    if (services.handler != nullptr) SessionRequests().SendTextScreenRequest(*services.handler, text);
+  } else if (SessionHost(services)) {
+    ChapterScreens().ShowTextScreen(text, true);
+  } else if (!text.IsEmpty()) {
+    ChapterScreens().ShowTextScreen(text, false);
+  }
+  return kDone;
+}
+
+uint16_t RevealWorldMapArea(CScriptedObject& self, CAreaObject*) {
+  CMerGame* game = GetGame();
+  if (game == nullptr) return kDone;
+  const CResRef area(self.m_curAction.m_string1);
+  const bool canTravel = self.m_curAction.m_id == 170;
+  // The area becomes visible on the map, and with 170 revealable for
+  // travel; its other flags stay.
+  uint32_t index = 0;
+  if (game->m_worldMap.FindArea(0, area, index))
+    if (CWorldMapArea* entry = game->m_worldMap.GetArea(0, index))
+      entry->m_flags |= CWorldMapArea::kVisible | (canTravel ? uint32_t(CWorldMapArea::kRevealable) : 0u);
+  if (CGameSprite* leader = ResolveCreature(game->GetPartyMemberId(0)))
+    leader->BuildFeedbackText(kFeedbackMapUpdated, 0, 0, 0, -1, 0, CString());
+  const GameServices services = CurrentGameServices();
+  if (SessionActive(services) && services.handler != nullptr)
+    SessionRequests().SendWorldMapReveal(*services.handler, area.ToString(), uint8_t(canTravel ? 1 : 0));
+  return kDone;
+}
+
+uint16_t SetCreatureTokens(CScriptedObject&, CAreaObject* target) {
+  auto* c = dynamic_cast<CGameSprite*>(target);
+  CTalkTable* talk = ApplicationTalkTable();
+  const CMerGame* game = GetGame();
+  if (c == nullptr || talk == nullptr || game == nullptr) return kDone;
+  const CScriptObjectSpec& spec = c->GetAIType();
+  CString race, cls, text;
+  game->m_rules.GetRaceName(spec.m_Race, race);
+  game->m_rules.GetClassNameLower(spec.m_Class, c->GetKit(), c->m_dwFlags, cls, c);
+  SetToken(*talk, "GABBER", c->GetNameText());
+  SetToken(*talk, "RACE", race);
+  SetToken(*talk, "CLASS", cls);
+  const bool female = spec.m_Gender == kFemale;
+  for (const GenderedToken& t : kGendered) SetToken(*talk, t.token, TalkText(female ? t.female : t.other, text));
+  // Data-driven tokens: a row is applied while its skip flag reads 0; the
+  // statistic is the creature's first statistics record's.
+  const C2DATable& tokens = game->m_rules.Table(RuleTable::TOKENTXT);
+  for (int16_t row = 0; row < tokens.m_nSizeY; ++row) {
+    auto cell = [&](int16_t x) -> const CString& { return tokens.GetAt(CPoint(x, row)); };
+    if (RuleInt(cell(1)) != 0) continue;
+    const int32_t stat = c->m_derivedStats.GetStat(RuleInt(cell(2)));
+    const int32_t value = int16_t(RuleInt(cell(3)));
+    const bool holds = RuleInt(cell(4)) == 0 ? value == stat : value < stat;
+    SetToken(*talk, cell(0).GetString(), holds ? cell(5) : cell(6));
+  }
+  return kDone;
+}
+
+}  // namespace vortan::view
+
+void CNetMessageShowAreaAndScroll::Run() {
+  CGameArea* visible = vortan::view::VisibleArea();
+  if (visible == nullptr || !(visible->m_resRef == m_area)) {
+    vortan::LogInfo("View scroll: %s is not the visible area; not shown", static_cast<const char*>(m_area.ToString()));
+    return;
+  }
+  CMeridian* view = vortan::AreaMeridian(visible);
+  if (view == nullptr) return;
+  const CPoint half = vortan::view::HalfView(visible);
+  view->SetViewPosition(m_start.x - half.x, m_start.y - half.y, true);
+  if (m_speed == 0) {
+    view->SetViewPosition(m_end.x - half.x, m_end.y - half.y, true);
+    return;
+  }
+  view->m_nAutoScrollSpeed = int16_t(m_speed);
+  view->StartAutoScroll(CPoint(m_end.x - half.x, m_end.y - half.y));
+}

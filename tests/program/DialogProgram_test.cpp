@@ -1,0 +1,137 @@
+// Whole program on the demo installation with Developer Mode on: the start area's NPC opens her dialog towards the party's leader, the scripted replies answer it, and the reply's view action centres the view on her, as the X server shows.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program/ProgramPictures.h"
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace vortan::testing {
+namespace {
+
+int NumberAfter(const std::string& log, const std::string& prefix, size_t from = 0) {
+  const size_t at = log.find(prefix, from);
+  return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + prefix.size());
+}
+
+// The log's lines that start with `prefix` (after the log's own header),
+// in order, from byte `from` to byte `to`.
+std::vector<std::string> LinesWith(const std::string& log, const std::string& prefix, size_t from = 0,
+                                   size_t to = std::string::npos) {
+  std::vector<std::string> lines;
+  std::istringstream in(log.substr(from, to == std::string::npos ? std::string::npos : to - from));
+  for (std::string line; std::getline(in, line);) {
+    const size_t at = line.find(prefix);
+    if (at != std::string::npos) lines.push_back(line.substr(at));
+  }
+  return lines;
+}
+
+bool Dark(uint32_t c) { return (c >> 16 & 0xFF) < 8 && (c >> 8 & 0xFF) < 8 && (c & 0xFF) < 8; }
+
+// The first column of row y, from the left, whose pixel is not black.
+int FirstLitColumn(const ScreenPicture& p, int y, int fromX, int toX) {
+  for (int x = fromX; x < toX; ++x)
+    if (!Dark(p.At(x, y))) return x;
+  return -1;
+}
+
+int FirstLitRow(const ScreenPicture& p, int x, int fromY, int toY) {
+  for (int y = fromY; y < toY; ++y)
+    if (!Dark(p.At(x, y))) return y;
+  return -1;
+}
+
+TEST(DialogProgram, TheNpcTalksTheScriptedRepliesRunAndHerViewActionCentresHer) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir install, home, dump;
+  XServer x;
+  x.dumpFolder = dump.str();
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  ASSERT_EQ(RunFixtureGen({"demo", install.str()}), 0);
+  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--no-engine", "--user-folder", home.str() + "/Documents/Vortan",
+                           "--option", "Program Options/Cucumber/1", "--option", "Program Options/Developer Mode/1"}),
+            0);
+  ASSERT_EQ(RunFixtureGen({"dialog-scene", install.str() + "/cucumber.lua"}), 0);
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
+  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  ASSERT_NE(window, 0u) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: dialog scene: world before", 60000)) << run.log();
+  ScreenPicture corner;
+  ASSERT_TRUE(x.ReadDump(corner));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: dialog scene: settled", 90000)) << run.log();
+  ScreenPicture shown;
+  ASSERT_TRUE(x.ReadDump(shown));
+  const WindowState place = x.State(window);
+  run.Signal(SIGKILL);
+  run.Wait();
+  const std::string log = run.log();
+  ASSERT_NE(log.find("LPRINT: dialog scene: new game true"), std::string::npos) << log;
+  ASSERT_NE(log.find("LPRINT: dialog scene: start true"), std::string::npos) << log;
+
+  // Action 137 of the NPC towards the leader opens her dialog: the leader
+  // talks, she owns it.
+  const int leader = NumberAfter(log, "Dialog VNTALK starts: ");
+  const size_t start = log.find("Dialog VNTALK starts: ");
+  ASSERT_NE(start, std::string::npos) << log;
+  const int npc = NumberAfter(log, " talks to ", start);
+  ASSERT_GT(leader, 0);
+  ASSERT_GT(npc, 0);
+  EXPECT_NE(log.find("Dialog line: Orla the Smith: Well met, traveller. The forge is cold today."), std::string::npos);
+  EXPECT_NE(log.find("Dialog line: Orla the Smith: It burns again when the ore comes."), std::string::npos);
+
+  // Both sides were told who talked to them (event trigger 0x0007).
+  EXPECT_NE(log.find("LPRINT: dialog scene: named sees 7"), std::string::npos) << log;
+  EXPECT_NE(log.find("LPRINT: dialog scene: hero sees 7"), std::string::npos) << log;
+
+  // The menu's table held the labels and texts of each state's replies.
+  const std::vector<std::string> choices = LinesWith(log, "LPRINT: dialog scene: choices");
+  ASSERT_EQ(choices.size(), 2u) << log;
+  EXPECT_EQ(choices[0], "LPRINT: dialog scene: choices [1|Farewell.] [2|Tell me of the forge.]");
+  EXPECT_EQ(choices[1], "LPRINT: dialog scene: choices [1|Show me where it stands.]");
+
+  // The scripted replies were used up and the dialog ended.
+  const size_t end = log.find("Dialog VNTALK ends");
+  ASSERT_NE(end, std::string::npos) << log;
+  EXPECT_NE(log.find("LPRINT: dialog scene: replies used up"), std::string::npos);
+
+  // The chosen replies' actions were queued on the owner in their order,
+  // each reply bracketed by action 86: SetVariable (30); SetVariable and
+  // the view action (59).
+  const std::vector<std::string> queued = LinesWith(log, "LPRINT: dialog scene: queue ");
+  const std::vector<std::string> expected = {"LPRINT: dialog scene: queue 86 30 86",
+                                             "LPRINT: dialog scene: queue 86 30 59 86"};
+  EXPECT_EQ(queued, expected) << log.substr(start);
+
+  // The reply's journal entry joined the journal.
+  const std::string text = "type 1 text \"Orla's forge waits for ore.\"";
+  const size_t before = log.find("LPRINT: dialog scene: world before");
+  ASSERT_NE(before, std::string::npos) << log;
+  EXPECT_EQ(log.find(text, before), log.find(text, end)) << "the entry was there before";
+  EXPECT_NE(log.find(text, end), std::string::npos) << log.substr(end);
+
+  // What the X server shows: the view position is the NPC's point (400,
+  // 300) less half of the 1024 x 768 view, so the area's left edge lies 112
+  // pixels into the window and its top edge 84; black lies beyond them.
+  ASSERT_TRUE(place.found) << log;
+  const int wx = place.x, wy = place.y;
+  // (The edge pixel itself may blend with the black.)
+  EXPECT_NEAR(FirstLitColumn(shown, wy + 300, wx, wx + 400) - wx, 112, 2) << log.substr(end);
+  EXPECT_NEAR(FirstLitRow(shown, wx + 500, wy, wy + 300) - wy, 84, 2);
+  // Before the dialog the view stood at the area's corner: the area from
+  // the window's edge on.
+  EXPECT_LT(FirstLitColumn(corner, wy + 300, wx, wx + 400) - wx, 3);
+}
+
+}  // namespace
+}  // namespace vortan::testing
