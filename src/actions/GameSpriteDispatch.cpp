@@ -51,11 +51,23 @@ uint16_t SetNotInterruptible(CGameSprite& c, CAreaObject*) {
   return kDone;
 }
 
-// Travel: area string 1 at the point, number 1 as facing, string 2 as
-// entrance, number 2 as flag; the travel code answers the status.
-uint16_t TravelToAreaAction(CGameSprite& c, CAreaObject*) {
+// --- The travel rows (actions/GameSpriteTravel.cpp).
+uint16_t TravelToAreaAction(CGameSprite& c, CAreaObject*) { return c.TravelToAreaAction(); }
+uint16_t TravelToEntryAction(CGameSprite& c, CAreaObject*) { return c.TravelToEntryAction(); }
+uint16_t OpenWorldMapAction(CGameSprite& c, CAreaObject*) { return c.OpenWorldMapAction(); }
+uint16_t TravelThroughRegionAction(CGameSprite& c, CAreaObject*) { return c.TravelThroughRegionAction(); }
+// --- The party rows (actions/GameSpritePartyJoin.cpp).
+uint16_t JoinParty(CGameSprite& c, CAreaObject*) { return c.JoinParty(0); }
+uint16_t JoinPartyGameHeld(CGameSprite& c, CAreaObject*) { return c.JoinParty(1); }
+uint16_t LeaveParty(CGameSprite& c, CAreaObject*) {
+  c.LeaveParty();
+  return kDone;
+}
+// 225: string 1, the point and number 1 as facing, no delay, no queue
+// flag, leaving from where the creature stands.
+uint16_t MoveToAreaInline(CGameSprite& c, CAreaObject*) {
   const CScriptAction& a = c.m_curAction;
-  return uint16_t(c.TravelToArea(a.m_string1, a.m_point.x, a.m_point.y, a.m_number1, a.m_string2, a.m_number2));
+  return c.MoveToArea(a.m_string1, a.m_point, a.m_number1, 0, 0, c.m_pos);
 }
 
 uint16_t SetItemFlagsAction(CGameSprite& c, CAreaObject*) { return uint16_t(c.SetItemFlagsAction(c.m_curAction)); }
@@ -121,9 +133,9 @@ const Row kRows[] = {
     {{15}, kCreature, "GiveItemAction", nullptr},
     {{17}, kNoTarget, "ShoutAction", nullptr},
     {{18}, kNoTarget, "HideAction", nullptr},
-    {{19}, kNoTarget, "JoinParty", nullptr},
+    {{19}, kNoTarget, "JoinParty", JoinParty},
     {{20}, kCreature, "inline", nullptr},
-    {{21}, kNoTarget, "LeaveParty", nullptr},
+    {{21}, kNoTarget, "LeaveParty", LeaveParty},
     {{22, 180, 208, 386}, kAny, "MoveToObject", MoveToObject},
     {{23, 90, 207, 239, 297}, kNoTarget, "MoveToPointAction", MoveToPointAction, P::kWalkLookAhead},
     {{24}, kNoTarget, "DieAction", nullptr},
@@ -146,9 +158,9 @@ const Row kRows[] = {
     {{87}, kAny, "GuardObject", GuardObject},
     {{88}, kNoTarget, "MoveToPointThenAction", nullptr},
     {{89}, kNoTarget, "FollowSharedPath", FollowSharedPath},
-    {{91}, kNoTarget, "OpenWorldMapAction", nullptr},
+    {{91}, kNoTarget, "OpenWorldMapAction", OpenWorldMapAction},
     {{92}, kNoTarget, "SelectWeaponAbilityAction", nullptr},
-    {{93}, kNoTarget, "TravelThroughRegionAction", nullptr},
+    {{93}, kNoTarget, "TravelThroughRegionAction", TravelThroughRegionAction},
     {{94}, kCreature, "AttackIfVisibleAction", nullptr},
     {{95, 192}, kNoTarget, "CastSpellPointAction", CastSpellPointAction},
     {{96}, kNoTarget, "Rest", nullptr},
@@ -193,7 +205,7 @@ const Row kRows[] = {
     {{221, 222}, kNoTarget, "inline", nullptr},
     {{223, 280}, kNoTarget, "inline", nullptr},
     {{224}, kNoTarget, "GiveAwayInventory", nullptr},
-    {{225}, kNoTarget, "inline", nullptr},
+    {{225}, kNoTarget, "inline", MoveToAreaInline},
     {{229}, kAny, "FaceObjectAction", nullptr},
     {{242}, kNoTarget, "BecomeAlly", nullptr},
     {{243}, kNoTarget, "Rest", nullptr},
@@ -211,10 +223,10 @@ const Row kRows[] = {
     {{324}, kNoTarget, "inline", nullptr},
     {{336, 383}, kNoTarget, "inline", nullptr},
     {{345}, kNoTarget, "inline", nullptr},
-    {{350}, kNoTarget, "TravelToEntryAction", nullptr},
+    {{350}, kNoTarget, "TravelToEntryAction", TravelToEntryAction},
     {{356}, kNoTarget, "ReplaceItem", nullptr},
     {{358}, kAny, "JumpToPoint", JumpToTarget},
-    {{382}, kNoTarget, "JoinParty", nullptr},
+    {{382}, kNoTarget, "JoinParty", JoinPartyGameHeld},
     {{389}, kNoTarget, "SetItemFlagsAction", SetItemFlagsAction},
     {{409}, kNoTarget, "SetPartyAIScriptAction", nullptr},
     {{470}, kNoTarget, "inline", nullptr},

@@ -132,7 +132,7 @@ uint16_t CGameSprite::Flee(CAreaObject* threat) {
       WalkToPoint(away, false);
       // No area is named: the travel between areas decides where a
       // creature that runs off the map goes.
-      MoveToArea(CString(), away, m_nDirection);
+      MoveToArea(CString(), away, m_nDirection, 0, 0, m_pos);
       return kDone;
     }
     if (m_pPath == nullptr && m_pSearchRequest == nullptr) {

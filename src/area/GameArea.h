@@ -315,6 +315,9 @@ class CGameArea {
   // Written when a creature left it during a transition or party travel,
   // and the game time of that write (the world screen's unloading reads them).
   uint8_t m_bSavedOnDeparture = 0;
+  // 1 from construction: creatures may enter. A session's receivers clear
+  // it while another machine still sets the area up.
+  uint8_t m_bAvailable = 1;
   uint32_t m_nDepartureSaveTime = 0;
 
   // --- Small services (AreaServices.cpp).

@@ -124,16 +124,63 @@ class CGameSprite : public CScriptedObject {
   // asked, else its target specifier); -1 for none (actions/).
   virtual int32_t GetActionTarget(bool secondSpecifier) const;
   using CScriptedObject::GetActionTarget;
-  // Moves between areas; until creature actions arrive they do nothing
-  // (travel answers "failed").
-  virtual int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t facing, const CString& entrance,
-                               int32_t flag) {
-    (void)area, (void)x, (void)y, (void)facing, (void)entrance, (void)flag;
-    return -2;
+  // --- Travel between areas (actions/GameSpriteTravel.cpp).
+  // A game-held creature's own travel to a named area at (x, y): the old
+  // area written once, the new one loaded when needed, the creature placed
+  // on the nearest free cell, the area revealed and the view moved. In a
+  // session an unloaded area is asked of the host first. `picture` names
+  // the loading picture (empty: one of the six at random). 0xFFFF done,
+  // 0 waiting, 0xFFFE failed (as a signed 16-bit value: -1, 0, -2).
+  virtual int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t facing, const CString& picture,
+                               int32_t noHostRequest);
+  // The move-to-area message's run on the controlling machine.
+  void EnterLoadedArea(const CString& area, const CPoint& point);
+  // Any creature's move to an area: a game-held one goes by message, any
+  // other is placed at once when the area is loaded and no delay is asked,
+  // else waits in the game's unloaded-area or delayed list. 0xFFFF, or
+  // 0xFFFE when nothing can be done.
+  virtual uint16_t MoveToArea(const CString& area, const CPoint& destination, int32_t facing, int16_t delay,
+                              int32_t queueFlag, const CPoint& origin);
+  // Finishes a move into a loaded area: placed by the shared rule (the
+  // nearest free cell unless statistic 75 is set), turned, announced, and
+  // the area's variable named after the script name holds the ID.
+  virtual void PlaceInLoadedArea(CGameArea* area, const CPoint& destination, int16_t facing);
+  void MoveIntoArea(CGameArea* area, const CPoint& point, int16_t facing) {
+    PlaceInLoadedArea(area, point, facing);
   }
-  virtual void MoveToArea(const CString& area, const CPoint& point, int32_t facing) {
-    (void)area, (void)point, (void)facing;
-  }
+  // The one placing rule of every arrival: the free cell nearest `cell`
+  // (or `cell` itself with `exactCell`), at its centre, lying when dead and
+  // able to lie. False when the creature left the registry on the way.
+  bool PlaceAtCell(CGameArea& area, const CPoint& cell, uint16_t preferredFacing, bool exactCell = false);
+  uint16_t UseTravelRegionDelayed(const CString& area);
+  // The travel region of the creature's area that leads to the named one
+  // (the cached one when it still does); -1 for none.
+  int32_t FindRegionToArea(const CString& area);
+  // Actions 110, 350, 91 and 93.
+  uint16_t TravelToAreaAction();
+  uint16_t TravelToEntryAction();
+  uint16_t OpenWorldMapAction();
+  uint16_t TravelThroughRegionAction();
+  int32_t m_nTravelRegion = -1;        // the region the selection group sent this member to
+  int32_t m_bStoreScreenOpen = 0;      // the creature's player has the store screen open
+  CPoint m_ptFinalDestination{-1, -1};  // where the run of queued moves ends
+  int32_t m_nCachedTravelRegion = -1;  // the last region found to an area
+  CPoint m_ptRememberedDestination{-1, -1};
+
+  // --- Party join and leave (actions/GameSpritePartyJoin.cpp).
+  // Actions 19 (0) and 382 (1, the creature becomes game-held for good):
+  // 0xFFFF joined or waiting in the overflow array, 0xFFFE without an area
+  // or when already a member (its join dialog refreshed).
+  uint16_t JoinParty(int32_t makeGameHeld);
+  // Action 21, and the game's own removals: allegiance, dialog and scripts
+  // of a creature out of the party, its story items to the leader, a dying
+  // body next to the leader, a waiting creature promoted.
+  void LeaveParty();
+  // The rest of a join for a creature promoted from the overflow array.
+  void CompletePartyJoin();
+  uint8_t m_bInPartyFlag = 0;     // set while it belongs to the party (or waits for a place)
+  int32_t m_bJoinedPartyOnce = 0;
+  uint32_t m_nPartyJoinTime = 0;  // game time of the last join
   virtual void FollowIntoArea(int32_t target);  // actions/GameSpriteMovement.cpp
   // The creature's catching up on a jump of game time (GameSpriteTick.cpp):
   // true while it keeps its place on its area.
@@ -454,8 +501,6 @@ class CGameSprite : public CScriptedObject {
   // Set for creatures the game file saves (party members, the game's other
   // characters, creatures taken out of play): their areas do not write them.
   uint8_t m_bKeptByGame = 0;
-  // Places the creature in a loaded area at the point, facing that way.
-  virtual void MoveIntoArea(CGameArea* area, const CPoint& point, int16_t facing);
   // The 272-byte actor record and the creature image beside it.
   virtual bool WriteAreaActorRecord(CAreaRecordBlocks& out);
   bool WriteAreaRecord(CAreaRecordBlocks& out) override { return WriteAreaActorRecord(out); }
@@ -855,12 +900,9 @@ class CGameSprite : public CScriptedObject {
   // 1: a creature that flees over the area's edge is removed rather than
   // sent to another area.
   uint16_t m_nRemoveWhenFleeing = 0;
-  // Travel through a region (its destination area and entrance); the
-  // travel between areas fills it, until then it fails.
-  virtual uint16_t UseTravelRegion(CAreaObject* region, int32_t delay) {
-    (void)region, (void)delay;
-    return kStatusFailed;
-  }
+  // Travel through a region to its destination area's entrance
+  // (actions/GameSpriteTravel.cpp): 0xFFFE when the entrance is not found.
+  virtual uint16_t UseTravelRegion(CAreaObject* region, int32_t delay);
 
   // --- Casting visuals, sounds and caster level
   // (actions/GameSpriteCastingVisuals.cpp).
@@ -1684,12 +1726,9 @@ class CGameSprite : public CScriptedObject {
   int32_t IsOnScreen(int32_t useFrameRect) const;
   // A new sight range (vision cells); the old one is answered.
   virtual uint8_t RefreshVision(uint8_t range);
-  // Walking to the exit of the current area that leads to the named one;
-  // the travel between areas fills it (until then no exit is known).
-  virtual uint16_t MoveToAreaExit(const CResRef& area) {
-    (void)area;
-    return kStatusFailed;
-  }
+  // Walking to the exit of the current area that leads to the named one,
+  // then through it (actions/GameSpriteTravel.cpp).
+  virtual uint16_t MoveToAreaExit(const CResRef& area);
   // What making an action current resets here: no destination requested
   // yet, the follow counters at 0 and, for any action but the no-op
   // action, the object-request flag.

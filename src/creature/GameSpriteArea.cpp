@@ -414,15 +414,6 @@ void CGameSprite::InitFields(const uint8_t* image, uint32_t size) {
 
 // --- Saving with an area and moving between areas.
 
-// The creature leaves the area it stands in (if any) and is placed again;
-// the creature actions' own arrival replaces this when they land.
-void CGameSprite::MoveIntoArea(CGameArea* area, const CPoint& point, int16_t facing) {
-  if (area == nullptr) return;
-  if (m_pArea != nullptr) CAreaObject::RemoveFromArea();
-  m_nDirection = int16_t(((facing % 16) + 16) % 16);
-  if (m_pArea == nullptr && m_drawListPos == nullptr) AddToArea(area, point, 0, 0);
-}
-
 // The area file's actor record and the creature image beside it, from the
 // record writer the creature's own saving uses.
 bool CGameSprite::WriteAreaActorRecord(CAreaRecordBlocks& out) {

@@ -50,6 +50,9 @@ class GameScreenHooks {
   virtual void NotifyPortraitAllScreens(int32_t /*position*/, int32_t /*flag*/) {}
   // Whether a movie plays (the projector is the active screen).
   virtual bool MoviePlayerActive() { return false; }
+  // Starts the world map for travel from an exit (mode, travel code, flag)
+  // and makes it the active screen.
+  virtual void StartWorldMap(int32_t /*mode*/, int32_t /*travelCode*/, int32_t /*flag*/) {}
 };
 
 // The neighbours the game state reaches outside itself. The application

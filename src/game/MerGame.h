@@ -39,6 +39,7 @@ struct CSaveGameSlot;
 class CAreaObject;
 class CGameArea;
 class CGameSprite;
+struct CTransitionRecord;
 class CNetMessageQueue;
 class CStoreData;
 class CItemInstance;
@@ -690,6 +691,24 @@ class CMerGame {
   // only for a leader the sender owns and a region that resolves.
   uint8_t OnTransitionRequest(uint32_t sender, const uint8_t* payload, size_t size);
   uint8_t OnPartyTravelRequest(uint32_t sender, bool mayTravel, const uint8_t* payload, size_t size);
+  // The grant rules of both once the creature (or leader and region) are
+  // known here: 4 paused, 0 in the modes 0x182/0x502 or a session dialog
+  // (party travel: also paused, in a wait or without `mayTravel`), 3 the
+  // area loaded or a wait running, else the transition or travel runs: 1.
+  uint8_t GrantTransition(int32_t creatureId, const CTransitionRecord& rec);
+  uint8_t GrantPartyTravel(int32_t leaderId, int32_t regionId, bool mayTravel, const CString& destination);
+  // A creature's own request, answering the codes above: the host grants
+  // it at once; a client sends 'X' 'R' ('x' 'R') once and answers 2 until
+  // the host's answer has arrived (m_nTransitionAnswer), which it answers
+  // once. 3 outside a session.
+  uint8_t RequestAreaTransition(CGameSprite& c, int32_t x, int32_t y, uint16_t facing, const CString& area,
+                                const CString& picture);
+  uint8_t RequestPartyTravel(CGameSprite& leader, int32_t regionId, const CString& destination);
+  // The host's last answer to this client's transition ('X', index 0) and
+  // party travel ('x', index 1) requests; -1 while none has arrived, and
+  // whether a request is out.
+  int16_t m_nTransitionAnswer[2] = {-1, -1};
+  uint8_t m_bTransitionAsked[2] = {0, 0};
   // The clients' receivers of the host's 'X' 'A' and 'x' 'A'.
   bool OnTransitionAnnounced(const uint8_t* payload, size_t size);
   bool OnPartyTravelAnnounced(const uint8_t* payload, size_t size);
@@ -724,6 +743,10 @@ class CMerGame {
   uint8_t m_bDestroyingWorld = 0;          // 10
   uint8_t m_bSessionStepRequest = 0;       // 11
   uint8_t m_bCreaturesInTransit = 0;       // 12
+  // The loading picture of the next area load: 0..5 one of the six, 6 the
+  // named picture resource.
+  uint8_t m_nLoadingPicture = 0;
+  CResRef m_loadingPictureName;
   uint32_t m_bCutsceneStarted = 0;         // 13
   CPtrList m_pickedTargetIds;              // 14 IDs, not owned
   CPtrList m_pickedTargetRecords;          // 15 owned heap blocks

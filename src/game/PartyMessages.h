@@ -60,10 +60,13 @@ class CNetMessageEnterArea : public CGameMessage<72, 1> {
   CNetMessageEnterArea() = default;
   CNetMessageEnterArea(int32_t creature, uint32_t value, const CString& area, int32_t x, int32_t y)
       : CGameMessage(creature, creature), m_creature(creature), m_value(value), m_area(area), m_x(x), m_y(y) {}
-  int32_t m_creature;
-  uint32_t m_value;
+  // On the machine that controls the creature: it enters the area
+  // (actions/GameSpriteTravel.cpp).
+  void Run() override;
+  int32_t m_creature = -1;
+  uint32_t m_value = 0;
   CString m_area;
-  int32_t m_x;
-  int32_t m_y;
+  int32_t m_x = 0;
+  int32_t m_y = 0;
 };
 using CNetMessageMoveToArea = CNetMessageEnterArea;

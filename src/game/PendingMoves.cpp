@@ -58,7 +58,7 @@ void ProcessDelayedMoves(CMerGame& game) {
     if (m->m_countdown > 0) continue;
     delayed.RemoveAt(here);
     if (CGameArea* area = game.GetLoadedArea(m->m_targetArea)) {
-      if (CGameSprite* creature = CreatureOf(*m)) creature->MoveIntoArea(area, m->m_targetPoint, m->m_facing);
+      if (CGameSprite* creature = CreatureOf(*m)) creature->PlaceInLoadedArea(area, m->m_targetPoint, m->m_facing);
       delete m;
     } else {
       ReplacePendingMove(game.m_pendingMoves[0], m);
@@ -73,7 +73,7 @@ void ApplyPendingMovesForArea(CPtrList& waiting, CGameArea& area) {
     if (std::memcmp(m->m_targetArea.GetResRef(), area.m_resRef.GetResRef(), CResRef::kSize) != 0) continue;
     CGameSprite* creature = CreatureOf(*m);
     if (creature == nullptr) continue;
-    creature->MoveIntoArea(&area, m->m_targetPoint, m->m_facing);
+    creature->PlaceInLoadedArea(&area, m->m_targetPoint, m->m_facing);
     waiting.RemoveAt(here);
     delete m;
   }

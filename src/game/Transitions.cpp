@@ -14,6 +14,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/TransitionRecords.h"
+#include "game/TravelSteps.h"
 #include "net/MultiplayerSession.h"
 #include "game/WorldScreenSeam.h"
 
@@ -46,15 +47,6 @@ bool ReadName(vortan::ByteReader& r, std::string& out) {
   out.resize(n);
   if (!r.bytes(out.data(), n)) return false;
   return out.find('\0') == std::string::npos;
-}
-
-// Places a creature on the area at the open cell nearest `cell`; the layer
-// as the creature's state and animation say.
-void PlaceAt(CGameSprite& c, CGameArea& area, const CPoint& cell, uint16_t preferred) {
-  const CPoint open =
-      area.m_searchMap.FindNearestOpenPoint(cell.x, cell.y, c.GetTerrainTable(), c.GetPersonalSpace(), preferred);
-  const bool lies = !c.IsAlive() && c.m_pAnimation != nullptr;
-  c.AddToArea(&area, CPoint(open.x * 16 + 8, open.y * 12 + 6), 0, lies ? 1 : 0);
 }
 
 // Tells the other machines where a creature this machine moved now stands.
@@ -126,6 +118,9 @@ void CompleteProgress(CMerGame& game, const vortan::GameServices& s, uint32_t ta
 }  // namespace
 
 namespace vortan {
+
+void LeaveSoundAndWeather(CGameArea* shown) { ::LeaveSoundAndWeather(shown); }
+void ReturnSoundAndWeather(CGameArea* shown) { ::ReturnSoundAndWeather(shown); }
 
 ISessionWaits& SessionWaits() { return g_waits != nullptr ? *g_waits : g_standInWaits; }
 void SetSessionWaits(ISessionWaits* waits) { g_waits = waits; }
@@ -254,7 +249,7 @@ void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16
       if (c->m_pArea != nullptr) {
         c->RemoveFromArea();
         c = vortan::ResolveCreature(creatureId);
-        if (c != nullptr) PlaceAt(*c, *area, cell, facing);
+        if (c != nullptr) c->PlaceAtCell(*area, cell, facing);
       }
       m_bCreaturesInTransit = 0;
       if (c != nullptr) {
@@ -385,7 +380,7 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
         c = vortan::ResolveCreature(id);
         if (c != nullptr) {
           const CPoint target(cell.x + p.x / 1000, cell.y + p.y / 1000);
-          PlaceAt(*c, *area, target, 0xFFFF);
+          c->PlaceAtCell(*area, target, 0xFFFF);
           if (c->IsAlive() || c->m_pAnimation == nullptr) {
             c->SetFacing(int16_t(entryFacing));
             if (!sameArea) SelectCharacter(id, false);
@@ -516,7 +511,7 @@ int16_t CMerGame::MoveToSavedLocations(CGameSprite* actor, int32_t list) {
       s.handler->m_sent.push_back("party gather");
     CGameSprite* m = vortan::ResolveCreature(GetPartyMemberId(i));
     if (m == nullptr || m->m_pArea == nullptr || m == actor) continue;
-    m->MoveToArea(areaOf(r), CPoint(r->x, r->y), m->m_nDirection);
+    m->MoveToArea(areaOf(r), CPoint(r->x, r->y), m->m_nDirection, 0, 0, m->m_pos);
   }
   for (SavedLocation* r : records) delete r;
   saved.RemoveAll();
@@ -533,12 +528,17 @@ uint8_t CMerGame::OnTransitionRequest(uint32_t sender, const uint8_t* payload, s
   CGameSprite* c = vortan::ResolveCreature(local);
   // Only the player who owns the creature may move it.
   if (c == nullptr || rec->owner != sender || uint32_t(c->m_remotePlayerId) != sender) return 0;
+  return GrantTransition(local, *rec);
+}
+
+uint8_t CMerGame::GrantTransition(int32_t creatureId, const CTransitionRecord& rec) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
   if (s.world != nullptr && s.world->m_bPaused) return 4;
   if (m_nInteractionMode == kModeA || m_nInteractionMode == kModeB || m_bSessionDialog) return 0;
   if (m_bInBlockingWait) return 3;
-  if (GetLoadedArea(CResRef(rec->area.c_str())) != nullptr) return 3;
-  TransitionToArea(local, int32_t(rec->x), int32_t(rec->y), rec->facing, CString(rec->area.c_str()),
-                   CString(rec->entrance.c_str()));
+  if (GetLoadedArea(CResRef(rec.area.c_str())) != nullptr) return 3;
+  TransitionToArea(creatureId, int32_t(rec.x), int32_t(rec.y), rec.facing, CString(rec.area.c_str()),
+                   CString(rec.entrance.c_str()));
   return 1;
 }
 
@@ -553,12 +553,70 @@ uint8_t CMerGame::OnPartyTravelRequest(uint32_t sender, bool mayTravel, const ui
     return 0;
   CGameSprite* c = vortan::ResolveCreature(leader);
   if (c == nullptr || rec->leaderOwner != sender || uint32_t(c->m_remotePlayerId) != sender) return 0;
-  if (dynamic_cast<CGameTrigger*>(vortan::ResolveObject(region)) == nullptr) return 0;
+  return GrantPartyTravel(leader, region, mayTravel, CString(rec->destination.c_str()));
+}
+
+uint8_t CMerGame::GrantPartyTravel(int32_t leaderId, int32_t regionId, bool mayTravel, const CString& destination) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!mayTravel || dynamic_cast<CGameTrigger*>(vortan::ResolveObject(regionId)) == nullptr) return 0;
   if ((s.world != nullptr && s.world->m_bPaused) || m_nInteractionMode == kModeA || m_nInteractionMode == kModeB ||
       m_bSessionDialog || m_bInBlockingWait)
     return 0;
-  TravelPartyToArea(leader, region, CString(rec->destination.c_str()));
+  TravelPartyToArea(leaderId, regionId, destination);
   return 1;
+}
+
+uint8_t CMerGame::RequestAreaTransition(CGameSprite& c, int32_t x, int32_t y, uint16_t facing, const CString& area,
+                                        const CString& picture) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionActive(s)) return 3;
+  CTransitionRecord rec;
+  rec.owner = uint32_t(c.m_remotePlayerId);
+  rec.remoteId = uint32_t(c.m_remoteObjectId);
+  rec.x = uint32_t(x);
+  rec.y = uint32_t(y);
+  rec.facing = facing;
+  // The record's string field carries the loading picture's name.
+  rec.entrance = picture.GetString();
+  rec.area = area.GetString();
+  if (vortan::SessionHost(s)) return GrantTransition(c.m_id, rec);
+  if (m_nTransitionAnswer[0] >= 0) {
+    const auto answer = uint8_t(m_nTransitionAnswer[0]);
+    m_nTransitionAnswer[0] = -1;
+    m_bTransitionAsked[0] = 0;
+    return answer;
+  }
+  if (m_bTransitionAsked[0] == 0) {
+    vortan::SessionWaits().Broadcast('X', 'R', vortan::BuildTransitionRecord(rec));
+    m_bTransitionAsked[0] = 1;
+  }
+  return 2;
+}
+
+uint8_t CMerGame::RequestPartyTravel(CGameSprite& leader, int32_t regionId, const CString& destination) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!vortan::SessionActive(s)) return 3;
+  if (vortan::SessionHost(s))
+    return GrantPartyTravel(leader.m_id, regionId, m_sessionSettings.GetPermission(1, -1), destination);
+  if (m_nTransitionAnswer[1] >= 0) {
+    const auto answer = uint8_t(m_nTransitionAnswer[1]);
+    m_nTransitionAnswer[1] = -1;
+    m_bTransitionAsked[1] = 0;
+    return answer;
+  }
+  const CAreaObject* region = vortan::ResolveObject(regionId);
+  if (region == nullptr) return 0;
+  if (m_bTransitionAsked[1] == 0) {
+    CTravelRecord rec;
+    rec.leaderOwner = uint32_t(leader.m_remotePlayerId);
+    rec.leaderRemoteId = uint32_t(leader.m_remoteObjectId);
+    rec.regionOwner = uint32_t(region->m_remotePlayerId);
+    rec.regionRemoteId = uint32_t(region->m_remoteObjectId);
+    rec.destination = destination.GetString();
+    vortan::SessionWaits().Broadcast('x', 'R', vortan::BuildTravelRecord(rec));
+    m_bTransitionAsked[1] = 1;
+  }
+  return 2;
 }
 
 bool CMerGame::OnTransitionAnnounced(const uint8_t* payload, size_t size) {

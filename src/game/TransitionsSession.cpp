@@ -104,6 +104,8 @@ void DispatchSessionPackets(CMerGame& game, INetTransport& transport, std::vecto
       LogInfo("Session: %s announced%s", p->kind == 'X' ? "transition" : "party travel", ran ? "" : ", not run");
     } else if ((p->kind == 'X' || p->kind == 'x') && p->subtype == 'r' && SessionClient(s) && size == 1) {
       LogInfo("Session: answer %c %u", p->kind, data[0]);
+      // The creature's request takes the answer at its next run.
+      game.m_nTransitionAnswer[p->kind == 'X' ? 0 : 1] = data[0];
       answers.push_back(std::string(1, p->kind) + " " + std::to_string(data[0]));
     } else if (p->kind == 'C' && p->subtype == kSpriteMoveSubtype) {
       RunSpriteMove(game, peer, p->payload);

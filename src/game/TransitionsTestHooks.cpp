@@ -185,6 +185,43 @@ int TransitionToArea(lua_State* L) {
   return 0;
 }
 
+// The member's place in its area.
+int PlaceMember(lua_State* L) {
+  CGameSprite* c = Member(L, 1);
+  if (c == nullptr || c->m_pArea == nullptr) return 0;
+  CGameArea* area = c->m_pArea;
+  const CPoint to(static_cast<int32_t>(luaL_checkinteger(L, 2)), static_cast<int32_t>(luaL_checkinteger(L, 3)));
+  const int32_t keep = c->m_bStopOnRemove;
+  c->m_bStopOnRemove = 0;
+  c->RemoveFromArea();
+  c->m_bStopOnRemove = keep;
+  c->AddToArea(area, to, 0, 0);
+  return 0;
+}
+
+// The travel region goes under member 0 (once) with the given flags, the
+// selection is emptied, and member 0 runs the party's travel through it
+// (action 93) as its dispatcher does; -> the action's status.
+int TravelThroughRegion(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* leader = vortan::ResolveCreature(g_members[0]);
+  auto* region = dynamic_cast<CGameTrigger*>(vortan::ResolveObject(g_region));
+  if (game == nullptr || leader == nullptr || leader->m_pArea == nullptr || region == nullptr) return 0;
+  region->m_triggerFlags = static_cast<uint32_t>(luaL_checkinteger(L, 1));
+  region->m_triggerType = CGameTrigger::kTravel;
+  if (region->m_pArea == nullptr) {
+    const CPoint at = leader->m_pos;
+    region->m_bounds = CRect(at.x - 24, at.y - 24, at.x + 24, at.y + 24);
+    region->AddToArea(leader->m_pArea, at, 0, 1);
+  }
+  game->UnselectAll();
+  leader->SetCurrentAction(CScriptAction(93, CScriptObjectSpec::ANYONE, g_region, 0, 0));
+  const uint16_t status = leader->DispatchAction();
+  vortan::LogInfo("Travel test: action 93 answered %u", status);
+  lua_pushinteger(L, status);
+  return 1;
+}
+
 int LogTravellers(lua_State*) {
   for (int32_t i = 0; i < kMembers; ++i) {
     const CGameSprite* c = vortan::ResolveCreature(g_members[i]);
@@ -208,6 +245,8 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_RequestPartyTravel", RequestPartyTravel);
   lua_register(L, "TestHook_TransitionToArea", TransitionToArea);
   lua_register(L, "TestHook_LogTravellers", LogTravellers);
+  lua_register(L, "TestHook_PlaceMember", PlaceMember);
+  lua_register(L, "TestHook_TravelThroughRegion", TravelThroughRegion);
 }
 
 }  // namespace vortan

@@ -23,6 +23,10 @@ namespace vortan {
 //   TestHook_RequestPartyTravel(member)  a client's 'x' 'R' with that leader
 //   TestHook_TransitionToArea(member, area, x, y, facing)  the call itself
 //   TestHook_LogTravellers()        logs each member's area, point, facing
+//   TestHook_PlaceMember(member, x, y)  puts the member at a point of its area
+//   TestHook_TravelThroughRegion(flags)
+//       the region under member 0 with these flags, nobody selected, and
+//       member 0's party travel through it (action 93); -> its status
 void RegisterTransitionTestHooks(lua_State* L);
 
 }  // namespace vortan

@@ -39,9 +39,10 @@ class AICreature : public TestCreature {
     asked.push_back(t.m_id);
     return 0;
   }
-  void MoveToArea(const CString& area, const CPoint& p, int32_t facing) override {
+  uint16_t MoveToArea(const CString& area, const CPoint& p, int32_t facing, int16_t, int32_t, const CPoint&) override {
     moves.push_back(std::string(area.GetString()) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
                     std::to_string(facing));
+    return kStatusDone;
   }
   int Asked(uint16_t trigger) const {
     int n = 0;

@@ -23,6 +23,9 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
       {31, "CastSpellAction", true}, {192, "CastSpellPointAction", true},
       {149, "SelectBestMeleeWeapon", true}, {174, "SelectRangedWeapon", true},
       {87, "GuardObject", true},    {29, "Flee", true},
+      {91, "OpenWorldMapAction", true}, {93, "TravelThroughRegionAction", true},
+      {350, "TravelToEntryAction", true}, {225, "inline", true},
+      {19, "JoinParty", true},      {382, "JoinParty", true}, {21, "LeaveParty", true},
       {471, "inline", false},       {2, nullptr, false},
       {469, nullptr, false},        {472, nullptr, false},
   };

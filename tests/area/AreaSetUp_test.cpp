@@ -420,7 +420,8 @@ TEST_F(AreaSetUpTest, ScriptRunnerWeatherAndWaitingMoves) {
   EXPECT_EQ(area->m_ownViewScreens.m_nWeatherStarts, 0u);  // not the master area
   EXPECT_TRUE(area->m_ownViewScreens.m_weatherChanges.empty());
   EXPECT_EQ(walker->m_pArea, area.get());
-  EXPECT_EQ(walker->GetPosition(), CPoint(330, 250));
+  // Placed at the centre of the free cell that holds its destination.
+  EXPECT_EQ(walker->GetPosition(), CPoint(20 * 16 + 8, 20 * 12 + 6));
   ASSERT_EQ(game->m_pendingMoves[0].GetCount(), 1);
   EXPECT_EQ(game->m_pendingMoves[0].GetHead(), elsewhere);
 

@@ -851,15 +851,21 @@ namespace {
 class Traveller : public StubCreature {
  public:
   int32_t GetActionTarget(bool second) const override { return second ? secondTarget : target; }
-  int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t, const CString& entrance,
+  int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t, const CString& picture,
                        int32_t) override {
     log.push_back("travel " + std::string(static_cast<const char*>(area)) + " " + std::to_string(x) + "," + std::to_string(y) +
-                  " '" + std::string(static_cast<const char*>(entrance)) + "'");
+                  " '" + std::string(static_cast<const char*>(picture)) + "'");
     return -1;
   }
-  void MoveToArea(const CString& area, const CPoint& p, int32_t facing) override {
+  uint16_t MoveToArea(const CString& area, const CPoint& p, int32_t facing, int16_t delay, int32_t queueFlag,
+                      const CPoint& origin) override {
     log.push_back("move " + std::string(static_cast<const char*>(area)) + " " + std::to_string(p.x) + "," + std::to_string(p.y) +
                   " " + std::to_string(facing));
+    // The follower's move never waits or queues and leaves from where it stands.
+    EXPECT_EQ(delay, 0);
+    EXPECT_EQ(queueFlag, 0);
+    EXPECT_EQ(origin, m_pos);
+    return kStatusDone;
   }
   void FollowIntoArea(int32_t t) override { log.push_back("follow " + std::to_string(t)); }
   CScriptAction& action = m_curAction;

@@ -71,6 +71,9 @@ class TestScreenHooks : public GameScreenHooks {
     notices.push_back({position, flag});
   }
   bool MoviePlayerActive() override { return movie; }
+  void StartWorldMap(int32_t mode, int32_t travelCode, int32_t flag) override {
+    calls.push_back("world map " + std::to_string(mode) + " " + std::to_string(travelCode) + " " + std::to_string(flag));
+  }
   int32_t CreateCharSpriteId() override { return createCharSprite; }
   bool MultiPlayerStartingGame() override { return startingGame; }
   std::vector<std::string> calls;

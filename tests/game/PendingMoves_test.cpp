@@ -22,7 +22,7 @@ class MovingCreature : public StubCreature {
     CPoint point;
     int16_t facing;
   };
-  void MoveIntoArea(CGameArea* area, const CPoint& point, int16_t facing) override {
+  void PlaceInLoadedArea(CGameArea* area, const CPoint& point, int16_t facing) override {
     moves.push_back({area, point, facing});
   }
   const CString& GetNameText() override { return name; }

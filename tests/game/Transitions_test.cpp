@@ -40,8 +40,12 @@ class ScriptedWaits : public ISessionWaits {
 
 class Traveller : public StubCreature {
  public:
-  void MoveToArea(const CString& area, const CPoint& point, int32_t) override {
+  uint16_t MoveToArea(const CString& area, const CPoint& point, int32_t, int16_t delay, int32_t queueFlag,
+                      const CPoint&) override {
     moves.push_back(std::string(area.GetString()) + " " + std::to_string(point.x) + "," + std::to_string(point.y));
+    EXPECT_EQ(delay, 0);
+    EXPECT_EQ(queueFlag, 0);
+    return kStatusDone;
   }
   int16_t TravelToArea(const CString& area, int32_t x, int32_t y, int32_t facing, const CString&,
                        int32_t flag) override {

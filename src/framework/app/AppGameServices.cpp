@@ -68,6 +68,16 @@ class AppScreenHooks final : public GameScreenHooks {
   bool MoviePlayerActive() override {
     return g_pKestra != nullptr && dynamic_cast<const CVortanProjector*>(g_pKestra->m_pActiveEngine) != nullptr;
   }
+  // The map starts, becomes the active screen, and starts again with its
+  // own stored travel fields.
+  void StartWorldMap(int32_t mode, int32_t travelCode, int32_t flag) override {
+    CScreenWorldMap* map = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pWorldMap : nullptr;
+    if (map == nullptr) return;
+    map->StartWorldMap(mode, travelCode, flag);
+    CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+    if (active != nullptr && active != map) active->SwitchToEngine(map);
+    map->StartWorldMap(map->m_nMode, travelCode, flag);
+  }
 };
 
 AppScreenHooks g_hooks;

@@ -1,0 +1,154 @@
+// Joining and leaving the party: gold, the overflow array and its promotion, allegiance, dialogs and scripts, the dying body, joining twice.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "TravelFixture.h"
+#include "creature/CreatureFile.h"
+
+namespace vortan::testing {
+namespace {
+
+// The header's script names: level 4 the class script, 6 the general one.
+std::string ScriptOf(const CGameSprite& c, int level) {
+  const size_t field = level == 4 ? 0x250 : level == 6 ? 0x260 : 0x268;
+  return c.m_baseStats.ResRef(field).GetString();
+}
+
+struct PartyWorld : TravelWorld {
+  PartyWorld() {
+    game.m_rules.Table(RuleTable::PDIALOG)
+        .LoadText("2DA V1.0\n*\n JOIN_DIALOG_FILE POST_DIALOG_FILE DREAM_SCRIPT_FILE\nann ANNJ ANNP *\n");
+    game.m_rules.Table(RuleTable::PARTYAI).LoadText("2DA V1.0\n*\n AI_SCRIPT\nann ANNAI\n");
+  }
+  StubCreature* Joiner(int32_t x, const char* script = "ann") {
+    StubCreature* c = Make(x, 300);
+    std::memcpy(c->m_scriptName, script, std::strlen(script));
+    return c;
+  }
+};
+
+TEST(PartyJoin, GoldGoesToThePurseAndTheJoinDialogAndScriptsAreSet) {
+  PartyWorld w;
+  w.game.m_nPartyGold = 1000;
+  StubCreature* c = w.Joiner(100);
+  c->m_baseStats.SetU32(CCreatureFileHeader::kGold, 150);
+  EXPECT_EQ(w.Run(*c, CScriptAction(19, CScriptObjectSpec::ANYONE, 0, 0, 0)), kDone);
+  w.queue.Flush();
+  EXPECT_EQ(w.game.GetPartyGold(), 1150u);
+  EXPECT_EQ(c->m_baseStats.U32(CCreatureFileHeader::kGold), 0u);
+  EXPECT_NE(w.game.GetCharacterSlot(c->m_id), -1);
+  EXPECT_EQ(c->m_liveTypeAI.m_EnemyAlly, 2);
+  EXPECT_EQ(c->m_fileSpec.m_EnemyAlly, 2);
+  EXPECT_EQ(c->m_dialogResRef, "ANNJ");
+  EXPECT_EQ(ScriptOf(*c, 4), "ANNAI");
+  EXPECT_EQ(ScriptOf(*c, 7), "DPLAYER2");
+  EXPECT_EQ(c->m_bGlobal, 1);
+  EXPECT_NE(c->m_dwFlags & 0x8000, 0u);
+  ASSERT_NE(c->m_pLocalVariables, nullptr);
+  ASSERT_NE(c->m_pLocalVariables->FindVariable("HasBeenInParty"), nullptr);
+
+  // Twice: the dialog is refreshed and the action fails.
+  c->SetDialogResRef("OTHER");
+  EXPECT_EQ(w.Run(*c, CScriptAction(19, CScriptObjectSpec::ANYONE, 0, 0, 0)), kFailed);
+  EXPECT_EQ(c->m_dialogResRef, "ANNJ");
+}
+
+TEST(PartyJoin, TheSeventhWaitsAllyIsPromotedAndSelectedWhenAMemberLeaves) {
+  PartyWorld w;
+  StubCreature* members[6];
+  for (int i = 0; i < 6; ++i) {
+    members[i] = w.Joiner(60 + 50 * i, "nobody");
+    ASSERT_EQ(members[i]->JoinParty(0), kDone);
+  }
+  StubCreature* late = w.Joiner(500, "nobody");
+  late->m_baseStats.SetU32(CCreatureFileHeader::kGold, 50);
+  EXPECT_EQ(late->JoinParty(0), kDone);
+  EXPECT_EQ(w.game.GetCharacterSlot(late->m_id), -1);
+  EXPECT_EQ(w.game.m_overflowCharacters.GetSize(), 1);
+  EXPECT_EQ(late->m_liveTypeAI.m_EnemyAlly, 2);
+  EXPECT_EQ(ScriptOf(*late, 4), "DEFAULT");  // no PARTYAI row
+  EXPECT_EQ(late->m_dialogResRef, "MULTIG");  // no PDIALOG row
+  EXPECT_EQ(late->m_baseStats.U32(CCreatureFileHeader::kGold), 50u);  // only a member pays in
+  late->m_bSelected = 0;
+
+  members[2]->LeaveParty();
+  EXPECT_EQ(w.game.GetCharacterSlot(members[2]->m_id), -1);
+  EXPECT_NE(w.game.GetCharacterSlot(late->m_id), -1);
+  EXPECT_EQ(w.game.m_overflowCharacters.GetSize(), 0);
+  EXPECT_EQ(late->m_bSelected, 1);
+  EXPECT_EQ(members[2]->m_dialogResRef, "MULTIJ");
+}
+
+TEST(PartyJoin, APromotionPassesOverAWaitingCreatureThatIsGone) {
+  PartyWorld w;
+  StubCreature* members[6];
+  for (int i = 0; i < 6; ++i) ASSERT_EQ((members[i] = w.Joiner(60 + 50 * i))->JoinParty(0), kDone);
+  StubCreature* gone = w.Joiner(500);
+  StubCreature* next = w.Joiner(540);
+  ASSERT_EQ(gone->JoinParty(0), kDone);
+  ASSERT_EQ(next->JoinParty(0), kDone);
+  gone->RemoveFromArea();
+  CObjectRegistry::Remove(gone->m_id);
+  members[0]->LeaveParty();
+  EXPECT_NE(w.game.GetCharacterSlot(next->m_id), -1);
+  EXPECT_EQ(w.game.m_overflowCharacters.GetSize(), 0);
+}
+
+TEST(PartyLeave, AllegianceDialogAndScriptsByTheStartingAllegiance) {
+  PartyWorld w;
+  struct Case {
+    uint8_t starting;
+    uint8_t after;
+    const char* dialog;
+    const char* general;
+  } cases[] = {{253, 255, "ANNJ", ""}, {128, 128, "ANNP", "WTASIGHT"}, {4, 128, "ANNP", "WTASIGHT"}};
+  int x = 100;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.starting));
+    StubCreature* c = w.Joiner(x += 60);
+    ASSERT_EQ(c->JoinParty(0), kDone);
+    c->m_fileSpec.m_EnemyAlly = k.starting;
+    c->LeaveParty();
+    EXPECT_EQ(c->m_liveTypeAI.m_EnemyAlly, k.after);
+    EXPECT_EQ(c->m_dialogResRef, k.dialog);
+    EXPECT_EQ(ScriptOf(*c, 6), k.general);
+    EXPECT_EQ(c->m_bInPartyFlag, 0);
+    EXPECT_EQ(c->m_bGlobal, 1);  // still kept by the game
+  }
+}
+
+TEST(PartyLeave, ADyingBodyGoesToTheLeaderOneFurtherGoneStays) {
+  PartyWorld w;
+  StubCreature* leader = w.Joiner(100);
+  ASSERT_EQ(leader->JoinParty(0), kDone);
+  leader->RemoveFromArea();
+  leader->AddToArea(w.to.area.get(), {800, 600}, 0, 0);
+  for (int16_t hp : {-5, -10}) {
+    SCOPED_TRACE(hp);
+    StubCreature* c = w.Joiner(300);
+    ASSERT_EQ(c->JoinParty(0), kDone);
+    c->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(hp));
+    c->LeaveParty();
+    if (hp == -5) {
+      EXPECT_EQ(c->m_pArea, w.to.area.get());
+      EXPECT_LE(std::abs(Cell(c->m_pos).x - 50) + std::abs(Cell(c->m_pos).y - 50), 4);
+    } else {
+      EXPECT_EQ(c->m_pArea, w.from.area.get());
+    }
+  }
+}
+
+TEST(PartyLeave, ACreatureOutsideThePartyOnlyChangesItsAllegiance) {
+  PartyWorld w;
+  StubCreature* c = w.Joiner(100);
+  c->m_liveTypeAI.m_EnemyAlly = 2;
+  c->SetDialogResRef("KEEP");
+  c->LeaveParty();
+  EXPECT_EQ(c->m_liveTypeAI.m_EnemyAlly, 128);
+  EXPECT_EQ(c->m_dialogResRef, "KEEP");
+}
+
+}  // namespace
+}  // namespace vortan::testing
