@@ -361,7 +361,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void StepWeather(CMerGame& game);
   void StepMovies();
   void StepCountdowns(CMerGame& game, bool deathEnded);
-  void StepViewCentre(CMerGame& game);
   void StepTouchHelp(CMerGame& game);
   void ShowPauseLine(uint32_t strref, uint32_t nameColour, uint32_t textColour, const CString& name);
 

@@ -85,7 +85,7 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   StepWeather(*game);
   StepMovies();
   StepCountdowns(*game, deathEnded);
-  StepViewCentre(*game);
+  // The view-centre request stays for the view's own step.
   if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->DecayDimming();
   StepTouchHelp(*game);
   // The view of the visible area moves with the tick (scrolling is the
@@ -185,10 +185,10 @@ void CScreenWorld::StepDeadOutsideAreas(CMerGame& game) {
 }
 
 void CScreenWorld::StepGameScript(CMerGame& game) {
+  // The game's own script runs on no area: placed in one, it would be
+  // written into that area's file as one of its objects.
   CAreaObject* runner = vortan::ResolveObject(game.m_nGameScriptRunner);
   if (runner == nullptr) return;
-  CGameArea* visible = game.GetVisibleArea();
-  if (runner->m_pArea == nullptr && visible != nullptr) runner->AddToArea(visible, CPoint(0, 0), 0, 1);
   runner->Update();
 }
 
@@ -432,16 +432,6 @@ void CScreenWorld::StepCountdowns(CMerGame& game, bool deathEnded) {
   if (m_nMessageCountdown2 > 0) --m_nMessageCountdown2;
   if (TimerRuns(game) && m_nCutsceneEndCountdown > 0) --m_nCutsceneEndCountdown;
   if (m_nKeyRepeatCountdown > 0) --m_nKeyRepeatCountdown;
-}
-
-void CScreenWorld::StepViewCentre(CMerGame& game) {
-  if (m_bViewCentreRequest == 0) return;
-  if (CGameArea* visible = game.GetVisibleArea()) {
-    const CRect r = visible->m_pViewport->GetViewportRect();
-    visible->m_pViewport->SetViewPosition(m_viewCentreRequest.x - (r.right - r.left) / 2,
-                                          m_viewCentreRequest.y - (r.bottom - r.top) / 2, true);
-  }
-  m_bViewCentreRequest = 0;
 }
 
 void CScreenWorld::StepTouchHelp(CMerGame& game) {

@@ -119,19 +119,13 @@ TEST(WorldUpdate, RequestsAndTheHostGuard) {
   EXPECT_EQ(f.world.m_pendingChapter.flag, 0);
 }
 
-TEST(WorldUpdate, AutoPauseAndTheViewCentre) {
+TEST(WorldUpdate, AutoPauseAndTheTimeJump) {
   Areas f;
   f.world.m_autoPauseNotice = {5, 0xF0000B, 0, -1};
-  f.world.m_bViewCentreRequest = 1;
-  f.world.m_viewCentreRequest = CPoint(400, 300);
   f.Ticks(1);
   EXPECT_TRUE(f.world.m_bPaused);
   EXPECT_EQ(f.queue.m_nAdded, 1u);
   EXPECT_EQ(f.world.m_autoPauseNotice.id, -1);
-  int32_t x = 0, y = 0;
-  f.game->m_gameAreas[0]->m_pViewport->GetViewPosition(x, y);
-  EXPECT_EQ(CPoint(x, y), CPoint(400 - 320, 300 - 240));
-  EXPECT_EQ(f.world.m_bViewCentreRequest, 0);
   // A pending time jump is handed on once.
   f.world.m_nPendingTimeJump = 30;
   f.Ticks(1);
