@@ -14,6 +14,7 @@ PACKAGES=(
   libx11-dev openbox xdotool x11-xkb-utils xkb-data
   fonts-dejavu-core sox vorbis-tools unicode-data
   lemon
+  libenet-dev vde-switch vde-wirefilter
 )
 
 missing=()

@@ -1,9 +1,10 @@
-// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature by the add-effect message, then three rebuilds.
+// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature (in an area or not) by the add-effect message, then three rebuilds; kind bit 4 keeps the opcode to 0..35, the statistic, damage and death bodies.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "framework/resources/ResourceManager.h"
@@ -14,12 +15,20 @@
 namespace {
 
 CMerGame* g_game = nullptr;
+CGameArea* g_area = nullptr;
+
+// The opcodes below 36 whose bodies change statistics, deal damage or kill.
+constexpr uint32_t kLowOpcodes = 36;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The game object installs the message runs and the world timer.
   g_game = new CMerGame();
+  // The damage and death bodies act only on a creature in an area.
+  g_area = new CGameArea(0);
+  g_area->m_resRef = "FUZZAR";
+  g_area->SetAreaSize(320, 240);
   return 0;
 }
 
@@ -34,6 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (id < 0) return 0;
     creature->m_id = id;
     creature->m_bActive = (data[0] & 2) == 0;
+    // Living attributes, hit points and a place in the area (mode bit 2).
+    for (uint16_t offset = 0x238; offset < 0x23F; ++offset) creature->m_baseStats.SetU8(offset, offset == 0x239 ? 0 : 10);
+    creature->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 20);
+    creature->m_baseStats.SetU16(CCreatureFileHeader::kMaxHitPoints, 20);
+    // The input owns the creature: leaving the area must not delete it.
+    creature->m_bDeleteOnRemove = 0;
+    const bool placed = (data[0] & 4) != 0;
+    if (placed) creature->AddToArea(g_area, {100, 100}, 0, 0);
     size_t at = 1;
     while (at + 8 <= size) {
       const uint8_t kind = data[at];
@@ -46,10 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (image) {
         EffectFileRecord record;
         if (!record.Read(data + at, uint32_t(need))) break;
+        if (kind & 0x10) record.m_opcode %= kLowOpcodes;
         effect = vortan::CreateEffectFromEffectRecord(record);
       } else {
         ItemEffectRecord record;
         if (!record.Read(data + at, uint32_t(need))) break;
+        if (kind & 0x10) record.opcode = uint16_t(record.opcode % kLowOpcodes);
         effect = CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), (kind & 2) ? id : -1,
                                                  EffectTargetPoint(), -1);
       }
@@ -62,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       message.Run();
     }
     for (int i = 0; i < 3; ++i) creature->RebuildDerivedStats();
+    if (placed && creature->m_pArea != nullptr) creature->RemoveFromArea();
     CObjectRegistry::Remove(id);
   }
   dimmShutdownResources();

@@ -1,6 +1,8 @@
 // The game messages the creature's action code posts about the creature it runs on.
 #pragma once
 
+#include "game/FeedbackMessages.h"
+
 #include <cstdint>
 
 #include "creature/CreatureMessages.h"
@@ -28,6 +30,17 @@ class CNetMessageCancelTalkAction : public CGameMessage<6, 1, CCreatureMessage> 
   explicit CNetMessageCancelTalkAction(int32_t target) : CGameMessage(target) {}
   void Run() override;
 };
+
+// A creature's dialog counter: how many conversations it has had. It
+// travels as the saved-value message (subtype 48).
+class CNetMessageSetDialogCounter : public CNetMessageSetSpriteSavedValue {
+ public:
+  CNetMessageSetDialogCounter(int32_t creature, int32_t count)
+      : CNetMessageSetSpriteSavedValue(creature, int16_t(count)), m_count(count) {}
+  void Run() override;
+  int32_t m_count = 0;
+};
+using CNetMessageSetTalkCount = CNetMessageSetDialogCounter;
 
 // An on-hit spell: the creature casts it at an object on the machine that
 // controls it, through the cast-spell message.

@@ -29,4 +29,9 @@ const uint8_t* SelectedWeaponAbility(CGameSprite& c, CItemInstance*& item);
 void ForgetClickedCreature(int32_t id);
 // Depletion mode 3 with charges and no uses left of that ability.
 bool IsAbilityExhausted(CItemInstance& item, int32_t ability, const uint8_t* a);
+// After each swing an attack action moves the round on by one update: the
+// swing reads its code at the round's position, so a round that is never
+// moved on would never reach its swings (-1 and -2 stay: the next swing
+// starts a round).
+void AdvanceRound(CGameSprite& c);
 }  // namespace vortan::actions_detail

@@ -437,6 +437,8 @@ void CGameSprite::SetCurrentAction(const CScriptAction& action) {
   ResetMovementRequests(incoming);
   m_bHostRequestPending = 0;
   m_nInteractionRequest = 0;
+  m_nDialogStartState = 0;
+  m_nConversationRequest = 0;
   m_bCastingBegun = 0;
   m_bCastingHeld = 0;
   m_castingSpell = CResRef();

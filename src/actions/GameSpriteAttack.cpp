@@ -86,6 +86,7 @@ uint16_t CGameSprite::SwingAt(CGameSprite& target, bool retargeting) {
     RequestAutoPause(64);
     if (m_curAction.m_id == 105) status = kDone;
   }
+  vortan::actions_detail::AdvanceRound(*this);
   return status;
 }
 
@@ -196,8 +197,10 @@ const uint8_t* SelectedAbility(CGameSprite& c, CItemInstance*& item) {
 
 CGameSprite* NearestMatch(CGameSprite& c, const CScriptObjectSpec& pattern, int16_t range) {
   if (c.m_pArea == nullptr) return nullptr;
+  // Index 0 is the nearest match: index 1 would be the second nearest, and
+  // a lone match would never be found.
   const int32_t id = c.m_pArea->GetNthNearestObject(c.m_id, pattern, range, c.GetTerrainTable(), 1,
-                                                   c.CanSeeInvisible() ? 1 : 0, 0, 1, 1);
+                                                   c.CanSeeInvisible() ? 1 : 0, 0, 0, 1);
   return vortan::ResolveCreature(id);
 }
 
@@ -212,7 +215,9 @@ uint16_t StrikeOrApproach(CGameSprite& c, CGameSprite& enemy, int32_t reach, int
   if (d2 <= (reach + 1) * (reach + 1)) {
     if (c.m_pPath != nullptr) c.PostMessage(std::make_unique<CNetMessageSpriteStopWalk>(c.m_id));
     if (c.m_nAttackFrame == -2) c.m_nAttackFrame = -1;
-    return uint16_t(c.ResolveSwing(enemy));
+    const uint16_t status = uint16_t(c.ResolveSwing(enemy));
+    vortan::actions_detail::AdvanceRound(c);
+    return status;
   }
   const uint16_t walk = c.MoveToObject(&enemy);
   return (walk == kDone || walk == kFailed) ? 1 : walk;
@@ -228,6 +233,10 @@ void vortan::actions_detail::ForgetClickedCreature(int32_t id) {
 
 const uint8_t* vortan::actions_detail::SelectedWeaponAbility(CGameSprite& c, CItemInstance*& item) {
   return SelectedAbility(c, item);
+}
+
+void vortan::actions_detail::AdvanceRound(CGameSprite& c) {
+  if (c.m_nAttackFrame >= 0) ++c.m_nAttackFrame;
 }
 
 bool vortan::actions_detail::IsAbilityExhausted(CItemInstance& item, int32_t ability, const uint8_t* a) {

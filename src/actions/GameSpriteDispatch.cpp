@@ -97,6 +97,12 @@ uint16_t SelectRangedWeapon(CGameSprite& c, CAreaObject*) { return c.SelectRange
 uint16_t CastSpellAction(CGameSprite& c, CAreaObject* target) { return c.CastSpellAction(target); }
 uint16_t CastSpellPointAction(CGameSprite& c, CAreaObject*) { return c.CastSpellPointAction(); }
 
+// --- The dialog rows (actions/GameSpriteDialogs.cpp).
+uint16_t StartDialogAction(CGameSprite& c, CAreaObject* t) { return c.StartDialogAction(dynamic_cast<CGameSprite*>(t)); }
+uint16_t StartConversation(CGameSprite& c, CAreaObject* t) { return c.StartConversation(dynamic_cast<CGameSprite*>(t)); }
+uint16_t TalkTo(CGameSprite& c, CAreaObject* t) { return c.TalkTo(dynamic_cast<CGameSprite*>(t)); }
+uint16_t InteractWith(CGameSprite& c, CAreaObject* t) { return c.InteractWith(dynamic_cast<CGameSprite*>(t)); }
+
 using P = Row::Pre;
 
 // The creature's action table: 153 ids.
@@ -106,7 +112,7 @@ const Row kRows[] = {
     {{3, 98}, kCreature, "AttackTarget", AttackTarget},
     {{5}, kCreature, "inline", nullptr},
     {{6, 12}, kNoTarget, "inline", nullptr},
-    {{8, 265}, kCreature, "StartConversation", nullptr},
+    {{8, 265}, kCreature, "StartConversation", StartConversation},
     {{9}, kNoTarget, "DropNamedItem", nullptr},
     {{10}, kNoTarget, "BecomeEnemy", nullptr},
     {{11}, kNoTarget, "EquipItemAction", nullptr},
@@ -164,9 +170,9 @@ const Row kRows[] = {
     {{129}, kNoTarget, "EnterSequence15Action", nullptr},
     {{134}, kNoTarget, "AttackWithRetarget", AttackWithRetarget},
     {{135}, kNoTarget, "inline", nullptr},
-    {{137, 198, 266, 267, 293, 294, 334}, kCreatureElseLeader, "StartDialogAction", nullptr},
+    {{137, 198, 266, 267, 293, 294, 334}, kCreatureElseLeader, "StartDialogAction", StartDialogAction},
     {{138}, kNoTarget, "SetDialogAction", nullptr},
-    {{139}, kCreature, "TalkTo", nullptr},
+    {{139}, kCreature, "TalkTo", TalkTo},
     {{142}, kNoTarget, "UseDoorAction", nullptr},
     {{145}, kAny, "PickLock", nullptr},
     {{146}, kNoTarget, "inline", nullptr},
@@ -176,7 +182,7 @@ const Row kRows[] = {
     {{150}, kCreature, "StartStoreAction", nullptr},
     {{152}, kNoTarget, "inline", nullptr},
     {{166}, kNoTarget, "inline", nullptr},
-    {{168}, kCreature, "InteractWith", nullptr},
+    {{168}, kCreature, "InteractWith", InteractWith},
     {{174}, kNoTarget, "SelectRangedWeapon", SelectRangedWeapon},
     {{175}, kNoTarget, "inline", nullptr},
     {{179}, kNoTarget, "inline", nullptr},

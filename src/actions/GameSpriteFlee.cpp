@@ -93,12 +93,14 @@ void StrikeOnTheWay(CGameSprite& c, CAreaObject& threat) {
   const int32_t range = uint16_t(ability[0x0E] | (ability[0x0F] << 8));
   CScriptObjectSpec enemies;
   c.m_liveTypeAI.GetEnemySpec(enemies);
+  // Index 0: the nearest enemy.
   const int32_t id = c.m_pArea->GetNthNearestObject(c.m_id, enemies, int16_t((term + range + 1) * 16),
-                                                   c.GetTerrainTable(), 1, c.CanSeeInvisible() ? 1 : 0, 0, 1, 1);
+                                                   c.GetTerrainTable(), 1, c.CanSeeInvisible() ? 1 : 0, 0, 0, 1);
   CGameSprite* enemy = vortan::ResolveCreature(id);
   if (enemy == nullptr) return;
   if (c.m_nAttackFrame == -2) c.m_nAttackFrame = -1;
   c.ResolveSwing(*enemy);
+  vortan::actions_detail::AdvanceRound(c);
 }
 
 }  // namespace

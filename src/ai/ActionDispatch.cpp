@@ -1,5 +1,6 @@
 // The base action dispatch: one row per action id with its target filter and handler, and the dispatcher that runs it.
 #include "ai/ActionDispatch.h"
+#include "ai/ViewActions.h"
 
 #include <algorithm>
 
@@ -70,7 +71,7 @@ NOT_BUILT_YET(DisplayStringOverObject)
 NOT_BUILT_YET(DisplayStringWaitAction)
 NOT_BUILT_YET(EnableSpawnPoint)
 NOT_BUILT_YET(ExportPartyAction)
-NOT_BUILT_YET(FadeAction)
+uint16_t FadeAction(CScriptedObject& s, CAreaObject* t) { return view::FadeAction(s, t); }
 NOT_BUILT_YET(GiveGoldToParty)
 NOT_BUILT_YET(GiveVariableGold)
 NOT_BUILT_YET(GiveVariableGoldToParty)
@@ -79,17 +80,17 @@ NOT_BUILT_YET(IncrementVariable)
 NOT_BUILT_YET(InlineAreaViewAction)
 NOT_BUILT_YET(InlineGameStateAction)
 NOT_BUILT_YET(InlineObjectAction)
-NOT_BUILT_YET(LeftClickObject)
-NOT_BUILT_YET(LeftClickPoint)
-NOT_BUILT_YET(LeftDoubleClickObject)
-NOT_BUILT_YET(LeftDoubleClickPoint)
+uint16_t LeftClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftClickObject(s, t); }
+uint16_t LeftClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftClickPoint(s, t); }
+uint16_t LeftDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickObject(s, t); }
+uint16_t LeftDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickPoint(s, t); }
 NOT_BUILT_YET(LinkDoorRegion)
 NOT_BUILT_YET(LockObject)
 NOT_BUILT_YET(MoveContainerContents)
 NOT_BUILT_YET(MoveItemToSlot)
 NOT_BUILT_YET(MoveTargetToArea)
 NOT_BUILT_YET(MoveTargetToObject)
-NOT_BUILT_YET(MoveViewToPoint)
+uint16_t MoveViewToPoint(CScriptedObject& s, CAreaObject* t) { return view::MoveViewToPoint(s, t); }
 NOT_BUILT_YET(OpenDoorAction)
 NOT_BUILT_YET(PlayMovieAction)
 NOT_BUILT_YET(PlaySoundInView)
@@ -98,10 +99,10 @@ NOT_BUILT_YET(RequestTransition)
 NOT_BUILT_YET(RequestTransitionToEntry)
 NOT_BUILT_YET(RevealDoorAction)
 NOT_BUILT_YET(RevealWorldMapArea)
-NOT_BUILT_YET(RightClickObject)
-NOT_BUILT_YET(RightClickPoint)
-NOT_BUILT_YET(RightDoubleClickObject)
-NOT_BUILT_YET(RightDoubleClickPoint)
+uint16_t RightClickObject(CScriptedObject& s, CAreaObject* t) { return view::RightClickObject(s, t); }
+uint16_t RightClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightClickPoint(s, t); }
+uint16_t RightDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view::RightDoubleClickObject(s, t); }
+uint16_t RightDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightDoubleClickPoint(s, t); }
 NOT_BUILT_YET(ScrollViewToPoint)
 NOT_BUILT_YET(ScrollViewToTarget)
 NOT_BUILT_YET(SendTrigger36)

@@ -51,8 +51,23 @@ int32_t OptInt(lua_State* L, int index) { return static_cast<int32_t>(luaL_optin
 int QueueAction(lua_State* L) {
   CScriptedObject* object = NamedObject(L, 1);
   const auto id = static_cast<uint16_t>(luaL_checkinteger(L, 2));
+  // The action's target: match-all, or the one object an ID or a script
+  // name gives (its identity with its ID, as a resolved specifier holds it).
+  CScriptObjectSpec target = CScriptObjectSpec::ANYONE;
+  if (!lua_isnoneornil(L, 8)) {
+    CScriptedObject* named = NamedObject(L, 8);
+    if (named == nullptr) {
+      const std::string label =
+          lua_type(L, 8) == LUA_TNUMBER ? std::to_string(lua_tointeger(L, 8)) : luaL_checkstring(L, 8);
+      vortan::LogWarn("TestHook_QueueAction: no target %s; action %u not queued", label.c_str(), unsigned(id));
+      lua_pushboolean(L, 0);
+      return 1;
+    }
+    target = named->GetObjectSpec();
+    target.m_Instance = named->m_id;
+  }
   if (object != nullptr) {
-    CScriptAction action(id, CScriptObjectSpec::ANYONE, OptInt(L, 3), OptInt(L, 4), OptInt(L, 5));
+    CScriptAction action(id, target, OptInt(L, 3), OptInt(L, 4), OptInt(L, 5));
     action.m_actor = CScriptObjectSpec::ANYONE;
     action.m_target2 = CScriptObjectSpec::ANYONE;
     action.m_string1 = CString(luaL_optstring(L, 6, ""));
@@ -60,6 +75,23 @@ int QueueAction(lua_State* L) {
     object->AppendAction(action);
   }
   lua_pushboolean(L, object != nullptr);
+  return 1;
+}
+
+// The ids of the object's pending event triggers, oldest first; nil when
+// the object is not found.
+int PendingTriggers(lua_State* L) {
+  CScriptedObject* o = NamedObject(L, 1);
+  if (o == nullptr) {
+    lua_pushnil(L);
+    return 1;
+  }
+  lua_newtable(L);
+  int n = 0;
+  for (const CScriptTrigger* t : o->m_pendingTriggers) {
+    lua_pushinteger(L, t->m_id);
+    lua_rawseti(L, -2, ++n);
+  }
   return 1;
 }
 
@@ -164,6 +196,7 @@ void RegisterScriptTestHooks(lua_State* L) {
   lua_register(L, "TestHook_ReadVariable", ReadVariable);
   lua_register(L, "TestHook_ScriptState", ScriptState);
   lua_register(L, "TestHook_StepGameRunner", StepGameRunner);
+  lua_register(L, "TestHook_PendingTriggers", PendingTriggers);
   lua_register(L, "TestHook_LogScriptPasses", LogScriptPasses);
 }
 

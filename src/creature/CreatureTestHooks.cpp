@@ -3,9 +3,19 @@
 
 #include <lua.hpp>
 
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
+#include "effects/CEffectRef.h"
+#include "effects/EffectHandOut.h"
+#include "effects/Projectile.h"
 #include "framework/core/Log.h"
+#include "framework/core/Random.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/NetMessageAddEffect.h"
@@ -79,6 +89,16 @@ int JoinCreature(lua_State* L) {
   const bool joined = game != nullptr && vortan::ResolveCreature(id) != nullptr && game->AddCharacterToParty(id, -1);
   vortan::LogInfo("TestHook_JoinCreature: creature %d %s", id, joined ? "joined the party" : "did not join");
   lua_pushboolean(L, joined);
+  return 1;
+}
+
+int LeaveParty(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  CMerGame* game = vortan::GetGame();
+  bool overflow = false;
+  const bool left = game != nullptr && game->RemoveFromParty(id, overflow, 1);
+  vortan::LogInfo("TestHook_LeaveParty: creature %d %s", id, left ? "left the party" : "was not in the party");
+  lua_pushboolean(L, left);
   return 1;
 }
 
@@ -165,9 +185,112 @@ int LogEffect(lua_State* L) {
   return 0;
 }
 
+// "opcode(param1)" of every effect in the list, blank-separated.
+std::string EffectsOf(CEffectList& list) {
+  std::string out;
+  for (POSITION p = list.GetHeadPosition(); p != nullptr;) {
+    const auto* e = static_cast<const CActiveEffect*>(list.GetNext(p));
+    if (!out.empty()) out += ' ';
+    out += std::to_string(e->m_opcode) + "(" + std::to_string(int32_t(e->m_param1)) + ")";
+  }
+  return out;
+}
+
+int LogEffects(lua_State* L) {
+  const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  CGameSprite* c = vortan::ResolveCreature(id);
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_LogEffects: no creature %d", id);
+    return 0;
+  }
+  vortan::LogInfo("Effects of %d: timed [%s] equipped [%s], hit points %d", id, EffectsOf(c->TimedEffectList()).c_str(),
+                  EffectsOf(c->EquippedEffects()).c_str(), int32_t(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints))));
+  return 0;
+}
+
+// The projectile launches made since the last call, one line each.
+int LogLaunches(lua_State*) {
+  static size_t logged = 0;
+  const std::vector<vortan::ProjectileLaunch>& launches = vortan::ProjectileLaunches();
+  if (logged > launches.size()) logged = 0;  // the list was cleared
+  for (; logged < launches.size(); ++logged) {
+    const vortan::ProjectileLaunch& l = launches[logged];
+    std::string opcodes;
+    for (uint32_t op : l.opcodes) opcodes += (opcodes.empty() ? "" : " ") + std::to_string(op);
+    vortan::LogInfo("Launch %zu: type %u from %d to %d, effects [%s]", logged, unsigned(l.type), l.sourceId,
+                    l.targetId, opcodes.c_str());
+  }
+  return 0;
+}
+
+void LogHandOut(int32_t targetId, const CActiveEffect& e) {
+  vortan::LogInfo("Effect handed out: opcode %u (%d, %d) from %d to %d", unsigned(e.m_opcode), int32_t(e.m_param1),
+                  int32_t(e.m_param2), e.m_sourceId, targetId);
+}
+
+int LogHandOuts(lua_State* L) {
+  vortan::SetEffectHandOutObserver(lua_toboolean(L, 1) ? LogHandOut : nullptr);
+  return 0;
+}
+
+// The creature of the shown area with that script name (case-insensitive).
+CGameSprite* CreatureNamed(const char* name) {
+  CGameArea* area = ShownArea();
+  if (area == nullptr) return nullptr;
+  for (CObjectIdList* list : {&area->m_layers[0], &area->m_pendingAdd[0]})
+    for (POSITION p = list->GetHeadPosition(); p != nullptr;) {
+      CGameSprite* c = vortan::ResolveCreature(list->GetNext(p));
+      if (c == nullptr || c->m_pArea != area) continue;
+      char script[33] = {};
+      std::memcpy(script, c->m_scriptName, 32);
+      if (strcasecmp(script, name) == 0) return c;
+    }
+  return nullptr;
+}
+
+// One creature strikes another with an EFF resource: the effect, its
+// source the attacker, goes to the victim in an add-effect message that
+// runs at once, after the generator was seeded, so the blow's roll is the
+// seed's. Logs and answers the victim's hit points after it (nil without
+// the creatures or the resource).
+int StrikeCreature(lua_State* L) {
+  const char* attackerName = luaL_checkstring(L, 1);
+  const char* victimName = luaL_checkstring(L, 2);
+  const char* resource = luaL_checkstring(L, 3);
+  const auto seed = static_cast<uint32_t>(luaL_checkinteger(L, 4));
+  CGameSprite* attacker = CreatureNamed(attackerName);
+  CGameSprite* victim = CreatureNamed(victimName);
+  CEffectRef ref{CResRef(resource)};
+  CActiveEffect* e = attacker != nullptr && victim != nullptr ? ref.CreateEffect() : nullptr;
+  if (e == nullptr) {
+    vortan::LogWarn("TestHook_StrikeCreature: no %s, no %s or no effect %s", attackerName, victimName, resource);
+    return 0;
+  }
+  using F = CCreatureFileHeader;
+  const int32_t before = int16_t(victim->m_baseStats.U16(F::kHitPoints));
+  e->m_sourceId = attacker->m_id;
+  e->m_sourcePoint = attacker->m_pos;
+  e->m_targetPoint = victim->m_pos;
+  vortan::SeedRand15(seed);
+  CNetMessageAddEffect(victim->m_id, std::unique_ptr<CActiveEffect>(e), uint8_t(0)).Run();
+  const int32_t after = int16_t(victim->m_baseStats.U16(F::kHitPoints));
+  vortan::LogInfo("TestHook_StrikeCreature: %s strikes %s with %s: hit points %d to %d, state 0x%X", attackerName,
+                  victimName, resource, before, after, unsigned(victim->m_baseStats.U32(F::kState)));
+  lua_pushinteger(L, after);
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
+
+void GiveLivingAttributes(CGameSprite& creature) {
+  // Strength, its extra, intelligence, wisdom, dexterity, constitution,
+  // charisma: the bytes before the morale.
+  constexpr uint16_t kFirst = 0x238, kStrengthExtra = 0x239;
+  for (uint16_t offset = kFirst; offset < CCreatureFileHeader::kMorale; ++offset)
+    creature.m_baseStats.SetU8(offset, offset == kStrengthExtra ? 0 : 10);
+}
 
 void RegisterCreatureTestHooks(lua_State* L) {
   if (L == nullptr) return;
@@ -176,10 +299,15 @@ void RegisterCreatureTestHooks(lua_State* L) {
   lua_register(L, "TestHook_ExploreShownArea", ExploreShownArea);
   lua_register(L, "TestHook_LogCreature", LogCreature);
   lua_register(L, "TestHook_JoinCreature", JoinCreature);
+  lua_register(L, "TestHook_LeaveParty", LeaveParty);
   lua_register(L, "TestHook_CarryLoad", CarryLoad);
   lua_register(L, "TestHook_LogPosition", LogPosition);
   lua_register(L, "TestHook_HandEffect", HandEffect);
   lua_register(L, "TestHook_LogEffect", LogEffect);
+  lua_register(L, "TestHook_LogEffects", LogEffects);
+  lua_register(L, "TestHook_LogLaunches", LogLaunches);
+  lua_register(L, "TestHook_LogHandOuts", LogHandOuts);
+  lua_register(L, "TestHook_StrikeCreature", StrikeCreature);
   RegisterCreatureDrawTestHooks(L);
   RegisterCreatureClickTestHooks(L);
 }

@@ -5,6 +5,7 @@
 
 struct lua_State;
 struct CPoint;
+class CGameSprite;
 
 namespace vortan {
 
@@ -23,6 +24,8 @@ namespace vortan {
 //   TestHook_JoinCreature(id)     the creature joins the party; true when it
 //                                 did (the weight allowance holds for
 //                                 members only)
+//   TestHook_LeaveParty(id)       the party member leaves the party (kept by
+//                                 the game); true when it was a member
 //   TestHook_CarryLoad(id, name, count)
 //                                 a stack of `count` items of that name in
 //                                 the creature's third backpack slot (count
@@ -30,6 +33,22 @@ namespace vortan {
 //                                 an inventory change brings; logs the
 //                                 weight, the allowance and the move scale
 //   TestHook_LogPosition(id)      logs the creature's position in pixels
+//   TestHook_LogEffects(id)       logs "Effects of ID: timed [...] equipped
+//                                 [...], hit points N", each effect as
+//                                 opcode(first parameter)
+//   TestHook_LogLaunches()        logs the projectile launches made since
+//                                 the last call ("Launch N: type T from S
+//                                 to T, effects [opcodes]")
+//   TestHook_LogHandOuts(on)      while on, every effect the add-effect
+//                                 message hands to an object is logged
+//                                 ("Effect handed out: opcode N (p1, p2)
+//                                 from SOURCE to TARGET")
+//   TestHook_StrikeCreature(attacker, victim, eff, seed)
+//                                 the shown area's creature of script name
+//                                 `attacker` hands the EFF resource's
+//                                 effect to `victim` (an add-effect message
+//                                 run at once, the generator seeded first);
+//                                 logs and answers the victim's hit points
 void RegisterCreatureTestHooks(lua_State* L);
 //   TestHook_ShowCreature(animation)  each frame: the shown area's first
 //                                 living creature seen and selected; the
@@ -44,6 +63,11 @@ void RegisterCreatureClickTestHooks(lua_State* L);
 // goal, (-1, -1) for an object's place) while installed: the automation
 // hooks count them. A search carried on from the end of its partial path,
 // and a blocked walker's search again, are not new requests. Answers the observer it replaces; nullptr removes it.
+// Gives a creature that the hooks build in code, without a creature file,
+// the attributes of a living one (10 each, no extra strength): the rebuild
+// kills a creature whose attributes stand below 1.
+void GiveLivingAttributes(CGameSprite& creature);
+
 using PathRequestObserver = void (*)(int32_t requester, const CPoint& goal);
 PathRequestObserver SetPathRequestObserver(PathRequestObserver observer);
 

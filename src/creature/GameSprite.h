@@ -42,6 +42,9 @@ void SetSpellIconLookup(SpellIconFn fn);
 CResRef SpellIconOf(const CString& spell);
 // Every creature's messages go to this queue while set (tests; null ends it).
 void SetCreatureMessageQueueForTest(CNetMessageQueue* queue);
+// The area counter ("EXTRACOUNT", "EXTRACOUNT2" .. "EXTRACOUNT10") that a
+// creature of gender 8, 10..18 counts in; null for every other gender.
+const char* ExtraCountVariable(uint8_t gender);
 }  // namespace vortan
 
 class CActiveEffect;
@@ -652,6 +655,11 @@ class CGameSprite : public CScriptedObject {
   // The target a dialog action talks to: the target creature, else (none,
   // or not in an area) the party leader; null when neither exists.
   CAreaObject* ResolveDialogTarget();
+  // The dialog actions (actions/GameSpriteDialogs.cpp).
+  uint16_t StartDialogAction(CGameSprite* listener);
+  uint16_t StartConversation(CGameSprite* partner);
+  uint16_t TalkTo(CGameSprite* partner);
+  uint16_t InteractWith(CGameSprite* listener);
   static constexpr uint32_t kNotInterruptibleBit = 0x80000000u;
   bool IsNotInterruptible() const { return (m_dwActionFlags & kNotInterruptibleBit) != 0; }
   bool OrderPending() const { return m_nOrderCountdown > 0 || m_nOrderCountdown2 > 0; }
@@ -719,6 +727,11 @@ class CGameSprite : public CScriptedObject {
   // own are with the movement actions and the feedback lines).
   int32_t m_bHostRequestPending = 0;
   int32_t m_nInteractionRequest = 0;
+  // The dialog actions' answers from the machine that controls the
+  // listener: 0 none, 1 waiting, 2 confirmed, 3 refused (dialog start);
+  // 0 none, 1 asked, 2 refused, 3 granted (conversation).
+  int32_t m_nDialogStartState = 0;
+  int32_t m_nConversationRequest = 0;
   int32_t m_bCastingBegun = 0;
   int32_t m_bEngaged = 0;
   uint8_t m_nMarkerFade = 0;
@@ -1181,6 +1194,20 @@ class CGameSprite : public CScriptedObject {
   static constexpr int32_t kMirrorOffsets[8][2] = {{-25, 0}, {25, 0}, {0, -25}, {0, 25},
                                                    {-18, -18}, {18, 18}, {18, -18}, {-18, 18}};
   uint8_t m_nMirrorImages = 0;  // 0..8
+
+  // --- What the damage and death effects keep on a creature (the effects
+  // readme lists them).
+  int32_t m_bHurt = 0;              // a blow landed; the two steps after it start again
+  int32_t m_nHurtBlinkStep = 0;
+  int32_t m_nHurtRecoverStep = 0;
+  int16_t m_nHurtVoiceCountdown = 0;  // the next hurt voice of a wound that bleeds on
+  int32_t m_bHitDisplay = 0;        // the hit-point display shows a fresh hit
+  uint32_t m_hitDisplayColour = 0;
+  int32_t m_bTakesNoDamage = 0;     // damage waits in the lists while set
+  int32_t m_bTintRefresh = 0;       // the tint is recomputed at the next draw
+  int32_t m_nDeathCountdown = 0;    // ticks until a dead body settles
+  uint32_t m_nTimeOfDeath = 0;      // world time, for creatures whose flags ask
+  int32_t m_bKillProtected = 0;     // set while a death runs, so no second one starts
   uint32_t m_nAnimationOverrideMask = 0;
   uint8_t m_nInfravisionOverride = 0;
   uint8_t m_nBloodColorOverride = 0;
@@ -1703,4 +1730,20 @@ class CGameSprite : public CScriptedObject {
   // The walking loop sound follows what the animation names (creature/GameSpriteFacing.cpp).
   void SyncWalkLoopSound();
   bool ArrivedAt(const CPoint& point) const { return CurrentCell() == CPoint(point.x / 16, point.y / 12); }
+
+ public:
+  // --- Quick loot. The items on the ground around the creature that the
+  // world screen's ground buttons page through and take from: rebuilt
+  // whole by the loot export (ui/exports/LootTable.h), owned here and freed
+  // with the creature.
+  struct QuickLootRecord {
+    int32_t containerId = -1;  // the ground pile
+    int32_t slot = 0;          // the item's index in it
+    CResRef item;
+    CResRef icon;
+    uint16_t count = 0;        // the stack quantity of a stacking item, else 0
+    uint32_t flags = 0;        // the item instance's flags
+  };
+  std::vector<std::unique_ptr<QuickLootRecord>> m_quickLoot;
+  int32_t m_nQuickLootPage = 0;  // first page shown, ten records a page
 };

@@ -21,7 +21,12 @@
 #include "net/NetMessageSpriteUpdate.h"
 
 namespace {
-// The variables a leaving creature counts down, by gender 8, 10..18.
+void* IdPtr(int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
+
+CNetMessageQueue* g_testQueue = nullptr;
+}  // namespace
+
+namespace vortan {
 const char* ExtraCountVariable(uint8_t gender) {
   static const char* const kNames[] = {"EXTRACOUNT",  "EXTRACOUNT2", "EXTRACOUNT3", "EXTRACOUNT4",
                                        "EXTRACOUNT5", "EXTRACOUNT6", "EXTRACOUNT7", "EXTRACOUNT8",
@@ -31,12 +36,6 @@ const char* ExtraCountVariable(uint8_t gender) {
   return nullptr;
 }
 
-void* IdPtr(int32_t id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
-
-CNetMessageQueue* g_testQueue = nullptr;
-}  // namespace
-
-namespace vortan {
 void SetCreatureMessageQueueForTest(CNetMessageQueue* queue) { g_testQueue = queue; }
 }  // namespace vortan
 
@@ -215,7 +214,7 @@ void CGameSprite::RemoveFromArea() {
   area->RemoveVisionObserver(this);
 
   if (IsAlive() && IsControlledHere() && game != nullptr && game->GetLoadedArea(area->m_resRef) == area) {
-    const char* name = ExtraCountVariable(m_liveTypeAI.m_Gender);
+    const char* name = vortan::ExtraCountVariable(m_liveTypeAI.m_Gender);
     // This machine lowers its own count; the message carries the change to
     // the others.
     if (CGameVariable* count = name != nullptr ? area->m_variables.FindVariable(name) : nullptr) {

@@ -17,13 +17,6 @@
 
 namespace {
 
-// Each die adds a clamped draw pushed by the offset, plus 1.
-int32_t RollDice(uint8_t count, uint8_t sides, int32_t offset) {
-  int32_t sum = 0;
-  for (uint8_t i = 0; i < count; ++i) sum += RandomClamped(sides, offset) + 1;
-  return sum;
-}
-
 // Within 2 steps of the victim's facing on the 16-step circle: behind it.
 bool IsBehind(int16_t directionToTarget, int16_t targetFacing) {
   const int32_t diff = ((directionToTarget - targetFacing) % 16 + 16) % 16;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "animation/CreatureAnimation.h"
+#include "area/GameArea.h"
 #include "creature/CreatureRules.h"
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
@@ -398,6 +399,18 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
 
 void CNetMessageSpriteSpecifiers::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->m_derivedStats.m_specifierList100 = m_list;
+}
+
+void CNetMessageSpriteObserver::Run() {
+  CGameSprite* c = vortan::ResolveCreature(m_target);
+  if (c == nullptr || c->m_pArea == nullptr) return;
+  CAreaVisionMap& vision = c->m_pArea->m_visionMap;
+  if (m_on == 0) {
+    if (vision.IsObserver(c->m_id)) vision.ClearObserverBits(c->m_pos, c->m_id, c->m_nRangeUnits, true);
+    c->m_bVisionObserverHere = 0;
+  } else if (!vision.IsObserver(c->m_id)) {
+    c->m_bVisionObserverHere = vision.AddObserver(c->m_pos, c->m_id, c->GetVisibleTerrainTable(), c->m_nRangeUnits);
+  }
 }
 
 void CNetMessageSpriteUpdateMask::Run() {

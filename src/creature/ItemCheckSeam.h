@@ -6,7 +6,7 @@
 #include "creature/GameSprite.h"
 #include "framework/core/CResRef.h"
 
-class CActiveEffect;
+#include "effects/CActiveEffect.h"
 
 namespace vortan {
 
@@ -14,8 +14,8 @@ namespace vortan {
 // (by resource name and by item type, each with its refusal strref), the
 // item-usability effects' own test of a creature, whether a scroll's spell
 // can be learnt, and the hook the screens get after a backpack change. The
-// null object bars nothing, lets every usability effect accept, teaches no
-// spell and counts the hook's calls.
+// null object bars nothing, lets a usability effect decide by its own
+// property test, teaches no spell and counts the hook's calls.
 class ItemCheckServices {
  public:
   virtual ~ItemCheckServices() = default;
@@ -27,9 +27,9 @@ class ItemCheckServices {
     (void)creature, (void)type, (void)strref;
     return false;
   }
+  // The effect's own property test of the creature.
   virtual bool UsabilityEffectAccepts(const CActiveEffect& effect, CGameSprite& creature) {
-    (void)effect, (void)creature;
-    return true;
+    return effect.MatchesTargetType(creature);
   }
   // Whether the creature can learn the spell that a learn-spell effect
   // (opcode 147) of a scroll teaches: a caster who may learn it by class,

@@ -56,10 +56,13 @@ class CNetMessageSetUpdateMask : public CGameMessage<38, 2, CCreatureMessage> {
 };
 using CNetMessageSpriteUpdateMask = CNetMessageSetUpdateMask;
 
+// The creature stops (0) or starts (1) lighting its area's vision map as
+// one of its observers.
 class CNetMessageSetVisionObserver : public CGameMessage<66, 2, CCreatureMessage> {
  public:
   CNetMessageSetVisionObserver() = default;
   CNetMessageSetVisionObserver(int32_t target, uint8_t on) : CGameMessage(target), m_on(on) {}
+  void Run() override;
   uint8_t m_on;
 };
 using CNetMessageSpriteObserver = CNetMessageSetVisionObserver;

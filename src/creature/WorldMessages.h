@@ -7,6 +7,8 @@
 
 #include "framework/core/CString.h"
 
+class CGameSprite;
+
 namespace vortan {
 
 // The world screen's current dialog session as a creature's conversation
@@ -16,6 +18,23 @@ struct WorldDialogSession {
   uint32_t flags = 0;
   int32_t speakerId = -1;
 };
+
+// The conversation in progress as the dialog engine answers it (false:
+// none); the engine installs it when the game starts.
+using RunningDialogQuery = bool (*)(WorldDialogSession& out);
+inline RunningDialogQuery& RunningDialogQuerySlot() {
+  static RunningDialogQuery query = nullptr;
+  return query;
+}
+
+// The world screen's dialog start as the dialog engine does it until the
+// world screen opens its own panel (false: no dialog opened).
+using WorldDialogStarter = bool (*)(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther,
+                                    uint8_t alternate, const CString& name, int32_t sessionArg, int32_t talkerValue);
+inline WorldDialogStarter& WorldDialogStarterSlot() {
+  static WorldDialogStarter starter = nullptr;
+  return starter;
+}
 
 // Header only, so the creature core reaches the world screen without
 // linking the screens. Until the world screen installs itself this default
@@ -30,8 +49,28 @@ class IWorldMessages {
     (void)nameColour, (void)textColour, (void)marker;
     Keep(name, text);
   }
-  // Null without a current session.
-  virtual const WorldDialogSession* CurrentDialog() const { return m_bHasSession ? &m_session : nullptr; }
+  // Null without a current session: a session a caller set, else the
+  // dialog engine's conversation in progress.
+  virtual const WorldDialogSession* CurrentDialog() const {
+    if (m_bHasSession) return &m_session;
+    RunningDialogQuery query = RunningDialogQuerySlot();
+    return query != nullptr && query(m_running) ? &m_running : nullptr;
+  }
+  // Opens a dialog between a player character and another creature.
+  virtual bool StartDialog(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther, uint8_t alternate,
+                           const CString& name, int32_t sessionArg, int32_t talkerValue) {
+    ++m_nDialogsStarted;
+    WorldDialogStarter starter = WorldDialogStarterSlot();
+    return starter != nullptr &&
+           starter(playerCharacter, other, byOther, alternate, name, sessionArg, talkerValue);
+  }
+  // The owners a conversation passed through keep their dialog mark until
+  // it ends; the stand-in keeps their IDs.
+  virtual void AddDialogParticipant(int32_t id) { m_dialogParticipants.push_back(id); }
+  virtual void ReleaseDialogParticipants(int32_t keep) {
+    (void)keep;
+    m_dialogParticipants.clear();
+  }
   virtual void EndDialog(int32_t a, int32_t b) {
     (void)a, (void)b;
     ++m_nDialogsEnded;
@@ -44,9 +83,12 @@ class IWorldMessages {
   bool m_bHasSession = false;
   WorldDialogSession m_session;
   int32_t m_nDialogsEnded = 0;
+  int32_t m_nDialogsStarted = 0;
   int32_t m_nActionBarRestores = 0;
+  std::vector<int32_t> m_dialogParticipants;
 
  private:
+  mutable WorldDialogSession m_running;
   void Keep(const CString& name, const CString& text) {
     std::string line = name.IsEmpty() ? std::string() : std::string(static_cast<const char*>(name)) + ": ";
     m_lines.push_back(line + static_cast<const char*>(text));

@@ -62,7 +62,11 @@ EffectDice DiceOf(uint16_t cls) {
 // body lands here.
 Maker BodyOf(uint16_t cls) {
   switch (cls) {
+    case 0: case 1: case 6: case 10: case 15: case 19: case 21: case 22: case 23:
+    case 27: case 28: case 29: case 30: case 31: case 33: case 34: case 35:
+      return &Make<CEffectStatModifier>;
     case 12: return &Make<CEffect12>;
+    case 13: return &Make<CEffect13>;
     case 17: return &Make<CEffect17>;
     case 18: return &Make<CEffect18>;
     default: return &Make<CEffectStandIn>;

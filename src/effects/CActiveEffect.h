@@ -12,6 +12,7 @@
 
 class CAreaObject;
 class CGameSprite;
+class CScriptObjectSpec;
 
 // The two points an effect is made with. Callers name them in different
 // orders, so each has its own type and neither converts into the other.
@@ -156,16 +157,21 @@ class CActiveEffect : public EffectFileRecord {
   // lives only for the call.
   static void PlaySoundAt(const CResRef& name, CAreaObject& object);
 
-  // The amount the effect is expected to give: its first parameter plus
-  // the dice's mean, or that percentage of `value` when the second
-  // parameter is 2 (a share of the maximum).
-  int32_t GetAverageAmount(int32_t value) const {
-    if (m_param2 == 2) return int32_t(int64_t(value) * int32_t(m_param1) / 100);
-    return int32_t(m_param1 + m_diceCount * (m_diceSides + 1) / 2);
-  }
-  // Whether an effect of the opcode does anything when applied so far (the
-  // hit-point body); the others wait for their classes.
-  static bool RunsWhenApplied(uint32_t opcode) { return opcode == kOpcodeHitPoints; }
+  // The amount the effect is expected to give: 0 when the extra word (high
+  // half of the second parameter) is 1; else the first parameter plus
+  // (sides / 2 + 1) per die, taken whole by modes 0 and 1 and as that
+  // percentage of `base` by mode 2; other modes give 0.
+  int32_t GetAverageAmount(int32_t base) const;
+  // Whether the creature passes the effect's property test: the property the
+  // second parameter selects (2 EA .. 8 alignment, 9 kit, 10 name strref,
+  // 11 script name against the resource) equal to the first parameter passes
+  // with power 1 only; an unequal one, or an unknown selector, passes with
+  // any other power.
+  bool MatchesTargetType(const CGameSprite& creature) const;
+  // Whether the identity's class (its current class when it does not count
+  // as its former one) fits the class pattern in the first parameter's low
+  // byte; 0 fits everyone.
+  bool MatchesTargetClass(const CScriptObjectSpec& identity) const;
   // Bit 31 of the flags word: the combat code marks the effects of a hit.
   void SetTopFlag(bool on) { m_flags = on ? (m_flags | 0x80000000u) : (m_flags & ~0x80000000u); }
 
@@ -220,6 +226,18 @@ bool MatchesEffectEntry(const CActiveEffect& entry, const CActiveEffect& effect)
 // The opcode under which a creature carries its local variables into its
 // file; it does nothing when applied.
 constexpr uint16_t kOpcodeStoredVariable = 187;
+
+// The opposite alignment code (lawful good <-> chaotic evil and so on);
+// true neutral, 0 and unknown codes stay.
+uint8_t InvertAlignment(uint8_t code);
+
+// Tells the scripts that the creature left play (revive 0) or came back
+// (revive 1): the killer's, the creature's own, the hearers' and the
+// party's triggers, and the counters "SPRITE_IS_DEAD" + script name, its
+// party-position form and the area's "EXTRACOUNT" of the creature's
+// gender. This machine's counters change at once; the messages carry the
+// change to the others. A killer of -1 is none.
+void AnnounceDeath(CGameSprite& creature, int32_t killerId, int32_t revive);
 
 // How a class reads the record's dice words.
 enum class EffectDice : uint8_t { kLevels, kDice, kParam2, kSpecial };

@@ -20,14 +20,36 @@ class CEffectStandIn : public CActiveEffect {
   uint32_t UsesDice() const override;
 };
 
-// Opcode 12, damage: its dice are dice, and it has a twelfth operation of its
-// own, the damage text and its sound for the amount the target resisted.
-// Until its body lands it applies nothing and shows nothing.
+// Opcode 12, damage: rolls its dice, applies the source's bonuses, the
+// target's resistance and the party's adjustment, takes the hit points,
+// shows and sounds the hit, drains for the source and turns a fatal blow
+// into a death effect. Its twelfth operation is the damage text and its
+// sound for the amount the target resisted.
 class CEffect12 : public CActiveEffect {
  public:
   VORTAN_EFFECT_CONSTRUCTOR(CEffect12)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& target) override;
+  bool CheckSave(CGameSprite& target, uint8_t* save1, uint8_t* save2, uint8_t* save3, uint8_t* save4, uint8_t* save5,
+                 uint8_t* resistance) override;
   uint32_t UsesDice() const override { return 1; }
-  virtual void DisplayDamage(CGameSprite& target, int32_t resisted) { (void)target, (void)resisted; }
+  void DisplayFeedback(CGameSprite& target) override;
+  virtual void DisplayDamage(CGameSprite& target, int32_t resisted);
+
+ private:
+  // The type's hit sound, with the armour's letter for physical blows.
+  void PlayDamageSound(CGameSprite& target);
+};
+
+// Opcode 13, death: kills, petrifies or freezes by its kind (second
+// parameter), strips the running effects, tells the scripts and the other
+// machines, and sends party members out or back as the game's rules ask.
+class CEffect13 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect13)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& target) override;
+  void DisplayFeedback(CGameSprite& target) override;
 };
 
 // Opcode 18, maximum hit points: its dice are dice, and it is the one class
@@ -48,4 +70,13 @@ class CEffect17 : public CActiveEffect {
   VORTAN_EFFECT_CONSTRUCTOR(CEffect17)
   uint32_t ApplyEffect(CGameSprite& creature) override;
   uint32_t UsesDice() const override { return 1; }
+};
+
+// Every opcode whose change is one statistic by the shared rules (add, set,
+// percentage; permanent to the base, else to the rebuild), driven by its
+// row of the statistic-modifier table.
+class CEffectStatModifier : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectStatModifier)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
 };

@@ -11,6 +11,7 @@
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
+#include "effects/EffectHandOut.h"
 #include "effects/Projectile.h"
 #include "game/MerGame.h"
 #include "game/MessagePayload.h"
@@ -124,6 +125,7 @@ void CNetMessageAddEffect::Run() {
   if (!m_pEffect) return;
   CScriptedObject* object = ResolveScripted(m_targetId);
   if (object == nullptr) return;  // the effect goes with the message
+  vortan::ReportEffectHandOut(m_targetId, *m_pEffect);
   // List 1 (the effect's timing picks the list), the message's force byte,
   // applied at once; the creature's next state refresh reads it.
   object->TakeEffect(m_pEffect.release(), 1, m_flag != 0, true);

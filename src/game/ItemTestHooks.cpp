@@ -9,6 +9,7 @@
 #include "area/AreaObjectKinds.h"
 #include "area/GameArea.h"
 #include "creature/CreatureOrders.h"
+#include "creature/CreatureTestHooks.h"
 #include "creature/GameSprite.h"
 #include "rules/records/ItemSeams.h"
 #include "framework/core/Log.h"
@@ -57,6 +58,7 @@ int ItemMember(lua_State* L) {
     return 1;
   }
   c->m_id = id;
+  vortan::GiveLivingAttributes(*c);
   c->AddToArea(area, at, 0, 0);
   vortan::CreatureOrders().SetSelected(*c, false);
   const bool joined = game->AddCharacterToParty(id, -1);

@@ -2,6 +2,7 @@
 #include "game/MerGame.h"
 
 #include "ai/ScriptCompiler.h"
+#include "ai/DialogSession.h"
 #include "ai/ScriptedObject.h"
 #include "framework/core/AppHost.h"
 #include "framework/resources/TableResources.h"
@@ -79,6 +80,7 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   vortan::InstallItemMessageRuns();
   vortan::InstallScriptMessageRuns();
   vortan::InstallSchedulingMessageRuns();
+  vortan::InstallDialogQueries();
   // The table's counters start again with every game object; the remote
   // object map is built after them (its member follows the registry's).
   CObjectRegistry::ResetStatics();

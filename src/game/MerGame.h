@@ -814,6 +814,9 @@ class CMerGame {
   uint32_t m_bTutorial = 0;                // 99 tutorial start rows
   uint32_t m_bExpansion = 0;               //    makes the game file "V2.1"
   uint32_t m_bArenaCampaign = 0;
+  // A deathmatch game: dead party members come back at their resurrection
+  // points, and no one is sent out of the party.
+  uint32_t m_bDeathmatch = 0;
   int32_t m_nGameScriptRunner = -1;        // 100
   uint32_t m_worldUpdateValues[4] = {};    // written by the world update
   CScriptCompiler* m_pScriptCompiler = nullptr;  // made at game start, deleted at teardown

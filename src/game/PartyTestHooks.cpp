@@ -119,6 +119,7 @@ int BuildPartyArea(lua_State* L) {
       continue;
     }
     c->m_id = id;
+    vortan::GiveLivingAttributes(*c);
     c->m_dwSchedule = 0xFFFFFFFF;  // there at every hour: its AI update runs
     // The demo's walking monster, so an ordered member walks (a creature
     // without an animation has no move scale and stands).

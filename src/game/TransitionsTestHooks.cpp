@@ -9,6 +9,7 @@
 
 #include "area/GameArea.h"
 #include "area/objects/GameTrigger.h"
+#include "creature/CreatureTestHooks.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Log.h"
@@ -101,6 +102,7 @@ int BuildTravelWorld(lua_State*) {
       continue;
     }
     c->m_id = id;
+    vortan::GiveLivingAttributes(*c);
     c->m_bGlobal = 1;  // a party member lives on when it leaves an area
     const int32_t owner = i < 2 ? kHostPlayer : kClientPlayer;
     c->m_remotePlayerId = owner;

@@ -88,6 +88,14 @@ class WorldScreenSeam {
   // Closes the container panel (the game forgets the open container and
   // its user itself); the screen's panel is its own.
   virtual void StopContainer() {}
+  // The world screen's own mouse handlers (virtual screen points), which
+  // scripted clicks press as a player would.
+  virtual void OnLeftButtonDown(int32_t, int32_t) {}
+  virtual void OnLeftButtonUp(int32_t, int32_t) {}
+  virtual void OnLeftButtonDoubleClick(int32_t, int32_t) {}
+  virtual void OnRightButtonDown(int32_t, int32_t) {}
+  virtual void OnRightButtonUp(int32_t, int32_t) {}
+  virtual void OnRightButtonDoubleClick(int32_t, int32_t) {}
 
   CRect m_viewRect;
   CRect m_restoreViewRect;

@@ -9,6 +9,13 @@
 #include "framework/core/Clock.h"
 #include "game/MessagePayload.h"
 #include "net/NetTransport.h"
+#include "framework/core/ByteReader.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "net/MultiplayerSession.h"
+
+#include <SDL.h>
+#include <algorithm>
 
 void CNetMessageKeepAlive::Marshal(std::vector<uint8_t>& payload) const {
   vortan::payload::Writer w;
@@ -160,7 +167,192 @@ void CNetMessageHandler::SendVersionAndSettings(int32_t player, const std::strin
                                                 int32_t maxFrameRate) {
   m_sent.push_back(Line("version %d ", player) + version + Line(" %d %d", int32_t(expansion), maxFrameRate));
 }
-void CNetMessageHandler::ForgetPlayer(int32_t player) { m_sent.push_back(Line("forget %d", player)); }
+void CNetMessageHandler::ForgetPlayer(int32_t player) {
+  m_sent.push_back(Line("forget %d", player));
+  AddDepartedPlayer(player);
+}
+
+int32_t CNetMessageHandler::AddDepartedPlayer(int32_t player) {
+  for (int32_t& entry : m_departedPlayerIds) {
+    if (entry == 0) {
+      entry = player;
+      break;
+    }
+  }
+  m_bDepartedPending = 1;
+  return 1;
+}
+
+int32_t CNetMessageHandler::ProcessDepartedPlayers() {
+  if (!m_bDepartedPending) return 1;
+  CMerGame* game = vortan::CurrentGameServices().game;
+  for (int32_t& entry : m_departedPlayerIds) {
+    if (entry == 0) continue;
+    if (game != nullptr) game->m_remoteObjectMap.TakeOverPlayerObjects(uint32_t(entry));
+    entry = 0;
+  }
+  m_bDepartedPending = 0;
+  return 1;
+}
+
+namespace {
+
+constexpr const char* kWhisperOpen = "^0xFFFFFFFF[";
+constexpr const char* kWhisperClose = "]^-";
+
+void AppendText(std::vector<uint8_t>& out, const std::string& text) {
+  const size_t n = std::min<size_t>(text.size(), 255);
+  out.push_back(uint8_t(n));
+  out.insert(out.end(), text.begin(), text.begin() + ptrdiff_t(n));
+}
+
+// The pairs every family answers to, by type letter.
+const char* SubtypesOf(uint8_t type) {
+  switch (type) {
+    case 'A': return "12an";
+    case 'B': return "S";
+    case 'D': return "CKRr";
+    case 'I': return "R";
+    case 'J': return "ar";
+    case 'K': return "HRS";
+    case 'M': return "69DLNSacijlnprsy";
+    case 'N': return "AER";
+    case 'O': return "ACDPcds";
+    case 'P': return "DUdu";
+    case 'Q': return "AR";
+    case 'R': return "CDRS";
+    case 'S': return "RS";
+    case 'T': return "ct";
+    case 'V': return "s";
+    case 'W': return "w";
+    case 'X': return "APRr";
+    case 'b': return "Cc";
+    case 'c': return "drs";
+    case 'j': return "ACDERUcdru";
+    case 'k': return "drs";
+    case 'm': return "QRacrs";
+    case 'p': return "APR";
+    case 'q': return "rs";
+    case 'r': return "AR";
+    case 's': return "PR";
+    case 't': return "acr";
+    case 'x': return "ARr";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+bool CNetMessageHandler::SendChatMessage(const char* text, bool noName) {
+  const std::string line = text != nullptr ? text : "";
+  m_lastChat = line;
+  m_bLastChatFlag = noName;
+  ++m_nChatSent;
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr || !session->m_bSessionActive) {
+    if (m_chatSink) m_chatSink("", "You talking to me?");
+    return true;
+  }
+  const std::string own = session->GetPlayerName(session->FindPlayerSlot(session->m_nLocalPlayerId, false));
+  std::string addressee, shown, body = line;
+  const size_t colon = line.find(':');
+  if (colon != std::string::npos && colon > 0 && session->FindPlayerByName(line.substr(0, colon)) >= 0) {
+    addressee = line.substr(0, colon);
+    shown = kWhisperOpen + own + "->" + addressee + kWhisperClose;
+    body = line.substr(colon + 1);
+  } else {
+    shown = noName ? std::string() : own;
+  }
+  if (m_chatSink) m_chatSink(shown, body);
+  std::vector<uint8_t> packet;
+  AppendText(packet, shown);
+  AppendText(packet, body);
+  const uint32_t flags = addressee.empty() ? (CMultiplayerSession::kSendReliable | CMultiplayerSession::kSendToAll |
+                                              CMultiplayerSession::kSendAnySlot)
+                                           : CMultiplayerSession::kSendReliable;
+  session->QueueSend(addressee, flags, packet.data(), uint32_t(packet.size()));
+  return true;
+}
+
+bool CNetMessageHandler::OnChatMessage(int32_t senderSlot, const uint8_t* packet, size_t size) {
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr || !session->m_bSessionActive || packet == nullptr) return false;
+  vortan::ByteReader r(packet, size);
+  uint8_t nameSize = 0, textSize = 0;
+  std::string name, text;
+  if (!r.u8(nameSize)) return true;
+  name.resize(nameSize);
+  if (!r.bytes(name.data(), nameSize) || !r.u8(textSize)) return true;
+  text.resize(textSize);
+  if (!r.bytes(text.data(), textSize)) return true;
+  if (senderSlot >= 0) {
+    // A player speaks only for itself: a name of another is shown as the
+    // sending slot's player.
+    const std::string sender = session->GetPlayerName(senderSlot);
+    const std::string whisper = kWhisperOpen + sender + "->";
+    if (!name.empty() && name != sender && name.compare(0, whisper.size(), whisper) != 0) name = sender;
+  }
+  if (m_chatSink) m_chatSink(name, text);
+  return true;
+}
+
+bool CNetMessageHandler::IsKnownPair(uint8_t type, uint8_t subtype) {
+  if (subtype == 0) return false;
+  const char* list = SubtypesOf(type);
+  return std::strchr(list, char(subtype)) != nullptr;
+}
+
+bool CNetMessageHandler::Dispatch(int32_t senderSlot, const uint8_t* packet, size_t size) {
+  if (packet == nullptr || size < 3 || !IsKnownPair(packet[1], packet[2])) return false;
+  const uint8_t type = packet[1], subtype = packet[2];
+  if (type == 'S' && subtype == 'R') {
+    OnSyncRequest(senderSlot, packet + 3, int32_t(size - 3));
+    return true;
+  }
+  // The family's receiver is not part of this build yet.
+  ++m_nNullReceived;
+  SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "session packet %c %c from slot %d: no receiver yet", type, subtype,
+               int(senderSlot));
+  return true;
+}
+
+bool CNetMessageHandler::ReceiveSpecific(uint8_t type, uint8_t subtype, int32_t& senderSlot,
+                                         std::vector<uint8_t>& packet) {
+  packet.clear();
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr) return false;
+  session->Update();
+  for (int32_t slot = 0; slot < kSlots; ++slot) {
+    if (session->GetPlayerId(slot) == 0) continue;
+    const std::string name = session->GetPlayerName(slot);
+    if (!session->HasMessageFrom(name, type, subtype)) continue;
+    if (!session->ReceiveMessageFrom(name, type, subtype, packet)) return false;
+    senderSlot = slot;
+    return true;
+  }
+  return false;
+}
+
+void CNetMessageHandler::ServiceBlockingRequests() {
+  static const uint8_t kPairs[][2] = {{'R', 'D'}, {'M', 'D'}, {'P', 'U'}, {'P', 'D'}, {'I', 'R'},
+                                      {'D', 'R'}, {'X', 'R'}, {'x', 'R'}, {'M', 'n'}};
+  m_bServicingRequests = 1;
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session != nullptr) session->Update();
+  for (const auto& pair : kPairs) {
+    int32_t slot = -1;
+    std::vector<uint8_t> packet;
+    // ReceiveSpecific services the session itself; once per pass is enough.
+    for (int32_t s = 0; session != nullptr && s < kSlots; ++s) {
+      const std::string name = session->GetPlayerName(s);
+      if (session->GetPlayerId(s) == 0 || !session->HasMessageFrom(name, pair[0], pair[1])) continue;
+      if (session->ReceiveMessageFrom(name, pair[0], pair[1], packet)) slot = s;
+      break;
+    }
+    if (slot >= 0) Dispatch(slot, packet.data(), packet.size());
+  }
+  m_bServicingRequests = 0;
+}
 void CNetMessageHandler::RemovePlayer(int32_t player) { m_sent.push_back(Line("remove %d", player)); }
 
 bool CNetMessageHandler::SendJournalPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +34,17 @@ class CSessionSettings {
   virtual void CopyDefaultPermissions(int32_t slot);
 
   bool m_bSlotInUse[kSlots] = {};
+  // Whether the host lists the player as loaded. Until the settings
+  // packets keep that list (m_bLoadedListKept), every player counts as
+  // loaded.
+  bool IsPlayerLoaded(int32_t player) const {
+    if (!m_bLoadedListKept) return true;
+    for (int32_t id : m_loadedPlayers)
+      if (id == player && id != 0) return true;
+    return false;
+  }
+  bool m_bLoadedListKept = false;
+  std::vector<int32_t> m_loadedPlayers;
   bool m_bDefaultPermissions[kSlots] = {};
 
   // The session's side of the party's character slots: each slot's status
@@ -100,13 +112,17 @@ class CNetMessageHandler {
   virtual ~CNetMessageHandler() = default;
 
   virtual void SendProgress(const CPlayerProgressTable& progress);
-  // A chat line to the session's players; without a transport it is only
-  // kept (the last line and its flag).
-  virtual void SendChatMessage(const char* text, bool flag) {
-    m_lastChat = text != nullptr ? text : "";
-    m_bLastChatFlag = flag;
-    ++m_nChatSent;
-  }
+  // A chat line to the session's players (see the chat packets below); the
+  // last line and its flag are kept as well.
+  virtual bool SendChatMessage(const char* text, bool noName);
+  // A received chat line (the packet has no 0xFF marker): two u8-length
+  // texts, the shown name and the text, into the chat log. A name that is
+  // neither empty, the sending slot's player nor the whisper form of that
+  // player is shown as the slot's name. False outside a session.
+  bool OnChatMessage(int32_t senderSlot, const uint8_t* packet, size_t size);
+  // Where chat lines go: the application's chat log (installed where the
+  // application is made); null drops them.
+  std::function<void(const std::string& name, const std::string& text)> m_chatSink;
   std::string m_lastChat;
   bool m_bLastChatFlag = false;
   uint32_t m_nChatSent = 0;
@@ -119,7 +135,42 @@ class CNetMessageHandler {
   // Kind 'V', subtype 's'.
   virtual void SendVersionAndSettings(int32_t player, const std::string& version, uint32_t expansion,
                                       int32_t maxFrameRate);
+  // A player left: the host takes over its objects after the next
+  // dispatch. Six entries; a seventh departure before then is not kept.
+  int32_t AddDepartedPlayer(int32_t player);
   virtual void ForgetPlayer(int32_t player);
+  int32_t ProcessDepartedPlayers();
+  int32_t m_departedPlayerIds[kSlots] = {};
+  uint8_t m_bDepartedPending = 0;
+
+  // The session packets' receivers, keyed by type letter and subtype. The
+  // families not built yet answer through a logging null. Dispatch drops
+  // pairs the table does not hold; false when nothing took the packet.
+  using Receiver = bool (*)(CNetMessageHandler& handler, int32_t senderSlot, const uint8_t* packet, size_t size);
+  static bool IsKnownPair(uint8_t type, uint8_t subtype);
+  bool Dispatch(int32_t senderSlot, const uint8_t* packet, size_t size);
+  // The first waiting packet of (type, subtype) from the lowest player
+  // slot that has one (the session serviced once first).
+  bool ReceiveSpecific(uint8_t type, uint8_t subtype, int32_t& senderSlot, std::vector<uint8_t>& packet);
+  // One pass of answering other machines' requests while this one waits:
+  // at most one packet of each of the nine request pairs.
+  void ServiceBlockingRequests();
+  uint8_t m_bServicingRequests = 0;
+  // The requests a creature's travel starts clean.
+  void ResetAreaTransitionRequest() { m_bAreaTransitionPending = m_bAreaTransitionAnswered = m_nAreaTransitionAnswer = 0; }
+  void ResetPartyTravelRequest() { m_bPartyTravelPending = m_bPartyTravelAnswered = m_nPartyTravelAnswer = 0; }
+  uint8_t m_bAreaTransitionPending = 0, m_bAreaTransitionAnswered = 0, m_nAreaTransitionAnswer = 0;
+  uint8_t m_bPartyTravelPending = 0, m_bPartyTravelAnswered = 0, m_nPartyTravelAnswer = 0;
+  // The dialog lock's countdown after its answer (the lock's family owns
+  // the release).
+  uint8_t m_bDialogLockPending = 0, m_bDialogLockAnswered = 0, m_nDialogLockAnswer = 0;
+  int32_t m_nDialogLockCountdown = 0;
+  virtual void ReleaseDialogLock() { m_bDialogLockPending = m_bDialogLockAnswered = 0; }
+  // The host's remote-map changes after each dispatch (the object family
+  // fills it).
+  virtual void SendObjectMapChanges() {}
+  // Packets the receivers did not know yet: "dropped <type> <subtype>".
+  uint32_t m_nNullReceived = 0;
   virtual void RemovePlayer(int32_t player);
   // Game-state announcements. 'O' 'A': an object ID was registered (type
   // byte and the object's announcement data); its removal.

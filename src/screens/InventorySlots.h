@@ -37,6 +37,9 @@ class IInventorySlots {
   // Whether the selected member's ground pile can be had, and its items.
   virtual bool HasGroundPile() { return false; }
   virtual CItemInstance* GetGroundItem(int32_t index) { return (void)index, nullptr; }
+  // The equipment slot (0..38) of the selected member that suits the item,
+  // -1 for none; the base answers none.
+  virtual int32_t GetSlotForItem(CItemInstance* item) { return (void)item, -1; }
 };
 
 namespace detail {

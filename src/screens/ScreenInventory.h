@@ -36,4 +36,38 @@ class CScreenInventory : public CVortanEngine, public vortan::StandInCalls, publ
   }
   uint32_t m_nItemCountDraws = 0;
   CRect m_lastItemCountRect;
+
+  // The operations the inventory menus call. Until the screen lands each
+  // call is kept; the item moves work on the member at this screen's
+  // selected party slot and the cursor item (creature/InventoryCursor.h),
+  // with the slot argument read as an equipment slot 0..38.
+  virtual void ClearSelection() { Record("ClearSelection"); }
+  // Exports the shown member's characters entry.
+  virtual void UpdateCharacter();
+  virtual void ShowOpenNotice() { Record("ShowOpenNotice"); }
+  virtual void CheckItemIdentify(int32_t slot) { Record("CheckItemIdentify", slot); }
+  virtual const char* GetUseButtonText(int32_t value1, int32_t value2) {
+    Record("GetUseButtonText", value1, value2);
+    return "";
+  }
+  virtual void OnUseButtonClick(int32_t value1, int32_t value2) { Record("OnUseButtonClick", value1, value2); }
+  virtual int32_t GetSpellIdentifyEnabled(int32_t slot) { return Record("GetSpellIdentifyEnabled", slot), 0; }
+  virtual int32_t GetScrollIdentifyEnabled(int32_t slot) { return Record("GetScrollIdentifyEnabled", slot), 0; }
+  virtual void OnSpellIdentify(int32_t slot) { Record("OnSpellIdentify", slot); }
+  virtual void OnScrollIdentify(int32_t slot) { Record("OnScrollIdentify", slot); }
+  virtual void SelectItemAbility(int32_t value1, int32_t value2, int32_t value3) {
+    Record("SelectItemAbility", value1, value2, value3);
+  }
+  virtual void OnGroundPage(int32_t direction) { Record("OnGroundPage", direction); }
+  int32_t GetCurrentGroundPage() override { return m_nGroundPage; }
+  virtual int32_t GetMaxGroundPage() { return Record("GetMaxGroundPage"), 0; }
+  int32_t m_nGroundPage = 0;
+  // Exchanges the cursor item with the slot's item; false when both are
+  // empty or there is no member (nothing moved).
+  virtual bool SwapSlot(int32_t slot, int32_t value1, int32_t count, int32_t value2);
+  // Gives the cursor item to party member n's first free backpack slot;
+  // false when nothing is held, n names nobody or the backpack is full.
+  virtual bool SwapWithPortrait(int32_t portrait, int32_t value1);
+  // The item's default equipment slot, -1 for none.
+  int32_t GetSlotForItem(CItemInstance* item) override;
 };

@@ -66,6 +66,10 @@ class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnErrorButtonClick(int32_t value1) { Record("OnErrorButtonClick", value1); }
   virtual bool IsInGame();
   virtual bool IsCharacterViewable() { Record("IsCharacterViewable"); return false; }
+  virtual bool CanLevelUp(int32_t portrait) { Record("CanLevelUp", portrait); return false; }
+  virtual void SelectExportCharacter(int32_t index) { Record("SelectExportCharacter", index); }
+  virtual void OnScriptItemSelect(int32_t index) { Record("OnScriptItemSelect", index); }
+  virtual void OnSoundItemSelect(int32_t index) { Record("OnSoundItemSelect", index); }
   static constexpr int32_t kTempSmartScriptFlags = 8;
   int32_t m_tempSmartScriptFlags[kTempSmartScriptFlags] = {};
   int32_t m_bMultiPlayerModifiable = 0;
@@ -105,6 +109,7 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnCheatyMcCheaterson() { Record("OnCheatyMcCheaterson"); }
   virtual void OnHLAButtonClick(int32_t value1, int32_t value2) { Record("OnHLAButtonClick", value1, value2); }
   virtual void OnSoundItemSelect(int32_t value1) { Record("OnSoundItemSelect", value1); }
+  virtual void OnCharacterImportItemSelect(int32_t index) { Record("OnCharacterImportItemSelect", index); }
   virtual void OnAbilityReRollButtonClick() { Record("OnAbilityReRollButtonClick"); }
   virtual void OnAbilityStoreButtonClick() { Record("OnAbilityStoreButtonClick"); }
   virtual void OnAbilityRecallButtonClick() { Record("OnAbilityRecallButtonClick"); }

@@ -109,6 +109,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void PlayQueuedVoiceLines();
   // The dialog's end as the update counts from it.
   void NoteDialogEnded();
+  // The owners a conversation passed through keep their dialog mark until
+  // it ends; the release clears the mark of each but `keep`.
+  void AddDialogParticipant(int32_t id);
+  void ReleaseDialogParticipants(int32_t keep);
 
   // ---- the message box (ScreenWorldMessages.cpp) ----
   int32_t DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor, uint32_t textColor,
@@ -364,8 +368,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void StepTouchHelp(CMerGame& game);
   void ShowPauseLine(uint32_t strref, uint32_t nameColour, uint32_t textColour, const CString& name);
 
-  // The creature core's side: lines into the message box; the dialog
-  // session and the action bar's restore stay the default's.
+  // The creature core's side: lines into the message box, the dialog's
+  // start, participants and end; the current session is the dialog
+  // engine's conversation in progress and the action bar's restore stays
+  // the default's.
   class MessagesSide : public vortan::IWorldMessages {
    public:
     explicit MessagesSide(CScreenWorld& world) : m_world(world) {}
@@ -374,6 +380,11 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
                             int32_t marker) override {
       m_world.DisplayTextColored(name, text, nameColour, textColour, marker);
     }
+    bool StartDialog(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther, uint8_t alternate,
+                     const CString& name, int32_t sessionArg, int32_t talkerValue) override;
+    void AddDialogParticipant(int32_t id) override { m_world.AddDialogParticipant(id); }
+    void ReleaseDialogParticipants(int32_t keep) override { m_world.ReleaseDialogParticipants(keep); }
+    void EndDialog(int32_t a, int32_t b) override;
 
    private:
     CScreenWorld& m_world;

@@ -5,6 +5,9 @@
 
 #include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
+#include "creature/GameSprite.h"
+#include "creature/InventoryCursor.h"
+#include "game/CharacterTableSeam.h"
 #include "game/MerGame.h"
 #include "screens/BlankEngine.h"
 #include "screens/EngineLinks.h"
@@ -208,6 +211,58 @@ void DeleteListedGame(vortan::StandInCalls& calls, std::vector<std::string>& sav
 
 void CScreenLoad::DeleteGame(int32_t slot) { DeleteListedGame(*this, m_saveNames, slot, "load screen"); }
 void CScreenSave::DeleteGame(int32_t slot) { DeleteListedGame(*this, m_saveNames, slot, "save screen"); }
+
+void CScreenInventory::UpdateCharacter() {
+  Record("UpdateCharacter");
+  CMerGame* game = vortan::GetGame();
+  const int32_t id = game != nullptr ? game->GetCharacterSlotId(GetSelectedPartySlot()) : -1;
+  if (id != -1) vortan::CharacterTableExport().ExportCharacterTable(id);
+}
+
+namespace {
+
+CGameSprite* MemberAtSlot(int32_t portrait) {
+  CMerGame* game = vortan::GetGame();
+  return game != nullptr && portrait >= 0 ? game->GetPartyCreature(portrait) : nullptr;
+}
+
+}  // namespace
+
+bool CScreenInventory::SwapSlot(int32_t slot, int32_t value1, int32_t count, int32_t value2) {
+  Record("SwapSlot", slot, value1, count, value2);
+  CGameSprite* member = MemberAtSlot(GetSelectedPartySlot());
+  if (member == nullptr || slot < 0 || slot >= CGameSprite::kSlotCount || slot == CGameSprite::kSlotFist) return false;
+  vortan::IInventoryCursor& cursor = vortan::InventoryCursor();
+  std::unique_ptr<CItemInstance>& in = member->m_equipment[slot];
+  if (in == nullptr && cursor.GetCursorItem() == nullptr) return false;
+  std::unique_ptr<CItemInstance> held(cursor.GetCursorItem() != nullptr ? new CItemInstance(*cursor.GetCursorItem())
+                                                                         : nullptr);
+  cursor.SetCursorItem(std::move(in));
+  in = std::move(held);
+  member->SyncItemFields();
+  return true;
+}
+
+bool CScreenInventory::SwapWithPortrait(int32_t portrait, int32_t value1) {
+  Record("SwapWithPortrait", portrait, value1);
+  CGameSprite* member = MemberAtSlot(portrait);
+  vortan::IInventoryCursor& cursor = vortan::InventoryCursor();
+  if (member == nullptr || cursor.GetCursorItem() == nullptr) return false;
+  for (int32_t s = 18; s <= 33; ++s)
+    if (member->m_equipment[s] == nullptr) {
+      member->m_equipment[s] = std::make_unique<CItemInstance>(*cursor.GetCursorItem());
+      cursor.SetCursorItem(nullptr);
+      member->SyncItemFields();
+      return true;
+    }
+  return false;
+}
+
+int32_t CScreenInventory::GetSlotForItem(CItemInstance* item) {
+  Record("GetSlotForItem", item != nullptr ? item->GetItemName() : CResRef());
+  const int32_t slot = item != nullptr ? item->GetDefaultSlot() : -1;
+  return slot >= 0 && slot < CGameSprite::kSlotCount ? slot : -1;
+}
 
 bool CScreenInventory::IsSpriteOrderable(CVortanEngine& screen) {
   if (auto* calls = dynamic_cast<vortan::StandInCalls*>(&screen)) calls->Record("IsSpriteOrderable");

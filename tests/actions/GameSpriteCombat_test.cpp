@@ -13,6 +13,7 @@
 #include "creature/CreatureFile.h"
 #include "creature/CreatureMessages.h"
 #include "effects/Projectile.h"
+#include "framework/core/Random.h"
 #include "game/GameServices.h"
 #include "game/WorldScreenSeam.h"
 #include "net/AreaObjectMessages.h"
@@ -130,6 +131,26 @@ TEST(CreatureAttack, FirstRunShowsTheAttackThenSwings) {
   Start(*b, 98, t->m_id);
   b->AttackTarget(t);
   EXPECT_EQ(b->Shown(6), 0);
+}
+
+// Update after update the action moves the round on, so each round reaches
+// its swing (one attack: one to-hit roll a round) and ends; a round left
+// where it stands would never swing.
+TEST(CreatureAttack, RoundsMoveOnUpdateByUpdateAndEachSwingsOnce) {
+  FightWorld w;
+  Duelist* a = w.Make(100, 100);
+  Duelist* t = w.Make(120, 100);
+  CombatWorld::Give(*a, 35, "W_SWORD", true);
+  a->m_derivedStats.SetStat(8, 1);
+  Start(*a, 3, t->m_id);
+  int rounds = 0;
+  for (int update = 0; update < 60; ++update) {
+    a->AttackTarget(t);
+    rounds += a->m_nAttackFrame == -2;
+    ++a->m_nActionRunCount;
+  }
+  EXPECT_GE(rounds, 3);
+  EXPECT_EQ(a->Shown(4), rounds);
 }
 
 TEST(CreatureAttack, DeadTargetEndsTheAttackAndStopsTheWalk) {
@@ -655,6 +676,56 @@ TEST(CreatureAttack, RetargetingMarksTheCreatureAsAttackingOnItsOwn) {
   EXPECT_EQ(a->m_bAutoAttack, 1);
 }
 
+// A guard whose charge was attacked (the charge's recorded attacker) while
+// it was attacked itself (its own recorded attacker) chooses by its
+// alignment: a good guard defends the charge, an evil one avenges itself,
+// a neutral one draws. Both foes stand far off, so the choice is the
+// object the guard walks towards.
+TEST(CreatureGuard, TheAlignmentChoosesBetweenTheChargesAttackerAndItsOwn) {
+  FightWorld w;
+  Duelist* guard = w.Make(200, 200);
+  Duelist* charge = w.Make(220, 200);
+  Duelist* chargesFoe = w.Make(330, 200);
+  Duelist* ownFoe = w.Make(200, 330);
+  CombatWorld::Give(*guard, 35, "W_SWORD", true);
+  guard->m_nSightRadius = 10;  // 320 pixels: both foes in sight
+  // A recorded attacker is a pattern of its attributes: the races tell the
+  // two foes apart and keep the guard and its charge out of both.
+  guard->m_liveTypeAI.m_Race = charge->m_liveTypeAI.m_Race = 3;
+  chargesFoe->m_liveTypeAI.m_Race = 1;
+  ownFoe->m_liveTypeAI.m_Race = 2;
+  charge->m_recordedObject10 = chargesFoe->GetObjectSpec();
+  guard->m_recordedObject10 = ownFoe->GetObjectSpec();
+  auto chosen = [&](uint8_t alignment) {
+    guard->m_liveTypeAI.m_Alignment = alignment;
+    guard->m_ptLastRequestedDestination = CPoint(-1, -1);
+    guard->m_nReRequestCounter = 0;
+    Start(*guard, 87, charge->m_id);
+    vortan::actions_detail::GuardObject(*guard, charge);
+    const CPoint to = guard->m_ptLastRequestedDestination;
+    return to == chargesFoe->m_pos ? "charge's" : to == ownFoe->m_pos ? "own" : "none";
+  };
+  for (uint8_t good : {0x11, 0x21, 0x31}) EXPECT_STREQ(chosen(good), "charge's") << int(good);
+  for (uint8_t evil : {0x13, 0x23, 0x33}) EXPECT_STREQ(chosen(evil), "own") << int(evil);
+  // The neutral draw: the lower half of the 15-bit range takes its own foe.
+  int seen[2] = {0, 0};
+  // Seeds far apart: the first draws of near seeds are near each other.
+  for (uint32_t seed = 1; seed < 40000; seed += 2500) {
+    for (uint8_t neutral : {0x12, 0x22, 0x32}) {
+      SeedRand15(seed);
+      const bool own = vortan::Rand15() * 2 < 32768;
+      SeedRand15(seed);
+      EXPECT_STREQ(chosen(neutral), own ? "own" : "charge's") << seed << " " << int(neutral);
+      ++seen[own];
+    }
+  }
+  EXPECT_GT(seen[0], 0);
+  EXPECT_GT(seen[1], 0);
+  // With one foe recorded the guard takes it, whatever its alignment.
+  guard->m_recordedObject10 = CScriptObjectSpec::NOONE;
+  EXPECT_STREQ(chosen(0x13), "charge's");
+}
+
 // ---- The character screens.
 
 TEST(ScriptedCasting, OnTheCharacterScreensTheCastersOwnEffectsTakeHoldAtOnce) {
@@ -756,6 +827,29 @@ TEST(CreatureFlee, CloseThreatsAreFledToTheirReflectionEveryFifteenthUpdate) {
   edge->m_nFleeCounter = 14;
   edge->Flee(near);
   EXPECT_EQ(edge->m_ptFleeDestination, CPoint(0, 0));
+}
+
+// On the way a fleeing creature with a sword strikes the nearest enemy in
+// reach, a lone one too; a round still waiting (-2) is started.
+TEST(CreatureFlee, TheNearestEnemyInReachIsStruckOnTheWay) {
+  FightWorld w;
+  Duelist* c = w.Make(200, 200, 2);
+  Duelist* enemy = w.Make(216, 200, 255);
+  CombatWorld::Give(*c, 35, "W_SWORD", true);
+  Start(*c, 354, enemy->m_id);
+  c->m_curAction.m_number1 = 100;
+  c->m_nFleeCounter = 1;
+  c->m_nAttackFrame = -2;
+  c->Flee(enemy);
+  EXPECT_NE(c->m_nAttackFrame, -2);
+  // Without a weapon in hand nothing is struck.
+  Duelist* unarmed = w.Make(200, 260, 2);
+  Start(*unarmed, 354, enemy->m_id);
+  unarmed->m_curAction.m_number1 = 100;
+  unarmed->m_nFleeCounter = 1;
+  unarmed->m_nAttackFrame = -2;
+  unarmed->Flee(enemy);
+  EXPECT_EQ(unarmed->m_nAttackFrame, -2);
 }
 
 TEST(CreatureFlee, MissingOrElsewhereThreatsFail) {

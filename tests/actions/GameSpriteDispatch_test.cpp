@@ -17,7 +17,7 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
   } cases[] = {
       {0, "inline", true},          {36, "inline", true},
       {23, "MoveToPointAction", true}, {297, "MoveToPointAction", true},
-      {137, "StartDialogAction", false}, {334, "StartDialogAction", false},
+      {137, "StartDialogAction", true}, {334, "StartDialogAction", true},
       {110, "TravelToAreaAction", true}, {389, "SetItemFlagsAction", true},
       {3, "AttackTarget", true},    {98, "AttackTarget", true},
       {31, "CastSpellAction", true}, {192, "CastSpellPointAction", true},

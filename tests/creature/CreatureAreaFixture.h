@@ -86,6 +86,9 @@ class TestCreature : public CGameSprite {
     m_bVisible = 1;
     m_bDeleteOnRemove = 0;
     m_dwSchedule = 0x00FFFFFF;
+    // Living attributes: one below 1 kills the creature at its first rebuild.
+    for (uint16_t attribute = 0x238; attribute <= 0x23E; ++attribute)
+      m_baseStats.SetU8(attribute, attribute == 0x239 ? 0 : 10);
   }
   void StopAll(int32_t all) override {
     ++stops;

@@ -190,6 +190,26 @@ TEST(CreatureRefresh, TheUpdateMaskFollowsTheStateAndIsPostedOnce) {
   EXPECT_EQ(c->m_nUpdateMask, 3);
 }
 
+// The observer message's run: the creature starts and stops lighting its
+// area's vision map; a second start takes no second slot.
+TEST(CreatureRefresh, TheObserverMessageAddsAndRemovesTheVisionObserver) {
+  StateWorld w;
+  StateCreature* c = w.MakeState();
+  CAreaVisionMap& vision = w.b.area->m_visionMap;
+  ASSERT_FALSE(vision.IsObserver(c->m_id));
+  for (uint8_t on : {1, 1}) {
+    CNetMessageSpriteObserver(c->m_id, on).Run();
+    EXPECT_TRUE(vision.IsObserver(c->m_id));
+    EXPECT_EQ(c->m_bVisionObserverHere, 1);
+  }
+  int taken = 0;
+  for (int slot = 0; slot < CAreaVisionMap::kObserverSlots; ++slot) taken += vision.GetObserver(slot) == c->m_id;
+  EXPECT_EQ(taken, 1);
+  CNetMessageSpriteObserver(c->m_id, 0).Run();
+  EXPECT_FALSE(vision.IsObserver(c->m_id));
+  EXPECT_EQ(c->m_bVisionObserverHere, 0);
+}
+
 TEST(CreatureRefresh, ALevelUpIsAnnouncedOnce) {
   StateWorld w;
   StateCreature* c = w.MakeState();

@@ -230,12 +230,12 @@ TEST(CreatureEffects, AddEffectArrivalForceAndImmediate) {
 }
 
 // With the world timer running an immediate hand-over refreshes the
-// creature at once: a kept opcode-17 effect heals there and then. (The
-// creature's empty abilities make its rebuild hand itself death effects,
-// which must not start refreshes of their own.)
+// creature at once: a kept opcode-17 effect heals there and then. (An
+// attribute of 0 would kill the creature in the rebuild.)
 TEST(CreatureEffects, ImmediateHandOverHealsAtOnce) {
   CreatureWorld w;
   TestCreature* creature = w.Make(100, 100);
+  for (uint16_t attribute = 0x238; attribute <= 0x23E; ++attribute) creature->m_baseStats.SetU8(attribute, 10);
   creature->m_baseStats.SetU16(CCreatureFileHeader::kMaxHitPoints, 20);
   creature->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 5);
   creature->m_derivedStats.SetStat(1, 20);

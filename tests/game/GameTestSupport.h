@@ -13,32 +13,10 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "screens/ScreenWorld.h"
+#include "support/LogCapture.h"
 #include "support/TestAppHost.h"
 
 namespace vortan::testing {
-
-// Collects the program's log lines while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    SDL_LogGetOutputFunction(&previous_, &previousData_);
-    SDL_LogSetOutputFunction(&LogCapture::Out, this);
-  }
-  ~LogCapture() { SDL_LogSetOutputFunction(previous_, previousData_); }
-  bool Has(const std::string& text) const {
-    for (const std::string& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  static void Out(void* self, int, SDL_LogPriority, const char* message) {
-    static_cast<LogCapture*>(self)->lines.emplace_back(message);
-  }
-  SDL_LogOutputFunction previous_ = nullptr;
-  void* previousData_ = nullptr;
-};
 
 // An area object that counts its own destruction.
 class CountedObject : public CAreaObject {

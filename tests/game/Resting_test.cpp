@@ -38,6 +38,9 @@ struct Rest {
     StubCreature* c = b.Creature(x, y);
     c->m_derivedStats.m_nMaxHitPoints = 20;
     c->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(20 - missing));
+    // Living attributes: one below 1 kills the creature at its first rebuild.
+    for (uint16_t attribute = 0x238; attribute <= 0x23E; ++attribute)
+      c->m_baseStats.SetU8(attribute, attribute == 0x239 ? 0 : 10);
     EXPECT_TRUE(game.AddCharacterToParty(c->m_id, -1));
     return c;
   }

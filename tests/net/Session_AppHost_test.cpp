@@ -13,7 +13,7 @@
 namespace vortan::testing {
 namespace {
 
-TEST(SessionAppHost, LeavingTellsTheApplicationUnlessForcedAndClosingClearsTheOverlay) {
+TEST(SessionAppHost, LeavingTellsTheApplicationUnlessForcedAndClosingASessionClearsTheOverlay) {
   TestAppHost app;
   CMultiplayerSession session;
   struct Case {
@@ -21,9 +21,10 @@ TEST(SessionAppHost, LeavingTellsTheApplicationUnlessForcedAndClosingClearsTheOv
     void (*call)(CMultiplayerSession&);
     int leavings, clears;
   } cases[] = {
-      {"leave", [](CMultiplayerSession& s) { s.Leave(false); }, 1, 0},
-      {"forced leave", [](CMultiplayerSession& s) { s.Leave(true); }, 0, 0},
+      {"leave", [](CMultiplayerSession& s) { s.Leave(false); }, 1, 1},
+      {"forced leave", [](CMultiplayerSession& s) { s.Leave(true); }, 0, 1},
       {"close", [](CMultiplayerSession& s) { s.Close(); }, 0, 1},
+      {"close when idle", [](CMultiplayerSession& s) { s.m_bSessionActive = s.m_bHosting = 0; s.Close(); }, 0, 0},
   };
   for (const Case& c : cases) {
     app.sessionLeavings = app.overlayClears = 0;

@@ -129,6 +129,26 @@ class ApplicationHostImpl final : public AppHost {
   void OnSessionLeaving() override {
     if (g_pKestra != nullptr) g_pKestra->OnSessionLeaving();
   }
+  void OnSessionNotice(std::string& first, std::string& second, std::string& third) override {
+    if (g_pKestra == nullptr) return;
+    CString a(first.c_str()), b(second.c_str()), c(third.c_str());
+    g_pKestra->OnSessionNotice(a, b, c);
+    first = a.GetString();
+    second = b.GetString();
+    third = c.GetString();
+  }
+  void OnPlayerJoined(int32_t player, const std::string& name) override {
+    if (g_pKestra != nullptr) g_pKestra->OnPlayerJoined(player, CString(name.c_str()));
+  }
+  void OnPlayerConnected(int32_t player) override {
+    if (g_pKestra != nullptr) g_pKestra->OnPlayerConnected(player);
+  }
+  void OnPlayerLeft(int32_t player, const std::string& name) override {
+    if (g_pKestra != nullptr) g_pKestra->OnPlayerLeft(player, CString(name.c_str()));
+  }
+  bool IsFilteredPacket(const void* packet, int32_t size) override {
+    return g_pKestra != nullptr && g_pKestra->IsFilteredPacket(packet, size) != 0;
+  }
   void DisplayWorldText(const char* speaker, const char* text, int32_t flag) override {
     CScreenWorld* world = GetScreenBaseLinks().world;
     if (world != nullptr) world->DisplayText(CString(speaker), CString(text), -1, flag);

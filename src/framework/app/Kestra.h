@@ -104,9 +104,9 @@ class CKestra {
   virtual void OnSessionNotice(CString&, CString&, CString&) {}      // 21
   virtual void OnSessionLeaving() {}                                 // 22
   virtual void ClearOverlay() {}                                     // 23
-  virtual void OnPlayerJoined(int32_t /*slot*/, int32_t /*player*/) {}  // 24
+  virtual void OnPlayerJoined(int32_t /*player*/, const CString& /*name*/) {}  // 24
   virtual void OnPlayerConnected(int32_t /*player*/) {}              // 25
-  virtual void OnPlayerLeft(int32_t /*player*/, int32_t /*reason*/) {}  // 26
+  virtual void OnPlayerLeft(int32_t /*player*/, const CString& /*name*/) {}  // 26
   virtual int32_t IsFilteredPacket(const void* /*packet*/, int32_t /*size*/) { return 0; }  // 27
   virtual bool Test28(int32_t, int32_t, int32_t) { return false; }   // 28
   virtual void StepLogic(int32_t, int32_t, int32_t, int32_t, int32_t);  // 29

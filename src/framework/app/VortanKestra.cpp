@@ -98,6 +98,10 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   // Framed texts stand on the menu engine's border boxes.
   vortan::SetFontFrameDrawer(&DrawBorderBox);
   g_pVortanKestra = this;
+  // The one chat log is the application's: the handler's chat lines go there.
+  m_messageHandler.m_chatSink = [this](const std::string& name, const std::string& text) {
+    m_chatLog.AddLine(CString(name.c_str()), CString(text.c_str()));
+  };
   vortan::InstallAppAreaMapScreen();
 
   auto& process = vortan::GetAppProcessValues();
@@ -231,8 +235,9 @@ void CVortanKestra::ClearOverlay() {
   m_bSessionClosed = 1;
 }
 
-void CVortanKestra::OnPlayerJoined(int32_t slot, int32_t player) {
+void CVortanKestra::OnPlayerJoined(int32_t player, const CString&) {
   if (!IsMultiplayer() || !IsHosting()) return;
+  const int32_t slot = m_pSession->FindPlayerSlot(player, true);
   if (m_pGame != nullptr) m_pGame->m_bPlayerJoined = 1;
   m_messageHandler.SendVersionAndSettings(player, GetVersionString(), m_pGame != nullptr ? m_pGame->m_bExpansion : 0,
                                           g_nMaxFrameRate);
@@ -246,7 +251,7 @@ void CVortanKestra::OnPlayerConnected(int32_t player) {
   if (slot >= 0 && slot < CSessionSettings::kSlots) m_messageHandler.m_settings.CopyDefaultPermissions(slot);
 }
 
-void CVortanKestra::OnPlayerLeft(int32_t player, int32_t) {
+void CVortanKestra::OnPlayerLeft(int32_t player, const CString&) {
   if (!IsMultiplayer()) return;
   int32_t slot = m_pSession->FindPlayerSlot(player, true);
   if (!IsHosting()) {

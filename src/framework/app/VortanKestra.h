@@ -96,9 +96,9 @@ class CVortanKestra : public CKestra {
   void OnSessionNotice(CString& a, CString& b, CString& c) override;  // 21
   void OnSessionLeaving() override { m_bSessionLeaving = 1; }       // 22
   void ClearOverlay() override;                                     // 23
-  void OnPlayerJoined(int32_t slot, int32_t player) override;       // 24
+  void OnPlayerJoined(int32_t player, const CString& name) override;  // 24
   void OnPlayerConnected(int32_t player) override;                  // 25
-  void OnPlayerLeft(int32_t player, int32_t reason) override;       // 26
+  void OnPlayerLeft(int32_t player, const CString& name) override;  // 26
   int32_t IsFilteredPacket(const void* packet, int32_t size) override;  // 27
   void StepLogic(int32_t, int32_t, int32_t, int32_t, int32_t) override;  // 29
   uint8_t GetSoundChannelCount() override { return 21; }            // 33

@@ -100,6 +100,21 @@ class AppHost {
   virtual bool IsMultiplayer() = 0;
   virtual void ClearOverlay() = 0;
   virtual void OnSessionLeaving() = 0;
+  // The session layer's other calls into the application: the three notice
+  // texts when a session opens, a player slot taken (player ID and name),
+  // a pending player activated, a player gone (ID and name), and whether a
+  // packet is one the host takes over when its addressee left. Nothing (and
+  // false) without an application.
+  virtual void OnSessionNotice(std::string& first, std::string& second, std::string& third) {
+    (void)first, (void)second, (void)third;
+  }
+  virtual void OnPlayerJoined(int32_t player, const std::string& name) { (void)player, (void)name; }
+  virtual void OnPlayerConnected(int32_t player) { (void)player; }
+  virtual void OnPlayerLeft(int32_t player, const std::string& name) { (void)player, (void)name; }
+  virtual bool IsFilteredPacket(const void* packet, int32_t size) {
+    (void)packet, (void)size;
+    return false;
+  }
   // A display-text message's line for the world screen's message box (the
   // speaker, the text and the message's display flag); nothing without a
   // world screen.

@@ -26,6 +26,17 @@ int RandomClamped(int n, int offset) {
   return int(r);
 }
 
+int32_t RollDice(uint32_t count, uint32_t sides, int32_t offset) {
+  if (count > kMaxDicePerRoll) {
+    vortan::LogWarn("Dice: a roll of %u dice is cut to %u", count, kMaxDicePerRoll);
+    count = kMaxDicePerRoll;
+  }
+  const int n = sides > uint32_t(INT32_MAX) ? INT32_MAX : int(sides);
+  int64_t sum = 0;
+  for (uint32_t i = 0; i < count; ++i) sum += int64_t(RandomClamped(n, offset)) + 1;
+  return sum > INT32_MAX ? INT32_MAX : int32_t(sum);
+}
+
 int IntMax(const int& a, const int& b) { return a > b ? a : b; }
 int IntMin(const int& a, const int& b) { return a < b ? a : b; }
 

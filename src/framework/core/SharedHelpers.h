@@ -12,6 +12,14 @@ int RandomRange(int n);
 // push rolls toward an end of the range without leaving it.
 int RandomClamped(int n, int offset);
 
+// The most dice one roll takes; a larger count (from a mod or a peer's
+// message) is cut to it with a log line, so that it cannot stall the game.
+constexpr uint32_t kMaxDicePerRoll = 1024;
+// count dice of `sides`: each 1 + RandomClamped(sides, offset), so a
+// positive offset pushes every die up and a negative one down. Sides above
+// the int range are held at its top; the sum saturates at the int32 range.
+int32_t RollDice(uint32_t count, uint32_t sides, int32_t offset);
+
 int IntMax(const int& a, const int& b);
 int IntMin(const int& a, const int& b);
 

@@ -2,11 +2,13 @@
 #include "net/messages/MessageFactory.h"
 
 #include "actions/ActionMessages.h"
+#include "ai/DialogMessages.h"
 #include "area/AreaMessages.h"
 #include "area/effects/EffectMessages.h"
 #include "creature/CombatMessages.h"
 #include "creature/CreatureMessages.h"
 #include "creature/RefreshMessages.h"
+#include "effects/DeathMessages.h"
 #include "game/ActionNetMessages.h"
 #include "game/EffectNetMessages.h"
 #include "game/FeedbackMessages.h"

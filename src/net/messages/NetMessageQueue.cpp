@@ -11,6 +11,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
 #include "net/messages/MessageFactory.h"
 
 namespace {
@@ -141,23 +142,51 @@ void CNetMessageQueue::DispatchIncoming() {
   RunQueued();
   std::vector<uint8_t> packet;
   int32_t sender = -1;
-  for (;;) {
+  for (int guard = 0; guard < kMaxPacketsPerDispatch; ++guard) {
     const vortan::GameServices s = vortan::CurrentGameServices();
     // A receiver may close the session: the loop ends after that packet.
     if (!vortan::SessionActive(s) || !s.session->HasMessage()) break;
     if (!s.session->ReceiveMessage(packet, sender)) break;
     DispatchPacket(packet, sender);
   }
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (s.handler == nullptr) return;
+  if (s.session != nullptr && s.session->m_bSessionActive && s.session->m_bHosting) {
+    s.handler->ProcessDepartedPlayers();
+    s.handler->SendObjectMapChanges();
+  }
+  if (s.handler->m_bDialogLockPending && s.handler->m_bDialogLockAnswered && --s.handler->m_nDialogLockCountdown < 0) {
+    s.handler->ReleaseDialogLock();
+  }
 }
 
 void CNetMessageQueue::DispatchPacket(std::span<const uint8_t> packet, int32_t senderSlot) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (!packet.empty() && packet[CNetMessage::kMarkerOffset] != CNetMessage::kMarker) {
+    // A chat line: it has no header and is shown even before this
+    // machine's player is loaded.
+    if (s.handler != nullptr) s.handler->OnChatMessage(senderSlot, packet.data(), packet.size());
+    return;
+  }
   if (packet.size() < CNetMessage::kHeaderSize) {
     SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "dispatch: a packet of %u bytes has no header, dropped",
                  unsigned(packet.size()));
     return;
   }
-  if (packet[CNetMessage::kMarkerOffset] != CNetMessage::kMarker || packet[CNetMessage::kKindOffset] != 'C') return;
-  DispatchGameMessage(packet, senderSlot);
+  const uint8_t kind = packet[CNetMessage::kKindOffset], subtype = packet[CNetMessage::kSubtypeOffset];
+  if (s.handler != nullptr && s.session != nullptr &&
+      !s.handler->m_settings.IsPlayerLoaded(s.session->m_nLocalPlayerId)) {
+    // Until the host lists this machine's player as loaded only the
+    // settings, the version check and the character data get through.
+    const bool early = (kind == 'M' && subtype == 'S') || (kind == 'V' && subtype == 's') ||
+                       (kind == 'P' && subtype == 'd');
+    if (!early) return;
+  }
+  if (kind == 'C') {
+    DispatchGameMessage(packet, senderSlot);
+  } else if (s.handler != nullptr) {
+    s.handler->Dispatch(senderSlot, packet.data(), packet.size());
+  }
 }
 
 void CNetMessageQueue::DispatchGameMessage(std::span<const uint8_t> packet, int32_t senderSlot) {

@@ -29,6 +29,9 @@ enum : int32_t {
 // vortan::CurrentGameServices() and CObjectRegistry at each call.
 class CNetMessageQueue {
  public:
+  // One dispatch reads at most this many packets; the rest waits for the
+  // next step.
+  static constexpr int kMaxPacketsPerDispatch = 100000;
   CNetMessageQueue() = default;
   CNetMessageQueue(const CNetMessageQueue&) = delete;
   CNetMessageQueue& operator=(const CNetMessageQueue&) = delete;

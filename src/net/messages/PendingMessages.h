@@ -13,44 +13,29 @@ class CNetMessageGiveItem : public CGameMessage<2, 1> {};
 class CNetMessageSpriteTurn : public CGameMessage<4, 2> {};
 class CNetMessageReleaseGameObject : public CGameMessage<7, 2> {};
 class CNetMessageCutsceneMode : public CGameMessage<15, 4> {};
-// The dialog's reply list: the IDs come before the last two values.
-class CNetMessageDialogReplies : public CGameMessage<21, 4> {
- public:
-  CNetMessageDialogReplies() = default;
-  CNetMessageDialogReplies(uint32_t state, uint8_t flag, int32_t caller, int32_t target, uint32_t second,
-                           uint32_t first)
-      : CGameMessage(caller, target), m_nState(state), m_flag(flag), m_nFirst(first), m_nSecond(second) {}
-  uint32_t m_nState = 0;
-  uint8_t m_flag = 0;
-  uint32_t m_nFirst = 0;
-  uint32_t m_nSecond = 0;
-};
 class CNetMessageStartDialogMode : public CGameMessage<22, 5> {};
 class CNetMessageStartStore : public CGameMessage<23, 5> {};
 class CNetMessageEndDialog : public CGameMessage<24, 5> {};
 class CNetMessageStopStore : public CGameMessage<25, 5> {};
 class CNetMessageLeaveParty : public CGameMessage<29, 1> {};
-// A creature's dialog with a second participant; the value comes after the
-// IDs (it is carried, not used by the run).
-class CNetMessageSetDialog : public CGameMessage<30, 4> {
- public:
-  CNetMessageSetDialog() = default;
-  CNetMessageSetDialog(const CString& dialog, int32_t second, int32_t caller, int32_t target, uint32_t value)
-      : CGameMessage(caller, target), m_dialog(dialog), m_nSecond(second), m_nValue(value) {}
-  CString m_dialog;
-  int32_t m_nSecond = 0;
-  uint32_t m_nValue = 0;
-};
-class CNetMessageDialogReplyChosen : public CGameMessage<35, 4> {};
 class CNetMessageSetObjectShown : public CGameMessage<37, 4> {};
-class CNetMessageSetSpriteCountdown : public CGameMessage<39, 1> {};
 class CNetMessageSpritePathRequest : public CGameMessage<51, 2> {};
-class CNetMessageReplayDeath : public CGameMessage<54, 3> {};
 class CNetMessageReplayRemoval : public CGameMessage<56, 3> {};
 class CNetMessageShowAreaAndScroll : public CGameMessage<59, 2> {};
 class CNetMessageSetSpriteStateByte : public CGameMessage<64, 2> {};
 class CNetMessageSpriteMark : public CGameMessage<69, 5> {};
-class CNetMessageScreenFade : public CGameMessage<73, 4> {};
+// A screen fade: direction (1 out, 0 in), then the point's x and y and the
+// action's number, each cut to 8 bits. The screens' fade runs it.
+class CNetMessageScreenFade : public CGameMessage<73, 4> {
+ public:
+  CNetMessageScreenFade() = default;
+  CNetMessageScreenFade(uint8_t direction, uint8_t x, uint8_t y, uint8_t number, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_direction(direction), m_x(x), m_y(y), m_number(number) {}
+  uint8_t m_direction = 0;
+  uint8_t m_x = 0;
+  uint8_t m_y = 0;
+  uint8_t m_number = 0;
+};
 class CNetMessageShowDream : public CGameMessage<74, 3> {};
 class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {};
 class CNetMessageSpawnCreatures : public CGameMessage<76, 1> {};
@@ -84,7 +69,6 @@ class CNetMessageSpriteSelectable : public CGameMessage<121, 3> {};
 class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
 class CNetMessageSetAnimationSequence : public CGameMessage<124, 2> {};
 class CNetMessageSetAnimationPalette : public CGameMessage<125, 2> {};
-class CNetMessageSpriteJump : public CGameMessage<127, 4> {};
 class CNetMessageTransformItem : public CGameMessage<130, 1> {};
 class CNetMessageWorldMapTravel : public CGameMessage<132, 4> {};
 class CNetMessageSetAreaSong : public CGameMessage<133, 4> {};

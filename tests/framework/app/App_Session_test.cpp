@@ -185,7 +185,7 @@ TEST_F(AppSessionTest, HostDropsOnlyPlayersSilentLongerThanFifteenSecondsWhileTh
   for (const Case& c : cases) {
     app->m_messageHandler.m_sent.clear();
     clock.now = 100000;
-    app->OnPlayerJoined(2, 3);  // slot 2 heard now
+    app->OnPlayerJoined(3, CString("Cy"));  // slot 2 heard now
     app->SelectEngine(c.onWorld ? static_cast<CVortanEngine*>(app->m_pWorld) : &elsewhere);
     app->m_pWorld->m_bGameStopped = c.stopped;
     clock.now += c.silence;
@@ -242,14 +242,14 @@ TEST_F(AppSessionTest, PlayerCallsReachTheHandlerAndSettingsOnlyWhereTheyBelong)
   CMerGame* game = new CMerGame();
   app->m_pGame = game;
   // Outside a session and on a client, a join changes nothing.
-  app->OnPlayerJoined(1, 2);
+  app->OnPlayerJoined(2, CString("two"));
   Join(false);
-  app->OnPlayerJoined(1, 2);
+  app->OnPlayerJoined(2, CString("two"));
   app->OnPlayerConnected(2);
   EXPECT_TRUE(app->m_messageHandler.m_sent.empty());
   EXPECT_EQ(game->m_bPlayerJoined, 0);
   app->m_messageHandler.m_settings.m_bSlotInUse[1] = true;
-  app->OnPlayerLeft(2, 0);
+  app->OnPlayerLeft(2, CString("two"));
   EXPECT_FALSE(app->m_messageHandler.m_settings.m_bSlotInUse[1]);
   EXPECT_TRUE(app->m_messageHandler.m_sent.empty());
 
@@ -257,13 +257,13 @@ TEST_F(AppSessionTest, PlayerCallsReachTheHandlerAndSettingsOnlyWhereTheyBelong)
   game->m_bExpansion = 1;
   g_nMaxFrameRate = 30;
   clock.now = 777;
-  app->OnPlayerJoined(1, 2);
+  app->OnPlayerJoined(2, CString("two"));
   EXPECT_EQ(game->m_bPlayerJoined, 1);
   EXPECT_EQ(app->m_messageHandler.m_lastHeard[1], 777u);
   app->OnPlayerConnected(2);
   EXPECT_TRUE(app->m_messageHandler.m_settings.m_bDefaultPermissions[1]);
   app->m_messageHandler.m_settings.m_bDefaultPermissions[1] = false;
-  app->OnPlayerLeft(2, 0);
+  app->OnPlayerLeft(2, CString("two"));
   EXPECT_TRUE(app->m_messageHandler.m_settings.m_bDefaultPermissions[1]);
   const std::vector<std::string> sent = {"version 2 " + app->GetVersionString() + " 1 30", "difficulty 2", "forget 2",
                                          "settings", "remove 2"};

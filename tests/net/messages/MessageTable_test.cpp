@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/ActionMessages.h"
+#include "ai/DialogMessages.h"
 #include "area/AreaMessages.h"
 #include "area/effects/EffectMessages.h"
 #include "creature/CombatMessages.h"

@@ -20,32 +20,10 @@
 #include "ui/exports/ProficienciesPage.h"
 #include "ui/exports/SheetFixture.h"
 #include "ui/exports/SpellTables.h"
+#include "support/LogCapture.h"
 
 namespace vortan::testing {
 namespace {
-
-// Collects the program's log lines while it lives.
-class LogLines {
- public:
-  LogLines() {
-    SDL_LogGetOutputFunction(&previous_, &previousData_);
-    SDL_LogSetOutputFunction(&LogLines::Out, this);
-  }
-  ~LogLines() { SDL_LogSetOutputFunction(previous_, previousData_); }
-  bool Has(const std::string& text) const {
-    for (const std::string& l : lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  static void Out(void* self, int, SDL_LogPriority, const char* message) {
-    static_cast<LogLines*>(self)->lines.emplace_back(message);
-  }
-  SDL_LogOutputFunction previous_ = nullptr;
-  void* previousData_ = nullptr;
-};
 
 inline void AttachSpellFixture(const std::string& name, const std::string& spec) {
   static std::set<std::string> attached;
@@ -787,7 +765,7 @@ TEST_F(SpellTest, ContingenciesAndSequencers) {
 
 TEST_F(CharacterTableTest, MissingCharactersOrTranslationIsLoggedAndTheProgramGoesOn) {
   SheetCreature* c = Make(2);
-  LogLines log;
+  LogCapture log;
   ASSERT_EQ(luaL_dostring(L, "characters = 5"), LUA_OK);
   Export(*c);
   EXPECT_TRUE(log.Has("LUA ERROR: the global \"characters\" is not a table"));

@@ -1,16 +1,20 @@
 // The world screen's object: construction, the seams it takes over, activation and deactivation, the per-game reset and release, and the request setters.
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "framework/core/Clock.h"
 
 #include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "area/GameArea.h"
+#include "creature/CombatMessages.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Log.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/messages/NetMessageQueue.h"
 #include "screens/ScreenWorld.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
@@ -207,6 +211,39 @@ void CScreenWorld::NoteDialogEnded() {
   m_nLastDialogEndTime = uint32_t(vortan::ClockMilliseconds());
   m_nDialogEndCountdown = 50;
   m_nPickPartyDelay = 6;
+}
+
+void CScreenWorld::AddDialogParticipant(int32_t id) {
+  if (std::find(m_dialogParticipants.begin(), m_dialogParticipants.end(), id) == m_dialogParticipants.end())
+    m_dialogParticipants.push_back(id);
+}
+
+void CScreenWorld::ReleaseDialogParticipants(int32_t keep) {
+  // The conversation's own owner and talker are released by its end; the
+  // owners it passed on from would keep their mark without this.
+  if (CNetMessageQueue* queue = vortan::CurrentGameServices().queue)
+    for (int32_t id : m_dialogParticipants)
+      if (id != keep && id != -1) queue->Add(std::make_unique<CNetMessageSetDialogMark>(id, uint8_t(0), 1));
+  m_dialogParticipants.clear();
+}
+
+bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther,
+                                             uint8_t alternate, const CString& name, int32_t sessionArg,
+                                             int32_t talkerValue) {
+  // The dialog engine loads and opens the conversation; the screen's panel
+  // state follows its answer.
+  if (!IWorldMessages::StartDialog(playerCharacter, other, byOther, alternate, name, sessionArg, talkerValue))
+    return false;
+  m_world.m_bDialogOpen = 1;
+  m_world.m_dialogParticipants.clear();
+  return true;
+}
+
+void CScreenWorld::MessagesSide::EndDialog(int32_t a, int32_t b) {
+  IWorldMessages::EndDialog(a, b);
+  if (m_world.m_bDialogOpen == 0) return;
+  m_world.m_bDialogOpen = 0;
+  m_world.NoteDialogEnded();
 }
 
 void CScreenWorld::HideInterface() { vortan::WorldGuiHiddenFlag() = true; }

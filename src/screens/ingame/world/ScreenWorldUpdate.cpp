@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/DialogSession.h"
 #include "area/GameArea.h"
 #include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
@@ -72,8 +73,10 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   if (vortan::SessionHost(s) && !CutsceneMode(game->m_nInteractionMode)) HostUnloadIdleArea();
   if (worldScreen != 0) StepBored(*game);
   StepFollow(*game);
-  // A dialog session steps with the dialog panel; the banter and area
-  // comments' voice lines play here.
+  // The conversation in progress takes its step, except under the death
+  // panel; the banter and area comments' voice lines play after it.
+  if (game->m_nInteractionMode != CMerGame::kModeDeathPanel)
+    if (CDialogSession* dialog = vortan::RunningDialogSession()) dialog->ExecuteDialogResponse();
   if (game->m_bCutscene == 0 && TimerRuns(*game) && m_nCutsceneEndCountdown < 1 && m_nDialogEndCountdown < 1 &&
       game->m_nInteractionMode != CMerGame::kModeCutscene2)
     PlayQueuedVoiceLines();

@@ -1,0 +1,88 @@
+// The game messages of a running conversation: go to a state, the chosen reply, the hand-over to another dialog, the owner's hold, stop and request reset.
+#pragma once
+
+#include <cstdint>
+
+#include "creature/CombatMessages.h"
+#include "framework/core/CString.h"
+#include "framework/core/Geometry.h"
+#include "net/messages/NetMessage.h"
+
+// Shows a state of the conversation in progress on its owner (the target).
+class CNetMessageDialogReplies : public CGameMessage<21, 4> {
+ public:
+  CNetMessageDialogReplies() = default;
+  CNetMessageDialogReplies(uint32_t state, uint8_t firstState, int32_t caller, int32_t target, uint32_t noSpeakerName,
+                           uint32_t itemSpeaker)
+      : CGameMessage(caller, target), m_nState(state), m_flag(firstState), m_nFirst(itemSpeaker),
+        m_nSecond(noSpeakerName) {}
+  void Run() override;
+  uint32_t m_nState = 0;
+  uint8_t m_flag = 0;    // the first state of the conversation
+  uint32_t m_nFirst = 0;   // the item-speaker flag
+  uint32_t m_nSecond = 0;  // the no-speaker-name flag
+};
+using CNetMessageDialogGoToState = CNetMessageDialogReplies;
+
+// The talker's chosen reply, shown under its name.
+class CNetMessageDialogReplyChosen : public CGameMessage<35, 4> {
+ public:
+  CNetMessageDialogReplyChosen() = default;
+  CNetMessageDialogReplyChosen(const CString& name, int32_t state, int32_t reply, uint32_t colour, int32_t caller,
+                               int32_t target)
+      : CGameMessage(caller, target), m_name(name), m_nState(state), m_nReply(reply), m_colour(colour) {}
+  void Run() override;
+  CString m_name;
+  int32_t m_nState = 0;
+  int32_t m_nReply = -1;
+  uint32_t m_colour = 0;
+};
+
+// Sent to the talker: the conversation goes on in another dialog (or the
+// same one) with the owner named by the second ID.
+class CNetMessageSetDialog : public CGameMessage<30, 4> {
+ public:
+  CNetMessageSetDialog() = default;
+  CNetMessageSetDialog(const CString& dialog, int32_t second, int32_t caller, int32_t target, uint32_t value)
+      : CGameMessage(caller, target), m_dialog(dialog), m_nSecond(second), m_nValue(value) {}
+  void Run() override;
+  CString m_dialog;
+  int32_t m_nSecond = 0;
+  uint32_t m_nValue = 0;
+};
+using CNetMessageDialogContinue = CNetMessageSetDialog;
+
+// A creature's 16-bit order hold, which keeps its level-0 script running
+// while the reply's actions start.
+class CNetMessageSetSpriteCountdown : public CGameMessage<39, 1> {
+ public:
+  CNetMessageSetSpriteCountdown() = default;
+  CNetMessageSetSpriteCountdown(uint16_t value, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_nValue(value) {}
+  void Run() override;
+  uint16_t m_nValue = 0;
+};
+using CNetMessageSetActionHold = CNetMessageSetSpriteCountdown;
+
+// A new owner stops where it stands: its path and search are dropped.
+class CNetMessageSpriteJump : public CGameMessage<127, 4> {
+ public:
+  CNetMessageSpriteJump() = default;
+  CNetMessageSpriteJump(const CPoint& point, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_point(point) {}
+  void Run() override;
+  CPoint m_point;
+};
+using CNetMessageStopInPlace = CNetMessageSpriteJump;
+
+// The owner's dialog request is over: count 0, partner none. It travels as
+// the creature's interaction message (subtype 40) with the partner -1.
+class CNetMessageClearDialogRequest : public CNetMessageSetSpriteInteraction {
+ public:
+  CNetMessageClearDialogRequest(int32_t target, int32_t count, int32_t partner)
+      : CNetMessageSetSpriteInteraction(target, partner), m_nCount(count) {
+    m_callerId = target;
+  }
+  void Run() override;
+  int32_t m_nCount = 0;
+};

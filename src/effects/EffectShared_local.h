@@ -1,0 +1,48 @@
+// Small look-ups the effect bodies share: the rules in use, the game, effects given to creatures.
+#pragma once
+
+#include <cstdint>
+
+#include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
+#include "game/MerGame.h"
+#include "rules/tables/CGameRules.h"
+
+namespace vortan::detail {
+
+// The game's rules, else the last rules object built; null without either.
+inline const CGameRules* EffectRules() {
+  if (const CMerGame* game = GetGame()) return &game->m_rules;
+  return GetActiveRules();
+}
+
+// The game's options, or the defaults without a game.
+inline const CGameOptions& EffectOptions() {
+  static const CGameOptions defaults;
+  const CMerGame* game = GetGame();
+  return game != nullptr ? game->m_options : defaults;
+}
+
+// A new effect of the opcode from a fresh record with its points, source
+// and creator; null only for an opcode without a class.
+CActiveEffect* MakeEffect(uint16_t opcode, uint32_t param1, uint32_t param2, uint32_t timing, uint32_t duration,
+                          const CPoint& sourcePoint, int32_t sourceId, const CPoint& targetPoint, int32_t creatorId);
+
+// A damage type (the high half of a damage effect's second parameter): the
+// target's resistance statistic, the index into the source's damage-bonus
+// percentages, the text colour, its row of the damage-type table, and the
+// death kind at 0 hit points (kindBelow when the hit points fall below
+// threshold, else kindElse).
+struct DamageTypeInfo {
+  uint32_t type;
+  int16_t resistStat;
+  int8_t bonusIndex;
+  uint32_t colour;
+  int8_t row;
+  int32_t threshold;
+  uint32_t kindBelow, kindElse;
+};
+// Null for a type outside the table.
+const DamageTypeInfo* FindDamageType(uint32_t type);
+
+}  // namespace vortan::detail

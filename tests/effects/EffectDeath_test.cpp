@@ -1,0 +1,233 @@
+// The death announcement's counters and triggers, and the death effect by kind with the gore rules.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "creature/CreatureAreaFixture.h"
+#include "effects/CActiveEffect.h"
+#include "effects/DeathMessages.h"
+#include "game/GameVariables.h"
+#include "net/AreaObjectMessages.h"
+#include "net/NetMessageAddEffect.h"
+#include "net/NetMessageScriptObject.h"
+#include "net/NetMessageSetVariable.h"
+
+namespace vortan::testing {
+namespace {
+
+using F = CCreatureFileHeader;
+
+struct DeathWorld : CreatureWorld {
+  DeathWorld() {
+    game.m_worldTimer.m_active = 0;
+    victim = Make(100, 100);
+    killer = Make(140, 100);
+    std::memcpy(victim->m_scriptName, "Bandit", 6);
+    victim->m_baseStats.SetU16(F::kHitPoints, 5);
+    // The draw list the hearing search walks.
+    b.area->SortObjectsByY();
+  }
+  CGameVariable* Global(const char* name) { return game.m_variables.FindVariable(name); }
+  void SetGlobal(const char* name, int32_t value) {
+    CGameVariable v;
+    v.SetName(name);
+    v.m_intValue = value;
+    game.m_variables.SetVariable(v);
+  }
+  void SetAreaCount(const char* name, int32_t value) {
+    CGameVariable v;
+    v.SetName(name);
+    v.m_intValue = value;
+    b.area->m_variables.SetVariable(v);
+  }
+  int Triggers(int16_t id, int32_t to) const {
+    int n = 0;
+    for (const auto& m : queue.pending)
+      if (auto* t = dynamic_cast<CNetMessageAddTrigger*>(m.get()); t && t->m_trigger == id && t->m_target == to) ++n;
+    return n;
+  }
+  int KickedOut() const {
+    int n = 0;
+    for (const auto& m : queue.pending)
+      if (auto* v = dynamic_cast<CNetMessageSetVariable*>(m.get()); v && v->m_name == "KickedOut") ++n;
+    return n;
+  }
+  TestCreature* victim;
+  TestCreature* killer;
+};
+
+TEST(DeathCounters, GlobalPartyAndAreaCounters) {
+  const struct {
+    const char* what;
+    int32_t start;  // INT32_MIN: missing
+    int32_t revive;
+    int32_t expect;
+  } cases[] = {{"first death", INT32_MIN, 0, 1},
+               {"revival first", INT32_MIN, 1, 0},
+               {"negative then death", -3, 0, 1},
+               {"negative then revival", -3, 1, 0},
+               {"second death", 1, 0, 2},
+               {"revival", 2, 1, 1},
+               {"revival at 0", 0, 1, -1}};
+  for (const auto& k : cases) {
+    DeathWorld w;
+    if (k.start != INT32_MIN) w.SetGlobal("SPRITE_IS_DEADBandit", k.start);
+    AnnounceDeath(*w.victim, w.killer->m_id, k.revive);
+    ASSERT_NE(w.Global("SPRITE_IS_DEADBandit"), nullptr) << k.what;
+    EXPECT_EQ(w.Global("SPRITE_IS_DEADBandit")->m_intValue, k.expect) << k.what;
+  }
+  {  // the party form counts by the portrait position
+    DeathWorld w;
+    ASSERT_TRUE(w.game.AddCharacterToParty(w.killer->m_id, -1));
+    ASSERT_TRUE(w.game.AddCharacterToParty(w.victim->m_id, -1));
+    w.SetGlobal("SPRITE_IS_DEADPLAYER1", -2);
+    AnnounceDeath(*w.victim, -1, 0);
+    EXPECT_EQ(w.Global("SPRITE_IS_DEADPLAYER1")->m_intValue, 1);
+    EXPECT_EQ(w.Global("SPRITE_IS_DEADPLAYER0"), nullptr);
+    // Every member in join order hears of it.
+    EXPECT_EQ(w.Triggers(0x88, w.killer->m_id), 1);
+    EXPECT_EQ(w.Triggers(0x88, w.victim->m_id), 1);
+  }
+  const struct {
+    uint8_t gender;
+    const char* name;
+    int32_t expect;
+  } genders[] = {{8, "EXTRACOUNT", 4}, {12, "EXTRACOUNT4", 4}, {18, "EXTRACOUNT10", 4}, {9, "EXTRACOUNT", 5},
+                 {10, "EXTRACOUNT", 5}};
+  for (const auto& g : genders) {
+    DeathWorld w;
+    w.victim->m_liveTypeAI.m_Gender = g.gender;
+    w.SetAreaCount(g.name, 5);
+    AnnounceDeath(*w.victim, -1, 0);
+    EXPECT_EQ(w.b.area->m_variables.FindVariable(g.name)->m_intValue, g.expect) << int(g.gender);
+  }
+  {  // a missing area counter is not made
+    DeathWorld w;
+    w.victim->m_liveTypeAI.m_Gender = 8;
+    AnnounceDeath(*w.victim, -1, 0);
+    EXPECT_EQ(w.b.area->m_variables.FindVariable("EXTRACOUNT"), nullptr);
+  }
+}
+
+TEST(DeathCounters, TriggersAndTheAlreadyDead) {
+  {
+    DeathWorld w;
+    AnnounceDeath(*w.victim, w.killer->m_id, 0);
+    EXPECT_EQ(w.Triggers(0x4B, w.killer->m_id), 1);
+    EXPECT_EQ(w.Triggers(0x25, w.victim->m_id), 1);
+    EXPECT_EQ(w.Triggers(0x4A, w.killer->m_id), 1);  // it heard
+    bool recorded = false;
+    for (const auto& m : w.queue.pending)
+      if (auto* r = dynamic_cast<CNetMessageSetTriggerObject*>(m.get()); r && r->m_target == w.killer->m_id) {
+        EXPECT_EQ(r->m_kind, 0x4B);
+        EXPECT_EQ(r->m_pObject->m_General, 3);
+        recorded = true;
+      }
+    EXPECT_TRUE(recorded);
+  }
+  {  // the dead change no counter; the killer learns nothing
+    DeathWorld w;
+    w.victim->m_baseStats.SetU32(F::kState, 0x80);
+    w.SetGlobal("SPRITE_IS_DEADBandit", 2);
+    AnnounceDeath(*w.victim, w.killer->m_id, 0);
+    EXPECT_EQ(w.Global("SPRITE_IS_DEADBandit")->m_intValue, 2);
+    EXPECT_EQ(w.Triggers(0x4B, w.killer->m_id), 0);
+    EXPECT_EQ(w.Triggers(0x25, w.victim->m_id), 1);
+    EXPECT_EQ(w.Triggers(0x4A, w.killer->m_id), 1);
+  }
+  {  // nowhere: no one hears, and there is no area counter
+    DeathWorld w;
+    TestCreature* lost = w.Make(0, 0, 128, false);
+    lost->m_liveTypeAI.m_Gender = 8;
+    AnnounceDeath(*lost, -1, 0);
+    int heard = 0;
+    for (const auto& m : w.queue.pending)
+      if (auto* t = dynamic_cast<CNetMessageAddTrigger*>(m.get()); t && t->m_trigger == 0x4A) ++heard;
+    EXPECT_EQ(heard, 0);
+  }
+}
+
+std::unique_ptr<CActiveEffect> Death(uint32_t kind) {
+  std::unique_ptr<CActiveEffect> e(NewEffect(13));
+  e->m_param2 = kind;
+  return e;
+}
+
+TEST(DeathEffect, KindsWithGoreOnAndOff) {
+  const struct {
+    uint32_t kind;
+    int32_t gore;
+    uint32_t state;
+    int32_t hp;
+    int kicked;
+  } cases[] = {
+      {0, 1, 0xC00, -10, 1},      {4, 1, 0x800, 0, 0},        {8, 1, 0x900, -10, 1},     {0x40, 1, 0x900, -10, 1},
+      {0x80, 1, 0x900, -10, 1},   {0x100, 1, 0xA00, -10, 1},  {0x200, 1, 0x900, -10, 1}, {0x10, 1, 0x80, 0, 1},
+      {0x20, 1, 0x40, 0, 1},      {0x80, 0, 0x800, 0, 1},     {0x10, 0, 0x800, 0, 1},    {4, 0, 0x800, 0, 0},
+      {0x999, 1, 0, 5, 0},
+  };
+  for (const auto& k : cases) {
+    DeathWorld w;
+    w.game.m_options.m_gore = k.gore;
+    auto e = Death(k.kind);
+    EXPECT_EQ(e->ApplyEffect(*w.victim), 1u);
+    EXPECT_TRUE(e->m_bSpent);
+    const std::string what = std::to_string(k.kind) + " gore " + std::to_string(k.gore);
+    EXPECT_EQ(w.victim->m_baseStats.U32(F::kState) & 0xFC0, k.state) << what;
+    EXPECT_EQ(int16_t(w.victim->m_baseStats.U16(F::kHitPoints)), k.hp) << what;
+    EXPECT_EQ(w.KickedOut(), k.kicked) << what;
+  }
+}
+
+TEST(DeathEffect, LeaderDeadTimedEffectsAndIce) {
+  {  // the leader is never sent out
+    DeathWorld w;
+    ASSERT_TRUE(w.game.AddCharacterToParty(w.victim->m_id, -1));
+    Death(0x80)->ApplyEffect(*w.victim);
+    EXPECT_EQ(w.KickedOut(), 0);
+  }
+  {  // the dead only have their sequence put right
+    DeathWorld w;
+    w.victim->m_baseStats.SetU32(F::kState, 0x800);
+    w.victim->m_nSequence = 16;
+    Death(0)->ApplyEffect(*w.victim);
+    EXPECT_EQ(w.victim->m_nSequence, 9);
+    EXPECT_EQ(w.victim->m_baseStats.U32(F::kState), 0x800u);
+    EXPECT_EQ(int16_t(w.victim->m_baseStats.U16(F::kHitPoints)), 5);
+  }
+  {  // effects that outlast death stay; the others go
+    DeathWorld w;
+    for (uint32_t timing : {0u, 9u, 1u, 9u}) {
+      CActiveEffect* e = NewEffect(20);
+      e->m_timing = timing;
+      w.victim->TimedEffectList().AddTail(e);
+    }
+    Death(0)->ApplyEffect(*w.victim);
+    EXPECT_EQ(w.victim->TimedEffectList().GetCount(), 2);
+    for (POSITION p = w.victim->TimedEffectList().GetHeadPosition(); p != nullptr;)
+      EXPECT_EQ(static_cast<CActiveEffect*>(w.victim->TimedEffectList().GetNext(p))->m_timing, 9u);
+  }
+  {  // ice leaves its own shattering five seconds on
+    DeathWorld w;
+    Death(0x20)->ApplyEffect(*w.victim);
+    const CActiveEffect* later = nullptr;
+    for (const auto& m : w.queue.pending)
+      if (auto* a = dynamic_cast<CNetMessageAddEffect*>(m.get()); a && a->m_target == w.victim->m_id)
+        later = a->m_pEffect.get();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->m_opcode, 13u);
+    EXPECT_EQ(later->m_param2, 0x80u);
+    EXPECT_EQ(later->m_timing, uint32_t(CActiveEffect::kTimingDelayedPermanent));
+    EXPECT_EQ(later->m_duration, 5u);
+  }
+  {  // the other machines' death runs the same body
+    DeathWorld w;
+    CNetMessageSpriteDeath(0, w.victim->m_id, w.victim->m_id).Run();
+    EXPECT_EQ(w.victim->m_baseStats.U32(F::kState) & 0xC00, 0xC00u);
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing

@@ -1,0 +1,199 @@
+// The session packet handler's core and the rest of the incoming dispatch: chat both ways, departed players, picking awaited packets, the letter table and the loaded-player gate.
+#include <gtest/gtest.h>
+
+#include "game/GameServices.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "net/messages/NetMessageQueue.h"
+
+namespace vortan::testing {
+namespace {
+
+// A session of three players seen from player 1 ("Ana", the host), the
+// handler with its chat log, installed as the services.
+struct HandlerWorld {
+  CMultiplayerSession session;
+  CNetMessageHandler handler;
+  CNetMessageQueue queue;
+  GameServices services;
+  std::vector<std::pair<std::string, std::string>> chat;
+  HandlerWorld() {
+    session.m_bSessionActive = 1;
+    session.m_bHosting = 1;
+    session.m_nLocalPlayerId = 1;
+    session.AddPlayer(1, "Ana", true, 1);
+    session.AddPlayer(2, "Bo", false, 1);
+    session.AddPlayer(3, "Cy", false, 1);
+    handler.m_chatSink = [this](const std::string& n, const std::string& t) { chat.emplace_back(n, t); };
+    services.session = &session;
+    services.handler = &handler;
+    services.queue = &queue;
+    SetGameServicesForTest(&services);
+  }
+  ~HandlerWorld() { SetGameServicesForTest(nullptr); }
+  HandlerWorld(const HandlerWorld&) = delete;
+  HandlerWorld& operator=(const HandlerWorld&) = delete;
+  // A packet arriving from a slot, as the transport's pump would file it.
+  void Arrive(int32_t slot, std::vector<uint8_t> bytes) {
+    CPlayerPacket p;
+    p.m_nSender = session.GetPlayerId(slot);
+    p.m_nReceiver = 1;
+    p.m_bytes = std::move(bytes);
+    session.Queue(slot).m_received.push_back(std::move(p));
+  }
+};
+
+std::vector<uint8_t> Chat(const std::string& name, const std::string& text) {
+  std::vector<uint8_t> b{uint8_t(name.size())};
+  b.insert(b.end(), name.begin(), name.end());
+  b.push_back(uint8_t(text.size()));
+  b.insert(b.end(), text.begin(), text.end());
+  return b;
+}
+
+TEST(SessionHandler, ChatOutsideASessionAnswersLocallyAndSendsNothing) {
+  CNetMessageHandler handler;
+  std::vector<std::string> lines;
+  handler.m_chatSink = [&](const std::string& n, const std::string& t) { lines.push_back(n + "|" + t); };
+  EXPECT_TRUE(handler.SendChatMessage("hello", false));
+  EXPECT_EQ(lines, (std::vector<std::string>{"|You talking to me?"}));
+  EXPECT_FALSE(handler.OnChatMessage(0, Chat("Bo", "x").data(), 4));
+}
+
+// A name and ':' whisper to that player alone; any other text goes to
+// everybody whole (slots not yet in use included).
+TEST(SessionHandler, ChatWhispersToANamedPlayerAndOtherwiseToEverybody) {
+  const struct {
+    const char* text;
+    bool noName;
+    const char* shown;
+    const char* body;
+    bool toBo, toCy;
+  } cases[] = {
+      {"Bo:meet me", false, "^0xFFFFFFFF[Ana->Bo]^-", "meet me", true, false},
+      {"Zed:hello", false, "Ana", "Zed:hello", true, true},
+      {"hello", true, "", "hello", true, true},
+      {":x", false, "Ana", ":x", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    HandlerWorld w;
+    w.session.m_slots[2].inUse = 0;  // Cy is still joining
+    ASSERT_TRUE(w.handler.SendChatMessage(c.text, c.noName));
+    ASSERT_EQ(w.chat.size(), 1u);
+    EXPECT_EQ(w.chat[0].first, c.shown);
+    EXPECT_EQ(w.chat[0].second, c.body);
+    auto& bo = w.session.Queue(1).m_outgoing;
+    auto& cy = w.session.Queue(2).m_outgoing;
+    EXPECT_EQ(bo.size(), c.toBo ? 1u : 0u);
+    EXPECT_EQ(cy.size(), c.toCy ? 1u : 0u);
+    EXPECT_TRUE(w.session.Queue(0).m_outgoing.empty());
+    if (!bo.empty()) {
+      EXPECT_EQ(bo[0].m_bytes, Chat(c.shown, c.body));  // no 0xFF header
+      EXPECT_NE(bo[0].m_nFlags & CMultiplayerSession::kSendReliable, 0u);
+    }
+  }
+}
+
+// A player speaks only for itself: its own name, none, or its whisper form
+// are shown as sent; any other name becomes the sending slot's.
+TEST(SessionHandler, ReceivedChatShowsTheSendersOwnNameAndDropsCutPackets) {
+  HandlerWorld w;
+  const struct {
+    std::string name, shown;
+  } cases[] = {{"Bo", "Bo"}, {"", ""}, {"^0xFFFFFFFF[Bo->Ana]^-", "^0xFFFFFFFF[Bo->Ana]^-"}, {"Cy", "Bo"},
+               {"^0xFFFFFFFF[Cy->Ana]^-", "Bo"}, {"Bob", "Bo"}};
+  for (const auto& c : cases) {
+    w.chat.clear();
+    const std::vector<uint8_t> p = Chat(c.name, "hi");
+    EXPECT_TRUE(w.handler.OnChatMessage(1, p.data(), p.size()));
+    ASSERT_EQ(w.chat.size(), 1u) << c.name;
+    EXPECT_EQ(w.chat[0].first, c.shown) << c.name;
+  }
+  const std::vector<uint8_t> whole = Chat("Bo", "hi");
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    w.chat.clear();
+    w.handler.OnChatMessage(1, whole.data(), cut);
+    EXPECT_TRUE(w.chat.empty()) << cut;
+  }
+}
+
+TEST(SessionHandler, DepartedPlayersKeepSixAndAreTakenOverOnce) {
+  CNetMessageHandler handler;
+  for (int32_t id = 1; id <= 7; ++id) EXPECT_EQ(handler.AddDepartedPlayer(id), 1);
+  EXPECT_EQ(handler.m_departedPlayerIds[5], 6);
+  EXPECT_EQ(handler.m_bDepartedPending, 1);
+  EXPECT_EQ(handler.ProcessDepartedPlayers(), 1);
+  for (int32_t id : handler.m_departedPlayerIds) EXPECT_EQ(id, 0);
+  EXPECT_EQ(handler.m_bDepartedPending, 0);
+}
+
+// One pass of servicing answers the first waiting request of each pair
+// (lowest slot first); a pair only a slot without a player holds is not
+// found.
+TEST(SessionHandler, ServicingTakesOneRequestPerPairPerPass) {
+  HandlerWorld w;
+  w.Arrive(2, {0xFF, 'R', 'D', 1});
+  w.Arrive(1, {0xFF, 'R', 'D', 2});
+  w.Arrive(1, {0xFF, 'T', 't'});
+  w.handler.ServiceBlockingRequests();
+  EXPECT_EQ(w.handler.m_nNullReceived, 1u);
+  EXPECT_FALSE(w.session.HasMessageFrom("Bo", 'R', 'D'));
+  EXPECT_TRUE(w.session.HasMessageFrom("Cy", 'R', 'D'));
+  EXPECT_TRUE(w.session.HasMessageFrom("Bo", 'T', 't'));
+  EXPECT_EQ(w.handler.m_bServicingRequests, 0);
+  w.handler.ServiceBlockingRequests();
+  EXPECT_EQ(w.handler.m_nNullReceived, 2u);
+  EXPECT_FALSE(w.session.HasMessageFrom("Cy", 'R', 'D'));
+
+  w.session.m_slots[1].id = 0;
+  w.Arrive(1, {0xFF, 'X', 'R'});
+  int32_t slot = -1;
+  std::vector<uint8_t> packet;
+  EXPECT_FALSE(w.handler.ReceiveSpecific('X', 'R', slot, packet));
+  w.Arrive(2, {0xFF, 'X', 'R', 5});
+  ASSERT_TRUE(w.handler.ReceiveSpecific('X', 'R', slot, packet));
+  EXPECT_EQ(slot, 2);
+  EXPECT_EQ(packet.back(), 5);
+}
+
+TEST(SessionHandler, LetterTableKnowsEachFamilysSubtypesOnly) {
+  const struct {
+    uint8_t type, subtype;
+    bool known;
+  } cases[] = {{'A', 'n', true},  {'A', 'x', false}, {'M', 'y', true}, {'M', 'z', false}, {'x', 'r', true},
+               {'E', 'a', false}, {'Y', 'a', false}, {'u', 'a', false}, {'C', 1, false},  {0xFF, 'A', false},
+               {'j', 'u', true},  {'s', 'P', true},  {'Q', 'A', true}, {'V', 's', true}, {'V', 'S', false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CNetMessageHandler::IsKnownPair(c.type, c.subtype), c.known) << c.type << " " << int(c.subtype);
+  }
+}
+
+// Before the host lists this machine's player as loaded only three pairs
+// and chat lines get through; a closed session ends the reading.
+TEST(SessionHandler, DispatchHonoursTheLoadedGateAndRunsTheHostsEndSteps) {
+  HandlerWorld w;
+  w.handler.m_settings.m_bLoadedListKept = true;
+  w.Arrive(1, Chat("Bo", "early"));
+  w.Arrive(1, {0xFF, 'C', 145, 0, 0, 0, 0});
+  w.Arrive(1, {0xFF, 'M', 'S'});
+  w.Arrive(1, {0xFF, 'T', 't'});
+  w.Arrive(1, {0xFF, 'S'});
+  w.handler.AddDepartedPlayer(2);
+  w.queue.DispatchIncoming();
+  EXPECT_EQ(w.chat.size(), 1u);
+  EXPECT_EQ(w.handler.m_nNullReceived, 1u);  // only 'M' 'S'
+  EXPECT_EQ(w.handler.m_bDepartedPending, 0);
+  EXPECT_FALSE(w.session.HasMessage());
+  w.handler.m_settings.m_loadedPlayers = {1};
+  w.Arrive(1, {0xFF, 'T', 't'});
+  w.Arrive(1, {0xFF, 'E', 'a'});
+  w.handler.m_bDialogLockPending = w.handler.m_bDialogLockAnswered = 1;
+  w.handler.m_nDialogLockCountdown = 0;
+  w.queue.DispatchIncoming();
+  EXPECT_EQ(w.handler.m_nNullReceived, 2u);
+  EXPECT_EQ(w.handler.m_bDialogLockPending, 0);  // released below zero
+}
+
+}  // namespace
+}  // namespace vortan::testing
