@@ -237,3 +237,12 @@ class CAreaViewScreens {
   std::vector<bool> m_weatherChanges;
   std::vector<bool> m_searchMapDraws;
 };
+
+// The screens' side every area is given as it is built: the world screen
+// installs its own at start-up (not owned by the areas; null leaves each
+// area its recording default above).
+inline CAreaViewScreens*& AreaViewScreensSlot() {
+  static CAreaViewScreens* screens = nullptr;
+  return screens;
+}
+inline void SetAreaViewScreens(CAreaViewScreens* screens) { AreaViewScreensSlot() = screens; }

@@ -67,6 +67,7 @@ CGameArea::CGameArea(uint8_t slot) : m_nSlot(slot) {
     m_pOwnedViewport = make(*this);
     if (m_pOwnedViewport) m_pViewport = m_pOwnedViewport.get();
   }
+  if (CAreaViewScreens* screens = AreaViewScreensSlot()) m_pViewScreens = screens;
 }
 
 CGameArea::~CGameArea() {

@@ -7,6 +7,7 @@
 #include "game/TransitionsTestHooks.h"
 #include "game/SaveGameTestHooks.h"
 #include "game/WorldStateTestHooks.h"
+#include "game/GameServices.h"
 
 #include <lua.hpp>
 
@@ -31,6 +32,12 @@ namespace {
 
 int StartWorldTimer(lua_State*) {
   if (CMerGame* game = vortan::GetGame()) game->m_worldTimer.StartTime();
+  return 0;
+}
+
+// Makes the world screen the active one, as the load screen does in play.
+int ShowWorld(lua_State*) {
+  vortan::ScreenHooks(vortan::CurrentGameServices()).SelectWorldScreen();
   return 0;
 }
 
@@ -139,6 +146,7 @@ namespace vortan {
 void RegisterGameTestHooks(lua_State* L) {
   if (L == nullptr) return;
   lua_register(L, "TestHook_StartWorldTimer", StartWorldTimer);
+  lua_register(L, "TestHook_ShowWorld", ShowWorld);
   lua_register(L, "TestHook_UpdateWorldTimer", UpdateWorldTimer);
   lua_register(L, "TestHook_LogWorldTime", LogWorldTime);
   lua_register(L, "TestHook_AdvanceWorldTime", AdvanceWorldTime);

@@ -8,6 +8,7 @@ namespace vortan {
 // Registers the game's test hooks; the application calls it only in the
 // automation mode, so no other script ever sees them.
 //   TestHook_StartWorldTimer()      starts the game's clock
+//   TestHook_ShowWorld()            makes the world screen the active one
 //   TestHook_UpdateWorldTimer()     the world update's clock step (one call a frame)
 //   TestHook_LogWorldTime(strref)   logs the game time and that format's date text
 //   TestHook_AdvanceWorldTime(ticks) moves the game clock on (CTimerWorld::AdvanceTime)

@@ -551,10 +551,6 @@ class CMerGame {
   void SetGlobalVariable(const char* name, int32_t value);
   // The world timer's ticks at the last save, load or new game.
   uint32_t m_nLastSaveTime = 0;
-  // The start point a new game's placement leaves for the world screen to
-  // centre on (the screen takes it once it keeps the pending position).
-  uint8_t m_bStartPointPending = 0;
-  CPoint m_startPoint{-1, -1};
 
   // ---- saving (SaveGame.cpp) ----
   // Writes the running game into a fresh folder m_saveName of the mode-0
@@ -881,6 +877,12 @@ class CMerGame {
   uint8_t m_bGreyscaleRequest = 0;
   uint8_t m_bSepiaRequest = 0;
   uint8_t m_bWorldFrozen = 0;
+  // Set from the host's packets while the host holds this machine's game:
+  // no pause may be broadcast then.
+  uint8_t m_bRemoteHold = 0;
+  // The area the game keeps loaded though the party left it (the world
+  // update's idle rule spares it).
+  CResRef m_keptAreaName;
   // Where the party's messages go; the application's queue when null.
   CNetMessageQueue* m_pPartyMessageQueue = nullptr;
   // Set while the party is rebuilt from a saved game: a creature placed
@@ -891,11 +893,8 @@ class CMerGame {
   // The action bar's state as the selection sets it (the bar keeps it once
   // it has states of its own).
   int32_t m_nActionBarState = 0;
-  // The hide-interface requests the cutscene modes made, the cursor's
-  // visible flag and the death flag the world screen reads.
-  uint32_t m_nHideInterfaceRequests = 0;
+  // The cursor's visible flag.
   uint8_t m_bCursorVisible = 1;
-  uint8_t m_bDeathFlag = 0;
   // Read by the creature tick and time jumps. While the freeze countdown
   // is above 0 only the object that started it (and creatures whose
   // statistic 197 is set) move on; the update hold stops area updates and

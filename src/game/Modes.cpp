@@ -24,9 +24,9 @@ void CMerGame::SetInteractionMode(int32_t mode) {
   vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   CGameArea* area = GetVisibleArea();
   auto hide = [&](bool zoom) {
-    if (!vortan::IsWorldGuiHidden()) {
-      ++m_nHideInterfaceRequests;
-      if (world != nullptr) world->HideInterface();
+    if (!vortan::IsWorldGuiHidden() && world != nullptr) {
+      ++world->m_nHideInterfaceCountdown;
+      world->HideInterface();
     }
     m_bCursorVisible = 0;
     if (zoom && area != nullptr) {
@@ -35,9 +35,9 @@ void CMerGame::SetInteractionMode(int32_t mode) {
     }
   };
   auto show = [&](bool zoom) {
-    if (m_nHideInterfaceRequests > 0) {
-      --m_nHideInterfaceRequests;
-      if (world != nullptr) world->UnhideInterface();
+    if (world != nullptr && world->m_nHideInterfaceCountdown > 0) {
+      --world->m_nHideInterfaceCountdown;
+      world->UnhideInterface();
     }
     // The movie player keeps the cursor hidden.
     if (!MoviePlayerActive()) {
@@ -82,9 +82,11 @@ void CMerGame::FinishDeathSequence() {
   m_bCutscene = 0;
   vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   if (world != nullptr) vortan::ScreenHooks(vortan::CurrentGameServices()).SwitchToWorldScreen();
-  if (world != nullptr) world->PlayMovie("DEATHAND");
-  // The flag is what opens the world screen's death panel.
-  m_bDeathFlag = 1;
+  // The world screen opens its death panel once the movie has ended.
+  if (world != nullptr) {
+    world->PlayMovie("DEATHAND");
+    world->m_bDeathMoviePending = 1;
+  }
 }
 
 void CMerGame::OnWorldScreenActivate() {

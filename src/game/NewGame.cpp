@@ -24,6 +24,7 @@
 #include "rules/tables/GameRulesSeam.h"
 #include "rules/tables/GameRulesSeam.h"
 #include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "game/LoadProgress.h"
 #include "game/MerGame.h"
 #include "game/NewGameMessages.h"
@@ -198,8 +199,11 @@ void CMerGame::PlacePartyAtStart(uint8_t progressRunning) {
   CGameArea* area = nullptr;
   if (m_bNewGame) {
     area = LoadArea(areaName.ToString(), 1, progressRunning);
-    m_bStartPointPending = 1;
-    m_startPoint = start;
+    // The world screen centres the view on it in its next update.
+    if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world) {
+      world->m_bViewCentreRequest = 1;
+      world->m_viewCentreRequest = start;
+    }
   } else {
     area = LoadArea(CString(m_sessionSettings.m_startArea.c_str()), 0, progressRunning);
     areaName = CResRef(CString(m_sessionSettings.m_startArea.c_str()));

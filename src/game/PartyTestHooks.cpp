@@ -243,6 +243,10 @@ int LogPartyWalk(lua_State*) {
     line.append("(").append(std::to_string(c->m_curAction.m_number1)).append(",");
     line.append(std::to_string(c->m_curAction.m_number2)).append(") paths ").append(std::to_string(paths));
     line.append(" queue").append(QueueText(*c));
+    // A member whose turn came in the step that ran the order walks already.
+    if (c->m_curAction.m_id == 23)
+      line.append(" current 23(").append(std::to_string(c->m_curAction.m_point.x)).append(",").append(
+          std::to_string(c->m_curAction.m_point.y)).append(")");
   }
   vortan::LogInfo("Party walk: %s", line.c_str());
   return 0;

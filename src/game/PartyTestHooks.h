@@ -21,7 +21,8 @@ namespace vortan {
 //                                   path requests are logged and counted
 //   TestHook_LogPartyWalk()         logs each member's place, current action
 //                                   (with its two numbers), path requests
-//                                   and queued actions
+//                                   and queued actions, then a current
+//                                   move as "current 23(x,y)"
 //   TestHook_AreaMouse(kind, x, y)  hands the area a screen-point mouse event
 //                                   as the world screen does: "down", "move",
 //                                   "up", "double", "rdown", "rup"

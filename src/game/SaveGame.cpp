@@ -46,7 +46,6 @@ void KeepMusicPlaying() {
   if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->UpdateMusic();
 }
 
-constexpr uint32_t kSavePausedText = 0xF0050F;
 constexpr uint32_t kWaitingForPlayersText = 0xF001F4;
 constexpr uint64_t kAskAgainMs = 60000;
 
@@ -62,19 +61,12 @@ void LeaveInventoryAndStore(const vortan::GameServices& s) {
 // players, the characters other players control are collected, every
 // member's data goes to the others and the host asks each client to
 // confirm the save.
-void BeginSessionSave(const CMerGame& game, const vortan::GameServices& s, bool showWaiting) {
+void BeginSessionSave(const vortan::GameServices& s, bool showWaiting) {
   LeaveInventoryAndStore(s);
   CNetMessageHandler* handler = s.handler;
-  if (s.world != nullptr) {
-    const bool running = !s.world->m_bPaused;
-    s.world->StartSave(handler != nullptr && handler->m_settings.GetListenToJoin());
-    if (handler != nullptr) handler->m_settings.SetListenToJoin(false, 0);
-    if (running) {
-      auto text = std::make_unique<CNetMessageDisplayTextRef>(0xFFFFFFFFu, kSavePausedText, 0xFF, 0xFF, -1, -1);
-      vortan::detail::PostGameMessage(game, std::move(text));
-      s.world->TogglePauseGame(0, 1, uint8_t(vortan::LocalPlayerId(s)), 1, 0);
-    }
-  }
+  // The world screen closes the session to joining players, tells every
+  // player and pauses a running game.
+  if (s.world != nullptr) s.world->StartSave(handler != nullptr && handler->m_settings.GetListenToJoin());
   if (handler == nullptr) return;
   handler->SendCharacter(true, 0, showWaiting);
   handler->TakeOverLeftPlayers();
@@ -151,7 +143,7 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
   const vortan::GameServices services = vortan::CurrentGameServices();
   const bool session = vortan::SessionActive(services);
   const bool handshake = session && !vortan::detail::LobbyStartingGame();
-  if (handshake) BeginSessionSave(*this, services, showProgress);
+  if (handshake) BeginSessionSave(services, showProgress);
   ++m_nProgressScreenResets;
   if (sessionStart != 0) advance(kSaveStep);
   advance(progress != 0 ? kSaveStep : 0);

@@ -40,18 +40,24 @@ class WorldScreenSeam {
   // Appends "speaker: text" (or the text alone) to the message display.
   virtual void DisplayText(const CString& speaker, const CString& text, int32_t marker = -1, int32_t flag = 0) = 0;
   // A line in the message window with a coloured name (colours red in the
-  // low byte).
-  virtual void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor,
-                                  uint32_t textColor) = 0;
+  // low byte). A marker other than -1 makes it a reply of the dialog; with
+  // `cont` set a dialog line continues the text shown. Answers 0.
+  virtual int32_t DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor,
+                                     uint32_t textColor, int32_t marker = -1, int32_t ignored1 = 0,
+                                     int32_t ignored2 = 0, int32_t cont = 0) = 0;
   // Appends a ready-made (coloured) line to the message box.
   virtual void AppendMessageBoxText(const CString& line) = 0;
   // Empties the multiplayer chat.
   virtual void ClearChat() = 0;
   // Closes the help menu.
   virtual void OnHelpButtonClick() = 0;
-  // Pauses a running game or resumes a paused one; the screen base pauses
-  // with (1, 1, 0, 1, 0).
-  virtual void TogglePauseGame(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) = 0;
+  // Pauses a running game or resumes a paused one: by-user (a player
+  // asked), broadcast (tell the other machines), the requesting player's ID
+  // (0 for this machine), show-text and lock. 1 when toggled, forwarded to
+  // the host or refused as too soon; 0 when refused otherwise. The screen
+  // base pauses with (1, 1, 0, 1, 0).
+  virtual int32_t TogglePauseGame(uint8_t byUser, uint8_t broadcast, int32_t requester, uint8_t showText,
+                                  uint8_t lock) = 0;
   // The view rectangle on the display, and (m_restoreViewRect) the one a
   // hidden interface gives back when shown again.
   virtual CRect GetViewRect() const = 0;
@@ -158,6 +164,15 @@ class WorldScreenSeam {
   // Set while the game is paused through the pause toggle with its first
   // argument set: every party member shows its edge arrow.
   bool m_bPausedMarker = false;
+  // The world screen's hide-interface countdown: the hides the cutscene
+  // modes made, given back as they end.
+  uint32_t m_nHideInterfaceCountdown = 0;
+  // The death movie was started: the death panel opens once it has ended.
+  int32_t m_bDeathMoviePending = 0;
+  // A point the view is centred on in the next world update (a new game's
+  // start point).
+  uint8_t m_bViewCentreRequest = 0;
+  CPoint m_viewCentreRequest{-1, -1};
 };
 
 }  // namespace vortan

@@ -234,6 +234,11 @@ class CNetMessageHandler {
   // announcement 'A' to every client; recorded as "rest <subtype> <size>".
   virtual bool SendRestPacket(uint8_t subtype, const std::vector<uint8_t>& payload);
   std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_restPackets;
+  // 'Q' packets of the pause: the host's state 'A' to every client, a
+  // client's request 'R' to the host (net/PausePackets.h); recorded as
+  // "pause <subtype> <size>" and sent over the transport when one is set.
+  virtual bool SendPausePacket(uint8_t subtype, const std::vector<uint8_t>& payload);
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_pausePackets;
   // Set while a received rest packet is applied: nothing is sent back.
   uint8_t m_bApplyingRest = 0;
   // 'b' packets of character creation: a client's name change 'c' to the

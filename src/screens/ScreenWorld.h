@@ -1,57 +1,153 @@
-// The world screen's services to the framework and the screen base.
+// The world screen: the screen on which the game runs, its pause, its world update and its message box.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
-#include "ai/DialogSession.h"
-#include "screens/Engine.h"
+#include "area/AreaDrawSeam.h"
+#include "area/weather/AreaWeather.h"
+#include "area/weather/WeatherDisplay.h"
+#include "creature/WorldMessages.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
-#include "framework/core/StandInCalls.h"
 #include "framework/core/Geometry.h"
+#include "framework/core/StandInCalls.h"
 #include "game/WorldScreenSeam.h"
+#include "screens/Engine.h"
 
-// The screen on which the game world runs. This stand-in keeps the message
-// lines and the pause state it is given, so that callers see the effect of
-// their calls; the in-game screens' issue gives it the world, its message
-// box and its chat.
+class CGameArea;
+class CMerGame;
+
+namespace vortan {
+struct PauseStatePacket;
+struct PauseRequestPacket;
+}  // namespace vortan
+
+// The screen on which the game is played: the visible area under the world
+// menus. It holds no game data; it runs the world update every tick (for
+// itself and for the in-game screens that cover it), owns the pause with
+// its multiplayer rules, the requests that messages leave for the update,
+// the visible area's weather and the message box's Lua text. The panels'
+// operations the menus call (containers, pick party, dialog replies) keep
+// their calls until the panels are built.
 class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, public vortan::StandInCalls {
  public:
-  void DisplayText(const CString& speaker, const CString& text, int32_t marker = -1, int32_t flag = 0) override;
-  void AppendMessageBoxText(const CString& line) override;
-  void ClearChat() override;
-  void OnHelpButtonClick() override;
-  void TogglePauseGame(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e) override;
-  // The stand-in keeps the view rectangle it is given.
-  CRect GetViewRect() const override { return m_viewRect; }
-  void StartSave(bool listenToJoin) override;
-  bool ResumeAfterTextScreen() override;
-  void OnActivate() override;
-  bool IsGameStopped() const override { return m_bPaused || m_bGameStopped; }
-  // The stand-in only flips the menus' hidden state.
-  void HideInterface() override;
-  void UnhideInterface() override;
-  // The stand-in's world: what draws the visible area each frame and moves
-  // its view each logic tick.
+  // Engine strings the pause and the message box show.
+  static constexpr uint32_t kStrPauseNotAllowed = 0xF00467;
+  static constexpr uint32_t kStrPauseTooSoon = 0xF000E5;
+  static constexpr uint32_t kStrPaused = 0xF001BB;
+  static constexpr uint32_t kStrUnpaused = 0xF001E3;
+  static constexpr uint32_t kStrPauseDate = 0xF0044C;
+  static constexpr uint32_t kStrSavePaused = 0xF0050F;
+  static constexpr uint32_t kStrAutoPauseRefused = 0xF00004;
+  static constexpr uint32_t kRed = 0x0000FF;
+  static constexpr uint32_t kWhite = 0xFFFFFF;
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr int32_t kAreaSlots = 12;
+  static constexpr uint32_t kMessageBoxCharLimit = 29000;
+
+  CScreenWorld();
+  ~CScreenWorld() override;
+
+  // ---- the screen's slots ----
+  void OnActivate() override;                 // 4
+  void OnDeactivate() override;               // 5
+  void ResetGameState() override;             // 8
+  void ReleaseGameState() override;           // 9
+  bool WantsCtrlKey() override { return true; }       // 13
+  bool WantsShiftKey() override { return true; }      // 16
+  bool WantsCapsLock() override { return true; }      // 21
+  bool WantsMiddleButton() override { return true; }  // 31
+  bool WantsMouseWheel() override { return true; }    // 39
+  void SetCtrlKeyState(bool on) override { m_bCtrlDown = on; }
+  void SetShiftKeyState(bool on) override { m_bShiftDown = on; }
+  bool GetShiftKeyState() override { return m_bShiftDown || CVortanEngine::GetShiftKeyState(); }
+  bool GetCtrlKeyState() override { return m_bCtrlDown || CVortanEngine::GetCtrlKeyState(); }
+  // The world screen's own tick is the world update with its flag set.
+  void UpdateLogic() override { UpdateWorld(1); }
   void Draw() override {
     if (m_beforeDrawWorld) m_beforeDrawWorld();
     if (m_drawWorld) m_drawWorld();
   }
-  void UpdateLogic() override {
-    if (m_updateWorld) m_updateWorld();
-    // The dialog in progress takes its step after the world's.
-    if (CDialogSession* dialog = vortan::RunningDialogSession()) dialog->ExecuteDialogResponse();
+
+  // ---- the pause (ScreenWorldPause.cpp) ----
+  int32_t TogglePauseGame(uint8_t byUser, uint8_t broadcast, int32_t requester, uint8_t showText,
+                          uint8_t lock) override;
+  // Lua methods.
+  bool CheckIfPaused() const { return m_bPaused; }
+  bool GetHardPaused() const { return m_bHardPaused != 0; }
+  // True while a game is being launched; else false while paused; else true
+  // while the visible area settles after it became visible.
+  bool IsPauseLocked() const;
+  void StartSave(bool listenToJoin) override;
+  bool ResumeAfterTextScreen() override;
+  // The receivers of the 'Q' packets. A client adopts the host's state only
+  // from the host; the host honours a request only from a player of its
+  // session. False when the packet was dropped.
+  bool OnPauseStatePacket(int32_t senderPlayerId, const uint8_t* payload, size_t size);
+  bool OnPauseRequestPacket(int32_t senderPlayerId, const uint8_t* payload, size_t size);
+  // The host's pause state to every client (show: from a toggle).
+  void SendPauseState(bool paused, uint32_t requester, uint8_t byUser, uint8_t show, uint8_t lock);
+
+  // ---- the requests the world update carries out ----
+  void SetPendingChapter(uint8_t chapter, const CResRef& text);
+  void SetPendingTextScreen(const CResRef& name);
+  void SetPendingMovie(const CResRef& name);
+  void SetPendingMapTravel(uint32_t value, uint16_t entry);
+  void SetPendingRest(uint32_t a, uint8_t b, uint8_t c, uint32_t d);
+  void SetPendingReformParty() { m_bPendingReformParty = 1; }
+
+  // ---- the world update (ScreenWorldUpdate.cpp) ----
+  void UpdateWorld(int32_t worldScreen);
+  void UnloadArea(CGameArea* area);
+  void HostUnloadIdleArea();
+  bool IsAnyPartyMemberAwake() const;
+  bool IsBanterBusy() const { return m_nBanterBusy > 0 || m_nMessageCountdown > 0 || m_nBanterTicks > 0; }
+  void PlayQueuedVoiceLines();
+  // The dialog's end as the update counts from it.
+  void NoteDialogEnded();
+  // The owners a conversation passed through keep their dialog mark until
+  // it ends; the release clears the mark of each but `keep`.
+  void AddDialogParticipant(int32_t id);
+  void ReleaseDialogParticipants(int32_t keep);
+
+  // ---- the message box (ScreenWorldMessages.cpp) ----
+  int32_t DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor, uint32_t textColor,
+                             int32_t marker = -1, int32_t ignored1 = 0, int32_t ignored2 = 0,
+                             int32_t cont = 0) override;
+  void DisplayText(const CString& speaker, const CString& text, int32_t marker = -1, int32_t flag = 0) override;
+  void AppendMessageBoxText(const CString& line) override;
+  void AppendToMessageBox(const char* textGlobal, const char* countGlobal, const std::string& line, bool combatLog);
+  void ClearChat() override;
+  void OnHelpButtonClick() override;
+  // "Program Options"/"String Buffer": 256 outside 1..32767.
+  static int32_t StringBufferLimit();
+  // "^0x%08x<text>^-" with the colour made opaque.
+  static std::string ColourPart(uint32_t colour, const std::string& text);
+
+  // ---- seams the screen takes over when the program installs it ----
+  // The creature core's message and dialog side, and every area's screens
+  // side (given to each area as it is built). Remove puts the defaults back.
+  void InstallSeams();
+  void RemoveSeams();
+
+  // ---- the stand-in's remaining services ----
+  CRect GetViewRect() const override { return m_viewRect; }
+  bool IsGameStopped() const override {
+    return m_bPaused || m_bGameStopped || m_bDialogOpen != 0 || m_bPickPartyOpen != 0 || m_bDeathPanelOpen != 0;
   }
+  void HideInterface() override;
+  void UnhideInterface() override;
   bool IsQueueModifierHeld() const override { return m_bQueueModifier; }
-  // The stand-in writes the movie's name down and starts it.
+  // Writes the movie's name down and starts it (the movie player's side
+  // arrives with the movie screens); the current movie stays empty then.
   bool PlayMovie(const char* name) override {
     m_movies.emplace_back(name ? name : "");
     return m_bMoviesStart;
   }
-  // The mouse over the area view goes to the area (see IWorldAreaMouse).
   bool WantsMouseMove() override { return vortan::WorldAreaMouse() != nullptr; }
   bool WantsLeftButton() override { return vortan::WorldAreaMouse() != nullptr; }
   bool WantsRightButton() override { return vortan::WorldAreaMouse() != nullptr; }
@@ -61,23 +157,18 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void OnLeftButtonDoubleClick(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kLeftDouble, x, y); }
   void OnRightButtonDown(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kRightDown, x, y); }
   void OnRightButtonUp(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kRightUp, x, y); }
-  // The stand-in keeps whether the key bindings are off.
   void DisableKeyBindings() override { m_bKeyBindingsDisabled = true; }
   void EnableKeyBindings() override { m_bKeyBindingsDisabled = false; }
-  bool GetShiftKeyState() override { return CVortanEngine::GetShiftKeyState(); }
-  bool GetCtrlKeyState() override { return CVortanEngine::GetCtrlKeyState(); }
-  void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor, uint32_t textColor) override;
 
   // The world screen's cheat-keys flag: its Ctrl-key debugging commands
   // run only while it is set.
   int32_t m_bCheatKeysEnabled = 0;
-  // The console line closes before its command runs; the stand-in has no
-  // console line of its own and counts the closings.
+  // The console line closes before its command runs; counted.
   void StopCheatConsole() { ++m_nCheatConsoleStops; }
   uint32_t m_nCheatConsoleStops = 0;
 
-  // The panels' operations the menus call. The stand-in keeps each call;
-  // the pick-party candidates are the object IDs and portraits it is given.
+  // The panels' operations the menus call; each call is kept. The
+  // pick-party candidates are the object IDs and portraits it is given.
   virtual void OnContainerButtonClick(int32_t index);
   virtual void OnContainerScroll(int32_t value1) { Record("OnContainerScroll", value1); }
   virtual bool ContainerScrollEnabled(int32_t value1) { Record("ContainerScrollEnabled", value1); return false; }
@@ -108,8 +199,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual void TakeAllFromContainer() { Record("TakeAllFromContainer"); }
   // Opens a store (or a bag) for a customer: the store's name, the
   // customer's object ID, two values handed on to the store request, and
-  // the send-request, shared and check-permission flags. The stand-in keeps
-  // the call; the store screen opens nothing yet.
+  // the send-request, shared and check-permission flags. The call is kept;
+  // the store screen opens nothing yet.
   virtual void StartStore(const CResRef& store, int32_t customer, int32_t value1, int32_t value2, uint8_t sendRequest,
                           uint8_t shared, uint8_t checkPermission) {
     Record("StartStore", store, customer, value1, value2, sendRequest, shared, checkPermission);
@@ -131,8 +222,193 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   int32_t m_nGroupTopRow = 0;
   std::string m_timeText;
 
+  // ---- the screen's state, in its order ----
+  uint8_t m_bPauseLocked = 0;  // the host paused with the lock (clients only)
+  // m_bPaused, m_bHardPaused, m_bPausedMarker (paused by a user),
+  // m_nSavedListenToJoin and m_bSavedPaused are the seam's.
+  struct ChapterRequest {
+    uint8_t flag = 0;
+    uint8_t chapter = 255;
+    CResRef text;
+  } m_pendingChapter;
+  uint8_t m_bPendingTextScreen = 0;
+  CResRef m_pendingTextScreen;
+  uint8_t m_bPendingMovie = 0;
+  CResRef m_pendingMovie;
+  uint8_t m_bPendingMapTravel = 0;
+  uint32_t m_nPendingMapTravelValue = 0;
+  uint16_t m_nPendingMapTravelEntry = 0;
+  uint8_t m_bPendingRest = 0;
+  uint32_t m_pendingRestA = 0;
+  uint8_t m_pendingRestB = 0;
+  uint8_t m_pendingRestC = 1;
+  uint32_t m_pendingRestD = 0;
+  uint8_t m_bPendingReformParty = 0;
+  uint32_t m_nLastPauseTime = kNone;      // clock milliseconds
+  uint32_t m_nLastDialogEndTime = kNone;  // clock milliseconds
+  int32_t m_nPauseBroadcastCountdown = 90;
+  int32_t m_bGameStarting = 0;
+  int32_t m_bContainerOpen = 0;
+  int32_t m_bDialogOpen = 0;
+  int32_t m_bDeathPanelOpen = 0;
+  int32_t m_bCheatConsoleOpen = 0;
+  int32_t m_bCheatConsoleKeyCapture = 0;
+  int32_t m_bPickPartyOpen = 0;
+  // The session's dialog-wait flag: a dialog that does not pause runs for
+  // another player.
+  uint8_t m_bDialogWait = 0;
+  // The lock the host last paused with (its repetitions carry it).
+  uint8_t m_nHostLock = 0;
+
+  // The world update's state.
+  int32_t m_nIntroMovieCountdown = 0;
+  int32_t m_bLeaderInGatherArea = 0;
+  int32_t m_nLeaderInGatherAreaTicks = 0;
+  int32_t m_nBoredTicks = 0;
+  int32_t m_bBoredCounting = 0;
+  int32_t m_bQuitToStart = 0;
+  int32_t m_bMiddleButtonDown = 0;
+  int32_t m_bMiddleButtonDragged = 0;
+  int32_t m_bForceAreaComment = 0;
+  int32_t m_nBanterSpeaker = -1;
+  int32_t m_nBanterListener = -1;
+  std::string m_banterDialog;
+  int32_t m_nBanterTicks = 0;
+  int32_t m_bForceBanter = 0;
+  int32_t m_nBanterLength = 0;
+  int32_t m_nLastBanterSpeaker = -1;
+  int32_t m_nLastAreaCommenter = -1;
+  int32_t m_nFollowObjectId = -1;
+  std::string m_queuedMovie;
+  std::string m_currentMovie;
+  // The auto-pause request is the seam's m_autoPauseNotice (the creatures
+  // fill it).
+  struct GatherPartyRequest {
+    uint8_t flag = 0;
+    uint32_t deadline = kNone;
+    CPoint point{-1, -1};
+    int32_t facing = 0;
+    std::string area, entrance;
+  } m_gatherParty;
+  uint8_t m_bEndGameRequested = 0;
+  struct VoiceLine {
+    int32_t remaining = 0;
+    int32_t creature = -1;
+    uint8_t entry = 0;
+    int32_t started = 0;
+  };
+  std::list<VoiceLine> m_voiceLines;
+  std::vector<int32_t> m_dialogParticipants;
+  int32_t m_nPickPartyDelay = 0;
+  int32_t m_nDialogEndCountdown = 0;
+  int32_t m_nCutsceneEndCountdown = 0;
+  int32_t m_nFadeCountdown = 0;
+  int32_t m_nHelpTicks = 0;
+  int32_t m_nBanterBusy = 0;
+  int32_t m_nMessageCountdown = 0;
+  int32_t m_nMessageCountdown2 = 0;
+  int32_t m_nKeyRepeatCountdown = 0;
+  int32_t m_nVoiceCountdown = 0;
+  struct ZoomTransition {
+    bool active = false;
+    float from = 1.0f, to = 1.0f;
+    CPoint fromCentre, toCentre;
+    int32_t step = 0;
+  } m_zoom;
+  // The weather of the visible area and its display (m_pWeather points here).
+  CAreaWeather m_weather;
+  CWeatherDisplay m_weatherDisplay;
+  // Banter settings, copied from the rules on activation.
+  int32_t m_nBanterFrequency = 0, m_nBanterProbability = 0, m_nBanterReplayDelay = 0, m_nBanterSpecial = 0;
+  // Per area slot: ticks before an area the party left may go, and the
+  // game time at which the update first saw the slot's area.
+  int32_t m_areaIdle[kAreaSlots] = {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15};
+  const CGameArea* m_areaSeen[kAreaSlots] = {};
+  uint32_t m_areaLoadTime[kAreaSlots] = {};
+  // The host's negotiation of an idle area's release.
+  CResRef m_releaseArea;
+  uint8_t m_bReleaseNegotiating = 0;
+  // Host requests carried out, one line each, and areas unloaded, by name
+  // (diagnostics and tests).
+  std::vector<std::string> m_carriedRequests;
+  std::vector<std::string> m_unloadedAreas;
+  std::vector<std::string> m_unsavedUnloads;
+  // The new-paragraph flag of the dialog text.
+  uint8_t m_bNewParagraph = 0;
+  uint32_t m_nChatLines = 0;
+  bool m_bCtrlDown = false;
+  bool m_bShiftDown = false;
+  // Ticks the update ran (diagnostics and the whole-program log).
+  uint32_t m_nWorldUpdates = 0;
+
  private:
   static void ToArea(IWorldAreaMouse::Event event, int32_t x, int32_t y) {
     if (IWorldAreaMouse* m = vortan::WorldAreaMouse()) m->OnAreaMouse(event, x, y);
   }
+  // The world update's steps.
+  void StepZoomTransition();
+  void StepPauseBroadcast();
+  void StepTimedMarks(CMerGame& game);
+  bool StepEndOfGame(CMerGame& game);
+  void StepPickParty(CMerGame& game);
+  void StepTimeAdvance(CMerGame& game);
+  void StepDeadOutsideAreas(CMerGame& game);
+  void StepGameScript(CMerGame& game);
+  void StepAreas(CMerGame& game, int32_t worldScreen);
+  bool StepIdleRule(CMerGame& game, int32_t slot);
+  void StepBored(CMerGame& game);
+  void StepFollow(CMerGame& game);
+  bool StepDeathCountdown(CMerGame& game);
+  void StepAutoPause(CMerGame& game);
+  void StepHostRequests(CMerGame& game);
+  bool HostGuard(const CMerGame& game) const;
+  void StepWeather(CMerGame& game);
+  void StepMovies();
+  void StepCountdowns(CMerGame& game, bool deathEnded);
+  void StepTouchHelp(CMerGame& game);
+  void ShowPauseLine(uint32_t strref, uint32_t nameColour, uint32_t textColour, const CString& name);
+
+  // The creature core's side: lines into the message box, the dialog's
+  // start, participants and end; the current session is the dialog
+  // engine's conversation in progress and the action bar's restore stays
+  // the default's.
+  class MessagesSide : public vortan::IWorldMessages {
+   public:
+    explicit MessagesSide(CScreenWorld& world) : m_world(world) {}
+    void DisplayText(const CString& name, const CString& text) override { m_world.DisplayText(name, text); }
+    void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColour, uint32_t textColour,
+                            int32_t marker) override {
+      m_world.DisplayTextColored(name, text, nameColour, textColour, marker);
+    }
+    bool StartDialog(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther, uint8_t alternate,
+                     const CString& name, int32_t sessionArg, int32_t talkerValue) override;
+    void AddDialogParticipant(int32_t id) override { m_world.AddDialogParticipant(id); }
+    void ReleaseDialogParticipants(int32_t keep) override { m_world.ReleaseDialogParticipants(keep); }
+    void EndDialog(int32_t a, int32_t b) override;
+
+   private:
+    CScreenWorld& m_world;
+  };
+  // Every area's screens side: the pause, the hidden interface, the
+  // weather's start, master area and wind.
+  class AreaScreensSide : public CAreaViewScreens {
+   public:
+    explicit AreaScreensSide(CScreenWorld& world) : m_world(world) {}
+    bool IsWorldPaused() const override { return m_bPaused || m_world.m_bPaused; }
+    bool IsWorldGuiHidden() const override;
+    void HideWorldInterface() override {
+      ++m_nInterfaceHides;
+      m_world.HideInterface();
+    }
+    void StartWeatherForMaster(CGameArea* area, uint32_t gameTime, bool fog) override;
+    void SetWeatherMasterArea(CGameArea* area) override { m_pWeatherMaster = area; }
+    void WeatherAreaChanged(bool leaving) override;
+    void SetWindStrength(uint8_t strength) override { m_nWindStrength = strength; }
+
+   private:
+    CScreenWorld& m_world;
+  };
+  MessagesSide m_messagesSide{*this};
+  AreaScreensSide m_areaScreensSide{*this};
+  bool m_bSeamsInstalled = false;
 };

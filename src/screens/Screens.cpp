@@ -42,52 +42,6 @@ void CScreenStart::OnDeactivate() {
   PopMenuByName("START");
 }
 
-void CScreenWorld::DisplayText(const CString& speaker, const CString& text, int32_t, int32_t) {
-  std::string line = speaker.IsEmpty() ? std::string(text.GetString())
-                                       : std::string(speaker.GetString()) + ": " + text.GetString();
-  vortan::LogInfo("%s", line.c_str());
-  m_messages.push_back(std::move(line));
-}
-
-void CScreenWorld::DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor,
-                                      uint32_t textColor) {
-  DisplayText(name, text);
-  m_coloredLines.push_back({name.GetString(), text.GetString(), nameColor, textColor});
-}
-
-void CScreenWorld::AppendMessageBoxText(const CString& line) {
-  vortan::LogInfo("%s", line.GetString());
-  m_messages.emplace_back(line.GetString());
-}
-
-void CScreenWorld::ClearChat() { m_chat.clear(); }
-
-void CScreenWorld::OnHelpButtonClick() { PopMenuByName("HELP"); }
-
-void CScreenWorld::TogglePauseGame(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) {
-  m_bPaused = !m_bPaused;
-  ++m_nPauseToggles;
-}
-
-void CScreenWorld::StartSave(bool listenToJoin) {
-  m_nSavedListenToJoin = listenToJoin ? 1 : 0;
-  m_bSavedPaused = m_bPaused ? 1 : 0;
-  m_bHardPaused = 1;
-}
-
-bool CScreenWorld::ResumeAfterTextScreen() {
-  m_bHardPaused = 0;
-  if (m_bSavedPaused == 0 && m_bPaused) TogglePauseGame(0, 1, 0, 1, 0);
-  return m_nSavedListenToJoin != 0;
-}
-
-void CScreenWorld::HideInterface() { vortan::WorldGuiHiddenFlag() = true; }
-void CScreenWorld::UnhideInterface() { vortan::WorldGuiHiddenFlag() = false; }
-
-// The banter values of the rule tables are stored back here by the world
-// screen proper; without it there is nothing to store.
-void CScreenWorld::OnActivate() {}
-
 int32_t CScreenInventory::GetInventorySlotOfDollSlot(int32_t dollSlot) {
   switch (dollSlot) {
     case 1: return 35;
@@ -149,25 +103,6 @@ bool CScreenConnection::IsValidAddress(const char* address) {
   for (int p : part)
     if (p < 0 || p > 255) return false;
   return true;
-}
-
-void CScreenWorld::OnContainerButtonClick(int32_t index) {
-  Record("OnContainerButtonClick", index);
-  // Cells 0..5 take from the container, 10..13 give to it; the world's
-  // container panel moves the items.
-  if (!((index >= 0 && index <= 5) || (index >= 10 && index <= 13))) return;
-}
-
-const char* CScreenWorld::GetPickPartyPortrait(int32_t index) {
-  Record("GetPickPartyPortrait", index);
-  if (index < 0 || size_t(index) >= m_pickPartyCandidates.size()) return "";
-  return m_pickPartyCandidates[size_t(index)].portrait.c_str();
-}
-
-int32_t CScreenWorld::GetPickPartyCharacterId(int32_t index) {
-  Record("GetPickPartyCharacterId", index);
-  if (index < 0 || size_t(index) >= m_pickPartyCandidates.size()) return -1;
-  return m_pickPartyCandidates[size_t(index)].id;
 }
 
 int32_t CScreenStore::GetRoomCost() {

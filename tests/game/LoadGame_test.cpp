@@ -428,12 +428,18 @@ TEST_F(LoadGameTest, ASessionSaveHoldsTheGameUntilThePlayersConfirm) {
                                               "party characters all waiting", "sync request 1"};
   std::vector<std::string> askedTwice = hostSends;
   askedTwice.insert(askedTwice.end(), {"take over left", "take over left"});
+  // The host tells the clients when the hold pauses and when it resumes.
+  auto paused = [](std::vector<std::string> sent, bool resumed) {
+    sent.insert(sent.begin(), "pause A 9");
+    if (resumed) sent.push_back("pause A 9");
+    return sent;
+  };
   const Case cases[] = {
-      {"host, confirmed", 1, false, 10000, never, hostSends, 0},
+      {"host, confirmed", 1, false, 10000, never, paused(hostSends, true), 0},
       {"host, paused before", 1, true, 10000, never, hostSends, 0},
       // Asked again at 60 s and 120 s; confirmed at 130 s.
-      {"host, silent players", 1, false, 130000, never, askedTwice, 2},
-      {"host, the session ends", 1, false, never, 30000, hostSends, 0},
+      {"host, silent players", 1, false, 130000, never, paused(askedTwice, true), 2},
+      {"host, the session ends", 1, false, never, 30000, paused(hostSends, false), 0},
       // Only the host asks for the confirmations.
       {"client", 2, false, 10000, never, {"character all waiting", "take over left", "party characters all waiting"}, 0},
   };

@@ -30,7 +30,7 @@ TEST(Modes, TheCutsceneTwiceHidesTheInterfaceOnce) {
   m.services.world.m_bPaused = true;
   m.game.StartCutsceneMode();
   EXPECT_EQ(m.game.m_nInteractionMode, CMerGame::kModeCutscene);
-  EXPECT_EQ(m.game.m_nHideInterfaceRequests, 1u);
+  EXPECT_EQ(m.services.world.m_nHideInterfaceCountdown, 1u);
   EXPECT_TRUE(IsWorldGuiHidden());
   EXPECT_EQ(m.game.m_bCursorVisible, 0);
   EXPECT_EQ(m.game.m_bZoomEnabled, 0u);
@@ -38,11 +38,11 @@ TEST(Modes, TheCutsceneTwiceHidesTheInterfaceOnce) {
   EXPECT_EQ(m.game.m_nCutsceneCountdown, 45u);
   EXPECT_EQ(m.game.m_nCutsceneStartCountdown, 90u);
   m.game.StartCutsceneMode();
-  EXPECT_EQ(m.game.m_nHideInterfaceRequests, 1u);
+  EXPECT_EQ(m.services.world.m_nHideInterfaceCountdown, 1u);
 
   // Leaving for a dialog shows it all again.
   m.game.SetInteractionMode(CMerGame::kModeDialog);
-  EXPECT_EQ(m.game.m_nHideInterfaceRequests, 0u);
+  EXPECT_EQ(m.services.world.m_nHideInterfaceCountdown, 0u);
   EXPECT_FALSE(IsWorldGuiHidden());
   EXPECT_EQ(m.game.m_bCursorVisible, 1);
   EXPECT_EQ(m.game.m_bZoomEnabled, 1u);
@@ -72,7 +72,7 @@ TEST(Modes, AnAreaWithFlagSixteenRefusesTheCutscene) {
   m.game.FinishDeathSequence();
   EXPECT_EQ(m.game.m_nInteractionMode, -1);
   EXPECT_EQ(m.game.m_bCutscene, 0u);
-  EXPECT_EQ(m.game.m_bDeathFlag, 1);
+  EXPECT_EQ(m.services.world.m_bDeathMoviePending, 1);
   EXPECT_EQ(m.services.world.m_movies, (std::vector<std::string>{"DEATHAND"}));
   // The death movie plays over the world screen.
   EXPECT_EQ(m.services.screens.calls, (std::vector<std::string>{"switch to world"}));
@@ -85,7 +85,7 @@ TEST(Modes, LeavingTheCutsceneUnderAMovieKeepsTheCursorHidden) {
   m.services.screens.movie = true;
   m.game.SetInteractionMode(CMerGame::kModeNormal);
   EXPECT_EQ(m.game.m_bCursorVisible, 0);
-  EXPECT_EQ(m.game.m_nHideInterfaceRequests, 0u);  // the interface comes back all the same
+  EXPECT_EQ(m.services.world.m_nHideInterfaceCountdown, 0u);  // the interface comes back all the same
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST_F(NewGameTest, ANewGamePlacesThePartyAtItsSlotsStartPoints) {
   EXPECT_EQ(Slot(0)->m_pArea, nullptr);  // the game file puts them nowhere
   EXPECT_NE(ResolveObject(game->m_nGameScriptRunner), nullptr);
 
+  TestServices services;
   game->PlacePartyAtStart(0);
   const CPoint points[] = {{380, 300}, {420, 300}};
   for (int i = 0; i < 2; ++i) {
@@ -87,8 +88,9 @@ TEST_F(NewGameTest, ANewGamePlacesThePartyAtItsSlotsStartPoints) {
   EXPECT_EQ(game->m_nWorldMapLink, -1);
   EXPECT_GE(game->m_nReputation, 10);  // the mark replaced, clamped to 10..200
   EXPECT_LE(game->m_nReputation, 200);
-  EXPECT_EQ(game->m_bStartPointPending, 1);
-  EXPECT_EQ(game->m_startPoint, CPoint(400, 300));
+  // The world screen centres the view on the start point.
+  EXPECT_EQ(services.world.m_bViewCentreRequest, 1);
+  EXPECT_EQ(services.world.m_viewCentreRequest, CPoint(400, 300));
 
   // The session keeps where the first member in an area stands.
   game->UpdateSessionStartArea();

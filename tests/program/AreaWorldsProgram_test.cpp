@@ -18,7 +18,7 @@ namespace {
 // area's spawn point (tests/fixtures/vgen/installareas.py) lies out of the
 // party's sight but near it; it and the "Meadow" sound (vgen/startvisuals.py)
 // work from 8:00 to 15:59. The clock is moved on to 8:30 at frame 80 and to
-// 16:30 at frame 140.
+// 16:30 at frame 140; the world screen's update runs the areas.
 constexpr char kScript[] = R"(
 local ticks = 0
 function tick_cucumber()
@@ -29,10 +29,14 @@ function tick_cucumber()
     TestHook_StartWorldTimer()
     TestHook_LogPartyRoster()
   end
-  TestHook_UpdateWorldTimer()
-  TestHook_RunVisibleArea()
+  TestHook_FollowVisibleArea()
   if ticks == 70 or ticks == 130 then TestHook_LogAreaCreatures() end
   if ticks == 80 then
+    -- A jump of the clock regroups a party round its leader; the leader
+    -- alone stays where it looks past the wall.
+    for _, name in ipairs({"friend", "scout", "sage", "warden", "bard"}) do
+      TestHook_LeaveParty(TestHook_ScriptState(name).id)
+    end
     print("worlds: morning")
     TestHook_AdvanceWorldTime(27000)
   end

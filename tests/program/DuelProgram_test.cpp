@@ -96,8 +96,7 @@ function tick_cucumber()
       end
     end
   end
-  TestHook_UpdateWorldTimer()
-  TestHook_RunVisibleArea()
+  TestHook_FollowVisibleArea()
   if n > 30 and n <= 90 then TestHook_LogEffects(hero) end
   if n == 90 then print('casting over') end
   if n == 250 then

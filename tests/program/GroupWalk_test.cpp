@@ -54,8 +54,9 @@ std::vector<std::vector<Walker>> WalkLines(const std::string& log) {
   return out;
 }
 
-// The goal of each member: the point of the move (23) in its queue or
-// current action right after the order.
+// The goal of each member: the point of the move (23) in its queue or, for
+// a member whose turn came in the step that ran the order, its current
+// action ("current 23(x,y)" after the queue).
 bool Goals(const std::vector<Walker>& ordered, std::vector<std::pair<int, int>>& out) {
   out.clear();
   for (const Walker& w : ordered) {
@@ -111,8 +112,7 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWh
       "  if n == 30 then print('standing') end\n"
       "  if n == 60 then TestHook_PartyGroupMove(200, 450) end\n"
       "  if n == 61 then TestHook_LogPartyWalk() end\n"
-      "  TestHook_UpdateWorldTimer()\n"
-      "  TestHook_RunVisibleArea()\n"
+      "  TestHook_FollowVisibleArea()\n"
       "  if n > 60 then TestHook_LogPartyWalk() end\n"
       "  if n == 700 then print('walked') end\n"
       "end\n";

@@ -29,8 +29,7 @@ function tick_cucumber()
     TestHook_ShowArea("AR0100", 0, 0)
     TestHook_StartWorldTimer()
   end
-  TestHook_UpdateWorldTimer()
-  TestHook_RunVisibleArea()
+  TestHook_FollowVisibleArea()
   if ticks == 20 then print("run one: doors " .. TestHook_ToggleAreaObjects()) end
   if ticks == 40 then
     TestHook_LogGame()
@@ -50,8 +49,9 @@ function tick_cucumber()
     TestHook_LogWorld()
     TestHook_ShowArea("AR0100", 0, 0)
   end
-  -- The area's layers take the objects placed on it in its update.
-  TestHook_RunVisibleArea()
+  -- The area's layers take the objects placed on it in its update (the
+  -- world screen's).
+  TestHook_FollowVisibleArea()
   if ticks == 4 then TestHook_LogGame() end
   if ticks == 6 then TestHook_Quit() end
 end

@@ -70,8 +70,6 @@ void ApplicationMain(int argc, char** argv) {
   // Every area owns its viewport; the menus reach the visible one.
   vortan::InstallAreaViewports();
   app->ApplicationStartup();
-  // The world screen's weather is the viewport's until the screen holds one.
-  if (app->m_pWorld != nullptr) app->m_pWorld->m_pWeather = &vortan::TheShownAreaWeather().weather;
   if (automation) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
     vortan::RegisterAnimationTestHooks(vortan::LuaState());

@@ -226,14 +226,12 @@ bool PartyStandsIn(const CGameArea* area) {
   return false;
 }
 
-int RunVisibleArea(lua_State* L) {
+// The visible area's drawing world: its static animations and effect
+// cells at the view; null without a visible area.
+CGameArea* FollowShownGameArea() {
   static CVisibleAreaWorld* world = nullptr;
-  static uint32_t frame = 0;
   CGameArea* area = VisibleGameArea();
-  if (area == nullptr) {
-    lua_pushboolean(L, 0);
-    return 1;
-  }
+  if (area == nullptr) return nullptr;
   if (world == nullptr) {
     world = new CVisibleAreaWorld;  // lives as long as the process's worlds are read
     SetAmbientWorld(world);
@@ -244,8 +242,21 @@ int RunVisibleArea(lua_State* L) {
     for (int32_t i = 0; i < vision.m_nWidth * vision.m_nHeight; ++i) vision.SetCell(i, CAreaVisionMap::kExplored | 1);
   }
   world->Follow(area);
-  area->Update(frame++, true);
-  lua_pushboolean(L, 1);
+  return area;
+}
+
+int RunVisibleArea(lua_State* L) {
+  static uint32_t frame = 0;
+  CGameArea* area = FollowShownGameArea();
+  if (area != nullptr) area->Update(frame++, true);
+  lua_pushboolean(L, area != nullptr ? 1 : 0);
+  return 1;
+}
+
+// A running game's areas are updated by the world screen's own update;
+// this only keeps the drawing world at the visible area.
+int FollowVisibleArea(lua_State* L) {
+  lua_pushboolean(L, FollowShownGameArea() != nullptr ? 1 : 0);
   return 1;
 }
 
@@ -259,6 +270,7 @@ void RegisterEffectTestHooks(lua_State* L) {
   lua_register(L, "TestHook_StepEffectScene", StepEffectScene);
   lua_register(L, "TestHook_ReleaseEffectScene", ReleaseEffectScene);
   lua_register(L, "TestHook_RunVisibleArea", RunVisibleArea);
+  lua_register(L, "TestHook_FollowVisibleArea", FollowVisibleArea);
 }
 
 }  // namespace vortan

@@ -28,7 +28,14 @@ namespace vortan {
 //                                       effect cells draw straight into the
 //                                       frame at the view and each ambient
 //                                       sound start logs "Area sound NAME:
-//                                       channel C, looping|once, volume V"
+//                                       channel C, looping|once, volume V";
+//                                       for areas that no running game's
+//                                       world update drives
+//   TestHook_FollowVisibleArea()        the same drawing and sound world
+//                                       at the visible area without its
+//                                       update, for a game whose world
+//                                       screen runs the areas (false when
+//                                       none)
 void RegisterEffectTestHooks(lua_State* L);
 
 }  // namespace vortan

@@ -693,6 +693,9 @@ void CVortanKestra::ApplicationStartup() {
   m_pStart = Create<CScreenStart>();
   m_pWizSpell = Create<CScreenWizSpell>();
   m_pWorld = Create<CScreenWorld>();
+  // The world screen answers the creatures' messages and every area's pause,
+  // interface and weather questions.
+  if (m_pWorld != nullptr) m_pWorld->InstallSeams();
   m_pStore = Create<CScreenStore>();
   m_pMultiPlayer = Create<CScreenMultiPlayer>();
   m_pConnection = Create<CScreenConnection>();

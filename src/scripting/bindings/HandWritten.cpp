@@ -431,13 +431,13 @@ VORTAN_METHOD(CScreenWorld, TogglePauseGame, "b")
   return 0;
 VORTAN_END
 VORTAN_METHOD(CScreenWorld, CheckIfPaused, "")
-  return PushBool(tolua_S, self->m_bPaused);
+  return PushBool(tolua_S, self->CheckIfPaused());
 VORTAN_END
 VORTAN_METHOD(CScreenWorld, GetInControlOfDialog, "")
   return PushBool(tolua_S, self->m_bInControlOfDialog != 0);
 VORTAN_END
 VORTAN_METHOD(CScreenWorld, GetHardPaused, "")
-  return PushBool(tolua_S, self->m_bHardPaused != 0);
+  return PushBool(tolua_S, self->GetHardPaused());
 VORTAN_END
 
 // CScreenStore

@@ -1,0 +1,79 @@
+// Whole program: the demo's saved game on the world screen: the world update moves the clock, the pause binding stops it and the message box shows the pause.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+// The game times of the "World time: N ticks" lines, in order.
+std::vector<long> WorldTimes(const std::string& log) {
+  std::vector<long> out;
+  const std::string key = "World time: ";
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+    out.push_back(std::strtol(log.c_str() + at + key.size(), nullptr, 10));
+  return out;
+}
+
+TEST(WorldScreenProgram, TheUpdateRunsTheClockAndThePauseStopsIt) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  const std::string scene = work.str() + "/scene";
+  std::filesystem::create_directories(scene);
+  std::ofstream(scene + "/cucumber.lua") << R"(
+local ticks = 0
+function tick_cucumber()
+  ticks = ticks + 1
+  if ticks == 2 then
+    print("world: loaded " .. tostring(TestHook_LoadGame("000000001-Demo")))
+    TestHook_ShowWorld()
+    -- The first frame drawn of the area ends its settling and starts the clock.
+    print("world: shown " .. tostring(TestHook_ShowArea("AR0100", 0, 0)))
+  end
+  if ticks == 6 or ticks == 26 then TestHook_LogWorldTime(0) end
+  if ticks == 27 then
+    print("world: paused " .. tostring(worldScreen:CheckIfPaused()))
+    worldScreen:TogglePauseGame(true)
+    print("world: paused " .. tostring(worldScreen:CheckIfPaused()))
+    print("world: box [" .. tostring(worldMessageBoxText) .. "]")
+  end
+  if ticks == 29 or ticks == 49 then TestHook_LogWorldTime(0) end
+  if ticks == 50 then TestHook_Quit() end
+end
+)";
+  ProgramRunOptions o;
+  o.installFolder = demo;
+  o.home = home.str();
+  o.args = {"--set", "Program Options", "Cucumber", "1"};
+  o.env.push_back({"CUCUMBER_TEST_ROOT", scene});
+  o.env.push_back({"XDG_DOCUMENTS_DIR", demo + "/documents"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(o));
+  ASSERT_TRUE(run.Wait(120000)) << run.log();
+  EXPECT_EQ(run.exitCode(), 0) << run.log();
+  const std::string& log = run.log();
+  ASSERT_NE(log.find("LPRINT: world: loaded true"), std::string::npos) << log;
+  // The binding pauses the running game.
+  const size_t running = log.find("LPRINT: world: paused false");
+  ASSERT_NE(running, std::string::npos) << log;
+  EXPECT_NE(log.find("LPRINT: world: paused true", running), std::string::npos) << log;
+  const std::vector<long> times = WorldTimes(log);
+  ASSERT_EQ(times.size(), 4u) << log;
+  EXPECT_GT(times[1], times[0]) << log;   // the world update moves the clock
+  EXPECT_EQ(times[3], times[2]) << log;   // the pause stops it
+  // The pause's line, in red, in the message box.
+  EXPECT_NE(log.find("^0xff0000ffGame Paused^-"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace vortan::testing

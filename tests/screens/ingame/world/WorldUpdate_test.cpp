@@ -1,0 +1,159 @@
+// The world update's steps and the world screen's activation: requests, idle areas, the death sequence, auto-pause and the menus.
+#include <gtest/gtest.h>
+
+#include "area/GameArea.h"
+#include "screens/ingame/world/WorldLua_local.h"
+#include "WorldTestSupport.h"
+
+namespace vortan::testing {
+namespace {
+
+// Areas in slots 0 (master, visible), 1 (left by the party) and 2 (the
+// kept one).
+struct Areas : WorldFixture {
+  Areas() {
+    const char* names[] = {"AR0100", "AR0200", "AR0300"};
+    for (uint8_t i = 0; i < 3; ++i) {
+      auto* a = new CGameArea(i);
+      a->m_resRef = CResRef(names[i]);
+      a->m_areaFlags = 0x01;  // nothing to write back
+      game->m_gameAreas[i] = a;
+    }
+    game->m_pMasterArea = game->m_gameAreas[0];
+    game->SetVisibleAreaIndex(0);
+    game->m_keptAreaName = CResRef("AR0300");
+  }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) world.UpdateWorld(1);
+  }
+  bool Loaded(int slot) const { return game->m_gameAreas[slot] != nullptr; }
+};
+
+TEST(WorldUpdate, AnAreaThePartyLeftGoesOnThe16thTick) {
+  Areas f;
+  f.Ticks(15);
+  EXPECT_TRUE(f.Loaded(1));
+  f.Ticks(1);
+  EXPECT_FALSE(f.Loaded(1));
+  EXPECT_TRUE(f.Loaded(0));  // the master area
+  EXPECT_TRUE(f.Loaded(2));  // the kept area
+  f.Ticks(40);
+  EXPECT_TRUE(f.Loaded(0) && f.Loaded(2));
+  EXPECT_EQ(f.world.m_unloadedAreas, (std::vector<std::string>{"AR0200"}));
+}
+
+TEST(WorldUpdate, EachBlockerKeepsAnIdleArea) {
+  struct Blocker {
+    const char* what;
+    void (*set)(Areas&);
+  } blockers[] = {
+      {"a dialog ended", [](Areas& f) { f.world.m_nDialogEndCountdown = 50; }},
+      {"a cutscene ended", [](Areas& f) { f.world.m_nCutsceneEndCountdown = 50; }},
+      {"the death countdown", [](Areas& f) { f.game->m_nCutsceneStartCountdown = 50; }},
+      {"the cutscene flag", [](Areas& f) { f.game->m_bCutscene = 1; }},
+      {"in a session", [](Areas& f) { f.SetRole(2); }},
+  };
+  for (const Blocker& b : blockers) {
+    SCOPED_TRACE(b.what);
+    Areas f;
+    b.set(f);
+    f.Ticks(20);
+    EXPECT_TRUE(f.Loaded(1));
+  }
+}
+
+TEST(WorldUpdate, OnlyAnAreaLoadedLongEnoughIsSaved) {
+  for (uint32_t age : {44u, 45u}) {
+    SCOPED_TRACE(age);
+    Areas f;
+    f.game->m_gameAreas[1]->m_areaFlags = 0;
+    f.Ticks(1);
+    // The area came `age` ticks before its unload.
+    f.world.m_areaLoadTime[1] = f.game->m_worldTimer.m_gameTime + 15 - age;
+    f.Ticks(15);
+    EXPECT_FALSE(f.Loaded(1));
+    EXPECT_EQ(f.world.m_unsavedUnloads.size(), age < 45 ? 1u : 0u);
+  }
+}
+
+TEST(WorldUpdate, TheDeathSequence) {
+  Areas f;
+  f.game->m_nCutsceneStartCountdown = 90;
+  f.world.m_currentMovie = "DEATHAND";  // the movie plays until the test ends it
+  f.Ticks(89);
+  EXPECT_TRUE(f.world.m_movies.empty());
+  f.Ticks(1);
+  EXPECT_EQ(f.world.m_movies, (std::vector<std::string>{"DEATHAND"}));
+  EXPECT_EQ(f.world.m_bDeathMoviePending, 1);
+  f.Ticks(3);
+  EXPECT_EQ(f.world.m_bDeathPanelOpen, 0);
+  f.world.m_currentMovie.clear();
+  f.Ticks(1);
+  EXPECT_EQ(f.world.m_bDeathPanelOpen, 1);
+  EXPECT_EQ(f.menus.Count("push WORLD_DEATH"), 1);
+  EXPECT_EQ(f.world.m_bDeathMoviePending, 0);
+}
+
+TEST(WorldUpdate, RequestsAndTheHostGuard) {
+  Areas f;
+  f.world.SetPendingChapter(3, CResRef("CHAP3"));
+  f.world.SetPendingChapter(31, CResRef("CHAP9"));
+  EXPECT_EQ(f.world.m_pendingChapter.flag, 0);
+  EXPECT_EQ(f.world.m_pendingChapter.chapter, 255);
+  f.SetRole(1);
+  f.game->SetGlobalVariable("CHAPTER", 2);
+  f.world.SetPendingChapter(3, CResRef("CHAP3"));
+  f.world.SetPendingMovie(CResRef("MOVIE1"));
+  f.game->m_nInteractionMode = 0x502;  // a dialog blocks them
+  f.Ticks(1);
+  EXPECT_TRUE(f.world.m_carriedRequests.empty());
+  EXPECT_EQ(f.world.m_pendingChapter.flag, 1);
+  f.game->m_nInteractionMode = -1;
+  f.Ticks(1);
+  EXPECT_EQ(f.world.m_carriedRequests, (std::vector<std::string>{"chapter 3 CHAP3", "movie MOVIE1"}));
+  EXPECT_EQ(f.world.m_pendingChapter.chapter, 255);
+  // A chapter not above the present one is dropped.
+  f.world.SetPendingChapter(2, CResRef("CHAP2"));
+  f.Ticks(1);
+  EXPECT_EQ(f.world.m_carriedRequests.size(), 2u);
+  EXPECT_EQ(f.world.m_pendingChapter.flag, 0);
+}
+
+TEST(WorldUpdate, AutoPauseAndTheTimeJump) {
+  Areas f;
+  f.world.m_autoPauseNotice = {5, 0xF0000B, 0, -1};
+  f.Ticks(1);
+  EXPECT_TRUE(f.world.m_bPaused);
+  EXPECT_EQ(f.queue.m_nAdded, 1u);
+  EXPECT_EQ(f.world.m_autoPauseNotice.id, -1);
+  // A pending time jump is handed on once.
+  f.world.m_nPendingTimeJump = 30;
+  f.Ticks(1);
+  EXPECT_EQ(f.world.m_nPendingTimeJump, 0u);
+}
+
+TEST(WorldScreen, ActivationAndDeactivationMenus) {
+  WorldFixture f;
+  world::RunStatement("sidebars = 0 function pushSidebars() sidebars = sidebars + 1 end "
+                      "function popSidebars() sidebars = sidebars - 10 end");
+  f.world.OnActivate();
+  EXPECT_EQ(f.menus.calls, (std::vector<std::string>{"push textflash", "push WORLD_ACTIONBAR"}));
+  EXPECT_EQ(world::GetGlobalNumber("sidebars"), 1);
+  // The cheat console gives the action bar back once and goes.
+  f.world.m_bCheatConsoleOpen = 1;
+  f.menus.calls.clear();
+  f.world.OnDeactivate();
+  EXPECT_EQ(f.menus.Count("push WORLD_ACTIONBAR"), 1);
+  EXPECT_EQ(f.menus.Count("pop cheatConsole"), 1);
+  EXPECT_EQ(f.world.m_bCheatConsoleOpen, 0);
+  EXPECT_EQ(world::GetGlobalNumber("sidebars"), -9);
+  // Without a session a deactivated world stops the clock.
+  EXPECT_EQ(f.game->m_worldTimer.m_active, 0);
+  // The release empties the message box.
+  world::SetGlobalString("worldMessageBoxText", "x");
+  f.world.ReleaseGameState();
+  EXPECT_EQ(world::GetGlobalString("worldMessageBoxText"), "");
+}
+
+}  // namespace
+}  // namespace vortan::testing
