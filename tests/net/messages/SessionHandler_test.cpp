@@ -246,12 +246,13 @@ TEST(SessionHandler, InstalledReceiversTakeTheirPairsAndEveryArrivalIsASignOfLif
   w.Arrive(1, {0xFF, 'X', 'R', 7});
   w.Arrive(2, {0xFF, 'C', 57, 8});
   w.Arrive(2, {0xFF, 'X', 'A', 9});  // no receiver: the logging null
-  w.handler.m_lastHeard[1] = w.handler.m_lastHeard[2] = 0;
+  constexpr uint64_t kNever = ~uint64_t(0);
+  w.handler.m_lastHeard[1] = w.handler.m_lastHeard[2] = kNever;
   w.queue.DispatchIncoming();
   EXPECT_EQ(got, (std::vector<std::string>{"1XR\x07", "2C9\x08"}));
   EXPECT_EQ(w.handler.m_nNullReceived, 1u);
-  EXPECT_GT(w.handler.m_lastHeard[1], 0u);
-  EXPECT_GT(w.handler.m_lastHeard[2], 0u);
+  EXPECT_NE(w.handler.m_lastHeard[1], kNever);
+  EXPECT_NE(w.handler.m_lastHeard[2], kNever);
   // Removed, the pair is the null's again.
   w.handler.SetReceiver('X', 'R', {});
   w.Arrive(1, {0xFF, 'X', 'R', 7});
