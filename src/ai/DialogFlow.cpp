@@ -125,35 +125,14 @@ void NewChoicesTable() {
   }
 }
 
-// A reply line joins worldPlayerDialogChoices as {label, text, marker}, the
-// table the dialog menu lists.
-void AddChoice(const CString& label, const CString& text, int32_t marker) {
-  lua_State* L = Lua();
-  if (L == nullptr) return;
-  lua_getglobal(L, "worldPlayerDialogChoices");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_newtable(L);
-  lua_pushstring(L, label);
-  lua_setfield(L, -2, "label");
-  lua_pushstring(L, text);
-  lua_setfield(L, -2, "text");
-  lua_pushinteger(L, marker);
-  lua_setfield(L, -2, "marker");
-  lua_rawseti(L, -2, int(lua_rawlen(L, -2)) + 1);
-  lua_pop(L, 1);
-}
-
-// One message-box line; reply lines (a transition marker or the
-// no-replies line) also join the menu's choices. The answer is its line id.
+// One message-box line; the world screen files reply lines (a transition
+// marker or the no-replies line) among the menu's choices. The answer is its
+// line id.
 uint32_t ShowLine(const CString& name, const CString& text, uint32_t nameColour, uint32_t textColour,
                   int32_t marker, bool reply) {
   static uint32_t nextLineId = 0;
   vortan::WorldMessages().DisplayTextColored(name, text, nameColour, textColour, marker);
   if (reply) {
-    AddChoice(name, text, marker);
     vortan::LogInfo("Dialog reply %d: %s %s", marker, static_cast<const char*>(name), static_cast<const char*>(text));
   } else if (!text.IsEmpty()) {
     vortan::LogInfo("Dialog line: %s: %s", static_cast<const char*>(name), static_cast<const char*>(text));
@@ -492,6 +471,9 @@ std::optional<CDialogContinuation> CDialogTransition::Execute(CGameSprite* owner
         m_response.m_actions.push_back(new CScriptAction(CScriptAction::CScriptActionWithNumber(kBracketAction, 1)));
         m_bBracketed = 1;
       }
+      std::string ids;
+      for (const CScriptAction* a : m_response.m_actions) ids += " " + std::to_string(a->m_id);
+      vortan::LogInfo("Dialog reply queues on %d:%s", owner->m_id, ids.c_str());
       if (m_dwFlags & 0x400) Post(std::make_unique<CNetMessageClearActionQueue>(owner->m_id, owner->m_id));
       if (m_dwFlags & 0x200)
         QueueActionsImmediately(owner);

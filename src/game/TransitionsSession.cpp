@@ -1,4 +1,4 @@
-// Transitions and party travel over a session transport: the waits, the moves and the frame's dispatch.
+// Transitions and party travel over the session: the waits, the moves and the travel packets' receivers.
 #include "game/TransitionsSession.h"
 
 #include "area/GameArea.h"
@@ -12,7 +12,11 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
-#include "net/NetTransport.h"
+#include "net/session/MultiplayerSession.h"
+
+#include <SDL.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,126 +60,322 @@ bool RunSpriteMove(CMerGame& game, int32_t sender, std::span<const uint8_t> payl
   return true;
 }
 
-bool AnswerResourceRequest(INetTransport& transport) {
-  std::optional<CNetPacket> p = transport.Take('R', 'D');
-  if (!p) return false;
-  if (p->payload.size() < 4) return true;
-  const uint32_t type = U32(p->payload, 0);
-  const std::string name(p->payload.begin() + 4, p->payload.end());
-  bool found = false;
-  if (type == kAreaResourceType && PlainResourceName(name)) {
-    CResourceHolder<kAreaResourceType> holder;
-    holder.SetResRef(CResRef(name.c_str()));
-    found = holder.GetData() != nullptr;
-  }
-  std::vector<uint8_t> answer(p->payload.begin(), p->payload.begin() + 4);
-  answer.push_back(found ? 1 : 0);
-  answer.insert(answer.end(), name.begin(), name.end());
-  transport.Send('R', 'R', answer);
+namespace {
+
+constexpr size_t kHeader = 3;  // 0xFF, type, subtype
+constexpr size_t kMaxKeptEvents = 64;
+std::vector<std::string> g_events;
+CTransportSessionWaits g_waits;
+
+void Keep(std::string event) {
+  if (g_events.size() >= kMaxKeptEvents) g_events.erase(g_events.begin());
+  g_events.push_back(std::move(event));
+}
+
+CMultiplayerSession* Session() {
+  CMultiplayerSession* s = CurrentGameServices().session;
+  return s != nullptr && s->m_bSessionActive ? s : nullptr;
+}
+
+bool Send(CMultiplayerSession& session, const std::string& to, char kind, char subtype,
+          std::span<const uint8_t> payload) {
+  const uint32_t flags = to.empty() ? CMultiplayerSession::kSendToAll : 0;
+  return session.SendMessage(to, flags, uint8_t(kind), uint8_t(subtype), payload.data(), uint32_t(payload.size()));
+}
+
+// The session's queues take what arrived and hand out what waits to go,
+// then the thread rests briefly: a wait must not spin on a core.
+void Service(CMultiplayerSession& session, int pauseMs) {
+  session.Update();
+  if (pauseMs > 0) SDL_Delay(uint32_t(pauseMs));
+}
+
+// The oldest packet of that pair from the player's slot, payload only.
+bool TakeFrom(CMultiplayerSession& session, int32_t slot, char kind, char subtype, std::vector<uint8_t>& payload) {
+  const std::string name = session.GetPlayerName(slot);
+  if (name.empty() || !session.ReceiveMessageFrom(name, uint8_t(kind), uint8_t(subtype), payload)) return false;
+  payload.erase(payload.begin(), payload.begin() + long(std::min(payload.size(), kHeader)));
   return true;
 }
 
-void DispatchSessionPackets(CMerGame& game, INetTransport& transport, std::vector<std::string>& answers) {
-  const GameServices s = CurrentGameServices();
-  transport.Poll(0);
-  if (!transport.m_inbox.empty() && s.handler != nullptr && s.session != nullptr) {
-    const int32_t slot = s.session->m_bHosting != 0 ? 1 : 0;
-    s.handler->m_lastHeard[slot] = ClockMilliseconds();
-  }
-  const int32_t peer = transport.m_nPeerPlayerId;
-  while (std::optional<CNetPacket> p = transport.TakeNext()) {
-    const uint8_t* data = p->payload.data();
-    const size_t size = p->payload.size();
-    if (p->kind == 'X' && p->subtype == 'R' && SessionHost(s)) {
-      const uint8_t a = game.OnTransitionRequest(uint32_t(peer), data, size);
-      LogInfo("Session: transition request of player %d answered %u", peer, a);
-      transport.Send('X', 'r', std::span(&a, 1));
-      answers.push_back("granted X " + std::to_string(a));
-    } else if (p->kind == 'x' && p->subtype == 'R' && SessionHost(s)) {
-      // Permission 1 of the session's default set: per-player sets are the
-      // multiplayer subsystem's.
-      const bool mayTravel = game.m_sessionSettings.GetPermission(1, -1);
-      const uint8_t a = game.OnPartyTravelRequest(uint32_t(peer), mayTravel, data, size);
-      LogInfo("Session: party travel request of player %d answered %u", peer, a);
-      transport.Send('x', 'r', std::span(&a, 1));
-      answers.push_back("granted x " + std::to_string(a));
-    } else if ((p->kind == 'X' || p->kind == 'x') && p->subtype == 'A' && SessionClient(s)) {
-      const bool ran = p->kind == 'X' ? game.OnTransitionAnnounced(data, size) : game.OnPartyTravelAnnounced(data, size);
-      LogInfo("Session: %s announced%s", p->kind == 'X' ? "transition" : "party travel", ran ? "" : ", not run");
-    } else if ((p->kind == 'X' || p->kind == 'x') && p->subtype == 'r' && SessionClient(s) && size == 1) {
-      LogInfo("Session: answer %c %u", p->kind, data[0]);
-      // The creature's request takes the answer at its next run.
-      game.m_nTransitionAnswer[p->kind == 'X' ? 0 : 1] = data[0];
-      answers.push_back(std::string(1, p->kind) + " " + std::to_string(data[0]));
-    } else if (p->kind == 'C' && p->subtype == kSpriteMoveSubtype) {
-      RunSpriteMove(game, peer, p->payload);
-    } else if (p->kind == 'R' && p->subtype == 'D' && SessionHost(s)) {
-      transport.m_inbox.push_front(std::move(*p));
-      AnswerResourceRequest(transport);
+bool TakeSyncFrom(CMultiplayerSession& session, int32_t slot, char a, char b) {
+  const std::string name = session.GetPlayerName(slot);
+  if (name.empty()) return false;
+  // Signals of other steps stay for the wait they belong to.
+  std::vector<std::vector<uint8_t>> others;
+  std::vector<uint8_t> p;
+  bool found = false;
+  while (!found && session.ReceiveMessageFrom(name, 'S', 'S', p)) {
+    if (p.size() == kHeader + 2 && p[3] == uint8_t(a) && p[4] == uint8_t(b)) {
+      found = true;
+    } else {
+      others.push_back(std::move(p));
     }
   }
+  CPlayerQueue& q = session.Queue(slot);
+  for (auto it = others.rbegin(); it != others.rend(); ++it) {
+    CPlayerPacket back;
+    back.m_nSender = session.GetPlayerId(slot);
+    back.m_nReceiver = session.m_nLocalPlayerId;
+    back.m_bytes = std::move(*it);
+    q.m_received.push_front(std::move(back));
+  }
+  return found;
+}
+
+}  // namespace
+
+bool AnswerResourceRequest(CMultiplayerSession& session) {
+  for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot) {
+    if (slot == session.FindPlayerSlot(session.m_nLocalPlayerId, false)) continue;
+    std::vector<uint8_t> p;
+    if (!TakeFrom(session, slot, 'R', 'D', p)) continue;
+    if (p.size() < 4) return true;
+    const uint32_t type = U32(p, 0);
+    const std::string name(p.begin() + 4, p.end());
+    bool found = false;
+    if (type == kAreaResourceType && PlainResourceName(name)) {
+      CResourceHolder<kAreaResourceType> holder;
+      holder.SetResRef(CResRef(name.c_str()));
+      found = holder.GetData() != nullptr;
+    }
+    std::vector<uint8_t> answer(p.begin(), p.begin() + 4);
+    answer.push_back(found ? 1 : 0);
+    answer.insert(answer.end(), name.begin(), name.end());
+    Send(session, session.GetPlayerName(slot), 'R', 'R', answer);
+    return true;
+  }
+  return false;
+}
+
+bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot, std::span<const uint8_t> packet) {
+  if (packet.size() < kHeader || packet[0] != 0xFF) return false;
+  const char kind = char(packet[1]), subtype = char(packet[2]);
+  const uint8_t* data = packet.data() + kHeader;
+  const size_t size = packet.size() - kHeader;
+  const int32_t peer = session.GetPlayerId(slot);
+  const std::string peerName = session.GetPlayerName(slot);
+  if (peer == 0) return false;
+  const GameServices s = CurrentGameServices();
+  if (kind == 'X' && subtype == 'R' && SessionHost(s)) {
+    const uint8_t a = game.OnTransitionRequest(uint32_t(peer), data, size);
+    LogInfo("Session: transition request of player %d answered %u", peer, a);
+    Send(session, peerName, 'X', 'r', std::span(&a, 1));
+    Keep("granted X " + std::to_string(a));
+  } else if (kind == 'x' && subtype == 'R' && SessionHost(s)) {
+    // Permission 1 of the session's default set: per-player sets are the
+    // multiplayer subsystem's.
+    const bool mayTravel = game.m_sessionSettings.GetPermission(1, -1);
+    const uint8_t a = game.OnPartyTravelRequest(uint32_t(peer), mayTravel, data, size);
+    LogInfo("Session: party travel request of player %d answered %u", peer, a);
+    Send(session, peerName, 'x', 'r', std::span(&a, 1));
+    Keep("granted x " + std::to_string(a));
+  } else if ((kind == 'X' || kind == 'x') && subtype == 'A' && SessionClient(s) &&
+             peer == session.GetHostPlayerId()) {
+    const bool ran = kind == 'X' ? game.OnTransitionAnnounced(data, size) : game.OnPartyTravelAnnounced(data, size);
+    LogInfo("Session: %s announced%s", kind == 'X' ? "transition" : "party travel", ran ? "" : ", not run");
+  } else if ((kind == 'X' || kind == 'x') && subtype == 'r' && SessionClient(s) && size == 1 &&
+             peer == session.GetHostPlayerId()) {
+    LogInfo("Session: answer %c %u", kind, data[0]);
+    // The creature's request takes the answer at its next run.
+    game.m_nTransitionAnswer[kind == 'X' ? 0 : 1] = data[0];
+    Keep(std::string(1, kind) + " " + std::to_string(data[0]));
+  } else if (kind == 'C' && uint8_t(subtype) == kSpriteMoveSubtype) {
+    RunSpriteMove(game, peer, std::span(data, size));
+  } else if (kind == 'R' && subtype == 'D' && SessionHost(s)) {
+    // Put back and answered as the waits answer it.
+    CPlayerPacket back;
+    back.m_nSender = peer;
+    back.m_nReceiver = session.m_nLocalPlayerId;
+    back.m_bytes.assign(packet.begin(), packet.end());
+    session.Queue(slot).m_received.push_front(std::move(back));
+    AnswerResourceRequest(session);
+  } else {
+    // Stale signals and progress records, or a pair this role does not take.
+    return (kind == 'S' && subtype == 'S') || (kind == 'B' && subtype == 'S');
+  }
+  return true;
+}
+
+namespace {
+const char kReceivedPairs[][2] = {{'X', 'R'}, {'x', 'R'}, {'X', 'A'}, {'x', 'A'}, {'X', 'r'}, {'x', 'r'},
+                                  {'C', char(kSpriteMoveSubtype)}, {'R', 'D'}, {'S', 'S'}, {'B', 'S'}};
+}  // namespace
+
+void UninstallSessionTravel(CNetMessageHandler& handler) {
+  for (const auto& pair : kReceivedPairs) handler.SetReceiver(uint8_t(pair[0]), uint8_t(pair[1]), {});
+  if (&SessionWaits() == &g_waits) SetSessionWaits(nullptr);
+  g_events.clear();
+}
+
+void InstallSessionTravel(CNetMessageHandler& handler) {
+  for (const auto& pair : kReceivedPairs) {
+    handler.SetReceiver(uint8_t(pair[0]), uint8_t(pair[1]), [](int32_t slot, const uint8_t* packet, size_t size) {
+      CMultiplayerSession* session = Session();
+      CMerGame* game = GetGame();
+      return session != nullptr && game != nullptr && RunTravelPacket(*game, *session, slot, std::span(packet, size));
+    });
+  }
+  SetSessionWaits(&g_waits);
+}
+
+void DispatchSessionPackets(CMerGame& game, CMultiplayerSession& session, std::vector<std::string>& answers) {
+  static const char kPairs[][2] = {{'X', 'R'}, {'x', 'R'}, {'X', 'A'}, {'x', 'A'}, {'X', 'r'},
+                                   {'x', 'r'}, {'C', char(kSpriteMoveSubtype)}, {'R', 'D'}};
+  if (session.m_bSessionActive) {
+    session.Update();
+    for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot) {
+      const std::string name = session.GetPlayerName(slot);
+      if (name.empty() || slot == session.FindPlayerSlot(session.m_nLocalPlayerId, false)) continue;
+      std::vector<uint8_t> p;
+      for (const auto& pair : kPairs) {
+        // 'R' 'D' is put back by its run when it cannot be answered: one per pass.
+        for (int n = 0; n < 64 && session.ReceiveMessageFrom(name, uint8_t(pair[0]), uint8_t(pair[1]), p); ++n) {
+          RunTravelPacket(game, session, slot, p);
+          if (pair[0] == 'R') break;
+        }
+      }
+    }
+  }
+  std::vector<std::string> events = TakeSessionTravelEvents();
+  answers.insert(answers.end(), events.begin(), events.end());
+}
+
+std::vector<std::string> TakeSessionTravelEvents() {
+  std::vector<std::string> out;
+  out.swap(g_events);
+  return out;
 }
 
 }  // namespace vortan
 
-bool CTransportSessionWaits::PeerPresent() const { return m_transport.Connected() && !m_bPeerDropped; }
+using vortan::Send;
+using vortan::Service;
+using vortan::Session;
+using vortan::TakeFrom;
+using vortan::TakeSyncFrom;
 
-void CTransportSessionWaits::RunMoves() {
-  CMerGame* game = vortan::GetGame();
-  while (std::optional<CNetPacket> p = m_transport.Take('C', kSpriteMoveSubtype))
-    if (game != nullptr) vortan::RunSpriteMove(*game, m_transport.m_nPeerPlayerId, p->payload);
+std::vector<int32_t> CTransportSessionWaits::Others() const {
+  std::vector<int32_t> out;
+  const CMultiplayerSession* session = Session();
+  if (session == nullptr) return out;
+  for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot) {
+    const int32_t id = session->GetPlayerId(slot);
+    if (id != 0 && id != session->m_nLocalPlayerId && m_dropped.count(id) == 0) out.push_back(id);
+  }
+  return out;
 }
 
-void CTransportSessionWaits::Drop(const char* why) {
-  if (m_bPeerDropped) return;
-  m_bPeerDropped = true;
-  vortan::LogInfo("Session: player %d dropped: %s", m_transport.m_nPeerPlayerId, why);
-  // Out of the session: nothing more is heard from it or sent to it.
-  m_transport.Close();
+bool CTransportSessionWaits::PeerPresent() const { return !Others().empty(); }
+
+int32_t CTransportSessionWaits::CountPlayersInUse() {
+  CMultiplayerSession* session = Session();
+  if (session == nullptr) return ISessionWaits::CountPlayersInUse();
+  return 1 + int32_t(Others().size());
+}
+
+void CTransportSessionWaits::RunMoves() {
+  CMultiplayerSession* session = Session();
+  CMerGame* game = vortan::GetGame();
+  if (session == nullptr) return;
+  for (int32_t id : Others()) {
+    const int32_t slot = session->FindPlayerSlot(id, false);
+    std::vector<uint8_t> p;
+    for (int n = 0; n < 64 && TakeFrom(*session, slot, 'C', char(kSpriteMoveSubtype), p); ++n)
+      if (game != nullptr) vortan::RunSpriteMove(*game, id, p);
+  }
+}
+
+void CTransportSessionWaits::Drop(int32_t player, const char* why) {
+  CMultiplayerSession* session = Session();
+  if (session == nullptr || m_dropped.count(player) != 0) return;
+  m_dropped.insert(player);
+  vortan::LogInfo("Session: player %d dropped: %s", player, why);
+  const std::string name = session->GetPlayerName(session->FindPlayerSlot(player, false));
+  CNetMessageHandler* handler = vortan::CurrentGameServices().handler;
+  if (session->m_bHosting) {
+    // Out of the session: nothing more is heard from it or sent to it.
+    if (handler != nullptr && !name.empty()) handler->DropPlayer(name);
+  } else if (player == session->GetHostPlayerId()) {
+    session->Leave(true);
+  }
 }
 
 bool CTransportSessionWaits::AnswerOneResourceRequest() {
-  m_transport.Poll(25);
-  return vortan::AnswerResourceRequest(m_transport);
+  CMultiplayerSession* session = Session();
+  if (session == nullptr) return ISessionWaits::AnswerOneResourceRequest();
+  Service(*session, 5);
+  return vortan::AnswerResourceRequest(*session);
 }
 
 void CTransportSessionWaits::AnswerResourceRequests() {
-  m_transport.Poll(0);
-  while (vortan::AnswerResourceRequest(m_transport)) {
+  CMultiplayerSession* session = Session();
+  if (session == nullptr) return;
+  Service(*session, 0);
+  for (int n = 0; n < 64 && vortan::AnswerResourceRequest(*session); ++n) {
   }
 }
 
 void CTransportSessionWaits::StoreProgress() {
-  while (m_transport.Take('B', 'S')) {
-  }
+  CMultiplayerSession* session = Session();
+  if (session == nullptr) return;
+  std::vector<uint8_t> p;
+  for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot)
+    while (TakeFrom(*session, slot, 'B', 'S', p)) {
+    }
 }
 
 bool CTransportSessionWaits::AllPlayersSynced() {
-  m_transport.Poll(0);
+  CMultiplayerSession* session = Session();
+  if (session == nullptr) return ISessionWaits::AllPlayersSynced();
+  Service(*session, 0);
   RunMoves();
-  if (m_transport.TakeSync('S', '3')) m_bPeerSynced = true;
-  return m_bPeerSynced || !PeerPresent();
+  bool all = true;
+  for (int32_t id : Others()) {
+    if (m_synced.count(id) == 0 && TakeSyncFrom(*session, session->FindPlayerSlot(id, false), 'S', '3'))
+      m_synced.insert(id);
+    all = all && m_synced.count(id) != 0;
+  }
+  return all;
 }
 
 void CTransportSessionWaits::DropSilentPlayers() {
-  if (!m_bPeerSynced) Drop("no sync signal within the client time-out");
+  for (int32_t id : Others())
+    if (m_synced.count(id) == 0) Drop(id, "no sync signal within the client time-out");
 }
 
 void CTransportSessionWaits::SendSync(char a, char b) {
   ISessionWaits::SendSync(a, b);
+  CMultiplayerSession* session = Session();
   const uint8_t bytes[2] = {uint8_t(a), uint8_t(b)};
-  if (PeerPresent()) m_transport.Send('S', 'S', bytes);
-  if (a == 'C') m_bPeerSynced = false;  // the next wait starts afresh
+  // A client signals its host; the host releases everybody.
+  if (session != nullptr && PeerPresent())
+    Send(*session, session->m_bHosting ? std::string() : session->GetHostPlayerName(), 'S', 'S', bytes);
+  if (a == 'C') m_synced.clear();  // the next wait starts afresh
 }
 
 bool CTransportSessionWaits::HostReleased() {
-  m_transport.Poll(0);
+  CMultiplayerSession* session = Session();
+  if (session == nullptr) return ISessionWaits::HostReleased();
+  Service(*session, 0);
   RunMoves();
-  return m_transport.TakeSync('C', '4');
+  const int32_t host = session->FindPlayerSlot(session->GetHostPlayerId(), false);
+  return host >= 0 && TakeSyncFrom(*session, host, 'C', '4');
+}
+
+bool CTransportSessionWaits::SessionLasts() {
+  CMultiplayerSession* session = Session();
+  if (session == nullptr) return ISessionWaits::SessionLasts();
+  // A host's session lasts without clients; a client's lasts with its host.
+  if (session->m_bHosting) return true;
+  const int32_t host = session->GetHostPlayerId();
+  return host != 0 && session->FindPlayerSlot(host, false) >= 0 && m_dropped.count(host) == 0;
 }
 
 void CTransportSessionWaits::Pump() {
-  m_transport.Poll(20);
+  CMultiplayerSession* session = Session();
+  if (session == nullptr) return;
+  Service(*session, 20);
   RunMoves();
 }
 
@@ -188,14 +388,16 @@ void CTransportSessionWaits::ShowCountdown(int32_t seconds) {
 
 void CTransportSessionWaits::RemovePlayer(int32_t player) {
   ISessionWaits::RemovePlayer(player);
-  if (player == m_transport.m_nPeerPlayerId) Drop("its characters did not arrive");
+  Drop(player, "its characters did not arrive");
 }
 
 void CTransportSessionWaits::Broadcast(char kind, char subtype, const std::vector<uint8_t>& payload) {
   ISessionWaits::Broadcast(kind, subtype, payload);
-  if (PeerPresent()) m_transport.Send(kind, uint8_t(subtype), payload);
+  if (CMultiplayerSession* session = Session(); session != nullptr && PeerPresent())
+    Send(*session, session->m_bHosting ? std::string() : session->GetHostPlayerName(), kind, subtype, payload);
 }
 
 void CTransportSessionWaits::PostSpriteMove(const CSpriteMoveRecord& r) {
-  if (PeerPresent()) m_transport.Send('C', kSpriteMoveSubtype, vortan::BuildSpriteMoveRecord(r));
+  if (CMultiplayerSession* session = Session(); session != nullptr && PeerPresent())
+    Send(*session, std::string(), 'C', char(kSpriteMoveSubtype), vortan::BuildSpriteMoveRecord(r));
 }

@@ -1,7 +1,8 @@
-// The blocking waits of transitions and party travel over a session transport, and the frame's dispatch of its packets.
+// The blocking waits of transitions and party travel over the session, and the receivers of the travel packets.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,18 +10,20 @@
 #include "game/TransitionRecords.h"
 
 class CMerGame;
-class INetTransport;
+class CMultiplayerSession;
+class CNetMessageHandler;
 
-// ISessionWaits over a transport joining this machine to one other: the
-// peer is the one player besides this machine. Waits poll the link with
-// short deadlines; the clock is the program's. Moves ('C' 57) that arrive
-// are run whenever the waits look at the link, so that a machine's own
-// members stand where their machine put them before the sync signal counts.
+// ISessionWaits over the program's session (the one the game services
+// name, looked up at each call). Outside a session every wait answers as
+// the host-alone stand-in does. Waits service the session with short
+// pauses; the clock is the program's. Moves ('C' 57) that arrive are run
+// whenever the waits look at the session, so that a machine's own members
+// stand where their machine put them before the sync signal counts. The
+// sender of every packet is the player slot it arrived in, never a field
+// of the packet.
 class CTransportSessionWaits : public ISessionWaits {
  public:
-  explicit CTransportSessionWaits(INetTransport& transport) : m_transport(transport) {}
-
-  int32_t CountPlayersInUse() override { return PeerPresent() ? 2 : 1; }
+  int32_t CountPlayersInUse() override;
   bool AnswerOneResourceRequest() override;
   void AnswerResourceRequests() override;
   void StoreProgress() override;
@@ -28,7 +31,9 @@ class CTransportSessionWaits : public ISessionWaits {
   void DropSilentPlayers() override;
   void SendSync(char a, char b) override;
   bool HostReleased() override;
-  bool SessionLasts() override { return PeerPresent(); }
+  // A host's session lasts while it is active; a client's while its host
+  // is there.
+  bool SessionLasts() override;
   void Pump() override;
   uint64_t Now() override;
   void ShowCountdown(int32_t seconds) override;
@@ -36,14 +41,18 @@ class CTransportSessionWaits : public ISessionWaits {
   void Broadcast(char kind, char subtype, const std::vector<uint8_t>& payload) override;
   void PostSpriteMove(const CSpriteMoveRecord& r) override;
 
+  // Whether another player than this machine's is in the session.
   bool PeerPresent() const;
-  bool m_bPeerSynced = false;   // the peer's ('S', '3') of the current wait
-  bool m_bPeerDropped = false;  // dropped or removed: no longer waited for
+  // The players whose ('S', '3') of the current wait arrived.
+  std::set<int32_t> m_synced;
+  // Dropped or removed players: no longer waited for.
+  std::set<int32_t> m_dropped;
 
  private:
   void RunMoves();
-  void Drop(const char* why);
-  INetTransport& m_transport;
+  void Drop(int32_t player, const char* why);
+  // Every other player in use.
+  std::vector<int32_t> Others() const;
 };
 
 namespace vortan {
@@ -51,13 +60,25 @@ namespace vortan {
 // machine controls and whose area is loaded here is moved. False when it
 // was refused or did not apply.
 bool RunSpriteMove(CMerGame& game, int32_t sender, std::span<const uint8_t> payload);
-// Answers one 'R' 'D' area request with 'R' 'R' (u32 type, u8 found, the
-// name); false when none waits.
-bool AnswerResourceRequest(INetTransport& transport);
-// The frame's dispatch of what arrived: the host grants 'X' 'R' and 'x' 'R'
-// (answering 'X' 'r' / 'x' 'r'), a client runs 'X' 'A' and 'x' 'A', both
-// run moves; an answer that arrives is logged and added to `answers` as
-// "X n" or "x n", a grant given as "granted X n" or "granted x n". Sync signals and progress records outside a wait are
-// stale and dropped.
-void DispatchSessionPackets(CMerGame& game, INetTransport& transport, std::vector<std::string>& answers);
+// Answers one waiting 'R' 'D' area request (from any player) with 'R' 'R'
+// (u32 type, u8 found, the name) to its sender; false when none waits.
+bool AnswerResourceRequest(CMultiplayerSession& session);
+// Runs one travel packet (0xFF, type, subtype, payload) from a player slot:
+// the host grants 'X' 'R' and 'x' 'R' (answering 'X' 'r' / 'x' 'r' to the
+// sender), a client runs 'X' 'A' and 'x' 'A', both run moves ('C' 57) and
+// the host answers 'R' 'D'. An answer that arrives is logged and kept as
+// "X n" or "x n", a grant given as "granted X n" or "granted x n" (see
+// TakeSessionTravelEvents). Sync signals and progress records outside a
+// wait are stale and dropped. False when the packet was not one of these.
+bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot, std::span<const uint8_t> packet);
+// Installs the travel packets' receivers in the handler (the frame's
+// dispatch then runs them) and the waits over the session; Uninstall
+// removes both (the kept answers go too).
+void InstallSessionTravel(CNetMessageHandler& handler);
+void UninstallSessionTravel(CNetMessageHandler& handler);
+// Runs the travel packets waiting in the session's queues now, then moves
+// the kept answers and grants into `answers`.
+void DispatchSessionPackets(CMerGame& game, CMultiplayerSession& session, std::vector<std::string>& answers);
+// The kept answers and grants, oldest first (at most 64 are kept).
+std::vector<std::string> TakeSessionTravelEvents();
 }  // namespace vortan

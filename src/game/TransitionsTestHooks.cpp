@@ -1,4 +1,4 @@
-// Automation-only hooks of a two-program test session: joining over an inherited socket, a travel world, requests and logs.
+// Automation-only hooks of a two-program test session: hosting or joining over the session on loopback, a travel world, requests and logs.
 #include "game/TransitionsTestHooks.h"
 
 #include <lua.hpp>
@@ -20,7 +20,8 @@
 #include "game/TransitionsSession.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
-#include "net/NetTransport.h"
+#include "net/session/MultiplayerSession.h"
+#include "net/transport/SessionList.h"
 
 namespace {
 
@@ -29,48 +30,94 @@ constexpr int32_t kMembers = 3;
 constexpr int32_t kRegionRemoteId = 201;
 
 struct TestSession {
-  std::unique_ptr<CSocketPairTransport> transport;
-  std::unique_ptr<CTransportSessionWaits> waits;
+  bool host = false;
+  bool joined = false;  // the session is formed (client: its player made)
+  int32_t timeout = CNetMessageHandler::kDefaultClientTimeout;
   std::vector<std::string> answers;
-  uint64_t lastKeepAlive = 0;
 };
 
 TestSession* g_session = nullptr;
 int32_t g_members[kMembers] = {-1, -1, -1};
 int32_t g_region = -1;
 
+// The session ready: the automation's settings and the log line the
+// test reads.
+void SessionFormed(const vortan::GameServices& s) {
+  g_session->joined = true;
+  s.handler->m_nClientTimeout = g_session->timeout;
+  // Every slot counts as just heard from: the silence check starts now.
+  for (uint64_t& heard : s.handler->m_lastHeard) heard = vortan::ClockMilliseconds();
+  if (CMerGame* game = vortan::GetGame()) game->m_sessionSettings.SetPermission(1, -1, true);
+  vortan::LogInfo("Test session: %s, player %d, time-out %d s", g_session->host ? "host" : "client",
+                  s.session->m_nLocalPlayerId, g_session->timeout);
+}
+
+// Starts hosting (on the port) or joining (the host at 127.0.0.1:port)
+// through the program's own session: the test runs both programs in one
+// network namespace of their own, so loopback reaches nothing else.
 int StartTestSession(lua_State* L) {
   const std::string role = luaL_checkstring(L, 1);
-  const auto fd = static_cast<int>(luaL_checkinteger(L, 2));
+  const auto port = static_cast<int32_t>(luaL_checkinteger(L, 2));
   const auto timeout = static_cast<int32_t>(luaL_optinteger(L, 3, CNetMessageHandler::kDefaultClientTimeout));
   const vortan::GameServices s = vortan::CurrentGameServices();
   const bool host = role == "host";
-  if (g_session != nullptr || s.session == nullptr || s.handler == nullptr || (!host && role != "client")) {
+  if (g_session != nullptr || s.session == nullptr || s.handler == nullptr || (!host && role != "client") ||
+      port < 1 || port > 65535) {
     vortan::LogWarn("Test session: cannot start as %s", role.c_str());
     lua_pushboolean(L, 0);
     return 1;
   }
-  if (!CSocketPairTransport::IsUnixStreamSocket(fd)) {
-    vortan::LogWarn("Test session: descriptor %d is not a Unix stream socket", fd);
+  CMultiplayerSession& session = *s.session;
+  session.EnumerateProviders();
+  if (!session.SelectProvider(0)) {
+    vortan::LogWarn("Test session: no network provider");
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  session.m_sLocalPlayerName = host ? "Host" : "Client";
+  bool started = false;
+  if (host) {
+    session.m_nHostPort = port;
+    session.m_sSessionName = "Travel";
+    session.m_bNameKnown = 1;
+    int32_t result = 0;
+    started = session.Join(true) && session.HostSession();
+    session.m_bCreatePlayerWanted = 1;
+    started = started && session.CreateLocalPlayer(result);
+  } else {
+    const int32_t entry = 1 + vortan::sessions::Length();
+    vortan::sessions::NewEntry(entry);
+    vortan::sessions::SetString(entry, "name", "127.0.0.1:" + std::to_string(port));
+    vortan::sessions::SetString(entry, "password", "");
+    session.SelectSession(entry, "");
+    started = session.Join(false);
+  }
+  if (!started) {
+    vortan::LogWarn("Test session: the %s could not start", role.c_str());
     lua_pushboolean(L, 0);
     return 1;
   }
   g_session = new TestSession;
-  g_session->transport = std::make_unique<CSocketPairTransport>(fd, host ? kClientPlayer : kHostPlayer);
-  g_session->waits = std::make_unique<CTransportSessionWaits>(*g_session->transport);
-  s.handler->m_pTransport = g_session->transport.get();
-  s.handler->m_nClientTimeout = timeout;
-  s.session->m_bSessionActive = 1;
-  s.session->m_bHosting = host ? 1 : 0;
-  s.session->m_nLocalPlayerId = host ? kHostPlayer : kClientPlayer;
-  s.session->m_nHostPlayerId = kHostPlayer;
-  vortan::SetSessionWaits(g_session->waits.get());
-  // Every slot counts as just heard from: the silence check starts now.
-  for (uint64_t& heard : s.handler->m_lastHeard) heard = vortan::ClockMilliseconds();
-  if (CMerGame* game = vortan::GetGame()) game->m_sessionSettings.SetPermission(1, -1, true);
-  vortan::LogInfo("Test session: %s, player %d, time-out %d s", role.c_str(), s.session->m_nLocalPlayerId, timeout);
+  g_session->host = host;
+  g_session->timeout = timeout;
+  if (host) SessionFormed(s);
   lua_pushboolean(L, 1);
   return 1;
+}
+
+// A client's join, one step a frame: connected, then its player made.
+void ContinueJoin(const vortan::GameServices& s) {
+  CMultiplayerSession& session = *s.session;
+  if (!session.m_bSessionActive) {
+    int32_t error = 0;
+    if (!session.ConnectSession(error) && error != CMultiplayerSession::kConnectPending)
+      vortan::LogWarn("Test session: connecting failed (%d)", error);
+    return;
+  }
+  if (session.GetHostPlayerName().empty()) return;  // the player list is on its way
+  session.m_bCreatePlayerWanted = 1;
+  int32_t result = 0;
+  if (session.CreateLocalPlayer(result)) SessionFormed(s);
 }
 
 int BuildTravelWorld(lua_State*) {
@@ -131,19 +178,32 @@ int BuildTravelWorld(lua_State*) {
 
 int PumpSession(lua_State* L) {
   CMerGame* game = vortan::GetGame();
-  if (g_session == nullptr || game == nullptr) return 0;
-  // A keep-alive a second, so that the other machine's silence check sees
-  // this one while nothing else is said.
-  const uint64_t now = vortan::ClockMilliseconds();
-  if (now - g_session->lastKeepAlive >= 1000 && g_session->transport->Connected()) {
-    g_session->transport->Send(CNetMessageKeepAlive::kKind, CNetMessageKeepAlive::kSubtype, {});
-    g_session->lastKeepAlive = now;
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (g_session == nullptr || game == nullptr || s.session == nullptr) return 0;
+  if (!g_session->joined) {
+    ContinueJoin(s);
+    if (!g_session->joined) return 0;
+    lua_pushstring(L, "joined");
+    return 1;
   }
-  vortan::DispatchSessionPackets(*game, *g_session->transport, g_session->answers);
+  vortan::DispatchSessionPackets(*game, *s.session, g_session->answers);
   if (g_session->answers.empty()) return 0;
   lua_pushstring(L, g_session->answers.front().c_str());
   g_session->answers.erase(g_session->answers.begin());
   return 1;
+}
+
+// Sends a request to the host.
+void SendToHost(char kind, const std::vector<uint8_t>& payload) {
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr || !session->m_bSessionActive) return;
+  session->SendMessage(session->GetHostPlayerName(), 0, uint8_t(kind), 'R', payload.data(), uint32_t(payload.size()));
+}
+
+// This machine stops answering travel packets (a client gone silent).
+int StopTravelReceivers(lua_State*) {
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) vortan::UninstallSessionTravel(*handler);
+  return 0;
 }
 
 CGameSprite* Member(lua_State* L, int arg) {
@@ -161,7 +221,7 @@ int RequestTransition(lua_State* L) {
   r.x = static_cast<uint32_t>(luaL_checkinteger(L, 3));
   r.y = static_cast<uint32_t>(luaL_checkinteger(L, 4));
   r.facing = static_cast<uint16_t>(luaL_optinteger(L, 5, 0));
-  g_session->transport->Send('X', 'R', vortan::BuildTransitionRecord(r));
+  SendToHost('X', vortan::BuildTransitionRecord(r));
   return 0;
 }
 
@@ -170,7 +230,7 @@ int RequestPartyTravel(lua_State* L) {
   if (g_session == nullptr || c == nullptr) return 0;
   CTravelRecord r{uint32_t(c->m_remotePlayerId), uint32_t(c->m_remoteObjectId), kHostPlayer, kRegionRemoteId,
                   "AR0100"};
-  g_session->transport->Send('x', 'R', vortan::BuildTravelRecord(r));
+  SendToHost('x', vortan::BuildTravelRecord(r));
   return 0;
 }
 
@@ -241,6 +301,7 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_StartTestSession", StartTestSession);
   lua_register(L, "TestHook_BuildTravelWorld", BuildTravelWorld);
   lua_register(L, "TestHook_PumpSession", PumpSession);
+  lua_register(L, "TestHook_StopTravelReceivers", StopTravelReceivers);
   lua_register(L, "TestHook_RequestTransition", RequestTransition);
   lua_register(L, "TestHook_RequestPartyTravel", RequestPartyTravel);
   lua_register(L, "TestHook_TransitionToArea", TransitionToArea);

@@ -8,7 +8,6 @@
 #include "framework/core/Options.h"
 #include "framework/core/Clock.h"
 #include "game/MessagePayload.h"
-#include "net/NetTransport.h"
 #include "framework/core/ByteReader.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -16,6 +15,8 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 void CNetMessageKeepAlive::Marshal(std::vector<uint8_t>& payload) const {
   vortan::payload::Writer w;
@@ -91,7 +92,10 @@ void CNetMessageHandler::SendLoadResource(const std::vector<uint8_t>& packet) {
 }
 bool CNetMessageHandler::RequestResource(const std::string& name, uint32_t type, bool send, bool wait) {
   m_sent.push_back("request " + name + " " + std::to_string(type) + (send ? " send" : "") + (wait ? " wait" : ""));
-  if (m_pTransport == nullptr) return false;
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr || !session->m_bSessionActive || session->m_bHosting) return false;
+  const std::string host = session->GetHostPlayerName();
+  if (host.empty()) return false;
   if (send) {
     // Sized first and filled in place: inserting the name's characters after
     // four pushed bytes makes GCC 12 warn of a write past the end
@@ -99,22 +103,38 @@ bool CNetMessageHandler::RequestResource(const std::string& name, uint32_t type,
     std::vector<uint8_t> payload(4 + name.size());
     for (int i = 0; i < 4; ++i) payload[size_t(i)] = uint8_t(type >> (8 * i));
     if (!name.empty()) std::memcpy(payload.data() + 4, name.data(), name.size());
-    if (!m_pTransport->Send('R', 'D', payload)) return false;
+    if (!session->SendMessage(host, 0, 'R', 'D', payload.data(), uint32_t(payload.size()))) return false;
   }
   if (!wait) return true;
   // The host answers from inside its own waits; give up at the client time-out.
   const uint64_t end = vortan::ClockMilliseconds() + uint64_t(m_nClientTimeout) * 1000;
+  std::vector<uint8_t> b;
   while (vortan::ClockMilliseconds() < end) {
-    while (std::optional<CNetPacket> p = m_pTransport->Take('R', 'R')) {
-      const std::vector<uint8_t>& b = p->payload;
-      if (b.size() < 5) continue;
-      const uint32_t t = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-      if (t == type && std::string(b.begin() + 5, b.end()) == name) return b[4] == 1;
+    session->Update();
+    if (!session->m_bSessionActive || session->GetHostPlayerName() != host) return false;
+    while (session->ReceiveMessageFrom(host, 'R', 'R', b)) {
+      // 0xFF, 'R', 'R', u32 type, u8 found, the name.
+      if (b.size() < 8) continue;
+      const uint32_t t = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
+      if (t == type && std::string(b.begin() + 8, b.end()) == name) return b[7] == 1;
     }
-    if (!m_pTransport->Poll(50)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }
+
+bool CNetMessageHandler::SendFamilyPacket(uint8_t type, uint8_t subtype, const std::vector<uint8_t>& payload,
+                                          bool toHost) {
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr || !session->m_bSessionActive) return false;
+  const auto size = uint32_t(payload.size());
+  if (toHost) {
+    if (session->m_bHosting) return false;
+    return session->SendMessage(session->GetHostPlayerName(), 0, type, subtype, payload.data(), size);
+  }
+  return session->SendMessage(std::string(), CMultiplayerSession::kSendToAll, type, subtype, payload.data(), size);
+}
+
 void CNetMessageHandler::SendGameTime(uint32_t time, uint8_t jumped) {
   m_sent.push_back(Line("time %u %d", int32_t(time), jumped));
 }
@@ -162,7 +182,46 @@ void CNetMessageHandler::SendPartyAdd(const int32_t slots[6], const std::vector<
   for (int32_t id : overflow) text.append(" ").append(std::to_string(id));
   m_sent.push_back(text);
 }
-void CNetMessageHandler::DropPlayer(int32_t slot) { m_sent.push_back(Line("drop %d", slot)); }
+bool CNetMessageHandler::DropPlayer(const std::string& name) {
+  m_sent.push_back("drop " + name);
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr || !session->m_bSessionActive) return false;
+  const std::string host = session->GetHostPlayerName();
+  if (host.empty() || name == host) return false;
+  if (session->m_bHosting) {
+    const int32_t slot = session->FindPlayerByName(name);
+    if (slot < 0) return false;
+    const int32_t player = session->GetPlayerId(slot);
+    AnnouncePlayerDropped(name);
+    session->SendMessage(name, 0, 'K', 'H', nullptr, 0);
+    if (player != 0) {
+      // Told before it goes: the removal drops what its queue still holds.
+      session->Queue(slot).Flush(*session, player, true);
+      session->RemovePlayerWithNotice(player, true);
+    }
+    return true;
+  }
+  std::vector<uint8_t> payload;
+  const size_t n = std::min<size_t>(name.size(), 255);
+  payload.push_back(uint8_t(n));
+  payload.insert(payload.end(), name.begin(), name.begin() + ptrdiff_t(n));
+  session->SendMessage(host, 0, 'K', 'R', payload.data(), uint32_t(payload.size()));
+  return true;
+}
+
+void CNetMessageHandler::AnnouncePlayerDropped(const std::string& name) {
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr) return;
+  const int32_t player = session->GetPlayerIdByName(name);
+  if (player == 0) return;
+  uint8_t id[4];
+  for (int i = 0; i < 4; ++i) id[i] = uint8_t(uint32_t(player) >> (8 * i));
+  for (int32_t slot = 0; slot < kSlots; ++slot) {
+    const int32_t other = session->GetPlayerId(slot);
+    if (other == 0 || other == session->m_nLocalPlayerId || other == player) continue;
+    session->SendMessage(session->GetPlayerName(slot), 0, 'K', 'S', id, 4);
+  }
+}
 void CNetMessageHandler::SendVersionAndSettings(int32_t player, const std::string& version, uint32_t expansion,
                                                 int32_t maxFrameRate) {
   m_sent.push_back(Line("version %d ", player) + version + Line(" %d %d", int32_t(expansion), maxFrameRate));
@@ -302,6 +361,20 @@ bool CNetMessageHandler::IsKnownPair(uint8_t type, uint8_t subtype) {
   return std::strchr(list, char(subtype)) != nullptr;
 }
 
+void CNetMessageHandler::SetReceiver(uint8_t type, uint8_t subtype, Receiver receiver) {
+  const uint16_t key = uint16_t(type << 8 | subtype);
+  if (receiver) {
+    m_receivers[key] = std::move(receiver);
+  } else {
+    m_receivers.erase(key);
+  }
+}
+
+const CNetMessageHandler::Receiver* CNetMessageHandler::FindReceiver(uint8_t type, uint8_t subtype) const {
+  const auto it = m_receivers.find(uint16_t(type << 8 | subtype));
+  return it == m_receivers.end() ? nullptr : &it->second;
+}
+
 bool CNetMessageHandler::Dispatch(int32_t senderSlot, const uint8_t* packet, size_t size) {
   if (packet == nullptr || size < 3 || !IsKnownPair(packet[1], packet[2])) return false;
   const uint8_t type = packet[1], subtype = packet[2];
@@ -309,6 +382,7 @@ bool CNetMessageHandler::Dispatch(int32_t senderSlot, const uint8_t* packet, siz
     OnSyncRequest(senderSlot, packet + 3, int32_t(size - 3));
     return true;
   }
+  if (const Receiver* receiver = FindReceiver(type, subtype)) return (*receiver)(senderSlot, packet, size);
   // The family's receiver is not part of this build yet.
   ++m_nNullReceived;
   SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "session packet %c %c from slot %d: no receiver yet", type, subtype,
@@ -358,24 +432,36 @@ void CNetMessageHandler::RemovePlayer(int32_t player) { m_sent.push_back(Line("r
 bool CNetMessageHandler::SendJournalPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {
   m_sent.push_back(Line("journal %c %d", subtype, int32_t(payload.size())));
   m_journalPackets.emplace_back(subtype, payload);
+  // Requests (lower case, and 'E' for an add) go to the host, the host's
+  // announcements (upper case) to every client.
+  SendFamilyPacket('j', subtype, payload, subtype == 'E' || (subtype >= 'a' && subtype <= 'z'));
   return true;
 }
 
 bool CNetMessageHandler::SendRestPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {
   m_sent.push_back(Line("rest %c %d", subtype, int32_t(payload.size())));
   m_restPackets.emplace_back(subtype, payload);
+  SendFamilyPacket('r', subtype, payload, subtype == 'R');
   return true;
 }
 
 bool CNetMessageHandler::SendCharacterPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {
   m_sent.push_back(Line("character %c %d", subtype, int32_t(payload.size())));
   m_characterPackets.emplace_back(subtype, payload);
+  SendFamilyPacket('b', subtype, payload, subtype == 'c');
   return true;
 }
 
 bool CNetMessageHandler::SendItemSwapPacket(uint8_t subtype, int32_t player, const std::vector<uint8_t>& payload) {
   m_sent.push_back(Line3("item %c %d %u", subtype, player, uint32_t(payload.size())));
   m_itemSwapPackets.emplace_back(subtype, payload);
+  // To the owning player (the request) or back to the asking one.
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session != nullptr && session->m_bSessionActive) {
+    const std::string name = session->GetPlayerName(session->FindPlayerSlot(player, false));
+    if (!name.empty())
+      session->SendMessage(name, 0, 'I', subtype, payload.data(), uint32_t(payload.size()));
+  }
   return true;
 }
 

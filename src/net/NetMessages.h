@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,8 +14,6 @@
 #include "framework/core/SharedHelpers.h"
 #include "net/messages/NetMessage.h"
 #include "net/messages/NetMessageQueue.h"
-
-class INetTransport;
 
 // The keep-alive every machine of a session posts every 5000 ms so that
 // silence means a lost peer; its arrival is only a sign of life. Its
@@ -131,7 +130,15 @@ class CNetMessageHandler {
   virtual void SendDifficultyModes(int32_t player);
   virtual void RequestDifficultyModes();
   virtual void SendSessionSettings();
-  virtual void DropPlayer(int32_t slot);
+  // Drops the named player from the session (recorded as "drop <name>").
+  // False outside a session, without a known host or for the host itself.
+  // The host tells the other players ('K' 'S', u32 ID) and the dropped one
+  // ('K' 'H'), then removes it; a client asks the host ('K' 'R', u8
+  // length and the name). The receivers of those packets are the drop
+  // family's.
+  virtual bool DropPlayer(const std::string& name);
+  // The host's 'K' 'S' to every other client: that player was dropped.
+  void AnnouncePlayerDropped(const std::string& name);
   // Kind 'V', subtype 's'.
   virtual void SendVersionAndSettings(int32_t player, const std::string& version, uint32_t expansion,
                                       int32_t maxFrameRate);
@@ -146,8 +153,16 @@ class CNetMessageHandler {
   // The session packets' receivers, keyed by type letter and subtype. The
   // families not built yet answer through a logging null. Dispatch drops
   // pairs the table does not hold; false when nothing took the packet.
-  using Receiver = bool (*)(CNetMessageHandler& handler, int32_t senderSlot, const uint8_t* packet, size_t size);
+  using Receiver = std::function<bool(int32_t senderSlot, const uint8_t* packet, size_t size)>;
   static bool IsKnownPair(uint8_t type, uint8_t subtype);
+  // Installs (or, with an empty receiver, removes) the receiver of a pair;
+  // the families that live above the network (the game's travel packets)
+  // install theirs where the application is made. A receiver gets the
+  // whole packet, header included. A game message subtype ('C') with a
+  // receiver of its own is run by it instead of the subtype table.
+  void SetReceiver(uint8_t type, uint8_t subtype, Receiver receiver);
+  const Receiver* FindReceiver(uint8_t type, uint8_t subtype) const;
+  std::map<uint16_t, Receiver> m_receivers;
   bool Dispatch(int32_t senderSlot, const uint8_t* packet, size_t size);
   // The first waiting packet of (type, subtype) from the lowest player
   // slot that has one (the session serviced once first).
@@ -209,9 +224,12 @@ class CNetMessageHandler {
   // 'R' 'S' to every player: load the named resource too (the packet as
   // built: u32 type, u32 flags, the name's bytes).
   virtual void SendLoadResource(const std::vector<uint8_t>& packet);
-  // A client asks the host for a resource ('R' 'D') and, with `wait`, waits
-  // for the answer, which becomes the resource's data. Without a transport
-  // there is no host to ask: false.
+  // A client asks the host for a resource ('R' 'D': u32 type, the name)
+  // and, with `wait`, waits for the host's 'R' 'R' (u32 type, u8 found, the
+  // name) for that name, giving up at the client time-out or when the
+  // session ends; true when the host has the file. The file's bytes are
+  // not carried: both machines read the same installation. Outside a
+  // session there is no host to ask: false.
   virtual bool RequestResource(const std::string& name, uint32_t type, bool send, bool wait);
 
   // 'j' packets of the journal: a client's request (lower-case subtype, 'E'
@@ -273,10 +291,17 @@ class CNetMessageHandler {
   void ReadClientTimeout();
   int32_t m_nClientTimeout = kDefaultClientTimeout;
 
-  // The link the handler sends through (not owned). Null: only recorded.
-  // With one, RequestResource sends 'R' 'D' (u32 type, the name) and its
-  // wait takes the host's 'R' 'R' (u32 type, u8 found, the name).
-  INetTransport* m_pTransport = nullptr;
+  // Sends a session packet of a family whose requests go to the host and
+  // whose announcements go to every other player: toHost sends to the
+  // host (nothing on the host itself), else to every player. False outside
+  // a session (the recorded line is all there is then).
+  bool SendFamilyPacket(uint8_t type, uint8_t subtype, const std::vector<uint8_t>& payload, bool toHost);
+
+  // Set by the application when the session layer asks to leave later
+  // (OnSessionLeaving) and when it closes the session under the game
+  // (ClearOverlay); the per-step session upkeep acts on them and clears them.
+  uint8_t m_bLeaveRequested = 0;
+  uint8_t m_bSessionClosed = 0;
 
   uint64_t m_lastHeard[kSlots] = {};  // clock milliseconds, per slot
   CSessionSettings m_settings;

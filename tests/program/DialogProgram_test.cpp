@@ -94,11 +94,13 @@ TEST(DialogProgram, TheNpcTalksTheScriptedRepliesRunAndHerViewActionCentresHer) 
   EXPECT_NE(log.find("LPRINT: dialog scene: named sees 7"), std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: dialog scene: hero sees 7"), std::string::npos) << log;
 
-  // The menu's table held the labels and texts of each state's replies.
+  // The menu's table held each state's replies as the world screen files
+  // them: the marker, and the coloured label and text.
   const std::vector<std::string> choices = LinesWith(log, "LPRINT: dialog scene: choices");
   ASSERT_EQ(choices.size(), 2u) << log;
-  EXPECT_EQ(choices[0], "LPRINT: dialog scene: choices [1|Farewell.] [2|Tell me of the forge.]");
-  EXPECT_EQ(choices[1], "LPRINT: dialog scene: choices [1|Show me where it stands.]");
+  EXPECT_EQ(choices[0], "LPRINT: dialog scene: choices [0|^0xffb7d49b1^-: ^0xff212effFarewell.^-] "
+                        "[1|^0xffb7d49b2^-: ^0xff212effTell me of the forge.^-]");
+  EXPECT_EQ(choices[1], "LPRINT: dialog scene: choices [0|^0xffb7d49b1^-: ^0xff212effShow me where it stands.^-]");
 
   // The scripted replies were used up and the dialog ended.
   const size_t end = log.find("Dialog VNTALK ends");
@@ -108,10 +110,14 @@ TEST(DialogProgram, TheNpcTalksTheScriptedRepliesRunAndHerViewActionCentresHer) 
   // The chosen replies' actions were queued on the owner in their order,
   // each reply bracketed by action 86: SetVariable (30); SetVariable and
   // the view action (59).
-  const std::vector<std::string> queued = LinesWith(log, "LPRINT: dialog scene: queue ");
-  const std::vector<std::string> expected = {"LPRINT: dialog scene: queue 86 30 86",
-                                             "LPRINT: dialog scene: queue 86 30 59 86"};
+  const std::string on = "Dialog reply queues on " + std::to_string(npc) + ":";
+  std::vector<std::string> queued;
+  for (const std::string& line : LinesWith(log, on)) queued.push_back(line.substr(line.find(on) + on.size()));
+  const std::vector<std::string> expected = {" 86 30 86", " 86 30 59 86"};
   EXPECT_EQ(queued, expected) << log.substr(start);
+  // The owner's queue held the second reply's actions (the first runs out
+  // within the update that queued it).
+  EXPECT_NE(log.find("LPRINT: dialog scene: queue 86 30 59 86"), std::string::npos) << log.substr(start);
 
   // The reply's journal entry joined the journal.
   const std::string text = "type 1 text \"Orla's forge waits for ore.\"";

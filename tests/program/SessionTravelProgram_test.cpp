@@ -1,10 +1,8 @@
-// Whole program, two machines: each program runs in its own network namespace with its own HOME, joined only by a
-// Unix socket pair; a transition and a party travel end alike on both, a forged request gets 0 and a silent client
-// is dropped at the time-out.
+// Whole program, two machines: each program with its own HOME, both in one network namespace of their own, joined
+// by their sessions over ENet on its loopback; a transition and a party travel end alike on both, a forged request
+// gets 0 and a silent client is dropped at the time-out.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,18 +22,18 @@ namespace {
 // or empty when it can.
 std::string NetNamespaceRefusal() {
   if (access("/usr/bin/unshare", X_OK) != 0) return "no /usr/bin/unshare";
-  const int rc = std::system("/usr/bin/unshare -n true >/dev/null 2>&1");
+  if (access("/usr/bin/nsenter", X_OK) != 0) return "no /usr/bin/nsenter";
+  const int rc = std::system("/usr/bin/unshare -n sh -c 'ip link set lo up' >/dev/null 2>&1");
   if (rc != 0) return "unshare -n refused (exit " + std::to_string(rc) + "): no network namespaces here";
   return "";
 }
 
-void SetInherited(int fd, bool inherited) { fcntl(fd, F_SETFD, inherited ? 0 : FD_CLOEXEC); }
-
 // Writes the installation (with the start areas AR0100 and AR0200) and
-// starts the program in it under `unshare -n`: the program sees no network
-// at all, only the socket it inherits.
+// starts the program in it: the host in a new network namespace with only
+// its loopback up (`unshare -n`), the client inside the host's namespace
+// (`nsenter --net`), so that their traffic reaches nothing else.
 void StartMachine(ProgramRun& run, const TempDir& install, const TempDir& home, const std::string& name,
-                  const std::string& script) {
+                  const std::string& script, pid_t hostPid) {
   ASSERT_EQ(RunFixtureGen({"install", install.str(), "--name", name, "--user-folder",
                            home.str() + "/Documents/" + name, "--start-area", "--option",
                            "Program Options/Cucumber/1", "--cucumber", script}),
@@ -44,8 +42,13 @@ void StartMachine(ProgramRun& run, const TempDir& install, const TempDir& home, 
   options.installFolder = install.str();
   options.home = home.str();
   options.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
-  options.program = "/usr/bin/unshare";
-  options.args = {"-n", ProgramPath()};
+  if (hostPid < 0) {
+    options.program = "/usr/bin/unshare";
+    options.args = {"-n", "/bin/sh", "-c", "ip link set lo up && exec \"$0\"", ProgramPath()};
+  } else {
+    options.program = "/usr/bin/nsenter";
+    options.args = {"--net=/proc/" + std::to_string(hostPid) + "/ns/net", ProgramPath()};
+  }
   ASSERT_TRUE(run.Start(options));
 }
 
@@ -62,13 +65,13 @@ std::vector<std::string> Travellers(const std::string& log) {
 // The host grants what the client asks; once the client's last request (a
 // forged one) is answered, the host moves a member of its own while the
 // client no longer listens.
-std::string HostScript(int fd) {
+std::string HostScript() {
   return "n = 0 started = false silentAt = -1\n"
          "function tick_cucumber()\n"
          "  n = n + 1\n"
          "  if n == 1 then\n"
          "    TestHook_BuildTravelWorld()\n"
-         "    started = TestHook_StartTestSession('host', " + std::to_string(fd) + ", 4)\n"
+         "    started = TestHook_StartTestSession('host', 47630, 4)\n"
          "  end\n"
          "  if not started then return end\n"
          "  if silentAt < 0 then\n"
@@ -84,23 +87,25 @@ std::string HostScript(int fd) {
          "end\n";
 }
 
-// The client moves its member to AR0200, leads the party to AR0100, then
-// asks to move a member of the host's and goes silent. The member is sent
+// The client joins, moves its member to AR0200, leads the party to AR0100,
+// then asks to move a member of the host's and goes silent (its travel
+// receivers stop answering). The member is sent
 // with an even facing: every pose but walking keeps only the even
 // directions, and the idle pose the client's machine gives its idle member
 // after a number of updates (more of them under load) would round an odd
 // one down on the client alone.
-std::string ClientScript(int fd) {
-  return "n = 0 started = false step = 0\n"
+std::string ClientScript() {
+  return "n = 0 started = false step = -1 joinedAt = 0\n"
          "function tick_cucumber()\n"
          "  n = n + 1\n"
          "  if n == 1 then\n"
          "    TestHook_BuildTravelWorld()\n"
-         "    started = TestHook_StartTestSession('client', " + std::to_string(fd) + ", 30)\n"
+         "    started = TestHook_StartTestSession('client', 47630, 30)\n"
          "  end\n"
          "  if not started or step == 4 then return end\n"
          "  local e = TestHook_PumpSession()\n"
-         "  if step == 0 and n == 10 then\n"
+         "  if step == -1 and e == 'joined' then joinedAt = n step = 0\n"
+         "  elseif step == 0 and n == joinedAt + 10 then\n"
          "    TestHook_RequestTransition(2, 'AR0200', 40, 100, 6) step = 1\n"
          "  elseif step == 1 and e == 'X 1' then\n"
          "    TestHook_LogTravellers() print('client transition')\n"
@@ -109,7 +114,7 @@ std::string ClientScript(int fd) {
          "    TestHook_LogTravellers() print('client travelled')\n"
          "    TestHook_RequestTransition(0, 'AR0200', 40, 100, 0) step = 3\n"
          "  elseif step == 3 and e ~= nil then\n"
-         "    print('client forged ' .. e) step = 4\n"
+         "    TestHook_StopTravelReceivers() print('client forged ' .. e) step = 4\n"
          "  end\n"
          "end\n";
 }
@@ -121,19 +126,13 @@ TEST(SessionTravelProgram, TwoMachinesTravelAlikeRefuseAForgedRequestAndDropASil
     std::printf("skipped: %s\n", refusal.c_str());
     GTEST_SKIP() << refusal;
   }
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   TempDir hostInstall, hostHome, clientInstall, clientHome;
   ProgramRun host, client;
-  // Each program inherits its own end only.
-  SetInherited(pair[0], true);
-  SetInherited(pair[1], false);
-  ASSERT_NO_FATAL_FAILURE(StartMachine(host, hostInstall, hostHome, "HostMachine", HostScript(pair[0])));
-  SetInherited(pair[0], false);
-  SetInherited(pair[1], true);
-  ASSERT_NO_FATAL_FAILURE(StartMachine(client, clientInstall, clientHome, "ClientMachine", ClientScript(pair[1])));
-  close(pair[0]);
-  close(pair[1]);
+  ASSERT_NO_FATAL_FAILURE(StartMachine(host, hostInstall, hostHome, "HostMachine", HostScript(), -1));
+  // The client starts once the host listens (on the default port).
+  ASSERT_TRUE(host.WaitForLog("Test session: host, player 1", 60000)) << host.log();
+  ASSERT_NO_FATAL_FAILURE(
+      StartMachine(client, clientInstall, clientHome, "ClientMachine", ClientScript(), host.pid()));
 
   ASSERT_TRUE(client.WaitForLog("LPRINT: client forged", 120000)) << client.log() << "\n--- host\n" << host.log();
   ASSERT_TRUE(host.WaitForLog("LPRINT: host done", 60000)) << host.log();

@@ -271,6 +271,10 @@ void CKestra::ParseCommandLine() {
   vortan::GameCommandLine parsed;
   vortan::ParseGameCommandLine(m_commandLine.text, parsed);
   m_commandLine = parsed;
+  // The session's player-count limit ("+maxplayers"; it keeps six players
+  // at most).
+  if (m_pSession != nullptr && parsed.maxPlayers >= 1 && parsed.maxPlayers <= 6)
+    m_pSession->m_nMaxPlayerSetting = parsed.maxPlayers;
 }
 
 int32_t CKestra::Initialize() {

@@ -38,6 +38,7 @@
 #include "framework/resources/TalkTableResources.h"
 #include "game/GameTestHooks.h"
 #include "game/MerGame.h"
+#include "game/TransitionsSession.h"
 #include "net/MultiplayerSession.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"
@@ -103,6 +104,9 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
     m_chatLog.AddLine(CString(name.c_str()), CString(text.c_str()));
   };
   vortan::InstallAppAreaMapScreen();
+  // The game's travel packets are received through the handler and its
+  // waits run over the session.
+  vortan::InstallSessionTravel(m_messageHandler);
 
   auto& process = vortan::GetAppProcessValues();
   char fontName[129];
@@ -130,6 +134,7 @@ CVortanKestra::~CVortanKestra() {
   // (tests build several in one process) finds no trace of this one.
   vortan::SetScreenBaseLinks({});
   vortan::UninstallAppAreaMapScreen();
+  vortan::UninstallSessionTravel(m_messageHandler);
   vortan::SetFrameBackground(nullptr);
   vortan::RemoveCloudEventWatch();
   if (&vortan::GetResourceServices() == &g_resourceServices) vortan::SetResourceServices(nullptr);
@@ -232,7 +237,7 @@ void CVortanKestra::OnSessionNotice(CString& a, CString& b, CString& c) {
 
 void CVortanKestra::ClearOverlay() {
   RunLua("Meridian_SetOverlay(nil)", "=ClearOverlay");
-  m_bSessionClosed = 1;
+  m_messageHandler.m_bSessionClosed = 1;
 }
 
 void CVortanKestra::OnPlayerJoined(int32_t player, const CString&) {
@@ -285,7 +290,7 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
     } else if (IsHosting()) {
       for (int32_t slot = 1; slot < CNetMessageHandler::kSlots; ++slot) {
         if (m_pSession->GetPlayerName(slot).empty()) continue;
-        if (now > heard[slot] && now - heard[slot] > kSilenceTimeoutMs) m_messageHandler.DropPlayer(slot);
+        if (now > heard[slot] && now - heard[slot] > kSilenceTimeoutMs) m_messageHandler.DropPlayer(m_pSession->GetPlayerName(slot));
       }
     } else if (now > heard[kHostSlot] && now - heard[kHostSlot] > kSilenceTimeoutMs) {
       vortan::LogWarn("multiplayer: no word from the host for %llu ms; leaving the session",
@@ -299,7 +304,7 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
         m_pConnection->ShowNetworkErrorPopup(1);
       }
       m_pSession->Leave(false);
-      m_bSessionClosed = 0;
+      m_messageHandler.m_bSessionClosed = 0;
     }
   }
   CKestra::StepLogic(a, b, c, d, e);
@@ -696,6 +701,18 @@ void CVortanKestra::ApplicationStartup() {
   // The world screen answers the creatures' messages and every area's pause,
   // interface and weather questions.
   if (m_pWorld != nullptr) m_pWorld->InstallSeams();
+  // The pause packets reach the world screen with their sender's player ID.
+  if (CScreenWorld* world = m_pWorld) {
+    auto pauseReceiver = [this, world](bool request) {
+      return [this, world, request](int32_t slot, const uint8_t* packet, size_t size) {
+        const int32_t sender = m_pSession != nullptr ? m_pSession->GetPlayerId(slot) : 0;
+        return request ? world->OnPauseRequestPacket(sender, packet + 3, size - 3)
+                       : world->OnPauseStatePacket(sender, packet + 3, size - 3);
+      };
+    };
+    m_messageHandler.SetReceiver('Q', 'A', pauseReceiver(false));
+    m_messageHandler.SetReceiver('Q', 'R', pauseReceiver(true));
+  }
   m_pStore = Create<CScreenStore>();
   m_pMultiPlayer = Create<CScreenMultiPlayer>();
   m_pConnection = Create<CScreenConnection>();

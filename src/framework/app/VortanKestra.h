@@ -94,7 +94,7 @@ class CVortanKestra : public CKestra {
   void StoreHookValue(int32_t value) override { m_nHookValue = value; }  // 17
   void SendProgressHook() override;                                 // 18
   void OnSessionNotice(CString& a, CString& b, CString& c) override;  // 21
-  void OnSessionLeaving() override { m_bSessionLeaving = 1; }       // 22
+  void OnSessionLeaving() override { m_messageHandler.m_bLeaveRequested = 1; }       // 22
   void ClearOverlay() override;                                     // 23
   void OnPlayerJoined(int32_t player, const CString& name) override;  // 24
   void OnPlayerConnected(int32_t player) override;                  // 25
@@ -210,8 +210,6 @@ class CVortanKestra : public CKestra {
   int32_t m_bDropCapitals = 1;    // 0 whenever a font name is set
   int32_t m_bNewGui = 0;
   int32_t m_bDisableMovies = 0;
-  uint8_t m_bSessionClosed = 0;
-  uint8_t m_bSessionLeaving = 0;
   int32_t m_nToggleWord = 0;
   int32_t m_nHookValue = 0;
   const int32_t m_nOne = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "area/objects/AreaObject.h"
+#include "framework/core/Clock.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -162,6 +163,10 @@ void CNetMessageQueue::DispatchIncoming() {
 
 void CNetMessageQueue::DispatchPacket(std::span<const uint8_t> packet, int32_t senderSlot) {
   const vortan::GameServices s = vortan::CurrentGameServices();
+  // Whatever arrives from a player is a sign of life: the application's
+  // silence time-outs read these times.
+  if (s.handler != nullptr && senderSlot >= 0 && senderSlot < CNetMessageHandler::kSlots)
+    s.handler->m_lastHeard[senderSlot] = vortan::ClockMilliseconds();
   if (!packet.empty() && packet[CNetMessage::kMarkerOffset] != CNetMessage::kMarker) {
     // A chat line: it has no header and is shown even before this
     // machine's player is loaded.
@@ -182,7 +187,10 @@ void CNetMessageQueue::DispatchPacket(std::span<const uint8_t> packet, int32_t s
                        (kind == 'P' && subtype == 'd');
     if (!early) return;
   }
-  if (kind == 'C') {
+  const CNetMessageHandler::Receiver* own = s.handler != nullptr ? s.handler->FindReceiver(kind, subtype) : nullptr;
+  if (kind == 'C' && own != nullptr) {
+    (*own)(senderSlot, packet.data(), packet.size());
+  } else if (kind == 'C') {
     DispatchGameMessage(packet, senderSlot);
   } else if (s.handler != nullptr) {
     s.handler->Dispatch(senderSlot, packet.data(), packet.size());

@@ -598,16 +598,29 @@ bool CMultiplayerSession::ReadTransportPacket(CPlayerPacket& packet) {
   return false;
 }
 
+bool CMultiplayerSession::FileReceived(CPlayerPacket& packet) {
+  for (int32_t s = 0; s < kSlots; ++s) {
+    if (m_slots[s].id != packet.m_nSender || packet.m_nSender == 0 || !m_queues[s].m_bInUse) continue;
+    packet.m_nSender = m_slots[s].inUse ? m_slots[s].id : 0;
+    packet.m_nReceiver = m_nLocalPlayerId;
+    m_queues[s].m_received.push_back(std::move(packet));
+    return true;
+  }
+  return false;
+}
+
 void CMultiplayerSession::PumpReceived() {
   CPlayerPacket packet;
-  for (int i = 0; i < kMaxEventsPerUpdate && ReadTransportPacket(packet); ++i) {
+  bool refreshed = false;
+  for (int i = 0; i < kMaxEventsPerUpdate && m_bSessionActive && ReadTransportPacket(packet); ++i) {
     if (packet.m_nSender == kNoticeSender) continue;
-    for (int32_t s = 0; s < kSlots; ++s) {
-      if (m_slots[s].id != packet.m_nSender || packet.m_nSender == 0 || !m_queues[s].m_bInUse) continue;
-      packet.m_nSender = m_slots[s].inUse ? m_slots[s].id : 0;
-      packet.m_nReceiver = m_nLocalPlayerId;
-      m_queues[s].m_received.push_back(std::move(packet));
-      break;
+    if (!FileReceived(packet) && packet.m_nSender != 0 && !refreshed) {
+      // A player who joined in this very service has no slot yet (the
+      // player-count check below fills it): its first packets are filed
+      // once the players are re-read, not lost.
+      refreshed = true;
+      RefreshPlayers(true);
+      if (m_bSessionActive) FileReceived(packet);
     }
     packet = CPlayerPacket();
   }

@@ -178,6 +178,8 @@ class CMultiplayerSession {
   void QueueLeftNotice(const std::string& name);
   void AppendOutgoing(int32_t slot, int32_t receiver, uint32_t flags, const uint8_t* bytes, uint32_t size);
   bool ReadTransportPacket(CPlayerPacket& packet);
+  // Files a received packet in its sender's slot; false when no slot has it.
+  bool FileReceived(CPlayerPacket& packet);
   CPlayerQueue m_queues[kSlots];
   CPlayerQueue m_loopback;
   DPWrapper m_transport;

@@ -1,7 +1,5 @@
 // Travel between areas: a creature's own travel, moves into loaded, unloaded and delayed areas, travel regions, the travel actions and the host's answers over a session link.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,7 +10,8 @@
 #include "TravelFixture.h"
 #include "game/TransitionRecords.h"
 #include "game/TransitionsSession.h"
-#include "net/NetTransport.h"
+#include "support/CoreLuaState.h"
+#include "support/LoopbackSessions.h"
 #include "support/LogCapture.h"
 
 namespace vortan::testing {
@@ -243,48 +242,51 @@ TEST(TravelActions, Action225MovesThroughTheDispatcher) {
   EXPECT_EQ(c->m_nDirection, 5);
 }
 
-// A socket pair: this machine's transport on one end, the test as the host
-// on the other.
+// The test's own session is the host, joined over ENet on loopback; this
+// machine's session (the services') is the client.
 struct HostLink {
-  HostLink() {
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    transport = std::make_unique<CSocketPairTransport>(fds[0], 1);
-    waits = std::make_unique<CTransportSessionWaits>(*transport);
-    SetSessionWaits(waits.get());
+  explicit HostLink(CMultiplayerSession& mine) : client(mine) {
+    EXPECT_TRUE(JoinOverLoopback(host, client));
+    SetSessionWaits(&waits);
   }
   ~HostLink() {
     SetSessionWaits(nullptr);
-    waits.reset();
-    transport.reset();
-    close(fds[1]);
+    host.Close();
+    client.Close();
   }
-  void Answer(char kind, uint8_t answer) const {
-    const std::vector<uint8_t> f = FrameNetPacket(kind, 'r', std::vector<uint8_t>{answer});
-    ASSERT_EQ(write(fds[1], f.data(), f.size()), ssize_t(f.size()));
+  void Answer(char kind, uint8_t answer) {
+    const uint8_t b = answer;
+    ASSERT_TRUE(host.SendMessage("Client", 0, uint8_t(kind), uint8_t('r'), &b, 1));
+    host.Update();
+    host.Update();
   }
   // The kinds and subtypes of what this machine sent.
-  std::vector<std::string> Sent() const {
-    std::vector<uint8_t> bytes(1 << 16);
-    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-    const ssize_t n = read(fds[1], bytes.data(), bytes.size());
+  std::vector<std::string> Sent() {
     std::vector<std::string> out;
-    for (size_t at = 0; n > 0 && at + 6 <= size_t(n);) {
-      const size_t len = bytes[at + 2] | bytes[at + 3] << 8 | bytes[at + 4] << 16 | size_t(bytes[at + 5]) << 24;
-      out.push_back(std::string(1, char(bytes[at])) + char(bytes[at + 1]));
-      at += 6 + len;
-    }
+    for (const std::vector<uint8_t>& p : ReceivedFrom(host, client, "Client", 150))
+      if (p.size() >= 3) out.push_back(std::string{char(p[1]), char(p[2])});
     return out;
   }
-  int fds[2] = {-1, -1};
-  std::unique_ptr<CSocketPairTransport> transport;
-  std::unique_ptr<CTransportSessionWaits> waits;
+  // The frame's receive step, run until what the host sent has arrived.
+  void Dispatch(CMerGame& game, std::vector<std::string>& answers) {
+    const size_t before = answers.size();
+    for (int i = 0; i < 100 && answers.size() == before; ++i) {
+      client.Update();
+      DispatchSessionPackets(game, client, answers);
+      usleep(3000);
+    }
+  }
+  ScopedCoreLuaState lua;
+  CMultiplayerSession host;
+  CMultiplayerSession& client;
+  CTransportSessionWaits waits;
 };
 
 TEST(TravelOverSession, AClientAsksOnceWaitsOnTwoAndOnOneUntilTheAreaIsLoaded) {
   TravelWorld w;
   w.services.SetRole(2);
   w.services.session.m_nLocalPlayerId = 2;
-  HostLink host;
+  HostLink host(w.services.session);
   StubCreature* c = w.Make(100, 100, true, true);
   c->m_remotePlayerId = 2;
   c->m_remoteObjectId = 9;
@@ -293,13 +295,13 @@ TEST(TravelOverSession, AClientAsksOnceWaitsOnTwoAndOnOneUntilTheAreaIsLoaded) {
   EXPECT_EQ(c->TravelToArea("AR0100", 320, 240, 0, CString(), 0), 0);
   EXPECT_EQ(host.Sent(), std::vector<std::string>{"XR"});  // asked once
   host.Answer('X', 2);
-  DispatchSessionPackets(w.game, *host.transport, answers);
+  host.Dispatch(w.game, answers);
   EXPECT_EQ(c->TravelToArea("AR0100", 320, 240, 0, CString(), 0), 0);
   EXPECT_EQ(c->m_bHostRequestPending, 0);
   EXPECT_EQ(c->TravelToArea("AR0100", 320, 240, 0, CString(), 0), 0);  // asks again
   EXPECT_EQ(host.Sent(), std::vector<std::string>{"XR"});
   host.Answer('X', 1);
-  DispatchSessionPackets(w.game, *host.transport, answers);
+  host.Dispatch(w.game, answers);
   EXPECT_EQ(c->TravelToArea("AR0100", 320, 240, 0, CString(), 0), 0);
   EXPECT_EQ(c->m_bHostRequestPending, 1);
   EXPECT_EQ(c->TravelToArea("AR0100", 320, 240, 0, CString(), 0), 0);
@@ -313,7 +315,7 @@ TEST(TravelOverSession, AClientAsksOnceWaitsOnTwoAndOnOneUntilTheAreaIsLoaded) {
   // The host refuses: the travel fails.
   EXPECT_EQ(c->TravelToArea("AR0200", 320, 240, 0, CString(), 0), 0);
   host.Answer('X', 0);
-  DispatchSessionPackets(w.game, *host.transport, answers);
+  host.Dispatch(w.game, answers);
   EXPECT_EQ(c->TravelToArea("AR0200", 320, 240, 0, CString(), 0), -2);
 }
 

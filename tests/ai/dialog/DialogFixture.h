@@ -87,6 +87,7 @@ class DialogTest : public ::testing::Test {
   // Opens the dialog as the world screen does: loaded, running, at its
   // first state, the go-to-state message run.
   void Open(const char* name) {
+    screen.replies.clear();
     session.SetDialog(CResRef(name), talker->m_id, owner->m_id, 0);
     vortan::SetRunningDialogSession(&session);
     ASSERT_TRUE(session.StartAtFirstState(owner));
@@ -100,25 +101,9 @@ class DialogTest : public ::testing::Test {
       if (auto* p = dynamic_cast<const M*>(m.get())) out.push_back(p);
     return out;
   }
-  // The labels and markers of worldPlayerDialogChoices, "label:marker".
-  std::vector<std::string> Choices() const {
-    std::vector<std::string> out;
-    lua_State* L = vortan::LuaState();
-    lua_getglobal(L, "worldPlayerDialogChoices");
-    for (int i = 1; lua_istable(L, -1); ++i) {
-      lua_rawgeti(L, -1, i);
-      if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        break;
-      }
-      lua_getfield(L, -1, "label");
-      lua_getfield(L, -2, "marker");
-      out.push_back(std::string(lua_tostring(L, -2)) + ":" + std::to_string(lua_tointeger(L, -1)));
-      lua_pop(L, 3);
-    }
-    lua_pop(L, 1);
-    return out;
-  }
+  // The reply lines the dialog handed the world screen (a marker other than
+  // -1), "label:marker": the lines the screen files among the menu's choices.
+  std::vector<std::string> Choices() const { return screen.replies; }
   bool JournalHas(uint32_t strref, uint16_t type) const {
     for (int32_t c = 0; c < CQuestJournal::kChapters; ++c)
       for (const CQuestJournalEntry& e : w->game.m_journal.Chapter(c))
@@ -135,7 +120,14 @@ class DialogTest : public ::testing::Test {
   CTalkTable talk;
   std::unique_ptr<CreatureWorld> w;
   GameServices services;
-  vortan::IWorldMessages screen;
+  struct ReplyRecordingScreen : vortan::IWorldMessages {
+    void DisplayTextColored(const CString& name, const CString& text, uint32_t nameColour, uint32_t textColour,
+                            int32_t marker) override {
+      vortan::IWorldMessages::DisplayTextColored(name, text, nameColour, textColour, marker);
+      if (marker != -1) replies.push_back(std::string(name.GetString()) + ":" + std::to_string(marker));
+    }
+    std::vector<std::string> replies;
+  } screen;
   CDialogSession session;
   TalkingCreature* talker = nullptr;
   TalkingCreature* owner = nullptr;

@@ -191,9 +191,11 @@ TEST_F(AppSessionTest, HostDropsOnlyPlayersSilentLongerThanFifteenSecondsWhileTh
     clock.now += c.silence;
     app->m_messageHandler.m_lastHeard[3] = clock.now - 1;  // Cy keeps talking
     app->StepLogic(0, 0, 0, 0, 0);
-    EXPECT_EQ(Count("drop 2"), c.dropped ? 1 : 0) << c.what;
-    EXPECT_EQ(Count("drop 3"), 0) << c.what;
-    EXPECT_EQ(Count("drop 1") + Count("drop 4") + Count("drop 5"), 0) << c.what << ": empty slots stay";
+    EXPECT_EQ(Count("drop Bo"), c.dropped ? 1 : 0) << c.what;
+    EXPECT_EQ(Count("drop Cy"), 0) << c.what;
+    int drops = 0;
+    for (const std::string& line : app->m_messageHandler.m_sent) drops += line.rfind("drop ", 0) == 0;
+    EXPECT_EQ(drops, c.dropped ? 1 : 0) << c.what << ": empty slots stay";
     if (!c.onWorld || c.stopped) {
       // While nobody is expected to speak, the silence starts again.
       EXPECT_EQ(app->m_messageHandler.m_lastHeard[2], clock.now) << c.what;
@@ -210,7 +212,7 @@ TEST_F(AppSessionTest, LastHeardTimesAheadOfTheClockDropNobody) {
   clock.now = 1000;
   app->m_messageHandler.m_lastHeard[2] = 90000;
   app->StepLogic(0, 0, 0, 0, 0);
-  EXPECT_EQ(Count("drop 2"), 0);
+  EXPECT_EQ(Count("drop Bo"), 0);
   Join(false);
   app->m_messageHandler.m_lastHeard[0] = 90000;
   app->StepLogic(0, 0, 0, 0, 0);
@@ -221,7 +223,7 @@ TEST_F(AppSessionTest, ClientLeavesWhenTheHostIsSilentTooLong) {
   Join(false);
   session->names = {{0, "Host"}};
   app->SelectEngine(app->m_pWorld);
-  app->m_bSessionClosed = 1;
+  app->m_messageHandler.m_bSessionClosed = 1;
   clock.now = 15000;
   app->StepLogic(0, 0, 0, 0, 0);
   EXPECT_EQ(session->leaves, 0);
@@ -229,11 +231,11 @@ TEST_F(AppSessionTest, ClientLeavesWhenTheHostIsSilentTooLong) {
   LogCapture log;
   app->StepLogic(0, 0, 0, 0, 0);
   EXPECT_EQ(session->leaves, 1);
-  EXPECT_EQ(app->m_bSessionLeaving, 1);  // left without force: the framework was told
+  EXPECT_EQ(app->m_messageHandler.m_bLeaveRequested, 1);  // left without force: the framework was told
   EXPECT_EQ(app->m_pActiveEngine, app->m_pConnection);
   EXPECT_EQ(app->m_pConnection->m_nPendingError, 1);
   EXPECT_EQ(app->m_pMultiPlayer->m_nLastNoticeKind, 0);
-  EXPECT_EQ(app->m_bSessionClosed, 0);
+  EXPECT_EQ(app->m_messageHandler.m_bSessionClosed, 0);
   EXPECT_TRUE(log.Has("multiplayer lobby: logout"));
   EXPECT_FALSE(app->IsMultiplayer());
 }
@@ -284,7 +286,7 @@ TEST_F(AppSessionTest, SessionNoticeClearsEveryChatAndTheClosedOverlayIsRecorded
   session->m_bSessionActive = 1;
   session->Close();
   EXPECT_EQ(Eval("overlaySet"), "nil");
-  EXPECT_EQ(app->m_bSessionClosed, 1);
+  EXPECT_EQ(app->m_messageHandler.m_bSessionClosed, 1);
 }
 
 }  // namespace

@@ -197,3 +197,91 @@ TEST(SessionHandler, DispatchHonoursTheLoadedGateAndRunsTheHostsEndSteps) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// What waits to go out of a slot's queue, as "KS" plus the payload bytes.
+std::vector<std::string> Outgoing(CMultiplayerSession& s, int32_t slot) {
+  std::vector<std::string> out;
+  for (const CPlayerPacket& p : s.Queue(slot).m_outgoing)
+    if (p.m_bytes.size() >= 3) out.emplace_back(p.m_bytes.begin() + 1, p.m_bytes.end());
+  return out;
+}
+
+TEST(SessionHandler, DropPlayerTellsTheOthersAndRemovesOnTheHostAndAsksTheHostOnAClient) {
+  {
+    CNetMessageHandler alone;
+    EXPECT_FALSE(alone.DropPlayer("Bo"));  // outside a session
+    EXPECT_EQ(alone.m_sent, std::vector<std::string>{"drop Bo"});
+  }
+  HandlerWorld w;
+  EXPECT_FALSE(w.handler.DropPlayer("Ana"));  // the host cannot be dropped
+  EXPECT_FALSE(w.handler.DropPlayer("Dee"));  // nobody of that name
+  EXPECT_TRUE(Outgoing(w.session, 1).empty() && Outgoing(w.session, 2).empty());
+  ASSERT_TRUE(w.handler.DropPlayer("Bo"));
+  // Cy learns Bo's ID; Bo is gone with one notice.
+  EXPECT_EQ(Outgoing(w.session, 2), (std::vector<std::string>{std::string("KS\x02\0\0\0", 6)}));
+  EXPECT_LT(w.session.FindPlayerByName("Bo"), 0);
+  EXPECT_EQ(w.session.Loopback().m_received.size(), 1u);
+
+  // On a client the host is asked.
+  w.session.Queue(2).m_outgoing.clear();
+  w.session.m_bHosting = 0;
+  w.session.m_nLocalPlayerId = 3;
+  ASSERT_TRUE(w.handler.DropPlayer("Cy"));
+  EXPECT_EQ(Outgoing(w.session, 0), (std::vector<std::string>{"KR\x02" "Cy"}));
+  EXPECT_GE(w.session.FindPlayerByName("Cy"), 0);
+}
+
+TEST(SessionHandler, InstalledReceiversTakeTheirPairsAndEveryArrivalIsASignOfLife) {
+  HandlerWorld w;
+  std::vector<std::string> got;
+  auto keep = [&](int32_t slot, const uint8_t* p, size_t n) {
+    got.push_back(std::to_string(slot) + std::string(reinterpret_cast<const char*>(p) + 1, n - 1));
+    return true;
+  };
+  w.handler.SetReceiver('X', 'R', keep);
+  w.handler.SetReceiver('C', 57, keep);  // a game message subtype of a family's own
+  w.Arrive(1, {0xFF, 'X', 'R', 7});
+  w.Arrive(2, {0xFF, 'C', 57, 8});
+  w.Arrive(2, {0xFF, 'X', 'A', 9});  // no receiver: the logging null
+  constexpr uint64_t kNever = ~uint64_t(0);
+  w.handler.m_lastHeard[1] = w.handler.m_lastHeard[2] = kNever;
+  w.queue.DispatchIncoming();
+  EXPECT_EQ(got, (std::vector<std::string>{"1XR\x07", "2C9\x08"}));
+  EXPECT_EQ(w.handler.m_nNullReceived, 1u);
+  EXPECT_NE(w.handler.m_lastHeard[1], kNever);
+  EXPECT_NE(w.handler.m_lastHeard[2], kNever);
+  // Removed, the pair is the null's again.
+  w.handler.SetReceiver('X', 'R', {});
+  w.Arrive(1, {0xFF, 'X', 'R', 7});
+  w.queue.DispatchIncoming();
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(w.handler.m_nNullReceived, 2u);
+}
+
+TEST(SessionHandler, FamilyRequestsGoToTheHostAndAnnouncementsToEverybody) {
+  HandlerWorld w;
+  const std::vector<uint8_t> payload = {5};
+  // The host announces to both clients; a request has nobody to go to.
+  EXPECT_TRUE(w.handler.SendJournalPacket('A', payload));
+  EXPECT_TRUE(w.handler.SendRestPacket('R', payload));
+  EXPECT_EQ(Outgoing(w.session, 1), (std::vector<std::string>{"jA\x05"}));
+  EXPECT_EQ(Outgoing(w.session, 2), (std::vector<std::string>{"jA\x05"}));
+  EXPECT_TRUE(Outgoing(w.session, 0).empty());
+  // A client's requests go to the host only ('E', an add, is one).
+  w.session.Queue(1).m_outgoing.clear();
+  w.session.Queue(2).m_outgoing.clear();
+  w.session.m_bHosting = 0;
+  w.session.m_nLocalPlayerId = 2;
+  EXPECT_TRUE(w.handler.SendJournalPacket('E', payload));
+  EXPECT_TRUE(w.handler.SendCharacterPacket('c', payload));
+  EXPECT_EQ(Outgoing(w.session, 0), (std::vector<std::string>{"jE\x05", "bc\x05"}));
+  EXPECT_TRUE(Outgoing(w.session, 2).empty());
+  // Every send is recorded all the same.
+  EXPECT_EQ(w.handler.m_journalPackets.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vortan::testing

@@ -139,6 +139,19 @@ TEST(MultiplayerSession, JoiningPlayersFillSlotsAndSendsReachThem) {
   EXPECT_TRUE(h.Drain().empty());  // nothing went to the host's own slot
 }
 
+// A player's first packet arriving in the same service as its join is kept.
+TEST(MultiplayerSession, APacketArrivingWithItsPlayersJoinIsKept) {
+  HostedSession h;
+  FakePeer& p = h.peers[0];
+  h.backend->Queue(CTransportEvent::kConnect, &p);
+  h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kJoinRequest, 1, "", "", 0));
+  h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kCreatePlayer, 0, "Ana", "", 0));
+  h.backend->Queue(CTransportEvent::kReceive, &p, 0, Game(2, 1, {0xFF, 'j', 'a', 7}));
+  h.session.Update();
+  EXPECT_EQ(h.session.FindPlayerByName("Ana"), 1);
+  EXPECT_EQ(h.Drain(), (std::vector<std::vector<uint8_t>>{{0xFF, 'j', 'a', 7}}));
+}
+
 // Loopback first, then the lowest slot, one packet per call; a packet
 // taken from the middle of a list leaves the others in order.
 TEST(MultiplayerSession, ReceivesLoopbackFirstThenByLowestSlotAndPicksFromTheMiddle) {

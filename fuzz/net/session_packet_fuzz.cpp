@@ -1,0 +1,63 @@
+// Fuzzes received session packets below the game messages: chat lines (no 0xFF marker) into the chat receiver and lettered packets through the dispatch by letter, from any slot of a host's or a client's session.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "game/GameServices.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "net/messages/NetMessageQueue.h"
+
+namespace {
+
+// Three players: the host "Hal" (slot 0), "Ann" and "Bo".
+class Session : public CMultiplayerSession {
+ public:
+  static constexpr const char* kNames[3] = {"Hal", "Ann", "Bo"};
+  int32_t GetPlayerId(int32_t slot) const override { return slot >= 0 && slot < 3 ? slot + 1 : 0; }
+  std::string GetPlayerName(int32_t slot) const override { return slot >= 0 && slot < 3 ? kNames[slot] : ""; }
+  int32_t FindPlayerSlot(int32_t player, bool) const override { return player >= 1 && player <= 3 ? player - 1 : -1; }
+  int32_t FindPlayerByName(const std::string& name) const override {
+    for (int32_t i = 0; i < 3; ++i)
+      if (name == kNames[i]) return i;
+    return -1;
+  }
+  // Nothing leaves the process.
+  bool SendMessage(const std::string&, uint32_t, uint8_t, uint8_t, const uint8_t*, uint32_t) override { return true; }
+};
+
+struct Setup {
+  Setup() {
+    session.m_bSessionActive = 1;
+    handler.m_chatSink = [](const std::string& name, const std::string& text) {
+      // A shown line is never longer than its two length bytes allow, and
+      // a name is empty, a player's own or the whisper form.
+      if (name.size() > 255 || text.size() > 255) __builtin_trap();
+    };
+    vortan::GameServices s;
+    s.session = &session;
+    s.handler = &handler;
+    vortan::SetGameServicesForTest(&s);
+  }
+  Session session;
+  CNetMessageHandler handler;
+  CNetMessageQueue queue;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Setup* setup = new Setup();
+  if (size < 2 || size > 4096) return 0;
+  // First byte: the role (bit 7) and the sending slot (-1..5).
+  setup->session.m_bHosting = (data[0] & 0x80) != 0 ? 1 : 0;
+  setup->session.m_nLocalPlayerId = setup->session.m_bHosting ? 1 : 2;
+  const int32_t slot = int32_t(data[0] & 0x7F) % 7 - 1;
+  const std::span<const uint8_t> packet(data + 1, size - 1);
+  // Game messages ('C') have their own target.
+  if (packet.size() >= 2 && packet[0] == 0xFF && packet[1] == 'C') return 0;
+  setup->queue.DispatchPacket(packet, slot);
+  setup->handler.m_sent.clear();
+  return 0;
+}

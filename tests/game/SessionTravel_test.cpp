@@ -1,0 +1,262 @@
+// The travel packets over the session: the handler's area requests, and the waits and moves of transitions running
+// over a session whose other end (a second session of the test's, joined over ENet on loopback) the test plays.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "area/AreaTestSupport.h"
+#include "area/objects/GameTrigger.h"
+#include "game/GameTestSupport.h"
+#include "game/MerGame.h"
+#include "game/TransitionRecords.h"
+#include "game/TransitionsSession.h"
+#include "net/NetMessages.h"
+#include "support/CoreLuaState.h"
+#include "support/LoopbackSessions.h"
+
+namespace vortan::testing {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string Pair(const std::vector<uint8_t>& p) { return p.size() >= 3 ? std::string{char(p[1]), char(p[2])} : ""; }
+std::vector<uint8_t> Payload(const std::vector<uint8_t>& p) {
+  return p.size() >= 3 ? std::vector<uint8_t>(p.begin() + 3, p.end()) : std::vector<uint8_t>();
+}
+
+// Sends from the test's own session and hands the packet out at once.
+void Say(CMultiplayerSession& from, const std::string& to, char kind, char subtype, const std::vector<uint8_t>& payload) {
+  ASSERT_TRUE(from.SendMessage(to, 0, uint8_t(kind), uint8_t(subtype), payload.data(), uint32_t(payload.size())));
+  // The first service hands it to the link, the second puts it on the wire.
+  from.Update();
+  from.Update();
+}
+
+TEST(HandlerOverSession, AnAreaRequestTakesOnlyTheAnswerForThatArea) {
+  ScopedCoreLuaState lua;
+  TestServices services;
+  CNetMessageHandler& handler = services.handler;
+  handler.m_nClientTimeout = 2;
+  EXPECT_FALSE(handler.RequestResource("AR0100", 1010, true, false));  // no session: no host to ask
+  CMultiplayerSession host;
+  ASSERT_TRUE(JoinOverLoopback(host, services.session));
+  ASSERT_TRUE(handler.RequestResource("AR0100", 1010, true, false));
+  std::vector<std::vector<uint8_t>> sent = ReceivedFrom(host, services.session, "Client", 300);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Pair(sent[0]), "RD");
+  EXPECT_EQ(Payload(sent[0]), (std::vector<uint8_t>{0xF2, 0x03, 0, 0, 'A', 'R', '0', '1', '0', '0'}));
+  auto answer = [](const std::string& name, uint8_t found, uint32_t type = 1010) {
+    std::vector<uint8_t> b{uint8_t(type), uint8_t(type >> 8), 0, 0, found};
+    b.insert(b.end(), name.begin(), name.end());
+    return b;
+  };
+  Say(host, "Client", 'R', 'R', answer("AR0200", 1));        // another area's
+  Say(host, "Client", 'R', 'R', answer("AR0100", 1, 1011));  // another type's
+  Say(host, "Client", 'R', 'R', answer("AR0100", 1));
+  EXPECT_TRUE(handler.RequestResource("AR0100", 1010, false, true));
+  Say(host, "Client", 'R', 'R', answer("AR0100", 0));  // the host has no such file
+  EXPECT_FALSE(handler.RequestResource("AR0100", 1010, false, true));
+  // The host is gone: no waiting out the time-out.
+  host.Close();
+  const uint64_t before = ClockMilliseconds();
+  EXPECT_FALSE(handler.RequestResource("AR0300", 1010, false, true));
+  EXPECT_LT(ClockMilliseconds() - before, 1900u);
+  services.session.Close();
+}
+
+// A client takes answers and announcements from its host only; stale
+// signals are taken and dropped; other pairs are not the travel's.
+TEST(SessionTravelPackets, AClientTakesAnswersOnlyFromItsHost) {
+  TestServices services;
+  services.SetRole(2);
+  CMultiplayerSession& s = services.session;
+  s.m_nLocalPlayerId = 2;
+  s.AddPlayer(1, "Hal", true, 1);
+  s.AddPlayer(2, "Me", false, 1);
+  s.AddPlayer(3, "Cy", false, 1);
+  CMerGame game;
+  TakeSessionTravelEvents();
+  const std::vector<uint8_t> answer = {0xFF, 'X', 'r', 1};
+  EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Cy"), answer));
+  EXPECT_TRUE(TakeSessionTravelEvents().empty());
+  EXPECT_TRUE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), answer));
+  EXPECT_EQ(TakeSessionTravelEvents(), std::vector<std::string>{"X 1"});
+  // A request is the host's to grant; a cut answer is no answer.
+  EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), std::vector<uint8_t>{0xFF, 'X', 'R', 1}));
+  EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), std::vector<uint8_t>{0xFF, 'x', 'r'}));
+  EXPECT_TRUE(RunTravelPacket(game, s, s.FindPlayerByName("Cy"), std::vector<uint8_t>{0xFF, 'S', 'S', 'S', '3'}));
+  EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), std::vector<uint8_t>{0xFF, 'T', 't'}));
+  EXPECT_FALSE(RunTravelPacket(game, s, -1, answer));  // no player's slot
+  EXPECT_TRUE(TakeSessionTravelEvents().empty());
+}
+
+class Member : public StubCreature {};
+
+// The waits over the link, telling the test when a sync signal goes out.
+class WatchedWaits : public CTransportSessionWaits {
+ public:
+  using CTransportSessionWaits::CTransportSessionWaits;
+  void SendSync(char a, char b) override {
+    if (onSync) onSync(a, b);
+    CTransportSessionWaits::SendSync(a, b);
+  }
+  std::function<void(char, char)> onSync;
+};
+
+struct MachineOverLink {
+  // role 1: the host, player 1; role 2: a client, player 2. The other end
+  // is the test's own session.
+  explicit MachineOverLink(int role = 1) {
+    if (role == 1) {
+      EXPECT_TRUE(JoinOverLoopback(services.session, other));
+    } else {
+      EXPECT_TRUE(JoinOverLoopback(other, services.session));
+    }
+    SetSessionWaits(&waits);
+    for (AreaBuilder* b : {&from, &to}) b->area->m_header[CGameArea::kHeaderAreaFlags] = 0x01;
+    game.m_gameAreas[0] = from.area.get();
+    game.m_gameAreas[1] = to.area.get();
+    game.SetVisibleAreaIndex(0);
+  }
+  ~MachineOverLink() {
+    SetSessionWaits(nullptr);
+    other.Close();
+    services.session.Close();
+    for (CGameArea*& a : game.m_gameAreas) a = nullptr;
+    // Both areas go while the registry still names their regions.
+    from.area.reset();
+    to.area.reset();
+  }
+  Member* Add(int32_t owner, int32_t remoteId) {
+    Member* m = from.Place(std::make_unique<Member>(), 40 + 40 * remoteId, 40, 0);
+    m->m_remotePlayerId = owner;
+    m->m_remoteObjectId = remoteId;
+    game.m_remoteObjectMap.Insert(uint32_t(owner), remoteId, m->m_id);
+    return m;
+  }
+  // The other end's name as this machine knows it.
+  std::string OtherName() const { return services.session.m_bHosting ? "Client" : "Host"; }
+  std::string OwnName() const { return services.session.m_bHosting ? "Host" : "Client"; }
+  ScopedCoreLuaState lua;
+  TestServices services;
+  CMultiplayerSession other;
+  CMerGame game;
+  AreaBuilder from{1600, 1200, "FROM"};
+  AreaBuilder to{1600, 1200, "TO"};
+  WatchedWaits waits;
+};
+
+TEST(SessionMoves, AMoveIsRunOnlyForAnotherMachinesCreatureItsSenderOwnsOnALoadedArea) {
+  MachineOverLink h;
+  Member* theirs = h.Add(2, 7);
+  Member* ours = h.Add(1, 8);
+  auto move = [](uint32_t owner, uint32_t remoteId, const char* area) {
+    return BuildSpriteMoveRecord(CSpriteMoveRecord{owner, remoteId, area, 200, 102, 5});
+  };
+  EXPECT_FALSE(RunSpriteMove(h.game, 3, move(2, 7, "TO")));  // player 3 moving player 2's creature
+  EXPECT_FALSE(RunSpriteMove(h.game, 3, move(3, 7, "TO")));  // claiming it: no such creature of player 3
+  EXPECT_FALSE(RunSpriteMove(h.game, 1, move(1, 8, "TO")));  // this machine's own creature
+  EXPECT_FALSE(RunSpriteMove(h.game, 2, move(2, 7, "ELSEWHERE")));  // an area not loaded here
+  EXPECT_EQ(theirs->m_pArea, h.from.area.get());
+  EXPECT_EQ(ours->m_pArea, h.from.area.get());
+  ASSERT_TRUE(RunSpriteMove(h.game, 2, move(2, 7, "TO")));
+  EXPECT_EQ(theirs->m_pArea, h.to.area.get());
+  EXPECT_EQ(theirs->m_pos, CPoint(200, 102));
+  EXPECT_EQ(theirs->m_nDirection, 5);
+
+  const std::vector<uint8_t> b = move(2, 7, "TO");
+  for (size_t n = 0; n < b.size(); ++n) EXPECT_FALSE(ParseSpriteMoveRecord(std::span(b.data(), n)).has_value()) << n;
+  std::vector<uint8_t> longer = b;
+  longer.push_back(0);
+  EXPECT_FALSE(ParseSpriteMoveRecord(longer).has_value());
+}
+
+TEST(SessionWaits, TheHostsTransitionCrossesTheLinkAndWaitsForTheClientsSignal) {
+  MachineOverLink h;
+  h.services.handler.m_nClientTimeout = 40;
+  Member* ours = h.Add(1, 8);
+  Member* theirs = h.Add(2, 7);
+  // The client has already answered: its move, then its signal.
+  Say(h.other, "Host", 'C', 57, BuildSpriteMoveRecord(CSpriteMoveRecord{2, 7, "TO", 300, 198, 2}));
+  Say(h.other, "Host", 'S', 'S', Bytes("S3"));
+  h.game.TransitionToArea(ours->m_id, 100, 50, 3, CString("TO"), CString(""));
+  EXPECT_EQ(ours->m_pos, CPoint(104, 54));
+  EXPECT_EQ(theirs->m_pArea, h.to.area.get());  // run before the signal counted
+  EXPECT_EQ(theirs->m_pos, CPoint(300, 198));
+  std::vector<std::vector<uint8_t>> sent = ReceivedFrom(h.other, h.services.session, "Host", 300);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(Pair(sent[0]), "XA");
+  std::optional<CTransitionRecord> announced = ParseTransitionRecord(Payload(sent[0]));
+  ASSERT_TRUE(announced.has_value());
+  EXPECT_EQ(announced->remoteId, 8u);
+  EXPECT_EQ(announced->area, "TO");
+  std::optional<CSpriteMoveRecord> moved = ParseSpriteMoveRecord(Payload(sent[1]));
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(Pair(sent[1]), "C9");  // 'C' 57
+  EXPECT_EQ(moved->x, 104u);
+  EXPECT_EQ(moved->y, 54u);
+  EXPECT_EQ(Pair(sent[2]), "SS");
+  EXPECT_EQ(Payload(sent[2]), Bytes("C4"));
+  EXPECT_TRUE(h.waits.m_synced.empty());  // the next wait starts afresh
+  EXPECT_TRUE(h.waits.m_dropped.empty());
+  EXPECT_EQ(h.waits.CountPlayersInUse(), 2);
+
+  // A client that does not answer is dropped, and no longer waited for.
+  h.waits.DropSilentPlayers();
+  EXPECT_EQ(h.waits.m_dropped, std::set<int32_t>{2});
+  EXPECT_LT(h.services.session.FindPlayerByName("Client"), 0);  // nothing more heard from it
+  // The dropped client's session ends.
+  for (int i = 0; i < 600 && h.other.m_bSessionActive; ++i) {
+    h.services.session.Update();
+    h.other.Update();
+    usleep(5000);
+  }
+  EXPECT_FALSE(h.other.m_bSessionActive);
+  EXPECT_EQ(h.waits.CountPlayersInUse(), 1);
+  EXPECT_TRUE(h.waits.AllPlayersSynced());
+  EXPECT_TRUE(h.waits.SessionLasts());  // the host's session goes on alone
+}
+
+TEST(SessionWaits, AClientSignalsOnlyOnceTheHostsMembersHaveArrived) {
+  MachineOverLink c(2);
+  c.services.handler.m_nClientTimeout = 40;
+  auto* rec = new uint8_t[104]();
+  std::memcpy(rec, "GATE", 4);
+  rec[32] = 144, rec[33] = 1, rec[34] = 44, rec[35] = 1;  // (400, 300)
+  rec[36] = 4;
+  c.to.area->m_entrances.AddTail(rec);
+  auto* region = new CGameTrigger();
+  region->m_destArea = "TO";
+  region->m_destEntrance = "GATE";
+  c.from.Place(std::unique_ptr<CGameTrigger>(region), 5, 5, 1);
+  Member* hosts = c.Add(1, 7);
+  Member* mine = c.Add(2, 8);
+  for (Member* m : {hosts, mine}) ASSERT_TRUE(c.game.AddCharacterToParty(m->m_id, -1));
+  // The host's move and release wait on the link already.
+  Say(c.other, "Client", 'C', 57, BuildSpriteMoveRecord(CSpriteMoveRecord{1, 7, "TO", 408, 306, 4}));
+  Say(c.other, "Client", 'S', 'S', Bytes("C4"));
+  bool arrivedBeforeSignal = false;
+  c.waits.onSync = [&](char a, char) {
+    if (a == 'S') arrivedBeforeSignal = hosts->m_pArea == c.to.area.get();
+  };
+  c.game.TravelPartyToArea(mine->m_id, region->m_id, CString("TO"));
+  EXPECT_TRUE(arrivedBeforeSignal);
+  EXPECT_EQ(hosts->m_pos, CPoint(408, 306));
+  EXPECT_EQ(mine->m_pArea, c.to.area.get());
+  const std::vector<std::vector<uint8_t>> sent = ReceivedFrom(c.other, c.services.session, "Client", 300);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(Pair(sent[0]), "C9");
+  std::optional<CSpriteMoveRecord> moved = ParseSpriteMoveRecord(Payload(sent[0]));
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->remoteId, 8u);
+  EXPECT_EQ(CPoint(int32_t(moved->x), int32_t(moved->y)), mine->m_pos);
+  EXPECT_EQ(Payload(sent[1]), Bytes("S3"));
+  EXPECT_TRUE(c.services.session.Queue(c.services.session.FindPlayerByName("Host")).m_received.empty());
+}
+
+}  // namespace
+}  // namespace vortan::testing

@@ -1,0 +1,85 @@
+// Two to four session processes in one network namespace of their own over ENet: they meet with equal player lists,
+// chat and game packets reach every other one, and a killed client empties its slot with one notice everywhere.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/NetProcesses.h"
+
+namespace vortan::testing {
+namespace {
+
+int Count(const std::string& log, const std::string& line) {
+  int n = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+  return n;
+}
+
+// The last "players ..." line of a log, without its newline.
+std::string LastPlayers(const std::string& log) {
+  const size_t at = log.rfind("players ");
+  if (at == std::string::npos) return "";
+  return log.substr(at, log.find('\n', at) - at);
+}
+
+TEST(SessionProcesses, TwoToFourProcessesMeetTalkAndSeeAKilledClientGoOnce) {
+  const std::string refusal = NetProcesses::Refusal();
+  if (!refusal.empty()) {
+    std::printf("skipped: %s\n", refusal.c_str());
+    GTEST_SKIP() << refusal;
+  }
+  for (int n = 2; n <= 4; ++n) {
+    SCOPED_TRACE("players: " + std::to_string(n));
+    NetProcesses group;
+    ASSERT_TRUE(group.Open(90000));
+    std::vector<std::string> names = {"Host"};
+    for (int i = 2; i <= n; ++i) names.push_back("P" + std::to_string(i));
+    ASSERT_NE(group.Start(VORTAN_SESSION_PEER, {"host", "47630", "Host", std::to_string(n), "40"}), nullptr);
+    ASSERT_TRUE(group[0].WaitForLog("hosting 47630", 10000)) << group[0].log();
+    for (int i = 1; i < n; ++i)
+      ASSERT_NE(group.Start(VORTAN_SESSION_PEER, {"client", "47630", names[size_t(i)], std::to_string(n), "40"}),
+                nullptr);
+    // Everyone meets, hears everyone else's chat line and game packet.
+    for (size_t i = 0; i < group.size(); ++i) {
+      for (size_t j = 0; j < group.size(); ++j) {
+        if (i == j) continue;
+        const std::string& other = names[j];
+        EXPECT_TRUE(group[i].WaitForLog("chat " + other + ": hello from " + other, 30000))
+            << names[i] << " never heard " << other << "\n" << group[i].log();
+        EXPECT_TRUE(group[i].WaitForLog("game " + other + " 0", 30000)) << group[i].log();
+      }
+    }
+    const std::string together = LastPlayers(group[0].log());
+    EXPECT_EQ(Count(together, ","), n - 1) << together;
+    for (size_t i = 1; i < group.size(); ++i) EXPECT_EQ(LastPlayers(group[i].log()), together) << group[i].log();
+
+    // The last client is killed: its slot empties everywhere, one notice each.
+    const std::string gone = names.back();
+    group[group.size() - 1].Signal(SIGKILL);
+    group[group.size() - 1].Wait(5000);
+    for (size_t i = 0; i + 1 < group.size(); ++i) {
+      EXPECT_TRUE(group[i].WaitForLog("left " + gone, 40000)) << group[i].log();
+    }
+    for (size_t i = 0; i + 1 < group.size(); ++i) group[i].Signal(SIGTERM);
+    std::string final0;
+    for (size_t i = 0; i + 1 < group.size(); ++i) {
+      ASSERT_TRUE(group[i].Wait(10000)) << group[i].log();
+      const std::string& log = group[i].log();
+      EXPECT_EQ(Count(log, "left " + gone + "\n"), 1) << log;
+      const size_t at = log.find("final ");
+      ASSERT_NE(at, std::string::npos) << log;
+      const std::string final = log.substr(at, log.find('\n', at) - at);
+      EXPECT_EQ(final.find(gone), std::string::npos) << final;
+      EXPECT_EQ(Count(final, ","), n - 2) << final;
+      if (i == 0) final0 = final;
+      EXPECT_EQ(final, final0);
+    }
+    EXPECT_FALSE(group.WatchdogFired());
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
