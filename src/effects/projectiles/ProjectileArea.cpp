@@ -1,5 +1,6 @@
 // CProjectileArea: construction from a PRO file, its save test, launch and landing, and the rebuild from an area record.
 #include <algorithm>
+#include <climits>
 
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
@@ -52,10 +53,11 @@ CProjectileArea::CProjectileArea(const ProFileRecord& pro, CAreaObject* source, 
     m_hitBudget = pro.budgetDice;
     m_hitBudgetSides = pro.budgetSides;
   } else {
-    int32_t budget = 0;
+    // Up to 65535 dice of 65535 sides: the sum is kept wide and saturates.
+    int64_t budget = 0;
     for (uint32_t i = 0; i < pro.budgetDice; ++i)
-      budget += int32_t((int64_t(vortan::Rand15() & 0x7FFF) * pro.budgetSides) >> 15) + 1;
-    m_hitBudget = pro.budgetDice == 0 ? 1 : budget;
+      budget += ((int64_t(vortan::Rand15() & 0x7FFF) * pro.budgetSides) >> 15) + 1;
+    m_hitBudget = pro.budgetDice == 0 ? 1 : int32_t(std::min<int64_t>(budget, INT32_MAX));
     m_hitBudgetSides = 0;
   }
   m_coneAngle = uint16_t(std::clamp<int32_t>(pro.coneAngle, 1, 359));

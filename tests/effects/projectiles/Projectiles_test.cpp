@@ -330,6 +330,16 @@ TEST(ProjectileLaunch, StartHeightArcAndLifetime) {
     EXPECT_EQ(h->GetLaunchHeight(&statue), 32);
     EXPECT_EQ(h->GetImpactDistance(source->m_id), 35);
   }
+  // The ellipse puts the hand 8 pixels below the feet (facing 0): a target
+  // whose cell is at most 2 squared cells from the hand's is shot from the
+  // feet, one further away from the hand.
+  source->anim->m_ellipseRect = CRect(0, 0, 20, 16);
+  for (auto [to, fromFeet] : {std::pair{CPoint(116, 120), true}, std::pair{CPoint(132, 120), false}}) {
+    auto* s = pw.MakeAs<CProjectileAnimated>(kMissile, source);
+    s->Fire(pw.w.b.area.get(), source->m_id, -1, to, 0, 0);
+    EXPECT_EQ(s->m_pos, fromFeet ? source->m_pos : CPoint(100, 108)) << to.x;
+  }
+  source->anim->m_ellipseRect = CRect();
   // A target within two cells: the start is the source's own position.
   auto* p = pw.MakeAs<CProjectileAnimated>(kMissile, source);
   p->m_bLaunchHeight = 1;
@@ -495,11 +505,21 @@ TEST(ProjectileFlight, SmokeTrailsAndTimeStop) {
     if (CObjectRegistry::Count() == before + 3) puffTicks.push_back(tick);
   }
   EXPECT_EQ(puffTicks, (std::vector<int>{4, 8, 12}));
-  // Trail periods 2 and 3: tick 6 makes only the first (the trail names no
-  // resource here, so the flight ticks tell).
+  // Trail periods 2 and 3: at most one trail a tick, the first that fits,
+  // so tick 6 makes trail 1 only.
+  const Bytes cell = GeneratedFixture("projectile-files", "SPMAGMIS.BAM");
+  RegisterResource("TRAILA", 1000, cell);
+  RegisterResource("TRAILB", 1000, cell);
   auto* trail = pw.MakeAs<CProjectileAnimated>(kTrail, source);
   trail->Fire(pw.w.b.area.get(), source->m_id, -1, CPoint(600, 300), 0, 0);
-  for (int i = 0; i < 6; ++i) trail->Update();
+  std::vector<int32_t> made;
+  for (int i = 0; i < 6; ++i) {
+    const int32_t before = CObjectRegistry::Count();
+    trail->Update();
+    made.push_back(CObjectRegistry::Count() - before);
+  }
+  ASSERT_GT(made[1], 0);
+  EXPECT_EQ(made, (std::vector<int32_t>{0, made[1], made[1], made[1], 0, made[1]}));
   EXPECT_EQ(trail->m_flightTicks, 6);
   // While time stands still for another object, nothing moves.
   pw.w.game.m_nFreezeCountdown = 10;
