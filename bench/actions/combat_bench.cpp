@@ -12,7 +12,7 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/Projectile.h"
+#include "effects/projectiles/Projectiles.h"
 #include "framework/core/Random.h"
 #include "framework/resources/ResourceManager.h"
 #include "game/ObjectRegistrySeam.h"

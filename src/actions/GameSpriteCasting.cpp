@@ -12,7 +12,7 @@
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/Projectile.h"
+#include "effects/projectiles/Projectiles.h"
 #include "framework/core/Random.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -127,7 +127,7 @@ uint16_t Release(CGameSprite& c, CSpellRef& spell, int32_t abilityIndex, CAreaOb
     return kDone;
   }
   const uint16_t type = (!atPoint && U16(ability, 0x0E) == 0xFFFF) ? 0xFFFF : U16(ability, 0x26);
-  c.m_pProjectile.reset(ProjectileFactory(type));
+  c.m_pProjectile.reset(ProjectileFactory(type, &c));
   const int32_t percentage = c.GetDurationPercentage(spell.GetSpellType());
   const int32_t count = U16(ability, 0x1E);
   for (int32_t e = 0; e < count; ++e) {
@@ -145,8 +145,8 @@ uint16_t Release(CGameSprite& c, CSpellRef& spell, int32_t abilityIndex, CAreaOb
     const int32_t distance = c.m_pProjectile->GetImpactDistance(c.m_id);
     c.PostMessage(std::make_unique<CNetMessageCreateProjectile>(uint16_t(c.m_pProjectile->m_type - 1), targetId, to,
                                                                 distance, c.m_id, c.m_id));
-    c.m_pProjectile->Fire(c.m_pArea, c.m_id, targetId, to, distance, 0);
-    c.m_pProjectile.reset();
+    // The launch owns the projectile from here on.
+    c.m_pProjectile.release()->Fire(c.m_pArea, c.m_id, targetId, to, distance, 0);
   }
   if (atPoint) {
     if (!c.m_extraPoints.empty()) {

@@ -12,7 +12,7 @@
 #include "game/EffectNetMessages.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/Projectile.h"
+#include "effects/projectiles/Projectiles.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
@@ -224,7 +224,7 @@ uint16_t CScriptedObject::CastSpell(const CResRef& spellName, CAreaObject* targe
   }
   uint16_t type = U16(ability, 0x26);
   if (modifiers != nullptr && modifiers->projectileOverride != 0) type = modifiers->projectileOverride;
-  std::unique_ptr<CProjectileBase> projectile(ProjectileFactory(type));
+  std::unique_ptr<CProjectileBase> projectile(ProjectileFactory(type, this));
   bool deliver = true;
   if (modifiers != nullptr) {
     if (projectile) {
@@ -267,7 +267,7 @@ uint16_t CScriptedObject::CastSpell(const CResRef& spellName, CAreaObject* targe
     if (plain != level) self->BuildFeedbackText(79, level - plain, 0, 0, -1, 0, CString());
   }
   if (projectile) {
-    projectile->Fire(m_pArea, m_id, targetId, to, 30, 0);
+    projectile.release()->Fire(m_pArea, m_id, targetId, to, 30, 0);
   }
   if (self != nullptr && modifiers == nullptr && !noVisuals) self->PlaySpellCompletionSound(spell, ability);
   if (atPoint || m_pArea != nullptr) RaiseSpellCastTriggers(spell, target, false);

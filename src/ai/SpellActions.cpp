@@ -9,7 +9,7 @@
 #include "creature/CreatureMessages.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/Projectile.h"
+#include "effects/projectiles/Projectiles.h"
 #include "rules/records/CSpellRef.h"
 
 namespace {
@@ -94,7 +94,7 @@ uint16_t CScriptedObject::CastSpellActionAtObject(CAreaObject* target) {
   const int32_t abilityIndex = vortan::ChooseSpellAbility(spell, level);
   if (abilityIndex < 0) return kFailed;
   const uint8_t* ability = spell.GetAbility(abilityIndex);
-  std::unique_ptr<CProjectileBase> projectile(ProjectileFactory(ability[0x0C] == 3 ? 1 : U16(ability, 0x26)));
+  std::unique_ptr<CProjectileBase> projectile(ProjectileFactory(ability[0x0C] == 3 ? 1 : U16(ability, 0x26), this));
   if (id == 113 && self != nullptr) {
     if (CastingSequence(*self, spell, ability, to, target, byNumber, level) == 0) return kRunning;
   }
@@ -121,7 +121,7 @@ uint16_t CScriptedObject::CastSpellActionAtObject(CAreaObject* target) {
   if (projectile) {
     PostCastMessage(*this, std::make_unique<CNetMessageCreateProjectile>(uint16_t(projectile->m_type - 1), target->m_id, to,
                                                                     projectile->GetImpactDistance(m_id), m_id, m_id));
-    projectile->Fire(m_pArea, m_id, target->m_id, to, 30, 0);
+    projectile.release()->Fire(m_pArea, m_id, target->m_id, to, 30, 0);
   }
   RaiseSpellCastTriggers(spell, target, false);
   return kDone;
@@ -155,7 +155,7 @@ uint16_t CScriptedObject::CastSpellActionAtPoint() {
     self->RequestAutoPause(512);
     return kDone;
   }
-  std::unique_ptr<CProjectileBase> projectile(ProjectileFactory(U16(ability, 0x26)));
+  std::unique_ptr<CProjectileBase> projectile(ProjectileFactory(U16(ability, 0x26), this));
   const int32_t count = U16(ability, 0x1E);
   for (int32_t e = 0; e < count; ++e) {
     CActiveEffect* effect = spell.CreateAbilityEffect(abilityIndex, e, self);
@@ -169,7 +169,7 @@ uint16_t CScriptedObject::CastSpellActionAtPoint() {
   if (projectile) {
     PostCastMessage(*this, std::make_unique<CNetMessageCreateProjectile>(uint16_t(projectile->m_type - 1), -1, to,
                                                                     projectile->GetImpactDistance(m_id), m_id, m_id));
-    projectile->Fire(m_pArea, m_id, -1, to, 30, 0);
+    projectile.release()->Fire(m_pArea, m_id, -1, to, 30, 0);
   }
   RaiseSpellCastTriggers(spell, nullptr, false);
   return kDone;

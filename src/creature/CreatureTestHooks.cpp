@@ -13,7 +13,7 @@
 #include "effects/CActiveEffect.h"
 #include "effects/CEffectRef.h"
 #include "effects/EffectHandOut.h"
-#include "effects/Projectile.h"
+#include "effects/projectiles/Projectiles.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "game/MerGame.h"

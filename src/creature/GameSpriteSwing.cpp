@@ -6,7 +6,7 @@
 #include "creature/CombatMessages.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
-#include "effects/Projectile.h"
+#include "effects/projectiles/Projectiles.h"
 #include "framework/core/SharedHelpers.h"
 #include "game/CombatState.h"
 #include "game/EffectNetMessages.h"
@@ -207,7 +207,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
     m_nAttackSpeed = int16_t(speed < 0 ? 0 : speed > 10 ? 10 : speed);
     m_bSwingNow = 0;
     m_bOffHandAttack = 0;
-    if (ranged) m_pProjectile.reset(ProjectileFactory(ability.projectile));
+    if (ranged) m_pProjectile.reset(ProjectileFactory(ability.projectile, this));
   }
 
   const int32_t attacks = me.GetStat(8);
@@ -294,7 +294,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
   const int32_t hand = m_bOffHandAttack && offItem != nullptr && offItem->GetItemType() != 12 ? 1 : 0;
   if (ranged) {
     if (m_nSequence != 8 && m_bSwingNow) setSequence(8);
-    if (!m_pProjectile) m_pProjectile.reset(ProjectileFactory(ability.projectile));
+    if (!m_pProjectile) m_pProjectile.reset(ProjectileFactory(ability.projectile, this));
     if (m_pProjectile && m_bSwingNow) {
       int32_t critical = 0;
       if (!RollToHit(target, swung, abilityIndex, &critical, hand)) {
@@ -309,13 +309,15 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
         LoadProjectileEffects(m_pProjectile.get(), &swung, abilityIndex, target.m_pos, 0);
       }
       PickSwingSound(&swung, launcher);
-      const int32_t distance = m_pProjectile->GetImpactDistance(target.m_id);
+      // The shot starts at the attacker's launch height.
+      const int32_t distance = m_pProjectile->GetLaunchHeight(this);
       // The message takes the zero-based number and carries it one up: the
       // receiver's factory then makes the same projectile as this one.
       PostMessage(std::make_unique<CNetMessageCreateProjectile>(uint16_t(m_pProjectile->m_type - 1), target.m_id,
                                                                 target.m_pos, distance, m_id, m_id));
-      m_pProjectile->Fire(m_pArea, m_id, target.m_id, target.m_pos, distance, 6);
-      m_pProjectile.reset(ProjectileFactory(ability.projectile));
+      // The launch owns the projectile from here on.
+      m_pProjectile.release()->Fire(m_pArea, m_id, target.m_id, target.m_pos, distance, 6);
+      m_pProjectile.reset(ProjectileFactory(ability.projectile, this));
     }
   } else {
     if (m_nSequence != 0) setSequence(0);

@@ -8,15 +8,18 @@
 
 #include "ai/ScriptedObject.h"
 #include "area/GameArea.h"
+#include "area/viewport/Meridian.h"
+#include "area/viewport/ViewportSeams.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "effects/EffectHandOut.h"
-#include "effects/Projectile.h"
+#include "effects/projectiles/Projectiles.h"
 #include "game/MerGame.h"
 #include "game/MessagePayload.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/GameServices.h"
+#include "net/AreaObjectMessages.h"
 
 using vortan::payload::Reader;
 using vortan::payload::TargetRule;
@@ -185,10 +188,24 @@ void CNetMessageCreateProjectile::Run() {
   if (!vortan::SessionActive(vortan::CurrentGameServices())) return;
   CAreaObject* source = vortan::ResolveObject(m_targetId);
   if (source == nullptr || source->IsControlledHere() || source->m_pArea == nullptr) return;
-  std::unique_ptr<CProjectileBase> p(ProjectileFactory(m_nType));
-  if (!p) return;
-  p->Fire(source->m_pArea, source->m_id, m_projectileTarget, CPoint(int32_t(m_x), int32_t(m_y)), int32_t(m_height),
-          0);
+  // The stored number is the factory's type: the same projectile as the
+  // sender's, launched from the same source; the launch owns it.
+  ProjectileFactory(m_nType, source)
+      ->Fire(source->m_pArea, source->m_id, m_projectileTarget, CPoint(int32_t(m_x), int32_t(m_y)),
+             int32_t(m_height), 0);
+}
+
+// ---- Screen shake
+
+void vortan::InstallViewShakeRun() {
+  CNetMessageScrollView::Installed() = [](const CNetMessageScrollView& m) {
+    CMerGame* game = vortan::GetGame();
+    CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
+    CMeridian* view = area != nullptr ? vortan::AreaMeridian(area) : nullptr;
+    if (view == nullptr) return;
+    if (m.m_forced == 0 && view->m_bShakeActive != 0) return;
+    view->StartScreenShake(1, m.m_duration, CPoint(int8_t(m.m_amplitudeX), int8_t(m.m_amplitudeY)));
+  };
 }
 
 // ---- Cast spell

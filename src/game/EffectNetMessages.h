@@ -114,3 +114,9 @@ class CNetMessageRemoveAreaVisuals : public CGameMessage<119, 4> {
   CResRef m_area;
   CResRef m_table;
 };
+
+namespace vortan {
+// Installs the run of the view shake (net/AreaObjectMessages.h) over the
+// shown area's view; the game object does it when it is built.
+void InstallViewShakeRun();
+}  // namespace vortan

@@ -6,6 +6,7 @@
 #include "ai/ScriptedObject.h"
 #include "framework/core/AppHost.h"
 #include "framework/resources/TableResources.h"
+#include "game/EffectNetMessages.h"
 #include "game/ItemStacks_local.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/CStoreData.h"
@@ -80,6 +81,7 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   vortan::InstallItemMessageRuns();
   vortan::InstallScriptMessageRuns();
   vortan::InstallSchedulingMessageRuns();
+  vortan::InstallViewShakeRun();
   vortan::InstallDialogQueries();
   // The table's counters start again with every game object; the remote
   // object map is built after them (its member follows the registry's).

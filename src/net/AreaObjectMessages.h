@@ -245,6 +245,17 @@ class CNetMessageScrollView : public CGameMessage<89, 4> {
       : CGameMessage(caller, target),
         m_target(target), m_caller(caller), m_duration(duration), m_amplitudeX(x), m_amplitudeY(y),
         m_forced(forced) {}
+  // Shakes the view of the area being shown through the receiver the game
+  // installs (net does not know the views); an unforced shake leaves a
+  // shake that is already running alone. Without one it does nothing.
+  using Receiver = void (*)(const CNetMessageScrollView& message);
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
   int32_t m_target, m_caller;
   uint16_t m_duration;
   int16_t m_amplitudeX, m_amplitudeY;

@@ -12,7 +12,7 @@
 #include "creature/CombatMessages.h"
 #include "creature/CreatureFile.h"
 #include "creature/CreatureMessages.h"
-#include "effects/Projectile.h"
+#include "effects/projectiles/Projectiles.h"
 #include "framework/core/Random.h"
 #include "game/GameServices.h"
 #include "game/WorldScreenSeam.h"

@@ -7,7 +7,7 @@
 
 #include "creature/CombatFixture.h"
 #include "creature/FeedbackFixture.h"
-#include "effects/Projectile.h"
+#include "effects/projectiles/Projectiles.h"
 #include "game/CombatState.h"
 #include "game/EffectNetMessages.h"
 #include "net/AreaObjectMessages.h"
@@ -236,17 +236,20 @@ TEST(Swing, HitEffectsGoWhereTheirTargetTypeSays) {
   heldCopy->m_target = 2;
   a->m_derivedStats.m_effectCopies249.AddTail(heldCopy.release());
   w.b.area->SortObjectsByY();  // the new creatures join the area's object list
-  CProjectileBase projectile(2);
-  a->LoadProjectileEffects(&projectile, arrow, 0, t->m_pos, 7);
+  std::unique_ptr<CProjectileBase> projectile(ProjectileFactory(2));
+  a->LoadProjectileEffects(projectile.get(), arrow, 0, t->m_pos, 7);
   std::vector<uint32_t> carried;
-  for (const auto& e : projectile.m_effects) {
+  std::vector<const CActiveEffect*> effects;
+  for (POSITION pos = projectile->m_effects.GetHeadPosition(); pos != nullptr;)
+    effects.push_back(static_cast<const CActiveEffect*>(projectile->m_effects.GetNext(pos)));
+  for (const CActiveEffect* e : effects) {
     carried.push_back(e->m_opcode);
     EXPECT_EQ(e->m_sourceId, a->m_id);
     EXPECT_EQ(e->m_targetPoint, t->m_pos);
     EXPECT_EQ(e->m_value, 7);
   }
   EXPECT_EQ(carried, (std::vector<uint32_t>{102, 109, 249}));
-  EXPECT_EQ(projectile.m_effects[1]->m_flags & 0x2, 0x2u);
+  EXPECT_EQ(effects[1]->m_flags & 0x2, 0x2u);
   auto sentTo = [&](uint32_t opcode) {
     std::vector<int32_t> ids;
     for (const auto& s : w.SentEffects()) {

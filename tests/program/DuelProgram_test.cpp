@@ -167,7 +167,9 @@ TEST(DuelProgram, AMemberCastsAtAFoeThenFightsItSwingBySwing) {
   int handed = 0;
   for (size_t at = log.find(damage); at != std::string::npos; at = log.find(damage, at + 1))
     handed += log.compare(log.find(" from ", at), fromHero.size(), fromHero) == 0;
-  EXPECT_EQ(handed, hits) << log;
+  // The bolt's projectile arrives too and hands the foe its carried damage:
+  // one hand-out more than the hits.
+  EXPECT_EQ(handed, hits + 1) << log;
   // The spell's effects ride its projectile: the launch carries both, from
   // the hero at the foe, and nothing else is launched.
   EXPECT_NE(log.find("Launch 0: type 2" + fromHero + ", effects [12 17]"), std::string::npos) << log;

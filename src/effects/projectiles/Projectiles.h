@@ -1,0 +1,400 @@
+// The projectile family: area objects that carry effects from a source to a target, their factory and area records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "ai/ScriptObjectSpec.h"
+#include "area/AreaObjectKinds.h"
+#include "area/objects/AreaObject.h"
+#include "audio/Sound.h"
+#include "effects/CActiveEffect.h"
+#include "effects/projectiles/ProRecord.h"
+#include "framework/core/CResRef.h"
+#include "framework/core/Geometry.h"
+#include "render/image/CVidBitmap.h"
+#include "render/image/CVidCell.h"
+#include "render/image/CVidPalette.h"
+
+class CGameArea;
+
+// A projectile carries a list of effects from a source object to a target
+// object or point and hands them over when it arrives. This base is the
+// plain kind (PRO kind 1): it keeps the launch data and the carried
+// effects, delivers and leaves; it is never drawn and never moves. The
+// travelling kinds derive from CProjectileAnimated. The factory makes every
+// kind outside any area; Fire takes ownership, registers it and places it.
+class CProjectileBase : public CAreaObject, public IAreaProjectile {
+ public:
+  static constexpr uint32_t kCannotSave = 0xF00378;
+  static constexpr uint16_t kNoId = 0xFFFF;
+
+  CProjectileBase();
+  explicit CProjectileBase(const ProFileRecord& pro);
+  ~CProjectileBase() override;
+  CProjectileBase(const CProjectileBase&) = delete;
+  CProjectileBase& operator=(const CProjectileBase&) = delete;
+
+  // --- Area-object hooks.
+  bool CanSaveGame(uint32_t& outStrref, uint8_t forRest, uint8_t checkBattles) override;
+  // Projectiles do not wait out a jump of time (area projectiles do).
+  bool AdvanceTime(uint32_t ticks) override;
+  int32_t GetProjectileNumber() const override { return m_nProjectileId; }
+
+  // --- The projectile operations.
+  // Launch: area, source ID, target ID, target point, launch height and
+  // the kind's extra value. Takes ownership in every case: a launch that
+  // stops early (source or target not found, no area) deletes the
+  // projectile and its effects. The caller must not touch it afterwards.
+  virtual void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+                    int32_t extra);
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, const CPoint& target, int32_t height,
+            int32_t extra) {
+    Fire(area, sourceId, targetId, target.x, target.y, height, extra);
+  }
+  virtual void OnImpact();
+  // Out of the area and the registry, then deleted; nothing without an area.
+  virtual void RemoveAndDelete();
+  virtual void DeliverEffects();
+  virtual void OnChildImpact() {}
+  virtual uint32_t GetRenderFlags() const { return m_renderFlags; }
+  virtual void SetRenderFlags(uint32_t flags) { m_renderFlags = flags; }
+  virtual bool IsWaitingTrap() const { return false; }
+  virtual CScriptObjectSpec GetTargetSpec() const;
+  virtual void SetTargetSpec(const CScriptObjectSpec& spec) { (void)spec; }
+  virtual void SetArea(CGameArea* area) { m_pArea = area; }
+
+  // --- Carried effects.
+  // Stamps the effect with the projectile id and keeps it; returns its
+  // position in the list.
+  POSITION AddEffect(CActiveEffect* effect);
+  void ClearEffects();
+
+  // --- Shared helpers.
+  // The height a launch from the object starts at: 0 without the
+  // launch-height flag, else the creature animation's launch height, 32 for
+  // other objects.
+  int32_t GetLaunchHeight(const CAreaObject* object) const;
+  int32_t GetImpactDistance(int32_t objectId) const;  // the same, by ID
+  // The point something is launched from at the object; unchanged when the
+  // ID does not resolve.
+  static void GetLaunchPoint(int32_t objectId, CPoint& point, bool useAnimation);
+  uint16_t GetDirectionTo(const CPoint& to) const;
+  void PlaySoundAtSelf(const CResRef& resource, bool loop, bool releaseWhenDone);
+  // Posts on the area's queue, else the game's.
+  void Post(std::unique_ptr<CNetMessage> message) const;
+  // The stamp every launch leaves in the launch record (tests and the
+  // automation log read it).
+  void NoteLaunch() const;
+
+  // The factory's type number (the id plus 1), as the launch messages carry it.
+  uint16_t m_type = 0;
+  uint16_t m_nProjectileId = 0;
+  uint8_t m_drawCode = 0;
+  int16_t m_nSpeed = 10;
+  int32_t m_nSourceId = -1;
+  int32_t m_nTargetId = -1;
+  int32_t m_nParentId = -1;
+  CEffectList m_effects;
+  uint16_t m_sparkColour = 0;
+  int32_t m_fixedX = 0, m_fixedY = 0;
+  int32_t m_stepX = 0, m_stepY = 0;
+  int32_t m_driftX = 0, m_driftY = 0;
+  int32_t m_wobbleLowX = 0, m_wobbleLowY = 0, m_wobbleHighX = 0, m_wobbleHighY = 0;
+  int32_t m_heightFollowsTarget = 0;
+  CPoint m_targetPoint{0, 0};
+  uint8_t m_passability[16];
+  uint16_t m_driftDecay = 0;
+  int32_t m_bSparks = 0;
+  uint32_t m_renderFlags = 0;
+  int32_t m_bSourceUnaffected = 0;
+  CSound m_travelSound;
+  CResRef m_fireSound;
+  int32_t m_bFireLoops = 0;
+  CResRef m_impactSound;
+  int32_t m_bImpactLoops = 0;
+  uint8_t m_bLaunchHeight = 0;
+  int16_t m_arcHeight = 0, m_arcOffset = 0;
+  int32_t m_flightLength = 0;
+  int32_t m_coneFactors[2] = {0, 0};
+  uint32_t m_flags = 0;
+  int32_t m_bounceCount = 0;
+  CResRef m_visualName;
+  int32_t m_visualId = -1;
+  int16_t m_lifetime = 0;
+  int16_t m_secondarySpeed = 10;
+  uint32_t m_extendedFlags = 0;
+  uint32_t m_strref = 0xFFFFFFFFu;
+  uint32_t m_glowColour = 0;
+  uint16_t m_glowSpeed = 0;
+  uint16_t m_screenShake = 0;
+  uint16_t m_check1Value = 0, m_check1Row = 0, m_check2Value = 0, m_check2Row = 0;
+  CResRef m_resource4, m_resource5;
+  // What a cast may change before the launch: the speed in percent of the
+  // kind's own, the objects it may strike, and the header flag that keeps
+  // it from striking its own source.
+  int32_t m_nSpeedPercentage = 100;
+  CScriptObjectSpec m_targetFilter = CScriptObjectSpec::ANYONE;
+  bool m_bHeaderFlag10 = false;
+
+ protected:
+  // The arrival steps every kind shares: the parent told, the impact sound,
+  // the visual ended. False when the parent no longer resolves (it is then
+  // forgotten, and the arrival goes on).
+  void ArrivalCommon();
+  // Out of the area and the registry and deleted, or deleted when it was
+  // never registered.
+  void Dispose();
+};
+
+// Type 1 and the fallback of the factory: hits at once when fired.
+class CProjectileInstant : public CProjectileBase {
+ public:
+  using CProjectileBase::CProjectileBase;
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
+};
+
+// A travelling projectile with an animation, shadow, light spot, smoke and
+// trails: PRO kind 2, the visual-effect list's entries, and the base of
+// every drawn kind. Update is its flight; Render its drawing.
+class CProjectileAnimated : public CProjectileBase {
+ public:
+  explicit CProjectileAnimated(const CResRef& animation);
+  explicit CProjectileAnimated(const ProFileRecord& pro);
+  ~CProjectileAnimated() override;
+
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
+  void OnImpact() override;
+  void Update() override;
+  void Render(CGameArea* area, void* target) override;
+
+  // The launch the travelling kinds share; false when it ended the
+  // projectile (deleted, or arrived at once and gone).
+  bool LaunchShared(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+                    int32_t extra);
+  // One movement step toward the point (slot of its own).
+  virtual void StepTowards(const CPoint& to);
+  // One tick of straight flight; true when the projectile must go.
+  bool FlyStraight();
+  // The rectangle (left and top 0) and reference point that hold the
+  // animation raised by the height, its shadow and its light spot.
+  void GetDrawBounds(CRect& rect, CPoint& reference, int32_t height, CVidCell* cell = nullptr);
+  void SelectDirectionSequence(CVidCell* cell = nullptr);
+  void SetColorRange(uint16_t range, uint16_t colour);
+
+  // The time stop holds and this projectile is not the one that acts.
+  bool FrozenByTimeStop() const;
+
+  CVidCell m_animation;
+  CVidCell m_shadow;
+  CVidPalette m_palette;
+  int32_t m_bTintByLight = 0;      // animation flag 0x8
+  int32_t m_bHeightMapOffset = 0;  // animation flag 0x10
+  int32_t m_bLightSpot = 0, m_lightWidth = 0, m_lightHeight = 0;
+  uint16_t m_lightIntensity = 0;
+  int32_t m_bShadow = 0;
+  uint16_t m_facings = 1;
+  uint16_t m_shownFacing = 0;
+  uint16_t m_direction = 0;
+  int32_t m_bVisible = 1;
+  CVidBitmap m_paletteBitmap;
+  uint8_t m_bPaletteBitmapUsed = 0;
+  // Before the launch: the lifetime comes from the distance; from the
+  // launch on, the impacted flag.
+  uint8_t m_bLifetimeFromDistance = 0;
+  uint8_t& Impacted() { return m_bLifetimeFromDistance; }
+  int32_t m_bSmoke = 0;
+  uint8_t m_smokePeriod = 0;
+  uint8_t m_smokeColours[7] = {};
+  uint8_t m_smokeTick = 0;
+  uint16_t m_smokeAnimation = 0;
+  CResRef m_trails[3];
+  uint16_t m_trailPeriods[3] = {};
+  uint32_t m_trailWord = 0;
+  int32_t m_flightTicks = 0;
+
+ private:
+  void LaySmoke();
+  void LaySparkle();
+};
+
+// PRO kind 2 with extended flag 0x80: its lifetime follows the animation.
+class CProjectileAnimatedOnce : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+
+// PRO kind 2 with extended flag 0x400, and types 68-78: launches children
+// together. A multi projectile made without a source is itself a child.
+class CProjectileMulti : public CProjectileAnimated {
+ public:
+  CProjectileMulti(uint16_t type, const ProFileRecord& pro, CAreaObject* source);
+  CProjectileMulti(uint16_t childType, const CResRef& cell, int32_t children, int32_t paletteType);
+  ~CProjectileMulti() override;
+  std::vector<CProjectileBase*> m_children;
+  uint16_t m_childMark = 0;
+};
+
+// PRO kind 2 with extended flag 0x4000: a beam that hands its effects to
+// what it crosses by itself.
+class CProjectileRay : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
+  void DeliverEffects() override {}
+  int32_t m_firstTarget = -1;
+};
+
+// PRO kind 3: flies, lands, waits and bursts. Landing is built here; the
+// waiting, pulses and detonation belong to the area projectile's own tick.
+class CProjectileArea : public CProjectileAnimated {
+ public:
+  CProjectileArea(const ProFileRecord& pro, CAreaObject* source, const CResRef& name);
+  bool CanSaveGame(uint32_t& outStrref, uint8_t forRest, uint8_t checkBattles) override;
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
+  void OnImpact() override;
+  void Update() override;
+  bool IsWaitingTrap() const override { return m_bLanded != 0 && m_bTrap != 0; }
+  CScriptObjectSpec GetTargetSpec() const override { return m_targetSpec; }
+  void SetTargetSpec(const CScriptObjectSpec& spec) override { m_targetSpec = spec; }
+
+  // Rebuilds a landed projectile from its 28-byte area record and its
+  // effect images; none for a missing, short or non-area file, an expired
+  // record that is no trap, or a refused registration.
+  static CProjectileArea* CreateFromResRef(CGameArea* area, std::span<const uint8_t> record,
+                                           std::span<const uint8_t> images, uint32_t ticksAway);
+
+  CResRef m_name;
+  uint16_t m_effectRadius = 0, m_triggerRadius = 0;
+  uint16_t m_childId = 0;
+  uint16_t m_triggerCount = 0;
+  int32_t m_bLanded = 0;
+  uint16_t m_pulseInterval = 0, m_pulseCountdown = 0;
+  int32_t m_bTrap = 0;
+  CScriptObjectSpec m_targetSpec{};
+  uint8_t m_burstKind = 0;
+  int32_t m_bSecondaryProjectile = 0;
+  uint16_t m_secondaryProjectile = 0;
+  int32_t m_bNoPulseTest = 0, m_bPuffs = 0, m_bMatchOption = 0, m_bVisibleLanded = 0;
+  uint16_t m_puffAnimation = 0;
+  CResRef m_detonationSound;
+  uint8_t m_burstColour = 0;
+  int32_t m_bShowSecondary = 0;
+  CResRef m_secondaryAnimation;
+  int32_t m_bCone = 0;
+  uint16_t m_coneAngle = 1;
+  int32_t m_bNoSight = 0;
+  uint8_t m_casterSlot = 0xFF;
+  int32_t m_bRebindPending = 0;
+  int32_t m_bFrameGate = 0, m_bFirstPulseWaits = 0, m_bBudgetPerBurst = 0;
+  int32_t m_hitBudget = 1, m_hitBudgetSides = 0;
+  CResRef m_detonations[3];  // 0x238, 0x228, 0x230
+  uint32_t m_areaFlags2 = 0;
+  uint16_t m_burstNumerator = 0, m_burstDivisor = 0;
+  uint16_t m_rayCount = 0;
+  int32_t m_secondMethod[9] = {};
+};
+
+// The built-in kinds: each is its own class so that the kinds' own ticks,
+// launches and drawings can be given to them; until then they fly and draw
+// as the animated projectile does.
+class CProjectileBeam : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+class CProjectileBouncingBolt : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+class CProjectileBoltLauncher : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+class CProjectileBurstVisual : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+class CProjectileCone : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+class CProjectileConeVisual : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+class CProjectileConeStatic : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+class CProjectileTimedVisual : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+class CProjectileFalling : public CProjectileAnimated {
+ public:
+  using CProjectileAnimated::CProjectileAnimated;
+};
+// Hops from target to target; draws nothing itself.
+class CProjectileChain : public CProjectileAnimated {
+ public:
+  CProjectileChain(uint16_t childId, const CResRef& cell, int32_t hops, int32_t delay);
+  void Render(CGameArea*, void*) override {}
+  CScriptObjectSpec GetTargetSpec() const override { return m_targetSpec; }
+  void SetTargetSpec(const CScriptObjectSpec& spec) override { m_targetSpec = spec; }
+  uint16_t m_childId;
+  int32_t m_hops, m_hopDelay;
+  CScriptObjectSpec m_targetSpec{};
+};
+// Shown on the target for a while; not a travelling kind.
+class CProjectileTargetLoop : public CProjectileBase {
+ public:
+  CProjectileTargetLoop(const CResRef& cell, const CResRef& fire, uint8_t colour, int32_t flag, int32_t ticks);
+  CResRef m_cell;
+  uint8_t m_colour;
+  int32_t m_flag, m_ticks;
+};
+class CProjectilePlayOnce : public CProjectileBase {
+ public:
+  CProjectilePlayOnce(const CResRef& cell, const CResRef& fire, const CResRef& paletteBitmap, uint32_t drawFlags,
+                      int32_t blend);
+  CResRef m_cell, m_paletteBitmapName;
+  uint32_t m_drawFlags;
+  int32_t m_blend;
+};
+class CProjectilePlayOnceAtPoint : public CProjectilePlayOnce {
+ public:
+  using CProjectilePlayOnce::CProjectilePlayOnce;
+};
+class CProjectileSequenced : public CProjectileBase {
+ public:
+  CProjectileSequenced(const CResRef& baseName, const CResRef& fire);
+  CResRef m_first, m_second;
+};
+
+// A new projectile of the type number for the launching object (or none);
+// owned by the caller, never null: when nothing else can be made, an
+// instant projectile.
+CProjectileBase* ProjectileFactory(uint16_t type, CAreaObject* source = nullptr);
+
+namespace vortan {
+// Every launch, for tests and the automation log: the type, the ends and
+// the carried effects at the moment of the launch.
+struct ProjectileLaunch {
+  uint16_t type;
+  int32_t sourceId, targetId;
+  size_t effectCount;
+  std::vector<uint32_t> opcodes;  // of the effects it carried
+  std::vector<uint32_t> durations;
+};
+std::vector<ProjectileLaunch>& ProjectileLaunches();
+}  // namespace vortan
