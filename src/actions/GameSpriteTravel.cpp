@@ -223,9 +223,15 @@ bool InArea(const CGameSprite& c, const CString& area) {
 
 bool CGameSprite::PlaceAtCell(CGameArea& area, const CPoint& cell, uint16_t preferredFacing, bool exactCell) {
   const int32_t id = m_id;
-  CPoint open = cell;
+  // A destination from a script or a table can name any cell: it is kept
+  // inside the area's map (or, without one, inside the coordinate range),
+  // as the creature's fixed-point position cannot hold more.
+  const CAreaSearchMap& map = area.m_searchMap;
+  const int32_t maxX = map.m_nWidth > 0 ? map.m_nWidth - 1 : 0x7FFF / 16;
+  const int32_t maxY = map.m_nHeight > 0 ? map.m_nHeight - 1 : 0x7FFF / 12;
+  CPoint open(std::clamp(cell.x, 0, maxX), std::clamp(cell.y, 0, maxY));
   if (!exactCell)
-    open = area.m_searchMap.FindNearestOpenPoint(cell.x, cell.y, GetTerrainTable(), GetPersonalSpace(),
+    open = area.m_searchMap.FindNearestOpenPoint(open.x, open.y, GetTerrainTable(), GetPersonalSpace(),
                                                  preferredFacing);
   const bool lies = !IsAlive() && m_pAnimation != nullptr && m_pAnimation->CanLieDown();
   AddToArea(&area, CPoint(open.x * 16 + 8, open.y * 12 + 6), 0, lies ? 1 : 0);
@@ -567,7 +573,8 @@ uint16_t CGameSprite::TravelToEntryAction() {
   if (dot == std::string::npos || std::sscanf(text.substr(dot + 1).c_str(), "%d", &y) != 1) y = 0;
   if (InArea(*this, a.m_string1)) CenterView(*m_pArea, CPoint(x, y));
   const int16_t formation = SessionRuns() ? 6 : int16_t(game->m_nCurrentFormation);
-  const auto angle = int16_t((((a.m_number1 + 8) * 360) / 16 % 360 + 360) % 360);
+  // A script's facing can be any number: 64-bit, so the product cannot overflow.
+  const auto angle = int16_t((((int64_t(a.m_number1) + 8) * 360) / 16 % 360 + 360) % 360);
   std::vector<vortan::FormationPair> offsets = game->m_selectionGroup.ComputeFormationPoints(formation, angle, true);
   const int32_t slot = IsPartyMember() ? game->GetPortraitIndex(m_id) : 0;
   if (slot >= 0 && size_t(slot) < offsets.size()) {

@@ -152,6 +152,19 @@ TEST(TravelActions, Action350TravelsToTheEntriesCellShiftedByTheSlotsFormationPl
   EXPECT_EQ(Cell(members[2]->m_pos), Cell(want));
 }
 
+TEST(TravelActions, Action350KeepsAFarEntriesCellAndAnyFacingInsideTheArea) {
+  TravelWorld w;
+  w.game.m_rules.Table(RuleTable::Entries).LoadText("2DA V1.0\n0\n NORTH\nTO 77777784.-500\n");
+  StubCreature* c = w.Make(100, 100, true, true);
+  CScriptAction a(350, CScriptObjectSpec::ANYONE, -1857225298, 0, 0);
+  a.m_string1 = "TO";
+  a.m_string2 = "NORTH";
+  EXPECT_EQ(w.Run(*c, a), kDone);
+  ASSERT_EQ(c->m_pArea, w.to.area.get());
+  const CAreaSearchMap& map = w.to.area->m_searchMap;
+  EXPECT_TRUE(map.Contains(Cell(c->m_pos).x, Cell(c->m_pos).y)) << c->m_pos.x << "," << c->m_pos.y;
+}
+
 TEST(TravelActions, Action91WantsThePartyGatheredAndOpensTheWorldMap) {
   TravelWorld w;
   LogCapture log;
