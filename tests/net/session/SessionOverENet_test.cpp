@@ -1,30 +1,14 @@
 // Three sessions in one process over ENet on loopback: they meet, hold equal player lists, and a client that vanishes leaves one notice behind.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
 #include "support/CoreLuaState.h"
+#include "support/LoopbackSessions.h"
 
 namespace vortan::testing {
 namespace {
-
-uint16_t FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  uint16_t port = 0;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  if (fd >= 0) close(fd);
-  return port;
-}
 
 std::vector<std::string> Names(const CMultiplayerSession& s) {
   std::vector<std::string> names;
@@ -42,7 +26,7 @@ TEST(SessionOverENet, ThreeSessionsMeetExchangePacketsAndSeeALeaverGo) {
     s->EnumerateProviders();
     ASSERT_TRUE(s->SelectProvider(0));
   }
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = FreeLoopbackUdpPort();
   host.m_nHostPort = port;
   host.m_sSessionName = "Game";
   host.m_bNameKnown = 1;
