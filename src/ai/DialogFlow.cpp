@@ -97,11 +97,6 @@ bool AnswerRunningDialog(vortan::WorldDialogSession& out) {
   return true;
 }
 
-CGameSprite* LiveCreature(int32_t id) {
-  CGameSprite* c = nullptr;
-  return CObjectRegistry::Lookup(id, c) == CObjectRegistry::kFound ? c : nullptr;
-}
-
 vortan::TalkEntry LookupLine(uint32_t strref) {
   vortan::TalkEntry e;
   if (strref == 0xFFFFFFFF) return e;
@@ -265,7 +260,7 @@ bool CDialogSession::GoToState(int32_t state, CGameSprite* speaker, uint8_t firs
   m_bStateShown = 1;
   m_nChosenReply = -1;
   m_bItemSpeaker = itemSpeaker;
-  CGameSprite* talker = LiveCreature(m_talkerId);
+  CGameSprite* talker = vortan::ResolveCreature(m_talkerId);
   if (talker == nullptr || speaker == nullptr) return false;
   m_talkerColour = vortan::NameColor(talker->GetCircleColorIndex());
   m_talkerName = talker->GetNameText();
@@ -396,7 +391,7 @@ void CDialogSession::ExecuteDialogResponse() {
   if (m_bStateShown) {
     m_nWaitCountdown = 6;
     CDialogState* state = CurrentState();
-    CGameSprite* owner = LiveCreature(m_ownerId);
+    CGameSprite* owner = vortan::ResolveCreature(m_ownerId);
     if (owner == nullptr || state == nullptr) {
       vortan::EndRunningDialog(*this);
       return;
@@ -418,7 +413,7 @@ void CDialogSession::ExecuteDialogResponse() {
                         static_cast<const char*>(m_resRef.ToString()), m_nChosenReply, m_nCurrentState);
       }
     }
-    CGameSprite* talker = LiveCreature(m_talkerId);
+    CGameSprite* talker = vortan::ResolveCreature(m_talkerId);
     if (talker == nullptr) return;
     m_talkerColour = vortan::NameColor(talker->GetCircleColorIndex());
     m_talkerName = talker->GetNameText();
@@ -522,7 +517,7 @@ bool CDialogSession::ContinueWith(const CResRef& next, CGameSprite* owner) {
   }
   if (newOwner == -1) return false;
   if (newOwner != m_ownerId) {
-    if (CGameSprite* c = LiveCreature(newOwner)) Post(std::make_unique<CNetMessageStopInPlace>(c->m_pos, newOwner, newOwner));
+    if (CGameSprite* c = vortan::ResolveCreature(newOwner)) Post(std::make_unique<CNetMessageStopInPlace>(c->m_pos, newOwner, newOwner));
     Post(std::make_unique<CNetMessageSetDialogMark>(newOwner, uint8_t(1), 1));
     vortan::WorldMessages().AddDialogParticipant(m_ownerId);
   }
@@ -555,7 +550,7 @@ void CNetMessageDialogReplies::Run() {
   CDialogSession* s = vortan::RunningDialogSession();
   if (s == nullptr) return;
   s->m_bNoSpeakerName = int32_t(m_nSecond);
-  s->GoToState(int32_t(m_nState), LiveCreature(m_targetId), m_flag, int32_t(m_nSecond), int32_t(m_nFirst));
+  s->GoToState(int32_t(m_nState), vortan::ResolveCreature(m_targetId), m_flag, int32_t(m_nSecond), int32_t(m_nFirst));
 }
 
 void CNetMessageDialogReplyChosen::Run() {
@@ -571,18 +566,18 @@ void CNetMessageSetDialog::Run() {
 }
 
 void CNetMessageSetSpriteCountdown::Run() {
-  if (CGameSprite* c = LiveCreature(m_targetId)) c->m_nOrderCountdown2 = int16_t(m_nValue);
+  if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) c->m_nOrderCountdown2 = int16_t(m_nValue);
 }
 
 void CNetMessageSpriteJump::Run() {
-  if (CGameSprite* c = LiveCreature(m_targetId)) {
+  if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) {
     c->ClearPath();
     c->JumpToPoint(m_point, 0, 0, 1, 1);
   }
 }
 
 void CNetMessageClearDialogRequest::Run() {
-  if (CGameSprite* c = LiveCreature(m_targetId)) {
+  if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) {
     c->m_nDialogRequestCount = m_nCount;
     c->m_nDialogPartnerId = m_attacker;
   }

@@ -12,29 +12,12 @@
 #include "program/ProgramPictures.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
+#include "support/LogLines.h"
 #include "support/TempDir.h"
 #include "support/XScreen.h"
 
 namespace vortan::testing {
 namespace {
-
-int NumberAfter(const std::string& log, const std::string& prefix, size_t from = 0) {
-  const size_t at = log.find(prefix, from);
-  return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + prefix.size());
-}
-
-// The log's lines that start with `prefix` (after the log's own header),
-// in order, from byte `from` to byte `to`.
-std::vector<std::string> LinesWith(const std::string& log, const std::string& prefix, size_t from = 0,
-                                   size_t to = std::string::npos) {
-  std::vector<std::string> lines;
-  std::istringstream in(log.substr(from, to == std::string::npos ? std::string::npos : to - from));
-  for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find(prefix);
-    if (at != std::string::npos) lines.push_back(line.substr(at));
-  }
-  return lines;
-}
 
 bool Dark(uint32_t c) { return (c >> 16 & 0xFF) < 8 && (c >> 8 & 0xFF) < 8 && (c & 0xFF) < 8; }
 

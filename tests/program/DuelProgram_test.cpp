@@ -12,6 +12,7 @@
 #include "program/ProgramPictures.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
+#include "support/LogLines.h"
 #include "support/TempDir.h"
 #include "support/XScreen.h"
 
@@ -22,12 +23,6 @@ int Count(const std::string& log, const std::string& what, size_t from = 0) {
   int n = 0;
   for (size_t at = log.find(what, from); at != std::string::npos; at = log.find(what, at + 1)) ++n;
   return n;
-}
-
-// The number after `prefix` on its first line in the log; -1 when missing.
-int NumberAfter(const std::string& log, const std::string& prefix) {
-  const size_t at = log.find(prefix);
-  return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + prefix.size());
 }
 
 bool PositionOf(const std::string& log, int id, int& x, int& y) {
