@@ -14,12 +14,15 @@
 #include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
+#include "framework/screen/KeyBindings.h"
 #include "framework/core/StandInCalls.h"
 #include "game/WorldScreenSeam.h"
 #include "screens/Engine.h"
 
 class CGameArea;
 class CMerGame;
+class CNetMessageHandler;
+struct CGameOptions;
 
 namespace vortan {
 struct PauseStatePacket;
@@ -66,6 +69,16 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void SetShiftKeyState(bool on) override { m_bShiftDown = on; }
   bool GetShiftKeyState() override { return m_bShiftDown || CVortanEngine::GetShiftKeyState(); }
   bool GetCtrlKeyState() override { return m_bCtrlDown || CVortanEngine::GetCtrlKeyState(); }
+  // The key table the hot keys read (41 to 44 are the arrow keys).
+  int16_t GetKeyCount() override { return kScreenKeymapSize; }        // 41
+  CKeyBinding* GetKeyTable() override { return m_keyTable; }          // 42
+  int32_t* GetPressedKeyBuffer() override { return m_pressedKeys; }   // 43
+  // The arrow keys repeat at the framework's pace, or on every key-down
+  // event while the view scrolls by them.
+  void ResetArrowKeyRepeat();                                         // 49
+  void SetArrowKeyRepeat();                                           // 50
+  void Hook49(int32_t) override { ResetArrowKeyRepeat(); }
+  void Hook50() override { SetArrowKeyRepeat(); }
   // The world screen's own tick is the world update with its flag set.
   void UpdateLogic() override { UpdateWorld(1); }
   void Draw() override {
@@ -89,6 +102,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // session. False when the packet was dropped.
   bool OnPauseStatePacket(int32_t senderPlayerId, const uint8_t* payload, size_t size);
   bool OnPauseRequestPacket(int32_t senderPlayerId, const uint8_t* payload, size_t size);
+  // Makes the handler hand its 'Q' packets to the two receivers above,
+  // naming the sender by the player ID of its session slot.
+  void InstallPauseReceivers(CNetMessageHandler& handler);
   // The host's pause state to every client (show: from a toggle).
   void SendPauseState(bool paused, uint32_t requester, uint8_t byUser, uint8_t show, uint8_t lock);
 
@@ -105,8 +121,19 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void UnloadArea(CGameArea* area);
   void HostUnloadIdleArea();
   bool IsAnyPartyMemberAwake() const;
+  // Every 30 ticks of game time the frame rate of the last second sets the
+  // automated switches of the options (reset to their defaults first).
+  void CheckAutomatedPerformance();
+  static void ApplyAutomatedPerformance(CGameOptions& options, uint32_t gameTime, int32_t framesLastSecond,
+                                        int32_t maxFrameRate);
   bool IsBanterBusy() const { return m_nBanterBusy > 0 || m_nMessageCountdown > 0 || m_nBanterTicks > 0; }
   void PlayQueuedVoiceLines();
+  // A party member's remark on its area every 600 ticks (16 in 100), or at
+  // once when forced; the remark is queued as a voice line.
+  void UpdateAreaComments(CMerGame& game);
+  // The sound-set event of an area remark: by the area's flags, outdoors by
+  // day or by night; -1 for none.
+  static int32_t AreaCommentEvent(uint32_t areaFlags, uint32_t gameTime);
   // The dialog's end as the update counts from it.
   void NoteDialogEnded();
   // The owners a conversation passed through keep their dialog mark until
@@ -223,6 +250,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   std::string m_timeText;
 
   // ---- the screen's state, in its order ----
+  CKeyBinding m_keyTable[kScreenKeymapSize];
+  int32_t m_pressedKeys[kScreenKeymapSize] = {};
   uint8_t m_bPauseLocked = 0;  // the host paused with the lock (clients only)
   // m_bPaused, m_bHardPaused, m_bPausedMarker (paused by a user),
   // m_nSavedListenToJoin and m_bSavedPaused are the seam's.
@@ -325,9 +354,14 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   int32_t m_areaIdle[kAreaSlots] = {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15};
   const CGameArea* m_areaSeen[kAreaSlots] = {};
   uint32_t m_areaLoadTime[kAreaSlots] = {};
+  // Area steps the update ran for each slot's present area (diagnostics).
+  uint32_t m_areaUpdates[kAreaSlots] = {};
   // The host's negotiation of an idle area's release.
   CResRef m_releaseArea;
   uint8_t m_bReleaseNegotiating = 0;
+  // Per slot: the clients refused to release the area there (the
+  // creatures' travel reads it; the host may propose it again).
+  uint8_t m_areaReleaseRefused[kAreaSlots] = {};
   // Host requests carried out, one line each, and areas unloaded, by name
   // (diagnostics and tests).
   std::vector<std::string> m_carriedRequests;
@@ -346,6 +380,7 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
     if (IWorldAreaMouse* m = vortan::WorldAreaMouse()) m->OnAreaMouse(event, x, y);
   }
   // The world update's steps.
+  bool ShownOnTop(int32_t worldScreen);
   void StepZoomTransition();
   void StepPauseBroadcast();
   void StepTimedMarks(CMerGame& game);
@@ -365,6 +400,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void StepWeather(CMerGame& game);
   void StepMovies();
   void StepCountdowns(CMerGame& game, bool deathEnded);
+  void StepViewCentre(CMerGame& game);
+  void StepFade(CMerGame& game);
   void StepTouchHelp(CMerGame& game);
   void ShowPauseLine(uint32_t strref, uint32_t nameColour, uint32_t textColour, const CString& name);
 

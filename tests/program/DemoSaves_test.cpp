@@ -33,8 +33,8 @@ TEST(DemoSaves, RunShListsTheDemoSlotAndReadsItsWorldMap) {
   EXPECT_EQ(run.exitCode(), 0) << run.log();
   const std::string& log = run.log();
   EXPECT_NE(log.find("LPRINT: saves scene: done"), std::string::npos) << log;
-  // Start-up: the save root and the one demo save.
-  EXPECT_NE(log.find("Saved games in home:/save: 1"), std::string::npos) << log;
+  // Start-up: the save root and the demo saves.
+  EXPECT_NE(log.find("Saved games in home:/save: 2"), std::string::npos) << log;
   EXPECT_NE(log.find("Saved game: 000000001-Demo\n"), std::string::npos) << log;
   // The scene: the slot as the load screen describes it.
   EXPECT_NE(log.find("Saved game: 000000001-Demo, slot \"Demo\", Aria, chapter 1"), std::string::npos) << log;
@@ -106,7 +106,7 @@ end
   for (const auto& e : std::filesystem::directory_iterator(root / "000000001-Demo")) files.insert(e.path().filename().string());
   for (const auto& e : std::filesystem::directory_iterator(root)) folders.insert(e.path().filename().string());
   EXPECT_EQ(files, (std::set<std::string>{"PORTRT0.bmp", "VORTAN.SAV", "VORTAN.bmp", "VORTAN.gam"}));
-  EXPECT_EQ(folders, std::set<std::string>{"000000001-Demo"});
+  EXPECT_EQ(folders, (std::set<std::string>{"000000001-Demo", "000000002-World"}));
 }
 
 }  // namespace

@@ -136,6 +136,8 @@ int ShowArea(lua_State* L) {
   CMeridian::SetScreenSize(g_nVirtualWidth, g_nVirtualHeight, windowHeight);
   view->InitViewport(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight));
   view->SetViewPosition(x, y, true);
+  // The view placed here replaces a centring the game still had pending.
+  world->m_bViewCentreRequest = 0;
   Shown().view = nullptr;
   Shown().own = std::move(own);
   Shown().view = view;

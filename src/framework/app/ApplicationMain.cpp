@@ -21,6 +21,7 @@
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "screens/ScreenWorld.h"
+#include "screens/WorldTestHooks.h"
 #include "scripting/ScriptApi.h"
 #include "ui/MenuTestHooks.h"
 #include "ui/exports/CharacterTable.h"
@@ -75,6 +76,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterAnimationTestHooks(vortan::LuaState());
     vortan::RegisterSoundTestHooks(vortan::LuaState());
     vortan::RegisterViewportTestHooks(vortan::LuaState());
+    vortan::RegisterWorldScreenTestHooks(vortan::LuaState());
     vortan::RegisterWeatherTestHooks(vortan::LuaState());
     vortan::ui::RegisterMenuTestHooks(vortan::LuaState());
     vortan::RegisterEffectTestHooks(vortan::LuaState());

@@ -7,7 +7,7 @@
 #include "audio/SoundMixer.h"
 #include "screens/Engine.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/KeyBindings.h"
+#include "framework/screen/KeyBindings.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/app/StopSignals.h"

@@ -15,7 +15,7 @@
 #include "framework/app/CrashHandler.h"
 #include "framework/app/DropImport.h"
 #include "screens/Engine.h"
-#include "framework/app/KeyBindings.h"
+#include "framework/screen/KeyBindings.h"
 #include "framework/app/MenuScreenHost.h"
 #include "framework/core/MessageBox.h"
 #include "framework/app/Options.h"
@@ -55,6 +55,9 @@ class FrameworkScreenHost : public ScreenHost {
     if (g_pKestra != nullptr) g_pKestra->SelectEngine(engine);
   }
   uint32_t LogicTicks() override { return g_pKestra != nullptr ? g_pKestra->m_nLogicTicks : 0; }
+  int32_t KeyRepeatDelay() override { return g_pKestra != nullptr ? g_pKestra->m_nKeyRepeatDelay : 4; }
+  int32_t KeyRepeatInterval() override { return g_pKestra != nullptr ? g_pKestra->m_nKeyRepeatInterval : 1; }
+  uint32_t FramesLastSecond() override { return g_pKestra != nullptr ? g_pKestra->m_nFramesPerSecond : 0; }
 };
 FrameworkScreenHost g_screenHost;
 

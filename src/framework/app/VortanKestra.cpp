@@ -702,17 +702,7 @@ void CVortanKestra::ApplicationStartup() {
   // interface and weather questions.
   if (m_pWorld != nullptr) m_pWorld->InstallSeams();
   // The pause packets reach the world screen with their sender's player ID.
-  if (CScreenWorld* world = m_pWorld) {
-    auto pauseReceiver = [this, world](bool request) {
-      return [this, world, request](int32_t slot, const uint8_t* packet, size_t size) {
-        const int32_t sender = m_pSession != nullptr ? m_pSession->GetPlayerId(slot) : 0;
-        return request ? world->OnPauseRequestPacket(sender, packet + 3, size - 3)
-                       : world->OnPauseStatePacket(sender, packet + 3, size - 3);
-      };
-    };
-    m_messageHandler.SetReceiver('Q', 'A', pauseReceiver(false));
-    m_messageHandler.SetReceiver('Q', 'R', pauseReceiver(true));
-  }
+  if (m_pWorld != nullptr) m_pWorld->InstallPauseReceivers(m_messageHandler);
   m_pStore = Create<CScreenStore>();
   m_pMultiPlayer = Create<CScreenMultiPlayer>();
   m_pConnection = Create<CScreenConnection>();

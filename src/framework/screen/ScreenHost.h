@@ -20,6 +20,12 @@ class ScreenHost {
   virtual void SelectEngine(CVortanEngine* engine) = 0;
   // Logic steps run so far.
   virtual uint32_t LogicTicks() = 0;
+  // The keyboard's repeat pace of the options, in key-down events: the
+  // first repeat and the events between repeats.
+  virtual int32_t KeyRepeatDelay() { return 4; }
+  virtual int32_t KeyRepeatInterval() { return 1; }
+  // Frames drawn in the last whole second.
+  virtual uint32_t FramesLastSecond() { return 0; }
 };
 
 // The installed host, or null.

@@ -158,6 +158,7 @@ class CVideo {
   void* m_pCursorOverlay = nullptr;
   uint32_t m_nCreationTicks = 0;
   uint8_t m_nFadeCounter = 30;
+  uint8_t m_nFadeDirection = 0;  // which way a running fade steps (0: none)
   float m_fDpiFactor = 1.0f;
   uint32_t m_nGlobalColor = 0xFFFFFF;
   uint8_t m_nBrightness = 0;

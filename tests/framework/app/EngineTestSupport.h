@@ -8,7 +8,7 @@
 
 #include "screens/Engine.h"
 #include "framework/app/Kestra.h"
-#include "framework/app/KeyBindings.h"
+#include "framework/screen/KeyBindings.h"
 #include "ui/MenuEngine.h"
 
 namespace vortan::testing {

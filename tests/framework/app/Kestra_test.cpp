@@ -6,7 +6,7 @@
 #include "screens/Engine.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/ScreenMetrics.h"
-#include "framework/app/KeyBindings.h"
+#include "framework/screen/KeyBindings.h"
 #include "framework/core/Options.h"
 #include "framework/core/Clock.h"
 

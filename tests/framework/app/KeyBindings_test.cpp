@@ -5,7 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "EngineTestSupport.h"
-#include "framework/app/KeyBindings.h"
+#include "framework/screen/KeyBindings.h"
 #include "framework/core/Options.h"
 
 namespace vortan::testing {

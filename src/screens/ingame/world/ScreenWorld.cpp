@@ -29,7 +29,22 @@ bool CutsceneMode(int32_t mode) { return mode == CMerGame::kModeCutscene || mode
 
 }  // namespace
 
-CScreenWorld::CScreenWorld() { m_pWeather = &m_weather; }
+CScreenWorld::CScreenWorld() {
+  m_pWeather = &m_weather;
+  BuildScreenKeymap(m_keyTable, m_pressedKeys, kScreenKeymapSize);
+}
+
+namespace {
+constexpr int32_t kFirstArrowKey = 41, kLastArrowKey = 44;
+}  // namespace
+
+void CScreenWorld::ResetArrowKeyRepeat() {
+  for (int32_t i = kFirstArrowKey; i <= kLastArrowKey; ++i) m_keyTable[i].SetRepeat(0, 0);
+}
+
+void CScreenWorld::SetArrowKeyRepeat() {
+  for (int32_t i = kFirstArrowKey; i <= kLastArrowKey; ++i) m_keyTable[i].SetRepeat(1, 1);
+}
 
 CScreenWorld::~CScreenWorld() { RemoveSeams(); }
 

@@ -175,6 +175,20 @@ bool CScreenWorld::OnPauseStatePacket(int32_t senderPlayerId, const uint8_t* pay
   return true;
 }
 
+void CScreenWorld::InstallPauseReceivers(CNetMessageHandler& handler) {
+  auto receiver = [this](bool request) {
+    return [this, request](int32_t slot, const uint8_t* packet, size_t size) {
+      if (packet == nullptr || size < 3) return false;
+      const vortan::GameServices s = vortan::CurrentGameServices();
+      const int32_t sender = s.session != nullptr ? s.session->GetPlayerId(slot) : 0;
+      return request ? OnPauseRequestPacket(sender, packet + 3, size - 3)
+                     : OnPauseStatePacket(sender, packet + 3, size - 3);
+    };
+  };
+  handler.SetReceiver('Q', 'A', receiver(false));
+  handler.SetReceiver('Q', 'R', receiver(true));
+}
+
 bool CScreenWorld::OnPauseRequestPacket(int32_t senderPlayerId, const uint8_t* payload, size_t size) {
   vortan::PauseRequestPacket p;
   if (!vortan::ParsePauseRequest(std::span<const uint8_t>(payload, payload != nullptr ? size : 0), p)) return false;

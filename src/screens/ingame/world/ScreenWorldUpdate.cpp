@@ -13,12 +13,18 @@
 #include "framework/core/Log.h"
 #include "framework/core/Options.h"
 #include "framework/core/Random.h"
+#include "framework/screen/ScreenHost.h"
+#include "framework/core/ScreenMetrics.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TimerWorld.h"
 #include "game/TransitionRecords.h"
+#include "game/PartyMessages.h"
 #include "net/AreaObjectMessages.h"
+#include "net/AreaReleaseVote.h"
+#include "render/draw/ProcessVideo.h"
+#include "render/draw/Video.h"
 #include "net/messages/NetMessageQueue.h"
 #include "screens/ScreenWorld.h"
 #include "screens/ingame/world/WorldLua_local.h"
@@ -34,6 +40,8 @@ constexpr int32_t kIdleTicks = 15;
 constexpr uint32_t kUnsavedLoadTicks = 45;
 constexpr int32_t kPauseRepeatTicks = 450;
 constexpr uint32_t kAutoPauseText = 0xBED7D7;
+constexpr int32_t kFadeTicks = 300;
+constexpr uint32_t kAreaCommentTicks = 600;
 
 bool CutsceneMode(int32_t mode) { return mode == CMerGame::kModeCutscene || mode == CMerGame::kModeCutscene2; }
 
@@ -78,9 +86,12 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   if (game->m_nInteractionMode != CMerGame::kModeDeathPanel)
     if (CDialogSession* dialog = vortan::RunningDialogSession()) dialog->ExecuteDialogResponse();
   if (game->m_bCutscene == 0 && TimerRuns(*game) && m_nCutsceneEndCountdown < 1 && m_nDialogEndCountdown < 1 &&
-      game->m_nInteractionMode != CMerGame::kModeCutscene2)
+      game->m_nInteractionMode != CMerGame::kModeCutscene2 && ShownOnTop(worldScreen)) {
+    // Party banter waits for the conversations' own engine; the area
+    // remarks and the queued voice lines run here.
+    UpdateAreaComments(*game);
     PlayQueuedVoiceLines();
-  else
+  } else
     m_nBanterSpeaker = m_nBanterListener = -1;
   const bool deathEnded = StepDeathCountdown(*game);
   StepAutoPause(*game);
@@ -88,12 +99,21 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   StepWeather(*game);
   StepMovies();
   StepCountdowns(*game, deathEnded);
-  // The view-centre request stays for the view's own step.
+  StepViewCentre(*game);
+  StepFade(*game);
+  if (TimerRuns(*game) && m_nCutsceneEndCountdown > 0) --m_nCutsceneEndCountdown;
+  if (m_nKeyRepeatCountdown > 0) --m_nKeyRepeatCountdown;
   if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->DecayDimming();
   StepTouchHelp(*game);
   // The view of the visible area moves with the tick (scrolling is the
   // view's own).
   if (m_updateWorld) m_updateWorld();
+}
+
+bool CScreenWorld::ShownOnTop(int32_t worldScreen) {
+  if (worldScreen == 0) return false;
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  return host == nullptr || host->ActiveEngine() == this;
 }
 
 void CScreenWorld::StepZoomTransition() {
@@ -130,6 +150,7 @@ void CScreenWorld::StepPauseBroadcast() {
 void CScreenWorld::StepTimedMarks(CMerGame& game) {
   if (!TimerRuns(game)) return;
   if (game.m_nCutsceneCountdown > 0 && game.m_nInteractionMode != CMerGame::kModeCutscene) --game.m_nCutsceneCountdown;
+  CheckAutomatedPerformance();
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (!vortan::SessionActive(s)) return;
   CGameSprite* leader = vortan::ResolveCreature(game.GetCharacterSlotId(0));
@@ -208,8 +229,10 @@ void CScreenWorld::StepAreas(CMerGame& game, int32_t worldScreen) {
       m_areaSeen[slot] = area;
       m_areaLoadTime[slot] = game.m_worldTimer.m_gameTime;
       m_areaIdle[slot] = kIdleTicks;
+      m_areaUpdates[slot] = 0;
     }
     area->Update(frame, TimerRuns(game));
+    ++m_areaUpdates[slot];
     if (HoldsParty(game, *area) && area->m_resRef == CResRef("AR4500") &&
         (game.m_pMasterArea == nullptr || !(game.m_pMasterArea->m_resRef == CResRef("AR4500"))))
       game.m_pMasterArea = area;
@@ -281,8 +304,80 @@ void CScreenWorld::UnloadArea(CGameArea* area) {
 }
 
 void CScreenWorld::HostUnloadIdleArea() {
-  // The release negotiation with the clients is the multiplayer
-  // transport's; until it answers, the host proposes no area.
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  vortan::IAreaReleaseVote& vote = vortan::AreaReleaseVote();
+  auto loaded = [&](const CResRef& name) -> CGameArea* {
+    for (CGameArea* a : game->m_gameAreas)
+      if (a != nullptr && a->m_resRef == name) return a;
+    return nullptr;
+  };
+  auto releasable = [&](const CGameArea& a) {
+    return !HoldsParty(*game, a) && &a != game->m_pMasterArea && !game->IsAreaInSavedLocations(a.m_resRef);
+  };
+  if (m_bReleaseNegotiating == 0) {
+    const int32_t start = vortan::Rand15() % kAreaSlots;
+    for (int32_t k = 0; k < kAreaSlots; ++k) {
+      const int32_t slot = (start + k) % kAreaSlots;
+      CGameArea* a = game->m_gameAreas[slot];
+      if (a == nullptr || !releasable(*a)) continue;
+      m_releaseArea = a->m_resRef;
+      m_areaReleaseRefused[slot] = 0;
+      m_bReleaseNegotiating = 1;
+      vote.AskRelease(m_releaseArea);
+      return;
+    }
+    return;
+  }
+  CGameArea* area = loaded(m_releaseArea);
+  bool agreed = false;
+  if (vote.AllAnswered(agreed)) {
+    m_bReleaseNegotiating = 0;
+    if (area == nullptr) return;
+    if (agreed && releasable(*area) && area->m_nPartyPresence == 0) UnloadArea(area);
+    else m_areaReleaseRefused[SlotOf(*game, area)] = 1;
+    return;
+  }
+  if (area == nullptr) {
+    m_bReleaseNegotiating = 0;
+    vote.Cancel();
+  } else if (vote.DeadlinePassed()) {
+    vote.AskRelease(m_releaseArea);
+  }
+}
+
+void CScreenWorld::UpdateAreaComments(CMerGame& game) {
+  if (m_bBoredCounting == 0 || !TimerRuns(game) || m_nBanterBusy != 0 || m_nMessageCountdown != 0 ||
+      m_nBanterTicks != 0 || game.m_nPartySize <= 0)
+    return;
+  const bool forced = m_bForceAreaComment != 0;
+  if (!forced) {
+    if (game.m_worldTimer.m_gameTime % kAreaCommentTicks != 0) return;
+    if ((((vortan::Rand15() & 0x7FFF) * 100) >> 15) > 15) return;
+  }
+  m_bForceAreaComment = 0;
+  m_bBoredCounting = 0;
+  const int32_t index = ((vortan::Rand15() & 0x7FFF) * game.m_nPartySize) >> 15;
+  const int32_t id = game.GetCharacterSlotId(index);
+  if (id == m_nLastAreaCommenter && (vortan::Rand15() & 0x7FFF) * 10 > 0x7FFF) return;
+  m_nLastAreaCommenter = id;
+  CGameSprite* c = vortan::ResolveCreature(id);
+  if (c == nullptr || c->m_pArea == nullptr) return;
+  const int32_t event = AreaCommentEvent(c->m_pArea->m_areaFlags, game.m_worldTimer.m_gameTime);
+  if (event < 0) return;
+  const uint8_t entry = c->ChooseSoundSetEntry(uint8_t(event));
+  m_voiceLines.push_back({c->GetSoundSetEntryLength(entry), id, entry, 0});
+}
+
+int32_t CScreenWorld::AreaCommentEvent(uint32_t areaFlags, uint32_t gameTime) {
+  if ((areaFlags & 0x10) != 0) return 15;
+  if ((areaFlags & 0x20) != 0) return 17;
+  if ((areaFlags & 0x08) != 0) return 16;
+  if ((areaFlags & 0x02) == 0) return -1;
+  const uint32_t t = gameTime % CTimerWorld::kTicksPerDay;
+  if (t >= CTimerWorld::kTimeDay && t < CTimerWorld::kTimeDusk) return 18;
+  if (t < CTimerWorld::kTimeDawn || t >= CTimerWorld::kTimeNight) return 19;
+  return -1;  // dawn and dusk call for no remark
 }
 
 bool CScreenWorld::IsAnyPartyMemberAwake() const {
@@ -321,6 +416,10 @@ void CScreenWorld::PlayQueuedVoiceLines() {
   VoiceLine& line = m_voiceLines.front();
   if (line.started == 0) {
     line.started = 1;
+    const CMerGame* game = vortan::GetGame();
+    if (game != nullptr && game->GetCharacterSlot(line.creature) >= 0)
+      if (CNetMessageQueue* q = vortan::CurrentGameServices().queue)
+        q->Add(std::make_unique<CNetMessagePlaySoundSetEntry>(line.creature, int32_t(line.entry)));
     return;
   }
   if (line.remaining-- < 1) m_voiceLines.pop_front();
@@ -418,6 +517,14 @@ void CScreenWorld::StepMovies() {
   if (m_nIntroMovieCountdown > 0 && --m_nIntroMovieCountdown == 0) m_queuedMovie = "INTRO";
   if (m_bDeathMoviePending != 0 && m_currentMovie.empty()) {
     m_bDeathMoviePending = 0;
+    // The death panel holds the game: the clock stops and the death mode
+    // keeps the defeat check from starting the sequence again.
+    if (CMerGame* game = vortan::GetGame()) {
+      game->m_worldTimer.StopTime();
+      game->SetInteractionMode(kModeDeath);
+    }
+    m_bPaused = true;
+    m_nHideInterfaceCountdown = 0;
     m_bDeathPanelOpen = 1;
     PushMenuByName("WORLD_DEATH");
   }
@@ -433,8 +540,73 @@ void CScreenWorld::StepCountdowns(CMerGame& game, bool deathEnded) {
     game.StartCutsceneMode();
   if (m_nBanterBusy > 0) --m_nBanterBusy;
   if (m_nMessageCountdown2 > 0) --m_nMessageCountdown2;
-  if (TimerRuns(game) && m_nCutsceneEndCountdown > 0) --m_nCutsceneEndCountdown;
-  if (m_nKeyRepeatCountdown > 0) --m_nKeyRepeatCountdown;
+}
+
+void CScreenWorld::StepViewCentre(CMerGame& game) {
+  if (m_bViewCentreRequest == 0) return;
+  CGameArea* visible = game.GetVisibleArea();
+  if (visible == nullptr || visible->m_pViewport == nullptr) return;  // kept for the area to come
+  const CRect r = visible->m_pViewport->GetViewportRect();
+  visible->m_pViewport->SetViewPosition(m_viewCentreRequest.x - (r.right - r.left) / 2,
+                                        m_viewCentreRequest.y - (r.bottom - r.top) / 2, true);
+  m_bViewCentreRequest = 0;
+}
+
+void CScreenWorld::StepFade(CMerGame& game) {
+  // A screen left faded out (by a script or an encounter) comes back after
+  // a while, or at once when a dialog needs it.
+  CVideo* video = vortan::ProcessVideo();
+  if (video == nullptr) return;
+  if (video->m_nFadeCounter != 0) {
+    m_nFadeCountdown = 0;
+    return;
+  }
+  if (m_nFadeCountdown <= 0) m_nFadeCountdown = kFadeTicks;
+  bool due = false;
+  if (TimerRuns(game)) due = --m_nFadeCountdown == 0;
+  const int32_t mode = game.m_nInteractionMode;
+  if (!due && mode != kModeWatchedDialog && mode != kModeDialog) return;
+  g_nFadeLength = 1;
+  video->m_nFadeDirection = 0;
+  video->m_nFadeCounter = 0;
+  for (int i = 0; i < 20; ++i)
+    if (video->m_nFadeCounter < g_nFadeLength) ++video->m_nFadeCounter;
+  video->m_bRedrawEntireScreen = 1;
+}
+
+void CScreenWorld::CheckAutomatedPerformance() {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  // Without a framework object nothing is drawn and nothing needs saving.
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  const int32_t frames = host != nullptr ? int32_t(host->FramesLastSecond()) : g_nMaxFrameRate;
+  ApplyAutomatedPerformance(game->m_options, game->m_worldTimer.m_gameTime, frames, g_nMaxFrameRate);
+}
+
+void CScreenWorld::ApplyAutomatedPerformance(CGameOptions& o, uint32_t gameTime, int32_t framesLastSecond,
+                                             int32_t maxFrameRate) {
+  static constexpr int32_t kDefaults[14] = {1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0};
+  std::copy(std::begin(kDefaults), std::end(kDefaults), o.m_automaticPerformance);
+  if (o.m_bAutomatedSpeedAdjustment == 0 || gameTime % 30 != 0 || maxFrameRate <= 0) return;
+  const int32_t p = framesLastSecond * 100 / maxFrameRate;
+  // The switches this step sets and the value each takes below its
+  // threshold; the drawing code reads the other thresholds itself.
+  struct Switch {
+    int index;
+    int32_t value;
+  };
+  static constexpr Switch kSwitches[] = {
+      {1, 1},   // very low performance
+      {2, 1},   // low performance
+      {5, 1},   // no casting glows
+      {6, 1},   // no effect cells
+      {9, 0},   // foot steps
+      {10, 0},  // attack sounds
+      {11, 0},  // 3D animations
+      {12, 1},  // no effect sounds
+  };
+  for (const Switch& w : kSwitches)
+    if (p < o.m_automatedThresholds[w.index]) o.m_automaticPerformance[w.index] = w.value;
 }
 
 void CScreenWorld::StepTouchHelp(CMerGame& game) {

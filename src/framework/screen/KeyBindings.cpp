@@ -1,23 +1,25 @@
 // Key bindings: defaults from the framework's keyboard options and the two default tables.
-#include "framework/app/KeyBindings.h"
+#include "framework/screen/KeyBindings.h"
 
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
 
-#include "framework/app/Kestra.h"
+#include "framework/screen/ScreenHost.h"
 
 namespace {
 
 // The framework's repeat pace, or the pace of the default options when no
 // framework exists (4 events, then every event).
 uint8_t DefaultDelay() {
-  int32_t v = g_pKestra ? g_pKestra->m_nKeyRepeatDelay : 4;
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  int32_t v = host ? host->KeyRepeatDelay() : 4;
   return static_cast<uint8_t>(std::clamp(v, 1, 255));
 }
 
 uint8_t DefaultInterval() {
-  int32_t v = g_pKestra ? g_pKestra->m_nKeyRepeatInterval : 1;
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  int32_t v = host ? host->KeyRepeatInterval() : 1;
   return static_cast<uint8_t>(std::clamp(v, 1, 255));
 }
 
