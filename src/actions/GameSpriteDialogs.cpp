@@ -6,6 +6,7 @@
 #include "actions/ActionMessages.h"
 #include "ai/DialogSession.h"
 #include "area/GameArea.h"
+#include "creature/CreatureMessages.h"
 #include "creature/GameSprite.h"
 #include "creature/WorldMessages.h"
 #include "game/FeedbackMessages.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr uint16_t kFailed = 0xFFFE, kDone = 0xFFFF, kWait = 0;
 constexpr int16_t kTalkedTo = 0x0007;
+constexpr uint32_t kNothingToSay = 0xF00041;
 
 bool Present(const CGameSprite& c) { return c.m_bVisible && c.m_bAvailable && c.m_bActive; }
 
@@ -109,6 +111,9 @@ uint16_t CGameSprite::StartDialogAction(CGameSprite* listener) {
   const int32_t flag334 = id == 334 ? 1 : 0;
   const int32_t extra = (id == 293 || id == 294) ? m_curAction.m_number3 : 0;
   if (waitTest && NonPausing(FlagsOf(dialog)) && !FreeToTalk(*listener)) return kWait;
+  // A creature in the state that keeps it from talking (0x2000) talks only
+  // while its derived statistics allow it.
+  if ((LiveState(s) & 0x2000) && !m_derivedStats.m_bTalkAllowed) return kFailed;
   if (m_nDialogStartState == 1) return kWait;
   if (m_nDialogStartState == 3) return kFailed;
   if (m_nDialogStartState != 2) {
@@ -175,16 +180,27 @@ uint16_t CGameSprite::StartConversation(CGameSprite* partner) {
 uint16_t CGameSprite::TalkTo(CGameSprite* partner) {
   if (partner == nullptr || !Present(*partner)) return kFailed;
   if (!partner->CanBeTalkedTo()) {
-    BuildFeedbackText(67, 0, 0, 0, -1, 0, partner->GetNameText());
+    BuildFeedbackText(67, 0, 0, 0, partner->GetNameStrRef(), 0, CString());
     return kFailed;
   }
-  if (!SelectableForDialog(*this) || !partner->IsSelectable(false)) return kFailed;
+  int32_t reason = -1;
+  if (!SelectableForDialog(*this, &reason) || !partner->IsSelectable(false, &reason)) {
+    // The refusal's reason, when the test names one, under the speaker's name.
+    if (reason != -1) DisplayStringWithName(GetNameStrRef(), reason, 0xFF, 0xFF);
+    return kFailed;
+  }
   const uint32_t state = LiveState(*partner);
   if (partner->m_bMoraleBreak || (state & (0x4 | 0x8 | 0x100000 | 0x80000000u))) return kFailed;
+  if ((state & 0x2) && m_bFrenzyFlag) return kFailed;
   if (!InTalkingRange(*this, *partner) || !InSight(*this, *partner)) {
     const uint16_t status = MoveToObject(partner);
     return status == kDone ? 1 : status;
   }
+  // Speaking gives the speaker away: it stops, and its invisibility and its
+  // protection of statistic 63 end.
+  PostMessage(std::make_unique<CNetMessageSpriteStopWalk>(m_id));
+  RemoveInvisibility();
+  RemoveStatProtection();
   m_recordedObject19 = partner->m_liveTypeAI;
   partner->m_recordedObject19 = m_liveTypeAI;
   const int32_t permission =
@@ -195,6 +211,8 @@ uint16_t CGameSprite::TalkTo(CGameSprite* partner) {
     if (partner->CountAvailableSoundEntries(34) > 0 || partner->CountAvailableSoundEntries(21) > 0 ||
         (partner->GetEA() == 255 && partner->CountAvailableSoundEntries(33) > 0))
       return kDone;
+    // The partner has nothing to say.
+    partner->DisplayStringWithName(partner->GetNameStrRef(), int32_t(kNothingToSay), 0xFF, 0xFF);
     return kFailed;
   }
   PostMessage(std::make_unique<CNetMessageCancelTalkAction>(partner->m_id));
@@ -231,6 +249,22 @@ uint16_t CGameSprite::InteractWith(CGameSprite* listener) {
   if (listener->GetEA() != 2 && !(LiveState(*listener) & 0x2000)) CountTalk(*listener);
   RaiseTalkedTo(*this, *listener);
   return kDone;
+}
+
+// A creature busy starting a conversation or leaving the area, by its
+// current or its last action, takes no dialog request; nor one that cannot
+// act on its own (a cut-scene, an order forwarded from another object)
+// unless it is in a dialog already. A refusal drops its waiting requests.
+int32_t CGameSprite::CanBeTalkedTo() {
+  static constexpr uint16_t kBusyNow[] = {8, 108, 137, 176, 198, 207, 208, 265, 266, 267, 334};
+  static constexpr uint16_t kBusyLast[] = {8, 108, 137, 176, 198, 207, 208, 265, 266, 267, 293, 294, 334};
+  auto among = [](uint16_t id, const auto& list) { return std::find(std::begin(list), std::end(list), id) != std::end(list); };
+  const CMerGame* game = vortan::GetGame();
+  const bool onItsOwn = !(game != nullptr && game->m_bCutscene) && !m_bInDialog &&
+                        !(m_curAction.m_flags & CScriptedObject::kActionForwarded);
+  if (!among(m_curAction.m_id, kBusyNow) && !among(m_nLastActionId, kBusyLast) && (onItsOwn || m_bInDialog)) return 1;
+  m_nDialogRequestCount = 0;
+  return 0;
 }
 
 void CNetMessageSetDialogCounter::Run() {

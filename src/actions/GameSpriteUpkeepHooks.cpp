@@ -20,7 +20,6 @@ void CGameSprite::UpdateControlLink() {}
 void CGameSprite::UpdateSceneHold() {}
 void CGameSprite::UpdateCutsceneWalkSpeed() {}
 int32_t CGameSprite::UpdateDeadBody() { return 0; }
-int32_t CGameSprite::CanBeTalkedTo() { return 1; }
 void CGameSprite::BroadcastStateIfDue() {}
 void CGameSprite::ApplyPeriodicEffect() {}
 void CGameSprite::UpdateItemExpiry() {}

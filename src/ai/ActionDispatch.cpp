@@ -1,5 +1,6 @@
 // The base action dispatch: one row per action id with its target filter and handler, and the dispatcher that runs it.
 #include "ai/ActionDispatch.h"
+#include "ai/VariableActions.h"
 #include "ai/ViewActions.h"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ NOT_BUILT_YET(SetContainerFlagAction)
 NOT_BUILT_YET(SetPolygonObjectState)
 NOT_BUILT_YET(SetRegionActive)
 NOT_BUILT_YET(SetTimer)
-NOT_BUILT_YET(SetVariableNumber)
+uint16_t SetVariableNumber(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableNumber(s, t); }
 NOT_BUILT_YET(SetVariablePoint)
 NOT_BUILT_YET(SetVariableTargetPoint)
 NOT_BUILT_YET(SetVariableTimer)

@@ -7,7 +7,10 @@
 #include "ai/DialogSession.h"
 #include "ai/ScriptedObject.h"
 #include "ai/ScriptWorld.h"
+#include "area/AreaScreenSeam.h"
 #include "area/GameArea.h"
+#include "area/viewport/Meridian.h"
+#include "area/viewport/ViewportSeams.h"
 #include "audio/Sound.h"
 #include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
@@ -30,6 +33,10 @@ constexpr uint32_t kReplyColourHere = 0x212EFF;
 constexpr uint32_t kChosenColour = 0xD7C8A0;
 constexpr uint32_t kContinueLabel = 0xF00015;
 constexpr uint32_t kEndLabel = 0xF00016;
+constexpr int32_t kAreaSwitchedText = 0xF00000;
+constexpr int32_t kAreaSwitchedMs = 1000;
+constexpr int64_t kFarScroll = 490000;  // 700 pixels, squared
+constexpr int16_t kNearScrollSpeed = -4;
 constexpr uint16_t kBracketAction = 86;
 constexpr int32_t kModeDialog = 1282;
 
@@ -156,6 +163,56 @@ bool ConfirmDialog() {
 
 bool SessionRuns() { return vortan::SessionActive(vortan::CurrentGameServices()); }
 
+// The world screen's scroll of the visible area's view towards a point:
+// speed 0 jumps there on the view's next move.
+void StartScroll(CMeridian& view, const CPoint& target, int16_t speed) {
+  view.StartAutoScroll(target);
+  view.m_nAutoScrollSpeed = speed;
+}
+
+// A state on display shows its speaker: the speaker's area becomes the
+// visible one, the view scrolls to centre the speaker (at once when the
+// speaker is far out of view), and in a session players whose view was
+// moved away see the area-switched overlay.
+void ShowSpeaker(const CGameSprite& speaker) {
+  CMerGame* game = vortan::GetGame();
+  CGameArea* area = speaker.m_pArea;
+  if (game == nullptr || area == nullptr) return;
+  CMeridian* view = vortan::AreaMeridian(area);
+  if (view == nullptr) return;
+  const CRect& r = view->m_viewportRect;
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  const CPoint target(speaker.m_pos.x - w / 2, speaker.m_pos.y - h / 2);
+  bool switched = false;
+  CGameArea* visible = game->GetVisibleArea();
+  if (visible != area) {
+    if (visible != nullptr) visible->OnDeactivate();
+    game->SetVisibleAreaIndex(area->m_nSlot);
+    area->OnActivate();
+    switched = SessionRuns();
+  }
+  if (game->GetVisibleArea() == area && area->m_pScreens->IsWorldScreenActive()) {
+    int32_t vx = 0, vy = 0;
+    view->GetViewPosition(vx, vy);
+    const bool inView = speaker.m_pos.x >= vx && speaker.m_pos.x < vx + w && speaker.m_pos.y >= vy &&
+                        speaker.m_pos.y < vy + h;
+    const int64_t dx = int64_t(target.x) - vx, dy = int64_t(target.y) - vy;
+    if (!inView && dx * dx + dy * dy > kFarScroll) {
+      StartScroll(*view, target, 0);
+      if (SessionRuns()) switched = true;
+    } else {
+      StartScroll(*view, target, kNearScrollSpeed);
+    }
+  }
+  if (switched) view->ShowMessageScreen(CResRef(), kAreaSwitchedText, kAreaSwitchedMs);
+}
+
+// A script's number truncated towards zero; outside the int32 range (and
+// NaN) it names no reply: 0.
+lua_Integer TruncatedNumber(lua_Number n) {
+  return n > -2147483649.0 && n < 2147483648.0 ? lua_Integer(n) : 0;
+}
+
 // The scripted replies of Developer Mode: the next entry of
 // debugResponseTable (one-based) when it names a transition of the state.
 void TakeScriptedResponse(CDialogSession& session, const CDialogState& state) {
@@ -168,7 +225,7 @@ void TakeScriptedResponse(CDialogSession& session, const CDialogState& state) {
     return;
   }
   lua_getglobal(L, "debugResponseIndex");
-  const lua_Integer index = lua_isnumber(L, -1) ? lua_Integer(lua_tonumber(L, -1)) : 0;
+  const lua_Integer index = lua_isnumber(L, -1) ? TruncatedNumber(lua_tonumber(L, -1)) : 0;
   lua_pop(L, 1);
   lua_pushinteger(L, index);
   lua_gettable(L, -2);
@@ -178,7 +235,7 @@ void TakeScriptedResponse(CDialogSession& session, const CDialogState& state) {
     lua_setglobal(L, "debugResponseTable");
     return;
   }
-  const lua_Integer entry = lua_Integer(lua_tonumber(L, -1));
+  const lua_Integer entry = TruncatedNumber(lua_tonumber(L, -1));
   lua_pop(L, 2);
   if (entry >= 1 && entry <= state.GetSize())
     session.m_nChosenReply = int32_t(entry - 1);
@@ -286,6 +343,7 @@ void BuildDialogReplyButtons(CDialogSession& session, CDialogState* state, CGame
   if (state == nullptr || speaker == nullptr) return;
   state->m_bHasLink = 0;
   const vortan::TalkEntry line = LookupLine(state->m_strText);
+  ShowSpeaker(*speaker);
   const uint32_t speakerColour = vortan::NameColor(speaker->GetCircleColorIndex());
   const bool confirm = ConfirmDialog();
   if (!confirm) session.m_bLinkShown = 1;

@@ -19,6 +19,9 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/WorldScreenSeam.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+#include "net/PresentationPackets.h"
 #include "net/SessionRequests.h"
 #include "net/messages/NetMessageQueue.h"
 #include "net/messages/PendingMessages.h"
@@ -65,6 +68,68 @@ constexpr GenderedToken kGendered[] = {
     {"HISHER", 0xF0026B, 0xF0026D},      {"HIMHER", 0xF0026B, 0xF0026C},     {"MANWOMAN", 0xF00321, 0xF002B0},
     {"SONDAUGHTER", 0xF0022F, 0xF00302},
 };
+
+// The area becomes visible on the map, and with `canTravel` revealable for
+// travel; its other flags stay.
+void RevealOnWorldMap(CMerGame& game, const CResRef& area, bool canTravel) {
+  uint32_t index = 0;
+  if (game.m_worldMap.FindArea(0, area, index))
+    if (CWorldMapArea* entry = game.m_worldMap.GetArea(0, index))
+      entry->m_flags |= CWorldMapArea::kVisible | (canTravel ? uint32_t(CWorldMapArea::kRevealable) : 0u);
+}
+
+// The packet's payload after its three header bytes, when the session
+// allows its sender.
+bool TakePresentationPacket(uint8_t kind, uint8_t subtype, int32_t slot, const uint8_t* packet, size_t size,
+                            std::span<const uint8_t>& payload) {
+  const CMultiplayerSession* session = CurrentGameServices().session;
+  if (session == nullptr || packet == nullptr || size < 3) return false;
+  if (!AcceptPresentationPacket(kind, subtype, slot, *session)) return false;
+  payload = std::span<const uint8_t>(packet + 3, size - 3);
+  return true;
+}
+
+bool OnChapterRequest(int32_t slot, const uint8_t* packet, size_t size) {
+  std::span<const uint8_t> payload;
+  ChapterPacket p;
+  if (!TakePresentationPacket(kChapterKind, kChapterRequestSubtype, slot, packet, size, payload) ||
+      !ParseChapterPacket(payload, p))
+    return false;
+  CMerGame* game = GetGame();
+  if (game == nullptr) return false;
+  // Only a chapter above the current one is shown: a repeated request
+  // (two clients reaching the same action) changes nothing.
+  CGameVariable* chapter = game->m_variables.FindVariable("CHAPTER");
+  if (chapter == nullptr || int32_t(p.chapter) <= chapter->m_intValue) {
+    LogInfo("chapter request %d is not above the current chapter; dropped", int(p.chapter));
+    return true;
+  }
+  chapter->m_intValue = p.chapter;
+  ChapterScreens().ShowChapter(p.chapter, p.textScreen.c_str(), true);
+  return true;
+}
+
+bool OnTextScreenRequest(int32_t slot, const uint8_t* packet, size_t size) {
+  std::span<const uint8_t> payload;
+  TextScreenPacket p;
+  if (!TakePresentationPacket(kTextScreenKind, kTextScreenRequestSubtype, slot, packet, size, payload) ||
+      !ParseTextScreenPacket(payload, p))
+    return false;
+  ChapterScreens().ShowTextScreen(p.name.c_str(), true);
+  return true;
+}
+
+bool OnMapReveal(int32_t slot, const uint8_t* packet, size_t size) {
+  std::span<const uint8_t> payload;
+  MapRevealPacket p;
+  if (!TakePresentationPacket(kWorldMapKind, kMapRevealSubtype, slot, packet, size, payload) ||
+      !ParseMapRevealPacket(payload, p))
+    return false;
+  CMerGame* game = GetGame();
+  if (game == nullptr) return false;
+  RevealOnWorldMap(*game, CResRef(p.area.c_str()), p.canTravel != 0);
+  return true;
+}
 
 }  // namespace
 
@@ -167,12 +232,7 @@ uint16_t RevealWorldMapArea(CScriptedObject& self, CAreaObject*) {
   if (game == nullptr) return kDone;
   const CResRef area(self.m_curAction.m_string1);
   const bool canTravel = self.m_curAction.m_id == 170;
-  // The area becomes visible on the map, and with 170 revealable for
-  // travel; its other flags stay.
-  uint32_t index = 0;
-  if (game->m_worldMap.FindArea(0, area, index))
-    if (CWorldMapArea* entry = game->m_worldMap.GetArea(0, index))
-      entry->m_flags |= CWorldMapArea::kVisible | (canTravel ? uint32_t(CWorldMapArea::kRevealable) : 0u);
+  RevealOnWorldMap(*game, area, canTravel);
   if (CGameSprite* leader = ResolveCreature(game->GetPartyMemberId(0)))
     leader->BuildFeedbackText(kFeedbackMapUpdated, 0, 0, 0, -1, 0, CString());
   const GameServices services = CurrentGameServices();
@@ -207,6 +267,18 @@ uint16_t SetCreatureTokens(CScriptedObject&, CAreaObject* target) {
     SetToken(*talk, cell(0).GetString(), holds ? cell(5) : cell(6));
   }
   return kDone;
+}
+
+void InstallPresentationReceivers(CNetMessageHandler& handler) {
+  handler.SetReceiver(kChapterKind, kChapterRequestSubtype, OnChapterRequest);
+  handler.SetReceiver(kTextScreenKind, kTextScreenRequestSubtype, OnTextScreenRequest);
+  handler.SetReceiver(kWorldMapKind, kMapRevealSubtype, OnMapReveal);
+}
+
+void UninstallPresentationReceivers(CNetMessageHandler& handler) {
+  handler.SetReceiver(kChapterKind, kChapterRequestSubtype, {});
+  handler.SetReceiver(kTextScreenKind, kTextScreenRequestSubtype, {});
+  handler.SetReceiver(kWorldMapKind, kMapRevealSubtype, {});
 }
 
 }  // namespace vortan::view

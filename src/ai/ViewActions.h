@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CAreaObject;
+class CNetMessageHandler;
 class CScriptedObject;
 
 namespace vortan::view {
@@ -35,5 +36,14 @@ uint16_t PlayMovieAction(CScriptedObject& self, CAreaObject* target);           
 uint16_t ShowTextScreen(CScriptedObject& self, CAreaObject* target);            // 199
 uint16_t RevealWorldMapArea(CScriptedObject& self, CAreaObject* target);        // 170, 251
 uint16_t SetCreatureTokens(CScriptedObject& self, CAreaObject* target);         // 249
+
+// The receivers of the presentation packets the actions send
+// (net/PresentationPackets.h): on the host a client's chapter request shows
+// a chapter above the current one, and its text-screen request the text
+// screen, for every player; on any machine of a session a reveal changes
+// the world map as 170 and 251 do. Each takes a packet only from a player
+// the family allows (`AcceptPresentationPacket`) and of its exact size.
+void InstallPresentationReceivers(CNetMessageHandler& handler);
+void UninstallPresentationReceivers(CNetMessageHandler& handler);
 
 }  // namespace vortan::view

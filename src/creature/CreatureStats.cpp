@@ -89,6 +89,7 @@ void CCreatureStats::ClearLists() {
 void CCreatureStats::ClearStats() {
   CCreatureStatsBlock::ClearStats();
   ClearLists();
+  m_bTalkAllowed = 0;
   for (int i = 0; i < 9; ++i) m_wizardMemorization[i] = EmptyLevel(i + 1);
   for (int i = 0; i < 7; ++i) m_priestMemorization[i] = EmptyLevel(i + 1);
 }

@@ -246,6 +246,9 @@ class CCreatureStats : public CCreatureStatsBlock {
   std::vector<CHitSpellEntry> m_hitSpells;
   // The duration percentage of innate (type 5) spells; no statistic names it.
   int16_t m_nInnateDurationPercentage = 100;
+  // Lets a creature in live state 0x2000 still start dialogs; cleared with
+  // the statistics, so only an effect of this pass keeps it set.
+  uint8_t m_bTalkAllowed = 0;
 
   uint32_t m_stateFlags[8] = {};
 

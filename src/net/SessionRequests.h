@@ -3,15 +3,18 @@
 
 #include <cstdint>
 
+class CMultiplayerSession;
 class CNetMessageHandler;
 
 namespace vortan {
 
-// The handler's packet families for these requests are not built yet: the
-// default records each request in the handler's sent lines ("dialog pause
-// N", "chapter request N text", "text screen request text", "world map
-// reveal AREA flag") and, with nobody to ask, lets the pause go on. Tests
-// install their own to script the other machine's answers.
+// The default records each request in the handler's sent lines ("dialog
+// pause N", "chapter request N text", "text screen request text", "world map
+// reveal AREA flag") and sends the chapter and text-screen requests to the
+// host ('J' 'r', 't' 'r') and the reveal to every other player ('m' 'R'),
+// net/PresentationPackets.h. The dialog pause's family is not built yet:
+// with nobody to ask, the pause goes on. Tests install their own to script
+// the other machine's answers.
 class ISessionRequests {
  public:
   virtual ~ISessionRequests() = default;
@@ -23,6 +26,11 @@ class ISessionRequests {
 };
 
 ISessionRequests& SessionRequests();
+// Whether this machine takes a packet of these families from the player in
+// `senderSlot`: the requests ('J' 'r', 't' 'r') only on the host and from
+// another player of the session, the reveal ('m' 'R') in a session from any
+// other player. A refusal is logged.
+bool AcceptPresentationPacket(uint8_t kind, uint8_t subtype, int32_t senderSlot, const CMultiplayerSession& session);
 // Null puts the default back.
 void SetSessionRequests(ISessionRequests* requests);
 

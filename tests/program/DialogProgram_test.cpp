@@ -61,6 +61,8 @@ TEST(DialogProgram, TheNpcTalksTheScriptedRepliesRunAndHerViewActionCentresHer) 
   const std::string log = run.log();
   ASSERT_NE(log.find("LPRINT: dialog scene: new game true"), std::string::npos) << log;
   ASSERT_NE(log.find("LPRINT: dialog scene: start true"), std::string::npos) << log;
+  // The console's picker set the scripted replies the dialog step reads.
+  EXPECT_NE(log.find("LPRINT: dialog scene: picked 1"), std::string::npos) << log;
 
   // Action 137 of the NPC towards the leader opens her dialog: the leader
   // talks, she owns it.
@@ -101,6 +103,8 @@ TEST(DialogProgram, TheNpcTalksTheScriptedRepliesRunAndHerViewActionCentresHer) 
   // The owner's queue held the second reply's actions (the first runs out
   // within the update that queued it).
   EXPECT_NE(log.find("LPRINT: dialog scene: queue 86 30 59 86"), std::string::npos) << log.substr(start);
+  // Both replies' variable actions ran on the owner.
+  EXPECT_NE(log.find("LPRINT: dialog scene: globals 1 2"), std::string::npos) << log.substr(start);
 
   // The reply's journal entry joined the journal.
   const std::string text = "type 1 text \"Orla's forge waits for ore.\"";

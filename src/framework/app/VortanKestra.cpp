@@ -14,6 +14,7 @@
 #include <lua.hpp>
 
 #include "ai/ScriptCache.h"
+#include "ai/ViewActions.h"
 #include "audio/SoundMixer.h"
 #include "framework/app/AppAreaMapScreen.h"
 #include "framework/app/AppGameServices.h"
@@ -107,6 +108,9 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   // The game's travel packets are received through the handler and its
   // waits run over the session.
   vortan::InstallSessionTravel(m_messageHandler);
+  // A client's chapter and text-screen requests and every player's world-map
+  // reveals reach the script actions' side.
+  vortan::view::InstallPresentationReceivers(m_messageHandler);
 
   auto& process = vortan::GetAppProcessValues();
   char fontName[129];
@@ -135,6 +139,7 @@ CVortanKestra::~CVortanKestra() {
   vortan::SetScreenBaseLinks({});
   vortan::UninstallAppAreaMapScreen();
   vortan::UninstallSessionTravel(m_messageHandler);
+  vortan::view::UninstallPresentationReceivers(m_messageHandler);
   vortan::SetFrameBackground(nullptr);
   vortan::RemoveCloudEventWatch();
   if (&vortan::GetResourceServices() == &g_resourceServices) vortan::SetResourceServices(nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ai/CScript.h"
+#include "ai/DialogSession.h"
 #include "ai/ScriptCompiler.h"
 #include "ai/ScriptedObject.h"
 #include "area/GameArea.h"
@@ -343,11 +344,23 @@ void CLUAConsole::DisplayAllBAMFiles() {
   vortan::LogInfo("Console: DisplayAllBAMFiles: visual effect objects are not built yet");
 }
 
+// Each dialog is read and its conditions compiled as a conversation with
+// the object under the mouse would need them; what fails to read or compile
+// shows in the log.
 void CLUAConsole::TestAllDialog() {
-  if (ObjectUnderMouse() == -1) return;
+  const int32_t id = ObjectUnderMouse();
+  if (id == -1) return;
   CStringList* names = dimmListResources(1011, nullptr);
   if (names == nullptr) return;
-  for (POSITION p = names->GetHeadPosition(); p != nullptr;) Show(names->GetNext(p).GetString());
+  CDialogSession session;
+  session.Reset();
+  for (POSITION p = names->GetHeadPosition(); p != nullptr;) {
+    const CString& name = names->GetNext(p);
+    Show(name.GetString());
+    session.SetDialog(CResRef(name), id, id, 0);
+    vortan::LogInfo("Console: TestAllDialog %s: %zu states", name.GetString(), session.m_states.size());
+  }
+  session.Reset();
   delete names;
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "actions/ActionMessages.h"
+#include "creature/CreatureMessages.h"
+#include "net/NetMessageAddEffect.h"
+#include "net/NetMessageDisplayText.h"
 #include "ai/dialog/DialogFixture.h"
 #include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
@@ -36,6 +39,10 @@ class DialogActions : public DialogTest {
     int n = 0;
     for (const auto* m : Posted<CNetMessageAddTrigger>()) n += m->m_trigger == 0x0007;
     return n;
+  }
+  std::string Token(const char* name) {
+    CString value;
+    return talk.m_tokens.Lookup(name, value) ? std::string(value.GetString()) : "(none)";
   }
   // Ends the dialog in progress as the world screen would.
   void End() {
@@ -144,6 +151,84 @@ TEST_F(DialogActions, TalkToStartsThePartnersDialog) {
   // A partner acting out a morale failure cannot be talked to.
   owner->m_bMoraleBreak = 1;
   EXPECT_EQ(Run(talker, 139, owner), 0xFFFE);
+}
+
+// Speaking gives the speaker away: it stops, its invisibility and its
+// protection of statistic 63 end (opcodes 136 and 160, handed over as
+// effects); a partner with nothing to say shows the engine's line under its
+// name; a frenzied speaker does not talk to a partner in state 0x2.
+TEST_F(DialogActions, TalkToRevealsTheSpeakerAndNamesAPartnerWithNothingToSay) {
+  std::vector<uint32_t> engine(0x68, 0xFFFFFFFFu);
+  engine[0x41] = 49;
+  engine[0x67] = 48;
+  talk.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(engine.size()), engine.data());
+  owner->m_dialogResRef = "FLOWEND";
+  // A partner walking off the area (108, 176), now or as its last action,
+  // cannot be talked to: feedback 67 (a party member's line, the partner's
+  // name as TARGET), and its waiting requests go.
+  w->game.m_portraitOrder[0] = talker->m_id;
+  w->game.m_nPartySize = 1;
+  owner->m_baseStats.SetU32(CCreatureFileHeader::kLongName, 45);
+  for (uint16_t leaving : {108, 176}) {
+    for (bool last : {false, true}) {
+      SCOPED_TRACE(std::to_string(leaving) + (last ? " last" : " current"));
+      owner->m_curAction = CScriptAction(last ? 0 : leaving, CPoint(0, 0), 0, 0);
+      owner->m_nLastActionId = last ? leaving : 0;
+      owner->m_nDialogRequestCount = 2;
+      w->queue.pending.clear();
+      talker->m_curAction = CScriptAction(139, CPoint(0, 0), 0, 0);
+      EXPECT_EQ(talker->TalkTo(owner), 0xFFFE);
+      const auto shown = Posted<CNetMessageDisplayText>();
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0]->m_text, "Line 48");
+      EXPECT_EQ(Token("TARGET"), "Line 45");
+      EXPECT_EQ(owner->m_nDialogRequestCount, 0);
+      EXPECT_EQ(vortan::RunningDialogSession(), nullptr);
+    }
+  }
+  owner->m_curAction = CScriptAction(0, CPoint(0, 0), 0, 0);
+  owner->m_nLastActionId = 0;
+  w->game.m_portraitOrder[0] = -1;
+  w->game.m_nPartySize = 0;
+  talker->m_derivedStats.m_nState |= 0x10;
+  talker->m_derivedStats.SetStat(63, 1);
+  ASSERT_EQ(Run(talker, 139, owner), 0xFFFF);
+  std::vector<uint32_t> opcodes;
+  for (const auto* m : Posted<CNetMessageAddEffect>()) {
+    EXPECT_EQ(m->m_target, talker->m_id);
+    EXPECT_EQ(m->m_pEffect->m_timing, 1u);
+    opcodes.push_back(m->m_pEffect->m_opcode);
+  }
+  EXPECT_EQ(opcodes, (std::vector<uint32_t>{136, 160}));
+  int stops = 0;
+  for (const auto* m : Posted<CNetMessageSpriteStopWalk>()) stops += m->m_targetId == talker->m_id;
+  EXPECT_EQ(stops, 1);
+  End();
+
+  owner->m_dialogResRef = "";
+  screen.m_lines.clear();
+  EXPECT_EQ(Run(talker, 139, owner), 0xFFFE);
+  EXPECT_EQ(screen.m_lines, (std::vector<std::string>{"Line 45: Line 49"}));
+
+  owner->m_dialogResRef = "FLOWEND";
+  owner->m_derivedStats.m_nState |= 0x2;
+  talker->m_bFrenzyFlag = 1;
+  EXPECT_EQ(Run(talker, 139, owner), 0xFFFE);
+  talker->m_bFrenzyFlag = 0;
+  EXPECT_EQ(Run(talker, 139, owner), 0xFFFF);
+  End();
+}
+
+// A speaker in live state 0x2000 starts a dialog only while its derived
+// statistics allow talking.
+TEST_F(DialogActions, TheTalkAllowedFieldLetsAQuietSpeakerTalk) {
+  owner->m_derivedStats.m_nState |= 0x2000;
+  EXPECT_EQ(Run(owner, 137, talker, "FLOWEND"), 0xFFFE);
+  EXPECT_EQ(vortan::RunningDialogSession(), nullptr);
+  owner->m_derivedStats.m_bTalkAllowed = 1;
+  EXPECT_EQ(Run(owner, 137, talker, "FLOWEND"), 0xFFFF);
+  EXPECT_EQ(Counted(owner->m_id), 0) << "a quiet speaker counts nothing";
+  End();
 }
 
 namespace {

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
+#include "area/ViewportSeam.h"
+#include "area/viewport/Meridian.h"
+#include "area/viewport/ViewportSeams.h"
 #include "game/ActionNetMessages.h"
+#include "net/MultiplayerSession.h"
+#include "ui/MenuDraw.h"
 
 using namespace vortan::testing;
 
@@ -133,20 +138,28 @@ TEST_F(DialogTest, RepliesOutsideTheStateAreIgnored) {
   EXPECT_TRUE(Posted<CNetMessageQueueResponse>().empty());
   EXPECT_EQ(screen.m_nDialogsEnded, 1);
 
-  // Developer Mode's table: an entry past the transitions is skipped, the
-  // index still advances; the next one picks reply 2 (one-based 3).
+  // Developer Mode's table: read only while the mode is on; an entry past
+  // the transitions (or past any number's range) is skipped, the index
+  // still advances; the next one picks reply 2 (one-based 3).
   Open("FLOWEND");
+  RunLua("debugResponseTable = {9, 1e300, 3}; debugResponseIndex = 1");
+  lua_State* L = vortan::LuaState();
+  auto index = [L] {
+    lua_getglobal(L, "debugResponseIndex");
+    const lua_Integer i = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    return i;
+  };
+  session.ExecuteDialogResponse();
+  EXPECT_EQ(index(), 1) << "Developer Mode off: the table is not read";
   w->game.m_options.m_bDeveloperMode = 1;
-  RunLua("debugResponseTable = {9, 3}; debugResponseIndex = 1");
+  session.ExecuteDialogResponse();
   session.ExecuteDialogResponse();
   EXPECT_EQ(session.m_nChosenReply, -1);
   EXPECT_TRUE(session.m_bStateShown);
   session.ExecuteDialogResponse();
   EXPECT_EQ(Posted<CNetMessageDialogReplyChosen>().back()->m_nReply, 2);
-  lua_State* L = vortan::LuaState();
-  lua_getglobal(L, "debugResponseIndex");
-  EXPECT_EQ(lua_tointeger(L, -1), 3);
-  lua_pop(L, 1);
+  EXPECT_EQ(index(), 4);
 }
 
 TEST_F(DialogTest, ContinuationIntoTheSameDialogKeepsTheOwner) {
@@ -223,4 +236,94 @@ TEST_F(DialogTest, BreakReadsTheRunningSession) {
   EXPECT_EQ(owner->m_liveTypeAI.m_EnemyAlly, 255);
   vortan::SetRunningDialogSession(nullptr);
   EXPECT_EQ(vortan::WorldMessages().CurrentDialog(), nullptr);
+}
+
+namespace {
+
+// The areas get their viewports, so a state on display moves the view.
+class DialogViewTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    vortan::InstallAreaViewports();
+    DialogTest::SetUp();
+    area = w->b.area.get();
+    area->m_nSlot = 0;
+    area->m_nAreaWidth = area->m_nAreaHeight = 4000;
+    view = vortan::AreaMeridian(area);
+    ASSERT_NE(view, nullptr);
+    view->m_nAreaWidth = view->m_nAreaHeight = 4000;
+    view->m_viewportRect = CRect(0, 0, 640, 480);
+    owner->m_pos = CPoint(2000, 1500);
+  }
+  void TearDown() override {
+    CMeridian::MessageScreenShown() = 0;
+    CMeridian::MessageScreenEnd() = 0xFFFFFFFFu;
+    w->game.m_gameAreas[1] = nullptr;
+    w->game.SetVisibleAreaIndex(0);
+    DialogTest::TearDown();
+    other.reset();
+    SetAreaViewportFactory(nullptr);
+    vortan::ui::SetWorldViewport(nullptr);
+  }
+  CGameArea* area = nullptr;
+  CMeridian* view = nullptr;
+  std::unique_ptr<CGameArea> other;
+};
+
+}  // namespace
+
+// A state on display brings its speaker into view: its area becomes the
+// visible one, the view scrolls at -4 towards centring the speaker, or jumps
+// (speed 0) when the speaker is out of view and more than 700 pixels from
+// the view's corner; in a session an area switch or a jump shows 0xF00000
+// on the viewport for a second.
+TEST_F(DialogViewTest, AStateOnDisplayBringsTheSpeakerIntoView) {
+  other = std::make_unique<CGameArea>(1);
+  other->m_nSlot = 1;
+  w->game.m_gameAreas[1] = other.get();
+  CMultiplayerSession mp;
+  struct Case {
+    const char* what;
+    CPoint viewAt;
+    bool session, elsewhere, worldScreen;
+    int16_t speed;  // 1: no scroll
+    bool overlay;
+  } cases[] = {
+      {"in view", {1700, 1300}, false, false, true, -4, false},
+      {"out of view, 700 px", {980, 1260}, false, false, true, -4, false},
+      {"out of view, past 700 px", {979, 1260}, false, false, true, 0, false},
+      {"far in a session", {0, 0}, true, false, true, 0, true},
+      {"near in a session", {1700, 1300}, true, false, true, -4, false},
+      {"other area shown, in a session", {1700, 1300}, true, true, true, -4, true},
+      {"other area shown, alone", {1700, 1300}, false, true, true, -4, false},
+      {"another screen active", {0, 0}, false, false, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mp.m_bSessionActive = c.session ? 1 : 0;
+    services.session = c.session ? &mp : nullptr;
+    SetGameServicesForTest(&services);
+    w->game.SetVisibleAreaIndex(c.elsewhere ? 1 : 0);
+    area->m_ownScreens.m_bWorldScreenActive = c.worldScreen;
+    view->SetViewPosition(c.viewAt.x, c.viewAt.y, false);
+    view->m_autoScrollTarget = CPoint(-1, -1);
+    view->m_nAutoScrollSpeed = 1;
+    CMeridian::MessageScreenShown() = 0;
+    view->m_nMessageText = -1;
+    Open("FLOWEND");
+    EXPECT_EQ(w->game.GetVisibleArea(), area);
+    if (c.speed == 1) {
+      EXPECT_EQ(view->m_autoScrollTarget, CPoint(-1, -1));
+    } else {
+      EXPECT_EQ(view->m_autoScrollTarget, CPoint(2000 - 320, 1500 - 240));
+      EXPECT_EQ(view->m_nAutoScrollSpeed, c.speed);
+    }
+    EXPECT_EQ(CMeridian::MessageScreenShown(), c.overlay ? 1 : 0);
+    EXPECT_EQ(view->m_nMessageText, c.overlay ? 0xF00000 : -1);
+    session.Reset();
+    vortan::SetRunningDialogSession(nullptr);
+  }
+  area->m_ownScreens.m_bWorldScreenActive = true;
+  services.session = nullptr;
+  SetGameServicesForTest(&services);
 }

@@ -230,5 +230,60 @@ TEST_F(PresentationActions, TokensDescribeTheCreature) {
   EXPECT_EQ(Token("GABBER"), std::string(owner->GetNameText().GetString()));
 }
 
+std::vector<uint8_t> Packet(uint8_t kind, uint8_t subtype, std::vector<uint8_t> payload) {
+  std::vector<uint8_t> p{0xFF, kind, subtype};
+  p.insert(p.end(), payload.begin(), payload.end());
+  return p;
+}
+
+// The receivers of the actions' packets: the host takes a client's chapter
+// request (a chapter above the current one) and text-screen request and
+// shows them to every player; a reveal changes the map on any machine of
+// the session; packets from nobody of the session, requests reaching a
+// client and payloads of the wrong size change nothing.
+TEST_F(PresentationActions, TheHostAndThePeersTakeThePresentationPackets) {
+  view::InstallPresentationReceivers(handler);
+  session.m_bSessionActive = 1;
+  session.m_bHosting = 1;
+  session.m_nLocalPlayerId = 1;
+  session.AddPlayer(1, "host", true, 1);
+  session.AddPlayer(2, "client", false, 1);
+  const int32_t client = session.FindPlayerSlot(2, false), host = session.FindPlayerSlot(1, false);
+  ASSERT_GE(client, 0);
+  SetGlobal("CHAPTER", 2);
+  auto send = [&](int32_t slot, const std::vector<uint8_t>& p) { return handler.Dispatch(slot, p.data(), p.size()); };
+
+  EXPECT_TRUE(send(client, Packet('J', 'r', {3, 4, 'C', 'H', 'P', '3'})));
+  EXPECT_EQ(Global("CHAPTER"), 3);
+  EXPECT_TRUE(send(client, Packet('J', 'r', {3, 4, 'C', 'H', 'P', '3'})));  // not above: dropped
+  EXPECT_TRUE(send(client, Packet('t', 'r', {4, 'T', 'X', 'T', '1'})));
+  // Refused: from this machine itself, from an empty slot, cut short, a
+  // name longer than a resource name.
+  EXPECT_FALSE(send(host, Packet('J', 'r', {4, 0})));
+  EXPECT_FALSE(send(5, Packet('J', 'r', {4, 0})));
+  EXPECT_FALSE(send(client, Packet('J', 'r', {4, 3, 'A'})));
+  EXPECT_FALSE(send(client, Packet('t', 'r', {9, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'})));
+  EXPECT_EQ(Global("CHAPTER"), 3);
+  EXPECT_EQ(screens.calls, (std::vector<std::string>{"chapter 3 CHP3 all", "text TXT1 all"}));
+
+  CWorldMapData& map = w->game.m_worldMap;
+  ASSERT_TRUE(map.ReadImage(GeneratedFixture("worldmap", "WORLD.wmp")));
+  uint32_t hidden = 0;
+  ASSERT_TRUE(map.FindArea(0, CResRef("AR0600"), hidden));
+  const uint32_t before = map.GetArea(0, hidden)->m_flags;
+  // A client takes the reveal but no requests.
+  session.m_bHosting = 0;
+  EXPECT_FALSE(send(client, Packet('t', 'r', {4, 'T', 'X', 'T', '2'})));
+  EXPECT_FALSE(send(client, Packet('m', 'R', {6, 'A', 'R', '0', '6', '0', '0'})));  // the flag missing
+  EXPECT_EQ(map.GetArea(0, hidden)->m_flags, before);
+  EXPECT_TRUE(send(client, Packet('m', 'R', {6, 'A', 'R', '0', '6', '0', '0', 0})));
+  EXPECT_EQ(map.GetArea(0, hidden)->m_flags, before | CWorldMapArea::kVisible);
+  EXPECT_EQ(screens.calls.size(), 2u);
+  // Outside a session nothing is taken.
+  session.m_bSessionActive = 0;
+  EXPECT_FALSE(send(client, Packet('m', 'R', {6, 'A', 'R', '0', '5', '0', '0', 1})));
+  view::UninstallPresentationReceivers(handler);
+}
+
 }  // namespace
 }  // namespace vortan::testing

@@ -1,6 +1,7 @@
 // The console's and the cheats' commands and the console line over a real application object, a visible area and a party.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/TalkTableResources.h"
 #include "support/Fixtures.h"
+#include "support/ResourceFixtures.h"
 #include "rules/records/RecordsFixture.h"
 #include "scripting/ScriptApi.h"
 #include "scripting/bindings/Bindings_local.h"
@@ -229,6 +231,27 @@ TEST_F(ConsoleTest, TheGreatGonzoPlacesTenChickensOnTenDistinctCellsNearTheViewC
   // The script name leads to a placed creature.
   EXPECT_NE(builder->area->m_scriptNames.FindVariable("chicken"), nullptr);
   EXPECT_TRUE(Messages().empty());
+}
+
+// Every dialog resource is named in the message box and read for the
+// object under the mouse; a broken one reads no states and says why.
+TEST_F(ConsoleTest, TestAllDialogLoadsEveryDialogForTheObjectUnderTheMouse) {
+  AttachBytes("KAELSATT", 1011, GeneratedFixture("cheat-files", "override/kaelsatt.dlg"));
+  AttachBytes("KAELSDEF", 1011, GeneratedFixture("cheat-files", "override/kaelsdef.dlg"));
+  AttachBytes("BROKEN", 1011, Bytes{'D', 'L', 'G', ' ', 'V', '1', '.', '0', 9});
+  builder->area->m_nHoveredObject = -1;
+  EXPECT_EQ(Error("C:TestAllDialog()"), "");
+  EXPECT_TRUE(Messages().empty()) << "nothing without an object under the mouse";
+  StubCreature* c = builder->Creature(100, 100);
+  builder->area->m_nHoveredObject = c->m_id;
+  LogCapture log;
+  EXPECT_EQ(Error("C:TestAllDialog()"), "");
+  for (const char* name : {"KAELSATT", "KAELSDEF", "BROKEN"})
+    EXPECT_NE(std::find(Messages().begin(), Messages().end(), name), Messages().end()) << name;
+  EXPECT_TRUE(log.Has("TestAllDialog KAELSATT: 1 states"));
+  EXPECT_TRUE(log.Has("TestAllDialog KAELSDEF: 1 states"));
+  EXPECT_TRUE(log.Has("TestAllDialog BROKEN: 0 states"));
+  builder->area->m_nHoveredObject = -1;
 }
 
 TEST_F(ConsoleTest, MidasInASessionGoesOutAsAMessage) {
