@@ -722,7 +722,7 @@ TEST(ProjectileDrawing, BeamSegmentsClimbTowardTheTargetInTheirOwnFlags) {
       p.reset(beam);
     }
     Placed placed(*p, dw.w.b.area.get(), CPoint(100, 100));
-    p->m_fixedX = 100 * 1024, p->m_fixedY = 100 * 4096 / 3;
+    p->m_fixedX = 100 * 1024, p->m_fixedY = (100 * 4096 + 2) / 3;  // pixel y 100
     p->m_stepX = 20 * 1024, p->m_stepY = 0;
     p->Render(dw.w.b.area.get(), nullptr);
     const auto frames = Frames(dw.view);
@@ -738,7 +738,7 @@ TEST(ProjectileDrawing, BeamSegmentsClimbTowardTheTargetInTheirOwnFlags) {
     CProjectileBeam beam{CResRef("SPMAGMIS")};
     beam.m_segmentCount = 3;
     Placed placed(beam, dw.w.b.area.get(), CPoint(100, 100));
-    beam.m_fixedX = 100 * 1024, beam.m_fixedY = 100 * 4096 / 3;
+    beam.m_fixedX = 100 * 1024, beam.m_fixedY = (100 * 4096 + 2) / 3;  // pixel y 100
     beam.m_stepX = 40 * 1024, beam.m_stepY = 0;
     dw.w.b.area->m_visionMap.SetCell(dw.w.b.area->m_visionMap.GetCellIndex(CPoint(140, 100)),
                                      CAreaVisionMap::kExplored);
