@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "area/GameArea.h"
+#include "area/effects/EffectWorld.h"
 #include "framework/core/Options.h"
 #include "framework/core/AppHost.h"
 #include "game/GameServices.h"
@@ -45,6 +46,28 @@ bool Sample(CVidBitmap& map, int32_t cx, int32_t cy, Samples& out) {
   }
   return true;
 }
+
+// The viewport's effect surface serves the visual effects and projectiles
+// for the length of one draw pass, unless another effect viewport is
+// installed (a picture test's or the automation mode's own).
+class CEffectSurfaceScope {
+ public:
+  explicit CEffectSurfaceScope(CGameArea* area) {
+    IEffectViewport* own = AreaEffectSurface(area);
+    if (own != nullptr && GetEffectViewport() == nullptr) {
+      SetEffectViewport(own);
+      m_installed = true;
+    }
+  }
+  ~CEffectSurfaceScope() {
+    if (m_installed) SetEffectViewport(nullptr);
+  }
+  CEffectSurfaceScope(const CEffectSurfaceScope&) = delete;
+  CEffectSurfaceScope& operator=(const CEffectSurfaceScope&) = delete;
+
+ private:
+  bool m_installed = false;
+};
 
 void BeginUntexturedBlend() {
   DrawDisable(kDrawTexture2D);
@@ -90,6 +113,7 @@ void CGameArea::Render(CVideo* target) {
   IAreaDrawViewport& view = *m_pDrawViewport;
   CAreaViewScreens& screens = *m_pViewScreens;
   CMerGame* game = vortan::GetGame();
+  const CEffectSurfaceScope effects(this);
   auto drawLayer = [this, target](int layer) {
     for (POSITION p = m_layers[layer].GetHeadPosition(); p != nullptr;) {
       CAreaObject* obj = vortan::ResolveObject(m_layers[layer].GetNext(p));

@@ -13,6 +13,7 @@
 #include "animation/CreatureAnimation.h"
 #include "creature/CreatureRecords.h"
 #include "area/AreaSetUp.h"
+#include "area/AreaTrapSeam.h"
 #include "area/Containers.h"
 #include "area/GameArea.h"
 #include "area/spawning/AreaSpawnPoint.h"
@@ -398,8 +399,17 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   }
   step(CAreaSetUpState::kProgressStep);
 
-  // 24. Projectile traps wait for the projectiles: counted, not made.
-  m_setUp.skipped[CAreaSetUpState::kTraps] = image.traps.count;
+  // 24. Waiting projectiles, each with its effect images (the image's
+  // check holds their range inside the file); one that cannot be made is
+  // lost alone.
+  for (uint32_t i = 0; i < image.traps.count; ++i) {
+    const uint8_t* r = image.Record(image.traps, Image::kTrapSize, i);
+    const std::span<const uint8_t> images(data + Image::U32(r + 0x08), Image::U16(r + 0x0C));
+    if (vortan::MakeAreaTrap(this, std::span<const uint8_t>(r, Image::kTrapSize), images, elapsed))
+      ++m_setUp.made[CAreaSetUpState::kTraps];
+    else
+      ++m_setUp.skipped[CAreaSetUpState::kTraps];
+  }
 
   // 25. Containers (over the same copy of the vertex table).
   for (uint32_t i = 0; i < image.containers.count; ++i) {
@@ -459,9 +469,10 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   m_setUp.progressAdded = added;
   vortan::LogInfo(
       "Area %s set up: %u actors (%u skipped), %u doors, %u regions, %u tiled objects, %u spawn points, "
-      "%u ambient sounds, %u animations, %u containers, %u variables, %u entrances, %u map notes, %u traps waiting",
+      "%u ambient sounds, %u animations, %u containers, %u variables, %u entrances, %u map notes, %u traps waiting "
+      "(%u lost)",
       areaName.c_str(), m_setUp.made[0], m_setUp.skipped[0], m_setUp.made[1], m_setUp.made[2], m_setUp.made[3],
       m_setUp.made[4], m_setUp.made[5], m_setUp.made[6], m_setUp.made[8], m_setUp.made[9], m_setUp.made[10],
-      m_setUp.made[11], m_setUp.skipped[7]);
+      m_setUp.made[11], m_setUp.made[7], m_setUp.skipped[7]);
   return 1;
 }

@@ -38,13 +38,16 @@ bool CDirectEffectViewport::RenderEffectFrame(const CRect&, uint32_t, const CPoi
 
 void CDirectEffectViewport::RenderToFxSurface(CVidCell& cell, const CPoint& at, uint32_t flags, int32_t) {
   int32_t x = m_anchor.x - m_centre.x + at.x - m_origin.x;
-  const int32_t y = m_anchor.y - m_centre.y + at.y - m_origin.y;
-  if (flags & vidflags::kMirrorX) {
+  int32_t y = m_anchor.y - m_centre.y + at.y - m_origin.y;
+  const uint32_t mirror = flags & (vidflags::kMirrorX | vidflags::kMirrorY);
+  if (mirror != 0) {
+    // A mirrored frame hangs from its centre measured from the other side.
     int32_t w = 0, h = 0, fx = 0, fy = 0;
     if (!cell.GetFrameSize(w, h) || !cell.GetFrameCenterPoint(fx, fy)) return;
-    x += 2 * fx - w;
+    if (mirror & vidflags::kMirrorX) x += 2 * fx - w;
+    if (mirror & vidflags::kMirrorY) y += 2 * fy - h;
   }
-  cell.RenderFrame(x, y, m_clip, (flags & vidflags::kMirrorX) | vidflags::kTransparentKey, 255);
+  cell.RenderFrame(x, y, m_clip, mirror | vidflags::kTransparentKey, 255);
 }
 
 void CDirectEffectViewport::DrawParticle(const CParticle& particle, const CPoint& origin, int32_t style, int32_t size) {

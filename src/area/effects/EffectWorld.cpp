@@ -1,6 +1,7 @@
 // The recording effect world and viewport, and the process's effect world.
 #include "area/effects/EffectWorld.h"
 
+#include "area/GameArea.h"
 #include "audio/Sound.h"
 #include "creature/AnimationVisuals.h"
 #include "game/MerGame.h"
@@ -11,12 +12,17 @@ namespace {
 CGameEffectWorld g_game;
 IEffectWorld* g_world = nullptr;
 IEffectViewport* g_viewport = nullptr;
+AreaEffectSurfaceSource g_surfaceSource = nullptr;
 }  // namespace
 
 IEffectWorld& GetEffectWorld() { return g_world != nullptr ? *g_world : g_game; }
 void SetEffectWorld(IEffectWorld* world) { g_world = world; }
 IEffectViewport* GetEffectViewport() { return g_viewport; }
 void SetEffectViewport(IEffectViewport* viewport) { g_viewport = viewport; }
+void SetAreaEffectSurfaceSource(AreaEffectSurfaceSource source) { g_surfaceSource = source; }
+IEffectViewport* AreaEffectSurface(CGameArea* area) {
+  return area != nullptr && g_surfaceSource != nullptr ? g_surfaceSource(area) : nullptr;
+}
 
 void CGameEffectWorld::PlaceBurstAnimation(CGameArea* area, const BurstAnimationRequest& r) {
   if (keepBursts) bursts.push_back(r);
@@ -26,6 +32,24 @@ void CGameEffectWorld::PlaceBurstAnimation(CGameArea* area, const BurstAnimation
 int32_t CGameEffectWorld::GetAreaEffectsDensity() const {
   CMerGame* game = vortan::GetGame();
   return game != nullptr ? game->GetOptions().m_nAreaEffectsDensity : density;
+}
+
+int32_t CGameEffectWorld::GetHeightOffset(CGameArea* area, const CPoint& p) const {
+  return area != nullptr ? area->GetHeightOffset(p, 1) : heightOffset;
+}
+
+uint32_t CGameEffectWorld::GetLightingAt(CGameArea* area, const CPoint& p) const {
+  return area != nullptr ? area->GetLightingAt(p, 0) : light;
+}
+
+CRect CGameEffectWorld::GetVisibleRect(CGameArea* area) const {
+  if (AreaEffectSurface(area) == nullptr) return visible;
+  const IAreaDrawViewport& view = *area->m_pDrawViewport;
+  const CRect r = view.GetViewportRect();
+  const CPoint at = view.GetViewPosition();
+  const float zoom = view.GetZoom() > 0.0f ? view.GetZoom() : 1.0f;
+  return CRect(at.x, at.y, at.x + int32_t(float(r.right - r.left) / zoom),
+               at.y + int32_t(float(r.bottom - r.top) / zoom));
 }
 
 int32_t CRecordingEffectWorld::GetAttachedEffect(int32_t creatureId) const {

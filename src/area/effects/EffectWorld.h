@@ -163,11 +163,17 @@ class CRecordingEffectWorld : public IEffectWorld {
 // CCreatureAnimationBurstVisual), spaced by the game's density option.
 // With `keepBursts` the requests are kept
 // as well (the automation scene counts them); otherwise nothing grows.
+// The light and height under a point are the area's own maps; the visible
+// rectangle is the area's view wherever its viewport serves an effect
+// surface (else `visible`).
 class CGameEffectWorld : public CRecordingEffectWorld {
  public:
   void PlaceBurstAnimation(CGameArea* area, const BurstAnimationRequest& r) override;
   // The game's "Area Effects Density"; `density` without a game.
   int32_t GetAreaEffectsDensity() const override;
+  int32_t GetHeightOffset(CGameArea* area, const CPoint& p) const override;
+  uint32_t GetLightingAt(CGameArea* area, const CPoint& p) const override;
+  CRect GetVisibleRect(CGameArea* area) const override;
   bool keepBursts = false;
 };
 
@@ -207,3 +213,9 @@ void SetEffectWorld(IEffectWorld* world);
 // The viewport cells draw through (null: nothing is drawn).
 IEffectViewport* GetEffectViewport();
 void SetEffectViewport(IEffectViewport* viewport);
+// The effect surface an area's own viewport serves to its draw pass (null
+// while the area has none): the area viewport installs the answer at
+// start-up (area/viewport/ViewportSeams.h); unset, every area answers null.
+using AreaEffectSurfaceSource = IEffectViewport* (*)(CGameArea* area);
+void SetAreaEffectSurfaceSource(AreaEffectSurfaceSource source);
+IEffectViewport* AreaEffectSurface(CGameArea* area);

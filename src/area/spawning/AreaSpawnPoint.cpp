@@ -154,6 +154,11 @@ bool CAreaSpawnPoint::IsPhaseTick(uint32_t gameTime) const {
   return gameTime % span == uint32_t(m_id) % span;
 }
 
+bool CAreaSpawnPoint::CanSaveGame(uint32_t& outStrref, uint8_t, uint8_t) {
+  outStrref = 0xFFFFFFFFu;
+  return true;
+}
+
 bool CAreaSpawnPoint::AdvanceTime(uint32_t ticks) {
   if (m_record.countdown > 0) {
     int64_t left = int64_t(m_record.countdown) - ticks;

@@ -98,6 +98,8 @@ class CAreaSpawnPoint : public CAreaObject {
   // The countdown drops by the ticks; at 0 or below it stops and the point
   // re-arms. The spawn point always stays.
   bool AdvanceTime(uint32_t ticks) override;
+  // A spawn point stays in a saved area: it never holds a save back.
+  bool CanSaveGame(uint32_t& outStrref, uint8_t forRest, uint8_t checkBattles) override;
   // The spawn check of a frame; always false, so the area never runs
   // Update on a spawn point.
   bool CanUpdateThisFrame(bool timeRunning, uint32_t frameCounter) const override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "area/AreaDrawSeam.h"
+#include "area/viewport/MeridianEffectViewport.h"
 
 class CMeridian;
 class CGameArea;
@@ -12,7 +13,7 @@ class CGameArea;
 // game's weather.
 class CMeridianAreaDraw : public IAreaDrawViewport {
  public:
-  CMeridianAreaDraw(CMeridian& view, CGameArea& area) : m_view(view), m_area(area) {}
+  CMeridianAreaDraw(CMeridian& view, CGameArea& area) : m_view(view), m_area(area), m_effects(view) {}
 
   CRect GetViewportRect() const override;
   CPoint GetViewPosition() const override;
@@ -45,9 +46,13 @@ class CMeridianAreaDraw : public IAreaDrawViewport {
   void DrawObjectPolygon(const CPoint* world, int16_t count, const CRect& box, uint32_t colour) override;
   void DrawObjectMarker(const CPoint& world, uint16_t sequence) override;
   void DrawObjectCell(CVidCell& cell, const CPoint& world, uint32_t tint, bool outlined) override;
+  // The effect surface of the area's draw pass, once the view has its
+  // layout (AreaEffectSurface, area/effects/EffectWorld.h).
+  IEffectViewport* EffectSurface() { return Ready() ? &m_effects : nullptr; }
 
  private:
   bool Ready() const;
   CMeridian& m_view;
   CGameArea& m_area;
+  CMeridianEffectViewport m_effects;
 };

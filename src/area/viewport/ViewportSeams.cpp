@@ -175,6 +175,10 @@ void InstallAreaViewports() {
   static CMeridianWorldViewport* world = new CMeridianWorldViewport;
   SetAreaViewportFactory(MakeAreaViewport);
   ui::SetWorldViewport(world);
+  SetAreaEffectSurfaceSource([](CGameArea* area) -> IEffectViewport* {
+    auto* own = dynamic_cast<CAreaMeridian*>(area->m_pViewport);
+    return own != nullptr ? own->EffectSurface() : nullptr;
+  });
 }
 
 }  // namespace vortan

@@ -53,6 +53,8 @@ class CAreaMeridian : public IAreaViewport {
   void EnableZoom(bool on) override { m_meridian.EnableZoom(on); }
 
   CMeridian& Meridian() { return m_meridian; }
+  // The effect surface of the area's draw pass (null until set up).
+  IEffectViewport* EffectSurface() { return m_draw.EffectSurface(); }
   // The viewport has a layout and a rectangle (InitViewport ran).
   bool IsSetUp() const { return m_meridian.m_bDrawReady != 0; }
 
@@ -96,8 +98,9 @@ class CMeridianWorldViewport : public ui::IWorldViewport {
   void SetViewPosition(int32_t x, int32_t y, bool smooth) override;
 };
 
-// Makes every area built from now on own a CMeridian, and gives the menus
-// the viewport's view position. The program calls it once at start-up.
+// Makes every area built from now on own a CMeridian, gives the menus the
+// viewport's view position and serves each area's effect surface to its
+// draw pass. The program calls it once at start-up.
 void InstallAreaViewports();
 
 }  // namespace vortan

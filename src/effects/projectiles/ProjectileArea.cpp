@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "area/AreaTrapSeam.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/projectiles/Projectiles.h"
@@ -135,7 +136,12 @@ CProjectileArea* CProjectileArea::CreateFromResRef(CGameArea* area, std::span<co
   }
   const CResRef proName(name);
   std::optional<ProFileRecord> pro = vortan::LoadProjectileFile(proName);
-  if (!pro || pro->kind != 3) return nullptr;
+  if (!pro) return nullptr;
+  if (pro->kind != 3) {
+    vortan::LogError("Area projectile record: %s.PRO is of kind %u, no area projectile",
+                     static_cast<const char*>(proName.ToString()), unsigned(pro->kind));
+    return nullptr;
+  }
   if (ticksAway > 900 && (pro->areaFlags & 0x4) == 0) return nullptr;
   auto* p = new CProjectileArea(*pro, nullptr, proName);
   p->m_pulseCountdown = countdown;
@@ -164,3 +170,17 @@ CProjectileArea* CProjectileArea::CreateFromResRef(CGameArea* area, std::span<co
   p->m_targetPoint = CPoint(x, y);
   return p;
 }
+
+namespace vortan {
+
+void InstallProjectileSeams() {
+  SetAreaTrapMaker([](CGameArea* area, std::span<const uint8_t> record, std::span<const uint8_t> images,
+                      uint32_t ticksAway) {
+    CProjectileArea* p = CProjectileArea::CreateFromResRef(area, record, images, ticksAway);
+    if (p == nullptr) return false;
+    p->AdvanceTime(ticksAway);
+    return true;
+  });
+}
+
+}  // namespace vortan

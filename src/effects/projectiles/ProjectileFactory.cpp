@@ -261,19 +261,21 @@ CProjectileChain::CProjectileChain(uint16_t childId, const CResRef& cell, int32_
 
 CProjectileTargetLoop::CProjectileTargetLoop(const CResRef& cell, const CResRef& fire, uint8_t colour, int32_t flag,
                                              int32_t ticks)
-    : m_cell(cell), m_colour(colour), m_flag(flag), m_ticks(ticks) {
+    : m_cell(cell), m_colour(colour), m_flag(flag), m_ticks(ticks), m_animation(cell) {
   m_fireSound = fire;
 }
 
 CProjectilePlayOnce::CProjectilePlayOnce(const CResRef& cell, const CResRef& fire, const CResRef& paletteBitmap,
                                          uint32_t drawFlags, int32_t blend)
-    : m_cell(cell), m_paletteBitmapName(paletteBitmap), m_drawFlags(drawFlags), m_blend(blend) {
+    : m_cell(cell), m_paletteBitmapName(paletteBitmap), m_drawFlags(drawFlags), m_blend(blend), m_animation(cell) {
   m_fireSound = fire;
+  if (paletteBitmap.IsValid()) m_paletteBitmap.SetResRef(paletteBitmap);
 }
 
 CProjectileSequenced::CProjectileSequenced(const CResRef& baseName, const CResRef& fire) {
   const std::string base(static_cast<const char*>(baseName.ToString()));
   m_first = CResRef((base + "2").c_str());
   m_second = CResRef((base + "1").c_str());
+  m_animation.SetResRef(m_first);
   m_fireSound = fire;
 }

@@ -190,6 +190,10 @@ class CProjectileAnimated : public CProjectileBase {
 
   // The time stop holds and this projectile is not the one that acts.
   bool FrozenByTimeStop() const;
+  // The beam kinds' drawing: the animation's current frame repeated once
+  // per segment from the fixed-point position by the step, raised or
+  // lowered by up to the vertical offset, in the flags given.
+  void RenderSegments(CGameArea* area, int32_t segments, int32_t verticalOffset, uint32_t flags);
 
   CVidCell m_animation;
   CVidCell m_shadow;
@@ -225,9 +229,11 @@ class CProjectileAnimated : public CProjectileBase {
 };
 
 // PRO kind 2 with extended flag 0x80: its lifetime follows the animation.
+// Drawn as a column of its sequences from the current one up.
 class CProjectileAnimatedOnce : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
+  void Render(CGameArea* area, void* target) override;
 };
 
 // PRO kind 2 with extended flag 0x400, and types 68-78: launches children
@@ -250,7 +256,12 @@ class CProjectileRay : public CProjectileAnimated {
   void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
             int32_t extra) override;
   void DeliverEffects() override {}
+  void Render(CGameArea* area, void* target) override;
   int32_t m_firstTarget = -1;
+  // The segments the line to the target is cut into and the height
+  // difference to the target (the re-aim sets both each tick).
+  uint8_t m_segmentCount = 0;
+  int32_t m_heightDifference = 0;
 };
 
 // PRO kind 3: flies, lands, waits and bursts. Landing is built here; the
@@ -311,6 +322,12 @@ class CProjectileArea : public CProjectileAnimated {
 class CProjectileBeam : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
+  // Segments in flags 0x1 while the translucency byte is clear, else 0x88.
+  void Render(CGameArea* area, void* target) override;
+  uint8_t m_countdown = 30;
+  uint8_t m_segmentCount = 0;
+  int32_t m_heightDifference = 0;
+  uint8_t m_translucent = 1;
 };
 class CProjectileBouncingBolt : public CProjectileAnimated {
  public:
@@ -356,29 +373,44 @@ class CProjectileChain : public CProjectileAnimated {
   CScriptObjectSpec m_targetSpec{};
 };
 // Shown on the target for a while; not a travelling kind.
+// Drawn as a column of all its cell's sequences; the flag given at
+// construction is its translucency (base flags 0x20088, else 0x20001).
 class CProjectileTargetLoop : public CProjectileBase {
  public:
   CProjectileTargetLoop(const CResRef& cell, const CResRef& fire, uint8_t colour, int32_t flag, int32_t ticks);
+  void Render(CGameArea* area, void* target) override;
   CResRef m_cell;
   uint8_t m_colour;
   int32_t m_flag, m_ticks;
+  CVidCell m_animation;
 };
+// Drawn as one frame in its stored flags and blend value.
 class CProjectilePlayOnce : public CProjectileBase {
  public:
   CProjectilePlayOnce(const CResRef& cell, const CResRef& fire, const CResRef& paletteBitmap, uint32_t drawFlags,
                       int32_t blend);
+  void Render(CGameArea* area, void* target) override;
   CResRef m_cell, m_paletteBitmapName;
   uint32_t m_drawFlags;
   int32_t m_blend;
+  CVidCell m_animation;
+  CVidBitmap m_paletteBitmap;
 };
 class CProjectilePlayOnceAtPoint : public CProjectilePlayOnce {
  public:
   using CProjectilePlayOnce::CProjectilePlayOnce;
 };
+// Drawn as one frame, as the play-once kind (its stored flags are kept).
 class CProjectileSequenced : public CProjectileBase {
  public:
   CProjectileSequenced(const CResRef& baseName, const CResRef& fire);
+  void Render(CGameArea* area, void* target) override;
   CResRef m_first, m_second;
+  CVidCell m_animation;
+  CVidBitmap m_paletteBitmap;
+  uint32_t m_drawFlags = 0;
+  int32_t m_blend = 0;
+  uint8_t m_state = 0;
 };
 
 // A new projectile of the type number for the launching object (or none);
@@ -397,4 +429,8 @@ struct ProjectileLaunch {
   std::vector<uint32_t> durations;
 };
 std::vector<ProjectileLaunch>& ProjectileLaunches();
+// Makes the area set-up's waiting projectiles through
+// CProjectileArea::CreateFromResRef (area/AreaTrapSeam.h), each caught up by
+// the ticks the area was away. The program calls it once at start-up.
+void InstallProjectileSeams();
 }  // namespace vortan

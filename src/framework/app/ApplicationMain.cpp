@@ -18,6 +18,8 @@
 #include "area/viewport/WeatherTestHooks.h"
 #include "area/navigation/NavigationTestHooks.h"
 #include "framework/app/EffectTestHooks.h"
+#include "effects/projectiles/ProjectileTestHooks.h"
+#include "effects/projectiles/Projectiles.h"
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "screens/ScreenWorld.h"
@@ -70,6 +72,8 @@ void ApplicationMain(int argc, char** argv) {
   const bool automation = GetOptionInt("Program Options", "Cucumber", 0) != 0;
   // Every area owns its viewport; the menus reach the visible one.
   vortan::InstallAreaViewports();
+  // An area file's waiting projectiles are made as its set-up reads them.
+  vortan::InstallProjectileSeams();
   app->ApplicationStartup();
   if (automation) {
     vortan::RegisterGameTestHooks(vortan::LuaState());
@@ -80,6 +84,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterWeatherTestHooks(vortan::LuaState());
     vortan::ui::RegisterMenuTestHooks(vortan::LuaState());
     vortan::RegisterEffectTestHooks(vortan::LuaState());
+    vortan::RegisterProjectileTestHooks(vortan::LuaState());
     vortan::RegisterCharacterTableTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });

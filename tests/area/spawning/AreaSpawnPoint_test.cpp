@@ -182,6 +182,16 @@ TEST_F(SpawnTest, DerivedValuesFollowTheDifficulty) {
   }
 }
 
+TEST_F(SpawnTest, ASpawnPointNeverHoldsASaveBack) {
+  CAreaSpawnPoint sp(Record({"A"}, 1), &world);
+  uint32_t reason = 0;
+  EXPECT_TRUE(sp.CanSaveGame(reason, 0, 1));
+  EXPECT_EQ(reason, 0xFFFFFFFFu);
+  reason = 0;
+  EXPECT_TRUE(sp.CanSaveGame(reason, 1, 1));  // nor a rest
+  EXPECT_EQ(reason, 0xFFFFFFFFu);
+}
+
 TEST_F(SpawnTest, ScheduleBitsStandForHoursWithBit23ForMidnight) {
   SpawnPointRecord r = Record({"A"});
   r.schedule = 1u << 23;

@@ -71,9 +71,9 @@ TEST_P(ProjectileScreen, FiveFacingsFlipAndSixteenFacingsMirror) {
   struct Case {
     const char* cell;
     uint16_t facings, direction, sequenceIndex;
-    bool mirrored;
-  } cases[] = {{"F5CELL", 5, 7, 11, false}, {"F5CELL", 5, 13, 13, true}, {"F16CELL", 16, 12, 24, true},
-               {"F16CELL", 16, 3, 23, false}};
+    bool mirrored, flipped;
+  } cases[] = {{"F5CELL", 5, 7, 11, false, true}, {"F5CELL", 5, 13, 13, true, false},
+               {"F16CELL", 16, 12, 24, true, false}, {"F16CELL", 16, 3, 23, false, false}};
   for (const Case& c : cases) {
     AreaBuilder b;
     CProjectileAnimated p{CResRef(c.cell)};
@@ -87,17 +87,19 @@ TEST_P(ProjectileScreen, FiveFacingsFlipAndSixteenFacingsMirror) {
     ASSERT_GT(body.right, body.left) << c.cell << " " << c.direction;
     ASSERT_GT(side.right, side.left) << c.cell;
     ASSERT_GT(top.right, top.left) << c.cell;
-    // The marked column sits on the right when mirrored. (The top-bottom
-    // flip is the flag the projectile passes, 0x20; the effect surface
-    // draws it unflipped, so only the flag is judged, in the unit tests.)
+    // The marked column sits on the right when mirrored, the marked row at
+    // the bottom when flipped.
     EXPECT_EQ(side.left >= body.right - 1, c.mirrored) << c.cell << " " << c.direction;
+    EXPECT_EQ(top.top >= body.bottom - 1, c.flipped) << c.cell << " " << c.direction;
     // The frame stands at its reference point (2, 1), measured from the
-    // right where it is mirrored: 10 x 6 about view (100, 100).
+    // right where it is mirrored and from the bottom where it is flipped:
+    // 10 x 6 about view (100, 100).
     const CRect frame(std::min(body.left, side.left), std::min(body.top, top.top),
                       std::max(body.right, side.right), std::max(body.bottom, top.bottom));
     EXPECT_EQ(frame.right - frame.left, 10) << c.cell;
     EXPECT_EQ(frame.bottom - frame.top, 6) << c.cell;
     EXPECT_EQ(frame.left, c.mirrored ? 100 - 8 : 100 - 2) << c.cell;
+    EXPECT_EQ(frame.top, c.flipped ? 100 - 5 : 100 - 1) << c.cell;
   }
 }
 

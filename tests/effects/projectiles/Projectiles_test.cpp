@@ -672,6 +672,160 @@ TEST(ProjectileDrawing, FacingsMirrorFlipVisionAndTallFrames) {
   }
 }
 
+// The frames one kind drew: its anchors and flags, one per lock.
+std::vector<std::pair<CPoint, uint32_t>> Frames(const CRecordingEffectViewport& view) {
+  std::vector<std::pair<CPoint, uint32_t>> out;
+  for (const auto& c : view.calls)
+    if (c.op == "lock") out.emplace_back(c.point, c.flags);
+  return out;
+}
+
+// Registered and placed on the area at the point; taken off again when
+// the holder goes.
+struct Placed {
+  Placed(CProjectileBase& p, CGameArea* area, const CPoint& at) : p(p) {
+    CObjectRegistry::Add(id, &p);
+    p.m_id = id;
+    p.AddToArea(area, at, 0, 0);
+  }
+  ~Placed() {
+    p.RemoveFromArea();
+    CObjectRegistry::Remove(id);
+    p.m_id = -1;
+  }
+  CProjectileBase& p;
+  int32_t id = -1;
+};
+
+TEST(ProjectileDrawing, BeamSegmentsClimbTowardTheTargetInTheirOwnFlags) {
+  struct Case {
+    bool ray;
+    uint8_t translucent;
+    int32_t offset;
+    uint32_t flags;
+    std::vector<int32_t> ys;
+  } cases[] = {{false, 0, 1, 0x1, {100, 99, 99}},      {false, 1, -5, 0x88, {100, 101, 102}},
+               {true, 0, 0, 0x20000, {100, 100, 100}}, {true, 0, 2, 0x20000, {100, 99, 98}}};
+  for (const Case& c : cases) {
+    DrawWorld dw;
+    std::unique_ptr<CProjectileAnimated> p;
+    if (c.ray) {
+      auto* ray = new CProjectileRay(CResRef("SPMAGMIS"));
+      ray->m_segmentCount = 3;
+      ray->m_heightDifference = c.offset;
+      p.reset(ray);
+    } else {
+      auto* beam = new CProjectileBeam(CResRef("SPMAGMIS"));
+      beam->m_segmentCount = 3;
+      beam->m_heightDifference = c.offset;
+      beam->m_translucent = c.translucent;
+      p.reset(beam);
+    }
+    Placed placed(*p, dw.w.b.area.get(), CPoint(100, 100));
+    p->m_fixedX = 100 * 1024, p->m_fixedY = (100 * 4096 + 2) / 3;  // pixel y 100
+    p->m_stepX = 20 * 1024, p->m_stepY = 0;
+    p->Render(dw.w.b.area.get(), nullptr);
+    const auto frames = Frames(dw.view);
+    ASSERT_EQ(frames.size(), c.ys.size()) << c.ray << " " << c.offset;
+    for (size_t k = 0; k < frames.size(); ++k) {
+      EXPECT_EQ(frames[k].first, CPoint(100 + 20 * int32_t(k), c.ys[k])) << c.ray << " " << k;
+      EXPECT_EQ(frames[k].second, c.flags) << c.ray << " " << k;
+    }
+  }
+  {
+    // A copy over a cell nobody sees now is left out; the others stay.
+    DrawWorld dw;
+    CProjectileBeam beam{CResRef("SPMAGMIS")};
+    beam.m_segmentCount = 3;
+    Placed placed(beam, dw.w.b.area.get(), CPoint(100, 100));
+    beam.m_fixedX = 100 * 1024, beam.m_fixedY = (100 * 4096 + 2) / 3;  // pixel y 100
+    beam.m_stepX = 40 * 1024, beam.m_stepY = 0;
+    dw.w.b.area->m_visionMap.SetCell(dw.w.b.area->m_visionMap.GetCellIndex(CPoint(140, 100)),
+                                     CAreaVisionMap::kExplored);
+    beam.Render(dw.w.b.area.get(), nullptr);
+    const auto frames = Frames(dw.view);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].first.x, 180);
+  }
+}
+
+TEST(ProjectileDrawing, ColumnsRiseFrameByFrameAndStopAtTheAreasEdge) {
+  // F5CELL: five sequences, each frame 10 x 6 about (2, 1).
+  struct Case {
+    int32_t flag;
+    bool nearest;
+    int32_t y;
+    size_t drawn;
+    uint32_t flags;
+  } cases[] = {{0, false, 100, 5, 0x20001}, {1, false, 100, 5, 0x20088}, {0, true, 100, 5, 0x8020001},
+               {0, false, 2, 3, 0x20001}};
+  for (const Case& c : cases) {
+    DrawWorld dw;
+    dw.w.game.GetOptions().m_bNearestNeighbourScaling = c.nearest ? 1 : 0;
+    CProjectileTargetLoop loop(CResRef("F5CELL"), CResRef(), 0, c.flag, 30);
+    Placed placed(loop, dw.w.b.area.get(), CPoint(50, c.y));
+    loop.Render(dw.w.b.area.get(), nullptr);
+    const auto frames = Frames(dw.view);
+    ASSERT_EQ(frames.size(), c.drawn) << c.y;
+    for (size_t k = 0; k < frames.size(); ++k) {
+      EXPECT_EQ(frames[k].first, CPoint(50, c.y - int32_t(k))) << k;
+      EXPECT_EQ(frames[k].second, c.flags);
+    }
+    dw.w.game.GetOptions().m_bNearestNeighbourScaling = 0;
+  }
+  // The animated-once kind starts at its own sequence (a third of them
+  // with a three-phased cell) and shows it again afterwards.
+  for (bool phased : {false, true}) {
+    DrawWorld dw;
+    CProjectileAnimatedOnce once{CResRef("F5CELL")};
+    once.m_extendedFlags = phased ? 0x20000 : 0;
+    once.m_animation.SequenceSet(2);
+    once.m_animation.FrameSet(1);
+    Placed placed(once, dw.w.b.area.get(), CPoint(50, 100));
+    once.Render(dw.w.b.area.get(), nullptr);
+    EXPECT_EQ(Frames(dw.view).size(), phased ? 1u : 3u);
+    EXPECT_EQ(once.m_animation.m_nCurrentSequence, 2);
+    EXPECT_EQ(once.m_animation.m_nCurrentFrame, 1);
+    ASSERT_FALSE(dw.view.calls.empty());
+    EXPECT_EQ(dw.view.calls[0].flags, 0x20000u);
+  }
+}
+
+TEST(ProjectileDrawing, SingleFramesTakeTheirStoredFlagsAndBlend) {
+  struct Case {
+    uint32_t stored, drawn, kept;
+  } cases[] = {{0, 0x1, 0}, {8, 0x88, 0x88}, {0x88, 0x88, 0x88}};
+  for (const Case& c : cases) {
+    DrawWorld dw;
+    CProjectilePlayOnce once(CResRef("SPMAGMIS"), CResRef(), CResRef(), c.stored, 77);
+    Placed placed(once, dw.w.b.area.get(), CPoint(60, 70));
+    once.Render(dw.w.b.area.get(), nullptr);
+    const auto frames = Frames(dw.view);
+    ASSERT_EQ(frames.size(), 1u) << c.stored;
+    EXPECT_EQ(frames[0].first, CPoint(60, 70));
+    EXPECT_EQ(frames[0].second, c.drawn) << c.stored;
+    EXPECT_EQ(once.m_drawFlags, c.kept) << c.stored;
+    EXPECT_EQ(dw.Last("cell")->option, 77);
+    EXPECT_NE(dw.Last("walls"), nullptr);
+  }
+  {
+    // The sequenced kind does not keep what it adds; nothing over an
+    // unseen cell.
+    DrawWorld dw;
+    CProjectileSequenced seq(CResRef("SPMAG"), CResRef());
+    seq.m_drawFlags = 8;
+    Placed placed(seq, dw.w.b.area.get(), CPoint(60, 70));
+    seq.Render(dw.w.b.area.get(), nullptr);
+    ASSERT_EQ(Frames(dw.view).size(), 1u);
+    EXPECT_EQ(Frames(dw.view)[0].second, 0x88u);
+    EXPECT_EQ(seq.m_drawFlags, 8u);
+    dw.view.calls.clear();
+    dw.w.b.SeeAll(CAreaVisionMap::kExplored);
+    seq.Render(dw.w.b.area.get(), nullptr);
+    EXPECT_TRUE(dw.view.calls.empty());
+  }
+}
+
 // ---- Messages.
 
 TEST(ProjectileMessages, ScreenShakeRunsOnTheShownView) {

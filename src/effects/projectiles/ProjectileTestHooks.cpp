@@ -1,0 +1,161 @@
+// The automation mode's projectile calls: launches between the shown area's creatures, their flight logged, the save test.
+#include "effects/projectiles/ProjectileTestHooks.h"
+
+#include <lua.hpp>
+
+#include <strings.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "area/GameArea.h"
+#include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
+#include "effects/CEffectRef.h"
+#include "effects/projectiles/Projectiles.h"
+#include "framework/core/Log.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+
+namespace {
+
+CGameArea* ShownArea() {
+  CMerGame* game = vortan::GetGame();
+  return game != nullptr ? game->GetVisibleArea() : nullptr;
+}
+
+// The creature of the shown area with that script name (case-insensitive).
+CGameSprite* Named(CGameArea& area, const char* name) {
+  for (CObjectIdList* list : {&area.m_layers[0], &area.m_pendingAdd[0]})
+    for (POSITION p = list->GetHeadPosition(); p != nullptr;) {
+      CGameSprite* c = vortan::ResolveCreature(list->GetNext(p));
+      if (c == nullptr || c->m_pArea != &area) continue;
+      char script[33] = {};
+      std::memcpy(script, c->m_scriptName, 32);
+      if (strcasecmp(script, name) == 0) return c;
+    }
+  return nullptr;
+}
+
+int FireProjectile(lua_State* L) {
+  const char* sourceName = luaL_checkstring(L, 1);
+  const char* targetName = luaL_checkstring(L, 2);
+  const auto type = static_cast<uint16_t>(luaL_checkinteger(L, 3));
+  const char* resource = luaL_optstring(L, 4, "");
+  CGameArea* area = ShownArea();
+  CGameSprite* source = area != nullptr ? Named(*area, sourceName) : nullptr;
+  CGameSprite* target = area != nullptr ? Named(*area, targetName) : nullptr;
+  if (source == nullptr || target == nullptr) {
+    vortan::LogWarn("TestHook_FireProjectile: no %s or no %s in the shown area", sourceName, targetName);
+    return 0;
+  }
+  if (lua_gettop(L) >= 6) {
+    // The source steps to the given point first (a longer flight to watch).
+    const CPoint to(int32_t(luaL_checkinteger(L, 5)), int32_t(luaL_checkinteger(L, 6)));
+    const int32_t keep = source->m_bStopOnRemove;
+    source->m_bStopOnRemove = 0;
+    source->RemoveFromArea();
+    source->m_bStopOnRemove = keep;
+    source->AddToArea(area, to, 0, 0);
+  }
+  CProjectileBase* p = ProjectileFactory(type, source);
+  if (resource[0] != '\0') {
+    CEffectRef ref{CResRef(resource)};
+    CActiveEffect* e = ref.CreateEffect();
+    if (e == nullptr) {
+      vortan::LogWarn("TestHook_FireProjectile: no effect %s", resource);
+    } else {
+      e->m_sourceId = source->m_id;
+      e->m_sourcePoint = source->m_pos;
+      e->m_targetPoint = target->m_pos;
+      p->AddEffect(e);
+    }
+  }
+  const int32_t height = p->GetLaunchHeight(source);
+  const size_t carried = size_t(p->m_effects.GetCount());
+  const int32_t targetId = target->m_id;
+  // Fire owns the projectile from here on: it is not touched again.
+  p->Fire(area, source->m_id, target->m_id, target->m_pos, height, 0);
+  vortan::LogInfo("TestHook_FireProjectile: type %u from %s at (%d, %d) to %s (%d) at (%d, %d), %zu effects carried",
+                  unsigned(type), sourceName, source->m_pos.x, source->m_pos.y, targetName, targetId,
+                  target->m_pos.x, target->m_pos.y, carried);
+  lua_pushinteger(L, lua_Integer(targetId));
+  return 1;
+}
+
+int LogProjectiles(lua_State* L) {
+  CGameArea* area = ShownArea();
+  int count = 0;
+  if (area != nullptr) {
+    int32_t vx = 0, vy = 0;
+    area->m_pViewport->GetViewPosition(vx, vy);
+    const CRect view = area->m_pDrawViewport->GetViewportRect();
+    for (CObjectIdList& list : area->m_layers)
+      for (POSITION p = list.GetHeadPosition(); p != nullptr;) {
+        auto* pr = dynamic_cast<CProjectileBase*>(vortan::ResolveObject(list.GetNext(p)));
+        if (pr == nullptr) continue;
+        ++count;
+        vortan::LogInfo("Projectile %d of type %u at (%d, %d) height %d, on the screen at (%d, %d), %d effects",
+                        pr->m_id, unsigned(pr->m_type), pr->m_pos.x, pr->m_pos.y, pr->m_posZ,
+                        view.left + pr->m_pos.x - vx, view.top + pr->m_pos.y - vy, int(pr->m_effects.GetCount()));
+      }
+  }
+  lua_pushinteger(L, count);
+  return 1;
+}
+
+int CanSaveGame(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  uint32_t reason = 0xFFFFFFFFu;
+  const bool ok = game != nullptr && game->CanSaveGame(reason, false, false, true);
+  vortan::LogInfo("TestHook_CanSaveGame: %s (0x%X)", ok ? "allowed" : "refused", reason);
+  // Which object of the shown area refuses, if one does.
+  if (CGameArea* area = ShownArea(); area != nullptr && !ok)
+    for (int k = 0; k < CGameArea::kLayers; ++k)
+      for (CObjectIdList* list : {&area->m_layers[k], &area->m_pendingAdd[k]})
+        for (POSITION p = list->GetHeadPosition(); p != nullptr;) {
+          const int32_t id = list->GetNext(p);
+          CAreaObject* o = vortan::ResolveObject(id);
+          uint32_t why = 0xFFFFFFFFu;
+          if (o != nullptr && !o->CanSaveGame(why, 0, 1))
+            vortan::LogInfo("TestHook_CanSaveGame: object %d of type 0x%X on list %d refuses (0x%X)", id,
+                            unsigned(o->GetObjectType()), k, why);
+        }
+  lua_pushboolean(L, ok ? 1 : 0);
+  lua_pushinteger(L, lua_Integer(reason));
+  return 2;
+}
+
+int HoldWorldTime(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return 0;
+  if (lua_toboolean(L, 1))
+    game->m_worldTimer.StopTime();
+  else
+    game->m_worldTimer.StartTime();
+  return 0;
+}
+
+// Whether the file exists: the picture test's signal that it has read the
+// screen while the flight is held.
+int FileExists(lua_State* L) {
+  std::error_code error;
+  lua_pushboolean(L, std::filesystem::exists(luaL_checkstring(L, 1), error) ? 1 : 0);
+  return 1;
+}
+
+}  // namespace
+
+namespace vortan {
+
+void RegisterProjectileTestHooks(lua_State* L) {
+  if (L == nullptr) return;
+  lua_register(L, "TestHook_FireProjectile", FireProjectile);
+  lua_register(L, "TestHook_LogProjectiles", LogProjectiles);
+  lua_register(L, "TestHook_CanSaveGame", CanSaveGame);
+  lua_register(L, "TestHook_HoldWorldTime", HoldWorldTime);
+  lua_register(L, "TestHook_FileExists", FileExists);
+}
+
+}  // namespace vortan

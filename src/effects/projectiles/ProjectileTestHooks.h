@@ -1,0 +1,16 @@
+// The automation mode's projectile calls: a launch between two creatures of the shown area, the flying projectiles logged, the save test and the world clock held.
+#pragma once
+
+struct lua_State;
+
+namespace vortan {
+// TestHook_FireProjectile(source, target, type[, effect[, x, y]]): the
+// factory's projectile of the type from the creature of that script name
+// (first moved to (x, y) when given) to the other, carrying the EFF
+// resource's effect; the target's id, or nil.
+// TestHook_LogProjectiles(): one line per projectile of the shown area
+// (world and screen point). TestHook_CanSaveGame(): the game's save test,
+// its answer and the reason's text reference. TestHook_HoldWorldTime(on):
+// the world clock stopped or started again. TestHook_FileExists(path).
+void RegisterProjectileTestHooks(lua_State* L);
+}  // namespace vortan
