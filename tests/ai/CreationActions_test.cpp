@@ -119,7 +119,7 @@ TEST_F(CreationTest, AnActContainersCreaturesExpireTwoDaysLaterAndOthersNever) {
   struct Case {
     const char* container;
     uint32_t expiry;
-  } cases[] = {{"ACT07", 5000 + 216000}, {"act12", 5000 + 216000}, {"ACTOR", 0xFFFFFFFF}, {"AC07", 0xFFFFFFFF}};
+  } cases[] = {{"ACT07", 5000 + 216000}, {"act12", 5000 + 216000}, {"ACTOR", 0xFFFFFFFF}, {"ACT0X", 0xFFFFFFFF}, {"AC07", 0xFFFFFFFF}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.container);
     CGameContainer* box = w.b.Container(300, 300);
@@ -168,9 +168,11 @@ TEST_F(CreationTest, NearAnObject252AddsTheOffset295TakesThePointAndBothNeedTheO
 TEST_F(CreationTest, OutOfSight238WaitsWhileTheWholeBorderIsSeenAndTriesEvery20Updates) {
   SeedRand15(7);
   CScriptAction a = Action(238);
-  actor->m_nActionRunCount = 5;
-  EXPECT_EQ(AtObject(*actor, a, nullptr), 0);
-  EXPECT_EQ(actor->m_curAction.m_number2, 0);  // nothing built on an off update
+  for (uint16_t off : {5, 10, 39}) {
+    actor->m_nActionRunCount = off;
+    EXPECT_EQ(AtObject(*actor, a, nullptr), 0);
+    EXPECT_EQ(actor->m_curAction.m_number2, 0);  // nothing built on an off update
+  }
   actor->m_nActionRunCount = 20;
   EXPECT_EQ(AtObject(*actor, a, nullptr), 1);
   EXPECT_EQ(Named(), nullptr);
