@@ -1,6 +1,7 @@
 // Fuzzes the actions that make, change, send and take away creatures with random points, names, variables and "Entries" cells: every handler answers an action status, every new creature stands inside its area, and nothing is left behind.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -134,6 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.m_nActionRunCount = uint16_t(in.U8());
     c.SetCurrentAction(act);
     c.m_nActionRunCount = uint16_t(in.U8());
+    if (std::getenv("FUZZ_TRACE") != nullptr)
+      std::fprintf(stderr, "action %u at (%d, %d)\n", id, act.m_point.x, act.m_point.y);
     if (!KnownStatus(c.DispatchAction())) std::abort();
     c.m_bRemovalRequested = 0;
     c.m_bLeavingArea = 0;
@@ -145,8 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto* made = v.IsFree() ? nullptr : dynamic_cast<CGameSprite*>(vortan::ResolveObject(v.m_intValue));
       if (made == nullptr || made->m_pArea != area) continue;
       if (made->m_pos.x < 0 || made->m_pos.y < 0 || made->m_pos.x >= area->m_nAreaWidth ||
-          made->m_pos.y >= area->m_nAreaHeight)
+          made->m_pos.y >= area->m_nAreaHeight) {
+        std::fprintf(stderr, "creature %d made at (%d, %d) outside its area\n", made->m_id, made->m_pos.x, made->m_pos.y);
         std::abort();
+      }
     }
   for (CGameSprite* c : sprites) {
     c->SetCurrentAction(CScriptAction());

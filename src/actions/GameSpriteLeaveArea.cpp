@@ -106,8 +106,9 @@ uint16_t CGameSprite::LeaveArea(CAreaObject* target) {
     return kDone;
   };
 
-  const int32_t limit = id == 176 ? a.m_number1 * 15 : 120;
-  if (int32_t(m_nActionRunCount) >= limit) return finish();
+  // A script's number may be any 32-bit value: the product is 64-bit.
+  const int64_t limit = id == 176 ? int64_t(a.m_number1) * 15 : 120;
+  if (int64_t(m_nActionRunCount) >= limit) return finish();
   if (vortan::CreaturePartyHooks().GetVisibilityLevel(*this) <= 0) return finish();
 
   if (!hasDestination) m_nRemovalTime = GameTime();

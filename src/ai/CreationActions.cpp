@@ -37,6 +37,7 @@ constexpr int32_t kCellW = 16, kCellH = 12;
 constexpr uint16_t kOpcodeArrival = 271;
 constexpr uint32_t kArrivalTicks = 45;
 constexpr uint32_t kDeadState = 0x800;
+constexpr int32_t kLargestPersonalSpace = 32;
 
 uint32_t GameTime() {
   const CMerGame* game = GetGame();
@@ -48,8 +49,8 @@ void Post(CScriptedObject& self, std::unique_ptr<CNetMessage> message) {
   else self.PostObjectMessage(std::move(message));
 }
 
-// A point from outside data (a variable, a script's offset) held inside the
-// area, so the free-cell search starts from a cell the map has.
+// A point from outside data (a variable, a script's point or offset) held
+// inside the area, so the free-cell search starts from a cell the map has.
 CPoint ClampToArea(const CGameArea& area, const CPoint& p) {
   return CPoint(std::clamp(p.x, 0, std::max(area.m_nAreaWidth - 1, 0)),
                 std::clamp(p.y, 0, std::max(area.m_nAreaHeight - 1, 0)));
@@ -233,6 +234,9 @@ uint16_t CreateCreatureAtPoint(CScriptedObject& self, CAreaObject*) {
     p = ClampToArea(*area, CPoint(int32_t(value >> 16), int32_t(value & 0xFFFF)));
   }
   if (p == CPoint(-1, -1)) p = LaunchPoint(self);
+  // Any script point, not only a variable's, is held inside the area: a
+  // creature must stand on a cell of its area's map.
+  p = ClampToArea(*area, p);
 
   if (id == 231) {
     if (self.m_nActionRunCount == 0) ShowVisual(self, area, CResRef(kArrivalVisual), p, true);
@@ -283,12 +287,15 @@ uint16_t CreateCreatureAtObject(CScriptedObject& self, CAreaObject* target) {
   if (id == 252) p = CPoint(p.x + a.m_point.x, p.y + a.m_point.y);
   if (id == 295) p = a.m_point;
   if (area == nullptr) return kFailed;
-  if (id == 252 || id == 295) p = ClampToArea(*area, p);
+  p = ClampToArea(*area, p);
 
   const CResRef name(a.m_string1);
   if (id == 233 || id == 238) {
     const CRect view = ViewRect(*area);
-    if (a.m_number2 == 0) {
+    // Number 2 caches the creature's size between tries; a script's value
+    // outside the sizes a creature has is no cache (it would only make the
+    // footprint tests as large as it asks), so the size is measured anew.
+    if (a.m_number2 <= 0 || a.m_number2 > kLargestPersonalSpace) {
       CGameSprite* probe = FileExists(name) ? Build(name, p, 0) : nullptr;
       if (probe == nullptr) return kFailed;
       a.m_number2 = probe->GetPersonalSpace();

@@ -177,6 +177,12 @@ TEST_F(CreationTest, OutOfSight238WaitsWhileTheWholeBorderIsSeenAndTriesEvery20U
   EXPECT_EQ(AtObject(*actor, a, nullptr), 1);
   EXPECT_EQ(Named(), nullptr);
   EXPECT_GT(actor->m_curAction.m_number2, 0);  // the size is kept
+  // A script's number 2 far beyond any creature's size is measured anew.
+  const int32_t size = actor->m_curAction.m_number2;
+  CScriptAction huge = a;
+  huge.m_number2 = 1 << 20;
+  EXPECT_EQ(AtObject(*actor, huge, nullptr), 1);
+  EXPECT_EQ(actor->m_curAction.m_number2, size);
 
   // The view moves in from the area's corner and the vision column under
   // its left edge goes unseen: the creature appears on that edge.

@@ -6,6 +6,8 @@
 
 #include "TravelFixture.h"
 #include "creature/CreatureFile.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/records/RecordsFixture.h"
 
 namespace vortan::testing {
 namespace {
@@ -199,6 +201,36 @@ TEST(PartyJoin, OnTheHostJoiningAndLeavingChangeTheCharacterSlotAndTellThePlayer
   EXPECT_EQ(settings.m_characterSlotChange[slot], 12);
   EXPECT_EQ(settings.m_characterSlotStatus[slot], 0);
   EXPECT_EQ(count("party "), 2);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(PartyLeave, StoryItemsGoToTheLeadersBackpackAndTheFistStays) {
+  AttachItem("STORYIT", R"({"flags": 1})");
+  AttachItem("PLAINIT", R"({"flags": 0})");
+  PartyWorld w;
+  StubCreature* leader = w.Joiner(100);
+  ASSERT_EQ(leader->JoinParty(0), kDone);
+  StubCreature* c = w.Joiner(300);
+  ASSERT_EQ(c->JoinParty(0), kDone);
+  ASSERT_EQ(w.game.GetGroupLeaderId(), leader->m_id);
+  auto item = [](const char* name) { return std::make_unique<CItemInstance>(CResRef(name), 1, 0, 0, 0, 0); };
+  c->m_equipment[20] = item("STORYIT");
+  c->m_equipment[21] = item("PLAINIT");
+  c->m_equipment[10] = item("STORYIT");  // the fist is never handed over
+  leader->m_equipment[18] = item("PLAINIT");
+  const int removedBefore = w.queue.Count('C', 34);
+  c->LeaveParty();
+  EXPECT_FALSE(c->m_equipment[20]);
+  ASSERT_TRUE(c->m_equipment[21]);
+  ASSERT_TRUE(c->m_equipment[10]);
+  ASSERT_TRUE(leader->m_equipment[19]);  // the first free backpack slot
+  EXPECT_EQ(leader->m_equipment[19]->GetResRef(), CResRef("STORYIT"));
+  EXPECT_EQ(w.queue.Count('C', 34) - removedBefore, 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TravelFixture.h"
+#include "framework/resources/CResource.h"
 #include "game/TransitionRecords.h"
 #include "game/TransitionsSession.h"
 #include "support/CoreLuaState.h"
@@ -414,6 +415,39 @@ TEST(SynchronizePlayers, TheHostSignalsEveryoneAndAClientAsksTheHostThenBothWait
     EXPECT_EQ(w.Run(*c, a), kDone);
     EXPECT_EQ(h.m_bSyncRequested | h.m_bSyncConfirmed | h.m_bSyncRunning | h.m_bSyncAllReplied, 0);
   }
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// Two party members leave an area that may be written: the first writes
+// its file into the save's working folder, the second does not write it
+// again, and the saved time stays the first one's.
+TEST(TravelToArea, TheAreaLeftIsWrittenOncePerStay) {
+  TravelWorld w;
+  w.from.area->m_resRef = "SAVEONCE";
+  w.from.area->m_header[CGameArea::kHeaderAreaFlags] = 0;
+  StubCreature* first = w.Make(100, 100, true);
+  StubCreature* second = w.Make(200, 100, true);
+  w.game.m_worldTimer.m_gameTime = 100;
+  EXPECT_EQ(first->TravelToArea("TO", 400, 300, 0, CString(), 0), -1);
+  EXPECT_EQ(w.from.area->m_bSavedOnDeparture, 1);
+  EXPECT_EQ(w.from.area->m_nDepartureSaveTime, 100u);
+  CResource* file = dimmFindResource(CResRef("SAVEONCE"), 1010, false);
+  ASSERT_NE(file, nullptr);
+  const uint8_t* written = file->m_data;
+  ASSERT_NE(written, nullptr);
+  w.game.m_worldTimer.m_gameTime = 500;
+  EXPECT_EQ(second->TravelToArea("TO", 400, 300, 0, CString(), 0), -1);
+  EXPECT_EQ(w.from.area->m_nDepartureSaveTime, 100u);
+  EXPECT_EQ(file->m_data, written);
+  // The area that never writes its file (header flag 0x01) is not marked.
+  EXPECT_EQ(first->TravelToArea("SAVEONCE", 100, 100, 0, CString(), 0), -1);
+  EXPECT_EQ(w.to.area->m_bSavedOnDeparture, 0);
+  dimmUnloadResource(file);
 }
 
 }  // namespace
