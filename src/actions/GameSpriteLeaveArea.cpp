@@ -92,7 +92,8 @@ uint16_t CGameSprite::LeaveArea(CAreaObject* target) {
   CGameArea& area = *m_pArea;
 
   if (m_bLeavingArea == 0) {
-    // The other players learn of it from the creature's next snapshot.
+    // The byte stays on this machine: no game message carries it to the
+    // other players yet.
     m_bLeavingArea = 1;
     if (IsPartyMember()) LeaveParty();
   }
