@@ -262,7 +262,9 @@ int32_t CGameSprite::CanBeTalkedTo() {
   const CMerGame* game = vortan::GetGame();
   const bool onItsOwn = !(game != nullptr && game->m_bCutscene) && !m_bInDialog &&
                         !(m_curAction.m_flags & CScriptedObject::kActionForwarded);
-  if (!among(m_curAction.m_id, kBusyNow) && !among(m_nLastActionId, kBusyLast) && (onItsOwn || m_bInDialog)) return 1;
+  if (m_bLeavingArea != 1 && !among(m_curAction.m_id, kBusyNow) && !among(m_nLastActionId, kBusyLast) &&
+      (onItsOwn || m_bInDialog))
+    return 1;
   m_nDialogRequestCount = 0;
   return 0;
 }

@@ -56,6 +56,9 @@ uint16_t TravelToAreaAction(CGameSprite& c, CAreaObject*) { return c.TravelToAre
 uint16_t TravelToEntryAction(CGameSprite& c, CAreaObject*) { return c.TravelToEntryAction(); }
 uint16_t OpenWorldMapAction(CGameSprite& c, CAreaObject*) { return c.OpenWorldMapAction(); }
 uint16_t TravelThroughRegionAction(CGameSprite& c, CAreaObject*) { return c.TravelThroughRegionAction(); }
+// --- Leaving and changing form (actions/GameSpriteLeaveArea.cpp).
+uint16_t LeaveAreaAction(CGameSprite& c, CAreaObject* target) { return c.LeaveArea(target); }
+uint16_t ChangeFormAction(CGameSprite& c, CAreaObject*) { return c.ChangeForm(); }
 // --- The party rows (actions/GameSpritePartyJoin.cpp).
 uint16_t JoinParty(CGameSprite& c, CAreaObject*) { return c.JoinParty(0); }
 uint16_t JoinPartyGameHeld(CGameSprite& c, CAreaObject*) { return c.JoinParty(1); }
@@ -171,7 +174,7 @@ const Row kRows[] = {
     {{102, 103, 104}, kCreature, "inline", nullptr},
     {{105}, kCreature, "inline: AttackTarget, AttackWithRetarget", AttackOneRound, P::kSwingCounterAsk},
     {{107}, kNoTarget, "MoveRelativeAction", nullptr},
-    {{108, 176, 276}, kNoTarget, "LeaveArea", nullptr},
+    {{108, 176, 276}, kNoTarget, "LeaveArea", LeaveAreaAction},
     {{110}, kNoTarget, "TravelToAreaAction", TravelToAreaAction},
     {{111}, kNoTarget, "inline", nullptr},
     {{112}, kNoTarget, "OpenContainerAction", nullptr},
@@ -199,7 +202,7 @@ const Row kRows[] = {
     {{175}, kNoTarget, "inline", nullptr},
     {{179}, kNoTarget, "inline", nullptr},
     {{182}, kNoTarget, "inline", nullptr},
-    {{194, 219}, kNoTarget, "ChangeForm", nullptr},
+    {{194, 219}, kNoTarget, "ChangeForm", ChangeFormAction},
     {{200, 411}, kNoTarget, "WanderInViewAction", nullptr},
     {{215}, kCreature, "FollowInFormation", FollowInFormation},
     {{221, 222}, kNoTarget, "inline", nullptr},
@@ -214,7 +217,7 @@ const Row kRows[] = {
     {{260}, kNoTarget, "inline", nullptr},
     {{270, 285}, kCreature, "CopyAppearanceAction", nullptr},
     {{274, 289}, kNoTarget, "inline", nullptr},
-    {{277}, kAny, "LeaveArea", nullptr},
+    {{277}, kAny, "LeaveArea", LeaveAreaAction},
     {{279}, kNoTarget, "inline", nullptr},
     {{281, 282, 283, 284}, kNoTarget, "inline", nullptr},
     {{288}, kNoTarget, "inline", nullptr},

@@ -1,6 +1,7 @@
 // Joining and leaving the party: allegiance, scripts, dialogs, gold, the overflow array and its promotion, a dying body and story items handed to the leader.
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
@@ -17,6 +18,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "game/PartyMessages.h"
 #include "net/AreaObjectMessages.h"
+#include "net/NetMessageSetDialog.h"
 #include "rules/records/CItemInstance.h"
 
 namespace {
@@ -83,6 +85,48 @@ void ChangeReputationBy(CMerGame& game, const CGameSprite& c, size_t field) {
   if (change != 0) game.ChangeReputation(change, 0);
 }
 
+// The party's slots and waiting characters to the other players.
+void SendPartyComposition(CMerGame& game) {
+  const vortan::GameServices services = vortan::CurrentGameServices();
+  if (!vortan::SessionActive(services) || services.handler == nullptr) return;
+  std::vector<int32_t> waiting;
+  for (int i = 0; i < game.m_overflowCharacters.GetSize(); ++i)
+    waiting.push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(game.m_overflowCharacters[i])));
+  services.handler->SendPartyAdd(game.m_characterSlots, waiting);
+}
+
+// The host's character slot of a creature that joined (change 11, taken)
+// or left (change 12, free); a join tells every player.
+void UpdateCharacterSlot(CMerGame& game, int32_t slot, bool joined) {
+  const vortan::GameServices services = vortan::CurrentGameServices();
+  if (!vortan::SessionActive(services) || !vortan::SessionHost(services) || slot < 0 || slot > 5) return;
+  CSessionSettings& settings = game.m_sessionSettings;
+  settings.SetCharacterSlotOwner(slot, 0);
+  settings.ChangeCharacterSlot(slot, joined ? 11 : 12, 1, 0);
+  settings.SetCharacterSlotState(slot, joined ? 1 : 0, joined ? 0 : 1);
+  if (joined && services.handler != nullptr) services.handler->SendSessionSettings();
+}
+
+// The three quick-item buttons from what slots 15..17 now hold.
+void RebuildQuickItems(CGameSprite& c) {
+  for (int32_t slot = 15; slot <= 17; ++slot) {
+    std::unique_ptr<std::vector<CButtonData>> list = c.GetItemButtonList(slot, 3, 0);
+    if (list == nullptr || list->empty() || (!list->front().m_resource.IsValid() && list->front().m_count == 0))
+      c.SetQuickItemButton(slot - 15, CButtonData());
+    else
+      c.m_quickItems[slot - 15] = list->front();
+  }
+}
+
+// The class abilities taken off and put on again for every level.
+void ReapplyClassAbilities(CGameSprite& c) {
+  CCreatureStats previous = c.GetLiveStats();
+  previous.m_nLevel1 = 0;
+  previous.m_nLevel2 = 0;
+  c.RemoveClassAbilitiesForLevels(previous);
+  c.AddClassAbilitiesForLevels(previous, false);
+}
+
 }  // namespace
 
 uint16_t CGameSprite::JoinParty(int32_t makeGameHeld) {
@@ -131,11 +175,17 @@ uint16_t CGameSprite::JoinParty(int32_t makeGameHeld) {
   SetScript(7, NamedScript((m_dwFlags & 0x800) != 0 ? CString("DPLAYER3") : CString("DPLAYER2")));
   // 7.4, 7.5.
   SetDialogResRef(JoinDialog(*game, *this));
+  if (vortan::SessionActive(vortan::CurrentGameServices()))
+    PostMessage(std::make_unique<CNetMessageSetDialogResRef>(id, m_dialogResRef));
   LoadDreamScript();
-  // 9.
+  // 8.
+  if (joined) RebuildQuickItems(*this);
+  // 9, 10.
   game->PostTriggerToParty(vortan::party::kJoinRequestTrigger, id);
+  SendPartyComposition(*game);
   // 11.
   if (joined) {
+    UpdateCharacterSlot(*game, game->GetPortraitIndex(id), true);
     Select();
     game->UpdateActionBarForSelection();
   }
@@ -143,6 +193,8 @@ uint16_t CGameSprite::JoinParty(int32_t makeGameHeld) {
   m_bInPartyFlag = 1;
   MarkBeenInParty(*this);
   ChangeReputationBy(*game, *this, kJoinReputation);
+  // 14.
+  ReapplyClassAbilities(*this);
   return kDone;
 }
 
@@ -153,6 +205,8 @@ void CGameSprite::CompletePartyJoin() {
   m_bJoinedPartyOnce = 1;
   m_characterStats.m_nJoinTime = game->m_worldTimer.m_gameTime;
   m_characterStats.m_bInParty = 1;
+  SendPartyComposition(*game);
+  UpdateCharacterSlot(*game, game->GetPortraitIndex(m_id), true);
   Select();
   game->UpdateActionBarForSelection();
 }
@@ -161,6 +215,8 @@ void CGameSprite::LeaveParty() {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;
   const int32_t id = m_id;
+  // 1.
+  const int32_t portraitSlot = game->GetPortraitIndex(id);
   // 2. A dying body goes next to the group leader with its items dropped.
   const auto hp = int16_t(m_baseStats.U16(CCreatureFileHeader::kHitPoints));
   const uint32_t state = GetLiveStats().m_nState;
@@ -211,6 +267,9 @@ void CGameSprite::LeaveParty() {
     // 4.3, 4.4.
     game->PostTriggerToParty(vortan::party::kLeftPartyTrigger, id);
     if ((GetLiveStats().m_nState & kDead) != 0 && (m_dwFlags & 0x02) != 0) m_nRemovalTime = game->m_worldTimer.m_gameTime;
+    // 4.5.
+    SendPartyComposition(*game);
+    UpdateCharacterSlot(*game, portraitSlot, false);
     // 4.6. Promotion: an ID that no longer resolves is passed over.
     while (game->m_overflowCharacters.GetSize() > 0) {
       const auto next = static_cast<int32_t>(reinterpret_cast<intptr_t>(game->m_overflowCharacters[0]));

@@ -2,6 +2,8 @@
 #include "ai/ActionDispatch.h"
 #include "ai/VariableActions.h"
 #include "ai/ViewActions.h"
+#include "ai/CreationActions.h"
+#include "ai/TravelActions.h"
 
 #include <algorithm>
 
@@ -58,8 +60,8 @@ NOT_BUILT_YET(ChooseWishPowers)
 NOT_BUILT_YET(ClearAllActionsAction)
 NOT_BUILT_YET(ClearTargetActions)
 NOT_BUILT_YET(CloseDoorAction)
-NOT_BUILT_YET(CreateCreatureAtObject)
-NOT_BUILT_YET(CreateCreatureAtPoint)
+uint16_t CreateCreatureAtObject(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtObject(s, t); }
+uint16_t CreateCreatureAtPoint(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtPoint(s, t); }
 NOT_BUILT_YET(CreateItem)
 NOT_BUILT_YET(CreateItemAction)
 NOT_BUILT_YET(CreateVisualEffectAtPoint)
@@ -88,8 +90,8 @@ NOT_BUILT_YET(LinkDoorRegion)
 NOT_BUILT_YET(LockObject)
 NOT_BUILT_YET(MoveContainerContents)
 NOT_BUILT_YET(MoveItemToSlot)
-NOT_BUILT_YET(MoveTargetToArea)
-NOT_BUILT_YET(MoveTargetToObject)
+uint16_t MoveTargetToArea(CScriptedObject& s, CAreaObject* t) { return travel::MoveTargetToArea(s, t); }
+uint16_t MoveTargetToObject(CScriptedObject& s, CAreaObject* t) { return travel::MoveTargetToObject(s, t); }
 uint16_t MoveViewToPoint(CScriptedObject& s, CAreaObject* t) { return view::MoveViewToPoint(s, t); }
 uint16_t IncrementChapter(CScriptedObject& s, CAreaObject* t) { return view::IncrementChapter(s, t); }
 uint16_t PlayMovieAction(CScriptedObject& s, CAreaObject* t) { return view::PlayMovieAction(s, t); }
@@ -101,8 +103,8 @@ uint16_t SetCreatureTokens(CScriptedObject& s, CAreaObject* t) { return view::Se
 uint16_t ShowTextScreen(CScriptedObject& s, CAreaObject* t) { return view::ShowTextScreen(s, t); }
 NOT_BUILT_YET(OpenDoorAction)
 NOT_BUILT_YET(RemoveStoreItem)
-NOT_BUILT_YET(RequestTransition)
-NOT_BUILT_YET(RequestTransitionToEntry)
+uint16_t RequestTransition(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransition(s, t); }
+uint16_t RequestTransitionToEntry(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransitionToEntry(s, t); }
 NOT_BUILT_YET(RevealDoorAction)
 uint16_t RightClickObject(CScriptedObject& s, CAreaObject* t) { return view::RightClickObject(s, t); }
 uint16_t RightClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightClickPoint(s, t); }
@@ -126,7 +128,7 @@ NOT_BUILT_YET(SpawnNow)
 NOT_BUILT_YET(StartCutsceneScript)
 NOT_BUILT_YET(StoreGoldInVariable)
 NOT_BUILT_YET(StoreResurrectionPoint)
-NOT_BUILT_YET(SynchronizePlayers)
+uint16_t SynchronizePlayers(CScriptedObject& s, CAreaObject* t) { return travel::SynchronizePlayers(s, t); }
 NOT_BUILT_YET(TakeGoldFromParty)
 NOT_BUILT_YET(TakePartyItem)
 NOT_BUILT_YET(TakePartyItemsFromTable)

@@ -167,6 +167,16 @@ class CGameSprite : public CScriptedObject {
   int32_t m_nCachedTravelRegion = -1;  // the last region found to an area
   CPoint m_ptRememberedDestination{-1, -1};
 
+  // --- Leaving the area and changing form (actions/GameSpriteLeaveArea.cpp).
+  // Actions 108, 176, 276 and 277: walks out of the player's sight through
+  // the nearest exit region (277: the target) or off the visible rectangle,
+  // then is removed, or moves to the area the action's first string names.
+  uint16_t LeaveArea(CAreaObject* target);
+  // Actions 194 and 219: a new creature from the file the first string
+  // names takes this one's place, hit points, timed effects and script name.
+  uint16_t ChangeForm();
+  uint8_t m_bLeavingArea = 0;  // set while the creature walks out of the area
+
   // --- Party join and leave (actions/GameSpritePartyJoin.cpp).
   // Actions 19 (0) and 382 (1, the creature becomes game-held for good):
   // 0xFFFF joined or waiting in the overflow array, 0xFFFE without an area

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "area/GameArea.h"
@@ -13,6 +14,7 @@
 #include "creature/GameSprite.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Log.h"
+#include "framework/resources/CResource.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -28,6 +30,7 @@ namespace {
 constexpr int32_t kHostPlayer = 1, kClientPlayer = 2;
 constexpr int32_t kMembers = 3;
 constexpr int32_t kRegionRemoteId = 201;
+constexpr int32_t kCreatureFileType = 1009;
 
 struct TestSession {
   bool host = false;
@@ -120,7 +123,7 @@ void ContinueJoin(const vortan::GameServices& s) {
   if (session.CreateLocalPlayer(result)) SessionFormed(s);
 }
 
-int BuildTravelWorld(lua_State*) {
+int BuildTravelWorld(lua_State* L) {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return 0;
   int slot = -1;
@@ -140,16 +143,38 @@ int BuildTravelWorld(lua_State*) {
   area->m_bAreaLoaded = 1;
   game->m_gameAreas[slot] = area;
   game->SetVisibleAreaIndex(static_cast<uint8_t>(slot));
+  // With a file prefix the members come from the creature files PREFIX1..
+  // (with their animations, so the screen shows them); else they are bare.
+  const char* prefix = lua_gettop(L) >= 1 ? luaL_checkstring(L, 1) : nullptr;
   for (int32_t i = 0; i < kMembers; ++i) {
-    auto* c = new CGameSprite;
+    CGameSprite* c = nullptr;
     int32_t id = -1;
-    CObjectRegistry::Add(id, c);
-    if (id == -1) {
-      delete c;
-      continue;
+    if (prefix != nullptr) {
+      const CResRef name((std::string(prefix) + std::to_string(i + 1)).c_str());
+      CResourceHolder<kCreatureFileType> holder;
+      holder.SetResRef(name);
+      const uint8_t* image = holder.GetData();
+      if (image == nullptr) {
+        vortan::LogWarn("Travel world: no creature file %s", name.ToString().GetString());
+        continue;
+      }
+      c = new CGameSprite(image, holder.GetDataSize(), 0, 0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, 0, 0, 0, true,
+                          name.ToString().GetString());
+      id = c->m_id;
+      if (id == -1 || vortan::ResolveObject(id) != c) {
+        delete c;
+        continue;
+      }
+    } else {
+      c = new CGameSprite;
+      CObjectRegistry::Add(id, c);
+      if (id == -1) {
+        delete c;
+        continue;
+      }
+      c->m_id = id;
+      vortan::GiveLivingAttributes(*c);
     }
-    c->m_id = id;
-    vortan::GiveLivingAttributes(*c);
     c->m_bGlobal = 1;  // a party member lives on when it leaves an area
     const int32_t owner = i < 2 ? kHostPlayer : kClientPlayer;
     c->m_remotePlayerId = owner;
@@ -259,15 +284,20 @@ int PlaceMember(lua_State* L) {
   return 0;
 }
 
-// The travel region goes under member 0 (once) with the given flags, the
-// selection is emptied, and member 0 runs the party's travel through it
-// (action 93) as its dispatcher does; -> the action's status.
+// The travel region goes under member 0 (once) with the given flags (and,
+// optionally, another destination area and entrance), the selection is
+// emptied, and member 0 runs the party's travel through it (action 93) as
+// its dispatcher does; -> the action's status.
 int TravelThroughRegion(lua_State* L) {
   CMerGame* game = vortan::GetGame();
   CGameSprite* leader = vortan::ResolveCreature(g_members[0]);
   auto* region = dynamic_cast<CGameTrigger*>(vortan::ResolveObject(g_region));
   if (game == nullptr || leader == nullptr || leader->m_pArea == nullptr || region == nullptr) return 0;
   region->m_triggerFlags = static_cast<uint32_t>(luaL_checkinteger(L, 1));
+  if (lua_gettop(L) >= 3) {
+    region->m_destArea = luaL_checkstring(L, 2);
+    region->m_destEntrance = CString(luaL_checkstring(L, 3));
+  }
   region->m_triggerType = CGameTrigger::kTravel;
   if (region->m_pArea == nullptr) {
     const CPoint at = leader->m_pos;
@@ -278,6 +308,46 @@ int TravelThroughRegion(lua_State* L) {
   leader->SetCurrentAction(CScriptAction(93, CScriptObjectSpec::ANYONE, g_region, 0, 0));
   const uint16_t status = leader->DispatchAction();
   vortan::LogInfo("Travel test: action 93 answered %u", status);
+  lua_pushinteger(L, status);
+  return 1;
+}
+
+// The party walks into the leader's area's own travel region of that
+// name (its members set down about its point, 20 pixels apart, each sent
+// to the region) and the
+// leader runs the party's travel through it (action 93); -> the action's
+// status, nothing when the area has no such region.
+int UseAreaRegion(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* leader = vortan::ResolveCreature(g_members[0]);
+  if (game == nullptr || leader == nullptr || leader->m_pArea == nullptr) return 0;
+  const char* name = luaL_checkstring(L, 1);
+  CGameArea* area = leader->m_pArea;
+  CGameTrigger* region = nullptr;
+  for (POSITION pos = area->m_layers[1].GetHeadPosition(); pos != nullptr && region == nullptr;) {
+    auto* t = dynamic_cast<CGameTrigger*>(vortan::ResolveObject(area->m_layers[1].GetNext(pos)));
+    if (t != nullptr && t->m_triggerType == CGameTrigger::kTravel &&
+        strncasecmp(reinterpret_cast<const char*>(t->m_name), name, sizeof(t->m_name)) == 0)
+      region = t;
+  }
+  if (region == nullptr) {
+    vortan::LogWarn("Travel test: %s has no travel region %s", area->m_resRef.ToString().GetString(), name);
+    return 0;
+  }
+  for (int32_t i = 0; i < kMembers; ++i) {
+    CGameSprite* c = vortan::ResolveCreature(g_members[i]);
+    if (c == nullptr || c->m_pArea != area) continue;
+    const int32_t keep = c->m_bStopOnRemove;
+    c->m_bStopOnRemove = 0;
+    c->RemoveFromArea();
+    c->m_bStopOnRemove = keep;
+    c->AddToArea(area, {region->m_pos.x - 20 + 20 * i, region->m_pos.y}, 0, 0);
+    c->m_nTravelRegion = region->m_id;  // sent there, as a click on the region sends the selection
+  }
+  game->UnselectAll();
+  leader->SetCurrentAction(CScriptAction(93, CScriptObjectSpec::ANYONE, region->m_id, 0, 0));
+  const uint16_t status = leader->DispatchAction();
+  vortan::LogInfo("Travel test: region %s of %s answered %u", name, area->m_resRef.ToString().GetString(), status);
   lua_pushinteger(L, status);
   return 1;
 }
@@ -308,6 +378,7 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_LogTravellers", LogTravellers);
   lua_register(L, "TestHook_PlaceMember", PlaceMember);
   lua_register(L, "TestHook_TravelThroughRegion", TravelThroughRegion);
+  lua_register(L, "TestHook_UseAreaRegion", UseAreaRegion);
 }
 
 }  // namespace vortan

@@ -478,6 +478,11 @@ bool CNetMessageHandler::SendSaveRequest(uint8_t step) {
   m_sent.push_back(std::string("sync request ") + char(step));
   return true;
 }
+bool CNetMessageHandler::RequestMultiplayerSync() {
+  m_sent.push_back("sync ask");
+  SendFamilyPacket('s', 'R', {}, true);
+  return true;
+}
 bool CNetMessageHandler::SendSyncSignal(uint8_t kind, uint8_t step) {
   m_sent.push_back(std::string("sync ") + char(kind) + ' ' + char(step));
   return true;

@@ -181,6 +181,14 @@ class CNetMessageHandler {
   uint8_t m_bDialogLockPending = 0, m_bDialogLockAnswered = 0, m_nDialogLockAnswer = 0;
   int32_t m_nDialogLockCountdown = 0;
   virtual void ReleaseDialogLock() { m_bDialogLockPending = m_bDialogLockAnswered = 0; }
+  // The script's multiplayer synchronisation point (step '5'): a client's
+  // request went out and the host confirmed it; the host's own run was
+  // signalled to everyone and every player has replied. The receivers of
+  // the 's' packets and the host's poll set the answers.
+  uint8_t m_bSyncRequested = 0, m_bSyncConfirmed = 0, m_bSyncRunning = 0, m_bSyncAllReplied = 0;
+  void ClearMultiplayerSync() { m_bSyncRequested = m_bSyncConfirmed = m_bSyncRunning = m_bSyncAllReplied = 0; }
+  // 's' 'R' from a client to the host (recorded as "sync ask").
+  virtual bool RequestMultiplayerSync();
   // The host's remote-map changes after each dispatch (the object family
   // fills it).
   virtual void SendObjectMapChanges() {}

@@ -26,6 +26,7 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
       {91, "OpenWorldMapAction", true}, {93, "TravelThroughRegionAction", true},
       {350, "TravelToEntryAction", true}, {225, "inline", true},
       {19, "JoinParty", true},      {382, "JoinParty", true}, {21, "LeaveParty", true},
+      {108, "LeaveArea", true},     {277, "LeaveArea", true}, {194, "ChangeForm", true}, {219, "ChangeForm", true},
       {471, "inline", false},       {2, nullptr, false},
       {469, nullptr, false},        {472, nullptr, false},
   };

@@ -1,16 +1,20 @@
-// Whole program: three party members travel through a region that needs the whole party into the installation's area AR0100, but not while one of them stands 300 pixels away.
+// Whole program: three party members travel through a region that needs the whole party into the installation's area AR0100, but not while one of them stands 300 pixels away; the travelled party on the screen at its entrance; and the demo's travel scene through the travel pair of areas and back.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "ScriptedRun.h"
+#include "program/ProgramPictures.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
+#include "support/XScreen.h"
 
 namespace vortan::testing {
 namespace {
@@ -64,6 +68,138 @@ TEST(TravelProgram, ThePartyGathersThenTravelsThroughTheRegionOntoFreeCellsAtThe
   EXPECT_EQ(cells.size(), 3u);
   run.Signal(SIGKILL);
   run.Wait();
+}
+
+// Where the scene's log says member `i` stood after the step whose line
+// starts at `from`.
+bool StoodAt(const std::string& log, size_t from, int i, std::string& area, int& x, int& y) {
+  const std::string key = "Traveller " + std::to_string(i) + ": ";
+  const size_t at = log.find(key, from);
+  if (at == std::string::npos) return false;
+  char name[16] = {};
+  if (std::sscanf(log.c_str() + at + key.size(), "%15s (%d, %d)", name, &x, &y) != 3) return false;
+  area = name;
+  return true;
+}
+
+// The demo's "travel" scene: through the region into VNTRVA's "Start",
+// through "ToB" (flag 0x04, the party gathered) onto VNTRVB's "FromA" and
+// through "ToA" (flag 0x200) back onto VNTRVA's "FromB", each member on a
+// cell of its own near the entrance.
+TEST(TravelProgram, TheTravelSceneGoesIntoTheSecondAreaAndBack) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  ProgramRunOptions o;
+  o.installFolder = demo;
+  o.home = home.str();
+  o.args = {"--set", "Program Options", "Cucumber", "1"};
+  o.env.push_back({"CUCUMBER_TEST_ROOT", demo + "/scenes/travel"});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(o));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: travel scene: done", 60000)) << run.log();
+  run.Signal(SIGKILL);
+  run.Wait();
+  const std::string log = run.log();
+  struct Step {
+    const char* line;
+    const char* stood;
+    const char* area;
+    int x, y;  // the entrance
+  };
+  for (const Step& step : {Step{"LPRINT: travel scene: into VNTRVA 65535", "into VNTRVA stood", "VNTRVA", 160, 240},
+                           Step{"LPRINT: travel scene: into VNTRVB 65535", "into VNTRVB stood", "VNTRVB", 240, 240},
+                           Step{"LPRINT: travel scene: back into VNTRVA 65535", "back into VNTRVA stood", "VNTRVA", 400,
+                                240}}) {
+    SCOPED_TRACE(step.line);
+    ASSERT_NE(log.find(step.line), std::string::npos) << log;
+    const size_t at = log.find(std::string("LPRINT: travel scene: ") + step.stood);
+    ASSERT_NE(at, std::string::npos) << log;
+    std::set<std::pair<int, int>> cells;
+    for (int i = 0; i < 3; ++i) {
+      std::string area;
+      int x = 0, y = 0;
+      ASSERT_TRUE(StoodAt(log, at, i, area, x, y)) << log;
+      ASSERT_EQ(area, step.area) << i << log;
+      EXPECT_LE(std::abs(x / 16 - step.x / 16) + std::abs(y / 12 - step.y / 12), 8) << i << ": " << x << "," << y;
+      cells.insert({x / 16, y / 12});
+    }
+    EXPECT_EQ(cells.size(), 3u);
+  }
+}
+
+// Pixels of the box about a foot point that differ between two pictures.
+int ChangedAbout(const ScreenPicture& a, const ScreenPicture& b, int left, int top, int x, int y) {
+  int n = 0;
+  for (int py = y - 24; py <= y + 6; ++py)
+    for (int px = x - 10; px <= x + 10; ++px) {
+      const int sx = left + px, sy = top + py;
+      if (sx < 0 || sy < 0 || sx >= a.width || sy >= a.height || sx >= b.width || sy >= b.height) continue;
+      const uint32_t p = a.At(sx, sy), q = b.At(sx, sy);
+      int d = 0;
+      for (int s : {0, 8, 16}) d = std::max(d, std::abs(int(p >> s & 0xFF) - int(q >> s & 0xFF)));
+      n += d > 40;
+    }
+  return n;
+}
+
+// The screen (the server's frame-buffer dump) shows the travelled party
+// where it stands at the entrance: about each member's foot point the
+// picture changes when the members are set down elsewhere.
+TEST(TravelProgram, ThePartyStandingAtTheEntranceIsOnTheScreen) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir install, home, dump;
+  XServer x;
+  x.dumpFolder = dump.str();
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  const std::string script =
+      "n = 0\n"
+      "function tick_cucumber()\n"
+      "  n = n + 1\n"
+      "  if n == 2 then\n"
+      "    TestHook_BuildTravelWorld('VNJOIN')\n"
+      "    print('travelled ' .. tostring(TestHook_TravelThroughRegion(4, 'VNTRVA', 'Start')))\n"
+      "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
+      "  elseif n == 40 then\n"
+      "    TestHook_LogTravellers()\n"
+      "    print('standing')\n"
+      "  elseif n == 80 then\n"
+      "    for i = 0, 2 do TestHook_PlaceMember(i, 700, 60 + 40 * i) end\n"
+      "  elseif n == 120 then\n"
+      "    print('moved')\n"
+      "  end\n"
+      "  if n > 2 then TestHook_FollowVisibleArea() end\n"
+      "end\n";
+  // The demo installation: its start area and the travel pair's creature
+  // files VNJOIN1..3, whose animation the screen draws.
+  ASSERT_EQ(RunFixtureGen({"demo", install.str()}), 0);
+  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--no-engine", "--user-folder", home.str() + "/Documents/Vortan",
+                           "--option", "Program Options/Cucumber/1", "--cucumber", script}),
+            0);
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
+  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  ASSERT_NE(window, 0u) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: standing", 60000)) << run.log();
+  ScreenPicture standing;
+  ASSERT_TRUE(x.ReadDump(standing));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: moved", 60000)) << run.log();
+  ScreenPicture moved;
+  ASSERT_TRUE(x.ReadDump(moved));
+  const WindowState place = x.State(window);
+  run.Signal(SIGKILL);
+  run.Wait();
+  const std::string log = run.log();
+  ASSERT_NE(log.find("LPRINT: travelled 65535"), std::string::npos) << log;
+  const size_t at = log.find("LPRINT: standing");
+  for (int i = 0; i < 3; ++i) {
+    std::string area;
+    int px = 0, py = 0;
+    ASSERT_TRUE(StoodAt(log, log.rfind("Traveller 0: ", at), i, area, px, py)) << log;
+    EXPECT_EQ(area, "VNTRVA");
+    EXPECT_GT(ChangedAbout(standing, moved, place.x, place.y, px, py), 30) << i << " at " << px << "," << py;
+  }
 }
 
 }  // namespace

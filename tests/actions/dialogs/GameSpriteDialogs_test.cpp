@@ -188,6 +188,13 @@ TEST_F(DialogActions, TalkToRevealsTheSpeakerAndNamesAPartnerWithNothingToSay) {
   }
   owner->m_curAction = CScriptAction(0, CPoint(0, 0), 0, 0);
   owner->m_nLastActionId = 0;
+  // Its leaving flag alone (the walk out already under way) refuses as well.
+  owner->m_bLeavingArea = 1;
+  owner->m_nDialogRequestCount = 2;
+  talker->m_curAction = CScriptAction(139, CPoint(0, 0), 0, 0);
+  EXPECT_EQ(talker->TalkTo(owner), 0xFFFE);
+  EXPECT_EQ(owner->m_nDialogRequestCount, 0);
+  owner->m_bLeavingArea = 0;
   w->game.m_portraitOrder[0] = -1;
   w->game.m_nPartySize = 0;
   talker->m_derivedStats.m_nState |= 0x10;

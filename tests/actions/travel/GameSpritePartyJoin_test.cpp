@@ -6,6 +6,8 @@
 
 #include "TravelFixture.h"
 #include "creature/CreatureFile.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/records/RecordsFixture.h"
 
 namespace vortan::testing {
 namespace {
@@ -148,6 +150,87 @@ TEST(PartyLeave, ACreatureOutsideThePartyOnlyChangesItsAllegiance) {
   c->LeaveParty();
   EXPECT_EQ(c->m_liveTypeAI.m_EnemyAlly, 128);
   EXPECT_EQ(c->m_dialogResRef, "KEEP");
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(PartyJoin, EmptyQuickItemSlotsGetFreshButtonsAndAWaitingJoinerKeepsItsOwn) {
+  PartyWorld w;
+  StubCreature* joiner = w.Joiner(100);
+  joiner->m_quickItems[1].m_count = 5;  // stale: slot 16 holds nothing
+  ASSERT_EQ(w.Run(*joiner, CScriptAction(19, CScriptObjectSpec::ANYONE, 0, 0, 0)), kDone);
+  EXPECT_EQ(joiner->m_quickItems[1].m_count, 0);
+  EXPECT_EQ(joiner->m_quickItems[1].m_slot, 0xFFFF);
+  // The party is full: the seventh waits and its buttons stay.
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(w.Run(*w.Joiner(140 + 20 * i), CScriptAction(19, CScriptObjectSpec::ANYONE, 0, 0, 0)), kDone);
+  StubCreature* seventh = w.Joiner(300);
+  seventh->m_quickItems[1].m_count = 5;
+  ASSERT_EQ(w.Run(*seventh, CScriptAction(19, CScriptObjectSpec::ANYONE, 0, 0, 0)), kDone);
+  EXPECT_EQ(w.game.GetCharacterSlot(seventh->m_id), -1);
+  EXPECT_EQ(seventh->m_quickItems[1].m_count, 5);
+}
+
+// On the host of a session the character slot showing the creature is
+// taken on joining (change 11) and freed on leaving (change 12), and the
+// party's composition goes to the other players each time.
+TEST(PartyJoin, OnTheHostJoiningAndLeavingChangeTheCharacterSlotAndTellThePlayers) {
+  PartyWorld w;
+  w.services.SetRole(1);
+  StubCreature* c = w.Joiner(100);
+  ASSERT_EQ(w.Run(*c, CScriptAction(19, CScriptObjectSpec::ANYONE, 0, 0, 0)), kDone);
+  const int32_t slot = w.game.GetPortraitIndex(c->m_id);
+  ASSERT_GE(slot, 0);
+  const CSessionSettings& settings = w.game.m_sessionSettings;
+  EXPECT_EQ(settings.m_characterSlotChange[slot], 11);
+  EXPECT_EQ(settings.m_characterSlotStatus[slot], 1);
+  std::vector<std::string>& sent = w.services.handler.m_sent;
+  auto count = [&](const std::string& prefix) {
+    int n = 0;
+    for (const std::string& line : sent) n += line.rfind(prefix, 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(count("party "), 1);
+  EXPECT_EQ(count("settings"), 1);
+  EXPECT_EQ(w.queue.Count('C', 68), 1);  // the dialog's name
+
+  c->LeaveParty();
+  EXPECT_EQ(settings.m_characterSlotChange[slot], 12);
+  EXPECT_EQ(settings.m_characterSlotStatus[slot], 0);
+  EXPECT_EQ(count("party "), 2);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(PartyLeave, StoryItemsGoToTheLeadersBackpackAndTheFistStays) {
+  AttachItem("STORYIT", R"({"flags": 1})");
+  AttachItem("PLAINIT", R"({"flags": 0})");
+  PartyWorld w;
+  StubCreature* leader = w.Joiner(100);
+  ASSERT_EQ(leader->JoinParty(0), kDone);
+  StubCreature* c = w.Joiner(300);
+  ASSERT_EQ(c->JoinParty(0), kDone);
+  ASSERT_EQ(w.game.GetGroupLeaderId(), leader->m_id);
+  auto item = [](const char* name) { return std::make_unique<CItemInstance>(CResRef(name), 1, 0, 0, 0, 0); };
+  c->m_equipment[20] = item("STORYIT");
+  c->m_equipment[21] = item("PLAINIT");
+  c->m_equipment[10] = item("STORYIT");  // the fist is never handed over
+  leader->m_equipment[18] = item("PLAINIT");
+  const int removedBefore = w.queue.Count('C', 34);
+  c->LeaveParty();
+  EXPECT_FALSE(c->m_equipment[20]);
+  ASSERT_TRUE(c->m_equipment[21]);
+  ASSERT_TRUE(c->m_equipment[10]);
+  ASSERT_TRUE(leader->m_equipment[19]);  // the first free backpack slot
+  EXPECT_EQ(leader->m_equipment[19]->GetResRef(), CResRef("STORYIT"));
+  EXPECT_EQ(w.queue.Count('C', 34) - removedBefore, 1);
 }
 
 }  // namespace

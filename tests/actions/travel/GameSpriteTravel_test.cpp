@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TravelFixture.h"
+#include "framework/resources/CResource.h"
 #include "game/TransitionRecords.h"
 #include "game/TransitionsSession.h"
 #include "support/CoreLuaState.h"
@@ -351,6 +352,102 @@ TEST(TravelOverSession, TheHostGrantsItsOwnCreatureByTheSessionRules) {
   w.game.m_bInBlockingWait = 0;
   ASSERT_NE(c->m_pArea, nullptr);
   EXPECT_EQ(c->m_pArea->m_resRef, CResRef("AR0100"));
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// Answer 3: the host has no transition to run for this machine, so the
+// client goes on with the travel itself: it stops waiting and loads the
+// area on its own, asking the host for the file (the test's host does not
+// answer, so the load fails and is logged).
+TEST(TravelOverSession, AClientAnsweredThreeStopsWaitingAndLoadsTheAreaItself) {
+  RegisterLoadableArea();
+  TravelWorld w;
+  w.services.SetRole(2);
+  w.services.session.m_nLocalPlayerId = 2;
+  HostLink host(w.services.session);
+  StubCreature* c = w.Make(100, 100, true, true);
+  c->m_remotePlayerId = 2;
+  c->m_remoteObjectId = 9;
+  std::vector<std::string> answers;
+  EXPECT_EQ(c->TravelToArea("AR0100", 320, 240, 0, CString(), 0), 0);
+  EXPECT_EQ(host.Sent(), std::vector<std::string>{"XR"});
+  host.Answer('X', 3);
+  host.Dispatch(w.game, answers);
+  LogCapture log;
+  EXPECT_NE(c->TravelToArea("AR0100", 320, 240, 0, CString(), 0), 0);
+  EXPECT_TRUE(log.Has("Travel: AR0100 could not be entered"));
+  EXPECT_EQ(c->m_bHostRequestPending, 0);
+  EXPECT_EQ(w.game.m_bTransitionAsked[0], 0);
+  // No second transition request: only the area file's request of the load.
+  EXPECT_EQ(host.Sent(), std::vector<std::string>{"RD"});
+}
+
+// The script's synchronisation point on both ends of a session: the first
+// run signals (and ends), later runs wait until the answer has come.
+TEST(SynchronizePlayers, TheHostSignalsEveryoneAndAClientAsksTheHostThenBothWaitForTheAnswer) {
+  struct Case {
+    int role;
+    const char* sent;
+    uint8_t CNetMessageHandler::*answer;
+  } cases[] = {{1, "sync request 5", &CNetMessageHandler::m_bSyncAllReplied},
+               {2, "sync ask", &CNetMessageHandler::m_bSyncConfirmed}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.role);
+    TravelWorld w;
+    w.services.SetRole(k.role);
+    StubCreature* c = w.Make(100, 100);
+    CScriptAction a;
+    a.m_id = 183;
+    EXPECT_EQ(w.Run(*c, a), kFailed);
+    CNetMessageHandler& h = w.services.handler;
+    ASSERT_FALSE(h.m_sent.empty());
+    EXPECT_EQ(h.m_sent.back(), k.sent);
+    const size_t sent = h.m_sent.size();
+    EXPECT_EQ(w.Run(*c, a), 0);
+    EXPECT_EQ(w.Run(*c, a), 0);
+    EXPECT_EQ(h.m_sent.size(), sent);  // asked once
+    h.*k.answer = 1;
+    EXPECT_EQ(w.Run(*c, a), kDone);
+    EXPECT_EQ(h.m_bSyncRequested | h.m_bSyncConfirmed | h.m_bSyncRunning | h.m_bSyncAllReplied, 0);
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// Two party members leave an area that may be written: the first writes
+// its file into the save's working folder, the second does not write it
+// again, and the saved time stays the first one's.
+TEST(TravelToArea, TheAreaLeftIsWrittenOncePerStay) {
+  TravelWorld w;
+  w.from.area->m_resRef = "SAVEONCE";
+  w.from.area->m_header[CGameArea::kHeaderAreaFlags] = 0;
+  StubCreature* first = w.Make(100, 100, true);
+  StubCreature* second = w.Make(200, 100, true);
+  w.game.m_worldTimer.m_gameTime = 100;
+  EXPECT_EQ(first->TravelToArea("TO", 400, 300, 0, CString(), 0), -1);
+  EXPECT_EQ(w.from.area->m_bSavedOnDeparture, 1);
+  EXPECT_EQ(w.from.area->m_nDepartureSaveTime, 100u);
+  CResource* file = dimmFindResource(CResRef("SAVEONCE"), 1010, false);
+  ASSERT_NE(file, nullptr);
+  const uint8_t* written = file->m_data;
+  ASSERT_NE(written, nullptr);
+  w.game.m_worldTimer.m_gameTime = 500;
+  EXPECT_EQ(second->TravelToArea("TO", 400, 300, 0, CString(), 0), -1);
+  EXPECT_EQ(w.from.area->m_nDepartureSaveTime, 100u);
+  EXPECT_EQ(file->m_data, written);
+  // The area that never writes its file (header flag 0x01) is not marked.
+  EXPECT_EQ(first->TravelToArea("SAVEONCE", 100, 100, 0, CString(), 0), -1);
+  EXPECT_EQ(w.to.area->m_bSavedOnDeparture, 0);
+  dimmUnloadResource(file);
 }
 
 }  // namespace
