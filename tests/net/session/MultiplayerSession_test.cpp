@@ -295,5 +295,60 @@ TEST(MultiplayerSession, ClientConnectsByPollingAndClosesWhenTheHostLeaves) {
   EXPECT_EQ(app.overlayClears, 1);
 }
 
+// Two clients join at once: the host's list made for the other one's
+// player still has this client's record unnamed. It arrives after this
+// client named its own player, and the name stays: no player leaves, no
+// notice is shown, and the other newcomer appears once it is named.
+TEST(MultiplayerSession, AListSentBeforeAPlayerWasNamedTakesNoPlayerAway) {
+  ScopedCoreLuaState lua;
+  SessionApp app;
+  FakeBackend::Calls calls;
+  CMultiplayerSession session;
+  auto owned = std::make_unique<FakeBackend>(&calls);
+  FakeBackend* backend = owned.get();
+  session.Transport().SetBackend(std::move(owned), DPWrapper::kDirect);
+  sessions::NewEntry(1);
+  sessions::SetString(1, "name", "127.0.0.1");
+  sessions::SetString(1, "password", "");
+  session.SelectSession(1, "");
+  session.m_sLocalPlayerName = "Ana";
+  ASSERT_TRUE(session.Join(false));
+  FakePeer host;
+  calls.connected = true;
+  backend->Queue(CTransportEvent::kConnect, &host);
+  backend->Queue(CTransportEvent::kReceive, &host, 1, ctl::BuildBody(ctl::kPlayerInfo, 1, "Host", "", 1));
+  backend->Queue(CTransportEvent::kReceive, &host, 1, ctl::BuildBody(ctl::kPlayerInfo, 2, "", "", 0));
+  backend->Queue(CTransportEvent::kReceive, &host, 1, ctl::BuildBody(ctl::kPlayerCount, 0, "", "", 2));
+  backend->Queue(CTransportEvent::kReceive, &host, 1, TypeAndId(ctl::kJoinAccepted, 2));
+  int32_t error = 0;
+  for (int i = 0; i < 8 && !session.ConnectSession(error); ++i) {
+  }
+  ASSERT_EQ(session.m_bSessionActive, 1);
+  session.m_bCreatePlayerWanted = 1;
+  int32_t result = -1;
+  ASSERT_TRUE(session.CreateLocalPlayer(result));
+  session.Update();
+  ASSERT_EQ(session.m_nPlayerCount, 2);
+  // The list the host sent when Cy was named, before it read Ana's name.
+  for (auto body : {ctl::BuildBody(ctl::kPlayerInfo, 1, "Host", "", 1), ctl::BuildBody(ctl::kPlayerInfo, 2, "", "", 0),
+                    ctl::BuildBody(ctl::kPlayerInfo, 3, "Cy", "", 0), ctl::BuildBody(ctl::kPlayerCount, 0, "", "", 3)})
+    backend->Queue(CTransportEvent::kReceive, &host, 1, body);
+  for (int i = 0; i < 6; ++i) session.Update();
+  EXPECT_TRUE(app.left.empty());
+  EXPECT_EQ(session.m_nPlayerCount, 3);
+  EXPECT_EQ(session.GetPlayerName(session.FindPlayerSlot(2, true)), "Ana");
+  EXPECT_EQ(session.m_nLocalPlayerId, 2);
+  EXPECT_NE(session.FindPlayerSlot(3, true), -1);
+  std::vector<uint8_t> packet;
+  int32_t slot = 0;
+  EXPECT_FALSE(session.HasMessage() && session.ReceiveMessage(packet, slot));
+  // The host's next list names everybody: nothing changes.
+  for (auto body : {ctl::BuildBody(ctl::kPlayerInfo, 2, "Ana", "", 0), ctl::BuildBody(ctl::kPlayerInfo, 3, "Cy", "", 0)})
+    backend->Queue(CTransportEvent::kReceive, &host, 1, body);
+  for (int i = 0; i < 3; ++i) session.Update();
+  EXPECT_TRUE(app.left.empty());
+  EXPECT_EQ(session.m_nPlayerCount, 3);
+}
+
 }  // namespace
 }  // namespace vortan::testing
