@@ -3,8 +3,10 @@
 
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
+#include "framework/core/Clock.h"
 #include "support/CoreLuaState.h"
 #include "support/FakeTransport.h"
+#include "support/LogCapture.h"
 #include "support/TestAppHost.h"
 
 namespace vortan::testing {
@@ -150,6 +152,71 @@ TEST(MultiplayerSession, APacketArrivingWithItsPlayersJoinIsKept) {
   h.session.Update();
   EXPECT_EQ(h.session.FindPlayerByName("Ana"), 1);
   EXPECT_EQ(h.Drain(), (std::vector<std::vector<uint8_t>>{{0xFF, 'j', 'a', 7}}));
+}
+
+// Game packets (channel 0) and the control packet that names their sender
+// (channel 1) are not ordered against each other: game packets from a
+// player not named yet wait, in arrival order, for the name and are then
+// delivered ahead of that player's later packets.
+TEST(MultiplayerSession, GamePacketsAheadOfTheirSendersNameWaitForIt) {
+  HostedSession h;
+  FakePeer& p = h.peers[0];
+  h.backend->Queue(CTransportEvent::kConnect, &p);
+  h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kJoinRequest, 1, "", "", 0));
+  h.backend->Queue(CTransportEvent::kReceive, &p, 0, Game(2, 1, {0xFF, 'j', '1'}));
+  h.backend->Queue(CTransportEvent::kReceive, &p, 0, Game(2, 1, {0xFF, 'j', '2'}));
+  h.session.Update();
+  h.session.Update();
+  EXPECT_EQ(h.session.FindPlayerSlot(2, true), -1);
+  EXPECT_TRUE(h.Drain().empty());
+  h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kCreatePlayer, 0, "Ana", "", 0));
+  h.backend->Queue(CTransportEvent::kReceive, &p, 0, Game(2, 1, {0xFF, 'j', '3'}));
+  h.session.Update();
+  h.session.Update();
+  EXPECT_EQ(h.session.FindPlayerByName("Ana"), 1);
+  EXPECT_EQ(h.Drain(), (std::vector<std::vector<uint8_t>>{{0xFF, 'j', '1'}, {0xFF, 'j', '2'}, {0xFF, 'j', '3'}}));
+}
+
+// Held packets are dropped with a log line when their sender leaves before
+// it is named, when the hold runs out, and past the bound per sender.
+TEST(MultiplayerSession, HeldPacketsGoWhenTheirSenderLeavesOrTheHoldEnds) {
+  ManualClock clock;
+  SetClock(&clock);
+  struct Case {
+    const char* what;
+    int packets;
+    bool leaves;
+    uint64_t wait;
+    size_t delivered;
+    const char* log;
+  };
+  for (const Case& c : {Case{"leaves", 1, true, 0, 0, "left before"}, Case{"hold ends", 1, false, 5000, 0, "still unknown"},
+                        Case{"within the hold", 1, false, 4999, 1, nullptr},
+                        Case{"bound", int(CMultiplayerSession::kMaxHeldPerSender) + 2, false, 0,
+                             CMultiplayerSession::kMaxHeldPerSender, "too many held"}}) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    HostedSession h;
+    FakePeer& p = h.peers[0];
+    h.backend->Queue(CTransportEvent::kConnect, &p);
+    h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kJoinRequest, 1, "", "", 0));
+    for (int i = 0; i < c.packets; ++i) h.backend->Queue(CTransportEvent::kReceive, &p, 0, Game(2, 1, {0xFF, 'j', 1}));
+    h.session.Update();
+    if (c.leaves) h.backend->Queue(CTransportEvent::kDisconnect, &p);
+    clock.now += c.wait;
+    h.session.Update();
+    if (!c.leaves) {
+      h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kCreatePlayer, 0, "Ana", "", 0));
+      h.session.Update();
+      EXPECT_EQ(h.session.FindPlayerByName("Ana"), 1);
+    }
+    h.session.Update();
+    EXPECT_EQ(h.Drain().size(), c.delivered);
+    if (c.log != nullptr) {
+      EXPECT_TRUE(log.Has(c.log));
+    }
+  }
+  SetClock(nullptr);
 }
 
 // Loopback first, then the lowest slot, one packet per call; a packet
