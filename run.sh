@@ -57,9 +57,27 @@ if [ -n "$scene" ]; then
     echo "run.sh: no scene \"$scene\"; the scenes are: $(ls "$demo/scenes" | tr '\n' ' ')" >&2
     exit 2
   fi
+  # A scene's "args" file holds command-line words of its own ("+host ...").
+  sceneArgs=()
+  if [ -f "$demo/scenes/$scene/args" ]; then read -r -a sceneArgs < "$demo/scenes/$scene/args"; fi
   export CUCUMBER_TEST_ROOT="$demo/scenes/$scene"
   export XDG_DOCUMENTS_DIR="$demo/documents"
-  args=(--set "Program Options" Cucumber 1 ${args[@]+"${args[@]}"})
+  args=(--set "Program Options" Cucumber 1 ${sceneArgs[@]+"${sceneArgs[@]}"} ${args[@]+"${args[@]}"})
+  # A scene with a "peer" folder is played by two programs: the second one
+  # plays the peer's scene with a Documents folder of its own, and ends
+  # with the first.
+  if [ -f "$demo/scenes/$scene/peer/cucumber.lua" ]; then
+    peerArgs=()
+    if [ -f "$demo/scenes/$scene/peer/args" ]; then read -r -a peerArgs < "$demo/scenes/$scene/peer/args"; fi
+    mkdir -p "$demo/documents-peer"
+    (cd "$demo" && sleep 2 && CUCUMBER_TEST_ROOT="$demo/scenes/$scene/peer" XDG_DOCUMENTS_DIR="$demo/documents-peer" \
+      exec "$program" --set "Program Options" Cucumber 1 ${peerArgs[@]+"${peerArgs[@]}"}) &
+    peer=$!
+    trap 'kill "$peer" 2>/dev/null || true' EXIT
+    cd "$demo"
+    "$program" ${args[@]+"${args[@]}"}
+    exit $?
+  fi
 fi
 
 cd "$demo"

@@ -32,6 +32,10 @@ LINES = [
     ("world-map route, 10^5 areas", "BM_FindPathGrowth/100000", "BM_PriorityQueueGrowth/100000", 3.0, False),
     ("self-nesting effect, 10^4 ticks (per tick)", "BM_SelfNestingEffect/10000", "BM_SelfNestingEffect/1000", 1.5, True),
     ("self-nesting effect, 10^5 ticks (per tick)", "BM_SelfNestingEffect/100000", "BM_SelfNestingEffect/1000", 1.5, True),
+    # The session over its transport and ENet against two bare ENet hosts:
+    # reported, with no goal of their own.
+    ("session packet rate, 3-byte packets (per packet)", "BM_SessionPacketRate", "BM_BareEnetPacketRate", None, True),
+    ("session 3-byte round trip", "BM_SessionRoundTrip", "BM_BareEnetRoundTrip", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -61,8 +65,9 @@ def main():
     runs = load(sys.argv[1:])
     rows = [("work", "ours", "baseline", "ratio", "goal", "")]
     for work, ours, base, goal, per_item in LINES:
+        goal_text = f"<= {goal:g}x" if goal is not None else "-"
         if ours not in runs or base not in runs:
-            rows.append((work, "-", "-", "-", f"<= {goal:g}x", "not measured"))
+            rows.append((work, "-", "-", "-", goal_text, "not measured"))
             continue
         if isinstance(per_item, str):
             a = runs[ours][2].get(per_item)
@@ -71,12 +76,12 @@ def main():
             a = runs[ours][1 if per_item else 0]
             b = runs[base][1 if per_item else 0]
         if not a or not b:
-            rows.append((work, "-", "-", "-", f"<= {goal:g}x", "no figure"))
+            rows.append((work, "-", "-", "-", goal_text, "no figure"))
             continue
         ratio = a / b
         unit = per_item if isinstance(per_item, str) else "ns/item" if per_item else "ns"
-        rows.append((work, f"{a:,.0f} {unit}", f"{b:,.0f} {unit}", f"{ratio:.2f}x", f"<= {goal:g}x",
-                     "met" if ratio <= goal else "open"))
+        verdict = "reported" if goal is None else "met" if ratio <= goal else "open"
+        rows.append((work, f"{a:,.0f} {unit}", f"{b:,.0f} {unit}", f"{ratio:.2f}x", goal_text, verdict))
     widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
     for k, r in enumerate(rows):
         print(" | ".join(c.ljust(widths[i]) for i, c in enumerate(r)).rstrip())

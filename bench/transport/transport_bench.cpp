@@ -103,6 +103,91 @@ void BM_SessionRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionRoundTrip)->Unit(benchmark::kMicrosecond);
 
+// Packet rate: a burst of 3-byte game packets, each reliable, from the
+// client's session to the host's, read out there one by one.
+constexpr int kBurst = 64;
+
+void BM_SessionPacketRate(benchmark::State& state) {
+  SessionPair pair;
+  if (!pair.ok) {
+    state.SkipWithError("the sessions did not meet on loopback");
+    return;
+  }
+  std::vector<uint8_t> packet;
+  int32_t slot = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < kBurst; ++k)
+      pair.client.SendMessage("Host", CMultiplayerSession::kSendReliable, 'T', 't', nullptr, 0);
+    int got = 0;
+    for (int i = 0; i < 1000000 && got < kBurst; ++i) {
+      pair.client.Update();
+      pair.host.Update();
+      while (pair.host.HasMessage() && pair.host.ReceiveMessage(packet, slot)) ++got;
+    }
+    if (got < kBurst) state.SkipWithError("packets lost");
+  }
+  state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_SessionPacketRate)->Unit(benchmark::kMicrosecond);
+
+// Two bare ENet hosts met on loopback (the baselines' pair).
+struct BarePair {
+  ENetHost* server = nullptr;
+  ENetHost* client = nullptr;
+  ENetPeer* toServer = nullptr;
+  ENetPeer* toClient = nullptr;
+  BarePair() {
+    enet_initialize();
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = FreeUdpPort();
+    server = enet_host_create(&address, 2, 2, 0, 0);
+    client = enet_host_create(nullptr, 1, 2, 0, 0);
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    toServer = client != nullptr && server != nullptr ? enet_host_connect(client, &address, 2, 0) : nullptr;
+    ENetEvent e{};
+    for (int i = 0; i < 400 && toServer != nullptr &&
+                    (toClient == nullptr || toServer->state != ENET_PEER_STATE_CONNECTED);
+         ++i) {
+      while (enet_host_service(server, &e, 1) > 0)
+        if (e.type == ENET_EVENT_TYPE_CONNECT) toClient = e.peer;
+      while (enet_host_service(client, &e, 1) > 0) {
+      }
+    }
+  }
+  ~BarePair() {
+    if (client != nullptr) enet_host_destroy(client);
+    if (server != nullptr) enet_host_destroy(server);
+    enet_deinitialize();
+  }
+  bool ok() const { return toClient != nullptr; }
+};
+
+void BM_BareEnetPacketRate(benchmark::State& state) {
+  BarePair pair;
+  if (!pair.ok()) {
+    state.SkipWithError("bare ENet hosts did not meet");
+    return;
+  }
+  const uint8_t bytes[3] = {0xFF, 'T', 't'};
+  ENetEvent e{};
+  for (auto _ : state) {
+    for (int k = 0; k < kBurst; ++k) enet_peer_send(pair.toServer, 0, enet_packet_create(bytes, 3, ENET_PACKET_FLAG_RELIABLE));
+    int got = 0;
+    for (int i = 0; i < 1000000 && got < kBurst; ++i) {
+      enet_host_service(pair.client, &e, 0);
+      while (enet_host_service(pair.server, &e, 0) > 0) {
+        if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+        enet_packet_destroy(e.packet);
+        ++got;
+      }
+    }
+    if (got < kBurst) state.SkipWithError("packets lost");
+  }
+  state.SetItemsProcessed(state.iterations() * kBurst);
+}
+BENCHMARK(BM_BareEnetPacketRate)->Unit(benchmark::kMicrosecond);
+
 // The baseline: the same 3 bytes between two bare ENet hosts.
 void BM_BareEnetRoundTrip(benchmark::State& state) {
   enet_initialize();

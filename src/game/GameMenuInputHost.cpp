@@ -2,6 +2,8 @@
 #include "game/GameMenuInputHost.h"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "area/GameArea.h"
 #include "creature/ColorChoices.h"
 #include "creature/GameSprite.h"
+#include "creature/InventoryCursor.h"
 #include "framework/core/AppHost.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -38,6 +41,41 @@ CGameSprite* CreatureById(int32_t id) {
 CGameSprite* CreatureBeingBuilt() { return CreatureById(GetAppHost().CreationSpriteId()); }
 
 }  // namespace
+
+ui::UiCursorItem PickUpSlot(int32_t slot, int32_t count) {
+  ui::UiCursorItem out;
+  IInventoryCursor& cursor = InventoryCursor();
+  CGameSprite* member = PartyMemberAt(cursor.GetSelectedPartySlot());
+  // Something held already stays held: the pick-up would drop it.
+  if (member == nullptr || cursor.GetCursorItem() != nullptr || slot < 0 || slot >= CGameSprite::kSlotCount ||
+      slot == CGameSprite::kSlotFist)
+    return out;
+  std::unique_ptr<CItemInstance>& in = member->m_equipment[slot];
+  if (in == nullptr) return out;
+  const uint16_t stack = in->GetMaxStackable();
+  const int32_t have = in->GetUsageCount(0);
+  if (stack > 1 && count > 0 && count < have) {
+    // Part of a stack: the rest stays in the slot.
+    auto part = std::make_unique<CItemInstance>(*in);
+    part->SetUsageCount(0, count);
+    in->SetUsageCount(0, have - count);
+    cursor.SetCursorItem(std::move(part));
+  } else {
+    cursor.SetCursorItem(std::move(in));
+  }
+  member->SyncItemFields();
+  CItemInstance& held = *cursor.GetCursorItem();
+  CResRef icon;
+  held.GetIcon(icon);
+  const CString name = icon.ToString();
+  std::strncpy(out.icon, name.GetString() != nullptr ? name.GetString() : "", 8);
+  out.present = true;
+  out.identified = (held.GetFlags() & CItemInstance::kIdentified) != 0;
+  out.maxStack = stack;
+  out.firstCharges = held.GetUsageCount(0);
+  out.firstAbilityHasCharges = held.GetAbilityMaxCharges(0) != 0;
+  return out;
+}
 
 CGameSprite* PartyMemberAt(int32_t slot) {
   const CMerGame* game = GetGame();
@@ -119,6 +157,9 @@ class GameMenuInputHost : public ui::IMenuInputHost {
   }
   void SetAreaViewPosition(int32_t x, int32_t y) override {
     if (CGameArea* area = VisibleArea()) area->m_viewPosition = CPoint(x, y);
+  }
+  ui::UiCursorItem PickUpInventorySlot(int32_t slot, int32_t count) override {
+    return PickUpSlot(slot, count);
   }
 };
 

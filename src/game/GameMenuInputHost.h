@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "ui/MenuInputHost.h"
+
 class CGameSprite;
 
 namespace vortan {
@@ -15,6 +17,15 @@ CGameSprite* PartyMemberAt(int32_t slot);
 // active screen's selected party slot; null when there is none. With
 // `fallback`, a missing member falls back to the creature being built.
 CGameSprite* ShownCreature(bool fallback);
+
+// The inventory's pick-up of an item slot into the cursor, as a drag from
+// slot n starts: the member at the cursor's selected party slot gives the
+// item of equipment slot n (0..38 but the fist), the whole of it or, for a
+// stack larger than `count` (> 0), `count` of it with the rest left in the
+// slot. Nothing is picked up while the cursor holds an item, from an empty
+// slot or without a member. The answer describes the item now held (its
+// icon, identified flag, stack size, first charges) for the drag icon.
+ui::UiCursorItem PickUpSlot(int32_t slot, int32_t count);
 
 // Makes the game's host the program's menu input host (idempotent; the game
 // object calls it when it is built). Without a game object its answers are

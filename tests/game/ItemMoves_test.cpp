@@ -7,6 +7,8 @@
 #include "area/AreaObjectKinds.h"
 #include "area/AreaTestSupport.h"
 #include "rules/records/ItemSeams.h"
+#include "creature/InventoryCursor.h"
+#include "game/GameMenuInputHost.h"
 #include "game/GameTestSupport.h"
 #include "game/ItemSlotsTestSupport.h"
 #include "game/ItemMoves.h"
@@ -130,6 +132,41 @@ TEST_F(ItemMoves, StacksSplitMergeAndSwap) {
   ASSERT_EQ(Swap(hand, 20), 1u);
   EXPECT_EQ(Slot(20), unknown);
   EXPECT_EQ(hand, known);
+}
+
+// A drag from an inventory slot picks the item, or part of a stack, into
+// the cursor of the member at the cursor's selected party slot.
+TEST_F(ItemMoves, PickingUpASlotTakesTheItemOrPartOfItsStack) {
+  IInventoryCursor& cursor = InventoryCursor();
+  ASSERT_EQ(cursor.GetSelectedPartySlot(), 0);
+  c->m_equipment[18] = std::make_unique<CItemInstance>(CResRef("ARROW"), 20, 0, 0, 0, CItemInstance::kIdentified);
+  ui::UiCursorItem held = PickUpSlot(18, 5);
+  ASSERT_TRUE(held.present);
+  EXPECT_EQ(held.maxStack, 50);
+  EXPECT_EQ(held.firstCharges, 5);
+  EXPECT_TRUE(held.identified);
+  ASSERT_NE(cursor.GetCursorItem(), nullptr);
+  EXPECT_EQ(cursor.GetCursorItem()->GetUsageCount(0), 5);
+  ASSERT_NE(c->m_equipment[18], nullptr);
+  EXPECT_EQ(c->m_equipment[18]->GetUsageCount(0), 15);
+  // Held already: nothing more is picked up.
+  EXPECT_FALSE(PickUpSlot(18, 0).present);
+  EXPECT_EQ(c->m_equipment[18]->GetUsageCount(0), 15);
+  cursor.SetCursorItem(nullptr);
+  // A count of the whole stack or more, or none, takes all of it.
+  held = PickUpSlot(18, 15);
+  ASSERT_TRUE(held.present);
+  EXPECT_EQ(held.firstCharges, 15);
+  EXPECT_EQ(c->m_equipment[18], nullptr);
+  cursor.SetCursorItem(nullptr);
+  c->m_equipment[20] = std::make_unique<CItemInstance>(CResRef("SWORD"), 0, 0, 0, 0, 0);
+  held = PickUpSlot(20, 3);  // not a stack: the count does not matter
+  ASSERT_TRUE(held.present);
+  EXPECT_EQ(held.maxStack, 0);
+  EXPECT_EQ(c->m_equipment[20], nullptr);
+  cursor.SetCursorItem(nullptr);
+  for (int32_t slot : {18, -1, CGameSprite::kSlotFist, CGameSprite::kSlotCount}) EXPECT_FALSE(PickUpSlot(slot, 1).present) << slot;
+  EXPECT_EQ(cursor.GetCursorItem(), nullptr);
 }
 
 TEST_F(ItemMoves, AutoStackFillsStacksThenAFreeSlot) {

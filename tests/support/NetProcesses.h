@@ -171,6 +171,26 @@ class NetProcesses {
     return m_runs.back().get();
   }
 
+  // Starts one more run as Start does, from options the caller filled
+  // (installation folder, HOME, environment, arguments; an empty program is
+  // the program built in this tree): for whole-program runs, whose
+  // installation the caller writes first.
+  ProgramRun* StartWith(ProgramRunOptions o) {
+    const size_t ns = m_linked ? m_runs.size() : 0;
+    if (ns >= m_holders.size()) return nullptr;
+    o.args.insert(o.args.begin(), o.program.empty() ? ProgramPath() : o.program);
+    o.args.insert(o.args.begin(), "--net=/proc/" + std::to_string(m_holders[ns]->pid()) + "/ns/net");
+    o.program = "/usr/bin/nsenter";
+    auto run = std::make_unique<ProgramRun>();
+    if (!run->Start(o)) return nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_pids.push_back(run->pid());
+    }
+    m_runs.push_back(std::move(run));
+    return m_runs.back().get();
+  }
+
   ProgramRun& operator[](size_t i) { return *m_runs[i]; }
   size_t size() const { return m_runs.size(); }
   // Whether the watchdog had to kill the children.

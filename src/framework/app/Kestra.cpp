@@ -91,6 +91,12 @@ ProcessArguments ParseProcessArguments(int argc, const char* const* argv) {
       i += 3;
     } else if (IsExitOnErrorOption(arg)) {
       out.exitOnError = true;
+    } else {
+      const std::string word = arg;
+      const bool blank = word.empty() || word.find_first_of(" \t\r\n") != std::string::npos;
+      if (!out.gameText.empty()) out.gameText += ' ';
+      // A quote inside a value cannot be kept; it ends the value instead.
+      out.gameText += blank && word.find('"') == std::string::npos ? '"' + word + '"' : word;
     }
   }
   return out;
@@ -196,6 +202,9 @@ CKestra::CKestra(int argc, const char* const* argv) {
   InitInputState();
   m_pSoundMixer = new CSoundMixer();
   m_commandLine = vortan::GameCommandLine();
+  // The game options ("+host", "+connect", "+name", ...) come from the
+  // process arguments; ParseCommandLine reads them when the loop starts.
+  m_commandLine.text = args.gameText;
   for (std::string& name : m_fontNames) name.clear();
 }
 
@@ -270,7 +279,6 @@ void CKestra::MainLoopIteration() {
 }
 
 void CKestra::ParseCommandLine() {
-  // Nothing supplies the game options' text: they keep their defaults.
   vortan::GameCommandLine parsed;
   vortan::ParseGameCommandLine(m_commandLine.text, parsed);
   m_commandLine = parsed;

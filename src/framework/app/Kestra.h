@@ -58,6 +58,10 @@ struct SetArgument {
 struct ProcessArguments {
   std::vector<SetArgument> sets;
   bool exitOnError = false;
+  // Every other argument, in order, as one text for ParseGameCommandLine
+  // ("+host", "+connect" and the rest); an argument holding a blank is
+  // quoted so that it stays one value.
+  std::string gameText;
 };
 ProcessArguments ParseProcessArguments(int argc, const char* const* argv);
 

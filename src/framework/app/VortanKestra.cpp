@@ -103,6 +103,7 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   // The one chat log is the application's: the handler's chat lines go there.
   m_messageHandler.m_chatSink = [this](const std::string& name, const std::string& text) {
     m_chatLog.AddLine(CString(name.c_str()), CString(text.c_str()));
+    vortan::LogInfo("Chat line: %s: %s", name.c_str(), text.c_str());
   };
   vortan::InstallAppAreaMapScreen();
   // The game's travel packets are received through the handler and its
@@ -279,6 +280,14 @@ int32_t CVortanKestra::IsFilteredPacket(const void* packet, int32_t size) {
 }
 
 void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+  // The command line is parsed when the loop starts; its session start
+  // runs from the first logic step on.
+  if (!m_bCommandLineStartBegun) {
+    m_bCommandLineStartBegun = true;
+    char name[65];
+    m_commandLineStart.Begin(m_commandLine, GetOptionString("Multiplayer", "Player Name", "", name, sizeof name));
+  }
+  if (m_pSession != nullptr) m_commandLineStart.Step(*m_pSession);
   m_messageQueue.DispatchIncoming();
   if (IsMultiplayer()) {
     const uint64_t now = vortan::ClockMilliseconds();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/app/AppChatLog.h"
+#include "framework/app/CommandLineStart.h"
 #include "ai/CScript.h"
 #include "framework/app/Kestra.h"
 #include "framework/core/AppProcessValues.h"
@@ -201,6 +202,8 @@ class CVortanKestra : public CKestra {
   CResNameHash<CScript> m_scriptCache{512};
   CNetMessageHandler m_messageHandler;
   CMultiplayerChatLog m_chatLog;
+  vortan::CCommandLineStart m_commandLineStart;  // "+host" / "+connect"
+  bool m_bCommandLineStartBegun = false;
   CNetMessageQueue m_messageQueue;
   CString m_text;
   CVidFont m_interfaceFont;       // "STONESML"

@@ -277,6 +277,7 @@ void CMultiplayerSession::Close() {
     vortan::sessions::CallSlotFunction("clearPlayerSlot", n);
   }
   m_loopback.Reset(-1);
+  m_held.clear();
 }
 
 void CMultiplayerSession::SetSessionFlags(bool on) {
@@ -466,6 +467,7 @@ void CMultiplayerSession::ResetPlayerSlots() {
     m_queues[i].Reset(i);
   }
   m_loopback.Reset(-1);
+  m_held.clear();
   vortan::GetAppHost().OnSessionNotice(m_notices[0], m_notices[2], m_notices[1]);
   const uint64_t now = vortan::ClockMilliseconds();
   m_nKeepAliveTick = now;
@@ -609,18 +611,94 @@ bool CMultiplayerSession::FileReceived(CPlayerPacket& packet) {
   return false;
 }
 
+bool CMultiplayerSession::TransportHasRecord(int32_t id, bool named) const {
+  const auto& records = m_transport.Records();
+  return std::any_of(records.begin(), records.end(),
+                     [&](const DPPlayerRecord& r) { return r.m_nId == id && (!named || !r.m_sName.empty()); });
+}
+
+void CMultiplayerSession::Hold(CPlayerPacket& packet) {
+  auto it = std::find_if(m_held.begin(), m_held.end(), [&](const HeldPackets& h) { return h.sender == packet.m_nSender; });
+  if (it == m_held.end()) {
+    // Senders are players of this session: never more than its slots.
+    if (m_held.size() >= size_t(kSlots)) {
+      vortan::LogWarn("Dropped a game packet from player %d: too many unknown senders", int(packet.m_nSender));
+      return;
+    }
+    HeldPackets held;
+    held.sender = packet.m_nSender;
+    held.since = vortan::ClockMilliseconds();
+    held.hadRecord = TransportHasRecord(packet.m_nSender, false);
+    m_held.push_back(std::move(held));
+    it = m_held.end() - 1;
+  }
+  if (it->packets.size() >= kMaxHeldPerSender) {
+    vortan::LogWarn("Dropped a game packet from player %d: too many held before the player was named",
+                    int(packet.m_nSender));
+    return;
+  }
+  it->packets.push_back(std::move(packet));
+}
+
+void CMultiplayerSession::DeliverHeld() {
+  if (m_held.empty()) return;
+  // A held sender the transport has named since is read in now.
+  const bool named = std::any_of(m_held.begin(), m_held.end(), [&](const HeldPackets& h) {
+    return FindPlayerSlot(h.sender, true) < 0 && TransportHasRecord(h.sender, true);
+  });
+  if (named) RefreshPlayers(true);
+  if (!m_bSessionActive) {
+    m_held.clear();
+    return;
+  }
+  const uint64_t now = vortan::ClockMilliseconds();
+  for (auto it = m_held.begin(); it != m_held.end();) {
+    if (FindPlayerSlot(it->sender, true) >= 0) {
+      for (CPlayerPacket& p : it->packets) FileReceived(p);
+      it = m_held.erase(it);
+      continue;
+    }
+    const bool record = TransportHasRecord(it->sender, false);
+    it->hadRecord = it->hadRecord || record;
+    if (it->hadRecord && !record) {
+      vortan::LogWarn("Dropped %zu game packets from player %d: the player left before it was named",
+                      it->packets.size(), int(it->sender));
+      it = m_held.erase(it);
+    } else if (now - it->since >= kHoldMilliseconds) {
+      vortan::LogWarn("Dropped %zu game packets from player %d: the player is still unknown after %llu ms",
+                      it->packets.size(), int(it->sender), static_cast<unsigned long long>(now - it->since));
+      it = m_held.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void CMultiplayerSession::PumpReceived() {
+  // Packets held in an earlier pump go first: they arrived before this
+  // pump's packets from the same sender.
+  DeliverHeld();
   CPlayerPacket packet;
   bool refreshed = false;
   for (int i = 0; i < kMaxEventsPerUpdate && m_bSessionActive && ReadTransportPacket(packet); ++i) {
     if (packet.m_nSender == kNoticeSender) continue;
-    if (!FileReceived(packet) && packet.m_nSender != 0 && !refreshed) {
-      // A player who joined in this very service has no slot yet (the
-      // player-count check below fills it): its first packets are filed
-      // once the players are re-read, not lost.
-      refreshed = true;
-      RefreshPlayers(true);
-      if (m_bSessionActive) FileReceived(packet);
+    const int32_t sender = packet.m_nSender;
+    const bool waiting =
+        std::any_of(m_held.begin(), m_held.end(), [&](const HeldPackets& h) { return h.sender == sender; });
+    if (waiting) {
+      // Behind the packets already held for this sender, not ahead of them.
+      Hold(packet);
+    } else if (!FileReceived(packet) && sender != 0) {
+      // A player who joined in this very service has no slot yet: the
+      // players are re-read once. Game packets travel apart from the
+      // control packets that name their senders, so a sender may still be
+      // unknown; its packets wait for the name (DeliverHeld) rather than
+      // being lost.
+      if (!refreshed) {
+        refreshed = true;
+        RefreshPlayers(true);
+      }
+      if (m_bSessionActive && !FileReceived(packet)) Hold(packet);
     }
     packet = CPlayerPacket();
   }

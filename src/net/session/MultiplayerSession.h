@@ -54,6 +54,10 @@ class CMultiplayerSession {
   static constexpr uint32_t kSendReliable = 0x200;
   static constexpr uint32_t kSendAnySlot = 0x800;
   static constexpr int32_t kNoticeSender = -2;
+  // Game packets from a player this machine has not named yet wait at most
+  // this many per sender and this long for the name.
+  static constexpr size_t kMaxHeldPerSender = 256;
+  static constexpr uint64_t kHoldMilliseconds = 5000;
   // ConnectSession's errors.
   static constexpr int32_t kConnectFailed = 3, kConnectWrongPassword = 4, kConnectPending = 5,
                            kConnectUnavailable = 6;
@@ -180,6 +184,21 @@ class CMultiplayerSession {
   bool ReadTransportPacket(CPlayerPacket& packet);
   // Files a received packet in its sender's slot; false when no slot has it.
   bool FileReceived(CPlayerPacket& packet);
+  // Game packets from one sender that had no slot when they arrived.
+  struct HeldPackets {
+    int32_t sender = 0;
+    uint64_t since = 0;
+    bool hadRecord = false;
+    std::deque<CPlayerPacket> packets;
+  };
+  // Keeps a packet whose sender has no slot (yet), or drops it with a log
+  // line past the bounds.
+  void Hold(CPlayerPacket& packet);
+  // Files the held packets whose senders have slots now, in arrival order;
+  // drops those whose sender left or stayed unknown for the whole hold.
+  void DeliverHeld();
+  bool TransportHasRecord(int32_t id, bool named) const;
+  std::vector<HeldPackets> m_held;
   CPlayerQueue m_queues[kSlots];
   CPlayerQueue m_loopback;
   DPWrapper m_transport;

@@ -255,7 +255,12 @@ void DPWrapper::HandlePacket(CTransportPeer* peer, const CTransportPacket& packe
         record->m_nId = id;
         record->m_nSessionIndex = m_nSessionIndex;
       }
-      record->m_sName = CutToField(ReadText(bytes + kNameOffset));
+      // The host names a record once, when its player is made, and never
+      // takes the name back; an empty name here is a list the host sent
+      // before that (two players joining at once cross each other's lists).
+      // Taken as it is it would drop the named player and show it leaving.
+      std::string name = CutToField(ReadText(bytes + kNameOffset));
+      if (!name.empty() || record->m_sName.empty()) record->m_sName = std::move(name);
       record->m_sAddress = CutToField(ReadText(bytes + kTextOffset));
       record->m_pPeer = peer;
       record->m_nFlags = flags;

@@ -151,7 +151,12 @@ bool ExportCombatStats(CGameSprite& creature, float& score, int32_t slot) {
     IInventoryCursor empty;
     empty.m_nSelectedPartySlot = -1;
     SetInventoryCursor(&empty);
+    // The party-record flag is off while the copy is made, so that the
+    // copy is built from the creature record alone, and back on after.
+    const uint8_t global = creature.m_bGlobal;
+    creature.m_bGlobal = 0;
     discard.copy = creature.CreateCopy(false, true, true, false);
+    creature.m_bGlobal = global;
     SetInventoryCursor(installed);
   }
   CGameSprite& copy = *discard.copy;

@@ -298,6 +298,28 @@ TEST(ProcessArguments, SetTakesThreeValuesOrNothing) {
   EXPECT_EQ(parsed.sets[0].value, "3");
 }
 
+// The arguments other than "--set" triples and "--exitonerror" are the
+// game options' text; a value holding a blank stays one value.
+TEST(ProcessArguments, TheOtherArgumentsAreTheGameOptionsText) {
+  const char* argv[] = {"vortan", "+host", "My Game", "--set", "A", "b", "1", "+name", "Hal", "--exitonerror",
+                        "+maxplayers", "3"};
+  const ProcessArguments parsed = ParseProcessArguments(12, argv);
+  EXPECT_EQ(parsed.sets.size(), 1u);
+  EXPECT_TRUE(parsed.exitOnError);
+  EXPECT_EQ(parsed.gameText, "+host \"My Game\" +name Hal +maxplayers 3");
+  GameCommandLine line;
+  ParseGameCommandLine(parsed.gameText, line);
+  EXPECT_TRUE(line.hostRequested);
+  EXPECT_EQ(line.hostOrPort, "My Game");
+  EXPECT_EQ(line.playerName, "Hal");
+  EXPECT_EQ(line.maxPlayers, 3);
+  const char* connect[] = {"vortan", "+connect", "10.0.0.2:5000"};
+  ParseGameCommandLine(ParseProcessArguments(3, connect).gameText, line = GameCommandLine());
+  EXPECT_TRUE(line.connectRequested);
+  EXPECT_EQ(line.connectAddress, "10.0.0.2");
+  EXPECT_EQ(line.hostOrPort, "5000");
+}
+
 TEST(GameCommandLine, ParsesTheGameOptions) {
   GameCommandLine a;
   ParseGameCommandLine("  +host 7000 +connect 1.2.3.4:99 +name \"Ann Lee\" +hostname srv +crx x +maxplayers 4 "

@@ -1,10 +1,15 @@
 // The session packet handler's core and the rest of the incoming dispatch: chat both ways, departed players, picking awaited packets, the letter table and the loaded-player gate.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 namespace {
@@ -17,13 +22,13 @@ struct HandlerWorld {
   CNetMessageQueue queue;
   GameServices services;
   std::vector<std::pair<std::string, std::string>> chat;
-  HandlerWorld() {
+  explicit HandlerWorld(const char* first = "Ana", const char* second = "Bo", const char* third = "Cy") {
     session.m_bSessionActive = 1;
     session.m_bHosting = 1;
     session.m_nLocalPlayerId = 1;
-    session.AddPlayer(1, "Ana", true, 1);
-    session.AddPlayer(2, "Bo", false, 1);
-    session.AddPlayer(3, "Cy", false, 1);
+    session.AddPlayer(1, first, true, 1);
+    session.AddPlayer(2, second, false, 1);
+    session.AddPlayer(3, third, false, 1);
     handler.m_chatSink = [this](const std::string& n, const std::string& t) { chat.emplace_back(n, t); };
     services.session = &session;
     services.handler = &handler;
@@ -115,6 +120,39 @@ TEST(SessionHandler, ReceivedChatShowsTheSendersOwnNameAndDropsCutPackets) {
     w.chat.clear();
     w.handler.OnChatMessage(1, whole.data(), cut);
     EXPECT_TRUE(w.chat.empty()) << cut;
+  }
+}
+
+// The generator's chat lines and lettered packet (written apart from the
+// engine) dispatched from their slots, as the session fuzzer's seeds are:
+// the first byte holds the role (bit 7 host) and the slot plus one.
+TEST(SessionHandler, TheGeneratorsChatSeedsShowAsTheirSendersSlotsSay) {
+  TempDir dir;
+  ASSERT_EQ(RunFixtureGen({"chat-seeds", dir.str()}), 0);
+  const struct {
+    const char* file;
+    std::string shown, text;  // shown empty: no chat line
+  } cases[] = {{"gen_chat_plain", "Ann", "hello"},
+               {"gen_chat_whisper", "^0xFFFFFFFF[Bo->Ann]^-", "psst"},
+               {"gen_chat_forged", "Ann", "not me"},
+               {"gen_lettered", "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    HandlerWorld w("Hal", "Ann", "Bo");
+    std::ifstream in(dir.str() + "/" + c.file, std::ios::binary);
+    const std::vector<uint8_t> seed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(seed.size(), 2u);
+    w.session.m_bHosting = (seed[0] & 0x80) != 0 ? 1 : 0;
+    w.session.m_nLocalPlayerId = w.session.m_bHosting ? 1 : 2;
+    const int32_t slot = int32_t(seed[0] & 0x7F) % 7 - 1;
+    w.queue.DispatchPacket(std::span<const uint8_t>(seed.data() + 1, seed.size() - 1), slot);
+    if (c.shown.empty()) {
+      EXPECT_TRUE(w.chat.empty());
+      continue;
+    }
+    ASSERT_EQ(w.chat.size(), 1u);
+    EXPECT_EQ(w.chat[0].first, c.shown);
+    EXPECT_EQ(w.chat[0].second, c.text);
   }
 }
 

@@ -3,8 +3,10 @@
 
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
+#include "framework/core/Clock.h"
 #include "support/CoreLuaState.h"
 #include "support/FakeTransport.h"
+#include "support/LogCapture.h"
 #include "support/TestAppHost.h"
 
 namespace vortan::testing {
@@ -152,6 +154,71 @@ TEST(MultiplayerSession, APacketArrivingWithItsPlayersJoinIsKept) {
   EXPECT_EQ(h.Drain(), (std::vector<std::vector<uint8_t>>{{0xFF, 'j', 'a', 7}}));
 }
 
+// Game packets (channel 0) and the control packet that names their sender
+// (channel 1) are not ordered against each other: game packets from a
+// player not named yet wait, in arrival order, for the name and are then
+// delivered ahead of that player's later packets.
+TEST(MultiplayerSession, GamePacketsAheadOfTheirSendersNameWaitForIt) {
+  HostedSession h;
+  FakePeer& p = h.peers[0];
+  h.backend->Queue(CTransportEvent::kConnect, &p);
+  h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kJoinRequest, 1, "", "", 0));
+  h.backend->Queue(CTransportEvent::kReceive, &p, 0, Game(2, 1, {0xFF, 'j', '1'}));
+  h.backend->Queue(CTransportEvent::kReceive, &p, 0, Game(2, 1, {0xFF, 'j', '2'}));
+  h.session.Update();
+  h.session.Update();
+  EXPECT_EQ(h.session.FindPlayerSlot(2, true), -1);
+  EXPECT_TRUE(h.Drain().empty());
+  h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kCreatePlayer, 0, "Ana", "", 0));
+  h.backend->Queue(CTransportEvent::kReceive, &p, 0, Game(2, 1, {0xFF, 'j', '3'}));
+  h.session.Update();
+  h.session.Update();
+  EXPECT_EQ(h.session.FindPlayerByName("Ana"), 1);
+  EXPECT_EQ(h.Drain(), (std::vector<std::vector<uint8_t>>{{0xFF, 'j', '1'}, {0xFF, 'j', '2'}, {0xFF, 'j', '3'}}));
+}
+
+// Held packets are dropped with a log line when their sender leaves before
+// it is named, when the hold runs out, and past the bound per sender.
+TEST(MultiplayerSession, HeldPacketsGoWhenTheirSenderLeavesOrTheHoldEnds) {
+  ManualClock clock;
+  SetClock(&clock);
+  struct Case {
+    const char* what;
+    int packets;
+    bool leaves;
+    uint64_t wait;
+    size_t delivered;
+    const char* log;
+  };
+  for (const Case& c : {Case{"leaves", 1, true, 0, 0, "left before"}, Case{"hold ends", 1, false, 5000, 0, "still unknown"},
+                        Case{"within the hold", 1, false, 4999, 1, nullptr},
+                        Case{"bound", int(CMultiplayerSession::kMaxHeldPerSender) + 2, false, 0,
+                             CMultiplayerSession::kMaxHeldPerSender, "too many held"}}) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    HostedSession h;
+    FakePeer& p = h.peers[0];
+    h.backend->Queue(CTransportEvent::kConnect, &p);
+    h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kJoinRequest, 1, "", "", 0));
+    for (int i = 0; i < c.packets; ++i) h.backend->Queue(CTransportEvent::kReceive, &p, 0, Game(2, 1, {0xFF, 'j', 1}));
+    h.session.Update();
+    if (c.leaves) h.backend->Queue(CTransportEvent::kDisconnect, &p);
+    clock.now += c.wait;
+    h.session.Update();
+    if (!c.leaves) {
+      h.backend->Queue(CTransportEvent::kReceive, &p, 1, ctl::BuildBody(ctl::kCreatePlayer, 0, "Ana", "", 0));
+      h.session.Update();
+      EXPECT_EQ(h.session.FindPlayerByName("Ana"), 1);
+    }
+    h.session.Update();
+    EXPECT_EQ(h.Drain().size(), c.delivered);
+    if (c.log != nullptr) {
+      EXPECT_TRUE(log.Has(c.log));
+    }
+  }
+  SetClock(nullptr);
+}
+
 // Loopback first, then the lowest slot, one packet per call; a packet
 // taken from the middle of a list leaves the others in order.
 TEST(MultiplayerSession, ReceivesLoopbackFirstThenByLowestSlotAndPicksFromTheMiddle) {
@@ -293,6 +360,61 @@ TEST(MultiplayerSession, ClientConnectsByPollingAndClosesWhenTheHostLeaves) {
   EXPECT_EQ(session.m_bSessionActive, 0);
   EXPECT_EQ(app.sessionLeavings, 1);
   EXPECT_EQ(app.overlayClears, 1);
+}
+
+// Two clients join at once: the host's list made for the other one's
+// player still has this client's record unnamed. It arrives after this
+// client named its own player, and the name stays: no player leaves, no
+// notice is shown, and the other newcomer appears once it is named.
+TEST(MultiplayerSession, AListSentBeforeAPlayerWasNamedTakesNoPlayerAway) {
+  ScopedCoreLuaState lua;
+  SessionApp app;
+  FakeBackend::Calls calls;
+  CMultiplayerSession session;
+  auto owned = std::make_unique<FakeBackend>(&calls);
+  FakeBackend* backend = owned.get();
+  session.Transport().SetBackend(std::move(owned), DPWrapper::kDirect);
+  sessions::NewEntry(1);
+  sessions::SetString(1, "name", "127.0.0.1");
+  sessions::SetString(1, "password", "");
+  session.SelectSession(1, "");
+  session.m_sLocalPlayerName = "Ana";
+  ASSERT_TRUE(session.Join(false));
+  FakePeer host;
+  calls.connected = true;
+  backend->Queue(CTransportEvent::kConnect, &host);
+  backend->Queue(CTransportEvent::kReceive, &host, 1, ctl::BuildBody(ctl::kPlayerInfo, 1, "Host", "", 1));
+  backend->Queue(CTransportEvent::kReceive, &host, 1, ctl::BuildBody(ctl::kPlayerInfo, 2, "", "", 0));
+  backend->Queue(CTransportEvent::kReceive, &host, 1, ctl::BuildBody(ctl::kPlayerCount, 0, "", "", 2));
+  backend->Queue(CTransportEvent::kReceive, &host, 1, TypeAndId(ctl::kJoinAccepted, 2));
+  int32_t error = 0;
+  for (int i = 0; i < 8 && !session.ConnectSession(error); ++i) {
+  }
+  ASSERT_EQ(session.m_bSessionActive, 1);
+  session.m_bCreatePlayerWanted = 1;
+  int32_t result = -1;
+  ASSERT_TRUE(session.CreateLocalPlayer(result));
+  session.Update();
+  ASSERT_EQ(session.m_nPlayerCount, 2);
+  // The list the host sent when Cy was named, before it read Ana's name.
+  for (auto body : {ctl::BuildBody(ctl::kPlayerInfo, 1, "Host", "", 1), ctl::BuildBody(ctl::kPlayerInfo, 2, "", "", 0),
+                    ctl::BuildBody(ctl::kPlayerInfo, 3, "Cy", "", 0), ctl::BuildBody(ctl::kPlayerCount, 0, "", "", 3)})
+    backend->Queue(CTransportEvent::kReceive, &host, 1, body);
+  for (int i = 0; i < 6; ++i) session.Update();
+  EXPECT_TRUE(app.left.empty());
+  EXPECT_EQ(session.m_nPlayerCount, 3);
+  EXPECT_EQ(session.GetPlayerName(session.FindPlayerSlot(2, true)), "Ana");
+  EXPECT_EQ(session.m_nLocalPlayerId, 2);
+  EXPECT_NE(session.FindPlayerSlot(3, true), -1);
+  std::vector<uint8_t> packet;
+  int32_t slot = 0;
+  EXPECT_FALSE(session.HasMessage() && session.ReceiveMessage(packet, slot));
+  // The host's next list names everybody: nothing changes.
+  for (auto body : {ctl::BuildBody(ctl::kPlayerInfo, 2, "Ana", "", 0), ctl::BuildBody(ctl::kPlayerInfo, 3, "Cy", "", 0)})
+    backend->Queue(CTransportEvent::kReceive, &host, 1, body);
+  for (int i = 0; i < 3; ++i) session.Update();
+  EXPECT_TRUE(app.left.empty());
+  EXPECT_EQ(session.m_nPlayerCount, 3);
 }
 
 }  // namespace

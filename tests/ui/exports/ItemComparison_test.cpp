@@ -209,8 +209,10 @@ TEST_F(Comparison, TempStatsHoldsTheCopysFiguresAndBothNames) {
   c->m_selectedWeapon = 35;
   StateWorld::Rebuild(*c);
   Hold("U7SWORD");
+  c->m_bGlobal = 1;  // the party-record flag, off only while the copy is made
   float score = 0;
   ASSERT_TRUE(ExportCombatStats(*c, score, 35));
+  EXPECT_EQ(c->m_bGlobal, 1);
   // 1d8+1 against 1d4: min 1 -> 2, max 4 -> 9 (strength 17 adds 1 to both).
   EXPECT_EQ(Number(c->m_id, "dmgMin"), 3);
   EXPECT_EQ(Number(c->m_id, "dmgMax"), 10);

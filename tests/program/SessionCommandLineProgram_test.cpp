@@ -1,0 +1,74 @@
+// Whole program, two machines: "+host" and "+connect" on the command line bring two programs, each with its own HOME,
+// into one session over ENet in a network namespace of their own; both list the same players and chat both ways.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/NetProcesses.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+// Every two seconds the machine says hello through the script API's chat
+// call, in the session or not (outside one the line stays here).
+std::string ChatScript(const std::string& name) {
+  return "n = 0\n"
+         "function tick_cucumber()\n"
+         "  n = n + 1\n"
+         "  if n % 60 == 0 then Meridian_SendChatMessage('hello from " + name + "', false) end\n"
+         "end\n";
+}
+
+ProgramRunOptions Machine(const TempDir& install, const TempDir& home, const std::string& name,
+                          std::vector<std::string> args) {
+  ProgramRunOptions o;
+  EXPECT_EQ(RunFixtureGen({"install", install.str(), "--name", name, "--user-folder", home.str() + "/Documents/" + name,
+                           "--option", "Program Options/Cucumber/1", "--cucumber", ChatScript(name)}),
+            0);
+  o.installFolder = install.str();
+  o.home = home.str();
+  o.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
+  o.args = std::move(args);
+  return o;
+}
+
+// The last "Session players: ..." line of a log.
+std::string LastPlayers(const std::string& log) {
+  const size_t at = log.rfind("Session players: ");
+  if (at == std::string::npos) return "";
+  return log.substr(at, log.find('\n', at) - at);
+}
+
+TEST(SessionCommandLineProgram, HostAndConnectOnTheCommandLineMeetAndChat) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  const std::string refusal = NetProcesses::Refusal();
+  if (!refusal.empty()) {
+    std::printf("skipped: %s\n", refusal.c_str());
+    GTEST_SKIP() << refusal;
+  }
+  NetProcesses group;
+  ASSERT_TRUE(group.Open(150000));
+  TempDir hostInstall, hostHome, clientInstall, clientHome;
+  ProgramRun* host = group.StartWith(Machine(hostInstall, hostHome, "Hal", {"+host", "Demo", "+name", "Hal"}));
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(host->WaitForLog("Command-line start: hosting \"Demo\" as Hal, player 1", 60000)) << host->log();
+  ProgramRun* client = group.StartWith(
+      Machine(clientInstall, clientHome, "Ann", {"+connect", "127.0.0.1:47630", "+name", "Ann"}));
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(client->WaitForLog("Command-line start: joined \"127.0.0.1:47630\" as Ann, player 2", 60000))
+      << client->log() << "\n--- host\n" << host->log();
+  EXPECT_TRUE(host->WaitForLog("Session players: Hal, Ann", 30000)) << host->log();
+  EXPECT_TRUE(client->WaitForLog("Session players: Hal, Ann", 30000)) << client->log();
+  EXPECT_TRUE(host->WaitForLog("Chat line: Ann: hello from Ann", 30000)) << host->log();
+  EXPECT_TRUE(client->WaitForLog("Chat line: Hal: hello from Hal", 30000)) << client->log();
+  EXPECT_EQ(LastPlayers(host->log()), LastPlayers(client->log()));
+  EXPECT_EQ(host->log().find("Command-line start: no"), std::string::npos) << host->log();
+  EXPECT_FALSE(group.WatchdogFired());
+}
+
+}  // namespace
+}  // namespace vortan::testing
