@@ -67,7 +67,7 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 // Plays one event script ([u8 role] then [u8 kind][u8 peer][u8 channel]
 // [u16 size][bytes] records; peer 0 the back end itself) the way a program
 // would: a client polls its connection and makes its player once accepted.
-Played Play(const std::vector<uint8_t>& script, ScriptApp& app) {
+Played Play(const std::vector<uint8_t>& script, ScriptApp& /*the installed host that takes the session's calls*/) {
   Played out;
   FakePeer peers[3];
   std::deque<CTransportEvent> events;
