@@ -1,4 +1,5 @@
 // Fuzzes the actions that make, change, send and take away creatures with random points, names, variables and "Entries" cells: every handler answers an action status, every new creature stands inside its area, and nothing is left behind.
+#include "../FuzzReader.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,14 +20,7 @@
 
 namespace {
 
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint8_t U8() { return at < size ? data[at++] : 0; }
-  uint16_t U16() { return uint16_t(U8() | (U8() << 8)); }
-  int32_t I32() { return int32_t(uint32_t(U16()) | (uint32_t(U16()) << 16)); }
-};
+using vortan::fuzz::Reader;
 
 bool KnownStatus(uint16_t s) { return s == 0 || s == 1 || s == 0xFFFF || s == 0xFFFE; }
 

@@ -1,4 +1,5 @@
 // Fuzzes trimming a path's end and the walk-to-point handler over many updates with arbitrary paths, points and numbers: trims stay inside the path and statuses inside the four codes.
+#include "../FuzzReader.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,14 +18,7 @@ class FuzzAnimation : public CCreatureAnimation {
   void Render(IAnimationViewport&, int32_t, const CAnimationRenderArgs&) override {}
 };
 
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint8_t U8() { return at < size ? data[at++] : 0; }
-  uint16_t U16() { return uint16_t(U8() | (U8() << 8)); }
-  int32_t I32() { return int32_t(uint32_t(U16()) | (uint32_t(U16()) << 16)); }
-};
+using vortan::fuzz::Reader;
 
 bool KnownStatus(uint16_t s) { return s == 0 || s == 1 || s == 0xFFFF || s == 0xFFFE; }
 
