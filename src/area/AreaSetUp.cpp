@@ -206,10 +206,19 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
     vortan::LogWarn("Area %s: no light map %s", areaName.c_str(), m_lightMap.ToString().GetString());
     return 0;
   }
+  // The bitmaps are bound here so that lighting and height lookups (drawn
+  // sprites, projectiles) read this area's maps from the first frame on.
+  m_lightBitmap.SetResRef(m_lightMap);
   step(CAreaSetUpState::kProgressStep);
-  if (areaType & kExtendedNight) m_setUp.bNightLightMap = ResourceExists(WithSuffix(base, "LN"), kBitmapType);
+  m_pNightLightBitmap.reset();
+  if (areaType & kExtendedNight) {
+    const CResRef night = WithSuffix(base, "LN");
+    m_setUp.bNightLightMap = ResourceExists(night, kBitmapType);
+    if (m_setUp.bNightLightMap) m_pNightLightBitmap = std::make_unique<CVidBitmap>(night);
+  }
   m_heightMap = WithSuffix(base, "HT");
   m_setUp.bHeightMap = ResourceExists(m_heightMap, kBitmapType);
+  m_heightBitmap.SetResRef(m_setUp.bHeightMap ? m_heightMap : CResRef());
   m_searchMap.Load(this, WithSuffix(base, "SR"));
   step(CAreaSetUpState::kProgressStep);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "creature/CombatFixture.h"
 #include "creature/FeedbackFixture.h"
@@ -122,6 +123,55 @@ TEST(Swing, RangedShotsFireProjectilesEvenOnAMiss) {
     }
     EXPECT_EQ(w.queue.Count('C', CNetMessageCreateProjectile::kSubtype), 1);
   }
+}
+
+// An animation that names its own launch height and hand offset.
+class LaunchAnimation : public TestAnimation {
+ public:
+  explicit LaunchAnimation(int32_t height, CPoint offset) : m_height(height), m_offset(offset) {}
+  int32_t GetLaunchHeight() override { return m_height; }
+  void GetLaunchOffset(CPoint& out) override { out = m_offset; }
+  int32_t m_height;
+  CPoint m_offset;
+};
+
+TEST(Swing, TheShotStartsAtTheAttackersLaunchHeightAndHand) {
+  CombatWorld w;
+  FightingCreature* a = w.Fighter(100, 100);
+  FightingCreature* t = w.Fighter(400, 100);
+  for (auto [c, height, offset] : {std::tuple{a, 52, CPoint(7, -3)}, std::tuple{t, 17, CPoint(-5, 4)}}) {
+    delete c->m_pAnimation;
+    c->m_pAnimation = c->anim = new LaunchAnimation(height, offset);
+  }
+  CombatWorld::Give(*a, 35, "W_BOW");
+  CombatWorld::Give(*a, 11, "W_ARROW", true);
+  a->m_derivedStats.SetStat(8, 1);
+  // A travelling shot that takes the launch height, held ready in place of
+  // the one the swing makes as it starts.
+  auto* shot = new CProjectileAnimated(CResRef("SPMAGMIS"));
+  shot->m_bLaunchHeight = 1;
+  shot->m_type = 2;
+  ProjectileLaunches().clear();
+  w.queue.pending.clear();
+  a->m_nAttackFrame = -1;
+  for (int frame = 0; frame < 120 && ProjectileLaunches().empty(); ++frame) {
+    a->ResolveSwing(*t);
+    if (frame == 0) a->m_pProjectile.reset(shot);
+    if (a->m_nAttackFrame >= 0) ++a->m_nAttackFrame;
+  }
+  ASSERT_EQ(ProjectileLaunches().size(), 1u);
+  EXPECT_EQ(ProjectileLaunches()[0].sourceId, a->m_id);
+  const CNetMessageCreateProjectile* sent = nullptr;
+  for (const auto& m : w.queue.pending)
+    if (auto* c = dynamic_cast<const CNetMessageCreateProjectile*>(m.get())) sent = c;
+  ASSERT_NE(sent, nullptr);
+  EXPECT_EQ(sent->m_height, 52u);
+  // Placed at the attacker's hand, at its height, not the target's.
+  ASSERT_EQ(shot->m_pArea, w.b.area.get());
+  EXPECT_EQ(shot->m_posZ, 52);
+  EXPECT_EQ(shot->m_pos, CPoint(107, 97));
+  shot->RemoveAndDelete();
+  ProjectileLaunches().clear();
 }
 
 TEST(Swing, DamageTypesAgainstResistances) {

@@ -58,10 +58,6 @@ class ProjectileAreaFile : public ::testing::Test {
     const Bytes file = GeneratedFixture("projectile-files", "PJAREA.are");
     if (area().SetUpFromResource(file.data(), uint32_t(file.size()), 0) != 1) return false;
     w.b.SeeAll(CAreaVisionMap::kExplored | 1);
-    // The set-up names the light and height maps without binding them
-    // (nothing in the area core reads them in yet): bound here.
-    area().m_lightBitmap.SetResRef(area().m_lightMap);
-    area().m_heightBitmap.SetResRef(area().m_heightMap);
     return true;
   }
   std::vector<CProjectileBase*> Projectiles() {
@@ -161,8 +157,9 @@ TEST_F(ProjectileAreaFile, AStraightFlightMeetsTheAreaFilesWall) {
   }
 }
 
-// The game's effect world answers the drawing from the area's own maps:
-// the light map's colour tints the frame, the height map lifts it.
+// The game's effect world answers the drawing from the maps the area's
+// set-up loaded: the light map's colour tints the frame, the height map
+// lifts it.
 TEST_F(ProjectileAreaFile, TheDrawingTakesTheLightAndLiftUnderThePoint) {
   SetAreaTrapMaker(nullptr);
   ASSERT_TRUE(SetUpArea());

@@ -43,15 +43,16 @@ class ProjectileScreen : public BackendScreen {
     SetEffectViewport(nullptr);
     BackendScreen::TearDown();
   }
-  // A projectile of the cell placed at world (120, 110) (view (100, 100)),
-  // facing the direction, drawn once.
-  ScreenPicture Show(CProjectileAnimated& p, AreaBuilder& b, uint16_t direction, int32_t z = 0) {
+  // A projectile of the cell placed at world (120, 110) (view (100, 100))
+  // unless told otherwise, facing the direction, drawn once.
+  ScreenPicture Show(CProjectileAnimated& p, AreaBuilder& b, uint16_t direction, int32_t z = 0,
+                     CPoint at = CPoint(120, 110)) {
     world.visible = CRect(20, 10, 20 + kW, 10 + kH);
     SetEffectWorld(&world);
     int32_t id = -1;
     CObjectRegistry::Add(id, &p);
     p.m_id = id;
-    p.AddToArea(b.area.get(), CPoint(120, 110), z, 0);
+    p.AddToArea(b.area.get(), at, z, 0);
     p.m_direction = direction;
     const ScreenPicture s = Present([&] {
       CDirectEffectViewport view(CRect(0, 0, kW, kH), CPoint(20, 10));
@@ -113,6 +114,25 @@ TEST_P(ProjectileScreen, NothingOverAnUnseenCell) {
     ASSERT_GE(s.width, kW);
     EXPECT_EQ(Where(s, CellColor(10)).right, 0);
   }
+}
+
+// An 8 x 420 frame raised 180 pixels over its shadow needs a 600-pixel
+// surface: it is drawn 89 pixels lower, so that the surface is 511 high.
+// The shadow stays on the ground.
+TEST_P(ProjectileScreen, ARaisedFrameTooTallForTheSurfaceIsDrawnLower) {
+  AreaBuilder b;
+  CProjectileAnimated p{CResRef("RAISCELL")};
+  p.m_bTintByLight = 0;
+  p.m_bShadow = 1;
+  p.m_shadow.SetResRef(CResRef("F5CELL"));
+  const ScreenPicture s = Show(p, b, 0, 180, CPoint(120, 210));
+  ASSERT_GE(s.width, kW);
+  // Raised by 180 - 89 = 91: the frame's foot (5 below its reference) at
+  // view y 200 - 91 + 5, its head above the window.
+  EXPECT_EQ(Where(s, CellColor(6)), CRect(96, 0, 104, 200 - 91 + 5));
+  const CRect shadow = Where(s, CellColor(10));
+  EXPECT_EQ(shadow.top, 200);
+  EXPECT_EQ(shadow.left, 99);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, ProjectileScreen, ::testing::Values(false, true),
