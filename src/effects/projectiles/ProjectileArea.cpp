@@ -113,12 +113,6 @@ void CProjectileArea::OnImpact() {
   if (!m_bVisibleLanded) m_bVisible = 0;
 }
 
-void CProjectileArea::Update() {
-  // Until it lands it flies as every animated projectile does; the waiting,
-  // pulses and detonation of a landed one are its own tick's, still to come.
-  if (!m_bLanded) CProjectileAnimated::Update();
-}
-
 CProjectileArea* CProjectileArea::CreateFromResRef(CGameArea* area, std::span<const uint8_t> record,
                                                    std::span<const uint8_t> images, uint32_t ticksAway) {
   if (area == nullptr) return nullptr;
@@ -150,6 +144,8 @@ CProjectileArea* CProjectileArea::CreateFromResRef(CGameArea* area, std::span<co
   p->m_effects.Unmarshal(images.data(), uint32_t(images.size()), nullptr, true);
   p->m_casterSlot = slot;
   p->m_bRebindPending = 1;
+  // No caster until the party slot finds it again (0 is an object's ID).
+  p->m_nSourceId = p->m_nTargetId = -1;
   // A record of type 0 names no kind of its own: it keeps id 0.
   if (type != 0) {
     p->m_type = type;

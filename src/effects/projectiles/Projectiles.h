@@ -243,6 +243,13 @@ class CProjectileMulti : public CProjectileAnimated {
   CProjectileMulti(uint16_t type, const ProFileRecord& pro, CAreaObject* source);
   CProjectileMulti(uint16_t childType, const CResRef& cell, int32_t children, int32_t paletteType);
   ~CProjectileMulti() override;
+  // The fan: the children leave in pairs drifting apart across the line to
+  // the target, k step widths for pair k; an odd last child flies straight.
+  // The multi projectile itself is deleted. A marked child launches as
+  // every travelling projectile does.
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
   std::vector<CProjectileBase*> m_children;
   uint16_t m_childMark = 0;
 };
@@ -264,10 +271,16 @@ class CProjectileRay : public CProjectileAnimated {
   int32_t m_heightDifference = 0;
 };
 
-// PRO kind 3: flies, lands, waits and bursts. Landing is built here; the
-// waiting, pulses and detonation belong to the area projectile's own tick.
+// PRO kind 3: flies, lands, waits and bursts. Landed, it pulses: at each
+// pulse it detonates (a circle, a rectangle or a spread of children) and
+// counts its triggers down to its removal.
 class CProjectileArea : public CProjectileAnimated {
  public:
+  // The projectile ids that raise the area's per-tick special counter.
+  static constexpr uint16_t kCountedIds[5] = {213, 244, 266, 267, 268};
+  // A record's effect byte count is 16 bits: 248 images of 264 bytes fit.
+  static constexpr uint32_t kMaxRecordImages = 248;
+
   CProjectileArea(const ProFileRecord& pro, CAreaObject* source, const CResRef& name);
   bool CanSaveGame(uint32_t& outStrref, uint8_t forRest, uint8_t checkBattles) override;
   using CProjectileBase::Fire;
@@ -275,7 +288,21 @@ class CProjectileArea : public CProjectileAnimated {
             int32_t extra) override;
   void OnImpact() override;
   void Update() override;
-  bool IsWaitingTrap() const override { return m_bLanded != 0 && m_bTrap != 0; }
+  // More than 900 ticks away: a flying trap lands at its target, any other
+  // flying or landed non-trap leaves its area (false).
+  bool AdvanceTime(uint32_t ticks) override;
+  // The 28-byte area record and the effects as 264-byte images.
+  bool WriteAreaRecord(CAreaRecordBlocks& out) override;
+  bool IsWaitingTrap() const override { return m_bTrap != 0 && m_objectType == CAreaObject::kTypeProjectile; }
+
+  // Pulse mode 0 at a pulse, 1 between pulses; true when triggered.
+  virtual bool Detonate(int32_t pulseMode);
+  // A child of the child type carrying copies of the effects; the
+  // target-type-9 effects go to the source instead, when `first`.
+  CProjectileBase* MakeChild(bool first);
+  bool DetonateRectangle();
+  bool DetonateSpread();
+  void ShowDetonation();
   CScriptObjectSpec GetTargetSpec() const override { return m_targetSpec; }
   void SetTargetSpec(const CScriptObjectSpec& spec) override { m_targetSpec = spec; }
 
@@ -313,12 +340,23 @@ class CProjectileArea : public CProjectileAnimated {
   uint32_t m_areaFlags2 = 0;
   uint16_t m_burstNumerator = 0, m_burstDivisor = 0;
   uint16_t m_rayCount = 0;
+  // The rectangle method's corners: [0] set once computed, then x, y of
+  // the four corners.
   int32_t m_secondMethod[9] = {};
+  CSound m_detonationSoundPlayer;
+
+ private:
+  // The objects one detonation considers: first the trigger or effect
+  // circle around the position, of the draw list and the creature list.
+  void FindInRange(int16_t radius, bool sight, std::vector<int32_t>& out) const;
+  // The per-object loop shared by the circle and the rectangle; false
+  // when an object vanished (the loop stopped, nothing shown).
+  bool AffectObjects(const std::vector<int32_t>& found, int32_t pulseMode, bool circle, bool& affected);
 };
 
-// The built-in kinds: each is its own class so that the kinds' own ticks,
-// launches and drawings can be given to them; until then they fly and draw
-// as the animated projectile does.
+// The built-in kinds: each is its own class with its own tick, launch or
+// drawing where it has one; the rest fly and draw as the animated
+// projectile does.
 class CProjectileBeam : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
@@ -337,25 +375,60 @@ class CProjectileBoltLauncher : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
 };
+// Plays its animation once where it was placed, then leaves.
 class CProjectileBurstVisual : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
+  void Update() override;
+  // Registers and places itself at the point (height 0), with its fire
+  // sound; deleted when the registry refuses it.
+  virtual void PlaceAt(CGameArea* area, int32_t x, int32_t y);
 };
+// Shown at the caster toward its target for a countdown; the caster turns
+// with it. A lost target ends it with its effects.
 class CProjectileCone : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
+  // The shared launch, then everything in the cone's triangle is struck.
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
+  void Update() override;
+  uint16_t m_countdown = 55;
+
+ protected:
+  // The shared tick; `visual` follows the target only while the countdown
+  // lasts and ignores a lost one.
+  void ConeTick(bool visual);
 };
-class CProjectileConeVisual : public CProjectileAnimated {
+class CProjectileConeVisual : public CProjectileCone {
  public:
-  using CProjectileAnimated::CProjectileAnimated;
+  explicit CProjectileConeVisual(const CResRef& animation) : CProjectileCone(animation) { m_countdown = 30; }
+  void Update() override { ConeTick(true); }
 };
+// Shown in place for a countdown, then gone.
 class CProjectileConeStatic : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
+  // Placed at the caster's hands: flames fill the cone and everything in
+  // its triangle is struck (the source too).
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
+  // Two flames ahead of the point (one when `single`), then the next row
+  // from each while `count` lasts: row k of the cone holds k + 1 flames.
+  void SpawnFlames(const CPoint& point, int32_t count, uint16_t direction, bool single);
+  void Update() override;
+  uint16_t m_countdown = 55;
 };
-class CProjectileTimedVisual : public CProjectileAnimated {
+class CProjectileTimedVisual : public CProjectileConeStatic {
  public:
-  using CProjectileAnimated::CProjectileAnimated;
+  CProjectileTimedVisual(const CResRef& animation, uint16_t ticks) : CProjectileConeStatic(animation) {
+    m_countdown = ticks;
+  }
+  // Registers and places itself at the point and height, with its fire
+  // sound; deleted when the registry refuses it.
+  virtual void PlaceAt(CGameArea* area, const CPoint& point, int32_t height);
 };
 class CProjectileFalling : public CProjectileAnimated {
  public:
@@ -379,6 +452,13 @@ class CProjectileTargetLoop : public CProjectileBase {
  public:
   CProjectileTargetLoop(const CResRef& cell, const CResRef& fire, uint8_t colour, int32_t flag, int32_t ticks);
   void Render(CGameArea* area, void* target) override;
+  // Counts down (a countdown of 0 wraps to 65535 ticks) while it loops on
+  // its target 13 pixels below the target's feet.
+  void Update() override;
+  // Delivers at once, then shows itself where it struck.
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
   CResRef m_cell;
   uint8_t m_colour;
   int32_t m_flag, m_ticks;
@@ -390,6 +470,12 @@ class CProjectilePlayOnce : public CProjectileBase {
   CProjectilePlayOnce(const CResRef& cell, const CResRef& fire, const CResRef& paletteBitmap, uint32_t drawFlags,
                       int32_t blend);
   void Render(CGameArea* area, void* target) override;
+  // Hits when the last frame shows.
+  void Update() override;
+  // Delivers at once, then shows itself where it struck.
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
   CResRef m_cell, m_paletteBitmapName;
   uint32_t m_drawFlags;
   int32_t m_blend;
@@ -405,6 +491,13 @@ class CProjectileSequenced : public CProjectileBase {
  public:
   CProjectileSequenced(const CResRef& baseName, const CResRef& fire);
   void Render(CGameArea* area, void* target) override;
+  // The first animation forward once, the second four times, the first
+  // backwards to frame 0, then the hit.
+  void Update() override;
+  // Delivers at once, then shows itself where it struck.
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
   CResRef m_first, m_second;
   CVidCell m_animation;
   CVidBitmap m_paletteBitmap;

@@ -103,6 +103,52 @@ TEST_F(ProjectileAreaFile, TheWaitingTrapIsMadeAndEachBadRecordIsLostAloneWithAL
   EXPECT_TRUE(trap->CanSaveGame(reason, 0, 0));
 }
 
+// The area file's trap records: the offset and count (header 0xCC, 0xD0),
+// each 28-byte record, and its images at the record's own offset.
+struct TrapSection {
+  std::vector<Bytes> records, images;
+};
+TrapSection Traps(const Bytes& file) {
+  TrapSection t;
+  auto u16 = [&](size_t at) { return uint32_t(file[at] | file[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const uint32_t offset = u32(0xCC), count = u32(0xD0);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = offset + 28 * i;
+    Bytes record(file.begin() + at, file.begin() + at + 28);
+    const uint32_t imageAt = u32(at + 8), bytes = u16(at + 12);
+    t.images.emplace_back(file.begin() + imageAt, file.begin() + imageAt + bytes);
+    std::fill(record.begin() + 8, record.begin() + 12, 0);  // the writer's own offset
+    t.records.push_back(record);
+  }
+  return t;
+}
+
+// Set up from the file and written again, the trap comes back as it was
+// read; a second round gives the same file byte for byte.
+TEST_F(ProjectileAreaFile, TheTrapIsWrittenBackAsItWasRead) {
+  ASSERT_TRUE(SetUpArea());
+  auto write = [&] {
+    area().SortObjectsByY();
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    area().BuildAreaFile(data, size, 0);
+    Bytes out(data, data + size);
+    delete[] data;
+    return out;
+  };
+  const Bytes first = write();
+  const TrapSection in = Traps(GeneratedFixture("projectile-files", "PJAREA.are"));
+  const TrapSection out = Traps(first);
+  ASSERT_EQ(in.records.size(), 3u);
+  ASSERT_EQ(out.records.size(), 1u);
+  EXPECT_EQ(out.records[0], in.records[0]);
+  EXPECT_EQ(out.images[0], in.images[0]);
+  for (CProjectileBase* p : Projectiles()) p->RemoveAndDelete();
+  ASSERT_EQ(area().SetUpFromResource(first.data(), uint32_t(first.size()), 0), 1);
+  EXPECT_EQ(write(), first);
+}
+
 TEST_F(ProjectileAreaFile, WithoutTheMakerTheRecordsMakeNothing) {
   SetAreaTrapMaker(nullptr);
   ASSERT_TRUE(SetUpArea());
