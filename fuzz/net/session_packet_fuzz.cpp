@@ -1,10 +1,11 @@
-// Fuzzes received session packets below the game messages: chat lines (no 0xFF marker) into the chat receiver and lettered packets through the dispatch by letter, from any slot of a host's or a client's session.
+// Fuzzes received session packets below the game messages: chat lines (no 0xFF marker) into the chat receiver and lettered packets through the dispatch by letter (the settings, version, drop and resource receivers over a game object), from any slot of a host's or a client's session.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "game/GameServices.h"
+#include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
@@ -38,11 +39,15 @@ struct Setup {
     vortan::GameServices s;
     s.session = &session;
     s.handler = &handler;
+    s.game = &game;
     vortan::SetGameServicesForTest(&s);
+    // A client's area load waits for the host's bytes: no wait here.
+    handler.m_nClientTimeout = 0;
   }
   Session session;
   CNetMessageHandler handler;
   CNetMessageQueue queue;
+  CMerGame game;
 };
 
 }  // namespace
@@ -51,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup* setup = new Setup();
   if (size < 2 || size > 4096) return 0;
   // First byte: the role (bit 7) and the sending slot (-1..5).
+  // A refusal or a drop ends the session; every input starts in one.
+  setup->session.m_bSessionActive = 1;
+  setup->session.m_nHostPlayerId = 1;
   setup->session.m_bHosting = (data[0] & 0x80) != 0 ? 1 : 0;
   setup->session.m_nLocalPlayerId = setup->session.m_bHosting ? 1 : 2;
   const int32_t slot = int32_t(data[0] & 0x7F) % 7 - 1;

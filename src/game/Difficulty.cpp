@@ -97,7 +97,7 @@ void PostDifficultyNotice(const std::string& label) {
 
 void AnnounceModes() {
   vortan::GameServices s = vortan::CurrentGameServices();
-  if (vortan::SessionHost(s) && s.handler != nullptr) s.handler->SendDifficultyModes(-1);
+  if (vortan::SessionHost(s) && s.handler != nullptr) s.handler->SendDifficultyModes();
 }
 
 }  // namespace

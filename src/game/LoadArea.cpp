@@ -288,7 +288,7 @@ CGameArea* CMerGame::LoadArea(const CString& nameIn, uint8_t ownProgress, uint8_
   // 6. Tell the other players to load it too: only into a session open to
   // joining players, not from the load screen, not while the lobby starts
   // the game.
-  if (session && s.handler != nullptr && s.handler->m_settings.GetListenToJoin() && !LoadScreenActive() &&
+  if (session && s.handler != nullptr && m_sessionSettings.GetListenToJoin() && !LoadScreenActive() &&
       !vortan::detail::LobbyStartingGame()) {
     const uint32_t flags = (ownProgress == 1 || progressRunning == 1) ? vortan::kLoadResourceProgressFlag : 0;
     s.handler->SendLoadResource(vortan::BuildLoadResourcePacket(vortan::kAreaResourceType, flags, name.GetString()));

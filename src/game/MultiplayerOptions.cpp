@@ -21,9 +21,9 @@ void CMerGame::ReadMultiplayerOptions() {
   // Only a whole set of eight counts; anything else changes no permission.
   if (strlen(permissions) == CSessionSettings::kPermissionKinds) {
     for (int32_t n = 0; n < CSessionSettings::kPermissionKinds; ++n)
-      m_sessionSettings.SetPermission(n, -1, permissions[n] == '1');
+      m_sessionSettings.SetPermission(-1, n, permissions[n] == '1', true);
   }
-  m_sessionSettings.SetSettingsFlag(0);
+  m_sessionSettings.SetStoreTracking(0);
   m_options.m_bForceDialogPause = GetOptionInt(kMultiplayer, "Pausing Dialog", 0);
   m_sessionSettings.SetImportCharacter(GetOptionInt(kMultiplayer, "Import Character", 7));
   if (s.handler != nullptr) s.handler->SendSessionSettings();
@@ -33,7 +33,7 @@ void CMerGame::WriteMultiplayerOptions() {
   if (!vortan::SessionHost(vortan::CurrentGameServices())) return;
   char permissions[] = "00000000";
   for (int32_t n = 0; n < CSessionSettings::kPermissionKinds; ++n)
-    permissions[n] = char('0' + (m_sessionSettings.GetPermission(n, -1) ? 1 : 0));
+    permissions[n] = char('0' + (m_sessionSettings.GetPermission(-1, n) ? 1 : 0));
   SetOptionString(kMultiplayer, "Default Permissions", permissions);
   char text[16];
   snprintf(text, sizeof text, "%d", m_options.m_bForceDialogPause);

@@ -228,7 +228,7 @@ void CMerGame::RebuildPartyList() {
   bool host = vortan::SessionHost(services);
   int32_t slots[kPartySlots];
   for (int i = 0; i < kPartySlots; ++i) slots[i] = m_characterSlots[i];
-  CSessionSettings* settings = services.handler != nullptr ? &services.handler->m_settings : nullptr;
+  CSessionSettings* settings = &m_sessionSettings;
   int32_t status[kPartySlots], owner[kPartySlots];
   for (int i = 0; i < kPartySlots; ++i) {
     status[i] = settings != nullptr ? settings->GetCharacterSlotStatus(i) : 1;
@@ -468,7 +468,7 @@ void CMerGame::ApplyPartyComposition(const int32_t slots[kPartySlots], int16_t o
                                      const int32_t* overflow) {
   vortan::GameServices services = vortan::CurrentGameServices();
   const bool host = vortan::SessionHost(services);
-  CSessionSettings* settings = host && services.handler != nullptr ? &services.handler->m_settings : nullptr;
+  CSessionSettings* settings = host ? &m_sessionSettings : nullptr;
   std::vector<int32_t> wanted;
   for (int16_t i = 0; i < overflowCount && overflow != nullptr; ++i) wanted.push_back(overflow[i]);
   auto inWanted = [&](int32_t id) { return std::find(wanted.begin(), wanted.end(), id) != wanted.end(); };

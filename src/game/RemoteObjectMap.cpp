@@ -223,7 +223,7 @@ bool CRemoteObjectMap::RebindAfterGameLoad() {
   for (int32_t i = 0; i < game->m_nPartySize && i < CMerGame::kPartySlots; ++i) {
     CAreaObject* member = vortan::ResolveObject(game->m_characterSlots[i]);
     if (member == nullptr || uint32_t(member->m_remotePlayerId) != self) continue;
-    const int32_t owner = s.handler != nullptr ? s.handler->m_settings.GetCharacterSlotOwner(i) : 0;
+    const int32_t owner = game->m_sessionSettings.GetCharacterSlotOwner(i);
     if (member->GetObjectType() == CAreaObject::kTypeCreature) {
       vortan::CreatureControl().SetControlledHere(*static_cast<CGameSprite*>(member),
                                                   uint32_t(owner) == self ? 1 : 0);

@@ -61,12 +61,12 @@ void LeaveInventoryAndStore(const vortan::GameServices& s) {
 // players, the characters other players control are collected, every
 // member's data goes to the others and the host asks each client to
 // confirm the save.
-void BeginSessionSave(const vortan::GameServices& s, bool showWaiting) {
+void BeginSessionSave(const vortan::GameServices& s, const CSessionSettings& settings, bool showWaiting) {
   LeaveInventoryAndStore(s);
   CNetMessageHandler* handler = s.handler;
   // The world screen closes the session to joining players, tells every
   // player and pauses a running game.
-  if (s.world != nullptr) s.world->StartSave(handler != nullptr && handler->m_settings.GetListenToJoin());
+  if (s.world != nullptr) s.world->StartSave(settings.GetListenToJoin());
   if (handler == nullptr) return;
   handler->SendCharacter(true, 0, showWaiting);
   handler->TakeOverLeftPlayers();
@@ -89,7 +89,7 @@ bool CMerGame::WaitForSessionSave(const vortan::GameServices& s) {
   while (s.world != nullptr && s.world->m_bHardPaused != 0 && lasts()) {
     if (waits.PlayersSignalled('S', '1')) {
       const bool listen = s.world->ResumeAfterTextScreen();
-      if (s.handler != nullptr) s.handler->m_settings.SetListenToJoin(listen, 0);
+      m_sessionSettings.SetListenToJoin(listen, false);
     }
     waits.ServiceBlockingRequests();
     if (host && waits.Now() - asked >= kAskAgainMs) {
@@ -143,7 +143,7 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
   const vortan::GameServices services = vortan::CurrentGameServices();
   const bool session = vortan::SessionActive(services);
   const bool handshake = session && !vortan::detail::LobbyStartingGame();
-  if (handshake) BeginSessionSave(services, showProgress);
+  if (handshake) BeginSessionSave(services, m_sessionSettings, showProgress);
   ++m_nProgressScreenResets;
   if (sessionStart != 0) advance(kSaveStep);
   advance(progress != 0 ? kSaveStep : 0);
@@ -166,7 +166,7 @@ int32_t CMerGame::SaveGame(uint8_t progress, uint8_t sessionStart, uint8_t pictu
     // hold ends here, or the game would stay paused and closed to joining.
     if (handshake && services.world != nullptr && services.world->m_bHardPaused != 0) {
       const bool listen = services.world->ResumeAfterTextScreen();
-      if (services.handler != nullptr) services.handler->m_settings.SetListenToJoin(listen, 0);
+      m_sessionSettings.SetListenToJoin(listen, false);
     }
     return 0;
   };

@@ -597,7 +597,7 @@ uint8_t CMerGame::RequestPartyTravel(CGameSprite& leader, int32_t regionId, cons
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (!vortan::SessionActive(s)) return 3;
   if (vortan::SessionHost(s))
-    return GrantPartyTravel(leader.m_id, regionId, m_sessionSettings.GetPermission(1, -1), destination);
+    return GrantPartyTravel(leader.m_id, regionId, m_sessionSettings.GetPermission(-1, 1), destination);
   if (m_nTransitionAnswer[1] >= 0) {
     const auto answer = uint8_t(m_nTransitionAnswer[1]);
     m_nTransitionAnswer[1] = -1;

@@ -12,6 +12,8 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/ResourcePackets.h"
+#include "framework/core/CTalkTable.h"
 #include "net/session/MultiplayerSession.h"
 
 #include <SDL.h>
@@ -125,6 +127,68 @@ bool TakeSyncFrom(CMultiplayerSession& session, int32_t slot, char a, char b) {
 
 }  // namespace
 
+namespace {
+
+// The host's current bytes of one of the changing files; false (no answer)
+// for another type or a name the wire does not carry.
+bool BuildResourceAnswerFor(uint32_t type, const std::string& name, std::vector<uint8_t>& answer) {
+  if (!IsTransferredResourceType(type) || name.size() > kResourceNameMax || !PlainResourceName(name)) {
+    LogWarn("Session: resource request for type %u \"%s\" refused", unsigned(type), name.c_str());
+    return false;
+  }
+  const CResRef ref(name.c_str());
+  std::vector<uint8_t> data;
+  // The bytes as they are resident: the holder keeps them so while they
+  // are copied, whether or not this machine's reader takes them.
+  auto take = [&](auto& holder) {
+    holder.SetResRef(ref);
+    holder.GetData();
+    const CResource* r = dimmFindResource(ref, int32_t(type), false);
+    if (r != nullptr && r->m_data != nullptr) data.assign(r->m_data, r->m_data + r->m_size);
+  };
+  CMerGame* game = GetGame();
+  switch (type) {
+    case 1010: {
+      CResourceHolder<1010> h;
+      take(h);
+      break;
+    }
+    case 1013: {
+      CResourceHolder<1013> h;
+      take(h);
+      // The client gets the present time, not the time the file was written;
+      // a file too short for the field is sent as it is.
+      if (data.size() >= 0x78 && game != nullptr) {
+        const uint32_t now = game->m_worldTimer.m_gameTime;
+        for (int i = 0; i < 4; ++i) data[0x74 + size_t(i)] = uint8_t(now >> (8 * i));
+      }
+      break;
+    }
+    case 1014: {
+      // Opened first, so that the store's present state is in its resource.
+      if (game != nullptr) game->OpenStore(ref, 1);
+      CResourceHolder<1014> h;
+      take(h);
+      if (game != nullptr) game->ReleaseStore(ref);
+      break;
+    }
+    case 1015: {
+      CResourceHolder<1015> h;
+      take(h);
+      break;
+    }
+    case 1011:
+      if (CTalkTable* talk = ApplicationTalkTable()) data = talk->BuildOverrideTableBytes();
+      break;
+    default:
+      return false;
+  }
+  answer = BuildResourceAnswer(name, type, data.data(), uint32_t(data.size()));
+  return true;
+}
+
+}  // namespace
+
 bool AnswerResourceRequest(CMultiplayerSession& session) {
   for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot) {
     if (slot == session.FindPlayerSlot(session.m_nLocalPlayerId, false)) continue;
@@ -133,15 +197,8 @@ bool AnswerResourceRequest(CMultiplayerSession& session) {
     if (p.size() < 4) return true;
     const uint32_t type = U32(p, 0);
     const std::string name(p.begin() + 4, p.end());
-    bool found = false;
-    if (type == kAreaResourceType && PlainResourceName(name)) {
-      CResourceHolder<kAreaResourceType> holder;
-      holder.SetResRef(CResRef(name.c_str()));
-      found = holder.GetData() != nullptr;
-    }
-    std::vector<uint8_t> answer(p.begin(), p.begin() + 4);
-    answer.push_back(found ? 1 : 0);
-    answer.insert(answer.end(), name.begin(), name.end());
+    std::vector<uint8_t> answer;
+    if (!BuildResourceAnswerFor(type, name, answer)) return true;
     Send(session, session.GetPlayerName(slot), 'R', 'R', answer);
     return true;
   }
@@ -165,7 +222,7 @@ bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot,
   } else if (kind == 'x' && subtype == 'R' && SessionHost(s)) {
     // Permission 1 of the session's default set: per-player sets are the
     // multiplayer subsystem's.
-    const bool mayTravel = game.m_sessionSettings.GetPermission(1, -1);
+    const bool mayTravel = game.m_sessionSettings.GetPermission(-1, 1);
     const uint8_t a = game.OnPartyTravelRequest(uint32_t(peer), mayTravel, data, size);
     LogInfo("Session: party travel request of player %d answered %u", peer, a);
     Send(session, peerName, 'x', 'r', std::span(&a, 1));

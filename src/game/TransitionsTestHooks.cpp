@@ -50,7 +50,7 @@ void SessionFormed(const vortan::GameServices& s) {
   s.handler->m_nClientTimeout = g_session->timeout;
   // Every slot counts as just heard from: the silence check starts now.
   for (uint64_t& heard : s.handler->m_lastHeard) heard = vortan::ClockMilliseconds();
-  if (CMerGame* game = vortan::GetGame()) game->m_sessionSettings.SetPermission(1, -1, true);
+  if (CMerGame* game = vortan::GetGame()) game->m_sessionSettings.m_defaultPermissions.Set(1, true);
   vortan::LogInfo("Test session: %s, player %d, time-out %d s", g_session->host ? "host" : "client",
                   s.session->m_nLocalPlayerId, g_session->timeout);
 }

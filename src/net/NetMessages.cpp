@@ -12,6 +12,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
+#include "net/ResourcePackets.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -23,34 +24,6 @@ void CNetMessageKeepAlive::Marshal(std::vector<uint8_t>& payload) const {
   w.ReferenceOrNone(m_targetId);
   w.U32(uint32_t(m_callerId));
   payload = w.Take();
-}
-
-void CSessionSettings::RemovePlayer(int32_t slot) {
-  if (slot >= 0 && slot < kSlots) m_bSlotInUse[slot] = false;
-}
-
-void CSessionSettings::CopyDefaultPermissions(int32_t slot) {
-  if (slot >= 0 && slot < kSlots) m_bDefaultPermissions[slot] = true;
-}
-
-namespace {
-bool InSlots(int32_t slot) { return slot >= 0 && slot < CSessionSettings::kSlots; }
-}  // namespace
-
-int32_t CSessionSettings::GetCharacterSlotStatus(int32_t slot) const {
-  return InSlots(slot) ? m_characterSlotStatus[slot] : 0;
-}
-int32_t CSessionSettings::GetCharacterSlotOwner(int32_t slot) const {
-  return InSlots(slot) ? m_characterSlotOwner[slot] : 0;
-}
-void CSessionSettings::SetCharacterSlotOwner(int32_t slot, int32_t player) {
-  if (InSlots(slot)) m_characterSlotOwner[slot] = player;
-}
-void CSessionSettings::ChangeCharacterSlot(int32_t slot, int32_t change, int32_t, int32_t) {
-  if (InSlots(slot)) m_characterSlotChange[slot] = change;
-}
-void CSessionSettings::SetCharacterSlotState(int32_t slot, int32_t state, int32_t) {
-  if (InSlots(slot)) m_characterSlotStatus[slot] = state;
 }
 
 namespace {
@@ -69,8 +42,6 @@ std::string Line3(const char* format, int32_t a, int32_t b, uint32_t c) {
 void CNetMessageHandler::SendProgress(const CPlayerProgressTable& progress) {
   m_sent.push_back(Line("progress %d %d", progress.m_a, progress.m_f));
 }
-void CNetMessageHandler::SendDifficultyModes(int32_t player) { m_sent.push_back(Line("difficulty %d", player)); }
-void CNetMessageHandler::RequestDifficultyModes() { m_sent.push_back("difficulty request"); }
 void CNetMessageHandler::ReadClientTimeout() {
   const int32_t seconds = GetOptionInt("Multiplayer", "Client Timeout", kDefaultClientTimeout);
   m_nClientTimeout = (seconds <= 30 || seconds > 9999) ? kDefaultClientTimeout : seconds;
@@ -95,29 +66,35 @@ bool CNetMessageHandler::RequestResource(const std::string& name, uint32_t type,
   CMultiplayerSession* session = vortan::CurrentGameServices().session;
   if (session == nullptr || !session->m_bSessionActive || session->m_bHosting) return false;
   const std::string host = session->GetHostPlayerName();
-  if (host.empty()) return false;
+  if (host.empty() || name.empty() || name.size() > vortan::kResourceNameMax) return false;
   if (send) {
     // Sized first and filled in place: inserting the name's characters after
     // four pushed bytes makes GCC 12 warn of a write past the end
     // (-Wstringop-overflow) that cannot happen.
     std::vector<uint8_t> payload(4 + name.size());
     for (int i = 0; i < 4; ++i) payload[size_t(i)] = uint8_t(type >> (8 * i));
-    if (!name.empty()) std::memcpy(payload.data() + 4, name.data(), name.size());
+    std::memcpy(payload.data() + 4, name.data(), name.size());
     if (!session->SendMessage(host, 0, 'R', 'D', payload.data(), uint32_t(payload.size()))) return false;
   }
   if (!wait) return true;
   // The host answers from inside its own waits; give up at the client time-out.
   const uint64_t end = vortan::ClockMilliseconds() + uint64_t(m_nClientTimeout) * 1000;
   std::vector<uint8_t> b;
+  const CResRef wanted(name.c_str());
   while (vortan::ClockMilliseconds() < end) {
     session->Update();
     if (!session->m_bSessionActive || session->GetHostPlayerName() != host) return false;
+    const int32_t hostSlot = session->FindPlayerByName(host);
     while (session->ReceiveMessageFrom(host, 'R', 'R', b)) {
-      // 0xFF, 'R', 'R', u32 type, u8 found, the name.
-      if (b.size() < 8) continue;
-      const uint32_t t = uint32_t(b[3]) | uint32_t(b[4]) << 8 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 24;
-      if (t == type && std::string(b.begin() + 8, b.end()) == name) return b[7] == 1;
+      vortan::ResourceAnswer answer;
+      std::string why;
+      const bool read = b.size() >= 3 && vortan::ReadResourceAnswer(b.data() + 3, b.size() - 3, answer, why);
+      // Answers for other files are served as they would be outside a wait.
+      const bool ours = read && answer.type == type && CResRef(answer.name.c_str()) == wanted;
+      const bool applied = OnResourceData(hostSlot, b.data(), b.size(), !ours);
+      if (ours) return applied;
     }
+    ServiceBlockingRequests();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
@@ -172,7 +149,6 @@ bool CNetMessageHandler::RequestMapNoteRecord(const char* area, int32_t x, int32
   m_sent.push_back(NoteLine("map note record request", area, x, y, text, colour, strref));
   return true;
 }
-void CNetMessageHandler::SendSessionSettings() { m_sent.push_back("settings"); }
 void CNetMessageHandler::SendPartyAdd(const int32_t slots[6], const std::vector<int32_t>& overflow) {
   // Appended piece by piece: GCC 12 sees an overlap (-Wrestrict) in
   // "literal" + std::string that cannot happen.
@@ -181,50 +157,6 @@ void CNetMessageHandler::SendPartyAdd(const int32_t slots[6], const std::vector<
   text.append(" overflow ").append(std::to_string(overflow.size()));
   for (int32_t id : overflow) text.append(" ").append(std::to_string(id));
   m_sent.push_back(text);
-}
-bool CNetMessageHandler::DropPlayer(const std::string& name) {
-  m_sent.push_back("drop " + name);
-  CMultiplayerSession* session = vortan::CurrentGameServices().session;
-  if (session == nullptr || !session->m_bSessionActive) return false;
-  const std::string host = session->GetHostPlayerName();
-  if (host.empty() || name == host) return false;
-  if (session->m_bHosting) {
-    const int32_t slot = session->FindPlayerByName(name);
-    if (slot < 0) return false;
-    const int32_t player = session->GetPlayerId(slot);
-    AnnouncePlayerDropped(name);
-    session->SendMessage(name, 0, 'K', 'H', nullptr, 0);
-    if (player != 0) {
-      // Told before it goes: the removal drops what its queue still holds.
-      session->Queue(slot).Flush(*session, player, true);
-      session->RemovePlayerWithNotice(player, true);
-    }
-    return true;
-  }
-  std::vector<uint8_t> payload;
-  const size_t n = std::min<size_t>(name.size(), 255);
-  payload.push_back(uint8_t(n));
-  payload.insert(payload.end(), name.begin(), name.begin() + ptrdiff_t(n));
-  session->SendMessage(host, 0, 'K', 'R', payload.data(), uint32_t(payload.size()));
-  return true;
-}
-
-void CNetMessageHandler::AnnouncePlayerDropped(const std::string& name) {
-  CMultiplayerSession* session = vortan::CurrentGameServices().session;
-  if (session == nullptr) return;
-  const int32_t player = session->GetPlayerIdByName(name);
-  if (player == 0) return;
-  uint8_t id[4];
-  for (int i = 0; i < 4; ++i) id[i] = uint8_t(uint32_t(player) >> (8 * i));
-  for (int32_t slot = 0; slot < kSlots; ++slot) {
-    const int32_t other = session->GetPlayerId(slot);
-    if (other == 0 || other == session->m_nLocalPlayerId || other == player) continue;
-    session->SendMessage(session->GetPlayerName(slot), 0, 'K', 'S', id, 4);
-  }
-}
-void CNetMessageHandler::SendVersionAndSettings(int32_t player, const std::string& version, uint32_t expansion,
-                                                int32_t maxFrameRate) {
-  m_sent.push_back(Line("version %d ", player) + version + Line(" %d %d", int32_t(expansion), maxFrameRate));
 }
 void CNetMessageHandler::ForgetPlayer(int32_t player) {
   m_sent.push_back(Line("forget %d", player));

@@ -14,6 +14,7 @@
 #include "framework/core/SharedHelpers.h"
 #include "net/messages/NetMessage.h"
 #include "net/messages/NetMessageQueue.h"
+#include "net/SessionSettings.h"
 
 // The keep-alive every machine of a session posts every 5000 ms so that
 // silence means a lost peer; its arrival is only a sign of life. Its
@@ -22,84 +23,6 @@ class CNetMessageKeepAlive : public CGameMessage<145, 5> {
  public:
   using CGameMessage::CGameMessage;
   void Marshal(std::vector<uint8_t>& payload) const override;
-};
-
-// Which player may do what in the session; per slot 0..5.
-class CSessionSettings {
- public:
-  static constexpr int32_t kSlots = 6;
-  virtual ~CSessionSettings() = default;
-  virtual void RemovePlayer(int32_t slot);
-  virtual void CopyDefaultPermissions(int32_t slot);
-
-  bool m_bSlotInUse[kSlots] = {};
-  // Whether the host lists the player as loaded. Until the settings
-  // packets keep that list (m_bLoadedListKept), every player counts as
-  // loaded.
-  bool IsPlayerLoaded(int32_t player) const {
-    if (!m_bLoadedListKept) return true;
-    for (int32_t id : m_loadedPlayers)
-      if (id == player && id != 0) return true;
-    return false;
-  }
-  bool m_bLoadedListKept = false;
-  std::vector<int32_t> m_loadedPlayers;
-  bool m_bDefaultPermissions[kSlots] = {};
-
-  // The session's side of the party's character slots: each slot's status
-  // (1: a character stands there), its owning player and the last change
-  // announced for it. Slots outside 0..5 answer 0 and take nothing.
-  int32_t GetCharacterSlotStatus(int32_t slot) const;
-  int32_t GetCharacterSlotOwner(int32_t slot) const;
-  void SetCharacterSlotOwner(int32_t slot, int32_t player);
-  void ChangeCharacterSlot(int32_t slot, int32_t change, int32_t a, int32_t b);
-  void SetCharacterSlotState(int32_t slot, int32_t state, int32_t flag);
-  int32_t m_characterSlotStatus[kSlots] = {1, 1, 1, 1, 1, 1};
-  int32_t m_characterSlotOwner[kSlots] = {};
-  int32_t m_characterSlotChange[kSlots] = {};
-
-  // The permissions joining players get by default (slot -1; the per-player
-  // sets belong to the multiplayer subsystem), the character import mode
-  // and the flag byte stored after it.
-  static constexpr int32_t kPermissionKinds = 8;
-  bool GetPermission(int32_t kind, int32_t slot) const {
-    return slot == -1 && kind >= 0 && kind < kPermissionKinds && m_defaultPermissionSet[kind];
-  }
-  void SetPermission(int32_t kind, int32_t slot, bool granted) {
-    if (slot == -1 && kind >= 0 && kind < kPermissionKinds) m_defaultPermissionSet[kind] = granted;
-  }
-  // Whether the session is open to joining players (the advertised state
-  // is the multiplayer subsystem's; callers pass 0 for the flag).
-  void SetListenToJoin(bool open, int32_t flag) {
-    (void)flag;
-    m_bListenToJoin = open;
-  }
-  bool GetListenToJoin() const { return m_bListenToJoin; }
-  bool m_bListenToJoin = true;
-  void SetImportCharacter(int32_t mode) { m_nImportCharacter = mode; }
-  void SetSettingsFlag(uint8_t flag) { m_nSettingsFlag = flag; }
-  bool m_defaultPermissionSet[kPermissionKinds] = {};
-  int32_t m_nImportCharacter = 7;
-  uint8_t m_nSettingsFlag = 0;
-
-  // Where the session's characters start: the area and point a loaded
-  // game's party is placed at (the first member standing in an area gives
-  // them).
-  void SetStartArea(const std::string& area, const CPoint& point) {
-    m_startArea = area;
-    m_startPoint = point;
-  }
-  std::string m_startArea;
-  CPoint m_startPoint{-1, -1};
-};
-
-// One machine's permission set in a session (the game object holds this
-// machine's). Every permission starts granted; the multiplayer subsystem
-// gives the set its kinds and its messages.
-class CMultiplayerPermissions {
- public:
-  static constexpr int32_t kKinds = 8;
-  bool m_granted[kKinds] = {true, true, true, true, true, true, true, true};
 };
 
 // Sends the application's session messages and keeps when each slot was
@@ -125,23 +48,78 @@ class CNetMessageHandler {
   std::string m_lastChat;
   bool m_bLastChatFlag = false;
   uint32_t m_nChatSent = 0;
-  // 'M' 'N' from the host: the story-mode and nightmare-mode flags; 'M'
-  // 'n' from a client: the host is asked for them (no answer is awaited).
-  virtual void SendDifficultyModes(int32_t player);
-  virtual void RequestDifficultyModes();
-  virtual void SendSessionSettings();
-  // Drops the named player from the session (recorded as "drop <name>").
-  // False outside a session, without a known host or for the host itself.
-  // The host tells the other players ('K' 'S', u32 ID) and the dropped one
-  // ('K' 'H'), then removes it; a client asks the host ('K' 'R', u8
-  // length and the name). The receivers of those packets are the drop
-  // family's.
+  // ---- session settings ('M') ----
+  // The host's record to one player (to every player, also those not yet
+  // in use, for an empty name) and its difficulty-mode flags (bit 0
+  // nightmare, 1 story, 2 nightmare gold, 3 nightmare experience); false
+  // outside a session or on a client.
+  virtual bool SendSessionSettings(const std::string& player = std::string());
+  virtual bool SendDifficultyModes(const std::string& player = std::string());
+  bool SendArbitrationState(uint8_t value);
+  bool SendFromInGame(uint8_t value);
+  // A client's requests to the host; false on the host or without a host.
+  // 'p' and 'c' name the player (its ID travels, 0 for none).
+  virtual bool RequestDifficultyModes();
+  bool RequestFromInGame(uint8_t value);
+  bool RequestCharacterSlotOwner(const std::string& player, int32_t slot, bool broadcast, bool sendCharacter);
+  bool RequestCharacterSlotState(int32_t slot, uint8_t ready);
+  bool RequestCharacterSlotChange(int32_t slot, int32_t code);
+  bool ReportOptionWords(uint32_t word0, uint32_t word1);
+  bool RequestImportCharacter(uint8_t mode);
+  bool RequestListenToJoin(uint8_t value);
+  bool RequestPermission(const std::string& player, int32_t n, bool value);
+  bool RequestPlayerLoaded(int32_t player, bool loaded);
+  bool RequestStoreTracking(uint8_t value);
+  // The receivers of the 'M' pairs, installed in the receiver table by the
+  // constructor: role, sender and size tests first, false when refused.
+  bool OnSessionSettings(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnSettingsRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnDifficultyModes(int32_t slot, const uint8_t* packet, size_t size);
+
+  // ---- admission ('V') and drops ('K') ----
+  // What this machine compares a host's version packet with; the
+  // application fills it where it is made.
+  struct LocalAdmission {
+    std::string version;     // "v%d.%d.%d"
+    int32_t maxFrameRate = 30;
+    bool gameStarted = false;  // the lobby has started a game here
+  };
+  std::function<LocalAdmission()> m_localAdmission;
+  // Texts of the permission-override flag's two states (talk table).
+  std::function<std::string(uint32_t strref)> m_strrefText;
+  // The host's version check to a joining player (not itself).
+  bool SendVersionCheck(const std::string& player);
+  bool OnVersionCheck(int32_t slot, const uint8_t* packet, size_t size);
+  void SetRefusalOwnValue(const std::string& text) { m_sRefusalOwnValue = text; }
+  void SetRefusalHostValue(const std::string& text) { m_sRefusalHostValue = text; }
+  // The refusal the connection screen shows: 1 version, 3 frame rate, 4
+  // permission override (2 is never set here).
+  uint8_t m_bRefused = 0;
+  int32_t m_nRefusalReason = 0;
+  std::string m_sRefusalOwnValue, m_sRefusalHostValue;
+  // Drops the named player from the session. False outside a session,
+  // without a known host, for the host itself or a name the host does not
+  // know. The host tells the other players ('K' 'S', u32 ID), then the
+  // dropped one ('K' 'H'), then removes it; a client asks the host ('K'
+  // 'R', u8 length and the name).
   virtual bool DropPlayer(const std::string& name);
   // The host's 'K' 'S' to every other client: that player was dropped.
   void AnnouncePlayerDropped(const std::string& name);
-  // Kind 'V', subtype 's'.
-  virtual void SendVersionAndSettings(int32_t player, const std::string& version, uint32_t expansion,
-                                      int32_t maxFrameRate);
+  bool OnDropRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnDropped(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnPlayerDropped(int32_t slot, const uint8_t* packet, size_t size);
+
+  // Character packets the settings ask for ('P'); recorded until that
+  // family sends them.
+  virtual void RequestCharacterSlot(int32_t slot, bool update, int32_t playerSlot);
+  virtual void FetchCharacters(bool allSlots, int32_t slot, bool progress, bool switchScreen);
+  // Control of an object passes to a player ('O'); recorded until the
+  // object family sends it.
+  virtual void GiveObjectControl(int32_t player, int32_t objectId);
+
+  CNetMessageHandler();
+  // Whether the sender's slot holds the session's host.
+  static bool FromHost(int32_t slot);
   // A player left: the host takes over its objects after the next
   // dispatch. Six entries; a seventh departure before then is not kept.
   int32_t AddDepartedPlayer(int32_t player);
@@ -232,13 +210,18 @@ class CNetMessageHandler {
   // 'R' 'S' to every player: load the named resource too (the packet as
   // built: u32 type, u32 flags, the name's bytes).
   virtual void SendLoadResource(const std::vector<uint8_t>& packet);
-  // A client asks the host for a resource ('R' 'D': u32 type, the name)
-  // and, with `wait`, waits for the host's 'R' 'R' (u32 type, u8 found, the
-  // name) for that name, giving up at the client time-out or when the
-  // session ends; true when the host has the file. The file's bytes are
-  // not carried: both machines read the same installation. Outside a
-  // session there is no host to ask: false.
+  // A client asks the host for a resource ('R' 'D': u32 type, the name, at
+  // most 8 characters) and, with `wait`, waits for the host's 'R' 'R' for
+  // that name and type (net/ResourcePackets.h), whose bytes then serve
+  // the resource here; an answer left waiting by an earlier request counts.
+  // The wait gives up at the client time-out or when the session ends.
+  // False outside a session, on the host, without a host or a name the
+  // wire cannot carry, and when no answer came.
   virtual bool RequestResource(const std::string& name, uint32_t type, bool send, bool wait);
+  // A client reads the host's answer into its resource manager (a copy;
+  // marked as the save folder's when `saveFolder`). Only from the host,
+  // only the five transferred types and names of at most 8 characters.
+  bool OnResourceData(int32_t slot, const uint8_t* packet, size_t size, bool saveFolder);
 
   // 'j' packets of the journal: a client's request (lower-case subtype, 'E'
   // for an add) to the host, the host's broadcast (upper-case) to every
@@ -312,6 +295,5 @@ class CNetMessageHandler {
   uint8_t m_bSessionClosed = 0;
 
   uint64_t m_lastHeard[kSlots] = {};  // clock milliseconds, per slot
-  CSessionSettings m_settings;
   std::vector<std::string> m_sent;    // what was asked, one line per call
 };

@@ -396,7 +396,7 @@ TEST_F(GameOptionsTest, MultiplayerOptionsOnlyOnTheHost) {
     services.SetRole(role);
     CMerGame game;
     game.ReadMultiplayerOptions();
-    EXPECT_FALSE(game.m_sessionSettings.GetPermission(0, -1));
+    EXPECT_FALSE(game.m_sessionSettings.m_defaultPermissions.m_granted[0]);
     EXPECT_EQ(game.m_sessionSettings.m_nImportCharacter, 7);
     Run("options = {}");
     game.WriteMultiplayerOptions();
@@ -412,15 +412,15 @@ TEST_F(GameOptionsTest, MultiplayerOptionsOnlyOnTheHost) {
   EXPECT_EQ(game.m_options.m_bForceDialogPause, 1);  // overrides the game option
   EXPECT_EQ(game.m_sessionSettings.m_nImportCharacter, 3);
   const bool want[8] = {true, false, true, false, false, false, false, true};
-  for (int n = 0; n < 8; ++n) EXPECT_EQ(game.m_sessionSettings.GetPermission(n, -1), want[n]) << n;
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(game.m_sessionSettings.GetPermission(-1, n), want[n]) << n;
   // Seven or nine characters change no permission.
   for (const char* text : {"0101010", "010101010"}) {
     SetOptionString("Multiplayer", "Default Permissions", text);
     game.ReadMultiplayerOptions();
-    EXPECT_TRUE(game.m_sessionSettings.GetPermission(0, -1)) << text;
+    EXPECT_TRUE(game.m_sessionSettings.GetPermission(-1, 0)) << text;
   }
   Run("options = {}");
-  game.m_sessionSettings.SetPermission(1, -1, true);
+  game.m_sessionSettings.SetPermission(-1, 1, true);
   game.WriteMultiplayerOptions();
   char text[16];
   EXPECT_STREQ(GetOptionString("Multiplayer", "Default Permissions", "", text, sizeof text), "11100001");
@@ -479,7 +479,7 @@ TEST_F(GameOptionsTest, TheDifficultyGoesToThePlayersAsMessages) {
         "var GLOBAL GameDifficulty 2 -1",
     };
     EXPECT_EQ(Posted(queue), want);
-    EXPECT_NE(std::find(services.handler.m_sent.begin(), services.handler.m_sent.end(), "difficulty -1"),
+    EXPECT_NE(std::find(services.handler.m_sent.begin(), services.handler.m_sent.end(), "difficulty"),
               services.handler.m_sent.end());
     // Run here, the notices reach this machine's message box.
     const ScreenBaseLinks before = GetScreenBaseLinks();

@@ -154,7 +154,7 @@ TEST_F(LoadAreaTest, TheLoadPacketWaitsForAnOpenSessionOutsideTheLoadScreenAndTh
   app.m_pLoad = &loadScreen;
   TestServices services;
   services.SetRole(1);
-  services.handler.m_settings.SetListenToJoin(false, 0);
+  game->m_sessionSettings.SetListenToJoin(false, 0);
   CResource* copy = dimmFindResource(CResRef("AR0103"), 1010, true);
   const Bytes bytes = GeneratedFixture("install-areas", "AR0100.are");
   dimmAttachData(copy, const_cast<uint8_t*>(bytes.data()), uint32_t(bytes.size()), false, true);
@@ -167,7 +167,7 @@ TEST_F(LoadAreaTest, TheLoadPacketWaitsForAnOpenSessionOutsideTheLoadScreenAndTh
                {true, false, false, true}};
   for (const auto& c : cases) {
     services.handler.m_sent.clear();
-    services.handler.m_settings.SetListenToJoin(c.open, 0);
+    game->m_sessionSettings.SetListenToJoin(c.open, 0);
     app.m_pActiveEngine = c.fromLoadScreen ? static_cast<CVortanEngine*>(&loadScreen) : nullptr;
     // The test services' host stands in for the application's host here.
     services.host.activeScreen = c.fromLoadScreen ? ScreenKind::Load : ScreenKind::None;

@@ -451,7 +451,7 @@ TEST_F(LoadGameTest, ASessionSaveHoldsTheGameUntilThePlayersConfirm) {
     waits.endAt = c.endAt;
     SetSessionWaits(&waits);
     services.world.m_bPaused = c.pausedBefore;
-    services.handler.m_settings.SetListenToJoin(true, 0);
+    game->m_sessionSettings.m_bListenToJoin = 1;  // open, as a client's copy from its host says
     bool heldDuringWait = true;
     int passes = 0;
     waits.duringWait = [&] {
@@ -459,11 +459,12 @@ TEST_F(LoadGameTest, ASessionSaveHoldsTheGameUntilThePlayersConfirm) {
       if (waits.clock >= c.confirmAt) return;  // the pass that ends the hold
       const bool held = game->m_bProgressWaiting == 1 && game->m_nProgressWaitingText == 0xF001F4u &&
                         services.world.m_bPaused && services.world.m_bHardPaused == 1 &&
-                        !services.handler.m_settings.GetListenToJoin();
+                        // A client's closing goes to the host as a request.
+                        (c.role == 2) == game->m_sessionSettings.GetListenToJoin();
       if (!held)
         ADD_FAILURE() << c.what << " pass " << passes << ": waiting " << int(game->m_bProgressWaiting) << " paused "
                       << services.world.m_bPaused << " held " << int(services.world.m_bHardPaused) << " listen "
-                      << services.handler.m_settings.GetListenToJoin();
+                      << game->m_sessionSettings.GetListenToJoin();
       heldDuringWait = heldDuringWait && held;
     };
     game->m_saveName = "mp1";
@@ -483,7 +484,7 @@ TEST_F(LoadGameTest, ASessionSaveHoldsTheGameUntilThePlayersConfirm) {
     }
     EXPECT_EQ(services.world.m_bHardPaused, 0) << c.what;
     EXPECT_EQ(services.world.m_bPaused, c.pausedBefore) << c.what;
-    EXPECT_TRUE(services.handler.m_settings.GetListenToJoin()) << c.what;
+    EXPECT_TRUE(game->m_sessionSettings.GetListenToJoin()) << c.what;
     EXPECT_EQ(game->m_bProgressWaiting, 0) << c.what;
   }
   game->m_bProgressWaiting = 0;
@@ -494,7 +495,7 @@ TEST_F(LoadGameTest, ASessionSaveThatCannotBeWrittenEndsTheHold) {
   services.SetRole(1);
   SaveWaits waits;
   SetSessionWaits(&waits);
-  services.handler.m_settings.SetListenToJoin(true, 0);
+  game->m_sessionSettings.SetListenToJoin(true, 0);
   // A file where the session's save folders belong: no folder can be made.
   fs::remove_all(home / "mpsave");
   std::ofstream(home / "mpsave") << "x";
@@ -503,7 +504,7 @@ TEST_F(LoadGameTest, ASessionSaveThatCannotBeWrittenEndsTheHold) {
   SetSessionWaits(nullptr);
   EXPECT_EQ(services.world.m_bHardPaused, 0);
   EXPECT_FALSE(services.world.m_bPaused);
-  EXPECT_TRUE(services.handler.m_settings.GetListenToJoin());
+  EXPECT_TRUE(game->m_sessionSettings.GetListenToJoin());
   fs::remove(home / "mpsave");
 }
 

@@ -118,6 +118,8 @@ TEST_F(NewGameTest, PlacementKeepsSetPositionsASetReputationAndSkipsClosedSessio
   game->NewGame(0, 0);
   TestServices services;
   services.SetRole(1);
+  // A fresh session's slots are empty; the host's party holds slot 0.
+  game->m_sessionSettings.m_characterSlotStatus[0] = 1;
   game->m_sessionSettings.m_characterSlotStatus[1] = 0;
   game->PlacePartyAtStart(0);
   EXPECT_NE(Slot(0)->m_pArea, nullptr);

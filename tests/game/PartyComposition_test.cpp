@@ -96,7 +96,7 @@ TEST(PartyComposition, NewMembersJoinLeaversLeaveAndTheHostAnnouncesIt) {
   EXPECT_EQ(r.b.area->m_nPartyPresence, 2);  // one left, one came
   EXPECT_TRUE(r.hooks.Has("own sounds " + std::to_string(B)));
   EXPECT_TRUE(r.hooks.Has("party sounds " + std::to_string(C)));
-  CSessionSettings& s = r.services.handler.m_settings;
+  CSessionSettings& s = r.game.m_sessionSettings;
   EXPECT_EQ(s.m_characterSlotChange[1], 11);
   EXPECT_EQ(s.GetCharacterSlotStatus(1), 1);
   ASSERT_GE(r.services.handler.m_sent.size(), 2u);
@@ -146,11 +146,12 @@ TEST(PartyComposition, RebuildOnTheHostSkipsFreeSessionSlotsAndCarriesOwners) {
   Roster r;
   r.services.SetRole(1);
   std::vector<int32_t> ids = r.Make(2);
-  CSessionSettings& s = r.services.handler.m_settings;
+  CSessionSettings& s = r.game.m_sessionSettings;
   const int32_t slots[6] = {-1, ids[0], -1, ids[1], -1, -1};
   std::copy(slots, slots + 6, r.game.m_characterSlots);
   s.m_characterSlotOwner[1] = 7;
   s.m_characterSlotOwner[3] = 9;
+  s.m_characterSlotStatus[1] = 1;
   s.m_characterSlotStatus[3] = 0;  // the session holds no character there
   r.game.RebuildPartyList();
   EXPECT_EQ(r.Slots(), (std::vector<int32_t>{ids[0], -1, -1, -1, -1, -1}));

@@ -335,8 +335,8 @@ TEST_F(RemoteMapTest, TakeOverAndGameLoadRebindToTheHost) {
   TestServices services;
   services.SetRole(1);
   services.session.m_nLocalPlayerId = 7;
-  services.handler.m_settings.SetCharacterSlotOwner(0, 4);
   CMerGame game;
+  game.m_sessionSettings.SetCharacterSlotOwner(0, 4);
   RecordingControl control;
   game.m_bLoadingGame = 1;
   int32_t loaded = -1, member = -1;

@@ -1,5 +1,7 @@
 // The travel packets over the session: the handler's area requests, and the waits and moves of transitions running
 // over a session whose other end (a second session of the test's, joined over ENet on loopback) the test plays.
+#include "framework/resources/KeyFile.h"
+#include "net/ResourcePackets.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -49,23 +51,29 @@ TEST(HandlerOverSession, AnAreaRequestTakesOnlyTheAnswerForThatArea) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Pair(sent[0]), "RD");
   EXPECT_EQ(Payload(sent[0]), (std::vector<uint8_t>{0xF2, 0x03, 0, 0, 'A', 'R', '0', '1', '0', '0'}));
-  auto answer = [](const std::string& name, uint8_t found, uint32_t type = 1010) {
-    std::vector<uint8_t> b{uint8_t(type), uint8_t(type >> 8), 0, 0, found};
-    b.insert(b.end(), name.begin(), name.end());
-    return b;
+  // The host's answer carries the file's bytes; the wait takes only the
+  // one for its name and type, the others serve their files too.
+  auto answer = [](const std::string& name, std::vector<uint8_t> data, uint32_t type = 1010) {
+    return BuildResourceAnswer(name, type, data.data(), uint32_t(data.size()));
   };
-  Say(host, "Client", 'R', 'R', answer("AR0200", 1));        // another area's
-  Say(host, "Client", 'R', 'R', answer("AR0100", 1, 1011));  // another type's
-  Say(host, "Client", 'R', 'R', answer("AR0100", 1));
+  Say(host, "Client", 'R', 'R', answer("AR0200", {2}));        // another area's
+  Say(host, "Client", 'R', 'R', answer("AR0100", {3}, 1011));  // another type's
+  Say(host, "Client", 'R', 'R', answer("AR0100", {1, 1}));
   EXPECT_TRUE(handler.RequestResource("AR0100", 1010, false, true));
-  Say(host, "Client", 'R', 'R', answer("AR0100", 0));  // the host has no such file
-  EXPECT_FALSE(handler.RequestResource("AR0100", 1010, false, true));
+  CResource* got = dimmFindResource(CResRef("AR0100"), 1010, false);
+  ASSERT_NE(got, nullptr);
+  got->GetData();
+  EXPECT_EQ(std::vector<uint8_t>(got->m_data, got->m_data + got->m_size), (std::vector<uint8_t>{1, 1}));
+  Say(host, "Client", 'R', 'R', answer("AR0100", {}));  // the host has no such file: this one stays
+  EXPECT_TRUE(handler.RequestResource("AR0100", 1010, false, true));
+  EXPECT_EQ(got->m_size, 2u);
   // The host is gone: no waiting out the time-out.
   host.Close();
   const uint64_t before = ClockMilliseconds();
   EXPECT_FALSE(handler.RequestResource("AR0300", 1010, false, true));
   EXPECT_LT(ClockMilliseconds() - before, 1900u);
   services.session.Close();
+  dimmResetResourceTable();
 }
 
 // A client takes answers and announcements from its host only; stale

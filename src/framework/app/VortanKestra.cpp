@@ -101,6 +101,12 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   vortan::SetFontFrameDrawer(&DrawBorderBox);
   g_pVortanKestra = this;
   // The one chat log is the application's: the handler's chat lines go there.
+  // What a host's version check is compared with, and the texts of a
+  // refusal.
+  m_messageHandler.m_localAdmission = [this] {
+    return CNetMessageHandler::LocalAdmission{GetShortVersionString(), g_nMaxFrameRate, m_bStarted};
+  };
+  m_messageHandler.m_strrefText = [this](uint32_t strref) { return std::string(GetStrrefText(strref).GetString()); };
   m_messageHandler.m_chatSink = [this](const std::string& name, const std::string& text) {
     m_chatLog.AddLine(CString(name.c_str()), CString(text.c_str()));
     vortan::LogInfo("Chat line: %s: %s", name.c_str(), text.c_str());
@@ -246,32 +252,35 @@ void CVortanKestra::ClearOverlay() {
   m_messageHandler.m_bSessionClosed = 1;
 }
 
-void CVortanKestra::OnPlayerJoined(int32_t player, const CString&) {
+void CVortanKestra::OnPlayerJoined(int32_t player, const CString& name) {
   if (!IsMultiplayer() || !IsHosting()) return;
   const int32_t slot = m_pSession->FindPlayerSlot(player, true);
   if (m_pGame != nullptr) m_pGame->m_bPlayerJoined = 1;
-  m_messageHandler.SendVersionAndSettings(player, GetVersionString(), m_pGame != nullptr ? m_pGame->m_bExpansion : 0,
-                                          g_nMaxFrameRate);
-  m_messageHandler.SendDifficultyModes(player);
+  m_messageHandler.SendVersionCheck(name.GetString());
+  m_messageHandler.SendDifficultyModes(name.GetString());
   if (slot >= 0 && slot < CNetMessageHandler::kSlots) m_messageHandler.m_lastHeard[slot] = vortan::ClockMilliseconds();
 }
 
 void CVortanKestra::OnPlayerConnected(int32_t player) {
   if (!IsMultiplayer() || !IsHosting() || m_pGame == nullptr) return;
-  int32_t slot = m_pSession->FindPlayerSlot(player, false);
-  if (slot >= 0 && slot < CSessionSettings::kSlots) m_messageHandler.m_settings.CopyDefaultPermissions(slot);
+  const int32_t slot = m_pSession->FindPlayerSlot(player, false);
+  if (slot >= 0 && slot < CSessionSettings::kSlots) m_pGame->m_sessionSettings.CopyDefaultPermissions(slot, false);
 }
 
 void CVortanKestra::OnPlayerLeft(int32_t player, const CString&) {
   if (!IsMultiplayer()) return;
-  int32_t slot = m_pSession->FindPlayerSlot(player, true);
+  const int32_t slot = m_pSession->FindPlayerSlot(player, false);
+  if (slot < 0) return;
   if (!IsHosting()) {
-    m_messageHandler.m_settings.RemovePlayer(slot);
+    if (m_pGame != nullptr) m_pGame->m_sessionSettings.RemovePlayer(player);
     return;
   }
-  m_messageHandler.m_settings.CopyDefaultPermissions(slot);
-  m_messageHandler.ForgetPlayer(player);
+  if (m_pGame != nullptr) {
+    m_pGame->m_sessionSettings.CopyDefaultPermissions(slot, false);
+    m_pGame->m_sessionSettings.RemovePlayer(player);
+  }
   m_messageHandler.SendSessionSettings();
+  m_messageHandler.ForgetPlayer(player);
   m_messageHandler.RemovePlayer(player);
 }
 

@@ -180,7 +180,7 @@ void CNetMessageQueue::DispatchPacket(std::span<const uint8_t> packet, int32_t s
   }
   const uint8_t kind = packet[CNetMessage::kKindOffset], subtype = packet[CNetMessage::kSubtypeOffset];
   if (s.handler != nullptr && s.session != nullptr &&
-      !s.handler->m_settings.IsPlayerLoaded(s.session->m_nLocalPlayerId)) {
+      s.game != nullptr && !s.game->m_sessionSettings.IsPlayerLoaded(s.session->m_nLocalPlayerId)) {
     // Until the host lists this machine's player as loaded only the
     // settings, the version check and the character data get through.
     const bool early = (kind == 'M' && subtype == 'S') || (kind == 'V' && subtype == 's') ||

@@ -250,26 +250,42 @@ TEST_F(AppSessionTest, PlayerCallsReachTheHandlerAndSettingsOnlyWhereTheyBelong)
   app->OnPlayerConnected(2);
   EXPECT_TRUE(app->m_messageHandler.m_sent.empty());
   EXPECT_EQ(game->m_bPlayerJoined, 0);
-  app->m_messageHandler.m_settings.m_bSlotInUse[1] = true;
+  CSessionSettings& settings = game->m_sessionSettings;
+  // A client forgets the leaver's loaded entry and character slots.
+  settings.m_loadedPlayers[3] = 2;
+  settings.m_characterSlotOwner[4] = 2;
   app->OnPlayerLeft(2, CString("two"));
-  EXPECT_FALSE(app->m_messageHandler.m_settings.m_bSlotInUse[1]);
+  EXPECT_EQ(settings.m_loadedPlayers[3], 0);
+  EXPECT_EQ(settings.m_characterSlotOwner[4], 0);
   EXPECT_TRUE(app->m_messageHandler.m_sent.empty());
 
   Join(true);
+  // The settings reach the session and the game through the services.
+  GameServices services;
+  services.session = session;
+  services.handler = &app->m_messageHandler;
+  services.game = game;
+  SetGameServicesForTest(&services);
+  session->m_nLocalPlayerId = 1;
+  session->names[1] = "two";
   game->m_bExpansion = 1;
   g_nMaxFrameRate = 30;
   clock.now = 777;
   app->OnPlayerJoined(2, CString("two"));
   EXPECT_EQ(game->m_bPlayerJoined, 1);
   EXPECT_EQ(app->m_messageHandler.m_lastHeard[1], 777u);
+  // Activation copies the default set into the slot; leaving does it again.
+  settings.m_slotPermissions[1].Set(3, true);
   app->OnPlayerConnected(2);
-  EXPECT_TRUE(app->m_messageHandler.m_settings.m_bDefaultPermissions[1]);
-  app->m_messageHandler.m_settings.m_bDefaultPermissions[1] = false;
+  EXPECT_FALSE(settings.m_slotPermissions[1].m_granted[3]);
+  settings.m_slotPermissions[1].Set(3, true);
+  settings.m_characterSlotOwner[2] = 2;
   app->OnPlayerLeft(2, CString("two"));
-  EXPECT_TRUE(app->m_messageHandler.m_settings.m_bDefaultPermissions[1]);
-  const std::vector<std::string> sent = {"version 2 " + app->GetVersionString() + " 1 30", "difficulty 2", "forget 2",
-                                         "settings", "remove 2"};
+  EXPECT_FALSE(settings.m_slotPermissions[1].m_granted[3]);
+  EXPECT_NE(settings.m_characterSlotOwner[2], 2);
+  const std::vector<std::string> sent = {"version two", "difficulty two", "settings", "forget 2", "remove 2"};
   EXPECT_EQ(app->m_messageHandler.m_sent, sent);
+  SetGameServicesForTest(nullptr);
 }
 
 TEST_F(AppSessionTest, SessionNoticeClearsEveryChatAndTheClosedOverlayIsRecorded) {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "game/GameServices.h"
+#include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
@@ -20,6 +21,7 @@ struct HandlerWorld {
   CMultiplayerSession session;
   CNetMessageHandler handler;
   CNetMessageQueue queue;
+  CMerGame game;
   GameServices services;
   std::vector<std::pair<std::string, std::string>> chat;
   explicit HandlerWorld(const char* first = "Ana", const char* second = "Bo", const char* third = "Cy") {
@@ -33,6 +35,7 @@ struct HandlerWorld {
     services.session = &session;
     services.handler = &handler;
     services.queue = &queue;
+    services.game = &game;
     SetGameServicesForTest(&services);
   }
   ~HandlerWorld() { SetGameServicesForTest(nullptr); }
@@ -211,7 +214,9 @@ TEST(SessionHandler, LetterTableKnowsEachFamilysSubtypesOnly) {
 // and chat lines get through; a closed session ends the reading.
 TEST(SessionHandler, DispatchHonoursTheLoadedGateAndRunsTheHostsEndSteps) {
   HandlerWorld w;
-  w.handler.m_settings.m_bLoadedListKept = true;
+  w.game.m_sessionSettings.m_bLoadedListKept = true;
+  int settingsSeen = 0;
+  w.handler.SetReceiver('M', 'S', [&](int32_t, const uint8_t*, size_t) { return ++settingsSeen, true; });
   w.Arrive(1, Chat("Bo", "early"));
   w.Arrive(1, {0xFF, 'C', 145, 0, 0, 0, 0});
   w.Arrive(1, {0xFF, 'M', 'S'});
@@ -220,16 +225,17 @@ TEST(SessionHandler, DispatchHonoursTheLoadedGateAndRunsTheHostsEndSteps) {
   w.handler.AddDepartedPlayer(2);
   w.queue.DispatchIncoming();
   EXPECT_EQ(w.chat.size(), 1u);
-  EXPECT_EQ(w.handler.m_nNullReceived, 1u);  // only 'M' 'S'
+  EXPECT_EQ(w.handler.m_nNullReceived, 0u);
+  EXPECT_EQ(settingsSeen, 1);  // only 'M' 'S'
   EXPECT_EQ(w.handler.m_bDepartedPending, 0);
   EXPECT_FALSE(w.session.HasMessage());
-  w.handler.m_settings.m_loadedPlayers = {1};
+  w.game.m_sessionSettings.m_loadedPlayers[0] = 1;
   w.Arrive(1, {0xFF, 'T', 't'});
   w.Arrive(1, {0xFF, 'E', 'a'});
   w.handler.m_bDialogLockPending = w.handler.m_bDialogLockAnswered = 1;
   w.handler.m_nDialogLockCountdown = 0;
   w.queue.DispatchIncoming();
-  EXPECT_EQ(w.handler.m_nNullReceived, 2u);
+  EXPECT_EQ(w.handler.m_nNullReceived, 1u);
   EXPECT_EQ(w.handler.m_bDialogLockPending, 0);  // released below zero
 }
 

@@ -204,7 +204,7 @@ bool CScreenWorld::OnPauseRequestPacket(int32_t senderPlayerId, const uint8_t* p
 void CScreenWorld::StartSave(bool listenToJoin) {
   const vortan::GameServices s = vortan::CurrentGameServices();
   m_nSavedListenToJoin = listenToJoin ? 1 : 0;
-  if (s.handler != nullptr) s.handler->m_settings.SetListenToJoin(false, 0);
+  if (CMerGame* game = vortan::GetGame()) game->m_sessionSettings.SetListenToJoin(false, false);
   m_bSavedPaused = m_bPaused ? 1 : 0;
   m_bHardPaused = 1;
   if (m_bPaused) return;
@@ -219,6 +219,6 @@ bool CScreenWorld::ResumeAfterTextScreen() {
   const vortan::GameServices s = vortan::CurrentGameServices();
   m_bHardPaused = 0;
   if (m_bSavedPaused == 0 && m_bPaused) TogglePauseGame(0, HeldPauseBroadcast(s), vortan::LocalPlayerId(s), 1, 0);
-  if (s.handler != nullptr) s.handler->m_settings.SetListenToJoin(m_nSavedListenToJoin != 0, 0);
+  if (CMerGame* game = vortan::GetGame()) game->m_sessionSettings.SetListenToJoin(m_nSavedListenToJoin != 0, false);
   return m_nSavedListenToJoin != 0;
 }

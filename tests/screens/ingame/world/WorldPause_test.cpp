@@ -231,18 +231,18 @@ TEST(WorldPause, TheHostRepeatsItsStateAt90ThenEvery450) {
 TEST(WorldPause, TheSavesHeldPause) {
   WorldFixture f;
   f.SetRole(1);
-  f.handler.m_settings.SetListenToJoin(true, 0);
+  f.game->m_sessionSettings.SetListenToJoin(true, 0);
   f.world.StartSave(true);
   EXPECT_EQ(f.world.m_bHardPaused, 1);
   EXPECT_TRUE(f.world.m_bPaused);
-  EXPECT_FALSE(f.handler.m_settings.GetListenToJoin());
+  EXPECT_FALSE(f.game->m_sessionSettings.GetListenToJoin());
   EXPECT_EQ(f.queue.m_nAdded, 1);
   // Held: a toggle is refused on the host.
   EXPECT_EQ(f.world.TogglePauseGame(1, 1, 0, 1, 0), 0);
   EXPECT_TRUE(f.world.ResumeAfterTextScreen());
   EXPECT_EQ(f.world.m_bHardPaused, 0);
   EXPECT_FALSE(f.world.m_bPaused);
-  EXPECT_TRUE(f.handler.m_settings.GetListenToJoin());
+  EXPECT_TRUE(f.game->m_sessionSettings.GetListenToJoin());
   // A game paused before the save stays paused after it.
   f.world.TogglePauseGame(0, 0, 0, 0, 0);
   f.world.StartSave(false);
