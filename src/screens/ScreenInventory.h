@@ -63,8 +63,23 @@ class CScreenInventory : public CVortanEngine, public vortan::StandInCalls, publ
   virtual int32_t GetMaxGroundPage() { return Record("GetMaxGroundPage"), 0; }
   int32_t m_nGroundPage = 0;
   // Exchanges the cursor item with the slot's item; false when both are
-  // empty or there is no member (nothing moved).
+  // empty or there is no member (nothing moved). After a move the portrait
+  // tints are cleared, set anew for the item now held, and the member's
+  // characters entry is refilled.
   virtual bool SwapSlot(int32_t slot, int32_t value1, int32_t count, int32_t value2);
+  // The portraits' marks for the held item, by portrait index: the screen
+  // keeps them until the portraits that draw them land.
+  struct PortraitTint {
+    uint32_t color = 0;
+    bool shown = false;
+  };
+  static constexpr int32_t kPortraits = 6;
+  PortraitTint m_portraitTints[kPortraits];
+  // For an identified held item with a slot of its own, asks the item
+  // comparison about every party member: those that cannot use it get the
+  // tint 0xAA000000, those with the highest positive gain (ties all count)
+  // 0x5500FFFF.
+  void TintPortraitsForHeldItem();
   // Gives the cursor item to party member n's first free backpack slot;
   // false when nothing is held, n names nobody or the backpack is full.
   virtual bool SwapWithPortrait(int32_t portrait, int32_t value1);

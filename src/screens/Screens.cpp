@@ -19,6 +19,7 @@
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
 #include "ui/WorldGuiSeam.h"
+#include "ui/exports/ItemComparison.h"
 
 void CGameCursor::SetCursor(int32_t kind, bool forced, int32_t frame) {
   m_nKind = kind;
@@ -240,7 +241,36 @@ bool CScreenInventory::SwapSlot(int32_t slot, int32_t value1, int32_t count, int
   cursor.SetCursorItem(std::move(in));
   in = std::move(held);
   member->SyncItemFields();
+  for (PortraitTint& tint : m_portraitTints) tint.shown = false;
+  TintPortraitsForHeldItem();
+  UpdateCharacter();
   return true;
+}
+
+void CScreenInventory::TintPortraitsForHeldItem() {
+  CItemInstance* held = vortan::InventoryCursor().GetCursorItem();
+  if (held == nullptr || (held->GetFlags() & CItemInstance::kIdentified) == 0) return;
+  const uint16_t type = held->GetItemType();
+  // Gold, containers and the like are never compared.
+  if (type == 8 || type == 33 || type == 34 || type == 36 || type == 37) return;
+  const int32_t slot = GetSlotForItem(held);
+  if (slot < 0 || (slot == 15 && held->GetAbilityCount() < 1)) return;
+  bool usable[kPortraits] = {};
+  float gain[kPortraits] = {};
+  float best = 0;
+  for (int32_t p = 0; p < kPortraits; ++p) {
+    CGameSprite* member = MemberAtSlot(p);
+    if (member == nullptr) continue;
+    usable[p] = vortan::ExportItemComparison(*member, gain[p], slot);
+    if (usable[p] && gain[p] > best) best = gain[p];
+  }
+  for (int32_t p = 0; p < kPortraits; ++p) {
+    if (MemberAtSlot(p) == nullptr) continue;
+    if (!usable[p])
+      m_portraitTints[p] = {0xAA000000u, true};
+    else if (best > 0 && gain[p] == best)
+      m_portraitTints[p] = {0x5500FFFFu, true};
+  }
 }
 
 bool CScreenInventory::SwapWithPortrait(int32_t portrait, int32_t value1) {

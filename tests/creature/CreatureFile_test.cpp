@@ -13,6 +13,7 @@
 #include "effects/CActiveEffect.h"
 #include "framework/resources/CResource.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
@@ -372,18 +373,17 @@ TEST(CreatureFile, DamagedImagesReadSafely) {
     size_t known, memorization, items, effects;
   } garbles[] = {{0x2A0, 0, 3, 4, 3}, {0x2A4, 0, 3, 4, 3}, {0x2A8, 4, 0, 4, 3},
                  {0x2BC, 4, 3, 0, 3}, {0x2C0, 4, 3, 0, 3}, {0x2C8, 4, 3, 4, 0}};
-  static std::vector<std::string> lines;
-  SDL_LogOutputFunction oldOutput = nullptr;
-  void* oldData = nullptr;
-  SDL_LogGetOutputFunction(&oldOutput, &oldData);
   for (const Garble& g : garbles) {
     SCOPED_TRACE(g.offset);
     Bytes bad = GenerateCre(kFull, {"--garble", std::to_string(g.offset)});
     CCreatureFile file;
-    lines.clear();
-    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* m) { lines.push_back(m); }, nullptr);
-    const bool read = ReadCreatureFile(bad, "GARBLED", file);
-    SDL_LogSetOutputFunction(oldOutput, oldData);
+    std::vector<std::string> lines;
+    bool read = false;
+    {
+      vortan::testing::LogCapture log;
+      read = ReadCreatureFile(bad, "GARBLED", file);
+      lines = log.lines;
+    }
     ASSERT_TRUE(read);
     if (g.offset == 0x2C8) {
       // The effect section goes whole, with one line naming the file.

@@ -13,6 +13,7 @@
 #include "framework/core/ByteReader.h"
 #include "game/TimerWorld.h"
 #include "rules/records/CSpellRef.h"
+#include "support/LogCapture.h"
 #include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
@@ -199,11 +200,8 @@ TEST(EffectRef, MakesEffectsFromWholeFilesOnly) {
     RegisterResource("FXNONE", CEffectRef::kResourceType, classless);
     RegisterResource("FXBADHDR", CEffectRef::kResourceType, badHeader);
   }
-  static std::vector<std::string> lines;
-  SDL_LogOutputFunction oldOutput = nullptr;
-  void* oldData = nullptr;
-  SDL_LogGetOutputFunction(&oldOutput, &oldData);
-  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* m) { lines.push_back(m); }, nullptr);
+  vortan::testing::LogCapture log;
+  const std::vector<std::string>& lines = log.lines;
 
   CEffectRef ref(CResRef("fxgood"));
   EXPECT_EQ(ref.GetResRef(), CResRef("FXGOOD"));
@@ -232,7 +230,6 @@ TEST(EffectRef, MakesEffectsFromWholeFilesOnly) {
   EXPECT_EQ(ref.CreateEffect(), nullptr);
   ref.SetResRef(CResRef(""));
   EXPECT_EQ(ref.CreateEffect(), nullptr);
-  SDL_LogSetOutputFunction(oldOutput, oldData);
 }
 
 // A spell's ability carries 48-byte records; each becomes an effect of its

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LogCapture.h"
 #include "ui/MenuBuilder.h"
 #include "ui/MenuInput.h"
 #include "ui/MenuLoader.h"
@@ -24,11 +25,9 @@ class MenuTest : public ::testing::Test {
     ui::SetMenuLua(L);
     ui::ClearMenus();
     ui::InputState() = ui::UiInputState{};
-    SDL_LogGetOutputFunction(&previous_, &previousData_);
-    SDL_LogSetOutputFunction(Capture, this);
+    lines.clear();  // the lines of the set-up above are no test's business
   }
   void TearDown() override {
-    SDL_LogSetOutputFunction(previous_, previousData_);
     ui::ClearMenus();
     ui::InputState() = ui::UiInputState{};
     ui::SetMenuLua(nullptr);
@@ -54,16 +53,8 @@ class MenuTest : public ::testing::Test {
     lua_pop(L, 1);
     return d;
   }
-  int LogCount(const std::string& needle) const {
-    int n = 0;
-    for (const std::string& l : lines) n += l.find(needle) != std::string::npos;
-    return n;
-  }
-  std::string Log() const {
-    std::string all;
-    for (const std::string& l : lines) all += l + "\n";
-    return all;
-  }
+  int LogCount(const std::string& needle) const { return log_.Count(needle); }
+  std::string Log() const { return log_.All(); }
   ui::UiMenu* Menu(const char* name, int32_t panel = 0, int32_t state = 0) {
     return ui::FindMenuByName(name, panel, state);
   }
@@ -76,16 +67,16 @@ class MenuTest : public ::testing::Test {
     return nullptr;
   }
 
-  lua_State* L = nullptr;
-  std::vector<std::string> lines;
-  std::string error;
-
+  // The log is captured for the fixture's whole life; SetUp drops what the
+  // set-up itself logged.
  private:
-  static void Capture(void* self, int, SDL_LogPriority, const char* message) {
-    static_cast<MenuTest*>(self)->lines.emplace_back(message);
-  }
-  SDL_LogOutputFunction previous_ = nullptr;
-  void* previousData_ = nullptr;
+  LogCapture log_;
+
+ protected:
+  lua_State* L = nullptr;
+  // The lines logged since SetUp.
+  std::vector<std::string>& lines = log_.lines;
+  std::string error;
 };
 
 }  // namespace vortan::testing

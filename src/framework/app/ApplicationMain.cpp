@@ -28,6 +28,7 @@
 #include "ui/MenuTestHooks.h"
 #include "ui/exports/CharacterTable.h"
 #include "ui/exports/CharacterTableTestHooks.h"
+#include "ui/exports/InventoryTestHooks.h"
 
 CVortanKestra* g_pVortanKestra = nullptr;
 
@@ -86,6 +87,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterEffectTestHooks(vortan::LuaState());
     vortan::RegisterProjectileTestHooks(vortan::LuaState());
     vortan::RegisterCharacterTableTestHooks(vortan::LuaState());
+    vortan::RegisterInventoryTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
     vortan::SetShownAreaLayer(vortan::UpdateShownAreaVisuals,

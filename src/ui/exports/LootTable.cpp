@@ -13,6 +13,7 @@
 #include "framework/core/Log.h"
 #include "framework/core/ProcessContext.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/SelectionGroup.h"
 
 namespace vortan {
 
@@ -106,6 +107,23 @@ void ExportLootTable(CGameSprite& creature) {
     page = 0;
   else if (page > (m + kPageSize - 1) / kPageSize - 1)
     page = (m + kPageSize - 1) / kPageSize - 1;
+}
+
+void ExportSelectionLoot(const CSelectionGroup& group, bool quickLootShown) {
+  auto* first = dynamic_cast<CGameSprite*>(ResolveObject(group.GetFirstId()));
+  if (first != nullptr && quickLootShown) {
+    ExportLootTable(*first);
+    return;
+  }
+  lua_State* L = LuaState();
+  if (L == nullptr) return;
+  const int top = lua_gettop(L);
+  lua_getglobal(L, "loot");
+  if (lua_istable(L, -1)) {
+    lua_newtable(L);
+    lua_setfield(L, -2, "groundItems");
+  }
+  lua_settop(L, top);
 }
 
 }  // namespace vortan

@@ -2,6 +2,7 @@
 #pragma once
 
 class CGameSprite;
+class CSelectionGroup;
 
 namespace vortan {
 
@@ -13,5 +14,12 @@ namespace vortan {
 // Without a "loot" table the failure is logged and the list stays rebuilt.
 // The Lua stack is left as it was found.
 void ExportLootTable(CGameSprite& creature);
+
+// The world update's share of the quick-loot bar: while the bar is shown
+// (`quickLootShown`) and the group's first member is a creature, its loot
+// export; otherwise loot.groundItems becomes an empty table (nothing is
+// written while "loot" is not a table: the bar that would read it is not
+// there). The Lua stack is left as it was found.
+void ExportSelectionLoot(const CSelectionGroup& group, bool quickLootShown);
 
 }  // namespace vortan

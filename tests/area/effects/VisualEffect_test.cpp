@@ -12,6 +12,7 @@
 #include "area/effects/VEFComposite.h"
 #include "area/effects/VisualEffectRecords.h"
 #include "game/MerGame.h"
+#include "support/LogCapture.h"
 #include "support/ResourceFixtures.h"
 
 using namespace vortan::testing;
@@ -75,26 +76,6 @@ struct EffectTest : ::testing::Test {
 };
 
 Bytes Fixture(const char* name) { return ReadFile(Dir() / name).value_or(Bytes{}); }
-
-// The log lines said while it lives.
-class LogLines {
- public:
-  LogLines() {
-    SDL_LogGetOutputFunction(&previous_, &data_);
-    SDL_LogSetOutputFunction(&LogLines::Out, this);
-  }
-  ~LogLines() { SDL_LogSetOutputFunction(previous_, data_); }
-  int Count(const std::string& text) const {
-    return int(std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-  }
-  std::vector<std::string> lines;
-
- private:
-  static void Out(void* self, int, SDL_LogPriority, const char* m) { static_cast<LogLines*>(self)->lines.emplace_back(m); }
-  SDL_LogOutputFunction previous_ = nullptr;
-  void* data_ = nullptr;
-};
 
 }  // namespace
 
@@ -337,7 +318,7 @@ TEST_F(EffectTest, MarkKeepAndRemoveChildren) {
 }
 
 TEST_F(EffectTest, SelfNamingVefStopsAtEightLevels) {
-  LogLines log;
+  LogCapture log;
   const int32_t id = Make("SELF");
   ASSERT_NE(id, -1);
   // Every composite updates until nothing new appears.
@@ -350,7 +331,7 @@ TEST_F(EffectTest, SelfNamingVefStopsAtEightLevels) {
 // the composites many times over; they stop at the bound of live nested
 // composites, say so once, and only a nested composite's end makes room.
 TEST_F(EffectTest, RepeatingSelfNestingStopsAtTheLiveBoundWithOneLogLine) {
-  LogLines log;
+  LogCapture log;
   ASSERT_NE(Make("SELFTEN"), -1);
   for (int tick = 0; tick < 30; ++tick) UpdateEveryObject();
   const size_t bound = size_t(CVEFComposite::kMaxNestedAlive);

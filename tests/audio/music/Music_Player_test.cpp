@@ -14,11 +14,13 @@
 #include "framework/core/Clock.h"
 #include "framework/resources/ResourceTestEnv.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using vortan::testing::Bytes;
+using vortan::testing::LogCapture;
 using vortan::testing::ResourceTestEnv;
 using vortan::testing::WriteFile;
 
@@ -86,14 +88,12 @@ TEST_F(MusicPlayer, PlaylistsReadInTwoPasses) {
   Playlist("fight.mus", "FIGHT\r\n# another\n3\nA calm b @tag none\nb @tag br1 calm\n\nc\n");
   Playlist("big.mus", "big\n200\na\n");
   Playlist("bad.mus", "a/b\n1\na\n");
-  static std::vector<std::string> warnings;
-  warnings.clear();
-  SDL_LogOutputFunction oldOutput = nullptr;
-  void* oldData = nullptr;
-  SDL_LogGetOutputFunction(&oldOutput, &oldData);
-  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* m) { warnings.push_back(m); }, nullptr);
-  Load({"CALM.mus", "fight.mus", "missing.mus", "big.mus", "bad.mus", "../calm.mus"});
-  SDL_LogSetOutputFunction(oldOutput, oldData);
+  std::vector<std::string> warnings;
+  {
+    LogCapture log;
+    Load({"CALM.mus", "fight.mus", "missing.mus", "big.mus", "bad.mus", "../calm.mus"});
+    warnings = log.lines;
+  }
   // The song with 200 entries is named in its log line.
   EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
     return w.find("big.mus") != std::string::npos && w.find("0..127") != std::string::npos;
@@ -207,27 +207,6 @@ TEST_F(MusicPlayer, HandleLayerRecognisesSeeksAndPrefixes) {
   audioClose(h);
 }
 
-// Captures the warnings of the SDL log while it lives.
-struct WarningCapture {
-  std::vector<std::string> lines;
-  SDL_LogOutputFunction oldOutput = nullptr;
-  void* oldData = nullptr;
-  WarningCapture() {
-    SDL_LogGetOutputFunction(&oldOutput, &oldData);
-    SDL_LogSetOutputFunction(
-        [](void* self, int, SDL_LogPriority, const char* m) {
-          static_cast<WarningCapture*>(self)->lines.push_back(m);
-        },
-        this);
-  }
-  ~WarningCapture() { SDL_LogSetOutputFunction(oldOutput, oldData); }
-  int Count(const std::string& a, const std::string& b) const {
-    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l.find(a) != std::string::npos && l.find(b) != std::string::npos;
-    }));
-  }
-};
-
 // Each damaged piece is named in one line saying what is wrong, however
 // often the player tries it again; a whole piece logs nothing.
 TEST_F(MusicPlayer, DamagedPiecesAreNamedOnceWithWhatIsWrong) {
@@ -258,7 +237,7 @@ TEST_F(MusicPlayer, DamagedPiecesAreNamedOnceWithWhatIsWrong) {
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFile(env_ / (std::string("music/") + c.file), c.bytes));
     const std::string path = std::string("install:/music/") + c.file;
-    WarningCapture log;
+    LogCapture log;
     for (int attempt = 0; attempt < 3; ++attempt) {
       const int32_t h = audioOpen(path.c_str(), 0x8000);
       std::vector<uint8_t> buf(8192);
@@ -286,7 +265,7 @@ TEST_F(MusicPlayer, DamagedSongListsAreNamedWithWhatIsWrong) {
   Playlist("short.mus", "short\n4\na\nb\n");
   Playlist("nocount.mus", "nocount\nmany\na\n");
   Playlist("whole.mus", "whole\n2\na\nb\n");
-  WarningCapture log;
+  LogCapture log;
   Load({"short.mus", "nocount.mus", "gone.mus", "whole.mus", "none", "NONE"});
   EXPECT_EQ(log.Count("short.mus", "2 of the 4 entries"), 1);
   EXPECT_EQ(log.Count("nocount.mus", "\"many\", is no entry count"), 1);

@@ -1,4 +1,4 @@
-// Helpers of the framework tests: a fresh process context per test and a capture of the log.
+// Helpers of the framework tests: a fresh process context per test; the log capture comes with them.
 #pragma once
 
 #include <SDL.h>
@@ -9,49 +9,10 @@
 #include <vector>
 
 #include "framework/app/Startup.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
-
-// Collects every log line while it lives (and still passes none through).
-class LogCapture {
- public:
-  LogCapture() {
-    SDL_LogGetOutputFunction(&previous_, &previousData_);
-    SDL_LogSetOutputFunction(&LogCapture::Output, this);
-  }
-  ~LogCapture() { SDL_LogSetOutputFunction(previous_, previousData_); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  bool Has(const std::string& text) const {
-    for (const std::string& line : lines) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  // Index of the first line holding text at or after `from`, or -1.
-  int Find(const std::string& text, int from = 0) const {
-    for (size_t i = static_cast<size_t>(from); i < lines.size(); ++i) {
-      if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  std::string All() const {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-  }
-
-  std::vector<std::string> lines;
-
- private:
-  static void Output(void* data, int, SDL_LogPriority, const char* message) {
-    static_cast<LogCapture*>(data)->lines.emplace_back(message);
-  }
-  SDL_LogOutputFunction previous_ = nullptr;
-  void* previousData_ = nullptr;
-};
 
 // A test with its own HOME, a fresh Lua state with the built-in chunks and
 // the default application name; the state is closed afterwards.

@@ -13,12 +13,14 @@
 #include "framework/resources/ResourceZip.h"
 #include "framework/resources/detail/ZipWalk_local.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using vortan::detail::ListZipEntries;
 using vortan::detail::ZipListing;
 using vortan::testing::Bytes;
+using vortan::testing::LogCapture;
 using vortan::testing::ReadFile;
 using vortan::testing::RunFixtureGen;
 using vortan::testing::TempDir;
@@ -26,31 +28,13 @@ using vortan::testing::WriteFile;
 
 namespace {
 
-// The log lines written while it lives.
-class Lines {
- public:
-  Lines() {
-    SDL_LogGetOutputFunction(&previous_, &previousData_);
-    SDL_LogSetOutputFunction(&Lines::Out, this);
-  }
-  ~Lines() { SDL_LogSetOutputFunction(previous_, previousData_); }
-  std::vector<std::string> lines;
-
- private:
-  static void Out(void* self, int, SDL_LogPriority, const char* message) {
-    static_cast<Lines*>(self)->lines.emplace_back(message);
-  }
-  SDL_LogOutputFunction previous_ = nullptr;
-  void* previousData_ = nullptr;
-};
-
 struct Listed {
   ZipListing listing;
   std::vector<std::string> lines;
 };
 
 Listed List(const std::string& path, bool own) {
-  Lines capture;
+  LogCapture capture;
   Listed out{ListZipEntries(path.c_str(), 3, own), {}};
   out.lines = capture.lines;
   return out;

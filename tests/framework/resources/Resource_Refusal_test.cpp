@@ -11,50 +11,17 @@
 #include "framework/resources/ResourceZip.h"
 #include "ResourceTestEnv.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 using vortan::testing::Bytes;
+using vortan::testing::LogCapture;
 using vortan::testing::ReadFile;
 using vortan::testing::ResourceTestEnv;
 using vortan::testing::RunFixtureGen;
 using vortan::testing::WriteFile;
 
 namespace {
-
-// Keeps every log line while it lives.
-class LogLines {
- public:
-  LogLines() {
-    SDL_LogGetOutputFunction(&previous_, &previousData_);
-    SDL_LogSetOutputFunction(&LogLines::Output, this);
-  }
-  ~LogLines() { SDL_LogSetOutputFunction(previous_, previousData_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-
-  // True when one line holds every one of the texts.
-  bool HasLineWith(const std::vector<std::string>& texts) const {
-    for (const std::string& line : lines_) {
-      bool all = true;
-      for (const std::string& t : texts) all = all && line.find(t) != std::string::npos;
-      if (all) return true;
-    }
-    return false;
-  }
-  std::string All() const {
-    std::string all;
-    for (const std::string& line : lines_) all += line + "\n";
-    return all;
-  }
-
- private:
-  static void Output(void* self, int, SDL_LogPriority, const char* message) {
-    static_cast<LogLines*>(self)->lines_.emplace_back(message ? message : "");
-  }
-  std::vector<std::string> lines_;
-  SDL_LogOutputFunction previous_ = nullptr;
-  void* previousData_ = nullptr;
-};
 
 void PutU32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -87,7 +54,7 @@ TEST(ResourceRefusal, DamagedKeyAndBifAreLoggedByNameAndReadAsMissing) {
     WriteFile(env / "kestra.key", key);
     WriteFile(env / "data/a.bif", bif);
 
-    LogLines log;
+    LogCapture log;
     dimmLoadKeyFile("install:/kestra.key");
     CResource* one = dimmFindResource(CResRef("ONE"), 1000, false);
     EXPECT_EQ(one != nullptr, c.keyRegisters);
@@ -107,7 +74,7 @@ TEST(ResourceRefusal, ZipEntryWithADamagedLocalHeaderIsSkippedByName) {
   zip[1] ^= 0xFF;  // the first entry's local header signature
   WriteFile(path, zip);
 
-  LogLines log;
+  LogCapture log;
   dimmMountArchive(path.c_str(), "bad.zip", true);
   dimmSortArchiveEntries();
   EXPECT_EQ(dimmFindArchiveEntry("override/a.tot"), nullptr);

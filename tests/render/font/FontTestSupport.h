@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "render/font/TextLayout.h"
 #include "support/CoreLuaState.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 #include "support/ResourceFixtures.h"
 #include "support/TempDir.h"
 
@@ -39,22 +41,17 @@ class FontTest : public ::testing::Test {
     OpenCoreLuaState();
     dimmResetResourceTable();
     InstallFontHooks();
-    Logs().clear();
-    SDL_LogGetOutputFunction(&oldLog_, &oldLogData_);
-    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* m) { Logs().push_back(m); }, nullptr);
+    log_.emplace();
   }
   void TearDown() override {
-    SDL_LogSetOutputFunction(oldLog_, oldLogData_);
+    log_.reset();
     dimmResetResourceTable();
     ResetProcessContext();
   }
-  static std::vector<std::string>& Logs() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  static bool Logged(const std::string& text) {
-    return std::find(Logs().begin(), Logs().end(), text) != Logs().end();
-  }
+  // The lines logged since SetUp.
+  std::vector<std::string>& Logs() { return log_->lines; }
+  // True when one line is exactly `text`.
+  bool Logged(const std::string& text) { return std::find(Logs().begin(), Logs().end(), text) != Logs().end(); }
   // DejaVu Sans as the TrueType resource `name`; its font object.
   CFontObject* Dejavu(const char* name = "DEJAVU") {
     CResource* r = RegisterResource(name, 1034, FontFixture("dejavu.ttf"));
@@ -62,8 +59,7 @@ class FontTest : public ::testing::Test {
   }
   static void RunLua(const char* code) { ASSERT_EQ(luaL_dostring(LuaState(), code), 0) << code; }
 
-  SDL_LogOutputFunction oldLog_ = nullptr;
-  void* oldLogData_ = nullptr;
+  std::optional<LogCapture> log_;
 };
 
 // A window of 640 x 480 with the draw interface on it, 1:1 virtual, in the

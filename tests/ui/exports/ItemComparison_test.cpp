@@ -7,6 +7,7 @@
 #include "creature/InventoryCursor.h"
 #include "creature/ItemCheckSeam.h"
 #include "framework/core/ProcessContext.h"
+#include "screens/ScreenInventory.h"
 #include "ui/exports/ItemComparison.h"
 #include "ui/exports/RecordTexts.h"
 #include "ui/exports/SheetFixture.h"
@@ -326,6 +327,48 @@ TEST_F(Comparison, ManyComparisonsLeaveNoCopyBehind) {
   EXPECT_LT(evaluated, 1000) << "the blocked quick slots fail";
   EXPECT_TRUE(log.Has("tempStats is not a table"));
   EXPECT_EQ(c->m_equipment[9]->GetResRef(), CResRef("U9SHLD"));
+}
+
+TEST_F(Comparison, PickingAnItemUpTintsThePortraitsByGain) {
+  // Two bare members gain alike from the sword, a third cannot take it
+  // (its weapon slot holds a ring that does not come off), a fourth
+  // already wields a dagger and gains less.
+  SheetCreature* bare1 = Member();
+  SheetCreature* bare2 = Member();
+  SheetCreature* blocked = Member();
+  SheetWorld::Hold(*blocked, 35, "U7RING");
+  SheetCreature* armed = Member();
+  SheetWorld::Hold(*armed, 35, "U9DAGGR");
+  armed->m_selectedWeapon = 35;
+  StateWorld::Rebuild(*armed);
+  const SheetCreature* party[] = {bare1, bare2, blocked, armed};
+  for (int p = 0; p < 4; ++p) w.game.m_characterSlots[p] = w.game.m_portraitOrder[p] = party[p]->m_id;
+  w.game.m_nPartySize = 4;
+  SheetWorld::Hold(*bare1, 20, "U7SWORD");
+  CScreenInventory screen;
+  screen.SetSelectedPartySlot(0);
+  screen.m_portraitTints[3] = {0x12345678u, true};  // a mark of an earlier move goes
+  ASSERT_TRUE(screen.SwapSlot(20, 1, 0xFFFF, 0));
+  ASSERT_NE(InventoryCursor().GetCursorItem(), nullptr);
+  ASSERT_GE(screen.GetSlotForItem(InventoryCursor().GetCursorItem()), 0);
+  const CScreenInventory::PortraitTint expected[] = {
+      {0x5500FFFFu, true}, {0x5500FFFFu, true}, {0xAA000000u, true}, {0x12345678u, false}};
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_EQ(screen.m_portraitTints[p].shown, expected[p].shown) << p;
+    if (expected[p].shown) {
+      EXPECT_EQ(screen.m_portraitTints[p].color, expected[p].color) << p;
+    }
+  }
+  EXPECT_TRUE(HasEntry(bare2->m_id)) << "each member's figures for the menus";
+  // Putting it down clears the marks; an unidentified item sets none.
+  ASSERT_TRUE(screen.SwapSlot(20, 1, 0xFFFF, 0));
+  for (const auto& tint : screen.m_portraitTints) EXPECT_FALSE(tint.shown);
+  bare1->m_equipment[20]->SetFlags(0);
+  ASSERT_TRUE(screen.SwapSlot(20, 1, 0xFFFF, 0));
+  for (const auto& tint : screen.m_portraitTints) EXPECT_FALSE(tint.shown);
+  InventoryCursor().SetCursorItem(nullptr);
+  for (int p = 0; p < 4; ++p) w.game.m_characterSlots[p] = w.game.m_portraitOrder[p] = -1;
+  w.game.m_nPartySize = 0;
 }
 
 }  // namespace

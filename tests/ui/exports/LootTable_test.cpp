@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "area/GameContainer.h"
+#include "game/SelectionGroup.h"
 #include "ui/exports/LootTable.h"
 #include "ui/exports/SheetFixture.h"
 
@@ -163,6 +164,38 @@ TEST_F(Loot, WithoutALootTableTheListIsStillRebuilt) {
   StackCheck check(LuaState());
   ExportLootTable(*looter);
   EXPECT_EQ(looter->m_quickLoot.size(), 3u);
+}
+
+TEST_F(Loot, TheBarFollowsTheGroupsFirstMemberWhileItIsShown) {
+  Pile(150, 100, 2);
+  CSelectionGroup group;
+  const auto stale = [] {
+    lua_State* L = LuaState();
+    StackCheck check(L);
+    luaL_dostring(L, "loot.groundItems = {[0] = 'stale'}");
+  };
+  // Nobody selected, or the bar not shown: an empty table, no list.
+  stale();
+  ExportSelectionLoot(group, true);
+  EXPECT_TRUE(Keys().empty());
+  group.InsertInPartyOrder(looter->m_id);
+  ASSERT_EQ(group.GetFirstId(), looter->m_id);
+  stale();
+  ExportSelectionLoot(group, false);
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_TRUE(looter->m_quickLoot.empty());
+  // Shown: the first member's piles.
+  ExportSelectionLoot(group, true);
+  EXPECT_EQ(Keys(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(looter->m_quickLoot.size(), 2u);
+  // Without a "loot" table nothing is written and nothing fails.
+  lua_pushnil(LuaState());
+  lua_setglobal(LuaState(), "loot");
+  {
+    StackCheck check(LuaState());
+    ExportSelectionLoot(group, false);
+  }
+  group.RemoveAll();
 }
 
 }  // namespace

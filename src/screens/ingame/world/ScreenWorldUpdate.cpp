@@ -29,6 +29,7 @@
 #include "screens/ScreenWorld.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
+#include "ui/exports/LootTable.h"
 #include "ui/WorldGuiSeam.h"
 
 namespace {
@@ -231,6 +232,8 @@ void CScreenWorld::StepAreas(CMerGame& game, int32_t worldScreen) {
       m_areaIdle[slot] = kIdleTicks;
       m_areaUpdates[slot] = 0;
     }
+    // The quick-loot bar's items follow the group's first member.
+    vortan::ExportSelectionLoot(game.m_selectionGroup, IsMenuOnStack("WORLD_QUICKLOOT"));
     area->Update(frame, TimerRuns(game));
     ++m_areaUpdates[slot];
     if (HoldsParty(game, *area) && area->m_resRef == CResRef("AR4500") &&

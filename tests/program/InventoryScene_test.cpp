@@ -1,0 +1,151 @@
+// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace vortan::testing {
+namespace {
+
+// The scene as the demo carries it, with a line whenever the counts of the
+// backpack slots 18, 22 and 23 change.
+constexpr char kSlotCounts[] = R"(
+local sceneTick = tick_cucumber
+local last = ''
+function tick_cucumber()
+  sceneTick()
+  if id == nil or not Meridian_IsMenuOnStack('INVENTORY') then return end
+  local s = 'slots 18=' .. invCount(18) .. ' 22=' .. invCount(22) .. ' 23=' .. invCount(23)
+  if s ~= last then print(s) last = s end
+end
+)";
+
+// Virtual points of the demo menu (vgen/inventoryscene.py): slot N's
+// rectangle is 40 x 40 at (380 + 50 (N - 18), 90) on the backpack's first row.
+constexpr int kSlot = 40;
+int SlotX(int n) { return 380 + 50 * (n - 18); }
+constexpr int kSlotY = 90;
+constexpr int kSplitX = 380 + 60, kSplitY = 200 + 15;  // the split button's centre
+constexpr int kRestX = 700, kRestY = 450;             // a bare part of the panel
+
+// The icon colour of the demo arrows, and the digits 1 and 0 of the count
+// pictures (vgen/imagefixtures.py: digit d in (255 - i, 13 i, 7 i), i = d + 10).
+constexpr uint32_t kArrowIcon = 0xFF0000;
+constexpr uint32_t kDigitOne = 0xF48F4D, kDigitZero = 0xF58246;
+
+struct Seen {
+  int icon = 0, one = 0, zero = 0;
+};
+
+class InventorySceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+    const std::string demo = work.str() + "/demo";
+    ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+    // The item comparison writes tempStats outside engine mode 2 only.
+    std::ofstream(demo + "/engine.lua") << "engine_name = \"Vortan\"\nengine_mode = \"1\"\n";
+    std::ifstream scene(demo + "/scenes/inventory/cucumber.lua");
+    ASSERT_TRUE(scene) << "the demo has no scene \"inventory\"";
+    std::stringstream text;
+    text << scene.rdbuf() << kSlotCounts;
+    const std::string scripts = work.str() + "/script";
+    fs::create_directories(scripts);
+    std::ofstream(scripts + "/cucumber.lua") << text.str();
+    ProgramRunOptions o;
+    o.installFolder = demo;
+    o.home = home.str();
+    o.args = {"--set", "Program Options", "Cucumber", "1"};
+    o.env = {{"CUCUMBER_TEST_ROOT", scripts}, {"DISPLAY", x.display()}};
+    ASSERT_TRUE(run.Start(o));
+    window = x.FindWindow("Vortan", 60000);
+    ASSERT_NE(window, 0u) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: inventory scene: shown", 60000)) << run.log();
+    const WindowState state = x.State(window);
+    layout = LayoutFor(state.width, state.height);
+  }
+  void TearDown() override {
+    run.Signal(SIGKILL);
+    run.Wait();
+  }
+  // A virtual point in window pixels.
+  int WX(int vx) const { return layout.left + vx * layout.width / layout.virtualWidth; }
+  int WY(int vy) const { return layout.top + vy * layout.height / layout.virtualHeight; }
+  // The arrows' icon and the count's digits inside a virtual rectangle, as
+  // the X server shows them.
+  Seen Look(int vx, int vy, int w, int h) {
+    Seen seen;
+    ScreenPicture shown;
+    if (!x.Capture(window, shown)) return seen;
+    for (int y = WY(vy); y < WY(vy + h) && y < shown.height; ++y)
+      for (int px = WX(vx); px < WX(vx + w) && px < shown.width; ++px) {
+        const uint32_t c = shown.At(px, y) & 0xFFFFFF;
+        seen.icon += c == kArrowIcon;
+        seen.one += c == kDigitOne;
+        seen.zero += c == kDigitZero;
+      }
+    return seen;
+  }
+  bool ShowsStackOfTen(int vx, int vy) {
+    const Seen s = Look(vx, vy, kSlot, kSlot);
+    return s.icon > 400 && s.one > 0 && s.zero > 0;
+  }
+
+  XServer x;
+  TempDir work, home;
+  ProgramRun run;
+  unsigned long window = 0;
+  FrameLayout layout;
+};
+
+TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
+  // What the scene printed: the quick-loot bar's first ground entry and the
+  // comparison's figures for the two-handed sword.
+  EXPECT_NE(run.log().find("LPRINT: inventory scene: ground 0 = DEMOARW in"), std::string::npos) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: inventory scene: pick up 1"), std::string::npos) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: inventory scene: tempStats dmgMin"), std::string::npos) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: inventory scene: put back 2"), std::string::npos) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: slots 18=20 22=0 23=0", 20000)) << run.log();
+  ASSERT_TRUE(XServer::WaitUntil([&] { return Look(SlotX(18), kSlotY, kSlot, kSlot).icon > 400; }, 20000))
+      << "the arrows are not shown in backpack slot 18";
+
+  // The whole stack from slot 18 into slot 22.
+  size_t from = run.log().size();
+  ASSERT_TRUE(x.Drag(window, WX(SlotX(18) + 20), WY(kSlotY + 20), WX(SlotX(22) + 20), WY(kSlotY + 20)));
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=20 23=0", 10000)) << run.log();
+
+  // Split: half the stack hangs on the pointer, its count drawn with it.
+  from = run.log().size();
+  ASSERT_TRUE(x.Click(window, WX(kSplitX), WY(kSplitY)));
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=10 23=0", 10000)) << run.log();
+  ASSERT_TRUE(x.MoveTo(window, WX(kRestX), WY(kRestY)));
+  EXPECT_TRUE(XServer::WaitUntil([&] { return ShowsStackOfTen(kRestX - 20, kRestY - 20); }, 10000))
+      << "no dragged icon with the count 10 at the pointer";
+  EXPECT_EQ(Look(kRestX - 60, kRestY - 60, 30, 30).icon, 0) << "the icon is drawn away from the pointer";
+
+  // Put down in slot 23: both slots hold ten, nothing hangs on the pointer.
+  from = run.log().size();
+  ASSERT_TRUE(x.Click(window, WX(SlotX(23) + 20), WY(kSlotY + 20)));
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=10 23=10", 10000)) << run.log();
+  ASSERT_TRUE(x.MoveTo(window, WX(kRestX), WY(kRestY)));
+  EXPECT_TRUE(XServer::WaitUntil(
+      [&] { return ShowsStackOfTen(SlotX(23), kSlotY) && ShowsStackOfTen(SlotX(22), kSlotY); }, 10000));
+  EXPECT_TRUE(XServer::WaitUntil([&] { return Look(kRestX - 20, kRestY - 20, kSlot, kSlot).icon == 0; }, 10000))
+      << "the dragged icon stays after the drop";
+  EXPECT_EQ(Look(SlotX(18), kSlotY, kSlot, kSlot).icon, 0);
+  EXPECT_EQ(run.log().find("CUCUMBER:"), std::string::npos) << run.log();
+}
+
+}  // namespace
+}  // namespace vortan::testing
