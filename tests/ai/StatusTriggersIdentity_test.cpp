@@ -148,6 +148,31 @@ TEST(StatusTriggersIdentity, PatternsNamesAndKit) {
   });
 }
 
+// Creature 30's former-class marks: class 7 with mark 0x8 is the pair
+// (1, 2), a dual class.
+class DualMarks : public IdentityCreatureLookup {
+ public:
+  bool FormerClassMarks(int32_t id, uint32_t& marks) const override {
+    marks = id == kCreature ? 0x8 : 0;
+    return id == kCreature;
+  }
+};
+
+TEST(StatusTriggersIdentity, DualClassesAndTheDisplayName) {
+  DualMarks marks;
+  const IdentityCreatureLookup* before = SetIdentityCreatureLookup(&marks);
+  auto dual = [](World& w) { w.c->m_liveTypeAI.m_Class = 7; };
+  RunCases({
+      {"any dual class with 0", 0x40EA, 0, 1, dual},
+      {"its second class", 0x40EA, 2, 1, dual},
+      {"not its first", 0x40EA, 1, 0, dual},
+      {"a single class", 0x40EA, 0, 0},
+      {"display name, any case", 0x40BE, 0, 1, [](World& w) { w.c->m_sName = "Tall Bob", w.c->m_bNameLooked = true; }, kCreature, 0, "TALL BOB"},
+      {"another display name", 0x40BE, 0, 0, [](World& w) { w.c->m_sName = "Tall Bob", w.c->m_bNameLooked = true; }, kCreature, 0, "Bob"},
+  });
+  SetIdentityCreatureLookup(before);
+}
+
 TEST(StatusTriggersIdentity, NumbersOfTheNamedCreature) {
   RunCases({
       {"hit points equal", 0x4010, 20, 1},
