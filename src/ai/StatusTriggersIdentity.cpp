@@ -238,6 +238,6 @@ int32_t vortan::EvaluateIdentityTrigger(CScriptedObject& self, const CScriptTrig
       if ((d->m_doorFlags & kDoorFlag100) != 0) return t.m_param1;
       return t.m_param1 == 0 ? 1 : 0;
     }
-    default: return 0;
+    default: return EvaluateGameTrigger(self, t);
   }
 }
