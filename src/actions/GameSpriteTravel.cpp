@@ -83,12 +83,14 @@ struct TravelProgress {
   }
 };
 
-// Centres the area's view on a point.
+// Centres the area's view on a point: in the world screen's view
+// rectangle once the screen has laid one out, else in the viewport's own.
 void CenterView(CGameArea& area, const CPoint& p) {
   if (area.m_pViewport == nullptr) return;
   IAreaViewport& v = *area.m_pViewport;
   CRect r = v.GetViewportRect();
-  if (const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world) r = world->GetViewRect();
+  if (const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world)
+    if (const CRect w = world->GetViewRect(); w.right > w.left && w.bottom > w.top) r = w;
   v.SetViewPosition(p.x - (r.right - r.left) / 2, p.y - (r.bottom - r.top) / 2, true);
 }
 

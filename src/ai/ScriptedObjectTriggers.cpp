@@ -283,6 +283,6 @@ int32_t CScriptedObject::EvaluateStatusTrigger(const CScriptTrigger& t) {
       return (offset == 0 ? roll == value : offset == 1 ? roll > value : roll < value) ? 1 : 0;
     }
     case 0x4023: return 1;
-    default: return 0;
+    default: return vortan::EvaluateIdentityTrigger(*this, t);
   }
 }

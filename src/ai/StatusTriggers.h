@@ -61,4 +61,11 @@ TriggerVariable ReadJoinedVariable(CScriptedObject& self, const CString& joined)
 // other, upper-cased.
 TriggerVariable ReadSplitVariable(CScriptedObject& self, const CString& name, const CString& scope);
 
+// The identity, number and state rows: what the object a trigger names is,
+// its numbers and its state; 0 for ids without a row here.
+int32_t EvaluateIdentityTrigger(CScriptedObject& self, const CScriptTrigger& trigger);
+// The game-state rows: the party's size and gold, difficulty and modes,
+// the touch interface and the options; 0 for ids without a row here.
+int32_t EvaluateGameTrigger(CScriptedObject& self, const CScriptTrigger& trigger);
+
 }  // namespace vortan

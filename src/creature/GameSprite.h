@@ -686,6 +686,9 @@ class CGameSprite : public CScriptedObject {
   // The object ID of the marker now shown (-1 none).
   int32_t SetTargetMarkerTo(CAreaObject* object);
   uint16_t DispatchAction() override;
+  // The creature's own status triggers (actions/GameSpriteStatusTriggers.cpp);
+  // every other id goes to the scripted object's test.
+  int32_t EvaluateStatusTrigger(const CScriptTrigger& trigger) override;
   // The scripted object's form runs the creature's with the idle animation.
   void RunCurrentAction() override { RunCurrentAction(1); }
   void RunCurrentAction(int32_t idleAnimation);

@@ -20,6 +20,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "game/TransitionRecords.h"
 #include "game/TransitionsSession.h"
+#include "game/WorldScreenSeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "net/session/MultiplayerSession.h"
@@ -359,6 +360,18 @@ int LogTravellers(lua_State*) {
     vortan::LogInfo("Traveller %d: %s (%d, %d) facing %d", i,
                     c->m_pArea != nullptr ? c->m_pArea->m_resRef.ToString().GetString() : "-", c->m_pos.x, c->m_pos.y,
                     c->m_nDirection);
+  }
+  // The visible area's view: its position and the size the game centres in.
+  const CMerGame* game = vortan::GetGame();
+  CGameArea* visible = game != nullptr ? game->GetVisibleArea() : nullptr;
+  if (visible != nullptr && visible->m_pViewport != nullptr) {
+    int32_t vx = 0, vy = 0;
+    visible->m_pViewport->GetViewPosition(vx, vy);
+    CRect r = visible->m_pViewport->GetViewportRect();
+    if (const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world)
+      if (const CRect w = world->GetViewRect(); w.right > w.left && w.bottom > w.top) r = w;
+    vortan::LogInfo("Travel view: %s at (%d, %d), %d x %d", visible->m_resRef.ToString().GetString(), vx, vy,
+                    r.right - r.left, r.bottom - r.top);
   }
   return 0;
 }

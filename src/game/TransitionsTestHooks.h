@@ -22,7 +22,8 @@ namespace vortan {
 //                                   a client's 'X' 'R' for that member
 //   TestHook_RequestPartyTravel(member)  a client's 'x' 'R' with that leader
 //   TestHook_TransitionToArea(member, area, x, y, facing)  the call itself
-//   TestHook_LogTravellers()        logs each member's area, point, facing
+//   TestHook_LogTravellers()        logs each member's area, point, facing,
+//                                   and the visible area's view position and size
 //   TestHook_PlaceMember(member, x, y)  puts the member at a point of its area
 //   TestHook_TravelThroughRegion(flags)
 //       the region under member 0 with these flags, nobody selected, and

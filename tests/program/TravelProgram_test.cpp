@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@
 
 namespace vortan::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(TravelProgram, ThePartyGathersThenTravelsThroughTheRegionOntoFreeCellsAtTheEntrance) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
@@ -110,8 +113,8 @@ TEST(TravelProgram, TheTravelSceneGoesIntoTheSecondAreaAndBack) {
   };
   for (const Step& step : {Step{"LPRINT: travel scene: into VNTRVA 65535", "into VNTRVA stood", "VNTRVA", 160, 240},
                            Step{"LPRINT: travel scene: into VNTRVB 65535", "into VNTRVB stood", "VNTRVB", 240, 240},
-                           Step{"LPRINT: travel scene: back into VNTRVA 65535", "back into VNTRVA stood", "VNTRVA", 400,
-                                240}}) {
+                           Step{"LPRINT: travel scene: back into VNTRVA 65535", "back into VNTRVA stood", "VNTRVA", 768,
+                                640}}) {
     SCOPED_TRACE(step.line);
     ASSERT_NE(log.find(step.line), std::string::npos) << log;
     const size_t at = log.find(std::string("LPRINT: travel scene: ") + step.stood);
@@ -144,10 +147,13 @@ int ChangedAbout(const ScreenPicture& a, const ScreenPicture& b, int left, int t
   return n;
 }
 
-// The screen (the server's frame-buffer dump) shows the travelled party
-// where it stands at the entrance: about each member's foot point the
-// picture changes when the members are set down elsewhere.
-TEST(TravelProgram, ThePartyStandingAtTheEntranceIsOnTheScreen) {
+// Into VNTRVA (whose view the hook lays out: area set-up does not yet),
+// on to VNTRVB and back onto VNTRVA's middle entrance "FromB": that travel
+// centres the laid-out view on the members as it sets them down; the
+// travels that need the whole party write the automatic save; and the screen (the server's frame-buffer dump) shows the travelled
+// party where it stands under that view: about each member's foot point
+// the picture changes when the members are set down elsewhere.
+TEST(TravelProgram, TheViewCentresOnThePartyStandingAtTheEntranceOnTheScreen) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir install, home, dump;
   XServer x;
@@ -161,6 +167,10 @@ TEST(TravelProgram, ThePartyStandingAtTheEntranceIsOnTheScreen) {
       "    TestHook_BuildTravelWorld('VNJOIN')\n"
       "    print('travelled ' .. tostring(TestHook_TravelThroughRegion(4, 'VNTRVA', 'Start')))\n"
       "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
+      "  elseif n == 4 then\n"
+      "    print('on ' .. tostring(TestHook_UseAreaRegion('ToB')))\n"
+      "  elseif n == 6 then\n"
+      "    print('back ' .. tostring(TestHook_UseAreaRegion('ToA')))\n"
       "  elseif n == 40 then\n"
       "    TestHook_LogTravellers()\n"
       "    print('standing')\n"
@@ -192,13 +202,40 @@ TEST(TravelProgram, ThePartyStandingAtTheEntranceIsOnTheScreen) {
   run.Wait();
   const std::string log = run.log();
   ASSERT_NE(log.find("LPRINT: travelled 65535"), std::string::npos) << log;
+  ASSERT_NE(log.find("LPRINT: on 65535"), std::string::npos) << log;
+  ASSERT_NE(log.find("LPRINT: back 65535"), std::string::npos) << log;
+  // The two travels through regions that need the whole party wrote the
+  // automatic save under the save-slot table's name.
+  EXPECT_EQ(log.find("automatic save was not written"), std::string::npos) << log;
+  bool saved = false;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(home.str(), ec), end; !ec && it != end; it.increment(ec))
+    saved = saved || (it->path().filename() == "VORTAN.gam" && it->path().parent_path().filename() == "Auto-Save");
+  EXPECT_TRUE(saved) << log;
   const size_t at = log.find("LPRINT: standing");
+  const size_t stood = log.rfind("Traveller 0: ", at);
+  ASSERT_NE(stood, std::string::npos) << log;
+  // The view: centred on each member as it is set down, so on the last one
+  // (member 2) at the end, and held at no edge of the 1536 x 1280 area.
+  const size_t viewAt = log.find("Travel view: ", stood);
+  ASSERT_NE(viewAt, std::string::npos) << log;
+  int vx = 0, vy = 0, vw = 0, vh = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + viewAt, "Travel view: VNTRVA at (%d, %d), %d x %d", &vx, &vy, &vw, &vh), 4)
+      << log.substr(viewAt, 80);
+  std::string lastArea;
+  int lx = 0, ly = 0;
+  ASSERT_TRUE(StoodAt(log, stood, 2, lastArea, lx, ly)) << log;
+  ASSERT_GT(vw, 0) << log.substr(viewAt, 120);
+  EXPECT_LE(std::abs(lx - 768) / 16 + std::abs(ly - 640) / 12, 8) << lx << "," << ly;
+  EXPECT_LE(std::abs(vx + vw / 2 - lx), 1) << "view at " << vx << "," << vy << " of " << vw << " x " << vh;
+  EXPECT_LE(std::abs(vy + vh / 2 - ly), 1) << "view at " << vx << "," << vy << " of " << vw << " x " << vh;
   for (int i = 0; i < 3; ++i) {
     std::string area;
     int px = 0, py = 0;
-    ASSERT_TRUE(StoodAt(log, log.rfind("Traveller 0: ", at), i, area, px, py)) << log;
+    ASSERT_TRUE(StoodAt(log, stood, i, area, px, py)) << log;
     EXPECT_EQ(area, "VNTRVA");
-    EXPECT_GT(ChangedAbout(standing, moved, place.x, place.y, px, py), 30) << i << " at " << px << "," << py;
+    EXPECT_GT(ChangedAbout(standing, moved, place.x, place.y, px - vx, py - vy), 30)
+        << i << " at " << px << "," << py;
   }
 }
 

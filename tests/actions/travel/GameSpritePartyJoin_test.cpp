@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "TravelFixture.h"
 #include "creature/CreatureFile.h"
@@ -20,11 +21,14 @@ std::string ScriptOf(const CGameSprite& c, int level) {
 
 struct PartyWorld : TravelWorld {
   PartyWorld() {
-    game.m_rules.Table(RuleTable::PDIALOG)
-        .LoadText("2DA V1.0\n*\n JOIN_DIALOG_FILE POST_DIALOG_FILE DREAM_SCRIPT_FILE\nann ANNJ ANNP *\n");
-    game.m_rules.Table(RuleTable::PARTYAI).LoadText("2DA V1.0\n*\n AI_SCRIPT\nann ANNAI\n");
+    // The generator's tables: rows for vnjoin1 and vnjoin3, none for vnjoin2.
+    for (auto [table, file] : {std::pair{RuleTable::PDIALOG, "override/PDIALOG.2da"},
+                               std::pair{RuleTable::PARTYAI, "override/PARTYAI.2da"}}) {
+      const Bytes text = GeneratedFixture("travel-world", file);
+      game.m_rules.Table(table).LoadText(std::string(text.begin(), text.end()));
+    }
   }
-  StubCreature* Joiner(int32_t x, const char* script = "ann") {
+  StubCreature* Joiner(int32_t x, const char* script = "vnjoin1") {
     StubCreature* c = Make(x, 300);
     std::memcpy(c->m_scriptName, script, std::strlen(script));
     return c;
@@ -43,8 +47,8 @@ TEST(PartyJoin, GoldGoesToThePurseAndTheJoinDialogAndScriptsAreSet) {
   EXPECT_NE(w.game.GetCharacterSlot(c->m_id), -1);
   EXPECT_EQ(c->m_liveTypeAI.m_EnemyAlly, 2);
   EXPECT_EQ(c->m_fileSpec.m_EnemyAlly, 2);
-  EXPECT_EQ(c->m_dialogResRef, "ANNJ");
-  EXPECT_EQ(ScriptOf(*c, 4), "ANNAI");
+  EXPECT_EQ(c->m_dialogResRef, "VNJ1J");
+  EXPECT_EQ(ScriptOf(*c, 4), "VNJ1AI");
   EXPECT_EQ(ScriptOf(*c, 7), "DPLAYER2");
   EXPECT_EQ(c->m_bGlobal, 1);
   EXPECT_NE(c->m_dwFlags & 0x8000, 0u);
@@ -54,17 +58,17 @@ TEST(PartyJoin, GoldGoesToThePurseAndTheJoinDialogAndScriptsAreSet) {
   // Twice: the dialog is refreshed and the action fails.
   c->SetDialogResRef("OTHER");
   EXPECT_EQ(w.Run(*c, CScriptAction(19, CScriptObjectSpec::ANYONE, 0, 0, 0)), kFailed);
-  EXPECT_EQ(c->m_dialogResRef, "ANNJ");
+  EXPECT_EQ(c->m_dialogResRef, "VNJ1J");
 }
 
 TEST(PartyJoin, TheSeventhWaitsAllyIsPromotedAndSelectedWhenAMemberLeaves) {
   PartyWorld w;
   StubCreature* members[6];
   for (int i = 0; i < 6; ++i) {
-    members[i] = w.Joiner(60 + 50 * i, "nobody");
+    members[i] = w.Joiner(60 + 50 * i, "vnjoin2");
     ASSERT_EQ(members[i]->JoinParty(0), kDone);
   }
-  StubCreature* late = w.Joiner(500, "nobody");
+  StubCreature* late = w.Joiner(500, "vnjoin2");
   late->m_baseStats.SetU32(CCreatureFileHeader::kGold, 50);
   EXPECT_EQ(late->JoinParty(0), kDone);
   EXPECT_EQ(w.game.GetCharacterSlot(late->m_id), -1);
@@ -105,7 +109,7 @@ TEST(PartyLeave, AllegianceDialogAndScriptsByTheStartingAllegiance) {
     uint8_t after;
     const char* dialog;
     const char* general;
-  } cases[] = {{253, 255, "ANNJ", ""}, {128, 128, "ANNP", "WTASIGHT"}, {4, 128, "ANNP", "WTASIGHT"}};
+  } cases[] = {{253, 255, "VNJ1J", ""}, {128, 128, "VNJ1P", "WTASIGHT"}, {4, 128, "VNJ1P", "WTASIGHT"}};
   int x = 100;
   for (const Case& k : cases) {
     SCOPED_TRACE(int(k.starting));

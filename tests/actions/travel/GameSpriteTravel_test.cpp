@@ -138,12 +138,15 @@ TEST(TravelRegions, TheDelayedUseWaitsAsLongAsTheWalkAndAMissingEntranceFails) {
 
 TEST(TravelActions, Action350TravelsToTheEntriesCellShiftedByTheSlotsFormationPlace) {
   TravelWorld w;
-  w.game.m_rules.Table(RuleTable::Entries).LoadText("2DA V1.0\n0\n NORTH\nTO 1300.1840\n");
+  // The generator's Entries: row VNTRVB, column FROMA holds "1300.1840".
+  const Bytes entries = GeneratedFixture("travel-world", "override/Entries.2da");
+  w.game.m_rules.Table(RuleTable::Entries).LoadText(std::string(entries.begin(), entries.end()));
+  w.to.area->m_resRef = CResRef("VNTRVB");
   StubCreature* members[3];
   for (int i = 0; i < 3; ++i) members[i] = w.Make(100 + 40 * i, 100, true, true);
   CScriptAction a(350, CScriptObjectSpec::ANYONE, 4, 0, 0);
-  a.m_string1 = "TO";
-  a.m_string2 = "NORTH";
+  a.m_string1 = "VNTRVB";
+  a.m_string2 = "FromA";
   EXPECT_EQ(w.Run(*members[2], a), kDone);
   const int16_t angle = int16_t(((4 + 8) * 360 / 16) % 360);
   const auto offsets = w.game.m_selectionGroup.ComputeFormationPoints(int16_t(w.game.m_nCurrentFormation), angle, true);
@@ -242,6 +245,53 @@ TEST(TravelActions, Action93KeepsMembersOnTheSideOfTheWallTheFirstOneStandsOn) {
   for (StubCreature* m : party) {
     EXPECT_EQ(m->m_pArea, w.to.area.get());
     EXPECT_LT(Cell(m->m_pos).x, 27) << m->m_id;
+  }
+}
+
+// The refusals of the party's travel (93 through a region that needs the
+// whole party, and 91): in a session without the travel permission the
+// gather and permission texts end it with nobody moved; a member whose
+// player is in a dialog, or a store screen open on any member, fails it.
+TEST(TravelActions, RefusalsShowTheirTextAndMoveNobody) {
+  struct Case {
+    const char* name;
+    int16_t action;
+    bool session, permitted, dialog, ownStore, otherStore;
+    uint16_t status;
+    std::vector<const char*> texts;
+  };
+  const Case cases[] = {
+      {"no permission 93", 93, true, false, false, false, false, kDone, {"0xF003EC", "0xF00335"}},
+      {"no permission 91", 91, true, false, false, false, false, kDone, {"0xF003EC", "0xF00335"}},
+      {"player in a dialog 93", 93, true, true, true, false, false, kFailed, {"0xF0002C"}},
+      {"player in a dialog 91", 91, true, true, true, false, false, kFailed, {"0xF0002C"}},
+      {"own store 93", 93, false, true, false, true, false, kFailed, {"0xF0002D"}},
+      {"other's store 93", 93, false, true, false, false, true, kFailed, {"0xF0002D"}},
+      {"other's store 91", 91, false, true, false, false, true, kFailed, {"0xF0002D"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TravelWorld w;
+    if (k.session) {
+      w.services.SetRole(1);
+      w.services.session.m_nLocalPlayerId = 1;
+    }
+    w.game.m_permissions.m_granted[1] = k.permitted;
+    CGameTrigger* region = w.Region(300, 300, 0x04);
+    StubCreature* a = w.Make(300, 300, true, true);
+    StubCreature* b = w.Make(320, 300, true, true);
+    for (StubCreature* m : {a, b}) m->m_remotePlayerId = 1;
+    a->m_bStoreScreenOpen = k.ownStore ? 1 : 0;
+    b->m_bStoreScreenOpen = k.otherStore ? 1 : 0;
+    if (k.dialog) w.game.m_nInteractionMode = CMerGame::kModeDialog;
+    CScriptAction act(k.action, CScriptObjectSpec::ANYONE, k.action == 93 ? region->m_id : 7, 0, 0);
+    act.m_point = CPoint(300, 300);
+    LogCapture log;
+    EXPECT_EQ(w.Run(*a, act), k.status);
+    for (const char* text : k.texts) EXPECT_TRUE(log.Has(text)) << text;
+    for (StubCreature* m : {a, b}) EXPECT_EQ(m->m_pArea, w.from.area.get());
+    EXPECT_TRUE(w.services.screens.calls.empty());  // no world map either
+    w.game.m_nInteractionMode = -1;
   }
 }
 
