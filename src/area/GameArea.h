@@ -164,6 +164,8 @@ class CGameArea {
   // the leader, and chasers after a target standing in another area. The
   // chase actions are the rules' IDS list "CHASE" unless one is given.
   void MoveFollowersAcrossAreas(const CIdsList* chase = nullptr);
+  // The world update's name for it on an area the party has left.
+  void CompletePendingTravel() { MoveFollowersAcrossAreas(); }
   // Lets every object controlled here catch up on a jump of game time.
   void AdvanceObjectsTime(uint32_t ticks);
   // Empties the four layers (their objects leave the area; containers and

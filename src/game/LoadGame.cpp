@@ -147,10 +147,6 @@ void CMerGame::InitializeGameState() {
     m_pTextures = new (std::nothrow) GameTextureEntry[size_t(video->m_nTextureCount)];
     m_nTextureCount = m_pTextures != nullptr ? video->m_nTextureCount : 0;
   }
-  if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world; world != nullptr && !world->m_beforeDrawWorld)
-    world->m_beforeDrawWorld = [] {
-      if (CMerGame* game = vortan::GetGame()) game->ProcessPendingSave();
-    };
   if (!vortan::SessionClient(vortan::CurrentGameServices()))
     for (bool& granted : m_permissions.m_granted) granted = true;
   KeepMusicPlaying();

@@ -25,7 +25,6 @@
 #include "framework/core/Random.h"
 #include "game/AreaWorlds.h"
 #include "game/GameMenuInputHost.h"
-#include "game/WorldAreaMouse.h"
 #include "game/ButtonArray.h"
 #include "game/GameServices.h"
 #include "rules/tables/ItemWorldSeam.h"
@@ -99,7 +98,6 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   g_pGame = this;
   // The menus reach portraits' party members and the area through it.
   vortan::InstallGameMenuInputHost();
-  vortan::InstallWorldAreaMouse();
   // Scripts find the party and the game's named objects through it.
   m_pPreviousScriptWorld = vortan::SetScriptWorld(&m_scriptWorld);
   // The body colour choice lists, sorted by hue once for the whole run.
@@ -159,7 +157,6 @@ CMerGame::~CMerGame() {
     // The seams the constructor installed go with the game object.
     vortan::RemoveGameItemTint();
     vortan::RemoveGameMenuInputHost();
-    vortan::RemoveWorldAreaMouse();
   }
 }
 

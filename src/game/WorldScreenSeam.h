@@ -11,25 +11,7 @@
 
 class CAreaWeather;
 
-// Where the world screen hands the mouse events that no menu took: the
-// game's visible area. The game installs it when it is built; without one
-// the world screen wants no mouse events.
-class IWorldAreaMouse {
- public:
-  enum Event : uint8_t { kMove, kLeftDown, kLeftUp, kLeftDouble, kRightDown, kRightUp };
-  virtual ~IWorldAreaMouse() = default;
-  // x, y: the virtual screen point.
-  virtual void OnAreaMouse(Event event, int32_t x, int32_t y) = 0;
-};
-
 namespace vortan {
-namespace detail {
-inline IWorldAreaMouse* g_worldAreaMouse = nullptr;
-}  // namespace detail
-inline IWorldAreaMouse* WorldAreaMouse() { return detail::g_worldAreaMouse; }
-// Not owned; null removes it.
-inline void SetWorldAreaMouse(IWorldAreaMouse* mouse) { detail::g_worldAreaMouse = mouse; }
-
 // The world screen as the world sees it. The screen (screens/ScreenWorld.h)
 // implements the operations; the state below is plain data that the screen
 // and the world both read and set, so the world never names the screen.
@@ -102,9 +84,6 @@ class WorldScreenSeam {
   uint8_t m_bHardPaused = 0;
   uint8_t m_nSavedListenToJoin = 0;
   uint8_t m_bSavedPaused = 0;
-  // Runs first in every drawn frame of the screen: the game finishes its
-  // pending save there (its pictures need a drawn frame).
-  std::function<void()> m_beforeDrawWorld;
   // What draws the visible area each frame and moves its view each logic
   // tick (set by whoever shows an area; empty draws nothing).
   std::function<void()> m_drawWorld;

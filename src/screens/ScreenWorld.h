@@ -81,10 +81,23 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void Hook50() override { SetArrowKeyRepeat(); }
   // The world screen's own tick is the world update with its flag set.
   void UpdateLogic() override { UpdateWorld(1); }
-  void Draw() override {
-    if (m_beforeDrawWorld) m_beforeDrawWorld();
-    if (m_drawWorld) m_drawWorld();
-  }
+  // The game's pending save first, then the visible area (or the scene's
+  // own area without a game); the menus draw after it (ScreenWorldView.cpp).
+  void Draw() override;
+  // The visible area's view rectangle; the whole virtual screen without one.
+  CRect GetViewRect() const override;
+  // The zoom limits follow the virtual screen; the zoom keeps its place
+  // between them and the view its centre.
+  void OnWindowResized(int32_t width, int32_t height) override;  // 47
+  // The area map's zoom over the whole area and back (11 ticks each way);
+  // a view too small for the map background starts nothing.
+  void ZoomToAreaMap(uint8_t store);
+  void RemoveAreaMapZoom();
+  bool IsHighlightActive() const;
+  // The party slot the panels show (stored as the selected slot), and a
+  // click on a portrait, which the game object handles.
+  int16_t GetSelectedPartySlot() override;  // 56
+  void OnPortraitLClick(int16_t slot) override;  // 60
 
   // ---- the pause (ScreenWorldPause.cpp) ----
   int32_t TogglePauseGame(uint8_t byUser, uint8_t broadcast, int32_t requester, uint8_t showText,
@@ -131,6 +144,21 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // A party member's remark on its area every 600 ticks (16 in 100), or at
   // once when forced; the remark is queued as a voice line.
   void UpdateAreaComments(CMerGame& game);
+  // Party banter (not on clients, not in engine mode 2, not in a dialog):
+  // now and then a party member of the visible area turns to the nearest
+  // other party member within half its sight; the interaction table
+  // (INTERDIA, row: the speaker's script name, column: the listener's)
+  // names the banter. A cell naming one of the two banter columns plays
+  // the speaker's opening (event 25 or 26) and the listener's answer
+  // (32 or 31) after it; any other cell but the default only the opening
+  // (27). With the special probability, in single play or while the game
+  // options' "Disable Banters" is off, the speaker starts its interaction
+  // dialog with the listener instead (the special entry, action 168).
+  void UpdateBanter(CMerGame& game);
+  static constexpr const char* kBanterColumns[2] = {"BANTER", "BANTER2"};
+  static constexpr const char* kBanterSpecialEntry = "SPECIAL";
+  // 0 or 1 for the banter columns, -1 for any other dialog.
+  static int32_t BanterColumn(const std::string& dialog);
   // The sound-set event of an area remark: by the area's flags, outdoors by
   // day or by night; -1 for none.
   static int32_t AreaCommentEvent(uint32_t areaFlags, uint32_t gameTime);
@@ -162,7 +190,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void RemoveSeams();
 
   // ---- the stand-in's remaining services ----
-  CRect GetViewRect() const override { return m_viewRect; }
   bool IsGameStopped() const override {
     return m_bPaused || m_bGameStopped || m_bDialogOpen != 0 || m_bPickPartyOpen != 0 || m_bDeathPanelOpen != 0;
   }
@@ -175,15 +202,33 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
     m_movies.emplace_back(name ? name : "");
     return m_bMoviesStart;
   }
-  bool WantsMouseMove() override { return vortan::WorldAreaMouse() != nullptr; }
-  bool WantsLeftButton() override { return vortan::WorldAreaMouse() != nullptr; }
-  bool WantsRightButton() override { return vortan::WorldAreaMouse() != nullptr; }
-  void OnMouseMove(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kMove, x, y); }
-  void OnLeftButtonDown(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kLeftDown, x, y); }
-  void OnLeftButtonUp(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kLeftUp, x, y); }
-  void OnLeftButtonDoubleClick(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kLeftDouble, x, y); }
-  void OnRightButtonDown(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kRightDown, x, y); }
-  void OnRightButtonUp(int32_t x, int32_t y) override { ToArea(IWorldAreaMouse::kRightUp, x, y); }
+  // ---- input (ScreenWorldInput.cpp) ----
+  // The event slot: a pinch the menus leave zooms the visible area within
+  // the zoom limits; a tap off the menus clicks the area; a lost focus
+  // stops the edge scrolling; a mouse motion with the middle button held
+  // drags the view. Everything goes on to the menus but the pinch and the
+  // tap off the menus.
+  bool SendEventToMenus(const SDL_Event& event, bool flag) override;  // 11
+  // The mouse slots hand the zoomed point to the visible area while the
+  // world takes input; the cursor's pressed flag follows the buttons.
+  bool WantsMouseMove() override { return true; }
+  bool WantsLeftButton() override { return true; }
+  bool WantsRightButton() override { return true; }
+  void OnMouseMove(int32_t x, int32_t y) override;
+  void OnLeftButtonDown(int32_t x, int32_t y) override;
+  void OnLeftButtonUp(int32_t x, int32_t y) override;
+  void OnLeftButtonDoubleClick(int32_t x, int32_t y) override;
+  void OnMiddleButtonDown(int32_t x, int32_t y) override;
+  // Without a drag, and outside a dialog, the zoom goes back to 1.
+  void OnMiddleButtonUp(int32_t x, int32_t y) override;
+  void OnRightButtonDoubleClick(int32_t x, int32_t y) override;
+  void OnRightButtonDown(int32_t x, int32_t y) override;
+  void OnRightButtonUp(int32_t x, int32_t y) override;
+  // 0.05 of zoom a notch ("Game Options"/"Reverse Mouse Wheel Zoom" turns
+  // it round), the view's centre kept; nothing over a menu item.
+  void OnMouseWheel(int32_t direction, int32_t count, int32_t amount, int32_t flag) override;
+  void PinchZoom(CGameArea& area, float factor);
+  void DragView(CGameArea& area, float xMotion, float yMotion);
   void DisableKeyBindings() override { m_bKeyBindingsDisabled = true; }
   void EnableKeyBindings() override { m_bKeyBindingsDisabled = false; }
 
@@ -214,10 +259,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual void RemoveCharacterFromParty() { Record("RemoveCharacterFromParty"); }
   virtual bool IsPickPartyDoneButtonClickable() { Record("IsPickPartyDoneButtonClickable"); return false; }
   virtual void OnPickPartyDoneButtonClick() { Record("OnPickPartyDoneButtonClick"); }
-  virtual void SetHighlightEnabled(bool on1) { Record("SetHighlightEnabled", on1); }
+  virtual void SetHighlightEnabled(bool on1);
   virtual void OnSelectionButtonClick() { Record("OnSelectionButtonClick"); }
   virtual void OnQuickSaveButtonClick(bool on1) { Record("OnQuickSaveButtonClick", on1); }
-  virtual const char* GetCurrentTimeString() { Record("GetCurrentTimeString"); return m_timeText.c_str(); }
+  virtual const char* GetCurrentTimeString();
   virtual void OnDialogReplyClick(int32_t value1) { Record("OnDialogReplyClick", value1); }
   virtual void StepDialog() { Record("StepDialog"); }
   virtual void OnDeathLoad() { Record("OnDeathLoad"); }
@@ -341,8 +386,13 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   struct ZoomTransition {
     bool active = false;
     float from = 1.0f, to = 1.0f;
+    CRect fromRect;
     CPoint fromCentre, toCentre;
     int32_t step = 0;
+    // The view the reverse transition returns to.
+    CRect storedRect;
+    CPoint storedCentre;
+    float storedZoom = 1.0f;
   } m_zoom;
   // The weather of the visible area and its display (m_pWeather points here).
   CAreaWeather m_weather;
@@ -369,6 +419,7 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   std::vector<std::string> m_unsavedUnloads;
   // The new-paragraph flag of the dialog text.
   uint8_t m_bNewParagraph = 0;
+  int32_t m_bHighlightEnabled = 0;
   uint32_t m_nChatLines = 0;
   bool m_bCtrlDown = false;
   bool m_bShiftDown = false;
@@ -376,9 +427,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   uint32_t m_nWorldUpdates = 0;
 
  private:
-  static void ToArea(IWorldAreaMouse::Event event, int32_t x, int32_t y) {
-    if (IWorldAreaMouse* m = vortan::WorldAreaMouse()) m->OnAreaMouse(event, x, y);
-  }
+  CGameArea* InputArea() const;
+  static CPoint ZoomedPoint(CGameArea& area, int32_t x, int32_t y);
   // The world update's steps.
   bool ShownOnTop(int32_t worldScreen);
   void StepZoomTransition();
@@ -403,6 +453,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void StepViewCentre(CMerGame& game);
   void StepFade(CMerGame& game);
   void StepTouchHelp(CMerGame& game);
+  void StartBanter(CMerGame& game);
+  void RunBanter();
+  void EndBanter();
   void ShowPauseLine(uint32_t strref, uint32_t nameColour, uint32_t textColour, const CString& name);
 
   // The creature core's side: lines into the message box, the dialog's

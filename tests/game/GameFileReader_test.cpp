@@ -1,6 +1,8 @@
 // Reading a game file: the generator's files into a game, the whole-file check on damaged files, and a write-read-write round trip.
 #include <gtest/gtest.h>
 
+#include "framework/core/ScreenMetrics.h"
+
 #include <lua.hpp>
 
 #include <cstring>
@@ -175,13 +177,14 @@ TEST(GameFileReader, AiBitNewGameFlagAndExpansionStates) {
 TEST(GameFileReader, AHiddenInterfaceKeepsTheViewRectangleToRestore) {
   for (bool hidden : {false, true}) {
     Reader r;
-    r.services.world.m_viewRect = CRect(0, 0, 800, 520);
     ui::SetWorldGuiHidden(false);
     Bytes file = GeneratorFile();
     Put32(file, 0x60, (U32(file, 0x60) & ~0x10u) | (hidden ? 0x10u : 0u));
     ASSERT_TRUE(r.Read(file));
     EXPECT_EQ(ui::IsWorldGuiHidden(), hidden);
-    EXPECT_EQ(r.services.world.m_restoreViewRect, hidden ? CRect(0, 0, 800, 520) : CRect()) << hidden;
+    // Without a visible area the world screen's view is the whole screen.
+    const CRect whole(0, 0, g_nVirtualWidth, g_nVirtualHeight);
+    EXPECT_EQ(r.services.world.m_restoreViewRect, hidden ? whole : CRect()) << hidden;
   }
   ui::SetWorldGuiHidden(false);
 }

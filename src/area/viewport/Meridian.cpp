@@ -68,6 +68,10 @@ void CMeridian::ComputeZoomLimits(int32_t w, int32_t h) {
 }
 float CMeridian::MinZoom() { return g_minZoom; }
 float CMeridian::MaxZoom() { return g_maxZoom; }
+void CMeridian::SetZoomLimits(float minZoom, float maxZoom) {
+  g_minZoom = minZoom;
+  g_maxZoom = maxZoom;
+}
 void CMeridian::SetScreenSize(int32_t width, int32_t height, int32_t windowHeight) {
   g_screenWidth = width;
   g_screenHeight = height;

@@ -60,6 +60,8 @@ class CMeridian {
   static void ComputeZoomLimits(int32_t screenWidth, int32_t screenHeight);
   static float MinZoom();
   static float MaxZoom();
+  // Puts limits back as they were (tests that resize leave them so).
+  static void SetZoomLimits(float minZoom, float maxZoom);
   // The virtual screen and the real window height (scroll speed scaling).
   static void SetScreenSize(int32_t width, int32_t height, int32_t windowHeight);
   static CPoint ScreenSize();

@@ -11,5 +11,8 @@ constexpr int kRandMax = 0x7FFF;
 // called, so a seed reproduces a run on any platform.
 int Rand15();
 void SeedRand15(uint32_t seed);
+// Replaces the generator for tests: each draw comes from `source`, clamped
+// to 0..32767, until it is given back with nullptr.
+void SetRand15Source(int (*source)());
 
 }  // namespace vortan

@@ -18,10 +18,15 @@
 
 namespace {
 
-class RecordingMouse : public IWorldAreaMouse {
+// The world screen's left button as the actions press it: 1 down, 2 up,
+// 3 double click, each at its point.
+class RecordingWorld : public CScreenWorld {
  public:
-  void OnAreaMouse(Event e, int32_t x, int32_t y) override {
-    calls.push_back(std::to_string(int(e)) + "@" + std::to_string(x) + "," + std::to_string(y));
+  void OnLeftButtonDown(int32_t x, int32_t y) override { Note(1, x, y); }
+  void OnLeftButtonUp(int32_t x, int32_t y) override { Note(2, x, y); }
+  void OnLeftButtonDoubleClick(int32_t x, int32_t y) override { Note(3, x, y); }
+  void Note(int e, int32_t x, int32_t y) {
+    calls.push_back(std::to_string(e) + "@" + std::to_string(x) + "," + std::to_string(y));
   }
   std::vector<std::string> calls;
 };
@@ -41,10 +46,8 @@ class ViewActions : public ::testing::Test {
     services.world = &world;
     services.queue = &queue;
     vortan::SetGameServicesForTest(&services);
-    vortan::SetWorldAreaMouse(&mouse);
   }
   void TearDown() override {
-    vortan::SetWorldAreaMouse(nullptr);
     vortan::SetGameServicesForTest(nullptr);
     actor.m_pArea = nullptr;
     area.reset();
@@ -66,10 +69,9 @@ class ViewActions : public ::testing::Test {
   std::unique_ptr<CGameArea> area;
   CMeridian* view = nullptr;
   CScriptedObject actor{CAreaObject::kTypeCreature};
-  CScreenWorld world;
+  RecordingWorld world;
   vortan::testing::CPostedMessageQueue queue;
   vortan::GameServices services;
-  RecordingMouse mouse;
 };
 
 }  // namespace
@@ -103,15 +105,15 @@ TEST_F(ViewActions, ClicksPressTheWorldScreensButtons) {
   // Speed 0 clicks at once: the view jumps to the point (its wanted view
   // position), which then sits at the view's corner.
   EXPECT_EQ(Act(51, CPoint(150, 130), 0), 0xFFFF);
-  EXPECT_EQ(mouse.calls, (std::vector<std::string>{"1@0,0", "2@0,0"}));
-  mouse.calls.clear();
+  EXPECT_EQ(world.calls, (std::vector<std::string>{"1@0,0", "2@0,0"}));
+  world.calls.clear();
   // A positive speed answers 1 until the view has arrived.
   view->SetViewPosition(100, 100, false);
   EXPECT_EQ(Act(51, CPoint(150, 100), 2), 1);
-  EXPECT_TRUE(mouse.calls.empty());
+  EXPECT_TRUE(world.calls.empty());
   while (Act(51, CPoint(150, 100), 2) == 1) {}
-  EXPECT_EQ(mouse.calls.size(), 2u);
-  mouse.calls.clear();
+  EXPECT_EQ(world.calls.size(), 2u);
+  world.calls.clear();
 
   // 52 does not scroll: an object off the view is clicked at (-1, -1) and
   // becomes the object under the pointer.
@@ -120,21 +122,21 @@ TEST_F(ViewActions, ClicksPressTheWorldScreensButtons) {
   far.m_pos = CPoint(3000, 3000);
   area->m_nHoverTime = 5;
   EXPECT_EQ(Act(52, CPoint(0, 0), 2, &far), 0xFFFF);
-  EXPECT_EQ(mouse.calls, (std::vector<std::string>{"1@-1,-1", "2@-1,-1"}));
+  EXPECT_EQ(world.calls, (std::vector<std::string>{"1@-1,-1", "2@-1,-1"}));
   EXPECT_EQ(area->m_nHoveredObject, 99);
   EXPECT_EQ(area->m_nHoverTime, 0);
   EXPECT_EQ(Act(52, CPoint(0, 0), 2, nullptr), 0xFFFE);
-  mouse.calls.clear();
+  world.calls.clear();
   far.m_pos = CPoint(150, 130);
   view->SetViewPosition(100, 100, false);
   EXPECT_EQ(Act(52, CPoint(0, 0), 2, &far), 0xFFFF);
-  EXPECT_EQ(mouse.calls, (std::vector<std::string>{"1@50,30", "2@50,30"}));
-  mouse.calls.clear();
+  EXPECT_EQ(world.calls, (std::vector<std::string>{"1@50,30", "2@50,30"}));
+  world.calls.clear();
 
   // A double click: down, up, double, up at one position.
   view->SetViewPosition(0, 0, false);
   EXPECT_EQ(Act(55, CPoint(20, 30), 0), 0xFFFF);
-  EXPECT_EQ(mouse.calls, (std::vector<std::string>{"1@0,0", "2@0,0", "3@0,0", "2@0,0"}));
+  EXPECT_EQ(world.calls, (std::vector<std::string>{"1@0,0", "2@0,0", "3@0,0", "2@0,0"}));
 }
 
 TEST_F(ViewActions, FadesSendTheirBytes) {

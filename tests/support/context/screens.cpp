@@ -1,4 +1,4 @@
-// The screens' piece of the process context: the cursor, pointer and message seams of the in-game screens.
+// The screens' piece of the process context: the cursor and message seams of the in-game screens.
 #include "creature/InventoryCursor.h"
 #include "screens/ScreenWorld.h"
 #include "creature/WorldMessages.h"
@@ -11,7 +11,6 @@ std::string Describe() {
   using namespace vortan;
   std::string text;
   text += "inventory cursor: " + PointerText(&InventoryCursor()) + "\n";
-  text += "area mouse: " + PointerText(WorldAreaMouse()) + "\n";
   text += "world messages: " + PointerText(&WorldMessages()) + "\n";
   return text;
 }

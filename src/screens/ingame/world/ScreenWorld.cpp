@@ -261,8 +261,6 @@ void CScreenWorld::MessagesSide::EndDialog(int32_t a, int32_t b) {
   m_world.NoteDialogEnded();
 }
 
-void CScreenWorld::HideInterface() { vortan::WorldGuiHiddenFlag() = true; }
-void CScreenWorld::UnhideInterface() { vortan::WorldGuiHiddenFlag() = false; }
 
 void CScreenWorld::OnHelpButtonClick() { PopMenuByName("HELP"); }
 

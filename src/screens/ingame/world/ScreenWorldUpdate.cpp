@@ -88,8 +88,7 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
     if (CDialogSession* dialog = vortan::RunningDialogSession()) dialog->ExecuteDialogResponse();
   if (game->m_bCutscene == 0 && TimerRuns(*game) && m_nCutsceneEndCountdown < 1 && m_nDialogEndCountdown < 1 &&
       game->m_nInteractionMode != CMerGame::kModeCutscene2 && ShownOnTop(worldScreen)) {
-    // Party banter waits for the conversations' own engine; the area
-    // remarks and the queued voice lines run here.
+    UpdateBanter(*game);
     UpdateAreaComments(*game);
     PlayQueuedVoiceLines();
   } else
@@ -257,6 +256,9 @@ bool CScreenWorld::StepIdleRule(CMerGame& game, int32_t slot) {
   if (inUse || game.m_nCutsceneStartCountdown > 0 || game.m_bCutscene != 0 || m_nCutsceneEndCountdown >= 1 ||
       m_nDialogEndCountdown >= 1)
     return false;
+  // Creatures on their way out arrive where they were going before the
+  // area goes or, in a session, while it waits for its release.
+  area->CompletePendingTravel();
   area->RunExitSpawns();
   if (vortan::SessionActive(vortan::CurrentGameServices())) return false;
   if (area == game.GetVisibleArea()) {

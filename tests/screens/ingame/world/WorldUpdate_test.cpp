@@ -1,7 +1,9 @@
 // The world update's steps and the world screen's activation: requests, idle areas, the death sequence, auto-pause and the menus.
 #include <gtest/gtest.h>
 
+#include "area/AreaTestSupport.h"
 #include "area/GameArea.h"
+#include "net/NetMessageClearPendingTravel.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "WorldTestSupport.h"
 
@@ -60,6 +62,58 @@ TEST(WorldUpdate, EachBlockerKeepsAnIdleArea) {
     f.Ticks(20);
     EXPECT_TRUE(f.Loaded(1));
   }
+}
+
+// The area the party left holds a creature on its way to another area.
+struct LeavingCreature : Areas {
+  LeavingCreature() {
+    walker = built.Creature(100, 100);
+    stayer = built.Creature(140, 100);
+    stayer->m_remotePlayerId = 1;
+    delete game->m_gameAreas[1];
+    game->m_gameAreas[1] = built.area.release();
+    game->m_gameAreas[1]->m_resRef = CResRef("AR0200");
+    game->m_gameAreas[1]->m_areaFlags = 0x01;
+    walker->m_remotePlayerId = 1;
+    walker->m_bPendingTravel = 1;
+    walker->m_curAction.m_id = 108;
+    walker->m_curAction.m_string1 = "AR9000";
+  }
+  size_t Cleared() const {
+    size_t n = 0;
+    for (const auto& m : queue.m_queued) n += dynamic_cast<const CNetMessageClearPendingTravel*>(m.get()) ? 1 : 0;
+    return n;
+  }
+  AreaBuilder built;
+  StubCreature* walker = nullptr;
+  StubCreature* stayer = nullptr;
+};
+
+TEST(WorldUpdate, AnIdleAreasTravellersLeaveWhenItGoes) {
+  LeavingCreature f;
+  f.Ticks(15);
+  EXPECT_EQ(f.Cleared(), 0u);
+  EXPECT_EQ(f.walker->m_bPendingTravel, 1);
+  f.Ticks(1);
+  EXPECT_EQ(f.Cleared(), 1u);
+  EXPECT_EQ(f.walker->m_bPendingTravel, 0);
+  EXPECT_FALSE(f.Loaded(1));
+}
+
+TEST(WorldUpdate, InASessionTheIdleAreaSendsItsTravellersEveryTick) {
+  LeavingCreature f;
+  f.SetRole(1);
+  f.game->m_nInteractionMode = 0x1016E;  // the host's release waits
+  f.Ticks(16);
+  EXPECT_EQ(f.Cleared(), 1u);
+  EXPECT_TRUE(f.Loaded(1));
+  // The next traveller goes on the next tick.
+  f.stayer->m_curAction.m_id = 108;
+  f.stayer->m_curAction.m_string1 = "AR9000";
+  f.stayer->m_bPendingTravel = 1;
+  f.Ticks(1);
+  EXPECT_EQ(f.stayer->m_bPendingTravel, 0);
+  EXPECT_EQ(f.Cleared(), 2u);
 }
 
 TEST(WorldUpdate, OnlyAnAreaLoadedLongEnoughIsSaved) {
