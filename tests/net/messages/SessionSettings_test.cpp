@@ -114,7 +114,9 @@ TEST(SessionSettings, PermissionChangesCascadeAndTheHostKeepsItsOwn) {
     w.game.m_permissions.Set(c.n, false);
     w.settings.SetPermission(c.slot, c.n, c.value, true);
     EXPECT_EQ(Bits(set), c.after);
-    if (c.slot == 0) EXPECT_TRUE(w.game.m_permissions.m_granted[c.n]);  // the host's local set too
+    if (c.slot == 0) {
+      EXPECT_TRUE(w.game.m_permissions.m_granted[c.n]);  // the host's local set too
+    }
     EXPECT_EQ(w.Out(1).size(), 1u);                                     // one broadcast
   }
   // A slot without a player changes the default set.
@@ -465,7 +467,9 @@ TEST(SessionSettings, TheVersionCheckRefusesWithItsReasonAndTexts) {
     EXPECT_EQ(client.session.m_bSessionActive != 0, c.reason == 0);
     // The content flag is taken once the version matches.
     EXPECT_EQ(client.game.m_bExpansion, c.reason == 1 ? 0u : 1u);
-    if (std::string(c.what) == "override once started") EXPECT_EQ(client.game.m_nPermissionOverride, 0);
+    if (std::string(c.what) == "override once started") {
+      EXPECT_EQ(client.game.m_nPermissionOverride, 0);
+    }
   }
   // From another player, or cut inside its fields: nothing.
   SettingsWorld client(false);
