@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kSoundChannel = 15;
 constexpr int32_t kMaxSurfaceHeight = 512;
 constexpr int16_t kUnlimitedLifetime = 0x7FFF;
 
@@ -204,13 +203,7 @@ bool CProjectileAnimated::LaunchShared(CGameArea* area, int32_t sourceId, int32_
   }
   m_id = id;
   AddToArea(area, start, height, m_drawCode);
-  if (m_fireSound.IsValid()) {
-    m_travelSound.Stop();
-    m_travelSound.SetResRef(m_fireSound);
-    if (m_bFireLoops) m_travelSound.SetLooping(1);
-    m_travelSound.SetChannel(kSoundChannel, area->m_nSlot);
-    m_travelSound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
-  }
+  PlaySoundAtSelf(m_fireSound, m_bFireLoops != 0, false);
   m_fixedX = int32_t(int64_t(start.x) * 1024);
   m_fixedY = FixedY(start.y);
   m_targetPoint = dest;

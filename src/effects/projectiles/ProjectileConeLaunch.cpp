@@ -118,13 +118,7 @@ void CProjectileConeStatic::Fire(CGameArea* area, int32_t sourceId, int32_t targ
   }
   m_id = id;
   AddToArea(area, start, height, m_drawCode);
-  if (m_fireSound.IsValid()) {
-    m_travelSound.Stop();
-    m_travelSound.SetResRef(m_fireSound);
-    if (m_bFireLoops) m_travelSound.SetLooping(1);
-    m_travelSound.SetChannel(15, area->m_nSlot);
-    m_travelSound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
-  }
+  PlaySoundAtSelf(m_fireSound, m_bFireLoops != 0, false);
   m_fixedX = int32_t(int64_t(m_pos.x) * 1024);
   m_fixedY = int32_t(int64_t(m_pos.y) * 4096 / 3);
   m_targetPoint = CPoint(x, y);
