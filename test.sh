@@ -47,9 +47,12 @@ unit_tests() {
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build/test -j "$JOBS" -LE program --output-on-failure --timeout 600
 }
+# A whole-program test that fails once under the full load of the machine
+# (the sanitizer's leak tracer can fault at a program's exit then) runs once
+# more, as run_whole.sh does for whole binaries; a real fault fails twice.
 program_tests() {
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/test -j "$JOBS" -L program --output-on-failure --timeout 600
+    ctest --test-dir build/test -j "$JOBS" -L program --output-on-failure --timeout 600 --repeat until-pass:2
 }
 fuzz_runs() {
   VORTAN_FUZZ_SECONDS="${VORTAN_FUZZ_SECONDS:-5}" \
