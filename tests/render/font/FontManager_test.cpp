@@ -224,6 +224,29 @@ TEST_F(FontTest, BrokenFontsAreRefusedWithALogLine) {
   EXPECT_EQ(g.rasterised, 1);
   EXPECT_EQ(g.xOffset, 1);  // the box's offsets
   FontDestroy(f);
+  // Outlines whose contour starts the rasteriser would step past: a contour
+  // made of the glyph's last point alone, off the curve, and contour ends
+  // that fall (the first contour then starts on the last point).
+  struct Outline {
+    const char* what;
+    std::vector<uint8_t> bytes;  // from the contour count on; bounds follow unchanged
+  } outlines[] = {
+      {"one off-curve point", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, /*ends*/ 0, 0, /*no code*/ 0, 0, /*flag*/ 0, 0, 5, 0, 5}},
+      {"falling contour ends",
+       {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, /*ends*/ 0, 3, 0, 0, /*no code*/ 0, 0, /*flag*/ 0, 0, 5, 0, 5}},
+  };
+  for (const Outline& o : outlines) {
+    SCOPED_TRACE(o.what);
+    Bytes shape = good;
+    for (size_t i = 0; i < o.bytes.size(); ++i) {
+      if (i < 2 || i >= 10) shape[glyfAt + g1 + i] = o.bytes[i];  // keep the glyph's bounding box
+    }
+    f = LoadFont("OUTLINE", shape.data(), uint32_t(shape.size()));
+    ASSERT_NE(f, nullptr);
+    AddFontSheet(f, 'A', 20);
+    EXPECT_EQ(FontGetGlyphRecords(f, 20)[a].xOffset, 1);
+    FontDestroy(f);
+  }
 }
 
 }  // namespace

@@ -132,8 +132,18 @@ bool GlyphOutlineIsSound(const CFontObject& font, int32_t glyph, int32_t depth) 
     uint64_t at = 10 + 2u * uint32_t(contours);
     if (at + 2 > len) return false;
     const uint32_t points = uint32_t(Be16(p + at - 2)) + 1;
+    // Contour ends must rise; the rasteriser finds each contour's start by
+    // meeting it in order.
+    for (int32_t c = 1; c < contours; ++c) {
+      if (Be16(p + 10 + 2 * c) <= Be16(p + 10 + 2 * (c - 1))) return false;
+    }
+    // A contour that starts on the glyph's last point has no next point,
+    // and the rasteriser reads one when that start lies off the curve.
+    const bool lastPointStartsContour =
+        contours == 1 ? points == 1 : uint32_t(Be16(p + 10 + 2 * (contours - 2))) + 2 == points;
     at += 2 + Be16(p + at);
     uint64_t xBytes = 0, yBytes = 0;
+    uint8_t lastFlag = 0;
     for (uint32_t i = 0; i < points;) {
       if (at >= len) return false;
       const uint8_t flag = p[at++];
@@ -145,7 +155,9 @@ bool GlyphOutlineIsSound(const CFontObject& font, int32_t glyph, int32_t depth) 
       xBytes += uint64_t(repeat) * ((flag & 2) ? 1 : (flag & 16) ? 0 : 2);
       yBytes += uint64_t(repeat) * ((flag & 4) ? 1 : (flag & 32) ? 0 : 2);
       i += repeat;
+      if (i >= points) lastFlag = flag;
     }
+    if (lastPointStartsContour && !(lastFlag & 1)) return false;
     return at + xBytes + yBytes <= len;
   }
   if (contours == 0) return true;
