@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -59,11 +60,7 @@ class AreaWorldsProgram : public ::testing::Test {
     const std::string scripts = s_work->str() + "/script";
     fs::create_directories(scripts);
     std::ofstream(scripts + "/cucumber.lua") << kScript;
-    ProgramRunOptions o;
-    o.installFolder = demo;
-    o.home = home.str();
-    o.args = {"--set", "Program Options", "Cucumber", "1"};
-    o.env.push_back({"CUCUMBER_TEST_ROOT", scripts});
+    ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
     // The run can be made again as it was: one that ended in the leak
     // checker's own fault is run once more.
     for (int attempt = 0;; ++attempt) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -39,11 +40,7 @@ TEST(ConsoleScene, TheConsoleLineRunsOnTheWorldScreenAndTheMessageBoxShowsIt) {
   fs::create_directories(scripts);
   std::ofstream(scripts + "/cucumber.lua") << text.str();
 
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", scripts});
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
   std::string log;
   for (int attempt = 0;; ++attempt) {
     ProgramRun run;

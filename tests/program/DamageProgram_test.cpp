@@ -52,11 +52,7 @@ TEST(DamageProgram, TheBlowTakesTheRollShowsItsLineAndTheDeathIsCounted) {
   const std::string scripts = work.str() + "/run";
   fs::create_directories(scripts);
   ASSERT_EQ(RunFixtureGen({"damage-scene", scripts + "/cucumber.lua", "--every", "10", "--strikes", "12"}), 0);
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", scripts});
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.Wait(180000)) << run.log();

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -19,14 +20,8 @@ namespace {
 TEST(DemoSaves, RunShListsTheDemoSlotAndReadsItsWorldMap) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir work, home;
-  ProgramRunOptions o;
-  o.program = "/bin/bash";
+  ProgramRunOptions o = RunShOptions(work, home);
   o.args = {"-c", "./run.sh --scene saves"};
-  o.installFolder = VORTAN_TEST_SOURCE_DIR;
-  o.home = home.str();
-  o.env.push_back({"VORTAN_PROGRAM", ProgramPath()});
-  o.env.push_back({"VORTAN_DEMO", work.str() + "/demo"});
-  o.env.push_back({"CUCUMBER_TEST_ROOT", std::nullopt});
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.Wait(90000)) << run.log();
@@ -74,12 +69,7 @@ function tick_cucumber()
   end
 end
 )";
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", scene});
-  o.env.push_back({"XDG_DOCUMENTS_DIR", demo + "/documents"});
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene, kDocumentsInDemo);
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.Wait(120000)) << run.log();

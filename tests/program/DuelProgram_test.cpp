@@ -196,11 +196,7 @@ TEST(DuelProgram, TheDuelSceneCastsAndFights) {
   TempDir work, home;
   const std::string demo = work.str() + "/demo";
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", demo + "/scenes/duel"});
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), demo + "/scenes/duel");
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.WaitForLog("LPRINT: duel scene: round of", 60000)) << run.log();

@@ -208,11 +208,7 @@ TEST(GroupWalkProgram, TheWalkSceneTakesTheSixRoundItsLoopInFormation) {
   TempDir work, home;
   const std::string demo = work.str() + "/demo";
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", demo + "/scenes/walk"});
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), demo + "/scenes/walk");
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.WaitForLog("LPRINT: walk scene: true", 60000)) << run.log();

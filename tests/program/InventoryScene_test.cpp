@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -63,11 +64,8 @@ class InventorySceneTest : public ::testing::Test {
     const std::string scripts = work.str() + "/script";
     fs::create_directories(scripts);
     std::ofstream(scripts + "/cucumber.lua") << text.str();
-    ProgramRunOptions o;
-    o.installFolder = demo;
-    o.home = home.str();
-    o.args = {"--set", "Program Options", "Cucumber", "1"};
-    o.env = {{"CUCUMBER_TEST_ROOT", scripts}, {"DISPLAY", x.display()}};
+    ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
+    o.env.push_back({"DISPLAY", x.display()});
     ASSERT_TRUE(run.Start(o));
     window = x.FindWindow("Vortan", 60000);
     ASSERT_NE(window, 0u) << run.log();

@@ -82,11 +82,7 @@ std::string RunDemo(const std::string& demo, const std::string& home, const std:
                     const char* script) {
   fs::create_directories(scriptFolder);
   std::ofstream(scriptFolder + "/cucumber.lua") << script;
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home;
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", scriptFolder});
+  ProgramRunOptions o = DemoRunOptions(demo, home, scriptFolder);
   // Both runs can be made again as they were: one that ended in the leak
   // checker's own fault is run once more.
   for (int attempt = 0;; ++attempt) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -66,11 +67,7 @@ TEST(RestExportProgram, TheDemoPartyRestsOneRoundGetsItsHitPointsBackAndAMemberI
   const std::string scripts = work.str() + "/script";
   fs::create_directories(scripts);
   std::ofstream(scripts + "/cucumber.lua") << kScript;
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", scripts});
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.Wait(120000)) << run.log();

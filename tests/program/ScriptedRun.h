@@ -30,6 +30,23 @@ inline void StartScriptedRun(ProgramRun& run, const TempDir& install, const Temp
   ASSERT_TRUE(run.Start(options));
 }
 
+// Where a demo run keeps its Documents folder: the user's own (under home)
+// or the demo's, as ./run.sh's scenes do.
+enum DemoDocuments { kDocumentsInHome, kDocumentsInDemo };
+
+// The options that start this build's program on the demo installation in
+// `demo` with automation on and the per-frame script found in `scripts`.
+inline ProgramRunOptions DemoRunOptions(const std::string& demo, const std::string& home, const std::string& scripts,
+                                        DemoDocuments documents = kDocumentsInHome) {
+  ProgramRunOptions o;
+  o.installFolder = demo;
+  o.home = home;
+  o.args = {"--set", "Program Options", "Cucumber", "1"};
+  o.env.push_back({"CUCUMBER_TEST_ROOT", scripts});
+  if (documents == kDocumentsInDemo) o.env.push_back({"XDG_DOCUMENTS_DIR", demo + "/documents"});
+  return o;
+}
+
 // Runs ./run.sh from the source tree with this build's program and a demo
 // folder under `work`, as a user would start the demo.
 inline ProgramRunOptions RunShOptions(const TempDir& work, const TempDir& home) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -61,11 +62,7 @@ end
 )";
 
 ProgramRunOptions DemoRun(const std::string& demo, const std::string& home, const std::string& scriptFolder) {
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home;
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", scriptFolder});
+  ProgramRunOptions o = DemoRunOptions(demo, home, scriptFolder);
   return o;
 }
 

@@ -94,11 +94,7 @@ TEST(TravelProgram, TheTravelSceneGoesIntoTheSecondAreaAndBack) {
   TempDir work, home;
   const std::string demo = work.str() + "/demo";
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", demo + "/scenes/travel"});
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), demo + "/scenes/travel");
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.WaitForLog("LPRINT: travel scene: done", 60000)) << run.log();

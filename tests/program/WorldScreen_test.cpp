@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -51,12 +52,7 @@ function tick_cucumber()
   if ticks == 50 then TestHook_Quit() end
 end
 )";
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", scene});
-  o.env.push_back({"XDG_DOCUMENTS_DIR", demo + "/documents"});
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene, kDocumentsInDemo);
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.Wait(120000)) << run.log();
@@ -125,12 +121,7 @@ function tick_cucumber()
   if ticks == 41 then TestHook_Quit() end
 end
 )";
-  ProgramRunOptions o;
-  o.installFolder = demo;
-  o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1"};
-  o.env.push_back({"CUCUMBER_TEST_ROOT", scene});
-  o.env.push_back({"XDG_DOCUMENTS_DIR", demo + "/documents"});
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scene, kDocumentsInDemo);
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.Wait(120000)) << run.log();

@@ -10,25 +10,10 @@
 #include "net/transport/ENetBackend.h"
 #include "net/transport/SessionList.h"
 #include "support/CoreLuaState.h"
+#include "support/FreeUdpPort.h"
 
 namespace vortan::testing {
 namespace {
-
-// A UDP port that nothing on loopback uses right now.
-uint16_t FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  uint16_t port = 0;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  if (fd >= 0) close(fd);
-  return port;
-}
 
 // Session entries (written after the back ends, each of which adds its
 // "direct" entry at the list's length): 1 the host's (port, six players), 2 the client's address.
@@ -99,7 +84,7 @@ TEST(ENetBackend, ConstructionAddsTheDirectEntryAndMissingSettingsLeaveNoHost) {
 // unreliable, which the receiving end sees in its flags.
 TEST(ENetBackend, ConnectsOnLoopbackAndSendsReliableOrNot) {
   ScopedCoreLuaState lua;
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = FreeLoopbackUdpPort();
   ASSERT_NE(port, 0);
   CENetBackend host, client;
   WriteEntries(port, "127.0.0.1:" + std::to_string(port));
@@ -156,7 +141,7 @@ TEST(ENetBackend, AnAddressWithoutAPortReachesTheDefaultPort) {
 
 TEST(ENetBackend, ClosedToJoiningTheHostDropsTheNewcomerAndReportsNoPeer) {
   ScopedCoreLuaState lua;
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = FreeLoopbackUdpPort();
   CENetBackend host, client;
   WriteEntries(port, "127.0.0.1:" + std::to_string(port));
   host.Host(1, "Host");
@@ -178,7 +163,7 @@ TEST(ENetBackend, ClosedToJoiningTheHostDropsTheNewcomerAndReportsNoPeer) {
 // Closing a host with nothing pending waits one service of up to a second.
 TEST(ENetBackend, ClosingAnIdleHostReturnsAfterOneSecondLongService) {
   ScopedCoreLuaState lua;
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = FreeLoopbackUdpPort();
   CENetBackend host;
   WriteEntries(port, "");
   host.Host(1, "Host");
@@ -197,7 +182,7 @@ TEST(ENetBackend, ClosingAnIdleHostReturnsAfterOneSecondLongService) {
 // players, and a game packet relayed from one client to the other.
 TEST(ENetBackend, TransportJoinsTwoClientsAndRelaysBetweenThem) {
   ScopedCoreLuaState lua;
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = FreeLoopbackUdpPort();
   DPWrapper host, a, b;
   for (DPWrapper* dp : {&host, &a, &b}) dp->SetBackendType(DPWrapper::kDirect);
   WriteEntries(port, "127.0.0.1:" + std::to_string(port));
