@@ -148,8 +148,18 @@ int main(int argc, char** argv) {
   std::vector<uint64_t> roundTrips;          // microseconds, from the echoes
   std::vector<uint8_t> packet;
   int32_t slot = -1;
+  // The list as it stood when the stop came: a stop that arrives while an
+  // update runs keeps the list from before it, since the other peers stop
+  // at the same moment and their farewells must not count.
+  std::string stopList;
+  bool stoppedInUpdate = false;
   while (NowUs() < deadline && session.m_bSessionActive && !g_stop) {
+    stopList = PlayerList(session);
     session.Update();
+    if (g_stop) {
+      stoppedInUpdate = true;
+      break;
+    }
     const std::string list = PlayerList(session);
     if (list != lastList) {
       lastList = list;
@@ -228,7 +238,7 @@ int main(int argc, char** argv) {
               (unsigned long long)sent, (unsigned long long)received, (unsigned long long)outOfOrder,
               (unsigned long long)chats, double(received) / elapsed, pct(0.50), pct(0.95), pct(0.99));
   for (const auto& [from, next] : expected) std::printf("from %s %u\n", from.c_str(), next);
-  std::printf("final %s\n", PlayerList(session).c_str());
+  std::printf("final %s\n", (stoppedInUpdate ? stopList : PlayerList(session)).c_str());
   session.Close();
   return 0;
 }
