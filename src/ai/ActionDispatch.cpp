@@ -56,7 +56,7 @@ NOT_BUILT_YET(AddGlobalToGlobal)
 NOT_BUILT_YET(AddItemToStoreAction)
 NOT_BUILT_YET(ApplySpellAction)
 NOT_BUILT_YET(ChangeScriptAction)
-NOT_BUILT_YET(ChooseWishPowers)
+uint16_t ChooseWishPowers(CScriptedObject& s, CAreaObject* t) { return vars::ChooseWishPowers(s, t); }
 NOT_BUILT_YET(ClearAllActionsAction)
 NOT_BUILT_YET(ClearTargetActions)
 NOT_BUILT_YET(CloseDoorAction)
@@ -75,10 +75,10 @@ NOT_BUILT_YET(DisplayStringWaitAction)
 NOT_BUILT_YET(EnableSpawnPoint)
 NOT_BUILT_YET(ExportPartyAction)
 uint16_t FadeAction(CScriptedObject& s, CAreaObject* t) { return view::FadeAction(s, t); }
-NOT_BUILT_YET(GiveGoldToParty)
-NOT_BUILT_YET(GiveVariableGold)
-NOT_BUILT_YET(GiveVariableGoldToParty)
-NOT_BUILT_YET(IncrementVariable)
+uint16_t GiveGoldToParty(CScriptedObject& s, CAreaObject* t) { return vars::GiveGoldToParty(s, t); }
+uint16_t GiveVariableGold(CScriptedObject& s, CAreaObject* t) { return vars::GiveVariableGold(s, t); }
+uint16_t GiveVariableGoldToParty(CScriptedObject& s, CAreaObject* t) { return vars::GiveVariableGoldToParty(s, t); }
+uint16_t IncrementVariable(CScriptedObject& s, CAreaObject* t) { return vars::IncrementVariable(s, t); }
 NOT_BUILT_YET(InlineAreaViewAction)
 NOT_BUILT_YET(InlineGameStateAction)
 NOT_BUILT_YET(InlineObjectAction)
@@ -118,18 +118,18 @@ NOT_BUILT_YET(SetAnimationShown)
 NOT_BUILT_YET(SetContainerFlagAction)
 NOT_BUILT_YET(SetPolygonObjectState)
 NOT_BUILT_YET(SetRegionActive)
-NOT_BUILT_YET(SetTimer)
+uint16_t SetTimer(CScriptedObject& s, CAreaObject* t) { return vars::SetTimer(s, t); }
 uint16_t SetVariableNumber(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableNumber(s, t); }
-NOT_BUILT_YET(SetVariablePoint)
-NOT_BUILT_YET(SetVariableTargetPoint)
-NOT_BUILT_YET(SetVariableTimer)
+uint16_t SetVariablePoint(CScriptedObject& s, CAreaObject* t) { return vars::SetVariablePoint(s, t); }
+uint16_t SetVariableTargetPoint(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableTargetPoint(s, t); }
+uint16_t SetVariableTimer(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableTimer(s, t); }
 NOT_BUILT_YET(Shout)
 NOT_BUILT_YET(SpawnNow)
 NOT_BUILT_YET(StartCutsceneScript)
-NOT_BUILT_YET(StoreGoldInVariable)
+uint16_t StoreGoldInVariable(CScriptedObject& s, CAreaObject* t) { return vars::StoreGoldInVariable(s, t); }
 NOT_BUILT_YET(StoreResurrectionPoint)
 uint16_t SynchronizePlayers(CScriptedObject& s, CAreaObject* t) { return travel::SynchronizePlayers(s, t); }
-NOT_BUILT_YET(TakeGoldFromParty)
+uint16_t TakeGoldFromParty(CScriptedObject& s, CAreaObject* t) { return vars::TakeGoldFromParty(s, t); }
 NOT_BUILT_YET(TakePartyItem)
 NOT_BUILT_YET(TakePartyItemsFromTable)
 NOT_BUILT_YET(UnlockObject)
