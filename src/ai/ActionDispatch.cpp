@@ -5,6 +5,7 @@
 #include "ai/CreationActions.h"
 #include "ai/TravelActions.h"
 #include "ai/WorldObjectActions.h"
+#include "ai/InlineGameActions.h"
 
 #include <algorithm>
 
@@ -81,8 +82,9 @@ uint16_t GiveGoldToParty(CScriptedObject& s, CAreaObject* t) { return vars::Give
 uint16_t GiveVariableGold(CScriptedObject& s, CAreaObject* t) { return vars::GiveVariableGold(s, t); }
 uint16_t GiveVariableGoldToParty(CScriptedObject& s, CAreaObject* t) { return vars::GiveVariableGoldToParty(s, t); }
 uint16_t IncrementVariable(CScriptedObject& s, CAreaObject* t) { return vars::IncrementVariable(s, t); }
-NOT_BUILT_YET(InlineAreaViewAction)
-NOT_BUILT_YET(InlineGameStateAction)
+uint16_t InlineAreaViewAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::AreaViewAction(s, t); }
+uint16_t InlineGameStateAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::GameStateAction(s, t); }
+uint16_t ZoomOffAndStartCutscene(CScriptedObject& s, CAreaObject* t) { return inline_actions::ZoomOffAndStartCutscene(s, t); }
 NOT_BUILT_YET(InlineObjectAction)
 uint16_t LeftClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftClickObject(s, t); }
 uint16_t LeftClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftClickPoint(s, t); }
@@ -127,7 +129,6 @@ uint16_t SetVariableTargetPoint(CScriptedObject& s, CAreaObject* t) { return var
 uint16_t SetVariableTimer(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableTimer(s, t); }
 uint16_t Shout(CScriptedObject& s, CAreaObject* t) { return world::Shout(s, t); }
 NOT_BUILT_YET(SpawnNow)
-uint16_t StartCutsceneScript(CScriptedObject& s, CAreaObject* t) { return world::StartCutsceneScript(s, t); }
 uint16_t StoreGoldInVariable(CScriptedObject& s, CAreaObject* t) { return vars::StoreGoldInVariable(s, t); }
 NOT_BUILT_YET(StoreResurrectionPoint)
 uint16_t SynchronizePlayers(CScriptedObject& s, CAreaObject* t) { return travel::SynchronizePlayers(s, t); }
@@ -326,7 +327,7 @@ constexpr ActionRow kBaseActions[kBaseActionCount] = {
     {117, kNoTarget, TakeGoldFromParty},
     {118, kNoTarget, GiveGoldToParty},
     {119, kNoTarget, kNoHandler},
-    {120, kNoTarget, StartCutsceneScript},
+    {120, kNoTarget, ZoomOffAndStartCutscene},
     {121, kNoTarget, InlineAreaViewAction},
     {122, kNoTarget, InlineAreaViewAction},
     {123, kNoTarget, ClearAllActionsAction},
