@@ -6,6 +6,8 @@
 #include "ai/TravelActions.h"
 #include "ai/WorldObjectActions.h"
 #include "ai/InlineGameActions.h"
+#include "ai/ItemActions.h"
+#include "ai/ObjectStateActions.h"
 
 #include <algorithm>
 
@@ -61,15 +63,15 @@ NOT_BUILT_YET(ApplySpellAction)
 NOT_BUILT_YET(ChangeScriptAction)
 uint16_t ChooseWishPowers(CScriptedObject& s, CAreaObject* t) { return vars::ChooseWishPowers(s, t); }
 NOT_BUILT_YET(ClearAllActionsAction)
-NOT_BUILT_YET(ClearTargetActions)
-NOT_BUILT_YET(CloseDoorAction)
+uint16_t ClearTargetActions(CScriptedObject& s, CAreaObject* t) { return objects::ClearTargetActions(s, t); }
+uint16_t CloseDoorAction(CScriptedObject& s, CAreaObject* t) { return objects::CloseDoorAction(s, t); }
 uint16_t CreateCreatureAtObject(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtObject(s, t); }
 uint16_t CreateCreatureAtPoint(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtPoint(s, t); }
 NOT_BUILT_YET(CreateItem)
-NOT_BUILT_YET(CreateItemAction)
+uint16_t CreateItemAction(CScriptedObject& s, CAreaObject* t) { return items::CreateItemAction(s, t); }
 NOT_BUILT_YET(CreateVisualEffectAtPoint)
 NOT_BUILT_YET(CreateVisualEffectOnObject)
-NOT_BUILT_YET(DestroyItemAction)
+uint16_t DestroyItemAction(CScriptedObject& s, CAreaObject* t) { return items::DestroyItemAction(s, t); }
 NOT_BUILT_YET(DisableSpawnPoint)
 uint16_t DisarmObject(CScriptedObject& s, CAreaObject* t) { return world::DisarmObject(s, t); }
 NOT_BUILT_YET(DisplayStringAtPoint)
@@ -90,7 +92,7 @@ uint16_t LeftClickObject(CScriptedObject& s, CAreaObject* t) { return view::Left
 uint16_t LeftClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftClickPoint(s, t); }
 uint16_t LeftDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickObject(s, t); }
 uint16_t LeftDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickPoint(s, t); }
-NOT_BUILT_YET(LinkDoorRegion)
+uint16_t LinkDoorRegion(CScriptedObject& s, CAreaObject* t) { return objects::LinkDoorRegion(s, t); }
 uint16_t LockObject(CScriptedObject& s, CAreaObject* t) { return world::LockObject(s, t); }
 NOT_BUILT_YET(MoveContainerContents)
 NOT_BUILT_YET(MoveItemToSlot)
@@ -109,7 +111,7 @@ uint16_t OpenDoorAction(CScriptedObject& s, CAreaObject* t) { return world::Open
 NOT_BUILT_YET(RemoveStoreItem)
 uint16_t RequestTransition(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransition(s, t); }
 uint16_t RequestTransitionToEntry(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransitionToEntry(s, t); }
-NOT_BUILT_YET(RevealDoorAction)
+uint16_t RevealDoorAction(CScriptedObject& s, CAreaObject* t) { return objects::RevealDoorAction(s, t); }
 uint16_t RightClickObject(CScriptedObject& s, CAreaObject* t) { return view::RightClickObject(s, t); }
 uint16_t RightClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightClickPoint(s, t); }
 uint16_t RightDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view::RightDoubleClickObject(s, t); }
@@ -119,8 +121,8 @@ uint16_t SendTrigger6(CScriptedObject& s, CAreaObject* t) { return world::SendTr
 NOT_BUILT_YET(SetAnimationPalette)
 NOT_BUILT_YET(SetAnimationSequence)
 NOT_BUILT_YET(SetAnimationShown)
-NOT_BUILT_YET(SetContainerFlagAction)
-NOT_BUILT_YET(SetPolygonObjectState)
+uint16_t SetContainerFlagAction(CScriptedObject& s, CAreaObject* t) { return objects::SetContainerFlagAction(s, t); }
+uint16_t SetPolygonObjectState(CScriptedObject& s, CAreaObject* t) { return objects::SetPolygonObjectState(s, t); }
 uint16_t SetRegionActive(CScriptedObject& s, CAreaObject* t) { return world::SetRegionActive(s, t); }
 uint16_t SetTimer(CScriptedObject& s, CAreaObject* t) { return vars::SetTimer(s, t); }
 uint16_t SetVariableNumber(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableNumber(s, t); }
