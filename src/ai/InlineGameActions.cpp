@@ -29,11 +29,10 @@ constexpr uint16_t kRunning = 0;
 constexpr uint32_t kTicksPerHour = 4500;
 constexpr int32_t kTravelWaitEnd = 15;
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
+std::string Upper(const CString& text) {
+  CString upper = text;
+  upper.MakeUpper();
+  return upper.GetString();
 }
 
 // The master area is one of the game's master areas by the rule table,
@@ -41,7 +40,7 @@ std::string Upper(std::string_view text) {
 uint16_t SetMasterArea(CMerGame& game, const CString& name) {
   CPoint where;
   const C2DATable& table = game.m_rules.Table(RuleTable::MastArea);
-  if (!table.Find(CString(Upper(name.GetString()).c_str()), where, 0)) {
+  if (!table.Find(CString(Upper(name).c_str()), where, 0)) {
     CString text = name;
     text += ": That's no master area, that's my wife!";  // built and dropped, as the other refusals
     (void)text;
@@ -67,7 +66,7 @@ uint16_t ScriptedSave(CScriptedObject& self, CMerGame& game) {
 // the scope) set or cleared, announced (its run writes it).
 uint16_t VariableBits(CScriptedObject& self, bool set) {
   const CScriptAction& a = self.m_curAction;
-  const std::string scope = Upper(a.m_string2.GetString()).substr(0, 6);
+  const std::string scope = Upper(a.m_string2).substr(0, 6);
   char normal[32];
   size_t length = 0;
   CGameVariableTable::NormaliseName(a.m_string1.GetString(), normal, length);
@@ -83,7 +82,7 @@ uint16_t VariableBits(CScriptedObject& self, bool set) {
 // A joined variable, created in the game's table when missing (whatever
 // scope it named) and looked up again.
 CGameVariable* FindOrCreateGlobal(CScriptedObject& self, CMerGame& game, const CString& joined) {
-  const std::string upper = Upper(joined.GetString());
+  const std::string upper = Upper(joined);
   const CString scope(upper.substr(0, std::min<size_t>(6, upper.size())).c_str());
   const CString name(upper.size() > 6 ? upper.substr(6).c_str() : "");
   if (CGameVariable* v = self.FindVariableRef(scope, name)) return v;

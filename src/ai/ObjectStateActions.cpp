@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ai/ScriptedObject.h"
+#include "ai/WorldObjectActions.h"
 #include "area/GameContainer.h"
 #include "area/objects/AreaTiledObject.h"
 #include "area/objects/GameDoor.h"
@@ -23,11 +24,6 @@ constexpr int16_t kTriggerClosed = 0x0053;
 constexpr uint32_t kContainerFlag = 0x20;
 constexpr int16_t kRevealHighlight = 400;
 
-bool IsLive(int32_t id) {
-  CAreaObject* object = nullptr;
-  return id != -1 && CObjectRegistry::Lookup(id, object) == CObjectRegistry::kFound && object != nullptr;
-}
-
 }  // namespace
 
 uint16_t CloseDoorAction(CScriptedObject& self, CAreaObject* target) {
@@ -38,7 +34,7 @@ uint16_t CloseDoorAction(CScriptedObject& self, CAreaObject* target) {
     self.PostObjectMessage(std::make_unique<CNetMessageDoorToggle>(door->m_id, self.m_id, uint8_t(0)));
     return kDone;
   }
-  if (!IsLive(door->m_id)) return kFailed;
+  if (!world::IsLive(door->m_id)) return kFailed;
   self.PostObjectMessage(std::make_unique<CNetMessageAddTrigger>(door->m_id, self.m_id, kTriggerClosed, 0, self.m_id));
   const bool byCreature = self.GetObjectType() == CAreaObject::kTypeCreature;
   door->SetDoorOpen(self.GetObjectSpec(), uint8_t(byCreature ? 0 : 1));
@@ -47,7 +43,7 @@ uint16_t CloseDoorAction(CScriptedObject& self, CAreaObject* target) {
 
 uint16_t RevealDoorAction(CScriptedObject& self, CAreaObject* target) {
   auto* door = dynamic_cast<CGameDoor*>(target);
-  if (door == nullptr || !IsLive(door->m_id)) return kFailed;
+  if (door == nullptr || !world::IsLive(door->m_id)) return kFailed;
   if ((door->m_doorFlags & CGameDoor::kSecret) == 0) return kDone;
   door->SetHighlightTimer(kRevealHighlight);
   if ((door->m_doorFlags & CGameDoor::kSecretFound) == 0) {

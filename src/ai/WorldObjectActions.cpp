@@ -42,11 +42,6 @@ void RequestPass(CScriptedObject& self, const CAreaObject& target) {
   self.PostObjectMessage(std::make_unique<CNetMessageRequestScriptPass>(target.m_id, self.m_id, uint8_t(1)));
 }
 
-bool IsLive(int32_t id) {
-  CAreaObject* object = nullptr;
-  return id != -1 && CObjectRegistry::Lookup(id, object) == CObjectRegistry::kFound && object != nullptr;
-}
-
 uint16_t SetLock(CScriptedObject& self, CAreaObject* target, bool lock) {
   auto* door = dynamic_cast<CGameDoor*>(target);
   auto* container = dynamic_cast<CGameContainer*>(target);
@@ -67,6 +62,11 @@ uint16_t SetLock(CScriptedObject& self, CAreaObject* target, bool lock) {
 }
 
 }  // namespace
+
+bool IsLive(int32_t id) {
+  CAreaObject* object = nullptr;
+  return id != -1 && CObjectRegistry::Lookup(id, object) == CObjectRegistry::kFound && object != nullptr;
+}
 
 uint16_t SendTrigger6(CScriptedObject& self, CAreaObject* target) {
   if (target == nullptr) return kFailed;

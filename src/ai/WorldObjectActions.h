@@ -33,4 +33,8 @@ uint16_t SetRegionActive(CScriptedObject& self, CAreaObject* target);
 // first action that names the actor, to that actor.
 uint16_t StartCutsceneScript(CScriptedObject& self, CAreaObject* target);
 
+// Whether the registry knows the object by its ID (a door that is not live
+// is neither opened nor closed here).
+bool IsLive(int32_t id);
+
 }  // namespace vortan::world
