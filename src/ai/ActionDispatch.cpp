@@ -56,8 +56,8 @@ uint16_t CastSpellActionAtPoint(CScriptedObject& self, CAreaObject*) { return se
 #define NOT_BUILT_YET(name) \
   uint16_t name(CScriptedObject&, CAreaObject*) { return kActionFailed; }
 NOT_BUILT_YET(AddExperienceFromTable)
-NOT_BUILT_YET(AddExperienceFromVariable)
-NOT_BUILT_YET(AddGlobalToGlobal)
+uint16_t AddExperienceFromVariable(CScriptedObject& s, CAreaObject* t) { return vars::AddExperienceFromVariable(s, t); }
+uint16_t AddGlobalToGlobal(CScriptedObject& s, CAreaObject* t) { return vars::AddGlobalToGlobal(s, t); }
 NOT_BUILT_YET(AddItemToStoreAction)
 NOT_BUILT_YET(ApplySpellAction)
 NOT_BUILT_YET(ChangeScriptAction)

@@ -37,6 +37,12 @@ uint16_t GiveVariableGoldToParty(CScriptedObject& self, CAreaObject* target);  /
 uint16_t TakeGoldFromParty(CScriptedObject& self, CAreaObject* target);        // 117
 uint16_t StoreGoldInVariable(CScriptedObject& self, CAreaObject* target);      // 380
 uint16_t GiveVariableGold(CScriptedObject& self, CAreaObject* target);         // 381
+// Rewards and sums (RewardActions.cpp): 165 the party gains the split
+// variable's value as experience (0 when missing); 255 global string 1 +=
+// global string 2 (created with its value when missing; fails when the
+// second is missing), announced.
+uint16_t AddExperienceFromVariable(CScriptedObject& self, CAreaObject* target);
+uint16_t AddGlobalToGlobal(CScriptedObject& self, CAreaObject* target);
 // 61: timer int1 (low byte) := int2, one entry per id.
 uint16_t SetTimer(CScriptedObject& self, CAreaObject* target);
 

@@ -205,6 +205,27 @@ TEST_F(VariableActions, PointsInSplitVariables) {
   EXPECT_TRUE(Announced().empty());
 }
 
+// 255: global A += global B, A made with B's value when missing; a
+// missing B fails and writes nothing.
+TEST_F(VariableActions, GlobalAddedToGlobal) {
+  Run(door, 30, "GLOBALb", 4);
+  struct Case {
+    const char* a;
+    const char* b;
+    uint16_t answer;
+    int32_t after;  // A's value, -9999 missing
+  } cases[] = {{"FRESH", "B", 0xFFFF, 4}, {"FRESH", "B", 0xFFFF, 8}, {"OTHER", "NOSUCH", 0xFFFE, -9999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a);
+    CScriptAction a(255, CScriptObjectSpec::ANYONE, 0, 0, 0);
+    a.m_string1 = c.a;
+    a.m_string2 = c.b;
+    door.SetCurrentAction(a);
+    EXPECT_EQ(door.DispatchAction(), c.answer);
+    EXPECT_EQ(Value(game.m_variables, c.a), c.after);
+  }
+}
+
 // 61 keeps one timer per id (the low byte of int1), the last value set.
 TEST_F(VariableActions, TimersOnePerId) {
   Run(door, 61, "", 3, 50);
