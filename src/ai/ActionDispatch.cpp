@@ -4,12 +4,17 @@
 #include "ai/ViewActions.h"
 #include "ai/CreationActions.h"
 #include "ai/TravelActions.h"
+#include "ai/WorldObjectActions.h"
+#include "ai/InlineGameActions.h"
+#include "ai/ItemActions.h"
+#include "ai/ObjectStateActions.h"
 
 #include <algorithm>
 
 #include "ai/ScriptedObject.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Random.h"
+#include "framework/core/ScreenMetrics.h"
 #include "game/GameServices.h"
 
 namespace vortan {
@@ -51,43 +56,44 @@ uint16_t CastSpellActionAtPoint(CScriptedObject& self, CAreaObject*) { return se
 #define NOT_BUILT_YET(name) \
   uint16_t name(CScriptedObject&, CAreaObject*) { return kActionFailed; }
 NOT_BUILT_YET(AddExperienceFromTable)
-NOT_BUILT_YET(AddExperienceFromVariable)
-NOT_BUILT_YET(AddGlobalToGlobal)
+uint16_t AddExperienceFromVariable(CScriptedObject& s, CAreaObject* t) { return vars::AddExperienceFromVariable(s, t); }
+uint16_t AddGlobalToGlobal(CScriptedObject& s, CAreaObject* t) { return vars::AddGlobalToGlobal(s, t); }
 NOT_BUILT_YET(AddItemToStoreAction)
 NOT_BUILT_YET(ApplySpellAction)
 NOT_BUILT_YET(ChangeScriptAction)
-NOT_BUILT_YET(ChooseWishPowers)
+uint16_t ChooseWishPowers(CScriptedObject& s, CAreaObject* t) { return vars::ChooseWishPowers(s, t); }
 NOT_BUILT_YET(ClearAllActionsAction)
-NOT_BUILT_YET(ClearTargetActions)
-NOT_BUILT_YET(CloseDoorAction)
+uint16_t ClearTargetActions(CScriptedObject& s, CAreaObject* t) { return objects::ClearTargetActions(s, t); }
+uint16_t CloseDoorAction(CScriptedObject& s, CAreaObject* t) { return objects::CloseDoorAction(s, t); }
 uint16_t CreateCreatureAtObject(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtObject(s, t); }
 uint16_t CreateCreatureAtPoint(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtPoint(s, t); }
 NOT_BUILT_YET(CreateItem)
-NOT_BUILT_YET(CreateItemAction)
+uint16_t CreateItemAction(CScriptedObject& s, CAreaObject* t) { return items::CreateItemAction(s, t); }
 NOT_BUILT_YET(CreateVisualEffectAtPoint)
 NOT_BUILT_YET(CreateVisualEffectOnObject)
-NOT_BUILT_YET(DestroyItemAction)
+uint16_t DestroyItemAction(CScriptedObject& s, CAreaObject* t) { return items::DestroyItemAction(s, t); }
 NOT_BUILT_YET(DisableSpawnPoint)
-NOT_BUILT_YET(DisarmObject)
+uint16_t DisarmObject(CScriptedObject& s, CAreaObject* t) { return world::DisarmObject(s, t); }
 NOT_BUILT_YET(DisplayStringAtPoint)
 NOT_BUILT_YET(DisplayStringOverObject)
 NOT_BUILT_YET(DisplayStringWaitAction)
 NOT_BUILT_YET(EnableSpawnPoint)
 NOT_BUILT_YET(ExportPartyAction)
 uint16_t FadeAction(CScriptedObject& s, CAreaObject* t) { return view::FadeAction(s, t); }
-NOT_BUILT_YET(GiveGoldToParty)
-NOT_BUILT_YET(GiveVariableGold)
-NOT_BUILT_YET(GiveVariableGoldToParty)
-NOT_BUILT_YET(IncrementVariable)
-NOT_BUILT_YET(InlineAreaViewAction)
-NOT_BUILT_YET(InlineGameStateAction)
+uint16_t GiveGoldToParty(CScriptedObject& s, CAreaObject* t) { return vars::GiveGoldToParty(s, t); }
+uint16_t GiveVariableGold(CScriptedObject& s, CAreaObject* t) { return vars::GiveVariableGold(s, t); }
+uint16_t GiveVariableGoldToParty(CScriptedObject& s, CAreaObject* t) { return vars::GiveVariableGoldToParty(s, t); }
+uint16_t IncrementVariable(CScriptedObject& s, CAreaObject* t) { return vars::IncrementVariable(s, t); }
+uint16_t InlineAreaViewAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::AreaViewAction(s, t); }
+uint16_t InlineGameStateAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::GameStateAction(s, t); }
+uint16_t ZoomOffAndStartCutscene(CScriptedObject& s, CAreaObject* t) { return inline_actions::ZoomOffAndStartCutscene(s, t); }
 NOT_BUILT_YET(InlineObjectAction)
 uint16_t LeftClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftClickObject(s, t); }
 uint16_t LeftClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftClickPoint(s, t); }
 uint16_t LeftDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickObject(s, t); }
 uint16_t LeftDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickPoint(s, t); }
-NOT_BUILT_YET(LinkDoorRegion)
-NOT_BUILT_YET(LockObject)
+uint16_t LinkDoorRegion(CScriptedObject& s, CAreaObject* t) { return objects::LinkDoorRegion(s, t); }
+uint16_t LockObject(CScriptedObject& s, CAreaObject* t) { return world::LockObject(s, t); }
 NOT_BUILT_YET(MoveContainerContents)
 NOT_BUILT_YET(MoveItemToSlot)
 uint16_t MoveTargetToArea(CScriptedObject& s, CAreaObject* t) { return travel::MoveTargetToArea(s, t); }
@@ -101,39 +107,37 @@ uint16_t ScrollViewToPoint(CScriptedObject& s, CAreaObject* t) { return view::Sc
 uint16_t ScrollViewToTarget(CScriptedObject& s, CAreaObject* t) { return view::ScrollViewToTarget(s, t); }
 uint16_t SetCreatureTokens(CScriptedObject& s, CAreaObject* t) { return view::SetCreatureTokens(s, t); }
 uint16_t ShowTextScreen(CScriptedObject& s, CAreaObject* t) { return view::ShowTextScreen(s, t); }
-NOT_BUILT_YET(OpenDoorAction)
+uint16_t OpenDoorAction(CScriptedObject& s, CAreaObject* t) { return world::OpenDoorAction(s, t); }
 NOT_BUILT_YET(RemoveStoreItem)
 uint16_t RequestTransition(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransition(s, t); }
 uint16_t RequestTransitionToEntry(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransitionToEntry(s, t); }
-NOT_BUILT_YET(RevealDoorAction)
+uint16_t RevealDoorAction(CScriptedObject& s, CAreaObject* t) { return objects::RevealDoorAction(s, t); }
 uint16_t RightClickObject(CScriptedObject& s, CAreaObject* t) { return view::RightClickObject(s, t); }
 uint16_t RightClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightClickPoint(s, t); }
 uint16_t RightDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view::RightDoubleClickObject(s, t); }
 uint16_t RightDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightDoubleClickPoint(s, t); }
-NOT_BUILT_YET(SendTrigger36)
-NOT_BUILT_YET(SendTrigger6)
+uint16_t SendTrigger36(CScriptedObject& s, CAreaObject* t) { return world::SendTrigger36(s, t); }
+uint16_t SendTrigger6(CScriptedObject& s, CAreaObject* t) { return world::SendTrigger6(s, t); }
 NOT_BUILT_YET(SetAnimationPalette)
 NOT_BUILT_YET(SetAnimationSequence)
 NOT_BUILT_YET(SetAnimationShown)
-NOT_BUILT_YET(SetContainerFlagAction)
-NOT_BUILT_YET(SetPolygonObjectState)
-NOT_BUILT_YET(SetRegionActive)
-NOT_BUILT_YET(SetTimer)
+uint16_t SetContainerFlagAction(CScriptedObject& s, CAreaObject* t) { return objects::SetContainerFlagAction(s, t); }
+uint16_t SetPolygonObjectState(CScriptedObject& s, CAreaObject* t) { return objects::SetPolygonObjectState(s, t); }
+uint16_t SetRegionActive(CScriptedObject& s, CAreaObject* t) { return world::SetRegionActive(s, t); }
+uint16_t SetTimer(CScriptedObject& s, CAreaObject* t) { return vars::SetTimer(s, t); }
 uint16_t SetVariableNumber(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableNumber(s, t); }
-NOT_BUILT_YET(SetVariablePoint)
-NOT_BUILT_YET(SetVariableTargetPoint)
-NOT_BUILT_YET(SetVariableTimer)
-NOT_BUILT_YET(Shout)
+uint16_t SetVariablePoint(CScriptedObject& s, CAreaObject* t) { return vars::SetVariablePoint(s, t); }
+uint16_t SetVariableTargetPoint(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableTargetPoint(s, t); }
+uint16_t SetVariableTimer(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableTimer(s, t); }
+uint16_t Shout(CScriptedObject& s, CAreaObject* t) { return world::Shout(s, t); }
 NOT_BUILT_YET(SpawnNow)
-NOT_BUILT_YET(StartCutsceneScript)
-NOT_BUILT_YET(StoreGoldInVariable)
+uint16_t StoreGoldInVariable(CScriptedObject& s, CAreaObject* t) { return vars::StoreGoldInVariable(s, t); }
 NOT_BUILT_YET(StoreResurrectionPoint)
 uint16_t SynchronizePlayers(CScriptedObject& s, CAreaObject* t) { return travel::SynchronizePlayers(s, t); }
-NOT_BUILT_YET(TakeGoldFromParty)
+uint16_t TakeGoldFromParty(CScriptedObject& s, CAreaObject* t) { return vars::TakeGoldFromParty(s, t); }
 NOT_BUILT_YET(TakePartyItem)
 NOT_BUILT_YET(TakePartyItemsFromTable)
-NOT_BUILT_YET(UnlockObject)
-NOT_BUILT_YET(WaitSeconds)
+uint16_t UnlockObject(CScriptedObject& s, CAreaObject* t) { return world::UnlockObject(s, t); }
 #undef NOT_BUILT_YET
 
 // --- Handlers carried out here.
@@ -172,6 +176,19 @@ uint16_t WaitTicks(CScriptedObject& self, CAreaObject*) {
   // Saturating: a number 1 near the 32-bit floor from a script stays there.
   left = left < INT32_MIN + step ? INT32_MIN : left - step;
   return left <= 0 ? kActionDone : kActionRunningYields;
+}
+
+// Seconds become updates on the action's first run and are then counted
+// like 83: 15 a second, or for 469 the option's frame rate (15 x rate / 30).
+// Computed in 64 bits and held in the int32 range: the seconds are a
+// script's number.
+uint16_t WaitSeconds(CScriptedObject& self, CAreaObject* target) {
+  CScriptAction& action = self.m_curAction;
+  if (self.m_nActionRunCount == 0) {
+    const int64_t perSecond = action.m_id == 469 ? int64_t(15) * g_nMaxFrameRate / 30 : 15;
+    action.m_number1 = int32_t(std::clamp<int64_t>(int64_t(action.m_number1) * perSecond, INT32_MIN, INT32_MAX));
+  }
+  return WaitTicks(self, target);
 }
 
 // The two random forms rewrite the current action into the plain one, so
@@ -312,7 +329,7 @@ constexpr ActionRow kBaseActions[kBaseActionCount] = {
     {117, kNoTarget, TakeGoldFromParty},
     {118, kNoTarget, GiveGoldToParty},
     {119, kNoTarget, kNoHandler},
-    {120, kNoTarget, StartCutsceneScript},
+    {120, kNoTarget, ZoomOffAndStartCutscene},
     {121, kNoTarget, InlineAreaViewAction},
     {122, kNoTarget, InlineAreaViewAction},
     {123, kNoTarget, ClearAllActionsAction},

@@ -1,5 +1,6 @@
 // The game object: construction and destruction in member order, and the operations of the object as a whole.
 #include "game/MerGame.h"
+#include "ai/InlineGameActions.h"
 
 #include "ai/ScriptCompiler.h"
 #include "ai/DialogSession.h"
@@ -79,6 +80,7 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   vortan::InstallGameItemTint();
   vortan::InstallItemMessageRuns();
   vortan::InstallScriptMessageRuns();
+  vortan::inline_actions::InstallGameStateMessageRuns();
   vortan::InstallSchedulingMessageRuns();
   vortan::InstallViewShakeRun();
   vortan::InstallDialogQueries();

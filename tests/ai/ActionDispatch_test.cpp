@@ -97,7 +97,9 @@ TEST_F(DispatchTest, RandomWaitDrawsWithinBothNumbersAndBecomesAPlainWait) {
   for (int i = 0; i < 200; ++i) {
     Run(Action(368, 5, 2));
     EXPECT_EQ(door.m_curAction.m_id, 63);
-    const int32_t drawn = door.m_curAction.m_number1;
+    // The plain wait turned the seconds into updates and counted the first.
+    const int32_t drawn = (door.m_curAction.m_number1 + 1) / 15;
+    EXPECT_EQ((door.m_curAction.m_number1 + 1) % 15, 0);
     EXPECT_GE(drawn, 2);
     EXPECT_LE(drawn, 5);
     EXPECT_EQ(door.m_curAction.m_number2, 2);
@@ -108,10 +110,11 @@ TEST_F(DispatchTest, RandomWaitDrawsWithinBothNumbersAndBecomesAPlainWait) {
   // Later updates of the same action run the plain wait with the value
   // drawn the first time.
   Run(Action(368, 5, 2));
-  const int32_t drawn = door.m_curAction.m_number1;
+  const int32_t left = door.m_curAction.m_number1;
+  ++door.m_nActionRunCount;
   door.DispatchAction();
   EXPECT_EQ(door.m_curAction.m_id, 63);
-  EXPECT_EQ(door.m_curAction.m_number1, drawn);
+  EXPECT_EQ(door.m_curAction.m_number1, left - 1);
 }
 
 TEST_F(DispatchTest, RandomFormsReachTheThirtyTwoBitEnds) {
@@ -127,10 +130,11 @@ TEST_F(DispatchTest, RandomFormsReachTheThirtyTwoBitEnds) {
   }
   EXPECT_TRUE(low && high);
 
+  // The seconds in updates saturate, then the first update counts.
   Run(Action(368, INT32_MIN, INT32_MIN));
   EXPECT_EQ(door.m_curAction.m_number1, INT32_MIN);
   Run(Action(368, INT32_MAX, INT32_MAX));
-  EXPECT_EQ(door.m_curAction.m_number1, INT32_MAX);
+  EXPECT_EQ(door.m_curAction.m_number1, INT32_MAX - 1);
 
   // The timer form draws number 2 between numbers 2 and 3 and becomes the
   // plain timer; number 1 (the timer id) is left alone.
@@ -149,7 +153,9 @@ TEST_F(DispatchTest, EveryIdAnswersAStatusOnADoor) {
     SCOPED_TRACE(id);
     door.m_actionQueue.clear();
     const uint16_t answer = Run(Action(uint16_t(id), 1, 2, 3));
-    EXPECT_TRUE(answer == kActionStaysCurrent || answer == kActionDone || answer == kActionFailed) << answer;
+    EXPECT_TRUE(answer == kActionStaysCurrent || answer == kActionDone || answer == kActionFailed ||
+                answer == kActionRunningYields || answer == kActionRunning)
+        << answer;
     if (unhandled.count(uint16_t(id))) {
       EXPECT_EQ(answer, kActionFailed);
     }

@@ -107,10 +107,10 @@ TEST(ScriptsProgram, RunnersAndTheDoorAnswerTheirScriptsOnSchedule) {
       << log;
   EXPECT_NE(log.find("(area runner), slot 6 block 2 response "), std::string::npos) << log;
   EXPECT_NE(log.find("(area runner), action 36 status 0xFFFF"), std::string::npos) << log;
-  // The forwarded timer ran on the door (its handler is not built yet).
-  EXPECT_NE(log.find("(Door1), action 61 status 0xFFFE"), std::string::npos) << log;
-  // Once the clock runs the wait (not built yet) ends and the mark goes.
-  EXPECT_NE(log.find("(area runner), action 63 status 0xFFFE"), std::string::npos) << log;
+  // The forwarded timer ran on the door.
+  EXPECT_NE(log.find("(Door1), action 61 status 0xFFFF"), std::string::npos) << log;
+  // Once the clock runs the wait of a second ends and the mark goes.
+  EXPECT_NE(log.find("(area runner), action 63 status 0xFFFF"), std::string::npos) << log;
   EXPECT_NE(log.find("(area runner), action 86 status 0xFFFF"), std::string::npos) << log;
 
   // The game runner's first step queues VORTAN's creation response from
@@ -167,7 +167,7 @@ TEST(ScriptsProgram, TheScriptsSceneLogsPassesResponsesAndStatuses) {
   const std::string log = run.log();
   EXPECT_NE(log.find("Script pass: object "), std::string::npos) << log;
   EXPECT_NE(log.find("(area runner), action 86 status 0xFFFF"), std::string::npos) << log;
-  EXPECT_NE(log.find("(Door1), action 61 status 0xFFFE"), std::string::npos) << log;
+  EXPECT_NE(log.find("(Door1), action 61 status 0xFFFF"), std::string::npos) << log;
   run.Signal(SIGKILL);
   run.Wait();
 }

@@ -12,7 +12,23 @@
 class CNetMessageGiveItem : public CGameMessage<2, 1> {};
 class CNetMessageSpriteTurn : public CGameMessage<4, 2> {};
 class CNetMessageReleaseGameObject : public CGameMessage<7, 2> {};
-class CNetMessageCutsceneMode : public CGameMessage<15, 4> {};
+// The cut-scene mode on every machine: flag 1 enters it, 0 leaves it. Its
+// run is the game's (installed; without one it does nothing); no wire
+// layout yet.
+class CNetMessageCutsceneMode : public CGameMessage<15, 4> {
+ public:
+  using Receiver = void (*)(const CNetMessageCutsceneMode& message);
+  CNetMessageCutsceneMode() = default;
+  CNetMessageCutsceneMode(uint8_t flag, int32_t caller, int32_t target) : CGameMessage(caller, target), m_flag(flag) {}
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
+  uint8_t m_flag = 0;
+};
 class CNetMessageStartDialogMode : public CGameMessage<22, 5> {};
 class CNetMessageStartStore : public CGameMessage<23, 5> {};
 class CNetMessageEndDialog : public CGameMessage<24, 5> {};
@@ -42,7 +58,23 @@ class CNetMessageSetAnimationActive : public CGameMessage<77, 2> {};
 class CNetMessageSetNpcFollower : public CGameMessage<80, 4> {};
 class CNetMessageRemoveGameResRef : public CGameMessage<81, 5> {};
 class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {};
-class CNetMessageSaveGame : public CGameMessage<90, 4> {};
+// A save into a numbered slot on every machine; the host (or a game
+// without a session) writes it. Its run is the game's (installed); no wire
+// layout yet.
+class CNetMessageSaveGame : public CGameMessage<90, 4> {
+ public:
+  using Receiver = void (*)(const CNetMessageSaveGame& message);
+  CNetMessageSaveGame() = default;
+  CNetMessageSaveGame(uint8_t slot, int32_t caller, int32_t target) : CGameMessage(caller, target), m_slot(slot) {}
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
+  uint8_t m_slot = 0;
+};
 class CNetMessageRequestDialog : public CGameMessage<93, 1> {};
 class CNetMessageDialogResult : public CGameMessage<94, 1> {};
 class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};

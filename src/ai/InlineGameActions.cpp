@@ -1,0 +1,223 @@
+// The inline base actions on the game state: time, reputation, experience, the journal, the master area, scripted saves, variables, tokens and the party's saved places.
+#include "ai/InlineGameActions.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "ai/ScriptedObject.h"
+#include "ai/StatusTriggers.h"
+#include "ai/TravelActions.h"
+#include "ai/VariableActions.h"
+#include "creature/GameSprite.h"
+#include "framework/core/C2DATable.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/core/Log.h"
+#include "game/GameServices.h"
+#include "game/GameVariables.h"
+#include "game/MerGame.h"
+#include "net/NetMessageSetVariable.h"
+#include "net/messages/PendingMessages.h"
+#include "rules/tables/CGameRules.h"
+
+namespace vortan::inline_actions {
+namespace {
+
+constexpr uint16_t kDone = 0xFFFF;
+constexpr uint16_t kFailed = 0xFFFE;
+constexpr uint16_t kRunning = 0;
+constexpr uint32_t kTicksPerHour = 4500;
+constexpr int32_t kTravelWaitEnd = 15;
+
+std::string Upper(const CString& text) {
+  CString upper = text;
+  upper.MakeUpper();
+  return upper.GetString();
+}
+
+// The master area is one of the game's master areas by the rule table,
+// and loaded.
+uint16_t SetMasterArea(CMerGame& game, const CString& name) {
+  CPoint where;
+  const C2DATable& table = game.m_rules.Table(RuleTable::MastArea);
+  if (!table.Find(CString(Upper(name).c_str()), where, 0)) {
+    CString text = name;
+    text += ": That's no master area, that's my wife!";  // built and dropped, as the other refusals
+    (void)text;
+    return kFailed;
+  }
+  CGameArea* area = game.GetLoadedArea(CResRef(name.GetString()));
+  if (area == nullptr) return kFailed;
+  game.m_pMasterArea = area;
+  return kDone;
+}
+
+uint16_t ScriptedSave(CScriptedObject& self, CMerGame& game) {
+  if (SessionClient(CurrentGameServices())) return kDone;
+  // The game object keeps no save-slot remapping flag yet: the slot is the
+  // script's.
+  (void)game;
+  const int32_t slot = self.m_curAction.m_number1;
+  self.PostObjectMessage(std::make_unique<CNetMessageSaveGame>(uint8_t(slot & 0xFF), self.m_id, self.m_id));
+  return kDone;
+}
+
+// 404 and 405: the bits of the split variable (string 1 the name, string 2
+// the scope) set or cleared, announced (its run writes it).
+uint16_t VariableBits(CScriptedObject& self, bool set) {
+  const CScriptAction& a = self.m_curAction;
+  const std::string scope = Upper(a.m_string2).substr(0, 6);
+  char normal[32];
+  size_t length = 0;
+  CGameVariableTable::NormaliseName(a.m_string1.GetString(), normal, length);
+  const std::string name(normal, length);
+  const TriggerVariable found = ReadSplitVariable(self, a.m_string1, a.m_string2);
+  int32_t value = set ? a.m_number1 : 0;
+  if (found.variable != nullptr)
+    value = set ? (found.variable->m_intValue | a.m_number1) : (found.variable->m_intValue & ~a.m_number1);
+  self.PostObjectMessage(std::make_unique<CNetMessageSetVariable>(scope, name, value, uint8_t(0), self.m_id, self.m_id));
+  return kDone;
+}
+
+// A joined variable, created in the game's table when missing (whatever
+// scope it named) and looked up again.
+CGameVariable* FindOrCreateGlobal(CScriptedObject& self, CMerGame& game, const CString& joined) {
+  const std::string upper = Upper(joined);
+  const CString scope(upper.substr(0, std::min<size_t>(6, upper.size())).c_str());
+  const CString name(upper.size() > 6 ? upper.substr(6).c_str() : "");
+  if (CGameVariable* v = self.FindVariableRef(scope, name)) return v;
+  CGameVariable record;
+  record.SetName(name.GetString());
+  record.m_intValue = 0;
+  game.m_variables.SetVariable(record);
+  return self.FindVariableRef(scope, name);
+}
+
+uint16_t OnceOnlyAdd(CScriptedObject& self, CMerGame& game) {
+  const CScriptAction& a = self.m_curAction;
+  CGameVariable* first = FindOrCreateGlobal(self, game, a.m_string1);
+  if (first == nullptr || first->m_intValue != 0) return kDone;
+  CGameVariable* second = FindOrCreateGlobal(self, game, a.m_string2);
+  // The lookup of the first may move when the second is created in the
+  // same table: found again before writing.
+  first = FindOrCreateGlobal(self, game, a.m_string1);
+  if (first == nullptr || second == nullptr) return kDone;
+  first->m_intValue = 1;
+  second->m_intValue = int32_t(uint32_t(second->m_intValue) + uint32_t(a.m_number1));
+  return kDone;
+}
+
+uint16_t TravelStepper(CScriptedObject& self, CMerGame& game) {
+  CScriptAction& a = self.m_curAction;
+  int32_t& stage = a.m_number2;
+  if (stage <= 0) {
+    const uint16_t status =
+        uint16_t(game.TravelPartyFromList(dynamic_cast<CGameSprite*>(&self), a.m_id == 237 ? 0 : 1));
+    if (status != kDone) return status;
+    stage = 1;
+    return kRunning;
+  }
+  if (stage == 1) {
+    if (travel::SynchronizePlayers(self, nullptr) == kDone) return kDone;
+    stage = 2;
+    return kRunning;
+  }
+  const bool over = stage > kTravelWaitEnd;
+  ++stage;
+  return over ? kDone : kRunning;
+}
+
+void SetToken(const CString& token, const CString& text) {
+  if (CTalkTable* talk = ApplicationTalkTable()) talk->m_tokens.SetAt(token.GetString(), text.GetString());
+}
+
+}  // namespace
+
+uint16_t GameStateAction(CScriptedObject& self, CAreaObject* target) {
+  CMerGame* game = GetGame();
+  if (game == nullptr) return kFailed;
+  CScriptAction& a = self.m_curAction;
+  switch (a.m_id) {
+    case 66:
+      game->GetWorldTimer().AdvanceCurrentTime(uint32_t(a.m_number1) * kTicksPerHour);
+      return kDone;
+    case 353:
+      game->GetWorldTimer().AdvanceTime(uint32_t(a.m_number1) * 15u);
+      return kDone;
+    case 162:
+      game->ChangeReputation(int16_t((a.m_number1 - game->m_nReputation / 10) * 10), 0);
+      return kDone;
+    case 163:
+      game->ChangeReputation(int16_t(a.m_number1 * 10), 0);
+      return kDone;
+    case 164:
+      game->AddPartyExperience(uint32_t(a.m_number1));
+      return kDone;
+    case 173:
+      game->m_journal.AddEntry(uint32_t(a.m_number1), uint16_t(a.m_number2));
+      return kDone;
+    case 263:
+      game->m_journal.RemoveEntry(uint32_t(a.m_number1));
+      return kDone;
+    case 235:
+      game->m_journal.MarkEntryDone(uint32_t(a.m_number1));
+      return kDone;
+    case 185: return SetMasterArea(*game, a.m_string1);
+    case 190: return ScriptedSave(self, *game);
+    case 387:
+      game->m_nScriptValue = uint32_t(a.m_number1);
+      return kFailed;
+    case 404: return VariableBits(self, true);
+    case 405: return VariableBits(self, false);
+    case 446: return OnceOnlyAdd(self, *game);
+    case 247:
+      SetToken(a.m_string1, GetStrrefText(uint32_t(a.m_number1)));
+      return kDone;
+    case 248: {
+      auto* creature = dynamic_cast<CGameSprite*>(target);
+      if (creature != nullptr) SetToken(a.m_string1, creature->GetNameText());
+      return kDone;
+    }
+    case 335: {
+      const TriggerVariable v = ReadJoinedVariable(self, a.m_string1);
+      SetToken(a.m_string2, CString(std::to_string(v.Value()).c_str()));
+      return kDone;
+    }
+    case 236:
+      game->StorePartyLocations(0);
+      return kDone;
+    case 237:
+    case 326: return TravelStepper(self, *game);
+    case 310:
+      if (a.m_string1.IsEmpty() || a.m_string2.IsEmpty()) return kFailed;
+      game->MoveKeptCreatures(a.m_string1, a.m_string2, a.m_point, uint32_t(self.m_id));
+      return kDone;
+    default: return kFailed;
+  }
+}
+
+void InstallGameStateMessageRuns() {
+  CNetMessageSaveGame::Installed() = [](const CNetMessageSaveGame& m) {
+    CMerGame* game = GetGame();
+    if (game == nullptr || SessionClient(CurrentGameServices()) || m.m_slot >= GetSaveNameCount()) return;
+    game->m_saveName = game->GetSaveSlotName(m.m_slot, 1);
+    if (game->SaveGame(1, 0, 1, 0) == 0) LogWarn("Script save: slot %d was not written", int(m.m_slot));
+  };
+  CNetMessageCutsceneMode::Installed() = [](const CNetMessageCutsceneMode& m) {
+    CMerGame* game = GetGame();
+    if (game == nullptr) return;
+    if (m.m_flag != 0) {
+      game->SetInteractionMode(CMerGame::kModeCutscene);
+      // Only the first script level runs while the countdown lasts.
+      game->m_bCutscene = 1;
+      game->m_nCutsceneCountdown = 45;
+      game->m_nCursorOverride = 4;
+      ScreenHooks(CurrentGameServices()).SwitchToWorldScreen();
+    } else {
+      if (game->m_nInteractionMode == CMerGame::kModeCutscene) game->SetInteractionMode(CMerGame::kModeNormal);
+      game->m_bCutscene = 0;
+    }
+  };
+}
+
+}  // namespace vortan::inline_actions
