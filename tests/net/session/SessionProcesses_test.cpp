@@ -1,5 +1,6 @@
 // Two to four session processes in one network namespace of their own over ENet: they meet with equal player lists,
-// chat and game packets reach every other one, and a killed client empties its slot with one notice everywhere.
+// chat and game packets reach every other one, a game message posted on each runs on all of them, and a killed client
+// empties its slot with one notice everywhere.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -79,6 +80,36 @@ TEST(SessionProcesses, TwoToFourProcessesMeetTalkAndSeeAKilledClientGoOnce) {
     }
     EXPECT_FALSE(group.WatchdogFired());
   }
+}
+
+// A display-text message posted by each of three machines runs on every
+// one of them: its poster's own at the next dispatch, the others' as they
+// arrive.
+TEST(SessionProcesses, AGameMessageRunsOnEveryMachine) {
+  const std::string refusal = NetProcesses::Refusal();
+  if (!refusal.empty()) {
+    std::printf("skipped: %s\n", refusal.c_str());
+    GTEST_SKIP() << refusal;
+  }
+  NetProcesses group;
+  ASSERT_TRUE(group.Open(60000));
+  const std::vector<std::string> names = {"Host", "P2", "P3"};
+  ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"host", "47630", "Host", "3", "30"}), nullptr);
+  ASSERT_TRUE(group[0].WaitForLog("hosting 47630", 10000)) << group[0].log();
+  for (size_t i = 1; i < names.size(); ++i)
+    ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"client", "47630", names[i], "3", "30"}), nullptr);
+  for (size_t i = 0; i < group.size(); ++i)
+    for (const std::string& poster : names)
+      EXPECT_TRUE(group[i].WaitForLog("text " + poster + ": applied from " + poster, 30000))
+          << names[i] << " never ran " << poster << "'s message\n" << group[i].log();
+  for (size_t i = 0; i < group.size(); ++i) group[i].Signal(SIGTERM);
+  for (size_t i = 0; i < group.size(); ++i) {
+    ASSERT_TRUE(group[i].Wait(10000)) << group[i].log();
+    // Each message ran once here.
+    for (const std::string& poster : names)
+      EXPECT_EQ(Count(group[i].log(), "text " + poster + ": applied from " + poster + "\n"), 1) << group[i].log();
+  }
+  EXPECT_FALSE(group.WatchdogFired());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "framework/core/Clock.h"
+#include "PeerJoin.h"
 #include "framework/core/ProcessContext.h"
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
@@ -97,48 +98,9 @@ int main(int argc, char** argv) {
   vortan::SetLuaState(L, lua_close);
 
   CMultiplayerSession session;
-  session.EnumerateProviders();
-  if (!session.SelectProvider(0)) return 3;
-  session.m_sLocalPlayerName = name;
   const uint64_t start = NowUs(), deadline = start + uint64_t(seconds) * 1000000;
-  int32_t result = 0;
-  if (hosting) {
-    session.m_nHostPort = port;
-    session.m_sSessionName = "Peers";
-    session.m_bNameKnown = 1;
-    session.m_bCreatePlayerWanted = 1;
-    if (!session.Join(true) || !session.HostSession() || !session.CreateLocalPlayer(result)) {
-      std::printf("failed to host\n");
-      return 4;
-    }
-    std::printf("hosting %d\n", port);
-  } else {
-    vortan::sessions::NewEntry(1);
-    vortan::sessions::SetString(1, "name", hostAddress + ":" + std::to_string(port));
-    vortan::sessions::SetString(1, "password", "");
-    session.SelectSession(1, "");
-    if (!session.Join(false)) return 4;
-    int32_t error = 0;
-    bool connected = false;
-    while (!connected && NowUs() < deadline) {
-      connected = session.ConnectSession(error);
-      if (!connected && error != CMultiplayerSession::kConnectPending) {
-        // The host may not listen yet: ask again.
-        session.Join(false);
-      }
-      session.Update();
-      usleep(2000);
-    }
-    while (connected && session.GetHostPlayerName().empty() && NowUs() < deadline) {
-      session.Update();
-      usleep(2000);
-    }
-    session.m_bCreatePlayerWanted = 1;
-    if (!connected || !session.CreateLocalPlayer(result)) {
-      std::printf("failed to join (%d)\n", error);
-      return 5;
-    }
-  }
+  const int joined = vortan::testing::HostOrJoin(session, hosting, port, name, hostAddress, deadline, NowUs);
+  if (joined != 0) return joined;
 
   std::string lastList;
   bool together = false;

@@ -1,0 +1,103 @@
+// One machine of the multi-process game-message test: hosts or joins over ENet and, once every player is there, posts
+// one display-text message through the message queue; every message the queue runs here, its own and the others',
+// shows as a line, until it is asked to stop (SIGTERM) or its deadline passes.
+//
+//   message_peer host|client PORT NAME PLAYERS [SECONDS]
+//
+// Lines on standard output: "hosting PORT", "players <count>" once every
+// player is there, "text <speaker>: <text>" for each display text run here.
+#include <signal.h>
+#include <unistd.h>
+
+#include <lua.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "PeerJoin.h"
+#include "framework/core/ProcessContext.h"
+#include "game/GameServices.h"
+#include "net/NetMessageDisplayText.h"
+#include "net/NetMessages.h"
+#include "net/messages/NetMessageQueue.h"
+#include "support/TestAppHost.h"
+
+namespace {
+
+uint64_t NowUs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+// The world screen's message box of this machine: its lines go to standard
+// output.
+class PrintingHost : public vortan::testing::TestAppHost {
+ public:
+  void DisplayWorldText(const char* speaker, const char* text, int32_t) override {
+    std::printf("text %s: %s\n", speaker, text);
+  }
+};
+
+volatile sig_atomic_t g_stop = 0;
+void OnStop(int) { g_stop = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: message_peer host|client PORT NAME PLAYERS [SECONDS]\n");
+    return 2;
+  }
+  const bool hosting = std::strcmp(argv[1], "host") == 0;
+  const int port = std::atoi(argv[2]);
+  const std::string name = argv[3];
+  const int32_t players = std::atoi(argv[4]);
+  const int seconds = argc > 5 ? std::atoi(argv[5]) : 20;
+  if (port < 1 || port > 65535 || players < 1 || players > 6 || seconds < 1 || seconds > 600) {
+    std::fprintf(stderr, "message_peer: bad arguments\n");
+    return 2;
+  }
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  signal(SIGTERM, OnStop);
+  lua_State* L = luaL_newstate();
+  luaL_requiref(L, "_G", luaopen_base, 1);
+  lua_pop(L, 1);
+  vortan::SetLuaState(L, lua_close);
+  PrintingHost app;
+
+  CMultiplayerSession session;
+  CNetMessageHandler handler;
+  CNetMessageQueue queue;
+  vortan::GameServices services;
+  services.session = &session;
+  services.handler = &handler;
+  services.queue = &queue;
+  vortan::SetGameServicesForTest(&services);
+  const uint64_t deadline = NowUs() + uint64_t(seconds) * 1000000;
+  const int joined = vortan::testing::HostOrJoin(session, hosting, port, name, "127.0.0.1", deadline, NowUs);
+  if (joined != 0) return joined;
+
+  bool posted = false;
+  while (NowUs() < deadline && session.m_bSessionActive && !g_stop) {
+    session.Update();
+    int32_t count = 0;
+    for (int32_t i = 0; i < CMultiplayerSession::kSlots; ++i) count += session.GetPlayerId(i) != 0;
+    if (!posted && count >= players) {
+      posted = true;
+      std::printf("players %d\n", int(count));
+      // Every machine runs it: the poster at its next dispatch, the others
+      // when it arrives.
+      queue.Add(std::make_unique<CNetMessageDisplayText>(name, "applied from " + name, 0xFFFFFFu, 0xFFFFFFu), 0);
+    }
+    queue.DispatchIncoming();
+    usleep(1000);
+  }
+  session.Close();
+  vortan::SetGameServicesForTest(nullptr);
+  return 0;
+}
