@@ -112,5 +112,43 @@ TEST(SessionProcesses, AGameMessageRunsOnEveryMachine) {
   EXPECT_FALSE(group.WatchdogFired());
 }
 
+// The host checks each newcomer: another version is refused with reason 1,
+// another frame rate with reason 3, each with both values; a matching
+// player stays.
+TEST(SessionProcesses, TheHostRefusesAnotherVersionOrFrameRate) {
+  const std::string refusal = NetProcesses::Refusal();
+  if (!refusal.empty()) {
+    std::printf("skipped: %s\n", refusal.c_str());
+    GTEST_SKIP() << refusal;
+  }
+  NetProcesses group;
+  ASSERT_TRUE(group.Open(60000));
+  ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"host", "47630", "Host", "6", "30"}), nullptr);
+  ASSERT_TRUE(group[0].WaitForLog("hosting 47630", 10000)) << group[0].log();
+  const struct {
+    const char* name;
+    const char* version;
+    const char* rate;
+    const char* line;
+  } cases[] = {
+      {"Old", "v2.6.5", "30", "refused 1 host v2.6.6 here v2.6.5"},
+      {"Fast", "v2.6.6", "60", "refused 3 host 30 here 60"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"client", "47630", c.name, "6", "30", c.version, c.rate}), nullptr);
+    EXPECT_TRUE(group[group.size() - 1].WaitForLog(c.line, 20000)) << group[group.size() - 1].log();
+    EXPECT_TRUE(group[group.size() - 1].Wait(10000));
+  }
+  ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"client", "47630", "Same", "6", "30"}), nullptr);
+  ProgramRun& same = group[group.size() - 1];
+  // Past the check it stays in the session.
+  EXPECT_FALSE(same.WaitForLog("refused", 3000)) << same.log();
+  EXPECT_FALSE(same.exited()) << same.log();
+  for (size_t i = 0; i < group.size(); ++i) group[i].Signal(SIGTERM);
+  for (size_t i = 0; i < group.size(); ++i) group[i].Wait(10000);
+  EXPECT_FALSE(group.WatchdogFired());
+}
+
 }  // namespace
 }  // namespace vortan::testing

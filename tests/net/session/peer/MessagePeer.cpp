@@ -1,11 +1,14 @@
-// One machine of the multi-process game-message test: hosts or joins over ENet and, once every player is there, posts
-// one display-text message through the message queue; every message the queue runs here, its own and the others',
-// shows as a line, until it is asked to stop (SIGTERM) or its deadline passes.
+// One machine of the multi-process game-message and admission tests: hosts or joins over ENet; the host checks the
+// version and frame rate of each player that joins; once every player is there, each posts one display-text message
+// through the message queue; every message the queue runs here, its own and the others', shows as a line, until it
+// is asked to stop (SIGTERM) or its deadline passes.
 //
-//   message_peer host|client PORT NAME PLAYERS [SECONDS]
+//   message_peer host|client PORT NAME PLAYERS [SECONDS [VERSION [FRAME_RATE]]]
 //
 // Lines on standard output: "hosting PORT", "players <count>" once every
-// player is there, "text <speaker>: <text>" for each display text run here.
+// player is there, "text <speaker>: <text>" for each display text run here,
+// "refused <reason> host <value> here <value>" when the host refused this
+// machine (which then ends).
 #include <signal.h>
 #include <unistd.h>
 
@@ -50,7 +53,7 @@ void OnStop(int) { g_stop = 1; }
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: message_peer host|client PORT NAME PLAYERS [SECONDS]\n");
+    std::fprintf(stderr, "usage: message_peer host|client PORT NAME PLAYERS [SECONDS [VERSION [FRAME_RATE]]]\n");
     return 2;
   }
   const bool hosting = std::strcmp(argv[1], "host") == 0;
@@ -58,7 +61,9 @@ int main(int argc, char** argv) {
   const std::string name = argv[3];
   const int32_t players = std::atoi(argv[4]);
   const int seconds = argc > 5 ? std::atoi(argv[5]) : 20;
-  if (port < 1 || port > 65535 || players < 1 || players > 6 || seconds < 1 || seconds > 600) {
+  const std::string version = argc > 6 ? argv[6] : "v2.6.6";
+  const int32_t frameRate = argc > 7 ? std::atoi(argv[7]) : 30;
+  if (port < 1 || port > 65535 || players < 1 || players > 6 || seconds < 1 || seconds > 600 || frameRate < 1) {
     std::fprintf(stderr, "message_peer: bad arguments\n");
     return 2;
   }
@@ -78,15 +83,25 @@ int main(int argc, char** argv) {
   services.handler = &handler;
   services.queue = &queue;
   vortan::SetGameServicesForTest(&services);
+  handler.m_localAdmission = [&] { return CNetMessageHandler::LocalAdmission{version, frameRate, false}; };
   const uint64_t deadline = NowUs() + uint64_t(seconds) * 1000000;
   const int joined = vortan::testing::HostOrJoin(session, hosting, port, name, "127.0.0.1", deadline, NowUs);
   if (joined != 0) return joined;
 
   bool posted = false;
+  std::string checked[CMultiplayerSession::kSlots];
   while (NowUs() < deadline && session.m_bSessionActive && !g_stop) {
     session.Update();
     int32_t count = 0;
-    for (int32_t i = 0; i < CMultiplayerSession::kSlots; ++i) count += session.GetPlayerId(i) != 0;
+    for (int32_t i = 0; i < CMultiplayerSession::kSlots; ++i) {
+      count += session.GetPlayerId(i) != 0;
+      // The host's check of each newcomer, as the application makes it.
+      const std::string player = session.GetPlayerName(i);
+      if (hosting && !player.empty() && player != checked[i] && player != name) {
+        checked[i] = player;
+        handler.SendVersionCheck(player);
+      }
+    }
     if (!posted && count >= players) {
       posted = true;
       std::printf("players %d\n", int(count));
@@ -95,6 +110,11 @@ int main(int argc, char** argv) {
       queue.Add(std::make_unique<CNetMessageDisplayText>(name, "applied from " + name, 0xFFFFFFu, 0xFFFFFFu), 0);
     }
     queue.DispatchIncoming();
+    if (handler.m_bRefused != 0) {
+      std::printf("refused %d host %s here %s\n", int(handler.m_nRefusalReason), handler.m_sRefusalHostValue.c_str(),
+                  handler.m_sRefusalOwnValue.c_str());
+      break;
+    }
     usleep(1000);
   }
   session.Close();
