@@ -24,8 +24,6 @@ namespace {
 
 constexpr size_t kHeader = 3;
 constexpr size_t kRecordSize = CSavedCharacterRecord::kSize;
-// The image follows the slot, the flag and the record in 'P' 'd'.
-constexpr uint32_t kSlotImageOffset = 2 + 1 + kRecordSize;
 constexpr size_t kVariableSize = sizeof(CGameVariable);
 constexpr uint32_t kNameStrrefBase = 0xF0000D;
 constexpr uint32_t kFetchProgressText = 0xF001F4, kPushProgressText = 0xF001F5;

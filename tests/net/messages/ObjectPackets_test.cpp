@@ -94,6 +94,14 @@ TEST(ObjectPackets, CreaturesStandInForMissingFilesAndCopiesNeedAKnownCreature) 
   // At the corner of the cell of (100, 100).
   EXPECT_EQ(c->m_pos, CPoint(96, 96));
   EXPECT_FALSE(w.game.IsInNpcListA(named));  // 128 is on neither list
+  // Up to 15 the first non-party list takes it.
+  for (const uint8_t ea : {uint8_t(15), uint8_t(16)}) {
+    Bytes p = File("O_A_creature");
+    p.back() = ea;
+    p[7] = ea;  // a pair of its own: remote ID 0x000600xx
+    ASSERT_TRUE(w.Receive(2, p)) << int(ea);
+    EXPECT_EQ(w.game.IsInNpcListA(w.Local(3, 0x00060000 | ea)), ea == 15) << int(ea);
+  }
 
   ASSERT_TRUE(w.Receive(2, File("O_A_copy")));
   auto* copy = dynamic_cast<CGameSprite*>(ResolveObject(w.Local(3, 0x00070001)));
@@ -175,6 +183,9 @@ TEST(ObjectPackets, ControlPassesOnlyByTheHostsOrder) {
     ASSERT_TRUE(host.handler.GiveObjectControl(2, id));
     EXPECT_EQ(host.Out(1), (std::vector<Bytes>{File("O_s")}));
     EXPECT_FALSE(host.Receive(2, File("O_c")));  // Cy claims Bo's object
+    Bytes forCy = File("O_c");
+    forCy[11] = 3;  // Bo hands it on to Cy
+    EXPECT_FALSE(host.Receive(1, forCy));
     const Bytes take = File("O_c");
     EXPECT_FALSE(host.Receive(1, Bytes(take.begin(), take.end() - 1)));
     EXPECT_EQ(host.game.m_remoteObjectMap.RebindCount(), 0u);
