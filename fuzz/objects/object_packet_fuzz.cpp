@@ -78,8 +78,9 @@ void Populate(Setup& s, CGameArea*& area) {
 
 void TearDown(Setup& s, CGameArea* area) {
   for (int32_t p = 0; p < 6; ++p) s.game.ClearPortraitSlot(p);
+  // A clearing has torn the world down, the area with it.
+  if (s.game.m_gameAreas[0] == area) delete area;
   s.game.m_gameAreas[0] = nullptr;
-  delete area;
   CObjectRegistry::Reset();
   s.game.m_remoteObjectMap.Clear();
   s.handler.m_controlOrders.clear();
