@@ -13,23 +13,11 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
+#include "../net/FuzzSession.h"
 
 namespace {
 
-// Three players: the host "Ana" (slot 0), "Bo" and "Cy".
-class Session : public CMultiplayerSession {
- public:
-  static constexpr const char* kNames[3] = {"Ana", "Bo", "Cy"};
-  int32_t GetPlayerId(int32_t slot) const override { return slot >= 0 && slot < 3 ? slot + 1 : 0; }
-  std::string GetPlayerName(int32_t slot) const override { return slot >= 0 && slot < 3 ? kNames[slot] : ""; }
-  int32_t FindPlayerSlot(int32_t player, bool) const override { return player >= 1 && player <= 3 ? player - 1 : -1; }
-  int32_t FindPlayerByName(const std::string& name) const override {
-    for (int32_t i = 0; i < 3; ++i)
-      if (name == kNames[i]) return i;
-    return -1;
-  }
-  bool SendMessage(const std::string&, uint32_t, uint8_t, uint8_t, const uint8_t*, uint32_t) override { return true; }
-};
+using Session = FuzzSession;
 
 struct Setup {
   Setup() {
@@ -47,8 +35,8 @@ struct Setup {
   CMerGame game;
 };
 
-// What every input finds: the area, a creature of Cy's at position 1 and
-// a plain object of Ana's, both bound under their pairs.
+// What every input finds: the area, a creature of Bo's (player 3) at
+// position 1 and a plain object of the host's, both bound under their pairs.
 void Populate(Setup& s, CGameArea*& area) {
   area = new CGameArea(0);
   area->m_resRef = "AR0100";

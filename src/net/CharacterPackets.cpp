@@ -179,6 +179,17 @@ bool ReadCharacterUpdate(const uint8_t* payload, size_t size, ReceivedCharacter&
   return ReadRecordAndImage(r, payload, c) && ReadNameAndKind(r, c);
 }
 
+// A received 'P' 'd' (or, with `update`, 'P' 'u') read whole, its slot one
+// of the six; anything else is logged and dropped.
+bool ReadReceived(bool update, int32_t slot, const uint8_t* packet, size_t size, ReceivedCharacter& c) {
+  const bool read = size >= kHeader && (update ? ReadCharacterUpdate(packet + kHeader, size - kHeader, c)
+                                               : ReadCharacterSlot(packet + kHeader, size - kHeader, c));
+  if (read && c.slot < kCharacterSlots) return true;
+  vortan::LogWarn("Character %s of %u bytes from slot %d dropped", update ? "update" : "slot packet", unsigned(size),
+                  int(slot));
+  return false;
+}
+
 void StoreVariables(CGameSprite& c, std::vector<CGameVariable>& variables) {
   if (c.m_pLocalVariables == nullptr) c.m_pLocalVariables = std::make_unique<CGameVariableTable>(16);
   for (CGameVariable& v : variables) c.m_pLocalVariables->SetVariable(v);
@@ -308,12 +319,8 @@ bool CNetMessageHandler::OnCharacterUpdateRequest(int32_t slot, const uint8_t* p
 bool CNetMessageHandler::OnCharacterSlot(int32_t slot, const uint8_t* packet, size_t size) {
   CMultiplayerSession* s = ActiveSession();
   CMerGame* g = Game();
-  if (s == nullptr || g == nullptr || size < kHeader) return false;
   ReceivedCharacter c;
-  if (!ReadCharacterSlot(packet + kHeader, size - kHeader, c) || c.slot >= kCharacterSlots) {
-    vortan::LogWarn("Character slot packet of %u bytes from slot %d dropped", unsigned(size), int(slot));
-    return false;
-  }
+  if (s == nullptr || g == nullptr || !ReadReceived(false, slot, packet, size, c)) return false;
   // Whole characters come from the host, or from the player this machine
   // asked for that slot.
   const int32_t sender = slot >= 0 && slot < kSlots ? s->GetPlayerId(slot) : 0;
@@ -349,12 +356,8 @@ bool CNetMessageHandler::OnCharacterSlot(int32_t slot, const uint8_t* packet, si
 bool CNetMessageHandler::OnCharacterUpdate(int32_t slot, const uint8_t* packet, size_t size) {
   CMultiplayerSession* s = ActiveSession();
   CMerGame* g = Game();
-  if (s == nullptr || g == nullptr || size < kHeader) return false;
   ReceivedCharacter c;
-  if (!ReadCharacterUpdate(packet + kHeader, size - kHeader, c) || c.slot >= kCharacterSlots) {
-    vortan::LogWarn("Character update of %u bytes from slot %d dropped", unsigned(size), int(slot));
-    return false;
-  }
+  if (s == nullptr || g == nullptr || !ReadReceived(true, slot, packet, size, c)) return false;
   if (c.has == 0) return true;
   // Only the slot's owner, or the host, speaks for a party member.
   const int32_t sender = slot >= 0 && slot < kSlots ? s->GetPlayerId(slot) : 0;
