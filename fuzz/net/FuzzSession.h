@@ -18,6 +18,16 @@ class FuzzSession : public CMultiplayerSession {
       if (name == kNames[i]) return i;
     return -1;
   }
+  // Every input starts in a session (a refusal or a drop ends it): bit 7 of
+  // the role byte makes this machine the host (else it is "Ann"), the bits
+  // of `slotBits` pick the sending slot (-1..5), which is answered.
+  int32_t TakeRole(uint8_t role, uint8_t slotBits) {
+    m_bSessionActive = 1;
+    m_nHostPlayerId = 1;
+    m_bHosting = (role & 0x80) != 0 ? 1 : 0;
+    m_nLocalPlayerId = m_bHosting ? 1 : 2;
+    return int32_t(role & slotBits) % 7 - 1;
+  }
   // Nothing leaves the process.
   bool SendMessage(const std::string&, uint32_t, uint8_t, uint8_t, const uint8_t*, uint32_t) override { return true; }
 };

@@ -44,11 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 4096) return 0;
   // First byte: the role (bit 7) and the sending slot (-1..5).
   // A refusal or a drop ends the session; every input starts in one.
-  setup->session.m_bSessionActive = 1;
-  setup->session.m_nHostPlayerId = 1;
-  setup->session.m_bHosting = (data[0] & 0x80) != 0 ? 1 : 0;
-  setup->session.m_nLocalPlayerId = setup->session.m_bHosting ? 1 : 2;
-  const int32_t slot = int32_t(data[0] & 0x7F) % 7 - 1;
+  const int32_t slot = setup->session.TakeRole(data[0], 0x7F);
   const std::span<const uint8_t> packet(data + 1, size - 1);
   // Game messages ('C') have their own target.
   if (packet.size() >= 2 && packet[0] == 0xFF && packet[1] == 'C') return 0;

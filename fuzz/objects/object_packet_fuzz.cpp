@@ -81,11 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 4096) return 0;
   // First byte: the role (bit 7), an open give-control order (bit 6) and
   // the sending slot (-1..5).
-  setup->session.m_bSessionActive = 1;
-  setup->session.m_nHostPlayerId = 1;
-  setup->session.m_bHosting = (data[0] & 0x80) != 0 ? 1 : 0;
-  setup->session.m_nLocalPlayerId = setup->session.m_bHosting ? 1 : 2;
-  const int32_t slot = int32_t(data[0] & 0x3F) % 7 - 1;
+  const int32_t slot = setup->session.TakeRole(data[0], 0x3F);
   const std::span<const uint8_t> packet(data + 1, size - 1);
   if (packet.size() < 2 || packet[0] != 0xFF || (packet[1] != 'O' && packet[1] != 'P')) return 0;
   CGameArea* area = nullptr;

@@ -454,18 +454,20 @@ bool CNetMessageHandler::FetchCharacters(bool allSlots, int32_t slot, bool progr
   return ActiveSession() != nullptr;
 }
 
-bool CNetMessageHandler::SendPartyCharacters(bool allSlots, int32_t slot, bool showWaiting) {
-  m_sent.push_back((allSlots ? std::string("party characters all") : "party characters slot " + std::to_string(slot)) +
-                   (showWaiting ? " waiting" : ""));
+namespace {
+
+// Each member of the range (every slot, or one) that this machine pushes:
+// those it controls, every one on the host; with the push's progress.
+bool Push(CNetMessageHandler& h, bool allSlots, int32_t slot, bool progress, const std::function<void(int32_t)>& send) {
   CMultiplayerSession* s = ActiveSession();
   if (s == nullptr) return false;
-  Progress shown{*this, showWaiting, kPushProgressText};
+  Progress shown{h, progress, kPushProgressText};
   const int32_t first = allSlots ? 0 : slot, last = allSlots ? kCharacterSlots - 1 : slot;
   for (int32_t c = first; c <= last; ++c) {
     CGameSprite* member = PartyMember(c);
     if (member != nullptr && (member->IsControlledHere() || s->m_bHosting)) {
       shown.Begin();
-      SendCharacterUpdate(std::string(), c, true);
+      send(c);
     }
     shown.Step();
   }
@@ -473,23 +475,21 @@ bool CNetMessageHandler::SendPartyCharacters(bool allSlots, int32_t slot, bool s
   return true;
 }
 
+}  // namespace
+
+bool CNetMessageHandler::SendPartyCharacters(bool allSlots, int32_t slot, bool showWaiting) {
+  m_sent.push_back((allSlots ? std::string("party characters all") : "party characters slot " + std::to_string(slot)) +
+                   (showWaiting ? " waiting" : ""));
+  return Push(*this, allSlots, slot, showWaiting, [this](int32_t c) { SendCharacterUpdate(std::string(), c, true); });
+}
+
 bool CNetMessageHandler::SendCharacterSlots(bool allSlots, int32_t slot, bool progress) {
-  CMultiplayerSession* s = ActiveSession();
-  if (s == nullptr) return false;
-  Progress shown{*this, progress, kPushProgressText};
-  const int32_t first = allSlots ? 0 : slot, last = allSlots ? kCharacterSlots - 1 : slot;
-  for (int32_t c = first; c <= last; ++c) {
-    CGameSprite* member = PartyMember(c);
-    if (member != nullptr && (member->IsControlledHere() || s->m_bHosting)) {
-      shown.Begin();
-      for (int32_t p = 0; p < kSlots; ++p) {
-        const std::string name = s->GetPlayerName(p);
-        if (s->GetPlayerId(p) != 0 && s->GetPlayerId(p) != s->m_nLocalPlayerId && !name.empty())
-          SendCharacterSlot(name, c, true);
-      }
+  return Push(*this, allSlots, slot, progress, [this](int32_t c) {
+    CMultiplayerSession* s = ActiveSession();
+    for (int32_t p = 0; s != nullptr && p < kSlots; ++p) {
+      const std::string name = s->GetPlayerName(p);
+      if (s->GetPlayerId(p) != 0 && s->GetPlayerId(p) != s->m_nLocalPlayerId && !name.empty())
+        SendCharacterSlot(name, c, true);
     }
-    shown.Step();
-  }
-  shown.End();
-  return true;
+  });
 }

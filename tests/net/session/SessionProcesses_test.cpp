@@ -19,6 +19,17 @@ int Count(const std::string& log, const std::string& line) {
   return n;
 }
 
+// Skips the test (saying why) where this machine gives no network
+// namespaces to the processes.
+#define SKIP_WITHOUT_NAMESPACES()                          \
+  do {                                                     \
+    const std::string refusal = NetProcesses::Refusal();   \
+    if (!refusal.empty()) {                                \
+      std::printf("skipped: %s\n", refusal.c_str());       \
+      GTEST_SKIP() << refusal;                             \
+    }                                                      \
+  } while (0)
+
 // The last "players ..." line of a log, without its newline.
 std::string LastPlayers(const std::string& log) {
   const size_t at = log.rfind("players ");
@@ -27,11 +38,7 @@ std::string LastPlayers(const std::string& log) {
 }
 
 TEST(SessionProcesses, TwoToFourProcessesMeetTalkAndSeeAKilledClientGoOnce) {
-  const std::string refusal = NetProcesses::Refusal();
-  if (!refusal.empty()) {
-    std::printf("skipped: %s\n", refusal.c_str());
-    GTEST_SKIP() << refusal;
-  }
+  SKIP_WITHOUT_NAMESPACES();
   for (int n = 2; n <= 4; ++n) {
     SCOPED_TRACE("players: " + std::to_string(n));
     NetProcesses group;
@@ -86,11 +93,7 @@ TEST(SessionProcesses, TwoToFourProcessesMeetTalkAndSeeAKilledClientGoOnce) {
 // one of them: its poster's own at the next dispatch, the others' as they
 // arrive.
 TEST(SessionProcesses, AGameMessageRunsOnEveryMachine) {
-  const std::string refusal = NetProcesses::Refusal();
-  if (!refusal.empty()) {
-    std::printf("skipped: %s\n", refusal.c_str());
-    GTEST_SKIP() << refusal;
-  }
+  SKIP_WITHOUT_NAMESPACES();
   NetProcesses group;
   ASSERT_TRUE(group.Open(60000));
   const std::vector<std::string> names = {"Host", "P2", "P3"};
@@ -116,11 +119,7 @@ TEST(SessionProcesses, AGameMessageRunsOnEveryMachine) {
 // another frame rate with reason 3, each with both values; a matching
 // player stays.
 TEST(SessionProcesses, TheHostRefusesAnotherVersionOrFrameRate) {
-  const std::string refusal = NetProcesses::Refusal();
-  if (!refusal.empty()) {
-    std::printf("skipped: %s\n", refusal.c_str());
-    GTEST_SKIP() << refusal;
-  }
+  SKIP_WITHOUT_NAMESPACES();
   NetProcesses group;
   ASSERT_TRUE(group.Open(60000));
   ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"host", "47630", "Host", "6", "30"}), nullptr);

@@ -12,17 +12,14 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <lua.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "PeerJoin.h"
-#include "framework/core/ProcessContext.h"
 #include "game/GameServices.h"
 #include "net/NetMessageDisplayText.h"
 #include "net/NetMessages.h"
@@ -52,27 +49,21 @@ void OnStop(int) { g_stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: message_peer host|client PORT NAME PLAYERS [SECONDS [VERSION [FRAME_RATE]]]\n");
+  vortan::testing::PeerArgs a;
+  if (!vortan::testing::ReadPeerArgs(argc, argv,
+                                     "message_peer host|client PORT NAME PLAYERS [SECONDS [VERSION [FRAME_RATE]]]", a))
     return 2;
-  }
-  const bool hosting = std::strcmp(argv[1], "host") == 0;
-  const int port = std::atoi(argv[2]);
-  const std::string name = argv[3];
-  const int32_t players = std::atoi(argv[4]);
-  const int seconds = argc > 5 ? std::atoi(argv[5]) : 20;
+  const bool hosting = a.hosting;
+  const std::string name = a.name;
   const std::string version = argc > 6 ? argv[6] : "v2.6.6";
   const int32_t frameRate = argc > 7 ? std::atoi(argv[7]) : 30;
-  if (port < 1 || port > 65535 || players < 1 || players > 6 || seconds < 1 || seconds > 600 || frameRate < 1) {
+  if (frameRate < 1) {
     std::fprintf(stderr, "message_peer: bad arguments\n");
     return 2;
   }
   setvbuf(stdout, nullptr, _IOLBF, 0);
   signal(SIGTERM, OnStop);
-  lua_State* L = luaL_newstate();
-  luaL_requiref(L, "_G", luaopen_base, 1);
-  lua_pop(L, 1);
-  vortan::SetLuaState(L, lua_close);
+  vortan::testing::InstallBaseLua();
   PrintingHost app;
 
   CMultiplayerSession session;
@@ -84,8 +75,8 @@ int main(int argc, char** argv) {
   services.queue = &queue;
   vortan::SetGameServicesForTest(&services);
   handler.m_localAdmission = [&] { return CNetMessageHandler::LocalAdmission{version, frameRate, false}; };
-  const uint64_t deadline = NowUs() + uint64_t(seconds) * 1000000;
-  const int joined = vortan::testing::HostOrJoin(session, hosting, port, name, "127.0.0.1", deadline, NowUs);
+  const uint64_t deadline = NowUs() + uint64_t(a.seconds) * 1000000;
+  const int joined = vortan::testing::HostOrJoin(session, hosting, a.port, name, "127.0.0.1", deadline, NowUs);
   if (joined != 0) return joined;
 
   bool posted = false;
@@ -102,7 +93,7 @@ int main(int argc, char** argv) {
         handler.SendVersionCheck(player);
       }
     }
-    if (!posted && count >= players) {
+    if (!posted && count >= a.players) {
       posted = true;
       std::printf("players %d\n", int(count));
       // Every machine runs it: the poster at its next dispatch, the others

@@ -3,14 +3,55 @@
 
 #include <unistd.h>
 
+#include <lua.hpp>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include "framework/core/ProcessContext.h"
 
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
 
 namespace vortan::testing {
+
+// What every peer is told first: host|client PORT NAME PLAYERS [SECONDS].
+struct PeerArgs {
+  bool hosting = false;
+  int port = 0;
+  std::string name;
+  int32_t players = 0;
+  int seconds = 20;
+};
+
+// False, with the usage line, when the leading arguments are missing or
+// out of range (ports 1..65535, 1..6 players, 1..600 seconds).
+inline bool ReadPeerArgs(int argc, char** argv, const char* usage, PeerArgs& out) {
+  if (argc >= 5) {
+    out.hosting = std::strcmp(argv[1], "host") == 0;
+    out.port = std::atoi(argv[2]);
+    out.name = argv[3];
+    out.players = std::atoi(argv[4]);
+    out.seconds = argc > 5 ? std::atoi(argv[5]) : 20;
+    if (out.port >= 1 && out.port <= 65535 && out.players >= 1 && out.players <= 6 && out.seconds >= 1 &&
+        out.seconds <= 600)
+      return true;
+  }
+  std::fprintf(stderr, "usage: %s\n", usage);
+  return false;
+}
+
+// The one Lua state of the process, with the base library only: the
+// session's table of hosted games lives there.
+inline void InstallBaseLua() {
+  lua_State* L = luaL_newstate();
+  luaL_requiref(L, "_G", luaopen_base, 1);
+  lua_pop(L, 1);
+  vortan::SetLuaState(L, lua_close);
+}
 
 // Hosts on `port` (player `name`), or joins the host at address:port and
 // makes the local player, before `deadline` (microseconds of `now`). 0 when
