@@ -9,24 +9,11 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
+#include "FuzzSession.h"
 
 namespace {
 
-// Three players: the host "Hal" (slot 0), "Ann" and "Bo".
-class Session : public CMultiplayerSession {
- public:
-  static constexpr const char* kNames[3] = {"Hal", "Ann", "Bo"};
-  int32_t GetPlayerId(int32_t slot) const override { return slot >= 0 && slot < 3 ? slot + 1 : 0; }
-  std::string GetPlayerName(int32_t slot) const override { return slot >= 0 && slot < 3 ? kNames[slot] : ""; }
-  int32_t FindPlayerSlot(int32_t player, bool) const override { return player >= 1 && player <= 3 ? player - 1 : -1; }
-  int32_t FindPlayerByName(const std::string& name) const override {
-    for (int32_t i = 0; i < 3; ++i)
-      if (name == kNames[i]) return i;
-    return -1;
-  }
-  // Nothing leaves the process.
-  bool SendMessage(const std::string&, uint32_t, uint8_t, uint8_t, const uint8_t*, uint32_t) override { return true; }
-};
+using Session = FuzzSession;
 
 struct Setup {
   Setup() {
@@ -57,11 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 4096) return 0;
   // First byte: the role (bit 7) and the sending slot (-1..5).
   // A refusal or a drop ends the session; every input starts in one.
-  setup->session.m_bSessionActive = 1;
-  setup->session.m_nHostPlayerId = 1;
-  setup->session.m_bHosting = (data[0] & 0x80) != 0 ? 1 : 0;
-  setup->session.m_nLocalPlayerId = setup->session.m_bHosting ? 1 : 2;
-  const int32_t slot = int32_t(data[0] & 0x7F) % 7 - 1;
+  const int32_t slot = setup->session.TakeRole(data[0], 0x7F);
   const std::span<const uint8_t> packet(data + 1, size - 1);
   // Game messages ('C') have their own target.
   if (packet.size() >= 2 && packet[0] == 0xFF && packet[1] == 'C') return 0;

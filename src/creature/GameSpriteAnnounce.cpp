@@ -26,12 +26,13 @@ void CGameSprite::BuildObjectAddedData(uint8_t*& data, uint32_t& size) const {
   std::string name(m_resRef.ToString().GetString());
   const bool embedded = !name.empty() && name[0] == '*';
   if (m_bSummoned && embedded) {
-    // The summoner's two words stand for an image that exists nowhere else.
+    // The summoner's two words (its remote ID, then its owner) stand for an
+    // image that exists nowhere else.
     const CAreaObject* summoner = vortan::ResolveObject(m_nSummonerId);
     const CAreaObject& who = summoner != nullptr ? *summoner : *this;
     out.push_back(0xFF);
-    put32(uint32_t(who.m_remotePlayerId));
     put32(uint32_t(who.m_remoteObjectId));
+    put32(uint32_t(who.m_remotePlayerId));
   } else {
     if (embedded) name[0] = char(m_cResRefFirstLetter);
     out.push_back(uint8_t(name.size()));

@@ -1,9 +1,36 @@
-// The display-text messages' runs on this machine: the line into the world screen's message box.
+// The display-text messages: the wire form of the plain line, and their runs on this machine (the line into the world screen's message box).
 #include "net/NetMessageDisplayText.h"
+
+#include "game/MessagePayload.h"
 
 #include "framework/core/AppHost.h"
 #include "framework/core/CTalkTable.h"
 #include "net/AreaObjectMessages.h"
+
+void CNetMessageDisplayText::Marshal(std::vector<uint8_t>& payload) const {
+  vortan::payload::Writer w;
+  w.ReferenceOrNone(m_targetId);
+  w.StringText(CString(m_name.c_str()));
+  w.StringText(CString(m_text.c_str()));
+  w.U32(m_nameColour);
+  w.U32(m_textColour);
+  w.U32(uint32_t(m_speaker));
+  for (uint8_t flag : m_flags) w.U8(flag);
+  payload = w.Take();
+}
+
+bool CNetMessageDisplayText::Unmarshal(std::span<const uint8_t> packet) {
+  vortan::payload::Reader r(packet);
+  CString name, text;
+  uint32_t marker = 0;
+  if (!r.Optional(m_targetId) || !r.StringText(name) || !r.StringText(text) || !r.U32(m_nameColour) ||
+      !r.U32(m_textColour) || !r.U32(marker) || !r.Bytes(m_flags, sizeof m_flags) || !r.AtEnd())
+    return false;
+  m_name = name.GetString();
+  m_text = text.GetString();
+  m_speaker = int32_t(marker);
+  return true;
+}
 
 void CNetMessageDisplayText::Run() { vortan::GetAppHost().DisplayWorldText(m_name.c_str(), m_text.c_str(), m_flags[2]); }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "net/NetMessages.h"
 
@@ -19,6 +21,10 @@ class CNetMessageDisplayText : public CGameMessage<16, 4> {
       : CGameMessage(caller, target), m_name(std::move(name)), m_text(std::move(text)),
         m_nameColour(nameColour), m_textColour(textColour), m_speaker(speaker), m_target(target),
         m_caller(caller) {}
+  // Target reference ((0, -1) when unknown), the name and the text as
+  // string texts, the two colours, the marker and the three flag bytes.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   std::string m_name;
   std::string m_text;

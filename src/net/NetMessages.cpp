@@ -46,17 +46,10 @@ void CNetMessageHandler::ReadClientTimeout() {
   const int32_t seconds = GetOptionInt("Multiplayer", "Client Timeout", kDefaultClientTimeout);
   m_nClientTimeout = (seconds <= 30 || seconds > 9999) ? kDefaultClientTimeout : seconds;
 }
-void CNetMessageHandler::SendObjectAdded(int32_t id, uint8_t type, const uint8_t*, uint32_t size) {
-  m_sent.push_back(Line3("object added %d %d %u", id, type, size));
-}
 void CNetMessageHandler::SendPartyGather(int32_t x, int32_t y, int32_t range, const char* area, const char* entry) {
   char text[160];
   std::snprintf(text, sizeof text, "party gather %d %d %d %s %s", x, y, range, area ? area : "", entry ? entry : "");
   m_sent.push_back(text);
-}
-void CNetMessageHandler::SendObjectRemoved(int32_t id) { m_sent.push_back(Line("object removed %d", id)); }
-void CNetMessageHandler::SendObjectMapPayload(uint8_t subtype, const std::vector<uint8_t>& payload) {
-  m_sent.push_back(Line("object map %c %d", subtype, int32_t(payload.size())));
 }
 void CNetMessageHandler::SendLoadResource(const std::vector<uint8_t>& packet) {
   m_sent.push_back(Line("load resource %d", int32_t(packet.size())));
@@ -400,12 +393,9 @@ bool CNetMessageHandler::SendItemSwapPacket(uint8_t subtype, int32_t player, con
 void CNetMessageHandler::SendCharacter(bool allSlots, int32_t slot, bool showWaiting) {
   m_sent.push_back((allSlots ? std::string("character all") : Line("character slot %d", slot)) +
                    (showWaiting ? " waiting" : ""));
+  FetchCharacters(allSlots, slot, showWaiting, false);
 }
 void CNetMessageHandler::TakeOverLeftPlayers() { m_sent.push_back("take over left"); }
-void CNetMessageHandler::SendPartyCharacters(bool allSlots, int32_t slot, bool showWaiting) {
-  m_sent.push_back((allSlots ? std::string("party characters all") : Line("party characters slot %d", slot)) +
-                   (showWaiting ? " waiting" : ""));
-}
 bool CNetMessageHandler::SendSaveRequest(uint8_t step) {
   m_sent.push_back(std::string("sync request ") + char(step));
   return true;

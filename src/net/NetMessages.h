@@ -109,13 +109,67 @@ class CNetMessageHandler {
   bool OnDropped(int32_t slot, const uint8_t* packet, size_t size);
   bool OnPlayerDropped(int32_t slot, const uint8_t* packet, size_t size);
 
-  // Character packets the settings ask for ('P'); recorded until that
-  // family sends them.
-  virtual void RequestCharacterSlot(int32_t slot, bool update, int32_t playerSlot);
-  virtual void FetchCharacters(bool allSlots, int32_t slot, bool progress, bool switchScreen);
-  // Control of an object passes to a player ('O'); recorded until the
-  // object family sends it.
-  virtual void GiveObjectControl(int32_t player, int32_t objectId);
+  // ---- character packets ('P', net/CharacterPackets.cpp) ----
+  // Asks for a whole character of a character slot ('P' 'D'): from the host
+  // (and waits for it) with `toHost`, else from the player in `playerSlot`
+  // without waiting.
+  virtual bool RequestCharacterSlot(int32_t slot, bool toHost, int32_t playerSlot);
+  // 'P' 'd' to one player: the character of the slot, or that there is none.
+  bool SendCharacterSlot(const std::string& player, int32_t slot, bool withCharacter);
+  // 'P' 'U' to the player in the owner slot; 'P' 'u' to one player, or to
+  // every player for an empty name.
+  bool RequestCharacterUpdate(int32_t slot, int32_t ownerSlot, bool switchScreen);
+  bool SendCharacterUpdate(const std::string& player, int32_t slot, bool withCharacter);
+  bool OnCharacterSlotRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnCharacterSlot(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnCharacterUpdateRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnCharacterUpdate(int32_t slot, const uint8_t* packet, size_t size);
+  // Fetches the current state of party members from their owners (every
+  // slot, or one), waiting for each; the host drops an owner silent for
+  // four resends, a client asks the host once the owner is gone.
+  virtual bool FetchCharacters(bool allSlots, int32_t slot, bool progress, bool switchScreen);
+  // The pushes: each member this machine controls (every member on the
+  // host) as an update to everyone, or as whole characters to each player.
+  bool SendCharacterSlots(bool allSlots, int32_t slot, bool progress);
+  static constexpr uint64_t kCharacterResendMs = 8000;
+  static constexpr int32_t kCharacterMisses = 4;
+  static constexpr uint32_t kCharacterProgressUnits = 500000;
+  // The progress of fetches and pushes: its text, whether it shows, the
+  // units done; the application resets its progress screen at the end.
+  uint32_t m_nProgressStrref = 0;
+  uint8_t m_bProgressShown = 0;
+  uint64_t m_nProgressUnits = 0;
+  std::function<void()> m_resetProgressScreen;
+  // The world screen becomes the active one (an update request asks it of
+  // the inventory and store screens).
+  std::function<void()> m_switchToWorldScreen;
+  // Per character slot, the player asked for its whole character (0 none).
+  int32_t m_nCharacterSlotAskedOf[6] = {};
+  // ---- object registration ('O', net/ObjectPackets.cpp) ----
+  // Objects travel as (owner player ID, the ID on the owner's machine),
+  // resolved through the game's remote-object map.
+  // The host hands control of an object to a player: itself at once, a
+  // client by a give-control order ('O' 's'), kept open until the client's
+  // take-control request ('O' 'c') answers it.
+  virtual bool GiveObjectControl(int32_t player, int32_t objectId);
+  // This machine's player becomes the object's owner: the host rebinds at
+  // once, a client asks the host.
+  bool TakeObjectControl(int32_t objectId);
+  // The host tells the clients to clear their registries (a game loads).
+  bool SendObjectsCleared();
+  // On the host, the pair of an object that goes is queued as a deletion;
+  // a copy of another player's object is removed here as well.
+  bool ForgetRemoteObject(int32_t objectId);
+  bool OnObjectAdded(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnObjectsCleared(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnTakeControlRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnGiveControl(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnObjectRemovedNotice(int32_t slot, const uint8_t* packet, size_t size);
+  // The host's open give-control orders: (object ID, player ID).
+  std::vector<std::pair<int32_t, int32_t>> m_controlOrders;
+  // Set while a removal that came from another machine is applied: it is
+  // not reported back.
+  uint8_t m_bApplyingObjectRemove = 0;
 
   CNetMessageHandler();
   // Whether the sender's slot holds the session's host.
@@ -167,16 +221,17 @@ class CNetMessageHandler {
   void ClearMultiplayerSync() { m_bSyncRequested = m_bSyncConfirmed = m_bSyncRunning = m_bSyncAllReplied = 0; }
   // 's' 'R' from a client to the host (recorded as "sync ask").
   virtual bool RequestMultiplayerSync();
-  // The host's remote-map changes after each dispatch (the object family
-  // fills it).
-  virtual void SendObjectMapChanges() {}
+  // The host's remote-map changes after each dispatch: the pending
+  // rebinds ('O' 'C') and deletions ('O' 'D') to every client. Always
+  // false.
+  virtual bool SendObjectMapChanges();
   // Packets the receivers did not know yet: "dropped <type> <subtype>".
   uint32_t m_nNullReceived = 0;
   virtual void RemovePlayer(int32_t player);
   // Game-state announcements. 'O' 'A': an object ID was registered (type
   // byte and the object's announcement data); its removal.
-  virtual void SendObjectAdded(int32_t id, uint8_t type, const uint8_t* data, uint32_t size);
-  virtual void SendObjectRemoved(int32_t id);
+  virtual bool SendObjectAdded(int32_t id, uint8_t type, const uint8_t* data, uint32_t size);
+  virtual bool SendObjectRemoved(int32_t id);
   // 'T' 't' from the host to every client: the game time and whether it
   // jumped (1) or is the routine synchronisation (0). 'T' 'c' from a client
   // to the host: ticks to add.
@@ -264,7 +319,7 @@ class CNetMessageHandler {
   // ("sync S 1"; 'S' signals go to the host). Recorded as lines.
   virtual void SendCharacter(bool allSlots, int32_t slot, bool showWaiting);
   virtual void TakeOverLeftPlayers();
-  virtual void SendPartyCharacters(bool allSlots, int32_t slot, bool showWaiting);
+  virtual bool SendPartyCharacters(bool allSlots, int32_t slot, bool showWaiting);
   virtual bool SendSaveRequest(uint8_t step);
   virtual bool SendSyncSignal(uint8_t kind, uint8_t step);
   // The receiver of 'S' 'R' (one byte, the step): answers with ('S',

@@ -91,6 +91,15 @@ CNetMessageHandler::CNetMessageHandler() {
     return false;
   });
   SetReceiver('R', 'S', [](int32_t, const uint8_t* p, size_t n) { return vortan::OnLoadResource(p + 3, n - 3); });
+  SetReceiver('P', 'D', [this](int32_t slot, const uint8_t* p, size_t n) { return OnCharacterSlotRequest(slot, p, n); });
+  SetReceiver('P', 'd', [this](int32_t slot, const uint8_t* p, size_t n) { return OnCharacterSlot(slot, p, n); });
+  SetReceiver('P', 'U', [this](int32_t slot, const uint8_t* p, size_t n) { return OnCharacterUpdateRequest(slot, p, n); });
+  SetReceiver('P', 'u', [this](int32_t slot, const uint8_t* p, size_t n) { return OnCharacterUpdate(slot, p, n); });
+  SetReceiver('O', 'A', [this](int32_t slot, const uint8_t* p, size_t n) { return OnObjectAdded(slot, p, n); });
+  SetReceiver('O', 'P', [this](int32_t slot, const uint8_t* p, size_t n) { return OnObjectsCleared(slot, p, n); });
+  SetReceiver('O', 'c', [this](int32_t slot, const uint8_t* p, size_t n) { return OnTakeControlRequest(slot, p, n); });
+  SetReceiver('O', 's', [this](int32_t slot, const uint8_t* p, size_t n) { return OnGiveControl(slot, p, n); });
+  SetReceiver('O', 'd', [this](int32_t slot, const uint8_t* p, size_t n) { return OnObjectRemovedNotice(slot, p, n); });
   SetReceiver('O', 'C', [](int32_t slot, const uint8_t* p, size_t n) {
     return vortan::OnObjectMapChanges(FromHost(slot), p + 3, n - 3);
   });
@@ -448,21 +457,3 @@ bool CNetMessageHandler::OnPlayerDropped(int32_t slot, const uint8_t* packet, si
   return true;
 }
 
-// ---- what later families send ----
-
-void CNetMessageHandler::RequestCharacterSlot(int32_t slot, bool update, int32_t playerSlot) {
-  char text[64];
-  std::snprintf(text, sizeof text, "character request %d %d %d", int(slot), update ? 1 : 0, int(playerSlot));
-  m_sent.push_back(text);
-}
-void CNetMessageHandler::FetchCharacters(bool allSlots, int32_t slot, bool progress, bool switchScreen) {
-  char text[64];
-  std::snprintf(text, sizeof text, "fetch characters %s %d %d %d", allSlots ? "all" : "slot", int(slot),
-                progress ? 1 : 0, switchScreen ? 1 : 0);
-  m_sent.push_back(text);
-}
-void CNetMessageHandler::GiveObjectControl(int32_t player, int32_t objectId) {
-  char text[64];
-  std::snprintf(text, sizeof text, "give control %d %d", int(player), int(objectId));
-  m_sent.push_back(text);
-}

@@ -190,7 +190,7 @@ TEST(CreatureOnArea, ObjectAddedPayloadMatchesTheGenerator) {
   delete[] data;
   EXPECT_EQ(got, expected({"--name", "*ABC", "--area", "TESTAREA", "--x", "100", "--y", "-2", "--ea", "128",
                            "--first-letter", "X"}));
-  // Summoned: the summoner's two words.
+  // Summoned: the summoner's two words, its remote ID and its owner.
   TestCreature* summoner = w.Make(10, 10);
   summoner->m_remotePlayerId = 3;
   summoner->m_remoteObjectId = 77;
@@ -200,7 +200,7 @@ TEST(CreatureOnArea, ObjectAddedPayloadMatchesTheGenerator) {
   got.assign(data, data + size);
   delete[] data;
   EXPECT_EQ(got, expected({"--name", "x", "--area", "TESTAREA", "--x", "100", "--y", "-2", "--ea", "128",
-                           "--summoner", "3", "77"}));
+                           "--summoner", "77", "3"}));
   EXPECT_EQ(size, 8u + 8u + 11u);
 }
 

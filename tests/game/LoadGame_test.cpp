@@ -424,7 +424,8 @@ TEST_F(LoadGameTest, ASessionSaveHoldsTheGameUntilThePlayersConfirm) {
     std::vector<std::string> sent;
     size_t replyChecks;
   };
-  const std::vector<std::string> hostSends = {"character all waiting", "take over left",
+  // The save's character collection is the handler's fetch of every slot.
+  const std::vector<std::string> hostSends = {"character all waiting", "fetch characters all 0 1 0", "take over left",
                                               "party characters all waiting", "sync request 1"};
   std::vector<std::string> askedTwice = hostSends;
   askedTwice.insert(askedTwice.end(), {"take over left", "take over left"});
@@ -441,7 +442,8 @@ TEST_F(LoadGameTest, ASessionSaveHoldsTheGameUntilThePlayersConfirm) {
       {"host, silent players", 1, false, 130000, never, paused(askedTwice, true), 2},
       {"host, the session ends", 1, false, never, 30000, paused(hostSends, false), 0},
       // Only the host asks for the confirmations.
-      {"client", 2, false, 10000, never, {"character all waiting", "take over left", "party characters all waiting"}, 0},
+      {"client", 2, false, 10000, never,
+       {"character all waiting", "fetch characters all 0 1 0", "take over left", "party characters all waiting"}, 0},
   };
   for (const Case& c : cases) {
     TestServices services;

@@ -23,6 +23,13 @@
 namespace vortan::testing {
 namespace {
 
+// What a machine sent, but the announcements ('O' 'A') of the creatures the
+// test placed.
+std::vector<std::vector<uint8_t>> TravelPackets(std::vector<std::vector<uint8_t>> packets) {
+  std::erase_if(packets, [](const std::vector<uint8_t>& p) { return p.size() >= 3 && p[1] == 'O' && p[2] == 'A'; });
+  return packets;
+}
+
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 std::string Pair(const std::vector<uint8_t>& p) { return p.size() >= 3 ? std::string{char(p[1]), char(p[2])} : ""; }
@@ -195,7 +202,7 @@ TEST(SessionWaits, TheHostsTransitionCrossesTheLinkAndWaitsForTheClientsSignal) 
   EXPECT_EQ(ours->m_pos, CPoint(104, 54));
   EXPECT_EQ(theirs->m_pArea, h.to.area.get());  // run before the signal counted
   EXPECT_EQ(theirs->m_pos, CPoint(300, 198));
-  std::vector<std::vector<uint8_t>> sent = ReceivedFrom(h.other, h.services.session, "Host", 300);
+  std::vector<std::vector<uint8_t>> sent = TravelPackets(ReceivedFrom(h.other, h.services.session, "Host", 300));
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(Pair(sent[0]), "XA");
   std::optional<CTransitionRecord> announced = ParseTransitionRecord(Payload(sent[0]));
@@ -255,7 +262,8 @@ TEST(SessionWaits, AClientSignalsOnlyOnceTheHostsMembersHaveArrived) {
   EXPECT_TRUE(arrivedBeforeSignal);
   EXPECT_EQ(hosts->m_pos, CPoint(408, 306));
   EXPECT_EQ(mine->m_pArea, c.to.area.get());
-  const std::vector<std::vector<uint8_t>> sent = ReceivedFrom(c.other, c.services.session, "Client", 300);
+  const std::vector<std::vector<uint8_t>> sent =
+      TravelPackets(ReceivedFrom(c.other, c.services.session, "Client", 300));
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(Pair(sent[0]), "C9");
   std::optional<CSpriteMoveRecord> moved = ParseSpriteMoveRecord(Payload(sent[0]));

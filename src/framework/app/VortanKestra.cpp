@@ -21,6 +21,7 @@
 #include "framework/app/AppServices.h"
 #include "screens/Engine.h"
 #include "screens/EngineLinks.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/LuaSandbox.h"
 #include "framework/app/Options.h"
 #include "framework/app/Startup.h"
@@ -110,6 +111,18 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   m_messageHandler.m_chatSink = [this](const std::string& name, const std::string& text) {
     m_chatLog.AddLine(CString(name.c_str()), CString(text.c_str()));
     vortan::LogInfo("Chat line: %s: %s", name.c_str(), text.c_str());
+  };
+  // A character update asked with the switch-screen flag takes the player
+  // out of the inventory and the store; a character fetch's progress ends
+  // with the progress screen reset.
+  m_messageHandler.m_switchToWorldScreen = [] {
+    vortan::AppHost& app = vortan::GetAppHost();
+    const vortan::ScreenKind kind = app.ActiveScreenKind();
+    if (kind == vortan::ScreenKind::Inventory || kind == vortan::ScreenKind::Store) app.SwitchToWorldScreen();
+  };
+  m_messageHandler.m_resetProgressScreen = [this] {
+    m_bProgressShown = 0;
+    m_progress = CPlayerProgressTable();
   };
   vortan::InstallAppAreaMapScreen();
   // The game's travel packets are received through the handler and its

@@ -324,11 +324,12 @@ struct HostLink {
     host.Update();
     host.Update();
   }
-  // The kinds and subtypes of what this machine sent.
+  // The kinds and subtypes of what this machine sent, but the object
+  // announcements of the creatures the test made.
   std::vector<std::string> Sent() {
     std::vector<std::string> out;
     for (const std::vector<uint8_t>& p : ReceivedFrom(host, client, "Client", 150))
-      if (p.size() >= 3) out.push_back(std::string{char(p[1]), char(p[2])});
+      if (p.size() >= 3 && !(p[1] == 'O' && p[2] == 'A')) out.push_back(std::string{char(p[1]), char(p[2])});
     return out;
   }
   // The frame's receive step, run until what the host sent has arrived.

@@ -505,9 +505,6 @@ TEST(SessionSettings, DropsRunInOrderAndOnlyForTheLeaderOrTheHost) {
   EXPECT_FALSE(host.Receive(1, file("K_R")));  // Bo is no leader
   host.settings.SetPermission(1, 6, true, false);
   EXPECT_FALSE(host.Receive(1, Packet('K', 'R', {3, 'A', 'n', 'a'})));  // never the host
-  Bytes longName{33};
-  longName.insert(longName.end(), 33, 'x');
-  EXPECT_FALSE(host.Receive(1, Packet('K', 'R', longName)));
   EXPECT_FALSE(host.Receive(1, Packet('K', 'R', {5, 'C', 'y'})));  // runs past the packet
   EXPECT_NE(host.session.FindPlayerSlot(3, false), -1);
   EXPECT_TRUE(host.Receive(1, file("K_R")));
@@ -522,6 +519,22 @@ TEST(SessionSettings, DropsRunInOrderAndOnlyForTheLeaderOrTheHost) {
   EXPECT_EQ(client.session.FindPlayerSlot(3, true), -1);
   EXPECT_TRUE(client.Receive(0, file("K_H")));
   EXPECT_FALSE(client.session.m_bSessionActive);
+}
+
+// Names at the 32-byte limit and one past it, both held by players here:
+// only the one that fits the field is dropped.
+TEST(SessionSettings, ADropRequestNamesAtMost32Bytes) {
+  for (const size_t length : {size_t(33), size_t(32)}) {
+    SCOPED_TRACE(length);
+    SettingsWorld w(true, 2);
+    w.settings.SetPermission(1, 6, true, false);
+    const std::string name(length, char('a' + length % 26));
+    ASSERT_TRUE(w.session.AddPlayer(5, name, false, 1));
+    Bytes request{uint8_t(length)};
+    request.insert(request.end(), name.begin(), name.end());
+    EXPECT_EQ(w.Receive(1, Packet('K', 'R', request)), length == 32);
+    EXPECT_EQ(w.session.FindPlayerSlot(5, true) == -1, length == 32);
+  }
 }
 
 }  // namespace

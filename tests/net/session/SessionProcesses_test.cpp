@@ -1,5 +1,6 @@
 // Two to four session processes in one network namespace of their own over ENet: they meet with equal player lists,
-// chat and game packets reach every other one, and a killed client empties its slot with one notice everywhere.
+// chat and game packets reach every other one, a game message posted on each runs on all of them, and a killed client
+// empties its slot with one notice everywhere.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -18,6 +19,17 @@ int Count(const std::string& log, const std::string& line) {
   return n;
 }
 
+// Skips the test (saying why) where this machine gives no network
+// namespaces to the processes.
+#define SKIP_WITHOUT_NAMESPACES()                          \
+  do {                                                     \
+    const std::string refusal = NetProcesses::Refusal();   \
+    if (!refusal.empty()) {                                \
+      std::printf("skipped: %s\n", refusal.c_str());       \
+      GTEST_SKIP() << refusal;                             \
+    }                                                      \
+  } while (0)
+
 // The last "players ..." line of a log, without its newline.
 std::string LastPlayers(const std::string& log) {
   const size_t at = log.rfind("players ");
@@ -26,11 +38,7 @@ std::string LastPlayers(const std::string& log) {
 }
 
 TEST(SessionProcesses, TwoToFourProcessesMeetTalkAndSeeAKilledClientGoOnce) {
-  const std::string refusal = NetProcesses::Refusal();
-  if (!refusal.empty()) {
-    std::printf("skipped: %s\n", refusal.c_str());
-    GTEST_SKIP() << refusal;
-  }
+  SKIP_WITHOUT_NAMESPACES();
   for (int n = 2; n <= 4; ++n) {
     SCOPED_TRACE("players: " + std::to_string(n));
     NetProcesses group;
@@ -79,6 +87,66 @@ TEST(SessionProcesses, TwoToFourProcessesMeetTalkAndSeeAKilledClientGoOnce) {
     }
     EXPECT_FALSE(group.WatchdogFired());
   }
+}
+
+// A display-text message posted by each of three machines runs on every
+// one of them: its poster's own at the next dispatch, the others' as they
+// arrive.
+TEST(SessionProcesses, AGameMessageRunsOnEveryMachine) {
+  SKIP_WITHOUT_NAMESPACES();
+  NetProcesses group;
+  ASSERT_TRUE(group.Open(60000));
+  const std::vector<std::string> names = {"Host", "P2", "P3"};
+  ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"host", "47630", "Host", "3", "30"}), nullptr);
+  ASSERT_TRUE(group[0].WaitForLog("hosting 47630", 10000)) << group[0].log();
+  for (size_t i = 1; i < names.size(); ++i)
+    ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"client", "47630", names[i], "3", "30"}), nullptr);
+  for (size_t i = 0; i < group.size(); ++i)
+    for (const std::string& poster : names)
+      EXPECT_TRUE(group[i].WaitForLog("text " + poster + ": applied from " + poster, 30000))
+          << names[i] << " never ran " << poster << "'s message\n" << group[i].log();
+  for (size_t i = 0; i < group.size(); ++i) group[i].Signal(SIGTERM);
+  for (size_t i = 0; i < group.size(); ++i) {
+    ASSERT_TRUE(group[i].Wait(10000)) << group[i].log();
+    // Each message ran once here.
+    for (const std::string& poster : names)
+      EXPECT_EQ(Count(group[i].log(), "text " + poster + ": applied from " + poster + "\n"), 1) << group[i].log();
+  }
+  EXPECT_FALSE(group.WatchdogFired());
+}
+
+// The host checks each newcomer: another version is refused with reason 1,
+// another frame rate with reason 3, each with both values; a matching
+// player stays.
+TEST(SessionProcesses, TheHostRefusesAnotherVersionOrFrameRate) {
+  SKIP_WITHOUT_NAMESPACES();
+  NetProcesses group;
+  ASSERT_TRUE(group.Open(60000));
+  ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"host", "47630", "Host", "6", "30"}), nullptr);
+  ASSERT_TRUE(group[0].WaitForLog("hosting 47630", 10000)) << group[0].log();
+  const struct {
+    const char* name;
+    const char* version;
+    const char* rate;
+    const char* line;
+  } cases[] = {
+      {"Old", "v2.6.5", "30", "refused 1 host v2.6.6 here v2.6.5"},
+      {"Fast", "v2.6.6", "60", "refused 3 host 30 here 60"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"client", "47630", c.name, "6", "30", c.version, c.rate}), nullptr);
+    EXPECT_TRUE(group[group.size() - 1].WaitForLog(c.line, 20000)) << group[group.size() - 1].log();
+    EXPECT_TRUE(group[group.size() - 1].Wait(10000));
+  }
+  ASSERT_NE(group.Start(VORTAN_MESSAGE_PEER, {"client", "47630", "Same", "6", "30"}), nullptr);
+  ProgramRun& same = group[group.size() - 1];
+  // Past the check it stays in the session.
+  EXPECT_FALSE(same.WaitForLog("refused", 3000)) << same.log();
+  EXPECT_FALSE(same.exited()) << same.log();
+  for (size_t i = 0; i < group.size(); ++i) group[i].Signal(SIGTERM);
+  for (size_t i = 0; i < group.size(); ++i) group[i].Wait(10000);
+  EXPECT_FALSE(group.WatchdogFired());
 }
 
 }  // namespace

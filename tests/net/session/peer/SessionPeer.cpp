@@ -15,7 +15,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <lua.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +26,7 @@
 #include <vector>
 
 #include "framework/core/Clock.h"
-#include "framework/core/ProcessContext.h"
+#include "PeerJoin.h"
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
 
@@ -72,18 +71,17 @@ void OnQuiet(int) { g_quiet = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: session_peer host|client PORT NAME PLAYERS [SECONDS [RATE [HOST_ADDRESS]]]\n");
+  vortan::testing::PeerArgs a;
+  if (!vortan::testing::ReadPeerArgs(argc, argv,
+                                     "session_peer host|client PORT NAME PLAYERS [SECONDS [RATE [HOST_ADDRESS]]]", a))
     return 2;
-  }
-  const bool hosting = std::strcmp(argv[1], "host") == 0;
-  const int port = std::atoi(argv[2]);
-  const std::string name = argv[3];
-  const int32_t players = std::atoi(argv[4]);
-  const int seconds = argc > 5 ? std::atoi(argv[5]) : 20;
+  const bool hosting = a.hosting;
+  const int port = a.port;
+  const std::string name = a.name;
+  const int32_t players = a.players;
+  const int seconds = a.seconds;
   const int rate = argc > 6 ? std::atoi(argv[6]) : 0;
-  if (port < 1 || port > 65535 || players < 1 || players > 6 || seconds < 1 || seconds > 600 || rate < 0 ||
-      rate > 1000) {
+  if (rate < 0 || rate > 1000) {
     std::fprintf(stderr, "session_peer: bad arguments\n");
     return 2;
   }
@@ -91,54 +89,12 @@ int main(int argc, char** argv) {
   signal(SIGTERM, OnStop);
   signal(SIGUSR1, OnQuiet);
   const std::string hostAddress = argc > 7 ? argv[7] : "127.0.0.1";
-  lua_State* L = luaL_newstate();
-  luaL_requiref(L, "_G", luaopen_base, 1);
-  lua_pop(L, 1);
-  vortan::SetLuaState(L, lua_close);
+  vortan::testing::InstallBaseLua();
 
   CMultiplayerSession session;
-  session.EnumerateProviders();
-  if (!session.SelectProvider(0)) return 3;
-  session.m_sLocalPlayerName = name;
   const uint64_t start = NowUs(), deadline = start + uint64_t(seconds) * 1000000;
-  int32_t result = 0;
-  if (hosting) {
-    session.m_nHostPort = port;
-    session.m_sSessionName = "Peers";
-    session.m_bNameKnown = 1;
-    session.m_bCreatePlayerWanted = 1;
-    if (!session.Join(true) || !session.HostSession() || !session.CreateLocalPlayer(result)) {
-      std::printf("failed to host\n");
-      return 4;
-    }
-    std::printf("hosting %d\n", port);
-  } else {
-    vortan::sessions::NewEntry(1);
-    vortan::sessions::SetString(1, "name", hostAddress + ":" + std::to_string(port));
-    vortan::sessions::SetString(1, "password", "");
-    session.SelectSession(1, "");
-    if (!session.Join(false)) return 4;
-    int32_t error = 0;
-    bool connected = false;
-    while (!connected && NowUs() < deadline) {
-      connected = session.ConnectSession(error);
-      if (!connected && error != CMultiplayerSession::kConnectPending) {
-        // The host may not listen yet: ask again.
-        session.Join(false);
-      }
-      session.Update();
-      usleep(2000);
-    }
-    while (connected && session.GetHostPlayerName().empty() && NowUs() < deadline) {
-      session.Update();
-      usleep(2000);
-    }
-    session.m_bCreatePlayerWanted = 1;
-    if (!connected || !session.CreateLocalPlayer(result)) {
-      std::printf("failed to join (%d)\n", error);
-      return 5;
-    }
-  }
+  const int joined = vortan::testing::HostOrJoin(session, hosting, port, name, hostAddress, deadline, NowUs);
+  if (joined != 0) return joined;
 
   std::string lastList;
   bool together = false;

@@ -1,0 +1,495 @@
+// The character packets ('P'): whole characters of a character slot, updates of party members, the fetch and the pushes.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/CScript.h"
+#include "creature/CreatureFile.h"
+#include "creature/CreatureRecords.h"
+#include "creature/GameSprite.h"
+#include "framework/core/ByteReader.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/core/Clock.h"
+#include "framework/core/Log.h"
+#include "game/GameServices.h"
+#include "game/GameVariables.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
+
+namespace {
+
+constexpr size_t kHeader = 3;
+constexpr size_t kRecordSize = CSavedCharacterRecord::kSize;
+constexpr size_t kVariableSize = sizeof(CGameVariable);
+constexpr uint32_t kNameStrrefBase = 0xF0000D;
+constexpr uint32_t kFetchProgressText = 0xF001F4, kPushProgressText = 0xF001F5;
+constexpr int32_t kCharacterSlots = 6;
+constexpr int32_t kScriptLevel = 4;
+
+CMultiplayerSession* ActiveSession() {
+  CMultiplayerSession* s = vortan::CurrentGameServices().session;
+  return s != nullptr && s->m_bSessionActive ? s : nullptr;
+}
+CMerGame* Game() { return vortan::CurrentGameServices().game; }
+
+CGameSprite* PartyMember(int32_t slot) {
+  const CMerGame* g = Game();
+  if (g == nullptr || slot < 0 || slot >= kCharacterSlots) return nullptr;
+  return dynamic_cast<CGameSprite*>(vortan::ResolveObject(g->GetPortraitId(slot)));
+}
+
+// ---- field writers and readers ----
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void PutBytes(std::vector<uint8_t>& out, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  out.insert(out.end(), p, p + size);
+}
+
+void PutVariable(std::vector<uint8_t>& out, const CGameVariable& v) {
+  PutBytes(out, v.m_name, sizeof v.m_name);
+  PutU16(out, v.m_type);
+  PutU16(out, v.m_reference);
+  PutU32(out, v.m_dwValue);
+  PutU32(out, uint32_t(v.m_intValue));
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v.m_floatValue, sizeof bits);
+  PutU32(out, uint32_t(bits));
+  PutU32(out, uint32_t(bits >> 32));
+  PutBytes(out, v.m_name2, sizeof v.m_name2);
+}
+bool ReadVariable(vortan::ByteReader& r, CGameVariable& v) {
+  uint32_t lo = 0, hi = 0, value = 0;
+  if (!r.bytes(v.m_name, sizeof v.m_name) || !r.u16le(v.m_type) || !r.u16le(v.m_reference) || !r.u32le(v.m_dwValue) ||
+      !r.u32le(value) || !r.u32le(lo) || !r.u32le(hi) || !r.bytes(v.m_name2, sizeof v.m_name2))
+    return false;
+  v.m_intValue = int32_t(value);
+  const uint64_t bits = uint64_t(hi) << 32 | lo;
+  std::memcpy(&v.m_floatValue, &bits, sizeof bits);
+  return true;
+}
+
+void PutVariables(std::vector<uint8_t>& out, const CGameSprite& c) {
+  std::unique_ptr<CGameVariable[]> vars;
+  uint16_t count = 0;
+  if (c.m_pLocalVariables != nullptr) c.m_pLocalVariables->Marshal(vars, count);
+  PutU16(out, count);
+  for (uint16_t i = 0; i < count; ++i) PutVariable(out, vars[i]);
+}
+
+uint32_t NameStrref(const CGameSprite& c) { return c.m_baseStats.U32(CCreatureFileHeader::kLongName); }
+
+void PutNameText(std::vector<uint8_t>& out, const CGameSprite& c) {
+  CString text;
+  CTalkTable* talk = vortan::ApplicationTalkTable();
+  const bool has = talk != nullptr && talk->GetOverrideString(NameStrref(c), text);
+  const std::string name = has ? std::string(text.GetString()) : std::string();
+  PutU32(out, uint32_t(name.size()));
+  PutBytes(out, name.data(), name.size());
+}
+
+// The saved record (its image offset the payload offset of the image) and
+// the image.
+void PutRecordAndImage(std::vector<uint8_t>& out, CGameSprite& c) {
+  CSavedCharacterRecord record;
+  uint8_t* image = nullptr;
+  c.FillGameCharacterRecord(record, image, c.m_pArea == nullptr);
+  record.m_imageOffset = uint32_t(out.size() + kRecordSize);
+  if (image == nullptr) record.m_imageSize = 0;
+  const std::vector<uint8_t> bytes = record.Write();
+  PutBytes(out, bytes.data(), bytes.size());
+  if (image != nullptr) PutBytes(out, image, record.m_imageSize);
+  delete[] image;
+}
+
+// What both answers carry of a character, read in their order.
+struct ReceivedCharacter {
+  uint16_t slot = 0;
+  uint8_t has = 0;
+  uint8_t stats[CCreatureStats::kSize] = {};
+  std::vector<CGameVariable> variables;
+  uint16_t animation = 0;
+  std::string script;
+  std::vector<int32_t> overlays;
+  CSavedCharacterRecord record;
+  std::vector<uint8_t> image;
+  std::string name;
+  uint8_t drawListKind = 0;
+};
+
+bool ReadVariables(vortan::ByteReader& r, std::vector<CGameVariable>& out) {
+  uint16_t count = 0;
+  if (!r.u16le(count) || r.remaining() / kVariableSize < count) return false;
+  out.resize(count);
+  for (CGameVariable& v : out)
+    if (!ReadVariable(r, v)) return false;
+  return true;
+}
+
+// The record, its image where its offset field says (an offset within the
+// payload), then the reader past the image.
+bool ReadRecordAndImage(vortan::ByteReader& r, const uint8_t* payload, ReceivedCharacter& c) {
+  const size_t at = r.pos();
+  std::span<const uint8_t> bytes;
+  if (!r.view(bytes, kRecordSize) || !c.record.Read(bytes)) return false;
+  const size_t imageAt = at + kRecordSize;
+  if (c.record.m_imageOffset != imageAt || c.record.m_imageSize > r.remaining()) return false;
+  c.image.assign(payload + imageAt, payload + imageAt + c.record.m_imageSize);
+  return r.skip(c.record.m_imageSize);
+}
+
+bool ReadNameAndKind(vortan::ByteReader& r, ReceivedCharacter& c) {
+  uint32_t length = 0;
+  if (!r.u32le(length) || length > r.remaining()) return false;
+  c.name.resize(length);
+  return r.bytes(c.name.data(), length) && r.u8(c.drawListKind) && r.remaining() == 0;
+}
+
+bool ReadCharacterSlot(const uint8_t* payload, size_t size, ReceivedCharacter& c) {
+  vortan::ByteReader r(payload, size);
+  if (!r.u16le(c.slot) || !r.u8(c.has)) return false;
+  if (c.has == 0) return r.remaining() == 0;
+  return ReadRecordAndImage(r, payload, c) && ReadVariables(r, c.variables) && ReadNameAndKind(r, c);
+}
+
+bool ReadCharacterUpdate(const uint8_t* payload, size_t size, ReceivedCharacter& c) {
+  vortan::ByteReader r(payload, size);
+  if (!r.u16le(c.slot) || !r.u8(c.has)) return false;
+  if (c.has == 0) return r.remaining() == 0;
+  uint32_t scriptLength = 0;
+  uint16_t overlays = 0;
+  if (!r.bytes(c.stats, sizeof c.stats) || !ReadVariables(r, c.variables) || !r.u16le(c.animation) ||
+      !r.u32le(scriptLength) || scriptLength > r.remaining())
+    return false;
+  c.script.resize(scriptLength);
+  if (!r.bytes(c.script.data(), scriptLength) || !r.u16le(overlays) || r.remaining() / 4 < overlays) return false;
+  c.overlays.resize(overlays);
+  for (int32_t& id : c.overlays)
+    if (!r.i32le(id)) return false;
+  return ReadRecordAndImage(r, payload, c) && ReadNameAndKind(r, c);
+}
+
+// A received 'P' 'd' (or, with `update`, 'P' 'u') read whole, its slot one
+// of the six; anything else is logged and dropped.
+bool ReadReceived(bool update, int32_t slot, const uint8_t* packet, size_t size, ReceivedCharacter& c) {
+  const bool read = size >= kHeader && (update ? ReadCharacterUpdate(packet + kHeader, size - kHeader, c)
+                                               : ReadCharacterSlot(packet + kHeader, size - kHeader, c));
+  if (read && c.slot < kCharacterSlots) return true;
+  vortan::LogWarn("Character %s of %u bytes from slot %d dropped", update ? "update" : "slot packet", unsigned(size),
+                  int(slot));
+  return false;
+}
+
+void StoreVariables(CGameSprite& c, std::vector<CGameVariable>& variables) {
+  if (c.m_pLocalVariables == nullptr) c.m_pLocalVariables = std::make_unique<CGameVariableTable>(16);
+  for (CGameVariable& v : variables) c.m_pLocalVariables->SetVariable(v);
+}
+
+void StoreNameText(CGameSprite& c, int32_t slot, const std::string& text) {
+  if (text.empty()) return;
+  const uint32_t strref = kNameStrrefBase + uint32_t(slot);
+  if (NameStrref(c) != strref) c.m_baseStats.SetU32(CCreatureFileHeader::kLongName, strref);
+  if (CTalkTable* talk = vortan::ApplicationTalkTable()) {
+    talk->RemoveOverrideString(strref);
+    talk->SetOverrideString(strref, CString(text.c_str()));
+  }
+}
+
+// Waits for the named player's packet of the pair, answering the other
+// machines' requests meanwhile. `resend` runs every 8000 ms without an
+// answer and says whether to go on waiting. False when the session ends,
+// the player leaves or `resend` gives up.
+bool WaitForPacket(CNetMessageHandler& h, const std::string& from, uint8_t subtype, std::vector<uint8_t>& packet,
+                   const std::function<bool()>& resend) {
+  uint64_t last = vortan::ClockMilliseconds();
+  for (;;) {
+    CMultiplayerSession* s = ActiveSession();
+    if (s == nullptr || s->FindPlayerByName(from) < 0) return false;
+    s->Update();
+    if (s->ReceiveMessageFrom(from, 'P', subtype, packet)) return true;
+    h.ServiceBlockingRequests();
+    if (vortan::ClockMilliseconds() - last >= CNetMessageHandler::kCharacterResendMs) {
+      if (!resend || !resend()) return false;
+      last = vortan::ClockMilliseconds();
+    }
+    vortan::ClockSleep(5);
+  }
+}
+
+}  // namespace
+
+bool CNetMessageHandler::RequestCharacterSlot(int32_t slot, bool toHost, int32_t playerSlot) {
+  char text[64];
+  std::snprintf(text, sizeof text, "character request %d %d %d", int(slot), toHost ? 1 : 0, int(playerSlot));
+  m_sent.push_back(text);
+  CMultiplayerSession* s = ActiveSession();
+  if (s == nullptr || (toHost && s->m_bHosting)) return false;
+  const std::string addressee = toHost ? s->GetHostPlayerName() : s->GetPlayerName(playerSlot);
+  if (addressee.empty()) return false;
+  std::vector<uint8_t> payload;
+  PutU16(payload, uint32_t(slot));
+  if (slot >= 0 && slot < kCharacterSlots) m_nCharacterSlotAskedOf[slot] = s->GetPlayerIdByName(addressee);
+  if (!s->SendMessage(addressee, 0, 'P', 'D', payload.data(), uint32_t(payload.size()))) return false;
+  if (!toHost) return true;
+  std::vector<uint8_t> answer;
+  if (!WaitForPacket(*this, addressee, 'd', answer, [] { return true; })) return false;
+  OnCharacterSlot(s->FindPlayerByName(addressee), answer.data(), answer.size());
+  return true;
+}
+
+bool CNetMessageHandler::SendCharacterSlot(const std::string& player, int32_t slot, bool withCharacter) {
+  CMultiplayerSession* s = ActiveSession();
+  if (s == nullptr || player.empty()) return false;
+  std::vector<uint8_t> payload;
+  PutU16(payload, uint32_t(slot));
+  CGameSprite* c = withCharacter ? PartyMember(slot) : nullptr;
+  payload.push_back(c != nullptr ? 1 : 0);
+  if (c != nullptr) {
+    PutRecordAndImage(payload, *c);
+    PutVariables(payload, *c);
+    PutNameText(payload, *c);
+    payload.push_back(c->GetDrawListKind());
+  }
+  return s->SendMessage(player, 0, 'P', 'd', payload.data(), uint32_t(payload.size()));
+}
+
+bool CNetMessageHandler::RequestCharacterUpdate(int32_t slot, int32_t ownerSlot, bool switchScreen) {
+  CMultiplayerSession* s = ActiveSession();
+  if (s == nullptr) return false;
+  const std::string owner = s->GetPlayerName(ownerSlot);
+  if (owner.empty()) return false;
+  std::vector<uint8_t> payload;
+  PutU16(payload, uint32_t(slot));
+  payload.push_back(switchScreen ? 1 : 0);
+  return s->SendMessage(owner, 0, 'P', 'U', payload.data(), uint32_t(payload.size()));
+}
+
+bool CNetMessageHandler::SendCharacterUpdate(const std::string& player, int32_t slot, bool withCharacter) {
+  CMultiplayerSession* s = ActiveSession();
+  if (s == nullptr) return false;
+  std::vector<uint8_t> payload;
+  PutU16(payload, uint32_t(slot));
+  CGameSprite* c = withCharacter ? PartyMember(slot) : nullptr;
+  payload.push_back(c != nullptr ? 1 : 0);
+  if (c != nullptr) {
+    uint8_t stats[CCreatureStats::kSize];
+    c->m_derivedStats.Marshal(stats);
+    PutBytes(payload, stats, sizeof stats);
+    PutVariables(payload, *c);
+    PutU16(payload, c->m_baseStats.U32(CCreatureFileHeader::kAnimationID) & 0xFFFF);
+    const CScript* script = c->m_scripts[kScriptLevel];
+    const std::string name = script != nullptr ? std::string(script->m_cResRef.ToString().GetString()) : "None";
+    PutU32(payload, uint32_t(name.size()));
+    PutBytes(payload, name.data(), name.size());
+    PutU16(payload, uint32_t(c->m_stateOverlays.size()));
+    for (const auto& overlay : c->m_stateOverlays) PutU32(payload, uint32_t(overlay.m_id));
+    PutRecordAndImage(payload, *c);
+    PutNameText(payload, *c);
+    payload.push_back(c->GetDrawListKind());
+  }
+  const uint32_t flags = player.empty() ? CMultiplayerSession::kSendToAll : 0;
+  return s->SendMessage(player, flags, 'P', 'u', payload.data(), uint32_t(payload.size()));
+}
+
+bool CNetMessageHandler::OnCharacterSlotRequest(int32_t slot, const uint8_t* packet, size_t size) {
+  CMultiplayerSession* s = ActiveSession();
+  if (s == nullptr || size != kHeader + 2) return false;
+  const int32_t characterSlot = int32_t(packet[3] | packet[4] << 8);
+  return SendCharacterSlot(s->GetPlayerName(slot), characterSlot, PartyMember(characterSlot) != nullptr);
+}
+
+bool CNetMessageHandler::OnCharacterUpdateRequest(int32_t slot, const uint8_t* packet, size_t size) {
+  CMultiplayerSession* s = ActiveSession();
+  if (s == nullptr || size != kHeader + 3) return false;
+  const int32_t characterSlot = int32_t(packet[3] | packet[4] << 8);
+  if (packet[5] != 0 && m_switchToWorldScreen) m_switchToWorldScreen();
+  return SendCharacterUpdate(s->GetPlayerName(slot), characterSlot, PartyMember(characterSlot) != nullptr);
+}
+
+bool CNetMessageHandler::OnCharacterSlot(int32_t slot, const uint8_t* packet, size_t size) {
+  CMultiplayerSession* s = ActiveSession();
+  CMerGame* g = Game();
+  ReceivedCharacter c;
+  if (s == nullptr || g == nullptr || !ReadReceived(false, slot, packet, size, c)) return false;
+  // Whole characters come from the host, or from the player this machine
+  // asked for that slot.
+  const int32_t sender = slot >= 0 && slot < kSlots ? s->GetPlayerId(slot) : 0;
+  if (!FromHost(slot) && (sender == 0 || m_nCharacterSlotAskedOf[c.slot] != sender)) return false;
+  m_nCharacterSlotAskedOf[c.slot] = 0;
+  const int32_t position = c.slot;
+  if (c.has == 0) {
+    g->ClearPortraitSlot(position);
+    if (!s->m_bHosting && g->m_sessionSettings.GetCharacterSlotStatus(position) == 1)
+      RequestCharacterSlot(position, false, s->FindPlayerSlot(s->GetHostPlayerId(), false));
+    if (s->m_bHosting) g->m_sessionSettings.ChangeCharacterSlot(position, 12, true, true);
+    return true;
+  }
+  m_bApplyingRemoteObjects = 1;
+  auto* creature = new CGameSprite(c.image.data(), uint32_t(c.image.size()), 0, 0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, 0, 0,
+                                   0, true);
+  if (creature->m_id == -1 || vortan::ResolveObject(creature->m_id) != creature) {
+    m_bApplyingRemoteObjects = 0;
+    delete creature;
+    return false;
+  }
+  g->NotifyAllScreens(position, 1);
+  creature->ReadGameCharacterRecord(c.record, true, false);
+  m_bApplyingRemoteObjects = 0;
+  g->SetPortraitId(position, creature->m_id);
+  if (s->m_bHosting) g->m_sessionSettings.ChangeCharacterSlot(position, 11, true, true);
+  StoreVariables(*creature, c.variables);
+  StoreNameText(*creature, position, c.name);
+  creature->SetDrawListKind(c.drawListKind);
+  return true;
+}
+
+bool CNetMessageHandler::OnCharacterUpdate(int32_t slot, const uint8_t* packet, size_t size) {
+  CMultiplayerSession* s = ActiveSession();
+  CMerGame* g = Game();
+  ReceivedCharacter c;
+  if (s == nullptr || g == nullptr || !ReadReceived(true, slot, packet, size, c)) return false;
+  if (c.has == 0) return true;
+  // Only the slot's owner, or the host, speaks for a party member.
+  const int32_t sender = slot >= 0 && slot < kSlots ? s->GetPlayerId(slot) : 0;
+  if (!FromHost(slot) && (sender == 0 || g->m_sessionSettings.GetCharacterSlotOwner(c.slot) != sender)) return false;
+  CGameSprite* member = PartyMember(c.slot);
+  if (member == nullptr) return true;
+  // Nobody overwrites a machine's own characters.
+  if (member->m_remotePlayerId == s->m_nLocalPlayerId) return true;
+  m_bApplyingRemoteObjects = 1;
+  member->m_derivedStats.CopyStats(c.stats);
+  StoreVariables(*member, c.variables);
+  member->m_stateOverlays.clear();
+  for (int32_t id : c.overlays) member->AddStateOverlay(id);
+  StoreNameText(*member, c.slot, c.name);
+  member->SetDrawListKind(c.drawListKind);
+  m_bApplyingRemoteObjects = 0;
+  return true;
+}
+
+namespace {
+
+// The progress of a fetch or a push: its text the first time, the units
+// of every slot of the range.
+struct Progress {
+  CNetMessageHandler& h;
+  bool show;
+  uint32_t text;
+  bool started = false;
+  void Begin() {
+    if (!show || started) return;
+    started = true;
+    h.m_nProgressStrref = text;
+    h.m_bProgressShown = 1;
+  }
+  void Step() {
+    if (show) h.m_nProgressUnits += CNetMessageHandler::kCharacterProgressUnits;
+  }
+  void End() {
+    if (!started) return;
+    h.m_bProgressShown = 0;
+    if (h.m_resetProgressScreen) h.m_resetProgressScreen();
+  }
+};
+
+}  // namespace
+
+bool CNetMessageHandler::FetchCharacters(bool allSlots, int32_t slot, bool progress, bool switchScreen) {
+  char text[64];
+  std::snprintf(text, sizeof text, "fetch characters %s %d %d %d", allSlots ? "all" : "slot", int(slot),
+                progress ? 1 : 0, switchScreen ? 1 : 0);
+  m_sent.push_back(text);
+  CMultiplayerSession* s = ActiveSession();
+  CMerGame* g = Game();
+  if (s == nullptr || g == nullptr) return false;
+  Progress shown{*this, progress, kFetchProgressText};
+  const int32_t first = allSlots ? 0 : slot, last = allSlots ? kCharacterSlots - 1 : slot;
+  for (int32_t c = first; c <= last; ++c) {
+    const int32_t ownerSlot = g->m_sessionSettings.GetCharacterSlotOwnerSlot(c);
+    if (PartyMember(c) == nullptr || ownerSlot < 0 || s->GetPlayerId(ownerSlot) == s->m_nLocalPlayerId) {
+      shown.Step();
+      continue;
+    }
+    shown.Begin();
+    const std::string owner = s->GetPlayerName(ownerSlot);
+    const int32_t ownerId = s->GetPlayerId(ownerSlot);
+    RequestCharacterUpdate(c, ownerSlot, switchScreen);
+    int32_t misses = 0;
+    std::vector<uint8_t> answer;
+    const bool answered = WaitForPacket(*this, owner, 'u', answer, [&] {
+      CMultiplayerSession* now = ActiveSession();
+      if (now == nullptr) return false;
+      if (now->m_bHosting && ++misses >= kCharacterMisses) {
+        vortan::LogWarn("Player %s sent no character for slot %d in %d tries: removed", owner.c_str(), int(c),
+                        int(misses));
+        now->RemovePlayerWithNotice(ownerId, true);
+        return false;
+      }
+      return RequestCharacterUpdate(c, ownerSlot, switchScreen);
+    });
+    s = ActiveSession();
+    if (s == nullptr) break;
+    if (answered) {
+      OnCharacterUpdate(s->FindPlayerByName(owner), answer.data(), answer.size());
+    } else if (!s->m_bHosting) {
+      const int32_t hostSlot = s->FindPlayerSlot(s->GetHostPlayerId(), false);
+      const std::string host = s->GetPlayerName(hostSlot);
+      if (hostSlot >= 0 && hostSlot != ownerSlot && RequestCharacterUpdate(c, hostSlot, switchScreen) &&
+          WaitForPacket(*this, host, 'u', answer, [&] { return RequestCharacterUpdate(c, hostSlot, switchScreen); }))
+        OnCharacterUpdate(s->FindPlayerByName(host), answer.data(), answer.size());
+    }
+    shown.Step();
+  }
+  shown.End();
+  return ActiveSession() != nullptr;
+}
+
+namespace {
+
+// Each member of the range (every slot, or one) that this machine pushes:
+// those it controls, every one on the host; with the push's progress.
+bool Push(CNetMessageHandler& h, bool allSlots, int32_t slot, bool progress, const std::function<void(int32_t)>& send) {
+  CMultiplayerSession* s = ActiveSession();
+  if (s == nullptr) return false;
+  Progress shown{h, progress, kPushProgressText};
+  const int32_t first = allSlots ? 0 : slot, last = allSlots ? kCharacterSlots - 1 : slot;
+  for (int32_t c = first; c <= last; ++c) {
+    CGameSprite* member = PartyMember(c);
+    if (member != nullptr && (member->IsControlledHere() || s->m_bHosting)) {
+      shown.Begin();
+      send(c);
+    }
+    shown.Step();
+  }
+  shown.End();
+  return true;
+}
+
+}  // namespace
+
+bool CNetMessageHandler::SendPartyCharacters(bool allSlots, int32_t slot, bool showWaiting) {
+  m_sent.push_back((allSlots ? std::string("party characters all") : "party characters slot " + std::to_string(slot)) +
+                   (showWaiting ? " waiting" : ""));
+  return Push(*this, allSlots, slot, showWaiting, [this](int32_t c) { SendCharacterUpdate(std::string(), c, true); });
+}
+
+bool CNetMessageHandler::SendCharacterSlots(bool allSlots, int32_t slot, bool progress) {
+  return Push(*this, allSlots, slot, progress, [this](int32_t c) {
+    CMultiplayerSession* s = ActiveSession();
+    for (int32_t p = 0; s != nullptr && p < kSlots; ++p) {
+      const std::string name = s->GetPlayerName(p);
+      if (s->GetPlayerId(p) != 0 && s->GetPlayerId(p) != s->m_nLocalPlayerId && !name.empty())
+        SendCharacterSlot(name, c, true);
+    }
+  });
+}
