@@ -112,6 +112,10 @@ int32_t CGameSprite::EvaluateStatusTrigger(const CScriptTrigger& t) {
       if (entry < 0 || entry >= int32_t(std::size(m_nTriggerCounters))) return 0;
       return vortan::CompareTriggerValue(t.m_id - 0x4059, m_nTriggerCounters[entry], t.m_param2) ? 1 : 0;
     }
+    // How often a dialog with the creature was started.
+    case 0x4039:
+    case 0x403A:
+    case 0x403B: return vortan::CompareTriggerValue(t.m_id - 0x4039, int32_t(m_nTimesTalkedTo), t.m_param1) ? 1 : 0;
     case 0x40C9: return m_nModalState == t.m_param1 ? 1 : 0;
     default: return CScriptedObject::EvaluateStatusTrigger(t);
   }

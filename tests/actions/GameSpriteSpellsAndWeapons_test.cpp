@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/CScript.h"
+#include "ai/ScriptTestSupport.h"
 #include "area/AreaTestSupport.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
@@ -81,13 +82,6 @@ struct CreatureWorld {
   void Stat(CGameSprite& who, int32_t id, int32_t value) {
     for (CCreatureStats* s : {&who.m_derivedStats, &who.m_tempStats}) s->SetStat(id, value);
   }
-  bool Holds(CScriptTrigger t, bool negated) {
-    CScriptCondition condition;
-    t.m_flags = negated ? 1 : 0;
-    condition.AddTrigger(t);
-    vortan::ScriptList<CScriptTrigger> pending;
-    return condition.Evaluate(pending, c);
-  }
   ScopedCoreLuaState lua;
   TestAppHost host;
   CMerGame game;
@@ -114,9 +108,7 @@ void RunCases(const std::vector<Case>& cases) {
     CScriptTrigger t(k.id, k.n1);
     t.m_string1 = k.s1;
     if (k.namesTarget) t.m_object.m_Instance = w.target->m_id;
-    EXPECT_EQ(w.c->TestStatusTrigger(t), k.answer);
-    EXPECT_EQ(w.Holds(t, false), k.answer != 0);
-    EXPECT_EQ(w.Holds(t, true), k.answer == 0);
+    EXPECT_EQ(AskChecked(*w.c, t), k.answer);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "area/GameArea.h"
 #include "game/GameServices.h"
 #include "game/WorldScreenSeam.h"
+#include "ai/ScriptTestSupport.h"
 #include "ai/ScriptedObject.h"
 #include "area/objects/GameDoor.h"
 #include "creature/GameSprite.h"
@@ -35,13 +36,7 @@ struct GameWorld {
     RemoveOption("Script", "Mood");
     RemoveOption("DLC", "Gone");
   }
-  bool Holds(CScriptTrigger t, bool negated) {
-    CScriptCondition condition;
-    t.m_flags = negated ? 1 : 0;
-    condition.AddTrigger(t);
-    vortan::ScriptList<CScriptTrigger> pending;
-    return condition.Evaluate(pending, &asker);
-  }
+  bool Holds(const CScriptTrigger& t, bool negated) { return ConditionHolds(asker, t, negated); }
   ScopedCoreLuaState lua;
   TestAppHost host;
   CMerGame game;
@@ -277,9 +272,7 @@ TEST(StatusTriggersGame, CombatAndTheWorldMap) {
     if (k.setUp) k.setUp(w);
     CScriptTrigger t(k.id, k.n1);
     t.m_string1 = k.s1;
-    EXPECT_EQ(w.asker.TestStatusTrigger(t) != 0, k.answer);
-    EXPECT_EQ(w.Holds(t, false), k.answer);
-    EXPECT_EQ(w.Holds(t, true), !k.answer);
+    EXPECT_EQ(AskChecked(w.asker, t) != 0, k.answer);
   }
 }
 

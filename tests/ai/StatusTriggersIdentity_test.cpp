@@ -70,13 +70,7 @@ struct World {
     return t;
   }
   // The condition evaluator's answer for the trigger, negated or not.
-  bool Holds(CScriptTrigger t, bool negated) {
-    CScriptCondition condition;
-    t.m_flags = negated ? 1 : 0;
-    condition.AddTrigger(t);
-    vortan::ScriptList<CScriptTrigger> pending;
-    return condition.Evaluate(pending, asker);
-  }
+  bool Holds(const CScriptTrigger& t, bool negated) { return ConditionHolds(*asker, t, negated); }
   PartyGame game;  // first: the fake world must be the one objects are looked up in
   FakeWorld world;
   CGameDoor* asker = nullptr;

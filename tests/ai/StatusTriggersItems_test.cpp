@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/CScript.h"
+#include "ai/ScriptTestSupport.h"
 #include "ai/ScriptedObject.h"
 #include "area/AreaTestSupport.h"
 #include "area/GameContainer.h"
@@ -55,13 +56,6 @@ struct ItemWorld {
   }
   CGameSprite& C(int i) { return *creatures[size_t(i)]; }
   void Give(int i, int slot, std::unique_ptr<CItemInstance> item) { C(i).m_equipment[slot] = std::move(item); }
-  bool Holds(CScriptTrigger t, bool negated) {
-    CScriptCondition condition;
-    t.m_flags = negated ? 1 : 0;
-    condition.AddTrigger(t);
-    vortan::ScriptList<CScriptTrigger> pending;
-    return condition.Evaluate(pending, door);
-  }
   ScopedCoreLuaState lua;
   TestAppHost host;
   CMerGame game;
@@ -95,9 +89,7 @@ void RunCases(const std::vector<Case>& cases) {
     t.m_string1 = k.s1;
     t.m_object.m_Instance = k.who == kBox ? w.box->m_id : k.who == kDoor ? w.door->m_id : k.who == kNone ? 9999
                                                                                          : w.C(k.who).m_id;
-    EXPECT_EQ(w.door->TestStatusTrigger(t), k.answer);
-    EXPECT_EQ(w.Holds(t, false), k.answer != 0);
-    EXPECT_EQ(w.Holds(t, true), k.answer == 0);
+    EXPECT_EQ(AskChecked(*w.door, t), k.answer);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/CScript.h"
+#include "ai/ScriptTestSupport.h"
 #include "ai/ScriptedObject.h"
 #include "area/AreaTestSupport.h"
 #include "area/objects/GameDoor.h"
@@ -70,20 +71,8 @@ struct PlaceWorld {
     t.m_object.m_EnemyAlly = ea;
     return t;
   }
-  bool Holds(CScriptedObject& asker, CScriptTrigger t, bool negated) {
-    CScriptCondition condition;
-    t.m_flags = negated ? 1 : 0;
-    condition.AddTrigger(t);
-    vortan::ScriptList<CScriptTrigger> pending;
-    return condition.Evaluate(pending, &asker);
-  }
-  // The answer, checked the same through the evaluator, plain and negated.
   int32_t Ask(const CScriptTrigger& t, CScriptedObject* asker = nullptr) {
-    CScriptedObject& a = asker != nullptr ? *asker : *watcher;
-    const int32_t answer = a.TestStatusTrigger(t);
-    EXPECT_EQ(Holds(a, t, false), answer != 0);
-    EXPECT_EQ(Holds(a, t, true), answer == 0);
-    return answer;
+    return AskChecked(asker != nullptr ? *asker : *watcher, t);
   }
   ScopedCoreLuaState lua;
   TestAppHost host;
