@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "ai/CScript.h"
+#include "ai/ScriptResolve.h"
 #include "ai/SpellCasting.h"
 #include "ai/StatusTriggers.h"
 #include "area/GameArea.h"
@@ -116,6 +117,10 @@ int32_t CGameSprite::EvaluateStatusTrigger(const CScriptTrigger& t) {
     case 0x4039:
     case 0x403A:
     case 0x403B: return vortan::CompareTriggerValue(t.m_id - 0x4039, int32_t(m_nTimesTalkedTo), t.m_param1) ? 1 : 0;
+    // The partner the interaction dialog stored, resolved in place.
+    case 0x4062:
+      vortan::Resolve(m_recordedObject19, *this);
+      return m_recordedObject19.Match(t.m_object, 0, 0, 0) ? 1 : 0;
     case 0x40C9: return m_nModalState == t.m_param1 ? 1 : 0;
     default: return CScriptedObject::EvaluateStatusTrigger(t);
   }

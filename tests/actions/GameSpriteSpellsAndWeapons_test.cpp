@@ -293,5 +293,22 @@ TEST(CreatureWeaponTriggers, ResistancesImmunitiesAndTurning) {
   });
 }
 
+TEST(CreatureStatusTriggers, TheStoredInteractionPartner) {
+  CreatureWorld w;
+  // The trigger's specifier is the pattern: here the allegiance 200 of the
+  // target, then 2 of the creature itself.
+  CScriptTrigger t(0x4062, 0);
+  t.m_object.m_EnemyAlly = 200;
+  w.c->m_recordedObject19 = w.target->GetObjectSpec();
+  EXPECT_EQ(AskChecked(*w.c, t), 1);
+  t.m_object.m_EnemyAlly = 2;
+  EXPECT_EQ(AskChecked(*w.c, t), 0);
+  // An object function stored: resolved in place, to the creature itself.
+  w.c->m_recordedObject19 = CScriptObjectSpec::ANYONE;
+  w.c->m_recordedObject19.SetIdentifiers(1, 0, 0, 0, 0);
+  EXPECT_EQ(AskChecked(*w.c, t), 1);
+  EXPECT_EQ(w.c->m_recordedObject19.m_Instance, w.c->m_id);
+}
+
 }  // namespace
 }  // namespace vortan::testing
