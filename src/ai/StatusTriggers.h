@@ -1,9 +1,11 @@
 // What every status-trigger case shares: the object a trigger names, value comparisons and scoped variables.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "ai/ScriptObjectSpec.h"
+#include "framework/core/Geometry.h"
 
 class CAreaObject;
 class CGameVariableTable;
@@ -27,6 +29,20 @@ inline bool CompareTriggerValue(int offset, int32_t value, int32_t argument) {
     case 2: return value < argument;
     default: return false;
   }
+}
+
+// Search-map cell distances between two pixel positions (cells 16 pixels
+// wide, 12 high, each position's cell taken separately): the squared
+// distance, and the larger of the column and row differences.
+inline int64_t CellDistanceSquared(const CPoint& a, const CPoint& b) {
+  const int64_t dx = int64_t(a.x / 16) - b.x / 16;
+  const int64_t dy = int64_t(a.y / 12) - b.y / 12;
+  return dx * dx + dy * dy;
+}
+inline int64_t ChebyshevCellDistance(const CPoint& a, const CPoint& b) {
+  const int64_t dx = int64_t(a.x / 16) - b.x / 16;
+  const int64_t dy = int64_t(a.y / 12) - b.y / 12;
+  return std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
 }
 
 // The ways a case finds the object its trigger names. Every lookup works on
@@ -67,5 +83,11 @@ int32_t EvaluateIdentityTrigger(CScriptedObject& self, const CScriptTrigger& tri
 // The game-state rows: the party's size and gold, difficulty and modes,
 // the touch interface and the options; 0 for ids without a row here.
 int32_t EvaluateGameTrigger(CScriptedObject& self, const CScriptTrigger& trigger);
+// The place rows: existence, sight (which records what was seen), distance,
+// regions, "between", the screen and the area; 0 for ids without a row.
+int32_t EvaluatePlaceTrigger(CScriptedObject& self, const CScriptTrigger& trigger);
+// The item rows: what creatures, containers and the party carry, in slots
+// and bags; 0 for ids without a row here.
+int32_t EvaluateItemTrigger(CScriptedObject& self, const CScriptTrigger& trigger);
 
 }  // namespace vortan

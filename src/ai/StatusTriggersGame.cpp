@@ -6,9 +6,13 @@
 #include "ai/StatusTriggers.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
+#include "ai/SpellCasting.h"
+#include "area/GameArea.h"
 #include "creature/GameSprite.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
@@ -63,11 +67,45 @@ bool CompareUnsigned(int offset, uint32_t value, uint32_t argument) {
   return offset == 0 ? value == argument : offset == 1 ? value > argument : value < argument;
 }
 
+// 0x40DA: a member with the spell memorised; a lost member ends the test.
+bool PartyHasSpellMemorized(const CMerGame& game, int32_t number) {
+  const CResRef spell(vortan::SpellIdToResRef(number));
+  for (int32_t i = 0; i < game.m_nPartySize; ++i) {
+    CGameSprite* c = vortan::ResolveCreature(game.GetPartyMemberId(i));
+    if (c == nullptr) return false;
+    if (c->HasSpellMemorized(spell)) return true;
+  }
+  return false;
+}
+
+constexpr int32_t kNoBattleMusic = -45;
+
+// The combat rows over this object's area: its battle-music counter and
+// the second combat counter; the world screen's countdowns after a dialog
+// or a cutscene count only for "no combat".
+int32_t CombatTrigger(const CScriptedObject& self, const CMerGame& game, const CScriptTrigger& t) {
+  if (self.m_pArea == nullptr) return 0;
+  const int32_t music = self.m_pArea->m_nBattleCountdown, second = game.m_nCombatCounter;
+  const int32_t n = t.m_param1;
+  switch (t.m_id) {
+    case 0x4083: {
+      if (n != 0) return music == n && second == n ? 1 : 0;
+      const vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
+      const bool screenQuiet =
+          world == nullptr || (world->m_nDialogEndCountdown <= 0 && world->m_nCutsceneEndCountdown <= 0);
+      return music <= kNoBattleMusic && second <= 0 && screenQuiet ? 1 : 0;
+    }
+    case 0x4084: return music < n && second < n ? 1 : 0;
+    case 0x4085: return music > n && second > n ? 1 : 0;
+    default: return music > kNoBattleMusic || second > 0 ? 1 : 0;  // 0x40D5
+  }
+}
+
 }  // namespace
 
 int32_t vortan::EvaluateGameTrigger(CScriptedObject& self, const CScriptTrigger& t) {
   CMerGame* game = GetGame();
-  if (game == nullptr) return 0;
+  if (game == nullptr) return EvaluatePlaceTrigger(self, t);
   const uint16_t id = t.m_id;
   switch (id) {
     case 0x4043:
@@ -101,6 +139,15 @@ int32_t vortan::EvaluateGameTrigger(CScriptedObject& self, const CScriptTrigger&
     // Add-on content counts as switched on unless its option says otherwise.
     case 0x40DE: return GetOptionInt("DLC", t.m_string1.GetString(), 1) == 1 ? 1 : 0;
     case 0x40ED: return GetOptionInt("Script", t.m_string1.GetString(), 0) == t.m_param1 ? 1 : 0;
-    default: return 0;
+    case 0x40DA: return PartyHasSpellMemorized(*game, t.m_param1) ? 1 : 0;
+    case 0x4083:
+    case 0x4084:
+    case 0x4085:
+    case 0x40D5: return CombatTrigger(self, *game, t);
+    // An empty name asks whether the world map has a current area at all.
+    case 0x40FB:
+      if (t.m_string1.IsEmpty()) return game->m_worldMapArea.IsValid() ? 1 : 0;
+      return game->m_worldMapArea.ToString().CompareNoCase(t.m_string1) == 0 ? 1 : 0;
+    default: return EvaluatePlaceTrigger(self, t);
   }
 }

@@ -10,6 +10,8 @@
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/tables/CGameRules.h"
 
 namespace {
 
@@ -69,6 +71,63 @@ int32_t SelectedSlot(const CGameSprite& c) {
   return slot < 0 || slot >= CGameSprite::kSlotCount ? CGameSprite::kSlotFist : slot;
 }
 
+// 0x400C: a dual-classed creature whose new class does not count yet is
+// seen as its old class alone; the class groups apply through Match.
+int32_t ClassTest(const CGameSprite& c, int32_t number) {
+  const CScriptObjectSpec& spec = c.GetObjectSpec();
+  uint8_t first = 0, second = 0;
+  spec.GetClassPair(first, second);
+  CScriptObjectSpec seen = CScriptObjectSpec::ANYONE;
+  seen.m_Class = first != second && !spec.IsClass(second, 1) ? first : spec.m_Class;
+  CScriptObjectSpec pattern = CScriptObjectSpec::ANYONE;
+  pattern.m_Class = uint8_t(number);
+  return seen.Match(pattern, 0, 0, 0) ? 1 : 0;
+}
+
+// 0x40C3..0x40C5: the experience of both classes of a dual-classed
+// creature (by the identity it was created with), else statistic 44, held
+// to the rules' cap.
+uint32_t CappedExperience(const CGameSprite& c) {
+  uint8_t first = 0, second = 0;
+  c.m_fileSpec.GetClassPair(first, second);
+  const CGameRules* rules = vortan::GetActiveRules();
+  const uint32_t cap = rules != nullptr ? rules->GetExperienceCap(c) : UINT32_MAX;
+  const CCreatureStats& live = c.GetLiveStats();
+  const uint8_t cls = c.GetObjectSpec().m_Class;
+  const uint32_t experience = first != second ? live.GetClassExperience(cls, first, first, second) +
+                                                    live.GetClassExperience(cls, second, first, second)
+                                              : uint32_t(live.GetStat(44));
+  return std::min(cap, experience);
+}
+
+template <size_t N>
+bool AnyWord(const uint32_t (&words)[N], size_t stride) {
+  for (size_t i = 0; i < N; i += stride)
+    if (words[i] != 0) return true;
+  return false;
+}
+
+// 0x40B0: a protection that sends effects back; 0x40B1: one that stops them.
+bool HasBounce(const CCreatureStats& s) {
+  return !s.m_effectProjectileImmunities.empty() || s.m_sourceEffectImmunities.GetCount() != 0 ||
+         AnyWord(s.m_spellLevelBlocks, 1) || AnyWord(s.m_levelGuards200, 2) || !s.m_schoolImmunities.empty() ||
+         !s.m_secondaryTypeImmunities.empty() || !s.m_resRefImmunities.empty() || !s.m_schoolGuards227.empty() ||
+         !s.m_secondaryTypeGuards228.empty();
+}
+bool HasImmunity(const CCreatureStats& s) {
+  return !s.m_projectileImmunities.empty() || s.m_effectImmunities.GetCount() != 0 ||
+         AnyWord(s.m_spellLevelImmunities, 1) || AnyWord(s.m_levelGuards201, 2) || !s.m_schoolGuards204.empty() ||
+         !s.m_secondaryTypeGuards205.empty() || !s.m_schoolGuards223.empty() || !s.m_secondaryTypeGuards226.empty();
+}
+
+// 0x40E6: the selected ability shoots (ranged, or a launcher's entry).
+bool SelectedAbilityShoots(CGameSprite& c) {
+  CItemInstance* item = c.m_equipment[SelectedSlot(c)].get();
+  if (item == nullptr) return false;
+  const uint8_t* ability = item->GetAbility(c.m_selectedWeaponAbility);
+  return ability != nullptr && (ability[0] == 2 || ability[0] == 4);
+}
+
 }  // namespace
 
 int32_t vortan::EvaluateIdentityTrigger(CScriptedObject& self, const CScriptTrigger& t) {
@@ -103,6 +162,17 @@ int32_t vortan::EvaluateIdentityTrigger(CScriptedObject& self, const CScriptTrig
       const uint8_t cls = id == 0x40BF ? 12 : 6;
       const uint32_t fell = id == 0x40BF ? 0x400 : 0x200;
       return c != nullptr && HasClass(*c, cls) && (c->m_baseStats.U32(Header::kFlags) & fell) != 0 ? 1 : 0;
+    }
+    case 0x400C: {
+      const CGameSprite* c = CreatureOf(self, t, TriggerLookup::NamedCreature);
+      return c != nullptr ? ClassTest(*c, t.m_param1) : 0;
+    }
+    // String 1, when given, names the creature in place of the specifier's name.
+    case 0x40DF: {
+      CScriptTrigger named = t;
+      if (!t.m_string1.IsEmpty()) named.m_object.m_name = t.m_string1;
+      const CGameSprite* c = CreatureOf(self, named, TriggerLookup::NamedCreatureByType);
+      return c != nullptr && (c->m_baseStats.U32(Header::kFlags) & 0x8000) != 0 ? 1 : 0;
     }
     case 0x40EA: {
       const CGameSprite* c = CreatureOf(self, t, TriggerLookup::NamedCreatureByType);
@@ -143,6 +213,20 @@ int32_t vortan::EvaluateIdentityTrigger(CScriptedObject& self, const CScriptTrig
     case 0x401B: {
       const CGameSprite* c = CreatureOf(self, t, TriggerLookup::NamedCreature);
       return c != nullptr && CompareTriggerValue(id - 0x4019, Reputation(*c), t.m_param1) ? 1 : 0;
+    }
+    case 0x40C3:
+    case 0x40C4:
+    case 0x40C5: {
+      const CGameSprite* c = CreatureOf(self, t, TriggerLookup::NamedCreature);
+      if (c == nullptr) return 0;
+      const uint32_t xp = CappedExperience(*c), n = uint32_t(t.m_param1);
+      return (id == 0x40C3 ? xp == n : id == 0x40C4 ? xp > n : xp < n) ? 1 : 0;
+    }
+    case 0x4065:
+    case 0x4066:
+    case 0x4067: {
+      const CGameSprite* c = CreatureOf(self, t, TriggerLookup::NamedCreature);
+      return c != nullptr && CompareTriggerValue(id - 0x4065, c->m_nHappiness, t.m_param1) ? 1 : 0;
     }
     case 0x4044:
     case 0x4045:
@@ -205,6 +289,16 @@ int32_t vortan::EvaluateIdentityTrigger(CScriptedObject& self, const CScriptTrig
       const CGameSprite* c = CreatureOf(self, t, TriggerLookup::TargetedCreature);
       const uint8_t level = uint8_t(t.m_param1);
       return c != nullptr && level <= 9 && c->GetLiveStats().m_spellLevelImmunities[level] != 0 ? 1 : 0;
+    }
+    case 0x40B0:
+    case 0x40B1: {
+      const CGameSprite* c = CreatureOf(self, t, TriggerLookup::NamedCreature);
+      if (c == nullptr) return 0;
+      return (id == 0x40B0 ? HasBounce(c->GetLiveStats()) : HasImmunity(c->GetLiveStats())) ? 1 : 0;
+    }
+    case 0x40E6: {
+      CGameSprite* c = CreatureOf(self, t, TriggerLookup::TargetedCreature);
+      return c != nullptr && SelectedAbilityShoots(*c) ? 1 : 0;
     }
     case 0x40F1: {
       const CGameSprite* c = CreatureOf(self, t, TriggerLookup::TargetedCreature);

@@ -199,6 +199,7 @@ uint8_t CGameArea::SetUpFromResource(const uint8_t* data, uint32_t size, uint8_t
   m_setUp.baseName = base;
   const uint16_t areaType = Image::U16(data + 0x48);
   m_areaFlags = uint8_t(areaType);
+  m_nAreaTypeFlags = areaType;
 
   // 3-6. Bitmaps and the search map.
   m_lightMap = WithSuffix(base, "LM");

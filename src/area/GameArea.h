@@ -437,6 +437,7 @@ class CGameArea {
   int32_t m_nAreaWidth = 0;              // in pixels, from the tile layout
   int32_t m_nAreaHeight = 0;
   uint8_t m_areaFlags = 0;               // the header byte that carries the type bits
+  uint16_t m_nAreaTypeFlags = 0;         // the header's whole 16-bit area type word
   uint16_t m_nAreaFlagWord = 0;          // the area's 16-bit flag word (bit 0x80 set by scripts)
   // The tile states of its doors and tiled objects (each owned by its object), applied before the tiles.
   vortan::detail::ListCore<CWedDoorTileState*> m_doorTileStates{10};

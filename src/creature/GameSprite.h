@@ -689,6 +689,27 @@ class CGameSprite : public CScriptedObject {
   // The creature's own status triggers (actions/GameSpriteStatusTriggers.cpp);
   // every other id goes to the scripted object's test.
   int32_t EvaluateStatusTrigger(const CScriptTrigger& trigger) override;
+  // Whether the spell is memorised and ready (casting blocks and the state
+  // that admits only some spells apply), or known (they do not); a missing
+  // spell resource or a level below 1 answers false.
+  bool HasSpellMemorized(const CResRef& spell);
+  bool HasSpellKnown(const CResRef& spell);
+  // The creature's 16-bit signed happiness value.
+  int16_t m_nHappiness = 0;
+  // A ranged attack can be made now (a cursed selected weapon becomes
+  // identified and answers false).
+  bool HasRangedWeaponReady();
+  // The creature's resistance in percent to the ability's damage type; no
+  // creature or no ability answers 0.
+  static int16_t GetResistanceToAbility(const CGameSprite* creature, const uint8_t* ability);
+  // Whether the selected weapon (mask bit 0x1) or the off-hand weapon
+  // (0x2) gets past the target's resistance, or its weapon immunities.
+  bool WeaponOvercomesResistance(const CGameSprite& target, int32_t mask);
+  bool WeaponOvercomesImmunity(const CGameSprite& target, int32_t mask);
+  // The weapon-property record of an item swung from a slot at a target:
+  // item type, item flags, enchantment, with the creature's bonuses for
+  // that slot and type against the target's identity folded in.
+  CWeaponDescriptor GetWeaponProperties(CItemInstance& item, int32_t slot, const CScriptObjectSpec& target) const;
   // The scripted object's form runs the creature's with the idle animation.
   void RunCurrentAction() override { RunCurrentAction(1); }
   void RunCurrentAction(int32_t idleAnimation);

@@ -192,13 +192,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
     PostMessage(std::make_unique<CNetMessageSpriteFaceToward>(m_id, target.m_pos));
   }
 
-  ItemWeaponInfo info;
-  swung.FillWeaponInfo(info);
-  CWeaponDescriptor profile;
-  profile.kind = info.itemType;
-  profile.flags = info.itemFlags;
-  profile.level = info.enchantment;
-  GetLiveStats().AccumulateNamedEntries(target.GetAIType(), slot, info.itemType, profile);
+  const CWeaponDescriptor profile = GetWeaponProperties(swung, slot, target.GetAIType());
 
   const CCreatureStats& me = GetLiveStats();
   if (m_nAttackFrame == -1) {
@@ -303,7 +297,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
         if (feedback) BuildFeedbackText(37, 0, 0, 0, -1, 0, CString());
         m_pProjectile->ClearEffects();
       } else {
-        if (critical) CastHitSpells(target, critical, info.itemType, ability.type, 0);
+        if (critical) CastHitSpells(target, critical, profile.kind, ability.type, 0);
         m_pProjectile->AddEffect(RollDamage(&swung, launcher, abilityIndex, critical, target.GetAIType(),
                                             target.m_nDirection, GetDirectionTo(target.m_pos), target, hand));
         LoadProjectileEffects(m_pProjectile.get(), &swung, abilityIndex, target.m_pos, 0);
@@ -328,7 +322,7 @@ int16_t CGameSprite::ResolveSwing(CGameSprite& target) {
         if (target.GetLiveStats().IsImmuneToWeapon(profile)) {
           BuildFeedbackText(37, 0, 0, 0, -1, 0, CString());
         } else {
-          if (critical) CastHitSpells(target, critical, info.itemType, ability.type, 0);
+          if (critical) CastHitSpells(target, critical, profile.kind, ability.type, 0);
           PostMessage(std::make_unique<CNetMessageAddEffect>(
               target.m_id,
               std::unique_ptr<CActiveEffect>(RollDamage(&swung, nullptr, abilityIndex, critical, target.GetAIType(),

@@ -152,6 +152,10 @@ class WorldScreenSeam {
   // start point).
   uint8_t m_bViewCentreRequest = 0;
   CPoint m_viewCentreRequest{-1, -1};
+  // The screen's two countdowns after a dialog (set to 50 as it ends) and
+  // after a cutscene; scripts read them to tell whether combat is over.
+  int32_t m_nDialogEndCountdown = 0;
+  int32_t m_nCutsceneEndCountdown = 0;
 };
 
 }  // namespace vortan

@@ -374,8 +374,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   std::list<VoiceLine> m_voiceLines;
   std::vector<int32_t> m_dialogParticipants;
   int32_t m_nPickPartyDelay = 0;
-  int32_t m_nDialogEndCountdown = 0;
-  int32_t m_nCutsceneEndCountdown = 0;
   int32_t m_nFadeCountdown = 0;
   int32_t m_nHelpTicks = 0;
   int32_t m_nBanterBusy = 0;

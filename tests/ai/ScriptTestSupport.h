@@ -1,6 +1,8 @@
 // Scripted objects and a fake world (registry, named objects, party, area searches) for the script engine's tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -27,6 +29,25 @@ class TestScripted : public CScriptedObject {
   std::set<uint16_t> holds;
   int asked = 0;
 };
+
+// The condition evaluator's answer for one trigger asked of the object,
+// negated (flag bit 0) or not; the evaluator applies the negation.
+inline bool ConditionHolds(CScriptedObject& asker, CScriptTrigger t, bool negated) {
+  CScriptCondition condition;
+  t.m_flags = negated ? 1 : 0;
+  condition.AddTrigger(t);
+  vortan::ScriptList<CScriptTrigger> pending;
+  return condition.Evaluate(pending, &asker);
+}
+
+// The status test's answer, checked to agree with the evaluator's, plain
+// and negated.
+inline int32_t AskChecked(CScriptedObject& asker, const CScriptTrigger& t) {
+  const int32_t answer = asker.TestStatusTrigger(t);
+  EXPECT_EQ(ConditionHolds(asker, t, false), answer != 0);
+  EXPECT_EQ(ConditionHolds(asker, t, true), answer == 0);
+  return answer;
+}
 
 // Objects by ID, the two tables of named objects, the party and answers of
 // the N-th nearest searches by N; every search is logged.

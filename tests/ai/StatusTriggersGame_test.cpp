@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "ai/CScript.h"
+#include "ai/DialogSession.h"
+#include "area/GameArea.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
+#include "ai/ScriptTestSupport.h"
 #include "ai/ScriptedObject.h"
 #include "area/objects/GameDoor.h"
 #include "creature/GameSprite.h"
@@ -31,13 +36,7 @@ struct GameWorld {
     RemoveOption("Script", "Mood");
     RemoveOption("DLC", "Gone");
   }
-  bool Holds(CScriptTrigger t, bool negated) {
-    CScriptCondition condition;
-    t.m_flags = negated ? 1 : 0;
-    condition.AddTrigger(t);
-    vortan::ScriptList<CScriptTrigger> pending;
-    return condition.Evaluate(pending, &asker);
-  }
+  bool Holds(const CScriptTrigger& t, bool negated) { return ConditionHolds(asker, t, negated); }
   ScopedCoreLuaState lua;
   TestAppHost host;
   CMerGame game;
@@ -186,6 +185,108 @@ TEST(StatusTriggersGame, MembershipTheLivingLevelsAndKills) {
     EXPECT_EQ(w.Holds(t, false), k.answer);
     EXPECT_EQ(w.Holds(t, true), !k.answer);
   }
+}
+
+// A world screen of plain data: the trigger tests read only its countdowns.
+class QuietWorldScreen : public WorldScreenSeam {
+ public:
+  void DisplayText(const CString&, const CString&, int32_t, int32_t) override {}
+  int32_t DisplayTextColored(const CString&, const CString&, uint32_t, uint32_t, int32_t, int32_t, int32_t,
+                             int32_t) override {
+    return 0;
+  }
+  void AppendMessageBoxText(const CString&) override {}
+  void ClearChat() override {}
+  void OnHelpButtonClick() override {}
+  int32_t TogglePauseGame(uint8_t, uint8_t, int32_t, uint8_t, uint8_t) override { return 0; }
+  CRect GetViewRect() const override { return CRect(0, 0, 0, 0); }
+  void StartSave(bool) override {}
+  bool ResumeAfterTextScreen() override { return false; }
+  bool IsGameStopped() const override { return false; }
+  void HideInterface() override {}
+  void UnhideInterface() override {}
+  bool IsQueueModifierHeld() const override { return false; }
+  bool PlayMovie(const char*) override { return false; }
+  void DisableKeyBindings() override {}
+  void EnableKeyBindings() override {}
+  bool GetShiftKeyState() override { return false; }
+  bool GetCtrlKeyState() override { return false; }
+};
+
+// The asker stands in an area whose battle music is quiet.
+struct CombatWorld : GameWorld {
+  CombatWorld() {
+    asker.m_pArea = &area;
+    services.world = &screen;
+    SetGameServicesForTest(&services);
+  }
+  ~CombatWorld() {
+    SetGameServicesForTest(nullptr);
+    asker.m_pArea = nullptr;
+  }
+  CGameArea area;
+  QuietWorldScreen screen;
+  GameServices services;
+};
+
+TEST(StatusTriggersGame, CombatAndTheWorldMap) {
+  struct Case {
+    const char* what;
+    uint16_t id;
+    int32_t n1;
+    const char* s1;
+    bool answer;
+    std::function<void(CombatWorld&)> setUp = nullptr;
+  };
+  auto music = [](int32_t v) { return [=](CombatWorld& w) { w.area.m_nBattleCountdown = v; }; };
+  auto counters = [](int32_t a, int32_t b) {
+    return [=](CombatWorld& w) {
+      w.area.m_nBattleCountdown = a;
+      w.game.m_nCombatCounter = b;
+    };
+  };
+  const Case cases[] = {
+      {"no combat", 0x4083, 0, "", true},
+      {"battle music playing", 0x4083, 0, "", false, music(150)},
+      {"right after a dialog", 0x4083, 0, "", false, [](CombatWorld& w) { w.screen.m_nDialogEndCountdown = 50; }},
+      {"right after a cutscene", 0x4083, 0, "", false, [](CombatWorld& w) { w.screen.m_nCutsceneEndCountdown = 1; }},
+      {"both counters equal", 0x4083, 7, "", true, counters(7, 7)},
+      {"one counter differs", 0x4083, 7, "", false, counters(7, 6)},
+      {"both below", 0x4084, 8, "", true, counters(7, 7)},
+      {"one not below", 0x4084, 7, "", false, counters(6, 7)},
+      {"both above", 0x4085, 6, "", true, counters(7, 7)},
+      {"one not above", 0x4085, 6, "", false, counters(7, 6)},
+      {"combat goes on by the music", 0x40D5, 0, "", true, music(-44)},
+      {"or by the second counter", 0x40D5, 0, "", true, counters(-45, 1)},
+      {"the world screen is not asked", 0x40D5, 0, "", false,
+       [](CombatWorld& w) { w.screen.m_nDialogEndCountdown = 50; }},
+      {"no area: no combat answer", 0x4083, 0, "", false, [](CombatWorld& w) { w.asker.m_pArea = nullptr; }},
+      {"no world map area", 0x40FB, 0, "", false},
+      {"a world map area", 0x40FB, 0, "", true, [](CombatWorld& w) { w.game.m_worldMapArea = "AR0100"; }},
+      {"the named one, any case", 0x40FB, 0, "ar0100", true, [](CombatWorld& w) { w.game.m_worldMapArea = "AR0100"; }},
+      {"another", 0x40FB, 0, "AR0200", false, [](CombatWorld& w) { w.game.m_worldMapArea = "AR0100"; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CombatWorld w;
+    if (k.setUp) k.setUp(w);
+    CScriptTrigger t(k.id, k.n1);
+    t.m_string1 = k.s1;
+    EXPECT_EQ(AskChecked(w.asker, t) != 0, k.answer);
+  }
+}
+
+TEST(StatusTriggersGame, TheTalkerOfTheRunningDialog) {
+  PartyWorld w;
+  CDialogSession dialog;
+  dialog.m_talkerId = w.ids[1];
+  const CScriptTrigger t = w.Naming(0x40BC, 0, 1);
+  EXPECT_FALSE(w.Holds(t, false));
+  SetRunningDialogSession(&dialog);
+  EXPECT_TRUE(w.Holds(t, false));
+  EXPECT_FALSE(w.Holds(t, true));
+  EXPECT_FALSE(w.Holds(w.Naming(0x40BC, 0, 0), false));
+  SetRunningDialogSession(nullptr);
 }
 
 }  // namespace

@@ -70,13 +70,7 @@ struct World {
     return t;
   }
   // The condition evaluator's answer for the trigger, negated or not.
-  bool Holds(CScriptTrigger t, bool negated) {
-    CScriptCondition condition;
-    t.m_flags = negated ? 1 : 0;
-    condition.AddTrigger(t);
-    vortan::ScriptList<CScriptTrigger> pending;
-    return condition.Evaluate(pending, asker);
-  }
+  bool Holds(const CScriptTrigger& t, bool negated) { return ConditionHolds(*asker, t, negated); }
   PartyGame game;  // first: the fake world must be the one objects are looked up in
   FakeWorld world;
   CGameDoor* asker = nullptr;
@@ -171,6 +165,81 @@ TEST(StatusTriggersIdentity, DualClassesAndTheDisplayName) {
       {"another display name", 0x40BE, 0, 0, [](World& w) { w.c->m_sName = "Tall Bob", w.c->m_bNameLooked = true; }, kCreature, 0, "Bob"},
   });
   SetIdentityCreatureLookup(before);
+}
+
+// Dual marks with the levels of the pair (1, 2): the new class 2 counts
+// once the old class's level is above it.
+class DualLevels : public DualMarks {
+ public:
+  bool ClassLevel(int32_t id, uint8_t, uint8_t baseClass, int32_t& level) const override {
+    level = baseClass == 1 ? oldLevel : newLevel;
+    return id == kCreature;
+  }
+  int32_t oldLevel = 3, newLevel = 5;
+};
+
+TEST(StatusTriggersIdentity, TheClassSeenAndTheNamedFlag) {
+  DualLevels levels;
+  const IdentityCreatureLookup* before = SetIdentityCreatureLookup(&levels);
+  auto dual = [](World& w) { w.c->m_liveTypeAI.m_Class = 7; };
+  RunCases({
+      {"the new class not passed yet: the old one alone", 0x400C, 1, 1, dual},
+      {"not the full class then", 0x400C, 7, 0, dual},
+      {"a single class", 0x400C, 5, 1},
+      {"a single class differs", 0x400C, 4, 0},
+      {"flag 0x8000", 0x40DF, 0, 1, [](World& w) { w.c->m_baseStats.SetU32(CCreatureFileHeader::kFlags, 0x8000); }},
+      {"without flag 0x8000", 0x40DF, 0, 0},
+  });
+  levels.oldLevel = 6;
+  RunCases({
+      {"passed: the full class", 0x400C, 7, 1, dual},
+  });
+  SetIdentityCreatureLookup(before);
+
+  // String 1 names the creature by its script name in place of the
+  // specifier's.
+  World w;
+  w.c->m_baseStats.SetU32(CCreatureFileHeader::kFlags, 0x8000);
+  w.world.areaNames["BOB"] = w.world.gameNames["BOB"] = kCreature;
+  CScriptTrigger t(0x40DF, 0);
+  t.m_string1 = "Bob";
+  EXPECT_EQ(w.asker->TestStatusTrigger(t), 1);
+  t.m_string1 = "";
+  EXPECT_EQ(w.asker->TestStatusTrigger(t), 0);
+}
+
+TEST(StatusTriggersIdentity, ExperienceHappinessProtectionsAndShooting) {
+  // Class 0 has no row in the (empty) cap table; class 5's row reads 0.
+  auto xp = [](World& w) {
+    w.c->GetLiveStats().SetStat(44, 1000);
+    w.c->m_liveTypeAI.m_Class = 0;
+  };
+  auto bounce = [](std::function<void(CCreatureStats&)> add) {
+    return [=](World& w) { add(w.c->GetLiveStats()); };
+  };
+  RunCases({
+      {"experience", 0x40C3, 1000, 1, xp},
+      {"held to the cap", 0x40C3, 0, 1, [](World& w) { w.c->GetLiveStats().SetStat(44, 1000); }},
+      {"experience greater", 0x40C4, 999, 1, xp},
+      {"greater than -1 is never: unsigned", 0x40C4, -1, 0, xp},
+      {"less than -1 always", 0x40C5, -1, 1, xp},
+      {"happiness", 0x4065, -3, 1, [](World& w) { w.c->m_nHappiness = -3; }},
+      {"happiness greater", 0x4066, -4, 1, [](World& w) { w.c->m_nHappiness = -3; }},
+      {"happiness less", 0x4067, -3, 0, [](World& w) { w.c->m_nHappiness = -3; }},
+      {"no protection", 0x40B0, 0, 0},
+      {"a bounced school", 0x40B0, 0, 1, bounce([](CCreatureStats& s) { s.m_schoolImmunities.push_back(2); })},
+      {"a bounce with a count", 0x40B0, 0, 1, bounce([](CCreatureStats& s) { s.m_levelGuards200[6] = 2; })},
+      {"the count word only", 0x40B0, 0, 0, bounce([](CCreatureStats& s) { s.m_levelGuards200[7] = 2; })},
+      {"a bounce is no immunity", 0x40B1, 0, 0,
+       bounce([](CCreatureStats& s) {
+         s.m_spellLevelImmunities[3] = 0;
+         s.m_schoolImmunities.push_back(2);
+       })},
+      {"a spell-level immunity", 0x40B1, 0, 1},
+      {"an immune school", 0x40B1, 0, 1, bounce([](CCreatureStats& s) { s.m_schoolGuards204.push_back(2); })},
+      {"an immune projectile", 0x40B1, 0, 1, bounce([](CCreatureStats& s) { s.m_projectileImmunities.push_back(9); })},
+      {"nothing selected shoots", 0x40E6, 0, 0},
+  });
 }
 
 TEST(StatusTriggersIdentity, NumbersOfTheNamedCreature) {

@@ -61,4 +61,17 @@ inline CResource* RegisterResource(const char* name, int32_t type, const Bytes& 
   return r;
 }
 
+// One record the generator writes from a JSON description ("itm", "spl",
+// "sto", ...), registered as the resource (name, type); null, with a test
+// failure, when the generator fails.
+inline CResource* RegisterGeneratedRecord(const char* name, int32_t type, const std::string& command,
+                                          const std::string& json) {
+  TempDir dir;
+  const std::string out = dir / "record";
+  EXPECT_EQ(RunFixtureGen({command, out, "--json", json}), 0) << name;
+  std::optional<Bytes> bytes = ReadFile(out);
+  if (!bytes) return nullptr;
+  return RegisterResource(name, type, *bytes);
+}
+
 }  // namespace vortan::testing
