@@ -57,15 +57,18 @@ class CNetMessageChangeReputation : public CGameMessage<36, 5> {
 };
 using CNetMessageReputation = CNetMessageChangeReputation;
 
-// A party member's "HAPPY" value on every machine. The creature does not
-// keep a happiness value yet, so running it changes nothing.
+// A creature's saved action value on every machine (the party's
+// "HAPPY" value and the dialog counter travel as it).
 class CNetMessageSetSpriteSavedValue : public CGameMessage<48, 4> {
  public:
   CNetMessageSetSpriteSavedValue() = default;
-  CNetMessageSetSpriteSavedValue(int32_t member, int16_t value)
+  CNetMessageSetSpriteSavedValue(int32_t member, int32_t value)
       : CGameMessage(member, member), m_target(member),
         m_caller(member), m_value(value) {}
-  int32_t m_target, m_caller;
-  int16_t m_value;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  int32_t m_target = 0, m_caller = 0;
+  int32_t m_value = 0;
 };
 using CNetMessageHappiness = CNetMessageSetSpriteSavedValue;

@@ -9,15 +9,19 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessages.h"
 
-// Makes the creature at portrait position 0 play a sound-set event on every
-// machine. The creature's sound set answers it once creatures play sounds.
+// Makes a creature play one entry (0..99) of its sound set on every
+// machine, with the flag (the floating text).
 class CNetMessagePlaySoundSetEntry : public CGameMessage<65, 2> {
  public:
   CNetMessagePlaySoundSetEntry() = default;
-  CNetMessagePlaySoundSetEntry(int32_t creature, int32_t event)
-      : CGameMessage(creature, creature), m_creature(creature), m_event(event) {}
-  int32_t m_creature;
-  int32_t m_event;
+  CNetMessagePlaySoundSetEntry(int32_t creature, int32_t event, uint8_t flag = 0)
+      : CGameMessage(creature, creature), m_creature(creature), m_event(event), m_flag(flag) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  int32_t m_creature = 0;
+  int32_t m_event = 0;
+  uint8_t m_flag = 0;
 };
 using CNetMessagePortraitSound = CNetMessagePlaySoundSetEntry;
 

@@ -99,9 +99,11 @@ class CNetMessageSetReputationReaction : public CGameMessage<44, 1> {
  public:
   CNetMessageSetReputationReaction() = default;
   using Receiver = void (*)(const CNetMessageSetReputationReaction& message);
-  CNetMessageSetReputationReaction(int32_t target, int32_t source, uint8_t value)
+  CNetMessageSetReputationReaction(int32_t target, int32_t source, uint16_t value)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_value(value) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
   }
@@ -109,8 +111,8 @@ class CNetMessageSetReputationReaction : public CGameMessage<44, 1> {
     static Receiver receiver = nullptr;
     return receiver;
   }
-  int32_t m_target, m_source;
-  uint8_t m_value;
+  int32_t m_target = 0, m_source = 0;
+  uint16_t m_value = 0;
 };
 using CNetMessageSetReactionBase = CNetMessageSetReputationReaction;
 

@@ -51,6 +51,8 @@ class CNetMessageSpriteSoundEvent : public CGameMessage<32, 4> {
   CNetMessageSpriteSoundEvent(int32_t creature, uint8_t event, uint8_t first, uint8_t second)
       : CGameMessage(creature, creature), m_target(creature), m_caller(creature), m_event(event),
         m_first(first), m_second(second) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (Installed() != nullptr) Installed()(m_target, m_event, m_first, m_second);
   }
@@ -58,9 +60,9 @@ class CNetMessageSpriteSoundEvent : public CGameMessage<32, 4> {
     static Player player = nullptr;
     return player;
   }
-  int32_t m_target;
-  int32_t m_caller;
-  uint8_t m_event;
-  uint8_t m_first, m_second;
+  int32_t m_target = 0;
+  int32_t m_caller = 0;
+  uint8_t m_event = 0;
+  uint8_t m_first = 0, m_second = 0;
 };
 using CNetMessageSpriteSoundSetEvent = CNetMessageSpriteSoundEvent;
