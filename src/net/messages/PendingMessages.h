@@ -16,7 +16,6 @@ class CNetMessageStartDialogMode : public CGameMessage<22, 5> {};
 class CNetMessageStartStore : public CGameMessage<23, 5> {};
 class CNetMessageEndDialog : public CGameMessage<24, 5> {};
 class CNetMessageStopStore : public CGameMessage<25, 5> {};
-class CNetMessageLeaveParty : public CGameMessage<29, 1> {};
 class CNetMessageSpritePathRequest : public CGameMessage<51, 2> {};
 // A screen fade: direction (1 out, 0 in), then the point's x and y and the
 // action's number, each cut to 8 bits. The screens' fade runs it.
@@ -34,7 +33,6 @@ class CNetMessageShowDream : public CGameMessage<74, 3> {};
 class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {};
 class CNetMessageSpawnCreatures : public CGameMessage<76, 1> {};
 class CNetMessageSetAnimationActive : public CGameMessage<77, 2> {};
-class CNetMessageSetNpcFollower : public CGameMessage<80, 4> {};
 class CNetMessageRemoveGameResRef : public CGameMessage<81, 5> {};
 class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {};
 class CNetMessageSaveGame : public CGameMessage<90, 4> {};

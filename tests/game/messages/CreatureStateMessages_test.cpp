@@ -17,6 +17,7 @@
 #include "game/FeedbackMessages.h"
 #include "game/GameServices.h"
 #include "game/PartyMessages.h"
+#include "net/NetMessageMakeGlobal.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageClearPendingTravel.h"
 #include "net/NetMessageSetDialog.h"
@@ -56,10 +57,14 @@ const Case kCases[] = {
     {"stop", 20, kRoundTrip},             {"jump", 127, kRoundTrip},           {"soundevent", 32, kRoundTrip},
     {"updatemask", 38, kRoundTrip},       {"selectable", 121, kRoundTrip},     {"mark", 69, kRoundTrip},
     {"mark_none", 69, kRoundTrip},        {"shown", 37, kRoundTrip},           {"active", 108, kRoundTrip},
+    {"leaveparty", 29, kRoundTrip},       {"leaveparty_none", 29, kRoundTrip}, {"makeglobal", 126, kRoundTrip},
+    {"enterarea", 72, kRoundTrip},        {"enterarea_past", 72, kRefused},    {"follower", 80, kRoundTrip},
+    {"follower_none", 80, kRoundTrip},    {"gold", 31, kRoundTrip},            {"gold_set", 31, kRoundTrip},
+    {"reputation", 36, kRoundTrip},
 };
 
 bool OptionalTarget(uint8_t subtype) {
-  for (uint8_t s : {68, 69, 82, 115, 117, 118})
+  for (uint8_t s : {29, 36, 68, 69, 80, 82, 115, 117, 118})
     if (s == subtype) return true;
   return false;
 }
@@ -131,7 +136,7 @@ TEST_F(CreatureStateTest, UnknownTargetsAreRequiredOrOptionalByClass) {
   for (const Case& c : kCases) {
     if (c.read == kRefused) continue;
     Bytes payload = Gen(c.name);
-    if (payload[4] == 0xFF) continue;  // already (0, -1)
+    if (c.subtype == 31 || payload[4] == 0xFF) continue;  // no reference, or already (0, -1)
     payload[0] = 9;                    // an owner nobody has
     std::unique_ptr<CNetMessage> m = CreateGameMessage(c.subtype);
     const bool optional = OptionalTarget(c.subtype);
@@ -467,6 +472,23 @@ TEST_F(CreatureStateTest, PresenceMessagesSetTheirFlag) {
   EXPECT_EQ(creature->m_bActive, 0);
   Received("active")->Run();
   EXPECT_EQ(creature->m_bActive, 1);
+}
+
+
+// The kept-creature messages: a follower must be kept in the game file;
+// joining gives it EA 3 and the followers' list, leaving EA 128.
+TEST_F(CreatureStateTest, FollowersAreKeptCreaturesOnly) {
+  Received("follower")->Run();
+  EXPECT_FALSE(world.game.IsInFollowingList(target));
+  Received("makeglobal")->Run();
+  EXPECT_EQ(creature->m_bGlobal, 1);
+  Received("follower")->Run();
+  EXPECT_TRUE(world.game.IsInFollowingList(target));
+  EXPECT_EQ(creature->GetAIType().m_EnemyAlly, 3);
+  CNetMessageSetNpcFollower(target, 0).Run();
+  EXPECT_FALSE(world.game.IsInFollowingList(target));
+  EXPECT_EQ(creature->GetAIType().m_EnemyAlly, 128);
+  world.game.RemoveFromNpcListB(target);
 }
 
 }  // namespace
