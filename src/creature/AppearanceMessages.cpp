@@ -36,13 +36,6 @@ void SnapshotDue(CGameSprite& c) {
   if (c.IsControlledHere()) c.m_bSpriteUpdatePending = 1;
 }
 
-bool ReadTarget(CCreatureMessage& m, std::span<const uint8_t> packet, TargetRule rule) {
-  int32_t t = -1;
-  if (!pl::ReadRefOnly(packet, rule, t)) return false;
-  m.ReceivedTarget(t);
-  return true;
-}
-
 }  // namespace
 
 // ---- 3 animation
@@ -52,10 +45,7 @@ void CNetMessageSpriteAnimation::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSpriteAnimation::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefWord(packet, TargetRule::kRequired, t, m_animation)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefWord(packet, TargetRule::kRequired, m_targetId, m_animation));
 }
 
 void CNetMessageSpriteAnimation::Run() {
@@ -80,10 +70,7 @@ void CNetMessageSpriteTurn::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSpriteTurn::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefWord(packet, TargetRule::kRequired, t, m_nDirection)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefWord(packet, TargetRule::kRequired, m_targetId, m_nDirection));
 }
 
 void CNetMessageSpriteTurn::Run() {
@@ -130,7 +117,7 @@ void CNetMessageSpriteApplyColors::Marshal(std::vector<uint8_t>& payload) const 
 }
 
 bool CNetMessageSpriteApplyColors::Unmarshal(std::span<const uint8_t> packet) {
-  return ReadTarget(*this, packet, TargetRule::kRequired);
+  return Received(pl::ReadRefOnly(packet, TargetRule::kRequired, m_targetId));
 }
 
 void CNetMessageSpriteApplyColors::Run() {
@@ -211,7 +198,7 @@ void CNetMessageSpriteStop::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSpriteStop::Unmarshal(std::span<const uint8_t> packet) {
-  return ReadTarget(*this, packet, TargetRule::kRequired);
+  return Received(pl::ReadRefOnly(packet, TargetRule::kRequired, m_targetId));
 }
 
 void CNetMessageSpriteStop::Run() {
@@ -275,10 +262,7 @@ void CNetMessageSetUpdateMask::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSetUpdateMask::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefByte(packet, TargetRule::kRequired, t, m_mask)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefByte(packet, TargetRule::kRequired, m_targetId, m_mask));
 }
 
 // ---- 37 shown
@@ -288,10 +272,7 @@ void CNetMessageSetObjectShown::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSetObjectShown::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefDword(packet, TargetRule::kRequired, t, m_nValue)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefDword(packet, TargetRule::kRequired, m_targetId, m_nValue));
 }
 
 void CNetMessageSetObjectShown::Run() {
@@ -324,7 +305,7 @@ void CNetMessageSpriteMark::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSpriteMark::Unmarshal(std::span<const uint8_t> packet) {
-  return ReadTarget(*this, packet, TargetRule::kOptional);
+  return Received(pl::ReadRefOnly(packet, TargetRule::kOptional, m_targetId));
 }
 
 void CNetMessageSpriteMark::Run() {
@@ -338,10 +319,7 @@ void CNetMessageSpriteActive::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSpriteActive::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefDword(packet, TargetRule::kRequired, t, m_nActive)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefDword(packet, TargetRule::kRequired, m_targetId, m_nActive));
 }
 
 void CNetMessageSpriteActive::Run() {
@@ -355,10 +333,7 @@ void CNetMessageSpriteSelectable::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSpriteSelectable::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefByte(packet, TargetRule::kRequired, t, m_nSelectable)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefByte(packet, TargetRule::kRequired, m_targetId, m_nSelectable));
 }
 
 void CNetMessageSpriteSelectable::Run() {

@@ -22,6 +22,11 @@ class CCreatureMessage : public CNetMessage {
     m_targetId = m_target = target;
     m_callerId = m_source = -1;
   }
+  // After a shared layout was read into m_targetId: passes its answer on.
+  bool Received(bool read) {
+    if (read) ReceivedTarget(m_targetId);
+    return read;
+  }
   int32_t m_target = 0;
   int32_t m_source = 0;
 };

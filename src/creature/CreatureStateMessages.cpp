@@ -29,14 +29,6 @@ constexpr int32_t kSoundSetEntries = 100;
 constexpr uint32_t kRecordSize = 16;  // u32 kind, flags, mask, level
 constexpr uint32_t kIdentitySize = 7;
 
-// Reads a creature message of the RefOnly layout and keeps its target.
-bool ReadTarget(CCreatureMessage& m, std::span<const uint8_t> packet, TargetRule rule) {
-  int32_t t = -1;
-  if (!pl::ReadRefOnly(packet, rule, t)) return false;
-  m.ReceivedTarget(t);
-  return true;
-}
-
 }  // namespace
 
 // ---- 39 reply countdown
@@ -126,10 +118,7 @@ void CNetMessageSetSequence::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSetSequence::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefByte(packet, TargetRule::kRequired, t, m_sequence)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefByte(packet, TargetRule::kRequired, m_targetId, m_sequence));
 }
 
 // ---- 58, 61 bumped mark
@@ -139,7 +128,7 @@ void CNetMessageSetSpriteBumped::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSetSpriteBumped::Unmarshal(std::span<const uint8_t> packet) {
-  return ReadTarget(*this, packet, TargetRule::kRequired);
+  return Received(pl::ReadRefOnly(packet, TargetRule::kRequired, m_targetId));
 }
 
 void CNetMessageClearSpriteBumped::Marshal(std::vector<uint8_t>& payload) const {
@@ -147,7 +136,7 @@ void CNetMessageClearSpriteBumped::Marshal(std::vector<uint8_t>& payload) const 
 }
 
 bool CNetMessageClearSpriteBumped::Unmarshal(std::span<const uint8_t> packet) {
-  return ReadTarget(*this, packet, TargetRule::kRequired);
+  return Received(pl::ReadRefOnly(packet, TargetRule::kRequired, m_targetId));
 }
 
 // ---- 64 script state byte
@@ -157,10 +146,7 @@ void CNetMessageSetSpriteStateByte::Marshal(std::vector<uint8_t>& payload) const
 }
 
 bool CNetMessageSetSpriteStateByte::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefDword(packet, TargetRule::kRequired, t, m_nValue)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefDword(packet, TargetRule::kRequired, m_targetId, m_nValue));
 }
 
 void CNetMessageSetSpriteStateByte::Run() {
@@ -196,10 +182,7 @@ void CNetMessageSetVisionObserver::Marshal(std::vector<uint8_t>& payload) const 
 }
 
 bool CNetMessageSetVisionObserver::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefByte(packet, TargetRule::kRequired, t, m_on)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefByte(packet, TargetRule::kRequired, m_targetId, m_on));
 }
 
 // ---- 67 visual state flags
@@ -292,10 +275,7 @@ void CNetMessageSetAnnouncedAction::Marshal(std::vector<uint8_t>& payload) const
 }
 
 bool CNetMessageSetAnnouncedAction::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefWord(packet, TargetRule::kRequired, t, m_action)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefWord(packet, TargetRule::kRequired, m_targetId, m_action));
 }
 
 // ---- 82 alert byte (the pending-travel mark)
@@ -345,10 +325,7 @@ void CNetMessageSetStoreMark::Marshal(std::vector<uint8_t>& payload) const {
 }
 
 bool CNetMessageSetStoreMark::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefByte(packet, TargetRule::kRequired, t, m_nValue)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefByte(packet, TargetRule::kRequired, m_targetId, m_nValue));
 }
 
 void CNetMessageSetStoreMark::Run() {
@@ -437,10 +414,7 @@ void CNetMessageSetSpriteSavedArea::Marshal(std::vector<uint8_t>& payload) const
 }
 
 bool CNetMessageSetSpriteSavedArea::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefResName(packet, TargetRule::kOptional, t, m_area)) return false;
-  ReceivedTarget(t);
-  return true;
+  return Received(pl::ReadRefResName(packet, TargetRule::kOptional, m_targetId, m_area));
 }
 
 // ---- 117, 118 the two base-record names
@@ -452,10 +426,7 @@ void CSpriteBaseNameMessage<S, C>::Marshal(std::vector<uint8_t>& payload) const 
 
 template <uint8_t S, int32_t C>
 bool CSpriteBaseNameMessage<S, C>::Unmarshal(std::span<const uint8_t> packet) {
-  int32_t t = -1;
-  if (!pl::ReadRefResName(packet, TargetRule::kOptional, t, m_name)) return false;
-  this->ReceivedTarget(t);
-  return true;
+  return this->Received(pl::ReadRefResName(packet, TargetRule::kOptional, this->m_targetId, m_name));
 }
 
 template <uint8_t S, int32_t C>

@@ -370,7 +370,7 @@ TEST_F(Economy, ReceivedGoldMessagesAddSetAndReport) {
       {50, 1, 0, 1, 350, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.amount << " mode " << int(c.mode) << " role " << c.role);
+    SCOPED_TRACE(::testing::Message() << c.amount << " mode " << int(c.mode) << " role " << c.role);
     queue.m_queued.clear();
     services.SetRole(c.role);
     game->m_nPartyGold = 300;

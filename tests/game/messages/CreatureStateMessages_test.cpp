@@ -21,6 +21,7 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageClearPendingTravel.h"
 #include "net/NetMessageSetDialog.h"
+#include "net/NetMessageSpriteEquipment.h"
 #include "net/messages/MessageFactory.h"
 #include "net/session/MultiplayerSession.h"
 #include "MessageWorld.h"
@@ -61,10 +62,12 @@ const Case kCases[] = {
     {"enterarea", 72, kRoundTrip},        {"enterarea_past", 72, kRefused},    {"follower", 80, kRoundTrip},
     {"follower_none", 80, kRoundTrip},    {"gold", 31, kRoundTrip},            {"gold_set", 31, kRoundTrip},
     {"reputation", 36, kRoundTrip},
+    {"equipment", 55, kRoundTrip},        {"equipment_empty", 55, kRoundTrip}, {"equipment_skip", 55, kTaken},
+    {"equipment_past", 55, kRefused},     {"usecharges", 88, kRoundTrip},
 };
 
 bool OptionalTarget(uint8_t subtype) {
-  for (uint8_t s : {29, 36, 68, 69, 80, 82, 115, 117, 118})
+  for (uint8_t s : {29, 36, 55, 68, 69, 80, 82, 115, 117, 118})
     if (s == subtype) return true;
   return false;
 }
@@ -489,6 +492,42 @@ TEST_F(CreatureStateTest, FollowersAreKeptCreaturesOnly) {
   EXPECT_FALSE(world.game.IsInFollowingList(target));
   EXPECT_EQ(creature->GetAIType().m_EnemyAlly, 128);
   world.game.RemoveFromNpcListB(target);
+}
+
+
+// The equipment statement: equal items keep their objects, changed ones
+// are replaced, slots the statement leaves empty are emptied, entries
+// past the 39 slots are skipped.
+TEST_F(CreatureStateTest, TheEquipmentStatementKeepsEqualItems) {
+  CGameSpriteEquipment& slots = creature->m_equipment;
+  slots[1] = std::make_unique<CItemInstance>(CResRef("HELM01"), 0, 0, 0, 0, 1);
+  slots[11] = std::make_unique<CItemInstance>(CResRef("SW1H01"), 2, 0, 0, 0x300, 0);  // one charge short
+  slots[20] = std::make_unique<CItemInstance>(CResRef("POTN08"), 5, 0, 0, 0, 0x8);
+  slots[25] = std::make_unique<CItemInstance>(CResRef("GEM01"), 1, 0, 0, 0, 0);
+  const CItemInstance* helm = slots[1].get();
+  const CItemInstance* potion = slots[20].get();
+  const CItemInstance* sword = slots[11].get();
+  Received("equipment")->Run();
+  EXPECT_EQ(slots[1].get(), helm);
+  EXPECT_EQ(slots[20].get(), potion);
+  ASSERT_NE(slots[11], nullptr);
+  EXPECT_NE(slots[11].get(), sword);
+  ItemFileRecord record;
+  slots[11]->GetFileRecord(record);
+  EXPECT_EQ(record.usage[0], 3);
+  EXPECT_EQ(slots[25], nullptr);  // not stated: emptied
+
+  // Restating the same inventory keeps every object.
+  const CItemInstance* kept[CGameSpriteEquipment::kSlotCount];
+  for (int i = 0; i < CGameSpriteEquipment::kSlotCount; ++i) kept[i] = slots[i].get();
+  Received("equipment")->Run();
+  for (int i = 0; i < CGameSpriteEquipment::kSlotCount; ++i) EXPECT_EQ(slots[i].get(), kept[i]) << i;
+
+  // An entry past the slots changes nothing; an empty statement empties all.
+  std::unique_ptr<CNetMessage> skip = Received("equipment_skip");
+  EXPECT_TRUE(static_cast<CNetMessageSpriteEquipment&>(*skip).m_items.empty());
+  Received("equipment_empty")->Run();
+  for (int i = 0; i < CGameSpriteEquipment::kSlotCount; ++i) EXPECT_EQ(slots[i], nullptr) << i;
 }
 
 }  // namespace
