@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "actions/ActionMessages.h"
 #include "ai/DialogMessages.h"
 #include "creature/CombatMessages.h"
 #include "creature/CreatureFile.h"
@@ -266,16 +265,6 @@ bool CNetMessageSetDialogResRef::Unmarshal(std::span<const uint8_t> packet) {
 
 void CNetMessageSetDialogResRef::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) c->SetDialogResRef(m_dialog);
-}
-
-// ---- 71 announced action
-
-void CNetMessageSetAnnouncedAction::Marshal(std::vector<uint8_t>& payload) const {
-  payload = pl::WriteRefWord(m_targetId, m_action);
-}
-
-bool CNetMessageSetAnnouncedAction::Unmarshal(std::span<const uint8_t> packet) {
-  return Received(pl::ReadRefWord(packet, TargetRule::kRequired, m_targetId, m_action));
 }
 
 // ---- 82 alert byte (the pending-travel mark)
