@@ -15,6 +15,8 @@ class CNetMessageSetAnnouncedAction : public CGameMessage<71, 2, CCreatureMessag
  public:
   CNetMessageSetAnnouncedAction() = default;
   CNetMessageSetAnnouncedAction(int32_t target, uint16_t action) : CGameMessage(target), m_action(action) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   uint16_t m_action = 0;
 };
@@ -36,7 +38,7 @@ class CNetMessageCancelTalkAction : public CGameMessage<6, 1, CCreatureMessage> 
 class CNetMessageSetDialogCounter : public CNetMessageSetSpriteSavedValue {
  public:
   CNetMessageSetDialogCounter(int32_t creature, int32_t count)
-      : CNetMessageSetSpriteSavedValue(creature, int16_t(count)), m_count(count) {}
+      : CNetMessageSetSpriteSavedValue(creature, count), m_count(count) {}
   void Run() override;
   int32_t m_count = 0;
 };

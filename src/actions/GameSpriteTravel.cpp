@@ -414,9 +414,6 @@ void CGameSprite::EnterLoadedArea(const CString& area, const CPoint& point) {
   game->m_bCreaturesInTransit = 0;
 }
 
-void CNetMessageEnterArea::Run() {
-  if (CGameSprite* c = vortan::ResolveCreature(m_creature)) c->EnterLoadedArea(m_area, CPoint(m_x, m_y));
-}
 
 // ---- moves of any creature ----
 

@@ -627,12 +627,6 @@ void CNetMessageSetSpriteCountdown::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) c->m_nOrderCountdown2 = int16_t(m_nValue);
 }
 
-void CNetMessageSpriteJump::Run() {
-  if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) {
-    c->ClearPath();
-    c->JumpToPoint(m_point, 0, 0, 1, 1);
-  }
-}
 
 void CNetMessageClearDialogRequest::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) {

@@ -59,17 +59,22 @@ class CNetMessageSetSpriteCountdown : public CGameMessage<39, 1> {
   CNetMessageSetSpriteCountdown() = default;
   CNetMessageSetSpriteCountdown(uint16_t value, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_nValue(value) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   uint16_t m_nValue = 0;
 };
 using CNetMessageSetActionHold = CNetMessageSetSpriteCountdown;
 
-// A new owner stops where it stands: its path and search are dropped.
+// The creature stops and is placed at a point (a new dialog owner stops
+// where it stands): path and search dropped, walking turned to ready.
 class CNetMessageSpriteJump : public CGameMessage<127, 4> {
  public:
   CNetMessageSpriteJump() = default;
   CNetMessageSpriteJump(const CPoint& point, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_point(point) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   CPoint m_point;
 };
@@ -82,6 +87,7 @@ class CNetMessageClearDialogRequest : public CNetMessageSetSpriteInteraction {
   CNetMessageClearDialogRequest(int32_t target, int32_t count, int32_t partner)
       : CNetMessageSetSpriteInteraction(target, partner), m_nCount(count) {
     m_callerId = target;
+    m_nKind = uint32_t(count);
   }
   void Run() override;
   int32_t m_nCount = 0;

@@ -297,7 +297,11 @@ void vortan::InstallScriptMessageRuns() {
     target->AddTrigger(trigger);
   };
   CNetMessageSetReactionBase::Installed() = [](const CNetMessageSetReactionBase& m) {
-    if (auto* creature = dynamic_cast<CGameSprite*>(vortan::ResolveObject(m.m_target))) creature->m_nReactionBase = m.m_value;
+    if (auto* creature = dynamic_cast<CGameSprite*>(vortan::ResolveObject(m.m_target))) {
+      creature->m_nPrevReactionBase = creature->m_nReactionBase;
+      creature->m_nReactionBase = uint8_t(m.m_value);
+      creature->m_bReactionChanged = 1;
+    }
   };
 }
 

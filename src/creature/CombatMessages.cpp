@@ -9,6 +9,13 @@ void CNetMessageSpriteFaceToward::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->SetFacing(c->GetDirectionTo(m_point));
 }
 
+void CNetMessageSetSpriteInteraction::Run() {
+  CGameSprite* c = vortan::ResolveCreature(m_target);
+  if (c == nullptr) return;
+  c->m_nDialogRequestCount = int32_t(m_nKind);
+  c->m_nDialogPartnerId = m_attacker;
+}
+
 void CNetMessageSpriteLastAttacker::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->m_nLastAttackerId = m_attacker;
 }
@@ -16,6 +23,7 @@ void CNetMessageSpriteLastAttacker::Run() {
 void CNetMessageSpriteDialogPair::Run() {
   CGameSprite* c = vortan::ResolveCreature(m_target);
   if (c == nullptr) return;
+  c->m_nDialogRequestCount = 0;  // the pending interaction is over
   c->SetDialogPair(m_flag, m_role);
   c->m_nHoldStill = 0;
   if (m_flag) c->CheckNoticed();

@@ -12,24 +12,36 @@ class CNetMessageFacePoint : public CGameMessage<41, 2, CCreatureMessage> {
  public:
   CNetMessageFacePoint() = default;
   CNetMessageFacePoint(int32_t target, const CPoint& point) : CGameMessage(target), m_point(point) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   CPoint m_point;
 };
 using CNetMessageSpriteFaceToward = CNetMessageFacePoint;
 
-// The target remembers who attacked it last (its last-attacker object).
+// The creature's pending interaction: its kind and the partner (-1 none).
 class CNetMessageSetSpriteInteraction : public CGameMessage<40, 1, CCreatureMessage> {
  public:
   CNetMessageSetSpriteInteraction() = default;
-  CNetMessageSetSpriteInteraction(int32_t target, int32_t attacker)
-      : CGameMessage(target), m_attacker(attacker) {
-    m_source = attacker;
-    m_callerId = attacker;
+  CNetMessageSetSpriteInteraction(int32_t target, int32_t partner, uint32_t kind = 0)
+      : CGameMessage(target), m_nKind(kind), m_attacker(partner) {
+    m_source = partner;
+    m_callerId = partner;
   }
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  int32_t m_attacker;
+  uint32_t m_nKind = 0;
+  int32_t m_attacker = -1;  // the partner
 };
-using CNetMessageSpriteLastAttacker = CNetMessageSetSpriteInteraction;
+
+// The swing's form: run where it was posted, the target remembers who
+// attacked it last; the other machines receive the interaction above.
+class CNetMessageSpriteLastAttacker : public CNetMessageSetSpriteInteraction {
+ public:
+  using CNetMessageSetSpriteInteraction::CNetMessageSetSpriteInteraction;
+  void Run() override;
+};
 
 // The dialog pair: in-dialog flag and role. Running it also ends any
 // holding still and, with the flag set, runs the notice check.
@@ -38,9 +50,11 @@ class CNetMessageSetDialogMark : public CGameMessage<91, 4, CCreatureMessage> {
   CNetMessageSetDialogMark() = default;
   CNetMessageSetDialogMark(int32_t target, uint8_t flag, int32_t role)
       : CGameMessage(target), m_flag(flag), m_role(role) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  uint8_t m_flag;
-  int32_t m_role;
+  uint8_t m_flag = 0;
+  int32_t m_role = 0;
 };
 using CNetMessageSpriteDialogPair = CNetMessageSetDialogMark;
 

@@ -19,14 +19,6 @@ void CNetMessageSpritePath::Run() {
   c->SetPath(copy, n);
 }
 
-void CNetMessageSpriteStopWalk::Run() {
-  CGameSprite* c = vortan::ResolveCreature(m_target);
-  if (c == nullptr) return;
-  c->ClearPath();
-  c->CancelPathSearch();
-  if (c->m_nSequence == 10) c->SetSequence(7);
-  c->m_bSpriteUpdatePending = 1;
-}
 
 void CNetMessageSpriteSequence::Run() {
   CGameSprite* c = vortan::ResolveCreature(m_target);
@@ -34,6 +26,8 @@ void CNetMessageSpriteSequence::Run() {
   uint8_t sequence = m_sequence;
   c->AdjustAttackSequence(sequence);  // attack and shoot follow the weapon the creature holds here
   c->SetSequence(sequence);
+  // The machine that controls the creature tells the others its new motion.
+  if (c->IsControlledHere()) c->m_bSpriteUpdatePending = 1;
 }
 
 void CNetMessageSpriteClearActionFlag::Run() {
@@ -48,13 +42,6 @@ void CNetMessageSpritePathNotified::Run() {
   if (CGameSprite* c = vortan::ResolveCreature(m_target)) c->m_bPathNotified = 1;
 }
 
-void CNetMessageSpriteOverlay::Run() {
-  CGameSprite* c = vortan::ResolveCreature(m_target);
-  if (c == nullptr || m_code != 2) return;
-  c->m_bShimmer = m_on;
-  if (m_on) c->m_derivedStats.m_nState |= 0x10;
-  else c->m_derivedStats.m_nState &= ~0x10u;
-}
 
 
 CNetMessageClearActions::CNetMessageClearActions(int32_t caller, int32_t target, CScriptedObject* creature)

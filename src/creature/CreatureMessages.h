@@ -12,13 +12,23 @@
 // Each carries the creature's ID (target and source alike) and, when run,
 // applies its change to the creature found by that ID; a creature that no
 // longer resolves makes the run do nothing. The kind letter 'S' groups
-// them; the subtypes are this system's own until a wire format exists.
+// them. A received one has the target its payload names and no source
+// (-1): ReceivedTarget keeps the two copies of the target alike.
 class CCreatureMessage : public CNetMessage {
  public:
   CCreatureMessage() = default;
   explicit CCreatureMessage(int32_t target) : CNetMessage(target, target), m_target(target), m_source(target) {}
-  int32_t m_target;
-  int32_t m_source;
+  void ReceivedTarget(int32_t target) {
+    m_targetId = m_target = target;
+    m_callerId = m_source = -1;
+  }
+  // After a shared layout was read into m_targetId: passes its answer on.
+  bool Received(bool read) {
+    if (read) ReceivedTarget(m_targetId);
+    return read;
+  }
+  int32_t m_target = 0;
+  int32_t m_source = 0;
 };
 
 // The path found: the creature's cell when it was sent, the cells and the
@@ -41,6 +51,8 @@ class CNetMessageSpriteStop : public CGameMessage<20, 1, CCreatureMessage> {
  public:
   CNetMessageSpriteStop() = default;
   explicit CNetMessageSpriteStop(int32_t target) : CGameMessage(target) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
 };
 using CNetMessageSpriteStopWalk = CNetMessageSpriteStop;
@@ -49,8 +61,10 @@ class CNetMessageSetSequence : public CGameMessage<50, 1, CCreatureMessage> {
  public:
   CNetMessageSetSequence() = default;
   CNetMessageSetSequence(int32_t target, uint8_t sequence) : CGameMessage(target), m_sequence(sequence) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  uint8_t m_sequence;
+  uint8_t m_sequence = 0;
 };
 using CNetMessageSpriteSequence = CNetMessageSetSequence;
 
@@ -58,6 +72,8 @@ class CNetMessageClearSpriteBumped : public CGameMessage<61, 1, CCreatureMessage
  public:
   CNetMessageClearSpriteBumped() = default;
   explicit CNetMessageClearSpriteBumped(int32_t target) : CGameMessage(target) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
 };
 using CNetMessageSpriteClearActionFlag = CNetMessageClearSpriteBumped;
@@ -66,6 +82,8 @@ class CNetMessageSetSpriteSavedArea : public CGameMessage<115, 3, CCreatureMessa
  public:
   CNetMessageSetSpriteSavedArea() = default;
   CNetMessageSetSpriteSavedArea(int32_t target, const CResRef& area) : CGameMessage(target), m_area(area) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   CResRef m_area;
 };
@@ -76,14 +94,15 @@ class CNetMessageSetSpriteBumped : public CGameMessage<58, 1, CCreatureMessage> 
  public:
   CNetMessageSetSpriteBumped() = default;
   explicit CNetMessageSetSpriteBumped(int32_t target) : CGameMessage(target) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
 };
 using CNetMessageSpritePathNotified = CNetMessageSetSpriteBumped;
 
-// The colour-range and colour-effect lists go with every full sprite
-// update; the lists are not kept yet, so it carries only the IDs.
-// With the lists (the colour ranges as byte pairs and the colour effects)
-// when their sizes changed.
+// The creature's colour ranges (byte pairs: range, colour) and colour
+// effects (12 bytes each, as held); running it gives both to the
+// animation.
 class CNetMessageSpriteColorEffects : public CGameMessage<11, 3, CCreatureMessage> {
  public:
   CNetMessageSpriteColorEffects() = default;
@@ -91,6 +110,9 @@ class CNetMessageSpriteColorEffects : public CGameMessage<11, 3, CCreatureMessag
   CNetMessageSpriteColorEffects(int32_t target, const std::vector<CByteEntry>& bytes,
                                 const std::vector<CColourEntry>& colours)
       : CGameMessage(target), m_bytes(bytes), m_colours(colours) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
   std::vector<CByteEntry> m_bytes;
   std::vector<CColourEntry> m_colours;
 };
@@ -105,19 +127,26 @@ class CNetMessageSpriteColors : public CGameMessage<9, 3, CCreatureMessage> {
       : CGameMessage(target), m_bApplied(applied) {
     for (int i = 0; i < 7; ++i) m_colors[i] = colors[i];
   }
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
   uint8_t m_colors[7] = {};
   bool m_bApplied = false;
 };
 using CNetMessageBodyColors = CNetMessageSpriteColors;
 
-// An overlay switched on or off (code 2: the shimmer).
+// One of ten visual state flags set (selector, value): 0 blur, 1 entangle,
+// 2 and 9 the shimmer byte (with live-state bits 0x10 and 0x400000), 3 the
+// mirror images, 4 sanctuary, 5 minor globe, 6 shield, 7 web, 8 grease.
 class CNetMessageSetSpriteVisualFlag : public CGameMessage<67, 2, CCreatureMessage> {
  public:
   CNetMessageSetSpriteVisualFlag() = default;
   CNetMessageSetSpriteVisualFlag(int32_t target, uint8_t code, uint8_t on)
       : CGameMessage(target), m_code(code), m_on(on) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  uint8_t m_code;
-  uint8_t m_on;
+  uint8_t m_code = 0;
+  uint8_t m_on = 0;
 };
 using CNetMessageSpriteOverlay = CNetMessageSetSpriteVisualFlag;

@@ -1203,6 +1203,12 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_nBouncesLeft = 3;
   int32_t m_nHoldStill = 0;
   int32_t m_nHoldStillObject = -1;
+  // Values other machines set through the creature's state messages.
+  uint32_t m_nSavedActionValue = 0;  // the saved action value its records carry
+  uint8_t m_nScriptStateByte = 0;
+  uint8_t m_nStoreMark = 0;
+  uint8_t m_nPrevReactionBase = 10;  // the reaction base before the last change
+  uint8_t m_bReactionChanged = 0;
   uint8_t m_bSelectable = 1;
   int32_t m_bDamageEnded = 0;
   int32_t m_nAIPacingCountdown = 0;
@@ -1667,6 +1673,8 @@ class CGameSprite : public CScriptedObject {
   int32_t CountRangeEntries(int32_t start, int32_t count) const;
   int32_t GetSoundSetEntryLength(int32_t entry);
   void FetchSoundSetStrings();
+  // The rules' first entry and count of a speech range (both 0 without rules).
+  static void GetSpeechRange(int32_t kind, int32_t& start, int32_t& count);
   void PlayDialogGreeting(CGameSprite* speaker);
   void PlaySoundSetEntry(int32_t entry, bool floating);
   int32_t GetSoundSetStrref(int32_t entry) const;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "creature/GameSprite.h"
+#include "creature/LeaderPortraits.h"
 #include "rules/tables/RulesCreatureSeam.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/ProcessContext.h"
@@ -49,6 +50,21 @@ void SetPortrait(CCreatureFileHeader& h, size_t field, const CString& name) {
 
 }  // namespace
 
+void vortan::StopSharingLeaderPortraits(CGameSprite& c) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  const bool alive = (c.m_baseStats.U32(F::kState) & 0x800) == 0;
+  CGameSprite* leader = vortan::ResolveCreature(game->GetGroupLeaderId());
+  if (!alive || (c.m_dwFlags & 0x8000) || game->GetCharacterSlot(c.m_id) >= 0 || vortan::EngineMode() == 2 ||
+      leader == nullptr || leader == &c)
+    return;
+  for (size_t field : {size_t(F::kPortraitSmall), size_t(F::kPortraitLarge)}) {
+    if (!SamePortrait(c.m_baseStats, leader->m_baseStats, field)) continue;
+    CString replacement = PortraitReplacement(leader->m_baseStats.ResRef(field));
+    if (!replacement.IsEmpty()) SetPortrait(c.m_baseStats, field, replacement);
+  }
+}
+
 void CGameSprite::MakeGlobal(bool releaseOlder) {
   if (m_bGlobal) return;
   CMerGame* game = vortan::GetGame();
@@ -80,16 +96,7 @@ void CGameSprite::MakeGlobal(bool releaseOlder) {
   }
 
   // A creature joining the game's own cast does not wear the leader's face.
-  bool alive = (m_baseStats.U32(F::kState) & 0x800) == 0;
-  CGameSprite* leader = vortan::ResolveCreature(game->GetGroupLeaderId());
-  if (alive && !(m_dwFlags & 0x8000) && game->GetCharacterSlot(m_id) < 0 && vortan::EngineMode() != 2 && leader &&
-      leader != this) {
-    for (size_t field : {size_t(F::kPortraitSmall), size_t(F::kPortraitLarge)}) {
-      if (!SamePortrait(m_baseStats, leader->m_baseStats, field)) continue;
-      CString replacement = PortraitReplacement(leader->m_baseStats.ResRef(field));
-      if (!replacement.IsEmpty()) SetPortrait(m_baseStats, field, replacement);
-    }
-  }
+  vortan::StopSharingLeaderPortraits(*this);
 
   // The other machines keep it too; another player's creature is theirs to
   // announce.

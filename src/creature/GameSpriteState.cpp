@@ -405,10 +405,17 @@ void CNetMessageSpriteObserver::Run() {
   CGameSprite* c = vortan::ResolveCreature(m_target);
   if (c == nullptr || c->m_pArea == nullptr) return;
   CAreaVisionMap& vision = c->m_pArea->m_visionMap;
+  // Party members are counted in their area while they light it.
+  const CMerGame* game = vortan::GetGame();
+  const bool member = game != nullptr && game->GetCharacterSlot(c->m_id) != -1;
   if (m_on == 0) {
-    if (vision.IsObserver(c->m_id)) vision.ClearObserverBits(c->m_pos, c->m_id, c->m_nRangeUnits, true);
+    if (vision.IsObserver(c->m_id)) {
+      if (member) c->m_pArea->RemovePartyMember();
+      vision.ClearObserverBits(c->m_pos, c->m_id, c->m_nRangeUnits, true);
+    }
     c->m_bVisionObserverHere = 0;
   } else if (!vision.IsObserver(c->m_id)) {
+    if (member) c->m_pArea->AddPartyMember();
     c->m_bVisionObserverHere = vision.AddObserver(c->m_pos, c->m_id, c->GetVisibleTerrainTable(), c->m_nRangeUnits);
   }
 }

@@ -56,6 +56,8 @@ bool Kind(int32_t kind, std::initializer_list<int32_t> kinds) {
 
 }  // namespace
 
+void CGameSprite::GetSpeechRange(int32_t kind, int32_t& start, int32_t& count) { SpeechRange(kind, start, count); }
+
 int32_t CGameSprite::GetSoundSetStrref(int32_t entry) const {
   if (entry < 0 || entry >= kEntries) return -1;
   return int32_t(m_baseStats.U32(CCreatureFileHeader::kSoundSet + size_t(entry) * 4));

@@ -16,13 +16,19 @@ class CNetMessageSpriteAnimation : public CGameMessage<3, 3, CCreatureMessage> {
   CNetMessageSpriteAnimation() = default;
   CNetMessageSpriteAnimation(int32_t target, uint16_t animation)
       : CGameMessage(target), m_animation(animation) {}
-  uint16_t m_animation;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  uint16_t m_animation = 0;
 };
 
 class CNetMessageSpriteApplyColors : public CGameMessage<10, 3, CCreatureMessage> {
  public:
   CNetMessageSpriteApplyColors() = default;
   explicit CNetMessageSpriteApplyColors(int32_t target) : CGameMessage(target) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
 };
 using CNetMessageSpriteRecolour = CNetMessageSpriteApplyColors;
 
@@ -31,6 +37,8 @@ class CNetMessageSetSpriteIdentityList : public CGameMessage<128, 3, CCreatureMe
   CNetMessageSetSpriteIdentityList() = default;
   CNetMessageSetSpriteIdentityList(int32_t target, const CObjectSpecList& list)
       : CGameMessage(target), m_list(list) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   CObjectSpecList m_list;
 };
@@ -51,8 +59,10 @@ class CNetMessageSetUpdateMask : public CGameMessage<38, 2, CCreatureMessage> {
  public:
   CNetMessageSetUpdateMask() = default;
   CNetMessageSetUpdateMask(int32_t target, uint8_t mask) : CGameMessage(target), m_mask(mask) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  uint8_t m_mask;
+  uint8_t m_mask = 0;
 };
 using CNetMessageSpriteUpdateMask = CNetMessageSetUpdateMask;
 
@@ -62,8 +72,10 @@ class CNetMessageSetVisionObserver : public CGameMessage<66, 2, CCreatureMessage
  public:
   CNetMessageSetVisionObserver() = default;
   CNetMessageSetVisionObserver(int32_t target, uint8_t on) : CGameMessage(target), m_on(on) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  uint8_t m_on;
+  uint8_t m_on = 0;
 };
 using CNetMessageSpriteObserver = CNetMessageSetVisionObserver;
 
@@ -72,6 +84,9 @@ class CNetMessageSetSpriteEffectRecords : public CGameMessage<114, 3, CCreatureM
   CNetMessageSetSpriteEffectRecords() = default;
   CNetMessageSetSpriteEffectRecords(int32_t target, const std::vector<CWeaponDescriptor>& list)
       : CGameMessage(target), m_list(list) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
   std::vector<CWeaponDescriptor> m_list;
 };
 using CNetMessageSpriteWeaponImmunities = CNetMessageSetSpriteEffectRecords;

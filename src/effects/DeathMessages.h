@@ -22,3 +22,17 @@ class CNetMessageReplayDeath : public CGameMessage<54, 3> {
 };
 // The effects' name for it.
 using CNetMessageSpriteDeath = CNetMessageReplayDeath;
+
+// A removal on the machine that controls the creature: a temporary effect
+// of opcode 134 (selector 1) or 43 (any other) is applied here and
+// destroyed.
+class CNetMessageReplayRemoval : public CGameMessage<56, 3> {
+ public:
+  CNetMessageReplayRemoval() = default;
+  CNetMessageReplayRemoval(uint8_t selector, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_nSelector(selector) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  uint8_t m_nSelector = 0;
+};

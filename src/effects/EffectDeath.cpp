@@ -341,3 +341,20 @@ void CNetMessageReplayDeath::Run() {
                                  CPoint(-1, -1), -1));
   if (death != nullptr) death->ApplyEffect(*creature);
 }
+
+void CNetMessageReplayRemoval::Marshal(std::vector<uint8_t>& payload) const {
+  payload = vortan::payload::WriteRefByte(m_targetId, m_nSelector, false);
+}
+
+bool CNetMessageReplayRemoval::Unmarshal(std::span<const uint8_t> packet) {
+  return vortan::payload::ReadRefByte(packet, vortan::payload::TargetRule::kRequired, m_targetId, m_nSelector);
+}
+
+void CNetMessageReplayRemoval::Run() {
+  CGameSprite* creature = vortan::ResolveCreature(m_targetId);
+  if (creature == nullptr) return;
+  std::unique_ptr<CActiveEffect> removal(
+      vortan::detail::MakeEffect(m_nSelector == 1 ? 134 : 43, 0, 0, CActiveEffect::kTimingPermanent, 0,
+                                 creature->m_pos, m_callerId, CPoint(-1, -1), -1));
+  if (removal != nullptr) removal->ApplyEffect(*creature);
+}

@@ -37,10 +37,12 @@ class CNetMessagePartyGold : public CGameMessage<31, 4> {
   // Everyone's gold is the host's to announce, unless the session lets each
   // machine keep its own (the permission override): then only here.
   int32_t GetCategory() const override;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   int32_t m_target = -1, m_caller = -1;
-  int32_t m_amount;
-  uint8_t m_bAdd, m_bFeedback;
+  int32_t m_amount = 0;
+  uint8_t m_bAdd = 0, m_bFeedback = 0;  // mode: 1 adds, anything else sets
 };
 
 // A reputation change made on one machine, applied on the others without
@@ -51,21 +53,26 @@ class CNetMessageChangeReputation : public CGameMessage<36, 5> {
   CNetMessageChangeReputation(int32_t leader, int16_t change)
       : CGameMessage(leader, leader), m_target(leader),
         m_caller(leader), m_change(change) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  int32_t m_target, m_caller;
-  int16_t m_change;
+  int32_t m_target = 0, m_caller = 0;
+  int16_t m_change = 0;
 };
 using CNetMessageReputation = CNetMessageChangeReputation;
 
-// A party member's "HAPPY" value on every machine. The creature does not
-// keep a happiness value yet, so running it changes nothing.
+// A creature's saved action value on every machine (the party's
+// "HAPPY" value and the dialog counter travel as it).
 class CNetMessageSetSpriteSavedValue : public CGameMessage<48, 4> {
  public:
   CNetMessageSetSpriteSavedValue() = default;
-  CNetMessageSetSpriteSavedValue(int32_t member, int16_t value)
+  CNetMessageSetSpriteSavedValue(int32_t member, int32_t value)
       : CGameMessage(member, member), m_target(member),
         m_caller(member), m_value(value) {}
-  int32_t m_target, m_caller;
-  int16_t m_value;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  int32_t m_target = 0, m_caller = 0;
+  int32_t m_value = 0;
 };
 using CNetMessageHappiness = CNetMessageSetSpriteSavedValue;

@@ -102,8 +102,11 @@ int32_t CNetMessagePartyGold::GetCategory() const {
 void CNetMessagePartyGold::Run() {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;
-  game->m_nPartyGold = m_bAdd != 0 ? AddedGold(game->m_nPartyGold, m_amount) : uint32_t(m_amount);
-  if (m_bFeedback != 0 && OnHostOrAlone()) game->DisplayFeedback(1, m_amount);
+  // Mode 1 adds (a loss larger than the gold leaves 0); any other mode sets
+  // the gold and never shows feedback.
+  const bool add = m_bAdd == 1;
+  game->m_nPartyGold = add ? AddedGold(game->m_nPartyGold, m_amount) : uint32_t(m_amount);
+  if (add && m_bFeedback != 0 && OnHostOrAlone()) game->DisplayFeedback(1, m_amount);
 }
 
 void CMerGame::AddPartyExperience(uint32_t amount) {

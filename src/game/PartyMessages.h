@@ -9,15 +9,19 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessages.h"
 
-// Makes the creature at portrait position 0 play a sound-set event on every
-// machine. The creature's sound set answers it once creatures play sounds.
+// Makes a creature play one entry (0..99) of its sound set on every
+// machine, with the flag (the floating text).
 class CNetMessagePlaySoundSetEntry : public CGameMessage<65, 2> {
  public:
   CNetMessagePlaySoundSetEntry() = default;
-  CNetMessagePlaySoundSetEntry(int32_t creature, int32_t event)
-      : CGameMessage(creature, creature), m_creature(creature), m_event(event) {}
-  int32_t m_creature;
-  int32_t m_event;
+  CNetMessagePlaySoundSetEntry(int32_t creature, int32_t event, uint8_t flag = 0)
+      : CGameMessage(creature, creature), m_creature(creature), m_event(event), m_flag(flag) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  int32_t m_creature = 0;
+  int32_t m_event = 0;
+  uint8_t m_flag = 0;
 };
 using CNetMessagePortraitSound = CNetMessagePlaySoundSetEntry;
 
@@ -62,6 +66,8 @@ class CNetMessageEnterArea : public CGameMessage<72, 1> {
       : CGameMessage(creature, creature), m_creature(creature), m_value(value), m_area(area), m_x(x), m_y(y) {}
   // On the machine that controls the creature: it enters the area
   // (actions/GameSpriteTravel.cpp).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   int32_t m_creature = -1;
   uint32_t m_value = 0;
@@ -70,3 +76,25 @@ class CNetMessageEnterArea : public CGameMessage<72, 1> {
   int32_t m_y = 0;
 };
 using CNetMessageMoveToArea = CNetMessageEnterArea;
+
+// A creature leaves the party on every machine (received only).
+class CNetMessageLeaveParty : public CGameMessage<29, 1> {
+ public:
+  CNetMessageLeaveParty() = default;
+  explicit CNetMessageLeaveParty(int32_t creature) : CGameMessage(creature, creature) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+};
+
+// A creature kept in the game joins (1) or leaves (0) the party's
+// followers, the game's second non-party list.
+class CNetMessageSetNpcFollower : public CGameMessage<80, 4> {
+ public:
+  CNetMessageSetNpcFollower() = default;
+  CNetMessageSetNpcFollower(int32_t creature, uint8_t join) : CGameMessage(creature, creature), m_bJoin(join) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  uint8_t m_bJoin = 0;
+};

@@ -99,9 +99,11 @@ class CNetMessageSetReputationReaction : public CGameMessage<44, 1> {
  public:
   CNetMessageSetReputationReaction() = default;
   using Receiver = void (*)(const CNetMessageSetReputationReaction& message);
-  CNetMessageSetReputationReaction(int32_t target, int32_t source, uint8_t value)
+  CNetMessageSetReputationReaction(int32_t target, int32_t source, uint16_t value)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_value(value) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
   }
@@ -109,8 +111,8 @@ class CNetMessageSetReputationReaction : public CGameMessage<44, 1> {
     static Receiver receiver = nullptr;
     return receiver;
   }
-  int32_t m_target, m_source;
-  uint8_t m_value;
+  int32_t m_target = 0, m_source = 0;
+  uint16_t m_value = 0;
 };
 using CNetMessageSetReactionBase = CNetMessageSetReputationReaction;
 
@@ -175,11 +177,17 @@ using CNetMessageDisplayTextRefAtObject = CNetMessageFloatingTextRef;
 class CNetMessageUseItemCharges : public CGameMessage<88, 1> {
  public:
   CNetMessageUseItemCharges() = default;
-  CNetMessageUseItemCharges(int32_t target, int32_t caller, int16_t slot, int16_t count)
+  CNetMessageUseItemCharges(int32_t target, int32_t caller, int16_t slot, int16_t count, uint16_t ability = 0)
       : CGameMessage(caller, target),
-        m_target(target), m_caller(caller), m_slot(slot), m_count(count) {}
-  int32_t m_target, m_caller;
-  int16_t m_slot, m_count;
+        m_target(target), m_caller(caller), m_slot(slot), m_count(count), m_ability(ability) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // Takes the charges from the slot's item (never below 0), then the
+  // creature states its equipment.
+  void Run() override;
+  int32_t m_target = 0, m_caller = 0;
+  int16_t m_slot = 0, m_count = 0;
+  uint16_t m_ability = 0;
 };
 using CNetMessageUseUpItem = CNetMessageUseItemCharges;
 

@@ -6,14 +6,16 @@
 #include "net/NetMessages.h"
 
 // Names one creature (target and caller). The sender clears the mark
-// itself; the other machines do when they run it, which needs the
-// transport: run here it has nothing left to do.
+// itself; the other machines clear theirs when they run it.
 class CNetMessageClearSpriteAlert : public CGameMessage<82, 5> {
  public:
   CNetMessageClearSpriteAlert() = default;
   explicit CNetMessageClearSpriteAlert(int32_t creature)
       : CGameMessage(creature, creature), m_target(creature), m_caller(creature) {}
-  int32_t m_target;
-  int32_t m_caller;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  int32_t m_target = 0;
+  int32_t m_caller = 0;
 };
 using CNetMessageClearPendingTravel = CNetMessageClearSpriteAlert;

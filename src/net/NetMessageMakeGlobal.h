@@ -7,12 +7,15 @@
 
 // Names one creature (target and caller). The sender has made it global
 // already; the other machines make it global (releasing nothing) when they
-// run it, which needs the transport: run here it has nothing left to do.
+// run it. Only the controlling machine announces, so a run never echoes.
 class CNetMessageRemoveFromGame : public CGameMessage<126, 3> {
  public:
   CNetMessageRemoveFromGame() = default;
   explicit CNetMessageRemoveFromGame(int32_t creature) : CGameMessage(creature, creature), m_target(creature), m_caller(creature) {}
-  int32_t m_target;
-  int32_t m_caller;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  int32_t m_target = 0;
+  int32_t m_caller = 0;
 };
 using CNetMessageMakeGlobal = CNetMessageRemoveFromGame;

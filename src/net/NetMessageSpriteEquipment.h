@@ -22,9 +22,8 @@ struct NetItemEntry {
 // weapon slot and ability, sent after every change of its inventory. The
 // items are copied when the message is made, so a message waiting to be
 // sent never refers to an item that has left play meanwhile. Both ID fields
-// name the creature. Running it on the other machines (taking the stated
-// items into the creature) arrives with the transport; here it runs
-// nothing.
+// name the creature. Running it makes the creature's slots match: a slot
+// whose item equals the stated one keeps its item object.
 class CNetMessageSpriteEquipment : public CGameMessage<55, 3> {
  public:
   CNetMessageSpriteEquipment() = default;
@@ -33,11 +32,14 @@ class CNetMessageSpriteEquipment : public CGameMessage<55, 3> {
                              uint16_t selectedAbility)
       : CGameMessage(creature, creature), m_target(creature), m_caller(creature), m_items(std::move(items)),
         m_selectedSlot(selectedSlot), m_selectedAbility(selectedAbility) {}
-  int32_t m_target;
-  int32_t m_caller;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  int32_t m_target = 0;
+  int32_t m_caller = 0;
   std::vector<NetItemEntry> m_items;  // slot order, only slots that hold an item
-  uint8_t m_selectedSlot;
-  uint16_t m_selectedAbility;
+  uint8_t m_selectedSlot = 10;
+  uint16_t m_selectedAbility = 0;
 };
 
 // A creature plays a sound-set event (event kind and two flags) on every
@@ -51,6 +53,8 @@ class CNetMessageSpriteSoundEvent : public CGameMessage<32, 4> {
   CNetMessageSpriteSoundEvent(int32_t creature, uint8_t event, uint8_t first, uint8_t second)
       : CGameMessage(creature, creature), m_target(creature), m_caller(creature), m_event(event),
         m_first(first), m_second(second) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (Installed() != nullptr) Installed()(m_target, m_event, m_first, m_second);
   }
@@ -58,9 +62,9 @@ class CNetMessageSpriteSoundEvent : public CGameMessage<32, 4> {
     static Player player = nullptr;
     return player;
   }
-  int32_t m_target;
-  int32_t m_caller;
-  uint8_t m_event;
-  uint8_t m_first, m_second;
+  int32_t m_target = 0;
+  int32_t m_caller = 0;
+  uint8_t m_event = 0;
+  uint8_t m_first = 0, m_second = 0;
 };
 using CNetMessageSpriteSoundSetEvent = CNetMessageSpriteSoundEvent;

@@ -210,6 +210,33 @@ TEST(CreatureRefresh, TheObserverMessageAddsAndRemovesTheVisionObserver) {
   EXPECT_EQ(c->m_bVisionObserverHere, 0);
 }
 
+// A party member that starts or stops lighting its area changes the area's
+// party count: 255 (not counted) becomes 1, and 0 or 255 never go lower.
+TEST(CreatureRefresh, TheObserverMessageCountsPartyMembersInTheArea) {
+  StateWorld w;
+  StateCreature* member = w.MakeState();
+  StateCreature* stranger = w.MakeState(200, 100);
+  w.game.m_portraitOrder[0] = member->m_id;
+  w.game.m_nPartySize = 1;
+  struct Case {
+    StateCreature* who;
+    uint8_t before, on, after;
+  };
+  const Case cases[] = {
+      {member, 255, 1, 1}, {member, 3, 1, 3},  // already an observer: no second count
+      {member, 3, 0, 2},   {member, 0, 1, 1},  {member, 255, 0, 255},
+      {member, 3, 0, 3},  // no slot held: nothing counted
+      {stranger, 255, 1, 255}, {stranger, 2, 0, 2},
+  };
+  for (const Case& k : cases) {
+    w.b.area->m_nPartyPresence = k.before;
+    CNetMessageSpriteObserver(k.who->m_id, k.on).Run();
+    EXPECT_EQ(w.b.area->m_nPartyPresence, k.after) << int(k.before) << " on " << int(k.on);
+  }
+  w.game.m_portraitOrder[0] = -1;
+  w.game.m_nPartySize = 0;
+}
+
 TEST(CreatureRefresh, ALevelUpIsAnnouncedOnce) {
   StateWorld w;
   StateCreature* c = w.MakeState();

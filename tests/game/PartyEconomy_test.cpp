@@ -351,5 +351,51 @@ TEST_F(Economy, FeedbackWithoutTextsShowsTheBareNumber) {
   EXPECT_NE(services.world.m_messages[0].find('3'), std::string::npos);
 }
 
+
+// A received gold message: a loss larger than the gold leaves 0; setting
+// (mode 0) never shows feedback; adding shows it only alone or on the host.
+TEST_F(Economy, ReceivedGoldMessagesAddSetAndReport) {
+  UseTalkTable();
+  struct Case {
+    int32_t amount;
+    uint8_t mode, feedback;
+    int role;  // 0 alone, 1 host, 2 client
+    uint32_t gold;
+    bool line;
+  };
+  const Case cases[] = {
+      {-500, 1, 0, 0, 0, false},  {-300, 1, 0, 0, 0, false}, {-299, 1, 0, 0, 1, false},
+      {1000, 0, 1, 0, 1000, false}, {1000, 2, 1, 1, 1000, false},  // any mode but 1 sets
+      {50, 1, 1, 0, 350, true},   {50, 1, 1, 1, 350, true},   {50, 1, 1, 2, 350, false},
+      {50, 1, 0, 1, 350, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.amount << " mode " << int(c.mode) << " role " << c.role);
+    queue.m_queued.clear();
+    services.SetRole(c.role);
+    game->m_nPartyGold = 300;
+    CNetMessagePartyGold(c.amount, c.mode, c.feedback).Run();
+    EXPECT_EQ(game->GetPartyGold(), c.gold);
+    EXPECT_EQ(Lines().size(), c.line ? 1u : 0u);
+  }
+  services.SetRole(0);
+}
+
+// A reputation change received from another machine is applied once and
+// not announced again; a local change in a session is.
+TEST_F(Economy, AReceivedReputationChangeIsNotSentBack) {
+  Join(1);
+  services.SetRole(1);
+  game->m_nReputation = 100;
+  CNetMessageChangeReputation received(game->GetGroupLeaderId(), 20);
+  received.Run();
+  EXPECT_EQ(game->m_nReputation, 120);
+  EXPECT_TRUE(Queued<CNetMessageChangeReputation>().empty());
+  EXPECT_EQ(game->m_bApplyingReputationMessage, 0);
+  game->ChangeReputation(20, 0);
+  EXPECT_EQ(Queued<CNetMessageChangeReputation>().size(), 1u);
+  services.SetRole(0);
+}
+
 }  // namespace
 }  // namespace vortan::testing

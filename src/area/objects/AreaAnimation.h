@@ -73,6 +73,8 @@ class CAreaAnimation : public CAreaObject {
   }
   void WriteRecord(uint8_t* out) const;
   const StaticAnimationRecord& GetRecord() const { return m_record; }
+  // Shows or hides it (the shown bit of its flags word).
+  void SetShownBit(bool on) { m_record.flags = on ? (m_record.flags | kShown) : (m_record.flags & ~kShown); }
   // A non-empty name sets flag 0x400 and loads the bitmap, whose palette
   // then replaces the cells' own while they are drawn.
   void SetPaletteBitmap(const std::string& name);

@@ -8,6 +8,8 @@
 #include "area/effects/EffectMessages.h"
 #include "creature/CombatMessages.h"
 #include "creature/CreatureMessages.h"
+#include "creature/AppearanceMessages.h"
+#include "creature/CreatureStateMessages.h"
 #include "creature/RefreshMessages.h"
 #include "effects/DeathMessages.h"
 #include "game/ActionNetMessages.h"

@@ -10,7 +10,6 @@
 // number and category and no fields; Unmarshal answers 0, so a received one
 // is deleted unrun.
 class CNetMessageGiveItem : public CGameMessage<2, 1> {};
-class CNetMessageSpriteTurn : public CGameMessage<4, 2> {};
 class CNetMessageReleaseGameObject : public CGameMessage<7, 2> {};
 // The cut-scene mode on every machine: flag 1 enters it, 0 leaves it. Its
 // run is the game's (installed; without one it does nothing); no wire
@@ -33,12 +32,7 @@ class CNetMessageStartDialogMode : public CGameMessage<22, 5> {};
 class CNetMessageStartStore : public CGameMessage<23, 5> {};
 class CNetMessageEndDialog : public CGameMessage<24, 5> {};
 class CNetMessageStopStore : public CGameMessage<25, 5> {};
-class CNetMessageLeaveParty : public CGameMessage<29, 1> {};
-class CNetMessageSetObjectShown : public CGameMessage<37, 4> {};
 class CNetMessageSpritePathRequest : public CGameMessage<51, 2> {};
-class CNetMessageReplayRemoval : public CGameMessage<56, 3> {};
-class CNetMessageSetSpriteStateByte : public CGameMessage<64, 2> {};
-class CNetMessageSpriteMark : public CGameMessage<69, 5> {};
 // A screen fade: direction (1 out, 0 in), then the point's x and y and the
 // action's number, each cut to 8 bits. The screens' fade runs it.
 class CNetMessageScreenFade : public CGameMessage<73, 4> {
@@ -55,7 +49,6 @@ class CNetMessageShowDream : public CGameMessage<74, 3> {};
 class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {};
 class CNetMessageSpawnCreatures : public CGameMessage<76, 1> {};
 class CNetMessageSetAnimationActive : public CGameMessage<77, 2> {};
-class CNetMessageSetNpcFollower : public CGameMessage<80, 4> {};
 class CNetMessageRemoveGameResRef : public CGameMessage<81, 5> {};
 class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {};
 // A save into a numbered slot on every machine; the host (or a game
@@ -78,7 +71,6 @@ class CNetMessageSaveGame : public CGameMessage<90, 4> {
 class CNetMessageRequestDialog : public CGameMessage<93, 1> {};
 class CNetMessageDialogResult : public CGameMessage<94, 1> {};
 class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};
-class CNetMessageSetStoreMark : public CGameMessage<98, 4> {};
 // An item given in place of a named one (the items' own name for it is
 // the give-replacing message); subtype 130 transforms an item in place.
 class CNetMessageReplaceItem : public CGameMessage<99, 1> {};
@@ -90,13 +82,8 @@ class CNetMessageAreaCommentTimer : public CGameMessage<104, 4> {};
 class CNetMessageAreaCommentBlock : public CGameMessage<105, 4> {};
 class CNetMessageSetWorldScreenCountdown : public CGameMessage<106, 4> {};
 class CNetMessageSetWorldScreenByte : public CGameMessage<107, 4> {};
-class CNetMessageSpriteActive : public CGameMessage<108, 2> {};
 class CNetMessageSetAreaScriptWord : public CGameMessage<109, 4> {};
 class CNetMessageExploreArea : public CGameMessage<111, 2> {};
-class CNetMessageSetSoundSetEntry : public CGameMessage<112, 1> {};
-class CNetMessageSetSpriteResNameA : public CGameMessage<117, 5> {};
-class CNetMessageSetSpriteResNameB : public CGameMessage<118, 3> {};
-class CNetMessageSpriteSelectable : public CGameMessage<121, 3> {};
 class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
 class CNetMessageSetAnimationSequence : public CGameMessage<124, 2> {};
 class CNetMessageSetAnimationPalette : public CGameMessage<125, 2> {};

@@ -23,25 +23,25 @@ inline constexpr int32_t kTargetRemote = 0x00110022;
 inline constexpr uint32_t kSecondOwner = 3;
 inline constexpr int32_t kSecondRemote = 0x00330044;
 
-// The generator's payloads by case name, written once per process.
-inline const std::map<std::string, Bytes>& GeneratedPayloads() {
-  static std::map<std::string, Bytes> cases;
-  static bool done = false;
-  if (!done) {
-    done = true;
-    TempDir dir;
-    if (RunFixtureGen({"net-messages", dir.str()}) == 0) {
-      for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-        std::optional<Bytes> b = ReadFile(e.path());
-        if (b) cases[e.path().stem().string()] = *b;
-      }
+// The payloads of one generator command by case name, written once per
+// process.
+inline const std::map<std::string, Bytes>& GeneratedPayloads(const std::string& command = "net-messages") {
+  static std::map<std::string, std::map<std::string, Bytes>> all;
+  auto found = all.find(command);
+  if (found != all.end()) return found->second;
+  std::map<std::string, Bytes>& cases = all[command];
+  TempDir dir;
+  if (RunFixtureGen({command, dir.str()}) == 0) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      std::optional<Bytes> b = ReadFile(e.path());
+      if (b) cases[e.path().stem().string()] = *b;
     }
   }
   return cases;
 }
 
-inline Bytes Payload(const std::string& name) {
-  const auto& c = GeneratedPayloads();
+inline Bytes Payload(const std::string& name, const std::string& command = "net-messages") {
+  const auto& c = GeneratedPayloads(command);
   auto it = c.find(name);
   EXPECT_NE(it, c.end()) << "no generated case " << name;
   return it == c.end() ? Bytes{} : it->second;
