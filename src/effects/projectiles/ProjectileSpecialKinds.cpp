@@ -180,11 +180,14 @@ void CProjectileBoltLauncher::Fire(CGameArea* area, int32_t sourceId, int32_t ta
   auto* bolt = new CProjectileBouncingBolt();
   bolt->m_type = 207;
   bolt->m_nProjectileId = 206;
+  // Never placed itself, it posts through the bolt's area.
+  m_pArea = area;
   for (POSITION pos = m_effects.GetHeadPosition(); pos != nullptr;) {
     const auto* e = static_cast<const CActiveEffect*>(m_effects.GetNext(pos));
     if (e->m_target == 9) SendCopy(*this, sourceId, sourceId, *e);
     else bolt->AddEffect(e->Copy());
   }
+  m_pArea = nullptr;
   bolt->m_bounceCount = m_bounceCount;
   bolt->Fire(area, sourceId, sourceId, x, y, height, extra);
   delete this;

@@ -500,7 +500,7 @@ class CProjectileFalling : public CProjectileAnimated {
   int32_t m_sidewaysFactor = 10;
   int32_t m_bBurst = 0;
   int16_t m_burstRadius = 0;
-  CScriptObjectSpec m_burstSpec{};
+  CScriptObjectSpec m_burstSpec = CScriptObjectSpec::ANYONE;
 };
 // Hops from target to target; draws nothing itself. Each hop is a child
 // projectile made in advance; the hop's arrival arms the chain, which
