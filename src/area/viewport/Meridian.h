@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "area/ViewportSeam.h"
 #include "area/viewport/TileSet.h"
 #include "area/viewport/WedView.h"
 #include "framework/core/CResRef.h"
@@ -200,6 +201,25 @@ class CMeridian {
   // Draws the markers; the number drawn (0 unless targeting over the view).
   int32_t RenderMarkers(CVideo* target);
   int32_t DrawTargetMarkers(CVideo* target) { return RenderMarkers(target); }
+  // --- The debug display: outlines that objects register (ellipse, cone,
+  // two-radius ellipse, line), drawn only while the debug display is on;
+  // they go with the viewport.
+  void AddDebugOutline(const CDebugOutline& outline) { m_debugOutlines.push_back(outline); }
+  void AddDebugEllipse(int32_t x, int32_t y, int32_t radius, uint32_t colour) {
+    AddDebugOutline({0, x, y, radius, 0, colour});
+  }
+  void AddDebugCone(int32_t x, int32_t y, int32_t radius, int32_t angle, uint32_t colour) {
+    AddDebugOutline({1, x, y, radius, angle, colour});
+  }
+  void AddDebugEllipse2(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour) {
+    AddDebugOutline({2, x, y, rx, ry, colour});
+  }
+  void AddDebugLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    AddDebugOutline({3, x0, y0, x1, y1, colour});
+  }
+  const std::vector<CDebugOutline>& DebugOutlines() const { return m_debugOutlines; }
+  // The outlines drawn; 0 while the debug display is off.
+  int32_t RenderDebugOutlines(CVideo* target);
   void ShowMessageScreen(const CResRef& picture, int32_t strref, int32_t durationMs);
   int32_t RenderMessageScreen(CVideo* target);
 
@@ -224,6 +244,8 @@ class CMeridian {
   CPoint m_drawPosition{0, 0};
   int32_t m_nRainShown = 0, m_nRainLevel = 0;
   std::vector<CTargetMarker> m_markers;
+  std::vector<CDebugOutline> m_debugOutlines;
+  int32_t m_bDebugDisplay = 0;
   uint16_t m_areaFlags = 0;
   uint8_t m_nWantedLighting = kDay, m_nShownLighting = kDay;
   uint8_t m_nTransitionProgress = 0xFF;

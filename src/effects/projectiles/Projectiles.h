@@ -67,7 +67,9 @@ class CProjectileBase : public CAreaObject, public IAreaProjectile {
   virtual bool IsWaitingTrap() const { return false; }
   virtual CScriptObjectSpec GetTargetSpec() const;
   virtual void SetTargetSpec(const CScriptObjectSpec& spec) { (void)spec; }
-  virtual void SetArea(CGameArea* area) { m_pArea = area; }
+  // Registers the projectile's debug outlines with the area's viewport;
+  // the plain kind marks itself and keeps no area.
+  virtual void SetArea(CGameArea* area);
 
   // --- Carried effects.
   // Stamps the effect with the projectile id and keeps it; returns its
@@ -199,6 +201,8 @@ class CProjectileAnimated : public CProjectileBase {
   void GetDrawBounds(CRect& rect, CPoint& reference, int32_t height, CVidCell* cell = nullptr);
   void SelectDirectionSequence(CVidCell* cell = nullptr);
   void SetColorRange(uint16_t range, uint16_t colour);
+  // Keeps the area; a ray outlines its line.
+  void SetArea(CGameArea* area) override;
 
   // The time stop holds and this projectile is not the one that acts.
   bool FrozenByTimeStop() const;
@@ -339,6 +343,12 @@ class CProjectileArea : public CProjectileAnimated {
   bool DetonateRectangle();
   bool DetonateSpread();
   void ShowDetonation();
+  // The spread method's ring point (trigger radius both ways) turned by the
+  // angle in degrees, from the target point.
+  CPoint RingOffset(int32_t angle) const;
+  // Keeps the area and outlines the detonation's reach, coloured by the
+  // allegiance it strikes.
+  void SetArea(CGameArea* area) override;
   CScriptObjectSpec GetTargetSpec() const override { return m_targetSpec; }
   void SetTargetSpec(const CScriptObjectSpec& spec) override { m_targetSpec = spec; }
 
