@@ -17,11 +17,30 @@ struct CDebugOutline {
   bool operator==(const CDebugOutline&) const = default;
 };
 
+// The four adders of the debug outlines over the owner's AddDebugOutline.
+template <typename Owner>
+class CDebugOutlineAdders {
+ public:
+  void AddDebugEllipse(int32_t x, int32_t y, int32_t radius, uint32_t colour) { Add({0, x, y, radius, 0, colour}); }
+  void AddDebugCone(int32_t x, int32_t y, int32_t radius, int32_t angle, uint32_t colour) {
+    Add({1, x, y, radius, angle, colour});
+  }
+  void AddDebugEllipse2(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour) {
+    Add({2, x, y, rx, ry, colour});
+  }
+  void AddDebugLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    Add({3, x0, y0, x1, y1, colour});
+  }
+
+ private:
+  void Add(const CDebugOutline& outline) { static_cast<Owner*>(this)->AddDebugOutline(outline); }
+};
+
 // What the area asks of its viewport each frame. The viewport class itself
 // (scrolling, zoom, tiles) implements this; until it is attached an area
 // uses the recording stand-in below, which keeps a view position and a
 // screen rectangle and counts the per-frame calls.
-class IAreaViewport {
+class IAreaViewport : public CDebugOutlineAdders<IAreaViewport> {
  public:
   static constexpr uint8_t kScrollIdle = 15;
   virtual ~IAreaViewport() = default;
@@ -53,18 +72,6 @@ class IAreaViewport {
   // The debug display's outlines (objects register them as they enter an
   // area; they last as long as the viewport). Nothing without a viewport.
   virtual void AddDebugOutline(const CDebugOutline& outline) { (void)outline; }
-  void AddDebugEllipse(int32_t x, int32_t y, int32_t radius, uint32_t colour) {
-    AddDebugOutline({0, x, y, radius, 0, colour});
-  }
-  void AddDebugCone(int32_t x, int32_t y, int32_t radius, int32_t angle, uint32_t colour) {
-    AddDebugOutline({1, x, y, radius, angle, colour});
-  }
-  void AddDebugEllipse2(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour) {
-    AddDebugOutline({2, x, y, rx, ry, colour});
-  }
-  void AddDebugLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-    AddDebugOutline({3, x0, y0, x1, y1, colour});
-  }
 };
 
 class CRecordingViewport : public IAreaViewport {

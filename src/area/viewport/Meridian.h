@@ -42,7 +42,7 @@ struct CTargetMarker {
 // and draws them; offers every renderer its blits; keeps the day/night tint,
 // the targeting markers and the message screen. Screen coordinates are the
 // virtual screen (width × 768); world coordinates are the area's pixels.
-class CMeridian {
+class CMeridian : public CDebugOutlineAdders<CMeridian> {
  public:
   static constexpr int32_t kTile = 64;
   static constexpr int32_t kNoDirection = 0, kBlocked = 9;
@@ -205,18 +205,6 @@ class CMeridian {
   // two-radius ellipse, line), drawn only while the debug display is on;
   // they go with the viewport.
   void AddDebugOutline(const CDebugOutline& outline) { m_debugOutlines.push_back(outline); }
-  void AddDebugEllipse(int32_t x, int32_t y, int32_t radius, uint32_t colour) {
-    AddDebugOutline({0, x, y, radius, 0, colour});
-  }
-  void AddDebugCone(int32_t x, int32_t y, int32_t radius, int32_t angle, uint32_t colour) {
-    AddDebugOutline({1, x, y, radius, angle, colour});
-  }
-  void AddDebugEllipse2(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour) {
-    AddDebugOutline({2, x, y, rx, ry, colour});
-  }
-  void AddDebugLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-    AddDebugOutline({3, x0, y0, x1, y1, colour});
-  }
   const std::vector<CDebugOutline>& DebugOutlines() const { return m_debugOutlines; }
   // The outlines drawn; 0 while the debug display is off.
   int32_t RenderDebugOutlines(CVideo* target);

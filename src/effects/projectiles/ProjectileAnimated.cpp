@@ -10,6 +10,7 @@
 #include "area/effects/VEFComposite.h"
 #include "creature/AnimationVisuals.h"
 #include "creature/GameSprite.h"
+#include "effects/projectiles/ProjectileMath_local.h"
 #include "effects/projectiles/Projectiles.h"
 #include "framework/core/Random.h"
 #include "game/MerGame.h"
@@ -22,11 +23,9 @@ namespace {
 constexpr int32_t kMaxSurfaceHeight = 512;
 constexpr int16_t kUnlimitedLifetime = 0x7FFF;
 
-// Speeds come from data; a speed of 0 would divide by zero.
-int64_t SafeSpeed(int32_t speed) { return speed > 0 ? speed : 1; }
-
-int32_t FixedY(int32_t y) { return int32_t(int64_t(y) * 4096 / 3); }
-int32_t PixelY(int32_t fixedY) { return int32_t(int64_t(fixedY) * 3 / 4096); }
+using vortan::projectiles::FixedY;
+using vortan::projectiles::PixelY;
+using vortan::projectiles::SafeSpeed;
 
 }  // namespace
 
@@ -195,13 +194,7 @@ bool CProjectileAnimated::LaunchShared(CGameArea* area, int32_t sourceId, int32_
     m_arcHeight = m_arcOffset = 0;
     m_flightLength = 1;
   }
-  int32_t id = -1;
-  CObjectRegistry::Add(id, this);
-  if (id == -1) {
-    delete this;
-    return false;
-  }
-  m_id = id;
+  if (!RegisterOrDelete()) return false;
   AddToArea(area, start, height, m_drawCode);
   PlaySoundAtSelf(m_fireSound, m_bFireLoops != 0, false);
   m_fixedX = int32_t(int64_t(start.x) * 1024);

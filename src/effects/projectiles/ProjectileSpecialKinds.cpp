@@ -6,6 +6,7 @@
 #include "area/GameArea.h"
 #include "area/effects/VEFComposite.h"
 #include "creature/GameSprite.h"
+#include "effects/projectiles/ProjectileMath_local.h"
 #include "effects/projectiles/Projectiles.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TimerWorld.h"
@@ -18,9 +19,9 @@ constexpr int64_t kMaxSegments = 255;
 // How far a chain looks for its next target.
 constexpr int16_t kChainRange = 448;
 
-int64_t SafeSpeed(int32_t speed) { return speed > 0 ? speed : 1; }
-int32_t FixedY(int32_t y) { return int32_t(int64_t(y) * 4096 / 3); }
-int32_t PixelY(int32_t fixedY) { return int32_t(int64_t(fixedY) * 3 / 4096); }
+using vortan::projectiles::FixedY;
+using vortan::projectiles::PixelY;
+using vortan::projectiles::SafeSpeed;
 
 void MoveSound(CProjectileBase& p) { p.m_travelSound.SetPosition(p.m_pos.x, p.m_pos.y, p.m_posZ); }
 

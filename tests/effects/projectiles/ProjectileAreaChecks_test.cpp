@@ -7,11 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureFile.h"
-#include "effects/projectiles/Projectiles.h"
-#include "rules/tables/RulesFixture.h"
-#include "support/ResourceFixtures.h"
+#include "effects/projectiles/ProjectileTestWorld.h"
 
 namespace vortan::testing {
 namespace {
@@ -31,32 +28,13 @@ bool AttachAreaFiles() {
 
 struct CheckWorld {
   CheckWorld() { w.b.area->m_pMessageQueue = &w.queue; }
-  ~CheckWorld() {
-    std::set<int32_t> ids;
-    for (int k = 0; k < CGameArea::kLayers; ++k)
-      for (CObjectIdList* list : {&w.b.area->m_layers[k], &w.b.area->m_pendingAdd[k]})
-        for (POSITION p = list->GetHeadPosition(); p != nullptr;) ids.insert(list->GetNext(p));
-    for (int32_t id : ids)
-      if (auto* p = dynamic_cast<CProjectileBase*>(ResolveObject(id))) p->RemoveAndDelete();
-    ProjectileLaunches().clear();
-  }
+  ~CheckWorld() { RemoveAreaProjectiles(*w.b.area); }
   // The file's projectile landed at kAt, aimed to the right.
   CProjectileArea* Land(const char* name) {
     std::optional<ProFileRecord> pro = LoadProjectileFile(CResRef(name));
     EXPECT_TRUE(pro.has_value()) << name;
     if (!pro) return nullptr;
-    auto* p = new CProjectileArea(*pro, nullptr, CResRef(name));
-    int32_t id = -1;
-    CObjectRegistry::Add(id, p);
-    p->m_id = id;
-    p->AddToArea(w.b.area.get(), kAt, 0, 0);
-    p->m_fixedX = kAt.x * 1024;
-    p->m_fixedY = kAt.y * 4096 / 3;
-    p->m_targetPoint = CPoint(kAt.x + 100, kAt.y);
-    p->m_bLanded = 1;
-    p->AddEffect(NewEffect(12));
-    w.b.area->SortObjectsByY();
-    return p;
+    return LandAreaProjectile(*w.b.area, *pro, CResRef(name), kAt, CPoint(kAt.x + 100, kAt.y));
   }
   TestCreature* At(int32_t dx, int32_t dy, int16_t hp = 10, uint8_t ea = 128) {
     TestCreature* c = w.Make(kAt.x + dx, kAt.y + dy, ea);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 
+#include "area/effects/AreaBurst.h"
 #include "creature/CreatureAreaFixture.h"
 #include "effects/projectiles/Projectiles.h"
 #include "net/NetMessageAddEffect.h"
@@ -80,5 +81,38 @@ struct VisualWorld {
   TestCreature* target;
   std::set<int32_t> placed;
 };
+
+// Every projectile and burst on the area (or waiting to join it) goes, and
+// the launch record is emptied.
+inline void RemoveAreaProjectiles(CGameArea& area) {
+  std::set<int32_t> ids;
+  for (int k = 0; k < CGameArea::kLayers; ++k)
+    for (CObjectIdList* list : {&area.m_layers[k], &area.m_pendingAdd[k]})
+      for (POSITION p = list->GetHeadPosition(); p != nullptr;) ids.insert(list->GetNext(p));
+  for (int32_t id : ids) {
+    CAreaObject* o = ResolveObject(id);
+    if (auto* p = dynamic_cast<CProjectileBase*>(o)) p->RemoveAndDelete();
+    else if (dynamic_cast<CAreaBurst*>(o) != nullptr) o->RemoveFromArea();
+  }
+  ProjectileLaunches().clear();
+}
+
+// An area projectile of the record, registered, landed at `at` with its
+// target point, carrying one damage effect.
+inline CProjectileArea* LandAreaProjectile(CGameArea& area, const ProFileRecord& pro, const CResRef& name,
+                                           const CPoint& at, const CPoint& target) {
+  auto* p = new CProjectileArea(pro, nullptr, name);
+  int32_t id = -1;
+  CObjectRegistry::Add(id, p);
+  p->m_id = id;
+  p->AddToArea(&area, at, 0, 0);
+  p->m_fixedX = at.x * 1024;
+  p->m_fixedY = at.y * 4096 / 3;
+  p->m_targetPoint = target;
+  p->m_bLanded = 1;
+  p->AddEffect(NewEffect(12));
+  area.SortObjectsByY();
+  return p;
+}
 
 }  // namespace vortan::testing
