@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "area/GameArea.h"
+#include "effects/projectiles/Projectiles.h"
 #include "framework/resources/CResource.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Register("AR0200", 1001, "AR0200.wed");
   Register("AR0200LM", 1, "AR0200LM.bmp");
   Register("AR0200SR", 1, "AR0200SR.bmp");
+  // The trap records become waiting projectiles of this PRO.
+  Register("P_TRAP", 1021, "P_TRAP.PRO");
+  vortan::InstallProjectileSeams();
   g_game = new CMerGame();
   return 0;
 }

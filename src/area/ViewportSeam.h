@@ -3,14 +3,44 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/core/Geometry.h"
+
+// One outline of the viewport's debug display: shape 0 an ellipse (x, y,
+// radius), 1 a cone (x, y, radius, angle in degrees), 2 an ellipse of two
+// radii (x, y, rx, ry), 3 a line (x0, y0, x1, y1); world pixels, 0xRRGGBB.
+struct CDebugOutline {
+  uint8_t shape = 0;
+  int32_t a = 0, b = 0, c = 0, d = 0;
+  uint32_t colour = 0;
+  bool operator==(const CDebugOutline&) const = default;
+};
+
+// The four adders of the debug outlines over the owner's AddDebugOutline.
+template <typename Owner>
+class CDebugOutlineAdders {
+ public:
+  void AddDebugEllipse(int32_t x, int32_t y, int32_t radius, uint32_t colour) { Add({0, x, y, radius, 0, colour}); }
+  void AddDebugCone(int32_t x, int32_t y, int32_t radius, int32_t angle, uint32_t colour) {
+    Add({1, x, y, radius, angle, colour});
+  }
+  void AddDebugEllipse2(int32_t x, int32_t y, int32_t rx, int32_t ry, uint32_t colour) {
+    Add({2, x, y, rx, ry, colour});
+  }
+  void AddDebugLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    Add({3, x0, y0, x1, y1, colour});
+  }
+
+ private:
+  void Add(const CDebugOutline& outline) { static_cast<Owner*>(this)->AddDebugOutline(outline); }
+};
 
 // What the area asks of its viewport each frame. The viewport class itself
 // (scrolling, zoom, tiles) implements this; until it is attached an area
 // uses the recording stand-in below, which keeps a view position and a
 // screen rectangle and counts the per-frame calls.
-class IAreaViewport {
+class IAreaViewport : public CDebugOutlineAdders<IAreaViewport> {
  public:
   static constexpr uint8_t kScrollIdle = 15;
   virtual ~IAreaViewport() = default;
@@ -39,6 +69,9 @@ class IAreaViewport {
   // Zooming off (the view shows factor 1.0 and keeps the chosen factor) or
   // on again (the kept factor returns): cutscenes switch it.
   virtual void EnableZoom(bool on) { (void)on; }
+  // The debug display's outlines (objects register them as they enter an
+  // area; they last as long as the viewport). Nothing without a viewport.
+  virtual void AddDebugOutline(const CDebugOutline& outline) { (void)outline; }
 };
 
 class CRecordingViewport : public IAreaViewport {
@@ -68,10 +101,12 @@ class CRecordingViewport : public IAreaViewport {
   float GetZoom() const override { return m_fZoom; }
   void SetZoom(float zoom) override { m_fZoom = zoom; }
   void EnableZoom(bool on) override { m_bZoomEnabled = on; }
+  void AddDebugOutline(const CDebugOutline& outline) override { m_debugOutlines.push_back(outline); }
 
   CPoint m_view{0, 0};
   float m_fZoom = 1.0f;
   bool m_bZoomEnabled = true;
+  std::vector<CDebugOutline> m_debugOutlines;
   CRect m_rect{0, 0, 640, 480};
   uint8_t m_nScrollState = kScrollIdle;
   uint32_t m_nScrollSteps = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "area/ViewportSeam.h"
 #include "area/viewport/TileSet.h"
 #include "area/viewport/WedView.h"
 #include "framework/core/CResRef.h"
@@ -41,7 +42,7 @@ struct CTargetMarker {
 // and draws them; offers every renderer its blits; keeps the day/night tint,
 // the targeting markers and the message screen. Screen coordinates are the
 // virtual screen (width × 768); world coordinates are the area's pixels.
-class CMeridian {
+class CMeridian : public CDebugOutlineAdders<CMeridian> {
  public:
   static constexpr int32_t kTile = 64;
   static constexpr int32_t kNoDirection = 0, kBlocked = 9;
@@ -200,6 +201,13 @@ class CMeridian {
   // Draws the markers; the number drawn (0 unless targeting over the view).
   int32_t RenderMarkers(CVideo* target);
   int32_t DrawTargetMarkers(CVideo* target) { return RenderMarkers(target); }
+  // --- The debug display: outlines that objects register (ellipse, cone,
+  // two-radius ellipse, line), drawn only while the debug display is on;
+  // they go with the viewport.
+  void AddDebugOutline(const CDebugOutline& outline) { m_debugOutlines.push_back(outline); }
+  const std::vector<CDebugOutline>& DebugOutlines() const { return m_debugOutlines; }
+  // The outlines drawn; 0 while the debug display is off.
+  int32_t RenderDebugOutlines(CVideo* target);
   void ShowMessageScreen(const CResRef& picture, int32_t strref, int32_t durationMs);
   int32_t RenderMessageScreen(CVideo* target);
 
@@ -224,6 +232,8 @@ class CMeridian {
   CPoint m_drawPosition{0, 0};
   int32_t m_nRainShown = 0, m_nRainLevel = 0;
   std::vector<CTargetMarker> m_markers;
+  std::vector<CDebugOutline> m_debugOutlines;
+  int32_t m_bDebugDisplay = 0;
   uint16_t m_areaFlags = 0;
   uint8_t m_nWantedLighting = kDay, m_nShownLighting = kDay;
   uint8_t m_nTransitionProgress = 0xFF;

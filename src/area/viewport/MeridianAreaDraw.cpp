@@ -36,7 +36,10 @@ int32_t CMeridianAreaDraw::DrawTiles(CVideo* target, int32_t) {
 // The fog of war over the area's own vision map.
 void CMeridianAreaDraw::DrawFog(CVideo*) { m_view.RenderVisibilityShading(m_area.m_visionMap); }
 void CMeridianAreaDraw::DrawTravelRegions(CVideo*) { m_view.DrawTravelRegions(m_area.m_searchMap); }
-void CMeridianAreaDraw::DrawTargetMarkers(CVideo* target) { m_view.DrawTargetMarkers(target); }
+void CMeridianAreaDraw::DrawTargetMarkers(CVideo* target) {
+  m_view.DrawTargetMarkers(target);
+  m_view.RenderDebugOutlines(target);
+}
 void CMeridianAreaDraw::DrawExploredMask(CVideo*) { m_view.DrawExploredMask(); }
 // The game's one weather over this view. The area counts as a weather area
 // by its flag, or when it is the area the automation mode shows (which has

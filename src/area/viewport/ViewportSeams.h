@@ -51,6 +51,7 @@ class CAreaMeridian : public IAreaViewport {
   float GetZoom() const override;
   void SetZoom(float zoom) override;
   void EnableZoom(bool on) override { m_meridian.EnableZoom(on); }
+  void AddDebugOutline(const CDebugOutline& outline) override { m_meridian.AddDebugOutline(outline); }
 
   CMeridian& Meridian() { return m_meridian; }
   // The effect surface of the area's draw pass (null until set up).

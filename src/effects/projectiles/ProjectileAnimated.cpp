@@ -10,6 +10,7 @@
 #include "area/effects/VEFComposite.h"
 #include "creature/AnimationVisuals.h"
 #include "creature/GameSprite.h"
+#include "effects/projectiles/ProjectileMath_local.h"
 #include "effects/projectiles/Projectiles.h"
 #include "framework/core/Random.h"
 #include "game/MerGame.h"
@@ -22,11 +23,9 @@ namespace {
 constexpr int32_t kMaxSurfaceHeight = 512;
 constexpr int16_t kUnlimitedLifetime = 0x7FFF;
 
-// Speeds come from data; a speed of 0 would divide by zero.
-int64_t SafeSpeed(int32_t speed) { return speed > 0 ? speed : 1; }
-
-int32_t FixedY(int32_t y) { return int32_t(int64_t(y) * 4096 / 3); }
-int32_t PixelY(int32_t fixedY) { return int32_t(int64_t(fixedY) * 3 / 4096); }
+using vortan::projectiles::FixedY;
+using vortan::projectiles::PixelY;
+using vortan::projectiles::SafeSpeed;
 
 }  // namespace
 
@@ -195,13 +194,7 @@ bool CProjectileAnimated::LaunchShared(CGameArea* area, int32_t sourceId, int32_
     m_arcHeight = m_arcOffset = 0;
     m_flightLength = 1;
   }
-  int32_t id = -1;
-  CObjectRegistry::Add(id, this);
-  if (id == -1) {
-    delete this;
-    return false;
-  }
-  m_id = id;
+  if (!RegisterOrDelete()) return false;
   AddToArea(area, start, height, m_drawCode);
   PlaySoundAtSelf(m_fireSound, m_bFireLoops != 0, false);
   m_fixedX = int32_t(int64_t(start.x) * 1024);
@@ -424,40 +417,7 @@ bool CProjectileAnimated::FlyStraight() {
     if (!m_pArea->CheckLineOfSight(before, m_pos, m_passability, 0, 0x7FFF)) {
       if ((m_extendedFlags & 0x1) == 0) return true;
       if (--m_bounceCount < 0) m_extendedFlags &= ~0x1u;
-      auto blocked = [this](int32_t x, int32_t y) {
-        uint16_t terrain = 0;
-        return m_pArea->m_searchMap.GetCellCost(CPoint(x / 16, y / 12), m_passability, terrain, false) == 0xFF;
-      };
-      auto reverseX = [this]() {
-        m_fixedX = int32_t(int64_t(m_fixedX) - 2 * int64_t(m_stepX));
-        m_stepX = -m_stepX;
-        m_pos.x = m_fixedX >> 10;
-      };
-      auto reverseY = [this]() {
-        m_fixedY = int32_t(int64_t(m_fixedY) - 2 * int64_t(m_stepY));
-        m_stepY = -m_stepY;
-        m_pos.y = PixelY(m_fixedY);
-      };
-      if (std::abs(int64_t(m_stepX)) < std::abs(int64_t(m_stepY))) {
-        const int32_t backY = PixelY(int32_t(int64_t(m_fixedY) - 2 * int64_t(m_stepY)));
-        bool done = false;
-        if (blocked(m_pos.x, backY)) {
-          reverseX();
-          done = !blocked(m_pos.x, m_pos.y);
-        }
-        if (!done) reverseY();
-      } else {
-        const int32_t backX = int32_t((int64_t(m_fixedX) - 2 * int64_t(m_stepX)) >> 10);
-        bool done = false;
-        if (blocked(backX, m_pos.y)) {
-          reverseY();
-          done = !blocked(m_pos.x, m_pos.y);
-        }
-        if (!done) reverseX();
-      }
-      const CPoint next(int32_t((int64_t(m_fixedX) + m_stepX) >> 10),
-                        PixelY(int32_t(int64_t(m_fixedY) + m_stepY)));
-      m_direction = GetDirectionTo(next);
+      Rebound();
     }
     if (m_bSparks) LaySparkle();
   }
@@ -466,30 +426,67 @@ bool CProjectileAnimated::FlyStraight() {
     const int16_t range = int16_t(std::max<int32_t>(m_secondarySpeed - 1, 0));
     m_pArea->GetObjectsInRangeAll(m_pos, CScriptObjectSpec::ANYONE, range, m_passability, found, 1, 0);
     m_pArea->GetObjectsInRange(m_pos, CScriptObjectSpec::ANYONE, range, m_passability, found, 1, 0, 0);
-    bool first = true;
-    for (POSITION pos = found.GetHeadPosition(); pos != nullptr;) {
-      const int32_t id = found.GetNext(pos);
-      CAreaObject* object = vortan::ResolveObject(id);
-      if (object == nullptr || !CAreaObject::IsScriptedKind(object->GetObjectType())) continue;
-      bool skip = false;
-      if (object->GetObjectType() == CAreaObject::kTypeCreature) {
-        if (auto* creature = dynamic_cast<CGameSprite*>(object))
-          for (uint32_t p : creature->GetLiveStats().m_effectProjectileImmunities) skip = skip || p == m_nProjectileId;
-      }
-      for (POSITION e = m_effects.GetHeadPosition(); e != nullptr;) {
-        const auto* effect = static_cast<const CActiveEffect*>(m_effects.GetNext(e));
-        const bool toSource = effect->m_target == 9;
-        if (toSource ? !first : skip) continue;
-        auto message = std::make_unique<CNetMessageAddEffect>(toSource ? m_nSourceId : id,
-                                                              std::unique_ptr<CActiveEffect>(effect->Copy()), 0);
-        message->m_callerId = m_nSourceId;
-        Post(std::move(message));
-      }
-      first = false;
-    }
+    StrikePassed(found);
   }
   m_travelSound.SetPosition(m_pos.x, m_pos.y, m_posZ);
   return false;
+}
+
+void CProjectileAnimated::Rebound() {
+  auto blocked = [this](int32_t x, int32_t y) {
+    uint16_t terrain = 0;
+    return m_pArea->m_searchMap.GetCellCost(CPoint(x / 16, y / 12), m_passability, terrain, false) == 0xFF;
+  };
+  auto reverseX = [this]() {
+    m_fixedX = int32_t(int64_t(m_fixedX) - 2 * int64_t(m_stepX));
+    m_stepX = -m_stepX;
+    m_pos.x = m_fixedX >> 10;
+  };
+  auto reverseY = [this]() {
+    m_fixedY = int32_t(int64_t(m_fixedY) - 2 * int64_t(m_stepY));
+    m_stepY = -m_stepY;
+    m_pos.y = PixelY(m_fixedY);
+  };
+  if (std::abs(int64_t(m_stepX)) < std::abs(int64_t(m_stepY))) {
+    const int32_t backY = PixelY(int32_t(int64_t(m_fixedY) - 2 * int64_t(m_stepY)));
+    bool done = false;
+    if (blocked(m_pos.x, backY)) {
+      reverseX();
+      done = !blocked(m_pos.x, m_pos.y);
+    }
+    if (!done) reverseY();
+  } else {
+    const int32_t backX = int32_t((int64_t(m_fixedX) - 2 * int64_t(m_stepX)) >> 10);
+    bool done = false;
+    if (blocked(backX, m_pos.y)) {
+      reverseY();
+      done = !blocked(m_pos.x, m_pos.y);
+    }
+    if (!done) reverseX();
+  }
+  const CPoint next(int32_t((int64_t(m_fixedX) + m_stepX) >> 10),
+                    PixelY(int32_t(int64_t(m_fixedY) + m_stepY)));
+  m_direction = GetDirectionTo(next);
+}
+
+void CProjectileAnimated::StrikePassed(const CObjectIdList& found) {
+  bool first = true;
+  for (POSITION pos = found.GetHeadPosition(); pos != nullptr;) {
+    const int32_t id = found.GetNext(pos);
+    CAreaObject* object = vortan::ResolveObject(id);
+    if (object == nullptr || !CAreaObject::IsScriptedKind(object->GetObjectType())) continue;
+    const bool skip = IsProtectedTarget(*object);
+    for (POSITION e = m_effects.GetHeadPosition(); e != nullptr;) {
+      const auto* effect = static_cast<const CActiveEffect*>(m_effects.GetNext(e));
+      const bool toSource = effect->m_target == 9;
+      if (toSource ? !first : skip) continue;
+      auto message = std::make_unique<CNetMessageAddEffect>(toSource ? m_nSourceId : id,
+                                                            std::unique_ptr<CActiveEffect>(effect->Copy()), 0);
+      message->m_callerId = m_nSourceId;
+      Post(std::move(message));
+    }
+    first = false;
+  }
 }
 
 void CProjectileAnimated::GetDrawBounds(CRect& rect, CPoint& reference, int32_t height, CVidCell* cell) {

@@ -261,6 +261,12 @@ bool CProjectileArea::DetonateRectangle() {
   return true;
 }
 
+CPoint CProjectileArea::RingOffset(int32_t angle) const {
+  vortan::FormationPair ring{m_triggerRadius, m_triggerRadius};
+  vortan::RotateFormation(&ring, 1, int16_t(angle % 360));
+  return CPoint(ring.x, ring.y);
+}
+
 bool CProjectileArea::DetonateSpread() {
   m_pos = m_targetPoint;
   int32_t angle = 0;
@@ -272,8 +278,7 @@ bool CProjectileArea::DetonateSpread() {
       const auto* e = static_cast<const CActiveEffect*>(m_effects.GetNext(pos));
       if (e->m_target != 9) child->m_effects.AddTail(ChildCopy(*e, child->m_nProjectileId));
     }
-    vortan::FormationPair ring{m_triggerRadius, m_triggerRadius};
-    vortan::RotateFormation(&ring, 1, int16_t(angle % 360));
+    const CPoint ring = RingOffset(angle);
     if (auto* animated = dynamic_cast<CProjectileAnimated*>(child))
       animated->m_lifetime = int16_t(m_effectRadius / std::max<int32_t>(animated->m_nSpeed, 1) + 1);
     child->Fire(m_pArea, m_id, -1, m_targetPoint.x + ring.x, m_targetPoint.y + ring.y, m_posZ, m_sparkColour);

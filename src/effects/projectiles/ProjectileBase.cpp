@@ -152,6 +152,26 @@ void CProjectileBase::Dispose() {
   delete this;
 }
 
+bool CProjectileBase::RegisterOrDelete() {
+  int32_t id = -1;
+  CObjectRegistry::Add(id, this);
+  if (id == -1) {
+    delete this;
+    return false;
+  }
+  m_id = id;
+  return true;
+}
+
+bool CProjectileBase::IsProtectedTarget(const CAreaObject& object) const {
+  if (object.GetObjectType() != CAreaObject::kTypeCreature) return false;
+  const auto* creature = dynamic_cast<const CGameSprite*>(&object);
+  if (creature == nullptr) return false;
+  for (uint32_t id : creature->GetLiveStats().m_effectProjectileImmunities)
+    if (id == m_nProjectileId) return true;
+  return false;
+}
+
 void CProjectileBase::RemoveAndDelete() {
   if (m_pArea == nullptr) return;
   RemoveFromArea();
@@ -165,13 +185,7 @@ void CProjectileBase::RemoveAndDelete() {
 void CProjectileBase::DeliverEffects() {
   CAreaObject* target = vortan::ResolveObject(m_nTargetId);
   if (target == nullptr) return;
-  bool full = CAreaObject::IsScriptedKind(target->GetObjectType());
-  if (full && target->GetObjectType() == CAreaObject::kTypeCreature) {
-    if (auto* creature = dynamic_cast<CGameSprite*>(target)) {
-      for (uint32_t id : creature->GetLiveStats().m_effectProjectileImmunities)
-        if (id == m_nProjectileId) full = false;
-    }
-  }
+  const bool full = CAreaObject::IsScriptedKind(target->GetObjectType()) && !IsProtectedTarget(*target);
   for (POSITION pos = m_effects.GetHeadPosition(); pos != nullptr;) {
     std::unique_ptr<CActiveEffect> effect(static_cast<CActiveEffect*>(m_effects.GetNext(pos)));
     if (effect->m_target == 9) {

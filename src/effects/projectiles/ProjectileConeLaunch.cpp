@@ -55,15 +55,6 @@ std::vector<int32_t> InTriangle(CGameArea* area, const CPoint v[3]) {
   return out;
 }
 
-bool Protected(const CAreaObject& object, uint16_t projectileId) {
-  if (object.GetObjectType() != CAreaObject::kTypeCreature) return false;
-  const auto* creature = dynamic_cast<const CGameSprite*>(&object);
-  if (creature == nullptr) return false;
-  for (uint32_t id : creature->GetLiveStats().m_effectProjectileImmunities)
-    if (id == projectileId) return true;
-  return false;
-}
-
 void Send(const CProjectileBase& p, int32_t target, const CActiveEffect& e, bool mark) {
   CActiveEffect* copy = e.Copy();
   if (mark) copy->m_flags |= 0x4;
@@ -84,7 +75,7 @@ void CProjectileCone::Fire(CGameArea* area, int32_t sourceId, int32_t targetId, 
     if (id == m_nSourceId) continue;
     const CAreaObject* object = vortan::ResolveObject(id);
     if (object == nullptr) continue;
-    const bool takes = CAreaObject::IsScriptedKind(object->GetObjectType()) && !Protected(*object, m_nProjectileId);
+    const bool takes = CAreaObject::IsScriptedKind(object->GetObjectType()) && !IsProtectedTarget(*object);
     if (takes) {
       for (POSITION pos = m_effects.GetHeadPosition(); pos != nullptr;) {
         const auto* e = static_cast<const CActiveEffect*>(m_effects.GetNext(pos));
@@ -110,13 +101,7 @@ void CProjectileConeStatic::Fire(CGameArea* area, int32_t sourceId, int32_t targ
   GetLaunchPoint(sourceId, start, true);
   start.x += std::clamp(x - start.x, -10, 10);
   start.y += std::clamp(y - start.y, -10, 10);
-  int32_t id = -1;
-  CObjectRegistry::Add(id, this);
-  if (id == -1) {
-    delete this;
-    return;
-  }
-  m_id = id;
+  if (!RegisterOrDelete()) return;
   AddToArea(area, start, height, m_drawCode);
   PlaySoundAtSelf(m_fireSound, m_bFireLoops != 0, false);
   m_fixedX = int32_t(int64_t(m_pos.x) * 1024);

@@ -54,7 +54,7 @@ CProjectileBase* BuiltIn(uint16_t type, CAreaObject* source) {
     return p;
   }
   if (type >= 81 && type <= 91) {
-    auto* p = new CProjectileChain(23, CResRef("SPMAGMIS"), type - 80, 90);
+    auto* p = new CProjectileChain(22, CResRef("SPMAGMIS"), type - 80, 90);
     LightSpot(p, 10, 7, true);
     p->m_facings = 1;
     CScriptObjectSpec spec = CScriptObjectSpec::ANYONE;
@@ -125,10 +125,13 @@ CProjectileBase* BuiltIn(uint16_t type, CAreaObject* source) {
     case 110: return new CProjectileSequenced(CResRef("SPDimDr"), CResRef("EFF_M09"));
     case 148: return PlayOnce("SHAir", "SHAir7");
     case 189: {
-      auto* p = Animated(new CProjectileFalling(CResRef("ACOWG1")), 1, -1);
+      auto* p = new CProjectileFalling(CResRef("ACOWG1"));
+      Animated(p, 1, -1);
       WithFire(p, "AMB_E42A", true);
       p->m_impactSound = CResRef("AMB_E42A");
       p->m_nSpeed = 40;
+      // Left open by its settings: it bursts, on no more than its own point.
+      p->m_bBurst = 1;
       return p;
     }
     case 191: {
@@ -147,11 +150,9 @@ CProjectileBase* BuiltIn(uint16_t type, CAreaObject* source) {
         return p;
       }
     case 207: {
-      auto* p = WithFire(Animated(new CProjectileBouncingBolt(CResRef("SPLightB")), 5, -1), "TRA_09b", false);
+      auto* p = new CProjectileBouncingBolt();
       p->m_bounceCount = 1;
-      p->m_nSpeed = 40;
       p->m_renderFlags |= 0x8;
-      p->m_lifetime = 60;
       return p;
     }
     case 208: {
@@ -257,7 +258,20 @@ void CProjectileRay::Fire(CGameArea* area, int32_t sourceId, int32_t targetId, i
 CProjectileChain::CProjectileChain(uint16_t childId, const CResRef& cell, int32_t hops, int32_t delay)
     : CProjectileAnimated(cell), m_childId(childId), m_hops(hops), m_hopDelay(delay) {
   m_targetSpec = CScriptObjectSpec::ANYONE;
+  m_nextChild = ProjectileFactory(uint16_t(childId + 1), nullptr);
 }
+
+CProjectileChain::~CProjectileChain() { delete m_nextChild; }
+
+CProjectileBouncingBolt::CProjectileBouncingBolt() : CProjectileAnimated(CResRef("SPLightB")) {
+  m_fireSound = CResRef("TRA_09b");
+  m_facings = 5;
+  m_nSpeed = 40;
+  m_lifetime = 60;
+  m_bounceCount = -1;
+}
+
+CProjectileRay::CProjectileRay(const ProFileRecord& pro) : CProjectileAnimated(pro) { m_lifetime = 110; }
 
 CProjectileTargetLoop::CProjectileTargetLoop(const CResRef& cell, const CResRef& fire, uint8_t colour, int32_t flag,
                                              int32_t ticks)

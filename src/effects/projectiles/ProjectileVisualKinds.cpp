@@ -154,16 +154,7 @@ void CProjectileSequenced::Update() {
 namespace {
 
 // Registered under a new ID; deleted (false) when the registry refuses.
-bool Register(CProjectileBase& p) {
-  int32_t id = -1;
-  CObjectRegistry::Add(id, &p);
-  if (id == -1) {
-    delete &p;
-    return false;
-  }
-  p.m_id = id;
-  return true;
-}
+bool Register(CProjectileBase& p) { return p.RegisterOrDelete(); }
 
 // Registered and placed at the point, or deleted when the registry refuses.
 bool RegisterAndPlace(CProjectileBase& p, CGameArea* area, const CPoint& at, int32_t height) {

@@ -13,6 +13,7 @@
 #include "effects/CActiveEffect.h"
 #include "effects/projectiles/ProRecord.h"
 #include "framework/core/CResRef.h"
+#include "framework/core/Containers.h"
 #include "framework/core/Geometry.h"
 #include "render/image/CVidBitmap.h"
 #include "render/image/CVidCell.h"
@@ -58,13 +59,17 @@ class CProjectileBase : public CAreaObject, public IAreaProjectile {
   // Out of the area and the registry, then deleted; nothing without an area.
   virtual void RemoveAndDelete();
   virtual void DeliverEffects();
+  // A creature whose live statistics protect it from this projectile id.
+  bool IsProtectedTarget(const CAreaObject& object) const;
   virtual void OnChildImpact() {}
   virtual uint32_t GetRenderFlags() const { return m_renderFlags; }
   virtual void SetRenderFlags(uint32_t flags) { m_renderFlags = flags; }
   virtual bool IsWaitingTrap() const { return false; }
   virtual CScriptObjectSpec GetTargetSpec() const;
   virtual void SetTargetSpec(const CScriptObjectSpec& spec) { (void)spec; }
-  virtual void SetArea(CGameArea* area) { m_pArea = area; }
+  // Registers the projectile's debug outlines with the area's viewport;
+  // the plain kind marks itself and keeps no area.
+  virtual void SetArea(CGameArea* area);
 
   // --- Carried effects.
   // Stamps the effect with the projectile id and keeps it; returns its
@@ -73,6 +78,8 @@ class CProjectileBase : public CAreaObject, public IAreaProjectile {
   void ClearEffects();
 
   // --- Shared helpers.
+  // Registered under a new ID; deleted (false) when the registry refuses.
+  bool RegisterOrDelete();
   // The height a launch from the object starts at: 0 without the
   // launch-height flag, else the creature animation's launch height, 32 for
   // other objects.
@@ -182,11 +189,20 @@ class CProjectileAnimated : public CProjectileBase {
   virtual void StepTowards(const CPoint& to);
   // One tick of straight flight; true when the projectile must go.
   bool FlyStraight();
+  // Off a blocking cell: one or both step components reversed by the side
+  // cell's test, and the direction toward the next position.
+  void Rebound();
+  // The passing strike of the straight kinds over the objects found: each
+  // that runs scripts gets copies of the effects (a protected creature
+  // none), the target-type-9 ones go to the source with the first only.
+  void StrikePassed(const vortan::detail::ListCore<int32_t>& found);  // an area ID list
   // The rectangle (left and top 0) and reference point that hold the
   // animation raised by the height, its shadow and its light spot.
   void GetDrawBounds(CRect& rect, CPoint& reference, int32_t height, CVidCell* cell = nullptr);
   void SelectDirectionSequence(CVidCell* cell = nullptr);
   void SetColorRange(uint16_t range, uint16_t colour);
+  // Keeps the area; a ray outlines its line.
+  void SetArea(CGameArea* area) override;
 
   // The time stop holds and this projectile is not the one that acts.
   bool FrozenByTimeStop() const;
@@ -223,9 +239,11 @@ class CProjectileAnimated : public CProjectileBase {
   uint32_t m_trailWord = 0;
   int32_t m_flightTicks = 0;
 
+ protected:
+  void LaySparkle();
+
  private:
   void LaySmoke();
-  void LaySparkle();
 };
 
 // PRO kind 2 with extended flag 0x80: its lifetime follows the animation.
@@ -262,13 +280,35 @@ class CProjectileRay : public CProjectileAnimated {
   using CProjectileBase::Fire;
   void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
             int32_t extra) override;
+  explicit CProjectileRay(const ProFileRecord& pro);
   void DeliverEffects() override {}
   void Render(CGameArea* area, void* target) override;
+  // Re-aims from the source's hand each tick, strikes its first target and
+  // sweeps its beam every hit period; the hit list forgets every hit-list
+  // period, so an object that stays in the beam is struck once a period.
+  void Update() override;
+  // Strikes every object newly inside the beam's quadrilateral but the source.
+  virtual void SweepLine();
+  // Copies of the carried effects to one object: delivery role 1 for the
+  // first target, 2 for what the sweep meets.
+  virtual void HitObject(int32_t objectId, bool first);
+  // The half-width of the beam by direction (only the magnitudes matter).
+  static constexpr int32_t kHalfWidth[16][2] = {{-20, 0},  {25, 8},    {19, 14},   {10, 18},  {0, 20},   {-10, 18},
+                                                {-19, 14}, {-25, 8},   {-27, 0},   {-25, -8}, {-19, -14}, {-10, -18},
+                                                {0, -20},  {-10, 18},  {-19, 14},  {-24, 8}};
+  static constexpr int32_t kMaxHits = 64;
   int32_t m_firstTarget = -1;
   // The segments the line to the target is cut into and the height
   // difference to the target (the re-aim sets both each tick).
   uint8_t m_segmentCount = 0;
   int32_t m_heightDifference = 0;
+  int32_t m_hits[kMaxHits] = {};
+  int32_t m_hitCount = 0;
+  int32_t m_tickCounter = 0;
+  int32_t m_hitPeriod = 3, m_hitListPeriod = 60;
+
+ private:
+  bool InHitList(int32_t id) const;
 };
 
 // PRO kind 3: flies, lands, waits and bursts. Landed, it pulses: at each
@@ -303,6 +343,12 @@ class CProjectileArea : public CProjectileAnimated {
   bool DetonateRectangle();
   bool DetonateSpread();
   void ShowDetonation();
+  // The spread method's ring point (trigger radius both ways) turned by the
+  // angle in degrees, from the target point.
+  CPoint RingOffset(int32_t angle) const;
+  // Keeps the area and outlines the detonation's reach, coloured by the
+  // allegiance it strikes.
+  void SetArea(CGameArea* area) override;
   CScriptObjectSpec GetTargetSpec() const override { return m_targetSpec; }
   void SetTargetSpec(const CScriptObjectSpec& spec) override { m_targetSpec = spec; }
 
@@ -360,20 +406,40 @@ class CProjectileArea : public CProjectileAnimated {
 class CProjectileBeam : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
+  // The shared launch, then the effects handed over at once: the beam
+  // itself only shows.
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
   // Segments in flags 0x1 while the translucency byte is clear, else 0x88.
   void Render(CGameArea* area, void* target) override;
+  // Re-aims from the source's hand to the target for its countdown.
+  void Update() override;
   uint8_t m_countdown = 30;
   uint8_t m_segmentCount = 0;
   int32_t m_heightDifference = 0;
   uint8_t m_translucent = 1;
 };
+// Travels straight for its time, rebounds off what blocks it and strikes
+// every living object it passes on even ticks of the world timer.
 class CProjectileBouncingBolt : public CProjectileAnimated {
  public:
-  using CProjectileAnimated::CProjectileAnimated;
+  // 60 ticks of life, a bounce count of -1 (it never runs out), speed 40.
+  CProjectileBouncingBolt();
+  // From the launching object's hand toward (x, y); the source is the
+  // object its effects come from.
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t launcherId, int32_t sourceId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
+  void Update() override;
 };
+// Never placed: makes a bouncing bolt with its effects and fires it.
 class CProjectileBoltLauncher : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
 };
 // Plays its animation once where it was placed, then leaves.
 class CProjectileBurstVisual : public CProjectileAnimated {
@@ -430,20 +496,53 @@ class CProjectileTimedVisual : public CProjectileConeStatic {
   // sound; deleted when the registry refuses it.
   virtual void PlaceAt(CGameArea* area, const CPoint& point, int32_t height);
 };
+// Drops from the top of the view onto its target, optionally on a slant,
+// and on the ground bursts into an instant child for each living object
+// around it before it delivers to its target.
 class CProjectileFalling : public CProjectileAnimated {
  public:
   using CProjectileAnimated::CProjectileAnimated;
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
+  void Update() override;
+  int32_t m_bSideways = 0;
+  int32_t m_sidewaysFactor = 10;
+  int32_t m_bBurst = 0;
+  int16_t m_burstRadius = 0;
+  CScriptObjectSpec m_burstSpec = CScriptObjectSpec::ANYONE;
 };
-// Hops from target to target; draws nothing itself.
+// Hops from target to target; draws nothing itself. Each hop is a child
+// projectile made in advance; the hop's arrival arms the chain, which
+// fires the next one after its delay.
 class CProjectileChain : public CProjectileAnimated {
  public:
+  // childId is the hops' factory type minus 1.
   CProjectileChain(uint16_t childId, const CResRef& cell, int32_t hops, int32_t delay);
+  // The next hop is the chain's until it is fired.
+  ~CProjectileChain() override;
   void Render(CGameArea*, void*) override {}
+  using CProjectileBase::Fire;
+  void Fire(CGameArea* area, int32_t sourceId, int32_t targetId, int32_t x, int32_t y, int32_t height,
+            int32_t extra) override;
+  void Update() override;
+  void OnChildImpact() override { m_bArmed = 1; }
   CScriptObjectSpec GetTargetSpec() const override { return m_targetSpec; }
   void SetTargetSpec(const CScriptObjectSpec& spec) override { m_targetSpec = spec; }
   uint16_t m_childId;
   int32_t m_hops, m_hopDelay;
+  int32_t m_bSourceStays = 1;
+  CProjectileBase* m_nextChild = nullptr;
+  int32_t m_bArmed = 0;
   CScriptObjectSpec m_targetSpec{};
+  int32_t m_launchHeight = 0;
+  int32_t m_nearestRank = 1;
+  int16_t m_delayLeft = 0;
+  int32_t m_bLandedLike = 0;
+
+ private:
+  // Copies of the carried effects into the next hop, stamped with its id.
+  void ArmNextChild();
 };
 // Shown on the target for a while; not a travelling kind.
 // Drawn as a column of all its cell's sequences; the flag given at

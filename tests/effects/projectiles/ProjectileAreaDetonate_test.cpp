@@ -12,7 +12,7 @@
 #include "area/effects/AreaBurst.h"
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureFile.h"
-#include "effects/projectiles/Projectiles.h"
+#include "effects/projectiles/ProjectileTestWorld.h"
 #include "framework/core/ByteReader.h"
 #include "net/NetMessageAddEffect.h"
 #include "rules/tables/RulesFixture.h"
@@ -44,31 +44,9 @@ ProFileRecord AreaPro() {
 // projectiles made here are registered, landed at kAt, and gone with it.
 struct DetonationWorld {
   DetonationWorld() { w.b.area->m_pMessageQueue = &w.queue; }
-  ~DetonationWorld() {
-    std::set<int32_t> ids;
-    for (int k = 0; k < CGameArea::kLayers; ++k)
-      for (CObjectIdList* list : {&w.b.area->m_layers[k], &w.b.area->m_pendingAdd[k]})
-        for (POSITION p = list->GetHeadPosition(); p != nullptr;) ids.insert(list->GetNext(p));
-    for (int32_t id : ids) {
-      CAreaObject* o = ResolveObject(id);
-      if (auto* p = dynamic_cast<CProjectileBase*>(o)) p->RemoveAndDelete();
-      else if (dynamic_cast<CAreaBurst*>(o) != nullptr) o->RemoveFromArea();
-    }
-    ProjectileLaunches().clear();
-  }
+  ~DetonationWorld() { RemoveAreaProjectiles(*w.b.area); }
   CProjectileArea* Land(const ProFileRecord& pro, CPoint target = CPoint(400, 300)) {
-    auto* p = new CProjectileArea(pro, nullptr, CResRef("PTEST"));
-    int32_t id = -1;
-    CObjectRegistry::Add(id, p);
-    p->m_id = id;
-    p->AddToArea(w.b.area.get(), kAt, 0, 0);
-    p->m_fixedX = kAt.x * 1024;
-    p->m_fixedY = kAt.y * 4096 / 3;
-    p->m_targetPoint = target;
-    p->m_bLanded = 1;
-    p->AddEffect(NewEffect(12));
-    Settle();
-    return p;
+    return LandAreaProjectile(*w.b.area, pro, CResRef("PTEST"), kAt, target);
   }
   TestCreature* At(int32_t dx, int32_t dy) {
     TestCreature* c = w.Make(kAt.x + dx, kAt.y + dy);
