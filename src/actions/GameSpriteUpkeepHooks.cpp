@@ -26,10 +26,4 @@ void CGameSprite::UpdateItemExpiry() {}
 void CGameSprite::UpdateSleepPose() {}
 void CGameSprite::ShowHitPointText(uint8_t, int32_t) {}
 void CGameSprite::ApplyEnemySurplusRule() {}
-void CGameSprite::UpdatePartyBanter() {}
-void CGameSprite::BreakMorale() {}
-void CGameSprite::EndMoraleFailure() {}
-int32_t CGameSprite::ApplyStateOverrides() { return 0; }
-void CGameSprite::FindNearestEnemy() {}
-void CGameSprite::UpdateModalState() {}
 void CGameSprite::CheckContingencies() {}
