@@ -78,11 +78,11 @@ void CGameSprite::TakeEffect(CActiveEffect* effect, uint8_t list, bool keep, boo
     }
     FileEffect(effect, list);
   }
-  // With the world timer stopped no update comes to pick up the change, so
-  // the state is refreshed here. An effect handed over by the creature's own
-  // rebuild (m_bStatsLive clear) has been processed already.
+  // While the world runs the state is refreshed at once, as the effects'
+  // hand-over expects. An effect handed over by the creature's own rebuild
+  // (m_bStatsLive clear) has been processed already.
   const CMerGame* game = vortan::GetGame();
-  if (refresh && game != nullptr && !game->m_worldTimer.m_active && m_bStatsLive) RefreshState(0);
+  if (refresh && game != nullptr && game->m_worldTimer.m_active && m_bStatsLive) RefreshState(0);
 }
 
 void CGameSprite::ApplySpellProtection(CActiveEffect*& effect) {
@@ -251,7 +251,6 @@ int32_t CGameSprite::RecomputeDerivedStats() {
       m_derivedStats.SetStat(57, rules->GetLayHandsAmount(m_liveTypeAI, m_derivedStats));
     }
     m_derivedStats.SetStat(55, GetPaladinOrClassLevel());
-    RestoreObjectSpec();
     CAreaObject* linked = nullptr;
     if (m_nLinkedObjectId != -1 && CObjectRegistry::Lookup(m_nLinkedObjectId, linked) == CObjectRegistry::kFound &&
         linked != nullptr)

@@ -44,30 +44,28 @@ void CGameSprite::RefreshMemorizedInnateSpells() {
   for (size_t i = 0; i < n; ++i) level->m_spells[i].m_flags |= kUsable;
 }
 
-void CGameSprite::RefreshMemorizedWizardSpells() {
-  const CCreatureStats& live = GetLiveStats();
-  for (int i = 0; i < 9; ++i) {
-    CCreatureFileMemorizedSpellLevel* level = m_memorizationWizard[i].get();
+namespace {
+// A spontaneous caster's levels come back whole; any other's by its slots.
+void RefreshLevels(std::unique_ptr<CCreatureFileMemorizedSpellLevel>* levels, int count,
+                   const CCreatureFileMemorizedSpellLevel* slots, bool spontaneous) {
+  for (int i = 0; i < count; ++i) {
+    CCreatureFileMemorizedSpellLevel* level = levels[i].get();
     if (level == nullptr || level->m_memorizedCount == 0) continue;
-    if (m_fileSpec.m_Class == kSpontaneousWizard) {
+    if (spontaneous) {
       for (auto& m : level->m_spells) m.m_flags |= kUsable;
     } else {
-      RefreshBySlots(level, live.m_wizardMemorization[i].m_countEffective);
+      RefreshBySlots(level, slots[i].m_countEffective);
     }
   }
 }
+}  // namespace
+
+void CGameSprite::RefreshMemorizedWizardSpells() {
+  RefreshLevels(m_memorizationWizard, 9, GetLiveStats().m_wizardMemorization, m_fileSpec.m_Class == kSpontaneousWizard);
+}
 
 void CGameSprite::RefreshMemorizedPriestSpells() {
-  const CCreatureStats& live = GetLiveStats();
-  for (int i = 0; i < 7; ++i) {
-    CCreatureFileMemorizedSpellLevel* level = m_memorizationPriest[i].get();
-    if (level == nullptr || level->m_memorizedCount == 0) continue;
-    if (m_fileSpec.m_Class == kSpontaneousPriest) {
-      for (auto& m : level->m_spells) m.m_flags |= kUsable;
-    } else {
-      RefreshBySlots(level, live.m_priestMemorization[i].m_countEffective);
-    }
-  }
+  RefreshLevels(m_memorizationPriest, 7, GetLiveStats().m_priestMemorization, m_fileSpec.m_Class == kSpontaneousPriest);
 }
 
 // A drop in slots (an effect, a level lost) spends the surplus at once.

@@ -14,15 +14,8 @@ void CGameSprite::UpdatePlayerOneScript() {
   }
 }
 
-void CGameSprite::StopSpecialInCutscene() {}
 void CGameSprite::UpdateDeathmatchAllegiance() {}
 void CGameSprite::UpdateControlLink() {}
-void CGameSprite::UpdateSceneHold() {}
-void CGameSprite::UpdateCutsceneWalkSpeed() {}
-int32_t CGameSprite::UpdateDeadBody() { return 0; }
-void CGameSprite::BroadcastStateIfDue() {}
-void CGameSprite::ApplyPeriodicEffect() {}
-void CGameSprite::UpdateItemExpiry() {}
 void CGameSprite::UpdateSleepPose() {}
 void CGameSprite::ShowHitPointText(uint8_t, int32_t) {}
 void CGameSprite::ApplyEnemySurplusRule() {}

@@ -494,8 +494,8 @@ class CGameSprite : public CScriptedObject {
   // file is destroyed: a creature with the placeholder identity files
   // nothing, nor a refused effect without `keep` (a kept one runs OnAdd and
   // DisplayFeedback and is filed). With `refresh` the effect's Process runs
-  // at once (a done effect is destroyed there) and, with the world timer
-  // stopped, the creature refreshes its state.
+  // at once (a done effect is destroyed there) and, while the world timer
+  // runs, the creature refreshes its state.
   void TakeEffect(CActiveEffect* effect, uint8_t list, bool keep, bool refresh) override;
   void AddEffect(CActiveEffect* effect, uint8_t list, bool keep, bool refresh) { TakeEffect(effect, list, keep, refresh); }
   // The 7EYES row that protects the creature replaces the effect by its
@@ -804,6 +804,14 @@ class CGameSprite : public CScriptedObject {
   bool FindTrap(uint16_t& detected, uint16_t difficulty, const uint32_t* flags, int32_t objectId);
   void CheckStealth();
   void TurnUndead();
+  // Upkeep fields (actions/GameSpriteUpkeep.cpp).
+  int32_t m_bStopRequested = 0;          // the next refresh stops every action
+  int32_t m_bHeightResetRequested = 0;   // the update brings the height back to the ground
+  uint8_t m_nSavedMoveScale = 0;         // the creature's own pace through a cut-scene
+  int32_t m_bWalkScaleSaved = 0;
+  int32_t m_bDyingShown = 0;             // the death sequence 9 is still to be shown
+  int32_t m_nPostDeathCountdown = 0;     // updates that still ask for a refresh after death
+  int32_t m_nItemExpiryCountdown = 0;    // updates until the next item-expiry check
   // The contingencies of the live statistics checked once the contingency
   // delay has run out; the effects' contingency code fills it.
   void CheckContingencies();

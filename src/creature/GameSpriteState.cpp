@@ -94,6 +94,12 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
     ++m_nDeferredRefreshes;
     return 1;
   }
+  // A stop asked by the upkeep (a special creature in a cut-scene, a
+  // broken control link) is served here.
+  if (m_bStopRequested) {
+    m_bStopRequested = 0;
+    StopAll(1);
+  }
   const int32_t shimmerAtStart = GetLiveStats().GetStat(140);
   int32_t result = 1;
   bool specifiersChanged = false;

@@ -839,6 +839,8 @@ class CMerGame {
   // Set while the party passes into the expansion: no one leaves in anger
   // and remarks come more rarely.
   uint32_t m_bExpansionTransition = 0;
+  // Updates between two checks of a creature's timed items.
+  int32_t m_nItemExpiryInterval = 150;
   uint32_t m_bArenaCampaign = 0;
   // A deathmatch game: dead party members come back at their resurrection
   // points, and no one is sent out of the party.

@@ -13,6 +13,10 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageScriptObject.h"
+#include "area/objects/GameDoor.h"
+#include "game/GameServices.h"
+#include "screens/ScreenWorld.h"
+#include "rules/records/CItemInstance.h"
 
 namespace vortan::testing {
 namespace {
@@ -138,7 +142,7 @@ TEST_F(StateTest, ThePlaceholderAndTheDeadFileNothingAndTheIntakeDestroysIt) {
   dead->TimedEffectList().DeleteAll();
 }
 
-TEST_F(StateTest, RefreshRunsTheEffectAtOnceAndRefreshesOnlyWhileTheWorldTimerStands) {
+TEST_F(StateTest, RefreshRunsTheEffectAtOnceAndRefreshesOnlyWhileTheWorldRuns) {
   StateSprite* c = Make();
   Counts counts[2];
   for (uint8_t running : {0, 1}) {
@@ -147,9 +151,9 @@ TEST_F(StateTest, RefreshRunsTheEffectAtOnceAndRefreshesOnlyWhileTheWorldTimerSt
     Counts& n = counts[running];
     const auto refreshes = c->m_nRefreshPasses;
     c->TakeEffect(new CountingEffect(n), 1, false, true);
-    // A standing world timer refreshes at once, and the rebuild runs the filed effect again.
-    EXPECT_EQ(n.process, running ? 1 : 2);
-    EXPECT_EQ(c->m_nRefreshPasses > refreshes, running == 0);
+    // A running world refreshes at once, and the rebuild runs the filed effect again.
+    EXPECT_EQ(n.process, running ? 2 : 1);
+    EXPECT_EQ(c->m_nRefreshPasses > refreshes, running == 1);
   }
   c->TimedEffectList().DeleteAll();
   c->EquippedEffects().DeleteAll();
@@ -465,6 +469,344 @@ TEST_F(StateTest, HidingSucceedsWithinTheChanceAndPlaysItsSoundOnce) {
   EXPECT_EQ(ActSeven(w.queue), 1);
   EXPECT_EQ(w.game.GetButtonArray().m_nState, 11);
   w.game.GetButtonArray().m_nState = 0;
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// ---- Forced actions, morale and remarks.
+
+struct PartyTest : StateTest {
+  PartyTest() {
+    services.game = &w.game;
+    services.queue = &w.queue;
+    services.world = &world;
+    SetGameServicesForTest(&services);
+  }
+  ~PartyTest() override {
+    for (int slot = 0; slot < 6; ++slot) w.game.m_characterSlots[slot] = w.game.m_portraitOrder[slot] = -1;
+    w.game.m_nPartySize = 0;
+    SetGameServicesForTest(nullptr);
+  }
+  StateSprite* Member(uint8_t cls = 2) {
+    StateSprite* c = Make(cls);
+    const int slot = w.game.m_nPartySize++;
+    w.game.m_characterSlots[slot] = w.game.m_portraitOrder[slot] = c->m_id;
+    c->m_liveTypeAI.m_EnemyAlly = c->m_fileSpec.m_EnemyAlly = 2;
+    return c;
+  }
+  uint16_t Head(const CGameSprite& c) const { return c.m_actionQueue.empty() ? 0xFFFF : c.m_actionQueue[0]->m_id; }
+  GameServices services;
+  CScreenWorld world;
+};
+
+TEST_F(PartyTest, ConfusionHoldsEveryUpdateButDrawsAnActionOnceInAHundred) {
+  StateSprite* c = Make();
+  c->m_derivedStats.m_nState = 0x80000000u;
+  const uint32_t phase = uint32_t(c->m_id % 100);
+  c->m_nUpdateCount = phase + 1;
+  EXPECT_EQ(c->ApplyStateOverrides(), 1);
+  EXPECT_TRUE(c->m_actionQueue.empty());
+  c->m_nUpdateCount = phase + 100;
+  EXPECT_EQ(c->ApplyStateOverrides(), 1);
+  EXPECT_EQ(c->m_actionQueue.size(), 1u);
+  // The release stops what the override forced once the state is gone.
+  c->m_derivedStats.m_nState = 0;
+  c->m_curAction = CScriptAction(354, CScriptObjectSpec::ANYONE, 0, 0, 0);
+  EXPECT_EQ(c->ApplyStateOverrides(), 1);
+  EXPECT_EQ(c->m_bOverrideFlag, 0);
+  EXPECT_EQ(Head(*c), 0);
+  EXPECT_EQ(c->ApplyStateOverrides(), 0);
+}
+
+TEST_F(PartyTest, FrenzyKeepsAnAttackAndHostilityAttacksThePartySide) {
+  StateSprite* c = Make();
+  c->m_derivedStats.m_nState = 0x2;
+  c->m_bFrenzyFlag = 1;
+  c->m_derivedStats.SetStat(144, 1);  // keeps the frenzy flag without a search
+  for (uint16_t current : {uint16_t(3), uint16_t(124)}) {
+    c->m_curAction = CScriptAction(current, CScriptObjectSpec::ANYONE, 0, 0, 0);
+    EXPECT_EQ(c->ApplyStateOverrides(), 1);
+    EXPECT_TRUE(c->m_actionQueue.empty()) << current;
+  }
+  c->m_curAction = CScriptAction();
+  c->ApplyStateOverrides();
+  EXPECT_EQ(Head(*c), 124);
+
+  StateSprite* turned = Make();
+  turned->m_derivedStats.m_nState = 0x2000;
+  turned->m_fileSpec.m_EnemyAlly = 30;
+  turned->m_liveTypeAI.m_EnemyAlly = 255;
+  EXPECT_EQ(turned->ApplyStateOverrides(), 1);
+  ASSERT_EQ(Head(*turned), 134);
+  EXPECT_EQ(turned->m_actionQueue[0]->m_target.m_EnemyAlly, 30);
+  EXPECT_EQ(turned->m_bAutoAttack, 1);
+  StateSprite* stopped = Make();
+  stopped->m_derivedStats.m_nState = 0x2000;
+  stopped->m_fileSpec.m_EnemyAlly = 30;
+  stopped->m_liveTypeAI.m_EnemyAlly = 254;
+  stopped->m_curAction = CScriptAction(22, CScriptObjectSpec::ANYONE, 0, 0, 0);
+  EXPECT_EQ(stopped->ApplyStateOverrides(), 1);
+  EXPECT_EQ(Head(*stopped), 0);
+  EXPECT_EQ(stopped->m_bAutoAttack, 0);
+}
+
+TEST_F(PartyTest, RemarksFollowTheHappinessBands) {
+  Member();  // the group leader makes no remarks
+  StateSprite* c = Member();
+  SetRand15Source(FixedDraw);
+  gDraw = 0;
+  struct Case {
+    int16_t happiness;
+    bool remark;
+  } cases[] = {{80, true}, {79, false}, {-79, false}, {-80, true}, {-160, true}};
+  for (const Case& k : cases) {
+    world.m_remarkQueue.clear();
+    c->m_nHappiness = k.happiness;
+    c->UpdatePartyBanter();
+    EXPECT_EQ(world.m_remarkQueue.size(), k.remark ? 1u : 0u) << k.happiness;
+  }
+  // Opcode 360 keeps an unhappy member in the party, remarking as in the -160 band.
+  world.m_remarkQueue.clear();
+  c->m_nHappiness = -300;
+  c->TimedEffectList().AddTail(vortan::NewEffect(360));
+  c->UpdatePartyBanter();
+  EXPECT_TRUE(c->IsPartyMember());
+  ASSERT_EQ(world.m_remarkQueue.size(), 1u);
+  EXPECT_EQ(world.m_remarkQueue[0].trigger, 0);
+  c->TimedEffectList().DeleteAll();
+  world.m_remarkQueue.clear();
+}
+
+TEST_F(PartyTest, ASecondMoraleFailureChangesNothing) {
+  StateSprite* c = Make();
+  SetRand15Source(FixedDraw);
+  gDraw = 30000;  // r = 91: the frenzy
+  c->BreakMorale();
+  EXPECT_EQ(Head(*c), 124);
+  EXPECT_EQ(c->m_bFrenzyFlag, 1);
+  EXPECT_EQ(c->Shown(20), 1);
+  gDraw = 0;
+  c->BreakMorale();
+  EXPECT_EQ(c->m_actionQueue.size(), 1u);
+  EXPECT_EQ(c->Shown(18), 0);
+  c->m_baseStats.SetU32(F::kState, 0x4);
+  c->EndMoraleFailure();
+  EXPECT_EQ(c->m_bMoraleBreak, 0);
+  EXPECT_EQ(c->m_baseStats.U32(F::kState) & 0x4, 0u);
+}
+
+// ---- The modal state step.
+
+TEST_F(PartyTest, TheModalStepRunsOnlyOnTheCreaturesOwnPhase) {
+  StateSprite* c = Make();
+  const uint32_t phase = uint32_t(c->m_id % 100);
+  for (uint32_t clock : {phase + 99, phase + 101, phase + 200}) {
+    c->m_nUpdateCount2 = clock;
+    c->UpdateModalState();
+  }
+  EXPECT_EQ(c->m_nHidingTimer, 1);
+}
+
+struct ModalTest : PartyTest {
+  StateSprite* Searcher() {
+    StateSprite* c = Member();
+    c->m_nSightRadius = 20;
+    c->m_nUpdateCount2 = uint32_t(c->m_id % 100);
+    return c;
+  }
+  // The area lets its doors go (and deletes them) when it closes.
+  CGameDoor* Door(uint32_t flags, uint32_t secretDifficulty, uint16_t trapDifficulty) {
+    CGameDoor* door = w.b.Place(std::make_unique<CGameDoor>(), 110, 100, 0);
+    door->m_doorFlags = flags;
+    door->m_secretDifficulty = secretDifficulty;
+    door->m_trapDetect = trapDifficulty;
+    return door;
+  }
+  int Triggers() const {
+    int n = 0;
+    for (const auto& m : w.queue.pending) n += dynamic_cast<CNetMessageAddTrigger*>(m.get()) != nullptr;
+    return n;
+  }
+};
+
+TEST_F(ModalTest, SecretDoorsAreFoundWhenTheSkillReachesTheRoll) {
+  SetRand15Source(FixedDraw);
+  struct Case {
+    uint32_t difficulty;
+    int roll;
+    uint8_t modal;
+    bool found;
+  } cases[] = {{0, 10, 0, true},  {0, 11, 0, false}, {100, 10, 0, true},
+               {100, 11, 0, false}, {50, 99, 0, false}, {50, 99, 2, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.difficulty) + " " + std::to_string(k.roll));
+    StateSprite* c = Searcher();  // class 2, race 0: skill 10, or 100 while searching
+    c->m_nModalState = k.modal;
+    CGameDoor* door = Door(0x80, k.difficulty, 0);
+    gDraw = k.roll;
+    c->UpdateModalState();
+    EXPECT_EQ((door->m_doorFlags & 0x100) != 0, k.found);
+    c->m_nModalState = 0;
+    door->m_doorFlags = 0;
+  }
+}
+
+TEST_F(ModalTest, TrapSearchFindsOnlyFindableTrapsAndOnlyOnce) {
+  StateSprite* c = Searcher();
+  c->m_nModalState = 2;
+  c->m_derivedStats.SetStat(28, 150);
+  CGameDoor* findable = Door(0x8, 0, 40);
+  CGameDoor* hidden = Door(0x0, 0, 40);
+  CGameDoor* perfect = Door(0x8, 0, 100);
+  for (CGameDoor* d : {findable, hidden, perfect}) d->m_trapped = 1;
+  c->UpdateModalState();
+  EXPECT_EQ(findable->m_detected, 1);
+  EXPECT_EQ(hidden->m_detected, 0);
+  EXPECT_EQ(perfect->m_detected, 0);
+  EXPECT_EQ(Triggers(), 1);
+  EXPECT_EQ(c->Shown(11), 1);
+  findable->m_highlight = 0;
+  c->m_nUpdateCount2 += 100;
+  c->UpdateModalState();
+  EXPECT_EQ(Triggers(), 1);  // a found trap only gets its highlight back
+  EXPECT_EQ(c->Shown(11), 1);
+  EXPECT_EQ(findable->m_highlight, 400);
+}
+
+TEST_F(ModalTest, StealthHoldsWhileTheRollSucceedsAndBreaksOnAHundred) {
+  StateSprite* thief = Searcher();
+  StateSprite* guard = Make();
+  guard->m_liveTypeAI.m_EnemyAlly = guard->m_fileSpec.m_EnemyAlly = 255;
+  thief->m_derivedStats.SetStat(27, 200);
+  thief->m_derivedStats.SetStat(135, 200);
+  SetRand15Source(FixedDraw);
+  struct Case {
+    int roll;
+    int32_t hiddenBefore;
+    bool stays;
+  } cases[] = {{0, 1, true}, {0, 0, false}, {99, 1, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.roll);
+    thief->m_nModalState = 3;
+    thief->m_bHiddenOnce = k.hiddenBefore;
+    thief->m_nHidingTimer = 2;  // the step raises it to a multiple of 3
+    gDraw = k.roll;
+    thief->UpdateModalState();
+    EXPECT_EQ(thief->m_nModalState, k.stays ? 3 : 0);
+    EXPECT_EQ(thief->m_bHiddenOnce, k.stays ? 1 : 0);
+  }
+}
+
+TEST_F(ModalTest, TheBuiltInSongReachesEveryMemberAndIsSentAgain) {
+  StateSprite* bard = Searcher();
+  Member();
+  Member();
+  bard->m_nModalState = 5;
+  for (int step = 1; step <= 2; ++step) {
+    bard->UpdateModalState();
+    bard->m_nUpdateCount2 += 100;
+    int copies = 0;
+    for (const auto& m : w.queue.pending)
+      if (auto* e = dynamic_cast<CNetMessageAddEffect*>(m.get())) copies += e->m_pEffect->m_opcode == 142;
+    EXPECT_EQ(copies, 3 * step);
+  }
+}
+
+TEST_F(ModalTest, ANeutralTurnerMakesOnlyTheFirstPass) {
+  StateSprite* priest = Searcher();
+  priest->m_nModalState = 4;
+  priest->m_derivedStats.SetStat(55, 20);
+  StateSprite* evil = Make(6);  // the class group of the second pass
+  evil->m_liveTypeAI.m_Alignment = 0x33;
+  evil->m_liveTypeAI.m_General = 1;
+  SetRand15Source(FixedDraw);
+  for (uint8_t alignment : {uint8_t(0x22), uint8_t(0x11)}) {
+    SCOPED_TRACE(int(alignment));
+    priest->m_liveTypeAI.m_Alignment = alignment;
+    priest->feedback.clear();
+    priest->UpdateModalState();
+    priest->m_nUpdateCount2 += 100;
+    EXPECT_EQ(priest->Shown(74), alignment == 0x11 ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// ---- Upkeep.
+
+TEST_F(PartyTest, ACutsceneWalksEveryoneAtOnePaceAndGivesTheirOwnBack) {
+  StateSprite* member = Member();
+  StateSprite* slow = Make();
+  StateSprite* scaleless = Make();
+  member->anim->m_currentMoveScale = 6;
+  slow->anim->m_moveScale = slow->anim->m_currentMoveScale = 4;
+  scaleless->anim->m_moveScale = 0;
+  scaleless->anim->m_currentMoveScale = 5;
+  w.game.m_nInteractionMode = CMerGame::kModeCutscene;
+  for (StateSprite* c : {member, slow, scaleless}) c->UpdateCutsceneWalkSpeed();
+  EXPECT_EQ(member->anim->m_currentMoveScale, 9);
+  EXPECT_EQ(slow->anim->m_currentMoveScale, 4);
+  EXPECT_EQ(scaleless->anim->m_currentMoveScale, 9);
+  w.game.m_nInteractionMode = -1;
+  for (StateSprite* c : {member, slow, scaleless}) c->UpdateCutsceneWalkSpeed();
+  EXPECT_EQ(member->anim->m_currentMoveScale, 6);
+  EXPECT_EQ(scaleless->anim->m_currentMoveScale, 5);
+  EXPECT_EQ(member->m_bRefreshRequested, 1);
+}
+
+TEST_F(PartyTest, ADeadCreatureOutsideAnyAreaEndsItsUpdate) {
+  StateSprite* c = Make();
+  EXPECT_EQ(c->UpdateDeadBody(), 0);
+  c->m_derivedStats.m_nState |= 0x800;
+  EXPECT_EQ(c->UpdateDeadBody(), 0);  // still in its area
+  c->RemoveFromArea();
+  EXPECT_EQ(c->UpdateDeadBody(), 1);
+}
+
+TEST_F(PartyTest, TravelActionsHoldAPartyMemberAsAScene) {
+  StateSprite* c = Member();
+  for (uint16_t id : {uint16_t(91), uint16_t(93), uint16_t(110), uint16_t(350), uint16_t(22)}) {
+    SCOPED_TRACE(id);
+    c->m_bSceneHold = 0;
+    c->m_derivedStats.m_nState = 0x20;
+    c->m_curAction = CScriptAction(id, CScriptObjectSpec::ANYONE, 0, 0, 0);
+    c->UpdateSceneHold();
+    const bool held = id != 22;
+    EXPECT_EQ(c->m_bSceneHold, held ? 1 : 0);
+    EXPECT_EQ(c->m_derivedStats.m_nState, held ? 0u : 0x20u);
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST_F(PartyTest, AnItemMarkedAtHour255OrEarlierExpiresAtTheFirstCheck) {
+  StateSprite* c = Make();
+  w.game.m_worldTimer.m_gameTime = 4500 * 3;  // hour 3
+  struct Case {
+    int slot;
+    uint16_t expiry;
+    bool expires;
+  } cases[] = {{20, 200, true}, {21, 255, true}, {22, 258, true}, {23, 259, false}};
+  for (const Case& k : cases) c->m_equipment[k.slot].reset(new CItemInstance(CResRef("X"), 1, 0, 0, k.expiry, 0));
+  c->m_nItemExpiryCountdown = 1;
+  c->UpdateItemExpiry();  // still counting down
+  EXPECT_NE(c->m_equipment[20], nullptr);
+  c->UpdateItemExpiry();
+  for (const Case& k : cases) EXPECT_EQ(c->m_equipment[k.slot] == nullptr, k.expires) << k.expiry;
+  EXPECT_EQ(c->m_nItemExpiryCountdown, w.game.m_nItemExpiryInterval);
+  c->m_equipment[23].reset();
 }
 
 }  // namespace
