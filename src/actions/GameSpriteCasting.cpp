@@ -201,9 +201,9 @@ bool CGameSprite::SpendMemorizedSpell(CSpellRef& spell) {
   if (entry == nullptr) return false;
   const uint8_t cls = m_liveTypeAI.m_Class;
   if (cls == 21 && type == 2) {
-    ExpendMemorizedPriestSpell(level - 1, CResRef(), true);
+    ExpendMemorizedPriestSpell(level, CResRef(), true);
   } else if (cls == 19 && type == 1) {
-    ExpendMemorizedWizardSpell(level - 1, CResRef(), true);
+    ExpendMemorizedWizardSpell(level, CResRef(), true);
   } else {
     entry->m_flags &= ~1u;
     CButtonData key;

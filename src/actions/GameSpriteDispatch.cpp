@@ -51,6 +51,23 @@ uint16_t SetNotInterruptible(CGameSprite& c, CAreaObject*) {
   return kDone;
 }
 
+// --- Modal states, facing and hiding (actions/GameSpriteModalActions.cpp).
+uint16_t SetModalState2Action(CGameSprite& c, CAreaObject*) { return c.SetModalState2Action(); }
+uint16_t SetModalState4Action(CGameSprite& c, CAreaObject*) { return c.SetModalState4Action(); }
+uint16_t ToggleModalStateAction(CGameSprite& c, CAreaObject*) { return c.ToggleModalStateAction(); }
+uint16_t FaceDirectionAction(CGameSprite& c, CAreaObject*) { return c.FaceDirectionAction(); }
+uint16_t FaceObjectAction(CGameSprite& c, CAreaObject* target) { return c.FaceObjectAction(target); }
+uint16_t SelectWeaponAbilityAction(CGameSprite& c, CAreaObject*) { return c.SelectWeaponAbilityAction(); }
+uint16_t HideAction(CGameSprite& c, CAreaObject*) { return c.HideAction(); }
+// --- Rest and the creature's sound (actions/GameSpriteRestAction.cpp).
+uint16_t RestWithSpells(CGameSprite& c, CAreaObject*) { return c.Rest(true, false); }
+uint16_t RestWithoutSpells(CGameSprite& c, CAreaObject*) { return c.Rest(false, false); }
+uint16_t PlayVoiceLine(CGameSprite& c, CAreaObject*) {
+  c.PlayCreatureSound(CResRef(c.m_curAction.m_string1), true);
+  return kDone;
+}
+// --- Spell memory (actions/GameSpriteSpellMemory.cpp).
+uint16_t ExpendSpellAction(CGameSprite& c, CAreaObject*) { return c.ExpendSpellAction(); }
 // --- The travel rows (actions/GameSpriteTravel.cpp).
 uint16_t TravelToAreaAction(CGameSprite& c, CAreaObject*) { return c.TravelToAreaAction(); }
 uint16_t TravelToEntryAction(CGameSprite& c, CAreaObject*) { return c.TravelToEntryAction(); }
@@ -131,11 +148,11 @@ const Row kRows[] = {
     {{9}, kNoTarget, "DropNamedItem", nullptr},
     {{10}, kNoTarget, "BecomeEnemy", nullptr},
     {{11}, kNoTarget, "EquipItemAction", nullptr},
-    {{13}, kNoTarget, "SetModalState2Action", nullptr},
+    {{13}, kNoTarget, "SetModalState2Action", SetModalState2Action},
     {{14}, kNoTarget, "FindActionTarget", nullptr},
     {{15}, kCreature, "GiveItemAction", nullptr},
     {{17}, kNoTarget, "ShoutAction", nullptr},
-    {{18}, kNoTarget, "HideAction", nullptr},
+    {{18}, kNoTarget, "HideAction", HideAction},
     {{19}, kNoTarget, "JoinParty", JoinParty},
     {{20}, kCreature, "inline", nullptr},
     {{21}, kNoTarget, "LeaveParty", LeaveParty},
@@ -147,7 +164,7 @@ const Row kRows[] = {
     {{28}, kAny, "DisarmTrap", nullptr},
     {{29, 184, 354, 355}, kAny, "Flee", Flee},
     {{31, 191}, kAny, "CastSpellAction", CastSpellAction},
-    {{33}, kNoTarget, "SetModalState4Action", nullptr},
+    {{33}, kNoTarget, "SetModalState4Action", SetModalState4Action},
     {{34}, kAny, "UseItemAction", nullptr},
     {{38, 339}, kNoTarget, "FatigueSequenceAction", nullptr, P::kSwingCounterZero},
     {{39}, kNoTarget, "PlaySequence4Action", nullptr},
@@ -155,18 +172,18 @@ const Row kRows[] = {
     {{47}, kNoTarget, "FindActionTarget, FollowAtOffset", FollowAtOffset},
     {{48}, kNoTarget, "JumpToPointAction", nullptr},
     {{69}, kNoTarget, "inline", nullptr},
-    {{84, 206}, kNoTarget, "FaceDirectionAction", nullptr},
+    {{84, 206}, kNoTarget, "FaceDirectionAction", FaceDirectionAction},
     {{85, 130, 410}, kNoTarget, "WanderAction", nullptr},
     {{86}, kNoTarget, "inline", SetNotInterruptible},
     {{87}, kAny, "GuardObject", GuardObject},
     {{88}, kNoTarget, "MoveToPointThenAction", nullptr},
     {{89}, kNoTarget, "FollowSharedPath", FollowSharedPath},
     {{91}, kNoTarget, "OpenWorldMapAction", OpenWorldMapAction},
-    {{92}, kNoTarget, "SelectWeaponAbilityAction", nullptr},
+    {{92}, kNoTarget, "SelectWeaponAbilityAction", SelectWeaponAbilityAction},
     {{93}, kNoTarget, "TravelThroughRegionAction", TravelThroughRegionAction},
     {{94}, kCreature, "AttackIfVisibleAction", nullptr},
     {{95, 192}, kNoTarget, "CastSpellPointAction", CastSpellPointAction},
-    {{96}, kNoTarget, "Rest", nullptr},
+    {{96}, kNoTarget, "Rest", RestWithSpells},
     {{97}, kNoTarget, "UseItemPointAction", nullptr},
     {{99}, kNoTarget, "WaitForSignalAction", nullptr},
     {{100}, kNoTarget, "RandomWalkAction", nullptr},
@@ -191,7 +208,7 @@ const Row kRows[] = {
     {{142}, kNoTarget, "UseDoorAction", nullptr},
     {{145}, kAny, "PickLock", nullptr},
     {{146}, kNoTarget, "inline", nullptr},
-    {{147}, kNoTarget, "ExpendSpellAction", nullptr},
+    {{147}, kNoTarget, "ExpendSpellAction", ExpendSpellAction},
     {{148}, kAny, "ForceLock", nullptr},
     {{149}, kNoTarget, "SelectBestMeleeWeapon", SelectBestMeleeWeapon},
     {{150}, kCreature, "StartStoreAction", nullptr},
@@ -209,9 +226,9 @@ const Row kRows[] = {
     {{223, 280}, kNoTarget, "inline", nullptr},
     {{224}, kNoTarget, "GiveAwayInventory", nullptr},
     {{225}, kNoTarget, "inline", MoveToAreaInline},
-    {{229}, kAny, "FaceObjectAction", nullptr},
+    {{229}, kAny, "FaceObjectAction", FaceObjectAction},
     {{242}, kNoTarget, "BecomeAlly", nullptr},
-    {{243}, kNoTarget, "Rest", nullptr},
+    {{243}, kNoTarget, "Rest", RestWithoutSpells},
     {{257}, kNoTarget, "PickUpItem", nullptr},
     {{258}, kNoTarget, "SwapQuickSlotAction", nullptr},
     {{260}, kNoTarget, "inline", nullptr},
@@ -221,7 +238,7 @@ const Row kRows[] = {
     {{279}, kNoTarget, "inline", nullptr},
     {{281, 282, 283, 284}, kNoTarget, "inline", nullptr},
     {{288}, kNoTarget, "inline", nullptr},
-    {{296}, kNoTarget, "ToggleModalStateAction", nullptr},
+    {{296}, kNoTarget, "ToggleModalStateAction", ToggleModalStateAction},
     {{322}, kCreature, "inline", nullptr},
     {{324}, kNoTarget, "inline", nullptr},
     {{336, 383}, kNoTarget, "inline", nullptr},
@@ -233,7 +250,7 @@ const Row kRows[] = {
     {{389}, kNoTarget, "SetItemFlagsAction", SetItemFlagsAction},
     {{409}, kNoTarget, "SetPartyAIScriptAction", nullptr},
     {{470}, kNoTarget, "inline", nullptr},
-    {{471}, kNoTarget, "inline", nullptr},
+    {{471}, kNoTarget, "PlayCreatureSound", PlayVoiceLine},
 };
 
 // The row of each id 0..471; null for the ids the base dispatcher runs.

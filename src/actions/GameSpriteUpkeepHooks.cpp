@@ -14,22 +14,9 @@ void CGameSprite::UpdatePlayerOneScript() {
   }
 }
 
-void CGameSprite::StopSpecialInCutscene() {}
 void CGameSprite::UpdateDeathmatchAllegiance() {}
 void CGameSprite::UpdateControlLink() {}
-void CGameSprite::UpdateSceneHold() {}
-void CGameSprite::UpdateCutsceneWalkSpeed() {}
-int32_t CGameSprite::UpdateDeadBody() { return 0; }
-void CGameSprite::BroadcastStateIfDue() {}
-void CGameSprite::ApplyPeriodicEffect() {}
-void CGameSprite::UpdateItemExpiry() {}
 void CGameSprite::UpdateSleepPose() {}
 void CGameSprite::ShowHitPointText(uint8_t, int32_t) {}
 void CGameSprite::ApplyEnemySurplusRule() {}
-void CGameSprite::UpdatePartyBanter() {}
-void CGameSprite::BreakMorale() {}
-void CGameSprite::EndMoraleFailure() {}
-int32_t CGameSprite::ApplyStateOverrides() { return 0; }
-void CGameSprite::FindNearestEnemy() {}
-void CGameSprite::UpdateModalState() {}
 void CGameSprite::CheckContingencies() {}

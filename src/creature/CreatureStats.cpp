@@ -90,6 +90,9 @@ void CCreatureStats::ClearStats() {
   CCreatureStatsBlock::ClearStats();
   ClearLists();
   m_bTalkAllowed = 0;
+  m_bHidingBlocked = 0;
+  m_songResource = CResRef();
+  m_nSongDuration = 0;
   for (int i = 0; i < 9; ++i) m_wizardMemorization[i] = EmptyLevel(i + 1);
   for (int i = 0; i < 7; ++i) m_priestMemorization[i] = EmptyLevel(i + 1);
 }
@@ -434,3 +437,19 @@ uint32_t vortan::FlattenList16(const std::vector<CResRefGuardEntry>& list, std::
   }
   return uint32_t(out.size());
 }
+
+namespace vortan {
+// Equal in count and in every entry's seven identity bytes and instance id.
+bool SameSpecifierLists(const CObjectSpecList& a, const CObjectSpecList& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const CScriptObjectSpec& x = a[i].spec;
+    const CScriptObjectSpec& y = b[i].spec;
+    if (x.m_EnemyAlly != y.m_EnemyAlly || x.m_General != y.m_General || x.m_Race != y.m_Race ||
+        x.m_Class != y.m_Class || x.m_Specifics != y.m_Specifics || x.m_Gender != y.m_Gender ||
+        x.m_Alignment != y.m_Alignment || x.m_Instance != y.m_Instance)
+      return false;
+  }
+  return true;
+}
+}  // namespace vortan

@@ -36,6 +36,10 @@ struct CObjectSpecEntry {
   int32_t value = 0;
 };
 using CObjectSpecList = std::vector<CObjectSpecEntry>;
+namespace vortan {
+// Equal in count and in every entry's seven identity bytes and instance id.
+bool SameSpecifierLists(const CObjectSpecList& a, const CObjectSpecList& b);
+}  // namespace vortan
 
 // {kind, flags, mask, level}: a weapon immunity, and a swing's weapon descriptor.
 struct CWeaponDescriptor {
@@ -249,6 +253,13 @@ class CCreatureStats : public CCreatureStatsBlock {
   // Lets a creature in live state 0x2000 still start dialogs; cleared with
   // the statistics, so only an effect of this pass keeps it set.
   uint8_t m_bTalkAllowed = 0;
+  // Set by the effects that keep a creature from hiding; cleared with the
+  // statistics like the talk permission.
+  int32_t m_bHidingBlocked = 0;
+  // The song a singer's modal state casts (none: the built-in song) and how
+  // long the built-in song's effects last, set by effects like the above.
+  CResRef m_songResource;
+  int16_t m_nSongDuration = 0;
 
   uint32_t m_stateFlags[8] = {};
 

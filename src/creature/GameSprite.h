@@ -488,20 +488,36 @@ class CGameSprite : public CScriptedObject {
 
   // --- Effects, stopping and the AI step, as far as the creature core
   // carries them until the creature actions and the effects core arrive
-  // (GameSpriteAIStep.cpp).
-  // The creature's add-effect operation (TakeEffect is its other name).
-  // Takes ownership of the effect (null: nothing). A creature with the
-  // placeholder identity destroys it. Otherwise the effect must take hold
-  // (CActiveEffect::TakesHold with the creature's arrival dice); one that
-  // does not is destroyed, unless forced: a forced effect runs OnAdd and
-  // DisplayFeedback and is kept. With `immediate` a kept effect's Process
-  // runs at once and a done effect is destroyed there; the rest join the
-  // list FileEffect chooses, and with `immediate` and the world timer
-  // running the creature refreshes its state.
-  virtual void AddEffect(CActiveEffect* effect, uint8_t list, bool force, bool immediate);
-  void TakeEffect(CActiveEffect* effect, uint8_t list, bool force, bool immediate) override {
-    AddEffect(effect, list, force, immediate);
-  }
+  // (actions/GameSpriteEffectIntake.cpp).
+  // The creature's effect intake (actions/GameSpriteEffectIntake.cpp).
+  // Takes ownership of the effect (null: nothing); whatever it does not
+  // file is destroyed: a creature with the placeholder identity files
+  // nothing, nor a refused effect without `keep` (a kept one runs OnAdd and
+  // DisplayFeedback and is filed). With `refresh` the effect's Process runs
+  // at once (a done effect is destroyed there) and, while the world timer
+  // runs, the creature refreshes its state.
+  void TakeEffect(CActiveEffect* effect, uint8_t list, bool keep, bool refresh) override;
+  void AddEffect(CActiveEffect* effect, uint8_t list, bool keep, bool refresh) { TakeEffect(effect, list, keep, refresh); }
+  // The 7EYES row that protects the creature replaces the effect by its
+  // opcode-206 notice.
+  void ApplySpellProtection(CActiveEffect*& effect);
+  // Each new pending trigger once: morale, charm, kills, trigger 0xCC.
+  void ReactToTriggers();
+  void RecordTriggerObjects() override { ReactToTriggers(); }
+  void ChangeMorale(int32_t delta);  // kept within 0..20
+  void CheckMoraleByHitPoints();
+  void RecordKillOf(const CScriptTrigger& trigger);
+  void BecomeEnemy();
+  // Class 6 and 12 lose their class abilities below reputation 70 (0xFFFF:
+  // the creature's statistic 48).
+  void CheckClassFall(int32_t reputation);
+  void OnReputationChanged(int32_t reputation) { CheckClassFall(reputation); }
+  int32_t UpdateSubEffects(int32_t argument);
+  uint32_t GetKitValue8() const;
+  static constexpr int kMaxRecomputePasses = 32;
+  int32_t m_nPreviousHitPoints = 0;  // the hit points at the last morale check
+  int32_t m_nTriggerCCValue = 0;     // the first number of the last trigger 0xCC
+  int8_t m_nReputationOnDeath = 0;   // the reputation change its death brings (0: the table's)
   // AcceptsEffect's other name (actions/GameSpriteControl.cpp).
   bool CanReceiveEffect(const CActiveEffect& effect) const { return AcceptsEffect(effect); }
   // The turned-back and blocked effects waiting for the next update.
@@ -767,6 +783,56 @@ class CGameSprite : public CScriptedObject {
   int32_t ApplyStateOverrides();  // 1: the overrides took the creature over
   void FindNearestEnemy();
   void UpdateModalState();
+  // Rest, turning and the creature's sound (actions/GameSpriteRestAction.cpp).
+  uint16_t Rest(bool restoreSpells, bool saveAfter);
+  void RestoreSpellsByRest();
+  void RechargeItemsByRest();
+  // 0 when the attempt is not allowed, else 1 whatever its outcome.
+  int32_t TurnCreature(CGameSprite* target);
+  void PlayCreatureSound(const CResRef& name, bool voice);
+  // The modal, facing and hiding actions (actions/GameSpriteModalActions.cpp).
+  bool ModalSwitchBlocked() const;
+  uint16_t SetModalState2Action();
+  uint16_t SetModalState4Action();
+  uint16_t ToggleModalStateAction();
+  uint16_t FaceDirectionAction();
+  uint16_t FaceObjectAction(CAreaObject* target);
+  uint16_t SelectWeaponAbilityAction();
+  uint16_t HideAction();
+  void FailHiding();
+  void PostHidingEffect();
+  int32_t HidingChance();
+  void RequestStateUpdateAfterTurn();
+  int32_t m_bHiddenOnce = 0;            // 1 after a successful stealth check
+  int32_t m_nHidingTimer = 0;           // modal steps since the creature hid
+  int32_t m_nStealthRetryCountdown = 0;  // set to 90 by a failed hiding
+  // Forced actions, morale and remarks (actions/GameSpriteForcedActions.cpp).
+  // Forcing: the queue emptied (the path too when asked), a response marked
+  // queued and the action put at the head.
+  void ForceScratchAction(const CScriptAction& action, bool clearPath);
+  void QueueRemark(uint8_t kind, int32_t delay, bool evenChance, int16_t trigger);
+  bool LeavingRemarkAllowed() const;
+  void LeaveInAnger(int32_t delay);
+  int32_t m_bOverrideFlag = 0;  // 1 while ApplyStateOverrides holds the creature
+  int32_t m_bChangeFlag = 0;    // set when a morale failure begins or ends
+  uint8_t m_bForcedRemark = 0;  // compare the happiness at once
+  int16_t m_nHappiness = 0, m_nLastHappiness = 0;
+  // The modal state step's parts (actions/GameSpriteModalState.cpp).
+  void SearchSecretDoors();
+  void Sing(bool stateTest);
+  void SearchTraps();
+  // Finds one trap (its found word still 0): true when found here.
+  bool FindTrap(uint16_t& detected, uint16_t difficulty, const uint32_t* flags, int32_t objectId);
+  void CheckStealth();
+  void TurnUndead();
+  // Upkeep fields (actions/GameSpriteUpkeep.cpp).
+  int32_t m_bStopRequested = 0;          // the next refresh stops every action
+  int32_t m_bHeightResetRequested = 0;   // the update brings the height back to the ground
+  uint8_t m_nSavedMoveScale = 0;         // the creature's own pace through a cut-scene
+  int32_t m_bWalkScaleSaved = 0;
+  int32_t m_bDyingShown = 0;             // the death sequence 9 is still to be shown
+  int32_t m_nPostDeathCountdown = 0;     // updates that still ask for a refresh after death
+  int32_t m_nItemExpiryCountdown = 0;    // updates until the next item-expiry check
   // The contingencies of the live statistics checked once the contingency
   // delay has run out; the effects' contingency code fills it.
   void CheckContingencies();
@@ -1371,7 +1437,8 @@ class CGameSprite : public CScriptedObject {
   // --- Refresh. The rebuild of the derived record: base statistics and
   // memorisation, statistics 55..57, the bonus record cleared, both effect
   // lists applied (again while they ask), the bonuses added. Its result is 1.
-  int32_t RebuildDerivedStats();
+  int32_t RecomputeDerivedStats();
+  int32_t RebuildDerivedStats() { return RecomputeDerivedStats(); }
   // Statistic 55: a paladin's level less 2 (never below 0); any other class
   // its priest level on the live record (0 for the classes without one).
   int16_t GetPaladinOrClassLevel() const;
@@ -1475,14 +1542,34 @@ class CGameSprite : public CScriptedObject {
                                       int32_t& diceCount, int32_t& diceSize) {
     return GetAbilityDamageEffect(item, ability, effectCount, bonus, diceCount, diceSize);
   }
-  // Proficiency levels (0..7) of proficiency and style ids; kept here
-  // until the creature actions keep them.
-  virtual int32_t GetProficiency(int32_t id) const { return (id >= 0 && id < 256) ? m_proficiencyLevels[id] : 0; }
+  // Proficiencies (actions/GameSpriteSpellMemory.cpp): statistics 89..134
+  // hold a lower field (bits 0..2) and an upper one (bits 3..5), stored by
+  // the creature's opcode-233 effects; ids 0..7 are the file's legacy bytes
+  // (read-only); any other id answers -1 and is ignored by the setters.
+  virtual int32_t GetProficiency(int32_t id) const;
+  int32_t GetProficiencyUpper(int32_t id) const;
+  void SetProficiency(int32_t id, int32_t value, bool refresh);
+  void SetProficiencyUpper(int32_t id, int32_t value, bool refresh);
+  void MergeProficiencyFields(int32_t id);
+  void MergeAllProficiencyFields();
+  void SwapAllProficiencyFields();
+  void StoreProficiency(int32_t id, int32_t statValue, int32_t fieldValue, bool refresh);
+  // Spell memory (the same file): usable again, kept within the slots,
+  // spent without a cast (action 147), cleared.
+  void RefreshMemorizedInnateSpells();
+  void RefreshMemorizedWizardSpells();
+  void RefreshMemorizedPriestSpells();
+  void ClampMemorizedToSlots();
+  uint16_t ExpendSpellByName(const CResRef& name);
+  uint16_t ExpendSpellAction();
+  void ForgetAllWizardSpells();
+  void ForgetAllPriestSpells();
+  void ClearMemorizedWizardSpells();
+  void ClearMemorizedPriestSpells();
   // The proficiency with an item: by its type's legacy proficiency and by
   // its proficiency byte, the better of the two when either is positive
   // (actions/GameSpriteWeapons.cpp); negative only for party members.
   virtual int32_t GetItemProficiency(CItemInstance* item) const;
-  uint8_t m_proficiencyLevels[256] = {};
   CString m_sToHitTextRight, m_sToHitTextLeft, m_sDamageTextRight, m_sDamageTextLeft;
 
   // --- Inventory (GameSpriteInventory.cpp). Slots outside 0..38 are refused.

@@ -31,18 +31,6 @@ namespace {
 // ((rand() AND 0x7FFF) x n) >> 15: a value 0..n-1.
 int32_t Draw(int32_t n) { return int32_t((int64_t(vortan::Rand15() & 0x7FFF) * n) >> 15); }
 
-bool SameSpecifierLists(const CObjectSpecList& a, const CObjectSpecList& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const CScriptObjectSpec& x = a[i].spec;
-    const CScriptObjectSpec& y = b[i].spec;
-    if (x.m_EnemyAlly != y.m_EnemyAlly || x.m_General != y.m_General || x.m_Race != y.m_Race ||
-        x.m_Class != y.m_Class || x.m_Specifics != y.m_Specifics || x.m_Gender != y.m_Gender ||
-        x.m_Alignment != y.m_Alignment || x.m_Instance != y.m_Instance)
-      return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -89,37 +77,6 @@ int16_t CGameSprite::GetPaladinOrClassLevel() const {
   return m_derivedStats.GetPriestLevel(cls);
 }
 
-int32_t CGameSprite::RebuildDerivedStats() {
-  CCreatureFileMemorizedSpellLevel* wizard[9];
-  CCreatureFileMemorizedSpellLevel* priest[7];
-  for (int i = 0; i < 9; ++i) wizard[i] = m_memorizationWizard[i].get();
-  for (int i = 0; i < 7; ++i) priest[i] = m_memorizationPriest[i].get();
-  // An effect that wrote base statistics asks for the whole rebuild again;
-  // the bound keeps one that always asks from hanging the refresh.
-  constexpr int kMaxRounds = 16;
-  uint32_t ranToEnd = 1;
-  for (int round = 0;; ++round) {
-    m_derivedStats.SetFromBaseStats(m_baseStats, wizard, priest);
-    if (const CGameRules* rules = Rules()) {
-      m_derivedStats.SetStat(56, rules->GetBackstabMultiplier(m_liveTypeAI, m_derivedStats, GetKitWord()));
-      m_derivedStats.SetStat(57, rules->GetLayHandsAmount(m_liveTypeAI, m_derivedStats));
-    }
-    m_derivedStats.SetStat(55, GetPaladinOrClassLevel());
-    m_bonusStats.ClearStats();
-    CEffectList& equipped = EquippedEffects();
-    CEffectList& timed = TimedEffectList();
-    ranToEnd = equipped.Process(*this) & timed.Process(*this);
-    m_derivedStats.AddStatBonuses(m_bonusStats);
-    if (!equipped.m_bAgain && !timed.m_bAgain) break;
-    if (round + 1 == kMaxRounds) {
-      vortan::LogWarn("Creature %d: its effects still ask for a rebuild after %d rounds", m_id, kMaxRounds);
-      break;
-    }
-  }
-  ++m_nRebuilds;
-  return int32_t(ranToEnd);
-}
-
 int32_t CGameSprite::RefreshState(int32_t notify) {
   CMerGame* game = vortan::GetGame();
   vortan::CreatureRefreshFlags& flags = vortan::GetCreatureRefreshFlags();
@@ -136,6 +93,12 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
   if (!m_bStatsLive) {
     ++m_nDeferredRefreshes;
     return 1;
+  }
+  // A stop asked by the upkeep (a special creature in a cut-scene, a
+  // broken control link) is served here.
+  if (m_bStopRequested) {
+    m_bStopRequested = 0;
+    StopAll(1);
   }
   const int32_t shimmerAtStart = GetLiveStats().GetStat(140);
   int32_t result = 1;
@@ -219,8 +182,8 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
         m_bColoursChanged = m_bColourEffectsChanged = m_bRecolourWanted = m_bAnimationChangeWanted = 0;
         const bool had39 = HasStateOverlay(39) != 0;
         m_stateOverlays.clear();
-        result = RebuildDerivedStats();
-        if (!SameSpecifierLists(m_derivedStats.m_specifierList100, m_tempStats.m_specifierList100))
+        result = RecomputeDerivedStats();
+        if (!vortan::SameSpecifierLists(m_derivedStats.m_specifierList100, m_tempStats.m_specifierList100))
           specifiersChanged = true;
         m_bStatsRebuilt = 1;
 

@@ -62,6 +62,15 @@ class CEffect18 : public CActiveEffect {
   uint32_t m_bHealOnce = 1;
 };
 
+// Opcode 233, a proficiency: the statistic its second parameter names
+// (89..134) holds its first parameter, both 3-bit fields at once. Carried
+// permanently (timing mode 9) in the creature's timed list.
+class CEffect233 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect233)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
 // Opcode 17, hit points: once, its first parameter (with second parameter 2
 // that percentage of the maximum) is added to the current hit points, at
 // most to the maximum, and not for the dead.

@@ -26,6 +26,8 @@ class CMerButtonArray : public vortan::StandInCalls {
   };
   Button m_buttons[kButtons];
   std::string m_commonIcons;
+  // The bar's state field: which set of buttons it shows (11 while hiding).
+  int32_t m_nState = 0;
 
   static bool IsButtonIndex(int32_t index) { return index >= 0 && index < kButtons; }
   // A press carries out the button's action for the bar's state; the

@@ -836,6 +836,11 @@ class CMerGame {
   CPoint m_entrantsPoint;
   uint32_t m_bTutorial = 0;                // 99 tutorial start rows
   uint32_t m_bExpansion = 0;               //    makes the game file "V2.1"
+  // Set while the party passes into the expansion: no one leaves in anger
+  // and remarks come more rarely.
+  uint32_t m_bExpansionTransition = 0;
+  // Updates between two checks of a creature's timed items.
+  int32_t m_nItemExpiryInterval = 150;
   uint32_t m_bArenaCampaign = 0;
   // A deathmatch game: dead party members come back at their resurrection
   // points, and no one is sent out of the party.

@@ -12,6 +12,17 @@
 class CAreaWeather;
 
 namespace vortan {
+// A party member's remark waiting to be played by the world screen: the
+// sound-set entry, the wait before it (the entry's length and a delay), the
+// speaker, a spare word and the event trigger it raises (0 none).
+struct RemarkEntry {
+  uint8_t entry = 0;
+  int32_t wait = 0;
+  int32_t creatureId = -1;
+  int32_t spare = 0;
+  int16_t trigger = 0;
+};
+
 // The world screen as the world sees it. The screen (screens/ScreenWorld.h)
 // implements the operations; the state below is plain data that the screen
 // and the world both read and set, so the world never names the screen.
@@ -91,6 +102,7 @@ class WorldScreenSeam {
 
   std::vector<std::string> m_messages;  // display and message-box lines
   std::vector<std::string> m_chat;
+  std::vector<RemarkEntry> m_remarkQueue;  // filled by the party's remarks
   bool m_bPaused = false;
   bool m_bGameStopped = false;  // dialog, party pick or death menu
   bool m_bDebugMode = false;    // switched on by the "Debug Mode" option

@@ -27,7 +27,9 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
       {350, "TravelToEntryAction", true}, {225, "inline", true},
       {19, "JoinParty", true},      {382, "JoinParty", true}, {21, "LeaveParty", true},
       {108, "LeaveArea", true},     {277, "LeaveArea", true}, {194, "ChangeForm", true}, {219, "ChangeForm", true},
-      {471, "inline", false},       {2, nullptr, false},
+      {471, "PlayCreatureSound", true}, {96, "Rest", true}, {243, "Rest", true},
+      {147, "ExpendSpellAction", true}, {18, "HideAction", true}, {296, "ToggleModalStateAction", true},
+      {2, nullptr, false},
       {469, nullptr, false},        {472, nullptr, false},
   };
   for (const Case& c : cases) {

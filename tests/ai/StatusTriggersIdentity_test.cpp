@@ -49,13 +49,13 @@ struct World {
       s->m_nMaxHitPoints = 40;
       s->m_nState = 0x9;
       s->m_spellLevelImmunities[3] = 1;
+      s->SetStat(89, 3);  // a proficiency of 3
     }
     c->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 20);
     c->m_baseStats.SetU8(CCreatureFileHeader::kMorale, 10);
     c->m_baseStats.SetU8(0x44, 5);  // the creature's own reputation
     c->m_baseStats.SetU16(CCreatureFileHeader::kKit, 1);
     c->m_baseStats.SetU16(CCreatureFileHeader::kKit + 2, 2);
-    c->m_proficiencyLevels[89] = 3;
     c->m_nModalState = 2;
     c->m_bVisible = 1;
     game.m_nReputation = 150;

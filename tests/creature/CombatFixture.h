@@ -37,7 +37,7 @@ inline const TempDir& CombatFixtures() {
 // A creature that keeps the effects handed to it.
 class FightingCreature : public TestCreature {
  public:
-  void AddEffect(CActiveEffect* effect, uint8_t, bool, bool) override { taken.emplace_back(effect); }
+  void TakeEffect(CActiveEffect* effect, uint8_t, bool, bool) override { taken.emplace_back(effect); }
   int Taken(uint32_t opcode) const {
     int n = 0;
     for (const auto& e : taken) n += e->m_opcode == opcode;

@@ -15,7 +15,7 @@ namespace vortan::testing {
 // Keeps every effect handed to it as (opcode, parameter 1, parameter 2).
 class StateCreature : public TestCreature {
  public:
-  void AddEffect(CActiveEffect* e, uint8_t, bool, bool) override {
+  void TakeEffect(CActiveEffect* e, uint8_t, bool, bool) override {
     if (e == nullptr) return;
     given.push_back({e->m_opcode, e->m_param1, e->m_param2});
     delete e;

@@ -101,6 +101,8 @@ class CGameTrigger : public CScriptedObject {
   virtual bool IsPointInRegion(const CPoint& p) const;
   bool ContainsPoint(const CPoint& p) const { return IsPointInRegion(p); }
   void SetHighlightTimer(int16_t value);
+  // Trapped and not disarmed (flag bits 0x100 and 0x800).
+  bool IsTrapArmed() const { return m_trapped != 0 && (m_triggerFlags & (0x100 | 0x800)) == 0; }
   RegionRecord MakeRecord() const;
 
   uint16_t m_triggerType = 0;
