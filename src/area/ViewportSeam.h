@@ -6,6 +6,8 @@
 
 #include "framework/core/Geometry.h"
 
+class CWedResource;
+
 // What the area asks of its viewport each frame. The viewport class itself
 // (scrolling, zoom, tiles) implements this; until it is attached an area
 // uses the recording stand-in below, which keeps a view position and a
@@ -39,6 +41,13 @@ class IAreaViewport {
   // Zooming off (the view shows factor 1.0 and keeps the chosen factor) or
   // on again (the kept factor returns): cutscenes switch it.
   virtual void EnableZoom(bool on) { (void)on; }
+  // The area's set-up hands over its tile layout (area type flags, lighting
+  // 1 day or 2 night): the viewport loads it and lays itself out over the
+  // whole virtual screen. False when it cannot (the stand-in never can).
+  virtual bool LayOutTiles(CWedResource* wed, uint16_t areaFlags, uint8_t lighting) {
+    (void)wed, (void)areaFlags, (void)lighting;
+    return false;
+  }
 };
 
 class CRecordingViewport : public IAreaViewport {

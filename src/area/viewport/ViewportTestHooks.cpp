@@ -45,12 +45,12 @@ ShownView& Shown() {
   return *view;
 }
 
-// The game's visible area when it owns a viewport with no layout yet.
-CGameArea* UnlaidVisibleArea() {
+// The game's visible area when it owns a viewport (laid out by its set-up
+// or not): the named layout replaces the one it has.
+CGameArea* VisibleGameArea() {
   const CMerGame* game = GetGame();
   CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
-  auto* own = area != nullptr ? dynamic_cast<CAreaMeridian*>(area->m_pViewport) : nullptr;
-  return own != nullptr && !own->IsSetUp() ? area : nullptr;
+  return area != nullptr && dynamic_cast<CAreaMeridian*>(area->m_pViewport) != nullptr ? area : nullptr;
 }
 
 struct Layer {
@@ -117,7 +117,7 @@ int ShowArea(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  CGameArea* area = UnlaidVisibleArea();
+  CGameArea* area = VisibleGameArea();
   std::unique_ptr<CMeridian> own;
   CMeridian* view = area != nullptr ? AreaMeridian(area) : nullptr;
   if (view == nullptr) {
