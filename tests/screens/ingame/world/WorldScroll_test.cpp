@@ -22,17 +22,17 @@
 namespace vortan::testing {
 namespace {
 
-// Menus with one item over the left half of the screen.
-class HalfMenus : public RecordingMenus {
+// Menus with one item along the left edge of the screen.
+class StripMenus : public RecordingMenus {
  public:
-  bool IsPointOverMenuItem(int32_t x, int32_t) override { return x < 512; }
+  bool IsPointOverMenuItem(int32_t x, int32_t) override { return x < 200; }
 };
 
 // A visible 40 x 30 tile area (2560 x 1920 pixels) laid out on its own
-// viewport by its set-up, the pointer off the menus.
+// viewport by its set-up over the virtual screen, the pointer off the menus.
 struct Scroll : WorldFixture {
   Scroll() {
-    SetMenuEngine(&halfMenus);
+    SetMenuEngine(&stripMenus);
     dimmResetResourceTable();
     SetOptionString("Graphics", "Show Black Space", "0");
     InstallAreaViewports();
@@ -44,8 +44,8 @@ struct Scroll : WorldFixture {
     game->m_gameAreas[0] = a;
     game->SetVisibleAreaIndex(0);
     host.mouseKnown = true;
-    host.mouseX = 700;
-    host.mouseY = 300;
+    host.mouseX = 400;
+    host.mouseY = 200;
     CMeridian::SetZoomLimits(0.5f, 1.4f);
   }
   ~Scroll() {
@@ -65,7 +65,7 @@ struct Scroll : WorldFixture {
     View().GetViewPosition(x, y);
     return CPoint(x, y);
   }
-  HalfMenus halfMenus;
+  StripMenus stripMenus;
   TestAppHost host;
   Bytes wedBytes;
   float minZoom = CMeridian::MinZoom(), maxZoom = CMeridian::MaxZoom();
@@ -94,12 +94,13 @@ TEST(WorldScroll, APanDuringADragSelectionMovesItsPointInstead) {
   Scroll f;
   f.View().SetViewPosition(500, 500, false);
   f.Area().m_bAreaLoaded = 1;
-  f.Area().m_dragRect = CRect(1100, 750, 1100, 750);
-  // The pointer (700, 300) moved by (40, 20): world (1240, 820) under the view.
+  f.View().m_mouse = CPoint(400, 200);  // the viewport's pointer off the menus too
+  f.Area().m_dragRect = CRect(900, 650, 900, 650);
+  // The pointer (400, 200) moved by (40, 20): world (940, 720) under the view.
   f.world.SendEventToMenus(ui::MakePanEvent(ui::kEventPan, 40.0f, 20.0f), false);
   EXPECT_EQ(f.ViewAt(), CPoint(500, 500));
-  EXPECT_EQ(f.Area().m_dragRect.right, 1240);
-  EXPECT_EQ(f.Area().m_dragRect.bottom, 820);
+  EXPECT_EQ(f.Area().m_dragRect.right, 940);
+  EXPECT_EQ(f.Area().m_dragRect.bottom, 720);
 }
 
 TEST(WorldScroll, APanWithInertiaKeepsMovingAfterTheReleaseAndStops) {
