@@ -35,6 +35,15 @@ uint32_t U32At(const SDL_Event& e, size_t offset) {
   return v;
 }
 
+// A gesture's float truncated to a screen distance: outside events carry
+// any value, so NaN is 0 and the rest is held to +-2^30, which leaves room
+// for the view arithmetic that follows.
+int32_t Truncate(float v) {
+  constexpr float kLimit = 1073741824.0f;
+  if (!(v == v)) return 0;
+  return int32_t(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
+}
+
 // The pointer's last place on the virtual screen.
 CPoint MousePoint() {
   int32_t x = 0, y = 0;
@@ -84,7 +93,7 @@ bool CScreenWorld::SendEventToMenus(const SDL_Event& event, bool flag) {
   }
   if (event.type == vortan::ui::kEventTap) {
     int32_t vx = 0, vy = 0;
-    const int32_t wx = int32_t(vortan::ui::TapXOf(event)), wy = int32_t(vortan::ui::TapYOf(event));
+    const int32_t wx = Truncate(vortan::ui::TapXOf(event)), wy = Truncate(vortan::ui::TapYOf(event));
     if (const CVideo* video = vortan::ProcessVideo()) video->WindowToVirtual(wx, wy, vx, vy);
     else vx = wx, vy = wy;
     if (::IsPointOverMenuItem(vx, vy)) return CVortanEngine::SendEventToMenus(event, flag);
@@ -138,7 +147,7 @@ void CScreenWorld::PanView(CGameArea& area, float xMotion, float yMotion) {
   if (area.m_dragRect.left != -1) {
     // A drag selection under the finger follows it.
     const CPoint mouse = MousePoint();
-    const CPoint p(mouse.x + int32_t(xMotion), mouse.y + int32_t(yMotion));
+    const CPoint p(Truncate(float(mouse.x) + xMotion), Truncate(float(mouse.y) + yMotion));
     area.OnMouseMove(ZoomedPoint(area, p.x, p.y));
     return;
   }
@@ -152,8 +161,8 @@ void CScreenWorld::PanView(CGameArea& area, float xMotion, float yMotion) {
     if (w > 0 && h > 0) windowW = w, windowH = h;
   }
   const float scale = view.GetZoom() * 10.0f;
-  const int32_t dx = int32_t(xMotion * scale * float(g_nVirtualWidth) / float(windowW));
-  const int32_t dy = int32_t(yMotion * scale * float(g_nVirtualHeight) / float(windowH));
+  const int32_t dx = Truncate(xMotion * scale * float(g_nVirtualWidth) / float(windowW));
+  const int32_t dy = Truncate(yMotion * scale * float(g_nVirtualHeight) / float(windowH));
   int32_t x = 0, y = 0;
   view.GetViewPosition(x, y);
   view.SetViewPosition(x - dx / 10, y - dy / 10, true);
@@ -179,7 +188,7 @@ void CScreenWorld::SetSavedPan(float x, float y) {
 void CScreenWorld::DragView(CGameArea& area, float xMotion, float yMotion) {
   IAreaViewport& view = *area.m_pViewport;
   const float z = view.GetZoom();
-  const int32_t dx = int32_t(xMotion * 10.0f * z), dy = int32_t(yMotion * 10.0f * z);
+  const int32_t dx = Truncate(xMotion * 10.0f * z), dy = Truncate(yMotion * 10.0f * z);
   m_bMiddleButtonDragged = 1;
   int32_t x = 0, y = 0;
   view.GetViewPosition(x, y);
