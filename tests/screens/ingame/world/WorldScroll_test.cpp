@@ -90,6 +90,29 @@ TEST(WorldScroll, APanMovesTheViewByTheZoomedMotionUnlessOverAMenu) {
   EXPECT_EQ(f.ViewAt(), CPoint(490, 505));
 }
 
+// Outside events carry any float: the view stays inside its clamp and no
+// conversion leaves the int range.
+TEST(WorldScroll, ExtremeGestureValuesKeepTheViewInItsClamp) {
+  const float huge = 1e30f;
+  struct Case {
+    uint32_t type;
+    float a, b;
+  } cases[] = {{ui::kEventPan, huge, -huge}, {ui::kEventPan, NAN, NAN}, {ui::kEventTap, huge, NAN},
+               {ui::kEventTap, -huge, huge}, {ui::kEventPanInertia, huge, huge}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Scroll f;
+    const SDL_Event e = c.type == ui::kEventTap ? ui::MakeTapEvent(c.type, c.a, c.b) : ui::MakePanEvent(c.type, c.a, c.b);
+    f.world.SendEventToMenus(e, false);
+    f.world.Draw();
+    const CPoint at = f.ViewAt();
+    EXPECT_GE(at.x, -f.View().m_viewportRect.right);
+    EXPECT_LE(at.x, 40 * 64);
+    EXPECT_GE(at.y, -f.View().m_viewportRect.bottom);
+    EXPECT_LE(at.y, 30 * 64);
+  }
+}
+
 TEST(WorldScroll, APanDuringADragSelectionMovesItsPointInstead) {
   Scroll f;
   f.View().SetViewPosition(500, 500, false);
