@@ -1,18 +1,14 @@
 // A world-screen frame over the demo's start area, laid out by its own set-up, against the area's own draw pass alone.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "../DemoInstall.h"
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportSeams.h"
-#include "framework/app/Startup.h"
-#include "framework/core/ProcessRoots.h"
-#include "framework/resources/ResourceManager.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "render/draw/DrawInterface.h"
@@ -40,20 +36,10 @@ struct Frame {
   std::string error;
 
   Frame() {
-    dir = fs::temp_directory_path() / ("vortan-world-screen-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string command =
-        "python3 '" + std::string(VORTAN_BENCH_GEN) + "' demo '" + (dir / "demo").string() + "' >/dev/null";
-    if (std::system(command.c_str()) != 0) {
+    if (!vortan::bench::MountDemoInstallation(dir, "world-screen", VORTAN_BENCH_GEN)) {
       error = "the fixture generator failed";
       return;
     }
-    vortan::ResetProcessContext();
-    LuaStartup();
-    fs::current_path(dir / "demo");
-    setenv("XDG_DOCUMENTS_DIR", (dir / "docs").c_str(), 1);
-    vortan::ComputeRoots("Bench");
-    dimmInitialize();
     vortan::TheDrawRecorder().SetBackend(&dev);
     vortan::TheDrawRecorder().Init(nullptr);
     g_video = &video;
