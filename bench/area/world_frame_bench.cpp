@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../DemoInstall.h"
 #include "animation/AnimationViewport.h"
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
@@ -63,26 +64,17 @@ struct WorldFrame {
   std::string error;
 
   WorldFrame() {
-    dir = fs::temp_directory_path() / ("vortan-world-frame-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const bool mounted = vortan::bench::MountDemoInstallation(dir, "world-frame", VORTAN_BENCH_GEN);
     static fs::path made;  // removed when the process ends
     made = dir;
     std::atexit([] {
       std::error_code ignored;
       fs::remove_all(made, ignored);
     });
-    const std::string command =
-        "python3 '" + std::string(VORTAN_BENCH_GEN) + "' demo '" + (dir / "demo").string() + "' >/dev/null";
-    if (std::system(command.c_str()) != 0) {
+    if (!mounted) {
       error = "the fixture generator failed";
       return;
     }
-    vortan::ResetProcessContext();
-    LuaStartup();
-    fs::current_path(dir / "demo");
-    setenv("XDG_DOCUMENTS_DIR", (dir / "docs").c_str(), 1);
-    vortan::ComputeRoots("Bench");
-    dimmInitialize();
     vortan::TheDrawRecorder().SetBackend(&dev);
     vortan::TheDrawRecorder().Init(nullptr);
     // The areas get their real viewports, as at the program's start.

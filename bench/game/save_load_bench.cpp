@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../DemoInstall.h"
 #include "framework/app/Startup.h"
 #include "framework/core/ProcessRoots.h"
 #include "framework/resources/CResource.h"
@@ -29,17 +30,7 @@ struct DemoGame {
   std::unique_ptr<CMerGame> game;
   fs::path save, copy;
   DemoGame() {
-    dir = fs::temp_directory_path() / ("vortan-save-load-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string command = "python3 '" + std::string(VORTAN_BENCH_GEN) + "' demo '" + (dir / "demo").string() + "'";
-    if (std::system(command.c_str()) != 0) std::abort();
-    vortan::ResetProcessContext();
-    LuaStartup();
-    // The installation mounted as the program mounts it.
-    fs::current_path(dir / "demo");
-    setenv("XDG_DOCUMENTS_DIR", (dir / "docs").c_str(), 1);
-    vortan::ComputeRoots("Bench");
-    dimmInitialize();
+    if (!vortan::bench::MountDemoInstallation(dir, "save-load", VORTAN_BENCH_GEN)) std::abort();
     game = std::make_unique<CMerGame>();
     game->NewGame(0, 0);
     game->PlacePartyAtStart(0);

@@ -79,6 +79,15 @@ class CAreaScreenSeam {
   int32_t m_nLabelState = 0;
 };
 
+// The screens' side every area is given as it is built: the world screen
+// installs its own (not owned by the areas; null leaves each area the plain
+// class above).
+inline CAreaScreenSeam*& AreaScreenSeamSlot() {
+  static CAreaScreenSeam* screens = nullptr;
+  return screens;
+}
+inline void SetAreaScreenSeam(CAreaScreenSeam* screens) { AreaScreenSeamSlot() = screens; }
+
 // The area script runner as the update calls it: an object that runs its
 // scripts. Scripted objects implement this; an area whose runner does not
 // is simply not scripted this frame.

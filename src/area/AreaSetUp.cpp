@@ -147,6 +147,9 @@ bool CGameArea::SetTileSet(const CResRef& layout, uint16_t modeWord, uint32_t ti
   m_pTileLayout = wed;
   m_nAreaWidth = int32_t(CAreaFileImage::U16(overlay)) * 64;
   m_nAreaHeight = int32_t(CAreaFileImage::U16(overlay + 2)) * 64;
+  // The area's own viewport draws this layout from now on; an area that
+  // keeps the stand-in (no viewport installed) has nothing to lay out.
+  m_pViewport->LayOutTiles(wed, m_areaFlags, lightingMode);
   m_pViewport->SetViewPosition(0, 0, true);
   m_lastViewPosition = CPoint(0, 0);
   return true;

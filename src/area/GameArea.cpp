@@ -68,6 +68,7 @@ CGameArea::CGameArea(uint8_t slot) : m_nSlot(slot) {
     if (m_pOwnedViewport) m_pViewport = m_pOwnedViewport.get();
   }
   if (CAreaViewScreens* screens = AreaViewScreensSlot()) m_pViewScreens = screens;
+  if (CAreaScreenSeam* screens = AreaScreenSeamSlot()) m_pScreens = screens;
 }
 
 CGameArea::~CGameArea() {

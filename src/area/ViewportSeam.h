@@ -36,6 +36,8 @@ class CDebugOutlineAdders {
   void Add(const CDebugOutline& outline) { static_cast<Owner*>(this)->AddDebugOutline(outline); }
 };
 
+class CWedResource;
+
 // What the area asks of its viewport each frame. The viewport class itself
 // (scrolling, zoom, tiles) implements this; until it is attached an area
 // uses the recording stand-in below, which keeps a view position and a
@@ -72,6 +74,13 @@ class IAreaViewport : public CDebugOutlineAdders<IAreaViewport> {
   // The debug display's outlines (objects register them as they enter an
   // area; they last as long as the viewport). Nothing without a viewport.
   virtual void AddDebugOutline(const CDebugOutline& outline) { (void)outline; }
+  // The area's set-up hands over its tile layout (area type flags, lighting
+  // 1 day or 2 night): the viewport loads it and lays itself out over the
+  // whole virtual screen. False when it cannot (the stand-in never can).
+  virtual bool LayOutTiles(CWedResource* wed, uint16_t areaFlags, uint8_t lighting) {
+    (void)wed, (void)areaFlags, (void)lighting;
+    return false;
+  }
 };
 
 class CRecordingViewport : public IAreaViewport {

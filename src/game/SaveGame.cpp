@@ -273,8 +273,11 @@ bool CMerGame::CaptureSaveScreenshot(CGameArea* area, const std::string& folder)
   if (video == nullptr || area == nullptr || !vortan::IsValidSaveName(m_saveName.GetString())) return true;
   // The area drawn for it, then its middle 510 x 384 virtual pixels,
   // reduced.
-  area->m_pVideo = video;
-  area->Render(video);
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
+  if (world == nullptr || !world->RenderSaveScreenshot(area, video)) {
+    area->m_pVideo = video;
+    area->Render(video);
+  }
   const float ratio = video->GetHeightRatio();
   const int32_t left = int32_t(float(g_nVirtualWidth / 2 - 255) * ratio);
   const int32_t top = int32_t(float(g_nVirtualHeight / 2 - 192) * ratio);

@@ -10,6 +10,8 @@
 #include "framework/core/Geometry.h"
 
 class CAreaWeather;
+class CGameArea;
+class CVideo;
 
 namespace vortan {
 // A party member's remark waiting to be played by the world screen: the
@@ -54,6 +56,14 @@ class WorldScreenSeam {
   // The view rectangle on the display, and (m_restoreViewRect) the one a
   // hidden interface gives back when shown again.
   virtual CRect GetViewRect() const = 0;
+  // The saved game's picture of an area (null: the visible one) drawn on
+  // the target; the world screen gives the area's viewport its rectangle
+  // and position back afterwards. False when nothing was drawn (the caller
+  // then draws the area itself).
+  virtual bool RenderSaveScreenshot(CGameArea* area, CVideo* target) {
+    (void)area, (void)target;
+    return false;
+  }
   // The pause held around a save in a session (the saving flag,
   // m_bHardPaused): StartSave remembers the pause and the session's
   // listen-to-join state (the caller closes the session and pauses a

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "area/AreaDrawSeam.h"
+#include "area/AreaScreenSeam.h"
 #include "area/weather/AreaWeather.h"
 #include "area/weather/WeatherDisplay.h"
 #include "creature/WorldMessages.h"
@@ -22,6 +23,7 @@
 class CGameArea;
 class CMerGame;
 class CNetMessageHandler;
+class CVideo;
 struct CGameOptions;
 
 namespace vortan {
@@ -93,6 +95,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // a view too small for the map background starts nothing.
   void ZoomToAreaMap(uint8_t store);
   void RemoveAreaMapZoom();
+  // A timed scroll of the visible area's view towards (x, y); a speed above
+  // 0 is given per 24 frames of "Maximum Frame Rate".
+  void StartScroll(int32_t x, int32_t y, int16_t speed);
+  bool RenderSaveScreenshot(CGameArea* area, CVideo* target) override;
   bool IsHighlightActive() const;
   // The party slot the panels show (stored as the selected slot), and a
   // click on a portrait, which the game object handles.
@@ -228,6 +234,12 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // it round), the view's centre kept; nothing over a menu item.
   void OnMouseWheel(int32_t direction, int32_t count, int32_t amount, int32_t flag) override;
   void PinchZoom(CGameArea& area, float factor);
+  // A pan by the event's motion (window pixels), or the drag selection's
+  // point moved by it while one runs.
+  void PanView(CGameArea& area, float xMotion, float yMotion);
+  float SavedPanX() const;
+  float SavedPanY() const;
+  void SetSavedPan(float x, float y);
   void DragView(CGameArea& area, float xMotion, float yMotion);
   void DisableKeyBindings() override { m_bKeyBindingsDisabled = true; }
   void EnableKeyBindings() override { m_bKeyBindingsDisabled = false; }
@@ -392,6 +404,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
     CPoint storedCentre;
     float storedZoom = 1.0f;
   } m_zoom;
+  // The last pan with inertia (an SDL event record, typed as a plain pan):
+  // its two floats at bytes 24 and 28 are the pan velocities that the
+  // drawn frames keep applying while they decay.
+  alignas(8) uint8_t m_savedPanEvent[56] = {};
   // The weather of the visible area and its display (m_pWeather points here).
   CAreaWeather m_weather;
   CWeatherDisplay m_weatherDisplay;
@@ -496,7 +512,20 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
    private:
     CScreenWorld& m_world;
   };
+  // What every area's update reads of the screens: the world screen
+  // active or not, and the touch interface; the rest answers as the plain
+  // class until the cursor, menus and labels of the screens answer it.
+  class AreaUpdateSide : public CAreaScreenSeam {
+   public:
+    explicit AreaUpdateSide(CScreenWorld& world) : m_world(world) {}
+    bool IsWorldScreenActive() const override;
+    bool IsTouchDevice() const override;
+
+   private:
+    CScreenWorld& m_world;
+  };
   MessagesSide m_messagesSide{*this};
+  AreaUpdateSide m_areaUpdateSide{*this};
   AreaScreensSide m_areaScreensSide{*this};
   bool m_bSeamsInstalled = false;
 };

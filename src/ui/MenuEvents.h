@@ -20,8 +20,10 @@ enum UiEventKind : uint32_t {
   kEventTap = 0x8005,
   kEventDoubleTap = 0x8006,
   kEventSecondaryTap = 0x8007,
+  kEventPan = 0x8008,
+  kEventPanInertia = 0x8009,
 };
-inline constexpr int32_t kReservedEventCount = 8;  // 0x8000 to 0x8007
+inline constexpr int32_t kReservedEventCount = 10;  // 0x8000 to 0x8009
 
 // Reserves the types once (the first reservation starts at SDL_USEREVENT);
 // false when SDL handed out another range, which the program then cannot
@@ -30,14 +32,19 @@ bool ReserveMenuEventTypes();
 
 // Field layout of the gestures: the height (window pixels) of a keyboard
 // event at byte 16; a pinch's float amount at byte 28; a tap's float window
-// position at bytes 16 and 20.
+// position at bytes 16 and 20; a pan's float motion (window pixels, per
+// event; for a pan with inertia, per second) at bytes 24 and 28.
 SDL_Event MakeKeyboardHeightEvent(int32_t height);
 SDL_Event MakePinchEvent(float amount);
 SDL_Event MakeTapEvent(uint32_t kind, float x, float y);
+SDL_Event MakePanEvent(uint32_t kind, float dx, float dy);
+void SetPanMotion(SDL_Event& e, float dx, float dy);
 int32_t KeyboardHeightOf(const SDL_Event& e);
 float PinchAmountOf(const SDL_Event& e);
 float TapXOf(const SDL_Event& e);
 float TapYOf(const SDL_Event& e);
+float PanXOf(const SDL_Event& e);
+float PanYOf(const SDL_Event& e);
 inline bool IsGesture(uint32_t type) { return type >= kEventTap && type <= kEventSecondaryTap; }
 
 }  // namespace vortan::ui

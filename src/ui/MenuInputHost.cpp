@@ -157,9 +157,21 @@ SDL_Event MakeTapEvent(uint32_t kind, float x, float y) {
   Put(e, 20, y);
   return e;
 }
+SDL_Event MakePanEvent(uint32_t kind, float dx, float dy) {
+  SDL_Event e{};
+  e.type = kind;
+  SetPanMotion(e, dx, dy);
+  return e;
+}
+void SetPanMotion(SDL_Event& e, float dx, float dy) {
+  Put(e, 24, dx);
+  Put(e, 28, dy);
+}
 int32_t KeyboardHeightOf(const SDL_Event& e) { return Get<int32_t>(e, 16); }
 float PinchAmountOf(const SDL_Event& e) { return Get<float>(e, 28); }
 float TapXOf(const SDL_Event& e) { return Get<float>(e, 16); }
 float TapYOf(const SDL_Event& e) { return Get<float>(e, 20); }
+float PanXOf(const SDL_Event& e) { return Get<float>(e, 24); }
+float PanYOf(const SDL_Event& e) { return Get<float>(e, 28); }
 
 }  // namespace vortan::ui

@@ -54,6 +54,9 @@ int PostTouch(lua_State* L) {
   } else if (std::strcmp(kind, "pinch") == 0) {
     e = MakePinchEvent(a);
     known = true;
+  } else if (std::strcmp(kind, "pan") == 0 || std::strcmp(kind, "paninertia") == 0) {
+    e = MakePanEvent(kind[3] == '\0' ? kEventPan : kEventPanInertia, a, b);
+    known = true;
   }
   for (const Gesture& g : kGestures) {
     if (known || std::strcmp(kind, g.name) != 0) continue;

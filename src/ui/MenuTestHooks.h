@@ -13,7 +13,9 @@ namespace vortan::ui {
 //     "tap", "doubletap", "secondarytap": a gesture at window pixel (a, b);
 //     "fingerdown", "fingermotion", "fingerup": a finger at window pixel (a, b);
 //     "keyboard": the on-screen keyboard now covers a window pixels (0: gone);
-//     "pinch": a pinch of amount a.
+//     "pinch": a pinch of amount a;
+//     "pan": a pan by (a, b) window pixels; "paninertia": a pan released
+//     with the velocity (a, b) window pixels per second.
 //   TestHook_MenuInputState() -> edit focused (boolean), the video's viewport
 //     top (negative while the picture is lifted) and the pointer's x and y
 //     (window pixels)

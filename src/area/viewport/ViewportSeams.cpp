@@ -4,9 +4,13 @@
 #include <algorithm>
 
 #include "area/GameArea.h"
+#include "area/viewport/TileSet.h"
 #include "area/viewport/ViewportTestHooks.h"
+#include "framework/core/ScreenMetrics.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "render/draw/ProcessVideo.h"
+#include "render/draw/Video.h"
 
 namespace vortan {
 
@@ -88,6 +92,15 @@ void CAreaMeridian::SetZoom(float zoom) {
     return;
   }
   m_meridian.SetZoom(zoom);
+}
+
+bool CAreaMeridian::LayOutTiles(CWedResource* wed, uint16_t areaFlags, uint8_t lighting) {
+  if (m_meridian.LoadTileSet(wed, areaFlags, lighting) == 0) return false;
+  m_meridian.SetTileCache(&GameTileCache());
+  const CVideo* video = ProcessVideo();
+  const int32_t windowHeight = video != nullptr && video->m_nDrawableHeight > 0 ? video->m_nDrawableHeight : g_nVirtualHeight;
+  CMeridian::SetScreenSize(g_nVirtualWidth, g_nVirtualHeight, windowHeight);
+  return m_meridian.InitViewport(CRect(0, 0, g_nVirtualWidth, g_nVirtualHeight)) != 0;
 }
 
 CMeridian* AreaMeridian(CGameArea* area) {

@@ -52,6 +52,9 @@ class CAreaMeridian : public IAreaViewport {
   void SetZoom(float zoom) override;
   void EnableZoom(bool on) override { m_meridian.EnableZoom(on); }
   void AddDebugOutline(const CDebugOutline& outline) override { m_meridian.AddDebugOutline(outline); }
+  // Loads the layout, takes the game's tile cache and sets the viewport
+  // over the virtual screen (the window's height scales the scroll speed).
+  bool LayOutTiles(CWedResource* wed, uint16_t areaFlags, uint8_t lighting) override;
 
   CMeridian& Meridian() { return m_meridian; }
   // The effect surface of the area's draw pass (null until set up).

@@ -45,12 +45,12 @@ ShownView& Shown() {
   return *view;
 }
 
-// The game's visible area when it owns a viewport with no layout yet.
-CGameArea* UnlaidVisibleArea() {
+// The game's visible area when it owns a viewport (laid out by its set-up
+// or not): the named layout replaces the one it has.
+CGameArea* VisibleGameArea() {
   const CMerGame* game = GetGame();
   CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
-  auto* own = area != nullptr ? dynamic_cast<CAreaMeridian*>(area->m_pViewport) : nullptr;
-  return own != nullptr && !own->IsSetUp() ? area : nullptr;
+  return area != nullptr && dynamic_cast<CAreaMeridian*>(area->m_pViewport) != nullptr ? area : nullptr;
 }
 
 struct Layer {
@@ -117,7 +117,7 @@ int ShowArea(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  CGameArea* area = UnlaidVisibleArea();
+  CGameArea* area = VisibleGameArea();
   std::unique_ptr<CMeridian> own;
   CMeridian* view = area != nullptr ? AreaMeridian(area) : nullptr;
   if (view == nullptr) {
@@ -128,6 +128,13 @@ int ShowArea(lua_State* L) {
   }
   if (view->m_pTileCache == nullptr) view->SetTileCache(&GameTileCache());  // the game area's shared cache
   view->LoadTileSet(wed, 0, CMeridian::kDay);
+  // The hook shows the tiles by day: a game area laid out by its set-up may
+  // have taken the game time's light in the frames before.
+  view->m_nWantedLighting = view->m_nShownLighting = view->m_nLightingState = CMeridian::kDay;
+  view->m_nTransitionProgress = 0xFF;
+  view->m_dayNightTint = view->m_lastTint = view->m_lightCap = 0xFFFFFF;
+  view->m_currentAmbient = view->m_baseAmbient = 0x6E6E6E;
+  view->m_flashAddition = 0;
   // The area's doors and tiled objects put their states on the new tiles.
   if (area != nullptr) area->SetWed(wed);
   LogInfo("TestHook_ShowArea %s: %s", name, area != nullptr ? "the visible area's view" : "a view of its own");

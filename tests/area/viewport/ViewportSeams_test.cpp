@@ -6,7 +6,9 @@
 #include "area/GameArea.h"
 #include "area/viewport/ViewportFixtures.h"
 #include "area/viewport/MeridianAreaDraw.h"
+#include "area/viewport/TileSet.h"
 #include "area/viewport/ViewportSeams.h"
+#include "framework/core/ScreenMetrics.h"
 #include "framework/core/Options.h"
 #include "framework/app/Startup.h"
 #include "framework/resources/ResourceFormats.h"
@@ -98,6 +100,32 @@ TEST_F(ViewportSeams, AnAreaOwnsItsViewportAndItsCallsReachIt) {
   CGameArea plain(1);
   EXPECT_EQ(AreaMeridian(&plain), nullptr) << "without the maker an area keeps its stand-in";
   EXPECT_EQ(plain.m_pViewport, &plain.m_ownViewport);
+}
+
+// The area's set-up lays its own viewport out over the virtual screen with
+// the layout it read, on the game's tile cache; a stand-in stays as it was.
+TEST_F(ViewportSeams, TheSetUpsTileLayoutLaysOutTheAreasViewport) {
+  const CPoint screen(g_nVirtualWidth, g_nVirtualHeight);
+  for (uint8_t lighting : {uint8_t(1), uint8_t(2)}) {
+    SCOPED_TRACE(int(lighting));
+    CGameArea area(0);
+    area.m_areaFlags = 0x40;
+    CMeridian* m = AreaMeridian(&area);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->m_bDrawReady, 0);
+    ASSERT_TRUE(area.SetTileSet(CResRef("SEAM"), 0x101, 0, lighting));
+    EXPECT_EQ(m->m_bDrawReady, 1);
+    EXPECT_EQ(m->m_viewportRect, CRect(0, 0, screen.x, screen.y));
+    EXPECT_EQ(m->m_pTileCache, &GameTileCache());
+    EXPECT_EQ(m->m_nShownLighting, lighting);
+    EXPECT_EQ(m->m_areaFlags, 0x40);
+    EXPECT_EQ(m->m_nAreaWidth, 20 * 64);
+    EXPECT_EQ(area.m_pViewport->GetViewportRect(), CRect(0, 0, screen.x, screen.y));
+  }
+  SetAreaViewportFactory(nullptr);
+  CGameArea plain(1);
+  ASSERT_TRUE(plain.SetTileSet(CResRef("SEAM"), 0x101, 0, 1));
+  EXPECT_EQ(plain.m_ownViewport.m_rect, CRect(0, 0, 640, 480));
 }
 
 // The game's cutscene mode reaches the visible area's own viewport: zooming

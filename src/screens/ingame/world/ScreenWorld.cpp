@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/core/AppHost.h"
 #include "framework/core/Clock.h"
 
 #include "audio/ProcessSoundMixer.h"
@@ -11,6 +12,7 @@
 #include "creature/CombatMessages.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Log.h"
+#include "framework/screen/ScreenHost.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -51,6 +53,7 @@ CScreenWorld::~CScreenWorld() { RemoveSeams(); }
 void CScreenWorld::InstallSeams() {
   vortan::SetWorldMessages(&m_messagesSide);
   SetAreaViewScreens(&m_areaScreensSide);
+  SetAreaScreenSeam(&m_areaUpdateSide);
   m_bSeamsInstalled = true;
 }
 
@@ -59,11 +62,22 @@ void CScreenWorld::RemoveSeams() {
   m_bSeamsInstalled = false;
   if (vortan::detail::WorldMessagesSlot() == &m_messagesSide) vortan::SetWorldMessages(nullptr);
   if (AreaViewScreensSlot() == &m_areaScreensSide) SetAreaViewScreens(nullptr);
-  // Areas that outlive the screen go back to their own side.
+  if (AreaScreenSeamSlot() == &m_areaUpdateSide) SetAreaScreenSeam(nullptr);
+  // Areas that outlive the screen go back to their own sides.
   if (CMerGame* game = vortan::GetGame())
-    for (CGameArea* area : game->m_gameAreas)
-      if (area != nullptr && area->m_pViewScreens == &m_areaScreensSide) area->m_pViewScreens = &area->m_ownViewScreens;
+    for (CGameArea* area : game->m_gameAreas) {
+      if (area == nullptr) continue;
+      if (area->m_pViewScreens == &m_areaScreensSide) area->m_pViewScreens = &area->m_ownViewScreens;
+      if (area->m_pScreens == &m_areaUpdateSide) area->m_pScreens = &area->m_ownScreens;
+    }
 }
+
+bool CScreenWorld::AreaUpdateSide::IsWorldScreenActive() const {
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  return host == nullptr || host->ActiveEngine() == &m_world;
+}
+
+bool CScreenWorld::AreaUpdateSide::IsTouchDevice() const { return vortan::GetAppHost().IsTouchUI(); }
 
 bool CScreenWorld::AreaScreensSide::IsWorldGuiHidden() const {
   return m_bGuiHidden || vortan::IsWorldGuiHidden();
@@ -116,6 +130,7 @@ void CScreenWorld::OnActivate() {
   }
   m_bMiddleButtonDown = 0;
   m_bMiddleButtonDragged = 0;
+  SetSavedPan(0, 0);
   vortan::world::CallGlobal("pushSidebars");
   PushMenuByName("textflash");
   PushMenuByName("WORLD_ACTIONBAR");
@@ -127,6 +142,7 @@ void CScreenWorld::OnActivate() {
 
 void CScreenWorld::OnDeactivate() {
   vortan::ui::ClearMenuFocus();
+  SetSavedPan(SavedPanX(), 0);
   CMerGame* game = vortan::GetGame();
   if (GameInProgress(game)) {
     if (!m_bPaused && !vortan::SessionActive(vortan::CurrentGameServices())) game->m_worldTimer.StopTime();

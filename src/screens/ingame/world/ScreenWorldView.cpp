@@ -1,6 +1,9 @@
 // The world screen's drawing and its view over the visible area: the frame, the view rectangle, the zoom limits and the area-map zoom, the interface's hiding and the party slot the panels show.
+#include <SDL2/SDL.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
@@ -14,6 +17,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "game/TimerWorld.h"
 #include "render/draw/ProcessVideo.h"
+#include "render/draw/Video.h"
 #include "screens/ScreenWorld.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuDraw.h"
@@ -30,8 +34,23 @@ CGameArea* VisibleArea() {
 }  // namespace
 
 void CScreenWorld::Draw() {
+  // A released pan goes on: each frame pans by the velocity's share of a
+  // second, then the velocity decays until it is too small to move.
+  if (const float vx = SavedPanX(), vy = SavedPanY(); vx != 0 || vy != 0) {
+    const float rate = float(g_nMaxFrameRate > 0 ? g_nMaxFrameRate : 1);
+    SetSavedPan(vx / rate, vy / rate);
+    SDL_Event pan;
+    std::memcpy(&pan, m_savedPanEvent, sizeof pan);
+    SendEventToMenus(pan, false);
+    const auto decay = [](float v) { return std::fabs(v * 0.75f) < 0.0001f ? 0.0f : v * 0.75f; };
+    SetSavedPan(decay(vx), decay(vy));
+  }
   // The game's pending save takes its picture in a drawn frame.
-  if (CMerGame* game = vortan::GetGame()) game->ProcessPendingSave();
+  CMerGame* game = vortan::GetGame();
+  if (game != nullptr) game->ProcessPendingSave();
+  // A newly shown area's first frames run the world's time again.
+  if (CGameArea* shown = VisibleArea(); shown != nullptr && shown->m_nScrollHold > 0 && !m_bPaused)
+    game->m_worldTimer.StartTime();
   // A scene of the automation mode shows its own area without a game.
   if (m_drawWorld) {
     m_drawWorld();
@@ -44,6 +63,30 @@ void CScreenWorld::Draw() {
   if (view == nullptr || view->m_bDrawReady == 0) return;
   area->m_pVideo = vortan::ProcessVideo();
   area->Render(area->m_pVideo);
+}
+
+void CScreenWorld::StartScroll(int32_t x, int32_t y, int16_t speed) {
+  CMeridian* view = vortan::AreaMeridian(VisibleArea());
+  if (view == nullptr || view->m_bDrawReady == 0) return;
+  view->StartAutoScroll(CPoint(x, y));
+  view->m_nAutoScrollSpeed = speed > 0 ? int16_t(int32_t(speed) * g_nMaxFrameRate / 24) : speed;
+}
+
+bool CScreenWorld::RenderSaveScreenshot(CGameArea* area, CVideo* target) {
+  if (area == nullptr) area = VisibleArea();
+  CMeridian* view = vortan::AreaMeridian(area);
+  if (view == nullptr || view->m_bDrawReady == 0) return false;
+  // Drawing an area that is not the shown one moves its viewport; the
+  // picture must leave the view as the player had it.
+  int32_t x = 0, y = 0;
+  view->GetViewPosition(x, y);
+  const CRect rect = view->m_viewportRect;
+  area->m_pVideo = target;
+  area->Render(target);
+  view->SetViewportRect(rect);
+  if (target != nullptr) target->SetScissorRect(rect);
+  view->SetViewPosition(x, y, false);
+  return true;
 }
 
 CRect CScreenWorld::GetViewRect() const {
