@@ -52,7 +52,7 @@ struct Armed {
     c->m_equipment[35].reset(new CItemInstance(CResRef("BNSWORD"), 0, 0, 0, 0, 0));
     c->m_equipment[9].reset(new CItemInstance(CResRef("BNDAGGR"), 0, 0, 0, 0, 0));
     c->m_selectedWeapon = 35;
-    c->m_proficiencyLevels[89] = 2;
+    c->m_derivedStats.SetStat(89, 2);  // a proficiency of 2
     c->m_derivedStats.SetStat(36, 17);
     c->m_derivedStats.SetStat(40, 16);
     c->m_derivedStats.SetStat(84, 3);

@@ -710,8 +710,6 @@ class CGameSprite : public CScriptedObject {
   // spell resource or a level below 1 answers false.
   bool HasSpellMemorized(const CResRef& spell);
   bool HasSpellKnown(const CResRef& spell);
-  // The creature's 16-bit signed happiness value.
-  int16_t m_nHappiness = 0;
   // A ranged attack can be made now (a cursed selected weapon becomes
   // identified and answers false).
   bool HasRangedWeaponReady();
