@@ -1,4 +1,5 @@
 // The states that take a creature out of its scripts' hands (frenzy, stopping, confusion, hostility), the nearest-enemy watch, morale failure and the party members' remarks.
+#include "area/GameArea.h"
 #include "creature/CreatureMessages.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"

@@ -1,4 +1,5 @@
 // The actions that switch the modal state (13, 33, 296), turn the creature (84, 206, 229), pick a weapon ability (92) and hide (18).
+#include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "effects/EffectRecords.h"
