@@ -1,6 +1,7 @@
 // The rest of one creature (actions 96 and 243), one turning attempt against another creature, and the creature's own sound (action 471).
 #include <algorithm>
 
+#include "area/GameArea.h"
 #include "audio/Sound.h"
 #include "creature/ButtonData.h"
 #include "creature/GameSprite.h"
