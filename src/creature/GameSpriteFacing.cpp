@@ -7,11 +7,15 @@
 #include "framework/core/Random.h"
 #include "game/MerGame.h"
 
-int16_t CGameSprite::GetDirection(const CPoint& a, const CPoint& b) {
-  const bool south = b.y >= a.y;
-  const int32_t d = south ? b.y - a.y : a.y - b.y;
-  const int32_t h = std::abs(b.x - a.x);
-  const bool east = b.x >= a.x;
+namespace {
+
+// Worked in 64 bits: a point from a message can lie anywhere, and the
+// differences and their multiples would overflow 32 bits.
+int16_t DirectionBetween(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+  const bool south = by >= ay;
+  const int64_t d = south ? by - ay : ay - by;
+  const int64_t h = bx >= ax ? bx - ax : ax - bx;
+  const bool east = bx >= ax;
   // Columns: south-east, south-west, north-east, north-west.
   static const int16_t kRows[5][4] = {{12, 4, 12, 4}, {13, 3, 11, 5}, {14, 2, 10, 6}, {15, 1, 9, 7}, {0, 0, 8, 8}};
   const int col = (south ? 0 : 2) + (east ? 0 : 1);
@@ -23,9 +27,13 @@ int16_t CGameSprite::GetDirection(const CPoint& a, const CPoint& b) {
   return kRows[row][col];
 }
 
+}  // namespace
+
+int16_t CGameSprite::GetDirection(const CPoint& a, const CPoint& b) { return DirectionBetween(a.x, a.y, b.x, b.y); }
+
 int16_t CGameSprite::GetDirectionTo(const CPoint& p) const {
   if (p == m_pos) return m_nDesiredFacing;
-  return GetDirection(CPoint(m_pos.x, (m_pos.y * 4) / 3), CPoint(p.x, (p.y * 4) / 3));
+  return DirectionBetween(m_pos.x, int64_t(m_pos.y) * 4 / 3, p.x, int64_t(p.y) * 4 / 3);
 }
 
 void CGameSprite::SetFacing(int16_t d) {

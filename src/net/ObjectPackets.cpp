@@ -130,6 +130,9 @@ CAreaObject* MakeCreature(const uint8_t* data, size_t size) {
   int32_t x = 0, y = 0;
   uint8_t allegiance = 0;
   if (!ReadName(r, areaName) || !r.i32le(x) || !r.i32le(y) || !r.u8(allegiance) || r.remaining() != 0) return nullptr;
+  // Area positions are 16-bit in every area file; one outside them would
+  // overflow the creature's fixed-point position.
+  if (x < 0 || y < 0 || x > 0x7FFF || y > 0x7FFF) return nullptr;
   CGameArea* area = LoadedArea(areaName);
   if (area == nullptr) return nullptr;
   if (copy) {

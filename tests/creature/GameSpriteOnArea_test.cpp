@@ -251,6 +251,10 @@ TEST(CreatureFacing, DirectionsBetweenPoints) {
   } cases[] = {{{10, 0}, 12}, {{-10, 0}, 4}, {{0, 10}, 0},   {{0, -10}, 8}, {{10, 10}, 14},
                {{-10, -10}, 6}, {{9, 2}, 12}, {{9, 3}, 13},   {{-9, -2}, 4}, {{0, 0}, 12}};
   for (const Case& k : cases) EXPECT_EQ(CGameSprite::GetDirection({0, 0}, k.to), k.d) << k.to.x << "," << k.to.y;
+  // Points from a message can lie anywhere: the far corners still answer
+  // their diagonal (the differences do not fit 32 bits).
+  EXPECT_EQ(CGameSprite::GetDirection({INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}), 14);
+  EXPECT_EQ(CGameSprite::GetDirection({INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}), 6);
   CreatureWorld w;
   TestCreature* c = w.Make(100, 100);
   c->m_nDesiredFacing = 7;

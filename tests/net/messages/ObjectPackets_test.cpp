@@ -102,6 +102,14 @@ TEST(ObjectPackets, CreaturesStandInForMissingFilesAndCopiesNeedAKnownCreature) 
     ASSERT_TRUE(w.Receive(2, p)) << int(ea);
     EXPECT_EQ(w.game.IsInNpcListA(w.Local(3, 0x00060000 | ea)), ea == 15) << int(ea);
   }
+  // A position past the areas' 16-bit range builds nothing.
+  for (const uint8_t high : {uint8_t(0x7F), uint8_t(0x80)}) {
+    Bytes far = File("O_A_creature");
+    far[7] = high;                   // a pair of its own
+    far[far.size() - 9 + 1] = high;  // x = 0x7Fxx, then 0x80xx
+    EXPECT_EQ(w.Receive(2, far), high == 0x7F) << int(high);
+    EXPECT_EQ(w.Local(3, 0x00060000 | high) != -1, high == 0x7F) << int(high);
+  }
 
   ASSERT_TRUE(w.Receive(2, File("O_A_copy")));
   auto* copy = dynamic_cast<CGameSprite*>(ResolveObject(w.Local(3, 0x00070001)));
