@@ -212,7 +212,8 @@ bool CActiveEffect::CheckSave(CGameSprite& target, uint8_t* save1, uint8_t* save
     }
   }
 
-  int32_t total = d + m_savingThrowBonus;
+  // 64 bits: the bonus comes from the effect record and can be anything.
+  int64_t total = int64_t(d) + m_savingThrowBonus;
   const CMerGame* game = Game();
   const CScriptObjectSpec& who = target.GetAIType();
   if (game != nullptr && game->m_options.m_bNightmareMode && who.m_EnemyAlly >= 30) total += 5;
