@@ -22,9 +22,10 @@ TEST(DemoSaves, RunShListsTheDemoSlotAndReadsItsWorldMap) {
   TempDir work, home;
   ProgramRunOptions o = RunShOptions(work, home);
   o.args = {"-c", "./run.sh --scene saves"};
-  ProgramRun run;
-  ASSERT_TRUE(run.Start(o));
-  ASSERT_TRUE(run.Wait(90000)) << run.log();
+  const std::unique_ptr<ProgramRun> ended = RunToExit(o, 90000);
+  ASSERT_NE(ended, nullptr);
+  const ProgramRun& run = *ended;
+  ASSERT_TRUE(run.exited()) << run.log();
   EXPECT_EQ(run.exitCode(), 0) << run.log();
   const std::string& log = run.log();
   EXPECT_NE(log.find("LPRINT: saves scene: done"), std::string::npos) << log;

@@ -80,10 +80,10 @@ TEST_F(ScenarioTest, TheReadmesScenarioTakesAScreenshotAndQuits) {
   const std::string shot = ReadmeScreenshot(section);
   ASSERT_FALSE(shot.empty()) << "the section names no screenshot file";
 
-  ProgramRun run;
-  ASSERT_TRUE(run.Start(Shell(command)));
-  ASSERT_TRUE(run.Wait(90000)) << run.log();
-  EXPECT_TRUE(run.exited()) << run.log();
+  const std::unique_ptr<ProgramRun> ended = RunToExit(Shell(command), 90000);
+  ASSERT_NE(ended, nullptr);
+  const ProgramRun& run = *ended;
+  ASSERT_TRUE(run.exited()) << run.log();
   EXPECT_EQ(run.termSignal(), 0) << run.log();
   EXPECT_EQ(run.exitCode(), 0) << run.log();
   EXPECT_NE(run.log().find("LPRINT: screenshot scene: done"), std::string::npos) << run.log();

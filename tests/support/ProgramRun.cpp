@@ -160,4 +160,14 @@ bool EndedInLeakCheckerFault(const ProgramRun& run) {
          run.log().find("LeakSanitizer has encountered a fatal error") != std::string::npos;
 }
 
+std::unique_ptr<ProgramRun> RunToExit(const ProgramRunOptions& options, int timeoutMs) {
+  for (int attempt = 0;; ++attempt) {
+    auto run = std::make_unique<ProgramRun>();
+    if (!run->Start(options)) return nullptr;
+    run->Wait(timeoutMs);
+    if (attempt == 0 && EndedInLeakCheckerFault(*run)) continue;
+    return run;
+  }
+}
+
 }  // namespace vortan::testing

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,5 +78,10 @@ bool HaveDisplay();
 // that names no leak and ends the process with 1. A test whose run can be
 // made again as it was runs it once more; any other end counts.
 bool EndedInLeakCheckerFault(const ProgramRun& run);
+
+// Starts the program with `options` and waits up to `timeoutMs` for its
+// end; a run that ended in the leak checker's own fault at the program's
+// exit is made once more. Null when the program could not be started.
+std::unique_ptr<ProgramRun> RunToExit(const ProgramRunOptions& options, int timeoutMs);
 
 }  // namespace vortan::testing
