@@ -63,15 +63,11 @@ class AreaWorldsProgram : public ::testing::Test {
     ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
     // The run can be made again as it was: one that ended in the leak
     // checker's own fault is run once more.
-    for (int attempt = 0;; ++attempt) {
-      ProgramRun run;
-      ASSERT_TRUE(run.Start(o));
-      EXPECT_TRUE(run.Wait(120000)) << run.log();
-      if (EndedInLeakCheckerFault(run) && attempt == 0) continue;
-      EXPECT_EQ(run.exitCode(), 0) << run.log();
-      s_log = new std::string(run.log());
-      break;
-    }
+    const std::unique_ptr<ProgramRun> run = RunToExit(o, 120000);
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->exited()) << run->log();
+    EXPECT_EQ(run->exitCode(), 0) << run->log();
+    s_log = new std::string(run->log());
   }
   static void TearDownTestSuite() {
     delete s_log;

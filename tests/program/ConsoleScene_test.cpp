@@ -41,16 +41,11 @@ TEST(ConsoleScene, TheConsoleLineRunsOnTheWorldScreenAndTheMessageBoxShowsIt) {
   std::ofstream(scripts + "/cucumber.lua") << text.str();
 
   ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
-  std::string log;
-  for (int attempt = 0;; ++attempt) {
-    ProgramRun run;
-    ASSERT_TRUE(run.Start(o));
-    EXPECT_TRUE(run.Wait(120000)) << run.log();
-    if (EndedInLeakCheckerFault(run) && attempt == 0) continue;
-    EXPECT_EQ(run.exitCode(), 0) << run.log();
-    log = run.log();
-    break;
-  }
+  const std::unique_ptr<ProgramRun> run = RunToExit(o, 120000);
+  ASSERT_NE(run, nullptr);
+  EXPECT_TRUE(run->exited()) << run->log();
+  EXPECT_EQ(run->exitCode(), 0) << run->log();
+  const std::string& log = run->log();
   EXPECT_NE(log.find("LPRINT: console scene: new game true"), std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: console scene: globals 26 of 26"), std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: console scene: world screen active true"), std::string::npos) << log;

@@ -85,14 +85,14 @@ std::string RunDemo(const std::string& demo, const std::string& home, const std:
   ProgramRunOptions o = DemoRunOptions(demo, home, scriptFolder);
   // Both runs can be made again as they were: one that ended in the leak
   // checker's own fault is run once more.
-  for (int attempt = 0;; ++attempt) {
-    ProgramRun run;
-    EXPECT_TRUE(run.Start(o));
-    EXPECT_TRUE(run.Wait(120000)) << run.log();
-    if (EndedInLeakCheckerFault(run) && attempt == 0) continue;
-    EXPECT_EQ(run.exitCode(), 0) << run.log();
-    return run.log();
+  const std::unique_ptr<ProgramRun> run = RunToExit(o, 120000);
+  if (run == nullptr) {
+    ADD_FAILURE() << "the program did not start";
+    return std::string();
   }
+  EXPECT_TRUE(run->exited()) << run->log();
+  EXPECT_EQ(run->exitCode(), 0) << run->log();
+  return run->log();
 }
 
 TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {

@@ -82,16 +82,11 @@ TEST(ScriptsProgram, RunnersAndTheDoorAnswerTheirScriptsOnSchedule) {
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
   fs::create_directories(folder);
   std::ofstream(folder + "/cucumber.lua") << kScript;
-  std::string log;
-  for (int attempt = 0;; ++attempt) {
-    ProgramRun run;
-    ASSERT_TRUE(run.Start(DemoRun(demo, home.str(), folder)));
-    ASSERT_TRUE(run.Wait(120000)) << run.log();
-    if (EndedInLeakCheckerFault(run) && attempt == 0) continue;
-    EXPECT_EQ(run.exitCode(), 0) << run.log();
-    log = run.log();
-    break;
-  }
+  const std::unique_ptr<ProgramRun> run = RunToExit(DemoRun(demo, home.str(), folder), 120000);
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->exited()) << run->log();
+  EXPECT_EQ(run->exitCode(), 0) << run->log();
+  const std::string& log = run->log();
   ASSERT_NE(log.find("LPRINT: scripts run: done"), std::string::npos) << log;
   ASSERT_NE(log.find("LPRINT: new game true"), std::string::npos) << log;
 

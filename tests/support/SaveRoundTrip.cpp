@@ -63,14 +63,14 @@ std::string Run(const SaveRoundTripOptions& o, const std::string& folder, const 
   // Each run can be made again as it was (a save of the same name is
   // written over whole): one that ended in the leak checker's own fault is
   // run once more.
-  for (int attempt = 0;; ++attempt) {
-    ProgramRun run;
-    EXPECT_TRUE(run.Start(p));
-    EXPECT_TRUE(run.Wait(120000)) << run.log();
-    if (EndedInLeakCheckerFault(run) && attempt == 0) continue;
-    EXPECT_EQ(run.exitCode(), 0) << run.log();
-    return run.log();
+  const std::unique_ptr<ProgramRun> run = RunToExit(p, 120000);
+  if (run == nullptr) {
+    ADD_FAILURE() << "the program did not start";
+    return std::string();
   }
+  EXPECT_TRUE(run->exited()) << run->log();
+  EXPECT_EQ(run->exitCode(), 0) << run->log();
+  return run->log();
 }
 
 }  // namespace
