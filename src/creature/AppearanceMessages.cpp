@@ -51,15 +51,7 @@ bool CNetMessageSpriteAnimation::Unmarshal(std::span<const uint8_t> packet) {
 void CNetMessageSpriteAnimation::Run() {
   CGameSprite* c = vortan::ResolveCreature(m_target);
   if (c == nullptr) return;
-  c->UnequipAllItems(true);
-  // Animations of list type 2 never stand on the search map.
-  if (c->m_pArea != nullptr && (c->m_pAnimation == nullptr || c->m_pAnimation->GetListType() != 2))
-    c->RemoveFromSearchMap();
-  c->m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, m_animation);
-  c->ReplaceAnimation();
-  if (c->m_pArea != nullptr && c->m_pAnimation != nullptr && c->m_pAnimation->GetListType() != 2)
-    c->AddToSearchMap();
-  c->EquipAllItems(true);
+  c->ChangeAnimation(m_animation, true);
   c->JumpToPoint(c->m_pos, 1, 1, 0, 0);
 }
 

@@ -1,9 +1,11 @@
-// Re-placing and announcing a creature: its sound channels, the object-added payload, replacement placing and removal.
+// Re-placing and announcing a creature: its sound channels, the object-added payload, replacement placing and removal, a new animation.
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
+#include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -120,4 +122,14 @@ void CGameSprite::RemoveFromAreaForReplacement() {
   m_pArea = nullptr;
   m_pos = CPoint(-1, -1);
   m_posZ = 0;
+}
+
+void CGameSprite::ChangeAnimation(uint16_t animation, bool unequip) {
+  UnequipAllItems(unequip);
+  // Animations of list type 2 never stand on the search map.
+  if (m_pArea != nullptr && (m_pAnimation == nullptr || m_pAnimation->GetListType() != 2)) RemoveFromSearchMap();
+  m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, animation);
+  ReplaceAnimation();
+  if (m_pArea != nullptr && m_pAnimation != nullptr && m_pAnimation->GetListType() != 2) AddToSearchMap();
+  EquipAllItems(true);
 }

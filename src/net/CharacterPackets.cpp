@@ -9,10 +9,12 @@
 #include "creature/CreatureFile.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Log.h"
+#include "framework/core/SharedHelpers.h"
 #include "game/GameServices.h"
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
@@ -29,6 +31,7 @@ constexpr uint32_t kNameStrrefBase = 0xF0000D;
 constexpr uint32_t kFetchProgressText = 0xF001F4, kPushProgressText = 0xF001F5;
 constexpr int32_t kCharacterSlots = 6;
 constexpr int32_t kScriptLevel = 4;
+constexpr int32_t kCellWidth = 16, kCellHeight = 12;  // a search-map cell
 
 CMultiplayerSession* ActiveSession() {
   CMultiplayerSession* s = vortan::CurrentGameServices().session;
@@ -226,6 +229,32 @@ bool WaitForPacket(CNetMessageHandler& h, const std::string& from, uint8_t subty
   }
 }
 
+// The level-4 script's name, "None" when the creature has none.
+std::string ScriptName(const CGameSprite& c) {
+  const CScript* script = c.m_scripts[CScriptedObject::ScriptSlotOfLevel(kScriptLevel)];
+  return script != nullptr ? std::string(script->m_cResRef.ToString().GetString()) : "None";
+}
+
+// A creature built from a received character's image and record, as the
+// object packets build a received creature; registered, in no area. Null,
+// logged, when the registry takes it not.
+CGameSprite* BuildCharacter(CNetMessageHandler& h, CMerGame& g, int32_t position, const ReceivedCharacter& c) {
+  h.m_bApplyingRemoteObjects = 1;
+  static const uint8_t kEmpty[1] = {0};
+  auto* creature = new CGameSprite(c.image.empty() ? kEmpty : c.image.data(), uint32_t(c.image.size()), 0,
+                                   0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, 0, 0, 0, true);
+  if (creature->m_id == -1 || vortan::ResolveObject(creature->m_id) != creature) {
+    h.m_bApplyingRemoteObjects = 0;
+    vortan::LogWarn("No room for the received character of slot %d", int(position));
+    delete creature;
+    return nullptr;
+  }
+  g.NotifyAllScreens(position, 1);
+  creature->ReadGameCharacterRecord(c.record, true, false);
+  h.m_bApplyingRemoteObjects = 0;
+  return creature;
+}
+
 }  // namespace
 
 bool CNetMessageHandler::RequestCharacterSlot(int32_t slot, bool toHost, int32_t playerSlot) {
@@ -287,8 +316,7 @@ bool CNetMessageHandler::SendCharacterUpdate(const std::string& player, int32_t 
     PutBytes(payload, stats, sizeof stats);
     PutVariables(payload, *c);
     PutU16(payload, c->m_baseStats.U32(CCreatureFileHeader::kAnimationID) & 0xFFFF);
-    const CScript* script = c->m_scripts[kScriptLevel];
-    const std::string name = script != nullptr ? std::string(script->m_cResRef.ToString().GetString()) : "None";
+    const std::string name = ScriptName(*c);
     PutU32(payload, uint32_t(name.size()));
     PutBytes(payload, name.data(), name.size());
     PutU16(payload, uint32_t(c->m_stateOverlays.size()));
@@ -334,17 +362,8 @@ bool CNetMessageHandler::OnCharacterSlot(int32_t slot, const uint8_t* packet, si
     if (s->m_bHosting) g->m_sessionSettings.ChangeCharacterSlot(position, 12, true, true);
     return true;
   }
-  m_bApplyingRemoteObjects = 1;
-  auto* creature = new CGameSprite(c.image.data(), uint32_t(c.image.size()), 0, 0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, 0, 0,
-                                   0, true);
-  if (creature->m_id == -1 || vortan::ResolveObject(creature->m_id) != creature) {
-    m_bApplyingRemoteObjects = 0;
-    delete creature;
-    return false;
-  }
-  g->NotifyAllScreens(position, 1);
-  creature->ReadGameCharacterRecord(c.record, true, false);
-  m_bApplyingRemoteObjects = 0;
+  CGameSprite* creature = BuildCharacter(*this, *g, position, c);
+  if (creature == nullptr) return false;
   g->SetPortraitId(position, creature->m_id);
   if (s->m_bHosting) g->m_sessionSettings.ChangeCharacterSlot(position, 11, true, true);
   StoreVariables(*creature, c.variables);
@@ -352,6 +371,64 @@ bool CNetMessageHandler::OnCharacterSlot(int32_t slot, const uint8_t* packet, si
   creature->SetDrawListKind(c.drawListKind);
   return true;
 }
+
+namespace {
+
+// What the rebuild keeps of the party member it replaces.
+struct Remembered {
+  bool selected = false;
+  int32_t remoteId = -1, remoteOwner = 0;
+  CResRef resRef;
+  CGameArea* area = nullptr;
+  CPoint pos;
+  int32_t z = 0;
+  uint8_t drawListKind = 0;
+  POSITION drawListPos = nullptr;
+  int16_t sequence = 10, facing = 0, hitPoints = 0;
+  uint8_t countedForInfravision = 0;
+  std::string script;
+};
+
+Remembered Remember(CGameSprite& old) {
+  Remembered r;
+  r.selected = old.m_bSelected != 0;
+  if (r.selected) old.Deselect();
+  r.remoteId = old.m_remoteObjectId;
+  r.remoteOwner = old.m_remotePlayerId;
+  r.resRef = old.m_resRef;
+  r.area = old.m_pArea;
+  r.pos = old.m_pos;
+  r.z = old.m_posZ;
+  r.drawListKind = old.GetDrawListKind();
+  r.drawListPos = old.GetDrawListPos();
+  r.sequence = old.m_nSequence;
+  r.facing = old.m_nDirection;
+  r.hitPoints = int16_t(old.m_baseStats.U16(CCreatureFileHeader::kHitPoints));
+  r.countedForInfravision = old.m_bCountedForInfravision;
+  r.script = ScriptName(old);
+  return r;
+}
+
+// The rebuilt creature where the old one stood, with the old one's script
+// when none came, its sequence and facing, and back at its point when the
+// placing moved it to another cell.
+void PutBack(CNetMessageHandler& h, CGameSprite& c, const Remembered& r, const std::string& script) {
+  h.m_bApplyingRemoteObjects = 1;
+  c.ReplaceInArea(r.area, r.pos.x, r.pos.y, r.z, r.drawListKind, r.drawListPos, r.countedForInfravision);
+  const std::string name = !script.empty() ? script : r.script;
+  if (!name.empty()) c.SetScript(kScriptLevel, new CScript(CResRef(name.c_str()), false));
+  h.m_bApplyingRemoteObjects = 0;
+  if (r.sequence != 10) {
+    uint8_t sequence = uint8_t(r.sequence);
+    c.AdjustAttackSequence(sequence);
+    c.SetSequence(sequence);
+    c.TurnTowards(r.facing);
+  }
+  const CPoint cell(r.pos.x / kCellWidth, r.pos.y / kCellHeight);
+  if (c.CurrentCell() != cell && r.hitPoints > 0) c.JumpToPoint(r.pos, 1, 1, 0, 0);
+}
+
+}  // namespace
 
 bool CNetMessageHandler::OnCharacterUpdate(int32_t slot, const uint8_t* packet, size_t size) {
   CMultiplayerSession* s = ActiveSession();
@@ -362,42 +439,97 @@ bool CNetMessageHandler::OnCharacterUpdate(int32_t slot, const uint8_t* packet, 
   // Only the slot's owner, or the host, speaks for a party member.
   const int32_t sender = slot >= 0 && slot < kSlots ? s->GetPlayerId(slot) : 0;
   if (!FromHost(slot) && (sender == 0 || g->m_sessionSettings.GetCharacterSlotOwner(c.slot) != sender)) return false;
-  CGameSprite* member = PartyMember(c.slot);
-  if (member == nullptr) return true;
+  // An empty position has no member to replace: the update has nothing to
+  // go under.
+  CGameSprite* old = PartyMember(c.slot);
+  if (old == nullptr) return true;
   // Nobody overwrites a machine's own characters.
-  if (member->m_remotePlayerId == s->m_nLocalPlayerId) return true;
-  m_bApplyingRemoteObjects = 1;
-  member->m_derivedStats.CopyStats(c.stats);
-  StoreVariables(*member, c.variables);
-  member->m_stateOverlays.clear();
-  for (int32_t id : c.overlays) member->AddStateOverlay(id);
-  StoreNameText(*member, c.slot, c.name);
-  member->SetDrawListKind(c.drawListKind);
-  m_bApplyingRemoteObjects = 0;
+  if (old->m_remotePlayerId == s->m_nLocalPlayerId) return true;
+  // A member in an area that is not kept beyond it would be freed by the
+  // removal below while the registry still names it.
+  if (old->m_pArea != nullptr && old->m_bGlobal == 0) {
+    vortan::LogWarn("Character update for slot %d dropped: its member is not kept across areas", int(c.slot));
+    return true;
+  }
+  const int32_t memberId = old->m_id;
+  const Remembered kept = Remember(*old);
+  if (kept.area != nullptr) old->RemoveFromAreaForReplacement();
+  CGameSprite* creature = BuildCharacter(*this, *g, c.slot, c);
+  if (creature == nullptr) {
+    if (kept.area != nullptr) {
+      m_bApplyingRemoteObjects = 1;
+      old->ReplaceInArea(kept.area, kept.pos.x, kept.pos.y, kept.z, kept.drawListKind, kept.drawListPos,
+                         kept.countedForInfravision);
+      m_bApplyingRemoteObjects = 0;
+    }
+    return false;
+  }
+  // Reading the record placed it where the record says when that area is
+  // loaded; it goes back where the old one stood instead.
+  if (kept.area != nullptr && creature->m_pArea != nullptr) {
+    m_bApplyingRemoteObjects = 1;
+    creature->RemoveFromAreaForReplacement();
+    m_bApplyingRemoteObjects = 0;
+  }
+  // The rebuilt creature takes the member's ID; the old one goes.
+  creature->SetResRef(kept.resRef);
+  CObjectRegistry::Remove(creature->m_id);
+  CObjectRegistry::Replace(memberId, creature);
+  creature->m_derivedStats.CopyStats(c.stats);
+  StoreVariables(*creature, c.variables);
+  creature->ChangeAnimation(c.animation, false);
+  if (creature->m_pArea != nullptr) creature->JumpToPoint(creature->m_pos, 1, 1, 0, 0);
+  creature->m_liveTypeAI.m_Instance = memberId;
+  creature->m_fileSpec.m_Instance = memberId;
+  creature->m_liveSpec.m_Instance = memberId;
+  creature->m_id = memberId;
+  creature->m_remoteObjectId = kept.remoteId;
+  creature->m_remotePlayerId = kept.remoteOwner;
+  if (kept.area != nullptr) PutBack(*this, *creature, kept, c.script);
+  if (kept.selected) creature->Select();
+  creature->m_stateOverlays.clear();
+  for (int32_t id : c.overlays) creature->AddStateOverlay(id);
+  StoreNameText(*creature, c.slot, c.name);
+  if (c.drawListKind != creature->GetDrawListKind() && creature->m_pArea != nullptr) {
+    CGameArea* area = creature->m_pArea;
+    const CPoint pos = creature->m_pos;
+    const int32_t z = creature->m_posZ;
+    m_bApplyingRemoteObjects = 1;
+    creature->RemoveFromArea();
+    creature->AddToArea(area, pos, z, c.drawListKind);
+    m_bApplyingRemoteObjects = 0;
+  }
+  creature->SetDrawListKind(c.drawListKind);
+  vortan::GetAppHost().OnCharacterChanged(memberId);
   return true;
 }
 
 namespace {
 
-// The progress of a fetch or a push: its text the first time, the units
-// of every slot of the range.
+// The progress of a fetch or a push in the framework's progress record:
+// its text and the shown byte the first time a character travels, the
+// units of every slot of the range.
 struct Progress {
   CNetMessageHandler& h;
   bool show;
   uint32_t text;
   bool started = false;
+  static CPlayerProgressTable* Record() { return vortan::CurrentGameServices().progress; }
   void Begin() {
     if (!show || started) return;
     started = true;
-    h.m_nProgressStrref = text;
-    h.m_bProgressShown = 1;
+    if (CPlayerProgressTable* p = Record()) {
+      p->m_d = int32_t(text);
+      p->m_c = 1;
+    }
   }
   void Step() {
-    if (show) h.m_nProgressUnits += CNetMessageHandler::kCharacterProgressUnits;
+    if (!show) return;
+    if (CPlayerProgressTable* p = Record()) p->m_a += int32_t(CNetMessageHandler::kCharacterProgressUnits);
   }
   void End() {
     if (!started) return;
-    h.m_bProgressShown = 0;
+    if (CPlayerProgressTable* p = Record()) p->m_c = 0;
     if (h.m_resetProgressScreen) h.m_resetProgressScreen();
   }
 };
@@ -458,13 +590,21 @@ namespace {
 
 // Each member of the range (every slot, or one) that this machine pushes:
 // those it controls, every one on the host; with the push's progress.
-bool Push(CNetMessageHandler& h, bool allSlots, int32_t slot, bool progress, const std::function<void(int32_t)>& send) {
+// `marks` sets each member's refresh and snapshot flags first.
+bool Push(CNetMessageHandler& h, bool allSlots, int32_t slot, bool progress, bool marks,
+          const std::function<void(int32_t)>& send) {
   CMultiplayerSession* s = ActiveSession();
   if (s == nullptr) return false;
   Progress shown{h, progress, kPushProgressText};
   const int32_t first = allSlots ? 0 : slot, last = allSlots ? kCharacterSlots - 1 : slot;
   for (int32_t c = first; c <= last; ++c) {
     CGameSprite* member = PartyMember(c);
+    if (member != nullptr && marks) {
+      // Its next tick refreshes its state and sends its snapshot, so the
+      // others see it as saved.
+      member->m_bRefreshPending = 1;
+      member->m_bSpriteUpdatePending = 1;
+    }
     if (member != nullptr && (member->IsControlledHere() || s->m_bHosting)) {
       shown.Begin();
       send(c);
@@ -480,11 +620,11 @@ bool Push(CNetMessageHandler& h, bool allSlots, int32_t slot, bool progress, con
 bool CNetMessageHandler::SendPartyCharacters(bool allSlots, int32_t slot, bool showWaiting) {
   m_sent.push_back((allSlots ? std::string("party characters all") : "party characters slot " + std::to_string(slot)) +
                    (showWaiting ? " waiting" : ""));
-  return Push(*this, allSlots, slot, showWaiting, [this](int32_t c) { SendCharacterUpdate(std::string(), c, true); });
+  return Push(*this, allSlots, slot, showWaiting, true, [this](int32_t c) { SendCharacterUpdate(std::string(), c, true); });
 }
 
 bool CNetMessageHandler::SendCharacterSlots(bool allSlots, int32_t slot, bool progress) {
-  return Push(*this, allSlots, slot, progress, [this](int32_t c) {
+  return Push(*this, allSlots, slot, progress, false, [this](int32_t c) {
     CMultiplayerSession* s = ActiveSession();
     for (int32_t p = 0; s != nullptr && p < kSlots; ++p) {
       const std::string name = s->GetPlayerName(p);

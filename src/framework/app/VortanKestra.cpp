@@ -120,10 +120,7 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
     const vortan::ScreenKind kind = app.ActiveScreenKind();
     if (kind == vortan::ScreenKind::Inventory || kind == vortan::ScreenKind::Store) app.SwitchToWorldScreen();
   };
-  m_messageHandler.m_resetProgressScreen = [this] {
-    m_bProgressShown = 0;
-    m_progress = CPlayerProgressTable();
-  };
+  m_messageHandler.m_resetProgressScreen = [this] { m_progressArt.m_nState = 0; };
   vortan::InstallAppAreaMapScreen();
   // The game's travel packets are received through the handler and its
   // waits run over the session.

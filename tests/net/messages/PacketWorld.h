@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "area/AreaTestSupport.h"
+#include "framework/core/SharedHelpers.h"
 #include "creature/CreatureAreaFixture.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -26,6 +27,7 @@ struct PacketWorld {
   CMultiplayerSession session;
   CNetMessageHandler handler;
   GameServices services;
+  CPlayerProgressTable progress;  // the framework's progress record
   // Objects the test registered; the registry or a receiver may free
   // them first, so only those it still holds go at the end.
   std::vector<std::pair<int32_t, CAreaObject*>> plain;
@@ -40,6 +42,7 @@ struct PacketWorld {
     services.session = &session;
     services.handler = &handler;
     services.game = &game;
+    services.progress = &progress;
     SetGameServicesForTest(&services);
     game.m_sessionSettings.Reset();
     for (const char* item : {"DAGG01", "POTN01", "MISC07"}) RegisterTestItem(item);

@@ -1,0 +1,255 @@
+// One machine of the multi-process join tests: hosts or joins over ENet on a small game world (the game object and
+// the loaded area "AR0100"), then plays one scenario of the join once every player is there, printing what it holds
+// as lines, until it is asked to stop (SIGTERM) or its deadline passes.
+//
+//   join_peer host|client PORT NAME PLAYERS SECONDS SCENARIO
+//
+// Scenarios and their lines:
+//   resource   the host keeps an area's bytes and an override text; each client fetches both over 'R' and prints
+//              "area <size> <hash>" and "override <text>" (the host prints its own "area" line first).
+//   objects    the host registers a container and a creature on the area; every machine prints
+//              "object <owner> <remote> <type>" for each pair its remote-object map binds to a registered object,
+//              as "objects <count>" says.
+//   settings   the host changes permissions, the start area and the import mode; every machine prints its 242-byte
+//              record as "settings <hex>" whenever it changes.
+//   character  the client owns the member of character slot 1 (state word 0x4321); the host fetches it and prints
+//              "fetched <state word in hex> <owner>".
+// Always: "hosting PORT" on the host, "players <count>" once every player is there.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PeerJoin.h"
+#include "area/GameContainer.h"
+#include "creature/CreatureAreaFixture.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/core/SharedHelpers.h"
+#include "framework/resources/CResource.h"
+#include "game/GameServices.h"
+#include "game/TransitionsSession.h"
+#include "net/NetMessages.h"
+#include "net/messages/NetMessageQueue.h"
+#include "support/TestAppHost.h"
+
+namespace {
+
+uint64_t NowUs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+volatile sig_atomic_t g_stop = 0;
+void OnStop(int) { g_stop = 1; }
+
+constexpr uint32_t kAreaType = 1010, kOverrideType = 1011;
+constexpr uint32_t kOverrideStrref = 0xF0000D;
+
+std::vector<uint8_t> AreaBytes() {
+  std::vector<uint8_t> b(5000);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = uint8_t((i * 7 + 3) % 251);
+  return b;
+}
+
+uint32_t Hash(const uint8_t* p, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+void PrintArea() {
+  CResource* r = dimmFindResource(CResRef("AR0100"), int32_t(kAreaType), false);
+  if (r != nullptr) r->GetData();
+  if (r == nullptr || r->m_data == nullptr) {
+    std::printf("area none\n");
+    return;
+  }
+  std::printf("area %u %08x\n", unsigned(r->m_size), Hash(r->m_data, r->m_size));
+}
+
+std::string Hex(const std::vector<uint8_t>& b) {
+  std::string out;
+  char two[3];
+  for (uint8_t v : b) {
+    std::snprintf(two, sizeof two, "%02x", v);
+    out += two;
+  }
+  return out;
+}
+
+// A party member in no test's ownership: the registry holds it (the
+// character update replaces it there), the area lists it.
+CGameSprite* MakeMember(CMerGame& game, CGameArea* area, CNetMessageHandler& handler, int32_t owner,
+                        uint32_t state) {
+  handler.m_bApplyingRemoteObjects = 1;
+  auto* c = new vortan::testing::TestCreature();
+  int32_t id = -1;
+  CObjectRegistry::Add(id, c);
+  c->m_id = id;
+  c->m_bGlobal = 1;
+  c->m_remotePlayerId = owner;
+  c->m_remoteObjectId = id;
+  c->m_derivedStats.m_nState = state;
+  c->AddToArea(area, CPoint(160, 120), 0, 0);
+  handler.m_bApplyingRemoteObjects = 0;
+  game.SetPortraitId(1, id);
+  return c;
+}
+
+// Each registered container and creature under the pair that the remote
+// object map binds to it, as a line once; the count after new ones.
+void PrintObjects(CMerGame& game, std::set<std::string>& printed) {
+  const size_t before = printed.size();
+  for (int32_t tag = 0; tag < CObjectRegistry::NextTag(); ++tag) {
+    const int32_t id = CObjectRegistry::FindIdByTag(uint16_t(tag));
+    const CAreaObject* o = id != -1 ? vortan::ResolveObject(id) : nullptr;
+    if (o == nullptr) continue;
+    const uint8_t type = o->GetObjectType();
+    if (type != CAreaObject::kTypeContainer && type != CAreaObject::kTypeCreature) continue;
+    int32_t local = -1;
+    if (!game.m_remoteObjectMap.Find(uint32_t(o->m_remotePlayerId), o->m_remoteObjectId, local) || local != id)
+      continue;
+    const std::string line = "object " + std::to_string(o->m_remotePlayerId) + " " +
+                             std::to_string(o->m_remoteObjectId) + " " + std::to_string(int(type));
+    if (printed.insert(line).second) std::printf("%s\n", line.c_str());
+  }
+  if (printed.size() != before) std::printf("objects %d\n", int(printed.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vortan::testing::PeerArgs a;
+  const char* usage = "join_peer host|client PORT NAME PLAYERS SECONDS SCENARIO";
+  if (!vortan::testing::ReadPeerArgs(argc, argv, usage, a)) return 2;
+  if (argc < 7) {
+    std::fprintf(stderr, "usage: %s\n", usage);
+    return 2;
+  }
+  const std::string scenario = argv[6];
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  signal(SIGTERM, OnStop);
+  vortan::testing::InstallBaseLua();
+  vortan::testing::TestAppHost app;
+  CTalkTable talk;
+  talk.SetLuaState(vortan::LuaState());
+  talk.ReadOverrideStrings(nullptr, 0, nullptr, 0);  // none until the host's come
+  vortan::SetApplicationTalkTable(&talk);
+
+  auto world = std::make_unique<vortan::testing::CreatureWorld>();
+  world->b.area->m_resRef = "AR0100";
+  CMerGame& game = world->game;
+  CMultiplayerSession session;
+  CNetMessageHandler handler;
+  CNetMessageQueue queue;
+  CPlayerProgressTable progress;
+  vortan::GameServices services;
+  services.session = &session;
+  services.handler = &handler;
+  services.queue = &queue;
+  services.game = &game;
+  services.progress = &progress;
+  vortan::SetGameServicesForTest(&services);
+  vortan::InstallSessionTravel(handler);
+  game.m_sessionSettings.Reset();
+  if (a.hosting && scenario == "resource") {
+    std::vector<uint8_t> bytes = AreaBytes();
+    dimmAttachData(dimmFindResource(CResRef("AR0100"), int32_t(kAreaType), true), bytes.data(),
+                   uint32_t(bytes.size()), false, true);
+    talk.SetOverrideString(kOverrideStrref, CString("Kara"));
+    PrintArea();
+  }
+  const uint64_t deadline = NowUs() + uint64_t(a.seconds) * 1000000;
+  const int joined = vortan::testing::HostOrJoin(session, a.hosting, a.port, a.name, "127.0.0.1", deadline, NowUs);
+  if (joined != 0) return joined;
+
+  bool started = false;
+  std::string lastSettings;
+  std::set<std::string> printedObjects;
+  CGameSprite* member = nullptr;
+  while (NowUs() < deadline && session.m_bSessionActive && !g_stop) {
+    session.Update();
+    int32_t count = 0;
+    for (int32_t i = 0; i < CMultiplayerSession::kSlots; ++i) count += session.GetPlayerId(i) != 0;
+    if (!started && count >= a.players) {
+      started = true;
+      std::printf("players %d\n", int(count));
+      const std::string client = session.GetPlayerName(1);
+      const int32_t clientId = session.GetPlayerIdByName(client);
+      if (scenario == "resource" && !a.hosting) {
+        const bool area = handler.RequestResource("AR0100", kAreaType, true, true);
+        std::printf("asked area %d\n", area ? 1 : 0);
+        PrintArea();
+        const bool strings = handler.RequestResource("DIALOG", kOverrideType, true, true);
+        CString text;
+        std::printf("override %s %d\n", talk.GetOverrideString(kOverrideStrref, text) ? text.GetString() : "none",
+                    strings ? 1 : 0);
+      } else if (scenario == "objects" && a.hosting) {
+        auto* chest = new CGameContainer;
+        chest->m_containerType = 1;
+        chest->m_bounds = CRect(90, 90, 110, 110);
+        chest->m_pArea = world->b.area.get();
+        int32_t id = -1;
+        CObjectRegistry::Add(id, chest);
+        chest->m_id = id;
+        chest->AddToArea(world->b.area.get(), CPoint(100, 100), 0, 1);
+        world->Make(300, 200);
+      } else if (scenario == "settings" && a.hosting) {
+        CSessionSettings& s = game.m_sessionSettings;
+        lastSettings = Hex(s.Marshal());
+        std::printf("settings %s\n", lastSettings.c_str());
+        s.SetPermission(-1, 2, false);
+        s.SetPermission(1, 6, false);
+        s.SetImportCharacter(2);
+        s.SetStartArea("AR0100", CPoint(320, 240));
+        s.SetListenToJoin(false, true);
+      } else if (scenario == "character") {
+        game.m_sessionSettings.m_characterSlotOwner[1] = clientId;
+        game.m_sessionSettings.m_characterSlotStatus[1] = 1;
+        member = MakeMember(game, world->b.area.get(), handler, clientId, a.hosting ? 0 : 0x4321);
+        if (a.hosting) {
+          // The client makes its member at its own pace: ask until its
+          // answer carries it.
+          for (int tries = 0; tries < 200 && !g_stop; ++tries) {
+            progress.m_a = 0;
+            handler.FetchCharacters(false, 1, true, false);
+            const CGameSprite* now = dynamic_cast<CGameSprite*>(vortan::ResolveObject(game.GetPortraitId(1)));
+            if (now != nullptr && now->m_derivedStats.m_nState == 0x4321) break;
+            usleep(20000);
+          }
+          const CGameSprite* now = dynamic_cast<CGameSprite*>(vortan::ResolveObject(game.GetPortraitId(1)));
+          if (now != nullptr)
+            std::printf("fetched %x %d progress %d\n", unsigned(now->m_derivedStats.m_nState),
+                        int(now->m_remotePlayerId), int(progress.m_a));
+        }
+      }
+    }
+    queue.DispatchIncoming();
+    if (started && scenario == "settings") {
+      const std::string record = Hex(game.m_sessionSettings.Marshal());
+      if (record != lastSettings) {
+        lastSettings = record;
+        std::printf("settings %s\n", record.c_str());
+      }
+    }
+    if (started && scenario == "objects") PrintObjects(game, printedObjects);
+    usleep(2000);
+  }
+  (void)member;
+  session.Close();
+  // Everything registered goes with the game's registry; the world's own
+  // creatures first.
+  handler.m_bApplyingRemoteObjects = 1;
+  world.reset();
+  vortan::SetGameServicesForTest(nullptr);
+  vortan::SetApplicationTalkTable(nullptr);
+  return 0;
+}
