@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "net/session/peer/PeerJoin.h"
+#include "net/session/peer/PeerMachine.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
-#include "game/ObjectRegistrySeam.h"
 #include "creature/CreatureRecords.h"
-#include "framework/core/SharedHelpers.h"
-#include "game/GameServices.h"
 #include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
 
@@ -32,45 +30,24 @@ uint64_t NowUs() {
                       .count());
 }
 
-// One machine's world: the game object, the session and its handler, six
-// party members in no area owned by `owner`.
+// One machine's world: the game object and the peer machine's services,
+// six party members in no area owned by `owner`.
 struct Machine {
   std::unique_ptr<CMerGame> game = std::make_unique<CMerGame>();
-  CMultiplayerSession session;
-  CNetMessageHandler handler;
-  CNetMessageQueue queue;
-  CPlayerProgressTable progress;
-  vortan::GameServices services;
-  Machine() {
-    services.session = &session;
-    services.handler = &handler;
-    services.queue = &queue;
-    services.game = game.get();
-    services.progress = &progress;
-    vortan::SetGameServicesForTest(&services);
-    game->m_sessionSettings.Reset();
-  }
+  std::unique_ptr<vortan::testing::PeerMachine> peer = std::make_unique<vortan::testing::PeerMachine>(game.get());
+  CMultiplayerSession& session = peer->session;
+  CNetMessageHandler& handler = peer->handler;
+  CNetMessageQueue& queue = peer->queue;
+  Machine() { game->m_sessionSettings.Reset(); }
   ~Machine() {
     session.Close();
     handler.m_bApplyingRemoteObjects = 1;
     game.reset();
-    vortan::SetGameServicesForTest(nullptr);
+    peer.reset();
   }
   void MakeMembers(int32_t owner) {
-    for (int32_t slot = 0; slot < kMembers; ++slot) {
-      handler.m_bApplyingRemoteObjects = 1;
-      auto* c = new CGameSprite();
-      int32_t id = -1;
-      CObjectRegistry::Add(id, c);
-      c->m_id = id;
-      c->m_bGlobal = 1;
-      c->m_remotePlayerId = owner;
-      c->m_remoteObjectId = id;
-      handler.m_bApplyingRemoteObjects = 0;
-      game->SetPortraitId(slot, id);
-      game->m_sessionSettings.m_characterSlotOwner[slot] = owner;
-      game->m_sessionSettings.m_characterSlotStatus[slot] = 1;
-    }
+    for (int32_t slot = 0; slot < kMembers; ++slot)
+      peer->AddMember(*game, new CGameSprite(), slot, owner, nullptr, CPoint());
   }
 };
 

@@ -5,6 +5,7 @@
 #include "animation/CreatureAnimation.h"
 #include "area/objects/AreaAmbientSound.h"
 #include "area/objects/AreaAnimation.h"
+#include "creature/AnimationChange.h"
 #include "creature/ColorLists.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
@@ -51,7 +52,7 @@ bool CNetMessageSpriteAnimation::Unmarshal(std::span<const uint8_t> packet) {
 void CNetMessageSpriteAnimation::Run() {
   CGameSprite* c = vortan::ResolveCreature(m_target);
   if (c == nullptr) return;
-  c->ChangeAnimation(m_animation, true);
+  vortan::ChangeCreatureAnimation(*c, m_animation, true);
   c->JumpToPoint(c->m_pos, 1, 1, 0, 0);
 }
 

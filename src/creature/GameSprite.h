@@ -259,11 +259,6 @@ class CGameSprite : public CScriptedObject {
   void FinishFromImage();
   // A new animation for the header's animation ID, colours and facing.
   void ReplaceAnimation();
-  // The animation ID becomes `animation` and the animation is made anew:
-  // the equipped items' effects off meanwhile (UnequipAllItems(`unequip`)),
-  // the footprint off the search map around it on an area (never for a
-  // flying animation). Placing it again is the caller's.
-  void ChangeAnimation(uint16_t animation, bool unequip);
   // The animation's move scale, 0 without an animation.
   int32_t GetMoveScale() const;
   void UpdateAnimationOffset() { UpdateAnimationOffset(GetMoveScale()); }

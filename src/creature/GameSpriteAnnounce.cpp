@@ -5,6 +5,7 @@
 
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
+#include "creature/AnimationChange.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "game/GameServices.h"
@@ -124,12 +125,13 @@ void CGameSprite::RemoveFromAreaForReplacement() {
   m_posZ = 0;
 }
 
-void CGameSprite::ChangeAnimation(uint16_t animation, bool unequip) {
-  UnequipAllItems(unequip);
+void vortan::ChangeCreatureAnimation(CGameSprite& c, uint16_t animation, bool unequip) {
+  c.UnequipAllItems(unequip);
   // Animations of list type 2 never stand on the search map.
-  if (m_pArea != nullptr && (m_pAnimation == nullptr || m_pAnimation->GetListType() != 2)) RemoveFromSearchMap();
-  m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, animation);
-  ReplaceAnimation();
-  if (m_pArea != nullptr && m_pAnimation != nullptr && m_pAnimation->GetListType() != 2) AddToSearchMap();
-  EquipAllItems(true);
+  if (c.m_pArea != nullptr && (c.m_pAnimation == nullptr || c.m_pAnimation->GetListType() != 2))
+    c.RemoveFromSearchMap();
+  c.m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, animation);
+  c.ReplaceAnimation();
+  if (c.m_pArea != nullptr && c.m_pAnimation != nullptr && c.m_pAnimation->GetListType() != 2) c.AddToSearchMap();
+  c.EquipAllItems(true);
 }

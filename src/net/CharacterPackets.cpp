@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/CScript.h"
+#include "creature/AnimationChange.h"
 #include "creature/CreatureFile.h"
 #include "creature/CreatureRecords.h"
 #include "creature/GameSprite.h"
@@ -477,7 +478,7 @@ bool CNetMessageHandler::OnCharacterUpdate(int32_t slot, const uint8_t* packet, 
   CObjectRegistry::Replace(memberId, creature);
   creature->m_derivedStats.CopyStats(c.stats);
   StoreVariables(*creature, c.variables);
-  creature->ChangeAnimation(c.animation, false);
+  vortan::ChangeCreatureAnimation(*creature, c.animation, false);
   if (creature->m_pArea != nullptr) creature->JumpToPoint(creature->m_pos, 1, 1, 0, 0);
   creature->m_liveTypeAI.m_Instance = memberId;
   creature->m_fileSpec.m_Instance = memberId;

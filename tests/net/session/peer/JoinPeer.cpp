@@ -28,15 +28,12 @@
 #include <vector>
 
 #include "PeerJoin.h"
+#include "PeerMachine.h"
 #include "area/GameContainer.h"
 #include "creature/CreatureAreaFixture.h"
 #include "framework/core/CTalkTable.h"
-#include "framework/core/SharedHelpers.h"
 #include "framework/resources/CResource.h"
-#include "game/GameServices.h"
 #include "game/TransitionsSession.h"
-#include "net/NetMessages.h"
-#include "net/messages/NetMessageQueue.h"
 #include "support/TestAppHost.h"
 
 namespace {
@@ -85,25 +82,6 @@ std::string Hex(const std::vector<uint8_t>& b) {
   return out;
 }
 
-// A party member in no test's ownership: the registry holds it (the
-// character update replaces it there), the area lists it.
-CGameSprite* MakeMember(CMerGame& game, CGameArea* area, CNetMessageHandler& handler, int32_t owner,
-                        uint32_t state) {
-  handler.m_bApplyingRemoteObjects = 1;
-  auto* c = new vortan::testing::TestCreature();
-  int32_t id = -1;
-  CObjectRegistry::Add(id, c);
-  c->m_id = id;
-  c->m_bGlobal = 1;
-  c->m_remotePlayerId = owner;
-  c->m_remoteObjectId = id;
-  c->m_derivedStats.m_nState = state;
-  c->AddToArea(area, CPoint(160, 120), 0, 0);
-  handler.m_bApplyingRemoteObjects = 0;
-  game.SetPortraitId(1, id);
-  return c;
-}
-
 // Each registered container and creature under the pair that the remote
 // object map binds to it, as a line once; the count after new ones.
 void PrintObjects(CMerGame& game, std::set<std::string>& printed) {
@@ -147,17 +125,11 @@ int main(int argc, char** argv) {
   auto world = std::make_unique<vortan::testing::CreatureWorld>();
   world->b.area->m_resRef = "AR0100";
   CMerGame& game = world->game;
-  CMultiplayerSession session;
-  CNetMessageHandler handler;
-  CNetMessageQueue queue;
-  CPlayerProgressTable progress;
-  vortan::GameServices services;
-  services.session = &session;
-  services.handler = &handler;
-  services.queue = &queue;
-  services.game = &game;
-  services.progress = &progress;
-  vortan::SetGameServicesForTest(&services);
+  vortan::testing::PeerMachine machine(&game);
+  CMultiplayerSession& session = machine.session;
+  CNetMessageHandler& handler = machine.handler;
+  CNetMessageQueue& queue = machine.queue;
+  CPlayerProgressTable& progress = machine.progress;
   vortan::InstallSessionTravel(handler);
   game.m_sessionSettings.Reset();
   if (a.hosting && scenario == "resource") {
@@ -212,9 +184,9 @@ int main(int argc, char** argv) {
         s.SetStartArea("AR0100", CPoint(320, 240));
         s.SetListenToJoin(false, true);
       } else if (scenario == "character") {
-        game.m_sessionSettings.m_characterSlotOwner[1] = clientId;
-        game.m_sessionSettings.m_characterSlotStatus[1] = 1;
-        member = MakeMember(game, world->b.area.get(), handler, clientId, a.hosting ? 0 : 0x4321);
+        member = machine.AddMember(game, new vortan::testing::TestCreature(), 1, clientId, world->b.area.get(),
+                                   CPoint(160, 120));
+        member->m_derivedStats.m_nState = a.hosting ? 0 : 0x4321;
         if (a.hosting) {
           // The client makes its member at its own pace: ask until its
           // answer carries it.
@@ -249,7 +221,6 @@ int main(int argc, char** argv) {
   // creatures first.
   handler.m_bApplyingRemoteObjects = 1;
   world.reset();
-  vortan::SetGameServicesForTest(nullptr);
   vortan::SetApplicationTalkTable(nullptr);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "PeerJoin.h"
+#include "PeerMachine.h"
 #include "game/GameServices.h"
 #include "net/NetMessageDisplayText.h"
 #include "net/NetMessages.h"
@@ -66,14 +67,10 @@ int main(int argc, char** argv) {
   vortan::testing::InstallBaseLua();
   PrintingHost app;
 
-  CMultiplayerSession session;
-  CNetMessageHandler handler;
-  CNetMessageQueue queue;
-  vortan::GameServices services;
-  services.session = &session;
-  services.handler = &handler;
-  services.queue = &queue;
-  vortan::SetGameServicesForTest(&services);
+  vortan::testing::PeerMachine machine;
+  CMultiplayerSession& session = machine.session;
+  CNetMessageHandler& handler = machine.handler;
+  CNetMessageQueue& queue = machine.queue;
   handler.m_localAdmission = [&] { return CNetMessageHandler::LocalAdmission{version, frameRate, false}; };
   const uint64_t deadline = NowUs() + uint64_t(a.seconds) * 1000000;
   const int joined = vortan::testing::HostOrJoin(session, hosting, a.port, name, "127.0.0.1", deadline, NowUs);
@@ -108,7 +105,5 @@ int main(int argc, char** argv) {
     }
     usleep(1000);
   }
-  session.Close();
-  vortan::SetGameServicesForTest(nullptr);
   return 0;
 }
