@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -214,3 +215,14 @@ class NetProcesses {
 };
 
 }  // namespace vortan::testing
+
+// Skips the calling test (saying why) where this machine gives no network
+// namespaces to the processes.
+#define SKIP_WITHOUT_NAMESPACES()                                              \
+  do {                                                                         \
+    const std::string refusal = ::vortan::testing::NetProcesses::Refusal();    \
+    if (!refusal.empty()) {                                                    \
+      std::printf("skipped: %s\n", refusal.c_str());                           \
+      GTEST_SKIP() << refusal;                                                 \
+    }                                                                          \
+  } while (0)

@@ -14,15 +14,6 @@
 namespace vortan::testing {
 namespace {
 
-#define SKIP_WITHOUT_NAMESPACES()                        \
-  do {                                                   \
-    const std::string refusal = NetProcesses::Refusal(); \
-    if (!refusal.empty()) {                              \
-      std::printf("skipped: %s\n", refusal.c_str());     \
-      GTEST_SKIP() << refusal;                           \
-    }                                                    \
-  } while (0)
-
 // Every line of a log that starts with `prefix`, in order.
 std::vector<std::string> Lines(const std::string& log, const std::string& prefix) {
   std::vector<std::string> out;

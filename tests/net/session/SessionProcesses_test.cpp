@@ -19,17 +19,6 @@ int Count(const std::string& log, const std::string& line) {
   return n;
 }
 
-// Skips the test (saying why) where this machine gives no network
-// namespaces to the processes.
-#define SKIP_WITHOUT_NAMESPACES()                          \
-  do {                                                     \
-    const std::string refusal = NetProcesses::Refusal();   \
-    if (!refusal.empty()) {                                \
-      std::printf("skipped: %s\n", refusal.c_str());       \
-      GTEST_SKIP() << refusal;                             \
-    }                                                      \
-  } while (0)
-
 // The last "players ..." line of a log, without its newline.
 std::string LastPlayers(const std::string& log) {
   const size_t at = log.rfind("players ");
