@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/core/StandInCalls.h"
 #include "screens/Engine.h"
@@ -44,7 +45,7 @@ class CScreenMultiPlayer : public CVortanEngine, public vortan::StandInCalls {
 };
 
 // The connection screen. This stand-in has no popup to show: it logs the
-// network error and keeps its kind.
+// network error and keeps its kind; a refusal it shows in a message box.
 class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
  public:
   virtual void JoinGame() { Record("JoinGame"); }
@@ -61,6 +62,12 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   virtual bool IsValidAddress(const char* address);
   // kind 1..4; others are ignored.
   virtual void ShowNetworkErrorPopup(int32_t kind);
+  // A host's refusal of this machine (reason 1 version, 2, 3 frame rate, 4
+  // permission override) with the reason's text and both values. The
+  // stand-in keeps the reason and the line and shows the line in a message
+  // box titled "Connection refused: host HOST, here OWN".
+  virtual void ShowRefusal(int32_t reason, const CString& text, const std::string& hostValue,
+                           const std::string& ownValue);
   // The join button of the session list: the stand-in counts the presses
   // (the session's transport joins the chosen session).
   virtual void OnJoinGameButtonClick() {
@@ -69,6 +76,8 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   }
 
   int32_t m_nPendingError = 0;
+  int32_t m_nRefusalReason = 0;
+  std::string m_sRefusalLine;
   int32_t m_nChosenSession = -1;
   uint32_t m_nJoinPresses = 0;
 };

@@ -308,6 +308,17 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
   }
   if (m_pSession != nullptr) m_commandLineStart.Step(*m_pSession);
   m_messageQueue.DispatchIncoming();
+  // A host's refusal ends the join on the connection screen, which tells
+  // why: reasons 1 to 4 have the texts 0xF004D0 down to 0xF004CD.
+  if (m_messageHandler.m_bRefused != 0) {
+    m_messageHandler.m_bRefused = 0;
+    const int32_t reason = m_messageHandler.m_nRefusalReason;
+    if (m_pConnection != nullptr && reason >= 1 && reason <= 4) {
+      SelectEngine(m_pConnection);
+      m_pConnection->ShowRefusal(reason, GetStrrefText(0xF004D1u - uint32_t(reason)),
+                                 m_messageHandler.m_sRefusalHostValue, m_messageHandler.m_sRefusalOwnValue);
+    }
+  }
   if (IsMultiplayer()) {
     const uint64_t now = vortan::ClockMilliseconds();
     if (m_pWorld != nullptr) m_chatLog.FlushToWorldScreen(*m_pSession, *m_pWorld);
