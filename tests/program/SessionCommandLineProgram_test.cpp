@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "program/SessionMachine.h"
 #include "support/Fixtures.h"
 #include "support/NetProcesses.h"
 #include "support/ProgramRun.h"
@@ -25,15 +26,7 @@ std::string ChatScript(const std::string& name) {
 
 ProgramRunOptions Machine(const TempDir& install, const TempDir& home, const std::string& name,
                           std::vector<std::string> args) {
-  ProgramRunOptions o;
-  EXPECT_EQ(RunFixtureGen({"install", install.str(), "--name", name, "--user-folder", home.str() + "/Documents/" + name,
-                           "--option", "Program Options/Cucumber/1", "--cucumber", ChatScript(name)}),
-            0);
-  o.installFolder = install.str();
-  o.home = home.str();
-  o.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
-  o.args = std::move(args);
-  return o;
+  return SessionMachine(install, home, name, ChatScript(name), std::move(args));
 }
 
 // The last "Session players: ..." line of a log.

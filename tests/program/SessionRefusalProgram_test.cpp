@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "program/SessionMachine.h"
 #include "support/Fixtures.h"
 #include "support/NetProcesses.h"
 #include "support/ProgramRun.h"
@@ -17,17 +18,8 @@ namespace {
 // A machine of the given maximum frame rate.
 ProgramRunOptions Machine(const TempDir& install, const TempDir& home, const std::string& name, const char* frameRate,
                           std::vector<std::string> args) {
-  ProgramRunOptions o;
-  EXPECT_EQ(RunFixtureGen({"install", install.str(), "--name", name, "--user-folder", home.str() + "/Documents/" + name,
-                           "--option", "Program Options/Cucumber/1", "--option",
-                           std::string("Program Options/Maximum Frame Rate/") + frameRate, "--cucumber",
-                           "function tick_cucumber() end\n"}),
-            0);
-  o.installFolder = install.str();
-  o.home = home.str();
-  o.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
-  o.args = std::move(args);
-  return o;
+  return SessionMachine(install, home, name, "function tick_cucumber() end\n", std::move(args),
+                        {std::string("Program Options/Maximum Frame Rate/") + frameRate});
 }
 
 TEST(SessionRefusalProgram, AClientWithAnotherFrameRateIsRefusedWithBothRates) {

@@ -1,0 +1,33 @@
+// One machine of the whole-program session tests: a fixture installation with a Documents folder under its own HOME, started with command-line arguments.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+
+// The installation runs `script` as its scenario; each of `options` is one
+// more "Section/Key/Value" of its options.
+inline ProgramRunOptions SessionMachine(const TempDir& install, const TempDir& home, const std::string& name,
+                                        const std::string& script, std::vector<std::string> args,
+                                        const std::vector<std::string>& options = {}) {
+  std::vector<std::string> gen = {"install", install.str(), "--name", name, "--user-folder",
+                                  home.str() + "/Documents/" + name, "--option", "Program Options/Cucumber/1",
+                                  "--cucumber", script};
+  for (const std::string& o : options) gen.insert(gen.end(), {"--option", o});
+  ProgramRunOptions o;
+  EXPECT_EQ(RunFixtureGen(gen), 0);
+  o.installFolder = install.str();
+  o.home = home.str();
+  o.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});
+  o.args = std::move(args);
+  return o;
+}
+
+}  // namespace vortan::testing
