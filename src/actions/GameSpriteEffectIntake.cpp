@@ -251,6 +251,9 @@ int32_t CGameSprite::RecomputeDerivedStats() {
       m_derivedStats.SetStat(57, rules->GetLayHandsAmount(m_liveTypeAI, m_derivedStats));
     }
     m_derivedStats.SetStat(55, GetPaladinOrClassLevel());
+    // Effects that change the identity (charm, a changed allegiance) set it
+    // again on every pass; what they no longer hold is gone with it.
+    RestoreObjectSpec();
     CAreaObject* linked = nullptr;
     if (m_nLinkedObjectId != -1 && CObjectRegistry::Lookup(m_nLinkedObjectId, linked) == CObjectRegistry::kFound &&
         linked != nullptr)

@@ -635,9 +635,7 @@ struct ModalTest : PartyTest {
   }
 };
 
-// Off until the fixture's doors answer the area's range queries (they are
-// not found there yet, so the search under test never sees them).
-TEST_F(ModalTest, DISABLED_SecretDoorsAreFoundWhenTheSkillReachesTheRoll) {
+TEST_F(ModalTest, SecretDoorsAreFoundWhenTheSkillReachesTheRoll) {
   SetRand15Source(FixedDraw);
   struct Case {
     uint32_t difficulty;
@@ -659,8 +657,7 @@ TEST_F(ModalTest, DISABLED_SecretDoorsAreFoundWhenTheSkillReachesTheRoll) {
   }
 }
 
-// Off for the same reason as the secret-door search.
-TEST_F(ModalTest, DISABLED_TrapSearchFindsOnlyFindableTrapsAndOnlyOnce) {
+TEST_F(ModalTest, TrapSearchFindsOnlyFindableTrapsAndOnlyOnce) {
   StateSprite* c = Searcher();
   c->m_nModalState = 2;
   c->m_derivedStats.SetStat(28, 150);
@@ -797,24 +794,29 @@ TEST_F(PartyTest, TravelActionsHoldAPartyMemberAsAScene) {
 namespace vortan::testing {
 namespace {
 
-// Off: the items of marks 255 and below stay in their slots here; the cause
-// is not found yet.
-TEST_F(PartyTest, DISABLED_AnItemMarkedAtHour255OrEarlierExpiresAtTheFirstCheck) {
+// An expiry word of 1..255 is a day count that the item turns into an hour
+// mark when it is made; a mark of 255 or less comes from one made near the
+// end of the 16-bit hours, where the mark wraps, and is due at once.
+TEST_F(PartyTest, AnItemMarkedAtHour255OrEarlierExpiresAtTheFirstCheck) {
   StateSprite* c = Make();
-  w.game.m_worldTimer.m_gameTime = 4500 * 3;  // hour 3
   struct Case {
-    int slot;
-    uint16_t expiry;
+    uint32_t hour;
+    uint16_t wear, mark;
     bool expires;
-  } cases[] = {{20, 200, true}, {21, 255, true}, {22, 258, true}, {23, 259, false}};
-  for (const Case& k : cases) c->m_equipment[k.slot].reset(new CItemInstance(CResRef("X"), 1, 0, 0, k.expiry, 0));
-  c->m_nItemExpiryCountdown = 1;
-  c->UpdateItemExpiry();  // still counting down
-  EXPECT_NE(c->m_equipment[20], nullptr);
-  c->UpdateItemExpiry();
-  for (const Case& k : cases) EXPECT_EQ(c->m_equipment[k.slot] == nullptr, k.expires) << k.expiry;
-  EXPECT_EQ(c->m_nItemExpiryCountdown, w.game.m_nItemExpiryInterval);
-  c->m_equipment[23].reset();
+  } cases[] = {{3, 258, 258, true}, {3, 259, 259, false}, {65512, 1, 255, true}, {65457, 1, 200, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.mark);
+    w.game.m_worldTimer.m_gameTime = 4500 * k.hour;
+    c->m_equipment[20].reset(new CItemInstance(CResRef("X"), 1, 0, 0, k.wear, 0));
+    ASSERT_EQ(c->m_equipment[20]->GetWear(), k.mark);
+    c->m_nItemExpiryCountdown = 1;
+    c->UpdateItemExpiry();  // still counting down
+    EXPECT_NE(c->m_equipment[20], nullptr);
+    c->UpdateItemExpiry();
+    EXPECT_EQ(c->m_equipment[20] == nullptr, k.expires);
+    EXPECT_EQ(c->m_nItemExpiryCountdown, w.game.m_nItemExpiryInterval);
+    c->m_equipment[20].reset();
+  }
 }
 
 }  // namespace
