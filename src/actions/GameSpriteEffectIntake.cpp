@@ -275,12 +275,20 @@ int32_t CGameSprite::RecomputeDerivedStats() {
   return int32_t(ranToEnd);
 }
 
+// The sub-effects read the statistics they were made against, not a record
+// the refresh is rebuilding: the live switch stays off while they run.
 int32_t CGameSprite::UpdateSubEffects(int32_t argument) {
-  (void)argument;
   const int32_t live = m_bStatsLive;
   m_bStatsLive = 0;
-  // The timed visual sub-effects are kept by the effects core, which hosts
-  // none on the creature yet; the live statistics' sub-objects go with them.
+  for (auto it = m_timedVisualEffects.begin(); it != m_timedVisualEffects.end();) {
+    CSubObject& e = **it;
+    if (!e.m_finished) e.Update(this, argument);
+    if (e.m_finished)
+      it = m_timedVisualEffects.erase(it);
+    else
+      ++it;
+  }
+  m_derivedStats.m_subObjects.UpdateAll(this, argument);
   m_bStatsLive = live;
   return 1;
 }

@@ -354,6 +354,7 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
     }
     break;
   }
+  UpdateSubEffects(0);
   m_bStatsLive = 1;
   if (specifiersChanged)
     PostMessage(std::make_unique<CNetMessageSpriteSpecifiers>(m_id, m_derivedStats.m_specifierList100));
