@@ -78,11 +78,12 @@ void CGameSprite::TakeEffect(CActiveEffect* effect, uint8_t list, bool keep, boo
     }
     FileEffect(effect, list);
   }
-  // While the world runs the state is refreshed at once, as the effects'
-  // hand-over expects. An effect handed over by the creature's own rebuild
-  // (m_bStatsLive clear) has been processed already.
+  // With the world timer stopped no update comes to pick up the change, so
+  // the state is refreshed here; a running world's next update does it. An
+  // effect handed over by the creature's own rebuild (m_bStatsLive clear)
+  // has been processed already.
   const CMerGame* game = vortan::GetGame();
-  if (refresh && game != nullptr && game->m_worldTimer.m_active && m_bStatsLive) RefreshState(0);
+  if (refresh && game != nullptr && !game->m_worldTimer.m_active && m_bStatsLive) RefreshState(0);
 }
 
 void CGameSprite::ApplySpellProtection(CActiveEffect*& effect) {

@@ -148,7 +148,7 @@ TEST_F(StateTest, ThePlaceholderAndTheDeadFileNothingAndTheIntakeDestroysIt) {
   dead->TimedEffectList().DeleteAll();
 }
 
-TEST_F(StateTest, RefreshRunsTheEffectAtOnceAndRefreshesOnlyWhileTheWorldRuns) {
+TEST_F(StateTest, RefreshRunsTheEffectAtOnceAndRefreshesOnlyWhileTheWorldStands) {
   StateSprite* c = Make();
   Counts counts[2];
   for (uint8_t running : {0, 1}) {
@@ -157,9 +157,10 @@ TEST_F(StateTest, RefreshRunsTheEffectAtOnceAndRefreshesOnlyWhileTheWorldRuns) {
     Counts& n = counts[running];
     const auto refreshes = c->m_nRefreshPasses;
     c->TakeEffect(new CountingEffect(n), 1, false, true);
-    // A running world refreshes at once, and the rebuild runs the filed effect again.
-    EXPECT_EQ(n.process, running ? 2 : 1);
-    EXPECT_EQ(c->m_nRefreshPasses > refreshes, running == 1);
+    // A stopped world has no update to pick the change up: it refreshes at
+    // once, and the rebuild runs the filed effect again.
+    EXPECT_EQ(n.process, running ? 1 : 2);
+    EXPECT_EQ(c->m_nRefreshPasses > refreshes, running == 0);
   }
   c->TimedEffectList().DeleteAll();
   c->EquippedEffects().DeleteAll();
