@@ -17,6 +17,9 @@
 #include "area/effects/Sparkles.h"
 #include "area/objects/GameDoor.h"
 #include "ai/CScript.h"
+#include "audio/SoundMixer.h"
+#include "support/ProcessSources.h"
+#include "support/ResourceFixtures.h"
 #include "game/NewGameMessages.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/GameServices.h"
@@ -960,6 +963,37 @@ TEST_F(PartyTest, HitPointTextShowsOverPresentMembersAndHidesWhatIsHidden) {
   member->ShowHitPointText(1, 75);
   EXPECT_EQ(shown(*member), "?/?");  // not present: left as it was
   w.game.m_options.m_bHPOverHead = 0;
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST_F(StateTest, AVoiceLineStillPlayingIsNotStartedAgain) {
+  CSoundMixer mixer;
+  ASSERT_TRUE(mixer.OpenDevice());
+  ScopedProcessSoundMixer installed{&mixer};
+  const Bytes line = SquareToneWav(10000, 50, 8000);  // ten seconds: still playing
+  RegisterResource("VOICE1", 4, line);
+  RegisterResource("VOICE2", 4, line);
+  StateSprite* c = Make();
+  auto channels = [this] {
+    std::vector<int32_t> out;
+    for (const auto& m : w.queue.pending)
+      if (auto* s = dynamic_cast<CNetMessagePlaySound*>(m.get())) out.push_back(s->m_channel);
+    return out;
+  };
+  const int32_t voice = c->GetVoiceChannel();
+  c->PlayCreatureSound(CResRef("VOICE1"), true);
+  ASSERT_TRUE(c->m_voiceSound.IsPlaying(false));
+  c->PlayCreatureSound(CResRef("VOICE1"), true);  // still playing: left alone, the message on channel 14
+  c->PlayCreatureSound(CResRef("VOICE2"), true);  // another line takes the voice over
+  EXPECT_EQ(channels(), (std::vector<int32_t>{voice, 14, voice}));
+  EXPECT_EQ(c->m_voiceSound.GetResRef(), CResRef("VOICE2"));
+  c->m_voiceSound.Stop();
+  mixer.Shutdown();
 }
 
 }  // namespace
