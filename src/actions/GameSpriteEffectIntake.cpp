@@ -253,8 +253,13 @@ int32_t CGameSprite::RecomputeDerivedStats() {
     }
     m_derivedStats.SetStat(55, GetPaladinOrClassLevel());
     // Effects that change the identity (charm, a changed allegiance) set it
-    // again on every pass; what they no longer hold is gone with it.
+    // again on every pass; what they no longer hold is gone with it. The
+    // instance stays the object's own: the registry gives it to the live
+    // identity only, and the file's copy gets it at the first update.
+    const int32_t instance = m_liveTypeAI.m_Instance, liveInstance = m_liveSpec.m_Instance;
     RestoreObjectSpec();
+    m_liveTypeAI.m_Instance = instance;
+    m_liveSpec.m_Instance = liveInstance;
     CAreaObject* linked = nullptr;
     if (m_nLinkedObjectId != -1 && CObjectRegistry::Lookup(m_nLinkedObjectId, linked) == CObjectRegistry::kFound &&
         linked != nullptr)
