@@ -78,11 +78,12 @@ void CGameSprite::TakeEffect(CActiveEffect* effect, uint8_t list, bool keep, boo
     }
     FileEffect(effect, list);
   }
-  // While the world runs the state is refreshed at once, as the effects'
-  // hand-over expects. An effect handed over by the creature's own rebuild
-  // (m_bStatsLive clear) has been processed already.
+  // With the world timer stopped no update comes to pick up the change, so
+  // the state is refreshed here; a running world's next update does it. An
+  // effect handed over by the creature's own rebuild (m_bStatsLive clear)
+  // has been processed already.
   const CMerGame* game = vortan::GetGame();
-  if (refresh && game != nullptr && game->m_worldTimer.m_active && m_bStatsLive) RefreshState(0);
+  if (refresh && game != nullptr && !game->m_worldTimer.m_active && m_bStatsLive) RefreshState(0);
 }
 
 void CGameSprite::ApplySpellProtection(CActiveEffect*& effect) {
@@ -251,6 +252,14 @@ int32_t CGameSprite::RecomputeDerivedStats() {
       m_derivedStats.SetStat(57, rules->GetLayHandsAmount(m_liveTypeAI, m_derivedStats));
     }
     m_derivedStats.SetStat(55, GetPaladinOrClassLevel());
+    // Effects that change the identity (charm, a changed allegiance) set it
+    // again on every pass; what they no longer hold is gone with it. The
+    // instance stays the object's own: the registry gives it to the live
+    // identity only, and the file's copy gets it at the first update.
+    const int32_t instance = m_liveTypeAI.m_Instance, liveInstance = m_liveSpec.m_Instance;
+    RestoreObjectSpec();
+    m_liveTypeAI.m_Instance = instance;
+    m_liveSpec.m_Instance = liveInstance;
     CAreaObject* linked = nullptr;
     if (m_nLinkedObjectId != -1 && CObjectRegistry::Lookup(m_nLinkedObjectId, linked) == CObjectRegistry::kFound &&
         linked != nullptr)
@@ -272,12 +281,20 @@ int32_t CGameSprite::RecomputeDerivedStats() {
   return int32_t(ranToEnd);
 }
 
+// The sub-effects read the statistics they were made against, not a record
+// the refresh is rebuilding: the live switch stays off while they run.
 int32_t CGameSprite::UpdateSubEffects(int32_t argument) {
-  (void)argument;
   const int32_t live = m_bStatsLive;
   m_bStatsLive = 0;
-  // The timed visual sub-effects are kept by the effects core, which hosts
-  // none on the creature yet; the live statistics' sub-objects go with them.
+  for (auto it = m_timedVisualEffects.begin(); it != m_timedVisualEffects.end();) {
+    CSubObject& e = **it;
+    if (!e.m_finished) e.Update(this, argument);
+    if (e.m_finished)
+      it = m_timedVisualEffects.erase(it);
+    else
+      ++it;
+  }
+  m_derivedStats.m_subObjects.UpdateAll(this, argument);
   m_bStatsLive = live;
   return 1;
 }

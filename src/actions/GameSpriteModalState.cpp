@@ -21,6 +21,8 @@ namespace {
 constexpr int16_t kHighlight = 400;
 constexpr uint32_t kDoorSecret = 0x80, kDoorSecretFound = 0x100, kTrapFindable = 0x8;
 constexpr int32_t kSpellResourceType = 1006;
+// The range queries' last argument: area objects match the match-all pattern.
+constexpr int32_t kWithAreaObjects = 1;
 
 std::vector<int32_t> Ids(const CObjectIdList& list) {
   std::vector<int32_t> out;
@@ -72,9 +74,11 @@ void CGameSprite::SearchSecretDoors() {
   if (m_pArea == nullptr) return;
   const int32_t skill = m_nModalState == 2 ? 100 : GetSearchSkill();
   const int32_t roll = RandomClamped(100, -GetLiveStats().GetStat(32));
+  // Doors keep the plain area-object identity, which the match-all pattern
+  // leaves out unless asked to take area objects in.
   CObjectIdList found(10);
   m_pArea->GetObjectsInRangeAll(m_pos, CScriptObjectSpec::ANYONE, int16_t(GetSightRadius() / 2),
-                                GetVisibleTerrainTable(), found, 0, 0);
+                                GetVisibleTerrainTable(), found, 0, kWithAreaObjects);
   for (int32_t id : Ids(found)) {
     CAreaObject* o = nullptr;
     if (CObjectRegistry::Lookup(id, o) != CObjectRegistry::kFound) continue;
@@ -152,8 +156,11 @@ void CGameSprite::SearchTraps() {
   }
   CObjectIdList all(10);
   const int16_t range = int16_t(GetSightRadius() / 2);
-  m_pArea->GetObjectsInRangeAll(m_pos, CScriptObjectSpec::ANYONE, range, GetVisibleTerrainTable(), all, 1, 0);
-  m_pArea->GetObjectsInRange(m_pos, CScriptObjectSpec::ANYONE, range, GetVisibleTerrainTable(), all, 1, 0, 0);
+  // Trapped doors, regions and containers are area objects: taken in as well.
+  m_pArea->GetObjectsInRangeAll(m_pos, CScriptObjectSpec::ANYONE, range, GetVisibleTerrainTable(), all, 1,
+                                kWithAreaObjects);
+  m_pArea->GetObjectsInRange(m_pos, CScriptObjectSpec::ANYONE, range, GetVisibleTerrainTable(), all, 1, 0,
+                             kWithAreaObjects);
   for (int32_t id : Ids(all)) {
     CAreaObject* o = nullptr;
     if (CObjectRegistry::Lookup(id, o) != CObjectRegistry::kFound || o == nullptr) continue;

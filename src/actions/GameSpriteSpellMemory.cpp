@@ -68,9 +68,11 @@ void CGameSprite::RefreshMemorizedPriestSpells() {
   RefreshLevels(m_memorizationPriest, 7, GetLiveStats().m_priestMemorization, m_fileSpec.m_Class == kSpontaneousPriest);
 }
 
-// A drop in slots (an effect, a level lost) spends the surplus at once.
+// A drop in slots (an effect, a level lost) spends the surplus at once. The
+// slots are those of the recomputed statistics: the state refresh calls it
+// while its live switch still shows the record from before.
 void CGameSprite::ClampMemorizedToSlots() {
-  const CCreatureStats& live = GetLiveStats();
+  const CCreatureStats& live = m_derivedStats;
   auto clamp = [&](CCreatureFileMemorizedSpellLevel* level, int32_t index, uint16_t slots, bool spontaneous,
                    bool wizard) {
     if (spontaneous) {

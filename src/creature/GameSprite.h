@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -512,7 +513,10 @@ class CGameSprite : public CScriptedObject {
   // the creature's statistic 48).
   void CheckClassFall(int32_t reputation);
   void OnReputationChanged(int32_t reputation) { CheckClassFall(reputation); }
+  // Ticks the timed visual sub-effects and the live statistics' sub-objects
+  // (the state refresh calls it); finished ones are destroyed. Answers 1.
   int32_t UpdateSubEffects(int32_t argument);
+  std::list<std::unique_ptr<CSubObject>> m_timedVisualEffects;
   uint32_t GetKitValue8() const;
   static constexpr int kMaxRecomputePasses = 32;
   int32_t m_nPreviousHitPoints = 0;  // the hit points at the last morale check
@@ -774,6 +778,8 @@ class CGameSprite : public CScriptedObject {
   void UpdateItemExpiry();
   void UpdateSleepPose();
   void ShowHitPointText(uint8_t force, int32_t displayTime);
+  // The creature's one floating text in its area: replaced, else made there.
+  void ShowFloatingText(const CString& text, uint8_t displayTime);
   void ApplyEnemySurplusRule();
   void UpdatePartyBanter();
   void BreakMorale();

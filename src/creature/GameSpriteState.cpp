@@ -183,6 +183,8 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
         const bool had39 = HasStateOverlay(39) != 0;
         m_stateOverlays.clear();
         result = RecomputeDerivedStats();
+        // A drop in slots (an effect, a level lost) spends the surplus at once.
+        ClampMemorizedToSlots();
         if (!vortan::SameSpecifierLists(m_derivedStats.m_specifierList100, m_tempStats.m_specifierList100))
           specifiersChanged = true;
         m_bStatsRebuilt = 1;
@@ -352,6 +354,7 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
     }
     break;
   }
+  UpdateSubEffects(0);
   m_bStatsLive = 1;
   if (specifiersChanged)
     PostMessage(std::make_unique<CNetMessageSpriteSpecifiers>(m_id, m_derivedStats.m_specifierList100));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "area/effects/Sparkles.h"
 #include "framework/core/CResRef.h"
 
 // One contingency or sequencer as the creature holds it: bit 0 of the flag
@@ -31,14 +32,22 @@ class CContingencyList {
   std::vector<CContingencyRecord> m_records;
 };
 
-// Objects that effects run over time with the creature; the same stand-in,
-// named apart from the area's CSubObjectList (area/effects/Sparkles.h)
-// until the creature hosts that list itself.
+// Objects that effects run over time with the creature (timed visuals):
+// the area's sub-object list, copied entry by entry with the statistics
+// record that holds it.
 class CEffectSubObjects {
  public:
-  void RemoveAll() { m_count = 0; }
-  int32_t GetCount() const { return m_count; }
+  CEffectSubObjects() = default;
+  CEffectSubObjects(const CEffectSubObjects& other) { m_list.CopyFrom(other.m_list); }
+  CEffectSubObjects& operator=(const CEffectSubObjects& other) {
+    m_list.CopyFrom(other.m_list);
+    return *this;
+  }
+  void RemoveAll() { m_list.CopyFrom(CSubObjectList()); }
+  int32_t GetCount() const { return int32_t(m_list.Size()); }
+  void Add(std::unique_ptr<CSubObject> object) { m_list.Add(std::move(object)); }
+  void UpdateAll(CGameSprite* owner, int32_t parameter) { m_list.UpdateAll(owner, parameter); }
 
  private:
-  int32_t m_count = 0;
+  CSubObjectList m_list;
 };

@@ -13,7 +13,15 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageScriptObject.h"
+#include "area/objects/AreaFloatingText.h"
+#include "area/effects/Sparkles.h"
 #include "area/objects/GameDoor.h"
+#include "ai/CScript.h"
+#include "audio/SoundMixer.h"
+#include "support/ProcessSources.h"
+#include "support/ResourceFixtures.h"
+#include "game/NewGameMessages.h"
+#include "game/ObjectRegistrySeam.h"
 #include "game/GameServices.h"
 #include "screens/ScreenWorld.h"
 #include "rules/records/CItemInstance.h"
@@ -143,7 +151,7 @@ TEST_F(StateTest, ThePlaceholderAndTheDeadFileNothingAndTheIntakeDestroysIt) {
   dead->TimedEffectList().DeleteAll();
 }
 
-TEST_F(StateTest, RefreshRunsTheEffectAtOnceAndRefreshesOnlyWhileTheWorldRuns) {
+TEST_F(StateTest, RefreshRunsTheEffectAtOnceAndRefreshesOnlyWhileTheWorldStands) {
   StateSprite* c = Make();
   Counts counts[2];
   for (uint8_t running : {0, 1}) {
@@ -152,9 +160,10 @@ TEST_F(StateTest, RefreshRunsTheEffectAtOnceAndRefreshesOnlyWhileTheWorldRuns) {
     Counts& n = counts[running];
     const auto refreshes = c->m_nRefreshPasses;
     c->TakeEffect(new CountingEffect(n), 1, false, true);
-    // A running world refreshes at once, and the rebuild runs the filed effect again.
-    EXPECT_EQ(n.process, running ? 2 : 1);
-    EXPECT_EQ(c->m_nRefreshPasses > refreshes, running == 1);
+    // A stopped world has no update to pick the change up: it refreshes at
+    // once, and the rebuild runs the filed effect again.
+    EXPECT_EQ(n.process, running ? 1 : 2);
+    EXPECT_EQ(c->m_nRefreshPasses > refreshes, running == 0);
   }
   c->TimedEffectList().DeleteAll();
   c->EquippedEffects().DeleteAll();
@@ -635,9 +644,7 @@ struct ModalTest : PartyTest {
   }
 };
 
-// Off until the fixture's doors answer the area's range queries (they are
-// not found there yet, so the search under test never sees them).
-TEST_F(ModalTest, DISABLED_SecretDoorsAreFoundWhenTheSkillReachesTheRoll) {
+TEST_F(ModalTest, SecretDoorsAreFoundWhenTheSkillReachesTheRoll) {
   SetRand15Source(FixedDraw);
   struct Case {
     uint32_t difficulty;
@@ -659,8 +666,7 @@ TEST_F(ModalTest, DISABLED_SecretDoorsAreFoundWhenTheSkillReachesTheRoll) {
   }
 }
 
-// Off for the same reason as the secret-door search.
-TEST_F(ModalTest, DISABLED_TrapSearchFindsOnlyFindableTrapsAndOnlyOnce) {
+TEST_F(ModalTest, TrapSearchFindsOnlyFindableTrapsAndOnlyOnce) {
   StateSprite* c = Searcher();
   c->m_nModalState = 2;
   c->m_derivedStats.SetStat(28, 150);
@@ -797,24 +803,197 @@ TEST_F(PartyTest, TravelActionsHoldAPartyMemberAsAScene) {
 namespace vortan::testing {
 namespace {
 
-// Off: the items of marks 255 and below stay in their slots here; the cause
-// is not found yet.
-TEST_F(PartyTest, DISABLED_AnItemMarkedAtHour255OrEarlierExpiresAtTheFirstCheck) {
+// An expiry word of 1..255 is a day count that the item turns into an hour
+// mark when it is made; a mark of 255 or less comes from one made near the
+// end of the 16-bit hours, where the mark wraps, and is due at once.
+TEST_F(PartyTest, AnItemMarkedAtHour255OrEarlierExpiresAtTheFirstCheck) {
   StateSprite* c = Make();
-  w.game.m_worldTimer.m_gameTime = 4500 * 3;  // hour 3
   struct Case {
-    int slot;
-    uint16_t expiry;
+    uint32_t hour;
+    uint16_t wear, mark;
     bool expires;
-  } cases[] = {{20, 200, true}, {21, 255, true}, {22, 258, true}, {23, 259, false}};
-  for (const Case& k : cases) c->m_equipment[k.slot].reset(new CItemInstance(CResRef("X"), 1, 0, 0, k.expiry, 0));
-  c->m_nItemExpiryCountdown = 1;
-  c->UpdateItemExpiry();  // still counting down
-  EXPECT_NE(c->m_equipment[20], nullptr);
-  c->UpdateItemExpiry();
-  for (const Case& k : cases) EXPECT_EQ(c->m_equipment[k.slot] == nullptr, k.expires) << k.expiry;
-  EXPECT_EQ(c->m_nItemExpiryCountdown, w.game.m_nItemExpiryInterval);
-  c->m_equipment[23].reset();
+  } cases[] = {{3, 258, 258, true}, {3, 259, 259, false}, {65512, 1, 255, true}, {65457, 1, 200, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.mark);
+    w.game.m_worldTimer.m_gameTime = 4500 * k.hour;
+    c->m_equipment[20].reset(new CItemInstance(CResRef("X"), 1, 0, 0, k.wear, 0));
+    ASSERT_EQ(c->m_equipment[20]->GetWear(), k.mark);
+    c->m_nItemExpiryCountdown = 1;
+    c->UpdateItemExpiry();  // still counting down
+    EXPECT_NE(c->m_equipment[20], nullptr);
+    c->UpdateItemExpiry();
+    EXPECT_EQ(c->m_equipment[20] == nullptr, k.expires);
+    EXPECT_EQ(c->m_nItemExpiryCountdown, w.game.m_nItemExpiryInterval);
+    c->m_equipment[20].reset();
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// ---- The state refresh's own steps: the clamp, the identity, the sub-effects.
+
+TEST_F(StateTest, TheStateRefreshRestoresTheIdentityAndSpendsTheEntriesAboveTheSlots) {
+  StateSprite* mage = Make(1);
+  Memorize(mage->m_memorizationWizard[0], 5, 1);
+  mage->m_memorizationWizard[0]->m_countEffective = 3;  // the slots the rebuild reads
+  mage->m_fileSpec.m_EnemyAlly = 200;
+  mage->m_liveTypeAI.m_EnemyAlly = 5;  // what an effect that is gone had set
+  mage->m_bStateChanged = 1;
+  mage->RefreshState(0);
+  EXPECT_EQ(Usable(*mage->m_memorizationWizard[0]), "UUU--");
+  EXPECT_EQ(mage->m_liveTypeAI.m_EnemyAlly, 200);
+}
+
+// A sub-effect that counts its updates, notes whether the live statistics
+// were switched on and finishes after a number of them.
+class CountingSubObject : public CSubObject {
+ public:
+  CountingSubObject(int& updates, int finishAfter, int& liveSeen)
+      : updates(updates), finishAfter(finishAfter), liveSeen(liveSeen) {}
+  void Update(CGameSprite* owner, int32_t parameter) override {
+    ++updates;
+    lastParameter = parameter;
+    liveSeen = owner->m_bStatsLive;
+    if (updates >= finishAfter) m_finished = true;
+  }
+  CSubObject* Clone() const override { return new CountingSubObject(*this); }
+  int& updates;
+  int finishAfter;
+  int& liveSeen;
+  int32_t lastParameter = -1;
+};
+
+TEST_F(StateTest, SubEffectsTickWithTheLiveSwitchOffAndFinishedOnesAreDropped) {
+  StateSprite* c = Make();
+  int before = 0, once = 0, lasting = 0, stats = 0, live = -1;
+  auto finished = std::make_unique<CountingSubObject>(before, 1, live);
+  finished->m_finished = true;  // already done: never updated
+  c->m_timedVisualEffects.push_back(std::move(finished));
+  c->m_timedVisualEffects.push_back(std::make_unique<CountingSubObject>(once, 1, live));
+  c->m_timedVisualEffects.push_back(std::make_unique<CountingSubObject>(lasting, 100, live));
+  c->m_derivedStats.m_subObjects.Add(std::make_unique<CountingSubObject>(stats, 100, live));
+  EXPECT_EQ(c->UpdateSubEffects(7), 1);
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(once, 1);
+  EXPECT_EQ(lasting, 1);
+  EXPECT_EQ(stats, 1);
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(c->m_bStatsLive, 1);
+  ASSERT_EQ(c->m_timedVisualEffects.size(), 1u);
+  EXPECT_EQ(static_cast<CountingSubObject&>(*c->m_timedVisualEffects.front()).lastParameter, 7);
+  // The state refresh ticks them on every call.
+  c->RefreshState(0);
+  EXPECT_EQ(lasting, 2);
+  c->m_timedVisualEffects.clear();
+}
+
+// ---- Upkeep steps of the party and of deathmatch.
+
+TEST_F(PartyTest, OnlyTheFirstMemberGetsThePartyScriptAndKeepsIt) {
+  StateSprite* first = Member();
+  StateSprite* second = Member();
+  StateSprite* outsider = Make();
+  for (StateSprite* c : {first, second, outsider}) c->UpdatePlayerOneScript();
+  ASSERT_NE(first->m_pSpecialScript, nullptr);
+  EXPECT_EQ(first->m_pSpecialScript->m_cResRef, CResRef("PLAYER1D"));
+  EXPECT_EQ(second->m_pSpecialScript, nullptr);
+  EXPECT_EQ(outsider->m_pSpecialScript, nullptr);
+  const CScript* kept = first->m_pSpecialScript.get();
+  first->UpdatePlayerOneScript();
+  EXPECT_EQ(first->m_pSpecialScript.get(), kept);
+}
+
+TEST_F(PartyTest, DeathmatchTurnsAnOpponentsCreaturesAgainstEveryoneHere) {
+  StateSprite* member = Member();
+  StateSprite* other = Make();
+  StateSprite* neutral = Make();
+  for (bool deathmatch : {false, true}) {
+    SCOPED_TRACE(deathmatch);
+    w.game.m_bDeathmatch = deathmatch ? 1 : 0;
+    member->m_liveTypeAI.m_EnemyAlly = 253;
+    for (CScriptObjectSpec* s : {&other->m_liveTypeAI, &other->m_liveSpec, &other->m_fileSpec}) s->m_EnemyAlly = 253;
+    auto leaves = [this] {
+      int n = 0;
+      for (const auto& m : w.queue.pending)
+        if (auto* a = dynamic_cast<CNetMessageAddAction*>(m.get())) n += a->m_action.m_id == 21;
+      return n;
+    };
+    const int before = leaves();
+    for (StateSprite* c : {member, other, neutral}) c->UpdateDeathmatchAllegiance();
+    // Outside a session every creature is controlled here: a member of EA 253
+    // is sent out of the party, any other creature becomes an enemy.
+    EXPECT_EQ(leaves() - before, deathmatch ? 1 : 0);
+    EXPECT_EQ(member->m_liveTypeAI.m_EnemyAlly, 253);
+    for (const CScriptObjectSpec* s : {&other->m_liveTypeAI, &other->m_liveSpec, &other->m_fileSpec})
+      EXPECT_EQ(s->m_EnemyAlly, deathmatch ? 255 : 253);
+    EXPECT_EQ(neutral->m_liveTypeAI.m_EnemyAlly, 128);
+  }
+  w.game.m_bDeathmatch = 0;
+}
+
+TEST_F(PartyTest, HitPointTextShowsOverPresentMembersAndHidesWhatIsHidden) {
+  StateSprite* member = Member();
+  StateSprite* outsider = Make();
+  for (StateSprite* c : {member, outsider}) c->m_bVisible = c->m_bAvailable = c->m_bActive = 1;
+  member->m_baseStats.SetU16(F::kHitPoints, 57);
+  member->m_derivedStats.SetStat(1, 100);
+  auto shown = [](const CGameSprite& c) {
+    auto* t = dynamic_cast<CAreaFloatingText*>(vortan::ResolveObject(c.m_nFloatingTextId));
+    return t != nullptr ? std::string(t->m_text.GetString()) : std::string();
+  };
+  w.game.m_options.m_bHPOverHead = 0;
+  member->ShowHitPointText(0, 75);
+  EXPECT_EQ(shown(*member), "");  // the setting is off: only a forced text
+  member->ShowHitPointText(1, 75);
+  EXPECT_EQ(shown(*member), "57/100");
+  const int32_t label = member->m_nFloatingTextId;
+  w.game.m_options.m_bHPOverHead = 1;
+  member->m_baseStats.SetU32(F::kFlags, 0x1000);
+  member->ShowHitPointText(0, 75);
+  EXPECT_EQ(shown(*member), "?/?");
+  EXPECT_EQ(member->m_nFloatingTextId, label);  // the same label, its text replaced
+  outsider->ShowHitPointText(1, 75);
+  EXPECT_EQ(shown(*outsider), "");
+  member->m_bVisible = 0;
+  member->m_baseStats.SetU32(F::kFlags, 0);
+  member->ShowHitPointText(1, 75);
+  EXPECT_EQ(shown(*member), "?/?");  // not present: left as it was
+  w.game.m_options.m_bHPOverHead = 0;
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST_F(StateTest, AVoiceLineStillPlayingIsNotStartedAgain) {
+  CSoundMixer mixer;
+  ASSERT_TRUE(mixer.OpenDevice());
+  ScopedProcessSoundMixer installed{&mixer};
+  const Bytes line = SquareToneWav(10000, 50, 8000);  // ten seconds: still playing
+  RegisterResource("VOICE1", 4, line);
+  RegisterResource("VOICE2", 4, line);
+  StateSprite* c = Make();
+  auto channels = [this] {
+    std::vector<int32_t> out;
+    for (const auto& m : w.queue.pending)
+      if (auto* s = dynamic_cast<CNetMessagePlaySound*>(m.get())) out.push_back(s->m_channel);
+    return out;
+  };
+  const int32_t voice = c->GetVoiceChannel();
+  c->PlayCreatureSound(CResRef("VOICE1"), true);
+  ASSERT_TRUE(c->m_voiceSound.IsPlaying(false));
+  c->PlayCreatureSound(CResRef("VOICE1"), true);  // still playing: left alone, the message on channel 14
+  c->PlayCreatureSound(CResRef("VOICE2"), true);  // another line takes the voice over
+  EXPECT_EQ(channels(), (std::vector<int32_t>{voice, 14, voice}));
+  EXPECT_EQ(c->m_voiceSound.GetResRef(), CResRef("VOICE2"));
+  c->m_voiceSound.Stop();
+  mixer.Shutdown();
 }
 
 }  // namespace

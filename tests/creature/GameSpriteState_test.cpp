@@ -261,7 +261,7 @@ TEST(CreatureRefresh, Statistic55IsThePaladinsLevelLessTwoOrThePriestLevel) {
   for (const Case& k : cases) {
     StateWorld w;
     StateCreature* c = w.MakeState();
-    c->m_liveTypeAI.m_Class = k.cls;
+    c->m_liveTypeAI.m_Class = c->m_fileSpec.m_Class = k.cls;  // the rebuild restores the file's identity
     c->m_baseStats.SetU8(CCreatureFileHeader::kLevels, k.level1);
     c->m_baseStats.SetU8(CCreatureFileHeader::kLevels + 1, k.level2);
     StateWorld::Rebuild(*c);
@@ -271,7 +271,7 @@ TEST(CreatureRefresh, Statistic55IsThePaladinsLevelLessTwoOrThePriestLevel) {
   // A level gained counts at the next rebuild, not one later.
   StateWorld w;
   StateCreature* c = w.MakeState();
-  c->m_liveTypeAI.m_Class = 6;
+  c->m_liveTypeAI.m_Class = c->m_fileSpec.m_Class = 6;
   c->m_baseStats.SetU8(CCreatureFileHeader::kLevels, 5);
   StateWorld::Rebuild(*c);
   c->m_baseStats.SetU8(CCreatureFileHeader::kLevels, 7);
@@ -287,7 +287,7 @@ TEST(CreatureRefresh, ADualClassesExperienceIsCappedWithItsFormerClassesShare) {
   w.Table(RuleTable::xpcap, "2DA V1.0\n0\n VALUE\nMAGE 100000\nFIGHTER 15000\nFIGHTER_MAGE 90000\n");
   StateCreature* c = w.MakeState();
   ASSERT_TRUE(w.game.AddCharacterToParty(c->m_id, -1));
-  c->m_liveTypeAI.m_Class = 7;  // fighter/mage: fighter level first, mage level second
+  c->m_liveTypeAI.m_Class = c->m_fileSpec.m_Class = 7;  // fighter/mage: fighter level first, mage level second
   struct Case {
     uint32_t formerFlag;  // 0x8 was a fighter, 0x10 was a mage, 0 a multi-class
     uint8_t fighterLevel, mageLevel;

@@ -198,7 +198,7 @@ TEST(CreatureEffects, AddEffectArrivalForceAndImmediate) {
     e->m_duration = 2;
     if (c.refused) e->m_probability1 = 10;
     creature->m_bStateChanged = 0;
-    w.game.m_worldTimer.m_active = 0;  // no refresh: the counts are the hand-over's
+    w.game.m_worldTimer.m_active = 1;  // no refresh while the world runs: the counts are the hand-over's
     int applied = -1, added = -1;
     const bool destroyedAtOnce = c.where == Where::kDestroyed;
     if (!destroyedAtOnce) {
@@ -252,7 +252,7 @@ TEST(CreatureEffects, ImmediateHandOverHealsAtOnce) {
 // target that does not resolve leaves the effect with the message.
 TEST(CreatureEffects, AddEffectMessageReachesItsTarget) {
   CreatureWorld w;
-  w.game.m_worldTimer.m_active = 0;  // no refresh: the lists hold only what arrived
+  w.game.m_worldTimer.m_active = 1;  // no refresh while the world runs: the lists hold only what arrived
   TestCreature* creature = w.Make(100, 100);
   CActiveEffect* effect = NewEffect(20);
   effect->m_timing = 1;

@@ -20,9 +20,9 @@ using F = CCreatureFileHeader;
 
 struct DamageWorld : CreatureWorld {
   DamageWorld() {
-    // The effects that a blow hands on run at once; the refresh that would
-    // follow them with the world timer running is the state refresh's.
-    game.m_worldTimer.m_active = 0;
+    // The effects that a blow hands on run at once; with the world running
+    // the refresh that follows them is the creature's own update's.
+    game.m_worldTimer.m_active = 1;
     target = Make(100, 100);
     source = Make(160, 100);
     SetHp(*target, 50, 50);

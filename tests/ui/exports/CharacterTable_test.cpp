@@ -156,8 +156,8 @@ struct CharacterTableTest : ::testing::Test {
 
   SheetCreature* Make(uint8_t cls) {
     SheetCreature* c = w.MakeSheet(cls);
-    c->m_liveTypeAI.m_Alignment = 0x11;
-    c->m_liveTypeAI.m_Gender = 1;
+    c->m_liveTypeAI.m_Alignment = c->m_fileSpec.m_Alignment = 0x11;
+    c->m_liveTypeAI.m_Gender = c->m_fileSpec.m_Gender = 1;
     c->m_baseStats.SetU32(CCreatureFileHeader::kLongName, 77);
     c->m_baseStats.SetU32(CCreatureFileHeader::kSoundSet + 74 * 4, 88);
     SetKit(*c, 0x4000);
@@ -300,8 +300,8 @@ TEST_F(CharacterTableTest, SecondExportReplacesTheEntry) {
 
 TEST_F(CharacterTableTest, IdentityColoursAndGold) {
   SheetCreature* c = Make(2);
-  c->m_liveTypeAI.m_Alignment = 0;
-  c->m_liveTypeAI.m_Gender = 0;
+  c->m_liveTypeAI.m_Alignment = c->m_fileSpec.m_Alignment = 0;
+  c->m_liveTypeAI.m_Gender = c->m_fileSpec.m_Gender = 0;
   c->m_colors[6] = 255;  // not a hair colour
   // A creature outside the party gets the party's gold all the same.
   Refresh(*c);
@@ -319,8 +319,8 @@ TEST_F(CharacterTableTest, IdentityColoursAndGold) {
   } cases[] = {{0x11, 1, 0xF0043A, 0xF00455}, {0x23, 2, 0xF0045E, 0xF003E3}, {0x33, 5, 0xF00386, 0xF00213},
                {0x31, 6, 0xF00387, 0xFFFFFFFF}};
   for (const auto& k : cases) {
-    c->m_liveTypeAI.m_Alignment = k.alignment;
-    c->m_liveTypeAI.m_Gender = k.gender;
+    c->m_liveTypeAI.m_Alignment = c->m_fileSpec.m_Alignment = k.alignment;
+    c->m_liveTypeAI.m_Gender = c->m_fileSpec.m_Gender = k.gender;
     Export(*c);
     EXPECT_EQ(Get(*c, "alignment"), std::to_string(k.alignmentStrref)) << int(k.alignment);
     EXPECT_EQ(Get(*c, "gender"), std::to_string(k.genderStrref)) << int(k.gender);
@@ -686,7 +686,7 @@ TEST_F(SpellTest, EmptyBooksAndFlags) {
   } books[] = {{1, "hasMageBook"}, {5, "hasMageBook"}, {19, "hasSorcererBook"}, {11, "hasClericBook"},
                {18, "hasClericBook"}, {21, "hasShamanBook"}};
   for (const auto& k : books) {
-    c->m_liveTypeAI.m_Class = k.cls;
+    c->m_liveTypeAI.m_Class = c->m_fileSpec.m_Class = k.cls;
     Export(*c);
     EXPECT_EQ(Get(*c, k.flag), "true") << int(k.cls);
     int on = 0;

@@ -136,8 +136,8 @@ struct SheetWorld : StateWorld {
     CObjectRegistry::Add(id, c.get());
     c->m_id = id;
     c->m_liveTypeAI.m_Instance = id;
-    c->m_liveTypeAI.m_Class = cls;
-    c->m_liveTypeAI.m_Race = 1;
+    c->m_liveTypeAI.m_Class = c->m_fileSpec.m_Class = cls;
+    c->m_liveTypeAI.m_Race = c->m_fileSpec.m_Race = 1;
     c->AddToArea(b.area.get(), {100, 100}, 0, 0);
     const uint8_t abilities[7] = {17, 0, 10, 10, 16, 16, 10};  // str, extra, int, wis, dex, con, cha
     for (int i = 0; i < 7; ++i) c->m_baseStats.SetU8(0x238 + i, abilities[i]);
