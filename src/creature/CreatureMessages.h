@@ -31,18 +31,23 @@ class CCreatureMessage : public CNetMessage {
   int32_t m_source = 0;
 };
 
-// The path found: the creature's cell when it was sent, the cells and the
-// group goal. Running it installs a copy with SetPath.
+// The path found: the creature's cell when it was sent, the cells, the
+// step being walked to and the group goal, and the creature's area. It
+// runs where the creature is controlled; the others learn the path from
+// the snapshot that follows it.
 class CNetMessageSpritePath : public CGameMessage<49, 1, CCreatureMessage> {
  public:
   CNetMessageSpritePath() = default;
-  CNetMessageSpritePath(int32_t target, int32_t currentCell, const int32_t* cells, int16_t length, const CPoint& goal)
-      : CGameMessage(target), m_currentCell(currentCell), m_cells(cells, cells + (length > 0 ? length : 0)),
-        m_goal(goal) {}
+  CNetMessageSpritePath(int32_t target, int32_t currentCell, const int32_t* cells, int16_t length,
+                        uint16_t pathPosition, const CPoint& goal);
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  int32_t m_currentCell;
+  int32_t m_currentCell = 0;
   std::vector<int32_t> m_cells;
+  uint16_t m_nPathPosition = 0;
   CPoint m_goal;
+  char m_areaName[9] = "NO_AREA";
 };
 
 // Stops the walk: path and request dropped, walk turned into ready, a
