@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "creature/CreatureStats.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Geometry.h"
 #include "net/NetMessages.h"
+
+class CSearchRequest;
 
 // Each carries the creature's ID (target and source alike) and, when run,
 // applies its change to the creature found by that ID; a creature that no
@@ -48,6 +51,24 @@ class CNetMessageSpritePath : public CGameMessage<49, 1, CCreatureMessage> {
   uint16_t m_nPathPosition = 0;
   CPoint m_goal;
   char m_areaName[9] = "NO_AREA";
+};
+
+// A walk asked of the creature: to a point, or by a whole path-search
+// request (its area's name picks the search map here; its object lists
+// keep the objects this machine knows). Nothing posts it yet.
+class CNetMessageSpritePathRequest : public CGameMessage<51, 2, CCreatureMessage> {
+ public:
+  CNetMessageSpritePathRequest();
+  CNetMessageSpritePathRequest(int32_t target, uint8_t flag, const CPoint& point);
+  // Takes the request.
+  CNetMessageSpritePathRequest(int32_t target, uint8_t flag, CSearchRequest* request);
+  ~CNetMessageSpritePathRequest() override;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  uint8_t m_nFlag = 0;
+  CPoint m_point;
+  std::unique_ptr<CSearchRequest> m_pRequest;
 };
 
 // Stops the walk: path and request dropped, walk turned into ready, a

@@ -5,6 +5,7 @@
 
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
+#include "area/navigation/PathSearch.h"
 #include "creature/CreatureMessages.h"
 #include "creature/GameSprite.h"
 #include "framework/core/AppHost.h"
@@ -649,4 +650,84 @@ void CNetMessageSpritePath::Run() {
   if (c->m_pPath != nullptr) c->m_nPathIndex = int16_t(m_nPathPosition);
   c->SetFootstepSound();
   if (c->IsControlledHere()) c->m_bSpriteUpdatePending = 1;
+}
+
+// ---- 51 a walk asked: target, u8 flag, u8 has-request, then a point
+// (2 x i32) or the area's name and the search request's record
+
+CNetMessageSpritePathRequest::CNetMessageSpritePathRequest() = default;
+CNetMessageSpritePathRequest::~CNetMessageSpritePathRequest() = default;
+
+CNetMessageSpritePathRequest::CNetMessageSpritePathRequest(int32_t target, uint8_t flag, const CPoint& point)
+    : CGameMessage(target), m_nFlag(flag), m_point(point) {}
+
+CNetMessageSpritePathRequest::CNetMessageSpritePathRequest(int32_t target, uint8_t flag, CSearchRequest* request)
+    : CGameMessage(target), m_nFlag(flag), m_pRequest(request) {}
+
+void CNetMessageSpritePathRequest::Marshal(std::vector<uint8_t>& payload) const {
+  payload.clear();
+  pl::Writer w;
+  if (!w.Reference(m_targetId)) return;
+  w.U8(m_nFlag);
+  w.U8(m_pRequest != nullptr ? 1 : 0);
+  if (m_pRequest == nullptr) {
+    w.I32(m_point.x);
+    w.I32(m_point.y);
+  } else {
+    const CGameSprite* c = vortan::ResolveCreature(m_targetId);
+    w.ResNameText(c != nullptr && c->m_pArea != nullptr ? c->m_pArea->m_resRef : CResRef());
+    const std::vector<uint8_t> record = MarshalSearchRequest(*m_pRequest);
+    w.Bytes(record.data(), record.size());
+  }
+  payload = w.Take();
+}
+
+bool CNetMessageSpritePathRequest::Unmarshal(std::span<const uint8_t> packet) {
+  pl::Reader in(packet);
+  int32_t t = -1;
+  uint8_t flag = 0, has = 0;
+  if (!in.Required(t) || !in.U8(flag) || !in.U8(has)) return false;
+  if (has == 0) {
+    int32_t x = 0, y = 0;
+    if (!in.I32(x) || !in.I32(y) || !in.AtEnd()) return false;
+    m_point = CPoint(x, y);
+  } else {
+    CResRef area;
+    if (!in.ResNameText(area)) return false;
+    std::vector<uint8_t> record(in.Remaining());
+    if (!in.Bytes(record.data(), record.size())) return false;
+    auto request = std::make_unique<CSearchRequest>();
+    // Counts past the record's end fail it; so do bytes after it.
+    if (!UnmarshalSearchRequest(record.data(), record.size(), *request) ||
+        MarshalSearchRequest(*request).size() != record.size())
+      return false;
+    // The lists keep only the objects this machine knows; the requester is
+    // the creature named, the search map that of the area of that name.
+    std::vector<int32_t> companions, targets;
+    for (uint8_t i = 0; i < request->m_nCompanions; ++i)
+      if (vortan::ResolveObject(request->m_pCompanions[i]) != nullptr) companions.push_back(request->m_pCompanions[i]);
+    for (uint8_t i = 0; i < request->m_nTargets; ++i)
+      if (vortan::ResolveObject(request->m_pTargets[i]) != nullptr) targets.push_back(request->m_pTargets[i]);
+    request->SetCompanions(companions.data(), uint8_t(companions.size()));
+    request->SetTargets(targets.data(), uint8_t(targets.size()));
+    request->m_nRequester = t;
+    CMerGame* game = vortan::GetGame();
+    CGameArea* loaded = game != nullptr ? game->GetLoadedArea(area) : nullptr;
+    request->m_pSearchMap = loaded != nullptr ? &loaded->m_searchMap : nullptr;
+    m_pRequest = std::move(request);
+  }
+  m_nFlag = flag;
+  ReceivedTarget(t);
+  return true;
+}
+
+void CNetMessageSpritePathRequest::Run() {
+  CGameSprite* c = vortan::ResolveCreature(m_target);
+  if (c == nullptr) return;
+  if (m_pRequest == nullptr) {
+    c->WalkToPoint(m_point, false);
+    return;
+  }
+  const uint8_t mode = m_pRequest->m_nQueueMode;
+  c->WalkStep(m_pRequest.release(), m_nFlag != 0, mode);
 }

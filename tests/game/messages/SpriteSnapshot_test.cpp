@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "area/AreaTestSupport.h"
+#include "area/PathSearch.h"
+#include "area/navigation/PathSearch.h"
 #include "creature/CreatureMessages.h"
 #include "creature/GameSprite.h"
 #include "game/GameServices.h"
@@ -386,6 +388,25 @@ TEST_F(SpriteSnapshotTest, APathMessageIsTakenFromTheStartCell) {
   creature->ClearPath();
   other.Run();
   EXPECT_EQ(creature->m_nPathLength, 0);
+}
+
+// A walk request to a point asks the creature's path to it; one carrying a
+// search request hands that request over.
+TEST_F(SpriteSnapshotTest, AWalkRequestStartsTheCreaturesSearch) {
+  std::unique_ptr<CNetMessage> m = CreateGameMessage(51);
+  ASSERT_TRUE(m->Unmarshal(Packet(51, Gen("pathrequest_point"))));
+  m->Run();
+  ASSERT_NE(creature->m_pSearchRequest, nullptr);
+  creature->CancelPathSearch();
+  CNetMessageSpritePathRequest search;
+  ASSERT_TRUE(search.Unmarshal(Packet(51, Gen("pathrequest_search"))));
+  ASSERT_NE(search.m_pRequest, nullptr);
+  EXPECT_EQ(search.m_pRequest->m_pSearchMap, &area.area->m_searchMap);
+  const CSearchRequest* handed = search.m_pRequest.get();
+  search.Run();
+  EXPECT_EQ(creature->m_pSearchRequest, handed);
+  creature->CancelPathSearch();
+  PathSearchPump();
 }
 
 // The step vector of real distances, and hostile ones that 32 bits would
