@@ -17,11 +17,6 @@ namespace {
 
 const char* const kCommand = "sprite-snapshot-messages";
 Bytes Gen(const std::string& name) { return Payload(name, kCommand); }
-Bytes Marshalled(const CNetMessage& m) {
-  std::vector<uint8_t> out;
-  m.Marshal(out);
-  return out;
-}
 
 class ItemRequestTest : public ::testing::Test {
  protected:

@@ -24,11 +24,6 @@ using U = CNetMessageSpriteUpdate;
 const char* const kCommand = "sprite-snapshot-messages";
 
 Bytes Gen(const std::string& name) { return Payload(name, kCommand); }
-Bytes Marshalled(const CNetMessage& m) {
-  std::vector<uint8_t> out;
-  m.Marshal(out);
-  return out;
-}
 int32_t Step(int32_t x, int32_t y) { return (319 - y) * 320 + x; }
 
 // One area "AR0100" with the creature of the generator's target pair
