@@ -377,6 +377,9 @@ TEST_F(SpriteSnapshotTest, APathMessageIsTakenFromTheStartCell) {
   const int32_t near[] = {Step(13, 8), Step(15, 8)};
   CNetMessageSpritePath(creature->m_id, Step(20, 8), near, 2, 1, CPoint(240, 102)).Run();
   EXPECT_EQ(creature->m_pPath[1], Step(14, 8));  // ends one cell apart: unchanged
+  const int32_t far[] = {Step(13, 8), Step(16, 8)};
+  CNetMessageSpritePath(creature->m_id, Step(20, 8), far, 2, 1, CPoint(256, 102)).Run();
+  EXPECT_EQ(creature->m_pPath[1], Step(16, 8));  // two cells apart: taken
   // Another area's path is not this creature's.
   CNetMessageSpritePath other(creature->m_id, Step(20, 8), cells, 2, 1, CPoint(232, 102));
   std::strcpy(other.m_areaName, "AR0200");
