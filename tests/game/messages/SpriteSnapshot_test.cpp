@@ -1,10 +1,13 @@
 // Tests of the creature snapshot and path messages: the owner's delta mask, generator bytes both ways, bounded readers and the runs on another machine's copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
+#include "animation/CreatureAnimation.h"
 #include "area/AreaTestSupport.h"
 #include "area/PathSearch.h"
 #include "area/navigation/PathSearch.h"
@@ -405,6 +408,85 @@ TEST_F(SpriteSnapshotTest, AWalkRequestStartsTheCreaturesSearch) {
   EXPECT_EQ(creature->m_pSearchRequest, handed);
   creature->CancelPathSearch();
   PathSearchPump();
+}
+
+class WalkingAnimation : public CCreatureAnimation {
+ public:
+  WalkingAnimation() { m_moveScale = m_currentMoveScale = 6; }
+  void Render(IAnimationViewport&, int32_t, const CAnimationRenderArgs&) override {}
+};
+
+// The owner's creature walks ten cells; each tick its snapshot (when it
+// sends one) reaches the copy another machine holds, which walks on its
+// own between snapshots. Both machines live in this process: the session's
+// local player is the owner's while the owner ticks and the other's while
+// the copy does, and the copy's area carries its own name here.
+TEST_F(SpriteSnapshotTest, ACopyFollowsAWalkingCreatureWithinOneCell) {
+  CGameArea there(0);
+  there.m_resRef = "AR0200";
+  there.SetAreaSize(1600, 1200);
+  for (int32_t cy = 0; cy < there.m_searchMap.m_nHeight; ++cy)
+    for (int32_t cx = 0; cx < there.m_searchMap.m_nWidth; ++cx) there.m_searchMap.SetTerrainValue(cx, cy, 1);
+  there.m_bAreaLoaded = 1;
+  there.m_nSlot = 1;
+  game.m_gameAreas[1] = &there;
+  StubCreature copy;
+  int32_t copyId = -1;
+  CObjectRegistry::Add(copyId, &copy);
+  copy.m_id = copyId;
+  copy.m_pAnimation = new WalkingAnimation;
+  copy.AddToArea(&there, {200, 102}, 0, 0);
+  copy.m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 10);
+  // The owner is player 1; its creature is the copy's original.
+  creature->m_pAnimation = new WalkingAnimation;
+  creature->m_remotePlayerId = 1;
+  creature->m_remoteObjectId = creature->m_id;
+  copy.m_remotePlayerId = 1;
+  copy.m_remoteObjectId = creature->m_id;
+  game.m_remoteObjectMap.Remove(creature->m_id);
+  game.m_remoteObjectMap.Insert(1, creature->m_id, copyId);
+  JoinAs(1);
+  creature->m_snapshotSent.sendEverything = true;
+  auto* cells = new int32_t[10];
+  for (int i = 0; i < 10; ++i) cells[i] = Step(13 + i, 8);
+  creature->m_ptDestination = CPoint(22 * 16 + 8, 8 * 12 + 6);
+  creature->SetPath(cells, 10);
+  creature->SetSequence(10);
+
+  size_t bytes = 0, snapshots = 0;
+  int ticks = 0;
+  for (; ticks < 400 && (creature->m_pPath != nullptr || copy.m_pPath != nullptr); ++ticks) {
+    session.m_nLocalPlayerId = 1;
+    creature->TurnStep();
+    creature->WalkAlongPath();
+    Bytes payload = Marshalled(U(creature->m_id));
+    session.m_nLocalPlayerId = 2;
+    if (!payload.empty()) {
+      bytes += payload.size() + 3;
+      ++snapshots;
+      const char from[] = "AR0100";
+      auto at = std::search(payload.begin(), payload.end(), from, from + 6);
+      ASSERT_NE(at, payload.end());
+      at[5] = '2', at[4] = '0', at[3] = '2';  // "AR0200"
+      U received;
+      ASSERT_TRUE(received.Unmarshal(Packet(57, payload)));
+      received.Run();
+    }
+    copy.TurnStep();
+    copy.WalkAlongPath();
+    PathSearchPump();
+    const CPoint a = creature->CurrentCell(), b = copy.CurrentCell();
+    EXPECT_LE(std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)), 1) << "tick " << ticks;
+  }
+  EXPECT_EQ(creature->CurrentCell(), CPoint(22, 8));
+  EXPECT_EQ(copy.CurrentCell(), CPoint(22, 8));
+  EXPECT_GE(snapshots, 2u);  // the start, and the stop
+  // One tick is a 30th of a second: what one walking creature costs.
+  std::printf("walk: %zu snapshots, %zu bytes in %d ticks: %.1f bytes per second\n", snapshots, bytes, ticks,
+              double(bytes) * 30.0 / double(ticks));
+  copy.RemoveFromArea();
+  CObjectRegistry::Remove(copyId);
+  game.m_gameAreas[1] = nullptr;
 }
 
 // The step vector of real distances, and hostile ones that 32 bits would
