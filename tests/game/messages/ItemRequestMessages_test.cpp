@@ -45,7 +45,9 @@ TEST_F(ItemRequestTest, TheReadersTakeTheirLayoutsAndRefuseTheRest) {
     std::unique_ptr<CNetMessage> m = CreateGameMessage(c.subtype);
     ASSERT_NE(m, nullptr) << c.name;
     EXPECT_EQ(m->Unmarshal(Packet(c.subtype, Gen(c.name))), c.taken) << c.name;
-    if (c.same) EXPECT_EQ(Hex(Marshalled(*m), 200), Hex(Gen(c.name), 200)) << c.name;
+    if (c.same) {
+      EXPECT_EQ(Hex(Marshalled(*m), 200), Hex(Gen(c.name), 200)) << c.name;
+    }
   }
   // The search request comes back with this machine's requester and only
   // the objects known here.
