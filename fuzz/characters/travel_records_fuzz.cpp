@@ -1,4 +1,4 @@
-// Fuzz target: the transition, party-travel and creature-move records of arbitrary bytes; an accepted record builds back to the same bytes.
+// Fuzz target: the transition and party-travel records of arbitrary bytes; an accepted record builds back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -17,13 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto r = vortan::ParseTravelRecord(bytes)) {
     const std::vector<uint8_t> back = vortan::BuildTravelRecord(*r);
     if (back.size() != size || !std::equal(back.begin(), back.end(), data)) std::abort();
-  }
-  // The area name of a move may be read in a normal form, so its bytes can
-  // differ from the input; what it builds must read back to the same bytes.
-  if (auto m = vortan::ParseSpriteMoveRecord(bytes)) {
-    const std::vector<uint8_t> back = vortan::BuildSpriteMoveRecord(*m);
-    auto again = vortan::ParseSpriteMoveRecord(back);
-    if (!again || vortan::BuildSpriteMoveRecord(*again) != back) std::abort();
   }
   return 0;
 }

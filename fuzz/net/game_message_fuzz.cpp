@@ -49,10 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!m) return 0;
   const std::span<const uint8_t> packet(data, size);
   if (m->Unmarshal(packet)) {
-    // What was accepted writes a payload no longer than it came.
+    // What was accepted writes a payload no longer than it came; a
+    // snapshot writes the groups its creature's last-sent copy asks for,
+    // at most every fixed-size group besides what it read.
     std::vector<uint8_t> out;
     m->Marshal(out);
-    if (out.size() > size - 3 + 8) __builtin_trap();
+    const size_t slack = data[2] == 57 ? 128 : 8;
+    if (out.size() > size - 3 + slack) __builtin_trap();
     m->Run();
   }
   m.reset();

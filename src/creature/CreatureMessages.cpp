@@ -10,16 +10,6 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 
-void CNetMessageSpritePath::Run() {
-  CGameSprite* c = vortan::ResolveCreature(m_target);
-  if (c == nullptr) return;
-  const int16_t n = int16_t(m_cells.size() > 32767 ? 32767 : m_cells.size());
-  int32_t* copy = n > 0 ? new int32_t[size_t(n)] : nullptr;
-  for (int16_t i = 0; i < n; ++i) copy[i] = m_cells[size_t(i)];
-  c->SetPath(copy, n);
-}
-
-
 void CNetMessageSpriteSequence::Run() {
   CGameSprite* c = vortan::ResolveCreature(m_target);
   if (c == nullptr) return;

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "creature/CreatureStats.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Geometry.h"
 #include "net/NetMessages.h"
+
+class CSearchRequest;
 
 // Each carries the creature's ID (target and source alike) and, when run,
 // applies its change to the creature found by that ID; a creature that no
@@ -31,18 +34,41 @@ class CCreatureMessage : public CNetMessage {
   int32_t m_source = 0;
 };
 
-// The path found: the creature's cell when it was sent, the cells and the
-// group goal. Running it installs a copy with SetPath.
+// The path found: the creature's cell when it was sent, the cells, the
+// step being walked to and the group goal, and the creature's area. It
+// runs where the creature is controlled; the others learn the path from
+// the snapshot that follows it.
 class CNetMessageSpritePath : public CGameMessage<49, 1, CCreatureMessage> {
  public:
   CNetMessageSpritePath() = default;
-  CNetMessageSpritePath(int32_t target, int32_t currentCell, const int32_t* cells, int16_t length, const CPoint& goal)
-      : CGameMessage(target), m_currentCell(currentCell), m_cells(cells, cells + (length > 0 ? length : 0)),
-        m_goal(goal) {}
+  CNetMessageSpritePath(int32_t target, int32_t currentCell, const int32_t* cells, int16_t length,
+                        uint16_t pathPosition, const CPoint& goal);
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  int32_t m_currentCell;
+  int32_t m_currentCell = 0;
   std::vector<int32_t> m_cells;
+  uint16_t m_nPathPosition = 0;
   CPoint m_goal;
+  char m_areaName[9] = "NO_AREA";
+};
+
+// A walk asked of the creature: to a point, or by a whole path-search
+// request (its area's name picks the search map here; its object lists
+// keep the objects this machine knows). Nothing posts it yet.
+class CNetMessageSpritePathRequest : public CGameMessage<51, 2, CCreatureMessage> {
+ public:
+  CNetMessageSpritePathRequest();
+  CNetMessageSpritePathRequest(int32_t target, uint8_t flag, const CPoint& point);
+  // Takes the request.
+  CNetMessageSpritePathRequest(int32_t target, uint8_t flag, CSearchRequest* request);
+  ~CNetMessageSpritePathRequest() override;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  uint8_t m_nFlag = 0;
+  CPoint m_point;
+  std::unique_ptr<CSearchRequest> m_pRequest;
 };
 
 // Stops the walk: path and request dropped, walk turned into ready, a

@@ -1,4 +1,5 @@
 // The equipment statement's wire layout and its run: the creature's 39 slots made to match the owner's.
+#include <algorithm>
 #include <cstring>
 
 #include "creature/GameSprite.h"
@@ -8,6 +9,9 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageSpriteEquipment.h"
+#include "net/NetMessageTransformItem.h"
+#include "net/messages/NetMessageQueue.h"
+#include "area/GameContainer.h"
 
 namespace pl = vortan::payload;
 
@@ -146,4 +150,152 @@ void CNetMessageUseItemCharges::Run() {
     item->SetUsageCount(m_ability, left > 0 ? left : 0);
   }
   vortan::PostCreatureEquipment(*c);
+}
+
+// ---- 130 transform an item: target (optional), 8 reserved, the new
+// item's name, 4 reserved, the old item's name
+
+void CNetMessageTransformItem::Marshal(std::vector<uint8_t>& payload) const {
+  payload.clear();
+  pl::Writer w;
+  w.ReferenceOrNone(m_targetId);
+  const uint8_t zeros[8] = {};
+  w.Bytes(zeros, 8);
+  w.RawResName(m_newItem);
+  w.Bytes(zeros, 4);
+  w.RawResName(m_oldItem);
+  payload = w.Take();
+}
+
+bool CNetMessageTransformItem::Unmarshal(std::span<const uint8_t> packet) {
+  pl::Reader in(packet);
+  int32_t t = -1;
+  uint8_t reserved[8];
+  // An unknown target is still read; its run then finds nothing.
+  if (!in.Optional(t) || !in.Bytes(reserved, 8) || !in.RawResName(m_newItem) || !in.Bytes(reserved, 4) ||
+      !in.RawResName(m_oldItem) || !in.AtEnd())
+    return false;
+  m_targetId = t;
+  m_callerId = -1;
+  return true;
+}
+
+namespace {
+
+// The new item with the old one's charges and flags, unworn (the counts as
+// held: an item whose resource is missing keeps them too).
+std::unique_ptr<CItemInstance> Transformed(const CResRef& name, CItemInstance& old) {
+  ItemFileRecord held;
+  old.GetFileRecord(held);
+  return std::make_unique<CItemInstance>(name, held.usage[0], held.usage[1], held.usage[2], 0, held.flags);
+}
+
+// Items are matched by their name as held, so that one whose resource is
+// missing here is still found.
+bool Named(const CItemInstance* item, const CResRef& name) { return item != nullptr && item->GetItemName() == name; }
+
+}  // namespace
+
+void CNetMessageTransformItem::Run() {
+  CAreaObject* target = vortan::ResolveObject(m_targetId);
+  if (target == nullptr) return;
+  if (auto* box = dynamic_cast<CGameContainer*>(target)) {
+    int16_t index = 0;
+    const int32_t count = std::min(box->GetItemCount(), 0x7FFF);
+    while (index < count && !Named(box->GetItem(index), m_oldItem)) ++index;
+    CItemInstance* old = index < count ? box->GetItem(index) : nullptr;
+    if (old == nullptr) return;
+    std::unique_ptr<CItemInstance> item = Transformed(m_newItem, *old);
+    // The set-item call deletes the entry it replaces.
+    box->SetItem(index, item.release());
+    return;
+  }
+  CGameSprite* c = vortan::ResolveCreature(m_targetId);
+  if (c == nullptr) return;
+  int32_t slot = 0;
+  while (slot < kSlots && !Named(c->m_equipment[slot].get(), m_oldItem)) ++slot;
+  if (slot == kSlots) slot = -1;
+  if (slot < 0) {
+    // Inside a container the creature carries: replaced where it lies.
+    bool replaced = false;
+    for (int32_t bag = 0; bag < kSlots && !replaced; ++bag)
+      replaced = c->ReplaceItemInContainer(m_oldItem, m_newItem, uint16_t(bag)) != 0;
+    if (!replaced) return;
+  } else {
+    c->UnequipItem(slot, true);
+    std::unique_ptr<CItemInstance> old = std::move(c->m_equipment[slot]);
+    if (slot >= 35) c->m_quickWeapons[slot - 35] = CButtonData();
+    c->m_equipment[slot] = Transformed(m_newItem, *old);
+    Discard(std::move(old));
+    if (slot < 10) c->EquipItem(slot, true);
+  }
+  vortan::PostCreatureEquipment(*c);
+}
+
+// ---- 143 move items by slot category: target (required), u32 caller as
+// the sender knows it, u32 category
+
+bool CNetMessageMoveItemsBySlot::InCategory(uint32_t category, int32_t slot) {
+  if (slot == kFist || slot < 0 || slot >= kSlots) return false;
+  switch (category) {
+    case 0: return true;
+    case 1: return slot >= 18 && slot <= 34;
+    case 2: return slot < 18 || slot >= 35;
+    case 3: return slot == 9 || slot >= 35;
+    case 4: return slot >= 15 && slot <= 17;
+    default: return false;
+  }
+}
+
+void CNetMessageMoveItemsBySlot::Marshal(std::vector<uint8_t>& payload) const {
+  payload = pl::WriteRefTwoDwords(m_targetId, uint32_t(m_callerId), m_nCategory);
+}
+
+bool CNetMessageMoveItemsBySlot::Unmarshal(std::span<const uint8_t> packet) {
+  int32_t t = -1;
+  uint32_t caller = 0, category = 0;
+  if (!pl::ReadRefTwoDwords(packet, pl::TargetRule::kRequired, t, caller, category)) return false;
+  m_targetId = t;
+  m_callerId = -1;
+  m_nSenderCaller = int32_t(caller);
+  m_nCategory = category;
+  return true;
+}
+
+void CNetMessageMoveItemsBySlot::Run() {
+  CGameSprite* c = vortan::ResolveCreature(m_targetId);
+  if (c == nullptr) return;
+  // A received one names the acting object as its sender knows it: the
+  // pair (sender, that ID) of the remote-object map, never an object that
+  // merely has that number here.
+  int32_t caller = m_callerId;
+  const int32_t sender = CNetMessageQueue::RunningSender();
+  if (sender >= 0 && !pl::FindLocal(uint32_t(sender), m_nSenderCaller, caller)) return;
+  CAreaObject* acting = caller != c->m_id ? vortan::ResolveObject(caller) : nullptr;
+  auto* box = dynamic_cast<CGameContainer*>(acting);
+  CGameSprite* taker = box == nullptr ? vortan::ResolveCreature(caller) : nullptr;
+  if (box == nullptr && taker == nullptr) return;
+  bool moved = false;
+  for (int32_t slot = 0; slot < kSlots; ++slot) {
+    if (!InCategory(m_nCategory, slot) || c->m_equipment[slot] == nullptr) continue;
+    int32_t free = -1;
+    if (taker != nullptr) {
+      // Into the taker's backpack; what finds no room stays.
+      for (int32_t b = 18; b <= 34 && free < 0; ++b)
+        if (taker->m_equipment[b] == nullptr) free = b;
+      if (free < 0) break;
+    }
+    if (slot < 10 || (QuickWeaponSlot(slot) && slot == c->m_selectedWeapon)) c->UnequipItem(slot, true);
+    std::unique_ptr<CItemInstance> item = std::move(c->m_equipment[slot]);
+    if (box != nullptr)
+      box->AddItem(item.release(), 0, -1, 0);
+    else
+      taker->m_equipment[free] = std::move(item);
+    moved = true;
+  }
+  if (!moved) return;
+  const int32_t selected = c->m_selectedWeapon;
+  if (selected < 0 || selected >= kSlots || c->m_equipment[selected] == nullptr) c->SelectWeaponAbility(kFist, 0, 0, 0);
+  if (c->IsControlledHere()) vortan::PostCreatureEquipment(*c);
+  if (taker != nullptr && taker->IsControlledHere()) vortan::PostCreatureEquipment(*taker);
 }

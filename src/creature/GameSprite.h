@@ -21,6 +21,7 @@
 #include "game/GameVariables.h"
 #include "audio/Sound.h"
 #include "creature/SelectionMarker.h"
+#include "creature/SpriteSnapshotState.h"
 #include "effects/CActiveEffect.h"
 #include "effects/CDeflectionList.h"
 #include "render/image/CVidCell.h"
@@ -1257,6 +1258,8 @@ class CGameSprite : public CScriptedObject {
   int16_t m_nVoiceTimer = 0;
   int32_t m_nHighlightCountdown = 0;
   int16_t m_nLastSentHitPoints = 0;
+  CSpriteSnapshotSent m_snapshotSent;  // net/NetMessageSpriteUpdate.h
+  CSpriteSnapshotValues m_snapshotValues;
   int32_t m_bSpriteUpdatePending = 0;
   int32_t m_nSpriteUpdateDelay = 0;
   int32_t m_bSpriteUpdateHold = 0;

@@ -254,7 +254,7 @@ bool CGameSprite::CollectSearch() {
       int32_t* cells = r->m_pPath;
       r->m_pPath = nullptr;
       r->m_nPathLength = 0;
-      PostMessage(std::make_unique<CNetMessageSpritePath>(m_id, PackedCellOf(m_pos), cells, n, m_ptGroupGoal));
+      PostMessage(std::make_unique<CNetMessageSpritePath>(m_id, PackedCellOf(m_pos), cells, n, 1, m_ptGroupGoal));
       if (vortan::SessionActive(vortan::CurrentGameServices())) {
         PostMessage(std::make_unique<CNetMessageSpriteUpdate>(m_id));
         m_bSpriteUpdatePending = 0;

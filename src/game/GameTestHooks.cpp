@@ -22,6 +22,7 @@
 #include "creature/CreatureTestHooks.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
+#include "framework/core/Random.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
@@ -38,6 +39,13 @@ int StartWorldTimer(lua_State*) {
 // Makes the world screen the active one, as the load screen does in play.
 int ShowWorld(lua_State*) {
   vortan::ScreenHooks(vortan::CurrentGameServices()).SelectWorldScreen();
+  return 0;
+}
+
+// The one random generator from a fixed seed, so that a scene whose outcome
+// rests on its draws runs alike every time.
+int SeedRandom(lua_State* L) {
+  vortan::SeedRand15(uint32_t(luaL_checkinteger(L, 1)));
   return 0;
 }
 
@@ -148,6 +156,7 @@ void RegisterGameTestHooks(lua_State* L) {
   lua_register(L, "TestHook_StartWorldTimer", StartWorldTimer);
   lua_register(L, "TestHook_ShowWorld", ShowWorld);
   lua_register(L, "TestHook_UpdateWorldTimer", UpdateWorldTimer);
+  lua_register(L, "TestHook_SeedRandom", SeedRandom);
   lua_register(L, "TestHook_LogWorldTime", LogWorldTime);
   lua_register(L, "TestHook_AdvanceWorldTime", AdvanceWorldTime);
   lua_register(L, "TestHook_LogPartyRoster", LogPartyRoster);

@@ -709,6 +709,8 @@ class CMerGame {
   bool OnTransitionAnnounced(const uint8_t* payload, size_t size);
   bool OnPartyTravelAnnounced(const uint8_t* payload, size_t size);
   uint8_t m_bInBlockingWait = 0;      // set while a transition or travel waits
+  // 1 while a received snapshot adds a creature to or removes it from an area.
+  uint8_t m_bAreaTransfer = 0;
   uint8_t m_bSessionDialog = 0;       // a session dialog runs
   uint8_t m_bTravelAreaSaved = 0;     // one area is written per party travel
   // The host's stragglers of a party travel: each character slot's member

@@ -107,6 +107,8 @@ void CRemoteObjectMap::ApplyControlChange(uint32_t player, int32_t remoteId, int
         if (!vortan::SessionActive(s) || uint32_t(vortan::LocalPlayerId(s)) == player) {
           CNetMessageQueue* queue = m_pMessageQueue;
           if (queue == nullptr) queue = vortan::CurrentGameServices().queue;
+          // The new owner's last-sent copy says nothing of what the others hold.
+          creature->m_snapshotSent.sendEverything = true;
           if (queue != nullptr) queue->Add(std::make_unique<CNetMessageSpriteUpdate>(localId));
         }
         if (control.HasItemInSlot(*creature, kSpecialWeaponSlot) &&

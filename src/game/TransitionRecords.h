@@ -26,18 +26,7 @@ struct CTravelRecord {
   std::string destination;  // carried along, not used for the travel
 };
 
-// A creature's new place after a machine moved one it controls ('C' 57): the
-// other machines put it there too.
-struct CSpriteMoveRecord {
-  uint32_t owner = 0, remoteId = 0;
-  std::string area;  // at most 255 bytes
-  uint32_t x = 0, y = 0;
-  uint16_t facing = 0;
-};
-
 namespace vortan {
-std::vector<uint8_t> BuildSpriteMoveRecord(const CSpriteMoveRecord& r);
-std::optional<CSpriteMoveRecord> ParseSpriteMoveRecord(std::span<const uint8_t> payload);
 std::vector<uint8_t> BuildTransitionRecord(const CTransitionRecord& r);
 // None for a record of another size, a name with a zero byte, or one cut short.
 std::optional<CTransitionRecord> ParseTransitionRecord(std::span<const uint8_t> payload);
@@ -79,9 +68,10 @@ class ISessionWaits {
     (void)payload;
     sent.push_back(std::string(1, kind) + subtype);
   }
-  // A creature this machine placed during the wait: the others move it too.
-  virtual void PostSpriteMove(const CSpriteMoveRecord& r) { moves.push_back(r); }
-  std::vector<CSpriteMoveRecord> moves;
+  // A creature this machine placed during the wait: its snapshot ('C' 57)
+  // tells the others, which run it at once while they wait.
+  virtual void PostSpriteUpdate(int32_t creatureId) { updates.push_back(creatureId); }
+  std::vector<int32_t> updates;
   // A save's wait (host): every player in use has confirmed (kind, step),
   // here ('S', '1'); the players that have not are asked again (the first
   // silent one is dropped); the other machines' blocking requests are

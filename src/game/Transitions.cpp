@@ -51,15 +51,7 @@ bool ReadName(vortan::ByteReader& r, std::string& out) {
 
 // Tells the other machines where a creature this machine moved now stands.
 void PostMove(ISessionWaits& waits, const CGameSprite& c) {
-  if (c.m_pArea == nullptr) return;
-  CSpriteMoveRecord r;
-  r.owner = uint32_t(c.m_remotePlayerId);
-  r.remoteId = uint32_t(c.m_remoteObjectId);
-  r.area = c.m_pArea->m_resRef.ToString().GetString();
-  r.x = uint32_t(c.m_pos.x);
-  r.y = uint32_t(c.m_pos.y);
-  r.facing = uint16_t(c.m_nDirection);
-  waits.PostSpriteMove(r);
+  if (c.m_pArea != nullptr) waits.PostSpriteUpdate(c.m_id);
 }
 
 // Whether the member of some character slot is alive and stands in an area
@@ -124,30 +116,6 @@ void ReturnSoundAndWeather(CGameArea* shown) { ::ReturnSoundAndWeather(shown); }
 
 ISessionWaits& SessionWaits() { return g_waits != nullptr ? *g_waits : g_standInWaits; }
 void SetSessionWaits(ISessionWaits* waits) { g_waits = waits; }
-
-std::vector<uint8_t> BuildSpriteMoveRecord(const CSpriteMoveRecord& r) {
-  std::vector<uint8_t> b;
-  PutU32(b, r.owner);
-  PutU32(b, r.remoteId);
-  PutName(b, r.area);
-  PutU32(b, r.x);
-  PutU32(b, r.y);
-  PutU16(b, r.facing);
-  return b;
-}
-
-std::optional<CSpriteMoveRecord> ParseSpriteMoveRecord(std::span<const uint8_t> payload) {
-  ByteReader r(payload);
-  CSpriteMoveRecord m;
-  r.u32le(m.owner);
-  r.u32le(m.remoteId);
-  if (!r.ok() || !ReadName(r, m.area)) return std::nullopt;
-  r.u32le(m.x);
-  r.u32le(m.y);
-  r.u16le(m.facing);
-  if (!r.ok() || r.remaining() != 0 || m.area.empty()) return std::nullopt;
-  return m;
-}
 
 std::vector<uint8_t> BuildTransitionRecord(const CTransitionRecord& r) {
   std::vector<uint8_t> b;

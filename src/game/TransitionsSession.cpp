@@ -12,6 +12,8 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/NetMessageSpriteUpdate.h"
+#include "net/messages/NetMessageQueue.h"
 #include "net/ResourcePackets.h"
 #include "framework/core/CTalkTable.h"
 #include "net/session/MultiplayerSession.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr uint8_t kSpriteMoveSubtype = 57;
+constexpr uint8_t kSpriteMoveSubtype = CNetMessageSpriteUpdate::kSubtype;
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -39,28 +41,6 @@ bool PlainResourceName(const std::string& name) {
 }  // namespace
 
 namespace vortan {
-
-bool RunSpriteMove(CMerGame& game, int32_t sender, std::span<const uint8_t> payload) {
-  std::optional<CSpriteMoveRecord> r = ParseSpriteMoveRecord(payload);
-  if (!r) return false;
-  // A machine moves only the creatures its player owns.
-  if (r->owner != uint32_t(sender)) {
-    LogWarn("Session: player %d sent a move for player %u's creature; ignored", sender, r->owner);
-    return false;
-  }
-  int32_t local = -1;
-  if (!game.m_remoteObjectMap.Find(r->owner, int32_t(r->remoteId), local)) return false;
-  CGameSprite* c = ResolveCreature(local);
-  CGameArea* area = game.GetLoadedArea(CResRef(r->area.c_str()));
-  if (c == nullptr || area == nullptr || c->IsControlledHere()) return false;
-  if (c->m_pArea != nullptr) c->RemoveFromArea();
-  c = ResolveCreature(local);
-  if (c == nullptr) return false;
-  const bool lies = !c->IsAlive() && c->m_pAnimation != nullptr;
-  c->AddToArea(area, CPoint(int32_t(r->x), int32_t(r->y)), 0, lies ? 1 : 0);
-  c->SetFacing(int16_t(r->facing));
-  return true;
-}
 
 namespace {
 
@@ -237,8 +217,6 @@ bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot,
     // The creature's request takes the answer at its next run.
     game.m_nTransitionAnswer[kind == 'X' ? 0 : 1] = data[0];
     Keep(std::string(1, kind) + " " + std::to_string(data[0]));
-  } else if (kind == 'C' && uint8_t(subtype) == kSpriteMoveSubtype) {
-    RunSpriteMove(game, peer, std::span(data, size));
   } else if (kind == 'R' && subtype == 'D' && SessionHost(s)) {
     // Put back and answered as the waits answer it.
     CPlayerPacket back;
@@ -255,8 +233,8 @@ bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot,
 }
 
 namespace {
-const char kReceivedPairs[][2] = {{'X', 'R'}, {'x', 'R'}, {'X', 'A'}, {'x', 'A'}, {'X', 'r'}, {'x', 'r'},
-                                  {'C', char(kSpriteMoveSubtype)}, {'R', 'D'}, {'S', 'S'}, {'B', 'S'}};
+const char kReceivedPairs[][2] = {{'X', 'R'}, {'x', 'R'}, {'X', 'A'}, {'x', 'A'}, {'X', 'r'},
+                                  {'x', 'r'}, {'R', 'D'}, {'S', 'S'}, {'B', 'S'}};
 }  // namespace
 
 void UninstallSessionTravel(CNetMessageHandler& handler) {
@@ -279,6 +257,7 @@ void InstallSessionTravel(CNetMessageHandler& handler) {
 void DispatchSessionPackets(CMerGame& game, CMultiplayerSession& session, std::vector<std::string>& answers) {
   static const char kPairs[][2] = {{'X', 'R'}, {'x', 'R'}, {'X', 'A'}, {'x', 'A'}, {'X', 'r'},
                                    {'x', 'r'}, {'C', char(kSpriteMoveSubtype)}, {'R', 'D'}};
+  CNetMessageQueue* queue = CurrentGameServices().queue;
   if (session.m_bSessionActive) {
     session.Update();
     for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot) {
@@ -288,6 +267,12 @@ void DispatchSessionPackets(CMerGame& game, CMultiplayerSession& session, std::v
       for (const auto& pair : kPairs) {
         // 'R' 'D' is put back by its run when it cannot be answered: one per pass.
         for (int n = 0; n < 64 && session.ReceiveMessageFrom(name, uint8_t(pair[0]), uint8_t(pair[1]), p); ++n) {
+          // Snapshots are game messages: the queue's dispatch checks their
+          // sender and runs them.
+          if (pair[0] == 'C') {
+            if (queue != nullptr) queue->DispatchPacket(p, slot);
+            continue;
+          }
           RunTravelPacket(game, session, slot, p);
           if (pair[0] == 'R') break;
         }
@@ -333,13 +318,17 @@ int32_t CTransportSessionWaits::CountPlayersInUse() {
 
 void CTransportSessionWaits::RunMoves() {
   CMultiplayerSession* session = Session();
-  CMerGame* game = vortan::GetGame();
-  if (session == nullptr) return;
+  CNetMessageQueue* queue = vortan::CurrentGameServices().queue;
+  if (session == nullptr || queue == nullptr) return;
   for (int32_t id : Others()) {
     const int32_t slot = session->FindPlayerSlot(id, false);
+    const std::string name = session->GetPlayerName(slot);
     std::vector<uint8_t> p;
-    for (int n = 0; n < 64 && TakeFrom(*session, slot, 'C', char(kSpriteMoveSubtype), p); ++n)
-      if (game != nullptr) vortan::RunSpriteMove(*game, id, p);
+    // The snapshots of the others' creatures run through the queue's own
+    // dispatch, which takes a creature's state only from its owner or the
+    // host.
+    for (int n = 0; n < 64 && !name.empty() && session->ReceiveMessageFrom(name, 'C', kSpriteMoveSubtype, p); ++n)
+      queue->DispatchPacket(p, slot);
   }
 }
 
@@ -454,7 +443,10 @@ void CTransportSessionWaits::Broadcast(char kind, char subtype, const std::vecto
     Send(*session, session->m_bHosting ? std::string() : session->GetHostPlayerName(), kind, subtype, payload);
 }
 
-void CTransportSessionWaits::PostSpriteMove(const CSpriteMoveRecord& r) {
-  if (CMultiplayerSession* session = Session(); session != nullptr && PeerPresent())
-    Send(*session, std::string(), 'C', char(kSpriteMoveSubtype), vortan::BuildSpriteMoveRecord(r));
+void CTransportSessionWaits::PostSpriteUpdate(int32_t creatureId) {
+  ISessionWaits::PostSpriteUpdate(creatureId);
+  // The queue sends a snapshot at once (the owner broadcasts it), which is
+  // what a blocking wait needs.
+  if (CGameSprite* c = vortan::ResolveCreature(creatureId); c != nullptr && Session() != nullptr && PeerPresent())
+    c->PostMessage(std::make_unique<CNetMessageSpriteUpdate>(creatureId));
 }

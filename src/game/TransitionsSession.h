@@ -39,7 +39,7 @@ class CTransportSessionWaits : public ISessionWaits {
   void ShowCountdown(int32_t seconds) override;
   void RemovePlayer(int32_t player) override;
   void Broadcast(char kind, char subtype, const std::vector<uint8_t>& payload) override;
-  void PostSpriteMove(const CSpriteMoveRecord& r) override;
+  void PostSpriteUpdate(int32_t creatureId) override;
 
   // Whether another player than this machine's is in the session.
   bool PeerPresent() const;
@@ -56,16 +56,12 @@ class CTransportSessionWaits : public ISessionWaits {
 };
 
 namespace vortan {
-// Runs one received move: only a creature the sender owns, that another
-// machine controls and whose area is loaded here is moved. False when it
-// was refused or did not apply.
-bool RunSpriteMove(CMerGame& game, int32_t sender, std::span<const uint8_t> payload);
 // Answers one waiting 'R' 'D' area request (from any player) with 'R' 'R'
 // (u32 type, u8 found, the name) to its sender; false when none waits.
 bool AnswerResourceRequest(CMultiplayerSession& session);
 // Runs one travel packet (0xFF, type, subtype, payload) from a player slot:
 // the host grants 'X' 'R' and 'x' 'R' (answering 'X' 'r' / 'x' 'r' to the
-// sender), a client runs 'X' 'A' and 'x' 'A', both run moves ('C' 57) and
+// sender), a client runs 'X' 'A' and 'x' 'A', and
 // the host answers 'R' 'D'. An answer that arrives is logged and kept as
 // "X n" or "x n", a grant given as "granted X n" or "granted x n" (see
 // TakeSessionTravelEvents). Sync signals and progress records outside a

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "game/TransitionRecords.h"
 #include "game/TransitionsSession.h"
 #include "net/NetMessages.h"
+#include "net/messages/NetMessageQueue.h"
 #include "support/CoreLuaState.h"
 #include "support/LoopbackSessions.h"
 
@@ -43,6 +46,74 @@ void Say(CMultiplayerSession& from, const std::string& to, char kind, char subty
   // The first service hands it to the link, the second puts it on the wire.
   from.Update();
   from.Update();
+}
+
+// A creature's snapshot ('C' 57) with its position and area (mask 0x0402).
+std::vector<uint8_t> Snapshot(uint32_t owner, int32_t remoteId, const std::string& area, int32_t x, int32_t y) {
+  std::vector<uint8_t> b;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(owner, 4);
+  put(uint32_t(remoteId), 4);
+  put(0x0402, 2);
+  put(uint32_t(x), 4);
+  put(uint32_t(y), 4);
+  b.push_back(uint8_t(area.size()));
+  b.insert(b.end(), area.begin(), area.end());
+  put(0, 3);
+  return b;
+}
+
+std::vector<uint8_t> Packet(uint8_t subtype, std::vector<uint8_t> payload) {
+  payload.insert(payload.begin(), {0xFF, 'C', subtype});
+  return payload;
+}
+
+// The remote ID, position and area a snapshot carries (its other groups
+// skipped).
+struct SentPlace {
+  int32_t remoteId = -1;
+  CPoint pos{-1, -1};
+  std::string area;
+};
+std::optional<SentPlace> PlaceOf(const std::vector<uint8_t>& p) {
+  auto at = [&](size_t o, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n && o + size_t(i) < p.size(); ++i) v |= uint32_t(p[o + size_t(i)]) << (8 * i);
+    return v;
+  };
+  if (p.size() < 10) return std::nullopt;
+  const uint32_t mask = at(8, 2);
+  SentPlace out;
+  out.remoteId = int32_t(at(4, 4));
+  size_t o = 10;
+  if (mask & 0x0001) o += 2 + 4 * size_t(int16_t(at(o, 2))) + 11;
+  if (mask & 0x0002) {
+    out.pos = CPoint(int32_t(at(o, 4)), int32_t(at(o + 4, 4)));
+    o += 8;
+  }
+  for (auto [bit, size] : {std::pair{0x0100u, 2}, {0x0200u, 2}, {0x0004u, 4}, {0x0008u, 4}, {0x0010u, 10}})
+    if (mask & bit) o += size_t(size);
+  if (mask & 0x0020) o += 2 + 4 * size_t(int16_t(at(o, 2)));
+  if (mask & 0x0040) o += 5;
+  if (mask & 0x0080) o += 11;
+  if ((mask & 0x0400) == 0 || o >= p.size() || o + 1 + p[o] > p.size()) return std::nullopt;
+  out.area.assign(p.begin() + long(o) + 1, p.begin() + long(o) + 1 + p[o]);
+  return out;
+}
+
+// The travel's packets, of the snapshots only each creature's first that
+// names the destination (its placing in the start area sent others, and
+// its turn on arrival may send one more).
+std::vector<std::vector<uint8_t>> AtDestination(std::vector<std::vector<uint8_t>> packets, const std::string& area) {
+  std::set<int32_t> seen;
+  std::erase_if(packets, [&](const std::vector<uint8_t>& p) {
+    if (Pair(p) != "C9") return false;
+    std::optional<SentPlace> place = PlaceOf(Payload(p));
+    return !place || place->area != area || place->pos.x < 0 || !seen.insert(place->remoteId).second;
+  });
+  return packets;
 }
 
 TEST(HandlerOverSession, AnAreaRequestTakesOnlyTheAnswerForThatArea) {
@@ -132,6 +203,10 @@ struct MachineOverLink {
       EXPECT_TRUE(JoinOverLoopback(other, services.session));
     }
     SetSessionWaits(&waits);
+    // Snapshots go out and come in through the queue.
+    GameServices s = CurrentGameServices();
+    s.queue = &queue;
+    SetGameServicesForTest(&s);
     for (AreaBuilder* b : {&from, &to}) b->area->m_header[CGameArea::kHeaderAreaFlags] = 0x01;
     game.m_gameAreas[0] = from.area.get();
     game.m_gameAreas[1] = to.area.get();
@@ -157,6 +232,7 @@ struct MachineOverLink {
   std::string OtherName() const { return services.session.m_bHosting ? "Client" : "Host"; }
   std::string OwnName() const { return services.session.m_bHosting ? "Host" : "Client"; }
   ScopedCoreLuaState lua;
+  CNetMessageQueue queue;
   TestServices services;
   CMultiplayerSession other;
   CMerGame game;
@@ -165,29 +241,30 @@ struct MachineOverLink {
   WatchedWaits waits;
 };
 
-TEST(SessionMoves, AMoveIsRunOnlyForAnotherMachinesCreatureItsSenderOwnsOnALoadedArea) {
+// A snapshot moves another machine's creature to a loaded area; it is
+// taken only from the creature's owner (or the host), never run on this
+// machine's own creature, and an area neither loaded nor known leaves the
+// creature where it is.
+TEST(SessionMoves, ASnapshotMovesOnlyAnotherMachinesCreatureFromItsOwner) {
   MachineOverLink h;
   Member* theirs = h.Add(2, 7);
   Member* ours = h.Add(1, 8);
-  auto move = [](uint32_t owner, uint32_t remoteId, const char* area) {
-    return BuildSpriteMoveRecord(CSpriteMoveRecord{owner, remoteId, area, 200, 102, 5});
+  Member* thirds = h.Add(3, 9);
+  for (Member* m : {theirs, ours, thirds}) m->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 10);
+  const int32_t slot = h.services.session.FindPlayerByName("Client");  // player 2
+  auto dispatch = [&](uint32_t owner, int32_t remoteId, const char* area) {
+    h.queue.DispatchPacket(Packet(57, Snapshot(owner, remoteId, area, 200, 102)), slot);
   };
-  EXPECT_FALSE(RunSpriteMove(h.game, 3, move(2, 7, "TO")));  // player 3 moving player 2's creature
-  EXPECT_FALSE(RunSpriteMove(h.game, 3, move(3, 7, "TO")));  // claiming it: no such creature of player 3
-  EXPECT_FALSE(RunSpriteMove(h.game, 1, move(1, 8, "TO")));  // this machine's own creature
-  EXPECT_FALSE(RunSpriteMove(h.game, 2, move(2, 7, "ELSEWHERE")));  // an area not loaded here
-  EXPECT_EQ(theirs->m_pArea, h.from.area.get());
+  dispatch(3, 9, "TO");          // player 2 moving player 3's creature
+  dispatch(1, 8, "TO");          // this machine's own creature
+  dispatch(2, 7, "ELSEWHERE");   // an area neither loaded nor known here
+  dispatch(4, 7, "TO");          // no such creature
+  EXPECT_EQ(thirds->m_pArea, h.from.area.get());
   EXPECT_EQ(ours->m_pArea, h.from.area.get());
-  ASSERT_TRUE(RunSpriteMove(h.game, 2, move(2, 7, "TO")));
+  EXPECT_EQ(theirs->m_pArea, h.from.area.get());
+  dispatch(2, 7, "TO");
   EXPECT_EQ(theirs->m_pArea, h.to.area.get());
-  EXPECT_EQ(theirs->m_pos, CPoint(200, 102));
-  EXPECT_EQ(theirs->m_nDirection, 5);
-
-  const std::vector<uint8_t> b = move(2, 7, "TO");
-  for (size_t n = 0; n < b.size(); ++n) EXPECT_FALSE(ParseSpriteMoveRecord(std::span(b.data(), n)).has_value()) << n;
-  std::vector<uint8_t> longer = b;
-  longer.push_back(0);
-  EXPECT_FALSE(ParseSpriteMoveRecord(longer).has_value());
+  EXPECT_EQ(theirs->CurrentCell(), CPoint(200 / 16, 102 / 12));
 }
 
 TEST(SessionWaits, TheHostsTransitionCrossesTheLinkAndWaitsForTheClientsSignal) {
@@ -196,24 +273,26 @@ TEST(SessionWaits, TheHostsTransitionCrossesTheLinkAndWaitsForTheClientsSignal) 
   Member* ours = h.Add(1, 8);
   Member* theirs = h.Add(2, 7);
   // The client has already answered: its move, then its signal.
-  Say(h.other, "Host", 'C', 57, BuildSpriteMoveRecord(CSpriteMoveRecord{2, 7, "TO", 300, 198, 2}));
+  theirs->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 10);
+  Say(h.other, "Host", 'C', 57, Snapshot(2, 7, "TO", 300, 198));
   Say(h.other, "Host", 'S', 'S', Bytes("S3"));
   h.game.TransitionToArea(ours->m_id, 100, 50, 3, CString("TO"), CString(""));
   EXPECT_EQ(ours->m_pos, CPoint(104, 54));
   EXPECT_EQ(theirs->m_pArea, h.to.area.get());  // run before the signal counted
-  EXPECT_EQ(theirs->m_pos, CPoint(300, 198));
-  std::vector<std::vector<uint8_t>> sent = TravelPackets(ReceivedFrom(h.other, h.services.session, "Host", 300));
+  EXPECT_EQ(theirs->CurrentCell(), CPoint(300 / 16, 198 / 12));
+  std::vector<std::vector<uint8_t>> sent =
+      AtDestination(TravelPackets(ReceivedFrom(h.other, h.services.session, "Host", 300)), "TO");
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(Pair(sent[0]), "XA");
   std::optional<CTransitionRecord> announced = ParseTransitionRecord(Payload(sent[0]));
   ASSERT_TRUE(announced.has_value());
   EXPECT_EQ(announced->remoteId, 8u);
   EXPECT_EQ(announced->area, "TO");
-  std::optional<CSpriteMoveRecord> moved = ParseSpriteMoveRecord(Payload(sent[1]));
+  std::optional<SentPlace> moved = PlaceOf(Payload(sent[1]));
   ASSERT_TRUE(moved.has_value());
   EXPECT_EQ(Pair(sent[1]), "C9");  // 'C' 57
-  EXPECT_EQ(moved->x, 104u);
-  EXPECT_EQ(moved->y, 54u);
+  EXPECT_EQ(moved->remoteId, 8);
+  EXPECT_EQ(moved->pos, CPoint(104, 54));
   EXPECT_EQ(Pair(sent[2]), "SS");
   EXPECT_EQ(Payload(sent[2]), Bytes("C4"));
   EXPECT_TRUE(h.waits.m_synced.empty());  // the next wait starts afresh
@@ -252,7 +331,8 @@ TEST(SessionWaits, AClientSignalsOnlyOnceTheHostsMembersHaveArrived) {
   Member* mine = c.Add(2, 8);
   for (Member* m : {hosts, mine}) ASSERT_TRUE(c.game.AddCharacterToParty(m->m_id, -1));
   // The host's move and release wait on the link already.
-  Say(c.other, "Client", 'C', 57, BuildSpriteMoveRecord(CSpriteMoveRecord{1, 7, "TO", 408, 306, 4}));
+  hosts->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 10);
+  Say(c.other, "Client", 'C', 57, Snapshot(1, 7, "TO", 408, 306));
   Say(c.other, "Client", 'S', 'S', Bytes("C4"));
   bool arrivedBeforeSignal = false;
   c.waits.onSync = [&](char a, char) {
@@ -260,16 +340,16 @@ TEST(SessionWaits, AClientSignalsOnlyOnceTheHostsMembersHaveArrived) {
   };
   c.game.TravelPartyToArea(mine->m_id, region->m_id, CString("TO"));
   EXPECT_TRUE(arrivedBeforeSignal);
-  EXPECT_EQ(hosts->m_pos, CPoint(408, 306));
+  EXPECT_EQ(hosts->CurrentCell(), CPoint(408 / 16, 306 / 12));
   EXPECT_EQ(mine->m_pArea, c.to.area.get());
   const std::vector<std::vector<uint8_t>> sent =
-      TravelPackets(ReceivedFrom(c.other, c.services.session, "Client", 300));
+      AtDestination(TravelPackets(ReceivedFrom(c.other, c.services.session, "Client", 300)), "TO");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(Pair(sent[0]), "C9");
-  std::optional<CSpriteMoveRecord> moved = ParseSpriteMoveRecord(Payload(sent[0]));
+  std::optional<SentPlace> moved = PlaceOf(Payload(sent[0]));
   ASSERT_TRUE(moved.has_value());
-  EXPECT_EQ(moved->remoteId, 8u);
-  EXPECT_EQ(CPoint(int32_t(moved->x), int32_t(moved->y)), mine->m_pos);
+  EXPECT_EQ(moved->remoteId, 8);
+  EXPECT_EQ(moved->pos, mine->m_pos);
   EXPECT_EQ(Payload(sent[1]), Bytes("S3"));
   EXPECT_TRUE(c.services.session.Queue(c.services.session.FindPlayerByName("Host")).m_received.empty());
 }

@@ -27,6 +27,7 @@
 #include "net/NetMessageSetDialog.h"
 #include "net/NetMessageSetVariable.h"
 #include "net/NetMessageSpriteEquipment.h"
+#include "net/NetMessageTransformItem.h"
 #include "net/NetMessageSpriteUpdate.h"
 #include "net/messages/PendingMessages.h"
 

@@ -214,7 +214,10 @@ void CNetMessageQueue::DispatchGameMessage(std::span<const uint8_t> packet, int3
     return;
   }
   // Applied here only, never passed on.
+  const int32_t previous = s_runningSender;
+  s_runningSender = SenderPlayerId(vortan::CurrentGameServices(), senderSlot);
   message->Run();
+  s_runningSender = previous;
 }
 
 bool IsFilteredMessageSubtype(const void* packet, int32_t size) {

@@ -68,6 +68,10 @@ class CNetMessageQueue {
   // target's controller or from the host. Other categories are taken from
   // anybody. Outside a session everything is taken.
   static bool IsAcceptedFrom(const CNetMessage& message, int32_t senderSlot);
+  // The player whose received game message runs now; -1 while none does
+  // (a message made on this machine). A run that must name an object as
+  // its sender knew it looks the pair up in the remote-object map.
+  static int32_t RunningSender() { return s_runningSender; }
   // The per-step session upkeep's part of the queue.
   virtual void TickStep() {}
 
@@ -77,6 +81,7 @@ class CNetMessageQueue {
   uint8_t m_bLastFromInGame = 0;
 
  private:
+  static inline int32_t s_runningSender = -1;
   void Append(std::unique_ptr<CNetMessage> message) { m_queued.push_back(std::move(message)); }
   void RunQueued();
   void DispatchGameMessage(std::span<const uint8_t> packet, int32_t senderSlot);

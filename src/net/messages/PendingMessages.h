@@ -32,7 +32,6 @@ class CNetMessageStartDialogMode : public CGameMessage<22, 5> {};
 class CNetMessageStartStore : public CGameMessage<23, 5> {};
 class CNetMessageEndDialog : public CGameMessage<24, 5> {};
 class CNetMessageStopStore : public CGameMessage<25, 5> {};
-class CNetMessageSpritePathRequest : public CGameMessage<51, 2> {};
 // A screen fade: direction (1 out, 0 in), then the point's x and y and the
 // action's number, each cut to 8 bits. The screens' fade runs it.
 class CNetMessageScreenFade : public CGameMessage<73, 4> {
@@ -87,7 +86,6 @@ class CNetMessageExploreArea : public CGameMessage<111, 2> {};
 class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
 class CNetMessageSetAnimationSequence : public CGameMessage<124, 2> {};
 class CNetMessageSetAnimationPalette : public CGameMessage<125, 2> {};
-class CNetMessageTransformItem : public CGameMessage<130, 1> {};
 class CNetMessageWorldMapTravel : public CGameMessage<132, 4> {};
 class CNetMessageSetAreaSong : public CGameMessage<133, 4> {};
 class CNetMessageSetWorldMap : public CGameMessage<136, 4> {};
@@ -95,6 +93,5 @@ class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {};
 class CNetMessageSetCampaign : public CGameMessage<139, 4> {};
 class CNetMessageSetWorldMapAreaFlags : public CGameMessage<140, 4> {};
 class CNetMessageAreaFlags : public CGameMessage<142, 5> {};
-class CNetMessageMoveItemsBySlot : public CGameMessage<143, 4> {};
 class CNetMessageSetVisibleAreaSong : public CGameMessage<144, 4> {};
 

@@ -11,6 +11,7 @@
 
 #include "area/objects/AreaObject.h"
 #include "game/MerGame.h"
+#include "net/messages/NetMessage.h"
 #include "game/ObjectRegistrySeam.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
@@ -45,6 +46,13 @@ inline Bytes Payload(const std::string& name, const std::string& command = "net-
   auto it = c.find(name);
   EXPECT_NE(it, c.end()) << "no generated case " << name;
   return it == c.end() ? Bytes{} : it->second;
+}
+
+// What a message writes.
+inline Bytes Marshalled(const CNetMessage& m) {
+  std::vector<uint8_t> out;
+  m.Marshal(out);
+  return out;
 }
 
 // The whole packet of a payload: 0xFF, 'C', the subtype, then the payload.
