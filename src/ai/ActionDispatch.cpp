@@ -7,6 +7,7 @@
 #include "ai/WorldObjectActions.h"
 #include "ai/InlineGameActions.h"
 #include "ai/ItemActions.h"
+#include "ai/PartyItemActions.h"
 #include "ai/ObjectStateActions.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ uint16_t ClearTargetActions(CScriptedObject& s, CAreaObject* t) { return objects
 uint16_t CloseDoorAction(CScriptedObject& s, CAreaObject* t) { return objects::CloseDoorAction(s, t); }
 uint16_t CreateCreatureAtObject(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtObject(s, t); }
 uint16_t CreateCreatureAtPoint(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtPoint(s, t); }
-NOT_BUILT_YET(CreateItem)
+uint16_t CreateItem(CScriptedObject& s, CAreaObject* t) { return items::CreateItem(s, t); }
 uint16_t CreateItemAction(CScriptedObject& s, CAreaObject* t) { return items::CreateItemAction(s, t); }
 NOT_BUILT_YET(CreateVisualEffectAtPoint)
 NOT_BUILT_YET(CreateVisualEffectOnObject)
@@ -94,8 +95,8 @@ uint16_t LeftDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view
 uint16_t LeftDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickPoint(s, t); }
 uint16_t LinkDoorRegion(CScriptedObject& s, CAreaObject* t) { return objects::LinkDoorRegion(s, t); }
 uint16_t LockObject(CScriptedObject& s, CAreaObject* t) { return world::LockObject(s, t); }
-NOT_BUILT_YET(MoveContainerContents)
-NOT_BUILT_YET(MoveItemToSlot)
+uint16_t MoveContainerContents(CScriptedObject& s, CAreaObject* t) { return items::MoveContainerContents(s, t); }
+uint16_t MoveItemToSlot(CScriptedObject& s, CAreaObject* t) { return items::MoveItemToSlot(s, t); }
 uint16_t MoveTargetToArea(CScriptedObject& s, CAreaObject* t) { return travel::MoveTargetToArea(s, t); }
 uint16_t MoveTargetToObject(CScriptedObject& s, CAreaObject* t) { return travel::MoveTargetToObject(s, t); }
 uint16_t MoveViewToPoint(CScriptedObject& s, CAreaObject* t) { return view::MoveViewToPoint(s, t); }
@@ -108,7 +109,7 @@ uint16_t ScrollViewToTarget(CScriptedObject& s, CAreaObject* t) { return view::S
 uint16_t SetCreatureTokens(CScriptedObject& s, CAreaObject* t) { return view::SetCreatureTokens(s, t); }
 uint16_t ShowTextScreen(CScriptedObject& s, CAreaObject* t) { return view::ShowTextScreen(s, t); }
 uint16_t OpenDoorAction(CScriptedObject& s, CAreaObject* t) { return world::OpenDoorAction(s, t); }
-NOT_BUILT_YET(RemoveStoreItem)
+uint16_t RemoveStoreItem(CScriptedObject& s, CAreaObject* t) { return items::RemoveStoreItem(s, t); }
 uint16_t RequestTransition(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransition(s, t); }
 uint16_t RequestTransitionToEntry(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransitionToEntry(s, t); }
 uint16_t RevealDoorAction(CScriptedObject& s, CAreaObject* t) { return objects::RevealDoorAction(s, t); }
@@ -135,8 +136,8 @@ uint16_t StoreGoldInVariable(CScriptedObject& s, CAreaObject* t) { return vars::
 NOT_BUILT_YET(StoreResurrectionPoint)
 uint16_t SynchronizePlayers(CScriptedObject& s, CAreaObject* t) { return travel::SynchronizePlayers(s, t); }
 uint16_t TakeGoldFromParty(CScriptedObject& s, CAreaObject* t) { return vars::TakeGoldFromParty(s, t); }
-NOT_BUILT_YET(TakePartyItem)
-NOT_BUILT_YET(TakePartyItemsFromTable)
+uint16_t TakePartyItem(CScriptedObject& s, CAreaObject* t) { return items::TakePartyItem(s, t); }
+uint16_t TakePartyItemsFromTable(CScriptedObject& s, CAreaObject* t) { return items::TakePartyItemsFromTable(s, t); }
 uint16_t UnlockObject(CScriptedObject& s, CAreaObject* t) { return world::UnlockObject(s, t); }
 #undef NOT_BUILT_YET
 

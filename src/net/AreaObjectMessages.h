@@ -228,6 +228,17 @@ class CNetMessageRemoveItem : public CGameMessage<34, 1> {
   CNetMessageRemoveItem(int32_t creature, int32_t container, int16_t slot)
       : CGameMessage(creature, container),
         m_creature(creature), m_container(container), m_slot(slot) {}
+  // Empties the creature's slot where the creature is controlled: the
+  // receiver is the script actions' (installed by the game object); without
+  // one it does nothing.
+  using Receiver = void (*)(const CNetMessageRemoveItem& message);
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
   int32_t m_creature, m_container;
   int16_t m_slot;
 };

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "framework/core/CString.h"
+#include "net/ItemMessages.h"
 #include "net/messages/NetMessage.h"
 
 // The classes of the subtype table that nothing posts yet: each has its
 // number and category and no fields; Unmarshal answers 0, so a received one
 // is deleted unrun.
-class CNetMessageGiveItem : public CGameMessage<2, 1> {};
 class CNetMessageReleaseGameObject : public CGameMessage<7, 2> {};
 // The cut-scene mode on every machine: flag 1 enters it, 0 leaves it. Its
 // run is the game's (installed; without one it does nothing); no wire
@@ -71,10 +71,6 @@ class CNetMessageSaveGame : public CGameMessage<90, 4> {
 class CNetMessageRequestDialog : public CGameMessage<93, 1> {};
 class CNetMessageDialogResult : public CGameMessage<94, 1> {};
 class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};
-// An item given in place of a named one (the items' own name for it is
-// the give-replacing message); subtype 130 transforms an item in place.
-class CNetMessageReplaceItem : public CGameMessage<99, 1> {};
-using CNetMessageGiveItemReplacing = CNetMessageReplaceItem;
 class CNetMessageAbortDialog : public CGameMessage<100, 1> {};
 class CNetMessageSetVariableRecord : public CGameMessage<101, 4> {};
 class CNetMessageSetWorldDialogByte : public CGameMessage<103, 5> {};
@@ -87,7 +83,6 @@ class CNetMessageExploreArea : public CGameMessage<111, 2> {};
 class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
 class CNetMessageSetAnimationSequence : public CGameMessage<124, 2> {};
 class CNetMessageSetAnimationPalette : public CGameMessage<125, 2> {};
-class CNetMessageTransformItem : public CGameMessage<130, 1> {};
 class CNetMessageWorldMapTravel : public CGameMessage<132, 4> {};
 class CNetMessageSetAreaSong : public CGameMessage<133, 4> {};
 class CNetMessageSetWorldMap : public CGameMessage<136, 4> {};
