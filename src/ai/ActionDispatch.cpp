@@ -6,6 +6,7 @@
 #include "ai/TravelActions.h"
 #include "ai/WorldObjectActions.h"
 #include "ai/InlineGameActions.h"
+#include "ai/InlineObjectActions.h"
 #include "ai/ItemActions.h"
 #include "ai/PartyItemActions.h"
 #include "ai/ObjectStateActions.h"
@@ -88,7 +89,7 @@ uint16_t IncrementVariable(CScriptedObject& s, CAreaObject* t) { return vars::In
 uint16_t InlineAreaViewAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::AreaViewAction(s, t); }
 uint16_t InlineGameStateAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::GameStateAction(s, t); }
 uint16_t ZoomOffAndStartCutscene(CScriptedObject& s, CAreaObject* t) { return inline_actions::ZoomOffAndStartCutscene(s, t); }
-NOT_BUILT_YET(InlineObjectAction)
+uint16_t InlineObjectAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::ObjectAction(s, t); }
 uint16_t LeftClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftClickObject(s, t); }
 uint16_t LeftClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftClickPoint(s, t); }
 uint16_t LeftDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickObject(s, t); }

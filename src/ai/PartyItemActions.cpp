@@ -537,9 +537,29 @@ void RunRemoveSlot(const CNetMessageRemoveItem& m) {
   if (selected) creature->SelectBestMeleeWeapon();
 }
 
+// The items of the category that may leave the creature (item flag 0x4,
+// instance flag 0x8 clear; never the fist) go to the caller.
+void RunTransferItems(const CNetMessageMoveItemsBySlot& m) {
+  auto* from = dynamic_cast<CGameSprite*>(ResolveObject(m.m_targetId));
+  CAreaObject* to = ResolveObject(m.m_callerId);
+  if (from == nullptr || to == nullptr || to == from) return;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    CItemInstance* item = ItemOf(*from, slot);
+    if (slot == kFist || item == nullptr || item->GetItemType() != m.m_category) continue;
+    if ((item->GetItemFlags() & 0x4) == 0 || (item->GetFlags() & 0x8) != 0) continue;
+    from->UnequipItem(slot, false);
+    std::unique_ptr<CItemInstance> moved = std::move(from->m_equipment[slot]);
+    if (auto* container = dynamic_cast<CGameContainer*>(to))
+      container->AddItem(moved.release(), 1, 32767, 1);
+    else
+      AddItemToInventory(*to, moved, true, true, 1, false);
+  }
+}
+
 }  // namespace
 
 void InstallItemActionMessageRuns() {
+  CNetMessageMoveItemsBySlot::Installed() = RunTransferItems;
   CNetMessageItemRecord<2>::Installed() = RunGiveItem;
   CNetMessageItemRecord<99>::Installed() = RunGiveReplacing;
   CNetMessageItemRecord<130>::Installed() = RunTransform;

@@ -48,3 +48,23 @@ class CNetMessageTransformItem : public CNetMessageItemRecord<130> {
  public:
   using CNetMessageItemRecord::CNetMessageItemRecord;
 };
+
+// The target creature's items of one category (item type) move to the
+// caller: into a container caller, or a creature caller's inventory. Run
+// everywhere (category 4) through the receiver the script actions install.
+class CNetMessageMoveItemsBySlot : public CGameMessage<143, 4> {
+ public:
+  using Receiver = void (*)(const CNetMessageMoveItemsBySlot& message);
+  CNetMessageMoveItemsBySlot() = default;
+  CNetMessageMoveItemsBySlot(uint32_t category, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_category(category) {}
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
+  uint32_t m_category = 0;
+};
+using CNetMessageTransferItems = CNetMessageMoveItemsBySlot;

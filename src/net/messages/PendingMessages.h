@@ -90,6 +90,5 @@ class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {};
 class CNetMessageSetCampaign : public CGameMessage<139, 4> {};
 class CNetMessageSetWorldMapAreaFlags : public CGameMessage<140, 4> {};
 class CNetMessageAreaFlags : public CGameMessage<142, 5> {};
-class CNetMessageMoveItemsBySlot : public CGameMessage<143, 4> {};
 class CNetMessageSetVisibleAreaSong : public CGameMessage<144, 4> {};
 
