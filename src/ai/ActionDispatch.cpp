@@ -74,12 +74,12 @@ uint16_t CreateItemAction(CScriptedObject& s, CAreaObject* t) { return items::Cr
 NOT_BUILT_YET(CreateVisualEffectAtPoint)
 NOT_BUILT_YET(CreateVisualEffectOnObject)
 uint16_t DestroyItemAction(CScriptedObject& s, CAreaObject* t) { return items::DestroyItemAction(s, t); }
-NOT_BUILT_YET(DisableSpawnPoint)
+uint16_t DisableSpawnPoint(CScriptedObject& s, CAreaObject* t) { return world::DisableSpawnPoint(s, t); }
 uint16_t DisarmObject(CScriptedObject& s, CAreaObject* t) { return world::DisarmObject(s, t); }
 NOT_BUILT_YET(DisplayStringAtPoint)
 NOT_BUILT_YET(DisplayStringOverObject)
 NOT_BUILT_YET(DisplayStringWaitAction)
-NOT_BUILT_YET(EnableSpawnPoint)
+uint16_t EnableSpawnPoint(CScriptedObject& s, CAreaObject* t) { return world::EnableSpawnPoint(s, t); }
 NOT_BUILT_YET(ExportPartyAction)
 uint16_t FadeAction(CScriptedObject& s, CAreaObject* t) { return view::FadeAction(s, t); }
 uint16_t GiveGoldToParty(CScriptedObject& s, CAreaObject* t) { return vars::GiveGoldToParty(s, t); }
@@ -120,9 +120,9 @@ uint16_t RightDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return vie
 uint16_t RightDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightDoubleClickPoint(s, t); }
 uint16_t SendTrigger36(CScriptedObject& s, CAreaObject* t) { return world::SendTrigger36(s, t); }
 uint16_t SendTrigger6(CScriptedObject& s, CAreaObject* t) { return world::SendTrigger6(s, t); }
-NOT_BUILT_YET(SetAnimationPalette)
-NOT_BUILT_YET(SetAnimationSequence)
-NOT_BUILT_YET(SetAnimationShown)
+uint16_t SetAnimationPalette(CScriptedObject& s, CAreaObject* t) { return world::SetAnimationPalette(s, t); }
+uint16_t SetAnimationSequence(CScriptedObject& s, CAreaObject* t) { return world::SetAnimationSequence(s, t); }
+uint16_t SetAnimationShown(CScriptedObject& s, CAreaObject* t) { return world::SetAnimationShown(s, t); }
 uint16_t SetContainerFlagAction(CScriptedObject& s, CAreaObject* t) { return objects::SetContainerFlagAction(s, t); }
 uint16_t SetPolygonObjectState(CScriptedObject& s, CAreaObject* t) { return objects::SetPolygonObjectState(s, t); }
 uint16_t SetRegionActive(CScriptedObject& s, CAreaObject* t) { return world::SetRegionActive(s, t); }
@@ -132,7 +132,7 @@ uint16_t SetVariablePoint(CScriptedObject& s, CAreaObject* t) { return vars::Set
 uint16_t SetVariableTargetPoint(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableTargetPoint(s, t); }
 uint16_t SetVariableTimer(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableTimer(s, t); }
 uint16_t Shout(CScriptedObject& s, CAreaObject* t) { return world::Shout(s, t); }
-NOT_BUILT_YET(SpawnNow)
+uint16_t SpawnNow(CScriptedObject& s, CAreaObject* t) { return world::SpawnNow(s, t); }
 uint16_t StoreGoldInVariable(CScriptedObject& s, CAreaObject* t) { return vars::StoreGoldInVariable(s, t); }
 NOT_BUILT_YET(StoreResurrectionPoint)
 uint16_t SynchronizePlayers(CScriptedObject& s, CAreaObject* t) { return travel::SynchronizePlayers(s, t); }

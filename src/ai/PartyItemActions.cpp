@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ai/ScriptedObject.h"
+#include "ai/WorldObjectActions.h"
 #include "area/GameArea.h"
 #include "area/GameContainer.h"
 #include "creature/GameSprite.h"
@@ -55,11 +56,6 @@ bool IsPartyMember(const CAreaObject& object) {
   return game != nullptr && game->GetCharacterSlot(object.m_id) != -1;
 }
 
-bool IsLive(int32_t id) {
-  CAreaObject* found = nullptr;
-  return CObjectRegistry::Lookup(id, found) == CObjectRegistry::kFound;
-}
-
 int FirstEmptySlot(CGameSprite& creature, int from, int to) {
   const int step = from <= to ? 1 : -1;
   for (int slot = from;; slot += step) {
@@ -76,7 +72,7 @@ bool PlaceInSlot(CGameSprite& creature, std::unique_ptr<CItemInstance>& item, in
     return true;
   }
   const ItemFileRecord record = RecordOf(*item);
-  if (IsLive(creature.m_id)) creature.m_equipment[slot] = std::move(item);
+  if (world::IsLive(creature.m_id)) creature.m_equipment[slot] = std::move(item);
   item.reset();
   if (SessionActive(CurrentGameServices()) && !creature.IsControlledHere())
     Post(creature, std::make_unique<CNetMessageGiveItem>(record, CResRef(), -1, creature.m_id));
@@ -252,7 +248,7 @@ uint16_t CreateItem(CScriptedObject& self, CAreaObject* target) {
     const uint8_t function = a.m_target.m_Identifiers[0];
     if (target == nullptr && function >= 21 && function <= 26 && game != nullptr) {
       const int32_t first = game->GetPartyMemberId(0);
-      if (IsLive(first)) target = ResolveObject(first);
+      if (world::IsLive(first)) target = ResolveObject(first);
     }
   }
   if (target == nullptr) return kFailed;

@@ -5,6 +5,7 @@
 #include "ai/DialogMessages.h"
 #include "ai/ViewMessages.h"
 #include "area/AreaMessages.h"
+#include "area/SpawnAnimationMessages.h"
 #include "area/effects/EffectMessages.h"
 #include "creature/CombatMessages.h"
 #include "creature/CreatureMessages.h"

@@ -46,9 +46,6 @@ class CNetMessageScreenFade : public CGameMessage<73, 4> {
   uint8_t m_number = 0;
 };
 class CNetMessageShowDream : public CGameMessage<74, 3> {};
-class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {};
-class CNetMessageSpawnCreatures : public CGameMessage<76, 1> {};
-class CNetMessageSetAnimationActive : public CGameMessage<77, 2> {};
 class CNetMessageRemoveGameResRef : public CGameMessage<81, 5> {};
 class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {};
 // A save into a numbered slot on every machine; the host (or a game
@@ -81,8 +78,6 @@ class CNetMessageSetWorldScreenByte : public CGameMessage<107, 4> {};
 class CNetMessageSetAreaScriptWord : public CGameMessage<109, 4> {};
 class CNetMessageExploreArea : public CGameMessage<111, 2> {};
 class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
-class CNetMessageSetAnimationSequence : public CGameMessage<124, 2> {};
-class CNetMessageSetAnimationPalette : public CGameMessage<125, 2> {};
 class CNetMessageWorldMapTravel : public CGameMessage<132, 4> {};
 class CNetMessageSetAreaSong : public CGameMessage<133, 4> {};
 class CNetMessageSetWorldMap : public CGameMessage<136, 4> {};
