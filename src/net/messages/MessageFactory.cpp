@@ -14,6 +14,7 @@
 #include "creature/RefreshMessages.h"
 #include "effects/DeathMessages.h"
 #include "game/ActionNetMessages.h"
+#include "game/CampaignMessages.h"
 #include "game/EffectNetMessages.h"
 #include "game/FeedbackMessages.h"
 #include "game/NewGameMessages.h"

@@ -80,10 +80,7 @@ class CNetMessageExploreArea : public CGameMessage<111, 2> {};
 class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
 class CNetMessageWorldMapTravel : public CGameMessage<132, 4> {};
 class CNetMessageSetAreaSong : public CGameMessage<133, 4> {};
-class CNetMessageSetWorldMap : public CGameMessage<136, 4> {};
 class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {};
-class CNetMessageSetCampaign : public CGameMessage<139, 4> {};
-class CNetMessageSetWorldMapAreaFlags : public CGameMessage<140, 4> {};
 class CNetMessageAreaFlags : public CGameMessage<142, 5> {};
 class CNetMessageSetVisibleAreaSong : public CGameMessage<144, 4> {};
 
