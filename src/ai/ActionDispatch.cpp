@@ -57,11 +57,11 @@ uint16_t CastSpellActionAtPoint(CScriptedObject& self, CAreaObject*) { return se
 
 #define NOT_BUILT_YET(name) \
   uint16_t name(CScriptedObject&, CAreaObject*) { return kActionFailed; }
-NOT_BUILT_YET(AddExperienceFromTable)
+uint16_t AddExperienceFromTable(CScriptedObject& s, CAreaObject* t) { return vars::AddExperienceFromTable(s, t); }
 uint16_t AddExperienceFromVariable(CScriptedObject& s, CAreaObject* t) { return vars::AddExperienceFromVariable(s, t); }
 uint16_t AddGlobalToGlobal(CScriptedObject& s, CAreaObject* t) { return vars::AddGlobalToGlobal(s, t); }
-NOT_BUILT_YET(AddItemToStoreAction)
-NOT_BUILT_YET(ApplySpellAction)
+uint16_t AddItemToStoreAction(CScriptedObject& s, CAreaObject* t) { return vars::AddItemToStoreAction(s, t); }
+uint16_t ApplySpellAction(CScriptedObject& s, CAreaObject* t) { return vars::ApplySpellAction(s, t); }
 NOT_BUILT_YET(ChangeScriptAction)
 uint16_t ChooseWishPowers(CScriptedObject& s, CAreaObject* t) { return vars::ChooseWishPowers(s, t); }
 NOT_BUILT_YET(ClearAllActionsAction)
@@ -134,7 +134,7 @@ uint16_t SetVariableTimer(CScriptedObject& s, CAreaObject* t) { return vars::Set
 uint16_t Shout(CScriptedObject& s, CAreaObject* t) { return world::Shout(s, t); }
 uint16_t SpawnNow(CScriptedObject& s, CAreaObject* t) { return world::SpawnNow(s, t); }
 uint16_t StoreGoldInVariable(CScriptedObject& s, CAreaObject* t) { return vars::StoreGoldInVariable(s, t); }
-NOT_BUILT_YET(StoreResurrectionPoint)
+uint16_t StoreResurrectionPoint(CScriptedObject& s, CAreaObject* t) { return vars::StoreResurrectionPoint(s, t); }
 uint16_t SynchronizePlayers(CScriptedObject& s, CAreaObject* t) { return travel::SynchronizePlayers(s, t); }
 uint16_t TakeGoldFromParty(CScriptedObject& s, CAreaObject* t) { return vars::TakeGoldFromParty(s, t); }
 uint16_t TakePartyItem(CScriptedObject& s, CAreaObject* t) { return items::TakePartyItem(s, t); }

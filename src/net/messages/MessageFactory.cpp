@@ -20,6 +20,7 @@
 #include "game/NewGameMessages.h"
 #include "game/PartyMessages.h"
 #include "game/StoreMessages.h"
+#include "game/VariableRecordMessage.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageClearPendingTravel.h"
 #include "net/NetMessageContainerUpdate.h"

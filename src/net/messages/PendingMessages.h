@@ -69,7 +69,6 @@ class CNetMessageRequestDialog : public CGameMessage<93, 1> {};
 class CNetMessageDialogResult : public CGameMessage<94, 1> {};
 class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};
 class CNetMessageAbortDialog : public CGameMessage<100, 1> {};
-class CNetMessageSetVariableRecord : public CGameMessage<101, 4> {};
 class CNetMessageSetWorldDialogByte : public CGameMessage<103, 5> {};
 class CNetMessageAreaCommentTimer : public CGameMessage<104, 4> {};
 class CNetMessageAreaCommentBlock : public CGameMessage<105, 4> {};
