@@ -62,10 +62,10 @@ uint16_t AddExperienceFromVariable(CScriptedObject& s, CAreaObject* t) { return 
 uint16_t AddGlobalToGlobal(CScriptedObject& s, CAreaObject* t) { return vars::AddGlobalToGlobal(s, t); }
 uint16_t AddItemToStoreAction(CScriptedObject& s, CAreaObject* t) { return vars::AddItemToStoreAction(s, t); }
 uint16_t ApplySpellAction(CScriptedObject& s, CAreaObject* t) { return vars::ApplySpellAction(s, t); }
-NOT_BUILT_YET(ChangeScriptAction)
+uint16_t ChangeScriptAction(CScriptedObject& s, CAreaObject* t) { return objects::ChangeScriptAction(s, t); }
 uint16_t ChooseWishPowers(CScriptedObject& s, CAreaObject* t) { return vars::ChooseWishPowers(s, t); }
-NOT_BUILT_YET(ClearAllActionsAction)
-uint16_t ClearTargetActions(CScriptedObject& s, CAreaObject* t) { return objects::ClearTargetActions(s, t); }
+uint16_t ClearAllActionsAction(CScriptedObject& s, CAreaObject* t) { return objects::ClearAllActionsAction(s, t); }
+uint16_t ClearTargetActions(CScriptedObject& s, CAreaObject* t) { return objects::ClearTargetActionsAndIdle(s, t); }
 uint16_t CloseDoorAction(CScriptedObject& s, CAreaObject* t) { return objects::CloseDoorAction(s, t); }
 uint16_t CreateCreatureAtObject(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtObject(s, t); }
 uint16_t CreateCreatureAtPoint(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtPoint(s, t); }
