@@ -10,6 +10,7 @@
 #include "ai/ItemActions.h"
 #include "ai/PartyItemActions.h"
 #include "ai/ObjectStateActions.h"
+#include "ai/TextVisualExportActions.h"
 
 #include <algorithm>
 
@@ -47,16 +48,12 @@ int32_t DrawBetween(int32_t a, int32_t b) {
   return int32_t(low + ((int64_t(Rand15() & 0x7FFF) * span) >> 15));
 }
 
-// --- Handlers whose actions the subsystems that own them have not built
-// yet. Each answers "failed", so a script that reaches one goes on with its
-// next action.
+// --- Handlers of the files that carry them out, by the table's names.
 uint16_t CastSpellActionAtObject(CScriptedObject& self, CAreaObject* target) {
   return self.CastSpellActionAtObject(target);
 }
 uint16_t CastSpellActionAtPoint(CScriptedObject& self, CAreaObject*) { return self.CastSpellActionAtPoint(); }
 
-#define NOT_BUILT_YET(name) \
-  uint16_t name(CScriptedObject&, CAreaObject*) { return kActionFailed; }
 uint16_t AddExperienceFromTable(CScriptedObject& s, CAreaObject* t) { return vars::AddExperienceFromTable(s, t); }
 uint16_t AddExperienceFromVariable(CScriptedObject& s, CAreaObject* t) { return vars::AddExperienceFromVariable(s, t); }
 uint16_t AddGlobalToGlobal(CScriptedObject& s, CAreaObject* t) { return vars::AddGlobalToGlobal(s, t); }
@@ -71,16 +68,16 @@ uint16_t CreateCreatureAtObject(CScriptedObject& s, CAreaObject* t) { return cre
 uint16_t CreateCreatureAtPoint(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtPoint(s, t); }
 uint16_t CreateItem(CScriptedObject& s, CAreaObject* t) { return items::CreateItem(s, t); }
 uint16_t CreateItemAction(CScriptedObject& s, CAreaObject* t) { return items::CreateItemAction(s, t); }
-NOT_BUILT_YET(CreateVisualEffectAtPoint)
-NOT_BUILT_YET(CreateVisualEffectOnObject)
+uint16_t CreateVisualEffectAtPoint(CScriptedObject& s, CAreaObject* t) { return texts::CreateVisualEffectAtPoint(s, t); }
+uint16_t CreateVisualEffectOnObject(CScriptedObject& s, CAreaObject* t) { return texts::CreateVisualEffectOnObject(s, t); }
 uint16_t DestroyItemAction(CScriptedObject& s, CAreaObject* t) { return items::DestroyItemAction(s, t); }
 uint16_t DisableSpawnPoint(CScriptedObject& s, CAreaObject* t) { return world::DisableSpawnPoint(s, t); }
 uint16_t DisarmObject(CScriptedObject& s, CAreaObject* t) { return world::DisarmObject(s, t); }
-NOT_BUILT_YET(DisplayStringAtPoint)
-NOT_BUILT_YET(DisplayStringOverObject)
-NOT_BUILT_YET(DisplayStringWaitAction)
+uint16_t DisplayStringAtPoint(CScriptedObject& s, CAreaObject* t) { return texts::DisplayStringAtPoint(s, t); }
+uint16_t DisplayStringOverObject(CScriptedObject& s, CAreaObject* t) { return texts::DisplayStringOverObject(s, t); }
+uint16_t DisplayStringWaitAction(CScriptedObject& s, CAreaObject* t) { return texts::DisplayStringWaitAction(s, t); }
 uint16_t EnableSpawnPoint(CScriptedObject& s, CAreaObject* t) { return world::EnableSpawnPoint(s, t); }
-NOT_BUILT_YET(ExportPartyAction)
+uint16_t ExportPartyAction(CScriptedObject& s, CAreaObject* t) { return texts::ExportPartyAction(s, t); }
 uint16_t FadeAction(CScriptedObject& s, CAreaObject* t) { return view::FadeAction(s, t); }
 uint16_t GiveGoldToParty(CScriptedObject& s, CAreaObject* t) { return vars::GiveGoldToParty(s, t); }
 uint16_t GiveVariableGold(CScriptedObject& s, CAreaObject* t) { return vars::GiveVariableGold(s, t); }
@@ -140,7 +137,6 @@ uint16_t TakeGoldFromParty(CScriptedObject& s, CAreaObject* t) { return vars::Ta
 uint16_t TakePartyItem(CScriptedObject& s, CAreaObject* t) { return items::TakePartyItem(s, t); }
 uint16_t TakePartyItemsFromTable(CScriptedObject& s, CAreaObject* t) { return items::TakePartyItemsFromTable(s, t); }
 uint16_t UnlockObject(CScriptedObject& s, CAreaObject* t) { return world::UnlockObject(s, t); }
-#undef NOT_BUILT_YET
 
 // --- Handlers carried out here.
 

@@ -7,6 +7,7 @@
 
 #include "ai/ScriptedObject.h"
 #include "ai/StatusTriggers.h"
+#include "ai/TextVisualExportActions.h"
 #include "ai/TravelActions.h"
 #include "ai/VariableActions.h"
 #include "creature/GameSprite.h"
@@ -205,6 +206,7 @@ uint16_t GameStateAction(CScriptedObject& self, CAreaObject* target) {
       if (a.m_string1.IsEmpty() || a.m_string2.IsEmpty()) return kFailed;
       game->MoveKeptCreatures(a.m_string1, a.m_string2, a.m_point, uint32_t(self.m_id));
       return kDone;
+    case 292: return texts::DisplayStringOverCarriers(self, target);
     case 230:
       game->RestParty(0xFF, uint32_t(a.m_number2) + 1, a.m_number1 != 0, a.m_number3 == 0, uint32_t(a.m_number1));
       return kDone;
