@@ -4,7 +4,10 @@
 #include "ai/InlineGameActions.h"
 #include "ai/ScriptedObject.h"
 #include "ai/WorldObjectActions.h"
+#include "area/AreaExploreMessage.h"
 #include "area/GameArea.h"
+#include "audio/ProcessSoundMixer.h"
+#include "audio/SoundMixer.h"
 #include "area/ViewportSeam.h"
 #include "game/ActionNetMessages.h"
 #include "game/GameServices.h"
@@ -94,6 +97,15 @@ uint16_t AreaViewAction(CScriptedObject& self, CAreaObject*) {
       return kDone;
     case 365:
       if (area != nullptr) area->MarkGroundPilesForDeletion();
+      return kDone;
+    case 64:
+      if (area != nullptr) area->m_visionMap.UnexploreAll();
+      return kDone;
+    case 65:
+      if (area != nullptr) self.PostObjectMessage(std::make_unique<CNetMessageExploreArea>(area->m_resRef, self.m_id, self.m_id));
+      return kDone;
+    case 317:
+      if (CSoundMixer* mixer = ProcessSoundMixer()) mixer->StartSong(int16_t(a.m_number1), 3, 0);
       return kDone;
     case 308:
       if (CGameArea* notes = NoteArea(self))

@@ -1,8 +1,12 @@
-// The runs of the spawn-point and static-animation messages on the object they name.
+// The runs of the spawn-point, static-animation and exploration messages on what they name.
 #include "area/SpawnAnimationMessages.h"
+
+#include "area/AreaExploreMessage.h"
+#include "area/GameArea.h"
 
 #include "area/objects/AreaAnimation.h"
 #include "area/spawning/AreaSpawnPoint.h"
+#include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {
@@ -33,4 +37,10 @@ void CNetMessageSetAnimationSequence::Run() {
 void CNetMessageSetAnimationPalette::Run() {
   if (auto* animation = Target<CAreaAnimation>(m_targetId))
     animation->SetPaletteBitmap(m_palette.ToString().GetString());
+}
+
+void CNetMessageExploreArea::Run() {
+  CMerGame* game = vortan::GetGame();
+  CGameArea* area = game != nullptr ? game->GetLoadedArea(m_area) : nullptr;
+  if (area != nullptr) area->m_visionMap.ExploreAll();
 }

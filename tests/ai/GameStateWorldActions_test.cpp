@@ -117,3 +117,25 @@ TEST(AreaViewActionsMore, MapNotesFollowTheRunnersArea) {
 }
 
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+
+// 65 explores the acting object's area on every machine by message; 64
+// forgets it here.
+TEST(AreaViewActionsMore, ExploreAndForget) {
+  StateWorld w;
+  w.b.area->m_resRef = CResRef("AR0100");
+  const CPoint cell(200, 200);
+  w.b.area->m_visionMap.UnexploreAll();
+  ASSERT_FALSE(w.b.area->IsVisionCellExplored(cell));
+  w.actor->m_curAction = CScriptAction(65, CScriptObjectSpec::ANYONE, 0, 0, 0);
+  EXPECT_EQ(inline_actions::AreaViewAction(*w.actor, nullptr), kDone);
+  ASSERT_EQ(w.queue.Count('C', 111), 1);
+  w.queue.Flush();
+  EXPECT_TRUE(w.b.area->IsVisionCellExplored(cell));
+  w.actor->m_curAction.m_id = 64;
+  EXPECT_EQ(inline_actions::AreaViewAction(*w.actor, nullptr), kDone);
+  EXPECT_FALSE(w.b.area->IsVisionCellExplored(cell));
+}
+
+}  // namespace vortan::testing

@@ -4,6 +4,7 @@
 #include "actions/ActionMessages.h"
 #include "ai/DialogMessages.h"
 #include "ai/ViewMessages.h"
+#include "area/AreaExploreMessage.h"
 #include "area/AreaMessages.h"
 #include "area/SpawnAnimationMessages.h"
 #include "area/effects/EffectMessages.h"

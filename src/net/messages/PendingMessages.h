@@ -75,7 +75,6 @@ class CNetMessageAreaCommentBlock : public CGameMessage<105, 4> {};
 class CNetMessageSetWorldScreenCountdown : public CGameMessage<106, 4> {};
 class CNetMessageSetWorldScreenByte : public CGameMessage<107, 4> {};
 class CNetMessageSetAreaScriptWord : public CGameMessage<109, 4> {};
-class CNetMessageExploreArea : public CGameMessage<111, 2> {};
 class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
 class CNetMessageWorldMapTravel : public CGameMessage<132, 4> {};
 class CNetMessageSetAreaSong : public CGameMessage<133, 4> {};
