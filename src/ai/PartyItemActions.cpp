@@ -2,6 +2,7 @@
 #include "ai/PartyItemActions.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "ai/ScriptedObject.h"
@@ -32,10 +33,24 @@ constexpr uint16_t kFeedbackGained = 3, kFeedbackLost = 4;
 constexpr uint16_t kMemberWaitLimit = 150;
 constexpr int32_t kItemResource = 1005, kStoreResource = 1014;
 
-ItemFileRecord RecordOf(const CItemInstance& item) {
+CNetItemRecord RecordOf(const CItemInstance& item) {
   ItemFileRecord record;
   item.GetFileRecord(record);
-  return record;
+  CNetItemRecord out;
+  std::memcpy(out.name, record.name, sizeof(out.name));
+  out.wear = record.wear;
+  for (int i = 0; i < 3; ++i) out.usage[i] = record.usage[i];
+  out.flags = record.flags;
+  return out;
+}
+
+std::unique_ptr<CItemInstance> ItemFrom(const CNetItemRecord& in) {
+  ItemFileRecord record;
+  std::memcpy(record.name, in.name, sizeof(record.name));
+  record.wear = in.wear;
+  for (int i = 0; i < 3; ++i) record.usage[i] = in.usage[i];
+  record.flags = in.flags;
+  return std::make_unique<CItemInstance>(record);
 }
 
 // Through the object's own queue (its area's), else the game's.
@@ -71,7 +86,7 @@ bool PlaceInSlot(CGameSprite& creature, std::unique_ptr<CItemInstance>& item, in
     creature.m_equipment[slot] = std::move(item);
     return true;
   }
-  const ItemFileRecord record = RecordOf(*item);
+  const CNetItemRecord record = RecordOf(*item);
   if (world::IsLive(creature.m_id)) creature.m_equipment[slot] = std::move(item);
   item.reset();
   if (SessionActive(CurrentGameServices()) && !creature.IsControlledHere())
@@ -460,7 +475,7 @@ namespace {
 void RunGiveItem(const CNetMessageItemRecord<2>& m) {
   CAreaObject* object = ResolveObject(m.m_targetId);
   if (object == nullptr) return;
-  auto item = std::make_unique<CItemInstance>(m.m_item);
+  auto item = ItemFrom(m.m_item);
   if (auto* container = dynamic_cast<CGameContainer*>(object)) {
     container->AddItem(item.release(), 1, 32767, 1);
     return;
@@ -496,7 +511,7 @@ void RunGiveReplacing(const CNetMessageItemRecord<99>& m) {
   int slot = -1;
   for (int s = 0; s < kSlots && slot < 0; ++s)
     if (s != kFist && Holds(*creature, s, m.m_named)) slot = s;
-  auto item = std::make_unique<CItemInstance>(m.m_item);
+  auto item = ItemFrom(m.m_item);
   if (slot < 0) {
     // Nothing to replace: the item still arrives.
     CNetMessageGiveItem give(m.m_item, CResRef(), m.m_callerId, m.m_targetId);
@@ -514,7 +529,7 @@ void RunTransform(const CNetMessageItemRecord<130>& m) {
   for (int slot = 0; slot < kSlots; ++slot) {
     if (slot == kFist || !Holds(*creature, slot, m.m_named)) continue;
     creature->UnequipItem(slot, false);
-    creature->m_equipment[slot] = std::make_unique<CItemInstance>(m.m_item);
+    creature->m_equipment[slot] = ItemFrom(m.m_item);
     creature->EquipItem(slot, false);
     return;
   }

@@ -5,7 +5,6 @@
 
 #include "framework/core/CResRef.h"
 #include "net/messages/NetMessage.h"
-#include "rules/records/CItemInstance.h"
 
 // An item message of one subtype (delivery category 1: it runs on the
 // machine that controls the target): the item as its 20-byte record (name,
@@ -13,12 +12,21 @@
 // kinds, the resource name of the item it replaces. Its run is installed by
 // the script actions (net does not know what a creature's slots are);
 // without one it does nothing. No wire layout yet.
+// The 20-byte item record the messages carry, field by field as the
+// item's own record holds it (the rules' records are above net).
+struct CNetItemRecord {
+  uint8_t name[8] = {};
+  uint16_t wear = 0;
+  uint16_t usage[3] = {};
+  uint32_t flags = 0;
+};
+
 template <uint8_t Subtype>
 class CNetMessageItemRecord : public CGameMessage<Subtype, 1> {
  public:
   using Receiver = void (*)(const CNetMessageItemRecord& message);
   CNetMessageItemRecord() = default;
-  CNetMessageItemRecord(const ItemFileRecord& item, const CResRef& named, int32_t caller, int32_t target)
+  CNetMessageItemRecord(const CNetItemRecord& item, const CResRef& named, int32_t caller, int32_t target)
       : CGameMessage<Subtype, 1>(caller, target), m_item(item), m_named(named) {}
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
@@ -27,7 +35,7 @@ class CNetMessageItemRecord : public CGameMessage<Subtype, 1> {
     static Receiver receiver = nullptr;
     return receiver;
   }
-  ItemFileRecord m_item;
+  CNetItemRecord m_item;
   CResRef m_named;
 };
 
