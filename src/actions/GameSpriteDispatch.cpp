@@ -2,6 +2,7 @@
 #include "actions/CreatureDispatch.h"
 
 #include "actions/AttackActions_local.h"
+#include "ai/PartyItemActions.h"
 
 #include <array>
 
@@ -41,6 +42,8 @@ uint16_t IdleStep(CGameSprite& c, CAreaObject*) {
 }
 
 uint16_t NothingDone(CGameSprite&, CAreaObject*) { return kDone; }
+
+uint16_t ReplaceItemAction(CGameSprite& c, CAreaObject*) { return vortan::items::ReplaceItem(c); }
 
 // Number 1 of 0 sets the creature's not-interruptible bit, any other clears it.
 uint16_t SetNotInterruptible(CGameSprite& c, CAreaObject*) {
@@ -244,7 +247,7 @@ const Row kRows[] = {
     {{336, 383}, kNoTarget, "inline", nullptr},
     {{345}, kNoTarget, "inline", nullptr},
     {{350}, kNoTarget, "TravelToEntryAction", TravelToEntryAction},
-    {{356}, kNoTarget, "ReplaceItem", nullptr},
+    {{356}, kNoTarget, "ReplaceItem", ReplaceItemAction},
     {{358}, kAny, "JumpToPoint", JumpToTarget},
     {{382}, kNoTarget, "JoinParty", JoinPartyGameHeld},
     {{389}, kNoTarget, "SetItemFlagsAction", SetItemFlagsAction},

@@ -6,8 +6,11 @@
 #include "ai/TravelActions.h"
 #include "ai/WorldObjectActions.h"
 #include "ai/InlineGameActions.h"
+#include "ai/InlineObjectActions.h"
 #include "ai/ItemActions.h"
+#include "ai/PartyItemActions.h"
 #include "ai/ObjectStateActions.h"
+#include "ai/TextVisualExportActions.h"
 
 #include <algorithm>
 
@@ -45,40 +48,36 @@ int32_t DrawBetween(int32_t a, int32_t b) {
   return int32_t(low + ((int64_t(Rand15() & 0x7FFF) * span) >> 15));
 }
 
-// --- Handlers whose actions the subsystems that own them have not built
-// yet. Each answers "failed", so a script that reaches one goes on with its
-// next action.
+// --- Handlers of the files that carry them out, by the table's names.
 uint16_t CastSpellActionAtObject(CScriptedObject& self, CAreaObject* target) {
   return self.CastSpellActionAtObject(target);
 }
 uint16_t CastSpellActionAtPoint(CScriptedObject& self, CAreaObject*) { return self.CastSpellActionAtPoint(); }
 
-#define NOT_BUILT_YET(name) \
-  uint16_t name(CScriptedObject&, CAreaObject*) { return kActionFailed; }
-NOT_BUILT_YET(AddExperienceFromTable)
+uint16_t AddExperienceFromTable(CScriptedObject& s, CAreaObject* t) { return vars::AddExperienceFromTable(s, t); }
 uint16_t AddExperienceFromVariable(CScriptedObject& s, CAreaObject* t) { return vars::AddExperienceFromVariable(s, t); }
 uint16_t AddGlobalToGlobal(CScriptedObject& s, CAreaObject* t) { return vars::AddGlobalToGlobal(s, t); }
-NOT_BUILT_YET(AddItemToStoreAction)
-NOT_BUILT_YET(ApplySpellAction)
-NOT_BUILT_YET(ChangeScriptAction)
+uint16_t AddItemToStoreAction(CScriptedObject& s, CAreaObject* t) { return vars::AddItemToStoreAction(s, t); }
+uint16_t ApplySpellAction(CScriptedObject& s, CAreaObject* t) { return vars::ApplySpellAction(s, t); }
+uint16_t ChangeScriptAction(CScriptedObject& s, CAreaObject* t) { return objects::ChangeScriptAction(s, t); }
 uint16_t ChooseWishPowers(CScriptedObject& s, CAreaObject* t) { return vars::ChooseWishPowers(s, t); }
-NOT_BUILT_YET(ClearAllActionsAction)
-uint16_t ClearTargetActions(CScriptedObject& s, CAreaObject* t) { return objects::ClearTargetActions(s, t); }
+uint16_t ClearAllActionsAction(CScriptedObject& s, CAreaObject* t) { return objects::ClearAllActionsAction(s, t); }
+uint16_t ClearTargetActions(CScriptedObject& s, CAreaObject* t) { return objects::ClearTargetActionsAndIdle(s, t); }
 uint16_t CloseDoorAction(CScriptedObject& s, CAreaObject* t) { return objects::CloseDoorAction(s, t); }
 uint16_t CreateCreatureAtObject(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtObject(s, t); }
 uint16_t CreateCreatureAtPoint(CScriptedObject& s, CAreaObject* t) { return creation::CreateCreatureAtPoint(s, t); }
-NOT_BUILT_YET(CreateItem)
+uint16_t CreateItem(CScriptedObject& s, CAreaObject* t) { return items::CreateItem(s, t); }
 uint16_t CreateItemAction(CScriptedObject& s, CAreaObject* t) { return items::CreateItemAction(s, t); }
-NOT_BUILT_YET(CreateVisualEffectAtPoint)
-NOT_BUILT_YET(CreateVisualEffectOnObject)
+uint16_t CreateVisualEffectAtPoint(CScriptedObject& s, CAreaObject* t) { return texts::CreateVisualEffectAtPoint(s, t); }
+uint16_t CreateVisualEffectOnObject(CScriptedObject& s, CAreaObject* t) { return texts::CreateVisualEffectOnObject(s, t); }
 uint16_t DestroyItemAction(CScriptedObject& s, CAreaObject* t) { return items::DestroyItemAction(s, t); }
-NOT_BUILT_YET(DisableSpawnPoint)
+uint16_t DisableSpawnPoint(CScriptedObject& s, CAreaObject* t) { return world::DisableSpawnPoint(s, t); }
 uint16_t DisarmObject(CScriptedObject& s, CAreaObject* t) { return world::DisarmObject(s, t); }
-NOT_BUILT_YET(DisplayStringAtPoint)
-NOT_BUILT_YET(DisplayStringOverObject)
-NOT_BUILT_YET(DisplayStringWaitAction)
-NOT_BUILT_YET(EnableSpawnPoint)
-NOT_BUILT_YET(ExportPartyAction)
+uint16_t DisplayStringAtPoint(CScriptedObject& s, CAreaObject* t) { return texts::DisplayStringAtPoint(s, t); }
+uint16_t DisplayStringOverObject(CScriptedObject& s, CAreaObject* t) { return texts::DisplayStringOverObject(s, t); }
+uint16_t DisplayStringWaitAction(CScriptedObject& s, CAreaObject* t) { return texts::DisplayStringWaitAction(s, t); }
+uint16_t EnableSpawnPoint(CScriptedObject& s, CAreaObject* t) { return world::EnableSpawnPoint(s, t); }
+uint16_t ExportPartyAction(CScriptedObject& s, CAreaObject* t) { return texts::ExportPartyAction(s, t); }
 uint16_t FadeAction(CScriptedObject& s, CAreaObject* t) { return view::FadeAction(s, t); }
 uint16_t GiveGoldToParty(CScriptedObject& s, CAreaObject* t) { return vars::GiveGoldToParty(s, t); }
 uint16_t GiveVariableGold(CScriptedObject& s, CAreaObject* t) { return vars::GiveVariableGold(s, t); }
@@ -87,15 +86,15 @@ uint16_t IncrementVariable(CScriptedObject& s, CAreaObject* t) { return vars::In
 uint16_t InlineAreaViewAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::AreaViewAction(s, t); }
 uint16_t InlineGameStateAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::GameStateAction(s, t); }
 uint16_t ZoomOffAndStartCutscene(CScriptedObject& s, CAreaObject* t) { return inline_actions::ZoomOffAndStartCutscene(s, t); }
-NOT_BUILT_YET(InlineObjectAction)
+uint16_t InlineObjectAction(CScriptedObject& s, CAreaObject* t) { return inline_actions::ObjectAction(s, t); }
 uint16_t LeftClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftClickObject(s, t); }
 uint16_t LeftClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftClickPoint(s, t); }
 uint16_t LeftDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickObject(s, t); }
 uint16_t LeftDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::LeftDoubleClickPoint(s, t); }
 uint16_t LinkDoorRegion(CScriptedObject& s, CAreaObject* t) { return objects::LinkDoorRegion(s, t); }
 uint16_t LockObject(CScriptedObject& s, CAreaObject* t) { return world::LockObject(s, t); }
-NOT_BUILT_YET(MoveContainerContents)
-NOT_BUILT_YET(MoveItemToSlot)
+uint16_t MoveContainerContents(CScriptedObject& s, CAreaObject* t) { return items::MoveContainerContents(s, t); }
+uint16_t MoveItemToSlot(CScriptedObject& s, CAreaObject* t) { return items::MoveItemToSlot(s, t); }
 uint16_t MoveTargetToArea(CScriptedObject& s, CAreaObject* t) { return travel::MoveTargetToArea(s, t); }
 uint16_t MoveTargetToObject(CScriptedObject& s, CAreaObject* t) { return travel::MoveTargetToObject(s, t); }
 uint16_t MoveViewToPoint(CScriptedObject& s, CAreaObject* t) { return view::MoveViewToPoint(s, t); }
@@ -108,7 +107,7 @@ uint16_t ScrollViewToTarget(CScriptedObject& s, CAreaObject* t) { return view::S
 uint16_t SetCreatureTokens(CScriptedObject& s, CAreaObject* t) { return view::SetCreatureTokens(s, t); }
 uint16_t ShowTextScreen(CScriptedObject& s, CAreaObject* t) { return view::ShowTextScreen(s, t); }
 uint16_t OpenDoorAction(CScriptedObject& s, CAreaObject* t) { return world::OpenDoorAction(s, t); }
-NOT_BUILT_YET(RemoveStoreItem)
+uint16_t RemoveStoreItem(CScriptedObject& s, CAreaObject* t) { return items::RemoveStoreItem(s, t); }
 uint16_t RequestTransition(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransition(s, t); }
 uint16_t RequestTransitionToEntry(CScriptedObject& s, CAreaObject* t) { return travel::RequestTransitionToEntry(s, t); }
 uint16_t RevealDoorAction(CScriptedObject& s, CAreaObject* t) { return objects::RevealDoorAction(s, t); }
@@ -118,9 +117,9 @@ uint16_t RightDoubleClickObject(CScriptedObject& s, CAreaObject* t) { return vie
 uint16_t RightDoubleClickPoint(CScriptedObject& s, CAreaObject* t) { return view::RightDoubleClickPoint(s, t); }
 uint16_t SendTrigger36(CScriptedObject& s, CAreaObject* t) { return world::SendTrigger36(s, t); }
 uint16_t SendTrigger6(CScriptedObject& s, CAreaObject* t) { return world::SendTrigger6(s, t); }
-NOT_BUILT_YET(SetAnimationPalette)
-NOT_BUILT_YET(SetAnimationSequence)
-NOT_BUILT_YET(SetAnimationShown)
+uint16_t SetAnimationPalette(CScriptedObject& s, CAreaObject* t) { return world::SetAnimationPalette(s, t); }
+uint16_t SetAnimationSequence(CScriptedObject& s, CAreaObject* t) { return world::SetAnimationSequence(s, t); }
+uint16_t SetAnimationShown(CScriptedObject& s, CAreaObject* t) { return world::SetAnimationShown(s, t); }
 uint16_t SetContainerFlagAction(CScriptedObject& s, CAreaObject* t) { return objects::SetContainerFlagAction(s, t); }
 uint16_t SetPolygonObjectState(CScriptedObject& s, CAreaObject* t) { return objects::SetPolygonObjectState(s, t); }
 uint16_t SetRegionActive(CScriptedObject& s, CAreaObject* t) { return world::SetRegionActive(s, t); }
@@ -130,15 +129,14 @@ uint16_t SetVariablePoint(CScriptedObject& s, CAreaObject* t) { return vars::Set
 uint16_t SetVariableTargetPoint(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableTargetPoint(s, t); }
 uint16_t SetVariableTimer(CScriptedObject& s, CAreaObject* t) { return vars::SetVariableTimer(s, t); }
 uint16_t Shout(CScriptedObject& s, CAreaObject* t) { return world::Shout(s, t); }
-NOT_BUILT_YET(SpawnNow)
+uint16_t SpawnNow(CScriptedObject& s, CAreaObject* t) { return world::SpawnNow(s, t); }
 uint16_t StoreGoldInVariable(CScriptedObject& s, CAreaObject* t) { return vars::StoreGoldInVariable(s, t); }
-NOT_BUILT_YET(StoreResurrectionPoint)
+uint16_t StoreResurrectionPoint(CScriptedObject& s, CAreaObject* t) { return vars::StoreResurrectionPoint(s, t); }
 uint16_t SynchronizePlayers(CScriptedObject& s, CAreaObject* t) { return travel::SynchronizePlayers(s, t); }
 uint16_t TakeGoldFromParty(CScriptedObject& s, CAreaObject* t) { return vars::TakeGoldFromParty(s, t); }
-NOT_BUILT_YET(TakePartyItem)
-NOT_BUILT_YET(TakePartyItemsFromTable)
+uint16_t TakePartyItem(CScriptedObject& s, CAreaObject* t) { return items::TakePartyItem(s, t); }
+uint16_t TakePartyItemsFromTable(CScriptedObject& s, CAreaObject* t) { return items::TakePartyItemsFromTable(s, t); }
 uint16_t UnlockObject(CScriptedObject& s, CAreaObject* t) { return world::UnlockObject(s, t); }
-#undef NOT_BUILT_YET
 
 // --- Handlers carried out here.
 

@@ -4,8 +4,12 @@
 #include "ai/InlineGameActions.h"
 #include "ai/ScriptedObject.h"
 #include "ai/WorldObjectActions.h"
+#include "area/AreaExploreMessage.h"
 #include "area/GameArea.h"
+#include "audio/ProcessSoundMixer.h"
+#include "audio/SoundMixer.h"
 #include "area/ViewportSeam.h"
+#include "game/ActionNetMessages.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/WorldScreenSeam.h"
@@ -27,6 +31,15 @@ IAreaViewport* MasterViewport() {
   CGameArea* area = game != nullptr ? game->m_pMasterArea : nullptr;
   if (area == nullptr && game != nullptr) area = game->GetVisibleArea();
   return area != nullptr ? area->m_pViewport : nullptr;
+}
+
+// The map notes' area: the master area, but an area script runner that
+// belongs to an area keeps to its own.
+CGameArea* NoteArea(const CScriptedObject& self) {
+  if (self.GetObjectType() == CAreaObject::kTypeAreaScriptRunner && self.m_pArea != nullptr) return self.m_pArea;
+  CMerGame* game = GetGame();
+  if (game == nullptr) return nullptr;
+  return game->m_pMasterArea != nullptr ? game->m_pMasterArea : game->GetVisibleArea();
 }
 
 void PostCutsceneMode(CScriptedObject& self, uint8_t flag) {
@@ -84,6 +97,32 @@ uint16_t AreaViewAction(CScriptedObject& self, CAreaObject*) {
       return kDone;
     case 365:
       if (area != nullptr) area->MarkGroundPilesForDeletion();
+      return kDone;
+    case 64:
+      if (area != nullptr) area->m_visionMap.UnexploreAll();
+      return kDone;
+    case 65:
+      if (area != nullptr) self.PostObjectMessage(std::make_unique<CNetMessageExploreArea>(area->m_resRef, self.m_id, self.m_id));
+      return kDone;
+    case 317:
+      if (CSoundMixer* mixer = ProcessSoundMixer()) mixer->StartSong(int16_t(a.m_number1), 3, 0);
+      return kDone;
+    case 308:
+      if (CGameArea* notes = NoteArea(self))
+        notes->m_mapNotes.AddNoteText(uint32_t(a.m_number1), uint8_t(a.m_number2), a.m_point.x, a.m_point.y, 1);
+      return kDone;
+    case 328:
+      if (CGameArea* notes = NoteArea(self)) notes->m_mapNotes.RemoveNoteText(uint32_t(a.m_number1), a.m_point.x, a.m_point.y);
+      return kDone;
+    case 264:
+      if (area != nullptr) area->GatherGroundPiles(a.m_string1, a.m_point);
+      return kDone;
+    case 275:
+      if (area != nullptr) area->SetSong(3, 3, 1);
+      return kDone;
+    case 352:
+      self.PostObjectMessage(std::make_unique<CNetMessageSetAreaScript>(CResRef(a.m_string1.GetString()),
+                                                                       uint16_t(a.m_number1), self.m_id, self.m_id));
       return kDone;
     default: return kFailed;
   }

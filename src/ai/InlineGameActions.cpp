@@ -7,13 +7,18 @@
 
 #include "ai/ScriptedObject.h"
 #include "ai/StatusTriggers.h"
+#include "ai/TextVisualExportActions.h"
 #include "ai/TravelActions.h"
 #include "ai/VariableActions.h"
 #include "creature/GameSprite.h"
 #include "framework/core/C2DATable.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
+#include "framework/resources/CResource.h"
+#include "game/CampaignMessages.h"
 #include "game/GameServices.h"
+#include "game/WorldMap.h"
+#include "net/session/MultiplayerSession.h"
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
 #include "net/NetMessageSetVariable.h"
@@ -28,6 +33,7 @@ constexpr uint16_t kFailed = 0xFFFE;
 constexpr uint16_t kRunning = 0;
 constexpr uint32_t kTicksPerHour = 4500;
 constexpr int32_t kTravelWaitEnd = 15;
+constexpr int32_t kStoreResource = 0x3F6;
 
 std::string Upper(const CString& text) {
   CString upper = text;
@@ -127,6 +133,14 @@ uint16_t TravelStepper(CScriptedObject& self, CMerGame& game) {
   return over ? kDone : kRunning;
 }
 
+// 325: the session left first (a leave that forces), then the start screen
+// in mode 3.
+void LeaveToStartScreen() {
+  const GameServices s = CurrentGameServices();
+  if (SessionActive(s) && s.session != nullptr) s.session->Leave(true);
+  ScreenHooks(s).ReturnToStartScreen(3);
+}
+
 void SetToken(const CString& token, const CString& text) {
   if (CTalkTable* talk = ApplicationTalkTable()) talk->m_tokens.SetAt(token.GetString(), text.GetString());
 }
@@ -191,6 +205,42 @@ uint16_t GameStateAction(CScriptedObject& self, CAreaObject* target) {
     case 310:
       if (a.m_string1.IsEmpty() || a.m_string2.IsEmpty()) return kFailed;
       game->MoveKeptCreatures(a.m_string1, a.m_string2, a.m_point, uint32_t(self.m_id));
+      return kDone;
+    case 292: return texts::DisplayStringOverCarriers(self, target);
+    case 230:
+      game->RestParty(0xFF, uint32_t(a.m_number2) + 1, a.m_number1 != 0, a.m_number3 == 0, uint32_t(a.m_number1));
+      return kDone;
+    case 343:
+      game->TransitionToExpansion(0, 0, -1);
+      return kDone;
+    case 309:
+      ScreenHooks(CurrentGameServices()).ReturnToStartScreen(-1);
+      return kDone;
+    case 325:
+      LeaveToStartScreen();
+      return kDone;
+    case 406:
+      if ((a.m_number1 & 0xFF) == 0) ScreenHooks(CurrentGameServices()).ClearStartScreenLastSave();
+      return kFailed;
+    case 347:
+      game->m_worldMap.SetEncounterChance(a.m_string1, a.m_string2, uint32_t(a.m_number1));
+      return kDone;
+    case 360: {
+      const CResRef store(a.m_string1.GetString());
+      if (dimmFindResource(store, kStoreResource, false) == nullptr) return kFailed;
+      game->SetStorePrices(store, uint32_t(a.m_number1) & 0xFFFF, uint32_t(a.m_number2) & 0xFFFF);
+      return kDone;
+    }
+    case 367:
+      self.PostObjectMessage(std::make_unique<CNetMessageSetWorldMap>(CResRef(a.m_string1.GetString()), self.m_id, self.m_id));
+      return kDone;
+    case 372:
+      self.PostObjectMessage(std::make_unique<CNetMessageSetCampaign>(a.m_string1, self.m_id, self.m_id));
+      return kDone;
+    case 373:
+    case 374:
+      self.PostObjectMessage(std::make_unique<CNetMessageWorldMapAreaFlags>(
+          CResRef(a.m_string1.GetString()), uint32_t(a.m_number1), uint8_t(a.m_id == 373 ? 1 : 0), self.m_id, self.m_id));
       return kDone;
     default: return kFailed;
   }

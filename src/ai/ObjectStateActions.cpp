@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "ai/CScript.h"
 #include "ai/ScriptedObject.h"
+#include "area/GameArea.h"
+#include "creature/GameSprite.h"
+#include "game/NewGameMessages.h"
 #include "ai/WorldObjectActions.h"
 #include "area/GameContainer.h"
 #include "area/objects/AreaTiledObject.h"
@@ -87,6 +92,55 @@ uint16_t SetContainerFlagAction(CScriptedObject& self, CAreaObject* target) {
 uint16_t ClearTargetActions(CScriptedObject& self, CAreaObject* target) {
   if (target == nullptr) return kFailed;
   self.PostObjectMessage(std::make_unique<CNetMessageClearActionQueue>(self.m_id, target->m_id));
+  return kDone;
+}
+
+namespace {
+
+// The empty queue and then action 0 (point (-1, -1), numbers 0 and -1).
+void ClearAndIdle(CScriptedObject& self, int32_t target) {
+  self.PostObjectMessage(std::make_unique<CNetMessageClearActionQueue>(self.m_id, target));
+  CScriptAction idle(0, CPoint(-1, -1), 0, -1);
+  self.PostObjectMessage(std::make_unique<CNetMessageAddAction>(target, self.m_id, idle));
+}
+
+}  // namespace
+
+uint16_t ClearTargetActionsAndIdle(CScriptedObject& self, CAreaObject* target) {
+  if (target == nullptr) return kFailed;
+  ClearAndIdle(self, target->m_id);
+  return kDone;
+}
+
+uint16_t ChangeScriptAction(CScriptedObject& self, CAreaObject*) {
+  const CScriptAction& a = self.m_curAction;
+  self.SetScript(int16_t(a.m_number1 & 0xFFFF), new CScript(CResRef(a.m_string1.GetString()), false));
+  return kDone;
+}
+
+uint16_t ClearAllActionsAction(CScriptedObject& self, CAreaObject*) {
+  CGameArea* area = self.m_pArea;
+  if (area == nullptr) return kDone;
+  std::vector<int32_t> ids;
+  for (int layer = CGameArea::kLayers - 1; layer >= 0; --layer)
+    for (POSITION pos = area->m_layers[layer].GetTailPosition(); pos != nullptr;)
+      ids.push_back(area->m_layers[layer].GetPrev(pos));
+  for (const int32_t id : ids) {
+    if (id == self.m_id) continue;
+    CAreaObject* object = ResolveObject(id);
+    if (object == nullptr) continue;
+    switch (object->GetObjectType()) {
+      case CAreaObject::kTypeAnyScripted:
+      case CAreaObject::kTypeAreaScriptRunner:
+      case CAreaObject::kTypeGameScriptRunner: break;
+      case CAreaObject::kTypeCreature:
+        if (auto* creature = dynamic_cast<CGameSprite*>(object); creature == nullptr || creature->UpdateDeadBody() != 0)
+          continue;
+        break;
+      default: continue;
+    }
+    ClearAndIdle(self, id);
+  }
   return kDone;
 }
 

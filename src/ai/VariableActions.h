@@ -43,6 +43,16 @@ uint16_t GiveVariableGold(CScriptedObject& self, CAreaObject* target);         /
 // second is missing), announced.
 uint16_t AddExperienceFromVariable(CScriptedObject& self, CAreaObject* target);
 uint16_t AddGlobalToGlobal(CScriptedObject& self, CAreaObject* target);
+// RewardStoreSpellActions.cpp: 303, 304 and 305 store a resurrection point
+// ("DEATHMATCH_RESURRECTn": x the value, y the word beside it, string 1 the
+// text) in the global, area (0xFFFE for an object on no area) or local
+// table, announced by record; 327 experience from the "XPLIST" row ("P_n"
+// to the party, n as an opcode-104 effect to each member); 363 an item
+// into a store; 160 the first ability's effects of a spell on the target.
+uint16_t StoreResurrectionPoint(CScriptedObject& self, CAreaObject* target);
+uint16_t AddExperienceFromTable(CScriptedObject& self, CAreaObject* target);
+uint16_t AddItemToStoreAction(CScriptedObject& self, CAreaObject* target);
+uint16_t ApplySpellAction(CScriptedObject& self, CAreaObject* target);
 // 61: timer int1 (low byte) := int2, one entry per id.
 uint16_t SetTimer(CScriptedObject& self, CAreaObject* target);
 

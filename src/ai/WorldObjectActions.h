@@ -33,6 +33,19 @@ uint16_t SetRegionActive(CScriptedObject& self, CAreaObject* target);
 // first action that names the actor, to that actor.
 uint16_t StartCutsceneScript(CScriptedObject& self, CAreaObject* target);
 
+// Spawn points (SpawnAnimationActions.cpp): 209 enables a disabled one,
+// 210 disables an enabled one, 211 makes an enabled one spawn at the acting
+// object's position, each by message; a target of another kind fails.
+uint16_t EnableSpawnPoint(CScriptedObject& self, CAreaObject* target);
+uint16_t DisableSpawnPoint(CScriptedObject& self, CAreaObject* target);
+uint16_t SpawnNow(CScriptedObject& self, CAreaObject* target);
+// Static animations: 213 shows and 214 hides (the hidden bit 0x8), 340 the
+// sequence number 1, 341 the palette bitmap string 1, each posted only when
+// it changes something.
+uint16_t SetAnimationShown(CScriptedObject& self, CAreaObject* target);
+uint16_t SetAnimationSequence(CScriptedObject& self, CAreaObject* target);
+uint16_t SetAnimationPalette(CScriptedObject& self, CAreaObject* target);
+
 // Whether the registry knows the object by its ID (a door that is not live
 // is neither opened nor closed here).
 bool IsLive(int32_t id);

@@ -81,6 +81,9 @@ class IAreaViewport : public CDebugOutlineAdders<IAreaViewport> {
     (void)wed, (void)areaFlags, (void)lighting;
     return false;
   }
+  // A point effect at an area position (the kill action's flash). What it
+  // shows is the viewport's; the stand-in shows nothing.
+  virtual void StartPointEffect(const CPoint& point) { (void)point; }
 };
 
 class CRecordingViewport : public IAreaViewport {
@@ -111,8 +114,10 @@ class CRecordingViewport : public IAreaViewport {
   void SetZoom(float zoom) override { m_fZoom = zoom; }
   void EnableZoom(bool on) override { m_bZoomEnabled = on; }
   void AddDebugOutline(const CDebugOutline& outline) override { m_debugOutlines.push_back(outline); }
+  void StartPointEffect(const CPoint& point) override { m_pointEffects.push_back(point); }
 
   CPoint m_view{0, 0};
+  std::vector<CPoint> m_pointEffects;
   float m_fZoom = 1.0f;
   bool m_bZoomEnabled = true;
   std::vector<CDebugOutline> m_debugOutlines;

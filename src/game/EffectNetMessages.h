@@ -100,6 +100,8 @@ class CNetMessageSetSpriteState : public CGameMessage<137, 4> {
   uint32_t m_nOn = 0;
   uint32_t m_nLevel = 0;
 };
+// The morale-state message of the script actions (action 371).
+using CNetMessageSetMoraleState = CNetMessageSetSpriteState;
 
 // Transient visuals listed in a table leave a loaded area.
 class CNetMessageRemoveAreaVisuals : public CGameMessage<119, 4> {

@@ -53,6 +53,11 @@ class GameScreenHooks {
   // Starts the world map for travel from an exit (mode, travel code, flag)
   // and makes it the active screen.
   virtual void StartWorldMap(int32_t /*mode*/, int32_t /*travelCode*/, int32_t /*flag*/) {}
+  // Back to the start screen: its return flag set, its mode set when mode
+  // is not -1, then the switch.
+  virtual void ReturnToStartScreen(int32_t /*mode*/) {}
+  // The start screen forgets the save it offers to continue.
+  virtual void ClearStartScreenLastSave() {}
 };
 
 // The neighbours the game state reaches outside itself. The application

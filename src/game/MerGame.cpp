@@ -1,6 +1,7 @@
 // The game object: construction and destruction in member order, and the operations of the object as a whole.
 #include "game/MerGame.h"
 #include "ai/InlineGameActions.h"
+#include "ai/PartyItemActions.h"
 
 #include "ai/ScriptCompiler.h"
 #include "ai/DialogSession.h"
@@ -81,6 +82,7 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   vortan::InstallItemMessageRuns();
   vortan::InstallScriptMessageRuns();
   vortan::inline_actions::InstallGameStateMessageRuns();
+  vortan::items::InstallItemActionMessageRuns();
   vortan::InstallSchedulingMessageRuns();
   vortan::InstallViewShakeRun();
   vortan::InstallDialogQueries();

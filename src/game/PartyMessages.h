@@ -98,3 +98,5 @@ class CNetMessageSetNpcFollower : public CGameMessage<80, 4> {
   void Run() override;
   uint8_t m_bJoin = 0;
 };
+// The script actions' name for it (actions 216 and 217).
+using CNetMessageSetNpcMember = CNetMessageSetNpcFollower;

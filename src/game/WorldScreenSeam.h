@@ -64,6 +64,9 @@ class WorldScreenSeam {
     (void)area, (void)target;
     return false;
   }
+  // Gives up a loaded area (its objects written back first). Without a
+  // world screen the area stays loaded.
+  virtual void UnloadArea(CGameArea* area) { (void)area; }
   // The pause held around a save in a session (the saving flag,
   // m_bHardPaused): StartSave remembers the pause and the session's
   // listen-to-join state (the caller closes the session and pauses a

@@ -160,6 +160,9 @@ class CNetMessageDisplayTextRef : public CGameMessage<17, 4> {
   // Shown in every interaction mode, the text's sound played, floated over
   // the target.
   uint8_t m_flags[3] = {};
+  // The display mode: 0 the message log only, 1 floating text over the
+  // addressee and a log line, 2 floating text only.
+  uint8_t m_mode = 0;
 };
 
 // The same text, floated over the object when asked.
@@ -171,6 +174,8 @@ class CNetMessageFloatingTextRef : public CGameMessage<135, 4, CNetMessageDispla
   // Shown over the object by the world screen's own run, not as a line.
   void Run() override {}
   bool m_bOverObject = false;
+  // Where the text floats when it is not over the object.
+  CPoint m_point{-1, -1};
 };
 using CNetMessageDisplayTextRefAtObject = CNetMessageFloatingTextRef;
 
@@ -228,6 +233,17 @@ class CNetMessageRemoveItem : public CGameMessage<34, 1> {
   CNetMessageRemoveItem(int32_t creature, int32_t container, int16_t slot)
       : CGameMessage(creature, container),
         m_creature(creature), m_container(container), m_slot(slot) {}
+  // Empties the creature's slot where the creature is controlled: the
+  // receiver is the script actions' (installed by the game object); without
+  // one it does nothing.
+  using Receiver = void (*)(const CNetMessageRemoveItem& message);
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
   int32_t m_creature, m_container;
   int16_t m_slot;
 };
@@ -284,6 +300,8 @@ class CNetMessageCreateVisualEffect : public CGameMessage<86, 3> {
   int32_t m_x, m_y, m_targetX, m_targetY;
   int16_t m_z;
   int32_t m_source, m_target;
+  // The script actions' flag word (0x20: made by a script).
+  uint32_t m_flags = 0;
 };
 
 // Removing a creature's visual child by name is the detach message of

@@ -43,3 +43,5 @@ class CNetMessageMoveItemsBySlot : public CGameMessage<143, 4> {
   int32_t m_nSenderCaller = -1;  // the caller as the sender knows it
   int32_t m_nSenderPlayer = -1;  // who sent it (-1: made here)
 };
+// The script actions' name for it.
+using CNetMessageTransferItems = CNetMessageMoveItemsBySlot;

@@ -244,7 +244,11 @@ class CScreenStart : public CVortanEngine, public vortan::StandInCalls {
   virtual void DismissChooseCampaignPopup() { Record("DismissChooseCampaignPopup"); }
   // The screen's state query answers its mode.
   int32_t GetScreenMode() override { return m_nEngineState; }
+  // The save the screen offers to continue is forgotten.
+  virtual void ClearLastSave() { Record("ClearLastSave"); }
   int32_t m_nEngineState = 0;
+  // Set when the game returns here from play (scripts and the menus).
+  int32_t m_bReturnToStart = 0;
 };
 class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
  public:

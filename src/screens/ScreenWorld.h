@@ -137,7 +137,7 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
 
   // ---- the world update (ScreenWorldUpdate.cpp) ----
   void UpdateWorld(int32_t worldScreen);
-  void UnloadArea(CGameArea* area);
+  void UnloadArea(CGameArea* area) override;
   void HostUnloadIdleArea();
   bool IsAnyPartyMemberAwake() const;
   // Every 30 ticks of game time the frame rate of the last second sets the

@@ -331,3 +331,8 @@ void CAreaAnimation::RenderCell(CGameArea* area, CVidCell& cell) {
   cell.m_tintColor = (f & kLit) ? 0xFFFFFF : ownTint;
   if (ownColours) cell.SetPaletteEntries(nullptr, 0, 0);  // the BAM's palette again for any other use
 }
+
+void CAreaAnimation::SetSequence(uint16_t sequence) {
+  m_record.sequence = sequence;
+  m_cell.SequenceSet(sequence);
+}

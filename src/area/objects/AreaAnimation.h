@@ -75,6 +75,10 @@ class CAreaAnimation : public CAreaObject {
   const StaticAnimationRecord& GetRecord() const { return m_record; }
   // Shows or hides it (the shown bit of its flags word).
   void SetShownBit(bool on) { m_record.flags = on ? (m_record.flags | kShown) : (m_record.flags & ~kShown); }
+  // A bit of the flags word set or cleared (the scripts' hidden bit 0x8).
+  void SetFlagBit(uint32_t bit, bool on) { m_record.flags = on ? (m_record.flags | bit) : (m_record.flags & ~bit); }
+  // The sequence the cell plays from now on.
+  void SetSequence(uint16_t sequence);
   // A non-empty name sets flag 0x400 and loads the bitmap, whose palette
   // then replaces the cells' own while they are drawn.
   void SetPaletteBitmap(const std::string& name);

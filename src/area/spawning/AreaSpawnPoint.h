@@ -108,6 +108,9 @@ class CAreaSpawnPoint : public CAreaObject {
   // Spawns now toward the target; a level sum of 0 is taken over the party.
   // Answers the number of creatures counted as spawned.
   int32_t SpawnCreatures(const CPoint& target, int32_t partyLevelSum);
+  // A spawn now at the point, for the party as it stands (the script
+  // action's): the creatures placed.
+  int32_t SpawnAt(const CPoint& target) { return SpawnCreatures(target, PartyLevelSum()); }
   void RemoveFromArea() override;
 
   // Derived values (difficulty percentage from the world).

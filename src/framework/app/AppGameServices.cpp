@@ -38,6 +38,20 @@ class AppScreenHooks final : public GameScreenHooks {
     CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
     if (world != nullptr && active != nullptr && active != world) active->SwitchToEngine(world);
   }
+  void ReturnToStartScreen(int32_t mode) override {
+    CScreenStart* start = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pStart : nullptr;
+    if (start == nullptr) return;
+    if (mode != -1) start->m_nEngineState = mode;
+    start->m_bReturnToStart = 1;
+    CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+    if (active != nullptr && active != start)
+      active->SwitchToEngine(start);
+    else if (g_pKestra != nullptr && active == nullptr)
+      g_pKestra->SelectEngine(start);
+  }
+  void ClearStartScreenLastSave() override {
+    if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pStart != nullptr) g_pVortanKestra->m_pStart->ClearLastSave();
+  }
   bool SuspendSound() override { return g_pKestra != nullptr && g_pKestra->SuspendSound(); }
   bool ResumeSound() override { return g_pKestra != nullptr && g_pKestra->ResumeSound(); }
   bool IsCloudSaveEnabled() override {

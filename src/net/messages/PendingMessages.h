@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "framework/core/CString.h"
+#include "net/ItemMessages.h"
 #include "net/messages/NetMessage.h"
 
 // The classes of the subtype table that nothing posts yet: each has its
 // number and category and no fields; Unmarshal answers 0, so a received one
 // is deleted unrun.
-class CNetMessageGiveItem : public CGameMessage<2, 1> {};
 class CNetMessageReleaseGameObject : public CGameMessage<7, 2> {};
 // The cut-scene mode on every machine: flag 1 enters it, 0 leaves it. Its
 // run is the game's (installed; without one it does nothing); no wire
@@ -45,9 +45,6 @@ class CNetMessageScreenFade : public CGameMessage<73, 4> {
   uint8_t m_number = 0;
 };
 class CNetMessageShowDream : public CGameMessage<74, 3> {};
-class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {};
-class CNetMessageSpawnCreatures : public CGameMessage<76, 1> {};
-class CNetMessageSetAnimationActive : public CGameMessage<77, 2> {};
 class CNetMessageRemoveGameResRef : public CGameMessage<81, 5> {};
 class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {};
 // A save into a numbered slot on every machine; the host (or a game
@@ -70,28 +67,17 @@ class CNetMessageSaveGame : public CGameMessage<90, 4> {
 class CNetMessageRequestDialog : public CGameMessage<93, 1> {};
 class CNetMessageDialogResult : public CGameMessage<94, 1> {};
 class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};
-// An item given in place of a named one (the items' own name for it is
-// the give-replacing message); subtype 130 transforms an item in place.
-class CNetMessageReplaceItem : public CGameMessage<99, 1> {};
-using CNetMessageGiveItemReplacing = CNetMessageReplaceItem;
 class CNetMessageAbortDialog : public CGameMessage<100, 1> {};
-class CNetMessageSetVariableRecord : public CGameMessage<101, 4> {};
 class CNetMessageSetWorldDialogByte : public CGameMessage<103, 5> {};
 class CNetMessageAreaCommentTimer : public CGameMessage<104, 4> {};
 class CNetMessageAreaCommentBlock : public CGameMessage<105, 4> {};
 class CNetMessageSetWorldScreenCountdown : public CGameMessage<106, 4> {};
 class CNetMessageSetWorldScreenByte : public CGameMessage<107, 4> {};
 class CNetMessageSetAreaScriptWord : public CGameMessage<109, 4> {};
-class CNetMessageExploreArea : public CGameMessage<111, 2> {};
 class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
-class CNetMessageSetAnimationSequence : public CGameMessage<124, 2> {};
-class CNetMessageSetAnimationPalette : public CGameMessage<125, 2> {};
 class CNetMessageWorldMapTravel : public CGameMessage<132, 4> {};
 class CNetMessageSetAreaSong : public CGameMessage<133, 4> {};
-class CNetMessageSetWorldMap : public CGameMessage<136, 4> {};
 class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {};
-class CNetMessageSetCampaign : public CGameMessage<139, 4> {};
-class CNetMessageSetWorldMapAreaFlags : public CGameMessage<140, 4> {};
 class CNetMessageAreaFlags : public CGameMessage<142, 5> {};
 class CNetMessageSetVisibleAreaSong : public CGameMessage<144, 4> {};
 

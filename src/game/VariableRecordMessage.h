@@ -1,0 +1,21 @@
+// The variable-record message: a whole variable record stored in the table of a scope on every machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/GameVariables.h"
+#include "net/NetMessages.h"
+
+// The record goes into the table its scope names ("GLOBAL" the game's,
+// "LOCALS" the target creature's, else the loaded area of that name),
+// replacing the one of its name. Category 4; no wire layout yet.
+class CNetMessageSetVariableRecord : public CGameMessage<101, 4> {
+ public:
+  CNetMessageSetVariableRecord() = default;
+  CNetMessageSetVariableRecord(const std::string& scope, const CGameVariable& record, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_scope(scope), m_record(record) {}
+  void Run() override;
+  std::string m_scope;
+  CGameVariable m_record;
+};
