@@ -134,7 +134,7 @@ TEST(SightScene, TheFirstMemberWalkingIntoTheDoorsSightTurnsTheViewToTheDoorWith
   const std::string doorName = " (Door1), ";
   size_t response = std::string::npos;
   for (size_t at = log.find("Script response: "); at != std::string::npos; at = log.find("Script response: ", at + 1))
-    if (log.substr(at, log.find('\n', at) - at).find(doorName + "slot 0 block 2 ") != std::string::npos) {
+    if (log.substr(at, log.find('\n', at) - at).find(doorName + "slot 0 block 1 ") != std::string::npos) {
       response = at;
       break;
     }
