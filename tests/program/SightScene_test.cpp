@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ScriptedRun.h"
 #include "program/ProgramPictures.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
@@ -72,24 +71,16 @@ Box RedBox(const ScreenPicture& p) {
 
 TEST(SightScene, TheFirstMemberWalkingIntoTheDoorsSightTurnsTheViewToTheDoorWithAClick) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-  TempDir install, home, dump;
+  TempDir install, dump, home;
   XServer x;
   x.dumpFolder = dump.str();
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
   ASSERT_EQ(RunFixtureGen({"demo", install.str()}), 0);
-  ASSERT_EQ(RunFixtureGen({"install", install.str(), "--no-engine", "--user-folder", home.str() + "/Documents/Vortan",
-                           "--option", "Program Options/Cucumber/1"}),
-            0);
-  // The scene as the demo carries it.
-  {
-    std::ifstream scene(install.str() + "/scenes/sight/cucumber.lua");
-    ASSERT_TRUE(scene) << "the demo has no scene \"sight\"";
-    std::stringstream text;
-    text << scene.rdbuf();
-    std::ofstream(install.str() + "/cucumber.lua") << text.str();
-  }
+  // The scene as the demo carries it, on this test's X server.
+  ProgramRunOptions options = DemoRunOptions(install.str(), home.str(), install.str() + "/scenes/sight");
+  options.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
-  ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
+  ASSERT_TRUE(run.Start(options));
   const unsigned long window = x.FindWindow("Vortan - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: sight scene: carrying", 120000)) << run.log();
