@@ -122,6 +122,20 @@ int32_t CGameSprite::EvaluateStatusTrigger(const CScriptTrigger& t) {
       vortan::Resolve(m_recordedObject19, *this);
       return m_recordedObject19.Match(t.m_object, 0, 0, 0) ? 1 : 0;
     case 0x40C9: return m_nModalState == t.m_param1 ? 1 : 0;
+    // The countdown the effects set and the AI update lowers.
+    case 0x406D:
+    case 0x406E:
+    case 0x406F: return vortan::CompareTriggerValue(t.m_id - 0x406D, m_nSpecialCountdown, t.m_param1) ? 1 : 0;
+    // The first number of the last trigger 0xCC the creature took in.
+    case 0x40CD:
+    case 0x40CE:
+    case 0x40CF: return vortan::CompareTriggerValue(t.m_id - 0x40CD, m_nTriggerCCValue, t.m_param1) ? 1 : 0;
+    // A disabled button type answers with its flag itself.
+    case 0x40E7: {
+      const uint32_t type = uint32_t(t.m_param1);
+      if (type >= std::size(GetLiveStats().m_disabledButtonTypes)) return 0;
+      return int32_t(GetLiveStats().m_disabledButtonTypes[type]);
+    }
     default: return CScriptedObject::EvaluateStatusTrigger(t);
   }
 }

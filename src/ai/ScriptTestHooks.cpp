@@ -160,6 +160,9 @@ int ScriptState(lua_State* L) {
   SetField(L, "block", o->m_nRunningBlock);
   SetField(L, "response", o->m_nRunningResponse);
   SetField(L, "pending", lua_Integer(o->m_pendingTriggers.size()));
+  SetField(L, "seen", o->m_recordedObject18.m_Instance);
+  SetField(L, "x", o->GetPosition().x);
+  SetField(L, "y", o->GetPosition().y);
   vortan::LogInfo(
       "Script state %s: object %d type 0x%02X, update %u, passes %u, action %u status 0x%04X, running slot %d block "
       "%d response %d, queue [%s], %zu pending triggers",

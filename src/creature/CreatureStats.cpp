@@ -105,7 +105,7 @@ void CCreatureStats::SetFromBaseStats(const CCreatureFileHeader& header, CCreatu
     m_wizardMemorization[i] = wizard && wizard[i] ? *wizard[i] : EmptyLevel(i + 1);
   for (int i = 0; i < 7; ++i)
     m_priestMemorization[i] = priest && priest[i] ? *priest[i] : EmptyLevel(i + 1);
-  std::memset(m_words36, 0, sizeof m_words36);
+  std::memset(m_disabledButtonTypes, 0, sizeof m_disabledButtonTypes);
   std::memset(m_spellTypeDisabled, 0, sizeof m_spellTypeDisabled);
 }
 

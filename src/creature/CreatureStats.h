@@ -239,7 +239,9 @@ class CCreatureStats : public CCreatureStatsBlock {
   std::vector<CColourEntry> m_colourEntries;
   CCreatureFileMemorizedSpellLevel m_wizardMemorization[9];
   CCreatureFileMemorizedSpellLevel m_priestMemorization[7];
-  uint32_t m_words36[16] = {};
+  // One flag per action-bar button type (15 = the inventory); non-zero:
+  // an effect has disabled that type (the creature's status triggers ask).
+  uint32_t m_disabledButtonTypes[16] = {};
   uint32_t m_spellTypeDisabled[4] = {};
   CObjectCopyList m_effectCopies248;
   CObjectCopyList m_effectCopies249;
