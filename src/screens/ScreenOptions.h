@@ -18,6 +18,8 @@ class CScreenOptions : public CVortanEngine, public vortan::StandInCalls {
   // The screen's state query answers its mode.
   int32_t GetScreenMode() override { return m_nEngineState; }
   int32_t m_nEngineState = 0;
+  // Set when the start screen opens it (its way back leads there).
+  int32_t m_bFromStartScreen = 0;
   virtual void ClearPanelField() {
     m_nPanelField = 0;
     ++m_nPanelFieldClears;

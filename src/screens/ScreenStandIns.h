@@ -11,6 +11,8 @@
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
 #include "screens/ScreenOptions.h"
+#include "screens/frontend/start/ScreenSplash.h"
+#include "screens/frontend/start/ScreenStart.h"
 
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
@@ -32,13 +34,15 @@ class CVortanProjector : public CVortanEngine {
   // The stand-in keeps each movie it is asked for, as a resource name
   // (upper-cased, at most 8 characters); the movie player plays them.
   virtual void PlayMovie(const char* movie) { m_playedMovies.push_back(CResRef(movie).ToString().GetString()); }
+  // A movie to play after the one playing (kept the same way).
+  virtual void QueueMovie(const char* movie) { m_queuedMovies.push_back(CResRef(movie).ToString().GetString()); }
   std::vector<std::string> m_playedMovies;
+  std::vector<std::string> m_queuedMovies;
   uint32_t m_nSubtitleDraws = 0;
   std::string m_lastSubtitleName;
   int32_t m_lastSubtitleFrames = 0;
   CRect m_lastSubtitleRect;
 };
-class CScreenSplash : public CVortanEngine {};
 // The character record. The temporary smart-script flags are the script
 // panel's row, edited before the panel is applied: an index outside it is
 // ignored on write and reads as 0.
@@ -122,6 +126,12 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnHighLevelAbilitiesButtonClick() { Record("OnHighLevelAbilitiesButtonClick"); }
   virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
   virtual void ShowPortraitPanel() { Record("ShowPortraitPanel"); }
+  // Sets up party slot `slot` (-1: none) for a new character of engine
+  // state `mode`, as the screens that open character generation do.
+  virtual void ResetToCharBase(int32_t slot, int32_t mode) {
+    Record("ResetToCharBase", slot, mode);
+    m_nEngineState = mode;
+  }
   // The screen's state query answers its engine state.
   int32_t GetScreenMode() override { return m_nEngineState; }
   virtual bool IsDoneButtonClickable(int32_t panel) { Record("IsDoneButtonClickable", panel); return false; }
@@ -148,6 +158,8 @@ class CScreenCreateParty : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnBackButtonClick() { Record("OnBackButtonClick"); }
   virtual void OnCreateDeleteButtonClick(int32_t value1) { Record("OnCreateDeleteButtonClick", value1); }
   virtual void OnPortraitButtonClick(int32_t value1) { Record("OnPortraitButtonClick", value1); }
+  // Rebuilds the party list (the arena party table fills an empty party).
+  virtual void FillArenaParty(int32_t value) { Record("FillArenaParty", value); }
 };
 class CScreenJournal : public CVortanEngine {};
 // The load screen: its list of saves and the first one shown. The stand-in
@@ -157,6 +169,11 @@ class CScreenLoad : public CVortanEngine, public vortan::StandInCalls {
   virtual bool LoadGame(const char* text1) { Record("LoadGame", text1); return false; }
   virtual void DeleteGame(int32_t slot);
   virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
+  // Prepares the screen in a mode before it is switched to, and loads the
+  // save the game object names.
+  virtual void StartLoad(int32_t mode) { Record("StartLoad", mode); m_nMode = mode; }
+  virtual bool LoadSelectedGame() { Record("LoadSelectedGame"); return false; }
+  int32_t m_nMode = 0;
   // The names of the listed saves.
   std::vector<std::string> m_saveNames;
   virtual void RefreshGameSlots() { ++m_nRefreshes; }
@@ -217,34 +234,6 @@ class CScreenSave : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
   virtual void RefreshGameSlots() { Record("RefreshGameSlots"); }
   std::vector<std::string> m_saveNames;
-};
-// The start screen: its menu "START" is pushed while it is active and popped
-// (after the menu focus is cleared) when it is left.
-class CScreenStart : public CVortanEngine, public vortan::StandInCalls {
- public:
-  void OnActivate() override;
-  void OnDeactivate() override;
-  virtual void OnQuitButtonClick() { Record("OnQuitButtonClick"); }
-  virtual void OnCreatePartyButtonClick() { Record("OnCreatePartyButtonClick"); }
-  virtual void OnPregenSelectButtonClick() { Record("OnPregenSelectButtonClick"); }
-  virtual void OnLoadGameButtonClick() { Record("OnLoadGameButtonClick"); }
-  virtual void OnPreGenerateButtonClick() { Record("OnPreGenerateButtonClick"); }
-  virtual void OnNewGameButtonClick() { Record("OnNewGameButtonClick"); }
-  virtual void OnOptionsButtonClick() { Record("OnOptionsButtonClick"); }
-  virtual void OnMultiPlayerButtonClick() { Record("OnMultiPlayerButtonClick"); }
-  virtual bool OnContinueGame() { Record("OnContinueGame"); return false; }
-  virtual bool HasGameToContinue() { Record("HasGameToContinue"); return false; }
-  virtual void OnMRVButtonClick(bool on1) { Record("OnMRVButtonClick", on1); }
-  virtual void OnCRXButtonClick(bool on1) { Record("OnCRXButtonClick", on1); }
-  virtual void OnTPXButtonClick(bool on1) { Record("OnTPXButtonClick", on1); }
-  virtual void OnTutorialButtonClick() { Record("OnTutorialButtonClick"); }
-  virtual void OnCampaignButtonClick(const char* text1, bool on2) { Record("OnCampaignButtonClick", text1, on2); }
-  virtual int32_t GetCampaign() { Record("GetCampaign"); return 0; }
-  virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
-  virtual void DismissChooseCampaignPopup() { Record("DismissChooseCampaignPopup"); }
-  // The screen's state query answers its mode.
-  int32_t GetScreenMode() override { return m_nEngineState; }
-  int32_t m_nEngineState = 0;
 };
 class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
  public:

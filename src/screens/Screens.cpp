@@ -31,16 +31,7 @@ void CGameCursor::SetCursor(int32_t kind, bool forced, int32_t frame) {
 void CBlankEngine::OnStartup() {}
 
 void CBlankEngine::OnActivate() {
-  // Until the menus start the interface song, the first screen does.
-  vortan::GetAppHost().CheckInterfaceSong();
   if (CVortanEngine* start = vortan::GetScreenBaseLinks().start) SwitchToEngine(start);
-}
-
-void CScreenStart::OnActivate() { PushMenuByName("START"); }
-
-void CScreenStart::OnDeactivate() {
-  vortan::ui::ClearMenuFocus();
-  PopMenuByName("START");
 }
 
 int32_t CScreenInventory::GetInventorySlotOfDollSlot(int32_t dollSlot) {
