@@ -11,6 +11,8 @@
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
 #include "screens/ScreenOptions.h"
+#include "screens/frontend/saves/ScreenLoad.h"
+#include "screens/frontend/saves/ScreenSave.h"
 #include "screens/frontend/start/ScreenSplash.h"
 #include "screens/frontend/start/ScreenStart.h"
 
@@ -128,6 +130,8 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void ShowPortraitPanel() { Record("ShowPortraitPanel"); }
   // Sets up party slot `slot` (-1: none) for a new character of engine
   // state `mode`, as the screens that open character generation do.
+  // The load screen's import mode hands back the chosen save.
+  virtual void ImportFromSave(const char* save) { Record("ImportFromSave", save); }
   virtual void ResetToCharBase(int32_t slot, int32_t mode) {
     Record("ResetToCharBase", slot, mode);
     m_nEngineState = mode;
@@ -162,25 +166,6 @@ class CScreenCreateParty : public CVortanEngine, public vortan::StandInCalls {
   virtual void FillArenaParty(int32_t value) { Record("FillArenaParty", value); }
 };
 class CScreenJournal : public CVortanEngine {};
-// The load screen: its list of saves and the first one shown. The stand-in
-// keeps the count its list is given (the save folders' scan fills it).
-class CScreenLoad : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual bool LoadGame(const char* text1) { Record("LoadGame", text1); return false; }
-  virtual void DeleteGame(int32_t slot);
-  virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
-  // Prepares the screen in a mode before it is switched to, and loads the
-  // save the game object names.
-  virtual void StartLoad(int32_t mode) { Record("StartLoad", mode); m_nMode = mode; }
-  virtual bool LoadSelectedGame() { Record("LoadSelectedGame"); return false; }
-  int32_t m_nMode = 0;
-  // The names of the listed saves.
-  std::vector<std::string> m_saveNames;
-  virtual void RefreshGameSlots() { ++m_nRefreshes; }
-  int32_t m_nGameSlots = 0;
-  int32_t m_nFirstShownSlot = 0;
-  uint32_t m_nRefreshes = 0;
-};
 // The area map. Its menu item draws the map into a rectangle; with no map
 // yet the calls are kept.
 class CScreenMap : public CVortanEngine, public vortan::StandInCalls {
@@ -224,16 +209,6 @@ class CScreenPriestSpell : public CVortanEngine, public vortan::StandInCalls {
   virtual bool UnmemorizeSpell(int32_t value1, int32_t value2) { Record("UnmemorizeSpell", value1, value2); return false; }
   virtual void SetSpellLevel(int32_t level) { Record("SetSpellLevel", level); if (uint32_t(level) <= 6) m_nSpellLevel = level; }
   int32_t m_nSpellLevel = 0;
-};
-// The save screen: the names of its listed saves (the save folders' scan
-// fills them).
-class CScreenSave : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual void DeleteGame(int32_t slot);
-  virtual void SaveGame(int32_t value1, const char* text2) { Record("SaveGame", value1, text2); }
-  virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
-  virtual void RefreshGameSlots() { Record("RefreshGameSlots"); }
-  std::vector<std::string> m_saveNames;
 };
 class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
  public:

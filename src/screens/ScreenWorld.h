@@ -86,6 +86,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // The game's pending save first, then the visible area (or the scene's
   // own area without a game); the menus draw after it (ScreenWorldView.cpp).
   void Draw() override;
+  // The visible area, once its viewport has its tile layout; the screens
+  // that show the game behind their menus draw it too.
+  void DrawVisibleArea();
   // The visible area's view rectangle; the whole virtual screen without one.
   CRect GetViewRect() const override;
   // The zoom limits follow the virtual screen; the zoom keeps its place

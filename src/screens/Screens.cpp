@@ -186,23 +186,6 @@ int32_t CScreenStore::GetPanelButtonId(int32_t panel) {
   return -1;
 }
 
-namespace {
-
-// A list position names a listed save only inside the list.
-void DeleteListedGame(vortan::StandInCalls& calls, std::vector<std::string>& saves, int32_t slot, const char* screen) {
-  calls.Record("DeleteGame", slot);
-  if (slot < 0 || size_t(slot) >= saves.size()) {
-    vortan::LogWarn("%s: DeleteGame: position %d is outside the %zu listed saves; nothing deleted", screen, slot,
-                    saves.size());
-    return;
-  }
-  saves.erase(saves.begin() + slot);
-}
-
-}  // namespace
-
-void CScreenLoad::DeleteGame(int32_t slot) { DeleteListedGame(*this, m_saveNames, slot, "load screen"); }
-void CScreenSave::DeleteGame(int32_t slot) { DeleteListedGame(*this, m_saveNames, slot, "save screen"); }
 
 void CScreenInventory::UpdateCharacter() {
   Record("UpdateCharacter");

@@ -65,6 +65,10 @@ class AppScreenHooks final : public GameScreenHooks {
     for (CVortanEngine* screen : screens)
       if (screen != nullptr) screen->OnPortraitNotice(1, position, flag);
   }
+  bool LoadScreenImporting() override {
+    const CScreenLoad* load = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pLoad : nullptr;
+    return load != nullptr && load->IsImporting();
+  }
   bool MoviePlayerActive() override {
     return g_pKestra != nullptr && dynamic_cast<const CVortanProjector*>(g_pKestra->m_pActiveEngine) != nullptr;
   }

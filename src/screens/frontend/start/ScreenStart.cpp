@@ -297,8 +297,7 @@ bool CScreenStart::OnContinueGame() {
   if (name.IsEmpty() || game == nullptr || load == nullptr) return false;
   load->StartLoad(0);
   // The load itself checks the name and the folder's game file.
-  game->m_saveName = name;
-  load->LoadSelectedGame();
+  load->LoadSelectedGame(name);
   return true;
 }
 

@@ -139,8 +139,7 @@ TEST(ScreenStart, ContinueReadsOnlyTheRunningCampaignsLastSave) {
   // The folder holds no game: nothing to continue, but the load is asked.
   EXPECT_FALSE(f.start.HasGameToContinue());
   EXPECT_TRUE(f.start.OnContinueGame());
-  EXPECT_EQ(f.load.m_calls, Strings({"StartLoad(0)", "LoadSelectedGame()"}));
-  EXPECT_EQ(f.game->m_saveName, CString("000000003-Other"));
+  EXPECT_EQ(f.load.m_calls, Strings({"StartLoad(0)", "LoadSelectedGame(000000003-Other)"}));
   f.start.ClearLastSave();
   EXPECT_EQ(f.start.GetLastSaveName(), CString(""));
 }

@@ -5,7 +5,6 @@
 
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
-#include "framework/screen/ScreenHost.h"
 #include "game/MerGame.h"
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
@@ -15,23 +14,9 @@
 #include "screens/ingame/world/WorldTestSupport.h"
 #include "support/LuaScope.h"
 #include "support/TestAppHost.h"
+#include "screens/frontend/SwitchingHost.h"
 
 namespace vortan::testing {
-
-// A framework object's host that switches at once and keeps the screens.
-class SwitchingHost : public ScreenHost {
- public:
-  SwitchingHost() { SetScreenHost(this); }
-  ~SwitchingHost() override { SetScreenHost(nullptr); }
-  CVortanEngine* ActiveEngine() override { return active; }
-  void SelectEngine(CVortanEngine* engine) override {
-    selected.push_back(engine);
-    active = engine;
-  }
-  uint32_t LogicTicks() override { return 0; }
-  CVortanEngine* active = nullptr;
-  std::vector<CVortanEngine*> selected;
-};
 
 // The options the screens write, put back as they were.
 class FrontDoorOptions {
