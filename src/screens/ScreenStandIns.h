@@ -10,7 +10,7 @@
 #include "framework/core/StandInCalls.h"
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
-#include "screens/ScreenOptions.h"
+#include "screens/frontend/options/ScreenOptions.h"
 #include "screens/frontend/saves/ScreenLoad.h"
 #include "screens/frontend/saves/ScreenSave.h"
 #include "screens/frontend/start/ScreenSplash.h"

@@ -12,7 +12,7 @@
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
-#include "screens/ScreenOptions.h"
+#include "screens/frontend/options/ScreenOptions.h"
 #include "screens/ScreenWorld.h"
 
 namespace vortan {

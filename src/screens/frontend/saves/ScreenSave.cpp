@@ -19,7 +19,7 @@
 #include "game/TimerWorld.h"
 #include "render/image/VideoHelpers.h"
 #include "screens/EngineLinks.h"
-#include "screens/ScreenOptions.h"
+#include "screens/frontend/options/ScreenOptions.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
 #include "screens/frontend/saves/SaveSlots.h"

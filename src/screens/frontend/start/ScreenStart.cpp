@@ -19,7 +19,7 @@
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenMultiPlayer.h"
-#include "screens/ScreenOptions.h"
+#include "screens/frontend/options/ScreenOptions.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
