@@ -117,9 +117,9 @@ void CScreenStart::UpdateLogic() {
   }
   const bool trnStartMenu = LuaGlobalSet("usingTRNStartMenu");
   if (m_bFirstTick != 0) {
-    // The 15-bit generator starts from the time of day; automation runs
-    // seed it themselves afterwards.
-    vortan::SeedRand15(uint32_t(std::time(nullptr)));
+    // The 15-bit generator starts from the time of day, or from the seed
+    // an automation run gave.
+    vortan::SeedRand15(m_bFixedSeed ? m_nFixedSeed : uint32_t(std::time(nullptr)));
     m_bFirstTick = 0;
     m_bMenusPending = 1;
     if (CGameCursor* cursor = Links().cursor) {

@@ -60,6 +60,13 @@ class CScreenStart : public CVortanEngine, public vortan::StandInCalls {
   CString GetLastSaveName() const;
   void ClearLastSave();
 
+  // Automation runs seed the random generator themselves, so they repeat:
+  // the first tick then seeds with this in place of the time of day.
+  void SetFixedSeed(uint32_t seed) {
+    m_bFixedSeed = true;
+    m_nFixedSeed = seed;
+  }
+
   int32_t m_nEngineState = 3;
   int32_t m_bFirstTick = 1;
   uint8_t m_bMenusPending = 0;
@@ -73,6 +80,8 @@ class CScreenStart : public CVortanEngine, public vortan::StandInCalls {
   void ShowArrowCursor();
   void ClaimSlotZeroAndCreate(int32_t mode);
 
+  bool m_bFixedSeed = false;
+  uint32_t m_nFixedSeed = 0;
   CKeyBinding m_keyTable[kBasicKeymapSize];
   int32_t m_pressedKeys[kBasicKeymapSize] = {};
 };

@@ -5,6 +5,8 @@
 
 #include "StartTestSupport.h"
 #include "framework/core/ProcessContext.h"
+#include "framework/core/Random.h"
+#include "screens/FrontDoorTestHooks.h"
 
 namespace vortan::testing {
 namespace {
@@ -224,6 +226,31 @@ TEST(ScreenStart, TheEndCreditsAndSplashRequestsLeaveOnTheNextTick) {
   f.start.UpdateLogic();
   EXPECT_EQ(f.host.active, &f.splash);
   EXPECT_EQ(f.start.m_bSplashRequest, 0);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// An automation run's seed replaces the time of day, so two runs draw the
+// same numbers.
+TEST(ScreenStart, TheAutomationSeedReplacesTheTimeOfDay) {
+  std::vector<int> runs[2];
+  for (std::vector<int>& drawn : runs) {
+    FrontDoor f;
+    RegisterFrontDoorTestHooks(LuaState());
+    ASSERT_EQ(luaL_dostring(LuaState(), "TestHook_SeedRandom(4242)"), LUA_OK);
+    (void)Rand15();  // whatever ran between the hook and the first tick
+    f.start.UpdateLogic();
+    for (int i = 0; i < 4; ++i) drawn.push_back(Rand15());
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  SeedRand15(4242);
+  std::vector<int> expected;
+  for (int i = 0; i < 4; ++i) expected.push_back(Rand15());
+  EXPECT_EQ(runs[0], expected);
 }
 
 }  // namespace
