@@ -126,16 +126,18 @@ TEST_F(DemoStopTest, StopSignalsWriteTheOptionsAndExitZero) {
   EXPECT_NE(Written().find("SetPrivateProfileString(\"Test\", \"Key\", \"kept\")"), std::string::npos) << Written();
 }
 
-// The demo has no quit menu: the close button cannot be confirmed, so the
-// program leaves in order instead of running on with nothing to answer.
-TEST_F(DemoStopTest, CloseButtonWithoutAQuitMenuQuitsInOrder) {
+// The demo's quit menu confirms the close button: the program runs on with
+// the question shown, and still leaves in order when it is ended.
+TEST_F(DemoStopTest, CloseButtonAsksThroughTheQuitMenu) {
   ProgramRun run;
   StartDemo(run, Options());
   bool sent = false;
   for (int i = 0; i < 50 && !(sent = SendCloseRequest(run.pid())); ++i) usleep(100000);
   ASSERT_TRUE(sent) << "no window of the program\n" << run.log();
-  ExpectEndsInOrder(run, "close button");
-  EXPECT_NE(run.log().find("QuitMenu cannot be shown"), std::string::npos) << run.log();
+  EXPECT_FALSE(run.Wait(2000)) << "the close button ended the program without asking\n" << run.log();
+  EXPECT_EQ(run.log().find("QuitMenu cannot be shown"), std::string::npos) << run.log();
+  run.Signal(SIGTERM);
+  ExpectEndsInOrder(run, "the end after the question");
 }
 
 }  // namespace
