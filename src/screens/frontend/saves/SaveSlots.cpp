@@ -4,30 +4,12 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <climits>
 
 #include "game/MerGame.h"
 #include "game/SaveFolders.h"
 #include "screens/ingame/world/WorldLua_local.h"
 
 namespace vortan::saves {
-
-int32_t LeadingSaveNumber(std::string_view folder) {
-  if (folder.empty() || folder[0] < '0' || folder[0] > '9') return -1;
-  int64_t value = 0;
-  for (char c : folder) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > INT32_MAX) return INT32_MAX;
-  }
-  return int32_t(value);
-}
-
-bool HasNumberedName(std::string_view folder) {
-  size_t at = 0;
-  while (at < folder.size() && folder[at] >= '0' && folder[at] <= '9') ++at;
-  return at > 0 && at < folder.size() && folder[at] == '-';
-}
 
 SlotList ReadSlots(const CMerGame& game, const std::vector<CString>& folders, bool importing, lua_State* L) {
   SlotList list;

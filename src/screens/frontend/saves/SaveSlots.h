@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "framework/core/CString.h"
+#include "screens/frontend/saves/SaveFolderNumbers.h"
 
 class CMerGame;
 struct lua_State;
 struct CSaveGameSlot;
 
 namespace vortan::saves {
-
-// The value of a folder name's leading decimal digits; -1 when it starts
-// with none. A run too long for 32 bits gives INT32_MAX, so a crafted name
-// never wraps to a small number that a new save would take again.
-int32_t LeadingSaveNumber(std::string_view folder);
-// Whether the folder's leading digits (at least one) are followed by "-".
-bool HasNumberedName(std::string_view folder);
 
 // The slot records of a listing, in list order, with the largest leading
 // number among them. Folders named "default" and those whose record cannot

@@ -4,7 +4,6 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,9 +83,9 @@ void CScreenSave::RefreshGameSlots() {
   const std::vector<CString> own = vortan::saves::ListCampaignSaves(*game, expansion);
   // The other kind's saves take numbers too, so the two lists never share
   // a folder number.
-  for (const CString& name : vortan::saves::ListCampaignSaves(*game, !expansion))
-    if (name.CompareNoCase(CString("default")) != 0)
-      m_nHighestSave = std::max(m_nHighestSave, vortan::saves::LeadingSaveNumber(name.GetString()));
+  std::vector<std::string> other;
+  for (const CString& name : vortan::saves::ListCampaignSaves(*game, !expansion)) other.emplace_back(name.GetString());
+  m_nHighestSave = vortan::saves::HighestSaveNumber(other, 0);
   m_nFirstShownSlot = vortan::saves::ClampFirstRow(m_nFirstShownSlot, int32_t(own.size()) + 1);
   if (L != nullptr) {
     lua_newtable(L);  // gameSaves
@@ -114,12 +113,7 @@ void CScreenSave::RefreshGameSlots() {
 }
 
 CString CScreenSave::FolderName(int32_t number, const char* name) {
-  char digits[16];
-  snprintf(digits, sizeof digits, "%09d", number);
-  std::string folder = std::string(digits) + "-" + (name != nullptr ? name : "");
-  const size_t first = folder.find_first_not_of(" \t");
-  const size_t last = folder.find_last_not_of(" \t");
-  return CString(first == std::string::npos ? "" : folder.substr(first, last - first + 1).c_str());
+  return CString(vortan::saves::SaveFolderName(number, name != nullptr ? name : "").c_str());
 }
 
 bool CScreenSave::SaveToSlot(int32_t slot, const char* name) {
@@ -137,7 +131,7 @@ bool CScreenSave::SaveToSlot(int32_t slot, const char* name) {
   const bool overwrite = !old.IsEmpty();
   // A folder numbered at the top of the range (a crafted name) leaves no
   // number above it: the new save shares that number, never wraps to 0.
-  int32_t number = m_nHighestSave < INT32_MAX ? m_nHighestSave + 1 : INT32_MAX;
+  int32_t number = vortan::saves::NextSaveNumber(m_nHighestSave);
   if (overwrite && vortan::saves::HasNumberedName(old.GetString()))
     number = vortan::saves::LeadingSaveNumber(old.GetString());
   const CString folder = FolderName(number, typed);

@@ -145,6 +145,11 @@ TEST(SaveFolderNumbers, LeadingDigitsAndTheHyphen) {
     EXPECT_EQ(saves::LeadingSaveNumber(c.folder), c.number) << c.folder;
     EXPECT_EQ(saves::HasNumberedName(c.folder), c.numbered) << c.folder;
   }
+  EXPECT_EQ(saves::HighestSaveNumber({"000000003-A", "DEFAULT", "9-x", "default"}, 0), 9);
+  EXPECT_EQ(saves::HighestSaveNumber({"Plain", "000000003-A"}, 6), 6);
+  EXPECT_EQ(saves::NextSaveNumber(6), 7);
+  EXPECT_EQ(saves::NextSaveNumber(-1), 0);
+  EXPECT_EQ(saves::NextSaveNumber(INT32_MAX), INT32_MAX);
   EXPECT_EQ(CScreenSave::FolderName(7, " Test "), CString("000000007- Test"));
   EXPECT_EQ(CScreenSave::FolderName(123456789, "x"), CString("123456789-x"));
 }
