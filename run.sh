@@ -8,8 +8,10 @@
 # "Scenarios and demo scenes"): the automation mode with the script
 # build/demo/scenes/NAME/cucumber.lua, in a Documents folder of the demo's
 # own (build/demo/documents), so that a scene's options never reach yours.
-# Without --scene the scene "newgame" plays: a new game in the demo's start
-# area (the front-end screens that will start one are not there yet).
+# Without --scene the program opens on its start screen, as a player sees
+# it, in the same Documents folder of the demo's own (the demo's saved game
+# is there to load); "--scene newgame" starts a new game in the demo's start
+# area at once.
 # VORTAN_PROGRAM names a program already built to start instead of building
 # one; VORTAN_DEMO a folder for the demo installation other than build/demo.
 set -euo pipefail
@@ -48,8 +50,8 @@ else
   program="$PWD/build/release/src/program/vortan"
 fi
 demo="${VORTAN_DEMO:-$PWD/build/demo}"
-scene="${scene:-newgame}"
 python3 tests/fixtures/gen.py demo "$demo"
+export XDG_DOCUMENTS_DIR="$demo/documents"
 
 if [ -n "$scene" ]; then
   # A scene name names a folder of the installation, nothing else.
@@ -61,7 +63,6 @@ if [ -n "$scene" ]; then
   sceneArgs=()
   if [ -f "$demo/scenes/$scene/args" ]; then read -r -a sceneArgs < "$demo/scenes/$scene/args"; fi
   export CUCUMBER_TEST_ROOT="$demo/scenes/$scene"
-  export XDG_DOCUMENTS_DIR="$demo/documents"
   args=(--set "Program Options" Cucumber 1 ${sceneArgs[@]+"${sceneArgs[@]}"} ${args[@]+"${args[@]}"})
   # A scene with a "peer" folder is played by two programs: the second one
   # plays the peer's scene with a Documents folder of its own, and ends

@@ -36,6 +36,9 @@ LINES = [
     # reported, with no goal of their own.
     ("session packet rate, 3-byte packets (per packet)", "BM_SessionPacketRate", "BM_BareEnetPacketRate", None, True),
     ("session 3-byte round trip", "BM_SessionRoundTrip", "BM_BareEnetRoundTrip", None, False),
+    # The load screen's refresh against the listing and slot reads it is
+    # made of: reported, with no goal of its own.
+    ("load screen refresh, 200 save folders", "BM_RefreshGameSlots", "BM_ListingAndSlotReads", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -48,6 +48,9 @@ class GameScreenHooks {
   // Tells the party screens (world, map, journal, inventory, character,
   // both spell books, options, multiplayer) that a portrait changed.
   virtual void NotifyPortraitAllScreens(int32_t /*position*/, int32_t /*flag*/) {}
+  // Whether the load screen is in one of its import modes (character
+  // generation takes a character from a save).
+  virtual bool LoadScreenImporting() { return false; }
   // Whether a movie plays (the projector is the active screen).
   virtual bool MoviePlayerActive() { return false; }
   // Starts the world map for travel from an exit (mode, travel code, flag)

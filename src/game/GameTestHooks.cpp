@@ -44,11 +44,6 @@ int ShowWorld(lua_State*) {
 
 // The one random generator from a fixed seed, so that a scene whose outcome
 // rests on its draws runs alike every time.
-int SeedRandom(lua_State* L) {
-  vortan::SeedRand15(uint32_t(luaL_checkinteger(L, 1)));
-  return 0;
-}
-
 int UpdateWorldTimer(lua_State*) {
   if (CMerGame* game = vortan::GetGame()) game->m_worldTimer.UpdateTime(false);
   return 0;
@@ -156,7 +151,6 @@ void RegisterGameTestHooks(lua_State* L) {
   lua_register(L, "TestHook_StartWorldTimer", StartWorldTimer);
   lua_register(L, "TestHook_ShowWorld", ShowWorld);
   lua_register(L, "TestHook_UpdateWorldTimer", UpdateWorldTimer);
-  lua_register(L, "TestHook_SeedRandom", SeedRandom);
   lua_register(L, "TestHook_LogWorldTime", LogWorldTime);
   lua_register(L, "TestHook_AdvanceWorldTime", AdvanceWorldTime);
   lua_register(L, "TestHook_LogPartyRoster", LogPartyRoster);

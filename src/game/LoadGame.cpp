@@ -284,6 +284,19 @@ bool CMerGame::LoadGame(uint8_t ownProgress, uint8_t progressRunning) {
   if (vortan::SessionHost(vortan::CurrentGameServices())) m_remoteObjectMap.RebindAfterGameLoad();
   m_bLoadingGame = 0;
   m_nLastSaveTime = m_worldTimer.m_gameTime;
-  if (m_bExpansion) TransitionToExpansion(0, 0, -1);
+  if (m_bExpansion) {
+    // A session's import from a save keeps the tables and areas it had:
+    // the expansion's step must not switch them under the import.
+    const vortan::GameServices services = vortan::CurrentGameServices();
+    const bool importing = vortan::SessionActive(services) && vortan::ScreenHooks(services).LoadScreenImporting();
+    const uint32_t tables = m_bExpansionTables, areas = m_bExpansionAreas;
+    if (importing) {
+      m_bExpansionTables = 0;
+      if (vortan::EngineMode() == 2) m_bExpansionAreas = 0;
+    }
+    TransitionToExpansion(0, 0, -1);
+    if (importing && tables != 0) m_bExpansionTables = tables;
+    if (importing && vortan::EngineMode() == 2 && areas != 0) m_bExpansionAreas = areas;
+  }
   return true;
 }

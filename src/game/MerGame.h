@@ -613,6 +613,9 @@ class CMerGame {
   std::unique_ptr<struct CSaveGameSlot> BuildSaveSlotInfo(const CString& name, const CString& path,
                                                           bool useFullPath) const;
   void PushSaveSlotInfo(lua_State* L, const struct CSaveGameSlot& slot, int32_t index) const;
+  // A chapter's title: the first entry of its CHPTXT table as text, or for
+  // the arena campaign the round text, the number and `arenaSuffix`.
+  CString GetChapterTitle(int32_t chapter, const char* arenaSuffix = "") const;
   bool DeleteSave(const CString& name);
   CString GetCloudSavePrefix() const;
   // Logs the saves of the mode-0 root by name (start-up; the load screen

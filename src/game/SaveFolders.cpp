@@ -387,18 +387,7 @@ std::unique_ptr<CSaveGameSlot> CMerGame::BuildSaveSlotInfo(const CString& name, 
       slot->characterName = info.nameStrref == -1 ? info.recordName : GetStrrefText(uint32_t(info.nameStrref));
       slot->time = info.time;
       slot->chapter = std::max<int32_t>(info.chapter, 0);
-      if (m_bArenaCampaign) {
-        char text[256];
-        snprintf(text, sizeof text, "%s %d -", GetStrrefText(0xF004C1).GetString(), slot->chapter);
-        slot->chapterText = text;
-      } else {
-        char table[24];  // room for any chapter number, so the name is never cut
-        snprintf(table, sizeof table, "CHPTXT%d", slot->chapter);
-        CResRef power;
-        std::unique_ptr<CSwitchNumberList> list = m_rules.ResolveSwitchTable(CResRef(table), 1, 2, 10, power);
-        if (list && !list->IsEmpty())
-          slot->chapterText = GetStrrefText(uint32_t(CSwitchNumberList::Number(list->GetHead())));
-      }
+      slot->chapterText = GetChapterTitle(slot->chapter, " -");
     } else {
       vortan::LogWarn("Save slot \"%s\": its game file is damaged; the slot has no texts", name.GetString());
     }
@@ -406,6 +395,20 @@ std::unique_ptr<CSaveGameSlot> CMerGame::BuildSaveSlotInfo(const CString& name, 
   slot->screenshot.data = ReadWhole(folder + "/Vortan.BMP");
   for (int i = 0; i < 6; ++i) slot->portraits[i].data = ReadWhole(folder + "/PORTRT" + std::to_string(i) + ".BMP");
   return slot;
+}
+
+CString CMerGame::GetChapterTitle(int32_t chapter, const char* arenaSuffix) const {
+  if (m_bArenaCampaign) {
+    char text[256];
+    snprintf(text, sizeof text, "%s %d%s", GetStrrefText(0xF004C1).GetString(), chapter, arenaSuffix);
+    return CString(text);
+  }
+  char table[24];  // room for any chapter number, so the name is never cut
+  snprintf(table, sizeof table, "CHPTXT%d", chapter);
+  CResRef power;
+  std::unique_ptr<CSwitchNumberList> list = m_rules.ResolveSwitchTable(CResRef(table), 1, 2, 10, power);
+  if (list && !list->IsEmpty()) return GetStrrefText(uint32_t(CSwitchNumberList::Number(list->GetHead())));
+  return CString();
 }
 
 void CMerGame::PushSaveSlotInfo(lua_State* L, const CSaveGameSlot& slot, int32_t index) const {

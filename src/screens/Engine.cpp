@@ -11,7 +11,7 @@
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
-#include "screens/ScreenOptions.h"
+#include "screens/frontend/options/ScreenOptions.h"
 #include "screens/ScreenWorld.h"
 #include "ui/MenuEngine.h"
 

@@ -8,6 +8,13 @@ class CScreenInventory;
 class CScreenMultiPlayer;
 class CScreenOptions;
 class CVortanEngine;
+class CVortanProjector;
+class CScreenCreateChar;
+class CScreenCreateParty;
+class CScreenLoad;
+class CScreenSave;
+class CScreenConnection;
+class CScreenChapter;
 
 namespace vortan {
 
@@ -30,6 +37,16 @@ struct ScreenBaseLinks {
   CScreenMultiPlayer* multiPlayer = nullptr;
   // The start screen, to which the first screen hands over.
   CVortanEngine* start = nullptr;
+  // The front end's screens the start, splash and save screens switch to
+  // or prepare; a missing one makes its button do nothing.
+  CVortanProjector* projector = nullptr;
+  CVortanEngine* splash = nullptr;
+  CScreenCreateChar* createChar = nullptr;
+  CScreenCreateParty* createParty = nullptr;
+  CScreenLoad* load = nullptr;
+  CScreenSave* save = nullptr;
+  CScreenConnection* connection = nullptr;
+  CScreenChapter* chapter = nullptr;
 };
 
 void SetScreenBaseLinks(const ScreenBaseLinks& links);

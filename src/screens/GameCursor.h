@@ -20,6 +20,9 @@ class CGameCursor : public vortan::CursorSeam {
     m_bForced = forced;
     m_nFrame = frame;
   }
+  // The pointer shown or hidden (the start and splash screens hide it).
+  void SetVisible(bool on) { m_bVisible = on; }
+  bool m_bVisible = true;
   void SetToolTip(int32_t strref, const CString& text) override {
     m_nToolTipStrref = strref;
     m_toolTipText = text;

@@ -49,6 +49,8 @@ class CScreenMultiPlayer : public CVortanEngine, public vortan::StandInCalls {
 class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
  public:
   virtual void JoinGame() { Record("JoinGame"); }
+  // The start screen's preparation before it switches here.
+  virtual void ResetForEntry() { Record("ResetForEntry"); }
   virtual void OnNewGameButtonClick() { Record("OnNewGameButtonClick"); }
   virtual void OnLoadGameButtonClick() { Record("OnLoadGameButtonClick"); }
   virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }

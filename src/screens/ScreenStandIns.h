@@ -10,7 +10,11 @@
 #include "framework/core/StandInCalls.h"
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
-#include "screens/ScreenOptions.h"
+#include "screens/frontend/options/ScreenOptions.h"
+#include "screens/frontend/saves/ScreenLoad.h"
+#include "screens/frontend/saves/ScreenSave.h"
+#include "screens/frontend/start/ScreenSplash.h"
+#include "screens/frontend/start/ScreenStart.h"
 
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
@@ -32,13 +36,15 @@ class CVortanProjector : public CVortanEngine {
   // The stand-in keeps each movie it is asked for, as a resource name
   // (upper-cased, at most 8 characters); the movie player plays them.
   virtual void PlayMovie(const char* movie) { m_playedMovies.push_back(CResRef(movie).ToString().GetString()); }
+  // A movie to play after the one playing (kept the same way).
+  virtual void QueueMovie(const char* movie) { m_queuedMovies.push_back(CResRef(movie).ToString().GetString()); }
   std::vector<std::string> m_playedMovies;
+  std::vector<std::string> m_queuedMovies;
   uint32_t m_nSubtitleDraws = 0;
   std::string m_lastSubtitleName;
   int32_t m_lastSubtitleFrames = 0;
   CRect m_lastSubtitleRect;
 };
-class CScreenSplash : public CVortanEngine {};
 // The character record. The temporary smart-script flags are the script
 // panel's row, edited before the panel is applied: an index outside it is
 // ignored on write and reads as 0.
@@ -122,6 +128,14 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnHighLevelAbilitiesButtonClick() { Record("OnHighLevelAbilitiesButtonClick"); }
   virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
   virtual void ShowPortraitPanel() { Record("ShowPortraitPanel"); }
+  // Sets up party slot `slot` (-1: none) for a new character of engine
+  // state `mode`, as the screens that open character generation do.
+  // The load screen's import mode hands back the chosen save.
+  virtual void ImportFromSave(const char* save) { Record("ImportFromSave", save); }
+  virtual void ResetToCharBase(int32_t slot, int32_t mode) {
+    Record("ResetToCharBase", slot, mode);
+    m_nEngineState = mode;
+  }
   // The screen's state query answers its engine state.
   int32_t GetScreenMode() override { return m_nEngineState; }
   virtual bool IsDoneButtonClickable(int32_t panel) { Record("IsDoneButtonClickable", panel); return false; }
@@ -148,22 +162,10 @@ class CScreenCreateParty : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnBackButtonClick() { Record("OnBackButtonClick"); }
   virtual void OnCreateDeleteButtonClick(int32_t value1) { Record("OnCreateDeleteButtonClick", value1); }
   virtual void OnPortraitButtonClick(int32_t value1) { Record("OnPortraitButtonClick", value1); }
+  // Rebuilds the party list (the arena party table fills an empty party).
+  virtual void FillArenaParty(int32_t value) { Record("FillArenaParty", value); }
 };
 class CScreenJournal : public CVortanEngine {};
-// The load screen: its list of saves and the first one shown. The stand-in
-// keeps the count its list is given (the save folders' scan fills it).
-class CScreenLoad : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual bool LoadGame(const char* text1) { Record("LoadGame", text1); return false; }
-  virtual void DeleteGame(int32_t slot);
-  virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
-  // The names of the listed saves.
-  std::vector<std::string> m_saveNames;
-  virtual void RefreshGameSlots() { ++m_nRefreshes; }
-  int32_t m_nGameSlots = 0;
-  int32_t m_nFirstShownSlot = 0;
-  uint32_t m_nRefreshes = 0;
-};
 // The area map. Its menu item draws the map into a rectangle; with no map
 // yet the calls are kept.
 class CScreenMap : public CVortanEngine, public vortan::StandInCalls {
@@ -207,48 +209,6 @@ class CScreenPriestSpell : public CVortanEngine, public vortan::StandInCalls {
   virtual bool UnmemorizeSpell(int32_t value1, int32_t value2) { Record("UnmemorizeSpell", value1, value2); return false; }
   virtual void SetSpellLevel(int32_t level) { Record("SetSpellLevel", level); if (uint32_t(level) <= 6) m_nSpellLevel = level; }
   int32_t m_nSpellLevel = 0;
-};
-// The save screen: the names of its listed saves (the save folders' scan
-// fills them).
-class CScreenSave : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual void DeleteGame(int32_t slot);
-  virtual void SaveGame(int32_t value1, const char* text2) { Record("SaveGame", value1, text2); }
-  virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
-  virtual void RefreshGameSlots() { Record("RefreshGameSlots"); }
-  std::vector<std::string> m_saveNames;
-};
-// The start screen: its menu "START" is pushed while it is active and popped
-// (after the menu focus is cleared) when it is left.
-class CScreenStart : public CVortanEngine, public vortan::StandInCalls {
- public:
-  void OnActivate() override;
-  void OnDeactivate() override;
-  virtual void OnQuitButtonClick() { Record("OnQuitButtonClick"); }
-  virtual void OnCreatePartyButtonClick() { Record("OnCreatePartyButtonClick"); }
-  virtual void OnPregenSelectButtonClick() { Record("OnPregenSelectButtonClick"); }
-  virtual void OnLoadGameButtonClick() { Record("OnLoadGameButtonClick"); }
-  virtual void OnPreGenerateButtonClick() { Record("OnPreGenerateButtonClick"); }
-  virtual void OnNewGameButtonClick() { Record("OnNewGameButtonClick"); }
-  virtual void OnOptionsButtonClick() { Record("OnOptionsButtonClick"); }
-  virtual void OnMultiPlayerButtonClick() { Record("OnMultiPlayerButtonClick"); }
-  virtual bool OnContinueGame() { Record("OnContinueGame"); return false; }
-  virtual bool HasGameToContinue() { Record("HasGameToContinue"); return false; }
-  virtual void OnMRVButtonClick(bool on1) { Record("OnMRVButtonClick", on1); }
-  virtual void OnCRXButtonClick(bool on1) { Record("OnCRXButtonClick", on1); }
-  virtual void OnTPXButtonClick(bool on1) { Record("OnTPXButtonClick", on1); }
-  virtual void OnTutorialButtonClick() { Record("OnTutorialButtonClick"); }
-  virtual void OnCampaignButtonClick(const char* text1, bool on2) { Record("OnCampaignButtonClick", text1, on2); }
-  virtual int32_t GetCampaign() { Record("GetCampaign"); return 0; }
-  virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
-  virtual void DismissChooseCampaignPopup() { Record("DismissChooseCampaignPopup"); }
-  // The screen's state query answers its mode.
-  int32_t GetScreenMode() override { return m_nEngineState; }
-  // The save the screen offers to continue is forgotten.
-  virtual void ClearLastSave() { Record("ClearLastSave"); }
-  int32_t m_nEngineState = 0;
-  // Set when the game returns here from play (scripts and the menus).
-  int32_t m_bReturnToStart = 0;
 };
 class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
  public:

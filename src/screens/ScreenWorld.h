@@ -86,6 +86,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // The game's pending save first, then the visible area (or the scene's
   // own area without a game); the menus draw after it (ScreenWorldView.cpp).
   void Draw() override;
+  // The visible area, once its viewport has its tile layout; the screens
+  // that show the game behind their menus draw it too.
+  void DrawVisibleArea();
   // The visible area's view rectangle; the whole virtual screen without one.
   CRect GetViewRect() const override;
   // The zoom limits follow the virtual screen; the zoom keeps its place
@@ -174,6 +177,20 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // it ends; the release clears the mark of each but `keep`.
   void AddDialogParticipant(int32_t id);
   void ReleaseDialogParticipants(int32_t keep);
+  // ---- the dialog panel (ScreenWorldDialog.cpp) ----
+  // The talk table's dialog tokens for the speaking party member: its name,
+  // the party's names, the gender texts and the time of day.
+  void SetDialogTokens(CGameSprite* pc);
+  // An enemy (allegiance 200 and above) that starts a dialog on its own
+  // only shouts (sound-set event 33): true, and no panel opens.
+  bool RefusesDialog(CGameSprite* pc, CGameSprite* other, uint8_t byOther, uint8_t alternate);
+  // Opens the panel: "WORLD_DIALOG" in place of "WORLD_ACTIONBAR" and the
+  // menus' `startingDialogHeight`.
+  void AdjustDialogHeight();
+  // Closes it: the texts and replies emptied and the action bar back.
+  void CloseDialogPanel();
+  // Whether the dialog `name` (else the other creature's own) pauses.
+  void SetDialogPauseRule(CGameSprite* other, uint8_t alternate, const CString& name);
 
   // ---- the message box (ScreenWorldMessages.cpp) ----
   int32_t DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor, uint32_t textColor,
@@ -197,7 +214,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
 
   // ---- the stand-in's remaining services ----
   bool IsGameStopped() const override {
-    return m_bPaused || m_bGameStopped || m_bDialogOpen != 0 || m_bPickPartyOpen != 0 || m_bDeathPanelOpen != 0;
+    return m_bPaused || m_bGameStopped || (m_bDialogOpen != 0 && m_bDialogUnpaused == 0) || m_bPickPartyOpen != 0 ||
+           m_bDeathPanelOpen != 0;
   }
   void HideInterface() override;
   void UnhideInterface() override;
@@ -336,6 +354,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   int32_t m_bGameStarting = 0;
   int32_t m_bContainerOpen = 0;
   int32_t m_bDialogOpen = 0;
+  // The running dialog lets the world go on (its DLG flags' three lowest
+  // bits, unless "Force Dialog Pause").
+  int32_t m_bDialogUnpaused = 0;
   int32_t m_bDeathPanelOpen = 0;
   int32_t m_bCheatConsoleOpen = 0;
   int32_t m_bCheatConsoleKeyCapture = 0;

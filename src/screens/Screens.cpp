@@ -32,16 +32,7 @@ void CGameCursor::SetCursor(int32_t kind, bool forced, int32_t frame) {
 void CBlankEngine::OnStartup() {}
 
 void CBlankEngine::OnActivate() {
-  // Until the menus start the interface song, the first screen does.
-  vortan::GetAppHost().CheckInterfaceSong();
   if (CVortanEngine* start = vortan::GetScreenBaseLinks().start) SwitchToEngine(start);
-}
-
-void CScreenStart::OnActivate() { PushMenuByName("START"); }
-
-void CScreenStart::OnDeactivate() {
-  vortan::ui::ClearMenuFocus();
-  PopMenuByName("START");
 }
 
 int32_t CScreenInventory::GetInventorySlotOfDollSlot(int32_t dollSlot) {
@@ -205,23 +196,6 @@ int32_t CScreenStore::GetPanelButtonId(int32_t panel) {
   return -1;
 }
 
-namespace {
-
-// A list position names a listed save only inside the list.
-void DeleteListedGame(vortan::StandInCalls& calls, std::vector<std::string>& saves, int32_t slot, const char* screen) {
-  calls.Record("DeleteGame", slot);
-  if (slot < 0 || size_t(slot) >= saves.size()) {
-    vortan::LogWarn("%s: DeleteGame: position %d is outside the %zu listed saves; nothing deleted", screen, slot,
-                    saves.size());
-    return;
-  }
-  saves.erase(saves.begin() + slot);
-}
-
-}  // namespace
-
-void CScreenLoad::DeleteGame(int32_t slot) { DeleteListedGame(*this, m_saveNames, slot, "load screen"); }
-void CScreenSave::DeleteGame(int32_t slot) { DeleteListedGame(*this, m_saveNames, slot, "save screen"); }
 
 void CScreenInventory::UpdateCharacter() {
   Record("UpdateCharacter");

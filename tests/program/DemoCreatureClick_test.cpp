@@ -229,15 +229,14 @@ TEST(DemoCreatureClickProgram, AClickSelectsTheMemberItAnswersAndAGroundClickWal
   EXPECT_GT(voice, 4 * others);
 }
 
-// ./run.sh as a player starts it (the "newgame" scene, this build's
-// program, a demo folder of the test's own): a click on a member selects it
-// and it answers.
+// ./run.sh with the "newgame" scene (this build's program, a demo folder of
+// the test's own): a click on a member selects it and it answers.
 TEST(DemoCreatureClickProgram, RunShAnswersAClickOnAMember) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   XServer x;
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
   TempDir work, home;
-  ProgramRunOptions o = RunShOptions(work, home);
+  ProgramRunOptions o = RunShOptions(work, home, "newgame");
   o.env.push_back({"DISPLAY", x.display()});
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));

@@ -157,12 +157,13 @@ TEST(NewGameSaveLoad, ANewGameSavedAsTest1LoadsBackInASecondRun) {
   EXPECT_EQ(WorldDifferences(savedWorld, WorldLines(second, second.find("LPRINT: run two: loaded"))), "") << second;
 }
 
-// ./run.sh without a scene, from the source tree with this build's program
-// and a demo folder of the test's own: a new game in the demo start area.
+// ./run.sh with the "newgame" scene, from the source tree with this build's
+// program and a demo folder of the test's own: a new game in the demo start
+// area.
 TEST(NewGameSaveLoad, RunShStartsANewGameInTheDemoStartArea) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir work, home;
-  ProgramRunOptions o = RunShOptions(work, home);
+  ProgramRunOptions o = RunShOptions(work, home, "newgame");
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
   ASSERT_TRUE(run.WaitForLog("Game state:", 90000)) << run.log();

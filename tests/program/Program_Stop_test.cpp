@@ -126,16 +126,20 @@ TEST_F(DemoStopTest, StopSignalsWriteTheOptionsAndExitZero) {
   EXPECT_NE(Written().find("SetPrivateProfileString(\"Test\", \"Key\", \"kept\")"), std::string::npos) << Written();
 }
 
-// The demo has no quit menu: the close button cannot be confirmed, so the
-// program leaves in order instead of running on with nothing to answer.
-TEST_F(DemoStopTest, CloseButtonWithoutAQuitMenuQuitsInOrder) {
+// The demo's quit menu confirms the close button: the program runs on with
+// the question shown.
+TEST_F(DemoStopTest, CloseButtonAsksThroughTheQuitMenu) {
   ProgramRun run;
   StartDemo(run, Options());
   bool sent = false;
   for (int i = 0; i < 50 && !(sent = SendCloseRequest(run.pid())); ++i) usleep(100000);
   ASSERT_TRUE(sent) << "no window of the program\n" << run.log();
-  ExpectEndsInOrder(run, "close button");
-  EXPECT_NE(run.log().find("QuitMenu cannot be shown"), std::string::npos) << run.log();
+  // Two seconds of the log (a text it never holds): the program runs on.
+  EXPECT_FALSE(run.WaitForLog("the question was never answered", 2000));
+  EXPECT_FALSE(run.exited()) << "the close button ended the program without asking\n" << run.log();
+  EXPECT_EQ(run.log().find("QuitMenu cannot be shown"), std::string::npos) << run.log();
+  run.Signal(SIGKILL);
+  run.Wait();
 }
 
 }  // namespace

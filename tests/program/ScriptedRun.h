@@ -49,10 +49,11 @@ inline ProgramRunOptions DemoRunOptions(const std::string& demo, const std::stri
 
 // Runs ./run.sh from the source tree with this build's program and a demo
 // folder under `work`, as a user would start the demo.
-inline ProgramRunOptions RunShOptions(const TempDir& work, const TempDir& home) {
+// `scene` empty: as a player starts it, on the start screen.
+inline ProgramRunOptions RunShOptions(const TempDir& work, const TempDir& home, const std::string& scene = "") {
   ProgramRunOptions o;
   o.program = "/bin/bash";
-  o.args = {"-c", "exec ./run.sh"};
+  o.args = {"-c", scene.empty() ? std::string("exec ./run.sh") : "exec ./run.sh --scene " + scene};
   o.installFolder = VORTAN_TEST_SOURCE_DIR;
   o.home = home.str();
   o.env.push_back({"VORTAN_PROGRAM", ProgramPath()});

@@ -8,24 +8,13 @@
 #include "screens/Engine.h"
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
+#include "screens/frontend/SwitchingHost.h"
 
 namespace vortan::testing {
 namespace {
 
 // A framework object's host that switches at once and notes each switch.
-class RecordingHost : public ScreenHost {
- public:
-  RecordingHost() { SetScreenHost(this); }
-  ~RecordingHost() override { SetScreenHost(nullptr); }
-  CVortanEngine* ActiveEngine() override { return active; }
-  void SelectEngine(CVortanEngine* engine) override {
-    selected.push_back(engine);
-    active = engine;
-  }
-  uint32_t LogicTicks() override { return 0; }
-  CVortanEngine* active = nullptr;
-  std::vector<CVortanEngine*> selected;
-};
+using RecordingHost = SwitchingHost;
 
 class ScreenBaseLinksTest : public ::testing::Test {
  protected:

@@ -12,7 +12,7 @@
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
-#include "screens/ScreenOptions.h"
+#include "screens/frontend/options/ScreenOptions.h"
 #include "screens/ScreenWorld.h"
 
 namespace vortan {
@@ -78,6 +78,10 @@ class AppScreenHooks final : public GameScreenHooks {
                                  l.wizSpell, l.priestSpell, l.options, l.multiPlayer};
     for (CVortanEngine* screen : screens)
       if (screen != nullptr) screen->OnPortraitNotice(1, position, flag);
+  }
+  bool LoadScreenImporting() override {
+    const CScreenLoad* load = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pLoad : nullptr;
+    return load != nullptr && load->IsImporting();
   }
   bool MoviePlayerActive() override {
     return g_pKestra != nullptr && dynamic_cast<const CVortanProjector*>(g_pKestra->m_pActiveEngine) != nullptr;

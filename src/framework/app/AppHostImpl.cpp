@@ -5,6 +5,7 @@
 #include "screens/EngineLinks.h"
 #include "framework/app/Kestra.h"
 #include "framework/app/Startup.h"
+#include "framework/app/Options.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/CString.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -163,6 +164,11 @@ class ApplicationHostImpl final : public AppHost {
   }
   void ExitProgram() override {
     if (g_pVortanKestra != nullptr) g_pVortanKestra->Exit(-1, nullptr, nullptr);
+  }
+  void SaveOptions() override {
+    if (g_pVortanKestra == nullptr) return;
+    g_pVortanKestra->SaveOptions();
+    SaveOptionsIfChanged();
   }
   void SetDisplaySubtitles(bool on) override {
     if (g_pKestra != nullptr) g_pKestra->m_nDisplaySubtitles = on ? 1 : 0;

@@ -770,6 +770,14 @@ void CVortanKestra::ApplicationStartup() {
   links.options = m_pOptions;
   links.multiPlayer = m_pMultiPlayer;
   links.start = m_pStart;
+  links.projector = m_pProjector;
+  links.splash = m_pSplash;
+  links.createChar = m_pCreateChar;
+  links.createParty = m_pCreateParty;
+  links.load = m_pLoad;
+  links.save = m_pSave;
+  links.connection = m_pConnection;
+  links.chapter = m_pChapter;
   vortan::SetScreenBaseLinks(links);
   vortan::InstallAppGameServices();
 

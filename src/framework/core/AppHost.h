@@ -128,6 +128,9 @@ class AppHost {
   // Ends the program the normal way (options saved, exit code 0); the
   // application's never returns, the null host's does nothing.
   virtual void ExitProgram() {}
+  // The program's own settings put into the options, and the options file
+  // written when anything changed; nothing without an application.
+  virtual void SaveOptions() {}
   // The application's subtitles flag.
   virtual void SetDisplaySubtitles(bool /*on*/) {}
 

@@ -19,7 +19,7 @@
 #include "screens/MerToolTip.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
-#include "screens/ScreenOptions.h"
+#include "screens/frontend/options/ScreenOptions.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
 #include "scripting/console/LuaConsole.h"

@@ -9,7 +9,7 @@
 #include "screens/GameCursor.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
-#include "screens/ScreenOptions.h"
+#include "screens/frontend/options/ScreenOptions.h"
 #include "screens/ScreenWorld.h"
 #include "AppTestSupport.h"
 #include "EngineTestSupport.h"
@@ -200,8 +200,10 @@ class PanelOptions : public CScreenOptions {
   void ClearPanelField() override {
     CScreenOptions::ClearPanelField();
     activeAtClear = g_pKestra->m_pActiveEngine;
+    ++clears;
   }
   CVortanEngine* activeAtClear = nullptr;
+  uint32_t clears = 0;
 };
 class PanelInventory : public CScreenInventory {
  public:
@@ -299,14 +301,14 @@ class PanelTest : public ScreenBaseTest {
 };
 
 TEST_F(PanelTest, OptionsFieldIsClearedBeforeTheSwitchAndTheInventoryStepFollowsIt) {
-  options.m_nPanelField = 7;
+  options.m_nEngineState = 7;  // last opened from the start menus
   world.OnLeftPanelButtonClick(7);
   ASSERT_EQ(Active(), &options);
-  EXPECT_EQ(options.m_nPanelField, 0);
+  EXPECT_EQ(options.m_nEngineState, 0);
   EXPECT_EQ(options.activeAtClear, &world);  // cleared while the world was still active
   options.OnLeftPanelButtonClick(7);         // the open screen's button: back, nothing cleared
   EXPECT_EQ(Active(), &world);
-  EXPECT_EQ(options.m_nPanelFieldClears, 1u);
+  EXPECT_EQ(options.clears, 1u);
 
   world.OnLeftPanelButtonClick(3);
   ASSERT_EQ(Active(), &inventory);
@@ -317,7 +319,7 @@ TEST_F(PanelTest, OptionsFieldIsClearedBeforeTheSwitchAndTheInventoryStepFollows
   map.OnLeftPanelButtonClick(3);
   EXPECT_EQ(Active(), &inventory);
   EXPECT_EQ(inventory.m_nPanelSwitches, 2u);
-  EXPECT_EQ(options.m_nPanelFieldClears, 1u);
+  EXPECT_EQ(options.clears, 1u);
 }
 
 TEST_F(PanelTest, ButtonsHandOverTheSelectedMemberAndReturnToTheWorld) {

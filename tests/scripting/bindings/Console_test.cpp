@@ -20,6 +20,7 @@
 #include "framework/core/ProcessContext.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/resources/ResourceServices.h"
+#include "framework/resources/ResourceSources.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
@@ -480,16 +481,25 @@ TEST_F(ConsoleTest, SessionMenusCloudAndAddOnFunctions) {
   Run("Meridian_SetCloudEnabled(1.7)");
   EXPECT_EQ(game->m_options.m_bCloudSaves, 1);
 
+  // The refresh lists the save root's folders: `slots` of them each time.
+  const std::filesystem::path saveRoot = dimmResolvedPath("home:/save");
   for (auto [slots, first] : std::vector<std::pair<int, int>>{{10, 6}, {2, 0}, {4, 0}, {5, 1}}) {
-    app->m_pLoad->m_nGameSlots = slots;
+    std::filesystem::remove_all(saveRoot);
+    for (int i = 1; i <= slots; ++i) {
+      const std::filesystem::path folder = saveRoot / ("00000000" + std::to_string(i) + "-S");
+      std::filesystem::create_directories(folder);
+      ASSERT_TRUE(WriteFile(folder / "VORTAN.gam", std::string("GAMEV2.0")));
+    }
     app->m_pLoad->m_nFirstShownSlot = -1;
     if (app->m_pStorePlatform != nullptr) app->m_pStorePlatform->m_nCloudLoadState = 0;
     Run("Meridian_UpdateCloudSaveState()");
     EXPECT_EQ(Eval("cloudLoadState"), std::to_string(app->GetCloudLoadState()));
     if (app->GetCloudLoadState() == 0) {
+      EXPECT_EQ(app->m_pLoad->m_nGameSlots, slots);
       EXPECT_EQ(app->m_pLoad->m_nFirstShownSlot, first) << slots;
     }
   }
+  std::filesystem::remove_all(saveRoot);
 
   Run("Meridian_AddDLC('pack1', 'text', 12, 1, 'second', 0, 'third')");
   ASSERT_EQ(GetDLCCount(), 1);

@@ -354,14 +354,15 @@ TEST_F(ScreenBindingTest, FrontEndStatesSlotsAndBooleans) {
     EXPECT_EQ(app->m_pCreateChar->LastCall(), "OnAbilityPlusMinusButtonClick(1, 0)") << plus;
   }
   // A nil text reaches the screen as "".
+  app->m_pLoad->m_calls.clear();
   EXPECT_EQ(Error("loadScreen:LoadGame(nil)"), "");
-  EXPECT_EQ(app->m_pLoad->LastCall(), "LoadGame()");
-  // Deleting outside the list deletes nothing.
-  app->m_pSave->m_saveNames = {"A", "B"};
-  EXPECT_EQ(Error("saveScreen:DeleteGame(2) saveScreen:DeleteGame(-1)"), "");
-  EXPECT_EQ(app->m_pSave->m_saveNames.size(), 2u);
-  EXPECT_EQ(Error("saveScreen:DeleteGame(1)"), "");
-  EXPECT_EQ(app->m_pSave->m_saveNames, std::vector<std::string>{"A"});
+  ASSERT_FALSE(app->m_pLoad->m_calls.empty());
+  EXPECT_EQ(app->m_pLoad->m_calls.front(), "LoadGame()");
+  // Deleting outside the list, or the new save's slot, deletes nothing.
+  app->m_pSave->RefreshGameSlots();
+  ASSERT_EQ(app->m_pSave->m_slots.size(), 1u);
+  EXPECT_EQ(Error("saveScreen:DeleteGame(0) saveScreen:DeleteGame(-1)"), "");
+  EXPECT_EQ(app->m_pSave->m_slots.size(), 1u);
 }
 
 TEST_F(ScreenBindingTest, RecordScreenFlagsAndItsGameTest) {

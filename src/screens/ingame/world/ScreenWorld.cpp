@@ -261,12 +261,15 @@ void CScreenWorld::ReleaseDialogParticipants(int32_t keep) {
 bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther,
                                              uint8_t alternate, const CString& name, int32_t sessionArg,
                                              int32_t talkerValue) {
+  if (m_world.RefusesDialog(playerCharacter, other, byOther, alternate)) return false;
+  m_world.SetDialogPauseRule(other, alternate, name);
+  m_world.SetDialogTokens(playerCharacter);
   // The dialog engine loads and opens the conversation; the screen's panel
   // state follows its answer.
   if (!IWorldMessages::StartDialog(playerCharacter, other, byOther, alternate, name, sessionArg, talkerValue))
     return false;
-  m_world.m_bDialogOpen = 1;
   m_world.m_dialogParticipants.clear();
+  m_world.AdjustDialogHeight();
   return true;
 }
 
@@ -275,6 +278,7 @@ void CScreenWorld::MessagesSide::EndDialog(int32_t a, int32_t b) {
   if (m_world.m_bDialogOpen == 0) return;
   m_world.m_bDialogOpen = 0;
   m_world.NoteDialogEnded();
+  m_world.CloseDialogPanel();
 }
 
 

@@ -57,6 +57,10 @@ void CScreenWorld::Draw() {
     return;
   }
   if (m_bGameStarting != 0) return;
+  DrawVisibleArea();
+}
+
+void CScreenWorld::DrawVisibleArea() {
   // Only an area whose viewport has its tile layout draws.
   CGameArea* area = VisibleArea();
   const CMeridian* view = area != nullptr ? vortan::AreaMeridian(area) : nullptr;

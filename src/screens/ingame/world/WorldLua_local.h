@@ -20,4 +20,10 @@ bool RunStatement(const std::string& statement);
 // The result of an expression as a number (0 when it fails).
 double EvaluateNumber(const std::string& expression);
 
+// The dialog panel's rules: the DAYNIGHT and DAYNIGHTALL engine strings of
+// a game time, and whether a dialog of these DLG flags runs unpaused.
+uint32_t DayNightStrref(uint32_t gameTime);
+uint32_t DayNightAllStrref(uint32_t gameTime);
+bool DialogRunsUnpaused(uint32_t dialogFlags, bool forcePause);
+
 }  // namespace vortan::world

@@ -1,0 +1,188 @@
+// Whole program through the front door on the X server: ./run.sh opens on the start menu, the frontdoor scene, and a player's way from START through a load, a save under a typed name and a second load to quit.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ScriptedRun.h"
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace vortan::testing {
+namespace {
+
+// The demo's menus on the 1024 x 768 window (vgen/menus.py and
+// vgen/frontdoor_menus.py), each centred: START 400 x 520 at (312, 124),
+// LOAD 400 x 390 at (312, 189), SAVE 400 x 430 at (312, 169), ESC_MENU
+// 400 x 280 at (312, 244); the world's options button at the bottom right.
+constexpr int kStartX = 312, kStartY = 124;
+constexpr uint32_t kPanel = 0x182860;  // fill 'panel'
+struct Point {
+  int x, y;
+};
+constexpr Point kStartQuit{512, 304}, kStartLoad{417, 358};
+constexpr Point kLoadRow1{512, 286}, kLoadRow2{512, 326};
+constexpr Point kWorldOptions{968, 738};
+constexpr Point kEscSave{512, 304}, kEscLoad{512, 364}, kEscQuit{512, 424};
+constexpr Point kSaveEdit{452, 516}, kSaveNew{617, 516};
+
+// An automation script that only watches: each change of the front door's
+// menus on the stack is logged, and the game's state on the way.
+constexpr char kObserver[] = R"(
+local last = ''
+function tick_cucumber()
+  local names = {}
+  for _, m in ipairs({'START', 'LOAD', 'SAVE', 'ESC_MENU', 'WORLD_ACTIONBAR', 'POPUP_INFO'}) do
+    if Meridian_IsMenuOnStack(m) then names[#names + 1] = m end
+  end
+  local now = table.concat(names, ',')
+  if now ~= last then
+    last = now
+    print('menus: ' .. now)
+    if now == 'SAVE' or now == 'WORLD_ACTIONBAR' then TestHook_LogGame() end
+  end
+end
+)";
+
+// The game state line after `from`: its time in ticks and the rest (gold
+// and party); time -1 when there is none.
+struct State {
+  long time = -1;
+  std::string rest;
+};
+State StateAfter(const std::string& log, size_t from) {
+  State s;
+  const size_t at = log.find("Game state: time ", from);
+  if (at == std::string::npos) return s;
+  const size_t number = at + std::strlen("Game state: time ");
+  s.time = std::strtol(log.c_str() + number, nullptr, 10);
+  const size_t gold = log.find(" gold", number), end = log.find(" variables", number);
+  if (gold != std::string::npos && end != std::string::npos) s.rest = log.substr(gold, end - gold);
+  return s;
+}
+
+TEST(FrontDoorProgram, RunShOpensOnTheStartMenuAndItsQuitEndsTheProgram) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  XServer x;
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir work, home;
+  ProgramRunOptions o = RunShOptions(work, home);
+  o.env.push_back({"DISPLAY", x.display()});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(o));
+  const unsigned long window = x.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(window, 0u) << run.log();
+  ScreenPicture shown;
+  EXPECT_TRUE(XServer::WaitUntil(
+      [&] { return x.Capture(window, shown) && shown.width == 1024 && shown.At(kStartX + 50, kStartY + 200) == kPanel; },
+      60000))
+      << std::hex << shown.At(kStartX + 50, kStartY + 200) << "\n" << run.log();
+  EXPECT_EQ(run.log().find("CUCUMBER"), std::string::npos) << "no automation without a scene\n" << run.log();
+  bool ended = false;
+  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+    ASSERT_TRUE(x.Click(window, kStartQuit.x, kStartQuit.y));
+    ended = run.Wait(10000);
+  }
+  ASSERT_TRUE(ended) << run.log();
+  EXPECT_TRUE(run.exited());
+  EXPECT_EQ(run.exitCode(), 0) << run.log();
+}
+
+TEST(FrontDoorProgram, TheFrontdoorSceneLoadsTheDemoSaveFromTheStartMenu) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(RunShOptions(work, home, "frontdoor")));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: frontdoor scene: in the world", 90000)) << run.log();
+  const std::string& log = run.log();
+  EXPECT_NE(log.find("LPRINT: frontdoor scene: START shown"), std::string::npos) << log;
+  EXPECT_NE(log.find("LPRINT: frontdoor scene: LOAD lists 000000002-World 000000001-Demo"), std::string::npos) << log;
+  EXPECT_NE(log.find("LPRINT: frontdoor scene: load 000000001-Demo true"), std::string::npos) << log;
+  EXPECT_TRUE(run.WaitForLog("Game state: time ", 10000)) << log;
+  EXPECT_NE(run.log().find("party 1: aria@AR0100"), std::string::npos) << run.log();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
+class FrontDoorJourney : public ::testing::Test {
+ protected:
+  // Clicks until the log shows `text` after the click (the first clicks may
+  // come before the menu takes input).
+  bool ClickUntil(Point p, const std::string& text) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const size_t from = run.log().size();
+      if (!x.Click(window, p.x, p.y)) return false;
+      if (run.WaitForLogAfter(from, text, 8000)) return true;
+    }
+    return false;
+  }
+  XServer x;
+  TempDir work, home;
+  ProgramRun run;
+  unsigned long window = 0;
+};
+
+// A player's way: START, Load, the demo's save, the world; the options
+// button, Save under "Test" (the demo's SAVENAME has 6 rows and its saves
+// end at 2: the seventh number); the options button, Load of that save, the
+// party and time as saved; quit to START and quit the program.
+TEST_F(FrontDoorJourney, LoadSaveUnderATypedNameLoadItAgainAndQuit) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << kObserver;
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
+  o.env.push_back({"DISPLAY", x.display()});
+  ASSERT_TRUE(run.Start(o));
+  window = x.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(window, 0u) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: START", 60000)) << run.log();
+
+  ASSERT_TRUE(ClickUntil(kStartLoad, "LPRINT: menus: LOAD")) << run.log();
+  ASSERT_TRUE(ClickUntil(kLoadRow2, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
+  ASSERT_TRUE(run.WaitForLog("Game state: ", 10000)) << run.log();
+
+  ASSERT_TRUE(ClickUntil(kWorldOptions, "LPRINT: menus: ESC_MENU")) << run.log();
+  size_t saveShown = run.log().size();
+  ASSERT_TRUE(ClickUntil(kEscSave, "LPRINT: menus: SAVE")) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(saveShown, "Game state: ", 10000)) << run.log();
+  const State saved = StateAfter(run.log(), saveShown);
+  ASSERT_TRUE(x.Click(window, kSaveEdit.x, kSaveEdit.y));
+  ASSERT_TRUE(x.Type(window, "Test"));
+  ASSERT_TRUE(ClickUntil(kSaveNew, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
+  const std::string folder = demo + "/documents/Vortan/save/000000007-Test";
+  EXPECT_TRUE(fs::exists(folder + "/VORTAN.gam")) << run.log();
+
+  ASSERT_TRUE(ClickUntil(kWorldOptions, "LPRINT: menus: ESC_MENU")) << run.log();
+  ASSERT_TRUE(ClickUntil(kEscLoad, "LPRINT: menus: LOAD")) << run.log();
+  const size_t loading = run.log().size();
+  ASSERT_TRUE(ClickUntil(kLoadRow1, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(loading, "Game state: ", 10000)) << run.log();
+  // The game file keeps the time in seconds of 15 ticks.
+  const State loaded = StateAfter(run.log(), loading);
+  EXPECT_EQ(loaded.rest, saved.rest) << run.log();
+  EXPECT_LE(std::labs(loaded.time - saved.time), 15) << run.log();
+
+  ASSERT_TRUE(ClickUntil(kWorldOptions, "LPRINT: menus: ESC_MENU")) << run.log();
+  ASSERT_TRUE(ClickUntil(kEscQuit, "LPRINT: menus: START")) << run.log();
+  bool ended = false;
+  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+    ASSERT_TRUE(x.Click(window, kStartQuit.x, kStartQuit.y));
+    ended = run.Wait(10000);
+  }
+  ASSERT_TRUE(ended) << run.log();
+  EXPECT_EQ(run.exitCode(), 0) << run.log();
+}
+
+}  // namespace
+}  // namespace vortan::testing
