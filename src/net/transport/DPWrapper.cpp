@@ -74,13 +74,23 @@ void DPWrapper::ForgetPeers() {
   m_pHostPeer = nullptr;
 }
 
+namespace {
+LobbyBackendFactory g_lobbyFactory = nullptr;
+}  // namespace
+
+void SetLobbyBackendFactory(LobbyBackendFactory factory) { g_lobbyFactory = factory; }
+LobbyBackendFactory GetLobbyBackendFactory() { return g_lobbyFactory; }
+
 void DPWrapper::SetBackendType(int32_t type) {
   if (type == m_nBackendType) return;
   std::unique_ptr<CTransportBackend> backend;
   if (type == kDirect) {
     backend = std::make_unique<CENetBackend>();
   } else if (type == kLobby) {
-    vortan::LogWarn("The lobby back end is not part of this build");
+    if (g_lobbyFactory != nullptr)
+      backend = g_lobbyFactory();
+    else
+      vortan::LogWarn("No lobby back end is installed");
   }
   SetBackend(std::move(backend), type);
 }
