@@ -236,6 +236,7 @@ void CLobbyClient::OnSignOn() {
   xmpp_handler_add(m_pConn, &CLobbyClient::StanzaHandler, nullptr, nullptr, nullptr, this);
   m_pTunnels->Configure(m_settings);
   SendPresence("", "");
+  if (m_bListWanted) SendRoomListQuery();
   m_owner.m_bReady = 1;
 }
 
@@ -363,15 +364,26 @@ void CLobbyClient::EnterRoom(const std::string& roomJid, const std::string& nick
 void CLobbyClient::RequestRoomList(const std::string& gameType) {
   ++m_nRoomListRequests;
   PostTask([=, this] {
-    if (!m_pCtx) return;
     m_sListType = gameType;
+    SendRoomListQuery();
+  });
+}
+
+void CLobbyClient::SendRoomListQuery() {
+  {
+    // Asked before sign-on: sent once signed on.
+    if (!m_pCtx || m_nEngineState.load() != 3) {
+      m_bListWanted = true;
+      return;
+    }
+    m_bListWanted = false;
     const std::string id = NextId();
     xmpp_stanza_t* iq = xmpp_iq_new(m_pCtx, "get", id.c_str());
     xmpp_stanza_set_to(iq, m_settings.mucDomain.c_str());
     Child(m_pCtx, iq, "query", kItemsNs);
     m_pendingIq[id] = {PendingIq::kItems, m_settings.mucDomain};
     Send(iq);
-  });
+  }
 }
 
 void CLobbyClient::RequestRoomInfo(const std::string& roomJid) {
@@ -462,11 +474,17 @@ void CLobbyClient::HandleIq(xmpp_stanza_t* stanza) {
   if (it == m_pendingIq.end()) return;
   const PendingIq pending = it->second;
   m_pendingIq.erase(it);
-  if (type != "result") return;
+  if (type != "result") {
+    if (pending.kind == PendingIq::kConfig) Log("Muc config refused");
+    return;
+  }
   switch (pending.kind) {
     case PendingIq::kItems: OnRoomItems(stanza); break;
     case PendingIq::kInfo: OnRoomInfo(pending.jid, stanza); break;
-    case PendingIq::kConfig: Log("Muc config"); break;
+    case PendingIq::kConfig:
+      Log("Muc config");
+      ++m_nConfigured;
+      break;
   }
 }
 

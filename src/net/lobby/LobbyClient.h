@@ -94,6 +94,8 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
   void RequestRoomList(const std::string& gameType);
   void RequestRoomInfo(const std::string& roomJid);
   int32_t RoomListRequests() const { return m_nRoomListRequests.load(); }
+  // Configuration answers the service accepted.
+  int32_t RoomsConfigured() const { return m_nConfigured.load(); }
 
   // Any thread.
   void PostToGame(vortan::lobby::LobbyMessage message);
@@ -146,6 +148,7 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
   void OnSignOn();
   void SendPresence(const std::string& to, const std::string& password);
   void SendRoomConfiguration();
+  void SendRoomListQuery();
   void HandlePresence(_xmpp_stanza_t* stanza);
   void HandleIq(_xmpp_stanza_t* stanza);
   void OnRoomItems(_xmpp_stanza_t* stanza);
@@ -178,7 +181,9 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
   bool m_bOpen = false, m_bHosting = false;
   bool m_bIpv6 = false;
   std::atomic<int32_t> m_nRoomListRequests{0};
+  std::atomic<int32_t> m_nConfigured{0};
   std::string m_sListType;
+  bool m_bListWanted = false;
   std::map<uint32_t, std::unique_ptr<vortan::lobby::ITunnel>> m_streams;
   std::map<uint32_t, std::string> m_streamJids;
   vortan::lobby::CPendingWrites m_pending;

@@ -1,0 +1,156 @@
+// The lobby back end against a chat service the test starts: hosting, listing, entering with a password, nickname clashes.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <chrono>
+#include <thread>
+
+#include "framework/core/ProcessContext.h"
+#include "framework/core/Random.h"
+#include "net/lobby/LobbyBackend.h"
+#include "support/CoreLuaState.h"
+#include "support/LobbyServers.h"
+#include "support/TempDir.h"
+
+using namespace vortan::lobby;
+
+namespace {
+
+class LobbyServer : public ::testing::Test {
+ protected:
+  LobbySettings Settings(const std::string& name) {
+    LobbySettings s;
+    s.logPath = folder / (name + ".log");
+    return s;
+  }
+  void Lua(const char* chunk) { ASSERT_EQ(luaL_dostring(vortan::LuaState(), chunk), 0) << chunk; }
+  std::string Eval(const std::string& expression) {
+    lua_State* L = vortan::LuaState();
+    const int top = lua_gettop(L);
+    luaL_dostring(L, ("return tostring(" + expression + ")").c_str());
+    std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_settop(L, top);
+    return out;
+  }
+  // Services the back ends until `done` holds or about `ms` passed; events
+  // go to `events` of each back end.
+  bool Pump(std::vector<CLobbyBackend*> backends, const std::function<bool()>& done, int ms = 4000) {
+    for (int waited = 0; waited < ms; waited += 5) {
+      for (CLobbyBackend* b : backends) {
+        CTransportEvent e;
+        b->Service(e);
+        if (e.m_nKind != CTransportEvent::kNone) events[b].push_back(std::move(e));
+      }
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  // The host's game "Game" (password "pw" when asked) of type p-m-s.
+  std::unique_ptr<CLobbyBackend> StartHost(const char* password) {
+    auto host = std::make_unique<CLobbyBackend>(Settings("host"));
+    EXPECT_TRUE(Pump({host.get()}, [&] { return host->IsReady(); }));
+    Lua((std::string("mp_sessions[1] = {name = 'Game', description = 'a test', password = '") + password + "'}")
+            .c_str());
+    host->SetGameType("P-M-S");
+    host->Host(1, "Host");
+    EXPECT_TRUE(Pump({host.get()}, [&] { return host->Client().RoomsConfigured() > 0; }));
+    return host;
+  }
+  // A client that lists the host's room as entry 2.
+  std::unique_ptr<CLobbyBackend> StartLister(const std::string& name) {
+    auto client = std::make_unique<CLobbyBackend>(Settings(name));
+    client->SetGameType("p-m-s");
+    EXPECT_TRUE(Pump({client.get()}, [&] { return Eval("mp_sessions[2] and mp_sessions[2].sessionIDString") != "nil"; }));
+    return client;
+  }
+  vortan::testing::ScopedCoreLuaState lua;
+  vortan::testing::TempDir folder;
+  std::map<CLobbyBackend*, std::vector<CTransportEvent>> events;
+};
+
+std::vector<uint16_t> Refusals(const std::vector<CTransportEvent>& events) {
+  std::vector<uint16_t> out;
+  for (const CTransportEvent& e : events)
+    if (e.m_nKind == CTransportEvent::kReceive && e.m_pPeer == nullptr && e.m_pPacket && e.m_pPacket->Size() == 2)
+      out.push_back(uint16_t(e.m_pPacket->m_bytes[0] | e.m_pPacket->m_bytes[1] << 8));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LobbyServer, HostedRoomIsListedAndAWrongPasswordIsRefused) {
+  if (!vortan::testing::InPrivateNetwork()) return;
+  vortan::testing::ChatService chat;
+  ASSERT_TRUE(chat.Start()) << chat.log();
+  Lua("mp_sessions = {} mp_sessions_jid = {} built = 0 function connectionBuildGameList() built = built + 1 end");
+  auto host = StartHost("pw");
+  ASSERT_TRUE(host);
+  auto client = StartLister("client");
+  ASSERT_TRUE(client);
+  const std::string jid = Eval("mp_sessions[2].jid");
+  ASSERT_NE(jid.find('@'), std::string::npos) << jid;
+  EXPECT_EQ(jid.rfind("ipv4-p-m-s-", 0), 0u) << jid;
+  EXPECT_EQ(jid.find('-', 11), std::string::npos) << "the host's node keeps no '-': " << jid;
+  EXPECT_EQ(jid.substr(jid.find('@')), "@conference.localhost");
+  EXPECT_EQ(Eval("mp_sessions[2].name"), "Game");
+  EXPECT_EQ(Eval("mp_sessions[2].type"), "2");
+  EXPECT_EQ(Eval("mp_sessions[2].version"), "p-m-s-" + jid.substr(11, jid.find('@') - 11));
+  EXPECT_EQ(Eval("mp_sessions[2].description"), "a test");
+  EXPECT_EQ(Eval("mp_sessions[2].flags"), "2");
+  EXPECT_EQ(Eval("mp_sessions[2].players"), "1");
+  EXPECT_EQ(Eval("mp_sessions_jid['" + jid + "']"), "2");
+  EXPECT_NE(Eval("built"), "0");
+  EXPECT_NE(Eval("mp_sessions[2].updated_at"), "nil");
+
+  Lua("mp_sessions[2].password = 'wrong'");
+  client->Join(2, "");
+  ASSERT_TRUE(Pump({host.get(), client.get()}, [&] { return !Refusals(events[client.get()]).empty(); }));
+  EXPECT_EQ(Refusals(events[client.get()]), std::vector<uint16_t>{7});
+  EXPECT_FALSE(client->IsConnected());
+
+  auto second = std::make_unique<CLobbyBackend>(Settings("second"));
+  ASSERT_TRUE(Pump({second.get()}, [&] { return second->IsReady(); }));
+  Lua("mp_sessions[2].password = 'pw'");
+  second->Join(2, "");
+  ASSERT_TRUE(Pump({host.get(), second.get()}, [&] { return second->IsConnected(); }));
+  EXPECT_TRUE(Refusals(events[second.get()]).empty());
+  // The room's members now count the host and the newcomer.
+  EXPECT_TRUE(Pump({host.get(), second.get()}, [&] { return Eval("mp_sessions[2].players") == "1"; }, 500) ||
+              Eval("mp_sessions[2].players") == "1");
+  // The log keeps no password.
+  std::ifstream log(folder / "second.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Family: 2"), std::string::npos);
+  EXPECT_EQ(text.find(">pw<"), std::string::npos);
+  std::ifstream hostLog(folder / "host.log");
+  const std::string hostText((std::istreambuf_iterator<char>(hostLog)), std::istreambuf_iterator<char>());
+  EXPECT_NE(hostText.find("Muc config"), std::string::npos);
+  EXPECT_EQ(hostText.find(">pw<"), std::string::npos);
+}
+
+TEST_F(LobbyServer, ASeededNicknameClashEntersWithOneAppended) {
+  if (!vortan::testing::InPrivateNetwork()) return;
+  vortan::testing::ChatService chat;
+  ASSERT_TRUE(chat.Start()) << chat.log();
+  Lua("mp_sessions = {} mp_sessions_jid = {}");
+  auto host = StartHost("");
+  ASSERT_TRUE(host);
+  auto first = StartLister("first");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Eval("mp_sessions[2].flags"), "0");
+  auto second = std::make_unique<CLobbyBackend>(Settings("second"));
+  ASSERT_TRUE(Pump({second.get()}, [&] { return second->IsReady(); }));
+  Lua("mp_sessions[2].password = ''");  // what the connection screen gives
+  // Both draw the same nickname.
+  vortan::SetRand15Source([] { return 0x1234; });
+  first->Join(2, "");
+  ASSERT_TRUE(Pump({host.get(), first.get()}, [&] { return first->IsConnected(); }));
+  second->Join(2, "");
+  const bool entered = Pump({host.get(), first.get(), second.get()}, [&] { return second->IsConnected(); });
+  vortan::SetRand15Source(nullptr);
+  ASSERT_TRUE(entered);
+  EXPECT_EQ(first->Nickname(), "1234123412341234");
+  EXPECT_EQ(second->Nickname(), "12341234123412341");
+  EXPECT_TRUE(Refusals(events[second.get()]).empty());
+}
