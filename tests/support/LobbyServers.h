@@ -90,8 +90,9 @@ class ChatService {
     return open;
   }
   ~ChatService() {
-    run_.Signal(SIGTERM);
-    if (!run_.Wait(5000)) run_.Signal(SIGKILL);
+    // Its data lives in the test's folder only: nothing to shut down cleanly.
+    run_.Signal(SIGKILL);
+    run_.Wait(5000);
   }
   const std::string& log() const { return run_.log(); }
   std::string folder() const { return folder_.str(); }
@@ -109,17 +110,26 @@ class RelayService {
     ProgramRunOptions o;
     o.program = "/usr/bin/turnserver";
     o.home = folder_.str();
-    o.args = {"-n", "--listening-ip=127.0.0.1", "--relay-ip=127.0.0.1", "--listening-port=3478", "--lt-cred-mech",
+    o.args = {"-n", "-v", "--listening-ip=127.0.0.1", "--relay-ip=127.0.0.1", "--listening-port=3478", "--lt-cred-mech",
               "--user=" + user + ":" + password, "--realm=" + realm, "--no-tls", "--no-dtls",
-              "--allow-loopback-peers", "--no-cli", "--log-file=stdout"};
+              "--allow-loopback-peers", "--no-cli", "--log-file=stdout",
+              "--pidfile=" + folder_ / "turnserver.pid", "--db=" + folder_ / "turndb"};
     if (!run_.Start(o)) return false;
-    return run_.WaitForLog("IPv4. UDP listener opened", 5000) || run_.WaitForLog("listener opened", 2000);
+    // Ready once its TCP listener takes connections.
+    for (int i = 0; i < 200; ++i) {
+      if (ChatService::PortOpen(3478)) return true;
+      usleep(25000);
+    }
+    return false;
   }
   ~RelayService() {
-    run_.Signal(SIGTERM);
-    if (!run_.Wait(5000)) run_.Signal(SIGKILL);
+    // Its data lives in the test's folder only: nothing to shut down cleanly.
+    run_.Signal(SIGKILL);
+    run_.Wait(5000);
   }
   const std::string& log() const { return run_.log(); }
+  // Whether the relay's output holds `text` within about ms.
+  bool Saw(const std::string& text, int ms = 2000) { return run_.WaitForLog(text, ms); }
 
  private:
   TempDir folder_;

@@ -112,7 +112,11 @@ void CLobbyClient::Log(const char* format, ...) {
   va_end(args);
   std::string text = RedactLogText(line, {m_settings.relayPassword, m_sRoomPassword});
   if (m_pLog) {
-    std::fprintf(m_pLog, "%s\n", text.c_str());
+    // Each line carries its time of day, to the millisecond.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 86400000;
+    std::fprintf(m_pLog, "%02lld:%02lld:%02lld.%03lld %s\n", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000,
+                 text.c_str());
     std::fflush(m_pLog);
   }
 }
@@ -165,6 +169,7 @@ void CLobbyClient::Run() {
     if (!m_pCtx) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   RunTasks();
+  m_streamForget.clear();
   m_streams.clear();
   m_pTunnels.reset();
   if (m_pConn) xmpp_conn_release(m_pConn);
@@ -690,10 +695,14 @@ void CLobbyClient::PostStreamEvent(uint32_t stream, int32_t events, int32_t erro
   PostTask([=, this] { OnStreamEvent(stream, events, error); });
 }
 
-void CLobbyClient::AttachStream(uint32_t stream, std::unique_ptr<ITunnel> tunnel, const std::string& jid) {
+void CLobbyClient::AttachStream(uint32_t stream, std::unique_ptr<ITunnel> tunnel, const std::string& jid,
+                                std::function<void()> forget) {
   m_streams[stream] = std::move(tunnel);
   m_streamJids[stream] = jid;
+  if (forget) m_streamForget[stream] = std::move(forget);
 }
+
+int32_t CLobbyClient::RefusedTunnels() const { return m_pTunnels ? m_pTunnels->Refused() : 0; }
 
 void CLobbyClient::OnStreamEvent(uint32_t stream, int32_t events, int32_t error) {
   (void)error;
@@ -711,6 +720,10 @@ void CLobbyClient::OnStreamEvent(uint32_t stream, int32_t events, int32_t error)
     s.Close();
     m_pending.Forget(stream);
     m_streamJids.erase(stream);
+    if (auto f = m_streamForget.find(stream); f != m_streamForget.end()) {
+      f->second();
+      m_streamForget.erase(f);
+    }
     m_streams.erase(it);
     return;
   }

@@ -107,7 +107,13 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
 
   // Lobby thread: a stream joins the client (the tunnel module's and the
   // tests' way in) and its events.
-  void AttachStream(uint32_t stream, std::unique_ptr<vortan::lobby::ITunnel> tunnel, const std::string& jid);
+  // `forget` runs when the stream closes.
+  void AttachStream(uint32_t stream, std::unique_ptr<vortan::lobby::ITunnel> tunnel, const std::string& jid,
+                    std::function<void()> forget = nullptr);
+  // A line of the lobby's own log.
+  void LogLine(const std::string& line) { Log("%s", line.c_str()); }
+  // Tunnels refused for a sender that was no occupant (lobby thread).
+  int32_t RefusedTunnels() const;
   void OnStreamEvent(uint32_t stream, int32_t events, int32_t error);
 
   // Lobby thread: stanza handling, also fed XML text by the fuzz target.
@@ -186,6 +192,7 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
   bool m_bListWanted = false;
   std::map<uint32_t, std::unique_ptr<vortan::lobby::ITunnel>> m_streams;
   std::map<uint32_t, std::string> m_streamJids;
+  std::map<uint32_t, std::function<void()>> m_streamForget;
   vortan::lobby::CPendingWrites m_pending;
   FILE* m_pLog = nullptr;
   std::unique_ptr<_xmpp_log_t> m_pLogHandler;

@@ -21,6 +21,7 @@ LobbySettings ReadLobbySettings() {
   Read("Relay User", s.relayUser);
   Read("Relay Password", s.relayPassword);
   Read("CA File", s.caFile);
+  Read("Tunnel Address", s.tunnelAddress);
   s.requireTls = GetOptionInt("Lobby", "Require TLS", 0) != 0;
   s.forceRelay = GetOptionInt("Lobby", "Force Relay", 0) != 0;
   return s;

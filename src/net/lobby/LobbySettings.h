@@ -15,12 +15,13 @@ struct LobbySettings {
   bool requireTls = false;  // refuse a server that offers no TLS
   std::string caFile;       // the certificates TLS is checked against
   bool forceRelay = false;  // tunnels only through the relay
+  std::string tunnelAddress;  // the one local address tunnels use; empty: every one
   std::string logPath = "home:/jingle.log";
 };
 
 // The settings from the options' "Lobby" section ("Chat Domain", "Server
 // Host", "MUC Domain", "Login Account", "Relay User", "Relay Password",
-// "Require TLS", "CA File", "Force Relay"), defaults where absent.
+// "Require TLS", "CA File", "Force Relay", "Tunnel Address"), defaults where absent.
 LobbySettings ReadLobbySettings();
 
 constexpr int kClientPort = 5222;

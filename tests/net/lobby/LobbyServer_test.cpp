@@ -8,6 +8,7 @@
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Random.h"
 #include "net/lobby/LobbyBackend.h"
+#include "net/lobby/LobbyNames.h"
 #include "support/CoreLuaState.h"
 #include "support/LobbyServers.h"
 #include "support/TempDir.h"
@@ -21,6 +22,8 @@ class LobbyServer : public ::testing::Test {
   LobbySettings Settings(const std::string& name) {
     LobbySettings s;
     s.logPath = folder / (name + ".log");
+    s.tunnelAddress = "127.0.0.1";
+    if (tunnelSettings) tunnelSettings(s);
     return s;
   }
   void Lua(const char* chunk) { ASSERT_EQ(luaL_dostring(vortan::LuaState(), chunk), 0) << chunk; }
@@ -66,6 +69,7 @@ class LobbyServer : public ::testing::Test {
   }
   vortan::testing::ScopedCoreLuaState lua;
   vortan::testing::TempDir folder;
+  std::function<void(LobbySettings&)> tunnelSettings;
   std::map<CLobbyBackend*, std::vector<CTransportEvent>> events;
 };
 
@@ -95,7 +99,7 @@ TEST_F(LobbyServer, HostedRoomIsListedAndAWrongPasswordIsRefused) {
   EXPECT_EQ(jid.substr(jid.find('@')), "@conference.localhost");
   EXPECT_EQ(Eval("mp_sessions[2].name"), "Game");
   EXPECT_EQ(Eval("mp_sessions[2].type"), "2");
-  EXPECT_EQ(Eval("mp_sessions[2].version"), "p-m-s-" + jid.substr(11, jid.find('@') - 11));
+  EXPECT_EQ(Eval("mp_sessions[2].version"), RoomVersion(jid.substr(0, jid.find('@'))));
   EXPECT_EQ(Eval("mp_sessions[2].description"), "a test");
   EXPECT_EQ(Eval("mp_sessions[2].flags"), "2");
   EXPECT_EQ(Eval("mp_sessions[2].players"), "1");
@@ -154,3 +158,83 @@ TEST_F(LobbyServer, ASeededNicknameClashEntersWithOneAppended) {
   EXPECT_EQ(second->Nickname(), "12341234123412341");
   EXPECT_TRUE(Refusals(events[second.get()]).empty());
 }
+
+namespace {
+
+CTransportPeer* Connected(const std::vector<CTransportEvent>& events) {
+  for (const CTransportEvent& e : events)
+    if (e.m_nKind == CTransportEvent::kConnect) return e.m_pPeer;
+  return nullptr;
+}
+
+std::vector<std::vector<uint8_t>> Received(const std::vector<CTransportEvent>& events, CTransportPeer* peer,
+                                           uint8_t channel) {
+  std::vector<std::vector<uint8_t>> out;
+  for (const CTransportEvent& e : events)
+    if (e.m_nKind == CTransportEvent::kReceive && e.m_pPeer == peer && e.m_nChannel == channel)
+      out.push_back(e.m_pPacket->m_bytes);
+  return out;
+}
+
+}  // namespace
+
+class LobbyTunnel : public LobbyServer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LobbyTunnel, OpensAndCarriesFramesBothWays) {
+  if (!vortan::testing::InPrivateNetwork()) return;
+  const bool relay = GetParam();
+  vortan::testing::ChatService chat;
+  ASSERT_TRUE(chat.Start()) << chat.log();
+  vortan::testing::RelayService turn;
+  // The relay answers STUN too, so gathering ends at once in both cases.
+  ASSERT_TRUE(turn.Start()) << turn.log();
+  tunnelSettings = [&](LobbySettings& s) {
+    s.tunnelAddress = "127.0.0.1";
+    s.relayUser = turn.user;
+    s.relayPassword = turn.password;
+    s.forceRelay = relay;
+  };
+  Lua("mp_sessions = {} mp_sessions_jid = {}");
+  auto host = StartHost("");
+  ASSERT_TRUE(host);
+  auto client = StartLister("client");
+  ASSERT_TRUE(client);
+  Lua("mp_sessions[2].password = ''");
+  client->Join(2, "");
+  ASSERT_TRUE(Pump({host.get(), client.get()},
+                   [&] { return Connected(events[host.get()]) && Connected(events[client.get()]); }, 8000));
+  CTransportPeer* toHost = Connected(events[client.get()]);
+  CTransportPeer* toClient = Connected(events[host.get()]);
+  char name[16];
+  toHost->GetName(name, sizeof name);
+  EXPECT_STREQ(name, "jingle");
+  // Channel 0 sent first, channel 1 after; a large packet crosses too.
+  std::vector<uint8_t> big(3000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7);
+  toHost->Send(std::make_unique<CTransportPacket>(big.data(), big.size(), 0x200), 0);
+  const uint8_t control[] = {2, 0};
+  toHost->Send(std::make_unique<CTransportPacket>(control, 2, 0x200), 1);
+  const uint8_t back[] = {9, 9, 9};
+  toClient->Send(std::make_unique<CTransportPacket>(back, 3, 0x200), 0);
+  ASSERT_TRUE(Pump({host.get(), client.get()}, [&] {
+    return Received(events[host.get()], toClient, 0).size() == 1 && Received(events[host.get()], toClient, 1).size() == 1 &&
+           Received(events[client.get()], toHost, 0).size() == 1;
+  }));
+  EXPECT_EQ(Received(events[host.get()], toClient, 0)[0], big);
+  EXPECT_EQ(Received(events[host.get()], toClient, 1)[0], std::vector<uint8_t>(control, control + 2));
+  EXPECT_EQ(Received(events[client.get()], toHost, 0)[0], std::vector<uint8_t>(back, back + 3));
+  if (relay) {
+    EXPECT_TRUE(turn.Saw("ALLOCATE processed, success")) << turn.log();
+    EXPECT_TRUE(turn.Saw("peer 127.0.0.1")) << turn.log();
+  }
+  // The host's exit disconnects the client.
+  host.reset();
+  EXPECT_TRUE(Pump({client.get()}, [&] {
+    for (const CTransportEvent& e : events[client.get()])
+      if (e.m_nKind == CTransportEvent::kDisconnect && e.m_pPeer == toHost) return true;
+    return false;
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(HostAndRelay, LobbyTunnel, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Relay" : "Host"; });
