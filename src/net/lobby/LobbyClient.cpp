@@ -411,6 +411,7 @@ void CLobbyClient::GrantMembership(const std::string& realJid) {
   xmpp_stanza_t* item = Child(m_pCtx, Child(m_pCtx, iq, "query", kMucAdminNs), "item");
   xmpp_stanza_set_attribute(item, "affiliation", "member");
   xmpp_stanza_set_attribute(item, "jid", BareJid(realJid).c_str());
+  m_pendingIq[id] = {PendingIq::kAdmin, realJid};
   Send(iq);
 }
 
@@ -489,6 +490,9 @@ void CLobbyClient::HandleIq(xmpp_stanza_t* stanza) {
     case PendingIq::kConfig:
       Log("Muc config");
       ++m_nConfigured;
+      break;
+    case PendingIq::kAdmin:
+      ++m_nGranted;
       break;
   }
 }
@@ -702,7 +706,11 @@ void CLobbyClient::AttachStream(uint32_t stream, std::unique_ptr<ITunnel> tunnel
   if (forget) m_streamForget[stream] = std::move(forget);
 }
 
-int32_t CLobbyClient::RefusedTunnels() const { return m_pTunnels ? m_pTunnels->Refused() : 0; }
+void CLobbyClient::RequestTunnel(const std::string& jid) {
+  PostTask([this, jid] {
+    if (m_pTunnels) m_pTunnels->CreateTunnel(jid);
+  });
+}
 
 void CLobbyClient::OnStreamEvent(uint32_t stream, int32_t events, int32_t error) {
   (void)error;

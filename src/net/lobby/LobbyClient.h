@@ -94,6 +94,11 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
   void RequestRoomList(const std::string& gameType);
   void RequestRoomInfo(const std::string& roomJid);
   int32_t RoomListRequests() const { return m_nRoomListRequests.load(); }
+  // Game thread: a tunnel to that JID (a joining client opens one to its
+  // room's owner by itself).
+  void RequestTunnel(const std::string& jid);
+  // Memberships the service confirmed.
+  int32_t MembersGranted() const { return m_nGranted.load(); }
   // Configuration answers the service accepted.
   int32_t RoomsConfigured() const { return m_nConfigured.load(); }
 
@@ -112,8 +117,9 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
                     std::function<void()> forget = nullptr);
   // A line of the lobby's own log.
   void LogLine(const std::string& line) { Log("%s", line.c_str()); }
-  // Tunnels refused for a sender that was no occupant (lobby thread).
-  int32_t RefusedTunnels() const;
+  // Tunnels refused for a sender that was no occupant.
+  int32_t RefusedTunnels() const { return m_nRefusedTunnels.load(); }
+  void CountRefusedTunnel() { ++m_nRefusedTunnels; }
   void OnStreamEvent(uint32_t stream, int32_t events, int32_t error);
 
   // Lobby thread: stanza handling, also fed XML text by the fuzz target.
@@ -188,6 +194,8 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
   bool m_bIpv6 = false;
   std::atomic<int32_t> m_nRoomListRequests{0};
   std::atomic<int32_t> m_nConfigured{0};
+  std::atomic<int32_t> m_nGranted{0};
+  std::atomic<int32_t> m_nRefusedTunnels{0};
   std::string m_sListType;
   bool m_bListWanted = false;
   std::map<uint32_t, std::unique_ptr<vortan::lobby::ITunnel>> m_streams;
@@ -198,7 +206,7 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
   std::unique_ptr<_xmpp_log_t> m_pLogHandler;
   std::unique_ptr<CLobbyTunnels> m_pTunnels;
   struct PendingIq {
-    enum Kind { kItems, kInfo, kConfig } kind;
+    enum Kind { kItems, kInfo, kConfig, kAdmin } kind;
     std::string jid;
   };
   std::map<std::string, PendingIq> m_pendingIq;

@@ -232,7 +232,7 @@ void CLobbyTunnels::OnSignal(xmpp_stanza_t* stanza) {
         accepted = true;
       }
     } else {
-      ++m_nRefused;
+      m_client.CountRefusedTunnel();
       m_client.LogLine(std::string("Tunnel refused: ") + from);
     }
   } else if (valid && std::strcmp(action, "answer") == 0) {

@@ -36,8 +36,6 @@ class CLobbyTunnels {
   void CreateTunnel(const std::string& jid);
   // A signalling IQ (get or set) from the chat connection.
   void OnSignal(_xmpp_stanza_t* stanza);
-  // Tunnels refused because their sender was no occupant of the room.
-  int32_t Refused() const { return m_nRefused; }
 
   class Tunnel;
 
@@ -53,5 +51,4 @@ class CLobbyTunnels {
   // Signalling session (peer JID, sid) → our stream number.
   std::map<std::pair<std::string, uint32_t>, uint32_t> m_sessions;
   std::map<uint32_t, Tunnel*> m_tunnels;  // owned by the client's stream map
-  int32_t m_nRefused = 0;
 };

@@ -238,3 +238,50 @@ TEST_P(LobbyTunnel, OpensAndCarriesFramesBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(HostAndRelay, LobbyTunnel, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Relay" : "Host"; });
+
+TEST_F(LobbyServer, AClosedRoomKeepsItsMemberAndRefusesNewcomersAndStrangersTunnels) {
+  if (!vortan::testing::InPrivateNetwork()) return;
+  vortan::testing::ChatService chat;
+  ASSERT_TRUE(chat.Start()) << chat.log();
+  // Without a relay to answer, gathering waits for its allocation to time out.
+  vortan::testing::RelayService turn;
+  ASSERT_TRUE(turn.Start()) << turn.log();
+  tunnelSettings = [&](LobbySettings& s) {
+    s.relayUser = turn.user;
+    s.relayPassword = turn.password;
+  };
+  Lua("mp_sessions = {} mp_sessions_jid = {}");
+  auto host = StartHost("");
+  ASSERT_TRUE(host);
+  auto member = StartLister("member");
+  ASSERT_TRUE(member);
+  Lua("mp_sessions[2].password = ''");
+  member->Join(2, "");
+  ASSERT_TRUE(Pump({host.get(), member.get()}, [&] {
+    return Connected(events[host.get()]) && Connected(events[member.get()]) && host->Client().MembersGranted() == 1;
+  }));
+  host->SetOpen(false);
+  ASSERT_TRUE(Pump({host.get(), member.get()}, [&] { return host->Client().RoomsConfigured() == 2; }));
+  auto newcomer = std::make_unique<CLobbyBackend>(Settings("newcomer"));
+  ASSERT_TRUE(Pump({newcomer.get()}, [&] { return newcomer->IsReady(); }));
+  newcomer->Join(2, "");
+  ASSERT_TRUE(Pump({host.get(), member.get(), newcomer.get()},
+                   [&] { return !Refusals(events[newcomer.get()]).empty(); }));
+  EXPECT_EQ(Refusals(events[newcomer.get()]), std::vector<uint16_t>{9});  // registration required
+  EXPECT_FALSE(newcomer->IsConnected());
+  // A stranger's tunnel straight to the host's own JID is refused.
+  newcomer->Client().RequestTunnel(host->Client().OwnJid());
+  ASSERT_TRUE(Pump({host.get(), member.get(), newcomer.get()}, [&] { return host->Client().RefusedTunnels() == 1; }));
+  // The member stays: still in the room, its tunnel still carries packets.
+  const uint8_t ping[] = {1, 2};
+  Connected(events[member.get()])->Send(std::make_unique<CTransportPacket>(ping, 2, 0x200), 0);
+  CTransportPeer* fromMember = Connected(events[host.get()]);
+  EXPECT_TRUE(Pump({host.get(), member.get(), newcomer.get()},
+                   [&] { return Received(events[host.get()], fromMember, 0).size() == 1; }));
+  EXPECT_TRUE(member->IsConnected());
+  for (CLobbyBackend* b : {host.get(), member.get(), newcomer.get()})
+    for (const CTransportEvent& e : events[b]) EXPECT_NE(e.m_nKind, CTransportEvent::kDisconnect);
+  int connects = 0;
+  for (const CTransportEvent& e : events[host.get()]) connects += e.m_nKind == CTransportEvent::kConnect;
+  EXPECT_EQ(connects, 1);
+}
