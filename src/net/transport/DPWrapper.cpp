@@ -167,8 +167,12 @@ bool DPWrapper::IsConnected() const { return m_pBackend && m_pBackend->IsConnect
 
 bool DPWrapper::Service() {
   if (!m_pBackend || m_nState == kDisconnected) return false;
+  // A back end may answer false with the last waiting event filled in (the
+  // lobby's answer says whether more wait): the event decides, not the
+  // answer alone.
   CTransportEvent event;
-  if (!m_pBackend->Service(event)) return false;
+  const bool answer = m_pBackend->Service(event);
+  if (event.m_nKind == CTransportEvent::kNone) return answer;
   HandleEvent(event);
   return true;
 }

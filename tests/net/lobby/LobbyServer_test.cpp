@@ -9,6 +9,7 @@
 #include "framework/core/Random.h"
 #include "net/lobby/LobbyBackend.h"
 #include "net/lobby/LobbyNames.h"
+#include "net/transport/DPWrapper.h"
 #include "support/CoreLuaState.h"
 #include "support/LobbyServers.h"
 #include "support/TempDir.h"
@@ -284,4 +285,87 @@ TEST_F(LobbyServer, AClosedRoomKeepsItsMemberAndRefusesNewcomersAndStrangersTunn
   int connects = 0;
   for (const CTransportEvent& e : events[host.get()]) connects += e.m_nKind == CTransportEvent::kConnect;
   EXPECT_EQ(connects, 1);
+}
+
+namespace {
+LobbySettings g_factorySettings;
+}  // namespace
+
+TEST_F(LobbyServer, TheTransportJoinsTwoClientsOverTunnelsAndRelaysBetweenThem) {
+  if (!vortan::testing::InPrivateNetwork()) return;
+  vortan::testing::ChatService chat;
+  ASSERT_TRUE(chat.Start()) << chat.log();
+  vortan::testing::RelayService turn;
+  ASSERT_TRUE(turn.Start()) << turn.log();
+  g_factorySettings = Settings("factory");
+  g_factorySettings.relayUser = turn.user;
+  g_factorySettings.relayPassword = turn.password;
+  // The transport makes its lobby back end through the factory the program
+  // installs where it starts.
+  SetLobbyBackendFactory(
+      []() -> std::unique_ptr<CTransportBackend> { return std::make_unique<CLobbyBackend>(g_factorySettings); });
+  Lua("mp_sessions = {{name = 'Game', password = '', description = 'd', flags = 0}} mp_sessions_jid = {}");
+  {
+    DPWrapper host, a, b;
+    for (DPWrapper* dp : {&host, &a, &b}) dp->SetBackendType(DPWrapper::kLobby);
+    ASSERT_NE(dynamic_cast<CLobbyBackend*>(host.Backend()), nullptr);
+    auto pump = [&] {
+      for (DPWrapper* dp : {&host, &a, &b})
+        for (int i = 0; i < 64 && dp->Service(); ++i) {
+        }
+    };
+    auto until = [&](const std::function<bool()>& done) {
+      for (int i = 0; i < 800; ++i) {
+        if (done()) return true;
+        pump();
+        usleep(5000);
+      }
+      return false;
+    };
+    ASSERT_TRUE(until([&] { return host.Backend()->IsReady() && a.Backend()->IsReady() && b.Backend()->IsReady(); }));
+    ASSERT_EQ(host.Join(1, "p-m-s", 2), DPWrapper::kOk);
+    ASSERT_EQ(host.Open(1, 2, "Host"), DPWrapper::kOk);
+    int32_t id = 0;
+    host.CreatePlayer(id, "Host", nullptr, 0, 1);
+    ASSERT_EQ(id, 1);
+    auto* lobbyHost = static_cast<CLobbyBackend*>(host.Backend());
+    ASSERT_TRUE(until([&] { return lobbyHost->Client().RoomsConfigured() > 0; }));
+    for (DPWrapper* c : {&a, &b}) EXPECT_EQ(c->Join(-1, "p-m-s", 0), DPWrapper::kOk);
+    ASSERT_TRUE(until([&] { return Eval("mp_sessions[2] and mp_sessions[2].sessionIDString") != "nil"; }));
+    Lua("mp_sessions[2].password = ''");
+    auto join = [&](DPWrapper& c, const char* name) {
+      EXPECT_EQ(c.Join(2, "p-m-s", 0), DPWrapper::kPending);
+      int32_t answer = DPWrapper::kPending;
+      for (int i = 0; i < 800 && answer == DPWrapper::kPending; ++i) {
+        pump();
+        answer = c.Open(2, 0, name);
+        usleep(5000);
+      }
+      EXPECT_EQ(answer, DPWrapper::kOk) << name;
+      int32_t assigned = 0;
+      c.CreatePlayer(assigned, name, nullptr, 0, 0);
+      return assigned;
+    };
+    EXPECT_EQ(join(a, "Ana"), 2);
+    EXPECT_EQ(join(b, "Bo"), 3);
+    ASSERT_TRUE(until([&] { return a.Records().size() == 3 && !a.Records()[2].m_sName.empty(); }));
+    EXPECT_EQ(host.Records()[2].m_sName, "Bo");
+    // A chat line and a game message, relayed by the host from Ana to Bo.
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{'h', 'i'}, std::vector<uint8_t>{0xFF, 'C', 42, 7}}) {
+      a.SendToPlayer(2, 3, CTransportPacket::kReliable, bytes.data(), bytes.size());
+      int32_t sender = 0, receiver = 0;
+      uint8_t buffer[16];
+      size_t size = 0;
+      int32_t answer = DPWrapper::kNothing;
+      ASSERT_TRUE(until([&] {
+        size = sizeof buffer;
+        answer = b.Receive(sender, receiver, buffer, size);
+        return answer == DPWrapper::kOk;
+      }));
+      EXPECT_EQ(sender, 2);
+      EXPECT_EQ(receiver, 3);
+      EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + size), bytes);
+    }
+  }
+  SetLobbyBackendFactory(nullptr);
 }
