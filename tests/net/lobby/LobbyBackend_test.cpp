@@ -1,5 +1,6 @@
 // The lobby back end without a chat service: its event queue, service step, refresh and the game-side messages.
 #include "net/lobby/LobbyBackend.h"
+#include "net/transport/DPWrapper.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -221,4 +222,15 @@ TEST_F(OfflineBackend, JoinNeedsAnEntryWithJidAndPassword) {
   const std::string nick = backend->Nickname();
   backend->RejoinWithNewNickname();
   EXPECT_EQ(backend->Nickname(), nick + "1");
+}
+
+TEST_F(OfflineBackend, TheTransportHandlesTheOnlyEventEvenThoughNoMoreWait) {
+  CLobbyBackend* lobby = backend.get();
+  DPWrapper dp;
+  dp.SetBackend(std::move(backend), DPWrapper::kLobby);
+  dp.m_nState = DPWrapper::kJoinSent;
+  lobby->QueueRefusal(7);  // the room refused the password
+  EXPECT_TRUE(dp.Service());
+  EXPECT_EQ(dp.m_nState, DPWrapper::kRefusedPassword);
+  EXPECT_FALSE(dp.Service());
 }
