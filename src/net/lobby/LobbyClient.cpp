@@ -352,18 +352,18 @@ void CLobbyClient::SendRoomConfiguration() {
 }
 
 void CLobbyClient::EnterRoom(const std::string& roomJid, const std::string& nickname, const std::string& password) {
-  PostTask([=, this] {
-    const std::string bare = BareJid(roomJid);
-    {
-      std::lock_guard<std::mutex> lock(m_mucLock);
-      m_bHosting = false;
-      MucRecord& r = m_muc[bare];
-      r = MucRecord{};
-      r.roomJid = bare;
-      r.ownJid = bare + "/" + nickname;
-    }
-    SendPresence(bare + "/" + nickname, password);
-  });
+  // The record is there before the presence goes out (the map has its own
+  // lock), so that the answer always finds it.
+  const std::string bare = BareJid(roomJid);
+  {
+    std::lock_guard<std::mutex> lock(m_mucLock);
+    m_bHosting = false;
+    MucRecord& r = m_muc[bare];
+    r = MucRecord{};
+    r.roomJid = bare;
+    r.ownJid = bare + "/" + nickname;
+  }
+  PostTask([=, this] { SendPresence(bare + "/" + nickname, password); });
 }
 
 void CLobbyClient::RequestRoomList(const std::string& gameType) {
@@ -473,7 +473,7 @@ void CLobbyClient::HandleIq(xmpp_stanza_t* stanza) {
   const std::string type = Attr(stanza, "type");
   const std::string id = Attr(stanza, "id");
   if (type == "get" || type == "set") {
-    m_pTunnels->OnSignal(stanza);
+    if (m_pTunnels) m_pTunnels->OnSignal(stanza);
     return;
   }
   auto it = m_pendingIq.find(id);
@@ -594,7 +594,7 @@ void CLobbyClient::OnMucStatusUpdate(const std::string& roomJid, const MemberSta
   if (created) {
     if (status.affiliation == 1) {
       Log("Creating tunnel: %s", status.jid.c_str());
-      m_pTunnels->CreateTunnel(status.jid);
+      if (m_pTunnels) m_pTunnels->CreateTunnel(status.jid);
     } else {
       Log("Client connecting: %s", status.jid.c_str());
     }

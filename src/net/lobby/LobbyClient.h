@@ -125,6 +125,9 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
   // Lobby thread: stanza handling, also fed XML text by the fuzz target.
   void HandleStanza(_xmpp_stanza_t* stanza);
   void OnRoomItem(const std::string& jid, const std::string& name);
+  // Answers of a room list and of a room's information query.
+  void OnRoomItems(_xmpp_stanza_t* stanza);
+  void OnRoomInfo(const std::string& roomJid, _xmpp_stanza_t* stanza);
   void OnMucJoined(const std::string& roomJid);
   void OnMucLeft(const std::string& roomJid, int32_t code);
   void OnMucStatusUpdate(const std::string& roomJid, const vortan::lobby::MemberStatus& status);
@@ -163,8 +166,6 @@ class CLobbyClient : public vortan::lobby::IStreamEventPoster {
   void SendRoomListQuery();
   void HandlePresence(_xmpp_stanza_t* stanza);
   void HandleIq(_xmpp_stanza_t* stanza);
-  void OnRoomItems(_xmpp_stanza_t* stanza);
-  void OnRoomInfo(const std::string& roomJid, _xmpp_stanza_t* stanza);
   void GrantMembership(const std::string& realJid);
   void ReportGone(const std::string& jid);
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
