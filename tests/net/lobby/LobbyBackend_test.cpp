@@ -150,17 +150,23 @@ TEST_F(OfflineBackend, RefreshEveryFiveSecondsAndClearOnlyAfterFifteen) {
   clock.now = 6001;
   backend->Service(e);
   EXPECT_EQ(backend->Client().RoomListRequests(), 1);
-  clock.now = 15002;
+  clock.now = 9999;  // next at 14999
   backend->Service(e);
-  EXPECT_EQ(backend->Client().RoomListRequests(), 2);
+  clock.now = 15000;  // the cutoff is 0: still not above it
+  backend->Service(e);
+  EXPECT_EQ(backend->Client().RoomListRequests(), 3);
+  EXPECT_EQ(Eval("#cleared"), "0");
+  clock.now = 20001;
+  backend->Service(e);
+  EXPECT_EQ(backend->Client().RoomListRequests(), 4);
   EXPECT_EQ(Eval("#cleared"), "1");
-  EXPECT_EQ(Eval("cleared[1]"), "2");
+  EXPECT_EQ(Eval("cleared[1]"), "5001");
   // A session index stops the refresh.
   ASSERT_EQ(luaL_dostring(vortan::LuaState(), "mp_sessions[1] = {name = 'g', password = '', description = 'd'}"), 0);
   backend->Host(1, "Host");
   clock.now = 40000;
   backend->Service(e);
-  EXPECT_EQ(backend->Client().RoomListRequests(), 2);
+  EXPECT_EQ(backend->Client().RoomListRequests(), 4);
 }
 
 TEST_F(OfflineBackend, ListedRoomsAndTheirInformationReachTheSessionList) {

@@ -20,6 +20,7 @@ class ScriptStream : public ILobbyStream {
   std::deque<size_t> chunks;  // the size of each successful read
   std::vector<uint8_t> out;
   size_t budget = SIZE_MAX;   // bytes the stream takes before it blocks
+  size_t perCall = SIZE_MAX;  // bytes one write takes (a partial write blocks)
   bool ended = false;
 
   StreamResult Read(uint8_t* buffer, size_t size, size_t& read) override {
@@ -34,7 +35,7 @@ class ScriptStream : public ILobbyStream {
     return kStreamSuccess;
   }
   StreamResult Write(const uint8_t* bytes, size_t size, size_t& written) override {
-    written = std::min(size, budget);
+    written = std::min({size, budget, perCall});
     budget -= written;
     out.insert(out.end(), bytes, bytes + written);
     return written < size ? kStreamBlock : kStreamSuccess;
@@ -132,9 +133,10 @@ TEST(LobbyPeer, SendQueuesPostWritesAndPartialWritesStayInOrder) {
   pending.Write(5, s, &peer);
   EXPECT_TRUE(pending.HasPending(5));
   peer.Send(std::make_unique<CTransportPacket>(c, 1, 0x200), 0);
-  s.budget = 4;  // less than what waits: nothing new may pass it
-  pending.Write(5, s, &peer);
   s.budget = SIZE_MAX;
+  s.perCall = 4;  // one partial write of what waits, then nothing new may pass it
+  pending.Write(5, s, &peer);
+  s.perCall = SIZE_MAX;
   pending.Write(5, s, &peer);
   EXPECT_FALSE(pending.HasPending(5));
   std::vector<uint8_t> expected = Frame(1, {4, 5});
