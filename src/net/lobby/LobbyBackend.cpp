@@ -119,6 +119,18 @@ CLobbyPeer* CLobbyBackend::PeerOfJid(const std::string& jid) {
   return it == m_jidPeers.end() ? nullptr : it->second;
 }
 
+uint32_t CLobbyBackend::StreamOfJid(const std::string& jid) {
+  std::lock_guard<std::mutex> lock(m_peerLock);
+  auto it = m_jidPeers.find(jid);
+  return it == m_jidPeers.end() ? 0 : it->second->Stream();
+}
+
+CLobbyPeer* CLobbyBackend::PeerOfStream(uint32_t stream) {
+  std::lock_guard<std::mutex> lock(m_peerLock);
+  auto it = m_streamPeers.find(stream);
+  return it == m_streamPeers.end() ? nullptr : it->second;
+}
+
 size_t CLobbyBackend::PeerCount() {
   std::lock_guard<std::mutex> lock(m_peerLock);
   return m_streamPeers.size();

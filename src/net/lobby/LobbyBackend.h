@@ -56,6 +56,10 @@ class CLobbyBackend : public CTransportBackend {
   // the map lock, so that the peer cannot be detached meanwhile.
   void WithPeerOfStream(uint32_t stream, const std::function<void(CLobbyPeer*)>& use);
   CLobbyPeer* PeerOfJid(const std::string& jid);
+  // The stream of the peer of that JID (0 when none) and the peer of a
+  // stream (null when none or gone).
+  uint32_t StreamOfJid(const std::string& jid);
+  CLobbyPeer* PeerOfStream(uint32_t stream);
   // Any thread: appends an event.
   void QueueEvent(CTransportEvent event);
   // A refusal of the room as a peerless control packet of that type.

@@ -564,11 +564,11 @@ void CLobbyClient::OnMucLeft(const std::string& roomJid, int32_t code) {
 }
 
 void CLobbyClient::ReportGone(const std::string& jid) {
-  CLobbyPeer* peer = m_owner.PeerOfJid(jid);
-  if (peer == nullptr) return;
+  const uint32_t stream = m_owner.StreamOfJid(jid);
+  if (stream == 0) return;
   LobbyMessage m;
   m.id = 2;
-  m.peer = peer;
+  m.number = int32_t(stream);
   PostToGame(std::move(m));
 }
 
@@ -671,7 +671,9 @@ void CLobbyClient::ProcessMessages() {
     switch (m.id) {
       case 0: m_owner.AddListedRoom(m.jid, m.text); break;
       case 1: UpdateRoomInfo(m.jid, m.text, m.number, m.flag); break;
-      case 2: m_owner.OnPeerGone(m.peer); break;
+      case 2:
+        if (CLobbyPeer* peer = m_owner.PeerOfStream(uint32_t(m.number))) m_owner.OnPeerGone(peer);
+        break;
       case 3: m_owner.UpdatePlayerCount(m.number, m.jid); break;
       default: break;
     }
@@ -718,13 +720,12 @@ void CLobbyClient::OnStreamEvent(uint32_t stream, int32_t events, int32_t error)
   if (it == m_streams.end()) return;
   ITunnel& s = *it->second;
   if (events & kEventClose) {
-    m_owner.WithPeerOfStream(stream, [&](CLobbyPeer* peer) {
-      if (peer == nullptr) return;
-      LobbyMessage m;
-      m.id = 2;
-      m.peer = peer;
-      PostToGame(std::move(m));
-    });
+    // The game thread finds the peer by its stream again: by then it may
+    // be gone already, and a stream number is never reused.
+    LobbyMessage m;
+    m.id = 2;
+    m.number = int32_t(stream);
+    PostToGame(std::move(m));
     s.Close();
     m_pending.Forget(stream);
     m_streamJids.erase(stream);

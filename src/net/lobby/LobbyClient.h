@@ -28,14 +28,13 @@ class CLobbyTunnels;
 namespace vortan::lobby {
 
 // A message from the lobby thread to the game thread (ids as the back end
-// handles them: 0 listed room, 1 room information, 2 peer gone, 3 member
-// count).
+// handles them: 0 listed room, 1 room information, 2 peer gone (the number
+// is its stream), 3 member count).
 struct LobbyMessage {
   int32_t id = 0;
   std::string jid, text;
   int32_t number = 0;
   bool flag = false;
-  CLobbyPeer* peer = nullptr;
 };
 
 // A room occupant's presence as the room reports it.

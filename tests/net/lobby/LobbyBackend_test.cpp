@@ -123,14 +123,22 @@ TEST_F(OfflineBackend, PeerPacketsReachTheTransportChannelOneFirst) {
   }
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 20}, {0, 10}, {0, 11}}));
   // Gone: a disconnect event, then the peer is forgotten by both maps.
-  backend->OnPeerGone(peer);
-  backend->OnPeerGone(peer);  // a second report changes nothing
+  // Reported gone twice by its stream number: the second report finds no
+  // peer any more.
+  Message(2, "", "", 3);
+  Message(2, "", "", 3);
   CTransportEvent gone;
   EXPECT_FALSE(backend->Service(gone));
   EXPECT_EQ(gone.m_nKind, CTransportEvent::kDisconnect);
   EXPECT_EQ(gone.m_pPeer, peer);
   EXPECT_EQ(backend->PeerOfJid("room@muc/host"), nullptr);
   EXPECT_EQ(backend->PeerCount(), 0u);
+  CTransportEvent none;
+  EXPECT_FALSE(backend->Service(none));
+  EXPECT_EQ(none.m_nKind, CTransportEvent::kNone);
+  backend->OnPeerGone(peer);  // freed by now: an unknown peer changes nothing
+  EXPECT_FALSE(backend->Service(none));
+  EXPECT_EQ(none.m_nKind, CTransportEvent::kNone);
 }
 
 TEST_F(OfflineBackend, RefreshEveryFiveSecondsAndClearOnlyAfterFifteen) {

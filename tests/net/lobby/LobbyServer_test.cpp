@@ -13,6 +13,7 @@
 #include "support/CoreLuaState.h"
 #include "support/LobbyServers.h"
 #include "support/TempDir.h"
+#include "support/TransportJoin.h"
 
 using namespace vortan::lobby;
 
@@ -68,9 +69,26 @@ class LobbyServer : public ::testing::Test {
     EXPECT_TRUE(Pump({client.get()}, [&] { return Eval("mp_sessions[2] and mp_sessions[2].sessionIDString") != "nil"; }));
     return client;
   }
+  // The chat service, and the relay with its account in every back end's
+  // settings (without a relay to answer, gathering waits for its
+  // allocation to time out).
+  void StartServices() {
+    chat = std::make_unique<vortan::testing::ChatService>();
+    ASSERT_TRUE(chat->Start()) << chat->log();
+    turn = std::make_unique<vortan::testing::RelayService>();
+    ASSERT_TRUE(turn->Start()) << turn->log();
+    tunnelSettings = [this](LobbySettings& s) {
+      s.relayUser = turn->user;
+      s.relayPassword = turn->password;
+      s.forceRelay = forceRelay;
+    };
+  }
   vortan::testing::ScopedCoreLuaState lua;
   vortan::testing::TempDir folder;
   std::function<void(LobbySettings&)> tunnelSettings;
+  std::unique_ptr<vortan::testing::ChatService> chat;
+  std::unique_ptr<vortan::testing::RelayService> turn;
+  bool forceRelay = false;
   std::map<CLobbyBackend*, std::vector<CTransportEvent>> events;
 };
 
@@ -86,8 +104,7 @@ std::vector<uint16_t> Refusals(const std::vector<CTransportEvent>& events) {
 
 TEST_F(LobbyServer, HostedRoomIsListedAndAWrongPasswordIsRefused) {
   if (!vortan::testing::InPrivateNetwork()) return;
-  vortan::testing::ChatService chat;
-  ASSERT_TRUE(chat.Start()) << chat.log();
+  ASSERT_NO_FATAL_FAILURE(StartServices());
   Lua("mp_sessions = {} mp_sessions_jid = {} built = 0 function connectionBuildGameList() built = built + 1 end");
   auto host = StartHost("pw");
   ASSERT_TRUE(host);
@@ -136,8 +153,7 @@ TEST_F(LobbyServer, HostedRoomIsListedAndAWrongPasswordIsRefused) {
 
 TEST_F(LobbyServer, ASeededNicknameClashEntersWithOneAppended) {
   if (!vortan::testing::InPrivateNetwork()) return;
-  vortan::testing::ChatService chat;
-  ASSERT_TRUE(chat.Start()) << chat.log();
+  ASSERT_NO_FATAL_FAILURE(StartServices());
   Lua("mp_sessions = {} mp_sessions_jid = {}");
   auto host = StartHost("");
   ASSERT_TRUE(host);
@@ -184,17 +200,8 @@ class LobbyTunnel : public LobbyServer, public ::testing::WithParamInterface<boo
 TEST_P(LobbyTunnel, OpensAndCarriesFramesBothWays) {
   if (!vortan::testing::InPrivateNetwork()) return;
   const bool relay = GetParam();
-  vortan::testing::ChatService chat;
-  ASSERT_TRUE(chat.Start()) << chat.log();
-  vortan::testing::RelayService turn;
-  // The relay answers STUN too, so gathering ends at once in both cases.
-  ASSERT_TRUE(turn.Start()) << turn.log();
-  tunnelSettings = [&](LobbySettings& s) {
-    s.tunnelAddress = "127.0.0.1";
-    s.relayUser = turn.user;
-    s.relayPassword = turn.password;
-    s.forceRelay = relay;
-  };
+  forceRelay = relay;
+  ASSERT_NO_FATAL_FAILURE(StartServices());
   Lua("mp_sessions = {} mp_sessions_jid = {}");
   auto host = StartHost("");
   ASSERT_TRUE(host);
@@ -225,8 +232,8 @@ TEST_P(LobbyTunnel, OpensAndCarriesFramesBothWays) {
   EXPECT_EQ(Received(events[host.get()], toClient, 1)[0], std::vector<uint8_t>(control, control + 2));
   EXPECT_EQ(Received(events[client.get()], toHost, 0)[0], std::vector<uint8_t>(back, back + 3));
   if (relay) {
-    EXPECT_TRUE(turn.Saw("ALLOCATE processed, success")) << turn.log();
-    EXPECT_TRUE(turn.Saw("peer 127.0.0.1")) << turn.log();
+    EXPECT_TRUE(turn->Saw("ALLOCATE processed, success")) << turn->log();
+    EXPECT_TRUE(turn->Saw("peer 127.0.0.1")) << turn->log();
   }
   // The host's exit disconnects the client.
   host.reset();
@@ -242,15 +249,7 @@ INSTANTIATE_TEST_SUITE_P(HostAndRelay, LobbyTunnel, ::testing::Values(false, tru
 
 TEST_F(LobbyServer, AClosedRoomKeepsItsMemberAndRefusesNewcomersAndStrangersTunnels) {
   if (!vortan::testing::InPrivateNetwork()) return;
-  vortan::testing::ChatService chat;
-  ASSERT_TRUE(chat.Start()) << chat.log();
-  // Without a relay to answer, gathering waits for its allocation to time out.
-  vortan::testing::RelayService turn;
-  ASSERT_TRUE(turn.Start()) << turn.log();
-  tunnelSettings = [&](LobbySettings& s) {
-    s.relayUser = turn.user;
-    s.relayPassword = turn.password;
-  };
+  ASSERT_NO_FATAL_FAILURE(StartServices());
   Lua("mp_sessions = {} mp_sessions_jid = {}");
   auto host = StartHost("");
   ASSERT_TRUE(host);
@@ -293,13 +292,8 @@ LobbySettings g_factorySettings;
 
 TEST_F(LobbyServer, TheTransportJoinsTwoClientsOverTunnelsAndRelaysBetweenThem) {
   if (!vortan::testing::InPrivateNetwork()) return;
-  vortan::testing::ChatService chat;
-  ASSERT_TRUE(chat.Start()) << chat.log();
-  vortan::testing::RelayService turn;
-  ASSERT_TRUE(turn.Start()) << turn.log();
+  ASSERT_NO_FATAL_FAILURE(StartServices());
   g_factorySettings = Settings("factory");
-  g_factorySettings.relayUser = turn.user;
-  g_factorySettings.relayPassword = turn.password;
   // The transport makes its lobby back end through the factory the program
   // installs where it starts.
   SetLobbyBackendFactory(
@@ -333,21 +327,8 @@ TEST_F(LobbyServer, TheTransportJoinsTwoClientsOverTunnelsAndRelaysBetweenThem) 
     for (DPWrapper* c : {&a, &b}) EXPECT_EQ(c->Join(-1, "p-m-s", 0), DPWrapper::kOk);
     ASSERT_TRUE(until([&] { return Eval("mp_sessions[2] and mp_sessions[2].sessionIDString") != "nil"; }));
     Lua("mp_sessions[2].password = ''");
-    auto join = [&](DPWrapper& c, const char* name) {
-      EXPECT_EQ(c.Join(2, "p-m-s", 0), DPWrapper::kPending);
-      int32_t answer = DPWrapper::kPending;
-      for (int i = 0; i < 800 && answer == DPWrapper::kPending; ++i) {
-        pump();
-        answer = c.Open(2, 0, name);
-        usleep(5000);
-      }
-      EXPECT_EQ(answer, DPWrapper::kOk) << name;
-      int32_t assigned = 0;
-      c.CreatePlayer(assigned, name, nullptr, 0, 0);
-      return assigned;
-    };
-    EXPECT_EQ(join(a, "Ana"), 2);
-    EXPECT_EQ(join(b, "Bo"), 3);
+    EXPECT_EQ(vortan::testing::JoinSessionTwo(a, "p-m-s", 0, "Ana", pump), 2);
+    EXPECT_EQ(vortan::testing::JoinSessionTwo(b, "p-m-s", 0, "Bo", pump), 3);
     ASSERT_TRUE(until([&] { return a.Records().size() == 3 && !a.Records()[2].m_sName.empty(); }));
     EXPECT_EQ(host.Records()[2].m_sName, "Bo");
     // A chat line and a game message, relayed by the host from Ana to Bo.
