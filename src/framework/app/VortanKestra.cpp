@@ -43,6 +43,7 @@
 #include "game/TransitionsSession.h"
 #include "net/lobby/LobbyBackend.h"
 #include "net/transport/DPWrapper.h"
+#include "net/transport/LobbyFactory.h"
 #include "net/MultiplayerSession.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"

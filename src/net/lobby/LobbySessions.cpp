@@ -12,6 +12,21 @@ namespace {
 
 constexpr const char* kIndex = "mp_sessions_jid";
 
+// A number field of entry n (tick counts beyond 32 bits stay whole).
+void SetNumber(lua_State* L, int32_t n, const char* key, double value) {
+  GetGlobalRaw(L, "mp_sessions");
+  if (lua_istable(L, -1)) {
+    lua_rawgeti(L, -1, n);
+    if (lua_istable(L, -1)) {
+      lua_pushstring(L, key);
+      lua_pushnumber(L, value);
+      lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+}
+
 void CallGlobal(lua_State* L, const char* name, int nargs) {
   GetGlobalRaw(L, name);
   if (!lua_isfunction(L, -1)) {
@@ -62,7 +77,7 @@ int32_t ListRoom(const std::string& jid, const std::string& name, const std::str
   sessions::SetString(n, "name", name);
   sessions::SetInt(n, "type", 2);
   sessions::SetString(n, "version", version);
-  sessions::SetNumber(n, "updated_at", double(now));
+  SetNumber(L, n, "updated_at", double(now));
   return n;
 }
 

@@ -1,5 +1,6 @@
 // The transport: player records, the control protocol on channel 1 and the game packets on channel 0.
 #include "net/transport/DPWrapper.h"
+#include "net/transport/LobbyFactory.h"
 
 #include <algorithm>
 #include <cstring>

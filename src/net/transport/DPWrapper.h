@@ -43,12 +43,6 @@ enum Type : uint16_t {
 };
 }  // namespace vortan::control
 
-// The lobby back end lives above the transport; the program installs its
-// maker where it starts. Without one, type 2 makes no back end.
-using LobbyBackendFactory = std::unique_ptr<CTransportBackend> (*)();
-void SetLobbyBackendFactory(LobbyBackendFactory factory);
-LobbyBackendFactory GetLobbyBackendFactory();
-
 // Game packets (channel 0) carry the sender and receiver player IDs in
 // front of the session layer's bytes.
 constexpr size_t kGameHeaderSize = 8;
@@ -101,8 +95,8 @@ class DPWrapper {
   DPWrapper(const DPWrapper&) = delete;
   DPWrapper& operator=(const DPWrapper&) = delete;
 
-  // Type 1 makes the direct (reliable-UDP) back end, 2 the lobby's (through
-  // the installed factory); others none.
+  // Type 1 makes the direct (reliable-UDP) back end; 2 would be the lobby's,
+  // which this build lacks (none is made); others none.
   void SetBackendType(int32_t type);
   // Installs a back end of the caller's making (tests, other builds).
   void SetBackend(std::unique_ptr<CTransportBackend> backend, int32_t type);

@@ -135,15 +135,6 @@ bool SetInt(int32_t n, const char* key, int32_t value) {
   return true;
 }
 
-bool SetNumber(int32_t n, const char* key, double value) {
-  lua_State* L = LuaState();
-  if (L == nullptr || !PushEntry(L, n)) return false;
-  lua_pushnumber(L, value);
-  RawSetField(L, -2, key);
-  lua_pop(L, 1);
-  return true;
-}
-
 void ResetTables() {
   lua_State* L = LuaState();
   if (L == nullptr) return;

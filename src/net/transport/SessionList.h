@@ -24,8 +24,6 @@ bool HasField(int32_t n, const char* key);
 // Writes a field of entry n; false when the entry does not exist.
 bool SetString(int32_t n, const char* key, const std::string& value);
 bool SetInt(int32_t n, const char* key, int32_t value);
-// A number field (tick counts beyond 32 bits stay whole).
-bool SetNumber(int32_t n, const char* key, double value);
 // `mp_sessions` and `mp_sessions_jid` become empty tables (a missing one
 // stays missing).
 void ResetTables();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "net/lobby/LobbyBackend.h"
 #include "net/lobby/LobbyNames.h"
 #include "net/transport/DPWrapper.h"
+#include "net/transport/LobbyFactory.h"
 #include "support/CoreLuaState.h"
 #include "support/LobbyServers.h"
 #include "support/TempDir.h"
@@ -149,6 +152,19 @@ TEST_F(LobbyServer, HostedRoomIsListedAndAWrongPasswordIsRefused) {
   const std::string hostText((std::istreambuf_iterator<char>(hostLog)), std::istreambuf_iterator<char>());
   EXPECT_NE(hostText.find("Muc config"), std::string::npos);
   EXPECT_EQ(hostText.find(">pw<"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat((folder / "host.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(LobbyServer, RequiredTlsRefusesAPlainServer) {
+  if (!vortan::testing::InPrivateNetwork()) return;
+  ASSERT_NO_FATAL_FAILURE(StartServices());
+  LobbySettings s = Settings("tls");
+  s.requireTls = true;
+  CLobbyBackend backend(s);
+  EXPECT_TRUE(Pump({&backend}, [&] { return backend.Client().EngineState() == 4; }));
+  EXPECT_FALSE(backend.IsReady());
 }
 
 TEST_F(LobbyServer, ASeededNicknameClashEntersWithOneAppended) {
