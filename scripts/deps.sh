@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-dejavu-core sox vorbis-tools unicode-data
   lemon
   libenet-dev vde-switch vde-wirefilter
+  libstrophe-dev libnice-dev prosody coturn
 )
 
 missing=()

@@ -41,6 +41,9 @@
 #include "game/GameTestHooks.h"
 #include "game/MerGame.h"
 #include "game/TransitionsSession.h"
+#include "net/lobby/LobbyBackend.h"
+#include "net/transport/DPWrapper.h"
+#include "net/transport/LobbyFactory.h"
 #include "net/MultiplayerSession.h"
 #include "render/draw/DrawInterface.h"
 #include "render/draw/Video.h"
@@ -780,6 +783,7 @@ void CVortanKestra::ApplicationStartup() {
   links.chapter = m_pChapter;
   vortan::SetScreenBaseLinks(links);
   vortan::InstallAppGameServices();
+  SetLobbyBackendFactory([]() -> std::unique_ptr<CTransportBackend> { return std::make_unique<CLobbyBackend>(); });
 
   m_pFirstEngine = m_pBlankEngine;
   RegisterEngine(m_pBlankEngine);

@@ -1,5 +1,6 @@
 // The transport: player records, the control protocol on channel 1 and the game packets on channel 0.
 #include "net/transport/DPWrapper.h"
+#include "net/transport/LobbyFactory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,13 +75,23 @@ void DPWrapper::ForgetPeers() {
   m_pHostPeer = nullptr;
 }
 
+namespace {
+LobbyBackendFactory g_lobbyFactory = nullptr;
+}  // namespace
+
+void SetLobbyBackendFactory(LobbyBackendFactory factory) { g_lobbyFactory = factory; }
+LobbyBackendFactory GetLobbyBackendFactory() { return g_lobbyFactory; }
+
 void DPWrapper::SetBackendType(int32_t type) {
   if (type == m_nBackendType) return;
   std::unique_ptr<CTransportBackend> backend;
   if (type == kDirect) {
     backend = std::make_unique<CENetBackend>();
   } else if (type == kLobby) {
-    vortan::LogWarn("The lobby back end is not part of this build");
+    if (g_lobbyFactory != nullptr)
+      backend = g_lobbyFactory();
+    else
+      vortan::LogWarn("No lobby back end is installed");
   }
   SetBackend(std::move(backend), type);
 }
@@ -157,8 +168,12 @@ bool DPWrapper::IsConnected() const { return m_pBackend && m_pBackend->IsConnect
 
 bool DPWrapper::Service() {
   if (!m_pBackend || m_nState == kDisconnected) return false;
+  // A back end may answer false with the last waiting event filled in (the
+  // lobby's answer says whether more wait): the event decides, not the
+  // answer alone.
   CTransportEvent event;
-  if (!m_pBackend->Service(event)) return false;
+  const bool answer = m_pBackend->Service(event);
+  if (event.m_nKind == CTransportEvent::kNone) return answer;
   HandleEvent(event);
   return true;
 }

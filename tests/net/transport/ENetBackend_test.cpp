@@ -9,6 +9,7 @@
 #include "net/transport/DPWrapper.h"
 #include "net/transport/ENetBackend.h"
 #include "net/transport/SessionList.h"
+#include "support/TransportJoin.h"
 #include "support/CoreLuaState.h"
 #include "support/FreeUdpPort.h"
 
@@ -197,22 +198,9 @@ TEST(ENetBackend, TransportJoinsTwoClientsAndRelaysBetweenThem) {
       for (int i = 0; i < 64 && dp->Service(); ++i) {
       }
   };
-  auto join = [&](DPWrapper& c, const char* name) {
-    // Both clients share entry 2 of the one Lua list here.
-    EXPECT_EQ(c.Join(2, "", 1), DPWrapper::kPending);
-    int32_t answer = DPWrapper::kPending;
-    for (int i = 0; i < 400 && answer == DPWrapper::kPending; ++i) {
-      pump();
-      answer = c.Open(2, 1, name);
-      usleep(5000);
-    }
-    EXPECT_EQ(answer, DPWrapper::kOk) << name;
-    int32_t assigned = 0;
-    c.CreatePlayer(assigned, name, nullptr, 0, 0);
-    return assigned;
-  };
-  EXPECT_EQ(join(a, "Ana"), 2);
-  EXPECT_EQ(join(b, "Bo"), 3);
+  // Both clients share entry 2 of the one Lua list here.
+  EXPECT_EQ(JoinSessionTwo(a, "", 1, "Ana", pump), 2);
+  EXPECT_EQ(JoinSessionTwo(b, "", 1, "Bo", pump), 3);
   // The host names Bo's record and then sends everybody the new list.
   for (int i = 0; i < 400 && (a.Records().size() < 3 || a.Records()[2].m_sName.empty()); ++i) {
     pump();
