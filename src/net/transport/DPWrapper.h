@@ -95,8 +95,9 @@ class DPWrapper {
   DPWrapper(const DPWrapper&) = delete;
   DPWrapper& operator=(const DPWrapper&) = delete;
 
-  // Type 1 makes the direct (reliable-UDP) back end; 2 would be the lobby's,
-  // which this build lacks (none is made); others none.
+  // Type 1 makes the direct (reliable-UDP) back end; 2 the lobby's, through
+  // the factory the application installs (net/transport/LobbyFactory.h);
+  // others none.
   void SetBackendType(int32_t type);
   // Installs a back end of the caller's making (tests, other builds).
   void SetBackend(std::unique_ptr<CTransportBackend> backend, int32_t type);
