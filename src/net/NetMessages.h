@@ -134,11 +134,8 @@ class CNetMessageHandler {
   static constexpr uint64_t kCharacterResendMs = 8000;
   static constexpr int32_t kCharacterMisses = 4;
   static constexpr uint32_t kCharacterProgressUnits = 500000;
-  // The progress of fetches and pushes: its text, whether it shows, the
-  // units done; the application resets its progress screen at the end.
-  uint32_t m_nProgressStrref = 0;
-  uint8_t m_bProgressShown = 0;
-  uint64_t m_nProgressUnits = 0;
+  // Fetches and pushes write their progress into the framework's record;
+  // the application resets its progress screen at the end.
   std::function<void()> m_resetProgressScreen;
   // The world screen becomes the active one (an update request asks it of
   // the inventory and store screens).
