@@ -8,6 +8,7 @@
 #include "ai/VariableActions.h"
 #include "area/objects/GameDoor.h"
 #include "framework/core/C2DATable.h"
+#include "ai/ScriptTestSupport.h"
 #include "creature/CreatureAreaFixture.h"
 #include "game/GameVariables.h"
 #include "game/VariableRecordMessage.h"
@@ -32,9 +33,7 @@ struct RewardWorld : CreatureWorld {
     game.m_nPartySize = 0;
   }
   CScriptAction& Set(CScriptedObject& o, uint16_t id, int32_t n1, const char* s1 = "") {
-    o.m_curAction = CScriptAction(id, CScriptObjectSpec::ANYONE, n1, 0, 0);
-    o.m_curAction.m_string1 = s1;
-    return o.m_curAction;
+    return SetCurrentAction(o, id, n1, s1);
   }
   TestCreature* actor = nullptr;
 };

@@ -49,6 +49,14 @@ inline int32_t AskChecked(CScriptedObject& asker, const CScriptTrigger& t) {
   return answer;
 }
 
+// Makes the object's current action the action id with number 1 and
+// string 1 (the other fields 0 and empty), for a handler called directly.
+inline CScriptAction& SetCurrentAction(CScriptedObject& o, uint16_t id, int32_t n1, const char* s1 = "") {
+  o.m_curAction = CScriptAction(id, CScriptObjectSpec::ANYONE, n1, 0, 0);
+  o.m_curAction.m_string1 = s1;
+  return o.m_curAction;
+}
+
 // Objects by ID, the two tables of named objects, the party and answers of
 // the N-th nearest searches by N; every search is logged.
 class FakeWorld : public CScriptWorld {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "area/objects/GameDoor.h"
+#include "ai/ScriptTestSupport.h"
 #include "creature/CreatureAreaFixture.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Paths.h"
@@ -53,9 +54,7 @@ struct TextWorld : CreatureWorld {
     game.m_nPartySize = 0;
   }
   CScriptAction& Set(CScriptedObject& o, uint16_t id, int32_t n1, const char* s1 = "") {
-    o.m_curAction = CScriptAction(id, CScriptObjectSpec::ANYONE, n1, 0, 0);
-    o.m_curAction.m_string1 = s1;
-    return o.m_curAction;
+    return SetCurrentAction(o, id, n1, s1);
   }
   const CNetMessageDisplayTextRef* LastText() const {
     for (auto it = queue.pending.rbegin(); it != queue.pending.rend(); ++it)
