@@ -639,6 +639,14 @@ void CNetMessageSpritePath::Run() {
     if (CellDistance(ours, theirs) < 2) return;
   }
   const CPoint start = CellOfStep(m_currentCell);
+  // Area positions are 16-bit in every area file: a start cell outside
+  // them comes from a broken or hostile packet, and the jump to it would
+  // overflow the creature's fixed-point place.
+  if (start.x < 0 || start.y < 0 || int64_t(start.x) * 16 > 0x7FFF || int64_t(start.y) * 12 > 0x7FFF) {
+    vortan::LogWarn("Path message for creature %d refused: its start cell (%d, %d) lies outside every area", m_target,
+                    start.x, start.y);
+    return;
+  }
   if (!(c->CurrentCell() == start)) {
     if (!session) return;
     c->JumpToPoint(CPoint(start.x * 16, start.y * 12), 0, 0, 0, 1);

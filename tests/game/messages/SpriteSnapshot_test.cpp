@@ -389,6 +389,14 @@ TEST_F(SpriteSnapshotTest, APathMessageIsTakenFromTheStartCell) {
   creature->ClearPath();
   other.Run();
   EXPECT_EQ(creature->m_nPathLength, 0);
+  // A start cell outside every area's 16-bit positions (left of the grid,
+  // or below 0x7FFF) is refused: no jump, no path.
+  const CPoint before = creature->CurrentCell();
+  for (int32_t start : {-1, -320 * 3000}) {
+    CNetMessageSpritePath(creature->m_id, start, cells, 2, 1, CPoint(232, 102)).Run();
+    EXPECT_EQ(creature->CurrentCell(), before) << start;
+    EXPECT_EQ(creature->m_nPathLength, 0) << start;
+  }
 }
 
 // A walk request to a point asks the creature's path to it; one carrying a
