@@ -97,7 +97,8 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWh
   XServer x;
   x.dumpFolder = dump.str();
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  // The demo's new game: its members stand at (380, 300), (420, 300),
+  // The demo's new game (the generator seeded, so that the members' bump
+  // waits repeat): its members stand at (380, 300), (420, 300),
   // (400, 330), (360, 330), (440, 330) and (400, 360); the last one's
   // search-map cell (25, 30) gets a ring of wall two cells out.
   const std::string script =
@@ -105,6 +106,7 @@ TEST(GroupWalkProgram, SixMembersWalkToTheirFormationCellsAndAWalledOneGivesUpWh
       "function tick_cucumber()\n"
       "  n = n + 1\n"
       "  if n == 1 then\n"
+      "    TestHook_SeedRandom(7)\n"
       "    print('new game ' .. tostring(TestHook_NewGame()))\n"
       "    TestHook_ShowArea('AR0100', 0, 0)\n"
       "  end\n"
