@@ -516,7 +516,10 @@ uint16_t CGameSprite::JumpToPoint(const CPoint& point, int32_t sendUpdate, int32
         ((animation & 0xF000) == 0x4000 && animation >= 0x4400) ? m_visibleTerrainTable : GetTerrainTable();
     open = area.m_searchMap.FindNearestOpenPoint(cell.x, cell.y, table, GetPersonalSpace(), 0xFFFF);
   }
-  const CPoint target = (exact || open == CellOf(point)) ? point : CPoint(open.x * 16, open.y * 12);
+  // Even an exact jump lands inside the area: a point from a message or a
+  // script can lie anywhere, and one far outside overflowed the fixed-point
+  // place below.
+  const CPoint target = (exact || open == CellOf(point)) ? clamped : CPoint(open.x * 16, open.y * 12);
   const bool moved = !(target == m_pos);
 
   if (moved) {

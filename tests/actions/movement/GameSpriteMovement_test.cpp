@@ -1,6 +1,7 @@
 // The creature's movement handlers called as the dispatcher calls them: arrival, bounds, retries, reach, jumps and trimmed paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "area/AreaMapScreenSeam.h"
@@ -333,6 +334,13 @@ TEST(CreatureMovement, AJumpOntoAnOccupiedCellLandsOnTheCornerOfTheNearestOpenCe
   EXPECT_EQ(c->JumpToPoint(CPoint(403, 302), 0, 0, 0, 0), kDone);
   EXPECT_EQ(c->m_pos, CPoint(403, 302));
   EXPECT_EQ(updates(), before);
+  // Even an exact jump stays inside the area (640 x 480), however far out
+  // the point lies.
+  for (const CPoint far : {CPoint(700, 200), CPoint(200, 1006737408), CPoint(-5, -2000000000)}) {
+    EXPECT_EQ(c->JumpToPoint(far, 0, 0, 0, 1), kDone);
+    EXPECT_EQ(c->m_pos, CPoint(std::clamp(far.x, 0, 639), std::clamp(far.y, 0, 479))) << far.x << " " << far.y;
+    EXPECT_EQ(c->m_nFixedY, ((c->m_pos.y << 10) * 4) / 3);
+  }
   // Without an area nothing moves.
   TestCreature* away = w.Make(10, 10, 128, false);
   const CPoint was = away->m_pos;
