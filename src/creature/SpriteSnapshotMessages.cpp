@@ -257,7 +257,9 @@ bool CNetMessageSpriteUpdate::Unmarshal(std::span<const uint8_t> packet) {
           m_path[i] = int32_t(v);
         }
         uint8_t scale = 0;
-        ok = ok && in.U16(m_nPathPosition) && in.I32(m_nDestinationX) && in.I32(m_nDestinationY) && in.U8(scale);
+        // The position is the next step's index: at most the path's length.
+        ok = ok && in.U16(m_nPathPosition) && m_nPathPosition <= m_path.size() && in.I32(m_nDestinationX) &&
+             in.I32(m_nDestinationY) && in.U8(scale);
         m_nMoveScale = scale;
         break;
       }
@@ -611,7 +613,8 @@ bool CNetMessageSpritePath::Unmarshal(std::span<const uint8_t> packet) {
   if (!in.Required(t) || !in.ResNameText(area) || !in.U32(start) || !in.U16(n) || !in.U16(position) || !in.I32(x) ||
       !in.I32(y))
     return false;
-  if (int16_t(n) < 0 || size_t(n) * 4 != in.Remaining()) return false;
+  // The position is the next step's index: at most the path's length.
+  if (int16_t(n) < 0 || position > n || size_t(n) * 4 != in.Remaining()) return false;
   m_cells.assign(n, 0);
   for (uint16_t i = 0; i < n; ++i) {
     uint32_t v = 0;

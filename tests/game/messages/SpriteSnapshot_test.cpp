@@ -162,6 +162,26 @@ TEST_F(SpriteSnapshotTest, TheReadersTakeExactlyTheLayoutsTheMaskAndCountsCallFo
   EXPECT_EQ(path.m_currentCell, Step(12, 8));
   EXPECT_EQ(path.m_goal, CPoint(232, 102));
   EXPECT_EQ(Hex(Marshalled(path), 200), Hex(Gen("path"), 200));
+
+  // The path position is the next step's index: at most the path's length,
+  // in both readers.
+  const int32_t two[] = {Step(13, 8), Step(14, 8)};
+  for (uint16_t position : {2, 3, 0xFF01}) {
+    const Bytes bytes = Packet(49, Marshalled(CNetMessageSpritePath(creature->m_id, Step(12, 8), two, 2, position,
+                                                                    CPoint(232, 102))));
+    EXPECT_EQ(CNetMessageSpritePath().Unmarshal(bytes), position == 2) << position;
+  }
+  Bytes walking = Packet(57, Gen("snapshot_walk"));
+  const int32_t last = Step(15, 8);
+  const auto at = std::search(walking.begin(), walking.end(), reinterpret_cast<const uint8_t*>(&last),
+                              reinterpret_cast<const uint8_t*>(&last) + 4);
+  ASSERT_NE(at, walking.end());
+  const size_t field = size_t(at - walking.begin()) + 4;
+  for (uint16_t position : {3, 4, 0xFF01}) {
+    walking[field] = uint8_t(position);
+    walking[field + 1] = uint8_t(position >> 8);
+    EXPECT_EQ(U().Unmarshal(walking), position == 3) << position;
+  }
 }
 
 // The owner's snapshot of the generator's creature: everything when the
