@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -12,6 +13,7 @@
 #include "area/objects/GameTrigger.h"
 #include "creature/CreatureTestHooks.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
@@ -22,6 +24,7 @@
 #include "game/TransitionsSession.h"
 #include "game/WorldScreenSeam.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessageAddEffect.h"
 #include "net/NetMessages.h"
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
@@ -140,6 +143,10 @@ int BuildTravelWorld(lua_State* L) {
   area->SetAreaSize(640, 480);
   for (int32_t cy = 0; cy < area->m_searchMap.m_nHeight; ++cy)
     for (int32_t cx = 0; cx < area->m_searchMap.m_nWidth; ++cx) area->m_searchMap.SetTerrainValue(cx, cy, 1);
+  // The party's searches keep to explored ground, which they find through
+  // the search map's area: the whole area is explored.
+  area->m_searchMap.m_pArea = area;
+  area->m_visionMap.ExploreAll();
   area->CreateOverlayRenderers();
   area->m_bAreaLoaded = 1;
   game->m_gameAreas[slot] = area;
@@ -376,6 +383,65 @@ int LogTravellers(lua_State*) {
   return 0;
 }
 
+
+// Member i walks to the point, as a move order makes it: out of the idle
+// pose, its path asked of the search.
+int WalkMember(lua_State* L) {
+  CGameSprite* c = Member(L, 1);
+  if (c == nullptr || c->m_pArea == nullptr) return 0;
+  const CPoint goal(static_cast<int32_t>(luaL_checkinteger(L, 2)), static_cast<int32_t>(luaL_checkinteger(L, 3)));
+  c->m_nIdleCounter = 0;
+  if (c->m_nSequence == 6) c->SetSequence(7);
+  c->RequestPathTo(goal, false);
+  vortan::LogInfo("Walk test: member from cell (%d, %d) to cell (%d, %d)", c->CurrentCell().x, c->CurrentCell().y,
+                  goal.x / 16, goal.y / 12);
+  return 0;
+}
+
+// Member i dies as a death effect (opcode 13) handed to it kills it.
+int KillMember(lua_State* L) {
+  CGameSprite* c = Member(L, 1);
+  CActiveEffect* e = c != nullptr ? vortan::NewEffect(13) : nullptr;
+  if (e == nullptr) return 0;
+  e->m_timing = CActiveEffect::kTimingPermanent;
+  e->m_target = 1;
+  c->PostMessage(std::make_unique<CNetMessageAddEffect>(c->m_id, std::unique_ptr<CActiveEffect>(e), uint8_t(0)));
+  return 0;
+}
+
+// Where member i stands and how it is, under the tag, stamped with the
+// system's monotonic clock in milliseconds (the same for every process of
+// the machine, so that two programs' lines can be laid side by side);
+// -> its cell x and y, whether it walks (or waits for its path) and
+// whether it lives.
+int LogWalker(lua_State* L) {
+  CGameSprite* c = Member(L, 1);
+  const char* tag = luaL_checkstring(L, 2);
+  if (c == nullptr) return 0;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count();
+  const CPoint cell = c->CurrentCell();
+  vortan::LogInfo("Walker %s at %lld: cell (%d, %d), point (%d, %d), sequence %d, hit points %d, %s, %s", tag,
+                  static_cast<long long>(now), cell.x, cell.y, c->m_pos.x, c->m_pos.y, c->m_nSequence,
+                  int32_t(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints))),
+                  c->IsAlive() ? "alive" : "dead", c->m_pPath != nullptr ? "walking" : "standing");
+  lua_pushinteger(L, cell.x);
+  lua_pushinteger(L, cell.y);
+  lua_pushboolean(L, c->m_pPath != nullptr || c->m_pSearchRequest != nullptr);
+  lua_pushboolean(L, c->IsAlive());
+  return 4;
+}
+
+// Whether the session holds a player of that name (the host learns so of
+// a joining client).
+int HasPlayer(lua_State* L) {
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  lua_pushboolean(L, session != nullptr && session->m_bSessionActive &&
+                         session->FindPlayerByName(luaL_checkstring(L, 1)) >= 0);
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -392,6 +458,10 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_PlaceMember", PlaceMember);
   lua_register(L, "TestHook_TravelThroughRegion", TravelThroughRegion);
   lua_register(L, "TestHook_UseAreaRegion", UseAreaRegion);
+  lua_register(L, "TestHook_WalkMember", WalkMember);
+  lua_register(L, "TestHook_KillMember", KillMember);
+  lua_register(L, "TestHook_LogWalker", LogWalker);
+  lua_register(L, "TestHook_HasPlayer", HasPlayer);
 }
 
 }  // namespace vortan

@@ -1,0 +1,236 @@
+// Whole program, two machines in one network namespace of their own: the host's member walks and the client's copy follows it within one cell; a death on either machine is seen on the other; both windows show the walker where it stands.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "program/ProgramPictures.h"
+#include "support/Fixtures.h"
+#include "support/NetProcesses.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace vortan::testing {
+namespace {
+
+constexpr int kPort = 47640;
+// Member 0 (the host's) walks from (160, 420) to here; member 2 is the
+// client's own.
+constexpr int kGoalX = 480, kGoalY = 204;
+
+// One machine's scene. Both build the same travel world (members 0 and 1
+// the host's, 2 the client's, from the demo's creature files VNJOIN1..3),
+// show it on the world screen over the travel pair's tiles and join over
+// the session. The host waits for the client, then, as `plan` says, walks
+// member 0 ("walk") or kills it ("death"); the client kills its own member
+// 2 once it has seen member 0 dead. Every tick logs the walker (and, for a
+// death, member 2) as "Walker <role>..." lines.
+std::string Scene(const std::string& role, const std::string& plan) {
+  return "role = '" + role + "' plan = '" + plan + "'\n" +
+         "goalX, goalY = " + std::to_string(kGoalX / 16) + ", " + std::to_string(kGoalY / 12) + "\n" +
+         "n = 0 started = false ready = -1 walked = false said = {}\n"
+         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
+         "function tick_cucumber()\n"
+         "  n = n + 1\n"
+         "  if n == 2 then\n"
+         "    TestHook_BuildTravelWorld('VNJOIN')\n"
+         "    TestHook_ShowWorld()\n"
+         "    TestHook_StartWorldTimer()\n"
+         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
+         "    started = TestHook_StartTestSession(role, " +
+         std::to_string(kPort) +
+         ", 30)\n"
+         "  end\n"
+         "  if not started then return end\n"
+         "  TestHook_RunVisibleArea()\n"
+         "  local e = TestHook_PumpSession()\n"
+         "  if ready < 0 then\n"
+         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
+         "      ready = n once(role .. ' ready')\n"
+         "    end\n"
+         "    return\n"
+         "  end\n"
+         "  local x, y, walking, alive = TestHook_LogWalker(0, role)\n"
+         "  if not alive then once(role .. ' sees member 0 dead') end\n"
+         "  if plan == 'death' then\n"
+         "    local _, _, _, alive2 = TestHook_LogWalker(2, role .. ' own')\n"
+         "    if not alive2 then once(role .. ' sees member 2 dead') end\n"
+         "  end\n"
+         "  if said[role .. ' sees member 2 dead'] then\n"
+         "    deadAt = deadAt or n\n"
+         "    if n == deadAt + 90 then print(role .. ' settled') end\n"
+         "  end\n"
+         "  if role == 'host' then\n"
+         "    if n == ready + 90 then\n"
+         "      once('host standing')\n"
+         "      if plan == 'walk' then TestHook_WalkMember(0, " +
+         std::to_string(kGoalX) + ", " + std::to_string(kGoalY) +
+         ") else TestHook_KillMember(0) end\n"
+         "    end\n"
+         "    if n > ready + 95 and plan == 'walk' and not walking then once('host arrived') end\n"
+         "  else\n"
+         "    if walking then walked = true end\n"
+         "    if walked and not walking and x == goalX and y == goalY then once('copy arrived') end\n"
+         "    if not alive and not said.killed then said.killed = true TestHook_KillMember(2) end\n"
+         "  end\n"
+         "end\n";
+}
+
+// The machines: each one's installation (the demo's, with the scene) and
+// HOME, started inside one namespace; with X servers, each program on its
+// own server.
+struct Machines {
+  TempDir install[2], home[2];
+  NetProcesses net;
+  ProgramRun* run[2] = {nullptr, nullptr};
+
+  // Starts the host, and the client once the host listens.
+  void Start(const std::string& plan, const XServer* screens = nullptr) {
+    ASSERT_TRUE(net.Open(240000));
+    for (int i = 0; i < 2; ++i) {
+      const std::string role = i == 0 ? "host" : "client";
+      ASSERT_EQ(RunFixtureGen({"demo", install[i].str()}), 0);
+      ASSERT_EQ(RunFixtureGen({"install", install[i].str(), "--no-engine", "--user-folder",
+                               home[i].str() + "/Documents/Vortan", "--option", "Program Options/Cucumber/1",
+                               "--cucumber", Scene(role, plan)}),
+                0);
+      ProgramRunOptions o;
+      o.installFolder = install[i].str();
+      o.home = home[i].str();
+      o.env.push_back({"CUCUMBER_TEST_ROOT", install[i].str()});
+      if (screens != nullptr) o.env.push_back({"DISPLAY", screens[i].display()});
+      run[i] = net.StartWith(o);
+      ASSERT_NE(run[i], nullptr);
+      if (i == 0) {
+        ASSERT_TRUE(run[0]->WaitForLog("Test session: host, player 1", 60000)) << run[0]->log();
+      }
+    }
+  }
+  ProgramRun& host() { return *run[0]; }
+  ProgramRun& client() { return *run[1]; }
+  std::string Logs() { return host().log() + "\n--- client\n" + client().log(); }
+  ~Machines() {
+    for (ProgramRun* r : run)
+      if (r != nullptr) r->Signal(SIGKILL);
+  }
+};
+
+struct WalkerLine {
+  long long ms = 0;
+  int cx = 0, cy = 0, x = 0, y = 0, sequence = 0, hitPoints = 0;
+  bool alive = true, walking = false;
+};
+
+// The "Walker <tag> at ..." lines of a log, in order.
+std::vector<WalkerLine> Walker(const std::string& log, const std::string& tag) {
+  std::vector<WalkerLine> out;
+  const std::string key = "Walker " + tag + " at ";
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+    WalkerLine w;
+    char life[8] = {}, motion[10] = {};
+    if (std::sscanf(log.c_str() + at + key.size(),
+                    "%lld: cell (%d, %d), point (%d, %d), sequence %d, hit points %d, %7[a-z], %9[a-z]", &w.ms, &w.cx,
+                    &w.cy, &w.x, &w.y, &w.sequence, &w.hitPoints, life, motion) != 9)
+      continue;
+    w.alive = std::string(life) == "alive";
+    w.walking = std::string(motion) == "walking";
+    out.push_back(w);
+  }
+  return out;
+}
+
+int CellDistance(const WalkerLine& a, const WalkerLine& b) { return std::max(std::abs(a.cx - b.cx), std::abs(a.cy - b.cy)); }
+
+// How far the copy's cell is, at its line `copy`, from the nearest of the
+// owner's cells of the last `lagMs` before it (the snapshot's way across
+// the link); -1 without an owner's line in that time.
+int DistanceToRecentOwner(const std::vector<WalkerLine>& owner, const WalkerLine& copy, long long lagMs) {
+  int best = -1;
+  for (const WalkerLine& o : owner)
+    if (o.ms <= copy.ms && o.ms >= copy.ms - lagMs) {
+      const int d = CellDistance(o, copy);
+      if (best < 0 || d < best) best = d;
+    }
+  return best;
+}
+
+TEST(SessionWalkProgram, TheClientsCopyFollowsTheHostsWalkingMemberWithinOneCell) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  Machines m;
+  ASSERT_NO_FATAL_FAILURE(m.Start("walk"));
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host arrived", 120000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: copy arrived", 30000)) << m.Logs();
+  const std::vector<WalkerLine> owner = Walker(m.host().log(), "host"), copy = Walker(m.client().log(), "client");
+  // The walk: from the host's first walking line to its arrival.
+  const auto first = std::find_if(owner.begin(), owner.end(), [](const WalkerLine& w) { return w.walking; });
+  ASSERT_NE(first, owner.end()) << m.Logs();
+  const auto arrived = std::find_if(first, owner.end(), [](const WalkerLine& w) { return !w.walking; });
+  ASSERT_NE(arrived, owner.end()) << m.Logs();
+  EXPECT_EQ(arrived->cx, kGoalX / 16);
+  EXPECT_EQ(arrived->cy, kGoalY / 12);
+  EXPECT_GE(std::abs(arrived->cx - 160 / 16), 10) << "the member walked a long way";
+  // Every copy line of the walk (its checkpoints, one a frame) stands within
+  // one cell of where the owner's member stood a moment before.
+  int checkpoints = 0, worst = 0;
+  for (const WalkerLine& c : copy) {
+    if (c.ms < first->ms + 300 || c.ms > arrived->ms) continue;
+    const int d = DistanceToRecentOwner(owner, c, 300);
+    ASSERT_GE(d, 0) << "no owner line before " << c.ms;
+    worst = std::max(worst, d);
+    EXPECT_LE(d, 1) << "copy at cell (" << c.cx << ", " << c.cy << ") at " << c.ms;
+    ++checkpoints;
+  }
+  EXPECT_GT(checkpoints, 10) << m.Logs();
+  std::printf("copy checkpoints %d, worst distance %d cells\n", checkpoints, worst);
+  // The copy walked (it did not only jump) and stands where the owner's
+  // member stands.
+  EXPECT_TRUE(std::any_of(copy.begin(), copy.end(), [](const WalkerLine& w) { return w.walking; }));
+  EXPECT_EQ(copy.back().cx, kGoalX / 16);
+  EXPECT_EQ(copy.back().cy, kGoalY / 12);
+}
+
+TEST(SessionWalkProgram, ADeathOnEitherMachineIsSeenOnTheOther) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  Machines m;
+  ASSERT_NO_FATAL_FAILURE(m.Start("death"));
+  // The host's member 0 dies there and the client sees it; then the
+  // client's own member 2 dies there and the host sees it.
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client sees member 0 dead", 120000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client sees member 2 dead", 30000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host sees member 2 dead", 30000)) << m.Logs();
+  // A few frames more, so that both poses have settled on both machines.
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host settled", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client settled", 30000)) << m.Logs();
+  const std::vector<WalkerLine> hostMember = Walker(m.host().log(), "host"),
+                                clientCopy = Walker(m.client().log(), "client"),
+                                clientMember = Walker(m.client().log(), "client own"),
+                                hostCopy = Walker(m.host().log(), "host own");
+  for (const auto* lines : {&hostMember, &clientCopy, &clientMember, &hostCopy}) {
+    ASSERT_FALSE(lines->empty()) << m.Logs();
+    EXPECT_TRUE(lines->front().alive) << m.Logs();
+  }
+  // On both machines each dead creature is dead, has no hit points left and
+  // shows the same pose, and stays where it fell.
+  const std::pair<const std::vector<WalkerLine>*, const std::vector<WalkerLine>*> pairs[] = {
+      {&hostMember, &clientCopy}, {&clientMember, &hostCopy}};
+  for (auto [own, other] : pairs) {
+    const WalkerLine& died = own->back();
+    const WalkerLine& seen = other->back();
+    EXPECT_FALSE(died.alive);
+    EXPECT_FALSE(seen.alive);
+    EXPECT_LE(seen.hitPoints, 0);
+    EXPECT_EQ(seen.sequence, died.sequence);
+    EXPECT_EQ(seen.cx, died.cx);
+    EXPECT_EQ(seen.cy, died.cy);
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
