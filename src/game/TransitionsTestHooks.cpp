@@ -442,6 +442,22 @@ int HasPlayer(lua_State* L) {
   return 1;
 }
 
+
+// The members' area all seen and the members in sight, as the party's
+// own sight makes them on a loaded area (the travel world has no vision
+// of its own): the screen draws them.
+int RevealMembers(lua_State*) {
+  for (int32_t i = 0; i < kMembers; ++i) {
+    CGameSprite* c = vortan::ResolveCreature(g_members[i]);
+    if (c == nullptr || c->m_pArea == nullptr) continue;
+    CAreaVisionMap& vision = c->m_pArea->m_visionMap;
+    for (int32_t cell = 0; cell < vision.GetCellCount(); ++cell) vision.SetCell(cell, CAreaVisionMap::kExplored | 1);
+    c->m_bVisible = 1;
+    c->m_revealCountdown = 8;
+  }
+  return 0;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -462,6 +478,7 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_KillMember", KillMember);
   lua_register(L, "TestHook_LogWalker", LogWalker);
   lua_register(L, "TestHook_HasPlayer", HasPlayer);
+  lua_register(L, "TestHook_RevealMembers", RevealMembers);
 }
 
 }  // namespace vortan

@@ -47,6 +47,7 @@ std::string Scene(const std::string& role, const std::string& plan) {
          ", 30)\n"
          "  end\n"
          "  if not started then return end\n"
+         "  TestHook_RevealMembers()\n"
          "  TestHook_RunVisibleArea()\n"
          "  local e = TestHook_PumpSession()\n"
          "  if ready < 0 then\n"
@@ -66,6 +67,7 @@ std::string Scene(const std::string& role, const std::string& plan) {
          "    if n == deadAt + 90 then print(role .. ' settled') end\n"
          "  end\n"
          "  if role == 'host' then\n"
+         "    if n == ready + 60 then once('host still') end\n"
          "    if n == ready + 90 then\n"
          "      once('host standing')\n"
          "      if plan == 'walk' then TestHook_WalkMember(0, " +
@@ -76,6 +78,7 @@ std::string Scene(const std::string& role, const std::string& plan) {
          "  else\n"
          "    if walking then walked = true end\n"
          "    if walked and not walking and x == goalX and y == goalY then once('copy arrived') end\n"
+         "    if said['copy arrived'] then arrivedAt = arrivedAt or n if n == arrivedAt + 60 then print('copy still') end end\n"
          "    if not alive and not said.killed then said.killed = true TestHook_KillMember(2) end\n"
          "  end\n"
          "end\n";
@@ -230,6 +233,80 @@ TEST(SessionWalkProgram, ADeathOnEitherMachineIsSeenOnTheOther) {
     EXPECT_EQ(seen.cx, died.cx);
     EXPECT_EQ(seen.cy, died.cy);
   }
+}
+
+
+// Pixels of the box about a foot point (window coordinates) that differ
+// between two pictures by more than 40 in a channel.
+int ChangedAbout(const ScreenPicture& a, const ScreenPicture& b, int x, int y) {
+  int n = 0;
+  for (int py = y - 24; py <= y + 6; ++py)
+    for (int px = x - 10; px <= x + 10; ++px) {
+      if (px < 0 || py < 0 || px >= a.width || py >= a.height || px >= b.width || py >= b.height) continue;
+      const uint32_t p = a.At(px, py), q = b.At(px, py);
+      int d = 0;
+      for (int sh : {0, 8, 16}) d = std::max(d, std::abs(int(p >> sh & 0xFF) - int(q >> sh & 0xFF)));
+      n += d > 40;
+    }
+  return n;
+}
+
+// Both programs on X servers of their own, each view at the area's top
+// left: before the walk each screen shows member 0 at its start, after it
+// each shows it at the goal and no longer at the start (the server's
+// frame-buffer dumps), and the two screens agree about the goal.
+TEST(SessionWalkProgram, BothWindowsShowTheWalkerWhereItStands) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  TempDir dumps[2];
+  XServer screens[2];
+  for (int i = 0; i < 2; ++i) {
+    screens[i].dumpFolder = dumps[i].str();
+    ASSERT_TRUE(screens[i].Start(1024, 768)) << "Xvfb could not be started";
+  }
+  Machines m;
+  ASSERT_NO_FATAL_FAILURE(m.Start("walk", screens));
+  unsigned long windows[2] = {screens[0].FindWindow("Vortan - ", 60000), screens[1].FindWindow("Vortan - ", 60000)};
+  ASSERT_NE(windows[0], 0u) << m.Logs();
+  ASSERT_NE(windows[1], 0u) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host still", 120000)) << m.Logs();
+  ScreenPicture before[2], after[2];
+  // A dump read while the server writes it may come out cut: read again.
+  auto read = [&](int i, ScreenPicture& out) {
+    return XServer::WaitUntil([&] { return screens[i].ReadDump(out); }, 5000);
+  };
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(read(i, before[i]));
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host arrived", 120000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: copy still", 60000)) << m.Logs();
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(read(i, after[i]));
+  const std::vector<WalkerLine> owner = Walker(m.host().log(), "host"), copy = Walker(m.client().log(), "client");
+  ASSERT_FALSE(owner.empty());
+  ASSERT_FALSE(copy.empty());
+  const WalkerLine* stood[2] = {&owner.back(), &copy.back()};
+  for (int i = 0; i < 2; ++i) {
+    const WindowState place = screens[i].State(windows[i]);
+    SCOPED_TRACE(i == 0 ? "host" : "client");
+    EXPECT_GT(ChangedAbout(before[i], after[i], place.x + 160, place.y + 420), 30);
+    EXPECT_GT(ChangedAbout(before[i], after[i], place.x + stood[i]->x, place.y + stood[i]->y), 30);
+  }
+  EXPECT_EQ(stood[0]->cx, stood[1]->cx);
+  EXPECT_EQ(stood[0]->cy, stood[1]->cy);
+  const WindowState h = screens[0].State(windows[0]), c = screens[1].State(windows[1]);
+  ASSERT_EQ(h.width, c.width);
+  ASSERT_EQ(h.height, c.height);
+  // The one screen against the other about where the member stands: the
+  // same creature in the same place, so only a pose's few pixels differ.
+  ScreenPicture hostWindow = after[0], clientWindow;
+  clientWindow.width = after[0].width, clientWindow.height = after[0].height;
+  clientWindow.pixels.assign(hostWindow.pixels.size(), 0);
+  for (int y = 0; y < h.height; ++y)
+    for (int x = 0; x < h.width; ++x)
+      if (h.x + x < after[0].width && h.y + y < after[0].height && c.x + x < after[1].width && c.y + y < after[1].height)
+        clientWindow.pixels[size_t(h.y + y) * size_t(after[0].width) + size_t(h.x + x)] = after[1].At(c.x + x, c.y + y);
+  const int apart = ChangedAbout(hostWindow, clientWindow, h.x + stood[0]->x, h.y + stood[0]->y);
+  const int moved = ChangedAbout(before[0], hostWindow, h.x + stood[0]->x, h.y + stood[0]->y);
+  std::printf("pixels about the goal: %d differ between the screens, %d changed by the walk\n", apart, moved);
+  EXPECT_LT(apart * 4, moved);
 }
 
 }  // namespace
