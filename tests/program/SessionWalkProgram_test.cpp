@@ -149,19 +149,6 @@ std::vector<WalkerLine> Walker(const std::string& log, const std::string& tag) {
 
 int CellDistance(const WalkerLine& a, const WalkerLine& b) { return std::max(std::abs(a.cx - b.cx), std::abs(a.cy - b.cy)); }
 
-// How far the copy's cell is, at its line `copy`, from the nearest of the
-// owner's cells of the last `lagMs` before it (the snapshot's way across
-// the link); -1 without an owner's line in that time.
-int DistanceToRecentOwner(const std::vector<WalkerLine>& owner, const WalkerLine& copy, long long lagMs) {
-  int best = -1;
-  for (const WalkerLine& o : owner)
-    if (o.ms <= copy.ms && o.ms >= copy.ms - lagMs) {
-      const int d = CellDistance(o, copy);
-      if (best < 0 || d < best) best = d;
-    }
-  return best;
-}
-
 TEST(SessionWalkProgram, TheClientsCopyFollowsTheHostsWalkingMemberWithinOneCell) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
@@ -178,19 +165,26 @@ TEST(SessionWalkProgram, TheClientsCopyFollowsTheHostsWalkingMemberWithinOneCell
   EXPECT_EQ(arrived->cx, kGoalX / 16);
   EXPECT_EQ(arrived->cy, kGoalY / 12);
   EXPECT_GE(std::abs(arrived->cx - 160 / 16), 10) << "the member walked a long way";
-  // Every copy line of the walk (its checkpoints, one a frame) stands within
-  // one cell of where the owner's member stood a moment before.
-  int checkpoints = 0, worst = 0;
-  for (const WalkerLine& c : copy) {
-    if (c.ms < first->ms + 300 || c.ms > arrived->ms) continue;
-    const int d = DistanceToRecentOwner(owner, c, 300);
-    ASSERT_GE(d, 0) << "no owner line before " << c.ms;
+  // Each machine moves its creature one step a frame of its own, so the
+  // checkpoints are frames counted from each one's first walking frame:
+  // at every frame of the owner's walk the copy stands within one cell of
+  // the owner's member at the same count (machines under different loads
+  // run at different frame rates, so wall-clock moments would not match).
+  const auto copyStart = std::find_if(copy.begin(), copy.end(), [](const WalkerLine& w) { return w.walking; });
+  ASSERT_NE(copyStart, copy.end()) << "the copy never walked";
+  const size_t walkFrames = size_t(arrived - first);
+  ASSERT_GE(size_t(copy.end() - copyStart), walkFrames) << m.Logs();
+  int worst = 0;
+  for (size_t k = 0; k < walkFrames; ++k) {
+    const WalkerLine& o = first[long(k)];
+    const WalkerLine& c = copyStart[long(k)];
+    const int d = CellDistance(o, c);
     worst = std::max(worst, d);
-    EXPECT_LE(d, 1) << "copy at cell (" << c.cx << ", " << c.cy << ") at " << c.ms;
-    ++checkpoints;
+    EXPECT_LE(d, 1) << "frame " << k << ": copy at (" << c.cx << ", " << c.cy << "), owner at (" << o.cx << ", "
+                    << o.cy << ")";
   }
-  EXPECT_GT(checkpoints, 10) << m.Logs();
-  std::printf("copy checkpoints %d, worst distance %d cells\n", checkpoints, worst);
+  EXPECT_GT(walkFrames, 10u) << m.Logs();
+  std::printf("%zu walking frames, the copy at most %d cells off\n", walkFrames, worst);
   // The copy walked (it did not only jump) and stands where the owner's
   // member stands.
   EXPECT_TRUE(std::any_of(copy.begin(), copy.end(), [](const WalkerLine& w) { return w.walking; }));
