@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -95,5 +96,21 @@ struct BackendCase {
   std::vector<std::string> options;  // "Section/Key/Value" for the options file
 };
 inline void PrintTo(const BackendCase& c, std::ostream* os) { *os << c.name; }
+
+// Pixels of the box about a foot point (x, y) of a window at (left, top)
+// that differ by more than 40 in a channel between two pictures.
+inline int ChangedAboutFootPoint(const ScreenPicture& a, const ScreenPicture& b, int left, int top, int x, int y) {
+  int n = 0;
+  for (int py = y - 24; py <= y + 6; ++py)
+    for (int px = x - 10; px <= x + 10; ++px) {
+      const int sx = left + px, sy = top + py;
+      if (sx < 0 || sy < 0 || sx >= a.width || sy >= a.height || sx >= b.width || sy >= b.height) continue;
+      const uint32_t p = a.At(sx, sy), q = b.At(sx, sy);
+      int d = 0;
+      for (int s : {0, 8, 16}) d = std::max(d, std::abs(int(p >> s & 0xFF) - int(q >> s & 0xFF)));
+      n += d > 40;
+    }
+  return n;
+}
 
 }  // namespace vortan::testing

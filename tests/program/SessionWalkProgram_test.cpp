@@ -230,21 +230,6 @@ TEST(SessionWalkProgram, ADeathOnEitherMachineIsSeenOnTheOther) {
 }
 
 
-// Pixels of the box about a foot point (window coordinates) that differ
-// between two pictures by more than 40 in a channel.
-int ChangedAbout(const ScreenPicture& a, const ScreenPicture& b, int x, int y) {
-  int n = 0;
-  for (int py = y - 24; py <= y + 6; ++py)
-    for (int px = x - 10; px <= x + 10; ++px) {
-      if (px < 0 || py < 0 || px >= a.width || py >= a.height || px >= b.width || py >= b.height) continue;
-      const uint32_t p = a.At(px, py), q = b.At(px, py);
-      int d = 0;
-      for (int sh : {0, 8, 16}) d = std::max(d, std::abs(int(p >> sh & 0xFF) - int(q >> sh & 0xFF)));
-      n += d > 40;
-    }
-  return n;
-}
-
 // Both programs on X servers of their own, each view at the area's top
 // left: before the walk each screen shows member 0 at its start, after it
 // each shows it at the goal and no longer at the start (the server's
@@ -280,8 +265,8 @@ TEST(SessionWalkProgram, BothWindowsShowTheWalkerWhereItStands) {
   for (int i = 0; i < 2; ++i) {
     const WindowState place = screens[i].State(windows[i]);
     SCOPED_TRACE(i == 0 ? "host" : "client");
-    EXPECT_GT(ChangedAbout(before[i], after[i], place.x + 160, place.y + 420), 30);
-    EXPECT_GT(ChangedAbout(before[i], after[i], place.x + stood[i]->x, place.y + stood[i]->y), 30);
+    EXPECT_GT(ChangedAboutFootPoint(before[i], after[i], place.x, place.y, 160, 420), 30);
+    EXPECT_GT(ChangedAboutFootPoint(before[i], after[i], place.x, place.y, stood[i]->x, stood[i]->y), 30);
   }
   EXPECT_EQ(stood[0]->cx, stood[1]->cx);
   EXPECT_EQ(stood[0]->cy, stood[1]->cy);
@@ -297,8 +282,8 @@ TEST(SessionWalkProgram, BothWindowsShowTheWalkerWhereItStands) {
     for (int x = 0; x < h.width; ++x)
       if (h.x + x < after[0].width && h.y + y < after[0].height && c.x + x < after[1].width && c.y + y < after[1].height)
         clientWindow.pixels[size_t(h.y + y) * size_t(after[0].width) + size_t(h.x + x)] = after[1].At(c.x + x, c.y + y);
-  const int apart = ChangedAbout(hostWindow, clientWindow, h.x + stood[0]->x, h.y + stood[0]->y);
-  const int moved = ChangedAbout(before[0], hostWindow, h.x + stood[0]->x, h.y + stood[0]->y);
+  const int apart = ChangedAboutFootPoint(hostWindow, clientWindow, h.x, h.y, stood[0]->x, stood[0]->y);
+  const int moved = ChangedAboutFootPoint(before[0], hostWindow, h.x, h.y, stood[0]->x, stood[0]->y);
   std::printf("pixels about the goal: %d differ between the screens, %d changed by the walk\n", apart, moved);
   EXPECT_LT(apart * 4, moved);
 }

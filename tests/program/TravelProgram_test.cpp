@@ -128,21 +128,6 @@ TEST(TravelProgram, TheTravelSceneGoesIntoTheSecondAreaAndBack) {
   }
 }
 
-// Pixels of the box about a foot point that differ between two pictures.
-int ChangedAbout(const ScreenPicture& a, const ScreenPicture& b, int left, int top, int x, int y) {
-  int n = 0;
-  for (int py = y - 24; py <= y + 6; ++py)
-    for (int px = x - 10; px <= x + 10; ++px) {
-      const int sx = left + px, sy = top + py;
-      if (sx < 0 || sy < 0 || sx >= a.width || sy >= a.height || sx >= b.width || sy >= b.height) continue;
-      const uint32_t p = a.At(sx, sy), q = b.At(sx, sy);
-      int d = 0;
-      for (int s : {0, 8, 16}) d = std::max(d, std::abs(int(p >> s & 0xFF) - int(q >> s & 0xFF)));
-      n += d > 40;
-    }
-  return n;
-}
-
 // Into VNTRVA (whose view the hook lays out: area set-up does not yet),
 // on to VNTRVB and back onto VNTRVA's middle entrance "FromB": that travel
 // centres the laid-out view on the members as it sets them down; the
@@ -230,7 +215,7 @@ TEST(TravelProgram, TheViewCentresOnThePartyStandingAtTheEntranceOnTheScreen) {
     int px = 0, py = 0;
     ASSERT_TRUE(StoodAt(log, stood, i, area, px, py)) << log;
     EXPECT_EQ(area, "VNTRVA");
-    EXPECT_GT(ChangedAbout(standing, moved, place.x, place.y, px - vx, py - vy), 30)
+    EXPECT_GT(ChangedAboutFootPoint(standing, moved, place.x, place.y, px - vx, py - vy), 30)
         << i << " at " << px << "," << py;
   }
 }
