@@ -81,6 +81,7 @@ void CScreenCreateChar::RollAbilities(CGameSprite& c, bool reset) {
     // ability gives up after its tries (clamped into its limits), and the
     // whole set after its rounds (the last one kept).
     int32_t round = 0;
+    bool impossible = false;
     for (;;) {
       m_nExtraAbilityPoints = 0;
       for (int i = 0; i < 6; ++i) {
@@ -89,6 +90,7 @@ void CScreenCreateChar::RollAbilities(CGameSprite& c, bool reset) {
         while (!RollAbility(c, kMinColumn[i], kMaxColumn[i], kModColumn[i], value, m_abAbilityMin[i],
                             m_abAbilityMax[i])) {
           if (++tries >= kMaxAbilityTries) {
+            impossible = true;
             value = std::clamp(value, m_abAbilityMin[i], std::max(m_abAbilityMin[i], m_abAbilityMax[i]));
             const CGameRules* rules = Rules();
             vortan::LogWarn("Character generation: the tables AbRaceRq, AbRaceAd, AbClasRq and AbClsMod allow no roll of "
@@ -100,7 +102,9 @@ void CScreenCreateChar::RollAbilities(CGameSprite& c, bool reset) {
         }
         c.m_baseStats.SetU8(kAbilityField[i], value);
       }
-      if (AbilitySum(c) >= kRollTarget) break;
+      // An ability without an acceptable roll stays so: more rounds
+      // cannot help.
+      if (AbilitySum(c) >= kRollTarget || impossible) break;
       if (++round >= kMaxRollRounds) {
         vortan::LogWarn("Character generation: the ability tables never reach a total of %d; the last roll (%d) is kept",
                 kRollTarget, AbilitySum(c));
