@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "creature/GameSprite.h"
+#include "framework/core/CTalkTable.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Random.h"
 #include "framework/resources/CResource.h"
@@ -76,6 +77,14 @@ struct ChargenBase {
   }
 };
 
+// A talk table of no files for the tokens the steps write.
+struct ChargenTalk {
+  ChargenTalk() : previous(ApplicationTalkTable()) { SetApplicationTalkTable(&talk); }
+  ~ChargenTalk() { SetApplicationTalkTable(previous); }
+  CTalkTable* previous;
+  CTalkTable talk;
+};
+
 struct Chargen : FrontDoor {
   Chargen() {
     LoadChargenTables(game->m_rules);
@@ -120,6 +129,7 @@ struct Chargen : FrontDoor {
     for (uint8_t v : values) C().m_baseStats.SetU8(CScreenCreateChar::kAbilityField[i++], v);
   }
 
+  ChargenTalk talk;
   ChargenBase base;  // before the screen's reset in the constructor
   CScreenCreateChar& screen = createChar;
 };
