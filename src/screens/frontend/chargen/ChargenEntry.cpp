@@ -227,14 +227,11 @@ void CScreenCreateChar::StripOldClassFeatures(CGameSprite& c, uint8_t newClass, 
   // Pruning the memorised spells to what the new class may hold is the
   // creature's; with nothing memorised in generation there is nothing to
   // prune yet.
-  bool keepRacialEnemy = false;
-  if (!either({4})) {
-    if (newClass == 12)
-      keepRacialEnemy = true;  // a ranger keeps both its skills and its enemy
-    else if (cls != 12 && !either({20}))
-      for (int32_t skill = 0; skill < 7; ++skill) c.SetThiefSkill(skill, 0);
-  }
-  if (!keepRacialEnemy && !either({12})) c.m_baseStats.SetU8(kRacialEnemyField, 255);
+  // A new ranger keeps the thief skills; the racial enemy stays whenever
+  // either class is a ranger.
+  if (!either({4}) && newClass != 12 && cls != 12 && !either({20}))
+    for (int32_t skill = 0; skill < 7; ++skill) c.SetThiefSkill(skill, 0);
+  if (!either({12})) c.m_baseStats.SetU8(kRacialEnemyField, 255);
   if (classAbilities) {
     CCreatureStats previous = c.GetLiveStats();
     c.RemoveClassAbilitiesForLevels(previous);
