@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../FuzzReader.h"
 #include "../bindings/HeadlessApp.h"
 #include "creature/GameSprite.h"
 #include "framework/resources/CResource.h"
@@ -22,25 +23,19 @@ namespace {
 CVortanKestra* g_app = nullptr;
 std::vector<uint8_t> g_base;
 
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  bool Done() const { return at >= size; }
-  uint8_t Next() { return at < size ? data[at++] : 0; }
-};
+using Input = vortan::fuzz::Reader;
 
 // A number of every kind the menus could hand over: small, negative, huge,
 // NaN and the infinities (converted as the bindings convert them).
 int32_t NextNumber(Input& in) {
   double d = 0;
-  switch (in.Next() % 8) {
+  switch (in.U8() % 8) {
     case 0: d = std::numeric_limits<double>::quiet_NaN(); break;
     case 1: d = HUGE_VAL; break;
     case 2: d = -HUGE_VAL; break;
-    case 3: d = std::ldexp(double(int8_t(in.Next())), in.Next() % 40); break;
-    case 4: d = -2147483648.0 - double(in.Next()); break;
-    default: d = double(int(in.Next() % 40) - 4); break;
+    case 3: d = std::ldexp(double(int8_t(in.U8())), in.U8() % 40); break;
+    case 4: d = -2147483648.0 - double(in.U8()); break;
+    default: d = double(int(in.U8() % 40) - 4); break;
   }
   // The binding module's conversion (lua_Integer, then 32 bits).
   lua_State* L = luaL_newstate();
@@ -74,9 +69,9 @@ std::vector<uint8_t> BaseCreature() {
 
 std::string Cell(Input& in) {
   std::string s;
-  const size_t n = 1 + in.Next() % 12;
+  const size_t n = 1 + in.U8() % 12;
   for (size_t i = 0; i < n; ++i) {
-    const char ch = char(in.Next());
+    const char ch = char(in.U8());
     s += (ch > ' ' && ch < 127) ? ch : 'x';
   }
   return s;
@@ -112,7 +107,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_base = BaseCreature();
   CResource* r = dimmFindResource(CResRef("CHARBASE"), 1009, true);
   dimmAttachData(r, g_base.data(), uint32_t(g_base.size()), false, true);
-  dimmFindResource(CResRef("KITANY"), 1012, true);
   CResource* kit = dimmFindResource(CResRef("KITANY"), 1012, true);
   static const char kKitTable[] = "2DA V1.0\n0\n K\nA 0\nB 1\nC 2\nD 7\n";
   dimmAttachData(kit, reinterpret_cast<uint8_t*>(const_cast<char*>(kKitTable)), uint32_t(sizeof kKitTable - 1), false,
@@ -128,10 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (s == nullptr || game == nullptr) return 0;
   Input in{data, size};
   LoadTables(game->m_rules, in);
-  if (!s->ResetToCharBase(0, 1 + in.Next() % 7)) __builtin_trap();
-  for (int calls = 0; calls < 64 && !in.Done(); ++calls) {
+  if (!s->ResetToCharBase(0, 1 + in.U8() % 7)) __builtin_trap();
+  for (int calls = 0; calls < 64 && in.at < in.size; ++calls) {
     const int32_t n = NextNumber(in);
-    switch (in.Next() % 24) {
+    switch (in.U8() % 24) {
       case 0: s->OnMenuButtonClick(); break;
       case 1: s->OnDoneButtonClick(); break;
       case 2: s->OnCancelButtonClick(); break;
@@ -146,12 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 11: s->OnAbilityReRollButtonClick(); break;
       case 12: s->OnAbilityStoreButtonClick(); break;
       case 13: s->OnAbilityRecallButtonClick(); break;
-      case 14: s->OnAbilityPlusMinusButtonClick(n, (in.Next() & 1) != 0); break;
+      case 14: s->OnAbilityPlusMinusButtonClick(n, (in.U8() & 1) != 0); break;
       case 15: s->SetAbilityHelpInfo(n); break;
       case 16: s->ShowPortraitPanel(); break;
       case 17: s->IsDoneButtonClickable(); break;
       case 18: s->m_nEngineState = n; break;  // SetEngineState
-      case 19: s->m_nSpriteId = (in.Next() & 1) != 0 ? n : s->m_nSpriteId; break;  // SetSpriteId
+      case 19: s->m_nSpriteId = (in.U8() & 1) != 0 ? n : s->m_nSpriteId; break;  // SetSpriteId
       case 20: s->OnAdvancedButtonClick(); break;
       case 21: s->UpdateLogic(); break;
       case 22: s->OnCheatyMcCheaterson(); break;
