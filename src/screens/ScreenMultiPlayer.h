@@ -29,6 +29,9 @@ class CScreenMultiPlayer : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnPlayerSelection(int32_t value1) { Record("OnPlayerSelection", value1); }
   virtual void OnModifyCharacterDelete() { Record("OnModifyCharacterDelete"); }
   virtual void ModifyCharacters() { Record("ModifyCharacters"); }
+  // The lobby's player-slot refresh of its Lua mirror, run by character
+  // generation each tick in a session; the lobby fills it in.
+  virtual void UpdateLuaSlots() {}
   // The lobby's state query answers its mode.
   int32_t GetScreenMode() override { return m_nMode; }
   int32_t m_nCharacterSlot = 0;

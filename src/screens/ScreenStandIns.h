@@ -10,6 +10,7 @@
 #include "framework/core/StandInCalls.h"
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
+#include "screens/frontend/chargen/ScreenCreateChar.h"
 #include "screens/frontend/options/ScreenOptions.h"
 #include "screens/frontend/saves/ScreenLoad.h"
 #include "screens/frontend/saves/ScreenSave.h"
@@ -79,82 +80,6 @@ class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
   static constexpr int32_t kTempSmartScriptFlags = 8;
   int32_t m_tempSmartScriptFlags[kTempSmartScriptFlags] = {};
   int32_t m_bMultiPlayerModifiable = 0;
-};
-// Character creation: the object id of the creature being built (-1 none),
-// the creature the menus' character pictures show while it is active.
-class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
- public:
-  int32_t m_nSpriteId = -1;
-  virtual void OnMenuButtonClick() { Record("OnMenuButtonClick"); }
-  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
-  virtual void OnMainBackButtonClick() { Record("OnMainBackButtonClick"); }
-  virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
-  virtual void OnCancelButtonClick() { Record("OnCancelButtonClick"); }
-  virtual bool IsChargenComplete() { Record("IsChargenComplete"); return false; }
-  virtual bool IsMainBackButtonClickable() { Record("IsMainBackButtonClickable"); return false; }
-  virtual void AcceptCharacter(int32_t value1) { Record("AcceptCharacter", value1); }
-  virtual void OnGenderSelectButtonClick(int32_t value1) { Record("OnGenderSelectButtonClick", value1); }
-  virtual void OnRaceSelectButtonClick(int32_t value1) { Record("OnRaceSelectButtonClick", value1); }
-  virtual void OnClassSelectButtonClick(int32_t value1) { Record("OnClassSelectButtonClick", value1); }
-  virtual void OnKitSelectButtonClick(int32_t value1) { Record("OnKitSelectButtonClick", value1); }
-  virtual void OnAlignmentSelectButtonClick(int32_t value1) { Record("OnAlignmentSelectButtonClick", value1); }
-  virtual void OnRacialEnemySelectButtonClick(int32_t value1) { Record("OnRacialEnemySelectButtonClick", value1); }
-  virtual void OnMemorizeMageSpellButtonClick(int32_t value1, int32_t value2) { Record("OnMemorizeMageSpellButtonClick", value1, value2); }
-  virtual void OnLearnMageSpellButtonClick(int32_t value1) { Record("OnLearnMageSpellButtonClick", value1); }
-  virtual void OnMemorizePriestSpellButtonClick(int32_t value1, int32_t value2) { Record("OnMemorizePriestSpellButtonClick", value1, value2); }
-  virtual void OnPrerollCharacterPick(int32_t value1) { Record("OnPrerollCharacterPick", value1); }
-  virtual void OnPrerollCancelButtonClick() { Record("OnPrerollCancelButtonClick"); }
-  virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
-  virtual void OnAdvancedButtonClick() { Record("OnAdvancedButtonClick"); }
-  virtual bool IsAdvancedButtonClickable() { Record("IsAdvancedButtonClickable"); return false; }
-  virtual void OnBiographyButtonClick() { Record("OnBiographyButtonClick"); }
-  virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
-  virtual void OnImportSaveButtonClick() { Record("OnImportSaveButtonClick"); }
-  virtual void OnImportCharacterFileButtonClick() { Record("OnImportCharacterFileButtonClick"); }
-  virtual void OnCharacterExportItemSelect(int32_t value1) { Record("OnCharacterExportItemSelect", value1); }
-  virtual void OnCheatyMcCheaterson() { Record("OnCheatyMcCheaterson"); }
-  virtual void OnHLAButtonClick(int32_t value1, int32_t value2) { Record("OnHLAButtonClick", value1, value2); }
-  virtual void OnSoundItemSelect(int32_t value1) { Record("OnSoundItemSelect", value1); }
-  virtual void OnCharacterImportItemSelect(int32_t index) { Record("OnCharacterImportItemSelect", index); }
-  virtual void OnAbilityReRollButtonClick() { Record("OnAbilityReRollButtonClick"); }
-  virtual void OnAbilityStoreButtonClick() { Record("OnAbilityStoreButtonClick"); }
-  virtual void OnAbilityRecallButtonClick() { Record("OnAbilityRecallButtonClick"); }
-  virtual bool IsAbilityRecallButtonClickable() { Record("IsAbilityRecallButtonClickable"); return false; }
-  virtual void OnAbilityPlusMinusButtonClick(int32_t value1, bool on2) { Record("OnAbilityPlusMinusButtonClick", value1, on2); }
-  virtual void SetAbilityHelpInfo(int32_t value1) { Record("SetAbilityHelpInfo", value1); }
-  virtual void OnProficiencyPlusMinusButtonClick(int32_t value1, bool on2) { Record("OnProficiencyPlusMinusButtonClick", value1, on2); }
-  virtual bool IsThiefSkillPlusMinusButtonClickable() { Record("IsThiefSkillPlusMinusButtonClickable"); return false; }
-  virtual void OnThiefSkillPlusMinusButtonClick(int32_t value1, bool on2) { Record("OnThiefSkillPlusMinusButtonClick", value1, on2); }
-  virtual void OnHighLevelAbilitiesButtonClick() { Record("OnHighLevelAbilitiesButtonClick"); }
-  virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
-  virtual void ShowPortraitPanel() { Record("ShowPortraitPanel"); }
-  // Sets up party slot `slot` (-1: none) for a new character of engine
-  // state `mode`, as the screens that open character generation do.
-  // The load screen's import mode hands back the chosen save.
-  virtual void ImportFromSave(const char* save) { Record("ImportFromSave", save); }
-  virtual void ResetToCharBase(int32_t slot, int32_t mode) {
-    Record("ResetToCharBase", slot, mode);
-    m_nEngineState = mode;
-  }
-  // The screen's state query answers its engine state.
-  int32_t GetScreenMode() override { return m_nEngineState; }
-  virtual bool IsDoneButtonClickable(int32_t panel) { Record("IsDoneButtonClickable", panel); return false; }
-  virtual void IncCurrentPortrait(int32_t which) { Record("IncCurrentPortrait", which); }
-  virtual void DecCurrentPortrait(int32_t which) { Record("DecCurrentPortrait", which); }
-  // The portrait's resource name in the size of the letter; "" with no
-  // character.
-  virtual const char* GetCurrentPortrait(int32_t which, char size) {
-    Record("GetCurrentPortrait", which, int32_t(size));
-    return m_nSpriteId == -1 ? "" : m_portrait.c_str();
-  }
-  int32_t m_nCurrentStep = 0;
-  int32_t m_nImportState = 0;
-  int32_t m_nEngineState = 0;
-  uint8_t m_nMageSpellLevel = 0;
-  uint8_t m_nMaxMageSpellLevel = 0;
-  // The three states that each keep the high-level-ability button away.
-  int32_t m_hlaBlockers[3] = {};
-  std::string m_portrait;
 };
 class CScreenCreateParty : public CVortanEngine, public vortan::StandInCalls {
  public:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,10 @@ class TestAppHost : public AppHost {
   void LogoutSession() override { requests.push_back("logout"); }
   void ExitProgram() override { requests.push_back("exit"); }
   void SetDisplaySubtitles(bool on) override { requests.push_back(on ? "subtitles on" : "subtitles off"); }
-  bool HasAddOn(const char*) override { return false; }
-  bool IsAddOnEnabled(const char*) override { return false; }
+  // Add-on content by name, each switched on or off.
+  bool HasAddOn(const char* name) override { return name != nullptr && addOns.count(name) != 0; }
+  bool IsAddOnEnabled(const char* name) override { return HasAddOn(name) && addOns.at(name); }
+  std::map<std::string, bool> addOns;
 
  private:
   AppHost* previous_;

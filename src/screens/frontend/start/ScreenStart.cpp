@@ -309,8 +309,9 @@ void CScreenStart::ClaimSlotZeroAndCreate(int32_t mode) {
   game->NewGame(1, 0);
   game->m_sessionSettings.ChangeCharacterSlot(0, 8, true, true);
   if (CScreenCreateChar* create = Links().createChar) {
-    create->ResetToCharBase(0, mode);
-    SwitchToEngine(create);
+    // Without the base creature there is nothing to generate: the start
+    // screen stays.
+    if (create->ResetToCharBase(0, mode)) SwitchToEngine(create);
   }
 }
 
@@ -353,8 +354,7 @@ void CScreenStart::OnPreGenerateButtonClick() {
   vortan::ui::ClearMenuFocus();
   if (CMerGame* game = Game()) game->NewGame(1, 0);
   if (CScreenCreateChar* create = Links().createChar) {
-    create->ResetToCharBase(-1, 4);
-    SwitchToEngine(create);
+    if (create->ResetToCharBase(-1, 4)) SwitchToEngine(create);
   }
 }
 

@@ -6,6 +6,9 @@
 #include "StartTestSupport.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/Random.h"
+#include "creature/GameSprite.h"
+#include "game/ObjectRegistrySeam.h"
+#include "rules/records/RecordsFixture.h"
 #include "screens/FrontDoorTestHooks.h"
 
 namespace vortan::testing {
@@ -166,9 +169,13 @@ TEST(ScreenStart, QuitEndsTheProgramOnTheNextFrameUnlessEverythingIsConfirmed) {
 TEST(ScreenStart, TheButtonsPrepareAndSwitchToTheirScreens) {
   {
     FrontDoor f;
+    AttachBytes("CHARBASE", 1009, GenerateRecord("cre", "{}"));
     f.start.OnNewGameButtonClick();
     EXPECT_EQ(f.createChar.m_calls, Strings{"ResetToCharBase(0, 1)"});
     EXPECT_EQ(f.host.active, &f.createChar);
+    if (CGameSprite* c = f.createChar.Creature())
+      if (CObjectRegistry::Remove(c->m_id) == CObjectRegistry::kFound) delete c;
+    dimmUnloadResource(dimmFindResource(CResRef("CHARBASE"), 1009, false));
   }
   {
     // The arena campaign starts in party creation.

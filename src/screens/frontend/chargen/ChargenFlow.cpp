@@ -1,0 +1,716 @@
+// The character generation screen's step machine: activation, the menu, done and cancel buttons and the main panel's buttons.
+#include <cstdio>
+#include <string>
+
+#include "creature/GameSprite.h"
+#include "framework/core/AppHost.h"
+#include "rules/tables/CGameRules.h"
+#include "framework/core/Log.h"
+#include "framework/core/ProcessContext.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "render/image/VideoHelpers.h"
+#include "screens/EngineLinks.h"
+#include "screens/ScreenStandIns.h"
+#include "screens/frontend/chargen/Chargen_local.h"
+#include "screens/frontend/chargen/ScreenCreateChar.h"
+#include "screens/ingame/world/WorldLua_local.h"
+#include "ui/MenuEngine.h"
+#include "ui/MenuInput.h"
+
+using namespace vortan::chargen;
+
+namespace {
+
+constexpr int32_t kPrintScreenKey = 0x40000046;
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  const size_t last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+void LogStep(const char* format, int32_t step) {
+  char line[96];
+  snprintf(line, sizeof line, format, step);
+  vortan::LogInfo("%s", line);
+}
+
+}  // namespace
+
+CScreenCreateChar::CScreenCreateChar() { BuildBasicKeymap(m_keyTable, m_pressedKeys, kBasicKeymapSize); }
+
+CScreenCreateChar::~CScreenCreateChar() = default;
+
+CGameSprite* CScreenCreateChar::Creature() const { return vortan::ResolveCreature(m_nSpriteId); }
+
+// The information text is the character sheet's summary; the step that
+// writes it fills this in. Until then nothing is refreshed.
+void CScreenCreateChar::RefreshInformation() {}
+
+void CScreenCreateChar::OnKeyDown(int32_t count) {
+  for (int32_t i = 0; i < count && i < kBasicKeymapSize; ++i)
+    if (m_pressedKeys[i] == kPrintScreenKey) vortan::RequestScreenshot();
+}
+
+// ---- activation ----
+
+void CScreenCreateChar::OnActivate() {
+  if (Creature() != nullptr) RefreshInformation();
+  SetCursorKind(0);
+  m_nDualClassTarget = 0;
+  if (m_nEngineState == 6) return;  // the record screen pushes its own sub-menu
+  vortan::GetAppHost().CheckInterfaceSong();
+  if (vortan::EngineMode() == 2 && m_nEngineState != 4)
+    PushMenuByName("CHARGEN_SELECTPREGEN");
+  else
+    PushMenuByName("CHARGEN");
+}
+
+void CScreenCreateChar::OnDeactivate() {
+  PopMenuByName("CHARGEN");
+  vortan::ui::ClearMenuFocus();
+}
+
+void CScreenCreateChar::ResetGameState() {
+  m_nImportedKit = kNoKit;
+  m_nImportedHitPoints = 0;
+  m_nNewClass = 0;
+  m_bFormerClassRegained = 0;
+  m_nExtraAbilityPoints = 0;
+  for (uint8_t& v : m_abAbilityMin) v = 0;
+  for (uint8_t& v : m_abAbilityMax) v = 0;
+  m_bHelpMin = m_bHelpMax = 0;
+  for (uint8_t& v : m_abStoredAbility) v = 0;
+  m_nStoredExtraPoints = 0;
+  m_nProficiencySlots = m_nThiefSkillPoints = 0;
+  m_nExtraSpells = m_nCurrentSpellLevel = m_nLastSpellLevel = 0;
+  m_nSchoolSpellsLearned = m_nSchoolSpellsMemorized = 0;
+  m_nChosenHLACount = 0;
+  m_nDualClassTarget = 0;
+  m_nErrorState = 0;
+  m_nEngineState = 0;
+  m_nCharacterSlot = 0;
+  m_nReturnStep = m_nResumeStep = 0;
+  m_nKitCount = 0;
+  m_nHatedRaceChoice = 0;
+}
+
+bool CScreenCreateChar::IsChargenComplete() {
+  Record("IsChargenComplete");
+  return m_nCurrentStep > 17;
+}
+
+// ---- the menu button ----
+
+void CScreenCreateChar::OnMenuButtonClick() {
+  Record("OnMenuButtonClick");
+  CGameSprite* c = Creature();
+  switch (m_nCurrentStep) {
+    case 0:
+      if (c != nullptr) ResetGender(*c);
+      PushMenuByName("CHARGEN_GENDER");
+      break;
+    case 3:
+      if (c != nullptr) ResetRace(*c);
+      BuildRaceList();
+      PushMenuByName("CHARGEN_RACE");
+      break;
+    case 4:
+      if (c != nullptr) BuildClassList(*c);
+      PushMenuByName("CHARGEN_CLASS");
+      break;
+    case 7:
+      if (c != nullptr) BuildAlignmentList(*c);
+      PushMenuByName("CHARGEN_ALIGNMENT");
+      break;
+    case 8:
+      if (c != nullptr) UpdateAbilityTable(*c);
+      PushMenuByName("CHARGEN_ABILITIES");
+      break;
+    case 9:
+      // The skills entry (thief-skill bases, start experience) belongs to
+      // the skills step; the proficiency menu opens directly until then.
+      PushMenuByName(vortan::EngineMode() == 2 ? "CHARGEN_SKILLS" : "CHARGEN_PROFICIENCIES");
+      break;
+    case 15:
+      PushMenuByName("CHARACTER_COLOR");
+      break;
+    case 17:
+      if (c != nullptr) UpdateNameTable(*c);
+      PushMenuByName("CHARGEN_NAME");
+      break;
+    case 24:
+      m_nDualClassTarget = 0;
+      m_nDualClassTargetKit = 0;
+      if (c != nullptr) BuildDualClassList(*c);
+      PushMenuByName("CHARGEN_CLASS");
+      break;
+    case 25:
+      PushMenuByName("CHARGEN_PROFICIENCIES");
+      break;
+    default:
+      LogStep("You should probably handle this: %d", m_nCurrentStep);
+      break;
+  }
+}
+
+// ---- the done predicate ----
+
+bool CScreenCreateChar::IsDoneButtonClickable(int32_t unused) {
+  Record("IsDoneButtonClickable", unused);
+  CGameSprite* c = Creature();
+  if (c == nullptr) return false;
+  const CScriptObjectSpec& spec = c->m_liveTypeAI;
+  const bool mode2 = vortan::EngineMode() == 2;
+  switch (m_nCurrentStep) {
+    case 0: return spec.m_Gender != 0;
+    case 1: case 6: case 8: case 15: case 21: case 23: case 27: return true;
+    case 3: return spec.m_Race != 0;
+    case 4: return spec.m_Class != 0;
+    case 7: return spec.m_Alignment != 0 && !LuaGlobalIsNil("currentChargenAlignment");
+    case 9: return m_nThiefSkillPoints == 0;
+    case 10: return c->m_baseStats.U8(kRacialEnemyField) != 255;
+    case 11: case 12: case 26: case 13: return m_nExtraSpells == 0;
+    case 14: case 25:
+      if (mode2 && IsMenuOnStack("CHARGEN_SKILLS")) return m_nThiefSkillPoints == 0;
+      if (mode2) return m_nProficiencySlots == 0;
+      return m_nProficiencySlots == 0 && m_nThiefSkillPoints == 0;
+    case 16: return true;
+    case 17: return !Trimmed(vortan::world::GetGlobalString("charNameEdit")).empty();
+    case 19: return false;
+    case 20: return !Trimmed(vortan::world::GetGlobalString("chargenExportCharacterEdit")).empty();
+    case 24: return m_nDualClassTarget != 0;
+    case 28: return m_nThiefSkillPoints == 0 && (m_nProficiencySlots != 0 || m_bNoHLAAvailable != 0);
+    case 29: return m_bNoHLAAvailable != 0;
+    default:
+      vortan::LogInfo("You should probably handle this case");
+      return false;
+  }
+}
+
+// ---- the done button ----
+
+void CScreenCreateChar::StartPriestMemorizing(CGameSprite& c) {
+  (void)c;
+  m_nCurrentSpellLevel = 1;
+  m_nCurrentStep = 13;
+  PushMenuByName("CHARGEN_MEMORIZE_PRIEST");
+}
+
+void CScreenCreateChar::StartRacialEnemy(CGameSprite& c) {
+  m_nCurrentStep = 10;
+  PrepareHatedRace(c);
+  BuildHatedRaceList(c);
+  PushMenuByName("CHARGEN_HATEDRACE");
+}
+
+// Leaving the proficiencies: the class decides what comes next. The spell
+// steps count their levels from the creature's slots.
+void CScreenCreateChar::LeaveProficiencies(CGameSprite& c) {
+  if (m_nNewClass != 0) return;  // an imported dual class: its start experience follows
+  const uint8_t cls = c.m_liveTypeAI.m_Class;
+  if (ClassIn(cls, {1, 5, 7, 10, 13, 14, 17, 19, 21})) {
+    uint8_t last = 0;
+    if (const CGameRules* rules = Rules()) {
+      for (int32_t level = cls == 21 ? 7 : 9; level >= 1 && last == 0; --level) {
+        int32_t bonus = 0;
+        const uint32_t slots =
+            cls == 21 ? rules->GetMaxDivineSpells(c.m_liveTypeAI, c.GetLiveStats(), level, bonus)
+                      : rules->GetMaxArcaneSpells(c.m_liveTypeAI, c.GetLiveStats(), c.GetKitWord(), level);
+        if (slots > 0) last = uint8_t(level);
+      }
+    }
+    m_nLastSpellLevel = last;
+    if (last == 0) {
+      m_nCurrentStep = 15;
+      PrepareAppearance(c);
+      return;
+    }
+    m_nCurrentSpellLevel = 1;
+    m_nCurrentStep = 11;
+    PushMenuByName("CHARGEN_CHOOSE_SPELLS");
+  } else if (ClassIn(cls, {3, 8, 11, 15, 16, 18})) {
+    StartPriestMemorizing(c);
+  } else if (cls == 12) {
+    StartRacialEnemy(c);
+  } else {
+    m_nCurrentStep = 15;
+    PrepareAppearance(c);
+  }
+}
+
+void CScreenCreateChar::OnDoneButtonClick() {
+  Record("OnDoneButtonClick");
+  CGameSprite* pc = Creature();
+  if (pc == nullptr) return;
+  CGameSprite& c = *pc;
+  if (!IsDoneButtonClickable(0)) {
+    RefreshInformation();
+    return;
+  }
+  const uint8_t cls = c.m_liveTypeAI.m_Class;
+  bool refresh = true;
+  switch (m_nCurrentStep) {
+    case 0:
+      m_nCurrentStep = 1;
+      ShowPortraitPanel();
+      break;
+    case 1:
+      if (m_nEngineState == 6) {
+        ReturnToRecordScreen();
+        if (vortan::EngineMode() != 2) PushMenuByName("CHARACTER_CUSTOMIZE");
+      } else if (m_nImportedHitPoints != 0 && c.GetKitWord() == kNoKit && cls >= 1 && cls <= 21 &&
+                 m_nNewClass != 0) {
+        m_nCurrentStep = 6;
+        BuildKitList(c);
+        PushMenuByName("CHARGEN_KIT");
+      } else {
+        m_nCurrentStep = 3;
+      }
+      break;
+    case 3:
+      PopMenuByName("CHARGEN_RACE");
+      m_nCurrentStep = 4;
+      break;
+    case 4:
+      PopMenuByName("CHARGEN_CLASS");
+      ApplyClass(c);
+      BuildKitList(c);
+      if (m_nKitCount > 1) {
+        m_nCurrentStep = 6;
+        PushMenuByName("CHARGEN_KIT");
+      } else {
+        m_nCurrentStep = 7;
+      }
+      break;
+    case 6:
+      PopMenuByName("CHARGEN_KIT");
+      m_nCurrentStep = 7;
+      ApplyClass(c);
+      break;
+    case 7:
+      PopMenuByName("CHARGEN_ALIGNMENT");
+      m_nCurrentStep = 8;
+      break;
+    case 8:
+      ApplyAbilities(c);
+      PopMenuByName("CHARGEN_ABILITIES");
+      m_nCurrentStep = 9;
+      break;
+    case 9:
+      m_nCurrentStep = 14;
+      PushMenuByName("CHARGEN_PROFICIENCIES");
+      break;
+    case 10:
+      PopMenuByName("CHARGEN_HATEDRACE");
+      if (m_nEngineState == 6) {
+        m_nCurrentStep = 27;
+      } else {
+        m_nCurrentStep = 15;
+        PrepareAppearance(c);
+      }
+      break;
+    case 11:
+      PopMenuByName("CHARGEN_CHOOSE_SPELLS");
+      ++m_nCurrentSpellLevel;
+      if (m_nEngineState == 6) break;
+      if (m_nCurrentSpellLevel <= m_nLastSpellLevel) {
+        PushMenuByName("CHARGEN_CHOOSE_SPELLS");
+        break;
+      }
+      m_nCurrentSpellLevel = 1;
+      if (cls == 19) {
+        c.ClearMemorizedWizardSpells();
+        m_nCurrentStep = 15;
+        PrepareAppearance(c);
+      } else if (cls == 21) {
+        c.ClearMemorizedPriestSpells();
+        m_nCurrentStep = 15;
+        PrepareAppearance(c);
+      } else {
+        c.ClearMemorizedWizardSpells();
+        m_nCurrentStep = 12;
+        PushMenuByName("CHARGEN_MEMORIZE_MAGE");
+      }
+      break;
+    case 12:
+      PopMenuByName("CHARGEN_MEMORIZE_MAGE");
+      ++m_nCurrentSpellLevel;
+      if (m_nCurrentSpellLevel <= m_nLastSpellLevel) {
+        PushMenuByName("CHARGEN_MEMORIZE_MAGE");
+      } else if (cls == 14 || cls == 17) {
+        StartPriestMemorizing(c);
+      } else {
+        m_nCurrentStep = 15;
+        PrepareAppearance(c);
+      }
+      break;
+    case 13:
+      PopMenuByName("CHARGEN_MEMORIZE_PRIEST");
+      ++m_nCurrentSpellLevel;
+      if (m_nCurrentSpellLevel <= m_nLastSpellLevel) {
+        PushMenuByName("CHARGEN_MEMORIZE_PRIEST");
+      } else if (cls == 18) {
+        StartRacialEnemy(c);
+      } else {
+        m_nCurrentStep = 15;
+        PrepareAppearance(c);
+      }
+      break;
+    case 14:
+      if (vortan::EngineMode() == 2 && IsMenuOnStack("CHARGEN_SKILLS")) {
+        PopMenuByName("CHARGEN_SKILLS");
+        PushMenuByName("CHARGEN_PROFICIENCIES");
+        return;
+      }
+      PopMenuByName("CHARGEN_PROFICIENCIES");
+      LeaveProficiencies(c);
+      if (m_nNewClass != 0) return;
+      break;
+    case 15:
+      PopMenuByName("CHARACTER_COLOR");
+      m_nCurrentStep = 16;
+      PushMenuByName("CHARGEN_CUSTOMSOUNDS");
+      break;
+    case 16:
+      PopMenuByName("CHARGEN_CUSTOMSOUNDS");
+      m_nCurrentStep = 17;
+      break;
+    case 17: {
+      PopMenuByName("CHARGEN_NAME");
+      c.m_sName = CString(Trimmed(vortan::world::GetGlobalString("charNameEdit")).c_str());
+      c.m_baseStats.SetU32(CCreatureFileHeader::kLongName, 0xFFFFFFFFu);
+      m_nCurrentStep = 18;
+      break;
+    }
+    case 20:
+      refresh = false;
+      break;
+    case 21:
+      PopMenuByName("CHARGEN_BIO");
+      m_nCurrentStep = m_nReturnStep;
+      refresh = false;
+      break;
+    case 23:
+      if (m_nErrorState == 4 || m_nErrorState == 9) {
+        PopMenuByName("CHARGEN_PROFICIENCIES");
+        FinishDualClass(c, false);
+      } else if (m_nErrorState != 2 && m_nErrorState != 8) {
+        LogStep("Unhandled error state: %d", m_nErrorState);
+      }
+      break;
+    case 24:
+      m_nCurrentStep = 25;
+      break;
+    case 25:
+      switch (m_nDualClassTarget) {
+        case 1:
+          m_nCurrentStep = 26;
+          m_nCurrentSpellLevel = 1;
+          PopMenuByName("CHARGEN_PROFICIENCIES");
+          PushMenuByName("CHARGEN_CHOOSE_SPELLS");
+          break;
+        case 2: case 3: case 11: case 20:
+          PopMenuByName("CHARGEN_PROFICIENCIES");
+          m_nCurrentStep = 27;
+          break;
+        case 4:
+          if (vortan::EngineMode() == 2) {
+            if (IsMenuOnStack("CHARGEN_SKILLS")) {
+              m_nCurrentStep = 27;
+              PopMenuByName("CHARGEN_PROFICIENCIES");
+              PopMenuByName("CHARGEN_SKILLS");
+            } else {
+              PushMenuByName("CHARGEN_SKILLS");
+            }
+          } else {
+            PopMenuByName("CHARGEN_PROFICIENCIES");
+            m_nCurrentStep = 27;
+          }
+          break;
+        case 12:
+          StartRacialEnemy(c);
+          PopMenuByName("CHARGEN_PROFICIENCIES");
+          break;
+        default:
+          break;
+      }
+      break;
+    case 26:
+      PopMenuByName("CHARGEN_CHOOSE_SPELLS");
+      m_nCurrentStep = 27;
+      break;
+    case 27: {
+      uint8_t combined = 0;
+      CGameRules::GetMultiClassId(cls, uint8_t(m_nDualClassTarget), combined);
+      const int32_t check = CheckEquipmentForClass(combined, uint8_t(m_nNewClass | m_nDualClassTarget), cls, false,
+                                                   0, c.GetKitWord());
+      if (check == 0) {
+        FinishDualClass(c, false);
+      } else if (check == 1 || check == 3) {
+        m_nErrorState = check == 1 ? 4 : 9;
+        m_nCurrentStep = 23;
+        OnDoneButtonClick();
+        vortan::world::RunStatement(check == 1 ? "popupInfo(15729540)" : "popupInfo(15729674)");
+      } else {
+        vortan::world::RunStatement("popupInfo(15729512)");
+      }
+      break;
+    }
+    case 28:
+      // The level-up commit belongs to the level-up step.
+      break;
+    case 29:
+      PopMenuByName("CHARGEN_HIGH_LEVEL_ABILITIES");
+      m_nCurrentStep = 28;
+      break;
+    default:
+      LogStep("Unhandled state on done button: %d", m_nCurrentStep);
+      refresh = false;
+      break;
+  }
+  if (refresh) RefreshInformation();
+}
+
+int32_t CScreenCreateChar::CheckEquipmentForClass(uint8_t cls, uint8_t first, uint8_t second, bool secondActive,
+                                                  uint32_t flags, uint32_t kit) {
+  Record("CheckEquipmentForClass", int32_t(cls), int32_t(first), int32_t(second), secondActive, int32_t(flags),
+         int32_t(kit));
+  return 0;
+}
+
+void CScreenCreateChar::FinishDualClass(CGameSprite& c, bool viaPopup) {
+  (void)viaPopup;
+  PopMenuByName("CHARGEN_DUALCLASS");
+  StripOldClassFeatures(c, uint8_t(m_nDualClassTarget), true);
+  CommitDualClass(c, uint8_t(m_nDualClassTarget));
+  ReturnToRecordScreen();
+}
+
+void CScreenCreateChar::ReturnToRecordScreen() {
+  if (CVortanEngine* record = vortan::GetScreenBaseLinks().character) SwitchToEngine(record);
+}
+
+// ---- the cancel button ----
+
+void CScreenCreateChar::OnCancelButtonClick() {
+  Record("OnCancelButtonClick");
+  CGameSprite* c = Creature();
+  switch (m_nCurrentStep) {
+    case 0:
+      PopMenuByName("CHARGEN_GENDER");
+      break;
+    case 1:
+      if (m_nEngineState == 6) {
+        ReturnToRecordScreen();
+        PushMenuByName("CHARACTER_CUSTOMIZE");
+      } else {
+        m_nCurrentStep = 0;
+        if (c != nullptr) ResetGender(*c);
+        PushMenuByName("CHARGEN_GENDER");
+      }
+      break;
+    case 3:
+      PopMenuByName("CHARGEN_RACE");
+      break;
+    case 6:
+      PopMenuByName("CHARGEN_KIT");
+      m_nCurrentStep = 4;
+      if (c != nullptr) ResetClass(*c);
+      PushMenuByName("CHARGEN_CLASS");
+      break;
+    case 10:
+      PopMenuByName("CHARGEN_HATEDRACE");
+      m_nCurrentStep = m_nEngineState == 6 ? 25 : 9;
+      break;
+    case 11: case 12: case 13:
+      if (m_nEngineState != 6 || m_nCurrentStep == 13) m_nCurrentStep = 9;
+      break;
+    case 14:
+      PopMenuByName("CHARGEN_SKILLS");
+      PopMenuByName("CHARGEN_PROFICIENCIES");
+      m_nCurrentStep = 9;
+      break;
+    case 15:
+      if (c != nullptr && m_nImportedHitPoints != 0 && c->GetKitWord() == kNoKit &&
+          ClassIn(c->m_liveTypeAI.m_Class, {1, 2, 3, 4, 5, 6, 11, 12})) {
+        m_nCurrentStep = 6;
+        BuildKitList(*c);
+        PushMenuByName("CHARGEN_KIT");
+      }
+      break;
+    case 16:
+      PopMenuByName("CHARGEN_CUSTOMSOUNDS");
+      PushMenuByName("CHARACTER_COLOR");
+      m_nCurrentStep = 15;
+      break;
+    case 17:
+      PopMenuByName("CHARGEN_NAME");
+      break;
+    case 19:
+      PopMenuByName("CHARGEN_IMPORT");
+      m_nCurrentStep = vortan::EngineMode() == 2 ? m_nReturnStep : 0;
+      if (m_nEngineState == 7)
+        if (CVortanEngine* start = vortan::GetScreenBaseLinks().start) SwitchToEngine(start);
+      break;
+    case 20:
+      PopMenuByName("CHARGEN_EXPORT");
+      break;
+    case 21:
+      m_nCurrentStep = m_nReturnStep;
+      PopMenuByName("CHARGEN_BIO");
+      break;
+    case 23:
+      if (m_nErrorState == 4 || m_nErrorState == 9) {
+        PopMenuByName("CHARGEN_DUALCLASS");
+        ReturnToRecordScreen();
+      } else if (m_nErrorState != 2 && m_nErrorState != 8) {
+        LogStep("Unhandled error state: %d", m_nErrorState);
+      }
+      break;
+    case 24:
+      if (!IsMenuOnStack("CHARGEN_CLASS")) {
+        PopMenuByName("CHARGEN_DUALCLASS");
+        ReturnToRecordScreen();
+      }
+      break;
+    case 25:
+      if (IsMenuOnStack("CHARGEN_PROFICIENCIES"))
+        PopMenuByName("CHARGEN_PROFICIENCIES");
+      else
+        m_nCurrentStep = 24;
+      break;
+    case 26:
+      m_nCurrentStep = 25;
+      PopMenuByName("CHARGEN_CHOOSE_SPELLS");
+      break;
+    case 27:
+      m_nCurrentStep = 25;
+      break;
+    case 28:
+      if (m_nEngineState != 6) {
+        PopMenuByName("CHARGEN_PROFICIENCIES");
+        m_nCurrentStep = 9;
+      }
+      break;
+    default:
+      LogStep("You probably want to handle this case: %d", m_nCurrentStep);
+      break;
+  }
+  RefreshInformation();
+}
+
+// ---- the main panel ----
+
+void CScreenCreateChar::OnMainBackButtonClick() {
+  Record("OnMainBackButtonClick");
+  CGameSprite* c = Creature();
+  if (m_nCurrentStep == 0) {
+    if (vortan::EngineMode() == 2 && m_nEngineState != 4)
+      PopMenuByName("CHARGEN");
+    else
+      OnMainCancelButtonClick();
+    return;
+  }
+  switch (m_nCurrentStep) {
+    case 3:
+      if (c != nullptr) ResetGender(*c);
+      m_nCurrentStep = 0;
+      break;
+    case 4:
+      if (c != nullptr) ResetRace(*c);
+      m_nCurrentStep = 3;
+      break;
+    case 7:
+      if (c != nullptr) ResetClass(*c);
+      m_nCurrentStep = 4;
+      break;
+    case 8:
+      if (c != nullptr) ResetAlignment(*c);
+      m_nCurrentStep = 7;
+      break;
+    case 15:
+      if (vortan::EngineMode() == 2) {
+        // Undoing the start experience belongs to the skills step.
+        m_nCurrentStep = 9;
+        break;
+      }
+      [[fallthrough]];
+    case 9:
+      if (c != nullptr) RollAbilitiesAndForget(*c);
+      m_nCurrentStep = 8;
+      break;
+    case 17:
+      m_nCurrentStep = 15;
+      break;
+    case 18: case 20:
+      if (c != nullptr) ResetName(*c);
+      m_nCurrentStep = 17;
+      break;
+    default:
+      LogStep("You probably want to handle this case: %d", m_nCurrentStep);
+      break;
+  }
+  RefreshInformation();
+}
+
+bool CScreenCreateChar::IsMainBackButtonClickable() {
+  Record("IsMainBackButtonClickable");
+  return !(m_nImportedHitPoints != 0 && m_nCurrentStep < 16);
+}
+
+void CScreenCreateChar::ClearImportedFields() {
+  m_nImportedKit = kNoKit;
+  m_nImportedHitPoints = 0;
+  m_nNewClass = 0;
+}
+
+void CScreenCreateChar::OnMainCancelButtonClick() {
+  Record("OnMainCancelButtonClick");
+  if (m_nCurrentStep <= 0) {
+    OnPrerollCancelButtonClick();
+    return;
+  }
+  ReleaseSprite();
+  ClearImportedFields();
+  ResetToCharBase(m_nCharacterSlot, m_nEngineState);
+  RefreshInformation();
+}
+
+bool CScreenCreateChar::IsAdvancedButtonClickable() {
+  Record("IsAdvancedButtonClickable");
+  if (m_nEngineState >= 2 && m_nEngineState <= 5) return false;
+  return m_nCurrentStep == 0 || m_nCurrentStep == 18;
+}
+
+void CScreenCreateChar::OnAdvancedButtonClick() {
+  Record("OnAdvancedButtonClick");
+  m_nEngineState = 5;
+  if (m_nCurrentStep == 18) {
+    AcceptCharacter(-1);
+    return;
+  }
+  ReleaseSprite();
+  m_nCharacterSlot = -1;
+  if (CScreenCreateParty* party = vortan::GetScreenBaseLinks().createParty) SwitchToEngine(party);
+}
+
+// Leaving the whole generation from its first step: the character goes,
+// and the screen that opened generation comes back. The pre-rolled choice
+// itself belongs to the import step.
+void CScreenCreateChar::OnPrerollCancelButtonClick() {
+  Record("OnPrerollCancelButtonClick");
+  const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
+  const int32_t state = m_nEngineState;
+  ReleaseSprite();
+  if (state == 1 || state == 4 || state == 7) {
+    if (links.game != nullptr && state != 4) links.game->DestroyGameWorld();
+    ReleaseCharacter();
+    if (links.start != nullptr) SwitchToEngine(links.start);
+  } else if (state == 5) {
+    ReleaseCharacter();
+    if (links.createParty != nullptr) SwitchToEngine(links.createParty);
+  }
+}

@@ -1,0 +1,213 @@
+// Character generation's identity choices: gender, race, class, kit, alignment and racial enemy, the class's values, the appearance preparation and the dual-class commit.
+#include "creature/AnimationChange.h"
+#include "creature/GameSprite.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/core/ProcessContext.h"
+#include "game/MerGame.h"
+#include "rules/tables/CGameRules.h"
+#include "screens/frontend/chargen/Chargen_local.h"
+#include "screens/frontend/chargen/ScreenCreateChar.h"
+#include "screens/ingame/world/WorldLua_local.h"
+
+using namespace vortan::chargen;
+
+namespace {
+
+struct GenderToken {
+  const char* token;
+  uint32_t male;
+  uint32_t female;
+};
+constexpr GenderToken kGenderTokens[11] = {
+    {"PRO_HESHE", 0xF0026A, 0xF002FB},         {"PRO_HISHER", 0xF0026D, 0xF0026B},
+    {"PRO_HIMHER", 0xF0026C, 0xF0026B},        {"PRO_SIRMAAM", 0xF002FD, 0xF002AA},
+    {"PRO_GIRLBOY", 0xF00214, 0xF00261},       {"PRO_BROTHERSISTER", 0xF00215, 0xF002FE},
+    {"PRO_LADYLORD", 0xF002A9, 0xF0029D},      {"PRO_MALEFEMALE", 0xF002AE, 0xF00251},
+    {"PRO_MANWOMAN", 0xF002B0, 0xF00321},      {"PRO_SONDAUGHTER", 0xF00302, 0xF0022F},
+    {"PRO_MASTERMISTRESS", 0xF002B1, 0xF002B7},
+};
+
+constexpr uint16_t kClassAnimationBits = 0x0F00;
+
+// The class part of a character animation ID.
+uint16_t ClassAnimationPart(uint8_t cls) {
+  if (ClassIn(cls, {1, 19})) return 0x200;
+  if (ClassIn(cls, {2, 6, 7, 8, 9, 10, 12, 16, 17, 18})) return 0x100;
+  if (ClassIn(cls, {4, 5, 13})) return 0x300;
+  if (cls == 20) return 0x500;
+  return 0;
+}
+
+uint16_t RaceAnimationPart(uint8_t race) {
+  switch (race) {
+    case 2: case 3: case 153: return 0x01;
+    case 4: return 0x02;
+    case 5: return 0x03;
+    case 6: return 0x04;
+    case 7: return 0x05;
+    default: return 0;
+  }
+}
+
+void SetKitWord(CGameSprite& c, uint32_t kit) {
+  c.m_baseStats.SetU16(CCreatureFileHeader::kKit, uint16_t(kit >> 16));
+  c.m_baseStats.SetU16(CCreatureFileHeader::kKit + 2, uint16_t(kit));
+}
+
+}  // namespace
+
+void CScreenCreateChar::SetGenderTokens(int32_t gender) {
+  for (const GenderToken& t : kGenderTokens)
+    SetToken(t.token, gender == 1 ? GetStrrefText(t.male) : gender == 2 ? GetStrrefText(t.female) : CString());
+  if (gender == 1 || gender == 2)
+    if (CTalkTable* talk = vortan::ApplicationTalkTable()) talk->SetSelectedFile(gender == 1 ? 0 : 1);
+  vortan::world::SetGlobalNumber("createCharGenderHelp",
+                                 gender == 1 ? 0xF001A8 : gender == 2 ? 0xF0015B : 4294967295.0);
+}
+
+void CScreenCreateChar::OnGenderSelectButtonClick(int32_t gender) {
+  Record("OnGenderSelectButtonClick", gender);
+  CGameSprite* c = Creature();
+  if (c == nullptr) return;
+  c->m_liveTypeAI.m_Gender = c->m_liveTypeAI.m_Gender == uint8_t(gender) ? 0 : uint8_t(gender);
+  c->m_baseStats.SetU8(kGenderField, uint8_t(gender));
+  SetGenderTokens(gender);
+}
+
+void CScreenCreateChar::OnRaceSelectButtonClick(int32_t race) {
+  Record("OnRaceSelectButtonClick", race);
+  if (CGameSprite* c = Creature()) c->m_liveTypeAI.m_Race = uint8_t(race);
+}
+
+void CScreenCreateChar::OnClassSelectButtonClick(int32_t cls) {
+  Record("OnClassSelectButtonClick", cls);
+  CGameSprite* c = Creature();
+  if (c == nullptr) return;
+  if (m_nCurrentStep == 4) {
+    SetKitWord(*c, kNoKit);
+    c->m_liveTypeAI.m_Class = uint8_t(cls);
+  } else if (m_nCurrentStep == 24) {
+    m_nDualClassTarget = cls;
+    m_nDualClassTargetKit = kNoKit;
+  }
+}
+
+void CScreenCreateChar::OnKitSelectButtonClick(int32_t index) {
+  Record("OnKitSelectButtonClick", index);
+  CGameSprite* c = Creature();
+  if (c == nullptr) return;
+  uint32_t kit = kNoKit;
+  if (index > 0) {
+    uint32_t parsed = 0;
+    if (const CGameRules* rules = Rules())
+      if (ParseKitValue(rules->Table(RuleTable::KitList).GetAt(CPoint(8, index)).GetString(), parsed)) kit = parsed;
+  }
+  SetKitWord(*c, kit);
+}
+
+void CScreenCreateChar::OnAlignmentSelectButtonClick(int32_t alignment) {
+  Record("OnAlignmentSelectButtonClick", alignment);
+  if (CGameSprite* c = Creature()) c->m_liveTypeAI.m_Alignment = uint8_t(alignment);
+}
+
+void CScreenCreateChar::OnRacialEnemySelectButtonClick(int32_t race) {
+  Record("OnRacialEnemySelectButtonClick", race);
+  if (CGameSprite* c = Creature()) c->m_baseStats.SetU8(kRacialEnemyField, uint8_t(race));
+}
+
+// The values that follow from the class (and kit): levels, THAC0, colours,
+// the animation, the kit the class name gives, and fresh abilities.
+void CScreenCreateChar::ApplyClass(CGameSprite& c) {
+  const CGameRules* rules = Rules();
+  if (rules == nullptr) return;
+  CScriptObjectSpec& spec = c.m_liveTypeAI;
+  CCreatureStats& stats = c.GetLiveStats();
+  if (m_nNewClass == 0) {
+    stats.m_nLevel1 = stats.m_nLevel2 = stats.m_nLevel3 = 0;
+  } else {
+    uint8_t first = 0, second = 0;
+    spec.GetClassPair(first, second);
+    stats.SetClassLevel(spec.m_Class, first, 0);
+  }
+  rules->GetLevelsForXP(spec, stats);
+  c.m_baseStats.SetU8(CCreatureFileHeader::kLevels, uint8_t(stats.m_nLevel1));
+  c.m_baseStats.SetU8(CCreatureFileHeader::kLevels + 1, uint8_t(stats.m_nLevel2));
+  c.m_baseStats.SetU8(CCreatureFileHeader::kLevels + 2, uint8_t(stats.m_nLevel3));
+  c.RefreshState();
+  c.ClearMemorizedWizardSpells();
+  c.ClearMemorizedPriestSpells();
+  c.m_baseStats.SetU8(CCreatureFileHeader::kTHAC0, uint8_t(rules->GetTHAC0(spec, c.GetLiveStats())));
+  rules->GetDefaultColors(c);
+  const uint16_t animation = uint16_t(0x6000 | ClassAnimationPart(spec.m_Class) | RaceAnimationPart(spec.m_Race) |
+                                      (spec.m_Gender == 2 ? 0x10 : 0));
+  c.m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, animation);
+  c.ReplaceAnimation();
+  CString name;
+  m_nClassKit = rules->GetClassNameLower(spec.m_Class, c.GetKitWord(), 0, name, &c);
+  if (m_nClassKit != c.GetKitWord() && c.GetKitWord() == kNoKit) SetKitWord(c, m_nClassKit);
+  if (m_nImportedHitPoints == 0) RollAbilities(c, true);
+  ForgetStoredAbilities();
+}
+
+// Before the appearance step: the gold, the starting weapon and the
+// class's innate powers.
+void CScreenCreateChar::PrepareAppearance(CGameSprite& c) {
+  const CGameRules* rules = Rules();
+  if (rules == nullptr) return;
+  c.m_baseStats.SetU32(CCreatureFileHeader::kGold, uint32_t(rules->RollStartingGold(c)));
+  c.RefreshState();
+  if (m_nCharacterSlot == 0 && vortan::EngineMode() == 1) c.AddInnateAbilities(0);
+  c.UpdateClassInnateAbilities();
+}
+
+// The dual class made final: the combined class, the old class's level
+// kept, the new class at level 1 from no experience.
+void CScreenCreateChar::CommitDualClass(CGameSprite& c, uint8_t target) {
+  struct Combination {
+    uint8_t from;
+    uint16_t flag;
+    uint8_t to[4][2];
+  };
+  static constexpr Combination kTable[6] = {
+      {1, 0x10, {{2, 7}, {3, 14}, {4, 13}, {0, 0}}},  {2, 0x08, {{1, 7}, {3, 8}, {4, 9}, {11, 16}}},
+      {3, 0x20, {{1, 14}, {2, 8}, {4, 15}, {12, 18}}}, {4, 0x40, {{1, 13}, {2, 9}, {3, 15}, {0, 0}}},
+      {11, 0x80, {{2, 16}, {0, 0}, {0, 0}, {0, 0}}},   {12, 0x100, {{3, 18}, {0, 0}, {0, 0}, {0, 0}}},
+  };
+  CScriptObjectSpec& spec = c.m_liveTypeAI;
+  const uint8_t old = spec.m_Class;
+  c.m_baseStats.SetU32(CCreatureFileHeader::kXP, 0);
+  CCreatureStats& stats = c.GetLiveStats();
+  for (const Combination& k : kTable) {
+    if (k.from != old) continue;
+    c.m_baseStats.SetU32(CCreatureFileHeader::kFlags, c.m_baseStats.U32(CCreatureFileHeader::kFlags) | k.flag);
+    for (const auto& pair : k.to) {
+      if (pair[0] == 0 || pair[0] != target) continue;
+      const uint16_t oldLevel = uint16_t(stats.GetClassLevel(old, old));
+      spec.m_Class = pair[1];
+      stats.m_nLevel1 = stats.m_nLevel2 = stats.m_nLevel3 = 0;
+      stats.SetClassLevel(pair[1], old, oldLevel);
+      stats.SetClassLevel(pair[1], target, 1);
+    }
+  }
+  c.m_baseStats.SetU8(CCreatureFileHeader::kLevels, uint8_t(stats.m_nLevel1));
+  c.m_baseStats.SetU8(CCreatureFileHeader::kLevels + 1, uint8_t(stats.m_nLevel2));
+  c.m_baseStats.SetU8(CCreatureFileHeader::kLevels + 2, uint8_t(stats.m_nLevel3));
+  c.ClearMemorizedWizardSpells();
+  c.ClearMemorizedPriestSpells();
+  if (const CGameRules* rules = Rules()) {
+    if (ClassIn(target, {3, 11, 21, 12, 6}))
+      for (int32_t level = 1; level <= 7; ++level) {
+        int32_t bonus = 0;
+        c.SetPriestSpellSlots(level - 1, int32_t(rules->GetMaxDivineSpells(spec, stats, level, bonus)));
+      }
+    if (ClassIn(target, {1, 5, 19}))
+      for (int32_t level = 1; level <= 9; ++level)
+        c.SetWizardSpellSlots(level - 1, int32_t(rules->GetMaxArcaneSpells(spec, stats, c.GetKitWord(), level)));
+    c.m_baseStats.SetU8(CCreatureFileHeader::kTHAC0, uint8_t(rules->GetTHAC0(spec, stats)));
+  }
+  c.RefreshState();
+  c.UpdateClassInnateAbilities();
+  const uint16_t animation = uint16_t((c.m_baseStats.U16(CCreatureFileHeader::kAnimationID) & ~kClassAnimationBits) |
+                                      ClassAnimationPart(spec.m_Class));
+  vortan::ChangeCreatureAnimation(c, animation, true);
+}

@@ -1,0 +1,248 @@
+// The character generation screen: its fields, its step machine and the identity, ability and list operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/core/C2DATable.h"
+#include "framework/core/CString.h"
+#include "framework/core/Containers.h"
+#include "framework/core/StandInCalls.h"
+#include "framework/screen/KeyBindings.h"
+#include "screens/Engine.h"
+
+class CGameSprite;
+class CMerGame;
+
+// The player builds one character here step by step (gender and portrait,
+// race, class and kit, alignment, abilities, skills, spells, racial enemy,
+// appearance, voice, name), and the character record screen runs its level
+// up, dual class and portrait changes here too. The screen holds no
+// character, only the object ID of the creature being generated; every
+// handler looks it up first and does nothing when it is gone. The menus
+// ("CHARGEN" and one sub-menu per step) call the bound methods and read the
+// `chargen` table; the step numbers (0..29) and the engine states (0..7,
+// why the screen was entered) are theirs to read. The bound methods keep
+// their calls in the screen's call log like every screen of the module.
+class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
+ public:
+  CScreenCreateChar();
+  ~CScreenCreateChar() override;
+
+  // ---- virtual operations ----
+  void OnActivate() override;                                      // 4
+  void OnDeactivate() override;                                    // 5
+  void ResetGameState() override;                                  // 8
+  int32_t GetScreenMode() override { return m_nEngineState; }      // 12
+  void SetCtrlKeyState(bool on) override { m_bCtrlKeyDown = on; }  // 14
+  bool GetCtrlKeyState() override { return m_bCtrlKeyDown; }       // 15
+  void SetShiftKeyState(bool on) override { m_bShiftKeyDown = on; }
+  bool GetShiftKeyState() override { return m_bShiftKeyDown; }
+  void SetCapsLockState(int32_t bit) override { m_bCapsLockOn = bit != 0; }
+  bool GetCapsLockState() override { return m_bCapsLockOn; }
+  int16_t GetKeyCount() override { return kBasicKeymapSize; }
+  CKeyBinding* GetKeyTable() override { return m_keyTable; }
+  int32_t* GetPressedKeyBuffer() override { return m_pressedKeys; }
+  void OnKeyDown(int32_t count) override;
+  void UpdateLogic() override;                                     // 52
+
+  // ---- the step machine (bound) ----
+  virtual void OnMenuButtonClick();
+  virtual void OnDoneButtonClick();
+  virtual bool IsDoneButtonClickable(int32_t unused = 0);
+  virtual void OnCancelButtonClick();
+  virtual void OnMainBackButtonClick();
+  virtual bool IsMainBackButtonClickable();
+  virtual void OnMainCancelButtonClick();
+  virtual void OnAdvancedButtonClick();
+  virtual bool IsAdvancedButtonClickable();
+  virtual bool IsChargenComplete();
+
+  // ---- identity (bound) ----
+  virtual void OnGenderSelectButtonClick(int32_t gender);
+  virtual void OnRaceSelectButtonClick(int32_t race);
+  virtual void OnClassSelectButtonClick(int32_t cls);
+  virtual void OnKitSelectButtonClick(int32_t index);
+  virtual void OnAlignmentSelectButtonClick(int32_t alignment);
+  virtual void OnRacialEnemySelectButtonClick(int32_t race);
+
+  // ---- abilities (bound) ----
+  virtual void OnAbilityReRollButtonClick();
+  virtual void OnAbilityStoreButtonClick();
+  virtual void OnAbilityRecallButtonClick();
+  virtual bool IsAbilityRecallButtonClickable();
+  virtual void OnAbilityPlusMinusButtonClick(int32_t index, bool plus);
+  virtual void SetAbilityHelpInfo(int32_t index);
+  virtual void OnCheatyMcCheaterson();
+
+  // ---- entry, release and the portrait panel ----
+  // Starts a new character from "CHARBASE" for party or session slot
+  // `slot` (-1 none) and engine state `state`. False (logged) when the base
+  // creature cannot be read: the caller then stays where it is.
+  virtual bool ResetToCharBase(int32_t slot, int32_t state);
+  // One step on an existing character (the record screen: 1, 11, 24, 28).
+  virtual void StartChargenStep(int32_t id, int32_t step);
+  virtual void ReleaseCharacter();
+  virtual void ShowPortraitPanel();
+
+  // ---- the steps built elsewhere in the front end (kept calls) ----
+  virtual void AcceptCharacter(int32_t value1) { Record("AcceptCharacter", value1); }
+  virtual void OnMemorizeMageSpellButtonClick(int32_t value1, int32_t value2) {
+    Record("OnMemorizeMageSpellButtonClick", value1, value2);
+  }
+  virtual void OnLearnMageSpellButtonClick(int32_t value1) { Record("OnLearnMageSpellButtonClick", value1); }
+  virtual void OnMemorizePriestSpellButtonClick(int32_t value1, int32_t value2) {
+    Record("OnMemorizePriestSpellButtonClick", value1, value2);
+  }
+  virtual void OnPrerollCharacterPick(int32_t value1) { Record("OnPrerollCharacterPick", value1); }
+  virtual void OnPrerollCancelButtonClick();
+  virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
+  virtual void OnBiographyButtonClick() { Record("OnBiographyButtonClick"); }
+  virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
+  virtual void OnImportSaveButtonClick() { Record("OnImportSaveButtonClick"); }
+  virtual void OnImportCharacterFileButtonClick() { Record("OnImportCharacterFileButtonClick"); }
+  virtual void OnCharacterExportItemSelect(int32_t value1) { Record("OnCharacterExportItemSelect", value1); }
+  virtual void OnHLAButtonClick(int32_t value1, int32_t value2) { Record("OnHLAButtonClick", value1, value2); }
+  virtual void OnSoundItemSelect(int32_t value1) { Record("OnSoundItemSelect", value1); }
+  virtual void OnCharacterImportItemSelect(int32_t index) { Record("OnCharacterImportItemSelect", index); }
+  virtual void OnProficiencyPlusMinusButtonClick(int32_t value1, bool on2) {
+    Record("OnProficiencyPlusMinusButtonClick", value1, on2);
+  }
+  virtual bool IsThiefSkillPlusMinusButtonClickable() {
+    Record("IsThiefSkillPlusMinusButtonClickable");
+    return false;
+  }
+  virtual void OnThiefSkillPlusMinusButtonClick(int32_t value1, bool on2) {
+    Record("OnThiefSkillPlusMinusButtonClick", value1, on2);
+  }
+  virtual void OnHighLevelAbilitiesButtonClick() { Record("OnHighLevelAbilitiesButtonClick"); }
+  virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
+  // The load screen's import mode hands back the chosen save.
+  virtual void ImportFromSave(const char* save) { Record("ImportFromSave", save); }
+  virtual void IncCurrentPortrait(int32_t which) { Record("IncCurrentPortrait", which); }
+  virtual void DecCurrentPortrait(int32_t which) { Record("DecCurrentPortrait", which); }
+  // The portrait's resource name in the size of the letter; "" with no
+  // character.
+  virtual const char* GetCurrentPortrait(int32_t which, char size) {
+    Record("GetCurrentPortrait", which, int32_t(size));
+    return m_nSpriteId == -1 ? "" : m_portrait.c_str();
+  }
+
+  // ---- rolls, lists and resets (public for the steps that share them) ----
+  void RollAbilities(CGameSprite& c, bool reset);
+  bool RollAbility(CGameSprite& c, const char* minColumn, const char* maxColumn, const char* modColumn, uint8_t& value,
+                   uint8_t& minimum, uint8_t& maximum);
+  void RollAbilitiesAndForget(CGameSprite& c);
+  void RecallStoredAbilities(uint8_t* const (&dest)[7], int32_t& extra) const;
+  void UpdateAbilityTable(CGameSprite& c);
+  void ApplyAbilities(CGameSprite& c);
+  void ForgetStoredAbilities();
+
+  void BuildRaceList();
+  void BuildClassList(CGameSprite& c);
+  void BuildDualClassList(CGameSprite& c);
+  void BuildKitList(CGameSprite& c);
+  void BuildAlignmentList(CGameSprite& c);
+  void BuildHatedRaceList(CGameSprite& c);
+  void PrepareHatedRace(CGameSprite& c);
+
+  void ResetGender(CGameSprite& c);
+  void ResetRace(CGameSprite& c);
+  void ResetClass(CGameSprite& c);
+  void ResetAlignment(CGameSprite& c);
+  void ResetName(CGameSprite& c);
+  void UpdateNameTable(CGameSprite& c);
+  void UnequipAndClearItems(CGameSprite& c);
+  void StripOldClassFeatures(CGameSprite& c, uint8_t newClass, bool classAbilities);
+
+  void ApplyClass(CGameSprite& c);
+  void PrepareAppearance(CGameSprite& c);
+  void CommitDualClass(CGameSprite& c, uint8_t target);
+
+  // The equipment check of a level up or dual class (0 every item usable,
+  // 1 an unusable item, 2 one that cannot be taken off, 3 a quick weapon
+  // past the class's weapon slots). The level-up step fills it; until then
+  // every item passes.
+  virtual int32_t CheckEquipmentForClass(uint8_t cls, uint8_t first, uint8_t second, bool secondActive,
+                                         uint32_t flags, uint32_t kit);
+
+  // The creature being generated, null when the ID names none.
+  CGameSprite* Creature() const;
+  // The six abilities in ability order (strength, dexterity, constitution,
+  // intelligence, wisdom, charisma): their creature file fields.
+  static constexpr uint16_t kAbilityField[6] = {0x238, 0x23C, 0x23D, 0x23A, 0x23B, 0x23E};
+  static constexpr uint16_t kStrengthExtraField = 0x239;
+  static constexpr uint16_t kGenderField = 0x237;
+  static constexpr uint16_t kRacialEnemyField = 0x241;
+  static constexpr uint32_t kNoKit = 0x4000;
+  // Bounds of the roll loops when the tables allow no acceptable roll.
+  static constexpr int32_t kMaxAbilityTries = 10000;
+  static constexpr int32_t kMaxRollRounds = 10000;
+
+  // ---- fields ----
+  int32_t m_nSpriteId = -1;
+  int32_t m_nCurrentStep = 0;
+  int32_t m_nEngineState = 0;
+  int32_t m_nCharacterSlot = -1;
+  int32_t m_nReturnStep = 0;
+  int32_t m_nResumeStep = 0;
+  int16_t m_nImportedHitPoints = 0;
+  uint8_t m_nNewClass = 0;
+  uint8_t m_bFormerClassRegained = 0;
+  uint32_t m_nImportedKit = kNoKit;
+  int32_t m_nDualClassTarget = 0;
+  uint32_t m_nDualClassTargetKit = kNoKit;
+  uint32_t m_nClassKit = kNoKit;
+  int32_t m_nErrorState = 0;
+  int32_t m_nImportState = 0;
+
+  int32_t m_nExtraAbilityPoints = 0;
+  uint8_t m_abAbilityMin[6] = {};
+  uint8_t m_abAbilityMax[6] = {};
+  uint8_t m_bHelpMin = 0;
+  uint8_t m_bHelpMax = 0;
+  uint8_t m_abStoredAbility[7] = {255, 255, 255, 255, 255, 255, 255};
+  int32_t m_nStoredExtraPoints = -1;
+
+  int32_t m_nProficiencySlots = 0;
+  int32_t m_nThiefSkillPoints = 0;
+  uint8_t m_nExtraSpells = 0;
+  uint8_t m_nCurrentSpellLevel = 0;
+  uint8_t m_nLastSpellLevel = 0;
+  int32_t m_nSchoolSpellsLearned = 0;
+  int32_t m_nSchoolSpellsMemorized = 0;
+  uint8_t m_bNoHLAAvailable = 0;
+  uint8_t m_nChosenHLACount = 0;
+  int32_t m_anSkillBefore[7] = {-1, -1, -1, -1, -1, -1, -1};
+
+  C2DATable m_tKitTable;
+  int32_t m_nKitCount = 0;
+  uint16_t m_nHatedRaceCount = 0;
+  uint8_t m_nHatedRaceChoice = 0;
+  std::unique_ptr<CStringList> m_pPortraitList;
+  int32_t m_posCurrentPortrait = 0;
+
+  // Read by the menus through hand-written bindings.
+  uint8_t m_nMageSpellLevel = 0;
+  uint8_t m_nMaxMageSpellLevel = 0;
+  int32_t m_hlaBlockers[3] = {};
+  std::string m_portrait;
+
+ private:
+  void RefreshInformation();
+  void SetGenderTokens(int32_t gender);
+  void LeaveProficiencies(CGameSprite& c);
+  void StartPriestMemorizing(CGameSprite& c);
+  void StartRacialEnemy(CGameSprite& c);
+  void FinishDualClass(CGameSprite& c, bool viaPopup);
+  void ReturnToRecordScreen();
+  void ReleaseSprite();
+  void ClearImportedFields();
+
+  bool m_bCtrlKeyDown = false;
+  bool m_bShiftKeyDown = false;
+  bool m_bCapsLockOn = false;
+  CKeyBinding m_keyTable[kBasicKeymapSize];
+  int32_t m_pressedKeys[kBasicKeymapSize] = {};
+};
