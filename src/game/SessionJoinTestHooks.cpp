@@ -116,6 +116,90 @@ int CharacterSlotsText(lua_State* L) {
   return 2;
 }
 
+// ---- the connection screen's steps, for scenes until that screen exists ----
+
+CMultiplayerSession* Session() { return vortan::CurrentGameServices().session; }
+
+int SelectProvider(lua_State* L) {
+  const int32_t type = int32_t(luaL_checkinteger(L, 1));
+  const char* gameType = luaL_optstring(L, 2, "");
+  CMultiplayerSession* session = Session();
+  bool selected = false;
+  if (session != nullptr) {
+    session->m_sGameType = gameType;
+    session->EnumerateProviders();
+    for (int32_t i = 0; i < session->m_nProviderCount && !selected; ++i) {
+      int32_t t = 0;
+      if (session->GetProviderType(i, t) && t == type) selected = session->SelectProvider(i);
+    }
+  }
+  vortan::LogInfo("Provider of type %d: %s", int(type), selected ? "selected" : "none");
+  lua_pushboolean(L, selected ? 1 : 0);
+  return 1;
+}
+
+int ProviderReady(lua_State* L) {
+  CMultiplayerSession* session = Session();
+  lua_pushboolean(L, session != nullptr && session->IsBackendReady() ? 1 : 0);
+  return 1;
+}
+
+// The session list of the provider (the lobby's rooms of this game type).
+int ListSessions(lua_State* L) {
+  CMultiplayerSession* session = Session();
+  lua_pushboolean(L, session != nullptr && session->Join(false) ? 1 : 0);
+  return 1;
+}
+
+int HostSession(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  const char* player = luaL_checkstring(L, 2);
+  CMultiplayerSession* session = Session();
+  bool hosted = false;
+  if (session != nullptr) {
+    session->m_sLocalPlayerName = player;
+    session->m_sSessionName = name;
+    session->m_bNameKnown = 1;
+    int32_t result = 0;
+    session->m_bCreatePlayerWanted = 1;
+    hosted = session->Join(true) && session->HostSession() && session->CreateLocalPlayer(result);
+  }
+  vortan::LogInfo("Hosting \"%s\" as %s: %s", name, player, hosted ? "open" : "failed");
+  lua_pushboolean(L, hosted ? 1 : 0);
+  return 1;
+}
+
+int JoinSession(lua_State* L) {
+  const int32_t index = int32_t(luaL_checkinteger(L, 1));
+  const char* player = luaL_checkstring(L, 2);
+  CMultiplayerSession* session = Session();
+  bool started = false;
+  if (session != nullptr) {
+    session->m_sLocalPlayerName = player;
+    session->SelectSession(index, "");
+    started = session->Join(false);
+  }
+  lua_pushboolean(L, started ? 1 : 0);
+  return 1;
+}
+
+// One poll of the join: "pending", "joined" (the local player made) or
+// "failed N" with the session layer's code.
+int PollJoin(lua_State* L) {
+  CMultiplayerSession* session = Session();
+  std::string state = "failed -1";
+  int32_t error = 0;
+  if (session != nullptr && session->ConnectSession(error)) {
+    session->m_bCreatePlayerWanted = 1;
+    int32_t result = 0;
+    state = session->CreateLocalPlayer(result) ? "joined" : "failed player " + std::to_string(result);
+  } else if (session != nullptr) {
+    state = error == CMultiplayerSession::kConnectPending ? "pending" : "failed " + std::to_string(error);
+  }
+  lua_pushstring(L, state.c_str());
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -127,6 +211,12 @@ void RegisterSessionJoinTestHooks(lua_State* L) {
   lua_register(L, "TestHook_SetImportCharacter", SetImportCharacter);
   lua_register(L, "TestHook_ShareParty", ShareParty);
   lua_register(L, "TestHook_CharacterSlotsText", CharacterSlotsText);
+  lua_register(L, "TestHook_SelectProvider", SelectProvider);
+  lua_register(L, "TestHook_ProviderReady", ProviderReady);
+  lua_register(L, "TestHook_ListSessions", ListSessions);
+  lua_register(L, "TestHook_HostSession", HostSession);
+  lua_register(L, "TestHook_JoinSession", JoinSession);
+  lua_register(L, "TestHook_PollJoin", PollJoin);
 }
 
 }  // namespace vortan

@@ -27,6 +27,19 @@ namespace vortan {
 //   TestHook_CharacterSlotsText()   "N: NAME (id ID) owner OWNER status S"
 //                    for each portrait slot holding a creature, joined by
 //                    "; ", and how many.
+// The connection screen's steps, for scenes until that screen exists:
+//   TestHook_SelectProvider(type [, gameType])   enumerates the providers
+//                    and selects the first of that type (1 the lobby, 8
+//                    TCP/IP), the session's game-type text set first.
+//   TestHook_ProviderReady()   whether the selected provider is ready.
+//   TestHook_ListSessions()   the provider's session list (for the lobby,
+//                    its rooms of the game type in `mp_sessions`).
+//   TestHook_HostSession(name, player)   opens a session as its host and
+//                    makes the local player; true when both went.
+//   TestHook_JoinSession(index, player)   selects `mp_sessions[index]` and
+//                    starts joining it.
+//   TestHook_PollJoin()   one poll of that join: "pending", "joined" (the
+//                    local player made) or "failed N".
 void RegisterSessionJoinTestHooks(lua_State* L);
 
 }  // namespace vortan
