@@ -1,9 +1,11 @@
-// Whole program over the lobby: a chat service (prosody) and two programs in a network namespace of their own; the host's game appears as a row of the client's connection list on the X screen, and the client joins it.
+// Whole program over the lobby, the demo's lobby scene: its chat service (prosody) and two programs in a network namespace of their own; the host's game appears as a row of the client's connection list on the X screen, and the client joins it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <string>
 
-#include "program/SessionMachine.h"
+#include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/LobbyServers.h"
 #include "support/ProgramRun.h"
@@ -12,56 +14,6 @@
 
 namespace vortan::testing {
 namespace {
-
-// Both sides select the lobby provider with one game type and wait until it
-// is signed on; the host then opens "Demo", the client shows the connection
-// list, asks for the games three seconds later and joins the first one
-// listed. Each prints its steps ("lobby NAME: ...").
-constexpr char kGameType[] = "VNRC-MAIN-v2.5.17";
-// The tunnels stay on the namespace's loopback.
-constexpr char kTunnels[] = "Lobby/Tunnel Address/127.0.0.1";
-std::string Script(const std::string& name, bool hosting) {
-  return "local me, hosting = '" + name + "', " + (hosting ? "true" : "false") + "\n" +
-         "local state, wait, lastCount = 'select', 0, -1\n"
-         "function tick_cucumber()\n"
-         "  if state == 'select' then\n"
-         "    if TestHook_SelectProvider(1, '" + kGameType + "') then state = 'signing on' end\n"
-         "  elseif state == 'signing on' then\n"
-         "    if TestHook_ProviderReady() then\n"
-         "      print('lobby ' .. me .. ': signed on')\n"
-         "      if hosting then\n"
-         "        print('lobby ' .. me .. ': hosting ' .. tostring(TestHook_HostSession('Demo', me)))\n"
-         "        state = 'in session'\n"
-         "      else\n"
-         "        e:SelectEngine(connectionScreen)\n"
-         "        Meridian_PushMenu('CONNECTION')\n"
-         "        print('lobby ' .. me .. ': list shown')\n"
-         "        state = 'shown'\n"
-         "      end\n"
-         "    end\n"
-         "  elseif state == 'shown' then\n"
-         "    wait = wait + 1\n"
-         "    if wait == 90 then print('lobby ' .. me .. ': listing ' .. tostring(TestHook_ListSessions())) end\n"
-         "    local row = connectionRows[1]\n"
-         "    if row ~= nil then\n"
-         "      print('lobby ' .. me .. ': listed ' .. row.name)\n"
-         "      local s = mp_sessions[row.index]\n"
-         "      s.password = s.password or ''\n"
-         "      print('lobby ' .. me .. ': joining ' .. tostring(TestHook_JoinSession(row.index, me)))\n"
-         "      state = 'joining'\n"
-         "    end\n"
-         "  elseif state == 'joining' then\n"
-         "    local r = TestHook_PollJoin()\n"
-         "    if r ~= 'pending' then\n"
-         "      print('lobby ' .. me .. ': join ' .. r)\n"
-         "      state = r == 'joined' and 'in session' or 'failed'\n"
-         "    end\n"
-         "  elseif state == 'in session' then\n"
-         "    local n = TestHook_SessionPlayerCount()\n"
-         "    if n ~= lastCount then lastCount = n print('lobby ' .. me .. ': players ' .. n) end\n"
-         "  end\n"
-         "end\n";
-}
 
 // The demo interface's "CONNECTION" (vgen/connectionmenus.py), 400 x 300
 // centred on the 1024 x 768 window: its first row at (40, 60), 320 x 34.
@@ -79,26 +31,40 @@ bool ListShown(const ScreenPicture& p) {
   return p.width >= 1024 && p.At(kListX + 4, kListY + 4) == kPanel && p.At(kListX + 395, kListY + 295) == kPanel;
 }
 
+// The scene as run.sh plays it (its prosody.cfg.lua, then the host and the
+// peer), here inside the test's own network namespace: the host on the
+// display the test runs under, the client on an X server of its own.
 TEST(LobbyProgram, TheHostsGameIsARowOfTheClientsConnectionListAndTheClientJoinsIt) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   if (!InPrivateNetwork()) return;
-  ChatService chat;
-  ASSERT_TRUE(chat.Start()) << chat.log();
+  TempDir work, hostHome, clientHome;
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  const std::string scene = demo + "/scenes/lobby";
+  ProgramRun chat;
+  ProgramRunOptions p;
+  p.program = "/usr/bin/prosody";
+  p.home = work.str();
+  p.args = {"--config", scene + "/prosody.cfg.lua", "-F"};
+  ASSERT_TRUE(chat.Start(p));
+  bool listening = false;
+  for (int i = 0; i < 200 && !listening; ++i) {
+    listening = ChatService::PortOpen(5222);
+    if (!listening) usleep(25000);
+  }
+  ASSERT_TRUE(listening) << chat.log();
   XServer x;
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  TempDir hostInstall, hostHome, clientInstall, clientHome;
-  ProgramRunOptions h = SessionMachine(hostInstall, hostHome, "Hal", Script("Hal", true), {}, {kTunnels}, {"--menus"});
-  h.env.push_back({"DISPLAY", x.display()});
   ProgramRun host;
-  ASSERT_TRUE(host.Start(h));
+  ASSERT_TRUE(host.Start(DemoRunOptions(demo, hostHome.str(), scene)));
   ASSERT_TRUE(host.WaitForLog("LPRINT: lobby Hal: hosting true", 60000)) << host.log() << chat.log();
 
-  ProgramRunOptions c = SessionMachine(clientInstall, clientHome, "Ann", Script("Ann", false), {}, {kTunnels}, {"--menus"});
+  ProgramRunOptions c = DemoRunOptions(demo, clientHome.str(), scene + "/peer");
   c.env.push_back({"DISPLAY", x.display()});
   ProgramRun client;
   ASSERT_TRUE(client.Start(c));
   ASSERT_TRUE(client.WaitForLog("LPRINT: lobby Ann: list shown", 60000)) << client.log();
-  const unsigned long window = x.FindWindow("Ann - ", 30000);
+  const unsigned long window = x.FindWindow("Vortan - ", 30000);
   ASSERT_NE(window, 0u) << client.log();
   // The list before the lobby is asked: its first row is empty.
   ScreenPicture before;
@@ -127,10 +93,12 @@ TEST(LobbyProgram, TheHostsGameIsARowOfTheClientsConnectionListAndTheClientJoins
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("(no jingle.log)");
   };
   EXPECT_TRUE(client.WaitForLog("LPRINT: lobby Ann: join joined", 60000))
-      << client.log() << "\n--- client's lobby\n" << lobbyLog(clientHome, "Ann") << "\n--- host's lobby\n"
-      << lobbyLog(hostHome, "Hal");
+      << client.log() << "\n--- client's lobby\n" << lobbyLog(clientHome, "Vortan") << "\n--- host's lobby\n"
+      << lobbyLog(hostHome, "Vortan");
   EXPECT_TRUE(client.WaitForLog("LPRINT: lobby Ann: players 2", 30000)) << client.log();
   EXPECT_TRUE(host.WaitForLog("LPRINT: lobby Hal: players 2", 30000)) << host.log();
+  chat.Signal(SIGKILL);
+  chat.Wait(5000);
 }
 
 }  // namespace
