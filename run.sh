@@ -63,6 +63,20 @@ if [ -n "$scene" ]; then
   sceneArgs=()
   if [ -f "$demo/scenes/$scene/args" ]; then read -r -a sceneArgs < "$demo/scenes/$scene/args"; fi
   export CUCUMBER_TEST_ROOT="$demo/scenes/$scene"
+  # A scene with a "prosody.cfg.lua" plays against a chat service of its
+  # own: prosody from that configuration (its data beside it, the client
+  # port 5222 on 127.0.0.1), in the foreground of a job that ends with the
+  # programs.
+  if [ -f "$demo/scenes/$scene/prosody.cfg.lua" ]; then
+    if ! command -v prosody >/dev/null 2>&1; then
+      echo "run.sh: the scene \"$scene\" needs prosody (scripts/deps.sh installs it)" >&2
+      exit 2
+    fi
+    prosody --config "$demo/scenes/$scene/prosody.cfg.lua" -F >"$demo/scenes/$scene/prosody.log" 2>&1 &
+    chat=$!
+    trap 'kill "$chat" 2>/dev/null || true' EXIT
+    sleep 1
+  fi
   args=(--set "Program Options" Cucumber 1 ${sceneArgs[@]+"${sceneArgs[@]}"} ${args[@]+"${args[@]}"})
   # A scene with a "peer" folder is played by two programs: the second one
   # plays the peer's scene with a Documents folder of its own, and ends
@@ -74,7 +88,7 @@ if [ -n "$scene" ]; then
     (cd "$demo" && sleep 2 && CUCUMBER_TEST_ROOT="$demo/scenes/$scene/peer" XDG_DOCUMENTS_DIR="$demo/documents-peer" \
       exec "$program" --set "Program Options" Cucumber 1 ${peerArgs[@]+"${peerArgs[@]}"}) &
     peer=$!
-    trap 'kill "$peer" 2>/dev/null || true' EXIT
+    trap 'kill "$peer" ${chat:+"$chat"} 2>/dev/null || true' EXIT
     cd "$demo"
     "$program" ${args[@]+"${args[@]}"}
     exit $?
@@ -82,4 +96,8 @@ if [ -n "$scene" ]; then
 fi
 
 cd "$demo"
+if [ -n "${chat:-}" ]; then
+  "$program" ${args[@]+"${args[@]}"}
+  exit $?
+fi
 exec "$program" ${args[@]+"${args[@]}"}

@@ -6,6 +6,7 @@
 #include "game/RestTestHooks.h"
 #include "game/TransitionsTestHooks.h"
 #include "game/SaveGameTestHooks.h"
+#include "game/SessionJoinTestHooks.h"
 #include "game/WorldStateTestHooks.h"
 #include "game/GameServices.h"
 
@@ -164,6 +165,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterAreaObjectTestHooks(L);
   RegisterCreatureTestHooks(L);
   RegisterSaveGameTestHooks(L);
+  RegisterSessionJoinTestHooks(L);
   RegisterWorldStateTestHooks(L);
   RegisterItemTestHooks(L);
   RegisterRestTestHooks(L);

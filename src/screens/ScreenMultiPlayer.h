@@ -47,8 +47,8 @@ class CScreenMultiPlayer : public CVortanEngine, public vortan::StandInCalls {
   uint8_t m_bStartingGame = 0;
 };
 
-// The connection screen. This stand-in has no popup to show: it logs the
-// network error and keeps its kind; a refusal it shows in a message box.
+// The connection screen. This stand-in logs the network error and keeps
+// its kind; a host's refusal it shows in its information popup.
 class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
  public:
   virtual void JoinGame() { Record("JoinGame"); }
@@ -68,11 +68,12 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   // kind 1..4; others are ignored.
   virtual void ShowNetworkErrorPopup(int32_t kind);
   // A host's refusal of this machine (reason 1 version, 2, 3 frame rate, 4
-  // permission override) with the reason's text and both values. The
-  // stand-in keeps the reason and the line and shows the line in a message
-  // box titled "Connection refused: host HOST, here OWN".
-  virtual void ShowRefusal(int32_t reason, const CString& text, const std::string& hostValue,
-                           const std::string& ownValue);
+  // permission override) with the host's and this machine's values: the
+  // reason's text, its tokens "SERVERVERSION" and "CLIENTVERSION" set to
+  // the two values ("host HOST, here OWN" when the talk table has no text),
+  // is kept, logged and shown in "POPUP_INFO" through `TEXT_popup_info`.
+  // Reasons outside 1..4 are ignored.
+  virtual void ShowRefusal(int32_t reason, const std::string& hostValue, const std::string& ownValue);
   // The join button of the session list: the stand-in counts the presses
   // (the session's transport joins the chosen session).
   virtual void OnJoinGameButtonClick() {

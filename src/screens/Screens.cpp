@@ -5,7 +5,6 @@
 
 #include "framework/core/AppHost.h"
 #include "framework/core/Log.h"
-#include "framework/core/MessageBox.h"
 #include "creature/GameSprite.h"
 #include "creature/InventoryCursor.h"
 #include "game/CharacterTableSeam.h"
@@ -83,15 +82,6 @@ void CScreenConnection::ShowNetworkErrorPopup(int32_t kind) {
 bool CScreenCharacter::IsInGame() {
   Record("IsInGame");
   return !IsMenuOnStack("IMPORTPARTY") && !IsMenuOnStack("CHARGEN") && !IsMenuOnStack("MULTIPLAYER");
-}
-
-void CScreenConnection::ShowRefusal(int32_t reason, const CString& text, const std::string& hostValue,
-                                    const std::string& ownValue) {
-  m_nRefusalReason = reason;
-  const std::string values = "host " + hostValue + ", here " + ownValue;
-  m_sRefusalLine = text.IsEmpty() ? values : std::string(text.GetString()) + " (" + values + ")";
-  vortan::LogWarn("Connection refused (reason %d): %s", int(reason), m_sRefusalLine.c_str());
-  vortan::ShowMessageBox(("Connection refused: " + values).c_str(), m_sRefusalLine.c_str());
 }
 
 bool CScreenConnection::IsValidAddress(const char* address) {

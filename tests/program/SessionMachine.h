@@ -13,16 +13,19 @@
 namespace vortan::testing {
 
 // The installation runs `script` as its scenario; each of `options` is one
-// more "Section/Key/Value" of its options.
+// more "Section/Key/Value" of its options, and `gen` more words of the
+// generator's install command ("--menus").
 inline ProgramRunOptions SessionMachine(const TempDir& install, const TempDir& home, const std::string& name,
                                         const std::string& script, std::vector<std::string> args,
-                                        const std::vector<std::string>& options = {}) {
-  std::vector<std::string> gen = {"install", install.str(), "--name", name, "--user-folder",
-                                  home.str() + "/Documents/" + name, "--option", "Program Options/Cucumber/1",
-                                  "--cucumber", script};
-  for (const std::string& o : options) gen.insert(gen.end(), {"--option", o});
+                                        const std::vector<std::string>& options = {},
+                                        const std::vector<std::string>& gen = {}) {
+  std::vector<std::string> words = {"install", install.str(), "--name", name, "--user-folder",
+                                    home.str() + "/Documents/" + name, "--option", "Program Options/Cucumber/1",
+                                    "--cucumber", script};
+  for (const std::string& o : options) words.insert(words.end(), {"--option", o});
+  words.insert(words.end(), gen.begin(), gen.end());
   ProgramRunOptions o;
-  EXPECT_EQ(RunFixtureGen(gen), 0);
+  EXPECT_EQ(RunFixtureGen(words), 0);
   o.installFolder = install.str();
   o.home = home.str();
   o.env.push_back({"CUCUMBER_TEST_ROOT", install.str()});

@@ -74,6 +74,22 @@ int32_t Volume(const char* key, int32_t def) {
   return (v > 100 || v < 0) ? 100 : v;
 }
 
+// The version text a host's version check compares with. A program built
+// with the tests (VORTAN_TEST_HOOKS) and run in the automation mode takes
+// "Program Options"/"TestHook Version" in its place when that is set, so
+// that a whole-program test can join two programs of different versions
+// ("--set" on the command line gives it); any other build never reads it.
+std::string AdmissionVersion(const std::string& own) {
+#ifdef VORTAN_TEST_HOOKS
+  if (GetOptionInt(kProgram, "Cucumber", 0) != 0) {
+    char text[64];
+    GetOptionString(kProgram, "TestHook Version", "", text, sizeof text);
+    if (text[0] != '\0') return text;
+  }
+#endif
+  return own;
+}
+
 // Runs one statement of the interface's Lua; a failure is logged with `what`.
 void RunLua(const char* statement, const char* what) {
   lua_State* L = vortan::LuaState();
@@ -108,7 +124,7 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   // What a host's version check is compared with, and the texts of a
   // refusal.
   m_messageHandler.m_localAdmission = [this] {
-    return CNetMessageHandler::LocalAdmission{GetShortVersionString(), g_nMaxFrameRate, m_bStarted};
+    return CNetMessageHandler::LocalAdmission{AdmissionVersion(GetShortVersionString()), g_nMaxFrameRate, m_bStarted};
   };
   m_messageHandler.m_strrefText = [this](uint32_t strref) { return std::string(GetStrrefText(strref).GetString()); };
   m_messageHandler.m_chatSink = [this](const std::string& name, const std::string& text) {
@@ -312,14 +328,13 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
   if (m_pSession != nullptr) m_commandLineStart.Step(*m_pSession);
   m_messageQueue.DispatchIncoming();
   // A host's refusal ends the join on the connection screen, which tells
-  // why: reasons 1 to 4 have the texts 0xF004D0 down to 0xF004CD.
+  // why in its popup.
   if (m_messageHandler.m_bRefused != 0) {
     m_messageHandler.m_bRefused = 0;
     const int32_t reason = m_messageHandler.m_nRefusalReason;
     if (m_pConnection != nullptr && reason >= 1 && reason <= 4) {
       SelectEngine(m_pConnection);
-      m_pConnection->ShowRefusal(reason, GetStrrefText(0xF004D1u - uint32_t(reason)),
-                                 m_messageHandler.m_sRefusalHostValue, m_messageHandler.m_sRefusalOwnValue);
+      m_pConnection->ShowRefusal(reason, m_messageHandler.m_sRefusalHostValue, m_messageHandler.m_sRefusalOwnValue);
     }
   }
   if (IsMultiplayer()) {
