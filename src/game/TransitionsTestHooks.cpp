@@ -26,6 +26,7 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessages.h"
+#include "net/messages/NetMessageQueue.h"
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
 
@@ -433,6 +434,15 @@ int LogWalker(lua_State* L) {
   return 4;
 }
 
+// The bytes of game messages of one subtype this machine has received.
+int ReceivedGameBytes(lua_State* L) {
+  const int subtype = int(luaL_checkinteger(L, 1));
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  lua_pushinteger(L, s.queue != nullptr && subtype >= 0 && subtype < 256
+                         ? lua_Integer(s.queue->m_receivedGameBytes[subtype]) : 0);
+  return 1;
+}
+
 // Whether the session holds a player of that name (the host learns so of
 // a joining client).
 int HasPlayer(lua_State* L) {
@@ -478,6 +488,7 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_KillMember", KillMember);
   lua_register(L, "TestHook_LogWalker", LogWalker);
   lua_register(L, "TestHook_HasPlayer", HasPlayer);
+  lua_register(L, "TestHook_ReceivedGameBytes", ReceivedGameBytes);
   lua_register(L, "TestHook_RevealMembers", RevealMembers);
 }
 

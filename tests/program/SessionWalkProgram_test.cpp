@@ -76,8 +76,12 @@ std::string Scene(const std::string& role, const std::string& plan) {
          "    end\n"
          "    if n > ready + 95 and plan == 'walk' and not walking then once('host arrived') end\n"
          "  else\n"
+         "    if walking and not walked then print('traffic start ' .. TestHook_ReceivedGameBytes(57) .. ' ' .. TestHook_ReceivedGameBytes(49)) end\n"
          "    if walking then walked = true end\n"
-         "    if walked and not walking and x == goalX and y == goalY then once('copy arrived') end\n"
+         "    if walked and not walking and x == goalX and y == goalY and not said['copy arrived'] then\n"
+         "      print('traffic end ' .. TestHook_ReceivedGameBytes(57) .. ' ' .. TestHook_ReceivedGameBytes(49))\n"
+         "      once('copy arrived')\n"
+         "    end\n"
          "    if said['copy arrived'] then arrivedAt = arrivedAt or n if n == arrivedAt + 60 then print('copy still') end end\n"
          "    if not alive and not said.killed then said.killed = true TestHook_KillMember(2) end\n"
          "  end\n"
@@ -185,6 +189,22 @@ TEST(SessionWalkProgram, TheClientsCopyFollowsTheHostsWalkingMemberWithinOneCell
   }
   EXPECT_GT(walkFrames, 10u) << m.Logs();
   std::printf("%zu walking frames, the copy at most %d cells off\n", walkFrames, worst);
+  // What the walk cost the client's link: snapshot and path bytes received
+  // from its first walking frame to its arrival, a second of the walk.
+  long long s0 = 0, p0 = 0, s1 = 0, p1 = 0;
+  const std::string& clientLog = m.client().log();
+  const size_t ts = clientLog.find("LPRINT: traffic start "), te = clientLog.find("LPRINT: traffic end ");
+  ASSERT_NE(ts, std::string::npos);
+  ASSERT_NE(te, std::string::npos);
+  ASSERT_EQ(std::sscanf(clientLog.c_str() + ts, "LPRINT: traffic start %lld %lld", &s0, &p0), 2);
+  ASSERT_EQ(std::sscanf(clientLog.c_str() + te, "LPRINT: traffic end %lld %lld", &s1, &p1), 2);
+  const auto copyEnd = std::find_if(copyStart, copy.end(), [](const WalkerLine& w) { return !w.walking; });
+  ASSERT_NE(copyEnd, copy.end());
+  const double seconds = double(copyEnd->ms - copyStart->ms) / 1000.0;
+  ASSERT_GT(seconds, 0.0);
+  EXPECT_GT(s1 + p1, s0 + p0) << "the walk reached the client as messages";
+  std::printf("one walking creature: %lld snapshot and %lld path bytes in %.2f s, %.0f bytes a second\n", s1 - s0,
+              p1 - p0, seconds, double(s1 - s0 + p1 - p0) / seconds);
   // The copy walked (it did not only jump) and stands where the owner's
   // member stands.
   EXPECT_TRUE(std::any_of(copy.begin(), copy.end(), [](const WalkerLine& w) { return w.walking; }));

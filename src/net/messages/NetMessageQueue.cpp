@@ -179,6 +179,7 @@ void CNetMessageQueue::DispatchPacket(std::span<const uint8_t> packet, int32_t s
     return;
   }
   const uint8_t kind = packet[CNetMessage::kKindOffset], subtype = packet[CNetMessage::kSubtypeOffset];
+  if (kind == 'C') m_receivedGameBytes[subtype] += packet.size();
   if (s.handler != nullptr && s.session != nullptr &&
       s.game != nullptr && !s.game->m_sessionSettings.IsPlayerLoaded(s.session->m_nLocalPlayerId)) {
     // Until the host lists this machine's player as loaded only the

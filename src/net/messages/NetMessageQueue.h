@@ -79,6 +79,9 @@ class CNetMessageQueue {
   uint32_t m_nAdded = 0;                              // messages ever added
   // The session settings' from-in-game flag as the upkeep last saw it.
   uint8_t m_bLastFromInGame = 0;
+  // Bytes of the game messages received, by subtype: what a session's
+  // traffic costs, read by its measurements.
+  uint64_t m_receivedGameBytes[256] = {};
 
  private:
   static inline int32_t s_runningSender = -1;
