@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ScriptFuzzSupport.h"
 #include "ai/ActionDispatch.h"
 #include "ai/CScript.h"
 #include "ai/ScriptRunner.h"
@@ -143,30 +144,6 @@ CScript* ReadScript(Reader& r, const int32_t (&ids)[kObjects]) {
     script->AddBlock(condition, set);
   }
   return script;
-}
-
-// Keeps what the objects post and runs it between updates, as the game's
-// queue does for objects controlled here.
-class DeferredQueue : public CNetMessageQueue {
- public:
-  int32_t Add(std::unique_ptr<CNetMessage> message, int32_t) override {
-    if (m_held.size() < 4096) m_held.push_back(std::move(message));
-    return 1;
-  }
-  void RunHeld() {
-    std::vector<std::unique_ptr<CNetMessage>> run;
-    run.swap(m_held);
-    for (auto& m : run) m->Run();
-  }
-  std::vector<std::unique_ptr<CNetMessage>> m_held;
-};
-
-// What an object's action may hold between updates: still running (either
-// form), the no-action record staying current, done or failed. "Ended"
-// never outlives the update that answered it.
-bool KnownStatus(uint16_t status) {
-  return status == vortan::kActionRunning || status == vortan::kActionRunningYields ||
-         status == vortan::kActionStaysCurrent || status == vortan::kActionDone || status == vortan::kActionFailed;
 }
 
 void RegisterIds(const char* name, const char* text) {
