@@ -8,6 +8,7 @@
 #include "ai/InlineGameActions.h"
 #include "area/MemoryMapNoteTexts.h"
 #include "area/weather/AreaWeather.h"
+#include "area/weather/RecordingWeatherView.h"
 #include "creature/CreatureAreaFixture.h"
 #include "game/ActionNetMessages.h"
 #include "game/AreaStateMessages.h"
@@ -28,17 +29,6 @@ struct TravelOverrides : GameScreenHooks {
     overrides.push_back(std::string(area.ToString().GetString()) + "/" + entry.GetString());
   }
   std::vector<std::string> overrides;
-};
-
-struct ShownWeather : IWeatherViewport {
-  struct Shown {
-    uint32_t cap;
-    uint16_t kind, level, density;
-  };
-  void SetWeather(uint32_t cap, uint16_t kind, uint16_t level, uint16_t density) override {
-    shown.push_back({cap, kind, level, density});
-  }
-  std::vector<Shown> shown;
 };
 
 // The acting creature stands in the visible area "AR0100"; the world screen
@@ -74,7 +64,7 @@ struct AreaStateWorld : CreatureWorld {
   }
   CRecordingWeatherServices weatherServices;
   CAreaWeather weather{&weatherServices};
-  ShownWeather view;
+  RecordingWeatherView view;
   QuietWorldScreen screen;
   TravelOverrides hooks;
   GameServices services;
@@ -89,12 +79,12 @@ TEST(AreaStateActions, ScriptWeather) {
   AreaStateWorld w;
   EXPECT_EQ(w.Run(67, 0x102), kDone);
   EXPECT_EQ(w.weather.m_kind, CAreaWeather::kSnow);
-  ASSERT_FALSE(w.view.shown.empty());
-  EXPECT_EQ(w.view.shown.back().kind, CAreaWeather::kSnow);
+  ASSERT_FALSE(w.view.calls.empty());
+  EXPECT_EQ(w.view.calls.back().kind, CAreaWeather::kSnow);
   EXPECT_EQ(w.Run(344), kDone);
   EXPECT_EQ(w.weather.m_kind, CAreaWeather::kRain);
   EXPECT_EQ(w.weather.m_level, 8);
-  const ShownWeather::Shown& last = w.view.shown.back();
+  const RecordingWeatherView::Call& last = w.view.calls.back();
   EXPECT_EQ(last.cap, 0xFFFFFFu);
   EXPECT_EQ(last.kind, CAreaWeather::kRain);
   EXPECT_EQ(last.level, 8);
