@@ -122,14 +122,14 @@ TEST(AreaStateActions, WorldScreenValues) {
     uint16_t id;
     int32_t n1;
     uint8_t subtype;
-  } holds[] = {{299, 40, 104}, {300, 0x101, 105}, {312, 75, 106}, {313, 0x2FF, 107}};
+  } holds[] = {{299, 40, 104}, {300, 0x102, 105}, {312, 75, 106}, {313, 0x2FF, 107}};
   for (const Hold& h : holds) {
     EXPECT_EQ(w.Run(h.id, h.n1), kDone);
     EXPECT_EQ(w.queue.Count('C', h.subtype), 1) << h.id;
   }
   w.queue.Flush();
   EXPECT_EQ(w.screen.m_nAreaCommentCounter, 40);
-  EXPECT_EQ(w.screen.m_bAreaCommentBlock, 1);
+  EXPECT_EQ(w.screen.m_bAreaCommentBlock, 2);
   EXPECT_EQ(w.screen.m_nScriptHoldCountdown, 75);
   EXPECT_EQ(w.screen.m_bScriptHoldFlag, 0xFF);
   w.screen.m_nFollowObjectId = w.actor->m_id;
@@ -173,6 +173,8 @@ TEST(AreaStateActions, Songs) {
   w.queue.Flush();
   EXPECT_EQ(area.m_nSongType, 3);
   EXPECT_EQ(area.m_nBattleCountdown, 150);
+  EXPECT_EQ(w.queue.Count('C', 97), 1);  // the battle music announced
+  w.queue.pending.clear();
   area.m_nSongType = 0;
   area.m_nBattleCountdown = -45;
   EXPECT_EQ(w.Run(275), kDone);
@@ -195,7 +197,7 @@ TEST(AreaStateActions, Songs) {
 }
 
 // 314 sets the day chance and 315 the night chance of the area's rest
-// encounters to the low byte of number 1.
+// encounters to the low byte of number 1, on every machine by message.
 TEST(AreaStateActions, RestEncounterChances) {
   AreaStateWorld w;
   CGameArea& area = *w.b.area;
@@ -208,6 +210,12 @@ TEST(AreaStateActions, RestEncounterChances) {
   EXPECT_EQ(w.Run(315, 7), kDone);
   w.queue.Flush();
   EXPECT_EQ(area.GetRestEncounterChance(true), 0x34);
+  EXPECT_EQ(area.GetRestEncounterChance(false), 7);
+  // A received selector other than 0 is the day chance too; an area that
+  // is not loaded changes nothing.
+  CNetMessageRestEncounterChance(CResRef("AR0100"), 2, 9, -1, -1).Run();
+  CNetMessageRestEncounterChance(CResRef("AR9999"), 0, 1, -1, -1).Run();
+  EXPECT_EQ(area.GetRestEncounterChance(true), 9);
   EXPECT_EQ(area.GetRestEncounterChance(false), 7);
 }
 
@@ -239,7 +247,7 @@ TEST(AreaStateActions, AreaStateWordHostSendsClientDoesNot) {
   EXPECT_EQ(w.b.area->m_nAreaStateWord, 0x31u);
   EXPECT_TRUE(session.sent.empty());
   session.LocalHosts();
-  EXPECT_EQ(w.Run(333, 0x11), kDone);
+  EXPECT_EQ(w.Run(333, 0x13), kDone);  // bit 0x02 was not set
   EXPECT_EQ(w.b.area->m_nAreaStateWord, 0x20u);
   std::vector<std::string> names;
   for (const SentPacket& p : session.sent) {
@@ -248,7 +256,7 @@ TEST(AreaStateActions, AreaStateWordHostSendsClientDoesNot) {
     EXPECT_EQ(p.kind, 'C');
     EXPECT_EQ(p.subtype, 142);
     ASSERT_EQ(p.payload.size(), 13u);
-    EXPECT_EQ(p.payload[8], 0x11);
+    EXPECT_EQ(p.payload[8], 0x13);
     EXPECT_EQ(p.payload[12], 0);  // clear
   }
   EXPECT_EQ(names, (std::vector<std::string>{"one", "three", "five"}));
@@ -256,7 +264,7 @@ TEST(AreaStateActions, AreaStateWordHostSendsClientDoesNot) {
   // The message's run sets with mode 1 and clears with any other.
   CNetMessageAreaStateFlags(0x5, 1, w.actor->m_id, w.actor->m_id).Run();
   EXPECT_EQ(w.b.area->m_nAreaStateWord, 0x25u);
-  CNetMessageAreaStateFlags(0x21, 2, w.actor->m_id, w.actor->m_id).Run();
+  CNetMessageAreaStateFlags(0x23, 2, w.actor->m_id, w.actor->m_id).Run();
   EXPECT_EQ(w.b.area->m_nAreaStateWord, 0x04u);
   w.services.session = nullptr;
 }
