@@ -109,15 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CObjectRegistry::ResetStatics();
   DeferredQueue queue;
   {
-    auto area = std::make_unique<CGameArea>(0);
-    area->m_resRef = "FUZZAREA";
-    area->SetAreaSize(320, 240);
-    for (int32_t y = 0; y < area->m_searchMap.m_nHeight; ++y)
-      for (int32_t x = 0; x < area->m_searchMap.m_nWidth; ++x) area->m_searchMap.SetTerrainValue(x, y, 1);
-    area->m_bAreaLoaded = 1;
-    area->m_pGame = g_game;
-    area->m_pMessageQueue = &queue;
-    g_game->m_gameAreas[0] = area.get();
+    auto area = MakeFuzzArea(g_game, &queue);
     g_game->SetVisibleAreaIndex(0);
 
     // The door, container and region leave with their area, which deletes

@@ -178,17 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CObjectRegistry::ResetStatics();
   DeferredQueue queue;
   {
-    auto area = std::make_unique<CGameArea>(0);
-    area->m_resRef = "FUZZAREA";
-    area->SetAreaSize(320, 240);
-    for (int32_t y = 0; y < area->m_searchMap.m_nHeight; ++y)
-      for (int32_t x = 0; x < area->m_searchMap.m_nWidth; ++x) area->m_searchMap.SetTerrainValue(x, y, 1);
-    const int32_t cells = area->m_visionMap.m_nWidth * area->m_visionMap.m_nHeight;
-    for (int32_t i = 0; i < cells; ++i) area->m_visionMap.SetCell(i, CAreaVisionMap::kExplored | 1);
-    area->m_bAreaLoaded = 1;
-    area->m_pGame = g_game;
-    area->m_pMessageQueue = &queue;
-    g_game->m_gameAreas[0] = area.get();
+    auto area = MakeFuzzArea(g_game, &queue);
 
     // The objects leave with their area, which deletes them.
     CScriptedObject* objects[kObjects] = {new CGameDoor(), new CGameContainer(), nullptr};
