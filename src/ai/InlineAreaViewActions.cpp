@@ -5,16 +5,19 @@
 #include "ai/ScriptedObject.h"
 #include "ai/WorldObjectActions.h"
 #include "area/AreaExploreMessage.h"
+#include "area/AreaWeatherFacts.h"
 #include "area/GameArea.h"
 #include "audio/ProcessSoundMixer.h"
 #include "audio/SoundMixer.h"
 #include "area/ViewportSeam.h"
 #include "game/ActionNetMessages.h"
+#include "game/AreaStateMessages.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/WorldScreenSeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/messages/PendingMessages.h"
+#include "net/session/MultiplayerSession.h"
 
 namespace vortan::inline_actions {
 namespace {
@@ -26,10 +29,14 @@ IAreaViewport* OwnViewport(const CScriptedObject& self) {
   return self.m_pArea != nullptr ? self.m_pArea->m_pViewport : nullptr;
 }
 
-IAreaViewport* MasterViewport() {
+CGameArea* MasterArea() {
   CMerGame* game = GetGame();
-  CGameArea* area = game != nullptr ? game->m_pMasterArea : nullptr;
-  if (area == nullptr && game != nullptr) area = game->GetVisibleArea();
+  if (game == nullptr) return nullptr;
+  return game->m_pMasterArea != nullptr ? game->m_pMasterArea : game->GetVisibleArea();
+}
+
+IAreaViewport* MasterViewport() {
+  CGameArea* area = MasterArea();
   return area != nullptr ? area->m_pViewport : nullptr;
 }
 
@@ -37,9 +44,43 @@ IAreaViewport* MasterViewport() {
 // belongs to an area keeps to its own.
 CGameArea* NoteArea(const CScriptedObject& self) {
   if (self.GetObjectType() == CAreaObject::kTypeAreaScriptRunner && self.m_pArea != nullptr) return self.m_pArea;
+  return MasterArea();
+}
+
+// The script weather of the world screen on the master area: the kind
+// started (67), or full rain at its third level shown on the viewport in
+// plain white light (344).
+void StartScriptWeather(uint8_t kind, bool fullRain) {
+  WorldScreenSeam* world = CurrentGameServices().world;
   CMerGame* game = GetGame();
-  if (game == nullptr) return nullptr;
-  return game->m_pMasterArea != nullptr ? game->m_pMasterArea : game->GetVisibleArea();
+  if (world == nullptr || world->m_pWeather == nullptr || game == nullptr) return;
+  const WeatherAreaFacts facts = WeatherFactsOf(MasterArea());
+  world->m_pWeather->SetWeather(&facts, world->m_pWeatherView, game->m_worldTimer.m_gameTime, kind);
+  if (!fullRain) return;
+  world->m_pWeather->m_level = 8;
+  if (world->m_pWeatherView != nullptr) world->m_pWeatherView->SetWeather(0xFFFFFF, CAreaWeather::kRain, 8, 0);
+}
+
+// 332/333: the host sends the change straight to every other player (the
+// queue is not used); every machine that runs the action changes its own
+// area's word.
+void ChangeAreaStateWord(CScriptedObject& self, uint32_t bits, bool set) {
+  const GameServices& services = CurrentGameServices();
+  if (SessionHost(services) && services.session != nullptr) {
+    const CNetMessageAreaStateFlags message(bits, set ? 1 : 0, self.m_id, self.m_id);
+    std::vector<uint8_t> payload;
+    message.Marshal(payload);
+    CMultiplayerSession& session = *services.session;
+    for (int32_t slot = 0; !payload.empty() && slot < CMultiplayerSession::kSlots; ++slot) {
+      const int32_t id = session.GetPlayerId(slot);
+      if (id == 0 || id == session.m_nLocalPlayerId) continue;
+      session.SendMessage(session.GetPlayerName(slot), 0x100 | 0x200, CNetMessage::kGameKind,
+                          CNetMessageAreaStateFlags::kSubtype, payload.data(), uint32_t(payload.size()));
+    }
+  }
+  if (self.m_pArea == nullptr) return;
+  uint32_t& word = self.m_pArea->m_nAreaStateWord;
+  word = set ? (word | bits) : (word & ~bits);
 }
 
 void PostCutsceneMode(CScriptedObject& self, uint8_t flag) {
@@ -75,7 +116,68 @@ uint16_t AreaViewAction(CScriptedObject& self, CAreaObject*) {
       if (IAreaViewport* view = OwnViewport(self)) view->EnableZoom(a.m_number1 == 0);
       return kDone;
     case 366:
+      if (WorldScreenSeam* world = CurrentGameServices().world) world->m_nCutsceneValue = a.m_number1;
       if (game != nullptr) game->StartCutsceneMode();
+      return kDone;
+    case 67:
+      StartScriptWeather(uint8_t(a.m_number1), false);
+      return kDone;
+    case 344:
+      StartScriptWeather(CAreaWeather::kRain, true);
+      return kDone;
+    case 463:
+      if (IAreaViewport* view = OwnViewport(self)) view->ZoomToFitSize(a.m_point.x, a.m_point.y);
+      return kDone;
+    case 464:
+      if (IAreaViewport* view = OwnViewport(self)) view->StoreDefaultZoom();
+      return kDone;
+    case 465:
+      if (IAreaViewport* view = OwnViewport(self)) view->ResetZoom();
+      return kDone;
+    case 136:
+      if (WorldScreenSeam* world = CurrentGameServices().world) world->m_nFollowObjectId = -1;
+      return kDone;
+    case 186:
+      if (WorldScreenSeam* world = CurrentGameServices().world) world->ExportPartyCharacters(0);
+      return kDone;
+    case 338:
+      self.PostObjectMessage(std::make_unique<CNetMessageInteractionMode>(uint8_t(a.m_number1), self.m_id, self.m_id));
+      return kDone;
+    case 299:
+      self.PostObjectMessage(std::make_unique<CNetMessageAreaCommentTimer>(uint32_t(a.m_number1), self.m_id, self.m_id));
+      return kDone;
+    case 300:
+      self.PostObjectMessage(std::make_unique<CNetMessageAreaCommentBlock>(uint8_t(a.m_number1), self.m_id, self.m_id));
+      return kDone;
+    case 312:
+      self.PostObjectMessage(
+          std::make_unique<CNetMessageSetWorldScreenCountdown>(uint32_t(a.m_number1), self.m_id, self.m_id));
+      return kDone;
+    case 313:
+      self.PostObjectMessage(std::make_unique<CNetMessageSetWorldScreenByte>(uint8_t(a.m_number1), self.m_id, self.m_id));
+      return kDone;
+    case 357:
+      self.PostObjectMessage(std::make_unique<CNetMessageWorldMapScreenText>(CResRef(a.m_string1.GetString()),
+                                                                             a.m_string2, self.m_id, self.m_id));
+      return kDone;
+    case 187:
+      self.PostObjectMessage(
+          std::make_unique<CNetMessageAreaSong>(uint32_t(a.m_number2), uint8_t(a.m_number1), self.m_id, self.m_id));
+      return kDone;
+    case 359:
+      if (area != nullptr)
+        self.PostObjectMessage(std::make_unique<CNetMessageAreaSongForType>(
+            area->m_resRef, uint32_t(uint8_t(a.m_number2)), uint8_t(a.m_number1), self.m_id, self.m_id));
+      return kDone;
+    case 314:
+    case 315:
+      if (area != nullptr)
+        self.PostObjectMessage(std::make_unique<CNetMessageRestEncounterChance>(
+            area->m_resRef, uint8_t(a.m_id == 314 ? 1 : 0), uint8_t(a.m_number1), self.m_id, self.m_id));
+      return kDone;
+    case 332:
+    case 333:
+      ChangeAreaStateWord(self, uint32_t(a.m_number1), a.m_id == 332);
       return kDone;
     case 286:
     case 287:
@@ -106,6 +208,12 @@ uint16_t AreaViewAction(CScriptedObject& self, CAreaObject*) {
       return kDone;
     case 317:
       if (CSoundMixer* mixer = ProcessSoundMixer()) mixer->StartSong(int16_t(a.m_number1), 3, 0);
+      // The script's song stands: the master area's music step takes it
+      // as its own started song and starts nothing over it.
+      if (CGameArea* master = MasterArea()) {
+        master->m_bMusicStarted = 1;
+        master->m_nMusicCountdown = 0;
+      }
       return kDone;
     case 308:
       if (CGameArea* notes = NoteArea(self))

@@ -208,7 +208,9 @@ uint16_t GameStateAction(CScriptedObject& self, CAreaObject* target) {
       return kDone;
     case 292: return texts::DisplayStringOverCarriers(self, target);
     case 230:
+      game->m_bScriptedRest = 1;
       game->RestParty(0xFF, uint32_t(a.m_number2) + 1, a.m_number1 != 0, a.m_number3 == 0, uint32_t(a.m_number1));
+      game->m_bScriptedRest = 0;
       return kDone;
     case 343:
       game->TransitionToExpansion(0, 0, -1);

@@ -300,6 +300,10 @@ class CGameArea {
   // how far into the rest round it came (0 otherwise). At most ten entries
   // are read; without a party member at index 0 nothing comes.
   bool SpawnRestEncounter(uint32_t& ticks);
+  // Sets the day chance (first) or the night chance (second) of the rest
+  // encounters, the record's two 16-bit chances.
+  void SetRestEncounterChance(bool first, uint16_t chance);
+  uint16_t GetRestEncounterChance(bool first) const;
   // With flag 0x0200 the value grown by the difficulty multiplier, held to
   // 1..100; else unchanged.
   int32_t ScaleByDifficulty(uint16_t value) const;
@@ -439,6 +443,9 @@ class CGameArea {
   uint8_t m_areaFlags = 0;               // the header byte that carries the type bits
   uint16_t m_nAreaTypeFlags = 0;         // the header's whole 16-bit area type word
   uint16_t m_nAreaFlagWord = 0;          // the area's 16-bit flag word (bit 0x80 set by scripts)
+  // The area's 32-bit state word: bits scripts set and clear for their own
+  // use (on every machine through the area-flags message).
+  uint32_t m_nAreaStateWord = 0;
   // The tile states of its doors and tiled objects (each owned by its object), applied before the tiles.
   vortan::detail::ListCore<CWedDoorTileState*> m_doorTileStates{10};
   int32_t m_nLoadingPlayer = 0;          // player on whose behalf the area was loaded

@@ -174,6 +174,14 @@ void CGameArea::FindRestEncounterBase(const CPoint& party, CPoint& outCell, int3
   outCell = best;
 }
 
+void CGameArea::SetRestEncounterChance(bool first, uint16_t chance) {
+  SetU16(m_restBlock, first ? kRestDayChance : kRestNightChance, chance);
+}
+
+uint16_t CGameArea::GetRestEncounterChance(bool first) const {
+  return U16(m_restBlock, first ? kRestDayChance : kRestNightChance);
+}
+
 bool CGameArea::SpawnRestEncounter(uint32_t& out) {
   out = 0;
   uint8_t* rec = m_restBlock;

@@ -71,6 +71,11 @@ class IAreaViewport : public CDebugOutlineAdders<IAreaViewport> {
   // Zooming off (the view shows factor 1.0 and keeps the chosen factor) or
   // on again (the kept factor returns): cutscenes switch it.
   virtual void EnableZoom(bool on) { (void)on; }
+  // The zoom that fits a world size into the viewport (the smaller of the
+  // two ratios), and the default zoom kept and given back.
+  virtual void ZoomToFitSize(int32_t width, int32_t height) { (void)width, (void)height; }
+  virtual void StoreDefaultZoom() {}
+  virtual void ResetZoom() {}
   // The debug display's outlines (objects register them as they enter an
   // area; they last as long as the viewport). Nothing without a viewport.
   virtual void AddDebugOutline(const CDebugOutline& outline) { (void)outline; }
@@ -113,12 +118,22 @@ class CRecordingViewport : public IAreaViewport {
   float GetZoom() const override { return m_fZoom; }
   void SetZoom(float zoom) override { m_fZoom = zoom; }
   void EnableZoom(bool on) override { m_bZoomEnabled = on; }
+  // An empty rectangle keeps the zoom (the ratio would divide by zero).
+  void ZoomToFitSize(int32_t width, int32_t height) override {
+    const int32_t w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
+    if (w <= 0 || h <= 0) return;
+    const float fx = float(width) / float(w), fy = float(height) / float(h);
+    m_fZoom = fx < fy ? fx : fy;
+  }
+  void StoreDefaultZoom() override { m_fDefaultZoom = m_fZoom; }
+  void ResetZoom() override { m_fZoom = m_fDefaultZoom; }
   void AddDebugOutline(const CDebugOutline& outline) override { m_debugOutlines.push_back(outline); }
   void StartPointEffect(const CPoint& point) override { m_pointEffects.push_back(point); }
 
   CPoint m_view{0, 0};
   std::vector<CPoint> m_pointEffects;
   float m_fZoom = 1.0f;
+  float m_fDefaultZoom = 1.0f;
   bool m_bZoomEnabled = true;
   std::vector<CDebugOutline> m_debugOutlines;
   CRect m_rect{0, 0, 640, 480};

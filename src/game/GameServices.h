@@ -4,6 +4,8 @@
 #include <cstdint>
 
 class CMerGame;
+class CResRef;
+class CString;
 class CMultiplayerSession;
 class CNetMessageHandler;
 class CNetMessageQueue;
@@ -61,6 +63,9 @@ class GameScreenHooks {
   virtual void ReturnToStartScreen(int32_t /*mode*/) {}
   // The start screen forgets the save it offers to continue.
   virtual void ClearStartScreenLastSave() {}
+  // The world map's travel override: the area and entry point that replace
+  // the next travel's destination (both empty clear it).
+  virtual void SetTravelOverride(const CResRef& /*area*/, const CString& /*entry*/) {}
 };
 
 // The neighbours the game state reaches outside itself. The application

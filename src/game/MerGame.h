@@ -792,6 +792,9 @@ class CMerGame {
   uint32_t m_nFamiliarSummoner = 0;        // 53
   CString m_saveName;                      // 54
   uint32_t m_nScriptValue = 0;             // 55
+  // Set while a script rests the party (action 230), so the rest knows
+  // that no player asked for it.
+  uint8_t m_bScriptedRest = 0;
   int32_t m_nInteractionMode = -1;         // 56
   CResRef m_worldMapArea;                  // 57
   int32_t m_nWorldMapLink = 0;             // 58

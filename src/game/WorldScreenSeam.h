@@ -10,6 +10,7 @@
 #include "framework/core/Geometry.h"
 
 class CAreaWeather;
+class IWeatherViewport;
 class CGameArea;
 class CVideo;
 
@@ -102,6 +103,12 @@ class WorldScreenSeam {
   virtual void OnRightButtonDown(int32_t, int32_t) {}
   virtual void OnRightButtonUp(int32_t, int32_t) {}
   virtual void OnRightButtonDoubleClick(int32_t, int32_t) {}
+  // Exports the party's characters (the script's flag); the screen's
+  // export panel does it, until then the request is only counted.
+  virtual void ExportPartyCharacters(int32_t flag) {
+    (void)flag;
+    ++m_nPartyExports;
+  }
 
   CRect m_viewRect;
   CRect m_restoreViewRect;
@@ -139,6 +146,9 @@ class WorldScreenSeam {
   // The weather of the visible area (the saved game keeps its packed
   // state); the program links the viewport's weather here at start-up.
   CAreaWeather* m_pWeather = nullptr;
+  // The viewport's weather display the weather shows itself on (linked
+  // with m_pWeather).
+  IWeatherViewport* m_pWeatherView = nullptr;
   uint8_t m_bDawnMovie = 0;
   uint8_t m_bDuskMovie = 0;
   int32_t m_nCursorMode = 0;  // 20 while targeting
@@ -181,6 +191,19 @@ class WorldScreenSeam {
   // after a cutscene; scripts read them to tell whether combat is over.
   int32_t m_nDialogEndCountdown = 0;
   int32_t m_nCutsceneEndCountdown = 0;
+  // The object the view follows (-1 none).
+  int32_t m_nFollowObjectId = -1;
+  // Scripts' holds: the area-comment counter and block byte (a party
+  // member remarks on the area only while the counter is below 1 and the
+  // byte is 0), and a countdown with its flag byte that creatures wait on.
+  // The update lowers both countdowns by one while they are above 0.
+  int32_t m_nAreaCommentCounter = 0;
+  uint8_t m_bAreaCommentBlock = 0;
+  int32_t m_nScriptHoldCountdown = 0;
+  uint8_t m_bScriptHoldFlag = 0;
+  // The value a script's cut-scene start leaves for the screen.
+  int32_t m_nCutsceneValue = 0;
+  uint32_t m_nPartyExports = 0;
 };
 
 }  // namespace vortan

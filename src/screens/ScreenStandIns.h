@@ -268,4 +268,8 @@ class CScreenWorldMap : public CVortanEngine, public vortan::StandInCalls {
   }
   uint32_t m_nMapDraws = 0;
   CRect m_lastMapRect;
+  // The travel override the travel-override message sets (empty: none);
+  // the map's travel reads it once it exists.
+  std::string m_rOverrideArea;
+  std::string m_sOverrideEntry;
 };

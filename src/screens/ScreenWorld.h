@@ -385,7 +385,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   int32_t m_nBanterLength = 0;
   int32_t m_nLastBanterSpeaker = -1;
   int32_t m_nLastAreaCommenter = -1;
-  int32_t m_nFollowObjectId = -1;
   std::string m_queuedMovie;
   std::string m_currentMovie;
   // The auto-pause request is the seam's m_autoPauseNotice (the creatures

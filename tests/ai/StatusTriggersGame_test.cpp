@@ -19,6 +19,7 @@
 #include "framework/core/Options.h"
 #include "game/MerGame.h"
 #include "support/CoreLuaState.h"
+#include "support/QuietWorldScreen.h"
 #include "support/TestAppHost.h"
 
 namespace vortan::testing {
@@ -186,32 +187,6 @@ TEST(StatusTriggersGame, MembershipTheLivingLevelsAndKills) {
     EXPECT_EQ(w.Holds(t, true), !k.answer);
   }
 }
-
-// A world screen of plain data: the trigger tests read only its countdowns.
-class QuietWorldScreen : public WorldScreenSeam {
- public:
-  void DisplayText(const CString&, const CString&, int32_t, int32_t) override {}
-  int32_t DisplayTextColored(const CString&, const CString&, uint32_t, uint32_t, int32_t, int32_t, int32_t,
-                             int32_t) override {
-    return 0;
-  }
-  void AppendMessageBoxText(const CString&) override {}
-  void ClearChat() override {}
-  void OnHelpButtonClick() override {}
-  int32_t TogglePauseGame(uint8_t, uint8_t, int32_t, uint8_t, uint8_t) override { return 0; }
-  CRect GetViewRect() const override { return CRect(0, 0, 0, 0); }
-  void StartSave(bool) override {}
-  bool ResumeAfterTextScreen() override { return false; }
-  bool IsGameStopped() const override { return false; }
-  void HideInterface() override {}
-  void UnhideInterface() override {}
-  bool IsQueueModifierHeld() const override { return false; }
-  bool PlayMovie(const char*) override { return false; }
-  void DisableKeyBindings() override {}
-  void EnableKeyBindings() override {}
-  bool GetShiftKeyState() override { return false; }
-  bool GetCtrlKeyState() override { return false; }
-};
 
 // The asker stands in an area whose battle music is quiet.
 struct CombatWorld : GameWorld {

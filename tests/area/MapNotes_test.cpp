@@ -9,31 +9,13 @@
 
 #include <vector>
 
+#include "area/MemoryMapNoteTexts.h"
 #include "area/MapNotes.h"
 #include "framework/core/ProcessContext.h"
 #include "support/LuaScope.h"
 
 namespace vortan::testing {
 namespace {
-
-class MemoryTexts : public IMapNoteTexts {
- public:
-  uint32_t Add(const CString& text) override {
-    texts[next] = text.GetString();
-    return next++;
-  }
-  bool Get(uint32_t strref, CString& text) override {
-    auto it = texts.find(strref);
-    if (it == texts.end()) return false;
-    text = it->second.c_str();
-    return true;
-  }
-  void Set(uint32_t strref, const CString& text) override { texts[strref] = text.GetString(); }
-  void Remove(uint32_t strref) override { texts.erase(strref); }
-  std::string Of(uint32_t strref) { return texts.count(strref) ? texts[strref] : "<none>"; }
-  std::map<uint32_t, std::string> texts;
-  uint32_t next = 3000000;
-};
 
 struct Notes {
   Notes() {

@@ -94,6 +94,27 @@ void CAreaMeridian::SetZoom(float zoom) {
   m_meridian.SetZoom(zoom);
 }
 
+void CAreaMeridian::ZoomToFitSize(int32_t width, int32_t height) {
+  if (IsSetUp())
+    m_meridian.ZoomToFitSize(width, height);
+  else if (m_pArea != nullptr)
+    m_pArea->m_ownViewport.ZoomToFitSize(width, height);
+}
+
+void CAreaMeridian::StoreDefaultZoom() {
+  if (IsSetUp())
+    m_meridian.StoreDefaultZoom();
+  else if (m_pArea != nullptr)
+    m_pArea->m_ownViewport.StoreDefaultZoom();
+}
+
+void CAreaMeridian::ResetZoom() {
+  if (IsSetUp())
+    m_meridian.ResetZoom();
+  else if (m_pArea != nullptr)
+    m_pArea->m_ownViewport.ResetZoom();
+}
+
 bool CAreaMeridian::LayOutTiles(CWedResource* wed, uint16_t areaFlags, uint8_t lighting) {
   if (m_meridian.LoadTileSet(wed, areaFlags, lighting) == 0) return false;
   m_meridian.SetTileCache(&GameTileCache());

@@ -51,6 +51,11 @@ class CAreaMeridian : public IAreaViewport {
   float GetZoom() const override;
   void SetZoom(float zoom) override;
   void EnableZoom(bool on) override { m_meridian.EnableZoom(on); }
+  // The zoom calls go to the stand-in until the viewport is set up, as
+  // SetZoom does.
+  void ZoomToFitSize(int32_t width, int32_t height) override;
+  void StoreDefaultZoom() override;
+  void ResetZoom() override;
   void AddDebugOutline(const CDebugOutline& outline) override { m_meridian.AddDebugOutline(outline); }
   // Loads the layout, takes the game's tile cache and sets the viewport
   // over the virtual screen (the window's height scales the scroll speed).

@@ -52,6 +52,12 @@ class AppScreenHooks final : public GameScreenHooks {
   void ClearStartScreenLastSave() override {
     if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pStart != nullptr) g_pVortanKestra->m_pStart->ClearLastSave();
   }
+  void SetTravelOverride(const CResRef& area, const CString& entry) override {
+    CScreenWorldMap* map = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pWorldMap : nullptr;
+    if (map == nullptr) return;
+    map->m_rOverrideArea = area.ToString().GetString();
+    map->m_sOverrideEntry = entry.GetString();
+  }
   bool SuspendSound() override { return g_pKestra != nullptr && g_pKestra->SuspendSound(); }
   bool ResumeSound() override { return g_pKestra != nullptr && g_pKestra->ResumeSound(); }
   bool IsCloudSaveEnabled() override {

@@ -15,6 +15,7 @@
 #include "creature/RefreshMessages.h"
 #include "effects/DeathMessages.h"
 #include "game/ActionNetMessages.h"
+#include "game/AreaStateMessages.h"
 #include "game/CampaignMessages.h"
 #include "game/EffectNetMessages.h"
 #include "game/FeedbackMessages.h"

@@ -69,15 +69,5 @@ class CNetMessageDialogResult : public CGameMessage<94, 1> {};
 class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};
 class CNetMessageAbortDialog : public CGameMessage<100, 1> {};
 class CNetMessageSetWorldDialogByte : public CGameMessage<103, 5> {};
-class CNetMessageAreaCommentTimer : public CGameMessage<104, 4> {};
-class CNetMessageAreaCommentBlock : public CGameMessage<105, 4> {};
-class CNetMessageSetWorldScreenCountdown : public CGameMessage<106, 4> {};
-class CNetMessageSetWorldScreenByte : public CGameMessage<107, 4> {};
-class CNetMessageSetAreaScriptWord : public CGameMessage<109, 4> {};
-class CNetMessageCutsceneModeEx : public CGameMessage<123, 4> {};
-class CNetMessageWorldMapTravel : public CGameMessage<132, 4> {};
-class CNetMessageSetAreaSong : public CGameMessage<133, 4> {};
 class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {};
-class CNetMessageAreaFlags : public CGameMessage<142, 5> {};
-class CNetMessageSetVisibleAreaSong : public CGameMessage<144, 4> {};
 

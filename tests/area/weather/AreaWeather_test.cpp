@@ -3,20 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "area/weather/RecordingWeatherView.h"
 #include "framework/core/Random.h"
 
 namespace {
 
-struct View : IWeatherViewport {
-  struct Call {
-    uint32_t cap;
-    uint16_t kind, level, density;
-  };
-  void SetWeather(uint32_t cap, uint16_t kind, uint16_t level, uint16_t density) override {
-    calls.push_back({cap, kind, level, density});
-  }
-  std::vector<Call> calls;
-};
+using View = vortan::testing::RecordingWeatherView;
 
 WeatherAreaFacts RainyArea(uint16_t lightning = 0) {
   WeatherAreaFacts a;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "area/AreaWeatherFacts.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/Clock.h"
 
@@ -33,6 +34,7 @@ bool CutsceneMode(int32_t mode) { return mode == CMerGame::kModeCutscene || mode
 
 CScreenWorld::CScreenWorld() {
   m_pWeather = &m_weather;
+  m_pWeatherView = &m_weatherDisplay;
   BuildScreenKeymap(m_keyTable, m_pressedKeys, kScreenKeymapSize);
 }
 
@@ -86,11 +88,7 @@ bool CScreenWorld::AreaScreensSide::IsWorldGuiHidden() const {
 void CScreenWorld::AreaScreensSide::StartWeatherForMaster(CGameArea* area, uint32_t gameTime, bool fog) {
   ++m_nWeatherStarts;
   m_bWeatherFog = fog;
-  WeatherAreaFacts facts;
-  if (area != nullptr) {
-    facts.weatherFlag = (area->m_areaFlags & 0x04) != 0;
-    facts.name = area->m_resRef.ToString().GetString();
-  }
+  const WeatherAreaFacts facts = WeatherFactsOf(area);
   // A fog area starts in its fog (packed state 7); any other starts clear.
   if (fog) m_world.m_weather.SetPackedState(7);
   m_world.m_weather.Resume(&facts, &m_world.m_weatherDisplay, gameTime);
@@ -98,12 +96,8 @@ void CScreenWorld::AreaScreensSide::StartWeatherForMaster(CGameArea* area, uint3
 
 void CScreenWorld::AreaScreensSide::WeatherAreaChanged(bool leaving) {
   m_weatherChanges.push_back(leaving);
-  WeatherAreaFacts facts;
   const CMerGame* game = vortan::GetGame();
-  if (const CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr) {
-    facts.weatherFlag = (area->m_areaFlags & 0x04) != 0;
-    facts.name = area->m_resRef.ToString().GetString();
-  }
+  const WeatherAreaFacts facts = WeatherFactsOf(game != nullptr ? game->GetVisibleArea() : nullptr);
   m_world.m_weather.OnAreaChanged(leaving, &facts);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "area/AreaWeatherFacts.h"
 #include "ai/DialogSession.h"
 #include "area/GameArea.h"
 #include "audio/ProcessSoundMixer.h"
@@ -355,6 +356,8 @@ void CScreenWorld::UpdateAreaComments(CMerGame& game) {
   if (m_bBoredCounting == 0 || !TimerRuns(game) || m_nBanterBusy != 0 || m_nMessageCountdown != 0 ||
       m_nBanterTicks != 0 || game.m_nPartySize <= 0)
     return;
+  // A script holds the remarks back.
+  if (m_nAreaCommentCounter >= 1 || m_bAreaCommentBlock != 0) return;
   const bool forced = m_bForceAreaComment != 0;
   if (!forced) {
     if (game.m_worldTimer.m_gameTime % kAreaCommentTicks != 0) return;
@@ -506,11 +509,7 @@ void CScreenWorld::StepHostRequests(CMerGame& game) {
 }
 
 void CScreenWorld::StepWeather(CMerGame& game) {
-  WeatherAreaFacts facts;
-  if (const CGameArea* area = game.GetVisibleArea()) {
-    facts.weatherFlag = (area->m_areaFlags & 0x04) != 0;
-    facts.name = area->m_resRef.ToString().GetString();
-  }
+  const WeatherAreaFacts facts = WeatherFactsOf(game.GetVisibleArea());
   if (TimerRuns(game)) m_weather.Tick(game.m_worldTimer.m_gameTime, &facts, &m_weatherDisplay);
 }
 
@@ -545,6 +544,8 @@ void CScreenWorld::StepCountdowns(CMerGame& game, bool deathEnded) {
     game.StartCutsceneMode();
   if (m_nBanterBusy > 0) --m_nBanterBusy;
   if (m_nMessageCountdown2 > 0) --m_nMessageCountdown2;
+  if (m_nAreaCommentCounter > 0) --m_nAreaCommentCounter;
+  if (m_nScriptHoldCountdown > 0) --m_nScriptHoldCountdown;
 }
 
 void CScreenWorld::StepViewCentre(CMerGame& game) {
