@@ -109,6 +109,11 @@ class TestAppHost : public AppHost {
   void SetDisplaySubtitles(bool on) override { requests.push_back(on ? "subtitles on" : "subtitles off"); }
   bool HasAddOn(const char*) override { return false; }
   bool IsAddOnEnabled(const char*) override { return false; }
+  void MarkMovieWatched(const char* movie) override { watched.emplace_back(movie ? movie : ""); }
+  std::vector<std::string> WatchedMovies() override { return watched; }
+  void SetMoviePlaying(bool on) override { moviePlaying = on; }
+  std::vector<std::string> watched;
+  bool moviePlaying = false;
 
  private:
   AppHost* previous_;
