@@ -17,6 +17,7 @@
 #include "screens/frontend/start/ScreenStart.h"
 #include "screens/frontend/movies/Projector.h"
 #include "screens/frontend/movies/ScreenMovies.h"
+#include "screens/frontend/chapter/ScreenChapter.h"
 
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
@@ -267,26 +268,6 @@ class CScreenStore : public CVortanEngine, public vortan::StandInCalls {
   std::string m_roomText;
   int32_t m_bMainCancelClickable = 1;
   bool m_bControlled = false, m_bThief = false;
-};
-class CScreenChapter : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual bool IsDoneButtonClickable() { Record("IsDoneButtonClickable"); return true; }
-  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
-  virtual void OnReplayButtonClick() { Record("OnReplayButtonClick"); }
-  virtual void StartTextScreen(const char* text1) { Record("StartTextScreen", text1); }
-  // A script's chapter or text screen: the stand-in keeps the call and what
-  // it shows.
-  virtual void SetChapterAndShow(int32_t chapter, const char* text) {
-    Record("SetChapterAndShow", chapter, text);
-    m_nChapter = chapter;
-    m_text = text != nullptr ? text : "";
-  }
-  virtual void ShowChapter(const char* text) {
-    Record("ShowChapter", text);
-    m_text = text != nullptr ? text : "";
-  }
-  int32_t m_nChapter = -1;
-  std::string m_text;
 };
 // The world map. It keeps which areas the session's players travel to; a
 // new session notice forgets that.

@@ -118,6 +118,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // while the visible area settles after it became visible.
   bool IsPauseLocked() const;
   void StartSave(bool listenToJoin) override;
+  // The same hold for a chapter or text screen that every player reads:
+  // the session's own listen-to-join flag is kept and the line shown is
+  // the given engine string.
+  void HoldForTextScreen(uint32_t notice);
   bool ResumeAfterTextScreen() override;
   // The receivers of the 'Q' packets. A client adopts the host's state only
   // from the host; the host honours a request only from a player of its
@@ -462,6 +466,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   uint32_t m_nWorldUpdates = 0;
 
  private:
+  // The held pause of a save and of a text screen for all players.
+  void HoldWorld(bool listenToJoin, uint32_t notice);
   CGameArea* InputArea() const;
   static CPoint ZoomedPoint(CGameArea& area, int32_t x, int32_t y);
   // The world update's steps.

@@ -26,6 +26,7 @@
 #include "render/font/TextLayout.h"
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
+#include "ui/MenuTable.h"
 
 namespace {
 
@@ -245,7 +246,8 @@ void CVortanProjector::Draw() {
 }
 
 void CVortanProjector::DrawSubtitles(CWbmResource*, const char* name, int32_t readyFrames, const CRect& rect) {
-  m_lastSubtitles = vortan::FindMovieSubtitles(vortan::LuaState(), name, readyFrames);
+  // The interface scripts' state, where `movies` lives.
+  m_lastSubtitles = vortan::FindMovieSubtitles(vortan::ui::MenuLua(), name, readyFrames);
   for (const vortan::MovieSubtitle& subtitle : m_lastSubtitles) {
     const CString text = GetStrrefText(subtitle.strref);
     m_font.SetTintColor(kSubtitleTint);

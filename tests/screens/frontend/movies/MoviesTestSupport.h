@@ -22,8 +22,37 @@
 #include "support/LuaScope.h"
 #include "support/ResourceFixtures.h"
 #include "support/TestAppHost.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/resources/TalkTableResources.h"
+#include "rules/tables/RulesText.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/resources/TalkTableResources.h"
+#include "rules/tables/RulesText.h"
 
 namespace vortan::testing {
+
+// The story tables' talk table (the generator's story.tlk) as the program's
+// and the rules' talk table while it lives.
+class StoryTalk {
+ public:
+  StoryTalk() {
+    const std::string file = GeneratedFixtureDir("story-files") / "story.tlk";
+    EXPECT_TRUE(OpenTalkFile(talk, 0, file.c_str()));
+    SetApplicationTalkTable(&talk);
+    SetRulesTalkTable(&talk);
+  }
+  ~StoryTalk() {
+    SetRulesTalkTable(nullptr);
+    SetApplicationTalkTable(nullptr);
+  }
+  CTalkTable talk;
+};
+
+// A table of the generator's story files, as text.
+inline std::string StoryTable(const char* name) {
+  const Bytes b = GeneratedFixture("story-files", std::string(name) + ".2da");
+  return std::string(b.begin(), b.end());
+}
 
 // Switches as the framework object does: the screen left is deactivated,
 // the new one learns it as its previous screen and is activated.
