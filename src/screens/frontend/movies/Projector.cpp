@@ -95,7 +95,9 @@ void CVortanProjector::StartMovie(const char* movie) {
   if (m_pMovie != nullptr) dimmUnloadResource(m_pMovie);
   m_pMovie = dynamic_cast<CWbmResource*>(dimmFindResource(CResRef(played), kMovieType, false));
   if (m_pMovie == nullptr || m_pMovie->GetData() == nullptr) {
-    vortan::LogWarn("movie %s not found or unreadable", played.GetString());
+    // An installation may leave movies out (the demo has none): the caller
+    // goes on as after the movie, so this is no fault of the run.
+    vortan::LogInfo("movie %s not found or unreadable; not shown", played.GetString());
     m_pMovie = nullptr;
     // A follow-up that is missing ends like a finished movie, so the queue
     // goes on instead of leaving a black screen; before the player shows,

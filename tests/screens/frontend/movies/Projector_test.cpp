@@ -63,7 +63,7 @@ TEST(Projector, ADisabledEmptyOrMissingMovieLeavesThePreviousScreen) {
   LogCapture log;
   m.projector.PlayMovie("NOSUCH");
   EXPECT_EQ(m.host.active, &m.world);
-  EXPECT_TRUE(log.Has("movie NOSUCH not found"));
+  EXPECT_TRUE(log.Has("movie NOSUCH not found"));  // a plain line: no fault of the run
   EXPECT_TRUE(m.app.watched.empty());
   m.projector.PlayMovie("INTRO");
   EXPECT_EQ(m.host.active, &m.projector);
