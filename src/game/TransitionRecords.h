@@ -81,6 +81,12 @@ class ISessionWaits {
     return true;
   }
   virtual void CheckPlayersReplied(char kind, char step) { replyChecks.push_back(std::string(1, kind) + step); }
+  // A client: the host's packet (kind, subtype) has arrived since the
+  // last ask (the text screens' go-ahead ('t', 'c')).
+  virtual bool HostSent(char kind, char subtype) {
+    (void)kind, (void)subtype;
+    return true;
+  }
   virtual void ServiceBlockingRequests() {}
   std::vector<std::string> replyChecks;
   std::vector<std::string> sent;

@@ -15,6 +15,7 @@ class CScreenLoad;
 class CScreenSave;
 class CScreenConnection;
 class CScreenChapter;
+class CScreenMovies;
 
 namespace vortan {
 
@@ -47,6 +48,8 @@ struct ScreenBaseLinks {
   CScreenSave* save = nullptr;
   CScreenConnection* connection = nullptr;
   CScreenChapter* chapter = nullptr;
+  // The movies list, to which the credits started from it return.
+  CScreenMovies* movies = nullptr;
 };
 
 void SetScreenBaseLinks(const ScreenBaseLinks& links);

@@ -16,36 +16,13 @@
 #include "screens/frontend/saves/ScreenSave.h"
 #include "screens/frontend/start/ScreenSplash.h"
 #include "screens/frontend/start/ScreenStart.h"
+#include "screens/frontend/movies/Projector.h"
+#include "screens/frontend/movies/ScreenMovies.h"
+#include "screens/frontend/chapter/ScreenChapter.h"
 
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
 // application can create and register every one in its fixed order.
-class CWbmResource;
-
-// The movie screen. Its subtitle callback draws the subtitle of a movie's
-// current time into a rectangle; until subtitles are drawn the calls are
-// kept (the last one's name, frame count and rectangle).
-class CVortanProjector : public CVortanEngine {
- public:
-  virtual void DrawSubtitles(CWbmResource* movie, const char* name, int32_t readyFrames, const CRect& rect) {
-    (void)movie;
-    ++m_nSubtitleDraws;
-    m_lastSubtitleName = name ? name : "";
-    m_lastSubtitleFrames = readyFrames;
-    m_lastSubtitleRect = rect;
-  }
-  // The stand-in keeps each movie it is asked for, as a resource name
-  // (upper-cased, at most 8 characters); the movie player plays them.
-  virtual void PlayMovie(const char* movie) { m_playedMovies.push_back(CResRef(movie).ToString().GetString()); }
-  // A movie to play after the one playing (kept the same way).
-  virtual void QueueMovie(const char* movie) { m_queuedMovies.push_back(CResRef(movie).ToString().GetString()); }
-  std::vector<std::string> m_playedMovies;
-  std::vector<std::string> m_queuedMovies;
-  uint32_t m_nSubtitleDraws = 0;
-  std::string m_lastSubtitleName;
-  int32_t m_lastSubtitleFrames = 0;
-  CRect m_lastSubtitleRect;
-};
 // The character record. The temporary smart-script flags are the script
 // panel's row, edited before the panel is applied: an index outside it is
 // ignored on write and reads as 0.
@@ -217,35 +194,6 @@ class CScreenStore : public CVortanEngine, public vortan::StandInCalls {
   int32_t m_bMainCancelClickable = 1;
   bool m_bControlled = false, m_bThief = false;
 };
-class CScreenChapter : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual bool IsDoneButtonClickable() { Record("IsDoneButtonClickable"); return true; }
-  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
-  virtual void OnReplayButtonClick() { Record("OnReplayButtonClick"); }
-  virtual void StartTextScreen(const char* text1) { Record("StartTextScreen", text1); }
-  // A script's chapter or text screen: the stand-in keeps the call and what
-  // it shows.
-  virtual void SetChapterAndShow(int32_t chapter, const char* text) {
-    Record("SetChapterAndShow", chapter, text);
-    m_nChapter = chapter;
-    m_text = text != nullptr ? text : "";
-  }
-  virtual void ShowChapter(const char* text) {
-    Record("ShowChapter", text);
-    m_text = text != nullptr ? text : "";
-  }
-  int32_t m_nChapter = -1;
-  std::string m_text;
-};
-class CScreenMovies : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual void OnMovieItemSelect(const CString& text1) { Record("OnMovieItemSelect", text1); }
-  virtual bool IsPlayButtonClickable() { Record("IsPlayButtonClickable"); return false; }
-  virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
-  virtual void OnCreditsButtonClick() { Record("OnCreditsButtonClick"); }
-  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
-};
-
 // The world map. It keeps which areas the session's players travel to; a
 // new session notice forgets that.
 class CScreenWorldMap : public CVortanEngine, public vortan::StandInCalls {

@@ -118,6 +118,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // while the visible area settles after it became visible.
   bool IsPauseLocked() const;
   void StartSave(bool listenToJoin) override;
+  // The same hold for a chapter or text screen that every player reads:
+  // the session's own listen-to-join flag is kept and the line shown is
+  // the given engine string.
+  void HoldForTextScreen(uint32_t notice);
   bool ResumeAfterTextScreen() override;
   // The receivers of the 'Q' packets. A client adopts the host's state only
   // from the host; the host honours a request only from a player of its
@@ -191,6 +195,14 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void CloseDialogPanel();
   // Whether the dialog `name` (else the other creature's own) pauses.
   void SetDialogPauseRule(CGameSprite* other, uint8_t alternate, const CString& name);
+  // The view at the dialog's start, and its way back there at the end: the
+  // area where the dialog started becomes the visible one again.
+  void RecordDialogView();
+  void ReturnToDialogView();
+  int32_t m_nChosenReply = -1;
+  uint8_t m_bDialogStepped = 0;
+  CResRef m_dialogViewArea;
+  int32_t m_nDialogViewX = 0, m_nDialogViewY = 0;
 
   // ---- the message box (ScreenWorldMessages.cpp) ----
   int32_t DisplayTextColored(const CString& name, const CString& text, uint32_t nameColor, uint32_t textColor,
@@ -293,8 +305,11 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual void OnSelectionButtonClick() { Record("OnSelectionButtonClick"); }
   virtual void OnQuickSaveButtonClick(bool on1) { Record("OnQuickSaveButtonClick", on1); }
   virtual const char* GetCurrentTimeString();
-  virtual void OnDialogReplyClick(int32_t value1) { Record("OnDialogReplyClick", value1); }
-  virtual void StepDialog() { Record("StepDialog"); }
+  // A reply chosen in the panel (its marker, the transition's index); it
+  // goes to the conversation when this machine controls it.
+  virtual void OnDialogReplyClick(int32_t reply);
+  // The continue button (ScreenWorldDialog.cpp).
+  virtual void StepDialog();
   virtual void OnDeathLoad() { Record("OnDeathLoad"); }
   virtual void OnDeathQuit() { Record("OnDeathQuit"); }
   virtual void SwapPortraits(int32_t value1, int32_t value2) { Record("SwapPortraits", value1, value2); }
@@ -461,6 +476,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   uint32_t m_nWorldUpdates = 0;
 
  private:
+  // The held pause of a save and of a text screen for all players.
+  void HoldWorld(bool listenToJoin, uint32_t notice);
   CGameArea* InputArea() const;
   static CPoint ZoomedPoint(CGameArea& area, int32_t x, int32_t y);
   // The world update's steps.

@@ -93,15 +93,9 @@ void Movie(UiItem* item, const CRect& r) {
   for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
   const CRect area(item->subtitleX, item->subtitleY, item->subtitleX + item->subtitleWidth,
                    item->subtitleY + item->subtitleHeight);
-  lua_getglobal(L, "movies");
-  if (lua_istable(L, -1)) {
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-      lua_pop(L, 1);
-      screens.DrawMovieSubtitles(movie, name.c_str(), movie->GetReadyFrameCount(), area);
-    }
-  }
-  lua_pop(L, 1);
+  // The movie screen walks "movies" itself and draws every entry that
+  // shows now, so it is called once per frame.
+  screens.DrawMovieSubtitles(movie, name.c_str(), movie->GetReadyFrameCount(), area);
 }
 
 void Bitmap(const UiItem* item, const CRect& r, const CRect& clip) {

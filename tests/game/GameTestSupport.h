@@ -76,12 +76,14 @@ class TestScreenHooks : public GameScreenHooks {
   }
   int32_t CreateCharSpriteId() override { return createCharSprite; }
   bool MultiPlayerStartingGame() override { return startingGame; }
+  bool LoadScreenImporting() override { return importing; }
   std::vector<std::string> calls;
   std::vector<std::vector<int32_t>> notices;
   bool soundHeld = false;
   bool movie = false;
   int32_t createCharSprite = -1;
   bool startingGame = false;
+  bool importing = false;  // the load screen's import mode
 };
 
 // A session, handler, queue, world screen and screen-side calls of the

@@ -21,6 +21,7 @@
 #include "framework/core/ProcessRoots.h"
 #include "framework/core/ReplacingFile.h"
 #include "game/GameTestSupport.h"
+#include "game/GameFile.h"
 #include "game/MerGame.h"
 #include "game/SaveFolders.h"
 #include "game/SaveGameTestHooks.h"
@@ -551,6 +552,123 @@ TEST_F(LoadGameTest, TheTouchInterfaceZipsTheSaveBesideItsFolder) {
     EXPECT_STREQ(game->GetZippedCopyName(CString("F"), n.session).GetString(), n.name) << n.name;
   }
   SetEngineMode(0);
+}
+
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// Shows the builder's area and saves under `name`.
+void SaveShowing(CMerGame& game, AreaBuilder& b, const char* name) {
+  game.m_gameAreas[0] = b.area.get();
+  game.SetVisibleAreaIndex(0);
+  game.m_bGameLoaded = 1;
+  game.m_saveName = name;
+  EXPECT_EQ(game.SaveGame(1, 0, 1, 0), 1) << name;
+  game.m_gameAreas[0] = nullptr;
+}
+
+}  // namespace
+
+// Save, load and save again: the second game file equals the first but for
+// the play time. The file keeps the game time in whole seconds, so a time
+// between two seconds loads as the second before it.
+TEST_F(LoadGameTest, ASaveLoadedAndSavedAgainWritesTheSameGameFileButForThePlayTime) {
+  {
+    AreaBuilder b;
+    CGameSprite* c = b.Creature(100, 100);
+    c->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 10);
+    ASSERT_TRUE(game->AddCharacterToParty(c->m_id, -1));
+    game->m_nPartyGold = 321;
+    game->m_worldTimer.m_gameTime = 15 * 77 + 7;
+    game->m_nFrameCounter = 1000;
+    CGameVariable v;
+    v.SetName("KEPT");
+    v.m_intValue = 9;
+    game->m_variables.SetVariable(v);
+    ASSERT_NO_FATAL_FAILURE(SaveShowing(*game, b, "zero"));
+    // The builder's creature stays the builder's: the party only forgets it.
+    for (int i = 0; i < CMerGame::kPartySlots; ++i) game->m_characterSlots[i] = game->m_portraitOrder[i] = -1;
+    game->m_nPartySize = 0;
+    game->m_selectionGroup.RemoveAll();
+    game->m_bGameLoaded = 0;
+  }
+  // A loaded game is what a player saves: the load adds the game's own
+  // variables (the difficulty's) to the test's.
+  game->m_saveName = "zero";
+  ASSERT_TRUE(game->LoadGame(0, 0));
+  EXPECT_EQ(game->m_worldTimer.m_gameTime, 15u * 77);
+  // The loaded game has no area of its own here (the save has none).
+  game->m_saveName = "first";
+  ASSERT_EQ(game->SaveGame(1, 0, 1, 0), 1);
+
+  game->m_saveName = "first";
+  ASSERT_TRUE(game->LoadGame(0, 0));
+  game->m_nFrameCounter = 5000;  // played on before the second save
+  game->m_saveName = "second";
+  ASSERT_EQ(game->SaveGame(1, 0, 1, 0), 1);
+
+  const std::optional<Bytes> first = ReadFile(home / "save" / "first" / "VORTAN.gam");
+  const std::optional<Bytes> second = ReadFile(home / "save" / "second" / "VORTAN.gam");
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->size(), second->size());
+  CGameFileHeader h1, h2;
+  ASSERT_TRUE(h1.Read(*first));
+  ASSERT_TRUE(h2.Read(*second));
+  EXPECT_EQ(h1.m_playTime, 1000u);
+  EXPECT_EQ(h2.m_playTime, 5000u);
+  EXPECT_EQ(h2.m_gameTime, 77u);
+  h2.m_playTime = h1.m_playTime;
+  Bytes same = *second;
+  h2.Write(same.data());
+  EXPECT_TRUE(same == *first);
+  game->DestroyGameWorld();
+}
+
+// The load screen's import mode is asked only in a session: there the
+// expansion's step runs with the expansion's tables and areas off, and both
+// come back as the save had them; elsewhere the step keeps the game.
+TEST_F(LoadGameTest, ASessionImportRunsTheExpansionStepAndKeepsTheSavesTablesAndAreas) {
+  const int32_t mode = EngineMode();
+  SetEngineMode(2);
+  {
+    AreaBuilder b;
+    CGameSprite* c = b.Creature(100, 100);
+    ASSERT_TRUE(game->AddCharacterToParty(c->m_id, -1));
+    CGameVariable v;
+    v.SetName("KEPT");
+    v.m_intValue = 9;
+    game->m_variables.SetVariable(v);
+    game->m_bExpansion = 1;
+    game->m_bExpansionTables = game->m_bExpansionAreas = 1;
+    ASSERT_NO_FATAL_FAILURE(SaveShowing(*game, b, "exp"));
+    for (int i = 0; i < CMerGame::kPartySlots; ++i) game->m_characterSlots[i] = game->m_portraitOrder[i] = -1;
+    game->m_nPartySize = 0;
+    game->m_selectionGroup.RemoveAll();
+    game->m_bGameLoaded = 0;
+  }
+  // A session loads from the session's own save folders.
+  fs::create_directories(home / "mpsave");
+  fs::copy(home / "save" / "exp", home / "mpsave" / "exp", fs::copy_options::recursive);
+  struct Case {
+    int role;
+    bool importing;
+    bool kept;
+  };
+  for (const Case& k : {Case{1, true, false}, Case{1, false, true}, Case{0, true, true}}) {
+    TestServices services;
+    services.SetRole(k.role);
+    services.screens.importing = k.importing;
+    game->m_bExpansion = 1;
+    game->m_saveName = "exp";
+    ASSERT_TRUE(game->LoadGame(0, 0)) << k.role << k.importing;
+    EXPECT_NE(game->m_bExpansionTables, 0u) << k.role << k.importing;
+    EXPECT_NE(game->m_bExpansionAreas, 0u) << k.role << k.importing;
+    EXPECT_EQ(game->m_variables.FindVariable("KEPT") != nullptr, k.kept) << k.role << k.importing;
+    game->DestroyGameWorld();
+  }
+  SetEngineMode(mode);
 }
 
 }  // namespace vortan::testing

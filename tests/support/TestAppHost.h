@@ -112,6 +112,11 @@ class TestAppHost : public AppHost {
   bool HasAddOn(const char* name) override { return name != nullptr && addOns.count(name) != 0; }
   bool IsAddOnEnabled(const char* name) override { return HasAddOn(name) && addOns.at(name); }
   std::map<std::string, bool> addOns;
+  void MarkMovieWatched(const char* movie) override { watched.emplace_back(movie ? movie : ""); }
+  std::vector<std::string> WatchedMovies() override { return watched; }
+  void SetMoviePlaying(bool on) override { moviePlaying = on; }
+  std::vector<std::string> watched;
+  bool moviePlaying = false;
 
  private:
   AppHost* previous_;

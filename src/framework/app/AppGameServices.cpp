@@ -123,8 +123,12 @@ class AppChapterScreens final : public IChapterScreens {
   void ShowTextScreen(const char* text, bool allPlayers) override {
     CScreenChapter* screen = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pChapter : nullptr;
     if (screen == nullptr) return;
+    if (allPlayers) {
+      screen->ShowTextScreenInGame(text);
+      return;
+    }
     screen->StartTextScreen(text);
-    if (!allPlayers) g_pKestra->SelectEngine(screen);
+    g_pKestra->SelectEngine(screen);
   }
 };
 

@@ -8,6 +8,7 @@
 #include "framework/app/Options.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/CString.h"
+#include "framework/core/Containers.h"
 #include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
@@ -172,6 +173,20 @@ class ApplicationHostImpl final : public AppHost {
   }
   void SetDisplaySubtitles(bool on) override {
     if (g_pKestra != nullptr) g_pKestra->m_nDisplaySubtitles = on ? 1 : 0;
+  }
+  void MarkMovieWatched(const char* movie) override {
+    if (g_pVortanKestra != nullptr) g_pVortanKestra->MarkMovieWatched(movie);
+  }
+  std::vector<std::string> WatchedMovies() override {
+    std::vector<std::string> names;
+    if (g_pVortanKestra == nullptr) return names;
+    CStringList* list = g_pVortanKestra->GetWatchedMovieList();
+    for (POSITION at = list->GetHeadPosition(); at != nullptr;) names.emplace_back(list->GetNext(at).GetString());
+    delete list;
+    return names;
+  }
+  void SetMoviePlaying(bool on) override {
+    if (g_pKestra != nullptr) g_pKestra->m_bMoviePlaying = on;
   }
   bool HasAddOn(const char* name) override { return g_pVortanKestra != nullptr && g_pVortanKestra->HasDLC(name); }
   bool IsAddOnEnabled(const char* contentName) override {

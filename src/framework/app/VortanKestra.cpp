@@ -796,6 +796,7 @@ void CVortanKestra::ApplicationStartup() {
   links.save = m_pSave;
   links.connection = m_pConnection;
   links.chapter = m_pChapter;
+  links.movies = m_pMovies;
   vortan::SetScreenBaseLinks(links);
   vortan::InstallAppGameServices();
   SetLobbyBackendFactory([]() -> std::unique_ptr<CTransportBackend> { return std::make_unique<CLobbyBackend>(); });

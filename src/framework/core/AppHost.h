@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/core/Geometry.h"
 
@@ -133,6 +134,16 @@ class AppHost {
   virtual void SaveOptions() {}
   // The application's subtitles flag.
   virtual void SetDisplaySubtitles(bool /*on*/) {}
+
+  // ---- movies ----
+  // Records a movie as watched (under its name in the options' "MOVIES").
+  virtual void MarkMovieWatched(const char* /*movie*/) {}
+  // The movies recorded as watched that still exist; none without an
+  // application.
+  virtual std::vector<std::string> WatchedMovies() { return {}; }
+  // The framework's movie flag: while it is set the frame step neither
+  // begins nor presents frames, since the movie player presents its own.
+  virtual void SetMoviePlaying(bool /*on*/) {}
 
   // ---- add-ons ----
   // Whether the add-on of that content name is installed, and whether it is

@@ -175,8 +175,13 @@ TEST_F(AppStartupTest, TheWorldsServicesAreTheApplicationsWhileItStands) {
     hooks.SwitchToWorldScreen();
     EXPECT_EQ(app.m_pActiveEngine, app.m_pWorld);
     EXPECT_FALSE(hooks.MoviePlayerActive());
+    // Without a movie the player hands back at once; with the player
+    // shown, the hook says so.
     app.SelectEngine(app.m_pProjector);
+    EXPECT_EQ(app.m_pActiveEngine, app.m_pWorld);
+    app.m_pActiveEngine = app.m_pProjector;
     EXPECT_TRUE(hooks.MoviePlayerActive());
+    app.m_pActiveEngine = app.m_pWorld;
 
     app.m_pCreateChar->m_nSpriteId = 77;
     EXPECT_EQ(hooks.CreateCharSpriteId(), 77);

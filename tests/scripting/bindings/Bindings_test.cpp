@@ -21,6 +21,7 @@
 #include "scripting/console/LuaConsole.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
+#include "support/LogCapture.h"
 
 namespace vortan::testing {
 namespace {
@@ -245,9 +246,13 @@ TEST_F(BindingTest, ApplicationAndScreenMethods) {
   EXPECT_EQ(Error("worldScreen:OnRestButtonClick()"), "");
   EXPECT_EQ(Error("CVortanEngine.OnRestButtonClick(nil)"), "invalid 'self' in function 'OnRestButtonClick'");
 
-  Run("projector:PlayMovie('intro_long_name')");
-  ASSERT_EQ(app->m_pProjector->m_playedMovies.size(), 1u);
-  EXPECT_EQ(app->m_pProjector->m_playedMovies[0], "INTRO_LO");
+  {
+    // No such movie here: the player looks for the resource name and stays away.
+    LogCapture log;
+    Run("projector:PlayMovie('intro_long_name')");
+    EXPECT_TRUE(log.Has("movie INTRO_LO not found"));
+    EXPECT_NE(app->m_pActiveEngine, static_cast<CVortanEngine*>(app->m_pProjector));
+  }
 }
 
 TEST_F(BindingTest, GameObjectGettersAndTheOverloadFallBack) {

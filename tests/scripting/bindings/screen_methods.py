@@ -7,7 +7,8 @@ Each row: class, Lua name, argument kinds after self ('n' number, 's' string,
 class of an object), the call the stand-in behind it keeps when the test
 passes 7.9 for a number, true for a boolean and "ab" for a string ("" the
 same name with the converted arguments, "-" none: the binding reads or
-computes the answer itself), and whether the method is static.
+computes the answer itself, or the screen behind it is a real one that
+keeps no calls), and whether the method is static.
 
 Run with an output path it writes the rows as a C++ table for the
 generated binding test.
@@ -46,11 +47,11 @@ METHODS = [
     # CMerToolTip
     ('CMerToolTip', 'FormatTooltipPrefix', 'snn', 's', '-', True),
     # CScreenChapter
-    ('CScreenChapter', 'IsDoneButtonClickable', '', 'b', ''),
-    ('CScreenChapter', 'OnDoneButtonClick', '', '-', ''),
+    ('CScreenChapter', 'IsDoneButtonClickable', '', 'b', '-'),
+    ('CScreenChapter', 'OnDoneButtonClick', '', '-', '-'),
     ('CScreenChapter', 'IsReplayButtonClickable', '', 'b', '-'),
-    ('CScreenChapter', 'OnReplayButtonClick', '', '-', ''),
-    ('CScreenChapter', 'StartTextScreen', 's', '-', ''),
+    ('CScreenChapter', 'OnReplayButtonClick', '', '-', '-'),
+    ('CScreenChapter', 'StartTextScreen', 's', '-', '-'),
     # CScreenCharacter
     ('CScreenCharacter', 'OnCustomizeButtonClick', '', '-', ''),
     ('CScreenCharacter', 'OnExportButtonClick', '', '-', ''),
@@ -340,11 +341,11 @@ METHODS = [
     ('CScreenMultiPlayer', 'ModifyCharacters', '', '-', ''),
     ('CScreenMultiPlayer', 'GetEngineState', '', 'n', '-'),
     # CScreenMovies
-    ('CScreenMovies', 'OnMovieItemSelect', 's', '-', ''),
-    ('CScreenMovies', 'IsPlayButtonClickable', '', 'b', ''),
-    ('CScreenMovies', 'OnPlayButtonClick', '', '-', ''),
-    ('CScreenMovies', 'OnCreditsButtonClick', '', '-', ''),
-    ('CScreenMovies', 'OnDoneButtonClick', '', '-', ''),
+    ('CScreenMovies', 'OnMovieItemSelect', 's', '-', '-'),
+    ('CScreenMovies', 'IsPlayButtonClickable', '', 'b', '-'),
+    ('CScreenMovies', 'OnPlayButtonClick', '', '-', '-'),
+    ('CScreenMovies', 'OnCreditsButtonClick', '', '-', '-'),
+    ('CScreenMovies', 'OnDoneButtonClick', '', '-', '-'),
 ]
 
 

@@ -419,10 +419,10 @@ TEST_F(MenuLayerTest, PaperDollLayersFromCellsInTwoHalvesAndFromPltBitmapsMadeOn
 }
 
 // A movie the script API attached: its subtitle area (screen coordinates)
-// is filled and the movie screen's subtitle callback runs once per entry of
-// "movies" with the lower-cased name. This movie has no stream: it shows no
+// is filled and the movie screen draws the entries of "movies" for the
+// lower-cased name, once per frame. This movie has no stream: it shows no
 // frame and counts none ready.
-TEST_F(MenuLayerTest, MovieSubtitlesFillTheirAreaAndRunThePlayersCallbackPerEntry) {
+TEST_F(MenuLayerTest, MovieSubtitlesFillTheirAreaAndThePlayerDrawsTheMoviesEntries) {
   CWbmResource movie;
   movie.m_name = "INTRO";
   UiItem item;
@@ -435,15 +435,13 @@ TEST_F(MenuLayerTest, MovieSubtitlesFillTheirAreaAndRunThePlayersCallbackPerEntr
   item.subtitleWidth = 300;
   item.subtitleHeight = 40;
   item.subtitleBackground = 0x80112233u;
-  Run("movies = { 'a', 'b' }");
+  Run("movies = { 'a', { 'intro', 0, 4, 7, 1, 2 }, { 'other', 0, 4, 8, 0, 0 }, { 'intro', 1, 4, 9, 0, 0 } }");
   {
     CVortanKestra app(0, nullptr);
     app.m_pProjector = new CVortanProjector;
     DrawMenuItem(&item, CPoint(20, 30), CRect(20, 30, 100, 50), 255, nullptr);
-    EXPECT_EQ(app.m_pProjector->m_nSubtitleDraws, 2u);
-    EXPECT_EQ(app.m_pProjector->m_lastSubtitleName, "intro");
-    EXPECT_EQ(app.m_pProjector->m_lastSubtitleFrames, 0);
-    EXPECT_EQ(app.m_pProjector->m_lastSubtitleRect, CRect(10, 600, 310, 640));
+    const std::vector<MovieSubtitle> drawn{{7, 1, 2}};
+    EXPECT_EQ(app.m_pProjector->m_lastSubtitles, drawn);
   }
   const std::vector<Quad> q = Quads();
   ASSERT_EQ(q.size(), 1u);

@@ -258,11 +258,16 @@ bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGame
   if (m_world.RefusesDialog(playerCharacter, other, byOther, alternate)) return false;
   m_world.SetDialogPauseRule(other, alternate, name);
   m_world.SetDialogTokens(playerCharacter);
+  m_world.RecordDialogView();
   // The dialog engine loads and opens the conversation; the screen's panel
   // state follows its answer.
   if (!IWorldMessages::StartDialog(playerCharacter, other, byOther, alternate, name, sessionArg, talkerValue))
     return false;
   m_world.m_dialogParticipants.clear();
+  m_world.m_bDialogStepped = 0;
+  m_world.m_nChosenReply = -1;
+  // In a session the machine of the party member's player controls it.
+  m_world.m_bInControlOfDialog = playerCharacter == nullptr || playerCharacter->IsControlledHere() ? 1 : 0;
   m_world.AdjustDialogHeight();
   return true;
 }
@@ -272,6 +277,7 @@ void CScreenWorld::MessagesSide::EndDialog(int32_t a, int32_t b) {
   if (m_world.m_bDialogOpen == 0) return;
   m_world.m_bDialogOpen = 0;
   m_world.NoteDialogEnded();
+  m_world.ReturnToDialogView();
   m_world.CloseDialogPanel();
 }
 

@@ -2,6 +2,10 @@
 #include <lua.hpp>
 
 #include "ai/DialogSession.h"
+#include "area/GameArea.h"
+#include "area/ViewportSeam.h"
+#include "game/GameServices.h"
+#include "rules/tables/CGameRules.h"
 #include "creature/GameSprite.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Options.h"
@@ -69,7 +73,70 @@ void CScreenWorld::SetDialogTokens(CGameSprite* pc) {
     const uint32_t time = game->m_worldTimer.m_gameTime;
     talk->m_tokens.SetAt("DAYNIGHT", GetStrrefText(vortan::world::DayNightStrref(time)).GetString());
     talk->m_tokens.SetAt("DAYNIGHTALL", GetStrrefText(vortan::world::DayNightAllStrref(time)).GetString());
+    if (pc == nullptr) return;
+    // The campaign's tokens of the speaker's statistics: a row applies while
+    // its column 1 reads 0; its comparison is equality, or the value below
+    // the statistic.
+    const C2DATable& tokens = game->m_rules.Table(RuleTable::TOKENTXT);
+    for (int16_t row = 0; row < tokens.m_nSizeY; ++row) {
+      auto cell = [&](int16_t x) -> const CString& { return tokens.GetAt(CPoint(x, row)); };
+      if (vortan::RuleInt(cell(1)) != 0) continue;
+      const int32_t stat = pc->m_derivedStats.GetStat(vortan::RuleInt(cell(2)));
+      const int32_t value = vortan::RuleInt(cell(3));
+      const bool holds = vortan::RuleInt(cell(4)) == 0 ? stat == value : value < stat;
+      talk->m_tokens.SetAt(cell(0).GetString(), (holds ? cell(5) : cell(6)).GetString());
+    }
   }
+}
+
+void CScreenWorld::OnDialogReplyClick(int32_t reply) {
+  Record("OnDialogReplyClick", reply);
+  m_nChosenReply = reply;
+  if (m_bInControlOfDialog == 0) return;
+  if (CDialogSession* session = vortan::RunningDialogSession()) session->ChooseReply(reply);
+}
+
+void CScreenWorld::StepDialog() {
+  Record("StepDialog");
+  if (vortan::SessionActive(vortan::CurrentGameServices()) && m_bInControlOfDialog == 0) return;
+  m_bDialogStepped = 1;
+  CDialogSession* session = vortan::RunningDialogSession();
+  if (session == nullptr) return;
+  // A state without replies to choose waits for Continue: its link (or the
+  // leave choice when it offers nothing) carries the dialog on.
+  const bool awaitsContinue = session->m_nLinkIndex != -1;
+  if (awaitsContinue && GetOptionInt("Game Options", "Confirm Dialog", 0) == 0) {
+    session->ChooseReply(session->m_nLinkIndex);
+  } else {
+    session->ChooseReply(m_nChosenReply);
+  }
+}
+
+void CScreenWorld::RecordDialogView() {
+  m_dialogViewArea = CResRef();
+  m_nDialogViewX = m_nDialogViewY = 0;
+  CMerGame* game = vortan::GetGame();
+  CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
+  if (area == nullptr) return;
+  m_dialogViewArea = area->m_resRef;
+  if (area->m_pViewport != nullptr) {
+    int32_t x = 0, y = 0;
+    area->m_pViewport->GetViewPosition(x, y);
+    const CRect r = area->m_pViewport->GetViewportRect();
+    m_nDialogViewX = x - r.left;
+    m_nDialogViewY = y - r.top;
+  }
+}
+
+void CScreenWorld::ReturnToDialogView() {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr || !m_dialogViewArea.IsValid()) return;
+  for (CGameArea* area : game->m_gameAreas)
+    if (area != nullptr && area->m_resRef == m_dialogViewArea) {
+      game->SwitchVisibleAreaTo(*area);
+      break;
+    }
+  m_dialogViewArea = CResRef();
 }
 
 bool CScreenWorld::RefusesDialog(CGameSprite* pc, CGameSprite* other, uint8_t byOther, uint8_t alternate) {

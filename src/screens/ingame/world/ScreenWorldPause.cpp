@@ -201,7 +201,14 @@ bool CScreenWorld::OnPauseRequestPacket(int32_t senderPlayerId, const uint8_t* p
   return true;
 }
 
-void CScreenWorld::StartSave(bool listenToJoin) {
+void CScreenWorld::StartSave(bool listenToJoin) { HoldWorld(listenToJoin, kStrSavePaused); }
+
+void CScreenWorld::HoldForTextScreen(uint32_t notice) {
+  const CMerGame* game = vortan::GetGame();
+  HoldWorld(game != nullptr && game->m_sessionSettings.GetListenToJoin(), notice);
+}
+
+void CScreenWorld::HoldWorld(bool listenToJoin, uint32_t notice) {
   const vortan::GameServices s = vortan::CurrentGameServices();
   m_nSavedListenToJoin = listenToJoin ? 1 : 0;
   if (CMerGame* game = vortan::GetGame()) game->m_sessionSettings.SetListenToJoin(false, false);
@@ -210,7 +217,7 @@ void CScreenWorld::StartSave(bool listenToJoin) {
   if (m_bPaused) return;
   if (CMerGame* game = vortan::GetGame()) {
     CNetMessageQueue* q = game->m_pPartyMessageQueue != nullptr ? game->m_pPartyMessageQueue : s.queue;
-    if (q != nullptr) q->Add(std::make_unique<CNetMessageDisplayTextRef>(kNone, kStrSavePaused, 0xFF, 0xFF, -1, -1));
+    if (q != nullptr) q->Add(std::make_unique<CNetMessageDisplayTextRef>(kNone, notice, 0xFF, 0xFF, -1, -1));
   }
   TogglePauseGame(0, HeldPauseBroadcast(s), vortan::LocalPlayerId(s), 1, 0);
 }

@@ -225,7 +225,8 @@ TEST(ScreenStart, TheEndCreditsAndSplashRequestsLeaveOnTheNextTick) {
   FrontDoor f;
   f.start.RequestEndCredits();
   f.start.UpdateLogic();
-  EXPECT_EQ(f.chapter.m_calls, Strings{"StartTextScreen(25ecred)"});
+  EXPECT_EQ(f.chapter.m_nKind, 3);
+  EXPECT_EQ(f.chapter.m_resTextScreen, CResRef("25ECRED"));
   EXPECT_EQ(f.host.selected.front(), &f.chapter);
   EXPECT_EQ(f.start.m_bEndCreditsRequest, 0);
   f.host.active = &f.start;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
@@ -27,6 +29,16 @@ class FrontDoorOptions {
                             "Last Save Other"})
       RemoveOption("Game Options", key);
   }
+};
+
+// The movie player as the start screen's tests see it: the movies it is
+// asked for, as resource names.
+class RecordingProjector : public CVortanProjector {
+ public:
+  void PlayMovie(const char* movie) override { m_playedMovies.push_back(CResRef(movie).ToString().GetString()); }
+  void QueueMovie(const char* movie) override { m_queuedMovies.push_back(CResRef(movie).ToString().GetString()); }
+  std::vector<std::string> m_playedMovies;
+  std::vector<std::string> m_queuedMovies;
 };
 
 struct FrontDoor {
@@ -63,7 +75,7 @@ struct FrontDoor {
   SwitchingHost host;
   RecordingMenus menus;
   CGameCursor cursor;
-  CVortanProjector projector;
+  RecordingProjector projector;
   CScreenCreateChar createChar;
   CScreenCreateParty createParty;
   CScreenLoad load;
