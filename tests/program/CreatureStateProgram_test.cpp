@@ -1,0 +1,131 @@
+// Whole program: the party's rest runs each member's rest action (fatigue gone, spells and rechargeable charges back); a member's song reaches the whole party.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "ScriptedRun.h"
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace vortan::testing {
+namespace {
+
+// Member 0 is tired, its two first-level spells spent and its recharging
+// wand down to one charge; member 1 carries the demo wand, which rest does
+// not recharge.
+constexpr char kScript[] = R"(
+local n = 0
+function tick_cucumber()
+  n = n + 1
+  if n == 1 then
+    print("new game " .. tostring(TestHook_NewGame()))
+    TestHook_ShowArea("AR0100", 0, 0)
+    TestHook_StartWorldTimer()
+  end
+  if n == 3 then
+    TestHook_TireMember(0, 12, 2, "DEMORCH")
+    TestHook_TireMember(1, 7, 0, "DEMOWND")
+  end
+  if n == 5 then
+    print("tired")
+    TestHook_LogRestState(0)
+    TestHook_LogRestState(1)
+    TestHook_RestParty(1)
+  end
+  if n == 20 then
+    print("rested")
+    TestHook_LogRestState(0)
+    TestHook_LogRestState(1)
+  end
+  if n == 21 then print("ran") TestHook_Quit() end
+end
+)";
+
+// The "Rest state" line of member `index` after `mark`.
+std::string RestStateAfter(const std::string& log, const std::string& mark, int index) {
+  const size_t from = log.find(mark);
+  if (from == std::string::npos) return "";
+  const std::string key = "Rest state " + std::to_string(index) + ": ";
+  const size_t at = log.find(key, from);
+  if (at == std::string::npos) return "";
+  return log.substr(at + key.size(), log.find('\n', at) - at - key.size());
+}
+
+TEST(CreatureStateProgram, ThePartysRestRunsEachMembersRestAction) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  const std::string scripts = work.str() + "/script";
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << kScript;
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(DemoRunOptions(demo, home.str(), scripts)));
+  ASSERT_TRUE(run.Wait(120000)) << run.log();
+  const std::string log = run.log();
+  ASSERT_NE(log.find("LPRINT: ran"), std::string::npos) << log;
+  EXPECT_EQ(RestStateAfter(log, "LPRINT: tired", 0), "fatigue 12, spells 0 of 2, charges 1") << log;
+  EXPECT_EQ(RestStateAfter(log, "LPRINT: tired", 1), "fatigue 7, spells 0 of 0, charges 1") << log;
+  EXPECT_NE(log.find("Rest: done"), std::string::npos) << log;
+  EXPECT_EQ(RestStateAfter(log, "LPRINT: rested", 0), "fatigue 0, spells 2 of 2, charges 5") << log;
+  EXPECT_EQ(RestStateAfter(log, "LPRINT: rested", 1), "fatigue 0, spells 0 of 0, charges 1") << log;
+}
+
+// Six members; the first sings. The built-in song (no BARDSONG in this
+// installation) hands its four effects to every member on each of the
+// singer's modal turns, one update in a hundred of its own clock.
+// Each frame steps the area (its members update every second frame).
+constexpr char kSongScript[] = R"(
+local n = 0
+function tick_cucumber()
+  n = n + 1
+  if n == 1 then
+    TestHook_BuildPartyArea(640, 480, 6)
+    TestHook_StartWorldTimer()
+    TestHook_LogHandOuts(true)
+    TestHook_SetModalState(0, 1)
+  end
+  -- The built area is none of the game's loaded ones: the script steps it.
+  if n > 1 then TestHook_UpdateShownArea() end
+  if n % 100 == 0 then TestHook_LogModalState(0) end
+  if n == 460 then
+    TestHook_LogHandOuts(false)
+    print("sung")
+    TestHook_Quit()
+  end
+end
+)";
+
+TEST(CreatureStateProgram, ASongReachesAllSixMembersOnEachOfTheSingersTurns) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir install, home;
+  ProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(StartScriptedRun(run, install, home, "Song", kSongScript));
+  ASSERT_TRUE(run.Wait(120000)) << run.log();
+  const std::string log = run.log();
+  ASSERT_NE(log.find("LPRINT: sung"), std::string::npos) << log;
+  // Opcode 142 (the song's icon) by target.
+  std::map<int, int> icons;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("Effect handed out: opcode 142 ");
+    if (at == std::string::npos) continue;
+    const size_t to = line.rfind(" to ");
+    if (to != std::string::npos) ++icons[std::stoi(line.substr(to + 4))];
+  }
+  ASSERT_EQ(icons.size(), 6u) << log;
+  // Two turns of the singer's clock fit in the run; every member got the
+  // song from each.
+  for (const auto& [id, count] : icons) EXPECT_GE(count, 2) << "member " << id << "\n" << log;
+}
+
+}  // namespace
+}  // namespace vortan::testing
