@@ -1,4 +1,4 @@
-// Automation-only calls that rest the party, wound or tire a member, set its modal state, log its hit points and rest state, and export a party member.
+// Automation-only calls of a member's state: rest the party, wound, tire or train a member, set and log its modal state, step its stealth, walk it, log its hit points and rest state, export it.
 #include "game/RestTestHooks.h"
 
 #include <lua.hpp>
@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "creature/GameSprite.h"
+#include "ai/CScript.h"
 #include "framework/core/Log.h"
+#include "framework/core/Random.h"
 #include "framework/resources/ResourceSources.h"
 #include "game/MerGame.h"
 #include "rules/records/CItemInstance.h"
@@ -124,14 +126,60 @@ int SetModalState(lua_State* L) {
 }
 
 // "Modal state I: M, clock C, state S, updates U": what the modal step of
-// member `index` goes by.
+// member `index` goes by; answers M and S.
 int LogModalState(lua_State* L) {
   const auto index = int32_t(luaL_checkinteger(L, 1));
   CGameSprite* c = PartyMember(index);
-  if (c == nullptr) return 0;
+  if (c == nullptr) return 0;  // nothing answered: nil
   vortan::LogInfo("Modal state %d: %d, clock %u, state 0x%X, updates %u", index, c->m_nModalState, c->m_nUpdateCount2,
                   c->GetLiveStats().m_nState, c->m_nUpdateCount);
+  lua_pushinteger(L, c->m_nModalState);
+  lua_pushinteger(L, lua_Integer(c->GetLiveStats().m_nState));
+  return 2;
+}
+
+// Member `index` gets move silently `silent` and hide in shadows `hide`
+// (creature file bytes 0x68 and 0x45); the next refresh takes them in.
+int SetStealthSkills(lua_State* L) {
+  CGameSprite* c = PartyMember(int32_t(luaL_checkinteger(L, 1)));
+  if (c == nullptr) return 0;
+  c->m_baseStats.SetU8(0x68, uint8_t(luaL_checkinteger(L, 2)));
+  c->m_baseStats.SetU8(0x45, uint8_t(luaL_checkinteger(L, 3)));
+  c->m_bRefreshRequested = 1;
   return 0;
+}
+
+// Member `index` is ordered to walk to (x, y): a move-to-point action,
+// which keeps its modal state.
+int WalkMember(lua_State* L) {
+  CGameSprite* c = PartyMember(int32_t(luaL_checkinteger(L, 1)));
+  if (c == nullptr) return 0;
+  const CPoint to{int32_t(luaL_checkinteger(L, 2)), int32_t(luaL_checkinteger(L, 3))};
+  c->AppendAction(CScriptAction(23, to, 0, 0));
+  return 0;
+}
+
+// `steps` stealth checks of member `index` from seed `seed`, each from the
+// stealth state at the check's turn; logs "Stealth I: H of N hidden,
+// chance C, light L". The member is left in whatever state the last check
+// gave it.
+int StealthSteps(lua_State* L) {
+  const auto index = int32_t(luaL_checkinteger(L, 1));
+  const auto steps = int32_t(luaL_checkinteger(L, 2));
+  CGameSprite* c = PartyMember(index);
+  if (c == nullptr) return 0;
+  vortan::SeedRand15(uint32_t(luaL_checkinteger(L, 3)));
+  int32_t hidden = 0;
+  for (int32_t i = 0; i < steps; ++i) {
+    c->m_nModalState = 3;
+    c->m_nHidingTimer = 0;
+    c->CheckStealth();
+    hidden += c->m_nModalState == 3;
+  }
+  vortan::LogInfo("Stealth %d: %d of %d hidden, chance %d, light %d", index, hidden, steps, c->HidingChance(),
+                  int(c->GetLightLevel()));
+  lua_pushinteger(L, hidden);
+  return 1;
 }
 
 }  // namespace
@@ -147,6 +195,9 @@ void RegisterRestTestHooks(lua_State* L) {
   lua_register(L, "TestHook_LogRestState", LogRestState);
   lua_register(L, "TestHook_SetModalState", SetModalState);
   lua_register(L, "TestHook_LogModalState", LogModalState);
+  lua_register(L, "TestHook_SetStealthSkills", SetStealthSkills);
+  lua_register(L, "TestHook_WalkMember", WalkMember);
+  lua_register(L, "TestHook_StealthSteps", StealthSteps);
 }
 
 }  // namespace vortan
