@@ -430,6 +430,15 @@ class CGameArea {
   CPtrList m_visionReveals{10};          // 49: owned 32-byte records
   CObjectIdList m_containersToSend{10};  // 50
   int32_t m_counters[7] = {};            // 51
+  // The creatures' enemy surplus rule counts in the first four: D is
+  // counter A of this frame (an enemy left alone), A and B are its two
+  // earlier frames, C the per-frame count (an enemy the rule slowed). The
+  // frame shift of the update resets C and D, so A and B hold what the
+  // enemies of each frame parity counted at their last update.
+  int32_t& EnemyTallyA() { return m_counters[1]; }
+  int32_t& EnemyTallyB() { return m_counters[2]; }
+  int32_t& EnemyTallyC() { return m_counters[3]; }
+  int32_t& EnemyTallyD() { return m_counters[0]; }
   CIniFile m_spawnIni;                   // 52
   CResRef m_spawnIniName;
   CAreaSpawnSet* m_pSpawnSet = nullptr;  // 53

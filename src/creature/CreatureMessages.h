@@ -176,3 +176,4 @@ class CNetMessageSetSpriteVisualFlag : public CGameMessage<67, 2, CCreatureMessa
   uint8_t m_on = 0;
 };
 using CNetMessageSpriteOverlay = CNetMessageSetSpriteVisualFlag;
+using CNetMessageSetSpriteFlag = CNetMessageSetSpriteVisualFlag;

@@ -1233,6 +1233,16 @@ class CGameSprite : public CScriptedObject {
   int32_t m_bSummoned = 0;
   int32_t m_nSummonerId = -1;
   uint8_t m_bShimmer = 0;
+  // Two marks that effects set on a creature and that the control link of
+  // the creature bound to it reads (statistic 139 of the binder): while the
+  // shimmer mark is set and the shimmer shows, the link's kind 1 posts no
+  // shimmer again; while the hold mark is set, the link's kind 2 gives way
+  // (the binder stops) instead of holding this creature.
+  int32_t m_bLinkShimmerMark = 0;
+  int32_t m_bLinkHoldMark = 0;
+  // Set while the creature must keep its drawing layer: the sleeping pose
+  // does not stand an awake creature up from the lying layer.
+  int32_t m_bPoseLock = 0;
 
   // --- Members (facing and sequence).
   int16_t m_nTurnStep = 1;

@@ -149,6 +149,7 @@ class CNetMessageHandler {
   // client by a give-control order ('O' 's'), kept open until the client's
   // take-control request ('O' 'c') answers it.
   virtual bool GiveObjectControl(int32_t player, int32_t objectId);
+  bool SendControlChange(int32_t player, int32_t objectId) { return GiveObjectControl(player, objectId); }
   // This machine's player becomes the object's owner: the host rebinds at
   // once, a client asks the host.
   bool TakeObjectControl(int32_t objectId);

@@ -13,6 +13,9 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageScriptObject.h"
+#include "net/NetMessages.h"
+#include "net/session/MultiplayerSession.h"
+#include "area/GameArea.h"
 #include "area/objects/AreaFloatingText.h"
 #include "area/effects/Sparkles.h"
 #include "area/objects/GameDoor.h"
@@ -20,6 +23,7 @@
 #include "audio/SoundMixer.h"
 #include "support/ProcessSources.h"
 #include "support/ResourceFixtures.h"
+#include "support/TestAppHost.h"
 #include "game/NewGameMessages.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/GameServices.h"
@@ -994,6 +998,308 @@ TEST_F(StateTest, AVoiceLineStillPlayingIsNotStartedAgain) {
   EXPECT_EQ(c->m_voiceSound.GetResRef(), CResRef("VOICE2"));
   c->m_voiceSound.Stop();
   mixer.Shutdown();
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// A creature that keeps the effects it is given (opcode, timing, duration,
+// parameter 2) and frees them.
+class IntakeSprite : public StateSprite {
+ public:
+  void TakeEffect(CActiveEffect* effect, uint8_t, bool, bool) override {
+    taken.push_back({effect->m_opcode, effect->m_timing, effect->m_duration, effect->m_param2});
+    delete effect;
+  }
+  std::vector<std::vector<uint32_t>> taken;
+};
+
+struct SurplusTest : PartyTest {
+  SurplusTest() {
+    enemy = std::make_unique<IntakeSprite>();
+    int32_t id = -1;
+    CObjectRegistry::Add(id, enemy.get());
+    enemy->m_id = id;
+    enemy->m_liveTypeAI.m_EnemyAlly = enemy->m_fileSpec.m_EnemyAlly = 255;
+    enemy->AddToArea(w.b.area.get(), {200, 200}, 0, 0);
+    enemy->m_revealCountdown = 8;
+    area().m_nBattleCountdown = 150;
+    w.game.m_options.m_bSuperAtomicSpeedFightingAction = 2;
+  }
+  ~SurplusTest() override {
+    w.game.m_options.m_bSuperAtomicSpeedFightingAction = 0;
+    enemy->RemoveFromArea();
+    CObjectRegistry::Remove(enemy->m_id);
+  }
+  CGameArea& area() { return *w.b.area; }
+  void Tallies(int32_t a, int32_t b, int32_t c, int32_t d) {
+    area().EnemyTallyA() = a, area().EnemyTallyB() = b, area().EnemyTallyC() = c, area().EnemyTallyD() = d;
+  }
+  std::unique_ptr<IntakeSprite> enemy;
+};
+
+// B - C + A above the option's number slows the enemy (C + 1 and the two
+// effects); the same sum at the number, or any missing battle condition,
+// only counts it in D.
+TEST_F(SurplusTest, EnemiesBeyondTheOptionsNumberAreSlowedAndTheRestCounted) {
+  struct Case {
+    const char* name;
+    int32_t a, b, c, limit, battle, stat198;
+    bool slowed;
+  };
+  const Case cases[] = {
+      {"one too many", 2, 3, 2, 2, 150, 0, true},   // 3 - 2 + 2 = 3 > 2
+      {"exactly the number", 2, 2, 2, 2, 150, 0, false},
+      {"C taken away", 1, 3, 1, 2, 150, 0, true},    // 3 - 1 + 1 = 3
+      {"A counted", 0, 3, 1, 2, 150, 0, false},      // 3 - 1 + 0 = 2
+      {"option 0 only counts", 9, 9, 0, 0, 150, 0, false},
+      {"no battle", 9, 9, 0, 2, 0, 0, false},
+      {"statistic 198 exempts", 9, 9, 0, 2, 150, 1, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    enemy->taken.clear();
+    Tallies(k.a, k.b, k.c, 5);
+    w.game.m_options.m_bSuperAtomicSpeedFightingAction = k.limit;
+    area().m_nBattleCountdown = k.battle;
+    enemy->m_derivedStats.SetStat(198, k.stat198);
+    enemy->ApplyEnemySurplusRule();
+    EXPECT_EQ(area().EnemyTallyC(), k.c + (k.slowed ? 1 : 0));
+    EXPECT_EQ(area().EnemyTallyD(), k.slowed ? 5 : 6);
+    EXPECT_EQ(area().EnemyTallyA(), k.a);
+    EXPECT_EQ(area().EnemyTallyB(), k.b);
+    if (k.slowed) {
+      const std::vector<std::vector<uint32_t>> both = {{213, 0, 4, 1}, {312, 0, 6, 1}};
+      EXPECT_EQ(enemy->taken, both);
+    } else {
+      EXPECT_TRUE(enemy->taken.empty());
+    }
+  }
+}
+
+TEST_F(SurplusTest, OnlySeenLivingEnemiesOutsideThePartyTakePart) {
+  struct Case {
+    const char* name;
+    void (*set)(IntakeSprite&);
+  };
+  const Case cases[] = {
+      {"EA 199", [](IntakeSprite& c) { c.m_liveTypeAI.m_EnemyAlly = 199; }},
+      {"not seen", [](IntakeSprite& c) { c.m_revealCountdown = 0; }},
+      {"gender 6", [](IntakeSprite& c) { c.m_liveTypeAI.m_Gender = 6; }},
+      {"gender 9", [](IntakeSprite& c) { c.m_liveTypeAI.m_Gender = 9; }},
+      {"dead", [](IntakeSprite& c) { c.m_derivedStats.m_nState |= 0x800; }},
+      {"no area", [](IntakeSprite& c) { c.RemoveFromArea(); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Tallies(0, 9, 0, 0);
+    k.set(*enemy);
+    enemy->ApplyEnemySurplusRule();
+    EXPECT_EQ(area().EnemyTallyC() + area().EnemyTallyD(), 0);
+    EXPECT_TRUE(enemy->taken.empty());
+    enemy->m_liveTypeAI.m_EnemyAlly = 255;
+    enemy->m_liveTypeAI.m_Gender = 0;
+    enemy->m_revealCountdown = 8;
+    enemy->m_derivedStats.m_nState = 0;
+    if (enemy->m_pArea == nullptr) enemy->AddToArea(w.b.area.get(), {200, 200}, 0, 0);
+  }
+  w.game.m_characterSlots[0] = w.game.m_portraitOrder[0] = enemy->m_id;
+  w.game.m_nPartySize = 1;
+  enemy->ApplyEnemySurplusRule();
+  EXPECT_EQ(area().EnemyTallyC() + area().EnemyTallyD(), 0);
+  w.game.m_characterSlots[0] = w.game.m_portraitOrder[0] = -1;
+  w.game.m_nPartySize = 0;
+  // Gender 8 is an enemy like any other.
+  enemy->m_liveTypeAI.m_Gender = 8;
+  enemy->ApplyEnemySurplusRule();
+  EXPECT_EQ(area().EnemyTallyC(), 1);
+}
+
+TEST_F(SurplusTest, AnEveryFrameEnemyCountsOnlyOnFramesOfItsIdsParity) {
+  TestAppHost host;
+  enemy->m_updateMask = 0;
+  for (uint32_t frame : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(frame);
+    host.frameCounter = frame;
+    Tallies(0, 0, 0, 0);
+    enemy->ApplyEnemySurplusRule();
+    EXPECT_EQ(area().EnemyTallyD(), (frame & 1) == (uint32_t(enemy->m_id) & 1) ? 1 : 0);
+  }
+  // With the usual mask the area already chose the frame.
+  enemy->m_updateMask = CAreaObject::kEverySecondFrame;
+  host.frameCounter = uint32_t(enemy->m_id) + 1;
+  enemy->ApplyEnemySurplusRule();
+  EXPECT_EQ(area().EnemyTallyD(), 1);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+struct LinkTest : PartyTest {
+  LinkTest() {
+    binder = Make();
+    bound = Make();
+    binder->m_derivedStats.SetStat(138, bound->m_id);
+  }
+  // The shimmer messages posted for the bound creature (selector 2, value 1).
+  int ShimmersPosted() const {
+    int n = 0;
+    for (const auto& m : w.queue.pending)
+      if (auto* f = dynamic_cast<CNetMessageSetSpriteFlag*>(m.get()))
+        n += f->m_targetId == bound->m_id && f->m_code == 2 && f->m_on == 1;
+    return n;
+  }
+  StateSprite* binder = nullptr;
+  StateSprite* bound = nullptr;
+};
+
+// Kind 1 makes the bound creature shimmer: the message goes out unless
+// both its shimmer byte and the effects' mark are already set.
+TEST_F(LinkTest, KindOneShimmersTheBoundCreatureAndResendsUntilBothMarksHold) {
+  binder->m_derivedStats.SetStat(139, 1);
+  struct Case {
+    uint8_t shimmer;
+    int32_t mark;
+    int posted;
+  } cases[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << int(k.shimmer) << " " << k.mark);
+    w.queue.pending.clear();
+    bound->m_bShimmer = k.shimmer;
+    bound->m_bLinkShimmerMark = k.mark;
+    bound->m_derivedStats.m_nState = 0;
+    binder->UpdateControlLink();
+    EXPECT_EQ(ShimmersPosted(), k.posted);
+    EXPECT_EQ(bound->m_derivedStats.GetStat(140), 1);
+    EXPECT_EQ(bound->m_derivedStats.m_nState, 0x400000u);
+    EXPECT_EQ(bound->m_bShimmer, 1);
+  }
+}
+
+TEST_F(LinkTest, KindTwoHoldsTheBoundCreatureUnlessItsHoldMarkMakesTheBinderStop) {
+  binder->m_derivedStats.SetStat(139, 2);
+  binder->UpdateControlLink();
+  EXPECT_EQ(bound->m_derivedStats.GetStat(141), binder->m_id);
+  EXPECT_EQ(bound->m_derivedStats.GetStat(58), 1);
+  EXPECT_EQ(bound->m_derivedStats.m_nState & 0x20, 0x20u);
+  EXPECT_NE(bound->HasStateOverlay(77), 0);
+  EXPECT_EQ(binder->m_bStopRequested, 0);
+
+  StateSprite* other = Make();
+  binder->m_derivedStats.SetStat(138, other->m_id);
+  other->m_bLinkHoldMark = 1;
+  binder->UpdateControlLink();
+  EXPECT_EQ(other->m_derivedStats.GetStat(140), 2);
+  EXPECT_EQ(other->m_derivedStats.GetStat(141), binder->m_id);
+  EXPECT_EQ(other->m_derivedStats.GetStat(58), 0);
+  EXPECT_EQ(other->HasStateOverlay(77), 0);
+  EXPECT_EQ(binder->m_bStopRequested, 1);
+  EXPECT_EQ(other->m_bRefreshRequested, 1);
+  EXPECT_EQ(ShimmersPosted(), 0);
+}
+
+TEST_F(LinkTest, ADeadBinderReleasesAndAMissingLinkIsPassedOver) {
+  binder->m_derivedStats.SetStat(139, 2);
+  bound->m_derivedStats.SetStat(140, 2);
+  binder->m_derivedStats.m_nState |= 0x800;
+  binder->UpdateControlLink();
+  EXPECT_EQ(bound->m_derivedStats.GetStat(140), 0);
+  EXPECT_EQ(bound->m_derivedStats.GetStat(58), 0);
+  EXPECT_EQ(binder->m_bStopRequested, 1);
+  EXPECT_EQ(bound->m_bRefreshRequested, 1);
+  // Statistic 138 of -1, or an ID that no longer resolves, touches nothing.
+  binder->m_derivedStats.m_nState = 0;
+  binder->m_bStopRequested = 0;
+  for (int32_t id : {-1, 30000}) {
+    SCOPED_TRACE(id);
+    binder->m_derivedStats.SetStat(138, id);
+    binder->UpdateControlLink();
+    EXPECT_EQ(binder->m_bStopRequested, 0);
+  }
+}
+
+// In a session the binder goes to the player of the bound member's portrait
+// slot when another machine controls that member.
+TEST_F(LinkTest, ABinderFollowsTheControllerOfABoundMemberElsewhere) {
+  CMultiplayerSession session;
+  CNetMessageHandler handler;
+  session.m_bSessionActive = 1;
+  session.m_nLocalPlayerId = 1;
+  services.session = &session;
+  services.handler = &handler;
+  SetGameServicesForTest(&services);
+  StateSprite* member = Member();
+  binder->m_derivedStats.SetStat(138, member->m_id);
+  w.game.m_sessionSettings.SetCharacterSlotOwner(0, 7);
+  for (int32_t owner : {1, 7}) {
+    SCOPED_TRACE(owner);
+    handler.m_sent.clear();
+    member->m_remotePlayerId = owner;
+    binder->UpdateControlLink();
+    const std::vector<std::string> expected =
+        owner == 1 ? std::vector<std::string>{} : std::vector<std::string>{"give control 7 " + std::to_string(binder->m_id)};
+    EXPECT_EQ(handler.m_sent, expected);
+  }
+  w.game.m_sessionSettings.SetCharacterSlotOwner(0, 0);
+  services.session = nullptr;
+  services.handler = nullptr;
+  SetGameServicesForTest(&services);
+}
+
+// The sleeping pose follows live bit 0x1 after the state refresh.
+TEST_F(PartyTest, ASleeperLiesDownAndAnAwakeCreatureStandsUpUnlessItsPoseIsLocked) {
+  StateSprite* c = Make();
+  auto sequences = [&](uint8_t sequence) {
+    int n = 0;
+    for (const auto& m : w.queue.pending)
+      if (auto* s = dynamic_cast<CNetMessageSetSequence*>(m.get())) n += s->m_targetId == c->m_id && s->m_sequence == sequence;
+    return n;
+  };
+  const uint8_t standing = w.Occupancy(100 / 16, 100 / 12);
+  c->m_derivedStats.m_nState = 0x1;
+  c->UpdateSleepPose();
+  EXPECT_EQ(c->m_drawListKind, 1);
+  EXPECT_EQ(sequences(16), 1);
+  c->m_nSequence = 16;
+  c->UpdateSleepPose();  // already lying: no second message
+  EXPECT_EQ(sequences(16), 1);
+  EXPECT_EQ(w.Occupancy(100 / 16, 100 / 12), standing);  // a living sleeper keeps its footprint
+
+  c->m_derivedStats.m_nState = 0;
+  c->m_bPoseLock = 1;
+  c->UpdateSleepPose();
+  EXPECT_EQ(c->m_drawListKind, 1);
+  EXPECT_EQ(sequences(1), 1);
+  c->m_bPoseLock = 0;
+  c->UpdateSleepPose();
+  EXPECT_EQ(c->m_drawListKind, 0);
+  EXPECT_EQ(c->m_derivedStats.m_nState, 0u);
+  EXPECT_EQ(sequences(1), 2);
+  EXPECT_EQ(w.Occupancy(100 / 16, 100 / 12), standing);
+  c->UpdateSleepPose();  // standing already: nothing
+  EXPECT_EQ(sequences(1), 2);
+}
+
+TEST_F(PartyTest, ASleeperStaysUpWhileItsLyingCountdownRunsOrFlag249IsSet) {
+  StateSprite* c = Make();
+  c->m_derivedStats.m_nState = 0x1;
+  c->m_nDrawLayerCountdowns[1] = 1;
+  c->UpdateSleepPose();
+  EXPECT_EQ(c->m_drawListKind, 0);
+  c->m_nDrawLayerCountdowns[1] = 0;
+  c->m_derivedStats.SetFlag256(249, true);
+  c->UpdateSleepPose();
+  EXPECT_EQ(c->m_drawListKind, 0);
+  EXPECT_EQ(w.queue.pending.size(), 0u);
+  c->m_derivedStats.SetFlag256(249, false);
+  c->UpdateSleepPose();
+  EXPECT_EQ(c->m_drawListKind, 1);
 }
 
 }  // namespace
