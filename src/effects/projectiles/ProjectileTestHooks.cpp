@@ -38,6 +38,15 @@ CGameSprite* Named(CGameArea& area, const char* name) {
   return nullptr;
 }
 
+// The creature put at the point of its area at once, without stopping it.
+void StepTo(CGameSprite& c, CGameArea* area, const CPoint& to) {
+  const int32_t keep = c.m_bStopOnRemove;
+  c.m_bStopOnRemove = 0;
+  c.RemoveFromArea();
+  c.m_bStopOnRemove = keep;
+  c.AddToArea(area, to, 0, 0);
+}
+
 int FireProjectile(lua_State* L) {
   const char* sourceName = luaL_checkstring(L, 1);
   const char* targetName = luaL_checkstring(L, 2);
@@ -52,12 +61,7 @@ int FireProjectile(lua_State* L) {
   }
   if (lua_gettop(L) >= 6) {
     // The source steps to the given point first (a longer flight to watch).
-    const CPoint to(int32_t(luaL_checkinteger(L, 5)), int32_t(luaL_checkinteger(L, 6)));
-    const int32_t keep = source->m_bStopOnRemove;
-    source->m_bStopOnRemove = 0;
-    source->RemoveFromArea();
-    source->m_bStopOnRemove = keep;
-    source->AddToArea(area, to, 0, 0);
+    StepTo(*source, area, CPoint(int32_t(luaL_checkinteger(L, 5)), int32_t(luaL_checkinteger(L, 6))));
   }
   CProjectileBase* p = ProjectileFactory(type, source);
   if (resource[0] != '\0') {
@@ -98,12 +102,7 @@ int WalkNamed(lua_State* L) {
     return 1;
   }
   if (lua_gettop(L) >= 5) {
-    const CPoint from(int32_t(luaL_checkinteger(L, 4)), int32_t(luaL_checkinteger(L, 5)));
-    const int32_t keep = c->m_bStopOnRemove;
-    c->m_bStopOnRemove = 0;
-    c->RemoveFromArea();
-    c->m_bStopOnRemove = keep;
-    c->AddToArea(area, from, 0, 0);
+    StepTo(*c, area, CPoint(int32_t(luaL_checkinteger(L, 4)), int32_t(luaL_checkinteger(L, 5))));
   }
   // As a move action becoming current: the idle pose ends first.
   c->m_nIdleCounter = 0;
