@@ -288,8 +288,9 @@ int32_t CGameSprite::UpdateSubEffects(int32_t argument) {
   m_bStatsLive = 0;
   for (auto it = m_timedVisualEffects.begin(); it != m_timedVisualEffects.end();) {
     CSubObject& e = **it;
+    // A cancelled entry leaves before its update, a done one after it.
     if (!e.m_finished) e.Update(this, argument);
-    if (e.m_finished)
+    if (e.m_finished || e.m_done)
       it = m_timedVisualEffects.erase(it);
     else
       ++it;

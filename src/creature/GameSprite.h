@@ -687,9 +687,9 @@ class CGameSprite : public CScriptedObject {
   void Twitch();
   void FullRest();
   void Regroup(CMerGame* game);
-  // The effects' passing of time: kept by the effects core; nothing to
-  // count down yet.
-  virtual void PassEffectTime(uint32_t ticks) { (void)ticks; }
+  // The effects' passing of time: time away runs both sub-effect lists
+  // over the ticks at once.
+  virtual void PassEffectTime(uint32_t ticks) { UpdateSubEffects(ticks > 0x7FFFFFFFu ? 0x7FFFFFFF : int32_t(ticks)); }
   // The scripted object's floating-text ID and cut-scene control under the
   // creature's older names.
   int32_t& m_nWaitCounter = m_nFloatingTextId;

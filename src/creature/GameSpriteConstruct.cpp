@@ -70,6 +70,7 @@ CGameSprite::~CGameSprite() {
   ClearPathLists();
   CancelPathSearch();
   ClearAll(false);
+  m_deflections.RemoveAll();
   delete m_pAnimation;
   m_pAnimation = nullptr;
   // The seams keep their view of a creature by its address; a later

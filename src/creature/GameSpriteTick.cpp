@@ -243,7 +243,11 @@ void CGameSprite::Update() {
     m_bPausedNoticeDone = 0;
     // 6: countdowns.
     if (m_nEdgeMarkerCountdown > 0) --m_nEdgeMarkerCountdown;
-    if (m_nTurnedEffectsTimer <= 0) m_nTurnedEffectsTimer = 25;
+    // What the protections caught goes back every 25 ticks.
+    if (m_nTurnedEffectsTimer <= 0) {
+      m_nTurnedEffectsTimer = 25;
+      m_deflections.Resolve(*this);
+    }
     --m_nTurnedEffectsTimer;
     if (m_nActionBarTimer > 0 && --m_nActionBarTimer == 0) UpdateActionBarIfSelected(255);
     // 7: the idle voice.

@@ -1,26 +1,26 @@
-// CDeflectionList: a creature's pending turned-back and blocked effects, as the arrival test records them.
+// CDeflectionList: a creature's pending turned-back and blocked effects, grouped by projectile and sender until the creature's next pass resolves them.
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
-#include <vector>
 
 class CActiveEffect;
+class CGameSprite;
+class CProjectileBase;
 
-// What a caught effect leaves behind: its copy and how the protection that
-// caught it is to be carried out on the creature's next update (the level
-// to charge, the protection's opcode, whether it goes back to its source,
-// the message, whether the protection is consumed, whether a restoring
-// effect follows). Resolving the entries (the message, the pools, the
-// projectile home, the spell trap's restoring effect) is the deflection
-// code's; until it lands the list keeps what it is given.
+// What the creature's protections caught since its last pass. Effects of
+// one projectile type from one sender share an entry and its projectile,
+// so a spell's effects go back together and the protection is charged
+// once. Resolving shows the protection's message, charges it, launches the
+// projectile back at the sender, gives the spell trap's restoring effect,
+// and marks the creature with "spsturni" when anything went back.
 class CDeflectionList {
  public:
   struct Entry {
-    std::unique_ptr<CActiveEffect> copy;
-    int32_t level = -1;
-    uint32_t opcode = 0;
-    int32_t target = -1;
+    int32_t level = 0;    // capacity charged; -1 for a plain bounce
+    uint32_t opcode = 0;  // the protecting effects' opcode; 0 for a plain bounce
+    std::unique_ptr<CProjectileBase> projectile;  // the way back, with the effects
     uint32_t noBounce = 0;
     int32_t strref = -1;
     uint32_t noConsume = 0;
@@ -31,13 +31,16 @@ class CDeflectionList {
   CDeflectionList(const CDeflectionList&) = delete;
   CDeflectionList& operator=(const CDeflectionList&) = delete;
 
-  // Takes ownership of the copy (null: nothing is recorded).
-  void Add(CActiveEffect* copy, int32_t level, uint32_t opcode, int32_t target, uint32_t noBounce, int32_t strref,
-           uint32_t noConsume, uint32_t restore);
-  // Destroys every entry.
+  // Takes ownership of the caught effect (null: nothing happens); the
+  // creature is the protected one and becomes the effect's source.
+  void Add(CActiveEffect* effect, int32_t level, uint32_t opcode, CGameSprite& creature, uint32_t noBounce,
+           int32_t strref, uint32_t noConsume, uint32_t restore);
+  // Carries out and empties every entry.
+  void Resolve(CGameSprite& creature);
+  // Destroys every entry and its projectile.
   void RemoveAll();
-  const std::vector<Entry>& Entries() const { return m_entries; }
+  const std::list<Entry>& Entries() const { return m_entries; }
 
  private:
-  std::vector<Entry> m_entries;
+  std::list<Entry> m_entries;
 };

@@ -96,7 +96,7 @@ bool CActiveEffect::TakesHold(CGameSprite& target, uint8_t* save1, uint8_t* save
   // A caught effect leaves its copy with what the protection is to do.
   auto caught = [&](int32_t lvl, uint32_t opcode, uint32_t noBounce, int32_t strref, uint32_t noConsume,
                     uint32_t restore) {
-    target.m_deflections.Add(Copy(), lvl, opcode, target.m_id, noBounce, strref, noConsume, restore);
+    target.m_deflections.Add(Copy(), lvl, opcode, target, noBounce, strref, noConsume, restore);
     return false;
   };
 

@@ -9,6 +9,7 @@
 #include "creature/CombatMessages.h"
 #include "creature/CreatureAreaFixture.h"
 #include "effects/CActiveEffect.h"
+#include "effects/projectiles/Projectiles.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageDisplayText.h"
 #include "rules/tables/CGameRules.h"
@@ -101,17 +102,23 @@ const std::vector<Row>& Rows() {
 
 void ExpectEntry(const ArrivalWorld& w, const Row& r, const std::string& what) {
   ASSERT_EQ(w.target->m_deflections.Entries().size(), 1u) << what;
-  const CDeflectionList::Entry& e = w.target->m_deflections.Entries()[0];
+  const CDeflectionList::Entry& e = w.target->m_deflections.Entries().front();
   EXPECT_EQ(e.level, r.level) << what;
   EXPECT_EQ(e.opcode, r.opcode) << what;
   EXPECT_EQ(e.noBounce, r.noBounce) << what;
   EXPECT_EQ(e.strref, r.strref) << what;
   EXPECT_EQ(e.noConsume, r.noConsume) << what;
   EXPECT_EQ(e.restore, r.restore) << what;
-  EXPECT_EQ(e.target, w.target->m_id) << what;
-  ASSERT_NE(e.copy, nullptr) << what;
-  EXPECT_NE(e.copy.get(), &w.effect) << what;
-  EXPECT_EQ(e.copy->m_sourceRes, CResRef("SPWI101")) << what;
+  // The copy goes back to its sender in a projectile of its own type,
+  // sent by the protected creature.
+  ASSERT_NE(e.projectile, nullptr) << what;
+  EXPECT_EQ(e.projectile->m_nTargetId, w.effect.m_sourceId) << what;
+  EXPECT_EQ(e.projectile->m_nProjectileId, 7) << what;
+  ASSERT_EQ(e.projectile->m_effects.GetCount(), 1) << what;
+  const auto* copy = static_cast<const CActiveEffect*>(e.projectile->m_effects.GetHead());
+  EXPECT_NE(copy, &w.effect) << what;
+  EXPECT_EQ(copy->m_sourceRes, CResRef("SPWI101")) << what;
+  EXPECT_EQ(copy->m_sourceId, w.target->m_id) << what;
 }
 
 // Each row catches the effect with its own values; with rows k..17 all

@@ -284,7 +284,9 @@ void CParticleField::RenderClipped() {
 void CSubObjectList::CopyFrom(const CSubObjectList& other) {
   if (&other == this) return;
   m_entries.clear();
-  for (const auto& e : other.m_entries) m_entries.emplace_back(e->Clone());
+  // Kinds that are never copied answer no clone: they are left out.
+  for (const auto& e : other.m_entries)
+    if (CSubObject* copy = e->Clone()) m_entries.emplace_back(copy);
 }
 
 void CSubObjectList::UpdateAll(CGameSprite* owner, int32_t parameter) {

@@ -38,6 +38,15 @@ CGameSprite* Named(CGameArea& area, const char* name) {
   return nullptr;
 }
 
+// The creature put at the point of its area at once, without stopping it.
+void StepTo(CGameSprite& c, CGameArea* area, const CPoint& to) {
+  const int32_t keep = c.m_bStopOnRemove;
+  c.m_bStopOnRemove = 0;
+  c.RemoveFromArea();
+  c.m_bStopOnRemove = keep;
+  c.AddToArea(area, to, 0, 0);
+}
+
 int FireProjectile(lua_State* L) {
   const char* sourceName = luaL_checkstring(L, 1);
   const char* targetName = luaL_checkstring(L, 2);
@@ -52,12 +61,7 @@ int FireProjectile(lua_State* L) {
   }
   if (lua_gettop(L) >= 6) {
     // The source steps to the given point first (a longer flight to watch).
-    const CPoint to(int32_t(luaL_checkinteger(L, 5)), int32_t(luaL_checkinteger(L, 6)));
-    const int32_t keep = source->m_bStopOnRemove;
-    source->m_bStopOnRemove = 0;
-    source->RemoveFromArea();
-    source->m_bStopOnRemove = keep;
-    source->AddToArea(area, to, 0, 0);
+    StepTo(*source, area, CPoint(int32_t(luaL_checkinteger(L, 5)), int32_t(luaL_checkinteger(L, 6))));
   }
   CProjectileBase* p = ProjectileFactory(type, source);
   if (resource[0] != '\0') {
@@ -81,6 +85,32 @@ int FireProjectile(lua_State* L) {
                   unsigned(type), sourceName, source->m_pos.x, source->m_pos.y, targetName, targetId,
                   target->m_pos.x, target->m_pos.y, carried);
   lua_pushinteger(L, lua_Integer(targetId));
+  return 1;
+}
+
+// A party member walks into a trap as a player's order would move it: the
+// creature of that script name steps to (fromX, fromY) when given, then asks
+// for a path to (x, y).
+int WalkNamed(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  const CPoint goal(int32_t(luaL_checkinteger(L, 2)), int32_t(luaL_checkinteger(L, 3)));
+  CGameArea* area = ShownArea();
+  CGameSprite* c = area != nullptr ? Named(*area, name) : nullptr;
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_WalkNamed: no %s in the shown area", name);
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  if (lua_gettop(L) >= 5) {
+    StepTo(*c, area, CPoint(int32_t(luaL_checkinteger(L, 4)), int32_t(luaL_checkinteger(L, 5))));
+  }
+  // As a move action becoming current: the idle pose ends first.
+  c->m_nIdleCounter = 0;
+  if (c->m_nSequence == 6) c->SetSequence(7);
+  c->RequestPathTo(goal, false);
+  vortan::LogInfo("TestHook_WalkNamed: %s (%d) from (%d, %d) to (%d, %d)", name, c->m_id, c->m_pos.x, c->m_pos.y,
+                  goal.x, goal.y);
+  lua_pushboolean(L, 1);
   return 1;
 }
 
@@ -153,6 +183,7 @@ void RegisterProjectileTestHooks(lua_State* L) {
   if (L == nullptr) return;
   lua_register(L, "TestHook_FireProjectile", FireProjectile);
   lua_register(L, "TestHook_LogProjectiles", LogProjectiles);
+  lua_register(L, "TestHook_WalkNamed", WalkNamed);
   lua_register(L, "TestHook_CanSaveGame", CanSaveGame);
   lua_register(L, "TestHook_HoldWorldTime", HoldWorldTime);
   lua_register(L, "TestHook_FileExists", FileExists);

@@ -8,6 +8,9 @@ namespace vortan {
 // factory's projectile of the type from the creature of that script name
 // (first moved to (x, y) when given) to the other, carrying the EFF
 // resource's effect; the target's id, or nil.
+// TestHook_WalkNamed(name, x, y[, fromX, fromY]): the creature of that
+// script name (first stepped to the second point when given) asks for a
+// path to (x, y); true when there is one of that name.
 // TestHook_LogProjectiles(): one line per projectile of the shown area
 // (world and screen point). TestHook_CanSaveGame(): the game's save test,
 // its answer and the reason's text reference. TestHook_HoldWorldTime(on):
