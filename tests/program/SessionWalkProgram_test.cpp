@@ -53,6 +53,7 @@ std::string Scene(const std::string& role, const std::string& plan) {
          "  if ready < 0 then\n"
          "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
          "      ready = n once(role .. ' ready')\n"
+         "      print('traffic start ' .. TestHook_ReceivedGameBytes(57) .. ' ' .. TestHook_ReceivedGameBytes(49))\n"
          "    end\n"
          "    return\n"
          "  end\n"
@@ -76,7 +77,6 @@ std::string Scene(const std::string& role, const std::string& plan) {
          "    end\n"
          "    if n > ready + 95 and plan == 'walk' and not walking then once('host arrived') end\n"
          "  else\n"
-         "    if walking and not walked then print('traffic start ' .. TestHook_ReceivedGameBytes(57) .. ' ' .. TestHook_ReceivedGameBytes(49)) end\n"
          "    if walking then walked = true end\n"
          "    if walked and not walking and x == goalX and y == goalY and not said['copy arrived'] then\n"
          "      print('traffic end ' .. TestHook_ReceivedGameBytes(57) .. ' ' .. TestHook_ReceivedGameBytes(49))\n"
@@ -189,8 +189,9 @@ TEST(SessionWalkProgram, TheClientsCopyFollowsTheHostsWalkingMemberWithinOneCell
   }
   EXPECT_GT(walkFrames, 10u) << m.Logs();
   std::printf("%zu walking frames, the copy at most %d cells off\n", walkFrames, worst);
-  // What the walk cost the client's link: snapshot and path bytes received
-  // from its first walking frame to its arrival, a second of the walk.
+  // What the walk cost the client's link: the snapshot and path bytes it
+  // received from joining (the host's member standing) to the copy's
+  // arrival, over the seconds the copy walked.
   long long s0 = 0, p0 = 0, s1 = 0, p1 = 0;
   const std::string& clientLog = m.client().log();
   const size_t ts = clientLog.find("LPRINT: traffic start "), te = clientLog.find("LPRINT: traffic end ");
