@@ -257,15 +257,10 @@ uint16_t SetCreatureTokens(CScriptedObject&, CAreaObject* target) {
   for (const GenderedToken& t : kGendered) SetToken(*talk, t.token, TalkText(female ? t.female : t.other, text));
   // Data-driven tokens: a row is applied while its skip flag reads 0; the
   // statistic is the creature's first statistics record's.
-  const C2DATable& tokens = game->m_rules.Table(RuleTable::TOKENTXT);
-  for (int16_t row = 0; row < tokens.m_nSizeY; ++row) {
-    auto cell = [&](int16_t x) -> const CString& { return tokens.GetAt(CPoint(x, row)); };
-    if (RuleInt(cell(1)) != 0) continue;
-    const int32_t stat = c->m_derivedStats.GetStat(RuleInt(cell(2)));
-    const int32_t value = int16_t(RuleInt(cell(3)));
-    const bool holds = RuleInt(cell(4)) == 0 ? value == stat : value < stat;
-    SetToken(*talk, cell(0).GetString(), holds ? cell(5) : cell(6));
-  }
+  ApplyStatTokens(
+      game->m_rules.Table(RuleTable::TOKENTXT), false, true,
+      [&](int32_t stat) { return c->m_derivedStats.GetStat(stat); },
+      [&](const CString& token, const CString& value) { SetToken(*talk, token.GetString(), value); });
   return kDone;
 }
 

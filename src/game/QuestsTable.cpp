@@ -49,15 +49,10 @@ void CMerGame::BuildQuestsTable(int32_t id) {
 
     // Data-driven tokens: the text of column 5 when the protagonist's
     // statistic passes the row's comparison, else that of column 6.
-    const C2DATable& tokens = m_rules.Table(RuleTable::TOKENTXT);
-    for (int16_t row = 0; row < tokens.m_nSizeY; ++row) {
-      auto cell = [&](int16_t x) -> const CString& { return tokens.GetAt(CPoint(x, row)); };
-      if (vortan::RuleInt(cell(1)) == 0) continue;
-      const int32_t v = c->GetLiveStats().GetStat(vortan::RuleInt(cell(2)));
-      const int32_t against = vortan::RuleInt(cell(3));
-      const bool holds = vortan::RuleInt(cell(4)) == 0 ? against == v : against < v;
-      talk->m_tokens.SetAt(cell(0).GetString(), (holds ? cell(5) : cell(6)).GetString());
-    }
+    vortan::ApplyStatTokens(
+        m_rules.Table(RuleTable::TOKENTXT), true, false,
+        [&](int32_t stat) { return c->GetLiveStats().GetStat(stat); },
+        [&](const CString& token, const CString& value) { talk->m_tokens.SetAt(token.GetString(), value.GetString()); });
   }
 
   // The Lua side rebuilds its table from nothing; every entry is then

@@ -409,4 +409,22 @@ uint32_t RuleHex(const CString& cell);
 uint32_t RuleAnyBase(const CString& cell);
 float RuleFloat(const CString& cell);
 
+// The campaign's statistic tokens, one a row of a token table: rows whose
+// column 1 reads 0 (with `flaggedRows`, those whose column 1 does not)
+// give the token of column 0 the text of column 5 when the comparison
+// holds for the statistic numbered in column 2, else that of column 6.
+// Column 4 at 0 compares for equality, else the row's value (column 3,
+// read as 16 bits with `narrowValue`) below the statistic.
+template <class StatOf, class SetToken>
+void ApplyStatTokens(const C2DATable& tokens, bool flaggedRows, bool narrowValue, StatOf statOf, SetToken set) {
+  for (int16_t row = 0; row < tokens.m_nSizeY; ++row) {
+    auto cell = [&](int16_t x) -> const CString& { return tokens.GetAt(CPoint(x, row)); };
+    if ((RuleInt(cell(1)) != 0) != flaggedRows) continue;
+    const int32_t stat = statOf(RuleInt(cell(2)));
+    const int32_t value = narrowValue ? int16_t(RuleInt(cell(3))) : RuleInt(cell(3));
+    const bool holds = RuleInt(cell(4)) == 0 ? value == stat : value < stat;
+    set(cell(0), holds ? cell(5) : cell(6));
+  }
+}
+
 }  // namespace vortan

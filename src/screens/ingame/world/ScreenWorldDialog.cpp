@@ -77,15 +77,10 @@ void CScreenWorld::SetDialogTokens(CGameSprite* pc) {
     // The campaign's tokens of the speaker's statistics: a row applies while
     // its column 1 reads 0; its comparison is equality, or the value below
     // the statistic.
-    const C2DATable& tokens = game->m_rules.Table(RuleTable::TOKENTXT);
-    for (int16_t row = 0; row < tokens.m_nSizeY; ++row) {
-      auto cell = [&](int16_t x) -> const CString& { return tokens.GetAt(CPoint(x, row)); };
-      if (vortan::RuleInt(cell(1)) != 0) continue;
-      const int32_t stat = pc->m_derivedStats.GetStat(vortan::RuleInt(cell(2)));
-      const int32_t value = vortan::RuleInt(cell(3));
-      const bool holds = vortan::RuleInt(cell(4)) == 0 ? stat == value : value < stat;
-      talk->m_tokens.SetAt(cell(0).GetString(), (holds ? cell(5) : cell(6)).GetString());
-    }
+    vortan::ApplyStatTokens(
+        game->m_rules.Table(RuleTable::TOKENTXT), false, false,
+        [&](int32_t stat) { return pc->m_derivedStats.GetStat(stat); },
+        [&](const CString& token, const CString& value) { talk->m_tokens.SetAt(token.GetString(), value.GetString()); });
   }
 }
 
