@@ -127,7 +127,7 @@ TEST_F(DemoStopTest, StopSignalsWriteTheOptionsAndExitZero) {
 }
 
 // The demo's quit menu confirms the close button: the program runs on with
-// the question shown.
+// the question shown, and a stop signal still ends it in order.
 TEST_F(DemoStopTest, CloseButtonAsksThroughTheQuitMenu) {
   ProgramRun run;
   StartDemo(run, Options());
@@ -138,8 +138,8 @@ TEST_F(DemoStopTest, CloseButtonAsksThroughTheQuitMenu) {
   EXPECT_FALSE(run.WaitForLog("the question was never answered", 2000));
   EXPECT_FALSE(run.exited()) << "the close button ended the program without asking\n" << run.log();
   EXPECT_EQ(run.log().find("QuitMenu cannot be shown"), std::string::npos) << run.log();
-  run.Signal(SIGKILL);
-  run.Wait();
+  run.Signal(SIGTERM);
+  ExpectEndsInOrder(run, "SIGTERM with the quit menu shown");
 }
 
 }  // namespace
