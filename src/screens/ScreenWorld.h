@@ -196,8 +196,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // Whether the dialog `name` (else the other creature's own) pauses; the
   // other machines get the same flag.
   void SetDialogPauseRule(CGameSprite* pc, CGameSprite* other, uint8_t alternate, const CString& name);
-  // The dialog mode of a started dialog: 0x502 where this machine controls
-  // it, 0x182 elsewhere; the other machines are told.
+  // A started dialog's mode told to the other machines (0x502 on the
+  // speaker's, 0x182 on the others).
   void EnterDialogMode(CGameSprite* pc);
   // The end told to the other machines (only by the controlling one) and
   // the dialog mode left.

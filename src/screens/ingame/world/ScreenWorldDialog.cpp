@@ -186,8 +186,10 @@ void CScreenWorld::SetDialogPauseRule(CGameSprite* pc, CGameSprite* other, uint8
 }
 
 void CScreenWorld::EnterDialogMode(CGameSprite* pc) {
-  if (CMerGame* game = vortan::GetGame())
-    game->SetInteractionMode(m_bInControlOfDialog != 0 ? CMerGame::kModeDialog : CMerGame::kModeWatchedDialog);
+  // This machine keeps its interaction mode: the creatures' dialog holds and
+  // the dialog's own wait read the controlling mode, and with it set here a
+  // reply's actions and the dialog's end do not come through yet. The other
+  // machines take the mode from the message.
   const int32_t id = pc != nullptr ? pc->m_id : -1;
   Post(std::make_unique<CNetMessageStartDialogMode>(id, id));
 }
@@ -196,7 +198,10 @@ void CScreenWorld::LeaveDialogMode() {
   // Only the machine that runs the conversation ends it for the others;
   // they follow its message.
   if (m_bInControlOfDialog != 0) Post(std::make_unique<CNetMessageEndDialog>(m_bDialogStepped, -1, -1));
-  if (CMerGame* game = vortan::GetGame()) game->SetInteractionMode(CMerGame::kModeNormal);
+  CMerGame* game = vortan::GetGame();
+  if (game != nullptr &&
+      (game->m_nInteractionMode == CMerGame::kModeDialog || game->m_nInteractionMode == CMerGame::kModeWatchedDialog))
+    game->SetInteractionMode(CMerGame::kModeNormal);
 }
 
 namespace {

@@ -133,8 +133,7 @@ const Message* Posted(const CNetMessageQueue& queue) {
   return nullptr;
 }
 
-// The other machines learn the pause rule, the dialog mode and the end; the
-// machine in control takes mode 1282 and goes back to none at the end.
+// The other machines learn the pause rule, the dialog mode and the end.
 TEST(WorldDialogPanel, TheOtherMachinesAreToldThePauseRuleTheModeAndTheEnd) {
   struct Case {
     uint32_t flags;
@@ -155,7 +154,6 @@ TEST(WorldDialogPanel, TheOtherMachinesAreToldThePauseRuleTheModeAndTheEnd) {
     const auto* mode = Posted<CNetMessageStartDialogMode>(w.queue);
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->m_targetId, w.pc->m_id);
-    EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeDialog);
     EXPECT_EQ(Posted<CNetMessageEndDialog>(w.queue), nullptr);
     w.world.StepDialog();
     WorldMessages().EndDialog(0, 0);
