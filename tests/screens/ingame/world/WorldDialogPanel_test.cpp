@@ -10,6 +10,7 @@
 #include "framework/core/Options.h"
 #include "net/messages/DialogPanelMessages.h"
 #include "support/ResourceFixtures.h"
+#include "screens/frontend/SwitchingHost.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "WorldTestSupport.h"
 
@@ -208,6 +209,19 @@ TEST(WorldDialogPanel, AWatchingMachineFollowsTheReceivedMessages) {
   wire(CNetMessageStartDialogMode(w.pc->m_id, w.pc->m_id), mode);
   EXPECT_EQ(w.game->m_worldTimer.m_active, 1);
   wire(CNetMessageEndDialog(0, -1, -1), end);
+
+  // With another screen showing, the watcher's panel opens for the world's
+  // return.
+  {
+    SwitchingHost host;
+    CVortanEngine other;
+    host.active = &other;
+    wire(CNetMessageStartDialogMode(w.pc->m_id, w.pc->m_id), mode);
+    EXPECT_EQ(w.world.m_bDialogOpen, 1);
+    EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeWatchedDialog);
+    wire(CNetMessageEndDialog(0, -1, -1), end);
+    EXPECT_EQ(w.world.m_bDialogOpen, 0);
+  }
 
   // The speaker's own machine takes the controlling mode and the panel.
   w.pc->m_remotePlayerId = 2;
