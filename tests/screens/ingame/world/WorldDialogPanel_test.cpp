@@ -221,6 +221,7 @@ TEST(WorldDialogPanel, AWatchingMachineFollowsTheReceivedMessages) {
     EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeWatchedDialog);
     wire(CNetMessageEndDialog(0, -1, -1), end);
     EXPECT_EQ(w.world.m_bDialogOpen, 0);
+    EXPECT_EQ(Posted<CNetMessageEndDialog>(w.queue), nullptr) << "a watcher's panel tells nobody";
   }
 
   // The speaker's own machine takes the controlling mode and the panel.
