@@ -193,8 +193,19 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void AdjustDialogHeight();
   // Closes it: the texts and replies emptied and the action bar back.
   void CloseDialogPanel();
-  // Whether the dialog `name` (else the other creature's own) pauses.
-  void SetDialogPauseRule(CGameSprite* other, uint8_t alternate, const CString& name);
+  // Whether the dialog `name` (else the other creature's own) pauses; the
+  // other machines get the same flag.
+  void SetDialogPauseRule(CGameSprite* pc, CGameSprite* other, uint8_t alternate, const CString& name);
+  // A started dialog's mode told to the other machines (0x502 on the
+  // speaker's, 0x182 on the others).
+  void EnterDialogMode(CGameSprite* pc);
+  // The end told to the other machines (only by the controlling one) and
+  // the dialog mode left.
+  void LeaveDialogMode();
+  // The receivers of the dialog panel's messages from the other machines,
+  // installed with the seams.
+  void InstallDialogReceivers();
+  void RemoveDialogReceivers();
   // The view at the dialog's start, and its way back there at the end: the
   // area where the dialog started becomes the visible one again.
   void RecordDialogView();
@@ -232,12 +243,11 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void HideInterface() override;
   void UnhideInterface() override;
   bool IsQueueModifierHeld() const override { return m_bQueueModifier; }
-  // Writes the movie's name down and starts it (the movie player's side
-  // arrives with the movie screens); the current movie stays empty then.
-  bool PlayMovie(const char* name) override {
-    m_movies.emplace_back(name ? name : "");
-    return m_bMoviesStart;
-  }
+  // Hands the movie to the movie player (the application's projector):
+  // the game cursor is hidden while it starts and shown again unless the
+  // player took over the screen or a cut-scene holds the game; the name is
+  // the current movie meanwhile. Each name is also kept in m_movies.
+  bool PlayMovie(const char* name) override;
   // ---- input (ScreenWorldInput.cpp) ----
   // The event slot: a pinch the menus leave zooms the visible area within
   // the zoom limits; a tap off the menus clicks the area; a lost focus
@@ -372,6 +382,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // The running dialog lets the world go on (its DLG flags' three lowest
   // bits, unless "Force Dialog Pause").
   int32_t m_bDialogUnpaused = 0;
+  // Another machine's pausing dialog holds the world here while the panel
+  // stays shut (this machine only watches it); its end lets it go.
+  uint8_t m_bHeldByWatchedDialog = 0;
   int32_t m_bDeathPanelOpen = 0;
   int32_t m_bCheatConsoleOpen = 0;
   int32_t m_bCheatConsoleKeyCapture = 0;

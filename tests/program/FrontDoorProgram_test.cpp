@@ -33,14 +33,18 @@ constexpr Point kLoadRow1{512, 286}, kLoadRow2{512, 326};
 constexpr Point kWorldOptions{968, 738};
 constexpr Point kEscSave{512, 304}, kEscLoad{512, 364}, kEscQuit{512, 424};
 constexpr Point kSaveEdit{452, 516}, kSaveNew{617, 516};
+// WORLD_DIALOG, 600 x 330 at the bottom centre (212, 438): the creature's
+// text in 20 10 560 80, the replies from (20, 90) every 34 pixels.
+constexpr int kDialogX = 212, kDialogY = 438;
+constexpr Point kDialogReply1{512, 543};
 
 // An automation script that only watches: each change of the front door's
 // menus on the stack is logged, and the game's state on the way.
 constexpr char kObserver[] = R"(
 local last = ''
-function tick_cucumber()
+function watch_menus()
   local names = {}
-  for _, m in ipairs({'START', 'LOAD', 'SAVE', 'ESC_MENU', 'WORLD_ACTIONBAR', 'POPUP_INFO'}) do
+  for _, m in ipairs({'START', 'LOAD', 'SAVE', 'ESC_MENU', 'WORLD_ACTIONBAR', 'WORLD_DIALOG', 'POPUP_INFO'}) do
     if Meridian_IsMenuOnStack(m) then names[#names + 1] = m end
   end
   local now = table.concat(names, ',')
@@ -48,6 +52,24 @@ function tick_cucumber()
     last = now
     print('menus: ' .. now)
     if now == 'SAVE' or now == 'WORLD_ACTIONBAR' then TestHook_LogGame() end
+  end
+  return now
+end
+function tick_cucumber() watch_menus() end
+)";
+
+// The journey's script: the observer, and once the first loaded world has
+// run a second, the demo's smith Orla starts her dialog with the party's
+// leader Aria (the action a talk order ends in).
+constexpr char kTalk[] = R"(
+local worldTicks = 0
+function tick_cucumber()
+  if watch_menus() == 'WORLD_ACTIONBAR' and worldTicks >= 0 then
+    worldTicks = worldTicks + 1
+    if worldTicks == 30 then
+      worldTicks = -1
+      print('journey: talk ' .. tostring(TestHook_QueueAction('named', 137, 0, 0, 0, 'VNTALK', '', 'aria')))
+    end
   end
 end
 )";
@@ -130,7 +152,16 @@ class FrontDoorJourney : public ::testing::Test {
   unsigned long window = 0;
 };
 
-// A player's way: START, Load, the demo's save, the world; the options
+// Pixels of the rectangle that are not the panel's fill.
+int NotPanel(const ScreenPicture& p, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += p.At(x, y) != kPanel;
+  return n;
+}
+
+// A player's way: START, Load, the demo's save, the world; Orla talks, her
+// line shows in the dialog panel and the reply "Farewell." ends it; the options
 // button, Save under "Test" (the demo's SAVENAME has 6 rows and its saves
 // end at 2: the seventh number); the options button, Load of that save, the
 // party and time as saved; quit to START and quit the program.
@@ -140,7 +171,7 @@ TEST_F(FrontDoorJourney, LoadSaveUnderATypedNameLoadItAgainAndQuit) {
   const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
   ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
   fs::create_directories(scripts);
-  std::ofstream(scripts + "/cucumber.lua") << kObserver;
+  std::ofstream(scripts + "/cucumber.lua") << kObserver << kTalk;
   ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
   o.env.push_back({"DISPLAY", x.display()});
   ASSERT_TRUE(run.Start(o));
@@ -151,6 +182,24 @@ TEST_F(FrontDoorJourney, LoadSaveUnderATypedNameLoadItAgainAndQuit) {
   ASSERT_TRUE(ClickUntil(kStartLoad, "LPRINT: menus: LOAD")) << run.log();
   ASSERT_TRUE(ClickUntil(kLoadRow2, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
   ASSERT_TRUE(run.WaitForLog("Game state: ", 10000)) << run.log();
+
+  // The dialog: the panel on the screen with the text's pixels in its text
+  // area (the empty reply rows below the two replies show only the fill).
+  ASSERT_TRUE(run.WaitForLog("LPRINT: journey: talk true", 20000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: WORLD_DIALOG", 20000)) << run.log();
+  ScreenPicture talk;
+  ASSERT_TRUE(XServer::WaitUntil(
+      [&] {
+        return x.Capture(window, talk) && talk.width == 1024 && talk.At(kDialogX + 5, kDialogY + 5) == kPanel &&
+               NotPanel(talk, kDialogX + 20, kDialogY + 10, kDialogX + 580, kDialogY + 90) > 40;
+      },
+      20000))
+      << run.log();
+  EXPECT_GT(NotPanel(talk, kDialogX + 20, kDialogY + 90, kDialogX + 580, kDialogY + 158), 40) << "two replies";
+  EXPECT_EQ(NotPanel(talk, kDialogX + 20, kDialogY + 192, kDialogX + 580, kDialogY + 284), 0) << "no third reply";
+  EXPECT_TRUE(run.WaitForLog("Dialog line: Orla the Smith: Well met, traveller.", 5000)) << run.log();
+  ASSERT_TRUE(ClickUntil(kDialogReply1, "LPRINT: menus: WORLD_ACTIONBAR")) << run.log();
+  EXPECT_TRUE(run.WaitForLog("Dialog VNTALK ends", 5000)) << run.log();
 
   ASSERT_TRUE(ClickUntil(kWorldOptions, "LPRINT: menus: ESC_MENU")) << run.log();
   size_t saveShown = run.log().size();
@@ -182,6 +231,63 @@ TEST_F(FrontDoorJourney, LoadSaveUnderATypedNameLoadItAgainAndQuit) {
   }
   ASSERT_TRUE(ended) << run.log();
   EXPECT_EQ(run.exitCode(), 0) << run.log();
+}
+
+bool Dark(uint32_t c) { return (c >> 16 & 0xFF) < 16 && (c >> 8 & 0xFF) < 16 && (c & 0xFF) < 16; }
+bool Red(uint32_t c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) < 60 && (c & 0xFF) < 60; }
+
+// The start screen's first tick plays "LOGO": a 4:1 movie on the 4:3 window
+// is fitted to the width and centred, so the X server shows it 1024 x 256
+// from row 256 with black bands above and below (the outermost columns may
+// blend the colour conversion at the edge). A click ends it and START
+// shows.
+TEST_F(FrontDoorJourney, TheLogoMovieIsLetterboxedOnTheScreen) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir dump;
+  x.dumpFolder = dump.str();
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  const std::string tool = std::string(VORTAN_TEST_BINARY_DIR) + "/tests/fixtures/tools/webm_writer/webm_writer";
+  const std::string movie = demo + "/override/LOGO.wbm";
+  ASSERT_EQ(std::system(("'" + tool + "' '" + movie + "' --size 64x16 --fps 30 --color ff0000ff:900").c_str()), 0);
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << kObserver;
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
+  o.env.push_back({"DISPLAY", x.display()});
+  ASSERT_TRUE(run.Start(o));
+  window = x.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(window, 0u) << run.log();
+  // What reached the screen: the server's frame-buffer dump, the window at
+  // its place on it.
+  ScreenPicture screen;
+  int left = 0, top = 0;
+  auto at = [&](int px, int py) { return screen.At(left + px, top + py); };
+  ASSERT_TRUE(XServer::WaitUntil(
+      [&] {
+        const WindowState place = x.State(window);
+        left = place.x;
+        top = place.y;
+        return place.viewable && x.ReadDump(screen) && Red(at(512, 384));
+      },
+      60000))
+      << run.log();
+  struct Probe {
+    int x, y;
+    bool red;
+  };
+  const Probe probes[] = {{512, 4, false},   {512, 250, false}, {512, 262, true},  {16, 384, true},
+                          {1007, 384, true}, {512, 506, true},  {512, 518, false}, {512, 764, false}};
+  for (const Probe& p : probes) {
+    const uint32_t c = at(p.x, p.y);
+    EXPECT_TRUE(p.red ? Red(c) : Dark(c)) << p.x << "," << p.y << " " << std::hex << c;
+  }
+  EXPECT_EQ(run.log().find("LPRINT: menus: START"), std::string::npos) << "the movie plays first";
+  for (int attempt = 0; attempt < 4 && !run.WaitForLog("LPRINT: menus: START", 3000); ++attempt)
+    ASSERT_TRUE(x.Click(window, 512, 384));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: START", 10000)) << run.log();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "framework/core/CString.h"
 #include "net/ItemMessages.h"
+#include "net/messages/DialogPanelMessages.h"
 #include "net/messages/NetMessage.h"
 
 // The classes of the subtype table that nothing posts yet: each has its
@@ -28,9 +29,7 @@ class CNetMessageCutsceneMode : public CGameMessage<15, 4> {
   }
   uint8_t m_flag = 0;
 };
-class CNetMessageStartDialogMode : public CGameMessage<22, 5> {};
 class CNetMessageStartStore : public CGameMessage<23, 5> {};
-class CNetMessageEndDialog : public CGameMessage<24, 5> {};
 class CNetMessageStopStore : public CGameMessage<25, 5> {};
 // A screen fade: direction (1 out, 0 in), then the point's x and y and the
 // action's number, each cut to 8 bits. The screens' fade runs it.
@@ -68,6 +67,5 @@ class CNetMessageRequestDialog : public CGameMessage<93, 1> {};
 class CNetMessageDialogResult : public CGameMessage<94, 1> {};
 class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};
 class CNetMessageAbortDialog : public CGameMessage<100, 1> {};
-class CNetMessageSetWorldDialogByte : public CGameMessage<103, 5> {};
 class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {};
 

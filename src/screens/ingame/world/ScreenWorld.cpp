@@ -56,12 +56,14 @@ void CScreenWorld::InstallSeams() {
   vortan::SetWorldMessages(&m_messagesSide);
   SetAreaViewScreens(&m_areaScreensSide);
   SetAreaScreenSeam(&m_areaUpdateSide);
+  InstallDialogReceivers();
   m_bSeamsInstalled = true;
 }
 
 void CScreenWorld::RemoveSeams() {
   if (!m_bSeamsInstalled) return;
   m_bSeamsInstalled = false;
+  RemoveDialogReceivers();
   if (vortan::detail::WorldMessagesSlot() == &m_messagesSide) vortan::SetWorldMessages(nullptr);
   if (AreaViewScreensSlot() == &m_areaScreensSide) SetAreaViewScreens(nullptr);
   if (AreaScreenSeamSlot() == &m_areaUpdateSide) SetAreaScreenSeam(nullptr);
@@ -255,8 +257,8 @@ void CScreenWorld::ReleaseDialogParticipants(int32_t keep) {
 bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGameSprite* other, uint8_t byOther,
                                              uint8_t alternate, const CString& name, int32_t sessionArg,
                                              int32_t talkerValue) {
+  m_world.SetDialogPauseRule(playerCharacter, other, alternate, name);
   if (m_world.RefusesDialog(playerCharacter, other, byOther, alternate)) return false;
-  m_world.SetDialogPauseRule(other, alternate, name);
   m_world.SetDialogTokens(playerCharacter);
   m_world.RecordDialogView();
   // The dialog engine loads and opens the conversation; the screen's panel
@@ -268,6 +270,7 @@ bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGame
   m_world.m_nChosenReply = -1;
   // In a session the machine of the party member's player controls it.
   m_world.m_bInControlOfDialog = playerCharacter == nullptr || playerCharacter->IsControlledHere() ? 1 : 0;
+  m_world.EnterDialogMode(playerCharacter);
   m_world.AdjustDialogHeight();
   return true;
 }
@@ -275,6 +278,7 @@ bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGame
 void CScreenWorld::MessagesSide::EndDialog(int32_t a, int32_t b) {
   IWorldMessages::EndDialog(a, b);
   if (m_world.m_bDialogOpen == 0) return;
+  m_world.LeaveDialogMode();
   m_world.m_bDialogOpen = 0;
   m_world.NoteDialogEnded();
   m_world.ReturnToDialogView();

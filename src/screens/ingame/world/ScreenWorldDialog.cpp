@@ -1,9 +1,13 @@
 // The world screen's dialog panel: the dialog tokens, whether a dialog pauses, the enemy's shout, and the panel's menus opened and closed.
 #include <lua.hpp>
 
+#include <memory>
+
 #include "ai/DialogSession.h"
 #include "area/GameArea.h"
 #include "area/ViewportSeam.h"
+#include "creature/CombatMessages.h"
+#include "creature/WorldMessages.h"
 #include "game/GameServices.h"
 #include "rules/tables/CGameRules.h"
 #include "creature/GameSprite.h"
@@ -11,6 +15,10 @@
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
 #include "game/MerGame.h"
+#include "framework/screen/ScreenHost.h"
+#include "game/ObjectRegistrySeam.h"
+#include "net/messages/DialogPanelMessages.h"
+#include "net/messages/NetMessageQueue.h"
 #include "screens/ScreenWorld.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
@@ -50,6 +58,10 @@ constexpr GenderToken kGenderTokens[] = {
 
 constexpr int32_t kEnemyThreshold = 200;
 constexpr int32_t kEnemyShout = 33;
+
+void Post(std::unique_ptr<CNetMessage> message) {
+  if (CNetMessageQueue* queue = vortan::CurrentGameServices().queue) queue->Add(std::move(message));
+}
 
 }  // namespace
 
@@ -162,7 +174,7 @@ void CScreenWorld::CloseDialogPanel() {
   }
 }
 
-void CScreenWorld::SetDialogPauseRule(CGameSprite* other, uint8_t alternate, const CString& name) {
+void CScreenWorld::SetDialogPauseRule(CGameSprite* pc, CGameSprite* other, uint8_t alternate, const CString& name) {
   (void)alternate;
   CString dialog = name;
   if (dialog.IsEmpty() && other != nullptr) dialog = other->m_dialogResRef;
@@ -170,4 +182,107 @@ void CScreenWorld::SetDialogPauseRule(CGameSprite* other, uint8_t alternate, con
   const uint32_t flags = dialog.IsEmpty() ? 0 : GetDialogFlags(&resref);
   m_bDialogUnpaused =
       vortan::world::DialogRunsUnpaused(flags, GetOptionInt("Game Options", "Force Dialog Pause", 0) != 0) ? 1 : 0;
+  if (pc != nullptr) Post(std::make_unique<CNetMessageSetWorldDialogByte>(uint8_t(m_bDialogUnpaused), pc->m_id, pc->m_id));
+}
+
+void CScreenWorld::EnterDialogMode(CGameSprite* pc) {
+  // This machine keeps its interaction mode: the creatures' dialog holds and
+  // the dialog's own wait read the controlling mode, and with it set here a
+  // reply's actions and the dialog's end do not come through yet. The other
+  // machines take the mode from the message.
+  const int32_t id = pc != nullptr ? pc->m_id : -1;
+  Post(std::make_unique<CNetMessageStartDialogMode>(id, id));
+}
+
+void CScreenWorld::LeaveDialogMode() {
+  // Only the machine that runs the conversation ends it for the others;
+  // they follow its message.
+  if (m_bInControlOfDialog != 0) Post(std::make_unique<CNetMessageEndDialog>(m_bDialogStepped, -1, -1));
+  CMerGame* game = vortan::GetGame();
+  if (game != nullptr &&
+      (game->m_nInteractionMode == CMerGame::kModeDialog || game->m_nInteractionMode == CMerGame::kModeWatchedDialog))
+    game->SetInteractionMode(CMerGame::kModeNormal);
+}
+
+namespace {
+
+// The world screen that receives the other machines' dialog messages.
+CScreenWorld* g_dialogWorld = nullptr;
+
+void ReceiveDialogByte(const CNetMessageSetWorldDialogByte& message) {
+  if (g_dialogWorld != nullptr) g_dialogWorld->m_bDialogUnpaused = message.m_value;
+}
+
+// Another machine's dialog started: a dialog running here is broken off
+// for both its participants; this machine follows in the watched mode, or
+// in the controlling mode when the speaker is its own player's, with the
+// world stopped. The panel opens here only for the speaker's own player
+// (or when another screen shows: the world comes back with the panel).
+void ReceiveDialogMode(const CNetMessageStartDialogMode& message) {
+  CScreenWorld* world = g_dialogWorld;
+  CMerGame* game = vortan::GetGame();
+  if (world == nullptr || game == nullptr) return;
+  const int32_t mode = game->m_nInteractionMode;
+  if (mode == CMerGame::kModeDialog || mode == CMerGame::kModeWatchedDialog) {
+    if (const CDialogSession* running = vortan::RunningDialogSession()) {
+      for (int32_t id : {running->m_talkerId, running->m_ownerId})
+        if (id != -1) Post(std::make_unique<CNetMessageInterruptDialog>(id, id, uint8_t(1)));
+    }
+  }
+  CGameSprite* speaker = vortan::ResolveCreature(message.m_targetId);
+  const bool local = speaker != nullptr && (!vortan::SessionActive(vortan::CurrentGameServices()) ||
+                                            speaker->IsControlledHere());
+  if (speaker != nullptr) world->SetDialogTokens(speaker);
+  world->m_bInControlOfDialog = local ? 1 : 0;
+  game->SetInteractionMode(local ? CMerGame::kModeDialog : CMerGame::kModeWatchedDialog);
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  const bool worldShown = host == nullptr || host->ActiveEngine() == world;
+  // An open panel holds a pausing dialog's world by itself.
+  if (!worldShown || local) {
+    world->AdjustDialogHeight();
+  } else if (world->m_bDialogUnpaused == 0 && world->m_bHeldByWatchedDialog == 0) {
+    game->m_worldTimer.StopTime();
+    world->m_bHeldByWatchedDialog = 1;
+  }
+  world->RecordDialogView();
+}
+
+void ReceiveDialogEnd(const CNetMessageEndDialog&) {
+  if (g_dialogWorld == nullptr) return;
+  if (CDialogSession* session = vortan::RunningDialogSession()) {
+    session->ClearReplyState();
+    vortan::SetRunningDialogSession(nullptr);
+  }
+  if (g_dialogWorld->m_bDialogOpen != 0) {
+    vortan::WorldMessages().EndDialog(1, 1);
+    return;
+  }
+  // Watched without the panel: the world goes on and the mode ends here too.
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  if (g_dialogWorld->m_bHeldByWatchedDialog != 0) {
+    g_dialogWorld->m_bHeldByWatchedDialog = 0;
+    game->m_worldTimer.StartTime();
+  }
+  if (game->m_nInteractionMode == CMerGame::kModeDialog || game->m_nInteractionMode == CMerGame::kModeWatchedDialog) {
+    game->SetInteractionMode(CMerGame::kModeNormal);
+    g_dialogWorld->NoteDialogEnded();
+  }
+}
+
+}  // namespace
+
+void CScreenWorld::InstallDialogReceivers() {
+  g_dialogWorld = this;
+  CNetMessageSetWorldDialogByte::Installed() = &ReceiveDialogByte;
+  CNetMessageStartDialogMode::Installed() = &ReceiveDialogMode;
+  CNetMessageEndDialog::Installed() = &ReceiveDialogEnd;
+}
+
+void CScreenWorld::RemoveDialogReceivers() {
+  if (g_dialogWorld != this) return;
+  g_dialogWorld = nullptr;
+  CNetMessageSetWorldDialogByte::Installed() = nullptr;
+  CNetMessageStartDialogMode::Installed() = nullptr;
+  CNetMessageEndDialog::Installed() = nullptr;
 }

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
+#include "area/AreaTestSupport.h"
 #include "audio/SoundMixer.h"
+#include "creature/CreatureFile.h"
+#include "creature/GameSprite.h"
+#include "rules/records/CSpellRef.h"
 #include "screens/ScreenWorld.h"
 #include "screens/frontend/movies/MoviesTestSupport.h"
 #include "screens/ingame/world/WorldLua_local.h"
@@ -29,7 +33,7 @@ class SongLog : public CSoundMixer {
 
 struct Chapter : Movies {
   Chapter() {
-    for (const char* name : {"CHPTXT1", "DRMTXT1", "25ecred", "ONETEXT"}) {
+    for (const char* name : {"CHPTXT1", "DRMTXT1", "DRMBONUS", "25ecred", "ONETEXT"}) {
       const Bytes b = GeneratedFixture("story-files", std::string(name) + ".2da");
       RegisterResource(name, 1012, b);
     }
@@ -255,6 +259,65 @@ TEST(ScreenChapter, TheMusicOfTheKindStartsAfterTenSteps) {
     f.chapter.UpdateLogic();
     f.chapter.UpdateLogic();
     EXPECT_EQ(songs.songs, c.songs) << c.table << " " << c.mode << " " << c.chapter;
+  }
+}
+
+// The narration starts after the first drawing at the second entry, plays
+// each entry's sound in turn and ends past the last; the replay starts it
+// again.
+TEST(ScreenChapter, TheNarrationPlaysEachEntrysSoundAfterTheFirstDrawing) {
+  Chapter f;
+  for (const char* sound : {"NARR21", "NARR22"}) RegisterResource(sound, 4, SquareToneWav(50, 40, 3000));
+  ASSERT_NE(f.chapter.ShowDream(false, "DRMBONUS"), 0);
+  f.host.SelectEngine(&f.chapter);
+  f.chapter.UpdateLogic();
+  EXPECT_EQ(f.chapter.m_nNarrationIndex, 1) << "nothing before the first drawing";
+  EXPECT_FALSE(f.chapter.m_sndNarration.GetResRef().IsValid());
+  f.chapter.Draw();
+  Strings played;
+  std::vector<int32_t> indices;
+  for (int step = 0; step < 4; ++step) {
+    f.chapter.UpdateLogic();
+    played.push_back(f.chapter.m_sndNarration.GetResRef().ToString().GetString());
+    indices.push_back(f.chapter.m_nNarrationIndex);
+  }
+  EXPECT_EQ(played, (Strings{"NARR21", "NARR22", "NARR22", "NARR22"}));
+  EXPECT_EQ(indices, (std::vector<int32_t>{2, 3, -1, -1}));
+  f.chapter.OnReplayButtonClick();
+  EXPECT_EQ(f.chapter.m_nNarrationIndex, 1);
+  f.chapter.UpdateLogic();
+  EXPECT_EQ(f.chapter.m_nNarrationIndex, 2);
+  f.host.active = nullptr;
+}
+
+// A dream's table may give the party leader a spell: done teaches it (a bad
+// reputation's power here); a good reputation's row gives none. Either way
+// the dream ends.
+TEST(ScreenChapter, ADreamsBonusSpellIsLearnedByTheLeaderOnDone) {
+  struct Case {
+    int16_t reputation;
+    bool learned;
+  };
+  const Case cases[] = {{90, true}, {99, true}, {100, false}, {200, false}};
+  for (const Case& c : cases) {
+    Chapter f;
+    AreaBuilder area;
+    RegisterGeneratedRecord("DRMSPELL", CSpellRef::kResourceType, "spl", R"({"type": 1, "level": 2})");
+    StubCreature* leader = area.Creature(100, 100);
+    f.game->m_nProtagonist = leader->m_id;
+    f.game->m_nReputation = c.reputation;
+    ASSERT_NE(f.chapter.ShowDream(false, "DRMBONUS"), 0);
+    EXPECT_EQ(f.chapter.m_resBonus.IsValid(), c.learned) << c.reputation;
+    f.host.SelectEngine(&f.chapter);
+    f.chapter.GetPressedKeyBuffer()[0] = 27;
+    f.chapter.OnKeyDown(1);
+    EXPECT_FALSE(f.chapter.m_bHasText) << c.reputation;
+    const auto& known = leader->m_knownSpellsWizard[1];
+    const bool has = std::any_of(known.begin(), known.end(), [](const CCreatureFileKnownSpell& k) {
+      return CResRef(k.m_spell) == CResRef("DRMSPELL");
+    });
+    EXPECT_EQ(has, c.learned) << c.reputation;
+    f.host.active = nullptr;
   }
 }
 

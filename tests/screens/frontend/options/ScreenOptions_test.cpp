@@ -138,6 +138,37 @@ TEST(ScreenOptions, RefusalsShowTheirTextInThePopup) {
   }
 }
 
+// Leaving the screen writes the game's options; a game that reads them
+// back has the same values (changed ones of each kind: numbers with their
+// own ranges, flags, bit sets).
+TEST(ScreenOptions, TheOptionsWrittenOnExitReadBackEqual) {
+  OptionsWorld w;
+  CGameOptions& o = w.game->m_options;
+  o.m_scrollSpeed = 77;
+  o.m_guiFeedBackLevel = 2;
+  o.m_nLocatorFeedbackLevel = 6;
+  o.m_nCommandSoundsFrequency = 3;
+  o.m_nKeyBoardScrollAmount = 90;
+  o.m_nAutoPauseState = 0x25;
+  o.m_nEffectTextLevel = 7;
+  o.m_bWeatherEnabled = 0;
+  o.m_bHPOverHead = 1;
+  w.options.OnActivate();
+  w.options.OnDeactivate();
+  CMerGame back;
+  back.ReadOptions();
+  const CGameOptions& r = back.m_options;
+  EXPECT_EQ(r.m_scrollSpeed, 77u);
+  EXPECT_EQ(r.m_guiFeedBackLevel, 2);
+  EXPECT_EQ(r.m_nLocatorFeedbackLevel, 6);
+  EXPECT_EQ(r.m_nCommandSoundsFrequency, 3);
+  EXPECT_EQ(r.m_nKeyBoardScrollAmount, 90);
+  EXPECT_EQ(r.m_nAutoPauseState, 0x25);
+  EXPECT_EQ(r.m_nEffectTextLevel, 7);
+  EXPECT_EQ(r.m_bWeatherEnabled, 0);
+  EXPECT_EQ(r.m_bHPOverHead, 1);
+}
+
 TEST(ScreenOptions, QuitGoesToTheStartScreenAndLoadToTheLoadScreen) {
   {
     OptionsWorld w;

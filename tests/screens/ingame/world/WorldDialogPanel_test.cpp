@@ -4,8 +4,13 @@
 #include <lua.hpp>
 
 #include "area/AreaTestSupport.h"
+#include "ai/DialogSession.h"
+#include "creature/CombatMessages.h"
 #include "creature/WorldMessages.h"
 #include "framework/core/Options.h"
+#include "net/messages/DialogPanelMessages.h"
+#include "support/ResourceFixtures.h"
+#include "screens/frontend/SwitchingHost.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "WorldTestSupport.h"
 
@@ -109,6 +114,167 @@ TEST(WorldDialogPanel, AnUnpausedDialogLetsTheWorldGoOn) {
   w.world.m_bDialogUnpaused = 1;
   EXPECT_FALSE(w.world.IsGameStopped());
   WorldMessages().EndDialog(0, 0);
+}
+
+// A DLG of no states whose header carries `flags`.
+Bytes DialogWithFlags(uint32_t flags) {
+  Bytes b = {'D', 'L', 'G', ' ', 'V', '1', '.', '0'};
+  auto put = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  for (uint32_t field : {0u, 52u, 0u, 52u, 52u, 0u, 52u, 0u, 52u, 0u}) put(field);
+  put(flags);
+  return b;
+}
+
+template <class Message>
+const Message* Posted(const CNetMessageQueue& queue) {
+  for (const auto& m : queue.m_queued)
+    if (const auto* found = dynamic_cast<const Message*>(m.get())) return found;
+  return nullptr;
+}
+
+// The other machines learn the pause rule, the dialog mode and the end.
+TEST(WorldDialogPanel, TheOtherMachinesAreToldThePauseRuleTheModeAndTheEnd) {
+  struct Case {
+    uint32_t flags;
+    bool forcePause;
+    uint8_t unpaused;
+  };
+  const Case cases[] = {{1, false, 1}, {1, true, 0}, {8, false, 0}, {4, false, 1}};
+  for (const Case& c : cases) {
+    PanelWorld w;
+    RegisterResource("VNTALK", 1011, DialogWithFlags(c.flags));
+    SetOptionString("Game Options", "Force Dialog Pause", c.forcePause ? "1" : "0");
+    ASSERT_TRUE(w.Start(0));
+    RemoveOption("Game Options", "Force Dialog Pause");
+    const auto* byte = Posted<CNetMessageSetWorldDialogByte>(w.queue);
+    ASSERT_NE(byte, nullptr) << c.flags;
+    EXPECT_EQ(byte->m_value, c.unpaused) << c.flags << " " << c.forcePause;
+    EXPECT_EQ(byte->m_targetId, w.pc->m_id);
+    const auto* mode = Posted<CNetMessageStartDialogMode>(w.queue);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->m_targetId, w.pc->m_id);
+    EXPECT_EQ(Posted<CNetMessageEndDialog>(w.queue), nullptr);
+    w.world.StepDialog();
+    WorldMessages().EndDialog(0, 0);
+    const auto* end = Posted<CNetMessageEndDialog>(w.queue);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->m_stepped, 1);
+    EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeNormal);
+  }
+}
+
+// A machine that watches another's dialog: the received flag; the watched
+// mode with the world held but the panel shut; the end lets the world go
+// without telling anybody again. The speaker's own machine takes the
+// controlling mode and the panel. The messages keep their fields on the
+// wire.
+TEST(WorldDialogPanel, AWatchingMachineFollowsTheReceivedMessages) {
+  PanelWorld w;
+  w.SetRole(2);
+  // The host's character, known here by its network pair.
+  w.pc->m_remotePlayerId = 1;
+  w.pc->m_remoteObjectId = 77;
+  w.game->m_remoteObjectMap.Insert(1, 77, w.pc->m_id);
+  auto wire = [](const CNetMessage& sent, CNetMessage& received) {
+    std::vector<uint8_t> packet = {0xFF, 'C', sent.GetSubtype()};
+    std::vector<uint8_t> payload;
+    sent.Marshal(payload);
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    EXPECT_TRUE(received.Unmarshal(packet)) << int(sent.GetSubtype());
+    received.Run();
+  };
+  CNetMessageSetWorldDialogByte byte;
+  wire(CNetMessageSetWorldDialogByte(0, w.pc->m_id, w.pc->m_id), byte);
+  EXPECT_EQ(w.world.m_bDialogUnpaused, 0);
+  CNetMessageStartDialogMode mode;
+  wire(CNetMessageStartDialogMode(w.pc->m_id, w.pc->m_id), mode);
+  EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeWatchedDialog);
+  EXPECT_EQ(w.world.m_bInControlOfDialog, 0);
+  EXPECT_EQ(w.world.m_bDialogOpen, 0);
+  EXPECT_EQ(w.game->m_worldTimer.m_active, 0) << "a pausing dialog holds the world";
+  EXPECT_EQ(w.menus.stack, std::vector<std::string>{"WORLD_ACTIONBAR"});
+  CNetMessageEndDialog end;
+  wire(CNetMessageEndDialog(1, -1, -1), end);
+  EXPECT_EQ(end.m_stepped, 1);
+  EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeNormal);
+  EXPECT_EQ(w.game->m_worldTimer.m_active, 1);
+  EXPECT_EQ(w.world.m_nDialogEndCountdown, 50);
+  EXPECT_EQ(Posted<CNetMessageEndDialog>(w.queue), nullptr);
+
+  // An unpaused dialog leaves the world running.
+  wire(CNetMessageSetWorldDialogByte(1, w.pc->m_id, w.pc->m_id), byte);
+  EXPECT_EQ(w.world.m_bDialogUnpaused, 1);
+  wire(CNetMessageStartDialogMode(w.pc->m_id, w.pc->m_id), mode);
+  EXPECT_EQ(w.game->m_worldTimer.m_active, 1);
+  wire(CNetMessageEndDialog(0, -1, -1), end);
+
+  // With another screen showing, the watcher's panel opens for the world's
+  // return.
+  {
+    SwitchingHost host;
+    CVortanEngine other;
+    host.active = &other;
+    wire(CNetMessageStartDialogMode(w.pc->m_id, w.pc->m_id), mode);
+    EXPECT_EQ(w.world.m_bDialogOpen, 1);
+    EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeWatchedDialog);
+    wire(CNetMessageEndDialog(0, -1, -1), end);
+    EXPECT_EQ(w.world.m_bDialogOpen, 0);
+    EXPECT_EQ(Posted<CNetMessageEndDialog>(w.queue), nullptr) << "a watcher's panel tells nobody";
+  }
+
+  // The speaker's own machine takes the controlling mode and the panel.
+  w.pc->m_remotePlayerId = 2;
+  w.game->m_remoteObjectMap.Insert(2, 77, w.pc->m_id);
+  wire(CNetMessageStartDialogMode(w.pc->m_id, w.pc->m_id), mode);
+  EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeDialog);
+  EXPECT_EQ(w.world.m_bInControlOfDialog, 1);
+  EXPECT_EQ(w.world.m_bDialogOpen, 1);
+  EXPECT_EQ(w.menus.stack, std::vector<std::string>{"WORLD_DIALOG"});
+  wire(CNetMessageEndDialog(0, -1, -1), end);
+  EXPECT_EQ(w.world.m_bDialogOpen, 0);
+  EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeNormal);
+  EXPECT_EQ(w.menus.stack, std::vector<std::string>{"WORLD_ACTIONBAR"});
+
+  // Without the world screen's receivers a message changes nothing.
+  w.world.RemoveSeams();
+  wire(CNetMessageSetWorldDialogByte(0, w.pc->m_id, w.pc->m_id), byte);
+  EXPECT_EQ(w.world.m_bDialogUnpaused, 1);
+}
+
+// A dialog mode that arrives while a dialog runs here breaks that dialog
+// off for both its participants first.
+TEST(WorldDialogPanel, ADialogModeMessageBreaksOffTheRunningDialog) {
+  PanelWorld w;
+  w.SetRole(2);
+  CDialogSession running;
+  running.m_talkerId = w.other->m_id;
+  running.m_ownerId = w.pc->m_id;
+  SetRunningDialogSession(&running);
+  struct Case {
+    int32_t mode;
+    size_t breaks;
+  };
+  for (const Case& c : {Case{CMerGame::kModeNormal, 0}, Case{CMerGame::kModeDialog, 2},
+                        Case{CMerGame::kModeWatchedDialog, 2}}) {
+    w.queue.m_queued.clear();
+    w.game->SetInteractionMode(c.mode);
+    CNetMessageStartDialogMode(-1, -1).Run();
+    std::vector<int32_t> broken;
+    for (const auto& m : w.queue.m_queued)
+      if (const auto* b = dynamic_cast<const CNetMessageInterruptDialog*>(m.get())) {
+        EXPECT_EQ(b->m_flag, 1);
+        broken.push_back(b->m_targetId);
+      }
+    EXPECT_EQ(broken.size(), c.breaks) << c.mode;
+    if (c.breaks != 0) {
+      EXPECT_EQ(broken, (std::vector<int32_t>{w.other->m_id, w.pc->m_id}));
+    }
+    EXPECT_EQ(w.game->m_nInteractionMode, CMerGame::kModeWatchedDialog) << "an unknown speaker is watched";
+  }
+  SetRunningDialogSession(nullptr);
+  CNetMessageEndDialog(0, -1, -1).Run();
 }
 
 }  // namespace

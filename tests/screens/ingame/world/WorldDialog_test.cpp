@@ -58,8 +58,9 @@ TEST(WorldDialog, TheReleaseClearsEveryPassedOwnersMarkButTheKeptOne) {
   WorldMessages().ReleaseDialogParticipants(7);
   std::vector<int32_t> cleared;
   for (const auto& m : w.queue.m_queued) {
+    // The dialog's start also told the other machines its pause rule and mode.
     const auto* mark = dynamic_cast<const CNetMessageSetDialogMark*>(m.get());
-    ASSERT_NE(mark, nullptr);
+    if (mark == nullptr) continue;
     EXPECT_EQ(mark->m_flag, 0);
     EXPECT_EQ(mark->m_role, 1);
     cleared.push_back(mark->m_targetId);

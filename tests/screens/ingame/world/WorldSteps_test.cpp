@@ -239,19 +239,17 @@ TEST(WorldSteps, AWhollyDeadPartyStartsTheCutsceneAndTheMovieNinetyTicksLater) {
   f.game->m_characterSlots[0] = id;
   f.game->m_nPartySize = 1;
   member->GetLiveStats().m_nState = 0x800;
-  f.world.m_currentMovie = "DEATHAND";  // plays until the test ends it
   f.Ticks(1);
   EXPECT_EQ(f.game->m_nInteractionMode, CMerGame::kModeCutscene);
   EXPECT_EQ(f.game->m_nCutsceneStartCountdown, 90);
   f.Ticks(89);
   EXPECT_TRUE(f.world.m_movies.empty());
+  // The movie goes to the movie player, which holds the screen until it
+  // ends; the panel behind it opens in the same tick.
   f.Ticks(1);
   EXPECT_EQ(f.world.m_movies, (std::vector<std::string>{"DEATHAND"}));
-  f.Ticks(5);
-  EXPECT_EQ(f.world.m_bDeathPanelOpen, 0);  // the movie still plays
+  EXPECT_TRUE(f.world.m_currentMovie.empty());
   EXPECT_EQ(f.game->m_nCutsceneStartCountdown, 0);  // and no second sequence starts
-  f.world.m_currentMovie.clear();
-  f.Ticks(1);
   EXPECT_EQ(f.world.m_bDeathPanelOpen, 1);
   EXPECT_EQ(f.menus.Count("push WORLD_DEATH"), 1);
   EXPECT_EQ(f.game->m_nInteractionMode, 0x1000);

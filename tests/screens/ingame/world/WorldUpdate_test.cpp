@@ -133,18 +133,26 @@ TEST(WorldUpdate, OnlyAnAreaLoadedLongEnoughIsSaved) {
 TEST(WorldUpdate, TheDeathSequence) {
   Areas f;
   f.game->m_nCutsceneStartCountdown = 90;
-  f.world.m_currentMovie = "DEATHAND";  // the movie plays until the test ends it
   f.Ticks(89);
   EXPECT_TRUE(f.world.m_movies.empty());
   f.Ticks(1);
   EXPECT_EQ(f.world.m_movies, (std::vector<std::string>{"DEATHAND"}));
-  EXPECT_EQ(f.world.m_bDeathMoviePending, 1);
+  EXPECT_EQ(f.world.m_bDeathPanelOpen, 1);
+  EXPECT_EQ(f.menus.Count("push WORLD_DEATH"), 1);
+  EXPECT_EQ(f.world.m_bDeathMoviePending, 0);
+}
+
+// The pending panel waits while a movie's name is the current one.
+TEST(WorldUpdate, ThePendingDeathPanelWaitsForTheCurrentMovie) {
+  Areas f;
+  f.world.m_bDeathMoviePending = 1;
+  f.world.m_currentMovie = "DEATHAND";
   f.Ticks(3);
   EXPECT_EQ(f.world.m_bDeathPanelOpen, 0);
+  EXPECT_EQ(f.world.m_bDeathMoviePending, 1);
   f.world.m_currentMovie.clear();
   f.Ticks(1);
   EXPECT_EQ(f.world.m_bDeathPanelOpen, 1);
-  EXPECT_EQ(f.menus.Count("push WORLD_DEATH"), 1);
   EXPECT_EQ(f.world.m_bDeathMoviePending, 0);
 }
 
