@@ -160,14 +160,16 @@ int WalkMember(lua_State* L) {
 }
 
 // `steps` stealth checks of member `index` from seed `seed`, each from the
-// stealth state at the check's turn; logs "Stealth I: H of N hidden,
-// chance C, light L". The member is left in whatever state the last check
-// gave it.
+// stealth state at the check's turn, after the member is put exactly at
+// (x, y) when they are given; logs "Stealth I: H of N hidden, chance C,
+// light L". The member is left in whatever state the last check gave it.
 int StealthSteps(lua_State* L) {
   const auto index = int32_t(luaL_checkinteger(L, 1));
   const auto steps = int32_t(luaL_checkinteger(L, 2));
   CGameSprite* c = PartyMember(index);
   if (c == nullptr) return 0;
+  if (lua_gettop(L) >= 5)
+    c->JumpToPoint(CPoint(int32_t(luaL_checkinteger(L, 4)), int32_t(luaL_checkinteger(L, 5))), 0, 0, 1, 1);
   vortan::SeedRand15(uint32_t(luaL_checkinteger(L, 3)));
   int32_t hidden = 0;
   for (int32_t i = 0; i < steps; ++i) {

@@ -71,7 +71,8 @@ TEST(RestBagSave, ABagNamedOutOfItsFolderIsPackedOnlyInsideTheSaveArchive) {
                                   delete[] data;
                                   return true;
                                 }));
-    EXPECT_EQ(entries.count(CResRef(name).ToString().GetString() + std::string(".STO")), 1u);
+    EXPECT_EQ(entries.count(CResRef(name).ToString().GetString() + std::string(".sto")), 1u)
+        << ::testing::PrintToString(entries);
     // The only new file of the whole tree is the archive; nothing was
     // written beside or above the save folder, nor at the absolute name.
     std::set<std::string> added;

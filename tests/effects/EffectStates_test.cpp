@@ -89,7 +89,7 @@ TEST(InvisibilityEffect, TheShimmerGoesOutOnceWhileItShows) {
 }
 
 TEST(InvisibilityEffect, TheSecondInvisibilityBringsTheFirstAlong) {
-  for (uint32_t param2 : {0u, 1u}) {
+  for (uint32_t param2 : {0u, 1u, 2u}) {
     SCOPED_TRACE(param2);
     CreatureWorld w;
     w.game.m_worldTimer.m_active = 0;
@@ -99,10 +99,10 @@ TEST(InvisibilityEffect, TheSecondInvisibilityBringsTheFirstAlong) {
     for (POSITION p = c->TimedEffectList().GetHeadPosition(); p != nullptr;)
       params.push_back(static_cast<CActiveEffect*>(c->TimedEffectList().GetNext(p))->m_param2);
     std::sort(params.begin(), params.end());
-    const std::vector<uint32_t> expected = param2 == 1 ? std::vector<uint32_t>{0, 1} : std::vector<uint32_t>{0};
+    const std::vector<uint32_t> expected = param2 == 1 ? std::vector<uint32_t>{0, 1} : std::vector<uint32_t>{param2};
     EXPECT_EQ(params, expected);
     Rebuild(*c);
-    EXPECT_EQ(c->m_derivedStats.m_nState & 0x400010, param2 == 1 ? 0x400010u : 0x10u);
+    EXPECT_EQ(c->m_derivedStats.m_nState & 0x400010, param2 == 1 ? 0x400010u : param2 == 0 ? 0x10u : 0u);
     c->TimedEffectList().DeleteAll();
   }
 }

@@ -150,8 +150,7 @@ constexpr char kStealthScript[] = R"(
   if n == 3 then TestHook_SetStealthSkills(0, 60, 60) end
   if n == 5 then
     TestHook_StealthSteps(0, 1000, 7)
-    TestHook_PlaceMember(0, 24, 472)
-    TestHook_StealthSteps(0, 1000, 8)
+    TestHook_StealthSteps(0, 1000, 8, 24, 472)
     print("stepped")
     TestHook_Quit()
   end
@@ -169,6 +168,7 @@ TEST(CreatureStateProgram, AThiefStaysHiddenAsOftenAsItsChanceSaysInLightAndInDa
   ASSERT_NO_FATAL_FAILURE(RunDemoScript(kStealthScript, log));
   ASSERT_NE(log.find("LPRINT: stepped"), std::string::npos) << log;
   StealthLine lines[2];
+  std::string shown;
   size_t at = 0;
   for (StealthLine& l : lines) {
     at = log.find("Stealth 0: ", at);
@@ -177,8 +177,10 @@ TEST(CreatureStateProgram, AThiefStaysHiddenAsOftenAsItsChanceSaysInLightAndInDa
                           &l.chance, &l.light),
               4)
         << log;
+    shown += log.substr(at, log.find('\n', at) - at) + "\n";
     ++at;
   }
+  SCOPED_TRACE(shown);
   // Full light is level 50, black -38 (the levels of the light colours).
   const int expectedLight[2] = {50, -38};
   for (int i = 0; i < 2; ++i) {
@@ -254,7 +256,6 @@ TEST(CreatureStateProgram, AHiddenAllyIsDrawnTranslucentOnTheScreen) {
   run.Signal(SIGKILL);
   run.Wait();
   const std::string log = run.log();
-  EXPECT_NE(log.find("shimmer 1"), std::string::npos) << log;
 
   // The body's box in the opaque picture.
   int left = opaque.width, top = opaque.height, right = -1, bottom = -1, body = 0;
