@@ -69,6 +69,7 @@ Maker BodyOf(uint16_t cls) {
     case 13: return &Make<CEffect13>;
     case 17: return &Make<CEffect17>;
     case 18: return &Make<CEffect18>;
+    case 20: return &Make<CEffect20>;
     case 233: return &Make<CEffect233>;
     default: return &Make<CEffectStandIn>;
   }

@@ -62,6 +62,17 @@ class CEffect18 : public CActiveEffect {
   uint32_t m_bHealOnce = 1;
 };
 
+// Opcode 20, invisibility: its second parameter 0 sets the invisible bit
+// 0x10 of the state word, 1 the second invisibility 0x400000 (which brings
+// an effect of the first along when it is added); each shows the shimmer
+// on every machine.
+class CEffect20 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect20)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& target) override;
+};
+
 // Opcode 233, a proficiency: the statistic its second parameter names
 // (89..134) holds its first parameter, both 3-bit fields at once. Carried
 // permanently (timing mode 9) in the creature's timed list.

@@ -1,4 +1,4 @@
-// Automation-only calls of a member's state: rest the party, wound, tire or train a member, set and log its modal state, step its stealth, walk it, log its hit points and rest state, export it.
+// Automation-only calls of a member's state: rest the party, wound, tire or train a member, set and log its modal state, step its stealth or hide a creature, walk it, log its hit points and rest state, export it.
 #include "game/RestTestHooks.h"
 
 #include <lua.hpp>
@@ -160,14 +160,16 @@ int WalkMember(lua_State* L) {
 }
 
 // `steps` stealth checks of member `index` from seed `seed`, each from the
-// stealth state at the check's turn; logs "Stealth I: H of N hidden,
-// chance C, light L". The member is left in whatever state the last check
-// gave it.
+// stealth state at the check's turn, after the member is put exactly at
+// (x, y) when they are given; logs "Stealth I: H of N hidden, chance C,
+// light L". The member is left in whatever state the last check gave it.
 int StealthSteps(lua_State* L) {
   const auto index = int32_t(luaL_checkinteger(L, 1));
   const auto steps = int32_t(luaL_checkinteger(L, 2));
   CGameSprite* c = PartyMember(index);
   if (c == nullptr) return 0;
+  if (lua_gettop(L) >= 5)
+    c->JumpToPoint(CPoint(int32_t(luaL_checkinteger(L, 4)), int32_t(luaL_checkinteger(L, 5))), 0, 0, 1, 1);
   vortan::SeedRand15(uint32_t(luaL_checkinteger(L, 3)));
   int32_t hidden = 0;
   for (int32_t i = 0; i < steps; ++i) {
@@ -179,6 +181,28 @@ int StealthSteps(lua_State* L) {
   vortan::LogInfo("Stealth %d: %d of %d hidden, chance %d, light %d", index, hidden, steps, c->HidingChance(),
                   int(c->GetLightLevel()));
   lua_pushinteger(L, hidden);
+  return 1;
+}
+
+// TestHook_HideCreature(id): the creature becomes an ally (EA 2) with both
+// stealth skills at 100 (taken in by its next refresh) and tries to hide
+// once, as action 18 does; logs "Hide I: modal state M, shimmer S" and
+// answers M.
+int HideCreature(lua_State* L) {
+  const auto id = int32_t(luaL_checkinteger(L, 1));
+  CGameSprite* c = vortan::ResolveCreature(id);
+  if (c == nullptr) return 0;
+  for (CScriptObjectSpec* spec : {&c->m_liveTypeAI, &c->m_fileSpec, &c->m_liveSpec, &c->m_objectSpec})
+    spec->m_EnemyAlly = 2;
+  if (c->m_baseStats.U8(0x68) != 100 || c->m_baseStats.U8(0x45) != 100) {
+    c->m_baseStats.SetU8(0x68, 100);
+    c->m_baseStats.SetU8(0x45, 100);
+    c->m_bRefreshRequested = 1;
+  } else {
+    c->HideAction();
+  }
+  vortan::LogInfo("Hide %d: modal state %d, shimmer %d", id, c->m_nModalState, c->m_bShimmer);
+  lua_pushinteger(L, c->m_nModalState);
   return 1;
 }
 
@@ -198,6 +222,7 @@ void RegisterRestTestHooks(lua_State* L) {
   lua_register(L, "TestHook_SetStealthSkills", SetStealthSkills);
   lua_register(L, "TestHook_WalkMember", WalkMember);
   lua_register(L, "TestHook_StealthSteps", StealthSteps);
+  lua_register(L, "TestHook_HideCreature", HideCreature);
 }
 
 }  // namespace vortan

@@ -29,6 +29,7 @@
 #include "game/GameServices.h"
 #include "screens/ScreenWorld.h"
 #include "rules/records/CItemInstance.h"
+#include "rules/records/RecordsFixture.h"
 
 namespace vortan::testing {
 namespace {
@@ -350,6 +351,36 @@ TEST_F(StateTest, ProficienciesLiveInOpcode233EffectsAndSwapBack) {
   EXPECT_EQ(c->GetProficiencyUpper(3), -1);
   c->SetProficiency(135, 4, true);
   EXPECT_EQ(c->TimedEffectList().GetCount(), 1);
+  c->TimedEffectList().DeleteAll();
+}
+
+// A character of the generator stores its proficiencies as opcode-233
+// records of its file: read in, statistic 89 holds both fields, and the
+// weapon bonuses take the level from the lower one (2, not the 2 + 4 x 8
+// of the whole statistic, nor the upper 4).
+TEST_F(StateTest, AGeneratedCharactersStoredProficiencyGivesItsWeaponBonuses) {
+  const Bytes cre = GenerateRecord("cre", R"({"hp": 20, "max_hp": 20, "effect48": true, "effect_records": [
+      {"opcode": 233, "p1": 34, "p2": 89, "timing": 9}]})");
+  ASSERT_FALSE(cre.empty());
+  AttachBytes("S7SWORD", 1005, GenerateRecord("weapon", R"({"type": 20, "proficiency": 89, "abilities": [
+      {"type": 1, "location": 1, "dice_sides": 8, "dice_count": 1}]})"));
+  w.game.m_rules.Table(RuleTable::WSPECIAL).LoadText("2DA V1.0\n0\n HIT DAMAGE\n0 0 0\n1 0 0\n2 1 2\n4 3 5\n");
+  StateSprite* c = Make();
+  c->Unmarshal(cre.data(), uint32_t(cre.size()), 0);
+  ASSERT_NE(c->TimedEffectList().FindByOpcode(233, 89), nullptr);
+  c->m_equipment[35] = std::make_unique<CItemInstance>(CResRef("S7SWORD"), 0, 0, 0, 0, 0);
+  c->SyncItemFields();
+  c->m_selectedWeapon = 35;
+  c->m_bStateChanged = 1;
+  c->RefreshState(0);
+  EXPECT_EQ(c->GetLiveStats().GetStat(89), 34);
+  EXPECT_EQ(c->GetProficiency(89), 2);
+  CItemInstance sword(CResRef("S7SWORD"), 0, 0, 0, 0, 0);
+  EXPECT_EQ(c->GetItemProficiency(&sword), 2);
+  EXPECT_NE(std::string(c->m_sDamageTextRight.GetString()).find("+Proficiency 2"), std::string::npos)
+      << c->m_sDamageTextRight.GetString();
+  EXPECT_EQ(c->GetMaxDamage(0), 8 + 2);
+  c->m_equipment[35].reset();
   c->TimedEffectList().DeleteAll();
 }
 

@@ -21,11 +21,10 @@
 namespace vortan::testing {
 namespace {
 
-// The spells and items of these tests, generated once.
+// The spells and items of these tests, generated again whenever an earlier
+// test dropped the resource table.
 void RegisterRecords() {
-  static bool made = false;
-  if (made) return;
-  made = true;
+  if (dimmFindResource(CResRef("T5DART"), CItemInstance::kResourceType, false) != nullptr) return;
   const std::pair<const char*, const char*> spells[] = {
       {"SPWI104", R"({"type": 1, "level": 1})"},
       {"SPWISPNT", R"({"type": 1, "level": 1})"},

@@ -1,7 +1,10 @@
-// Whole program: the party's rest runs each member's rest action (fatigue gone, spells and rechargeable charges back); a member's song reaches the whole party; a thief's stealth holds as often as its chance says, and the stealth scene hides it.
+// Whole program: the party's rest runs each member's rest action (fatigue gone, spells and rechargeable charges back); a member's song reaches the whole party; a thief's stealth holds as often as its chance says in light and in dark, a hidden ally is drawn translucent, and the stealth scene hides it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +15,7 @@
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
+#include "support/XScreen.h"
 
 namespace fs = std::filesystem;
 
@@ -139,34 +143,55 @@ TEST(CreatureStateProgram, ASongReachesAllSixMembersOnEachOfTheSingersTurns) {
   for (const auto& [id, count] : icons) EXPECT_GE(count, 2) << "member " << id << "\n" << log;
 }
 
-// A thief of skills 60 in the start area: a thousand seeded stealth checks.
+// A thief of skills 60 in the start area: a thousand seeded stealth checks
+// where it stands in full light, then a thousand in the light map's dark
+// corner (vgen/installareas.py, DARK_SPOT).
 constexpr char kStealthScript[] = R"(
   if n == 3 then TestHook_SetStealthSkills(0, 60, 60) end
   if n == 5 then
     TestHook_StealthSteps(0, 1000, 7)
+    TestHook_StealthSteps(0, 1000, 8, 24, 472)
     print("stepped")
     TestHook_Quit()
   end
 )";
 
+struct StealthLine {
+  int hidden = -1, steps = -1, chance = -1, light = -1;
+};
+
 // Each check holds when its roll 1..100 is at most the chance, and never
-// on a roll of 100.
-TEST(CreatureStateProgram, AThiefStaysHiddenAsOftenAsItsChanceSays) {
+// on a roll of 100; the chance grows as the light falls.
+TEST(CreatureStateProgram, AThiefStaysHiddenAsOftenAsItsChanceSaysInLightAndInDark) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   std::string log;
   ASSERT_NO_FATAL_FAILURE(RunDemoScript(kStealthScript, log));
   ASSERT_NE(log.find("LPRINT: stepped"), std::string::npos) << log;
-  const size_t at = log.find("Stealth 0: ");
-  ASSERT_NE(at, std::string::npos) << log;
-  int hidden = -1, steps = -1, chance = -1, light = -1;
-  ASSERT_EQ(std::sscanf(log.c_str() + at, "Stealth 0: %d of %d hidden, chance %d, light %d", &hidden, &steps, &chance,
-                        &light),
-            4)
-      << log;
-  ASSERT_EQ(steps, 1000);
-  ASSERT_GT(chance, 0) << log;
-  ASSERT_LT(chance, 100) << log;
-  EXPECT_NEAR(hidden, 10 * chance, 50) << "light " << light;
+  StealthLine lines[2];
+  std::string shown;
+  size_t at = 0;
+  for (StealthLine& l : lines) {
+    at = log.find("Stealth 0: ", at);
+    ASSERT_NE(at, std::string::npos) << log;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "Stealth 0: %d of %d hidden, chance %d, light %d", &l.hidden, &l.steps,
+                          &l.chance, &l.light),
+              4)
+        << log;
+    shown += log.substr(at, log.find('\n', at) - at) + "\n";
+    ++at;
+  }
+  SCOPED_TRACE(shown);
+  // Full light is level 50, black -38 (the levels of the light colours).
+  const int expectedLight[2] = {50, -38};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "light" : "dark");
+    const StealthLine& l = lines[i];
+    ASSERT_EQ(l.steps, 1000);
+    EXPECT_EQ(l.light, expectedLight[i]);
+    EXPECT_EQ(l.chance, (100 - l.light) * 60 / 100);
+    EXPECT_NEAR(l.hidden, 10 * l.chance, 50);
+  }
+  EXPECT_GT(lines[1].hidden, lines[0].hidden + 300);
 }
 
 // The demo scene as ./run.sh --scene stealth plays it.
@@ -182,6 +207,87 @@ TEST(CreatureStateProgram, TheStealthSceneHidesTheThiefAndWalksItPastTheGuard) {
   // Still in stealth after the walk there and back.
   const size_t past = run.log().find("LPRINT: stealth scene: past the guard");
   ASSERT_TRUE(run.WaitForLogAfter(past, "Modal state 0: 3,", 10000)) << run.log();
+}
+
+// The start area's first creature takes the debris animation (8 x 8 of one
+// colour, vgen/creaturedraw.py) and, once drawn opaque, hides as an ally
+// with the best skills until it is in stealth.
+constexpr char kHideScript[] = R"(
+  if n >= 2 then id = TestHook_ShowCreature(256) end
+  if n == 30 then print("opaque") end
+  if n > 40 and hidden == nil and n % 4 == 0 and TestHook_HideCreature(id) == 3 then hidden = n end
+  if hidden ~= nil and n == hidden + 30 then print("hidden") end
+)";
+
+// The debris colour as the X server shows it (0xRRGGBB).
+constexpr uint32_t kDebris = (170u ^ 0x55u) << 16 | (255u - 170u) << 8 | 170u;
+
+int Channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }
+
+bool NearColour(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance) return false;
+  return true;
+}
+
+// A hidden ally is drawn see-through: inside the body's box the dump shows
+// neither the body's colour nor the ground's, but a mix of the two.
+TEST(CreatureStateProgram, AHiddenAllyIsDrawnTranslucentOnTheScreen) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home, dump;
+  XServer x;
+  x.dumpFolder = dump.str();
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  const std::string scripts = work.str() + "/script";
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << kNewGameFrame << kHideScript << "end\n";
+  ProgramRunOptions options = DemoRunOptions(demo, home.str(), scripts);
+  options.env.push_back({"DISPLAY", x.display()});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(options));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: opaque", 120000)) << run.log();
+  ScreenPicture opaque;
+  ASSERT_TRUE(x.ReadDump(opaque));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: hidden", 60000)) << run.log();
+  ScreenPicture hidden;
+  ASSERT_TRUE(x.ReadDump(hidden));
+  run.Signal(SIGKILL);
+  run.Wait();
+  const std::string log = run.log();
+
+  // The body's box in the opaque picture.
+  int left = opaque.width, top = opaque.height, right = -1, bottom = -1, body = 0;
+  for (int py = 0; py < opaque.height; ++py)
+    for (int px = 0; px < opaque.width; ++px)
+      if (NearColour(opaque.At(px, py), kDebris, 24)) {
+        ++body;
+        left = std::min(left, px), right = std::max(right, px);
+        top = std::min(top, py), bottom = std::max(bottom, py);
+      }
+  ASSERT_GE(body, 48) << log;
+  ASSERT_LE(right - left, 8);
+  ASSERT_LE(bottom - top, 8);
+  // The mean red (the body's strongest channel, the ground's weakest) of
+  // the box, and of the ground to its left.
+  auto meanRed = [](const ScreenPicture& p, int x0, int y0, int x1, int y1) {
+    int64_t sum = 0, n = 0;
+    for (int py = y0; py <= y1; ++py)
+      for (int px = x0; px <= x1; ++px)
+        if (px >= 0 && py >= 0 && px < p.width && py < p.height) sum += Channel(p.At(px, py), 16), ++n;
+    return n != 0 ? int(sum / n) : -1;
+  };
+  const int bodyRed = meanRed(opaque, left + 1, top + 1, right - 1, bottom - 1);
+  const int groundRed = meanRed(hidden, left - 68, top, left - 60, bottom);  // clear of the circle
+  const int hiddenRed = meanRed(hidden, left + 1, top + 1, right - 1, bottom - 1);
+  EXPECT_GT(bodyRed - groundRed, 100) << bodyRed << " " << groundRed;
+  EXPECT_GT(hiddenRed, groundRed + 30) << hiddenRed;
+  EXPECT_LT(hiddenRed, bodyRed - 30) << hiddenRed;
+  int stillOpaque = 0;
+  for (int py = top; py <= bottom; ++py)
+    for (int px = left; px <= right; ++px) stillOpaque += NearColour(hidden.At(px, py), kDebris, 24);
+  EXPECT_EQ(stillOpaque, 0);
 }
 
 }  // namespace
