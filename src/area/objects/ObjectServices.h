@@ -62,8 +62,9 @@ class IAreaObjectServices {
   virtual void SendObjectFlags(int32_t objectId, uint32_t flags);
   virtual void SendSetDoorOpen(int32_t doorId, int32_t actorId, uint8_t open);
   virtual void SendHighlightTimer(int32_t objectId, int16_t value);
-  // True while the application applies a message another player sent.
-  virtual bool ApplyingReceivedMessage() { return false; }
+  // True while the application applies a message another player sent (the
+  // received highlight countdown's run sets m_bApplyingHighlightTimer).
+  virtual bool ApplyingReceivedMessage() { return m_bApplyingHighlightTimer; }
   virtual void AddTrigger(int32_t targetId, uint16_t trigger, const CScriptObjectSpec& object);
   virtual void SendScreenShake(int32_t objectId, uint16_t duration, const CPoint& amplitude, uint8_t forced);
   virtual void RequestPause(uint32_t strref, int32_t objectId);
@@ -125,6 +126,7 @@ class IAreaObjectServices {
   virtual void SendAreaEffectMessage(const CResRef& area, const CResRef& resource);
 
   bool m_bRecord = false;
+  bool m_bApplyingHighlightTimer = false;
   std::map<int32_t, CPoint> m_remembered;
   std::vector<std::string> m_events;
 
