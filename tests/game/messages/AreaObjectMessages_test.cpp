@@ -9,6 +9,7 @@
 #include "area/objects/ObjectServices.h"
 #include "area/spawning/AreaSpawnPoint.h"
 #include "game/GameServices.h"
+#include "game/GameTableMessages.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageContainerUpdate.h"
 #include "net/messages/MessageFactory.h"
@@ -36,6 +37,7 @@ const Case kCases[] = {
     {"containersetitem_empty", 12, kRoundTrip}, {"containerupdate", 13, kRoundTrip},
     {"containerupdate_empty", 13, kRoundTrip},  {"containerupdate_none", 13, kTaken},
     {"containerupdate_skip", 13, kTaken},    {"containerupdate_past", 13, kRefused},
+    {"removeresref", 81, kRoundTrip},        {"releaseobject", 7, kRoundTrip},
 };
 
 // Records what the runs post.
@@ -296,11 +298,52 @@ TEST_F(AreaObjectMessagesTest, SetItemFillsOrClearsTheSlot) {
   EXPECT_EQ(box->GetItem(0)->GetItemName(), CResRef("GEM01"));
   EXPECT_EQ(box->GetItem(1)->GetItemName(), CResRef("POTN08"));
 
-  clear->m_flag = 0;
-  clear->m_slot = 0;
-  clear->Run();
-  EXPECT_EQ(box->GetItem(0), nullptr);
-  EXPECT_EQ(queue.posted.size(), 2u);
+  // Any flag but 1 sends the list.
+  for (uint8_t flag : {0, 2}) {
+    clear->m_flag = flag;
+    clear->m_slot = 0;
+    clear->Run();
+    EXPECT_EQ(box->GetItem(0), nullptr);
+    EXPECT_EQ(box->m_items.size(), 2u);
+  }
+  EXPECT_EQ(queue.posted.size(), 3u);
+}
+
+// A name leaves the list of its row and column only below 9 each; the
+// object table releases an entry only inside its 100 entries.
+TEST_F(AreaObjectMessagesTest, TheGameTablesChangeOnlyInsideTheirBounds) {
+  CMerGame& game = world.game;
+  const struct {
+    uint8_t row, column;
+    int32_t left;
+  } rows[] = {{4, 0, 1}, {0, 4, 2}, {9, 0, 2}, {4, 9, 2}, {0, 9, 2}};
+  for (const auto& r : rows) {
+    game.AddFamiliar(CResRef("FAMCAT"), 4, 0);
+    game.AddFamiliar(CResRef("FAMCAT"), 4, 0);
+    game.AddFamiliar(CResRef("FAMCAT"), 5, 0);  // where row 4, column 9 would reach
+    game.AddFamiliar(CResRef("FAMCAT"), 1, 0);  // where row 0, column 9 would reach
+    CNetMessageRemoveGameResRef(CResRef("famcat"), r.row, r.column, -1, -1).Run();
+    EXPECT_EQ(game.GetFamiliarCount(4, 0), r.left) << int(r.row) << " " << int(r.column);
+    EXPECT_EQ(game.GetFamiliarCount(5, 0) + game.GetFamiliarCount(1, 0), 2) << int(r.row) << " " << int(r.column);
+    for (uint8_t row : {4, 4, 5, 1}) game.RemoveFamiliar(CResRef("FAMCAT"), row, 0);
+  }
+  auto received = Received<CNetMessageRemoveGameResRef>(81, "removeresref");
+  ASSERT_NE(received, nullptr);
+  game.AddFamiliar(CResRef("FAMCAT"), 4, 0);
+  received->Run();
+  EXPECT_EQ(game.GetFamiliarCount(4, 0), 0);
+
+  game.m_objectTable[99] = new CAreaObject(CAreaObject::kTypeContainer);
+  game.m_objectTable[0] = new CAreaObject(CAreaObject::kTypeContainer);
+  for (uint16_t index : {100, 0xFFFF, 5}) CNetMessageReleaseGameObject(index, -1, -1).Run();
+  EXPECT_NE(game.m_objectTable[99], nullptr);
+  auto release = Received<CNetMessageReleaseGameObject>(7, "releaseobject");
+  ASSERT_NE(release, nullptr);
+  release->Run();
+  EXPECT_EQ(game.m_objectTable[99], nullptr);
+  EXPECT_NE(game.m_objectTable[0], nullptr);
+  CNetMessageReleaseGameObject(0, -1, -1).Run();
+  EXPECT_EQ(game.m_objectTable[0], nullptr);
 }
 
 // The whole list: a list built from the container writes its items when
