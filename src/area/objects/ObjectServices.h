@@ -21,8 +21,9 @@ class CScriptObjectSpec;
 // itself outside a session), the world screen's message box and the effect
 // system's summoning and casting. The real services implement it as those
 // subsystems land; this base answers "nobody carries anything, every option
-// at its default" and, with m_bRecord on, keeps one line per call so tests
-// can compare what happened.
+// at its default", posts the door, region, lock, highlight and container
+// messages through the object's queue and, with m_bRecord on, keeps one line
+// per call so tests can compare what happened.
 class IAreaObjectServices {
  public:
   virtual ~IAreaObjectServices() = default;
