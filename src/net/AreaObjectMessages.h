@@ -153,9 +153,17 @@ class CNetMessagePlaySound : public CGameMessage<33, 4> {
         m_sound(sound), m_target(object), m_caller(object), m_channel(channel) {}
   // Played on the posting machine as well (4) or only on the others (5).
   int32_t GetCategory() const override { return m_bPlayHere != 0 ? 4 : 5; }
+  // Target reference ((0, -1) when unknown), the sound's name text, the
+  // channel byte and the second byte.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // At the object on its channel in the object's area; for an object not
+  // known here, unpositioned on channel 14 of the current area.
+  void Run() override;
   CResRef m_sound;
-  int32_t m_target, m_caller;
-  int32_t m_channel;
+  int32_t m_target = -1, m_caller = -1;
+  int32_t m_channel = 14;
+  uint8_t m_second = 1;
   uint8_t m_bPlayHere = 0;
 };
 

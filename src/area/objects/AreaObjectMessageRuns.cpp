@@ -1,7 +1,8 @@
-// The wire layouts and runs of the door, container, region, lock and highlight messages.
+// The wire layouts and runs of the door, container, region, lock, highlight and play-sound messages.
 #include <algorithm>
 #include <memory>
 
+#include "area/GameArea.h"
 #include "area/GameContainer.h"
 #include "area/objects/GameDoor.h"
 #include "area/objects/GameTrigger.h"
@@ -11,6 +12,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageContainerUpdate.h"
+#include "audio/Sound.h"
 #include "rules/records/CItemInstance.h"
 
 namespace pl = vortan::payload;
@@ -339,4 +341,41 @@ void CNetMessageContainerUpdate::Run() {
   }
   box->UpdateGroundIcon();
   vortan::AreaObjectServices().NotifyContainerChanged(box->m_id, -1, false);
+}
+
+// ---- 33 play sound
+
+void CNetMessagePlaySound::Marshal(std::vector<uint8_t>& payload) const {
+  Writer w;
+  w.ReferenceOrNone(m_targetId);
+  w.ResNameText(m_sound);
+  w.U8(uint8_t(m_channel));
+  w.U8(m_second);
+  payload = w.Take();
+}
+
+bool CNetMessagePlaySound::Unmarshal(std::span<const uint8_t> packet) {
+  Reader in(packet);
+  int32_t target = -1;
+  uint8_t channel = 0;
+  if (!in.Optional(target) || !in.ResNameText(m_sound) || !in.U8(channel) || !in.U8(m_second)) return false;
+  m_targetId = m_target = target;
+  m_callerId = m_caller = -1;
+  m_channel = channel;
+  return true;
+}
+
+void CNetMessagePlaySound::Run() {
+  CSound sound;
+  sound.SetResRef(m_sound, 1, 1);
+  if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
+  if (const CAreaObject* target = vortan::ResolveObject(m_targetId)) {
+    sound.SetChannel(m_channel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : 0);
+    sound.PlayAt(target->m_pos.x, target->m_pos.y, 0, 0);
+    return;
+  }
+  const CMerGame* game = vortan::GetGame();
+  const CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
+  sound.SetChannel(14, area != nullptr ? area->m_nSlot : 0);
+  sound.Play(0);
 }

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "area/GameArea.h"
+#include "framework/core/AchievementReport.h"
 #include "area/GameContainer.h"
 #include "area/objects/GameDoor.h"
 #include "area/objects/GameTrigger.h"
@@ -12,9 +14,11 @@
 #include "game/GameTableMessages.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageContainerUpdate.h"
+#include "net/NetMessageSetVariable.h"
 #include "net/messages/MessageFactory.h"
 #include "net/messages/NetMessageQueue.h"
 #include "rules/records/CItemInstance.h"
+#include "support/LogCapture.h"
 #include "MessageWorld.h"
 
 namespace vortan::testing {
@@ -38,6 +42,10 @@ const Case kCases[] = {
     {"containerupdate_empty", 13, kRoundTrip},  {"containerupdate_none", 13, kTaken},
     {"containerupdate_skip", 13, kTaken},    {"containerupdate_past", 13, kRefused},
     {"removeresref", 81, kRoundTrip},        {"releaseobject", 7, kRoundTrip},
+    {"setvariable", 53, kRoundTrip},         {"setvariable_add", 53, kRoundTrip},
+    {"setvariable_none", 53, kTaken},        {"setvariable_past", 53, kRefused},
+    {"playsound", 33, kRoundTrip},           {"playsound_none", 33, kRoundTrip},
+    {"playsound_past", 33, kRefused},
 };
 
 // Records what the runs post.
@@ -376,6 +384,61 @@ TEST_F(AreaObjectMessagesTest, AContainerUpdateReplacesTheWholeList) {
   // A received message deleted unrun frees its own copies.
   auto unrun = Received<CNetMessageContainerUpdate>(13, "containerupdate");
   EXPECT_NE(unrun, nullptr);
+}
+
+// The scopes in any letter case, adding and setting, missing variables
+// made, and the achievement report for a named global only.
+TEST_F(AreaObjectMessagesTest, ASetVariableChangesTheTableItsScopeNames) {
+  static std::vector<std::string> reports;
+  reports.clear();
+  SetAchievementReporter(+[](const char* name) { reports.push_back(name); });
+  world.game.m_rules.Table(RuleTable::ACHIEVEM).LoadText("2DA V1.0\nNONE\n STEAM\nCHAPTER ACH_CHAPTER\n");
+  auto area = std::make_unique<CGameArea>(0);
+  area->m_resRef = CResRef("AR0100");
+  world.game.m_gameAreas[0] = area.get();
+  CGameDoor* door = world.Add<CGameDoor>(kTargetOwner, kTargetRemote);
+  door->m_pArea = area.get();
+  auto value = [](CGameVariableTable& t, const char* name) {
+    const CGameVariable* v = t.FindVariable(name);
+    return v != nullptr ? v->m_intValue : -999;
+  };
+  auto run = [&](const char* scope, const char* name, int32_t v, uint8_t mode, int32_t target) {
+    CNetMessageSetVariable m(scope, name, v, mode, target, target);
+    m.Run();
+  };
+  LogCapture log;
+  run("GLOBAL", "KILLS", 4, 1, -1);  // adding to a missing global makes it
+  run("global", "KILLS", 3, 1, -1);
+  EXPECT_EQ(value(world.game.m_variables, "KILLS"), 7);
+  run("GLOBAL", "KILLS", 7, 2, -1);  // only mode 1 adds
+  EXPECT_EQ(value(world.game.m_variables, "KILLS"), 7);
+  EXPECT_TRUE(log.Has("sAchieveID=NONE,m_sGlobalName=KILLS,m_nValue=3"));
+  EXPECT_EQ(log.Count("sAchieveID="), 2);  // made, not found: no look-up
+  run("GLOBAL", "CHAPTER", 1, 0, -1);
+  run("GLOBAL", "CHAPTER", 2, 0, -1);
+  EXPECT_EQ(value(world.game.m_variables, "CHAPTER"), 2);
+  EXPECT_TRUE(log.Has("sAchieveID=ACH_CHAPTER,m_sGlobalName=CHAPTER,m_nValue=2"));
+  EXPECT_EQ(reports, std::vector<std::string>({"CHAPTER"}));  // KILLS is "NONE"
+  SetAchievementReporter(nullptr);
+
+  run("ar0100", "LAMP", 5, 0, -1);
+  run("MyArea", "LAMP", -2, 1, door->m_id);
+  EXPECT_EQ(value(area->m_variables, "LAMP"), 3);
+  run("AR0200", "LAMP", 9, 0, -1);            // no such area loaded
+  run("MYAREA", "LAMP", 9, 0, -1);            // no target
+  run("LOCALS", "LAMP", 9, 0, door->m_id);    // a door keeps no locals
+  EXPECT_EQ(value(area->m_variables, "LAMP"), 3);
+  EXPECT_EQ(value(world.game.m_variables, "LAMP"), -999);
+
+  // Received: the generator's add to the target's area.
+  auto m = Received<CNetMessageSetVariable>(53, "setvariable_add");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->m_targetId, door->m_id);
+  run("AR0100", "KILLS", 10, 0, -1);
+  m->Run();
+  EXPECT_EQ(value(area->m_variables, "KILLS"), 8);
+  world.game.m_gameAreas[0] = nullptr;
+  door->m_pArea = nullptr;
 }
 
 }  // namespace
