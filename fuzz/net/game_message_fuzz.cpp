@@ -5,6 +5,7 @@
 #include <span>
 
 #include "ai/ScriptedObject.h"
+#include "area/objects/GameDoor.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -36,7 +37,7 @@ struct World {
   }
   CMerGame game;
   CGameSprite creature;
-  CScriptedObject door{CAreaObject::kTypeDoor};
+  CGameDoor door;
 };
 
 }  // namespace

@@ -215,10 +215,8 @@ void CGameSprite::RemoveFromArea() {
 
   if (IsAlive() && IsControlledHere() && game != nullptr && game->GetLoadedArea(area->m_resRef) == area) {
     const char* name = vortan::ExtraCountVariable(m_liveTypeAI.m_Gender);
-    // This machine lowers its own count; the message carries the change to
-    // the others.
-    if (CGameVariable* count = name != nullptr ? area->m_variables.FindVariable(name) : nullptr) {
-      count->m_intValue -= 1;
+    // The message lowers the count here and on every other machine.
+    if (name != nullptr && area->m_variables.FindVariable(name) != nullptr) {
       PostMessage(std::make_unique<CNetMessageSetVariable>(area->m_resRef.ToString().GetString(), name, -1, 1, m_id,
                                                            m_id));
     }

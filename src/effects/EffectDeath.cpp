@@ -48,7 +48,7 @@ int32_t Count(CGameVariableTable& table, const std::string& name, int32_t d, CGa
   if (CGameVariable* v = table.FindVariable(name)) {
     const int32_t value = v->m_intValue;
     const int32_t a = value >= 0 ? d : (d >= 0 ? d - value : -value);
-    v->m_intValue += a;
+    // The message adds it here as on every other machine.
     c.PostMessage(std::make_unique<CNetMessageSetVariable>("GLOBAL", name, a, 1, c.m_id, c.m_id));
     return a;
   }
@@ -155,8 +155,7 @@ void AnnounceDeath(CGameSprite& c, int32_t killerId, int32_t revive) {
     const char* extra = ExtraCountVariable(c.GetAIType().m_Gender);
     CGameArea* area = c.m_pArea;
     if (extra != nullptr && area != nullptr && game->GetLoadedArea(area->m_resRef) == area) {
-      if (CGameVariable* v = area->m_variables.FindVariable(extra)) {
-        v->m_intValue -= a;
+      if (area->m_variables.FindVariable(extra) != nullptr) {
         c.PostMessage(std::make_unique<CNetMessageSetVariable>(area->m_resRef.ToString().GetString(), extra, -a, 1,
                                                                c.m_id, c.m_id));
       }

@@ -9,6 +9,8 @@
 #include "framework/core/AppHost.h"
 #include "framework/resources/TableResources.h"
 #include "game/EffectNetMessages.h"
+#include "game/GameTableMessages.h"
+#include "net/messages/NetMessageQueue.h"
 #include "game/ItemStacks_local.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/tables/CStoreData.h"
@@ -327,6 +329,6 @@ void CMerGame::PickFamiliar(uint8_t level, uint8_t alignment, CResRef& out) {
   out = CResRef(reinterpret_cast<const uint8_t(&)[8]>(*entry));
   const vortan::GameServices s = vortan::CurrentGameServices();
   // The other players' lists lose the same name.
-  if (s.handler != nullptr) s.handler->SendRemoveFamiliar(reinterpret_cast<const char*>(entry), a, b);
+  if (s.queue != nullptr) s.queue->Add(std::make_unique<CNetMessageRemoveGameResRef>(out, a, b, -1, -1));
   delete[] entry;
 }

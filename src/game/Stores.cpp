@@ -60,7 +60,11 @@ void CMerGame::OpenStore(const CResRef& name, uint8_t flush) {
 void CMerGame::ReleaseStore(const CResRef& name) {
   for (int32_t i = 0; i < kStores; ++i) {
     if (m_stores[i] == nullptr || !SameName(m_stores[i]->GetResRef(), name)) continue;
-    if (m_storeRefCounts[i] <= 1) {
+    // A stray release of a store held without a reference left changes
+    // nothing: writing it back and freeing it would pull it from under the
+    // screen that shows it.
+    if (m_storeRefCounts[i] == 0) return;
+    if (m_storeRefCounts[i] == 1) {
       m_stores[i]->Write();
       delete m_stores[i];
       m_stores[i] = nullptr;

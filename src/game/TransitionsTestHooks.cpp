@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "area/GameArea.h"
+#include "area/objects/GameDoor.h"
 #include "area/objects/GameTrigger.h"
 #include "creature/CreatureTestHooks.h"
 #include "creature/GameSprite.h"
@@ -25,6 +26,7 @@
 #include "game/WorldScreenSeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessageSetVariable.h"
 #include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
 #include "net/session/MultiplayerSession.h"
@@ -35,6 +37,7 @@ namespace {
 constexpr int32_t kHostPlayer = 1, kClientPlayer = 2;
 constexpr int32_t kMembers = 3;
 constexpr int32_t kRegionRemoteId = 201;
+constexpr int32_t kDoorRemoteId = 202;
 constexpr int32_t kCreatureFileType = 1009;
 
 struct TestSession {
@@ -47,6 +50,7 @@ struct TestSession {
 TestSession* g_session = nullptr;
 int32_t g_members[kMembers] = {-1, -1, -1};
 int32_t g_region = -1;
+int32_t g_door = -1;
 
 // The session ready: the automation's settings and the log line the
 // test reads.
@@ -224,6 +228,63 @@ int PumpSession(lua_State* L) {
   if (g_session->answers.empty()) return 0;
   lua_pushstring(L, g_session->answers.front().c_str());
   g_session->answers.erase(g_session->answers.begin());
+  return 1;
+}
+
+// A closed door of the host's on the travel area, known to both machines
+// by the same pair.
+int AddTravelDoor(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr || g_door != -1) return 0;
+  auto* door = new CGameDoor();
+  CObjectRegistry::Add(g_door, door);
+  if (g_door == -1) {
+    delete door;
+    return 0;
+  }
+  door->m_id = g_door;
+  door->m_remotePlayerId = kHostPlayer;
+  door->m_remoteObjectId = kDoorRemoteId;
+  game->m_remoteObjectMap.Insert(kHostPlayer, kDoorRemoteId, g_door);
+  vortan::LogInfo("Travel world: door %d", g_door);
+  lua_pushinteger(L, g_door);
+  return 1;
+}
+
+// Member i opens (or closes) the travel door as a click would.
+int ToggleTravelDoor(lua_State* L) {
+  auto* door = dynamic_cast<CGameDoor*>(vortan::ResolveObject(g_door));
+  const lua_Integer i = luaL_checkinteger(L, 1);
+  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  if (door == nullptr || c == nullptr) return 0;
+  door->SetDoorOpen(c->GetObjectSpec(), 1);
+  return 0;
+}
+
+int TravelDoorOpen(lua_State* L) {
+  const auto* door = dynamic_cast<CGameDoor*>(vortan::ResolveObject(g_door));
+  lua_pushboolean(L, door != nullptr && door->IsOpen());
+  return 1;
+}
+
+// Member i sets a global variable the way a script action does: the
+// message sets it here and on the other machines.
+int SetMemberGlobal(lua_State* L) {
+  const lua_Integer i = luaL_checkinteger(L, 1);
+  const char* name = luaL_checkstring(L, 2);
+  const lua_Integer value = luaL_checkinteger(L, 3);
+  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  if (c == nullptr) return 0;
+  c->PostMessage(std::make_unique<CNetMessageSetVariable>("GLOBAL", name, int32_t(value), uint8_t(0), c->m_id, c->m_id));
+  return 0;
+}
+
+// A global's value, or nil when the game has none of that name.
+int GlobalValue(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  const CGameVariable* v = game != nullptr ? game->m_variables.FindVariable(luaL_checkstring(L, 1)) : nullptr;
+  if (v == nullptr) return 0;
+  lua_pushinteger(L, v->m_intValue);
   return 1;
 }
 
@@ -490,6 +551,11 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_HasPlayer", HasPlayer);
   lua_register(L, "TestHook_ReceivedGameBytes", ReceivedGameBytes);
   lua_register(L, "TestHook_RevealMembers", RevealMembers);
+  lua_register(L, "TestHook_AddTravelDoor", AddTravelDoor);
+  lua_register(L, "TestHook_ToggleTravelDoor", ToggleTravelDoor);
+  lua_register(L, "TestHook_TravelDoorOpen", TravelDoorOpen);
+  lua_register(L, "TestHook_SetMemberGlobal", SetMemberGlobal);
+  lua_register(L, "TestHook_GlobalValue", GlobalValue);
 }
 
 }  // namespace vortan

@@ -7,9 +7,10 @@
 #include "game/GameVariables.h"
 #include "net/NetMessages.h"
 
-// The record goes into the table its scope names ("GLOBAL" the game's,
-// "LOCALS" the target creature's, else the loaded area of that name),
-// replacing the one of its name. Category 4; no wire layout yet.
+// The record goes into the table its scope names, in any letter case
+// ("GLOBAL" the game's, "LOCALS" the target creature's, "MYAREA" the
+// target's area's, else the loaded area of that name), replacing the one of
+// its name. Category 4; no wire layout yet.
 class CNetMessageSetVariableRecord : public CGameMessage<101, 4> {
  public:
   CNetMessageSetVariableRecord() = default;

@@ -7,8 +7,10 @@
 #include "net/NetMessages.h"
 
 // Each message carries the fields its sender fills; the queue routes it by
-// its category (see net/messages). The wire layouts and most runs on the
-// receiving machine are still to come: until then those runs do nothing.
+// its category (see net/messages). The wire layouts and runs of the door,
+// container, region, lock and highlight messages live with the area
+// objects (area/objects/AreaObjectMessageRuns.cpp), since net does not see
+// them.
 
 // A door's state after a local open, close or trap change.
 class CNetMessageDoorState : public CGameMessage<19, 4> {
@@ -17,10 +19,17 @@ class CNetMessageDoorState : public CGameMessage<19, 4> {
   CNetMessageDoorState(int32_t door, uint8_t open, uint32_t flags, uint16_t trapped, uint16_t detected)
       : CGameMessage(door, door),
         m_door(door), m_open(open), m_flags(flags), m_trapped(trapped), m_detected(detected) {}
-  int32_t m_door;
-  uint8_t m_open;
-  uint32_t m_flags;
-  uint16_t m_trapped, m_detected;
+  // Target reference (gives up when unknown), u8 open, u32 flags, u16
+  // trapped, u16 trap detected.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // The door takes the open state, then the whole flags word and both trap
+  // words.
+  void Run() override;
+  int32_t m_door = 0;
+  uint8_t m_open = 0;
+  uint32_t m_flags = 0;
+  uint16_t m_trapped = 0, m_detected = 0;
 };
 
 class CNetMessageDoorToggle : public CGameMessage<18, 1> {
@@ -29,8 +38,16 @@ class CNetMessageDoorToggle : public CGameMessage<18, 1> {
   CNetMessageDoorToggle(int32_t door, int32_t actor, uint8_t open)
       : CGameMessage(actor, door),
         m_door(door), m_actor(actor), m_open(open) {}
-  int32_t m_door, m_actor;
-  uint8_t m_open;
+  // The door's and the opener's references ((0, -1) when unknown), u8 the
+  // wanted state (1 open).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // Opens or closes the door for the opener where the door is controlled;
+  // a door already in the wanted state, or an opener this machine does not
+  // know, is left alone.
+  void Run() override;
+  int32_t m_door = 0, m_actor = 0;
+  uint8_t m_open = 0;
 };
 using CNetMessageSetDoorOpen = CNetMessageDoorToggle;
 
@@ -41,8 +58,13 @@ class CNetMessageSetLockFlags : public CGameMessage<63, 1> {
   CNetMessageSetLockFlags(int32_t object, uint32_t flags)
       : CGameMessage(object, object),
         m_object(object), m_flags(flags) {}
-  int32_t m_object;
-  uint32_t m_flags;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // A door or a container takes the flags and announces its whole state
+  // (the door-state or container-state message) from this machine.
+  void Run() override;
+  int32_t m_object = 0;
+  uint32_t m_flags = 0;
 };
 using CNetMessageSetObjectFlags = CNetMessageSetLockFlags;
 
@@ -52,8 +74,13 @@ class CNetMessageSetHighlightTimer : public CGameMessage<42, 5> {
   CNetMessageSetHighlightTimer(int32_t object, int16_t countdown)
       : CGameMessage(object, object),
         m_target(object), m_caller(object), m_countdown(countdown) {}
-  int32_t m_target, m_caller;
-  int16_t m_countdown;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // A door, a container or a trigger region takes the countdown under the
+  // object services' received-highlight guard, so it posts nothing back.
+  void Run() override;
+  int32_t m_target = 0, m_caller = 0;
+  int16_t m_countdown = 0;
 };
 using CNetMessageHighlightTimer = CNetMessageSetHighlightTimer;
 
@@ -126,9 +153,17 @@ class CNetMessagePlaySound : public CGameMessage<33, 4> {
         m_sound(sound), m_target(object), m_caller(object), m_channel(channel) {}
   // Played on the posting machine as well (4) or only on the others (5).
   int32_t GetCategory() const override { return m_bPlayHere != 0 ? 4 : 5; }
+  // Target reference ((0, -1) when unknown), the sound's name text, the
+  // channel byte and the second byte.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // At the object on its channel in the object's area; for an object not
+  // known here, unpositioned on channel 14 of the current area.
+  void Run() override;
   CResRef m_sound;
-  int32_t m_target, m_caller;
-  int32_t m_channel;
+  int32_t m_target = -1, m_caller = -1;
+  int32_t m_channel = 14;
+  uint8_t m_second = 1;
   uint8_t m_bPlayHere = 0;
 };
 
@@ -208,12 +243,20 @@ class CNetMessageContainerSetItem : public CGameMessage<12, 1> {
         m_container(container), m_item(item), m_itemFlags(itemFlags), m_slot(slot), m_flag(flag) {
     for (int i = 0; i < 3; ++i) m_charges[i] = charges != nullptr ? charges[i] : 0;
   }
-  int32_t m_container;
+  // Target reference (gives up when unknown), u16 slot, u8 compact flag,
+  // the item record (an empty name: no item).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // The container's slot takes a new copy of the item (or is emptied); then
+  // the container compacts (flag 1) or sends its whole list.
+  void Run() override;
+  int32_t m_container = 0;
   CResRef m_item;
-  uint16_t m_charges[3];
-  uint32_t m_itemFlags;
-  int16_t m_slot;
-  uint8_t m_flag;
+  uint16_t m_charges[3] = {};
+  uint32_t m_itemFlags = 0;
+  int16_t m_slot = 0;
+  uint8_t m_flag = 0;
+  uint16_t m_wear = 0;
 };
 
 class CNetMessageContainerState : public CGameMessage<14, 4> {
@@ -222,9 +265,15 @@ class CNetMessageContainerState : public CGameMessage<14, 4> {
   CNetMessageContainerState(int32_t container, uint32_t flags, uint16_t trapped, uint16_t detected)
       : CGameMessage(container, container),
         m_container(container), m_flags(flags), m_trapped(trapped), m_detected(detected) {}
-  int32_t m_container;
-  uint32_t m_flags;
-  uint16_t m_trapped, m_detected;
+  // Target reference (gives up when unknown), u32 flags, u16 trapped, u16
+  // trap detected.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // A known container takes the flags, then the trapped and detected words.
+  void Run() override;
+  int32_t m_container = 0;
+  uint32_t m_flags = 0;
+  uint16_t m_trapped = 0, m_detected = 0;
 };
 
 class CNetMessageRemoveItem : public CGameMessage<34, 1> {
@@ -255,9 +304,15 @@ class CNetMessageRegionState : public CGameMessage<62, 4> {
   CNetMessageRegionState(int32_t region, uint32_t flags, uint16_t trapped, uint16_t detected)
       : CGameMessage(region, region),
         m_region(region), m_flags(flags), m_trapped(trapped), m_detected(detected) {}
-  int32_t m_region;
-  uint32_t m_flags;
-  uint16_t m_trapped, m_detected;
+  // Target reference (gives up when unknown), u32 flags, then the detected
+  // word before the trapped one (the region's second trap word first).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // A known trigger region takes the flags and both trap words.
+  void Run() override;
+  int32_t m_region = 0;
+  uint32_t m_flags = 0;
+  uint16_t m_trapped = 0, m_detected = 0;
 };
 
 // A shake of the current area's view: duration in ticks, amplitude in

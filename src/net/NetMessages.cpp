@@ -109,11 +109,6 @@ void CNetMessageHandler::SendGameTime(uint32_t time, uint8_t jumped) {
   m_sent.push_back(Line("time %u %d", int32_t(time), jumped));
 }
 void CNetMessageHandler::SendTimeAdvanceRequest(uint32_t ticks) { m_sent.push_back(Line("time request %u", int32_t(ticks))); }
-void CNetMessageHandler::SendRemoveFamiliar(const char name[8], uint8_t alignmentIndex, uint8_t levelIndex) {
-  char text[64];
-  std::snprintf(text, sizeof text, "remove familiar %.8s %d %d", name, alignmentIndex, levelIndex);
-  m_sent.push_back(text);
-}
 namespace {
 std::string NoteLine(const char* kind, const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
                      uint32_t strref) {

@@ -235,9 +235,6 @@ class CNetMessageHandler {
   // to the host: ticks to add.
   virtual void SendGameTime(uint32_t time, uint8_t jumped);
   virtual void SendTimeAdvanceRequest(uint32_t ticks);
-  // Subtype 81 to every other machine: a familiar name left the list of
-  // (alignment index, level index).
-  virtual void SendRemoveFamiliar(const char name[8], uint8_t alignmentIndex, uint8_t levelIndex);
   // From the host to every client: the party's character slots and its
   // overflow characters changed (the clients apply them with
   // CMerGame::ApplyPartyComposition).

@@ -75,6 +75,7 @@ TEST(DeathCounters, GlobalPartyAndAreaCounters) {
     DeathWorld w;
     if (k.start != INT32_MIN) w.SetGlobal("SPRITE_IS_DEADBandit", k.start);
     AnnounceDeath(*w.victim, w.killer->m_id, k.revive);
+    w.queue.Flush();  // the counters change as the messages run
     ASSERT_NE(w.Global("SPRITE_IS_DEADBandit"), nullptr) << k.what;
     EXPECT_EQ(w.Global("SPRITE_IS_DEADBandit")->m_intValue, k.expect) << k.what;
   }
@@ -84,11 +85,12 @@ TEST(DeathCounters, GlobalPartyAndAreaCounters) {
     ASSERT_TRUE(w.game.AddCharacterToParty(w.victim->m_id, -1));
     w.SetGlobal("SPRITE_IS_DEADPLAYER1", -2);
     AnnounceDeath(*w.victim, -1, 0);
-    EXPECT_EQ(w.Global("SPRITE_IS_DEADPLAYER1")->m_intValue, 1);
-    EXPECT_EQ(w.Global("SPRITE_IS_DEADPLAYER0"), nullptr);
     // Every member in join order hears of it.
     EXPECT_EQ(w.Triggers(0x88, w.killer->m_id), 1);
     EXPECT_EQ(w.Triggers(0x88, w.victim->m_id), 1);
+    w.queue.Flush();
+    EXPECT_EQ(w.Global("SPRITE_IS_DEADPLAYER1")->m_intValue, 1);
+    EXPECT_EQ(w.Global("SPRITE_IS_DEADPLAYER0"), nullptr);
   }
   const struct {
     uint8_t gender;
@@ -101,6 +103,7 @@ TEST(DeathCounters, GlobalPartyAndAreaCounters) {
     w.victim->m_liveTypeAI.m_Gender = g.gender;
     w.SetAreaCount(g.name, 5);
     AnnounceDeath(*w.victim, -1, 0);
+    w.queue.Flush();
     EXPECT_EQ(w.b.area->m_variables.FindVariable(g.name)->m_intValue, g.expect) << int(g.gender);
   }
   {  // a missing area counter is not made

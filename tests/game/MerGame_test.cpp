@@ -10,6 +10,8 @@
 #include "rules/tables/ItemWorldSeam.h"
 #include "game/MerGame.h"
 #include "game/GameTestSupport.h"
+#include "game/GameTableMessages.h"
+#include "net/messages/NetMessageQueue.h"
 
 namespace vortan::testing {
 namespace {
@@ -241,15 +243,30 @@ TEST(SpellVisuals, BuiltInEntriesAndGrowth) {
 
 TEST(Familiars, DrawnWithoutRepetitionThenTheDefault) {
   TestServices services;
+  // The other machines' lists lose the name through the name-list message.
+  struct : CNetMessageQueue {
+    int32_t Add(std::unique_ptr<CNetMessage> m, int32_t) override {
+      if (auto* r = dynamic_cast<CNetMessageRemoveGameResRef*>(m.get()))
+        sent.push_back(std::string(static_cast<const char*>(r->m_name.ToString())) + " " + std::to_string(r->m_row) + " " +
+                       std::to_string(r->m_column));
+      return 1;
+    }
+    std::vector<std::string> sent;
+  } queue;
+  GameServices withQueue = CurrentGameServices();
+  withQueue.queue = &queue;
+  SetGameServicesForTest(&withQueue);
   CMerGame game;
   game.m_defaultFamiliars[4] = CResRef("FAMDEF");
   game.AddFamiliar(CResRef("FAMCAT"), 4, 0);
   CResRef picked;
   game.PickFamiliar(0, 0x22, picked);  // level 0 draws from the level-1 list
   EXPECT_TRUE(picked == "FAMCAT");
-  EXPECT_EQ(services.handler.m_sent, std::vector<std::string>({"remove familiar FAMCAT 4 0"}));
+  EXPECT_EQ(queue.sent, std::vector<std::string>({"FAMCAT 4 0"}));
   game.PickFamiliar(1, 0x22, picked);
   EXPECT_TRUE(picked == "FAMDEF");
+  EXPECT_EQ(queue.sent.size(), 1u);  // the default is no list's name
+  services.Install();
 
   game.AddFamiliar(CResRef("FAMOWL"), 0, 8);
   game.PickFamiliar(12, 0x11, picked);  // above 9: the level-9 list

@@ -66,6 +66,13 @@ TEST_F(Stores, OpenCountsAndTheTwelveSlots) {
   CStoreData back(CResRef("SHOP0"));
   EXPECT_EQ(back.HeaderWord(0x14), 999u);  // written back by the last release
   game->ReleaseStore(CResRef("SHOP0"));    // not open: nothing
+  game->OpenStore(CResRef("SHOP0"), 0);
+  game->m_storeRefCounts[0] = 0;  // held, no reference left
+  game->ReleaseStore(CResRef("SHOP0"));
+  ASSERT_NE(game->FindOpenStore(CResRef("SHOP0")), nullptr);
+  EXPECT_EQ(game->m_storeRefCounts[0], 0);
+  game->m_storeRefCounts[0] = 1;
+  game->ReleaseStore(CResRef("SHOP0"));
 
   for (int i = 0; i < 12; ++i) game->OpenStore(CResRef(("SHOP" + std::to_string(i)).c_str()), 0);
   game->OpenStore(CResRef("SHOP12"), 0);

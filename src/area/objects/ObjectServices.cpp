@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ai/ScriptObjectSpec.h"
+#include "ai/ScriptedObject.h"
 #include "area/objects/AreaObject.h"
 #include "area/GameContainer.h"
 #include "effects/CActiveEffect.h"
@@ -15,10 +16,23 @@
 #include "framework/core/Options.h"
 #include "game/GameServices.h"
 #include "game/WorldScreenSeam.h"
+#include "net/AreaObjectMessages.h"
+#include "net/NetMessageContainerUpdate.h"
+#include "net/messages/NetMessageQueue.h"
 #include "render/font/CVidFont.h"
 
 namespace {
 IAreaObjectServices* g_services = nullptr;
+
+// The object's message goes through its own queue (its area's, else the
+// game's): outside a session that queue runs it here.
+void Post(int32_t objectId, std::unique_ptr<CNetMessage> message) {
+  if (auto* o = dynamic_cast<CScriptedObject*>(vortan::ResolveObject(objectId))) {
+    o->PostObjectMessage(std::move(message));
+    return;
+  }
+  if (CNetMessageQueue* q = vortan::CurrentGameServices().queue) q->Add(std::move(message));
+}
 
 std::string Name(const CResRef& r) { return std::string(static_cast<const char*>(r.ToString())); }
 std::string Fmt(const char* f, long long a = 0, long long b = 0, long long c = 0, long long d = 0, long long e = 0,
@@ -86,24 +100,24 @@ void IAreaObjectServices::PlaySound(const CResRef& sound, int32_t channel, int32
 }
 void IAreaObjectServices::SendDoorState(int32_t doorId, uint8_t open, uint32_t flags, uint16_t trapped,
                                         uint16_t detected) {
-  (void)doorId;
   Record(Fmt("door-state open %lld flags 0x%llX trapped %lld detected %lld", open, flags, trapped, detected));
+  Post(doorId, std::make_unique<CNetMessageDoorState>(doorId, open, flags, trapped, detected));
 }
 void IAreaObjectServices::SendRegionState(int32_t regionId, uint32_t flags, uint16_t trapped, uint16_t detected) {
-  (void)regionId;
   Record(Fmt("region-state flags 0x%llX trapped %lld detected %lld", flags, trapped, detected));
+  Post(regionId, std::make_unique<CNetMessageRegionState>(regionId, flags, trapped, detected));
 }
 void IAreaObjectServices::SendObjectFlags(int32_t objectId, uint32_t flags) {
-  (void)objectId;
   Record(Fmt("object-flags 0x%llX", flags));
+  Post(objectId, std::make_unique<CNetMessageSetLockFlags>(objectId, flags));
 }
 void IAreaObjectServices::SendSetDoorOpen(int32_t doorId, int32_t actorId, uint8_t open) {
-  (void)doorId, (void)actorId;
   Record(Fmt("set-door-open %lld", open));
+  Post(doorId, std::make_unique<CNetMessageDoorToggle>(doorId, actorId, open));
 }
 void IAreaObjectServices::SendHighlightTimer(int32_t objectId, int16_t value) {
-  (void)objectId;
   Record(Fmt("highlight-timer %lld", value));
+  Post(objectId, std::make_unique<CNetMessageSetHighlightTimer>(objectId, value));
 }
 void IAreaObjectServices::AddTrigger(int32_t targetId, uint16_t trigger, const CScriptObjectSpec& object) {
   (void)targetId;
@@ -121,8 +135,8 @@ void IAreaObjectServices::RequestPause(uint32_t strref, int32_t objectId) {
 }
 void IAreaObjectServices::SendContainerState(int32_t containerId, uint32_t flags, uint16_t trapped,
                                              uint16_t detected) {
-  (void)containerId;
   Record(Fmt("container-state flags 0x%llX trapped %lld detected %lld", flags, trapped, detected));
+  Post(containerId, std::make_unique<CNetMessageContainerState>(containerId, flags, trapped, detected));
 }
 void IAreaObjectServices::SendContainerSetItem(int32_t containerId, const CResRef& item, const uint16_t charges[3],
                                                uint16_t wear, uint32_t flags, int16_t slot, uint8_t flag) {
@@ -140,8 +154,8 @@ void IAreaObjectServices::SendContainerSetItem(int32_t containerId, const CResRe
   container->SetItem(index, new CItemInstance(item, charges[0], charges[1], charges[2], wear, flags));
 }
 void IAreaObjectServices::SendContainerUpdate(int32_t containerId) {
-  (void)containerId;
   Record("container-update");
+  Post(containerId, std::make_unique<CNetMessageContainerUpdate>(containerId));
 }
 void IAreaObjectServices::NotifyContainerChanged(int32_t containerId, int32_t index, bool second) {
   Record(Fmt("container-changed %lld", index) + (second ? " notice" : ""));

@@ -21,8 +21,9 @@ class CScriptObjectSpec;
 // itself outside a session), the world screen's message box and the effect
 // system's summoning and casting. The real services implement it as those
 // subsystems land; this base answers "nobody carries anything, every option
-// at its default" and, with m_bRecord on, keeps one line per call so tests
-// can compare what happened.
+// at its default", posts the door, region, lock, highlight and container
+// messages through the object's queue and, with m_bRecord on, keeps one line
+// per call so tests can compare what happened.
 class IAreaObjectServices {
  public:
   virtual ~IAreaObjectServices() = default;
@@ -62,8 +63,9 @@ class IAreaObjectServices {
   virtual void SendObjectFlags(int32_t objectId, uint32_t flags);
   virtual void SendSetDoorOpen(int32_t doorId, int32_t actorId, uint8_t open);
   virtual void SendHighlightTimer(int32_t objectId, int16_t value);
-  // True while the application applies a message another player sent.
-  virtual bool ApplyingReceivedMessage() { return false; }
+  // True while the application applies a message another player sent (the
+  // received highlight countdown's run sets m_bApplyingHighlightTimer).
+  virtual bool ApplyingReceivedMessage() { return m_bApplyingHighlightTimer; }
   virtual void AddTrigger(int32_t targetId, uint16_t trigger, const CScriptObjectSpec& object);
   virtual void SendScreenShake(int32_t objectId, uint16_t duration, const CPoint& amplitude, uint8_t forced);
   virtual void RequestPause(uint32_t strref, int32_t objectId);
@@ -125,6 +127,7 @@ class IAreaObjectServices {
   virtual void SendAreaEffectMessage(const CResRef& area, const CResRef& resource);
 
   bool m_bRecord = false;
+  bool m_bApplyingHighlightTimer = false;
   std::map<int32_t, CPoint> m_remembered;
   std::vector<std::string> m_events;
 

@@ -1,6 +1,8 @@
 // The application object: options, screens, the per-tick session housekeeping, interface music, add-ons and the store fronts.
 #include "framework/app/VortanKestra.h"
 
+#include "framework/core/AchievementReport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cfloat>
@@ -117,6 +119,10 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   // the same talk table.
   vortan::SetRulesTalkTable(&m_talkTable);
   vortan::SetScriptCache(&m_scriptCache);
+  // A global variable the achievement table names unlocks its achievement.
+  vortan::SetAchievementReporter(+[](const char* name) {
+    if (g_pVortanKestra != nullptr) g_pVortanKestra->UnlockAchievement(name);
+  });
   // Framed texts stand on the menu engine's border boxes.
   vortan::SetFontFrameDrawer(&DrawBorderBox);
   g_pVortanKestra = this;
@@ -173,6 +179,7 @@ CVortanKestra::~CVortanKestra() {
   // process goes back to its start value, so that a later application object
   // (tests build several in one process) finds no trace of this one.
   vortan::SetScreenBaseLinks({});
+  vortan::SetAchievementReporter(nullptr);
   vortan::UninstallAppAreaMapScreen();
   vortan::UninstallSessionTravel(m_messageHandler);
   vortan::view::UninstallPresentationReceivers(m_messageHandler);

@@ -19,6 +19,7 @@
 #include "game/CampaignMessages.h"
 #include "game/EffectNetMessages.h"
 #include "game/FeedbackMessages.h"
+#include "game/GameTableMessages.h"
 #include "game/NewGameMessages.h"
 #include "game/PartyMessages.h"
 #include "game/StoreMessages.h"

@@ -11,7 +11,6 @@
 // The classes of the subtype table that nothing posts yet: each has its
 // number and category and no fields; Unmarshal answers 0, so a received one
 // is deleted unrun.
-class CNetMessageReleaseGameObject : public CGameMessage<7, 2> {};
 // The cut-scene mode on every machine: flag 1 enters it, 0 leaves it. Its
 // run is the game's (installed; without one it does nothing); no wire
 // layout yet.
@@ -44,7 +43,6 @@ class CNetMessageScreenFade : public CGameMessage<73, 4> {
   uint8_t m_number = 0;
 };
 class CNetMessageShowDream : public CGameMessage<74, 3> {};
-class CNetMessageRemoveGameResRef : public CGameMessage<81, 5> {};
 class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {};
 // A save into a numbered slot on every machine; the host (or a game
 // without a session) writes it. Its run is the game's (installed); no wire
