@@ -113,6 +113,8 @@ void CScreenCreateChar::ReleaseCharacter() {
   Record("ReleaseCharacter");
   CMerGame* game = Game();
   if (m_nEngineState == 4) {
+    // The world's teardown frees every registered object, the character
+    // made for export with them.
     if (game != nullptr) game->DestroyGameWorld();
   } else if (game != nullptr && m_nCharacterSlot >= 0 && m_nCharacterSlot < 6 &&
              game->m_sessionSettings.GetCharacterSlotState(m_nCharacterSlot) != 1) {
@@ -170,6 +172,33 @@ void CScreenCreateChar::ShowPortraitPanel() {
   m_pPortraitList = std::move(list);
   m_posCurrentPortrait = 0;
   PushMenuByName("CHARGEN_PORTRAIT");
+}
+
+void CScreenCreateChar::IncCurrentPortrait(int32_t which) {
+  Record("IncCurrentPortrait", which);
+  const int32_t count = m_pPortraitList ? m_pPortraitList->GetCount() : 0;
+  if (count > 0) m_posCurrentPortrait = (m_posCurrentPortrait + 1) % count;
+}
+
+void CScreenCreateChar::DecCurrentPortrait(int32_t which) {
+  Record("DecCurrentPortrait", which);
+  const int32_t count = m_pPortraitList ? m_pPortraitList->GetCount() : 0;
+  if (count > 0) m_posCurrentPortrait = (m_posCurrentPortrait + count - 1) % count;
+}
+
+const char* CScreenCreateChar::GetCurrentPortrait(int32_t which, char size) {
+  Record("GetCurrentPortrait", which, int32_t(size));
+  m_portrait.clear();
+  if (m_nSpriteId == -1 || !m_pPortraitList) return m_portrait.c_str();
+  int32_t i = 0;
+  for (POSITION pos = m_pPortraitList->GetHeadPosition(); pos != nullptr; ++i) {
+    const CString& name = m_pPortraitList->GetNext(pos);
+    if (i == m_posCurrentPortrait) {
+      m_portrait = std::string(name.GetString()) + size;
+      break;
+    }
+  }
+  return m_portrait.c_str();
 }
 
 void CScreenCreateChar::UpdateLogic() {

@@ -120,14 +120,13 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
   // The load screen's import mode hands back the chosen save.
   virtual void ImportFromSave(const char* save) { Record("ImportFromSave", save); }
-  virtual void IncCurrentPortrait(int32_t which) { Record("IncCurrentPortrait", which); }
-  virtual void DecCurrentPortrait(int32_t which) { Record("DecCurrentPortrait", which); }
-  // The portrait's resource name in the size of the letter; "" with no
-  // character.
-  virtual const char* GetCurrentPortrait(int32_t which, char size) {
-    Record("GetCurrentPortrait", which, int32_t(size));
-    return m_nSpriteId == -1 ? "" : m_portrait.c_str();
-  }
+  // The portrait panel's choice moves through its list (ShowPortraitPanel
+  // builds it) and comes round at either end.
+  virtual void IncCurrentPortrait(int32_t which);
+  virtual void DecCurrentPortrait(int32_t which);
+  // The chosen portrait's resource name in the size of the letter (its
+  // base name and the letter); "" with no character or no list.
+  virtual const char* GetCurrentPortrait(int32_t which, char size);
 
   // ---- rolls, lists and resets (public for the steps that share them) ----
   void RollAbilities(CGameSprite& c, bool reset);
