@@ -113,8 +113,10 @@ void CScreenCreateChar::ReleaseCharacter() {
   Record("ReleaseCharacter");
   CMerGame* game = Game();
   if (m_nEngineState == 4) {
-    // The world's teardown frees every registered object, the character
-    // made for export with them.
+    // The world's teardown only forgets the objects no area holds, and the
+    // character made for export is in none: this screen made it and frees
+    // it before the world goes.
+    ReleaseSprite();
     if (game != nullptr) game->DestroyGameWorld();
   } else if (game != nullptr && m_nCharacterSlot >= 0 && m_nCharacterSlot < 6 &&
              game->m_sessionSettings.GetCharacterSlotState(m_nCharacterSlot) != 1) {
@@ -253,9 +255,8 @@ void CScreenCreateChar::UnequipAndClearItems(CGameSprite& c) {
 void CScreenCreateChar::StripOldClassFeatures(CGameSprite& c, uint8_t newClass, bool classAbilities) {
   const uint8_t cls = c.m_liveTypeAI.m_Class;
   auto either = [&](std::initializer_list<uint8_t> set) { return ClassIn(newClass, set) || ClassIn(cls, set); };
-  // Pruning the memorised spells to what the new class may hold is the
-  // creature's; with nothing memorised in generation there is nothing to
-  // prune yet.
+  if (!either({1, 5, 19})) c.PruneWizardMemorization();
+  if (!either({3, 11, 6, 12, 21})) c.PrunePriestMemorization();
   // A new ranger keeps the thief skills; the racial enemy stays whenever
   // either class is a ranger.
   if (!either({4}) && newClass != 12 && cls != 12 && !either({20}))

@@ -10,6 +10,7 @@
 #include "framework/core/Containers.h"
 #include "framework/core/StandInCalls.h"
 #include "framework/screen/KeyBindings.h"
+#include "render/font/CVidFont.h"
 #include "screens/Engine.h"
 
 class CGameSprite;
@@ -166,6 +167,13 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual int32_t CheckEquipmentForClass(uint8_t cls, uint8_t first, uint8_t second, bool secondActive,
                                          uint32_t flags, uint32_t kit);
 
+  // The spells of the creature's specialist school at a spell level (0 for
+  // no specialist); the spell-choice step counts them, none until it lands.
+  virtual int32_t CountSchoolSpells(int32_t level) {
+    Record("CountSchoolSpells", level);
+    return 0;
+  }
+
   // The creature being generated, null when the ID names none.
   CGameSprite* Creature() const;
   // The six abilities in ability order (strength, dexterity, constitution,
@@ -227,12 +235,20 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   uint8_t m_nMaxMageSpellLevel = 0;
   int32_t m_hlaBlockers[3] = {};
   std::string m_portrait;
+  // The screen's three fonts, named again on each activation.
+  CVidFont m_fontTitle;    // "TALMIR"
+  CVidFont m_fontText;     // "STONESML"
+  CVidFont m_fontToolTip;  // "TOOLFONT"
 
  private:
   void RefreshInformation();
   void SetGenderTokens(int32_t gender);
   void LeaveProficiencies(CGameSprite& c);
   void StartPriestMemorizing(CGameSprite& c);
+  // The memorised spells a class that casts them may still hold: wizard
+  // spells for a mage, sorcerer or bard, priest spells for a cleric, druid,
+  // ranger, paladin or shaman (each alone or in a multi-class).
+  void PruneMemorizedForClass(CGameSprite& c);
   void StartRacialEnemy(CGameSprite& c);
   void FinishDualClass(CGameSprite& c, bool viaPopup);
   void ReturnToRecordScreen();

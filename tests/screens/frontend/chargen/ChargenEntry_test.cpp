@@ -71,9 +71,9 @@ TEST(ChargenEntry, ReleasingACharacterMadeForExportDestroysTheWorld) {
     links.game = game;
     SetScreenBaseLinks(links);
     // The character released is made under the counting game: in state 4
-    // the world's teardown frees it with every registered object (the leak
-    // check sees one that is only forgotten); otherwise it stays for its
-    // slot and the fixture frees it.
+    // the screen frees it before the world's teardown, which would only
+    // forget it (the leak check sees one that is only forgotten); otherwise
+    // it stays for its slot and the fixture frees it.
     ASSERT_TRUE(f.screen.ResetToCharBase(2, state));
     const int32_t id = f.screen.m_nSpriteId;
     f.screen.ReleaseCharacter();
