@@ -78,6 +78,7 @@ class ChargenJourney : public ::testing::Test {
       if (!x.Click(window, p.x, p.y)) return false;
       bool seen = XServer::WaitUntil(
           [&] {
+            Pump();
             line = LastLine(from);
             if (line.empty()) return false;
             for (const std::string& t : texts)
@@ -93,8 +94,15 @@ class ChargenJourney : public ::testing::Test {
   bool ClickOnce(Point p, const std::string& text) {
     const size_t from = run.log().size();
     if (!x.Click(window, p.x, p.y)) return false;
-    return XServer::WaitUntil([&] { return LastLine(from).find(text) != std::string::npos; }, 2000);
+    return XServer::WaitUntil(
+        [&] {
+          Pump();
+          return LastLine(from).find(text) != std::string::npos;
+        },
+        2000);
   }
+  // Reads what the program wrote in the last moments into the log.
+  void Pump() { run.WaitForLogAfter(run.log().size(), "\x7f", 50); }
   // The last observer line logged after `from` ("" when none).
   std::string LastLine(size_t from) const {
     const std::string log = run.log();
