@@ -220,6 +220,31 @@ TEST(ChargenFlow, UnhandledStepsLogAndStay) {
 }
 
 // A screen whose equipment check gives a chosen answer.
+// Cancelling a spell step of a new character goes back to the skills and
+// leaves the caster no memorised spells past its slots; the record
+// screen's level up (engine state 6) keeps them for its own flow.
+TEST(ChargenFlow, CancellingASpellStepPrunesTheMemorisedSpells) {
+  struct Case {
+    int32_t step, state;
+    int32_t stepAfter;
+    size_t wizard;
+  } cases[] = {{11, 1, 9, 1}, {12, 1, 9, 1}, {11, 6, 11, 3}, {13, 1, 9, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.step) + "/" + std::to_string(k.state));
+    Chargen f;
+    f.Spec().m_Class = 1;
+    auto& level = f.C().m_memorizationWizard[0];
+    if (!level) level = std::make_unique<CCreatureFileMemorizedSpellLevel>();
+    level->m_spells.assign(3, CCreatureFileMemorizedSpell{});
+    f.C().m_derivedStats.m_wizardMemorization[0].m_countEffective = 1;
+    f.screen.m_nCurrentStep = k.step;
+    f.screen.m_nEngineState = k.state;
+    f.screen.OnCancelButtonClick();
+    EXPECT_EQ(f.screen.m_nCurrentStep, k.stepAfter);
+    EXPECT_EQ(f.C().m_memorizationWizard[0]->m_spells.size(), k.wizard);
+  }
+}
+
 // A screen whose equipment check and school-spell count give chosen
 // answers.
 struct CheckedScreen : CScreenCreateChar {
