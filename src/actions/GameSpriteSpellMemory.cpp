@@ -97,6 +97,24 @@ void CGameSprite::ClampMemorizedToSlots() {
           false);
 }
 
+void CGameSprite::PruneWizardMemorization() {
+  for (int i = 0; i < 9; ++i) {
+    const CCreatureFileMemorizedSpellLevel* level = m_memorizationWizard[i].get();
+    const size_t slots = m_derivedStats.m_wizardMemorization[i].m_countEffective;
+    while (level != nullptr && level->m_spells.size() > slots)
+      if (RemoveMemorizedWizardSpell(i, int32_t(level->m_spells.size()) - 1) == 0) break;
+  }
+}
+
+void CGameSprite::PrunePriestMemorization() {
+  for (int i = 0; i < 7; ++i) {
+    const CCreatureFileMemorizedSpellLevel* level = m_memorizationPriest[i].get();
+    const size_t slots = m_derivedStats.m_priestMemorization[i].m_countEffective;
+    while (level != nullptr && level->m_spells.size() > slots)
+      if (RemoveMemorizedPriestSpell(i, int32_t(level->m_spells.size()) - 1) == 0) break;
+  }
+}
+
 uint16_t CGameSprite::ExpendSpellAction() {
   const CString name = m_curAction.m_string1.IsEmpty() ? vortan::SpellIdToResRef(m_curAction.m_number1) : m_curAction.m_string1;
   return ExpendSpellByName(CResRef(name));

@@ -1570,6 +1570,7 @@ class CGameSprite : public CScriptedObject {
   void MergeProficiencyFields(int32_t id);
   void MergeAllProficiencyFields();
   void SwapAllProficiencyFields();
+  void SwapProficiencyFields() { SwapAllProficiencyFields(); }
   void StoreProficiency(int32_t id, int32_t statValue, int32_t fieldValue, bool refresh);
   // Spell memory (the same file): usable again, kept within the slots,
   // spent without a cast (action 147), cleared.
@@ -1577,6 +1578,10 @@ class CGameSprite : public CScriptedObject {
   void RefreshMemorizedWizardSpells();
   void RefreshMemorizedPriestSpells();
   void ClampMemorizedToSlots();
+  // Memorised entries past a level's slots (the live statistics' count)
+  // leave the level, the last memorised first.
+  void PruneWizardMemorization();
+  void PrunePriestMemorization();
   uint16_t ExpendSpellByName(const CResRef& name);
   uint16_t ExpendSpellAction();
   void ForgetAllWizardSpells();

@@ -54,6 +54,9 @@ class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
   virtual void SelectExportCharacter(int32_t index) { Record("SelectExportCharacter", index); }
   virtual void OnScriptItemSelect(int32_t index) { Record("OnScriptItemSelect", index); }
   virtual void OnSoundItemSelect(int32_t index) { Record("OnSoundItemSelect", index); }
+  // Takes off what the shown character can no longer use (after a class
+  // change); the record screen's own work, recorded until it lands.
+  virtual void RemoveUnusableEquipment() { Record("RemoveUnusableEquipment"); }
   static constexpr int32_t kTempSmartScriptFlags = 8;
   int32_t m_tempSmartScriptFlags[kTempSmartScriptFlags] = {};
   int32_t m_bMultiPlayerModifiable = 0;

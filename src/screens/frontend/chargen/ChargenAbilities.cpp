@@ -112,8 +112,9 @@ void CScreenCreateChar::RollAbilities(CGameSprite& c, bool reset) {
       }
     }
   }
-  // Memorised spells the abilities no longer allow are the creature's to
-  // prune; the class abilities follow the new values.
+  // Whether rolled or kept: memorised spells the abilities no longer allow
+  // go, and the class abilities follow the new values.
+  PruneMemorizedForClass(c);
   CCreatureStats previous = c.GetLiveStats();
   c.RemoveClassAbilitiesForLevels(previous);
 }

@@ -113,6 +113,10 @@ void CScreenCreateChar::ReleaseCharacter() {
   Record("ReleaseCharacter");
   CMerGame* game = Game();
   if (m_nEngineState == 4) {
+    // The world's teardown only forgets the objects no area holds, and the
+    // character made for export is in none: this screen made it and frees
+    // it before the world goes.
+    ReleaseSprite();
     if (game != nullptr) game->DestroyGameWorld();
   } else if (game != nullptr && m_nCharacterSlot >= 0 && m_nCharacterSlot < 6 &&
              game->m_sessionSettings.GetCharacterSlotState(m_nCharacterSlot) != 1) {
@@ -172,6 +176,33 @@ void CScreenCreateChar::ShowPortraitPanel() {
   PushMenuByName("CHARGEN_PORTRAIT");
 }
 
+void CScreenCreateChar::IncCurrentPortrait(int32_t which) {
+  Record("IncCurrentPortrait", which);
+  const int32_t count = m_pPortraitList ? m_pPortraitList->GetCount() : 0;
+  if (count > 0) m_posCurrentPortrait = (m_posCurrentPortrait + 1) % count;
+}
+
+void CScreenCreateChar::DecCurrentPortrait(int32_t which) {
+  Record("DecCurrentPortrait", which);
+  const int32_t count = m_pPortraitList ? m_pPortraitList->GetCount() : 0;
+  if (count > 0) m_posCurrentPortrait = (m_posCurrentPortrait + count - 1) % count;
+}
+
+const char* CScreenCreateChar::GetCurrentPortrait(int32_t which, char size) {
+  Record("GetCurrentPortrait", which, int32_t(size));
+  m_portrait.clear();
+  if (m_nSpriteId == -1 || !m_pPortraitList) return m_portrait.c_str();
+  int32_t i = 0;
+  for (POSITION pos = m_pPortraitList->GetHeadPosition(); pos != nullptr; ++i) {
+    const CString& name = m_pPortraitList->GetNext(pos);
+    if (i == m_posCurrentPortrait) {
+      m_portrait = std::string(name.GetString()) + size;
+      break;
+    }
+  }
+  return m_portrait.c_str();
+}
+
 void CScreenCreateChar::UpdateLogic() {
   if (vortan::SessionActive(vortan::CurrentGameServices()))
     if (CScreenMultiPlayer* lobby = vortan::GetScreenBaseLinks().multiPlayer) lobby->UpdateLuaSlots();
@@ -224,9 +255,8 @@ void CScreenCreateChar::UnequipAndClearItems(CGameSprite& c) {
 void CScreenCreateChar::StripOldClassFeatures(CGameSprite& c, uint8_t newClass, bool classAbilities) {
   const uint8_t cls = c.m_liveTypeAI.m_Class;
   auto either = [&](std::initializer_list<uint8_t> set) { return ClassIn(newClass, set) || ClassIn(cls, set); };
-  // Pruning the memorised spells to what the new class may hold is the
-  // creature's; with nothing memorised in generation there is nothing to
-  // prune yet.
+  if (!either({1, 5, 19})) c.PruneWizardMemorization();
+  if (!either({3, 11, 6, 12, 21})) c.PrunePriestMemorization();
   // A new ranger keeps the thief skills; the racial enemy stays whenever
   // either class is a ranger.
   if (!either({4}) && newClass != 12 && cls != 12 && !either({20}))

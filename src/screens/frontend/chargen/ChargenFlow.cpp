@@ -1,4 +1,5 @@
 // The character generation screen's step machine: activation, the menu, done and cancel buttons and the main panel's buttons.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -57,6 +58,9 @@ void CScreenCreateChar::OnKeyDown(int32_t count) {
 // ---- activation ----
 
 void CScreenCreateChar::OnActivate() {
+  m_fontTitle.SetResRef(CResRef("TALMIR"));
+  m_fontText.SetResRef(CResRef("STONESML"));
+  m_fontToolTip.SetResRef(CResRef("TOOLFONT"));
   if (Creature() != nullptr) RefreshInformation();
   SetCursorKind(0);
   m_nDualClassTarget = 0;
@@ -172,7 +176,20 @@ bool CScreenCreateChar::IsDoneButtonClickable(int32_t unused) {
     case 7: return spec.m_Alignment != 0 && !LuaGlobalIsNil("currentChargenAlignment");
     case 9: return m_nThiefSkillPoints == 0;
     case 10: return c->m_baseStats.U8(kRacialEnemyField) != 255;
-    case 11: case 12: case 26: case 13: return m_nExtraSpells == 0;
+    case 11:
+      // A kit's school asks for at least one of its spells where the level
+      // offers any.
+      if (m_nExtraSpells != 0) return false;
+      if ((c->GetKitWord() & kNoKit) != 0) return true;
+      return m_nSchoolSpellsLearned >= std::min(1, CountSchoolSpells(m_nCurrentSpellLevel));
+    case 12: case 26: {
+      if (m_nExtraSpells != 0) return false;
+      const uint32_t kit = c->GetKitWord();
+      const bool specialist = (kit & 0x3FC0) != 0 && int32_t(kit) >= 0 && m_nDualClassTarget == 0;
+      if (!specialist) return true;
+      return m_nSchoolSpellsMemorized >= std::min(1, CountSchoolSpells(m_nCurrentSpellLevel));
+    }
+    case 13: return m_nExtraSpells == 0;
     case 14: case 25:
       if (mode2 && IsMenuOnStack("CHARGEN_SKILLS")) return m_nThiefSkillPoints == 0;
       if (mode2) return m_nProficiencySlots == 0;
@@ -192,8 +209,29 @@ bool CScreenCreateChar::IsDoneButtonClickable(int32_t unused) {
 
 // ---- the done button ----
 
+void CScreenCreateChar::PruneMemorizedForClass(CGameSprite& c) {
+  const uint8_t cls = c.m_liveTypeAI.m_Class;
+  auto any = [&](std::initializer_list<uint8_t> bases) {
+    for (uint8_t b : bases)
+      if (IsOrIncludes(cls, b)) return true;
+    return false;
+  };
+  if (any({1, 19, 5})) c.PruneWizardMemorization();
+  if (any({3, 11, 12, 6, 21})) c.PrunePriestMemorization();
+}
+
+// Memorising priest spells counts its levels from the creature's slots and
+// offers every priest spell of the levels it may cast.
 void CScreenCreateChar::StartPriestMemorizing(CGameSprite& c) {
-  (void)c;
+  uint8_t last = 0;
+  if (const CGameRules* rules = Rules())
+    for (int32_t level = 10; level >= 1 && last == 0; --level) {
+      int32_t bonus = 0;
+      if (rules->GetMaxDivineSpells(c.m_liveTypeAI, c.GetLiveStats(), level, bonus) > 0) last = uint8_t(level);
+    }
+  m_nLastSpellLevel = last;
+  c.PrunePriestMemorization();
+  c.AddAllPriestSpells();
   m_nCurrentSpellLevel = 1;
   m_nCurrentStep = 13;
   PushMenuByName("CHARGEN_MEMORIZE_PRIEST");
@@ -459,9 +497,27 @@ void CScreenCreateChar::OnDoneButtonClick() {
       }
       break;
     }
-    case 28:
-      // The level-up commit belongs to the level-up step.
+    case 28: {
+      uint8_t current = 0, former = 0;
+      c.m_liveTypeAI.GetClassPair(current, former);
+      const bool formerActive = current != former && c.m_liveTypeAI.IsClass(former, 0);
+      const int32_t check = CheckEquipmentForClass(cls, current, former, formerActive, 0, c.GetKitWord());
+      if (check == 1 || check == 3) {
+        // The player confirms or cancels the level up in the two-button
+        // popup; its buttons come back here (step 23) with the error state.
+        m_nErrorState = check == 1 ? 2 : 8;
+        m_nCurrentStep = 23;
+        char statement[256];
+        std::snprintf(statement, sizeof statement, "popup2Button(%d,%s,%s,%s,%s)", check == 1 ? 0xF00384 : 0xF0040A,
+                      "'LEVEL_UP_BUTTON'", "function() createCharScreen:OnDoneButtonClick() end", "'CANCEL_BUTTON'",
+                      "function() createCharScreen:OnCancelButtonClick() end");
+        vortan::world::RunStatement(statement);
+      } else if (check == 2) {
+        vortan::world::RunStatement("popupInfo(15729512)");
+      }
+      // With every item usable the level-up step commits (not built yet).
       break;
+    }
     case 29:
       PopMenuByName("CHARGEN_HIGH_LEVEL_ABILITIES");
       m_nCurrentStep = 28;
@@ -525,9 +581,12 @@ void CScreenCreateChar::OnCancelButtonClick() {
       PopMenuByName("CHARGEN_HATEDRACE");
       m_nCurrentStep = m_nEngineState == 6 ? 25 : 9;
       break;
-    case 11: case 12: case 13:
+    case 11: case 12: case 13: {
+      const bool spellChoice = m_nCurrentStep != 13;
       if (m_nEngineState != 6 || m_nCurrentStep == 13) m_nCurrentStep = 9;
+      if (m_nEngineState != 6 && spellChoice && c != nullptr) PruneMemorizedForClass(*c);
       break;
+    }
     case 14:
       PopMenuByName("CHARGEN_SKILLS");
       PopMenuByName("CHARGEN_PROFICIENCIES");

@@ -1,10 +1,18 @@
 // Character generation's identity choices: gender, race, class, kit, alignment and racial enemy, the class's values, the appearance preparation and the dual-class commit.
+#include <memory>
+
 #include "creature/AnimationChange.h"
 #include "creature/GameSprite.h"
+#include "creature/ButtonData.h"
+#include "creature/RefreshMessages.h"
+#include "game/GameServices.h"
+#include "rules/records/CItemInstance.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/ProcessContext.h"
 #include "game/MerGame.h"
 #include "rules/tables/CGameRules.h"
+#include "screens/EngineLinks.h"
+#include "screens/ScreenStandIns.h"
 #include "screens/frontend/chargen/Chargen_local.h"
 #include "screens/frontend/chargen/ScreenCreateChar.h"
 #include "screens/ingame/world/WorldLua_local.h"
@@ -52,6 +60,52 @@ uint16_t RaceAnimationPart(uint8_t race) {
 void SetKitWord(CGameSprite& c, uint32_t kit) {
   c.m_baseStats.SetU16(CCreatureFileHeader::kKit, uint16_t(kit >> 16));
   c.m_baseStats.SetU16(CCreatureFileHeader::kKit + 2, uint16_t(kit));
+}
+
+constexpr uint16_t kLoreField = 0x066;
+constexpr int32_t kBackstabStat = 56, kLayHandsStat = 57;
+constexpr int kFirstWeaponSlot = 35, kFirstBackpackSlot = 18, kLastBackpackSlot = 33;
+
+// THAC0, the kit's backstab multiplier, the lay-on-hands amount and lore,
+// as the rules give them for the class and levels the creature now has.
+void WriteClassValues(CGameSprite& c, const CGameRules& rules) {
+  const CScriptObjectSpec& spec = c.m_liveTypeAI;
+  CCreatureStats& stats = c.GetLiveStats();
+  c.m_baseStats.SetU8(CCreatureFileHeader::kTHAC0, uint8_t(rules.GetTHAC0(spec, stats)));
+  stats.SetStat(kBackstabStat, rules.GetBackstabMultiplier(spec, stats, c.GetKitWord()));
+  stats.SetStat(kLayHandsStat, rules.GetLayHandsAmount(spec, stats));
+  c.m_baseStats.SetU8(kLoreField, rules.GetLore(spec, stats));
+}
+
+// The class's starting weapon: in the first weapon slot, selected, when
+// the creature meets every minimum the item names, else in the first free
+// backpack slot (and nowhere when the backpack is full).
+void GiveStartingWeapon(CGameSprite& c, const CGameRules& rules) {
+  const CResRef name = rules.GetStartingWeapon(c.m_liveTypeAI.m_Class);
+  const CString text = name.ToString();
+  if (text.IsEmpty() || text == "*") return;
+  auto item = std::make_unique<CItemInstance>(name, 1, 1, 1, 0, 0);
+  if (!item->IsValid()) return;
+  const CCreatureFileHeader& b = c.m_baseStats;
+  const uint16_t* f = CScreenCreateChar::kAbilityField;
+  const bool usable = b.U8(f[0]) >= item->GetMinStrength() &&
+                      b.U8(CScreenCreateChar::kStrengthExtraField) >= item->GetMinStrengthBonus() &&
+                      b.U8(f[5]) >= item->GetMinCharisma() && b.U8(f[2]) >= item->GetMinConstitution() &&
+                      b.U8(f[1]) >= item->GetMinDexterity() && b.U8(f[3]) >= item->GetMinIntelligence() &&
+                      b.U8(f[4]) >= item->GetMinWisdom();
+  if (usable) {
+    c.m_equipment[kFirstWeaponSlot] = std::move(item);
+    c.SelectWeaponAbility(kFirstWeaponSlot, 0, 0, 1);
+    CButtonData button;
+    if (auto list = c.GetItemButtonList(kFirstWeaponSlot, 1, 0); list != nullptr && !list->empty()) button = list->front();
+    c.SetQuickWeaponButton(0, button);
+    return;
+  }
+  for (int slot = kFirstBackpackSlot; slot <= kLastBackpackSlot; ++slot)
+    if (!c.m_equipment[slot]) {
+      c.m_equipment[slot] = std::move(item);
+      return;
+    }
 }
 
 }  // namespace
@@ -136,7 +190,7 @@ void CScreenCreateChar::ApplyClass(CGameSprite& c) {
   c.RefreshState();
   c.ClearMemorizedWizardSpells();
   c.ClearMemorizedPriestSpells();
-  c.m_baseStats.SetU8(CCreatureFileHeader::kTHAC0, uint8_t(rules->GetTHAC0(spec, c.GetLiveStats())));
+  WriteClassValues(c, *rules);
   rules->GetDefaultColors(c);
   const uint16_t animation = uint16_t(0x6000 | ClassAnimationPart(spec.m_Class) | RaceAnimationPart(spec.m_Race) |
                                       (spec.m_Gender == 2 ? 0x10 : 0));
@@ -149,12 +203,19 @@ void CScreenCreateChar::ApplyClass(CGameSprite& c) {
   ForgetStoredAbilities();
 }
 
-// Before the appearance step: the gold, the starting weapon and the
-// class's innate powers.
+// Before the appearance step: the priest spells it may cast, the gold,
+// the starting weapon and the class's innate powers.
 void CScreenCreateChar::PrepareAppearance(CGameSprite& c) {
   const CGameRules* rules = Rules();
   if (rules == nullptr) return;
+  c.AddAllPriestSpells();
+  // A session that keeps no imported items starts every character bare.
+  const vortan::GameServices services = vortan::CurrentGameServices();
+  if (CMerGame* game = Game(); game != nullptr && vortan::SessionActive(services) &&
+                               (game->m_sessionSettings.m_nImportCharacter & 0x4) == 0)
+    UnequipAndClearItems(c);
   c.m_baseStats.SetU32(CCreatureFileHeader::kGold, uint32_t(rules->RollStartingGold(c)));
+  if (vortan::EngineMode() != 1 && m_nImportedHitPoints == 0) GiveStartingWeapon(c, *rules);
   c.RefreshState();
   if (m_nCharacterSlot == 0 && vortan::EngineMode() == 1) c.AddInnateAbilities(0);
   c.UpdateClassInnateAbilities();
@@ -203,11 +264,29 @@ void CScreenCreateChar::CommitDualClass(CGameSprite& c, uint8_t target) {
     if (ClassIn(target, {1, 5, 19}))
       for (int32_t level = 1; level <= 9; ++level)
         c.SetWizardSpellSlots(level - 1, int32_t(rules->GetMaxArcaneSpells(spec, stats, c.GetKitWord(), level)));
-    c.m_baseStats.SetU8(CCreatureFileHeader::kTHAC0, uint8_t(rules->GetTHAC0(spec, stats)));
+    // The new class's first level grants its abilities: measured against
+    // the same statistics with that class at level 0.
+    CCreatureStats before = c.GetLiveStats();
+    before.SetClassLevel(spec.m_Class, target, 0);
+    c.AddClassAbilitiesForLevels(before, false);
+    WriteClassValues(c, *rules);
+    const uint8_t con = c.m_baseStats.U8(kAbilityField[2]);
+    const char* saves[5] = {"DEATH", "WANDS", "POLY", "BREATH", "SPELL"};
+    for (int i = 0; i < 5; ++i)
+      c.m_baseStats.SetU8(CCreatureFileHeader::kSaves + i,
+                          uint8_t(rules->GetSavingThrows(spec, c.GetLiveStats(), con, CString(saves[i]))));
   }
+  // The stars chosen for the new class become the current ones.
+  c.SwapProficiencyFields();
   c.RefreshState();
+  c.AddAllPriestSpells();
+  if (auto* record = dynamic_cast<CScreenCharacter*>(vortan::GetScreenBaseLinks().character))
+    record->RemoveUnusableEquipment();
   c.UpdateClassInnateAbilities();
   const uint16_t animation = uint16_t((c.m_baseStats.U16(CCreatureFileHeader::kAnimationID) & ~kClassAnimationBits) |
                                       ClassAnimationPart(spec.m_Class));
   vortan::ChangeCreatureAnimation(c, animation, true);
+  if (c.m_pArea != nullptr) c.JumpToPoint(c.m_pos, 1, 1, 0, 0);
+  // The other machines of a session make the same animation.
+  c.PostMessage(std::make_unique<CNetMessageSpriteAnimation>(c.m_id, animation));
 }

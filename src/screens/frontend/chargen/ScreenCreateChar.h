@@ -10,6 +10,7 @@
 #include "framework/core/Containers.h"
 #include "framework/core/StandInCalls.h"
 #include "framework/screen/KeyBindings.h"
+#include "render/font/CVidFont.h"
 #include "screens/Engine.h"
 
 class CGameSprite;
@@ -120,14 +121,13 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
   // The load screen's import mode hands back the chosen save.
   virtual void ImportFromSave(const char* save) { Record("ImportFromSave", save); }
-  virtual void IncCurrentPortrait(int32_t which) { Record("IncCurrentPortrait", which); }
-  virtual void DecCurrentPortrait(int32_t which) { Record("DecCurrentPortrait", which); }
-  // The portrait's resource name in the size of the letter; "" with no
-  // character.
-  virtual const char* GetCurrentPortrait(int32_t which, char size) {
-    Record("GetCurrentPortrait", which, int32_t(size));
-    return m_nSpriteId == -1 ? "" : m_portrait.c_str();
-  }
+  // The portrait panel's choice moves through its list (ShowPortraitPanel
+  // builds it) and comes round at either end.
+  virtual void IncCurrentPortrait(int32_t which);
+  virtual void DecCurrentPortrait(int32_t which);
+  // The chosen portrait's resource name in the size of the letter (its
+  // base name and the letter); "" with no character or no list.
+  virtual const char* GetCurrentPortrait(int32_t which, char size);
 
   // ---- rolls, lists and resets (public for the steps that share them) ----
   void RollAbilities(CGameSprite& c, bool reset);
@@ -166,6 +166,13 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   // every item passes.
   virtual int32_t CheckEquipmentForClass(uint8_t cls, uint8_t first, uint8_t second, bool secondActive,
                                          uint32_t flags, uint32_t kit);
+
+  // The spells of the creature's specialist school at a spell level (0 for
+  // no specialist); the spell-choice step counts them, none until it lands.
+  virtual int32_t CountSchoolSpells(int32_t level) {
+    Record("CountSchoolSpells", level);
+    return 0;
+  }
 
   // The creature being generated, null when the ID names none.
   CGameSprite* Creature() const;
@@ -228,12 +235,20 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   uint8_t m_nMaxMageSpellLevel = 0;
   int32_t m_hlaBlockers[3] = {};
   std::string m_portrait;
+  // The screen's three fonts, named again on each activation.
+  CVidFont m_fontTitle;    // "TALMIR"
+  CVidFont m_fontText;     // "STONESML"
+  CVidFont m_fontToolTip;  // "TOOLFONT"
 
  private:
   void RefreshInformation();
   void SetGenderTokens(int32_t gender);
   void LeaveProficiencies(CGameSprite& c);
   void StartPriestMemorizing(CGameSprite& c);
+  // The memorised spells a class that casts them may still hold: wizard
+  // spells for a mage, sorcerer or bard, priest spells for a cleric, druid,
+  // ranger, paladin or shaman (each alone or in a multi-class).
+  void PruneMemorizedForClass(CGameSprite& c);
   void StartRacialEnemy(CGameSprite& c);
   void FinishDualClass(CGameSprite& c, bool viaPopup);
   void ReturnToRecordScreen();

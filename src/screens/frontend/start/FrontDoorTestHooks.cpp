@@ -1,10 +1,14 @@
-// Automation-only calls of the front-end screens: the random seed of a repeatable run.
+// Automation-only calls of the front-end screens: the random seed of a repeatable run and the generated character's state.
 #include "screens/FrontDoorTestHooks.h"
 
 #include <lua.hpp>
 
+#include <cstdio>
+
+#include "creature/GameSprite.h"
 #include "framework/core/Random.h"
 #include "screens/EngineLinks.h"
+#include "screens/frontend/chargen/ScreenCreateChar.h"
 #include "screens/frontend/start/ScreenStart.h"
 
 namespace {
@@ -16,12 +20,42 @@ int SeedRandom(lua_State* L) {
   return 0;
 }
 
+// One line of character generation: the step, why the screen was entered,
+// and the creature being generated (its identity, kit and abilities).
+int ChargenState(lua_State* L) {
+  CScreenCreateChar* screen = vortan::GetScreenBaseLinks().createChar;
+  if (screen == nullptr) {
+    lua_pushstring(L, "no character generation screen");
+    return 1;
+  }
+  const CGameSprite* c = screen->Creature();
+  if (c == nullptr) {
+    lua_pushfstring(L, "step %d state %d no creature", int(screen->m_nCurrentStep), int(screen->m_nEngineState));
+    return 1;
+  }
+  const CScriptObjectSpec& spec = c->m_liveTypeAI;
+  int ab[6];
+  for (int i = 0; i < 6; ++i) ab[i] = c->m_baseStats.U8(CScreenCreateChar::kAbilityField[i]);
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "step %d state %d creature %d gender %d race %d class %d kit 0x%x alignment 0x%x abilities %d/%d %d %d "
+                "%d %d %d extra %d",
+                screen->m_nCurrentStep, screen->m_nEngineState, c->m_id, spec.m_Gender, spec.m_Race, spec.m_Class,
+                unsigned(c->GetKitWord()), unsigned(spec.m_Alignment), ab[0],
+                c->m_baseStats.U8(CScreenCreateChar::kStrengthExtraField), ab[1], ab[2], ab[3], ab[4], ab[5],
+                screen->m_nExtraAbilityPoints);
+  lua_pushstring(L, line);
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
 
 void RegisterFrontDoorTestHooks(lua_State* L) {
-  if (L != nullptr) lua_register(L, "TestHook_SeedRandom", SeedRandom);
+  if (L == nullptr) return;
+  lua_register(L, "TestHook_SeedRandom", SeedRandom);
+  lua_register(L, "TestHook_ChargenState", ChargenState);
 }
 
 }  // namespace vortan

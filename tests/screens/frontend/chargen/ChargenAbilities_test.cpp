@@ -94,6 +94,41 @@ TEST(ChargenAbilities, ReEnteringWithATotalOf75KeepsTheAbilities) {
   EXPECT_EQ(f.screen.m_nExtraAbilityPoints, 0);
 }
 
+// Three memorised first-level spells of each kind where one slot remains.
+void MemoriseThreeInOneSlot(CGameSprite& c) {
+  for (bool wizard : {true, false}) {
+    auto& level = wizard ? c.m_memorizationWizard[0] : c.m_memorizationPriest[0];
+    if (!level) level = std::make_unique<CCreatureFileMemorizedSpellLevel>();
+    level->m_count = level->m_countEffective = 1;
+    level->m_spells.assign(3, CCreatureFileMemorizedSpell{});
+    level->m_memorizedCount = 3;
+    CCreatureFileMemorizedSpellLevel& live =
+        wizard ? c.m_derivedStats.m_wizardMemorization[0] : c.m_derivedStats.m_priestMemorization[0];
+    live.m_count = live.m_countEffective = 1;
+  }
+}
+
+// Kept or rolled, the abilities step leaves a caster no more memorised
+// spells than its slots, of its own kinds only.
+TEST(ChargenAbilities, ReEntryStillPrunesTheCastersMemorisedSpells) {
+  struct Case {
+    uint8_t cls;
+    size_t wizard, priest;
+  } cases[] = {{1, 1, 3}, {19, 1, 3}, {5, 1, 3}, {3, 3, 1}, {12, 3, 1}, {6, 3, 1}, {11, 3, 1}, {21, 3, 1},
+               {14, 1, 1}, {2, 3, 3}, {4, 3, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.cls));
+    Chargen f;
+    f.Spec().m_Race = 1;
+    f.Spec().m_Class = k.cls;
+    f.SetAbilities({13, 13, 13, 13, 13, 13});  // 78: kept
+    MemoriseThreeInOneSlot(f.C());
+    f.screen.RollAbilities(f.C(), false);
+    EXPECT_EQ(f.C().m_memorizationWizard[0]->m_spells.size(), k.wizard);
+    EXPECT_EQ(f.C().m_memorizationPriest[0]->m_spells.size(), k.priest);
+  }
+}
+
 TEST(ChargenAbilities, ThreeDiceFollowTheirDistribution) {
   Chargen f;
   f.Spec().m_Race = 1;

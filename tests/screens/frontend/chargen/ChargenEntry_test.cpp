@@ -62,25 +62,29 @@ struct CountingGame : CMerGame {
 TEST(ChargenEntry, ReleasingACharacterMadeForExportDestroysTheWorld) {
   for (int32_t state : {4, 1}) {
     Chargen f;
-    // A new game object and the world's teardown let go of the creature;
-    // the test frees it.
-    std::unique_ptr<CGameSprite> held(f.screen.Creature());
+    // A new game object starts the registry afresh and forgets the
+    // fixture's creature: the test frees that one.
+    std::unique_ptr<CGameSprite> forgotten(f.screen.Creature());
     auto* game = new CountingGame;
     LoadChargenTables(game->m_rules);
     ScreenBaseLinks links = GetScreenBaseLinks();
     links.game = game;
     SetScreenBaseLinks(links);
-    f.screen.m_nEngineState = state;
-    f.screen.m_nCharacterSlot = 2;
+    // The character released is made under the counting game: in state 4
+    // the screen frees it before the world's teardown, which would only
+    // forget it (the leak check sees one that is only forgotten); otherwise
+    // it stays for its slot and the fixture frees it.
+    ASSERT_TRUE(f.screen.ResetToCharBase(2, state));
+    const int32_t id = f.screen.m_nSpriteId;
     f.screen.ReleaseCharacter();
     EXPECT_EQ(game->destroyed, state == 4 ? 1 : 0);
     EXPECT_EQ(f.screen.m_nCharacterSlot, -1);
     EXPECT_EQ(f.screen.m_nEngineState, 0);
     EXPECT_EQ(game->m_bCharGenActive, 0);
+    EXPECT_EQ(ResolveCreature(id) != nullptr, state != 4);
     links.game = f.game.get();
     SetScreenBaseLinks(links);
     delete game;
-    if (ResolveCreature(held->m_id) == held.get()) held.release();
   }
 }
 
@@ -114,6 +118,22 @@ TEST(ChargenEntry, ThePortraitPanelListsTheGendersPortraitsThenTheCustomOnes) {
     f.screen.OnGenderSelectButtonClick(2);
     f.screen.ShowPortraitPanel();
     EXPECT_EQ(names(), (Strings{"WOMAN1", "ABE", "ZED"}));
+    // The choice starts at the first, comes round at both ends, and names
+    // the resource of the asked size.
+    struct Move {
+      int step;
+      const char* shown;
+    };
+    EXPECT_STREQ(f.screen.GetCurrentPortrait(0, 'L'), "WOMAN1L");
+    for (Move m : {Move{1, "ABES"}, Move{1, "ZEDS"}, Move{1, "WOMAN1S"}, Move{-1, "ZEDS"}, Move{-1, "ABES"}}) {
+      if (m.step > 0)
+        f.screen.IncCurrentPortrait(0);
+      else
+        f.screen.DecCurrentPortrait(0);
+      EXPECT_STREQ(f.screen.GetCurrentPortrait(0, 'S'), m.shown);
+    }
+    f.screen.ShowPortraitPanel();
+    EXPECT_STREQ(f.screen.GetCurrentPortrait(0, 'S'), "WOMAN1S");
   }
   ClearRoots();
   unsetenv("XDG_DOCUMENTS_DIR");

@@ -23,6 +23,9 @@ TEST(ChargenFlow, ActivationPushesThePregenChoiceOrTheMainMenuByEngineState) {
     f.screen.OnActivate();
     EXPECT_EQ(f.menus.stack, k.menus);
     EXPECT_EQ(f.screen.m_nDualClassTarget, 0);
+    EXPECT_EQ(std::string(f.screen.m_fontTitle.m_name.ToString().GetString()), "TALMIR");
+    EXPECT_EQ(std::string(f.screen.m_fontText.m_name.ToString().GetString()), "STONESML");
+    EXPECT_EQ(std::string(f.screen.m_fontToolTip.m_name.ToString().GetString()), "TOOLFONT");
   }
 }
 
@@ -214,6 +217,110 @@ TEST(ChargenFlow, UnhandledStepsLogAndStay) {
   EXPECT_TRUE(log.Has("Unhandled error state: 6"));
   EXPECT_EQ(f.screen.m_nCurrentStep, 23);
   EXPECT_TRUE(f.menus.stack.empty());
+}
+
+// A screen whose equipment check gives a chosen answer.
+// Cancelling a spell step of a new character goes back to the skills and
+// leaves the caster no memorised spells past its slots; the record
+// screen's level up (engine state 6) keeps them for its own flow.
+TEST(ChargenFlow, CancellingASpellStepPrunesTheMemorisedSpells) {
+  struct Case {
+    int32_t step, state;
+    int32_t stepAfter;
+    size_t wizard;
+  } cases[] = {{11, 1, 9, 1}, {12, 1, 9, 1}, {11, 6, 11, 3}, {13, 1, 9, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.step) + "/" + std::to_string(k.state));
+    Chargen f;
+    f.Spec().m_Class = 1;
+    auto& level = f.C().m_memorizationWizard[0];
+    if (!level) level = std::make_unique<CCreatureFileMemorizedSpellLevel>();
+    level->m_spells.assign(3, CCreatureFileMemorizedSpell{});
+    f.C().m_derivedStats.m_wizardMemorization[0].m_countEffective = 1;
+    f.screen.m_nCurrentStep = k.step;
+    f.screen.m_nEngineState = k.state;
+    f.screen.OnCancelButtonClick();
+    EXPECT_EQ(f.screen.m_nCurrentStep, k.stepAfter);
+    EXPECT_EQ(f.C().m_memorizationWizard[0]->m_spells.size(), k.wizard);
+  }
+}
+
+// A screen whose equipment check and school-spell count give chosen
+// answers.
+struct CheckedScreen : CScreenCreateChar {
+  int32_t CheckEquipmentForClass(uint8_t, uint8_t, uint8_t, bool, uint32_t, uint32_t) override { return answer; }
+  int32_t CountSchoolSpells(int32_t) override { return schoolSpells; }
+  int32_t answer = 0;
+  int32_t schoolSpells = 0;
+};
+
+// The spell steps' done: no extra spell left, and a specialist takes one
+// of its school's spells where the level offers any (learning at 11, for
+// any kit; memorising at 12 and 26, for a wizard school's kit of its own
+// class that is no dual-class target).
+TEST(ChargenFlow, TheSpellStepsAskASpecialistForOneSpellOfItsSchool) {
+  struct Case {
+    int32_t step;
+    uint32_t kit;
+    int32_t count, chosen, extra, dualTarget;
+    bool done;
+  } cases[] = {
+      {11, 0x4000, 3, 0, 0, 0, true},      {11, 0x40, 3, 0, 0, 0, false},     {11, 0x40, 3, 1, 0, 0, true},
+      {11, 0x40, 0, 0, 0, 0, true},        {11, 0x40, 3, 1, 1, 0, false},     {12, 0x40, 2, 0, 0, 0, false},
+      {12, 0x2000, 2, 1, 0, 0, true},      {12, 0x40, 2, 0, 0, 2, true},      {12, 0x1, 2, 0, 0, 0, true},
+      {26, 0x80000040, 2, 0, 0, 0, true},  {26, 0x100, 2, 0, 0, 0, false},    {12, 0x4000, 2, 0, 1, 0, false},
+      {13, 0x40, 2, 0, 0, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.step) + " kit " + std::to_string(k.kit));
+    Chargen f;
+    f.C().m_baseStats.SetU16(CCreatureFileHeader::kKit, uint16_t(k.kit >> 16));
+    f.C().m_baseStats.SetU16(CCreatureFileHeader::kKit + 2, uint16_t(k.kit));
+    CheckedScreen screen;
+    screen.m_nSpriteId = f.screen.m_nSpriteId;
+    screen.m_nCurrentStep = k.step;
+    screen.schoolSpells = k.count;
+    screen.m_nSchoolSpellsLearned = screen.m_nSchoolSpellsMemorized = k.chosen;
+    screen.m_nExtraSpells = uint8_t(k.extra);
+    screen.m_nDualClassTarget = k.dualTarget;
+    EXPECT_EQ(screen.IsDoneButtonClickable(), k.done);
+  }
+}
+
+// Finishing a level up: an unusable item (1) or a quick weapon past the
+// class's slots (3) asks in the two-button popup, whose buttons come back
+// through step 23 with the error state; an item that cannot come off (2)
+// only informs.
+TEST(ChargenFlow, ALevelUpWithEquipmentItCannotUseAsksOrInforms) {
+  struct Case {
+    int32_t answer;
+    int32_t step, errorState;
+    std::string shown;
+  } cases[] = {
+      {1, 23, 2, "popup2Button(15729540,LEVEL_UP_BUTTON,function,CANCEL_BUTTON,function)"},
+      {3, 23, 8, "popup2Button(15729674,LEVEL_UP_BUTTON,function,CANCEL_BUTTON,function)"},
+      {2, 28, 0, "popupInfo(15729512)"},
+      {0, 28, 0, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.answer);
+    Chargen f;
+    f.Lua("shown = '' "
+          "function popup2Button(s, a, b, c, d) shown = 'popup2Button(' .. s .. ',' .. a .. ',' .. type(b) .. ',' .. c .. "
+          "',' .. type(d) .. ')' end "
+          "function popupInfo(s) shown = 'popupInfo(' .. s .. ')' end");
+    CheckedScreen screen;
+    screen.answer = k.answer;
+    screen.m_nSpriteId = f.screen.m_nSpriteId;
+    screen.m_nEngineState = 6;
+    screen.m_nCurrentStep = 28;
+    screen.m_bNoHLAAvailable = 1;  // nothing left to choose: done is enabled
+    screen.OnDoneButtonClick();
+    EXPECT_EQ(screen.m_nCurrentStep, k.step);
+    EXPECT_EQ(screen.m_nErrorState, k.errorState);
+    EXPECT_EQ(f.Eval("shown"), k.shown);
+    f.Lua("shown = nil popup2Button = nil popupInfo = nil");
+  }
 }
 
 TEST(ChargenFlow, TheAdvancedButtonIsOnlyForTheFirstAndLastStepsOfAPlainGame) {

@@ -1,7 +1,10 @@
-// Character generation's identity: the gender toggle and tokens, class and kit clicks, the class's animation and the mage-to-fighter dual class.
+// Character generation's identity: the gender toggle and tokens, class and kit clicks, the class's animation and lore, the appearance preparation's items and the dual class.
 #include <gtest/gtest.h>
 
 #include "ChargenTestSupport.h"
+#include "game/GameServices.h"
+#include "net/MultiplayerSession.h"
+#include "rules/records/CItemInstance.h"
 
 namespace vortan::testing {
 namespace {
@@ -62,6 +65,73 @@ TEST(ChargenIdentity, TheClassGivesTheCharactersAnimation) {
   }
 }
 
+TEST(ChargenIdentity, TheClassGivesLoreByItsLevel) {
+  Chargen f;
+  f.game->m_rules.Table(RuleTable::Lore).LoadText("2DA V1.0\n0\n RATE\nTHIEF 10\nFIGHTER 1\n");
+  f.game->m_rules.Table(RuleTable::XPLevel).LoadText("2DA V1.0\n0\n 1 2\nTHIEF 0 1250\n");
+  f.Spec().m_Class = 4;
+  f.screen.ApplyClass(f.C());
+  ASSERT_EQ(f.C().m_baseStats.U8(CCreatureFileHeader::kLevels), 1);
+  EXPECT_EQ(f.C().m_baseStats.U8(0x066), 10);
+}
+
+// The starting weapon of the class, an item of strength 15 at least: in the
+// first weapon slot when the character is that strong, else in the first
+// free backpack slot; a class whose row says "*" gets none.
+TEST(ChargenIdentity, TheStartingWeaponIsReadiedOnlyWhenTheCharacterMeetsItsMinimums) {
+  struct Case {
+    uint8_t cls, strength;
+    int slot;
+  } cases[] = {{2, 15, 35}, {2, 14, 18}, {1, 18, -1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.cls) + "/" + std::to_string(k.strength));
+    Chargen f;
+    AttachItem("CGSWORD", R"({"type": 20, "min_str": 15, "abilities": [{"type": 1}]})");
+    f.game->m_rules.Table(RuleTable::STWEAPON).LoadText("2DA V1.0\n*\n WEAPON\nFIGHTER CGSWORD\nMAGE *\n");
+    f.Spec().m_Class = k.cls;
+    f.SetAbilities({k.strength, 10, 10, 10, 10, 10});
+    f.screen.PrepareAppearance(f.C());
+    for (int slot : {35, 18}) {
+      CItemInstance* item = f.C().m_equipment[slot].get();
+      EXPECT_EQ(item != nullptr, slot == k.slot) << slot;
+      if (item != nullptr) {
+        EXPECT_EQ(std::string(item->GetResRef().ToString().GetString()), "CGSWORD");
+      }
+    }
+    f.ReleaseCreature();
+    dimmUnloadResource(dimmFindResource(CResRef("CGSWORD"), 1005, false));
+  }
+}
+
+// In a session whose import rule keeps no items (bit 4 clear) the
+// character's own items go before the appearance step; with the bit they
+// stay. A plain game keeps them too.
+TEST(ChargenIdentity, ASessionThatKeepsNoImportedItemsClearsTheCharactersItems) {
+  struct Case {
+    bool session;
+    int32_t import;
+    bool kept;
+  } cases[] = {{true, 3, false}, {true, 7, true}, {false, 3, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.session) + "/" + std::to_string(k.import));
+    Chargen f;
+    AttachItem("CGRING", R"({"type": 10})");
+    CMultiplayerSession session;
+    session.m_bSessionActive = 1;
+    GameServices services;
+    services.game = f.game.get();
+    services.session = k.session ? &session : nullptr;
+    SetGameServicesForTest(&services);
+    f.game->m_sessionSettings.m_nImportCharacter = k.import;
+    f.C().m_equipment[20] = std::make_unique<CItemInstance>(CResRef("CGRING"), 1, 0, 0, 0, 0);
+    f.screen.PrepareAppearance(f.C());
+    EXPECT_EQ(f.C().m_equipment[20] != nullptr, k.kept);
+    SetGameServicesForTest(nullptr);
+    f.ReleaseCreature();
+    dimmUnloadResource(dimmFindResource(CResRef("CGRING"), 1005, false));
+  }
+}
+
 TEST(ChargenIdentity, AnImportedCharacterKeepsItsAbilitiesThroughTheClass) {
   Chargen f;
   f.Spec().m_Class = 2;
@@ -94,12 +164,47 @@ TEST(ChargenIdentity, AMageDualClassedIntoAFighterKeepsItsMageLevelAndStartsAFig
   EXPECT_NE(f.C().m_baseStats.U32(CCreatureFileHeader::kFlags) & 0x10, 0u);
   EXPECT_EQ(f.C().m_baseStats.U16(CCreatureFileHeader::kAnimationID) & 0x0F00, 0x100);
   }
+  // The stars chosen for the new class (the upper field) become the
+  // current ones, and the old class's move up.
+  {
+  Chargen f;
+  f.Spec().m_Class = 1;
+  f.C().SetProficiency(89, 1, true);
+  f.C().SetProficiencyUpper(89, 2, true);
+  f.screen.CommitDualClass(f.C(), 2);
+  EXPECT_EQ(f.C().GetProficiency(89), 2);
+  EXPECT_EQ(f.C().GetProficiencyUpper(89), 1);
+  }
   // A pair outside the table only marks the old class.
   Chargen g;
   g.Spec().m_Class = 4;
   g.screen.CommitDualClass(g.C(), 11);
   EXPECT_EQ(g.Spec().m_Class, 4);
   EXPECT_NE(g.C().m_baseStats.U32(CCreatureFileHeader::kFlags) & 0x40, 0u);
+}
+
+// Memorised spells past the slots go where neither class casts them.
+TEST(ChargenIdentity, TheOldClassesMemorisedSpellsArePrunedUnlessEitherClassCastsThem) {
+  struct Case {
+    uint8_t cls, target;
+    size_t wizard, priest;
+  } cases[] = {{2, 4, 1, 1}, {1, 2, 3, 1}, {2, 1, 3, 1}, {2, 5, 3, 1}, {19, 4, 3, 1},
+               {3, 2, 1, 3}, {2, 11, 1, 3}, {6, 4, 1, 3}, {2, 12, 1, 3}, {21, 2, 1, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.cls) + " to " + std::to_string(k.target));
+    Chargen f;
+    f.Spec().m_Class = k.cls;
+    for (bool wizard : {true, false}) {
+      auto& level = wizard ? f.C().m_memorizationWizard[0] : f.C().m_memorizationPriest[0];
+      if (!level) level = std::make_unique<CCreatureFileMemorizedSpellLevel>();
+      level->m_spells.assign(3, CCreatureFileMemorizedSpell{});
+      (wizard ? f.C().m_derivedStats.m_wizardMemorization[0] : f.C().m_derivedStats.m_priestMemorization[0])
+          .m_countEffective = 1;
+    }
+    f.screen.StripOldClassFeatures(f.C(), k.target, false);
+    EXPECT_EQ(f.C().m_memorizationWizard[0]->m_spells.size(), k.wizard);
+    EXPECT_EQ(f.C().m_memorizationPriest[0]->m_spells.size(), k.priest);
+  }
 }
 
 TEST(ChargenIdentity, TheOldClassesFeaturesGoUnlessTheNewClassKeepsThem) {

@@ -1,0 +1,258 @@
+// Whole program on the X server: New game on the start menu enters character generation, and a player walks its first steps with the mouse on the demo's menus; the chargen scene walks them through the bound methods.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ScriptedRun.h"
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace fs = std::filesystem;
+
+namespace vortan::testing {
+namespace {
+
+// The demo's menus on the 1024 x 768 window (vgen/menus.py and
+// vgen/chargendemo.py): START 400 x 520 at (312, 124); CHARGEN 300 x 400 at
+// (0, 184); CHARGEN_SELECTPREGEN 400 x 200 at (312, 284); every step's
+// sub-menu 400 x 560 at (312, 104), its rows at y 181 + 40 n.
+struct Point {
+  int x, y;
+};
+constexpr uint32_t kPanel = 0x182860;  // fill 'panel'
+constexpr Point kStartNew{512, 244}, kStartQuit{512, 304};
+constexpr Point kPregenCreate{512, 344}, kPregenCancel{512, 424};
+constexpr Point kStepMenu{150, 264}, kBack{150, 314}, kMainCancel{150, 364};
+constexpr Point kDone{427, 624};
+constexpr Point kNextPortrait{597, 221};
+constexpr Point kReroll{402, 431}, kStore{512, 431}, kRecall{622, 431};
+constexpr Point Row(int n) { return {512, 181 + 40 * (n - 1)}; }
+constexpr Point Minus(int n) { return {607, 181 + 40 * (n - 1)}; }
+constexpr Point Plus(int n) { return {647, 181 + 40 * (n - 1)}; }
+// Inside a sub-menu's panel, outside the pre-generation menu and any text.
+constexpr Point kSubMenuProbe{330, 130};
+
+// Watches: whenever the generation's menus, the screen's step, the
+// creature or the `chargen` table's lists and rolls change, one line.
+constexpr char kObserver[] = R"(
+local last = ''
+local watched = { 'START', 'CHARGEN_SELECTPREGEN', 'CHARGEN', 'CHARGEN_GENDER', 'CHARGEN_PORTRAIT', 'CHARGEN_RACE',
+  'CHARGEN_CLASS', 'CHARGEN_KIT', 'CHARGEN_ALIGNMENT', 'CHARGEN_ABILITIES', 'CHARGEN_SKILLS' }
+local function ids(field)
+  local out = {}
+  local list = chargen and chargen[field] or {}
+  for k = 1, 12 do if list[k] then out[#out + 1] = k .. ':' .. list[k].id end end
+  return table.concat(out, ',')
+end
+function tick_cucumber()
+  local names = {}
+  for _, m in ipairs(watched) do
+    if Meridian_IsMenuOnStack(m) then names[#names + 1] = m end
+  end
+  local rolls = {}
+  for i = 1, 6 do rolls[i] = tostring(chargen.ability[i].roll or '-') end
+  local now = 'menus ' .. table.concat(names, ',') .. ' | ' .. TestHook_ChargenState() ..
+    ' | races ' .. ids('races') .. ' class ' .. ids('class') .. ' kit ' .. ids('kit') ..
+    ' alignment ' .. ids('alignment') .. ' | rolls ' .. table.concat(rolls, ' ') ..
+    ' total ' .. tostring(chargen.totalRoll) .. ' recall ' .. tostring(createCharScreen:IsAbilityRecallButtonClickable()) ..
+    ' | portrait ' .. createCharScreen:GetCurrentPortrait() .. ' |'
+  if now ~= last then
+    last = now
+    print('chargen: ' .. now)
+  end
+end
+)";
+
+class ChargenJourney : public ::testing::Test {
+ protected:
+  // Clicks until a line after the click holds every one of `texts` (the
+  // first clicks may come before the menu takes input); the line is kept.
+  bool ClickUntil(Point p, std::initializer_list<std::string> texts) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const size_t from = run.log().size();
+      if (!x.Click(window, p.x, p.y)) return false;
+      bool seen = XServer::WaitUntil(
+          [&] {
+            Pump();
+            line = LastLine(from);
+            if (line.empty()) return false;
+            for (const std::string& t : texts)
+              if (line.find(t) == std::string::npos) return false;
+            return true;
+          },
+          6000);
+      if (seen) return true;
+    }
+    return false;
+  }
+  // One click, and a line with `text` within two seconds.
+  bool ClickOnce(Point p, const std::string& text) {
+    const size_t from = run.log().size();
+    if (!x.Click(window, p.x, p.y)) return false;
+    return XServer::WaitUntil(
+        [&] {
+          Pump();
+          return LastLine(from).find(text) != std::string::npos;
+        },
+        2000);
+  }
+  // Reads what the program wrote in the last moments into the log.
+  void Pump() { run.WaitForLogAfter(run.log().size(), "\x7f", 50); }
+  // The last observer line logged after `from` ("" when none).
+  std::string LastLine(size_t from) const {
+    const std::string log = run.log();
+    const size_t at = log.rfind("LPRINT: chargen: ");
+    if (at == std::string::npos || at < from) return "";
+    return log.substr(at, log.find('\n', at) - at);
+  }
+  // The field after `key` in the kept line, up to the next " |".
+  std::string Field(const std::string& key) const {
+    const size_t at = line.find(key);
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size();
+    return line.substr(start, line.find(" |", start) - start);
+  }
+  bool SubMenuShown() {
+    ScreenPicture shown;
+    return x.Capture(window, shown) && shown.width == 1024 && shown.At(kSubMenuProbe.x, kSubMenuProbe.y) == kPanel;
+  }
+  XServer x;
+  TempDir work, home;
+  ProgramRun run;
+  unsigned long window = 0;
+  std::string line;
+};
+
+// START, New game (the pre-generation menu of the demo's engine mode 2),
+// Create; gender (clicked twice it is none again), portrait, race, class
+// and kit, alignment and abilities, each with its sub-menu on the screen,
+// Back at each step undoing its choice, and the main Cancel starting again.
+TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << kObserver;
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
+  o.env.push_back({"DISPLAY", x.display()});
+  ASSERT_TRUE(run.Start(o));
+  window = x.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(window, 0u) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen: menus START |", 60000)) << run.log();
+
+  ASSERT_TRUE(ClickUntil(kStartNew, {"menus CHARGEN_SELECTPREGEN |", "step 0 state 1 creature"})) << run.log();
+  EXPECT_EQ(run.log().find("CHARBASE cannot"), std::string::npos) << run.log();
+  ASSERT_TRUE(ClickUntil(kPregenCreate, {"menus CHARGEN_SELECTPREGEN,CHARGEN |"})) << run.log();
+  EXPECT_FALSE(SubMenuShown());
+
+  // Gender: male, male again (none), female; done opens the portraits.
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_GENDER |", "gender 0"})) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  ASSERT_TRUE(ClickUntil(Row(1), {"gender 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"gender 0 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(2), {"gender 2 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN,CHARGEN_PORTRAIT |", "step 1 ", "portrait DEMOPFL |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 3 "})) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return !SubMenuShown(); }, 5000));
+  // Back at 3: the gender goes, the step is 0 again.
+  ASSERT_TRUE(ClickUntil(kBack, {"step 0 ", "gender 0 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_GENDER |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"gender 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 1 ", "portrait DEMOPML |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kNextPortrait, {"portrait DEMOPM2L |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 3 "})) << run.log();
+
+  // Race: the elves' row is a hole at key 2.
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_RACE |", "races 1:1,3:3 "})) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  ASSERT_TRUE(ClickUntil(Row(1), {"race 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 4 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kBack, {"step 3 ", "race 0 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_RACE |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(3), {"race 3 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 4 "})) << run.log();
+
+  // Class: a half-elf may be no paladin or sorcerer, and the fallen
+  // paladin is never listed; the fighter's two kits open the kit step.
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_CLASS |", "class 1:1,2:2,3:3,4:4,5:12 "})) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  ASSERT_TRUE(ClickUntil(Row(2), {"class 2 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN,CHARGEN_KIT |", "step 6 ", "kit 1:0,2:1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(2), {"kit 0x4001 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 7 ", "kit 0x4001 "})) << run.log();
+  // Back at 7: the class goes; the mage's one kit goes straight to 7.
+  ASSERT_TRUE(ClickUntil(kBack, {"step 4 ", "class 0 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_CLASS |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"class 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 7 ", "kit 0x4000 "})) << run.log();
+
+  // Alignment: all nine for a mage, in the order lawful good ... chaotic
+  // evil by the moral axis first.
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_ALIGNMENT |", "alignment 1:17,2:33,3:49,4:18,5:34,6:50,7:19,8:35,9:51 "}))
+      << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  ASSERT_TRUE(ClickUntil(Row(2), {"alignment 0x21 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 8 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kBack, {"step 7 ", "alignment 0x0 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_ALIGNMENT |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"alignment 0x11 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 8 "})) << run.log();
+
+  // Abilities: reroll, store, reroll, recall gives the stored set back;
+  // minus then plus on intelligence moves one point out and back.
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_ABILITIES |"})) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  ASSERT_TRUE(ClickUntil(kReroll, {"recall false |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStore, {"recall true |"})) << run.log();
+  const std::string stored = Field("abilities ");
+  ASSERT_FALSE(stored.empty()) << run.log();
+  ASSERT_TRUE(ClickUntil(kReroll, {"step 8 "})) << run.log();
+  EXPECT_NE(Field("abilities "), stored) << run.log();
+  ASSERT_TRUE(ClickUntil(kRecall, {"abilities " + stored + " |"})) << run.log();
+  // Minus on the first ability above its minimum moves a point out; plus
+  // puts it back.
+  int lowered = 0;
+  for (int i = 1; i <= 6 && lowered == 0; ++i)
+    if (ClickOnce(Minus(i), "extra 1 |")) lowered = i;
+  ASSERT_NE(lowered, 0) << run.log();
+  ASSERT_TRUE(ClickUntil(Plus(lowered), {"abilities " + stored + " |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 9 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kBack, {"step 8 "})) << run.log();
+
+  // The main Cancel: a fresh character at step 0.
+  ASSERT_TRUE(ClickUntil(kMainCancel, {"step 0 state 1 creature", "gender 0 race 0 class 0 "})) << run.log();
+  // Back at 0 leaves generation's panel; the pre-generation menu's cancel
+  // the whole generation, back to START; its quit ends the program.
+  ASSERT_TRUE(ClickUntil(kBack, {"menus CHARGEN_SELECTPREGEN |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kPregenCancel, {"menus START |", "no creature"})) << run.log();
+  bool ended = false;
+  for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+    ASSERT_TRUE(x.Click(window, kStartQuit.x, kStartQuit.y));
+    ended = run.Wait(10000);
+  }
+  ASSERT_TRUE(ended) << run.log();
+  EXPECT_EQ(run.exitCode(), 0) << run.log();
+}
+
+TEST(ChargenProgram, TheChargenSceneWalksToTheAbilities) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(RunShOptions(work, home, "chargen")));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: abilities", 120000)) << run.log();
+  const std::string& log = run.log();
+  for (const char* step : {"entered step 0", "gender step 1", "portrait DEMOPFL step 3", "race step 4", "class step 6",
+                           "kit step 7", "alignment step 8"})
+    EXPECT_NE(log.find(std::string("LPRINT: chargen scene: ") + step), std::string::npos) << step << "\n" << log;
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
+}  // namespace
+}  // namespace vortan::testing
