@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,8 +60,8 @@ function tick_cucumber() watch_menus() end
 )";
 
 // The journey's script: the observer, and once the first loaded world has
-// run a second, the demo's smith Orla starts her dialog with the party's
-// leader Aria (the action a talk order ends in).
+// run a second, where the demo's smith Orla stands on the screen (the
+// test clicks her there: the party's leader Aria goes to talk with her).
 constexpr char kTalk[] = R"(
 local worldTicks = 0
 function tick_cucumber()
@@ -68,7 +69,8 @@ function tick_cucumber()
     worldTicks = worldTicks + 1
     if worldTicks == 30 then
       worldTicks = -1
-      print('journey: talk ' .. tostring(TestHook_QueueAction('named', 137, 0, 0, 0, 'VNTALK', '', 'aria')))
+      local x, y = TestHook_ScreenPointOf('named')
+      print('journey: Orla at ' .. tostring(x) .. ',' .. tostring(y))
     end
   end
 end
@@ -160,9 +162,9 @@ int NotPanel(const ScreenPicture& p, int left, int top, int right, int bottom) {
   return n;
 }
 
-// A player's way: START, Load, the demo's save, the world; Orla talks, her
-// line shows in the dialog panel and the reply "Farewell." ends it; the options
-// button, Save under "Test" (the demo's SAVENAME has 6 rows and its saves
+// A player's way: START, Load, the demo's save, the world; a click on Orla
+// sends the party's leader to talk with her, her line shows in the dialog
+// panel and the reply "Farewell." ends it; the options button, Save under "Test" (the demo's SAVENAME has 6 rows and its saves
 // end at 2: the seventh number); the options button, Load of that save, the
 // party and time as saved; quit to START and quit the program.
 TEST_F(FrontDoorJourney, LoadSaveUnderATypedNameLoadItAgainAndQuit) {
@@ -185,8 +187,13 @@ TEST_F(FrontDoorJourney, LoadSaveUnderATypedNameLoadItAgainAndQuit) {
 
   // The dialog: the panel on the screen with the text's pixels in its text
   // area (the empty reply rows below the two replies show only the fill).
-  ASSERT_TRUE(run.WaitForLog("LPRINT: journey: talk true", 20000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: menus: WORLD_DIALOG", 20000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: journey: Orla at ", 20000)) << run.log();
+  Point orla{-1, -1};
+  std::sscanf(run.log().c_str() + run.log().find("LPRINT: journey: Orla at "), "LPRINT: journey: Orla at %d,%d", &orla.x,
+              &orla.y);
+  ASSERT_GE(orla.x, 0) << run.log();
+  // Just above her foot point, inside her shape.
+  ASSERT_TRUE(ClickUntil({orla.x, orla.y - 4}, "LPRINT: menus: WORLD_DIALOG")) << run.log();
   ScreenPicture talk;
   ASSERT_TRUE(XServer::WaitUntil(
       [&] {

@@ -1,13 +1,19 @@
-// Automation-only calls of the world screen: what its update did to the loaded areas.
+// Automation-only calls of the world screen: what its update did to the loaded areas, and where a named creature stands on the screen.
 #include "screens/WorldTestHooks.h"
 
 #include <lua.hpp>
 
 #include <string>
 
+#include "ai/ScriptObjectSpec.h"
+#include "ai/ScriptWorld.h"
 #include "area/GameArea.h"
+#include "area/viewport/Meridian.h"
+#include "area/viewport/ViewportSeams.h"
+#include "creature/GameSprite.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenWorld.h"
 
@@ -29,12 +35,41 @@ int LogWorldAreas(lua_State*) {
   return 0;
 }
 
+// The virtual-screen point of a creature's foot point on the shown area:
+// the way back of the world screen's input (zoom, then the view), so a
+// click there reaches the area at that world point. Nothing when the
+// creature is elsewhere or out of the viewport.
+int ScreenPointOf(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  CMerGame* game = vortan::GetGame();
+  CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
+  const CMeridian* view = area != nullptr ? vortan::AreaMeridian(area) : nullptr;
+  int32_t id = -1;
+  if (view == nullptr || !vortan::GetScriptWorld().FindAreaNamedObject(*area, vortan::NormalizeScriptName(name), id))
+    return 0;
+  const CGameSprite* c = vortan::ResolveCreature(id);
+  if (c == nullptr || c->m_pArea != area) return 0;
+  const CRect& r = view->m_viewportRect;
+  CPoint p(r.left - view->m_viewPosition.x + c->m_pos.x, r.top - view->m_viewPosition.y + c->m_pos.y);
+  if (p.x < r.left || p.x > r.right || p.y < r.top || p.y > r.bottom) return 0;
+  const CRect& b = view->m_baseRect;
+  if (view->m_bDrawReady != 0 && RectW(b) != 0 && RectH(b) != 0 && RectW(r) != 0 && RectH(r) != 0) {
+    p.x = int32_t(int64_t(p.x - r.left) * RectW(b) / RectW(r) + b.left);
+    p.y = int32_t(int64_t(p.y - r.top) * RectH(b) / RectH(r) + b.top);
+  }
+  lua_pushinteger(L, p.x);
+  lua_pushinteger(L, p.y);
+  return 2;
+}
+
 }  // namespace
 
 namespace vortan {
 
 void RegisterWorldScreenTestHooks(lua_State* L) {
-  if (L != nullptr) lua_register(L, "TestHook_LogWorldAreas", LogWorldAreas);
+  if (L == nullptr) return;
+  lua_register(L, "TestHook_LogWorldAreas", LogWorldAreas);
+  lua_register(L, "TestHook_ScreenPointOf", ScreenPointOf);
 }
 
 }  // namespace vortan
