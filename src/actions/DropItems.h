@@ -27,4 +27,9 @@ uint16_t DropItemToGround(CGameSprite& c, uint16_t slot, int32_t x, int32_t y);
 // The same for an item no slot holds; the pile owns it from here (a
 // droppable item goes in, any other is freed). 0xFFFE for none or no pile.
 uint16_t DropLooseItem(CGameSprite& c, CItemInstance* item, int32_t x, int32_t y);
+// Action 224 (the creature's `GiveAwayInventory`): every item that may be
+// dropped leaves its slot for the first party member in join order that can
+// act and takes it (the party's item-gained line for a member with a
+// portrait), else the ground at the creature's feet. 0xFFFF.
+uint16_t GiveAwayInventory(CGameSprite& c);
 }  // namespace vortan

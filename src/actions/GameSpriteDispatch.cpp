@@ -133,6 +133,9 @@ uint16_t SelectRangedWeapon(CGameSprite& c, CAreaObject*) { return c.SelectRange
 // 9: the named item at the action's point.
 uint16_t DropNamedItemAction(CGameSprite& c, CAreaObject*) { return vortan::DropNamedItem(c); }
 
+// 224: everything giveable to the party.
+uint16_t GiveAwayInventoryAction(CGameSprite& c, CAreaObject*) { return vortan::GiveAwayInventory(c); }
+
 // 119: everything droppable and the gold go into the pile at the feet.
 uint16_t DropInventoryAction(CGameSprite& c, CAreaObject*) {
   return vortan::DropInventory(c, false, false) ? kDone : kFailed;
@@ -241,7 +244,7 @@ const Row kRows[] = {
     {{215}, kCreature, "FollowInFormation", FollowInFormation},
     {{221, 222}, kNoTarget, "inline", nullptr},
     {{223, 280}, kNoTarget, "inline", nullptr},
-    {{224}, kNoTarget, "GiveAwayInventory", nullptr},
+    {{224}, kNoTarget, "GiveAwayInventory", GiveAwayInventoryAction},
     {{225}, kNoTarget, "inline", MoveToAreaInline},
     {{229}, kAny, "FaceObjectAction", FaceObjectAction},
     {{242}, kNoTarget, "BecomeAlly", nullptr},

@@ -8,6 +8,7 @@
 #include "area/GameContainer.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
+#include "ai/PartyItemActions.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/records/CItemInstance.h"
 
@@ -95,6 +96,28 @@ uint16_t DropNamedItem(CGameSprite& c) {
     return DropLooseItem(c, taken, a.m_point.x, a.m_point.y);
   }
   return kFailed;
+}
+
+// Action 224: each giveable item goes to the first party member in join
+// order that takes it, else to the ground at the creature's feet.
+uint16_t GiveAwayInventory(CGameSprite& c) {
+  CMerGame* game = GetGame();
+  for (int32_t slot = 0; slot < CGameSprite::kSlotCount; ++slot) {
+    std::unique_ptr<CItemInstance>& held = c.m_equipment[slot];
+    if (slot == CGameSprite::kSlotFist || !held || !Droppable(*held)) continue;
+    c.UnequipItem(slot, false);
+    std::unique_ptr<CItemInstance> item = std::move(held);
+    const int32_t name = int32_t(item->GetName());
+    for (int32_t i = 0; game != nullptr && item && i < CMerGame::kPartySlots; ++i) {
+      CGameSprite* member = ResolveCreature(game->GetCharacterSlotId(i));
+      if (member == nullptr || !member->CanBeControlled(1)) continue;
+      if (!items::AddItemToInventory(*member, item, false, false, 1, true)) continue;
+      item.reset();  // placed: the member's now
+      if (game->GetCharacterSlot(member->m_id) != -1) game->DisplayFeedback(3, name);
+    }
+    if (item) items::DropItemAtFeet(c, item);
+  }
+  return kDone;
 }
 
 }  // namespace vortan

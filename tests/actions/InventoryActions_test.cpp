@@ -69,6 +69,32 @@ TEST(InventoryActions, DropNamedItemTakesUpTheFistForTheHeldWeaponOrItsLauncher)
   }
 }
 
+// Action 224: the giveable items go to the party member, or to the ground
+// when there is no party; an item marked never to drop stays.
+TEST(InventoryActions, GiveAwayInventoryHandsItemsToThePartyElseTheGround) {
+  AttachBytes("U6GEM", 1005, GenerateRecord("itm", R"({"type": 34, "flags": 4})"));
+  for (const bool party : {true, false}) {
+    CombatWorld w;
+    FightingCreature* giver = w.Fighter(100, 100);
+    FightingCreature* member = w.Fighter(150, 100, 2);
+    if (party) {
+      w.game.m_characterSlots[0] = w.game.m_portraitOrder[0] = member->m_id;
+      w.game.m_nPartySize = 1;
+    }
+    giver->m_equipment[20] = std::make_unique<CItemInstance>(CResRef("U6GEM"), 1, 0, 0, 0, 0);
+    giver->m_equipment[21] = std::make_unique<CItemInstance>(CResRef("U6GEM"), 1, 0, 0, 0, 0x8);
+    giver->SetCurrentAction(CScriptAction(224, CScriptObjectSpec::ANYONE, 0, 0, 0));
+    EXPECT_EQ(giver->DispatchAction(), 0xFFFF);
+    w.Pump();
+    EXPECT_FALSE(giver->m_equipment[20]) << party;
+    EXPECT_TRUE(giver->m_equipment[21]) << party;
+    EXPECT_EQ(member->FindItemSlot(CResRef("U6GEM"), 0, false, false) >= 0, party);
+    EXPECT_EQ(PiledItems(*w.b.area), party ? std::vector<std::string>{} : std::vector<std::string>{"U6GEM"});
+    w.game.m_characterSlots[0] = w.game.m_portraitOrder[0] = -1;
+    w.game.m_nPartySize = 0;
+  }
+}
+
 TEST(InventoryActions, DropInventoryLeavesTheKeptItemAndTurnsGoldIntoGoldItems) {
   CombatWorld w;
   AttachBytes("U6GEM", 1005, GenerateRecord("itm", R"({"type": 34, "flags": 4})"));
