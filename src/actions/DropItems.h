@@ -32,4 +32,11 @@ uint16_t DropLooseItem(CGameSprite& c, CItemInstance* item, int32_t x, int32_t y
 // act and takes it (the party's item-gained line for a member with a
 // portrait), else the ground at the creature's feet. 0xFFFF.
 uint16_t GiveAwayInventory(CGameSprite& c);
+// Action 257 (the creature's `PickUpItem`): the first container in sight
+// holding the item named by the action's first string is kept in the
+// action's target specifier, walked to (1 while on the way) and the item
+// taken into the inventory (dropped at the feet when it is full). 0xFFFE
+// when no container in sight holds it or the chosen one has gone; 1 while
+// the item has left the chosen container.
+uint16_t PickUpItem(CGameSprite& c);
 }  // namespace vortan

@@ -136,6 +136,9 @@ uint16_t DropNamedItemAction(CGameSprite& c, CAreaObject*) { return vortan::Drop
 // 224: everything giveable to the party.
 uint16_t GiveAwayInventoryAction(CGameSprite& c, CAreaObject*) { return vortan::GiveAwayInventory(c); }
 
+// 257: an item out of a container in sight.
+uint16_t PickUpItemAction(CGameSprite& c, CAreaObject*) { return vortan::PickUpItem(c); }
+
 // 119: everything droppable and the gold go into the pile at the feet.
 uint16_t DropInventoryAction(CGameSprite& c, CAreaObject*) {
   return vortan::DropInventory(c, false, false) ? kDone : kFailed;
@@ -249,7 +252,7 @@ const Row kRows[] = {
     {{229}, kAny, "FaceObjectAction", FaceObjectAction},
     {{242}, kNoTarget, "BecomeAlly", nullptr},
     {{243}, kNoTarget, "Rest", RestWithoutSpells},
-    {{257}, kNoTarget, "PickUpItem", nullptr},
+    {{257}, kNoTarget, "PickUpItem", PickUpItemAction},
     {{258}, kNoTarget, "SwapQuickSlotAction", nullptr},
     {{260}, kNoTarget, "inline", nullptr},
     {{270, 285}, kCreature, "CopyAppearanceAction", nullptr},

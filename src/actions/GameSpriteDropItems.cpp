@@ -20,6 +20,9 @@ constexpr uint32_t kInstanceNeverDropped = 0x8;
 constexpr uint16_t kItemTypeBag = 36;
 constexpr uint8_t kAbilityLauncher = 4;
 constexpr int32_t kPileReach = 10;
+constexpr uint16_t kStillRunning = 1;
+// The range search finds area objects (containers) only with this flag.
+constexpr int32_t kWithAreaObjects = 1;
 
 bool Droppable(CItemInstance& item) {
   return (item.GetItemFlags() & kItemDroppable) != 0 && (item.GetFlags() & kInstanceNeverDropped) == 0;
@@ -117,6 +120,42 @@ uint16_t GiveAwayInventory(CGameSprite& c) {
     }
     if (item) items::DropItemAtFeet(c, item);
   }
+  return kDone;
+}
+
+// Action 257: the container chosen once (kept in the action's target
+// specifier) is walked to and the item taken from it.
+uint16_t PickUpItem(CGameSprite& c) {
+  CScriptAction& a = c.m_curAction;
+  if (c.m_pArea == nullptr) return kFailed;
+  const CResRef name(a.m_string1.GetString());
+  if (a.m_target.m_Instance == -1) {
+    CObjectIdList seen(10);
+    c.m_pArea->GetObjectsInRange(c.m_pos, CScriptObjectSpec::ANYONE, c.GetSightRadius(), c.GetVisibleTerrainTable(),
+                                 seen, 1, 0, kWithAreaObjects);
+    for (POSITION p = seen.GetHeadPosition(); p != nullptr && a.m_target.m_Instance == -1;) {
+      auto* box = dynamic_cast<CGameContainer*>(ResolveObject(seen.GetNext(p)));
+      if (box != nullptr && box->FindItemByResRef(name) != -1) a.m_target.m_Instance = box->m_id;
+    }
+    if (a.m_target.m_Instance == -1) return kFailed;
+  }
+  // The chosen container may have gone since it was chosen.
+  auto* box = dynamic_cast<CGameContainer*>(ResolveObject(a.m_target.m_Instance));
+  if (box == nullptr) return kFailed;
+  const CPoint to = box->GetPosition();
+  const int32_t dx = c.m_pos.x / 16 - to.x / 16, dy = c.m_pos.y / 12 - to.y / 12;
+  const int32_t reach = int32_t(uint8_t((c.GetPersonalSpace() - 1) >> 1)) + 2;
+  if (dx * dx + dy * dy > reach * reach) {
+    const uint16_t status = c.MoveToPoint(to);
+    return status == kDone ? kStillRunning : status;
+  }
+  const int16_t index = box->FindItemByResRef(name);
+  // Gone from the container: the action waits on until it is replaced.
+  if (index == -1) return kStillRunning;
+  std::unique_ptr<CItemInstance> item(box->m_items[size_t(index)].release());
+  box->SetItem(index, nullptr);
+  CompactItems(*box);
+  items::AddItemToInventory(c, item, true, true, 1, false);
   return kDone;
 }
 

@@ -30,7 +30,7 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
       {471, "PlayCreatureSound", true}, {96, "Rest", true}, {243, "Rest", true},
       {147, "ExpendSpellAction", true}, {18, "HideAction", true}, {296, "ToggleModalStateAction", true},
       {34, "UseItemAction", true}, {97, "UseItemPointAction", true}, {119, "DropInventory", true},
-      {9, "DropNamedItem", true}, {224, "GiveAwayInventory", true},
+      {9, "DropNamedItem", true}, {224, "GiveAwayInventory", true}, {257, "PickUpItem", true},
       {2, nullptr, false},
       {469, nullptr, false},        {472, nullptr, false},
   };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "area/GameArea.h"
+#include "area/Containers.h"
 #include "area/GameContainer.h"
 #include "creature/CombatFixture.h"
 #include "creature/CreatureFile.h"
@@ -92,6 +93,42 @@ TEST(InventoryActions, GiveAwayInventoryHandsItemsToThePartyElseTheGround) {
     EXPECT_EQ(PiledItems(*w.b.area), party ? std::vector<std::string>{} : std::vector<std::string>{"U6GEM"});
     w.game.m_characterSlots[0] = w.game.m_portraitOrder[0] = -1;
     w.game.m_nPartySize = 0;
+  }
+}
+
+// Action 257: the container in sight that holds the item is kept in the
+// action's specifier; one within reach (half the personal space, plus 2
+// cells) gives the item at once, one a cell further is walked to, none
+// fails.
+TEST(InventoryActions, PickUpItemTakesFromAContainerInReachAndWalksToAFarOne) {
+  AttachBytes("U6GEM", 1005, GenerateRecord("itm", R"({"type": 34, "flags": 4})"));
+  struct Case {
+    int32_t cells;  // beyond the reach; -99: no container
+    uint16_t status;
+    bool taken;
+  };
+  for (const Case& k : {Case{-2, 0xFFFF, true}, Case{0, 0xFFFF, true}, Case{1, 1, false}, Case{-99, 0xFFFE, false}}) {
+    CombatWorld w;
+    FightingCreature* c = w.Fighter(104, 102);  // cell (6, 8)
+    const int32_t reach = ((c->GetPersonalSpace() - 1) >> 1) + 2;
+    CGameContainer* box = nullptr;
+    if (k.cells != -99) {
+      const int32_t x = (6 + reach + k.cells) * 16 + 8;
+      box = CreateGroundPile(w.b.area.get(), CRect(x - 8, 96, x + 9, 109));
+      ASSERT_NE(box, nullptr);
+      ASSERT_EQ(box->GetPosition().x / 16, 6 + reach + k.cells);
+      box->AddItem(new CItemInstance(CResRef("U6GEM"), 1, 0, 0, 0, 0), 1, 0, 0);
+    }
+    w.b.area->SortObjectsByY();
+    CScriptAction pick(257, CScriptObjectSpec::ANYONE, 0, 0, 0);
+    pick.m_string1 = "U6GEM";
+    c->SetCurrentAction(pick);
+    EXPECT_EQ(c->DispatchAction(), k.status) << k.cells;
+    EXPECT_EQ(c->FindItemSlot(CResRef("U6GEM"), 0, false, false) >= 0, k.taken) << k.cells;
+    if (box != nullptr) {
+      EXPECT_EQ(c->m_curAction.m_target.m_Instance, box->m_id) << k.cells;
+      EXPECT_EQ(box->FindItemByResRef(CResRef("U6GEM")) == -1, k.taken) << k.cells;
+    }
   }
 }
 
