@@ -6,6 +6,7 @@
 class CAreaObject;
 class CGameSprite;
 class CItemInstance;
+class CString;
 
 namespace vortan::actions_detail {
 // Action 134 (flag 0) and the second stage of 105 (flag 1: straight to
@@ -29,6 +30,9 @@ const uint8_t* SelectedWeaponAbility(CGameSprite& c, CItemInstance*& item);
 void ForgetClickedCreature(int32_t id);
 // Depletion mode 3 with charges and no uses left of that ability.
 bool IsAbilityExhausted(CItemInstance& item, int32_t ability, const uint8_t* a);
+// Event trigger 0x0009 on the creature itself, naming the item whose
+// ability ran out (actions/GameSpriteItemCharge.cpp).
+void RaiseOutOfCharges(CGameSprite& c, const CString& item);
 // After each swing an attack action moves the round on by one update: the
 // swing reads its code at the round's position, so a round that is never
 // moved on would never reach its swings (-1 and -2 stay: the next swing

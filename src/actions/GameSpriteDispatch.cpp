@@ -6,7 +6,9 @@
 
 #include <array>
 
+#include "actions/DropItems.h"
 #include "creature/GameSprite.h"
+#include "creature/SpritePartyHooks.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 
@@ -128,6 +130,24 @@ uint16_t Flee(CGameSprite& c, CAreaObject* threat) { return c.Flee(threat); }
 uint16_t SelectBestMeleeWeapon(CGameSprite& c, CAreaObject*) { return uint16_t(c.SelectBestMeleeWeapon()); }
 uint16_t SelectRangedWeapon(CGameSprite& c, CAreaObject*) { return c.SelectRangedWeapon(); }
 
+// 9: the named item at the action's point.
+uint16_t DropNamedItemAction(CGameSprite& c, CAreaObject*) { return vortan::DropNamedItem(c); }
+
+// 224: everything giveable to the party.
+uint16_t GiveAwayInventoryAction(CGameSprite& c, CAreaObject*) { return vortan::GiveAwayInventory(c); }
+
+// 257: an item out of a container in sight.
+uint16_t PickUpItemAction(CGameSprite& c, CAreaObject*) { return vortan::PickUpItem(c); }
+
+// 119: everything droppable and the gold go into the pile at the feet.
+uint16_t DropInventoryAction(CGameSprite& c, CAreaObject*) {
+  return vortan::DropInventory(c, false, false) ? kDone : kFailed;
+}
+
+// --- The item-use rows (actions/GameSpriteItemUse.cpp).
+uint16_t UseItemAction(CGameSprite& c, CAreaObject* target) { return c.UseItemAction(target); }
+uint16_t UseItemPointAction(CGameSprite& c, CAreaObject*) { return c.UseItemPointAction(); }
+
 // --- The cast rows (actions/GameSpriteCasting.cpp).
 uint16_t CastSpellAction(CGameSprite& c, CAreaObject* target) { return c.CastSpellAction(target); }
 uint16_t CastSpellPointAction(CGameSprite& c, CAreaObject*) { return c.CastSpellPointAction(); }
@@ -148,7 +168,7 @@ const Row kRows[] = {
     {{5}, kCreature, "inline", nullptr},
     {{6, 12}, kNoTarget, "inline", nullptr},
     {{8, 265}, kCreature, "StartConversation", StartConversation},
-    {{9}, kNoTarget, "DropNamedItem", nullptr},
+    {{9}, kNoTarget, "DropNamedItem", DropNamedItemAction},
     {{10}, kNoTarget, "BecomeEnemy", nullptr},
     {{11}, kNoTarget, "EquipItemAction", nullptr},
     {{13}, kNoTarget, "SetModalState2Action", SetModalState2Action},
@@ -168,7 +188,7 @@ const Row kRows[] = {
     {{29, 184, 354, 355}, kAny, "Flee", Flee},
     {{31, 191}, kAny, "CastSpellAction", CastSpellAction},
     {{33}, kNoTarget, "SetModalState4Action", SetModalState4Action},
-    {{34}, kAny, "UseItemAction", nullptr},
+    {{34}, kAny, "UseItemAction", UseItemAction},
     {{38, 339}, kNoTarget, "FatigueSequenceAction", nullptr, P::kSwingCounterZero},
     {{39}, kNoTarget, "PlaySequence4Action", nullptr},
     {{40, 290}, kNoTarget, "TimedSequenceAction", nullptr},
@@ -187,7 +207,7 @@ const Row kRows[] = {
     {{94}, kCreature, "AttackIfVisibleAction", nullptr},
     {{95, 192}, kNoTarget, "CastSpellPointAction", CastSpellPointAction},
     {{96}, kNoTarget, "Rest", RestWithSpells},
-    {{97}, kNoTarget, "UseItemPointAction", nullptr},
+    {{97}, kNoTarget, "UseItemPointAction", UseItemPointAction},
     {{99}, kNoTarget, "WaitForSignalAction", nullptr},
     {{100}, kNoTarget, "RandomWalkAction", nullptr},
     {{101}, kNoTarget, "WalkStepAction", nullptr},
@@ -198,7 +218,7 @@ const Row kRows[] = {
     {{110}, kNoTarget, "TravelToAreaAction", TravelToAreaAction},
     {{111}, kNoTarget, "inline", nullptr},
     {{112}, kNoTarget, "OpenContainerAction", nullptr},
-    {{119}, kNoTarget, "DropInventory", nullptr},
+    {{119}, kNoTarget, "DropInventory", DropInventoryAction},
     {{124}, kNoTarget, "RampageAction", nullptr},
     {{127}, kNoTarget, "inline", nullptr},
     {{128}, kNoTarget, "EnterSequence14Action", nullptr},
@@ -227,12 +247,12 @@ const Row kRows[] = {
     {{215}, kCreature, "FollowInFormation", FollowInFormation},
     {{221, 222}, kNoTarget, "inline", nullptr},
     {{223, 280}, kNoTarget, "inline", nullptr},
-    {{224}, kNoTarget, "GiveAwayInventory", nullptr},
+    {{224}, kNoTarget, "GiveAwayInventory", GiveAwayInventoryAction},
     {{225}, kNoTarget, "inline", MoveToAreaInline},
     {{229}, kAny, "FaceObjectAction", FaceObjectAction},
     {{242}, kNoTarget, "BecomeAlly", nullptr},
     {{243}, kNoTarget, "Rest", RestWithoutSpells},
-    {{257}, kNoTarget, "PickUpItem", nullptr},
+    {{257}, kNoTarget, "PickUpItem", PickUpItemAction},
     {{258}, kNoTarget, "SwapQuickSlotAction", nullptr},
     {{260}, kNoTarget, "inline", nullptr},
     {{270, 285}, kCreature, "CopyAppearanceAction", nullptr},

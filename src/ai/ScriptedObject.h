@@ -11,6 +11,7 @@
 class CActiveEffect;
 class CProjectileBase;
 class CSpellRef;
+class CItemInstance;
 struct CSpellCastModifiers;
 struct CGameVariable;
 class CGameSprite;
@@ -212,6 +213,19 @@ class CScriptedObject : public CAreaObject {
   // script runner (and the game's when asked), the cast-on-me trigger to
   // the target when there is one.
   void RaiseSpellCastTriggers(CSpellRef& spell, CAreaObject* target, bool gameRunner);
+  // --- Item use (ScriptedObjectCasting.cpp): one ability of a held item
+  // released at an object or a point, the last step of a creature's item
+  // use (the caller has chosen the item, walked, spent the charge). The
+  // ability's projectile (type 1 for an unlimited range) carries or hands
+  // out its stamped effects, marked by the item's identified bit, and is
+  // launched. 0xFFFE for no target (at an object) or no such ability.
+  uint16_t UseItemOnObject(CItemInstance& item, int32_t abilityIndex, CAreaObject* target);
+  uint16_t UseItemAtPoint(CItemInstance& item, int32_t abilityIndex, const CPoint& point);
+  // The release itself with the projectile type chosen by the caller (a
+  // creature's item actions choose it by the ability's target kind); no
+  // target means the point.
+  uint16_t ReleaseItemAbility(CItemInstance& item, int32_t abilityIndex, CAreaObject* target, const CPoint& point,
+                              uint16_t projectileType);
   // Actions 113, 181, 240 and 114, 337 (SpellActions.cpp).
   uint16_t CastSpellActionAtObject(CAreaObject* target);
   uint16_t CastSpellActionAtPoint();

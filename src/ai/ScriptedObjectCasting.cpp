@@ -18,6 +18,7 @@
 #include "game/MerGame.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageAddEffect.h"
+#include "rules/records/CItemInstance.h"
 #include "rules/records/CSpellRef.h"
 
 namespace {
@@ -286,4 +287,54 @@ uint16_t CScriptedObject::CastSpellAtPoint(const CResRef& spell, const CPoint& p
                                            int32_t outOfRangeStrref, const CSpellCastModifiers* modifiers,
                                            bool feedback, bool noVisuals) {
   return CastSpell(spell, nullptr, point, checkRange, outOfRangeStrref, modifiers, feedback, noVisuals);
+}
+
+// ---- Item use.
+
+uint16_t CScriptedObject::ReleaseItemAbility(CItemInstance& item, int32_t abilityIndex, CAreaObject* target,
+                                             const CPoint& point, uint16_t projectileType) {
+  const bool atPoint = target == nullptr;
+  const uint8_t* ability = item.GetAbility(abilityIndex);
+  if (ability == nullptr) return kFailed;
+  CProjectileBase* projectile = ProjectileFactory(projectileType, this);
+  CGameSprite* self = dynamic_cast<CGameSprite*>(this);
+  const CPoint to = atPoint ? point : target->GetPosition();
+  const int32_t targetId = atPoint ? -1 : target->m_id;
+  const bool identified = (item.GetFlags() & CItemInstance::kIdentified) != 0;
+  const int32_t count = U16(ability, 0x1E);
+  for (int32_t e = 0; e < count; ++e) {
+    CActiveEffect* effect = item.CreateAbilityEffect(abilityIndex, e, self);
+    if (effect == nullptr) continue;
+    effect->m_sourcePoint = m_pos;
+    effect->m_targetPoint = to;
+    effect->m_sourceId = m_id;
+    effect->SetTopFlag(identified);
+    // The hand-out of a cast: an item's effects go by the same target
+    // types (type 7 at a point reaches nobody).
+    HandOutSpellEffect(effect, projectile, target, atPoint, nullptr);
+  }
+  const int32_t distance = projectile->GetImpactDistance(m_id);
+  PostCastMessage(*this, std::make_unique<CNetMessageCreateProjectile>(uint16_t(projectile->m_type - 1), targetId, to,
+                                                                       distance, m_id, m_id));
+  projectile->Fire(m_pArea, m_id, targetId, to, distance, 0);
+  return kDone;
+}
+
+namespace {
+
+// An unlimited range needs no flight: the instant projectile delivers.
+uint16_t ItemProjectileType(const uint8_t* ability) {
+  return ability == nullptr ? 1 : U16(ability, 0x0E) == 0xFFFF ? 1 : U16(ability, 0x2A);
+}
+
+}  // namespace
+
+uint16_t CScriptedObject::UseItemOnObject(CItemInstance& item, int32_t abilityIndex, CAreaObject* target) {
+  if (target == nullptr) return kFailed;
+  return ReleaseItemAbility(item, abilityIndex, target, CPoint(-1, -1),
+                            ItemProjectileType(item.GetAbility(abilityIndex)));
+}
+
+uint16_t CScriptedObject::UseItemAtPoint(CItemInstance& item, int32_t abilityIndex, const CPoint& point) {
+  return ReleaseItemAbility(item, abilityIndex, nullptr, point, ItemProjectileType(item.GetAbility(abilityIndex)));
 }

@@ -1041,6 +1041,19 @@ class CGameSprite : public CScriptedObject {
   // casting time, the release).
   uint16_t CastSpellAction(CAreaObject* target);
   uint16_t CastSpellPointAction();
+  // --- Item use (actions/GameSpriteItemUse.cpp): actions 34 at an object
+  // and 97 at a point. The item is found by name (lowest slot) or by slot,
+  // the user walks into range, turns, waits for a free casting period and
+  // the use time, then releases the ability, plays the item's sequence and
+  // spends the charge.
+  uint16_t UseItemAction(CAreaObject* target);
+  uint16_t UseItemPointAction();
+  // The item chosen for the action (forgotten on its first run), its slot
+  // and ability; the reached flag once the user stood in range and turned.
+  CItemInstance* m_pItemInUse = nullptr;
+  int16_t m_nItemInUseSlot = -1;
+  int16_t m_nItemInUseAbility = 0;
+  int32_t m_bUsePositionReached = 0;
   // Clears the ready bit of the first ready memorised copy of the spell
   // (classes 19 and 21 spend by level); false when none can be spent.
   bool SpendMemorizedSpell(CSpellRef& spell);

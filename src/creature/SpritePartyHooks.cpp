@@ -9,6 +9,7 @@
 #include "area/GameContainer.h"
 #include "area/objects/AreaFloatingText.h"
 #include "framework/core/CTalkTable.h"
+#include "game/ItemMoves.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/records/CItemInstance.h"
@@ -18,6 +19,8 @@ namespace {
 using F = CCreatureFileHeader;
 constexpr uint32_t kItemDroppable = 0x4;
 constexpr uint32_t kInstanceNeverDropped = 0x8;
+constexpr uint32_t kItemRestrictedDrop = 0x1;
+constexpr uint32_t kGoldItemMost = 0xFFFF;
 constexpr uint32_t kStateInvisible = 0x10;
 const CResRef kGoldItem("MISC07");
 
@@ -47,7 +50,7 @@ void CGameSpritePartyHooks::SetPartySoundChannels(CGameSprite& c, bool party) {
 
 void CGameSpritePartyHooks::DropInventory(CGameSprite& c, uint32_t gameTime) {
   (void)gameTime;  // the creature keeps no time of its leaving yet
-  vortan::DropDroppableItems(c);
+  vortan::DropInventory(c, false, false);
 }
 
 CString CGameSpritePartyHooks::GetHitPointText(const CGameSprite& c) {
@@ -106,8 +109,8 @@ void CGameSpritePartyHooks::ReplaceAnimation(CGameSprite& c, uint16_t animationI
 
 namespace vortan {
 
-bool DropDroppableItems(CGameSprite& c) {
-  if (c.m_pArea == nullptr) return false;
+bool DropInventory(CGameSprite& c, bool flag1ItemsOnly, bool slots15to34Only) {
+  if (c.m_pArea == nullptr) return true;
   CMerGame* game = GetGame();
   CGameContainer* pile = nullptr;
   auto findPile = [&]() {
@@ -121,24 +124,27 @@ bool DropDroppableItems(CGameSprite& c) {
     std::unique_ptr<CItemInstance>& item = c.m_equipment[slot];
     if (!item || (item->GetItemFlags() & kItemDroppable) == 0 || (item->GetFlags() & kInstanceNeverDropped) != 0)
       continue;
+    if (flag1ItemsOnly && (item->GetItemFlags() & kItemRestrictedDrop) == 0) continue;
+    if (slots15to34Only && (slot < 15 || slot > 34)) continue;
     if (!findPile()) return false;
     c.UnequipItem(slot, false);
-    pile->AddItem(item.release(), 0, -1, 0);
+    pile->AddItem(item.release(), 1, 32767, 1);
     dropped = true;
   }
   uint32_t gold = c.m_baseStats.U32(F::kGold);
   if (gold > 0) {
     if (!findPile()) return false;
-    // An item's quantity is 16-bit: large sums go as several stacks.
+    // An item's quantity is 16-bit: a larger sum goes as several stacks.
     while (gold > 0) {
-      const uint32_t quantity = std::min<uint32_t>(gold, CGameContainer::kGoldStack);
-      pile->AddItem(new CItemInstance(kGoldItem, uint16_t(quantity), 0, 0, 0, 0), 0, -1, 0);
+      const uint32_t quantity = std::min<uint32_t>(gold, kGoldItemMost);
+      pile->AddItem(new CItemInstance(kGoldItem, uint16_t(quantity), 0, 0, 0, 0), 1, 32767, 1);
       gold -= quantity;
     }
     c.m_baseStats.SetU32(F::kGold, 0);
     dropped = true;
   }
   if (dropped) {
+    PostCreatureEquipment(c);
     for (CButtonData& b : c.m_quickWeapons) b = CButtonData();
     for (CButtonData& b : c.m_quickItems) b = CButtonData();
   }

@@ -30,7 +30,10 @@ class CGameSpritePartyHooks : public ICreaturePartyHooks {
 
 namespace vortan {
 // Drops the creature's droppable items (item flag 0x4, not marked never to
-// drop) and its gold into the ground pile at its position. False when it
-// stands in no area or no pile can be had (nothing moves then).
-bool DropDroppableItems(CGameSprite& c);
+// drop; with the flags only those of item flag 0x1, only those of slots
+// 15..34) and its gold, as gold items of at most 65535 each, into the
+// ground pile at its position; the quick buttons are emptied and the other
+// machines told. True in no area (nothing to drop); false when no pile can
+// be had (nothing moves then).
+bool DropInventory(CGameSprite& c, bool flag1ItemsOnly, bool slots15to34Only);
 }  // namespace vortan

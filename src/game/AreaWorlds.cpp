@@ -10,6 +10,7 @@
 #include "area/objects/AmbientWorld.h"
 #include "area/spawning/AreaSpawnSet.h"
 #include "area/spawning/SpawnWorld.h"
+#include "area/viewport/ViewportSeams.h"
 #include "creature/GameSprite.h"
 #include "creature/SpritePartyHooks.h"
 #include "framework/core/Log.h"
@@ -151,8 +152,12 @@ class CGameAreaWorlds : public IAmbientWorld, public ISpawnWorld, public ISpawnS
   uint32_t GetAreaLight(CGameArea* area, const CPoint& point) const override {
     return area != nullptr ? area->GetLightingAt(point, 0) : 0xFFFFFF;
   }
-  // The area draws its static animations through its own draw pass.
-  IAnimationViewport* GetViewport(CGameArea*) override { return nullptr; }
+  // Static animations and burst visuals blit onto the area's own viewport;
+  // an area still on its stand-in (no layout yet) has nothing to draw on.
+  IAnimationViewport* GetViewport(CGameArea* area) override {
+    CMeridian* view = area != nullptr ? vortan::AreaMeridian(area) : nullptr;
+    return view != nullptr ? &view->AnimationViewport() : nullptr;
+  }
   void NoteSound(const AmbientPlay& play) override {
     vortan::LogInfo("Area sound %s: channel %d, %s, volume %d", play.resource.c_str(), play.channel,
                     play.looping ? "looping" : "once", play.volume);

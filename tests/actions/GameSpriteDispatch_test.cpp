@@ -29,6 +29,8 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
       {108, "LeaveArea", true},     {277, "LeaveArea", true}, {194, "ChangeForm", true}, {219, "ChangeForm", true},
       {471, "PlayCreatureSound", true}, {96, "Rest", true}, {243, "Rest", true},
       {147, "ExpendSpellAction", true}, {18, "HideAction", true}, {296, "ToggleModalStateAction", true},
+      {34, "UseItemAction", true}, {97, "UseItemPointAction", true}, {119, "DropInventory", true},
+      {9, "DropNamedItem", true}, {224, "GiveAwayInventory", true}, {257, "PickUpItem", true},
       {2, nullptr, false},
       {469, nullptr, false},        {472, nullptr, false},
   };

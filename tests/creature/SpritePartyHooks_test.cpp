@@ -15,6 +15,7 @@ struct PartyHooksWorld : StateWorld {
     AttachBytes("C7GEM", 1005, GenerateRecord("weapon", R"({"flags": 4})"));      // droppable
     AttachBytes("C7CURSE", 1005, GenerateRecord("weapon", R"({"flags": 0})"));    // not droppable
     AttachBytes("C7FIST", 1005, GenerateRecord("weapon", R"({"flags": 4, "type": 28})"));
+    AttachBytes("C7GEM1", 1005, GenerateRecord("weapon", R"({"flags": 5})"));     // droppable, flag 0x1
   }
   static void Hold(CGameSprite& c, int slot, const char* item, uint32_t instanceFlags = 0) {
     c.m_equipment[slot].reset(new CItemInstance(CResRef(item), 1, 0, 0, 0, instanceFlags));
@@ -94,16 +95,37 @@ TEST(SpritePartyHooks, ALeaverDropsItsDroppableItemsAndGoldIntoOnePile) {
     item->GetFileRecord(rec);
     got.emplace_back(item->GetItemName().ToString().GetString(), int(rec.usage[0]));
   }
-  // Gold comes as stacks of at most 50,000.
+  // Gold comes as stacks of at most 65535.
   EXPECT_EQ(got, (std::vector<std::pair<std::string, int>>{
-                     {"C7GEM", 1}, {"C7GEM", 1}, {"MISC07", 50000}, {"MISC07", 50000}, {"MISC07", 20000}}));
+                     {"C7GEM", 1}, {"C7GEM", 1}, {"MISC07", 65535}, {"MISC07", 54465}}));
 
-  // A creature in no area keeps everything.
+  // A creature in no area keeps everything (and has nothing to do).
   StateCreature* away = w.MakeState(300, 100);
   PartyHooksWorld::Hold(*away, 3, "C7GEM");
   away->RemoveFromArea();
-  EXPECT_FALSE(DropDroppableItems(*away));
+  EXPECT_TRUE(DropInventory(*away, false, false));
   EXPECT_TRUE(away->m_equipment[3]);
+}
+
+TEST(SpritePartyHooks, TheRestrictedDropsTakeFlaggedItemsOrTheMiddleSlots) {
+  struct Case {
+    bool flag1, middle;
+    std::vector<int> dropped;
+  };
+  for (const Case& k : {Case{false, false, {3, 16, 20, 36}}, Case{true, false, {16, 36}}, Case{false, true, {16, 20}},
+                        Case{true, true, {16}}}) {
+    PartyHooksWorld w;
+    StateCreature* c = w.MakeState(100, 100);
+    PartyHooksWorld::Hold(*c, 3, "C7GEM");
+    PartyHooksWorld::Hold(*c, 16, "C7GEM1");
+    PartyHooksWorld::Hold(*c, 20, "C7GEM");
+    PartyHooksWorld::Hold(*c, 36, "C7GEM1");
+    EXPECT_TRUE(DropInventory(*c, k.flag1, k.middle));
+    std::vector<int> gone;
+    for (int slot : {3, 16, 20, 36})
+      if (!c->m_equipment[slot]) gone.push_back(slot);
+    EXPECT_EQ(gone, k.dropped) << k.flag1 << k.middle;
+  }
 }
 
 TEST(SpritePartyHooks, HitPointTextVisibilityAndDialogs) {

@@ -5,6 +5,7 @@
 #include "area/objects/AmbientWorld.h"
 #include "area/spawning/AreaSpawnSet.h"
 #include "area/spawning/SpawnWorld.h"
+#include "area/viewport/ViewportSeams.h"
 #include "creature/GameSprite.h"
 #include "game/AreaWorlds.h"
 #include "game/MerGame.h"
@@ -134,6 +135,23 @@ TEST(GameAreaWorlds, ExploredCellsAndTheViewsRectangleOfTheArea) {
   v.SetCell(0, CAreaVisionMap::kExplored | 1);
   EXPECT_TRUE(s.IsPointSeen(area, CPoint(5, 5)));
   EXPECT_FALSE(GetSpawnWorld().IsPointSeen(area, CPoint(3 * 32 + 5, 2 * 32 + 5)));
+}
+
+// Static animations and burst visuals draw on the area's own viewport once
+// it has one; an area on its stand-in gives them nothing to draw on.
+TEST(GameAreaWorlds, AnimationsDrawOnTheAreasOwnViewport) {
+  Worlds w;
+  CGameArea* area = w.b.area.get();
+  IAmbientWorld& a = GetAmbientWorld();
+  EXPECT_EQ(a.GetViewport(area), nullptr);
+  EXPECT_EQ(a.GetViewport(nullptr), nullptr);
+  CAreaMeridian own(area);
+  IAreaViewport* standIn = area->m_pViewport;
+  area->m_pViewport = &own;
+  CMeridian* view = AreaMeridian(area);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(a.GetViewport(area), &view->AnimationViewport());
+  area->m_pViewport = standIn;
 }
 
 TEST(GameAreaWorlds, TheSpawnCheckReadsTheClockThePartyAndTheArea) {

@@ -1,12 +1,16 @@
-// Whole program on the demo installation: a party member walks into a trap waiting in the start area's file; the trap goes off once, the member's hit points fall by its damage, and a save made while the trap waited holds its record as the area file gave it.
+// Whole program on the demo installation: a party member walks into a trap waiting in the start area's file; the trap goes off once, its burst shows on the X server, the member's hit points fall by its damage, and a save made while the trap waited holds its record as the area file gave it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
+#include "ScriptedRun.h"
 #include "program/ProgramPictures.h"
 #include "support/Fixtures.h"
 #include "support/LogLines.h"
@@ -22,6 +26,23 @@ namespace {
 // vgen/trapwalk.py: the trap's point and damage.
 constexpr int kTrapX = 200, kTrapY = 400, kDamage = 7;
 constexpr size_t kRecordSize = 28, kImageSize = 264;
+// vgen/burstring.py: the colour of the burst's ring squares.
+constexpr uint32_t kRing = (200u ^ 0x55) << 16 | (255u - 200) << 8 | 200;
+
+// Pixels of the picture inside [left, right) x [top, bottom) lit by the
+// colour: the burst draws with the brightest blend, so each channel shows at
+// least the colour's own (less a small tolerance for the area's light).
+int CountLit(const ScreenPicture& p, uint32_t colour, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, p.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(right, p.width); ++x) {
+      const uint32_t c = p.At(x, y);
+      bool lit = true;
+      for (int shift : {0, 8, 16}) lit = lit && int((c >> shift) & 0xFF) >= int((colour >> shift) & 0xFF) - 8;
+      n += lit ? 1 : 0;
+    }
+  return n;
+}
 
 uint32_t U32(const Bytes& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -57,7 +78,7 @@ Hit HitPoints(const std::string& log, size_t from) {
   return h;
 }
 
-TEST(TrapWalkProgram, AMemberWalksIntoTheAreasTrapWhichHurtsItAndTheSaveKeepsTheTrap) {
+TEST(TrapWalkProgram, AMemberWalksIntoTheAreasTrapWhichBurstsHurtsItAndTheSaveKeepsTheTrap) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir install, home;
   XServer x;
@@ -66,7 +87,8 @@ TEST(TrapWalkProgram, AMemberWalksIntoTheAreasTrapWhichHurtsItAndTheSaveKeepsThe
   ASSERT_EQ(RunFixtureGen({"install", install.str(), "--no-engine", "--user-folder", home.str() + "/Documents/Vortan",
                            "--option", "Program Options/Cucumber/1"}),
             0);
-  ASSERT_EQ(RunFixtureGen({"trap-walk", install.str()}), 0);
+  const std::string captured = install.str() + "/captured";
+  ASSERT_EQ(RunFixtureGen({"trap-walk", install.str(), "--wait-file", captured}), 0);
   const std::optional<Bytes> installed = ReadFile(install.path() / "override" / "AR0100.are");
   ASSERT_TRUE(installed);
   const std::optional<Trap> given = FirstTrap(*installed);
@@ -74,6 +96,19 @@ TEST(TrapWalkProgram, AMemberWalksIntoTheAreasTrapWhichHurtsItAndTheSaveKeepsThe
 
   ProgramRun run;
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
+  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  ASSERT_NE(window, 0u) << run.log();
+  // The screen while the trap waits, and while its burst spreads (the
+  // world clock is held for the reading; the file lets the scene go on).
+  ASSERT_TRUE(run.WaitForLog("LPRINT: trap: walks", 120000)) << run.log();
+  ScreenPicture before;
+  ASSERT_TRUE(x.Capture(window, before));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: trap: burst held", 120000)) << run.log();
+  const WindowState place = x.State(window);
+  const FrameLayout layout = LayoutFor(place.width, place.height);
+  ScreenPicture shown;
+  ASSERT_TRUE(x.Capture(window, shown));
+  std::ofstream(captured) << "1";
   ASSERT_TRUE(run.Wait(120000)) << run.log();
   const std::string log = run.log();
   EXPECT_EQ(run.exitCode(), 0);
@@ -96,6 +131,17 @@ TEST(TrapWalkProgram, AMemberWalksIntoTheAreasTrapWhichHurtsItAndTheSaveKeepsThe
   EXPECT_EQ(py, kTrapY);
   EXPECT_NE(log.find("LPRINT: trap: went off"), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
 
+  // The X server shows the burst's ring squares (8 x 8 virtual pixels,
+  // scaled into the window) round the trap's point, where nothing was lit
+  // by their colour while the trap waited.
+  const double scale = double(layout.width) / layout.virtualWidth;
+  const int wx = layout.left + int(sx * scale), wy = layout.top + int(sy * scale);
+  const int reachX = int(112 * scale), reachY = int(84 * scale);
+  const int left = wx - reachX, top = wy - reachY, right = wx + reachX, bottom = wy + reachY;
+  EXPECT_EQ(CountLit(before, kRing, left, top, right, bottom), 0) << "trap in the window at " << wx << ", " << wy;
+  EXPECT_GE(CountLit(shown, kRing, left, top, right, bottom), int(32 * scale * scale))
+      << "trap in the window at " << wx << ", " << wy;
+
   // The walker loses the trap's damage, once.
   const size_t walk = log.find("LPRINT: trap: walks");
   const Hit first = HitPoints(log, 0), after = HitPoints(log, walk);
@@ -115,6 +161,39 @@ TEST(TrapWalkProgram, AMemberWalksIntoTheAreasTrapWhichHurtsItAndTheSaveKeepsThe
   EXPECT_EQ(U32(*saved, 0xD0), 1u);
   EXPECT_TRUE(kept->record == given->record);
   EXPECT_TRUE(kept->images == given->images);
+}
+
+// The demo's "area-projectiles" scene: the trap, the cone, the ray, the
+// chain and the falling projectile are each fired at the named creature and
+// each has gone before the next, in that order.
+TEST(TrapWalkProgram, TheAreaProjectilesSceneFiresEachKindInTurn) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(DemoRunOptions(demo, home.str(), demo + "/scenes/area-projectiles")));
+  const bool done = run.WaitForLog("LPRINT: area-projectiles scene: falling went off", 180000);
+  run.Signal(SIGKILL);
+  run.Wait();
+  const std::string log = run.log();
+  ASSERT_TRUE(done) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+  EXPECT_NE(log.find("LPRINT: area-projectiles scene: new game true"), std::string::npos);
+  size_t from = 0;
+  for (const char* turn : {"trap (46)", "cone (97)", "ray (44)", "chain (81)", "falling (189)"}) {
+    const std::string name = std::string(turn).substr(0, std::string(turn).find(' '));
+    const size_t fired = log.find(std::string("LPRINT: area-projectiles scene: ") + turn + " at ", from);
+    ASSERT_NE(fired, std::string::npos) << turn;
+    int target = -1;
+    EXPECT_EQ(std::sscanf(log.c_str() + fired + std::strlen("LPRINT: area-projectiles scene: ") + std::strlen(turn),
+                          " at %d", &target),
+              1)
+        << turn << " was fired at nobody";
+    EXPECT_GE(target, 0) << turn;
+    const size_t gone = log.find("LPRINT: area-projectiles scene: " + name + " went off", fired);
+    ASSERT_NE(gone, std::string::npos) << turn;
+    from = gone;
+  }
 }
 
 }  // namespace

@@ -92,11 +92,12 @@ void CProjectileBase::Fire(CGameArea*, int32_t sourceId, int32_t targetId, int32
 }
 
 void CProjectileBase::NoteLaunch() const {
-  vortan::ProjectileLaunch launch{m_type, m_nSourceId, m_nTargetId, size_t(m_effects.GetCount()), {}, {}};
+  vortan::ProjectileLaunch launch{m_type, m_nSourceId, m_nTargetId, size_t(m_effects.GetCount()), {}, {}, {}};
   for (POSITION pos = m_effects.GetHeadPosition(); pos != nullptr;) {
     const auto* e = static_cast<const CActiveEffect*>(m_effects.GetNext(pos));
     launch.opcodes.push_back(e->m_opcode);
     launch.durations.push_back(e->m_duration);
+    launch.flags.push_back(e->m_flags);
   }
   std::vector<vortan::ProjectileLaunch>& all = vortan::ProjectileLaunches();
   // The record is for looking at, not an archive: it keeps the latest.

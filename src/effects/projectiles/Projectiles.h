@@ -619,6 +619,7 @@ struct ProjectileLaunch {
   size_t effectCount;
   std::vector<uint32_t> opcodes;  // of the effects it carried
   std::vector<uint32_t> durations;
+  std::vector<uint32_t> flags;
 };
 std::vector<ProjectileLaunch>& ProjectileLaunches();
 // Makes the area set-up's waiting projectiles through
