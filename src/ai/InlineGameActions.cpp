@@ -269,6 +269,8 @@ void InstallGameStateMessageRuns() {
       if (game->m_nInteractionMode == CMerGame::kModeCutscene) game->SetInteractionMode(CMerGame::kModeNormal);
       game->m_bCutscene = 0;
     }
+    LogInfo("Cut-scene mode: %s, interaction mode 0x%X", m.m_flag != 0 ? "on" : "off",
+            unsigned(game->m_nInteractionMode));
   };
 }
 
