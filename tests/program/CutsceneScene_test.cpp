@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -182,18 +181,23 @@ TEST(CutsceneScene, TheFirstMemberPlaysTheCutsceneScriptTheDoorStarts) {
   EXPECT_NEAR(start.left - end.left, viewX * scale, 2.0);
   EXPECT_NEAR(start.top - end.top, viewY * scale, 2.0);
   EXPECT_EQ(end.right - end.left, start.right - start.left);
-  // The shake: after its action ran, the whole tile stood off the way the
-  // scroll took it (outside the box between its start and end places) in
-  // some dumps; the scroll may still run when the shake starts.
+  // The shake: once the scroll has brought the tile to its end place (the
+  // scroll never goes back), the tile stood off that place in some dumps.
   const size_t shook = log.find(actor + ", action 254 status 0xFFFF");
-  const auto off = [&](int at, int a, int b) { return at < std::min(a, b) - 1 || at > std::max(a, b) + 1; };
+  bool arrived = false;
   int shaken = 0;
+  for (const Shot& shot : shots) {
+    if (shot.logAt <= shook || shot.logAt >= modeOff || shot.box.count <= kWholeTile) continue;
+    const bool atEnd = shot.box.left == end.left && shot.box.top == end.top;
+    arrived = arrived || atEnd;
+    if (arrived && (std::abs(shot.box.left - end.left) >= 2 || std::abs(shot.box.top - end.top) >= 2)) ++shaken;
+  }
+  std::string seen;
   for (const Shot& shot : shots)
-    if (shot.logAt > shook && shot.logAt < modeOff && shot.box.count > kWholeTile &&
-        shot.box.right - shot.box.left == end.right - end.left &&
-        (off(shot.box.left, start.left, end.left) || off(shot.box.top, start.top, end.top)))
-      ++shaken;
-  EXPECT_GT(shaken, 0) << "no dump showed the shake";
+    if (shot.logAt > shook && shot.logAt < modeOff)
+      seen += " (" + std::to_string(shot.box.left) + ", " + std::to_string(shot.box.top) + ")";
+  EXPECT_GT(shaken, 0) << "no dump showed the shake; the tile from (" << start.left << ", " << start.top << ") to ("
+                       << end.left << ", " << end.top << ") stood at" << seen;
 }
 
 }  // namespace vortan::testing
