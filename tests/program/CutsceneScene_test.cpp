@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,12 +34,29 @@ struct SceneRun {
     options.env.push_back({"DISPLAY", x.display()});
     return run.Start(options);
   }
-  // A dump of the screen a little later (the log read on the way).
+  // A dump of the screen a little later (the log read on the way); its
+  // area part's mean brightness is kept in mean.
   Box NextBox() {
     run.WaitForLog("\x01 never logged", 50);
     ScreenPicture p;
-    return x.ReadDump(p) ? RedBox(p) : Box();
+    if (!x.ReadDump(p)) return Box();
+    mean = AreaBrightness(p);
+    return RedBox(p);
   }
+  // The mean of the channels over the picture's upper half, which the area
+  // fills.
+  static double AreaBrightness(const ScreenPicture& p) {
+    const FrameLayout layout = LayoutFor(p.width, p.height);
+    double sum = 0;
+    long n = 0;
+    for (int y = layout.top; y < layout.top + layout.height / 2 && y < p.height; ++y)
+      for (int x = layout.left; x < layout.left + layout.width && x < p.width; ++x, ++n) {
+        const uint32_t c = p.At(x, y);
+        sum += double((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3.0;
+      }
+    return n > 0 ? sum / double(n) : 0.0;
+  }
+  double mean = 0;
   ~SceneRun() {
     run.Signal(SIGKILL);
     run.Wait();
@@ -93,7 +111,8 @@ TEST(CutsceneScene, TheDoorOpensAndClosesItselfByItsOwnScript) {
 // The cutscene scene: the door's script starts VNCUT (120); its first
 // action names the party's first member, who plays the rest in order: the
 // mode on, the scroll to the area's corner, the shake, the save, the
-// journal entry, both globals, the item, a wait and the mode off.
+// journal entry, both globals, the item, a wait, the fade out and back in
+// and the mode off.
 TEST(CutsceneScene, TheFirstMemberPlaysTheCutsceneScriptTheDoorStarts) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SceneRun s;
@@ -108,12 +127,13 @@ TEST(CutsceneScene, TheFirstMemberPlaysTheCutsceneScriptTheDoorStarts) {
   struct Shot {
     size_t logAt;
     Box box;
+    double mean;
   };
   std::vector<Shot> shots;
   size_t doneAt = std::string::npos;
   for (int i = 0; i < 2400 && doneAt == std::string::npos; ++i) {
     const Box b = s.NextBox();
-    shots.push_back({s.run.log().size(), b});
+    shots.push_back({s.run.log().size(), b, s.mean});
     doneAt = s.run.log().find("LPRINT: cutscene scene: done");
   }
   ASSERT_NE(doneAt, std::string::npos) << s.run.log();
@@ -132,7 +152,7 @@ TEST(CutsceneScene, TheFirstMemberPlaysTheCutsceneScriptTheDoorStarts) {
   const std::string actor = line.substr(0, line.find(", action "));
   EXPECT_EQ(actor.find("Door1"), std::string::npos) << line;
   size_t at = first;
-  for (int id : {121, 49, 254, 190, 173, 109, 30, 82, 63, 122}) {
+  for (int id : {121, 49, 254, 190, 173, 109, 30, 82, 63, 202, 63, 203, 63, 122}) {
     at = log.find(actor + ", action " + std::to_string(id) + " status 0xFFFF", at);
     ASSERT_NE(at, std::string::npos) << "action " << id << " of " << actor << "\n" << log.substr(first, 8000);
   }
@@ -198,6 +218,24 @@ TEST(CutsceneScene, TheFirstMemberPlaysTheCutsceneScriptTheDoorStarts) {
       seen += " (" + std::to_string(shot.box.left) + ", " + std::to_string(shot.box.top) + ")";
   EXPECT_GT(shaken, 0) << "no dump showed the shake; the tile from (" << start.left << ", " << start.top << ") to ("
                        << end.left << ", " << end.top << ") stood at" << seen;
+
+  // The fade: the area darkens well below the picture before it, then comes
+  // back.
+  const size_t fadeOut = log.find(actor + ", action 202 status 0xFFFF");
+  const size_t fadeIn = log.find(actor + ", action 203 status 0xFFFF", fadeOut);
+  ASSERT_NE(fadeIn, std::string::npos) << log;
+  double lit = -1, darkest = 1e9, back = -1;
+  std::string means;
+  for (const Shot& shot : shots) {
+    if (shot.logAt <= shook || shot.logAt >= modeOff) continue;
+    means += " " + std::to_string(int(shot.mean));
+    if (shot.logAt < fadeOut) lit = shot.mean;
+    else if (shot.logAt < fadeIn) darkest = std::min(darkest, shot.mean);
+    else back = shot.mean;
+  }
+  ASSERT_GT(lit, 20.0) << "the area was dark before the fade:" << means;
+  EXPECT_LT(darkest, lit * 0.25) << "no dump showed the faded screen:" << means;
+  EXPECT_GT(back, lit * 0.8) << "the screen did not come back:" << means;
 }
 
 }  // namespace vortan::testing
