@@ -6,6 +6,7 @@
 
 #include "actions/ActionMessages.h"
 #include "ai/ScriptResolve.h"
+#include "ai/ScriptedObject.h"
 #include "area/GameArea.h"
 #include "creature/CreatureMessages.h"
 #include "creature/CombatMessages.h"
@@ -366,6 +367,7 @@ void CGameSprite::RunCurrentAction(int32_t idleAnimation) {
 
   const uint16_t id = m_curAction.m_id;
   DispatchAction();
+  vortan::LogActionStatus(*this);
   if (id != 3) m_nLastActionId = id;
   CScriptAction next;
   if (IsEnding(m_nActionStatus)) {

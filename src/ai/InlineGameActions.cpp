@@ -23,6 +23,8 @@
 #include "game/MerGame.h"
 #include "net/NetMessageSetVariable.h"
 #include "net/messages/PendingMessages.h"
+#include "render/draw/ProcessVideo.h"
+#include "render/draw/Video.h"
 #include "rules/tables/CGameRules.h"
 
 namespace vortan::inline_actions {
@@ -248,6 +250,21 @@ uint16_t GameStateAction(CScriptedObject& self, CAreaObject* target) {
   }
 }
 
+void RunScreenFade(const CNetMessageScreenFade& m) {
+  CVideo* video = ProcessVideo();
+  if (video == nullptr) return;
+  if (m.m_x != 0) g_nFadeLength = m.m_x;
+  // A fade out starts from the full picture and a fade in from black; the
+  // visible area's viewport steps the rest, one step a frame.
+  video->m_nFadeDirection = m.m_direction != 0 ? 1 : 0;
+  video->m_nFadeCounter = video->m_nFadeDirection != 0 ? g_nFadeLength : 0;
+  if (m.m_x < 10)
+    for (int i = 0; i < 20; ++i) StepVideoFade(*video);
+  video->m_bRedrawEntireScreen = 1;
+  LogInfo("Screen fade: %s, level %d of %d", m.m_direction != 0 ? "out" : "in", int(video->m_nFadeCounter),
+          int(g_nFadeLength));
+}
+
 void InstallGameStateMessageRuns() {
   CNetMessageSaveGame::Installed() = [](const CNetMessageSaveGame& m) {
     CMerGame* game = GetGame();
@@ -255,6 +272,7 @@ void InstallGameStateMessageRuns() {
     game->m_saveName = game->GetSaveSlotName(m.m_slot, 1);
     if (game->SaveGame(1, 0, 1, 0) == 0) LogWarn("Script save: slot %d was not written", int(m.m_slot));
   };
+  CNetMessageScreenFade::Installed() = [](const CNetMessageScreenFade& m) { RunScreenFade(m); };
   CNetMessageCutsceneMode::Installed() = [](const CNetMessageCutsceneMode& m) {
     CMerGame* game = GetGame();
     if (game == nullptr) return;
@@ -269,6 +287,8 @@ void InstallGameStateMessageRuns() {
       if (game->m_nInteractionMode == CMerGame::kModeCutscene) game->SetInteractionMode(CMerGame::kModeNormal);
       game->m_bCutscene = 0;
     }
+    LogInfo("Cut-scene mode: %s, interaction mode 0x%X", m.m_flag != 0 ? "on" : "off",
+            unsigned(game->m_nInteractionMode));
   };
 }
 

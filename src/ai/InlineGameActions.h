@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CAreaObject;
+class CNetMessageScreenFade;
 class CScriptedObject;
 
 namespace vortan::inline_actions {
@@ -19,8 +20,12 @@ uint16_t AreaViewAction(CScriptedObject& self, CAreaObject* target);
 // 120: the view's zoom off, then the cut-scene script's start.
 uint16_t ZoomOffAndStartCutscene(CScriptedObject& self, CAreaObject* target);
 
-// The cut-scene mode and scripted-save messages' runs (the game object's
-// constructor installs them).
+// The screen fade's run: the fade length from the message (0 keeps it),
+// the video object's fade-out flag and counter set, and for a length below
+// 10 twenty steps taken at once. Nothing without a video object.
+void RunScreenFade(const CNetMessageScreenFade& message);
+// The cut-scene mode, screen fade and scripted-save messages' runs (the
+// game object's constructor installs them).
 void InstallGameStateMessageRuns();
 
 }  // namespace vortan::inline_actions

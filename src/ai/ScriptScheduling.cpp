@@ -132,6 +132,12 @@ bool vortan::SetScriptPassLog(bool on) {
 
 bool vortan::ScriptPassLog() { return g_logPasses; }
 
+void vortan::LogActionStatus(const CScriptedObject& o) {
+  if (g_logPasses && o.m_curAction.m_id != kActionNone)
+    vortan::LogInfo("Script action: object %d (%s), action %u status 0x%04X", o.m_id, LogName(o).c_str(),
+                    o.m_curAction.m_id, o.m_nActionStatus);
+}
+
 // --- Messages.
 
 void vortan::InstallSchedulingMessageRuns() {
@@ -365,9 +371,7 @@ void CScriptedObject::SetCurrentAction(const CScriptAction& action) {
 void CScriptedObject::RunCurrentAction() {
   DispatchAction();
   // The id as the handler left it (the random forms rewrite theirs).
-  if (g_logPasses && m_curAction.m_id != kActionNone)
-    vortan::LogInfo("Script action: object %d (%s), action %u status 0x%04X", m_id, LogName(*this).c_str(),
-                    m_curAction.m_id, m_nActionStatus);
+  vortan::LogActionStatus(*this);
   CScriptAction next;
   if (IsEnding(m_nActionStatus)) {
     SetCurrentAction(GetNextAction(next));

@@ -322,4 +322,7 @@ void RemoveSchedulingMessageRuns();
 // setting before.
 bool SetScriptPassLog(bool on);
 bool ScriptPassLog();
+// The status line of the action an object just ran, when the log is on;
+// the creature's own action loop writes it too.
+void LogActionStatus(const CScriptedObject& o);
 }  // namespace vortan

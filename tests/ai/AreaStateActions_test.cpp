@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ai/InlineGameActions.h"
+#include "area/GameContainer.h"
 #include "area/MemoryMapNoteTexts.h"
 #include "area/weather/AreaWeather.h"
 #include "area/weather/RecordingWeatherView.h"
@@ -384,6 +386,79 @@ TEST(StoreItemActions, AddAndRemove) {
       EXPECT_EQ(count(), c.after) << c.id << " " << c.n1;
   }
   dimmShutdownResources();
+}
+
+// 264 through the dispatch: every non-empty ground pile of the area that
+// string 1 names goes into one pile under the point in the actor's area,
+// made there; other containers and the empty pile stay. The actor's own
+// area or one not loaded moves nothing.
+TEST(GroundPileGathering, ThroughTheDispatch) {
+  AreaStateWorld w;
+  auto far = std::make_unique<CGameArea>(1);
+  far->m_resRef = CResRef("AR0900");
+  far->SetAreaSize(640, 480);
+  far->CreateOverlayRenderers();
+  far->m_bAreaLoaded = 1;
+  w.game.m_gameAreas[1] = far.get();
+  // A container is found at a point only while the group has a leader.
+  w.game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(1)));
+  auto put = [&](int32_t x, int32_t y, uint16_t type, std::vector<const char*> items, CGameArea* in = nullptr) {
+    auto c = std::make_unique<CGameContainer>();
+    c->m_bounds = CRect(x - 10, y - 10, x + 10, y + 10);
+    c->m_containerType = type;
+    for (const char* name : items) c->m_items.push_back(std::make_unique<CItemInstance>(CResRef(name), 1, 0, 0, 0, 1));
+    int32_t id = -1;
+    CObjectRegistry::Add(id, c.get());
+    c->m_id = id;
+    c->AddToArea(in != nullptr ? in : far.get(), {x, y}, 0, 1);
+    return c.release();
+  };
+  auto names = [](const CGameContainer* c) {
+    std::string s;
+    for (const auto& item : c->m_items)
+      if (item) s += std::string(item->GetItemName().ToString().GetString()) + " ";
+    return s;
+  };
+  CGameContainer* first = put(100, 100, CGameContainer::kGroundPile, {"AXE", "BOW"});
+  CGameContainer* empty = put(200, 100, CGameContainer::kGroundPile, {});
+  CGameContainer* chest = put(300, 100, 1, {"CHAIN"});
+  CGameContainer* second = put(400, 300, CGameContainer::kGroundPile, {"DART"});
+  CGameContainer* home = put(60, 60, CGameContainer::kGroundPile, {"EGG"}, w.b.area.get());
+  far->SortObjectsByY();
+  w.b.area->SortObjectsByY();
+  const CPoint at{250, 260};
+  auto pileAt = [&] { return dynamic_cast<CGameContainer*>(ResolveObject(w.b.area->GetContainerAt(at))); };
+
+  for (const char* nothing : {"AR0100", "AR0500"}) {
+    w.actor->SetCurrentAction(CScriptAction(264, CScriptObjectSpec::ANYONE, 0, 0, 0));
+    w.actor->m_curAction.m_string1 = nothing;
+    w.actor->m_curAction.m_point = at;
+    EXPECT_EQ(w.actor->DispatchAction(), kDone) << nothing;
+    w.b.area->SortObjectsByY();
+    EXPECT_EQ(pileAt(), nullptr) << nothing;
+    EXPECT_EQ(names(first), "AXE BOW ") << nothing;
+    EXPECT_EQ(names(home), "EGG ") << nothing;
+    EXPECT_EQ(home->GetPosition(), CPoint(60, 60)) << nothing;
+  }
+
+  w.actor->SetCurrentAction(CScriptAction(264, CScriptObjectSpec::ANYONE, 0, 0, 0));
+  w.actor->m_curAction.m_string1 = "ar0900";
+  w.actor->m_curAction.m_point = at;
+  EXPECT_EQ(w.actor->DispatchAction(), kDone);
+  w.b.area->SortObjectsByY();
+  CGameContainer* gathered = pileAt();
+  ASSERT_NE(gathered, nullptr);
+  EXPECT_EQ(gathered->m_containerType, CGameContainer::kGroundPile);
+  EXPECT_EQ(gathered->GetPosition(), at);
+  EXPECT_EQ(names(gathered), "AXE BOW DART ");
+  EXPECT_TRUE(first->m_items.empty());
+  EXPECT_TRUE(second->m_items.empty());
+  EXPECT_TRUE(empty->m_items.empty());
+  EXPECT_EQ(names(chest), "CHAIN ");
+
+  w.game.m_selectionGroup.m_members.RemoveAll();
+  w.game.m_gameAreas[1] = nullptr;
+  far.reset();
 }
 
 }  // namespace vortan::testing

@@ -12,7 +12,9 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageSetVariable.h"
 #include "net/messages/PendingMessages.h"
+#include "render/draw/Video.h"
 #include "rules/tables/CGameRules.h"
+#include "support/ProcessSources.h"
 
 namespace vortan::testing {
 namespace {
@@ -69,6 +71,50 @@ TEST(CutsceneModeActions, EnterAndLeaveByMessage) {
   EXPECT_EQ(w.game.m_nInteractionMode, CMerGame::kModeNormal);
   EXPECT_EQ(w.game.m_bCutscene, 0u);
   w.game.m_pMasterArea = nullptr;
+}
+
+// 202 fades out and 203 in by message. Its run sets the video object's
+// fade: from the full picture out, from black in; a length of 0 keeps the
+// current one; below 10 the fade takes twenty steps at once, never past
+// black nor past the length.
+TEST(ScreenFadeActions, TheMessageSetsTheVideoFade) {
+  InlineWorld w;
+  inline_actions::InstallGameStateMessageRuns();
+  EXPECT_EQ(w.Run(202), kDone);
+  ASSERT_NE(w.Last<CNetMessageScreenFade>(), nullptr);
+  EXPECT_EQ(w.Last<CNetMessageScreenFade>()->m_direction, 1);
+  EXPECT_EQ(w.Run(203), kDone);
+  EXPECT_EQ(w.Last<CNetMessageScreenFade>()->m_direction, 0);
+  w.queue.Flush();  // without a video object the runs change nothing
+
+  struct Case {
+    const char* what;
+    uint8_t direction, length;
+    int counter, lengthAfter;
+  } cases[] = {
+      {"out, length kept: twenty steps down", 1, 0, 10, 30},
+      {"out, length 9: stops at black", 1, 9, 0, 9},
+      {"out, length 10: no steps", 1, 10, 10, 10},
+      {"in, length kept: twenty steps up", 0, 0, 20, 30},
+      {"in, length 9: stops at the length", 0, 9, 9, 9},
+      {"in, length 12: no steps", 0, 12, 0, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CVideo video;
+    ScopedProcessVideo held(&video);
+    video.m_bRedrawEntireScreen = 0;
+    CNetMessageScreenFade(c.direction, c.length, 0, 1, -1, -1).Run();
+    EXPECT_EQ(video.m_nFadeDirection, c.direction);
+    EXPECT_EQ(int(video.m_nFadeCounter), c.counter);
+    EXPECT_EQ(int(g_nFadeLength), c.lengthAfter);
+    EXPECT_EQ(video.m_bRedrawEntireScreen, 1);
+    // Each further step moves one towards the end and stops there.
+    for (int i = 0; i < 40; ++i) StepVideoFade(video);
+    EXPECT_EQ(int(video.m_nFadeCounter), c.direction != 0 ? 0 : c.lengthAfter);
+    g_nFadeLength = 30;
+  }
+  CNetMessageScreenFade::Installed() = nullptr;
 }
 
 // 412: number 1 = 0 turns zoom on, anything else off; 254 shakes by

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ai/ActionDispatch.h"
 #include "ai/VariableActions.h"
@@ -104,6 +106,43 @@ TEST(AddExperienceFromTable, SharedOrByEffect) {
   w.queue.pending.clear();
   w.game.m_pPartyMessageQueue = nullptr;
   table.Clear();
+}
+
+// 165 through the dispatch: the variable named by string 1 in the scope of
+// string 2 goes to the party through the shared rule; "MYAREA" is the
+// acting object's own area, an area that is not loaded and a missing
+// variable give 0.
+TEST(AddExperienceFromVariable, ReadsTheScopeNamed) {
+  RewardWorld w;
+  TestCreature* member = w.Make(200, 200, 2);
+  w.game.m_portraitOrder[0] = member->m_id;
+  w.game.m_nPartySize = 1;
+  w.game.m_pPartyMessageQueue = &w.queue;
+  w.game.m_options.m_bNoDifficultyBasedXPBonus = 1;
+  for (auto [table, value] : {std::pair{&w.b.area->m_variables, 40}, std::pair{&w.game.m_variables, 7}}) {
+    CGameVariable v;
+    v.SetName("REWARD");
+    v.m_intValue = value;
+    table->SetVariable(v);
+  }
+  struct Case {
+    const char* scope;
+    const char* name;
+    int32_t amount;
+  };
+  for (const Case& c : {Case{"MYAREA", "reward", 40}, Case{"AR0100", "REWARD", 40}, Case{"GLOBAL", "REWARD", 7},
+                        Case{"AR0999", "REWARD", 0}, Case{"MYAREA", "NOSUCH", 0}}) {
+    SCOPED_TRACE(std::string(c.scope) + " " + c.name);
+    w.queue.pending.clear();
+    w.Set(*w.actor, 165, 0, c.name).m_string2 = c.scope;
+    EXPECT_EQ(w.actor->DispatchAction(), kDone);
+    std::vector<int32_t> given;
+    for (auto& p : w.queue.pending)
+      if (auto* m = dynamic_cast<CNetMessageAddEffect*>(p.get())) given.push_back(int32_t(m->m_pEffect->m_param1));
+    EXPECT_EQ(given, std::vector<int32_t>{c.amount});
+  }
+  w.queue.pending.clear();
+  w.game.m_pPartyMessageQueue = nullptr;
 }
 
 // 160 applies the first ability's effects, even one meant for level 10,

@@ -253,6 +253,25 @@ TEST_F(ExpansionTest, TheLongFormAdaptsThePartyToTheNewCampaign) {
   EXPECT_EQ(game->m_followingCreatures.GetCount(), 1);
 }
 
+// Action 343 from a party member's queue reaches the long form with no
+// new start, no lobby and no previous experience: the new world and game
+// script, the first member's common equipment only, no lobby bag.
+TEST_F(ExpansionTest, ThePassageActionRunsTheLongFormThroughTheDispatch) {
+  const int32_t heroId = Hero().m_id, friendId = Friend().m_id;
+  Hero().SetCurrentAction(CScriptAction(343, CScriptObjectSpec::ANYONE, 0, 0, 0));
+  EXPECT_EQ(Hero().DispatchAction(), 0xFFFF);
+  EXPECT_EQ(game->m_bExpansion, 1u);
+  EXPECT_EQ(game->m_bExpansionTables, 1u);
+  EXPECT_EQ(game->m_bExpansionAreas, 0u);
+  auto* runner = dynamic_cast<CScriptRunner*>(ResolveObject(game->m_nGameScriptRunner));
+  ASSERT_NE(runner, nullptr);
+  EXPECT_EQ(runner->GetScriptResRef(), CResRef("VORTAN25"));
+  ASSERT_NE(game->m_variables.FindVariable("INCRX"), nullptr);
+  EXPECT_EQ(rules.given[heroId], 1);
+  EXPECT_EQ(rules.given[friendId], 0);
+  EXPECT_FALSE(Carries(*ResolveCreature(heroId), "BAG19") || Carries(*ResolveCreature(heroId), "BAG19A"));
+}
+
 // With a campaign set the rules keep their tables, the campaign's row of
 // the names table gives the markers, and a second call runs again.
 TEST_F(ExpansionTest, WithACampaignSetTheLongFormUsesItsNamesAndRunsAgain) {

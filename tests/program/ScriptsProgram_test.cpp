@@ -137,7 +137,9 @@ TEST(ScriptsProgram, RunnersAndTheDoorAnswerTheirScriptsOnSchedule) {
   ASSERT_EQ(std::sscanf(raised.c_str() + raised.find("object "), "object %d at update %u", &door, &at), 2) << raised;
   const unsigned expected = at + 1 + ((unsigned(door) - (at + 1)) & 15u);
   const std::string who = "object " + std::to_string(door) + " (Door1)";
-  const size_t response = log.find("Script response: " + who + ", slot 0 block 2 ", log.find(raised));
+  // The timer's response holds Continue, so the levels after the door's own
+  // could add theirs: it is queued as the last level's.
+  const size_t response = log.find("Script response: " + who + ", slot 6 block 2 ", log.find(raised));
   ASSERT_NE(response, std::string::npos) << log;
   const size_t pass = log.rfind("Script pass: " + who + ", update ", response);
   ASSERT_NE(pass, std::string::npos) << log;
@@ -158,7 +160,7 @@ TEST(ScriptsProgram, TheScriptsSceneLogsPassesResponsesAndStatuses) {
   // The area's creation response while paused, then the door's answer to
   // its timer once the clock runs (the trigger comes at tick 60).
   ASSERT_TRUE(run.WaitForLog("(area runner), slot 6 block 2 response ", 20000)) << run.log();
-  ASSERT_TRUE(run.WaitForLog("(Door1), slot 0 block 2 response ", 30000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("(Door1), slot 6 block 2 response ", 30000)) << run.log();
   const std::string log = run.log();
   EXPECT_NE(log.find("Script pass: object "), std::string::npos) << log;
   EXPECT_NE(log.find("(area runner), action 86 status 0xFFFF"), std::string::npos) << log;

@@ -48,25 +48,6 @@ View ViewAt(const std::string& log, size_t from) {
   return v;
 }
 
-// The box of the strongly red pixels of a picture (a red tile of the door's
-// cells in the start area; nothing else on the screen is that red).
-struct Box {
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  int count = 0;
-};
-Box RedBox(const ScreenPicture& p) {
-  Box b;
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const uint32_t c = p.At(x, y);
-      if ((c >> 16 & 0xFF) < 160 || (c >> 8 & 0xFF) > 40 || (c & 0xFF) > 40) continue;
-      ++b.count;
-      b.left = std::min(b.left, x), b.right = std::max(b.right, x);
-      b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
-    }
-  return b;
-}
-
 }  // namespace
 
 TEST(SightScene, TheFirstMemberWalkingIntoTheDoorsSightTurnsTheViewToTheDoorWithAClick) {

@@ -16,6 +16,8 @@
 #include "game/GameServices.h"
 #include "game/WorldScreenSeam.h"
 #include "game/MerGame.h"
+#include "render/draw/ProcessVideo.h"
+#include "render/draw/Video.h"
 #include "render/image/CVidCell.h"
 #include "ui/MenuEngine.h"
 #include "ui/WorldGuiSeam.h"
@@ -481,7 +483,16 @@ void CMeridian::Update() {
     m_bPositionChanged = 0;
     if (m_pArea != nullptr) m_pArea->UpdateListenerPosition();  // sounds follow the view
   }
-  if (m_bFadeOut) {
+  // The screen fade is the video object's (a script's fade message sets
+  // it); the visible area steps it once a frame and keeps its own level,
+  // which its drawing reads, equal to it.
+  CVideo* video = vortan::ProcessVideo();
+  CMerGame* game = vortan::GetGame();
+  if (video != nullptr && m_pArea != nullptr && game != nullptr && game->GetVisibleArea() == m_pArea) {
+    StepVideoFade(*video);
+    m_bFadeOut = video->m_nFadeDirection != 0;
+    m_nFadeLevel = video->m_nFadeCounter;
+  } else if (m_bFadeOut) {
     if (m_nFadeLevel > 0) --m_nFadeLevel;
   } else if (m_nFadeLevel < 30) {
     ++m_nFadeLevel;

@@ -30,10 +30,21 @@ class CNetMessageCutsceneMode : public CGameMessage<15, 4> {
 };
 class CNetMessageStartStore : public CGameMessage<23, 5> {};
 class CNetMessageStopStore : public CGameMessage<25, 5> {};
-// A screen fade: direction (1 out, 0 in), then the point's x and y and the
-// action's number, each cut to 8 bits. The screens' fade runs it.
+// A screen fade: direction (1 out, 0 in), then the fade length (the point's
+// x; 0 keeps the current one), the point's y and the action's number, each
+// cut to 8 bits. Its run is the game's (installed; without one it does
+// nothing): it sets the video object's fade, which the viewport steps and
+// draws.
 class CNetMessageScreenFade : public CGameMessage<73, 4> {
  public:
+  using Receiver = void (*)(const CNetMessageScreenFade& message);
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
   CNetMessageScreenFade() = default;
   CNetMessageScreenFade(uint8_t direction, uint8_t x, uint8_t y, uint8_t number, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_direction(direction), m_x(x), m_y(y), m_number(number) {}

@@ -29,6 +29,14 @@ extern "C" {
 uint32_t g_colorConversion[256];
 uint8_t g_nFadeLength = 30;
 
+void StepVideoFade(CVideo& video) {
+  if (video.m_nFadeDirection != 0) {
+    if (video.m_nFadeCounter > 0) --video.m_nFadeCounter;
+  } else if (video.m_nFadeCounter < g_nFadeLength) {
+    ++video.m_nFadeCounter;
+  }
+}
+
 namespace {
 
 // SDL's value for "centred on the display" as the options store it.

@@ -158,7 +158,7 @@ class CVideo {
   void* m_pCursorOverlay = nullptr;
   uint32_t m_nCreationTicks = 0;
   uint8_t m_nFadeCounter = 30;
-  uint8_t m_nFadeDirection = 0;  // which way a running fade steps (0: none)
+  uint8_t m_nFadeDirection = 0;  // the fade-out flag: 1 steps the counter to 0, 0 back up to the fade length
   float m_fDpiFactor = 1.0f;
   uint32_t m_nGlobalColor = 0xFFFFFF;
   uint8_t m_nBrightness = 0;
@@ -184,6 +184,9 @@ class CVideo {
 extern uint32_t g_colorConversion[256];
 // Number of steps of a screen fade (30 at start; the area code sets it).
 extern uint8_t g_nFadeLength;
+// One step of the screen fade: the counter down by 1 (not below 0) while
+// fading out, else up by 1 (not above the fade length).
+void StepVideoFade(CVideo& video);
 
 // Constructs the video object from the "Graphics" options, stores it in the
 // framework and fixes the virtual screen at (width, 768). Answers it.
