@@ -1,4 +1,4 @@
-// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature (in an area or not) by the add-effect message, then three rebuilds; kind bit 4 keeps the opcode to 0..35, the statistic, damage and death bodies, bit 5 to the protections and pulses, bit 6 lets 0..5000 ticks pass after the entry, bit 7 gives the creature a contingency and raises a trigger.
+// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature (in an area or not) by the add-effect message, then three rebuilds; kind bit 4 keeps the opcode to 0..35, the statistic, damage and death bodies, bit 5 to the protections and the sub-effect makers, bit 6 lets 0..5000 ticks pass after the entry, bit 7 gives the creature a contingency and raises a trigger.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +20,10 @@ CGameArea* g_area = nullptr;
 
 // The opcodes below 36 whose bodies change statistics, deal damage or kill.
 constexpr uint32_t kLowOpcodes = 36;
-// The protections, the item restrictions and the colour pulses.
-constexpr uint16_t kGuardOpcodes[] = {50, 61, 169, 180, 181, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207};
+// The protections, the item restrictions and the bodies that start timed
+// sub-effects.
+constexpr uint16_t kGuardOpcodes[] = {25,  50,  61,  66,  78,  98,  169, 180, 181, 197, 198,
+                                      199, 200, 201, 202, 203, 204, 205, 206, 207, 235, 272};
 constexpr uint32_t kGuardCount = sizeof kGuardOpcodes / sizeof kGuardOpcodes[0];
 
 // A contingency from the entry's dice: its condition (a status trigger

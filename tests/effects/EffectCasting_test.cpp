@@ -193,10 +193,14 @@ TEST(EffectCasting, ASpellThatCastsItselfStopsAtTheNestingLimit) {
   pool->m_sourceId = w.source->m_id;
   w.target->AddEffect(pool, 1, false, true);
   EXPECT_EQ(log.Count("SPSELF01", "nests"), 1);
-  EXPECT_EQ(w.target->m_timedEffects.GetCount(), 0);
+  // Eight casts ran inside one another, each leaving its marker; the pools
+  // are gone.
+  EXPECT_EQ(w.Taken(), std::vector<uint32_t>(CActiveEffect::kMaxCastNesting, 88));
+  EXPECT_EQ(w.target->m_timedEffects.GetCount(), CActiveEffect::kMaxCastNesting);
   w.target->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 40);
   w.Cast("CSTLVL");
-  EXPECT_EQ(w.Taken(), std::vector<uint32_t>{100});
+  ASSERT_EQ(w.Taken().size(), size_t(CActiveEffect::kMaxCastNesting) + 1);
+  EXPECT_EQ(w.Taken().back(), 100u);
 }
 
 }  // namespace

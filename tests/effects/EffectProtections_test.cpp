@@ -142,6 +142,39 @@ TEST(EffectProtections, OutOfRangeLevelsProtectNothing) {
   }
 }
 
+// A protection handed over as a spell's effect protects at once and
+// after the creature's next refresh.
+TEST(EffectProtections, AHandedOverProtectionHolds) {
+  ProtectionWorld w;
+  CActiveEffect* e = NewEffect(197);
+  e->m_param2 = 7, e->m_duration = 100, e->m_target = 1;
+  e->m_sourceId = w.target->m_id;
+  w.target->AddEffect(e, 1, false, true);
+  EXPECT_FALSE(w.Arriving()->TakesHold(*w.target));
+  w.target->RefreshState();
+  EXPECT_FALSE(w.Arriving()->TakesHold(*w.target));
+  EXPECT_EQ(w.target->m_deflections.Entries().size(), 1u);
+}
+
+// The highest level, 9, is still protected; the arriving spell is of that
+// level.
+TEST(EffectProtections, TheHighestLevelIsProtected) {
+  const struct {
+    uint16_t opcode;
+    uint32_t p1, p2;
+  } cases[] = {{199, 9, 0}, {200, 5, 9}, {201, 5, 9}};
+  for (const auto& c : cases) {
+    ProtectionWorld w;
+    w.Protect(c.opcode, c.p1, c.p2);
+    w.Rebuild();
+    std::unique_ptr<CActiveEffect> e = w.Arriving();
+    e->m_power = 9;
+    EXPECT_FALSE(e->TakesHold(*w.target)) << c.opcode;
+    e->m_power = 8;
+    EXPECT_TRUE(e->TakesHold(*w.target)) << c.opcode;
+  }
+}
+
 // Two pools of one level share its slot (the later one's pool stands); a
 // caught spell charges every pool of the opcode, whatever its level.
 TEST(EffectProtections, PoolsShareTheirSlotAndAllPayForACatch) {
