@@ -113,13 +113,15 @@ TEST(Contingencies, ARaisedTriggerFiresARepeatingRecordOnceATick) {
 // carrier hit itself: the records after it are not asked.
 TEST(Contingencies, TheCarriersOwnHitStopsTheWalk) {
   const struct {
-    bool self;
+    bool self, singleFirst;
     size_t casts;
-  } cases[] = {{true, 0}, {false, 2}};
+  } cases[] = {{true, false, 0}, {false, false, 2}, {true, true, 1}};
   for (const auto& c : cases) {
     ContingencyWorld w;
+    // A single-use record does not stop the walk.
+    if (c.singleFirst) w.List().AddTail(w.Record(kHit, CContingency::kSingleUse));
     w.List().AddTail(w.Record(kHit, 0));
-    w.List().AddTail(w.Record(kHit, CContingency::kSingleUse));
+    if (!c.singleFirst) w.List().AddTail(w.Record(kHit, CContingency::kSingleUse));
     w.List().Fire(*w.carrier, w.Raised(kHit, c.self ? w.carrier->m_id : w.source->m_id));
     EXPECT_EQ(w.Casters().size(), c.casts) << c.self;
   }
