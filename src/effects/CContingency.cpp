@@ -5,6 +5,7 @@
 #include "ai/ScriptedObject.h"
 #include "creature/BodyColors.h"
 #include "creature/GameSprite.h"
+#include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TimerWorld.h"
@@ -95,6 +96,8 @@ void CContingencyList::FireRecord(CGameSprite& carrier, size_t index) {
   CScriptObjectSpec spec = record.m_target;
   vortan::Resolve(spec, carrier);
   CAreaObject* object = carrier.GetObjectOfType(spec, 0x01);
+  vortan::LogInfo("Creature %d: contingency casts %s at %d", carrier.m_id, record.m_spells[0].ToString().GetString(),
+                  object != nullptr ? object->m_id : -1);
   if (object != nullptr) CastSpells(record, CasterOf(record, carrier), object, nullptr);
   if ((record.m_flags & CContingency::kSingleUse) == 0) return;
   carrier.PostMessage(std::make_unique<CNetMessageDisplayTextRef>(

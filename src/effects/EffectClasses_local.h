@@ -183,6 +183,10 @@ class CEffect235 : public CActiveEffect {
  public:
   VORTAN_EFFECT_CONSTRUCTOR(CEffect235)
   uint32_t ApplyEffect(CGameSprite& creature) override;
+  // Some creature shapes outside the party are never moved; the rest
+  // take the shared saving throw.
+  bool CheckSave(CGameSprite& target, uint8_t* save1, uint8_t* save2, uint8_t* save3, uint8_t* save4, uint8_t* save5,
+                 uint8_t* resistance) override;
 };
 class CEffect272 : public CActiveEffect {
  public:

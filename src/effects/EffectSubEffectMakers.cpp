@@ -1,5 +1,6 @@
 // The effect bodies that hand a creature a timed sub-effect: the colour pulses (50, 61), poison (25), the fade (66), periodic harm and healing (78, 98), push or pull (235) and the periodic EFF resource (272).
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "creature/CreatureFile.h"
@@ -243,17 +244,29 @@ uint32_t CEffect235::ApplyEffect(CGameSprite& creature) {
   auto push = std::make_unique<CSubEffectPush>();
   push->m_rate = int32_t(m_param1);
   push->m_sourceId = m_sourceId;
-  if (m_param2 == 2) {
-    push->m_mode = 1;
-    push->m_x = m_sourcePoint.x, push->m_y = m_sourcePoint.y;
-    push->m_pointId = m_sourceId;
-  } else if (m_param2 == 3) {
-    push->m_mode = 2;
-    push->m_x = m_targetPoint.x, push->m_y = m_targetPoint.y;
-    push->m_pointId = -1;
-  }
+  // Modes 2 and 4 follow the source (and its point); 3 and every other
+  // value use the effect's target point; 3 and 4 pull.
+  const bool fromSource = m_param2 == 2 || m_param2 == 4;
+  push->m_mode = (m_param2 == 3 || m_param2 == 4) ? 2 : 1;
+  const CPoint& point = fromSource ? m_sourcePoint : m_targetPoint;
+  push->m_x = point.x, push->m_y = point.y;
+  push->m_pointId = fromSource ? m_sourceId : -1;
   AddTimed(creature, std::move(push));
   return 1;
+}
+
+bool CEffect235::CheckSave(CGameSprite& target, uint8_t* save1, uint8_t* save2, uint8_t* save3, uint8_t* save4,
+                           uint8_t* save5, uint8_t* resistance) {
+  // Creatures of these shapes cannot be moved unless they are in the party.
+  static constexpr uint16_t kUnmovable[] = {0x1200, 0x1201, 0x1202, 0x1203, 0x1204, 0x1205, 0x1206, 0x1207,
+                                            0x1208, 0x7F3E, 0x7F3F, 0x7300, 0x7302, 0x7310, 0x7312, 0x7314,
+                                            0x7320, 0xE0F0, 0x1300, 0x1100, 0x7F2E, 0x7F3B, 0x7F3C, 0x7F3D,
+                                            0x7F32};
+  if (!target.IsPartyMember()) {
+    const uint16_t animation = target.m_baseStats.U16(F::kAnimationID);
+    if (std::find(std::begin(kUnmovable), std::end(kUnmovable), animation) != std::end(kUnmovable)) return false;
+  }
+  return CActiveEffect::CheckSave(target, save1, save2, save3, save4, save5, resistance);
 }
 
 uint32_t CEffect272::ApplyEffect(CGameSprite& creature) {

@@ -218,8 +218,11 @@ TEST(EffectSubEffectMakers, PushTakesItsPointByModeAndASpellPushFeelsResistance)
     CPoint point;
     int32_t pointId;
   } cases[] = {
+      {1, "ITEM01", 50, 10, 1, {7, 8}, -1},
       {2, "ITEM01", 50, 10, 1, {5, 6}, 77},
       {3, "ITEM01", 50, 10, 2, {7, 8}, -1},
+      {4, "ITEM01", 50, 10, 2, {5, 6}, 77},
+      {9, "ITEM01", 50, 10, 1, {7, 8}, -1},
       {2, "SPWI517", 50, 5, 1, {5, 6}, 77},
       {3, "spwi517", 100, 0, 0, {0, 0}, 0},
   };
@@ -241,10 +244,37 @@ TEST(EffectSubEffectMakers, PushTakesItsPointByModeAndASpellPushFeelsResistance)
     const auto* push = dynamic_cast<const CSubEffectPush*>(entries.front().get());
     ASSERT_NE(push, nullptr);
     EXPECT_EQ(push->m_rate, c.rate) << c.parent;
-    EXPECT_EQ(push->m_mode, c.direction);
-    EXPECT_EQ(CPoint(push->m_x, push->m_y), c.point);
-    EXPECT_EQ(push->m_pointId, c.pointId);
+    EXPECT_EQ(push->m_mode, c.direction) << c.mode;
+    EXPECT_EQ(CPoint(push->m_x, push->m_y), c.point) << c.mode;
+    EXPECT_EQ(push->m_pointId, c.pointId) << c.mode;
     EXPECT_EQ(push->m_sourceId, 77);
+  }
+}
+
+// The push's own saving throw: some shapes outside the party are never
+// moved; a party member of such a shape, and any other shape, go on to the
+// shared throw (no throw asked: it takes hold; a failed one: it does not).
+TEST(EffectSubEffectMakers, PushPassesUnmovableShapesOutsideTheParty) {
+  const struct {
+    uint16_t animation;
+    bool party;
+    uint32_t savingThrow;
+    bool holds;
+  } cases[] = {
+      {0x1200, false, 0, false}, {0x1208, false, 0, false}, {0x7F32, false, 0, false}, {0xE0F0, false, 0, false},
+      {0x1209, false, 0, true},  {0x7301, false, 0, true},  {0x6000, false, 0, true},  {0x1200, true, 0, true},
+      {0x6000, false, 0x04, false},
+  };
+  for (const auto& c : cases) {
+    MakerWorld m;
+    m.creature->m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, c.animation);
+    if (c.party) m.w.game.m_portraitOrder[0] = m.creature->m_id, m.w.game.m_nPartySize = 1;
+    std::unique_ptr<CActiveEffect> e = m.Effect(235, 10, 1);
+    e->m_savingThrowType = c.savingThrow;
+    uint8_t die = 20, resistance = 0;
+    EXPECT_EQ(e->CheckSave(*m.creature, &die, &die, &die, &die, &die, &resistance), c.holds)
+        << std::hex << c.animation << " party " << c.party;
+    m.w.game.m_portraitOrder[0] = -1, m.w.game.m_nPartySize = 0;
   }
 }
 

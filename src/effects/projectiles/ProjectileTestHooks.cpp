@@ -12,6 +12,7 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
+#include "effects/CContingency.h"
 #include "effects/CEffectRef.h"
 #include "effects/projectiles/Projectiles.h"
 #include "framework/core/Log.h"
@@ -145,6 +146,40 @@ int ProtectNamed(lua_State* L) {
   return 1;
 }
 
+// Keeps the creature of that script name armed with a contingency: while
+// its list (of the statistics under rebuild, which every rebuild empties)
+// holds no record casting the spell, one is added that casts it at the
+// creature itself when the event trigger of that id is raised at it. The
+// count of records after, or nil without such a creature.
+int ContingencyNamed(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  const auto trigger = static_cast<uint16_t>(luaL_checkinteger(L, 2));
+  const CResRef spell(luaL_checkstring(L, 3));
+  CGameArea* area = ShownArea();
+  CGameSprite* c = area != nullptr ? Named(*area, name) : nullptr;
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_ContingencyNamed: no %s in the shown area", name);
+    return 0;
+  }
+  CContingencyList& list = c->m_derivedStats.m_contingencies;
+  bool armed = false;
+  for (const auto& r : list.Records()) armed = armed || r->m_spells[0] == spell;
+  if (!armed) {
+    CContingency record;
+    record.m_condition.m_id = trigger;
+    record.m_spells[0] = spell;
+    record.m_target.SetIdentifiers(1, 0, 0, 0, 0);  // the carrier itself
+    record.m_flags = CContingency::kNoRangeTest;
+    record.m_effect.m_sourceRes = spell;
+    record.m_effect.m_sourceId = c->m_id;
+    list.AddTail(record);
+    vortan::LogInfo("TestHook_ContingencyNamed: %s (%d) casts %s on trigger 0x%04X", name, c->m_id,
+                    spell.ToString().GetString(), unsigned(trigger));
+  }
+  lua_pushinteger(L, list.GetCount());
+  return 1;
+}
+
 int LogProjectiles(lua_State* L) {
   CGameArea* area = ShownArea();
   int count = 0;
@@ -234,6 +269,7 @@ void RegisterProjectileTestHooks(lua_State* L) {
   lua_register(L, "TestHook_WalkNamed", WalkNamed);
   lua_register(L, "TestHook_ProtectNamed", ProtectNamed);
   lua_register(L, "TestHook_ProjectilesFrom", ProjectilesFrom);
+  lua_register(L, "TestHook_ContingencyNamed", ContingencyNamed);
   lua_register(L, "TestHook_CanSaveGame", CanSaveGame);
   lua_register(L, "TestHook_HoldWorldTime", HoldWorldTime);
   lua_register(L, "TestHook_FileExists", FileExists);

@@ -15,6 +15,9 @@ namespace vortan {
 // script name takes an effect of the opcode with those parameters; false
 // without such a creature or class. TestHook_ProjectilesFrom(name): how
 // many projectiles of the shown area that creature sent.
+// TestHook_ContingencyNamed(name, trigger, spell): that creature keeps a
+// contingency casting the spell at itself when the event trigger is raised
+// at it (added again while a rebuild has emptied it); the record count.
 // TestHook_LogProjectiles(): one line per projectile of the shown area
 // (world and screen point). TestHook_CanSaveGame(): the game's save test,
 // its answer and the reason's text reference. TestHook_HoldWorldTime(on):
