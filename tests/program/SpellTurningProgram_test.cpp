@@ -1,10 +1,13 @@
-// Whole program on the demo installation: the named creature turns the hero's missile back at her; the turning visual and the returning missile are on the X server's pixels, and the blow it carried hits the hero with its damage line.
+// Whole program on the demo installation: the named creature turns the hero's missile back at her; the turning visual and the returning missile are on the X server's pixels, and the blow it carried hits the hero with its damage line, which reaches the message box; then the hero strikes the creature and its contingency casts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "program/ProgramPictures.h"
 #include "support/Fixtures.h"
@@ -31,6 +34,17 @@ int CountNear(const ScreenPicture& p, uint32_t colour, int left, int top, int ri
   int n = 0;
   for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
     for (int x = std::max(0, left); x < std::min(p.width, right); ++x) n += Near(p.At(x, y), colour, tolerance);
+  return n;
+}
+
+// Pixels of the rectangle whose every channel is 200 or more.
+int CountLight(const ScreenPicture& p, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
+    for (int x = std::max(0, left); x < std::min(p.width, right); ++x) {
+      const uint32_t v = p.At(x, y);
+      n += (v >> 16 & 0xFF) >= 200 && (v >> 8 & 0xFF) >= 200 && (v & 0xFF) >= 200;
+    }
   return n;
 }
 
@@ -67,7 +81,25 @@ TEST(SpellTurningProgram, TheMissileComesBackAndHitsItsCaster) {
   ASSERT_TRUE(x.ReadDump(shown));
   const WindowState place = x.State(window);
   std::ofstream(captured) << "1";
-  ASSERT_TRUE(run.Wait(90000)) << run.log();
+  // The blow's line reaches the world screen's message box (the lines
+  // over the action bar, vgen/menus.py) once the hit is logged.
+  ASSERT_TRUE(run.WaitForLog("LPRINT: turning: done", 90000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog(" hits Tamsin for ", 1000)) << run.log();
+  // The box's lines are light grey to white on the area: the blow's line
+  // adds a few hundred such pixels (the box holds the earlier lines too).
+  // The frames go on being drawn meanwhile: a few are read until one shows
+  // it.
+  const int boxTop = place.y + 588, boxBottom = place.y + 708;
+  const int textBefore = CountLight(shown, place.x, boxTop, place.x + 1024, boxBottom);
+  int textAfter = 0;
+  for (int k = 0; k < 20 && textAfter < textBefore + 200; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ScreenPicture afterHit;
+    ASSERT_TRUE(x.ReadDump(afterHit));
+    textAfter = CountLight(afterHit, place.x, boxTop, place.x + 1024, boxBottom);
+  }
+  std::ofstream(captured + ".read") << "1";
+  ASSERT_TRUE(run.Wait(120000)) << run.log();
   const std::string log = run.log();
   ASSERT_NE(log.find("LPRINT: turning: protected true"), std::string::npos) << log;
 
@@ -126,6 +158,22 @@ TEST(SpellTurningProgram, TheMissileComesBackAndHitsItsCaster) {
   EXPECT_LT(after, before);
   EXPECT_NE(log.find(" hits Tamsin for ", turn), std::string::npos) << log.substr(turn);
   EXPECT_NE(log.find("LPRINT: turning: done"), std::string::npos) << log.substr(back);
+  EXPECT_GE(textAfter, textBefore + 200) << "the message box did not take the blow's line";
+
+  // The hero's blow strikes the creature: its contingency casts the duel
+  // spell at itself (the cast's line), whose projectile carries the
+  // spell's two effects and damages it.
+  const std::string casts = "Creature " + std::to_string(target) + ": contingency casts DUELBOLT at " +
+                            std::to_string(target);
+  const size_t cast = log.find(casts, back);
+  ASSERT_NE(cast, std::string::npos) << log.substr(back);
+  const std::string castLine = "Orla the Smith: Duel bolt : Orla the Smith";
+  const size_t spoken = log.find(castLine, cast);
+  ASSERT_NE(spoken, std::string::npos) << log.substr(cast);
+  EXPECT_NE(log.find("Orla the Smith: Damaged (", spoken), std::string::npos) << log.substr(spoken);
+  const std::string launch = " from " + std::to_string(target) + " to " + std::to_string(target) + ", effects [12 17]";
+  EXPECT_NE(log.find(launch, cast), std::string::npos) << log.substr(cast);
+  EXPECT_NE(log.find("LPRINT: turning: contingency done", cast), std::string::npos) << log.substr(cast);
   EXPECT_EQ(run.exitCode(), 0);
 }
 
