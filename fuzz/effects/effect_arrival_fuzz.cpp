@@ -1,4 +1,4 @@
-// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature (in an area or not) by the add-effect message, then three rebuilds; kind bit 4 keeps the opcode to 0..35, the statistic, damage and death bodies.
+// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature (in an area or not) by the add-effect message, then three rebuilds; kind bit 4 keeps the opcode to 0..35, the statistic, damage and death bodies, bit 5 to the protections and the sub-effect makers, bit 6 lets 0..5000 ticks pass after the entry, bit 7 gives the creature a contingency and raises a trigger.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
+#include "effects/CContingency.h"
 #include "framework/resources/ResourceManager.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -19,6 +20,29 @@ CGameArea* g_area = nullptr;
 
 // The opcodes below 36 whose bodies change statistics, deal damage or kill.
 constexpr uint32_t kLowOpcodes = 36;
+// The protections, the item restrictions and the bodies that start timed
+// sub-effects.
+constexpr uint16_t kGuardOpcodes[] = {25,  50,  61,  66,  78,  98,  169, 180, 181, 197, 198,
+                                      199, 200, 201, 202, 203, 204, 205, 206, 207, 235, 272};
+constexpr uint32_t kGuardCount = sizeof kGuardOpcodes / sizeof kGuardOpcodes[0];
+
+// A contingency from the entry's dice: its condition (a status trigger
+// with bit 0x4000), flags and target; then the status test and one raised
+// trigger.
+void AddContingency(CGameSprite& creature, const uint8_t* dice) {
+  CContingency record;
+  record.m_condition.m_id = uint16_t(dice[0] | (dice[1] << 8));
+  record.m_flags = dice[2];
+  record.m_target.SetIdentifiers(dice[3] & 0x7F, 0, 0, 0, 0);
+  record.m_spells[0] = "FUZZSPL";
+  record.m_effect.m_sourceId = creature.m_id;
+  creature.m_derivedStats.m_contingencies.AddTail(record);
+  creature.m_derivedStats.m_contingencies256.AddTail(record);
+  creature.m_nContingencyDelay = 0;
+  creature.m_derivedStats.m_contingencies.CheckTriggers(creature);
+  creature.FireContingencies(CScriptTrigger(uint16_t(dice[4]), 0));
+  creature.m_derivedStats.m_contingencies256.FireByResourceAtObject(creature, record.m_effect.m_sourceRes, &creature);
+}
 
 }  // namespace
 
@@ -64,11 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EffectFileRecord record;
         if (!record.Read(data + at, uint32_t(need))) break;
         if (kind & 0x10) record.m_opcode %= kLowOpcodes;
+        else if (kind & 0x20) record.m_opcode = kGuardOpcodes[record.m_opcode % kGuardCount];
         effect = vortan::CreateEffectFromEffectRecord(record);
       } else {
         ItemEffectRecord record;
         if (!record.Read(data + at, uint32_t(need))) break;
         if (kind & 0x10) record.opcode = uint16_t(record.opcode % kLowOpcodes);
+        else if (kind & 0x20) record.opcode = kGuardOpcodes[record.opcode % kGuardCount];
         effect = CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), (kind & 2) ? id : -1,
                                                  EffectTargetPoint(), -1);
       }
@@ -79,6 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CNetMessageAddEffect message((kind & 4) ? 0x7FFFFFF : id, std::unique_ptr<CActiveEffect>(effect),
                                    uint8_t((kind >> 3) & 1));
       message.Run();
+      if (kind & 0x40) {
+        const uint32_t ticks = uint32_t(creature->m_nRandomRolls[0] | (creature->m_nRandomRolls[1] << 8)) % 5001u;
+        g_game->m_worldTimer.m_gameTime += ticks;
+        creature->PassEffectTime(ticks);
+        creature->m_deflections.Resolve(*creature);
+      }
+      if (kind & 0x80) AddContingency(*creature, data + at - need - 7);
     }
     for (int i = 0; i < 3; ++i) creature->RebuildDerivedStats();
     if (placed && creature->m_pArea != nullptr) creature->RemoveFromArea();

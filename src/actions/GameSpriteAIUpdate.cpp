@@ -185,11 +185,13 @@ void CGameSprite::AIUpdate() {
   if (WorldTimeRuns()) {
     UpdateFatigue();
     if (m_nSpecialCountdown > 0) --m_nSpecialCountdown;
-    if (m_nContingencyDelay > 0)
-      --m_nContingencyDelay;
-    else
-      CheckContingencies();
   }
+  // While time stands still the test is asked every step; it still waits
+  // for the delay.
+  if (WorldTimeRuns() && m_nContingencyDelay > 0)
+    --m_nContingencyDelay;
+  else
+    CheckContingencies();
 
   if (!WorldTimeRuns()) {
     // Paused: the player's new orders replace the current action; only

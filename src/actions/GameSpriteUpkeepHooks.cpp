@@ -7,6 +7,7 @@
 #include "creature/CreatureMessages.h"
 #include "effects/CActiveEffect.h"
 #include "creature/GameSprite.h"
+#include "effects/CContingency.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/NewGameMessages.h"
@@ -193,4 +194,8 @@ void CGameSprite::ApplyEnemySurplusRule() {
     ++area->EnemyTallyD();
   }
 }
-void CGameSprite::CheckContingencies() {}
+void CGameSprite::CheckContingencies() { m_derivedStats.m_contingencies.CheckTriggers(*this); }
+
+void CGameSprite::FireContingencies(const CScriptTrigger& trigger) {
+  m_derivedStats.m_contingencies.Fire(*this, trigger);
+}

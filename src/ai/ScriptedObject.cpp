@@ -188,9 +188,12 @@ void CScriptedObject::AddTrigger(const CScriptTrigger& trigger) {
   auto* copy = new CScriptTrigger(trigger);
   m_pendingTriggers.push_back(copy);
   m_bNewTrigger = 1;
-  if (copy->m_flags & kTriggerRecorded) return;
-  copy->m_flags |= kTriggerRecorded;
-  RecordTriggerObject(*copy, true);
+  if ((copy->m_flags & kTriggerRecorded) == 0) {
+    copy->m_flags |= kTriggerRecorded;
+    RecordTriggerObject(*copy, true);
+  }
+  // A creature's contingencies hear the trigger at once.
+  if (auto* creature = dynamic_cast<CGameSprite*>(this)) creature->FireContingencies(trigger);
 }
 
 void CScriptedObject::RecordTriggerObject(CScriptTrigger& trigger, bool adding) {
@@ -240,8 +243,6 @@ void CScriptedObject::RecordTriggerObject(CScriptTrigger& trigger, bool adding) 
   }
   const CMerGame* game = vortan::GetGame();
   if (game != nullptr && game->m_triggerObjects.Find(trigger.m_id) != nullptr) record(m_recordedObject17);
-  // The creature's contingencies would be offered the trigger here; the
-  // effects keep no contingency that reacts to one yet.
 }
 
 void CScriptedObject::RecordTriggerObjects() {

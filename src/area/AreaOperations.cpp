@@ -52,7 +52,9 @@ void CGameArea::ApplyEffectToObjects(const CActiveEffect& effect, uint8_t skipPa
     }
     if (bySpecific && (obj == nullptr || obj->GetObjectSpec().m_Specifics != specific)) continue;
     if (leaveOut != -1 && (obj == nullptr || id == leaveOut)) continue;
-    queue->Add(std::make_unique<CNetMessageAddEffect>(id, std::make_unique<CActiveEffect>(effect), 0));
+    // The copy keeps the effect's class: a plain base copy would apply nothing.
+    std::unique_ptr<CActiveEffect> copy(effect.Copy());
+    if (copy) queue->Add(std::make_unique<CNetMessageAddEffect>(id, std::move(copy), 0));
   }
 }
 

@@ -838,9 +838,11 @@ class CGameSprite : public CScriptedObject {
   int32_t m_bDyingShown = 0;             // the death sequence 9 is still to be shown
   int32_t m_nPostDeathCountdown = 0;     // updates that still ask for a refresh after death
   int32_t m_nItemExpiryCountdown = 0;    // updates until the next item-expiry check
-  // The contingencies of the live statistics checked once the contingency
-  // delay has run out; the effects' contingency code fills it.
+  // The status test of the live statistics' contingencies, run by the AI
+  // step once the contingency delay has run out (effects/CContingency.h).
   void CheckContingencies();
+  // A raised event trigger offered to the live statistics' contingencies.
+  void FireContingencies(const CScriptTrigger& trigger);
   // A party member's one-time set-up at its first update here: its refresh
   // requested and the campaign's innate powers put in order
   // (GameSpriteFirstUpdate.cpp).

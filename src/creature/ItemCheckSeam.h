@@ -14,17 +14,28 @@ namespace vortan {
 // (by resource name and by item type, each with its refusal strref), the
 // item-usability effects' own test of a creature, whether a scroll's spell
 // can be learnt, and the hook the screens get after a backpack change. The
-// null object bars nothing, lets a usability effect decide by its own
+// null object reads the barred lists, lets a usability effect decide by its own
 // property test, teaches no spell and counts the hook's calls.
 class ItemCheckServices {
  public:
   virtual ~ItemCheckServices() = default;
+  // The live statistics' item restriction list (opcode 180) and item-type
+  // restriction list A (opcode 181 with parameter 2 of 0): the first entry
+  // for the item gives its message.
   virtual bool FindBarredItem(CGameSprite& creature, const CResRef& item, uint32_t& strref) {
-    (void)creature, (void)item, (void)strref;
+    for (const CResRefValueEntry& e : creature.GetLiveStats().m_resRefValues180)
+      if (e.key == item) {
+        strref = uint32_t(e.value);
+        return true;
+      }
     return false;
   }
   virtual bool FindBarredItemType(CGameSprite& creature, uint16_t type, uint32_t& strref) {
-    (void)creature, (void)type, (void)strref;
+    for (const CIdValueEntry& e : creature.GetLiveStats().m_valueEntries181)
+      if (e.key == type) {
+        strref = uint32_t(e.value);
+        return true;
+      }
     return false;
   }
   // The effect's own property test of the creature.

@@ -71,6 +71,20 @@ Maker BodyOf(uint16_t cls) {
     case 18: return &Make<CEffect18>;
     case 20: return &Make<CEffect20>;
     case 233: return &Make<CEffect233>;
+    case 169: return &Make<CEffect169>;
+    case 180: return &Make<CEffect180>;
+    case 181: return &Make<CEffect181>;
+    case 198: return &Make<CEffect198>;
+    case 197: case 199: case 202: case 203: case 204: case 205: case 206: case 207:
+      return &Make<CEffectProtectionEntry>;
+    case 200: case 201: return &Make<CEffectLevelPool>;
+    case 50: case 61: return &Make<CEffectColorPulse>;
+    case 25: return &Make<CEffect25>;
+    case 66: return &Make<CEffect66>;
+    case 78: return &Make<CEffect78>;
+    case 98: return &Make<CEffect98>;
+    case 235: return &Make<CEffect235>;
+    case 272: return &Make<CEffect272>;
     default: return &Make<CEffectStandIn>;
   }
 }

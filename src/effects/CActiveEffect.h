@@ -172,6 +172,19 @@ class CActiveEffect : public EffectFileRecord {
   // as its former one) fits the class pattern in the first parameter's low
   // byte; 0 fits everyone.
   bool MatchesTargetClass(const CScriptObjectSpec& identity) const;
+  // How many casts made by effects may run inside one another; a deeper
+  // one is dropped with a log line.
+  static constexpr int kMaxCastNesting = 8;
+  // Makes a whole spell happen at the target creature (none: nothing): the
+  // ability the caster level reaches (the first below every minimum), its
+  // projectile, each feature block stamped with the target's position and
+  // this effect's source and creator (a creator of -1 becomes the target)
+  // and handed out by its target type, the damage override in opcode 12's
+  // parameter 1, the casting feedback of the caster (the source when it is
+  // a creature, else the target) and the projectile launched at the
+  // creator. On the character screens the effects go in directly.
+  void CastSpellResource(const CResRef& spell, CGameSprite* target, int32_t damageOverride, int32_t casterLevel,
+                         int32_t sourceId);
   // Bit 31 of the flags word: the combat code marks the effects of a hit.
   void SetTopFlag(bool on) { m_flags = on ? (m_flags | 0x80000000u) : (m_flags & ~0x80000000u); }
 

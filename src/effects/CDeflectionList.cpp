@@ -8,6 +8,7 @@
 #include "effects/CActiveEffect.h"
 #include "effects/projectiles/Projectiles.h"
 #include "game/EffectNetMessages.h"
+#include "framework/core/Log.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {
@@ -86,8 +87,12 @@ void CDeflectionList::Resolve(CGameSprite& creature) {
       }
     }
   }
-  if (sentBack && creature.m_pArea != nullptr)
-    CVEFComposite::Create("spsturni", creature.m_pArea, creature.m_pos, creature.m_id, lastTarget, 0, 0, 0);
+  if (sentBack && creature.m_pArea != nullptr) {
+    const int32_t shown =
+        CVEFComposite::Create("spsturni", creature.m_pArea, creature.m_pos, creature.m_id, lastTarget, 0, 0, 0);
+    vortan::LogInfo("Creature %d turned effects back toward (%d, %d); spsturni %d", creature.m_id, lastTarget.x,
+                    lastTarget.y, shown);
+  }
 }
 
 void CDeflectionList::RemoveAll() { m_entries.clear(); }

@@ -100,3 +100,114 @@ class CEffectStatModifier : public CActiveEffect {
   VORTAN_EFFECT_CONSTRUCTOR(CEffectStatModifier)
   uint32_t ApplyEffect(CGameSprite& creature) override;
 };
+
+// The protections: each rebuild, the effect writes its entry into the
+// statistics under rebuild, where the arrival test and the item checks read
+// it; the entry lasts exactly as long as the effect. Opcode 169 keeps out
+// one portrait icon, 198 an opcode (both as effect-object entries).
+class CEffect169 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect169)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+class CEffect198 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect198)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+// Opcodes 180 (an item by name) and 181 (an item type) forbid items with
+// their message.
+class CEffect180 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect180)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+class CEffect181 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect181)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+// Opcode 197 (a projectile type), 199 (a spell level), 202..205 (schools
+// and secondary types), 206 and 207 (one spell by name).
+class CEffectProtectionEntry : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectProtectionEntry)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+// Opcodes 200 and 201: a pool of spell levels that the caught spells use
+// up; once it is spent the closing spell is cast on the creature (the
+// resource, else the parent spell's name with "B") and the effect ends.
+class CEffectLevelPool : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectLevelPool)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  // The pool's end is heard.
+  void OnRemove(CGameSprite& creature) override;
+};
+
+// Opcodes 50 and 61: a colour pulse for the creature's visual sub-effect
+// list, rising from black to the colour (50) or dipping from the colour
+// to black (61) and back; the effect itself is done at once.
+class CEffectColorPulse : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectColorPulse)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
+// Poison (opcode 25): a fresh periodic-damage sub-effect in the timed list
+// at every rebuild, its rhythm kept from the effect's creation time; on
+// arrival a poison with a total lasts no longer than the total needs.
+class CEffect25 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect25)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& target) override;
+};
+
+// Translucency (opcode 66): mode 0 sets it, any other mode starts a fade in
+// the visual list and ends.
+class CEffect66 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect66)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
+// Periodic harm (opcode 78: damage every second or a recurring spell, or a
+// lasting weakness) and periodic healing (opcode 98); on arrival each cuts
+// its duration to what its total needs.
+class CEffect78 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect78)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& target) override;
+};
+class CEffect98 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect98)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& target) override;
+};
+
+// Push or pull (opcode 235) and a periodic EFF resource (opcode 272): a
+// sub-effect of the timed list at every rebuild; the effect stays.
+class CEffect235 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect235)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  // Some creature shapes outside the party are never moved; the rest
+  // take the shared saving throw.
+  bool CheckSave(CGameSprite& target, uint8_t* save1, uint8_t* save2, uint8_t* save3, uint8_t* save4, uint8_t* save5,
+                 uint8_t* resistance) override;
+};
+class CEffect272 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect272)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
+namespace vortan::detail {
+// Marks every sub-effect of the kind cancelled in both of the creature's
+// lists (the visual list and the timed list of the statistics under
+// rebuild).
+void CancelSubEffects(CGameSprite& creature, uint16_t kind);
+}  // namespace vortan::detail

@@ -14,6 +14,7 @@
 #include "effects/DeathMessages.h"
 #include "effects/EffectClasses_local.h"
 #include "effects/EffectShared_local.h"
+#include "effects/TimedSubEffects.h"
 #include "framework/core/GlobalConstants.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
@@ -246,6 +247,9 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
     delete e;
   }
   timed.m_posNext = nullptr;
+  // Poison and periodic harm stop with the life they wore down.
+  vortan::detail::CancelSubEffects(c, CTimedSubEffect::kPeriodicDamage);
+  vortan::detail::CancelSubEffects(c, CTimedSubEffect::kPeriodicHarm);
   c.m_derivedStats.m_nState &= ~0x4000u;
   state &= ~0x4000u;
   c.m_baseStats.SetU32(F::kState, state);
@@ -280,6 +284,8 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
   if (row.sound != nullptr) PlaySound(CResRef(row.sound), c);
   if (row.spray) c.AddDamageVisual(0, c.m_nDirection, 3);
   if (row.sequence != -1) c.SetSequence(row.sequence);
+  if (kind == 1) c.m_timedVisualEffects.push_back(std::make_unique<CSubEffectDeathBurn>());
+  if (kind == 0x100) c.m_timedVisualEffects.push_back(std::make_unique<CSubEffectDeathShock>());
   if (row.colour != 0) {
     for (uint8_t location = 0; location < 7; ++location) c.m_colors[location] = row.colour;
   }

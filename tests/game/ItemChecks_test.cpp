@@ -5,6 +5,7 @@
 #include <string>
 
 #include "area/AreaTestSupport.h"
+#include "effects/CActiveEffect.h"
 #include "rules/records/ItemSeams.h"
 #include "rules/tables/RulesCreatureSeam.h"
 #include "game/GameTestSupport.h"
@@ -217,6 +218,37 @@ TEST_F(ItemChecks, QuickItemIdentificationBitsDifferBetweenTheChecks) {
   EXPECT_EQ(game->SwapEquipmentSlotItem(0, 16, hand, strref, 1, 0, nullptr), 0u);
   EXPECT_EQ(strref, 0xF0003Cu);
   EXPECT_EQ(game->CanEquipItemInSlot(*c, 17, Make("SWORD"), strref), 0);
+}
+
+// Effects forbid items: one by name (opcode 180) and one type (181 with
+// parameter 2 of 0), each refused with the effect's message; list B (181
+// with another parameter 2) is not the slot check's.
+TEST_F(ItemChecks, EffectsForbidAnItemByNameAndATypeWithTheirMessage) {
+  auto add = [&](uint16_t opcode, uint32_t p1, uint32_t p2, const char* resource, uint32_t special) {
+    CActiveEffect* e = vortan::NewEffect(opcode);
+    e->m_param1 = p1, e->m_param2 = p2, e->m_resource = CResRef(resource), e->m_special = special;
+    e->m_duration = 1000;
+    c->m_timedEffects.AddTail(e);
+  };
+  add(180, 501, 0, "SWORD", 0);
+  add(181, 15, 0, "", 502);
+  add(181, 2, 1, "", 503);
+  c->m_tempStats = c->m_derivedStats;
+  c->m_bStatsLive = 0;
+  c->RebuildDerivedStats();
+  c->m_bStatsLive = 1;
+  uint32_t strref = 0;
+  const struct {
+    int16_t slot;
+    const char* item;
+    uint32_t reason;
+  } cases[] = {{35, "SWORD", 501}, {35, "BOW", 502}, {1, "PLATE", 0xFFFFFFFF}, {35, "GREAT", 0xFFFFFFFF}};
+  for (const auto& k : cases) {
+    EXPECT_EQ(game->CanEquipItemInSlot(*c, k.slot, Make(k.item), strref), k.reason == 0xFFFFFFFF ? 1 : 0) << k.item;
+    EXPECT_EQ(strref, k.reason) << k.item;
+  }
+  EXPECT_EQ(game->CanPartyMemberUseItem(0, Make("BOW"), strref, 0), 0);
+  EXPECT_EQ(game->CanPartyMemberUseItem(0, Make("SWORD"), strref, 0), 1);
 }
 
 TEST_F(ItemChecks, TheRulesSeamPlacesThroughTheGamesChecks) {

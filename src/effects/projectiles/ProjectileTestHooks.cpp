@@ -12,11 +12,13 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
+#include "effects/CContingency.h"
 #include "effects/CEffectRef.h"
 #include "effects/projectiles/Projectiles.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/NetMessageAddEffect.h"
 
 namespace {
 
@@ -114,6 +116,70 @@ int WalkNamed(lua_State* L) {
   return 1;
 }
 
+// A protection for the creature of that script name: an effect of the
+// opcode with both parameters for the seconds given, handed over as a
+// spell's effect would be.
+int ProtectNamed(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  const auto opcode = static_cast<uint16_t>(luaL_checkinteger(L, 2));
+  const auto p1 = static_cast<uint32_t>(luaL_checkinteger(L, 3));
+  const auto p2 = static_cast<uint32_t>(luaL_checkinteger(L, 4));
+  const auto seconds = static_cast<uint32_t>(luaL_checkinteger(L, 5));
+  CGameArea* area = ShownArea();
+  CGameSprite* c = area != nullptr ? Named(*area, name) : nullptr;
+  CActiveEffect* e = c != nullptr ? vortan::NewEffect(opcode) : nullptr;
+  if (e == nullptr) {
+    vortan::LogWarn("TestHook_ProtectNamed: no %s in the shown area or no class for opcode %u", name,
+                    unsigned(opcode));
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  e->m_param1 = p1, e->m_param2 = p2;
+  e->m_timing = CActiveEffect::kTimingSeconds;
+  e->m_duration = e->m_originalDuration = seconds;
+  e->m_target = 1;
+  e->m_sourceId = c->m_id;
+  c->PostMessage(std::make_unique<CNetMessageAddEffect>(c->m_id, std::unique_ptr<CActiveEffect>(e), uint8_t(0)));
+  vortan::LogInfo("TestHook_ProtectNamed: %s (%d) gets opcode %u (%u, %u) for %u s", name, c->m_id, unsigned(opcode),
+                  unsigned(p1), unsigned(p2), unsigned(seconds));
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+// Keeps the creature of that script name armed with a contingency: while
+// its list (of the statistics under rebuild, which every rebuild empties)
+// holds no record casting the spell, one is added that casts it at the
+// creature itself when the event trigger of that id is raised at it. The
+// count of records after, or nil without such a creature.
+int ContingencyNamed(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  const auto trigger = static_cast<uint16_t>(luaL_checkinteger(L, 2));
+  const CResRef spell(luaL_checkstring(L, 3));
+  CGameArea* area = ShownArea();
+  CGameSprite* c = area != nullptr ? Named(*area, name) : nullptr;
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_ContingencyNamed: no %s in the shown area", name);
+    return 0;
+  }
+  CContingencyList& list = c->m_derivedStats.m_contingencies;
+  bool armed = false;
+  for (const auto& r : list.Records()) armed = armed || r->m_spells[0] == spell;
+  if (!armed) {
+    CContingency record;
+    record.m_condition.m_id = trigger;
+    record.m_spells[0] = spell;
+    record.m_target.SetIdentifiers(1, 0, 0, 0, 0);  // the carrier itself
+    record.m_flags = CContingency::kNoRangeTest;
+    record.m_effect.m_sourceRes = spell;
+    record.m_effect.m_sourceId = c->m_id;
+    list.AddTail(record);
+    vortan::LogInfo("TestHook_ContingencyNamed: %s (%d) casts %s on trigger 0x%04X", name, c->m_id,
+                    spell.ToString().GetString(), unsigned(trigger));
+  }
+  lua_pushinteger(L, list.GetCount());
+  return 1;
+}
+
 int LogProjectiles(lua_State* L) {
   CGameArea* area = ShownArea();
   int count = 0;
@@ -131,6 +197,23 @@ int LogProjectiles(lua_State* L) {
                         view.left + pr->m_pos.x - vx, view.top + pr->m_pos.y - vy, int(pr->m_effects.GetCount()));
       }
   }
+  lua_pushinteger(L, count);
+  return 1;
+}
+
+// How many projectiles of the shown area the creature of that script name
+// sent.
+int ProjectilesFrom(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  CGameArea* area = ShownArea();
+  const CGameSprite* c = area != nullptr ? Named(*area, name) : nullptr;
+  int count = 0;
+  if (c != nullptr)
+    for (CObjectIdList& list : area->m_layers)
+      for (POSITION p = list.GetHeadPosition(); p != nullptr;) {
+        auto* pr = dynamic_cast<CProjectileBase*>(vortan::ResolveObject(list.GetNext(p)));
+        count += pr != nullptr && pr->m_nSourceId == c->m_id;
+      }
   lua_pushinteger(L, count);
   return 1;
 }
@@ -184,6 +267,9 @@ void RegisterProjectileTestHooks(lua_State* L) {
   lua_register(L, "TestHook_FireProjectile", FireProjectile);
   lua_register(L, "TestHook_LogProjectiles", LogProjectiles);
   lua_register(L, "TestHook_WalkNamed", WalkNamed);
+  lua_register(L, "TestHook_ProtectNamed", ProtectNamed);
+  lua_register(L, "TestHook_ProjectilesFrom", ProjectilesFrom);
+  lua_register(L, "TestHook_ContingencyNamed", ContingencyNamed);
   lua_register(L, "TestHook_CanSaveGame", CanSaveGame);
   lua_register(L, "TestHook_HoldWorldTime", HoldWorldTime);
   lua_register(L, "TestHook_FileExists", FileExists);

@@ -95,14 +95,15 @@ void LevelDetails(lua_State* L, CGameSprite& c, bool priest) {
 void StoredSpells(lua_State* L, const CContingencyList& list, bool contingency) {
   lua_newtable(L);
   int i = 0;
-  for (const CContingencyRecord& r : list.Records()) {
-    if ((r.m_flags & 1) == 0) continue;
+  for (const auto& record : list.Records()) {
+    const CContingency& r = *record;
+    if ((r.m_flags & CContingency::kSingleUse) == 0) continue;
     lua_newtable(L);
     if (contingency) {
-      SetNumber(L, "condition", r.m_condition);
-      SetNumber(L, "target", r.m_target);
+      SetNumber(L, "condition", uint32_t(r.m_conditionText));
+      SetNumber(L, "target", uint32_t(r.m_targetText));
     }
-    SetText(L, "resref", r.m_resRef.ToString().GetString());
+    SetText(L, "resref", r.m_effect.m_sourceRes.ToString().GetString());
     lua_pushboolean(L, contingency ? 1 : 0);
     lua_setfield(L, -2, "dispellable");
     lua_newtable(L);

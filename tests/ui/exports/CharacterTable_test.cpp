@@ -729,17 +729,17 @@ TEST_F(SpellTest, MemorisedCopiesAndLevelFigures) {
 TEST_F(SpellTest, ContingenciesAndSequencers) {
   AttachSpellFixture("SPWI301", R"({"name": 903, "desc": 953, "icon": "SPWI301C", "level": 3, "type": 1})");
   SheetCreature* c = Make(1);
-  CContingencyRecord contingency;
+  CContingency contingency;
   contingency.m_flags = 1;
-  contingency.m_condition = 0xFFFFFFFF;
-  contingency.m_target = 2;
-  contingency.m_resRef = "SPWI617";
+  contingency.m_conditionText = -1;
+  contingency.m_targetText = 2;
+  contingency.m_effect.m_sourceRes = "SPWI617";
   contingency.m_spells[2] = "SPWI301";
-  CContingencyRecord inactive = contingency;
+  CContingency inactive = contingency;
   inactive.m_flags = 2;
-  CContingencyRecord sequencer;
+  CContingency sequencer;
   sequencer.m_flags = 1;
-  sequencer.m_resRef = "SPWI420";
+  sequencer.m_effect.m_sourceRes = "SPWI420";
   sequencer.m_spells[0] = "SPWI301";
   sequencer.m_spells[1] = "SPWI301";
   c->GetLiveStats().m_contingencies.AddTail(inactive);
