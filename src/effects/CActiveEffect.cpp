@@ -4,6 +4,7 @@
 #include <array>
 
 #include "effects/EffectClasses_local.h"
+#include "effects/StatModifier_local.h"
 #include "area/GameArea.h"
 #include "area/objects/AreaObject.h"
 #include "framework/resources/CResource.h"
@@ -61,6 +62,8 @@ EffectDice DiceOf(uint16_t cls) {
 // The written bodies by class; every other class is the stand-in until its
 // body lands here.
 Maker BodyOf(uint16_t cls) {
+  if (cls == 218 || cls == 314) return &Make<CEffectSkins>;
+  if (vortan::detail::FindStatModifierRow(cls) != nullptr) return &Make<CEffectStatModifier>;
   switch (cls) {
     case 0: case 1: case 6: case 10: case 15: case 19: case 21: case 22: case 23:
     case 27: case 28: case 29: case 30: case 31: case 33: case 34: case 35:
@@ -69,7 +72,6 @@ Maker BodyOf(uint16_t cls) {
     case 13: return &Make<CEffect13>;
     case 17: return &Make<CEffect17>;
     case 18: return &Make<CEffect18>;
-    case 233: return &Make<CEffect233>;
     default: return &Make<CEffectStandIn>;
   }
 }

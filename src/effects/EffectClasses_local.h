@@ -62,15 +62,6 @@ class CEffect18 : public CActiveEffect {
   uint32_t m_bHealOnce = 1;
 };
 
-// Opcode 233, a proficiency: the statistic its second parameter names
-// (89..134) holds its first parameter, both 3-bit fields at once. Carried
-// permanently (timing mode 9) in the creature's timed list.
-class CEffect233 : public CActiveEffect {
- public:
-  VORTAN_EFFECT_CONSTRUCTOR(CEffect233)
-  uint32_t ApplyEffect(CGameSprite& creature) override;
-};
-
 // Opcode 17, hit points: once, its first parameter (with second parameter 2
 // that percentage of the maximum) is added to the current hit points, at
 // most to the maximum, and not for the dead.
@@ -88,4 +79,17 @@ class CEffectStatModifier : public CActiveEffect {
  public:
   VORTAN_EFFECT_CONSTRUCTOR(CEffectStatModifier)
   uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
+// The skins that take blows (opcodes 218 and 314): a statistic-modifier row
+// whose end is heard and redraws the creature's colours.
+class CEffectSkins : public CEffectStatModifier {
+ public:
+  CEffectSkins(const ItemEffectRecord& record, const EffectSourcePoint& source, int32_t sourceId,
+               const EffectTargetPoint& target, bool dice)
+      : CEffectStatModifier(record, source, sourceId, target, dice) {}
+  CActiveEffect* Copy() const override { return CopyAs<CEffectSkins>(); }
+  // Opcode 218 reads dice while its second parameter is non-zero.
+  uint32_t UsesDice() const override { return m_opcode == 218 && m_param2 != 0; }
+  void OnRemove(CGameSprite& creature) override;
 };
