@@ -93,3 +93,20 @@ class CEffectSkins : public CEffectStatModifier {
   uint32_t UsesDice() const override { return m_opcode == 218 && m_param2 != 0; }
   void OnRemove(CGameSprite& creature) override;
 };
+
+// The cures (opcodes 136, 160..164): each clears what its condition set and
+// removes the effects that cause it from both lists, then ends.
+class CEffectCure : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectCure)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
+// The removals of the upper range: by school or secondary type up to a
+// power, the strongest of either, by opcode, by source, and the effects of
+// the running modal action.
+class CEffectRemoval : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectRemoval)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
