@@ -72,6 +72,8 @@ Maker BodyOf(uint16_t cls) {
     case 13: return &Make<CEffect13>;
     case 17: return &Make<CEffect17>;
     case 18: return &Make<CEffect18>;
+    case 96: return &Make<CEffect96>;
+    case 216: return &Make<CEffect216>;
     case 136: case 160: case 161: case 162: case 163: case 164: return &Make<CEffectCure>;
     case 220: case 221: case 224: case 229: case 230: case 240: case 242: case 266: case 270: case 279: case 321:
     case 337: case 363:

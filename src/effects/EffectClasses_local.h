@@ -110,3 +110,27 @@ class CEffectRemoval : public CActiveEffect {
   VORTAN_EFFECT_CONSTRUCTOR(CEffectRemoval)
   uint32_t ApplyEffect(CGameSprite& creature) override;
 };
+
+class CGameRules;
+class CCreatureStats;
+
+// Opcode 96, level change: the level by the shared modes, the experience
+// of the lowered class levels and the hit points of the lost ones.
+class CEffect96 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect96)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
+// Opcode 216, level drain: its cost fixed on arrival (hit points in extra
+// word 1, the experience kept in extra word 2), the lowered levels and all
+// that follows from them written again at every rebuild.
+class CEffect216 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect216)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& creature) override;
+
+ private:
+  void ApplyClassSkills(CGameSprite& creature, const CGameRules& rules, const CCreatureStats& drained);
+};
