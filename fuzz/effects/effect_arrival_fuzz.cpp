@@ -1,4 +1,4 @@
-// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature (in an area or not) by the add-effect message, then three rebuilds; kind bit 4 keeps the opcode to 0..35, the statistic, damage and death bodies.
+// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature (in an area or not) by the add-effect message, then three rebuilds; kind bit 4 keeps the opcode to 0..35 (the statistic, damage and death bodies), kind bit 5 to 36..367 (the higher statistic, cure, removal and level bodies).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +19,14 @@ CGameArea* g_area = nullptr;
 
 // The opcodes below 36 whose bodies change statistics, deal damage or kill.
 constexpr uint32_t kLowOpcodes = 36;
+// The opcodes from 36 up to the last one with a class.
+constexpr uint32_t kHighOpcodes = 368 - kLowOpcodes;
+
+uint32_t KeepOpcode(uint32_t opcode, uint8_t kind) {
+  if (kind & 0x10) return opcode % kLowOpcodes;
+  if (kind & 0x20) return kLowOpcodes + opcode % kHighOpcodes;
+  return opcode;
+}
 
 }  // namespace
 
@@ -63,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (image) {
         EffectFileRecord record;
         if (!record.Read(data + at, uint32_t(need))) break;
-        if (kind & 0x10) record.m_opcode %= kLowOpcodes;
+        record.m_opcode = KeepOpcode(record.m_opcode, kind);
         effect = vortan::CreateEffectFromEffectRecord(record);
       } else {
         ItemEffectRecord record;
         if (!record.Read(data + at, uint32_t(need))) break;
-        if (kind & 0x10) record.opcode = uint16_t(record.opcode % kLowOpcodes);
+        record.opcode = uint16_t(KeepOpcode(record.opcode, kind));
         effect = CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), (kind & 2) ? id : -1,
                                                  EffectTargetPoint(), -1);
       }
