@@ -832,8 +832,6 @@ class CGameSprite : public CScriptedObject {
   void TurnUndead();
   // Upkeep fields (actions/GameSpriteUpkeep.cpp).
   int32_t m_bStopRequested = 0;          // the next refresh stops every action
-  // Asked by the effects that end walking; acted upon while there is a path.
-  int32_t m_bStopWalkingRequested = 0;
   int32_t m_bHeightResetRequested = 0;   // the update brings the height back to the ground
   uint8_t m_nSavedMoveScale = 0;         // the creature's own pace through a cut-scene
   int32_t m_bWalkScaleSaved = 0;

@@ -166,9 +166,27 @@ uint32_t CEffect216::ApplyEffect(CGameSprite& c) {
     return 1;
   }
   bonus.SetStat(7, rules->GetTHAC0(c.GetAIType(), drained) - int8_t(c.m_baseStats.U8(0x52)));
+  // The spell slots the drained levels allow; a slot record of none stays.
+  const auto setSlots = [](CCreatureFileMemorizedSpellLevel& slot, int64_t now) {
+    if (slot.m_count == 0) return;
+    slot.m_countEffective = uint16_t(slot.m_countEffective + now - slot.m_count);
+    slot.m_count = uint16_t(now);
+  };
+  for (int32_t level = 1; level <= 7; ++level) {
+    int32_t wisdomBonus = 0;
+    setSlots(r.m_priestMemorization[level - 1], rules->GetMaxDivineSpells(c.GetAIType(), drained, level, wisdomBonus));
+  }
+  const uint32_t kit = (uint32_t(c.m_baseStats.U16(0x244)) << 16) | c.m_baseStats.U16(0x246);
+  for (int32_t level = 1; level <= 9; ++level)
+    setSlots(r.m_wizardMemorization[level - 1], rules->GetMaxArcaneSpells(c.GetAIType(), drained, kit, level));
   bonus.SetStat(25, rules->GetLore(c.GetAIType(), drained) - c.m_baseStats.U8(0x66));
   ApplyClassSkills(c, *rules, drained);
   c.AddStateOverlay(53);
+  if (m_firstApplication != 0) {
+    // The action bar of a selection this creature leads shows the new slots.
+    CMerGame* game = vortan::GetGame();
+    if (game != nullptr && game->GetGroupLeaderId() == c.m_id) game->UpdateActionBarForSelection();
+  }
   m_firstApplication = 0;
   m_bSpent = false;
   return 1;

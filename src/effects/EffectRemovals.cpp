@@ -157,7 +157,8 @@ uint32_t CEffectRemoval::ApplyEffect(CGameSprite& c) {
         m_bSpent = true;
         break;
       }
-      c.m_bStopWalkingRequested = 1;
+      // The walk the modal action runs with ends with it; the creature keeps
+      // no stop-walking request of its own yet, so only the path is asked.
       // Without a path the effect waits for the next pass.
       if (c.m_pPath == nullptr) break;
       m_bSpent = true;

@@ -167,6 +167,13 @@ TEST(StatModifierRanges, StrengthRiseSpillsIntoTheExceptionalStrength) {
       EXPECT_EQ(c.m_derivedStats.GetStat(37), 30);
     }
   }
+  // Above 18 there is nothing to rise: the effect goes.
+  CGameSprite strong;
+  strong.m_baseStats.SetU8(0x238, 19);
+  strong.TimedEffectList().AddTail(Make({44, 0, 3}));
+  Rebuild(strong);
+  EXPECT_EQ(strong.m_derivedStats.GetStat(36), 19);
+  EXPECT_EQ(strong.TimedEffectList().GetCount(), 0);
 }
 
 // The party's reputation as the game stores it (times 10, within 10..200).
@@ -280,6 +287,7 @@ TEST(StatModifierRanges, OpcodesFromTwoSeventeen) {
       {"233 add to 92 goes under rebuild", Nothing, {{233, 3, 0x10000 | 92}}, Bonus(92), 0},
       {"233 add to 92", Nothing, {{233, 3, 0x10000 | 92}}, Stat(92), 3},
       {"233 set outside the range", Nothing, {{233, 3, 135}}, Stat(135), 0, 1},
+      {"233 add to the last of the range", Nothing, {{233, 3, 0x10000 | 134}}, Bonus(134), 3, 1},
       {"332 adds to an entry", Nothing, {{332, 25, 10}},
        [](CGameSprite& c) { return int64_t(c.m_derivedStats.m_damageBonusPercents[10]); }, 25},
       {"346 adds to a school", Nothing, {{346, 3, 0, 0, 11}},
