@@ -1,4 +1,4 @@
-// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature (in an area or not) by the add-effect message, then three rebuilds; kind bit 4 keeps the opcode to 0..35, the statistic, damage and death bodies, bit 5 to the protections and the sub-effect makers, bit 6 lets 0..5000 ticks pass after the entry, bit 7 gives the creature a contingency and raises a trigger.
+// Fuzzes arrival: each input is a run of entries (a kind byte, seven dice bytes, then a 48-byte record or a 264-byte image) made into effects by the factory, handed to a creature (in an area or not) by the add-effect message, then three rebuilds; kind bit 4 alone keeps the opcode to 0..35 (the statistic, damage and death bodies), bit 5 alone to 36..367 (the higher statistic, cure, removal and level bodies), both bits to the protections and the sub-effect makers; bit 6 lets 0..5000 ticks pass after the entry, bit 7 gives the creature a contingency and raises a trigger.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +44,19 @@ void AddContingency(CGameSprite& creature, const uint8_t* dice) {
   creature.m_derivedStats.m_contingencies256.FireByResourceAtObject(creature, record.m_effect.m_sourceRes, &creature);
 }
 
+// The opcodes from 36 up to the last one with a class.
+constexpr uint32_t kHighOpcodes = 368 - kLowOpcodes;
+
+// Kind bits 4 and 5 pick the opcode range (see the banner).
+uint32_t KeepOpcode(uint32_t opcode, uint8_t kind) {
+  switch (kind & 0x30) {
+    case 0x10: return opcode % kLowOpcodes;
+    case 0x20: return kLowOpcodes + opcode % kHighOpcodes;
+    case 0x30: return kGuardOpcodes[opcode % kGuardCount];
+    default: return opcode;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -87,14 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (image) {
         EffectFileRecord record;
         if (!record.Read(data + at, uint32_t(need))) break;
-        if (kind & 0x10) record.m_opcode %= kLowOpcodes;
-        else if (kind & 0x20) record.m_opcode = kGuardOpcodes[record.m_opcode % kGuardCount];
+        record.m_opcode = KeepOpcode(record.m_opcode, kind);
         effect = vortan::CreateEffectFromEffectRecord(record);
       } else {
         ItemEffectRecord record;
         if (!record.Read(data + at, uint32_t(need))) break;
-        if (kind & 0x10) record.opcode = uint16_t(record.opcode % kLowOpcodes);
-        else if (kind & 0x20) record.opcode = kGuardOpcodes[record.opcode % kGuardCount];
+        record.opcode = uint16_t(KeepOpcode(record.opcode, kind));
         effect = CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), (kind & 2) ? id : -1,
                                                  EffectTargetPoint(), -1);
       }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "effects/EffectClasses_local.h"
+#include "effects/StatModifier_local.h"
 #include "area/GameArea.h"
 #include "area/objects/AreaObject.h"
 #include "framework/resources/CResource.h"
@@ -61,6 +62,8 @@ EffectDice DiceOf(uint16_t cls) {
 // The written bodies by class; every other class is the stand-in until its
 // body lands here.
 Maker BodyOf(uint16_t cls) {
+  if (cls == 218 || cls == 314) return &Make<CEffectSkins>;
+  if (vortan::detail::FindStatModifierRow(cls) != nullptr) return &Make<CEffectStatModifier>;
   switch (cls) {
     case 0: case 1: case 6: case 10: case 15: case 19: case 21: case 22: case 23:
     case 27: case 28: case 29: case 30: case 31: case 33: case 34: case 35:
@@ -70,7 +73,6 @@ Maker BodyOf(uint16_t cls) {
     case 17: return &Make<CEffect17>;
     case 18: return &Make<CEffect18>;
     case 20: return &Make<CEffect20>;
-    case 233: return &Make<CEffect233>;
     case 169: return &Make<CEffect169>;
     case 180: return &Make<CEffect180>;
     case 181: return &Make<CEffect181>;
@@ -80,11 +82,16 @@ Maker BodyOf(uint16_t cls) {
     case 200: case 201: return &Make<CEffectLevelPool>;
     case 50: case 61: return &Make<CEffectColorPulse>;
     case 25: return &Make<CEffect25>;
-    case 66: return &Make<CEffect66>;
     case 78: return &Make<CEffect78>;
     case 98: return &Make<CEffect98>;
     case 235: return &Make<CEffect235>;
     case 272: return &Make<CEffect272>;
+    case 96: return &Make<CEffect96>;
+    case 216: return &Make<CEffect216>;
+    case 136: case 160: case 161: case 162: case 163: case 164: return &Make<CEffectCure>;
+    case 220: case 221: case 224: case 229: case 230: case 240: case 242: case 266: case 270: case 279: case 321:
+    case 337: case 363:
+      return &Make<CEffectRemoval>;
     default: return &Make<CEffectStandIn>;
   }
 }

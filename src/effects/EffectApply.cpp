@@ -19,8 +19,3 @@ uint32_t CEffect17::ApplyEffect(CGameSprite& creature) {
   creature.m_baseStats.SetU16(F::kHitPoints, uint16_t(std::min(maximum, current + amount)));
   return 1;
 }
-
-uint32_t CEffect233::ApplyEffect(CGameSprite& creature) {
-  if (m_param2 >= 89 && m_param2 <= 134) creature.m_derivedStats.SetStat(int32_t(m_param2), int32_t(m_param1 & 0x3F));
-  return 1;
-}

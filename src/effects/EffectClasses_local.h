@@ -73,15 +73,6 @@ class CEffect20 : public CActiveEffect {
   uint32_t OnAddSpecific(CGameSprite& target) override;
 };
 
-// Opcode 233, a proficiency: the statistic its second parameter names
-// (89..134) holds its first parameter, both 3-bit fields at once. Carried
-// permanently (timing mode 9) in the creature's timed list.
-class CEffect233 : public CActiveEffect {
- public:
-  VORTAN_EFFECT_CONSTRUCTOR(CEffect233)
-  uint32_t ApplyEffect(CGameSprite& creature) override;
-};
-
 // Opcode 17, hit points: once, its first parameter (with second parameter 2
 // that percentage of the maximum) is added to the current hit points, at
 // most to the maximum, and not for the dead.
@@ -164,14 +155,6 @@ class CEffect25 : public CActiveEffect {
   uint32_t OnAddSpecific(CGameSprite& target) override;
 };
 
-// Translucency (opcode 66): mode 0 sets it, any other mode starts a fade in
-// the visual list and ends.
-class CEffect66 : public CActiveEffect {
- public:
-  VORTAN_EFFECT_CONSTRUCTOR(CEffect66)
-  uint32_t ApplyEffect(CGameSprite& creature) override;
-};
-
 // Periodic harm (opcode 78: damage every second or a recurring spell, or a
 // lasting weakness) and periodic healing (opcode 98); on arrival each cuts
 // its duration to what its total needs.
@@ -211,3 +194,57 @@ namespace vortan::detail {
 // rebuild).
 void CancelSubEffects(CGameSprite& creature, uint16_t kind);
 }  // namespace vortan::detail
+
+// The skins that take blows (opcodes 218 and 314): a statistic-modifier row
+// whose end is heard and redraws the creature's colours.
+class CEffectSkins : public CEffectStatModifier {
+ public:
+  CEffectSkins(const ItemEffectRecord& record, const EffectSourcePoint& source, int32_t sourceId,
+               const EffectTargetPoint& target, bool dice)
+      : CEffectStatModifier(record, source, sourceId, target, dice) {}
+  CActiveEffect* Copy() const override { return CopyAs<CEffectSkins>(); }
+  // Opcode 218 reads dice while its second parameter is non-zero.
+  uint32_t UsesDice() const override { return m_opcode == 218 && m_param2 != 0; }
+  void OnRemove(CGameSprite& creature) override;
+};
+
+// The cures (opcodes 136, 160..164): each clears what its condition set and
+// removes the effects that cause it from both lists, then ends.
+class CEffectCure : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectCure)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
+// The removals of the upper range: by school or secondary type up to a
+// power, the strongest of either, by opcode, by source, and the effects of
+// the running modal action.
+class CEffectRemoval : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectRemoval)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
+class CGameRules;
+class CCreatureStats;
+
+// Opcode 96, level change: the level by the shared modes, the experience
+// of the lowered class levels and the hit points of the lost ones.
+class CEffect96 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect96)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+
+// Opcode 216, level drain: its cost fixed on arrival (hit points in extra
+// word 1, the experience kept in extra word 2), the lowered levels and all
+// that follows from them written again at every rebuild.
+class CEffect216 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect216)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& creature) override;
+
+ private:
+  void ApplyClassSkills(CGameSprite& creature, const CGameRules& rules, const CCreatureStats& drained);
+};

@@ -15,8 +15,7 @@ namespace {
 using F = CCreatureFileHeader;
 
 constexpr uint32_t kStatePoisoned = 0x4000, kStateSlowed = 0x10000;
-constexpr int32_t kStatTranslucency = 60, kStatMagicResistance = 18;
-constexpr size_t kFileTranslucency = 0x7E;
+constexpr int32_t kStatMagicResistance = 18;
 constexpr int32_t kFlagHarmCasts = 46, kFlagHarmed = 250;
 
 uint32_t Now() { return vortan::GetWorldTimer().m_gameTime; }
@@ -118,25 +117,6 @@ uint32_t CEffect25::OnAddSpecific(CGameSprite& target) {
     case 3: SetRemaining(*this, LastingTiming(m_timing) ? INT32_MAX : r); break;
     default: break;
   }
-  return 1;
-}
-
-uint32_t CEffect66::ApplyEffect(CGameSprite& creature) {
-  if (m_param2 == 0) {
-    const uint8_t level = uint8_t(m_param1);
-    creature.m_derivedStats.SetStat(kStatTranslucency, level);
-    if (m_timing == kTimingPermanent) {
-      creature.m_baseStats.SetU8(kFileTranslucency, level);
-      m_bSpent = true;
-    }
-    return 1;
-  }
-  auto fade = std::make_unique<CSubEffectFade>();
-  fade->m_level = creature.m_baseStats.U8(kFileTranslucency);
-  fade->m_direction = uint16_t(m_param2);
-  fade->m_step = P16(*this);
-  creature.m_timedVisualEffects.push_back(std::move(fade));
-  m_bSpent = true;
   return 1;
 }
 

@@ -10,11 +10,32 @@ namespace vortan::detail {
 
 // How a member reads its first parameter: all 32 bits, the low 16 signed,
 // the low byte signed or unsigned.
-enum class ParamRead : uint8_t { kP32, kP16, kP8s, kP8u };
+// kM stores the second parameter and kOne the value 1 (the plain setters).
+enum class ParamRead : uint8_t { kP32, kP16, kP8s, kP8u, kM, kOne };
 
 // The members whose rules differ from the common one; kCommon follows the
 // row alone.
-enum class StatRule : uint8_t { kCommon, kArmorClass, kAttacks, kRandomRise, kMorale, kSnapshotResist, kSaveOnce };
+// kStore writes its value into the statistic under rebuild whatever the
+// modes (kStoreAdd adds it there); kOwn members have a body by opcode.
+enum class StatRule : uint8_t {
+  kCommon,
+  kArmorClass,
+  kAttacks,
+  kRandomRise,
+  kMorale,
+  kSnapshotResist,
+  kSaveOnce,
+  kStore,
+  kStoreAdd,
+  kOwn
+};
+
+// Where a derived add goes, what a percentage is taken of, and what the
+// member does with the done flag (kZero: cleared whenever it writes;
+// kZeroAdd: only by an add; kZeroAlways: even for an unknown mode).
+enum class AddTo : uint8_t { kBonus, kRebuild };
+enum class PctOf : uint8_t { kBase, kSnapshot, kRebuild };
+enum class DoneRule : uint8_t { kZero, kUntouched, kZeroAdd, kZeroAlways };
 
 // One statistic-modifier opcode. Modes is a bit per accepted value of the
 // second parameter. A base width of 0 means the member never writes base
@@ -34,6 +55,25 @@ struct StatModifierRow {
   bool lowFrom202;
   ParamRead permRead, setRead;
   StatRule rule;
+  // The derived paths of the members that differ from the common one.
+  ParamRead addRead = ParamRead::kP16;
+  ParamRead pctRead = ParamRead::kP16;
+  AddTo addTo = AddTo::kBonus;
+  PctOf pctOf = PctOf::kBase;
+  DoneRule done = DoneRule::kZero;
+  // Non-zero: a derived add under timing mode 9 adds all of P to this
+  // bonus statistic instead.
+  int16_t timing9Stat = 0;
+  // The bonus record's statistic is held at most 100 after an add.
+  bool bonusCap100 = false;
+  // Never writes the base, whatever the timing mode.
+  bool neverBase = false;
+  // A permanent add keeps to 0..25 rather than the row's bounds.
+  bool permAdd0to25 = false;
+  // A derived percentage below 0 becomes 0 (the rows without bounds).
+  bool pctFloor0 = false;
+  // A permanent timing mode is read as permanent after death.
+  bool timing1To9 = false;
 };
 
 // The row of an opcode; null for one that is not a statistic modifier.

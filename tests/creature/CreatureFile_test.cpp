@@ -230,16 +230,17 @@ TEST(CreatureFile, RecordEffectsBecomeImages) {
       {"opcode": 40, DUR "dice_count": 3, "dice_sides": 4, "special": 9},
       {"opcode": 350, "p1": 1},
       {"opcode": 331, DUR "dice_count": 1, "dice_sides": 6},
-      {"opcode": 218, DUR "p2": 1, "dice_count": 1, "dice_sides": 8}])";
+      {"opcode": 218, DUR FIRST "p1": 5, "p2": 1, "dice_count": 0, "dice_sides": 8}])";
   // Reading the creature refreshes it: its first list pass gives the
   // effects of timing mode 0 their absolute expiry (mode 4096, now 0 plus
-  // 5 seconds).
-  auto with = [](std::string text, const std::string& timing) {
+  // 5 seconds). The skins' first pass rolls their dice (none here) once.
+  auto with = [](std::string text, const std::string& timing, const std::string& first) {
     for (size_t at = text.find("DUR"); at != std::string::npos; at = text.find("DUR")) text.replace(at, 3, timing);
+    for (size_t at = text.find("FIRST"); at != std::string::npos; at = text.find("FIRST")) text.replace(at, 5, first);
     return text;
   };
-  const std::string converted = with(records, "\"timing\": 4096, \"duration\": 75,");
-  Bytes stored = GenerateCre("{\"effect48\": true, " + with(records, "\"duration\": 5,") + "}");
+  const std::string converted = with(records, "\"timing\": 4096, \"duration\": 75,", "\"first_application\": 0,");
+  Bytes stored = GenerateCre("{\"effect48\": true, " + with(records, "\"duration\": 5,", "") + "}");
   Bytes images = GenerateCre("{" + converted + "}");
   ASSERT_FALSE(stored.empty());
   ASSERT_FALSE(images.empty());
