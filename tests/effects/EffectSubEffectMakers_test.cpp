@@ -328,7 +328,9 @@ TEST(EffectSubEffectMakers, DeathFlashesAndTheEndOfPeriodicHarm) {
     for (const auto& entry : m.creature->m_timedVisualEffects) {
       if (dynamic_cast<const CSubEffectDeathBurn*>(entry.get())) ++burns;
       if (dynamic_cast<const CSubEffectDeathShock*>(entry.get())) ++shocks;
-      if (entry->m_kind == CTimedSubEffect::kPeriodicHarm) EXPECT_TRUE(entry->m_finished) << c.kind;
+      if (entry->m_kind == CTimedSubEffect::kPeriodicHarm) {
+        EXPECT_TRUE(entry->m_finished) << c.kind;
+      }
     }
     EXPECT_EQ(burns, c.burn ? 1 : 0) << c.kind;
     EXPECT_EQ(shocks, c.shock ? 1 : 0) << c.kind;
