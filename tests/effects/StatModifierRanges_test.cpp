@@ -375,6 +375,19 @@ TEST(StatModifierRanges, Skins) {
     Rebuild(c);
     EXPECT_EQ(c.m_derivedStats.GetStat(88), skins);
   }
+  {
+    // As a loaded game holds it: rolled before it was saved, flag clear.
+    CGameSprite loaded;
+    CActiveEffect* e = Make({218, 3, 3});
+    e->m_diceCount = 2;
+    e->m_diceSides = 6;
+    e->m_firstApplication = 0;
+    loaded.TimedEffectList().AddTail(e);
+    Rebuild(loaded);
+    EXPECT_EQ(loaded.m_derivedStats.GetStat(88), 3);
+    EXPECT_EQ(e->m_param1, 3u);
+    EXPECT_EQ(e->m_firstApplication, 0u);
+  }
   CGameSprite dead;
   dead.m_baseStats.SetU32(F::kState, 0x800);
   dead.TimedEffectList().AddTail(Make({218, 5, 0}));
