@@ -86,8 +86,11 @@ TEST(EffectProtections, EachProtectionCatchesWhatItNames) {
     if (r.overlay != 0) {
       EXPECT_TRUE(w.target->HasStateOverlay(r.overlay)) << what;
     }
-    for (int overlay : {65, 67})
-      if (overlay != r.overlay) EXPECT_FALSE(w.target->HasStateOverlay(overlay)) << what << " " << overlay;
+    for (int overlay : {65, 67}) {
+      if (overlay != r.overlay) {
+        EXPECT_FALSE(w.target->HasStateOverlay(overlay)) << what << " " << overlay;
+      }
+    }
     std::unique_ptr<CActiveEffect> e = w.Arriving(r.arriving);
     e->m_param2 = 11;
     EXPECT_FALSE(e->TakesHold(*w.target)) << what;
