@@ -8,6 +8,7 @@
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
+#include "effects/StatModifierFixture.h"
 #include "framework/core/Random.h"
 
 namespace vortan::testing {
@@ -15,33 +16,9 @@ namespace {
 
 using F = CCreatureFileHeader;
 
-struct Fx {
-  uint16_t opcode;
-  int32_t param1;
-  uint32_t param2;
-  uint32_t timing = 0;
-  uint32_t special = 0;
-  bool equipped = false;
-};
-
-CActiveEffect* Make(const Fx& f) {
-  CActiveEffect* e = NewEffect(f.opcode);
-  e->m_param1 = uint32_t(f.param1);
-  e->m_param2 = f.param2;
-  e->m_timing = f.equipped ? CActiveEffect::kTimingWhileEquipped : f.timing;
-  e->m_special = f.special;
-  e->m_duration = 1000;  // long enough for every rebuild of a test
-  return e;
-}
-
-// The rebuild as the state refresh runs it: the last result is the live
-// snapshot while the passes run.
-void Rebuild(CGameSprite& c) {
-  c.m_tempStats = c.m_derivedStats;
-  c.m_bStatsLive = 0;
-  c.RebuildDerivedStats();
-  c.m_bStatsLive = 1;
-}
+using statmod::Fx;
+using statmod::Make;
+using statmod::Rebuild;
 
 struct Case {
   const char* name;
