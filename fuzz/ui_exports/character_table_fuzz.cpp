@@ -130,9 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int k = in.U8() % 4; k > 0; --k) c.m_stateOverlays.push_back({int32_t(in.U16()), Name(in, "STATES"), 0});
   for (int k = in.U8() % 4; k > 0; --k) {
-    CContingencyRecord r;
+    CContingency r;
     r.m_flags = in.U8();
-    r.m_condition = in.U32();
+    r.m_conditionText = int32_t(in.U32());
+    r.m_targetText = int32_t(in.U16());
+    r.m_effect.m_sourceRes = Name(in, "FZSPELL");
     for (CResRef& s : r.m_spells)
       if (in.U8() & 1) s = Name(in, "FZSPELL");
     (in.U8() & 1 ? c.GetLiveStats().m_contingencies : c.GetLiveStats().m_contingencies256).AddTail(r);
