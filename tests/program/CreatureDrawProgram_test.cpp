@@ -23,19 +23,6 @@ constexpr uint32_t kDebris = (170u ^ 0x55u) << 16 | (255u - 170u) << 8 | 170u;
 // A selected creature's circle without "Color Circles" (0xRRGGBB).
 constexpr uint32_t kSelectedGreen = 0x00FA00;
 
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
-  return true;
-}
-
-int CountNear(const ScreenPicture& p, uint32_t colour, int left, int top, int right, int bottom, int tolerance) {
-  int n = 0;
-  for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
-    for (int x = std::max(0, left); x < std::min(p.width, right); ++x) n += Near(p.At(x, y), colour, tolerance);
-  return n;
-}
-
 const char kScript[] = R"(
 n = 0
 function tick_cucumber()

@@ -25,13 +25,6 @@ constexpr uint32_t kButton = 0x285AA0;     // STARTBTN frame 0
 constexpr uint32_t kIcon = 0xC83C28;       // STARTICO
 constexpr uint32_t kDigitSeven = 0xEEDD77;  // NUMBER frame 7: index 17
 
-int Channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance) return false;
-  return true;
-}
-
 class MenuPictureTest : public ::testing::TestWithParam<BackendCase> {
  protected:
   void Start(bool menus) {

@@ -19,6 +19,21 @@
 
 namespace vortan::testing {
 
+// Whether two 0xRRGGBB colours are within the tolerance in every channel.
+inline bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// The pixels of the rectangle (clipped to the picture) near the colour.
+inline int CountNear(const ScreenPicture& p, uint32_t colour, int left, int top, int right, int bottom, int tolerance) {
+  int n = 0;
+  for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
+    for (int x = std::max(0, left); x < std::min(p.width, right); ++x) n += Near(p.At(x, y), colour, tolerance);
+  return n;
+}
+
 // The demo mosaic's gradient: palette index (x + y) * 255 / 1791 of a
 // palette whose entry i is (20 + i / 4, 30 + i / 3, 60 + i / 2).
 inline uint32_t MosaicColour(int x, int y) {

@@ -21,19 +21,6 @@ namespace {
 // cell of palette index 200, entry i = (blue 4 i, green 255 - i, red i).
 constexpr uint32_t kMissile = 200u << 16 | 55u << 8 | ((4u * 200u) & 0xFFu);
 
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
-  return true;
-}
-
-int CountNear(const ScreenPicture& p, uint32_t colour, int left, int top, int right, int bottom, int tolerance) {
-  int n = 0;
-  for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
-    for (int x = std::max(0, left); x < std::min(p.width, right); ++x) n += Near(p.At(x, y), colour, tolerance);
-  return n;
-}
-
 class ProjectileProgram : public ::testing::TestWithParam<BackendCase> {};
 
 TEST_P(ProjectileProgram, TheMissileFliesBlocksSavingAndLeavesItsEffectOnTheTarget) {

@@ -24,19 +24,6 @@ namespace {
 constexpr uint32_t Entry(uint32_t i) { return i << 16 | (255u - i) << 8 | ((4u * i) & 0xFFu); }
 constexpr uint32_t kMissile = Entry(200), kTurning = Entry(150);
 
-bool Near(uint32_t a, uint32_t b, int tolerance) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
-  return true;
-}
-
-int CountNear(const ScreenPicture& p, uint32_t colour, int left, int top, int right, int bottom, int tolerance) {
-  int n = 0;
-  for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
-    for (int x = std::max(0, left); x < std::min(p.width, right); ++x) n += Near(p.At(x, y), colour, tolerance);
-  return n;
-}
-
 // Pixels of the rectangle whose every channel is 200 or more.
 int CountLight(const ScreenPicture& p, int left, int top, int right, int bottom) {
   int n = 0;
