@@ -24,7 +24,7 @@ struct FeedbackTalk {
   static constexpr uint32_t kGained = 145;        // "Gained <SPECIALABILITYNAME>"
   static constexpr uint32_t kGoblin = 146;        // "Goblin"
   static const std::string& File() {
-    static TempDir* dir = new TempDir;
+    static TempDir* dir = &LastingTempDir();
     static const std::string file = [] {
       const std::string f = *dir / "feedback.tlk";
       std::vector<std::string> args{"tlk", f, "--entry", "1::"};

@@ -15,13 +15,13 @@
 namespace vortan::testing {
 
 // The folder the fixture generator wrote for `command`, made once per test
-// binary (generating is slow next to the tests that read it). The folders
-// outlive the tests on purpose: nothing may judge a test after main returns.
+// binary (generating is slow next to the tests that read it); the folders
+// go when the process exits.
 inline const TempDir& GeneratedFixtureDir(const std::string& command) {
-  static auto* dirs = new std::map<std::string, std::unique_ptr<TempDir>>;
+  static auto* dirs = new std::map<std::string, TempDir*>;
   auto& dir = (*dirs)[command];
   if (!dir) {
-    dir = std::make_unique<TempDir>();
+    dir = &LastingTempDir();
     RunFixtureGen({command, dir->str()});
   }
   return *dir;

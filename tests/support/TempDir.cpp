@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 namespace vortan::testing {
 
@@ -31,6 +32,43 @@ TempDir::~TempDir() {
   }
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+namespace {
+
+std::vector<TempDir*>& LastingDirs() {
+  static auto* dirs = new std::vector<TempDir*>;
+  return *dirs;
+}
+
+pid_t g_lastingOwner = 0;
+
+// Runs before the test framework's own teardown (registered after it was
+// made), so the verdict of the whole binary is still there to read.
+void RemoveLastingDirs() {
+  // A child that leaves through exit() must not take its parent's folders.
+  if (getpid() != g_lastingOwner) return;
+  const bool failed = ::testing::UnitTest::GetInstance()->Failed();
+  for (TempDir* dir : LastingDirs()) {
+    if (failed) {
+      std::fprintf(stderr, "kept temporary folder of a failed binary: %s\n", dir->str().c_str());
+      continue;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir->path(), ec);
+  }
+}
+
+}  // namespace
+
+TempDir& LastingTempDir() {
+  if (g_lastingOwner == 0) {
+    g_lastingOwner = getpid();
+    std::atexit(RemoveLastingDirs);
+  }
+  auto* dir = new TempDir;
+  LastingDirs().push_back(dir);
+  return *dir;
 }
 
 bool WriteFile(const std::filesystem::path& path, const Bytes& data) {

@@ -29,6 +29,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A folder shared by the tests of one binary (a generated fixture made once):
+// it lives until the process exits and is removed then, unless a test of the
+// binary failed (its path is printed for inspection).
+TempDir& LastingTempDir();
+
 // Writes (creating parent folders) and reads whole files; ReadFile gives
 // nullopt when the file cannot be read.
 bool WriteFile(const std::filesystem::path& path, const Bytes& data);

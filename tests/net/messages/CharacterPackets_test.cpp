@@ -30,7 +30,7 @@ uint16_t U16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8
 // The generator's character packets without a character.
 Bytes File(const std::string& name) {
   static TempDir* dir = [] {
-    auto* d = new TempDir;
+    auto* d = &LastingTempDir();
     EXPECT_EQ(RunFixtureGen({"character-packets", d->str()}), 0);
     return d;
   }();

@@ -13,7 +13,7 @@ namespace {
 // entry i = (blue 3i, green 5i, red 255 - i); at 24 bits (blue 40x, green 60y, red 200).
 const TempDir& Pictures() {
   static TempDir* dir = [] {
-    auto* d = new TempDir;
+    auto* d = &LastingTempDir();
     RunFixtureGen({"pictures", d->str()});
     return d;
   }();

@@ -70,7 +70,7 @@ class PrivateDisplay {
     });
     ok_ = true;
   }
-  TempDir dir_;
+  TempDir& dir_ = LastingTempDir();
   pid_t pid_ = -1;
   bool ok_ = false;
 };

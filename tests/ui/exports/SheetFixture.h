@@ -23,7 +23,7 @@ namespace vortan::testing {
 // "#F<hex>" (five hex digits), the token texts adding their tokens.
 struct SheetTalk {
   static const std::string& File() {
-    static TempDir* dir = new TempDir;
+    static TempDir* dir = &LastingTempDir();
     static const std::string file = [] {
       const std::string f = *dir / "sheet.tlk";
       EXPECT_EQ(RunFixtureGen({"sheettlk", f}), 0);
