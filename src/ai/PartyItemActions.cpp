@@ -16,6 +16,7 @@
 #include "framework/resources/TableResources.h"
 #include "game/GameServices.h"
 #include "game/ItemMoves.h"
+#include "game/StoreMessages.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/WorldScreenSeam.h"
@@ -24,6 +25,7 @@
 #include "net/NetMessageSpriteEquipment.h"
 #include "net/NetMessageTransformItem.h"
 #include "rules/records/CItemInstance.h"
+#include "rules/tables/CStoreData.h"
 
 namespace vortan::items {
 namespace {
@@ -490,7 +492,9 @@ void Discard(CItemInstance* item) {
 }
 
 // The first bag (item type 36) of the inventory that holds the name loses
-// every such item and takes the new one instead.
+// every such item and takes the new one instead. The new item goes in as
+// a replacement, not a sale: no price is paid and the bag's type and room
+// rules do not turn it away (the old items are gone already).
 bool ReplaceInBag(CGameSprite& creature, const CResRef& name, std::unique_ptr<CItemInstance>& item) {
   CMerGame* game = GetGame();
   if (game == nullptr) return false;
@@ -500,10 +504,16 @@ bool ReplaceInBag(CGameSprite& creature, const CResRef& name, std::unique_ptr<CI
   for (int s = 0; s < kSlots; ++s) {
     CItemInstance* bag = ItemOf(creature, s);
     if (bag == nullptr || bag->GetItemType() != CGameSprite::kItemTypeContainer) continue;
-    if (game->CountItemInStore(bag->GetItemName(), wanted, 0) == 0) continue;
-    while (CItemInstance* taken = game->TakeItemFromStore(bag->GetItemName(), wanted)) delete taken;
-    uint32_t reason = 0;
-    game->AddItemToBag(bag->GetItemName(), *item, reason);
+    const CResRef store = bag->GetItemName();
+    if (game->CountItemInStore(store, wanted, 0) == 0) continue;
+    game->RemoveItemsFromStore(store, wanted, 0xFFFF);
+    game->RunStoreTransaction(store, true, [&](CStoreData&, CStoreData* target, CMerGame::Messages& out) {
+      if (target != nullptr) target->InsertItem(*item);
+      ItemFileRecord record;
+      item->GetFileRecord(record);
+      out.push_back(std::make_unique<CNetMessageStoreAddItem>(store, record, 0));
+      return true;
+    });
     return true;
   }
   return false;

@@ -432,6 +432,25 @@ TEST(ReplaceItemMessage, TheNamedSlotTheBackpackOrADisplacedItem) {
   }
 }
 
+// A name held only in a bag of the inventory: the bag loses every such
+// item and takes the new one, announced like a slot replaced; a
+// replacement is no sale (no price paid, the bag's item types not asked).
+TEST(ReplaceItemMessage, ABagHoldingTheNameTakesTheNewItem) {
+  ItemMessageWorld w;
+  AttachItem("BAG", R"({"type": 36, "flags": 4})");
+  AttachBytes("BAG", 1014, GenerateRecord("sto", R"({"type": 5, "buy": 50, "types": [34], "sales": [
+      {"name": "GEM", "usage": [1, 0, 0], "count": 2}]})"));
+  TestCreature* c = w.Make(150, 150);
+  c->m_equipment[20] = Item("BAG");
+  const uint32_t gold = w.game.GetPartyGold();
+  CNetMessageReplaceItem(ItemMessageWorld::Record("RING", 1), CResRef("gem"), -1, c->m_id).Run();
+  EXPECT_EQ(w.game.GetPartyGold(), gold);
+  EXPECT_EQ(w.game.CountItemInStore(CResRef("BAG"), CResRef("GEM"), 0), 0u);
+  EXPECT_EQ(w.game.CountItemInStore(CResRef("BAG"), CResRef("RING"), 0), 1u);
+  EXPECT_EQ(ItemWorld::Names(*c, 18, 19), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(w.queue.Count('C', 55), 1);
+}
+
 // Removing empties the slot and announces the equipment, an empty slot
 // too; slots outside 0..38 are left alone.
 TEST(RemoveItemMessage, EmptiesTheSlotAndAlwaysAnnounces) {
