@@ -47,9 +47,3 @@ using CNetMessageSetTalkCount = CNetMessageSetDialogCounter;
 // An on-hit spell: the creature casts it at an object on the machine that
 // controls it, through the cast-spell message.
 using CNetMessageCastSpellOnObject = CNetMessageCastSpell;
-
-namespace vortan {
-// Installs the run of a dialog request's result (subtype 94): the
-// requesting creature's dialog-start state becomes 2 (started) or 3.
-void InstallDialogResultRun();
-}  // namespace vortan

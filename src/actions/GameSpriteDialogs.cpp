@@ -103,12 +103,6 @@ int32_t SessionPermission(CGameSprite& speaker, CGameSprite& partner, bool nonPa
 
 }  // namespace
 
-void vortan::InstallDialogResultRun() {
-  CNetMessageDialogResult::Installed() = [](const CNetMessageDialogResult& m) {
-    if (CGameSprite* c = vortan::ResolveCreature(m.m_targetId)) c->m_nDialogStartState = m.m_started != 0 ? 2 : 3;
-  };
-}
-
 uint16_t CGameSprite::StartDialogAction(CGameSprite* listener) {
   CGameSprite& s = *this;
   if (listener == nullptr || !Present(*listener)) return kFailed;

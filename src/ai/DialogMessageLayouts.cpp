@@ -1,4 +1,4 @@
-// The wire layouts of the conversation's messages (a state's replies, the chosen reply, the hand-over, the request and its result, the abort) and the runs of the request and the abort.
+// The wire layouts of the conversation's messages (a state's replies, the chosen reply, the hand-over, the request and its result, the abort) and the runs of the request, its result and the abort.
 #include "ai/DialogMessages.h"
 
 #include <memory>
@@ -132,6 +132,10 @@ void CNetMessageDialogResult::Marshal(std::vector<uint8_t>& payload) const {
 bool CNetMessageDialogResult::Unmarshal(std::span<const uint8_t> packet) {
   m_callerId = -1;
   return pl::ReadRefByte(packet, pl::TargetRule::kOptional, m_targetId, m_started);
+}
+
+void CNetMessageDialogResult::Run() {
+  if (CGameSprite* c = vortan::ResolveCreature(m_targetId)) c->m_nDialogStartState = m_started != 0 ? 2 : 3;
 }
 
 // ---- 100 abort

@@ -127,24 +127,17 @@ class CNetMessageRequestDialog : public CGameMessage<93, 1> {
 };
 
 // The answer to a dialog request, to the requesting creature: 1 when the
-// dialog started. The creature's dialog-request state lives with its
-// dialog actions, which install the receiver; without one it does nothing.
+// dialog started. The creature's dialog-start state, which its dialog
+// action waits on, becomes 2 (started) or 3.
 class CNetMessageDialogResult : public CGameMessage<94, 1> {
  public:
-  using Receiver = void (*)(const CNetMessageDialogResult& message);
   CNetMessageDialogResult() = default;
   CNetMessageDialogResult(uint8_t started, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_started(started) {}
   // RefByte: the creature ((0, -1) when unknown), the started flag.
   void Marshal(std::vector<uint8_t>& payload) const override;
   bool Unmarshal(std::span<const uint8_t> packet) override;
-  void Run() override {
-    if (Installed() != nullptr) Installed()(*this);
-  }
-  static Receiver& Installed() {
-    static Receiver receiver = nullptr;
-    return receiver;
-  }
+  void Run() override;
   uint8_t m_started = 0;
 };
 

@@ -1,6 +1,5 @@
 // The game object: construction and destruction in member order, and the operations of the object as a whole.
 #include "game/MerGame.h"
-#include "actions/ActionMessages.h"
 #include "ai/InlineGameActions.h"
 #include "ai/PartyItemActions.h"
 
@@ -89,7 +88,6 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   vortan::InstallSchedulingMessageRuns();
   vortan::InstallViewShakeRun();
   vortan::InstallDialogQueries();
-  vortan::InstallDialogResultRun();
   // The table's counters start again with every game object; the remote
   // object map is built after them (its member follows the registry's).
   CObjectRegistry::ResetStatics();
