@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "actions/ActionMessages.h"
+#include "ai/DialogMessages.h"
 #include "ai/DialogSession.h"
 #include "area/GameArea.h"
 #include "creature/CreatureMessages.h"
@@ -94,7 +95,8 @@ int32_t SessionPermission(CGameSprite& speaker, CGameSprite& partner, bool nonPa
   if (!Session()) return 1;
   if (!nonPausing) return PauseHandshake();
   if (partner.IsControlledHere()) return 1;
-  speaker.PostMessage(std::make_unique<CNetMessageRequestDialog>());
+  speaker.PostMessage(
+      std::make_unique<CNetMessageRequestDialog>(speaker.m_dialogResRef, speaker.m_id, speaker.m_id, partner.m_id));
   requestState = 1;
   return 0;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "creature/CombatMessages.h"
 #include "framework/core/CString.h"
@@ -16,6 +18,10 @@ class CNetMessageDialogReplies : public CGameMessage<21, 4> {
                            uint32_t itemSpeaker)
       : CGameMessage(caller, target), m_nState(state), m_flag(firstState), m_nFirst(itemSpeaker),
         m_nSecond(noSpeakerName) {}
+  // Target reference (gives up when unknown), u32 state, u8 flag, u32
+  // first value, u32 second value.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   uint32_t m_nState = 0;
   uint8_t m_flag = 0;    // the first state of the conversation
@@ -31,6 +37,10 @@ class CNetMessageDialogReplyChosen : public CGameMessage<35, 4> {
   CNetMessageDialogReplyChosen(const CString& name, int32_t state, int32_t reply, uint32_t colour, int32_t caller,
                                int32_t target)
       : CGameMessage(caller, target), m_name(name), m_nState(state), m_nReply(reply), m_colour(colour) {}
+  // Target reference (gives up when unknown), the speaker's name (u16
+  // length, text), u32 state, u32 reply, u32 colour.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   CString m_name;
   int32_t m_nState = 0;
@@ -45,6 +55,11 @@ class CNetMessageSetDialog : public CGameMessage<30, 4> {
   CNetMessageSetDialog() = default;
   CNetMessageSetDialog(const CString& dialog, int32_t second, int32_t caller, int32_t target, uint32_t value)
       : CGameMessage(caller, target), m_dialog(dialog), m_nSecond(second), m_nValue(value) {}
+  // Target reference (gives up when unknown), the dialog's name (u16
+  // length, text), u32 value, the second object's reference ((0, -1) when
+  // unknown; another unknown pair refuses the message).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   CString m_dialog;
   int32_t m_nSecond = 0;
@@ -91,4 +106,49 @@ class CNetMessageClearDialogRequest : public CNetMessageSetSpriteInteraction {
   }
   void Run() override;
   int32_t m_nCount = 0;
+};
+
+// A creature asks the addressed one (the target) for a dialog; it runs
+// where the addressed creature is controlled, starts the dialog there with
+// the addressed creature first and answers with the result below. The
+// carried dialog name is not used.
+class CNetMessageRequestDialog : public CGameMessage<93, 1> {
+ public:
+  CNetMessageRequestDialog() = default;
+  CNetMessageRequestDialog(const CString& dialog, int32_t requester, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_dialog(dialog), m_nRequester(requester) {}
+  // RefStringRef: the addressed creature (gives up when unknown), the
+  // dialog's name, the requesting creature ((0, -1) for none).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  CString m_dialog;
+  int32_t m_nRequester = -1;
+};
+
+// The answer to a dialog request, to the requesting creature: 1 when the
+// dialog started. The creature's dialog-start state, which its dialog
+// action waits on, becomes 2 (started) or 3.
+class CNetMessageDialogResult : public CGameMessage<94, 1> {
+ public:
+  CNetMessageDialogResult() = default;
+  CNetMessageDialogResult(uint8_t started, int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_started(started) {}
+  // RefByte: the creature ((0, -1) when unknown), the started flag.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  uint8_t m_started = 0;
+};
+
+// Received only: breaks the dialog in progress for its owner (the
+// conversation break with end flag 1, target and caller the owner).
+class CNetMessageAbortDialog : public CGameMessage<100, 1> {
+ public:
+  CNetMessageAbortDialog() = default;
+  CNetMessageAbortDialog(int32_t caller, int32_t target) : CGameMessage(caller, target) {}
+  // RefOnly: the target (gives up when unknown; required on reading).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
 };

@@ -10,17 +10,22 @@
 #include "area/GameArea.h"
 #include "area/GameContainer.h"
 #include "creature/GameSprite.h"
+#include "creature/ItemCheckSeam.h"
 #include "framework/core/C2DATable.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/TableResources.h"
 #include "game/GameServices.h"
+#include "game/ItemMoves.h"
+#include "game/StoreMessages.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/WorldScreenSeam.h"
 #include "net/AreaObjectMessages.h"
 #include "net/ItemMessages.h"
+#include "net/NetMessageSpriteEquipment.h"
 #include "net/NetMessageTransformItem.h"
 #include "rules/records/CItemInstance.h"
+#include "rules/tables/CStoreData.h"
 
 namespace vortan::items {
 namespace {
@@ -471,65 +476,160 @@ uint16_t ReplaceItem(CGameSprite& self) {
 
 namespace {
 
-// Into the backpack, merged into a stack of the same item first; a full
-// backpack drops it at the creature's feet rather than losing it.
-void RunGiveItem(const CNetMessageItemRecord<2>& m) {
-  CAreaObject* object = ResolveObject(m.m_targetId);
-  if (object == nullptr) return;
-  auto item = ItemFrom(m.m_item);
-  if (auto* container = dynamic_cast<CGameContainer*>(object)) {
-    container->AddItem(item.release(), 1, 32767, 1);
-    return;
-  }
-  auto* creature = dynamic_cast<CGameSprite*>(object);
-  if (creature == nullptr) return;
-  const uint16_t maximum = item->GetMaxStackable();
-  for (int slot = kBackpackFirst; slot <= kBackpackLast && maximum > 1; ++slot) {
-    CItemInstance* stack = ItemOf(*creature, slot);
-    if (stack == nullptr || !(stack->GetResRef() == item->GetResRef())) continue;
-    const uint32_t together = uint32_t(stack->GetUsageCount(0)) + item->GetUsageCount(0);
-    if (together > maximum) continue;
-    stack->SetUsageCount(0, int32_t(together));
-    return;
-  }
-  const int slot = FirstEmptySlot(*creature, kBackpackFirst, kBackpackLast);
-  if (slot >= 0)
-    creature->m_equipment[slot] = std::move(item);
+constexpr int kQuickFirst = 35, kQuickLast = 38;
+constexpr uint32_t kKeepFlag = 0x1, kGivesWayFlag = 0x4;
+constexpr int32_t kFeedbackInventoryFull = 48;
+constexpr uint16_t kFeedbackDropped = 8;
+
+// Items leaving a slot wait for the game's deferred deletion: a screen may
+// still show them this frame.
+void Discard(CItemInstance* item) {
+  if (item == nullptr) return;
+  if (CMerGame* game = GetGame())
+    game->AddDeferredItem(item);
   else
-    DropItemAtFeet(*creature, item);
+    delete item;
+}
+
+// The first bag (item type 36) of the inventory that holds the name loses
+// every such item and takes the new one instead. The new item goes in as
+// a replacement, not a sale: no price is paid and the bag's type and room
+// rules do not turn it away (the old items are gone already).
+bool ReplaceInBag(CGameSprite& creature, const CResRef& name, std::unique_ptr<CItemInstance>& item) {
+  CMerGame* game = GetGame();
+  if (game == nullptr) return false;
+  CString upper = name.ToString();
+  upper.MakeUpper();
+  const CResRef wanted(upper);
+  for (int s = 0; s < kSlots; ++s) {
+    CItemInstance* bag = ItemOf(creature, s);
+    if (bag == nullptr || bag->GetItemType() != CGameSprite::kItemTypeContainer) continue;
+    const CResRef store = bag->GetItemName();
+    if (game->CountItemInStore(store, wanted, 0) == 0) continue;
+    game->RemoveItemsFromStore(store, wanted, 0xFFFF);
+    game->RunStoreTransaction(store, true, [&](CStoreData&, CStoreData* target, CMerGame::Messages& out) {
+      if (target != nullptr) target->InsertItem(*item);
+      ItemFileRecord record;
+      item->GetFileRecord(record);
+      out.push_back(std::make_unique<CNetMessageStoreAddItem>(store, record, 0));
+      return true;
+    });
+    return true;
+  }
+  return false;
+}
+
+void InventoryChanged(const CGameSprite& creature) { GetItemCheckServices().InventoryChanged(creature.m_id); }
+
+// A full backpack never refuses: the new item takes the place of one that
+// gives way (flag 0x4; a kept item, 0x1, first looks for one that is not
+// kept itself), else of slot 18's, and the displaced one goes to the
+// ground. The inventory-full feedback posts the creature's full-backpack
+// sound itself, so none is added here. `giveRule` false is the replacing message's simpler rule (a kept
+// item takes the first one that is not kept, else slot 18's) without the
+// sound.
+void DisplaceIntoFullBackpack(CGameSprite& creature, std::unique_ptr<CItemInstance> item, bool giveRule) {
+  const bool kept = (item->GetItemFlags() & kKeepFlag) != 0;
+  int slot = -1;
+  for (int s = kBackpackFirst; s <= kBackpackLast && kept && slot < 0; ++s) {
+    const uint32_t flags = ItemOf(creature, s)->GetItemFlags();
+    if ((!giveRule || (flags & kGivesWayFlag) != 0) && (flags & kKeepFlag) == 0) slot = s;
+  }
+  for (int s = kBackpackFirst; s <= kBackpackLast && giveRule && slot < 0; ++s)
+    if ((ItemOf(creature, s)->GetItemFlags() & kGivesWayFlag) != 0) slot = s;
+  if (slot < 0) slot = kBackpackFirst;
+  std::unique_ptr<CItemInstance> displaced = std::move(creature.m_equipment[slot]);
+  creature.m_equipment[slot] = std::move(item);
+  creature.EquipItem(slot, false);
+  creature.BuildFeedbackText(kFeedbackInventoryFull, 0, 0, 0, -1, 0, CString());
+  const uint32_t name = displaced->GetName();
+  DropItemAtFeet(creature, displaced);
+  if (!IsPartyMember(creature)) return;
+  if (CMerGame* game = GetGame()) game->DisplayFeedback(kFeedbackDropped, int32_t(name));
+}
+
+// Into the backpack where the creature is controlled: the first slot that
+// is empty or holds a stack of the same item with room left (a sum equal
+// to the stack's maximum does not merge). A creature of the following list
+// also passes a copy to the party's leader.
+void RunGiveItem(const CNetMessageItemRecord<2>& m) {
+  auto* creature = dynamic_cast<CGameSprite*>(ResolveObject(m.m_targetId));
+  if (creature == nullptr) return;
+  CMerGame* game = GetGame();
+  if (game != nullptr && game->IsInFollowingList(creature->m_id))
+    Post(*creature, std::make_unique<CNetMessageGiveItem>(m.m_item, CResRef(), creature->m_id,
+                                                          game->GetGroupLeaderId()));
+  auto item = ItemFrom(m.m_item);
+  bool placed = false;
+  for (int slot = kBackpackFirst; slot <= kBackpackLast && !placed; ++slot) {
+    CItemInstance* stack = ItemOf(*creature, slot);
+    if (stack == nullptr) {
+      creature->m_equipment[slot] = std::move(item);
+      creature->EquipItem(slot, false);
+      placed = true;
+    } else if (stack->GetResRef() == item->GetResRef() && stack->GetMaxStackable() > 1) {
+      const uint32_t together = uint32_t(stack->GetUsageCount(0)) + item->GetUsageCount(0);
+      if (together >= stack->GetMaxStackable()) continue;
+      stack->SetUsageCount(0, int32_t(together));
+      placed = true;
+    }
+  }
+  if (placed)
+    PostCreatureEquipment(*creature);
+  else
+    DisplaceIntoFullBackpack(*creature, std::move(item), true);
+  InventoryChanged(*creature);
 }
 
 void EmptySlot(CGameSprite& creature, int slot) {
   if (!creature.m_equipment[slot]) return;
   creature.UnequipItem(slot, false);
-  creature.m_equipment[slot].reset();
-  if (slot >= 35 && slot <= 38) creature.SetQuickWeaponButton(slot - 35, CButtonData());
+  Discard(creature.m_equipment[slot].release());
+  if (slot >= kQuickFirst && slot <= kQuickLast) creature.SetQuickWeaponButton(slot - kQuickFirst, CButtonData());
 }
 
+// The named item's slot (first over 0..38) takes the new one; else the
+// first bag holding the name has every such item swapped for one new one;
+// else the item goes into the backpack as a full one allows.
 void RunGiveReplacing(const CNetMessageItemRecord<99>& m) {
   auto* creature = dynamic_cast<CGameSprite*>(ResolveObject(m.m_targetId));
   if (creature == nullptr) return;
-  int slot = -1;
-  for (int s = 0; s < kSlots && slot < 0; ++s)
-    if (s != kFist && Holds(*creature, s, m.m_named)) slot = s;
   auto item = ItemFrom(m.m_item);
-  if (slot < 0) {
-    // Nothing to replace: the item still arrives.
-    CNetMessageGiveItem give(m.m_item, CResRef(), m.m_callerId, m.m_targetId);
-    RunGiveItem(give);
-    return;
+  bool announce = true;
+  const int32_t slot = creature->FindItemSlot(m.m_named, 0, false, false);
+  if (slot >= 0) {
+    EmptySlot(*creature, slot);
+    creature->m_equipment[slot] = std::move(item);
+    creature->EquipItem(slot, false);
+  } else if (!ReplaceInBag(*creature, m.m_named, item)) {
+    const int empty = FirstEmptySlot(*creature, kBackpackFirst, kBackpackLast);
+    if (empty >= 0) {
+      creature->m_equipment[empty] = std::move(item);
+      creature->EquipItem(empty, false);
+    } else {
+      DisplaceIntoFullBackpack(*creature, std::move(item), false);
+      announce = false;
+    }
   }
-  EmptySlot(*creature, slot);
-  creature->m_equipment[slot] = std::move(item);
-  creature->EquipItem(slot, false);
+  if (announce) PostCreatureEquipment(*creature);
+  InventoryChanged(*creature);
 }
 
+// The slot empties (an empty one too is announced); the selected weapon's
+// slot has the best melee weapon chosen again.
 void RunRemoveSlot(const CNetMessageRemoveItem& m) {
-  auto* creature = dynamic_cast<CGameSprite*>(ResolveObject(m.m_creature));
+  auto* creature = dynamic_cast<CGameSprite*>(ResolveObject(m.m_targetId));
   if (creature == nullptr || m.m_slot < 0 || m.m_slot >= kSlots || m.m_slot == kFist) return;
-  const bool selected = creature->m_selectedWeapon == m.m_slot;
-  EmptySlot(*creature, m.m_slot);
-  if (selected) creature->SelectBestMeleeWeapon();
+  if (creature->m_equipment[m.m_slot]) {
+    const bool selected = creature->m_selectedWeapon == m.m_slot;
+    creature->UnequipItem(m.m_slot, false);
+    Discard(creature->m_equipment[m.m_slot].release());
+    if (selected) creature->SelectBestMeleeWeapon();
+  }
+  PostCreatureEquipment(*creature);
+  if (m.m_slot >= kQuickFirst && m.m_slot <= kQuickLast)
+    creature->SetQuickWeaponButton(m.m_slot - kQuickFirst, CButtonData());
+  InventoryChanged(*creature);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "area/objects/AreaAnimation.h"
 #include "area/spawning/AreaSpawnPoint.h"
 #include "game/MerGame.h"
+#include "game/MessagePayload.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {
@@ -39,6 +40,23 @@ void CNetMessageSetAnimationPalette::Run() {
     animation->SetPaletteBitmap(m_palette.ToString().GetString());
 }
 
+void CNetMessageExploreArea::Marshal(std::vector<uint8_t>& payload) const {
+  vortan::payload::Writer w;
+  w.ResNameText(m_area);
+  payload = w.Take();
+}
+
+bool CNetMessageExploreArea::Unmarshal(std::span<const uint8_t> packet) {
+  vortan::payload::Reader in(packet);
+  CResRef area;
+  if (!in.ResNameText(area)) return false;
+  m_area = area;
+  m_targetId = m_callerId = -1;
+  return true;
+}
+
+// Area names compare without regard to letter case (the loaded-area
+// look-up normalises both).
 void CNetMessageExploreArea::Run() {
   CMerGame* game = vortan::GetGame();
   CGameArea* area = game != nullptr ? game->GetLoadedArea(m_area) : nullptr;

@@ -67,6 +67,9 @@ class CNetMessageInterruptDialog : public CGameMessage<92, 4, CCreatureMessage> 
     m_source = source;
     m_callerId = source;
   }
+  // RefByte: the creature (gives up when unknown), the end flag.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   uint8_t m_flag = 0;
 };

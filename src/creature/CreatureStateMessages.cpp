@@ -30,6 +30,16 @@ constexpr uint32_t kIdentitySize = 7;
 
 }  // namespace
 
+// ---- 92 conversation break
+
+void CNetMessageInterruptDialog::Marshal(std::vector<uint8_t>& payload) const {
+  payload = pl::WriteRefByte(m_targetId, m_flag, false);
+}
+
+bool CNetMessageInterruptDialog::Unmarshal(std::span<const uint8_t> packet) {
+  return Received(pl::ReadRefByte(packet, TargetRule::kRequired, m_targetId, m_flag));
+}
+
 // ---- 39 reply countdown
 
 void CNetMessageSetSpriteCountdown::Marshal(std::vector<uint8_t>& payload) const {

@@ -13,6 +13,7 @@
 #include "rules/tables/ItemWorldSeam.h"
 #include "game/MerGame.h"
 #include "game/StoreMessages.h"
+#include "game/StoreScreenSeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "rules/records/CItemInstance.h"
@@ -130,6 +131,37 @@ bool CMerGame::RunStoreTransaction(const CResRef& name, bool changes, const Stor
   return true;
 }
 
+namespace {
+
+namespace pl = vortan::payload;
+
+std::vector<uint8_t> StoreNamePayload(const CResRef& store) {
+  pl::Writer w;
+  w.RawResName(store);
+  return w.Take();
+}
+
+bool ReadStoreNameOnly(std::span<const uint8_t> packet, CResRef& store) {
+  pl::Reader in(packet);
+  CResRef name;
+  if (!in.RawResName(name)) return false;
+  store = name;
+  return true;
+}
+
+}  // namespace
+
+void CNetMessageOpenStore::Marshal(std::vector<uint8_t>& payload) const { payload = StoreNamePayload(m_store); }
+bool CNetMessageOpenStore::Unmarshal(std::span<const uint8_t> packet) {
+  m_targetId = m_callerId = -1;
+  return ReadStoreNameOnly(packet, m_store);
+}
+void CNetMessageCloseStore::Marshal(std::vector<uint8_t>& payload) const { payload = StoreNamePayload(m_store); }
+bool CNetMessageCloseStore::Unmarshal(std::span<const uint8_t> packet) {
+  m_targetId = m_callerId = -1;
+  return ReadStoreNameOnly(packet, m_store);
+}
+
 void CNetMessageOpenStore::Run() {
   CMerGame* game = vortan::GetGame();
   if (game != nullptr && vortan::SessionHost(vortan::CurrentGameServices())) game->OpenStore(m_store, 0);
@@ -142,39 +174,130 @@ void CNetMessageCloseStore::Run() {
 
 // ---- stock messages on the receiving machine ----
 
+bool CNetMessageStoreStock::ReadStoreName(pl::Reader& in) {
+  CResRef name;
+  if (!in.RawResName(name)) return false;
+  m_store = name;
+  m_targetId = m_callerId = -1;
+  return true;
+}
+
 void CNetMessageStoreStock::Run() {
   const vortan::GameServices s = vortan::CurrentGameServices();
   CMerGame* game = vortan::GetGame();
-  if (!m_bReceived || game == nullptr || !vortan::SessionActive(s)) return;
+  if (!m_bReceived || game == nullptr) return;
   if (vortan::SessionHost(s)) {
-    // No open store: the change was for a store the host's table had no
-    // room for, and there is nothing to change.
-    if (CStoreData* open = game->FindOpenStore(m_store)) ApplyToOpenStore(*open);
-    return;
+    // Not open: the host has nothing to change; the screen below still
+    // follows.
+    if (CStoreData* open = game->FindOpenStore(m_store)) Apply(*open, true);
+  } else if (vortan::SessionActive(s)) {
+    // A client's copy is only a cache of the host's: marked stale, the next
+    // transaction or store screen fetches the host's current one.
+    CStoreData::DemandResource(m_store);
   }
-  // A client's copy is only a cache of the host's: marked stale, the next
-  // transaction or store screen fetches the host's current one.
-  CStoreData::DemandResource(m_store);
+  vortan::IStoreScreen& screen = vortan::StoreScreen();
+  const bool markups = GetSubtype() == CNetMessageStoreMarkups::kSubtype;
+  CStoreData* shown = screen.GetShownStore();
+  CStoreData* group = screen.GetShownGroupStore();
+  const bool onShown = shown != nullptr && SameName(shown->GetResRef(), m_store);
+  const bool onGroup = group != nullptr && SameName(group->GetResRef(), m_store) && (markups || !onShown);
+  if (onShown) Apply(*shown, false);
+  if (onGroup) Apply(*group, false);
+  if (onShown || (markups && onGroup)) {
+    screen.UpdateStoreItems();
+    screen.UpdateStoreCost();
+  }
+  if (onGroup || (markups && onShown)) {
+    screen.UpdateGroupItems();
+    screen.UpdateGroupCost();
+  }
 }
 
-void CNetMessageStoreAddItem::ApplyToOpenStore(CStoreData& store) {
+void CNetMessageStoreAddItem::Marshal(std::vector<uint8_t>& payload) const {
+  pl::Writer w;
+  w.RawResName(m_store);
+  uint8_t record[ItemFileRecord::kSize];
+  m_item.Write(record);
+  w.Bytes(record, sizeof record);
+  w.U32(m_flags);
+  payload = w.Take();
+}
+
+bool CNetMessageStoreAddItem::Unmarshal(std::span<const uint8_t> packet) {
+  pl::Reader in(packet);
+  uint8_t record[ItemFileRecord::kSize];
+  if (!ReadStoreName(in) || !in.Bytes(record, sizeof record) || !in.U32(m_flags)) return false;
+  m_item.Read(record, sizeof record);
+  m_bReceived = true;
+  return true;
+}
+
+void CNetMessageStoreTakeItem::Marshal(std::vector<uint8_t>& payload) const {
+  pl::Writer w;
+  w.RawResName(m_store);
+  w.RawResName(m_item);
+  payload = w.Take();
+}
+
+bool CNetMessageStoreTakeItem::Unmarshal(std::span<const uint8_t> packet) {
+  pl::Reader in(packet);
+  if (!ReadStoreName(in) || !in.RawResName(m_item)) return false;
+  m_word = 0;
+  m_bReceived = true;
+  return true;
+}
+
+void CNetMessageStoreReplaceItem::Marshal(std::vector<uint8_t>& payload) const {
+  pl::Writer w;
+  w.RawResName(m_store);
+  w.RawResName(m_from);
+  w.RawResName(m_to);
+  payload = w.Take();
+}
+
+bool CNetMessageStoreReplaceItem::Unmarshal(std::span<const uint8_t> packet) {
+  pl::Reader in(packet);
+  if (!ReadStoreName(in) || !in.RawResName(m_from) || !in.RawResName(m_to)) return false;
+  m_bReceived = true;
+  return true;
+}
+
+void CNetMessageStoreMarkups::Marshal(std::vector<uint8_t>& payload) const {
+  pl::Writer w;
+  w.RawResName(m_store);
+  w.U32(m_sell);
+  w.U32(m_buy);
+  payload = w.Take();
+}
+
+bool CNetMessageStoreMarkups::Unmarshal(std::span<const uint8_t> packet) {
+  pl::Reader in(packet);
+  if (!ReadStoreName(in) || !in.U32(m_sell) || !in.U32(m_buy)) return false;
+  m_bReceived = true;
+  return true;
+}
+
+// A temporary item from the record, added with the add flags.
+void CNetMessageStoreAddItem::Apply(CStoreData& store, bool) {
   CItemInstance made(m_item);
   store.AddItem(made, m_flags);
 }
 
-void CNetMessageStoreTakeItem::ApplyToOpenStore(CStoreData& store) {
+// One piece with flags 0; the host's open store also drops the finite
+// entries it emptied, the screen's copy keeps them at zero.
+void CNetMessageStoreTakeItem::Apply(CStoreData& store, bool host) {
   const int32_t at = store.FindSaleItem(m_item, false, false);
   if (at == CStoreData::kNoEntry) return;
-  store.DecrementSaleItem(at, m_word != 0);
-  store.RemoveEmptyEntries();
+  store.DecrementSaleItem(at, false);
+  if (host) store.RemoveEmptyEntries();
 }
 
-void CNetMessageStoreReplaceItem::ApplyToOpenStore(CStoreData& store) {
+void CNetMessageStoreReplaceItem::Apply(CStoreData& store, bool) {
   const int32_t at = store.FindSaleItem(m_from, false, false);
   if (at != CStoreData::kNoEntry) store.ReplaceSaleItemResRef(at, m_to);
 }
 
-void CNetMessageStoreMarkup::ApplyToOpenStore(CStoreData& store) {
+void CNetMessageStoreMarkup::Apply(CStoreData& store, bool) {
   store.SetHeaderWord(0x14, m_sell);
   store.SetHeaderWord(0x18, m_buy);
 }

@@ -19,12 +19,14 @@
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
 #include "game/GameServices.h"
+#include "rules/records/CItemInstance.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TransitionRecords.h"
 #include "game/TransitionsSession.h"
 #include "game/WorldScreenSeam.h"
 #include "net/MultiplayerSession.h"
+#include "net/ItemMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageSetVariable.h"
 #include "net/NetMessages.h"
@@ -285,6 +287,49 @@ int GlobalValue(lua_State* L) {
   const CGameVariable* v = game != nullptr ? game->m_variables.FindVariable(luaL_checkstring(L, 1)) : nullptr;
   if (v == nullptr) return 0;
   lua_pushinteger(L, v->m_intValue);
+  return 1;
+}
+
+// Gives member i an item of that name and count by the give-item message,
+// posted here and run where the member is controlled.
+int GiveMemberItem(lua_State* L) {
+  const lua_Integer i = luaL_checkinteger(L, 1);
+  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  if (c == nullptr) return 0;
+  CNetItemRecord item;
+  const CResRef name(luaL_checkstring(L, 2));
+  name.CopyTo(item.name);
+  item.usage[0] = static_cast<uint16_t>(luaL_optinteger(L, 3, 1));
+  c->PostMessage(std::make_unique<CNetMessageGiveItem>(item, CResRef(), -1, c->m_id));
+  return 0;
+}
+
+// The count of member i's items of that name in this machine's copy of it.
+int MemberItemCount(lua_State* L) {
+  const lua_Integer i = luaL_checkinteger(L, 1);
+  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  lua_pushinteger(L, c != nullptr ? c->CountItems(CResRef(luaL_checkstring(L, 2))) : 0);
+  return 1;
+}
+
+// Takes one item of that name out of a store through the game's store
+// code, as a purchase does (on a client: the host holds the store open
+// for the change, then releases it).
+int TakeStoreItem(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return 0;
+  std::unique_ptr<CItemInstance> taken(
+      game->TakeItemFromStore(CResRef(luaL_checkstring(L, 1)), CResRef(luaL_checkstring(L, 2))));
+  lua_pushboolean(L, taken != nullptr);
+  return 1;
+}
+
+// The stock of an item in a store as this machine's game reads it.
+int StoreItemCount(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  lua_pushinteger(L, game != nullptr ? game->CountItemInStore(CResRef(luaL_checkstring(L, 1)),
+                                                              CResRef(luaL_checkstring(L, 2)), 0)
+                                     : 0);
   return 1;
 }
 
@@ -556,6 +601,10 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_TravelDoorOpen", TravelDoorOpen);
   lua_register(L, "TestHook_SetMemberGlobal", SetMemberGlobal);
   lua_register(L, "TestHook_GlobalValue", GlobalValue);
+  lua_register(L, "TestHook_GiveMemberItem", GiveMemberItem);
+  lua_register(L, "TestHook_MemberItemCount", MemberItemCount);
+  lua_register(L, "TestHook_TakeStoreItem", TakeStoreItem);
+  lua_register(L, "TestHook_StoreItemCount", StoreItemCount);
 }
 
 }  // namespace vortan

@@ -279,9 +279,14 @@ class CNetMessageContainerState : public CGameMessage<14, 4> {
 class CNetMessageRemoveItem : public CGameMessage<34, 1> {
  public:
   CNetMessageRemoveItem() = default;
-  CNetMessageRemoveItem(int32_t creature, int32_t container, int16_t slot)
-      : CGameMessage(creature, container),
-        m_creature(creature), m_container(container), m_slot(slot) {}
+  // The creature whose slot empties is the target; the second ID is the
+  // caller (-1 from every poster).
+  CNetMessageRemoveItem(int32_t creature, int32_t caller, int16_t slot)
+      : CGameMessage(caller, creature),
+        m_creature(creature), m_caller(caller), m_slot(slot) {}
+  // Target reference (gives up when unknown), u16 slot.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   // Empties the creature's slot where the creature is controlled: the
   // receiver is the script actions' (installed by the game object); without
   // one it does nothing.
@@ -293,8 +298,8 @@ class CNetMessageRemoveItem : public CGameMessage<34, 1> {
     static Receiver receiver = nullptr;
     return receiver;
   }
-  int32_t m_creature, m_container;
-  int16_t m_slot;
+  int32_t m_creature = 0, m_caller = 0;
+  int16_t m_slot = 0;
 };
 using CNetMessageRemoveSlotItem = CNetMessageRemoveItem;
 

@@ -11,7 +11,8 @@
 // wear, three usage counts, flags; never a pointer) and, for the replacing
 // kinds, the resource name of the item it replaces. Its run is installed by
 // the script actions (net does not know what a creature's slots are);
-// without one it does nothing. No wire layout yet.
+// without one it does nothing. The wire layout lives with the game's
+// payload pieces (game/ItemMessageLayouts.cpp).
 // The 20-byte item record the messages carry, field by field as the
 // item's own record holds it (the rules' records are above net).
 struct CNetItemRecord {
@@ -28,6 +29,11 @@ class CNetMessageItemRecord : public CGameMessage<Subtype, 1> {
   CNetMessageItemRecord() = default;
   CNetMessageItemRecord(const CNetItemRecord& item, const CResRef& named, int32_t caller, int32_t target)
       : CGameMessage<Subtype, 1>(caller, target), m_item(item), m_named(named) {}
+  // Target reference (gives up when unknown), the item record (u8 name
+  // length, the name, three u16 counts, u16 wear, u32 flags); the replacing
+  // kind then the eight raw bytes of the replaced item's name.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
   }
@@ -38,6 +44,8 @@ class CNetMessageItemRecord : public CGameMessage<Subtype, 1> {
   CNetItemRecord m_item;
   CResRef m_named;
 };
+extern template class CNetMessageItemRecord<2>;
+extern template class CNetMessageItemRecord<99>;
 
 // Into the target's backpack, merged into a stack of the same item when it fits.
 class CNetMessageGiveItem : public CNetMessageItemRecord<2> {

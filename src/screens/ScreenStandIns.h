@@ -10,6 +10,7 @@
 #include "framework/core/StandInCalls.h"
 #include "screens/Engine.h"
 #include "framework/core/Geometry.h"
+#include "game/StoreScreenSeam.h"
 #include "screens/frontend/chargen/ScreenCreateChar.h"
 #include "screens/frontend/options/ScreenOptions.h"
 #include "screens/frontend/saves/ScreenLoad.h"
@@ -132,9 +133,24 @@ class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
 };
 // The store screen. The stand-in holds the open store's record fields the
 // menus read, its four panel buttons (each the panel it opens, or -1) and the
-// prices and choices of the panels.
-class CScreenStore : public CVortanEngine, public vortan::StandInCalls {
+// prices and choices of the panels, and the copies of the two stores it
+// shows that the store messages change (installed as the game's store
+// screen while it exists; the rebuilds of the panels are kept as calls).
+class CScreenStore : public CVortanEngine, public vortan::StandInCalls, public vortan::IStoreScreen {
  public:
+  CScreenStore() { vortan::SetStoreScreen(this); }
+  ~CScreenStore() override {
+    if (&vortan::StoreScreen() == static_cast<vortan::IStoreScreen*>(this)) vortan::SetStoreScreen(nullptr);
+  }
+  CStoreData* GetShownStore() override { return m_pStoreData; }
+  CStoreData* GetShownGroupStore() override { return m_pGroupStoreData; }
+  void UpdateStoreItems() override { Record("UpdateStoreItems"); }
+  void UpdateGroupItems() override { Record("UpdateGroupItems"); }
+  void UpdateStoreCost() override { Record("UpdateStoreCost"); }
+  void UpdateGroupCost() override { Record("UpdateGroupCost"); }
+  // The store it buys from and its second store; not owned.
+  CStoreData* m_pStoreData = nullptr;
+  CStoreData* m_pGroupStoreData = nullptr;
   // The store record's header fields (type 5 is a container; flag bit 3
   // allows stealing; room flag bit n offers room type n + 1).
   struct StoreRecord {

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ai/ActionDispatch.h"
 #include "area/GameContainer.h"
+#include "area/objects/ObjectServices.h"
 #include "creature/CreatureAreaFixture.h"
+#include "creature/ItemCheckSeam.h"
+#include "game/GameServices.h"
+#include "net/MultiplayerSession.h"
+#include "net/NetMessageSpriteEquipment.h"
 #include "net/AreaObjectMessages.h"
 #include "net/ItemMessages.h"
 #include "rules/records/CItemInstance.h"
@@ -267,6 +273,197 @@ TEST(ReplaceItem, HeldItemTransformed) {
   EXPECT_EQ(ItemWorld::Names(*w.actor, 3, 3)[0], "GEM");
   EXPECT_EQ(w.Run(*w.actor, 356, 0, "ring", "gem"), kFailed);
   EXPECT_EQ(w.Run(*w.actor, 356, 0, "gem", "nosuch"), kFailed);
+}
+
+// The item messages' runs in a session, so that the equipment
+// announcement goes out: AROW stacks to 40; KEEP (flag 0x1) and SPARE
+// (0x4) are the full backpack's two marks.
+struct ItemMessageWorld : ItemWorld {
+  ItemMessageWorld() {
+    AttachItem("AROW", R"({"type": 5, "max_stack": 40, "name": 777})");
+    AttachItem("KEEP", R"({"type": 34, "flags": 1, "name": 778})");
+    AttachItem("SPARE", R"({"type": 34, "flags": 4, "name": 779})");
+    AttachItem("KEEPSP", R"({"type": 34, "flags": 5})");
+    session.m_bSessionActive = 1;
+    session.m_bHosting = 1;
+    services.session = &session;
+    services.game = &game;
+    services.queue = &queue;
+    SetGameServicesForTest(&services);
+    AreaObjectServices().m_bRecord = true;
+  }
+  ~ItemMessageWorld() { SetGameServicesForTest(nullptr); AreaObjectServices().m_bRecord = false; AreaObjectServices().m_events.clear(); }
+  static CNetItemRecord Record(const char* name, uint16_t count) {
+    CNetItemRecord r;
+    const CResRef ref(name);
+    std::memcpy(r.name, ref.GetResRef(), sizeof r.name);
+    r.usage[0] = count;
+    return r;
+  }
+  void Fill(CGameSprite& c, const char* name) {
+    for (int s = 18; s <= 33; ++s) c.m_equipment[s] = Item(name);
+  }
+  // The names in every container of the area (the dropped items' piles).
+  std::vector<std::string> Ground() {
+    queue.Flush();
+    std::vector<std::string> out;
+    for (CObjectIdList* list : {&b.area->m_layers[1], &b.area->m_pendingAdd[1]})
+      for (POSITION pos = list->GetHeadPosition(); pos != nullptr;)
+        if (auto* pile = dynamic_cast<CGameContainer*>(ResolveObject(list->GetNext(pos))))
+          for (auto& i : pile->m_items)
+            if (i) out.push_back(i->GetResRef().ToString().GetString());
+    return out;
+  }
+  CMultiplayerSession session;
+  GameServices services;
+};
+
+// Into the backpack: the first slot that is empty or holds a stack with
+// room (a sum reaching the maximum does not merge); an empty slot before a
+// stack takes the item; each placement announces the equipment.
+TEST(GiveItemMessage, FirstEmptySlotOrAStackWithRoom) {
+  const struct {
+    int stackSlot;
+    uint16_t held, given;
+    int into;           // the slot that changed
+    uint16_t quantity;  // its count after
+  } rows[] = {
+      {18, 30, 10, 19, 10},  // 30 + 10 is not below 40
+      {18, 30, 9, 18, 39},
+      {19, 5, 10, 18, 10},   // an empty slot first
+  };
+  for (const auto& r : rows) {
+    ItemMessageWorld w;
+    TestCreature* c = w.Make(150, 150);
+    c->m_equipment[r.stackSlot] = Item("AROW", r.held);
+    const size_t before = w.queue.kinds.size();
+    CNetMessageGiveItem(ItemMessageWorld::Record("AROW", r.given), CResRef(), -1, c->m_id).Run();
+    EXPECT_EQ(ItemWorld::Quantity(*c, r.into), r.quantity) << r.stackSlot << " " << r.given;
+    if (r.into != r.stackSlot) {
+      EXPECT_EQ(ItemWorld::Quantity(*c, r.stackSlot), r.held);
+    }
+    EXPECT_EQ(w.queue.Count('C', 55), 1);
+    EXPECT_EQ(w.queue.kinds.size() - before, 1u);
+    EXPECT_TRUE(w.Ground().empty());
+  }
+}
+
+// A full backpack takes the item in place of one that gives way (0x4),
+// a kept new item (0x1) passing over kept ones, else slot 18's; the
+// displaced item goes to the ground with the inventory-full feedback (its
+// sound, once) and, for a member only, the party's dropped-item line.
+TEST(GiveItemMessage, AFullBackpackDisplacesAnItem) {
+  const struct {
+    const char* given;
+    int keptSpare, spare;  // slots of a KEEPSP and a SPARE, -1 none
+    bool member;
+    int into;
+    const char* dropped;
+  } rows[] = {
+      {"RING", -1, -1, false, 18, "GEM"},
+      {"RING", 22, 25, false, 22, "KEEPSP"},
+      {"KEEP", 22, 25, false, 25, "SPARE"},
+      {"KEEP", 22, -1, false, 22, "KEEPSP"},
+      {"RING", -1, 30, true, 30, "SPARE"},
+  };
+  for (const auto& r : rows) {
+    ItemMessageWorld w;
+    TestCreature* c = r.member ? w.Member(150, 150) : w.Make(150, 150);
+    w.Fill(*c, "GEM");
+    if (r.keptSpare >= 0) c->m_equipment[r.keptSpare] = Item("KEEPSP");
+    if (r.spare >= 0) c->m_equipment[r.spare] = Item("SPARE");
+    w.game.m_options.m_nEffectTextLevel = 0xFF;
+    CNetMessageGiveItem(ItemMessageWorld::Record(r.given, 1), CResRef(), -1, c->m_id).Run();
+    EXPECT_EQ(ItemWorld::Names(*c, r.into, r.into)[0], r.given) << r.given << " " << r.keptSpare;
+    EXPECT_EQ(w.queue.Count('C', 32), 1);
+    EXPECT_EQ(w.queue.Count('C', 55), 0);
+    EXPECT_EQ(w.queue.Count('C', 16) + w.queue.Count('C', 17), r.member ? 1 : 0) << r.given;
+    EXPECT_EQ(w.Ground(), (std::vector<std::string>{r.dropped})) << r.given << " " << r.keptSpare;
+  }
+}
+
+// A creature of the following list passes a copy to the leader and
+// keeps its own; the screens hear of every change.
+TEST(GiveItemMessage, AFollowerPassesACopyToTheLeader) {
+  ItemMessageWorld w;
+  TestCreature* leader = w.Member(100, 100);
+  TestCreature* follower = w.Make(150, 150);
+  w.game.m_characterSlots[0] = leader->m_id;
+  w.game.m_followingCreatures.AddTail(reinterpret_cast<void*>(intptr_t(follower->m_id)));
+  const uint32_t changes = GetItemCheckServices().m_nInventoryChanges;
+  CNetMessageGiveItem(ItemMessageWorld::Record("RING", 1), CResRef(), -1, follower->m_id).Run();
+  EXPECT_EQ(ItemWorld::Names(*follower, 18, 18)[0], "RING");
+  EXPECT_EQ(w.queue.Count('C', 2), 1);
+  w.queue.Flush();
+  EXPECT_EQ(ItemWorld::Names(*leader, 18, 18)[0], "RING");
+  EXPECT_EQ(GetItemCheckServices().m_nInventoryChanges, changes + 2);
+  w.game.m_followingCreatures.RemoveAll();
+  w.game.m_characterSlots[0] = -1;
+}
+
+// The named item's slot takes the new one; without it the first empty
+// backpack slot; a full backpack gives up slot 18's item, or for a kept
+// item the first one not kept, and announces nothing.
+TEST(ReplaceItemMessage, TheNamedSlotTheBackpackOrADisplacedItem) {
+  ItemMessageWorld w;
+  TestCreature* c = w.Make(150, 150);
+  c->m_equipment[35] = Item("RING");
+  CNetMessageReplaceItem(ItemMessageWorld::Record("GEM", 3), CResRef("ring"), -1, c->m_id).Run();
+  EXPECT_EQ(ItemWorld::Names(*c, 35, 35)[0], "GEM");
+  EXPECT_EQ(ItemWorld::Quantity(*c, 35), 3);
+  CNetMessageReplaceItem(ItemMessageWorld::Record("RING", 1), CResRef("nosuch"), -1, c->m_id).Run();
+  EXPECT_EQ(ItemWorld::Names(*c, 18, 18)[0], "RING");
+  EXPECT_EQ(w.queue.Count('C', 55), 2);
+
+  const struct {
+    const char* given;
+    int kept;  // a KEEP at this slot
+    int into;
+  } rows[] = {{"RING", 18, 18}, {"KEEP", 18, 19}, {"KEEP", -1, 18}};
+  for (const auto& r : rows) {
+    ItemMessageWorld full;
+    TestCreature* d = full.Make(150, 150);
+    full.Fill(*d, "GEM");
+    if (r.kept >= 0) d->m_equipment[r.kept] = Item("KEEP");
+    CNetMessageReplaceItem(ItemMessageWorld::Record(r.given, 1), CResRef("nosuch"), -1, d->m_id).Run();
+    EXPECT_EQ(ItemWorld::Names(*d, r.into, r.into)[0], r.given) << r.given << " " << r.kept;
+    EXPECT_EQ(full.Ground().size(), 1u);
+    EXPECT_EQ(full.queue.Count('C', 55), 0);
+  }
+}
+
+// A name held only in a bag of the inventory: the bag loses every such
+// item and takes the new one, announced like a slot replaced; a
+// replacement is no sale (no price paid, the bag's item types not asked).
+TEST(ReplaceItemMessage, ABagHoldingTheNameTakesTheNewItem) {
+  ItemMessageWorld w;
+  AttachItem("BAG", R"({"type": 36, "flags": 4})");
+  AttachBytes("BAG", 1014, GenerateRecord("sto", R"({"type": 5, "buy": 50, "types": [34], "sales": [
+      {"name": "GEM", "usage": [1, 0, 0], "count": 2}]})"));
+  TestCreature* c = w.Make(150, 150);
+  c->m_equipment[20] = Item("BAG");
+  const uint32_t gold = w.game.GetPartyGold();
+  CNetMessageReplaceItem(ItemMessageWorld::Record("RING", 1), CResRef("gem"), -1, c->m_id).Run();
+  EXPECT_EQ(w.game.GetPartyGold(), gold);
+  EXPECT_EQ(w.game.CountItemInStore(CResRef("BAG"), CResRef("GEM"), 0), 0u);
+  EXPECT_EQ(w.game.CountItemInStore(CResRef("BAG"), CResRef("RING"), 0), 1u);
+  EXPECT_EQ(ItemWorld::Names(*c, 18, 19), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(w.queue.Count('C', 55), 1);
+}
+
+// Removing empties the slot and announces the equipment, an empty slot
+// too; slots outside 0..38 are left alone.
+TEST(RemoveItemMessage, EmptiesTheSlotAndAlwaysAnnounces) {
+  ItemMessageWorld w;
+  TestCreature* c = w.Make(150, 150);
+  c->m_equipment[36] = Item("RING");
+  CNetMessageRemoveItem(c->m_id, -1, 36).Run();
+  EXPECT_EQ(c->m_equipment[36], nullptr);
+  EXPECT_EQ(w.queue.Count('C', 55), 1);
+  CNetMessageRemoveItem(c->m_id, -1, 20).Run();
+  EXPECT_EQ(w.queue.Count('C', 55), 2);
+  for (int16_t slot : {-1, 39}) CNetMessageRemoveItem(c->m_id, -1, slot).Run();
+  EXPECT_EQ(w.queue.Count('C', 55), 2);
 }
 
 }  // namespace vortan::testing

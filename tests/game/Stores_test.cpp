@@ -15,6 +15,7 @@
 #include "rules/tables/ItemWorldSeam.h"
 #include "game/MerGame.h"
 #include "game/StoreMessages.h"
+#include "game/StoreScreenSeam.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/RecordsFixture.h"
 #include "rules/tables/CStoreData.h"
@@ -168,12 +169,12 @@ TEST_F(Stores, ReceivedStockMessagesChangeTheHostsOpenStoreAndStaleTheClients) {
   takeOne.Run();  // one copy of the first entry
   EXPECT_EQ(stock("ARROW"), 4u);
   takeAll.m_bReceived = true;
-  takeAll.Run();  // the first entry emptied and dropped
-  EXPECT_EQ(stock("ARROW"), 2u);
+  takeAll.Run();  // the sender's word stays there: one copy again
+  EXPECT_EQ(stock("ARROW"), 3u);
   replace.m_bReceived = true;
   replace.Run();  // the wands' one entry
   EXPECT_EQ(stock("WAND"), 0u);
-  EXPECT_EQ(stock("ARROW"), 4u);
+  EXPECT_EQ(stock("ARROW"), 5u);
   markup.Run();  // runs wherever it is
   EXPECT_EQ(open->HeaderWord(0x14), 170u);
   EXPECT_EQ(open->HeaderWord(0x18), 20u);
@@ -197,6 +198,120 @@ TEST_F(Stores, ReceivedStockMessagesChangeTheHostsOpenStoreAndStaleTheClients) {
   services.SetRole(0);
   CStoreData untouched(CResRef("SHOP11"));
   EXPECT_TRUE(untouched.IsValid());
+}
+
+// A store screen showing copies of two stores; it keeps its rebuilds.
+struct ShownStores : IStoreScreen {
+  ShownStores() { SetStoreScreen(this); }
+  ~ShownStores() override { SetStoreScreen(nullptr); }
+  CStoreData* GetShownStore() override { return shown.get(); }
+  CStoreData* GetShownGroupStore() override { return group.get(); }
+  void UpdateStoreItems() override { calls += "store "; }
+  void UpdateGroupItems() override { calls += "group "; }
+  void UpdateStoreCost() override { calls += "store-cost "; }
+  void UpdateGroupCost() override { calls += "group-cost "; }
+  std::unique_ptr<CStoreData> shown, group;
+  std::string calls;
+};
+
+uint32_t Stock(const CStoreData& store, const char* item, int32_t* entries = nullptr) {
+  uint32_t n = 0;
+  if (entries != nullptr) *entries = 0;
+  for (int32_t i = 0; i < store.GetSaleCount(); ++i) {
+    if (!(store.GetSaleItemResRef(i) == CResRef(item))) continue;
+    n += store.GetSaleItemCount(i);
+    if (entries != nullptr) ++*entries;
+  }
+  return n;
+}
+
+template <typename T>
+void Receive(T& m) {
+  m.m_bReceived = true;
+  m.Run();
+}
+
+// Two opens and one close leave the store open on the host; a client's
+// messages open nothing.
+TEST_F(Stores, TheHostCountsOpenAndCloseMessages) {
+  TestServices services;
+  const CResRef shop("SHOP0");
+  services.SetRole(2);
+  CNetMessageOpenStore(shop).Run();
+  EXPECT_EQ(game->FindOpenStore(shop), nullptr);
+  services.SetRole(1);
+  CNetMessageOpenStore(shop).Run();
+  CNetMessageOpenStore(shop).Run();
+  CNetMessageCloseStore(shop).Run();
+  EXPECT_NE(game->FindOpenStore(shop), nullptr);
+  CNetMessageCloseStore(shop).Run();
+  EXPECT_EQ(game->FindOpenStore(shop), nullptr);
+}
+
+// The last finite piece: the host's open store drops the entry, the
+// screen's copy keeps it at zero and rebuilds its buy panel.
+TEST_F(Stores, TakingTheLastPieceDropsTheHostsEntryAndKeepsTheScreensAtZero) {
+  TestServices services;
+  services.SetRole(1);
+  const CResRef shop("SHOP1");
+  game->OpenStore(shop, 0);
+  ShownStores screen;
+  screen.shown = std::make_unique<CStoreData>(shop);
+  CNetMessageStoreTakeItem take(shop, CResRef("WAND"), 1);
+  Receive(take);
+  int32_t entries = -1;
+  EXPECT_EQ(Stock(*game->FindOpenStore(shop), "WAND", &entries), 0u);
+  EXPECT_EQ(entries, 0);
+  EXPECT_EQ(Stock(*screen.shown, "WAND", &entries), 0u);
+  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(screen.calls, "store store-cost ");
+  // An item the list does not hold changes nothing, the panel is rebuilt.
+  CNetMessageStoreTakeItem none(shop, CResRef("NOSUCH"), 0);
+  Receive(none);
+  EXPECT_EQ(Stock(*screen.shown, "ARROW"), 5u);
+  game->ReleaseStore(shop);
+}
+
+// The screen's second store takes what names it; a client whose screen
+// shows other stores only marks the store resource; markups for another
+// store change nothing on screen, for a shown one both panels.
+TEST_F(Stores, TheScreenFollowsOnlyTheStoresItShows) {
+  TestServices services;
+  services.SetRole(2);
+  ShownStores screen;
+  screen.shown = std::make_unique<CStoreData>(CResRef("SHOP2"));
+  screen.group = std::make_unique<CStoreData>(CResRef("SHOP3"));
+  ItemFileRecord wand{};
+  std::memcpy(wand.name, "WAND", 4);
+  wand.usage[0] = 3;
+  CNetMessageStoreAddItem add(CResRef("SHOP3"), wand, 0);
+  Receive(add);
+  EXPECT_EQ(Stock(*screen.group, "WAND"), 2u);
+  EXPECT_EQ(Stock(*screen.shown, "WAND"), 1u);
+  EXPECT_EQ(screen.calls, "group group-cost ");
+
+  screen.calls.clear();
+  dimmFindResource(CResRef("SHOP4"), CStoreData::kResourceType, false)->m_folderIndex = 0;
+  CNetMessageStoreTakeItem elsewhere(CResRef("SHOP4"), CResRef("ARROW"), 0);
+  Receive(elsewhere);
+  EXPECT_EQ(screen.calls, "");
+  EXPECT_FALSE(CStoreData(CResRef("SHOP4")).IsValid());
+  EXPECT_EQ(Stock(*screen.shown, "ARROW"), 5u);
+
+  CNetMessageStoreReplaceItem replace(CResRef("SHOP2"), CResRef("WAND"), CResRef("ARROW"));
+  Receive(replace);
+  EXPECT_EQ(Stock(*screen.shown, "ARROW"), 6u);
+  EXPECT_EQ(screen.calls, "store store-cost ");
+
+  screen.calls.clear();
+  CNetMessageStoreMarkups(CResRef("SHOP5"), 170, 20).Run();
+  EXPECT_EQ(screen.calls, "");
+  EXPECT_EQ(screen.shown->HeaderWord(0x14), 150u);
+  CNetMessageStoreMarkups(CResRef("SHOP2"), 170, 20).Run();
+  EXPECT_EQ(screen.shown->HeaderWord(0x14), 170u);
+  EXPECT_EQ(screen.shown->HeaderWord(0x18), 20u);
+  EXPECT_EQ(screen.group->HeaderWord(0x14), 150u);
+  EXPECT_EQ(screen.calls, "store store-cost group group-cost ");
 }
 
 // What the transactions write back is the store the generator makes from

@@ -72,9 +72,6 @@ class CNetMessageSaveGame : public CGameMessage<90, 4> {
   }
   uint8_t m_slot = 0;
 };
-class CNetMessageRequestDialog : public CGameMessage<93, 1> {};
-class CNetMessageDialogResult : public CGameMessage<94, 1> {};
 class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};
-class CNetMessageAbortDialog : public CGameMessage<100, 1> {};
 class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {};
 

@@ -214,7 +214,8 @@ void ReceiveDialogByte(const CNetMessageSetWorldDialogByte& message) {
 }
 
 // Another machine's dialog started: a dialog running here is broken off
-// for both its participants; this machine follows in the watched mode, or
+// for both its participants; the host notes the dialog's owner; this
+// machine follows in the watched mode, or
 // in the controlling mode when the speaker is its own player's, with the
 // world stopped. The panel opens here only for the speaker's own player
 // (or when another screen shows: the world comes back with the panel).
@@ -234,6 +235,13 @@ void ReceiveDialogMode(const CNetMessageStartDialogMode& message) {
                                             speaker->IsControlledHere());
   if (speaker != nullptr) world->SetDialogTokens(speaker);
   world->m_bInControlOfDialog = local ? 1 : 0;
+  // The host keeps who owns the dialog for the session (no partner yet).
+  if (vortan::SessionHost(vortan::CurrentGameServices())) {
+    CSessionSettings& settings = game->m_sessionSettings;
+    settings.m_nDialogPartner = 0;
+    settings.m_bDialogActive = 1;
+    settings.m_nDialogOwner = speaker != nullptr ? speaker->m_remotePlayerId : 0;
+  }
   game->SetInteractionMode(local ? CMerGame::kModeDialog : CMerGame::kModeWatchedDialog);
   vortan::ScreenHost* host = vortan::GetScreenHost();
   const bool worldShown = host == nullptr || host->ActiveEngine() == world;

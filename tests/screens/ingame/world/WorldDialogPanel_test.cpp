@@ -243,6 +243,30 @@ TEST(WorldDialogPanel, AWatchingMachineFollowsTheReceivedMessages) {
   EXPECT_EQ(w.world.m_bDialogUnpaused, 1);
 }
 
+// On the host the dialog mode fills the session's dialog fields: the
+// speaker's owner (0 for a speaker not known here), active, no partner; a
+// client leaves them.
+TEST(WorldDialogPanel, TheHostNotesTheDialogsOwner) {
+  PanelWorld w;
+  w.pc->m_remotePlayerId = 3;
+  CSessionSettings& settings = w.game->m_sessionSettings;
+  const struct {
+    int role;
+    int32_t speaker;
+    int32_t owner;
+    uint8_t active;
+  } rows[] = {{2, w.pc->m_id, 9, 0}, {1, w.pc->m_id, 3, 1}, {1, 0x7F000001, 0, 1}};
+  for (const auto& r : rows) {
+    w.SetRole(r.role);
+    settings.m_nDialogOwner = 9, settings.m_nDialogPartner = 5, settings.m_bDialogActive = 0;
+    CNetMessageStartDialogMode(r.speaker, r.speaker).Run();
+    EXPECT_EQ(settings.m_nDialogOwner, r.owner) << r.role << " " << r.speaker;
+    EXPECT_EQ(settings.m_bDialogActive, r.active) << r.role;
+    EXPECT_EQ(settings.m_nDialogPartner, r.role == 1 ? 0 : 5) << r.role;
+    CNetMessageEndDialog(0, -1, -1).Run();
+  }
+}
+
 // A dialog mode that arrives while a dialog runs here breaks that dialog
 // off for both its participants first.
 TEST(WorldDialogPanel, ADialogModeMessageBreaksOffTheRunningDialog) {

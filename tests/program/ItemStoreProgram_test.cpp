@@ -1,0 +1,104 @@
+// Whole program, two machines in one network namespace of their own: an item the host gives the client's creature arrives there, and a client's purchase changes the host's stock.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/NetProcesses.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+
+namespace vortan::testing {
+namespace {
+
+constexpr int kPort = 47662;
+
+// One machine's scene: the travel world (members 0 and 1 the host's, 2 the
+// client's), joined over the session. Once both are in, the host gives the
+// client's member 2 seven arrows and the client buys one piece of the demo
+// shop's arrows through the game's store code; each machine prints what it
+// sees: the arrows where the member is controlled, the host's stock.
+std::string Scene(const std::string& role) {
+  return "role = '" + role + "'\n"
+         "n = 0 started = false ready = -1 said = {}\n"
+         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
+         "function tick_cucumber()\n"
+         "  n = n + 1\n"
+         "  if n == 2 then\n"
+         "    TestHook_BuildTravelWorld('VNJOIN')\n"
+         "    TestHook_ShowWorld()\n"
+         "    TestHook_StartWorldTimer()\n"
+         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
+         "    started = TestHook_StartTestSession(role, " +
+         std::to_string(kPort) +
+         ", 30)\n"
+         "  end\n"
+         "  if not started then return end\n"
+         "  TestHook_RunVisibleArea()\n"
+         "  local e = TestHook_PumpSession()\n"
+         "  if ready < 0 then\n"
+         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
+         "      ready = n once(role .. ' ready')\n"
+         "      if role == 'host' then once('host shop ' .. TestHook_StoreItemCount('DEMOSHOP', 'DEMOARW')) end\n"
+         "    end\n"
+         "    return\n"
+         "  end\n"
+         "  if n == ready + 90 then\n"
+         "    if role == 'host' then TestHook_GiveMemberItem(2, 'DEMOARW', 7)\n"
+         "    elseif TestHook_TakeStoreItem('DEMOSHOP', 'DEMOARW') then once('client bought') end\n"
+         "  end\n"
+         "  if n > ready + 90 and n % 10 == 0 then\n"
+         "    if TestHook_MemberItemCount(2, 'DEMOARW') > 0 then once(role .. ' member has arrows') end\n"
+         "    if role == 'host' then once('host shop ' .. TestHook_StoreItemCount('DEMOSHOP', 'DEMOARW')) end\n"
+         "  end\n"
+         "end\n";
+}
+
+struct Machines {
+  TempDir install[2], home[2];
+  NetProcesses net;
+  ProgramRun* run[2] = {nullptr, nullptr};
+
+  void Start() {
+    ASSERT_TRUE(net.Open(240000));
+    for (int i = 0; i < 2; ++i) {
+      const std::string role = i == 0 ? "host" : "client";
+      ASSERT_EQ(RunFixtureGen({"demo", install[i].str()}), 0);
+      ASSERT_EQ(RunFixtureGen({"install", install[i].str(), "--no-engine", "--user-folder",
+                               home[i].str() + "/Documents/Vortan", "--option", "Program Options/Cucumber/1",
+                               "--cucumber", Scene(role)}),
+                0);
+      ProgramRunOptions o;
+      o.installFolder = install[i].str();
+      o.home = home[i].str();
+      o.env.push_back({"CUCUMBER_TEST_ROOT", install[i].str()});
+      run[i] = net.StartWith(o);
+      ASSERT_NE(run[i], nullptr);
+      if (i == 0) {
+        ASSERT_TRUE(run[0]->WaitForLog("Test session: host, player 1", 60000)) << run[0]->log();
+      }
+    }
+  }
+  ProgramRun& host() { return *run[0]; }
+  ProgramRun& client() { return *run[1]; }
+  std::string Logs() { return host().log() + "\n--- client\n" + client().log(); }
+  ~Machines() {
+    for (ProgramRun* r : run)
+      if (r != nullptr) r->Signal(SIGKILL);
+  }
+};
+
+TEST(ItemStoreProgram, AGivenItemReachesTheClientsCreatureAndAClientsPurchaseChangesTheHostsStock) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  Machines m;
+  ASSERT_NO_FATAL_FAILURE(m.Start());
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host shop 5", 120000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client member has arrows", 60000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client bought", 30000)) << m.Logs();
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host shop 4", 30000)) << m.Logs();
+}
+
+}  // namespace
+}  // namespace vortan::testing
