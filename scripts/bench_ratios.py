@@ -39,6 +39,9 @@ LINES = [
     # The load screen's refresh against the listing and slot reads it is
     # made of: reported, with no goal of its own.
     ("load screen refresh, 200 save folders", "BM_RefreshGameSlots", "BM_ListingAndSlotReads", None, False),
+    # The statistics rebuild with modifiers of every range against effects
+    # that do nothing: reported, with no goal of its own.
+    ("statistics rebuild, 300 mixed modifiers", "BM_Rebuild300MixedModifiers", "BM_Rebuild300NoOps", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

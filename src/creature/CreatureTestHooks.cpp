@@ -134,15 +134,16 @@ int LogPosition(lua_State* L) {
 
 // Hands the creature (-1: the shown area's first) an effect through the
 // add-effect message and answers its ID: the opcode,
-// a duration in seconds (timing mode 0) and a saving-throw type. With
-// `easySaves` the creature's saving throws become 1 first, so that any
-// throw is made and shown.
+// a duration in seconds (timing mode 0), a saving-throw type and, when
+// given, parameter 1. With `easySaves` the creature's saving throws become
+// 1 first, so that any throw is made and shown.
 int HandEffect(lua_State* L) {
   const auto id = static_cast<int32_t>(luaL_checkinteger(L, 1));
   const auto opcode = static_cast<uint16_t>(luaL_checkinteger(L, 2));
   const auto seconds = static_cast<uint32_t>(luaL_checkinteger(L, 3));
   const auto saveType = static_cast<uint32_t>(luaL_checkinteger(L, 4));
   const bool easySaves = lua_toboolean(L, 5) != 0;
+  const auto param1 = static_cast<uint32_t>(luaL_optinteger(L, 6, 0));
   CGameArea* area = ShownArea();
   CGameSprite* c = id != -1 ? vortan::ResolveCreature(id) : area != nullptr ? FirstCreature(*area) : nullptr;
   CActiveEffect* e = c != nullptr ? vortan::NewEffect(opcode) : nullptr;
@@ -160,12 +161,72 @@ int HandEffect(lua_State* L) {
   e->m_timing = CActiveEffect::kTimingSeconds;
   e->m_duration = e->m_originalDuration = seconds;
   e->m_savingThrowType = saveType;
+  e->m_param1 = param1;
   e->m_target = 1;
   c->PostMessage(std::make_unique<CNetMessageAddEffect>(c->m_id, std::unique_ptr<CActiveEffect>(e), uint8_t(0)));
   vortan::LogInfo("TestHook_HandEffect: opcode %u to creature %d for %u s", unsigned(opcode), c->m_id,
                   unsigned(seconds));
   lua_pushinteger(L, c->m_id);
   return 1;
+}
+
+// Puts the item of that name into the party member's worn slot (0..9) and
+// wears it; with no name, takes off what the slot holds and lets it go.
+// Answers whether the slot changed.
+int WearItem(lua_State* L) {
+  const auto member = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  const auto slot = static_cast<int32_t>(luaL_checkinteger(L, 2));
+  const char* name = luaL_optstring(L, 3, "");
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* c = game != nullptr ? game->GetPartyCreature(member) : nullptr;
+  bool changed = false;
+  if (c != nullptr && slot >= 0 && slot <= 9) {
+    if (name[0] != '\0' && !c->m_equipment[slot]) {
+      c->m_equipment[slot] = std::make_unique<CItemInstance>(CResRef(name), 0, 0, 0, 0, CItemInstance::kIdentified);
+      c->EquipItem(slot, false);
+      changed = true;
+    } else if (name[0] == '\0' && c->m_equipment[slot]) {
+      c->UnequipItem(slot, false);
+      c->m_equipment[slot].reset();
+      c->SyncItemFields();
+      changed = true;
+    }
+    // As an inventory move ends: the statistics rebuilt with the change.
+    if (changed) {
+      c->m_bStateChanged = 1;
+      c->RefreshState(1);
+    }
+  }
+  vortan::LogInfo("TestHook_WearItem: member %d slot %d %s: %s", member, slot, name[0] != '\0' ? name : "off",
+                  changed ? "changed" : "unchanged");
+  lua_pushboolean(L, changed ? 1 : 0);
+  return 1;
+}
+
+// The party member's debug dump into the world's message lines (which log
+// every line; not when `quiet`), then one log line of the statistics it
+// follows: the class levels, hit points, strength, luck and experience as
+// rebuilt. Answers the member's ID and its first class level (nil without
+// the member).
+int DumpStatistics(lua_State* L) {
+  const auto member = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  const char* caption = luaL_optstring(L, 2, "");
+  const bool quiet = lua_toboolean(L, 3) != 0;
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* c = game != nullptr ? game->GetPartyCreature(member) : nullptr;
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_DumpStatistics: no member %d", member);
+    return 0;
+  }
+  if (!quiet) c->DebugDump(CString(caption), true);
+  const CCreatureStats& s = c->GetLiveStats();
+  vortan::LogInfo("Statistics %d (%s): levels %d/%d/%d, hit points %d of %d, strength %d, luck %d, experience %d",
+                  member, caption, s.GetStat(34), s.GetStat(68), s.GetStat(69),
+                  int32_t(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints))), s.GetStat(1), s.GetStat(36),
+                  s.GetStat(32), s.GetStat(44));
+  lua_pushinteger(L, c->m_id);
+  lua_pushinteger(L, s.GetStat(34));
+  return 2;
 }
 
 // Logs where the creature's first timed effect of the opcode stands: its
@@ -303,6 +364,8 @@ void RegisterCreatureTestHooks(lua_State* L) {
   lua_register(L, "TestHook_CarryLoad", CarryLoad);
   lua_register(L, "TestHook_LogPosition", LogPosition);
   lua_register(L, "TestHook_HandEffect", HandEffect);
+  lua_register(L, "TestHook_WearItem", WearItem);
+  lua_register(L, "TestHook_DumpStatistics", DumpStatistics);
   lua_register(L, "TestHook_LogEffect", LogEffect);
   lua_register(L, "TestHook_LogEffects", LogEffects);
   lua_register(L, "TestHook_LogLaunches", LogLaunches);

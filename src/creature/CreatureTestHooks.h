@@ -49,6 +49,19 @@ namespace vortan {
 //                                 effect to `victim` (an add-effect message
 //                                 run at once, the generator seeded first);
 //                                 logs and answers the victim's hit points
+//   TestHook_HandEffect(id, opcode, seconds, saveType, easySaves, param1)
+//                                 an effect for `seconds` through the
+//                                 add-effect message (param1 optional)
+//   TestHook_WearItem(member, slot, name)
+//                                 the party member wears the item in its
+//                                 worn slot (0..9); without a name it takes
+//                                 off what the slot holds
+//   TestHook_DumpStatistics(member, caption, quiet)
+//                                 the member's debug dump into the world's
+//                                 message lines (unless quiet), then
+//                                 "Statistics N (caption): levels a/b/c,
+//                                 hit points H of M, strength S, luck L,
+//                                 experience X"; answers its ID and level
 void RegisterCreatureTestHooks(lua_State* L);
 //   TestHook_ShowCreature(animation)  each frame: the shown area's first
 //                                 living creature seen and selected; the

@@ -77,7 +77,7 @@ Maker BodyOf(uint16_t cls) {
     case 180: return &Make<CEffect180>;
     case 181: return &Make<CEffect181>;
     case 198: return &Make<CEffect198>;
-    case 197: case 199: case 202: case 203: case 204: case 205: case 206: case 207:
+    case 83: case 197: case 199: case 202: case 203: case 204: case 205: case 206: case 207:
       return &Make<CEffectProtectionEntry>;
     case 200: case 201: return &Make<CEffectLevelPool>;
     case 50: case 61: return &Make<CEffectColorPulse>;

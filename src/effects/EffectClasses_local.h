@@ -118,7 +118,7 @@ class CEffect181 : public CActiveEffect {
   VORTAN_EFFECT_CONSTRUCTOR(CEffect181)
   uint32_t ApplyEffect(CGameSprite& creature) override;
 };
-// Opcode 197 (a projectile type), 199 (a spell level), 202..205 (schools
+// Opcode 83 and 197 (a projectile type), 199 (a spell level), 202..205 (schools
 // and secondary types), 206 and 207 (one spell by name).
 class CEffectProtectionEntry : public CActiveEffect {
  public:

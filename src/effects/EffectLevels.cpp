@@ -37,7 +37,9 @@ int64_t DrainedExperience(const CGameRules& rules, const CGameSprite& c, const C
   if (IsDualClassed(c, active, former)) {
     const int64_t level = std::max<int64_t>(dualFloor, live.GetClassLevel(cls, active) - levels);
     drained.SetClassLevel(cls, active, uint16_t(level));
-    e = XpAt(rules, active, level) + live.GetClassExperience(cls, former, former, former);
+    // The former class counts the experience its level needed; asked as
+    // the active class it would count all of statistic 44.
+    e = XpAt(rules, active, level) + live.GetClassExperience(cls, former, active, former);
   } else {
     for (int32_t stat : {34, 68, 69}) drained.SetStat(stat, int32_t(std::max<int64_t>(live.GetStat(stat) - levels, 0)));
     uint8_t parts[3] = {};

@@ -1,4 +1,4 @@
-// The protection and item-restriction bodies (opcodes 169, 180, 181, 197..207): the entries they keep in the statistics under rebuild, and the level pools with their closing spell.
+// The protection and item-restriction bodies (opcodes 83, 169, 180, 181, 197..207): the entries they keep in the statistics under rebuild, and the level pools with their closing spell.
 #include <memory>
 
 #include "creature/GameSprite.h"
@@ -53,6 +53,7 @@ uint32_t CEffect181::ApplyEffect(CGameSprite& creature) {
 uint32_t CEffectProtectionEntry::ApplyEffect(CGameSprite& creature) {
   CCreatureStats& s = creature.m_derivedStats;
   switch (m_opcode) {
+    case 83: s.m_projectileImmunities.push_back(m_param2); break;
     case 197: s.m_effectProjectileImmunities.push_back(m_param2); break;
     case 199:
       if (m_param1 <= 9) {

@@ -44,11 +44,27 @@ struct Drained {
   TestCreature c;
 };
 
+// A fighter turned mage (class 7, former fighter): the fighter's level 5
+// stays in statistic 34, the mage's level is statistic 68. Registered, so
+// that its identity finds its former class.
+struct DualClassed : Drained {
+  explicit DualClassed(uint8_t mageLevel, int16_t hp = 50) : Drained(7, 5, hp) {
+    CObjectRegistry::Add(c.m_id, &c);
+    c.m_liveTypeAI.m_Instance = c.m_fileSpec.m_Instance = c.m_id;
+    c.m_dwFlags = CGameSprite::kFormerFighter;
+    c.m_baseStats.SetU8(0x235, mageLevel);
+    c.m_baseStats.SetU32(0x18, 10000);
+    c.m_derivedStats.SetFromBaseStats(c.m_baseStats);
+  }
+  ~DualClassed() { CObjectRegistry::Remove(c.m_id); }
+};
+
 class EffectLevels : public ::testing::Test {
  protected:
   EffectLevels() {
     Attach2DA("XPLevel", "7", "1 2 3 4 5 6 7 8 9", "FIGHTER 0 2000 4000 8000 16000 32000 64000 125000 250000\n"
-                                                    "THIEF 0 1250 2500 5000 10000 20000 40000 70000 110000\n");
+                                                    "THIEF 0 1250 2500 5000 10000 20000 40000 70000 110000\n"
+                                                    "MAGE 0 2500 5000 10000 20000 40000 60000 90000 135000\n");
     rules_ = std::make_unique<CGameRules>();
   }
   RulesResources resources_;
@@ -127,6 +143,67 @@ TEST_F(EffectLevels, DrainTakesThiefSkillsOnly) {
     d.Add(216, 1);
     Rebuild(d.c);
     EXPECT_EQ(d.c.m_bonusStats.GetStat(26), k.want26) << k.name;
+  }
+}
+
+// A dual class loses levels of its active class only; the experience kept
+// is the active class's at the level left plus what the former class's
+// level needed (16000 for a fighter of 5), never the whole experience.
+TEST_F(EffectLevels, DualClassLosesItsActiveClassOnly) {
+  {
+    DualClassed d(4);
+    uint8_t active = 0, former = 0;
+    d.c.GetAIType().GetClassPair(active, former);
+    ASSERT_EQ(active, 1);
+    ASSERT_EQ(former, 2);
+  }
+  const struct {
+    const char* name;
+    uint8_t mageLevel;
+    int32_t levels;
+    uint32_t want;
+  } arrivals[] = {{"two of four", 4, 2, 2500 + 16000}, {"every level", 2, 2, 7 + 16000}};
+  for (const auto& k : arrivals) {
+    DualClassed d(k.mageLevel);
+    std::unique_ptr<CActiveEffect> e(NewEffect(216));
+    e->m_param1 = uint32_t(k.levels);
+    e->OnAddSpecific(d.c);
+    EXPECT_EQ(e->m_extraWord2, k.want) << k.name;
+  }
+  {
+    DualClassed d(4);
+    d.Add(216, 2)->m_extraWord2 = 18500;
+    Rebuild(d.c);
+    EXPECT_EQ(d.c.m_derivedStats.GetStat(68), 2);
+    EXPECT_EQ(d.c.m_derivedStats.GetStat(34), 5);
+    EXPECT_EQ(d.c.m_derivedStats.GetStat(44), 18500);
+    EXPECT_EQ(d.c.m_baseStats.U32(F::kState) & 0x800, 0u);
+  }
+  // Drained of every mage level it dies with kind 0x40, its fighter
+  // levels notwithstanding.
+  DualClassed d(2);
+  d.Add(216, 2);
+  Rebuild(d.c);
+  EXPECT_EQ(d.c.m_baseStats.U32(F::kState) & 0xF00, 0x900u);
+  EXPECT_EQ(d.c.TimedEffectList().GetCount(), 0);
+}
+
+// The level change counts a dual class's active class down to level 1 at
+// least, and changes no class level of the creature itself.
+TEST_F(EffectLevels, LevelChangeKeepsADualClassAtLevelOne) {
+  const struct {
+    int32_t param1;
+    uint32_t mode;
+    uint32_t want;
+  } cases[] = {{-2, 0, 2500 + 16000}, {-20, 0, 0 + 16000},
+               // Mode 1 takes the base level (the fighter's byte) less P.
+               {4, 1, 5000 + 16000}, {0, 1, 0 + 16000}};
+  for (const auto& k : cases) {
+    DualClassed d(4);
+    d.Add(96, k.param1, k.mode);
+    Rebuild(d.c);
+    EXPECT_EQ(uint32_t(d.c.m_derivedStats.GetStat(44)), k.want) << k.param1 << " mode " << k.mode;
+    EXPECT_EQ(d.c.m_derivedStats.GetStat(68), 4) << k.param1 << " mode " << k.mode;
   }
 }
 

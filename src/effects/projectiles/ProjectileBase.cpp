@@ -168,7 +168,9 @@ bool CProjectileBase::IsProtectedTarget(const CAreaObject& object) const {
   if (object.GetObjectType() != CAreaObject::kTypeCreature) return false;
   const auto* creature = dynamic_cast<const CGameSprite*>(&object);
   if (creature == nullptr) return false;
-  for (uint32_t id : creature->GetLiveStats().m_effectProjectileImmunities)
+  // The protection list (83) spares the creature; the bounce list (197) is
+  // the arrival test's, which turns the effects back to their source.
+  for (uint32_t id : creature->GetLiveStats().m_projectileImmunities)
     if (id == m_nProjectileId) return true;
   return false;
 }

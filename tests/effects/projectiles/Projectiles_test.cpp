@@ -404,8 +404,8 @@ TEST(ProjectileDelivery, TargetsProtectionAndGlow) {
     p->AddEffect(ProjectileWorld::Effect(13, 9));
     p->AddEffect(ProjectileWorld::Effect(17));
     if (c.protectedTarget) {
-      target->m_derivedStats.m_effectProjectileImmunities.push_back(41);
-      target->m_tempStats.m_effectProjectileImmunities.push_back(41);
+      target->m_derivedStats.m_projectileImmunities.push_back(41);
+      target->m_tempStats.m_projectileImmunities.push_back(41);
     }
     int32_t targetId = target->m_id;
     std::unique_ptr<CAreaObject> plain;
@@ -419,6 +419,56 @@ TEST(ProjectileDelivery, TargetsProtectionAndGlow) {
     EXPECT_EQ(pw.SentTo(targetId == -1 ? target->m_id : targetId), c.toTarget) << c.what;
     EXPECT_EQ(pw.SentTo(source->m_id), c.toSource) << c.what;
     if (plain) CObjectRegistry::Remove(plain->m_id);
+  }
+}
+
+// A creature's projectile bounce (197) lets the projectile's effects arrive
+// and turns them back to their caster; its projectile protection (83)
+// passes it by; neither keeps the effect.
+TEST(ProjectileDelivery, ABounceTurnsTheEffectsBackAndAProtectionSparesTheCreature) {
+  const struct Case {
+    const char* what;
+    uint16_t protection;  // 0: none
+    int back;             // projectiles launched back at the caster
+    bool kept;
+  } cases[] = {{"bounce", 197, 1, false}, {"protection", 83, 0, false}, {"none", 0, 0, true},
+               {"bounce of another projectile", 1197, 0, true}};
+  for (const Case& c : cases) {
+    ProjectileWorld pw;
+    TestCreature* caster = pw.w.Make(100, 100);
+    TestCreature* target = pw.w.Make(130, 100);
+    if (c.protection != 0) {
+      CActiveEffect* guard = NewEffect(uint16_t(c.protection % 1000));
+      guard->m_param2 = c.protection > 1000 ? kMissile : kMissile - 1;
+      guard->m_duration = 1000;
+      target->TimedEffectList().AddTail(guard);
+    }
+    target->m_tempStats = target->m_derivedStats;
+    target->m_bStatsLive = 0;
+    target->RebuildDerivedStats();
+    target->m_bStatsLive = 1;
+    const int32_t before = target->TimedEffectList().GetCount();
+    // Fired at once; it carries projectile id kMissile - 1, so the way back
+    // is a projectile of type kMissile.
+    CProjectileBase* p = pw.Make(1, caster);
+    p->m_nProjectileId = kMissile - 1;
+    CActiveEffect* hit = ProjectileWorld::Effect(36);
+    hit->m_sourceId = caster->m_id;
+    hit->m_duration = 1000;
+    p->AddEffect(hit);
+    p->Fire(pw.w.b.area.get(), caster->m_id, target->m_id, target->m_pos, 0, 0);
+    EXPECT_EQ(pw.SentTo(target->m_id).size(), c.protection == 83 ? 0u : 1u) << c.what;
+    pw.w.queue.Flush();
+    target->m_deflections.Resolve(*target);
+    EXPECT_EQ(target->TimedEffectList().GetCount() - before, c.kept ? 1 : 0) << c.what;
+    std::vector<ProjectileLaunch> back;
+    for (const ProjectileLaunch& l : ProjectileLaunches())
+      if (l.sourceId == target->m_id) back.push_back(l);
+    ASSERT_EQ(int(back.size()), c.back) << c.what;
+    if (c.back == 0) continue;
+    EXPECT_EQ(back[0].type, kMissile) << c.what;
+    EXPECT_EQ(back[0].targetId, caster->m_id) << c.what;
+    EXPECT_EQ(back[0].opcodes, std::vector<uint32_t>{36}) << c.what;
   }
 }
 
@@ -576,8 +626,8 @@ TEST(ProjectileFlight, StraightFlightHitsOnOddTicks) {
     TestCreature* standing = pw.w.Make(160, 100);
     pw.w.b.area->SortObjectsByY();
     if (protectedTarget) {
-      standing->m_derivedStats.m_effectProjectileImmunities.push_back(kStraight - 1);
-      standing->m_tempStats.m_effectProjectileImmunities.push_back(kStraight - 1);
+      standing->m_derivedStats.m_projectileImmunities.push_back(kStraight - 1);
+      standing->m_tempStats.m_projectileImmunities.push_back(kStraight - 1);
     }
     auto* p = pw.MakeAs<CProjectileAnimated>(kStraight, source);
     p->AddEffect(ProjectileWorld::Effect(12));
