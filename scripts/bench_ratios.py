@@ -39,6 +39,9 @@ LINES = [
     # The load screen's refresh against the listing and slot reads it is
     # made of: reported, with no goal of its own.
     ("load screen refresh, 200 save folders", "BM_RefreshGameSlots", "BM_ListingAndSlotReads", None, False),
+    # Summoning against building the same creatures from their file:
+    # reported, with no goal of its own.
+    ("summoning 20 creatures from a table", "BM_Summon20", "BM_Build20FromFiles", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
