@@ -245,6 +245,10 @@ CGameSprite* Place(const Placement& p, const CResRef& resource, const CPoint& st
   Post(*p.summoner,
        std::make_unique<CNetMessageAddTrigger>(c->m_id, p.summoner->m_id, int16_t(kTriggerSummoned), 0,
                                                p.summoner->m_id));
+  const CMerGame* game = Game();
+  vortan::LogInfo("Summoned %d (%s) at (%d, %d) for %d: EA %u, listed %d", c->m_id, resource.ToString().GetString(),
+                  at.x, at.y, p.summoner->m_id, unsigned(c->GetEA()),
+                  game != nullptr && game->IsInNpcListA(c->m_id) ? 1 : 0);
   return c;
 }
 
@@ -512,6 +516,8 @@ uint32_t CEffect68::ApplyEffect(CGameSprite& creature) {
   }
   const CResRef visual = m_resource.IsValid() ? m_resource : CResRef(kFlashVisual);
   vortan::PlayVisualEffectAtPoint(visual, creature.m_pos, &creature, creature.m_pArea);
+  vortan::LogInfo("Unsummoned %d (%s) at (%d, %d)", creature.m_id, creature.m_resRef.ToString().GetString(),
+                  creature.m_pos.x, creature.m_pos.y);
   creature.m_bRemovalRequested = 1;
   m_bSpent = true;
   return 1;

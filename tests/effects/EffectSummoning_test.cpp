@@ -139,6 +139,10 @@ TEST_F(SummoningTest, TheTableAndTheSideFollowParameter2SpecialAndTheSummonersSi
       {0, 0, kGood, "SUMCOST1", 4, true},
       {0, 0, kEvil, "SUMCOST1", kEvil, false},
       {0, 0, kNeutral, "SUMCOST1", kNeutral, false},
+      {0, 0, 30, "SUMCOST1", 4, true},           // the good side's last EA
+      {0, 0, 31, "SUMCOST1", kNeutral, false},
+      {0, 0, 199, "SUMCOST1", kNeutral, false},
+      {0, 0, 200, "SUMCOST1", kEvil, false},     // the evil side's first
       {5, 0, kEvil, "SUMCOST1", 4, true},        // inverted: allies of the evil side
       {10, 0, kGood, "SUMCOST1", 4, true},       // every value above 9 is MONSUM01
       {1, 0, kGood, "SUMXP0", 4, true},
@@ -246,6 +250,19 @@ TEST_F(SummoningTest, TheUnsummonWaitsTheSummoningsRemainingTimeAndPermanentSumm
   EXPECT_EQ(unsummon->m_timing, CActiveEffect::kTimingWaitingPermanent);
   EXPECT_EQ(unsummon->m_duration, 1000u + 60 * 15);
   EXPECT_EQ(unsummon->m_param1, 1u);
+  // The creature's rebuilds apply it once the 60 seconds have run.
+  auto rebuild = [](CGameSprite& creature) {
+    creature.m_tempStats = creature.m_derivedStats;
+    creature.m_bStatsLive = 0;
+    creature.RebuildDerivedStats();
+    creature.m_bStatsLive = 1;
+  };
+  w.game.m_worldTimer.m_gameTime = 1000 + 60 * 15 - 1;
+  rebuild(*c);
+  EXPECT_EQ(c->m_bRemovalRequested, 0);
+  w.game.m_worldTimer.m_gameTime = 1000 + 60 * 15;
+  rebuild(*c);
+  EXPECT_EQ(c->m_bRemovalRequested, 1);
 
   w.queue.pending.clear();
   CActiveEffect* forever = Summoning(127, 1, 0);
@@ -349,6 +366,24 @@ TEST_F(SummoningTest, OneCreatureByParameter2NearTheSummonerOrTheTargetPoint) {
     EXPECT_EQ(w.game.IsInNpcListA(c->m_id), k.listed);
     EXPECT_TRUE(e->m_bSpent);
     w.game.RemoveFromNpcListA(c->m_id);
+  }
+  // Special 1 turns the creature the summoner's way to it; any other
+  // special sets its sequence 1 before a random facing.
+  for (uint32_t special : {1u, 0u}) {
+    SCOPED_TRACE(special);
+    w.queue.pending.clear();
+    TestCreature* s = w.Make(96, 96, kGood);
+    CActiveEffect* raw = Summoning(67, 0, 2, special);
+    raw->m_resource = "SUMCOST1";
+    raw->m_targetPoint = CPoint(400, 96);
+    Apply(raw, *s);
+    ASSERT_EQ(Summoned().size(), 1u);
+    CGameSprite* c = Summoned()[0];
+    if (special == 1) {
+      EXPECT_EQ(c->m_nDirection, s->GetDirectionTo(c->m_pos));
+    } else {
+      EXPECT_EQ(c->m_nSequence, 1);
+    }
   }
   // A creature file that is not there leaves the effect waiting.
   TestCreature* s = w.Make(96, 96, kGood);
