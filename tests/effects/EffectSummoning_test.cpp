@@ -197,6 +197,14 @@ TEST_F(SummoningTest, AnExperienceBudgetIsSpentByTheCreaturesExperience) {
   level->m_casterLevel = 3;
   auto l = Apply(level, *s);
   EXPECT_EQ(Summoned().size(), 1u + 3u);
+  // Only special 1 makes every creature cost 1: with special 2 a table of
+  // experience 500 spends the caster level at once.
+  CActiveEffect* costly = Summoning(127, 0, 0, 2);
+  costly->m_casterLevel = 3;
+  costly->m_resource = "MONSUM03";
+  auto c = Apply(costly, *s);
+  EXPECT_EQ(Summoned().size(), 1u + 3u + 1u);
+  EXPECT_EQ(int32_t(c->m_param1), -497);
 }
 
 TEST_F(SummoningTest, APartySummonerAtALimitSummonsNothingAndSaysWhichLimit) {
@@ -411,6 +419,17 @@ TEST_F(SummoningTest, AContainerSummonsAtItsOwnPointAsAnEnemy) {
   EXPECT_EQ(made[0]->GetEA(), kEvil);
   EXPECT_EQ(made[0]->m_baseStats.U32(F::kXPValue), 77u);
   EXPECT_EQ(Posted('C', CNetMessagePlaySound::kSubtype), 1);
+  // An inverted table makes allies of an object's summons, listed but
+  // keeping their kill value.
+  w.queue.pending.clear();
+  CActiveEffect* inverted = Summoning(127, 1, 5);
+  inverted->m_targetPoint = box->m_pos;
+  box->AddEffect(inverted, 0);
+  made = Summoned();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->GetEA(), 4);
+  EXPECT_TRUE(w.game.IsInNpcListA(made[0]->m_id));
+  EXPECT_EQ(made[0]->m_baseStats.U32(F::kXPValue), 77u);
 }
 
 TEST_F(SummoningTest, ATableThatMakesNothingEndsWithOneLogLine) {
