@@ -42,6 +42,9 @@ LINES = [
     # The statistics rebuild with modifiers of every range against effects
     # that do nothing: reported, with no goal of its own.
     ("statistics rebuild, 300 mixed modifiers", "BM_Rebuild300MixedModifiers", "BM_Rebuild300NoOps", None, False),
+    # Summoning against building the same creatures from their file:
+    # reported, with no goal of its own.
+    ("summoning 20 creatures from a table", "BM_Summon20", "BM_Build20FromFiles", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

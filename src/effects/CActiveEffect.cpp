@@ -5,6 +5,7 @@
 
 #include "effects/EffectClasses_local.h"
 #include "effects/StatModifier_local.h"
+#include "effects/Summoning_local.h"
 #include "area/GameArea.h"
 #include "area/objects/AreaObject.h"
 #include "framework/resources/CResource.h"
@@ -73,6 +74,9 @@ Maker BodyOf(uint16_t cls) {
     case 17: return &Make<CEffect17>;
     case 18: return &Make<CEffect18>;
     case 20: return &Make<CEffect20>;
+    case 67: return &Make<CEffect67>;
+    case 68: return &Make<CEffect68>;
+    case 127: return &Make<CEffect127>;
     case 169: return &Make<CEffect169>;
     case 180: return &Make<CEffect180>;
     case 181: return &Make<CEffect181>;

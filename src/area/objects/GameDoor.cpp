@@ -608,7 +608,7 @@ void CGameDoor::AddEffect(CActiveEffect* effect, int nesting) {
       else
         s.QueueSpellAction(effect->m_sourceId, 114, effect->m_resource, -1, effect->m_targetPoint);
       break;
-    case 127: s.SummonCreaturesFromTable(m_pArea, *effect); break;
+    case 127: s.SummonCreaturesFromTable(*effect, *this); break;
     case 67: {
       // At the open cell nearest the target point (cells are 16 x 12).
       CPoint at = effect->m_targetPoint;
@@ -618,7 +618,7 @@ void CGameDoor::AddEffect(CActiveEffect* effect, int nesting) {
         const int64_t dx = int64_t(centre.x) - effect->m_targetPoint.x, dy = int64_t(centre.y) - effect->m_targetPoint.y;
         if (best < 0 || dx * dx + dy * dy < best) best = dx * dx + dy * dy, at = centre;
       }
-      s.CreateCreatureAt(m_pArea, *effect, at);
+      s.CreateCreatureAt(*effect, *this, at);
       break;
     }
     case 273:

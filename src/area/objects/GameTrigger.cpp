@@ -379,8 +379,8 @@ void CGameTrigger::AddEffect(CActiveEffect* effect, int nesting) {
       else
         s.QueueSpellAction(effect->m_sourceId, 114, effect->m_resource, -1, effect->m_targetPoint);
       break;
-    case 127: s.SummonCreaturesFromTable(m_pArea, *effect); break;
-    case 67: s.CreateCreatureAt(m_pArea, *effect, effect->m_targetPoint); break;
+    case 127: s.SummonCreaturesFromTable(*effect, *this); break;
+    case 67: s.CreateCreatureAt(*effect, *this, effect->m_targetPoint); break;
     case 273:
       if (m_pArea != nullptr) s.SendAreaEffectMessage(m_pArea->m_resRef, effect->m_resource);
       break;

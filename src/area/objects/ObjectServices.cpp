@@ -10,6 +10,7 @@
 #include "area/GameContainer.h"
 #include "effects/CActiveEffect.h"
 #include "effects/CEffectRef.h"
+#include "effects/Summoning.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "framework/core/AppHost.h"
@@ -191,13 +192,13 @@ void IAreaObjectServices::CastSpellAtPoint(int32_t casterId, const CResRef& spel
   (void)casterId, (void)from;
   Record("cast-at-point " + Name(spell) + Fmt(" %lld %lld", to.x, to.y));
 }
-void IAreaObjectServices::SummonCreaturesFromTable(CGameArea* area, const CActiveEffect& effect) {
-  (void)area;
+void IAreaObjectServices::SummonCreaturesFromTable(CActiveEffect& effect, CScriptedObject& object) {
   Record("summon-from-table " + Name(effect.m_resource));
+  vortan::SummonCreaturesFromTable(effect, object);
 }
-void IAreaObjectServices::CreateCreatureAt(CGameArea* area, const CActiveEffect& effect, const CPoint& at) {
-  (void)area;
+void IAreaObjectServices::CreateCreatureAt(CActiveEffect& effect, CScriptedObject& object, const CPoint& at) {
   Record("create-creature " + Name(effect.m_resource) + Fmt(" %lld %lld", at.x, at.y));
+  vortan::CreateSummonedCreatureAt(effect, object, at);
 }
 void IAreaObjectServices::SendAreaEffectMessage(const CResRef& area, const CResRef& resource) {
   Record("area-effect " + Name(area) + " " + Name(resource));

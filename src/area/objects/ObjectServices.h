@@ -14,6 +14,7 @@ class CActiveEffect;
 class CAreaObject;
 class CGameArea;
 class CScriptObjectSpec;
+class CScriptedObject;
 
 // The neighbours an area object reaches while it opens, fires a trap, shows
 // a text or handles an effect: the party's items, the game options, the
@@ -122,8 +123,12 @@ class IAreaObjectServices {
   virtual void QueueSpellAction(int32_t casterId, uint16_t action, const CResRef& spell, int32_t targetId,
                                 const CPoint& target);
   virtual void CastSpellAtPoint(int32_t casterId, const CResRef& spell, const CPoint& from, const CPoint& to);
-  virtual void SummonCreaturesFromTable(CGameArea* area, const CActiveEffect& effect);
-  virtual void CreateCreatureAt(CGameArea* area, const CActiveEffect& effect, const CPoint& at);
+  // Opcode 127 handed to the object: creatures from the summoning table at
+  // the effect's target point (the effect is consumed in place).
+  virtual void SummonCreaturesFromTable(CActiveEffect& effect, CScriptedObject& object);
+  // Opcode 67 handed to the object: the effect's creature at the open cell
+  // nearest `at`, with its arrival visual.
+  virtual void CreateCreatureAt(CActiveEffect& effect, CScriptedObject& object, const CPoint& at);
   virtual void SendAreaEffectMessage(const CResRef& area, const CResRef& resource);
 
   bool m_bRecord = false;

@@ -1,0 +1,106 @@
+// Whole program on the demo installation: a party member's fixture summoning places two allies on the game's list beside it, they leave when its time has run, and a summoning while both stand meets the party's limit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ScriptedRun.h"
+#include "support/Fixtures.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace vortan::testing {
+namespace {
+
+// Every line holding `text`, in order.
+std::vector<std::string> Lines(const std::string& log, const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+    const size_t end = log.find('\n', at);
+    out.push_back(log.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return out;
+}
+
+// The pixels that differ between two captures inside a box.
+int Changed(const ScreenPicture& a, const ScreenPicture& b, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min({bottom, a.height, b.height}); ++y)
+    for (int x = std::max(left, 0); x < std::min({right, a.width, b.width}); ++x)
+      n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+  return n;
+}
+
+TEST(SummoningProgram, AlliesArriveJoinTheListLeaveAfterTheDurationAndTheLimitHolds) {
+  XServer x;
+  // 1024 x 768 full screen: window pixels are virtual pixels, and the view
+  // at (0, 0) shows the area's pixels where they are.
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  const std::string scripts = work.str() + "/run";
+  ASSERT_EQ(RunFixtureGen({"summoning-scene", scripts + "/cucumber.lua", "--every", "400", "--rounds", "2"}), 0);
+  ProgramRunOptions options = DemoRunOptions(demo, home.str(), scripts);
+  options.env.push_back({"DISPLAY", x.display()});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(options));
+  const unsigned long window = x.FindWindow("Vortan", 60000);
+  ASSERT_NE(window, 0u) << run.log();
+  // What the X server shows before the first round, while its allies
+  // stand, and once they have left.
+  ScreenPicture before, standing, gone;
+  ASSERT_TRUE(run.WaitForLog("LPRINT: summoning scene: before round 1", 120000)) << run.log();
+  ASSERT_TRUE(x.Capture(window, before));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: summoning scene: allies standing", 60000)) << run.log();
+  ASSERT_TRUE(x.Capture(window, standing));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: summoning scene: allies gone", 60000)) << run.log();
+  ASSERT_TRUE(x.Capture(window, gone));
+  ASSERT_TRUE(run.Wait(240000)) << run.log();
+  const std::string log = run.log();
+  ASSERT_NE(log.find("LPRINT: summoning scene: new game true"), std::string::npos) << log;
+
+  // Two rounds of two allies each, every one on the list, placed beside
+  // the summoner.
+  const std::vector<std::string> summoned = Lines(log, "Summoned ");
+  ASSERT_EQ(summoned.size(), 4u) << log;
+  for (size_t i = 0; i < summoned.size(); ++i) {
+    const std::string& line = summoned[i];
+    int id = 0, px = 0, py = 0, by = 0, listed = 0;
+    unsigned ea = 0;
+    char name[16] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "Summoned %d (%15[^)]) at (%d, %d) for %d: EA %u, listed %d", &id, name, &px,
+                          &py, &by, &ea, &listed),
+              7)
+        << line;
+    EXPECT_STREQ(name, "SUMLIST");
+    EXPECT_EQ(ea, 4u) << line;
+    EXPECT_EQ(listed, 1) << line;
+    if (i >= 2) continue;
+    // The first round's allies show where they stand (the creature above
+    // its feet) and are gone from there after they have left.
+    const int arrived = Changed(before, standing, px - 24, py - 72, px + 24, py + 12);
+    const int left = Changed(before, gone, px - 24, py - 72, px + 24, py + 12);
+    EXPECT_GT(arrived, 100) << line;
+    EXPECT_LT(left, arrived / 10) << line;
+  }
+  // The summoning a second later meets the limit of two: its line shows and
+  // nothing more arrives.
+  EXPECT_EQ(Lines(log, "LPRINT: summoning scene: again at the limit").size(), 2u) << log;
+  EXPECT_EQ(Lines(log, "Summoning limit reached").size(), 2u) << log;
+  // Each ally leaves once the summoning's ten seconds have run, after the
+  // limit's line and before the next round.
+  const std::vector<std::string> unsummoned = Lines(log, "Unsummoned ");
+  EXPECT_EQ(unsummoned.size(), 4u) << log;
+  const size_t limit = log.find("Summoning limit reached"), left = log.find("Unsummoned "),
+               second = log.find("LPRINT: summoning scene: round 2");
+  EXPECT_LT(limit, left);
+  EXPECT_LT(left, second);
+  EXPECT_EQ(run.exitCode(), 0) << log;
+}
+
+}  // namespace
+}  // namespace vortan::testing
