@@ -102,6 +102,8 @@ TEST(CharmEffect, TheCharmersSideGivesTheNewAllegiance) {
       {"good charmer", 0, 0, 0, 2, 1, 7, 255, false, 0},
       {"permanent", 0, 0, 1, 2, 1, 7, 7, true, 0},
       {"evil charmer", 0, 0, 0, 255, 1, 254, 255, false, 0},
+      {"charmer at EA 30 is good", 0, 0, 0, 30, 1, 7, 255, false, 0},
+      {"charmer at EA 31 is not", 0, 0, 0, 31, 1, 254, 255, false, 0},
       {"mode 2 evil", 0, 2, 0, 255, 1, 255, 255, false, 1},
       {"mode 2 good", 0, 2, 0, 2, 1, 5, 255, false, 1},
       {"mode 1 turns after", 0, 1, 0, 2, 1, 7, 200, false, 0},
@@ -327,6 +329,7 @@ TEST(ColourEffects, RangesAndTintsAreToldAndRecorded) {
       {"9 all", 9, 0x00FF0000, 0x000300FF, -1, 28, 0, 3, true},
       {"8 all", 8, 0x00FF0000, 255, -1, 28, 0, 1, true},
       {"8 not all", 8, 0x00FF0000, 0x100FF, -1, 1, 0xFF, 1, false},
+      {"9 range 7 is outside", 9, 0x00FF0000, 0x00010017, -1, 1, 0x17, 1, false},
       {"8 one", 8, 0x00FF0000, 0x36, -1, 1, 0x36, 1, true},
   };
   for (const Case& k : cases) {
@@ -501,6 +504,23 @@ TEST(MaximumHitPoints, ALastingRiseHealsOnceAndTakesItBack) {
   f->ApplyEffect(*v.c);
   EXPECT_TRUE(f->m_bSpent);
   EXPECT_EQ(v.c->m_derivedStats.GetStat(1), 30);
+}
+
+// Leaving, only the rises that healed (modes below 3) and do not last for
+// good take back what is above the maximum, never below it.
+TEST(MaximumHitPoints, LeavingTakesBackOnlyWhatItGave) {
+  struct Case {
+    uint32_t p2, timing;
+    int16_t hp;
+    int32_t after;
+  } cases[] = {{0, 0, 45, 35}, {0, 0, 33, 30}, {2, 0, 45, 35}, {3, 0, 45, 45}, {0, 1, 45, 45}, {0, 0, 25, 25}};
+  for (const Case& k : cases) {
+    World w;
+    World::SetHp(*w.c, k.hp, 30);
+    std::unique_ptr<CActiveEffect> e(w.Effect(18, 10, k.p2, k.timing));
+    e->OnRemove(*w.c);
+    EXPECT_EQ(w.Hp(), k.after) << k.p2 << "/" << k.timing << " at " << k.hp;
+  }
 }
 
 // ---- raising
