@@ -66,9 +66,13 @@ uint32_t CEffect26::ApplyEffect(CGameSprite& c) {
   if (selected >= kFirstWeapon || (selected >= 11 && selected <= 13))
     launcher = c.FindLauncherSlot(uint16_t(selected), c.m_selectedWeaponAbility);
   bool weaponGone = false;
+  // The marked items are taken as they lie before any moves: an item moved
+  // to a later slot is not met again and moved on.
+  bool marked[CGameSprite::kSlotCount] = {};
+  for (int32_t s = 0; s < CGameSprite::kSlotCount; ++s)
+    marked[s] = Slot(c, s) != nullptr && (Slot(c, s)->GetItemFlags() & kReleasedItem) != 0;
   for (int32_t s = 0; s < CGameSprite::kSlotCount; ++s) {
-    CItemInstance* item = Slot(c, s);
-    if (item == nullptr || (item->GetItemFlags() & kReleasedItem) == 0) continue;
+    if (!marked[s] || Slot(c, s) == nullptr) continue;
     if (s <= 9) {
       c.UnequipItem(s, true);
     } else if (s == selected) {

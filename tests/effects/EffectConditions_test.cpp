@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "area/GameContainer.h"
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureFile.h"
 #include "effects/CActiveEffect.h"
 #include "effects/TimedSubEffects.h"
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageSpriteVisualState.h"
+#include "rules/records/CItemInstance.h"
+#include "rules/records/RecordsFixture.h"
 
 namespace vortan::testing {
 namespace {
@@ -520,6 +523,62 @@ TEST(MaximumHitPoints, LeavingTakesBackOnlyWhatItGave) {
     std::unique_ptr<CActiveEffect> e(w.Effect(18, 10, k.p2, k.timing));
     e->OnRemove(*w.c);
     EXPECT_EQ(w.Hp(), k.after) << k.p2 << "/" << k.timing << " at " << k.hp;
+  }
+}
+
+// ---- item release
+
+// The names of the items lying in piles on the area (or about to).
+std::vector<std::string> PiledItems(CGameArea& area) {
+  std::vector<std::string> out;
+  for (int k = 0; k < CGameArea::kLayers; ++k)
+    for (CObjectIdList* list : {&area.m_layers[k], &area.m_pendingAdd[k]})
+      for (POSITION p = list->GetHeadPosition(); p != nullptr;)
+        if (auto* pile = dynamic_cast<CGameContainer*>(ResolveObject(list->GetNext(p))))
+          for (const auto& item : pile->m_items)
+            if (item) out.emplace_back(item->GetItemName().ToString().GetString());
+  return out;
+}
+
+// Released items go to the first free backpack slot of a party member, the
+// last free slot of anyone else, or to the ground when nothing is free.
+TEST(ItemRelease, MarkedItemsLeaveForTheBackpackOrTheGround) {
+  AttachItem("E7FREE", R"({"type": 2, "flags": 20})");
+  AttachItem("E7KEPT", R"({"type": 2, "flags": 4})");
+  struct Case {
+    const char* what;
+    bool party, fullBackpack;
+    int to;  // -1: on the ground
+  } cases[] = {
+      {"party member", true, false, 18},
+      {"other creature", false, false, 34},
+      {"full backpack", true, true, -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    World w;
+    if (k.party) {
+      ASSERT_TRUE(w.game.AddCharacterToParty(w.c->m_id, -1));
+    }
+    w.c->m_equipment[1] = std::make_unique<CItemInstance>(CResRef("E7FREE"), 1, 0, 0, 0, 0);
+    w.c->m_equipment[2] = std::make_unique<CItemInstance>(CResRef("E7KEPT"), 1, 0, 0, 0, 0);
+    if (k.fullBackpack) {
+      for (int s = 18; s <= 33; ++s) w.c->m_equipment[s] = std::make_unique<CItemInstance>(CResRef("E7KEPT"), 1, 0, 0, 0, 0);
+    }
+    w.c->TimedEffectList().AddTail(w.Effect(283, 0, 0));
+    std::unique_ptr<CActiveEffect> e(w.Effect(26, 0, 0));
+    EXPECT_EQ(e->ApplyEffect(*w.c), 1u);
+    EXPECT_TRUE(e->m_bSpent);
+    EXPECT_EQ(w.c->m_equipment[1], nullptr);
+    ASSERT_NE(w.c->m_equipment[2], nullptr);
+    EXPECT_EQ(w.Count(283), 0);
+    if (k.to != -1) {
+      ASSERT_NE(w.c->m_equipment[k.to], nullptr);
+      EXPECT_EQ(w.c->m_equipment[k.to]->GetItemName(), CResRef("E7FREE"));
+      EXPECT_TRUE(PiledItems(*w.b.area).empty());
+    } else {
+      EXPECT_EQ(PiledItems(*w.b.area), std::vector<std::string>{"E7FREE"});
+    }
   }
 }
 
