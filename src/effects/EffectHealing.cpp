@@ -101,7 +101,9 @@ uint32_t CEffect18::ApplyEffect(CGameSprite& c) {
     m_bSpent = true;
     return 1;
   }
-  AddDice(*this, c);
+  // The dice are rolled into the amount once: a lasting effect applies again
+  // on every pass, and must not grow by a roll each time.
+  if ((m_special & 1) == 0) AddDice(*this, c);
   const int32_t p = int32_t(m_param1);
   const int16_t p16 = Low16(m_param1);
   const bool permanent = m_timing == kTimingPermanent || m_timing == kTimingDelayedPermanent ||

@@ -488,7 +488,9 @@ TEST(MaximumHitPoints, ModesByTimingAndHealOnce) {
 TEST(MaximumHitPoints, ALastingRiseHealsOnceAndTakesItBack) {
   World w;
   World::SetHp(*w.c, 28, 30);
-  CActiveEffect* e = w.Effect(18, 10, 0);
+  // Nine and a die of one side: 10, rolled once.
+  CActiveEffect* e = w.Effect(18, 9, 0);
+  e->m_diceCount = 1, e->m_diceSides = 1;
   e->m_timing = CActiveEffect::kTimingAbsolute;
   e->m_duration = World::kNow + 30;
   w.Hold(e);
@@ -496,6 +498,7 @@ TEST(MaximumHitPoints, ALastingRiseHealsOnceAndTakesItBack) {
   EXPECT_EQ(w.c->m_derivedStats.GetStat(1), 40);
   w.Rebuild(*w.c);
   EXPECT_EQ(w.Hp(), 38);
+  EXPECT_EQ(w.c->m_derivedStats.GetStat(1), 40);
   w.game.m_worldTimer.m_gameTime = World::kNow + 40;
   w.Rebuild(*w.c);
   EXPECT_EQ(w.Count(18), 0);
