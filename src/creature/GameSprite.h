@@ -1292,6 +1292,12 @@ class CGameSprite : public CScriptedObject {
   int32_t m_bStandUpRequested = 0;
   int16_t m_nPendingLieDowns = 0;
   int16_t m_nPendingStandUps = 0;
+  // Sleep (the effects' opcode 39): the asleep marker and the two counters
+  // the waking rules count up from 0 while it is set.
+  uint8_t m_bAsleep = 0;
+  int32_t m_nWakeCounters[2] = {};
+  // Cleared by a hold by creature type on a creature outside the party.
+  uint8_t m_bDropFlag = 0;
   int32_t m_bRemovalRequested = 0;
   uint8_t m_bActionFlag = 0;
   int32_t m_bHovered = 0;

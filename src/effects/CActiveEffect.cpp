@@ -77,6 +77,15 @@ Maker BodyOf(uint16_t cls) {
     case 67: return &Make<CEffect67>;
     case 68: return &Make<CEffect68>;
     case 127: return &Make<CEffect127>;
+    case 5: return &Make<CEffect5>;
+    case 7: case 8: case 9: return &Make<CEffectColour>;
+    case 26: return &Make<CEffect26>;
+    case 32: return &Make<CEffect32>;
+    case 74: return &Make<CEffect74>;
+    case 2: case 3: case 4: case 11: case 14: case 16: case 24: case 38: case 39: case 40: case 45: case 46:
+    case 47: case 48: case 56: case 57: case 63: case 64: case 65: case 69: case 70: case 72: case 75: case 76:
+    case 77: case 79: case 80: case 81: case 109: case 128:
+      return &Make<CEffectCondition>;
     case 169: return &Make<CEffect169>;
     case 180: return &Make<CEffect180>;
     case 181: return &Make<CEffect181>;

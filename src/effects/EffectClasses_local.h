@@ -55,9 +55,13 @@ class CEffect13 : public CActiveEffect {
 // Opcode 18, maximum hit points: its dice are dice, and it is the one class
 // with a field of its own, the heal-once flag, which every new object and
 // every copy starts with set and which the body clears once it has healed.
+// Leaving, a lasting rise takes back the hit points it gave above the
+// maximum that remains.
 class CEffect18 : public CActiveEffect {
  public:
   VORTAN_EFFECT_CONSTRUCTOR(CEffect18)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  void OnRemove(CGameSprite& creature) override;
   uint32_t UsesDice() const override { return 1; }
   uint32_t m_bHealOnce = 1;
 };
@@ -73,14 +77,82 @@ class CEffect20 : public CActiveEffect {
   uint32_t OnAddSpecific(CGameSprite& target) override;
 };
 
-// Opcode 17, hit points: once, its first parameter (with second parameter 2
-// that percentage of the maximum) is added to the current hit points, at
-// most to the maximum, and not for the dead.
+// Opcode 17, hit points: once, by its mode, adds to, sets or raises by a
+// share of the maximum the current hit points; its flags raise the dead
+// first and cure the creature of its running effects.
 class CEffect17 : public CActiveEffect {
  public:
   VORTAN_EFFECT_CONSTRUCTOR(CEffect17)
   uint32_t ApplyEffect(CGameSprite& creature) override;
   uint32_t UsesDice() const override { return 1; }
+
+ private:
+  void Cure(CGameSprite& creature);
+};
+
+// Opcodes 5 and 241, charm: the creature's allegiance turns to its
+// charmer's side (the charmer's EA and the party pair flag kept in the
+// dice words once known), for good when permanent.
+class CEffect5 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect5)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& target) override;
+  void DisplayFeedback(CGameSprite& target) override;
+};
+
+// Opcodes 7, 8 and 9: a colour range set to a palette colour (7) or a tint
+// laid over a colour location (8 steady, 9 pulsing), told to the animation
+// and recorded in the statistics under rebuild. Leaving, a tint asks the
+// creature to recompute its tints.
+class CEffectColour : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectColour)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  void OnRemove(CGameSprite& creature) override;
+};
+
+// The conditions: the state bits set while the effect lasts (for good when
+// permanent) and the cures that clear them and remove their causes, sleep,
+// the hold by creature type, and the identity changes of alignment and the
+// other identity bytes.
+class CEffectCondition : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffectCondition)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+
+ private:
+  void ApplySleep(CGameSprite& creature);
+  void ApplyHold(CGameSprite& creature);
+  void ApplyIdentity(CGameSprite& creature);
+};
+
+// Opcode 74: the condition 0x40000 with its penalties; its length may be
+// rolled on arrival, and its overlay goes when it leaves.
+class CEffect74 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect74)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+  uint32_t OnAddSpecific(CGameSprite& target) override;
+  void OnRemove(CGameSprite& creature) override;
+};
+
+// Opcode 26 releases every item whose flags mark it into the backpack (or
+// onto the ground); opcode 32 raises the dead.
+class CEffect26 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect26)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+class CEffect32 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect32)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+
+ private:
+  // False when a party member in no area finds no leader to join.
+  bool Revive(CGameSprite& creature);
+  void RefreshQuickItems(CGameSprite& creature);
 };
 
 // Every opcode whose change is one statistic by the shared rules (add, set,

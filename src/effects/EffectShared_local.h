@@ -46,3 +46,21 @@ struct DamageTypeInfo {
 const DamageTypeInfo* FindDamageType(uint32_t type);
 
 }  // namespace vortan::detail
+
+namespace vortan::detail {
+
+// Removes every effect of the opcode (parameter 2 -1: any) from both of the
+// creature's lists, the timed list first unless asked otherwise; each list
+// keeps the effect its pass is running.
+void RemoveFromBothLists(CGameSprite& creature, uint32_t opcode, int32_t param2 = -1, bool equippedFirst = false);
+// Sets the bits in the statistics under rebuild, and in the base state word
+// too when `permanent`.
+void SetStateBits(CGameSprite& creature, uint32_t bits, bool permanent);
+// Clears the bits in the base state word and the statistics under rebuild.
+void ClearStateBits(CGameSprite& creature, uint32_t bits);
+// Turns a visual state (0..9) on for every machine, unless its flag is set
+// already and the creature has not asked for its states again; whether a
+// message went out.
+bool SendVisualStateOn(CGameSprite& creature, uint8_t state);
+
+}  // namespace vortan::detail

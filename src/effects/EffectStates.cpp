@@ -2,10 +2,10 @@
 #include <memory>
 
 #include "creature/CreatureFile.h"
-#include "creature/CreatureMessages.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "effects/EffectClasses_local.h"
+#include "effects/EffectShared_local.h"
 
 namespace {
 
@@ -21,9 +21,7 @@ uint32_t CEffect20::ApplyEffect(CGameSprite& creature) {
   // The shimmer goes out to every machine unless it already shows and the
   // creature is in the middle of a rebuild (the live statistics are the
   // snapshot): once the rebuild is over, the shimmer is announced again.
-  if (creature.m_bShimmer == 0 || creature.m_bStatsLive != 0)
-    creature.PostMessage(std::make_unique<CNetMessageSetSpriteVisualFlag>(
-        creature.m_id, m_param2 == 1 ? kShimmerSecond : kShimmerFirst, uint8_t(1)));
+  vortan::detail::SendVisualStateOn(creature, m_param2 == 1 ? kShimmerSecond : kShimmerFirst);
   const uint32_t bit = m_param2 == 0 ? kStateInvisible : m_param2 == 1 ? kStateImprovedInvisible : 0;
   if (bit == 0) return 1;
   creature.m_derivedStats.m_nState |= bit;
