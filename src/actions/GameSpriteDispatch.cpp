@@ -101,11 +101,28 @@ uint16_t SetItemFlagsAction(CGameSprite& c, CAreaObject*) { return uint16_t(c.Se
 
 uint16_t MoveToPointAction(CGameSprite& c, CAreaObject*) { return c.MoveToPointAction(); }
 uint16_t MoveToObject(CGameSprite& c, CAreaObject* target) { return c.MoveToObject(target); }
-// The target of 47: the object its specifier names. The search for the
-// nearest match with the targeter counts belongs to the target-finding
-// actions (14, 47), which replace this with their own.
-CAreaObject* FindActionTarget(CGameSprite& c) { return c.GetActionTarget(); }
-uint16_t FollowAtOffset(CGameSprite& c, CAreaObject*) { return c.FollowAtOffset(FindActionTarget(c)); }
+// 47 follows the object the target finder answers (actions/GameSpriteTargets.cpp).
+uint16_t FollowAtOffset(CGameSprite& c, CAreaObject*) { return c.FollowAtOffset(c.FindActionTarget()); }
+// --- Targets, frenzy and shouts (actions/GameSpriteTargets.cpp).
+uint16_t FindTargetAction(CGameSprite& c, CAreaObject*) {
+  c.FindActionTarget();
+  return kDone;
+}
+uint16_t AttackIfVisible(CGameSprite& c, CAreaObject* t) { return c.AttackIfVisibleAction(dynamic_cast<CGameSprite*>(t)); }
+uint16_t Rampage(CGameSprite& c, CAreaObject*) { return c.RampageAction(); }
+uint16_t Shout(CGameSprite& c, CAreaObject*) { return c.ShoutAction(); }
+// --- Items, containers, doors and stores (actions/GameSpriteWorldItems.cpp).
+uint16_t EquipItem(CGameSprite& c, CAreaObject*) { return c.EquipItemAction(); }
+uint16_t GiveItem(CGameSprite& c, CAreaObject* t) { return c.GiveItemAction(dynamic_cast<CGameSprite*>(t)); }
+uint16_t SwapQuickSlot(CGameSprite& c, CAreaObject*) { return c.SwapQuickSlotAction(); }
+uint16_t OpenContainer(CGameSprite& c, CAreaObject*) { return c.OpenContainerAction(); }
+uint16_t UseDoor(CGameSprite& c, CAreaObject*) { return c.UseDoorAction(); }
+uint16_t StartStore(CGameSprite& c, CAreaObject* t) { return c.StartStoreAction(dynamic_cast<CGameSprite*>(t)); }
+// --- Locks, traps and pockets (actions/GameSpriteThief.cpp).
+uint16_t ForceLock(CGameSprite& c, CAreaObject* t) { return c.ForceLock(t); }
+uint16_t PickLock(CGameSprite& c, CAreaObject* t) { return c.PickLock(t); }
+uint16_t DisarmTrap(CGameSprite& c, CAreaObject* t) { return c.DisarmTrap(t); }
+uint16_t PickPocket(CGameSprite& c, CAreaObject* t) { return c.PickPocket(dynamic_cast<CGameSprite*>(t)); }
 uint16_t FollowSharedPath(CGameSprite& c, CAreaObject*) { return c.FollowSharedPath(); }
 uint16_t FollowInFormation(CGameSprite& c, CAreaObject* target) {
   return c.FollowInFormation(dynamic_cast<CGameSprite*>(target));
@@ -170,11 +187,11 @@ const Row kRows[] = {
     {{8, 265}, kCreature, "StartConversation", StartConversation},
     {{9}, kNoTarget, "DropNamedItem", DropNamedItemAction},
     {{10}, kNoTarget, "BecomeEnemy", nullptr},
-    {{11}, kNoTarget, "EquipItemAction", nullptr},
+    {{11}, kNoTarget, "EquipItemAction", EquipItem},
     {{13}, kNoTarget, "SetModalState2Action", SetModalState2Action},
-    {{14}, kNoTarget, "FindActionTarget", nullptr},
-    {{15}, kCreature, "GiveItemAction", nullptr},
-    {{17}, kNoTarget, "ShoutAction", nullptr},
+    {{14}, kNoTarget, "FindActionTarget", FindTargetAction},
+    {{15}, kCreature, "GiveItemAction", GiveItem},
+    {{17}, kNoTarget, "ShoutAction", Shout},
     {{18}, kNoTarget, "HideAction", HideAction},
     {{19}, kNoTarget, "JoinParty", JoinParty},
     {{20}, kCreature, "inline", nullptr},
@@ -182,9 +199,9 @@ const Row kRows[] = {
     {{22, 180, 208, 386}, kAny, "MoveToObject", MoveToObject},
     {{23, 90, 207, 239, 297}, kNoTarget, "MoveToPointAction", MoveToPointAction, P::kWalkLookAhead},
     {{24}, kNoTarget, "DieAction", nullptr},
-    {{25}, kCreature, "PickPocket", nullptr},
+    {{25}, kCreature, "PickPocket", PickPocket},
     {{27}, kNoTarget, "GuardPoint", GuardPoint, P::kWalkLookAhead},
-    {{28}, kAny, "DisarmTrap", nullptr},
+    {{28}, kAny, "DisarmTrap", DisarmTrap},
     {{29, 184, 354, 355}, kAny, "Flee", Flee},
     {{31, 191}, kAny, "CastSpellAction", CastSpellAction},
     {{33}, kNoTarget, "SetModalState4Action", SetModalState4Action},
@@ -204,7 +221,7 @@ const Row kRows[] = {
     {{91}, kNoTarget, "OpenWorldMapAction", OpenWorldMapAction},
     {{92}, kNoTarget, "SelectWeaponAbilityAction", SelectWeaponAbilityAction},
     {{93}, kNoTarget, "TravelThroughRegionAction", TravelThroughRegionAction},
-    {{94}, kCreature, "AttackIfVisibleAction", nullptr},
+    {{94}, kCreature, "AttackIfVisibleAction", AttackIfVisible},
     {{95, 192}, kNoTarget, "CastSpellPointAction", CastSpellPointAction},
     {{96}, kNoTarget, "Rest", RestWithSpells},
     {{97}, kNoTarget, "UseItemPointAction", UseItemPointAction},
@@ -217,9 +234,9 @@ const Row kRows[] = {
     {{108, 176, 276}, kNoTarget, "LeaveArea", LeaveAreaAction},
     {{110}, kNoTarget, "TravelToAreaAction", TravelToAreaAction},
     {{111}, kNoTarget, "inline", nullptr},
-    {{112}, kNoTarget, "OpenContainerAction", nullptr},
+    {{112}, kNoTarget, "OpenContainerAction", OpenContainer},
     {{119}, kNoTarget, "DropInventory", DropInventoryAction},
-    {{124}, kNoTarget, "RampageAction", nullptr},
+    {{124}, kNoTarget, "RampageAction", Rampage},
     {{127}, kNoTarget, "inline", nullptr},
     {{128}, kNoTarget, "EnterSequence14Action", nullptr},
     {{129}, kNoTarget, "EnterSequence15Action", nullptr},
@@ -228,13 +245,13 @@ const Row kRows[] = {
     {{137, 198, 266, 267, 293, 294, 334}, kCreatureElseLeader, "StartDialogAction", StartDialogAction},
     {{138}, kNoTarget, "SetDialogAction", nullptr},
     {{139}, kCreature, "TalkTo", TalkTo},
-    {{142}, kNoTarget, "UseDoorAction", nullptr},
-    {{145}, kAny, "PickLock", nullptr},
+    {{142}, kNoTarget, "UseDoorAction", UseDoor},
+    {{145}, kAny, "PickLock", PickLock},
     {{146}, kNoTarget, "inline", nullptr},
     {{147}, kNoTarget, "ExpendSpellAction", ExpendSpellAction},
-    {{148}, kAny, "ForceLock", nullptr},
+    {{148}, kAny, "ForceLock", ForceLock},
     {{149}, kNoTarget, "SelectBestMeleeWeapon", SelectBestMeleeWeapon},
-    {{150}, kCreature, "StartStoreAction", nullptr},
+    {{150}, kCreature, "StartStoreAction", StartStore},
     {{152}, kNoTarget, "inline", nullptr},
     {{166}, kNoTarget, "inline", nullptr},
     {{168}, kCreature, "InteractWith", InteractWith},
@@ -253,7 +270,7 @@ const Row kRows[] = {
     {{242}, kNoTarget, "BecomeAlly", nullptr},
     {{243}, kNoTarget, "Rest", RestWithoutSpells},
     {{257}, kNoTarget, "PickUpItem", PickUpItemAction},
-    {{258}, kNoTarget, "SwapQuickSlotAction", nullptr},
+    {{258}, kNoTarget, "SwapQuickSlotAction", SwapQuickSlot},
     {{260}, kNoTarget, "inline", nullptr},
     {{270, 285}, kCreature, "CopyAppearanceAction", nullptr},
     {{274, 289}, kNoTarget, "inline", nullptr},

@@ -91,6 +91,8 @@ void CCreatureStats::ClearStats() {
   ClearLists();
   m_bTalkAllowed = 0;
   m_bHidingBlocked = 0;
+  m_bStealingBlocked = 0;
+  m_bFrenzyEnemyBlocked = 0;
   m_songResource = CResRef();
   m_nSongDuration = 0;
   for (int i = 0; i < 9; ++i) m_wizardMemorization[i] = EmptyLevel(i + 1);

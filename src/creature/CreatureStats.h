@@ -258,6 +258,11 @@ class CCreatureStats : public CCreatureStatsBlock {
   // Set by the effects that keep a creature from hiding; cleared with the
   // statistics like the talk permission.
   int32_t m_bHidingBlocked = 0;
+  // Set by the effects that keep a creature from picking pockets, and by
+  // those that keep a frenzied creature from choosing an enemy; cleared
+  // with the statistics like the two above.
+  int32_t m_bStealingBlocked = 0;
+  int32_t m_bFrenzyEnemyBlocked = 0;
   // The song a singer's modal state casts (none: the built-in song) and how
   // long the built-in song's effects last, set by effects like the above.
   CResRef m_songResource;

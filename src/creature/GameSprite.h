@@ -1957,4 +1957,37 @@ class CGameSprite : public CScriptedObject {
   };
   std::vector<std::unique_ptr<QuickLootRecord>> m_quickLoot;
   int32_t m_nQuickLootPage = 0;  // first page shown, ten records a page
+
+  // ===== Actions on items, containers, doors and stores
+  // (actions/GameSpriteWorldItems.cpp). Each answers an action status.
+  uint16_t EquipItemAction();                     // 11
+  uint16_t GiveItemAction(CGameSprite* target);   // 15
+  uint16_t SwapQuickSlotAction();                 // 258
+  uint16_t OpenContainerAction();                 // 112
+  uint16_t UseDoorAction();                       // 142
+  uint16_t StartStoreAction(CGameSprite* target); // 150
+
+  // ===== Choosing whom to act against (actions/GameSpriteTargets.cpp).
+  // The nearest object the action's specifier names, with the count of
+  // selected party members that target each creature kept up to date.
+  CAreaObject* FindActionTarget();                   // 14, 47
+  uint16_t AttackIfVisibleAction(CGameSprite* target);  // 94
+  uint16_t RampageAction();                          // 124
+  uint16_t ShoutAction();                            // 17
+  // The targeted-by counter: adding clears the flag, the last removal sets it.
+  void AddTargeter();
+  void RemoveTargeter();
+  int32_t m_nLastFoundTargetId = -1;
+  uint8_t m_bNotTargeted = 1;
+  uint16_t m_nTargeterCount = 0;
+
+  // ===== Locks, traps and pockets (actions/GameSpriteThief.cpp). Each walks
+  // to its target, rolls once and reports by feedback and triggers.
+  uint16_t ForceLock(CAreaObject* target);     // 148
+  uint16_t PickLock(CAreaObject* target);      // 145
+  uint16_t DisarmTrap(CAreaObject* target);    // 28
+  uint16_t PickPocket(CGameSprite* target);    // 25
+  // Set by the message that marks a creature as in use by another (a
+  // thief's approach); pocket picking leaves a busy target alone.
+  uint8_t m_bBusy = 0;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/CResRef.h"
 #include "framework/core/CString.h"
 #include "framework/core/Geometry.h"
 
@@ -95,6 +96,18 @@ class WorldScreenSeam {
   // Closes the container panel (the game forgets the open container and
   // its user itself); the screen's panel is its own.
   virtual void StopContainer() {}
+  // Opens the container panel on the container the game remembers (the
+  // game holds its ID and its user's); the panel is the screen's. Without
+  // a panel the opening is only counted.
+  virtual void StartContainer() { ++m_nContainerStarts; }
+  // Opens a store for a customer: the merchant's live specifier, the
+  // customer's, the store's name and the send-request, shared and
+  // check-permission flags. Without a store screen the last call is kept.
+  virtual void StartStore(int32_t merchant, int32_t customer, const CResRef& store, uint8_t sendRequest,
+                          uint8_t shared, uint8_t checkPermission) {
+    (void)sendRequest, (void)shared, (void)checkPermission;
+    m_lastStore = {merchant, customer, store};
+  }
   // The world screen's own mouse handlers (virtual screen points), which
   // scripted clicks press as a player would.
   virtual void OnLeftButtonDown(int32_t, int32_t) {}
@@ -204,6 +217,12 @@ class WorldScreenSeam {
   // The value a script's cut-scene start leaves for the screen.
   int32_t m_nCutsceneValue = 0;
   uint32_t m_nPartyExports = 0;
+  uint32_t m_nContainerStarts = 0;
+  struct StoreRequest {
+    int32_t merchant = -1, customer = -1;
+    CResRef store;
+  };
+  StoreRequest m_lastStore;
 };
 
 }  // namespace vortan

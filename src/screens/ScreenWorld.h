@@ -335,9 +335,18 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // The console's form: the merchant's specifier, the customer, the store
   // and the three flags; the specifier is the first value handed on.
   void StartStore(int32_t specifier, int32_t customer, const CResRef& store, uint8_t sendRequest, uint8_t shared,
-                  uint8_t checkPermission) {
+                  uint8_t checkPermission) override {
+    WorldScreenSeam::StartStore(specifier, customer, store, sendRequest, shared, checkPermission);
     StartStore(store, customer, specifier, 0, sendRequest, shared, checkPermission);
   }
+  // The container panel is drawn by the world menus; the call is kept and
+  // the panel marked open.
+  void StartContainer() override {
+    WorldScreenSeam::StartContainer();
+    Record("StartContainer");
+    m_bContainerOpen = 1;
+  }
+  void StopContainer() override { m_bContainerOpen = 0; }
   struct PickPartyCandidate {
     int32_t id = -1;
     std::string portrait;

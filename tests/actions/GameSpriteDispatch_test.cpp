@@ -31,6 +31,11 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
       {147, "ExpendSpellAction", true}, {18, "HideAction", true}, {296, "ToggleModalStateAction", true},
       {34, "UseItemAction", true}, {97, "UseItemPointAction", true}, {119, "DropInventory", true},
       {9, "DropNamedItem", true}, {224, "GiveAwayInventory", true}, {257, "PickUpItem", true},
+      {11, "EquipItemAction", true}, {15, "GiveItemAction", true}, {258, "SwapQuickSlotAction", true},
+      {112, "OpenContainerAction", true}, {142, "UseDoorAction", true}, {150, "StartStoreAction", true},
+      {14, "FindActionTarget", true}, {94, "AttackIfVisibleAction", true}, {124, "RampageAction", true},
+      {17, "ShoutAction", true}, {148, "ForceLock", true}, {145, "PickLock", true}, {28, "DisarmTrap", true},
+      {25, "PickPocket", true},
       {2, nullptr, false},
       {469, nullptr, false},        {472, nullptr, false},
   };
