@@ -167,8 +167,11 @@ class CNetMessagePlaySound : public CGameMessage<33, 4> {
   uint8_t m_bPlayHere = 0;
 };
 
-// A line of the speaker's name and a talk-table text, each in its colour.
-// Its run shows the line through the receiver the game installs.
+// A line of the speaker's name and a talk-table text, each in its colour,
+// with the text's sound and a floating text over the target. The runs of
+// the text messages belong to the game, which installs them with the game
+// object (game/TextMessageRuns.cpp); without them this run only writes the
+// line to the world screen's message box.
 class CNetMessageDisplayTextRef : public CGameMessage<17, 4> {
  public:
   CNetMessageDisplayTextRef() = default;
@@ -184,32 +187,55 @@ class CNetMessageDisplayTextRef : public CGameMessage<17, 4> {
       : CNetMessageDisplayTextRef(speaker, text, speakerColour, textColour, caller, target) {
     m_marker = marker;
   }
-  // Shows the line here: the speaker's name (none for -1) and the text,
-  // both from the talk table, in the world screen's message box; a text
-  // strref of -1, or one without text, shows nothing.
+  // Target reference ((0, -1) when unknown), the name and text strrefs, the
+  // two colours, the marker, then the window argument, the floating mode,
+  // the sound flag and the dialog flag.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
   uint32_t m_speaker = 0, m_text = 0;
   uint32_t m_speakerColour = 0, m_textColour = 0;
   int32_t m_speakerObject = 0, m_target = 0;
   int32_t m_marker = -1;
-  // Shown in every interaction mode, the text's sound played, floated over
-  // the target.
-  uint8_t m_flags[3] = {};
-  // The display mode: 0 the message log only, 1 floating text over the
-  // addressee and a log line, 2 floating text only.
+  uint8_t m_windowArg = 0;
+  // 0 the message box only, 1 a floating text over the target and a line,
+  // 2 the floating text only.
   uint8_t m_mode = 0;
+  // The text's sound is played with it.
+  uint8_t m_bSound = 1;
+  // The line is shown while this machine's player is in a dialog too.
+  uint8_t m_bDialog = 0;
 };
 
-// The same text, floated over the object when asked.
-class CNetMessageFloatingTextRef : public CGameMessage<135, 4, CNetMessageDisplayTextRef> {
+// A talk-table text floated over an object at a point (an area script
+// runner's texts stand at the point itself). Its run is the game's.
+class CNetMessageFloatingTextRef : public CGameMessage<135, 4> {
  public:
   CNetMessageFloatingTextRef() = default;
+  using Receiver = void (*)(const CNetMessageFloatingTextRef& message);
   CNetMessageFloatingTextRef(uint32_t text, uint32_t colour, int32_t object, bool overObject)
-      : CGameMessage(0xFFFFFFFFu, text, colour, colour, object, object), m_bOverObject(overObject) {}
-  // Shown over the object by the world screen's own run, not as a line.
-  void Run() override {}
+      : CGameMessage(object, object), m_text(text), m_colour(colour), m_target(object),
+        m_bOverObject(overObject) {}
+  // Target reference ((0, -1) when unknown), u32 text strref, u32 colour,
+  // u32 x, u32 y.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
+  uint32_t m_text = 0;
+  uint32_t m_colour = 0;  // carried, not drawn
+  int32_t m_target = -1;
+  // The poster's wish (not sent): over the object rather than at a point.
   bool m_bOverObject = false;
-  // Where the text floats when it is not over the object.
   CPoint m_point{-1, -1};
 };
 using CNetMessageDisplayTextRefAtObject = CNetMessageFloatingTextRef;
