@@ -341,8 +341,9 @@ class CNetMessageRegionState : public CGameMessage<62, 4> {
   uint16_t m_trapped = 0, m_detected = 0;
 };
 
-// A shake of the current area's view: duration in ticks, amplitude in
-// pixels, and whether it is forced.
+// A shake of the current area's view: duration in ticks (its speed: the
+// offsets fall by 1/duration of themselves each step), amplitude (signed
+// bytes on the wire, times 1024 in the view), and whether it is forced.
 class CNetMessageScrollView : public CGameMessage<89, 4> {
  public:
   CNetMessageScrollView() = default;
@@ -350,6 +351,9 @@ class CNetMessageScrollView : public CGameMessage<89, 4> {
       : CGameMessage(caller, target),
         m_target(target), m_caller(caller), m_duration(duration), m_amplitudeX(x), m_amplitudeY(y),
         m_forced(forced) {}
+  // u16 duration, i8 x, i8 y, u8 forced; no reference.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   // Shakes the view of the area being shown through the receiver the game
   // installs (net does not know the views); an unforced shake leaves a
   // shake that is already running alone. Without one it does nothing.
@@ -361,10 +365,10 @@ class CNetMessageScrollView : public CGameMessage<89, 4> {
     static Receiver receiver = nullptr;
     return receiver;
   }
-  int32_t m_target, m_caller;
-  uint16_t m_duration;
-  int16_t m_amplitudeX, m_amplitudeY;
-  uint8_t m_forced;
+  int32_t m_target = -1, m_caller = -1;
+  uint16_t m_duration = 0;
+  int16_t m_amplitudeX = 0, m_amplitudeY = 0;
+  uint8_t m_forced = 0;
 };
 using CNetMessageScreenShake = CNetMessageScrollView;
 

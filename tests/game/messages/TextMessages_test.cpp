@@ -18,6 +18,8 @@
 #include "net/messages/MessageFactory.h"
 #include "support/QuietWorldScreen.h"
 #include "support/TempDir.h"
+#include "net/messages/PendingMessages.h"
+#include "net/session/MultiplayerSession.h"
 #include "MessageWorld.h"
 
 namespace vortan::testing {
@@ -38,6 +40,15 @@ const Case kTextCases[] = {
     {"floatingref", 135, kRoundTrip},   {"floatingref_none", 135, kRoundTrip},
 };
 
+// The first cut-scene mode's reader keeps only the flag (its run serves the
+// whole game), so neither of its cases comes back with a target.
+const Case kFlowCases[] = {
+    {"cutscene_on", 15, kTaken},   {"cutscene_unknown", 15, kTaken}, {"cutsceneex_on", 123, kRoundTrip},
+    {"fade_out", 73, kRoundTrip},      {"fade_in_short", 73, kRoundTrip}, {"scroll", 89, kRoundTrip},
+    {"scroll_still", 89, kRoundTrip},  {"save", 90, kRoundTrip},         {"commenttimer", 104, kRoundTrip},
+    {"commentblock", 105, kRoundTrip}, {"travel", 132, kRoundTrip},      {"travel_empty", 132, kRoundTrip},
+};
+
 // Each accepted case, read by the factory's class, writes the same bytes
 // again (a taken case's unknown target comes back as (0, -1)); every
 // shorter prefix is refused.
@@ -48,8 +59,12 @@ void CheckCases(std::span<const Case> cases) {
     const Bytes payload = Payload(c.name, kCommand);
     ASSERT_FALSE(payload.empty()) << c.name;
     EXPECT_EQ(m->Unmarshal(Packet(c.subtype, payload)), c.read != kRefused) << c.name;
-    if (c.read == kRoundTrip) EXPECT_EQ(Hex(Marshalled(*m), 200), Hex(payload, 200)) << c.name;
-    if (c.read == kTaken) EXPECT_EQ(m->m_targetId, -1) << c.name;
+    if (c.read == kRoundTrip) {
+      EXPECT_EQ(Hex(Marshalled(*m), 200), Hex(payload, 200)) << c.name;
+    }
+    if (c.read == kTaken) {
+      EXPECT_EQ(m->m_targetId, -1) << c.name;
+    }
     if (c.read == kRefused) continue;
     for (size_t n = 0; n < payload.size(); ++n) {
       std::unique_ptr<CNetMessage> cut = CreateGameMessage(c.subtype);
@@ -63,6 +78,7 @@ TEST(TextMessageLayouts, EveryLayoutRoundTripsAndTruncationsAreRefused) {
   MessageWorld world;
   world.Add<CAreaObject>(kTargetOwner, kTargetRemote);
   CheckCases(kTextCases);
+  CheckCases(kFlowCases);
 }
 
 // The world screen's message window as the runs reach it.
@@ -232,7 +248,9 @@ TEST_F(TextRunsTest, ReplacingClassesMakeANewTextAndUpdatingClassesReuseIt) {
     ASSERT_NE(second, nullptr) << c.what;
     EXPECT_EQ(second->m_text, "Second line.") << c.what;
     EXPECT_EQ(second->m_id == firstId, c.reuse) << c.what;
-    if (!c.reuse) EXPECT_EQ(ResolveObject(firstId), nullptr) << c.what << ": the replaced text is gone";
+    if (!c.reuse) {
+      EXPECT_EQ(ResolveObject(firstId), nullptr) << c.what << ": the replaced text is gone";
+    }
     second->RemoveFromArea();
   }
 }
@@ -245,6 +263,60 @@ TEST_F(TextRunsTest, AnUnknownTargetStillWritesTheLine) {
   m->Run();
   EXPECT_EQ(screen.lines.size(), 1u);
   EXPECT_EQ(orla->m_nFloatingTextId, -1);
+}
+
+// A world screen that counts its pause toggles.
+class PausingWorld : public QuietWorldScreen {
+ public:
+  int32_t TogglePauseGame(uint8_t, uint8_t, int32_t, uint8_t, uint8_t) override {
+    ++toggles;
+    m_bPaused = !m_bPaused;
+    return 1;
+  }
+  int toggles = 0;
+};
+
+// Entering cut-scene mode 1 un-pauses a paused game on the host or alone,
+// never on a client; leaving it keeps a mode that changed meanwhile but
+// always clears the cut-scene flag and starts the exit counter.
+TEST(CutsceneModeMessage, UnpausesOnlyWhereTheGameIsDecidedAndLeavesOnlyItsOwnMode) {
+  const struct {
+    const char* what;
+    uint8_t active, hosting;
+    int toggles;
+  } entering[] = {{"alone", 0, 0, 1}, {"host", 1, 1, 1}, {"client", 1, 0, 0}};
+  for (const auto& c : entering) {
+    CMerGame game;
+    PausingWorld world;
+    CMultiplayerSession session;
+    session.m_bSessionActive = c.active;
+    session.m_bHosting = c.hosting;
+    GameServices services;
+    services.game = &game;
+    services.world = &world;
+    services.session = &session;
+    SetGameServicesForTest(&services);
+    world.m_bPaused = true;
+    CNetMessageCutsceneMode(1, -1, -1).Run();
+    EXPECT_EQ(world.toggles, c.toggles) << c.what;
+    EXPECT_EQ(game.m_nInteractionMode, CMerGame::kModeCutscene) << c.what;
+    EXPECT_EQ(game.m_bCutscene, 1) << c.what;
+    // Not paused: nothing to toggle.
+    world.m_bPaused = false;
+    world.toggles = 0;
+    CNetMessageCutsceneMode(1, -1, -1).Run();
+    EXPECT_EQ(world.toggles, 0) << c.what;
+
+    game.SetInteractionMode(1282);
+    CNetMessageCutsceneMode(0, -1, -1).Run();
+    EXPECT_EQ(game.m_nInteractionMode, 1282) << c.what;
+    EXPECT_EQ(game.m_bCutscene, 0) << c.what;
+    EXPECT_EQ(world.m_nCutsceneEndCountdown, 15) << c.what;
+    CNetMessageCutsceneMode(1, -1, -1).Run();
+    CNetMessageCutsceneMode(0, -1, -1).Run();
+    EXPECT_EQ(game.m_nInteractionMode, -1) << c.what;
+    SetGameServicesForTest(nullptr);
+  }
 }
 
 }  // namespace
