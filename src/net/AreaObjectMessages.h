@@ -95,6 +95,11 @@ class CNetMessageAddTrigger : public CGameMessage<52, 1> {
   CNetMessageAddTrigger(int32_t target, int32_t source, int16_t trigger, int32_t number, int32_t object)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_trigger(trigger), m_number(number), m_object(object) {}
+  // The target (required) and the trigger record: u16 id, u32 number, the
+  // object's specifier record, u32 flags, u32 second and third numbers and
+  // two strings (sent as 0 and empty: the message keeps none of them).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
   }
@@ -102,10 +107,10 @@ class CNetMessageAddTrigger : public CGameMessage<52, 1> {
     static Receiver receiver = nullptr;
     return receiver;
   }
-  int32_t m_target, m_source;
-  int16_t m_trigger;
-  int32_t m_number;
-  int32_t m_object;
+  int32_t m_target = -1, m_source = -1;
+  int16_t m_trigger = 0;
+  int32_t m_number = 0;
+  int32_t m_object = -1;
 };
 
 // A script level of an object changed: the other machines load the same
@@ -116,9 +121,15 @@ class CNetMessageSetScript : public CGameMessage<122, 3> {
   CNetMessageSetScript(int32_t target, int32_t source, const CResRef& script, int16_t level)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_script(script), m_level(level) {}
-  int32_t m_target, m_source;
+  // The target (required), the raw script name, the u16 level.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // A scripted target loads the script into that level (the old one of the
+  // level goes); the script engine's run (ai/ScriptMessageLayouts.cpp).
+  void Run() override;
+  int32_t m_target = -1, m_source = -1;
   CResRef m_script;
-  int16_t m_level;
+  int16_t m_level = 0;
 };
 
 // A creature's reaction base is renewed (posted to the object itself).

@@ -8,6 +8,7 @@
 #include "area/AreaTestSupport.h"
 #include "area/objects/AreaFloatingText.h"
 #include "creature/GameSprite.h"
+#include "creature/RefreshMessages.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/TalkTableResources.h"
 #include "game/FeedbackMessages.h"
@@ -49,6 +50,13 @@ const Case kFlowCases[] = {
     {"commentblock", 105, kRoundTrip}, {"travel", 132, kRoundTrip},      {"travel_empty", 132, kRoundTrip},
 };
 
+const Case kScriptCases[] = {
+    {"usemark", 43, kRoundTrip},        {"actionmark", 45, kRoundTrip},          {"firsttrigger", 46, kRoundTrip},
+    {"triggerobject", 47, kRoundTrip},  {"triggerobject_noinst", 47, kRoundTrip}, {"triggerobject_badinst", 47, kRefused},
+    {"addtrigger", 52, kRoundTrip},     {"addtrigger_anyone", 52, kRoundTrip},   {"clearactions", 60, kRoundTrip},
+    {"setscript", 122, kRoundTrip},
+};
+
 // Each accepted case, read by the factory's class, writes the same bytes
 // again (a taken case's unknown target comes back as (0, -1)); every
 // shorter prefix is refused.
@@ -77,8 +85,10 @@ void CheckCases(std::span<const Case> cases) {
 TEST(TextMessageLayouts, EveryLayoutRoundTripsAndTruncationsAreRefused) {
   MessageWorld world;
   world.Add<CAreaObject>(kTargetOwner, kTargetRemote);
+  world.Add<CAreaObject>(kSecondOwner, kSecondRemote);
   CheckCases(kTextCases);
   CheckCases(kFlowCases);
+  CheckCases(kScriptCases);
 }
 
 // The world screen's message window as the runs reach it.
@@ -263,6 +273,27 @@ TEST_F(TextRunsTest, AnUnknownTargetStillWritesTheLine) {
   m->Run();
   EXPECT_EQ(screen.lines.size(), 1u);
   EXPECT_EQ(orla->m_nFloatingTextId, -1);
+}
+
+// A received clear-actions message leaves a creature standing (sequence 7)
+// with no path and no actions; another scripted object only loses its
+// actions.
+TEST_F(TextRunsTest, ClearActionsLeavesACreatureStandingWithoutAPath) {
+  CScriptAction walk;
+  walk.m_id = 23;
+  orla->m_actionQueue.push_back(new CScriptAction(walk));
+  orla->m_curAction = walk;
+  orla->m_pPath = new int32_t[2]{5, 6};
+  orla->m_nPathLength = 2;
+  orla->m_nSequence = 10;
+  CNetMessageClearActions message;
+  message.m_targetId = orla->m_id;
+  message.Run();
+  EXPECT_TRUE(orla->m_actionQueue.empty());
+  EXPECT_EQ(orla->m_curAction.m_id, 0);
+  EXPECT_EQ(orla->m_pPath, nullptr);
+  EXPECT_EQ(orla->m_nPathLength, 0);
+  EXPECT_EQ(orla->m_nSequence, 7);
 }
 
 // A world screen that counts its pause toggles.
