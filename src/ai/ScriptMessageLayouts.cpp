@@ -146,5 +146,7 @@ bool CNetMessageSetScript::Unmarshal(std::span<const uint8_t> packet) {
 void CNetMessageSetScript::Run() {
   auto* target = dynamic_cast<CScriptedObject*>(vortan::ResolveObject(m_targetId));
   if (target == nullptr || (target->GetObjectType() & CAreaObject::kTypeAnyScripted) == 0) return;
+  // A level without a slot takes nothing (a creature would not own it).
+  if (CScriptedObject::ScriptSlotOfLevel(m_level) < 0) return;
   target->SetScript(m_level, m_script.IsValid() ? new CScript(m_script, false) : nullptr);
 }

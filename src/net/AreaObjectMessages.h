@@ -125,7 +125,8 @@ class CNetMessageSetScript : public CGameMessage<122, 3> {
   void Marshal(std::vector<uint8_t>& payload) const override;
   bool Unmarshal(std::span<const uint8_t> packet) override;
   // A scripted target loads the script into that level (the old one of the
-  // level goes); the script engine's run (ai/ScriptMessageLayouts.cpp).
+  // level goes; a level without a slot changes nothing); the script
+  // engine's run (ai/ScriptMessageLayouts.cpp).
   void Run() override;
   int32_t m_target = -1, m_source = -1;
   CResRef m_script;
@@ -392,10 +393,14 @@ class CNetMessageCreateVisualEffect : public CGameMessage<86, 3> {
       : CGameMessage(source, target),
         m_effect(effect), m_area(area), m_x(x), m_y(y), m_targetX(targetX), m_targetY(targetY), m_z(z),
         m_source(source), m_target(target) {}
+  // Target reference ((0, -1) when gone), the effect's and the area's names
+  // as texts, i32 x, y, second x, second y, u16 value.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   CResRef m_effect, m_area;
-  int32_t m_x, m_y, m_targetX, m_targetY;
-  int16_t m_z;
-  int32_t m_source, m_target;
+  int32_t m_x = 0, m_y = 0, m_targetX = 0, m_targetY = 0;
+  int16_t m_z = 0;
+  int32_t m_source = -1, m_target = -1;
   // The script actions' flag word (0x20: made by a script).
   uint32_t m_flags = 0;
 };

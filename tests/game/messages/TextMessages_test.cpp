@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "area/AreaTestSupport.h"
+#include "area/objects/AreaAnimation.h"
 #include "area/objects/AreaFloatingText.h"
 #include "creature/GameSprite.h"
 #include "creature/RefreshMessages.h"
@@ -56,6 +57,11 @@ const Case kScriptCases[] = {
     {"addtrigger", 52, kRoundTrip},     {"addtrigger_anyone", 52, kRoundTrip},   {"clearactions", 60, kRoundTrip},
     {"setscript", 122, kRoundTrip},
 };
+const Case kAreaObjectCases[] = {
+    {"spawnenabled", 75, kRoundTrip},   {"spawnnow", 76, kRoundTrip},          {"animactive", 77, kRoundTrip},
+    {"animactive_two", 77, kRoundTrip}, {"animsequence", 124, kRoundTrip},     {"animpalette", 125, kRoundTrip},
+    {"visualeffect", 86, kRoundTrip},   {"visualeffect_none", 86, kRoundTrip}, {"visualeffect_long", 86, kRefused},
+};
 
 // Each accepted case, read by the factory's class, writes the same bytes
 // again (a taken case's unknown target comes back as (0, -1)); every
@@ -89,6 +95,7 @@ TEST(TextMessageLayouts, EveryLayoutRoundTripsAndTruncationsAreRefused) {
   CheckCases(kTextCases);
   CheckCases(kFlowCases);
   CheckCases(kScriptCases);
+  CheckCases(kAreaObjectCases);
 }
 
 // The world screen's message window as the runs reach it.
@@ -294,6 +301,35 @@ TEST_F(TextRunsTest, ClearActionsLeavesACreatureStandingWithoutAPath) {
   EXPECT_EQ(orla->m_pPath, nullptr);
   EXPECT_EQ(orla->m_nPathLength, 0);
   EXPECT_EQ(orla->m_nSequence, 7);
+}
+
+// Received through the wire: active 0 freezes a static animation (bit 0x8),
+// 1 and 2 alike clear the bit; the message for another kind changes
+// nothing.
+TEST(AnimationActiveMessage, ZeroFreezesAndAnyOtherValueClears) {
+  MessageWorld world;
+  StaticAnimationRecord record;
+  auto* animation = world.Add<CAreaAnimation>(kTargetOwner, kTargetRemote, record);
+  const struct {
+    const char* name;
+    uint32_t before, after;
+  } cases[] = {{"animactive", 0x1, 0x9}, {"animactive_two", 0x9, 0x1}, {"animactive_two", 0x1, 0x1}};
+  for (const auto& c : cases) {
+    animation->SetFlagBit(0xFFFFFFFFu, false);
+    animation->SetFlagBit(c.before, true);
+    auto m = CreateGameMessage(77);
+    ASSERT_TRUE(m->Unmarshal(Packet(77, Payload(c.name, kCommand)))) << c.name;
+    m->Run();
+    EXPECT_EQ(animation->GetRecord().flags, c.after) << c.name << " from " << c.before;
+  }
+  Bytes one = Payload("animactive", kCommand);
+  one.back() = 1;
+  animation->SetFlagBit(0xFFFFFFFFu, false);
+  animation->SetFlagBit(0x9, true);
+  auto m = CreateGameMessage(77);
+  ASSERT_TRUE(m->Unmarshal(Packet(77, one)));
+  m->Run();
+  EXPECT_EQ(animation->GetRecord().flags, 0x1u);
 }
 
 // A world screen that counts its pause toggles.
