@@ -62,6 +62,13 @@ const Case kAreaObjectCases[] = {
     {"animactive_two", 77, kRoundTrip}, {"animsequence", 124, kRoundTrip},     {"animpalette", 125, kRoundTrip},
     {"visualeffect", 86, kRoundTrip},   {"visualeffect_none", 86, kRoundTrip}, {"visualeffect_long", 86, kRefused},
 };
+const Case kWorldCases[] = {
+    {"campaign", 139, kRoundTrip},        {"worldmap", 136, kRoundTrip},
+    {"worldmapflags", 140, kRoundTrip},   {"worldmapflags_clear", 140, kRoundTrip},
+    {"battlemusic", 97, kRoundTrip},      {"areasong", 133, kRoundTrip},
+    {"areascriptword", 109, kRoundTrip},  {"worldscreenbyte", 107, kRoundTrip},
+    {"worldscreencountdown", 106, kRoundTrip},
+};
 
 // Each accepted case, read by the factory's class, writes the same bytes
 // again (a taken case's unknown target comes back as (0, -1)); every
@@ -96,6 +103,7 @@ TEST(TextMessageLayouts, EveryLayoutRoundTripsAndTruncationsAreRefused) {
   CheckCases(kFlowCases);
   CheckCases(kScriptCases);
   CheckCases(kAreaObjectCases);
+  CheckCases(kWorldCases);
 }
 
 // The world screen's message window as the runs reach it.
