@@ -15,9 +15,12 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
+#include "area/GameArea.h"
 #include "game/CampaignMessages.h"
+#include "game/CursorSeam.h"
 #include "game/GameServices.h"
 #include "game/WorldMap.h"
+#include "game/WorldScreenSeam.h"
 #include "net/session/MultiplayerSession.h"
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
@@ -276,16 +279,24 @@ void InstallGameStateMessageRuns() {
   CNetMessageCutsceneMode::Installed() = [](const CNetMessageCutsceneMode& m) {
     CMerGame* game = GetGame();
     if (game == nullptr) return;
+    const GameServices services = CurrentGameServices();
     if (m.m_flag != 0) {
+      // A game the player paused runs on for the cut-scene; the host (or a
+      // game without a session) decides that, clients follow its pause.
+      WorldScreenSeam* world = services.world;
+      if (world != nullptr && world->m_bPaused && !SessionClient(services)) world->TogglePauseGame(0, 1, 0, 1, 0);
       game->SetInteractionMode(CMerGame::kModeCutscene);
       // Only the first script level runs while the countdown lasts.
       game->m_bCutscene = 1;
       game->m_nCutsceneCountdown = 45;
+      if (services.cursor != nullptr) services.cursor->SetCursor(0, false, -1);
       game->m_nCursorOverride = 4;
-      ScreenHooks(CurrentGameServices()).SwitchToWorldScreen();
+      if (CGameArea* visible = game->GetVisibleArea()) visible->m_nScrollDirection = 0;
+      ScreenHooks(services).SwitchToWorldScreen();
     } else {
       if (game->m_nInteractionMode == CMerGame::kModeCutscene) game->SetInteractionMode(CMerGame::kModeNormal);
       game->m_bCutscene = 0;
+      if (services.world != nullptr) services.world->m_nCutsceneEndCountdown = 15;
     }
     LogInfo("Cut-scene mode: %s, interaction mode 0x%X", m.m_flag != 0 ? "on" : "off",
             unsigned(game->m_nInteractionMode));

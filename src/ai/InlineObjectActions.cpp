@@ -17,6 +17,7 @@
 #include "effects/CActiveEffect.h"
 #include "effects/EffectRecords.h"
 #include "framework/core/AppHost.h"
+#include "game/MessagePayload.h"
 #include "game/ActionNetMessages.h"
 #include "game/EffectNetMessages.h"
 #include "game/MerGame.h"
@@ -260,10 +261,31 @@ uint16_t ObjectAction(CScriptedObject& self, CAreaObject* target) {
 
 }  // namespace vortan::inline_actions
 
+namespace {
+uint32_t SpeechColour(const CGameSprite& creature) { return creature.GetEA() == 2 ? 0xD7C8A0 : 0xFFB4B4; }
+}  // namespace
+
+void CNetMessageSpeakStrRef::Marshal(std::vector<uint8_t>& payload) const {
+  CGameSprite* creature = vortan::ResolveCreature(m_targetId);
+  const uint32_t colour = creature != nullptr ? SpeechColour(*creature) : 0xFFB4B4;
+  const uint32_t name =
+      creature != nullptr ? creature->m_baseStats.U32(CCreatureFileHeader::kLongName) : 0xFFFFFFFFu;
+  vortan::payload::Writer w;
+  w.ReferenceOrNone(m_targetId);
+  w.U32(name);
+  w.U32(m_strref);
+  w.U32(colour);
+  w.U32(colour);
+  w.U32(0xFFFFFFFFu);  // no marker
+  w.U8(0);             // window argument
+  w.U8(0);             // not floating
+  payload = w.Take();
+}
+
 void CNetMessageSpeakStrRef::Run() {
   CGameSprite* creature = vortan::ResolveCreature(m_targetId);
   if (creature == nullptr) return;
-  const uint32_t colour = creature->GetEA() == 2 ? 0xD7C8A0 : 0xFFB4B4;
+  const uint32_t colour = SpeechColour(*creature);
   creature->DisplayStringWithName(int32_t(creature->m_baseStats.U32(CCreatureFileHeader::kLongName)), int32_t(m_strref),
                                   colour, colour);
 }

@@ -6,6 +6,7 @@
 #include "ai/ScriptResolve.h"
 #include "ai/ScriptedObject.h"
 #include "area/GameArea.h"
+#include "creature/GameSprite.h"
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "game/GameServices.h"
@@ -94,12 +95,15 @@ constexpr SyncedObject kSynced[] = {
     {13, 75, false},   // object 94
 };
 
-// The recorded object a received kind sets (RememberedObject numbering);
-// 0 for a kind that records nothing.
+// The recorded object a received kind sets (RememberedObject numbering):
+// event 2 is the last attacker's; each listed kind has its own; every other
+// kind shares the one the table sends under kind 0 (object 17).
 int RecordedNumberOfKind(int32_t kind) {
+  constexpr int kLastAttacker = 1, kShared = 8;
+  if (kind == 2) return kLastAttacker;
   for (const SyncedObject& s : kSynced)
-    if (!s.lastAttacker && s.kind == kind) return s.number;
-  return 0;
+    if (!s.lastAttacker && s.kind != 0 && s.kind == kind) return s.number;
+  return kShared;
 }
 
 CScriptedObject* ScriptedTarget(int32_t id) { return dynamic_cast<CScriptedObject*>(vortan::ResolveObject(id)); }
@@ -156,8 +160,13 @@ void vortan::InstallSchedulingMessageRuns() {
   };
   CNetMessageSetTriggerObject::Installed() = [](const CNetMessageSetTriggerObject& m) {
     CScriptedObject* target = ScriptedTarget(m.m_target);
+    if (target == nullptr || (target->GetObjectType() & CAreaObject::kTypeAnyScripted) == 0) return;
+    // A creature in the state that bit 0x80 marks keeps what it has.
+    if (auto* creature = dynamic_cast<CGameSprite*>(target); creature != nullptr && (creature->GetLiveStats().m_nState & 0x80) != 0)
+      return;
     const int number = RecordedNumberOfKind(m.m_kind);
-    if (target != nullptr && number != 0) target->RememberedObject(number) = *m.m_pObject;
+    target->RememberedObject(number) = *m.m_pObject;
+    target->SentObject(number) = *m.m_pObject;
   };
   CNetMessageSetLastAttacker::Installed() = [](const CNetMessageSetLastAttacker& m) {
     if (CScriptedObject* target = ScriptedTarget(m.m_target)) target->RememberedObject(1) = *m.m_pObject;

@@ -44,9 +44,8 @@ void Post(CScriptedObject& self, uint32_t speaker, uint32_t text, uint32_t nameC
           int32_t target, uint8_t mode, uint8_t keepInDialog, uint8_t sound) {
   auto m = std::make_unique<CNetMessageDisplayTextRef>(speaker, text, nameColour, textColour, -1, self.m_id, target);
   m->m_mode = mode;
-  m->m_flags[0] = keepInDialog;
-  m->m_flags[1] = sound;
-  m->m_flags[2] = mode != 0 ? 1 : 0;
+  m->m_bDialog = keepInDialog;
+  m->m_bSound = sound;
   self.PostObjectMessage(std::move(m));
 }
 

@@ -12,7 +12,10 @@ class CNetMessageStartBattleMusic : public CGameMessage<97, 5> {
  public:
   CNetMessageStartBattleMusic() = default;
   explicit CNetMessageStartBattleMusic(int32_t runner) : CGameMessage(runner, runner), m_nRunner(runner) {}
+  // RefOnly: the area's script runner (required).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  int32_t m_nRunner;
+  int32_t m_nRunner = -1;
 };
 using CNetMessageBattleSong = CNetMessageStartBattleMusic;

@@ -13,6 +13,7 @@
 #include "framework/core/Clock.h"
 #include "framework/core/SharedHelpers.h"
 #include "game/GameServices.h"
+#include "game/MessagePayload.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/NetMessages.h"
@@ -190,6 +191,17 @@ void CGameArea::UpdateListenerPosition() {
     m_pSongMixer->SetListenerPosition(c.x, c.y, 0);
   else
     m_pSongMixer->SetListenerPosition(-1, -1, 0);
+}
+
+void CNetMessageBattleSong::Marshal(std::vector<uint8_t>& payload) const {
+  payload = vortan::payload::WriteRefOnly(m_targetId, false);
+}
+
+bool CNetMessageBattleSong::Unmarshal(std::span<const uint8_t> packet) {
+  if (!vortan::payload::ReadRefOnly(packet, vortan::payload::TargetRule::kRequired, m_targetId)) return false;
+  m_nRunner = m_targetId;
+  m_callerId = -1;
+  return true;
 }
 
 void CNetMessageBattleSong::Run() {

@@ -62,3 +62,70 @@ void CNetMessageExploreArea::Run() {
   CGameArea* area = game != nullptr ? game->GetLoadedArea(m_area) : nullptr;
   if (area != nullptr) area->m_visionMap.ExploreAll();
 }
+
+// ---- Wire forms
+
+namespace pl = vortan::payload;
+using pl::TargetRule;
+
+void CNetMessageSetSpawnPointEnabled::Marshal(std::vector<uint8_t>& payload) const {
+  payload = pl::WriteRefByte(m_targetId, uint8_t(m_value), false);
+}
+
+bool CNetMessageSetSpawnPointEnabled::Unmarshal(std::span<const uint8_t> packet) {
+  uint8_t value = 0;
+  if (!pl::ReadRefByte(packet, TargetRule::kRequired, m_targetId, value)) return false;
+  m_value = value;
+  m_callerId = -1;
+  return true;
+}
+
+void CNetMessageSpawnCreatures::Marshal(std::vector<uint8_t>& payload) const {
+  payload = pl::WriteRefTwoDwords(m_targetId, uint32_t(int32_t(m_x)), uint32_t(int32_t(m_y)));
+}
+
+bool CNetMessageSpawnCreatures::Unmarshal(std::span<const uint8_t> packet) {
+  uint32_t x = 0, y = 0;
+  if (!pl::ReadRefTwoDwords(packet, TargetRule::kRequired, m_targetId, x, y)) return false;
+  m_x = int16_t(int32_t(x));
+  m_y = int16_t(int32_t(y));
+  m_callerId = -1;
+  return true;
+}
+
+void CNetMessageSetAnimationActive::Marshal(std::vector<uint8_t>& payload) const {
+  payload = pl::WriteRefByte(m_targetId, uint8_t(m_value), false);
+}
+
+bool CNetMessageSetAnimationActive::Unmarshal(std::span<const uint8_t> packet) {
+  uint8_t value = 0;
+  if (!pl::ReadRefByte(packet, TargetRule::kRequired, m_targetId, value)) return false;
+  m_value = value;
+  m_callerId = -1;
+  return true;
+}
+
+void CNetMessageSetAnimationSequence::Marshal(std::vector<uint8_t>& payload) const {
+  payload = pl::WriteRefWord(m_targetId, m_sequence);
+}
+
+bool CNetMessageSetAnimationSequence::Unmarshal(std::span<const uint8_t> packet) {
+  if (!pl::ReadRefWord(packet, TargetRule::kRequired, m_targetId, m_sequence)) return false;
+  m_callerId = -1;
+  return true;
+}
+
+void CNetMessageSetAnimationPalette::Marshal(std::vector<uint8_t>& payload) const {
+  payload.clear();
+  pl::Writer w;
+  if (!w.Reference(m_targetId)) return;
+  w.RawResName(m_palette);
+  payload = w.Take();
+}
+
+bool CNetMessageSetAnimationPalette::Unmarshal(std::span<const uint8_t> packet) {
+  pl::Reader r(packet);
+  if (!r.Required(m_targetId) || !r.RawResName(m_palette) || !r.AtEnd()) return false;
+  m_callerId = -1;
+  return true;
+}

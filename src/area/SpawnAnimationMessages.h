@@ -2,10 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "framework/core/CResRef.h"
 #include "net/NetMessages.h"
+
+// On the wire: the target (required) and the value (75, 77 a byte, 124 a
+// word, 76 two dwords, 125 the raw palette name).
 
 // The spawn point's enabled word := the value.
 class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {
@@ -13,6 +18,8 @@ class CNetMessageSetSpawnPointEnabled : public CGameMessage<75, 2> {
   CNetMessageSetSpawnPointEnabled() = default;
   CNetMessageSetSpawnPointEnabled(uint16_t value, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_value(value) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   uint16_t m_value = 0;
 };
@@ -24,6 +31,8 @@ class CNetMessageSpawnCreatures : public CGameMessage<76, 1> {
   CNetMessageSpawnCreatures() = default;
   CNetMessageSpawnCreatures(int16_t x, int16_t y, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_x(x), m_y(y) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   int16_t m_x = 0, m_y = 0;
 };
@@ -35,6 +44,8 @@ class CNetMessageSetAnimationActive : public CGameMessage<77, 2> {
   CNetMessageSetAnimationActive() = default;
   CNetMessageSetAnimationActive(uint32_t value, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_value(value) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   uint32_t m_value = 0;
 };
@@ -46,6 +57,8 @@ class CNetMessageSetAnimationSequence : public CGameMessage<124, 2> {
   CNetMessageSetAnimationSequence() = default;
   CNetMessageSetAnimationSequence(uint16_t sequence, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_sequence(sequence) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   uint16_t m_sequence = 0;
 };
@@ -57,6 +70,8 @@ class CNetMessageSetAnimationPalette : public CGameMessage<125, 2> {
   CNetMessageSetAnimationPalette() = default;
   CNetMessageSetAnimationPalette(const CResRef& palette, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_palette(palette) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   CResRef m_palette;
 };

@@ -8,6 +8,7 @@
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "game/MerGame.h"
+#include "game/MessagePayload.h"
 #include "game/ObjectRegistrySeam.h"
 
 void CNetMessageSpriteSequence::Run() {
@@ -39,4 +40,28 @@ CNetMessageClearActions::CNetMessageClearActions(int32_t caller, int32_t target,
   m_callerId = caller;
   m_source = caller;
   if (creature != nullptr) creature->ClearActions(0);
+}
+
+void CNetMessageClearActions::Marshal(std::vector<uint8_t>& payload) const {
+  payload = vortan::payload::WriteRefOnly(m_targetId, false);
+}
+
+bool CNetMessageClearActions::Unmarshal(std::span<const uint8_t> packet) {
+  return Received(vortan::payload::ReadRefOnly(packet, vortan::payload::TargetRule::kRequired, m_targetId));
+}
+
+void CNetMessageClearActions::Run() {
+  CAreaObject* target = vortan::ResolveObject(m_targetId);
+  if (auto* creature = dynamic_cast<CGameSprite*>(target)) {
+    creature->ClearPath();
+    creature->CancelPathSearch();
+    creature->ClearActions(0);
+    creature->SetCurrentAction(CScriptedObject::NoAction());
+    creature->SetSequence(7);
+    return;
+  }
+  if (auto* scripted = dynamic_cast<CScriptedObject*>(target)) {
+    scripted->ClearActions(0);
+    scripted->SetCurrentAction(CScriptedObject::NoAction());
+  }
 }

@@ -52,6 +52,12 @@ class CNetMessageClearActions : public CGameMessage<60, 3, CCreatureMessage> {
   // actions are cleared here at once (the others clear theirs when the
   // message arrives). A null creature clears nothing.
   CNetMessageClearActions(int32_t caller, int32_t target, CScriptedObject* creature);
+  // RefOnly: the target (required).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // A creature drops its path, its pending path search and its actions and
+  // stands (sequence 7); another scripted object only drops its actions.
+  void Run() override;
 };
 using CNetMessageSpriteStateCleared = CNetMessageClearActions;
 

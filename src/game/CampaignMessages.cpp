@@ -2,6 +2,7 @@
 #include "game/CampaignMessages.h"
 
 #include "game/MerGame.h"
+#include "game/MessagePayload.h"
 #include "game/WorldMap.h"
 
 void CNetMessageSetWorldMap::Run() {
@@ -26,4 +27,50 @@ void CNetMessageSetWorldMapAreaFlags::Run() {
     if (!map.FindArea(m, m_area, index)) continue;
     if (CWorldMapArea* area = map.GetArea(m, index)) area->m_flags = m_set != 0 ? (area->m_flags | m_mask) : (area->m_flags & ~m_mask);
   }
+}
+
+// ---- Wire forms
+
+using vortan::payload::Reader;
+using vortan::payload::Writer;
+
+void CNetMessageSetWorldMap::Marshal(std::vector<uint8_t>& payload) const {
+  Writer w;
+  w.RawResName(m_map);
+  payload = w.Take();
+}
+
+bool CNetMessageSetWorldMap::Unmarshal(std::span<const uint8_t> packet) {
+  Reader r(packet);
+  return r.RawResName(m_map) && r.AtEnd();
+}
+
+void CNetMessageSetCampaign::Marshal(std::vector<uint8_t>& payload) const {
+  Writer w;
+  w.RawResName(CResRef(m_campaign.GetString()));
+  payload = w.Take();
+}
+
+bool CNetMessageSetCampaign::Unmarshal(std::span<const uint8_t> packet) {
+  Reader r(packet);
+  CResRef name;
+  if (!r.RawResName(name) || !r.AtEnd()) return false;
+  m_campaign = name.ToString();
+  return true;
+}
+
+void CNetMessageSetWorldMapAreaFlags::Marshal(std::vector<uint8_t>& payload) const {
+  Writer w;
+  w.RawResName(m_area);
+  w.U32(m_mask);
+  w.U32(m_set);
+  payload = w.Take();
+}
+
+bool CNetMessageSetWorldMapAreaFlags::Unmarshal(std::span<const uint8_t> packet) {
+  Reader r(packet);
+  uint32_t set = 0;
+  if (!r.RawResName(m_area) || !r.U32(m_mask) || !r.U32(set) || !r.AtEnd()) return false;
+  m_set = set != 0 ? 1 : 0;
+  return true;
 }

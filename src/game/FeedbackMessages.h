@@ -9,8 +9,10 @@
 
 // The message-box line itself is net/NetMessageDisplayText.h.
 
-// A name strref and a text strref shown in the message box for an object,
-// on the machine that controls it.
+// A name strref and a talk-table text for an object, with the text's sound
+// played at the object, a message-box line and, with the floating flag, a
+// floating text over it (game/TextMessageRuns.cpp). Category 1: it runs on
+// the machine that controls the object, which sends it there.
 class CNetMessageDisplayStringSound : public CGameMessage<70, 1> {
  public:
   CNetMessageDisplayStringSound() = default;
@@ -18,10 +20,17 @@ class CNetMessageDisplayStringSound : public CGameMessage<70, 1> {
                                   int32_t object)
       : CGameMessage(object, object), m_name(name),
         m_text(text), m_nameColour(nameColour), m_textColour(textColour), m_target(object), m_caller(object) {}
+  // Target reference ((0, -1) when unknown), the name and text strrefs, the
+  // two colours, the marker, the window argument and the floating flag.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
-  uint32_t m_name, m_text;
-  uint32_t m_nameColour, m_textColour;
-  int32_t m_target, m_caller;
+  uint32_t m_name = 0, m_text = 0;
+  uint32_t m_nameColour = 0, m_textColour = 0;
+  int32_t m_target = -1, m_caller = -1;
+  int32_t m_marker = -1;
+  uint8_t m_windowArg = 0;
+  uint8_t m_bFloating = 0;
 };
 using CNetMessageDisplayObjectTextRef = CNetMessageDisplayStringSound;
 

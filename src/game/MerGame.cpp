@@ -10,6 +10,7 @@
 #include "framework/resources/TableResources.h"
 #include "game/EffectNetMessages.h"
 #include "game/GameTableMessages.h"
+#include "game/TextMessageRuns.h"
 #include "net/messages/NetMessageQueue.h"
 #include "game/ItemStacks_local.h"
 #include "rules/records/CItemInstance.h"
@@ -87,6 +88,7 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   vortan::items::InstallItemActionMessageRuns();
   vortan::InstallSchedulingMessageRuns();
   vortan::InstallViewShakeRun();
+  vortan::text_messages::Install();
   vortan::InstallDialogQueries();
   // The table's counters start again with every game object; the remote
   // object map is built after them (its member follows the registry's).
@@ -114,6 +116,7 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
 }
 
 CMerGame::~CMerGame() {
+  vortan::text_messages::Remove();
   // Nothing is searched while the game object goes.
   m_pathQueues.noSearch = true;
   // The areas torn down below meet the stand-ins, not a world that is going.

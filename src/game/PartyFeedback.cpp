@@ -36,7 +36,7 @@ void PostLine(const CMerGame& game, const CString& name, const CString& text, ui
 
 void PostTextRef(const CMerGame& game, uint32_t name, uint32_t text, uint32_t nameColour, uint32_t textColour) {
   auto message = std::make_unique<CNetMessageDisplayTextRef>(name, text, nameColour, textColour, -1, -1);
-  message->m_flags[0] = 1;
+  message->m_bDialog = 1;
   vortan::detail::PostGameMessage(game, std::move(message));
 }
 
@@ -130,9 +130,4 @@ void CMerGame::DisplayFeedback(uint16_t kind, int32_t value) {
     case 13: ShowJournalEntry(*this, value, false); return;
     default: return;
   }
-}
-
-void CNetMessageDisplayObjectTextRef::Run() {
-  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
-  if (world != nullptr) world->DisplayText(vortan::detail::TalkText(m_name), vortan::detail::TalkText(m_text));
 }

@@ -95,6 +95,11 @@ class CNetMessageAddTrigger : public CGameMessage<52, 1> {
   CNetMessageAddTrigger(int32_t target, int32_t source, int16_t trigger, int32_t number, int32_t object)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_trigger(trigger), m_number(number), m_object(object) {}
+  // The target (required) and the trigger record: u16 id, u32 number, the
+  // object's specifier record, u32 flags, u32 second and third numbers and
+  // two strings (sent as 0 and empty: the message keeps none of them).
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
   }
@@ -102,10 +107,10 @@ class CNetMessageAddTrigger : public CGameMessage<52, 1> {
     static Receiver receiver = nullptr;
     return receiver;
   }
-  int32_t m_target, m_source;
-  int16_t m_trigger;
-  int32_t m_number;
-  int32_t m_object;
+  int32_t m_target = -1, m_source = -1;
+  int16_t m_trigger = 0;
+  int32_t m_number = 0;
+  int32_t m_object = -1;
 };
 
 // A script level of an object changed: the other machines load the same
@@ -116,9 +121,16 @@ class CNetMessageSetScript : public CGameMessage<122, 3> {
   CNetMessageSetScript(int32_t target, int32_t source, const CResRef& script, int16_t level)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_script(script), m_level(level) {}
-  int32_t m_target, m_source;
+  // The target (required), the raw script name, the u16 level.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  // A scripted target loads the script into that level (the old one of the
+  // level goes; a level without a slot changes nothing); the script
+  // engine's run (ai/ScriptMessageLayouts.cpp).
+  void Run() override;
+  int32_t m_target = -1, m_source = -1;
   CResRef m_script;
-  int16_t m_level;
+  int16_t m_level = 0;
 };
 
 // A creature's reaction base is renewed (posted to the object itself).
@@ -167,8 +179,11 @@ class CNetMessagePlaySound : public CGameMessage<33, 4> {
   uint8_t m_bPlayHere = 0;
 };
 
-// A line of the speaker's name and a talk-table text, each in its colour.
-// Its run shows the line through the receiver the game installs.
+// A line of the speaker's name and a talk-table text, each in its colour,
+// with the text's sound and a floating text over the target. The runs of
+// the text messages belong to the game, which installs them with the game
+// object (game/TextMessageRuns.cpp); without them this run only writes the
+// line to the world screen's message box.
 class CNetMessageDisplayTextRef : public CGameMessage<17, 4> {
  public:
   CNetMessageDisplayTextRef() = default;
@@ -184,32 +199,55 @@ class CNetMessageDisplayTextRef : public CGameMessage<17, 4> {
       : CNetMessageDisplayTextRef(speaker, text, speakerColour, textColour, caller, target) {
     m_marker = marker;
   }
-  // Shows the line here: the speaker's name (none for -1) and the text,
-  // both from the talk table, in the world screen's message box; a text
-  // strref of -1, or one without text, shows nothing.
+  // Target reference ((0, -1) when unknown), the name and text strrefs, the
+  // two colours, the marker, then the window argument, the floating mode,
+  // the sound flag and the dialog flag.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
   uint32_t m_speaker = 0, m_text = 0;
   uint32_t m_speakerColour = 0, m_textColour = 0;
   int32_t m_speakerObject = 0, m_target = 0;
   int32_t m_marker = -1;
-  // Shown in every interaction mode, the text's sound played, floated over
-  // the target.
-  uint8_t m_flags[3] = {};
-  // The display mode: 0 the message log only, 1 floating text over the
-  // addressee and a log line, 2 floating text only.
+  uint8_t m_windowArg = 0;
+  // 0 the message box only, 1 a floating text over the target and a line,
+  // 2 the floating text only.
   uint8_t m_mode = 0;
+  // The text's sound is played with it.
+  uint8_t m_bSound = 1;
+  // The line is shown while this machine's player is in a dialog too.
+  uint8_t m_bDialog = 0;
 };
 
-// The same text, floated over the object when asked.
-class CNetMessageFloatingTextRef : public CGameMessage<135, 4, CNetMessageDisplayTextRef> {
+// A talk-table text floated over an object at a point (an area script
+// runner's texts stand at the point itself). Its run is the game's.
+class CNetMessageFloatingTextRef : public CGameMessage<135, 4> {
  public:
   CNetMessageFloatingTextRef() = default;
+  using Receiver = void (*)(const CNetMessageFloatingTextRef& message);
   CNetMessageFloatingTextRef(uint32_t text, uint32_t colour, int32_t object, bool overObject)
-      : CGameMessage(0xFFFFFFFFu, text, colour, colour, object, object), m_bOverObject(overObject) {}
-  // Shown over the object by the world screen's own run, not as a line.
-  void Run() override {}
+      : CGameMessage(object, object), m_text(text), m_colour(colour), m_target(object),
+        m_bOverObject(overObject) {}
+  // Target reference ((0, -1) when unknown), u32 text strref, u32 colour,
+  // u32 x, u32 y.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override {
+    if (Installed() != nullptr) Installed()(*this);
+  }
+  static Receiver& Installed() {
+    static Receiver receiver = nullptr;
+    return receiver;
+  }
+  uint32_t m_text = 0;
+  uint32_t m_colour = 0;  // carried, not drawn
+  int32_t m_target = -1;
+  // The poster's wish (not sent): over the object rather than at a point.
   bool m_bOverObject = false;
-  // Where the text floats when it is not over the object.
   CPoint m_point{-1, -1};
 };
 using CNetMessageDisplayTextRefAtObject = CNetMessageFloatingTextRef;
@@ -320,8 +358,9 @@ class CNetMessageRegionState : public CGameMessage<62, 4> {
   uint16_t m_trapped = 0, m_detected = 0;
 };
 
-// A shake of the current area's view: duration in ticks, amplitude in
-// pixels, and whether it is forced.
+// A shake of the current area's view: duration in ticks (its speed: the
+// offsets fall by 1/duration of themselves each step), amplitude (signed
+// bytes on the wire, times 1024 in the view), and whether it is forced.
 class CNetMessageScrollView : public CGameMessage<89, 4> {
  public:
   CNetMessageScrollView() = default;
@@ -329,6 +368,9 @@ class CNetMessageScrollView : public CGameMessage<89, 4> {
       : CGameMessage(caller, target),
         m_target(target), m_caller(caller), m_duration(duration), m_amplitudeX(x), m_amplitudeY(y),
         m_forced(forced) {}
+  // u16 duration, i8 x, i8 y, u8 forced; no reference.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   // Shakes the view of the area being shown through the receiver the game
   // installs (net does not know the views); an unforced shake leaves a
   // shake that is already running alone. Without one it does nothing.
@@ -340,10 +382,10 @@ class CNetMessageScrollView : public CGameMessage<89, 4> {
     static Receiver receiver = nullptr;
     return receiver;
   }
-  int32_t m_target, m_caller;
-  uint16_t m_duration;
-  int16_t m_amplitudeX, m_amplitudeY;
-  uint8_t m_forced;
+  int32_t m_target = -1, m_caller = -1;
+  uint16_t m_duration = 0;
+  int16_t m_amplitudeX = 0, m_amplitudeY = 0;
+  uint8_t m_forced = 0;
 };
 using CNetMessageScreenShake = CNetMessageScrollView;
 
@@ -356,10 +398,14 @@ class CNetMessageCreateVisualEffect : public CGameMessage<86, 3> {
       : CGameMessage(source, target),
         m_effect(effect), m_area(area), m_x(x), m_y(y), m_targetX(targetX), m_targetY(targetY), m_z(z),
         m_source(source), m_target(target) {}
+  // Target reference ((0, -1) when gone), the effect's and the area's names
+  // as texts, i32 x, y, second x, second y, u16 value.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   CResRef m_effect, m_area;
-  int32_t m_x, m_y, m_targetX, m_targetY;
-  int16_t m_z;
-  int32_t m_source, m_target;
+  int32_t m_x = 0, m_y = 0, m_targetX = 0, m_targetY = 0;
+  int16_t m_z = 0;
+  int32_t m_source = -1, m_target = -1;
   // The script actions' flag word (0x20: made by a script).
   uint32_t m_flags = 0;
 };

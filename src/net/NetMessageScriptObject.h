@@ -52,9 +52,12 @@ class CNetMessageSetActionMark : public CGameMessage<45, 1>,
   CNetMessageSetActionMark(int32_t target, int32_t source, int32_t value)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_value(value) {}
+  // RefDword: the target (required) and the mark.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override { RunWith(*this); }
-  int32_t m_target, m_source;
-  int32_t m_value;
+  int32_t m_target = -1, m_source = -1;
+  int32_t m_value = 0;
 };
 using CNetMessageSetCutsceneControl = CNetMessageSetActionMark;
 
@@ -65,9 +68,12 @@ class CNetMessageSetUseMark : public CGameMessage<43, 1>, public vortan::netmsg:
   CNetMessageSetUseMark(int32_t target, int32_t source, uint8_t value)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_value(value) {}
+  // RefByte: the target (required) and the mark.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override { RunWith(*this); }
-  int32_t m_target, m_source;
-  uint8_t m_value;
+  int32_t m_target = -1, m_source = -1;
+  uint8_t m_value = 0;
 };
 using CNetMessageSetPassRequest = CNetMessageSetUseMark;
 using CNetMessageRequestScriptPass = CNetMessageSetPassRequest;
@@ -82,12 +88,18 @@ class CNetMessageSetTriggerObject : public CGameMessage<47, 4>,
   CNetMessageSetTriggerObject(std::unique_ptr<CScriptObjectSpec> object, int32_t kind, int32_t target, int32_t source)
       : CGameMessage(source, target),
         m_pObject(std::move(object)), m_kind(kind), m_target(target), m_source(source) {}
+  ~CNetMessageSetTriggerObject() override;
+  // The target (required), the specifier's name, its seven identity bytes,
+  // the u16 event, its instance ((0, -1) for none; any other unknown pair
+  // refuses the message) and its five object functions.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (m_pObject) RunWith(*this);
   }
   std::unique_ptr<CScriptObjectSpec> m_pObject;
-  int32_t m_kind;
-  int32_t m_target, m_source;
+  int32_t m_kind = 0;
+  int32_t m_target = -1, m_source = -1;
 };
 
 // The target's last attacker (recorded object 10, the object of trigger 2).
@@ -97,10 +109,14 @@ class CNetMessageSetFirstTriggerObject : public CGameMessage<46, 2>, public vort
   CNetMessageSetFirstTriggerObject(int32_t target, int32_t source, std::unique_ptr<CScriptObjectSpec> object)
       : CGameMessage(source, target),
         m_target(target), m_source(source), m_pObject(std::move(object)) {}
+  ~CNetMessageSetFirstTriggerObject() override;
+  // The target (required) and the specifier record.
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (m_pObject) RunWith(*this);
   }
-  int32_t m_target, m_source;
+  int32_t m_target = -1, m_source = -1;
   std::unique_ptr<CScriptObjectSpec> m_pObject;
 };
 using CNetMessageSetLastAttacker = CNetMessageSetFirstTriggerObject;

@@ -539,6 +539,12 @@ TEST(ScriptScheduling, ASessionKeepsTheRecordedObjectsInStep) {
   EXPECT_TRUE(peer->RememberedObject(9).IsSameIdentity(who));   // object 18
   EXPECT_TRUE(peer->RememberedObject(1).IsSameIdentity(who));   // object 10
   EXPECT_TRUE(peer->RememberedObject(2).IsSameIdentity(CScriptObjectSpec::NOONE));
+  // A kind without a slot of its own (event 500) takes the shared tenth
+  // one, and the last-sent copy follows, so the peer does not send it back.
+  EXPECT_TRUE(peer->RememberedObject(8).IsSameIdentity(CScriptObjectSpec::NOONE));
+  CNetMessageSetTriggerObject(std::make_unique<CScriptObjectSpec>(who), 500, peer->m_id, o->m_id).Run();
+  EXPECT_TRUE(peer->RememberedObject(8).IsSameIdentity(who));  // object 17
+  EXPECT_TRUE(peer->SentObject(8).IsSameIdentity(who));
 
   // An object another machine controls runs no AI here.
   peer->m_remotePlayerId = 3;

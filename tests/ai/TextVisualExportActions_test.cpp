@@ -99,7 +99,7 @@ TEST(DisplayStringOverObject, ModesFlagsAndSpeakers) {
     const CNetMessageDisplayTextRef* m = w.LastText();
     ASSERT_NE(m, nullptr) << c.id;
     EXPECT_EQ(m->m_mode, c.mode) << c.id << " ea " << int(c.targetEa);
-    EXPECT_EQ(m->m_flags[0], c.keep) << c.id;
+    EXPECT_EQ(m->m_bDialog, c.keep) << c.id;
     EXPECT_EQ(m->m_speaker != 0xFFFFFFFFu, c.named) << c.id;
     EXPECT_EQ(m->m_textColour, 0xD7C8A0u) << c.id;
     EXPECT_EQ(m->m_text, 5u);

@@ -5,6 +5,7 @@
 #include "area/effects/EffectWorld.h"
 #include "area/effects/VEFComposite.h"
 #include "game/MerGame.h"
+#include "game/MessagePayload.h"
 #include "game/ObjectRegistrySeam.h"
 
 namespace {
@@ -29,4 +30,29 @@ void CAreaMessageRemoveVisualEffect::Run() {
   if (target == nullptr || target->GetObjectType() != CAreaObject::kTypeCreature) return;
   auto* composite = dynamic_cast<CVEFComposite*>(Resolve(GetEffectWorld().GetAttachedEffect(m_targetId)));
   if (composite != nullptr) composite->RemoveChildByName(m_resource.ToString().GetString(), m_nKind);
+}
+
+void CNetMessageCreateVisualEffect::Marshal(std::vector<uint8_t>& payload) const {
+  vortan::payload::Writer w;
+  w.ReferenceOrNone(m_targetId);
+  w.ResNameText(m_effect);
+  w.ResNameText(m_area);
+  w.I32(m_x);
+  w.I32(m_y);
+  w.I32(m_targetX);
+  w.I32(m_targetY);
+  w.U16(uint16_t(m_z));
+  payload = w.Take();
+}
+
+bool CNetMessageCreateVisualEffect::Unmarshal(std::span<const uint8_t> packet) {
+  vortan::payload::Reader r(packet);
+  uint16_t value = 0;
+  if (!r.Optional(m_targetId) || !r.ResNameText(m_effect) || !r.ResNameText(m_area) || !r.I32(m_x) ||
+      !r.I32(m_y) || !r.I32(m_targetX) || !r.I32(m_targetY) || !r.U16(value) || !r.AtEnd())
+    return false;
+  m_z = int16_t(value);
+  m_target = m_targetId;
+  m_source = m_callerId = -1;
+  return true;
 }

@@ -15,6 +15,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/Options.h"
+#include "game/FeedbackMessages.h"
 #include "game/GameServices.h"
 #include "game/WorldScreenSeam.h"
 #include "net/AreaObjectMessages.h"
@@ -84,8 +85,11 @@ bool IAreaObjectServices::ApplyTargetingToObject(int32_t objectId) {
 }
 void IAreaObjectServices::DisplayTextRefAtObject(int32_t target, int32_t second, int32_t speaker, uint32_t strref,
                                                  uint32_t colour1, uint32_t colour2) {
-  (void)target, (void)second;
+  (void)second;
   Record(Fmt("text-at-object speaker %lld strref 0x%llX colours 0x%llX 0x%llX", speaker, strref, colour1, colour2));
+  // The line, its sound and the floating text reach every machine through
+  // the string-with-sound message, run where the object is controlled.
+  Post(target, std::make_unique<CNetMessageDisplayStringSound>(uint32_t(speaker), strref, colour1, colour2, target));
 }
 void IAreaObjectServices::DisplayTextRef(uint32_t strref, uint32_t colour) {
   Record(Fmt("text 0x%llX colour 0x%llX", strref, colour));

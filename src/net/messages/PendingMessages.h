@@ -12,13 +12,16 @@
 // number and category and no fields; Unmarshal answers 0, so a received one
 // is deleted unrun.
 // The cut-scene mode on every machine: flag 1 enters it, 0 leaves it. Its
-// run is the game's (installed; without one it does nothing); no wire
-// layout yet.
+// run is the game's (installed; without one it does nothing). On the wire
+// the target reference (nothing is sent when it is gone) and the flag; the
+// reader takes only the flag.
 class CNetMessageCutsceneMode : public CGameMessage<15, 4> {
  public:
   using Receiver = void (*)(const CNetMessageCutsceneMode& message);
   CNetMessageCutsceneMode() = default;
   CNetMessageCutsceneMode(uint8_t flag, int32_t caller, int32_t target) : CGameMessage(caller, target), m_flag(flag) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
   }
@@ -34,7 +37,7 @@ class CNetMessageStopStore : public CGameMessage<25, 5> {};
 // x; 0 keeps the current one), the point's y and the action's number, each
 // cut to 8 bits. Its run is the game's (installed; without one it does
 // nothing): it sets the video object's fade, which the viewport steps and
-// draws.
+// draws. On the wire the four bytes, no reference.
 class CNetMessageScreenFade : public CGameMessage<73, 4> {
  public:
   using Receiver = void (*)(const CNetMessageScreenFade& message);
@@ -48,6 +51,8 @@ class CNetMessageScreenFade : public CGameMessage<73, 4> {
   CNetMessageScreenFade() = default;
   CNetMessageScreenFade(uint8_t direction, uint8_t x, uint8_t y, uint8_t number, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_direction(direction), m_x(x), m_y(y), m_number(number) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   uint8_t m_direction = 0;
   uint8_t m_x = 0;
   uint8_t m_y = 0;
@@ -56,13 +61,15 @@ class CNetMessageScreenFade : public CGameMessage<73, 4> {
 class CNetMessageShowDream : public CGameMessage<74, 3> {};
 class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {};
 // A save into a numbered slot on every machine; the host (or a game
-// without a session) writes it. Its run is the game's (installed); no wire
-// layout yet.
+// without a session) writes it. Its run is the game's (installed). On the
+// wire the slot kind's byte alone.
 class CNetMessageSaveGame : public CGameMessage<90, 4> {
  public:
   using Receiver = void (*)(const CNetMessageSaveGame& message);
   CNetMessageSaveGame() = default;
   CNetMessageSaveGame(uint8_t slot, int32_t caller, int32_t target) : CGameMessage(caller, target), m_slot(slot) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override {
     if (Installed() != nullptr) Installed()(*this);
   }
