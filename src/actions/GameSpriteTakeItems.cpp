@@ -7,6 +7,7 @@
 #include "game/GameServices.h"
 #include "net/AreaObjectMessages.h"
 #include "net/ItemMessages.h"
+#include "net/NetMessageTransformItem.h"
 #include "net/messages/NetMessageQueue.h"
 #include "rules/records/CItemInstance.h"
 
@@ -16,18 +17,6 @@ constexpr int32_t kSlots = 39, kFist = 10;
 
 bool Giveable(CItemInstance* item) {
   return item != nullptr && (item->GetItemFlags() & 0x4) != 0 && (item->GetFlags() & 0x8) == 0;
-}
-
-// The slots a category takes; a category past 4 takes none.
-bool Takes(uint32_t category, int32_t slot) {
-  switch (category) {
-    case 0: return true;
-    case 1: return slot >= 18 && slot <= 34;
-    case 2: return slot < 18 || slot > 34;
-    case 3: return slot == 9 || slot >= 35;
-    case 4: return slot >= 15 && slot <= 17;
-    default: return false;
-  }
 }
 
 }  // namespace
@@ -42,7 +31,7 @@ void CGameSprite::TakeItemsByCategory(CGameSprite* source, uint32_t category) {
     CItemInstance* item = source->m_equipment[slot].get();
     if (!Giveable(item)) continue;
     if (category > 4) return;
-    if (!Takes(category, slot)) continue;
+    if (!CNetMessageMoveItemsBySlot::InCategory(category, slot)) continue;
     if (slot >= 15 && slot <= 17) source->SetQuickItemButton(slot - 15, CButtonData());
     if (slot >= 35 && slot <= 38) source->SetQuickWeaponButton(slot - 35, CButtonData());
     if (gives)

@@ -6,6 +6,7 @@
 
 #include "actions/ActionsFixture.h"
 #include "creature/CreatureFile.h"
+#include "creature/WorldMessages.h"
 #include "net/NetMessageTransformItem.h"
 #include "rules/records/CItemInstance.h"
 #include "rules/records/RecordsFixture.h"
@@ -54,7 +55,8 @@ TEST(CreatureAllegianceActions, BecomingAnAllyLeavesListedCreaturesAlone) {
 }
 
 // 10 makes even a party member an enemy in all three identities and takes
-// it off both lists; the conversation break's hostility is the same step.
+// it off both lists; a speaker's broken conversation with dialog flag 0x1
+// takes the same step.
 TEST(CreatureAllegianceActions, BecomingAnEnemyTakesTheCreatureOffBothLists) {
   for (const bool throughTheBreak : {false, true}) {
     SCOPED_TRACE(throughTheBreak ? "the conversation break" : "action 10");
@@ -65,9 +67,14 @@ TEST(CreatureAllegianceActions, BecomingAnEnemyTakesTheCreatureOffBothLists) {
     game.AddToNpcListA(a->m_id);
     game.AddToNpcListB(b->m_id);
     for (AICreature* c : {a, b}) {
-      if (throughTheBreak)
-        c->TurnHostile();
-      else
+      if (throughTheBreak) {
+        IWorldMessages screen;
+        SetWorldMessages(&screen);
+        screen.m_bHasSession = true;
+        screen.m_session = {0x1, c->m_id};
+        c->InterruptConversation(0);
+        SetWorldMessages(nullptr);
+      } else
         EXPECT_EQ(Dispatch(*c, Action(10)), 0xFFFF);
       EXPECT_EQ(Sides(*c), (std::vector<int>{255, 255, 255}));
       EXPECT_EQ(c->m_bSpriteUpdatePending, 1);
