@@ -64,7 +64,10 @@ bool CGameSprite::FindWanderPoint(CPoint& point) {
   if (m_pArea == nullptr) return false;
   CGameArea& area = *m_pArea;
   const int32_t r = m_nMoveRestrictDistance;
-  const CRect view = area.m_pViewport != nullptr ? area.m_pViewport->GetViewportRect() : CRect(0, 0, 0, 0);
+  // The view's span, as the on-screen test takes it (the area's view size
+  // while the viewport has no rectangle yet).
+  CRect view = area.m_pViewport != nullptr ? area.m_pViewport->GetViewportRect() : CRect(0, 0, 0, 0);
+  if (view.IsRectEmpty()) view = CRect(0, 0, area.m_nViewWidth, area.m_nViewHeight);
   int32_t w = view.right - view.left, h = view.bottom - view.top;
   if (r != 0) {
     if (2 * r < w) w = r;

@@ -1,6 +1,7 @@
 // The creature's busy actions through its dispatcher: wander rounds and what they queue, the view wander's hold, the random walk's facing, relative steps, the signal wait and the timed sequences.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "actions/ActionsFixture.h"
@@ -124,6 +125,43 @@ TEST(CreatureWanderActions, WanderingInViewEndsWhileTheGameIsHeld) {
     EXPECT_EQ(QueuedIds(*c), expected);
   }
   w.w->game.m_nCutsceneCountdown = 0;
+}
+
+// The wander point lies within half the wander radius of the creature,
+// or of its remembered point once it has strayed at least the radius
+// from it; a creature of the same race nearby pulls the point toward it.
+TEST(CreatureWanderActions, TheWanderPointStaysNearItsBase) {
+  ActionsWorld w;
+  AICreature* c = w.Make(300, 240);
+  AICreature* kin = w.Make(400, 240);
+  c->m_nMoveRestrictDistance = 40;
+  c->m_liveTypeAI.m_Race = 5;
+  kin->m_liveTypeAI.m_Race = 5;
+  struct Case {
+    const char* what;
+    CPoint remembered;
+    uint32_t kinBits;
+    CPoint base;
+  } cases[] = {
+      {"no remembered point", {-1, -1}, 0, {300, 240}},
+      {"near its remembered point", {320, 240}, 0, {300, 240}},
+      {"strayed from it", {200, 200}, 0, {200, 200}},
+      {"near its kin", {-1, -1}, 0x04000000u, {320, 240}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    c->m_ptRememberedDestination = k.remembered;
+    c->m_dwFlags = k.kinBits;
+    for (int round = 0; round < 20; ++round) {
+      c->ClearActions(0);
+      EXPECT_EQ(Dispatch(*c, Action(200)), 0xFFFF);
+      ASSERT_EQ(QueuedIds(*c), (std::vector<uint16_t>{23, 200}));
+      const CPoint p = Queued(*c, 0).m_point;
+      EXPECT_LE(std::abs(p.x - k.base.x), 20) << p.x;
+      EXPECT_LE(std::abs(p.y - k.base.y), 20) << p.y;
+      EXPECT_EQ(Queued(*c, 0).m_number1, -2);
+    }
+  }
 }
 
 // 100 snaps the facing to a quarter before it steps: 6 becomes 8, 1 becomes 0.
