@@ -1,4 +1,4 @@
-// Fuzzes the base action dispatch on a door, a container, a region and both script runners: random action records for 30 updates; every status must be a known one and no file may appear outside the save and character folders.
+// Fuzzes the action dispatch on a door, a container, a region, both script runners and three creatures (a party member, a hostile one, a dead one): random action records for 30 updates; every status must be a known one and no file may appear outside the save and character folders.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,10 +16,12 @@
 #include "ai/CScript.h"
 #include "ai/ScriptRunner.h"
 #include "ai/ScriptedObject.h"
+#include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
 #include "area/GameContainer.h"
 #include "area/objects/GameDoor.h"
 #include "area/objects/GameTrigger.h"
+#include "creature/GameSprite.h"
 #include "framework/core/ProcessRoots.h"
 #include "framework/core/Random.h"
 #include "game/MerGame.h"
@@ -29,7 +31,10 @@
 namespace {
 
 constexpr int kUpdates = 30;
-constexpr int kKinds = 5;  // door, container, region, area runner, game runner
+// door, container, region, area runner, game runner, party member,
+// hostile creature, dead creature
+constexpr int kKinds = 8;
+constexpr int kPlaced = 3, kCreatures = 3;
 constexpr size_t kMaxString = 40;
 
 // Texts the actions look for now and then: scopes, variable names, this
@@ -57,7 +62,7 @@ class Input : public vortan::fuzz::Reader {
     return CString(text);  // an embedded 0 shortens it
   }
   CScriptAction Action(const int32_t (&ids)[kKinds]) {
-    const uint16_t id = uint16_t(U16() % 501);
+    const uint16_t id = uint16_t(U16() % 501);  // past both tables too
     CScriptObjectSpec target = CScriptObjectSpec::ANYONE;
     const uint8_t who = U8();
     if (who % 4 == 0) target.m_Instance = ids[(who / 4) % kKinds];
@@ -87,6 +92,31 @@ void CheckWrittenFiles() {
 
 CMerGame* g_game = nullptr;
 
+// An animation that draws nothing: the creatures' actions ask it for
+// sizes, sequences and states only.
+class FuzzAnimation : public CCreatureAnimation {
+ public:
+  void Render(IAnimationViewport&, int32_t, const CAnimationRenderArgs&) override {}
+};
+
+// The creature of each kind: its side, whether it is dead, whether it
+// joins the party.
+CGameSprite* MakeCreature(int kind) {
+  auto* c = new CGameSprite();
+  c->m_pAnimation = new FuzzAnimation();
+  c->m_bVisible = 1;
+  const uint8_t ea = kind == 0 ? 2 : 255;
+  c->m_liveTypeAI.m_EnemyAlly = ea;
+  c->m_liveSpec.m_EnemyAlly = ea;
+  c->m_fileSpec.m_EnemyAlly = ea;
+  c->m_baseStats.SetU16(0x024, kind == 2 ? 0 : 10);  // hit points
+  if (kind == 2) {
+    c->m_derivedStats.m_nState |= 0x800;
+    c->m_baseStats.SetU32(0x020, 0x800);
+  }
+  return c;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -115,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The door, container and region leave with their area, which deletes
     // them; the area runner is placed in it too; the game runner is ours.
     CScriptedObject* placed[3] = {new CGameDoor(), new CGameContainer(), new CGameTrigger()};
-    int32_t ids[kKinds] = {-1, -1, -1, -1, -1};
+    int32_t ids[kKinds] = {-1, -1, -1, -1, -1, -1, -1, -1};
     for (int i = 0; i < 3; ++i) {
       CObjectRegistry::Add(ids[i], placed[i]);
       placed[i]->m_id = ids[i];
@@ -127,8 +157,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     areaRunner->AddToArea(area.get(), {0, 0}, 0, 1);
     ids[3] = areaRunner->m_id;
     ids[4] = gameRunner->m_id;
+    // The creatures stay ours: they leave the area before it goes.
+    CGameSprite* creatures[kCreatures] = {};
+    for (int i = 0; i < kCreatures; ++i) {
+      creatures[i] = MakeCreature(i);
+      int32_t& id = ids[kPlaced + 2 + i];
+      CObjectRegistry::Add(id, creatures[i]);
+      creatures[i]->m_id = id;
+      creatures[i]->m_bDeleteOnRemove = 0;
+      creatures[i]->AddToArea(area.get(), {200 + 40 * i, 160}, 0, 0);
+    }
+    g_game->m_portraitOrder[0] = ids[kPlaced + 2];
+    g_game->m_nPartySize = 1;
     area->SortObjectsByY();
-    CScriptedObject* objects[kKinds] = {placed[0], placed[1], placed[2], areaRunner, gameRunner.get()};
+    CScriptedObject* objects[kKinds] = {placed[0], placed[1], placed[2], areaRunner, gameRunner.get(),
+                                        creatures[0], creatures[1], creatures[2]};
     queue.m_held.clear();
 
     // Each update: a head byte per object says whether a new record
@@ -146,6 +189,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++g_game->m_worldTimer.m_gameTime;
     }
     for (CScriptedObject* o : objects) o->m_actionQueue.clear();
+    g_game->m_nPartySize = 0;
+    g_game->m_portraitOrder[0] = -1;
+    for (int i = 0; i < kCreatures; ++i) {
+      // A creature that an action took out of the game is gone already.
+      CGameSprite* c = nullptr;
+      if (CObjectRegistry::Lookup(ids[kPlaced + 2 + i], c) != CObjectRegistry::kFound || c != creatures[i]) continue;
+      c->CancelPathSearch();
+      if (c->m_pArea != nullptr) c->RemoveFromArea();
+      CObjectRegistry::Remove(c->m_id);
+      delete c;
+    }
     g_game->m_gameAreas[0] = nullptr;
     gameRunner.reset();
   }

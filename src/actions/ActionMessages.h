@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "creature/CreatureMessages.h"
+#include "creature/AppearanceMessages.h"
+#include "creature/RefreshMessages.h"
 #include "game/EffectNetMessages.h"
+#include "net/AreaObjectMessages.h"
 
 // The action the creature has announced to the other machines (the actions
 // whose start they must see, or 0 once another action follows one of them).
@@ -47,3 +50,14 @@ using CNetMessageSetTalkCount = CNetMessageSetDialogCounter;
 // An on-hit spell: the creature casts it at an object on the machine that
 // controls it, through the cast-spell message.
 using CNetMessageCastSpellOnObject = CNetMessageCastSpell;
+
+// The inline actions' names for messages the creature core and the game
+// already carry: an inventory item destroyed (the slot emptied and its
+// effects taken off where the creature is controlled), the effects aged
+// with the morale reset, the selectable flag, the walk stopped and the
+// animation replaced.
+using CNetMessageDestroyInventoryItem = CNetMessageRemoveSlotItem;
+using CNetMessageAgeEffects = CNetMessageExpireEffects;
+using CNetMessageSetSelectable = CNetMessageSpriteSelectable;
+using CNetMessageStopWalking = CNetMessageSpriteStop;
+using CNetMessageSetAnimation = CNetMessageSpriteAnimation;

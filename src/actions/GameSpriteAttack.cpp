@@ -298,7 +298,7 @@ uint16_t vortan::actions_detail::AttackWithRetarget(CGameSprite& c, int32_t flag
 uint16_t vortan::actions_detail::AttackOneRound(CGameSprite& c, CAreaObject* target) {
   const uint16_t status = c.AttackTarget(dynamic_cast<CGameSprite*>(target));
   if (status != kFailed) return status;
-  c.m_curAction.m_target.m_Instance = 0;
+  c.m_curAction.m_target.m_Instance = -1;
   return AttackWithRetarget(c, 1);
 }
 

@@ -2,6 +2,7 @@
 #include "actions/CreatureDispatch.h"
 
 #include "actions/AttackActions_local.h"
+#include "actions/InlineActions_local.h"
 #include "ai/PartyItemActions.h"
 
 #include <array>
@@ -175,6 +176,38 @@ uint16_t StartConversation(CGameSprite& c, CAreaObject* t) { return c.StartConve
 uint16_t TalkTo(CGameSprite& c, CAreaObject* t) { return c.TalkTo(dynamic_cast<CGameSprite*>(t)); }
 uint16_t InteractWith(CGameSprite& c, CAreaObject* t) { return c.InteractWith(dynamic_cast<CGameSprite*>(t)); }
 
+// --- The inline rows (actions/GameSpriteInlineActions.cpp).
+uint16_t Inline(CGameSprite& c, CAreaObject* target) { return vortan::actions_detail::RunInlineAction(c, target); }
+
+// --- Side, appearance, dialog and party script (actions/GameSpriteActions.cpp).
+uint16_t BecomeEnemy(CGameSprite& c, CAreaObject*) {
+  c.BecomeEnemy();
+  return kDone;
+}
+uint16_t BecomeAlly(CGameSprite& c, CAreaObject*) {
+  c.BecomeAlly();
+  return kDone;
+}
+uint16_t CopyAppearance(CGameSprite& c, CAreaObject* t) { return c.CopyAppearanceAction(dynamic_cast<CGameSprite*>(t)); }
+uint16_t SetDialogAction(CGameSprite& c, CAreaObject*) { return c.SetDialogAction(); }
+uint16_t SetPartyAIScriptAction(CGameSprite& c, CAreaObject*) { return c.SetPartyAIScriptAction(); }
+
+// --- Wandering, steps and sequences (actions/GameSpriteWander.cpp).
+uint16_t WanderAction(CGameSprite& c, CAreaObject*) { return c.WanderAction(); }
+uint16_t WanderInViewAction(CGameSprite& c, CAreaObject*) { return c.WanderInViewAction(); }
+uint16_t DieAction(CGameSprite& c, CAreaObject*) { return c.DieAction(); }
+uint16_t RandomWalkAction(CGameSprite& c, CAreaObject*) { return c.RandomWalkAction(); }
+uint16_t WalkStepAction(CGameSprite& c, CAreaObject*) { return c.WalkStepAction(); }
+uint16_t MoveRelativeAction(CGameSprite& c, CAreaObject*) { return c.MoveRelativeAction(); }
+uint16_t MoveToPointThenAction(CGameSprite& c, CAreaObject*) { return c.MoveToPointThenAction(); }
+uint16_t JumpToPointAction(CGameSprite& c, CAreaObject*) { return c.JumpToPointAction(); }
+uint16_t WaitForSignalAction(CGameSprite& c, CAreaObject*) { return c.WaitForSignalAction(); }
+uint16_t EnterSequence14Action(CGameSprite& c, CAreaObject*) { return c.EnterSequence14Action(); }
+uint16_t EnterSequence15Action(CGameSprite& c, CAreaObject*) { return c.EnterSequence15Action(); }
+uint16_t PlaySequence4Action(CGameSprite& c, CAreaObject*) { return c.PlaySequence4Action(); }
+uint16_t TimedSequenceAction(CGameSprite& c, CAreaObject*) { return c.TimedSequenceAction(); }
+uint16_t FatigueSequenceAction(CGameSprite& c, CAreaObject*) { return c.FatigueSequenceAction(); }
+
 using P = Row::Pre;
 
 // The creature's action table: 153 ids.
@@ -182,11 +215,11 @@ const Row kRows[] = {
     {{0}, kNoTarget, "inline", IdleStep},
     {{1, 36}, kNoTarget, "inline", NothingDone},
     {{3, 98}, kCreature, "AttackTarget", AttackTarget},
-    {{5}, kCreature, "inline", nullptr},
-    {{6, 12}, kNoTarget, "inline", nullptr},
+    {{5}, kCreature, "inline", Inline},
+    {{6, 12}, kNoTarget, "inline", Inline},
     {{8, 265}, kCreature, "StartConversation", StartConversation},
     {{9}, kNoTarget, "DropNamedItem", DropNamedItemAction},
-    {{10}, kNoTarget, "BecomeEnemy", nullptr},
+    {{10}, kNoTarget, "BecomeEnemy", BecomeEnemy},
     {{11}, kNoTarget, "EquipItemAction", EquipItem},
     {{13}, kNoTarget, "SetModalState2Action", SetModalState2Action},
     {{14}, kNoTarget, "FindActionTarget", FindTargetAction},
@@ -194,11 +227,11 @@ const Row kRows[] = {
     {{17}, kNoTarget, "ShoutAction", Shout},
     {{18}, kNoTarget, "HideAction", HideAction},
     {{19}, kNoTarget, "JoinParty", JoinParty},
-    {{20}, kCreature, "inline", nullptr},
+    {{20}, kCreature, "inline", Inline},
     {{21}, kNoTarget, "LeaveParty", LeaveParty},
     {{22, 180, 208, 386}, kAny, "MoveToObject", MoveToObject},
     {{23, 90, 207, 239, 297}, kNoTarget, "MoveToPointAction", MoveToPointAction, P::kWalkLookAhead},
-    {{24}, kNoTarget, "DieAction", nullptr},
+    {{24}, kNoTarget, "DieAction", DieAction},
     {{25}, kCreature, "PickPocket", PickPocket},
     {{27}, kNoTarget, "GuardPoint", GuardPoint, P::kWalkLookAhead},
     {{28}, kAny, "DisarmTrap", DisarmTrap},
@@ -206,17 +239,17 @@ const Row kRows[] = {
     {{31, 191}, kAny, "CastSpellAction", CastSpellAction},
     {{33}, kNoTarget, "SetModalState4Action", SetModalState4Action},
     {{34}, kAny, "UseItemAction", UseItemAction},
-    {{38, 339}, kNoTarget, "FatigueSequenceAction", nullptr, P::kSwingCounterZero},
-    {{39}, kNoTarget, "PlaySequence4Action", nullptr},
-    {{40, 290}, kNoTarget, "TimedSequenceAction", nullptr},
+    {{38, 339}, kNoTarget, "FatigueSequenceAction", FatigueSequenceAction, P::kSwingCounterZero},
+    {{39}, kNoTarget, "PlaySequence4Action", PlaySequence4Action},
+    {{40, 290}, kNoTarget, "TimedSequenceAction", TimedSequenceAction},
     {{47}, kNoTarget, "FindActionTarget, FollowAtOffset", FollowAtOffset},
-    {{48}, kNoTarget, "JumpToPointAction", nullptr},
-    {{69}, kNoTarget, "inline", nullptr},
+    {{48}, kNoTarget, "JumpToPointAction", JumpToPointAction},
+    {{69}, kNoTarget, "inline", Inline},
     {{84, 206}, kNoTarget, "FaceDirectionAction", FaceDirectionAction},
-    {{85, 130, 410}, kNoTarget, "WanderAction", nullptr},
+    {{85, 130, 410}, kNoTarget, "WanderAction", WanderAction},
     {{86}, kNoTarget, "inline", SetNotInterruptible},
     {{87}, kAny, "GuardObject", GuardObject},
-    {{88}, kNoTarget, "MoveToPointThenAction", nullptr},
+    {{88}, kNoTarget, "MoveToPointThenAction", MoveToPointThenAction},
     {{89}, kNoTarget, "FollowSharedPath", FollowSharedPath},
     {{91}, kNoTarget, "OpenWorldMapAction", OpenWorldMapAction},
     {{92}, kNoTarget, "SelectWeaponAbilityAction", SelectWeaponAbilityAction},
@@ -225,71 +258,71 @@ const Row kRows[] = {
     {{95, 192}, kNoTarget, "CastSpellPointAction", CastSpellPointAction},
     {{96}, kNoTarget, "Rest", RestWithSpells},
     {{97}, kNoTarget, "UseItemPointAction", UseItemPointAction},
-    {{99}, kNoTarget, "WaitForSignalAction", nullptr},
-    {{100}, kNoTarget, "RandomWalkAction", nullptr},
-    {{101}, kNoTarget, "WalkStepAction", nullptr},
-    {{102, 103, 104}, kCreature, "inline", nullptr},
+    {{99}, kNoTarget, "WaitForSignalAction", WaitForSignalAction},
+    {{100}, kNoTarget, "RandomWalkAction", RandomWalkAction},
+    {{101}, kNoTarget, "WalkStepAction", WalkStepAction},
+    {{102, 103, 104}, kCreature, "inline", Inline},
     {{105}, kCreature, "inline: AttackTarget, AttackWithRetarget", AttackOneRound, P::kSwingCounterAsk},
-    {{107}, kNoTarget, "MoveRelativeAction", nullptr},
+    {{107}, kNoTarget, "MoveRelativeAction", MoveRelativeAction},
     {{108, 176, 276}, kNoTarget, "LeaveArea", LeaveAreaAction},
     {{110}, kNoTarget, "TravelToAreaAction", TravelToAreaAction},
-    {{111}, kNoTarget, "inline", nullptr},
+    {{111}, kNoTarget, "inline", Inline},
     {{112}, kNoTarget, "OpenContainerAction", OpenContainer},
     {{119}, kNoTarget, "DropInventory", DropInventoryAction},
     {{124}, kNoTarget, "RampageAction", Rampage},
-    {{127}, kNoTarget, "inline", nullptr},
-    {{128}, kNoTarget, "EnterSequence14Action", nullptr},
-    {{129}, kNoTarget, "EnterSequence15Action", nullptr},
+    {{127}, kNoTarget, "inline", Inline},
+    {{128}, kNoTarget, "EnterSequence14Action", EnterSequence14Action},
+    {{129}, kNoTarget, "EnterSequence15Action", EnterSequence15Action},
     {{134}, kNoTarget, "AttackWithRetarget", AttackWithRetarget},
-    {{135}, kNoTarget, "inline", nullptr},
+    {{135}, kNoTarget, "inline", Inline},
     {{137, 198, 266, 267, 293, 294, 334}, kCreatureElseLeader, "StartDialogAction", StartDialogAction},
-    {{138}, kNoTarget, "SetDialogAction", nullptr},
+    {{138}, kNoTarget, "SetDialogAction", SetDialogAction},
     {{139}, kCreature, "TalkTo", TalkTo},
     {{142}, kNoTarget, "UseDoorAction", UseDoor},
     {{145}, kAny, "PickLock", PickLock},
-    {{146}, kNoTarget, "inline", nullptr},
+    {{146}, kNoTarget, "inline", Inline},
     {{147}, kNoTarget, "ExpendSpellAction", ExpendSpellAction},
     {{148}, kAny, "ForceLock", ForceLock},
     {{149}, kNoTarget, "SelectBestMeleeWeapon", SelectBestMeleeWeapon},
     {{150}, kCreature, "StartStoreAction", StartStore},
-    {{152}, kNoTarget, "inline", nullptr},
-    {{166}, kNoTarget, "inline", nullptr},
+    {{152}, kNoTarget, "inline", Inline},
+    {{166}, kNoTarget, "inline", Inline},
     {{168}, kCreature, "InteractWith", InteractWith},
     {{174}, kNoTarget, "SelectRangedWeapon", SelectRangedWeapon},
-    {{175}, kNoTarget, "inline", nullptr},
-    {{179}, kNoTarget, "inline", nullptr},
-    {{182}, kNoTarget, "inline", nullptr},
+    {{175}, kNoTarget, "inline", Inline},
+    {{179}, kNoTarget, "inline", Inline},
+    {{182}, kNoTarget, "inline", Inline},
     {{194, 219}, kNoTarget, "ChangeForm", ChangeFormAction},
-    {{200, 411}, kNoTarget, "WanderInViewAction", nullptr},
+    {{200, 411}, kNoTarget, "WanderInViewAction", WanderInViewAction},
     {{215}, kCreature, "FollowInFormation", FollowInFormation},
-    {{221, 222}, kNoTarget, "inline", nullptr},
-    {{223, 280}, kNoTarget, "inline", nullptr},
+    {{221, 222}, kNoTarget, "inline", Inline},
+    {{223, 280}, kNoTarget, "inline", Inline},
     {{224}, kNoTarget, "GiveAwayInventory", GiveAwayInventoryAction},
     {{225}, kNoTarget, "inline", MoveToAreaInline},
     {{229}, kAny, "FaceObjectAction", FaceObjectAction},
-    {{242}, kNoTarget, "BecomeAlly", nullptr},
+    {{242}, kNoTarget, "BecomeAlly", BecomeAlly},
     {{243}, kNoTarget, "Rest", RestWithoutSpells},
     {{257}, kNoTarget, "PickUpItem", PickUpItemAction},
     {{258}, kNoTarget, "SwapQuickSlotAction", SwapQuickSlot},
-    {{260}, kNoTarget, "inline", nullptr},
-    {{270, 285}, kCreature, "CopyAppearanceAction", nullptr},
-    {{274, 289}, kNoTarget, "inline", nullptr},
+    {{260}, kNoTarget, "inline", Inline},
+    {{270, 285}, kCreature, "CopyAppearanceAction", CopyAppearance},
+    {{274, 289}, kNoTarget, "inline", Inline},
     {{277}, kAny, "LeaveArea", LeaveAreaAction},
-    {{279}, kNoTarget, "inline", nullptr},
-    {{281, 282, 283, 284}, kNoTarget, "inline", nullptr},
-    {{288}, kNoTarget, "inline", nullptr},
+    {{279}, kNoTarget, "inline", Inline},
+    {{281, 282, 283, 284}, kNoTarget, "inline", Inline},
+    {{288}, kNoTarget, "inline", Inline},
     {{296}, kNoTarget, "ToggleModalStateAction", ToggleModalStateAction},
-    {{322}, kCreature, "inline", nullptr},
-    {{324}, kNoTarget, "inline", nullptr},
-    {{336, 383}, kNoTarget, "inline", nullptr},
-    {{345}, kNoTarget, "inline", nullptr},
+    {{322}, kCreature, "inline", Inline},
+    {{324}, kNoTarget, "inline", Inline},
+    {{336, 383}, kNoTarget, "inline", Inline},
+    {{345}, kNoTarget, "inline", Inline},
     {{350}, kNoTarget, "TravelToEntryAction", TravelToEntryAction},
     {{356}, kNoTarget, "ReplaceItem", ReplaceItemAction},
     {{358}, kAny, "JumpToPoint", JumpToTarget},
     {{382}, kNoTarget, "JoinParty", JoinPartyGameHeld},
     {{389}, kNoTarget, "SetItemFlagsAction", SetItemFlagsAction},
-    {{409}, kNoTarget, "SetPartyAIScriptAction", nullptr},
-    {{470}, kNoTarget, "inline", nullptr},
+    {{409}, kNoTarget, "SetPartyAIScriptAction", SetPartyAIScriptAction},
+    {{470}, kNoTarget, "inline", Inline},
     {{471}, kNoTarget, "PlayCreatureSound", PlayVoiceLine},
 };
 

@@ -172,7 +172,6 @@ void CGameSprite::ReactToTriggers() {
             attacker != nullptr && attacker->m_liveTypeAI.m_EnemyAlly <= 30 && m_liveTypeAI.m_EnemyAlly <= 30 &&
             !IsPartyMember()) {
           BecomeEnemy();
-          for (CEffectList* list : {&EquippedEffects(), &TimedEffectList()}) list->RemoveByOpcode(*this, 5);
         }
         break;
       }
@@ -199,17 +198,6 @@ void CGameSprite::ReactToTriggers() {
       case 0x00CC: m_nTriggerCCValue = t->m_param1; break;
       default: break;
     }
-  }
-}
-
-// The action-10 change of sides: EA 255 in all three identities, the charm
-// effects gone and the creature off the game's companion lists.
-void CGameSprite::BecomeEnemy() {
-  TurnHostile();
-  for (CEffectList* list : {&EquippedEffects(), &TimedEffectList()}) list->RemoveByOpcode(*this, 5);
-  if (CMerGame* game = vortan::GetGame()) {
-    game->RemoveFromNpcListA(m_id);
-    game->RemoveFromNpcListB(m_id);
   }
 }
 

@@ -164,10 +164,11 @@ uint16_t GameStateAction(CScriptedObject& self, CAreaObject* target) {
       game->GetWorldTimer().AdvanceTime(uint32_t(a.m_number1) * 15u);
       return kDone;
     case 162:
-      game->ChangeReputation(int16_t((a.m_number1 - game->m_nReputation / 10) * 10), 0);
+      // In 64 bits: a script's number times ten may leave the int range.
+      game->ChangeReputation(int16_t((int64_t(a.m_number1) - game->m_nReputation / 10) * 10), 0);
       return kDone;
     case 163:
-      game->ChangeReputation(int16_t(a.m_number1 * 10), 0);
+      game->ChangeReputation(int16_t(int64_t(a.m_number1) * 10), 0);
       return kDone;
     case 164:
       game->AddPartyExperience(uint32_t(a.m_number1));

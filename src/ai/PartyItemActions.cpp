@@ -634,6 +634,8 @@ void RunRemoveSlot(const CNetMessageRemoveItem& m) {
 
 }  // namespace
 
+CNetItemRecord ItemRecordOf(const CItemInstance& item) { return RecordOf(item); }
+
 void InstallItemActionMessageRuns() {
   CNetMessageItemRecord<2>::Installed() = RunGiveItem;
   CNetMessageItemRecord<99>::Installed() = RunGiveReplacing;

@@ -8,6 +8,7 @@ class CAreaObject;
 class CGameSprite;
 class CItemInstance;
 class CScriptedObject;
+struct CNetItemRecord;
 
 namespace vortan::items {
 
@@ -52,6 +53,9 @@ uint16_t MoveItemToSlot(CScriptedObject& self, CAreaObject* target);
 uint16_t MoveContainerContents(CScriptedObject& self, CAreaObject* target);
 // 356 on a creature: item string 1 it holds becomes item string 2 (by message).
 uint16_t ReplaceItem(CGameSprite& self);
+
+// The 20-byte record an item message carries for the item.
+CNetItemRecord ItemRecordOf(const CItemInstance& item);
 
 // The runs of the give, give-replacing, transform and remove-slot messages
 // on the creature or container they name (the game object's constructor).

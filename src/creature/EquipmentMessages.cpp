@@ -275,27 +275,21 @@ void CNetMessageMoveItemsBySlot::Run() {
   auto* box = dynamic_cast<CGameContainer*>(acting);
   CGameSprite* taker = box == nullptr ? vortan::ResolveCreature(caller) : nullptr;
   if (box == nullptr && taker == nullptr) return;
+  if (taker != nullptr) {
+    // A creature takes them through its own messages: the item given, the
+    // source's slot emptied.
+    taker->TakeItemsByCategory(c, m_nCategory);
+    return;
+  }
   bool moved = false;
   for (int32_t slot = 0; slot < kSlots; ++slot) {
     if (!InCategory(m_nCategory, slot) || c->m_equipment[slot] == nullptr) continue;
-    int32_t free = -1;
-    if (taker != nullptr) {
-      // Into the taker's backpack; what finds no room stays.
-      for (int32_t b = 18; b <= 34 && free < 0; ++b)
-        if (taker->m_equipment[b] == nullptr) free = b;
-      if (free < 0) break;
-    }
     if (slot < 10 || (QuickWeaponSlot(slot) && slot == c->m_selectedWeapon)) c->UnequipItem(slot, true);
-    std::unique_ptr<CItemInstance> item = std::move(c->m_equipment[slot]);
-    if (box != nullptr)
-      box->AddItem(item.release(), 0, -1, 0);
-    else
-      taker->m_equipment[free] = std::move(item);
+    box->AddItem(c->m_equipment[slot].release(), 0, -1, 0);
     moved = true;
   }
   if (!moved) return;
   const int32_t selected = c->m_selectedWeapon;
   if (selected < 0 || selected >= kSlots || c->m_equipment[selected] == nullptr) c->SelectWeaponAbility(kFist, 0, 0, 0);
   if (c->IsControlledHere()) vortan::PostCreatureEquipment(*c);
-  if (taker != nullptr && taker->IsControlledHere()) vortan::PostCreatureEquipment(*taker);
 }

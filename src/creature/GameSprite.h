@@ -509,7 +509,54 @@ class CGameSprite : public CScriptedObject {
   void ChangeMorale(int32_t delta);  // kept within 0..20
   void CheckMoraleByHitPoints();
   void RecordKillOf(const CScriptTrigger& trigger);
+  // Action 10: EA 255 in all three identities (the state update asked for
+  // here), the charm effects gone and the creature off both non-party lists.
   void BecomeEnemy();
+  // Action 242: EA 4 and the first non-party list, for a creature on no
+  // list and outside the party; any other is left as it is.
+  void BecomeAlly();
+  // Actions 270 (the target's current animation) and 285 (its file's): the
+  // animation, colours, facing and names of the target.
+  uint16_t CopyAppearanceAction(CGameSprite* target);
+  // Action 138: the dialog resource named by string 1.
+  uint16_t SetDialogAction();
+  // Action 409: the party AI script as script level 4.
+  uint16_t SetPartyAIScriptAction();
+  // The receiving side of a category transfer: the source's giveable items
+  // of that category come here by message (actions/GameSpriteTakeItems.cpp).
+  void TakeItemsByCategory(CGameSprite* source, uint32_t category);
+  // The creature actions that keep it busy without a target
+  // (actions/GameSpriteWander.cpp).
+  uint16_t WanderAction();
+  uint16_t WanderInViewAction();
+  uint16_t DieAction();
+  uint16_t RandomWalkAction();
+  uint16_t WalkStepAction();
+  uint16_t MoveRelativeAction();
+  uint16_t MoveToPointThenAction();
+  uint16_t JumpToPointAction();
+  uint16_t WaitForSignalAction();
+  uint16_t EnterSequence14Action();
+  uint16_t EnterSequence15Action();
+  uint16_t PlaySequence4Action();
+  uint16_t TimedSequenceAction();
+  uint16_t FatigueSequenceAction();
+  // The wander point of 85, 410, 200 and 411: true when one of the first
+  // 19 attempts met the radius test.
+  bool FindWanderPoint(CPoint& point);
+  // Set by an outside event for action 99 (nothing in the game sets it).
+  int32_t m_bSignal = 0;
+  // Set by the update when the animation reports the end of a sequence;
+  // action 39 counts its wait in the second.
+  int32_t m_bSequenceEnded = 0;
+  int32_t m_nSequenceWait = 0;
+  // Action 88's number and its flag.
+  int32_t m_nRememberedNumber = 0;
+  int32_t m_bRememberedNumber = 0;
+  // Written by 221, 222 and 371 (1..5); nothing reads it.
+  int32_t m_nScriptSetting = 0;
+  // The fatigue sequence's roll (2..7), made when its swing counter is 0.
+  uint8_t m_nFatigueRoll = 0;
   // Class 6 and 12 lose their class abilities below reputation 70 (0xFFFF:
   // the creature's statistic 48).
   void CheckClassFall(int32_t reputation);

@@ -836,6 +836,9 @@ class CMerGame {
   CVidPalette m_palette1;                  // 92
   CVidPalette m_palette2;
   uint32_t m_nCutsceneStartCountdown = 0;  // 93
+  // Set: a fatigued creature's rest sequence never holds it still (no
+  // option sets it yet).
+  int32_t m_bPauseOnFatigue = 0;
   uint32_t m_nRestState = 0;               // 94
   uint8_t m_bRestFlag = 0;                 // 95
   CPtrList m_pendingMoves[2];              // 96 waiting, delayed; owned CPendingMove

@@ -36,6 +36,9 @@ TEST(CreatureDispatch, TheTableHandlesItsOwnIdsAndLeavesTheRestToTheBase) {
       {14, "FindActionTarget", true}, {94, "AttackIfVisibleAction", true}, {124, "RampageAction", true},
       {17, "ShoutAction", true}, {148, "ForceLock", true}, {145, "PickLock", true}, {28, "DisarmTrap", true},
       {25, "PickPocket", true},
+      {10, "BecomeEnemy", true},    {242, "BecomeAlly", true}, {285, "CopyAppearanceAction", true},
+      {138, "SetDialogAction", true}, {409, "SetPartyAIScriptAction", true}, {283, "inline", true},
+      {410, "WanderAction", true},  {411, "WanderInViewAction", true}, {339, "FatigueSequenceAction", true},
       {2, nullptr, false},
       {469, nullptr, false},        {472, nullptr, false},
   };
@@ -63,7 +66,7 @@ TEST(CreatureDispatch, NoActionAndNothingEndOnACreatureButNotOnADoor) {
   } cases[] = {
       {0, 0xFFFF, 2},
       {1, 0xFFFF, 0xFFFE},
-      {470, 0xFFFE, 0xFFFE},  // the creature's wait for its sound is not built yet
+      {470, 0xFFFF, 0xFFFE},  // the creature's sound has stopped
       {500, 0xFFFE, 0xFFFE},  // past every table
   };
   for (const Case& k : cases) {

@@ -71,6 +71,26 @@ TEST(GameStateWorldActions, WorldMapByMessage) {
   w.game.m_worldMap.Clear();
 }
 
+// 162 sets and 163 changes the reputation by a script's number; a number
+// whose ten-fold leaves the int range still ends inside 1..20.
+TEST(GameStateWorldActions, ReputationByScriptStaysInRangeForHugeNumbers) {
+  StateWorld w;
+  struct Case {
+    uint16_t id;
+    int32_t number;
+    int16_t before, after;  // as the player sees it
+  } cases[] = {{162, 15, 10, 15}, {163, 2, 10, 12}, {162, 771711470, 10, 20}, {163, -771711470, 10, 1},
+               {163, 400000000, 10, 20}};
+  for (const Case& k : cases) {
+    w.game.m_nReputation = int16_t(k.before * 10);
+    EXPECT_EQ(w.Run(k.id, k.number), kDone);
+    const int16_t r = w.game.GetReputation();
+    EXPECT_GE(r, 1) << k.id << " " << k.number;
+    EXPECT_LE(r, 20) << k.id << " " << k.number;
+    if (k.number > -1000 && k.number < 1000) EXPECT_EQ(r, k.after) << k.id << " " << k.number;
+  }
+}
+
 // 360 fails without a store resource; 372 posts the campaign; 309 and 325
 // return to the start screen (325 in mode 3); 406 clears its last save only
 // with a zero low byte and answers 0xFFFE either way.

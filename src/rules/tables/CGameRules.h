@@ -106,6 +106,8 @@ class CGameRules {
   uint32_t GetKitClass(uint32_t kitId) const;
   int32_t GetClassTextColumn2(uint8_t cls, uint32_t kit, uint32_t flags) const;
   int32_t GetClassTextColumn3(uint8_t cls, uint32_t kit, uint32_t flags) const;
+  // The name of a class with a kit: the class-name column.
+  int32_t GetKitNameStrRef(uint8_t cls, uint32_t kit, uint32_t flags) const { return GetClassTextColumn3(cls, kit, flags); }
   int32_t GetClassTextColumn4(uint8_t cls, uint32_t kit, uint32_t flags) const;
   int32_t GetClassTextColumn5(uint8_t cls, uint32_t kit, uint32_t flags) const;
   int32_t GetClassTextColumn7(uint8_t cls, uint32_t kit, uint32_t flags) const;
