@@ -242,6 +242,7 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
 
  private:
   void RefreshInformation();
+  bool CampaignKeepsPowers() const;
   void SetGenderTokens(int32_t gender);
   void LeaveProficiencies(CGameSprite& c);
   void StartPriestMemorizing(CGameSprite& c);
