@@ -134,9 +134,7 @@ void CScreenCreateChar::OnMenuButtonClick() {
       PushMenuByName("CHARGEN_ABILITIES");
       break;
     case 9:
-      // The skills entry (thief-skill bases, start experience) belongs to
-      // the skills step; the proficiency menu opens directly until then.
-      PushMenuByName(vortan::EngineMode() == 2 ? "CHARGEN_SKILLS" : "CHARGEN_PROFICIENCIES");
+      if (c != nullptr) OnSkillsMenuButtonClick(*c);
       break;
     case 15:
       PushMenuByName("CHARACTER_COLOR");
@@ -152,6 +150,10 @@ void CScreenCreateChar::OnMenuButtonClick() {
       PushMenuByName("CHARGEN_CLASS");
       break;
     case 25:
+      if (c != nullptr) {
+        ResetProficiencies(*c);
+        UpdateSkillTables(*c);
+      }
       PushMenuByName("CHARGEN_PROFICIENCIES");
       break;
     default:
@@ -193,13 +195,15 @@ bool CScreenCreateChar::IsDoneButtonClickable(int32_t unused) {
     case 14: case 25:
       if (mode2 && IsMenuOnStack("CHARGEN_SKILLS")) return m_nThiefSkillPoints == 0;
       if (mode2) return m_nProficiencySlots == 0;
-      return m_nProficiencySlots == 0 && m_nThiefSkillPoints == 0;
+      return !CanRaiseAnyProficiency() && m_nThiefSkillPoints == 0;
     case 16: return true;
     case 17: return !Trimmed(vortan::world::GetGlobalString("charNameEdit")).empty();
     case 19: return false;
     case 20: return !Trimmed(vortan::world::GetGlobalString("chargenExportCharacterEdit")).empty();
     case 24: return m_nDualClassTarget != 0;
-    case 28: return m_nThiefSkillPoints == 0 && (m_nProficiencySlots != 0 || m_bNoHLAAvailable != 0);
+    case 28:
+      return !CanRaiseAnyProficiency() && m_nThiefSkillPoints == 0 &&
+             (m_nProficiencySlots != 0 || m_bNoHLAAvailable != 0);
     case 29: return m_bNoHLAAvailable != 0;
     default:
       vortan::LogInfo("You should probably handle this case");
@@ -339,6 +343,8 @@ void CScreenCreateChar::OnDoneButtonClick() {
       break;
     case 9:
       m_nCurrentStep = 14;
+      RecomputeSkillPoints(c);
+      UpdateSkillTables(c);
       PushMenuByName("CHARGEN_PROFICIENCIES");
       break;
     case 10:
@@ -579,6 +585,7 @@ void CScreenCreateChar::OnCancelButtonClick() {
       break;
     case 10:
       PopMenuByName("CHARGEN_HATEDRACE");
+      if (c != nullptr) RestoreStartExperience(*c);
       m_nCurrentStep = m_nEngineState == 6 ? 25 : 9;
       break;
     case 11: case 12: case 13: {
@@ -591,6 +598,7 @@ void CScreenCreateChar::OnCancelButtonClick() {
       PopMenuByName("CHARGEN_SKILLS");
       PopMenuByName("CHARGEN_PROFICIENCIES");
       m_nCurrentStep = 9;
+      if (c != nullptr) RecomputeSkillPoints(*c);
       break;
     case 15:
       if (c != nullptr && m_nImportedHitPoints != 0 && c->GetKitWord() == kNoKit &&
@@ -636,6 +644,7 @@ void CScreenCreateChar::OnCancelButtonClick() {
       }
       break;
     case 25:
+      if (c != nullptr) RecomputeSkillPoints(*c);
       if (IsMenuOnStack("CHARGEN_PROFICIENCIES"))
         PopMenuByName("CHARGEN_PROFICIENCIES");
       else
@@ -652,6 +661,7 @@ void CScreenCreateChar::OnCancelButtonClick() {
       if (m_nEngineState != 6) {
         PopMenuByName("CHARGEN_PROFICIENCIES");
         m_nCurrentStep = 9;
+        if (c != nullptr) RecomputeSkillPoints(*c);
       }
       break;
     default:
@@ -692,7 +702,7 @@ void CScreenCreateChar::OnMainBackButtonClick() {
       break;
     case 15:
       if (vortan::EngineMode() == 2) {
-        // Undoing the start experience belongs to the skills step.
+        if (c != nullptr) RestoreStartExperience(*c);
         m_nCurrentStep = 9;
         break;
       }
@@ -734,6 +744,7 @@ void CScreenCreateChar::OnMainCancelButtonClick() {
   }
   ReleaseSprite();
   ClearImportedFields();
+  m_pStartBackup.reset();
   ResetToCharBase(m_nCharacterSlot, m_nEngineState);
   RefreshInformation();
 }

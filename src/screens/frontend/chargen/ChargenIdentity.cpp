@@ -154,13 +154,17 @@ void CScreenCreateChar::OnGenderSelectButtonClick(int32_t gender) {
   CGameSprite* c = Creature();
   if (c == nullptr) return;
   c->m_liveTypeAI.m_Gender = c->m_liveTypeAI.m_Gender == uint8_t(gender) ? 0 : uint8_t(gender);
+  SyncIdentity(*c);
   c->m_baseStats.SetU8(kGenderField, uint8_t(gender));
   SetGenderTokens(gender);
 }
 
 void CScreenCreateChar::OnRaceSelectButtonClick(int32_t race) {
   Record("OnRaceSelectButtonClick", race);
-  if (CGameSprite* c = Creature()) c->m_liveTypeAI.m_Race = uint8_t(race);
+  if (CGameSprite* c = Creature()) {
+    c->m_liveTypeAI.m_Race = uint8_t(race);
+    SyncIdentity(*c);
+  }
 }
 
 void CScreenCreateChar::OnClassSelectButtonClick(int32_t cls) {
@@ -170,6 +174,7 @@ void CScreenCreateChar::OnClassSelectButtonClick(int32_t cls) {
   if (m_nCurrentStep == 4) {
     SetKitWord(*c, kNoKit);
     c->m_liveTypeAI.m_Class = uint8_t(cls);
+    SyncIdentity(*c);
   } else if (m_nCurrentStep == 24) {
     m_nDualClassTarget = cls;
     m_nDualClassTargetKit = kNoKit;
@@ -191,7 +196,10 @@ void CScreenCreateChar::OnKitSelectButtonClick(int32_t index) {
 
 void CScreenCreateChar::OnAlignmentSelectButtonClick(int32_t alignment) {
   Record("OnAlignmentSelectButtonClick", alignment);
-  if (CGameSprite* c = Creature()) c->m_liveTypeAI.m_Alignment = uint8_t(alignment);
+  if (CGameSprite* c = Creature()) {
+    c->m_liveTypeAI.m_Alignment = uint8_t(alignment);
+    SyncIdentity(*c);
+  }
 }
 
 void CScreenCreateChar::OnRacialEnemySelectButtonClick(int32_t race) {
@@ -298,6 +306,7 @@ void CScreenCreateChar::CommitDualClass(CGameSprite& c, uint8_t target) {
   c.m_baseStats.SetU8(CCreatureFileHeader::kLevels, uint8_t(stats.m_nLevel1));
   c.m_baseStats.SetU8(CCreatureFileHeader::kLevels + 1, uint8_t(stats.m_nLevel2));
   c.m_baseStats.SetU8(CCreatureFileHeader::kLevels + 2, uint8_t(stats.m_nLevel3));
+  SyncIdentity(c);
   c.ClearMemorizedWizardSpells();
   c.ClearMemorizedPriestSpells();
   if (const CGameRules* rules = Rules()) {

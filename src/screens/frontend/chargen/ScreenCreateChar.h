@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/C2DATable.h"
 #include "framework/core/CString.h"
@@ -11,6 +12,8 @@
 #include "framework/core/StandInCalls.h"
 #include "framework/screen/KeyBindings.h"
 #include "render/font/CVidFont.h"
+#include "creature/CreatureFile.h"
+#include "creature/CreatureStats.h"
 #include "screens/Engine.h"
 
 class CGameSprite;
@@ -107,16 +110,10 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnHLAButtonClick(int32_t value1, int32_t value2) { Record("OnHLAButtonClick", value1, value2); }
   virtual void OnSoundItemSelect(int32_t value1) { Record("OnSoundItemSelect", value1); }
   virtual void OnCharacterImportItemSelect(int32_t index) { Record("OnCharacterImportItemSelect", index); }
-  virtual void OnProficiencyPlusMinusButtonClick(int32_t value1, bool on2) {
-    Record("OnProficiencyPlusMinusButtonClick", value1, on2);
-  }
-  virtual bool IsThiefSkillPlusMinusButtonClickable() {
-    Record("IsThiefSkillPlusMinusButtonClickable");
-    return false;
-  }
-  virtual void OnThiefSkillPlusMinusButtonClick(int32_t value1, bool on2) {
-    Record("OnThiefSkillPlusMinusButtonClick", value1, on2);
-  }
+  // ---- skills (bound) ----
+  virtual void OnProficiencyPlusMinusButtonClick(int32_t id, bool plus);
+  virtual bool IsThiefSkillPlusMinusButtonClickable();
+  virtual void OnThiefSkillPlusMinusButtonClick(int32_t skill, bool plus);
   virtual void OnHighLevelAbilitiesButtonClick() { Record("OnHighLevelAbilitiesButtonClick"); }
   virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
   // The load screen's import mode hands back the chosen save.
@@ -155,6 +152,30 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   void UpdateNameTable(CGameSprite& c);
   void UnequipAndClearItems(CGameSprite& c);
   void StripOldClassFeatures(CGameSprite& c, uint8_t newClass, bool classAbilities);
+
+  // Proficiency slots, the star limit and thief-skill points of a new
+  // character (or one levelling up at step 28), of the new class of a dual
+  // class, and the `chargen` tables the skill menus read.
+  void RecomputeSkillPoints(CGameSprite& c);
+  void ResetProficiencies(CGameSprite& c);
+  void UpdateSkillTables(CGameSprite& c);
+  // The six fields of a proficiency entry, into the table on top of the
+  // Lua stack (nothing when it is not a table).
+  void SetProficiencyEntry(int32_t id, int32_t name, int32_t desc, int32_t value, int32_t max, int32_t min);
+
+  // The skills step: base skills, then either the proficiencies or the
+  // campaign's start experience (the step then runs as a level up).
+  void OnSkillsMenuButtonClick(CGameSprite& c);
+  void GrantStartExperience(CGameSprite& c, int32_t experience);
+  void RestoreStartExperience(CGameSprite& c);
+  bool CanRaiseAnyProficiency();
+  // The level-up preparation of step 28 (backups, the snapshot, the
+  // level-up texts) belongs to the level-up step; until it lands the call is
+  // only kept.
+  virtual void PrepareLevelUp(CGameSprite& c) {
+    (void)c;
+    Record("PrepareLevelUp");
+  }
 
   void ApplyClass(CGameSprite& c);
   void PrepareAppearance(CGameSprite& c);
@@ -213,7 +234,24 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   int32_t m_nStoredExtraPoints = -1;
 
   int32_t m_nProficiencySlots = 0;
+  int32_t m_nMaxProficiencyStars = 0;
   int32_t m_nThiefSkillPoints = 0;
+  // The skill totals when the points were given; minus stops there (-1:
+  // no floor).
+  int32_t m_anSkillMinimum[7] = {-1, -1, -1, -1, -1, -1, -1};
+  // The import's code (0x20 keeps its skills and proficiencies); the
+  // import fills it.
+  uint8_t m_nImportCode = 0;
+  // Stars per WeapProf row when a level up began: its floor (the level-up
+  // preparation fills it).
+  std::vector<int8_t> m_abProficiencySnapshot;
+  // The character before its start experience, so that going back restores
+  // its first level exactly; absent until the first grant.
+  struct StartBackup {
+    CCreatureFileHeader base;
+    CCreatureStats live;
+  };
+  std::unique_ptr<StartBackup> m_pStartBackup;
   uint8_t m_nExtraSpells = 0;
   uint8_t m_nCurrentSpellLevel = 0;
   uint8_t m_nLastSpellLevel = 0;
@@ -241,6 +279,13 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   CVidFont m_fontToolTip;  // "TOOLFONT"
 
  private:
+  struct ProficiencyView {
+    int32_t value = 0;
+    int32_t max = 0;
+    bool upper = false;
+  };
+  ProficiencyView ViewProficiency(const CGameSprite& c, int32_t row, int32_t id) const;
+  bool IsRangerFloor(const CGameSprite& c, int32_t id) const;
   void RefreshInformation();
   bool CampaignKeepsPowers() const;
   void SetGenderTokens(int32_t gender);

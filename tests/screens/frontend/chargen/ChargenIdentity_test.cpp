@@ -49,6 +49,22 @@ TEST(ChargenIdentity, AClassClickClearsTheKitOnlyInTheClassStep) {
   EXPECT_EQ(f.screen.m_nDualClassTarget, 3);
 }
 
+// The choices outlive the state refreshes that follow them.
+TEST(ChargenIdentity, TheChosenIdentitySurvivesTheClasssStateRefresh) {
+  Chargen f;
+  f.screen.OnGenderSelectButtonClick(2);
+  f.screen.OnRaceSelectButtonClick(5);
+  f.screen.m_nCurrentStep = 4;
+  f.screen.OnClassSelectButtonClick(4);
+  f.screen.OnAlignmentSelectButtonClick(0x22);
+  f.screen.ApplyClass(f.C());
+  f.C().RefreshState();
+  EXPECT_EQ(f.Spec().m_Gender, 2);
+  EXPECT_EQ(f.Spec().m_Race, 5);
+  EXPECT_EQ(f.Spec().m_Class, 4);
+  EXPECT_EQ(f.Spec().m_Alignment, 0x22);
+}
+
 TEST(ChargenIdentity, TheClassGivesTheCharactersAnimation) {
   struct Case {
     uint8_t cls, race, gender;
