@@ -238,6 +238,8 @@ void CScreenCreateChar::StartPriestMemorizing(CGameSprite& c) {
   c.AddAllPriestSpells();
   m_nCurrentSpellLevel = 1;
   m_nCurrentStep = 13;
+  PreparePriestMemorizeTitle(c);
+  BuildPriestMemorizeList(c);
   PushMenuByName("CHARGEN_MEMORIZE_PRIEST");
 }
 
@@ -271,6 +273,8 @@ void CScreenCreateChar::LeaveProficiencies(CGameSprite& c) {
       return;
     }
     m_nCurrentSpellLevel = 1;
+    PrepareSpellCounts(c);
+    BuildSpellChoiceList(c);
     m_nCurrentStep = 11;
     PushMenuByName("CHARGEN_CHOOSE_SPELLS");
   } else if (ClassIn(cls, {3, 8, 11, 15, 16, 18})) {
@@ -358,9 +362,12 @@ void CScreenCreateChar::OnDoneButtonClick() {
       break;
     case 11:
       PopMenuByName("CHARGEN_CHOOSE_SPELLS");
+      LearnChosenSpells(c);
       ++m_nCurrentSpellLevel;
       if (m_nEngineState == 6) break;
       if (m_nCurrentSpellLevel <= m_nLastSpellLevel) {
+        PrepareSpellCounts(c);
+        BuildSpellChoiceList(c);
         PushMenuByName("CHARGEN_CHOOSE_SPELLS");
         break;
       }
@@ -376,6 +383,8 @@ void CScreenCreateChar::OnDoneButtonClick() {
       } else {
         c.ClearMemorizedWizardSpells();
         m_nCurrentStep = 12;
+        PrepareMageMemorizeTitle(c);
+        BuildMageMemorizeList(c);
         PushMenuByName("CHARGEN_MEMORIZE_MAGE");
       }
       break;
@@ -383,6 +392,8 @@ void CScreenCreateChar::OnDoneButtonClick() {
       PopMenuByName("CHARGEN_MEMORIZE_MAGE");
       ++m_nCurrentSpellLevel;
       if (m_nCurrentSpellLevel <= m_nLastSpellLevel) {
+        PrepareMageMemorizeTitle(c);
+        BuildMageMemorizeList(c);
         PushMenuByName("CHARGEN_MEMORIZE_MAGE");
       } else if (cls == 14 || cls == 17) {
         StartPriestMemorizing(c);
@@ -395,6 +406,8 @@ void CScreenCreateChar::OnDoneButtonClick() {
       PopMenuByName("CHARGEN_MEMORIZE_PRIEST");
       ++m_nCurrentSpellLevel;
       if (m_nCurrentSpellLevel <= m_nLastSpellLevel) {
+        PreparePriestMemorizeTitle(c);
+        BuildPriestMemorizeList(c);
         PushMenuByName("CHARGEN_MEMORIZE_PRIEST");
       } else if (cls == 18) {
         StartRacialEnemy(c);
@@ -453,6 +466,10 @@ void CScreenCreateChar::OnDoneButtonClick() {
         case 1:
           m_nCurrentStep = 26;
           m_nCurrentSpellLevel = 1;
+          m_dwSpellExclusionMask = 0;
+          BuildSpellCatalogues(c);
+          PrepareDualClassSpellCount(c);
+          BuildSpellChoiceList(c);
           PopMenuByName("CHARGEN_PROFICIENCIES");
           PushMenuByName("CHARGEN_CHOOSE_SPELLS");
           break;
@@ -484,6 +501,7 @@ void CScreenCreateChar::OnDoneButtonClick() {
       break;
     case 26:
       PopMenuByName("CHARGEN_CHOOSE_SPELLS");
+      LearnChosenSpells(c);
       m_nCurrentStep = 27;
       break;
     case 27: {

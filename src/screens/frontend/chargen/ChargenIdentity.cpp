@@ -239,6 +239,7 @@ void CScreenCreateChar::ApplyClass(CGameSprite& c) {
   if (m_nClassKit != c.GetKitWord() && c.GetKitWord() == kNoKit) SetKitWord(c, m_nClassKit);
   if (m_nImportedHitPoints == 0) RollAbilities(c, true);
   ForgetStoredAbilities();
+  BuildSpellCatalogues(c);
 }
 
 // Before the appearance step: the priest spells it may cast, the gold,

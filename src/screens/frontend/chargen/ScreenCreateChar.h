@@ -92,13 +92,11 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
 
   // ---- the steps built elsewhere in the front end (kept calls) ----
   virtual void AcceptCharacter(int32_t value1) { Record("AcceptCharacter", value1); }
-  virtual void OnMemorizeMageSpellButtonClick(int32_t value1, int32_t value2) {
-    Record("OnMemorizeMageSpellButtonClick", value1, value2);
-  }
-  virtual void OnLearnMageSpellButtonClick(int32_t value1) { Record("OnLearnMageSpellButtonClick", value1); }
-  virtual void OnMemorizePriestSpellButtonClick(int32_t value1, int32_t value2) {
-    Record("OnMemorizePriestSpellButtonClick", value1, value2);
-  }
+  // ---- spell steps (bound) ----
+  virtual void OnMemorizeMageSpellButtonClick(int32_t index, int32_t delta);
+  virtual void OnLearnMageSpellButtonClick(int32_t index);
+  virtual void OnMemorizePriestSpellButtonClick(int32_t index, int32_t delta);
+  virtual bool HasMoreMageLevels();
   virtual void OnPrerollCharacterPick(int32_t value1) { Record("OnPrerollCharacterPick", value1); }
   virtual void OnPrerollCancelButtonClick();
   virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
@@ -188,12 +186,28 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual int32_t CheckEquipmentForClass(uint8_t cls, uint8_t first, uint8_t second, bool secondActive,
                                          uint32_t flags, uint32_t kit);
 
-  // The spells of the creature's specialist school at a spell level (0 for
-  // no specialist); the spell-choice step counts them, none until it lands.
-  virtual int32_t CountSchoolSpells(int32_t level) {
-    Record("CountSchoolSpells", level);
-    return 0;
-  }
+  // 1 when the spell level holds a wizard spell of the creature's
+  // specialist school (for a wild mage: one marked wild), else 0.
+  virtual int32_t CountSchoolSpells(int32_t level);
+
+  // ---- spell catalogues and choice lists ----
+  // `mageSpells` and `priestSpells` (and `spellBook`, the one the class
+  // learns from), the `chargen` choice list of the current spell level, the
+  // memorising titles and lists, and how many spells a level offers.
+  void BuildSpellCatalogues(CGameSprite& c);
+  void BuildSpellChoiceList(CGameSprite& c);
+  void PrepareMageMemorizeTitle(CGameSprite& c) { PrepareMemorizeTitle(c, false); }
+  void PreparePriestMemorizeTitle(CGameSprite& c) { PrepareMemorizeTitle(c, true); }
+  void BuildMageMemorizeList(CGameSprite& c) { BuildMemorizeList(c, false); }
+  void BuildPriestMemorizeList(CGameSprite& c) { BuildMemorizeList(c, true); }
+  void PrepareSpellCounts(CGameSprite& c);
+  // The picks of the learning step into the creature's known spells.
+  void LearnChosenSpells(CGameSprite& c);
+  void PrepareDualClassSpellCount(CGameSprite& c);
+  void ShowLevelUpSpellChoice(CGameSprite& c);
+  // One catalogue entry, a new table left on the Lua stack.
+  void SetSpellCatalogueEntry(const char* resref, int32_t name, int32_t desc, bool hidden, const char* icon,
+                              const char* groundicon, bool autopick, bool specialist, bool known);
 
   // The creature being generated, null when the ID names none.
   CGameSprite* Creature() const;
@@ -252,7 +266,10 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
     CCreatureStats live;
   };
   std::unique_ptr<StartBackup> m_pStartBackup;
-  uint8_t m_nExtraSpells = 0;
+  int32_t m_nExtraSpells = 0;
+  int32_t m_nPreviousLevel = 0;
+  // Wizard spells sharing a bit with it are hidden in the catalogue.
+  uint32_t m_dwSpellExclusionMask = 0;
   uint8_t m_nCurrentSpellLevel = 0;
   uint8_t m_nLastSpellLevel = 0;
   int32_t m_nSchoolSpellsLearned = 0;
@@ -269,8 +286,6 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   int32_t m_posCurrentPortrait = 0;
 
   // Read by the menus through hand-written bindings.
-  uint8_t m_nMageSpellLevel = 0;
-  uint8_t m_nMaxMageSpellLevel = 0;
   int32_t m_hlaBlockers[3] = {};
   std::string m_portrait;
   // The screen's three fonts, named again on each activation.
@@ -288,6 +303,9 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   bool IsRangerFloor(const CGameSprite& c, int32_t id) const;
   void RefreshInformation();
   bool CampaignKeepsPowers() const;
+  void PrepareMemorizeTitle(CGameSprite& c, bool priest);
+  void MemorizeSpellClick(int32_t index, int32_t delta, bool priest);
+  void BuildMemorizeList(CGameSprite& c, bool priest);
   void SetGenderTokens(int32_t gender);
   void LeaveProficiencies(CGameSprite& c);
   void StartPriestMemorizing(CGameSprite& c);
