@@ -48,7 +48,9 @@ CGameSprite* CScreenCreateChar::Creature() const { return vortan::ResolveCreatur
 
 // The information text is the character sheet's summary; the step that
 // writes it fills this in. Until then nothing is refreshed.
-void CScreenCreateChar::RefreshInformation() {}
+void CScreenCreateChar::RefreshInformation() {
+  if (CGameSprite* c = Creature()) UpdateInformationText(*c);
+}
 
 void CScreenCreateChar::OnKeyDown(int32_t count) {
   for (int32_t i = 0; i < count && i < kBasicKeymapSize; ++i)

@@ -157,6 +157,11 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   void RecomputeSkillPoints(CGameSprite& c);
   void ResetProficiencies(CGameSprite& c);
   void UpdateSkillTables(CGameSprite& c);
+  // `chargen.information` (what is chosen so far, gated by the step
+  // passed) and `chargen.portrait`; the class line and one class part.
+  void UpdateInformationText(CGameSprite& c);
+  std::string GetClassText(const CGameSprite& c) const;
+  std::string GetClassTextPart(const CGameSprite& c, uint8_t shown, uint8_t first, uint8_t second) const;
   // The six fields of a proficiency entry, into the table on top of the
   // Lua stack (nothing when it is not a table).
   void SetProficiencyEntry(int32_t id, int32_t name, int32_t desc, int32_t value, int32_t max, int32_t min);

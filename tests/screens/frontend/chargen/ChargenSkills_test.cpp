@@ -1,4 +1,9 @@
 // Character generation's skills: proficiency slots and lists, thief-skill points and their floors, the start experience.
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ChargenTestSupport.h"
@@ -246,6 +251,61 @@ TEST(ChargenSkills, TheDualClassStepOffersTheNewClassesSlotsAndStars) {
   f.screen.m_nDualClassTarget = 4;
   f.screen.ResetProficiencies(f.C());
   EXPECT_EQ(f.screen.m_nThiefSkillPoints, 40);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The lines of chargen.information.
+std::vector<std::string> InformationLines(Chargen& f) {
+  std::vector<std::string> lines;
+  std::stringstream text(f.Eval("chargen.information"));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ChargenInformation, EachLineWaitsForItsStep) {
+  Skills f;
+  f.Make(2, 1);
+  f.C().m_sName = "Zed";
+  f.C().SetProficiency(89, 3, true);
+  struct Case {
+    int32_t step;
+    bool name, abilities, proficiencies;
+    size_t minLines;
+  } cases[] = {{0, false, false, false, 0}, {5, false, false, false, 3}, {9, false, true, false, 11},
+               {10, false, true, true, 13}, {18, true, true, true, 14}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.step);
+    f.screen.m_nCurrentStep = k.step;
+    f.screen.UpdateInformationText(f.C());
+    const std::vector<std::string> lines = InformationLines(f);
+    EXPECT_GE(lines.size(), k.minLines);
+    EXPECT_EQ(!lines.empty() && lines[0] == ": Zed", k.name);
+    const bool abilities = std::find(lines.begin(), lines.end(), ": " + std::to_string(
+        f.C().m_baseStats.U8(CScreenCreateChar::kAbilityField[1]))) != lines.end();
+    EXPECT_EQ(abilities, k.abilities);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), " +++") != lines.end(), k.proficiencies);
+    EXPECT_EQ(f.Eval("chargen.portrait"), "");
+  }
+}
+
+TEST(ChargenInformation, ADualClassShowsBothClassPartsOnOneLine) {
+  Skills f;
+  f.Make(7, 3);  // fighter/mage
+  f.screen.m_nCurrentStep = 5;
+  f.screen.UpdateInformationText(f.C());
+  std::vector<std::string> lines = InformationLines(f);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], ": ");  // a multi-class: one part
+  f.C().m_dwFlags |= CGameSprite::kFormerFighter;
+  f.screen.UpdateInformationText(f.C());
+  lines = InformationLines(f);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], ":  : ");
 }
 
 }  // namespace
