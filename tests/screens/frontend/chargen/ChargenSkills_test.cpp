@@ -277,7 +277,7 @@ TEST(ChargenInformation, EachLineWaitsForItsStep) {
     bool name, abilities, proficiencies;
     size_t minLines;
   } cases[] = {{0, false, false, false, 0}, {5, false, false, false, 3}, {9, false, true, false, 11},
-               {10, false, true, true, 13}, {18, true, true, true, 14}};
+               {10, false, true, true, 13}, {17, false, true, true, 13}, {18, true, true, true, 14}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.step);
     f.screen.m_nCurrentStep = k.step;
