@@ -450,6 +450,7 @@ void CScreenCreateChar::OnDoneButtonClick() {
     case 21:
       PopMenuByName("CHARGEN_BIO");
       m_nCurrentStep = m_nReturnStep;
+      StoreTypedBiography(c);
       refresh = false;
       break;
     case 23:

@@ -100,14 +100,21 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnPrerollCharacterPick(int32_t value1) { Record("OnPrerollCharacterPick", value1); }
   virtual void OnPrerollCancelButtonClick();
   virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
-  virtual void OnBiographyButtonClick() { Record("OnBiographyButtonClick"); }
   virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
   virtual void OnImportSaveButtonClick() { Record("OnImportSaveButtonClick"); }
   virtual void OnImportCharacterFileButtonClick() { Record("OnImportCharacterFileButtonClick"); }
   virtual void OnCharacterExportItemSelect(int32_t value1) { Record("OnCharacterExportItemSelect", value1); }
   virtual void OnHLAButtonClick(int32_t value1, int32_t value2) { Record("OnHLAButtonClick", value1, value2); }
-  virtual void OnSoundItemSelect(int32_t value1) { Record("OnSoundItemSelect", value1); }
   virtual void OnCharacterImportItemSelect(int32_t index) { Record("OnCharacterImportItemSelect", index); }
+  // ---- voice and biography (bound) ----
+  virtual void OnBiographyButtonClick();
+  virtual void OnSoundItemSelect(int32_t index);
+  // The next letter of the voice preview: a..z, 1..9, 0, _, then a again.
+  static char AdvanceSoundVariant(char letter);
+  // Done at the biography step: the text of `createBioEdit` as the slot's
+  // biography (override strref 0xF0000D + slot).
+  void StoreTypedBiography(CGameSprite& c);
+
   // ---- skills (bound) ----
   virtual void OnProficiencyPlusMinusButtonClick(int32_t id, bool plus);
   virtual bool IsThiefSkillPlusMinusButtonClickable();
@@ -288,6 +295,8 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   uint16_t m_nHatedRaceCount = 0;
   uint8_t m_nHatedRaceChoice = 0;
   std::unique_ptr<CStringList> m_pPortraitList;
+  int32_t m_nSoundIndex = -1;
+  char m_nSoundLetter = 'a';
   int32_t m_posCurrentPortrait = 0;
 
   // Read by the menus through hand-written bindings.
