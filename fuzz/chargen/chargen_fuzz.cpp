@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!s->ResetToCharBase(0, 1 + in.U8() % 7)) __builtin_trap();
   for (int calls = 0; calls < 64 && in.at < in.size; ++calls) {
     const int32_t n = NextNumber(in);
-    switch (in.U8() % 24) {
+    const bool plus = (n & 1) != 0;
+    switch (in.U8() % 34) {
       case 0: s->OnMenuButtonClick(); break;
       case 1: s->OnDoneButtonClick(); break;
       case 2: s->OnCancelButtonClick(); break;
@@ -149,7 +150,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 20: s->OnAdvancedButtonClick(); break;
       case 21: s->UpdateLogic(); break;
       case 22: s->OnCheatyMcCheaterson(); break;
-      default: s->IsMainBackButtonClickable(); break;
+      case 23: s->IsMainBackButtonClickable(); break;
+      // The skill and spell steps, with list indices from the input.
+      case 24: s->OnThiefSkillPlusMinusButtonClick(n, plus); break;
+      case 25: s->OnProficiencyPlusMinusButtonClick(n, plus); break;
+      case 26: s->OnLearnMageSpellButtonClick(n); break;
+      case 27: s->OnMemorizeMageSpellButtonClick(n, plus ? 1 : -1); break;
+      case 28: s->OnMemorizePriestSpellButtonClick(n, plus ? 1 : -1); break;
+      case 29: s->IsThiefSkillPlusMinusButtonClickable(); break;
+      case 30: s->HasMoreMageLevels(); break;
+      case 31: s->m_nCurrentSpellLevel = uint8_t(n); break;
+      case 32:
+        if (CGameSprite* c = s->Creature()) {
+          s->BuildSpellCatalogues(*c);
+          s->BuildSpellChoiceList(*c);
+        }
+        break;
+      default:
+        if (CGameSprite* c = s->Creature()) {
+          s->RecomputeSkillPoints(*c);
+          s->UpdateSkillTables(*c);
+          s->UpdateInformationText(*c);
+        }
+        break;
     }
     if (s->m_nCurrentStep < 0 || s->m_nCurrentStep > 29) __builtin_trap();
   }

@@ -580,7 +580,7 @@ VORTAN_METHOD(CScreenCreateChar, GetCurrentPortrait, "")
   return 1;
 VORTAN_END
 VORTAN_METHOD(CScreenCreateChar, HasMoreMageLevels, "")
-  return PushBool(tolua_S, self->m_nMageSpellLevel < self->m_nMaxMageSpellLevel);
+  return PushBool(tolua_S, self->HasMoreMageLevels());
 VORTAN_END
 VORTAN_METHOD(CScreenCreateChar, IsHighLevelAbilitiesButtonClickable, "")
   return PushBool(tolua_S, self->m_hlaBlockers[0] == 0 && self->m_hlaBlockers[1] == 0 && self->m_hlaBlockers[2] == 0);

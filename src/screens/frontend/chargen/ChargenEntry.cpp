@@ -73,7 +73,10 @@ bool CScreenCreateChar::ResetToCharBase(int32_t slot, int32_t state) {
   c->m_liveTypeAI.m_Race = 0;
   c->m_liveTypeAI.m_Class = 0;
   c->m_liveTypeAI.m_Gender = 0;
+  SyncIdentity(*c);
   for (int32_t& v : m_anSkillBefore) v = -1;
+  for (int32_t& v : m_anSkillMinimum) v = -1;
+  m_pStartBackup.reset();
   ClearImportedFields();
   return true;
 }
@@ -214,18 +217,26 @@ void CScreenCreateChar::UpdateLogic() {
 
 void CScreenCreateChar::ResetGender(CGameSprite& c) {
   c.m_liveTypeAI.m_Gender = 0;
+  SyncIdentity(c);
   SetChargenString("portrait", "");
 }
 
-void CScreenCreateChar::ResetRace(CGameSprite& c) { c.m_liveTypeAI.m_Race = 0; }
+void CScreenCreateChar::ResetRace(CGameSprite& c) {
+  c.m_liveTypeAI.m_Race = 0;
+  SyncIdentity(c);
+}
 
 void CScreenCreateChar::ResetClass(CGameSprite& c) {
   c.m_liveTypeAI.m_Class = 0;
+  SyncIdentity(c);
   c.m_baseStats.SetU16(CCreatureFileHeader::kKit, 0);
   c.m_baseStats.SetU16(CCreatureFileHeader::kKit + 2, 0);
 }
 
-void CScreenCreateChar::ResetAlignment(CGameSprite& c) { c.m_liveTypeAI.m_Alignment = 0; }
+void CScreenCreateChar::ResetAlignment(CGameSprite& c) {
+  c.m_liveTypeAI.m_Alignment = 0;
+  SyncIdentity(c);
+}
 
 void CScreenCreateChar::ResetName(CGameSprite& c) {
   vortan::world::SetGlobalString("charNameEdit", c.m_sName.GetString());

@@ -48,7 +48,9 @@ CGameSprite* CScreenCreateChar::Creature() const { return vortan::ResolveCreatur
 
 // The information text is the character sheet's summary; the step that
 // writes it fills this in. Until then nothing is refreshed.
-void CScreenCreateChar::RefreshInformation() {}
+void CScreenCreateChar::RefreshInformation() {
+  if (CGameSprite* c = Creature()) UpdateInformationText(*c);
+}
 
 void CScreenCreateChar::OnKeyDown(int32_t count) {
   for (int32_t i = 0; i < count && i < kBasicKeymapSize; ++i)
@@ -134,9 +136,7 @@ void CScreenCreateChar::OnMenuButtonClick() {
       PushMenuByName("CHARGEN_ABILITIES");
       break;
     case 9:
-      // The skills entry (thief-skill bases, start experience) belongs to
-      // the skills step; the proficiency menu opens directly until then.
-      PushMenuByName(vortan::EngineMode() == 2 ? "CHARGEN_SKILLS" : "CHARGEN_PROFICIENCIES");
+      if (c != nullptr) OnSkillsMenuButtonClick(*c);
       break;
     case 15:
       PushMenuByName("CHARACTER_COLOR");
@@ -152,6 +152,10 @@ void CScreenCreateChar::OnMenuButtonClick() {
       PushMenuByName("CHARGEN_CLASS");
       break;
     case 25:
+      if (c != nullptr) {
+        ResetProficiencies(*c);
+        UpdateSkillTables(*c);
+      }
       PushMenuByName("CHARGEN_PROFICIENCIES");
       break;
     default:
@@ -193,13 +197,15 @@ bool CScreenCreateChar::IsDoneButtonClickable(int32_t unused) {
     case 14: case 25:
       if (mode2 && IsMenuOnStack("CHARGEN_SKILLS")) return m_nThiefSkillPoints == 0;
       if (mode2) return m_nProficiencySlots == 0;
-      return m_nProficiencySlots == 0 && m_nThiefSkillPoints == 0;
+      return !CanRaiseAnyProficiency() && m_nThiefSkillPoints == 0;
     case 16: return true;
     case 17: return !Trimmed(vortan::world::GetGlobalString("charNameEdit")).empty();
     case 19: return false;
     case 20: return !Trimmed(vortan::world::GetGlobalString("chargenExportCharacterEdit")).empty();
     case 24: return m_nDualClassTarget != 0;
-    case 28: return m_nThiefSkillPoints == 0 && (m_nProficiencySlots != 0 || m_bNoHLAAvailable != 0);
+    case 28:
+      return !CanRaiseAnyProficiency() && m_nThiefSkillPoints == 0 &&
+             (m_nProficiencySlots != 0 || m_bNoHLAAvailable != 0);
     case 29: return m_bNoHLAAvailable != 0;
     default:
       vortan::LogInfo("You should probably handle this case");
@@ -234,6 +240,8 @@ void CScreenCreateChar::StartPriestMemorizing(CGameSprite& c) {
   c.AddAllPriestSpells();
   m_nCurrentSpellLevel = 1;
   m_nCurrentStep = 13;
+  PreparePriestMemorizeTitle(c);
+  BuildPriestMemorizeList(c);
   PushMenuByName("CHARGEN_MEMORIZE_PRIEST");
 }
 
@@ -267,6 +275,8 @@ void CScreenCreateChar::LeaveProficiencies(CGameSprite& c) {
       return;
     }
     m_nCurrentSpellLevel = 1;
+    PrepareSpellCounts(c);
+    BuildSpellChoiceList(c);
     m_nCurrentStep = 11;
     PushMenuByName("CHARGEN_CHOOSE_SPELLS");
   } else if (ClassIn(cls, {3, 8, 11, 15, 16, 18})) {
@@ -339,6 +349,8 @@ void CScreenCreateChar::OnDoneButtonClick() {
       break;
     case 9:
       m_nCurrentStep = 14;
+      RecomputeSkillPoints(c);
+      UpdateSkillTables(c);
       PushMenuByName("CHARGEN_PROFICIENCIES");
       break;
     case 10:
@@ -352,9 +364,12 @@ void CScreenCreateChar::OnDoneButtonClick() {
       break;
     case 11:
       PopMenuByName("CHARGEN_CHOOSE_SPELLS");
+      LearnChosenSpells(c);
       ++m_nCurrentSpellLevel;
       if (m_nEngineState == 6) break;
       if (m_nCurrentSpellLevel <= m_nLastSpellLevel) {
+        PrepareSpellCounts(c);
+        BuildSpellChoiceList(c);
         PushMenuByName("CHARGEN_CHOOSE_SPELLS");
         break;
       }
@@ -370,6 +385,8 @@ void CScreenCreateChar::OnDoneButtonClick() {
       } else {
         c.ClearMemorizedWizardSpells();
         m_nCurrentStep = 12;
+        PrepareMageMemorizeTitle(c);
+        BuildMageMemorizeList(c);
         PushMenuByName("CHARGEN_MEMORIZE_MAGE");
       }
       break;
@@ -377,6 +394,8 @@ void CScreenCreateChar::OnDoneButtonClick() {
       PopMenuByName("CHARGEN_MEMORIZE_MAGE");
       ++m_nCurrentSpellLevel;
       if (m_nCurrentSpellLevel <= m_nLastSpellLevel) {
+        PrepareMageMemorizeTitle(c);
+        BuildMageMemorizeList(c);
         PushMenuByName("CHARGEN_MEMORIZE_MAGE");
       } else if (cls == 14 || cls == 17) {
         StartPriestMemorizing(c);
@@ -389,6 +408,8 @@ void CScreenCreateChar::OnDoneButtonClick() {
       PopMenuByName("CHARGEN_MEMORIZE_PRIEST");
       ++m_nCurrentSpellLevel;
       if (m_nCurrentSpellLevel <= m_nLastSpellLevel) {
+        PreparePriestMemorizeTitle(c);
+        BuildPriestMemorizeList(c);
         PushMenuByName("CHARGEN_MEMORIZE_PRIEST");
       } else if (cls == 18) {
         StartRacialEnemy(c);
@@ -429,6 +450,7 @@ void CScreenCreateChar::OnDoneButtonClick() {
     case 21:
       PopMenuByName("CHARGEN_BIO");
       m_nCurrentStep = m_nReturnStep;
+      StoreTypedBiography(c);
       refresh = false;
       break;
     case 23:
@@ -447,6 +469,10 @@ void CScreenCreateChar::OnDoneButtonClick() {
         case 1:
           m_nCurrentStep = 26;
           m_nCurrentSpellLevel = 1;
+          m_dwSpellExclusionMask = 0;
+          BuildSpellCatalogues(c);
+          PrepareDualClassSpellCount(c);
+          BuildSpellChoiceList(c);
           PopMenuByName("CHARGEN_PROFICIENCIES");
           PushMenuByName("CHARGEN_CHOOSE_SPELLS");
           break;
@@ -478,6 +504,7 @@ void CScreenCreateChar::OnDoneButtonClick() {
       break;
     case 26:
       PopMenuByName("CHARGEN_CHOOSE_SPELLS");
+      LearnChosenSpells(c);
       m_nCurrentStep = 27;
       break;
     case 27: {
@@ -579,6 +606,7 @@ void CScreenCreateChar::OnCancelButtonClick() {
       break;
     case 10:
       PopMenuByName("CHARGEN_HATEDRACE");
+      if (c != nullptr) RestoreStartExperience(*c);
       m_nCurrentStep = m_nEngineState == 6 ? 25 : 9;
       break;
     case 11: case 12: case 13: {
@@ -591,6 +619,7 @@ void CScreenCreateChar::OnCancelButtonClick() {
       PopMenuByName("CHARGEN_SKILLS");
       PopMenuByName("CHARGEN_PROFICIENCIES");
       m_nCurrentStep = 9;
+      if (c != nullptr) RecomputeSkillPoints(*c);
       break;
     case 15:
       if (c != nullptr && m_nImportedHitPoints != 0 && c->GetKitWord() == kNoKit &&
@@ -636,6 +665,7 @@ void CScreenCreateChar::OnCancelButtonClick() {
       }
       break;
     case 25:
+      if (c != nullptr) RecomputeSkillPoints(*c);
       if (IsMenuOnStack("CHARGEN_PROFICIENCIES"))
         PopMenuByName("CHARGEN_PROFICIENCIES");
       else
@@ -652,6 +682,7 @@ void CScreenCreateChar::OnCancelButtonClick() {
       if (m_nEngineState != 6) {
         PopMenuByName("CHARGEN_PROFICIENCIES");
         m_nCurrentStep = 9;
+        if (c != nullptr) RecomputeSkillPoints(*c);
       }
       break;
     default:
@@ -692,7 +723,7 @@ void CScreenCreateChar::OnMainBackButtonClick() {
       break;
     case 15:
       if (vortan::EngineMode() == 2) {
-        // Undoing the start experience belongs to the skills step.
+        if (c != nullptr) RestoreStartExperience(*c);
         m_nCurrentStep = 9;
         break;
       }
@@ -734,6 +765,7 @@ void CScreenCreateChar::OnMainCancelButtonClick() {
   }
   ReleaseSprite();
   ClearImportedFields();
+  m_pStartBackup.reset();
   ResetToCharBase(m_nCharacterSlot, m_nEngineState);
   RefreshInformation();
 }

@@ -1,4 +1,5 @@
 // Character generation's identity choices: gender, race, class, kit, alignment and racial enemy, the class's values, the appearance preparation and the dual-class commit.
+#include <cstdlib>
 #include <memory>
 
 #include "creature/AnimationChange.h"
@@ -7,6 +8,7 @@
 #include "creature/RefreshMessages.h"
 #include "game/GameServices.h"
 #include "rules/records/CItemInstance.h"
+#include "rules/records/CSpellRef.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/ProcessContext.h"
 #include "game/MerGame.h"
@@ -108,6 +110,34 @@ void GiveStartingWeapon(CGameSprite& c, const CGameRules& rules) {
     }
 }
 
+// A cleric or druid target's first spells: the level-1 priest spells of
+// the rules' list that load, suit the alignment, are not hidden and belong
+// to the target's kind of priest.
+void AddFirstLevelPriestSpells(CGameSprite& c, const CGameRules& rules, uint8_t target) {
+  const CScriptObjectSpec& spec = c.m_liveTypeAI;
+  const CMerGame* game = vortan::chargen::Game();
+  const bool clericRanger = game != nullptr && game->m_options.m_bClericRangerSpells != 0;
+  const int32_t count = rules.GetPriestSpellsValue(1);
+  for (int32_t i = 0; i < count; ++i) {
+    const CResRef name = CGameRules::GetPriestSpellResRef(1, uint32_t(i));
+    CSpellRef spell(name);
+    if (!spell.IsValid()) continue;
+    const uint32_t exclusion = spell.GetExclusionFlags();
+    if (!CGameRules::IsAlignmentAllowedByMask(exclusion, spec.m_Alignment)) continue;
+    if (rules.IsSpellHidden(name.ToString())) continue;
+    if (target == 3 && (exclusion & 0x40000000)) continue;
+    if (target == 11 && (exclusion & 0x80000000)) continue;
+    if ((exclusion & 0x40000000) && clericRanger && spec.m_Class == 18 &&
+        rules.GetMaxRangerSpells(spec, c.GetLiveStats(), 1) == 0)
+      continue;
+    CCreatureFileKnownSpell known;
+    name.CopyTo(known.m_spell);
+    known.m_level = 0;
+    known.m_type = 0;
+    c.AddKnownSpellToList(known, c.m_knownSpellsPriest[0]);
+  }
+}
+
 }  // namespace
 
 void CScreenCreateChar::SetGenderTokens(int32_t gender) {
@@ -124,13 +154,17 @@ void CScreenCreateChar::OnGenderSelectButtonClick(int32_t gender) {
   CGameSprite* c = Creature();
   if (c == nullptr) return;
   c->m_liveTypeAI.m_Gender = c->m_liveTypeAI.m_Gender == uint8_t(gender) ? 0 : uint8_t(gender);
+  SyncIdentity(*c);
   c->m_baseStats.SetU8(kGenderField, uint8_t(gender));
   SetGenderTokens(gender);
 }
 
 void CScreenCreateChar::OnRaceSelectButtonClick(int32_t race) {
   Record("OnRaceSelectButtonClick", race);
-  if (CGameSprite* c = Creature()) c->m_liveTypeAI.m_Race = uint8_t(race);
+  if (CGameSprite* c = Creature()) {
+    c->m_liveTypeAI.m_Race = uint8_t(race);
+    SyncIdentity(*c);
+  }
 }
 
 void CScreenCreateChar::OnClassSelectButtonClick(int32_t cls) {
@@ -140,6 +174,7 @@ void CScreenCreateChar::OnClassSelectButtonClick(int32_t cls) {
   if (m_nCurrentStep == 4) {
     SetKitWord(*c, kNoKit);
     c->m_liveTypeAI.m_Class = uint8_t(cls);
+    SyncIdentity(*c);
   } else if (m_nCurrentStep == 24) {
     m_nDualClassTarget = cls;
     m_nDualClassTargetKit = kNoKit;
@@ -161,7 +196,10 @@ void CScreenCreateChar::OnKitSelectButtonClick(int32_t index) {
 
 void CScreenCreateChar::OnAlignmentSelectButtonClick(int32_t alignment) {
   Record("OnAlignmentSelectButtonClick", alignment);
-  if (CGameSprite* c = Creature()) c->m_liveTypeAI.m_Alignment = uint8_t(alignment);
+  if (CGameSprite* c = Creature()) {
+    c->m_liveTypeAI.m_Alignment = uint8_t(alignment);
+    SyncIdentity(*c);
+  }
 }
 
 void CScreenCreateChar::OnRacialEnemySelectButtonClick(int32_t race) {
@@ -201,6 +239,7 @@ void CScreenCreateChar::ApplyClass(CGameSprite& c) {
   if (m_nClassKit != c.GetKitWord() && c.GetKitWord() == kNoKit) SetKitWord(c, m_nClassKit);
   if (m_nImportedHitPoints == 0) RollAbilities(c, true);
   ForgetStoredAbilities();
+  BuildSpellCatalogues(c);
 }
 
 // Before the appearance step: the priest spells it may cast, the gold,
@@ -217,8 +256,23 @@ void CScreenCreateChar::PrepareAppearance(CGameSprite& c) {
   c.m_baseStats.SetU32(CCreatureFileHeader::kGold, uint32_t(rules->RollStartingGold(c)));
   if (vortan::EngineMode() != 1 && m_nImportedHitPoints == 0) GiveStartingWeapon(c, *rules);
   c.RefreshState();
-  if (m_nCharacterSlot == 0 && vortan::EngineMode() == 1) c.AddInnateAbilities(0);
+  if (m_nCharacterSlot == 0 && (vortan::EngineMode() == 1 || CampaignKeepsPowers())) c.AddInnateAbilities(0);
+  // The class abilities are given again from level 0, so a character that
+  // went back over its steps holds each one once; a dual-classed import
+  // that has not yet passed its old class gets none back.
+  CCreatureStats zero = c.GetLiveStats();
+  zero.m_nLevel1 = zero.m_nLevel2 = zero.m_nLevel3 = 0;
+  c.RemoveClassAbilitiesForLevels(zero);
+  if (m_nNewClass == 0 || m_bFormerClassRegained != 0) c.AddClassAbilitiesForLevels(zero, false);
   c.UpdateClassInnateAbilities();
+}
+
+// A named campaign may keep the main character's innate powers
+// ("KEEP_POWERS" in its CAMPAIGN column).
+bool CScreenCreateChar::CampaignKeepsPowers() const {
+  const CMerGame* game = Game();
+  if (game == nullptr || game->m_bCampaignSet == 0 || game->m_activeCampaignName.empty()) return false;
+  return std::atoi(game->GetCampaignCell("KEEP_POWERS").GetString()) != 0;
 }
 
 // The dual class made final: the combined class, the old class's level
@@ -253,9 +307,11 @@ void CScreenCreateChar::CommitDualClass(CGameSprite& c, uint8_t target) {
   c.m_baseStats.SetU8(CCreatureFileHeader::kLevels, uint8_t(stats.m_nLevel1));
   c.m_baseStats.SetU8(CCreatureFileHeader::kLevels + 1, uint8_t(stats.m_nLevel2));
   c.m_baseStats.SetU8(CCreatureFileHeader::kLevels + 2, uint8_t(stats.m_nLevel3));
+  SyncIdentity(c);
   c.ClearMemorizedWizardSpells();
   c.ClearMemorizedPriestSpells();
   if (const CGameRules* rules = Rules()) {
+    if (target == 3 || target == 11) AddFirstLevelPriestSpells(c, *rules, target);
     if (ClassIn(target, {3, 11, 21, 12, 6}))
       for (int32_t level = 1; level <= 7; ++level) {
         int32_t bonus = 0;
@@ -283,6 +339,7 @@ void CScreenCreateChar::CommitDualClass(CGameSprite& c, uint8_t target) {
   if (auto* record = dynamic_cast<CScreenCharacter*>(vortan::GetScreenBaseLinks().character))
     record->RemoveUnusableEquipment();
   c.UpdateClassInnateAbilities();
+  if (CMerGame* game = Game()) game->UpdateActionBarForSelection();
   const uint16_t animation = uint16_t((c.m_baseStats.U16(CCreatureFileHeader::kAnimationID) & ~kClassAnimationBits) |
                                       ClassAnimationPart(spec.m_Class));
   vortan::ChangeCreatureAnimation(c, animation, true);

@@ -2,6 +2,7 @@
 #include <lua.hpp>
 
 #include "ai/ScriptObjectSpec.h"
+#include "creature/GameSprite.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/ProcessContext.h"
 #include "game/MerGame.h"
@@ -30,6 +31,15 @@ bool IsOrIncludes(uint8_t cls, uint8_t base) {
   for (int i = 0; i < n && i < 3; ++i)
     if (parts[i] == base) return true;
   return false;
+}
+
+void SyncIdentity(CGameSprite& c) {
+  for (CScriptObjectSpec* spec : {&c.m_liveSpec, &c.m_fileSpec}) {
+    spec->m_Gender = c.m_liveTypeAI.m_Gender;
+    spec->m_Race = c.m_liveTypeAI.m_Race;
+    spec->m_Class = c.m_liveTypeAI.m_Class;
+    spec->m_Alignment = c.m_liveTypeAI.m_Alignment;
+  }
 }
 
 namespace {

@@ -39,6 +39,11 @@ void SetChargenString(const char* field, const std::string& value);
 void SetAbilityRoll(int32_t index, const std::string& text);
 bool LuaGlobalIsNil(const char* name);
 
+// The identity the handlers write into the live specifier goes to the
+// creature's other two as well: every state refresh starts the live one
+// again from the file's.
+void SyncIdentity(CGameSprite& c);
+
 // A talk-table token.
 void SetToken(const char* token, const CString& text);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/C2DATable.h"
 #include "framework/core/CString.h"
@@ -11,6 +12,8 @@
 #include "framework/core/StandInCalls.h"
 #include "framework/screen/KeyBindings.h"
 #include "render/font/CVidFont.h"
+#include "creature/CreatureFile.h"
+#include "creature/CreatureStats.h"
 #include "screens/Engine.h"
 
 class CGameSprite;
@@ -89,34 +92,33 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
 
   // ---- the steps built elsewhere in the front end (kept calls) ----
   virtual void AcceptCharacter(int32_t value1) { Record("AcceptCharacter", value1); }
-  virtual void OnMemorizeMageSpellButtonClick(int32_t value1, int32_t value2) {
-    Record("OnMemorizeMageSpellButtonClick", value1, value2);
-  }
-  virtual void OnLearnMageSpellButtonClick(int32_t value1) { Record("OnLearnMageSpellButtonClick", value1); }
-  virtual void OnMemorizePriestSpellButtonClick(int32_t value1, int32_t value2) {
-    Record("OnMemorizePriestSpellButtonClick", value1, value2);
-  }
+  // ---- spell steps (bound) ----
+  virtual void OnMemorizeMageSpellButtonClick(int32_t index, int32_t delta);
+  virtual void OnLearnMageSpellButtonClick(int32_t index);
+  virtual void OnMemorizePriestSpellButtonClick(int32_t index, int32_t delta);
+  virtual bool HasMoreMageLevels();
   virtual void OnPrerollCharacterPick(int32_t value1) { Record("OnPrerollCharacterPick", value1); }
   virtual void OnPrerollCancelButtonClick();
   virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
-  virtual void OnBiographyButtonClick() { Record("OnBiographyButtonClick"); }
   virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
   virtual void OnImportSaveButtonClick() { Record("OnImportSaveButtonClick"); }
   virtual void OnImportCharacterFileButtonClick() { Record("OnImportCharacterFileButtonClick"); }
   virtual void OnCharacterExportItemSelect(int32_t value1) { Record("OnCharacterExportItemSelect", value1); }
   virtual void OnHLAButtonClick(int32_t value1, int32_t value2) { Record("OnHLAButtonClick", value1, value2); }
-  virtual void OnSoundItemSelect(int32_t value1) { Record("OnSoundItemSelect", value1); }
   virtual void OnCharacterImportItemSelect(int32_t index) { Record("OnCharacterImportItemSelect", index); }
-  virtual void OnProficiencyPlusMinusButtonClick(int32_t value1, bool on2) {
-    Record("OnProficiencyPlusMinusButtonClick", value1, on2);
-  }
-  virtual bool IsThiefSkillPlusMinusButtonClickable() {
-    Record("IsThiefSkillPlusMinusButtonClickable");
-    return false;
-  }
-  virtual void OnThiefSkillPlusMinusButtonClick(int32_t value1, bool on2) {
-    Record("OnThiefSkillPlusMinusButtonClick", value1, on2);
-  }
+  // ---- voice and biography (bound) ----
+  virtual void OnBiographyButtonClick();
+  virtual void OnSoundItemSelect(int32_t index);
+  // The next letter of the voice preview: a..z, 1..9, 0, _, then a again.
+  static char AdvanceSoundVariant(char letter);
+  // Done at the biography step: the text of `createBioEdit` as the slot's
+  // biography (override strref 0xF0000D + slot).
+  void StoreTypedBiography(CGameSprite& c);
+
+  // ---- skills (bound) ----
+  virtual void OnProficiencyPlusMinusButtonClick(int32_t id, bool plus);
+  virtual bool IsThiefSkillPlusMinusButtonClickable();
+  virtual void OnThiefSkillPlusMinusButtonClick(int32_t skill, bool plus);
   virtual void OnHighLevelAbilitiesButtonClick() { Record("OnHighLevelAbilitiesButtonClick"); }
   virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
   // The load screen's import mode hands back the chosen save.
@@ -156,6 +158,35 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   void UnequipAndClearItems(CGameSprite& c);
   void StripOldClassFeatures(CGameSprite& c, uint8_t newClass, bool classAbilities);
 
+  // Proficiency slots, the star limit and thief-skill points of a new
+  // character (or one levelling up at step 28), of the new class of a dual
+  // class, and the `chargen` tables the skill menus read.
+  void RecomputeSkillPoints(CGameSprite& c);
+  void ResetProficiencies(CGameSprite& c);
+  void UpdateSkillTables(CGameSprite& c);
+  // `chargen.information` (what is chosen so far, gated by the step
+  // passed) and `chargen.portrait`; the class line and one class part.
+  void UpdateInformationText(CGameSprite& c);
+  std::string GetClassText(const CGameSprite& c) const;
+  std::string GetClassTextPart(const CGameSprite& c, uint8_t shown, uint8_t first, uint8_t second) const;
+  // The six fields of a proficiency entry, into the table on top of the
+  // Lua stack (nothing when it is not a table).
+  void SetProficiencyEntry(int32_t id, int32_t name, int32_t desc, int32_t value, int32_t max, int32_t min);
+
+  // The skills step: base skills, then either the proficiencies or the
+  // campaign's start experience (the step then runs as a level up).
+  void OnSkillsMenuButtonClick(CGameSprite& c);
+  void GrantStartExperience(CGameSprite& c, int32_t experience);
+  void RestoreStartExperience(CGameSprite& c);
+  bool CanRaiseAnyProficiency();
+  // The level-up preparation of step 28 (backups, the snapshot, the
+  // level-up texts) belongs to the level-up step; until it lands the call is
+  // only kept.
+  virtual void PrepareLevelUp(CGameSprite& c) {
+    (void)c;
+    Record("PrepareLevelUp");
+  }
+
   void ApplyClass(CGameSprite& c);
   void PrepareAppearance(CGameSprite& c);
   void CommitDualClass(CGameSprite& c, uint8_t target);
@@ -167,12 +198,28 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual int32_t CheckEquipmentForClass(uint8_t cls, uint8_t first, uint8_t second, bool secondActive,
                                          uint32_t flags, uint32_t kit);
 
-  // The spells of the creature's specialist school at a spell level (0 for
-  // no specialist); the spell-choice step counts them, none until it lands.
-  virtual int32_t CountSchoolSpells(int32_t level) {
-    Record("CountSchoolSpells", level);
-    return 0;
-  }
+  // 1 when the spell level holds a wizard spell of the creature's
+  // specialist school (for a wild mage: one marked wild), else 0.
+  virtual int32_t CountSchoolSpells(int32_t level);
+
+  // ---- spell catalogues and choice lists ----
+  // `mageSpells` and `priestSpells` (and `spellBook`, the one the class
+  // learns from), the `chargen` choice list of the current spell level, the
+  // memorising titles and lists, and how many spells a level offers.
+  void BuildSpellCatalogues(CGameSprite& c);
+  void BuildSpellChoiceList(CGameSprite& c);
+  void PrepareMageMemorizeTitle(CGameSprite& c) { PrepareMemorizeTitle(c, false); }
+  void PreparePriestMemorizeTitle(CGameSprite& c) { PrepareMemorizeTitle(c, true); }
+  void BuildMageMemorizeList(CGameSprite& c) { BuildMemorizeList(c, false); }
+  void BuildPriestMemorizeList(CGameSprite& c) { BuildMemorizeList(c, true); }
+  void PrepareSpellCounts(CGameSprite& c);
+  // The picks of the learning step into the creature's known spells.
+  void LearnChosenSpells(CGameSprite& c);
+  void PrepareDualClassSpellCount(CGameSprite& c);
+  void ShowLevelUpSpellChoice(CGameSprite& c);
+  // One catalogue entry, a new table left on the Lua stack.
+  void SetSpellCatalogueEntry(const char* resref, int32_t name, int32_t desc, bool hidden, const char* icon,
+                              const char* groundicon, bool autopick, bool specialist, bool known);
 
   // The creature being generated, null when the ID names none.
   CGameSprite* Creature() const;
@@ -213,8 +260,28 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   int32_t m_nStoredExtraPoints = -1;
 
   int32_t m_nProficiencySlots = 0;
+  int32_t m_nMaxProficiencyStars = 0;
   int32_t m_nThiefSkillPoints = 0;
-  uint8_t m_nExtraSpells = 0;
+  // The skill totals when the points were given; minus stops there (-1:
+  // no floor).
+  int32_t m_anSkillMinimum[7] = {-1, -1, -1, -1, -1, -1, -1};
+  // The import's code (0x20 keeps its skills and proficiencies); the
+  // import fills it.
+  uint8_t m_nImportCode = 0;
+  // Stars per WeapProf row when a level up began: its floor (the level-up
+  // preparation fills it).
+  std::vector<int8_t> m_abProficiencySnapshot;
+  // The character before its start experience, so that going back restores
+  // its first level exactly; absent until the first grant.
+  struct StartBackup {
+    CCreatureFileHeader base;
+    CCreatureStats live;
+  };
+  std::unique_ptr<StartBackup> m_pStartBackup;
+  int32_t m_nExtraSpells = 0;
+  int32_t m_nPreviousLevel = 0;
+  // Wizard spells sharing a bit with it are hidden in the catalogue.
+  uint32_t m_dwSpellExclusionMask = 0;
   uint8_t m_nCurrentSpellLevel = 0;
   uint8_t m_nLastSpellLevel = 0;
   int32_t m_nSchoolSpellsLearned = 0;
@@ -228,11 +295,11 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   uint16_t m_nHatedRaceCount = 0;
   uint8_t m_nHatedRaceChoice = 0;
   std::unique_ptr<CStringList> m_pPortraitList;
+  int32_t m_nSoundIndex = -1;
+  char m_nSoundLetter = 'a';
   int32_t m_posCurrentPortrait = 0;
 
   // Read by the menus through hand-written bindings.
-  uint8_t m_nMageSpellLevel = 0;
-  uint8_t m_nMaxMageSpellLevel = 0;
   int32_t m_hlaBlockers[3] = {};
   std::string m_portrait;
   // The screen's three fonts, named again on each activation.
@@ -241,7 +308,18 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   CVidFont m_fontToolTip;  // "TOOLFONT"
 
  private:
+  struct ProficiencyView {
+    int32_t value = 0;
+    int32_t max = 0;
+    bool upper = false;
+  };
+  ProficiencyView ViewProficiency(const CGameSprite& c, int32_t row, int32_t id) const;
+  bool IsRangerFloor(const CGameSprite& c, int32_t id) const;
   void RefreshInformation();
+  bool CampaignKeepsPowers() const;
+  void PrepareMemorizeTitle(CGameSprite& c, bool priest);
+  void MemorizeSpellClick(int32_t index, int32_t delta, bool priest);
+  void BuildMemorizeList(CGameSprite& c, bool priest);
   void SetGenderTokens(int32_t gender);
   void LeaveProficiencies(CGameSprite& c);
   void StartPriestMemorizing(CGameSprite& c);

@@ -49,6 +49,22 @@ TEST(ChargenIdentity, AClassClickClearsTheKitOnlyInTheClassStep) {
   EXPECT_EQ(f.screen.m_nDualClassTarget, 3);
 }
 
+// The choices outlive the state refreshes that follow them.
+TEST(ChargenIdentity, TheChosenIdentitySurvivesTheClasssStateRefresh) {
+  Chargen f;
+  f.screen.OnGenderSelectButtonClick(2);
+  f.screen.OnRaceSelectButtonClick(5);
+  f.screen.m_nCurrentStep = 4;
+  f.screen.OnClassSelectButtonClick(4);
+  f.screen.OnAlignmentSelectButtonClick(0x22);
+  f.screen.ApplyClass(f.C());
+  f.C().RefreshState();
+  EXPECT_EQ(f.Spec().m_Gender, 2);
+  EXPECT_EQ(f.Spec().m_Race, 5);
+  EXPECT_EQ(f.Spec().m_Class, 4);
+  EXPECT_EQ(f.Spec().m_Alignment, 0x22);
+}
+
 TEST(ChargenIdentity, TheClassGivesTheCharactersAnimation) {
   struct Case {
     uint8_t cls, race, gender;
@@ -181,6 +197,85 @@ TEST(ChargenIdentity, AMageDualClassedIntoAFighterKeepsItsMageLevelAndStartsAFig
   g.screen.CommitDualClass(g.C(), 11);
   EXPECT_EQ(g.Spec().m_Class, 4);
   EXPECT_NE(g.C().m_baseStats.U32(CCreatureFileHeader::kFlags) & 0x40, 0u);
+}
+
+// A cleric or druid target learns the level-1 priest spells of its own kind
+// that load, suit its alignment and are not hidden; other priest targets
+// learn none here.
+TEST(ChargenIdentity, ADualClassIntoAPriestLearnsTheFirstLevelSpellsOfItsKind) {
+  struct Case {
+    uint8_t from, target;
+    const char* known;
+  } cases[] = {{2, 3, "SPPR101 SPPR102"}, {2, 11, "SPPR101 SPPR103"}, {3, 12, ""}, {4, 2, ""}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.from) + " -> " + std::to_string(k.target));
+    Chargen f;
+    f.game->m_rules.Table(RuleTable::SPELLS).LoadText("2DA V1.0\n0\n 1 2\nPRIEST 6 0\n");
+    f.game->m_rules.Table(RuleTable::HIDESPL).LoadText(
+        "2DA V1.0\n1\n IS_HIDDEN IS_REMOVED\nSPPR101 0 0\nSPPR102 0 0\nSPPR103 0 0\nSPPR104 1 0\n"
+        "SPPR105 0 0\n");
+    AttachSpell("SPPR101", R"({"type": 2, "level": 1})");
+    AttachSpell("SPPR102", R"({"type": 2, "level": 1, "exclusion": 2147483648})");  // not for druids
+    AttachSpell("SPPR103", R"({"type": 2, "level": 1, "exclusion": 1073741824})");  // not for clerics
+    AttachSpell("SPPR104", R"({"type": 2, "level": 1})");                           // hidden
+    AttachSpell("SPPR105", R"({"type": 2, "level": 1, "exclusion": 4})");           // no good
+    f.Spec().m_Class = k.from;
+    f.Spec().m_Alignment = 0x11;
+    f.screen.CommitDualClass(f.C(), k.target);
+    std::string known;
+    for (const CCreatureFileKnownSpell& s : f.C().m_knownSpellsPriest[0])
+      known += (known.empty() ? "" : " ") + std::string(CResRef(s.m_spell).ToString().GetString());
+    EXPECT_EQ(known, k.known);
+    f.ReleaseCreature();
+    for (const char* name : {"SPPR101", "SPPR102", "SPPR103", "SPPR104", "SPPR105"})
+      dimmUnloadResource(dimmFindResource(CResRef(name), 1006, false));
+  }
+}
+
+// The selected character's new class reaches the action bar.
+TEST(ChargenIdentity, TheDualClassUpdatesTheActionBarOfTheSelectedCharacter) {
+  Chargen f;
+  f.Spec().m_Class = 2;
+  f.game->m_selectionGroup.InsertInPartyOrder(f.C().m_id);
+  f.game->m_nActionBarState = 999;
+  f.screen.CommitDualClass(f.C(), 1);
+  EXPECT_NE(f.game->m_nActionBarState, 999);
+  f.game->m_selectionGroup.RemoveAll();
+}
+
+// The main character's innate powers come in a new single-player game, or
+// in a named campaign that keeps them; never for another slot.
+TEST(ChargenIdentity, TheMainCharacterGetsItsInnatePowersInANewGameOrACampaignThatKeepsThem) {
+  struct Case {
+    int32_t mode;
+    const char* keep;  // the campaign's KEEP_POWERS cell, null for no campaign
+    int32_t slot;
+    bool powers;
+  } cases[] = {{1, nullptr, 0, true},  {0, nullptr, 0, false}, {0, "1", 0, true},
+               {0, "0", 0, false},     {1, nullptr, 1, false}, {0, "1", 2, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.mode) + "/" + (k.keep ? k.keep : "-") + "/" + std::to_string(k.slot));
+    Chargen f;
+    for (const char* name : {"SPIN101", "SPIN102", "SPIN103", "SPIN104", "SPIN105", "SPIN106", "SPIN200", "SPIN201",
+                             "SPIN202", "SPIN203"})
+      AttachSpell(name, R"({"type": 4, "level": 1})");
+    if (k.keep != nullptr) {
+      f.game->m_rules.Table(RuleTable::CAMPAIGN).LoadText(std::string("2DA V1.0\n0\n KEEP_POWERS\nSIDEQ ") + k.keep + "\n");
+      f.game->m_activeCampaignName = "SIDEQ";
+      f.game->m_bCampaignSet = 1;
+    }
+    SetEngineMode(k.mode);
+    f.screen.m_nCharacterSlot = k.slot;
+    f.screen.PrepareAppearance(f.C());
+    EXPECT_EQ(!f.C().m_knownSpellsInnate.empty(), k.powers);
+    SetEngineMode(0);
+    f.game->m_activeCampaignName.clear();
+    f.game->m_bCampaignSet = 0;
+    f.ReleaseCreature();
+    for (const char* name : {"SPIN101", "SPIN102", "SPIN103", "SPIN104", "SPIN105", "SPIN106", "SPIN200", "SPIN201",
+                             "SPIN202", "SPIN203"})
+      dimmUnloadResource(dimmFindResource(CResRef(name), 1006, false));
+  }
 }
 
 // Memorised spells past the slots go where neither class casts them.
