@@ -294,6 +294,9 @@ void CScreenCreateChar::CommitDualClass(CGameSprite& c, uint8_t target) {
   CCreatureStats& stats = c.GetLiveStats();
   for (const Combination& k : kTable) {
     if (k.from != old) continue;
+    // The live flags are what the creature reads its former class from; the
+    // file's copy goes with them, as everywhere else.
+    c.m_dwFlags |= k.flag;
     c.m_baseStats.SetU32(CCreatureFileHeader::kFlags, c.m_baseStats.U32(CCreatureFileHeader::kFlags) | k.flag);
     for (const auto& pair : k.to) {
       if (pair[0] == 0 || pair[0] != target) continue;

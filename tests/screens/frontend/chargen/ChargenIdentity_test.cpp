@@ -178,6 +178,8 @@ TEST(ChargenIdentity, AMageDualClassedIntoAFighterKeepsItsMageLevelAndStartsAFig
   EXPECT_EQ(s.GetClassLevel(7, 2), 1);
   EXPECT_EQ(s.GetClassLevel(7, 1), 5);
   EXPECT_NE(f.C().m_baseStats.U32(CCreatureFileHeader::kFlags) & 0x10, 0u);
+  EXPECT_TRUE(f.C().IsDualClassed());
+  EXPECT_EQ(f.C().GetFormerClass(), 1);
   EXPECT_EQ(f.C().m_baseStats.U16(CCreatureFileHeader::kAnimationID) & 0x0F00, 0x100);
   }
   // The stars chosen for the new class (the upper field) become the
