@@ -230,7 +230,7 @@ bool CActiveEffect::CheckSave(CGameSprite& target, uint8_t* save1, uint8_t* save
     if (level & 1) {
       const std::string line = std::string(TalkText(uint32_t(text)).GetString()) + " : " + std::to_string(total);
       target.PostMessage(std::make_unique<CNetMessageDisplayText>(std::string(target.GetNameText().GetString()), line,
-                                                                  kTextColour, kTextColour, target.m_id, target.m_id));
+                                                                  kTextColour, kTextColour, -1, target.m_id, target.m_id));
     } else if (level & 8) {
       PostTextRef(target, text, kTextColour);
     }

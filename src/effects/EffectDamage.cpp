@@ -409,7 +409,7 @@ void CEffect12::DisplayDamage(CGameSprite& target, int32_t resisted) {
   std::string line = text.GetString();
   if (!tokens) line += " (" + std::to_string(amount) + ")";
   target.PostMessage(std::make_unique<CNetMessageDisplayText>(targetName, line, vortan::NameColor(target.m_colors[2]),
-                                                              colour, target.m_id, target.m_id));
+                                                              colour, -1, target.m_id, target.m_id));
 }
 
 void CEffect12::DisplayFeedback(CGameSprite& target) {

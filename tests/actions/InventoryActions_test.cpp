@@ -8,6 +8,7 @@
 #include "area/GameArea.h"
 #include "area/Containers.h"
 #include "area/GameContainer.h"
+#include "area/PiledItems.h"
 #include "creature/CombatFixture.h"
 #include "creature/CreatureFile.h"
 #include "game/ObjectRegistrySeam.h"
@@ -16,17 +17,6 @@
 namespace vortan::testing {
 namespace {
 
-// The items of every container the area holds or is about to hold, by name.
-std::vector<std::string> PiledItems(CGameArea& area) {
-  std::vector<std::string> out;
-  for (int k = 0; k < CGameArea::kLayers; ++k)
-    for (CObjectIdList* list : {&area.m_layers[k], &area.m_pendingAdd[k]})
-      for (POSITION p = list->GetHeadPosition(); p != nullptr;)
-        if (auto* pile = dynamic_cast<CGameContainer*>(ResolveObject(list->GetNext(p))))
-          for (const auto& item : pile->m_items)
-            if (item) out.emplace_back(item->GetItemName().ToString().GetString());
-  return out;
-}
 
 // Action 9: the named item of a slot goes to the point; the fist is taken
 // up for the held weapon and for the launcher of the selected ammunition;

@@ -381,6 +381,7 @@ TEST(EffectArrival, TwoBlocksOfOneSpellSaveTogetherWithOneMessage) {
       }
       if (auto* text = dynamic_cast<CNetMessageDisplayText*>(m.get())) {
         EXPECT_NE(text->m_text.find(" : 15"), std::string::npos) << text->m_text;
+        EXPECT_EQ(text->m_speaker, -1);
       }
     }
   }

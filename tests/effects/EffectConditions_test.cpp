@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "area/GameContainer.h"
+#include "area/PiledItems.h"
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureFile.h"
 #include "effects/CActiveEffect.h"
@@ -531,17 +532,6 @@ TEST(MaximumHitPoints, LeavingTakesBackOnlyWhatItGave) {
 
 // ---- item release
 
-// The names of the items lying in piles on the area (or about to).
-std::vector<std::string> PiledItems(CGameArea& area) {
-  std::vector<std::string> out;
-  for (int k = 0; k < CGameArea::kLayers; ++k)
-    for (CObjectIdList* list : {&area.m_layers[k], &area.m_pendingAdd[k]})
-      for (POSITION p = list->GetHeadPosition(); p != nullptr;)
-        if (auto* pile = dynamic_cast<CGameContainer*>(ResolveObject(list->GetNext(p))))
-          for (const auto& item : pile->m_items)
-            if (item) out.emplace_back(item->GetItemName().ToString().GetString());
-  return out;
-}
 
 // Released items go to the first free backpack slot of a party member, the
 // last free slot of anyone else, or to the ground when nothing is free.

@@ -109,6 +109,9 @@ TEST(EffectDamage, FullResistanceDoesNothingOrHeals) {
       if (auto* t = dynamic_cast<CNetMessageDisplayText*>(m.get())) {
         EXPECT_EQ(t->m_text, "#81");
         EXPECT_EQ(t->m_textColour, 0x19BBA8u);
+        // A plain line of the message box: no dialog reply marker.
+        EXPECT_EQ(t->m_speaker, -1);
+        EXPECT_EQ(t->m_target, w.target->m_id);
         shown = true;
       }
     EXPECT_TRUE(shown) << resist;
