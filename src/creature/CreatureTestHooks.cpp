@@ -341,6 +341,28 @@ int StrikeCreature(lua_State* L) {
   return 1;
 }
 
+// "Allegiance of NAME (ID): EA e, live l, original o, charmed c, listed n":
+// the creature's three identity records, its charmed state bit and whether
+// it is on the game's list of the party's creatures, so that a scene shows
+// a charm taking hold and wearing off. Answers the EA (nil
+// without the creature).
+int LogAllegiance(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  CGameSprite* c = CreatureNamed(name);
+  if (c == nullptr) {
+    vortan::LogWarn("TestHook_LogAllegiance: no %s", name);
+    return 0;
+  }
+  constexpr uint32_t kCharmed = 0x2000;
+  const CMerGame* game = vortan::GetGame();
+  vortan::LogInfo("Allegiance of %s (%d): EA %u, live %u, original %u, charmed %d, listed %d", name, c->m_id,
+                  unsigned(c->GetEA()), unsigned(c->m_liveSpec.m_EnemyAlly), unsigned(c->m_fileSpec.m_EnemyAlly),
+                  (c->m_derivedStats.m_nState & kCharmed) != 0 ? 1 : 0,
+                  game != nullptr && game->IsInNpcListA(c->m_id) ? 1 : 0);
+  lua_pushinteger(L, c->GetEA());
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -371,6 +393,7 @@ void RegisterCreatureTestHooks(lua_State* L) {
   lua_register(L, "TestHook_LogLaunches", LogLaunches);
   lua_register(L, "TestHook_LogHandOuts", LogHandOuts);
   lua_register(L, "TestHook_StrikeCreature", StrikeCreature);
+  lua_register(L, "TestHook_LogAllegiance", LogAllegiance);
   RegisterCreatureDrawTestHooks(L);
   RegisterCreatureClickTestHooks(L);
 }

@@ -49,6 +49,12 @@ namespace vortan {
 //                                 effect to `victim` (an add-effect message
 //                                 run at once, the generator seeded first);
 //                                 logs and answers the victim's hit points
+//   TestHook_LogAllegiance(name)  logs "Allegiance of NAME (ID): EA e, live
+//                                 l, original o, charmed 0|1, listed 0|1"
+//                                 (listed: on the game's list of the
+//                                 party's creatures) for the shown area's
+//                                 creature of that script name; answers
+//                                 its EA
 //   TestHook_HandEffect(id, opcode, seconds, saveType, easySaves, param1)
 //                                 an effect for `seconds` through the
 //                                 add-effect message (param1 optional)

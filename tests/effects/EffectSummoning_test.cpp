@@ -339,6 +339,13 @@ TEST_F(SummoningTest, TheArrivalKindHidesAndFlashesTheCreatureOrFiresTheProjecti
   TestCreature* p = w.Make(400, 200, kGood);
   PlaySummoningAnimation(CResRef(), CPoint(25, 16), *p, w.b.area.get());
   EXPECT_EQ(Posted('C', CNetMessageCreateProjectile::kSubtype), 1);
+  for (const auto& m : w.queue.pending)
+    if (auto* launch = dynamic_cast<CNetMessageCreateProjectile*>(m.get())) {
+      // The message carries the type, one above the table's number.
+      EXPECT_EQ(launch->m_nType, 144);
+      EXPECT_EQ(launch->m_projectileTarget, p->m_id);
+      EXPECT_EQ(launch->m_height, 30u);
+    }
   EXPECT_EQ(p->TimedEffectList().FindByOpcode(271), nullptr);
   // No area: nothing at all.
   w.queue.pending.clear();

@@ -1,4 +1,4 @@
-// Whole program on the demo installation: a party member's fixture summoning places two allies on the game's list beside it, they leave when its time has run, and a summoning while both stand meets the party's limit.
+// Whole program on the demo installation: a party member's fixture summoning places two allies on the game's list beside it, they leave when its time has run, and a summoning while both stand meets the party's limit; afterwards a charm turns a hostile creature of the area to the party's side until it ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +34,7 @@ int Changed(const ScreenPicture& a, const ScreenPicture& b, int left, int top, i
   return n;
 }
 
-TEST(SummoningProgram, AlliesArriveJoinTheListLeaveAfterTheDurationAndTheLimitHolds) {
+TEST(SummoningProgram, AlliesArriveJoinTheListLeaveAfterTheDurationTheLimitHoldsAndACharmTurnsAFoe) {
   XServer x;
   // 1024 x 768 full screen: window pixels are virtual pixels, and the view
   // at (0, 0) shows the area's pixels where they are.
@@ -65,7 +65,8 @@ TEST(SummoningProgram, AlliesArriveJoinTheListLeaveAfterTheDurationAndTheLimitHo
 
   // Two rounds of two allies each, every one on the list, placed beside
   // the summoner.
-  const std::vector<std::string> summoned = Lines(log, "Summoned ");
+  std::vector<std::string> summoned = Lines(log, "Summoned ");
+  std::erase_if(summoned, [](const std::string& line) { return line.find("(SUMLIST)") == std::string::npos; });
   ASSERT_EQ(summoned.size(), 4u) << log;
   for (size_t i = 0; i < summoned.size(); ++i) {
     const std::string& line = summoned[i];
@@ -99,6 +100,28 @@ TEST(SummoningProgram, AlliesArriveJoinTheListLeaveAfterTheDurationAndTheLimitHo
                second = log.find("LPRINT: summoning scene: round 2");
   EXPECT_LT(limit, left);
   EXPECT_LT(left, second);
+
+  // The hostile creature the area's "embedded" calls keeps its file's EA and
+  // is not listed; the hero's charm turns it to EA 7 in the records scripts
+  // and the live copy read, the original record keeps 255, and once the
+  // charm has run out it is hostile again.
+  const std::vector<std::string> foe = Lines(log, "(SUMFOE) at ");
+  ASSERT_EQ(foe.size(), 1u) << log;
+  EXPECT_NE(foe[0].find("EA 255, listed 0"), std::string::npos) << foe[0];
+  const std::vector<std::string> allegiance = Lines(log, "Allegiance of foe ");
+  ASSERT_EQ(allegiance.size(), 4u) << log;
+  // Charmed to EA 7 it joins the game's list of the party's creatures
+  // at its next pass, and leaves it once hostile again.
+  const char* const expected[] = {"EA 255, live 255, original 255, charmed 0, listed 0",
+                                  "EA 7, live 7, original 255, charmed 1, listed ",
+                                  "EA 7, live 7, original 255, charmed 1, listed 1",
+                                  "EA 255, live 255, original 255, charmed 0, listed 0"};
+  for (size_t i = 0; i < allegiance.size(); ++i)
+    EXPECT_NE(allegiance[i].find(expected[i]), std::string::npos) << i << ": " << allegiance[i];
+  // The charm comes after the first allies have left, and is over before
+  // the program quits.
+  EXPECT_LT(log.find("Unsummoned "), log.find("LPRINT: summoning scene: charm"));
+  EXPECT_NE(log.find("LPRINT: summoning scene: charm over"), std::string::npos) << log;
   EXPECT_EQ(run.exitCode(), 0) << log;
 }
 
