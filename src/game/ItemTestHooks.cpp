@@ -16,6 +16,10 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "rules/records/CItemInstance.h"
+#include "effects/CActiveEffect.h"
+#include "framework/core/StandInCalls.h"
+#include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 
 namespace {
 
@@ -135,6 +139,82 @@ int LogItems(lua_State* L) {
   return 0;
 }
 
+// Member `index` gets the thief skills open locks, remove traps and pick
+// pockets (its file's bytes, so the live statistics follow at the next
+// refresh); a skill above the difficulty by 10 wins whatever the d10 gives.
+int SetThiefSkills(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* c = game != nullptr ? game->GetPartyCreature(int32_t(luaL_checkinteger(L, 1))) : nullptr;
+  if (c == nullptr) return 0;
+  c->m_baseStats.SetU8(0x67, uint8_t(luaL_checkinteger(L, 2)));
+  c->m_baseStats.SetU8(0x69, uint8_t(luaL_checkinteger(L, 3)));
+  c->m_baseStats.SetU8(0x6A, uint8_t(luaL_optinteger(L, 4, 0)));
+  c->m_bRefreshRequested = 1;
+  return 0;
+}
+
+// The object ID of the shown area's container of that script name (the
+// number an open-container order carries); -1 when there is none.
+int ContainerId(lua_State* L) {
+  CGameContainer* c = FindContainer(luaL_checkstring(L, 1));
+  lua_pushinteger(L, c != nullptr ? c->m_id : -1);
+  return 1;
+}
+
+// The container is searched for traps as a find-traps effect of member 0
+// would: a trap it holds becomes found and highlighted.
+int SearchContainerTrap(lua_State* L) {
+  CGameContainer* c = FindContainer(luaL_checkstring(L, 1));
+  CMerGame* game = vortan::GetGame();
+  CActiveEffect* e = c != nullptr ? vortan::NewEffect(150) : nullptr;
+  if (e == nullptr) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  if (CGameSprite* member = game != nullptr ? game->GetPartyCreature(0) : nullptr) e->m_sourceId = member->m_id;
+  c->AddEffect(e);
+  lua_pushboolean(L, 1);
+  return 1;
+}
+
+// Logs "Container NAME: flags F, trapped T, detected D, highlight H, open
+// O by U, starts S, world C": O 1 while the game holds it as the open
+// container (used by U), S the world screen's container openings, C its
+// latest kept container-panel call; answers flags, trapped, highlight, open.
+int ContainerState(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  CGameContainer* c = FindContainer(name);
+  CMerGame* game = vortan::GetGame();
+  if (c == nullptr || game == nullptr) return 0;
+  const bool open = game->m_nOpenContainer == c->m_id;
+  std::string calls = "-";
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
+  // Menus ask the screen for things every frame: the latest panel call
+  // among the kept ones is the one that tells.
+  if (auto* kept = dynamic_cast<vortan::StandInCalls*>(world))
+    for (auto it = kept->m_calls.rbegin(); it != kept->m_calls.rend(); ++it)
+      if (it->rfind("StartContainer", 0) == 0 || it->rfind("StopContainer", 0) == 0) {
+        calls = *it;
+        break;
+      }
+  vortan::LogInfo("Container %s: flags 0x%X, trapped %u, detected %u, highlight %d, open %d by %d, starts %d, world %s",
+                  name, unsigned(c->m_flags), unsigned(c->m_trap[2]), unsigned(c->m_trap[3]),
+                  int(c->m_nHighlightCountdown), open ? 1 : 0, open ? game->m_nContainerUser : -1,
+                  world != nullptr ? int(world->m_nContainerStarts) : -1, calls.c_str());
+  lua_pushinteger(L, c->m_flags);
+  lua_pushinteger(L, c->m_trap[2]);
+  lua_pushinteger(L, c->m_nHighlightCountdown);
+  lua_pushboolean(L, open);
+  return 4;
+}
+
+// The world screen's highlight key held (true) or let go.
+int HoldHighlightKey(lua_State* L) {
+  if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world)
+    world->m_nHighlightRequest = lua_toboolean(L, 1) ? 1 : 0;
+  return 0;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -147,6 +227,11 @@ void RegisterItemTestHooks(lua_State* L) {
   lua_register(L, "TestHook_ContainerFind", ContainerFind);
   lua_register(L, "TestHook_BackpackSwap", BackpackSwap);
   lua_register(L, "TestHook_LogItems", LogItems);
+  lua_register(L, "TestHook_SetThiefSkills", SetThiefSkills);
+  lua_register(L, "TestHook_ContainerId", ContainerId);
+  lua_register(L, "TestHook_SearchContainerTrap", SearchContainerTrap);
+  lua_register(L, "TestHook_ContainerState", ContainerState);
+  lua_register(L, "TestHook_HoldHighlightKey", HoldHighlightKey);
 }
 
 }  // namespace vortan

@@ -1,4 +1,4 @@
-// Automation-only hooks of the item moves: a party member, an item on the cursor, swaps with a container and the backpack, and a log of where the items are.
+// Automation-only hooks of the item moves: a party member, an item on the cursor, swaps with a container and the backpack, and a log of where the items are; a thief's skills and a container's trap and state.
 #pragma once
 
 struct lua_State;
@@ -22,6 +22,16 @@ namespace vortan {
 //                                   refusal strref
 //   TestHook_LogItems(container)    logs one "Items:" line: the container's
 //                                   entries, the backpack, the cursor, gold
+//   TestHook_SetThiefSkills(index, locks, traps, pockets)
+//                                   a member's three thief skills
+//   TestHook_ContainerId(container) its object ID, or -1
+//   TestHook_SearchContainerTrap(container)
+//                                   a find-traps effect of member 0 on it
+//   TestHook_ContainerState(container)
+//                                   logs "Container NAME: ..." (flags, trap,
+//                                   highlight, open, the world screen's last
+//                                   call); flags, trapped, highlight, open
+//   TestHook_HoldHighlightKey(on)   the world screen's highlight key held
 void RegisterItemTestHooks(lua_State* L);
 
 }  // namespace vortan
