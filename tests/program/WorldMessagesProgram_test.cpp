@@ -171,5 +171,39 @@ TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
   EXPECT_GT(t.level, 4 * t.others);
 }
 
+// The demo's scene "worlddoor" as run.sh plays it (the scene's own program
+// and its peer's, each with a Documents folder of its own): the host's
+// member opens the host's door and speaks, and both machines see the door
+// open and show the line.
+TEST(WorldMessagesProgram, TheDemoSceneOpensTheHostsDoorOnBothMachines) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  TempDir demo, documents[2];
+  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
+  NetProcesses net;
+  ASSERT_TRUE(net.Open(240000));
+  ProgramRun* runs[2] = {nullptr, nullptr};
+  const char* roles[2] = {"host", "client"};
+  for (int i = 0; i < 2; ++i) {
+    ProgramRunOptions o;
+    o.installFolder = demo.str();
+    o.home = documents[i].str();
+    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
+    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/worlddoor" : "/scenes/worlddoor/peer")});
+    o.args = {"--set", "Program Options", "Cucumber", "1"};
+    runs[i] = net.StartWith(o);
+    ASSERT_NE(runs[i], nullptr);
+    ASSERT_TRUE(runs[i]->WaitForLog(std::string("worlddoor scene: ") + roles[i] + " started", 60000)) << runs[i]->log();
+  }
+  for (int i = 0; i < 2; ++i) {
+    const std::string closed = std::string("worlddoor scene: ") + roles[i] + " door closed";
+    ASSERT_TRUE(runs[i]->WaitForLog(std::string("worlddoor scene: ") + roles[i] + " door open", 90000)) << runs[i]->log();
+    EXPECT_LT(runs[i]->log().find(closed), runs[i]->log().find(std::string("worlddoor scene: ") + roles[i] + " door open"))
+        << runs[i]->log();
+    EXPECT_TRUE(runs[i]->WaitForLog("Hush.", 30000)) << runs[i]->log();
+  }
+  for (ProgramRun* r : runs) r->Signal(SIGKILL);
+}
+
 }  // namespace
 }  // namespace vortan::testing
