@@ -9,6 +9,7 @@
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 #include "support/WaveFile.h"
+#include "support/XScreen.h"
 
 namespace vortan::testing {
 namespace {
@@ -66,7 +67,9 @@ struct Machines {
   // with `sound`, OpenAL Soft writes each machine's output to wave[i].
   TempDir sound[2];
   std::string wave[2];
-  void Start(const std::string& act = "", const std::string& later = "", bool withSound = false) {
+  // With `screens`, machine i shows its window on screens[i].
+  void Start(const std::string& act = "", const std::string& later = "", bool withSound = false,
+             const XServer* screens = nullptr) {
     ASSERT_TRUE(net.Open(240000));
     for (int i = 0; i < 2; ++i) {
       const std::string role = i == 0 ? "host" : "client";
@@ -79,6 +82,7 @@ struct Machines {
       o.installFolder = install[i].str();
       o.home = home[i].str();
       o.env.push_back({"CUCUMBER_TEST_ROOT", install[i].str()});
+      if (screens != nullptr) o.env.push_back({"DISPLAY", screens[i].display()});
       if (withSound) {
         wave[i] = sound[i].str() + "/out.wav";
         const std::string conf = sound[i].str() + "/alsoft.conf";
@@ -139,15 +143,18 @@ constexpr int kBroadcastRef = 229, kOwnerRef = 212;
 constexpr double kBroadcastHz = 300 + 20 * 29;
 
 // The host's member 0 speaks a line every machine shows and sounds, its
-// tone read back from the client's wave output; then the host makes the client's
+// tone read back from both machines' wave output; then the host makes the client's
 // member 2 speak a line that is shown only where that member is controlled.
 TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
+  // A screen each, so that neither window takes the other's focus away.
+  XServer screens[2];
+  for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
   Machines m;
   ASSERT_NO_FATAL_FAILURE(
       m.Start("    if role == 'host' then TestHook_SayMemberText(0, " + std::to_string(kBroadcastRef) + ", 0) end\n",
-              "TestHook_SayMemberText(2, " + std::to_string(kOwnerRef) + ", 1)", true));
+              "TestHook_SayMemberText(2, " + std::to_string(kOwnerRef) + ", 1)", true, screens));
   ASSERT_TRUE(m.host().WaitForLog("Hush.", 120000)) << m.Logs();
   ASSERT_TRUE(m.client().WaitForLog("Hush.", 30000)) << m.Logs();
   ASSERT_TRUE(m.client().WaitForLog("Did you hear that?", 30000)) << m.Logs();
@@ -165,10 +172,11 @@ TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
     samples[i] = WaveSamples(ReadFile(m.wave[i]).value_or(Bytes()));
     ASSERT_GT(samples[i].size(), 22050u) << i;
   }
-  // The client's output holds the line's tone, well above its neighbours.
-  const Tone t = Strongest(samples[1], kBroadcastHz);
-  EXPECT_GT(t.level, 1000.0);
-  EXPECT_GT(t.level, 4 * t.others);
+  for (int machine = 0; machine < 2; ++machine) {
+    const Tone t = Strongest(samples[machine], kBroadcastHz);
+    EXPECT_GT(t.level, 1000.0) << "machine " << machine;
+    EXPECT_GT(t.level, 4 * t.others) << "machine " << machine;
+  }
 }
 
 // The demo's scene "worlddoor" as run.sh plays it (the scene's own program
