@@ -152,8 +152,10 @@ void RunDisplayTextRef(const CNetMessageDisplayTextRef& m) {
   if (m.m_bSound != 0 && target != nullptr && entry.sound.resRef.IsValid()) {
     CSound sound;
     sound.SetResRef(entry.sound.resRef, 1, 1);
-    if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
+    // The channel first: whether the sound may outlive this object depends
+    // on its channel's mode, and one that may not stops when it goes.
     sound.SetChannel(kRefSoundChannel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : 0);
+    if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
     sound.Play(0);
   }
   if (m.m_mode != 2 && (m.m_bDialog != 0 || !InOwnDialog()) && (m.m_mode == 0 || DuplicateFloating()))
@@ -221,8 +223,8 @@ void CNetMessageDisplayStringSound::Run() {
   if (target != nullptr && entry.sound.resRef.IsValid()) {
     CSound sound;
     sound.SetResRef(entry.sound.resRef, 1, 1);
-    if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
     sound.SetChannel(kStringSoundChannel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : 0);
+    if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
     sound.PlayAt(target->m_pos.x, target->m_pos.y, 0, 0);
   }
   if (!InOwnDialog() && (m_bFloating == 0 || DuplicateFloating()))

@@ -18,6 +18,7 @@
 #include "framework/core/Clock.h"
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
+#include "game/FeedbackMessages.h"
 #include "game/GameServices.h"
 #include "rules/records/CItemInstance.h"
 #include "game/MerGame.h"
@@ -26,6 +27,7 @@
 #include "game/TransitionsSession.h"
 #include "game/WorldScreenSeam.h"
 #include "net/MultiplayerSession.h"
+#include "net/AreaObjectMessages.h"
 #include "net/ItemMessages.h"
 #include "net/NetMessageAddEffect.h"
 #include "net/NetMessageSetVariable.h"
@@ -310,6 +312,24 @@ int MemberItemCount(lua_State* L) {
   CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
   lua_pushinteger(L, c != nullptr ? c->CountItems(CResRef(luaL_checkstring(L, 2))) : 0);
   return 1;
+}
+
+// Member i speaks a talk-table text with its sound: by the text line
+// every machine shows and sounds (owner 0), or by the string with sound,
+// shown and sounded where the member is controlled (owner 1). The name is
+// the first portrait's member's.
+int SayMemberText(lua_State* L) {
+  const lua_Integer i = luaL_checkinteger(L, 1);
+  const uint32_t strref = uint32_t(luaL_checkinteger(L, 2));
+  const bool byOwner = luaL_optinteger(L, 3, 0) != 0;
+  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  if (c == nullptr) return 0;
+  constexpr uint32_t kSpeaker = uint32_t(-2), kName = 0xD7C8A0, kText = 0xBED7D7;
+  if (byOwner)
+    c->PostMessage(std::make_unique<CNetMessageDisplayStringSound>(kSpeaker, strref, kName, kText, c->m_id));
+  else
+    c->PostMessage(std::make_unique<CNetMessageDisplayTextRef>(kSpeaker, strref, kName, kText, c->m_id, c->m_id));
+  return 0;
 }
 
 // Takes one item of that name out of a store through the game's store
@@ -605,6 +625,7 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_MemberItemCount", MemberItemCount);
   lua_register(L, "TestHook_TakeStoreItem", TakeStoreItem);
   lua_register(L, "TestHook_StoreItemCount", StoreItemCount);
+  lua_register(L, "TestHook_SayMemberText", SayMemberText);
 }
 
 }  // namespace vortan

@@ -1,4 +1,4 @@
-// Whole program, two machines in one network namespace of their own: a door the host opens opens on the client, and a global a client sets holds on both.
+// Whole program, two machines in one network namespace of their own: a door the host opens opens on the client, a global a client sets holds on both, and a spoken text's line and sound reach the machines it is shown on.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,6 +8,8 @@
 #include "support/NetProcesses.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
+#include "support/WaveFile.h"
+#include "support/XScreen.h"
 
 namespace vortan::testing {
 namespace {
@@ -18,7 +20,7 @@ constexpr int kPort = 47660;
 // client's) with the host's closed door, joined over the session. Once both
 // are in, the host's member 0 opens the door and the client's member 2 sets
 // the global "SHAREDVAL" to 42; each machine prints what it sees of both.
-std::string Scene(const std::string& role) {
+std::string Scene(const std::string& role, const std::string& act = "", const std::string& later = "") {
   return "role = '" + role + "'\n"
          "n = 0 started = false ready = -1 said = {}\n"
          "function once(text) if not said[text] then said[text] = true print(text) end end\n"
@@ -44,9 +46,12 @@ std::string Scene(const std::string& role) {
          "    end\n"
          "    return\n"
          "  end\n"
-         "  if n == ready + 90 then\n"
-         "    if role == 'host' then TestHook_ToggleTravelDoor(0) else TestHook_SetMemberGlobal(2, 'SHAREDVAL', 42) end\n"
+         "  if n == ready + 90 then\n" +
+         (act.empty() ? "    if role == 'host' then TestHook_ToggleTravelDoor(0) else TestHook_SetMemberGlobal(2, 'SHAREDVAL', 42) end\n"
+                      : act) +
          "  end\n"
+         "  if n == ready + 200 and role == 'host' then " + later + " end\n"
+         "  if n == ready + 400 then once(role .. ' done') end\n"
          "  if TestHook_TravelDoorOpen() then once(role .. ' door open') end\n"
          "  if TestHook_GlobalValue('SHAREDVAL') == 42 then once(role .. ' variable 42') end\n"
          "end\n";
@@ -57,19 +62,35 @@ struct Machines {
   NetProcesses net;
   ProgramRun* run[2] = {nullptr, nullptr};
 
-  void Start() {
+  // With `act`, the scene does that instead of the door and the global,
+  // and the host `later` a little after;
+  // with `sound`, OpenAL Soft writes each machine's output to wave[i].
+  TempDir sound[2];
+  std::string wave[2];
+  // With `screens`, machine i shows its window on screens[i].
+  void Start(const std::string& act = "", const std::string& later = "", bool withSound = false,
+             const XServer* screens = nullptr) {
     ASSERT_TRUE(net.Open(240000));
     for (int i = 0; i < 2; ++i) {
       const std::string role = i == 0 ? "host" : "client";
       ASSERT_EQ(RunFixtureGen({"demo", install[i].str()}), 0);
       ASSERT_EQ(RunFixtureGen({"install", install[i].str(), "--no-engine", "--user-folder",
                                home[i].str() + "/Documents/Vortan", "--option", "Program Options/Cucumber/1",
-                               "--cucumber", Scene(role)}),
+                               "--cucumber", Scene(role, act, later)}),
                 0);
       ProgramRunOptions o;
       o.installFolder = install[i].str();
       o.home = home[i].str();
       o.env.push_back({"CUCUMBER_TEST_ROOT", install[i].str()});
+      if (screens != nullptr) o.env.push_back({"DISPLAY", screens[i].display()});
+      if (withSound) {
+        wave[i] = sound[i].str() + "/out.wav";
+        const std::string conf = sound[i].str() + "/alsoft.conf";
+        ASSERT_TRUE(WriteFile(conf, "[general]\nsample-type = int16\nchannels = mono\nfrequency = 22050\n[wave]\nfile = " +
+                                        wave[i] + "\n"));
+        o.env.push_back({"ALSOFT_DRIVERS", "wave"});
+        o.env.push_back({"ALSOFT_CONF", conf});
+      }
       run[i] = net.StartWith(o);
       ASSERT_NE(run[i], nullptr);
       if (i == 0) {
@@ -96,6 +117,100 @@ TEST(WorldMessagesProgram, TheHostsDoorOpensOnTheClientAndAClientsGlobalHoldsOnB
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client variable 42", 30000)) << m.Logs();
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host variable 42", 30000)) << m.Logs();
   EXPECT_EQ(m.Logs().find("door open too early"), std::string::npos) << m.Logs();
+}
+
+// The strongest tenth of a second of a tone in a wave output, and what its
+// neighbours 60 Hz off carry in that same stretch.
+struct Tone {
+  double level = 0, others = 0;
+};
+Tone Strongest(const std::vector<int16_t>& samples, double hz) {
+  Tone t;
+  for (size_t at = 0; at + 2205 <= samples.size(); at += 1102) {
+    const double v = ToneLevel(samples, at, 2205, hz, 22050);
+    if (v > t.level) {
+      t.level = v;
+      t.others = std::max(ToneLevel(samples, at, 2205, hz - 60, 22050), ToneLevel(samples, at, 2205, hz + 60, 22050));
+    }
+  }
+  return t;
+}
+
+// vgen/creatureui.py: the talk table's entry 200 + e says sound-set entry
+// e's line with its tone of 300 + 20 e Hz (entry 29: 880 Hz, clear of the
+// demo songs' tones).
+constexpr int kBroadcastRef = 229, kOwnerRef = 212;
+constexpr double kBroadcastHz = 300 + 20 * 29;
+
+// The host's member 0 speaks a line every machine shows and sounds, its
+// tone read back from both machines' wave output; then the host makes the client's
+// member 2 speak a line that is shown only where that member is controlled.
+TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  // A screen each, so that neither window takes the other's focus away.
+  XServer screens[2];
+  for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  Machines m;
+  ASSERT_NO_FATAL_FAILURE(
+      m.Start("    if role == 'host' then TestHook_SayMemberText(0, " + std::to_string(kBroadcastRef) + ", 0) end\n",
+              "TestHook_SayMemberText(2, " + std::to_string(kOwnerRef) + ", 1)", true, screens));
+  ASSERT_TRUE(m.host().WaitForLog("Hush.", 120000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("Hush.", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("Did you hear that?", 30000)) << m.Logs();
+  // The line and sound of the string with sound stay on the member's
+  // controller; the host has seen its run go by then.
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host done", 30000)) << m.Logs();
+  EXPECT_EQ(m.host().log().find("Did you hear that?"), std::string::npos) << m.Logs();
+
+  // A terminating signal ends each run through the program's own exit,
+  // which closes the sound device, so the wave writer completes its file.
+  std::vector<int16_t> samples[2];
+  for (int i = 0; i < 2; ++i) {
+    m.run[i]->Signal(SIGTERM);
+    ASSERT_TRUE(m.run[i]->Wait(30000)) << m.Logs();
+    samples[i] = WaveSamples(ReadFile(m.wave[i]).value_or(Bytes()));
+    ASSERT_GT(samples[i].size(), 22050u) << i;
+  }
+  for (int machine = 0; machine < 2; ++machine) {
+    const Tone t = Strongest(samples[machine], kBroadcastHz);
+    EXPECT_GT(t.level, 1000.0) << "machine " << machine;
+    EXPECT_GT(t.level, 4 * t.others) << "machine " << machine;
+  }
+}
+
+// The demo's scene "worlddoor" as run.sh plays it (the scene's own program
+// and its peer's, each with a Documents folder of its own): the host's
+// member opens the host's door and speaks, and both machines see the door
+// open and show the line.
+TEST(WorldMessagesProgram, TheDemoSceneOpensTheHostsDoorOnBothMachines) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  TempDir demo, documents[2];
+  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
+  NetProcesses net;
+  ASSERT_TRUE(net.Open(240000));
+  ProgramRun* runs[2] = {nullptr, nullptr};
+  const char* roles[2] = {"host", "client"};
+  for (int i = 0; i < 2; ++i) {
+    ProgramRunOptions o;
+    o.installFolder = demo.str();
+    o.home = documents[i].str();
+    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
+    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/worlddoor" : "/scenes/worlddoor/peer")});
+    o.args = {"--set", "Program Options", "Cucumber", "1"};
+    runs[i] = net.StartWith(o);
+    ASSERT_NE(runs[i], nullptr);
+    ASSERT_TRUE(runs[i]->WaitForLog(std::string("worlddoor scene: ") + roles[i] + " started", 60000)) << runs[i]->log();
+  }
+  for (int i = 0; i < 2; ++i) {
+    const std::string closed = std::string("worlddoor scene: ") + roles[i] + " door closed";
+    ASSERT_TRUE(runs[i]->WaitForLog(std::string("worlddoor scene: ") + roles[i] + " door open", 90000)) << runs[i]->log();
+    EXPECT_LT(runs[i]->log().find(closed), runs[i]->log().find(std::string("worlddoor scene: ") + roles[i] + " door open"))
+        << runs[i]->log();
+    EXPECT_TRUE(runs[i]->WaitForLog("Hush.", 30000)) << runs[i]->log();
+  }
+  for (ProgramRun* r : runs) r->Signal(SIGKILL);
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ const Case kCases[] = {
     {"setvariable", 53, kRoundTrip},         {"setvariable_add", 53, kRoundTrip},
     {"setvariable_none", 53, kTaken},        {"setvariable_past", 53, kRefused},
     {"playsound", 33, kRoundTrip},           {"playsound_none", 33, kRoundTrip},
-    {"playsound_past", 33, kRefused},
+    {"playsound_past", 33, kRefused},        {"stopattack", 6, kRoundTrip},
+    {"cleartriggers", 8, kRoundTrip},        {"startdialogmode", 22, kRoundTrip},
+    {"startdialogmode_none", 22, kTaken},    {"enddialog", 24, kRoundTrip},
+    {"replaydeath", 54, kRoundTrip},         {"areaflags", 142, kRoundTrip},
 };
 
 // Records what the runs post.
