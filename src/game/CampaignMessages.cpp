@@ -15,7 +15,7 @@ void CNetMessageSetWorldMap::Run() {
   // which then serves the resource here.
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (vortan::SessionClient(s) && s.handler != nullptr &&
-      !s.handler->RequestResource(m_map.ToString().GetString(), kWorldMapResourceType, true, true))
+      !s.handler->RequestResource(m_map.ToString().GetString(), uint32_t(CWorldMapData::kResourceType), true, true))
     vortan::LogWarn("world map %s: the host's copy did not arrive; reading the local one",
                     m_map.ToString().GetString());
   game->m_worldMap.Read(m_map);

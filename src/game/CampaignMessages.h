@@ -14,7 +14,6 @@
 // wire: the raw 8-byte name.
 class CNetMessageSetWorldMap : public CGameMessage<136, 4> {
  public:
-  static constexpr uint32_t kWorldMapResourceType = 1015;
   CNetMessageSetWorldMap() = default;
   CNetMessageSetWorldMap(const CResRef& map, int32_t caller, int32_t target)
       : CGameMessage(caller, target), m_map(map) {}
