@@ -208,6 +208,11 @@ struct StoreWorld : WorldScreenSeam {
   void StopStore(uint8_t sendRequest) override { stops.push_back(sendRequest); }
   std::vector<uint8_t> stops;
 };
+// Takes the test's services away however the test ends, before the objects
+// they point at go.
+struct ServicesGuard {
+  ~ServicesGuard() { SetGameServicesForTest(nullptr); }
+};
 struct SwitchCounter : GameScreenHooks {
   void SwitchToWorldScreen() override { ++switches; }
   int switches = 0;
@@ -222,6 +227,7 @@ TEST(ItemStoreMessages, ReceivedStoreStartAndStopDriveTheWorldScreenWithoutAskin
   services.world = &screen;
   services.screens = &hooks;
   SetGameServicesForTest(&services);
+  ServicesGuard guard;
   auto* customer = world.Add<CGameSprite>(kTargetOwner, kTargetRemote);
   auto* merchant = world.Add<CGameSprite>(kSecondOwner, kSecondRemote);
   auto start = Received<CNetMessageStartStore>(23, "startstore");
@@ -257,6 +263,7 @@ TEST(ItemStoreMessages, TheWorldScreenSendsStoreStartAndStopOnlyWhenAsked) {
   services.queue = &queue;
   services.session = &session;
   SetGameServicesForTest(&services);
+  ServicesGuard guard;
   auto* other = world.Add<CGameSprite>(kTargetOwner, kTargetRemote);
   auto* own = world.Add<CGameSprite>(kSecondOwner, kSecondRemote);
   const struct {
