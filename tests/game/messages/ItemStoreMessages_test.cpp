@@ -298,6 +298,32 @@ TEST(ItemStoreMessages, TheWorldScreenSendsStoreStartAndStopOnlyWhenAsked) {
   SetGameServicesForTest(nullptr);
 }
 
+// The hand-over runs only when both its objects are known here; then the
+// running conversation takes the target as talker and the second object as
+// its owner.
+TEST(ItemStoreMessages, TheHandOverNeedsBothObjects) {
+  MessageWorld world;
+  auto* talker = world.Add<CGameSprite>(kTargetOwner, kTargetRemote);
+  auto* owner = world.Add<CGameSprite>(kSecondOwner, kSecondRemote);
+  CDialogSession running;
+  running.m_resRef = CResRef("VNORLA");
+  SetRunningDialogSession(&running);
+  const struct {
+    int32_t target, second;
+    bool runs;
+  } rows[] = {{talker->m_id, -1, false}, {-1, owner->m_id, false}, {talker->m_id, 0x7F000001, false},
+              {talker->m_id, owner->m_id, true}};
+  for (const auto& r : rows) {
+    running.m_talkerId = running.m_ownerId = 5;
+    running.m_bItemSpeaker = 1;
+    CNetMessageSetDialog(CString("VNORLA"), r.second, -1, r.target, 7).Run();
+    EXPECT_EQ(running.m_talkerId, r.runs ? talker->m_id : 5) << r.target << "," << r.second;
+    EXPECT_EQ(running.m_ownerId, r.runs ? owner->m_id : 5) << r.target << "," << r.second;
+    EXPECT_EQ(running.m_bItemSpeaker, r.runs ? 0 : 1) << r.target << "," << r.second;
+  }
+  SetRunningDialogSession(nullptr);
+}
+
 // A received exploration explores the loaded area of that name whatever
 // its letter case; an area not loaded is left alone.
 TEST(ItemStoreMessages, ExploringFindsTheAreaInAnyLetterCase) {
