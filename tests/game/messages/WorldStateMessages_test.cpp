@@ -10,6 +10,7 @@
 #include "area/GameArea.h"
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportSeams.h"
+#include "game/AreaStateMessages.h"
 #include "game/CampaignMessages.h"
 #include "game/GameServices.h"
 #include "game/GameStateMessages.h"
@@ -160,6 +161,11 @@ TEST(WorldStateMessages, GameWordsTimedCreatureAndPlayerDialogValues) {
   EXPECT_EQ(world.game.m_nTimedCreatureTotal, 75u);
   EXPECT_EQ(world.game.m_nTimedCreatureId, 42);
   EXPECT_EQ(shown.area->m_bRefreshTileMarks, 1);
+  // The shown area's song: battle (3) starts its hold.
+  shown.area->m_nBattleCountdown = 0;
+  CNetMessageSetVisibleAreaSong(2, 3, -1, -1).Run();
+  EXPECT_EQ(shown.area->m_nSongType, 3);
+  EXPECT_EQ(shown.area->m_nBattleCountdown, 150);
   world.game.m_gameAreas[0] = nullptr;
 
   const struct {
