@@ -618,9 +618,14 @@ void CNetMessageDialogReplyChosen::Run() {
 }
 
 void CNetMessageSetDialog::Run() {
+  // Both sides must be known here: a hand-over to an object this machine
+  // does not hold would leave the conversation without its owner.
+  if (m_targetId == -1 || m_nSecond == -1) return;
+  if (vortan::ResolveObject(m_targetId) == nullptr || vortan::ResolveObject(m_nSecond) == nullptr) return;
   CDialogSession* s = vortan::RunningDialogSession();
   if (s == nullptr) return;
-  s->SetDialog(CResRef(m_dialog), s->m_talkerId, m_nSecond, s->m_bItemSpeaker);
+  // The talker is the target, the new owner the second object.
+  s->SetDialog(CResRef(m_dialog), m_targetId, m_nSecond, 0);
 }
 
 void CNetMessageSetSpriteCountdown::Run() {

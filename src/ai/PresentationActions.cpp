@@ -16,6 +16,7 @@
 #include "game/ChapterScreens.h"
 #include "game/GameServices.h"
 #include "game/GameVariables.h"
+#include "game/MessagePayload.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/WorldScreenSeam.h"
@@ -278,20 +279,53 @@ void UninstallPresentationReceivers(CNetMessageHandler& handler) {
 
 }  // namespace vortan::view
 
+void CNetMessageShowAreaAndScroll::Marshal(std::vector<uint8_t>& payload) const {
+  vortan::payload::Writer w;
+  w.ReferenceOrNone(m_targetId);
+  w.ResNameText(m_area);
+  w.I32(m_start.x);
+  w.I32(m_start.y);
+  w.I32(m_end.x);
+  w.I32(m_end.y);
+  w.U8(m_speed);
+  payload = w.Take();
+}
+
+bool CNetMessageShowAreaAndScroll::Unmarshal(std::span<const uint8_t> packet) {
+  vortan::payload::Reader in(packet);
+  int32_t target = -1;
+  CResRef area;
+  CPoint start, end;
+  uint8_t speed = 0;
+  if (!in.Optional(target) || !in.ResNameText(area) || !in.I32(start.x) || !in.I32(start.y) || !in.I32(end.x) ||
+      !in.I32(end.y) || !in.U8(speed))
+    return false;
+  m_targetId = target;
+  m_callerId = -1;
+  m_area = area, m_start = start, m_end = end, m_speed = speed;
+  return true;
+}
+
 void CNetMessageShowAreaAndScroll::Run() {
-  CGameArea* visible = vortan::view::VisibleArea();
-  if (visible == nullptr || !(visible->m_resRef == m_area)) {
-    vortan::LogInfo("View scroll: %s is not the visible area; not shown", static_cast<const char*>(m_area.ToString()));
-    return;
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  if (m_area.IsValid()) {
+    CGameArea* area = game->GetLoadedArea(m_area);
+    if (area == nullptr && dimmFindResource(m_area, CGameArea::kAreaResourceType, false) != nullptr)
+      area = game->LoadArea(m_area.ToString(), 0, 0);
+    if (area != nullptr) {
+      game->SwitchVisibleAreaTo(*area);
+      if (CMeridian* view = vortan::AreaMeridian(area)) {
+        const CPoint half = vortan::view::HalfView(area);
+        view->SetViewPosition(m_start.x - half.x, m_start.y - half.y, true);
+      }
+    } else {
+      vortan::LogInfo("View scroll: area %s is neither loaded nor known", static_cast<const char*>(m_area.ToString()));
+    }
   }
-  CMeridian* view = vortan::AreaMeridian(visible);
-  if (view == nullptr) return;
-  const CPoint half = vortan::view::HalfView(visible);
-  view->SetViewPosition(m_start.x - half.x, m_start.y - half.y, true);
-  if (m_speed == 0) {
-    view->SetViewPosition(m_end.x - half.x, m_end.y - half.y, true);
-    return;
-  }
-  view->m_nAutoScrollSpeed = int16_t(m_speed);
-  view->StartAutoScroll(CPoint(m_end.x - half.x, m_end.y - half.y));
+  CGameArea* shown = game->GetVisibleArea();
+  vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
+  if (shown == nullptr || world == nullptr) return;
+  const CPoint half = vortan::view::HalfView(shown);
+  world->StartScroll(m_end.x - half.x, m_end.y - half.y, int16_t(m_speed == 0 ? 1 : m_speed));
 }

@@ -470,6 +470,8 @@ class CGameArea {
   // Update calls made by the last Update, per layer (diagnostics and tests).
   uint32_t m_nUpdatesThisFrame = 0;
   uint8_t m_bChaseFlag = 0;  // cleared when a chaser was looked at
+  // Set when who may move changed: the shown area marks its tiles anew.
+  uint8_t m_bRefreshTileMarks = 0;
   uint32_t m_nScriptRuns = 0;  // area script runs (diagnostics and tests)
   // Battle notices posted for the other players (diagnostics and tests).
   uint32_t m_nBattleNotices = 0;

@@ -1,13 +1,23 @@
 // The runs of the world-map and campaign messages on the game object.
 #include "game/CampaignMessages.h"
 
+#include "framework/core/Log.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/MessagePayload.h"
 #include "game/WorldMap.h"
+#include "net/NetMessages.h"
 
 void CNetMessageSetWorldMap::Run() {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr || !m_map.IsValid()) return;
+  // A client reads the host's copy: it asks for it and waits for the answer,
+  // which then serves the resource here.
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (vortan::SessionClient(s) && s.handler != nullptr &&
+      !s.handler->RequestResource(m_map.ToString().GetString(), uint32_t(CWorldMapData::kResourceType), true, true))
+    vortan::LogWarn("world map %s: the host's copy did not arrive; reading the local one",
+                    m_map.ToString().GetString());
   game->m_worldMap.Read(m_map);
 }
 
@@ -21,12 +31,12 @@ void CNetMessageSetCampaign::Run() {
 void CNetMessageSetWorldMapAreaFlags::Run() {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;
+  // Only the first map's areas: the flags of the others stay as they are.
   CWorldMapData& map = game->m_worldMap;
-  for (uint32_t m = 0; m < map.GetMapCount(); ++m) {
-    uint32_t index = 0;
-    if (!map.FindArea(m, m_area, index)) continue;
-    if (CWorldMapArea* area = map.GetArea(m, index)) area->m_flags = m_set != 0 ? (area->m_flags | m_mask) : (area->m_flags & ~m_mask);
-  }
+  uint32_t index = 0;
+  if (map.GetMapCount() == 0 || !map.FindArea(0, m_area, index)) return;
+  if (CWorldMapArea* area = map.GetArea(0, index))
+    area->m_flags = m_set != 0 ? (area->m_flags | m_mask) : (area->m_flags & ~m_mask);
 }
 
 // ---- Wire forms

@@ -10,7 +10,8 @@
 #include "net/NetMessages.h"
 
 // Loads the named world map resource as the game's world map, on every
-// machine (category 4). On the wire: the raw 8-byte name.
+// machine (category 4); a client fetches the host's copy first. On the
+// wire: the raw 8-byte name.
 class CNetMessageSetWorldMap : public CGameMessage<136, 4> {
  public:
   CNetMessageSetWorldMap() = default;
@@ -36,7 +37,7 @@ class CNetMessageSetCampaign : public CGameMessage<139, 4> {
 };
 
 // The mask ORed into (set 1) or cleared from (set 0) the flag word of the
-// world map's area of that name, in every map that lists it. On the wire:
+// first map's area of that name. On the wire:
 // the raw area name, u32 mask, u32 set (non-zero sets).
 class CNetMessageSetWorldMapAreaFlags : public CGameMessage<140, 4> {
  public:

@@ -870,6 +870,18 @@ class CMerGame {
   uint32_t m_bCampaignSet = 0;
   CPtrList m_savedLocations1;              // 106 owned SavedLocation
   CPtrList m_savedLocations2;              // 107 owned SavedLocation
+  // The timed creature state: while ticks are left, only that creature
+  // (or one whose statistic 197 is set) keeps moving in the snapshots.
+  uint32_t m_nTimedCreatureTicks = 0;
+  uint32_t m_nTimedCreatureTotal = 0;
+  int32_t m_nTimedCreatureId = -1;
+  // Two words two effects set together; the code that reads them gives
+  // them their meaning.
+  uint32_t m_nGameStateWord1 = 0;
+  uint32_t m_nGameStateWord2 = 0;
+  // A value per session slot that the world screen sets for a player's
+  // dialog (386 while it runs, -1 after); slot 0 alone.
+  int32_t m_playerDialogValues[6] = {};
   CSpellVisualTable m_spellVisuals;        // 108
 
   // World-map travel's diversion: while set, travel goes to this area and

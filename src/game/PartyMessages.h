@@ -26,10 +26,16 @@ class CNetMessagePlaySoundSetEntry : public CGameMessage<65, 2> {
 using CNetMessagePortraitSound = CNetMessagePlaySoundSetEntry;
 
 // The party's stored locations for the other machines: which list, a copy
-// of its records and the first portrait's ID twice.
+// of its records and the first portrait's ID twice. Its run replaces the
+// chosen list (0 the first, else the second) with the records. On the wire
+// the target reference ((0, -1) when gone), u8 count, u8 list and the
+// 12-byte records (raw area name, u16 x, u16 y).
 class CNetMessageSetPartyLocations : public CGameMessage<120, 3> {
  public:
   CNetMessageSetPartyLocations() = default;
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
   struct Record {
     uint8_t area[8] = {};
     uint16_t x = 0;
@@ -37,10 +43,10 @@ class CNetMessageSetPartyLocations : public CGameMessage<120, 3> {
   };
   CNetMessageSetPartyLocations(uint8_t list, std::vector<Record> records, int32_t first)
       : CGameMessage(first, first), m_list(list), m_records(std::move(records)), m_first(first), m_first2(first) {}
-  uint8_t m_list;
+  uint8_t m_list = 0;
   std::vector<Record> m_records;
-  int32_t m_first;
-  int32_t m_first2;
+  int32_t m_first = -1;
+  int32_t m_first2 = -1;
 };
 using CNetMessageSavedLocations = CNetMessageSetPartyLocations;
 

@@ -38,6 +38,9 @@ class IRestScreens {
     return dreamShows;
   }
   virtual void PlayMovie(const std::string& name) { movies.push_back(name); }
+  // The chapter screen shows the after-rest dream text of that name (the
+  // other machines' copy of a dream); the stand-in keeps the name.
+  virtual void ShowDreamText(const std::string& name) { dreamTexts.push_back(name); }
   // The creature's dream script chose a response with actions (queued on
   // the creature, its queue cleared first): true.
   virtual bool RunDreamScript(CGameSprite& creature) {
@@ -52,6 +55,7 @@ class IRestScreens {
   std::vector<Screen> shown;
   std::vector<int32_t> dreams;
   std::vector<std::string> movies;
+  std::vector<std::string> dreamTexts;
 };
 
 namespace vortan {

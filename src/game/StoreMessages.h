@@ -6,6 +6,7 @@
 #include "framework/core/CResRef.h"
 #include "game/FeedbackMessages.h"
 #include "game/MessagePayload.h"
+#include "ai/ScriptObjectSpec.h"
 #include "rules/records/CItemInstance.h"
 
 class CStoreData;
@@ -22,6 +23,38 @@ class CNetMessageOpenStore : public CGameMessage<116, 4> {
   bool Unmarshal(std::span<const uint8_t> packet) override;
   void Run() override;
   CResRef m_store;
+};
+
+// A store screen opened on the machine of a customer that is not this
+// one's: the merchant's and the customer's specifiers and the store's name.
+// Its run opens the store there through the world screen without asking
+// again (send request 0, shared, permission checked). On the wire the
+// target reference ((0, -1) when gone), the name as a resource-name text
+// and the two specifier records.
+class CNetMessageStartStore : public CGameMessage<23, 5> {
+ public:
+  CNetMessageStartStore() = default;
+  CNetMessageStartStore(const CScriptObjectSpec& merchant, const CScriptObjectSpec& customer, const CResRef& store,
+                        int32_t caller, int32_t target)
+      : CGameMessage(caller, target), m_merchant(merchant), m_customer(customer), m_store(store) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
+  CScriptObjectSpec m_merchant;
+  CScriptObjectSpec m_customer;
+  CResRef m_store;
+};
+
+// The store screen left on every machine: the active screen goes back to
+// the world screen, which stops its store without telling the others again.
+// On the wire the target reference alone ((0, -1) when gone).
+class CNetMessageStopStore : public CGameMessage<25, 5> {
+ public:
+  CNetMessageStopStore() = default;
+  CNetMessageStopStore(int32_t caller, int32_t target) : CGameMessage(caller, target) {}
+  void Marshal(std::vector<uint8_t>& payload) const override;
+  bool Unmarshal(std::span<const uint8_t> packet) override;
+  void Run() override;
 };
 
 class CNetMessageCloseStore : public CGameMessage<96, 4> {

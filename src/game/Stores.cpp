@@ -14,6 +14,7 @@
 #include "game/MerGame.h"
 #include "game/StoreMessages.h"
 #include "game/StoreScreenSeam.h"
+#include "game/WorldScreenSeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "rules/records/CItemInstance.h"
@@ -519,4 +520,54 @@ void vortan::InstallGameItemTint() { SetItemTintService(&g_itemTint); }
 
 void vortan::RemoveGameItemTint() {
   if (&GetItemTintService() == &g_itemTint) SetItemTintService(nullptr);
+}
+
+// ---- the store screen opened and left on another machine ----
+
+void CNetMessageStartStore::Marshal(std::vector<uint8_t>& payload) const {
+  pl::Writer w;
+  w.ReferenceOrNone(m_targetId);
+  w.ResNameText(m_store);
+  w.Specifier(m_merchant);
+  w.Specifier(m_customer);
+  payload = w.Take();
+}
+
+bool CNetMessageStartStore::Unmarshal(std::span<const uint8_t> packet) {
+  pl::Reader in(packet);
+  int32_t target = -1;
+  CResRef store;
+  CScriptObjectSpec merchant, customer;
+  if (!in.Optional(target) || !in.ResNameText(store) || !in.Specifier(merchant) || !in.Specifier(customer))
+    return false;
+  m_targetId = target;
+  m_callerId = -1;
+  m_store = store;
+  m_merchant = merchant;
+  m_customer = customer;
+  return true;
+}
+
+void CNetMessageStartStore::Run() {
+  // Received: the sender has asked already, so no request goes out again.
+  if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world)
+    world->StartStore(m_merchant.m_Instance, m_customer.m_Instance, m_store, 0, 1, 1);
+}
+
+void CNetMessageStopStore::Marshal(std::vector<uint8_t>& payload) const {
+  payload = pl::WriteRefOnly(m_targetId, true);
+}
+
+bool CNetMessageStopStore::Unmarshal(std::span<const uint8_t> packet) {
+  int32_t target = -1;
+  if (!pl::ReadRefOnly(packet, pl::TargetRule::kOptional, target)) return false;
+  m_targetId = target;
+  m_callerId = -1;
+  return true;
+}
+
+void CNetMessageStopStore::Run() {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  vortan::ScreenHooks(s).SwitchToWorldScreen();
+  if (s.world != nullptr) s.world->StopStore(0);
 }

@@ -1,5 +1,6 @@
 // The set-variable and variable-record messages: the set-variable wire form, and both runs on the table their scope names.
 #include <strings.h>
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -90,6 +91,45 @@ void CNetMessageSetVariable::Run() {
     found->m_intValue = int32_t(uint32_t(found->m_intValue) + uint32_t(m_value));
   else
     found->m_intValue = m_value;
+}
+
+void CNetMessageSetVariableRecord::Marshal(std::vector<uint8_t>& payload) const {
+  payload.clear();
+  vortan::payload::Writer w;
+  if (!w.Reference(m_targetId)) return;
+  w.StringText(CString(m_scope.c_str()));
+  const CGameVariable& v = m_record;
+  w.Bytes(v.m_name, sizeof v.m_name);
+  w.U16(v.m_type);
+  w.U16(v.m_reference);
+  w.U32(v.m_dwValue);
+  w.I32(v.m_intValue);
+  uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof v.m_floatValue);
+  std::memcpy(&bits, &v.m_floatValue, sizeof bits);
+  w.U32(uint32_t(bits));
+  w.U32(uint32_t(bits >> 32));
+  w.Bytes(v.m_name2, sizeof v.m_name2);
+  payload = w.Take();
+}
+
+bool CNetMessageSetVariableRecord::Unmarshal(std::span<const uint8_t> packet) {
+  vortan::payload::Reader in(packet);
+  int32_t target = -1;
+  CString scope;
+  CGameVariable v;
+  uint32_t lo = 0, hi = 0;
+  if (!in.Optional(target) || !in.StringText(scope) || !in.Bytes(v.m_name, sizeof v.m_name) || !in.U16(v.m_type) ||
+      !in.U16(v.m_reference) || !in.U32(v.m_dwValue) || !in.I32(v.m_intValue) || !in.U32(lo) || !in.U32(hi) ||
+      !in.Bytes(v.m_name2, sizeof v.m_name2))
+    return false;
+  const uint64_t bits = uint64_t(lo) | (uint64_t(hi) << 32);
+  std::memcpy(&v.m_floatValue, &bits, sizeof bits);
+  m_scope = scope.GetString();
+  m_record = v;
+  m_targetId = target;
+  m_callerId = -1;
+  return true;
 }
 
 void CNetMessageSetVariableRecord::Run() {

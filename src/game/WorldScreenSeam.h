@@ -105,8 +105,17 @@ class WorldScreenSeam {
   // check-permission flags. Without a store screen the last call is kept.
   virtual void StartStore(int32_t merchant, int32_t customer, const CResRef& store, uint8_t sendRequest,
                           uint8_t shared, uint8_t checkPermission) {
-    (void)sendRequest, (void)shared, (void)checkPermission;
-    m_lastStore = {merchant, customer, store};
+    m_lastStore = {merchant, customer, store, sendRequest, shared, checkPermission};
+  }
+  // Scrolls the shown area's view to the point (its top left) at the speed;
+  // without a screen the request is only kept.
+  virtual void StartScroll(int32_t x, int32_t y, int16_t speed) { m_lastScroll = {x, y, speed}; }
+  // Leaves the store screen's store; with send request set the other
+  // machines are told (a received stop passes 0, so it is not echoed).
+  // Without a store screen the stops are only counted.
+  virtual void StopStore(uint8_t sendRequest = 1) {
+    (void)sendRequest;
+    ++m_nStoreStops;
   }
   // The world screen's own mouse handlers (virtual screen points), which
   // scripted clicks press as a player would.
@@ -221,8 +230,15 @@ class WorldScreenSeam {
   struct StoreRequest {
     int32_t merchant = -1, customer = -1;
     CResRef store;
+    uint8_t sendRequest = 0, shared = 0, checkPermission = 0;
   };
   StoreRequest m_lastStore;
+  uint32_t m_nStoreStops = 0;
+  struct ScrollRequest {
+    int32_t x = 0, y = 0;
+    int16_t speed = 0;
+  };
+  ScrollRequest m_lastScroll;
 };
 
 }  // namespace vortan

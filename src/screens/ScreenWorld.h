@@ -100,7 +100,7 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void RemoveAreaMapZoom();
   // A timed scroll of the visible area's view towards (x, y); a speed above
   // 0 is given per 24 frames of "Maximum Frame Rate".
-  void StartScroll(int32_t x, int32_t y, int16_t speed);
+  void StartScroll(int32_t x, int32_t y, int16_t speed) override;
   bool RenderSaveScreenshot(CGameArea* area, CVideo* target) override;
   bool IsHighlightActive() const;
   // The party slot the panels show (stored as the selected slot), and a
@@ -334,11 +334,14 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   }
   // The console's form: the merchant's specifier, the customer, the store
   // and the three flags; the specifier is the first value handed on.
+  // In a session, with send request set, a customer of another machine's
+  // player (or a shared store) has the other machines open it too
+  // (ScreenWorldStores.cpp).
   void StartStore(int32_t specifier, int32_t customer, const CResRef& store, uint8_t sendRequest, uint8_t shared,
-                  uint8_t checkPermission) override {
-    WorldScreenSeam::StartStore(specifier, customer, store, sendRequest, shared, checkPermission);
-    StartStore(store, customer, specifier, 0, sendRequest, shared, checkPermission);
-  }
+                  uint8_t checkPermission) override;
+  // Leaves the store; in a session, with send request set, the other
+  // machines leave it too.
+  void StopStore(uint8_t sendRequest = 1) override;
   // The container panel is drawn by the world menus; the call is kept and
   // the panel marked open.
   void StartContainer() override {

@@ -17,6 +17,7 @@
 #include "game/ActionNetMessages.h"
 #include "game/AreaStateMessages.h"
 #include "game/CampaignMessages.h"
+#include "game/GameStateMessages.h"
 #include "game/EffectNetMessages.h"
 #include "game/FeedbackMessages.h"
 #include "game/GameTableMessages.h"

@@ -31,8 +31,6 @@ class CNetMessageCutsceneMode : public CGameMessage<15, 4> {
   }
   uint8_t m_flag = 0;
 };
-class CNetMessageStartStore : public CGameMessage<23, 5> {};
-class CNetMessageStopStore : public CGameMessage<25, 5> {};
 // A screen fade: direction (1 out, 0 in), then the fade length (the point's
 // x; 0 keeps the current one), the point's y and the action's number, each
 // cut to 8 bits. Its run is the game's (installed; without one it does
@@ -58,8 +56,6 @@ class CNetMessageScreenFade : public CGameMessage<73, 4> {
   uint8_t m_y = 0;
   uint8_t m_number = 0;
 };
-class CNetMessageShowDream : public CGameMessage<74, 3> {};
-class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {};
 // A save into a numbered slot on every machine; the host (or a game
 // without a session) writes it. Its run is the game's (installed). On the
 // wire the slot kind's byte alone.
@@ -79,6 +75,4 @@ class CNetMessageSaveGame : public CGameMessage<90, 4> {
   }
   uint8_t m_slot = 0;
 };
-class CNetMessageSetPlayerDialogValue : public CGameMessage<95, 2> {};
-class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {};
 

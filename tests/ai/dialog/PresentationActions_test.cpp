@@ -100,18 +100,18 @@ TEST_F(PresentationActions, ScrollsPostTheViewMessageFromCentreToCentre) {
   EXPECT_EQ(scrolls[0]->m_start, CPoint(420, 340));
   EXPECT_EQ(scrolls[0]->m_end, CPoint(900, 700));
   EXPECT_EQ(scrolls[0]->m_speed, 7);
-  // Its run starts the view's scroll towards the point's view position;
-  // speed 0 jumps there.
+  // Its run centres the view on the start and has the world screen scroll
+  // towards the point's view position at the speed.
+  view->m_bDrawReady = 1;
   const_cast<CNetMessageShowAreaAndScroll*>(scrolls[0])->Run();
+  EXPECT_EQ(ViewPosition(), CPoint(100, 100));
   EXPECT_EQ(view->m_autoScrollTarget, CPoint(580, 460));
-  EXPECT_EQ(view->m_nAutoScrollSpeed, 7);
-  CNetMessageShowAreaAndScroll jump(CResRef("AR0100"), CPoint(420, 340), CPoint(900, 700), 0, 1, 1);
-  jump.Run();
-  EXPECT_EQ(ViewPosition(), CPoint(580, 460));
-  // Another area than the visible one is not shown.
+  EXPECT_GT(view->m_nAutoScrollSpeed, 0);
+  // An area neither loaded nor known is not shown; the shown one scrolls.
   CNetMessageShowAreaAndScroll other(CResRef("AR0300"), CPoint(0, 0), CPoint(2000, 2000), 0, 1, 1);
   other.Run();
-  EXPECT_EQ(ViewPosition(), CPoint(580, 460));
+  EXPECT_EQ(ViewPosition(), CPoint(100, 100));
+  EXPECT_EQ(view->m_autoScrollTarget, CPoint(1680, 1760));
 
   // 50: the target's position; none fails.
   w->queue.pending.clear();

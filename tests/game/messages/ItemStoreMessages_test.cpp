@@ -14,6 +14,9 @@
 #include "net/AreaObjectMessages.h"
 #include "net/ItemMessages.h"
 #include "net/messages/MessageFactory.h"
+#include "net/session/MultiplayerSession.h"
+#include "game/StoreMessages.h"
+#include "screens/ScreenWorld.h"
 #include "MessageWorld.h"
 
 namespace vortan::testing {
@@ -41,7 +44,9 @@ const Case kCases[] = {
     {"setdialog", 30, kRoundTrip},        {"setdialog_nosecond", 30, kRoundTrip},
     {"interruptdialog", 92, kRoundTrip},  {"requestdialog", 93, kRoundTrip},
     {"dialogresult", 94, kRoundTrip},     {"dialogresult_none", 94, kRoundTrip},
-    {"abortdialog", 100, kRoundTrip},
+    {"abortdialog", 100, kRoundTrip},     {"startstore", 23, kRoundTrip},
+    {"startstore_unknown", 23, kTaken},   {"startstore_badmerchant", 23, kRefused},
+    {"stopstore", 25, kRoundTrip},        {"stopstore_none", 25, kRoundTrip},
 };
 
 Bytes Gen(const std::string& name) { return Payload(name, kCommand); }
@@ -173,6 +178,150 @@ TEST(ItemStoreMessages, TheDialogRequestIsAnsweredAndTheAbortBreaksTheRunningDia
   EXPECT_EQ(interrupt->m_callerId, requester->m_id);
   EXPECT_EQ(interrupt->m_flag, 1);
   SetGameServicesForTest(nullptr);
+}
+
+// A received store start opens the store on the world screen for the two
+// specifiers' objects without asking again; a received stop brings the
+// world screen back and stops the store without echoing.
+struct StoreWorld : WorldScreenSeam {
+  void DisplayText(const CString&, const CString&, int32_t, int32_t) override {}
+  int32_t DisplayTextColored(const CString&, const CString&, uint32_t, uint32_t, int32_t, int32_t, int32_t,
+                             int32_t) override {
+    return 0;
+  }
+  void AppendMessageBoxText(const CString&) override {}
+  void ClearChat() override {}
+  void OnHelpButtonClick() override {}
+  int32_t TogglePauseGame(uint8_t, uint8_t, int32_t, uint8_t, uint8_t) override { return 0; }
+  CRect GetViewRect() const override { return {}; }
+  void StartSave(bool) override {}
+  bool ResumeAfterTextScreen() override { return false; }
+  bool IsGameStopped() const override { return false; }
+  void HideInterface() override {}
+  void UnhideInterface() override {}
+  bool IsQueueModifierHeld() const override { return false; }
+  bool PlayMovie(const char*) override { return false; }
+  void DisableKeyBindings() override {}
+  void EnableKeyBindings() override {}
+  bool GetShiftKeyState() override { return false; }
+  bool GetCtrlKeyState() override { return false; }
+  void StopStore(uint8_t sendRequest) override { stops.push_back(sendRequest); }
+  std::vector<uint8_t> stops;
+};
+// Takes the test's services away however the test ends, before the objects
+// they point at go.
+struct ServicesGuard {
+  ~ServicesGuard() { SetGameServicesForTest(nullptr); }
+};
+struct SwitchCounter : GameScreenHooks {
+  void SwitchToWorldScreen() override { ++switches; }
+  int switches = 0;
+};
+
+TEST(ItemStoreMessages, ReceivedStoreStartAndStopDriveTheWorldScreenWithoutAskingAgain) {
+  MessageWorld world;
+  StoreWorld screen;
+  SwitchCounter hooks;
+  GameServices services;
+  services.game = &world.game;
+  services.world = &screen;
+  services.screens = &hooks;
+  SetGameServicesForTest(&services);
+  ServicesGuard guard;
+  auto* customer = world.Add<CGameSprite>(kTargetOwner, kTargetRemote);
+  auto* merchant = world.Add<CGameSprite>(kSecondOwner, kSecondRemote);
+  auto start = Received<CNetMessageStartStore>(23, "startstore");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(std::string(start->m_merchant.m_name.GetString()), "Orla");
+  start->Run();
+  EXPECT_EQ(screen.m_lastStore.merchant, merchant->m_id);
+  EXPECT_EQ(screen.m_lastStore.customer, customer->m_id);
+  EXPECT_EQ(screen.m_lastStore.store, CResRef("STO0101"));
+  EXPECT_EQ(screen.m_lastStore.sendRequest, 0);
+  EXPECT_EQ(screen.m_lastStore.shared, 1);
+  EXPECT_EQ(screen.m_lastStore.checkPermission, 1);
+  auto stop = Received<CNetMessageStopStore>(25, "stopstore_none");
+  ASSERT_NE(stop, nullptr);
+  stop->Run();
+  EXPECT_EQ(hooks.switches, 1);
+  EXPECT_EQ(screen.stops, std::vector<uint8_t>{0});
+  SetGameServicesForTest(nullptr);
+}
+
+// The world screen tells the other machines of a store only in a session
+// and with send request set: a start for another player's customer or a
+// shared store, and every stop it was asked to send.
+TEST(ItemStoreMessages, TheWorldScreenSendsStoreStartAndStopOnlyWhenAsked) {
+  MessageWorld world;
+  PostedQueue queue;
+  CScreenWorld screen;
+  CMultiplayerSession session;
+  session.m_bSessionActive = 1;
+  session.m_nLocalPlayerId = int32_t(kSecondOwner);
+  GameServices services;
+  services.game = &world.game;
+  services.queue = &queue;
+  services.session = &session;
+  SetGameServicesForTest(&services);
+  ServicesGuard guard;
+  auto* other = world.Add<CGameSprite>(kTargetOwner, kTargetRemote);
+  auto* own = world.Add<CGameSprite>(kSecondOwner, kSecondRemote);
+  const struct {
+    const char* what;
+    int32_t customer;
+    uint8_t send, shared;
+    bool active;
+    size_t posted;
+  } rows[] = {
+      {"other's customer", other->m_id, 1, 0, true, 1}, {"own, shared", own->m_id, 1, 1, true, 1},
+      {"own, not shared", own->m_id, 1, 0, true, 0},     {"not asked", other->m_id, 0, 1, true, 0},
+      {"no session", other->m_id, 1, 1, false, 0},
+  };
+  for (const auto& r : rows) {
+    queue.posted.clear();
+    session.m_bSessionActive = r.active ? 1 : 0;
+    screen.StartStore(own->m_id, r.customer, CResRef("STO0101"), r.send, r.shared, 1);
+    ASSERT_EQ(queue.posted.size(), r.posted) << r.what;
+    if (r.posted == 0) continue;
+    auto* m = dynamic_cast<CNetMessageStartStore*>(queue.posted[0].get());
+    ASSERT_NE(m, nullptr) << r.what;
+    EXPECT_EQ(m->m_merchant.m_Instance, own->m_id) << r.what;
+    EXPECT_EQ(m->m_customer.m_Instance, r.customer) << r.what;
+    EXPECT_EQ(m->m_store, CResRef("STO0101")) << r.what;
+  }
+  session.m_bSessionActive = 1;
+  for (uint8_t send : {1, 0}) {
+    queue.posted.clear();
+    screen.StopStore(send);
+    EXPECT_EQ(queue.posted.size(), send != 0 ? 1u : 0u);
+  }
+  SetGameServicesForTest(nullptr);
+}
+
+// The hand-over runs only when both its objects are known here; then the
+// running conversation takes the target as talker and the second object as
+// its owner.
+TEST(ItemStoreMessages, TheHandOverNeedsBothObjects) {
+  MessageWorld world;
+  auto* talker = world.Add<CGameSprite>(kTargetOwner, kTargetRemote);
+  auto* owner = world.Add<CGameSprite>(kSecondOwner, kSecondRemote);
+  CDialogSession running;
+  running.m_resRef = CResRef("VNORLA");
+  SetRunningDialogSession(&running);
+  const struct {
+    int32_t target, second;
+    bool runs;
+  } rows[] = {{talker->m_id, -1, false}, {-1, owner->m_id, false}, {talker->m_id, 0x7F000001, false},
+              {talker->m_id, owner->m_id, true}};
+  for (const auto& r : rows) {
+    running.m_talkerId = running.m_ownerId = 5;
+    running.m_bItemSpeaker = 1;
+    CNetMessageSetDialog(CString("VNORLA"), r.second, -1, r.target, 7).Run();
+    EXPECT_EQ(running.m_talkerId, r.runs ? talker->m_id : 5) << r.target << "," << r.second;
+    EXPECT_EQ(running.m_ownerId, r.runs ? owner->m_id : 5) << r.target << "," << r.second;
+    EXPECT_EQ(running.m_bItemSpeaker, r.runs ? 0 : 1) << r.target << "," << r.second;
+  }
+  SetRunningDialogSession(nullptr);
 }
 
 // A received exploration explores the loaded area of that name whatever

@@ -55,7 +55,8 @@ const Case kScriptCases[] = {
     {"usemark", 43, kRoundTrip},        {"actionmark", 45, kRoundTrip},          {"firsttrigger", 46, kRoundTrip},
     {"triggerobject", 47, kRoundTrip},  {"triggerobject_noinst", 47, kRoundTrip}, {"triggerobject_badinst", 47, kRefused},
     {"addtrigger", 52, kRoundTrip},     {"addtrigger_anyone", 52, kRoundTrip},   {"clearactions", 60, kRoundTrip},
-    {"setscript", 122, kRoundTrip},
+    {"setscript", 122, kRoundTrip},     {"variablerecord", 101, kRoundTrip},
+    {"variablerecord_unknown", 101, kTaken}, {"variablerecord_short", 101, kRefused},
 };
 const Case kAreaObjectCases[] = {
     {"spawnenabled", 75, kRoundTrip},   {"spawnnow", 76, kRoundTrip},          {"animactive", 77, kRoundTrip},
@@ -68,6 +69,12 @@ const Case kWorldCases[] = {
     {"battlemusic", 97, kRoundTrip},      {"areasong", 133, kRoundTrip},
     {"areascriptword", 109, kRoundTrip},  {"worldscreenbyte", 107, kRoundTrip},
     {"worldscreencountdown", 106, kRoundTrip},
+    {"showarea", 59, kRoundTrip},         {"showarea_noname", 59, kRoundTrip},
+    {"timedcreature", 85, kRoundTrip},    {"timedcreature_unknown", 85, kRefused},
+    {"gamewords", 138, kRoundTrip},       {"playerdialog", 95, kRoundTrip},
+    {"dream", 74, kRoundTrip},            {"dream_none", 74, kRoundTrip},
+    {"partylocations", 120, kRoundTrip},  {"partylocations_empty", 120, kRoundTrip},
+    {"partylocations_short", 120, kRefused},
 };
 
 // Each accepted case, read by the factory's class, writes the same bytes

@@ -8,6 +8,7 @@
 #include "area/ViewportSeam.h"
 #include "creature/CombatMessages.h"
 #include "creature/WorldMessages.h"
+#include "game/CursorSeam.h"
 #include "game/GameServices.h"
 #include "rules/tables/CGameRules.h"
 #include "creature/GameSprite.h"
@@ -247,12 +248,20 @@ void ReceiveDialogMode(const CNetMessageStartDialogMode& message) {
   const bool worldShown = host == nullptr || host->ActiveEngine() == world;
   // An open panel holds a pausing dialog's world by itself.
   if (!worldShown || local) {
+    world->StopContainer();
     world->AdjustDialogHeight();
   } else if (world->m_bDialogUnpaused == 0 && world->m_bHeldByWatchedDialog == 0) {
     game->m_worldTimer.StopTime();
     world->m_bHeldByWatchedDialog = 1;
   }
+  // The view the dialog returns to, a plain cursor (the screens choose
+  // it again), an empty line before the dialog's text and no ground-items
+  // panel.
   world->RecordDialogView();
+  if (vortan::CursorSeam* cursor = vortan::CurrentGameServices().cursor) cursor->SetCursor(0, false, -1);
+  game->m_nCursorOverride = 4;
+  world->DisplayTextColored(CString(), CString(), 0, 0, -1, 1, 0, 0);
+  world->StopGroundItems();
 }
 
 void ReceiveDialogEnd(const CNetMessageEndDialog&) {

@@ -195,6 +195,11 @@ TEST(WorldDialogPanel, AWatchingMachineFollowsTheReceivedMessages) {
   EXPECT_EQ(w.world.m_bDialogOpen, 0);
   EXPECT_EQ(w.game->m_worldTimer.m_active, 0) << "a pausing dialog holds the world";
   EXPECT_EQ(w.menus.stack, std::vector<std::string>{"WORLD_ACTIONBAR"});
+  // The message window gets an empty line and the ground items close.
+  ASSERT_FALSE(w.world.m_coloredLines.empty());
+  EXPECT_EQ(w.world.m_coloredLines.back().name + w.world.m_coloredLines.back().text, "");
+  EXPECT_EQ(w.world.LastCall(), "StopGroundItems()");
+  EXPECT_EQ(w.game->m_nCursorOverride, 4);
   CNetMessageEndDialog end;
   wire(CNetMessageEndDialog(1, -1, -1), end);
   EXPECT_EQ(end.m_stepped, 1);
