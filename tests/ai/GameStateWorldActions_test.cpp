@@ -87,7 +87,9 @@ TEST(GameStateWorldActions, ReputationByScriptStaysInRangeForHugeNumbers) {
     const int16_t r = w.game.GetReputation();
     EXPECT_GE(r, 1) << k.id << " " << k.number;
     EXPECT_LE(r, 20) << k.id << " " << k.number;
-    if (k.number > -1000 && k.number < 1000) EXPECT_EQ(r, k.after) << k.id << " " << k.number;
+    if (k.number > -1000 && k.number < 1000) {
+      EXPECT_EQ(r, k.after) << k.id << " " << k.number;
+    }
   }
 }
 
