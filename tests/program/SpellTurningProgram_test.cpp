@@ -24,14 +24,12 @@ namespace {
 constexpr uint32_t Entry(uint32_t i) { return i << 16 | (255u - i) << 8 | ((4u * i) & 0xFFu); }
 constexpr uint32_t kMissile = Entry(200), kTurning = Entry(150);
 
-// Pixels of the rectangle whose every channel is 200 or more.
-int CountLight(const ScreenPicture& p, int left, int top, int right, int bottom) {
+// The pixels of the rectangle that differ between two pictures of the
+// same window.
+int CountChanged(const ScreenPicture& a, const ScreenPicture& b, int left, int top, int right, int bottom) {
   int n = 0;
-  for (int y = std::max(0, top); y < std::min(p.height, bottom); ++y)
-    for (int x = std::max(0, left); x < std::min(p.width, right); ++x) {
-      const uint32_t v = p.At(x, y);
-      n += (v >> 16 & 0xFF) >= 200 && (v >> 8 & 0xFF) >= 200 && (v & 0xFF) >= 200;
-    }
+  for (int y = std::max(0, top); y < std::min({a.height, b.height, bottom}); ++y)
+    for (int x = std::max(0, left); x < std::min({a.width, b.width, right}); ++x) n += a.At(x, y) != b.At(x, y);
   return n;
 }
 
@@ -72,18 +70,17 @@ TEST(SpellTurningProgram, TheMissileComesBackAndHitsItsCaster) {
   // over the action bar, vgen/menus.py) once the hit is logged.
   ASSERT_TRUE(run.WaitForLog("LPRINT: turning: done", 90000)) << run.log();
   ASSERT_TRUE(run.WaitForLog(" hits Tamsin for ", 1000)) << run.log();
-  // The box's lines are light grey to white on the area: the blow's line
-  // adds a few hundred such pixels (the box holds the earlier lines too).
+  // The blow's line is drawn in its own colours over the area: a few
+  // hundred pixels of the box change (the box holds the earlier lines too).
   // The frames go on being drawn meanwhile: a few are read until one shows
   // it.
   const int boxTop = place.y + 588, boxBottom = place.y + 708;
-  const int textBefore = CountLight(shown, place.x, boxTop, place.x + 1024, boxBottom);
   int textAfter = 0;
-  for (int k = 0; k < 20 && textAfter < textBefore + 200; ++k) {
+  for (int k = 0; k < 20 && textAfter < 200; ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     ScreenPicture afterHit;
     ASSERT_TRUE(x.ReadDump(afterHit));
-    textAfter = CountLight(afterHit, place.x, boxTop, place.x + 1024, boxBottom);
+    textAfter = CountChanged(shown, afterHit, place.x, boxTop, place.x + 1024, boxBottom);
   }
   std::ofstream(captured + ".read") << "1";
   ASSERT_TRUE(run.Wait(120000)) << run.log();
@@ -145,7 +142,7 @@ TEST(SpellTurningProgram, TheMissileComesBackAndHitsItsCaster) {
   EXPECT_LT(after, before);
   EXPECT_NE(log.find(" hits Tamsin for ", turn), std::string::npos) << log.substr(turn);
   EXPECT_NE(log.find("LPRINT: turning: done"), std::string::npos) << log.substr(back);
-  EXPECT_GE(textAfter, textBefore + 200) << "the message box did not take the blow's line";
+  EXPECT_GE(textAfter, 200) << "the message box did not take the blow's line";
 
   // The hero's blow strikes the creature: its contingency casts the duel
   // spell at itself (the cast's line), whose projectile carries the
