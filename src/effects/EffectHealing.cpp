@@ -34,7 +34,10 @@ void RequestRefresh(CGameSprite& c) {
 void AddDice(CActiveEffect& e, const CGameSprite& c) {
   if (e.m_diceCount == 0) return;
   const int32_t luck = c.GetLiveStats().GetStat(32);
-  e.m_param1 = uint32_t(int32_t(e.m_param1) + RollDice(e.m_diceCount, e.m_diceSides, luck));
+  // Added in 64 bits and kept within the parameter's range: a huge amount
+  // plus its dice must not wrap into a loss.
+  const int64_t sum = int64_t(int32_t(e.m_param1)) + int64_t(RollDice(e.m_diceCount, e.m_diceSides, luck));
+  e.m_param1 = uint32_t(int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
 }
 
 }  // namespace
