@@ -12,7 +12,6 @@ constexpr uint32_t kCursed = 0x10;
 constexpr uint32_t kTwoHanded = 0x2;
 constexpr uint32_t kNoOffHand = 0x2000;
 constexpr uint32_t kIdentified = 0x1;
-constexpr uint16_t kShield = 12;
 constexpr int32_t kOffHandSlot = 9, kMagicSlot = 34;
 constexpr int32_t kFirstWeaponSlot = 35, kLastWeaponSlot = 38, kFirstQuiverSlot = 11, kLastQuiverSlot = 14;
 constexpr uint8_t kMelee = 1, kRanged = 2;
@@ -64,6 +63,7 @@ bool CGameSprite::HasRangedWeaponReady() {
   if (m_equipment[kMagicSlot] != nullptr) return false;
   CItemInstance* off = m_equipment[kOffHandSlot].get();
   const bool cursedOff = off != nullptr && (off->GetItemFlags() & kCursed) != 0;
+  constexpr uint16_t kShield = 12;
   if (cursedOff && off->GetItemType() != kShield) return false;
   const CMerGame* game = vortan::GetGame();
   if (game != nullptr && game->GetCharacterSlot(m_id) != -1 && selected != nullptr) {

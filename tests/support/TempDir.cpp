@@ -7,12 +7,63 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
 namespace vortan::testing {
 
-TempDir::TempDir() {
+namespace {
+
+// Folders whose destructor has not run yet. A process that leaves through
+// exit() in the middle of a test (a death test's child, a wave-output run
+// in its own process) skips the destructors of its locals; the exit handler
+// removes the folders that process made, so they do not gather in the
+// temporary directory. A parent's folders are never the child's to take.
+std::mutex& LiveMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::set<const TempDir*>& LiveDirs() {
+  static auto* dirs = new std::set<const TempDir*>;
+  return *dirs;
+}
+
+void RemoveLiveDirsAtExit() {
+  const bool failed = ::testing::UnitTest::GetInstance()->Failed();
+  std::lock_guard<std::mutex> lock(LiveMutex());
+  for (const TempDir* dir : LiveDirs()) {
+    if (dir->owner() != getpid() || dir->path().empty()) continue;
+    if (failed) {
+      std::fprintf(stderr, "kept temporary folder of a failed run: %s\n", dir->str().c_str());
+      continue;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir->path(), ec);
+  }
+}
+
+void RegisterLive(const TempDir* dir) {
+  static const bool registered = [] {
+    // The test framework's instance is made first, so it outlives the handler.
+    (void)::testing::UnitTest::GetInstance();
+    std::atexit(RemoveLiveDirsAtExit);
+    return true;
+  }();
+  (void)registered;
+  std::lock_guard<std::mutex> lock(LiveMutex());
+  LiveDirs().insert(dir);
+}
+
+void UnregisterLive(const TempDir* dir) {
+  std::lock_guard<std::mutex> lock(LiveMutex());
+  LiveDirs().erase(dir);
+}
+
+}  // namespace
+
+TempDir::TempDir() : owner_(getpid()) {
   std::string base = (std::filesystem::temp_directory_path() / "vortan-test-XXXXXX").string();
   std::vector<char> tmpl(base.begin(), base.end());
   tmpl.push_back('\0');
@@ -22,9 +73,11 @@ TempDir::TempDir() {
     return;
   }
   path_ = made;
+  RegisterLive(this);
 }
 
 TempDir::~TempDir() {
+  UnregisterLive(this);
   if (path_.empty()) return;
   if (::testing::Test::HasFailure()) {
     std::fprintf(stderr, "kept temporary folder of the failed test: %s\n", path_.c_str());

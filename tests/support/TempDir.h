@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace vortan::testing {
 
 using Bytes = std::vector<uint8_t>;
@@ -24,9 +26,12 @@ class TempDir {
   std::string str() const { return path_.string(); }
   // path() / relative, as a string.
   std::string operator/(const std::string& relative) const { return (path_ / relative).string(); }
+  // The process that made the folder (a forked child never removes it).
+  pid_t owner() const { return owner_; }
 
  private:
   std::filesystem::path path_;
+  pid_t owner_;
 };
 
 // A folder shared by the tests of one binary (a generated fixture made once):
