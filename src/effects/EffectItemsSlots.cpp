@@ -1,6 +1,7 @@
 // Effects on a creature's items, spell slots, script, name, portraits, gold, place, images and pace: opcodes 42/62, 58, 82, 103, 105, 107, 111, 112, 119, 122/255, 123, 124, 126/176.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 #include "ai/CScript.h"
@@ -139,7 +140,10 @@ uint32_t CEffect82::ApplyEffect(CGameSprite& c) {
     return 1;
   }
   const CMerGame* game = vortan::GetGame();
-  c.SetScript(int16_t(level), new CScript(m_resource, game != nullptr && game->m_bPreferAlternateScripts));
+  auto* script = new CScript(m_resource, game != nullptr && game->m_bPreferAlternateScripts);
+  c.SetScript(int16_t(level), script);
+  // A level without a slot (3) leaves the script with the caller.
+  if (std::find(std::begin(c.m_scripts), std::end(c.m_scripts), script) == std::end(c.m_scripts)) delete script;
   return 1;
 }
 

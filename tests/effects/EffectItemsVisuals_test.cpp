@@ -222,6 +222,9 @@ TEST(EffectItems, ScriptLevelsOutsideTheCreaturesAreIgnored) {
   EXPECT_EQ(e->ApplyEffect(*w.creature), 1u);
   EXPECT_TRUE(e->m_bSpent);
   for (CScript* s : w.creature->m_scripts) EXPECT_EQ(s, nullptr);
+  e->m_param2 = 3;  // no slot holds level 3
+  e->ApplyEffect(*w.creature);
+  for (CScript* s : w.creature->m_scripts) EXPECT_EQ(s, nullptr);
   e->m_param2 = 0x10000;  // the high half is not read: level 0
   e->ApplyEffect(*w.creature);
   ASSERT_NE(w.creature->m_scripts[0], nullptr);
