@@ -39,11 +39,7 @@ CString HeaderName(const CCreatureFileHeader& h, size_t field) {
 
 void CGameSprite::SetScript(int16_t level, CScript* script) {
   const int slot = ScriptSlotOfLevel(level);
-  // The object owns the script from here on, also when no slot takes it.
-  if (slot < 0) {
-    delete script;
-    return;
-  }
+  if (slot < 0) return;
   delete m_scripts[slot];
   m_scripts[slot] = script;
   if (size_t field = ScriptField(level)) StoreName(m_baseStats, field, script ? &script->m_cResRef : nullptr);

@@ -182,9 +182,16 @@ TEST(EffectItems, SpellSlotsChangeByTheSecondParameter) {
 // the summoned weapon goes with the high half 0 or 2 and stays with 1.
 TEST(EffectItems, DispelTakesDispellableEffectsAndPerhapsTheWeapon) {
   const struct {
-    uint32_t p2;
+    uint32_t p2, p1;
     bool weaponGone;
-  } cases[] = {{0x00010000, false}, {0x00000000, true}, {0x00020000, true}, {0x00030000, false}};
+  } cases[] = {{0x00010000, 0, false},
+               {0x00000000, 0, true},
+               {0x00020000, 0, true},
+               {0x00030000, 0, false},
+               // Level 1 against a dispel level of 20 always takes the
+               // weapon; against -30 never.
+               {0x00020002, 20, true},
+               {0x00020002, uint32_t(-30), false}};
   for (const auto& c : cases) {
     ItemWorld w;
     CGameSprite& cr = *w.creature;
@@ -200,13 +207,15 @@ TEST(EffectItems, DispelTakesDispellableEffectsAndPerhapsTheWeapon) {
     CActiveEffect* kept = lasting(0);
     cr.EquippedEffects().AddTail(kept);
     cr.EquippedEffects().AddTail(lasting(1));
-    auto dispel = w.Effect(58, 0, c.p2);
+    auto dispel = w.Effect(58, c.p1, c.p2);
     EXPECT_EQ(dispel->ApplyEffect(cr), 1u);
     EXPECT_TRUE(dispel->m_bSpent);
     EXPECT_TRUE(dispel->m_bPermanent);
-    EXPECT_EQ(cr.TimedEffectList().GetCount(), 1);
-    EXPECT_EQ(cr.EquippedEffects().GetCount(), 1);
-    EXPECT_EQ(cr.EquippedEffects().GetHead(), kept);
+    if ((c.p2 & 0xFFFF) == 0) {
+      EXPECT_EQ(cr.TimedEffectList().GetCount(), 1);
+      EXPECT_EQ(cr.EquippedEffects().GetCount(), 1);
+      EXPECT_EQ(cr.EquippedEffects().GetHead(), kept);
+    }
     EXPECT_EQ(cr.m_equipment[34] == nullptr, c.weaponGone) << std::hex << c.p2;
     EXPECT_EQ(cr.m_bColoursChanged, 1);
     EXPECT_EQ(cr.m_bAnimationChangeWanted, 1);
@@ -225,6 +234,9 @@ TEST(EffectItems, ScriptLevelsOutsideTheCreaturesAreIgnored) {
   e->m_param2 = 3;  // no slot holds level 3
   e->ApplyEffect(*w.creature);
   for (CScript* s : w.creature->m_scripts) EXPECT_EQ(s, nullptr);
+  e->m_param2 = 7;
+  e->ApplyEffect(*w.creature);
+  EXPECT_NE(w.creature->m_scripts[6], nullptr);
   e->m_param2 = 0x10000;  // the high half is not read: level 0
   e->ApplyEffect(*w.creature);
   ASSERT_NE(w.creature->m_scripts[0], nullptr);
@@ -509,6 +521,10 @@ TEST(EffectItems, TeleportsMoveTheCreatureOrItsSource) {
     auto near = [](const CPoint& a, const CPoint& b) { return std::abs(a.x - b.x) <= 48 && std::abs(a.y - b.y) <= 48; };
     EXPECT_TRUE(near(w.creature->m_pos, c.creatureTo)) << c.p2 << " " << c.selfSource;
     EXPECT_TRUE(near(source->m_pos, c.sourceTo)) << c.p2 << " " << c.selfSource;
+    // Nobody jumped: nothing is told to the other machines.
+    if (c.selfSource) {
+      EXPECT_TRUE(w.queue.pending.empty());
+    }
   }
 }
 
