@@ -333,6 +333,26 @@ TEST(EffectItems, PortraitIsSavedAndRestored) {
   EXPECT_TRUE(w.queue.pending.empty());
 }
 
+// Through the creature's own lists: the portrait changes at the rebuild
+// after the effect arrives and comes back when its time runs out.
+TEST(EffectItems, PortraitComesBackWhenItsEffectRunsOut) {
+  ItemWorld w;
+  TestCreature* c = w.Make(300, 300);
+  c->m_nRandomRolls[6] = 50;
+  CResRef("OLDFACE").CopyTo(&c->m_baseStats.m_bytes[F::kPortraitSmall - F::kImageOffset]);
+  CActiveEffect* e = NewEffect(107);
+  e->m_resource = "NEWFACE";
+  e->m_duration = 2;  // seconds
+  c->AddEffect(e, 1, false, true);
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(c->m_baseStats.ResRef(F::kPortraitSmall), "NEWFACE");
+  EXPECT_EQ(c->TimedEffectList().GetCount(), 1);
+  w.game.m_worldTimer.m_gameTime += 15 * 3;
+  StateWorld::Rebuild(*c);
+  EXPECT_EQ(c->m_baseStats.ResRef(F::kPortraitSmall), "OLDFACE");
+  EXPECT_EQ(c->TimedEffectList().GetCount(), 0);
+}
+
 // The summoned weapon takes slot 34 with at least one charge of each count
 // and brings its removal; a weapon that cannot be made changes nothing.
 TEST(EffectItems, SummonedWeaponTakesSlot34) {
