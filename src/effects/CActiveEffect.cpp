@@ -4,6 +4,7 @@
 #include <array>
 
 #include "effects/EffectClasses_local.h"
+#include "effects/EffectItemsVisuals_local.h"
 #include "effects/StatModifier_local.h"
 #include "effects/Summoning_local.h"
 #include "area/GameArea.h"
@@ -87,6 +88,25 @@ Maker BodyOf(uint16_t cls) {
     case 77: case 79: case 80: case 81: case 109: case 128:
       return &Make<CEffectCondition>;
     case 169: return &Make<CEffect169>;
+    case 51: case 52: return &Make<CEffectTint>;
+    case 41: return &Make<CEffect41>;
+    case 115: return &Make<CEffect115>;
+    case 117: return &Make<CEffect117>;
+    case 42: case 62: return &Make<CEffectSpellSlots>;
+    case 58: return &Make<CEffect58>;
+    case 82: return &Make<CEffect82>;
+    case 103: return &Make<CEffect103>;
+    case 105: return &Make<CEffect105>;
+    case 107: return &Make<CEffect107>;
+    case 111: return &Make<CEffect111>;
+    case 112: return &Make<CEffect112>;
+    case 119: return &Make<CEffect119>;
+    case 122: return &Make<CEffect122>;
+    case 123: return &Make<CEffect123>;
+    case 124: return &Make<CEffect124>;
+    case 126: return &Make<CEffect126>;
+    case 110: return &Make<CEffectNoOp>;
+    case 125: return &Make<CEffectDoneAtOnce>;
     case 180: return &Make<CEffect180>;
     case 181: return &Make<CEffect181>;
     case 198: return &Make<CEffect198>;

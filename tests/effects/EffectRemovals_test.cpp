@@ -112,7 +112,8 @@ TEST(EffectRemovals, SpeedCureOnlyForTheSlowed) {
   for (uint8_t current : {uint8_t(8), uint8_t(10), uint8_t(4)}) {
     TestCreature c;
     c.anim->SetCurrentMoveScale(current);
-    c.TimedEffectList().AddTail(Make({126, 0, 1}));
+    // Pace effects that keep the pace the creature has.
+    c.TimedEffectList().AddTail(Make({126, current, 1}));
     c.TimedEffectList().AddTail(Make({126, 0, 0}));
     c.TimedEffectList().AddTail(Make({163}));
     Rebuild(c);
