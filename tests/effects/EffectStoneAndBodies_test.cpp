@@ -124,15 +124,15 @@ TEST(ProtectionEntries, OpcodeImmunityTakesHoldAndEndsAtOnce) {
   }
   {  // two spells for one opcode: the one leaving takes only its own entry
     EffectWorld w;
-    CActiveEffect* a = w.Add(101, 0, 12, "SPA");
-    w.Add(101, 0, 12, "SPB");
+    w.Add(101, 0, 12, "SPA");
+    CActiveEffect* b = w.Add(101, 0, 12, "SPB");
     w.Rebuild();
     ASSERT_EQ(w.c->m_derivedStats.m_effectImmunities.GetCount(), 2);
-    a->OnRemove(*w.c);
+    b->OnRemove(*w.c);
     ASSERT_EQ(w.c->m_derivedStats.m_effectImmunities.GetCount(), 1);
-    EXPECT_TRUE(w.c->m_derivedStats.m_effectImmunities.Items()[0]->m_sourceRes == CResRef("SPB"));
+    EXPECT_TRUE(w.c->m_derivedStats.m_effectImmunities.Items()[0]->m_sourceRes == CResRef("SPA"));
     EXPECT_FALSE(w.Arrives(12, 0));
-    a->OnRemove(*w.c);  // nothing of its own is left
+    b->OnRemove(*w.c);  // nothing of its own is left
     EXPECT_EQ(w.c->m_derivedStats.m_effectImmunities.GetCount(), 1);
   }
 }
