@@ -7,6 +7,7 @@
 #include "animation/AnimationFactory.h"
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureFile.h"
+#include "creature/RefreshMessages.h"
 #include "effects/CActiveEffect.h"
 #include "effects/DeathMessages.h"
 #include "net/NetMessageSetVariable.h"
@@ -324,6 +325,12 @@ TEST(Bodies, BorrowedBody) {
     EXPECT_EQ(w.queue.Count('C', 3), 1);
     e->OnRemove(*w.c);
     EXPECT_EQ(w.c->m_bAnimationChangeWanted, 1);
+  }
+  {  // another machine takes the lent body as it came, its base kept too
+    BodyWorld w;
+    CNetMessageSpriteAnimation(w.c->m_id, 0x7100).Run();
+    EXPECT_EQ(w.Body(), 0x7100);
+    EXPECT_EQ(w.c->m_baseStats.U32(F::kAnimationID), 0x7000u);
   }
   {  // permanent: the base too
     BodyWorld w;
