@@ -1,4 +1,5 @@
 // The creature-type, opcode, spell-level and weapon protections (opcodes 100, 101, 102, 120) and the slaying by creature type (55).
+#include <iterator>
 #include <memory>
 
 #include "creature/GameSprite.h"
