@@ -1,6 +1,7 @@
 // The creature-type, opcode, level and weapon protections, the slaying by type, turning to stone and back, and the borrowed and gendered bodies.
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ TEST(ProtectionEntries, LevelWeaponAndTypeEntries) {
   for (const auto& k : levels) {
     EffectWorld w;
     w.Apply(102, uint32_t(k.level), 0);
+    EXPECT_FALSE(w.last);  // the entry lasts as long as the effect
     for (int i = 0; i < 10; ++i)
       EXPECT_EQ(w.c->m_derivedStats.m_spellLevelImmunities[i], i == k.flagged ? 1u : 0u) << k.level << " " << i;
   }
@@ -83,12 +85,20 @@ TEST(ProtectionEntries, LevelWeaponAndTypeEntries) {
   for (const auto& k : weapons) {
     EffectWorld w;
     w.Apply(120, 3, k.p2);
+    EXPECT_FALSE(w.last);
     ASSERT_EQ(w.c->m_derivedStats.m_weaponImmunities.size(), 1u);
     const CWeaponDescriptor& d = w.c->m_derivedStats.m_weaponImmunities[0];
     EXPECT_EQ(d.kind, 0);
     EXPECT_EQ(d.flags, k.flags) << k.p2;
     EXPECT_EQ(d.mask, k.mask) << k.p2;
     EXPECT_EQ(d.level, k.level) << k.p2;
+  }
+  {  // projectile types, in their order
+    EffectWorld w;
+    w.Apply(83, 0, 7);
+    w.Apply(83, 0, 9);
+    EXPECT_FALSE(w.last);
+    EXPECT_EQ(w.c->m_derivedStats.m_projectileImmunities, (std::vector<uint32_t>{7, 9}));
   }
   {
     EffectWorld w;
