@@ -13,4 +13,10 @@ namespace vortan {
 // animation). Placing the creature again is the caller's.
 void ChangeCreatureAnimation(CGameSprite& c, uint16_t animation, bool unequip);
 
+// The animation object alone made anew for `animation` (the base animation
+// ID kept): the items' effects off and on again around it and the footprint
+// moved as above. A body lent by an effect arrives this way, so the
+// creature can still go back to its own.
+void RebuildCreatureAnimation(CGameSprite& c, uint16_t animation);
+
 }  // namespace vortan

@@ -52,7 +52,7 @@ bool CNetMessageSpriteAnimation::Unmarshal(std::span<const uint8_t> packet) {
 void CNetMessageSpriteAnimation::Run() {
   CGameSprite* c = vortan::ResolveCreature(m_target);
   if (c == nullptr) return;
-  vortan::ChangeCreatureAnimation(*c, m_animation, true);
+  vortan::RebuildCreatureAnimation(*c, m_animation);
   c->JumpToPoint(c->m_pos, 1, 1, 0, 0);
 }
 

@@ -22,6 +22,8 @@ class CObjectCopyList {
   CObjectCopyList& operator=(const CObjectCopyList& other);
   void AddTail(CActiveEffect* effect) { m_items.emplace_back(effect); }
   void RemoveAll() { m_items.clear(); }
+  // Removes and destroys entry `index` (0..GetCount() - 1).
+  void RemoveAt(int32_t index) { m_items.erase(m_items.begin() + index); }
   int32_t GetCount() const { return int32_t(m_items.size()); }
   const std::vector<std::unique_ptr<CActiveEffect>>& Items() const { return m_items; }
 

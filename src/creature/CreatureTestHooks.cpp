@@ -335,8 +335,9 @@ int StrikeCreature(lua_State* L) {
   vortan::SeedRand15(seed);
   CNetMessageAddEffect(victim->m_id, std::unique_ptr<CActiveEffect>(e), uint8_t(0)).Run();
   const int32_t after = int16_t(victim->m_baseStats.U16(F::kHitPoints));
-  vortan::LogInfo("TestHook_StrikeCreature: %s strikes %s with %s: hit points %d to %d, state 0x%X", attackerName,
-                  victimName, resource, before, after, unsigned(victim->m_baseStats.U32(F::kState)));
+  vortan::LogInfo("TestHook_StrikeCreature: %s strikes %s with %s: hit points %d to %d, state 0x%X, General %d",
+                  attackerName, victimName, resource, before, after, unsigned(victim->m_baseStats.U32(F::kState)),
+                  int(victim->m_liveTypeAI.m_General));
   lua_pushinteger(L, after);
   return 1;
 }

@@ -1576,6 +1576,9 @@ class CGameSprite : public CScriptedObject {
   int32_t m_bRefreshRequested = 0;
   int32_t m_bRefreshWhenModeEnds = 0;
   int32_t m_bColourEffectsChanged = 0, m_bColoursChanged = 0, m_bRecolourWanted = 0, m_bAnimationChangeWanted = 0;
+  // Set by the effects that change the body (the next rebuild's restore is
+  // m_bAnimationChangeWanted) and by the stone effect once it has run here.
+  uint8_t m_bAnimationChanged = 0, m_bStoneDone = 0;
   int16_t m_nPrevMoveScale = 0;
   uint32_t m_nPrevState = 0;
   CCreatureFileMemorizedSpellLevel m_prevMemorization[16];

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/AnimationFactory.h"
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
 #include "creature/AnimationChange.h"
@@ -132,6 +133,17 @@ void vortan::ChangeCreatureAnimation(CGameSprite& c, uint16_t animation, bool un
     c.RemoveFromSearchMap();
   c.m_baseStats.SetU16(CCreatureFileHeader::kAnimationID, animation);
   c.ReplaceAnimation();
+  if (c.m_pArea != nullptr && c.m_pAnimation != nullptr && c.m_pAnimation->GetListType() != 2) c.AddToSearchMap();
+  c.EquipAllItems(true);
+}
+
+void vortan::RebuildCreatureAnimation(CGameSprite& c, uint16_t animation) {
+  c.UnequipAllItems(true);
+  if (c.m_pArea != nullptr && (c.m_pAnimation == nullptr || c.m_pAnimation->GetListType() != 2))
+    c.RemoveFromSearchMap();
+  delete c.m_pAnimation;
+  c.m_pAnimation = CreateCreatureAnimation(animation, c.m_colors, uint16_t(c.m_nDirection));
+  c.SyncItemFields();
   if (c.m_pArea != nullptr && c.m_pAnimation != nullptr && c.m_pAnimation->GetListType() != 2) c.AddToSearchMap();
   c.EquipAllItems(true);
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "effects/EffectBodies_local.h"
 #include "effects/EffectClasses_local.h"
 #include "effects/EffectItemsVisuals_local.h"
 #include "effects/StatModifier_local.h"
@@ -87,6 +88,12 @@ Maker BodyOf(uint16_t cls) {
     case 47: case 48: case 56: case 57: case 63: case 64: case 65: case 69: case 70: case 72: case 75: case 76:
     case 77: case 79: case 80: case 81: case 109: case 128:
       return &Make<CEffectCondition>;
+    case 100: case 101: case 102: case 120: return &Make<CEffectImmunityEntry>;
+    case 55: return &Make<CEffect55>;
+    case 134: return &Make<CEffect134>;
+    case 43: return &Make<CEffect43>;
+    case 53: return &Make<CEffect53>;
+    case 71: return &Make<CEffect71>;
     case 169: return &Make<CEffect169>;
     case 51: case 52: return &Make<CEffectTint>;
     case 41: return &Make<CEffect41>;

@@ -36,3 +36,5 @@ class CNetMessageReplayRemoval : public CGameMessage<56, 3> {
   void Run() override;
   uint8_t m_nSelector = 0;
 };
+// The stone message: value 1 turns the creature to stone here, 0 back.
+using CNetMessageStoneState = CNetMessageReplayRemoval;

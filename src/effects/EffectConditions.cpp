@@ -320,6 +320,28 @@ void CEffectCondition::ApplySleep(CGameSprite& c) {
   c.AddStateOverlay(m_special != 0 ? int32_t(m_special) : 14);
 }
 
+bool vortan::detail::MatchesCreatureType(const CActiveEffect& e, const CGameSprite& c, bool otherKinds) {
+  const CScriptObjectSpec& id = c.m_liveTypeAI;
+  const uint32_t p = e.m_param1;
+  auto is = [&](uint8_t value) { return p == 0 || value == p; };
+  switch (e.m_param2) {
+    case 2: return is(id.m_EnemyAlly);
+    case 3: return is(id.m_General);
+    case 4: return is(id.m_Race);
+    case 5: return e.MatchesTargetClass(id);
+    case 6: return is(id.m_Specifics);
+    case 7: return is(id.m_Gender);
+    case 8:
+      return is(id.m_Alignment) || ((p == 1 || p == 2 || p == 3) && (id.m_Alignment & 0x0F) == p) ||
+             ((p == 0x10 || p == 0x20 || p == 0x30) && (id.m_Alignment & 0xF0) == p);
+    case 9: {
+      const uint32_t kit = (uint32_t(c.m_baseStats.U16(0x244)) << 16) | c.m_baseStats.U16(0x246);
+      return p == 0 || kit == p;
+    }
+    default: return otherKinds;
+  }
+}
+
 void CEffectCondition::ApplyHold(CGameSprite& c) {
   if (BaseState(c) & kStateDead) return;
   if (m_special != 0 && !c.IsPartyMember()) {
@@ -327,28 +349,7 @@ void CEffectCondition::ApplyHold(CGameSprite& c) {
     c.m_derivedStats.m_nState |= 0xA0;
     return;
   }
-  const CScriptObjectSpec& id = c.m_liveTypeAI;
-  const uint32_t p = m_param1;
-  auto is = [&](uint8_t value) { return p == 0 || value == p; };
-  bool match = true;
-  switch (m_param2) {
-    case 2: match = is(id.m_EnemyAlly); break;
-    case 3: match = is(id.m_General); break;
-    case 4: match = is(id.m_Race); break;
-    case 5: match = MatchesTargetClass(id); break;
-    case 6: match = is(id.m_Specifics); break;
-    case 7: match = is(id.m_Gender); break;
-    case 8:
-      match = is(id.m_Alignment) || ((p == 1 || p == 2 || p == 3) && (id.m_Alignment & 0x0F) == p) ||
-              ((p == 0x10 || p == 0x20 || p == 0x30) && (id.m_Alignment & 0xF0) == p);
-      break;
-    case 9: {
-      const uint32_t kit = (uint32_t(c.m_baseStats.U16(0x244)) << 16) | c.m_baseStats.U16(0x246);
-      match = p == 0 || kit == p;
-      break;
-    }
-    default: break;
-  }
+  const bool match = vortan::detail::MatchesCreatureType(*this, c, true);
   if (!match) return;
   c.m_derivedStats.SetStat(58, 1);
   c.m_derivedStats.m_nState |= kStateHeld;

@@ -62,5 +62,10 @@ void ClearStateBits(CGameSprite& creature, uint32_t bits);
 // already and the creature has not asked for its states again; whether a
 // message went out.
 bool SendVisualStateOn(CGameSprite& creature, uint8_t state);
+// The creature-type test of the hold (109) and the slaying (55): parameter
+// 2 picks EA, General, Race, class, Specific, Gender, Alignment (with its
+// nibble rules) or the kit words, parameter 1 = 0 matching any value; other
+// parameter-2 values answer `otherKinds`.
+bool MatchesCreatureType(const CActiveEffect& effect, const CGameSprite& creature, bool otherKinds);
 
 }  // namespace vortan::detail

@@ -466,11 +466,15 @@ TEST_F(CreatureStateTest, ShownCountsTheLowBitsOnlyForStaticAnimations) {
 TEST_F(CreatureStateTest, PresenceMessagesSetTheirFlag) {
   creature->m_bPendingTravel = 0;
   creature->m_bSelectable = 1;
+  const uint16_t base = creature->m_baseStats.U16(CCreatureFileHeader::kAnimationID);
   for (const char* name : {"mark", "selectable", "updatemask", "turn", "animation"}) Received(name)->Run();
   EXPECT_EQ(creature->m_bPendingTravel, 1);
   EXPECT_EQ(creature->m_bSelectable, 0);
   EXPECT_EQ(creature->m_nUpdateMask, 3);
-  EXPECT_EQ(creature->m_baseStats.U16(CCreatureFileHeader::kAnimationID), 0x6000);
+  // The animation is made for the ID; the creature's own stays its base.
+  ASSERT_NE(creature->m_pAnimation, nullptr);
+  EXPECT_EQ(creature->m_pAnimation->m_animationID, 0x6000);
+  EXPECT_EQ(creature->m_baseStats.U16(CCreatureFileHeader::kAnimationID), base);
   CNetMessageSpriteActive(target, 0).Run();
   EXPECT_EQ(creature->m_bActive, 0);
   Received("active")->Run();
