@@ -102,7 +102,9 @@ TEST(VisualStateEffects, EachOpcodeSwitchesItsStateAndWritesItsStatistics) {
     d.c->m_bStatsLive = 1;
     EXPECT_EQ(States(d.w.queue), k.posted);
     EXPECT_EQ(d.c->m_derivedStats.GetStat(k.stat), k.value);
-    if (k.stat2 != 0) EXPECT_EQ(d.c->m_derivedStats.GetStat(k.stat2), k.value2);
+    if (k.stat2 != 0) {
+      EXPECT_EQ(d.c->m_derivedStats.GetStat(k.stat2), k.value2);
+    }
     EXPECT_EQ((d.c->m_derivedStats.m_nState & 0x20) != 0, k.opcode == 157);
     EXPECT_EQ(d.Count(), 1);  // held while in force
   }
@@ -223,7 +225,7 @@ TEST(DisplayEffects, SequenceAndFloatingTextWaitOnTheDead) {
     d.c->TimedEffectList().Process(*d.c);
     d.c->m_bStatsLive = 1;
     EXPECT_EQ(d.c->m_nSequence, dead ? 6 : 1);  // the low byte of parameter 2
-    EXPECT_EQ(d.w.queue.Count(17, 4), dead ? 0 : 1);
+    EXPECT_EQ(d.w.queue.Count(CNetMessageDisplayTextRef::kKind, CNetMessageDisplayTextRef::kSubtype), dead ? 0 : 1);
     EXPECT_EQ(d.Count(), dead ? 2 : 0);
   }
 }
@@ -245,7 +247,7 @@ TEST(DisplayEffects, FloatingTextNeedsATextTheOptionAndNoSuppression) {
     d.c->m_baseStats.SetU32(F::kLongName, 77);
     std::unique_ptr<CActiveEffect> e(Effect(139, k.text, 0));
     e->ApplyEffect(*d.c);
-    ASSERT_EQ(d.w.queue.Count(17, 4), k.posted);
+    ASSERT_EQ(d.w.queue.Count(CNetMessageDisplayTextRef::kKind, CNetMessageDisplayTextRef::kSubtype), k.posted);
     EXPECT_TRUE(e->m_bSpent);
     if (k.posted == 0) continue;
     auto* m = dynamic_cast<CNetMessageDisplayTextRef*>(d.w.queue.pending.back().get());
@@ -305,8 +307,10 @@ TEST(DisplayEffects, SpellHitVisualsByTheSecondParameter) {
     DisplayWorld d;
     Shown s = Show(d, Effect(141, 0, k.param2));
     EXPECT_EQ(s.launches, k.launches);
-    if (k.launches) EXPECT_EQ(s.type, k.type);
-    if (k.launches) EXPECT_EQ(s.target, d.c->m_id);
+    if (k.launches) {
+      EXPECT_EQ(s.type, k.type);
+      EXPECT_EQ(s.target, d.c->m_id);
+    }
     EXPECT_EQ(s.announced, k.announced);
     EXPECT_EQ(s.visuals, k.visuals);
     EXPECT_EQ(s.bursts, k.bursts);
@@ -337,7 +341,7 @@ TEST(DisplayEffects, CastingGlowWithoutAnAreaFiresOnEntry) {
   EXPECT_EQ(d.Count(), 0);
   ASSERT_EQ(ProjectileLaunches().size(), d.launchesBefore + 1);
   EXPECT_EQ(ProjectileLaunches().back().type, 112);  // parameter 2 = 10: id 111
-  ASSERT_EQ(d.w.queue.Count(26, 2), 1);
+  ASSERT_EQ(d.w.queue.Count(CNetMessageCreateProjectile::kKind, CNetMessageCreateProjectile::kSubtype), 1);
   // Outside 9..16 the id is parameter 1's low half.
   DisplayWorld other;
   std::unique_ptr<CActiveEffect> e(Effect(140, 0x10042, 17));
@@ -435,7 +439,9 @@ TEST(DisplayEffects, VisualEffectByTheSecondParameter) {
     for (const auto& m : d.w.queue.pending)
       if (auto* v = dynamic_cast<CNetMessageCreateVisualEffect*>(m.get())) ++visuals, last = v;
     EXPECT_EQ(visuals, k.visuals);
-    if (last != nullptr) EXPECT_EQ(last->m_x, k.param2 == 2 ? 240 : 200);
+    if (last != nullptr) {
+      EXPECT_EQ(last->m_x, k.param2 == 2 ? 240 : 200);
+    }
   }
 }
 

@@ -69,7 +69,10 @@ class FormChangeTest : public ::testing::Test {
     c->m_bStatsLive = 1;
   }
   uint16_t AnimationId() const { return c->m_pAnimation != nullptr ? c->m_pAnimation->m_animationID : 0; }
-  int Posted(uint8_t kind, uint8_t subtype) const { return w.queue.Count(char(kind), subtype); }
+  template <typename M>
+  int Posted() const {
+    return w.queue.Count(M::kKind, M::kSubtype);
+  }
 
   struct Saved {
     AnimationKind kind;
@@ -88,17 +91,17 @@ TEST_F(FormChangeTest, AFullChangeTakesTheFormAndItsStatisticsAtEveryRebuild) {
   EXPECT_EQ(c->m_colors[0], 30);
   EXPECT_EQ(c->m_colors[6], 36);
   EXPECT_EQ(c->m_derivedStats.m_byteEntries.size(), 7u);
-  EXPECT_EQ(Posted(3, 3), 1);   // the animation
-  EXPECT_EQ(Posted(9, 3), 1);   // the colours
-  EXPECT_EQ(Posted(57, 3), 1);  // the update
+  EXPECT_EQ(Posted<CNetMessageSpriteAnimation>(), 1);   // the animation
+  EXPECT_EQ(Posted<CNetMessageSpriteColors>(), 1);   // the colours
+  EXPECT_EQ(Posted<CNetMessageSpriteUpdate>(), 1);  // the update
   EXPECT_EQ(c->m_bAnimationChanged, 1);
   const CCreatureAnimation* formAnimation = c->m_pAnimation;
 
   // The next rebuild changes nothing but writes the statistics again.
   Rebuild();
   EXPECT_EQ(c->m_pAnimation, formAnimation);
-  EXPECT_EQ(Posted(3, 3), 0);
-  EXPECT_EQ(Posted(57, 3), 0);
+  EXPECT_EQ(Posted<CNetMessageSpriteAnimation>(), 0);
+  EXPECT_EQ(Posted<CNetMessageSpriteUpdate>(), 0);
   const CCreatureStats& d = c->m_derivedStats;
   EXPECT_EQ(d.GetStat(36), 18);
   EXPECT_EQ(d.GetStat(40), 17);
@@ -123,7 +126,7 @@ TEST_F(FormChangeTest, AnAppearanceOnlyChangeCopiesNoStatisticsAndRestsOnceInPla
   // Only the colours differ: the animation is made again in them.
   EXPECT_EQ(AnimationId(), kOwnAnimation);
   EXPECT_EQ(c->m_colors[3], 33);
-  EXPECT_EQ(Posted(9, 3), 1);
+  EXPECT_EQ(Posted<CNetMessageSpriteColors>(), 1);
   EXPECT_EQ(c->m_derivedStats.GetStat(36), 12);
   EXPECT_EQ(c->m_derivedStats.GetStat(59), 0);
   EXPECT_EQ(c->m_derivedStats.m_spellTypeDisabled[0], 0u);
