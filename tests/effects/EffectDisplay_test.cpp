@@ -342,11 +342,17 @@ TEST(DisplayEffects, CastingGlowWithoutAnAreaFiresOnEntry) {
   ASSERT_EQ(ProjectileLaunches().size(), d.launchesBefore + 1);
   EXPECT_EQ(ProjectileLaunches().back().type, 112);  // parameter 2 = 10: id 111
   ASSERT_EQ(d.w.queue.Count(CNetMessageCreateProjectile::kKind, CNetMessageCreateProjectile::kSubtype), 1);
-  // Outside 9..16 the id is parameter 1's low half.
-  DisplayWorld other;
-  std::unique_ptr<CActiveEffect> e(Effect(140, 0x10042, 17));
-  e->ApplyEffect(*other.c);
-  EXPECT_EQ(ProjectileLaunches().back().type, 0x43);
+  // Parameter 2 in 9..16 picks ids 110..117; outside, the id is
+  // parameter 1's low half.
+  for (auto [param2, type] : {std::pair{9u, 111}, {16u, 118}, {8u, 0x43}, {17u, 0x43}}) {
+    SCOPED_TRACE(param2);
+    DisplayWorld other;
+    std::unique_ptr<CActiveEffect> e(Effect(140, 0x10042, param2));
+    e->ApplyEffect(*other.c);
+    ASSERT_EQ(ProjectileLaunches().size(), other.launchesBefore + 1);
+    EXPECT_EQ(ProjectileLaunches().back().type, type);
+    EXPECT_TRUE(e->m_bSpent);
+  }
 }
 
 // A world screen that keeps the movies it is asked to play.
