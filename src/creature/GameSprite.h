@@ -1446,6 +1446,11 @@ class CGameSprite : public CScriptedObject {
   uint32_t m_nAnimationOverrideMask = 0;
   uint8_t m_nInfravisionOverride = 0;
   uint8_t m_nBloodColorOverride = 0;
+  // --- What the display and form-change effects keep (effects/EffectDisplay.cpp,
+  // effects/EffectFormChange.cpp).
+  uint8_t m_bEffectTextSuppressed = 0;  // no floating effect text over this creature
+  uint8_t m_bVisualDeadCheck = 1;       // a visual effect on a dead creature ends unseen
+  // m_bAnimationChanged (below, with the refresh flags): an effect has set the animation in this pass.
 
   // --- State overlays: each flag with its cell; turning one on resets its
   // cell (and, for sanctuary, minor globe and shield, stops the shared

@@ -6,6 +6,7 @@
 #include "effects/EffectBodies_local.h"
 #include "effects/EffectClasses_local.h"
 #include "effects/EffectItemsVisuals_local.h"
+#include "effects/EffectDisplay_local.h"
 #include "effects/StatModifier_local.h"
 #include "effects/Summoning_local.h"
 #include "area/GameArea.h"
@@ -115,6 +116,23 @@ Maker BodyOf(uint16_t cls) {
     case 110: return &Make<CEffectNoOp>;
     case 125: return &Make<CEffectDoneAtOnce>;
     case 180: return &Make<CEffect180>;
+    case 135: return &Make<CEffect135>;
+    case 138: return &Make<CEffect138>;
+    case 139: return &Make<CEffect139>;
+    case 140: return &Make<CEffect140>;
+    case 141: return &Make<CEffect141>;
+    case 142: return &Make<CEffect142>;
+    case 152: return &Make<CEffect152>;
+    case 153: return &Make<CEffect153>;
+    case 154: return &Make<CEffect154>;
+    case 155: return &Make<CEffect155>;
+    case 156: return &Make<CEffect156>;
+    case 157: return &Make<CEffect157>;
+    case 158: return &Make<CEffect158>;
+    case 159: return &Make<CEffect159>;
+    case 170: return &Make<CEffect170>;
+    case 174: return &Make<CEffect174>;
+    case 215: return &Make<CEffect215>;
     case 181: return &Make<CEffect181>;
     case 198: return &Make<CEffect198>;
     case 83: case 197: case 199: case 202: case 203: case 204: case 205: case 206: case 207:
