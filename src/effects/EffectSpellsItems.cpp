@@ -163,10 +163,10 @@ uint32_t CEffect214::ApplyEffect(CGameSprite& c) {
     C2DATable table;
     vortan::Load2DA(table, m_resource);
     for (int16_t row = 0; row < table.m_nSizeY; ++row) {
-      CString name = table.GetAt(CPoint(0, row));
-      name.MakeUpper();
+      // A resource name is upper-cased as it is made.
+      const CResRef name(table.GetAt(CPoint(0, row)));
       const int32_t uses = table.GetIntAt(CPoint(1, row));
-      if (MakeChoice(c, CResRef(name.GetString()), uint16_t(uses), entry)) list->push_back(entry);
+      if (MakeChoice(c, name, uint16_t(uses), entry)) list->push_back(entry);
     }
   } else {
     CCreatureStats& d = c.m_derivedStats;

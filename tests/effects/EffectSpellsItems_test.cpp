@@ -112,6 +112,7 @@ TEST(EffectSpellsItems, LearningFollowsChanceKitAndDifficulty) {
       {"PXLEARN1", 25, 0x4000, 0, 2, true, 200},   // 100
       {"PXLEARN1", 0, 0x100, -1, 2, true, 200},    // 15, the roll 1
       {"PXLEARN1", 0, 0x4000, -1, 2, false, 0},    // 0 against the roll 1
+      {"PXLEARN1", 1, 0x4000, -1, 2, true, 200},    // 1 against the roll 1
       {"PXLEARN1", 3, 0x40, 0, 2, false, 0},       // 12 - 15
       {"PXLEARN1", 4, 0, -5, 2, true, 200},        // 16 - 15 (no kit is no school)
       {"PXLEARN1", 25, 0x100, 0, 16, true, 0},     // not of the party's sides
@@ -182,7 +183,7 @@ TEST(EffectSpellsItems, TheChoiceTableOffersItsSpells) {
     s.c->m_liveTypeAI.m_Class = 5;
     s.c->m_derivedStats.m_nLevel1 = level;
     s.Run(214, 0, 0, "PXCHOICE");
-    ExpectChoices(s, {{"PXCH1", level >= 9 ? "PXICO9" : "PXICO1", 4}, {"PXCH2", "PXICO2", 1}});
+    ASSERT_NO_FATAL_FAILURE(ExpectChoices(s, {{"PXCH1", level >= 9 ? "PXICO9" : "PXICO1", 4}, {"PXCH2", "PXICO2", 1}}));
     if (level == 0) {
       const CButtonData& b = (*s.c->m_spellChoices)[0];
       EXPECT_EQ(b.m_name, 21);
@@ -220,7 +221,7 @@ TEST(EffectSpellsItems, TheKnownSpellChoiceListsWizardSpells) {
   SpellWorld empty;
   empty.Add(214, 0, 1);
   Rebuild(*empty.c);
-  ExpectChoices(empty, {});
+  ASSERT_NO_FATAL_FAILURE(ExpectChoices(empty, {}));
 }
 
 // The source casts at the creature: by its action queue (mode 0), directly
