@@ -70,6 +70,9 @@ uint32_t CEffect143::ApplyEffect(CGameSprite& c) {
   m_bSpent = true;
   const int32_t slot = int32_t(m_param1);
   if (slot < 0 || slot >= CGameSprite::kSlotCount) return 1;
+  // An item whose resource is missing is not made: the slot keeps its own.
+  auto item = std::make_unique<CItemInstance>(m_resource, 0, 0, 0, 0, 0);
+  if (!item->HasResource()) return 1;
   // The item leaves again when this effect's time is up.
   ItemEffectRecord record;
   InitItemEffectRecord(record, kOpcodeRemoveItem);
@@ -79,13 +82,12 @@ uint32_t CEffect143::ApplyEffect(CGameSprite& c) {
   record.probability2 = 0;
   std::unique_ptr<CActiveEffect> removal(
       CActiveEffect::CreateFromRecord(record, EffectSourcePoint(), -1, EffectTargetPoint(), -1));
-  auto item = std::make_unique<CItemInstance>(m_resource, 0, 0, 0, 0, 0);
   if (c.m_equipment[slot] != nullptr) {
-    c.UnequipItem(slot, true);
+    c.UnequipItem(slot, false);
     c.m_equipment[slot].reset();
   }
   c.m_equipment[slot] = std::move(item);
-  c.EquipItem(slot, true);
+  c.EquipItem(slot, false);
   if (m_timing != kTimingPermanent && removal != nullptr) c.AddEffect(removal.release(), 1, true, true);
   return 1;
 }

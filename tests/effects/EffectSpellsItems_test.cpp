@@ -219,9 +219,12 @@ TEST(EffectSpellsItems, TheKnownSpellChoiceListsWizardSpells) {
     else ExpectChoices(s, {{"PXCH1", "PXICO1", 3}, {"PXCH2", "PXICO2", 3}});
   }
   SpellWorld empty;
+  Rebuild(*empty.c);
+  const int32_t before = empty.c->m_derivedStats.GetStat(154);
   empty.Add(214, 0, 1);
   Rebuild(*empty.c);
   ASSERT_NO_FATAL_FAILURE(ExpectChoices(empty, {}));
+  EXPECT_EQ(empty.c->m_derivedStats.GetStat(154), before + 1);
 }
 
 // The source casts at the creature: by its action queue (mode 0), directly
@@ -281,17 +284,19 @@ TEST(EffectSpellsItems, TheCastAtAPointQueuesForTheSource) {
 
 // The created item replaces what the slot held; unless permanent an
 // opcode-123 effect waits to take it when this effect's time is up. Slots
-// outside the 39 change nothing.
+// outside the 39, or an item without its resource, change nothing.
 TEST(EffectSpellsItems, TheCreatedItemTakesItsSlot) {
   const struct {
     uint32_t slot, timing;
     bool created, removal;
-  } cases[] = {{7, 0, true, true}, {7, 1, true, false}, {38, 0, true, true}, {39, 0, false, false},
-               {0xFFFFFFFF, 1, false, false}};
+    const char* item = "PXRING";
+  } cases[] = {{7, 0, true, true},           {7, 1, true, false},  {38, 0, true, true},
+               {39, 0, false, false},        {0xFFFFFFFF, 1, false, false},
+               {7, 0, false, false, "PXNOITEM"}};
   for (const auto& k : cases) {
     SpellWorld s;
     s.c->m_equipment[7] = std::make_unique<CItemInstance>(CResRef("OLDRING"), 0, 0, 0, 0, 0);
-    CActiveEffect* e = s.Add(143, k.slot, 0, "PXRING");
+    CActiveEffect* e = s.Add(143, k.slot, 0, k.item);
     e->m_timing = k.timing;
     Rebuild(*s.c);
     EXPECT_EQ(s.c->m_timedEffects.FindByOpcode(143), nullptr);
@@ -299,7 +304,7 @@ TEST(EffectSpellsItems, TheCreatedItemTakesItsSlot) {
       ASSERT_NE(s.c->m_equipment[k.slot], nullptr);
       EXPECT_TRUE(s.c->m_equipment[k.slot]->GetItemName() == "PXRING");
     }
-    if (k.slot != 7) {
+    if (!k.created || k.slot != 7) {
       EXPECT_TRUE(s.c->m_equipment[7]->GetItemName() == "OLDRING") << k.slot;
     }
     const CActiveEffect* removal = s.c->m_timedEffects.FindByOpcode(123);
