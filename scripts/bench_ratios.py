@@ -45,6 +45,10 @@ LINES = [
     # Summoning against building the same creatures from their file:
     # reported, with no goal of its own.
     ("summoning 20 creatures from a table", "BM_Summon20", "BM_Build20FromFiles", None, False),
+    # An EFF proxy's pass (its file loaded, the inner effect made and
+    # applied) against the inner effect applied directly: reported, with no
+    # goal of its own.
+    ("EFF proxy pass, one bonus effect", "BM_ProxyPass", "BM_DirectPass", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -1740,6 +1740,10 @@ class CGameSprite : public CScriptedObject {
   // Whether the action bar shows this creature alone.
   bool ActionBarShowsOnlyThis() const;
   std::vector<CButtonData> m_specialAbilities;
+  // The spells an effect offers to choose from on the action bar (none
+  // until one does); a new list replaces the previous one.
+  void SetSpellChoiceList(std::unique_ptr<std::vector<CButtonData>> list) { m_spellChoices = std::move(list); }
+  std::unique_ptr<std::vector<CButtonData>> m_spellChoices;
 
   // --- Spell lists (GameSpriteSpells.cpp). Level indices count from 0 and
   // are refused outside the list's range.

@@ -7,6 +7,7 @@
 #include "effects/EffectClasses_local.h"
 #include "effects/EffectItemsVisuals_local.h"
 #include "effects/EffectDisplay_local.h"
+#include "effects/EffectProxies_local.h"
 #include "effects/StatModifier_local.h"
 #include "effects/Summoning_local.h"
 #include "area/GameArea.h"
@@ -134,6 +135,19 @@ Maker BodyOf(uint16_t cls) {
     case 174: return &Make<CEffect174>;
     case 215: return &Make<CEffect215>;
     case 181: return &Make<CEffect181>;
+    case 175: return &Make<CEffect175>;
+    case 177: return &Make<CEffect177>;
+    case 178: return &Make<CEffect178>;
+    case 179: return &Make<CEffect179>;
+    case 182: return &Make<CEffect182>;
+    case 183: return &Make<CEffect183>;
+    case 143: return &Make<CEffect143>;
+    case 146: return &Make<CEffect146>;
+    case 147: return &Make<CEffect147>;
+    case 148: return &Make<CEffect148>;
+    case 171: return &Make<CEffect171>;
+    case 172: return &Make<CEffect172>;
+    case 214: return &Make<CEffect214>;
     case 198: return &Make<CEffect198>;
     case 83: case 197: case 199: case 202: case 203: case 204: case 205: case 206: case 207:
       return &Make<CEffectProtectionEntry>;

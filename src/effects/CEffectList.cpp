@@ -4,6 +4,7 @@
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "effects/CEffectRef.h"
+#include "effects/EffectProxies_local.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/Log.h"
 
@@ -125,6 +126,8 @@ namespace {
 bool AppliedFileMatches(const CActiveEffect& e, CGameSprite& holder, uint32_t opcode, int32_t param2,
                         const CResRef& resource) {
   if (e.m_opcode != kOpcodeApplyEffectFile) return false;
+  const vortan::detail::ProxyScope scope(e.m_resource);
+  if (scope.Refused()) return false;
   CEffectRef ref(e.m_resource);
   std::unique_ptr<CActiveEffect> inner(ref.CreateEffect());
   if (inner == nullptr || !MatchesOpcode(*inner, opcode, param2, resource)) return false;
