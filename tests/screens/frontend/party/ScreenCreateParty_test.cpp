@@ -54,17 +54,18 @@ TEST(CreateParty, TheArenaPartyFillsAnEmptyPartyOnce) {
 TEST(CreateParty, ReturningFromACreationKeepsTheArenaPartyAndAddsTheNewMember) {
   Party f;
   f.createParty.FillArenaParty(0);
-  f.createParty.OnCreateDeleteButtonClick(5);  // PARTY6 leaves
-  ASSERT_EQ(f.game->m_nPartySize, 5);
-  f.createParty.OnCreateDeleteButtonClick(5);  // the empty place: a new character
+  f.createParty.OnCreateDeleteButtonClick(5);  // PARTY6 and PARTY5 leave
+  f.createParty.OnCreateDeleteButtonClick(4);
+  ASSERT_EQ(f.game->m_nPartySize, 4);
+  f.createParty.OnCreateDeleteButtonClick(4);  // the empty place: a new character
   EXPECT_EQ(f.host.active, &f.createChar);
   EXPECT_EQ(f.createChar.m_nEngineState, 5);
-  EXPECT_EQ(f.createChar.m_nCharacterSlot, 5);
+  EXPECT_EQ(f.createChar.m_nCharacterSlot, 4);
   const int32_t id = f.createChar.m_nSpriteId;
   f.createChar.AcceptCharacter(-1);
   EXPECT_EQ(f.host.active, &f.createParty);
-  EXPECT_EQ(f.game->m_nPartySize, 6);
-  EXPECT_EQ(f.game->GetPortraitId(5), id);
+  EXPECT_EQ(f.game->m_nPartySize, 5);
+  EXPECT_EQ(f.game->GetPortraitId(4), id);
   EXPECT_EQ(f.Member(0).m_resRef, CResRef("PARTY1"));
 }
 
