@@ -189,7 +189,16 @@ void CScreenCreateChar::AcceptCharacter(int32_t difficulty) {
         if (game->m_bArenaCampaign == 0 && vortan::EngineMode() != 2)
           c->PostMessage(std::make_unique<CNetMessagePartyGold>(
               int32_t(c->m_baseStats.U32(CCreatureFileHeader::kGold)), uint8_t(1), uint8_t(1)));
+        const int32_t kept = c->m_id;
         game->RemovePartyFrom(1);
+        // A creature that stood behind the first place went with the cut.
+        c = vortan::ResolveCreature(kept);
+        if (c == nullptr) {
+          vortan::LogError("Character generation: the accepted character left with the party's cut");
+          m_nSpriteId = -1;
+          ReleaseCharacter();
+          return;
+        }
       }
       c->m_baseStats.SetU32(CCreatureFileHeader::kGold, 0);
       const int32_t id = c->m_id;

@@ -191,6 +191,23 @@ TEST(ChargenAccept, ANewGameKeepsOnlyTheFirstMember) {
   for (int32_t other : others) EXPECT_EQ(ResolveCreature(other), nullptr);
 }
 
+TEST(ChargenAccept, ACharacterBehindTheFirstPlaceGoesWithTheCutAndIsNotTouchedAgain) {
+  Accept f;
+  SetEngineMode(0);
+  CResourceHolder<1009> holder;
+  holder.SetResRef(CResRef("PARTY1"));
+  auto* first = new CGameSprite(holder.GetData(), holder.GetDataSize(), 0, 0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, -1, -1, 0,
+                                true, "PARTY1");
+  ASSERT_TRUE(f.game->AddCharacterToParty(first->m_id, -1));
+  ASSERT_TRUE(f.game->AddCharacterToParty(f.C().m_id, -1));
+  f.screen.m_nCharacterSlot = 1;
+  LogCapture log;
+  f.screen.AcceptCharacter(3);
+  EXPECT_TRUE(log.Has("left with the party's cut"));
+  EXPECT_EQ(f.screen.m_nSpriteId, -1);
+  EXPECT_EQ(f.game->GetPortraitId(0), first->m_id);
+}
+
 TEST(ChargenAccept, AnExportOnlyCharacterStaysOutOfTheParty) {
   Accept f;
   f.screen.m_nEngineState = 4;
