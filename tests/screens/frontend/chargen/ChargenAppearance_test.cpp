@@ -107,6 +107,19 @@ TEST(ChargenAppearance, TheVoiceStepKeepsATypedBiographyAndGivesADefaultOtherwis
   f.Lua("createBioEdit = nil OverrideStrings = nil currentChargenCustomSound = nil");
 }
 
+TEST(ChargenAppearance, TheNameStepTakesTheTrimmedEditTextAndNeedsOne) {
+  Chargen f;
+  f.screen.m_nCurrentStep = 17;
+  f.Lua("charNameEdit = '   '");
+  f.screen.OnDoneButtonClick();
+  EXPECT_EQ(f.screen.m_nCurrentStep, 17);
+  f.Lua("charNameEdit = '  Ysolde Marr  '");
+  f.screen.OnDoneButtonClick();
+  EXPECT_EQ(f.screen.m_nCurrentStep, 18);
+  EXPECT_STREQ(f.C().m_sName.GetString(), "Ysolde Marr");
+  EXPECT_EQ(f.C().m_baseStats.U32(CCreatureFileHeader::kLongName), 0xFFFFFFFFu);
+}
+
 // A list of base names, some of which are the small half of a pair.
 struct PortraitChargen : Chargen {
   explicit PortraitChargen(std::initializer_list<const char*> names, std::initializer_list<const char*> bitmaps)

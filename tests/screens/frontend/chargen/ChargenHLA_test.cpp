@@ -163,6 +163,8 @@ TEST(ChargenHLA, IndicesOutsideTheListDoNothing) {
   // A menu list longer than the table names no row either.
   f.Lua("chargen.HLAs[5] = { count = 1 }");
   f.screen.OnHLAButtonClick(5, 1);
+  f.Lua("chargen.HLAs[0] = { count = 1 }");
+  f.screen.OnHLAButtonClick(0, 1);
   EXPECT_EQ(f.screen.m_nChosenHLACount, 0);
 }
 
