@@ -347,7 +347,6 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   int32_t m_posCurrentPortrait = 0;
 
   // Read by the menus through hand-written bindings.
-  int32_t m_hlaBlockers[3] = {};
   std::string m_portrait;
   // The screen's three fonts, named again on each activation.
   CVidFont m_fontTitle;    // "TALMIR"
