@@ -86,6 +86,7 @@ void LoadTables(CGameRules& rules, Input& in) {
   rules.Table(RuleTable::KitTable).LoadText("2DA V1.0\nKITANY\n HUMAN\n");
   rules.Table(RuleTable::Alignmnt).LoadText("2DA V1.0\n1\n L_G\n");
   rules.Table(RuleTable::DualClas).LoadText("2DA V1.0\n1\n FIGHTER\n");
+  rules.Table(RuleTable::LUAbbr).LoadText("2DA V1.0\n*\n ABBREV\nMAGE FI\nFIGHTER FI\nRANGER *\n");
   rules.Table(RuleTable::HateRace).LoadText("2DA V1.0\n0\n NAME ID DESC\nORC 1 140 2\n");
   rules.Table(RuleTable::AbRaceRq).LoadText(
       "2DA V1.0\n0\n MIN_STR MAX_STR MIN_DEX MAX_DEX MIN_CON MAX_CON MIN_INT MAX_INT MIN_WIS MAX_WIS MIN_CHR MAX_CHR\n"
@@ -111,6 +112,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static const char kKitTable[] = "2DA V1.0\n0\n K\nA 0\nB 1\nC 2\nD 7\n";
   dimmAttachData(kit, reinterpret_cast<uint8_t*>(const_cast<char*>(kKitTable)), uint32_t(sizeof kKitTable - 1), false,
                  true);
+  // An ability table whose rows need, exclude and bar one another.
+  CResource* abilities = dimmFindResource(CResRef("LUFI"), 1012, true);
+  static const char kAbilities[] =
+      "2DA V1.0\n*\n A B C D E F G H I\n1 GA_SPA SPA 1 99 3 0 * * *\n2 AP_SPB SPB 5 40 1 0 SPA * ALL_GOOD\n"
+      "3 XX_SPC SPC 0 255 2 0 * SPB ALL_EVIL\n4 GA_SPD SPD 1 2 1 0 SPC SPA *\n";
+  dimmAttachData(abilities, reinterpret_cast<uint8_t*>(const_cast<char*>(kAbilities)),
+                 uint32_t(sizeof kAbilities - 1), false, true);
   lua_State* L = vortan::LuaState();
   luaL_dostring(L, "chargen = { ability = {{}, {}, {}, {}, {}, {}} } portraits = {{'P1', 1}, {'P2', 2}}");
   return 0;
@@ -126,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int calls = 0; calls < 64 && in.at < in.size; ++calls) {
     const int32_t n = NextNumber(in);
     const bool plus = (n & 1) != 0;
-    switch (in.U8() % 34) {
+    switch (in.U8() % 44) {
       case 0: s->OnMenuButtonClick(); break;
       case 1: s->OnDoneButtonClick(); break;
       case 2: s->OnCancelButtonClick(); break;
@@ -166,6 +174,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           s->BuildSpellChoiceList(*c);
         }
         break;
+      // The high-level abilities, the portrait and the voice, with list
+      // indices from the input.
+      case 33: s->OnHLAButtonClick(n, plus ? 1 : -1); break;
+      case 34: s->OnHighLevelAbilitiesButtonClick(); break;
+      case 35:
+        s->m_nHLACount = n & 63;
+        s->m_nHLALevel = uint8_t(n >> 6);
+        break;
+      case 36: s->OnSoundItemSelect(n); break;
+      case 37: s->OnPlayButtonClick(); break;
+      case 38: plus ? s->IncCurrentPortrait(0) : s->DecCurrentPortrait(0); break;
+      case 39: s->GetCurrentPortrait(0, plus ? 'L' : 'M'); break;
+      case 40: s->BuildSoundList(); break;
+      case 41: s->m_posCurrentPortrait = n; break;
+      case 42:
+        if (CGameSprite* c = s->Creature()) plus ? s->ApplyChosenHLAs(*c) : s->ApplyVoice(*c);
+        break;
       default:
         if (CGameSprite* c = s->Creature()) {
           s->RecomputeSkillPoints(*c);
@@ -181,5 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (game->GetPortraitSlot(c->m_id) < 0 && CObjectRegistry::Remove(c->m_id) == CObjectRegistry::kFound) delete c;
   s->m_nSpriteId = -1;
   s->m_nCurrentStep = 0;
+  s->m_pHLATable.reset();
+  s->m_nChosenHLACount = 0;
+  s->m_pSoundList.reset();
+  s->m_nSoundIndex = -1;
   return 0;
 }

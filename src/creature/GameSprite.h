@@ -1811,6 +1811,10 @@ class CGameSprite : public CScriptedObject {
     CastSpellOnObject(spell, this, false, -1, nullptr, false, true);
   }
   std::vector<CResRef> m_spellsCastOnSelf;
+  // A level-up spell choice left for later: its flag, and the picks still
+  // owed per spell level (the record screen offers them again).
+  uint8_t m_bPendingLevelUpSpells = 0;
+  uint8_t m_abPendingLevelUpSpells[10] = {};
   // ===== Mouse, selection, voices, action display, portraits and body
   // colours (GameSpriteMouse.cpp, GameSpriteVoices.cpp,
   // GameSpriteActionDisplay.cpp, GameSpritePortrait.cpp, BodyColors.cpp).

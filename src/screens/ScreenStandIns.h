@@ -59,6 +59,9 @@ class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
   // Takes off what the shown character can no longer use (after a class
   // change); the record screen's own work, recorded until it lands.
   virtual void RemoveUnusableEquipment() { Record("RemoveUnusableEquipment"); }
+  // Rebuilds the shown character's table for the menus (recorded until the
+  // screen lands).
+  virtual void UpdateAttrTable() { Record("UpdateAttrTable"); }
   static constexpr int32_t kTempSmartScriptFlags = 8;
   int32_t m_tempSmartScriptFlags[kTempSmartScriptFlags] = {};
   int32_t m_bMultiPlayerModifiable = 0;

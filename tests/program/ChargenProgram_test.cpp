@@ -157,15 +157,15 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   ASSERT_TRUE(ClickUntil(Row(1), {"gender 1 "})) << run.log();
   ASSERT_TRUE(ClickUntil(Row(1), {"gender 0 "})) << run.log();
   ASSERT_TRUE(ClickUntil(Row(2), {"gender 2 "})) << run.log();
-  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN,CHARGEN_PORTRAIT |", "step 1 ", "portrait DEMOPFL |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN,CHARGEN_PORTRAIT |", "step 1 ", "portrait DEMOPF |"})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 3 "})) << run.log();
   EXPECT_TRUE(XServer::WaitUntil([&] { return !SubMenuShown(); }, 5000));
   // Back at 3: the gender goes, the step is 0 again.
   ASSERT_TRUE(ClickUntil(kBack, {"step 0 ", "gender 0 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_GENDER |"})) << run.log();
   ASSERT_TRUE(ClickUntil(Row(1), {"gender 1 "})) << run.log();
-  ASSERT_TRUE(ClickUntil(kDone, {"step 1 ", "portrait DEMOPML |"})) << run.log();
-  ASSERT_TRUE(ClickUntil(kNextPortrait, {"portrait DEMOPM2L |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 1 ", "portrait DEMOPM |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kNextPortrait, {"portrait DEMOPM2 |"})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 3 "})) << run.log();
 
   // Race: the elves' row is a hole at key 2.
@@ -247,7 +247,7 @@ TEST(ChargenProgram, TheChargenSceneWalksToTheAbilities) {
   ASSERT_TRUE(run.Start(RunShOptions(work, home, "chargen")));
   ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: abilities", 120000)) << run.log();
   const std::string& log = run.log();
-  for (const char* step : {"entered step 0", "gender step 1", "portrait DEMOPFL step 3", "race step 4", "class step 6",
+  for (const char* step : {"entered step 0", "gender step 1", "portrait  step 3", "race step 4", "class step 6",
                            "kit step 7", "alignment step 8"})
     EXPECT_NE(log.find(std::string("LPRINT: chargen scene: ") + step), std::string::npos) << step << "\n" << log;
   run.Signal(SIGTERM);

@@ -583,7 +583,7 @@ VORTAN_METHOD(CScreenCreateChar, HasMoreMageLevels, "")
   return PushBool(tolua_S, self->HasMoreMageLevels());
 VORTAN_END
 VORTAN_METHOD(CScreenCreateChar, IsHighLevelAbilitiesButtonClickable, "")
-  return PushBool(tolua_S, self->m_hlaBlockers[0] == 0 && self->m_hlaBlockers[1] == 0 && self->m_hlaBlockers[2] == 0);
+  return PushBool(tolua_S, self->IsHighLevelAbilitiesButtonClickable());
 VORTAN_END
 VORTAN_METHOD(CScreenCreateChar, GetImportState, "")
   return PushInt(tolua_S, self->m_nImportState);

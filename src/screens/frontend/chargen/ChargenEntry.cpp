@@ -1,4 +1,6 @@
 // Entering and leaving character generation, the portrait panel, the per-tick logic and the step resets.
+#include <cctype>
+
 #include <lua.hpp>
 
 #include "creature/GameSprite.h"
@@ -180,31 +182,78 @@ void CScreenCreateChar::ShowPortraitPanel() {
   PushMenuByName("CHARGEN_PORTRAIT");
 }
 
+namespace {
+
+constexpr int32_t kBitmapType = 1;
+
+bool BitmapExists(const std::string& name) {
+  return !name.empty() && dimmFindResource(CResRef(name.c_str()), kBitmapType, false) != nullptr;
+}
+
+// A name ending in "M" whose large bitmap exists is the small half of a
+// pair that its large name already offers.
+bool IsSkippedPortrait(const CString& name) {
+  std::string text = name.GetString();
+  if (text.empty() || (text.back() != 'M' && text.back() != 'm')) return false;
+  text.pop_back();
+  return BitmapExists(text + "L");
+}
+
+}  // namespace
+
+// Moves by step through the list, round at either end, past the names that
+// are skipped; a list of nothing but skipped names is searched once only.
+void CScreenCreateChar::StepPortrait(int32_t step) {
+  const int32_t count = m_pPortraitList ? m_pPortraitList->GetCount() : 0;
+  if (count <= 0) return;
+  int32_t pos = m_posCurrentPortrait;
+  for (int32_t tries = 0; tries < count; ++tries) {
+    pos = ((pos + step) % count + count) % count;
+    POSITION at = m_pPortraitList->FindIndex(pos);
+    if (at == nullptr || !IsSkippedPortrait(m_pPortraitList->GetAt(at))) break;
+  }
+  m_posCurrentPortrait = pos;
+}
+
 void CScreenCreateChar::IncCurrentPortrait(int32_t which) {
   Record("IncCurrentPortrait", which);
-  const int32_t count = m_pPortraitList ? m_pPortraitList->GetCount() : 0;
-  if (count > 0) m_posCurrentPortrait = (m_posCurrentPortrait + 1) % count;
+  StepPortrait(1);
 }
 
 void CScreenCreateChar::DecCurrentPortrait(int32_t which) {
   Record("DecCurrentPortrait", which);
-  const int32_t count = m_pPortraitList ? m_pPortraitList->GetCount() : 0;
-  if (count > 0) m_posCurrentPortrait = (m_posCurrentPortrait + count - 1) % count;
+  StepPortrait(-1);
 }
 
 const char* CScreenCreateChar::GetCurrentPortrait(int32_t which, char size) {
   Record("GetCurrentPortrait", which, int32_t(size));
   m_portrait.clear();
   if (m_nSpriteId == -1 || !m_pPortraitList) return m_portrait.c_str();
-  int32_t i = 0;
-  for (POSITION pos = m_pPortraitList->GetHeadPosition(); pos != nullptr; ++i) {
-    const CString& name = m_pPortraitList->GetNext(pos);
-    if (i == m_posCurrentPortrait) {
-      m_portrait = std::string(name.GetString()) + size;
-      break;
-    }
+  POSITION at = m_posCurrentPortrait >= 0 ? m_pPortraitList->FindIndex(m_posCurrentPortrait) : nullptr;
+  if (at == nullptr) return m_portrait.c_str();
+  const std::string name = m_pPortraitList->GetAt(at).GetString();
+  const char letter = char(std::toupper(static_cast<unsigned char>(size)));
+  if (BitmapExists(name + letter)) {
+    m_portrait = name + letter;
+  } else if (!name.empty()) {
+    const char last = char(std::toupper(static_cast<unsigned char>(name.back())));
+    const std::string stem = name.substr(0, name.size() - 1);
+    if (((last == 'M' && letter != 'M') || (last == 'L' && letter != 'L')) && BitmapExists(stem + letter))
+      m_portrait = stem + letter;
+    else
+      m_portrait = name;
   }
   return m_portrait.c_str();
+}
+
+void CScreenCreateChar::WritePortraitChoice(CGameSprite& c) {
+  const std::string small = GetCurrentPortrait(0, 'M');
+  const std::string large = GetCurrentPortrait(0, 'L');
+  if (BitmapExists(small))
+    CResRef(small.c_str()).CopyTo(&c.m_baseStats.m_bytes[CCreatureFileHeader::kPortraitSmall - CCreatureFileHeader::kImageOffset]);
+  if (BitmapExists(large))
+    CResRef(large.c_str()).CopyTo(&c.m_baseStats.m_bytes[CCreatureFileHeader::kPortraitLarge - CCreatureFileHeader::kImageOffset]);
+  m_pPortraitList.reset();
 }
 
 void CScreenCreateChar::UpdateLogic() {

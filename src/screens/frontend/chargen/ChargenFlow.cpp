@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/ProcessSoundMixer.h"
+#include "audio/Sound.h"
+#include "audio/SoundMixer.h"
 #include "creature/GameSprite.h"
 #include "framework/core/AppHost.h"
 #include "rules/tables/CGameRules.h"
@@ -94,6 +97,10 @@ void CScreenCreateChar::ResetGameState() {
   m_nExtraSpells = m_nCurrentSpellLevel = m_nLastSpellLevel = 0;
   m_nSchoolSpellsLearned = m_nSchoolSpellsMemorized = 0;
   m_nChosenHLACount = 0;
+  m_nHLACount = 0;
+  m_nHLALevel = 0;
+  m_pHLATable.reset();
+  m_nPendingSpellPicks = 0;
   m_nDualClassTarget = 0;
   m_nErrorState = 0;
   m_nEngineState = 0;
@@ -306,6 +313,7 @@ void CScreenCreateChar::OnDoneButtonClick() {
       ShowPortraitPanel();
       break;
     case 1:
+      WritePortraitChoice(c);
       if (m_nEngineState == 6) {
         ReturnToRecordScreen();
         if (vortan::EngineMode() != 2) PushMenuByName("CHARACTER_CUSTOMIZE");
@@ -430,16 +438,31 @@ void CScreenCreateChar::OnDoneButtonClick() {
       break;
     case 15:
       PopMenuByName("CHARACTER_COLOR");
+      BuildSoundList();
       m_nCurrentStep = 16;
+      if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) mixer->SetMusicDimmed(true);
       PushMenuByName("CHARGEN_CUSTOMSOUNDS");
       break;
     case 16:
+      WriteVoice(c);
+      if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) {
+        mixer->StopAllSounds();
+        mixer->SetMusicDimmed(false);
+      }
       PopMenuByName("CHARGEN_CUSTOMSOUNDS");
       m_nCurrentStep = 17;
+      ApplyVoice(c);
+      m_pSoundList.reset();
       break;
     case 17: {
       PopMenuByName("CHARGEN_NAME");
-      c.m_sName = CString(Trimmed(vortan::world::GetGlobalString("charNameEdit")).c_str());
+      {
+        const CString name(Trimmed(vortan::world::GetGlobalString("charNameEdit")).c_str());
+        // The game writes the slot's name (and tells the session); the
+        // creature takes it here too when it is in no slot the game knows.
+        if (CMerGame* game = Game()) game->SetCharacterName(uint8_t(std::max(0, m_nCharacterSlot)), name);
+        c.m_sName = name;
+      }
       c.m_baseStats.SetU32(CCreatureFileHeader::kLongName, 0xFFFFFFFFu);
       m_nCurrentStep = 18;
       break;
@@ -543,6 +566,7 @@ void CScreenCreateChar::OnDoneButtonClick() {
         vortan::world::RunStatement("popupInfo(15729512)");
       }
       // With every item usable the level-up step commits (not built yet).
+      ApplyChosenHLAs(c);
       break;
     }
     case 29:
@@ -611,6 +635,10 @@ void CScreenCreateChar::OnCancelButtonClick() {
       break;
     case 11: case 12: case 13: {
       const bool spellChoice = m_nCurrentStep != 13;
+      if (m_nEngineState == 6 && spellChoice) {
+        DeferLevelUpSpells();
+        break;
+      }
       if (m_nEngineState != 6 || m_nCurrentStep == 13) m_nCurrentStep = 9;
       if (m_nEngineState != 6 && spellChoice && c != nullptr) PruneMemorizedForClass(*c);
       break;
@@ -630,6 +658,11 @@ void CScreenCreateChar::OnCancelButtonClick() {
       }
       break;
     case 16:
+      m_pSoundList.reset();
+      if (CSoundMixer* mixer = vortan::ProcessSoundMixer()) {
+        mixer->StopAllSounds();
+        mixer->SetMusicDimmed(false);
+      }
       PopMenuByName("CHARGEN_CUSTOMSOUNDS");
       PushMenuByName("CHARACTER_COLOR");
       m_nCurrentStep = 15;

@@ -7,6 +7,13 @@
 #include <lua.hpp>
 
 #include "creature/GameSprite.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "net/AreaObjectMessages.h"
+#include "net/messages/NetMessageQueue.h"
+#include "screens/EngineLinks.h"
+#include "screens/ScreenStandIns.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/ProcessContext.h"
 #include "rules/records/CSpellRef.h"
@@ -317,10 +324,51 @@ void CScreenCreateChar::ShowLevelUpSpellChoice(CGameSprite& c) {
       return;
     }
   }
+  // A fighter who left that class for a cleric, mage or druid and whose kit
+  // word marks it loses what SPCL322 gave it.
+  uint8_t current = 0, former = 0;
+  c.m_liveTypeAI.GetClassPair(current, former);
+  if (current != former && former == 2 && (current == 3 || current == 1 || current == 11) &&
+      (c.GetKitWord() & 1u) != 0) {
+    const CResRef source("SPCL322");
+    c.EquippedEffects().RemoveBySource(c, source);
+    c.TimedEffectList().RemoveBySource(c, source);
+  }
   if (m_nEngineState == 6) {
-    // The return to the record screen belongs to the level-up commit.
-    Record("ReturnToRecordScreen");
+    auto* record = dynamic_cast<CScreenCharacter*>(vortan::GetScreenBaseLinks().character);
+    if (record != nullptr) record->UpdateAttrTable();
+    ReturnToRecordScreen();
     return;
   }
   m_nCurrentStep = 15;
+}
+
+void CScreenCreateChar::DeferLevelUpSpells() {
+  CMerGame* game = Game();
+  auto* record = dynamic_cast<CScreenCharacter*>(vortan::GetScreenBaseLinks().character);
+  CGameSprite* c = nullptr;
+  if (game != nullptr && record != nullptr)
+    c = vortan::ResolveCreature(game->GetCharacterSlotId(record->GetSelectedPartySlot()));
+  if (c == nullptr) c = Creature();
+  const CGameRules* rules = Rules();
+  if (c != nullptr && c->m_bPendingLevelUpSpells != 0) {
+    for (uint8_t& b : c->m_abPendingLevelUpSpells) b = 0;
+    if (m_nPendingSpellPicks != 0 && m_nCurrentSpellLevel < 10)
+      c->m_abPendingLevelUpSpells[m_nCurrentSpellLevel] = uint8_t(m_nPendingSpellPicks);
+    if (rules != nullptr) {
+      const C2DATable& t = rules->Table(RuleTable::SplSrcKn);
+      const int32_t mageLevel = c->GetLiveStats().GetMageLevel(c->m_liveTypeAI.m_Class);
+      for (int32_t level = m_nCurrentSpellLevel; level <= 8; ++level) {
+        m_nPendingSpellPicks = CellOrDefault(t, level, mageLevel - 1);
+        if (m_nPendingSpellPicks > 0) c->m_abPendingLevelUpSpells[level + 1] = uint8_t(m_nPendingSpellPicks);
+      }
+    }
+    CNetMessageQueue* q = game != nullptr && game->m_pPartyMessageQueue != nullptr ? game->m_pPartyMessageQueue
+                                                                                   : vortan::CurrentGameServices().queue;
+    if (q != nullptr)
+      q->Add(std::make_unique<CNetMessageDisplayTextRef>(0xFFFFFFFFu, 0xF00494u, 0xC8FFC8u, 0xC8FFC8u, -1, c->m_id,
+                                                         c->m_id));
+  }
+  if (record != nullptr) record->UpdateAttrTable();
+  ReturnToRecordScreen();
 }

@@ -14,10 +14,12 @@
 #include "render/font/CVidFont.h"
 #include "creature/CreatureFile.h"
 #include "creature/CreatureStats.h"
+#include "rules/tables/CGameRules.h"
 #include "screens/Engine.h"
 
 class CGameSprite;
 class CMerGame;
+class CSound;
 
 // The player builds one character here step by step (gender and portrait,
 // race, class and kit, alignment, abilities, skills, spells, racial enemy,
@@ -111,12 +113,12 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual bool HasMoreMageLevels();
   virtual void OnPrerollCharacterPick(int32_t value1) { Record("OnPrerollCharacterPick", value1); }
   virtual void OnPrerollCancelButtonClick();
-  virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
+  virtual void OnPlayButtonClick();
   virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
   virtual void OnImportSaveButtonClick() { Record("OnImportSaveButtonClick"); }
   virtual void OnImportCharacterFileButtonClick() { Record("OnImportCharacterFileButtonClick"); }
   virtual void OnCharacterExportItemSelect(int32_t value1) { Record("OnCharacterExportItemSelect", value1); }
-  virtual void OnHLAButtonClick(int32_t value1, int32_t value2) { Record("OnHLAButtonClick", value1, value2); }
+  virtual void OnHLAButtonClick(int32_t index, int32_t delta);
   virtual void OnCharacterImportItemSelect(int32_t index) { Record("OnCharacterImportItemSelect", index); }
   // ---- voice and biography (bound) ----
   virtual void OnBiographyButtonClick();
@@ -126,12 +128,42 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   // Done at the biography step: the text of `createBioEdit` as the slot's
   // biography (override strref 0xF0000D + slot).
   void StoreTypedBiography(CGameSprite& c);
+  // The voice sets on offer with "DEFAULT" at the head, as
+  // `chargen.customSound`.
+  void BuildSoundList();
+  // The chosen voice's strrefs, the default biography when the character
+  // has none, and the sound-set strings.
+  void ApplyVoice(CGameSprite& c);
+  // The chosen voice's sound-set prefix and strrefs (done at the voice step).
+  void WriteVoice(CGameSprite& c);
+  // The sound resource the preview plays next for the chosen voice set,
+  // advancing the letter past what it tried; "" when no letter of the
+  // cycle names a sound. The default voice (entry 0) has none here.
+  std::string NextPreviewSound();
+
+  // ---- high-level abilities ----
+  // `chargen.HLAs` and `chargen.numHLAs` from the character's ability table.
+  void BuildHLATable(CGameSprite& c);
+  bool CanTakeHLA(const CGameSprite& c, const CLevelUpAbility& entry) const;
+  // The chosen abilities into the creature, then the table is released.
+  void ApplyChosenHLAs(CGameSprite& c);
+  // Takes the first choice of that table row back.
+  void RemoveChosenHLA(uint8_t row);
+  // How often a row is among the choices; whether an ability (by its
+  // resource name) is chosen; the creature's markers of a resource name.
+  int32_t ChosenCount(uint8_t row) const;
+  bool IsHLAChosen(const CResRef& resref) const;
+  static int32_t CountHLAMarkers(const CGameSprite& c, const CResRef& resref);
+  // A level-up spell choice left for later (cancel in the record screen's
+  // spell steps): the picks still owed go to the creature.
+  void DeferLevelUpSpells();
 
   // ---- skills (bound) ----
   virtual void OnProficiencyPlusMinusButtonClick(int32_t id, bool plus);
   virtual bool IsThiefSkillPlusMinusButtonClickable();
   virtual void OnThiefSkillPlusMinusButtonClick(int32_t skill, bool plus);
-  virtual void OnHighLevelAbilitiesButtonClick() { Record("OnHighLevelAbilitiesButtonClick"); }
+  virtual void OnHighLevelAbilitiesButtonClick();
+  virtual bool IsHighLevelAbilitiesButtonClickable();
   virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
   // The load screen's import mode hands back the chosen save.
   virtual void ImportFromSave(const char* save) { Record("ImportFromSave", save); }
@@ -142,6 +174,11 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   // The chosen portrait's resource name in the size of the letter (its
   // base name and the letter); "" with no character or no list.
   virtual const char* GetCurrentPortrait(int32_t which, char size);
+  // One move through the portrait list (+1 or -1).
+  void StepPortrait(int32_t step);
+  // Done at the portrait step: the chosen small and large portraits (each
+  // only when its bitmap exists) into the creature; the list is released.
+  void WritePortraitChoice(CGameSprite& c);
 
   // ---- rolls, lists and resets (public for the steps that share them) ----
   void RollAbilities(CGameSprite& c, bool reset);
@@ -307,6 +344,13 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   int32_t m_nSchoolSpellsMemorized = 0;
   uint8_t m_bNoHLAAvailable = 0;
   uint8_t m_nChosenHLACount = 0;
+  static constexpr int32_t kMaxChosenHLAs = 24;
+  uint8_t m_abChosenHLA[kMaxChosenHLAs] = {};
+  int32_t m_nHLACount = 0;
+  uint8_t m_nHLALevel = 0;
+  int32_t m_nHLATableRow = 0;
+  std::unique_ptr<CLevelUpAbilityList> m_pHLATable;
+  int32_t m_nPendingSpellPicks = 0;
   int32_t m_anSkillBefore[7] = {-1, -1, -1, -1, -1, -1, -1};
 
   C2DATable m_tKitTable;
@@ -314,12 +358,14 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   uint16_t m_nHatedRaceCount = 0;
   uint8_t m_nHatedRaceChoice = 0;
   std::unique_ptr<CStringList> m_pPortraitList;
+  std::unique_ptr<CStringList> m_pSoundList;
   int32_t m_nSoundIndex = -1;
+  // The sample the voice preview plays (one at a time).
+  std::unique_ptr<CSound> m_pPreviewSound;
   char m_nSoundLetter = 'a';
   int32_t m_posCurrentPortrait = 0;
 
   // Read by the menus through hand-written bindings.
-  int32_t m_hlaBlockers[3] = {};
   std::string m_portrait;
   // The screen's three fonts, named again on each activation.
   CVidFont m_fontTitle;    // "TALMIR"

@@ -120,6 +120,8 @@ TEST(ChargenEntry, ThePortraitPanelListsTheGendersPortraitsThenTheCustomOnes) {
     EXPECT_EQ(names(), (Strings{"WOMAN1", "ABE", "ZED"}));
     // The choice starts at the first, comes round at both ends, and names
     // the resource of the asked size.
+    const char* sized[] = {"WOMAN1L", "WOMAN1S", "ABES", "ZEDS"};
+    for (const char* name : sized) AttachBytes(name, 1, bmp);
     struct Move {
       int step;
       const char* shown;
@@ -134,6 +136,7 @@ TEST(ChargenEntry, ThePortraitPanelListsTheGendersPortraitsThenTheCustomOnes) {
     }
     f.screen.ShowPortraitPanel();
     EXPECT_STREQ(f.screen.GetCurrentPortrait(0, 'S'), "WOMAN1S");
+    for (const char* name : sized) dimmUnloadResource(dimmFindResource(CResRef(name), 1, false));
   }
   ClearRoots();
   unsetenv("XDG_DOCUMENTS_DIR");

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ChargenTestSupport.h"
+#include "effects/CActiveEffect.h"
+#include "screens/EngineLinks.h"
+#include "screens/ScreenStandIns.h"
 
 namespace vortan::testing {
 namespace {
@@ -179,6 +182,111 @@ TEST(ChargenSpells, ASorcerersLevelChangeOpensTheFirstLevelThatGainsAndRunsToThe
     EXPECT_EQ(f.screen.m_nCurrentSpellLevel, k.current);
     EXPECT_EQ(f.screen.m_nExtraSpells, k.extra);
     EXPECT_EQ(f.screen.m_nLastSpellLevel, k.last);
+  }
+}
+
+// The character of the level-up tests: no spell files needed.
+struct LevelUp : Chargen {
+  LevelUp() { game->m_rules.Table(RuleTable::SplSrcKn).LoadText("2DA V1.0\n0\n 1 2 3\nL1 4 0 0\nL2 4 1 0\nL3 4 2 1\n"); }
+  void Make(uint8_t cls, uint32_t kit, uint8_t level) {
+    Spec().m_Class = C().m_fileSpec.m_Class = cls;
+    C().m_baseStats.SetU16(CCreatureFileHeader::kKit, uint16_t(kit >> 16));
+    C().m_baseStats.SetU16(CCreatureFileHeader::kKit + 2, uint16_t(kit));
+    C().GetLiveStats().m_nLevel1 = level;
+  }
+};
+
+// The record screen the level-up steps go back to.
+struct RecordLink {
+  RecordLink() : saved(GetScreenBaseLinks()) {
+    ScreenBaseLinks links = saved;
+    links.character = &record;
+    SetScreenBaseLinks(links);
+  }
+  ~RecordLink() { SetScreenBaseLinks(saved); }
+  ScreenBaseLinks saved;
+  CScreenCharacter record;
+};
+
+CActiveEffect* SourcedEffect(const char* source) {
+  auto* e = new CActiveEffect;
+  e->m_opcode = 1;
+  e->m_timing = CActiveEffect::kTimingPermanent;
+  e->m_sourceRes = CResRef(source);
+  return e;
+}
+
+TEST(ChargenSpells, WithNoSpellsToChooseAFormerFighterLosesItsMarkedEffectsThenMovesOn) {
+  struct Case {
+    const char* what;
+    uint8_t cls;
+    uint32_t formerMark;
+    uint32_t kit;
+    bool stripped;
+  } cases[] = {
+      {"fighter to mage, marked", 7, 0x8, 1, true},
+      {"fighter to cleric, marked", 8, 0x8, 1, true},
+      {"fighter to druid, marked", 16, 0x8, 1, true},
+      {"fighter to mage, unmarked kit", 7, 0x8, 0, false},
+      {"mage to fighter", 7, 0x10, 1, false},
+      {"fighter to thief", 9, 0x8, 1, false},
+      {"multi-class", 7, 0, 1, false},
+  };
+  LevelUp f;
+  RecordLink link;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    f.Make(k.cls, k.kit, 2);
+    f.C().m_dwFlags = k.formerMark;
+    f.C().m_timedEffects.AddTail(SourcedEffect("SPCL322"));
+    f.C().m_equippedEffects.AddTail(SourcedEffect("SPCL322"));
+    f.C().m_timedEffects.AddTail(SourcedEffect("SPCL999"));
+    f.screen.m_nEngineState = 1;
+    f.screen.m_nCurrentStep = 14;
+    f.screen.ShowLevelUpSpellChoice(f.C());
+    EXPECT_EQ(f.screen.m_nCurrentStep, 15);
+    EXPECT_EQ(f.C().m_timedEffects.GetCount(), k.stripped ? 1 : 2);
+    EXPECT_EQ(f.C().m_equippedEffects.GetCount(), k.stripped ? 0 : 1);
+    f.C().m_timedEffects.DeleteAll();
+    f.C().m_equippedEffects.DeleteAll();
+  }
+}
+
+TEST(ChargenSpells, WithNoSpellsToChooseTheRecordScreensLevelUpGoesBackToIt) {
+  LevelUp f;
+  RecordLink link;
+  f.Make(2, CScreenCreateChar::kNoKit, 2);
+  f.screen.m_nEngineState = 6;
+  f.screen.m_nCurrentStep = 28;
+  f.screen.ShowLevelUpSpellChoice(f.C());
+  EXPECT_EQ(f.screen.m_nCurrentStep, 28);
+  ASSERT_FALSE(f.host.selected.empty());
+  EXPECT_EQ(f.host.selected.back(), &link.record);
+  EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "UpdateAttrTable()"), 1);
+}
+
+TEST(ChargenSpells, CancellingALevelUpSpellChoiceLeavesThePicksOwedOnTheCreature) {
+  for (bool pending : {true, false}) {
+    SCOPED_TRACE(pending);
+    LevelUp f;
+    RecordLink link;
+    f.Make(19, CScreenCreateChar::kNoKit, 3);
+    f.C().m_bPendingLevelUpSpells = pending ? 1 : 0;
+    for (uint8_t& b : f.C().m_abPendingLevelUpSpells) b = 9;
+    f.screen.m_nEngineState = 6;
+    f.screen.m_nCurrentStep = 11;
+    f.screen.m_nCurrentSpellLevel = 1;
+    f.screen.m_nPendingSpellPicks = 2;
+    f.screen.OnCancelButtonClick();
+    std::string bytes;
+    for (uint8_t b : f.C().m_abPendingLevelUpSpells) bytes += char('0' + b);
+    // Level 1 keeps what was still to pick; the levels above owe what the
+    // known-spells table gives at the character's level.
+    EXPECT_EQ(bytes, pending ? "0221000000" : "9999999999");
+    EXPECT_EQ(f.screen.m_nCurrentStep, 11);
+    ASSERT_FALSE(f.host.selected.empty());
+    EXPECT_EQ(f.host.selected.back(), &link.record);
+    EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "UpdateAttrTable()"), 1);
   }
 }
 
