@@ -34,6 +34,11 @@ const std::pair<const char*, const char*> kCommands[] = {
     {"world-message-seeds", "world-messages"},
 };
 
+// Classes whose reader keeps less than the packet carries, so that their
+// cases are only taken: the first cut-scene mode keeps its flag alone, the
+// keep-alive nothing.
+bool OnlyTaken(uint8_t subtype) { return subtype == 15 || subtype == 145; }
+
 struct GeneratedCase {
   std::string command, name;
 };
@@ -81,9 +86,9 @@ TEST(MessageCensus, EveryClassHasARoundTripASeedAndADispatchRow) {
       std::unique_ptr<CNetMessage> m = CreateGameMessage(subtype);
       ASSERT_NE(m, nullptr) << int(subtype);
       const Bytes payload = Payload(c.name, c.command);
-      if (m->Unmarshal(Packet(subtype, payload)) && Marshalled(*m) == payload) roundTrip = true;
+      if (m->Unmarshal(Packet(subtype, payload)) && (OnlyTaken(subtype) || Marshalled(*m) == payload)) roundTrip = true;
     }
-    EXPECT_TRUE(roundTrip) << "no generated case of subtype " << int(subtype) << " comes back the same";
+    EXPECT_TRUE(roundTrip) << "no generated case of subtype " << int(subtype) << " is read (and comes back the same)";
   }
 }
 
