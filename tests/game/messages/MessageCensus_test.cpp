@@ -34,10 +34,11 @@ const std::pair<const char*, const char*> kCommands[] = {
     {"world-message-seeds", "world-messages"},
 };
 
-// Classes whose reader keeps less than the packet carries, so that their
-// cases are only taken: the first cut-scene mode keeps its flag alone, the
-// keep-alive nothing.
-bool OnlyTaken(uint8_t subtype) { return subtype == 15 || subtype == 145; }
+// The first cut-scene mode's reader keeps its flag alone, so its cases
+// are only taken. The keep-alive is never rebuilt: one made here writes
+// its case.
+bool OnlyTaken(uint8_t subtype) { return subtype == 15; }
+constexpr uint8_t kKeepAlive = 145;
 
 struct GeneratedCase {
   std::string command, name;
@@ -86,6 +87,11 @@ TEST(MessageCensus, EveryClassHasARoundTripASeedAndADispatchRow) {
       std::unique_ptr<CNetMessage> m = CreateGameMessage(subtype);
       ASSERT_NE(m, nullptr) << int(subtype);
       const Bytes payload = Payload(c.name, c.command);
+      if (subtype == kKeepAlive) {
+        m->m_targetId = m->m_callerId = -1;
+        roundTrip = roundTrip || Marshalled(*m) == payload;
+        continue;
+      }
       if (m->Unmarshal(Packet(subtype, payload)) && (OnlyTaken(subtype) || Marshalled(*m) == payload)) roundTrip = true;
     }
     EXPECT_TRUE(roundTrip) << "no generated case of subtype " << int(subtype) << " is read (and comes back the same)";
