@@ -57,7 +57,7 @@ CResRef CGameSprite::CastingSoundName(uint16_t spellType, uint16_t animation, in
 }
 
 void CGameSprite::PlayCastingChannelSound(const CResRef& name) {
-  m_castingSound.SetChannel(kCastingChannel, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+  m_castingSound.SetChannel(kCastingChannel, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
   m_castingSound.SetResRef(name);
   m_castingSound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
   PostMessage(std::make_unique<CNetMessagePlaySound>(name, m_id, kCastingChannel));

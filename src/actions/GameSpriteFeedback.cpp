@@ -73,7 +73,7 @@ static CString FeedbackString(const CGameSprite& self, int32_t strref, bool soun
   if (sound && entry.sound.resRef.IsValid()) {
     CSound s;
     s.SetResRef(entry.sound.resRef, 1, 1);
-    s.SetChannel(14, self.m_pArea != nullptr ? self.m_pArea->m_nSlot : 0);
+    s.SetChannel(14, self.m_pArea != nullptr ? self.m_pArea->m_nSlot : CSound::kNoArea);
     s.SetReleaseWhenDone(true);
     s.PlayAt(self.m_pos.x, self.m_pos.y, 0, 0);
   }
@@ -139,7 +139,7 @@ void CGameSprite::BuildFeedbackText(int32_t kind, int32_t value1, int32_t value2
     const int32_t channel = GetSoundChannel();
     CSound s;
     s.SetResRef(CResRef(resource), 1, 1);
-    s.SetChannel(channel, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+    s.SetChannel(channel, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
     s.SetReleaseWhenDone(true);
     s.PlayAt(m_pos.x, m_pos.y, 0, 0);
     PostMessage(std::make_unique<CNetMessagePlaySound>(CResRef(resource), m_id, channel));

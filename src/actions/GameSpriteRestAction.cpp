@@ -203,7 +203,7 @@ void CGameSprite::PlayCreatureSound(const CResRef& name, bool voice) {
       message->m_channel = GetVoiceChannel();
       m_voiceSound.Stop();
       m_voiceSound.SetResRef(name);
-      m_voiceSound.SetChannel(GetVoiceChannel(), 0);
+      m_voiceSound.SetChannel(GetVoiceChannel(), CSound::kNoArea);
       m_voiceSound.Play(0);
     }
   } else {
@@ -211,7 +211,7 @@ void CGameSprite::PlayCreatureSound(const CResRef& name, bool voice) {
     CSound sound;
     sound.SetResRef(name);
     sound.SetReleaseWhenDone(true);
-    sound.SetChannel(14, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+    sound.SetChannel(14, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
     sound.PlayAt(m_pos.x, m_pos.y, 0, 0);
   }
   PostMessage(std::move(message));

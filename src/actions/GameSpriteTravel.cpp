@@ -59,7 +59,7 @@ void ShowEngineText(const CGameSprite& c, uint32_t strref, bool withSound) {
   if (withSound && entry.sound.resRef.IsValid()) {
     CSound s;
     s.SetResRef(entry.sound.resRef, 1, 1);
-    s.SetChannel(14, c.m_pArea != nullptr ? c.m_pArea->m_nSlot : 0);
+    s.SetChannel(14, c.m_pArea != nullptr ? c.m_pArea->m_nSlot : CSound::kNoArea);
     s.SetReleaseWhenDone(true);
     s.PlayAt(c.m_pos.x, c.m_pos.y, 0, 0);
   }

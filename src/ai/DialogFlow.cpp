@@ -149,7 +149,7 @@ void PlayLineSound(const vortan::TalkEntry& line, const CGameSprite& speaker) {
   CSound sound;
   sound.SetResRef(line.sound.resRef);
   if (sound.GetRes() == nullptr) return;
-  sound.SetChannel(6, speaker.m_pArea != nullptr ? speaker.m_pArea->m_nSlot : 0);
+  sound.SetChannel(6, speaker.m_pArea != nullptr ? speaker.m_pArea->m_nSlot : CSound::kNoArea);
   if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
   sound.PlayAt(speaker.m_pos.x, speaker.m_pos.y, 0, 0);
 }
@@ -621,11 +621,33 @@ void CNetMessageSetDialog::Run() {
   // Both sides must be known here: a hand-over to an object this machine
   // does not hold would leave the conversation without its owner.
   if (m_targetId == -1 || m_nSecond == -1) return;
-  if (vortan::ResolveObject(m_targetId) == nullptr || vortan::ResolveObject(m_nSecond) == nullptr) return;
-  CDialogSession* s = vortan::RunningDialogSession();
-  if (s == nullptr) return;
-  // The talker is the target, the new owner the second object.
-  s->SetDialog(CResRef(m_dialog), m_targetId, m_nSecond, 0);
+  CAreaObject* target = vortan::ResolveObject(m_targetId);
+  CAreaObject* second = vortan::ResolveObject(m_nSecond);
+  if (target == nullptr || second == nullptr) return;
+  // Each remembers the other as the one it talks with.
+  if (auto* t = dynamic_cast<CScriptedObject*>(target)) t->m_recordedObject19 = second->GetObjectSpec();
+  if (auto* o = dynamic_cast<CScriptedObject*>(second)) o->m_recordedObject19 = target->GetObjectSpec();
+  // A dialog the second creature carries runs on that creature's own
+  // session; any other on the world screen's. The talker is the target, the
+  // owner the second object.
+  const CResRef name(m_dialog);
+  CDialogSession* chosen = nullptr;
+  if (auto* c = dynamic_cast<CGameSprite*>(second)) {
+    if (name == CResRef(c->m_dialogResRef))
+      chosen = &c->DialogSession(0);
+    else if (name == CResRef(c->m_interactionDialogResRef))
+      chosen = &c->DialogSession(1);
+  }
+  if (chosen == nullptr) {
+    CDialogSession& own = vortan::WorldScreenDialogSession();
+    own.SetDialog(name, m_targetId, m_nSecond, 0);
+    vortan::SetRunningDialogSession(&own);
+    return;
+  }
+  if (chosen->m_resRef != name) chosen->SetDialog(name, m_targetId, m_nSecond, 0);
+  vortan::SetRunningDialogSession(chosen);
+  chosen->m_talkerId = m_targetId;
+  chosen->m_ownerId = m_nSecond;
 }
 
 void CNetMessageSetSpriteCountdown::Run() {

@@ -166,7 +166,7 @@ uint16_t PlaySoundInView(CScriptedObject& self, CAreaObject*) {
   if (sound.GetRes() == nullptr || sound.GetLooping()) return kFailed;
   CGameArea* visible = VisibleArea();
   sound.SetReleaseWhenDone(true);
-  sound.SetChannel(2, visible != nullptr ? visible->m_nSlot : 0);
+  sound.SetChannel(2, visible != nullptr ? visible->m_nSlot : CSound::kNoArea);
   int32_t vx = 0, vy = 0;
   if (CMeridian* view = visible != nullptr ? AreaMeridian(visible) : nullptr) view->GetViewPosition(vx, vy);
   const CPoint half = HalfView(self.m_pArea);

@@ -147,7 +147,7 @@ uint16_t DisplayStringWaitAction(CScriptedObject& self, CAreaObject* target) {
     if (entry.sound.resRef.IsValid() && actingCreature != nullptr) {
       CSound& speech = actingCreature->m_voiceSound;
       speech.SetResRef(entry.sound.resRef);
-      speech.SetChannel(kSpeechChannel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : 0);
+      speech.SetChannel(kSpeechChannel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : CSound::kNoArea);
       speech.Play(0);
       a.m_number2 = 1;
       self.PostObjectMessage(std::make_unique<CNetMessagePlaySound>(entry.sound.resRef, self.m_id, kSpeechChannel));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/Sound.h"
 #include "framework/core/CResRef.h"
 #include "framework/core/Geometry.h"
 
@@ -14,7 +15,7 @@ namespace vortan {
 // and its selection request, which PlaySequenceSound serves and clears.
 struct SoundSpot {
   int32_t channel = 13;
-  int32_t area = 0;
+  int32_t area = CSound::kNoArea;
   CPoint position;
   bool selectionRequest = false;
 };

@@ -119,7 +119,7 @@ void CSoundImp::ReadEffectSettings() {
 bool CSoundImp::Play(int32_t replay) {
   CSoundMixer* mixer = Mixer();
   if (!SoundUp()) return false;
-  if (m_area != 0 && m_area != mixer->GetActiveArea()) return false;
+  if (m_area != CSound::kNoArea && m_area != mixer->GetActiveArea()) return false;
   m_positional = 0;
   // Clearing the flag gives its hold of the dimming back; the settings
   // below take it again when the sound still dims.
@@ -188,7 +188,7 @@ bool CSoundImp::ComputeAttenuation(int64_t lx, int64_t ly) {
 bool CSoundImp::PlayAt(int32_t x, int32_t y, int32_t z, int32_t replay) {
   CSoundMixer* mixer = Mixer();
   if (!SoundUp()) return false;
-  if (m_area == 0 || m_area != mixer->GetActiveArea()) return false;
+  if (m_area == CSound::kNoArea || m_area != mixer->GetActiveArea()) return false;
   ReadEffectSettings();
   DimOthersInCutscene(mixer);
   m_x = x;
@@ -345,7 +345,7 @@ void CSoundImp::Refresh() {
   }
   c = mixer->GetChannelVolume(m_channel, m_dimsOthers);
   if (m_positional && !m_sourcePositioned) {
-    if (m_area == 0) return;
+    if (m_area == CSound::kNoArea) return;
     if (lx < 0) {
       Stop(false);
       return;

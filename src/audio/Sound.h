@@ -36,6 +36,10 @@ class CSound {
   void SetResRef(const CResRef& name);
   // The area objects' form: two flags that every caller gives as 1 and 1.
   void SetResRef(const CResRef& name, int32_t, int32_t) { SetResRef(name); }
+  // The area is a loaded-area slot (0 is the first slot), or kNoArea for a
+  // sound that belongs to no area: that one plays in whatever area shows,
+  // never positioned.
+  static constexpr int32_t kNoArea = -1;
   bool SetChannel(int32_t channel, int32_t area);
   void SetPriority(uint8_t priority);
   bool SetLooping(int32_t looping);

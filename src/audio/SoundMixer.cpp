@@ -433,7 +433,7 @@ void CSoundMixerImp::DropIdleVoices() {
   for (size_t i = 0; i < m_voices.size();) {
     CSoundVoice& v = m_voices[i];
     bool playing = v.sound ? SourcePlaying(v.sound->Imp()->m_source) : SourcePlaying(v.source);
-    bool otherArea = playing && v.sound && m_nActiveArea != 0 && v.sound->Imp()->m_area != 0 &&
+    bool otherArea = playing && v.sound && m_nActiveArea != CSound::kNoArea && v.sound->Imp()->m_area != CSound::kNoArea &&
                      v.sound->Imp()->m_area != m_nActiveArea;
     if (!playing || otherArea) {
       if (otherArea) Suspend(v.sound);
@@ -597,7 +597,7 @@ void CSoundMixer::PruneLoopingSounds() {
     std::vector<CSound*> looping = m_pImp->m_looping;
     for (CSound* s : looping) {
       int32_t area = s->Imp()->m_area;
-      if (area == 0 || area == m_pImp->m_nActiveArea) s->Imp()->Refresh();
+      if (area == CSound::kNoArea || area == m_pImp->m_nActiveArea) s->Imp()->Refresh();
     }
   }
   m_pImp->m_bAllocating = false;
@@ -606,7 +606,8 @@ void CSoundMixer::PruneLoopingSounds() {
     if (int32_t(m_pImp->m_voices.size()) >= m_pImp->m_nMaxVoices) break;
     if (!IsSuspended(s)) continue;
     CSoundImp* imp = s->Imp();
-    if (m_pImp->m_nActiveArea != 0 && imp->m_area != 0 && imp->m_area != m_pImp->m_nActiveArea) {
+    if (m_pImp->m_nActiveArea != CSound::kNoArea && imp->m_area != CSound::kNoArea &&
+        imp->m_area != m_pImp->m_nActiveArea) {
       if (imp->m_looping == 0) {
         RemoveSuspended(s);
         imp->ReleaseNames();
@@ -684,7 +685,7 @@ void CSoundMixer::PlaySoundOnce(const char* resource, int32_t channel) {
   // Released when done: destroying the object hands its voice to the mixer,
   // which frees the names once the sound has played out.
   CSound sound(resource, 0, channel, 0, 0x7fffffff, 0);
-  sound.SetChannel(channel, 0);
+  sound.SetChannel(channel, CSound::kNoArea);
   sound.SetReleaseWhenDone(true);
   sound.Play(0);
 }

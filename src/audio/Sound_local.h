@@ -55,7 +55,7 @@ class CSoundImp {
   uint32_t m_source = 0;
   uint32_t m_buffer = 0;
   bool m_releaseWhenDone = false;
-  int32_t m_area = 0;
+  int32_t m_area = CSound::kNoArea;
   uint32_t m_effectFlags = 0;
   bool m_dimsOthers = false;
 

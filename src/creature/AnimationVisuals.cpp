@@ -57,7 +57,7 @@ bool Highlighted(CGameArea* area, int32_t id) {
 void SetUpSound(CSound& sound, const std::string& name, CGameArea* area) {
   if (name.empty()) return;
   sound.SetResRef(CResRef(name.c_str()));
-  sound.SetChannel(kSoundChannel, area != nullptr ? area->m_nSlot : 0);
+  sound.SetChannel(kSoundChannel, area != nullptr ? area->m_nSlot : CSound::kNoArea);
 }
 
 void PlayIfIdle(int32_t id, CSound& sound, const std::string& name, const CPoint& at, int32_t z) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/DialogSession.h"
 #include "ai/ScriptObjectSpec.h"
 #include "ai/ScriptedObject.h"
 #include "area/AreaObject.h"
@@ -457,6 +458,15 @@ class CGameSprite : public CScriptedObject {
   CString m_dialogResRef;
   // The dialog another party member opens with this one (set on joining).
   CString m_interactionDialogResRef;
+  // The conversations over the two dialogs above that a hand-over of a
+  // running dialog (the set-dialog message) makes current: made on first
+  // use, kept with the creature. Nothing else loads them yet.
+  std::unique_ptr<CDialogSession> m_pDialogSessions[2];
+  CDialogSession& DialogSession(int which) {
+    std::unique_ptr<CDialogSession>& s = m_pDialogSessions[which != 0 ? 1 : 0];
+    if (s == nullptr) s = std::make_unique<CDialogSession>();
+    return *s;
+  }
   int16_t m_nDirection = 0;
   std::vector<CCreatureFileKnownSpell> m_knownSpellsPriest[7];
   std::vector<CCreatureFileKnownSpell> m_knownSpellsWizard[9];

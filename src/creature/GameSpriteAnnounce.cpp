@@ -14,7 +14,7 @@
 #include "game/ObjectRegistrySeam.h"
 
 void CGameSprite::AssignSoundChannels() {
-  const int32_t area = m_pArea != nullptr ? m_pArea->m_nSlot : 0;
+  const int32_t area = m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea;
   const int32_t loop = IsPartyMember() ? kChannelPartyLoop : kChannelLoop;
   for (CSound& s : m_footstepSounds) s.SetChannel(loop, area);
   for (CSound& s : m_armorSounds) s.SetChannel(kChannelArmor, area);

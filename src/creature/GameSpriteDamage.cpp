@@ -240,7 +240,7 @@ void CGameSprite::PickSwingSound(CItemInstance* weapon, CItemInstance* launcher)
   play.SetResRef(sound, 1, 1);
   play.SetPitchVariance(5);
   play.SetVolumeVariance(20);
-  play.SetChannel(channel, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+  play.SetChannel(channel, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
   play.SetReleaseWhenDone(true);
   play.PlayAt(m_pos.x, m_pos.y, 0, 0);
 }

@@ -165,7 +165,7 @@ void CGameSprite::DisplayStringWithName(int32_t nameStrRef, int32_t textStrRef, 
   if (entry.sound.resRef.IsValid()) {
     CSound sound;
     sound.SetResRef(entry.sound.resRef, 1, 1);
-    sound.SetChannel(14, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+    sound.SetChannel(14, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
     sound.SetReleaseWhenDone(true);
     sound.PlayAt(m_pos.x, m_pos.y, 0, 0);
   }

@@ -87,7 +87,7 @@ void CGameSprite::AdvanceOverlayAnimations() {
     started = true;
     m_overlaySound.SetResRef(CResRef(name));
     m_overlaySound.SetLooping(1);
-    m_overlaySound.SetChannel(kOverlaySoundChannel, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+    m_overlaySound.SetChannel(kOverlaySoundChannel, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
     m_overlaySound.PlayAt(m_pos.x, m_pos.y, 0, 0);
     EffectSoundNote note;
     note.objectId = m_id;

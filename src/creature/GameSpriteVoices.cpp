@@ -203,7 +203,7 @@ void CGameSprite::PlaySoundSetEvent(int32_t kind, bool showText, bool pulse, boo
     sounds.PickRandom();
     vortan::SoundSpot spot;
     spot.channel = VoiceChannel();
-    spot.area = m_pArea != nullptr ? m_pArea->m_nSlot : 0;
+    spot.area = m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea;
     spot.position = m_pos;
     sounds.PlayAtSprite(-1, spot);
   };
@@ -347,9 +347,9 @@ void CGameSprite::PlaySoundSetEvent(int32_t kind, bool showText, bool pulse, boo
   if (sound.IsValid() && !(m_voiceSound.IsPlaying() && m_voiceSound.GetResRef() == sound)) {
     m_voiceSound.Stop();
     m_voiceSound.SetResRef(sound);
-    m_voiceSound.SetChannel(channel, noArea || m_pArea == nullptr ? 0 : m_pArea->m_nSlot);
+    m_voiceSound.SetChannel(channel, noArea || m_pArea == nullptr ? CSound::kNoArea : m_pArea->m_nSlot);
     m_voiceSound.SetReleaseWhenDone(true);
-    const bool flat = GetEA() == 2 || Kind(kind, {1, 20, 21, 23, 24}) || m_voiceSound.GetArea() == 0;
+    const bool flat = GetEA() == 2 || Kind(kind, {1, 20, 21, 23, 24}) || m_voiceSound.GetArea() == CSound::kNoArea;
     started = flat ? m_voiceSound.Play(0) : m_voiceSound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
     if (started && pulse) m_nHighlightCountdown = int32_t(std::min<uint32_t>(m_voiceSound.GetDuration() / 66, 300));
   }
@@ -392,8 +392,8 @@ void CGameSprite::PlaySoundSetEntry(int32_t entry, bool floating) {
   if (sound.IsValid()) {
     m_voiceSound.Stop();
     m_voiceSound.SetResRef(sound);
-    m_voiceSound.SetChannel(VoiceChannel(), m_pArea != nullptr ? m_pArea->m_nSlot : 0);
-    const bool flat = GetEA() == 2 || m_voiceSound.GetArea() == 0;
+    m_voiceSound.SetChannel(VoiceChannel(), m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
+    const bool flat = GetEA() == 2 || m_voiceSound.GetArea() == CSound::kNoArea;
     started = flat ? m_voiceSound.Play(0) : m_voiceSound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
     if (started) m_nHighlightCountdown = int32_t(std::min<uint32_t>(m_voiceSound.GetDuration() / 66, 300));
   }

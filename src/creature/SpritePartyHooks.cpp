@@ -38,7 +38,7 @@ void CGameSpritePartyHooks::RefreshNameStrRef(CGameSprite& c) {
 }
 
 void CGameSpritePartyHooks::SetPartySoundChannels(CGameSprite& c, bool party) {
-  const int32_t area = c.m_pArea != nullptr ? c.m_pArea->m_nSlot : 0;
+  const int32_t area = c.m_pArea != nullptr ? c.m_pArea->m_nSlot : CSound::kNoArea;
   const int32_t loop = party ? CGameSprite::kChannelPartyLoop : CGameSprite::kChannelLoop;
   for (CSound& s : c.m_footstepSounds) s.SetChannel(loop, area);
   for (CSound& s : c.m_armorSounds) s.SetChannel(CGameSprite::kChannelArmor, area);

@@ -363,7 +363,7 @@ void AnnounceSound(const CResRef& name, const CAreaObject& object) {
 void StartAt(CSound& sound, const CResRef& name, const CAreaObject& object) {
   sound.SetResRef(name);
   if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
-  sound.SetChannel(kEffectSoundChannel, object.m_pArea != nullptr ? object.m_pArea->m_nSlot : 0);
+  sound.SetChannel(kEffectSoundChannel, object.m_pArea != nullptr ? object.m_pArea->m_nSlot : CSound::kNoArea);
   sound.PlayAt(object.m_pos.x, object.m_pos.y, 0, 0);
 }
 

@@ -154,7 +154,7 @@ void RunDisplayTextRef(const CNetMessageDisplayTextRef& m) {
     sound.SetResRef(entry.sound.resRef, 1, 1);
     // The channel first: whether the sound may outlive this object depends
     // on its channel's mode, and one that may not stops when it goes.
-    sound.SetChannel(kRefSoundChannel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : 0);
+    sound.SetChannel(kRefSoundChannel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : CSound::kNoArea);
     if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
     sound.Play(0);
   }
@@ -223,7 +223,7 @@ void CNetMessageDisplayStringSound::Run() {
   if (target != nullptr && entry.sound.resRef.IsValid()) {
     CSound sound;
     sound.SetResRef(entry.sound.resRef, 1, 1);
-    sound.SetChannel(kStringSoundChannel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : 0);
+    sound.SetChannel(kStringSoundChannel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : CSound::kNoArea);
     if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
     sound.PlayAt(target->m_pos.x, target->m_pos.y, 0, 0);
   }

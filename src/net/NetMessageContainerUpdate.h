@@ -23,6 +23,13 @@ class CNetMessageContainerUpdate : public CGameMessage<13, 3> {
   CNetMessageContainerUpdate(int32_t container, uint16_t slotCount, std::vector<NetItemEntry> entries)
       : CGameMessage(container, container), m_target(container), m_caller(container), m_slotCount(slotCount),
         m_entries(std::move(entries)) {}
+  // From an area file's container record (192 bytes) and its saved item
+  // records (20 bytes each): a slot and a new item for every record the
+  // container record counts, an empty name leaving its slot empty. A short
+  // container record gives no slots, and a count beyond the item records
+  // given stops at the last whole one; both are logged.
+  CNetMessageContainerUpdate(int32_t container, std::span<const uint8_t> record,
+                             std::span<const uint8_t> itemRecords);
   // Target reference (gives up when unknown), u16 slot count, u16 filled
   // slots, then per filled slot in slot order its u16 index and item record.
   void Marshal(std::vector<uint8_t>& payload) const override;

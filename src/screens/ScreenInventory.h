@@ -22,6 +22,9 @@ class CScreenInventory : public CVortanEngine, public vortan::StandInCalls, publ
   // Inventory slot index of a paper-doll slot number; -1 for slots the doll
   // does not have.
   static int32_t GetInventorySlotOfDollSlot(int32_t dollSlot);
+  // The name of a screen slot number (the menu's slot items are named
+  // after the numbers); "" for a number the screen does not have.
+  static const char* GetDollSlotName(int32_t dollSlot);
 
   // Runs once the left panel's inventory button has made this screen the
   // active one.

@@ -62,6 +62,35 @@ int32_t CScreenInventory::GetInventorySlotOfDollSlot(int32_t dollSlot) {
   return -1;
 }
 
+const char* CScreenInventory::GetDollSlotName(int32_t dollSlot) {
+  static const char* const kWeapons[] = {"weapon0", "weapon1", "weapon2", "weapon3"};
+  static const char* const kPersonal[] = {"personal0", "personal1", "personal2"};
+  static const char* const kQuivers[] = {"quiver0", "quiver1", "quiver2"};
+  static const char* const kGroup[] = {"group0", "group1", "group2",  "group3",  "group4",  "group5",
+                                       "group6", "group7", "group8",  "group9",  "group10", "group11",
+                                       "group12", "group13", "group14", "group15"};
+  static const char* const kGround[] = {"ground0", "ground1", "ground2", "ground3",
+                                        "ground4", "ground5", "ground6", "ground7"};
+  if (dollSlot >= 1 && dollSlot <= 4) return kWeapons[dollSlot - 1];
+  if (dollSlot >= 5 && dollSlot <= 7) return kPersonal[dollSlot - 5];
+  if (dollSlot >= 15 && dollSlot <= 17) return kQuivers[dollSlot - 15];
+  if (dollSlot >= 30 && dollSlot <= 45) return kGroup[dollSlot - 30];
+  if (dollSlot >= 68 && dollSlot <= 75) return kGround[dollSlot - 68];
+  switch (dollSlot) {
+    case 11: return "armor";
+    case 12: return "gauntlets";
+    case 13: return "helmet";
+    case 14: return "amulet";
+    case 21: return "belt";
+    case 22: return "ringleft";
+    case 23: return "ringright";
+    case 24: return "cloak";
+    case 25: return "boots";
+    case 26: return "shield";
+    default: return "";
+  }
+}
+
 void CScreenMultiPlayer::Logout() {
   Record("Logout");
   vortan::LogInfo("multiplayer lobby: logout (no session)");

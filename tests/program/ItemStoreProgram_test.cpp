@@ -4,10 +4,7 @@
 
 #include <string>
 
-#include "support/Fixtures.h"
-#include "support/NetProcesses.h"
-#include "support/ProgramRun.h"
-#include "support/TempDir.h"
+#include "TwoMachines.h"
 
 namespace vortan::testing {
 namespace {
@@ -55,45 +52,11 @@ std::string Scene(const std::string& role) {
          "end\n";
 }
 
-struct Machines {
-  TempDir install[2], home[2];
-  NetProcesses net;
-  ProgramRun* run[2] = {nullptr, nullptr};
-
-  void Start() {
-    ASSERT_TRUE(net.Open(240000));
-    for (int i = 0; i < 2; ++i) {
-      const std::string role = i == 0 ? "host" : "client";
-      ASSERT_EQ(RunFixtureGen({"demo", install[i].str()}), 0);
-      ASSERT_EQ(RunFixtureGen({"install", install[i].str(), "--no-engine", "--user-folder",
-                               home[i].str() + "/Documents/Vortan", "--option", "Program Options/Cucumber/1",
-                               "--cucumber", Scene(role)}),
-                0);
-      ProgramRunOptions o;
-      o.installFolder = install[i].str();
-      o.home = home[i].str();
-      o.env.push_back({"CUCUMBER_TEST_ROOT", install[i].str()});
-      run[i] = net.StartWith(o);
-      ASSERT_NE(run[i], nullptr);
-      if (i == 0) {
-        ASSERT_TRUE(run[0]->WaitForLog("Test session: host, player 1", 60000)) << run[0]->log();
-      }
-    }
-  }
-  ProgramRun& host() { return *run[0]; }
-  ProgramRun& client() { return *run[1]; }
-  std::string Logs() { return host().log() + "\n--- client\n" + client().log(); }
-  ~Machines() {
-    for (ProgramRun* r : run)
-      if (r != nullptr) r->Signal(SIGKILL);
-  }
-};
-
 TEST(ItemStoreProgram, AGivenItemReachesTheClientsCreatureAndAClientsPurchaseChangesTheHostsStock) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
-  Machines m;
-  ASSERT_NO_FATAL_FAILURE(m.Start());
+  TwoMachines m;
+  ASSERT_NO_FATAL_FAILURE(m.Start(Scene));
   ASSERT_TRUE(m.host().WaitForLog("LPRINT: host shop 5", 120000)) << m.Logs();
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client member has arrows", 60000)) << m.Logs();
   ASSERT_TRUE(m.client().WaitForLog("LPRINT: client bought", 30000)) << m.Logs();

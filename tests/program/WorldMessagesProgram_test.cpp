@@ -4,12 +4,8 @@
 
 #include <string>
 
-#include "support/Fixtures.h"
-#include "support/NetProcesses.h"
-#include "support/ProgramRun.h"
-#include "support/TempDir.h"
 #include "support/WaveFile.h"
-#include "support/XScreen.h"
+#include "TwoMachines.h"
 
 namespace vortan::testing {
 namespace {
@@ -57,53 +53,12 @@ std::string Scene(const std::string& role, const std::string& act = "", const st
          "end\n";
 }
 
-struct Machines {
-  TempDir install[2], home[2];
-  NetProcesses net;
-  ProgramRun* run[2] = {nullptr, nullptr};
-
-  // With `act`, the scene does that instead of the door and the global,
-  // and the host `later` a little after;
-  // with `sound`, OpenAL Soft writes each machine's output to wave[i].
-  TempDir sound[2];
-  std::string wave[2];
-  // With `screens`, machine i shows its window on screens[i].
+// The scene with `act` in place of the door and the global, and the host's
+// `later` a little after.
+struct Machines : TwoMachines {
   void Start(const std::string& act = "", const std::string& later = "", bool withSound = false,
              const XServer* screens = nullptr) {
-    ASSERT_TRUE(net.Open(240000));
-    for (int i = 0; i < 2; ++i) {
-      const std::string role = i == 0 ? "host" : "client";
-      ASSERT_EQ(RunFixtureGen({"demo", install[i].str()}), 0);
-      ASSERT_EQ(RunFixtureGen({"install", install[i].str(), "--no-engine", "--user-folder",
-                               home[i].str() + "/Documents/Vortan", "--option", "Program Options/Cucumber/1",
-                               "--cucumber", Scene(role, act, later)}),
-                0);
-      ProgramRunOptions o;
-      o.installFolder = install[i].str();
-      o.home = home[i].str();
-      o.env.push_back({"CUCUMBER_TEST_ROOT", install[i].str()});
-      if (screens != nullptr) o.env.push_back({"DISPLAY", screens[i].display()});
-      if (withSound) {
-        wave[i] = sound[i].str() + "/out.wav";
-        const std::string conf = sound[i].str() + "/alsoft.conf";
-        ASSERT_TRUE(WriteFile(conf, "[general]\nsample-type = int16\nchannels = mono\nfrequency = 22050\n[wave]\nfile = " +
-                                        wave[i] + "\n"));
-        o.env.push_back({"ALSOFT_DRIVERS", "wave"});
-        o.env.push_back({"ALSOFT_CONF", conf});
-      }
-      run[i] = net.StartWith(o);
-      ASSERT_NE(run[i], nullptr);
-      if (i == 0) {
-        ASSERT_TRUE(run[0]->WaitForLog("Test session: host, player 1", 60000)) << run[0]->log();
-      }
-    }
-  }
-  ProgramRun& host() { return *run[0]; }
-  ProgramRun& client() { return *run[1]; }
-  std::string Logs() { return host().log() + "\n--- client\n" + client().log(); }
-  ~Machines() {
-    for (ProgramRun* r : run)
-      if (r != nullptr) r->Signal(SIGKILL);
+    TwoMachines::Start([&](const std::string& role) { return Scene(role, act, later); }, withSound, screens);
   }
 };
 
@@ -140,11 +95,12 @@ Tone Strongest(const std::vector<int16_t>& samples, double hz) {
 // e's line with its tone of 300 + 20 e Hz (entry 29: 880 Hz, clear of the
 // demo songs' tones).
 constexpr int kBroadcastRef = 229, kOwnerRef = 212;
-constexpr double kBroadcastHz = 300 + 20 * 29;
+constexpr double kBroadcastHz = 300 + 20 * 29, kOwnerHz = 300 + 20 * 12;
 
 // The host's member 0 speaks a line every machine shows and sounds, its
 // tone read back from both machines' wave output; then the host makes the client's
-// member 2 speak a line that is shown only where that member is controlled.
+// member 2 speak a line that is shown and sounded only where that member is
+// controlled.
 TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
@@ -177,6 +133,12 @@ TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
     EXPECT_GT(t.level, 1000.0) << "machine " << machine;
     EXPECT_GT(t.level, 4 * t.others) << "machine " << machine;
   }
+  // The string with sound sounds at its creature, in the first loaded
+  // area, on the member's controller alone.
+  const Tone owner = Strongest(samples[1], kOwnerHz);
+  EXPECT_GT(owner.level, 1000.0);
+  EXPECT_GT(owner.level, 4 * owner.others);
+  EXPECT_LT(Strongest(samples[0], kOwnerHz).level, owner.level / 4);
 }
 
 // The demo's scene "worlddoor" as run.sh plays it (the scene's own program

@@ -20,6 +20,16 @@ TEST(ScreenInventory, DollSlotMap) {
   }
 }
 
+TEST(ScreenInventory, DollSlotNames) {
+  const std::pair<int, const char*> names[] = {
+      {1, "weapon0"},   {4, "weapon3"},    {5, "personal0"}, {7, "personal2"}, {11, "armor"},   {12, "gauntlets"},
+      {13, "helmet"},   {14, "amulet"},    {15, "quiver0"},  {17, "quiver2"},  {21, "belt"},    {22, "ringleft"},
+      {23, "ringright"}, {24, "cloak"},    {25, "boots"},    {26, "shield"},   {30, "group0"},  {45, "group15"},
+      {68, "ground0"},  {75, "ground7"},   {0, ""},          {8, ""},          {10, ""},        {18, ""},
+      {27, ""},         {29, ""},          {46, ""},         {67, ""},         {76, ""},        {-1, ""}};
+  for (auto [doll, name] : names) EXPECT_STREQ(CScreenInventory::GetDollSlotName(doll), name) << doll;
+}
+
 TEST(ScreenStandIns, KeepWhatTheyAreGiven) {
   CScreenWorld world;
   world.DisplayText("Anna", "hello");

@@ -144,7 +144,7 @@ void CAreaBurst::SetAnimation(const std::string& name, bool usePalette) {
 void CAreaBurst::PlaySound(const std::string& name) {
   if (name.empty()) return;
   m_sound.SetResRef(CResRef(name.c_str()));
-  m_sound.SetChannel(14, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+  m_sound.SetChannel(14, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
   m_sound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
   GetEffectWorld().NoteSound({m_id, name, false, false, m_pos});
 }

@@ -270,7 +270,7 @@ void CVEFComposite::StartComponent(VEFComponentRecord& c) {
     StartNested(c);
   } else if (!w.EffectSoundsOff() && !c.resource.empty()) {
     CSound sound(c.resource.c_str(), 0, 15, 0, 0, 0);
-    sound.SetChannel(15, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+    sound.SetChannel(15, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
     sound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
     w.NoteSound({m_id, c.resource, false, true, m_pos});
   }

@@ -113,7 +113,7 @@ void CVEFVidCell::PlaySound(const std::string& name, bool loop, bool release) {
   m_sound.SetResRef(CResRef(name.c_str()));
   m_sound.SetLooping(loop ? 1 : 0);
   m_sound.SetReleaseWhenDone(release);
-  m_sound.SetChannel(15, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+  m_sound.SetChannel(15, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
   m_sound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
   w.NoteSound({m_id, name, loop, release, m_pos});
 }

@@ -122,7 +122,7 @@ bool CAreaAmbientSound::DroppedByLowMemory() const {
   return (m_record.flags & AmbientSoundRecord::kFlagLowMemory) && w.GetOption(AmbientOption::kLowMemSounds1);
 }
 
-int32_t CAreaAmbientSound::SoundAreaSlot() const { return m_pArea != nullptr ? m_pArea->m_nSlot : 0; }
+int32_t CAreaAmbientSound::SoundAreaSlot() const { return m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea; }
 
 void CAreaAmbientSound::NewInterval() {
   const int64_t variation = m_record.variation;

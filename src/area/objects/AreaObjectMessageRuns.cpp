@@ -1,6 +1,9 @@
 // The wire layouts and runs of the door, container, region, lock, highlight and play-sound messages.
+#include <lua.hpp>
+
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "area/GameArea.h"
 #include "area/GameContainer.h"
@@ -13,6 +16,10 @@
 #include "net/AreaObjectMessages.h"
 #include "net/NetMessageContainerUpdate.h"
 #include "audio/Sound.h"
+#include "framework/core/AppHost.h"
+#include "framework/core/Log.h"
+#include "framework/core/LuaSandbox.h"
+#include "framework/core/ProcessContext.h"
 #include "rules/records/CItemInstance.h"
 
 namespace pl = vortan::payload;
@@ -56,6 +63,22 @@ void WriteEntryItem(Writer& w, const NetItemEntry& e) {
   for (uint16_t u : e.usage) w.U16(u);
   w.U16(e.wear);
   w.U32(e.flags);
+}
+
+// The menus' double-click check learns that an item arrived in a
+// container slot, named as the inventory screen's ground slot that shows it
+// (container slot + 68).
+void CheckDoubleClickScheduled(int32_t containerSlot) {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return;
+  vortan::GetGlobalRaw(L, "checkDoubleClickScheduled");
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return;
+  }
+  const std::string name = vortan::GetAppHost().InventorySlotName(containerSlot + 68);
+  lua_pushstring(L, name.c_str());
+  vortan::CallProtected(L, 1, 0, "checkDoubleClickScheduled", true);
 }
 
 }  // namespace
@@ -265,9 +288,40 @@ void CNetMessageContainerSetItem::Run() {
     box->CompactItems();
   else
     box->PostObjectMessage(std::make_unique<CNetMessageContainerUpdate>(box->m_id));
+  if (item != nullptr) CheckDoubleClickScheduled(m_slot);
 }
 
 // ---- 13 container update
+
+CNetMessageContainerUpdate::CNetMessageContainerUpdate(int32_t container, std::span<const uint8_t> record,
+                                                       std::span<const uint8_t> itemRecords)
+    : CGameMessage(container, container), m_target(container), m_caller(container) {
+  ContainerRecord box;
+  if (!box.Read(record)) {
+    vortan::LogError("container update: a container record of %zu bytes is short of %zu", record.size(),
+                     ContainerRecord::kSize);
+    return;
+  }
+  size_t count = std::min<size_t>(box.itemCount, 0xFFFF);
+  const size_t whole = itemRecords.size() / ItemFileRecord::kSize;
+  if (count > whole) {
+    vortan::LogError("container update: the record counts %u items, the item records hold %zu", box.itemCount, whole);
+    count = whole;
+  }
+  m_slotCount = uint16_t(count);
+  for (size_t i = 0; i < count; ++i) {
+    ItemFileRecord item;
+    if (!item.Read(itemRecords.data() + i * ItemFileRecord::kSize, ItemFileRecord::kSize) || item.name[0] == 0)
+      continue;
+    NetItemEntry e;
+    e.slot = uint16_t(i);
+    std::copy(std::begin(item.name), std::end(item.name), e.name);
+    std::copy(std::begin(item.usage), std::end(item.usage), e.usage);
+    e.wear = item.wear;
+    e.flags = item.flags;
+    m_entries.push_back(e);
+  }
+}
 
 void CNetMessageContainerUpdate::Marshal(std::vector<uint8_t>& payload) const {
   payload.clear();
@@ -370,12 +424,12 @@ void CNetMessagePlaySound::Run() {
   sound.SetResRef(m_sound, 1, 1);
   if (!sound.GetLooping()) sound.SetReleaseWhenDone(true);
   if (const CAreaObject* target = vortan::ResolveObject(m_targetId)) {
-    sound.SetChannel(m_channel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : 0);
+    sound.SetChannel(m_channel, target->m_pArea != nullptr ? target->m_pArea->m_nSlot : CSound::kNoArea);
     sound.PlayAt(target->m_pos.x, target->m_pos.y, 0, 0);
     return;
   }
   const CMerGame* game = vortan::GetGame();
   const CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
-  sound.SetChannel(14, area != nullptr ? area->m_nSlot : 0);
+  sound.SetChannel(14, area != nullptr ? area->m_nSlot : CSound::kNoArea);
   sound.Play(0);
 }

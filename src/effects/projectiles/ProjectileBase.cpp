@@ -292,7 +292,7 @@ void CProjectileBase::PlaySoundAtSelf(const CResRef& resource, bool loop, bool r
   m_travelSound.SetResRef(resource);
   if (loop) m_travelSound.SetLooping(1);
   if (releaseWhenDone) m_travelSound.SetReleaseWhenDone(true);
-  m_travelSound.SetChannel(kSoundChannel, m_pArea != nullptr ? m_pArea->m_nSlot : 0);
+  m_travelSound.SetChannel(kSoundChannel, m_pArea != nullptr ? m_pArea->m_nSlot : CSound::kNoArea);
   m_travelSound.PlayAt(m_pos.x, m_pos.y, m_posZ, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/app/VortanKestra.h"
 #include "framework/core/CString.h"
 #include "framework/core/Containers.h"
+#include "screens/ScreenInventory.h"
 #include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
@@ -79,6 +80,10 @@ class ApplicationHostImpl final : public AppHost {
   int32_t CreationSpriteId() override {
     const CVortanKestra* app = g_pVortanKestra;
     return app != nullptr && app->m_pCreateChar != nullptr ? app->m_pCreateChar->m_nSpriteId : -1;
+  }
+  std::string InventorySlotName(int32_t screenSlot) override {
+    const CVortanKestra* app = g_pVortanKestra;
+    return app != nullptr && app->m_pInventory != nullptr ? CScreenInventory::GetDollSlotName(screenSlot) : "";
   }
   bool IsTouchUI() override { return g_pKestra != nullptr && g_pKestra->IsTouchUI(); }
   void StartTextInputIfScreenKeyboard() override {

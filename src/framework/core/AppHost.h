@@ -64,6 +64,10 @@ class AppHost {
   // The object id of the creature that character creation builds; -1
   // without that screen or its creature.
   virtual int32_t CreationSpriteId() = 0;
+  // The inventory screen's name of one of its slot numbers (the menu's
+  // "slot_inv_%d" items); "" for a number it does not name and without an
+  // application.
+  virtual std::string InventorySlotName(int32_t screenSlot) { return (void)screenSlot, std::string(); }
 
   // ---- input and the window ----
   virtual bool IsTouchUI() = 0;

@@ -58,7 +58,7 @@ class MixerTest : public ::testing::Test {
     mixer.Shutdown();
   }
   // A sound on a channel (which sets its priority) in an area.
-  CSound* Make(const char* name, int32_t channel, int32_t area = 0, bool loop = false) {
+  CSound* Make(const char* name, int32_t channel, int32_t area = CSound::kNoArea, bool loop = false) {
     sounds.push_back(std::make_unique<CSound>(name, 0, channel, 0, 0x7fffffff, 0));
     CSound* s = sounds.back().get();
     s->SetChannel(channel, area);
@@ -75,7 +75,7 @@ TEST_F(MixerTest, EightVoicesOfEqualPriorityRefuseTheNinthAndAHigherOneStealsThe
   // Channel 15 gives priority 500.
   std::vector<CSound*> eight;
   for (int i = 0; i < 8; ++i) {
-    eight.push_back(Make("LONG", 15, 0, i == 7));
+    eight.push_back(Make("LONG", 15, CSound::kNoArea, i == 7));
     ASSERT_EQ(eight.back()->GetPriority(), 500);
     ASSERT_TRUE(eight.back()->Play(0));
   }

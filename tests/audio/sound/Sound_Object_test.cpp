@@ -135,6 +135,40 @@ TEST_F(SoundTest, AreaRulesKeepNothing) {
   EXPECT_FALSE(missing.Play(0));
 }
 
+// The first loaded area's slot is 0, which is an area like any other: its
+// sounds play positioned while it shows and not while another does; a sound
+// of no area plays unpositioned in any area and never positioned.
+TEST_F(SoundTest, TheFirstAreaSlotIsAnAreaAndNoAreaIsApart) {
+  mixer.SetListenerPosition(0, 0, 0);
+  mixer.SetActiveArea(0);
+  CSound first("TONE", 100, 2, 0, 0x7fffffff, 0);
+  first.SetChannel(2, 0);
+  EXPECT_TRUE(first.PlayAt(10, 0, 0, 0));
+  EXPECT_NE(first.GetSource(), 0u);
+  first.Stop();
+  CSound none("TONE", 100, 2, 0, 0x7fffffff, 0);
+  none.SetChannel(2, CSound::kNoArea);
+  EXPECT_FALSE(none.PlayAt(10, 0, 0, 0));
+  mixer.SetActiveArea(1);
+  EXPECT_FALSE(first.PlayAt(10, 0, 0, 0));
+  EXPECT_FALSE(first.Play(0));
+  EXPECT_TRUE(none.Play(0));
+  none.Stop();
+  // Showing another area drops the first area's looping voice, which comes
+  // back with its area.
+  mixer.SetActiveArea(0);
+  CSound loop("TONE", 100, 2, 1, 0x7fffffff, 0);
+  loop.SetChannel(2, 0);
+  ASSERT_TRUE(loop.SetLooping(1));
+  ASSERT_TRUE(loop.PlayAt(10, 0, 0, 0));
+  ASSERT_NE(loop.GetSource(), 0u);
+  mixer.SetActiveArea(1);
+  EXPECT_EQ(loop.GetSource(), 0u);
+  mixer.SetActiveArea(0);
+  EXPECT_NE(loop.GetSource(), 0u);
+  loop.Stop();
+}
+
 TEST_F(SoundTest, VolumeVarianceStaysInRange) {
   SeedRand15(1234);
   CSound s("TONE", 0, 1, 0, 0x7fffffff, 0);

@@ -1,6 +1,8 @@
 // Tests of the door, container, region, lock and highlight messages: generator bytes both ways and their runs.
 #include <gtest/gtest.h>
 
+#include <lua.hpp>
+
 #include <memory>
 
 #include "area/GameArea.h"
@@ -18,7 +20,11 @@
 #include "net/messages/MessageFactory.h"
 #include "net/messages/NetMessageQueue.h"
 #include "rules/records/CItemInstance.h"
+#include "screens/ScreenInventory.h"
 #include "support/LogCapture.h"
+#include "support/LuaScope.h"
+#include "support/TestAppHost.h"
+#include "MessageLayouts.h"
 #include "MessageWorld.h"
 
 namespace vortan::testing {
@@ -26,12 +32,6 @@ namespace {
 
 const char* const kCommand = "world-messages";
 
-enum Read { kRoundTrip, kTaken, kRefused };
-struct Case {
-  const char* name;
-  uint8_t subtype;
-  Read read;
-};
 const Case kCases[] = {
     {"doorstate", 19, kRoundTrip},           {"doorstate_closed", 19, kRoundTrip},
     {"doortoggle", 18, kRoundTrip},          {"doortoggle_noopener", 18, kRoundTrip},
@@ -95,22 +95,7 @@ class AreaObjectMessagesTest : public ::testing::Test {
 TEST_F(AreaObjectMessagesTest, EveryLayoutRoundTripsAndTruncationsAreRefused) {
   world.Add<CGameDoor>(kTargetOwner, kTargetRemote);
   world.Add<CGameDoor>(kSecondOwner, kSecondRemote);
-  for (const Case& c : kCases) {
-    std::unique_ptr<CNetMessage> m = CreateGameMessage(c.subtype);
-    ASSERT_NE(m, nullptr) << c.name;
-    const Bytes payload = Gen(c.name);
-    ASSERT_FALSE(payload.empty()) << c.name;
-    EXPECT_EQ(m->Unmarshal(Packet(c.subtype, payload)), c.read != kRefused) << c.name;
-    if (c.read == kRoundTrip) {
-      EXPECT_EQ(Hex(Marshalled(*m), 200), Hex(payload, 200)) << c.name;
-    }
-    if (c.read == kRefused) continue;
-    for (size_t n = 0; n < payload.size(); ++n) {
-      std::unique_ptr<CNetMessage> cut = CreateGameMessage(c.subtype);
-      EXPECT_FALSE(cut->Unmarshal(Packet(c.subtype, Bytes(payload.begin(), payload.begin() + std::ptrdiff_t(n)))))
-          << c.name << " cut to " << n;
-    }
-  }
+  CheckLayoutCases(kCases, kCommand);
 }
 
 // Required targets drop the message when unknown; the container and
@@ -318,6 +303,94 @@ TEST_F(AreaObjectMessagesTest, SetItemFillsOrClearsTheSlot) {
     EXPECT_EQ(box->m_items.size(), 2u);
   }
   EXPECT_EQ(queue.posted.size(), 3u);
+}
+
+// The inventory screen names its slots for the menus; the application
+// answers the screen's names.
+struct InventoryHost : TestAppHost {
+  std::string InventorySlotName(int32_t screenSlot) override { return CScreenInventory::GetDollSlotName(screenSlot); }
+};
+
+// Every item that arrives in a container slot tells the menus' double-click
+// check the ground slot that shows it; an emptied slot tells nothing.
+TEST_F(AreaObjectMessagesTest, AnItemPutInTellsTheDoubleClickCheckItsGroundSlot) {
+  ScopedLuaState lua;
+  InventoryHost host;
+  lua_State* L = LuaState();
+  ASSERT_EQ(luaL_dostring(L, "checked = {} function checkDoubleClickScheduled(s) checked[#checked + 1] = s end"), 0);
+  auto* box = world.Add<CGameContainer>(kTargetOwner, kTargetRemote);
+  auto put = Received<CNetMessageContainerSetItem>(12, "containersetitem");
+  auto clear = Received<CNetMessageContainerSetItem>(12, "containersetitem_empty");
+  ASSERT_NE(put, nullptr);
+  ASSERT_NE(clear, nullptr);
+  put->Run();   // slot 2
+  clear->Run();
+  put->m_slot = 7;
+  put->Run();
+  put->m_slot = 8;  // past the eight ground slots: no name
+  put->Run();
+  put->m_flag = 1;  // compacting still tells
+  put->Run();
+  ASSERT_EQ(luaL_dostring(L, "return table.concat(checked, ',')"), 0);
+  EXPECT_STREQ(lua_tostring(L, -1), "ground2,ground7,,");
+  lua_pop(L, 1);
+  ASSERT_EQ(luaL_dostring(L, "checked = nil checkDoubleClickScheduled = nil"), 0);
+}
+
+// The list an area file's container record makes: a slot per counted item
+// record, a new item for each named one; a short record makes no slots and
+// a count past the records stops at the last whole one.
+TEST_F(AreaObjectMessagesTest, AContainerUpdateFromAnAreaRecordBuildsItsItems) {
+  auto* box = world.Add<CGameContainer>(kTargetOwner, kTargetRemote);
+  box->m_items.push_back(Item("GEM01", 1));
+  Bytes record(192, 0);
+  auto itemRecord = [](const char* name, uint16_t usage, uint32_t flags) {
+    Bytes r(20, 0);
+    for (size_t i = 0; name[i] != 0 && i < 8; ++i) r[i] = uint8_t(name[i]);
+    r[10] = uint8_t(usage), r[11] = uint8_t(usage >> 8);  // after the 8-byte name and the u16 wear
+    r[16] = uint8_t(flags);
+    return r;
+  };
+  Bytes items;
+  for (const Bytes& r : {itemRecord("AROW01", 30, 0), itemRecord("", 0, 0), itemRecord("POTN08", 5, 1)})
+    items.insert(items.end(), r.begin(), r.end());
+  const struct {
+    const char* what;
+    uint32_t count;
+    size_t recordSize, itemBytes;
+    uint16_t slots;
+    size_t entries;
+  } rows[] = {{"all three", 3, 192, 60, 3, 2},     {"two counted", 2, 192, 60, 2, 1},
+              {"count past", 5, 192, 60, 3, 2},     {"half a record", 3, 192, 59, 2, 1},
+              {"short record", 3, 191, 60, 0, 0}};
+  for (const auto& r : rows) {
+    record[0x44] = uint8_t(r.count);
+    CNetMessageContainerUpdate m(box->m_id, std::span<const uint8_t>(record.data(), r.recordSize),
+                                 std::span<const uint8_t>(items.data(), r.itemBytes));
+    EXPECT_EQ(m.m_slotCount, r.slots) << r.what;
+    ASSERT_EQ(m.m_entries.size(), r.entries) << r.what;
+    EXPECT_FALSE(m.m_bFromContainer) << r.what;
+    EXPECT_EQ(m.m_targetId, box->m_id) << r.what;
+    if (r.entries == 2) {
+      EXPECT_EQ(m.m_entries[1].slot, 2) << r.what;
+      EXPECT_EQ(m.m_entries[1].usage[0], 5) << r.what;
+      EXPECT_EQ(m.m_entries[1].flags, 1u) << r.what;
+    }
+  }
+  record[0x44] = 3;
+  CNetMessageContainerUpdate m(box->m_id, record, items);
+  m.Run();
+  ASSERT_EQ(box->m_items.size(), 3u);
+  ASSERT_NE(box->GetItem(0), nullptr);
+  EXPECT_EQ(box->GetItem(0)->GetItemName(), CResRef("AROW01"));
+  EXPECT_EQ(box->GetItem(1), nullptr);
+  ASSERT_NE(box->GetItem(2), nullptr);
+  EXPECT_EQ(box->GetItem(2)->GetItemName(), CResRef("POTN08"));
+  // Sent, it carries its own items.
+  const Bytes sent = Marshalled(m);
+  ASSERT_GE(sent.size(), 12u);
+  EXPECT_EQ(sent[8] | sent[9] << 8, 3);
+  EXPECT_EQ(sent[10] | sent[11] << 8, 2);
 }
 
 // A name leaves the list of its row and column only below 9 each; the

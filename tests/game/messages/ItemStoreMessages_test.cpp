@@ -17,6 +17,7 @@
 #include "net/session/MultiplayerSession.h"
 #include "game/StoreMessages.h"
 #include "screens/ScreenWorld.h"
+#include "MessageLayouts.h"
 #include "MessageWorld.h"
 
 namespace vortan::testing {
@@ -24,12 +25,6 @@ namespace {
 
 const char* const kCommand = "item-store-messages";
 
-enum Read { kRoundTrip, kTaken, kRefused };
-struct Case {
-  const char* name;
-  uint8_t subtype;
-  Read read;
-};
 const Case kCases[] = {
     {"giveitem", 2, kRoundTrip},          {"giveitem_past", 2, kRefused},
     {"replaceitem", 99, kRoundTrip},      {"replaceitem_short", 99, kRefused},
@@ -66,22 +61,7 @@ TEST(ItemStoreMessages, EveryLayoutRoundTripsAndTruncationsAreRefused) {
   MessageWorld world;
   world.Add<CGameSprite>(kTargetOwner, kTargetRemote);
   world.Add<CGameSprite>(kSecondOwner, kSecondRemote);
-  for (const Case& c : kCases) {
-    std::unique_ptr<CNetMessage> m = CreateGameMessage(c.subtype);
-    ASSERT_NE(m, nullptr) << c.name;
-    const Bytes payload = Gen(c.name);
-    ASSERT_FALSE(payload.empty()) << c.name;
-    EXPECT_EQ(m->Unmarshal(Packet(c.subtype, payload)), c.read != kRefused) << c.name;
-    if (c.read == kRoundTrip) {
-      EXPECT_EQ(Hex(Marshalled(*m), 200), Hex(payload, 200)) << c.name;
-    }
-    if (c.read == kRefused) continue;
-    for (size_t n = 0; n < payload.size(); ++n) {
-      std::unique_ptr<CNetMessage> cut = CreateGameMessage(c.subtype);
-      EXPECT_FALSE(cut->Unmarshal(Packet(c.subtype, Bytes(payload.begin(), payload.begin() + std::ptrdiff_t(n)))))
-          << c.name << " cut to " << n;
-    }
-  }
+  CheckLayoutCases(kCases, kCommand);
 }
 
 // The item messages need their creature: an unknown one refuses the
@@ -298,30 +278,68 @@ TEST(ItemStoreMessages, TheWorldScreenSendsStoreStartAndStopOnlyWhenAsked) {
   SetGameServicesForTest(nullptr);
 }
 
-// The hand-over runs only when both its objects are known here; then the
-// running conversation takes the target as talker and the second object as
-// its owner.
-TEST(ItemStoreMessages, TheHandOverNeedsBothObjects) {
+// The hand-over runs only when both its objects are known here. Each then
+// remembers the other as the one it talks with, and the conversation goes
+// on in the session its name picks: the second creature's first or second
+// dialog's own session (the target as talker, the second as owner), or the
+// world screen's own session for any other name.
+TEST(ItemStoreMessages, TheHandOverPicksTheSessionOfItsDialog) {
   MessageWorld world;
   auto* talker = world.Add<CGameSprite>(kTargetOwner, kTargetRemote);
   auto* owner = world.Add<CGameSprite>(kSecondOwner, kSecondRemote);
-  CDialogSession running;
-  running.m_resRef = CResRef("VNORLA");
-  SetRunningDialogSession(&running);
+  talker->SetObjectSpec(CScriptObjectSpec(2, 0, 0, 0, 0, 1, 0, 0), 0);
+  owner->SetObjectSpec(CScriptObjectSpec(3, 0, 0, 0, 0, 2, 0, 0), 0);
+  owner->m_dialogResRef = "VNORLA";
+  owner->m_interactionDialogResRef = "VNORLAJ";
+  CDialogSession before;
+  CDialogSession& own = WorldScreenDialogSession();
   const struct {
+    const char* what;
     int32_t target, second;
-    bool runs;
-  } rows[] = {{talker->m_id, -1, false}, {-1, owner->m_id, false}, {talker->m_id, 0x7F000001, false},
-              {talker->m_id, owner->m_id, true}};
+    const char* name;
+    CDialogSession* session;
+  } rows[] = {
+      {"no second", talker->m_id, -1, "VNORLA", &before},
+      {"no target", -1, owner->m_id, "VNORLA", &before},
+      {"unknown second", talker->m_id, 0x7F000001, "VNORLA", &before},
+      {"first dialog", talker->m_id, owner->m_id, "VNORLA", &owner->DialogSession(0)},
+      {"second dialog", talker->m_id, owner->m_id, "vnorlaj", &owner->DialogSession(1)},
+      {"other dialog", talker->m_id, owner->m_id, "VNOTHER", &own},
+  };
   for (const auto& r : rows) {
-    running.m_talkerId = running.m_ownerId = 5;
-    running.m_bItemSpeaker = 1;
-    CNetMessageSetDialog(CString("VNORLA"), r.second, -1, r.target, 7).Run();
-    EXPECT_EQ(running.m_talkerId, r.runs ? talker->m_id : 5) << r.target << "," << r.second;
-    EXPECT_EQ(running.m_ownerId, r.runs ? owner->m_id : 5) << r.target << "," << r.second;
-    EXPECT_EQ(running.m_bItemSpeaker, r.runs ? 0 : 1) << r.target << "," << r.second;
+    SetRunningDialogSession(&before);
+    talker->m_recordedObject19 = owner->m_recordedObject19 = CScriptObjectSpec::NOONE;
+    for (CDialogSession* s : {&owner->DialogSession(0), &owner->DialogSession(1), &own})
+      s->m_talkerId = s->m_ownerId = 5, s->m_bItemSpeaker = 1;
+    CNetMessageSetDialog(CString(r.name), r.second, -1, r.target, 7).Run();
+    EXPECT_EQ(RunningDialogSession(), r.session) << r.what;
+    const bool ran = r.session != &before;
+    EXPECT_EQ(talker->m_recordedObject19.m_EnemyAlly, ran ? 3 : 255) << r.what;
+    EXPECT_EQ(owner->m_recordedObject19.m_EnemyAlly, ran ? 2 : 255) << r.what;
+    if (!ran) continue;
+    // A creature's session holding another dialog is set to it first (the
+    // resource is missing here, which empties it); the world screen's is
+    // always set.
+    EXPECT_EQ(r.session->m_bItemSpeaker, 0) << r.what;
+    if (r.session != &own) {
+      EXPECT_EQ(r.session->m_talkerId, talker->m_id) << r.what;
+      EXPECT_EQ(r.session->m_ownerId, owner->m_id) << r.what;
+    }
   }
+  // A creature's session already on that dialog keeps where it stands.
+  CDialogSession& first = owner->DialogSession(0);
+  first.m_resRef = CResRef("VNORLA");
+  first.m_nCurrentState = 4;
+  first.m_bItemSpeaker = 1;
+  CNetMessageSetDialog(CString("VNORLA"), owner->m_id, -1, talker->m_id, 7).Run();
+  EXPECT_EQ(RunningDialogSession(), &first);
+  EXPECT_EQ(first.m_nCurrentState, 4);
+  EXPECT_EQ(first.m_bItemSpeaker, 1);
+  EXPECT_EQ(first.m_talkerId, talker->m_id);
   SetRunningDialogSession(nullptr);
+  own.Reset();
+  own.m_talkerId = own.m_ownerId = -1;
+  own.m_bItemSpeaker = 0;
 }
 
 // A received exploration explores the loaded area of that name whatever

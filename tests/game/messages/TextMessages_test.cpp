@@ -22,6 +22,7 @@
 #include "support/TempDir.h"
 #include "net/messages/PendingMessages.h"
 #include "net/session/MultiplayerSession.h"
+#include "MessageLayouts.h"
 #include "MessageWorld.h"
 
 namespace vortan::testing {
@@ -29,12 +30,6 @@ namespace {
 
 const char* const kCommand = "text-flow-messages";
 
-enum Read { kRoundTrip, kTaken, kRefused };
-struct Case {
-  const char* name;
-  uint8_t subtype;
-  Read read;
-};
 const Case kTextCases[] = {
     {"displaytext", 16, kRoundTrip},    {"displaytext_plain", 16, kRoundTrip}, {"displaytext_unknown", 16, kTaken},
     {"displaytext_past", 16, kRefused}, {"textref", 17, kRoundTrip},           {"textref_float", 17, kRoundTrip},
@@ -68,6 +63,7 @@ const Case kWorldCases[] = {
     {"worldmapflags", 140, kRoundTrip},   {"worldmapflags_clear", 140, kRoundTrip},
     {"battlemusic", 97, kRoundTrip},      {"areasong", 133, kRoundTrip},
     {"areascriptword", 109, kRoundTrip},  {"worldscreenbyte", 107, kRoundTrip},
+    {"worlddialogbyte", 103, kRoundTrip}, {"visibleareasong", 144, kRoundTrip},
     {"worldscreencountdown", 106, kRoundTrip},
     {"showarea", 59, kRoundTrip},         {"showarea_noname", 59, kRoundTrip},
     {"timedcreature", 85, kRoundTrip},    {"timedcreature_unknown", 85, kRefused},
@@ -77,40 +73,16 @@ const Case kWorldCases[] = {
     {"partylocations_short", 120, kRefused},
 };
 
-// Each accepted case, read by the factory's class, writes the same bytes
-// again (a taken case's unknown target comes back as (0, -1)); every
-// shorter prefix is refused.
-void CheckCases(std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    std::unique_ptr<CNetMessage> m = CreateGameMessage(c.subtype);
-    ASSERT_NE(m, nullptr) << c.name;
-    const Bytes payload = Payload(c.name, kCommand);
-    ASSERT_FALSE(payload.empty()) << c.name;
-    EXPECT_EQ(m->Unmarshal(Packet(c.subtype, payload)), c.read != kRefused) << c.name;
-    if (c.read == kRoundTrip) {
-      EXPECT_EQ(Hex(Marshalled(*m), 200), Hex(payload, 200)) << c.name;
-    }
-    if (c.read == kTaken) {
-      EXPECT_EQ(m->m_targetId, -1) << c.name;
-    }
-    if (c.read == kRefused) continue;
-    for (size_t n = 0; n < payload.size(); ++n) {
-      std::unique_ptr<CNetMessage> cut = CreateGameMessage(c.subtype);
-      EXPECT_FALSE(cut->Unmarshal(Packet(c.subtype, Bytes(payload.begin(), payload.begin() + std::ptrdiff_t(n)))))
-          << c.name << " cut to " << n;
-    }
-  }
-}
-
+// A taken case's unknown target comes back as (0, -1).
 TEST(TextMessageLayouts, EveryLayoutRoundTripsAndTruncationsAreRefused) {
   MessageWorld world;
   world.Add<CAreaObject>(kTargetOwner, kTargetRemote);
   world.Add<CAreaObject>(kSecondOwner, kSecondRemote);
-  CheckCases(kTextCases);
-  CheckCases(kFlowCases);
-  CheckCases(kScriptCases);
-  CheckCases(kAreaObjectCases);
-  CheckCases(kWorldCases);
+  CheckLayoutCases(kTextCases, kCommand, true);
+  CheckLayoutCases(kFlowCases, kCommand, true);
+  CheckLayoutCases(kScriptCases, kCommand, true);
+  CheckLayoutCases(kAreaObjectCases, kCommand, true);
+  CheckLayoutCases(kWorldCases, kCommand, true);
 }
 
 // The world screen's message window as the runs reach it.

@@ -260,6 +260,8 @@ void ReceiveDialogMode(const CNetMessageStartDialogMode& message) {
   world->RecordDialogView();
   if (vortan::CursorSeam* cursor = vortan::CurrentGameServices().cursor) cursor->SetCursor(0, false, -1);
   game->m_nCursorOverride = 4;
+  // A mouse scroll under way when the dialog took the screen stops.
+  if (CGameArea* area = game->GetVisibleArea()) area->m_nScrollDirection = 0;
   world->DisplayTextColored(CString(), CString(), 0, 0, -1, 1, 0, 0);
   world->StopGroundItems();
 }

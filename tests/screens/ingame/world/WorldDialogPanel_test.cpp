@@ -250,10 +250,12 @@ TEST(WorldDialogPanel, AWatchingMachineFollowsTheReceivedMessages) {
 
 // On the host the dialog mode fills the session's dialog fields: the
 // speaker's owner (0 for a speaker not known here), active, no partner; a
-// client leaves them.
+// client leaves them. Every machine stops the current area's mouse scroll.
 TEST(WorldDialogPanel, TheHostNotesTheDialogsOwner) {
   PanelWorld w;
   w.pc->m_remotePlayerId = 3;
+  w.game->m_gameAreas[0] = w.area.area.get();
+  w.game->m_nVisibleArea = 0;
   CSessionSettings& settings = w.game->m_sessionSettings;
   const struct {
     int role;
@@ -264,12 +266,15 @@ TEST(WorldDialogPanel, TheHostNotesTheDialogsOwner) {
   for (const auto& r : rows) {
     w.SetRole(r.role);
     settings.m_nDialogOwner = 9, settings.m_nDialogPartner = 5, settings.m_bDialogActive = 0;
+    w.area.area->m_nScrollDirection = 3;
     CNetMessageStartDialogMode(r.speaker, r.speaker).Run();
+    EXPECT_EQ(w.area.area->m_nScrollDirection, 0) << r.role;
     EXPECT_EQ(settings.m_nDialogOwner, r.owner) << r.role << " " << r.speaker;
     EXPECT_EQ(settings.m_bDialogActive, r.active) << r.role;
     EXPECT_EQ(settings.m_nDialogPartner, r.role == 1 ? 0 : 5) << r.role;
     CNetMessageEndDialog(0, -1, -1).Run();
   }
+  w.game->m_gameAreas[0] = nullptr;
 }
 
 // A dialog mode that arrives while a dialog runs here breaks that dialog

@@ -1,0 +1,70 @@
+// Two programs of the demo installation in one network namespace of their own, a host and a client, each with its own scene, install and home.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <string>
+
+#include "support/Fixtures.h"
+#include "support/NetProcesses.h"
+#include "support/ProgramRun.h"
+#include "support/TempDir.h"
+#include "support/XScreen.h"
+
+namespace vortan::testing {
+
+// Machine 0 hosts, machine 1 joins; `scene` writes each one's automation
+// script from its role ("host", "client"). Both programs are killed when it
+// goes.
+struct TwoMachines {
+  TempDir install[2], home[2];
+  NetProcesses net;
+  ProgramRun* run[2] = {nullptr, nullptr};
+  // With `withSound`, OpenAL Soft writes machine i's output to wave[i].
+  TempDir sound[2];
+  std::string wave[2];
+
+  // With `screens`, machine i shows its window on screens[i]. The host must
+  // have opened its session before the client starts.
+  void Start(const std::function<std::string(const std::string& role)>& scene, bool withSound = false,
+             const XServer* screens = nullptr) {
+    ASSERT_TRUE(net.Open(240000));
+    for (int i = 0; i < 2; ++i) {
+      const std::string role = i == 0 ? "host" : "client";
+      ASSERT_EQ(RunFixtureGen({"demo", install[i].str()}), 0);
+      ASSERT_EQ(RunFixtureGen({"install", install[i].str(), "--no-engine", "--user-folder",
+                               home[i].str() + "/Documents/Vortan", "--option", "Program Options/Cucumber/1",
+                               "--cucumber", scene(role)}),
+                0);
+      ProgramRunOptions o;
+      o.installFolder = install[i].str();
+      o.home = home[i].str();
+      o.env.push_back({"CUCUMBER_TEST_ROOT", install[i].str()});
+      if (screens != nullptr) o.env.push_back({"DISPLAY", screens[i].display()});
+      if (withSound) {
+        wave[i] = sound[i].str() + "/out.wav";
+        const std::string conf = sound[i].str() + "/alsoft.conf";
+        ASSERT_TRUE(WriteFile(conf, "[general]\nsample-type = int16\nchannels = mono\nfrequency = 22050\n[wave]\nfile = " +
+                                        wave[i] + "\n"));
+        o.env.push_back({"ALSOFT_DRIVERS", "wave"});
+        o.env.push_back({"ALSOFT_CONF", conf});
+      }
+      run[i] = net.StartWith(o);
+      ASSERT_NE(run[i], nullptr);
+      if (i == 0) {
+        ASSERT_TRUE(run[0]->WaitForLog("Test session: host, player 1", 60000)) << run[0]->log();
+      }
+    }
+  }
+  ProgramRun& host() { return *run[0]; }
+  ProgramRun& client() { return *run[1]; }
+  std::string Logs() { return host().log() + "\n--- client\n" + client().log(); }
+  ~TwoMachines() {
+    for (ProgramRun* r : run)
+      if (r != nullptr) r->Signal(SIGKILL);
+  }
+};
+
+}  // namespace vortan::testing
