@@ -3,8 +3,10 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ScriptedRun.h"
 #include "support/Fixtures.h"
@@ -64,6 +66,92 @@ function tick_cucumber()
   if now ~= last then
     last = now
     print('chargen: ' .. now)
+  end
+end
+)";
+
+// Makes each character of the plan by its own steps through the bound
+// methods: every step takes the first choice offered, spends what it has to
+// spend one point a tick, and the path of steps is logged with what the
+// character has become; the main Cancel then starts the next one.
+constexpr char kClassPaths[] = R"(
+local plans = {
+  { label = 'fighter', gender = 1, race = 1, class = 2, name = 'Garrick' },
+  { label = 'mage', gender = 2, race = 1, class = 1, name = 'Mira' },
+  { label = 'cleric/mage', gender = 1, race = 3, class = 14, name = 'Tobin' },
+  { label = 'cleric/ranger', gender = 2, race = 3, class = 18, name = 'Sela' },
+  { label = 'sorcerer', gender = 1, race = 1, class = 19, name = 'Vex' },
+}
+local tick, current, path, spent, lastStep = 0, 0, {}, 0, -1
+local function step() return createCharScreen:GetCurrentStep() end
+local function onStack(m) return Meridian_IsMenuOnStack(m) end
+local function say(text) print('chargen path: ' .. text) end
+local function spendOne()
+  local s = step()
+  if s == 9 or s == 14 then
+    if onStack('CHARGEN_SKILLS') then
+      for _, e in ipairs(chargen.thief_skill or {}) do
+        local before = chargen.extraSkillPoints
+        createCharScreen:OnThiefSkillPlusMinusButtonClick(e.id, true)
+        if chargen.extraSkillPoints ~= before then return true end
+      end
+    else
+      for _, e in ipairs(chargen.proficiency or {}) do
+        local before = chargen.extraProficiencySlots
+        createCharScreen:OnProficiencyPlusMinusButtonClick(e.id, true)
+        if chargen.extraProficiencySlots ~= before then return true end
+      end
+    end
+  elseif s == 11 then
+    for i, e in ipairs(chargen.choose_spell or {}) do
+      if not e.enabled and not e.known then createCharScreen:OnLearnMageSpellButtonClick(i) return true end
+    end
+  elseif s == 12 then
+    for i in ipairs(chargen.choose_spell or {}) do createCharScreen:OnMemorizeMageSpellButtonClick(i, 1) end
+    return true
+  elseif s == 13 then
+    for i in ipairs(chargen.choose_spell or {}) do createCharScreen:OnMemorizePriestSpellButtonClick(i, 1) end
+    return true
+  elseif s == 10 then
+    createCharScreen:OnRacialEnemySelectButtonClick(chargen.hatedRace[1].id)
+    return true
+  end
+  return false
+end
+local function advance(p)
+  local s = step()
+  if s ~= lastStep then path[#path + 1] = tostring(s) lastStep = s end
+  if s == 0 then createCharScreen:OnMenuButtonClick() createCharScreen:OnGenderSelectButtonClick(p.gender) chargenDone('CHARGEN_GENDER')
+  elseif s == 1 then chargenDone('CHARGEN_PORTRAIT')
+  elseif s == 3 then createCharScreen:OnMenuButtonClick() createCharScreen:OnRaceSelectButtonClick(p.race) createCharScreen:OnDoneButtonClick()
+  elseif s == 4 then createCharScreen:OnMenuButtonClick() createCharScreen:OnClassSelectButtonClick(p.class) createCharScreen:OnDoneButtonClick()
+  elseif s == 6 then createCharScreen:OnKitSelectButtonClick(chargen.kit[1].id) createCharScreen:OnDoneButtonClick()
+  elseif s == 7 then createCharScreen:OnMenuButtonClick() chargenAlignment(1) createCharScreen:OnDoneButtonClick()
+  elseif s == 8 then createCharScreen:OnMenuButtonClick() createCharScreen:OnDoneButtonClick()
+  elseif s == 9 and not onStack('CHARGEN_SKILLS') and not onStack('CHARGEN_PROFICIENCIES') then createCharScreen:OnMenuButtonClick()
+  elseif s == 15 then createCharScreen:OnMenuButtonClick() createCharScreen:OnDoneButtonClick()
+  elseif s == 16 then chargenSound(1) createCharScreen:OnDoneButtonClick()
+  elseif s == 17 then createCharScreen:OnMenuButtonClick() charNameEdit = '  ' .. p.name .. ' ' createCharScreen:OnDoneButtonClick()
+  elseif s == 18 then return true
+  elseif createCharScreen:IsDoneButtonClickable() then createCharScreen:OnDoneButtonClick()
+  else
+    spent = spent + 1
+    if not spendOne() or spent > 60 then say(p.label .. ' stuck at ' .. s .. ' | ' .. TestHook_ChargenState()) return true end
+  end
+  return false
+end
+function tick_cucumber()
+  tick = tick + 1
+  if tick == 30 then TestHook_SeedRandom(7) startEngine:OnNewGameButtonClick() end
+  if tick == 40 then Meridian_PushMenu('CHARGEN') current = 1 end
+  if current < 1 or tick % 3 ~= 0 then return end
+  local p = plans[current]
+  if p == nil then return end
+  if advance(p) then
+    say(p.label .. ' steps ' .. table.concat(path, ' ') .. ' | ' .. TestHook_ChargenCharacter() .. ' | ' .. TestHook_ChargenState())
+    current = current + 1
+    path, spent, lastStep = {}, 0, -1
+    if plans[current] then createCharScreen:OnMainCancelButtonClick() else say('done') end
   end
 end
 )";
@@ -180,7 +268,7 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
 
   // Class: a half-elf may be no paladin or sorcerer, and the fallen
   // paladin is never listed; the fighter's two kits open the kit step.
-  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_CLASS |", "class 1:1,2:2,3:3,4:4,5:12 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_CLASS |", "class 1:1,2:2,3:3,4:4,5:12,6:14,7:18 "})) << run.log();
   EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
   ASSERT_TRUE(ClickUntil(Row(2), {"class 2 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN,CHARGEN_KIT |", "step 6 ", "kit 1:0,2:1 "})) << run.log();
@@ -250,6 +338,75 @@ TEST(ChargenProgram, TheChargenSceneWalksToTheAbilities) {
   for (const char* step : {"entered step 0", "gender step 1", "portrait DEMOPFL step 3", "race step 4", "class step 6",
                            "kit step 7", "alignment step 8"})
     EXPECT_NE(log.find(std::string("LPRINT: chargen scene: ") + step), std::string::npos) << step << "\n" << log;
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
+// A fighter, a mage, a cleric/mage, a cleric/ranger and a sorcerer, each by
+// its own path: the kit step only for the fighter, spell choice and
+// memorising for the wizards, priest memorising for the clerics, the
+// racial enemy for the ranger, no memorising for the sorcerer; the hidden
+// spell is never learned, and the name is the trimmed edit's text.
+TEST(ChargenProgram, EachClassFinishesByItsOwnStepPath) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo", scripts = work.str() + "/paths";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << kClassPaths;
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo)));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen path: done", 180000)) << run.log();
+  const std::string log = run.log();
+  // The sections of a path line: the steps, then name, hit points and the
+  // known wizard spells, the known priest spells, the memorised wizard and
+  // priest spells.
+  auto sections = [](const std::string& line) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
+      out.push_back(line.substr(from, bar - from));
+    out.push_back(line.substr(from));
+    return out;
+  };
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    const char* label;
+    const char* steps;
+    const char* name;
+    int die;  // the most hit points the first level may roll
+    int knownWizard, knownPriest, memorisedWizard, memorisedPriest;
+  } cases[] = {
+      {"fighter", "0 1 3 4 6 7 8 9 14 15 16 17 18 ", "Garrick", 10, 0, 0, 0, 0},
+      {"mage", "0 1 3 4 7 8 9 14 11 12 15 16 17 18 ", "Mira", 4, 1, 0, 1, 0},
+      {"cleric/mage", "0 1 3 4 7 8 9 14 11 12 13 15 16 17 18 ", "Tobin", 6, 1, 2, 1, 2},
+      {"cleric/ranger", "0 1 3 4 7 8 9 14 13 10 15 16 17 18 ", "Sela", 10, 0, 2, 0, 2},
+      {"sorcerer", "0 1 3 4 7 8 9 14 11 15 16 17 18 ", "Vex", 4, 2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string key = std::string("LPRINT: chargen path: ") + c.label + " steps ";
+    const size_t at = log.find(key);
+    ASSERT_NE(at, std::string::npos) << c.label << "\n" << log;
+    const std::string line = log.substr(at + key.size(), log.find('\n', at) - at - key.size());
+    const std::vector<std::string> part = sections(line);
+    ASSERT_GE(part.size(), 6u) << c.label << ": " << line;
+    EXPECT_EQ(part[0], c.steps) << c.label << ": " << line;
+    EXPECT_EQ(part[1].find(std::string(" name '") + c.name + "' hp "), 0u) << c.label << ": " << line;
+    int hp = 0, maxHp = 0;
+    EXPECT_EQ(std::sscanf(part[1].c_str() + part[1].find(" hp ") + 4, "%d/%d", &hp, &maxHp), 2) << line;
+    EXPECT_EQ(hp, maxHp) << c.label << ": " << line;
+    EXPECT_TRUE(hp >= 1 && hp <= c.die) << c.label << ": " << line;
+    EXPECT_EQ(count(part[1], " 1:SPWI"), c.knownWizard) << c.label << ": " << line;
+    EXPECT_EQ(count(part[2], " 1:SPPR"), c.knownPriest) << c.label << ": " << line;
+    EXPECT_EQ(count(part[3], " 1:SPWI"), c.memorisedWizard) << c.label << ": " << line;
+    EXPECT_EQ(count(part[4], " 1:SPPR"), c.memorisedPriest) << c.label << ": " << line;
+    EXPECT_EQ(line.find("SPWI103"), std::string::npos) << c.label << ": " << line;
+  }
+  EXPECT_EQ(log.find("stuck at"), std::string::npos) << log;
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }

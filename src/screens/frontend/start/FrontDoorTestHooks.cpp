@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <cstdio>
+#include <string>
 
 #include "creature/GameSprite.h"
 #include "framework/core/Random.h"
@@ -48,6 +49,40 @@ int ChargenState(lua_State* L) {
   return 1;
 }
 
+// What the generated character has become: its name, hit points, and the
+// spells it knows and has memorised (wizard, then priest), each as
+// "LEVEL:NAME" in list order.
+int ChargenCharacter(lua_State* L) {
+  CScreenCreateChar* screen = vortan::GetScreenBaseLinks().createChar;
+  CGameSprite* c = screen != nullptr ? screen->Creature() : nullptr;
+  if (c == nullptr) {
+    lua_pushstring(L, "no creature");
+    return 1;
+  }
+  std::string known[2], memorised[2];
+  for (int priest = 0; priest < 2; ++priest)
+    for (int32_t level = 0; level < (priest ? 7 : 9); ++level) {
+      for (int32_t n = 0;; ++n) {
+        const CCreatureFileKnownSpell* k = priest ? c->GetKnownPriestSpell(level, n) : c->GetKnownWizardSpell(level, n);
+        if (k == nullptr) break;
+        known[priest] += " " + std::to_string(level + 1) + ":" + CResRef(k->m_spell).ToString().GetString();
+      }
+      for (int32_t n = 0;; ++n) {
+        const CCreatureFileMemorizedSpell* m =
+            priest ? c->GetMemorizedPriestSpell(level, n) : c->GetMemorizedWizardSpell(level, n);
+        if (m == nullptr) break;
+        memorised[priest] += " " + std::to_string(level + 1) + ":" + CResRef(m->m_spell).ToString().GetString();
+      }
+    }
+  const std::string line = std::string("name '") + c->m_sName.GetString() + "' hp " +
+                           std::to_string(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints))) + "/" +
+                           std::to_string(c->m_baseStats.U16(CCreatureFileHeader::kMaxHitPoints)) + " xp " +
+                           std::to_string(c->m_baseStats.U32(CCreatureFileHeader::kXP)) + " known" + known[0] +
+                           " |" + known[1] + " | memorised" + memorised[0] + " |" + memorised[1];
+  lua_pushstring(L, line.c_str());
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -56,6 +91,7 @@ void RegisterFrontDoorTestHooks(lua_State* L) {
   if (L == nullptr) return;
   lua_register(L, "TestHook_SeedRandom", SeedRandom);
   lua_register(L, "TestHook_ChargenState", ChargenState);
+  lua_register(L, "TestHook_ChargenCharacter", ChargenCharacter);
 }
 
 }  // namespace vortan
