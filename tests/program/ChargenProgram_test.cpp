@@ -32,6 +32,7 @@ constexpr Point kPregenCreate{512, 344}, kPregenCancel{512, 424};
 constexpr Point kStepMenu{150, 264}, kBack{150, 314}, kMainCancel{150, 364};
 constexpr Point kDone{427, 624};
 constexpr Point kNextPortrait{597, 221};
+constexpr Point kBiography{150, 474}, kAccept{150, 524};
 constexpr Point kReroll{402, 431}, kStore{512, 431}, kRecall{622, 431};
 constexpr Point Row(int n) { return {512, 181 + 40 * (n - 1)}; }
 constexpr Point Minus(int n) { return {607, 181 + 40 * (n - 1)}; }
@@ -44,7 +45,9 @@ constexpr Point kSubMenuProbe{330, 130};
 constexpr char kObserver[] = R"(
 local last = ''
 local watched = { 'START', 'CHARGEN_SELECTPREGEN', 'CHARGEN', 'CHARGEN_GENDER', 'CHARGEN_PORTRAIT', 'CHARGEN_RACE',
-  'CHARGEN_CLASS', 'CHARGEN_KIT', 'CHARGEN_ALIGNMENT', 'CHARGEN_ABILITIES', 'CHARGEN_SKILLS' }
+  'CHARGEN_CLASS', 'CHARGEN_KIT', 'CHARGEN_ALIGNMENT', 'CHARGEN_ABILITIES', 'CHARGEN_SKILLS', 'CHARGEN_PROFICIENCIES',
+  'CHARGEN_CHOOSE_SPELLS', 'CHARGEN_MEMORIZE_MAGE', 'CHARACTER_COLOR', 'CHARGEN_CUSTOMSOUNDS', 'CHARGEN_NAME',
+  'CHARGEN_BIO', 'CHARGEN_DIFFICULTY' }
 local function ids(field)
   local out = {}
   local list = chargen and chargen[field] or {}
@@ -62,7 +65,8 @@ function tick_cucumber()
     ' | races ' .. ids('races') .. ' class ' .. ids('class') .. ' kit ' .. ids('kit') ..
     ' alignment ' .. ids('alignment') .. ' | rolls ' .. table.concat(rolls, ' ') ..
     ' total ' .. tostring(chargen.totalRoll) .. ' recall ' .. tostring(createCharScreen:IsAbilityRecallButtonClickable()) ..
-    ' | portrait ' .. createCharScreen:GetCurrentPortrait() .. ' |'
+    ' | portrait ' .. createCharScreen:GetCurrentPortrait() .. ' | slots ' .. tostring(chargen.extraProficiencySlots) ..
+    ' spells ' .. tostring(chargen.extraSpells) .. ' | made ' .. TestHook_ChargenCharacter() .. ' |'
   if now ~= last then
     last = now
     print('chargen: ' .. now)
@@ -326,6 +330,76 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   }
   ASSERT_TRUE(ended) << run.log();
   EXPECT_EQ(run.exitCode(), 0) << run.log();
+}
+
+// A mage made with the mouse from New game to the last step: its one
+// proficiency slot, its one spell learned and memorised, colours, voice,
+// the typed name (trimmed) and a biography typed from the main panel.
+TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouse) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << kObserver;
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
+  o.env.push_back({"DISPLAY", x.display()});
+  ASSERT_TRUE(run.Start(o));
+  window = x.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(window, 0u) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen: menus START |", 60000)) << run.log();
+
+  ASSERT_TRUE(ClickUntil(kStartNew, {"menus CHARGEN_SELECTPREGEN |", "step 0 state 1 creature"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kPregenCreate, {"menus CHARGEN_SELECTPREGEN,CHARGEN |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_GENDER |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(2), {"gender 2 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 3 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_RACE |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"race 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 4 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_CLASS |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"class 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 7 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_ALIGNMENT |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(5), {"alignment 0x22 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 8 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_ABILITIES |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 9 "})) << run.log();
+
+  // Skills: a mage has no thief points, so the proficiencies come at once;
+  // done waits for the one slot to be spent.
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_PROFICIENCIES |", "step 14 ", "slots 1 "})) << run.log();
+  EXPECT_FALSE(ClickOnce(kDone, "step 11 ")) << run.log();
+  ASSERT_TRUE(ClickUntil(Plus(1), {"slots 0 "})) << run.log();
+  // Spells: one to learn, then one slot to fill with it.
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN_CHOOSE_SPELLS |", "step 11 ", "spells 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"spells 0 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN_MEMORIZE_MAGE |", "step 12 ", "spells 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(Plus(1), {"spells 0 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 15 "})) << run.log();
+  EXPECT_NE(Field("made "), "") << run.log();
+  EXPECT_NE(line.find("known 1:SPWI10"), std::string::npos) << line;
+  EXPECT_NE(line.find("memorised 1:SPWI10"), std::string::npos) << line;
+
+  // Colours, voice, name.
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARACTER_COLOR |"})) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN_CUSTOMSOUNDS |", "step 16 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 17 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_NAME |"})) << run.log();
+  EXPECT_FALSE(ClickOnce(kDone, "step 18 ")) << run.log();
+  ASSERT_TRUE(x.Click(window, Row(1).x, Row(1).y));
+  ASSERT_TRUE(x.Type(window, " Aveline "));
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 18 ", "name 'Aveline'"})) << run.log();
+
+  // The biography from the main panel comes back to the step it left.
+  ASSERT_TRUE(ClickUntil(kBiography, {"CHARGEN_BIO |", "step 21 "})) << run.log();
+  ASSERT_TRUE(x.Click(window, Row(1).x, Row(1).y));
+  ASSERT_TRUE(x.Type(window, "Raised by owls"));
+  ASSERT_TRUE(ClickUntil(kDone, {"menus CHARGEN_SELECTPREGEN,CHARGEN |", "step 18 "})) << run.log();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
 
 TEST(ChargenProgram, TheChargenSceneWalksToTheAbilities) {
