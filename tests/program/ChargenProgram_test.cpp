@@ -402,15 +402,16 @@ TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouse) {
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
 
-TEST(ChargenProgram, TheChargenSceneWalksToTheAbilities) {
+TEST(ChargenProgram, TheChargenSceneWalksEveryStepToTheFinishedCharacter) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir work, home;
   ProgramRun run;
   ASSERT_TRUE(run.Start(RunShOptions(work, home, "chargen")));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: abilities", 120000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: made name 'Aveline' hp ", 120000)) << run.log();
   const std::string& log = run.log();
   for (const char* step : {"entered step 0", "gender step 1", "portrait DEMOPFL step 3", "race step 4", "class step 6",
-                           "kit step 7", "alignment step 8"})
+                           "kit step 7", "alignment step 8", "abilities ", "proficiencies step 14", "colours step 15",
+                           "voice step 16", "name step 17", "complete step 18"})
     EXPECT_NE(log.find(std::string("LPRINT: chargen scene: ") + step), std::string::npos) << step << "\n" << log;
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(30000)) << run.log();
