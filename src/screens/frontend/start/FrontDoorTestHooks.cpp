@@ -1,4 +1,4 @@
-// Automation-only calls of the front-end screens: the random seed of a repeatable run and the generated character's state.
+// Automation-only calls of the front-end screens: the random seed of a repeatable run, the generated character and the started party.
 #include "screens/FrontDoorTestHooks.h"
 
 #include <lua.hpp>
@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Random.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
 #include "screens/EngineLinks.h"
 #include "screens/frontend/chargen/ScreenCreateChar.h"
 #include "screens/frontend/start/ScreenStart.h"
@@ -83,6 +86,25 @@ int ChargenCharacter(lua_State* L) {
   return 1;
 }
 
+// The party as a started game has it: its size, and its leader's name,
+// hit points, area and place ("no party" before a game has members).
+int PartyLeader(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* c = game != nullptr && game->m_nPartySize > 0 ? vortan::ResolveCreature(game->m_portraitOrder[0])
+                                                             : nullptr;
+  if (c == nullptr) {
+    lua_pushstring(L, "no party");
+    return 1;
+  }
+  const std::string line = "party " + std::to_string(game->m_nPartySize) + " leader '" + c->m_sName.GetString() +
+                           "' hp " + std::to_string(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints))) +
+                           "/" + std::to_string(c->m_baseStats.U16(CCreatureFileHeader::kMaxHitPoints)) + " at " +
+                           (c->m_pArea != nullptr ? c->m_pArea->m_resRef.ToString().GetString() : "-") + " (" +
+                           std::to_string(c->m_pos.x) + "," + std::to_string(c->m_pos.y) + ")";
+  lua_pushstring(L, line.c_str());
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -92,6 +114,7 @@ void RegisterFrontDoorTestHooks(lua_State* L) {
   lua_register(L, "TestHook_SeedRandom", SeedRandom);
   lua_register(L, "TestHook_ChargenState", ChargenState);
   lua_register(L, "TestHook_ChargenCharacter", ChargenCharacter);
+  lua_register(L, "TestHook_PartyLeader", PartyLeader);
 }
 
 }  // namespace vortan
