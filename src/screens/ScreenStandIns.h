@@ -12,6 +12,7 @@
 #include "framework/core/Geometry.h"
 #include "game/StoreScreenSeam.h"
 #include "screens/frontend/chargen/ScreenCreateChar.h"
+#include "screens/frontend/party/ScreenCreateParty.h"
 #include "screens/frontend/options/ScreenOptions.h"
 #include "screens/frontend/saves/ScreenLoad.h"
 #include "screens/frontend/saves/ScreenSave.h"
@@ -61,15 +62,6 @@ class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
   static constexpr int32_t kTempSmartScriptFlags = 8;
   int32_t m_tempSmartScriptFlags[kTempSmartScriptFlags] = {};
   int32_t m_bMultiPlayerModifiable = 0;
-};
-class CScreenCreateParty : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
-  virtual void OnBackButtonClick() { Record("OnBackButtonClick"); }
-  virtual void OnCreateDeleteButtonClick(int32_t value1) { Record("OnCreateDeleteButtonClick", value1); }
-  virtual void OnPortraitButtonClick(int32_t value1) { Record("OnPortraitButtonClick", value1); }
-  // Rebuilds the party list (the arena party table fills an empty party).
-  virtual void FillArenaParty(int32_t value) { Record("FillArenaParty", value); }
 };
 class CScreenJournal : public CVortanEngine {};
 // The area map. Its menu item draws the map into a rectangle; with no map

@@ -63,6 +63,7 @@ bool CScreenCreateChar::ResetToCharBase(int32_t slot, int32_t state) {
     return false;
   }
   c->SetResRef(CResRef("CHARBASE"));
+  SetNewCharacterDefaults(*c);
   m_nSpriteId = c->m_id;
   MarkGenerated(c->m_id);
   // A fresh character: nothing stored, nothing imported.

@@ -91,7 +91,19 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void ShowPortraitPanel();
 
   // ---- the steps built elsewhere in the front end (kept calls) ----
-  virtual void AcceptCharacter(int32_t value1) { Record("AcceptCharacter", value1); }
+  // Finishes the character and, by the engine state, places it and starts
+  // the game, returns to the lobby or to party creation, or opens the
+  // export step. -1: no difficulty given (a new game asks for one first).
+  virtual void AcceptCharacter(int32_t difficulty);
+  // The values every new character starts from, and what accepting one
+  // settles (hit points, script, reputation, spells, gold, powers).
+  void SetNewCharacterDefaults(CGameSprite& c);
+  void FinishCharacter(CGameSprite& c);
+  // The export step's list: the character files' names into
+  // `list_GUICG_21_2`, the export name field emptied.
+  void BuildExportList();
+  // The Lua global `name` = the names of the import or export list.
+  void PublishNameList(const char* name);
   // ---- spell steps (bound) ----
   virtual void OnMemorizeMageSpellButtonClick(int32_t index, int32_t delta);
   virtual void OnLearnMageSpellButtonClick(int32_t index);
@@ -250,6 +262,13 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   uint32_t m_nClassKit = kNoKit;
   int32_t m_nErrorState = 0;
   int32_t m_nImportState = 0;
+  // The import or export step's names and the chosen one (-1 none).
+  std::unique_ptr<CStringList> m_pImportList;
+  int32_t m_nImportIndex = -1;
+  // Handed to the expansion's transition when a new game starts there: its
+  // flag and the experience it adds (the import sets them).
+  uint32_t m_bExpansionTransition = 0;
+  int32_t m_nExpansionTransitionXP = -1;
 
   int32_t m_nExtraAbilityPoints = 0;
   uint8_t m_abAbilityMin[6] = {};
@@ -332,6 +351,8 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   void ReturnToRecordScreen();
   void ReleaseSprite();
   void ClearImportedFields();
+  void GiveGearOrTurnOffScript(CGameSprite& c);
+  void StampAccepted(CGameSprite& c);
 
   bool m_bCtrlKeyDown = false;
   bool m_bShiftKeyDown = false;

@@ -226,6 +226,7 @@ TEST(ChargenSkills, UndoingTheStartExperienceRestoresTheFirstLevelCharacter) {
   Skills f;
   f.game->m_rules.Table(RuleTable::STARTARE).LoadText("2DA V1.0\n0\n VALUE\nSTART_XP 3000\n");
   f.Make(4, 1);
+  f.C().m_baseStats.SetU32(CCreatureFileHeader::kXP, 0);  // below both grants
   f.screen.GrantStartExperience(f.C(), 3000);
   f.screen.GrantStartExperience(f.C(), 4000);  // a second grant starts from the same character
   EXPECT_EQ(f.C().m_baseStats.U32(CCreatureFileHeader::kXP), 4000u);
