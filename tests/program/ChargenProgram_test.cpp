@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ local last = ''
 local watched = { 'START', 'CHARGEN_SELECTPREGEN', 'CHARGEN', 'CHARGEN_GENDER', 'CHARGEN_PORTRAIT', 'CHARGEN_RACE',
   'CHARGEN_CLASS', 'CHARGEN_KIT', 'CHARGEN_ALIGNMENT', 'CHARGEN_ABILITIES', 'CHARGEN_SKILLS', 'CHARGEN_PROFICIENCIES',
   'CHARGEN_CHOOSE_SPELLS', 'CHARGEN_MEMORIZE_MAGE', 'CHARACTER_COLOR', 'CHARGEN_CUSTOMSOUNDS', 'CHARGEN_NAME',
-  'CHARGEN_BIO', 'CHARGEN_DIFFICULTY' }
+  'CHARGEN_BIO', 'CHARGEN_DIFFICULTY', 'WORLD_ACTIONBAR' }
 local function ids(field)
   local out = {}
   local list = chargen and chargen[field] or {}
@@ -66,7 +67,8 @@ function tick_cucumber()
     ' alignment ' .. ids('alignment') .. ' | rolls ' .. table.concat(rolls, ' ') ..
     ' total ' .. tostring(chargen.totalRoll) .. ' recall ' .. tostring(createCharScreen:IsAbilityRecallButtonClickable()) ..
     ' | portrait ' .. createCharScreen:GetCurrentPortrait() .. ' | slots ' .. tostring(chargen.extraProficiencySlots) ..
-    ' spells ' .. tostring(chargen.extraSpells) .. ' | made ' .. TestHook_ChargenCharacter() .. ' |'
+    ' spells ' .. tostring(chargen.extraSpells) .. ' | made ' .. TestHook_ChargenCharacter() .. ' | ' ..
+    TestHook_PartyLeader() .. ' |'
   if now ~= last then
     last = now
     print('chargen: ' .. now)
@@ -332,10 +334,11 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   EXPECT_EQ(run.exitCode(), 0) << run.log();
 }
 
-// A mage made with the mouse from New game to the last step: its one
+// A mage made with the mouse from New game into the world: its one
 // proficiency slot, its one spell learned and memorised, colours, voice,
-// the typed name (trimmed) and a biography typed from the main panel.
-TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouse) {
+// the typed name (trimmed), a biography typed from the main panel, accept
+// and the difficulty; the world screen then shows the start area.
+TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouseAndStartsTheGame) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
   const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
@@ -398,6 +401,27 @@ TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouse) {
   ASSERT_TRUE(x.Click(window, Row(1).x, Row(1).y));
   ASSERT_TRUE(x.Type(window, "Raised by owls"));
   ASSERT_TRUE(ClickUntil(kDone, {"menus CHARGEN_SELECTPREGEN,CHARGEN |", "step 18 "})) << run.log();
+  const std::string made = Field("made ");
+  EXPECT_NE(made.find("name 'Aveline' hp "), std::string::npos) << made;
+
+  // Accept asks for the difficulty; the chosen level starts the game: the
+  // world screen over the start area, the party placed at the start.
+  ASSERT_TRUE(ClickUntil(kAccept, {"CHARGEN_DIFFICULTY |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(3), {"menus WORLD_ACTIONBAR |", "party 1 leader '", " at AR0100 ("}))
+      << run.log();
+  EXPECT_EQ(line.find("CHARGEN"), std::string::npos) << line;
+  ScreenPicture shown;
+  std::set<uint32_t> colours;
+  ASSERT_TRUE(XServer::WaitUntil(
+      [&] {
+        colours.clear();
+        if (!x.Capture(window, shown) || shown.width != 1024) return false;
+        for (int yy = 0; yy < shown.height; yy += 8)
+          for (int xx = 0; xx < shown.width; xx += 8) colours.insert(shown.At(xx, yy));
+        return shown.At(kSubMenuProbe.x, kSubMenuProbe.y) != kPanel && colours.size() > 4;
+      },
+      10000))
+      << colours.size();
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
