@@ -426,12 +426,14 @@ TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouseAndStartsTheGame) {
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
 
-TEST(ChargenProgram, TheChargenSceneWalksEveryStepToTheFinishedCharacter) {
+TEST(ChargenProgram, TheChargenSceneWalksEveryStepAndStartsTheGame) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir work, home;
   ProgramRun run;
   ASSERT_TRUE(run.Start(RunShOptions(work, home, "chargen")));
   ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: made name 'Aveline' hp ", 120000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: in the world party 1 leader '", 60000)) << run.log();
+  EXPECT_NE(run.log().find("' hp ", run.log().find("chargen scene: in the world")), std::string::npos) << run.log();
   const std::string& log = run.log();
   for (const char* step : {"entered step 0", "gender step 1", "portrait DEMOPFL step 3", "race step 4", "class step 6",
                            "kit step 7", "alignment step 8", "abilities ", "proficiencies step 14", "colours step 15",
