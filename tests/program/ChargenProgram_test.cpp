@@ -512,5 +512,40 @@ TEST(ChargenProgram, EachClassFinishesByItsOwnStepPath) {
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
 
+// The party creation screen on the demo's menu "IMPORTPARTY": its places
+// show the party's names through `partyImport`, and the last place's
+// button deletes that member.
+TEST(ChargenProgram, ThePartyMenuShowsThePlacesAndDeletesAMember) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo", scripts = work.str() + "/party";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << R"(
+local tick = 0
+local function places()
+  local names = {}
+  for i = 1, 6 do names[i] = chargenPartyName(i) end
+  return table.concat(names, ',')
+end
+function tick_cucumber()
+  tick = tick + 1
+  if tick == 30 then startEngine:OnCreatePartyButtonClick() end
+  if tick == 60 then print('party menu: ' .. tostring(Meridian_IsMenuOnStack('IMPORTPARTY')) .. ' ' .. places()) end
+  if tick == 70 then createPartyScreen:OnCreateDeleteButtonClick(5) end
+  if tick == 90 then print('party after delete: ' .. places()) end
+end
+)";
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo)));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party after delete: ", 120000)) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: party menu: 1 Tamsin,Orrin,Brenna,Corvin,Ilse,Perrin\n"), std::string::npos)
+      << run.log();
+  EXPECT_NE(run.log().find("LPRINT: party after delete: Tamsin,Orrin,Brenna,Corvin,Ilse,\n"), std::string::npos)
+      << run.log();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
 }  // namespace
 }  // namespace vortan::testing
