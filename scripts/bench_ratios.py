@@ -36,6 +36,9 @@ LINES = [
     # reported, with no goal of their own.
     ("session packet rate, 3-byte packets (per packet)", "BM_SessionPacketRate", "BM_BareEnetPacketRate", None, True),
     ("session 3-byte round trip", "BM_SessionRoundTrip", "BM_BareEnetRoundTrip", None, False),
+    # Character generation's spell catalogues against the resource look-ups
+    # of their names: reported, with no goal of its own.
+    ("spell catalogues, 9 x 50 wizard and 7 x 50 priest", "BM_BuildSpellCatalogues", "BM_BareSpellLookups", None, False),
     # The load screen's refresh against the listing and slot reads it is
     # made of: reported, with no goal of its own.
     ("load screen refresh, 200 save folders", "BM_RefreshGameSlots", "BM_ListingAndSlotReads", None, False),

@@ -57,6 +57,8 @@ CString SpellName(const CCreatureFileKnownSpell& s) { return CResRef(s.m_spell).
 template <typename Remove>
 void RemoveMarkedSpells(const CGameRules& rules, std::vector<CCreatureFileKnownSpell>& list, bool removedColumn,
                         Remove remove) {
+  // Without the table every name would read as marked: nothing is removed.
+  if (rules.Table(RuleTable::HIDESPL).m_nSizeY <= 0) return;
   for (size_t i = list.size(); i-- > 0;) {
     if (i >= list.size()) continue;
     const CString name = SpellName(list[i]);
@@ -93,7 +95,6 @@ void CScreenCreateChar::SetNewCharacterDefaults(CGameSprite& c) {
 
 void CScreenCreateChar::FinishCharacter(CGameSprite& c) {
   const CGameRules* rules = Rules();
-  CMerGame* game = Game();
   if (c.m_baseStats.U8(kAbilityField[0]) != 18) c.m_baseStats.SetU8(kStrengthExtraField, 0);
   if (rules != nullptr && m_nImportState == 0 && m_nImportedHitPoints == 0) {
     CCreatureStats zero = c.GetLiveStats();
@@ -138,7 +139,6 @@ void CScreenCreateChar::FinishCharacter(CGameSprite& c) {
     c.m_baseStats.SetU32(CCreatureFileHeader::kGold, uint32_t(rules->RollStartingGold(c)));
   if (vortan::EngineMode() == 0 && !CampaignKeepsPowers())
     for (const char* power : kMainCharacterPowers) c.RemoveMemorizedInnateSpellCopies(0, CResRef(power));
-  (void)game;
   m_nImportedHitPoints = 0;
   m_nPreviousLevel = 0;
   m_nNewClass = 0;
@@ -189,7 +189,16 @@ void CScreenCreateChar::AcceptCharacter(int32_t difficulty) {
         if (game->m_bArenaCampaign == 0 && vortan::EngineMode() != 2)
           c->PostMessage(std::make_unique<CNetMessagePartyGold>(
               int32_t(c->m_baseStats.U32(CCreatureFileHeader::kGold)), uint8_t(1), uint8_t(1)));
+        const int32_t kept = c->m_id;
         game->RemovePartyFrom(1);
+        // A creature that stood behind the first place went with the cut.
+        c = vortan::ResolveCreature(kept);
+        if (c == nullptr) {
+          vortan::LogError("Character generation: the accepted character left with the party's cut");
+          m_nSpriteId = -1;
+          ReleaseCharacter();
+          return;
+        }
       }
       c->m_baseStats.SetU32(CCreatureFileHeader::kGold, 0);
       const int32_t id = c->m_id;

@@ -191,6 +191,23 @@ TEST(ChargenAccept, ANewGameKeepsOnlyTheFirstMember) {
   for (int32_t other : others) EXPECT_EQ(ResolveCreature(other), nullptr);
 }
 
+TEST(ChargenAccept, ACharacterBehindTheFirstPlaceGoesWithTheCutAndIsNotTouchedAgain) {
+  Accept f;
+  SetEngineMode(0);
+  CResourceHolder<1009> holder;
+  holder.SetResRef(CResRef("PARTY1"));
+  auto* first = new CGameSprite(holder.GetData(), holder.GetDataSize(), 0, 0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, -1, -1, 0,
+                                true, "PARTY1");
+  ASSERT_TRUE(f.game->AddCharacterToParty(first->m_id, -1));
+  ASSERT_TRUE(f.game->AddCharacterToParty(f.C().m_id, -1));
+  f.screen.m_nCharacterSlot = 1;
+  LogCapture log;
+  f.screen.AcceptCharacter(3);
+  EXPECT_TRUE(log.Has("left with the party's cut"));
+  EXPECT_EQ(f.screen.m_nSpriteId, -1);
+  EXPECT_EQ(f.game->GetPortraitId(0), first->m_id);
+}
+
 TEST(ChargenAccept, AnExportOnlyCharacterStaysOutOfTheParty) {
   Accept f;
   f.screen.m_nEngineState = 4;
@@ -254,6 +271,50 @@ TEST(ChargenAccept, APartyCreationCharacterReturnsToTheParty) {
   EXPECT_EQ(f.game->GetPortraitId(0), id);
   EXPECT_EQ(f.game->m_nPartySize, 1);
   EXPECT_EQ(f.screen.m_nEngineState, 0);
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+Bytes MarshalImage(CGameSprite& c) {
+  uint8_t* image = nullptr;
+  uint32_t size = 0;
+  int16_t facing = 0;
+  c.Marshal(image, size, facing, true);
+  Bytes out(image, image + size);
+  delete[] image;
+  return out;
+}
+
+// What acceptance leaves in a character (spells, memorisation, an item, the
+// player's script) survives the creature file's writer and reader exactly.
+TEST(ChargenAccept, AnAcceptedCharactersFileReadsBackByteForByte) {
+  Accept f;
+  CGameSprite& c = f.C();
+  f.Spec().m_Class = 1;
+  chargen::SyncIdentity(c);
+  CCreatureFileKnownSpell spell;
+  CResRef("SPWI101").CopyTo(spell.m_spell);
+  spell.m_type = 1;
+  c.m_knownSpellsWizard[0].push_back(spell);
+  c.m_equipment[1] = std::make_unique<CItemInstance>(CResRef("STAFF"), 1, 0, 0, 0, 0);
+  f.screen.m_nEngineState = 4;  // made for export: it stays the screen's
+  f.screen.AcceptCharacter(-1);
+  const Bytes image = MarshalImage(c);
+  CCreatureFile file;
+  ASSERT_TRUE(ReadCreatureFile(image, "accepted", file));
+  EXPECT_EQ(WriteCreatureFile(file), image);
+  EXPECT_EQ(file.m_items.size(), 1u);
+  EXPECT_EQ(file.m_knownSpells.size(), 1u);
+
+  // A creature made from the image writes the same image again.
+  auto* copy = new CGameSprite(image.data(), uint32_t(image.size()), 0, 0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, -1, -1, 0,
+                               true, "accepted");
+  EXPECT_EQ(MarshalImage(*copy), image);
+  if (CObjectRegistry::Remove(copy->m_id) == CObjectRegistry::kFound) delete copy;
 }
 
 }  // namespace
