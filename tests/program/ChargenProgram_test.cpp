@@ -3,8 +3,11 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "ScriptedRun.h"
 #include "support/Fixtures.h"
@@ -30,6 +33,7 @@ constexpr Point kPregenCreate{512, 344}, kPregenCancel{512, 424};
 constexpr Point kStepMenu{150, 264}, kBack{150, 314}, kMainCancel{150, 364};
 constexpr Point kDone{427, 624};
 constexpr Point kNextPortrait{597, 221};
+constexpr Point kBiography{150, 474}, kAccept{150, 524};
 constexpr Point kReroll{402, 431}, kStore{512, 431}, kRecall{622, 431};
 constexpr Point Row(int n) { return {512, 181 + 40 * (n - 1)}; }
 constexpr Point Minus(int n) { return {607, 181 + 40 * (n - 1)}; }
@@ -42,7 +46,9 @@ constexpr Point kSubMenuProbe{330, 130};
 constexpr char kObserver[] = R"(
 local last = ''
 local watched = { 'START', 'CHARGEN_SELECTPREGEN', 'CHARGEN', 'CHARGEN_GENDER', 'CHARGEN_PORTRAIT', 'CHARGEN_RACE',
-  'CHARGEN_CLASS', 'CHARGEN_KIT', 'CHARGEN_ALIGNMENT', 'CHARGEN_ABILITIES', 'CHARGEN_SKILLS' }
+  'CHARGEN_CLASS', 'CHARGEN_KIT', 'CHARGEN_ALIGNMENT', 'CHARGEN_ABILITIES', 'CHARGEN_SKILLS', 'CHARGEN_PROFICIENCIES',
+  'CHARGEN_CHOOSE_SPELLS', 'CHARGEN_MEMORIZE_MAGE', 'CHARACTER_COLOR', 'CHARGEN_CUSTOMSOUNDS', 'CHARGEN_NAME',
+  'CHARGEN_BIO', 'CHARGEN_DIFFICULTY', 'WORLD_ACTIONBAR' }
 local function ids(field)
   local out = {}
   local list = chargen and chargen[field] or {}
@@ -60,10 +66,98 @@ function tick_cucumber()
     ' | races ' .. ids('races') .. ' class ' .. ids('class') .. ' kit ' .. ids('kit') ..
     ' alignment ' .. ids('alignment') .. ' | rolls ' .. table.concat(rolls, ' ') ..
     ' total ' .. tostring(chargen.totalRoll) .. ' recall ' .. tostring(createCharScreen:IsAbilityRecallButtonClickable()) ..
-    ' | portrait ' .. createCharScreen:GetCurrentPortrait() .. ' |'
+    ' | portrait ' .. createCharScreen:GetCurrentPortrait() .. ' | slots ' .. tostring(chargen.extraProficiencySlots) ..
+    ' spells ' .. tostring(chargen.extraSpells) .. ' | made ' .. TestHook_ChargenCharacter() .. ' | ' ..
+    TestHook_PartyLeader() .. ' |'
   if now ~= last then
     last = now
     print('chargen: ' .. now)
+  end
+end
+)";
+
+// Makes each character of the plan by its own steps through the bound
+// methods: every step takes the first choice offered, spends what it has to
+// spend one point a tick, and the path of steps is logged with what the
+// character has become; the main Cancel then starts the next one.
+constexpr char kClassPaths[] = R"(
+local plans = {
+  { label = 'fighter', gender = 1, race = 1, class = 2, name = 'Garrick' },
+  { label = 'mage', gender = 2, race = 1, class = 1, name = 'Mira' },
+  { label = 'cleric/mage', gender = 1, race = 3, class = 14, name = 'Tobin' },
+  { label = 'cleric/ranger', gender = 2, race = 3, class = 18, name = 'Sela' },
+  { label = 'sorcerer', gender = 1, race = 1, class = 19, name = 'Vex' },
+}
+local tick, current, path, spent, lastStep = 0, 0, {}, 0, -1
+local function step() return createCharScreen:GetCurrentStep() end
+local function onStack(m) return Meridian_IsMenuOnStack(m) end
+local function say(text) print('chargen path: ' .. text) end
+local function spendOne()
+  local s = step()
+  if s == 9 or s == 14 then
+    if onStack('CHARGEN_SKILLS') then
+      for _, e in ipairs(chargen.thief_skill or {}) do
+        local before = chargen.extraSkillPoints
+        createCharScreen:OnThiefSkillPlusMinusButtonClick(e.id, true)
+        if chargen.extraSkillPoints ~= before then return true end
+      end
+    else
+      for _, e in ipairs(chargen.proficiency or {}) do
+        local before = chargen.extraProficiencySlots
+        createCharScreen:OnProficiencyPlusMinusButtonClick(e.id, true)
+        if chargen.extraProficiencySlots ~= before then return true end
+      end
+    end
+  elseif s == 11 then
+    for i, e in ipairs(chargen.choose_spell or {}) do
+      if not e.enabled and not e.known then createCharScreen:OnLearnMageSpellButtonClick(i) return true end
+    end
+  elseif s == 12 then
+    for i in ipairs(chargen.choose_spell or {}) do createCharScreen:OnMemorizeMageSpellButtonClick(i, 1) end
+    return true
+  elseif s == 13 then
+    for i in ipairs(chargen.choose_spell or {}) do createCharScreen:OnMemorizePriestSpellButtonClick(i, 1) end
+    return true
+  elseif s == 10 then
+    createCharScreen:OnRacialEnemySelectButtonClick(chargen.hatedRace[1].id)
+    return true
+  end
+  return false
+end
+local function advance(p)
+  local s = step()
+  if s ~= lastStep then path[#path + 1] = tostring(s) lastStep = s end
+  if s == 0 then createCharScreen:OnMenuButtonClick() createCharScreen:OnGenderSelectButtonClick(p.gender) chargenDone('CHARGEN_GENDER')
+  elseif s == 1 then chargenDone('CHARGEN_PORTRAIT')
+  elseif s == 3 then createCharScreen:OnMenuButtonClick() createCharScreen:OnRaceSelectButtonClick(p.race) createCharScreen:OnDoneButtonClick()
+  elseif s == 4 then createCharScreen:OnMenuButtonClick() createCharScreen:OnClassSelectButtonClick(p.class) createCharScreen:OnDoneButtonClick()
+  elseif s == 6 then createCharScreen:OnKitSelectButtonClick(chargen.kit[1].id) createCharScreen:OnDoneButtonClick()
+  elseif s == 7 then createCharScreen:OnMenuButtonClick() chargenAlignment(1) createCharScreen:OnDoneButtonClick()
+  elseif s == 8 then createCharScreen:OnMenuButtonClick() createCharScreen:OnDoneButtonClick()
+  elseif s == 9 and not onStack('CHARGEN_SKILLS') and not onStack('CHARGEN_PROFICIENCIES') then createCharScreen:OnMenuButtonClick()
+  elseif s == 15 then createCharScreen:OnMenuButtonClick() createCharScreen:OnDoneButtonClick()
+  elseif s == 16 then chargenSound(1) createCharScreen:OnDoneButtonClick()
+  elseif s == 17 then createCharScreen:OnMenuButtonClick() charNameEdit = '  ' .. p.name .. ' ' createCharScreen:OnDoneButtonClick()
+  elseif s == 18 then return true
+  elseif createCharScreen:IsDoneButtonClickable() then createCharScreen:OnDoneButtonClick()
+  else
+    spent = spent + 1
+    if not spendOne() or spent > 60 then say(p.label .. ' stuck at ' .. s .. ' | ' .. TestHook_ChargenState()) return true end
+  end
+  return false
+end
+function tick_cucumber()
+  tick = tick + 1
+  if tick == 30 then TestHook_SeedRandom(7) startEngine:OnNewGameButtonClick() end
+  if tick == 40 then Meridian_PushMenu('CHARGEN') current = 1 end
+  if current < 1 or tick % 3 ~= 0 then return end
+  local p = plans[current]
+  if p == nil then return end
+  if advance(p) then
+    say(p.label .. ' steps ' .. table.concat(path, ' ') .. ' | ' .. TestHook_ChargenCharacter() .. ' | ' .. TestHook_ChargenState())
+    current = current + 1
+    path, spent, lastStep = {}, 0, -1
+    if plans[current] then createCharScreen:OnMainCancelButtonClick() else say('done') end
   end
 end
 )";
@@ -180,7 +274,7 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
 
   // Class: a half-elf may be no paladin or sorcerer, and the fallen
   // paladin is never listed; the fighter's two kits open the kit step.
-  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_CLASS |", "class 1:1,2:2,3:3,4:4,5:12 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_CLASS |", "class 1:1,2:2,3:3,4:4,5:12,6:14,7:18 "})) << run.log();
   EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
   ASSERT_TRUE(ClickUntil(Row(2), {"class 2 "})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN,CHARGEN_KIT |", "step 6 ", "kit 1:0,2:1 "})) << run.log();
@@ -240,16 +334,215 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   EXPECT_EQ(run.exitCode(), 0) << run.log();
 }
 
-TEST(ChargenProgram, TheChargenSceneWalksToTheAbilities) {
+// A mage made with the mouse from New game into the world: its one
+// proficiency slot, its one spell learned and memorised, colours, voice,
+// the typed name (trimmed), a biography typed from the main panel, accept
+// and the difficulty; the world screen then shows the start area.
+TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouseAndStartsTheGame) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << kObserver;
+  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
+  o.env.push_back({"DISPLAY", x.display()});
+  ASSERT_TRUE(run.Start(o));
+  window = x.FindWindow("Vortan - ", 90000);
+  ASSERT_NE(window, 0u) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen: menus START |", 60000)) << run.log();
+
+  ASSERT_TRUE(ClickUntil(kStartNew, {"menus CHARGEN_SELECTPREGEN |", "step 0 state 1 creature"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kPregenCreate, {"menus CHARGEN_SELECTPREGEN,CHARGEN |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_GENDER |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(2), {"gender 2 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 3 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_RACE |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"race 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 4 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_CLASS |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"class 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 7 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_ALIGNMENT |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(5), {"alignment 0x22 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 8 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_ABILITIES |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 9 "})) << run.log();
+
+  // Skills: a mage has no thief points, so the proficiencies come at once;
+  // done waits for the one slot to be spent.
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_PROFICIENCIES |", "step 14 ", "slots 1 "})) << run.log();
+  EXPECT_FALSE(ClickOnce(kDone, "step 11 ")) << run.log();
+  ASSERT_TRUE(ClickUntil(Plus(1), {"slots 0 "})) << run.log();
+  // Spells: one to learn, then one slot to fill with it.
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN_CHOOSE_SPELLS |", "step 11 ", "spells 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"spells 0 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN_MEMORIZE_MAGE |", "step 12 ", "spells 1 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(Plus(1), {"spells 0 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 15 "})) << run.log();
+  EXPECT_NE(Field("made "), "") << run.log();
+  EXPECT_NE(line.find("known 1:SPWI10"), std::string::npos) << line;
+  EXPECT_NE(line.find("memorised 1:SPWI10"), std::string::npos) << line;
+
+  // Colours, voice, name.
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARACTER_COLOR |"})) << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return SubMenuShown(); }, 5000));
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN_CUSTOMSOUNDS |", "step 16 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 17 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_NAME |"})) << run.log();
+  EXPECT_FALSE(ClickOnce(kDone, "step 18 ")) << run.log();
+  ASSERT_TRUE(x.Click(window, Row(1).x, Row(1).y));
+  ASSERT_TRUE(x.Type(window, " Aveline "));
+  ASSERT_TRUE(ClickUntil(kDone, {"CHARGEN |", "step 18 ", "name 'Aveline'"})) << run.log();
+
+  // The biography from the main panel comes back to the step it left.
+  ASSERT_TRUE(ClickUntil(kBiography, {"CHARGEN_BIO |", "step 21 "})) << run.log();
+  ASSERT_TRUE(x.Click(window, Row(1).x, Row(1).y));
+  ASSERT_TRUE(x.Type(window, "Raised by owls"));
+  ASSERT_TRUE(ClickUntil(kDone, {"menus CHARGEN_SELECTPREGEN,CHARGEN |", "step 18 "})) << run.log();
+  const std::string made = Field("made ");
+  EXPECT_NE(made.find("name 'Aveline' hp "), std::string::npos) << made;
+
+  // Accept asks for the difficulty; the chosen level starts the game: the
+  // world screen over the start area, the party placed at the start.
+  ASSERT_TRUE(ClickUntil(kAccept, {"CHARGEN_DIFFICULTY |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(3), {"menus WORLD_ACTIONBAR |", "party 1 leader 'Aveline' hp ", " at AR0100 ("}))
+      << run.log();
+  EXPECT_EQ(line.find("CHARGEN"), std::string::npos) << line;
+  ScreenPicture shown;
+  std::set<uint32_t> colours;
+  ASSERT_TRUE(XServer::WaitUntil(
+      [&] {
+        colours.clear();
+        if (!x.Capture(window, shown) || shown.width != 1024) return false;
+        for (int yy = 0; yy < shown.height; yy += 8)
+          for (int xx = 0; xx < shown.width; xx += 8) colours.insert(shown.At(xx, yy));
+        return shown.At(kSubMenuProbe.x, kSubMenuProbe.y) != kPanel && colours.size() > 4;
+      },
+      10000))
+      << colours.size();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
+TEST(ChargenProgram, TheChargenSceneWalksEveryStepAndStartsTheGame) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   TempDir work, home;
   ProgramRun run;
   ASSERT_TRUE(run.Start(RunShOptions(work, home, "chargen")));
-  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: abilities", 120000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: made name 'Aveline' hp ", 120000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen scene: in the world party 1 leader 'Aveline' hp ", 60000)) << run.log();
+  EXPECT_NE(run.log().find("' hp ", run.log().find("chargen scene: in the world")), std::string::npos) << run.log();
   const std::string& log = run.log();
   for (const char* step : {"entered step 0", "gender step 1", "portrait  step 3", "race step 4", "class step 6",
-                           "kit step 7", "alignment step 8"})
+                           "kit step 7", "alignment step 8", "abilities ", "proficiencies step 14", "colours step 15",
+                           "voice step 16", "name step 17", "complete step 18"})
     EXPECT_NE(log.find(std::string("LPRINT: chargen scene: ") + step), std::string::npos) << step << "\n" << log;
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
+// A fighter, a mage, a cleric/mage, a cleric/ranger and a sorcerer, each by
+// its own path: the kit step only for the fighter, spell choice and
+// memorising for the wizards, priest memorising for the clerics, the
+// racial enemy for the ranger, no memorising for the sorcerer; the hidden
+// spell is never learned, and the name is the trimmed edit's text.
+TEST(ChargenProgram, EachClassFinishesByItsOwnStepPath) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo", scripts = work.str() + "/paths";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << kClassPaths;
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo)));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen path: done", 180000)) << run.log();
+  const std::string log = run.log();
+  // The sections of a path line: the steps, then name, hit points and the
+  // known wizard spells, the known priest spells, the memorised wizard and
+  // priest spells.
+  auto sections = [](const std::string& line) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
+      out.push_back(line.substr(from, bar - from));
+    out.push_back(line.substr(from));
+    return out;
+  };
+  auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    const char* label;
+    const char* steps;
+    const char* name;
+    int die;  // the most hit points the first level may roll
+    int knownWizard, knownPriest, memorisedWizard, memorisedPriest;
+  } cases[] = {
+      {"fighter", "0 1 3 4 6 7 8 9 14 15 16 17 18 ", "Garrick", 10, 0, 0, 0, 0},
+      {"mage", "0 1 3 4 7 8 9 14 11 12 15 16 17 18 ", "Mira", 4, 1, 0, 1, 0},
+      {"cleric/mage", "0 1 3 4 7 8 9 14 11 12 13 15 16 17 18 ", "Tobin", 6, 1, 2, 1, 2},
+      {"cleric/ranger", "0 1 3 4 7 8 9 14 13 10 15 16 17 18 ", "Sela", 10, 0, 2, 0, 2},
+      {"sorcerer", "0 1 3 4 7 8 9 14 11 15 16 17 18 ", "Vex", 4, 2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string key = std::string("LPRINT: chargen path: ") + c.label + " steps ";
+    const size_t at = log.find(key);
+    ASSERT_NE(at, std::string::npos) << c.label << "\n" << log;
+    const std::string line = log.substr(at + key.size(), log.find('\n', at) - at - key.size());
+    const std::vector<std::string> part = sections(line);
+    ASSERT_GE(part.size(), 6u) << c.label << ": " << line;
+    EXPECT_EQ(part[0], c.steps) << c.label << ": " << line;
+    EXPECT_EQ(part[1].find(std::string(" name '") + c.name + "' hp "), 0u) << c.label << ": " << line;
+    int hp = 0, maxHp = 0;
+    EXPECT_EQ(std::sscanf(part[1].c_str() + part[1].find(" hp ") + 4, "%d/%d", &hp, &maxHp), 2) << line;
+    EXPECT_EQ(hp, maxHp) << c.label << ": " << line;
+    EXPECT_TRUE(hp >= 1 && hp <= c.die) << c.label << ": " << line;
+    EXPECT_EQ(count(part[1], " 1:SPWI"), c.knownWizard) << c.label << ": " << line;
+    EXPECT_EQ(count(part[2], " 1:SPPR"), c.knownPriest) << c.label << ": " << line;
+    EXPECT_EQ(count(part[3], " 1:SPWI"), c.memorisedWizard) << c.label << ": " << line;
+    EXPECT_EQ(count(part[4], " 1:SPPR"), c.memorisedPriest) << c.label << ": " << line;
+    EXPECT_EQ(line.find("SPWI103"), std::string::npos) << c.label << ": " << line;
+  }
+  EXPECT_EQ(log.find("stuck at"), std::string::npos) << log;
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
+// The party creation screen on the demo's menu "IMPORTPARTY": its places
+// show the party's names through `partyImport`, and the last place's
+// button deletes that member.
+TEST(ChargenProgram, ThePartyMenuShowsThePlacesAndDeletesAMember) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  TempDir work, home;
+  const std::string demo = work.str() + "/demo", scripts = work.str() + "/party";
+  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+  fs::create_directories(scripts);
+  std::ofstream(scripts + "/cucumber.lua") << R"(
+local tick = 0
+local function places()
+  local names = {}
+  for i = 1, 6 do names[i] = chargenPartyName(i) end
+  return table.concat(names, ',')
+end
+function tick_cucumber()
+  tick = tick + 1
+  if tick == 30 then startEngine:OnCreatePartyButtonClick() end
+  if tick == 60 then print('party menu: ' .. tostring(Meridian_IsMenuOnStack('IMPORTPARTY')) .. ' ' .. places()) end
+  if tick == 70 then createPartyScreen:OnCreateDeleteButtonClick(5) end
+  if tick == 90 then print('party after delete: ' .. places()) end
+end
+)";
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo)));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: party after delete: ", 120000)) << run.log();
+  EXPECT_NE(run.log().find("LPRINT: party menu: 1 Tamsin,Orrin,Brenna,Corvin,Ilse,Perrin\n"), std::string::npos)
+      << run.log();
+  EXPECT_NE(run.log().find("LPRINT: party after delete: Tamsin,Orrin,Brenna,Corvin,Ilse,\n"), std::string::npos)
+      << run.log();
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }

@@ -318,7 +318,7 @@ TEST_F(AreaObjectMessagesTest, AnItemPutInTellsTheDoubleClickCheckItsGroundSlot)
   InventoryHost host;
   lua_State* L = LuaState();
   ASSERT_EQ(luaL_dostring(L, "checked = {} function checkDoubleClickScheduled(s) checked[#checked + 1] = s end"), 0);
-  auto* box = world.Add<CGameContainer>(kTargetOwner, kTargetRemote);
+  ASSERT_NE(world.Add<CGameContainer>(kTargetOwner, kTargetRemote), nullptr);
   auto put = Received<CNetMessageContainerSetItem>(12, "containersetitem");
   auto clear = Received<CNetMessageContainerSetItem>(12, "containersetitem_empty");
   ASSERT_NE(put, nullptr);

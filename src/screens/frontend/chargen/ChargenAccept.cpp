@@ -164,10 +164,17 @@ void CScreenCreateChar::AcceptCharacter(int32_t difficulty) {
   const vortan::GameServices services = vortan::CurrentGameServices();
   if (m_nEngineState != 4 && game != nullptr) {
     if (slot >= 0 && slot < CMerGame::kPartySlots) {
-      // A place another creature holds keeps it; the creature is placed
-      // again when its place is free.
-      if (game->GetPortraitId(slot) != c->m_id && !game->SetPortraitId(slot, c->m_id))
-        vortan::LogWarn("Character generation: party position %d is taken", int(slot));
+      // The new character takes its place: a creature that held it (a game
+      // file's party) leaves the party for it.
+      const int32_t holder = game->GetPortraitId(slot);
+      if (holder != c->m_id) {
+        if (holder >= 0) {
+          vortan::LogInfo("Character generation: the new character replaces party position %d", int(slot));
+          game->ClearPortraitSlot(slot);
+        }
+        if (!game->SetPortraitId(slot, c->m_id))
+          vortan::LogWarn("Character generation: party position %d cannot be set", int(slot));
+      }
       if (slot == 0) game->SetProtagonist(c->m_id);
     }
     if (game->m_bArenaCampaign != 0) c->m_baseStats.SetU32(CCreatureFileHeader::kGold, 0);

@@ -1,12 +1,16 @@
-// Automation-only calls of the front-end screens: the random seed of a repeatable run and the generated character's state.
+// Automation-only calls of the front-end screens: the random seed of a repeatable run, the generated character and the started party.
 #include "screens/FrontDoorTestHooks.h"
 
 #include <lua.hpp>
 
 #include <cstdio>
+#include <string>
 
+#include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Random.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
 #include "screens/EngineLinks.h"
 #include "screens/frontend/chargen/ScreenCreateChar.h"
 #include "screens/frontend/start/ScreenStart.h"
@@ -48,6 +52,59 @@ int ChargenState(lua_State* L) {
   return 1;
 }
 
+// What the generated character has become: its name, hit points, and the
+// spells it knows and has memorised (wizard, then priest), each as
+// "LEVEL:NAME" in list order.
+int ChargenCharacter(lua_State* L) {
+  CScreenCreateChar* screen = vortan::GetScreenBaseLinks().createChar;
+  CGameSprite* c = screen != nullptr ? screen->Creature() : nullptr;
+  if (c == nullptr) {
+    lua_pushstring(L, "no creature");
+    return 1;
+  }
+  std::string known[2], memorised[2];
+  for (int priest = 0; priest < 2; ++priest)
+    for (int32_t level = 0; level < (priest ? 7 : 9); ++level) {
+      for (int32_t n = 0;; ++n) {
+        const CCreatureFileKnownSpell* k = priest ? c->GetKnownPriestSpell(level, n) : c->GetKnownWizardSpell(level, n);
+        if (k == nullptr) break;
+        known[priest] += " " + std::to_string(level + 1) + ":" + CResRef(k->m_spell).ToString().GetString();
+      }
+      for (int32_t n = 0;; ++n) {
+        const CCreatureFileMemorizedSpell* m =
+            priest ? c->GetMemorizedPriestSpell(level, n) : c->GetMemorizedWizardSpell(level, n);
+        if (m == nullptr) break;
+        memorised[priest] += " " + std::to_string(level + 1) + ":" + CResRef(m->m_spell).ToString().GetString();
+      }
+    }
+  const std::string line = std::string("name '") + c->m_sName.GetString() + "' hp " +
+                           std::to_string(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints))) + "/" +
+                           std::to_string(c->m_baseStats.U16(CCreatureFileHeader::kMaxHitPoints)) + " xp " +
+                           std::to_string(c->m_baseStats.U32(CCreatureFileHeader::kXP)) + " known" + known[0] +
+                           " |" + known[1] + " | memorised" + memorised[0] + " |" + memorised[1];
+  lua_pushstring(L, line.c_str());
+  return 1;
+}
+
+// The party as a started game has it: its size, and its leader's name,
+// hit points, area and place ("no party" before a game has members).
+int PartyLeader(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* c = game != nullptr && game->m_nPartySize > 0 ? vortan::ResolveCreature(game->m_portraitOrder[0])
+                                                             : nullptr;
+  if (c == nullptr) {
+    lua_pushstring(L, "no party");
+    return 1;
+  }
+  const std::string line = "party " + std::to_string(game->m_nPartySize) + " leader '" + c->m_sName.GetString() +
+                           "' hp " + std::to_string(int16_t(c->m_baseStats.U16(CCreatureFileHeader::kHitPoints))) +
+                           "/" + std::to_string(c->m_baseStats.U16(CCreatureFileHeader::kMaxHitPoints)) + " at " +
+                           (c->m_pArea != nullptr ? c->m_pArea->m_resRef.ToString().GetString() : "-") + " (" +
+                           std::to_string(c->m_pos.x) + "," + std::to_string(c->m_pos.y) + ")";
+  lua_pushstring(L, line.c_str());
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -56,6 +113,8 @@ void RegisterFrontDoorTestHooks(lua_State* L) {
   if (L == nullptr) return;
   lua_register(L, "TestHook_SeedRandom", SeedRandom);
   lua_register(L, "TestHook_ChargenState", ChargenState);
+  lua_register(L, "TestHook_ChargenCharacter", ChargenCharacter);
+  lua_register(L, "TestHook_PartyLeader", PartyLeader);
 }
 
 }  // namespace vortan
