@@ -82,6 +82,10 @@ TEST(StoneProgram, AStoneMemberIsGreyLeavesThePartyAndComesBack) {
   EXPECT_EQ(toStone.state & 0x80, 0x80u) << log;
   EXPECT_EQ(toStone.general, 6) << log;
   EXPECT_NE(log.find("LPRINT: stone-and-form scene: KickedOut 1"), std::string::npos) << log;
+  // After the flesh, the glow and the form change run and the form runs out.
+  EXPECT_NE(log.find("with FXSGLOW"), std::string::npos) << log;
+  EXPECT_NE(log.find("with FXSFORM"), std::string::npos) << log;
+  EXPECT_NE(log.find("LPRINT: stone-and-form scene: returned 1"), std::string::npos) << log;
   // The roster after the stone no longer names the member (Orrin).
   const size_t roster = log.find("Party roster:", log.find("FXSTONE"));
   ASSERT_NE(roster, std::string::npos) << log;
