@@ -66,6 +66,7 @@ class DialogTest : public ::testing::Test {
   }
   void TearDown() override {
     vortan::SetRunningDialogSession(nullptr);
+    session.Reset();
     vortan::SetWorldMessages(nullptr);
     SetGameServicesForTest(nullptr);
     w.reset();
@@ -128,7 +129,9 @@ class DialogTest : public ::testing::Test {
     }
     std::vector<std::string> replies;
   } screen;
-  CDialogSession session;
+  // The world screen's own session, as the program's dialogs run on it (a
+  // hand-over that names no dialog of its owner goes on there too).
+  CDialogSession& session = vortan::WorldScreenDialogSession();
   TalkingCreature* talker = nullptr;
   TalkingCreature* owner = nullptr;
 };
