@@ -28,24 +28,9 @@ bool IsDead(const CGameSprite& c) { return (c.m_baseStats.U32(F::kState) & kStat
 // second parameter names against the first parameter (0 passes any). The
 // proxy matches the EA as a pattern, with its groups.
 bool PassesIdentity(const CActiveEffect& e, const CGameSprite& c, bool eaAsPattern) {
-  const CScriptObjectSpec& id = c.m_liveTypeAI;
-  const uint32_t p = e.m_param1;
-  auto is = [p](uint8_t value) { return p == 0 || p == value; };
-  switch (e.m_param2) {
-    case 2:
-      if (eaAsPattern) return id.Match(CScriptObjectSpec(uint8_t(p & 0xFF), 0, 0, 0, 0, 0, 0, -1), 0, 0, 0);
-      return is(id.m_EnemyAlly);
-    case 3: return is(id.m_General);
-    case 4: return is(id.m_Race);
-    case 5: return e.MatchesTargetClass(id);
-    case 6: return is(id.m_Specifics);
-    case 7: return is(id.m_Gender);
-    case 8:
-      return is(id.m_Alignment) || ((p == 1 || p == 2 || p == 3) && (id.m_Alignment & 0x0F) == p) ||
-             ((p == 0x10 || p == 0x20 || p == 0x30) && (id.m_Alignment & 0xF0) == p);
-    case 9: return p == 0 || p == ((uint32_t(c.m_baseStats.U16(0x244)) << 16) | c.m_baseStats.U16(0x246));
-    default: return false;
-  }
+  if (e.m_param2 == 2 && eaAsPattern)
+    return c.m_liveTypeAI.Match(CScriptObjectSpec(uint8_t(e.m_param1 & 0xFF), 0, 0, 0, 0, 0, 0, -1), 0, 0, 0);
+  return vortan::detail::MatchesCreatureType(e, c, false);
 }
 
 // The inner effect of a proxy takes the proxy's points, source, creator,

@@ -169,13 +169,12 @@ TEST(DuelProgram, AMemberCastsAtAFoeThenFightsItSwingBySwing) {
   // the hero at the foe, and nothing else is launched.
   EXPECT_NE(log.find("Launch 0: type 2" + fromHero + ", effects [12 17]"), std::string::npos) << log;
   EXPECT_EQ(Count(log, "Launch "), 1);
-  // The glow of casting animation 20 (opcode 41, colour 4) is the hero's own
-  // while it casts.
-  bool glow = false;
-  const std::string heroEffects = "Effects of " + std::to_string(hero) + ": timed [";
-  for (size_t at = log.find(heroEffects); at != std::string::npos && !glow; at = log.find(heroEffects, at + 1))
-    glow = log.substr(at, log.find('\n', at) - at).find("41(4)") != std::string::npos;
-  EXPECT_TRUE(glow) << log;
+  // The glow of casting animation 20 (opcode 41, colour 4) is handed to the
+  // hero itself while it casts; its sparkles are placed at once, so the
+  // effect does not stay in the hero's lists.
+  const std::string glow =
+      "Effect handed out: opcode 41 (4, 3) from " + std::to_string(hero) + " to " + std::to_string(hero) + "\n";
+  EXPECT_NE(log.find(glow), std::string::npos) << log;
   // Both runners hear of the cast.
   EXPECT_NE(log.find("LPRINT: area runner sees the cast"), std::string::npos) << log;
   EXPECT_NE(log.find("LPRINT: game runner sees the cast"), std::string::npos) << log;
