@@ -190,13 +190,23 @@ TEST_F(Rules2StartEquipment, TheCreatureServicesFillTheCreatureItself) {
   c.GetQuickWeaponButton(0, quick);
   EXPECT_EQ(quick.m_slot, vortan::kSelectedWeaponSlot);
   EXPECT_EQ(quick.m_index, 0);
+  // The weapon's buttons are the creature's own list: its one weapon ability.
+  std::vector<vortan::CreatureButton> buttons =
+      vortan::GetCharacterRuleServices().BuildButtonList(c, vortan::kSelectedWeaponSlot);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].slot, vortan::kSelectedWeaponSlot);
+  EXPECT_EQ(buttons[0].ability, 0);
+  EXPECT_TRUE(buttons[0].item == "SWORD01");
   ASSERT_TRUE(c.m_equipment[vortan::kFirstBackpackSlot]);
   EXPECT_TRUE(c.m_equipment[vortan::kFirstBackpackSlot]->GetResRef() == "POTN01");
   EXPECT_EQ(Count(c.m_equipment[vortan::kFirstBackpackSlot].get()), 5);
-  // A full backpack with no ground under the creature keeps the item aside
-  // rather than losing it.
-  for (int s = vortan::kFirstBackpackSlot; s <= vortan::kLastBackpackSlot; ++s)
+  // The last backpack slot is used too; past it, with no ground under the
+  // creature, the item is kept aside rather than lost.
+  for (int s = vortan::kFirstBackpackSlot; s < vortan::kLastBackpackSlot; ++s)
     if (!c.m_equipment[s]) c.m_equipment[s] = std::make_unique<CItemInstance>(CResRef("RING01"), 1, 0, 0, 0, 0);
+  vortan::GetCharacterRuleServices().AddToInventory(c, std::make_unique<CItemInstance>(CResRef("HELM01"), 1, 0, 0, 0, 0));
+  ASSERT_TRUE(c.m_equipment[vortan::kLastBackpackSlot]);
+  EXPECT_TRUE(c.m_equipment[vortan::kLastBackpackSlot]->GetResRef() == "HELM01");
   vortan::GetCharacterRuleServices().AddToInventory(c, std::make_unique<CItemInstance>(CResRef("BELT01"), 1, 0, 0, 0, 0));
   ASSERT_EQ(vortan::GetCharacterRuleServices().Fields(c).owned.size(), 1u);
   EXPECT_TRUE(vortan::GetCharacterRuleServices().Fields(c).owned[0]->GetResRef() == "BELT01");
