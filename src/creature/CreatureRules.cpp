@@ -100,6 +100,7 @@ void InstallCreatureRules() {
   SetCreatureRuleReader(&CreatureRulesReader());
   SetIdentityCreatureLookup(&CreatureIdentityLookup());
   SetItemEffectSeam(&CreatureItemEffectSeam());
+  SetCharacterRuleServices(&CreatureCharacterRuleServices());
 }
 
 }  // namespace vortan

@@ -19,4 +19,10 @@ void InstallCreatureRules();
 // installed by InstallCreatureRules too.
 ItemEffectSeam& CreatureItemEffectSeam();
 
+// The creature's side of the character rules' services
+// (creature/CreatureRuleServices.cpp): starting items go into the
+// creature's own slots and backpack, the weapon is the creature's own
+// selection. Installed by InstallCreatureRules too.
+CharacterRuleServices& CreatureCharacterRuleServices();
+
 }  // namespace vortan

@@ -626,9 +626,9 @@ TEST(GameSprite, ConstructionReplacesThePortraitOfTheLeadersLook) {
   struct Multiplayer : CharacterRuleServices {
     bool InMultiplayerSession() override { return true; }
   } multiplayer;
-  SetCharacterRuleServices(&multiplayer);
+  CharacterRuleServices* previous = SetCharacterRuleServices(&multiplayer);
   Built remote(GenerateCre(R"({"portrait_large": "LEADX"})"));
-  SetCharacterRuleServices(nullptr);
+  SetCharacterRuleServices(previous);
   EXPECT_STREQ(remote.c->m_baseStats.ResRef(F::kPortraitLarge).GetString(), "LEADX");
   SetPortraits(*leader.c, "LEADS", "ROWLESS");
   Built rowless(GenerateCre(R"({"portrait_large": "ROWLESX"})"));
@@ -785,9 +785,9 @@ TEST(GameSprite, HeldItemGoesToTheCursorAndBack) {
   struct Multiplayer : CharacterRuleServices {
     bool InMultiplayerSession() override { return true; }
   } multiplayer;
-  SetCharacterRuleServices(&multiplayer);
+  CharacterRuleServices* previous = SetCharacterRuleServices(&multiplayer);
   Built remote(image);
-  SetCharacterRuleServices(nullptr);
+  SetCharacterRuleServices(previous);
   EXPECT_EQ(InventoryCursor().GetCursorItem(), nullptr);
   ASSERT_TRUE(remote.c->m_equipment.m_pHeldItem);
   EXPECT_EQ(MarshalOf(*remote.c, true), image);

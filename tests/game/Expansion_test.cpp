@@ -87,7 +87,7 @@ class ExpansionTest : public ::testing::Test {
     RegisterExpansionFiles();
     mode = EngineMode();
     SetEngineMode(0);
-    SetCharacterRuleServices(&rules);
+    previousRules = SetCharacterRuleServices(&rules);
     game = std::make_unique<CMerGame>();
     game->m_pPartyMessageQueue = &queue;
     StartGame();
@@ -95,7 +95,7 @@ class ExpansionTest : public ::testing::Test {
   void TearDown() override {
     game->DestroyGameWorld();
     game.reset();
-    SetCharacterRuleServices(nullptr);
+    SetCharacterRuleServices(previousRules);
     SetEngineMode(mode);
   }
   // A fresh game of the two members "hero" (2,000,000 experience) and
@@ -121,6 +121,7 @@ class ExpansionTest : public ::testing::Test {
 
   int32_t mode = 0;
   CountingRuleServices rules;
+  CharacterRuleServices* previousRules = nullptr;
   CPostedMessageQueue queue;
   std::unique_ptr<CMerGame> game;
 };

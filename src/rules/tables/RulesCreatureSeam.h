@@ -267,9 +267,12 @@ inline CharacterRuleServices& GetCharacterRuleServices() {
   CharacterRuleServices* s = detail::CharacterRuleServicesSlot();
   return s ? *s : null;
 }
-// Installs services (null: back to the null object); not owned.
-inline void SetCharacterRuleServices(CharacterRuleServices* services) {
+// Installs services (null: back to the null object); not owned. Answers the
+// ones it replaces (null: the null object was in use).
+inline CharacterRuleServices* SetCharacterRuleServices(CharacterRuleServices* services) {
+  CharacterRuleServices* old = detail::CharacterRuleServicesSlot();
   detail::CharacterRuleServicesSlot() = services;
+  return old;
 }
 
 }  // namespace vortan

@@ -22,7 +22,7 @@ class OptionServices : public vortan::CharacterRuleServices {
 class Rules2HitPoints : public ::testing::Test {
  protected:
   void SetUp() override {
-    vortan::SetCharacterRuleServices(&services_);
+    previous_ = vortan::SetCharacterRuleServices(&services_);
     Attach2DA("HPCLASS", "*", "TABLE",
               "FIGHTER HPWAR\nMAGE HPWIZ\nKENSAI HPKEN\nPALADIN HPWIZ\nSORCERER HPWIZ\nSHAMAN HPWIZ\n");
     std::string war, wiz;
@@ -35,7 +35,8 @@ class Rules2HitPoints : public ::testing::Test {
     Attach2DA("HPKEN", "0", "SIDES ROLLS MODIFIER", "1 12 1 0\n2 12 1 0\n");
     Attach2DA("HPCONBon", "0", "WARRIOR OTHER MIN_ROLL", "16 2 1 1\n18 2 1 3\n");
   }
-  void TearDown() override { vortan::SetCharacterRuleServices(nullptr); }
+  void TearDown() override { vortan::SetCharacterRuleServices(previous_); }
+  vortan::CharacterRuleServices* previous_ = nullptr;
   RulesResources res_;
   OptionServices services_;
 };

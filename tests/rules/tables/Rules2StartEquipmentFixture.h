@@ -29,14 +29,15 @@ class AnySlotServices : public vortan::CharacterRuleServices {
 
 class Rules2StartEquipment : public ::testing::Test {
  protected:
-  void TearDown() override { vortan::SetCharacterRuleServices(nullptr); }
+  void TearDown() override { vortan::SetCharacterRuleServices(previous_); }
   void SetUp() override {
-    vortan::SetCharacterRuleServices(&anySlot_);
+    previous_ = vortan::SetCharacterRuleServices(&anySlot_);
     for (const char* item : {"HELM01", "POTN01", "SWORD01", "ARROW01", "RING01", "STAFF01", "BELT01"})
       AttachText(item, 1005, "not read here");
   }
   RulesResources res_;
   AnySlotServices anySlot_;
+  vortan::CharacterRuleServices* previous_ = nullptr;
 };
 
 }  // namespace vortan::testing

@@ -11,6 +11,11 @@
 #include "rules/tables/RulesCreatureSeam.h"
 #include "rules/tables/Rules2StartEquipmentFixture.h"
 #include "rules/tables/creature/RulesCreatureFixture.h"
+#include "creature/ButtonData.h"
+#include "creature/CreatureRules.h"
+#include "creature/GameSprite.h"
+#include "game/ObjectRegistrySeam.h"
+#include "rules/records/RecordsFixture.h"
 
 namespace {
 
@@ -131,6 +136,83 @@ TEST(Rules2StartingGold, ADieOfFewerThanOneSideDrawsNothing) {
   EXPECT_EQ(rules.RollStartingGold(fighter.sprite), 90);  // 3 x (0 + 1 + 2) x 10
   for (int i = 0; i < 20; ++i) ASSERT_EQ(rules.RollStartingGold(mage.sprite), 4);  // -4 sides: 2 x (0 + 1 + 1)
   EXPECT_EQ(rules.RollStartingGold(thief.sprite), 2);  // a one-sided die always gives 1
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vortan::testing;
+
+// The creature's own services: the items land in the creature's slots and
+// backpack, the weapon is the creature's selection and its button the
+// creature's quick weapon.
+TEST_F(Rules2StartEquipment, TheCreatureServicesFillTheCreatureItself) {
+  vortan::SetCharacterRuleServices(&vortan::CreatureCharacterRuleServices());
+  AttachItem("HELM01", R"({"type": 2})");
+  Attach2DA("ITEMTYPE", "-1", "SLOT", "2 1\n20 35\n");
+  AttachItem("SWORD01", R"({"type": 20, "abilities": [{"type": 1, "location": 1, "melee": [5, 5, 90]}]})");
+  Attach2DA("25StWeap", "*", [] {
+    std::string c;
+    for (int x = 0; x < 60; ++x) c += "C" + std::to_string(x) + " ";
+    return c;
+  }(), StartTable({{{4, 0}, "HELM01"}, {{4, 3}, "POTN01,5"}, {{4, 19}, "SWORD01"}, {{4, 20}, "ARROW01,20"}}));
+  CGameRules rules;
+  PartyGame game;  // before the creature: a new game object empties the registry
+  TestCreature fighter(80, 1, 2);
+  CGameSprite& c = fighter.sprite;
+  // Without a game the creature stands in no party: everything is packed,
+  // nothing is selected.
+  rules.GiveStartingEquipment(c, false);
+  const char* packed[] = {"HELM01", "POTN01", "SWORD01", "ARROW01"};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(c.m_equipment[vortan::kFirstBackpackSlot + i]) << i;
+    EXPECT_TRUE(c.m_equipment[vortan::kFirstBackpackSlot + i]->GetResRef() == packed[i]) << i;
+    EXPECT_EQ(Slot(c, vortan::kFirstBackpackSlot + i), c.m_equipment[vortan::kFirstBackpackSlot + i].get());
+  }
+  EXPECT_FALSE(c.m_equipment[vortan::kSelectedWeaponSlot]);
+  c.m_equipment.RemoveAll(false);
+
+  // In the party the slots are the creature's own, and the sword is its
+  // selected weapon and first quick weapon.
+  rules.SetGame(&game);
+  game.member = c.m_id;
+  game.m_nPartySize = 1;
+  game.m_portraitOrder[0] = c.m_id;
+  rules.GiveStartingEquipment(c, false);
+  ASSERT_TRUE(c.m_equipment[1]);
+  EXPECT_TRUE(c.m_equipment[1]->GetResRef() == "HELM01");
+  ASSERT_TRUE(c.m_equipment[vortan::kSelectedWeaponSlot]);
+  EXPECT_TRUE(c.m_equipment[vortan::kSelectedWeaponSlot]->GetResRef() == "SWORD01");
+  EXPECT_EQ(c.m_selectedWeapon, vortan::kSelectedWeaponSlot);
+  EXPECT_EQ(c.m_selectedWeaponAbility, 0);
+  CButtonData quick;
+  c.GetQuickWeaponButton(0, quick);
+  EXPECT_EQ(quick.m_slot, vortan::kSelectedWeaponSlot);
+  EXPECT_EQ(quick.m_index, 0);
+  // The weapon's buttons are the creature's own list: its one weapon ability.
+  std::vector<vortan::CreatureButton> buttons =
+      vortan::GetCharacterRuleServices().BuildButtonList(c, vortan::kSelectedWeaponSlot);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].slot, vortan::kSelectedWeaponSlot);
+  EXPECT_EQ(buttons[0].ability, 0);
+  EXPECT_TRUE(buttons[0].item == "SWORD01");
+  ASSERT_TRUE(c.m_equipment[vortan::kFirstBackpackSlot]);
+  EXPECT_TRUE(c.m_equipment[vortan::kFirstBackpackSlot]->GetResRef() == "POTN01");
+  EXPECT_EQ(Count(c.m_equipment[vortan::kFirstBackpackSlot].get()), 5);
+  // The last backpack slot is used too; past it, with no ground under the
+  // creature, the item is kept aside rather than lost.
+  for (int s = vortan::kFirstBackpackSlot; s < vortan::kLastBackpackSlot; ++s)
+    if (!c.m_equipment[s]) c.m_equipment[s] = std::make_unique<CItemInstance>(CResRef("RING01"), 1, 0, 0, 0, 0);
+  vortan::GetCharacterRuleServices().AddToInventory(c, std::make_unique<CItemInstance>(CResRef("HELM01"), 1, 0, 0, 0, 0));
+  ASSERT_TRUE(c.m_equipment[vortan::kLastBackpackSlot]);
+  EXPECT_TRUE(c.m_equipment[vortan::kLastBackpackSlot]->GetResRef() == "HELM01");
+  vortan::GetCharacterRuleServices().AddToInventory(c, std::make_unique<CItemInstance>(CResRef("BELT01"), 1, 0, 0, 0, 0));
+  ASSERT_EQ(vortan::GetCharacterRuleServices().Fields(c).owned.size(), 1u);
+  EXPECT_TRUE(vortan::GetCharacterRuleServices().Fields(c).owned[0]->GetResRef() == "BELT01");
+  c.m_equipment.RemoveAll(false);
+  vortan::GetCharacterRuleServices().Forget(c);
+  rules.SetGame(nullptr);
 }
 
 }  // namespace

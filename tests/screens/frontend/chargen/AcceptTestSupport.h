@@ -41,13 +41,16 @@ struct PartyFiles {
 // to the backpack through these services).
 class CountingKitServices : public CharacterRuleServices {
  public:
-  CountingKitServices() { SetCharacterRuleServices(this); }
-  ~CountingKitServices() override { SetCharacterRuleServices(nullptr); }
+  CountingKitServices() : previous_(SetCharacterRuleServices(this)) {}
+  ~CountingKitServices() override { SetCharacterRuleServices(previous_); }
   void AddToInventory(CGameSprite& creature, std::unique_ptr<CItemInstance> item) override {
     ++given[creature.m_id];
     CharacterRuleServices::AddToInventory(creature, std::move(item));
   }
   std::map<int32_t, int> given;
+
+ private:
+  CharacterRuleServices* previous_;
 };
 
 // Character generation with a world screen to start into, the game's
