@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <strings.h>
-#include <utility>
 #include <vector>
 
 #include "area/GameArea.h"
@@ -264,11 +263,11 @@ int AddTravelDoor(lua_State* L) {
   // door stands.
   const uint16_t box[4] = {384, 64, 511, 127};
   std::vector<uint8_t> vertices;
-  for (const auto& [x, y] : {std::pair{box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]}, {box[0], box[3]}})
-    for (const uint16_t v : {x, y}) {
-      vertices.push_back(uint8_t(v));
-      vertices.push_back(uint8_t(v >> 8));
-    }
+  const uint16_t corners[8] = {box[0], box[1], box[2], box[1], box[2], box[3], box[0], box[3]};
+  for (const uint16_t v : corners) {
+    vertices.push_back(uint8_t(v));
+    vertices.push_back(uint8_t(v >> 8));
+  }
   record.openCount = record.closedCount = 4;
   std::memcpy(record.openBox, box, sizeof box);
   std::memcpy(record.closedBox, box, sizeof box);

@@ -1,4 +1,4 @@
-// Whole program, two machines in one network namespace of their own: a door the host opens opens on the client, a global a client sets holds on both, and a spoken text's line and sound reach the machines it is shown on.
+// Whole program, two machines in one network namespace of their own: a door the host opens opens on the client, a global a client sets holds on both, a spoken text's line and sound reach the machines it is shown on, and both X screens show the opened door and the line.
 #include <gtest/gtest.h>
 #include <signal.h>
 
