@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -162,7 +163,7 @@ int BuildTravelWorld(lua_State* L) {
   game->SetVisibleAreaIndex(static_cast<uint8_t>(slot));
   // With a file prefix the members come from the creature files PREFIX1..
   // (with their animations, so the screen shows them); else they are bare.
-  const char* prefix = lua_gettop(L) >= 1 ? luaL_checkstring(L, 1) : nullptr;
+  const char* prefix = lua_gettop(L) >= 1 && !lua_isnil(L, 1) ? luaL_checkstring(L, 1) : nullptr;
   for (int32_t i = 0; i < kMembers; ++i) {
     CGameSprite* c = nullptr;
     int32_t id = -1;
@@ -214,7 +215,12 @@ int BuildTravelWorld(lua_State* L) {
   } else {
     delete region;
   }
-  vortan::LogInfo("Travel world: members %d %d %d, region %d", g_members[0], g_members[1], g_members[2], g_region);
+  // A played world (second argument true) is a game in progress: the world
+  // screen runs its whole update over it and shows its lines in the
+  // message box.
+  if (lua_gettop(L) >= 2 && lua_toboolean(L, 2)) game->m_bGameLoaded = 1;
+  vortan::LogInfo("Travel world: members %d %d %d, region %d%s", g_members[0], g_members[1], g_members[2], g_region,
+                  game->m_bGameLoaded != 0 ? ", played" : "");
   return 0;
 }
 
@@ -236,17 +242,41 @@ int PumpSession(lua_State* L) {
 }
 
 // A closed door of the host's on the travel area, known to both machines
-// by the same pair.
+// by the same pair. It is made as an area file's door is, under the name
+// "TRVDOOR" of the door the travel pair's first tile layout has over its
+// tile cells (6, 1) and (7, 1): once that layout is shown, the screen
+// draws the door's closed or open tiles.
 int AddTravelDoor(lua_State* L) {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr || g_door != -1) return 0;
-  auto* door = new CGameDoor();
-  CObjectRegistry::Add(g_door, door);
-  if (g_door == -1) {
-    delete door;
+  const CGameSprite* leader = vortan::ResolveCreature(g_members[0]);
+  CGameArea* area = leader != nullptr && leader->m_pArea != nullptr ? leader->m_pArea : game->GetVisibleArea();
+  if (area == nullptr) {
+    vortan::LogWarn("Travel world: no area for the door");
     return 0;
   }
-  door->m_id = g_door;
+  DoorRecord record;
+  const char name[] = "TravelDoor", doorId[] = "TRVDOOR";
+  std::memcpy(record.name, name, sizeof name);
+  std::memcpy(record.doorId, doorId, sizeof doorId);
+  // One outline for both states, the two cells' box: its foot is where the
+  // door stands.
+  const uint16_t box[4] = {384, 64, 511, 127};
+  std::vector<uint8_t> vertices;
+  const uint16_t corners[8] = {box[0], box[1], box[2], box[1], box[2], box[3], box[0], box[3]};
+  for (const uint16_t v : corners) {
+    vertices.push_back(uint8_t(v));
+    vertices.push_back(uint8_t(v >> 8));
+  }
+  record.openCount = record.closedCount = 4;
+  std::memcpy(record.openBox, box, sizeof box);
+  std::memcpy(record.closedBox, box, sizeof box);
+  CGameDoor* door = CGameDoor::Create(area, record, vertices, 4);
+  if (door == nullptr) {
+    vortan::LogWarn("Travel world: the door could not be made");
+    return 0;
+  }
+  g_door = door->m_id;
   door->m_remotePlayerId = kHostPlayer;
   door->m_remoteObjectId = kDoorRemoteId;
   game->m_remoteObjectMap.Insert(kHostPlayer, kDoorRemoteId, g_door);

@@ -11,11 +11,18 @@ namespace vortan {
 //       a Unix stream socket (one end of a socket pair): role "host" is
 //       player 1, "client" player 2; timeout is the client time-out in
 //       seconds. Logs and answers false when fd is not such a socket.
-//   TestHook_BuildTravelWorld()
+//   TestHook_BuildTravelWorld(prefix, played)
 //       the visible walkable area TRAVEL with three party members (remote
 //       IDs 101..103; the first two owned by player 1, the third by player
-//       2) and a travel region (remote ID 201 of player 1) to AR0100's
-//       entrance "Start"; the same on every machine
+//       2; from the creature files PREFIX1..3 when a prefix is given) and a
+//       travel region (remote ID 201 of player 1) to AR0100's entrance
+//       "Start"; the same on every machine. A played world is a game in
+//       progress: the world screen runs its whole update and its message
+//       box shows the lines
+//   TestHook_AddTravelDoor()        a closed door of player 1's (remote ID
+//                                   202) in that area, made as an area
+//                                   file's door under the tile layout's
+//                                   door name "TRVDOOR"
 //   TestHook_PumpSession()          the frame's dispatch; -> the oldest
 //                                   answer not yet read ("X 1", "x 0") or nil
 //   TestHook_RequestTransition(member, area, x, y, facing)

@@ -1,7 +1,8 @@
-// Whole program, two machines in one network namespace of their own: a door the host opens opens on the client, a global a client sets holds on both, and a spoken text's line and sound reach the machines it is shown on.
+// Whole program, two machines in one network namespace of their own: a door the host opens opens on the client, a global a client sets holds on both, a spoken text's line and sound reach the machines it is shown on, and both X screens show the opened door and the line.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <functional>
 #include <string>
 
 #include "support/WaveFile.h"
@@ -16,14 +17,15 @@ constexpr int kPort = 47660;
 // client's) with the host's closed door, joined over the session. Once both
 // are in, the host's member 0 opens the door and the client's member 2 sets
 // the global "SHAREDVAL" to 42; each machine prints what it sees of both.
-std::string Scene(const std::string& role, const std::string& act = "", const std::string& later = "") {
+std::string Scene(const std::string& role, const std::string& act = "", const std::string& later = "", int actAt = 90,
+                  bool played = false) {
   return "role = '" + role + "'\n"
          "n = 0 started = false ready = -1 said = {}\n"
          "function once(text) if not said[text] then said[text] = true print(text) end end\n"
          "function tick_cucumber()\n"
          "  n = n + 1\n"
          "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN')\n"
+         "    TestHook_BuildTravelWorld('VNJOIN', " + (played ? "true" : "false") + ")\n"
          "    TestHook_AddTravelDoor()\n"
          "    TestHook_ShowWorld()\n"
          "    TestHook_StartWorldTimer()\n"
@@ -33,7 +35,7 @@ std::string Scene(const std::string& role, const std::string& act = "", const st
          ", 30)\n"
          "  end\n"
          "  if not started then return end\n"
-         "  TestHook_RunVisibleArea()\n"
+         "  if not " + (played ? "true" : "false") + " then TestHook_RunVisibleArea() end\n"
          "  local e = TestHook_PumpSession()\n"
          "  if ready < 0 then\n"
          "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
@@ -42,7 +44,7 @@ std::string Scene(const std::string& role, const std::string& act = "", const st
          "    end\n"
          "    return\n"
          "  end\n"
-         "  if n == ready + 90 then\n" +
+         "  if n == ready + " + std::to_string(actAt) + " then\n" +
          (act.empty() ? "    if role == 'host' then TestHook_ToggleTravelDoor(0) else TestHook_SetMemberGlobal(2, 'SHAREDVAL', 42) end\n"
                       : act) +
          "  end\n"
@@ -53,12 +55,13 @@ std::string Scene(const std::string& role, const std::string& act = "", const st
          "end\n";
 }
 
-// The scene with `act` in place of the door and the global, and the host's
-// `later` a little after.
+// The scene with `act` in place of the door and the global (`actAt` ticks
+// after both are in), and the host's `later` a little after.
 struct Machines : TwoMachines {
   void Start(const std::string& act = "", const std::string& later = "", bool withSound = false,
-             const XServer* screens = nullptr) {
-    TwoMachines::Start([&](const std::string& role) { return Scene(role, act, later); }, withSound, screens);
+             const XServer* screens = nullptr, int actAt = 90, bool played = false) {
+    TwoMachines::Start([&](const std::string& role) { return Scene(role, act, later, actAt, played); }, withSound,
+                       screens);
   }
 };
 
@@ -141,13 +144,124 @@ TEST(WorldMessagesProgram, ASpokenTextsLineAndSoundReachTheMachinesThatShowIt) {
   EXPECT_LT(Strongest(samples[0], kOwnerHz).level, owner.level / 4);
 }
 
+// What a machine's window shows of the travel area at view (0, 0) and of
+// the world screen's message box. The door "TRVDOOR" covers the tile cells
+// (6, 1) and (7, 1) of VNTRVA (vgen/travelworld.py), red and blue while
+// closed; the demo's message box is the strip 0..1023 x 588..707 of the
+// virtual screen (vgen/menus.py).
+struct WorldPicture {
+  ScreenPicture shown;
+  FrameLayout layout;
+  bool Take(XServer& x, unsigned long window) {
+    if (!x.Capture(window, shown) || shown.originX != 0 || shown.originY != 0 || shown.width < 640) return false;
+    layout = LayoutFor(shown.width, shown.height);
+    return true;
+  }
+  uint32_t AtVirtual(int vx, int vy) const {
+    const int px = layout.left + int((vx + 0.5) * layout.width / layout.virtualWidth);
+    const int py = layout.top + int((vy + 0.5) * layout.height / layout.virtualHeight);
+    return px < shown.width && py < shown.height ? shown.At(px, py) : 0;
+  }
+  // The channel 0 red, 1 green, 2 blue outweighs the others three times
+  // over at a point.
+  bool Dominant(int vx, int vy, int channel) const {
+    const uint32_t c = AtVirtual(vx, vy);
+    const int v[3] = {int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)};
+    return v[channel] >= 0x18 && v[channel] > 3 * v[(channel + 1) % 3] && v[channel] > 3 * v[(channel + 2) % 3];
+  }
+  // Over the middle of both door cells.
+  bool DoorClosed() const {
+    for (int vy = 76; vy < 116; vy += 8)
+      for (int d = -20; d <= 20; d += 8)
+        if (!Dominant(416 + d, vy, 0) || !Dominant(480 + d, vy, 2)) return false;
+    return true;
+  }
+  bool DoorOpen() const {
+    for (int vy = 76; vy < 116; vy += 8)
+      for (int d = -20; d <= 20; d += 8)
+        if (Dominant(416 + d, vy, 0) || Dominant(480 + d, vy, 2)) return false;
+    return true;
+  }
+  // Points of the message box (every other one) in the light ink of its
+  // lines: the box is black without one.
+  int BoxInk() const {
+    int ink = 0;
+    for (int vy = 588; vy < 708; vy += 2)
+      for (int vx = 0; vx < 1024; vx += 2) {
+        const uint32_t c = AtVirtual(vx, vy);
+        ink += (c >> 16 & 0xFF) > 0x80 && (c >> 8 & 0xFF) > 0x80 && (c & 0xFF) > 0x80;
+      }
+    return ink;
+  }
+};
+
+// Both machines' windows, each on an X server of its own, found and read
+// until `done` holds for both pictures or the time runs out.
+struct TwoScreens {
+  XServer x[2];
+  unsigned long window[2] = {0, 0};
+  bool Find() {
+    for (int i = 0; i < 2; ++i)
+      if ((window[i] = x[i].FindWindow("Vortan", 60000)) == 0) return false;
+    return true;
+  }
+  bool WaitUntil(WorldPicture (&shown)[2], const std::function<bool(int, const WorldPicture&)>& done, int timeoutMs) {
+    bool ok[2] = {false, false};
+    for (int i = 0; i < 2; ++i)
+      ok[i] = XServer::WaitUntil([&] { return shown[i].Take(x[i], window[i]) && done(i, shown[i]); }, timeoutMs);
+    return ok[0] && ok[1];
+  }
+};
+
+// The host's member opens the host's door and speaks a line every machine
+// shows: on both X screens the door's cells turn from their closed tiles
+// to their open ones and the message box shows the line. The act waits
+// long enough after the session formed for the closed door to be read
+// first.
+TEST(WorldMessagesProgram, TheOpenedDoorAndTheSpokenLineAreShownOnBothScreens) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  TwoScreens screens;
+  for (XServer& x : screens.x) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  Machines m;
+  ASSERT_NO_FATAL_FAILURE(
+      m.Start("    if role == 'host' then TestHook_ToggleTravelDoor(0) TestHook_SayMemberText(0, " +
+                  std::to_string(kBroadcastRef) + ", 0) end\n",
+              "", false, screens.x, 450, true));
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host ready", 120000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client ready", 60000)) << m.Logs();
+  ASSERT_TRUE(screens.Find()) << m.Logs();
+  WorldPicture closed[2], open[2];
+  ASSERT_TRUE(screens.WaitUntil(closed, [](int, const WorldPicture& p) { return p.DoorClosed(); }, 30000))
+      << std::hex << closed[0].AtVirtual(416, 96) << " " << closed[1].AtVirtual(416, 96) << "\n" << m.Logs();
+  // The closed pictures were read before the act: neither machine had the
+  // door open or the line by then, and the boxes were empty.
+  for (ProgramRun* r : m.run) r->WaitForLog("\n\n\n", 300);  // what the logs hold so far
+  ASSERT_EQ(m.Logs().find("door open"), std::string::npos) << m.Logs();
+  ASSERT_EQ(m.Logs().find("Hush."), std::string::npos) << m.Logs();
+  EXPECT_EQ(closed[0].BoxInk(), 0);
+  EXPECT_EQ(closed[1].BoxInk(), 0);
+
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host door open", 60000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client door open", 30000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("Hush.", 30000)) << m.Logs();
+  EXPECT_TRUE(screens.WaitUntil(
+      open, [](int, const WorldPicture& p) { return p.DoorOpen() && p.BoxInk() > 10; }, 30000))
+      << std::hex << open[0].AtVirtual(416, 96) << " " << open[1].AtVirtual(416, 96) << std::dec << " box "
+      << open[0].BoxInk() << " " << open[1].BoxInk() << "\n"
+      << m.Logs();
+}
+
 // The demo's scene "worlddoor" as run.sh plays it (the scene's own program
-// and its peer's, each with a Documents folder of its own): the host's
-// member opens the host's door and speaks, and both machines see the door
-// open and show the line.
+// and its peer's, each with a Documents folder and here an X screen of its
+// own): the host's member opens the host's door and speaks, and both
+// machines see the door open and show the line, in their logs and on their
+// screens.
 TEST(WorldMessagesProgram, TheDemoSceneOpensTheHostsDoorOnBothMachines) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
+  TwoScreens screens;
+  for (XServer& x : screens.x) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
   TempDir demo, documents[2];
   ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
   NetProcesses net;
@@ -160,11 +274,16 @@ TEST(WorldMessagesProgram, TheDemoSceneOpensTheHostsDoorOnBothMachines) {
     o.home = documents[i].str();
     o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
     o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/worlddoor" : "/scenes/worlddoor/peer")});
+    o.env.push_back({"DISPLAY", screens.x[i].display()});
     o.args = {"--set", "Program Options", "Cucumber", "1"};
     runs[i] = net.StartWith(o);
     ASSERT_NE(runs[i], nullptr);
     ASSERT_TRUE(runs[i]->WaitForLog(std::string("worlddoor scene: ") + roles[i] + " started", 60000)) << runs[i]->log();
   }
+  ASSERT_TRUE(screens.Find()) << runs[0]->log();
+  WorldPicture closed[2], open[2];
+  EXPECT_TRUE(screens.WaitUntil(closed, [](int, const WorldPicture& p) { return p.DoorClosed(); }, 90000))
+      << std::hex << closed[0].AtVirtual(416, 96) << " " << closed[1].AtVirtual(416, 96);
   for (int i = 0; i < 2; ++i) {
     const std::string closed = std::string("worlddoor scene: ") + roles[i] + " door closed";
     ASSERT_TRUE(runs[i]->WaitForLog(std::string("worlddoor scene: ") + roles[i] + " door open", 90000)) << runs[i]->log();
@@ -172,6 +291,10 @@ TEST(WorldMessagesProgram, TheDemoSceneOpensTheHostsDoorOnBothMachines) {
         << runs[i]->log();
     EXPECT_TRUE(runs[i]->WaitForLog("Hush.", 30000)) << runs[i]->log();
   }
+  // The door stays open for ten seconds, the line in the box longer.
+  EXPECT_TRUE(screens.WaitUntil(open, [](int, const WorldPicture& p) { return p.DoorOpen() && p.BoxInk() > 10; }, 30000))
+      << std::hex << open[0].AtVirtual(416, 96) << " " << open[1].AtVirtual(416, 96) << std::dec << " box "
+      << open[0].BoxInk() << " " << open[1].BoxInk();
   for (ProgramRun* r : runs) r->Signal(SIGKILL);
 }
 
