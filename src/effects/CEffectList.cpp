@@ -1,10 +1,13 @@
 // CEffectList: the list pass, searches, removals, dispels and the two stored forms.
+#include <algorithm>
+#include <vector>
 #include <cstring>
 
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "effects/CEffectRef.h"
 #include "effects/EffectProxies_local.h"
+#include "effects/EffectShared_local.h"
 #include "framework/core/ByteReader.h"
 #include "framework/core/Log.h"
 
@@ -42,6 +45,22 @@ void CEffectList::RemoveNode(POSITION pos, CGameSprite& holder) {
   delete e;
 }
 
+namespace {
+// The effects whose bodies run right now, outermost first. A body can start
+// another list pass on the same creature (a state refresh inside an added
+// effect), which moves the lists' own running positions; this stack still
+// names every body on the way, so nothing deletes one of them under it.
+std::vector<const CActiveEffect*>& RunningBodies() {
+  static std::vector<const CActiveEffect*> running;
+  return running;
+}
+}  // namespace
+
+bool vortan::detail::IsEffectRunning(const CActiveEffect* effect) {
+  const std::vector<const CActiveEffect*>& running = RunningBodies();
+  return std::find(running.begin(), running.end(), effect) != running.end();
+}
+
 uint32_t CEffectList::Process(CGameSprite& holder) {
   m_posNext = m_posCurrent = GetHeadPosition();
   bool stopped = false, again = false;
@@ -50,9 +69,14 @@ uint32_t CEffectList::Process(CGameSprite& holder) {
     // its own, and the removals repair it.
     CActiveEffect* e = At(*this, m_posNext);
     GetNext(m_posNext);
-    const bool runs = holder.m_bActive || e->m_opcode == 212 || e->m_opcode == 213 || e->m_opcode == 233;
+    // A body that is running already (a pass started from inside it) is not
+    // run, nor removed, a second time under itself.
+    const bool runs = (holder.m_bActive || e->m_opcode == 212 || e->m_opcode == 213 || e->m_opcode == 233) &&
+                      !vortan::detail::IsEffectRunning(e);
     if (runs) {
+      RunningBodies().push_back(e);
       if (!stopped && e->Process(holder) == 0) stopped = true;
+      RunningBodies().pop_back();
       if (e->m_bPermanent) again = true;
       if (m_posCurrent != nullptr && e->m_bSpent) RemoveNode(m_posCurrent, holder);
     }

@@ -241,7 +241,9 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
   for (POSITION pos = timed.GetHeadPosition(); pos != nullptr;) {
     const POSITION here = pos;
     auto* e = static_cast<CActiveEffect*>(timed.GetNext(pos));
-    if (e == this || here == timed.m_posCurrent || e->m_timing == CActiveEffect::kTimingPermanentAfterDeath) continue;
+    if (e == this || here == timed.m_posCurrent || e->m_timing == CActiveEffect::kTimingPermanentAfterDeath ||
+        vortan::detail::IsEffectRunning(e))
+      continue;
     timed.RemoveAt(here);
     e->OnRemove(c);
     delete e;

@@ -68,4 +68,8 @@ bool SendVisualStateOn(CGameSprite& creature, uint8_t state);
 // parameter-2 values answer `otherKinds`.
 bool MatchesCreatureType(const CActiveEffect& effect, const CGameSprite& creature, bool otherKinds);
 
+// True while the effect's body runs inside a list pass (CEffectList.cpp):
+// such an effect must not be deleted under it.
+bool IsEffectRunning(const CActiveEffect* effect);
+
 }  // namespace vortan::detail

@@ -1,6 +1,7 @@
 // Summoning: one creature (67), creatures from a table (127, 331, and the doors', containers' and regions' form), the unsummon effect (68), the arrival and closing visuals.
 #include "effects/Summoning.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -335,7 +336,11 @@ const C2DATable& ChooseTable(CActiveEffect& e, bool casterLevelRule, C2DATable& 
   if (e.m_special != 0 && e.m_firstApplication != 0) {
     e.m_firstApplication = 0;
     if (casterLevelRule && (e.m_special & 2) != 0) e.m_param1 = e.m_casterLevel;
-    else e.m_param1 = uint32_t(int32_t(e.m_param1) + RollEffectDice(e.m_diceCount, e.m_diceSides));
+    else {
+      // Added in 64 bits and held to the 32-bit range, so a huge count cannot wrap.
+      const int64_t sum = int64_t(int32_t(e.m_param1)) + int64_t(RollEffectDice(e.m_diceCount, e.m_diceSides));
+      e.m_param1 = uint32_t(int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
+    }
   }
   if (e.m_resource.IsValid()) {
     vortan::Load2DA(local, e.m_resource);
