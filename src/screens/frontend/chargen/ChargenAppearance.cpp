@@ -103,9 +103,8 @@ void CScreenCreateChar::OnSoundItemSelect(int32_t index) {
 
 std::string CScreenCreateChar::NextPreviewSound() {
   m_nSoundLetter = AdvanceSoundVariant(m_nSoundLetter);
-  // The default voice speaks through the game's speech table, which this
-  // game object does not carry: its preview has nothing to play.
-  if (m_nSoundIndex <= 0 || !m_pSoundList || m_nSoundIndex >= m_pSoundList->GetCount()) return std::string();
+  if (m_nSoundIndex == 0) return NextDefaultVoiceSound();
+  if (m_nSoundIndex < 0 || !m_pSoundList || m_nSoundIndex >= m_pSoundList->GetCount()) return std::string();
   const std::string set = ListEntry(m_pSoundList.get(), m_nSoundIndex).GetString();
   const char start = m_nSoundLetter;
   do {
@@ -113,6 +112,46 @@ std::string CScreenCreateChar::NextPreviewSound() {
     std::snprintf(name, sizeof name, "%.7s%c", set.c_str(), m_nSoundLetter);
     m_nSoundLetter = AdvanceSoundVariant(m_nSoundLetter);
     if (dimmFindResource(CResRef(name), kWavType, false) != nullptr) return name;
+  } while (m_nSoundLetter != start);
+  return std::string();
+}
+
+// The sound-set entry a preview letter of the default voice speaks, through
+// the speech table's first entries of the events; -1 for letters with none.
+int32_t CScreenCreateChar::DefaultVoiceEntry(char letter) {
+  const CGameRules* rules = Rules();
+  if (rules == nullptr) return -1;
+  const int32_t* first = rules->m_speechFirst;
+  switch (letter) {
+    case 'a': return first[10];
+    case 'b': return first[7];
+    case 'c': return first[8];
+    case 'd': return first[9];
+    case 'e': return first[14];
+    case 'f': case 'g': case 'h': return first[21] + (letter - 'f');
+    case 'i': case 'j': case 'k': return first[22] + (letter - 'i');
+    case 'l': return first[12];
+    case 'm': return first[13];
+    default: return -1;
+  }
+}
+
+// The default voice has no files of its own: its lines are the talk
+// table's sounds of the default set's entries for the creature's gender.
+std::string CScreenCreateChar::NextDefaultVoiceSound() {
+  const CGameRules* rules = Rules();
+  CGameSprite* c = Creature();
+  CTalkTable* talk = vortan::ApplicationTalkTable();
+  if (rules == nullptr || c == nullptr || talk == nullptr) return std::string();
+  const char start = m_nSoundLetter;
+  do {
+    const int32_t entry = DefaultVoiceEntry(m_nSoundLetter);
+    m_nSoundLetter = AdvanceSoundVariant(m_nSoundLetter);
+    if (entry < 0) continue;
+    const int32_t strref = rules->GetCharSoundEntry(CString("DEFAULT"), entry, c->m_liveTypeAI.m_Gender);
+    vortan::TalkSound sound;
+    if (strref < 0 || !talk->LookupSound(uint32_t(strref), sound)) return std::string();
+    return sound.resRef.ToString().GetString();
   } while (m_nSoundLetter != start);
   return std::string();
 }

@@ -138,8 +138,12 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   void WriteVoice(CGameSprite& c);
   // The sound resource the preview plays next for the chosen voice set,
   // advancing the letter past what it tried; "" when no letter of the
-  // cycle names a sound. The default voice (entry 0) has none here.
+  // cycle names a sound. The default voice (entry 0) speaks the talk
+  // table's sounds of its entries (DefaultVoiceEntry: -1 for a letter with
+  // none).
   std::string NextPreviewSound();
+  static int32_t DefaultVoiceEntry(char letter);
+  std::string NextDefaultVoiceSound();
 
   // ---- high-level abilities ----
   // `chargen.HLAs` and `chargen.numHLAs` from the character's ability table.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ChargenTestSupport.h"
+#include "framework/resources/TalkTableResources.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 namespace {
@@ -64,6 +67,43 @@ TEST(ChargenAppearance, ThePreviewTriesTheSetsSoundsInLetterOrderAndComesRound) 
   EXPECT_EQ(f.screen.NextPreviewSound(), "");
   f.screen.OnPlayButtonClick();
   for (const char* name : {"LONGVOIb", "LONGVOIz"}) dimmUnloadResource(dimmFindResource(CResRef(name), 4, false));
+  f.screen.m_pSoundList.reset();
+}
+
+TEST(ChargenAppearance, TheDefaultVoicePreviewSpeaksTheTalkSoundsOfItsEventsForTheGender) {
+  Chargen f;
+  TempDir dir;
+  const std::string file = dir / "dialog.tlk";
+  ASSERT_EQ(RunFixtureGen({"tlk", file, "--entry", "1::", "--entry", "3:MALEA:Ho", "--entry", "3:FEMA:Hi",
+                           "--entry", "3:MALEG:Hm"}),
+            0);
+  CTalkTable talk;
+  ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, file.c_str()));
+  CTalkTable* previous = ApplicationTalkTable();
+  SetApplicationTalkTable(&talk);
+  CGameRules& rules = f.game->m_rules;
+  rules.Table(RuleTable::CHARSND).LoadText("2DA V1.0\n-1\n MALE FEMALE\n3 1 2\n4 -1 -1\n6 3 3\n");
+  rules.m_speechFirst[10] = 3;  // 'a'
+  rules.m_speechFirst[8] = 4;   // 'c': an entry without a sound
+  rules.m_speechFirst[21] = 5;  // 'f', 'g', 'h' are 5, 6, 7
+  f.screen.BuildSoundList();
+  f.Spec().m_Gender = 1;
+  // From 'z' the digits and the underscore have no entry: round to 'a'.
+  f.screen.m_nSoundLetter = 'z';
+  EXPECT_EQ(f.screen.NextPreviewSound(), "MALEA");
+  EXPECT_EQ(f.screen.m_nSoundLetter, 'b');
+  // The click moves on to 'c', whose entry speaks nothing: the search
+  // stops there.
+  EXPECT_EQ(f.screen.NextPreviewSound(), "");
+  EXPECT_EQ(f.screen.m_nSoundLetter, 'd');
+  f.screen.m_nSoundLetter = 'f';
+  EXPECT_EQ(f.screen.NextPreviewSound(), "MALEG");
+  f.Spec().m_Gender = 2;
+  f.screen.m_nSoundLetter = '_';
+  EXPECT_EQ(f.screen.NextPreviewSound(), "FEMA");
+  EXPECT_EQ(CScreenCreateChar::DefaultVoiceEntry('n'), -1);
+  SetApplicationTalkTable(previous);
+  f.screen.m_nSoundIndex = -1;
   f.screen.m_pSoundList.reset();
 }
 
