@@ -65,6 +65,10 @@ class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
   static constexpr int32_t kTempSmartScriptFlags = 8;
   int32_t m_tempSmartScriptFlags[kTempSmartScriptFlags] = {};
   int32_t m_bMultiPlayerModifiable = 0;
+  // The portraits chosen in an appearance change, kept until the
+  // customisation is done or cancelled.
+  CResRef m_pendingPortraitLarge;
+  CResRef m_pendingPortraitSmall;
 };
 class CScreenJournal : public CVortanEngine {};
 // The area map. Its menu item draws the map into a rectangle; with no map

@@ -14,6 +14,7 @@
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenMultiPlayer.h"
+#include "screens/ScreenStandIns.h"
 #include "screens/frontend/chargen/Chargen_local.h"
 #include "screens/frontend/chargen/ScreenCreateChar.h"
 #include "screens/ingame/world/WorldLua_local.h"
@@ -253,6 +254,13 @@ void CScreenCreateChar::WritePortraitChoice(CGameSprite& c) {
     CResRef(small.c_str()).CopyTo(&c.m_baseStats.m_bytes[CCreatureFileHeader::kPortraitSmall - CCreatureFileHeader::kImageOffset]);
   if (BitmapExists(large))
     CResRef(large.c_str()).CopyTo(&c.m_baseStats.m_bytes[CCreatureFileHeader::kPortraitLarge - CCreatureFileHeader::kImageOffset]);
+  // An appearance change started from the record screen hands the choice
+  // back to it: its customisation applies or restores it.
+  if (m_nEngineState == 6)
+    if (auto* record = dynamic_cast<CScreenCharacter*>(vortan::GetScreenBaseLinks().character)) {
+      record->m_pendingPortraitSmall = CResRef(small.c_str());
+      record->m_pendingPortraitLarge = CResRef(large.c_str());
+    }
   m_pPortraitList.reset();
 }
 

@@ -222,6 +222,20 @@ TEST(ChargenAppearance, TheCurrentPortraitIsNamedInTheAskedSizeWhereThatBitmapEx
   EXPECT_FALSE(f.screen.m_pPortraitList);
 }
 
+TEST(ChargenAppearance, AnAppearanceChangeHandsBothPortraitNamesToTheRecordScreen) {
+  PortraitChargen f({"BOBM"}, {"BOBL"});
+  RecordLink link;
+  for (int32_t state : {5, 6}) {
+    f.screen.m_nEngineState = state;
+    f.screen.m_pPortraitList = std::make_unique<CStringList>(10);
+    f.screen.m_pPortraitList->AddTail(CString("BOBM"));
+    f.screen.m_posCurrentPortrait = 0;
+    f.screen.WritePortraitChoice(f.C());
+    EXPECT_STREQ(link.record.m_pendingPortraitLarge.ToString().GetString(), state == 6 ? "BOBL" : "") << state;
+    EXPECT_STREQ(link.record.m_pendingPortraitSmall.ToString().GetString(), state == 6 ? "BOBM" : "") << state;
+  }
+}
+
 TEST(ChargenAppearance, ATypedBiographyBecomesTheSlotsOwnOverrideString) {
   Chargen f;
   f.talk.talk.SetLuaState(LuaState());  // override strings live in the Lua state

@@ -196,18 +196,6 @@ struct LevelUp : Chargen {
   }
 };
 
-// The record screen the level-up steps go back to.
-struct RecordLink {
-  RecordLink() : saved(GetScreenBaseLinks()) {
-    ScreenBaseLinks links = saved;
-    links.character = &record;
-    SetScreenBaseLinks(links);
-  }
-  ~RecordLink() { SetScreenBaseLinks(saved); }
-  ScreenBaseLinks saved;
-  CScreenCharacter record;
-};
-
 CActiveEffect* SourcedEffect(const char* source) {
   auto* e = new CActiveEffect;
   e->m_opcode = 1;

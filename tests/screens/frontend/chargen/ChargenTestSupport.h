@@ -77,6 +77,18 @@ struct ChargenBase {
   }
 };
 
+// The record screen the level-up steps go back to and the appearance change writes to.
+struct RecordLink {
+  RecordLink() : saved(GetScreenBaseLinks()) {
+    ScreenBaseLinks links = saved;
+    links.character = &record;
+    SetScreenBaseLinks(links);
+  }
+  ~RecordLink() { SetScreenBaseLinks(saved); }
+  ScreenBaseLinks saved;
+  CScreenCharacter record;
+};
+
 // A talk table of no files for the tokens the steps write.
 struct ChargenTalk {
   ChargenTalk() : previous(ApplicationTalkTable()) { SetApplicationTalkTable(&talk); }
