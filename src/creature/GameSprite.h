@@ -1825,6 +1825,8 @@ class CGameSprite : public CScriptedObject {
   // owed per spell level (the record screen offers them again).
   uint8_t m_bPendingLevelUpSpells = 0;
   uint8_t m_abPendingLevelUpSpells[10] = {};
+  // Set while character generation builds or changes this creature.
+  uint8_t m_bInCharacterGeneration = 0;
   // ===== Mouse, selection, voices, action display, portraits and body
   // colours (GameSpriteMouse.cpp, GameSpriteVoices.cpp,
   // GameSpriteActionDisplay.cpp, GameSpritePortrait.cpp, BodyColors.cpp).

@@ -66,6 +66,7 @@ bool CScreenCreateChar::ResetToCharBase(int32_t slot, int32_t state) {
     return false;
   }
   c->SetResRef(CResRef("CHARBASE"));
+  c->m_bInCharacterGeneration = 1;
   SetNewCharacterDefaults(*c);
   m_nSpriteId = c->m_id;
   MarkGenerated(c->m_id);

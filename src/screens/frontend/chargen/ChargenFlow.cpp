@@ -480,7 +480,9 @@ void CScreenCreateChar::OnDoneButtonClick() {
       if (m_nErrorState == 4 || m_nErrorState == 9) {
         PopMenuByName("CHARGEN_PROFICIENCIES");
         FinishDualClass(c, false);
-      } else if (m_nErrorState != 2 && m_nErrorState != 8) {
+      } else if (m_nErrorState == 2 || m_nErrorState == 8) {
+        FinishLevelUp(c);
+      } else {
         LogStep("Unhandled error state: %d", m_nErrorState);
       }
       break;
@@ -564,8 +566,15 @@ void CScreenCreateChar::OnDoneButtonClick() {
         vortan::world::RunStatement(statement);
       } else if (check == 2) {
         vortan::world::RunStatement("popupInfo(15729512)");
+      } else if (check == 0 && vortan::EngineMode() == 2 && IsMenuOnStack("CHARGEN")) {
+        // The start-experience level up of a new character goes on with
+        // its proficiencies' step as if it had never left it.
+        BuildSpellCatalogues(c);
+        m_nCurrentStep = 14;
+        OnDoneButtonClick();
+      } else if (check == 0) {
+        FinishLevelUp(c);
       }
-      // With every item usable the level-up step commits (not built yet).
       ApplyChosenHLAs(c);
       break;
     }
@@ -586,6 +595,13 @@ int32_t CScreenCreateChar::CheckEquipmentForClass(uint8_t cls, uint8_t first, ui
   Record("CheckEquipmentForClass", int32_t(cls), int32_t(first), int32_t(second), secondActive, int32_t(flags),
          int32_t(kit));
   return 0;
+}
+
+void CScreenCreateChar::FinishLevelUp(CGameSprite& c) {
+  PopMenuByName("CHARGEN_PROFICIENCIES");
+  CommitLevelUp(c);
+  m_nCurrentSpellLevel = 1;
+  ShowLevelUpSpellChoice(c);
 }
 
 void CScreenCreateChar::FinishDualClass(CGameSprite& c, bool viaPopup) {

@@ -335,6 +335,7 @@ void CScreenCreateChar::ShowLevelUpSpellChoice(CGameSprite& c) {
     c.TimedEffectList().RemoveBySource(c, source);
   }
   if (m_nEngineState == 6) {
+    c.m_bInCharacterGeneration = 0;
     auto* record = dynamic_cast<CScreenCharacter*>(vortan::GetScreenBaseLinks().character);
     if (record != nullptr) record->UpdateAttrTable();
     ReturnToRecordScreen();

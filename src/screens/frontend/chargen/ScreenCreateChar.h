@@ -239,6 +239,14 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
     (void)c;
     Record("PrepareLevelUp");
   }
+  // Its counterpart that keeps what the level up gave (class abilities,
+  // spells, the backups released), kept the same way until it lands.
+  virtual void CommitLevelUp(CGameSprite& c) {
+    (void)c;
+    Record("CommitLevelUp");
+  }
+  // A confirmed level up: committed, then the spells it brings.
+  void FinishLevelUp(CGameSprite& c);
 
   void ApplyClass(CGameSprite& c);
   void PrepareAppearance(CGameSprite& c);

@@ -1,4 +1,6 @@
 // Character generation's step machine: activation, the done, cancel and main-panel buttons by step, and the unhandled steps.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ChargenTestSupport.h"
@@ -114,6 +116,51 @@ TEST(ChargenFlow, LeavingTheProficienciesFollowsTheClass) {
     f.screen.OnDoneButtonClick();
     EXPECT_EQ(f.screen.m_nCurrentStep, k.next);
     EXPECT_EQ(f.menus.stack, k.pushed ? Strings({"CHARGEN", k.pushed}) : Strings{"CHARGEN"});
+  }
+}
+
+// A level up whose items all stay usable: a new character's start
+// experience (engine mode 2, the main menu up) goes back into its
+// proficiencies' step and on by its class; any other is committed and
+// offers its spells, as a confirmed one (step 23) is.
+TEST(ChargenFlow, ALevelUpWithEveryItemUsableGoesOnByWhereItStarted) {
+  struct Case {
+    const char* what;
+    int32_t mode, engineState, step, errorState;
+    Strings stack, after;
+    int32_t next;
+    bool committed, backToRecord;
+  } cases[] = {
+      {"new character", 2, 1, 28, 0, {"CHARGEN", "LEVELUP_PROFICIENCIES"}, {"CHARGEN", "LEVELUP_PROFICIENCIES"}, 15,
+       false, false},
+      {"new character, engine mode 1", 1, 1, 28, 0, {"CHARGEN", "CHARGEN_PROFICIENCIES"}, {"CHARGEN"}, 15, true,
+       false},
+      {"record screen", 2, 6, 28, 0, {"CHARACTER", "CHARGEN_PROFICIENCIES"}, {"CHARACTER"}, 28, true, true},
+      {"confirmed", 2, 6, 23, 2, {"CHARACTER", "CHARGEN_PROFICIENCIES"}, {"CHARACTER"}, 23, true, true},
+      {"confirmed, quick weapons", 2, 6, 23, 8, {"CHARACTER", "CHARGEN_PROFICIENCIES"}, {"CHARACTER"}, 23, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Chargen f;
+    RecordLink link;
+    SetEngineMode(k.mode);
+    f.Spec().m_Class = 2;
+    f.screen.m_nEngineState = k.engineState;
+    f.screen.m_nCurrentStep = k.step;
+    f.screen.m_nErrorState = k.errorState;
+    f.screen.m_nProficiencySlots = 0;
+    f.screen.m_bNoHLAAvailable = 1;
+    f.screen.m_nCurrentSpellLevel = 4;
+    f.menus.stack = k.stack;
+    f.screen.m_calls.clear();
+    f.screen.OnDoneButtonClick();
+    EXPECT_EQ(f.screen.m_nCurrentStep, k.next);
+    EXPECT_EQ(f.menus.stack, k.after);
+    const auto& calls = f.screen.m_calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "CommitLevelUp()"), k.committed ? 1 : 0);
+    if (k.committed) EXPECT_EQ(f.screen.m_nCurrentSpellLevel, 1);
+    EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "UpdateAttrTable()"),
+              k.backToRecord ? 1 : 0);
   }
 }
 

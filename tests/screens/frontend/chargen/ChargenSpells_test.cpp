@@ -233,6 +233,7 @@ TEST(ChargenSpells, WithNoSpellsToChooseAFormerFighterLosesItsMarkedEffectsThenM
     f.screen.m_nCurrentStep = 14;
     f.screen.ShowLevelUpSpellChoice(f.C());
     EXPECT_EQ(f.screen.m_nCurrentStep, 15);
+    EXPECT_EQ(f.C().m_bInCharacterGeneration, 1);
     EXPECT_EQ(f.C().m_timedEffects.GetCount(), k.stripped ? 1 : 2);
     EXPECT_EQ(f.C().m_equippedEffects.GetCount(), k.stripped ? 0 : 1);
     f.C().m_timedEffects.DeleteAll();
@@ -246,7 +247,9 @@ TEST(ChargenSpells, WithNoSpellsToChooseTheRecordScreensLevelUpGoesBackToIt) {
   f.Make(2, CScreenCreateChar::kNoKit, 2);
   f.screen.m_nEngineState = 6;
   f.screen.m_nCurrentStep = 28;
+  EXPECT_EQ(f.C().m_bInCharacterGeneration, 1);  // since the base creature was read
   f.screen.ShowLevelUpSpellChoice(f.C());
+  EXPECT_EQ(f.C().m_bInCharacterGeneration, 0);
   EXPECT_EQ(f.screen.m_nCurrentStep, 28);
   ASSERT_FALSE(f.host.selected.empty());
   EXPECT_EQ(f.host.selected.back(), &link.record);
