@@ -2,12 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/CTalkTable.h"
-#include "framework/resources/TalkTableResources.h"
 #include "net/AreaObjectMessages.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageDisplayText.h"
-#include "support/Fixtures.h"
-#include "support/TempDir.h"
+#include "support/GeneratedTalk.h"
 #include "support/TestAppHost.h"
 
 namespace vortan::testing {
@@ -62,15 +60,8 @@ TEST(SessionAppHost, DisplayTextGoesToTheWorldScreenWithItsThirdFlag) {
 // text from the talk table; no speaker for -1; nothing for a text of -1 or
 // one of blanks.
 TEST(SessionAppHost, DisplayTextRefShowsTheTalkTablesLinesHere) {
-  TempDir dir;
-  const std::string file = dir / "dialog.tlk";
-  ASSERT_EQ(RunFixtureGen({"tlk", file, "--entry", "1::", "--entry", "1::Mira", "--entry", "1:: At your side. ",
-                           "--entry", "1::   "}),
-            0);
-  CTalkTable talk;
-  ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, file.c_str()));
-  ASSERT_TRUE(vortan::OpenTalkFile(talk, 1, file.c_str()));
-  SetApplicationTalkTable(&talk);
+  GeneratedTalk talk({"1::", "1::Mira", "1:: At your side. ", "1::   "});
+  ASSERT_TRUE(talk.ok);
   TestAppHost app;
   const struct {
     uint32_t speaker, text;
@@ -88,7 +79,6 @@ TEST(SessionAppHost, DisplayTextRefShowsTheTalkTablesLinesHere) {
     EXPECT_EQ(app.worldText[0].speaker, c.shownSpeaker);
     EXPECT_EQ(app.worldText[0].text, "At your side.");
   }
-  SetApplicationTalkTable(nullptr);
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChargenTestSupport.h"
-#include "framework/resources/TalkTableResources.h"
-#include "support/Fixtures.h"
-#include "support/TempDir.h"
+#include "support/GeneratedTalk.h"
 
 namespace vortan::testing {
 namespace {
@@ -72,15 +70,8 @@ TEST(ChargenAppearance, ThePreviewTriesTheSetsSoundsInLetterOrderAndComesRound) 
 
 TEST(ChargenAppearance, TheDefaultVoicePreviewSpeaksTheTalkSoundsOfItsEventsForTheGender) {
   Chargen f;
-  TempDir dir;
-  const std::string file = dir / "dialog.tlk";
-  ASSERT_EQ(RunFixtureGen({"tlk", file, "--entry", "1::", "--entry", "3:MALEA:Ho", "--entry", "3:FEMA:Hi",
-                           "--entry", "3:MALEG:Hm"}),
-            0);
-  CTalkTable talk;
-  ASSERT_TRUE(vortan::OpenTalkFile(talk, 0, file.c_str()));
-  CTalkTable* previous = ApplicationTalkTable();
-  SetApplicationTalkTable(&talk);
+  GeneratedTalk talk({"1::", "3:MALEA:Ho", "3:FEMA:Hi", "3:MALEG:Hm"});
+  ASSERT_TRUE(talk.ok);
   CGameRules& rules = f.game->m_rules;
   rules.Table(RuleTable::CHARSND).LoadText("2DA V1.0\n-1\n MALE FEMALE\n3 1 2\n4 -1 -1\n6 3 3\n");
   rules.m_speechFirst[10] = 3;  // 'a'
@@ -102,7 +93,6 @@ TEST(ChargenAppearance, TheDefaultVoicePreviewSpeaksTheTalkSoundsOfItsEventsForT
   f.screen.m_nSoundLetter = '_';
   EXPECT_EQ(f.screen.NextPreviewSound(), "FEMA");
   EXPECT_EQ(CScreenCreateChar::DefaultVoiceEntry('n'), -1);
-  SetApplicationTalkTable(previous);
   f.screen.m_nSoundIndex = -1;
   f.screen.m_pSoundList.reset();
 }
