@@ -215,6 +215,22 @@ class ChargenJourney : public ::testing::Test {
     ScreenPicture shown;
     return x.Capture(window, shown) && shown.width == 1024 && shown.At(kSubMenuProbe.x, kSubMenuProbe.y) == kPanel;
   }
+  // The demo with the observer on this fixture's X server, up to its start
+  // menu.
+  void StartOnTheStartMenu() {
+    ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+    const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
+    ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
+    fs::create_directories(scripts);
+    std::ofstream(scripts + "/cucumber.lua") << kObserver;
+    ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
+    o.env.push_back({"DISPLAY", x.display()});
+    ASSERT_TRUE(run.Start(o));
+    window = x.FindWindow("Vortan - ", 90000);
+    ASSERT_NE(window, 0u) << run.log();
+    ASSERT_TRUE(run.WaitForLog("LPRINT: chargen: menus START |", 60000)) << run.log();
+  }
+
   XServer x;
   TempDir work, home;
   ProgramRun run;
@@ -228,17 +244,8 @@ class ChargenJourney : public ::testing::Test {
 // Back at each step undoing its choice, and the main Cancel starting again.
 TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
-  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
-  fs::create_directories(scripts);
-  std::ofstream(scripts + "/cucumber.lua") << kObserver;
-  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
-  o.env.push_back({"DISPLAY", x.display()});
-  ASSERT_TRUE(run.Start(o));
-  window = x.FindWindow("Vortan - ", 90000);
-  ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen: menus START |", 60000)) << run.log();
+  StartOnTheStartMenu();
+  if (HasFatalFailure()) return;
 
   ASSERT_TRUE(ClickUntil(kStartNew, {"menus CHARGEN_SELECTPREGEN |", "step 0 state 1 creature"})) << run.log();
   EXPECT_EQ(run.log().find("CHARBASE cannot"), std::string::npos) << run.log();
@@ -340,17 +347,8 @@ TEST_F(ChargenJourney, NewGameWalksTheFirstStepsWithBackAtEachAndACancel) {
 // and the difficulty; the world screen then shows the start area.
 TEST_F(ChargenJourney, NewGameMakesAMageWithTheMouseAndStartsTheGame) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
-  const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
-  ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
-  fs::create_directories(scripts);
-  std::ofstream(scripts + "/cucumber.lua") << kObserver;
-  ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts, kDocumentsInDemo);
-  o.env.push_back({"DISPLAY", x.display()});
-  ASSERT_TRUE(run.Start(o));
-  window = x.FindWindow("Vortan - ", 90000);
-  ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: chargen: menus START |", 60000)) << run.log();
+  StartOnTheStartMenu();
+  if (HasFatalFailure()) return;
 
   ASSERT_TRUE(ClickUntil(kStartNew, {"menus CHARGEN_SELECTPREGEN |", "step 0 state 1 creature"})) << run.log();
   ASSERT_TRUE(ClickUntil(kPregenCreate, {"menus CHARGEN_SELECTPREGEN,CHARGEN |"})) << run.log();
