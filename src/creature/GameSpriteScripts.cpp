@@ -3,6 +3,7 @@
 
 #include "ai/CScript.h"
 #include "creature/GameSprite.h"
+#include "framework/core/Log.h"
 #include "framework/core/Options.h"
 #include "game/MerGame.h"
 
@@ -39,7 +40,15 @@ CString HeaderName(const CCreatureFileHeader& h, size_t field) {
 
 void CGameSprite::SetScript(int16_t level, CScript* script) {
   const int slot = ScriptSlotOfLevel(level);
-  if (slot < 0) return;
+  if (slot < 0) {
+    // The script is handed over either way: one for a level without a
+    // slot goes at once rather than being lost.
+    if (script != nullptr)
+      vortan::LogError("Creature %d: no script slot for level %d; script %s dropped", int(m_id), int(level),
+                       script->m_cResRef.ToString().GetString());
+    delete script;
+    return;
+  }
   delete m_scripts[slot];
   m_scripts[slot] = script;
   if (size_t field = ScriptField(level)) StoreName(m_baseStats, field, script ? &script->m_cResRef : nullptr);

@@ -116,11 +116,13 @@ TEST(GameSprite, ScriptsByLevelAndTheirNames) {
   c.SetScript(0, nullptr);
   EXPECT_EQ(c.m_scripts[0], nullptr);
   EXPECT_STREQ(c.m_baseStats.ResRef(F::kScripts).GetString(), "");
-  // Level 3 has no slot: nothing changes and the script is not taken.
-  CScript three(CResRef("THREE"));
-  c.SetScript(3, &three);
-  for (CScript* slot : c.m_scripts) EXPECT_NE(slot, &three);
-  c.SetScript(9, &three);
+  // Levels 3 and 9 have no slot: nothing changes, and the script handed
+  // over is dropped (the leak check sees one that is kept nowhere).
+  for (int16_t level : {3, 9}) {
+    auto* three = new CScript(CResRef("THREE"));
+    c.SetScript(level, three);
+    for (CScript* slot : c.m_scripts) EXPECT_NE(slot, three);
+  }
   // Level 2 keeps its name apart; a null script empties it.
   c.SetScript(2, new CScript(CResRef("SPEC")));
   EXPECT_TRUE(c.m_specificScript == "SPEC");
