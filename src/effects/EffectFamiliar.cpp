@@ -52,6 +52,7 @@ CResRef ExpansionName(const CResRef& name) {
 }
 
 void Say(CGameSprite& c, int32_t strref) {
+  vortan::LogInfo("Familiar of %d refused (0x%X)", c.m_id, unsigned(strref));
   c.DisplayStringWithName(c.GetNameStrRef(), strref, vortan::NameColor(c.m_colors[2]), kTextColour);
 }
 

@@ -73,18 +73,24 @@ void Give(const CActiveEffect& image, CGameSprite& target, CGameSprite& to, uint
   to.AddEffect(e, 1, true, true);
 }
 
-// The level-3 script's name with "M" in its eighth place, or appended to a
-// shorter name; empty without a level-3 script.
+// The decoy's level-4 script: the name of the level-3 script. The scripted
+// object keeps no level-3 slot (ScriptSlotOfLevel), so a copy has none and
+// the name is empty unless that changes.
 CResRef DecoyScriptName(const CGameSprite& c) {
-  const CScript* s = c.m_scripts[3];
-  if (s == nullptr) return CResRef();
-  std::string name = s->m_cResRef.ToString().GetString();
+  const int slot = CScriptedObject::ScriptSlotOfLevel(3);
+  const CScript* s = slot >= 0 ? c.m_scripts[slot] : nullptr;
+  return s != nullptr ? vortan::detail::ImageScriptName(s->m_cResRef) : CResRef();
+}
+
+}  // namespace
+
+CResRef vortan::detail::ImageScriptName(const CResRef& level3) {
+  if (!level3.IsValid()) return CResRef();
+  std::string name = level3.ToString().GetString();
   if (name.size() >= 8) name[7] = 'M';
   else name += 'M';
   return CResRef(name.c_str());
 }
-
-}  // namespace
 
 uint32_t CEffect236::ApplyEffect(CGameSprite& t) {
   CGameArea* area = t.m_pArea;
@@ -194,9 +200,14 @@ uint32_t CEffect237::ApplyEffect(CGameSprite& image) {
   image.m_derivedStats.SetStat(kStatMaster, master);
   image.m_derivedStats.SetStat(kStatKind, int32_t(m_param2));
   CGameSprite* o = vortan::ResolveCreature(master);
-  if (o == nullptr) return 1;
   // Control of the image passing to the master's player waits for the
   // session's object control.
-  o->m_derivedStats.SetStat(kStatImage, image.m_id);
+  if (o != nullptr) o->m_derivedStats.SetStat(kStatImage, image.m_id);
+  // The link is told once, when it is first made.
+  if (m_firstApplication != 0) {
+    m_firstApplication = 0;
+    vortan::LogInfo("Image link: image %d statistics 138 %d, 139 %d; master %d statistic 141 %d", image.m_id,
+                    master, int32_t(m_param2), master, o != nullptr ? o->m_derivedStats.GetStat(kStatImage) : -1);
+  }
   return 1;
 }

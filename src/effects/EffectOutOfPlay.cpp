@@ -284,6 +284,7 @@ uint32_t CEffect212::ApplyEffect(CGameSprite& c) {
   vortan::detail::RemoveFromBothLists(c, kOpcodeImprisonment);
   vortan::detail::RemoveFromBothLists(c, kOpcodeMaze);
   PostActive(c, 1);
+  vortan::LogInfo("Freedom: %d back in play", c.m_id);
   return 1;
 }
 
@@ -311,6 +312,7 @@ uint32_t CEffect213::ApplyEffect(CGameSprite& c) {
                                                         delay, m_sourcePoint, m_sourceId, m_targetPoint,
                                                         m_creatorId);
     if (freedom != nullptr) c.AddEffect(freedom, 1, true, true);
+    vortan::LogInfo("Maze: %d out of play for %u seconds", c.m_id, unsigned(delay));
   }
   c.AddStateOverlay(m_special != 0 ? int32_t(m_special) : kOverlayMaze);
   PostActive(c, 0);

@@ -113,3 +113,9 @@ class CEffect237 : public CActiveEffect {
   VORTAN_EFFECT_CONSTRUCTOR(CEffect237)
   uint32_t ApplyEffect(CGameSprite& image) override;
 };
+
+namespace vortan::detail {
+// A decoy's script name from its level-3 script's: "M" as the eighth
+// character of an eight-character name, else appended; empty for none.
+CResRef ImageScriptName(const CResRef& level3);
+}  // namespace vortan::detail
