@@ -12,6 +12,7 @@
 #include "creature/CreatureFile.h"
 #include "effects/CActiveEffect.h"
 #include "effects/EffectOutOfPlay_local.h"
+#include "framework/core/ByteReader.h"
 #include "game/GameStateMessages.h"
 #include "game/GameVariables.h"
 #include "net/NetMessageAddEffect.h"
@@ -205,6 +206,25 @@ TEST_F(OutOfPlayTest, FamiliarUpkeepReportsAndSwapsOnce) {
   EXPECT_EQ(familiar->m_bRemovalRequested, 0);
   (void)master;
   w.game.m_bExpansion = 0;
+}
+
+TEST_F(OutOfPlayTest, FamiliarUpkeepRunsWhenReadFromRecords) {
+  Member(0);
+  TestCreature* familiar = w.Make(300, 300, 3);
+  ItemEffectRecord record;
+  InitItemEffectRecord(record, 196);
+  record.param2 = 2;
+  record.SetTimingWord(9);
+  ByteWriter out;
+  record.Write(out);
+  const std::vector<uint8_t> bytes = out.take();
+  CEffectList list;
+  list.Unmarshal(bytes.data(), uint32_t(bytes.size()), familiar, false);
+  ASSERT_EQ(list.GetCount(), 1);
+  const auto states = Posted<CNetMessageBoundCreatureState>();
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0]->m_nFirst, 0u);
+  EXPECT_EQ(states[0]->m_nSecond, 0u);
 }
 
 TEST_F(OutOfPlayTest, FamiliarDeathPunishesTheMaster) {
