@@ -405,6 +405,26 @@ TEST_F(OutOfPlayTest, ReplacementPutsTheNewCreatureInThePlace) {
   EXPECT_TRUE(log.Has("Replaced " + std::to_string(c->m_id) + " by"));
 }
 
+TEST_F(OutOfPlayTest, LeavingTheGameAndMovingAway) {
+  TestCreature* leader = Member(0);
+  TestCreature* member = Member(1, 200);
+  TestCreature* stranger = w.Make(300, 300);
+  for (TestCreature* c : {leader, member, stranger}) {
+    auto e = Effect(168);
+    e->ApplyEffect(*c);
+    EXPECT_EQ(c->m_bRemovalRequested, 1);
+    EXPECT_FALSE(e->m_bSpent);
+  }
+  // Only the member who does not lead leaves the party.
+  EXPECT_EQ(w.game.GetCharacterSlot(leader->m_id), 0);
+  EXPECT_EQ(w.game.GetCharacterSlot(member->m_id), -1);
+  // An area that is not there: tried again at the next pass.
+  auto move = Effect(186);
+  move->m_resource = "NOWHERE";
+  move->ApplyEffect(*stranger);
+  EXPECT_FALSE(move->m_bSpent);
+}
+
 // ---- 187 local variables
 
 TEST_F(OutOfPlayTest, LocalVariablesComeBackFromAStoredCreature) {
