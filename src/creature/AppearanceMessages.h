@@ -55,6 +55,8 @@ class CNetMessageSpriteActive : public CGameMessage<108, 2, CCreatureMessage> {
   void Run() override;
   uint32_t m_nActive = 0;
 };
+// The name the effects that take a creature out of play use.
+using CNetMessageSetActive = CNetMessageSpriteActive;
 
 // The creature's selectable flag.
 class CNetMessageSpriteSelectable : public CGameMessage<121, 3, CCreatureMessage> {

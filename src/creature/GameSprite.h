@@ -418,6 +418,9 @@ class CGameSprite : public CScriptedObject {
   // creature is running) or when no pass rebuilt, else the rebuild's result.
   int32_t RefreshState(int32_t notify = 0);
   uint8_t m_bCopy = 0;
+  // The creature an image was copied from (with m_bCopy its copy marker);
+  // -1 for any other creature.
+  int32_t m_nCopyMasterId = -1;
   uint8_t m_bUnmarshalling = 0;  // 1 while an image is read
   uint8_t m_bGlobal = 0;          // kept in the game file
   uint8_t m_bMarkedForRemoval = 0;  // released by a newer global creature of its name

@@ -6,6 +6,7 @@
 #include "effects/EffectBodies_local.h"
 #include "effects/EffectClasses_local.h"
 #include "effects/EffectItemsVisuals_local.h"
+#include "effects/EffectOutOfPlay_local.h"
 #include "effects/EffectDisplay_local.h"
 #include "effects/EffectProxies_local.h"
 #include "effects/StatModifier_local.h"
@@ -116,6 +117,20 @@ Maker BodyOf(uint16_t cls) {
     case 126: return &Make<CEffect126>;
     case 110: return &Make<CEffectNoOp>;
     case 125: return &Make<CEffectDoneAtOnce>;
+    case 151: return &Make<CEffect151>;
+    case 168: return &Make<CEffect168>;
+    case 186: return &Make<CEffect186>;
+    case 187: return &Make<CEffect187>;
+    case 192: return &Make<CEffect192>;
+    case 195: return &Make<CEffect195>;
+    case 196: return &Make<CEffect196>;
+    case 209: return &Make<CEffect209>;
+    case 210: return &Make<CEffect210>;
+    case 211: return &Make<CEffect211>;
+    case 212: return &Make<CEffect212>;
+    case 213: return &Make<CEffect213>;
+    case 236: return &Make<CEffect236>;
+    case 237: return &Make<CEffect237>;
     case 180: return &Make<CEffect180>;
     case 135: return &Make<CEffect135>;
     case 138: return &Make<CEffect138>;

@@ -41,6 +41,8 @@ void CNetMessageSetTimedCreature::Run() {
   game->m_nTimedCreatureTicks = m_nTicks;
   game->m_nTimedCreatureTotal = m_nTicks;
   game->m_nTimedCreatureId = m_targetId;
+  game->m_nFreezeCountdown = int32_t(m_nTicks);
+  game->m_nFreezeOwnerId = m_targetId;
   // Who may move changed: the shown area marks its tiles again.
   CGameArea* area = game->GetVisibleArea();
   if (area == nullptr) return;
@@ -71,6 +73,8 @@ void CNetMessageSetGameStateWords::Run() {
   if (game == nullptr) return;
   game->m_nGameStateWord1 = m_nFirst == 0 ? 1 : 0;
   game->m_nGameStateWord2 = m_nFirst == 0 ? m_nSecond : 0;
+  game->m_nEffectValue = game->m_nGameStateWord1;
+  game->m_nFamiliarSummoner = game->m_nGameStateWord2;
 }
 
 // ---- 95 a player's dialog value

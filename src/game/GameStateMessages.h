@@ -21,6 +21,9 @@ class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {
   void Run() override;
   uint32_t m_nTicks = 0;
 };
+// The effects' name for it: the time stop, whose run also starts the
+// game's freeze (its countdown and the one creature that still acts).
+using CNetMessageTimeStop = CNetMessageSetTimedCreature;
 
 // Two game words: a first value of 0 sets the first word to 1 and the
 // second to the second value; any other first value clears both. On the
@@ -36,6 +39,10 @@ class CNetMessageSetGameStateWords : public CGameMessage<138, 4> {
   uint32_t m_nFirst = 0;
   uint32_t m_nSecond = 0;
 };
+// The familiar's name for it: value 0 and the master's portrait slot mark
+// a familiar present, any other value clears both; the run writes the
+// game's familiar-present flag and master slot as well.
+using CNetMessageBoundCreatureState = CNetMessageSetGameStateWords;
 
 // The dialog value of the player that owns the target (its session slot;
 // slot 0 outside a session). On the wire the target reference (required)

@@ -106,3 +106,6 @@ class CNetMessageSetNpcFollower : public CGameMessage<80, 4> {
 };
 // The script actions' name for it (actions 216 and 217).
 using CNetMessageSetNpcMember = CNetMessageSetNpcFollower;
+// The familiar's name for it: 1 binds a creature to the party (EA 3), 0
+// lets it go (EA 128).
+using CNetMessageSetBoundAllegiance = CNetMessageSetNpcFollower;
