@@ -212,7 +212,10 @@ bool CNetMessageHandler::OnRestRequest(int32_t slot, const uint8_t* packet, size
   } else {
     taken = game->OnRestRequest(p, size - kHeader, mayRest);
   }
-  vortan::LogInfo("World events: rest request of slot %d %s", int(slot), taken ? "taken" : "refused");
+  uint32_t reason = 0xFFFFFFFF;
+  if (!taken) game->CanRest(reason, false, mayRest);
+  vortan::LogInfo("World events: rest request of slot %d %s (permission %d, reason %08X)", int(slot),
+                  taken ? "taken" : "refused", mayRest ? 1 : 0, reason);
   return taken;
 }
 

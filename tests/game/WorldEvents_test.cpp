@@ -273,6 +273,13 @@ TEST(WorldEvents, RestRequestsAreCheckedWithTheAskersPermissionAndWaitDuringADia
     EXPECT_EQ(host.rest.pendingRests, 1u);
   }
   {
+    // The host's own rest during a dialog waits as well.
+    Events host(true);
+    host.game.m_sessionSettings.m_bDialogActive = 1;
+    EXPECT_TRUE(host.game.RestParty(0xFF, 1, false, true, 0));
+    EXPECT_EQ(host.rest.pendingRests, 1u);
+  }
+  {
     Events host(true);
     host.screens.busy = true;
     EXPECT_TRUE(host.Arrive(1, request));

@@ -23,7 +23,7 @@ std::string Scene(const std::string& role) {
          "function tick_cucumber()\n"
          "  n = n + 1\n"
          "  if n == 2 then\n"
-         "    TestHook_BuildTravelWorld('VNJOIN')\n"
+         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
          "    TestHook_ShowWorld()\n"
          "    TestHook_StartWorldTimer()\n"
          "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
@@ -74,7 +74,7 @@ TEST(WorldEventsProgram, ThePauseStopsBothClocksAndAClientsRestMovesBothToTheHos
   // The client's rest went to the host, which honoured it and announced it.
   const size_t request = host.find("World events: rest request of slot ");
   ASSERT_NE(request, std::string::npos) << m.Logs();
-  EXPECT_EQ(host.substr(request, host.find('\n', request) - request).substr(35), "1 taken") << m.Logs();
+  EXPECT_EQ(host.substr(request, host.find('\n', request) - request).substr(35, 7), "1 taken") << m.Logs();
   EXPECT_NE(client.find("World events: the host's rest applied"), std::string::npos) << m.Logs();
   EXPECT_NE(client.find(", a jump"), std::string::npos) << m.Logs();
   // The rest moved the host's clock on, and the jump put the client's on
