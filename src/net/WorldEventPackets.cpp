@@ -212,10 +212,13 @@ bool CNetMessageHandler::OnRestRequest(int32_t slot, const uint8_t* packet, size
   } else {
     taken = game->OnRestRequest(p, size - kHeader, mayRest);
   }
-  uint32_t reason = 0xFFFFFFFF;
-  if (!taken) game->CanRest(reason, false, mayRest);
-  vortan::LogInfo("World events: rest request of slot %d %s (permission %d, reason %08X)", int(slot),
-                  taken ? "taken" : "refused", mayRest ? 1 : 0, reason);
+  uint32_t reason = 0xFFFFFFFF, saveReason = 0xFFFFFFFF;
+  if (!taken) {
+    game->CanRest(reason, false, mayRest);
+    game->CanSaveGame(saveReason, true, false, true);
+  }
+  vortan::LogInfo("World events: rest request of slot %d %s (permission %d, reason %08X, save check %08X)", int(slot),
+                  taken ? "taken" : "refused", mayRest ? 1 : 0, reason, saveReason);
   return taken;
 }
 

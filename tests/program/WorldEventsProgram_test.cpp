@@ -11,8 +11,9 @@ namespace {
 
 constexpr int kPort = 47655;
 
-// Both machines build the travel world and join. Counted from the moment
-// each is ready, the host pauses at frame 150; both log their clocks at 240
+// Both machines build the played travel world and join; the host gives the
+// client's slot the rest permission and lets its area be rested in. Counted from the moment each is ready,
+// the host pauses at frame 150; both log their clocks at 240
 // ("paused") and 270 ("still"); the client rests at 300 and both log their
 // clocks at 480 ("rested").
 std::string Scene(const std::string& role) {
@@ -36,6 +37,7 @@ std::string Scene(const std::string& role) {
          "  if ready < 0 then\n"
          "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
          "      ready = n once(role .. ' ready')\n"
+         "      if role == 'host' then TestHook_SetSessionPermission(1, 6, true) TestHook_SetLeaderAreaFlags(0, 1) end\n"
          "    end\n"
          "    return\n"
          "  end\n"
