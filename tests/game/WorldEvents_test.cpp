@@ -244,6 +244,23 @@ TEST(WorldEvents, ReformRequestsNeedPermissionSixAndWaitWhileTheWorldIsBusy) {
   EXPECT_EQ(client.Outgoing(0), std::vector<std::string>{"qr"});
 }
 
+// A client's text screen waits while a dialog runs or the world is busy.
+TEST(WorldEvents, TextScreenRequestsWaitDuringADialogOrABusyWorld) {
+  Events host(true);
+  view::InstallPresentationReceivers(host.base.handler);
+  const Bytes request = Packet('t', 'r', {2, 'A', 'B'});
+  host.game.m_nInteractionMode = CMerGame::kModeDialog;
+  EXPECT_TRUE(host.Arrive(1, request));
+  host.game.m_nInteractionMode = 0;
+  host.screens.busy = true;
+  EXPECT_TRUE(host.Arrive(1, request));
+  EXPECT_EQ(host.screens.log, (std::vector<std::string>{"pending text AB", "pending text AB"}));
+  host.screens.busy = false;
+  EXPECT_TRUE(host.Arrive(1, request));
+  EXPECT_EQ(host.screens.log.size(), 2u);  // shown at once
+  view::UninstallPresentationReceivers(host.base.handler);
+}
+
 // A rest request runs the host's own rest checks with the asker's rest
 // permission; during a dialog it waits as pending instead of being lost.
 TEST(WorldEvents, RestRequestsAreCheckedWithTheAskersPermissionAndWaitDuringADialog) {
