@@ -14,6 +14,7 @@
 #include "framework/core/Log.h"
 #include "framework/resources/CResource.h"
 #include "game/ChapterScreens.h"
+#include "game/WorldEventScreens.h"
 #include "game/GameServices.h"
 #include "game/GameVariables.h"
 #include "game/MessagePayload.h"
@@ -116,6 +117,12 @@ bool OnTextScreenRequest(int32_t slot, const uint8_t* packet, size_t size) {
   if (!TakePresentationPacket(kTextScreenKind, kTextScreenRequestSubtype, slot, packet, size, payload) ||
       !ParseTextScreenPacket(payload, p))
     return false;
+  // A dialog or a busy world screen keeps it for the world update.
+  const CMerGame* game = GetGame();
+  if (game != nullptr && !WorldRequestCarriedOutNow(*game)) {
+    WorldEventScreens().SetPendingTextScreen(p.name);
+    return true;
+  }
   ChapterScreens().ShowTextScreen(p.name.c_str(), true);
   return true;
 }

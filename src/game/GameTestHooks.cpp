@@ -4,6 +4,7 @@
 #include "game/PartyTestHooks.h"
 #include "game/ItemTestHooks.h"
 #include "game/RestTestHooks.h"
+#include "game/WorldEventTestHooks.h"
 #include "game/TransitionsTestHooks.h"
 #include "game/SaveGameTestHooks.h"
 #include "game/SessionJoinTestHooks.h"
@@ -169,6 +170,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterWorldStateTestHooks(L);
   RegisterItemTestHooks(L);
   RegisterRestTestHooks(L);
+  RegisterWorldEventTestHooks(L);
   RegisterTransitionTestHooks(L);
   RegisterScriptTestHooks(L);
 }

@@ -112,7 +112,7 @@ bool CMerGame::RestParty(uint8_t dream, uint32_t hours, bool inn, bool movie, ui
     return true;
   }
   if (screens.IsBusy() || m_nInteractionMode == kModeWatchedDialog || m_nInteractionMode == kModeDialog ||
-      m_sessionSettings.m_nSettingsFlag == 1) {
+      m_sessionSettings.m_bDialogActive == 1) {
     screens.SetPendingRest(dream, hours, inn, movie, cost);
   } else {
     const bool wasPaused = screens.IsPaused();

@@ -107,8 +107,15 @@ bool CNetMessageHandler::SendFamilyPacket(uint8_t type, uint8_t subtype, const s
 
 void CNetMessageHandler::SendGameTime(uint32_t time, uint8_t jumped) {
   m_sent.push_back(Line("time %u %d", int32_t(time), jumped));
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr || !session->m_bHosting) return;
+  SendFamilyPacket('T', 't', {uint8_t(time), uint8_t(time >> 8), uint8_t(time >> 16), uint8_t(time >> 24), jumped},
+                   false);
 }
-void CNetMessageHandler::SendTimeAdvanceRequest(uint32_t ticks) { m_sent.push_back(Line("time request %u", int32_t(ticks))); }
+void CNetMessageHandler::SendTimeAdvanceRequest(uint32_t ticks) {
+  m_sent.push_back(Line("time request %u", int32_t(ticks)));
+  RequestAdvanceTime(ticks);
+}
 namespace {
 std::string NoteLine(const char* kind, const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
                      uint32_t strref) {

@@ -346,4 +346,33 @@ class CNetMessageHandler {
 
   uint64_t m_lastHeard[kSlots] = {};  // clock milliseconds, per slot
   std::vector<std::string> m_sent;    // what was asked, one line per call
+
+  // ---- shared world events: time 'T', weather 'W', text screens 't',
+  // rest 'r', reform party 'q' (net/WorldEventPackets.cpp) ----
+  // The host decides these alone and announces them; a client asks the
+  // host. Announcements are taken only from the host's slot, requests only
+  // on the host from another slot. Each sender is false outside a session
+  // or in the wrong role; each receiver false when it refused the packet.
+  bool RequestAdvanceTime(uint32_t ticks);
+  bool OnGameTime(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnAdvanceTimeRequest(int32_t slot, const uint8_t* packet, size_t size);
+  // The packed weather word of the visible area's weather.
+  bool SendWeather(uint16_t packed);
+  bool OnWeather(int32_t slot, const uint8_t* packet, size_t size);
+  // Text screen names are resource names: at most 8 characters.
+  bool SendTextScreen(const std::string& name);
+  bool SendTextScreenDone();
+  bool OnTextScreen(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnTextScreenDone(int32_t slot, const uint8_t* packet, size_t size);
+  // The rest's arguments travel unchanged (CMerGame::RestParty's).
+  bool SendRest(uint8_t dream, uint32_t hours, uint8_t inn, uint8_t movie, uint32_t cost);
+  bool RequestRest(uint32_t hours, uint8_t inn, uint8_t movie, uint32_t cost);
+  bool OnRest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnRestRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool SendReformParty();
+  bool RequestReformParty();
+  bool OnReformParty(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnReformPartyRequest(int32_t slot, const uint8_t* packet, size_t size);
+  // Puts the receivers above into the table (the constructor calls it).
+  void InstallWorldEventReceivers();
 };

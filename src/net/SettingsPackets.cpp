@@ -106,6 +106,8 @@ CNetMessageHandler::CNetMessageHandler() {
   SetReceiver('O', 'D', [](int32_t slot, const uint8_t* p, size_t n) {
     return vortan::OnObjectsDeleted(FromHost(slot), p + 3, n - 3);
   });
+  // The host's shared world events and the clients' requests of them.
+  InstallWorldEventReceivers();
 }
 
 bool CNetMessageHandler::FromHost(int32_t slot) {

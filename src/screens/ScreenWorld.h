@@ -17,6 +17,7 @@
 #include "framework/core/Geometry.h"
 #include "framework/screen/KeyBindings.h"
 #include "framework/core/StandInCalls.h"
+#include "game/SessionWeather.h"
 #include "game/WorldScreenSeam.h"
 #include "screens/Engine.h"
 
@@ -469,7 +470,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // drawn frames keep applying while they decay.
   alignas(8) uint8_t m_savedPanEvent[56] = {};
   // The weather of the visible area and its display (m_pWeather points here).
-  CAreaWeather m_weather;
+  // In a session the host announces its weather states to the clients.
+  CAreaWeather m_weather{&vortan::SessionWeatherServices()};
   CWeatherDisplay m_weatherDisplay;
   // Banter settings, copied from the rules on activation.
   int32_t m_nBanterFrequency = 0, m_nBanterProbability = 0, m_nBanterReplayDelay = 0, m_nBanterSpecial = 0;

@@ -8,6 +8,9 @@
 #include "game/ChapterScreens.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "game/RestScreensSeam.h"
+#include "game/WorldEventScreens.h"
+#include "screens/frontend/chapter/ScreenChapter.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenInventory.h"
@@ -134,6 +137,40 @@ class AppChapterScreens final : public IChapterScreens {
 
 AppChapterScreens g_chapterScreens;
 
+// The world and chapter screens' side of the host's shared world events.
+class AppWorldEventScreens final : public IWorldEventScreens {
+ public:
+  // The world screen's busy flag is the one the rest reads.
+  bool IsBusy() const override { return RestScreens().IsBusy(); }
+  void StartReformParty() override {
+    CScreenWorld* world = World();
+    if (world == nullptr) return;
+    world->m_bPickPartyOpen = 1;
+    if (g_pVortanKestra != nullptr) g_pVortanKestra->m_messageHandler.SendReformParty();
+  }
+  void SetPendingReformParty() override {
+    if (CScreenWorld* world = World()) world->SetPendingReformParty();
+  }
+  void StartPickParty() override {
+    CScreenWorld* world = World();
+    if (world == nullptr) return;
+    g_hooks.SwitchToWorldScreen();
+    world->m_bPickPartyOpen = 1;
+  }
+  void EndTextScreen() override {
+    CScreenChapter* chapter = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pChapter : nullptr;
+    if (chapter != nullptr) chapter->m_bContinueReceived = 1;
+  }
+  void SetPendingTextScreen(const std::string& name) override {
+    if (CScreenWorld* world = World()) world->SetPendingTextScreen(CResRef(name.c_str()));
+  }
+
+ private:
+  static CScreenWorld* World() { return g_pVortanKestra != nullptr ? g_pVortanKestra->m_pWorld : nullptr; }
+};
+
+AppWorldEventScreens g_worldEventScreens;
+
 GameServices ApplicationServices() {
   GameServices s;
   if (g_pKestra != nullptr) {
@@ -158,10 +195,12 @@ GameServices ApplicationServices() {
 void InstallAppGameServices() {
   SetGameServicesSource(&ApplicationServices);
   SetChapterScreens(&g_chapterScreens);
+  SetWorldEventScreens(&g_worldEventScreens);
 }
 void UninstallAppGameServices() {
   SetGameServicesSource(nullptr);
   SetChapterScreens(nullptr);
+  SetWorldEventScreens(nullptr);
 }
 
 }  // namespace vortan

@@ -176,12 +176,12 @@ TEST(SessionHandler, ServicingTakesOneRequestPerPairPerPass) {
   HandlerWorld w;
   w.Arrive(2, {0xFF, 'R', 'D', 1});
   w.Arrive(1, {0xFF, 'R', 'D', 2});
-  w.Arrive(1, {0xFF, 'T', 't'});
+  w.Arrive(1, {0xFF, 'N', 'A'});
   w.handler.ServiceBlockingRequests();
   EXPECT_EQ(w.handler.m_nNullReceived, 1u);
   EXPECT_FALSE(w.session.HasMessageFrom("Bo", 'R', 'D'));
   EXPECT_TRUE(w.session.HasMessageFrom("Cy", 'R', 'D'));
-  EXPECT_TRUE(w.session.HasMessageFrom("Bo", 'T', 't'));
+  EXPECT_TRUE(w.session.HasMessageFrom("Bo", 'N', 'A'));
   EXPECT_EQ(w.handler.m_bServicingRequests, 0);
   w.handler.ServiceBlockingRequests();
   EXPECT_EQ(w.handler.m_nNullReceived, 2u);
@@ -220,7 +220,7 @@ TEST(SessionHandler, DispatchHonoursTheLoadedGateAndRunsTheHostsEndSteps) {
   w.Arrive(1, Chat("Bo", "early"));
   w.Arrive(1, {0xFF, 'C', 145, 0, 0, 0, 0});
   w.Arrive(1, {0xFF, 'M', 'S'});
-  w.Arrive(1, {0xFF, 'T', 't'});
+  w.Arrive(1, {0xFF, 'N', 'A'});
   w.Arrive(1, {0xFF, 'S'});
   w.handler.AddDepartedPlayer(2);
   w.queue.DispatchIncoming();
@@ -230,7 +230,7 @@ TEST(SessionHandler, DispatchHonoursTheLoadedGateAndRunsTheHostsEndSteps) {
   EXPECT_EQ(w.handler.m_bDepartedPending, 0);
   EXPECT_FALSE(w.session.HasMessage());
   w.game.m_sessionSettings.m_loadedPlayers[0] = 1;
-  w.Arrive(1, {0xFF, 'T', 't'});
+  w.Arrive(1, {0xFF, 'N', 'A'});
   w.Arrive(1, {0xFF, 'E', 'a'});
   w.handler.m_bDialogLockPending = w.handler.m_bDialogLockAnswered = 1;
   w.handler.m_nDialogLockCountdown = 0;

@@ -24,6 +24,7 @@
 #include "game/PartyMessages.h"
 #include "net/AreaObjectMessages.h"
 #include "net/AreaReleaseVote.h"
+#include "net/NetMessages.h"
 #include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "net/messages/NetMessageQueue.h"
@@ -504,6 +505,8 @@ void CScreenWorld::StepHostRequests(CMerGame& game) {
     m_bPendingReformParty = 0;
     m_bPickPartyOpen = 1;
     m_carriedRequests.push_back("reform party");
+    // The clients pick their parties too.
+    if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) handler->SendReformParty();
   }
   if (m_bHardPaused != 0 && vortan::SessionWaits().PlayersSignalled('S', '1')) ResumeAfterTextScreen();
 }
