@@ -129,8 +129,8 @@ uint32_t CEffect249::ApplyEffect(CGameSprite& creature) {
 
 uint32_t CEffect267::ApplyEffect(CGameSprite& creature) {
   if (auto entry = BareEffect(kOpcodeFloatingText)) {
+    // Each match flag compares the opcode and its own field.
     entry->m_param1 = m_param1;
-    entry->m_bMatchOpcode = true;
     entry->m_bMatchParam1 = true;
     creature.m_derivedStats.m_effectImmunities.AddTail(entry.release());
   }
@@ -140,7 +140,6 @@ uint32_t CEffect267::ApplyEffect(CGameSprite& creature) {
 uint32_t CEffect296::ApplyEffect(CGameSprite& creature) {
   if (auto entry = BareEffect(kOpcodeVisual)) {
     entry->m_resource = m_resource;
-    entry->m_bMatchOpcode = true;
     entry->m_bMatchResource = true;
     creature.m_derivedStats.m_effectImmunities.AddTail(entry.release());
   }

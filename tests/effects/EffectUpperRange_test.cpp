@@ -24,6 +24,7 @@
 #include "net/NetMessageSetVariable.h"
 #include "net/messages/PendingMessages.h"
 #include "rules/records/CItemInstance.h"
+#include "support/ResourceFixtures.h"
 
 namespace vortan::testing {
 namespace {
@@ -308,10 +309,17 @@ TEST(EffectUpperSpells, AGrantedAbilityFlagEndsASecondGrantAndRefusesIndexesOuts
 }
 
 TEST(EffectUpperSpells, CountedVisualsAreNamedBySixCharactersAPartAndTheStep) {
+  // The two cells exist, so the creature's composite takes both.
+  for (const char* name : {"ABCDEF1B", "ABCDEF2B"})
+    if (!dimmHasResource(name, 1000))
+      RegisterResource(name, 1000, ReadFile(GeneratedFixtureDir("burst-ring") / "BURSTRNG.bam").value_or(Bytes{}));
   CRecordingEffectWorld effects;
-  SetEffectWorld(&effects);
+  struct Restore {
+    ~Restore() { SetEffectWorld(nullptr); }
+  } restore;
   {
     UpperWorld w;
+    SetEffectWorld(&effects);
     auto e = w.Effect(336, 2);
     e->m_resource = CResRef("ABCDEFGH");
     e->ApplyEffect(*w.creature);
@@ -326,7 +334,6 @@ TEST(EffectUpperSpells, CountedVisualsAreNamedBySixCharactersAPartAndTheStep) {
     EXPECT_TRUE(dead->m_bSpent);
     EXPECT_EQ(effects.creates.size(), 2u);
   }
-  SetEffectWorld(nullptr);
 }
 
 TEST(EffectUpperSpells, EndedGrantsTakeOneStepOffTheCountedVisuals) {
@@ -541,9 +548,13 @@ TEST(EffectHitLists, HitEffectsImmunitiesAndTypeBonusesFillTheirLists) {
   const auto& immune = w.creature->m_derivedStats.m_effectImmunities;
   std::unique_ptr<CActiveEffect> text(NewEffect(139)), otherText(NewEffect(139)), flash(NewEffect(215));
   text->m_param1 = 0x1234, otherText->m_param1 = 0x1235, flash->m_resource = CResRef("SPFLASH");
+  // Not the bare entry itself: only the match flags can catch these.
+  text->m_param2 = otherText->m_param2 = flash->m_param1 = 1;
   EXPECT_NE(FindMatchingEffect(immune, *text), nullptr);
   EXPECT_EQ(FindMatchingEffect(immune, *otherText), nullptr);
   EXPECT_NE(FindMatchingEffect(immune, *flash), nullptr);
+  flash->m_resource = CResRef("SPOTHER");
+  EXPECT_EQ(FindMatchingEffect(immune, *flash), nullptr);
 
   const struct {
     uint32_t p2;
