@@ -152,7 +152,7 @@ TEST(EffectWorldState, ShakeTimeStopAndAreaTableCarryTheirFields) {
   const struct {
     uint32_t p1, p2;
     int16_t x, y;
-  } shakes[] = {{4, 1, 4, -4}, {4, 0, 4, 4}, {0x1FC, 0, -4, -4}};
+  } shakes[] = {{4, 1, 4, -4}, {4, 0, 4, 4}, {4, 2, 4, 4}, {0x1FC, 0, -4, -4}};
   for (const auto& s : shakes) {
     UpperWorld w;
     auto e = w.Effect(269, s.p1, s.p2);
@@ -440,15 +440,16 @@ TEST(EffectUpperSpells, ItemChargesAndDropsChooseTheirItemsByFlags) {
   }
   const struct {
     uint32_t p2;
-    int dropped;  // the slot that leaves, -1 none
-  } drops[] = {{0, 2}, {1, 36}};
+    bool copyAt35;
+    int dropped;  // the slot that leaves
+  } drops[] = {{0, true, 2}, {2, false, 2}, {1, true, 36}, {1, false, 35}};
   for (const auto& d : drops) {
     UpperWorld w;
     auto& eq = w.creature->m_equipment;
     eq[1] = std::make_unique<CItemInstance>(CResRef("E9CPLOT"), 1, 0, 0, 0, 0);
     eq[2] = std::make_unique<CItemInstance>(CResRef("E9CPLAIN"), 1, 0, 0, 0, 0);
     eq[35] = std::make_unique<CItemInstance>(CResRef("E9CPLAIN"), 1, 0, 0, 0, 0);
-    eq[35]->SetFlags(0x8);
+    if (d.copyAt35) eq[35]->SetFlags(0x8);
     eq[36] = std::make_unique<CItemInstance>(CResRef("E9CWAND"), 1, 0, 0, 0, 0);
     w.Effect(264, 0, d.p2)->ApplyEffect(*w.creature);
     for (int slot : {1, 2, 35, 36}) EXPECT_EQ(eq[slot] == nullptr, slot == d.dropped) << d.p2 << " slot " << slot;
