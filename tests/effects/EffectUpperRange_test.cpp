@@ -495,6 +495,19 @@ TEST(EffectHitLists, WeaponConditionsTakeTheirMasksAndBonusByParameter2) {
     EXPECT_EQ(entry.selector, 9);
     EXPECT_EQ(entry.value, 7);
   }
+  // Opcode 344: the type pattern of parameter 2, no masks, the bonus from
+  // special.
+  {
+    UpperWorld w;
+    auto e = w.Effect(344, 5, 4);
+    e->m_special = 3;
+    e->ApplyEffect(*w.creature);
+    ASSERT_EQ(w.creature->m_derivedStats.m_creatureTypeConditions.size(), 1u);
+    const auto& entry = w.creature->m_derivedStats.m_creatureTypeConditions[0];
+    EXPECT_EQ(entry.spec.m_Race, 5);
+    EXPECT_EQ(entry.mask1 | entry.mask2, 0u);
+    EXPECT_EQ(entry.bonus, 3);
+  }
   // The selector from extra word 1, which special replaces when set.
   const struct {
     uint32_t extra, special;
