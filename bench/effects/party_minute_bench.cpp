@@ -20,7 +20,7 @@ constexpr uint16_t kMixed[] = {0, 1, 6, 10, 15, 33, 219, 251, 267, 296, 301, 340
 
 void Fill(CGameSprite& c, bool mixed) {
   for (int i = 0; i < kEffects; ++i) {
-    const uint16_t opcode = mixed ? kMixed[i % std::size(kMixed)] : 20;
+    const uint16_t opcode = mixed ? kMixed[i % std::size(kMixed)] : 110;
     CActiveEffect* e = vortan::NewEffect(opcode);
     e->m_timing = CActiveEffect::kTimingWhileEquipped;
     e->m_param1 = uint32_t(i % 5);
