@@ -8,6 +8,7 @@
 
 #include "ai/CScript.h"
 #include "area/GameArea.h"
+#include "area/MapNotes.h"
 #include "area/effects/EffectWorld.h"
 #include "creature/CreatureFile.h"
 #include "creature/StateFixture.h"
@@ -177,6 +178,28 @@ TEST(EffectWorldState, ShakeTimeStopAndAreaTableCarryTheirFields) {
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_TRUE(tables[0]->m_area == "TESTAREA");
   EXPECT_TRUE(tables[0]->m_table == "MYTABLE");
+}
+
+// A note of the string reference at the effect's point, coloured by
+// parameter 2; only for a creature in an area.
+TEST(EffectWorldState, MapNoteStandsAtTheTargetPointWithItsColour) {
+  UpperWorld w;
+  auto e = w.Effect(253, 77, 3);
+  e->m_targetPoint = CPoint(50, 60);
+  e->ApplyEffect(*w.creature);
+  EXPECT_TRUE(e->m_bSpent);
+  TestCreature* away = w.Make(0, 0, 128, false);
+  w.Effect(253, 78, 3)->ApplyEffect(*away);
+  uint8_t records[CMapNoteList::kRecordSize * 4] = {};
+  uint32_t size = 0;
+  w.b.area->m_mapNotes.WriteRecords(records, size);
+  ASSERT_EQ(size, CMapNoteList::kRecordSize);
+  auto u16 = [&](size_t at) { return uint32_t(records[at] | (records[at + 1] << 8)); };
+  auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  EXPECT_EQ(u16(CMapNoteList::kX), 50u);
+  EXPECT_EQ(u16(CMapNoteList::kY), 60u);
+  EXPECT_EQ(u32(CMapNoteList::kStrref), 77u);
+  EXPECT_EQ(u32(CMapNoteList::kFlags), 0x30001u);
 }
 
 // The area map is handed the creature, the ticks left and the mode byte,
