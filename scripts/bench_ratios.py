@@ -52,6 +52,9 @@ LINES = [
     # applied) against the inner effect applied directly: reported, with no
     # goal of its own.
     ("EFF proxy pass, one bonus effect", "BM_ProxyPass", "BM_DirectPass", None, False),
+    # Six members' mixed effects through a game minute against effects that
+    # do nothing: reported, with no goal of its own.
+    ("party minute, 6 x 200 mixed effects", "BM_PartyMinuteMixed", "BM_PartyMinuteNoOps", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -75,6 +75,8 @@ void CCreatureStats::ClearLists() {
   m_effectCopies248.RemoveAll();
   m_effectCopies249.RemoveAll();
   m_specifierBonuses.clear();
+  m_creatureTypeConditions.clear();
+  m_resourceConditions.clear();
   m_namedEntries.clear();
   m_toHitBonusEntries.clear();
   m_hitSpells.clear();
@@ -94,6 +96,7 @@ void CCreatureStats::ClearStats() {
   m_bStealingBlocked = 0;
   m_bFrenzyEnemyBlocked = 0;
   m_songResource = CResRef();
+  m_songResource2 = CResRef();
   m_nSongDuration = 0;
   for (int i = 0; i < 9; ++i) m_wizardMemorization[i] = EmptyLevel(i + 1);
   for (int i = 0; i < 7; ++i) m_priestMemorization[i] = EmptyLevel(i + 1);

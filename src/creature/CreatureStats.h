@@ -269,6 +269,26 @@ class CCreatureStats : public CCreatureStatsBlock {
   // long the built-in song's effects last, set by effects like the above.
   CResRef m_songResource;
   int16_t m_nSongDuration = 0;
+  // A second replacement spell, read by the creature's actions.
+  CResRef m_songResource2;
+  // Conditions by creature type and by resource that effects leave for the
+  // creature's own code: emptied at every rebuild like the lists above.
+  struct CreatureTypeCondition {
+    int32_t selector = 0;
+    CScriptObjectSpec spec;
+    uint16_t value = 0;
+    uint32_t mask1 = 0, mask2 = 0;
+    int32_t bonus = 0;
+  };
+  struct ResourceCondition {
+    CResRef name;
+    uint32_t kind = 0;
+    int32_t reference = -1;
+    uint32_t special = 0, extra = 0;
+    int32_t amount = 0;
+  };
+  std::vector<CreatureTypeCondition> m_creatureTypeConditions;
+  std::vector<ResourceCondition> m_resourceConditions;
 
   uint32_t m_stateFlags[8] = {};
 

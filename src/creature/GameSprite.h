@@ -498,6 +498,11 @@ class CGameSprite : public CScriptedObject {
   // The creature's own variables (16 buckets), stored as opcode-187
   // effects when a full image is written.
   std::unique_ptr<CGameVariableTable> m_pLocalVariables;
+  // A countdown in seconds with three flags (bits 1, 2, 4) that an effect
+  // keeps written while it lasts; the AI update lowers it and the status
+  // triggers compare it.
+  int32_t m_nEffectCountdown = 0;
+  uint32_t m_nEffectCountdownFlags = 0;
   int16_t m_nConHitPointBonus = 0;
   int32_t m_bAvailable = 1;
 

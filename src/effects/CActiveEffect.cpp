@@ -11,6 +11,7 @@
 #include "effects/EffectProxies_local.h"
 #include "effects/StatModifier_local.h"
 #include "effects/Summoning_local.h"
+#include "effects/EffectUpperRange_local.h"
 #include "area/GameArea.h"
 #include "area/objects/AreaObject.h"
 #include "framework/resources/CResource.h"
@@ -174,6 +175,39 @@ Maker BodyOf(uint16_t cls) {
     case 235: return &Make<CEffect235>;
     case 272: return &Make<CEffect272>;
     case 96: return &Make<CEffect96>;
+    case 231: return &Make<CEffect231>;
+    case 239: return &Make<CEffect239>;
+    case 253: return &Make<CEffect253>;
+    case 254: return &Make<CEffect254>;
+    case 265: return &Make<CEffect265>;
+    case 269: return &Make<CEffect269>;
+    case 273: return &Make<CEffect273>;
+    case 298: return &Make<CEffect298>;
+    case 309: return &Make<CEffect309>;
+    case 320: return &Make<CEffect320>;
+    case 322: return &Make<CEffect322>;
+    case 365: return &Make<CEffect365>;
+    case 243: return &Make<CEffect243>;
+    case 244: return &Make<CEffect244>;
+    case 251: return &Make<CEffect251>;
+    case 261: return &Make<CEffect261>;
+    case 264: return &Make<CEffect264>;
+    case 316: return &Make<CEffect316>;
+    case 329: return &Make<CEffect329>;
+    case 330: return &Make<CEffect330>;
+    case 334: return &Make<CEffect334>;
+    case 335: return &Make<CEffect335>;
+    case 336: return &Make<CEffect336>;
+    case 340: return &Make<CEffect340>;
+    case 219: return &Make<CEffect219>;
+    case 248: return &Make<CEffect248>;
+    case 249: return &Make<CEffect249>;
+    case 267: return &Make<CEffect267>;
+    case 296: return &Make<CEffect296>;
+    case 318: return &Make<CEffect318>;
+    case 344: return &Make<CEffect344>;
+    case 345: return &Make<CEffect345>;
+    case 301: case 341: case 361: case 362: return &Make<CEffectResourceCondition>;
     case 216: return &Make<CEffect216>;
     case 136: case 160: case 161: case 162: case 163: case 164: return &Make<CEffectCure>;
     case 220: case 221: case 224: case 229: case 230: case 240: case 242: case 266: case 270: case 279: case 321:

@@ -117,6 +117,10 @@ class CNetMessageRemoveAreaVisuals : public CGameMessage<119, 4> {
   CResRef m_table;
 };
 
+// The effects' name for it: the loaded area of that name applies the table
+// to its objects.
+using CNetMessageAreaTable = CNetMessageRemoveAreaVisuals;
+
 namespace vortan {
 // Installs the run of the view shake (net/AreaObjectMessages.h) over the
 // shown area's view; the game object does it when it is built.

@@ -66,6 +66,11 @@ class GameScreenHooks {
   // The world map's travel override: the area and entry point that replace
   // the next travel's destination (both empty clear it).
   virtual void SetTravelOverride(const CResRef& /*area*/, const CString& /*entry*/) {}
+  // A far sight through the area map: when the map can show a view it takes
+  // the creature, the ticks and the mode byte and becomes the active screen;
+  // otherwise the map is switched to only from a screen other than the
+  // world screen.
+  virtual void StartMapTarget(int32_t /*creature*/, uint32_t /*ticks*/, uint8_t /*mode*/) {}
 };
 
 // The neighbours the game state reaches outside itself. The application

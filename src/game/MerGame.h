@@ -252,6 +252,10 @@ class CMerGame {
   // Fills saved locations 1 (list 0) or 2 with each member's area and
   // point, members elsewhere taking the first member's, and posts them.
   void StorePartyLocations(uint32_t list);
+  // Empties the chosen record set (0 the first, any other the second) and
+  // keeps the party leader's area and position in it alone (a cutscene
+  // started by an effect uses set 1).
+  void StoreLocations(uint32_t list);
   static bool IsAnimationClass3000(uint16_t animationId) { return (animationId & 0xF000) == 0x3000; }
   // The protagonist's tokens and talk-table file, then the journal screen's
   // quests table rebuilt and every entry announced again (QuestsTable.cpp).

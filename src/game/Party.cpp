@@ -557,6 +557,20 @@ void CMerGame::SetLastClickedObject(int32_t id, uint32_t time, uint32_t kind) {
   m_lastClick[2] = kind;
 }
 
+void CMerGame::StoreLocations(uint32_t list) {
+  CPtrList& chosen = list == 0 ? m_savedLocations1 : m_savedLocations2;
+  while (!chosen.IsEmpty()) delete static_cast<SavedLocation*>(chosen.RemoveHead());
+  CGameSprite* leader = vortan::ResolveCreature(GetGroupLeaderId());
+  if (leader == nullptr) return;
+  auto* record = new SavedLocation;
+  if (leader->m_pArea != nullptr) {
+    leader->m_pArea->m_resRef.CopyTo(record->area);
+    record->x = static_cast<uint16_t>(leader->m_pos.x);
+    record->y = static_cast<uint16_t>(leader->m_pos.y);
+  }
+  chosen.AddTail(record);
+}
+
 void CMerGame::StorePartyLocations(uint32_t list) {
   CPtrList& chosen = list == 0 ? m_savedLocations1 : m_savedLocations2;
   while (!chosen.IsEmpty()) delete static_cast<SavedLocation*>(chosen.RemoveHead());

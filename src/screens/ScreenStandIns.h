@@ -102,6 +102,8 @@ class CScreenMap : public CVortanEngine, public vortan::StandInCalls {
   // Set while an effect waits for the player to pick a point of the map;
   // the object, value and flag it picks for.
   uint8_t m_bWaitingForMapTarget = 0;
+  // Whether the map can show a view to pick from (an area map is there).
+  uint8_t m_bViewReady = 1;
   int32_t m_nMapTargetObject = -1;
   uint32_t m_nMapTargetValue = 0;
   uint8_t m_nMapTargetFlag = 0;

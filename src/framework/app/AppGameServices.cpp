@@ -61,6 +61,20 @@ class AppScreenHooks final : public GameScreenHooks {
     map->m_rOverrideArea = area.ToString().GetString();
     map->m_sOverrideEntry = entry.GetString();
   }
+  void StartMapTarget(int32_t creature, uint32_t ticks, uint8_t mode) override {
+    CScreenMap* map = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pMap : nullptr;
+    CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+    if (map == nullptr) return;
+    if (map->m_bViewReady != 0) {
+      map->m_bWaitingForMapTarget = 1;
+      map->m_nMapTargetObject = creature;
+      map->m_nMapTargetValue = ticks;
+      map->m_nMapTargetFlag = mode;
+    } else if (active == GetScreenBaseLinks().world) {
+      return;
+    }
+    if (active != nullptr && active != map) active->SwitchToEngine(map);
+  }
   bool SuspendSound() override { return g_pKestra != nullptr && g_pKestra->SuspendSound(); }
   bool ResumeSound() override { return g_pKestra != nullptr && g_pKestra->ResumeSound(); }
   bool IsCloudSaveEnabled() override {
