@@ -25,9 +25,6 @@ class CNetMessageSetTimedCreature : public CGameMessage<85, 2> {
 // game's freeze (its countdown and the one creature that still acts).
 using CNetMessageTimeStop = CNetMessageSetTimedCreature;
 
-// The time stop's name for it: the creature that still acts and the ticks.
-using CNetMessageTimeStop = CNetMessageSetTimedCreature;
-
 // Two game words: a first value of 0 sets the first word to 1 and the
 // second to the second value; any other first value clears both. On the
 // wire the two u32 values, no reference.

@@ -934,6 +934,13 @@ class CMerGame {
   // party last visited for the first time, with its entrance (-1: none).
   int32_t m_nFreezeCountdown = 0;
   int32_t m_nFreezeOwnerId = -1;
+  // The freeze lasts its ticks of game time: the world screen's time step
+  // counts them off, and at 0 no object is the one that acts.
+  void CountDownTimeStop(uint32_t ticks) {
+    if (m_nFreezeCountdown <= 0) return;
+    m_nFreezeCountdown = ticks >= uint32_t(m_nFreezeCountdown) ? 0 : m_nFreezeCountdown - int32_t(ticks);
+    if (m_nFreezeCountdown == 0) m_nFreezeOwnerId = -1;
+  }
   uint8_t m_bUpdateHold = 0;
   CResRef m_lastVisitedArea;
   int32_t m_nLastVisitedEntrance = -1;

@@ -103,7 +103,15 @@ TEST_F(OutOfPlayTest, FamiliarStateAndTimeStopMessagesWriteTheGameFields) {
   CNetMessageTimeStop(90, 7, 7).Run();
   EXPECT_EQ(w.game.m_nFreezeCountdown, 90);
   EXPECT_EQ(w.game.m_nFreezeOwnerId, 7);
-  w.game.m_nFreezeCountdown = 0, w.game.m_nFreezeOwnerId = -1;
+  // The game time counts the freeze off; at its end no one is the actor.
+  w.game.CountDownTimeStop(89);
+  EXPECT_EQ(w.game.m_nFreezeCountdown, 1);
+  EXPECT_EQ(w.game.m_nFreezeOwnerId, 7);
+  w.game.CountDownTimeStop(5);
+  EXPECT_EQ(w.game.m_nFreezeCountdown, 0);
+  EXPECT_EQ(w.game.m_nFreezeOwnerId, -1);
+  w.game.CountDownTimeStop(1);
+  EXPECT_EQ(w.game.m_nFreezeCountdown, 0);
 }
 
 // ---- 192, 195, 196 the familiar

@@ -189,7 +189,9 @@ void CScreenWorld::StepPickParty(CMerGame& game) {
 }
 
 void CScreenWorld::StepTimeAdvance(CMerGame& game) {
+  const uint32_t before = game.m_worldTimer.m_gameTime;
   game.m_worldTimer.UpdateTime(false);
+  game.CountDownTimeStop(game.m_worldTimer.m_gameTime - before);
   game.m_worldTimer.SendRoutineSync();
   if (m_nPendingTimeJump == 0) return;
   const uint32_t ticks = m_nPendingTimeJump;
