@@ -66,6 +66,14 @@ class GameScreenHooks {
   // The world map's travel override: the area and entry point that replace
   // the next travel's destination (both empty clear it).
   virtual void SetTravelOverride(const CResRef& /*area*/, const CString& /*entry*/) {}
+  // The mage spellbook as the effects reach it: whether it is the active
+  // screen, its character selection (a party slot), and its contingency or
+  // sequencer mode (highest spell level, number of spells, kind, the
+  // creating spell's name).
+  virtual bool MageSpellbookActive() { return false; }
+  virtual void SelectMageSpellbookCharacter(int16_t /*slot*/) {}
+  virtual void StartSpellSequencing(int32_t /*maxLevel*/, int32_t /*count*/, int32_t /*kind*/,
+                                    const CString& /*name*/) {}
 };
 
 // The neighbours the game state reaches outside itself. The application
