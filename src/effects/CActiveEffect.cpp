@@ -172,6 +172,8 @@ Maker BodyOf(uint16_t cls) {
     case 311: return &Make<CEffect311>;
     case 327: return &Make<CEffect327>;
     case 304: return &Make<CEffect304>;
+    case 307: return &Make<CEffect307>;
+    case 339: return &Make<CEffect339>;
     case 198: return &Make<CEffect198>;
     case 83: case 197: case 199: case 202: case 203: case 204: case 205: case 206: case 207:
       return &Make<CEffectProtectionEntry>;

@@ -4,18 +4,24 @@
 #include <memory>
 
 #include "area/GameArea.h"
+#include "area/objects/AreaAnimation.h"
+#include "area/spawning/AreaSpawnPoint.h"
+#include "creature/BodyColors.h"
 #include "creature/CreatureFile.h"
 #include "creature/GameSprite.h"
 #include "effects/EffectMovement_local.h"
 #include "effects/EffectShared_local.h"
 #include "effects/projectiles/Projectiles.h"
+#include "framework/core/CTalkTable.h"
 #include "framework/core/Random.h"
 #include "framework/core/SharedHelpers.h"
 #include "game/EffectNetMessages.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/NetMessageDisplayText.h"
 #include "net/NetMessages.h"
+#include "game/TimerWorld.h"
 
 namespace {
 
@@ -215,6 +221,89 @@ uint32_t CEffect304::ApplyEffect(CGameSprite& c) {
     CActiveEffect* e = CActiveEffect::CreateFromRecord(record, EffectSourcePoint(c.m_pos), c.m_id,
                                                        EffectTargetPoint(c.m_pos), -1);
     if (e != nullptr) c.PostMessage(std::make_unique<CNetMessageAddEffect>(member, std::unique_ptr<CActiveEffect>(e), 0));
+  }
+  return 1;
+}
+
+uint32_t CEffect307::ApplyEffect(CGameSprite& c) {
+  m_bSpent = true;
+  CGameArea* area = c.m_pArea;
+  if (area == nullptr) return 1;
+  const int32_t timer = int32_t(m_duration - vortan::GetWorldTimer().m_gameTime);
+  CObjectIdList found(10);
+  area->GetObjectsInRangeAll(c.m_pos, CScriptObjectSpec::ANYONE, int16_t(std::min<uint32_t>(m_param1, 0x7FFF)),
+                             c.GetVisibleTerrainTable(), found, 0, 0);
+  for (POSITION pos = found.GetHeadPosition(); pos != nullptr;) {
+    CAreaObject* object = vortan::ResolveObject(found.GetNext(pos));
+    if (auto* other = dynamic_cast<CGameSprite*>(object)) {
+      if (other->m_derivedStats.GetStat(195) == 0) other->m_nTrackingTimer = timer;
+    } else if (auto* spawn = dynamic_cast<CAreaSpawnPoint*>(object)) {
+      if (area->CheckLineOfSight(c.m_pos, spawn->m_pos, c.GetVisibleTerrainTable(), 0, int16_t(m_param1)))
+        spawn->m_nTrackingTimer = timer;
+    }
+  }
+  const CGameRules* rules = vortan::detail::EffectRules();
+  const CString areaName = area->m_resRef.ToString();
+  int32_t strref = -1;
+  if (rules != nullptr) {
+    const CString& cell = rules->Table(RuleTable::TRACKING).GetAt(CString("STRREF"), areaName);
+    char* end = nullptr;
+    const long value = std::strtol(cell.GetString(), &end, 10);
+    if (end != cell.GetString() && *end == '\0') strref = int32_t(value);
+  }
+  if (strref != -1 && areaName.Left(2).CompareNoCase("O_") == 0) {
+    c.PostMessage(std::make_unique<CNetMessageDisplayTextRef>(uint32_t(c.GetNameStrRef()), uint32_t(strref),
+                                                              vortan::NameColor(c.m_colors[2]), 0xBED7D7, c.m_id,
+                                                              c.m_id));
+    return 1;
+  }
+  CTalkTable* talk = vortan::ApplicationTalkTable();
+  vortan::TalkEntry entry;
+  if (talk != nullptr && strref != -1) talk->Lookup(uint32_t(strref), entry);
+  if (talk != nullptr) talk->m_tokens.SetAt("CREATURE", entry.text);
+  vortan::TalkEntry line;
+  if (talk != nullptr) talk->Lookup(0xF000BC, line);
+  c.PostMessage(std::make_unique<CNetMessageDisplayText>(c.GetNameText().GetString(), line.text.GetString(),
+                                                         vortan::NameColor(c.m_colors[2]), 0xBED7D7, c.m_id, c.m_id,
+                                                         c.m_id));
+  return 1;
+}
+
+uint32_t CEffect339::ApplyEffect(CGameSprite& c) {
+  m_bSpent = true;
+  CGameArea* area = c.m_pArea;
+  if (area == nullptr) return 1;
+  const std::string prefix = m_resource.ToString().GetString();
+  CObjectIdList found(10);
+  area->GetObjectsInRangeAll(m_targetPoint, CScriptObjectSpec::ANYONE, int16_t(std::min<uint32_t>(m_special, 0x7FFF)),
+                             nullptr, found, 0, 0);
+  for (POSITION pos = found.GetHeadPosition(); pos != nullptr;) {
+    auto* animation = dynamic_cast<CAreaAnimation*>(vortan::ResolveObject(found.GetNext(pos)));
+    if (animation == nullptr) continue;
+    const std::string& name = animation->GetRecord().name;
+    if (name.size() < prefix.size() ||
+        CString(name.substr(0, prefix.size()).c_str()).CompareNoCase(prefix.c_str()) != 0)
+      continue;
+    const uint16_t type = uint16_t(m_param2 & 0xFFFF);
+    if (CProjectileBase* projectile = ProjectileFactory(type, animation)) {
+      c.PostMessage(std::make_unique<CNetMessageCreateProjectile>(projectile->m_nProjectileId, c.m_id, c.m_pos, 30,
+                                                                  animation->m_id, c.m_id));
+      projectile->Fire(area, animation->m_id, c.m_id, c.m_pos, 30, 0);
+    }
+    const uint16_t before = uint16_t(animation->GetRecord().flags), v = uint16_t(m_param1 >> 16);
+    uint16_t after = before;
+    switch (m_param1 & 0xFFFF) {
+      case 0: after = v; break;
+      case 1: after = before & v; break;
+      case 2: after = before | v; break;
+      case 3: after = before ^ v; break;
+      case 4: after = before & uint16_t(~v); break;
+      default: break;
+    }
+    if (after == before) continue;
+    // The flags message of the session is not there yet: the change is made
+    // here, bit by bit.
+    for (uint32_t bit = 0; bit < 16; ++bit) animation->SetFlagBit(1u << bit, (after >> bit) & 1);
   }
   return 1;
 }

@@ -48,6 +48,20 @@ class CEffect327 : public CActiveEffect {
   VORTAN_EFFECT_CONSTRUCTOR(CEffect327)
   uint32_t ApplyEffect(CGameSprite& creature) override;
 };
+// Opcode 307: nearby creatures and spawn points become trackable, and the
+// area's tracking text is shown.
+class CEffect307 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect307)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
+// Opcode 339: projectiles from the named static animations near the point
+// at the creature, and a change of those animations' flags.
+class CEffect339 : public CActiveEffect {
+ public:
+  VORTAN_EFFECT_CONSTRUCTOR(CEffect339)
+  uint32_t ApplyEffect(CGameSprite& creature) override;
+};
 // Opcode 304: an opcode-32 effect for every party member.
 class CEffect304 : public CActiveEffect {
  public:
