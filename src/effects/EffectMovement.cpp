@@ -19,6 +19,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/AreaObjectMessages.h"
 #include "net/NetMessageDisplayText.h"
 #include "net/NetMessages.h"
 #include "game/TimerWorld.h"
@@ -232,7 +233,7 @@ uint32_t CEffect307::ApplyEffect(CGameSprite& c) {
   const int32_t timer = int32_t(m_duration - vortan::GetWorldTimer().m_gameTime);
   CObjectIdList found(10);
   area->GetObjectsInRangeAll(c.m_pos, CScriptObjectSpec::ANYONE, int16_t(std::min<uint32_t>(m_param1, 0x7FFF)),
-                             c.GetVisibleTerrainTable(), found, 0, 0);
+                             c.GetVisibleTerrainTable(), found, 0, 1);
   for (POSITION pos = found.GetHeadPosition(); pos != nullptr;) {
     CAreaObject* object = vortan::ResolveObject(found.GetNext(pos));
     if (auto* other = dynamic_cast<CGameSprite*>(object)) {
@@ -276,7 +277,7 @@ uint32_t CEffect339::ApplyEffect(CGameSprite& c) {
   const std::string prefix = m_resource.ToString().GetString();
   CObjectIdList found(10);
   area->GetObjectsInRangeAll(m_targetPoint, CScriptObjectSpec::ANYONE, int16_t(std::min<uint32_t>(m_special, 0x7FFF)),
-                             nullptr, found, 0, 0);
+                             nullptr, found, 0, 1);
   for (POSITION pos = found.GetHeadPosition(); pos != nullptr;) {
     auto* animation = dynamic_cast<CAreaAnimation*>(vortan::ResolveObject(found.GetNext(pos)));
     if (animation == nullptr) continue;

@@ -61,9 +61,9 @@ int32_t PartySlot(const CGameSprite& c) {
   return game != nullptr ? game->GetCharacterSlot(c.m_id) : -1;
 }
 
-// The mage book in contingency or sequencer mode for a party slot (-1
-// skips the selection and the opening).
-uint32_t OpenSpellBook(CActiveEffect& e, CGameSprite& c, int32_t slot, int32_t kind) {
+// The mage book in contingency or sequencer mode for a party slot; with
+// `needSlot`, a slot of -1 leaves the book closed.
+uint32_t OpenSpellBook(CActiveEffect& e, CGameSprite& c, int32_t slot, int32_t kind, bool needSlot) {
   if (InCutscene()) {
     e.m_bSpent = true;
     return 1;
@@ -75,7 +75,7 @@ uint32_t OpenSpellBook(CActiveEffect& e, CGameSprite& c, int32_t slot, int32_t k
     return 1;
   }
   const CString name = e.m_sourceType == CActiveEffect::kSourceSpell ? e.m_sourceRes.ToString() : CString();
-  if (slot != -1) {
+  if (slot != -1 || !needSlot) {
     screens.SelectMageSpellbookCharacter(int16_t(slot));
     screens.StartSpellSequencing(int32_t(e.m_param1 & 0xFF), int32_t(e.m_param2 & 0xFFFF), kind, name);
   }
@@ -144,7 +144,7 @@ uint32_t CEffect234::ApplyEffect(CGameSprite& c) {
     const int32_t master = c.m_derivedStats.GetStat(kStatImageMaster);
     if (game != nullptr && master != 0 && master != -1) slot = game->GetCharacterSlot(master);
   }
-  return OpenSpellBook(*this, c, slot, int32_t(m_param2 >> 16));
+  return OpenSpellBook(*this, c, slot, int32_t(m_param2 >> 16), true);
 }
 
-uint32_t CEffect257::ApplyEffect(CGameSprite& c) { return OpenSpellBook(*this, c, PartySlot(c), 2); }
+uint32_t CEffect257::ApplyEffect(CGameSprite& c) { return OpenSpellBook(*this, c, PartySlot(c), 2, false); }

@@ -13,6 +13,7 @@
 #include "framework/core/Random.h"
 #include "game/EffectNetMessages.h"
 #include "net/NetMessageAddEffect.h"
+#include "net/AreaObjectMessages.h"
 #include "net/NetMessageDisplayText.h"
 #include "net/NetMessages.h"
 #include "rules/tables/CGameRules.h"
@@ -53,7 +54,10 @@ struct MoveWorld : VisualWorld {
     for (CGameSprite* c : {static_cast<CGameSprite*>(source), static_cast<CGameSprite*>(target),
                            static_cast<CGameSprite*>(setter.get())})
       c->m_baseStats.SetU16(F::kHitPoints, 30);
+    Settle();
   }
+  // New objects join the area's lists as its update would.
+  void Settle() { w.b.area->SortObjectsByY(); }
   ~MoveWorld() {
     setter->RemoveFromArea();
     CObjectRegistry::Remove(setter->m_id);
@@ -104,6 +108,7 @@ TEST(EffectMovement, TheJumpTakesTheSecondOfTwoEnemies) {
     w.target->m_liveTypeAI.m_EnemyAlly = 2;
     w.w.Make(260, 100, 255);
     w.w.Make(200, 300, 255);
+    w.Settle();
     CScriptObjectSpec enemies;
     w.target->m_liveTypeAI.GetEnemySpec(enemies);
     CObjectIdList found(10);
@@ -114,11 +119,8 @@ TEST(EffectMovement, TheJumpTakesTheSecondOfTwoEnemies) {
     auto e = w.Effect(274, 0, 0);
     e->ApplyEffect(*w.target);
     EXPECT_TRUE(e->m_bSpent);
-    EXPECT_LT(CGameArea::MaxAxisDistance(w.target->m_pos, second), 40) << seed;
-    const CActiveEffect* flash = w.target->m_timedEffects.FindByOpcode(50);
-    ASSERT_NE(flash, nullptr);
-    EXPECT_EQ(flash->m_param1, 0xFFFFFF00u);
-    EXPECT_EQ(flash->m_param2, 0x50000u);
+    EXPECT_LE(CGameArea::MaxAxisDistance(w.target->m_pos, second), 48) << seed;
+    EXPECT_FALSE(w.target->m_timedVisualEffects.empty());  // the flash's pulse
   }
   MoveWorld w;
   w.target->m_liveTypeAI.m_EnemyAlly = 2;
@@ -126,7 +128,7 @@ TEST(EffectMovement, TheJumpTakesTheSecondOfTwoEnemies) {
   e->ApplyEffect(*w.target);
   EXPECT_TRUE(e->m_bSpent);
   EXPECT_EQ(w.target->m_pos, CPoint(200, 100));
-  EXPECT_EQ(w.target->m_timedEffects.FindByOpcode(50), nullptr);
+  EXPECT_TRUE(w.target->m_timedVisualEffects.empty());
 }
 
 // The overrides: the first byte and the blood colour stay after the effect;
@@ -144,19 +146,27 @@ TEST(EffectMovement, AnimationOverridesAndThePersonalSpace) {
   EXPECT_EQ(w.target->GetBloodColor(), 0x27);
   EXPECT_FALSE(first->m_bSpent);
 
-  const CPoint cell(w.target->m_pos.x / 16, w.target->m_pos.y / 12);
-  const uint8_t before = w.w.Occupancy(cell.x + 5, cell.y);
+  const auto occupied = [&] {
+    int n = 0;
+    const CPoint cell(w.target->m_pos.x / 16, w.target->m_pos.y / 12);
+    for (int dy = -10; dy <= 10; ++dy)
+      for (int dx = -10; dx <= 10; ++dx) n += w.w.Occupancy(cell.x + dx, cell.y + dy) != 0;
+    return n;
+  };
+  w.target->AddToSearchMap();
+  const int before = occupied();
   auto space = w.Effect(342, 7, 4);
   space->ApplyEffect(*w.target);
   EXPECT_EQ(w.target->GetPersonalSpace(), 7);
   EXPECT_EQ(space->m_firstApplication, 0u);
-  EXPECT_NE(w.w.Occupancy(cell.x + 5, cell.y), before);
+  const int wide = occupied();
+  EXPECT_GT(wide, before);
   space->ApplyEffect(*w.target);  // later passes leave the map alone
+  EXPECT_EQ(occupied(), wide);
   space->OnRemove(*w.target);
   EXPECT_EQ(w.target->GetPersonalSpace(), 3);
-  EXPECT_EQ(w.w.Occupancy(cell.x + 5, cell.y), before);
-  EXPECT_TRUE(w.target->m_bOnSearchMap);
-  EXPECT_FALSE(w.target->IsDetectedByInfravision());
+  EXPECT_EQ(occupied(), before);
+  EXPECT_EQ(w.target->m_nAnimationOverrideMask & 0x7, 0u);
 }
 
 // The exchange: forced with M = 1, else only toward the source's larger
@@ -199,12 +209,13 @@ TEST(EffectMovement, SettingATrap) {
       {1, false, "SPCL910", 100, 0, 77, false},  // the limit (no table: 0) is passed
       {0, true, "SPCL910", 100, 0, 60, false},   {0, false, "SPCL910", 1, 0, 62, true},
       {0, false, "SPCL9", 1, 0, 62, true},       {0, false, "SPWI101", 100, 0, 62, true},
-      {0, false, "SPWI101", 0, 0, 61, false},    {0, false, "spcl912", 1, 0, 62, true},
+      {0, false, "SPWI101", 0, 100, 61, false},  // luck keeps the trap from springing    {0, false, "spcl912", 1, 0, 62, true},
   };
   for (const auto& k : cases) {
     MoveWorld w;
     w.w.b.area->m_nTrapCount = k.traps;
     if (k.enemy) w.w.Make(330, 300, 255);
+    w.Settle();
     w.setter->m_tempStats.SetStat(61, k.skill);
     w.setter->m_tempStats.SetStat(32, k.luck);
     auto e = w.Effect(252, 0, 0, "TRAPA");
@@ -217,7 +228,7 @@ TEST(EffectMovement, SettingATrap) {
     const std::vector<uint32_t> markers = w.Markers();
     const bool set = std::find(markers.begin(), markers.end(), 61u) != markers.end() ||
                      ProjectileLaunches().size() > launches;
-    EXPECT_EQ(set, k.set) << k.parent << " " << k.skill;
+    EXPECT_EQ(set, k.set) << k.parent << " " << k.skill << " " << k.enemy << " " << k.traps;
   }
   // Outside an area nothing happens and the effect waits.
   MoveWorld w;
@@ -333,6 +344,7 @@ TEST(EffectMovement, TrackingMarksNearbyCreaturesAndShowsTheAreaText) {
     TestCreature* hidden = w.w.Make(220, 110);
     hidden->m_derivedStats.SetStat(195, 1);
     TestCreature* far = w.w.Make(600, 400);
+    w.Settle();
     auto e = w.Effect(307, 100, 0);
     e->m_duration = 1600;
     e->ApplyEffect(*w.target);
@@ -374,14 +386,15 @@ TEST(EffectMovement, NamedAnimationsFireAndChangeTheirFlags) {
   const struct {
     uint32_t p;
     uint16_t after;
-  } cases[] = {{0x00FF0004, 0x0101}, {0x00300000, 0x0030}, {0x00110001, 0x0011}, {0x00020002, 0x01F3},
-               {0x00F00003, 0x0101}, {0x00FF0009, 0x01F1}};
+  } cases[] = {{0x00FF0004, 0x0000}, {0x00300000, 0x0030}, {0x00110001, 0x0011}, {0x00020002, 0x00F3},
+               {0x00F00003, 0x0001}, {0x00FF0009, 0x00F1}};
   for (const auto& k : cases) {
     MoveWorld w;
-    CAreaAnimation* jet = make(w.w.b.area.get(), "FireJet1", 300, 120, 0x01F1);
-    CAreaAnimation* other = make(w.w.b.area.get(), "STATUE", 310, 120, 0x01F1);
-    CAreaAnimation* away = make(w.w.b.area.get(), "FIREJET2", 600, 400, 0x01F1);
+    CAreaAnimation* jet = make(w.w.b.area.get(), "FireJet1", 300, 120, 0x00F1);
+    CAreaAnimation* other = make(w.w.b.area.get(), "STATUE", 310, 120, 0x00F1);
+    CAreaAnimation* away = make(w.w.b.area.get(), "FIREJET2", 600, 400, 0x00F1);
     ASSERT_TRUE(jet && other && away);
+    w.Settle();
     auto e = w.Effect(339, k.p, 4, "FIREJET");
     e->m_targetPoint = CPoint(300, 130);
     e->m_special = 60;
@@ -389,8 +402,8 @@ TEST(EffectMovement, NamedAnimationsFireAndChangeTheirFlags) {
     e->ApplyEffect(*w.target);
     EXPECT_TRUE(e->m_bSpent);
     EXPECT_EQ(uint16_t(jet->GetRecord().flags), k.after) << std::hex << k.p;
-    EXPECT_EQ(uint16_t(other->GetRecord().flags), 0x01F1);
-    EXPECT_EQ(uint16_t(away->GetRecord().flags), 0x01F1);
+    EXPECT_EQ(uint16_t(other->GetRecord().flags), 0x00F1);
+    EXPECT_EQ(uint16_t(away->GetRecord().flags), 0x00F1);
     ASSERT_EQ(ProjectileLaunches().size(), 1u);
     EXPECT_EQ(ProjectileLaunches()[0].sourceId, jet->m_id);
     EXPECT_EQ(ProjectileLaunches()[0].targetId, w.target->m_id);

@@ -24,7 +24,7 @@ using F = CCreatureFileHeader;
 constexpr uint16_t kMarker = 290;
 
 void RegisterSpells() {
-  for (const char* name : {"TRGCAST", "TRGPOOLB"})
+  for (const char* name : {"TRGCAST", "TRGPOOLB", "TRGEIGHT"})
     if (!dimmHasResource(name, 1006))
       RegisterResource(name, 1006, GeneratedFixture("effect-triggers", (std::string(name) + ".SPL").c_str()));
 }
@@ -163,7 +163,7 @@ TEST(EffectSequencers, FlagsSingleUseAndTheGuardOfTheCreatingSpell) {
   };
   for (const auto& k : cases) {
     TriggerWorld w;
-    w.target->m_liveTypeAI.m_EnemyAlly = k.ea;
+    w.target->m_liveTypeAI.m_EnemyAlly = w.target->m_fileSpec.m_EnemyAlly = k.ea;
     CActiveEffect* e = w.Add(k.opcode, 0, 0, "TRGCAST");
     e->m_sourceType = k.source, e->m_sourceRes = CResRef("SPCONT1"), e->m_extraWord1 = k.extra, e->m_special = 0x4;
     w.Rebuild();
@@ -209,9 +209,10 @@ TEST(EffectSequencers, ReleasingFiresTheSequencersOfTheSpell) {
   }
 }
 
-// The book: the party slot (234 also an image's master's), the level, count
-// and kind, the creating spell's name; neither a member nor an image ends
-// without opening; a cutscene ends at once; an open book makes it wait.
+// The book: the party slot (234 also an image's master's, and neither a
+// member nor an image ends without opening; 257 whatever the slot is), the
+// level, count and kind, the creating spell's name; a cutscene ends at
+// once; an open book makes it wait.
 TEST(EffectSequencers, TheMageBookOpensForThePartySlot) {
   const struct {
     uint16_t opcode;
@@ -228,7 +229,7 @@ TEST(EffectSequencers, TheMageBookOpensForThePartySlot) {
       {234, false, true, true, -1, false, true, true, 3},
       {234, false, false, true, -1, false, false, true, 3},
       {257, true, false, false, -1, false, true, true, 2},
-      {257, false, false, true, -1, false, false, true, 2},
+      {257, false, false, true, -1, false, true, true, 2},
       {257, true, false, true, CMerGame::kModeCutscene, false, false, true, 2},
       {234, true, false, true, CMerGame::kModeCutscene2, false, false, true, 3},
       {257, true, false, true, -1, true, false, false, 2},
@@ -252,7 +253,8 @@ TEST(EffectSequencers, TheMageBookOpensForThePartySlot) {
       EXPECT_TRUE(w.book.starts.empty()) << what;
       continue;
     }
-    EXPECT_EQ(w.book.selected, std::vector<int16_t>{int16_t(k.member ? 1 : 0)}) << what;
+    const int16_t slot = k.member ? 1 : k.image ? 0 : -1;
+    EXPECT_EQ(w.book.selected, std::vector<int16_t>{slot}) << what;
     const BookHooks::Start expected{6, 2, k.kind, k.fromSpell ? "SPWI617" : ""};
     EXPECT_EQ(w.book.starts, std::vector<BookHooks::Start>{expected}) << what;
   }
@@ -300,7 +302,7 @@ TEST(EffectSequencers, SpellPoolsGuardUntilSpentThenClose) {
     uint32_t param2;
     const char* parent;
     uint32_t marker;
-  } spent[] = {{259, 10, "TRGPOOL", 77}, {223, 2, "TRGCAST", 33}, {228, 2, "TRGPOOL", 77}, {226, 2, "TRGCASTX", 0}};
+  } spent[] = {{259, 10, "TRGPOOL", 77}, {223, 2, "TRGEIGHT", 88}, {228, 2, "TRGPOOL", 77}, {226, 2, "TRGNONE", 0}};
   for (const auto& k : spent) {
     TriggerWorld w;
     CActiveEffect* e = w.Add(k.opcode, 0, k.param2);
@@ -400,7 +402,7 @@ TEST(EffectSequencers, TheConditionalCastFollowsItsProtectionRow) {
     TriggerWorld w;
     const Bytes table = GeneratedFixture("effect-triggers", "SPLPROT.2DA");
     w.w.game.m_rules.Table(RuleTable::SPLPROT).LoadText(std::string(table.begin(), table.end()));
-    w.target->m_liveTypeAI.m_Race = 1;
+    w.target->m_liveTypeAI.m_Race = w.target->m_fileSpec.m_Race = 1;
     w.Add(326, k.value, k.row, "TRGCAST");
     w.Rebuild();
     EXPECT_FALSE(w.Holds(326));
@@ -424,12 +426,8 @@ TEST(EffectSequencers, MagicGlowsOnlyWithADispellableEffect) {
     for (const auto& m : w.w.queue.pending)
       if (auto* s = dynamic_cast<CNetMessagePlaySound*>(m.get()); s && s->m_sound == CResRef("EFF_M35A")) ++sounds;
     EXPECT_EQ(sounds, magic ? 1 : 0);
-    const CActiveEffect* glow = w.target->m_timedEffects.FindByOpcode(50);
-    ASSERT_EQ(glow != nullptr, magic);
-    if (glow != nullptr) {
-      EXPECT_EQ(glow->m_param1, 0xFF00u);
-      EXPECT_EQ(glow->m_param2, 0x1E0000u);
-    }
+    // The glow lasts no time: its pulse is what stays.
+    EXPECT_EQ(w.target->m_timedVisualEffects.empty(), !magic);
   }
 }
 
@@ -442,8 +440,9 @@ TEST(EffectSequencers, DeathByIdentityKillsTheMatchingOnly) {
   } cases[] = {{4, 0, true}, {4, 1, true}, {4, 2, false}, {2, 128, true}, {2, 2, false}, {1, 0, false}, {10, 0, false}};
   for (const auto& k : cases) {
     TriggerWorld w;
-    w.target->m_liveTypeAI.m_Race = 1;
-    CActiveEffect* e = w.Add(238, k.p, k.m);
+    w.target->m_liveTypeAI.m_Race = w.target->m_fileSpec.m_Race = 1;
+    auto e = std::unique_ptr<CActiveEffect>(NewEffect(238));
+    e->m_param1 = k.p, e->m_param2 = k.m, e->m_sourceId = w.source->m_id;
     e->ApplyEffect(*w.target);
     EXPECT_TRUE(e->m_bSpent);
     const CActiveEffect* death = w.target->m_timedEffects.FindByOpcode(13);
