@@ -1,4 +1,5 @@
 // The blink, the jump to an enemy, the animation overrides, the hit-point exchange, the trap, the wish, the creature's projectile and the party's effect.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -287,6 +288,24 @@ TEST(EffectMovement, TheWishFitsTheWisdom) {
   }
 }
 
+// A drawn wish the wisdom does not allow is drawn again: wisdom 20 passes
+// by row 18 (0..17) to the next draw.
+int g_draws[2] = {22283, 0};  // rows 17 and 0
+int g_drawIndex = 0;
+int NextDraw() { return g_draws[std::min(g_drawIndex++, 1)]; }
+
+TEST(EffectMovement, AWishOutsideTheWisdomIsDrawnAgain) {
+  MoveWorld w;
+  g_drawIndex = 0;
+  SetRand15Source(&NextDraw);
+  w.target->m_derivedStats.SetStat(41, 20);
+  auto e = w.Effect(311, 0, 0);
+  e->ApplyEffect(*w.target);
+  SetRand15Source(nullptr);
+  EXPECT_EQ(w.Markers(), std::vector<uint32_t>{1001});
+  EXPECT_EQ(g_drawIndex, 2);
+}
+
 // The creature's projectile: type (M & 0xFFF) + 0x1000 posted, one more
 // made and fired; at itself with P = 0, else at the point; the target y
 // one lower.
@@ -342,7 +361,7 @@ TEST(EffectMovement, TrackingMarksNearbyCreaturesAndShowsTheAreaText) {
     w.w.game.m_rules.Table(RuleTable::TRACKING).LoadText(std::string(table.begin(), table.end()));
     w.w.b.area->m_resRef = CResRef(areaName);
     TestCreature* hidden = w.w.Make(220, 110);
-    hidden->m_derivedStats.SetStat(195, 1);
+    hidden->m_derivedStats.SetStat(195, 2);
     TestCreature* far = w.w.Make(600, 400);
     w.Settle();
     auto e = w.Effect(307, 100, 0);

@@ -361,7 +361,7 @@ TEST(EffectSequencers, CastsOnWalkingAndSleepForTheWeak) {
     TriggerWorld w;
     CActiveEffect* e = w.Add(366, 0, 0, "TRGCAST");
     w.Rebuild();
-    EXPECT_TRUE(w.Holds(366));
+    ASSERT_TRUE(w.Holds(366));
     EXPECT_EQ(w.target->m_bRefreshOnPath, 1);
     EXPECT_TRUE(w.Markers(*w.target).empty());
     int32_t path[1] = {0};
