@@ -142,6 +142,22 @@ TEST(EffectSequencers, AContingencyWaitsForItsTriggerKind) {
   }
 }
 
+// The menus' texts: the first of the two the rules give for the trigger
+// kind (the low half of the second parameter) and for the target kind.
+TEST(EffectSequencers, AContingencyTakesTheTextsOfItsKinds) {
+  TriggerWorld w;
+  for (const auto& [table, name] : {std::pair{RuleTable::ContCond, "CONTCOND.2DA"}, {RuleTable::ContTarg, "CONTTARG.2DA"}}) {
+    const Bytes text = GeneratedFixture("effect-triggers", name);
+    w.w.game.m_rules.Table(table).LoadText(std::string(text.begin(), text.end()));
+  }
+  w.Add(232, 1, 3, "TRGCAST");
+  w.Rebuild();
+  ASSERT_EQ(w.target->m_derivedStats.m_contingencies.GetCount(), 1);
+  const CContingency& r = *w.target->m_derivedStats.m_contingencies.Records()[0];
+  EXPECT_EQ(r.m_conditionText, 130);
+  EXPECT_EQ(r.m_targetText, 210);
+}
+
 // The special field is the flags word; extra word 1 makes the record single
 // use with its overlay. A spell's contingency or sequencer guards its spell
 // (telling the party's sides why); an item's guards nothing.
