@@ -100,6 +100,31 @@ TEST(EffectMovement, ABlinkOfReachZeroTakesTheTargetPoint) {
   }
 }
 
+// A party member blinks only where a straight path leads: walled in, it
+// stays after five tries; others take the first point drawn.
+int TopDraw() { return 32767; }
+
+TEST(EffectMovement, APartyMemberBlinksOnlyAlongAClearPath) {
+  const struct {
+    bool member, walled, moves;
+  } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
+  for (const auto& k : cases) {
+    MoveWorld w;
+    if (k.member) w.w.game.m_portraitOrder[0] = w.target->m_id, w.w.game.m_nPartySize = 1;
+    if (k.walled)
+      for (int32_t x = 150; x <= 260; x += 4)
+        for (int32_t y = 60; y <= 150; y += 4)
+          if (std::abs(x - 200) > 40 || std::abs(y - 100) > 30) w.w.b.SetTerrainAt(x, y, 0);
+    SetRand15Source(&TopDraw);
+    auto e = w.Effect(222, 100, 0);
+    e->m_targetPoint = w.target->m_pos;
+    e->ApplyEffect(*w.target);
+    SetRand15Source(nullptr);
+    EXPECT_TRUE(e->m_bSpent);
+    EXPECT_EQ(w.target->m_pos != CPoint(200, 100), k.moves) << k.member << " " << k.walled;
+  }
+}
+
 // With two enemies in sight the jump always takes the second in list
 // order (with its flash); with none it ends where it is.
 TEST(EffectMovement, TheJumpTakesTheSecondOfTwoEnemies) {
