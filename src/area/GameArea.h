@@ -364,6 +364,9 @@ class CGameArea {
   uint16_t m_nSeenEnemies = 0;
   uint8_t m_nInfravisionCount = 0;
   uint8_t m_nSpawnedCount = 0;
+  // The traps set in the area by the party's setters, in the two counts
+  // their limit is measured against.
+  int32_t m_nTrapCount = 0, m_nTrapCount2 = 0;
   uint8_t m_bAreaLoaded = 0;             // 7
   CResRef m_resRef;                      // 8
   CResRef m_restMovieDay;                // 9

@@ -1464,6 +1464,11 @@ class CGameSprite : public CScriptedObject {
   uint32_t m_nAnimationOverrideMask = 0;
   uint8_t m_nInfravisionOverride = 0;
   uint8_t m_nBloodColorOverride = 0;
+  // Stands for the animation's personal space while mask bit 0x04 is set.
+  uint8_t m_nPersonalSpaceOverride = 0;
+  // Game time left until the trackers stop seeing the creature (a search
+  // sets it; the map marks read it).
+  int32_t m_nTrackingTimer = 0;
   // --- What the display and form-change effects keep (effects/EffectDisplay.cpp,
   // effects/EffectFormChange.cpp).
   uint8_t m_bEffectTextSuppressed = 0;  // no floating effect text over this creature

@@ -54,6 +54,7 @@ bool CGameSprite::IsPartyMember() const {
 bool CGameSprite::IsFlying() const { return m_pAnimation != nullptr && m_pAnimation->GetListType() == 2; }
 
 int32_t CGameSprite::GetPersonalSpace() const {
+  if (m_nAnimationOverrideMask & 0x04) return m_nPersonalSpaceOverride;
   return m_pAnimation != nullptr ? m_pAnimation->GetPersonalSpace() : 3;
 }
 

@@ -12,6 +12,8 @@
 #include "effects/StatModifier_local.h"
 #include "effects/Summoning_local.h"
 #include "effects/EffectUpperRange_local.h"
+#include "effects/EffectSequencers_local.h"
+#include "effects/EffectMovement_local.h"
 #include "area/GameArea.h"
 #include "area/objects/AreaObject.h"
 #include "framework/resources/CResource.h"
@@ -164,6 +166,30 @@ Maker BodyOf(uint16_t cls) {
     case 171: return &Make<CEffect171>;
     case 172: return &Make<CEffect172>;
     case 214: return &Make<CEffect214>;
+    case 232: return &Make<CEffect232>;
+    case 256: return &Make<CEffect256>;
+    case 258: return &Make<CEffect258>;
+    case 260: return &Make<CEffect260>;
+    case 234: return &Make<CEffect234>;
+    case 257: return &Make<CEffect257>;
+    case 223: case 226: case 227: case 228: case 259: return &Make<CEffectSpellPool>;
+    case 333: return &Make<CEffect333>;
+    case 366: return &Make<CEffect366>;
+    case 326: return &Make<CEffect326>;
+    case 217: return &Make<CEffect217>;
+    case 225: return &Make<CEffect225>;
+    case 238: return &Make<CEffect238>;
+    case 283: return &Make<CEffect283>;
+    case 222: return &Make<CEffect222>;
+    case 274: return &Make<CEffect274>;
+    case 342: return &Make<CEffect342>;
+    case 343: return &Make<CEffect343>;
+    case 252: return &Make<CEffect252>;
+    case 311: return &Make<CEffect311>;
+    case 327: return &Make<CEffect327>;
+    case 304: return &Make<CEffect304>;
+    case 307: return &Make<CEffect307>;
+    case 339: return &Make<CEffect339>;
     case 198: return &Make<CEffect198>;
     case 83: case 197: case 199: case 202: case 203: case 204: case 205: case 206: case 207:
       return &Make<CEffectProtectionEntry>;

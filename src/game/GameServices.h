@@ -71,6 +71,14 @@ class GameScreenHooks {
   // otherwise the map is switched to only from a screen other than the
   // world screen.
   virtual void StartMapTarget(int32_t /*creature*/, uint32_t /*ticks*/, uint8_t /*mode*/) {}
+  // The mage spellbook as the effects reach it: whether it is the active
+  // screen, its character selection (a party slot), and its contingency or
+  // sequencer mode (highest spell level, number of spells, kind, the
+  // creating spell's name).
+  virtual bool MageSpellbookActive() { return false; }
+  virtual void SelectMageSpellbookCharacter(int16_t /*slot*/) {}
+  virtual void StartSpellSequencing(int32_t /*maxLevel*/, int32_t /*count*/, int32_t /*kind*/,
+                                    const CString& /*name*/) {}
 };
 
 // The neighbours the game state reaches outside itself. The application

@@ -130,6 +130,15 @@ class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
   virtual bool SequenceSpell(const CResRef& first, const CResRef& second) { Record("SequenceSpell", first, second); return false; }
   virtual bool UnSequenceSpell(const CResRef& first, const CResRef& second) { Record("UnSequenceSpell", first, second); return false; }
   virtual void EraseKnownSpell(const CResRef& spell) { Record("EraseKnownSpell", spell); }
+  // Opens the book in contingency or sequencer mode: the highest spell
+  // level, the number of spells, the kind and the creating spell's name,
+  // kept until the book's own mode lands.
+  virtual void StartSpellSequencing(int32_t maxLevel, int32_t count, int32_t kind, const CString& name) {
+    Record("StartSpellSequencing", maxLevel, count, kind, name);
+    m_nSequenceMaxLevel = maxLevel, m_nSequenceCount = count, m_nSequenceKind = kind, m_sequenceName = name;
+  }
+  int32_t m_nSequenceMaxLevel = 0, m_nSequenceCount = 0, m_nSequenceKind = 0;
+  CString m_sequenceName;
   int32_t m_nSpellLevel = 0;
 };
 // The store screen. The stand-in holds the open store's record fields the

@@ -143,4 +143,9 @@ class CAreaSpawnPoint : public CAreaObject {
   uint16_t m_nightProbability = 100;
   int32_t m_weightSum = 0;
   ISpawnWorld* m_world = nullptr;
+
+ public:
+  // Game time left until the trackers stop seeing the point (a search
+  // sets it; the map marks read it).
+  int32_t m_nTrackingTimer = 0;
 };

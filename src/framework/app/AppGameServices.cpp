@@ -119,6 +119,16 @@ class AppScreenHooks final : public GameScreenHooks {
     if (active != nullptr && active != map) active->SwitchToEngine(map);
     map->StartWorldMap(map->m_nMode, travelCode, flag);
   }
+  bool MageSpellbookActive() override {
+    const CVortanEngine* book = GetScreenBaseLinks().wizSpell;
+    return book != nullptr && g_pKestra != nullptr && g_pKestra->m_pActiveEngine == book;
+  }
+  void SelectMageSpellbookCharacter(int16_t slot) override {
+    if (CVortanEngine* book = GetScreenBaseLinks().wizSpell) book->SetSelectedPartySlot(slot);
+  }
+  void StartSpellSequencing(int32_t maxLevel, int32_t count, int32_t kind, const CString& name) override {
+    if (auto* book = dynamic_cast<CScreenWizSpell*>(GetScreenBaseLinks().wizSpell)) book->StartSpellSequencing(maxLevel, count, kind, name);
+  }
 };
 
 AppScreenHooks g_hooks;

@@ -6,6 +6,8 @@
 
 #include "area/AreaMapScreenSeam.h"
 #include "framework/app/AppAreaMapScreen.h"
+#include "framework/app/AppGameServices.h"
+#include "game/GameServices.h"
 #include "screens/EngineLinks.h"
 #include "framework/core/AppHost.h"
 #include "screens/ScreenStandIns.h"
@@ -86,6 +88,37 @@ TEST(AppHostWorld, TheAreasFindTheScreenBasesMapScreen) {
   SetScreenBaseLinks({});
   UninstallAppAreaMapScreen();
   EXPECT_EQ(CurrentAreaMapScreen(), nullptr);
+}
+
+// The world opens the mage book through the application's screen hooks:
+// whether the book is the active screen, its character selection and its
+// sequencer mode with the arguments kept.
+TEST(AppHostWorld, TheWorldOpensTheMageBookInItsSequencerMode) {
+  InstallAppGameServices();
+  GameScreenHooks& hooks = ScreenHooks(CurrentGameServices());
+  EXPECT_FALSE(hooks.MageSpellbookActive());
+  hooks.StartSpellSequencing(1, 2, 3, CString("X"));  // no book: nothing
+  CScreenWizSpell book;
+  ScreenBaseLinks links;
+  links.wizSpell = &book;
+  SetScreenBaseLinks(links);
+  {
+    TestKestra kestra;
+    EXPECT_FALSE(hooks.MageSpellbookActive());
+    kestra.m_pActiveEngine = &book;
+    EXPECT_TRUE(hooks.MageSpellbookActive());
+    kestra.m_pActiveEngine = nullptr;
+  }
+  hooks.SelectMageSpellbookCharacter(2);
+  EXPECT_EQ(book.m_nSelectedSlot, 2);
+  hooks.StartSpellSequencing(6, 3, 2, CString("SPWI617"));
+  EXPECT_EQ(book.m_nSequenceMaxLevel, 6);
+  EXPECT_EQ(book.m_nSequenceCount, 3);
+  EXPECT_EQ(book.m_nSequenceKind, 2);
+  EXPECT_STREQ(book.m_sequenceName.GetString(), "SPWI617");
+  EXPECT_EQ(book.m_calls.size(), 1u);
+  SetScreenBaseLinks({});
+  UninstallAppGameServices();
 }
 
 }  // namespace
