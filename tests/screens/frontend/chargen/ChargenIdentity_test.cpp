@@ -239,9 +239,9 @@ TEST(ChargenIdentity, TheDualClassUpdatesTheActionBarOfTheSelectedCharacter) {
   Chargen f;
   f.Spec().m_Class = 2;
   f.game->m_selectionGroup.InsertInPartyOrder(f.C().m_id);
-  f.game->m_nActionBarState = 999;
+  f.game->GetButtonArray().m_nState = 999;
   f.screen.CommitDualClass(f.C(), 1);
-  EXPECT_NE(f.game->m_nActionBarState, 999);
+  EXPECT_NE(f.game->GetButtonArray().m_nState, 999);
   f.game->m_selectionGroup.RemoveAll();
 }
 
