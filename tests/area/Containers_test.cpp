@@ -1,4 +1,5 @@
 // Containers: record round trips and the marshalled form from generator-made records, item access, gold, icons, effects, upkeep, clicks and drawing.
+#include "game/ButtonArray.h"
 #include "area/Containers.h"
 
 #include <gtest/gtest.h>

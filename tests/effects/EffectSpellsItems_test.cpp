@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/ButtonArray.h"
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureFile.h"
 #include "effects/CActiveEffect.h"

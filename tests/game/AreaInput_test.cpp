@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/ButtonArray.h"
 #include "area/AreaTestSupport.h"
 #include "area/objects/ObjectServices.h"
 #include "creature/CreatureOrders.h"

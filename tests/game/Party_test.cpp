@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ButtonArray.h"
 #include "area/AreaTestSupport.h"
 #include "screens/EngineLinks.h"
 #include "framework/core/ProcessContext.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ButtonArray.h"
 #include "area/AreaTestSupport.h"
 #include "creature/CreatureOrders.h"
 #include "creature/PartyMemberHooks.h"

@@ -1,4 +1,5 @@
 // Doors and their tile states: record round trips from generator-made records, opening and closing, effects, the tile swap.
+#include "game/ButtonArray.h"
 #include "area/objects/GameDoor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Trigger regions and floating texts: record round trips, the proximity step, info texts, travel clicks, the screen shake, fading.
+#include "game/ButtonArray.h"
 #include "area/objects/GameTrigger.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Character generation's identity: the gender toggle and tokens, class and kit clicks, the class's animation and lore, the appearance preparation's items and the dual class.
 #include <gtest/gtest.h>
 
+#include "game/ButtonArray.h"
 #include "ChargenTestSupport.h"
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"

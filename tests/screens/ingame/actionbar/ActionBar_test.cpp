@@ -251,7 +251,13 @@ TEST(ActionBarLists, ListsPageByTen) {
 // 25 castable spells of a cleric-mage whose two classes are equal: pages of
 // nine up to entry 16; the jump to the second group never passes 16.
 TEST(ActionBarLists, TheTwoGroupListPagesByNine) {
-  for (int priests : {10, 20}) {
+  // Opened by the cast button (113) or by a right click on a quick spell (114).
+  const struct {
+    int priests;
+    bool quickSpell;
+  } cases[] = {{10, false}, {20, false}, {10, true}};
+  for (const auto& k : cases) {
+    const int priests = k.priests;
     SCOPED_TRACE(priests);
     BarWorld w;
     StateCreature* c = w.MakeOfClass(14);
@@ -263,9 +269,10 @@ TEST(ActionBarLists, TheTwoGroupListPagesByNine) {
       (priest ? c->m_memorizationPriest : c->m_memorizationWizard)[0]->m_spells.push_back(Memorized(Name("C6SP", i)));
     }
     w.SelectOnly({c});
-    w.Bar().OnLButtonPressed(6);  // type 3
     CMerActionBar& bar = w.Bar();
-    ASSERT_EQ(bar.m_nState, 113);
+    if (k.quickSpell) bar.OnRButtonPressed(4);  // type 24
+    else bar.OnLButtonPressed(6);               // type 3
+    ASSERT_EQ(bar.m_nState, k.quickSpell ? 114 : 113);
     EXPECT_EQ(bar.m_nSecondGroupStart, priests);
     EXPECT_EQ(w.TypesShown(), (Types{43, 67, 31, 32, 33, 34, 35, 36, 37, 38, 39, 44}));
     bar.OnLButtonPressed(11);
@@ -289,9 +296,11 @@ TEST(ActionBarLists, TheTwoGroupListPagesByNine) {
     bar.RefreshState();
     EXPECT_EQ(bar.GetButtonType(1), 69);
     EXPECT_EQ(bar.m_bSecondGroupToggle, 1);
-    // A spell taken from the list goes back to the base state.
-    bar.OnLButtonPressed(2);
+    // A spell taken from the list goes back to the base state; from a quick
+    // spell's chooser it becomes that quick spell.
+    bar.OnLButtonPressed(3);
     EXPECT_EQ(bar.m_nState, 14);
+    EXPECT_EQ(c->m_quickSpells[0].m_resource, k.quickSpell ? CResRef("C6SP01") : CResRef());
   }
 }
 
