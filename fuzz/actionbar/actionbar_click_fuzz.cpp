@@ -1,4 +1,5 @@
 // Fuzzes the action bar: clicks on any index, state changes, selection, class, modal and list changes in any order; the bar's numbers stay within their ranges.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
