@@ -115,7 +115,7 @@ void CMerActionBar::SetQuickSlotData(const CButtonData& data, int32_t n, int32_t
 void CMerActionBar::OnLButtonPressed(int32_t index) {
   if (!IsButtonIndex(index) || m_buttons[index].bDisabled != 0) return;
   CMerGame* game = Game();
-  if (game != nullptr) game->m_lastClick[0] = game->m_lastClick[1] = game->m_lastClick[2] = 0;
+  if (game != nullptr) game->SetLastClickedObject(-1, 0xFFFFFFFF, 0xFFFFFFFF);
   const int32_t t = m_nButtonType[index];
   switch (m_nState) {
     case 101: {
