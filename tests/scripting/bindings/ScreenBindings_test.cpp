@@ -68,7 +68,8 @@ class ScreenBindingTest : public InstallTest {
   // The call log of the object behind a global.
   StandInCalls* Calls(const char* cls) {
     const std::string c = cls;
-    if (c == "CMerButtonArray") return &app->m_pGame->GetButtonArray();
+    // The action bar's clicks act on the game (action_bar_test); no log.
+    if (c == "CMerButtonArray") return nullptr;
     auto* screen = static_cast<CVortanEngine*>(ScreenOf(c));
     return screen != nullptr ? dynamic_cast<StandInCalls*>(screen) : nullptr;
   }
