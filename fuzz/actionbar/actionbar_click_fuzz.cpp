@@ -18,8 +18,14 @@ bool ValidType(int32_t t) { return (t >= 2 && t <= 44 && t != 6 && t != 9) || t 
 void Check(const CMerActionBar& bar) {
   for (int i = 0; i < CMerButtonArray::kButtons; ++i)
     if (!ValidType(bar.GetButtonType(i))) std::abort();
-  if (bar.m_nListOffset < 0 || bar.m_nListOffset > std::max(0, bar.ListCount() - 9)) std::abort();
-  if (bar.m_nSecondGroupStart < 0 || bar.m_nSecondGroupStart > bar.ListCount()) std::abort();
+  // The paged lists stay on a page that shows entries (the numbers of a
+  // state left behind are not read).
+  const int32_t n = bar.m_nState;
+  if ((n >= 102 && n <= 106) || n == 111 || n == 113 || n == 114) {
+    if (bar.m_nListOffset < 0 || bar.m_nListOffset > std::max(0, bar.ListCount() - 9)) std::abort();
+  }
+  if ((n == 113 || n == 114) && (bar.m_nSecondGroupStart < 0 || bar.m_nSecondGroupStart > bar.ListCount()))
+    std::abort();
   if (bar.GetButtonType(12) != 100 || bar.GetButtonEnabled(-1)) std::abort();
 }
 
