@@ -362,6 +362,27 @@ TEST(ActionBarButtons, EmptyQuickSlotsFormationsAndModalLooks) {
   }
 }
 
+// What the menu learns from DrawButton: true past the bar and for an absent
+// button (nothing to draw), false for an icon button that is not pressed
+// (the menu draws its empty slot), and the greyed tint on both frame cells.
+TEST(ActionBarButtons, DrawButtonTellsTheMenuWhenToDrawTheEmptySlot) {
+  BarWorld w;
+  StateCreature* c = w.MakeOfClass(2);
+  w.SelectOnly({c});
+  CMerActionBar& bar = w.Bar();
+  const CRect clip(0, 0, 52, 52);
+  EXPECT_TRUE(bar.DrawButton({0, 0}, clip, false, 12));
+  EXPECT_FALSE(bar.DrawButton({0, 0}, clip, false, 8));  // quick item, not pressed
+  EXPECT_EQ(bar.m_cFrameCellAction.m_tintColor, 0xFFFFFFu);
+  c->GetLiveStats().m_disabledButtonTypes[9] = 1;
+  bar.UpdateButtons();
+  bar.DrawButton({0, 0}, clip, false, 8);
+  EXPECT_EQ(bar.m_cFrameCellAction.m_tintColor, 0x3C3C3Cu);
+  EXPECT_EQ(bar.m_cFrameCellSelected.m_tintColor, 0x3C3C3Cu);
+  bar.SetState(0);
+  EXPECT_TRUE(bar.DrawButton({0, 0}, clip, false, 8));
+}
+
 TEST(ActionBarClicks, AnActiveModalButtonEndsItsState) {
   const struct {
     uint8_t cls;
