@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/ButtonArray.h"
 #include "ai/CScript.h"
 #include "area/AreaObjectKinds.h"
 #include "framework/core/AppHost.h"
@@ -227,7 +228,7 @@ void CGameArea::OnLeftButtonUp(const CPoint& screen) {
       } else if (m_pScreens->IsTouchDevice()) {
         // A tap on travel ground near nothing else leaves by the edge.
         const bool travel = (HeaderU32(m_header, kHeaderFlags) & kNoEdgeTravel) == 0 &&
-                            m_searchMap.GetTerrainValue({w.x / 16, w.y / 12}) == 14 && game->m_nActionBarState != 0 &&
+                            m_searchMap.GetTerrainValue({w.x / 16, w.y / 12}) == 14 && game->GetButtonArray().m_nState != 0 &&
                             IsVisionCellExplored(w);
         if (travel) {
           m_bWorldExitHover = 1;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/ButtonArray.h"
 #include "area/AreaDrawSeam.h"
 #include "area/AreaObjectKinds.h"
 #include "area/GameArea.h"
@@ -53,7 +54,7 @@ void CGameContainer::OnLeftButtonClick(const CPoint& point) {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;
   const int mode = game->m_nInputMode;
-  if (game->m_nActionBarState == 0 || (m_containerType == kGroundPile && m_items.empty()) || mode == 3) {
+  if (game->GetButtonArray().m_nState == 0 || (m_containerType == kGroundPile && m_items.empty()) || mode == 3) {
     ClearLastClick(*game);
     CAreaObject::OnLeftButtonClick(point);
     return;
@@ -79,7 +80,7 @@ void CGameContainer::SetCursor(int32_t hoverTime) {
   CMerGame* game = vortan::GetGame();
   vortan::CursorSeam* cursor = vortan::CurrentGameServices().cursor;
   if (game == nullptr || cursor == nullptr) return;
-  if (game->m_nActionBarState == 0) {
+  if (game->GetButtonArray().m_nState == 0) {
     CAreaObject::SetCursor(hoverTime);
     return;
   }

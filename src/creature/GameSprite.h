@@ -1592,8 +1592,9 @@ class CGameSprite : public CScriptedObject {
     m_attachedVisuals.emplace_back(name);
     AttachVisualEffect(CResRef(name));
   }
-  // The action bar rebuilt (restore: its previous state applied).
-  virtual void RebuildActionBar(bool restore) { (void)restore, ++m_nActionBarRebuilds; }
+  // The action bar rebuilt in its state, or (restore) sent back to its
+  // previous state; counted.
+  virtual void RebuildActionBar(bool restore);
   virtual void RunFollowUpRefresh() {}
   virtual void RunRefreshCompletion() { ++m_nRefreshCompletions; }
   std::vector<int32_t> m_stateFeedbackLog;
@@ -1749,6 +1750,9 @@ class CGameSprite : public CScriptedObject {
   // gives the fist's list.
   std::unique_ptr<std::vector<CButtonData>> GetItemButtonList(int32_t slot, uint8_t location, uint16_t index);
   std::unique_ptr<std::vector<CButtonData>> GetSpellButtonList(int32_t kind, bool onlyFirst);
+  // The index of the first entry after the priest spells in the last full
+  // spell list built (0 for another kind).
+  int32_t m_nSpellListSecondGroup = 0;
   std::unique_ptr<std::vector<CButtonData>> GetSpecialAbilityButtons();
   void GetQuickWeaponButton(int32_t index, CButtonData& out);
   void UpdateQuickButtonUses(const CButtonData& key, int32_t delta, bool clear, bool clearAtZero);

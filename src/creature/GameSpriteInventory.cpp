@@ -1,6 +1,7 @@
 // Inventory and equipment: equipping worn items, taking items out, finding, counting and weighing items, launchers and container contents.
 #include <algorithm>
 
+#include "game/ButtonArray.h"
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
 #include "rules/records/ItemSeams.h"
@@ -85,7 +86,7 @@ void CGameSprite::RemoveItemFromSlot(int32_t slot, bool respectNoRemove) {
   }
   CMerGame* game = vortan::GetGame();
   if (ActionBarShowsOnlyThis() && game != nullptr) {
-    int32_t s = game->m_nActionBarState;
+    int32_t s = game->GetButtonArray().m_nState;
     if (!((s >= 101 && s <= 106) || s == 111)) RebuildActionBar(true);
   }
 }

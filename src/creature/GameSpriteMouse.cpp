@@ -153,7 +153,7 @@ void CGameSprite::OnLeftButtonClick(const CPoint& point) {
   CSelectionGroup& group = game->m_selectionGroup;
   const uint16_t mode = game->m_nInputMode;
   const bool listed = game->GetCharacterSlot(m_id) != -1 || game->IsInNpcListA(m_id) || game->IsInFollowingList(m_id);
-  if (game->m_nActionBarState == 0) {
+  if (game->GetButtonArray().m_nState == 0) {
     if (mode != 0 || !listed || !IsControlledHere()) return;
     ResetLastClicked(*game);
     if (!m_bControlOverride) {
@@ -288,7 +288,7 @@ void CGameSprite::SetCursor(int32_t hoverTime) {
   const int32_t tooltips = game->m_options.m_nTooltipDelay;
   const bool tooltipDue = tooltips != 99 && hoverTime >= tooltips;
   CSelectionGroup& group = game->m_selectionGroup;
-  if (game->m_nActionBarState == 0) {
+  if (game->GetButtonArray().m_nState == 0) {
     if (game->m_nInputMode == 0 && tooltipDue)
       SetHoverToolTip();
     else

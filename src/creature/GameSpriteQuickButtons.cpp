@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/ButtonArray.h"
 #include "area/GameArea.h"
 #include "creature/CreatureRulesAccess.h"
 #include "creature/GameSprite.h"
@@ -98,6 +99,7 @@ ButtonList CGameSprite::GetItemButtonList(int32_t slot, uint8_t location, uint16
 
 ButtonList CGameSprite::GetSpellButtonList(int32_t kind, bool onlyFirst) {
   auto list = std::make_unique<std::vector<CButtonData>>();
+  m_nSpellListSecondGroup = 0;
   const CMerGame* game = vortan::GetGame();
   if (kind == 3) {
     const bool skipQuick = game != nullptr && game->m_options.m_bStupidQuickItemStuff;
@@ -170,6 +172,8 @@ ButtonList CGameSprite::GetSpellButtonList(int32_t kind, bool onlyFirst) {
   };
   for (auto& level : m_memorizationPriest)
     if (visit(level.get())) return list;
+  // Where the wizard spells begin: the action bar's second spell group.
+  m_nSpellListSecondGroup = int32_t(list->size());
   for (auto& level : m_memorizationWizard)
     if (visit(level.get())) return list;
   visit(m_memorizationInnate.get());
@@ -220,6 +224,14 @@ void CGameSprite::UpdateQuickButtonUses(const CButtonData& key, int32_t delta, b
     }
 }
 
+void CGameSprite::RebuildActionBar(bool restore) {
+  ++m_nActionBarRebuilds;
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  if (restore) game->GetButtonArray().RestorePreviousState();
+  else game->GetButtonArray().RefreshState();
+}
+
 bool CGameSprite::ActionBarShowsOnlyThis() const {
   const CMerGame* game = vortan::GetGame();
   return game != nullptr && m_id != -1 && game->m_selectionGroup.GetCount() == 1 &&
@@ -228,7 +240,7 @@ bool CGameSprite::ActionBarShowsOnlyThis() const {
 
 void CGameSprite::UpdateActionBarIfSelected(int32_t value) {
   if (!ActionBarShowsOnlyThis()) return;
-  const int32_t state = vortan::GetGame()->m_nActionBarState;
+  const int32_t state = vortan::GetGame()->GetButtonArray().m_nState;
   if (value == 255) {
     if (!((state >= 101 && state <= 106) || state == 111)) RebuildActionBar(true);
   } else if (state == value) {

@@ -1,6 +1,7 @@
 // Breaking a conversation when provoked or when a dialog starts, and spending memorised healing spells while the party rests.
 #include <memory>
 
+#include "game/ButtonArray.h"
 #include "creature/CombatMessages.h"
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
@@ -124,7 +125,7 @@ bool CGameSprite::ReceiveRestHealing(int32_t healerId, int32_t extraHitPoints, i
   auto finish = [&]() {
     const CMerGame* game = vortan::GetGame();
     if (!spent || game == nullptr || !healer->m_bSelected || game->m_selectionGroup.GetCount() != 1) return true;
-    const int32_t state = game->m_nActionBarState;
+    const int32_t state = game->GetButtonArray().m_nState;
     if ((state >= 101 && state <= 106) || state == 111) return true;
     vortan::WorldMessages().RestorePreviousActionBarState();
     return true;

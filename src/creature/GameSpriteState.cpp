@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/ButtonArray.h"
 #include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
 #include "creature/CreatureRules.h"
@@ -264,11 +265,11 @@ int32_t CGameSprite::RefreshState(int32_t notify) {
           }
         }
         ApplyDerivedRuleBonuses();
-        if (m_bSelected && IsPartyMember() && game != nullptr && game->m_nActionBarState == -1) RebuildActionBar(false);
+        if (m_bSelected && IsPartyMember() && game != nullptr && game->GetButtonArray().m_nState == -1) RebuildActionBar(false);
         if (IsPartyMember()) {
           uint32_t w = GetInventoryWeight();
           int64_t l = GetWeightAllowance();
-          const bool cutscene = game != nullptr && game->m_nActionBarState == 0x1016E;
+          const bool cutscene = game != nullptr && game->GetButtonArray().m_nState == 0x1016E;
           if (int64_t(w) > l * 120 / 100) {
             if (!cutscene) {
               if (m_pAnimation != nullptr) m_pAnimation->SetCurrentMoveScale(0);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/ButtonArray.h"
 #include "ai/CScript.h"
 #include "ai/ScriptedObject.h"
 #include "creature/CreatureFile.h"
@@ -184,6 +185,6 @@ uint32_t CEffect214::ApplyEffect(CGameSprite& c) {
       }
   }
   c.SetSpellChoiceList(std::move(list));
-  if (CMerGame* game = vortan::GetGame()) game->m_nActionBarState = kActionBarSpellChoice;
+  if (CMerGame* game = vortan::GetGame()) game->GetButtonArray().SetState(kActionBarSpellChoice);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "game/ButtonArray.h"
 #include "ai/ScriptCompiler.h"
 #include "ai/ScriptRunner.h"
 #include "area/GameArea.h"
@@ -155,7 +156,7 @@ void CMerGame::InitializeGameState() {
   KeepMusicPlaying();
   ResetScreensForGame();
   KeepMusicPlaying();
-  m_nActionBarState = 0;
+  m_buttonArray->SetState(0);
   m_worldTimer.m_gameTime = 1;
   m_worldTimer.UpdateDayPhase();
   for (int32_t i = 0; i < kPartySlots; ++i) NotifyAllScreens(i, 0);

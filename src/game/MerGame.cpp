@@ -115,6 +115,10 @@ CMerGame::CMerGame() : m_buttonArray(std::make_unique<CMerButtonArray>()) {
   vortan::InstallGameWorlds(this);
 }
 
+void CMerGame::SetButtonArray(std::unique_ptr<CMerButtonArray> bar) {
+  if (bar) m_buttonArray = std::move(bar);
+}
+
 CMerGame::~CMerGame() {
   vortan::text_messages::Remove();
   // Nothing is searched while the game object goes.

@@ -344,6 +344,10 @@ class CMerGame {
 
   // ---- accessors bound to the interface's scripts ----
   CMerButtonArray& GetButtonArray() { return *m_buttonArray; }
+  const CMerButtonArray& GetButtonArray() const { return *m_buttonArray; }
+  // The application hands over the in-game screens' bar once it builds the
+  // game object; null keeps the one in place.
+  void SetButtonArray(std::unique_ptr<CMerButtonArray> bar);
   uint16_t GetCharacterOverflowCount() const { return m_nOverflowCount; }
   uint32_t GetMissionPackInfo() const { return m_bTutorial; }
   uint32_t GetMissionPackInfo25() const { return m_bExpansion; }
@@ -922,9 +926,6 @@ class CMerGame {
   uint8_t m_bRebuildingParty = 0;
   // Creatures read their class scripts as the alternate compiled type first.
   uint8_t m_bPreferAlternateScripts = 0;
-  // The action bar's state as the selection sets it (the bar keeps it once
-  // it has states of its own).
-  int32_t m_nActionBarState = 0;
   // The cursor's visible flag.
   uint8_t m_bCursorVisible = 1;
   // Read by the creature tick and time jumps. While the freeze countdown

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "game/ButtonArray.h"
 #include "ai/CScript.h"
 #include "creature/CreatureOrders.h"
 #include "creature/GameSprite.h"
@@ -163,7 +164,7 @@ void CMerGame::UpdateActionBarForSelection() {
       else state = 112;
     }
   }
-  m_nActionBarState = state;
+  m_buttonArray->SetState(state);
 }
 
 uint8_t CMerGame::ToggleAI() {

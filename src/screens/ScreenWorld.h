@@ -538,8 +538,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
 
   // The creature core's side: lines into the message box, the dialog's
   // start, participants and end; the current session is the dialog
-  // engine's conversation in progress and the action bar's restore stays
-  // the default's.
+  // engine's conversation in progress; the action bar's restore goes to
+  // the game object's bar.
   class MessagesSide : public vortan::IWorldMessages {
    public:
     explicit MessagesSide(CScreenWorld& world) : m_world(world) {}
@@ -553,6 +553,7 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
     void AddDialogParticipant(int32_t id) override { m_world.AddDialogParticipant(id); }
     void ReleaseDialogParticipants(int32_t keep) override { m_world.ReleaseDialogParticipants(keep); }
     void EndDialog(int32_t a, int32_t b) override;
+    void RestorePreviousActionBarState() override;
 
    private:
     CScreenWorld& m_world;

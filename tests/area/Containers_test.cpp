@@ -1,4 +1,5 @@
 // Containers: record round trips and the marshalled form from generator-made records, item access, gold, icons, effects, upkeep, clicks and drawing.
+#include "game/ButtonArray.h"
 #include "area/Containers.h"
 
 #include <gtest/gtest.h>
@@ -382,7 +383,7 @@ TEST(Containers, ClicksOrderTheGroupByInputModeAndTargetingCursor) {
   AreaBuilder b;
   CGameContainer* c = b.Container(100, 100);
   c->m_location = {100, 112};
-  game.m_nActionBarState = 1;
+  game.GetButtonArray().m_nState = 1;
   StubObject* member = b.Stub(CAreaObject::kTypeCreature, 10, 10);
   game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(member->m_id)));
   game.m_nInputMode = 0;

@@ -38,7 +38,7 @@ struct ClickWorld : CreatureWorld {
     SetGameServicesForTest(&services);
     SetAreaObjectOrders(&areaOrders);
     RecordingCreatureOrders().Reset();
-    game.m_nActionBarState = 1;
+    game.GetButtonArray().m_nState = 1;
     for (int i = 0; i < 2; ++i) {
       party[i] = MakeVoice(100 + 60 * i, 100, 2);
       EXPECT_TRUE(game.AddCharacterToParty(party[i]->m_id, -1));
@@ -181,7 +181,7 @@ TEST(CreatureMouse, StrangersAnswerTalkOrAreAttackedOnce) {
   EXPECT_EQ(w.Queue(0), std::vector<int>{139});
   EXPECT_EQ(w.Queue(1), std::vector<int>{0});
   // With the dialog button off, nothing.
-  w.game.GetButtonArray().m_disabledTypes = 1u << 5;
+  w.party[0]->GetLiveStats().m_disabledButtonTypes[7] = 1;
   w.party[0]->ClearActions(0);
   neutral->OnLeftButtonClick({0, 0});
   EXPECT_TRUE(w.Queue(0).empty());

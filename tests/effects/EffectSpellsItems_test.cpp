@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/ButtonArray.h"
 #include "creature/CreatureAreaFixture.h"
 #include "creature/CreatureFile.h"
 #include "effects/CActiveEffect.h"
@@ -171,7 +172,7 @@ void ExpectChoices(const SpellWorld& s, const std::vector<Choice>& want) {
     EXPECT_EQ(got[i].m_kind, 1);
     EXPECT_EQ(got[i].m_bShown, 0);
   }
-  EXPECT_EQ(s.w.game.m_nActionBarState, 111);
+  EXPECT_EQ(s.w.game.GetButtonArray().m_nState, 111);
 }
 
 // The table's spells by row with their numbers, upper-cased; a missing
@@ -195,7 +196,7 @@ TEST(EffectSpellsItems, TheChoiceTableOffersItsSpells) {
   SpellWorld none;
   none.Run(214, 0, 0, "");
   EXPECT_EQ(none.c->m_spellChoices, nullptr);
-  EXPECT_EQ(none.w.game.m_nActionBarState, 0);
+  EXPECT_EQ(none.w.game.GetButtonArray().m_nState, 0);
 }
 
 // The known wizard spells, three uses each, all but the two excluded

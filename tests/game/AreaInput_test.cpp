@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/ButtonArray.h"
 #include "area/AreaTestSupport.h"
 #include "area/objects/ObjectServices.h"
 #include "creature/CreatureOrders.h"
@@ -304,7 +305,7 @@ TEST(AreaInput, OnATouchDeviceTheSelectionModeDragsFromTheFirstMoveAndATapOnTrav
   // A tap (no rectangle) on travel ground (terrain 14) with a bar state
   // leaves by the edge.
   in.b.SetTerrainAt(1000, 800, 14);
-  in.game.m_nActionBarState = 109;
+  in.game.GetButtonArray().m_nState = 109;
   in.area().m_ownViewport.m_view = {640, 480};
   in.area().OnLeftButtonDown({360, 320});
   in.area().OnLeftButtonUp({360, 320});

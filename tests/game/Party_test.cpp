@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ButtonArray.h"
 #include "area/AreaTestSupport.h"
 #include "screens/EngineLinks.h"
 #include "framework/core/ProcessContext.h"
@@ -272,10 +273,10 @@ TEST(Party, SelectionTakesOnlyItsOwnCreaturesAndTheBarFollowsIt) {
   ResolveCreature(ids[0])->m_liveTypeAI.m_Class = 19;
   EXPECT_TRUE(p.game.SelectCharacter(ids[0], true));
   p.game.UpdateActionBarForSelection();
-  EXPECT_EQ(p.game.m_nActionBarState, 1);
+  EXPECT_EQ(p.game.GetButtonArray().m_nState, 1);
   EXPECT_TRUE(p.game.SelectCharacter(ids[1], false));
   p.game.UpdateActionBarForSelection();
-  EXPECT_EQ(p.game.m_nActionBarState, 109);
+  EXPECT_EQ(p.game.GetButtonArray().m_nState, 109);
   EXPECT_TRUE(p.game.SelectCharacter(ids[1], false));  // again: deselected
   EXPECT_EQ(p.game.m_selectionGroup.GetIdArray(), (std::vector<int32_t>{ids[0]}));
   uint8_t before = p.game.m_bPartyAI;

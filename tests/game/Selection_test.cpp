@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ButtonArray.h"
 #include "area/AreaTestSupport.h"
 #include "creature/CreatureOrders.h"
 #include "creature/PartyMemberHooks.h"
@@ -67,7 +68,7 @@ TEST(Selection, SelectAllTakesWhatIsInViewAndCtrlTogglesIt) {
   // The voice is the first selected member's, once.
   EXPECT_EQ(RecordingCreatureOrders().OfId(s.members[0]).voices, (std::vector<int32_t>{20}));
   EXPECT_TRUE(RecordingCreatureOrders().OfId(s.members[1]).voices.empty());
-  EXPECT_EQ(s.game.m_nActionBarState, 109);
+  EXPECT_EQ(s.game.GetButtonArray().m_nState, 109);
 
   // With Ctrl the members toggle: the selected ones go.
   s.services.world.ctrl = true;

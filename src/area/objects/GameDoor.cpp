@@ -1,4 +1,5 @@
 // CGameDoor: the door record, outline compaction, construction on an area, opening and closing, clicks, cursor, effects, dump and writer.
+#include "game/ButtonArray.h"
 #include "area/objects/GameDoor.h"
 
 #include <algorithm>
@@ -434,7 +435,7 @@ void CGameDoor::OnLeftButtonClick(const CPoint& point) {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;
   const int mode = game->m_nInputMode;
-  if (game->m_nActionBarState == 0 || mode == 3) {
+  if (game->GetButtonArray().m_nState == 0 || mode == 3) {
     game->m_lastClick[0] = game->m_lastClick[1] = game->m_lastClick[2] = 0xFFFFFFFF;
     CAreaObject::OnLeftButtonClick(point);
     return;
@@ -472,7 +473,7 @@ void CGameDoor::SetCursor(int32_t hoverTime) {
   CMerGame* game = vortan::GetGame();
   vortan::CursorSeam* cursor = Cursor();
   if (game == nullptr || cursor == nullptr) return;
-  if (game->m_nActionBarState == 0 || IsHiddenSecret()) {
+  if (game->GetButtonArray().m_nState == 0 || IsHiddenSecret()) {
     CAreaObject::SetCursor(hoverTime);
     return;
   }

@@ -1,4 +1,5 @@
 // CGameTrigger: the region record, construction and placement, the proximity test, hit test, clicks, cursor, effects, dump and writer.
+#include "game/ButtonArray.h"
 #include "area/objects/GameTrigger.h"
 
 #include <algorithm>
@@ -252,7 +253,7 @@ void CGameTrigger::OnLeftButtonClick(const CPoint& point) {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;
   const int mode = game->m_nInputMode;
-  if (game->m_nActionBarState == 0 || mode == 3) {
+  if (game->GetButtonArray().m_nState == 0 || mode == 3) {
     ClearOrderPoint(*game);
     CAreaObject::OnLeftButtonClick(point);
     return;
@@ -314,7 +315,7 @@ void CGameTrigger::SetCursor(int32_t hoverTime) {
   CMerGame* game = vortan::GetGame();
   vortan::CursorSeam* cursor = vortan::CurrentGameServices().cursor;
   if (game == nullptr || cursor == nullptr) return;
-  if (game->m_nActionBarState == 0 || IsInactive()) {
+  if (game->GetButtonArray().m_nState == 0 || IsInactive()) {
     CAreaObject::SetCursor(hoverTime);
     return;
   }

@@ -1,5 +1,6 @@
 // The application object: options, screens, the per-tick session housekeeping, interface music, add-ons and the store fronts.
 #include "framework/app/VortanKestra.h"
+#include "screens/ingame/actionbar/MerActionBar.h"
 
 #include "framework/core/AchievementReport.h"
 
@@ -779,6 +780,8 @@ void CVortanKestra::ApplicationStartup() {
   m_pChapter = Create<CScreenChapter>();
   m_pMovies = Create<CScreenMovies>();
   m_pGame = Create<CMerGame>();
+  // The world screen's action bar replaces the game object's bare one.
+  m_pGame->SetButtonArray(std::make_unique<CMerActionBar>());
 
   vortan::ScreenBaseLinks links;
   links.cursor = m_pCursor;

@@ -375,14 +375,12 @@ int32_t Times(int32_t value, int32_t factor) {
 #define VORTAN_END }
 
 // CMerButtonArray: the bar's records, read here; an index outside the
-// twelve buttons reads nothing.
+// twelve buttons is no button.
 VORTAN_METHOD(CMerButtonArray, GetButtonEnabled, "n")
-  const int32_t index = Int(tolua_S, 2);
-  return PushBool(tolua_S, CMerButtonArray::IsButtonIndex(index) && self->m_buttons[index].enabled != 0);
+  return PushBool(tolua_S, self->GetButtonEnabled(Int(tolua_S, 2)));
 VORTAN_END
 VORTAN_METHOD(CMerButtonArray, GetButtonType, "n")
-  const int32_t index = Int(tolua_S, 2);
-  return PushInt(tolua_S, CMerButtonArray::IsButtonIndex(index) ? self->m_buttonKinds[index] : 0);
+  return PushInt(tolua_S, self->GetButtonType(Int(tolua_S, 2)));
 VORTAN_END
 
 // CMerGame

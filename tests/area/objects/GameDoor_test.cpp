@@ -1,4 +1,5 @@
 // Doors and their tile states: record round trips from generator-made records, opening and closing, effects, the tile swap.
+#include "game/ButtonArray.h"
 #include "area/objects/GameDoor.h"
 
 #include <gtest/gtest.h>
@@ -549,7 +550,7 @@ TEST(GameDoor, ClicksOrderTheGroupAndCursorsFollowTheTargetingCursor) {
   {
     DoorOnArea d;
     CGameDoor& door = *d.door;  // use points (100, 100) and (140, 130)
-    game.m_nActionBarState = 1;
+    game.GetButtonArray().m_nState = 1;
     StubCreature* member = d.b.Creature(400, 400);
     game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(member->m_id)));
     Take(d.s);

@@ -1,4 +1,5 @@
 // Trigger regions and floating texts: record round trips, the proximity step, info texts, travel clicks, the screen shake, fading.
+#include "game/ButtonArray.h"
 #include "area/objects/GameTrigger.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +171,7 @@ TEST(GameTrigger, ClicksShowOneFloatingTextAndSendTheGroupToTravel) {
   const GameServices services{.game = &game};
   SetGameServicesForTest(&services);
   RegionOnArea info(1);
-  game.m_nActionBarState = 1;
+  game.GetButtonArray().m_nState = 1;
   StubCreature* member = info.b.Creature(50, 50);
   game.m_selectionGroup.m_members.AddTail(reinterpret_cast<void*>(intptr_t(member->m_id)));
   info.region->OnLeftButtonClick({120, 110});

@@ -68,7 +68,8 @@ class ScreenBindingTest : public InstallTest {
   // The call log of the object behind a global.
   StandInCalls* Calls(const char* cls) {
     const std::string c = cls;
-    if (c == "CMerButtonArray") return &app->m_pGame->GetButtonArray();
+    // The action bar's clicks act on the game (action_bar_test); no log.
+    if (c == "CMerButtonArray") return nullptr;
     auto* screen = static_cast<CVortanEngine*>(ScreenOf(c));
     return screen != nullptr ? dynamic_cast<StandInCalls*>(screen) : nullptr;
   }
@@ -451,20 +452,29 @@ TEST_F(ScreenBindingTest, TooltipPrefixesFromTheKeyTable) {
 
 TEST_F(ScreenBindingTest, ActionBarReadsItsButtonsAndNothingOutside) {
   CMerButtonArray& bar = app->m_pGame->GetButtonArray();
-  bar.m_commonIcons = "GUIBTACT";
-  bar.m_buttons[2] = {1, 1, 4, 5, 0, "OWN"};
-  bar.m_buttons[3] = {0, 0, 4, 5, 1, "OWN3"};
-  bar.m_buttons[4] = {1, 1, 0, -1, 0, "OWN4"};
-  bar.m_buttonKinds[2] = 9;
+  auto record = [](int32_t enabled, int32_t frame, int32_t nFrame, int32_t pressed, int32_t selected, const char* icon) {
+    CButtonRecord r;
+    r.bEnabled = enabled;
+    r.bHasFrame = frame;
+    r.nFrame = nFrame;
+    r.nPressedFrame = pressed;
+    r.bSelected = selected;
+    r.cIcon = CResRef(icon);
+    return r;
+  };
+  bar.m_buttons[2] = record(1, 1, 4, 5, 0, "OWN");
+  bar.m_buttons[3] = record(0, 0, 4, 5, 1, "OWN3");
+  bar.m_buttons[4] = record(1, 1, 0, -1, 0, "OWN4");
+  bar.m_nButtonType[2] = 9;
   const struct {
     const char* index;
     const char* enabled;
     const char* bam;
     const char* sequence;
     const char* type;
-  } cases[] = {{"2", "true", "GUIBTACT", "4", "9"}, {"3", "false", "OWN3", "5", "-1"},
-               {"4", "true", "GUIBTACT", "0", "-1"}, {"11", "false", "", "-1", "-1"},
-               {"12", "false", "", "-1", "0"},       {"-1", "false", "", "-1", "0"}};
+  } cases[] = {{"2", "true", "GUIBTACT", "4", "9"}, {"3", "false", "OWN3", "5", "100"},
+               {"4", "true", "GUIBTACT", "0", "100"}, {"11", "false", "", "-1", "100"},
+               {"12", "false", "", "-1", "100"},      {"-1", "false", "", "-1", "100"}};
   for (const auto& c : cases) {
     const std::string arg = std::string("(") + c.index + ")";
     EXPECT_EQ(Eval("buttonArray:GetButtonEnabled" + arg), c.enabled) << c.index;
@@ -472,8 +482,10 @@ TEST_F(ScreenBindingTest, ActionBarReadsItsButtonsAndNothingOutside) {
     EXPECT_EQ(Eval("buttonArray:GetButtonSequence" + arg), c.sequence) << c.index;
     EXPECT_EQ(Eval("buttonArray:GetButtonType" + arg), c.type) << c.index;
   }
-  bar.m_buttons[2].normalSequence = -1;
+  bar.m_buttons[2].nFrame = -1;
   EXPECT_EQ(Eval("buttonArray:GetButtonBam(2)"), "OWN");
+  bar.m_buttons[2] = bar.m_buttons[3] = bar.m_buttons[4] = CButtonRecord();
+  bar.m_nButtonType[2] = 100;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ GLOBALS = {'CMerButtonArray': 'buttonArray', 'CMerGame': 'game', 'CMerToolTip': 
 
 METHODS = [
     # CMerButtonArray
-    ('CMerButtonArray', 'OnLButtonPressed', 'n', '-', ''),
-    ('CMerButtonArray', 'OnRButtonPressed', 'n', '-', ''),
+    ('CMerButtonArray', 'OnLButtonPressed', 'n', '-', '-'),
+    ('CMerButtonArray', 'OnRButtonPressed', 'n', '-', '-'),
     ('CMerButtonArray', 'GetButtonEnabled', 'n', 'b', '-'),
     ('CMerButtonArray', 'GetButtonBam', 'n', 's', '-'),
     ('CMerButtonArray', 'GetButtonSequence', 'n', 'n', '-'),

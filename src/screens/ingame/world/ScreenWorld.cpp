@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "game/ButtonArray.h"
 #include "area/AreaWeatherFacts.h"
 #include "framework/core/AppHost.h"
 #include "framework/core/Clock.h"
@@ -273,6 +274,11 @@ bool CScreenWorld::MessagesSide::StartDialog(CGameSprite* playerCharacter, CGame
   m_world.EnterDialogMode(playerCharacter);
   m_world.AdjustDialogHeight();
   return true;
+}
+
+void CScreenWorld::MessagesSide::RestorePreviousActionBarState() {
+  IWorldMessages::RestorePreviousActionBarState();
+  if (CMerGame* game = vortan::GetGame()) game->GetButtonArray().RestorePreviousState();
 }
 
 void CScreenWorld::MessagesSide::EndDialog(int32_t a, int32_t b) {

@@ -1,6 +1,7 @@
 // Character generation's identity: the gender toggle and tokens, class and kit clicks, the class's animation and lore, the appearance preparation's items and the dual class.
 #include <gtest/gtest.h>
 
+#include "game/ButtonArray.h"
 #include "ChargenTestSupport.h"
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"
@@ -239,9 +240,9 @@ TEST(ChargenIdentity, TheDualClassUpdatesTheActionBarOfTheSelectedCharacter) {
   Chargen f;
   f.Spec().m_Class = 2;
   f.game->m_selectionGroup.InsertInPartyOrder(f.C().m_id);
-  f.game->m_nActionBarState = 999;
+  f.game->GetButtonArray().m_nState = 999;
   f.screen.CommitDualClass(f.C(), 1);
-  EXPECT_NE(f.game->m_nActionBarState, 999);
+  EXPECT_NE(f.game->GetButtonArray().m_nState, 999);
   f.game->m_selectionGroup.RemoveAll();
 }
 
