@@ -34,6 +34,21 @@ class CMerButtonArray : public vortan::StandInCalls {
   // stand-in keeps the press (an index outside the bar is ignored).
   void OnLButtonPressed(int32_t index) { Record("OnLButtonPressed", index); }
   void OnRButtonPressed(int32_t index) { Record("OnRButtonPressed", index); }
+  // The first enabled button of a type (the index), -1 when there is none.
+  int32_t FindButtonOfType(int32_t type) const {
+    for (int32_t i = 0; i < kButtons; ++i)
+      if (m_buttonKinds[i] == type && m_buttons[i].enabled != 0) return i;
+    return -1;
+  }
+  // The sub-panel state: the type of the chosen button (100 none), the
+  // state the bar returns to, and the rebuilds (kept calls).
+  int32_t m_nSelectedButtonType = 100;
+  int32_t m_nPreviousState = 0;
+  void RefreshState() { Record("RefreshState"); }
+  void RestorePreviousState() {
+    Record("RestorePreviousState");
+    m_nState = m_nPreviousState;
+  }
   // The icon animation a button shows: the bar's common one while the button
   // uses it and has a sequence, else its own; "" outside the bar.
   const char* GetButtonBam(int32_t index) const {
