@@ -1,4 +1,4 @@
-// Whole program on a private X server: the demo's saved game on the world screen takes its hot keys from the keyboard (scrolling, the pause, a portrait key) and draws the game cursor into the frame.
+// Whole program on a private X server: the demo's saved game on the world screen takes its hot keys from the keyboard (scrolling, the pause, a portrait key).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -63,14 +63,7 @@ bool Press(XServer& x, unsigned long window, const std::string& key) {
   return x.KeyDown(window, key) && x.KeyUp(window, key);
 }
 
-// The cursor's plain pictures are the palette's bright greens (the demo's
-// CURSORS: index 1 + sequence, green 255 - index, blue index).
-bool CursorPixel(uint32_t c) {
-  const int g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-  return g >= 200 && b <= 60;
-}
-
-TEST(WorldKeysProgram, TheKeyboardScrollsPausesAndSelectsAndTheCursorIsDrawn) {
+TEST(WorldKeysProgram, TheKeyboardScrollsPausesAndSelects) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   XServer x;
   ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
@@ -82,7 +75,7 @@ TEST(WorldKeysProgram, TheKeyboardScrollsPausesAndSelectsAndTheCursorIsDrawn) {
   ProgramRunOptions o;
   o.installFolder = demo;
   o.home = home.str();
-  o.args = {"--set", "Program Options", "Cucumber", "1", "--set", "Graphics", "Hardware Mouse Cursor", "0"};
+  o.args = {"--set", "Program Options", "Cucumber", "1"};
   o.env = {{"CUCUMBER_TEST_ROOT", scene}, {"XDG_DOCUMENTS_DIR", demo + "/documents"}, {"DISPLAY", x.display()}};
   ProgramRun run;
   ASSERT_TRUE(run.Start(o));
@@ -97,20 +90,6 @@ TEST(WorldKeysProgram, TheKeyboardScrollsPausesAndSelectsAndTheCursorIsDrawn) {
   }
   ASSERT_TRUE(loaded) << run.log();
   ASSERT_NE(run.log().find("LPRINT: keys: loaded true"), std::string::npos) << run.log();
-
-  // The game cursor is drawn into the frame at the pointer.
-  ASSERT_TRUE(x.MoveTo(window, 500, 400));
-  bool drawn = false;
-  for (int attempt = 0; attempt < 50 && !drawn; ++attempt) {
-    ReadLog(run, 100);
-    ScreenPicture p;
-    ASSERT_TRUE(x.Capture(window, p));
-    int n = 0;
-    for (int y = 390; y < 410; ++y)
-      for (int xx = 490; xx < 510; ++xx) n += CursorPixel(p.At(xx, y));
-    drawn = n >= 20;
-  }
-  EXPECT_TRUE(drawn) << run.log();
 
   // Up, then Right too: up-right; releasing both stops.
   ASSERT_TRUE(x.KeyDown(window, "Up"));

@@ -24,9 +24,7 @@ void CVideo::UpdateCursor() {
   const bool touch = app.IsTouchUI();
   const CRect bounds(0, 0, g_nVirtualWidth, g_nVirtualHeight);
   if (m_pToolTipCell != nullptr) m_pToolTipCell->RenderFlagged(x, y, bounds, 0, -1);
-  // "Hardware Mouse Cursor" off draws the cursor into the frame instead.
-  if (!touch && m_bHardwareMouseCursor != 0 && BuildHardwareCursor(m_pCursorCell, m_nCursorCount)) return;
-  if (!touch && m_bHardwareMouseCursor == 0) SDL_ShowCursor(SDL_DISABLE);
+  if (!touch && BuildHardwareCursor(m_pCursorCell, m_nCursorCount)) return;
   if (touch && m_pCursorCell->GetResRef() == CResRef("CURSORS")) return;
   const CRect screen(0, 0, g_nVirtualWidth, g_nVirtualHeight);
   m_pCursorCell->GetFrameRect(x, y, screen, m_rCursor, m_nCursorCount > 0);
