@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -150,9 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       w.world.OnKeyUp(count);
     const int32_t d = area->m_nKeyboardScroll;
-    if (d < 0 || d > 8) __builtin_trap();
+    if (d < 0 || d > 8) {
+      std::fprintf(stderr, "scroll %d after op %d\n", d, op);
+      __builtin_trap();
+    }
     const float z = view->m_fZoom;
-    if (!(z >= 0.5f - 1e-4f && z <= 1.4f + 1e-4f)) __builtin_trap();
+    if (!(z >= 0.5f - 1e-4f && z <= 1.4f + 1e-4f)) {
+      std::fprintf(stderr, "zoom %f after op %d mode %d\n", double(z), op, w.game->m_nInteractionMode);
+      __builtin_trap();
+    }
   }
   w.world.m_bPaused = false;
   return 0;
