@@ -43,7 +43,6 @@ constexpr int32_t kCheatPermission = 6;
 constexpr float kZoomStep = 0.05f;
 constexpr float kZoomMin = 0.5f, kZoomMax = 1.4f;
 constexpr int32_t kNoButtonType = 100;
-constexpr int32_t kWhite = 0xFFFFFF;
 // The keypad digits' entries of the key table (keypad 1 to 9).
 constexpr int32_t kFirstKeypadEntry = 49, kLastKeypadEntry = 57;
 
