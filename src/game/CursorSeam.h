@@ -22,11 +22,15 @@ class CursorSeam {
   // Shows the cursor pressed while a menu button or text with an action is
   // held.
   virtual void SetPressed(bool on) = 0;
-  // Shows an item's icon as the cursor.
-  virtual void SetCustomCursor(const CResRef& icon, bool forced, int32_t frame) = 0;
+  // Shows an item's icon as the cursor (animated or at a frame); answers
+  // the cursor number shown before.
+  virtual int32_t SetCustomCursor(const CResRef& icon, bool animate, int32_t frame) = 0;
   // The tooltip shown beside the cursor: a strref (-1 none) and a text
   // (the strref's text completed by it, or the whole text without one).
   virtual void SetToolTip(int32_t strref, const CString& text) = 0;
+
+  // 1 once the cursor pictures are loaded; a cut-scene hides the pointer.
+  int32_t m_bVisible = 0;
 
   int32_t m_nToolTipStrref = -1;
   CString m_toolTipText;

@@ -812,6 +812,8 @@ class CMerGame {
   CAreaObject* m_objectTable[kObjectTable] = {};  // objects held by a 16-bit slot
   uint32_t m_bArenaGame = 0;               // 62
   uint32_t m_bCutscene = 0;                // 63
+  // Escape may skip the running cut-scene (a script sets it).
+  uint8_t m_bCutsceneBreakable = 0;
   uint32_t m_nCutsceneCountdown = 0;       // 64
   CGameOptions m_options;                  // 65
   CKeyBindingTable m_keyBindings;          //    the interface's key bindings
@@ -926,8 +928,6 @@ class CMerGame {
   uint8_t m_bRebuildingParty = 0;
   // Creatures read their class scripts as the alternate compiled type first.
   uint8_t m_bPreferAlternateScripts = 0;
-  // The cursor's visible flag.
-  uint8_t m_bCursorVisible = 1;
   // Read by the creature tick and time jumps. While the freeze countdown
   // is above 0 only the object that started it (and creatures whose
   // statistic 197 is set) move on; the update hold stops area updates and

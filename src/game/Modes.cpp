@@ -28,7 +28,7 @@ void CMerGame::SetInteractionMode(int32_t mode) {
       ++world->m_nHideInterfaceCountdown;
       world->HideInterface();
     }
-    m_bCursorVisible = 0;
+    if (vortan::CursorSeam* c = Cursor()) c->m_bVisible = 0;
     if (zoom && area != nullptr) {
       area->m_pViewport->EnableZoom(false);
       m_bZoomEnabled = 0;
@@ -41,8 +41,10 @@ void CMerGame::SetInteractionMode(int32_t mode) {
     }
     // The movie player keeps the cursor hidden.
     if (!MoviePlayerActive()) {
-      m_bCursorVisible = 1;
-      if (vortan::CursorSeam* c = Cursor()) c->SetCursor(0, true, -1);
+      if (vortan::CursorSeam* c = Cursor()) {
+        c->m_bVisible = 1;
+        c->SetCursor(0, true, -1);
+      }
     }
     if (zoom && area != nullptr) {
       area->m_pViewport->EnableZoom(true);

@@ -86,8 +86,8 @@ class WorldScreenSeam {
   virtual bool IsQueueModifierHeld() const = 0;
   // Starts a movie over the world; true when it started.
   virtual bool PlayMovie(const char* name) = 0;
-  // A dialog takes the nine mode key bindings' modifiers away; leaving it
-  // gives them back.
+  // A dialog gives the keypad digits the framework's key repeat; leaving it
+  // sets them back to every key-down event.
   virtual void DisableKeyBindings() = 0;
   virtual void EnableKeyBindings() = 0;
   // Whether Shift and Ctrl are held on the screen now.

@@ -4,9 +4,8 @@
 #include "screens/Engine.h"
 
 // A screen that shows nothing and takes no input; it is active before and
-// between the real screens. Its start-up loads the cursors, which needs the
-// cursor resources of the in-game screens: this stand-in loads nothing. Its
-// activation hands over to the start screen.
+// between the real screens. Its start-up loads the game cursor's pictures;
+// its activation hands over to the start screen.
 class CBlankEngine : public CVortanEngine {
  public:
   void OnStartup() override;

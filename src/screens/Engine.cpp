@@ -165,6 +165,7 @@ void CVortanEngine::PreUpdateLogic() {
   vortan::ScreenHost* host = vortan::GetScreenHost();
   if (host && links.game && host->LogicTicks() % 2 == 0) ++links.game->m_nFrameCounter;
   TickTimers();
+  if (links.cursor) links.cursor->Update();
 }
 
 void CVortanEngine::DrawMenus() { ::DrawMenus(); }

@@ -26,6 +26,7 @@ class CMerGame;
 class CNetMessageHandler;
 class CVideo;
 struct CGameOptions;
+struct CKeyBindingTable;
 
 namespace vortan {
 struct PauseStatePacket;
@@ -282,8 +283,42 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   float SavedPanY() const;
   void SetSavedPan(float x, float y);
   void DragView(CGameArea& area, float xMotion, float yMotion);
-  void DisableKeyBindings() override { m_bKeyBindingsDisabled = true; }
-  void EnableKeyBindings() override { m_bKeyBindingsDisabled = false; }
+  // ---- hot keys (ScreenWorldKeys.cpp) ----
+  // The keys the framework wrote into the pressed-key buffer, by the
+  // game's interaction mode: a cut-scene's skip, the dialog keys, or the
+  // bindings of the game's key map and the fixed keys.
+  void OnKeyDown(int32_t count) override;  // 44
+  void OnKeyUp(int32_t count) override;    // 45
+  // A dialog gives the keypad digits the framework's repeat; leaving it
+  // takes them back to every key-down. Both start the press counts again.
+  void DisableKeyBindings() override;
+  void EnableKeyBindings() override;
+  // The keyboard scroll: a scroll key (0 up, 1 right, 2 down, 3 left)
+  // pressed or released over a direction 0..8 (1 up, clockwise to 8
+  // up-left).
+  static int32_t ScrollPress(int32_t direction, int32_t key);
+  static int32_t ScrollRelease(int32_t direction, int32_t key);
+  // The first binding id (1..500) whose key and Ctrl flag match; 0 none.
+  static int32_t FindBinding(const CKeyBindingTable& map, int32_t key, bool ctrl);
+  // The binding's key-down action; false when it has none of its own.
+  bool RunBindingDown(CMerGame& game, int32_t id, bool barShown);
+  void RunFixedKeyDown(CMerGame& game, int32_t key, bool barShown);
+  void SelectPortraitKey(CMerGame& game, int32_t portrait);
+  void SelectPortraitRun(CMerGame& game, int32_t first, int32_t count);
+  void CastAbilityByName(CMerGame& game, int32_t id);
+  void QuickLoad(CMerGame& game);
+  void ZoomBy(float step);
+  void SetKeyboardScroll(int32_t direction);
+  int32_t KeyboardScroll() const;
+  // The debug keys that Ctrl runs with cheat keys on, and the cheat
+  // console's toggle (kept calls until the debug commands exist).
+  virtual void OnDebugKey(int32_t key) { Record("OnDebugKey", key); }
+  virtual void ToggleCheatConsole() { Record("ToggleCheatConsole"); }
+  // A spell of the ability-by-name keys, cast as a click on its entry of
+  // the spell list does (kept calls until the action bar casts).
+  virtual void CastSpellEntry(int32_t creature, const CResRef& spell) { Record("CastSpellEntry", creature, spell); }
+  int32_t m_bHighlightHeld = 0;
+  int32_t m_nInterfaceRequests = 0;
 
   // The world screen's cheat-keys flag: its Ctrl-key debugging commands
   // run only while it is set.
@@ -499,6 +534,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   uint32_t m_nChatLines = 0;
   bool m_bCtrlDown = false;
   bool m_bShiftDown = false;
+  // The game cursor shows nothing while set; a text flash keeps tooltips
+  // from taking the cursor.
+  int32_t m_bCursorHidden = 0;
+  int32_t m_bTextFlashActive = 0;
   // Ticks the update ran (diagnostics and the whole-program log).
   uint32_t m_nWorldUpdates = 0;
 

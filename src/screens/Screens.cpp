@@ -21,14 +21,10 @@
 #include "ui/WorldGuiSeam.h"
 #include "ui/exports/ItemComparison.h"
 
-void CGameCursor::SetCursor(int32_t kind, bool forced, int32_t frame) {
-  m_nKind = kind;
-  m_bForced = forced;
-  m_nFrame = frame;
-  ++m_nSetCount;
-}
 
-void CBlankEngine::OnStartup() {}
+void CBlankEngine::OnStartup() {
+  if (CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor) cursor->Load();
+}
 
 void CBlankEngine::OnActivate() {
   if (CVortanEngine* start = vortan::GetScreenBaseLinks().start) SwitchToEngine(start);

@@ -10,6 +10,9 @@ namespace vortan {
 // TestHook_ScreenPointOf(name): x, y of the named creature's foot point on
 // the virtual screen while it stands in view on the shown area (a click
 // there reaches it), else nothing.
+// TestHook_WorldKeyState(): "scroll S paused P input I cursor C tooltip T",
+// the shown area's keyboard scroll, the pause, the input mode, the game
+// cursor's number and 1 while the tooltip box is shown.
 void RegisterWorldScreenTestHooks(lua_State* L);
 
 }  // namespace vortan

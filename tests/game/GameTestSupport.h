@@ -119,6 +119,7 @@ class TestServices {
     s.handler = &handler;
     s.world = &world;
     s.screens = &screens;
+    s.cursor = cursor;
     SetGameServicesForTest(&s);
     // Messages that run on this machine reach the same world screen.
     ScreenBaseLinks links = GetScreenBaseLinks();
@@ -129,6 +130,8 @@ class TestServices {
   CNetMessageHandler handler;
   KeyWorld world;
   TestScreenHooks screens;
+  // A cursor a test gives (Install again after setting it).
+  CursorSeam* cursor = nullptr;
   // Display-text messages that run on this machine reach the same world
   // screen, through the application's host as in the program.
   WorldTextHost host{world};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "area/AreaTestSupport.h"
+#include "game/CursorSeam.h"
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "ui/WorldGuiSeam.h"
@@ -9,8 +10,24 @@
 namespace vortan::testing {
 namespace {
 
+// The cursor as the game sees it: only its values.
+struct KeptCursor : CursorSeam {
+  void SetCursor(int32_t kind, bool forced, int32_t frame) override {
+    m_nKind = kind;
+    m_bForced = forced;
+    m_nFrame = frame;
+  }
+  void SetDimmed(bool) override {}
+  void SetPressed(bool) override {}
+  int32_t SetCustomCursor(const CResRef&, bool, int32_t) override { return 0; }
+  void SetToolTip(int32_t, const CString&) override {}
+};
+
 struct Modes {
   Modes() {
+    cursor.m_bVisible = 1;
+    services.cursor = &cursor;
+    services.Install();
     WorldGuiHiddenFlag() = false;
     game.m_gameAreas[0] = b.area.get();
     game.SetVisibleAreaIndex(0);
@@ -19,6 +36,7 @@ struct Modes {
     game.m_gameAreas[0] = nullptr;
     WorldGuiHiddenFlag() = false;
   }
+  KeptCursor cursor;
   TestServices services;
   CMerGame game;
   AreaBuilder b;
@@ -32,7 +50,7 @@ TEST(Modes, TheCutsceneTwiceHidesTheInterfaceOnce) {
   EXPECT_EQ(m.game.m_nInteractionMode, CMerGame::kModeCutscene);
   EXPECT_EQ(m.services.world.m_nHideInterfaceCountdown, 1u);
   EXPECT_TRUE(IsWorldGuiHidden());
-  EXPECT_EQ(m.game.m_bCursorVisible, 0);
+  EXPECT_EQ(m.cursor.m_bVisible, 0);
   EXPECT_EQ(m.game.m_bZoomEnabled, 0u);
   EXPECT_FALSE(m.services.world.m_bPaused);  // the clock runs for the cutscene
   EXPECT_EQ(m.game.m_nCutsceneCountdown, 45u);
@@ -44,7 +62,7 @@ TEST(Modes, TheCutsceneTwiceHidesTheInterfaceOnce) {
   m.game.SetInteractionMode(CMerGame::kModeDialog);
   EXPECT_EQ(m.services.world.m_nHideInterfaceCountdown, 0u);
   EXPECT_FALSE(IsWorldGuiHidden());
-  EXPECT_EQ(m.game.m_bCursorVisible, 1);
+  EXPECT_EQ(m.cursor.m_bVisible, 1);
   EXPECT_EQ(m.game.m_bZoomEnabled, 1u);
   EXPECT_TRUE(m.services.world.m_bKeyBindingsDisabled);  // a dialog takes the mode keys
   m.game.SetInteractionMode(CMerGame::kModeWatchedDialog);
@@ -84,7 +102,7 @@ TEST(Modes, LeavingTheCutsceneUnderAMovieKeepsTheCursorHidden) {
   m.game.StartCutsceneMode();
   m.services.screens.movie = true;
   m.game.SetInteractionMode(CMerGame::kModeNormal);
-  EXPECT_EQ(m.game.m_bCursorVisible, 0);
+  EXPECT_EQ(m.cursor.m_bVisible, 0);
   EXPECT_EQ(m.services.world.m_nHideInterfaceCountdown, 0u);  // the interface comes back all the same
 }
 

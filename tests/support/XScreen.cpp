@@ -352,6 +352,16 @@ bool XServer::Key(unsigned long window, const std::string& modifier, const std::
              modifier);
 }
 
+bool XServer::KeyDown(unsigned long window, const std::string& key) {
+  Run("timeout 5 xdotool windowfocus --sync " + std::to_string(window));
+  return Run("xdotool keydown " + key + " sleep 0.1");
+}
+
+bool XServer::KeyUp(unsigned long window, const std::string& key) {
+  Run("timeout 5 xdotool windowfocus --sync " + std::to_string(window));
+  return Run("xdotool keyup " + key + " sleep 0.1");
+}
+
 bool XServer::MoveTo(unsigned long window, int x, int y) {
   return Run("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
              std::to_string(y));

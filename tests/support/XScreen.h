@@ -89,6 +89,9 @@ class XServer {
   // ("alt", "Return"), sent to the window after giving it the focus.
   bool Resize(unsigned long window, int width, int height);
   bool Key(unsigned long window, const std::string& modifier, const std::string& key);
+  // One key pressed, or released, and left so (for keys held together).
+  bool KeyDown(unsigned long window, const std::string& key);
+  bool KeyUp(unsigned long window, const std::string& key);
   // The pointer moved to (x, y) inside the window, then optionally a click
   // of that button (1 left, 3 right); typing a UTF-8 text into the window.
   bool MoveTo(unsigned long window, int x, int y);

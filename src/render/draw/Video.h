@@ -154,6 +154,10 @@ class CVideo {
   uint8_t m_bRedrawEntireScreen = 1;
   uint8_t m_bHardwareMouseCursor = 1;
   CVidCell* m_pCursorCell = nullptr;
+  // The tooltip box the game cursor shows beside the pointer (none: null),
+  // and the flag the cursor sets when it changed its picture.
+  CVidCell* m_pToolTipCell = nullptr;
+  uint8_t m_bCursorChanged = 0;
   int32_t m_nCursorCount = 0;
   void* m_pCursorOverlay = nullptr;
   uint32_t m_nCreationTicks = 0;

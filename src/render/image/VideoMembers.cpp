@@ -22,6 +22,8 @@ void CVideo::UpdateCursor() {
   int32_t x = 0, y = 0;
   app.LastMousePosition(x, y);
   const bool touch = app.IsTouchUI();
+  const CRect bounds(0, 0, g_nVirtualWidth, g_nVirtualHeight);
+  if (m_pToolTipCell != nullptr) m_pToolTipCell->RenderFlagged(x, y, bounds, 0, -1);
   if (!touch && BuildHardwareCursor(m_pCursorCell, m_nCursorCount)) return;
   if (touch && m_pCursorCell->GetResRef() == CResRef("CURSORS")) return;
   const CRect screen(0, 0, g_nVirtualWidth, g_nVirtualHeight);

@@ -1,6 +1,8 @@
 // The area object base: placement and removal, the frame-mask turns, the save refusal, clicks and cursors in each input mode.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "area/AreaTestSupport.h"
 #include "area/objects/AreaObjectOrders.h"
 #include "game/GameServices.h"
@@ -11,6 +13,13 @@
 
 namespace vortan::testing {
 namespace {
+
+// The cursor made anew in place (it holds a sound, which is not copied;
+// the links keep its address).
+void FreshCursor(CGameCursor& cursor) {
+  cursor.~CGameCursor();
+  new (&cursor) CGameCursor();
+}
 
 constexpr uint8_t kKind = CAreaObject::kTypeAnimation;
 
@@ -242,7 +251,7 @@ TEST_F(ClickTest, CursorOfEachInputMode) {
       {3, 255, 0, 16, -1, false},
   };
   for (const Case& c : cases) {
-    cursor = CGameCursor();
+    FreshCursor(cursor);
     game.m_nInputMode = c.mode;
     game.m_nTargetingCursor = c.targeting;
     game.m_nTargetingCursorFrame = 3;
@@ -256,7 +265,7 @@ TEST_F(ClickTest, CursorOfEachInputMode) {
       EXPECT_TRUE(cursor.m_customIcon == CResRef("SPWI101"));
     }
   }
-  cursor = CGameCursor();
+  FreshCursor(cursor);
   game.m_nInputMode = 7;
   obj->SetCursor(0);
   EXPECT_EQ(cursor.m_nSetCount, 0u);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "area/viewport/Meridian.h"
 #include "game/GameServices.h"
 #include "screens/EngineLinks.h"
@@ -19,6 +21,13 @@
 
 namespace vortan::testing {
 namespace {
+
+// The cursor made anew in place (it holds a sound, which is not copied;
+// the links keep its address).
+void FreshCursor(CGameCursor& cursor) {
+  cursor.~CGameCursor();
+  new (&cursor) CGameCursor();
+}
 
 // Menus for the clamp's margins: a set of names on the stack and whether
 // the point is over an item.
@@ -137,14 +146,14 @@ TEST_F(ViewportGeometry, ClampKeepsTheViewOnTheAreaWithMargins) {
   for (const Case& c : cases) {
     SetOptionString("Graphics", "Show Black Space", c.black ? "1" : "0");
     Load(c.areaTiles[0], c.areaTiles[1]);
-    cursor = CGameCursor();
+    FreshCursor(cursor);
     m.SetViewPosition(c.ask.x, c.ask.y, true);
     EXPECT_EQ(m.m_viewPosition, c.expect) << c.name;
     EXPECT_EQ(m.m_smoothX, int64_t(c.expect.x) * 10000) << c.name;
     EXPECT_EQ(cursor.m_nKind, 6) << c.name << ": a clamp shows the blocked cursor";
   }
   Load(40, 30);
-  cursor = CGameCursor();
+  FreshCursor(cursor);
   m.SetViewPosition(10, 10, true);
   EXPECT_EQ(m.m_viewPosition, CPoint(10, 10));
   EXPECT_EQ(cursor.m_nSetCount, 0u);

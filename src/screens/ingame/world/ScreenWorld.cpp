@@ -19,6 +19,8 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "net/messages/NetMessageQueue.h"
+#include "screens/EngineLinks.h"
+#include "screens/GameCursor.h"
 #include "screens/ScreenWorld.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
@@ -115,7 +117,8 @@ void CScreenWorld::OnActivate() {
   if (GameInProgress(game)) {
     game->OnWorldScreenActivate();
     SetCursorKind(0);
-    if (!CutsceneMode(game->m_nInteractionMode)) game->m_bCursorVisible = 1;
+    if (!CutsceneMode(game->m_nInteractionMode) && vortan::GetScreenBaseLinks().cursor != nullptr)
+      vortan::GetScreenBaseLinks().cursor->m_bVisible = 1;
     if (m_bHardPaused == 0 && m_nHideInterfaceCountdown != 0 && (game->m_nInteractionMode & 0x10000) != 0) {
       --m_nHideInterfaceCountdown;
       HideInterface();

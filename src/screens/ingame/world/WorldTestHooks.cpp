@@ -14,7 +14,10 @@
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "render/draw/ProcessVideo.h"
+#include "render/draw/Video.h"
 #include "screens/EngineLinks.h"
+#include "screens/GameCursor.h"
 #include "screens/ScreenWorld.h"
 
 namespace {
@@ -62,6 +65,24 @@ int ScreenPointOf(lua_State* L) {
   return 2;
 }
 
+// "scroll S paused P input I cursor C tooltip T": the keyboard scroll of the
+// shown area, the pause, the game's input mode, the game cursor's number
+// and whether the video object shows the tooltip box.
+int WorldKeyState(lua_State* L) {
+  const CMerGame* game = vortan::GetGame();
+  const CScreenWorld* world = vortan::GetScreenBaseLinks().world;
+  const CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor;
+  const CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
+  const CVideo* video = vortan::ProcessVideo();
+  std::string s = "scroll " + std::to_string(area != nullptr ? area->m_nKeyboardScroll : -1) + " paused " +
+                  std::to_string(world != nullptr && world->m_bPaused ? 1 : 0) + " input " +
+                  std::to_string(game != nullptr ? int(game->m_nInputMode) : -1) + " cursor " +
+                  std::to_string(cursor != nullptr ? cursor->m_nCursor : -1) + " tooltip " +
+                  std::to_string(video != nullptr && video->m_pToolTipCell != nullptr ? 1 : 0);
+  lua_pushstring(L, s.c_str());
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -70,6 +91,7 @@ void RegisterWorldScreenTestHooks(lua_State* L) {
   if (L == nullptr) return;
   lua_register(L, "TestHook_LogWorldAreas", LogWorldAreas);
   lua_register(L, "TestHook_ScreenPointOf", ScreenPointOf);
+  lua_register(L, "TestHook_WorldKeyState", WorldKeyState);
 }
 
 }  // namespace vortan
