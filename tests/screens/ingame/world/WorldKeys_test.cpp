@@ -32,6 +32,16 @@ size_t Calls(const StandInCalls& s, const std::string& name) {
   return n;
 }
 
+// The bar as the keys reach it: its presses and state rebuilds are kept.
+struct RecordingBar : CMerButtonArray, StandInCalls {
+  void OnLButtonPressed(int32_t index) override { Record("OnLButtonPressed", index); }
+  void OnRButtonPressed(int32_t index) override { Record("OnRButtonPressed", index); }
+  void SetState(int32_t n) override {
+    Record("SetState", n);
+    CMerButtonArray::SetState(n);
+  }
+};
+
 // A game in normal play with the builder's area visible and the screen's
 // keys delivered through its pressed-key buffer.
 struct Keys : WorldFixture {
@@ -39,8 +49,11 @@ struct Keys : WorldFixture {
     game->m_nInteractionMode = CMerGame::kModeNormal;
     game->m_gameAreas[0] = b.area.get();
     game->SetVisibleAreaIndex(0);
-    game->m_buttonArray = std::make_unique<CMerButtonArray>();
+    auto recording = std::make_unique<RecordingBar>();
+    bar = recording.get();
+    game->m_buttonArray = std::move(recording);
   }
+  RecordingBar* bar = nullptr;
   ~Keys() {
     game->m_selectionGroup.RemoveAll();
     game->m_gameAreas[0] = nullptr;
@@ -255,7 +268,7 @@ TEST(WorldKeys, PortraitKeys) {
 // bar in a sub-panel it returns to the previous state; else the options.
 TEST(WorldKeys, EscapeCancelsTargetingOrTheBarsPanel) {
   Keys f;
-  CMerButtonArray& bar = *f.game->m_buttonArray;
+  RecordingBar& bar = *f.bar;
   f.game->m_nInputMode = 2;
   f.game->m_nCursorOverride = 20;
   bar.m_nSelectedButtonType = 3;
@@ -263,7 +276,7 @@ TEST(WorldKeys, EscapeCancelsTargetingOrTheBarsPanel) {
   EXPECT_EQ(f.game->m_nInputMode, 0);
   EXPECT_EQ(f.game->m_nCursorOverride, 4);
   EXPECT_EQ(bar.m_nSelectedButtonType, 100);
-  EXPECT_EQ(Calls(bar, "RefreshState"), 1u);
+  EXPECT_EQ(Calls(bar, "SetState"), 1u);  // the bar's state rebuilt in place
   bar.m_nState = 5;
   bar.m_nPreviousState = 2;
   bar.m_nSelectedButtonType = 3;
@@ -281,7 +294,7 @@ TEST(WorldKeys, EscapeCancelsTargetingOrTheBarsPanel) {
 // bindings press the first enabled button of their type.
 TEST(WorldKeys, FunctionKeysAndBarBindingsPressTheBar) {
   Keys f;
-  CMerButtonArray& bar = *f.game->m_buttonArray;
+  RecordingBar& bar = *f.bar;
   f.Down({SDLK_F3});
   EXPECT_EQ(Calls(bar, "OnLButtonPressed"), 0u);  // the bar is not shown
   f.menus.stack.push_back("WORLD_ACTIONBAR");
@@ -292,9 +305,9 @@ TEST(WorldKeys, FunctionKeysAndBarBindingsPressTheBar) {
   ASSERT_EQ(bar.m_calls.size(), 2u);
   EXPECT_EQ(bar.m_calls[0], "OnLButtonPressed(2)");
   EXPECT_EQ(bar.m_calls[1], "OnRButtonPressed(11)");
-  bar.m_buttonKinds[4] = 8;
-  bar.m_buttonKinds[6] = 8;
-  bar.m_buttons[6].enabled = 1;
+  bar.m_nButtonType[4] = 8;
+  bar.m_nButtonType[6] = 8;
+  bar.m_buttons[4].bDisabled = 1;
   f.Bind('a', 20);  // attack: type 8
   f.Down({'a'});
   EXPECT_EQ(bar.m_calls.back(), "OnLButtonPressed(6)");
