@@ -29,7 +29,10 @@ namespace {
 // What a machine sent, but the announcements ('O' 'A') of the creatures the
 // test placed.
 std::vector<std::vector<uint8_t>> TravelPackets(std::vector<std::vector<uint8_t>> packets) {
-  std::erase_if(packets, [](const std::vector<uint8_t>& p) { return p.size() >= 3 && p[1] == 'O' && p[2] == 'A'; });
+  // Announcements of objects and the progress records that go along.
+  std::erase_if(packets, [](const std::vector<uint8_t>& p) {
+    return p.size() >= 3 && ((p[1] == 'O' && p[2] == 'A') || (p[1] == 'B' && p[2] == 'S'));
+  });
   return packets;
 }
 
@@ -174,7 +177,8 @@ TEST(SessionTravelPackets, AClientTakesAnswersOnlyFromItsHost) {
   // A request is the host's to grant; a cut answer is no answer.
   EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), std::vector<uint8_t>{0xFF, 'X', 'R', 1}));
   EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), std::vector<uint8_t>{0xFF, 'x', 'r'}));
-  EXPECT_TRUE(RunTravelPacket(game, s, s.FindPlayerByName("Cy"), std::vector<uint8_t>{0xFF, 'S', 'S', 'S', '3'}));
+  // Sync signals are the handler's ring's, not the travel packets'.
+  EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Cy"), std::vector<uint8_t>{0xFF, 'S', 'S', 'S', '3'}));
   EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), std::vector<uint8_t>{0xFF, 'T', 't'}));
   EXPECT_FALSE(RunTravelPacket(game, s, -1, answer));  // no player's slot
   EXPECT_TRUE(TakeSessionTravelEvents().empty());
