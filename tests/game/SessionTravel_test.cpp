@@ -358,3 +358,38 @@ TEST(SessionWaits, AClientSignalsOnlyOnceTheHostsMembersHaveArrived) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The host's countdown travels in its progress record: waiting, with the
+// seconds left from the whole client time-out, cleared when it ends.
+TEST(SessionWaits, TheCountdownIsTheProgressRecordsSecondsLeft) {
+  CMultiplayerSession session;
+  CNetMessageHandler handler;
+  CPlayerProgressTable progress;
+  GameServices s;
+  session.m_bSessionActive = 1;
+  session.m_bHosting = 1;
+  session.m_nLocalPlayerId = 1;
+  session.AddPlayer(1, "Hal", true, 1);
+  session.AddPlayer(2, "Cy", false, 1);
+  s.session = &session;
+  s.handler = &handler;
+  s.progress = &progress;
+  SetGameServicesForTest(&s);
+  CTransportSessionWaits waits;
+  waits.ShowCountdown(200);
+  handler.SendProgress(progress);
+  ASSERT_EQ(session.Queue(1).m_outgoing.size(), 1u);
+  const std::vector<uint8_t>& b = session.Queue(1).m_outgoing[0].m_bytes;
+  ASSERT_EQ(b.size(), 21u);
+  EXPECT_EQ(b[16], 1);  // waiting
+  EXPECT_EQ(b[17] | b[18] << 8 | b[19] << 16 | b[20] << 24, 200);
+  waits.HideCountdown();
+  EXPECT_EQ(progress.m_e, 0);
+  SetGameServicesForTest(nullptr);
+}
+
+}  // namespace
+}  // namespace vortan::testing
