@@ -98,6 +98,11 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   const bool deathEnded = StepDeathCountdown(*game);
   StepAutoPause(*game);
   if (vortan::SessionHost(s)) StepHostRequests(*game);
+  // The script's sync step and the dialog lock's watchdog run on the host.
+  if (vortan::SessionHost(s) && s.handler != nullptr) {
+    s.handler->PollMultiplayerSync();
+    s.handler->StepDialogLockWatchdog();
+  }
   StepWeather(*game);
   StepMovies();
   StepCountdowns(*game, deathEnded);
