@@ -106,6 +106,8 @@ CNetMessageHandler::CNetMessageHandler() {
   SetReceiver('O', 'D', [](int32_t slot, const uint8_t* p, size_t n) {
     return vortan::OnObjectsDeleted(FromHost(slot), p + 3, n - 3);
   });
+  // Transitions, travel, party lists and world-map travel.
+  InstallTravelReceivers();
 }
 
 bool CNetMessageHandler::FromHost(int32_t slot) {
