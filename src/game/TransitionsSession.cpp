@@ -214,6 +214,10 @@ const char kReceivedPairs[][2] = {{'R', 'D'}, {'S', 'S'}, {'B', 'S'}};
 
 void UninstallSessionTravel(CNetMessageHandler& handler) {
   for (const auto& pair : kReceivedPairs) handler.SetReceiver(uint8_t(pair[0]), uint8_t(pair[1]), {});
+  // The handler's own transition and travel receivers go too: this machine
+  // no longer takes part in them.
+  for (const char* pair : {"XA", "XR", "Xr", "XP", "xA", "xR", "xr"})
+    handler.SetReceiver(uint8_t(pair[0]), uint8_t(pair[1]), {});
   if (&SessionWaits() == &g_waits) SetSessionWaits(nullptr);
   g_events.clear();
 }
@@ -226,6 +230,7 @@ void InstallSessionTravel(CNetMessageHandler& handler) {
       return session != nullptr && game != nullptr && RunTravelPacket(*game, *session, slot, std::span(packet, size));
     });
   }
+  handler.InstallTravelReceivers();
   SetSessionWaits(&g_waits);
 }
 

@@ -67,8 +67,9 @@ bool AnswerResourceRequest(CMultiplayerSession& session);
 // "granted x n" (see TakeSessionTravelEvents).
 bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot, std::span<const uint8_t> packet);
 // Installs the travel packets' receivers in the handler (the frame's
-// dispatch then runs them) and the waits over the session; Uninstall
-// removes both (the kept answers go too).
+// dispatch then runs them; the handler's transition and travel receivers
+// are installed again) and the waits over the session; Uninstall removes
+// both, those of the handler too (the kept answers go as well).
 void InstallSessionTravel(CNetMessageHandler& handler);
 void UninstallSessionTravel(CNetMessageHandler& handler);
 // Runs the travel packets waiting in the session's queues now (the

@@ -342,6 +342,7 @@ bool CNetMessageHandler::OnAreaTransitionRequest(int32_t slot, const uint8_t* pa
   } else {
     vortan::LogWarn("Session: a transition request of player %u was not readable", unsigned(sender));
   }
+  vortan::LogInfo("Session: transition request of player %u answered %u", unsigned(sender), unsigned(answer));
   ToSlot(*s, slot, 'X', 'r', {answer});
   vortan::KeepSessionTravelEvent("granted X " + std::to_string(answer));
   if (answer == kAnswerGranted)
@@ -352,6 +353,7 @@ bool CNetMessageHandler::OnAreaTransitionRequest(int32_t slot, const uint8_t* pa
 
 bool CNetMessageHandler::OnAreaTransitionAnswer(int32_t slot, const uint8_t* packet, size_t size) {
   if (!ReadAnswer(slot, packet, size, m_bAreaTransitionAnswered, m_nAreaTransitionAnswer)) return false;
+  vortan::LogInfo("Session: answer X %u", unsigned(m_nAreaTransitionAnswer));
   vortan::KeepSessionTravelEvent("X " + std::to_string(m_nAreaTransitionAnswer));
   return true;
 }
@@ -464,12 +466,14 @@ bool CNetMessageHandler::OnPartyTravelRequest(int32_t slot, const uint8_t* packe
                          g->m_sessionSettings.GetPermission(slot, 1);
     if (!DialogLockHeld(*g) && allowed) {
       answer = kAnswerGranted;
+      vortan::LogInfo("Session: party travel request of player %u answered 1", unsigned(sender));
       ToSlot(*s, slot, 'x', 'r', {answer});
       vortan::KeepSessionTravelEvent("granted x 1");
       g->TravelPartyToArea(leader, region, CString(rec->destination.c_str()));
       return true;
     }
   }
+  vortan::LogInfo("Session: party travel request of player %u answered %u", unsigned(sender), unsigned(answer));
   ToSlot(*s, slot, 'x', 'r', {answer});
   vortan::KeepSessionTravelEvent("granted x " + std::to_string(answer));
   return true;
@@ -477,6 +481,7 @@ bool CNetMessageHandler::OnPartyTravelRequest(int32_t slot, const uint8_t* packe
 
 bool CNetMessageHandler::OnPartyTravelAnswer(int32_t slot, const uint8_t* packet, size_t size) {
   if (!ReadAnswer(slot, packet, size, m_bPartyTravelAnswered, m_nPartyTravelAnswer)) return false;
+  vortan::LogInfo("Session: answer x %u", unsigned(m_nPartyTravelAnswer));
   vortan::KeepSessionTravelEvent("x " + std::to_string(m_nPartyTravelAnswer));
   return true;
 }

@@ -1,6 +1,8 @@
 // Transitions and party travel, the delayed party move, the party lists and world-map travel between machines of a session, with forged packets that change nothing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "game/WorldScreenSeam.h"
 #include "net/messages/PacketWorld.h"
 #include "screens/ScreenWorld.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 namespace {
@@ -46,6 +50,7 @@ struct TravelWorld : PacketWorld {
     c->m_remotePlayerId = owner;
     c->m_remoteObjectId = c->m_id;
     game.m_remoteObjectMap.Insert(uint32_t(owner), c->m_id, c->m_id);
+    ClearOut();  // its own announcement
     return c;
   }
   Bytes TransitionRecord(const CGameSprite& c, const char* area, uint32_t owner) {
@@ -108,10 +113,8 @@ TEST(AreaTransition, AClientAsksOnceAndCollectsTheStoredAnswer) {
   EXPECT_EQ(w.handler.RequestAreaTransition(c->m_id, 1, 1, 0, "OTHER", ""), 2);
   ASSERT_EQ(w.Out(0).size(), 1u);
   const Bytes sent = w.Out(0)[0];
-  EXPECT_EQ(Bytes(sent.begin() + 3, sent.end()), w.TransitionRecord(*c, "AR0200", 2).size() == sent.size() - 3
-                                                     ? BuildTransitionRecord({2, uint32_t(c->m_id), 320, 240, 2, "PIC",
-                                                                              "AR0200"})
-                                                     : Bytes{});
+  EXPECT_EQ(Bytes(sent.begin() + 3, sent.end()),
+            BuildTransitionRecord({2, uint32_t(c->m_id), 320, 240, 2, "PIC", "AR0200"}));
   // The answer arrives while nobody polls: kept.
   EXPECT_TRUE(w.Receive(0, Packet('X', 'r', {1})));
   EXPECT_EQ(w.handler.m_bAreaTransitionAnswered, 1);
@@ -187,7 +190,7 @@ TEST(AreaTransition, ForgedAndMisdirectedPacketsChangeNothing) {
   Bytes travel = BuildTravelRecord({2, uint32_t(c->m_id), 2, uint32_t(c->m_id), "AR0200"});
   for (const Bytes& p : {Packet('X', 'A', record), Packet('x', 'A', travel), Packet('X', 'r', {1}),
                          Packet('x', 'r', {1}), Packet('X', 'R', record), Packet('x', 'R', travel)}) {
-    SCOPED_TRACE(std::string{char(p[1]), char(p[2])});
+    SCOPED_TRACE((std::string{char(p[1]), char(p[2])}));
     EXPECT_FALSE(client.Receive(2, p));  // Cy is no host
   }
   EXPECT_EQ(client.handler.m_bAreaTransitionAnswered, 0);
@@ -205,6 +208,7 @@ TEST(PartyTravel, APlayerWithoutTravelPermissionIsRefusedAndNothingMoves) {
   CAreaObject* region = ResolveObject(w.Plain(0, 77));
   const Bytes rec = BuildTravelRecord({2, uint32_t(bos->m_id), 0, 77, "AR0200"});
   w.game.m_sessionSettings.SetPermission(1, 1, false);
+  w.ClearOut();  // the settings' own broadcast
   EXPECT_TRUE(w.Receive(1, Packet('x', 'R', rec)));
   EXPECT_EQ(w.Out(1), (std::vector<Bytes>{Packet('x', 'r', {0})}));
   EXPECT_TRUE(w.waits.sent.empty());
@@ -446,6 +450,34 @@ TEST(MapTravel, TheHostTakesCancelAndChoiceOnlyFromTheChooser) {
   EXPECT_EQ(w.handler.m_nMapTravelChooser, 0u);
   // Once closed, the chooser's late cancel is refused as well.
   EXPECT_FALSE(w.Receive(1, Packet('m', 'c')));
+}
+
+// The senders write what the generator writes from the packet tables.
+TEST(TravelPackets, TheSendersWriteTheGeneratorsPackets) {
+  TempDir dir;
+  ASSERT_EQ(RunFixtureGen({"travel-packets", dir.str()}), 0);
+  auto file = [&](const char* name) {
+    std::ifstream in(dir.str() + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  {
+    TravelWorld client(false);
+    ASSERT_TRUE(client.handler.RequestPartyMove(123, 45, 8, "AR0200", ""));
+    EXPECT_EQ(client.Out(0), (std::vector<Bytes>{file("travel_X_P")}));
+  }
+  TravelWorld host(true);
+  ASSERT_TRUE(host.handler.SendMapTravelExecuted("AR0200", 9, "NORTH", 4, 1, 77));
+  ASSERT_TRUE(host.handler.SendMapTravel(1, 2, 5));
+  ASSERT_TRUE(host.handler.SendPartyLists());
+  const std::vector<Bytes> out = host.Out(1);
+  ASSERT_EQ(out.size(), 4u);  // the executed travel, the open, the settings and the lists
+  EXPECT_EQ(out[0], file("travel_m_a"));
+  EXPECT_EQ(out[1], file("travel_m_s"));
+  // An empty party: six empty portraits and no pool, as the request's.
+  Bytes lists = file("travel_p_R");
+  ASSERT_EQ(lists.size(), 3u + 49);
+  lists[2] = 'A';
+  EXPECT_EQ(out[3], lists);
 }
 
 }  // namespace
