@@ -523,7 +523,7 @@ uint8_t CMerGame::RequestAreaTransition(CGameSprite& c, int32_t x, int32_t y, ui
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (!vortan::SessionActive(s)) return 3;
   if (s.handler == nullptr) return 0;
-  return s.handler->RequestAreaTransition(c.m_id, x, y, facing, area.GetString(), picture.GetString());
+  return s.handler->RequestAreaTransition(c.m_id, &c, x, y, facing, area.GetString(), picture.GetString());
 }
 
 uint8_t CMerGame::RequestPartyTravel(CGameSprite& leader, int32_t regionId, const CString& destination) {

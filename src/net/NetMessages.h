@@ -16,6 +16,8 @@
 #include "net/messages/NetMessageQueue.h"
 #include "net/SessionSettings.h"
 
+class CGameSprite;
+
 // The keep-alive every machine of a session posts every 5000 ms so that
 // silence means a lost peer; its arrival is only a sign of life. Its
 // payload is the target reference ((0, -1) when unknown) and the caller ID.
@@ -353,6 +355,10 @@ class CNetMessageHandler {
   // paused (ask again). A client sends 'X' 'R' once per request.
   uint8_t RequestAreaTransition(int32_t creatureId, int32_t x, int32_t y, uint16_t facing, const std::string& area,
                                 const std::string& second);
+  // The same for a creature its travel already holds (it may stand where
+  // the registry no longer names it).
+  uint8_t RequestAreaTransition(int32_t creatureId, const CGameSprite* creature, int32_t x, int32_t y,
+                                uint16_t facing, const std::string& area, const std::string& second);
   bool OnAreaTransition(int32_t slot, const uint8_t* packet, size_t size);
   bool OnAreaTransitionRequest(int32_t slot, const uint8_t* packet, size_t size);
   bool OnAreaTransitionAnswer(int32_t slot, const uint8_t* packet, size_t size);

@@ -34,7 +34,8 @@ CMultiplayerSession* ClientSession() {
   CMultiplayerSession* s = ActiveSession();
   return s != nullptr && !s->m_bHosting ? s : nullptr;
 }
-CMerGame* Game() { return vortan::CurrentGameServices().game; }
+// The game object alive now (the application's, or a test's).
+CMerGame* Game() { return vortan::GetGame(); }
 
 // A sender slot of another player of the session: its player ID, else 0.
 uint32_t OtherPlayer(const CMultiplayerSession& s, int32_t slot) {
@@ -268,6 +269,12 @@ bool CNetMessageHandler::SendAreaTransition(int32_t creatureId, int32_t x, int32
 
 uint8_t CNetMessageHandler::RequestAreaTransition(int32_t creatureId, int32_t x, int32_t y, uint16_t facing,
                                                   const std::string& area, const std::string& second) {
+  return RequestAreaTransition(creatureId, nullptr, x, y, facing, area, second);
+}
+
+uint8_t CNetMessageHandler::RequestAreaTransition(int32_t creatureId, const CGameSprite* creature, int32_t x,
+                                                  int32_t y, uint16_t facing, const std::string& area,
+                                                  const std::string& second) {
   CMultiplayerSession* s = ActiveSession();
   CMerGame* g = Game();
   if (s == nullptr || g == nullptr) return kAnswerRefused;
@@ -277,7 +284,9 @@ uint8_t CNetMessageHandler::RequestAreaTransition(int32_t creatureId, int32_t x,
       answer = kAnswerPaused;
     } else if (InDialogMode(*g) || DialogLockHeld(*g)) {
       answer = kAnswerRefused;
-    } else if (g->GetLoadedArea(CResRef(area.c_str())) != nullptr) {
+    } else if (g->GetLoadedArea(CResRef(area.c_str())) != nullptr || g->m_bInBlockingWait) {
+      // Loaded here, or a transition already waits: the creature moves on
+      // its own (a second blocking transition never starts inside one).
       return kAnswerLoaded;  // the pending flag stays as it was
     } else {
       g->TransitionToArea(creatureId, x, y, facing, CString(area.c_str()), CString(second.c_str()));
@@ -288,7 +297,7 @@ uint8_t CNetMessageHandler::RequestAreaTransition(int32_t creatureId, int32_t x,
   }
   std::vector<uint8_t> record;
   if (!m_bAreaTransitionPending) {
-    const CGameSprite* c = vortan::ResolveCreature(creatureId);
+    const CGameSprite* c = creature != nullptr ? creature : vortan::ResolveCreature(creatureId);
     if (c == nullptr || !AreaNameFits(area)) return kAnswerRefused;
     CTransitionRecord rec;
     rec.owner = uint32_t(c->m_remotePlayerId);
@@ -335,7 +344,10 @@ bool CNetMessageHandler::OnAreaTransitionRequest(int32_t slot, const uint8_t* pa
     } else if (WorldPaused()) {
       answer = kAnswerPaused;
     } else if (!InDialogMode(*g) && !DialogLockHeld(*g)) {
-      answer = g->GetLoadedArea(CResRef(rec->area.c_str())) != nullptr ? kAnswerLoaded : kAnswerGranted;
+      const bool loaded = g->GetLoadedArea(CResRef(rec->area.c_str())) != nullptr;
+      // Inside a wait the transition would start a second one: the
+      // client's creature goes on its own.
+      answer = loaded || g->m_bInBlockingWait || m_bServicingRequests ? kAnswerLoaded : kAnswerGranted;
     } else {
       answer = m_bServicingRequests ? kAnswerLoaded : kAnswerRefused;
     }

@@ -424,6 +424,9 @@ TEST(MapTravel, AnExecutedTravelMovesTheMapAndAFlaggedOneCarries0xFFFF) {
   EXPECT_TRUE(client.screens.mapActive);
   Bytes longName = Packet('m', 'a', Executed("AREANAME9", 9, "", 0, 0, 0));
   EXPECT_FALSE(client.Receive(0, longName));
+  EXPECT_TRUE(client.Receive(0, Packet('m', 'a', Executed("AREANAM8", 9, "", 0, 0, 0))));
+  client.screens.mapActive = true;
+  client.screens.calls.clear();
   EXPECT_TRUE(client.Receive(0, want));
   EXPECT_EQ(client.game.m_worldMapArea, CResRef("AR0200"));
   EXPECT_EQ(client.game.m_nWorldMapLink, 9);
