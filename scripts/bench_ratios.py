@@ -36,6 +36,11 @@ LINES = [
     # reported, with no goal of their own.
     ("session packet rate, 3-byte packets (per packet)", "BM_SessionPacketRate", "BM_BareEnetPacketRate", None, True),
     ("session 3-byte round trip", "BM_SessionRoundTrip", "BM_BareEnetRoundTrip", None, False),
+    # One sync round with five clients against five raw requests and
+    # answers between the same processes, and against the bare session
+    # round trip: reported, with no goal of their own.
+    ("sync round, five clients", "BM_SyncRoundFiveClients", "BM_RawRoundFiveClients", None, False),
+    ("sync round, five clients, vs one round trip", "BM_SyncRoundFiveClients", "BM_SessionRoundTrip", None, False),
     # Character generation's spell catalogues against the resource look-ups
     # of their names: reported, with no goal of its own.
     ("spell catalogues, 9 x 50 wizard and 7 x 50 priest", "BM_BuildSpellCatalogues", "BM_BareSpellLookups", None, False),

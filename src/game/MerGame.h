@@ -706,6 +706,11 @@ class CMerGame {
   // 1 while a received snapshot adds a creature to or removes it from an area.
   uint8_t m_bAreaTransfer = 0;
   uint8_t m_bSessionDialog = 0;       // a session dialog runs
+  // The session's dialog lock, kept by the host: one player at a time
+  // talks. The hold counter counts the host's frames (the watchdog).
+  uint8_t m_bDialogLockHeld = 0;
+  uint32_t m_nDialogLockOwner = 0;
+  uint32_t m_nDialogLockCounter = 0;
   uint8_t m_bTravelAreaSaved = 0;     // one area is written per party travel
   // The host's stragglers of a party travel: each character slot's member
   // that is alive and stands in another area than the destination (with
@@ -882,6 +887,8 @@ class CMerGame {
 
   // Set when a player joined the session this game runs in.
   uint8_t m_bPlayerJoined = 0;
+  // 4 once the session upkeep brought the host to the multiplayer screen.
+  uint8_t m_nMultiPlayerScreen = 0;
   // Above 0 while combat goes on (the creatures keep it); the visible
   // area's battle music follows it.
   int32_t m_nCombatCounter = 0;

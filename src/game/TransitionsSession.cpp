@@ -5,6 +5,7 @@
 #include "creature/GameSprite.h"
 #include "framework/core/Clock.h"
 #include "framework/core/Log.h"
+#include "framework/core/SharedHelpers.h"
 #include "framework/resources/CResource.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
@@ -78,31 +79,6 @@ bool TakeFrom(CMultiplayerSession& session, int32_t slot, char kind, char subtyp
   if (name.empty() || !session.ReceiveMessageFrom(name, uint8_t(kind), uint8_t(subtype), payload)) return false;
   payload.erase(payload.begin(), payload.begin() + long(std::min(payload.size(), kHeader)));
   return true;
-}
-
-bool TakeSyncFrom(CMultiplayerSession& session, int32_t slot, char a, char b) {
-  const std::string name = session.GetPlayerName(slot);
-  if (name.empty()) return false;
-  // Signals of other steps stay for the wait they belong to.
-  std::vector<std::vector<uint8_t>> others;
-  std::vector<uint8_t> p;
-  bool found = false;
-  while (!found && session.ReceiveMessageFrom(name, 'S', 'S', p)) {
-    if (p.size() == kHeader + 2 && p[3] == uint8_t(a) && p[4] == uint8_t(b)) {
-      found = true;
-    } else {
-      others.push_back(std::move(p));
-    }
-  }
-  CPlayerQueue& q = session.Queue(slot);
-  for (auto it = others.rbegin(); it != others.rend(); ++it) {
-    CPlayerPacket back;
-    back.m_nSender = session.GetPlayerId(slot);
-    back.m_nReceiver = session.m_nLocalPlayerId;
-    back.m_bytes = std::move(*it);
-    q.m_received.push_front(std::move(back));
-  }
-  return found;
 }
 
 }  // namespace
@@ -201,15 +177,15 @@ bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot,
     session.Queue(slot).m_received.push_front(std::move(back));
     AnswerResourceRequest(session);
   } else {
-    // Stale signals and progress records, or a pair this role does not take.
-    return (kind == 'S' && subtype == 'S') || (kind == 'B' && subtype == 'S');
+    return false;  // a pair this role does not take
   }
   return true;
 }
 
 namespace {
-// The transition and travel pairs are the handler's own receivers.
-const char kReceivedPairs[][2] = {{'R', 'D'}, {'S', 'S'}, {'B', 'S'}};
+// The transition and travel pairs are the handler's own receivers; the
+// sync signals and progress records its sync ring's.
+const char kReceivedPairs[][2] = {{'R', 'D'}};
 }  // namespace
 
 void UninstallSessionTravel(CNetMessageHandler& handler) {
@@ -281,7 +257,6 @@ using vortan::Send;
 using vortan::Service;
 using vortan::Session;
 using vortan::TakeFrom;
-using vortan::TakeSyncFrom;
 
 std::vector<int32_t> CTransportSessionWaits::Others() const {
   std::vector<int32_t> out;
@@ -350,49 +325,52 @@ void CTransportSessionWaits::AnswerResourceRequests() {
 
 void CTransportSessionWaits::StoreProgress() {
   CMultiplayerSession* session = Session();
-  if (session == nullptr) return;
+  CNetMessageHandler* handler = vortan::CurrentGameServices().handler;
+  if (session == nullptr || handler == nullptr) return;
+  int32_t slot = -1;
   std::vector<uint8_t> p;
-  for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot)
-    while (TakeFrom(*session, slot, 'B', 'S', p)) {
-    }
+  for (int n = 0; n < 64 && handler->ReceiveSpecific('B', 'S', slot, p); ++n) handler->OnProgress(slot, p.data(), p.size());
 }
 
-bool CTransportSessionWaits::AllPlayersSynced() {
-  CMultiplayerSession* session = Session();
-  if (session == nullptr) return ISessionWaits::AllPlayersSynced();
-  Service(*session, 0);
+bool CTransportSessionWaits::PlayersSignalled(char kind, char step) {
+  CNetMessageHandler* handler = vortan::CurrentGameServices().handler;
+  if (Session() == nullptr || handler == nullptr) return ISessionWaits::PlayersSignalled(kind, step);
   RunMoves();
-  bool all = true;
-  for (int32_t id : Others()) {
-    if (m_synced.count(id) == 0 && TakeSyncFrom(*session, session->FindPlayerSlot(id, false), 'S', '3'))
-      m_synced.insert(id);
-    all = all && m_synced.count(id) != 0;
-  }
-  return all;
+  // Any answer but 0 ends the wait: 255 is a session without a host.
+  return handler->WaitForPlayersSync(uint8_t(kind), uint8_t(step)) != 0;
 }
 
-void CTransportSessionWaits::DropSilentPlayers() {
-  for (int32_t id : Others())
-    if (m_synced.count(id) == 0) Drop(id, "no sync signal within the client time-out");
+void CTransportSessionWaits::CheckPlayersReplied(char kind, char step) {
+  ISessionWaits::CheckPlayersReplied(kind, step);
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler; handler != nullptr && Session() != nullptr)
+    handler->CheckPlayersReplied(uint8_t(kind), uint8_t(step));
 }
+
+bool CTransportSessionWaits::HostSent(char kind, char subtype) {
+  CMultiplayerSession* session = Session();
+  if (session == nullptr) return ISessionWaits::HostSent(kind, subtype);
+  Service(*session, 0);
+  const int32_t host = session->FindPlayerSlot(session->GetHostPlayerId(), false);
+  std::vector<uint8_t> p;
+  return host >= 0 && TakeFrom(*session, host, kind, subtype, p);
+}
+
+bool CTransportSessionWaits::AllPlayersSynced() { return PlayersSignalled('S', '3'); }
+
+void CTransportSessionWaits::DropSilentPlayers() { CheckPlayersReplied('S', '3'); }
 
 void CTransportSessionWaits::SendSync(char a, char b) {
   ISessionWaits::SendSync(a, b);
-  CMultiplayerSession* session = Session();
-  const uint8_t bytes[2] = {uint8_t(a), uint8_t(b)};
   // A client signals its host; the host releases everybody.
-  if (session != nullptr && PeerPresent())
-    Send(*session, session->m_bHosting ? std::string() : session->GetHostPlayerName(), 'S', 'S', bytes);
-  if (a == 'C') m_synced.clear();  // the next wait starts afresh
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler; handler != nullptr && Session() != nullptr)
+    handler->SendSyncSignal(uint8_t(a), uint8_t(b));
 }
 
-bool CTransportSessionWaits::HostReleased() {
-  CMultiplayerSession* session = Session();
-  if (session == nullptr) return ISessionWaits::HostReleased();
-  Service(*session, 0);
-  RunMoves();
-  const int32_t host = session->FindPlayerSlot(session->GetHostPlayerId(), false);
-  return host >= 0 && TakeSyncFrom(*session, host, 'C', '4');
+bool CTransportSessionWaits::HostReleased() { return PlayersSignalled('C', '4'); }
+
+void CTransportSessionWaits::ServiceBlockingRequests() {
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler; handler != nullptr && Session() != nullptr)
+    handler->ServiceBlockingRequests();
 }
 
 bool CTransportSessionWaits::SessionLasts() {
@@ -413,9 +391,21 @@ void CTransportSessionWaits::Pump() {
 
 uint64_t CTransportSessionWaits::Now() { return vortan::ClockMilliseconds(); }
 
+// The countdown is the progress record's waiting flag and seconds left:
+// the host's record carries it to every client, whose progress screens
+// show the host's number.
 void CTransportSessionWaits::ShowCountdown(int32_t seconds) {
   ISessionWaits::ShowCountdown(seconds);
   vortan::LogInfo("Session: countdown %d", seconds);
+  if (CPlayerProgressTable* progress = vortan::CurrentGameServices().progress) {
+    progress->m_e = 1;
+    progress->m_f = seconds;
+  }
+}
+
+void CTransportSessionWaits::HideCountdown() {
+  ISessionWaits::HideCountdown();
+  if (CPlayerProgressTable* progress = vortan::CurrentGameServices().progress) progress->m_e = 0;
 }
 
 void CTransportSessionWaits::RemovePlayer(int32_t player) {

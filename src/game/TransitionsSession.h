@@ -31,20 +31,25 @@ class CTransportSessionWaits : public ISessionWaits {
   void DropSilentPlayers() override;
   void SendSync(char a, char b) override;
   bool HostReleased() override;
+  // The sync points of the handler's ring: one poll each.
+  bool PlayersSignalled(char kind, char step) override;
+  void CheckPlayersReplied(char kind, char step) override;
+  // The host's packet of that pair waits in its queue (taken).
+  bool HostSent(char kind, char subtype) override;
+  void ServiceBlockingRequests() override;
   // A host's session lasts while it is active; a client's while its host
   // is there.
   bool SessionLasts() override;
   void Pump() override;
   uint64_t Now() override;
   void ShowCountdown(int32_t seconds) override;
+  void HideCountdown() override;
   void RemovePlayer(int32_t player) override;
   void Broadcast(char kind, char subtype, const std::vector<uint8_t>& payload) override;
   void PostSpriteUpdate(int32_t creatureId) override;
 
   // Whether another player than this machine's is in the session.
   bool PeerPresent() const;
-  // The players whose ('S', '3') of the current wait arrived.
-  std::set<int32_t> m_synced;
   // Dropped or removed players: no longer waited for.
   std::set<int32_t> m_dropped;
 

@@ -39,9 +39,6 @@ std::string Line3(const char* format, int32_t a, int32_t b, uint32_t c) {
 }
 }  // namespace
 
-void CNetMessageHandler::SendProgress(const CPlayerProgressTable& progress) {
-  m_sent.push_back(Line("progress %d %d", progress.m_a, progress.m_f));
-}
 void CNetMessageHandler::ReadClientTimeout() {
   const int32_t seconds = GetOptionInt("Multiplayer", "Client Timeout", kDefaultClientTimeout);
   m_nClientTimeout = (seconds <= 30 || seconds > 9999) ? kDefaultClientTimeout : seconds;
@@ -377,21 +374,3 @@ void CNetMessageHandler::SendCharacter(bool allSlots, int32_t slot, bool showWai
   FetchCharacters(allSlots, slot, showWaiting, false);
 }
 void CNetMessageHandler::TakeOverLeftPlayers() { m_sent.push_back("take over left"); }
-bool CNetMessageHandler::SendSaveRequest(uint8_t step) {
-  m_sent.push_back(std::string("sync request ") + char(step));
-  return true;
-}
-bool CNetMessageHandler::RequestMultiplayerSync() {
-  m_sent.push_back("sync ask");
-  SendFamilyPacket('s', 'R', {}, true);
-  return true;
-}
-bool CNetMessageHandler::SendSyncSignal(uint8_t kind, uint8_t step) {
-  m_sent.push_back(std::string("sync ") + char(kind) + ' ' + char(step));
-  return true;
-}
-void CNetMessageHandler::OnSyncRequest(int32_t slot, const uint8_t* packet, int32_t size) {
-  (void)slot;
-  if (packet == nullptr || size != 1) return;
-  SendSyncSignal('S', packet[0]);
-}

@@ -212,7 +212,6 @@ class CNetMessageHandler {
   // the release).
   uint8_t m_bDialogLockPending = 0, m_bDialogLockAnswered = 0, m_nDialogLockAnswer = 0;
   int32_t m_nDialogLockCountdown = 0;
-  virtual void ReleaseDialogLock() { m_bDialogLockPending = m_bDialogLockAnswered = 0; }
   // The script's multiplayer synchronisation point (step '5'): a client's
   // request went out and the host confirmed it; the host's own run was
   // signalled to everyone and every player has replied. The receivers of
@@ -410,4 +409,79 @@ class CNetMessageHandler {
   static constexpr uint32_t kStrTravelFlagged = 0xF004C5;
   // Installs the receivers of this block in the receiver table.
   void InstallTravelReceivers();
+
+  // ---- sync points ('S', 's') and progress ('B'), net/SyncPackets.cpp ----
+  // A signal (kind, step): kind 'S' is a client that reached the step, any
+  // other kind the host's go-ahead. Received signals wait in a ring of 24
+  // (sender slot, kind, step); a 25th before a clear overwrites the oldest.
+  struct SyncEntry {
+    uint8_t slot = 0xFF, kind = 0, step = 0;
+  };
+  static constexpr int32_t kSyncRing = 24;
+  SyncEntry m_syncRing[kSyncRing];
+  int32_t m_nSyncRead = 0, m_nSyncWrite = 0;
+  void RecordSyncSignal(int32_t slot, uint8_t kind, uint8_t step);
+  // The signals of the ring from the read index to the write index.
+  std::vector<SyncEntry> SyncSignals() const;
+  // 'S' 'S' (u8 kind, u8 step): taken from the host for kinds other than
+  // 'S' and, for 'S', on the host only.
+  bool OnSyncSignal(int32_t slot, const uint8_t* packet, size_t size);
+  // The host's 'S' 'R' (u8 step) to every player: each answers ('S', step).
+  bool SendSyncRequest(uint8_t step);
+  // One poll: 255 outside a session (or in one without a host slot), 1
+  // once every expected player signalled (their entries cleared), else 0.
+  uint8_t WaitForPlayersSync(uint8_t kind, uint8_t step);
+  // Polls until all signalled (true) or the session ends (false); keeps the
+  // music going and asks for a redraw while it waits.
+  bool WaitForPlayersSyncBlocking(uint8_t kind, uint8_t step);
+  // Drops the first expected player that has not signalled: 1, or 255
+  // outside a session.
+  uint8_t CheckPlayersReplied(uint8_t kind, uint8_t step);
+  // Removes the pair's entries; the others keep their order.
+  bool ClearSyncSignals(uint8_t kind, uint8_t step);
+  // 'B' 'S' to every player: the 18-byte progress record.
+  bool SendProgress(uint32_t done, uint32_t total, uint8_t shown, uint32_t strref, uint8_t waiting,
+                          uint32_t secondsLeft);
+  // Keeps a player slot's progress; the host's countdown becomes this
+  // machine's (its waiting flag and seconds left).
+  bool OnProgress(int32_t slot, const uint8_t* packet, size_t size);
+  // Step '5' of the script's sync action: the host runs it for a client's
+  // 's' 'R' and answers 's' 'P' when every player replied.
+  bool OnMultiplayerSyncRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool SendMultiplayerSyncDone();
+  bool OnMultiplayerSyncDone(int32_t slot, const uint8_t* packet, size_t size);
+  // The host's world update: polls step '5' while it runs.
+  void PollMultiplayerSync();
+  uint8_t m_nSyncAskingSlot = 0xFF;
+  // The music and redraw a blocking wait keeps going (installed by the
+  // application; null does nothing).
+  std::function<void()> m_waitTick;
+  // The start screen shows the end credits at its next tick (step '6').
+  std::function<void()> m_requestEndCredits;
+  // Installs the receivers of 'S', 's' and 'B'.
+  void InstallSyncReceivers();
+
+  // ---- the dialog lock ('D'), net/DialogLockPackets.cpp ----
+  // The host keeps the lock in the game object. A dialog action calls this
+  // every frame until the answer is not 2: 0 refused, 1 granted, 2 still
+  // asked, 3 held (on the host) or, from the host's receiver, no dialog
+  // permission for a player-started conversation (kind 1).
+  uint8_t RequestDialogLock(uint8_t kind);
+  // Gives the lock back: a client tells the host ('D' 'C'), the host clears
+  // a lock it owns itself; both forget the request. False outside a session.
+  virtual bool ReleaseDialogLock();
+  // Host: a lock whose owner left is cleared, else the owner is asked
+  // ('D' 'K') whether it still needs it.
+  bool CheckDialogLock();
+  // The host's world update, each frame in a session: the hold counter
+  // counts while the host is not in a dialog itself; at 30 the owner is
+  // checked.
+  void StepDialogLockWatchdog();
+  bool OnDialogLockRequest(int32_t slot, const uint8_t* packet, size_t size);
+  // Answers 0xFF for a packet it does not take.
+  uint8_t OnDialogLockAnswer(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnDialogLockReleased(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnDialogLockCheck(int32_t slot, const uint8_t* packet, size_t size);
+  void ClearDialogLockRequest() { m_bDialogLockPending = m_bDialogLockAnswered = m_nDialogLockAnswer = 0, m_nDialogLockCountdown = 0; }
+  void InstallDialogLockReceivers();
 };

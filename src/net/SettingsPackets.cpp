@@ -71,6 +71,8 @@ bool SenderHas(int32_t slot, int32_t n) {
 }  // namespace
 
 CNetMessageHandler::CNetMessageHandler() {
+  InstallSyncReceivers();
+  InstallDialogLockReceivers();
   for (const char subtype : std::string("SDaLlcrs6ijpy9n"))
     SetReceiver('M', uint8_t(subtype), [this](int32_t slot, const uint8_t* p, size_t n) {
       return p[2] == 'S' ? OnSessionSettings(slot, p, n) : OnSettingsRequest(slot, p, n);

@@ -19,6 +19,7 @@
 #include "ai/ViewActions.h"
 #include "audio/SoundMixer.h"
 #include "framework/app/AppAreaMapScreen.h"
+#include "framework/app/SessionUpkeepScreens_local.h"
 #include "framework/app/AppGameServices.h"
 #include "framework/app/AppServices.h"
 #include "screens/Engine.h"
@@ -153,6 +154,8 @@ CVortanKestra::CVortanKestra(int argc, const char* const* argv) : CKestra(argc, 
   // A client's chapter and text-screen requests and every player's world-map
   // reveals reach the script actions' side.
   vortan::view::InstallPresentationReceivers(m_messageHandler);
+  // The session upkeep's screens, and the music a sync wait keeps going.
+  vortan::InstallSessionUpkeep(*this);
 
   auto& process = vortan::GetAppProcessValues();
   char fontName[129];

@@ -72,8 +72,14 @@ class CNetMessageQueue {
   // (a message made on this machine). A run that must name an object as
   // its sender knew it looks the pair up in the remote-object map.
   static int32_t RunningSender() { return s_runningSender; }
-  // The per-step session upkeep's part of the queue.
-  virtual void TickStep() {}
+  // The per-step session upkeep, once per logic step after the framework's
+  // own step (net/SessionUpkeep.cpp): the host's answer to a joining
+  // player or a multiplayer screen opened from the game, a requested
+  // departure, and the end of a session closed under the game.
+  void UpdateSessionState();
+  void TickStep() { UpdateSessionState(); }
+  // The screens the upkeep switches (the application's; null: none).
+  class ISessionUpkeepScreens* m_pUpkeepScreens = nullptr;
 
   std::deque<std::unique_ptr<CNetMessage>> m_queued;  // head runs first
   uint32_t m_nAdded = 0;                              // messages ever added

@@ -24,6 +24,7 @@
 #include "game/PartyMessages.h"
 #include "net/AreaObjectMessages.h"
 #include "net/AreaReleaseVote.h"
+#include "net/NetMessages.h"
 #include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "net/messages/NetMessageQueue.h"
@@ -98,6 +99,11 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   const bool deathEnded = StepDeathCountdown(*game);
   StepAutoPause(*game);
   if (vortan::SessionHost(s)) StepHostRequests(*game);
+  // The script's sync step and the dialog lock's watchdog run on the host.
+  if (vortan::SessionHost(s) && s.handler != nullptr) {
+    s.handler->PollMultiplayerSync();
+    s.handler->StepDialogLockWatchdog();
+  }
   StepWeather(*game);
   StepMovies();
   StepCountdowns(*game, deathEnded);
