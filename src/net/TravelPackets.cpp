@@ -52,7 +52,7 @@ bool InDialogMode(const CMerGame& g) {
   return g.m_nInteractionMode == CMerGame::kModeWatchedDialog || g.m_nInteractionMode == CMerGame::kModeDialog;
 }
 // The session's dialog lock as the game object keeps it.
-bool DialogLockHeld(const CMerGame& g) { return g.m_bSessionDialog != 0; }
+bool DialogLockHeld(const CMerGame& g) { return g.m_bDialogLockHeld != 0; }
 
 void PutU16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(uint8_t(v));

@@ -92,7 +92,7 @@ TEST(AreaTransition, TheHostsOwnRequestAnswersByItsTable) {
     w.waits.sent.clear();
     w.screen.m_bPaused = k.paused;
     w.game.m_nInteractionMode = k.mode;
-    w.game.m_bSessionDialog = k.lock;
+    w.game.m_bDialogLockHeld = k.lock;
     w.handler.m_bAreaTransitionPending = 1;
     EXPECT_EQ(w.handler.RequestAreaTransition(c->m_id, 320, 240, 2, k.area, ""), k.answer);
     // Only answer 1 announces; only answer 3 leaves the pending flag.
@@ -101,7 +101,7 @@ TEST(AreaTransition, TheHostsOwnRequestAnswersByItsTable) {
   }
   w.screen.m_bPaused = false;
   w.game.m_nInteractionMode = -1;
-  w.game.m_bSessionDialog = 0;
+  w.game.m_bDialogLockHeld = 0;
 }
 
 // A client asks once, however often it polls; the answer is kept until the
@@ -368,7 +368,7 @@ TEST(MapTravel, TheHostKeepsARequestWhileBusyOrInADialogAndOpensItOtherwise) {
     TravelWorld w(true);
     w.screens.busy = k.busy;
     w.game.m_nInteractionMode = k.mode;
-    w.game.m_bSessionDialog = k.lock;
+    w.game.m_bDialogLockHeld = k.lock;
     EXPECT_TRUE(w.Receive(1, Packet('m', 'r', {7, 0, 0, 0})));
     EXPECT_EQ(w.screens.pendingMapTravel.armed, k.pending ? 1 : 0);
     EXPECT_EQ(w.screens.mapActive, !k.pending);
