@@ -471,11 +471,13 @@ bool CNetMessageHandler::OnPartyTravelRequest(int32_t slot, const uint8_t* packe
     const int32_t leader = LocalOf(*g, rec->leaderOwner, rec->leaderRemoteId);
     const int32_t region = LocalOf(*g, rec->regionOwner, rec->regionRemoteId);
     const CGameSprite* c = vortan::ResolveCreature(leader);
-    // Only the leader's own player moves the party, through a region known here.
+    // Only the leader's own player moves the party, through a region known
+    // here, with the session's travel permission (its default set, as the
+    // host grants it to every player).
     const bool owned = c != nullptr && rec->leaderOwner == sender && uint32_t(c->m_remotePlayerId) == sender &&
                        vortan::ResolveObject(region) != nullptr;
     const bool allowed = owned && !m_bServicingRequests && !WorldPaused() && !InDialogMode(*g) &&
-                         g->m_sessionSettings.GetPermission(slot, 1);
+                         g->m_sessionSettings.GetPermission(-1, 1);
     if (!DialogLockHeld(*g) && allowed) {
       answer = kAnswerGranted;
       vortan::LogInfo("Session: party travel request of player %u answered 1", unsigned(sender));

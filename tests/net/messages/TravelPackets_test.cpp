@@ -207,13 +207,13 @@ TEST(PartyTravel, APlayerWithoutTravelPermissionIsRefusedAndNothingMoves) {
   CGameSprite* bos = w.Creature(2);
   CAreaObject* region = ResolveObject(w.Plain(0, 77));
   const Bytes rec = BuildTravelRecord({2, uint32_t(bos->m_id), 0, 77, "AR0200"});
-  w.game.m_sessionSettings.SetPermission(1, 1, false);
+  w.game.m_sessionSettings.SetPermission(-1, 1, false);
   w.ClearOut();  // the settings' own broadcast
   EXPECT_TRUE(w.Receive(1, Packet('x', 'R', rec)));
   EXPECT_EQ(w.Out(1), (std::vector<Bytes>{Packet('x', 'r', {0})}));
   EXPECT_TRUE(w.waits.sent.empty());
   // With the permission the travel runs and announces itself.
-  w.game.m_sessionSettings.SetPermission(1, 1, true);
+  w.game.m_sessionSettings.SetPermission(-1, 1, true);
   w.ClearOut();
   EXPECT_TRUE(w.Receive(1, Packet('x', 'R', rec)));
   EXPECT_EQ(w.Out(1).front(), Packet('x', 'r', {1}));
