@@ -85,14 +85,12 @@ void ChangeReputationBy(CMerGame& game, const CGameSprite& c, size_t field) {
   if (change != 0) game.ChangeReputation(change, 0);
 }
 
-// The party's slots and waiting characters to the other players.
-void SendPartyComposition(CMerGame& game) {
+// The party's slots and waiting characters to the other players (a client's
+// go to the host, which announces its own).
+void SendPartyComposition() {
   const vortan::GameServices services = vortan::CurrentGameServices();
   if (!vortan::SessionActive(services) || services.handler == nullptr) return;
-  std::vector<int32_t> waiting;
-  for (int i = 0; i < game.m_overflowCharacters.GetSize(); ++i)
-    waiting.push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(game.m_overflowCharacters[i])));
-  services.handler->SendPartyAdd(game.m_characterSlots, waiting);
+  services.handler->SubmitPartyLists();
 }
 
 // The host's character slot of a creature that joined (change 11, taken)
@@ -182,7 +180,7 @@ uint16_t CGameSprite::JoinParty(int32_t makeGameHeld) {
   if (joined) RebuildQuickItems(*this);
   // 9, 10.
   game->PostTriggerToParty(vortan::party::kJoinRequestTrigger, id);
-  SendPartyComposition(*game);
+  SendPartyComposition();
   // 11.
   if (joined) {
     UpdateCharacterSlot(*game, game->GetPortraitIndex(id), true);
@@ -205,7 +203,7 @@ void CGameSprite::CompletePartyJoin() {
   m_bJoinedPartyOnce = 1;
   m_characterStats.m_nJoinTime = game->m_worldTimer.m_gameTime;
   m_characterStats.m_bInParty = 1;
-  SendPartyComposition(*game);
+  SendPartyComposition();
   UpdateCharacterSlot(*game, game->GetPortraitIndex(m_id), true);
   Select();
   game->UpdateActionBarForSelection();
@@ -268,7 +266,7 @@ void CGameSprite::LeaveParty() {
     game->PostTriggerToParty(vortan::party::kLeftPartyTrigger, id);
     if ((GetLiveStats().m_nState & kDead) != 0 && (m_dwFlags & 0x02) != 0) m_nRemovalTime = game->m_worldTimer.m_gameTime;
     // 4.5.
-    SendPartyComposition(*game);
+    SendPartyComposition();
     UpdateCharacterSlot(*game, portraitSlot, false);
     // 4.6. Promotion: an ID that no longer resolves is passed over.
     while (game->m_overflowCharacters.GetSize() > 0) {

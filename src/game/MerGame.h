@@ -704,21 +704,12 @@ class CMerGame {
   // area loaded or a wait running, else the transition or travel runs: 1.
   uint8_t GrantTransition(int32_t creatureId, const CTransitionRecord& rec);
   uint8_t GrantPartyTravel(int32_t leaderId, int32_t regionId, bool mayTravel, const CString& destination);
-  // A creature's own request, answering the codes above: the host grants
-  // it at once; a client sends 'X' 'R' ('x' 'R') once and answers 2 until
-  // the host's answer has arrived (m_nTransitionAnswer), which it answers
-  // once. 3 outside a session.
+  // A creature's own request, answered by the handler's request of the
+  // same name (0 refused, 1 run, 2 asked, 3 loaded, 4 paused); 3 outside a
+  // session.
   uint8_t RequestAreaTransition(CGameSprite& c, int32_t x, int32_t y, uint16_t facing, const CString& area,
                                 const CString& picture);
   uint8_t RequestPartyTravel(CGameSprite& leader, int32_t regionId, const CString& destination);
-  // The host's last answer to this client's transition ('X', index 0) and
-  // party travel ('x', index 1) requests; -1 while none has arrived, and
-  // whether a request is out.
-  int16_t m_nTransitionAnswer[2] = {-1, -1};
-  uint8_t m_bTransitionAsked[2] = {0, 0};
-  // The clients' receivers of the host's 'X' 'A' and 'x' 'A'.
-  bool OnTransitionAnnounced(const uint8_t* payload, size_t size);
-  bool OnPartyTravelAnnounced(const uint8_t* payload, size_t size);
   uint8_t m_bInBlockingWait = 0;      // set while a transition or travel waits
   // 1 while a received snapshot adds a creature to or removes it from an area.
   uint8_t m_bAreaTransfer = 0;

@@ -158,7 +158,7 @@ void CMerGame::SendPartyToStartArea(const CString& worldMap, const CString& area
   const vortan::GameServices services = vortan::CurrentGameServices();
   CNetMessageQueue* queue = MessageQueue(*this);
   for (int32_t i = 0; i < kPartySlots; ++i) {
-    if (i == 0 && services.handler != nullptr) services.handler->SendPartyGather(x, y, 8, area.GetString(), "");
+    if (i == 0 && services.handler != nullptr) services.handler->RequestPartyMove(x, y, 8, area.GetString(), "");
     CGameSprite* c = vortan::ResolveCreature(m_portraitOrder[i]);
     if (c == nullptr || queue == nullptr) continue;
     const int32_t id = c->m_id;

@@ -532,12 +532,8 @@ void CMerGame::ApplyPartyComposition(const int32_t slots[kPartySlots], int16_t o
   }
   // 4. The slots as the host has them.
   for (int i = 0; i < kPartySlots; ++i) m_characterSlots[i] = slots[i];
-  if (host && services.handler != nullptr) {
-    std::vector<int32_t> lists;
-    for (int i = 0; i < m_overflowCharacters.GetSize(); ++i) lists.push_back(PtrId(m_overflowCharacters[i]));
-    services.handler->SendPartyAdd(m_characterSlots, lists);
-    services.handler->SendSessionSettings();
-  }
+  // The settings, then the lists, to everybody.
+  if (host && services.handler != nullptr) services.handler->SendPartyLists();
 }
 
 void CMerGame::MoveKeptCreatures(const CString& from, const CString& to, const CPoint& point, uint32_t value) {

@@ -174,17 +174,8 @@ void CMerGame::TransitionToArea(int32_t creatureId, int32_t x, int32_t y, uint16
   CGameArea* const visibleAtStart = GetVisibleArea();
   LeaveSoundAndWeather(visibleAtStart);
   CGameSprite* c = vortan::ResolveCreature(creatureId);
-  if (host && c != nullptr) {
-    CTransitionRecord rec;
-    rec.owner = uint32_t(c->m_remotePlayerId);
-    rec.remoteId = uint32_t(c->m_remoteObjectId);
-    rec.x = uint32_t(x);
-    rec.y = uint32_t(y);
-    rec.facing = facing;
-    rec.entrance = entranceName.GetString();
-    rec.area = areaName.GetString();
-    waits.Broadcast('X', 'A', vortan::BuildTransitionRecord(rec));
-  }
+  if (host && c != nullptr && s.handler != nullptr)
+    s.handler->SendAreaTransition(creatureId, x, y, facing, areaName.GetString(), entranceName.GetString());
   m_nLoadProgressTarget = kTransitionTarget;
   SetProgressAmount(0);
   m_bProgressSaveFlag = 0;
@@ -286,15 +277,8 @@ void CMerGame::TravelPartyToArea(int32_t leaderId, int32_t regionId, const CStri
     SaveGame(1, 0, 1, 0);
     leader = vortan::ResolveCreature(leaderId);
     regionObject = vortan::ResolveObject(regionId);
-    if (leader != nullptr && regionObject != nullptr) {
-      CTravelRecord rec;
-      rec.leaderOwner = uint32_t(leader->m_remotePlayerId);
-      rec.leaderRemoteId = uint32_t(leader->m_remoteObjectId);
-      rec.regionOwner = uint32_t(regionObject->m_remotePlayerId);
-      rec.regionRemoteId = uint32_t(regionObject->m_remoteObjectId);
-      rec.destination = destinationText.GetString();
-      waits.Broadcast('x', 'A', vortan::BuildTravelRecord(rec));
-    }
+    if (leader != nullptr && regionObject != nullptr && s.handler != nullptr)
+      s.handler->SendPartyTravel(leaderId, regionId, destinationText.GetString());
   }
   const uint32_t target = host ? kHostTravelTarget : kTransitionTarget;
   m_nLoadProgressTarget = target;
@@ -538,75 +522,13 @@ uint8_t CMerGame::RequestAreaTransition(CGameSprite& c, int32_t x, int32_t y, ui
                                         const CString& picture) {
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (!vortan::SessionActive(s)) return 3;
-  CTransitionRecord rec;
-  rec.owner = uint32_t(c.m_remotePlayerId);
-  rec.remoteId = uint32_t(c.m_remoteObjectId);
-  rec.x = uint32_t(x);
-  rec.y = uint32_t(y);
-  rec.facing = facing;
-  // The record's string field carries the loading picture's name.
-  rec.entrance = picture.GetString();
-  rec.area = area.GetString();
-  if (vortan::SessionHost(s)) return GrantTransition(c.m_id, rec);
-  if (m_nTransitionAnswer[0] >= 0) {
-    const auto answer = uint8_t(m_nTransitionAnswer[0]);
-    m_nTransitionAnswer[0] = -1;
-    m_bTransitionAsked[0] = 0;
-    return answer;
-  }
-  if (m_bTransitionAsked[0] == 0) {
-    vortan::SessionWaits().Broadcast('X', 'R', vortan::BuildTransitionRecord(rec));
-    m_bTransitionAsked[0] = 1;
-  }
-  return 2;
+  if (s.handler == nullptr) return 0;
+  return s.handler->RequestAreaTransition(c.m_id, &c, x, y, facing, area.GetString(), picture.GetString());
 }
 
 uint8_t CMerGame::RequestPartyTravel(CGameSprite& leader, int32_t regionId, const CString& destination) {
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (!vortan::SessionActive(s)) return 3;
-  if (vortan::SessionHost(s))
-    return GrantPartyTravel(leader.m_id, regionId, m_sessionSettings.GetPermission(-1, 1), destination);
-  if (m_nTransitionAnswer[1] >= 0) {
-    const auto answer = uint8_t(m_nTransitionAnswer[1]);
-    m_nTransitionAnswer[1] = -1;
-    m_bTransitionAsked[1] = 0;
-    return answer;
-  }
-  const CAreaObject* region = vortan::ResolveObject(regionId);
-  if (region == nullptr) return 0;
-  if (m_bTransitionAsked[1] == 0) {
-    CTravelRecord rec;
-    rec.leaderOwner = uint32_t(leader.m_remotePlayerId);
-    rec.leaderRemoteId = uint32_t(leader.m_remoteObjectId);
-    rec.regionOwner = uint32_t(region->m_remotePlayerId);
-    rec.regionRemoteId = uint32_t(region->m_remoteObjectId);
-    rec.destination = destination.GetString();
-    vortan::SessionWaits().Broadcast('x', 'R', vortan::BuildTravelRecord(rec));
-    m_bTransitionAsked[1] = 1;
-  }
-  return 2;
-}
-
-bool CMerGame::OnTransitionAnnounced(const uint8_t* payload, size_t size) {
-  const vortan::GameServices s = vortan::CurrentGameServices();
-  if (!vortan::SessionClient(s) || payload == nullptr) return false;
-  std::optional<CTransitionRecord> rec = vortan::ParseTransitionRecord({payload, size});
-  if (!rec) return false;
-  int32_t local = -1;
-  if (!m_remoteObjectMap.Find(rec->owner, int32_t(rec->remoteId), local)) local = -1;
-  TransitionToArea(local, int32_t(rec->x), int32_t(rec->y), rec->facing, CString(rec->area.c_str()),
-                   CString(rec->entrance.c_str()));
-  return true;
-}
-
-bool CMerGame::OnPartyTravelAnnounced(const uint8_t* payload, size_t size) {
-  const vortan::GameServices s = vortan::CurrentGameServices();
-  if (!vortan::SessionClient(s) || payload == nullptr) return false;
-  std::optional<CTravelRecord> rec = vortan::ParseTravelRecord({payload, size});
-  if (!rec) return false;
-  int32_t leader = -1, region = -1;
-  m_remoteObjectMap.Find(rec->leaderOwner, int32_t(rec->leaderRemoteId), leader);
-  m_remoteObjectMap.Find(rec->regionOwner, int32_t(rec->regionRemoteId), region);
-  TravelPartyToArea(leader, region, CString(rec->destination.c_str()));
-  return true;
+  if (s.handler == nullptr) return 0;
+  return s.handler->RequestPartyTravel(leader.m_id, regionId, destination.GetString());
 }

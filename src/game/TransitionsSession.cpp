@@ -162,38 +162,13 @@ bool AnswerResourceRequest(CMultiplayerSession& session) {
 }
 
 bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot, std::span<const uint8_t> packet) {
+  (void)game;
   if (packet.size() < kHeader || packet[0] != 0xFF) return false;
   const char kind = char(packet[1]), subtype = char(packet[2]);
-  const uint8_t* data = packet.data() + kHeader;
-  const size_t size = packet.size() - kHeader;
   const int32_t peer = session.GetPlayerId(slot);
-  const std::string peerName = session.GetPlayerName(slot);
   if (peer == 0) return false;
   const GameServices s = CurrentGameServices();
-  if (kind == 'X' && subtype == 'R' && SessionHost(s)) {
-    const uint8_t a = game.OnTransitionRequest(uint32_t(peer), data, size);
-    LogInfo("Session: transition request of player %d answered %u", peer, a);
-    Send(session, peerName, 'X', 'r', std::span(&a, 1));
-    Keep("granted X " + std::to_string(a));
-  } else if (kind == 'x' && subtype == 'R' && SessionHost(s)) {
-    // Permission 1 of the session's default set: per-player sets are the
-    // multiplayer subsystem's.
-    const bool mayTravel = game.m_sessionSettings.GetPermission(-1, 1);
-    const uint8_t a = game.OnPartyTravelRequest(uint32_t(peer), mayTravel, data, size);
-    LogInfo("Session: party travel request of player %d answered %u", peer, a);
-    Send(session, peerName, 'x', 'r', std::span(&a, 1));
-    Keep("granted x " + std::to_string(a));
-  } else if ((kind == 'X' || kind == 'x') && subtype == 'A' && SessionClient(s) &&
-             peer == session.GetHostPlayerId()) {
-    const bool ran = kind == 'X' ? game.OnTransitionAnnounced(data, size) : game.OnPartyTravelAnnounced(data, size);
-    LogInfo("Session: %s announced%s", kind == 'X' ? "transition" : "party travel", ran ? "" : ", not run");
-  } else if ((kind == 'X' || kind == 'x') && subtype == 'r' && SessionClient(s) && size == 1 &&
-             peer == session.GetHostPlayerId()) {
-    LogInfo("Session: answer %c %u", kind, data[0]);
-    // The creature's request takes the answer at its next run.
-    game.m_nTransitionAnswer[kind == 'X' ? 0 : 1] = data[0];
-    Keep(std::string(1, kind) + " " + std::to_string(data[0]));
-  } else if (kind == 'R' && subtype == 'D' && SessionHost(s)) {
+  if (kind == 'R' && subtype == 'D' && SessionHost(s)) {
     // Put back and answered as the waits answer it.
     CPlayerPacket back;
     back.m_nSender = peer;
@@ -208,12 +183,17 @@ bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot,
 }
 
 namespace {
-const char kReceivedPairs[][2] = {{'X', 'R'}, {'x', 'R'}, {'X', 'A'}, {'x', 'A'}, {'X', 'r'},
-                                  {'x', 'r'}, {'R', 'D'}};
+// The transition and travel pairs are the handler's own receivers; the
+// sync signals and progress records its sync ring's.
+const char kReceivedPairs[][2] = {{'R', 'D'}};
 }  // namespace
 
 void UninstallSessionTravel(CNetMessageHandler& handler) {
   for (const auto& pair : kReceivedPairs) handler.SetReceiver(uint8_t(pair[0]), uint8_t(pair[1]), {});
+  // The handler's own transition and travel receivers go too: this machine
+  // no longer takes part in them.
+  for (const char* pair : {"XA", "XR", "Xr", "XP", "xA", "xR", "xr"})
+    handler.SetReceiver(uint8_t(pair[0]), uint8_t(pair[1]), {});
   if (&SessionWaits() == &g_waits) SetSessionWaits(nullptr);
   g_events.clear();
 }
@@ -226,6 +206,7 @@ void InstallSessionTravel(CNetMessageHandler& handler) {
       return session != nullptr && game != nullptr && RunTravelPacket(*game, *session, slot, std::span(packet, size));
     });
   }
+  handler.InstallTravelReceivers();
   SetSessionWaits(&g_waits);
 }
 
@@ -248,6 +229,10 @@ void DispatchSessionPackets(CMerGame& game, CMultiplayerSession& session, std::v
             if (queue != nullptr) queue->DispatchPacket(p, slot);
             continue;
           }
+          if (pair[0] == 'X' || pair[0] == 'x') {
+            if (CNetMessageHandler* handler = CurrentGameServices().handler) handler->Dispatch(slot, p.data(), p.size());
+            continue;
+          }
           RunTravelPacket(game, session, slot, p);
           if (pair[0] == 'R') break;
         }
@@ -257,6 +242,8 @@ void DispatchSessionPackets(CMerGame& game, CMultiplayerSession& session, std::v
   std::vector<std::string> events = TakeSessionTravelEvents();
   answers.insert(answers.end(), events.begin(), events.end());
 }
+
+void KeepSessionTravelEvent(std::string event) { Keep(std::move(event)); }
 
 std::vector<std::string> TakeSessionTravelEvents() {
   std::vector<std::string> out;

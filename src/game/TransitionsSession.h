@@ -64,22 +64,24 @@ namespace vortan {
 // Answers one waiting 'R' 'D' area request (from any player) with 'R' 'R'
 // (u32 type, u8 found, the name) to its sender; false when none waits.
 bool AnswerResourceRequest(CMultiplayerSession& session);
-// Runs one travel packet (0xFF, type, subtype, payload) from a player slot:
-// the host grants 'X' 'R' and 'x' 'R' (answering 'X' 'r' / 'x' 'r' to the
-// sender), a client runs 'X' 'A' and 'x' 'A', and
-// the host answers 'R' 'D'. An answer that arrives is logged and kept as
-// "X n" or "x n", a grant given as "granted X n" or "granted x n" (see
-// TakeSessionTravelEvents). Sync signals and progress records outside a
-// wait are stale and dropped. False when the packet was not one of these.
+// Runs one packet (0xFF, type, subtype, payload) of the waits from a player
+// slot: the host answers 'R' 'D'; sync signals and progress records
+// outside a wait are stale and dropped. False when the packet was not one
+// of these. The handler's transition and travel receivers keep an answer
+// that arrives as "X n" or "x n", a grant given as "granted X n" or
+// "granted x n" (see TakeSessionTravelEvents).
 bool RunTravelPacket(CMerGame& game, CMultiplayerSession& session, int32_t slot, std::span<const uint8_t> packet);
 // Installs the travel packets' receivers in the handler (the frame's
-// dispatch then runs them) and the waits over the session; Uninstall
-// removes both (the kept answers go too).
+// dispatch then runs them; the handler's transition and travel receivers
+// are installed again) and the waits over the session; Uninstall removes
+// both, those of the handler too (the kept answers go as well).
 void InstallSessionTravel(CNetMessageHandler& handler);
 void UninstallSessionTravel(CNetMessageHandler& handler);
-// Runs the travel packets waiting in the session's queues now, then moves
+// Runs the travel packets waiting in the session's queues now (the
+// transition and travel pairs through the handler's dispatch), then moves
 // the kept answers and grants into `answers`.
 void DispatchSessionPackets(CMerGame& game, CMultiplayerSession& session, std::vector<std::string>& answers);
 // The kept answers and grants, oldest first (at most 64 are kept).
 std::vector<std::string> TakeSessionTravelEvents();
+void KeepSessionTravelEvent(std::string event);
 }  // namespace vortan

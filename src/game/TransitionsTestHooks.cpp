@@ -401,18 +401,18 @@ CGameSprite* Member(lua_State* L, int arg) {
   return i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
 }
 
+// The member's transition request as its travel makes it: a fresh request
+// through the handler (the host's answer arrives with the packets).
 int RequestTransition(lua_State* L) {
   CGameSprite* c = Member(L, 1);
-  if (g_session == nullptr || c == nullptr) return 0;
-  CTransitionRecord r;
-  r.owner = uint32_t(c->m_remotePlayerId);
-  r.remoteId = uint32_t(c->m_remoteObjectId);
-  r.area = luaL_checkstring(L, 2);
-  r.x = static_cast<uint32_t>(luaL_checkinteger(L, 3));
-  r.y = static_cast<uint32_t>(luaL_checkinteger(L, 4));
-  r.facing = static_cast<uint16_t>(luaL_optinteger(L, 5, 0));
-  SendToHost('X', vortan::BuildTransitionRecord(r));
-  return 0;
+  CNetMessageHandler* handler = vortan::CurrentGameServices().handler;
+  if (g_session == nullptr || c == nullptr || handler == nullptr) return 0;
+  handler->ResetAreaTransitionRequest();
+  const uint8_t answer = handler->RequestAreaTransition(
+      c->m_id, static_cast<int32_t>(luaL_checkinteger(L, 3)), static_cast<int32_t>(luaL_checkinteger(L, 4)),
+      static_cast<uint16_t>(luaL_optinteger(L, 5, 0)), luaL_checkstring(L, 2), "");
+  lua_pushinteger(L, answer);
+  return 1;
 }
 
 int RequestPartyTravel(lua_State* L) {

@@ -239,6 +239,16 @@ class WorldScreenSeam {
     int16_t speed = 0;
   };
   ScrollRequest m_lastScroll;
+  // The host's delayed party move: due at the tick counter's `due`
+  // milliseconds (-1 unarmed), then GatherPartyInArea with the values.
+  struct PendingPartyMove {
+    uint8_t armed = 0;
+    int64_t due = -1;
+    int32_t x = 0, y = 0;
+    uint16_t facing = 0;
+    std::string area, second;
+  };
+  PendingPartyMove m_pendingPartyMove;
 };
 
 }  // namespace vortan

@@ -43,11 +43,6 @@ void CNetMessageHandler::ReadClientTimeout() {
   const int32_t seconds = GetOptionInt("Multiplayer", "Client Timeout", kDefaultClientTimeout);
   m_nClientTimeout = (seconds <= 30 || seconds > 9999) ? kDefaultClientTimeout : seconds;
 }
-void CNetMessageHandler::SendPartyGather(int32_t x, int32_t y, int32_t range, const char* area, const char* entry) {
-  char text[160];
-  std::snprintf(text, sizeof text, "party gather %d %d %d %s %s", x, y, range, area ? area : "", entry ? entry : "");
-  m_sent.push_back(text);
-}
 void CNetMessageHandler::SendLoadResource(const std::vector<uint8_t>& packet) {
   m_sent.push_back(Line("load resource %d", int32_t(packet.size())));
 }
@@ -140,15 +135,6 @@ bool CNetMessageHandler::RequestMapNoteRecord(const char* area, int32_t x, int32
                                               uint32_t colour, uint32_t strref) {
   m_sent.push_back(NoteLine("map note record request", area, x, y, text, colour, strref));
   return true;
-}
-void CNetMessageHandler::SendPartyAdd(const int32_t slots[6], const std::vector<int32_t>& overflow) {
-  // Appended piece by piece: GCC 12 sees an overlap (-Wrestrict) in
-  // "literal" + std::string that cannot happen.
-  std::string text = "party";
-  for (int i = 0; i < 6; ++i) text.append(" ").append(std::to_string(slots[i]));
-  text.append(" overflow ").append(std::to_string(overflow.size()));
-  for (int32_t id : overflow) text.append(" ").append(std::to_string(id));
-  m_sent.push_back(text);
 }
 void CNetMessageHandler::ForgetPlayer(int32_t player) {
   m_sent.push_back(Line("forget %d", player));

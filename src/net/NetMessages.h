@@ -16,6 +16,8 @@
 #include "net/messages/NetMessageQueue.h"
 #include "net/SessionSettings.h"
 
+class CGameSprite;
+
 // The keep-alive every machine of a session posts every 5000 ms so that
 // silence means a lost peer; its arrival is only a sign of life. Its
 // payload is the target reference ((0, -1) when unknown) and the caller ID.
@@ -234,11 +236,6 @@ class CNetMessageHandler {
   // to the host: ticks to add.
   virtual void SendGameTime(uint32_t time, uint8_t jumped);
   virtual void SendTimeAdvanceRequest(uint32_t ticks);
-  // From the host to every client: the party's character slots and its
-  // overflow characters changed (the clients apply them with
-  // CMerGame::ApplyPartyComposition).
-  virtual void SendPartyAdd(const int32_t slots[6], const std::vector<int32_t>& overflow);
-  void OnPartyLists(const int32_t slots[6], const std::vector<int32_t>& overflow) { SendPartyAdd(slots, overflow); }
   // Kind 'A', area-map notes (area name, x, y, text, colour, strref): the
   // host's announcements 'a' (a note; an empty text removes it) and '2' (a
   // note record, its colour word), the client's requests 'n' and '1'.
@@ -284,10 +281,6 @@ class CNetMessageHandler {
   virtual bool SendItemSwapPacket(uint8_t subtype, int32_t player, const std::vector<uint8_t>& payload);
   std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_itemSwapPackets;
 
-  // 'X' 'P' from the host: the party gathers at (x, y) within `range` on the
-  // named area (entry point `entry`). Recorded as "party gather x y range
-  // area entry".
-  virtual void SendPartyGather(int32_t x, int32_t y, int32_t range, const char* area, const char* entry);
   // 'r' packets of resting: a client's request 'R' to the host, the host's
   // announcement 'A' to every client; recorded as "rest <subtype> <size>".
   virtual bool SendRestPacket(uint8_t subtype, const std::vector<uint8_t>& payload);
@@ -374,6 +367,77 @@ class CNetMessageHandler {
   bool OnReformPartyRequest(int32_t slot, const uint8_t* packet, size_t size);
   // Puts the receivers above into the table (the constructor calls it).
   void InstallWorldEventReceivers();
+  // ---- transitions and travel ('X', 'x'), party lists ('p'), world map ('m'): net/TravelPackets.cpp ----
+  // Objects travel as (owner player ID, remote ID) pairs; names as a u8
+  // length and the bytes. Requests go to the host, which alone decides;
+  // announcements come only from the host's slot. Receivers on the wrong
+  // side, outside a session or of a record that does not fill its packet
+  // exactly answer false and change nothing.
+  // 'X' 'A' to every client: the host performs a transition (called by
+  // CMerGame::TransitionToArea). False when the creature does not resolve.
+  virtual bool SendAreaTransition(int32_t creatureId, int32_t x, int32_t y, uint16_t facing, const std::string& area,
+                                  const std::string& second);
+  // A creature's transition, polled each frame: 0 refused, 1 the host runs
+  // it, 2 asked (no answer yet), 3 the area is loaded (move locally), 4
+  // paused (ask again). A client sends 'X' 'R' once per request.
+  uint8_t RequestAreaTransition(int32_t creatureId, int32_t x, int32_t y, uint16_t facing, const std::string& area,
+                                const std::string& second);
+  // The same for a creature its travel already holds (it may stand where
+  // the registry no longer names it).
+  uint8_t RequestAreaTransition(int32_t creatureId, const CGameSprite* creature, int32_t x, int32_t y,
+                                uint16_t facing, const std::string& area, const std::string& second);
+  bool OnAreaTransition(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnAreaTransitionRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnAreaTransitionAnswer(int32_t slot, const uint8_t* packet, size_t size);
+  // The party gathers on an area a few seconds later: the host arms the
+  // world screen's pending move (due in kPartyMoveDelayMs; a second arming
+  // replaces the first), a client asks the host with 'X' 'P'.
+  static constexpr uint64_t kPartyMoveDelayMs = 6000;
+  virtual bool RequestPartyMove(int32_t x, int32_t y, uint16_t facing, const std::string& area,
+                                const std::string& second);
+  bool OnPartyMoveRequest(int32_t slot, const uint8_t* packet, size_t size);
+  // 'x' 'A' to every client after the host's automatic save (called by
+  // CMerGame::TravelPartyToArea). False when either object does not resolve.
+  virtual bool SendPartyTravel(int32_t creatureId, int32_t regionId, const std::string& area);
+  // The party's travel through a region, polled: 0, 1 or 2 as above.
+  uint8_t RequestPartyTravel(int32_t creatureId, int32_t regionId, const std::string& area);
+  bool OnPartyTravel(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnPartyTravelRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnPartyTravelAnswer(int32_t slot, const uint8_t* packet, size_t size);
+  // The host's party lists (portrait order, pick-party pool) to every
+  // client, after the session settings; a client's changed lists go to the
+  // host ('p' 'R'), which applies them and announces the result.
+  virtual bool SendPartyLists();
+  virtual bool SubmitPartyLists();
+  // The host ends pick-party mode on every client; keepPaused 0 lets time run.
+  bool SendPickPartyEnded(uint8_t keepPaused);
+  bool OnPartyLists(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnPartyListsRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnPickPartyEnded(int32_t slot, const uint8_t* packet, size_t size);
+  // World-map travel: the host's open/close state ('m' 's'), a client's
+  // request and cancel, the executed travel ('m' 'a'), a client's chosen
+  // travel with the host's save ('m' 'Q'); the area reveal ('m' 'R') is the
+  // presentation packets' (SessionRequests.h).
+  bool SendMapTravel(uint8_t state, uint32_t playerId, uint32_t value);
+  bool RequestMapTravel(uint32_t value);
+  bool RequestMapTravelCancel();
+  bool SendMapTravelExecuted(const std::string& area, uint32_t location, const std::string& entry, uint16_t entryIndex,
+                             uint8_t flag, uint32_t parameter);
+  bool RequestMapTravelWithSave(const std::string& area, uint32_t location, const std::string& entry,
+                                uint16_t entryIndex, uint8_t flag, uint32_t parameter);
+  bool OnMapTravel(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnMapTravelRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnMapTravelCancelRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnMapTravelExecuted(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnMapTravelWithSaveRequest(int32_t slot, const uint8_t* packet, size_t size);
+  // The player the host's last open 'm' 's' named as the chooser (0 none):
+  // only it may cancel or choose the travel.
+  uint32_t m_nMapTravelChooser = 0;
+  // The engine string an executed travel with its flag set shows.
+  static constexpr uint32_t kStrTravelFlagged = 0xF004C5;
+  // Installs the receivers of this block in the receiver table.
+  void InstallTravelReceivers();
+
   // ---- sync points ('S', 's') and progress ('B'), net/SyncPackets.cpp ----
   // A signal (kind, step): kind 'S' is a client that reached the step, any
   // other kind the host's go-ahead. Received signals wait in a ring of 24

@@ -110,6 +110,8 @@ CNetMessageHandler::CNetMessageHandler() {
   });
   // The host's shared world events and the clients' requests of them.
   InstallWorldEventReceivers();
+  // Transitions, travel, party lists and world-map travel.
+  InstallTravelReceivers();
 }
 
 bool CNetMessageHandler::FromHost(int32_t slot) {

@@ -465,13 +465,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   std::string m_currentMovie;
   // The auto-pause request is the seam's m_autoPauseNotice (the creatures
   // fill it).
-  struct GatherPartyRequest {
-    uint8_t flag = 0;
-    uint32_t deadline = kNone;
-    CPoint point{-1, -1};
-    int32_t facing = 0;
-    std::string area, entrance;
-  } m_gatherParty;
   uint8_t m_bEndGameRequested = 0;
   struct VoiceLine {
     int32_t remaining = 0;

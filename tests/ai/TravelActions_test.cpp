@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "creature/CreatureAreaFixture.h"
+#include "game/GameServices.h"
+#include "net/NetMessages.h"
 #include "game/PartyMessages.h"
 
 namespace vortan::testing {
@@ -102,7 +104,8 @@ TEST(SessionRequests, OutsideASessionTheyFinishAtOnceAndSendNothing) {
     EXPECT_EQ(status, kDone);
   }
   EXPECT_TRUE(w.queue.pending.empty());
-  EXPECT_EQ(w.game.m_bTransitionAsked[0], 0);
+  const CNetMessageHandler* handler = CurrentGameServices().handler;
+  EXPECT_TRUE(handler == nullptr || handler->m_bAreaTransitionPending == 0);
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(NewGameTest, TheMoveToAStartAreaQueuesEachMembersActionsInOrder) {
     }
   }
   int gathers = 0;
-  for (const std::string& line : services.handler.m_sent) gathers += line == "party gather 123 45 8 AR0200 " ? 1 : 0;
+  for (const std::string& line : services.handler.m_sent) gathers += line == "party move 123 45 8 AR0200 " ? 1 : 0;
   EXPECT_EQ(gathers, 1);
 
   // Run: the appended actions carry the mark, and the first of them

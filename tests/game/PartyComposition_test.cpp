@@ -101,7 +101,7 @@ TEST(PartyComposition, NewMembersJoinLeaversLeaveAndTheHostAnnouncesIt) {
   EXPECT_EQ(s.GetCharacterSlotStatus(1), 1);
   ASSERT_GE(r.services.handler.m_sent.size(), 2u);
   EXPECT_EQ(r.services.handler.m_sent[r.services.handler.m_sent.size() - 2],
-            "party " + std::to_string(A) + " " + std::to_string(C) + " -1 -1 -1 -1 overflow 1 " + std::to_string(D));
+            "party lists");
   EXPECT_EQ(r.services.handler.m_sent.back(), "settings");
 
   // The host drops D from the overflow list: it leaves, a dead D drops its items.

@@ -170,17 +170,22 @@ TEST(SessionTravelPackets, AClientTakesAnswersOnlyFromItsHost) {
   CMerGame game;
   TakeSessionTravelEvents();
   const std::vector<uint8_t> answer = {0xFF, 'X', 'r', 1};
-  EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Cy"), answer));
+  CNetMessageHandler& h = services.handler;
+  auto dispatch = [&](const char* player, const std::vector<uint8_t>& p) {
+    return h.Dispatch(player == nullptr ? -1 : s.FindPlayerByName(player), p.data(), p.size());
+  };
+  EXPECT_FALSE(dispatch("Cy", answer));
   EXPECT_TRUE(TakeSessionTravelEvents().empty());
-  EXPECT_TRUE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), answer));
+  EXPECT_TRUE(dispatch("Hal", answer));
   EXPECT_EQ(TakeSessionTravelEvents(), std::vector<std::string>{"X 1"});
   // A request is the host's to grant; a cut answer is no answer.
-  EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), std::vector<uint8_t>{0xFF, 'X', 'R', 1}));
-  EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), std::vector<uint8_t>{0xFF, 'x', 'r'}));
-  // Sync signals are the handler's ring's, not the travel packets'.
+  EXPECT_FALSE(dispatch("Hal", std::vector<uint8_t>{0xFF, 'X', 'R', 1}));
+  EXPECT_FALSE(dispatch("Hal", std::vector<uint8_t>{0xFF, 'x', 'r'}));
+  EXPECT_FALSE(dispatch(nullptr, answer));  // no player's slot
+  // Sync signals are the handler's sync ring's.
   EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Cy"), std::vector<uint8_t>{0xFF, 'S', 'S', 'S', '3'}));
   EXPECT_FALSE(RunTravelPacket(game, s, s.FindPlayerByName("Hal"), std::vector<uint8_t>{0xFF, 'T', 't'}));
-  EXPECT_FALSE(RunTravelPacket(game, s, -1, answer));  // no player's slot
+  EXPECT_FALSE(RunTravelPacket(game, s, -1, answer));
   EXPECT_TRUE(TakeSessionTravelEvents().empty());
 }
 

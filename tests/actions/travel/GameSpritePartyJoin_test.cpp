@@ -198,7 +198,8 @@ TEST(PartyJoin, OnTheHostJoiningAndLeavingChangeTheCharacterSlotAndTellThePlayer
     return n;
   };
   EXPECT_EQ(count("party "), 1);
-  EXPECT_EQ(count("settings"), 1);
+  // The slot's change, then the settings that go ahead of the party lists.
+  EXPECT_EQ(count("settings"), 2);
   EXPECT_EQ(w.queue.Count('C', 68), 1);  // the dialog's name
 
   c->LeaveParty();

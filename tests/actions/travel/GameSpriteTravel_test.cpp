@@ -433,7 +433,7 @@ TEST(TravelOverSession, AClientAnsweredThreeStopsWaitingAndLoadsTheAreaItself) {
   EXPECT_NE(c->TravelToArea("AR0100", 320, 240, 0, CString(), 0), 0);
   EXPECT_TRUE(log.Has("Travel: AR0100 could not be entered"));
   EXPECT_EQ(c->m_bHostRequestPending, 0);
-  EXPECT_EQ(w.game.m_bTransitionAsked[0], 0);
+  EXPECT_EQ(w.services.handler.m_bAreaTransitionPending, 0);
   // No second transition request: only the area file's request of the load.
   EXPECT_EQ(host.Sent(), std::vector<std::string>{"RD"});
 }

@@ -287,6 +287,7 @@ TEST(SessionHandler, InstalledReceiversTakeTheirPairsAndEveryArrivalIsASignOfLif
   };
   w.handler.SetReceiver('X', 'R', keep);
   w.handler.SetReceiver('C', 57, keep);  // a game message subtype of a family's own
+  w.handler.SetReceiver('X', 'A', {});
   w.Arrive(1, {0xFF, 'X', 'R', 7});
   w.Arrive(2, {0xFF, 'C', 57, 8});
   w.Arrive(2, {0xFF, 'X', 'A', 9});  // no receiver: the logging null

@@ -184,7 +184,7 @@ void CScreenWorld::ResetGameState() {
   m_autoPauseNotice = AutoPauseNotice();
   m_nPickPartyRemoveId = -1;
   m_pickPartyCandidates.clear();
-  m_gatherParty = GatherPartyRequest();
+  m_pendingPartyMove = PendingPartyMove();
   m_nLastPauseTime = m_nLastDialogEndTime = kNone;
   m_nHideInterfaceCountdown = 0;
   m_bDeathMoviePending = 0;

@@ -30,6 +30,7 @@
 #include "net/messages/NetMessageQueue.h"
 #include "screens/ScreenWorld.h"
 #include "screens/ingame/world/WorldLua_local.h"
+#include "game/PartyMove.h"
 #include "ui/MenuEngine.h"
 #include "ui/exports/LootTable.h"
 #include "ui/WorldGuiSeam.h"
@@ -478,10 +479,9 @@ bool CScreenWorld::HostGuard(const CMerGame& game) const {
 }
 
 void CScreenWorld::StepHostRequests(CMerGame& game) {
-  if (m_gatherParty.flag != 0 && uint32_t(vortan::ClockMilliseconds()) >= m_gatherParty.deadline) {
-    m_gatherParty.flag = 0;
-    m_carriedRequests.push_back("gather " + m_gatherParty.area);
-  }
+  const std::string gatherArea = m_pendingPartyMove.area;
+  if (vortan::RunDuePartyMove(*this, game, vortan::ClockMilliseconds()))
+    m_carriedRequests.push_back("gather " + gatherArea);
   if (m_pendingChapter.flag != 0 && HostGuard(game)) {
     m_pendingChapter.flag = 0;
     if (game.GetChapter() < m_pendingChapter.chapter) {
