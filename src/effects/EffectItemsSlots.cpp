@@ -141,9 +141,8 @@ uint32_t CEffect82::ApplyEffect(CGameSprite& c) {
   }
   const CMerGame* game = vortan::GetGame();
   auto* script = new CScript(m_resource, game != nullptr && game->m_bPreferAlternateScripts);
+  // A level without a slot (3) drops the script there.
   c.SetScript(int16_t(level), script);
-  // A level without a slot (3) leaves the script with the caller.
-  if (std::find(std::begin(c.m_scripts), std::end(c.m_scripts), script) == std::end(c.m_scripts)) delete script;
   return 1;
 }
 

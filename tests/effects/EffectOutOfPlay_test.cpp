@@ -624,7 +624,9 @@ TEST_F(ImageTest, DecoyScriptName) {
     ASSERT_NE(c, nullptr);
     const CScript* s4 = c->m_scripts[CScriptedObject::ScriptSlotOfLevel(4)];
     EXPECT_EQ(s4 != nullptr, set);
-    if (s4 != nullptr) EXPECT_FALSE(s4->m_cResRef.IsValid());
+    if (s4 != nullptr) {
+      EXPECT_FALSE(s4->m_cResRef.IsValid());
+    }
     c->m_bRemovalRequested = 1;
     c->RemoveFromArea();
   }

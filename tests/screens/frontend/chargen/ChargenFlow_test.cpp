@@ -158,7 +158,9 @@ TEST(ChargenFlow, ALevelUpWithEveryItemUsableGoesOnByWhereItStarted) {
     EXPECT_EQ(f.menus.stack, k.after);
     const auto& calls = f.screen.m_calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "CommitLevelUp()"), k.committed ? 1 : 0);
-    if (k.committed) EXPECT_EQ(f.screen.m_nCurrentSpellLevel, 1);
+    if (k.committed) {
+      EXPECT_EQ(f.screen.m_nCurrentSpellLevel, 1);
+    }
     EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "UpdateAttrTable()"),
               k.backToRecord ? 1 : 0);
   }
