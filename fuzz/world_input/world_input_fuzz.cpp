@@ -19,82 +19,13 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "screens/ScreenWorld.h"
+#include "../FuzzWorld.h"
 #include "ui/MenuEvents.h"
 
 namespace {
 
-constexpr int32_t kTilesW = 24, kTilesH = 18;
-
-void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
-
-// A tile layout of one ground overlay (no tile set behind it: nothing is
-// drawn, the geometry is what counts) and empty other overlays.
-std::vector<uint8_t> Layout() {
-  const uint32_t table = 0x20, secondary = table + 5 * 24;
-  std::vector<uint8_t> b(secondary + 20, 0);
-  std::memcpy(b.data(), "WED V1.3", 8);
-  Put32(b, 0x08, 5);
-  Put32(b, 0x10, table);
-  Put32(b, 0x14, secondary);
-  Put16(b, table, kTilesW);
-  Put16(b, table + 2, kTilesH);
-  Put16(b, table + 0x0C, kTilesW * kTilesH);
-  Put32(b, table + 0x10, uint32_t(b.size()));
-  for (int32_t i = 0; i < kTilesW * kTilesH; ++i) {
-    const size_t p = b.size();
-    b.resize(p + 10);
-    Put16(b, p, uint32_t(i));
-    Put16(b, p + 2, 1);
-    Put16(b, p + 4, 0xFFFF);
-  }
-  Put32(b, table + 0x14, uint32_t(b.size()));
-  for (int32_t i = 0; i < kTilesW * kTilesH; ++i) {
-    const size_t p = b.size();
-    b.resize(p + 2);
-    Put16(b, p, uint32_t(i));
-  }
-  for (uint32_t at : {0x0Cu, 0x10u, 0x04u}) Put32(b, secondary + at, uint32_t(b.size()));
-  return b;
-}
-
-struct World {
-  World() {
-    // Frames are drawn into the draw recorder and dropped (no window).
-    vortan::TheDrawRecorder().SetBackend(&dev);
-    vortan::TheDrawRecorder().Init(nullptr);
-    vortan::InstallAreaViewports();
-    static std::vector<uint8_t> bytes = Layout();
-    CResource* r = dimmFindResource(CResRef("FUZZAREA"), 1001, true);
-    if (r != nullptr) dimmAttachData(r, bytes.data(), uint32_t(bytes.size()), false, true);
-    game = std::make_unique<CMerGame>();
-    game->m_bGameLoaded = 1;
-    vortan::GameServices s;
-    s.world = &world;
-    s.game = game.get();
-    vortan::SetGameServicesForTest(&s);
-    auto* area = new CGameArea(0);
-    area->m_resRef = CResRef("FUZZAREA");
-    area->SetTileSet(CResRef("FUZZAREA"), 0x101, 0, 1);
-    area->m_bAreaLoaded = 1;
-    game->m_gameAreas[0] = area;
-    game->SetVisibleAreaIndex(0);
-  }
-  vortan::DrawRecordingBackend dev;
-  CScreenWorld world;
-  std::unique_ptr<CMerGame> game;
-};
-
-World& TheWorld() {
-  static World* w = new World;
-  return *w;
-}
+using vortan::fuzzworld::TheWorld;
+using vortan::fuzzworld::World;
 
 template <class T>
 T Take(const uint8_t*& p, const uint8_t* end) {
@@ -160,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t vx = 0, vy = 0;
     view->GetViewPosition(vx, vy);
     const CRect& r = view->m_viewportRect;
-    const int32_t roomX = kTilesW * 64 - (r.right - r.left), roomY = kTilesH * 64 - (r.bottom - r.top);
+    const int32_t roomX = vortan::fuzzworld::kTilesW * 64 - (r.right - r.left),
+                  roomY = vortan::fuzzworld::kTilesH * 64 - (r.bottom - r.top);
     // "Show Black Space" (on by default) allows half a view of margin.
     const int32_t mx = (r.right - r.left) / 2, my = (r.bottom - r.top) / 2;
     if (vx < std::min(0, roomX >> 1) - mx || vx > std::max(0, roomX) + mx) __builtin_trap();

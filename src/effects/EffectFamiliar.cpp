@@ -96,8 +96,6 @@ CGameSprite* MasterAt(uint32_t slot) {
 
 namespace vortan::detail {
 
-// The creature of a creature file, registered and named after it; null
-// when the file does not load or the creature cannot be registered.
 CGameSprite* BuildCreatureFromFile(const CResRef& name) {
   if (!name.IsValid()) return nullptr;
   CResourceHolder<kCreatureType> holder;

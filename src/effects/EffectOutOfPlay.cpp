@@ -85,7 +85,6 @@ void LeavePartyFromHere(CGameSprite& c) {
 
 namespace vortan::detail {
 
-CGameSprite* BuildCreatureFromFile(const CResRef& name);  // EffectFamiliar.cpp
 void PlaceLikeSummoned(CGameSprite& c, CGameArea* area, const CPoint& at);
 void NameInGame(const CGameSprite& c);
 

@@ -72,4 +72,9 @@ bool MatchesCreatureType(const CActiveEffect& effect, const CGameSprite& creatur
 // such an effect must not be deleted under it.
 bool IsEffectRunning(const CActiveEffect* effect);
 
+// The creature of a creature file, registered and named after it; null
+// when the file does not load or the creature cannot be registered
+// (EffectFamiliar.cpp).
+CGameSprite* BuildCreatureFromFile(const CResRef& name);
+
 }  // namespace vortan::detail

@@ -14,6 +14,7 @@
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "effects/EffectRecords.h"
+#include "effects/EffectShared_local.h"
 #include "effects/Summoning_local.h"
 #include "effects/projectiles/Projectiles.h"
 #include "framework/core/C2DATable.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t kCreatureType = 1009;
 constexpr int32_t kCellW = 16, kCellH = 12;
 constexpr uint16_t kOpcodeUnsummon = 68, kOpcodeHide = 271, kOpcodeFlash = 215;
 constexpr uint16_t kTriggerSummoned = 0x0097;
@@ -185,23 +185,7 @@ void ApplySide(CGameSprite& c, uint8_t summonerEA, Side side, uint32_t param2) {
 }
 
 // The creature of the file, registered; null when it cannot be built.
-CGameSprite* Build(const CResRef& name) {
-  if (!name.IsValid()) return nullptr;
-  CResourceHolder<kCreatureType> holder;
-  holder.SetResRef(name);
-  const uint8_t* image = holder.GetData();
-  if (image == nullptr) return nullptr;
-  const std::string resource = name.ToString().GetString();
-  auto* c = new CGameSprite(image, holder.GetDataSize(), 0, 0xFFFFFFFFu, 0, 0, 0x7FFFFFFF, -1, -1, 0, true,
-                            resource.c_str());
-  CGameSprite* found = nullptr;
-  if (c->m_id == -1 || CObjectRegistry::Lookup(c->m_id, found) != CObjectRegistry::kFound || found != c) {
-    delete c;
-    return nullptr;
-  }
-  c->SetResRef(name);
-  return c;
-}
+CGameSprite* Build(const CResRef& name) { return vortan::detail::BuildCreatureFromFile(name); }
 
 enum class Facing : uint8_t { kRandom, kSummonersDirection, kRandomAfterSequence };
 
