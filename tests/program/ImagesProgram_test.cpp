@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScriptedRun.h"
+#include "ProgramPictures.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
@@ -14,23 +15,6 @@
 
 namespace vortan::testing {
 namespace {
-
-std::vector<std::string> Lines(const std::string& log, const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-    const size_t end = log.find('\n', at);
-    out.push_back(log.substr(at, end == std::string::npos ? std::string::npos : end - at));
-  }
-  return out;
-}
-
-int Changed(const ScreenPicture& a, const ScreenPicture& b, int left, int top, int right, int bottom) {
-  int n = 0;
-  for (int y = std::max(top, 0); y < std::min({bottom, a.height, b.height}); ++y)
-    for (int x = std::max(left, 0); x < std::min({right, a.width, b.width}); ++x)
-      n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
-  return n;
-}
 
 TEST(ImagesProgram, DecoyStandsLinkedAndLeavesMazeTakesOutAndBringsBackFamiliarArrives) {
   XServer x;
