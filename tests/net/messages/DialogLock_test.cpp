@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionPlayers.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
@@ -27,12 +28,7 @@ struct LockWorld {
   CMerGame game;
   GameServices services;
   explicit LockWorld(bool host = true) {
-    session.m_bSessionActive = 1;
-    session.m_bHosting = host ? 1 : 0;
-    session.m_nLocalPlayerId = host ? 1 : 2;
-    session.AddPlayer(1, "Ana", true, 1);
-    session.AddPlayer(2, "Bo", false, 1);
-    session.AddPlayer(3, "Cy", false, 1);
+    JoinTestPlayers(session, host);
     services.session = &session;
     services.handler = &handler;
     services.queue = &queue;

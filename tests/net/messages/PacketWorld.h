@@ -14,6 +14,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "SessionPlayers.h"
 
 namespace vortan::testing {
 
@@ -34,11 +35,7 @@ struct PacketWorld {
   CMerGame& game = world.game;
   explicit PacketWorld(bool host) : world() {
     world.b.area->m_resRef = "AR0100";
-    static const char* names[] = {"Ana", "Bo", "Cy"};
-    session.m_bSessionActive = 1;
-    session.m_bHosting = host ? 1 : 0;
-    session.m_nLocalPlayerId = host ? 1 : 2;
-    for (int i = 0; i < 3; ++i) session.AddPlayer(i + 1, names[i], i == 0, 1);
+    JoinTestPlayers(session, host);
     services.session = &session;
     services.handler = &handler;
     services.game = &game;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionPlayers.h"
 #include "framework/resources/CResource.h"
 #include "framework/resources/KeyFile.h"
 #include "game/GameServices.h"
@@ -30,12 +31,7 @@ struct TransferWorld {
   GameServices services;
   explicit TransferWorld(bool host) {
     dimmResetResourceTable();
-    session.m_bSessionActive = 1;
-    session.m_bHosting = host ? 1 : 0;
-    session.m_nLocalPlayerId = host ? 1 : 2;
-    session.AddPlayer(1, "Ana", true, 1);
-    session.AddPlayer(2, "Bo", false, 1);
-    session.AddPlayer(3, "Cy", false, 1);
+    JoinTestPlayers(session, host);
     services.session = &session;
     services.handler = &handler;
     services.queue = &queue;
