@@ -250,7 +250,10 @@ void CGameSprite::SelectQuickWeapon(int32_t button) {
   CMerGame* game = vortan::GetGame();
   if (!m_equipment[34]) {
     if (game != nullptr) game->m_nTargetsRemaining = -1;
-    const CButtonData& b = m_quickWeapons[button];
+    // The button as the action bar shows it: a slot whose button was never
+    // built (a creature made from its file) offers the weapon in it.
+    CButtonData b;
+    GetQuickWeaponButton(button, b);
     if (b.m_slot == kNoSlot || b.m_index == kNoSlot) return;
     const bool wasSelected = m_selectedWeapon == int16_t(b.m_slot);
     m_nLastWeaponSlot = int16_t(b.m_slot);

@@ -12,6 +12,7 @@
 #include "framework/resources/TalkTableResources.h"
 #include "rules/tables/CGameRules.h"
 #include "creature/WorldMessages.h"
+#include "rules/records/RecordsFixture.h"
 #include "game/NewGameMessages.h"
 
 namespace vortan::testing {
@@ -347,6 +348,19 @@ TEST(CreatureQueries, SequencesBagsButtonsAndRefusedNumbers) {
   c->SelectQuickWeapon(0);
   EXPECT_EQ(c->m_selectedWeapon, 35);
   EXPECT_EQ(c->m_nActionFlag, 1);
+  // A button never built (a creature made from its file) selects the
+  // weapon its slot holds, as the action bar shows it; again, it aims.
+  AttachBytes("C6QCLUB", 1005, GenerateRecord("weapon", R"({"type": 16, "abilities": [{"type": 1, "location": 1}]})"));
+  CombatWorld::Give(*c, 37, "C6QCLUB");
+  w.game.m_nTargetingCursor = 3;
+  c->SelectQuickWeapon(2);
+  EXPECT_EQ(c->m_selectedWeapon, 37);
+  EXPECT_EQ(w.game.m_nTargetingCursor, 3);
+  c->SelectQuickWeapon(2);
+  EXPECT_EQ(w.game.m_nTargetingCursor, 12);
+  c->SelectQuickWeapon(0);
+  EXPECT_EQ(c->m_selectedWeapon, 35);
+  c->m_equipment[37].reset();
   // With slot 34 filled only the input mode goes back.
   CombatWorld::Give(*c, 34, "W_DAGGER");
   c->m_quickWeapons[1].m_slot = 36;

@@ -41,11 +41,15 @@ CGameSprite* Named(CGameArea& area, const char* name) {
 }
 
 // The creature put at the point of its area at once, without stopping it.
+// An area's own creature (not global) is deleted by its removal unless it
+// is told to stay for the move.
 void StepTo(CGameSprite& c, CGameArea* area, const CPoint& to) {
-  const int32_t keep = c.m_bStopOnRemove;
+  const int32_t keep = c.m_bStopOnRemove, keepAlive = c.m_bDeleteOnRemove;
   c.m_bStopOnRemove = 0;
+  c.m_bDeleteOnRemove = 0;
   c.RemoveFromArea();
   c.m_bStopOnRemove = keep;
+  c.m_bDeleteOnRemove = keepAlive;
   c.AddToArea(area, to, 0, 0);
 }
 

@@ -24,6 +24,7 @@
 #include "render/font/FontManager.h"
 #include "screens/ScreenWorld.h"
 #include "screens/WorldTestHooks.h"
+#include "screens/ActionBarTestHooks.h"
 #include "screens/FrontDoorTestHooks.h"
 #include "scripting/ScriptApi.h"
 #include "ui/MenuTestHooks.h"
@@ -83,6 +84,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterSoundTestHooks(vortan::LuaState());
     vortan::RegisterViewportTestHooks(vortan::LuaState());
     vortan::RegisterWorldScreenTestHooks(vortan::LuaState());
+    vortan::RegisterActionBarTestHooks(vortan::LuaState());
     vortan::RegisterFrontDoorTestHooks(vortan::LuaState());
     vortan::RegisterWeatherTestHooks(vortan::LuaState());
     vortan::ui::RegisterMenuTestHooks(vortan::LuaState());
