@@ -59,7 +59,6 @@ int ActionBarState(lua_State* L) {
     s.append(" queue");
     for (const CScriptAction* a : c->m_actionQueue) s.append(" ").append(ActionText(*a));
     s.append("; chose ").append(static_cast<const char*>(c->m_pendingButton.m_resource.ToString()));
-    s.append(" last ").append(std::to_string(c->m_nLastActionId));
   }
   lua_pushstring(L, s.c_str());
   return 1;
