@@ -72,8 +72,19 @@ Caster& World() {
   return *w;
 }
 
+// Both sides only mean something while the caster's 40 spells are read as
+// castable from its list: a spell the reader refuses would leave both
+// walks over an empty list.
+bool CasterReady(benchmark::State& state, Caster& w) {
+  const size_t castable = w.c.GetSpellButtonList(2, false)->size();
+  if (castable == size_t(kSpells)) return true;
+  state.SkipWithError("the caster's spells are not castable from its list");
+  return false;
+}
+
 void BM_UpdateButtons(benchmark::State& state) {
   Caster& w = World();
+  if (!CasterReady(state, w)) return;
   for (auto _ : state) {
     w.game.GetButtonArray().UpdateButtons();
     benchmark::DoNotOptimize(w.game.GetButtonArray().m_buttons[3].nCount);
@@ -85,6 +96,7 @@ BENCHMARK(BM_UpdateButtons);
 // without its first-entry tests.
 void BM_FullButtonLists(benchmark::State& state) {
   Caster& w = World();
+  if (!CasterReady(state, w)) return;
   for (auto _ : state) {
     auto spells = w.c.GetSpellButtonList(2, false);
     auto items = w.c.GetSpellButtonList(3, false);

@@ -3,7 +3,10 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "creature/StateFixture.h"
@@ -19,13 +22,28 @@ namespace {
 
 using Types = std::vector<int32_t>;
 
+// A spell of one ability whose icon (on the spell and its ability) is "I",
+// the first six letters of its name and "C". The generator runs once for
+// each type and location: the copies differ only in the icon, put in place
+// of a marker icon.
 void AttachSpellOf(const std::string& name, int type, int location) {
-  const std::string icon = "I" + name.substr(0, 6) + "C";
-  std::string spec = R"({"type": )" + std::to_string(type) + R"(, "level": 1, "name": 700, "desc": 701, "icon": ")" +
-                     icon + R"(")" +
-                     R"(, "abilities": [{"level": 1, "location": )" + std::to_string(location) +
-                     R"(, "icon": "I)" + name.substr(0, 6) + R"(C"}]})";
-  AttachBytes(name, 1006, GenerateRecord("spell", spec));
+  static const std::string kMarker = "QQQQQQQQ";
+  static std::map<std::pair<int, int>, Bytes> made;
+  auto [at, fresh] = made.try_emplace({type, location});
+  if (fresh) {
+    const std::string spec = R"({"type": )" + std::to_string(type) +
+                             R"(, "level": 1, "name": 700, "desc": 701, "icon": ")" + kMarker +
+                             R"(", "abilities": [{"level": 1, "location": )" + std::to_string(location) +
+                             R"(, "icon": ")" + kMarker + R"("}]})";
+    at->second = GenerateRecord("spell", spec);
+  }
+  Bytes bytes = at->second;
+  std::string icon = "I" + name.substr(0, 6) + "C";
+  icon.resize(8, '\0');
+  for (auto p = std::search(bytes.begin(), bytes.end(), kMarker.begin(), kMarker.end()); p != bytes.end();
+       p = std::search(p + 8, bytes.end(), kMarker.begin(), kMarker.end()))
+    std::copy(icon.begin(), icon.end(), p);
+  AttachBytes(name, 1006, bytes);
 }
 
 CCreatureFileMemorizedSpell Memorized(const std::string& name) {
