@@ -64,6 +64,13 @@ bool Press(XServer& x, unsigned long window, const std::string& key) {
   return x.KeyDown(window, key) && x.KeyUp(window, key);
 }
 
+// A click just above the foe's foot point, where it stands now (it may
+// have stepped since the party met it).
+bool ClickFoe(ProgramRun& run, XServer& x, unsigned long window) {
+  const int fx = Field(run.log(), "foex"), fy = Field(run.log(), "foey");
+  return fx >= 0 && fy >= 0 && x.Click(window, fx, fy - 4);
+}
+
 // vgen/actionbarcells.py's palette: index i is (i ^ 0x55, 255 - i, i).
 constexpr uint32_t Palette(uint32_t i) { return (i ^ 0x55u) << 16 | (255u - i) << 8 | i; }
 // A colour darkened by the disabled tint 0x3C3C3C.
@@ -130,11 +137,13 @@ TEST(ActionBarProgram, TheBarOrdersTheSelectedMember) {
   ASSERT_TRUE(x.Click(w, ButtonX(1), kButtonY));
   ASSERT_TRUE(WaitField(run, "targeting", 12)) << LastState(run.log());
   EXPECT_EQ(Field(run.log(), "input"), 2);
-  ASSERT_TRUE(x.MoveTo(w, s.foeX, s.foeY - 4));
+  ASSERT_TRUE(x.MoveTo(w, Field(run.log(), "foex"), Field(run.log(), "foey") - 4));
   EXPECT_TRUE(WaitField(run, "cursor", 12)) << LastState(run.log());
-  ASSERT_TRUE(x.Click(w, s.foeX, s.foeY - 4));
+  ASSERT_TRUE(ClickFoe(run, x, w));
   EXPECT_TRUE(WaitState(run, " 3" + foe)) << LastState(run.log());
   EXPECT_TRUE(WaitField(run, "input", 0)) << LastState(run.log());
+  // The order releases the weapon button (the area's orders reach the bar).
+  EXPECT_TRUE(WaitField(run, "sel", 100)) << LastState(run.log());
 
   // Escape cancels a targeting mode: input 0, no pressed button, the
   // game's forced pointer back to none.
@@ -148,31 +157,38 @@ TEST(ActionBarProgram, TheBarOrdersTheSelectedMember) {
   EXPECT_EQ(Field(run.log(), "override"), 4);
 
   // The mage (portrait 2): a right click on its first quick spell opens
-  // its chooser (102); the shield becomes that quick spell, shown pressed
-  // (a spell on the caster waits for its use). A click on the pressed
-  // button releases it; the next puts the shield's cast (action 31, on the
-  // caster) at the head of the mage's queue.
+  // its chooser (102); the bolt becomes that quick spell and, wanting a
+  // creature, leaves it pressed in targeting (the spell's cursor 20).
+  // Escape ends that; a click on the quick spell aims it again, and a click
+  // on the foe puts the cast (action 31) on it first in the queue.
   ASSERT_TRUE(Press(x, w, "2"));
   ASSERT_TRUE(WaitField(run, "class", 1)) << LastState(run.log());
   ASSERT_TRUE(WaitField(run, "bar", 1));
   const int mage = Field(run.log(), "member");
   ASSERT_TRUE(x.Click(w, ButtonX(3), kButtonY, 3));
   ASSERT_TRUE(WaitField(run, "bar", 102)) << LastState(run.log());
-  ASSERT_TRUE(x.Click(w, ButtonX(1), kButtonY));
+  ASSERT_TRUE(x.Click(w, ButtonX(0), kButtonY));
   ASSERT_TRUE(WaitField(run, "bar", 1)) << LastState(run.log());
-  ASSERT_TRUE(WaitState(run, "icons ,ABSWRDI,ABAXEI,ABSHLDI,")) << LastState(run.log());
+  ASSERT_TRUE(WaitState(run, "icons ,ABSWRDI,ABAXEI,ABBOLTI,")) << LastState(run.log());
   EXPECT_EQ(Field(run.log(), "sel"), 24);
+  EXPECT_EQ(Field(run.log(), "input"), 2);
+  EXPECT_EQ(Field(run.log(), "targeting"), 20);
+  ASSERT_TRUE(Press(x, w, "Escape"));
+  ASSERT_TRUE(WaitField(run, "input", 0)) << LastState(run.log());
   ASSERT_TRUE(x.Click(w, ButtonX(3), kButtonY));
-  ASSERT_TRUE(WaitField(run, "sel", 100)) << LastState(run.log());
-  EXPECT_TRUE(WaitState(run, "chose ABSHLD")) << LastState(run.log());
-  const size_t released = run.log().size();
-  ASSERT_TRUE(x.Click(w, ButtonX(3), kButtonY));
-  EXPECT_TRUE(run.WaitForLogAfter(released, "queue 31(-1,); chose ABSHLD", 5000)) << LastState(run.log());
+  ASSERT_TRUE(WaitField(run, "input", 2)) << LastState(run.log());
+  EXPECT_EQ(Field(run.log(), "targeting"), 20);
+  EXPECT_TRUE(WaitState(run, "chose ABBOLT")) << LastState(run.log());
+  size_t from = run.log().size();
+  ASSERT_TRUE(ClickFoe(run, x, w));
+  EXPECT_TRUE(run.WaitForLogAfter(from, " 31" + foe, 5000)) << LastState(run.log());
+  EXPECT_EQ(Field(run.log(), "member"), mage);
+  ASSERT_TRUE(WaitState(run, "doing - queue;", 20000)) << LastState(run.log());
   ASSERT_TRUE(x.MoveTo(w, 1000, 300));
 
   // It casts from the cast button's list (state 103): its first entry, the
-  // bolt, wants a creature (the spell's cursor 20); a click on the foe
-  // puts the cast (action 31) on it first in the queue.
+  // bolt, wants a creature (the spell's cursor 20); the click on the foe
+  // ends the targeting and releases the cast button.
   ASSERT_TRUE(x.Click(w, ButtonX(6), kButtonY));
   ASSERT_TRUE(WaitField(run, "bar", 103)) << LastState(run.log());
   EXPECT_TRUE(WaitState(run, "icons ABBOLTI,ABSHLDI,")) << LastState(run.log());
@@ -180,10 +196,9 @@ TEST(ActionBarProgram, TheBarOrdersTheSelectedMember) {
   ASSERT_TRUE(WaitField(run, "input", 2)) << LastState(run.log());
   EXPECT_EQ(Field(run.log(), "targeting"), 20);
   EXPECT_EQ(Field(run.log(), "bar"), 1);
-  ASSERT_TRUE(x.Click(w, s.foeX, s.foeY - 4));
-  EXPECT_TRUE(WaitState(run, " 31" + foe)) << LastState(run.log());
-  EXPECT_TRUE(WaitState(run, "chose ABBOLT")) << LastState(run.log());
-  ASSERT_TRUE(WaitField(run, "input", 0)) << LastState(run.log());
+  ASSERT_TRUE(ClickFoe(run, x, w));
+  EXPECT_TRUE(WaitField(run, "input", 0)) << LastState(run.log());
+  EXPECT_TRUE(WaitField(run, "sel", 100)) << LastState(run.log());
   EXPECT_EQ(Field(run.log(), "member"), mage);
 
   // F1..F12 press the buttons by place: F7 opens the cast list, Escape

@@ -42,6 +42,7 @@
 #include "framework/resources/ResourceSources.h"
 #include "framework/resources/TableResources.h"
 #include "framework/resources/TalkTableResources.h"
+#include "game/GameAreaObjectOrders.h"
 #include "game/GameTestHooks.h"
 #include "game/MerGame.h"
 #include "game/TransitionsSession.h"
@@ -184,6 +185,7 @@ CVortanKestra::~CVortanKestra() {
   // (tests build several in one process) finds no trace of this one.
   vortan::SetScreenBaseLinks({});
   vortan::SetAchievementReporter(nullptr);
+  if (&vortan::AreaObjectOrders() == &vortan::GameAreaObjectOrdersInstance()) vortan::SetAreaObjectOrders(nullptr);
   vortan::UninstallAppAreaMapScreen();
   vortan::UninstallSessionTravel(m_messageHandler);
   vortan::view::UninstallPresentationReceivers(m_messageHandler);
@@ -785,6 +787,8 @@ void CVortanKestra::ApplicationStartup() {
   m_pGame = Create<CMerGame>();
   // The world screen's action bar replaces the game object's bare one.
   m_pGame->SetButtonArray(std::make_unique<CMerActionBar>());
+  // Clicks on doors, containers and creatures order the game itself.
+  vortan::SetAreaObjectOrders(&vortan::GameAreaObjectOrdersInstance());
 
   vortan::ScreenBaseLinks links;
   links.cursor = m_pCursor;
