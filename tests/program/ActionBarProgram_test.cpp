@@ -215,6 +215,28 @@ TEST(ActionBarProgram, TheBarOrdersTheSelectedMember) {
   }
 }
 
+// ./run.sh --scene actionbar (this build's program, a demo folder of the
+// test's own) shows the party's bar: the talk frame of the first button.
+TEST(ActionBarProgram, RunShShowsTheBar) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  XServer x;
+  ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir work, home;
+  ProgramRunOptions o = RunShOptions(work, home, "actionbar");
+  o.env.push_back({"DISPLAY", x.display()});
+  ProgramRun run;
+  ASSERT_TRUE(run.Start(o));
+  ASSERT_TRUE(run.WaitForLog("LPRINT: actionbar: party joined, foe ", 90000)) << run.log();
+  const unsigned long window = x.FindWindow("Vortan - ", 60000);
+  ASSERT_NE(window, 0u) << run.log();
+  ReadLog(run, 500);
+  ScreenPicture shown;
+  ASSERT_TRUE(x.Capture(window, shown));
+  EXPECT_GT(CountNear(shown, Palette(44), ButtonLeft(0), kBarTop, ButtonLeft(0) + 48, kBarTop + 48, 3), 1500);
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
 class ActionBarPictures : public ::testing::TestWithParam<BackendCase> {};
 
 TEST_P(ActionBarPictures, GreyedHighlightedCountedAndTooltip) {
