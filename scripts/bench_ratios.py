@@ -60,6 +60,9 @@ LINES = [
     # Six members' mixed effects through a game minute against effects that
     # do nothing: reported, with no goal of its own.
     ("party minute, 6 x 200 mixed effects", "BM_PartyMinuteMixed", "BM_PartyMinuteNoOps", None, False),
+    # The action bar's fill (records and tooltips) for a caster of 40
+    # spells against the full lists its first-entry tests avoid: reported.
+    ("action bar fill, caster of 40 spells", "BM_UpdateButtons", "BM_FullButtonLists", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -1,5 +1,7 @@
-// The action bar's fill of its twelve buttons for a caster of 40 spells, against building the full button lists it avoids.
+// The action bar's fill of its twelve buttons and tooltips for a caster of 40 spells, against building the full button lists it avoids.
 #include <benchmark/benchmark.h>
+
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "creature/GameSprite.h"
+#include "framework/core/ProcessContext.h"
 #include "framework/resources/CResource.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -36,8 +39,18 @@ std::vector<uint8_t> Spell(const char* icon) {
   return b;
 }
 
+// The menus' globals the fill writes and asks: the twelve tooltips are
+// part of every fill, as in the program.
+void OpenMenuLua() {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  luaL_dostring(L, "actionBarTooltip = {} function keyExists(name, n) return 0 end");
+  vortan::SetLuaState(L, [](lua_State* s) { lua_close(s); });
+}
+
 struct Caster {
   Caster() {
+    OpenMenuLua();
     game.SetButtonArray(std::make_unique<CMerActionBar>());
     int32_t id = -1;
     CObjectRegistry::Add(id, &c);
@@ -73,13 +86,22 @@ Caster& World() {
 }
 
 // Both sides only mean something while the caster's 40 spells are read as
-// castable from its list: a spell the reader refuses would leave both
-// walks over an empty list.
+// castable from its list (a spell the reader refuses would leave both walks
+// over an empty list) and the fill writes its tooltips.
 bool CasterReady(benchmark::State& state, Caster& w) {
   const size_t castable = w.c.GetSpellButtonList(2, false)->size();
-  if (castable == size_t(kSpells)) return true;
-  state.SkipWithError("the caster's spells are not castable from its list");
-  return false;
+  if (castable != size_t(kSpells)) {
+    state.SkipWithError("the caster's spells are not castable from its list");
+    return false;
+  }
+  w.game.GetButtonArray().UpdateButtons();
+  lua_State* L = vortan::LuaState();
+  lua_getglobal(L, "actionBarTooltip");
+  lua_rawgeti(L, -1, 6);
+  const bool written = lua_isstring(L, -1) != 0;
+  lua_pop(L, 2);
+  if (!written) state.SkipWithError("the fill wrote no tooltips");
+  return written;
 }
 
 void BM_UpdateButtons(benchmark::State& state) {
