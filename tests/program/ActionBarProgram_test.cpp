@@ -213,6 +213,19 @@ TEST(ActionBarProgram, TheBarOrdersTheSelectedMember) {
     ASSERT_TRUE(Press(x, w, k.key));
     EXPECT_TRUE(WaitField(run, k.field, k.value)) << LastState(run.log());
   }
+
+  // The other portraits: the thief, the bard, the cleric/mage and class 22,
+  // each with its class's bar.
+  const struct {
+    const char* key;
+    int cls, bar;
+  } members[] = {{"3", 4, 4}, {"4", 5, 5}, {"5", 14, 14}, {"6", 22, 112}};
+  for (const auto& m : members) {
+    SCOPED_TRACE(m.key);
+    ASSERT_TRUE(Press(x, w, m.key));
+    EXPECT_TRUE(WaitField(run, "class", m.cls)) << LastState(run.log());
+    EXPECT_TRUE(WaitField(run, "bar", m.bar)) << LastState(run.log());
+  }
 }
 
 // ./run.sh --scene actionbar (this build's program, a demo folder of the
