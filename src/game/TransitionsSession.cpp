@@ -387,6 +387,10 @@ void CTransportSessionWaits::Pump() {
   if (session == nullptr) return;
   Service(*session, 20);
   RunMoves();
+  // The application's wait tick: the music, and the progress screen with
+  // the countdown while the loop stands still.
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler; handler != nullptr && handler->m_waitTick)
+    handler->m_waitTick();
 }
 
 uint64_t CTransportSessionWaits::Now() { return vortan::ClockMilliseconds(); }
