@@ -1,5 +1,6 @@
 // Whole program, two machines in one network namespace of their own: a client stopped in the middle of the host's
-// transition is counted down on the host's X screen and dropped at the client time-out, and the host goes on.
+// transition is counted down on the host's X screen and dropped at the client time-out, and the host goes on; the
+// demo's transition scene shows the host's countdown on the client's screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -146,6 +147,56 @@ TEST(SessionCountdownProgram, AStoppedClientIsCountedDownOnTheHostsScreenAndDrop
   m.client().Signal(SIGCONT);
   m.client().Signal(SIGTERM);
   EXPECT_TRUE(m.client().Wait(30000)) << m.Logs();
+}
+
+// The demo's scene "transition" as run.sh plays it (the scene's own program
+// and its peer's, each with a Documents folder and here an X screen of its
+// own): while the host waits for the client, which holds its arrival back,
+// the client's window shows the progress screen with the host's seconds
+// left, and the digits change as they count down; the move then completes.
+TEST(SessionCountdownProgram, TheDemoSceneShowsTheHostsCountdownOnTheClientsScreen) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  XServer screens[2];
+  for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir demo, documents[2];
+  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
+  NetProcesses net;
+  ASSERT_TRUE(net.Open(240000));
+  ProgramRun* runs[2] = {nullptr, nullptr};
+  const char* roles[2] = {"host", "client"};
+  for (int i = 0; i < 2; ++i) {
+    ProgramRunOptions o;
+    o.installFolder = demo.str();
+    o.home = documents[i].str();
+    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
+    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/transition" : "/scenes/transition/peer")});
+    o.env.push_back({"DISPLAY", screens[i].display()});
+    o.args = {"--set", "Program Options", "Cucumber", "1"};
+    runs[i] = net.StartWith(o);
+    ASSERT_NE(runs[i], nullptr);
+    ASSERT_TRUE(runs[i]->WaitForLog(std::string("transition scene: ") + roles[i] + " started", 60000))
+        << runs[i]->log();
+  }
+  ProgramRun& host = *runs[0];
+  ASSERT_TRUE(host.WaitForLog("transition scene: host moves its member to VNTRVB", 120000)) << host.log();
+  const unsigned long window = screens[1].FindWindow("Vortan", 60000);
+  ASSERT_NE(window, 0ul) << runs[1]->log();
+  ProgressPicture first, later;
+  ASSERT_TRUE(XServer::WaitUntil([&] { return first.Take(screens[1], window) && first.BarFilled() &&
+                                              first.CountdownInk().first > 40; }, 8000))
+      << std::hex << first.AtVirtual(512, 384) << std::dec << " ink " << first.CountdownInk().first << "\n"
+      << host.log() << "\n--- client\n" << runs[1]->log();
+  ASSERT_TRUE(XServer::WaitUntil([&] { return later.Take(screens[1], window) && later.BarFilled() &&
+                                              later.CountdownInk().first > 40 &&
+                                              later.CountdownInk().second != first.CountdownInk().second; },
+                                 6000))
+      << host.log();
+  // The client arrived before the time-out: nobody was dropped.
+  ASSERT_TRUE(host.WaitForLog("transition scene: host moved its member to VNTRVB", 30000)) << host.log();
+  EXPECT_NE(host.log().find("Session: countdown 25"), std::string::npos) << host.log();
+  EXPECT_EQ(host.log().find("dropped"), std::string::npos) << host.log();
+  for (ProgramRun* r : runs) r->Signal(SIGKILL);
 }
 
 }  // namespace
