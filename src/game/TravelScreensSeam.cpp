@@ -24,6 +24,14 @@ ITravelScreens* g_screens = nullptr;
 void ArriveFromWorldMap(const std::string& areaName, const std::string& entry) {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;
+  // A machine none of whose members travels has nothing to load: the
+  // others' members come with their updates.
+  bool travels = false;
+  for (int32_t slot = 0; slot < CMerGame::kPartySlots && !travels; ++slot) {
+    const CGameSprite* c = vortan::ResolveCreature(game->m_characterSlots[slot]);
+    travels = c != nullptr && c->IsControlledHere() && c->m_pArea != nullptr;
+  }
+  if (!travels) return;
   CGameArea* area = game->LoadArea(CString(areaName.c_str()), 0, 1);
   if (area == nullptr) {
     vortan::LogWarn("World map: the travel's area \"%s\" cannot be loaded", areaName.c_str());
