@@ -92,7 +92,7 @@ void CENetBackend::ApplyPeerTimeout(_ENetPeer* peer) const {
 void CENetBackend::SetPeerTimeout(uint32_t ms) {
   if (ms == m_nPeerTimeoutMs) return;
   m_nPeerTimeoutMs = ms;
-  for (const auto& [enetPeer, peer] : m_peers) ApplyPeerTimeout(enetPeer);
+  for (const auto& entry : m_peers) ApplyPeerTimeout(entry.first);
   if (m_pClientPeer != nullptr) ApplyPeerTimeout(m_pClientPeer->m_pPeer);
 }
 
