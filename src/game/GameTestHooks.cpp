@@ -5,6 +5,7 @@
 #include "game/ItemTestHooks.h"
 #include "game/RestTestHooks.h"
 #include "game/WorldEventTestHooks.h"
+#include "game/MapTravelTestHooks.h"
 #include "game/TransitionsTestHooks.h"
 #include "game/SaveGameTestHooks.h"
 #include "game/SessionJoinTestHooks.h"
@@ -172,6 +173,7 @@ void RegisterGameTestHooks(lua_State* L) {
   RegisterRestTestHooks(L);
   RegisterWorldEventTestHooks(L);
   RegisterTransitionTestHooks(L);
+  RegisterMapTravelTestHooks(L);
   RegisterScriptTestHooks(L);
 }
 

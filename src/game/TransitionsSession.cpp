@@ -195,6 +195,7 @@ void UninstallSessionTravel(CNetMessageHandler& handler) {
   for (const char* pair : {"XA", "XR", "Xr", "XP", "xA", "xR", "xr"})
     handler.SetReceiver(uint8_t(pair[0]), uint8_t(pair[1]), {});
   if (&SessionWaits() == &g_waits) SetSessionWaits(nullptr);
+  g_waits.m_nArrivalHoldMs = 0;
   g_events.clear();
 }
 
@@ -360,6 +361,16 @@ bool CTransportSessionWaits::AllPlayersSynced() { return PlayersSignalled('S', '
 void CTransportSessionWaits::DropSilentPlayers() { CheckPlayersReplied('S', '3'); }
 
 void CTransportSessionWaits::SendSync(char a, char b) {
+  CMultiplayerSession* session = Session();
+  if (a == 'S' && b == '3' && m_nArrivalHoldMs != 0 && session != nullptr && !session->m_bHosting) {
+    // Held back as asked: the session is serviced and the host's progress
+    // records are shown meanwhile.
+    const uint64_t until = Now() + m_nArrivalHoldMs;
+    while (SessionLasts() && Now() < until) {
+      StoreProgress();
+      Pump();
+    }
+  }
   ISessionWaits::SendSync(a, b);
   // A client signals its host; the host releases everybody.
   if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler; handler != nullptr && Session() != nullptr)
@@ -387,6 +398,10 @@ void CTransportSessionWaits::Pump() {
   if (session == nullptr) return;
   Service(*session, 20);
   RunMoves();
+  // The application's wait tick: the music, and the progress screen with
+  // the countdown while the loop stands still.
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler; handler != nullptr && handler->m_waitTick)
+    handler->m_waitTick();
 }
 
 uint64_t CTransportSessionWaits::Now() { return vortan::ClockMilliseconds(); }

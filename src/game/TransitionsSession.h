@@ -52,6 +52,10 @@ class CTransportSessionWaits : public ISessionWaits {
   bool PeerPresent() const;
   // Dropped or removed players: no longer waited for.
   std::set<int32_t> m_dropped;
+  // How long a client keeps its arrival signal ('S' '3') back; set only by
+  // the automation mode's hook, so that a scene shows the host's countdown
+  // on the client's progress screen. 0 in a real run.
+  uint32_t m_nArrivalHoldMs = 0;
 
  private:
   void RunMoves();

@@ -599,6 +599,15 @@ int ReceivedGameBytes(lua_State* L) {
   return 1;
 }
 
+// This machine, a client, keeps its arrival signal back for that many
+// milliseconds from now on.
+int HoldArrival(lua_State* L) {
+  auto* waits = dynamic_cast<CTransportSessionWaits*>(&vortan::SessionWaits());
+  if (waits != nullptr) waits->m_nArrivalHoldMs = static_cast<uint32_t>(luaL_checkinteger(L, 1));
+  lua_pushboolean(L, waits != nullptr);
+  return 1;
+}
+
 // Whether the session holds a player of that name (the host learns so of
 // a joining client).
 int HasPlayer(lua_State* L) {
@@ -636,6 +645,7 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_RequestTransition", RequestTransition);
   lua_register(L, "TestHook_RequestPartyTravel", RequestPartyTravel);
   lua_register(L, "TestHook_TransitionToArea", TransitionToArea);
+  lua_register(L, "TestHook_HoldArrival", HoldArrival);
   lua_register(L, "TestHook_LogTravellers", LogTravellers);
   lua_register(L, "TestHook_PlaceMember", PlaceMember);
   lua_register(L, "TestHook_TravelThroughRegion", TravelThroughRegion);

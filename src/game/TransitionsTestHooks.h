@@ -29,6 +29,10 @@ namespace vortan {
 //                                   a client's 'X' 'R' for that member
 //   TestHook_RequestPartyTravel(member)  a client's 'x' 'R' with that leader
 //   TestHook_TransitionToArea(member, area, x, y, facing)  the call itself
+//   TestHook_HoldArrival(ms)        a client keeps its arrival signal of
+//                                   each transition back that long (the
+//                                   host's countdown shows meanwhile);
+//                                   false before the session's waits exist
 //   TestHook_LogTravellers()        logs each member's area, point, facing,
 //                                   and the visible area's view position and size
 //   TestHook_PlaceMember(member, x, y)  puts the member at a point of its area

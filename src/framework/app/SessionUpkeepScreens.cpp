@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "audio/SoundMixer.h"
+#include "framework/app/ProgressScreen.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"
 #include "net/SessionUpkeep.h"
@@ -66,9 +67,13 @@ void InstallSessionUpkeep(CVortanKestra& app) {
   app.m_messageHandler.m_requestEndCredits = [&app] {
     if (app.m_pStart != nullptr) app.m_pStart->RequestEndCredits();
   };
+  // A wait that holds the main loop keeps the music going and draws the
+  // progress screen (with the host's countdown) in place of the frames the
+  // loop would draw.
   app.m_messageHandler.m_waitTick = [&app] {
     if (app.m_pGame != nullptr) app.m_pGame->m_bProgressRedrawRequest = 1;
     if (app.m_pSoundMixer != nullptr) app.m_pSoundMixer->UpdateMusic();
+    if (DrawProgressScreen(app) && app.m_pGame != nullptr) app.m_pGame->m_bProgressRedrawRequest = 0;
   };
 }
 

@@ -352,6 +352,12 @@ void CVortanKestra::StepLogic(int32_t a, int32_t b, int32_t c, int32_t d, int32_
   }
   if (IsMultiplayer()) {
     const uint64_t now = vortan::ClockMilliseconds();
+    // The transport keeps a silent peer beyond the session's own limits:
+    // the silence below and a wait's client time-out say when it is gone.
+    if (CTransportBackend* backend = m_pSession->Transport().Backend())
+      backend->SetPeerTimeout(uint32_t(std::max<uint64_t>(kSilenceTimeoutMs,
+                                                          uint64_t(m_messageHandler.m_nClientTimeout) * 1000) +
+                                       kPeerTimeoutMarginMs));
     if (m_pWorld != nullptr) m_chatLog.FlushToWorldScreen(*m_pSession, *m_pWorld);
     if (now - m_nLastKeepAlive > kKeepAliveIntervalMs) {
       m_messageQueue.Add(std::make_unique<CNetMessageKeepAlive>(-1, -1));

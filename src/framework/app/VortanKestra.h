@@ -68,6 +68,9 @@ class CVortanKestra : public CKestra {
   // this machine says it is still there.
   static constexpr uint64_t kKeepAliveIntervalMs = 5000;
   static constexpr uint64_t kSilenceTimeoutMs = 15000;
+  // How much longer than the longest of those limits the transport keeps a
+  // silent peer.
+  static constexpr uint64_t kPeerTimeoutMarginMs = 10000;
   static constexpr int32_t kHostSlot = 0;
   // The text query 42 answers; nothing in the program reads it.
 

@@ -85,6 +85,17 @@ CENetPeer* CENetBackend::MakePeer(_ENetPeer* peer) {
   return m_owned.back().get();
 }
 
+void CENetBackend::ApplyPeerTimeout(_ENetPeer* peer) const {
+  if (peer != nullptr && m_nPeerTimeoutMs != 0) enet_peer_timeout(peer, 0, m_nPeerTimeoutMs, m_nPeerTimeoutMs);
+}
+
+void CENetBackend::SetPeerTimeout(uint32_t ms) {
+  if (ms == m_nPeerTimeoutMs) return;
+  m_nPeerTimeoutMs = ms;
+  for (const auto& entry : m_peers) ApplyPeerTimeout(entry.first);
+  if (m_pClientPeer != nullptr) ApplyPeerTimeout(m_pClientPeer->m_pPeer);
+}
+
 void CENetBackend::Retire(CENetPeer* peer) {
   auto it = std::find_if(m_owned.begin(), m_owned.end(), [&](const auto& p) { return p.get() == peer; });
   if (it == m_owned.end()) return;
@@ -157,6 +168,7 @@ void CENetBackend::TranslateEvent(const _ENetEvent& in, CTransportEvent& out) {
   switch (in.type) {
     case ENET_EVENT_TYPE_CONNECT:
       out.m_nKind = CTransportEvent::kConnect;
+      ApplyPeerTimeout(in.peer);
       if (!m_bHosting) {
         if (m_pClientPeer == nullptr) m_pClientPeer = MakePeer(in.peer);
         m_pClientPeer->m_pPeer = in.peer;

@@ -68,6 +68,10 @@ class CENetBackend : public CTransportBackend {
   bool Service(CTransportEvent& event) override;
   void Close() override;
   void SetOpen(bool open) override { m_bAcceptJoins = open ? 1 : 0; }
+  // ENet drops a peer that acknowledges nothing after 5 to 30 seconds; a
+  // peer timeout above 0 replaces both bounds for every peer, now and later.
+  void SetPeerTimeout(uint32_t ms) override;
+  uint32_t PeerTimeout() const { return m_nPeerTimeoutMs; }
 
   // The port the host is bound to (0 without a host).
   uint16_t BoundPort() const;
@@ -78,6 +82,7 @@ class CENetBackend : public CTransportBackend {
  private:
   void TranslateEvent(const _ENetEvent& in, CTransportEvent& out);
   CENetPeer* MakePeer(_ENetPeer* peer);
+  void ApplyPeerTimeout(_ENetPeer* peer) const;
   void Retire(CENetPeer* peer);
   void FreeAllPeers();
 
@@ -87,4 +92,5 @@ class CENetBackend : public CTransportBackend {
   std::vector<std::unique_ptr<CENetPeer>> m_owned;
   std::vector<std::unique_ptr<CENetPeer>> m_retired;
   bool m_bInitialised = false;
+  uint32_t m_nPeerTimeoutMs = 0;
 };

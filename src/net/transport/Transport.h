@@ -76,4 +76,9 @@ class CTransportBackend {
   virtual void SetOpen(bool open) = 0;
   virtual void SetGameType(const char* text) { (void)text; }
   virtual bool IsReady() const { return true; }
+  // How long a silent peer is kept before the back end itself lets it go;
+  // 0 leaves the back end's own limit. The session above decides when a
+  // player is gone (its keep-alive silence, its waits' client time-out), so
+  // the application sets this beyond the longest of them.
+  virtual void SetPeerTimeout(uint32_t ms) { (void)ms; }
 };

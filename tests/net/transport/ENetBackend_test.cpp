@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include <enet/enet.h>
+
 #include "net/transport/DPWrapper.h"
 #include "net/transport/ENetBackend.h"
 #include "net/transport/SessionList.h"
@@ -123,6 +125,35 @@ TEST(ENetBackend, ConnectsOnLoopbackAndSendsReliableOrNot) {
   EXPECT_EQ(got[1]->m_pPacket->m_bytes.size(), 2u);
   EXPECT_EQ(got[1]->m_pPacket->m_nFlags, 0u);
   EXPECT_EQ(got[0]->m_pPeer, connected(0));
+}
+
+// A peer time-out reaches the peers there are and those that connect
+// later, on the host and on the client alike: a silent peer then stays that
+// long, where ENet's own limits would let it go after 5 to 30 seconds.
+TEST(ENetBackend, ThePeerTimeOutHoldsForPeersNowAndLater) {
+  ScopedCoreLuaState lua;
+  const uint16_t port = FreeLoopbackUdpPort();
+  ASSERT_NE(port, 0);
+  CENetBackend host, client;
+  WriteEntries(port, "127.0.0.1:" + std::to_string(port));
+  host.Host(1, "Host");
+  ASSERT_TRUE(host.IsConnected());
+  host.SetPeerTimeout(45000);  // before anyone joins
+  client.Join(2, "");
+  std::vector<CTransportEvent> events[2];
+  auto connected = [&](int e) {
+    for (const auto& ev : events[e])
+      if (ev.m_nKind == CTransportEvent::kConnect && ev.m_pPeer != nullptr)
+        return static_cast<CENetPeer*>(ev.m_pPeer)->EnetPeer();
+    return static_cast<_ENetPeer*>(nullptr);
+  };
+  ASSERT_TRUE(ServiceUntil({&host, &client}, events, [&] { return connected(0) && connected(1); }));
+  EXPECT_EQ(connected(0)->timeoutMinimum, 45000u);
+  EXPECT_EQ(connected(0)->timeoutMaximum, 45000u);
+  client.SetPeerTimeout(61000);  // once connected
+  EXPECT_EQ(connected(1)->timeoutMinimum, 61000u);
+  EXPECT_EQ(connected(1)->timeoutMaximum, 61000u);
+  EXPECT_EQ(client.PeerTimeout(), 61000u);
 }
 
 // Without a port the client dials 47630 (run only when that port is free

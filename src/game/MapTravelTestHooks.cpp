@@ -1,0 +1,71 @@
+// The automation mode's world-map travel hooks: a client's request, the map's state and the chooser's confirmation.
+#include "game/MapTravelTestHooks.h"
+
+#include <lua.hpp>
+
+#include "area/GameArea.h"
+#include "creature/GameSprite.h"
+#include "framework/core/Log.h"
+#include "game/GameServices.h"
+#include "game/MerGame.h"
+#include "game/ObjectRegistrySeam.h"
+#include "game/TravelScreensSeam.h"
+#include "net/NetMessages.h"
+
+namespace {
+
+int RequestMapTravel(lua_State* L) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  const auto value = static_cast<uint32_t>(luaL_checkinteger(L, 1));
+  lua_pushboolean(L, s.handler != nullptr && vortan::SessionClient(s) && s.handler->RequestMapTravel(value));
+  return 1;
+}
+
+int MapTravelState(lua_State* L) {
+  const ITravelScreens& screens = vortan::TravelScreens();
+  lua_pushboolean(L, screens.IsWorldMapActive());
+  lua_pushinteger(L, screens.WorldMapMode());
+  lua_pushinteger(L, lua_Integer(screens.mapChooser));
+  return 3;
+}
+
+int ChooseMapTravel(lua_State* L) {
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  const char* area = luaL_checkstring(L, 1);
+  const char* entry = luaL_checkstring(L, 2);
+  const ITravelScreens& screens = vortan::TravelScreens();
+  CMerGame* game = vortan::GetGame();
+  bool sent = false;
+  if (s.handler != nullptr && game != nullptr && vortan::SessionClient(s) && screens.IsWorldMapActive() &&
+      screens.WorldMapMode() == 1 && int32_t(screens.mapChooser) == vortan::LocalPlayerId(s))
+    sent = s.handler->RequestMapTravelWithSave(area, uint32_t(game->m_nWorldMapLink), entry, 0, 0, 0);
+  vortan::LogInfo("Test session: map travel to %s chosen, %s", area, sent ? "sent" : "not sent");
+  lua_pushboolean(L, sent);
+  return 1;
+}
+
+// The party members (of the six character slots) that stand in the area.
+int PartyInArea(lua_State* L) {
+  const CString name(luaL_checkstring(L, 1));
+  CMerGame* game = vortan::GetGame();
+  int n = 0;
+  for (int32_t slot = 0; game != nullptr && slot < CMerGame::kPartySlots; ++slot) {
+    const CGameSprite* c = vortan::ResolveCreature(game->m_characterSlots[slot]);
+    n += c != nullptr && c->m_pArea != nullptr && c->m_pArea->m_resRef.ToString().CompareNoCase(name) == 0;
+  }
+  lua_pushinteger(L, n);
+  return 1;
+}
+
+}  // namespace
+
+namespace vortan {
+
+void RegisterMapTravelTestHooks(lua_State* L) {
+  lua_register(L, "TestHook_RequestMapTravel", RequestMapTravel);
+  lua_register(L, "TestHook_MapTravelState", MapTravelState);
+  lua_register(L, "TestHook_ChooseMapTravel", ChooseMapTravel);
+  lua_register(L, "TestHook_PartyInArea", PartyInArea);
+}
+
+}  // namespace vortan

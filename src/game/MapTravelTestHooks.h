@@ -1,0 +1,19 @@
+// Automation-only hooks that drive a session's world-map travel while the world map screen is a stand-in.
+#pragma once
+
+struct lua_State;
+
+namespace vortan {
+
+// Registers (the automation mode only):
+//   TestHook_RequestMapTravel(value)   a client's wish to travel ('m' 'r')
+//                                      with the region's travel value
+//   TestHook_MapTravelState()          -> whether the world map is open, its
+//                                      mode and the chooser's player ID
+//   TestHook_ChooseMapTravel(area, entry)
+//       the chooser's confirmation on a client: the executed travel to the
+//       area's entrance goes to the host ('m' 'Q'); false elsewhere
+//   TestHook_PartyInArea(area)         -> the party members standing there
+void RegisterMapTravelTestHooks(lua_State* L);
+
+}  // namespace vortan

@@ -1,0 +1,203 @@
+// Whole program, two machines in one network namespace of their own: a client stopped in the middle of the host's
+// transition is counted down on the host's X screen and dropped at the client time-out, and the host goes on; the
+// demo's transition scene shows the host's countdown on the client's screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "TwoMachines.h"
+#include "program/ProgramPictures.h"
+
+namespace vortan::testing {
+namespace {
+
+constexpr int kPort = 47670;
+constexpr int kTimeout = 31;  // the shortest client time-out the options allow
+
+// Both machines build the played travel world and join; once the file `go`
+// exists (the test has stopped the client by then), the host moves its
+// member 0 to VNTRVB and waits for the client's signal.
+std::string Scene(const std::string& role, const std::string& go) {
+  return "role = '" + role + "' go = '" + go + "'\n" +
+         "n = 0 started = false ready = -1 moved = false said = {}\n"
+         "function once(text) if not said[text] then said[text] = true print(text) end end\n"
+         "function tick_cucumber()\n"
+         "  n = n + 1\n"
+         "  if n == 2 then\n"
+         "    TestHook_BuildTravelWorld('VNJOIN', true)\n"
+         "    TestHook_ShowWorld()\n"
+         "    TestHook_ShowArea('VNTRVA', 0, 0)\n"
+         "    started = TestHook_StartTestSession(role, " +
+         std::to_string(kPort) + ", " + std::to_string(kTimeout) +
+         ")\n"
+         "  end\n"
+         "  if not started then return end\n"
+         "  local e = TestHook_PumpSession()\n"
+         "  if ready < 0 then\n"
+         "    if (role == 'host' and TestHook_HasPlayer('Client')) or (role == 'client' and e == 'joined') then\n"
+         "      ready = n once(role .. ' ready')\n"
+         "    end\n"
+         "    return\n"
+         "  end\n"
+         "  if role == 'host' and not moved and n > ready + 30 and TestHook_FileExists(go) then\n"
+         "    moved = true print('host transition')\n"
+         "    TestHook_TransitionToArea(0, 'VNTRVB', 320, 240, 0)\n"
+         "    TestHook_LogTravellers()\n"
+         "    print('host done')\n"
+         "  end\n"
+         "end\n";
+}
+
+// What the host's window shows of the progress screen: the bar across the
+// middle of the virtual screen, the countdown's digits under it
+// (framework/app/ProgressScreen.h lays them out).
+struct ProgressPicture {
+  ScreenPicture shown;
+  FrameLayout layout;
+  bool Take(XServer& x, unsigned long window) {
+    if (!x.Capture(window, shown) || shown.originX != 0 || shown.originY != 0 || shown.width < 640) return false;
+    layout = LayoutFor(shown.width, shown.height);
+    return true;
+  }
+  uint32_t AtVirtual(int vx, int vy) const {
+    const int px = layout.left + int((vx + 0.5) * layout.width / layout.virtualWidth);
+    const int py = layout.top + int((vy + 0.5) * layout.height / layout.virtualHeight);
+    return px < shown.width && py < shown.height ? shown.At(px, py) : 0;
+  }
+  // The filled bar (the transition's load is complete): its colour over
+  // the inner part of the bar, judged on a grid.
+  bool BarFilled() const {
+    const int w = layout.virtualWidth, h = layout.virtualHeight;
+    for (int vx = w / 5 + 8; vx < w - w / 5 - 8; vx += 16)
+      for (int vy = h / 2 - 8; vy <= h / 2 + 8; vy += 8)
+        if (!Near(AtVirtual(vx, vy), 0xC8A040, 12)) return false;
+    return true;
+  }
+  // The light ink of the countdown's digits: (count, a hash of where).
+  std::pair<int, unsigned long long> CountdownInk() const {
+    const int w = layout.virtualWidth, h = layout.virtualHeight;
+    int ink = 0;
+    unsigned long long where = 0;
+    for (int vy = h / 2 + 36; vy < h / 2 + 108; ++vy)
+      for (int vx = w / 5; vx < w - w / 5; ++vx) {
+        const uint32_t c = AtVirtual(vx, vy);
+        if ((c >> 16 & 0xFF) > 0x80 && (c >> 8 & 0xFF) > 0x80 && (c & 0xFF) > 0x80) {
+          ++ink;
+          where = where * 1000003ull + unsigned(vy * w + vx);
+        }
+      }
+    return {ink, where};
+  }
+};
+
+TEST(SessionCountdownProgram, AStoppedClientIsCountedDownOnTheHostsScreenAndDroppedAtTheTimeOut) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  XServer screens[2];
+  for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir signal;
+  const std::string go = signal.str() + "/go";
+  TwoMachines m;
+  ASSERT_NO_FATAL_FAILURE(m.Start([&](const std::string& role) { return Scene(role, go); }, false, screens));
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host ready", 120000)) << m.Logs();
+  ASSERT_TRUE(m.client().WaitForLog("LPRINT: client ready", 60000)) << m.Logs();
+  const unsigned long window = screens[0].FindWindow("Vortan", 60000);
+  ASSERT_NE(window, 0ul) << m.Logs();
+
+  // The client stops before the host announces the transition: it never
+  // signals that it has arrived.
+  m.client().Signal(SIGSTOP);
+  const auto stopped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WriteFile(go, "go\n"));
+  ASSERT_TRUE(m.host().WaitForLog("Session: countdown " + std::to_string(kTimeout), 60000)) << m.Logs();
+
+  // The host's screen shows the progress screen with the seconds left, and
+  // the digits change as the countdown goes down.
+  ProgressPicture first, later;
+  ASSERT_TRUE(XServer::WaitUntil([&] { return first.Take(screens[0], window) && first.BarFilled() &&
+                                              first.CountdownInk().first > 40; }, 10000))
+      << std::hex << first.AtVirtual(512, 384) << std::dec << " ink " << first.CountdownInk().first << "\n"
+      << m.Logs();
+  ASSERT_TRUE(XServer::WaitUntil([&] { return later.Take(screens[0], window) && later.BarFilled() &&
+                                              later.CountdownInk().first > 40 &&
+                                              later.CountdownInk().second != first.CountdownInk().second; },
+                                 10000))
+      << m.Logs();
+
+  // At the time-out the host drops the client and finishes its transition.
+  ASSERT_TRUE(m.host().WaitForLog("LPRINT: host done", 60000)) << m.Logs();
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+  const std::string h = m.host().log();
+  // Every whole second from the time-out down to 0, in order, then the drop.
+  size_t zero = 0;
+  for (int left = kTimeout; left >= 0; --left) {
+    zero = h.find("Session: countdown " + std::to_string(left) + "\n", zero);
+    ASSERT_NE(zero, std::string::npos) << left << "\n" << h;
+  }
+  EXPECT_NE(h.find("Session: player 2 dropped: no sync signal within the client time-out", zero), std::string::npos)
+      << h;
+  EXPECT_GE(waited, kTimeout - 1.0) << h;
+  EXPECT_NE(h.find("Traveller 0: VNTRVB ("), std::string::npos) << h;
+  std::printf("dropped %.1f s after the client stopped\n", waited);
+
+  // The client goes on where it stopped and ends as asked.
+  m.client().Signal(SIGCONT);
+  m.client().Signal(SIGTERM);
+  EXPECT_TRUE(m.client().Wait(30000)) << m.Logs();
+}
+
+// The demo's scene "transition" as run.sh plays it (the scene's own program
+// and its peer's, each with a Documents folder and here an X screen of its
+// own): while the host waits for the client, which holds its arrival back,
+// the client's window shows the progress screen with the host's seconds
+// left, and the digits change as they count down; the move then completes.
+TEST(SessionCountdownProgram, TheDemoSceneShowsTheHostsCountdownOnTheClientsScreen) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  XServer screens[2];
+  for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
+  TempDir demo, documents[2];
+  ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
+  NetProcesses net;
+  ASSERT_TRUE(net.Open(240000));
+  ProgramRun* runs[2] = {nullptr, nullptr};
+  const char* roles[2] = {"host", "client"};
+  for (int i = 0; i < 2; ++i) {
+    ProgramRunOptions o;
+    o.installFolder = demo.str();
+    o.home = documents[i].str();
+    o.env.push_back({"XDG_DOCUMENTS_DIR", documents[i].str()});
+    o.env.push_back({"CUCUMBER_TEST_ROOT", demo.str() + (i == 0 ? "/scenes/transition" : "/scenes/transition/peer")});
+    o.env.push_back({"DISPLAY", screens[i].display()});
+    o.args = {"--set", "Program Options", "Cucumber", "1"};
+    runs[i] = net.StartWith(o);
+    ASSERT_NE(runs[i], nullptr);
+    ASSERT_TRUE(runs[i]->WaitForLog(std::string("transition scene: ") + roles[i] + " started", 60000))
+        << runs[i]->log();
+  }
+  ProgramRun& host = *runs[0];
+  ASSERT_TRUE(host.WaitForLog("transition scene: host moves its member to VNTRVB", 120000)) << host.log();
+  const unsigned long window = screens[1].FindWindow("Vortan", 60000);
+  ASSERT_NE(window, 0ul) << runs[1]->log();
+  ProgressPicture first, later;
+  ASSERT_TRUE(XServer::WaitUntil([&] { return first.Take(screens[1], window) && first.BarFilled() &&
+                                              first.CountdownInk().first > 40; }, 8000))
+      << std::hex << first.AtVirtual(512, 384) << std::dec << " ink " << first.CountdownInk().first << "\n"
+      << host.log() << "\n--- client\n" << runs[1]->log();
+  ASSERT_TRUE(XServer::WaitUntil([&] { return later.Take(screens[1], window) && later.BarFilled() &&
+                                              later.CountdownInk().first > 40 &&
+                                              later.CountdownInk().second != first.CountdownInk().second; },
+                                 6000))
+      << host.log();
+  // The client arrived before the time-out: nobody was dropped.
+  ASSERT_TRUE(host.WaitForLog("transition scene: host moved its member to VNTRVB", 30000)) << host.log();
+  EXPECT_NE(host.log().find("Session: countdown 25"), std::string::npos) << host.log();
+  EXPECT_EQ(host.log().find("dropped"), std::string::npos) << host.log();
+  for (ProgramRun* r : runs) r->Signal(SIGKILL);
+}
+
+}  // namespace
+}  // namespace vortan::testing
