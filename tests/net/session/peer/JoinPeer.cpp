@@ -34,6 +34,7 @@
 
 #include "PeerJoin.h"
 #include "PeerMachine.h"
+#include "area/AreaTestSupport.h"
 #include "area/GameContainer.h"
 #include "creature/CreatureAreaFixture.h"
 #include "framework/core/CTalkTable.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
   CPlayerProgressTable& progress = machine.progress;
   vortan::InstallSessionTravel(handler);
   game.m_sessionSettings.Reset();
+  vortan::testing::RegisterTestItem("DAGG01");  // the item the drop scenario carries
   if (a.hosting && scenario == "resource") {
     std::vector<uint8_t> bytes = AreaBytes();
     dimmAttachData(dimmFindResource(CResRef("AR0100"), int32_t(kAreaType), true), bytes.data(),
