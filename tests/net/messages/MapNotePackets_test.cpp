@@ -156,6 +156,8 @@ TEST(MapNotePackets, ReceiversDropForgedUnloadedAndBrokenNotes) {
   };
   for (const auto& c : cases) {
     NoteWorld n(c.host);
+    // An area whose name the 9-byte one would be cut to.
+    if (c.packet == longName) n.w.world.b.area->m_resRef = "AR0100XY";
     EXPECT_FALSE(n.w.Receive(c.slot, c.packet)) << c.what;
     EXPECT_EQ(n.notes().m_notes.GetCount(), 0) << c.what;
     EXPECT_TRUE(n.w.NothingSent()) << c.what;
