@@ -193,6 +193,25 @@ TEST(ItemMovePackets, TheOwnerRefusesNonMembersAndWhileItWaits) {
   EXPECT_EQ(w.Out(1), (std::vector<Bytes>{Packet('I', 'r', BuildItemMoveResult(0, none, -1))}));
   w.ClearOut();
 
+  // A pair the remote-object map binds names the object; one that another
+  // machine controls now is refused, not asked on.
+  CGameContainer* moved = w.world.b.Container(500, 100);
+  w.game.m_remoteObjectMap.Insert(1, 500, moved->m_id);
+  w.ClearOut();
+  ItemSwapRequest byPair;
+  byPair.operation = 'G';
+  byPair.owner = 1;
+  byPair.object = 500;
+  for (const int32_t controller : {3, 1}) {
+    moved->m_remotePlayerId = controller;
+    EXPECT_TRUE(w.Receive(1, Packet('I', 'R', BuildItemSwapRequest(byPair))));
+    ASSERT_EQ(w.Out(1).size(), 1u) << controller;
+    EXPECT_EQ(w.Out(1)[0][3], controller == 1 ? 1 : 0) << controller;
+    EXPECT_TRUE(w.Out(2).empty()) << controller;
+    w.ClearOut();
+  }
+  w.handler.m_itemSwapPackets.clear();
+
   // The host waits for Bo's chest; Bo's own request of the host's chest
   // comes in meanwhile and is refused; then Bo answers.
   CGameContainer* mine = w.world.b.Container(100, 100);
@@ -216,9 +235,9 @@ TEST(ItemMovePackets, TheOwnerRefusesNonMembersAndWhileItWaits) {
   EXPECT_TRUE(w.handler.RequestItemMove('G', theirs->m_id, 0, hand, result, 1, 0, 0));
   EXPECT_EQ(result, 0);
   const auto& out = w.handler.m_itemSwapPackets;
-  ASSERT_EQ(out.size(), 3u);  // the first refusal, the host's request, then its refusal of Bo's
-  EXPECT_EQ(out[1].first, 'R');
-  EXPECT_EQ(out[2], std::make_pair(uint8_t('r'), BuildItemMoveResult(0, none, -1)));
+  ASSERT_EQ(out.size(), 2u);  // the host's request, then its refusal of Bo's
+  EXPECT_EQ(out[0].first, 'R');
+  EXPECT_EQ(out[1], std::make_pair(uint8_t('r'), BuildItemMoveResult(0, none, -1)));
   ASSERT_EQ(mine->m_items.size(), 1u);
   EXPECT_EQ(mine->m_items[0].get(), potion);  // untouched
 
@@ -226,9 +245,9 @@ TEST(ItemMovePackets, TheOwnerRefusesNonMembersAndWhileItWaits) {
   w.ClearOut();
   w.handler.m_waitTick = nullptr;
   EXPECT_TRUE(w.Receive(1, Packet('I', 'R', BuildItemSwapRequest(q))));
-  ASSERT_EQ(w.handler.m_itemSwapPackets.size(), 4u);
-  EXPECT_EQ(w.handler.m_itemSwapPackets[3].first, 'r');
-  EXPECT_EQ(w.handler.m_itemSwapPackets[3].second[0], 1);
+  ASSERT_EQ(w.handler.m_itemSwapPackets.size(), 3u);
+  EXPECT_EQ(w.handler.m_itemSwapPackets[2].first, 'r');
+  EXPECT_EQ(w.handler.m_itemSwapPackets[2].second[0], 1);
   EXPECT_TRUE(mine->m_items.empty() || mine->m_items[0] == nullptr);
 }
 
