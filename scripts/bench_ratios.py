@@ -41,6 +41,10 @@ LINES = [
     # round trip: reported, with no goal of their own.
     ("sync round, five clients", "BM_SyncRoundFiveClients", "BM_RawRoundFiveClients", None, False),
     ("sync round, five clients, vs one round trip", "BM_SyncRoundFiveClients", "BM_SessionRoundTrip", None, False),
+    # A blocking item move against the bare session round trip and against
+    # raw packets of its sizes between the same two processes.
+    ("item move round trip, vs one round trip", "BM_ItemMoveRoundTrip", "BM_SessionRoundTrip", None, False),
+    ("item move round trip, vs raw packets", "BM_ItemMoveRoundTrip", "BM_RawItemMoveSizes", None, False),
     # Character generation's spell catalogues against the resource look-ups
     # of their names: reported, with no goal of its own.
     ("spell catalogues, 9 x 50 wizard and 7 x 50 priest", "BM_BuildSpellCatalogues", "BM_BareSpellLookups", None, False),

@@ -1,9 +1,10 @@
-// Fuzzes received session packets below the game messages: chat lines (no 0xFF marker) into the chat receiver and lettered packets through the dispatch by letter (the settings, version, drop and resource receivers over a game object), from any slot of a host's or a client's session.
+// Fuzzes received session packets below the game messages: chat lines (no 0xFF marker) into the chat receiver and lettered packets through the dispatch by letter (the settings, version, drop, resource, item move, journal and map-note receivers over a game object with the loaded area "AR0100"), from any slot of a host's or a client's session.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "area/GameArea.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
@@ -30,11 +31,16 @@ struct Setup {
     vortan::SetGameServicesForTest(&s);
     // A client's area load waits for the host's bytes: no wait here.
     handler.m_nClientTimeout = 0;
+    // The area the generator's map notes name.
+    area.m_resRef = "AR0100";
+    area.m_pGame = &game;
+    game.m_gameAreas[0] = &area;
   }
   Session session;
   CNetMessageHandler handler;
   CNetMessageQueue queue;
   CMerGame game;
+  CGameArea area{0};
 };
 
 }  // namespace
@@ -50,5 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (packet.size() >= 2 && packet[0] == 0xFF && packet[1] == 'C') return 0;
   setup->queue.DispatchPacket(packet, slot);
   setup->handler.m_sent.clear();
+  setup->area.m_mapNotes.Clear();
+  setup->game.m_journal.Clear();
   return 0;
 }

@@ -395,39 +395,91 @@ void FillItem(ItemSwapRequest& q, const CItemInstance* item) {
   std::memcpy(q.name, q.item.name, 8);
 }
 
-void Answer(const GameServices& s, int32_t player, uint32_t result, uint32_t outWord, const CItemInstance* hand) {
-  ByteWriter w;
-  w.u32le(result);
-  w.u32le(outWord);
-  ItemSwapRequest item;
-  FillItem(item, hand);
-  w.u8(item.hasItem ? 1 : 0);
-  if (item.hasItem) {
-    w.u8(item.nameLength);
-    w.bytes(item.name, item.nameLength);
-    for (uint16_t u : item.item.usage) w.u16le(u);
-    w.u16le(item.item.wear);
-    w.u32le(item.item.flags);
+// The item on the wire (13 + L bytes), after its presence byte.
+void WriteItem(ByteWriter& w, const ItemSwapRequest& q) {
+  w.u8(q.nameLength);
+  w.bytes(q.name, q.nameLength);
+  for (uint16_t u : q.item.usage) w.u16le(u);
+  w.u16le(q.item.wear);
+  w.u32le(q.item.flags);
+}
+
+bool ReadItem(ByteReader& r, uint8_t& nameLength, uint8_t (&name)[8], ItemFileRecord& item) {
+  if (!r.u8(nameLength) || nameLength == 0 || nameLength > 8 || !r.bytes(name, nameLength)) return false;
+  if (std::memchr(name, 0, nameLength) != nullptr) return false;
+  std::memcpy(item.name, name, nameLength);
+  for (uint16_t& u : item.usage) r.u16le(u);
+  r.u16le(item.wear);
+  r.u32le(item.flags);
+  return r.ok();
+}
+
+// The local object a request names: a pair the remote-object map binds, or
+// this machine's own ID when the request names this machine; only one that
+// is controlled here (another machine's would be asked on).
+CAreaObject* RequestedObject(const CMerGame& game, const GameServices& s, const ItemSwapRequest& q) {
+  int32_t local = -1;
+  if (!game.m_remoteObjectMap.Find(q.owner, int32_t(q.object), local)) {
+    if (int32_t(q.owner) != LocalPlayerId(s)) return nullptr;
+    local = int32_t(q.object);
   }
-  if (s.handler != nullptr) s.handler->SendItemSwapPacket('r', player, w.buffer());
+  CAreaObject* o = ResolveObject(local);
+  return o != nullptr && o->IsControlledHere() ? o : nullptr;
+}
+
+void Answer(const GameServices& s, int32_t slot, uint32_t success, uint32_t result, const CItemInstance* hand) {
+  if (s.handler != nullptr) s.handler->SendItemMoveResult(slot, uint8_t(success != 0), hand, int32_t(result));
 }
 
 }  // namespace
 
-uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, int32_t senderPlayer, std::span<const uint8_t> payload) {
+std::vector<uint8_t> BuildItemMoveResult(uint8_t success, const CItemInstance* cursor, int32_t result) {
+  ByteWriter w;
+  w.u8(success);
+  if (success == 1) {
+    ItemSwapRequest item;
+    FillItem(item, cursor);
+    w.u8(item.hasItem ? 1 : 0);
+    if (item.hasItem) WriteItem(w, item);
+  }
+  w.u32le(uint32_t(result));
+  return w.take();
+}
+
+bool ParseItemMoveResult(std::span<const uint8_t> payload, ItemMoveResult& out) {
+  ByteReader r(payload);
+  ItemMoveResult a;
+  if (!r.u8(a.success) || a.success > 1) return false;
+  if (a.success == 1) {
+    uint8_t present = 0;
+    if (!r.u8(present) || present > 1) return false;
+    a.hasItem = present == 1;
+    if (a.hasItem && !ReadItem(r, a.nameLength, a.name, a.item)) return false;
+  }
+  uint32_t result = 0;
+  r.u32le(result);
+  if (!r.ok() || r.remaining() != 0) return false;
+  a.result = int32_t(result);
+  out = a;
+  return true;
+}
+
+uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, std::span<const uint8_t> payload) {
   const GameServices s = CurrentGameServices();
   ItemSwapRequest q;
-  if (!SessionActive(s) || !ParseItemSwapRequest(payload, q) || int32_t(q.owner) != LocalPlayerId(s) ||
-      ResolveObject(int32_t(q.object)) == nullptr) {
-    Answer(s, senderPlayer, 0, 0xFFFFFFFFu, nullptr);
+  CAreaObject* o = nullptr;
+  if (!SessionActive(s) || !ParseItemSwapRequest(payload, q) || (o = RequestedObject(game, s, q)) == nullptr) {
+    LogWarn("item move request from slot %d: no object of this machine for it", int(senderSlot));
+    Answer(s, senderSlot, 0, 0xFFFFFFFFu, nullptr);
     return 0;
   }
-  std::unique_ptr<CItemInstance> owned(q.hasItem ? new CItemInstance(q.item) : nullptr);
-  CItemInstance* hand = owned.release();
+  // The asking machine's cursor item is taken as it says (the owner has no
+  // copy of it to check against).
+  CItemInstance* hand = q.hasItem ? new CItemInstance(q.item) : nullptr;
   uint32_t outWord = 0xFFFFFFFFu;
-  const uint8_t localOnly = senderSlot == 0 ? 1 : 0;
+  const uint8_t localOnly = CNetMessageHandler::FromHost(senderSlot) ? 1 : 0;
   uint32_t result = 0;
-  const int32_t index = game.GetCharacterSlot(int32_t(q.object));
+  const int32_t index = q.operation == 'G' ? -1 : game.GetCharacterSlot(o->m_id);
   switch (q.operation) {
     case 'g':
       if (index >= 0)
@@ -439,13 +491,13 @@ uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, int32_t senderPla
         result = game.SwapEquipmentSlotItem(int16_t(index), int16_t(q.slot), hand, outWord, q.count, localOnly, nullptr);
       break;
     case 'G':
-      result = game.SwapContainerItem(int32_t(q.object), q.slot, hand, outWord, q.count, localOnly);
+      result = game.SwapContainerItem(o->m_id, q.slot, hand, outWord, q.count, localOnly);
       break;
     default:
       break;
   }
-  Answer(s, senderPlayer, result, outWord, hand);
-  // The answer carries a copy; the hand item itself leaves play.
+  Answer(s, senderSlot, result, outWord, hand);
+  // The answer carries a copy; the item on this machine's cursor leaves play.
   game.AddDeferredItem(hand);
   return result;
 }
@@ -453,25 +505,12 @@ uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, int32_t senderPla
 uint32_t RequestItemSwap(CMerGame& game, uint8_t operation, int32_t objectId, uint16_t slot, CItemInstance*& hand,
                          uint32_t& outWord, uint16_t count, uint8_t autoStack, uint8_t moveAside) {
   (void)game;
-  const GameServices s = CurrentGameServices();
-  CAreaObject* o = ResolveObject(objectId);
-  if (!SessionActive(s) || o == nullptr) return 0;
-  if (auto* c = dynamic_cast<CGameSprite*>(o); c != nullptr && (c->GetLiveStats().m_nState & 0x800)) return 0;
-  const int32_t owner = o->m_remotePlayerId;
-  if (owner == LocalPlayerId(s) || s.session->FindPlayerSlot(owner, false) < 0) return 0;
-  ItemSwapRequest q;
-  q.operation = operation;
-  q.owner = uint32_t(owner);
-  q.object = uint32_t(o->m_remoteObjectId != -1 ? o->m_remoteObjectId : objectId);
-  q.slot = slot;
-  q.count = count;
-  FillItem(q, hand);
-  q.autoStack = autoStack;
-  q.moveAside = moveAside;
-  if (s.handler != nullptr) s.handler->SendItemSwapPacket('R', owner, BuildItemSwapRequest(q));
-  LogWarn("RequestItemSwap: no transport brings the owner's answer; the swap is not made");
-  (void)outWord;
-  return 0;
+  CNetMessageHandler* handler = CurrentGameServices().handler;
+  int32_t result = -1;
+  const bool success = handler != nullptr && handler->RequestItemMove(operation, objectId, slot, hand, result, count,
+                                                                       autoStack, moveAside);
+  outWord = uint32_t(result);
+  return success ? 1 : 0;
 }
 
 }  // namespace vortan

@@ -35,26 +35,36 @@ std::vector<uint8_t> BuildItemSwapRequest(const ItemSwapRequest& request);
 // without zero bytes, and exactly the size the fields give. False otherwise.
 bool ParseItemSwapRequest(std::span<const uint8_t> payload, ItemSwapRequest& out);
 
-// The owner's side of a request from `senderSlot` (the host's player slot
-// is 0): only a request naming this machine as the owner and an object that
-// resolves is run, with the local-only flag set when it came from the host.
-// Answers 'I' 'r' {u32 result, u32 out word, u8 item present, then the item
-// as in the request}; a refused request answers result 0. The result.
-uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, int32_t senderPlayer,
-                           std::span<const uint8_t> payload);
+// The owner's answer 'I' 'r': u8 success; when 1, u8 1 when an item is on
+// the cursor now (else 0) and that item as in the request; then i32 result.
+struct ItemMoveResult {
+  uint8_t success = 0;
+  bool hasItem = false;
+  uint8_t nameLength = 0;
+  uint8_t name[8] = {};
+  ItemFileRecord item;
+  int32_t result = -1;
+};
+std::vector<uint8_t> BuildItemMoveResult(uint8_t success, const CItemInstance* cursor, int32_t result);
+// Through the checked reader: success 0 or 1, an item byte 0 or 1, a name of
+// 1 to 8 bytes without zero bytes, exactly the size the fields give.
+bool ParseItemMoveResult(std::span<const uint8_t> payload, ItemMoveResult& out);
 
-// A client's swap on an object another machine controls (RequestItemMove
-// in the multiplayer handler's words). Refused (0) when the object does not
-// resolve, is a dead creature, or its owner has no player slot or is this
-// machine. Without a transport no answer comes back: the request is sent
-// and the call answers 0 with the hand unchanged.
+// The owner's side of a request from player slot `senderSlot`: the object
+// is looked up by (owner, remote ID) in the remote-object map, or is this
+// machine's own when it names this machine, and must be controlled here. The
+// exchange runs with the local-only flag set when the sender is the host.
+// Answers through the handler's SendItemMoveResult; a refused request
+// answers success 0 and result -1. The success.
+uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, std::span<const uint8_t> payload);
+
+// A swap on an object another machine controls: the multiplayer handler's
+// RequestItemMove sends it to the owner and waits for the answer (refused,
+// 0, when the object does not resolve, is a dead creature, or its owner has
+// no player slot or is this machine). `outWord` takes the answer's result
+// (-1 when the wait ended without one). The answer's success.
 uint32_t RequestItemSwap(CMerGame& game, uint8_t operation, int32_t objectId, uint16_t slot, CItemInstance*& hand,
                          uint32_t& outWord, uint16_t count, uint8_t autoStack, uint8_t moveAside);
-inline uint32_t RequestItemMove(CMerGame& game, uint8_t operation, int32_t objectId, uint16_t slot,
-                                CItemInstance*& hand, uint32_t& outWord, uint16_t count, uint8_t autoStack,
-                                uint8_t moveAside) {
-  return RequestItemSwap(game, operation, objectId, slot, hand, outWord, count, autoStack, moveAside);
-}
 
 // In a session on the machine that controls the creature, tells the others
 // its equipment and selected weapon; otherwise nothing.

@@ -161,10 +161,12 @@ void CQuestJournal::RemoveEntry(uint32_t strref) {
   char statement[48];
   std::snprintf(statement, sizeof statement, "removeJournalEntry(%d)", int32_t(strref));
   vortan::detail::RunLuaStatement(statement, "=removeJournalEntry");
+  // A removal takes effect at once on every machine: a client removes and
+  // asks the host, whose announcement then finds nothing more here.
+  m_chapters[chapter].erase(m_chapters[chapter].begin() + ptrdiff_t(index));
   vortan::JournalPacket p;
   p.strref = strref;
-  if (!Route('r', 'R', vortan::BuildJournalPayload(p))) return;
-  m_chapters[chapter].erase(m_chapters[chapter].begin() + ptrdiff_t(index));
+  Route('r', 'R', vortan::BuildJournalPayload(p));
 }
 
 void CQuestJournal::SetQuestDone(uint32_t strref) {
@@ -444,14 +446,14 @@ bool OnJournalPacket(CMerGame& game, int32_t sender, uint8_t subtype, std::span<
   CQuestJournal& journal = game.m_journal;
   if (request) {
     // A request is the host's to apply, and only from a player it knows.
-    if (!SessionHost(s) || s.session->FindPlayerSlot(sender, false) < 0) return false;
+    if (!SessionHost(s) || sender == LocalPlayerId(s) || s.session->FindPlayerSlot(sender, false) < 0) return false;
     switch (subtype) {
-      case 'E': journal.AddEntryAt(p.strref, int32_t(std::min<uint32_t>(p.chapter, 29)), p.time, p.type); break;
+      case 'E': journal.AddEntryAt(p.strref, int32_t(p.chapter), p.time, p.type); break;
       case 'r': journal.RemoveEntry(p.strref); break;
       case 'd': journal.SetQuestDone(p.strref); break;
       case 'c': journal.ChangeUserEntry(int32_t(p.index), p.text, int32_t(std::min<uint32_t>(p.chapter, 255)), p.mask); break;
       case 'u':
-        journal.InsertUserEntry(p.text, int32_t(p.index), int32_t(std::min<uint32_t>(p.chapter, 29)), p.time, p.mask,
+        journal.InsertUserEntry(p.text, int32_t(p.index), int32_t(p.chapter), p.time, p.mask,
                                 p.type, p.strref);
         break;
       default: return false;
@@ -464,7 +466,7 @@ bool OnJournalPacket(CMerGame& game, int32_t sender, uint8_t subtype, std::span<
   switch (subtype) {
     case 'A':
       if (!detail::TalkText(p.strref).IsEmpty())
-        journal.AddEntryAt(p.strref, int32_t(std::min<uint32_t>(p.chapter, 29)), p.time, p.type);
+        journal.AddEntryAt(p.strref, int32_t(p.chapter), p.time, p.type);
       break;
     case 'R': journal.RemoveEntry(p.strref); break;
     case 'D': journal.SetQuestDone(p.strref); break;
@@ -472,7 +474,7 @@ bool OnJournalPacket(CMerGame& game, int32_t sender, uint8_t subtype, std::span<
     case 'U': {
       CTalkTable* talk = ApplicationTalkTable();
       if (talk != nullptr)
-        journal.AddEntryAt(talk->AddOverrideString(p.text), int32_t(std::min<uint32_t>(p.chapter, 29)), p.time,
+        journal.AddEntryAt(talk->AddOverrideString(p.text), int32_t(p.chapter), p.time,
                            p.type);
       break;
     }

@@ -97,7 +97,7 @@ std::vector<uint8_t> BuildJournalPayload(const JournalPacket& packet);
 // anything else.
 bool ParseJournalPayload(uint8_t subtype, std::span<const uint8_t> payload, JournalPacket& out);
 // The receiver of a 'j' packet from player `sender`: requests are taken
-// only on the host and from a player of the session, broadcasts only on a
+// only on the host and from another player of the session, broadcasts only on a
 // client and from the host. False when the packet was refused.
 bool OnJournalPacket(CMerGame& game, int32_t sender, uint8_t subtype, std::span<const uint8_t> payload);
 

@@ -108,34 +108,6 @@ void CNetMessageHandler::SendTimeAdvanceRequest(uint32_t ticks) {
   m_sent.push_back(Line("time request %u", int32_t(ticks)));
   RequestAdvanceTime(ticks);
 }
-namespace {
-std::string NoteLine(const char* kind, const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
-                     uint32_t strref) {
-  char head[96];
-  std::snprintf(head, sizeof head, "%s %.8s %d %d %u %d ", kind, area ? area : "", x, y, colour, int32_t(strref));
-  return std::string(head) + (text ? text : "");
-}
-}  // namespace
-bool CNetMessageHandler::SendMapNote(const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
-                                     uint32_t strref) {
-  m_sent.push_back(NoteLine("map note", area, x, y, text, colour, strref));
-  return true;
-}
-bool CNetMessageHandler::RequestMapNote(const char* area, int32_t x, int32_t y, const char* text, uint32_t colour,
-                                        uint32_t strref) {
-  m_sent.push_back(NoteLine("map note request", area, x, y, text, colour, strref));
-  return true;
-}
-bool CNetMessageHandler::SendMapNoteRecord(const char* area, int32_t x, int32_t y, const char* text,
-                                           uint32_t colour, uint32_t strref) {
-  m_sent.push_back(NoteLine("map note record", area, x, y, text, colour, strref));
-  return true;
-}
-bool CNetMessageHandler::RequestMapNoteRecord(const char* area, int32_t x, int32_t y, const char* text,
-                                              uint32_t colour, uint32_t strref) {
-  m_sent.push_back(NoteLine("map note record request", area, x, y, text, colour, strref));
-  return true;
-}
 void CNetMessageHandler::ForgetPlayer(int32_t player) {
   m_sent.push_back(Line("forget %d", player));
   AddDepartedPlayer(player);
@@ -342,10 +314,13 @@ void CNetMessageHandler::RemovePlayer(int32_t player) { m_sent.push_back(Line("r
 bool CNetMessageHandler::SendJournalPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {
   m_sent.push_back(Line("journal %c %d", subtype, int32_t(payload.size())));
   m_journalPackets.emplace_back(subtype, payload);
-  // Requests (lower case, and 'E' for an add) go to the host, the host's
-  // announcements (upper case) to every client.
-  SendFamilyPacket('j', subtype, payload, subtype == 'E' || (subtype >= 'a' && subtype <= 'z'));
-  return true;
+  // Requests (lower case, and 'E' for an add) go to the host from a client,
+  // the host's announcements (upper case) to every client.
+  const bool request = subtype == 'E' || (subtype >= 'a' && subtype <= 'z');
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  if (session == nullptr || !session->m_bSessionActive) return false;
+  if (request ? (session->m_bHosting || session->GetHostPlayerName().empty()) : !session->m_bHosting) return false;
+  return SendFamilyPacket('j', subtype, payload, request);
 }
 
 bool CNetMessageHandler::SendRestPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {
@@ -365,14 +340,12 @@ bool CNetMessageHandler::SendCharacterPacket(uint8_t subtype, const std::vector<
 bool CNetMessageHandler::SendItemSwapPacket(uint8_t subtype, int32_t player, const std::vector<uint8_t>& payload) {
   m_sent.push_back(Line3("item %c %d %u", subtype, player, uint32_t(payload.size())));
   m_itemSwapPackets.emplace_back(subtype, payload);
-  // To the owning player (the request) or back to the asking one.
+  // To the owning player (the request) or back to the asking one; false
+  // when no such player is in an active session.
   CMultiplayerSession* session = vortan::CurrentGameServices().session;
-  if (session != nullptr && session->m_bSessionActive) {
-    const std::string name = session->GetPlayerName(session->FindPlayerSlot(player, false));
-    if (!name.empty())
-      session->SendMessage(name, 0, 'I', subtype, payload.data(), uint32_t(payload.size()));
-  }
-  return true;
+  if (session == nullptr || !session->m_bSessionActive || player == 0) return false;
+  const std::string name = session->GetPlayerName(session->FindPlayerSlot(player, false));
+  return !name.empty() && session->SendMessage(name, 0, 'I', subtype, payload.data(), uint32_t(payload.size()));
 }
 
 void CNetMessageHandler::SendCharacter(bool allSlots, int32_t slot, bool showWaiting) {

@@ -17,6 +17,7 @@
 #include "net/SessionSettings.h"
 
 class CGameSprite;
+class CItemInstance;
 
 // The keep-alive every machine of a session posts every 5000 ms so that
 // silence means a lost peer; its arrival is only a sign of life. Its
@@ -512,4 +513,47 @@ class CNetMessageHandler {
   bool OnDialogLockCheck(int32_t slot, const uint8_t* packet, size_t size);
   void ClearDialogLockRequest() { m_bDialogLockPending = m_bDialogLockAnswered = m_nDialogLockAnswer = 0, m_nDialogLockCountdown = 0; }
   void InstallDialogLockReceivers();
+
+  // ---- item moves on another machine's object ('I'), net/ItemMovePackets.cpp ----
+  // The exchange operations of the game object call this on a machine that
+  // does not control the target (kind 'G' a container or pile, 'g' a
+  // member's backpack slot, 'P' an equipment slot). False, nothing sent,
+  // outside a session, for an unknown object, a dead creature (state bit
+  // 0x800), an owner that is no player of the session or is this machine.
+  // Else 'I' 'R' goes to the owner and the call waits for its 'I' 'r' with
+  // no time limit, answering the other machines' requests meanwhile; the
+  // session ending or the owner leaving ends it with result -1 and false.
+  // With the answer the cursor item and the result are as
+  // ReadItemMoveResult leaves them; the answer's success is returned.
+  bool RequestItemMove(uint8_t kind, int32_t objectId, uint16_t slot, CItemInstance*& cursor, int32_t& result,
+                       uint16_t count, uint8_t x, uint8_t y);
+  // The owner's receiver of 'I' 'R': refused (success 0, result -1) while
+  // this machine waits itself, else the game object runs the exchange.
+  bool OnItemMoveRequest(int32_t slot, const uint8_t* packet, size_t size);
+  // 'I' 'r' to the player in `slot`.
+  bool SendItemMoveResult(int32_t slot, uint8_t success, const CItemInstance* cursor, int32_t result);
+  // The asking machine's reading of an answer's payload: on success the old
+  // cursor item goes to the game object's deferred list and the cursor takes
+  // the answer's item (or none); the result is always copied. The success
+  // byte (0 for a payload the reader refuses, which changes nothing).
+  uint8_t ReadItemMoveResult(const uint8_t* payload, size_t size, CItemInstance*& cursor, int32_t& result);
+  // Installs the receiver of 'I' 'R'.
+  void InstallItemMoveReceivers();
+
+  // ---- the journal ('j'), net/JournalPackets.cpp ----
+  // Every subtype goes to the game's journal receiver with the sender's
+  // player ID (requests only on the host, announcements only from it).
+  void InstallJournalReceivers();
+
+  // ---- area-map notes ('A'), net/MapNotePackets.cpp ----
+  // The four packets share one payload: u8 a, the area name (at most 8),
+  // u16 x, u16 y, u32 t, the text, u32 colour word, u32 strref. The host's
+  // announcements 'a' and '2' are taken on a client only from the host's
+  // slot, the requests 'n' and '1' only on the host from another player;
+  // a note for an area not loaded here is dropped.
+  bool OnMapNote(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnMapNoteRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnMapNoteRecord(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnMapNoteRecordRequest(int32_t slot, const uint8_t* packet, size_t size);
+  void InstallMapNoteReceivers();
 };

@@ -112,6 +112,10 @@ CNetMessageHandler::CNetMessageHandler() {
   InstallWorldEventReceivers();
   // Transitions, travel, party lists and world-map travel.
   InstallTravelReceivers();
+  // Item moves on this machine's objects, the journal and the map notes.
+  InstallItemMoveReceivers();
+  InstallJournalReceivers();
+  InstallMapNoteReceivers();
 }
 
 bool CNetMessageHandler::FromHost(int32_t slot) {

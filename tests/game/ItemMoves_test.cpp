@@ -550,20 +550,21 @@ TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
   q.object = uint32_t(c->m_id);
   q.slot = 18;
   q.count = 10;
-  EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, BuildItemSwapRequest(q)), 0u);
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, BuildItemSwapRequest(q)), 0u);
   EXPECT_EQ(Slot(18)->GetUsageCount(0), 40);
   q.owner = 2;
-  EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, BuildItemSwapRequest(q)), 1u);
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, BuildItemSwapRequest(q)), 1u);
   EXPECT_EQ(Slot(18)->GetUsageCount(0), 30);
   ASSERT_EQ(handler.m_itemSwapPackets.size(), 2u);
   const std::vector<uint8_t>& answer = handler.m_itemSwapPackets[1].second;
-  ASSERT_GE(answer.size(), 9u + 1 + 5 + 10);
-  EXPECT_EQ(answer[0], 1);     // the result
-  EXPECT_EQ(answer[8], 1);     // a hand item comes back
-  EXPECT_EQ(answer[9], 5);     // "ARROW"
-  EXPECT_EQ(answer[15], 10);   // its count
-  EXPECT_EQ(handler.m_itemSwapPackets[0].second[0], 0);  // the refused one answers 0
-  EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, std::vector<uint8_t>(15, 0)), 0u);
+  ASSERT_EQ(answer.size(), 2u + 13 + 5 + 4);
+  EXPECT_EQ(answer[0], 1);     // success
+  EXPECT_EQ(answer[1], 1);     // a hand item comes back
+  EXPECT_EQ(answer[2], 5);     // "ARROW"
+  EXPECT_EQ(answer[8], 10);    // its count
+  // The refused one answers success 0 and result -1 alone.
+  EXPECT_EQ(handler.m_itemSwapPackets[0].second, (std::vector<uint8_t>{0, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, std::vector<uint8_t>(15, 0)), 0u);
 
   // A container controlled here: the request takes 10 of its arrows.
   CGameContainer* chest = b->Container(100, 100);
@@ -572,11 +573,11 @@ TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
   q.operation = 'G';
   q.object = uint32_t(chest->m_id);
   q.slot = 0;
-  EXPECT_EQ(OnItemSwapRequest(*game, 1, 9, BuildItemSwapRequest(q)), 1u);
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, BuildItemSwapRequest(q)), 1u);
   EXPECT_EQ(chest->m_items[0]->GetUsageCount(0), 30);
   ASSERT_EQ(handler.m_itemSwapPackets.size(), 4u);
   EXPECT_EQ(handler.m_itemSwapPackets[3].second[0], 1);
-  EXPECT_EQ(handler.m_itemSwapPackets[3].second[15], 10);
+  EXPECT_EQ(handler.m_itemSwapPackets[3].second[8], 10);
 }
 
 // A creature read from its file keeps its items in its own equipment: an

@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +25,17 @@
 namespace vortan::testing {
 namespace {
 
-constexpr int32_t kHost = 1, kGuest = 5, kStranger = 9;
+constexpr int32_t kHost = 1, kGuest = 5, kStranger = 9, kThird = 7;
 
-// A session that knows the host and one guest.
+// A session that knows the host (slot 0) and two guests (slots 1 and 2).
 class KnownPlayers : public CMultiplayerSession {
  public:
-  int32_t FindPlayerSlot(int32_t id, bool) const override { return id == kHost ? 0 : id == kGuest ? 1 : -1; }
+  int32_t FindPlayerSlot(int32_t id, bool) const override {
+    return id == kHost ? 0 : id == kGuest ? 1 : id == kThird ? 2 : -1;
+  }
+  int32_t GetPlayerId(int32_t slot) const override {
+    return slot == 0 ? kHost : slot == 1 ? kGuest : slot == 2 ? kThird : 0;
+  }
 };
 
 class JournalTest : public ::testing::Test {
@@ -445,6 +451,131 @@ TEST_F(JournalTest, QuestsTableSetsTheProtagonistsWordsAndAnnouncesAgain) {
   game->BuildQuestsTable(c->m_id);
   EXPECT_EQ(Calls(), "build u3,8,1,2");
   EXPECT_EQ(Entries(2), "3/1");
+}
+
+
+// ---- through the handler's receiver table ----
+
+class JournalDispatch : public JournalTest {
+ protected:
+  void SetUp() override {
+    JournalTest::SetUp();
+    GameServices s = CurrentGameServices();
+    s.game = game.get();
+    SetGameServicesForTest(&s);
+  }
+  bool Arrive(int32_t slot, uint8_t subtype, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> p{0xFF, 'j', subtype};
+    p.insert(p.end(), payload.begin(), payload.end());
+    return handler.Dispatch(slot, p.data(), p.size());
+  }
+  // The payload of the last 'j' packet this machine sent.
+  std::vector<uint8_t> LastSent() const {
+    return handler.m_journalPackets.empty() ? std::vector<uint8_t>() : handler.m_journalPackets.back().second;
+  }
+};
+
+// A client's add shows only when the host's announcement comes back; no
+// host packet applied on a client sends anything back; announcements come
+// only from the host's slot.
+TEST_F(JournalDispatch, AClientsAddShowsWithTheHostsEchoAndNothingGoesBack) {
+  UseTalkTable({"1::Journal", "1::Known"}, {{0xF00088, 0}});
+  SetRole(2);
+  game->m_journal.AddEntryAt(1, 3, 50, 1);
+  const std::vector<uint8_t> add = LastSent();
+  EXPECT_EQ(Packets(), std::vector<std::string>{"E14"});
+  EXPECT_EQ(Entries(3), "");
+  EXPECT_FALSE(Arrive(2, 'A', add));  // another client's forged announcement
+  EXPECT_FALSE(Arrive(0, 'E', add));  // a request reaching a client
+  EXPECT_EQ(Entries(3), "");
+  EXPECT_TRUE(Arrive(0, 'A', add));
+  EXPECT_EQ(Entries(3), "1/1");
+  SetChapter(3);
+  JournalPacket p;
+  p.strref = 1;
+  p.text = CString("Mine");
+  p.chapter = 3;
+  p.strref = 1;
+  for (const uint8_t subtype : {'D', 'C', 'U', 'R'}) {
+    p.subtype = subtype;
+    EXPECT_TRUE(Arrive(0, subtype, Payload(p))) << subtype;
+  }
+  EXPECT_TRUE(Packets().empty());
+  EXPECT_EQ(game->m_journal.m_bApplyingReceived, 0);
+}
+
+// A client's removal takes effect at once and sends one request; the host
+// removes and announces, and the announcement finds nothing more.
+TEST_F(JournalDispatch, AClientsRemovalIsAtOnceAndTheEchoFindsNothing) {
+  SetRole(2);
+  game->m_journal.m_bApplyingReceived = 1;
+  game->m_journal.AddEntryAt(5, 1, 0, 1);
+  game->m_journal.m_bApplyingReceived = 0;
+  Calls();
+  game->m_journal.RemoveEntry(5);
+  EXPECT_EQ(Entries(1), "");
+  const std::vector<uint8_t> removal = LastSent();
+  EXPECT_EQ(Packets(), std::vector<std::string>{"r4"});
+  EXPECT_EQ(Calls(), "rm5");
+  EXPECT_TRUE(Arrive(0, 'R', removal));
+  EXPECT_EQ(Calls(), "");
+  EXPECT_TRUE(Packets().empty());
+
+  // The host, holding the entry, removes it for the request and announces.
+  SetRole(1);
+  game->m_journal.AddEntryAt(5, 1, 0, 1);
+  Packets();
+  EXPECT_TRUE(Arrive(1, 'r', removal));
+  EXPECT_EQ(Entries(1), "");
+  EXPECT_EQ(Packets(), std::vector<std::string>{"R4"});
+  EXPECT_TRUE(Arrive(1, 'r', removal));  // nothing held: nothing sent
+  EXPECT_TRUE(Packets().empty());
+}
+
+// The chapter of a client's add request is clamped to 0..29 before the host
+// stores and announces it.
+TEST_F(JournalDispatch, TheChapterOfARequestIsClampedBeforeItIsStoredAndSent) {
+  const struct {
+    int32_t asked, stored;
+  } cases[] = {{35, 29}, {-1, 0}, {29, 29}, {0, 0}, {30, 29}};
+  SetRole(1);
+  for (const auto& c : cases) {
+    game->m_journal.Clear();
+    JournalPacket p;
+    p.subtype = 'E';
+    p.strref = 8;
+    p.chapter = uint32_t(c.asked);
+    p.type = 1;
+    EXPECT_TRUE(Arrive(1, 'E', Payload(p))) << c.asked;
+    EXPECT_EQ(Entries(c.stored), "8/1") << c.asked;
+    const std::vector<uint8_t> sent = LastSent();
+    ASSERT_EQ(sent.size(), 14u);
+    EXPECT_EQ(int32_t(sent[4] | sent[5] << 8 | sent[6] << 16 | uint32_t(sent[7]) << 24), c.stored) << c.asked;
+    EXPECT_EQ(Packets(), std::vector<std::string>{"A14"});
+  }
+}
+
+// Each of the generator's payloads reads back to the same bytes and is taken
+// on its side: announcements on a client from the host, requests on the host.
+TEST_F(JournalDispatch, TheGeneratorsPayloadsRoundTripAndAreTaken) {
+  TempDir out;
+  ASSERT_EQ(RunFixtureGen({"item-note-packets", out.str()}), 0);
+  for (const char subtype : std::string("AERrDdCcUu")) {
+    const auto bytes = ReadFile(out.path() / (std::string("j_") + subtype));
+    ASSERT_TRUE(bytes.has_value()) << subtype;
+    const std::vector<uint8_t> packet(bytes->begin(), bytes->end());
+    ASSERT_GT(packet.size(), 3u);
+    const std::vector<uint8_t> payload(packet.begin() + 3, packet.end());
+    JournalPacket p;
+    ASSERT_TRUE(ParseJournalPayload(uint8_t(subtype), payload, p)) << subtype;
+    p.subtype = uint8_t(subtype);
+    EXPECT_EQ(BuildJournalPayload(p), payload) << subtype;
+    const bool request = subtype == 'E' || std::islower(subtype);
+    SetRole(request ? 1 : 2);
+    session.m_nLocalPlayerId = request ? kHost : kGuest;
+    EXPECT_TRUE(handler.Dispatch(request ? 1 : 0, packet.data(), packet.size())) << subtype;
+    EXPECT_FALSE(handler.Dispatch(request ? 0 : 2, packet.data(), packet.size())) << subtype;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,11 @@
 //              record as "settings <hex>" whenever it changes.
 //   character  the client owns the member of character slot 1 (state word 0x4321); the host fetches it and prints
 //              "fetched <state word in hex> <owner>".
+//   journal    the client "P2" writes a journal entry: it prints "asked <entries>" right after, and every machine
+//              prints "journal <entries>" whenever its count changes (the entry comes from the host's echo).
+//   drop       the host registers a chest and answers item moves on it only after 300 ms; the client "P2" drops a
+//              dagger on it once its copy is bound and prints "dropped <success> <result> <cursor> waited <ms>";
+//              the host prints "chest <item> <count>" whenever the chest's first item changes.
 // Always: "hosting PORT" on the host, "players <count>" once every player is there.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -29,11 +34,13 @@
 
 #include "PeerJoin.h"
 #include "PeerMachine.h"
+#include "area/AreaTestSupport.h"
 #include "area/GameContainer.h"
 #include "creature/CreatureAreaFixture.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/resources/CResource.h"
 #include "game/TransitionsSession.h"
+#include "rules/records/CItemInstance.h"
 #include "support/TestAppHost.h"
 
 namespace {
@@ -132,6 +139,7 @@ int main(int argc, char** argv) {
   CPlayerProgressTable& progress = machine.progress;
   vortan::InstallSessionTravel(handler);
   game.m_sessionSettings.Reset();
+  vortan::testing::RegisterTestItem("DAGG01");  // the item the drop scenario carries
   if (a.hosting && scenario == "resource") {
     std::vector<uint8_t> bytes = AreaBytes();
     dimmAttachData(dimmFindResource(CResRef("AR0100"), int32_t(kAreaType), true), bytes.data(),
@@ -144,6 +152,10 @@ int main(int argc, char** argv) {
   if (joined != 0) return joined;
 
   bool started = false;
+  bool dropped = false;
+  CGameContainer* hostChest = nullptr;
+  std::string lastChest;
+  int lastEntries = -1;
   std::string lastSettings;
   std::set<std::string> printedObjects;
   CGameSprite* member = nullptr;
@@ -164,6 +176,24 @@ int main(int argc, char** argv) {
         CString text;
         std::printf("override %s %d\n", talk.GetOverrideString(kOverrideStrref, text) ? text.GetString() : "none",
                     strings ? 1 : 0);
+      } else if (scenario == "journal" && a.name == "P2") {
+        game.m_journal.AddUserEntry(CString("Met the smith"), 0, 0);
+        std::printf("asked %d\n", int(game.m_journal.GetEntryCount()));
+      } else if (scenario == "drop" && a.hosting) {
+        hostChest = new CGameContainer;
+        hostChest->m_containerType = 1;
+        hostChest->m_bounds = CRect(90, 90, 110, 110);
+        hostChest->m_pArea = world->b.area.get();
+        int32_t id = -1;
+        CObjectRegistry::Add(id, hostChest);
+        hostChest->m_id = id;
+        hostChest->AddToArea(world->b.area.get(), CPoint(100, 100), 0, 1);
+        // The owner takes its time: the asking machine must wait for it.
+        handler.SetReceiver('I', 'R', [&handler](int32_t slot, const uint8_t* p, size_t n) {
+          usleep(300000);
+          std::printf("answering\n");
+          return handler.OnItemMoveRequest(slot, p, n);
+        });
       } else if (scenario == "objects" && a.hosting) {
         auto* chest = new CGameContainer;
         chest->m_containerType = 1;
@@ -213,6 +243,35 @@ int main(int argc, char** argv) {
       }
     }
     if (started && scenario == "objects") PrintObjects(game, printedObjects);
+    if (started && scenario == "journal" && int(game.m_journal.GetEntryCount()) != lastEntries) {
+      lastEntries = int(game.m_journal.GetEntryCount());
+      std::printf("journal %d\n", lastEntries);
+    }
+    if (started && scenario == "drop" && hostChest != nullptr) {
+      const CItemInstance* first = hostChest->m_items.empty() ? nullptr : hostChest->m_items[0].get();
+      const std::string line = first == nullptr ? "chest none 0"
+                                                : "chest " + std::string(first->GetResRef().ToString().GetString()) +
+                                                      " " + std::to_string(hostChest->m_items.size());
+      if (line != lastChest) std::printf("%s\n", (lastChest = line).c_str());
+    }
+    if (started && scenario == "drop" && a.name == "P2" && !dropped) {
+      // The host's chest, once the announcement has bound a copy here.
+      const int32_t hostId = session.GetHostPlayerId();
+      for (int32_t tag = 0; tag < CObjectRegistry::NextTag() && !dropped; ++tag) {
+        const int32_t id = CObjectRegistry::FindIdByTag(uint16_t(tag));
+        auto* chest = dynamic_cast<CGameContainer*>(id != -1 ? vortan::ResolveObject(id) : nullptr);
+        if (chest == nullptr || chest->m_remotePlayerId != hostId) continue;
+        dropped = true;
+        CItemInstance* hand = new CItemInstance(CResRef("DAGG01"), 1, 0, 0, 0, 1);
+        uint32_t result = 0;
+        const uint64_t start = NowUs();
+        const uint32_t success = game.SwapContainerItem(id, 0, hand, result, 1, 0);
+        std::printf("dropped %u %d %s waited %d\n", unsigned(success), int32_t(result),
+                    hand != nullptr ? hand->GetResRef().ToString().GetString() : "none",
+                    int((NowUs() - start) / 1000));
+        delete hand;
+      }
+    }
     usleep(2000);
   }
   (void)member;
