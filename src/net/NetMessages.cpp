@@ -195,7 +195,7 @@ const char* SubtypesOf(uint8_t type) {
     case 'V': return "s";
     case 'W': return "w";
     case 'X': return "APRr";
-    case 'b': return "Cc";
+    case 'b': return "CGcg";
     case 'c': return "drs";
     case 'j': return "ACDERUcdru";
     case 'k': return "drs";

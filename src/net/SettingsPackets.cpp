@@ -112,6 +112,9 @@ CNetMessageHandler::CNetMessageHandler() {
   InstallWorldEventReceivers();
   // Transitions, travel, party lists and world-map travel.
   InstallTravelReceivers();
+  // The players' polls and the presentation families.
+  InstallPollReceivers();
+  InstallPresentationFamilyReceivers();
 }
 
 bool CNetMessageHandler::FromHost(int32_t slot) {
