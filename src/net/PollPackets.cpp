@@ -231,7 +231,10 @@ bool CNetMessageHandler::SendClosePollResult(uint8_t result) {
 }
 
 bool CNetMessageHandler::SendClosePollReply(uint8_t yes) {
-  return Client() && SendFamilyPacket('c', 'r', {uint8_t(yes == 1 ? 'y' : 'n')}, true);
+  if (!Client()) return false;
+  const uint8_t letter = yes == 1 ? 'y' : 'n';
+  m_sent.push_back(std::string("close poll reply ") + char(letter));
+  return SendFamilyPacket('c', 'r', {letter}, true);
 }
 
 bool CNetMessageHandler::OnClosePoll(int32_t slot, const uint8_t* packet, size_t size) {
