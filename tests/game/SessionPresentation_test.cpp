@@ -1,6 +1,7 @@
 // Chapters, movies, party members' names and biographies kept in step by the host through the handler's receivers, with forged announcements and requests.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
 #include "game/WorldEventScreens.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 namespace {
@@ -235,6 +238,70 @@ TEST(SessionPresentation, ARenameAndABiographyShowOnTheClientOnlyWhenTheHostEcho
   EXPECT_FALSE(client.Arrive(0, Packet('b', 'C', Text(std::string(33, 'a'), 0))));
   EXPECT_FALSE(client.Arrive(0, Packet('b', 'C', Bytes{0, 0, 0})));
   EXPECT_EQ(client.MemberName(), "Newname");
+}
+
+// Every sender builds the generator's bytes, and every receiver takes them:
+// announcements on a client from the host's slot, requests on the host.
+TEST(SessionPresentation, TheSendersBuildTheGeneratorsPacketsAndTheReceiversTakeThem) {
+  TempDir dir;
+  ASSERT_EQ(RunFixtureGen({"presentation-packets", dir.str()}), 0);
+  auto file = [&](const std::string& name) {
+    const auto bytes = ReadFile(dir.path() / name);
+    return bytes.has_value() ? std::string(bytes->begin() + 1, bytes->end()) : std::string("missing ") + name;
+  };
+  using Send = std::function<bool(CNetMessageHandler&)>;
+  const std::vector<std::pair<const char*, Send>> announced = {
+      {"k_s", [](CNetMessageHandler& h) { return h.StartUnloadPoll("AR0200", 0); }},
+      {"k_d", [](CNetMessageHandler& h) { return h.SendUnloadPollResult("AR0200", 1); }},
+      {"c_s", [](CNetMessageHandler& h) { return h.StartClosePoll(0); }},
+      {"c_d", [](CNetMessageHandler& h) { return h.SendClosePollResult(1); }},
+      {"J_a", [](CNetMessageHandler& h) { return h.SendChapter(4, "CHAPTER4"); }},
+      {"N_A", [](CNetMessageHandler& h) { return h.SendStartMovie("MOVIE1"); }},
+      {"Q_A", [](CNetMessageHandler& h) { return h.SendPauseState(0, 1, 2, 1, 1, 0); }},
+      {"b_C", [](CNetMessageHandler& h) { return h.SendCharacterName(0, "Newname"); }},
+      {"b_G", [](CNetMessageHandler& h) { return h.SendBiography(0, "Born by the sea."); }},
+  };
+  const std::vector<std::pair<const char*, Send>> requested = {
+      {"k_r", [](CNetMessageHandler& h) { return h.SendUnloadPollReply("AR0200", 1); }},
+      {"c_r", [](CNetMessageHandler& h) { return h.SendClosePollReply(1); }},
+      {"J_r", [](CNetMessageHandler& h) { return h.RequestChapter(4, "CHAPTER4"); }},
+      {"N_R", [](CNetMessageHandler& h) { return h.RequestMovie("MOVIE1"); }},
+      {"N_E", [](CNetMessageHandler& h) { return h.RequestExportCharacters(); }},
+      {"Q_R", [](CNetMessageHandler& h) { return h.RequestPauseToggle(1, 1); }},
+      {"b_c", [](CNetMessageHandler& h) { return h.RequestCharacterName(0, "Newname"); }},
+      {"b_g", [](CNetMessageHandler& h) { return h.RequestBiography(0, "Born by the sea."); }},
+  };
+  for (const auto& [name, send] : announced) {
+    SCOPED_TRACE(name);
+    {
+      Presentation host(true);
+      ASSERT_TRUE(send(host.base.handler));
+      EXPECT_EQ(host.Outgoing(2), std::vector<std::string>{file(name)});
+    }
+    // 'Q' is read by the world screen's receiver, and 'c' 's' takes the
+    // client out of its session (its own test).
+    if (name[0] == 'Q' || std::string(name) == "c_s") continue;
+    Presentation client(false);
+    const std::string bytes = "\xFF" + file(name);
+    if (name[0] == 'k') client.game.m_gameAreas[0]->m_resRef = CResRef("AR0201");
+    EXPECT_TRUE(client.Arrive(0, Bytes(bytes.begin(), bytes.end())));
+  }
+  for (const auto& [name, send] : requested) {
+    SCOPED_TRACE(name);
+    {
+      Presentation client(false);
+      ASSERT_TRUE(send(client.base.handler));
+      EXPECT_EQ(client.Outgoing(0), std::vector<std::string>{file(name)});
+      // Requests reach the host alone.
+      EXPECT_TRUE(client.Outgoing(2).empty());
+    }
+    if (name[0] == 'Q') continue;
+    Presentation host(true);
+    if (name[0] == 'k') host.base.handler.StartUnloadPoll("AR0200", 0);
+    if (name[0] == 'c') host.base.handler.StartClosePoll(0);
+    const std::string bytes = "\xFF" + file(name);
+    EXPECT_TRUE(host.Arrive(1, Bytes(bytes.begin(), bytes.end())));
+  }
 }
 
 }  // namespace
