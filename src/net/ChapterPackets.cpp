@@ -147,7 +147,7 @@ bool CNetMessageHandler::OnChapterRequest(int32_t slot, const uint8_t* packet, s
   if (game == nullptr) return false;
   // Two clients reaching the same action ask twice: only a chapter above
   // the current one changes anything.
-  const CGameVariable* v = game->m_variables.FindVariable("CHAPTER");
+  CGameVariable* v = game->m_variables.FindVariable("CHAPTER");
   const int32_t current = v != nullptr ? v->m_intValue : 0;
   if (int32_t(p.chapter) <= current) {
     vortan::LogInfo("Chapters: request for chapter %d, not above %d: dropped", int(p.chapter), int(current));
@@ -157,6 +157,9 @@ bool CNetMessageHandler::OnChapterRequest(int32_t slot, const uint8_t* packet, s
     vortan::WorldEventScreens().SetPendingChapter(p.chapter, p.textScreen);
     return true;
   }
+  // The chapter screen sets it too; a second request in the same pass
+  // finds it set already.
+  if (v != nullptr) v->m_intValue = p.chapter;
   vortan::ChapterScreens().ShowChapter(p.chapter, p.textScreen.c_str(), true);
   return true;
 }
