@@ -277,6 +277,27 @@ struct HostAreas : TwoAreas {
   int Asked() const { return int(std::count_if(handler.m_sent.begin(), handler.m_sent.end(), [](const std::string& l) { return l.rfind("unload poll AR", 0) == 0; })); }
 };
 
+// The end of the game in a session: the host asks the players first and
+// takes the end credits' step with them, then asks for its own credits and
+// leaves; the game world goes after that.
+TEST(WorldSteps, TheHostsEndOfTheGameAsksThePlayersAndRunsIntoTheEndCredits) {
+  TwoAreas f;
+  f.SetRole(1);
+  f.session.AddPlayer(1, "Hostia", true, 1);
+  int credits = 0;
+  f.handler.m_requestEndCredits = [&credits] { ++credits; };
+  f.world.m_bEndGameRequested = 1;
+  f.Ticks(1);
+  const std::vector<std::string>& sent = f.handler.m_sent;
+  const auto asked = std::find(sent.begin(), sent.end(), "close poll");
+  ASSERT_NE(asked, sent.end());
+  EXPECT_NE(std::find(asked, sent.end(), "close poll result 1"), sent.end());
+  EXPECT_EQ(credits, 1);
+  EXPECT_FALSE(f.session.m_bSessionActive);
+  EXPECT_EQ(f.world.m_bEndGameRequested, 0);
+  f.handler.m_requestEndCredits = nullptr;
+}
+
 TEST(WorldSteps, TheHostReleasesAnIdleAreaOnlyWhenEveryClientAgrees) {
   {
     SCOPED_TRACE("agreed");
