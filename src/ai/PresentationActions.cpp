@@ -91,26 +91,6 @@ bool TakePresentationPacket(uint8_t kind, uint8_t subtype, int32_t slot, const u
   return true;
 }
 
-bool OnChapterRequest(int32_t slot, const uint8_t* packet, size_t size) {
-  std::span<const uint8_t> payload;
-  ChapterPacket p;
-  if (!TakePresentationPacket(kChapterKind, kChapterRequestSubtype, slot, packet, size, payload) ||
-      !ParseChapterPacket(payload, p))
-    return false;
-  CMerGame* game = GetGame();
-  if (game == nullptr) return false;
-  // Only a chapter above the current one is shown: a repeated request
-  // (two clients reaching the same action) changes nothing.
-  CGameVariable* chapter = game->m_variables.FindVariable("CHAPTER");
-  if (chapter == nullptr || int32_t(p.chapter) <= chapter->m_intValue) {
-    LogInfo("chapter request %d is not above the current chapter; dropped", int(p.chapter));
-    return true;
-  }
-  chapter->m_intValue = p.chapter;
-  ChapterScreens().ShowChapter(p.chapter, p.textScreen.c_str(), true);
-  return true;
-}
-
 bool OnTextScreenRequest(int32_t slot, const uint8_t* packet, size_t size) {
   std::span<const uint8_t> payload;
   TextScreenPacket p;
@@ -273,13 +253,19 @@ uint16_t SetCreatureTokens(CScriptedObject&, CAreaObject* target) {
 }
 
 void InstallPresentationReceivers(CNetMessageHandler& handler) {
-  handler.SetReceiver(kChapterKind, kChapterRequestSubtype, OnChapterRequest);
+  // A chapter request waits for the world screen like the other requests:
+  // the handler's receiver keeps it.
+  handler.SetReceiver(kChapterKind, kChapterRequestSubtype, [&handler](int32_t slot, const uint8_t* p, size_t n) {
+    return handler.OnChapterRequest(slot, p, n);
+  });
   handler.SetReceiver(kTextScreenKind, kTextScreenRequestSubtype, OnTextScreenRequest);
   handler.SetReceiver(kWorldMapKind, kMapRevealSubtype, OnMapReveal);
 }
 
 void UninstallPresentationReceivers(CNetMessageHandler& handler) {
-  handler.SetReceiver(kChapterKind, kChapterRequestSubtype, {});
+  handler.SetReceiver(kChapterKind, kChapterRequestSubtype, [&handler](int32_t slot, const uint8_t* p, size_t n) {
+    return handler.OnChapterRequest(slot, p, n);
+  });
   handler.SetReceiver(kTextScreenKind, kTextScreenRequestSubtype, {});
   handler.SetReceiver(kWorldMapKind, kMapRevealSubtype, {});
 }

@@ -368,6 +368,9 @@ class CGameArea {
   // their limit is measured against.
   int32_t m_nTrapCount = 0, m_nTrapCount2 = 0;
   uint8_t m_bAreaLoaded = 0;             // 7
+  // Set when the players refused to let this area go; cleared when they
+  // are asked again or a client agrees.
+  uint8_t m_bUnloadRefused = 0;
   CResRef m_resRef;                      // 8
   CResRef m_restMovieDay;                // 9
   CResRef m_restMovieNight;              // 10

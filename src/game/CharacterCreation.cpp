@@ -16,6 +16,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
 #include "game/CharacterTableSeam.h"
 
 namespace {
@@ -52,9 +53,14 @@ CGameSprite* SlotCreature(const CMerGame& game, uint8_t slot) {
 
 void CMerGame::SetBiography(uint8_t slot, const CString& text, bool received) {
   const vortan::GameServices s = vortan::CurrentGameServices();
-  // The biography packet pair is not on the wire yet: a client's change
-  // stays with it until then, and the host sends nothing.
-  if (vortan::SessionClient(s) && !received) return;
+  // A client asks the host and changes its copy when the host's answer
+  // comes back; the host announces the change and makes it.
+  const bool applying = received || (s.handler != nullptr && s.handler->m_bApplyingBiography != 0);
+  if (vortan::SessionClient(s) && !applying) {
+    if (s.handler != nullptr) s.handler->RequestBiography(slot, text.GetString());
+    return;
+  }
+  if (vortan::SessionHost(s) && s.handler != nullptr) s.handler->SendBiography(slot, text.GetString());
   const CString bio1 = GetStrrefText(kDefaultBio1);
   const CString bio2 = GetStrrefText(kDefaultBio2);
   CGameSprite* c = SlotCreature(*this, slot);
@@ -82,21 +88,20 @@ void CMerGame::SetBiography(uint8_t slot, const CString& text, bool received) {
 
 void CMerGame::SetCharacterName(uint8_t slot, const CString& name, bool received) {
   const vortan::GameServices s = vortan::CurrentGameServices();
-  const bool session = vortan::SessionActive(s);
-  std::vector<uint8_t> payload;
-  payload.push_back(slot);
-  const std::string text(name.GetString(), size_t(std::min(name.GetLength(), 32)));
-  payload.push_back(uint8_t(text.size()));
-  payload.insert(payload.end(), text.begin(), text.end());
-  if (session && vortan::SessionClient(s) && !received) {
-    if (s.handler != nullptr) s.handler->SendCharacterPacket('c', payload);
+  const std::string text(name.GetString(),
+                         size_t(std::min<int32_t>(name.GetLength(), int32_t(CNetMessageHandler::kCharacterNameMax))));
+  const bool applying = received || (s.handler != nullptr && s.handler->m_bApplyingCharacterName != 0);
+  // A client only asks: its copy changes when the host's announcement
+  // comes back. The host announces first, then renames.
+  if (vortan::SessionClient(s) && !applying) {
+    if (s.handler != nullptr) s.handler->RequestCharacterName(slot, text);
     return;
   }
+  if (vortan::SessionHost(s) && s.handler != nullptr) s.handler->SendCharacterName(slot, text);
   CGameSprite* c = SlotCreature(*this, slot);
   if (c == nullptr) return;
   c->m_sName = CString(text.c_str());
   c->m_bNameLooked = true;
-  if (session && vortan::SessionHost(s) && s.handler != nullptr) s.handler->SendCharacterPacket('C', payload);
 }
 
 int32_t CMerGame::GetPaletteSize(int32_t kind) {

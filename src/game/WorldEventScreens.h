@@ -28,6 +28,11 @@ class IWorldEventScreens {
   virtual void EndTextScreen() { log.push_back("text done"); }
   // The host: a text screen waits for the world screen to be free.
   virtual void SetPendingTextScreen(const std::string& name) { log.push_back("pending text " + name); }
+  // The host: a chapter or a movie waits for the world screen to be free.
+  virtual void SetPendingChapter(uint8_t chapter, const std::string& name) {
+    log.push_back("pending chapter " + std::to_string(chapter) + " " + name);
+  }
+  virtual void SetPendingMovie(const std::string& name) { log.push_back("pending movie " + name); }
 
   bool busy = false;
   std::vector<std::string> log;

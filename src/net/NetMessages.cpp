@@ -167,7 +167,7 @@ const char* SubtypesOf(uint8_t type) {
     case 'V': return "s";
     case 'W': return "w";
     case 'X': return "APRr";
-    case 'b': return "Cc";
+    case 'b': return "CGcg";
     case 'c': return "drs";
     case 'j': return "ACDERUcdru";
     case 'k': return "drs";
@@ -333,7 +333,8 @@ bool CNetMessageHandler::SendRestPacket(uint8_t subtype, const std::vector<uint8
 bool CNetMessageHandler::SendCharacterPacket(uint8_t subtype, const std::vector<uint8_t>& payload) {
   m_sent.push_back(Line("character %c %d", subtype, int32_t(payload.size())));
   m_characterPackets.emplace_back(subtype, payload);
-  SendFamilyPacket('b', subtype, payload, subtype == 'c');
+  // Requests (lower case) go to the host, its announcements to everyone.
+  SendFamilyPacket('b', subtype, payload, subtype == 'c' || subtype == 'g');
   return true;
 }
 

@@ -556,4 +556,92 @@ class CNetMessageHandler {
   bool OnMapNoteRecord(int32_t slot, const uint8_t* packet, size_t size);
   bool OnMapNoteRecordRequest(int32_t slot, const uint8_t* packet, size_t size);
   void InstallMapNoteReceivers();
+  // ---- the players' polls: unloading an area ('k'), ending the game ('c'), net/PollPackets.cpp ----
+  // The host records, per player slot, the player it asked and the reply
+  // letter: 'e' not asked (an empty slot or the host), 'p' pending, 'y'
+  // yes, 'n' no. A player who joins or leaves meanwhile ends the wait: the
+  // poll is complete and the area poll not unanimous.
+  static constexpr uint64_t kPollDeadlineMs = 5000;
+  uint8_t m_bUnloadPollActive = 0;
+  std::string m_sUnloadPollArea;
+  uint64_t m_nUnloadPollDeadline = 0;
+  uint8_t m_unloadPollReplies[kSlots] = {'e', 'e', 'e', 'e', 'e', 'e'};
+  int32_t m_unloadPollPlayerIds[kSlots] = {};
+  uint8_t m_bClosePollActive = 0;
+  uint64_t m_nClosePollDeadline = 0;
+  uint8_t m_closePollReplies[kSlots] = {'e', 'e', 'e', 'e', 'e', 'e'};
+  int32_t m_closePollPlayerIds[kSlots] = {};
+  void ResetUnloadPoll();
+  // Asks every client whether the area may go ('k' 's'); with `again` the
+  // recorded players and their letters stay and only the question repeats.
+  // False outside a session or on a client.
+  bool StartUnloadPoll(const std::string& area, uint8_t again);
+  bool IsUnloadPollComplete() const;
+  bool IsUnloadPollUnanimous() const;
+  // Resets the poll and announces its result ('k' 'd'; 1 unload it).
+  bool SendUnloadPollResult(const std::string& area, uint8_t result);
+  bool SendUnloadPollReply(const std::string& area, uint8_t yes);
+  bool OnUnloadPoll(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnUnloadPollReply(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnUnloadPollResult(int32_t slot, const uint8_t* packet, size_t size);
+  void ResetClosePoll();
+  bool StartClosePoll(uint8_t again);
+  // True outside a session and on a client (nobody is waited for there).
+  bool IsClosePollComplete() const;
+  bool SendClosePollResult(uint8_t result);
+  bool SendClosePollReply(uint8_t yes);
+  bool OnClosePoll(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnClosePollReply(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnClosePollResult(int32_t slot, const uint8_t* packet, size_t size);
+  // The host's end of the game in a session: every player is asked, the
+  // result announced, the end credits' step '6' taken together; then this
+  // machine's own end credits are asked for and the session left. False
+  // when this machine does not host a session.
+  bool RunEndOfGamePoll();
+  // A client answers the host's end of the game, takes the end credits'
+  // step with it, leaves the session and tears its world down.
+  void InstallPollReceivers();
+
+  // ---- chapters 'J', movies 'N', the pause 'Q' and character names and
+  // biographies 'b' (net/ChapterPackets.cpp) ----
+  // The host decides and announces; a client asks. Announcements are taken
+  // only from the host's slot, requests only on the host from another
+  // player. Resource names are at most 8 characters.
+  bool SendChapter(uint8_t chapter, const std::string& textScreen);
+  bool RequestChapter(uint8_t chapter, const std::string& textScreen);
+  bool OnChapter(int32_t slot, const uint8_t* packet, size_t size);
+  // Only a chapter above "CHAPTER" is acted on; while a dialog, the dialog
+  // lock or a busy world screen holds the game it waits as pending.
+  bool OnChapterRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool SendStartMovie(const std::string& movie);
+  bool RequestMovie(const std::string& movie);
+  bool RequestExportCharacters();
+  bool OnStartMovie(int32_t slot, const uint8_t* packet, size_t size);
+  // The day and night transition movies are each machine's own: a request
+  // for one is ignored.
+  bool OnMovieRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnExportCharactersRequest(int32_t slot, const uint8_t* packet, size_t size);
+  // The pause state (9 bytes, net/PausePackets.h) and a client's toggle
+  // request; the world screen reads both (its receivers check the sender).
+  bool SendPauseState(uint8_t busy, uint8_t paused, uint32_t playerId, uint8_t toggleArgument, uint8_t toggle,
+                      uint8_t thirdByte);
+  bool RequestPauseToggle(uint8_t toggleArgument, uint8_t wantedPaused);
+  // A party member's name ('b' 'C' from the host, 'b' 'c' to it) and
+  // biography ('b' 'G', 'b' 'g'): u32 length, the text, u8 portrait slot.
+  // The host applies a request only for a slot the sender owns or with the
+  // sender's permission 6, then announces it; a client changes its own copy
+  // only when the host's announcement arrives.
+  static constexpr size_t kCharacterNameMax = 32;
+  bool SendCharacterName(uint8_t slot, const std::string& name);
+  bool RequestCharacterName(uint8_t slot, const std::string& name);
+  bool OnCharacterName(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnCharacterNameRequest(int32_t slot, const uint8_t* packet, size_t size);
+  bool SendBiography(uint8_t slot, const std::string& text);
+  bool RequestBiography(uint8_t slot, const std::string& text);
+  bool OnBiography(int32_t slot, const uint8_t* packet, size_t size);
+  bool OnBiographyRequest(int32_t slot, const uint8_t* packet, size_t size);
+  // Set while a received name or biography is applied: nothing goes back.
+  uint8_t m_bApplyingCharacterName = 0;
+  uint8_t m_bApplyingBiography = 0;
+  void InstallPresentationFamilyReceivers();
 };

@@ -116,6 +116,9 @@ CNetMessageHandler::CNetMessageHandler() {
   InstallItemMoveReceivers();
   InstallJournalReceivers();
   InstallMapNoteReceivers();
+  // The players' polls and the presentation families.
+  InstallPollReceivers();
+  InstallPresentationFamilyReceivers();
 }
 
 bool CNetMessageHandler::FromHost(int32_t slot) {

@@ -510,12 +510,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   uint32_t m_areaLoadTime[kAreaSlots] = {};
   // Area steps the update ran for each slot's present area (diagnostics).
   uint32_t m_areaUpdates[kAreaSlots] = {};
-  // The host's negotiation of an idle area's release.
-  CResRef m_releaseArea;
-  uint8_t m_bReleaseNegotiating = 0;
-  // Per slot: the clients refused to release the area there (the
-  // creatures' travel reads it; the host may propose it again).
-  uint8_t m_areaReleaseRefused[kAreaSlots] = {};
   // Host requests carried out, one line each, and areas unloaded, by name
   // (diagnostics and tests).
   std::vector<std::string> m_carriedRequests;

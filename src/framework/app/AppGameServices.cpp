@@ -188,6 +188,12 @@ class AppWorldEventScreens final : public IWorldEventScreens {
   void SetPendingTextScreen(const std::string& name) override {
     if (CScreenWorld* world = World()) world->SetPendingTextScreen(CResRef(name.c_str()));
   }
+  void SetPendingChapter(uint8_t chapter, const std::string& name) override {
+    if (CScreenWorld* world = World()) world->SetPendingChapter(chapter, CResRef(name.c_str()));
+  }
+  void SetPendingMovie(const std::string& name) override {
+    if (CScreenWorld* world = World()) world->SetPendingMovie(CResRef(name.c_str()));
+  }
 
  private:
   static CScreenWorld* World() { return g_pVortanKestra != nullptr ? g_pVortanKestra->m_pWorld : nullptr; }

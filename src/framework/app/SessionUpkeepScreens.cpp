@@ -65,7 +65,10 @@ void InstallSessionUpkeep(CVortanKestra& app) {
   app.m_messageQueue.m_pUpkeepScreens = screens.get();
   // The host's request for step '6' shows the end credits.
   app.m_messageHandler.m_requestEndCredits = [&app] {
-    if (app.m_pStart != nullptr) app.m_pStart->RequestEndCredits();
+    if (app.m_pStart == nullptr) return;
+    // The start screen shows them at its next tick, so it comes up first.
+    app.m_pStart->RequestEndCredits();
+    app.SelectEngine(app.m_pStart);
   };
   // A wait that holds the main loop keeps the music going and draws the
   // progress screen (with the host's countdown) in place of the frames the

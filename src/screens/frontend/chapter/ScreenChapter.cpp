@@ -23,6 +23,7 @@
 #include "framework/resources/CResource.h"
 #include "framework/resources/TableResources.h"
 #include "framework/screen/ScreenHost.h"
+#include "net/NetMessages.h"
 #include "game/GameServices.h"
 #include "game/GameVariables.h"
 #include "game/MerGame.h"
@@ -276,12 +277,11 @@ void CScreenChapter::SetChapterAndShow(int32_t chapter, const char* name) {
   if (game != nullptr) SetGameVariable(*game, "CHAPTER", chapter);
   const bool named = name != nullptr && name[0] != '\0';
   if (named) HoldWorld(kStrChapterHeld);
-  if (vortan::SessionActive(vortan::CurrentGameServices())) {
-    std::vector<uint8_t> payload;
-    for (int i = 0; i < 4; ++i) payload.push_back(uint8_t(uint32_t(chapter) >> (8 * i)));
-    PutName(payload, name);
-    vortan::SessionWaits().Broadcast('J', 'a', payload);
-  }
+  // The host tells every client (u8 chapter, the text screen's name); a
+  // client's own chapter comes from that announcement.
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (vortan::SessionHost(s) && s.handler != nullptr)
+    s.handler->SendChapter(uint8_t(std::clamp(chapter, 0, 255)), name != nullptr ? name : "");
   if (!named) return;
   ShowChapter(name);
   SwitchToEngine(this);

@@ -197,6 +197,21 @@ bool CScreenWorld::OnPauseRequestPacket(int32_t senderPlayerId, const uint8_t* p
     vortan::LogWarn("pause request from player %d, who is not in the session; dropped", senderPlayerId);
     return false;
   }
+  // A dialog, the dialog lock, a held world or a player without the
+  // pausing permission leaves the pause as it is.
+  const CMerGame* game = vortan::GetGame();
+  const int32_t slot = s.session->FindPlayerSlot(senderPlayerId, false);
+  const char* refusal = nullptr;
+  if (game == nullptr) refusal = "without a game";
+  else if (game->m_nInteractionMode == CMerGame::kModeWatchedDialog || game->m_nInteractionMode == CMerGame::kModeDialog)
+    refusal = "in a dialog";
+  else if (game->m_bDialogLockHeld != 0) refusal = "under the dialog lock";
+  else if (!game->m_sessionSettings.GetPermission(slot, 4)) refusal = "without the pausing permission";
+  else if (m_bPaused && m_bHardPaused != 0) refusal = "while the world is held";
+  if (refusal != nullptr) {
+    vortan::LogInfo("pause request from player %d %s: refused", senderPlayerId, refusal);
+    return false;
+  }
   if ((p.paused != 0) != m_bPaused) TogglePauseGame(p.byUser, 1, senderPlayerId, 1, 0);
   return true;
 }

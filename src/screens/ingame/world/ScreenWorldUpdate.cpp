@@ -18,12 +18,13 @@
 #include "framework/core/ScreenMetrics.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
+#include "game/AreaUnload.h"
+#include "game/ChapterScreens.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TimerWorld.h"
 #include "game/TransitionRecords.h"
 #include "game/PartyMessages.h"
 #include "net/AreaObjectMessages.h"
-#include "net/AreaReleaseVote.h"
 #include "net/NetMessages.h"
 #include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
@@ -174,9 +175,11 @@ void CScreenWorld::StepTimedMarks(CMerGame& game) {
 
 bool CScreenWorld::StepEndOfGame(CMerGame& game) {
   if (m_bEndGameRequested != 0) {
-    // The credits and the start screen come with the front end; the game
-    // world goes here.
     m_bEndGameRequested = 0;
+    // In a session every player is asked first and all go to the end
+    // credits together; the game world goes here.
+    const vortan::GameServices s = vortan::CurrentGameServices();
+    if (vortan::SessionHost(s) && s.handler != nullptr) s.handler->RunEndOfGamePoll();
     game.DestroyGameWorld();
     return true;
   }
@@ -320,44 +323,42 @@ void CScreenWorld::UnloadArea(CGameArea* area) {
 
 void CScreenWorld::HostUnloadIdleArea() {
   CMerGame* game = vortan::GetGame();
-  if (game == nullptr) return;
-  vortan::IAreaReleaseVote& vote = vortan::AreaReleaseVote();
-  auto loaded = [&](const CResRef& name) -> CGameArea* {
+  CNetMessageHandler* handler = vortan::CurrentGameServices().handler;
+  if (game == nullptr || handler == nullptr) return;
+  auto loaded = [&](const std::string& name) -> CGameArea* {
+    const CResRef ref(name.c_str());
     for (CGameArea* a : game->m_gameAreas)
-      if (a != nullptr && a->m_resRef == name) return a;
+      if (a != nullptr && a->m_resRef == ref) return a;
     return nullptr;
   };
-  auto releasable = [&](const CGameArea& a) {
-    return !HoldsParty(*game, a) && &a != game->m_pMasterArea && !game->IsAreaInSavedLocations(a.m_resRef);
-  };
-  if (m_bReleaseNegotiating == 0) {
+  if (handler->m_bUnloadPollActive == 0) {
+    // The players are asked about one area at a time, the walk starting at
+    // a random slot.
     const int32_t start = vortan::Rand15() % kAreaSlots;
     for (int32_t k = 0; k < kAreaSlots; ++k) {
       const int32_t slot = (start + k) % kAreaSlots;
       CGameArea* a = game->m_gameAreas[slot];
-      if (a == nullptr || !releasable(*a)) continue;
-      m_releaseArea = a->m_resRef;
-      m_areaReleaseRefused[slot] = 0;
-      m_bReleaseNegotiating = 1;
-      vote.AskRelease(m_releaseArea);
+      if (a == nullptr || !vortan::AreaMayBeUnloaded(*game, *a)) continue;
+      a->m_bUnloadRefused = 0;
+      handler->StartUnloadPoll(a->m_resRef.ToString().GetString(), 0);
       return;
     }
     return;
   }
-  CGameArea* area = loaded(m_releaseArea);
-  bool agreed = false;
-  if (vote.AllAnswered(agreed)) {
-    m_bReleaseNegotiating = 0;
-    if (area == nullptr) return;
-    if (agreed && releasable(*area) && area->m_nPartyPresence == 0) UnloadArea(area);
-    else m_areaReleaseRefused[SlotOf(*game, area)] = 1;
+  const std::string name = handler->m_sUnloadPollArea;
+  CGameArea* area = loaded(name);
+  if (handler->IsUnloadPollComplete()) {
+    const bool unload = handler->IsUnloadPollUnanimous() && area != nullptr && vortan::AreaMayBeUnloaded(*game, *area);
+    handler->SendUnloadPollResult(name, unload ? 1 : 0);
+    if (unload) UnloadArea(area);
+    else if (area != nullptr) area->m_bUnloadRefused = 1;
     return;
   }
   if (area == nullptr) {
-    m_bReleaseNegotiating = 0;
-    vote.Cancel();
-  } else if (vote.DeadlinePassed()) {
-    vote.AskRelease(m_releaseArea);
+    // The area went meanwhile: nothing is left to decide.
+    handler->ResetUnloadPoll();
+  } else if (vortan::ClockMilliseconds() > handler->m_nUnloadPollDeadline) {
+    handler->StartUnloadPoll(name, 1);
   }
 }
 
@@ -487,6 +488,8 @@ void CScreenWorld::StepHostRequests(CMerGame& game) {
     if (game.GetChapter() < m_pendingChapter.chapter) {
       m_carriedRequests.push_back("chapter " + std::to_string(m_pendingChapter.chapter) + " " +
                                   m_pendingChapter.text.ToString().GetString());
+      vortan::ChapterScreens().ShowChapter(m_pendingChapter.chapter, m_pendingChapter.text.ToString().GetString(),
+                                           true);
       m_pendingChapter.chapter = 255;
     }
   }
@@ -496,6 +499,8 @@ void CScreenWorld::StepHostRequests(CMerGame& game) {
   }
   if (m_bPendingMovie != 0 && HostGuard(game)) {
     m_bPendingMovie = 0;
+    if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler)
+      handler->SendStartMovie(m_pendingMovie.ToString().GetString());
     PlayMovie(m_pendingMovie.ToString().GetString());
     m_carriedRequests.push_back(std::string("movie ") + m_pendingMovie.ToString().GetString());
   }

@@ -42,6 +42,22 @@ TEST(WorldPauseOverSession, AClientsRequestPausesTheHostAndTheHostsStateComesBac
   EXPECT_FALSE(f.world.m_bPaused);
   EXPECT_TRUE(ReceivedFrom(client, host, "Host", 100).empty());
 
+  // Without the pausing permission, in a dialog or under the dialog lock
+  // the host's pause stays as it is.
+  f.game->m_sessionSettings.SetPermission(clientSlot, 4, false, false);
+  deliver({1, 1});
+  EXPECT_FALSE(f.world.m_bPaused);
+  f.game->m_sessionSettings.SetPermission(clientSlot, 4, true, false);
+  f.game->m_nInteractionMode = CMerGame::kModeDialog;
+  deliver({1, 1});
+  EXPECT_FALSE(f.world.m_bPaused);
+  f.game->m_nInteractionMode = -1;
+  f.game->m_bDialogLockHeld = 1;
+  deliver({1, 1});
+  EXPECT_FALSE(f.world.m_bPaused);
+  f.game->m_bDialogLockHeld = 0;
+  EXPECT_TRUE(ReceivedFrom(client, host, "Host", 100).empty());
+
   deliver({1, 1});
   EXPECT_TRUE(f.world.m_bPaused);
   EXPECT_TRUE(f.world.m_bPausedMarker);
@@ -54,6 +70,11 @@ TEST(WorldPauseOverSession, AClientsRequestPausesTheHostAndTheHostsStateComesBac
   EXPECT_EQ(state[0][2], 'A');
   EXPECT_EQ(Payload(state[0]), (std::vector<uint8_t>{0, 1, uint8_t(clientId), uint8_t(clientId >> 8),
                                                       uint8_t(clientId >> 16), uint8_t(clientId >> 24), 1, 1, 0}));
+  // Paused and held, the host refuses even a resume.
+  f.world.m_bHardPaused = 1;
+  deliver({1, 0});
+  EXPECT_TRUE(f.world.m_bPaused);
+  f.world.m_bHardPaused = 0;
   // A request for the state the host is in already sends nothing.
   deliver({1, 1});
   EXPECT_TRUE(f.world.m_bPaused);

@@ -194,6 +194,12 @@ TEST(WorldPause, HostHonoursRequestsOnlyFromItsPlayers) {
   EXPECT_FALSE(w.m_bPaused);
   std::vector<uint8_t> longOne = {1, 1, 0};
   EXPECT_FALSE(w.OnPauseRequestPacket(300, longOne.data(), longOne.size()));
+  // Zed may pause once the host grants it the pausing permission.
+  const int32_t zed = f.session.FindPlayerSlot(300, false);
+  f.game->m_sessionSettings.SetPermission(zed, 4, false, false);
+  EXPECT_FALSE(w.OnPauseRequestPacket(300, r.data(), r.size()));
+  EXPECT_FALSE(w.m_bPaused);
+  f.game->m_sessionSettings.SetPermission(zed, 4, true, false);
   EXPECT_TRUE(w.OnPauseRequestPacket(300, r.data(), r.size()));
   EXPECT_TRUE(w.m_bPaused);
   EXPECT_EQ(w.m_coloredLines.back().name, "Zed");

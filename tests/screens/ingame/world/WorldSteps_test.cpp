@@ -1,6 +1,8 @@
 // The world screen's key table and the world update's smaller steps: the view centre, the screen fade, the automated performance switches, area remarks, voice lines and the host's idle-area release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <memory>
 
@@ -9,7 +11,6 @@
 #include "game/GameOptions.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PartyMessages.h"
-#include "net/AreaReleaseVote.h"
 #include "render/draw/Video.h"
 #include "support/ProcessSources.h"
 #include "WorldTestSupport.h"
@@ -263,29 +264,39 @@ TEST(WorldSteps, AWhollyDeadPartyStartsTheCutsceneAndTheMovieNinetyTicksLater) {
   delete member;
 }
 
-// A vote whose answers the test gives.
-class ScriptedVote : public IAreaReleaseVote {
- public:
-  void AskRelease(const CResRef& area) override { asked.push_back(area.ToString().GetString()); }
-  bool AllAnswered(bool& a) const override {
-    a = agreed;
-    return answered;
-  }
-  bool DeadlinePassed() const override { return overdue; }
-  void Cancel() override { ++cancels; }
-  std::vector<std::string> asked;
-  bool answered = false, agreed = false, overdue = false;
-  int cancels = 0;
-};
-
+// The host's area poll with the clients' answers written into the
+// handler's letters.
 struct HostAreas : TwoAreas {
   HostAreas() {
     SetRole(1);
-    SetAreaReleaseVote(&vote);
+    for (const PlayersSession::Player& p : session.players) session.AddPlayer(p.id, p.name, p.id == 1, 1);
   }
-  ~HostAreas() { SetAreaReleaseVote(nullptr); }
-  ScriptedVote vote;
+  void Answer(uint8_t letter) {
+    for (int32_t slot = 1; slot < 3; ++slot) handler.m_unloadPollReplies[slot] = letter;
+  }
+  int Asked() const { return int(std::count_if(handler.m_sent.begin(), handler.m_sent.end(), [](const std::string& l) { return l.rfind("unload poll AR", 0) == 0; })); }
 };
+
+// The end of the game in a session: the host asks the players first and
+// takes the end credits' step with them, then asks for its own credits and
+// leaves; the game world goes after that.
+TEST(WorldSteps, TheHostsEndOfTheGameAsksThePlayersAndRunsIntoTheEndCredits) {
+  TwoAreas f;
+  f.SetRole(1);
+  f.session.AddPlayer(1, "Hostia", true, 1);
+  int credits = 0;
+  f.handler.m_requestEndCredits = [&credits] { ++credits; };
+  f.world.m_bEndGameRequested = 1;
+  f.Ticks(1);
+  const std::vector<std::string>& sent = f.handler.m_sent;
+  const auto asked = std::find(sent.begin(), sent.end(), "close poll");
+  ASSERT_NE(asked, sent.end());
+  EXPECT_NE(std::find(asked, sent.end(), "close poll result 1"), sent.end());
+  EXPECT_EQ(credits, 1);
+  EXPECT_FALSE(f.session.m_bSessionActive);
+  EXPECT_EQ(f.world.m_bEndGameRequested, 0);
+  f.handler.m_requestEndCredits = nullptr;
+}
 
 TEST(WorldSteps, TheHostReleasesAnIdleAreaOnlyWhenEveryClientAgrees) {
   {
@@ -293,53 +304,60 @@ TEST(WorldSteps, TheHostReleasesAnIdleAreaOnlyWhenEveryClientAgrees) {
     HostAreas f;
     f.Ticks(1);
     // The master area is never proposed; the question stands until answered.
-    ASSERT_EQ(f.vote.asked, std::vector<std::string>{"AR0200"});
+    ASSERT_EQ(f.handler.m_sUnloadPollArea, "AR0200");
     f.Ticks(3);
-    EXPECT_EQ(f.vote.asked.size(), 1u);
-    f.vote.answered = f.vote.agreed = true;
+    EXPECT_EQ(f.Asked(), 1);
+    f.Answer('y');
     f.Ticks(1);
     EXPECT_EQ(f.game->m_gameAreas[1], nullptr);
     EXPECT_NE(f.game->m_gameAreas[0], nullptr);
+    EXPECT_EQ(f.handler.m_sent.back(), "unload poll result AR0200 1");
   }
   {
     SCOPED_TRACE("refused, then party came");
     HostAreas f;
     f.Ticks(1);
-    f.vote.answered = true;
+    f.Answer('y');
+    f.handler.m_unloadPollReplies[2] = 'n';
     f.Ticks(1);
     EXPECT_NE(f.game->m_gameAreas[1], nullptr);
-    EXPECT_EQ(f.world.m_areaReleaseRefused[1], 1);
+    EXPECT_EQ(f.game->m_gameAreas[1]->m_bUnloadRefused, 1);
+    EXPECT_EQ(f.handler.m_sent.back(), "unload poll result AR0200 0");
     // It may be proposed again, which clears the mark; an agreement for an
     // area the party entered meanwhile keeps it.
-    f.vote.answered = false;
     f.Ticks(1);
-    EXPECT_EQ(f.vote.asked.size(), 2u);
-    EXPECT_EQ(f.world.m_areaReleaseRefused[1], 0);
+    EXPECT_EQ(f.Asked(), 2);
+    EXPECT_EQ(f.game->m_gameAreas[1]->m_bUnloadRefused, 0);
     f.game->m_nPartySize = 1;
     f.game->m_gameAreas[1]->m_nPartyPresence = 1;
-    f.vote.answered = f.vote.agreed = true;
+    f.Answer('y');
     f.Ticks(1);
     EXPECT_NE(f.game->m_gameAreas[1], nullptr);
-    EXPECT_EQ(f.world.m_areaReleaseRefused[1], 1);
+    EXPECT_EQ(f.game->m_gameAreas[1]->m_bUnloadRefused, 1);
   }
   {
     SCOPED_TRACE("overdue, then gone");
     HostAreas f;
     f.Ticks(1);
-    f.vote.overdue = true;
+    f.clock.now += CNetMessageHandler::kPollDeadlineMs;
     f.Ticks(1);
-    EXPECT_EQ(f.vote.asked, (std::vector<std::string>{"AR0200", "AR0200"}));
+    EXPECT_EQ(f.Asked(), 1);  // not yet past the deadline
+    f.clock.now += 1;
+    f.Ticks(1);
+    EXPECT_EQ(f.handler.m_sent.back(), "unload poll AR0200 again");
     f.game->GiveUpAreaSlot(1);
+    const size_t lines = f.handler.m_sent.size();
     f.Ticks(1);
-    EXPECT_EQ(f.vote.cancels, 1);
-    EXPECT_EQ(f.world.m_bReleaseNegotiating, 0);
+    // No result goes out for an area that went meanwhile.
+    EXPECT_EQ(f.handler.m_bUnloadPollActive, 0);
+    EXPECT_EQ(f.handler.m_sent.size(), lines);
   }
   {
     SCOPED_TRACE("in a cutscene nothing is proposed");
     HostAreas f;
     f.game->m_nInteractionMode = CMerGame::kModeCutscene;  // outside the cutscene modes only
     f.Ticks(2);
-    EXPECT_TRUE(f.vote.asked.empty());
+    EXPECT_EQ(f.Asked(), 0);
   }
 }
 
