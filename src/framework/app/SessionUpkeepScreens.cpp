@@ -6,6 +6,7 @@
 #include "audio/SoundMixer.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"
+#include "game/SessionDigest.h"
 #include "net/SessionUpkeep.h"
 #include "screens/Engine.h"
 #include "screens/EngineLinks.h"
@@ -66,6 +67,7 @@ void InstallSessionUpkeep(CVortanKestra& app) {
   app.m_messageHandler.m_requestEndCredits = [&app] {
     if (app.m_pStart != nullptr) app.m_pStart->RequestEndCredits();
   };
+  app.m_messageHandler.m_stateDigest = [] { return ReplicatedStateDigest(); };
   app.m_messageHandler.m_waitTick = [&app] {
     if (app.m_pGame != nullptr) app.m_pGame->m_bProgressRedrawRequest = 1;
     if (app.m_pSoundMixer != nullptr) app.m_pSoundMixer->UpdateMusic();
