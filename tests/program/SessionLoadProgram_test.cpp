@@ -179,6 +179,17 @@ std::vector<std::pair<std::string, std::string>> SyncDigests(const std::string& 
   return out;
 }
 
+// Waits for `text` in machine `k`'s log while reading every machine's: a
+// program whose output nobody reads blocks once its pipe is full, and its
+// session partners then lose it.
+bool WaitReadingAll(ProgramRun* const* run, int count, int k, const std::string& text, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20 * count) {
+    for (int i = 0; i < count; ++i)
+      if (run[i] != nullptr && run[i]->WaitForLog(i == k ? text : std::string("\x01"), 20) && i == k) return true;
+  }
+  return run[k]->WaitForLog(text, 0);
+}
+
 // The run's length: VORTAN_LOAD_SECONDS (CI sets 90, scripts/session_load.sh
 // 300); 0 when unset, and the test is skipped.
 int LoadSeconds() {
@@ -213,16 +224,21 @@ TEST(SessionLoadProgram, SixMachinesOverLossyLinksAgreeAtEverySyncPoint) {
     // One at a time, so that machine k is player k + 1.
     const std::string formed = "Test session: " + std::string(k == 0 ? "host" : "client") + ", player " +
                                std::to_string(k + 1);
-    ASSERT_TRUE(run[k]->WaitForLog(formed, 90000)) << run[k]->log();
+    ASSERT_TRUE(WaitReadingAll(run, k + 1, k, formed, 90000)) << run[k]->log();
   }
   auto logs = [&] {
     std::string all;
-    for (int k = 0; k < kMachines; ++k) all += "\n--- machine " + std::to_string(k) + "\n" + run[k]->log();
+    // The end of each: whole logs of a long run are megabytes.
+    for (int k = 0; k < kMachines; ++k) {
+      const std::string& log = run[k]->log();
+      all += "\n--- machine " + std::to_string(k) + "\n" + log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+    }
     return all;
   };
-  ASSERT_TRUE(run[0]->WaitForLog("LPRINT: load start", 60000)) << logs();
-  ASSERT_TRUE(run[0]->WaitForLog("LPRINT: load done", (seconds + 120) * 1000)) << logs();
-  for (int k = 1; k < kMachines; ++k) ASSERT_TRUE(run[k]->WaitForLog("LPRINT: client done", 30000)) << logs();
+  ASSERT_TRUE(WaitReadingAll(run, kMachines, 0, "LPRINT: load start", 60000)) << logs();
+  ASSERT_TRUE(WaitReadingAll(run, kMachines, 0, "LPRINT: load done", (seconds + 120) * 1000)) << logs();
+  for (int k = 1; k < kMachines; ++k)
+    ASSERT_TRUE(WaitReadingAll(run, kMachines, k, "LPRINT: client done", 30000)) << logs();
   std::vector<std::string> text;
   for (int k = 0; k < kMachines; ++k) {
     run[k]->Signal(SIGKILL);
