@@ -323,7 +323,7 @@ class CNetMessageHandler {
   static constexpr int32_t kDefaultClientTimeout = 200;
   void ReadClientTimeout();
   // The two logging options of a session's measurements: the sync-point
-  // digests (above) and the queue's message times ("Multiplayer"/"Log
+  // digests (below) and the queue's message times ("Multiplayer"/"Log
   // Message Times"). Read with the game options.
   void ReadSessionLogOptions();
   int32_t m_nClientTimeout = kDefaultClientTimeout;
