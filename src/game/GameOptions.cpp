@@ -214,7 +214,10 @@ void CMerGame::ReadOptions() {
   o.m_bRenderExploredMap = Get("Render Explored Map", 0);
   o.m_bAlternateBackend = GetOptionInt("Graphics", "Backend", 0) == 1 ? 1 : 0;
   o.m_bChatMenu = GetOptionInt("Multiplayer", "Enable Chat Menu", 1);
-  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) handler->ReadClientTimeout();
+  if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) {
+    handler->ReadClientTimeout();
+    handler->ReadSessionLogOptions();
+  }
   o.m_bExpireTrapHighlights = Get("Expire Trap Highlights", 0);
   SetLuaInteger("worldMessageBoxTop", Get("Message Box Top", 175));
   SetLuaInteger("worldMessageBoxClickedOnce", Get("Show Message Box Hint", 0));

@@ -340,6 +340,13 @@ size_t CRemoteObjectMap::CountNodes() const {
   return count;
 }
 
+std::vector<CRemoteObjectMap::Pair> CRemoteObjectMap::Pairs() const {
+  std::vector<Pair> out;
+  for (int32_t i = 0; m_heads != nullptr && i < m_nChains; ++i)
+    for (const Node* n = m_heads[i]; n != nullptr; n = n->next) out.push_back({n->player, n->remoteId, n->localId});
+  return out;
+}
+
 bool CRemoteObjectMap::ReadRebindPayload(const uint8_t* data, size_t size, RebindPayload& out, std::string& why) {
   out = RebindPayload();
   vortan::ByteReader r(data, size);

@@ -95,6 +95,13 @@ class CRemoteObjectMap {
 
   // Inspection for the session code and tests.
   size_t CountNodes() const;
+  struct Pair {
+    uint32_t player = 0;
+    uint32_t remoteId = 0;
+    int32_t localId = -1;
+  };
+  // Every node, chain by chain (the session's state digest sorts them).
+  std::vector<Pair> Pairs() const;
   uint16_t RebindCount() const { return uint16_t(m_rebinds.size()); }
   uint16_t RemovalCount() const { return uint16_t(m_removals.size()); }
   const std::vector<RebindRecord>& Rebinds() const { return m_rebinds; }

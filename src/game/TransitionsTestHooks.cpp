@@ -40,7 +40,7 @@
 namespace {
 
 constexpr int32_t kHostPlayer = 1, kClientPlayer = 2;
-constexpr int32_t kMembers = 3;
+constexpr int32_t kMaxMembers = 6;
 constexpr int32_t kRegionRemoteId = 201;
 constexpr int32_t kDoorRemoteId = 202;
 constexpr int32_t kCreatureFileType = 1009;
@@ -53,7 +53,10 @@ struct TestSession {
 };
 
 TestSession* g_session = nullptr;
-int32_t g_members[kMembers] = {-1, -1, -1};
+int32_t g_members[kMaxMembers] = {-1, -1, -1, -1, -1, -1};
+// Three members (two of the host's, one of the client's) unless the world
+// is built for six players, one member each.
+int32_t g_memberCount = 3;
 int32_t g_region = -1;
 int32_t g_door = -1;
 
@@ -69,9 +72,11 @@ void SessionFormed(const vortan::GameServices& s) {
                   s.session->m_nLocalPlayerId, g_session->timeout);
 }
 
-// Starts hosting (on the port) or joining (the host at 127.0.0.1:port)
-// through the program's own session: the test runs both programs in one
-// network namespace of their own, so loopback reaches nothing else.
+// Starts hosting (on the port) or joining (the host at 127.0.0.1:port, or
+// at the address given fifth) through the program's own session: the test
+// runs its programs in network namespaces of their own, so nothing else is
+// reached. The fourth argument names this machine's player ("Host" or
+// "Client" when absent).
 int StartTestSession(lua_State* L) {
   const std::string role = luaL_checkstring(L, 1);
   const auto port = static_cast<int32_t>(luaL_checkinteger(L, 2));
@@ -91,7 +96,8 @@ int StartTestSession(lua_State* L) {
     lua_pushboolean(L, 0);
     return 1;
   }
-  session.m_sLocalPlayerName = host ? "Host" : "Client";
+  session.m_sLocalPlayerName = lua_gettop(L) >= 4 && !lua_isnil(L, 4) ? luaL_checkstring(L, 4) : (host ? "Host" : "Client");
+  const std::string address = lua_gettop(L) >= 5 && !lua_isnil(L, 5) ? luaL_checkstring(L, 5) : "127.0.0.1";
   bool started = false;
   if (host) {
     session.m_nHostPort = port;
@@ -104,7 +110,7 @@ int StartTestSession(lua_State* L) {
   } else {
     const int32_t entry = 1 + vortan::sessions::Length();
     vortan::sessions::NewEntry(entry);
-    vortan::sessions::SetString(entry, "name", "127.0.0.1:" + std::to_string(port));
+    vortan::sessions::SetString(entry, "name", address + ":" + std::to_string(port));
     vortan::sessions::SetString(entry, "password", "");
     session.SelectSession(entry, "");
     started = session.Join(false);
@@ -161,14 +167,17 @@ int BuildTravelWorld(lua_State* L) {
   area->m_bAreaLoaded = 1;
   game->m_gameAreas[slot] = area;
   game->SetVisibleAreaIndex(static_cast<uint8_t>(slot));
-  // With a file prefix the members come from the creature files PREFIX1..
-  // (with their animations, so the screen shows them); else they are bare.
+  // With a file prefix the members come from the creature files PREFIX1..3
+  // (with their animations, so the screen shows them; six members take
+  // them twice); else they are bare. A third argument of 6 gives each of six
+  // players (IDs 1..6) one member.
   const char* prefix = lua_gettop(L) >= 1 && !lua_isnil(L, 1) ? luaL_checkstring(L, 1) : nullptr;
-  for (int32_t i = 0; i < kMembers; ++i) {
+  g_memberCount = lua_gettop(L) >= 3 && luaL_checkinteger(L, 3) == kMaxMembers ? kMaxMembers : 3;
+  for (int32_t i = 0; i < g_memberCount; ++i) {
     CGameSprite* c = nullptr;
     int32_t id = -1;
     if (prefix != nullptr) {
-      const CResRef name((std::string(prefix) + std::to_string(i + 1)).c_str());
+      const CResRef name((std::string(prefix) + std::to_string(i % 3 + 1)).c_str());
       CResourceHolder<kCreatureFileType> holder;
       holder.SetResRef(name);
       const uint8_t* image = holder.GetData();
@@ -194,11 +203,11 @@ int BuildTravelWorld(lua_State* L) {
       vortan::GiveLivingAttributes(*c);
     }
     c->m_bGlobal = 1;  // a party member lives on when it leaves an area
-    const int32_t owner = i < 2 ? kHostPlayer : kClientPlayer;
+    const int32_t owner = g_memberCount == kMaxMembers ? i + 1 : i < 2 ? kHostPlayer : kClientPlayer;
     c->m_remotePlayerId = owner;
     c->m_remoteObjectId = 101 + i;
     game->m_remoteObjectMap.Insert(uint32_t(owner), 101 + i, id);
-    c->AddToArea(area, {160 + 40 * i, 420}, 0, 0);
+    c->AddToArea(area, {160 + 40 * (i % 3), 420 - 60 * (i / 3)}, 0, 0);
     game->AddCharacterToParty(id, -1);
     game->m_sessionSettings.SetCharacterSlotOwner(i, owner);
     g_members[i] = id;
@@ -221,6 +230,8 @@ int BuildTravelWorld(lua_State* L) {
   if (lua_gettop(L) >= 2 && lua_toboolean(L, 2)) game->m_bGameLoaded = 1;
   vortan::LogInfo("Travel world: members %d %d %d, region %d%s", g_members[0], g_members[1], g_members[2], g_region,
                   game->m_bGameLoaded != 0 ? ", played" : "");
+  if (g_memberCount > 3)
+    vortan::LogInfo("Travel world: members %d %d %d of players 4 to 6", g_members[3], g_members[4], g_members[5]);
   return 0;
 }
 
@@ -289,7 +300,7 @@ int AddTravelDoor(lua_State* L) {
 int ToggleTravelDoor(lua_State* L) {
   auto* door = dynamic_cast<CGameDoor*>(vortan::ResolveObject(g_door));
   const lua_Integer i = luaL_checkinteger(L, 1);
-  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  CGameSprite* c = i >= 0 && i < g_memberCount ? vortan::ResolveCreature(g_members[i]) : nullptr;
   if (door == nullptr || c == nullptr) return 0;
   door->SetDoorOpen(c->GetObjectSpec(), 1);
   return 0;
@@ -307,7 +318,7 @@ int SetMemberGlobal(lua_State* L) {
   const lua_Integer i = luaL_checkinteger(L, 1);
   const char* name = luaL_checkstring(L, 2);
   const lua_Integer value = luaL_checkinteger(L, 3);
-  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  CGameSprite* c = i >= 0 && i < g_memberCount ? vortan::ResolveCreature(g_members[i]) : nullptr;
   if (c == nullptr) return 0;
   c->PostMessage(std::make_unique<CNetMessageSetVariable>("GLOBAL", name, int32_t(value), uint8_t(0), c->m_id, c->m_id));
   return 0;
@@ -326,7 +337,7 @@ int GlobalValue(lua_State* L) {
 // posted here and run where the member is controlled.
 int GiveMemberItem(lua_State* L) {
   const lua_Integer i = luaL_checkinteger(L, 1);
-  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  CGameSprite* c = i >= 0 && i < g_memberCount ? vortan::ResolveCreature(g_members[i]) : nullptr;
   if (c == nullptr) return 0;
   CNetItemRecord item;
   const CResRef name(luaL_checkstring(L, 2));
@@ -339,7 +350,7 @@ int GiveMemberItem(lua_State* L) {
 // The count of member i's items of that name in this machine's copy of it.
 int MemberItemCount(lua_State* L) {
   const lua_Integer i = luaL_checkinteger(L, 1);
-  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  CGameSprite* c = i >= 0 && i < g_memberCount ? vortan::ResolveCreature(g_members[i]) : nullptr;
   lua_pushinteger(L, c != nullptr ? c->CountItems(CResRef(luaL_checkstring(L, 2))) : 0);
   return 1;
 }
@@ -352,7 +363,7 @@ int SayMemberText(lua_State* L) {
   const lua_Integer i = luaL_checkinteger(L, 1);
   const uint32_t strref = uint32_t(luaL_checkinteger(L, 2));
   const bool byOwner = luaL_optinteger(L, 3, 0) != 0;
-  CGameSprite* c = i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  CGameSprite* c = i >= 0 && i < g_memberCount ? vortan::ResolveCreature(g_members[i]) : nullptr;
   if (c == nullptr) return 0;
   constexpr uint32_t kSpeaker = uint32_t(-2), kName = 0xD7C8A0, kText = 0xBED7D7;
   if (byOwner)
@@ -398,7 +409,7 @@ int StopTravelReceivers(lua_State*) {
 
 CGameSprite* Member(lua_State* L, int arg) {
   const auto i = static_cast<int32_t>(luaL_checkinteger(L, arg));
-  return i >= 0 && i < kMembers ? vortan::ResolveCreature(g_members[i]) : nullptr;
+  return i >= 0 && i < g_memberCount ? vortan::ResolveCreature(g_members[i]) : nullptr;
 }
 
 // The member's transition request as its travel makes it: a fresh request
@@ -499,7 +510,7 @@ int UseAreaRegion(lua_State* L) {
     vortan::LogWarn("Travel test: %s has no travel region %s", area->m_resRef.ToString().GetString(), name);
     return 0;
   }
-  for (int32_t i = 0; i < kMembers; ++i) {
+  for (int32_t i = 0; i < g_memberCount; ++i) {
     CGameSprite* c = vortan::ResolveCreature(g_members[i]);
     if (c == nullptr || c->m_pArea != area) continue;
     const int32_t keep = c->m_bStopOnRemove;
@@ -518,7 +529,7 @@ int UseAreaRegion(lua_State* L) {
 }
 
 int LogTravellers(lua_State*) {
-  for (int32_t i = 0; i < kMembers; ++i) {
+  for (int32_t i = 0; i < g_memberCount; ++i) {
     const CGameSprite* c = vortan::ResolveCreature(g_members[i]);
     if (c == nullptr) continue;
     vortan::LogInfo("Traveller %d: %s (%d, %d) facing %d", i,
@@ -622,7 +633,7 @@ int HasPlayer(lua_State* L) {
 // own sight makes them on a loaded area (the travel world has no vision
 // of its own): the screen draws them.
 int RevealMembers(lua_State*) {
-  for (int32_t i = 0; i < kMembers; ++i) {
+  for (int32_t i = 0; i < g_memberCount; ++i) {
     CGameSprite* c = vortan::ResolveCreature(g_members[i]);
     if (c == nullptr || c->m_pArea == nullptr) continue;
     CAreaVisionMap& vision = c->m_pArea->m_visionMap;
@@ -631,6 +642,35 @@ int RevealMembers(lua_State*) {
     c->m_revealCountdown = 8;
   }
   return 0;
+}
+
+// The number of players the session holds, and this machine's player ID.
+int SessionPlayers(lua_State* L) {
+  CMultiplayerSession* session = vortan::CurrentGameServices().session;
+  int32_t count = 0;
+  if (session != nullptr && session->m_bSessionActive)
+    for (int32_t slot = 0; slot < CNetMessageHandler::kSlots; ++slot)
+      if (session->GetPlayerId(slot) != 0) ++count;
+  lua_pushinteger(L, count);
+  lua_pushinteger(L, session != nullptr ? session->m_nLocalPlayerId : 0);
+  return 2;
+}
+
+// The name of member i's area ("-" when it stands in none).
+int MemberArea(lua_State* L) {
+  CGameSprite* c = Member(L, 1);
+  if (c == nullptr) return 0;
+  lua_pushstring(L, c->m_pArea != nullptr ? c->m_pArea->m_resRef.ToString().GetString() : "-");
+  return 1;
+}
+
+// The monotonic clock in milliseconds, the one the session's message and
+// sync-point lines carry.
+int SteadyMilliseconds(lua_State* L) {
+  lua_pushinteger(L, lua_Integer(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count()));
+  return 1;
 }
 
 }  // namespace
@@ -666,6 +706,9 @@ void RegisterTransitionTestHooks(lua_State* L) {
   lua_register(L, "TestHook_TakeStoreItem", TakeStoreItem);
   lua_register(L, "TestHook_StoreItemCount", StoreItemCount);
   lua_register(L, "TestHook_SayMemberText", SayMemberText);
+  lua_register(L, "TestHook_SessionPlayers", SessionPlayers);
+  lua_register(L, "TestHook_MemberArea", MemberArea);
+  lua_register(L, "TestHook_SteadyMilliseconds", SteadyMilliseconds);
 }
 
 }  // namespace vortan

@@ -13,6 +13,7 @@
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "net/ResourcePackets.h"
+#include "net/messages/NetMessageQueue.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -43,6 +44,12 @@ void CNetMessageHandler::ReadClientTimeout() {
   const int32_t seconds = GetOptionInt("Multiplayer", "Client Timeout", kDefaultClientTimeout);
   m_nClientTimeout = (seconds <= 30 || seconds > 9999) ? kDefaultClientTimeout : seconds;
 }
+void CNetMessageHandler::ReadSessionLogOptions() {
+  m_bLogSyncDigests = GetOptionInt("Multiplayer", "Log Sync Digests", 0) != 0 ? 1 : 0;
+  if (CNetMessageQueue* queue = vortan::CurrentGameServices().queue)
+    queue->m_bLogMessageTimes = GetOptionInt("Multiplayer", "Log Message Times", 0) != 0 ? 1 : 0;
+}
+
 void CNetMessageHandler::SendLoadResource(const std::vector<uint8_t>& packet) {
   m_sent.push_back(Line("load resource %d", int32_t(packet.size())));
 }

@@ -323,6 +323,10 @@ class CNetMessageHandler {
   // options.
   static constexpr int32_t kDefaultClientTimeout = 200;
   void ReadClientTimeout();
+  // The two logging options of a session's measurements: the sync-point
+  // digests (below) and the queue's message times ("Multiplayer"/"Log
+  // Message Times"). Read with the game options.
+  void ReadSessionLogOptions();
   int32_t m_nClientTimeout = kDefaultClientTimeout;
 
   // Sends a session packet of a family whose requests go to the host and
@@ -487,6 +491,18 @@ class CNetMessageHandler {
   std::function<void()> m_waitTick;
   // The start screen shows the end credits at its next tick (step '6').
   std::function<void()> m_requestEndCredits;
+  // The digest of the replicated state (installed by the application;
+  // null: none). With "Multiplayer"/"Log Sync Digests" set, every
+  // completed sync wait is noted, and the end of the next dispatch pass
+  // logs "Sync point K S passed at MS: <digest>": by then the messages
+  // that arrived with the last signal (a moved creature's place travels
+  // just before the host's go-ahead) have run, so the machines of a
+  // session can be compared as play goes on from the same point.
+  std::function<std::string()> m_stateDigest;
+  uint8_t m_bLogSyncDigests = 0;
+  void NoteSyncPoint(uint8_t kind, uint8_t step);
+  void LogPassedSyncPoints();
+  std::vector<std::pair<uint8_t, uint8_t>> m_passedSyncPoints;
   // Installs the receivers of 'S', 's' and 'B'.
   void InstallSyncReceivers();
 

@@ -1,6 +1,7 @@
 // The sync points ('S'), the script's sync step ('s') and the progress records ('B') of a session.
 #include <SDL.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,7 @@ uint8_t CNetMessageHandler::WaitForPlayersSync(uint8_t kind, uint8_t step) {
   const int32_t missing = FirstMissing(*this, *s, kind, step, initial);
   if (missing < 0) {
     ClearSyncSignals(kind, step);
+    NoteSyncPoint(kind, step);
     return 1;
   }
   TakeQueuedSignal(*this, *s, missing);
@@ -140,6 +142,7 @@ bool CNetMessageHandler::WaitForPlayersSyncBlocking(uint8_t kind, uint8_t step) 
     const int32_t missing = FirstMissing(*this, *s, kind, step, initial);
     if (missing < 0) {
       ClearSyncSignals(kind, step);
+      NoteSyncPoint(kind, step);
       return true;
     }
     if (!TakeQueuedSignal(*this, *s, missing)) {
@@ -163,6 +166,22 @@ uint8_t CNetMessageHandler::CheckPlayersReplied(uint8_t kind, uint8_t step) {
     DropPlayer(s->GetPlayerName(missing));
   }
   return 1;
+}
+
+void CNetMessageHandler::NoteSyncPoint(uint8_t kind, uint8_t step) {
+  if (m_bLogSyncDigests != 0 && m_stateDigest) m_passedSyncPoints.emplace_back(kind, step);
+}
+
+void CNetMessageHandler::LogPassedSyncPoints() {
+  if (m_passedSyncPoints.empty()) return;
+  const std::string digest = m_stateDigest ? m_stateDigest() : std::string();
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count();
+  for (const auto& [kind, step] : m_passedSyncPoints)
+    vortan::LogInfo("Sync point %c %c passed at %lld: %s", char(kind), char(step), static_cast<long long>(now),
+                    digest.c_str());
+  m_passedSyncPoints.clear();
 }
 
 // ---- the signals ----

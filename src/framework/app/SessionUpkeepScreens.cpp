@@ -7,6 +7,7 @@
 #include "framework/app/ProgressScreen.h"
 #include "framework/app/VortanKestra.h"
 #include "game/MerGame.h"
+#include "game/SessionDigest.h"
 #include "net/SessionUpkeep.h"
 #include "screens/Engine.h"
 #include "screens/EngineLinks.h"
@@ -70,6 +71,7 @@ void InstallSessionUpkeep(CVortanKestra& app) {
     app.m_pStart->RequestEndCredits();
     app.SelectEngine(app.m_pStart);
   };
+  app.m_messageHandler.m_stateDigest = [] { return ReplicatedStateDigest(); };
   // A wait that holds the main loop keeps the music going and draws the
   // progress screen (with the host's countdown) in place of the frames the
   // loop would draw.

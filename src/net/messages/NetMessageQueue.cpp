@@ -3,11 +3,13 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "area/objects/AreaObject.h"
 #include "framework/core/Clock.h"
+#include "framework/core/Log.h"
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
@@ -32,6 +34,29 @@ int32_t SenderPlayerId(const vortan::GameServices& s, int32_t senderSlot) {
 }
 
 }  // namespace
+
+void CNetMessageQueue::LogMessageTime(bool sent, const uint8_t* packet, size_t size, int32_t player) const {
+  if (m_bLogMessageTimes == 0 || packet == nullptr || size < CNetMessage::kHeaderSize) return;
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ packet[i]) * 16777619u;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count();
+  const unsigned subtype = packet[CNetMessage::kSubtypeOffset];
+  if (sent)
+    vortan::LogInfo("Message sent C/%u #%08x at %lld", subtype, hash, static_cast<long long>(now));
+  else
+    vortan::LogInfo("Message received C/%u #%08x from player %d at %lld", subtype, hash, int(player),
+                    static_cast<long long>(now));
+}
+
+// The whole packet a game message travels as: the header, then its payload.
+static void LogSent(const CNetMessageQueue& q, const CNetMessage& m, const std::vector<uint8_t>& payload) {
+  if (q.m_bLogMessageTimes == 0) return;
+  std::vector<uint8_t> packet = {CNetMessage::kMarker, m.GetKind(), m.GetSubtype()};
+  packet.insert(packet.end(), payload.begin(), payload.end());
+  q.LogMessageTime(true, packet.data(), packet.size(), 0);
+}
 
 bool CNetMessageQueue::IsAcceptedFrom(const CNetMessage& message, int32_t senderSlot) {
   const vortan::GameServices s = vortan::CurrentGameServices();
@@ -108,6 +133,7 @@ int32_t CNetMessageQueue::RouteToOwner(std::unique_ptr<CNetMessage> message) {
   const bool sent = s.session->SendMessage(s.session->GetPlayerName(slot), CMultiplayerSession::kSendReliable,
                                            message->GetKind(), message->GetSubtype(), payload.data(),
                                            uint32_t(payload.size()));
+  if (sent) LogSent(*this, *message, payload);
   // A send to this machine's own player fails: the host took over the
   // object, so the message runs here.
   if (!sent && player == vortan::LocalPlayerId(s)) Append(std::move(message));
@@ -122,9 +148,10 @@ int32_t CNetMessageQueue::RouteByOwner(std::unique_ptr<CNetMessage> message, boo
   if (send) {
     std::vector<uint8_t> payload;
     message->Marshal(payload);
-    if (!payload.empty())
-      s.session->SendMessage(std::string(), CMultiplayerSession::kSendToAll | CMultiplayerSession::kSendReliable,
-                             message->GetKind(), message->GetSubtype(), payload.data(), uint32_t(payload.size()));
+    if (!payload.empty() &&
+        s.session->SendMessage(std::string(), CMultiplayerSession::kSendToAll | CMultiplayerSession::kSendReliable,
+                               message->GetKind(), message->GetSubtype(), payload.data(), uint32_t(payload.size())))
+      LogSent(*this, *message, payload);
   }
   if (run) Append(std::move(message));
   return 0;
@@ -159,6 +186,7 @@ void CNetMessageQueue::DispatchIncoming() {
   if (s.handler->m_bDialogLockPending && s.handler->m_bDialogLockAnswered && --s.handler->m_nDialogLockCountdown < 0) {
     s.handler->ReleaseDialogLock();
   }
+  s.handler->LogPassedSyncPoints();
 }
 
 void CNetMessageQueue::DispatchPacket(std::span<const uint8_t> packet, int32_t senderSlot) {
@@ -179,7 +207,11 @@ void CNetMessageQueue::DispatchPacket(std::span<const uint8_t> packet, int32_t s
     return;
   }
   const uint8_t kind = packet[CNetMessage::kKindOffset], subtype = packet[CNetMessage::kSubtypeOffset];
-  if (kind == 'C') m_receivedGameBytes[subtype] += packet.size();
+  if (kind == 'C') {
+    m_receivedGameBytes[subtype] += packet.size();
+    if (m_bLogMessageTimes != 0 && s.session != nullptr)
+      LogMessageTime(false, packet.data(), packet.size(), SenderPlayerId(s, senderSlot));
+  }
   if (s.handler != nullptr && s.session != nullptr &&
       s.game != nullptr && !s.game->m_sessionSettings.IsPlayerLoaded(s.session->m_nLocalPlayerId)) {
     // Until the host lists this machine's player as loaded only the

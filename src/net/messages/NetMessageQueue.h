@@ -88,6 +88,14 @@ class CNetMessageQueue {
   // Bytes of the game messages received, by subtype: what a session's
   // traffic costs, read by its measurements.
   uint64_t m_receivedGameBytes[256] = {};
+  // With "Multiplayer"/"Log Message Times" set, every game message sent
+  // or received logs a line with the monotonic clock in milliseconds (the
+  // same for every process of a machine) and a 32-bit FNV-1a of the whole
+  // packet, which names it on the sender and the receivers alike:
+  // "Message sent C/SUB #HASH at MS", "Message received C/SUB #HASH from
+  // player P at MS". Latencies are measured from these pairs.
+  uint8_t m_bLogMessageTimes = 0;
+  void LogMessageTime(bool sent, const uint8_t* packet, size_t size, int32_t player) const;
 
  private:
   static inline int32_t s_runningSender = -1;

@@ -403,15 +403,22 @@ int32_t DPWrapper::CreatePlayer(int32_t& id, const char* name, CTransportPeer* p
   m_pHostPeer->GetName(hostName, sizeof hostName);
   SendControl(m_pHostPeer, BuildBody(kCreatePlayer, m_nAssignedId, text, hostName, flags));
   id = m_nAssignedId;
+  // Over a lossy link the host's record of this player may come after the
+  // player is made: the assigned ID is this machine's all the same, and the
+  // record the list brings later is found under it.
   DPPlayerRecord* record = FindRecord(m_nAssignedId);
-  if (record != nullptr) {
-    record->m_sName = CutToField(text);
-    record->m_nSessionIndex = m_nSessionIndex;
-    record->m_nFlags = flags;
-    record->m_nSpare = spare;
-    record->m_pPeer = m_pHostPeer;
-    m_nLocalPlayerId = m_nAssignedId;
+  if (record == nullptr && ValidId(m_nAssignedId)) {
+    m_records.emplace_back();
+    record = &m_records.back();
+    record->m_nId = m_nAssignedId;
   }
+  if (record == nullptr) return 1;
+  record->m_sName = CutToField(text);
+  record->m_nSessionIndex = m_nSessionIndex;
+  record->m_nFlags = flags;
+  record->m_nSpare = spare;
+  record->m_pPeer = m_pHostPeer;
+  m_nLocalPlayerId = m_nAssignedId;
   return 1;
 }
 

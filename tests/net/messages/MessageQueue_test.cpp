@@ -4,6 +4,7 @@
 #include <string>
 
 #include "QueueWorld.h"
+#include "support/LogCapture.h"
 #include "area/AreaTestSupport.h"
 #include "game/messages/MessageWorld.h"
 
@@ -208,6 +209,39 @@ TEST(MessageQueueRouting, TheKeepAliveIsBroadcastWithItsTwelveBytesAndNotRunHere
   EXPECT_EQ(p.flags, 0x300u);
   EXPECT_EQ(p.subtype, 145);
   EXPECT_EQ(p.payload, Payload("keepalive"));
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// With the message-time option, a sent game message and the same bytes
+// received name each other by one hash; without it nothing is logged.
+TEST(MessageQueueRouting, MessageTimesNameASendAndItsReceiptByOneHash) {
+  QueueWorld w;
+  LogCapture log;
+  w.queue.Add(std::make_unique<CNetMessageKeepAlive>(-1, -1));
+  EXPECT_FALSE(log.Has("Message sent"));
+  w.queue.m_bLogMessageTimes = 1;
+  w.queue.Add(std::make_unique<CNetMessageKeepAlive>(-1, -1));
+  ASSERT_EQ(w.session.sent.size(), 2u);
+  std::vector<uint8_t> packet = {0xFF, 'C', 145};
+  packet.insert(packet.end(), w.session.sent[1].payload.begin(), w.session.sent[1].payload.end());
+  w.session.inbox.push_back({packet, 0});  // the same bytes from the host
+  packet[4] ^= 1;                          // and other bytes
+  w.session.inbox.push_back({packet, 0});
+  w.queue.DispatchIncoming();
+  ASSERT_EQ(log.Count("Message sent C/145 #"), 1);
+  ASSERT_EQ(log.Count("Message received C/145 #", "from player 1 at "), 2);
+  const auto hashOf = [&](const std::string& key, int n) {
+    for (const std::string& line : log.lines)
+      if (line.find(key) != std::string::npos && n-- == 0) return line.substr(line.find('#'), 9);
+    return std::string();
+  };
+  EXPECT_EQ(hashOf("Message received", 0), hashOf("Message sent", 0));
+  EXPECT_NE(hashOf("Message received", 1), hashOf("Message sent", 0));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace vortan::testing {
@@ -134,6 +135,42 @@ TEST(SyncPoints, TheBlockingWaitEndsOnTheQueuedSignalOrWithTheSession) {
   };
   EXPECT_FALSE(w.handler.WaitForPlayersSyncBlocking('C', 'B'));
   EXPECT_EQ(ticks, 3);
+}
+
+// With the digest option, every completed wait (polled or blocking) is
+// logged once, with the state as the next dispatch pass ends it; waits that
+// go on, and completed ones without the option, log nothing.
+TEST(SyncPoints, CompletedWaitsLogTheStateDigestAfterTheNextDispatch) {
+  SyncWorld w;
+  LogCapture log;
+  std::string state = "before";
+  w.handler.m_stateDigest = [&] { return state; };
+  w.Signal(1, 'S', '3');
+  w.Signal(2, 'S', '3');
+  EXPECT_EQ(w.handler.WaitForPlayersSync('S', '3'), 1);
+  w.handler.LogPassedSyncPoints();
+  EXPECT_FALSE(log.Has("Sync point"));  // the option is off
+
+  w.handler.m_bLogSyncDigests = 1;
+  w.Signal(1, 'S', '3');
+  EXPECT_EQ(w.handler.WaitForPlayersSync('S', '3'), 0);
+  w.handler.LogPassedSyncPoints();
+  EXPECT_FALSE(log.Has("Sync point"));  // still waiting for slot 2
+  w.Signal(2, 'S', '3');
+  EXPECT_EQ(w.handler.WaitForPlayersSync('S', '3'), 1);
+  state = "after the moves ran";
+  w.handler.LogPassedSyncPoints();
+  EXPECT_TRUE(log.HasLineWith({"Sync point S 3 passed at ", ": after the moves ran"}));
+  w.handler.LogPassedSyncPoints();
+  EXPECT_EQ(log.Count("Sync point"), 1);
+
+  SyncWorld client(false);
+  client.handler.m_bLogSyncDigests = 1;
+  client.handler.m_stateDigest = [] { return std::string("client"); };
+  client.Arrive(0, {0xFF, 'S', 'S', 'C', '4'});
+  EXPECT_TRUE(client.handler.WaitForPlayersSyncBlocking('C', '4'));
+  client.handler.LogPassedSyncPoints();
+  EXPECT_TRUE(log.HasLineWith({"Sync point C 4 passed at ", ": client"}));
 }
 
 TEST(SyncPoints, CheckPlayersRepliedDropsTheFirstSilentClient) {

@@ -204,6 +204,45 @@ TEST(DPWrapper, ClientJoinsTakesTheListAndCreatesItsPlayer) {
   EXPECT_EQ(t.calls.closes, 1);
 }
 
+// Over a lossy link the accept can come before the list holds this
+// player's own record: the player made then has its assigned ID, and the
+// record the list brings later is the same one, keeping the name.
+TEST(DPWrapper, APlayerMadeBeforeItsRecordArrivesHasItsAssignedId) {
+  Transport t(false, 2, "secret");
+  FakePeer host("127.0.0.1");
+  EXPECT_EQ(t.dp.Join(1, "", 1), DPWrapper::kPending);
+  t.backend->Queue(CTransportEvent::kConnect, &host);
+  EXPECT_EQ(t.dp.Open(1, 1, "Ana"), DPWrapper::kPending);
+  t.backend->Queue(CTransportEvent::kReceive, &host, 1, ctl::BuildBody(ctl::kPlayerInfo, 1, "Host", "", 1));
+  t.backend->Queue(CTransportEvent::kReceive, &host, 1, TypeAndId(ctl::kJoinAccepted, 5));
+  t.Pump();
+  ASSERT_EQ(t.dp.Open(1, 1, "Ana"), DPWrapper::kOk);
+  int32_t id = 0;
+  t.dp.CreatePlayer(id, "Ana", nullptr, 0, 0);
+  EXPECT_EQ(id, 5);
+  EXPECT_EQ(t.dp.m_nLocalPlayerId, 5);
+  t.backend->Queue(CTransportEvent::kReceive, &host, 1, ctl::BuildBody(ctl::kPlayerInfo, 5, "", "", 0));
+  t.Pump();
+  ASSERT_EQ(t.dp.Records().size(), 2u);
+  EXPECT_EQ(t.dp.Records()[1].m_nId, 5);
+  EXPECT_EQ(t.dp.Records()[1].m_sName, "Ana");
+  EXPECT_EQ(t.dp.m_nLocalPlayerId, 5);
+}
+
+// Before the accept there is no ID to take: nothing is made.
+TEST(DPWrapper, APlayerMadeBeforeTheAcceptHasNoId) {
+  Transport t(false);
+  FakePeer host("127.0.0.1");
+  EXPECT_EQ(t.dp.Join(1, "", 1), DPWrapper::kPending);
+  t.backend->Queue(CTransportEvent::kConnect, &host);
+  t.dp.Open(1, 1, "Ana");
+  int32_t id = -1;
+  t.dp.CreatePlayer(id, "Ana", nullptr, 0, 0);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(t.dp.m_nLocalPlayerId, -1);
+  EXPECT_TRUE(t.dp.Records().empty());
+}
+
 TEST(DPWrapper, OpenAnswersByTheClientsState) {
   const struct {
     int32_t state, answer;
