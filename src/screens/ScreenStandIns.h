@@ -21,6 +21,7 @@
 #include "screens/frontend/movies/Projector.h"
 #include "screens/frontend/movies/ScreenMovies.h"
 #include "screens/frontend/chapter/ScreenChapter.h"
+#include "screens/ingame/journal/ScreenJournal.h"
 
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
@@ -70,7 +71,6 @@ class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
   CResRef m_pendingPortraitLarge;
   CResRef m_pendingPortraitSmall;
 };
-class CScreenJournal : public CVortanEngine {};
 // The area map. Its menu item draws the map into a rectangle; with no map
 // yet the calls are kept.
 class CScreenMap : public CVortanEngine, public vortan::StandInCalls {
