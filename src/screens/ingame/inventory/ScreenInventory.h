@@ -179,6 +179,22 @@ class CScreenInventory : public CVortanEngine,
   // it (0xAA000000 cannot use it, 0x5500FFFF the best positive gain).
   void TintPortraitsForHeldItem();
 
+  // ---- item moves: the rules around the game's exchanges ----
+  // The screen slot where the held item would be worn (0 when none or
+  // nothing is held). The IInventorySlots form above answers the same
+  // choice for any item as an inventory slot (-1 for none).
+  int32_t GetSlotForItem();
+  // The first empty slot of a..b the member shown has, else the last one
+  // it has there, else b.
+  int32_t FindFreeDollSlot(int32_t first, int32_t last);
+  // Whether party member `member` can reach the held item's owner: the
+  // item came from no one, or both stand alive in one area within 512
+  // (the y distance weighs 4/3).
+  bool IsWithinReach(int32_t member);
+  // The screen slot numbers the moves take (1..7, 11..17, 21..26, 30..45,
+  // 68..75).
+  static bool IsMoveSlot(int32_t slot);
+
  private:
   CKeyBinding m_keyTable[kKeyCount];
   int32_t m_pressedKeys[kKeyCount] = {};
