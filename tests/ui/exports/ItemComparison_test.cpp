@@ -346,7 +346,11 @@ TEST_F(Comparison, PickingAnItemUpTintsThePortraitsByGain) {
   const SheetCreature* party[] = {bare1, bare2, blocked, armed};
   for (int p = 0; p < 4; ++p) w.game.m_characterSlots[p] = w.game.m_portraitOrder[p] = party[p]->m_id;
   w.game.m_nPartySize = 4;
-  SheetWorld::Hold(*bare1, 20, "U7SWORD");
+  // The sheet's sword, movable so that the screen's move can take it out.
+  AttachWeapon("U9MSWRD", R"({"type": 20, "name": 301, "ident_name": 401, "proficiency": 89, "flags": 4,
+      "abilities": [{"type": 1, "location": 1, "to_hit": 2, "dice_sides": 8, "dice_count": 1, "damage_bonus": 1,
+      "flags": 1}]})");
+  SheetWorld::Hold(*bare1, 20, "U9MSWRD");
   CScreenInventory screen;
   screen.SetSelectedPartySlot(0);
   screen.m_portraitTints[3] = {0x12345678u, true};  // a mark of an earlier move goes

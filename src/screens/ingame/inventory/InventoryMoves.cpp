@@ -91,6 +91,8 @@ bool CScreenInventory::SwapSlot(int32_t slot, int32_t showErrors, int32_t count,
     if (showErrors != 0) ShowInventoryError(int32_t(kStrOutOfReach));
     return false;
   }
+  // Nothing held and nothing in the slot: nothing to exchange.
+  if (m_pHeldItem == nullptr && slot < 68 && SlotItem(*member, slot) == nullptr) return false;
   CItemInstance* const oldHeld = m_pHeldItem;
   const uint16_t moveCount = uint16_t(count);
   uint32_t strref = kNoStrref;
@@ -343,15 +345,12 @@ int32_t CScreenInventory::GetSlotForItem() {
   }
 }
 
+// The lower layers' question (the item comparison's worn item and the
+// tints): the item's own default slot, an inventory slot, -1 for none.
 int32_t CScreenInventory::GetSlotForItem(CItemInstance* item) {
   Record("GetSlotForItem", item != nullptr ? item->GetItemName() : CResRef());
-  if (item == nullptr) return -1;
-  // The same choice as for the held item, asked for this one.
-  CItemInstance* const held = m_pHeldItem;
-  m_pHeldItem = item;
-  const int32_t screenSlot = GetSlotForItem();
-  m_pHeldItem = held;
-  return screenSlot != 0 ? GetInventorySlotOfDollSlot(screenSlot) : -1;
+  const int32_t slot = item != nullptr ? item->GetDefaultSlot() : -1;
+  return slot >= 0 && slot < CGameSprite::kSlotCount ? slot : -1;
 }
 
 bool CScreenInventory::CanStackIntoSlot(int32_t slot) {

@@ -181,8 +181,8 @@ class CScreenInventory : public CVortanEngine,
 
   // ---- item moves: the rules around the game's exchanges ----
   // The screen slot where the held item would be worn (0 when none or
-  // nothing is held). The IInventorySlots form above answers the same
-  // choice for any item as an inventory slot (-1 for none).
+  // nothing is held). The IInventorySlots form above answers the item's
+  // default inventory slot (-1 for none) to the lower layers.
   int32_t GetSlotForItem();
   // The first empty slot of a..b the member shown has, else the last one
   // it has there, else b.

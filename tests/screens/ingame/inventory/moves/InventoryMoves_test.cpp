@@ -202,7 +202,6 @@ TEST_F(Moves, TheWornSlotByItemType) {
   for (const Case& c : cases) {
     HoldItem(c.item);
     EXPECT_EQ(screen.GetSlotForItem(), c.slot) << c.item;
-    EXPECT_EQ(screen.GetSlotForItem(screen.m_pHeldItem), CScreenInventory::GetInventorySlotOfDollSlot(c.slot));
   }
   Put(m, 7, "U8RING");
   HoldItem("U8RING");
