@@ -203,5 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   w.area->SortObjectsByY();
   if (CObjectRegistry::Count() != before) std::abort();
+  // Every run adds objects: with none left, the counters start again so
+  // that no run is refused an ID.
+  if (CObjectRegistry::Count() == 0) CObjectRegistry::ResetStatics();
   return 0;
 }

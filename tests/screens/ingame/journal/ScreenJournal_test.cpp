@@ -10,6 +10,7 @@
 #include "render/draw/DrawInterface.h"
 #include "render/draw/DrawRecordingBackend.h"
 #include "screens/EngineLinks.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/frontend/SwitchingHost.h"
 #include "screens/ingame/InGameSteps.h"
@@ -36,6 +37,7 @@ struct JournalWorld : WorldFixture {
     links.wizSpell = &wizSpell;
     links.priestSpell = &priestSpell;
     links.options = &options;
+    links.multiPlayer = &multiPlayer;
     SetScreenBaseLinks(links);
     host.active = &journal;
   }
@@ -60,6 +62,7 @@ struct JournalWorld : WorldFixture {
   CScreenJournal journal;
   CVortanEngine map, character, wizSpell, priestSpell;
   CScreenOptions options;
+  CScreenMultiPlayer multiPlayer;
   SwitchingHost host;
 };
 
@@ -119,6 +122,12 @@ TEST(ScreenJournal, TheKeyMapsIdsSwitchScreens) {
     w.Press('k');
     EXPECT_EQ(w.host.active, expected) << "id " << id;
   }
+  // The multiplayer screen only in a session.
+  w.SetRole(1);
+  w.Bind(9, 'k');
+  w.Press('k');
+  EXPECT_EQ(w.host.active, &w.multiPlayer);
+  w.SetRole(0);
   // The binding's Ctrl flag must match the screen's Ctrl state.
   w.Bind(5, 'k', true);
   w.Press('k', false);
