@@ -209,6 +209,29 @@ TEST_F(SharedDrawSteps, TheAreaIsShadedOverTheWholeScreenOnlyWhenOneIsShown) {
   EXPECT_EQ(rec().BatchCount(), 0);
 }
 
+// The other screens over the running world share the shade.
+TEST_F(SharedDrawSteps, TheRecordStoreBooksAndLoadScreensShadeTheArea) {
+  JournalWorld w;
+  CScreenCharacter record;
+  CScreenStore store;
+  CScreenWizSpell mage;
+  CScreenPriestSpell priest;
+  CScreenLoad load;
+  CVortanEngine* screens[] = {&record, &store, &mage, &priest, &load};
+  for (CVortanEngine* screen : screens) {
+    rec().ResetRecording();
+    screen->Draw();
+    ASSERT_GE(rec().BatchCount(), 1);
+    int32_t first = 0;
+    for (int32_t i = 0; i + 1 < rec().BatchCount(); ++i) first += std::max(0, rec().Batch(i).count);
+    EXPECT_EQ(rec().VertexAt(first).a, 0xB0);
+  }
+  const uint32_t before = w.world.m_nWorldUpdates;
+  record.UpdateLogic();
+  store.UpdateLogic();
+  EXPECT_EQ(w.world.m_nWorldUpdates, before + 2);
+}
+
 TEST(ScreenJournal, TheLogicStepRunsTheWorldAsAnotherScreen) {
   JournalWorld w;
   const uint32_t before = w.world.m_nWorldUpdates;
