@@ -62,7 +62,7 @@ LINES = [
     ("party minute, 6 x 200 mixed effects", "BM_PartyMinuteMixed", "BM_PartyMinuteNoOps", None, False),
     # The inventory's move with the six portraits tinted against the
     # game's exchanges alone: reported, with no goal of its own.
-    ("inventory move backpack to weapon and back, six tints", "BM_SwapSlotBackpackToWeaponWithTints", "BM_GameSwapsAlone", None, False),
+    ("inventory move backpack to weapon and back, six tints", "BM_SwapSlotBackpackToWeaponWithTints/iterations:500", "BM_GameSwapsAlone", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

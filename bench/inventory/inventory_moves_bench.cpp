@@ -93,7 +93,10 @@ void BM_SwapSlotBackpackToWeaponWithTints(benchmark::State& state) {
   }
   if (p.members[0].m_equipment[kBackpack] == nullptr) state.SkipWithError("the sword did not come back");
 }
-BENCHMARK(BM_SwapSlotBackpackToWeaponWithTints);
+// Each tint copies the six members through the object registry, whose IDs
+// are never handed out twice in a run: a fixed count of rounds keeps three
+// repetitions well inside them.
+BENCHMARK(BM_SwapSlotBackpackToWeaponWithTints)->Iterations(500);
 
 // The game's four exchanges alone.
 void BM_GameSwapsAlone(benchmark::State& state) {
