@@ -48,9 +48,10 @@ CButtonData FirstButton(CGameSprite& member, int32_t inventorySlot, uint8_t loca
 
 void SelectFist(CGameSprite& member) { member.SelectWeaponAbility(CGameSprite::kSlotFist, 0, 0, 0); }
 
-// The interface's statistics panel is told to read the member again; a
-// missing or failing function changes nothing here.
-void ResetStatsDisplay() { (void)vortan::world::RunStatement("resetStatsDisplay()"); }
+// The interface's statistics panel is told to read the member again; an
+// interface without the function, or one whose call fails, changes nothing
+// here.
+void ResetStatsDisplay() { vortan::world::CallGlobal("resetStatsDisplay"); }
 
 void SendPileMessage(int32_t pile) {
   if (pile != -1 && SessionRunning()) vortan::AreaObjectServices().SendContainerUpdate(pile);

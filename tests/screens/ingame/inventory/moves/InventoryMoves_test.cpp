@@ -27,7 +27,7 @@ struct Moves : ::testing::Test {
   // Every item here can be taken out of its slot (item flag 4).
   Moves() {
     AttachWeapon("U8ARROW", R"({"type": 5, "name": 330, "ident_name": 430, "max_stack": 40, "icon": "U8ARRICN",
-        "flags": 4, "abilities": [{"type": 2, "location": 3, "launcher": 1}]})");
+        "flags": 4, "abilities": [{"type": 2, "location": 1, "launcher": 1}]})");
     AttachWeapon("MISC07", R"({"type": 0, "name": 331, "ident_name": 431, "max_stack": 5000, "flags": 4,
         "abilities": []})");
     AttachWeapon("U8POTN", R"({"type": 9, "name": 332, "ident_name": 432, "max_stack": 10, "flags": 4,
@@ -37,6 +37,8 @@ struct Moves : ::testing::Test {
     AttachWeapon("U8RING", R"({"type": 10, "name": 335, "ident_name": 435, "flags": 4, "abilities": []})");
     AttachWeapon("U8PLATE", R"({"type": 2, "name": 336, "ident_name": 436, "flags": 4, "abilities": []})");
     AttachWeapon("U8SHLD", R"({"type": 12, "name": 337, "ident_name": 437, "flags": 4, "abilities": []})");
+    AttachWeapon("U8BOW", R"({"type": 15, "name": 339, "ident_name": 439, "flags": 6, "proficiency": 104,
+        "abilities": [{"type": 4, "location": 1, "launcher": 1}]})");
     AttachWeapon("U8BOLT", R"({"type": 31, "name": 338, "ident_name": 438, "max_stack": 40, "flags": 4,
         "abilities": [{"type": 2, "location": 3, "launcher": 2}]})");
     // Every type may go where its own rules put it.
@@ -95,6 +97,20 @@ TEST_F(Moves, AWeaponPutInBecomesTheSelectedWeaponWithItsFirstAbility) {
   EXPECT_EQ(m.m_quickWeapons[0].m_kind, 0xFFFF);
   EXPECT_EQ(screen.m_nHeldOwner, 0);
   EXPECT_EQ(screen.m_nHeldFromSlot, 1);
+}
+
+// A bow fires what its quivers hold: its quick weapon is the arrows' first
+// ability through it.
+TEST_F(Moves, ABowPutInBecomesTheSelectedWeaponWithItsFirstAbility) {
+  Party(1);
+  SheetCreature& m = *party[0];
+  Put(m, kQuiver1, "U8ARROW", 20);
+  HoldItem("U8BOW");
+  ASSERT_TRUE(screen.SwapSlot(1, 1, 0xFFFF, 0));
+  // The creature readies a launcher by the ammunition it shoots.
+  EXPECT_EQ(m.m_selectedWeapon, kQuiver1);
+  EXPECT_NE(m.m_quickWeapons[0].m_kind, 0xFFFF);
+  EXPECT_EQ(m.m_quickWeapons[0].m_name, int32_t(m.m_equipment[kQuiver1]->GetName()));
 }
 
 TEST_F(Moves, MoreOfTheSameAmmunitionOnAFullQuiverIsRefused) {
