@@ -188,6 +188,9 @@ bool CScreenInventory::SwapSlot(int32_t slot, int32_t showErrors, int32_t count,
     game->AddPartyGold(int32_t(gold->GetUsageCount(0)));
     PlayItemSound(gold, gold);
     game->AddDeferredItem(gold);
+    // Nothing is held now: no origin is left to measure the reach from.
+    m_nHeldOwner = -1;
+    m_nHeldFromSlot = -1;
   }
   // 6. The portraits' marks start again; the move sounds.
   if (done) {
@@ -368,7 +371,9 @@ void CScreenInventory::ReturnHeldItem() {
   CMerGame* game = vortan::GetGame();
   if (m_pHeldItem != nullptr && game != nullptr) {
     const int16_t shown = m_nSelectedSlot;
-    if (m_nHeldOwner >= 0) m_nSelectedSlot = int16_t(m_nHeldOwner);
+    // An item from no member (the ground, a container) goes back for the
+    // member shown.
+    m_nSelectedSlot = m_nHeldOwner >= 0 ? int16_t(m_nHeldOwner) : CVortanEngine::GetSelectedPartySlot();
     const int16_t ownerIndex = m_nSelectedSlot;
     m_bItemReturned = 1;
     CGameSprite* owner = PartyMember(ownerIndex);

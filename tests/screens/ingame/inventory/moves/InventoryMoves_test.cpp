@@ -132,11 +132,14 @@ TEST_F(Moves, GoldInTheHandBecomesPartyGold) {
   Party(1);
   SheetCreature& m = *party[0];
   w.game.m_nPartyGold = 10;
-  // Refused by a weapon slot, the gold still goes to the party.
-  HoldItem("MISC07", 25);
+  // Refused by a weapon slot, the gold still goes to the party, and no
+  // origin is left behind for the next item's reach.
+  HoldItem("MISC07", 25, 0, 30);
   EXPECT_FALSE(screen.SwapSlot(1, 1, 0xFFFF, 0));
   EXPECT_EQ(screen.m_pHeldItem, nullptr);
   EXPECT_EQ(w.game.m_nPartyGold, 35u);
+  EXPECT_EQ(screen.m_nHeldOwner, -1);
+  EXPECT_EQ(screen.m_nHeldFromSlot, -1);
   // Taken from the backpack it goes there at once.
   Put(m, kPackFirst, "MISC07", 7);
   EXPECT_TRUE(screen.SwapSlot(30, 1, 0xFFFF, 0));
@@ -290,6 +293,18 @@ TEST_F(Moves, LeavingPutsTheHeldItemBackElseTheBackpackElseTheGround) {
   ASSERT_EQ(piles[0]->m_items.size(), 1u);
   EXPECT_EQ(piles[0]->m_items[0]->GetResRef(), CResRef("U8SWORD"));
   EXPECT_EQ(piles[0]->GetPosition().x / 16, m.m_pos.x / 16);
+  // An item from no member, with no member shown, goes back for the first
+  // member: onto its ground, not into the other member's backpack.
+  HoldItem("U8RING");
+  screen.m_nSelectedSlot = -1;
+  screen.ReturnHeldItem();
+  EXPECT_EQ(screen.m_pHeldItem, nullptr);
+  EXPECT_EQ(party[1]->m_equipment[kPackFirst], nullptr);
+  size_t onGround = 0;
+  for (CObjectIdList* list : {&m.m_pArea->m_layers[1], &m.m_pArea->m_pendingAdd[1]})
+    for (POSITION pos = list->GetHeadPosition(); pos != nullptr;)
+      if (auto* c = dynamic_cast<CGameContainer*>(ResolveObject(list->GetNext(pos)))) onGround += c->m_items.size();
+  EXPECT_EQ(onGround, 2u);
 }
 
 // With no ground to drop it on, another member's backpack takes it before
