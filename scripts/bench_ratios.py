@@ -67,6 +67,9 @@ LINES = [
     # The action bar's fill (records and tooltips) for a caster of 40
     # spells against the full lists its first-entry tests avoid: reported.
     ("action bar fill, caster of 40 spells", "BM_UpdateButtons", "BM_FullButtonLists", None, False),
+    # The inventory's move with the six portraits tinted against the
+    # game's exchanges alone: reported, with no goal of its own.
+    ("inventory move backpack to weapon and back, six tints", "BM_SwapSlotBackpackToWeaponWithTints/iterations:500", "BM_GameSwapsAlone", None, False),
 ]
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

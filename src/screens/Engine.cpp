@@ -151,7 +151,7 @@ void CVortanEngine::OnLeftPanelButtonClick(int32_t button) {
     links.multiPlayer->PostSessionNotices(2);
   }
   active->SwitchToEngine(target);
-  if (button == 3 && links.inventory) links.inventory->AfterPanelSwitch();
+  if (button == 3 && links.inventory) links.inventory->ShowOpenNotice();
 }
 
 bool CVortanEngine::SendEventToMenus(const SDL_Event& event, bool) {

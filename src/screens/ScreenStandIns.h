@@ -21,6 +21,8 @@
 #include "screens/frontend/movies/Projector.h"
 #include "screens/frontend/movies/ScreenMovies.h"
 #include "screens/frontend/chapter/ScreenChapter.h"
+#include "screens/ingame/journal/ScreenJournal.h"
+#include "screens/ingame/InGameSteps.h"
 
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
@@ -30,6 +32,10 @@
 // ignored on write and reads as 0.
 class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
  public:
+  // The world runs on behind the screen and is drawn shaded behind its
+  // menus (the in-game screens' shared steps).
+  void UpdateLogic() override { vortan::ingame::RunWorldLogicStep(*this); }
+  void Draw() override { vortan::ingame::RunSharedDrawStep(); }
   virtual void OnCustomizeButtonClick() { Record("OnCustomizeButtonClick"); }
   virtual void OnExportButtonClick() { Record("OnExportButtonClick"); }
   virtual void OnReformPartyButtonClick() { Record("OnReformPartyButtonClick"); }
@@ -70,7 +76,6 @@ class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
   CResRef m_pendingPortraitLarge;
   CResRef m_pendingPortraitSmall;
 };
-class CScreenJournal : public CVortanEngine {};
 // The area map. Its menu item draws the map into a rectangle; with no map
 // yet the calls are kept.
 class CScreenMap : public CVortanEngine, public vortan::StandInCalls {
@@ -112,6 +117,9 @@ class CScreenMap : public CVortanEngine, public vortan::StandInCalls {
 };
 class CScreenPriestSpell : public CVortanEngine, public vortan::StandInCalls {
  public:
+  // The world is drawn shaded behind the book's menus (the in-game
+  // screens' shared draw step).
+  void Draw() override { vortan::ingame::RunSharedDrawStep(); }
   virtual bool MemorizeSpell(int32_t value1, int32_t value2) { Record("MemorizeSpell", value1, value2); return false; }
   virtual bool UnmemorizeSpell(int32_t value1, int32_t value2) { Record("UnmemorizeSpell", value1, value2); return false; }
   virtual void SetSpellLevel(int32_t level) { Record("SetSpellLevel", level); if (uint32_t(level) <= 6) m_nSpellLevel = level; }
@@ -119,6 +127,9 @@ class CScreenPriestSpell : public CVortanEngine, public vortan::StandInCalls {
 };
 class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
  public:
+  // The world is drawn shaded behind the book's menus (the in-game
+  // screens' shared draw step).
+  void Draw() override { vortan::ingame::RunSharedDrawStep(); }
   virtual bool MemorizeSpell(int32_t value1, int32_t value2) { Record("MemorizeSpell", value1, value2); return false; }
   virtual bool UnmemorizeSpell(int32_t value1, int32_t value2) { Record("UnmemorizeSpell", value1, value2); return false; }
   virtual void DoneSequencingSpells() { Record("DoneSequencingSpells"); }
@@ -148,6 +159,10 @@ class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
 // screen while it exists; the rebuilds of the panels are kept as calls).
 class CScreenStore : public CVortanEngine, public vortan::StandInCalls, public vortan::IStoreScreen {
  public:
+  // The world runs on behind the screen and is drawn shaded behind its
+  // menus (the in-game screens' shared steps).
+  void UpdateLogic() override { vortan::ingame::RunWorldLogicStep(*this); }
+  void Draw() override { vortan::ingame::RunSharedDrawStep(); }
   CScreenStore() { vortan::SetStoreScreen(this); }
   ~CScreenStore() override {
     if (&vortan::StoreScreen() == static_cast<vortan::IStoreScreen*>(this)) vortan::SetStoreScreen(nullptr);

@@ -122,6 +122,11 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   size_t from = run.log().size();
   ASSERT_TRUE(x.Drag(window, WX(SlotX(18) + 20), WY(kSlotY + 20), WX(SlotX(22) + 20), WY(kSlotY + 20)));
   ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=20 23=0", 10000)) << run.log();
+  // On the screen the icon has left slot 18 and shows in slot 22.
+  EXPECT_TRUE(XServer::WaitUntil(
+      [&] { return Look(SlotX(18), kSlotY, kSlot, kSlot).icon == 0 && Look(SlotX(22), kSlotY, kSlot, kSlot).icon > 400; },
+      10000))
+      << "the dragged arrows did not move from slot 18 to slot 22 on the screen";
 
   // Split: half the stack hangs on the pointer, its count drawn with it.
   from = run.log().size();

@@ -370,10 +370,15 @@ TEST_F(ProgramTest, StartScreenOpensTheStartMenuOfTheDemoInterface) {
            "    print('start ' .. tostring(Meridian_IsMenuOnStack('START')) .. ' opened ' .. startOpened ..\n"
            "          ' title ' .. tostring(uiStrings and uiStrings.START_TITLE))\n"
            "  end\n"
+           "  if n == 4 then Meridian_PushMenu('JOURNAL')\n"
+           "    print('journal ' .. tostring(Meridian_IsMenuOnStack('JOURNAL')) .. ' row [' .. journalRowText(1) .. ']')\n"
+           "  end\n"
            "end\n"});
   ProgramRun run;
   ASSERT_TRUE(run.Start(Options()));
   EXPECT_TRUE(run.WaitForLog("LPRINT: start 1 opened 1 title Vortan")) << run.log();
+  // The journal's menu is there, empty in a run without a game.
+  EXPECT_TRUE(run.WaitForLog("LPRINT: journal 1 row []")) << run.log();
   run.Signal(SIGKILL);
   for (const char* bad : {"Invalid token in menu", "Error loading menu", "ATTEMPT TO", "Err: ", "Error ["}) {
     EXPECT_EQ(run.log().find(bad), std::string::npos) << bad << "\n" << run.log();

@@ -288,14 +288,12 @@ int SwapWithPortrait(lua_State* L) {
 
 int SwapWithAppearance(lua_State* L) {
   CScreenInventory* inventory = Inventory();
-  CItemInstance* held = InventoryCursor().GetCursorItem();
-  const int32_t slot = inventory != nullptr && held != nullptr ? inventory->GetSlotForItem(held) : -1;
-  if (slot == -1) {
+  if (inventory == nullptr || inventory->GetSlotForItem() == 0) {
     api::PushInt(L, 0);
     return 1;
   }
   ui::InputState().drag = ui::UiDrag{};
-  api::PushInt(L, ui::BeginInventorySlotDrag(slot, -1) == 1 ? 1 : 2);
+  api::PushInt(L, inventory->SwapWithAppearance());
   return 1;
 }
 

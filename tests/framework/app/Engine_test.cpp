@@ -207,11 +207,13 @@ class PanelOptions : public CScreenOptions {
 };
 class PanelInventory : public CScreenInventory {
  public:
-  void AfterPanelSwitch() override {
-    CScreenInventory::AfterPanelSwitch();
+  void ShowOpenNotice() override {
+    CScreenInventory::ShowOpenNotice();
+    ++m_nPanelSwitches;
     activeAtStep = g_pKestra->m_pActiveEngine;
   }
   CVortanEngine* activeAtStep = nullptr;
+  uint32_t m_nPanelSwitches = 0;
 };
 
 // The application host of a framework object without the application

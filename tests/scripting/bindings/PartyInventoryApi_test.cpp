@@ -229,22 +229,22 @@ TEST_F(PartyApi, SwapSlotAnswersAndTheDragIcon) {
   CScreenInventory* inventory = app->m_pInventory;
   inventory->SetSelectedPartySlot(0);
   InventoryCursor().SetCursorItem(nullptr);
-  EXPECT_EQ(Values("Meridian_SwapSlot(20)"), "0");  // nothing anywhere
-  EXPECT_EQ(inventory->LastCall(), "SwapSlot(20, 1, 65535, 0)");
+  EXPECT_EQ(Values("Meridian_SwapSlot(32)"), "0");  // nothing anywhere
+  EXPECT_EQ(inventory->LastCall(), "SwapSlot(32, 1, 65535, 0)");
   members[0]->m_equipment[20] = std::make_unique<CItemInstance>(CResRef("U9ARROW"), 20, 0, 0, 0, 1);
-  EXPECT_EQ(Values("Meridian_SwapSlot(20)"), "1");
+  EXPECT_EQ(Values("Meridian_SwapSlot(32)"), "1");
   const ui::UiDrag& drag = ui::InputState().drag;
   EXPECT_STREQ(drag.icon, "U9ARRICN");
   EXPECT_EQ(drag.count, 20);
   EXPECT_EQ(drag.usages, 0);
-  EXPECT_EQ(Values("Meridian_SwapSlot(21)"), "2");  // into an empty slot
+  EXPECT_EQ(Values("Meridian_SwapSlot(33)"), "2");  // into an empty slot
   ASSERT_NE(members[0]->m_equipment[21], nullptr);
   EXPECT_EQ(InventoryCursor().GetCursorItem(), nullptr);
   // A wand shows its charges only when identified.
   for (uint32_t flags : {0u, 1u}) {
     members[0]->m_equipment[22] = std::make_unique<CItemInstance>(CResRef("U9WAND"), 6, 0, 0, 0, flags);
     ui::InputState().drag.usages = 99;
-    EXPECT_EQ(Values("Meridian_SwapSlot(22)"), "1");
+    EXPECT_EQ(Values("Meridian_SwapSlot(34)"), "1");
     ASSERT_NE(InventoryCursor().GetCursorItem(), nullptr);
     ASSERT_EQ(InventoryCursor().GetCursorItem()->GetFlags() & 1, flags);
     EXPECT_EQ(drag.usages, flags ? 6 : 0) << flags;

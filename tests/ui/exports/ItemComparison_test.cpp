@@ -346,11 +346,15 @@ TEST_F(Comparison, PickingAnItemUpTintsThePortraitsByGain) {
   const SheetCreature* party[] = {bare1, bare2, blocked, armed};
   for (int p = 0; p < 4; ++p) w.game.m_characterSlots[p] = w.game.m_portraitOrder[p] = party[p]->m_id;
   w.game.m_nPartySize = 4;
-  SheetWorld::Hold(*bare1, 20, "U7SWORD");
+  // The sheet's sword, movable so that the screen's move can take it out.
+  AttachWeapon("U9MSWRD", R"({"type": 20, "name": 301, "ident_name": 401, "proficiency": 89, "flags": 4,
+      "abilities": [{"type": 1, "location": 1, "to_hit": 2, "dice_sides": 8, "dice_count": 1, "damage_bonus": 1,
+      "flags": 1}]})");
+  SheetWorld::Hold(*bare1, 20, "U9MSWRD");
   CScreenInventory screen;
   screen.SetSelectedPartySlot(0);
   screen.m_portraitTints[3] = {0x12345678u, true};  // a mark of an earlier move goes
-  ASSERT_TRUE(screen.SwapSlot(20, 1, 0xFFFF, 0));
+  ASSERT_TRUE(screen.SwapSlot(32, 1, 0xFFFF, 0));
   ASSERT_NE(InventoryCursor().GetCursorItem(), nullptr);
   ASSERT_GE(screen.GetSlotForItem(InventoryCursor().GetCursorItem()), 0);
   const CScreenInventory::PortraitTint expected[] = {
@@ -363,10 +367,10 @@ TEST_F(Comparison, PickingAnItemUpTintsThePortraitsByGain) {
   }
   EXPECT_TRUE(HasEntry(bare2->m_id)) << "each member's figures for the menus";
   // Putting it down clears the marks; an unidentified item sets none.
-  ASSERT_TRUE(screen.SwapSlot(20, 1, 0xFFFF, 0));
+  ASSERT_TRUE(screen.SwapSlot(32, 1, 0xFFFF, 0));
   for (const auto& tint : screen.m_portraitTints) EXPECT_FALSE(tint.shown);
   bare1->m_equipment[20]->SetFlags(0);
-  ASSERT_TRUE(screen.SwapSlot(20, 1, 0xFFFF, 0));
+  ASSERT_TRUE(screen.SwapSlot(32, 1, 0xFFFF, 0));
   for (const auto& tint : screen.m_portraitTints) EXPECT_FALSE(tint.shown);
   InventoryCursor().SetCursorItem(nullptr);
   for (int p = 0; p < 4; ++p) w.game.m_characterSlots[p] = w.game.m_portraitOrder[p] = -1;

@@ -112,9 +112,18 @@ class MenuLayerTest : public RecordedMenuTest {
     ui::DrawMenus();
   }
 
+  // Keeps the rectangle the encumbrance item hands the screen.
+  struct CountingInventory : CScreenInventory {
+    void DrawItemCounts(const CRect& rect) override {
+      ++m_nItemCountDraws;
+      m_lastItemCountRect = rect;
+    }
+    uint32_t m_nItemCountDraws = 0;
+    CRect m_lastItemCountRect;
+  };
   LayerKestra kestra;
   CVortanEngine screen;
-  CScreenInventory inventory;
+  CountingInventory inventory;
   std::unique_ptr<CMerGame> game;
   CGameSprite* member = nullptr;  // the game's registry owns it
 };

@@ -21,6 +21,7 @@
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
 #include "screens/frontend/saves/SaveSlots.h"
+#include "screens/ingame/InGameSteps.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
 
@@ -184,11 +185,7 @@ void CScreenLoad::OnDeactivate() {
 
 void CScreenLoad::UpdateLogic() { SetCursorKind(0); }
 
-void CScreenLoad::Draw() {
-  CMerGame* game = Links().game;
-  if (game != nullptr) game->ProcessPendingSave();
-  if (CScreenWorld* world = Links().world) world->DrawVisibleArea();
-}
+void CScreenLoad::Draw() { vortan::ingame::RunSharedDrawStep(); }
 
 void CScreenLoad::OnKeyDown(int32_t count) {
   for (int32_t i = 0; i < count && i < kBasicKeymapSize; ++i)

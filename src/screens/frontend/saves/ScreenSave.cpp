@@ -22,6 +22,7 @@
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
 #include "screens/frontend/saves/SaveSlots.h"
+#include "screens/ingame/InGameSteps.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuInput.h"
@@ -215,14 +216,11 @@ void CScreenSave::OnDeactivate() {
   PopMenuByName("SAVE");
 }
 
-void CScreenSave::UpdateLogic() {
-  if (CScreenWorld* world = Links().world) world->UpdateWorld(0);
-  SetCursorKind(0);
-}
+void CScreenSave::UpdateLogic() { vortan::ingame::RunWorldLogicStep(*this); }
 
 void CScreenSave::Draw() {
   CMerGame* game = Links().game;
-  if (game != nullptr) game->ProcessPendingSave();
+  vortan::ingame::RunPendingSave();
   // A save-and-quit leaves once the save has finished its pictures.
   if (m_bSaveAndQuitPending != 0 && (game == nullptr || game->m_bPendingSave == 0)) {
     m_bSaveAndQuitPending = 0;
@@ -230,7 +228,7 @@ void CScreenSave::Draw() {
     if (game != nullptr) game->DestroyGameWorld();
     return;
   }
-  if (CScreenWorld* world = Links().world) world->DrawVisibleArea();
+  vortan::ingame::DrawAreaBehindMenus();
 }
 
 void CScreenSave::OnKeyDown(int32_t count) {
