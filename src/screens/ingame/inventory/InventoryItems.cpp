@@ -248,8 +248,8 @@ void CScreenInventory::OnGroundPage(int32_t step) {
   CGameContainer* pile = ContainerOf(GetGroundPile(m_nSelectedSlot, 0));
   const int32_t items = pile != nullptr ? pile->GetItemCount() : 0;
   const int32_t offset = m_nGroundOffset + 8 * step;
-  // A page that starts at or past the last item is not a page.
-  if (offset >= 0 && (offset < items || offset == 0)) m_nGroundOffset = offset;
+  // Never before the first entry nor beyond the pile's count.
+  if (offset >= 0 && offset <= items) m_nGroundOffset = offset;
   UpdateCharacter();
 }
 

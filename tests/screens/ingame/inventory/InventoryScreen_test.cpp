@@ -119,7 +119,7 @@ TEST(ItemSounds, TheTypeTableNamesFirstThenTheBuiltInSounds) {
     bool drop;
     const char* sound;
   } const cases[] = {
-      {2, "3A", true, "GAM_16B"},  {2, "2W", false, "GAM_36A"}, {2, "2a", true, "GAM_15B"},
+      {2, "3A", true, "GAM_16B"},  {2, "2W", false, "GAM_36A"}, {2, "2a", true, "GAM_15B"}, {2, "4w", true, "GAM_36B"},
       {2, "4A", false, "GAM_17A"}, {2, "5A", true, "GAM_21B"},  {2, "", true, "GAM_21B"},
       {36, "", false, "GAM_21A"},  {1, "", true, "GAM_14B"},    {19, "", false, "GAM_41A"},
       {20, "", true, "GAM_41B"},   {34, "", true, "GAM_24B"},   {37, "", false, "GAM_25A"},
@@ -153,7 +153,7 @@ TEST(InventoryUse, KindsTextsAndClicks) {
   Party::Item("GBERRY", R"({"type": 9, "abilities": [{"type": 3}]})");
   Party::Item("U9BOOK", R"({"type": 11, "desc": 77, "abilities": [{"type": 3}]})");
   Party::Item("U9BAG", R"({"type": 36})");
-  Party::Item("U9TALK", R"({"type": 1, "flags": 2048})");
+  Party::Item("U9TALK", R"({"type": 9, "flags": 2048, "abilities": [{"type": 3}]})");  // the flag goes first
   Party::Item("U9RING", R"({"type": 10})");
   p.Give(0, 15, "U9POTN");   // screen slot 5
   p.Give(0, 16, "GBERRY");   // 6
@@ -244,13 +244,14 @@ TEST(InventoryGround, PilesPagesAndRefusals) {
   ASSERT_EQ(CObjectRegistry::Lookup(id, object), CObjectRegistry::kFound);
   auto* pile = dynamic_cast<CGameContainer*>(object);
   ASSERT_NE(pile, nullptr);
-  for (int i = 0; i < 10; ++i) pile->AddItem(new CItemInstance(CResRef("U9GEM"), 0, 0, 0, 0, 1), 0, 0x7FFF, 0);
-  EXPECT_EQ(s.GetMaxGroundPage(), 1);
-  EXPECT_NE(s.GetGroundItem(9), nullptr);
+  for (int i = 0; i < 16; ++i) pile->AddItem(new CItemInstance(CResRef("U9GEM"), 0, 0, 0, 0, 1), 0, 0x7FFF, 0);
+  EXPECT_EQ(s.GetMaxGroundPage(), 2);
+  EXPECT_NE(s.GetGroundItem(15), nullptr);
+  EXPECT_EQ(s.GetGroundItem(16), nullptr);
   struct Step {
     int32_t step;
     int32_t page;
-  } const steps[] = {{1, 1}, {1, 1}, {-1, 0}, {-1, 0}, {2, 0}};
+  } const steps[] = {{1, 1}, {1, 2}, {1, 2}, {-1, 1}, {-3, 1}, {-1, 0}, {-1, 0}};
   for (const Step& st : steps) {
     s.OnGroundPage(st.step);
     EXPECT_EQ(s.GetCurrentGroundPage(), st.page) << st.step;
