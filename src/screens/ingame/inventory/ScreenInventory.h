@@ -189,4 +189,6 @@ class CScreenInventory : public CVortanEngine,
     SwapSlot(slot, 1, count > 0 ? count : 0xFFFF, 1);
     return true;
   }
+  // The marks of TintPortraitsForHeldItem on the screen only.
+  void MarkPortraitsForHeldItem();
 };
