@@ -61,9 +61,9 @@ CResRef CScreenInventory::GetItemSound(const CItemInstance& constItem, bool drop
   const uint16_t type = item.GetItemType();
   if (const CGameRules* rules = vortan::GetActiveRules()) {
     const CResRef named = drop ? rules->GetItemTypeDropSound(type) : rules->GetItemTypeTakeSound(type);
-    // "0" (and a table without the row or the column) leaves the choice to
-    // the built-in table.
-    if (!(named == "0") && !(named == "")) return named;
+    // "0" leaves the choice to the built-in table; so do "-1" and "", what
+    // a table without the row or the sound columns answers by its default.
+    if (!(named == "0") && !(named == "-1") && !(named == "")) return named;
   }
   char name[16];
   std::snprintf(name, sizeof name, "GAM_%d%c", BuiltInSoundNumber(type, item.GetAnimationCode()), drop ? 'B' : 'A');

@@ -183,12 +183,6 @@ class CScreenInventory : public CVortanEngine,
   CKeyBinding m_keyTable[kKeyCount];
   int32_t m_pressedKeys[kKeyCount] = {};
  public:
-  // The menus' drag start on a slot: the exchange with the held item
-  // (`count` items of a stack, 0 or less the whole of it).
-  bool StartSlotDrag(int32_t slot, int32_t count) override {
-    SwapSlot(slot, 1, count > 0 ? count : 0xFFFF, 1);
-    return true;
-  }
   // The marks of TintPortraitsForHeldItem on the screen only.
   void MarkPortraitsForHeldItem();
 };

@@ -54,8 +54,9 @@ struct Resources {
 struct Party {
   Party() {
     // Type 40 names its own drop sound and leaves the pick-up to the
-    // built-in table; every wizard may know nine spells of every level.
-    Attach2DA("ITEMTYPE", "0", "DROPSOUND TAKESOUND SLOT", "40 OWNDROP 0 0\n");
+    // built-in table, as type 41 does both with the "none" of a default;
+    // every wizard may know nine spells of every level.
+    Attach2DA("ITEMTYPE", "0", "DROPSOUND TAKESOUND SLOT", "40 OWNDROP 0 0\n41 -1 -1 0\n");
     Attach2DA("INTMOD", "9", "A B C");
     Attach2DA("itemDial", "0", "LABEL FILE", "U9TALK 4 U9DLG\n");
     std::vector<uint32_t> engine(CTalkTable::kEngineStringCount, 0);
@@ -123,7 +124,7 @@ TEST(ItemSounds, TheTypeTableNamesFirstThenTheBuiltInSounds) {
       {2, "4A", false, "GAM_17A"}, {2, "5A", true, "GAM_21B"},  {2, "", true, "GAM_21B"},
       {36, "", false, "GAM_21A"},  {1, "", true, "GAM_14B"},    {19, "", false, "GAM_41A"},
       {20, "", true, "GAM_41B"},   {34, "", true, "GAM_24B"},   {37, "", false, "GAM_25A"},
-      {38, "", true, "GAM_21B"},   {40, "", true, "OWNDROP"},   {40, "", false, "GAM_21A"},
+      {38, "", true, "GAM_21B"},   {40, "", true, "OWNDROP"},   {40, "", false, "GAM_21A"}, {41, "", true, "GAM_21B"},
   };
   int n = 0;
   for (const Case& c : cases) {
