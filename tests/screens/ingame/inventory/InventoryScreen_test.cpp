@@ -1,4 +1,5 @@
 // The inventory screen over a small party: item sounds, the use button, identifying, scroll writing and its delayed popup, the ground pile and its pages, the encumbrance colours and opening and leaving.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -15,6 +16,7 @@
 #include "game/GameTestSupport.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "screens/EngineLinks.h"
 #include "rules/tables/RulesFixture.h"
 #include "screens/ScreenInventory.h"
 #include "support/CoreLuaState.h"
@@ -64,8 +66,13 @@ struct Party {
     talk.talk.SetEngineStrings(CTalkTable::kFirstEngineStrref, int32_t(engine.size()), engine.data());
     game = std::make_unique<CMerGame>();
     owner = std::make_unique<AreaBuilder>();
+    // The screens count the party through their links (the services put
+    // the links back).
+    ScreenBaseLinks links = GetScreenBaseLinks();
+    links.game = game.get();
+    SetScreenBaseLinks(links);
     for (int i = 0; i < 2; ++i) {
-      StubCreature* c = B().Creature(100 + 200 * i, 100);
+      StubCreature* c = B().Creature(100 + 40 * i, 100);
       game->m_portraitOrder[i] = game->m_characterSlots[i] = c->m_id;
       c->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, 10);
       members.push_back(c);
@@ -298,6 +305,30 @@ TEST(InventoryScreen, OpeningPausesTheWorldAndLeavingResumesIt) {
   s.OnDeactivate();
   EXPECT_TRUE(p.services.world.CheckIfPaused());
   p.services.world.TogglePauseGame(1, 1, 0, 0, 0);
+}
+
+TEST(InventoryScreen, KeyBindingsPickPortraitsByTheirCtrlFlag) {
+  Party p;
+  CScreenInventory& s = *p.screen;
+  // Binding 57 (portrait 1) on F15 with Ctrl, binding 56 (portrait 0) on F15 alone.
+  p.game->m_keyBindings.keys[56] = SDLK_F15;
+  p.game->m_keyBindings.second[56] = 1;
+  p.game->m_keyBindings.keys[55] = SDLK_F15;
+  auto press = [&](int32_t key, bool ctrl) {
+    s.SetCtrlKeyState(ctrl);
+    s.GetPressedKeyBuffer()[0] = key;
+    s.OnKeyDown(1);
+  };
+  press(SDLK_F15, true);
+  EXPECT_EQ(s.m_nSelectedSlot, 1);
+  EXPECT_EQ(Party::Number("id"), double(p.members[1]->m_id));
+  press(SDLK_F15, false);
+  EXPECT_EQ(s.m_nSelectedSlot, 0);
+  // A portrait nobody fills changes nothing.
+  p.game->m_keyBindings.keys[60] = SDLK_F14;  // binding 61: portrait 5
+  press(SDLK_F14, false);
+  EXPECT_EQ(s.m_nSelectedSlot, 0);
+  s.SetCtrlKeyState(false);
 }
 
 TEST(InventoryScreen, TheScreenHoldsTheCursorItemWhileItLives) {
