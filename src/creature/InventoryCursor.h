@@ -20,6 +20,10 @@ class IInventoryCursor {
   virtual void SetCursorItem(std::unique_ptr<CItemInstance> item) { m_item = std::move(item); }
   virtual int32_t GetSelectedPartySlot() const { return m_nSelectedPartySlot; }
   int32_t m_nSelectedPartySlot = 0;
+  // A drag starting on the inventory's slot n (`count` items of a stack):
+  // the inventory screen runs its exchange and answers true; this default
+  // answers false and the menus' host picks the item up by itself.
+  virtual bool StartSlotDrag(int32_t slot, int32_t count) { return (void)slot, (void)count, false; }
 
  private:
   std::unique_ptr<CItemInstance> m_item;

@@ -64,7 +64,15 @@ ui::UiCursorItem PickUpSlot(int32_t slot, int32_t count) {
     cursor.SetCursorItem(std::move(in));
   }
   member->SyncItemFields();
-  CItemInstance& held = *cursor.GetCursorItem();
+  return DescribeCursorItem();
+}
+
+ui::UiCursorItem DescribeCursorItem() {
+  ui::UiCursorItem out;
+  CItemInstance* item = InventoryCursor().GetCursorItem();
+  if (item == nullptr) return out;
+  CItemInstance& held = *item;
+  const uint16_t stack = held.GetMaxStackable();
   CResRef icon;
   held.GetIcon(icon);
   const CString name = icon.ToString();
@@ -158,8 +166,11 @@ class GameMenuInputHost : public ui::IMenuInputHost {
   void SetAreaViewPosition(int32_t x, int32_t y) override {
     if (CGameArea* area = VisibleArea()) area->m_viewPosition = CPoint(x, y);
   }
+  // The inventory screen, when it is there, runs its own exchange for the
+  // drag; the answer describes what it holds afterwards.
   ui::UiCursorItem PickUpInventorySlot(int32_t slot, int32_t count) override {
-    return PickUpSlot(slot, count);
+    if (!InventoryCursor().StartSlotDrag(slot, count)) return PickUpSlot(slot, count);
+    return DescribeCursorItem();
   }
 };
 

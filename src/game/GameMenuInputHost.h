@@ -26,6 +26,9 @@ CGameSprite* ShownCreature(bool fallback);
 // slot or without a member. The answer describes the item now held (its
 // icon, identified flag, stack size, first charges) for the drag icon.
 ui::UiCursorItem PickUpSlot(int32_t slot, int32_t count);
+// The drag icon's description of the item the cursor holds (none: nothing
+// present).
+ui::UiCursorItem DescribeCursorItem();
 
 // Makes the game's host the program's menu input host (idempotent; the game
 // object calls it when it is built). Without a game object its answers are

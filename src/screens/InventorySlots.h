@@ -32,7 +32,7 @@ class IInventorySlots {
   virtual int32_t GetSlotHighlight(int32_t slot) { return (void)slot, 0; }
   virtual int32_t GetSlotUseMode(int32_t slot) { return (void)slot, -1; }
   virtual int32_t IsSlotValid(int32_t slot) { return (void)slot, 1; }
-  // The index of the first ground item shown.
+  // The ground page shown: eight entries from 8 times it.
   virtual int32_t GetCurrentGroundPage() { return 0; }
   // Whether the selected member's ground pile can be had, and its items.
   virtual bool HasGroundPile() { return false; }

@@ -169,6 +169,32 @@ TEST_F(ItemMoves, PickingUpASlotTakesTheItemOrPartOfItsStack) {
   EXPECT_EQ(cursor.GetCursorItem(), nullptr);
 }
 
+// A cursor that runs its own drag start: the host then only describes
+// what the cursor holds afterwards, and picks nothing up itself.
+TEST_F(ItemMoves, ACursorWithItsOwnDragStartIsAskedFirst) {
+  struct OwnDrag : IInventoryCursor {
+    bool StartSlotDrag(int32_t slot, int32_t count) override {
+      asked = std::to_string(slot) + ":" + std::to_string(count);
+      if (slot == 30) SetCursorItem(std::make_unique<CItemInstance>(CResRef("ARROW"), 7, 0, 0, 0, 1));
+      return true;
+    }
+    std::string asked;
+  } own;
+  SetInventoryCursor(&own);
+  InstallGameMenuInputHost();
+  c->m_equipment[30] = std::make_unique<CItemInstance>(CResRef("SWORD"), 0, 0, 0, 0, 0);
+  const ui::UiCursorItem held = ui::MenuInputHost().PickUpInventorySlot(30, 4);
+  EXPECT_EQ(own.asked, "30:4");
+  ASSERT_TRUE(held.present);
+  EXPECT_EQ(held.firstCharges, 7);
+  EXPECT_NE(c->m_equipment[30], nullptr) << "the host took nothing itself";
+  own.SetCursorItem(nullptr);
+  EXPECT_FALSE(ui::MenuInputHost().PickUpInventorySlot(31, 1).present) << "nothing held: nothing to drag";
+  RemoveGameMenuInputHost();
+  SetInventoryCursor(nullptr);
+  c->m_equipment[30].reset();
+}
+
 TEST_F(ItemMoves, AutoStackFillsStacksThenAFreeSlot) {
   Slot(18) = Make("ARROW", 40);
   Slot(19) = Make("SWORD");

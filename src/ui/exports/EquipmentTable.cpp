@@ -122,7 +122,7 @@ void ExportEquipmentTable(lua_State* L, CGameSprite& creature) {
       const std::string key = run.first == run.last ? run.key : Fmt("%s%d", run.key, slot - run.first);
       const std::string background = run.background;
       CItemInstance* item = run.kind == Kind::kGround
-                                ? screen.GetGroundItem(screen.GetCurrentGroundPage() + slot - 68)
+                                ? screen.GetGroundItem(screen.GetCurrentGroundPage() * 8 + slot - 68)
                                 : SlotItem(creature, run.equipment + (slot - run.first));
       std::string icon;
       uint32_t tooltip = run.emptyTooltip;

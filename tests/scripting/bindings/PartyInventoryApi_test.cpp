@@ -288,10 +288,13 @@ TEST_F(PartyApi, SplitAppearanceAndContainerCalls) {
   // The forwarders pass their numbers on.
   Run("Meridian_CheckItemIdentify(3) Meridian_SelectItemAbility(1, 2, 3) Meridian_OnGroundPage(-1)");
   EXPECT_EQ(Values("Meridian_GetSpellIdentifyEnabled(4)"), "0");
-  ASSERT_GE(Calls(*app->m_pInventory).size(), 4u);
-  const std::vector<std::string> tail(Calls(*app->m_pInventory).end() - 4, Calls(*app->m_pInventory).end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"CheckItemIdentify(3)", "SelectItemAbility(1, 2, 3)", "OnGroundPage(-1)",
-                                             "GetSpellIdentifyEnabled(4)"}));
+  // In this order, with the screen's own refills between them.
+  const std::vector<std::string> wanted{"CheckItemIdentify(3)", "SelectItemAbility(1, 2, 3)", "OnGroundPage(-1)",
+                                        "GetSpellIdentifyEnabled(4)"};
+  size_t next = 0;
+  for (const std::string& call : Calls(*app->m_pInventory))
+    if (next < wanted.size() && call == wanted[next]) ++next;
+  EXPECT_EQ(next, wanted.size());
 }
 
 TEST_F(PartyApi, SplitItemStackDragsOnlyACountOfOneOrMore) {

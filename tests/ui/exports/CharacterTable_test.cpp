@@ -540,7 +540,7 @@ TEST_F(CharacterTableTest, ReputationBeforeTheFirstAreaComesFromTheLastMember) {
 struct InventoryAnswers : IInventorySlots {
   CGameSprite* member = nullptr;
   std::vector<CButtonData> buttons;
-  CItemInstance* ground[3] = {};
+  CItemInstance* ground[16] = {};
   CGameSprite* GetSelectedMember() override { return member; }
   std::unique_ptr<std::vector<CButtonData>> GetSlotAbilities(int32_t slot) override {
     if (slot < 1 || slot > 7 || buttons.empty()) return nullptr;
@@ -551,7 +551,7 @@ struct InventoryAnswers : IInventorySlots {
   int32_t IsSlotValid(int32_t slot) override { return slot <= 2 || slot > 4 ? 1 : 0; }
   int32_t GetCurrentGroundPage() override { return 1; }
   bool HasGroundPile() override { return true; }
-  CItemInstance* GetGroundItem(int32_t index) override { return index >= 0 && index < 3 ? ground[index] : nullptr; }
+  CItemInstance* GetGroundItem(int32_t index) override { return index >= 0 && index < 16 ? ground[index] : nullptr; }
 };
 
 CButtonData Button(const char* icon, int32_t name, uint16_t slot, uint16_t index) {
@@ -610,7 +610,7 @@ TEST_F(CharacterTableTest, EquipmentInTheInventoryScreen) {
   screen.member = c;
   screen.buttons = {Button("ARROW1", 305, 11, 0), Button("ARROW2", 305, 12, 0)};
   CItemInstance rock(CResRef("U8ROCK"), 0, 0, 0, 0, 0);
-  screen.ground[2] = &rock;
+  screen.ground[9] = &rock;  // page 1 shows entries 8 to 15
   SetInventorySlots(&screen);
   host.activeScreen = ScreenKind::Inventory;
   Export(*c);

@@ -361,14 +361,18 @@ TEST_F(Comparison, PickingAnItemUpTintsThePortraitsByGain) {
       {0x5500FFFFu, true}, {0x5500FFFFu, true}, {0xAA000000u, true}, {0x12345678u, false}};
   for (int p = 0; p < 4; ++p) {
     EXPECT_EQ(screen.m_portraitTints[p].shown, expected[p].shown) << p;
+    // The members' portraits carry the same marks.
+    EXPECT_EQ(party[p]->m_bPortraitHighlight != 0, expected[p].shown) << p;
     if (expected[p].shown) {
       EXPECT_EQ(screen.m_portraitTints[p].color, expected[p].color) << p;
+      EXPECT_EQ(party[p]->m_rgbPortraitHighlight, expected[p].color) << p;
     }
   }
   EXPECT_TRUE(HasEntry(bare2->m_id)) << "each member's figures for the menus";
   // Putting it down clears the marks; an unidentified item sets none.
   ASSERT_TRUE(screen.SwapSlot(32, 1, 0xFFFF, 0));
   for (const auto& tint : screen.m_portraitTints) EXPECT_FALSE(tint.shown);
+  for (const SheetCreature* c : party) EXPECT_EQ(c->m_bPortraitHighlight, 0);
   bare1->m_equipment[20]->SetFlags(0);
   ASSERT_TRUE(screen.SwapSlot(32, 1, 0xFFFF, 0));
   for (const auto& tint : screen.m_portraitTints) EXPECT_FALSE(tint.shown);

@@ -101,6 +101,16 @@ void CScreenInventory::UpdateCharacter() {
 }
 
 void CScreenInventory::TintPortraitsForHeldItem() {
+  MarkPortraitsForHeldItem();
+  // The members' portraits draw the marks.
+  for (int32_t p = 0; p < kPortraits; ++p)
+    if (CGameSprite* member = MemberAtSlot(p)) {
+      member->m_bPortraitHighlight = m_portraitTints[p].shown ? 1 : 0;
+      if (m_portraitTints[p].shown) member->m_rgbPortraitHighlight = m_portraitTints[p].color;
+    }
+}
+
+void CScreenInventory::MarkPortraitsForHeldItem() {
   CItemInstance* held = m_pHeldItem;
   if (held == nullptr || (held->GetFlags() & CItemInstance::kIdentified) == 0) return;
   const uint16_t type = held->GetItemType();

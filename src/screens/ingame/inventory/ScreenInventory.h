@@ -73,6 +73,7 @@ class CScreenInventory : public CVortanEngine,
   CItemInstance* GetCursorItem() override { return m_pHeldItem; }
   void SetCursorItem(std::unique_ptr<CItemInstance> item) override;
   int32_t GetSelectedPartySlot() const override { return m_nSelectedSlot; }
+  using CVortanEngine::GetSelectedPartySlot;  // the screen base's, for the screens
 
   // ---- the menus' operations ----
   void ClearSelection();
@@ -198,4 +199,7 @@ class CScreenInventory : public CVortanEngine,
  private:
   CKeyBinding m_keyTable[kKeyCount];
   int32_t m_pressedKeys[kKeyCount] = {};
+ public:
+  // The marks of TintPortraitsForHeldItem on the screen only.
+  void MarkPortraitsForHeldItem();
 };
