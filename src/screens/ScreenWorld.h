@@ -22,6 +22,8 @@
 #include "screens/Engine.h"
 
 class CGameArea;
+class CGameSprite;
+class CItemInstance;
 class CMerGame;
 class CNetMessageHandler;
 class CVideo;
@@ -329,17 +331,34 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
 
   // The panels' operations the menus call; each call is kept. The
   // pick-party candidates are the object IDs and portraits it is given.
-  virtual void OnContainerButtonClick(int32_t index);
-  virtual void OnContainerScroll(int32_t value1) { Record("OnContainerScroll", value1); }
-  virtual bool ContainerScrollEnabled(int32_t value1) { Record("ContainerScrollEnabled", value1); return false; }
-  virtual void OnGroupScroll(int32_t value1) { Record("OnGroupScroll", value1); }
-  virtual bool GroupScrollEnabled(int32_t value1) { Record("GroupScrollEnabled", value1); return false; }
-  virtual void StartGroundItems() { Record("StartGroundItems"); }
-  virtual void StopGroundItems() { Record("StopGroundItems"); }
-  virtual void OnGroundButtonClick(int32_t value1, int32_t value2, const char* text3) { Record("OnGroundButtonClick", value1, value2, text3); }
-  virtual void OnGroundScroll(int32_t value1) { Record("OnGroundScroll", value1); }
-  virtual bool GroundScrollEnabled(int32_t value1) { Record("GroundScrollEnabled", value1); return false; }
-  virtual int32_t GetTopGroundItem() { Record("GetTopGroundItem"); return 0; }
+  // ---- the container panel and the ground items (ScreenWorldContainers.cpp) ----
+  // Buttons 0..5 take the container's visible places, 10..13 give the
+  // looting character's visible backpack slots; others do nothing.
+  virtual void OnContainerButtonClick(int32_t button);
+  // The grids scroll by rows: the container's rows of three within its
+  // item count, the backpack's rows of two within 0..6.
+  virtual void OnContainerScroll(int32_t delta);
+  virtual bool ContainerScrollEnabled(int32_t delta);
+  virtual void OnGroupScroll(int32_t delta);
+  virtual bool GroupScrollEnabled(int32_t delta);
+  // Takes the container's items in order into the first selected
+  // member's backpack (gold to the party's) until one does not fit.
+  virtual void TakeAllFromContainer();
+  virtual void StartGroundItems();
+  virtual void StopGroundItems();
+  // Takes a quick-loot item (its pile and place) into the first selected
+  // member's backpack; a full backpack makes it say so.
+  virtual void OnGroundButtonClick(int32_t index, int32_t container, const char* itemName);
+  virtual void OnGroundScroll(int32_t delta);
+  virtual bool GroundScrollEnabled(int32_t delta);
+  virtual int32_t GetTopGroundItem();
+  // loot.containerItems and loot.groupItems anew for the drawn frame
+  // (empty while the panel is shut).
+  void UpdateContainerTables();
+  int32_t ContainerRows() const;
+  // The take and drop sounds of an item are the inventory screen's; the
+  // panel asks for them here (kept calls).
+  virtual void PlayContainerItemSound(CItemInstance* item);
   virtual const char* GetPickPartyPortrait(int32_t index);
   virtual int32_t GetPickPartyCharacterId(int32_t index);
   virtual void OnPickPartyPortraitButtonClick(int32_t value1) { Record("OnPickPartyPortraitButtonClick", value1); }
@@ -359,7 +378,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual void OnDeathLoad() { Record("OnDeathLoad"); }
   virtual void OnDeathQuit() { Record("OnDeathQuit"); }
   virtual void SwapPortraits(int32_t value1, int32_t value2) { Record("SwapPortraits", value1, value2); }
-  virtual void TakeAllFromContainer() { Record("TakeAllFromContainer"); }
   // Opens a store (or a bag) for a customer: the store's name, the
   // customer's object ID, two values handed on to the store request, and
   // the send-request, shared and check-permission flags. The call is kept;
@@ -378,14 +396,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // Leaves the store; in a session, with send request set, the other
   // machines leave it too.
   void StopStore(uint8_t sendRequest = 1) override;
-  // The container panel is drawn by the world menus; the call is kept and
-  // the panel marked open.
-  void StartContainer() override {
-    WorldScreenSeam::StartContainer();
-    Record("StartContainer");
-    m_bContainerOpen = 1;
-  }
-  void StopContainer() override { m_bContainerOpen = 0; }
+  // Opens the container panel on the game's open container and its user
+  // (in place of the action bar), and closes it (the looting ends).
+  void StartContainer() override;
+  void StopContainer() override;
   struct PickPartyCandidate {
     int32_t id = -1;
     std::string portrait;
@@ -535,6 +549,17 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   uint32_t m_nWorldUpdates = 0;
 
  private:
+  enum class BackpackResult { kPlaced, kFull, kRefused };
+  // The first stack that takes the item whole, else the first empty
+  // backpack slot (the backpack grid scrolled to it).
+  BackpackResult PutIntoBackpack(CMerGame& game, CGameSprite& c, CItemInstance*& item);
+  // An item that found no place: its place, else the container's end,
+  // else a pile at the character's feet.
+  void ReturnToContainer(CMerGame& game, int32_t container, uint16_t place, CGameSprite& c, CItemInstance*& item);
+  // One item taken from a container or pile; false when nothing came or it
+  // went back.
+  bool TakeFromContainer(CMerGame& game, int32_t container, uint16_t place, CGameSprite& c, bool ground);
+  void SetLootField(const char* field, const std::string& value);
   // The held pause of a save and of a text screen for all players.
   void HoldWorld(bool listenToJoin, uint32_t notice);
   CGameArea* InputArea() const;

@@ -297,13 +297,6 @@ void CScreenWorld::MessagesSide::EndDialog(int32_t a, int32_t b) {
 
 void CScreenWorld::OnHelpButtonClick() { PopMenuByName("HELP"); }
 
-void CScreenWorld::OnContainerButtonClick(int32_t index) {
-  Record("OnContainerButtonClick", index);
-  // Cells 0..5 take from the container, 10..13 give to it; the container
-  // panel moves the items.
-  if (!((index >= 0 && index <= 5) || (index >= 10 && index <= 13))) return;
-}
-
 const char* CScreenWorld::GetPickPartyPortrait(int32_t index) {
   Record("GetPickPartyPortrait", index);
   if (index < 0 || size_t(index) >= m_pickPartyCandidates.size()) return "";
