@@ -312,10 +312,37 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void ZoomBy(float step);
   void SetKeyboardScroll(int32_t direction);
   int32_t KeyboardScroll() const;
-  // The debug keys that Ctrl runs with cheat keys on, and the cheat
-  // console's toggle (kept calls until the debug commands exist).
-  virtual void OnDebugKey(int32_t key) { Record("OnDebugKey", key); }
-  virtual void ToggleCheatConsole() { Record("ToggleCheatConsole"); }
+  // ---- the debug keys (ScreenWorldDebugKeys.cpp) ----
+  // A key pressed with Ctrl while cheat keys are on: the developer
+  // commands on the selected creature, the one under the pointer, the
+  // visible area and the message box; keys outside the table do nothing.
+  virtual void OnDebugKey(int32_t key);
+  // The cheat console's panel in place of the action bar, and back.
+  virtual void ToggleCheatConsole();
+  void StartCheatConsole();
+  // Gives every loaded wizard and priest spell and the slots for them to
+  // the creature under the pointer (kept calls until the spell lists can).
+  void CheatLearnAllSpells();
+  struct DebugSequence {
+    int16_t sequence;
+    const char* name;
+  };
+  static constexpr int32_t kDebugSequenceCount = 12;
+  static const DebugSequence kDebugSequences[kDebugSequenceCount];
+  // The text screen Ctrl+C shows (one of the demo's).
+  static constexpr const char* kDebugTextScreen = "DEBUGTXT";
+  uint16_t m_nDebugSequence = 0;
+  uint8_t m_nDebugCounter = 0;
+  int32_t m_nDebugTarget = -1;
+  int32_t m_nDebugCounter2 = 0;
+  // Plain switches of Ctrl+4, Ctrl+8 and Ctrl+D and the chosen visual
+  // effect of Ctrl+I; the creature held in the sequence of Ctrl+A.
+  uint8_t m_bDebugTriggerOutlines = 0;
+  uint8_t m_bDebugSwitch = 0;
+  uint8_t m_bDebugSwitchD = 0;
+  uint8_t m_bDebugVvcChosen = 0;
+  int32_t m_nHeldSequenceCreature = -1;
+  void ShowDebugLine(const std::string& text);
   // A spell of the ability-by-name keys, cast as a click on its entry of
   // the spell list does (kept calls until the action bar casts).
   virtual void CastSpellEntry(int32_t creature, const CResRef& spell) { Record("CastSpellEntry", creature, spell); }
@@ -325,8 +352,9 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // The world screen's cheat-keys flag: its Ctrl-key debugging commands
   // run only while it is set.
   int32_t m_bCheatKeysEnabled = 0;
-  // The console line closes before its command runs; counted.
-  void StopCheatConsole() { ++m_nCheatConsoleStops; }
+  // The console line closes before its command runs (counted): the key
+  // capture ends and the action bar comes back.
+  void StopCheatConsole();
   uint32_t m_nCheatConsoleStops = 0;
 
   // The panels' operations the menus call; each call is kept. The
