@@ -247,11 +247,19 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void HideInterface() override;
   void UnhideInterface() override;
   bool IsQueueModifierHeld() const override { return m_bQueueModifier; }
-  // Hands the movie to the movie player (the application's projector):
-  // the game cursor is hidden while it starts and shown again unless the
-  // player took over the screen or a cut-scene holds the game; the name is
-  // the current movie meanwhile. Each name is also kept in m_movies.
-  bool PlayMovie(const char* name) override;
+  // ---- movies (ScreenWorldMovies.cpp) ----
+  // With `queue` the name only waits as the queued movie. A session's
+  // client asks the host, and the host starts it for every player, unless
+  // it comes from an event; an event's "NITEDAY" and "DAYNITE" ask for the
+  // lighting switch and its "DEATHAND" brings the world screen back with
+  // the death panel waiting for the movie's end. The movie player plays it
+  // with the game cursor hidden meanwhile (shown again unless the player
+  // took the screen or a cut-scene runs). Always true.
+  bool PlayMovie(const char* name, uint8_t fromEvent = 0, uint8_t queue = 0) override;
+  // The host's movie for every player: the world held (0xF0050D shown).
+  void StartMovie(const char* name);
+  // 1 the day lighting, 2 the night lighting asked for by an event movie.
+  uint8_t m_nLightingRequest = 0;
   // ---- input (ScreenWorldInput.cpp) ----
   // The event slot: a pinch the menus leave zooms the visible area within
   // the zoom limits; a tap off the menus clicks the area; a lost focus
@@ -387,13 +395,41 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // The take and drop sounds of an item are the inventory screen's; the
   // panel asks for them here (kept calls).
   virtual void PlayContainerItemSound(CItemInstance* item);
+  // ---- party panels and game events (ScreenWorldPanels.cpp) ----
+  // Pick party: the world paused, the list of the members but the leader
+  // and the characters waiting, the selection and the removals; Done
+  // waits until no member remains to be removed. A client only looks.
+  void StartPickParty();
+  void StartReformParty();
+  void BuildPickPartyList();
+  virtual void OnPickPartyPortraitButtonClick(int32_t index);
+  virtual bool IsPickPartyRemoveButtonClickable();
+  virtual void RemoveCharacterFromParty();
+  void RemovePickPartyMember(int32_t id);
+  virtual bool IsPickPartyDoneButtonClickable();
+  virtual void OnPickPartyDoneButtonClick();
+  void StopPickParty();
+  // Two portrait slots change places (not with an open panel or a focused
+  // edit, and only on the active world screen); the selection follows.
+  virtual void SwapPortraits(int32_t a, int32_t b);
+  // False while the container, death, cheat-console or pick-party panel is
+  // open or a menu edit has the focus.
+  bool IsWorldInputAllowed() const;
+  // The cutscene's start closes the container, console and pick-party panels.
+  void ClosePanels();
+  // The death panel: the world stopped under "WORLD_DEATH" with the death
+  // text in `worldDeathStr`; load or quit leave it and the game world.
+  void StartDeathPanel();
+  virtual void OnDeathLoad();
+  virtual void OnDeathQuit();
+  // The console's gold.
+  void AddPartyGold(int32_t amount);
+  int32_t m_bSavedPauseForPanel = 0;
+  int32_t m_nPickPartyToRemove = 0;
+  uint8_t m_bPickPartyListBuilt = 0;
+  int32_t m_nDeathStrref = -1;
   virtual const char* GetPickPartyPortrait(int32_t index);
   virtual int32_t GetPickPartyCharacterId(int32_t index);
-  virtual void OnPickPartyPortraitButtonClick(int32_t value1) { Record("OnPickPartyPortraitButtonClick", value1); }
-  virtual bool IsPickPartyRemoveButtonClickable() { Record("IsPickPartyRemoveButtonClickable"); return false; }
-  virtual void RemoveCharacterFromParty() { Record("RemoveCharacterFromParty"); }
-  virtual bool IsPickPartyDoneButtonClickable() { Record("IsPickPartyDoneButtonClickable"); return false; }
-  virtual void OnPickPartyDoneButtonClick() { Record("OnPickPartyDoneButtonClick"); }
   virtual void SetHighlightEnabled(bool on1);
   virtual void OnSelectionButtonClick() { Record("OnSelectionButtonClick"); }
   virtual void OnQuickSaveButtonClick(bool on1) { Record("OnQuickSaveButtonClick", on1); }
@@ -403,9 +439,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual void OnDialogReplyClick(int32_t reply);
   // The continue button (ScreenWorldDialog.cpp).
   virtual void StepDialog();
-  virtual void OnDeathLoad() { Record("OnDeathLoad"); }
-  virtual void OnDeathQuit() { Record("OnDeathQuit"); }
-  virtual void SwapPortraits(int32_t value1, int32_t value2) { Record("SwapPortraits", value1, value2); }
   // Opens a store (or a bag) for a customer: the store's name, the
   // customer's object ID, two values handed on to the store request, and
   // the send-request, shared and check-permission flags. The call is kept;
@@ -616,6 +649,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void StepViewCentre(CMerGame& game);
   void StepFade(CMerGame& game);
   void StepTouchHelp(CMerGame& game);
+  void NoteEventMovie(const std::string& movie);
+  // The movie handed to the player (kept in m_movies, the played ones).
+  void PlayCurrentMovie(const std::string& movie);
+  void LeaveDeathPanel();
   void StartBanter(CMerGame& game);
   void RunBanter();
   void EndBanter();

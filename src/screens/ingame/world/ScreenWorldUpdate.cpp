@@ -191,7 +191,7 @@ bool CScreenWorld::StepEndOfGame(CMerGame& game) {
 void CScreenWorld::StepPickParty(CMerGame& game) {
   if (!TimerRuns(game) || m_bPickPartyOpen != 0 || m_nPickPartyDelay >= 1 || game.m_nOverflowCount == 0) return;
   if (vortan::SessionHost(vortan::CurrentGameServices())) m_bPendingReformParty = 1;
-  else m_bPickPartyOpen = 1;
+  else StartPickParty();
 }
 
 void CScreenWorld::StepTimeAdvance(CMerGame& game) {
@@ -510,7 +510,7 @@ void CScreenWorld::StepHostRequests(CMerGame& game) {
   }
   if (m_bPendingReformParty != 0 && HostGuard(game)) {
     m_bPendingReformParty = 0;
-    m_bPickPartyOpen = 1;
+    StartReformParty();
     m_carriedRequests.push_back("reform party");
     // The clients pick their parties too.
     if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) handler->SendReformParty();
@@ -533,14 +533,7 @@ void CScreenWorld::StepMovies() {
     m_bDeathMoviePending = 0;
     // The death panel holds the game: the clock stops and the death mode
     // keeps the defeat check from starting the sequence again.
-    if (CMerGame* game = vortan::GetGame()) {
-      game->m_worldTimer.StopTime();
-      game->SetInteractionMode(kModeDeath);
-    }
-    m_bPaused = true;
-    m_nHideInterfaceCountdown = 0;
-    m_bDeathPanelOpen = 1;
-    PushMenuByName("WORLD_DEATH");
+    StartDeathPanel();
   }
 }
 
