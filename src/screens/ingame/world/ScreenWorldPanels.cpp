@@ -176,7 +176,7 @@ void CScreenWorld::StartDeathPanel() {
     vortan::world::RunStatement("worldDeathStr = nil");
   else
     vortan::world::SetGlobalNumber("worldDeathStr", m_nDeathStrref);
-  vortan::world::RunStatement("Meridian_Log(worldDeathStr)");
+  vortan::world::RunStatement("if Meridian_Log then Meridian_Log(worldDeathStr) end");
   m_bDeathPanelOpen = 1;
   PushMenuByName("WORLD_DEATH");
 }
