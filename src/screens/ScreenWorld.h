@@ -424,6 +424,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual void OnDeathQuit();
   // The console's gold.
   void AddPartyGold(int32_t amount);
+  // The end of the game: every party member whose file may be exported
+  // written as "CHAR1", "CHAR2", ... (the host's; a client asks), then the
+  // world update ends the game.
+  void ExportPartyCharacters(int32_t flag) override;
   int32_t m_bSavedPauseForPanel = 0;
   int32_t m_nPickPartyToRemove = 0;
   uint8_t m_bPickPartyListBuilt = 0;

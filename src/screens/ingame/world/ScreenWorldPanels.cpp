@@ -12,6 +12,7 @@
 #include "game/MerGame.h"
 #include "game/NewGameMessages.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/TransitionRecords.h"
 #include "net/MultiplayerSession.h"
 #include "net/messages/NetMessageQueue.h"
 #include "screens/EngineLinks.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int32_t kCursorKindPanel = 4;
 constexpr uint16_t kLeavePartyAction = 21;
+constexpr uint32_t kExportFlag = 0x800;  // the creature file's "may be exported"
 
 void Post(std::unique_ptr<CNetMessage> message) {
   if (CNetMessageQueue* q = vortan::CurrentGameServices().queue) q->Add(std::move(message));
@@ -218,4 +220,30 @@ void CScreenWorld::OnDeathQuit() {
 
 void CScreenWorld::AddPartyGold(int32_t amount) {
   if (CMerGame* game = vortan::GetGame()) game->AddPartyGold(amount);
+}
+
+// ---- the end of the game ----
+
+void CScreenWorld::ExportPartyCharacters(int32_t flag) {
+  WorldScreenSeam::ExportPartyCharacters(flag);
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return;
+  if (vortan::SessionClient(s)) {
+    // The host writes the characters; its request travels with the
+    // session's messages once they carry it.
+    Record("RequestPartyExport");
+    return;
+  }
+  int32_t number = 0;
+  for (int16_t i = 0; i < game->m_nPartySize && i < CMerGame::kPartySlots; ++i) {
+    const int32_t id = game->m_portraitOrder[i];
+    CGameSprite* member = vortan::ResolveCreature(id);
+    if (member == nullptr || (member->m_baseStats.U32(CCreatureFileHeader::kFlags) & kExportFlag) == 0) continue;
+    CString name;
+    name.Format("CHAR%d", int(++number));
+    game->ExportCharacter(id, name, false);
+  }
+  if (vortan::SessionHost(s)) vortan::SessionWaits().SendSync('S', '6');
+  m_bEndGameRequested = 1;
 }
