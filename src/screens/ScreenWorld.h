@@ -17,6 +17,7 @@
 #include "framework/core/Geometry.h"
 #include "framework/screen/KeyBindings.h"
 #include "framework/core/StandInCalls.h"
+#include "game/RestScreensSeam.h"
 #include "game/SessionWeather.h"
 #include "game/WorldScreenSeam.h"
 #include "screens/Engine.h"
@@ -145,6 +146,11 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void SetPendingMapTravel(uint32_t value, uint16_t entry);
   void SetPendingRest(uint32_t a, uint8_t b, uint8_t c, uint32_t d);
   void SetPendingReformParty() { m_bPendingReformParty = 1; }
+  // The host's pending rest (hours, inn, movie, cost): the world held and
+  // paused while the game rests (0xF0050E shown with the movie).
+  void StartRest(uint32_t hours, uint8_t inn, uint8_t movie, uint32_t cost);
+  // The store screen the rest returns to (handed over by the application).
+  CVortanEngine* m_pStoreScreen = nullptr;
 
   // ---- the world update (ScreenWorldUpdate.cpp) ----
   void UpdateWorld(int32_t worldScreen);
@@ -715,6 +721,35 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
    private:
     CScreenWorld& m_world;
   };
+  // The rest's screens: the pause, the held world as busy, the voice
+  // countdown as its wait, the movie player, chapter and store screens,
+  // the pending rest and the dreams; the dream script stays the engine's.
+  class RestScreensSide : public IRestScreens {
+   public:
+    explicit RestScreensSide(CScreenWorld& world) : m_world(world) {}
+    bool IsPaused() const override { return m_world.m_bPaused; }
+    void TogglePause() override { m_world.TogglePauseGame(0, 1, 0, 1, 0); }
+    bool IsBusy() const override { return m_world.m_bHardPaused != 0; }
+    int32_t GetWaitCounter() const override { return m_world.m_nVoiceCountdown; }
+    bool IsMovieOrChapterActive() const override;
+    bool IsStoreActive() const override;
+    bool IsStoreOpen() const override { return IsStoreActive(); }
+    void SwitchTo(Screen screen) override;
+    void SetPendingRest(uint8_t dream, uint32_t hours, bool inn, bool movie, uint32_t cost) override {
+      IRestScreens::SetPendingRest(dream, hours, inn, movie, cost);
+      m_world.SetPendingRest(hours, inn ? 1 : 0, movie ? 1 : 0, cost);
+    }
+    bool ShowDream(int32_t dream, bool fromStore) override;
+    void PlayMovie(const std::string& name) override {
+      IRestScreens::PlayMovie(name);
+      m_world.PlayMovie(name.c_str());
+    }
+    void ShowDreamText(const std::string& name) override;
+
+   private:
+    CScreenWorld& m_world;
+  };
+  RestScreensSide m_restScreensSide{*this};
   MessagesSide m_messagesSide{*this};
   AreaUpdateSide m_areaUpdateSide{*this};
   AreaScreensSide m_areaScreensSide{*this};

@@ -60,6 +60,7 @@ void CScreenWorld::InstallSeams() {
   SetAreaViewScreens(&m_areaScreensSide);
   SetAreaScreenSeam(&m_areaUpdateSide);
   InstallDialogReceivers();
+  vortan::SetRestScreens(&m_restScreensSide);
   m_bSeamsInstalled = true;
 }
 
@@ -67,6 +68,7 @@ void CScreenWorld::RemoveSeams() {
   if (!m_bSeamsInstalled) return;
   m_bSeamsInstalled = false;
   RemoveDialogReceivers();
+  if (&vortan::RestScreens() == &m_restScreensSide) vortan::SetRestScreens(nullptr);
   if (vortan::detail::WorldMessagesSlot() == &m_messagesSide) vortan::SetWorldMessages(nullptr);
   if (AreaViewScreensSlot() == &m_areaScreensSide) SetAreaViewScreens(nullptr);
   if (AreaScreenSeamSlot() == &m_areaUpdateSide) SetAreaScreenSeam(nullptr);

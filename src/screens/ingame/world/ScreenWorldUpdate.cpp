@@ -507,6 +507,7 @@ void CScreenWorld::StepHostRequests(CMerGame& game) {
   if (m_bPendingRest != 0 && HostGuard(game)) {
     m_bPendingRest = 0;
     m_carriedRequests.push_back("rest");
+    StartRest(m_pendingRestA, m_pendingRestB, m_pendingRestC, m_pendingRestD);
   }
   if (m_bPendingReformParty != 0 && HostGuard(game)) {
     m_bPendingReformParty = 0;
