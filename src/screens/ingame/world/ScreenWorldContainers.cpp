@@ -231,7 +231,7 @@ void CScreenWorld::OnContainerButtonClick(int32_t button) {
   if (button < 10 || button > 13) return;
   const int16_t index = PartyIndexOf(*game, c->m_id);
   const int32_t slot = kFirstPack + m_nGroupTopRow * 2 + (button - 10);
-  if (index < 0 || slot > kLastPack) return;
+  if (index < 0 || slot < kFirstPack || slot > kLastPack) return;
   CItemInstance* item = nullptr;
   uint32_t strref = 0;
   if (game->SwapInventorySlotItem(index, item, int16_t(slot), strref, kWhole, 0, 0, 0) == 0 || item == nullptr) return;
