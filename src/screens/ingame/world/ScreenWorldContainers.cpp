@@ -115,6 +115,7 @@ int32_t CScreenWorld::ContainerRows() const {
 }
 
 bool CScreenWorld::ContainerScrollEnabled(int32_t delta) {
+  Record("ContainerScrollEnabled", delta);
   const CMerGame* game = vortan::GetGame();
   if (m_bContainerOpen == 0 || game == nullptr || game->m_nOpenContainer == -1) return false;
   const int64_t row = int64_t(m_nContainerTopRow) + delta;
@@ -122,15 +123,18 @@ bool CScreenWorld::ContainerScrollEnabled(int32_t delta) {
 }
 
 void CScreenWorld::OnContainerScroll(int32_t delta) {
+  Record("OnContainerScroll", delta);
   if (ContainerScrollEnabled(delta)) m_nContainerTopRow += delta;
 }
 
 bool CScreenWorld::GroupScrollEnabled(int32_t delta) {
+  Record("GroupScrollEnabled", delta);
   const int64_t row = int64_t(m_nGroupTopRow) + delta;
   return m_bContainerOpen != 0 && row >= 0 && row <= kTopGroupRowMax;
 }
 
 void CScreenWorld::OnGroupScroll(int32_t delta) {
+  Record("OnGroupScroll", delta);
   if (GroupScrollEnabled(delta)) m_nGroupTopRow += delta;
 }
 
@@ -335,6 +339,7 @@ void CScreenWorld::StopGroundItems() {
 }
 
 bool CScreenWorld::GroundScrollEnabled(int32_t delta) {
+  Record("GroundScrollEnabled", delta);
   CMerGame* game = vortan::GetGame();
   CGameSprite* c = game != nullptr ? vortan::ResolveCreature(game->m_selectionGroup.GetFirstId()) : nullptr;
   if (c == nullptr) return false;
@@ -343,12 +348,14 @@ bool CScreenWorld::GroundScrollEnabled(int32_t delta) {
 }
 
 void CScreenWorld::OnGroundScroll(int32_t delta) {
+  Record("OnGroundScroll", delta);
   if (!GroundScrollEnabled(delta)) return;
   if (CGameSprite* c = vortan::ResolveCreature(vortan::GetGame()->m_selectionGroup.GetFirstId()))
     c->m_nQuickLootPage += delta;
 }
 
 int32_t CScreenWorld::GetTopGroundItem() {
+  Record("GetTopGroundItem");
   CMerGame* game = vortan::GetGame();
   CGameSprite* c = game != nullptr ? vortan::ResolveCreature(game->m_selectionGroup.GetFirstId()) : nullptr;
   return c != nullptr ? c->m_nQuickLootPage * 10 : 0;

@@ -92,10 +92,14 @@ void CScreenWorld::BuildPickPartyList() {
 }
 
 bool CScreenWorld::IsPickPartyDoneButtonClickable() {
+  Record("IsPickPartyDoneButtonClickable");
   return !OnClient() && m_nPickPartyToRemove < 1;
 }
 
-bool CScreenWorld::IsPickPartyRemoveButtonClickable() { return !OnClient() && m_nPickPartyRemoveId != -1; }
+bool CScreenWorld::IsPickPartyRemoveButtonClickable() {
+  Record("IsPickPartyRemoveButtonClickable");
+  return !OnClient() && m_nPickPartyRemoveId != -1;
+}
 
 void CScreenWorld::OnPickPartyPortraitButtonClick(int32_t index) {
   Record("OnPickPartyPortraitButtonClick", index);
