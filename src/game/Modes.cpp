@@ -86,7 +86,7 @@ void CMerGame::FinishDeathSequence() {
   if (world != nullptr) vortan::ScreenHooks(vortan::CurrentGameServices()).SwitchToWorldScreen();
   // The world screen opens its death panel once the movie has ended.
   if (world != nullptr) {
-    world->PlayMovie("DEATHAND");
+    world->PlayMovie("DEATHAND", 1);
     world->m_bDeathMoviePending = 1;
   }
 }

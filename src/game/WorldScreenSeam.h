@@ -84,8 +84,9 @@ class WorldScreenSeam {
   virtual void UnhideInterface() = 0;
   // True while the queue modifier (Shift) is held: orders append.
   virtual bool IsQueueModifierHeld() const = 0;
-  // Starts a movie over the world; true when it started.
-  virtual bool PlayMovie(const char* name) = 0;
+  // Plays a movie over the world: from an event (the death movie, the
+  // lighting switches) or only queued for later; true when taken.
+  virtual bool PlayMovie(const char* name, uint8_t fromEvent = 0, uint8_t queue = 0) = 0;
   // A dialog gives the keypad digits the framework's key repeat; leaving it
   // sets them back to every key-down event.
   virtual void DisableKeyBindings() = 0;
@@ -175,7 +176,7 @@ class WorldScreenSeam {
   uint8_t m_bDuskMovie = 0;
   int32_t m_nCursorMode = 0;  // 20 while targeting
   bool m_bMoviesStart = true;
-  std::vector<std::string> m_movies;  // names given to PlayMovie
+  std::vector<std::string> m_movies;  // the movies the screen played
   bool m_bKeyBindingsDisabled = false;
 
   struct ColoredLine {

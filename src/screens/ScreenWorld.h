@@ -17,11 +17,14 @@
 #include "framework/core/Geometry.h"
 #include "framework/screen/KeyBindings.h"
 #include "framework/core/StandInCalls.h"
+#include "game/RestScreensSeam.h"
 #include "game/SessionWeather.h"
 #include "game/WorldScreenSeam.h"
 #include "screens/Engine.h"
 
 class CGameArea;
+class CGameSprite;
+class CItemInstance;
 class CMerGame;
 class CNetMessageHandler;
 class CVideo;
@@ -143,6 +146,11 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void SetPendingMapTravel(uint32_t value, uint16_t entry);
   void SetPendingRest(uint32_t a, uint8_t b, uint8_t c, uint32_t d);
   void SetPendingReformParty() { m_bPendingReformParty = 1; }
+  // The host's pending rest (hours, inn, movie, cost): the world held and
+  // paused while the game rests (0xF0050E shown with the movie).
+  void StartRest(uint32_t hours, uint8_t inn, uint8_t movie, uint32_t cost);
+  // The store screen the rest returns to (handed over by the application).
+  CVortanEngine* m_pStoreScreen = nullptr;
 
   // ---- the world update (ScreenWorldUpdate.cpp) ----
   void UpdateWorld(int32_t worldScreen);
@@ -245,11 +253,19 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void HideInterface() override;
   void UnhideInterface() override;
   bool IsQueueModifierHeld() const override { return m_bQueueModifier; }
-  // Hands the movie to the movie player (the application's projector):
-  // the game cursor is hidden while it starts and shown again unless the
-  // player took over the screen or a cut-scene holds the game; the name is
-  // the current movie meanwhile. Each name is also kept in m_movies.
-  bool PlayMovie(const char* name) override;
+  // ---- movies (ScreenWorldMovies.cpp) ----
+  // With `queue` the name only waits as the queued movie. A session's
+  // client asks the host, and the host starts it for every player, unless
+  // it comes from an event; an event's "NITEDAY" and "DAYNITE" ask for the
+  // lighting switch and its "DEATHAND" brings the world screen back with
+  // the death panel waiting for the movie's end. The movie player plays it
+  // with the game cursor hidden meanwhile (shown again unless the player
+  // took the screen or a cut-scene runs). Always true.
+  bool PlayMovie(const char* name, uint8_t fromEvent = 0, uint8_t queue = 0) override;
+  // The host's movie for every player: the world held (0xF0050D shown).
+  void StartMovie(const char* name);
+  // 1 the day lighting, 2 the night lighting asked for by an event movie.
+  uint8_t m_nLightingRequest = 0;
   // ---- input (ScreenWorldInput.cpp) ----
   // The event slot: a pinch the menus leave zooms the visible area within
   // the zoom limits; a tap off the menus clicks the area; a lost focus
@@ -310,10 +326,37 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void ZoomBy(float step);
   void SetKeyboardScroll(int32_t direction);
   int32_t KeyboardScroll() const;
-  // The debug keys that Ctrl runs with cheat keys on, and the cheat
-  // console's toggle (kept calls until the debug commands exist).
-  virtual void OnDebugKey(int32_t key) { Record("OnDebugKey", key); }
-  virtual void ToggleCheatConsole() { Record("ToggleCheatConsole"); }
+  // ---- the debug keys (ScreenWorldDebugKeys.cpp) ----
+  // A key pressed with Ctrl while cheat keys are on: the developer
+  // commands on the selected creature, the one under the pointer, the
+  // visible area and the message box; keys outside the table do nothing.
+  virtual void OnDebugKey(int32_t key);
+  // The cheat console's panel in place of the action bar, and back.
+  virtual void ToggleCheatConsole();
+  void StartCheatConsole();
+  // Gives every loaded wizard and priest spell and the slots for them to
+  // the creature under the pointer (kept calls until the spell lists can).
+  void CheatLearnAllSpells();
+  struct DebugSequence {
+    int16_t sequence;
+    const char* name;
+  };
+  static constexpr int32_t kDebugSequenceCount = 12;
+  static const DebugSequence kDebugSequences[kDebugSequenceCount];
+  // The text screen Ctrl+C shows (one of the demo's).
+  static constexpr const char* kDebugTextScreen = "DEBUGTXT";
+  uint16_t m_nDebugSequence = 0;
+  uint8_t m_nDebugCounter = 0;
+  int32_t m_nDebugTarget = -1;
+  int32_t m_nDebugCounter2 = 0;
+  // Plain switches of Ctrl+4, Ctrl+8 and Ctrl+D and the chosen visual
+  // effect of Ctrl+I; the creature held in the sequence of Ctrl+A.
+  uint8_t m_bDebugTriggerOutlines = 0;
+  uint8_t m_bDebugSwitch = 0;
+  uint8_t m_bDebugSwitchD = 0;
+  uint8_t m_bDebugVvcChosen = 0;
+  int32_t m_nHeldSequenceCreature = -1;
+  void ShowDebugLine(const std::string& text);
   // A spell of the ability-by-name keys, cast as a click on its entry of
   // the spell list does (kept calls until the action bar casts).
   virtual void CastSpellEntry(int32_t creature, const CResRef& spell) { Record("CastSpellEntry", creature, spell); }
@@ -323,30 +366,80 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // The world screen's cheat-keys flag: its Ctrl-key debugging commands
   // run only while it is set.
   int32_t m_bCheatKeysEnabled = 0;
-  // The console line closes before its command runs; counted.
-  void StopCheatConsole() { ++m_nCheatConsoleStops; }
+  // The console line closes before its command runs (counted): the key
+  // capture ends and the action bar comes back.
+  void StopCheatConsole();
   uint32_t m_nCheatConsoleStops = 0;
 
   // The panels' operations the menus call; each call is kept. The
   // pick-party candidates are the object IDs and portraits it is given.
-  virtual void OnContainerButtonClick(int32_t index);
-  virtual void OnContainerScroll(int32_t value1) { Record("OnContainerScroll", value1); }
-  virtual bool ContainerScrollEnabled(int32_t value1) { Record("ContainerScrollEnabled", value1); return false; }
-  virtual void OnGroupScroll(int32_t value1) { Record("OnGroupScroll", value1); }
-  virtual bool GroupScrollEnabled(int32_t value1) { Record("GroupScrollEnabled", value1); return false; }
-  virtual void StartGroundItems() { Record("StartGroundItems"); }
-  virtual void StopGroundItems() { Record("StopGroundItems"); }
-  virtual void OnGroundButtonClick(int32_t value1, int32_t value2, const char* text3) { Record("OnGroundButtonClick", value1, value2, text3); }
-  virtual void OnGroundScroll(int32_t value1) { Record("OnGroundScroll", value1); }
-  virtual bool GroundScrollEnabled(int32_t value1) { Record("GroundScrollEnabled", value1); return false; }
-  virtual int32_t GetTopGroundItem() { Record("GetTopGroundItem"); return 0; }
+  // ---- the container panel and the ground items (ScreenWorldContainers.cpp) ----
+  // Buttons 0..5 take the container's visible places, 10..13 give the
+  // looting character's visible backpack slots; others do nothing.
+  virtual void OnContainerButtonClick(int32_t button);
+  // The grids scroll by rows: the container's rows of three within its
+  // item count, the backpack's rows of two within 0..6.
+  virtual void OnContainerScroll(int32_t delta);
+  virtual bool ContainerScrollEnabled(int32_t delta);
+  virtual void OnGroupScroll(int32_t delta);
+  virtual bool GroupScrollEnabled(int32_t delta);
+  // Takes the container's items in order into the first selected
+  // member's backpack (gold to the party's) until one does not fit.
+  virtual void TakeAllFromContainer();
+  virtual void StartGroundItems();
+  virtual void StopGroundItems();
+  // Takes a quick-loot item (its pile and place) into the first selected
+  // member's backpack; a full backpack makes it say so.
+  virtual void OnGroundButtonClick(int32_t index, int32_t container, const char* itemName);
+  virtual void OnGroundScroll(int32_t delta);
+  virtual bool GroundScrollEnabled(int32_t delta);
+  virtual int32_t GetTopGroundItem();
+  // loot.containerItems and loot.groupItems anew for the drawn frame
+  // (empty while the panel is shut).
+  void UpdateContainerTables();
+  int32_t ContainerRows() const;
+  // The take and drop sounds of an item are the inventory screen's; the
+  // panel asks for them here (kept calls).
+  virtual void PlayContainerItemSound(CItemInstance* item);
+  // ---- party panels and game events (ScreenWorldPanels.cpp) ----
+  // Pick party: the world paused, the list of the members but the leader
+  // and the characters waiting, the selection and the removals; Done
+  // waits until no member remains to be removed. A client only looks.
+  void StartPickParty();
+  void StartReformParty();
+  void BuildPickPartyList();
+  virtual void OnPickPartyPortraitButtonClick(int32_t index);
+  virtual bool IsPickPartyRemoveButtonClickable();
+  virtual void RemoveCharacterFromParty();
+  void RemovePickPartyMember(int32_t id);
+  virtual bool IsPickPartyDoneButtonClickable();
+  virtual void OnPickPartyDoneButtonClick();
+  void StopPickParty();
+  // Two portrait slots change places (not with an open panel or a focused
+  // edit, and only on the active world screen); the selection follows.
+  virtual void SwapPortraits(int32_t a, int32_t b);
+  // False while the container, death, cheat-console or pick-party panel is
+  // open or a menu edit has the focus.
+  bool IsWorldInputAllowed() const;
+  // The cutscene's start closes the container, console and pick-party panels.
+  void ClosePanels();
+  // The death panel: the world stopped under "WORLD_DEATH" with the death
+  // text in `worldDeathStr`; load or quit leave it and the game world.
+  void StartDeathPanel();
+  virtual void OnDeathLoad();
+  virtual void OnDeathQuit();
+  // The console's gold.
+  void AddPartyGold(int32_t amount);
+  // The end of the game: every party member whose file may be exported
+  // written as "CHAR1", "CHAR2", ... (the host's; a client asks), then the
+  // world update ends the game.
+  void ExportPartyCharacters(int32_t flag) override;
+  int32_t m_bSavedPauseForPanel = 0;
+  int32_t m_nPickPartyToRemove = 0;
+  uint8_t m_bPickPartyListBuilt = 0;
+  int32_t m_nDeathStrref = -1;
   virtual const char* GetPickPartyPortrait(int32_t index);
   virtual int32_t GetPickPartyCharacterId(int32_t index);
-  virtual void OnPickPartyPortraitButtonClick(int32_t value1) { Record("OnPickPartyPortraitButtonClick", value1); }
-  virtual bool IsPickPartyRemoveButtonClickable() { Record("IsPickPartyRemoveButtonClickable"); return false; }
-  virtual void RemoveCharacterFromParty() { Record("RemoveCharacterFromParty"); }
-  virtual bool IsPickPartyDoneButtonClickable() { Record("IsPickPartyDoneButtonClickable"); return false; }
-  virtual void OnPickPartyDoneButtonClick() { Record("OnPickPartyDoneButtonClick"); }
   virtual void SetHighlightEnabled(bool on1);
   virtual void OnSelectionButtonClick() { Record("OnSelectionButtonClick"); }
   virtual void OnQuickSaveButtonClick(bool on1) { Record("OnQuickSaveButtonClick", on1); }
@@ -356,10 +449,6 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual void OnDialogReplyClick(int32_t reply);
   // The continue button (ScreenWorldDialog.cpp).
   virtual void StepDialog();
-  virtual void OnDeathLoad() { Record("OnDeathLoad"); }
-  virtual void OnDeathQuit() { Record("OnDeathQuit"); }
-  virtual void SwapPortraits(int32_t value1, int32_t value2) { Record("SwapPortraits", value1, value2); }
-  virtual void TakeAllFromContainer() { Record("TakeAllFromContainer"); }
   // Opens a store (or a bag) for a customer: the store's name, the
   // customer's object ID, two values handed on to the store request, and
   // the send-request, shared and check-permission flags. The call is kept;
@@ -378,14 +467,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // Leaves the store; in a session, with send request set, the other
   // machines leave it too.
   void StopStore(uint8_t sendRequest = 1) override;
-  // The container panel is drawn by the world menus; the call is kept and
-  // the panel marked open.
-  void StartContainer() override {
-    WorldScreenSeam::StartContainer();
-    Record("StartContainer");
-    m_bContainerOpen = 1;
-  }
-  void StopContainer() override { m_bContainerOpen = 0; }
+  // Opens the container panel on the game's open container and its user
+  // (in place of the action bar), and closes it (the looting ends).
+  void StartContainer() override;
+  void StopContainer() override;
   struct PickPartyCandidate {
     int32_t id = -1;
     std::string portrait;
@@ -529,6 +614,17 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   uint32_t m_nWorldUpdates = 0;
 
  private:
+  enum class BackpackResult { kPlaced, kFull, kRefused };
+  // The first stack that takes the item whole, else the first empty
+  // backpack slot (the backpack grid scrolled to it).
+  BackpackResult PutIntoBackpack(CMerGame& game, CGameSprite& c, CItemInstance*& item);
+  // An item that found no place: its place, else the container's end,
+  // else a pile at the character's feet.
+  void ReturnToContainer(CMerGame& game, int32_t container, uint16_t place, CGameSprite& c, CItemInstance*& item);
+  // One item taken from a container or pile; false when nothing came or it
+  // went back.
+  bool TakeFromContainer(CMerGame& game, int32_t container, uint16_t place, CGameSprite& c, bool ground);
+  void SetLootField(const char* field, const std::string& value);
   // The held pause of a save and of a text screen for all players.
   void HoldWorld(bool listenToJoin, uint32_t notice);
   CGameArea* InputArea() const;
@@ -557,6 +653,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void StepViewCentre(CMerGame& game);
   void StepFade(CMerGame& game);
   void StepTouchHelp(CMerGame& game);
+  void NoteEventMovie(const std::string& movie);
+  // The movie handed to the player (kept in m_movies, the played ones).
+  void PlayCurrentMovie(const std::string& movie);
+  void LeaveDeathPanel();
   void StartBanter(CMerGame& game);
   void RunBanter();
   void EndBanter();
@@ -615,6 +715,35 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
    private:
     CScreenWorld& m_world;
   };
+  // The rest's screens: the pause, the held world as busy, the voice
+  // countdown as its wait, the movie player, chapter and store screens,
+  // the pending rest and the dreams; the dream script stays the engine's.
+  class RestScreensSide : public IRestScreens {
+   public:
+    explicit RestScreensSide(CScreenWorld& world) : m_world(world) {}
+    bool IsPaused() const override { return m_world.m_bPaused; }
+    void TogglePause() override { m_world.TogglePauseGame(0, 1, 0, 1, 0); }
+    bool IsBusy() const override { return m_world.m_bHardPaused != 0; }
+    int32_t GetWaitCounter() const override { return m_world.m_nVoiceCountdown; }
+    bool IsMovieOrChapterActive() const override;
+    bool IsStoreActive() const override;
+    bool IsStoreOpen() const override { return IsStoreActive(); }
+    void SwitchTo(Screen screen) override;
+    void SetPendingRest(uint8_t dream, uint32_t hours, bool inn, bool movie, uint32_t cost) override {
+      IRestScreens::SetPendingRest(dream, hours, inn, movie, cost);
+      m_world.SetPendingRest(hours, inn ? 1 : 0, movie ? 1 : 0, cost);
+    }
+    bool ShowDream(int32_t dream, bool fromStore) override;
+    void PlayMovie(const std::string& name) override {
+      IRestScreens::PlayMovie(name);
+      m_world.PlayMovie(name.c_str());
+    }
+    void ShowDreamText(const std::string& name) override;
+
+   private:
+    CScreenWorld& m_world;
+  };
+  RestScreensSide m_restScreensSide{*this};
   MessagesSide m_messagesSide{*this};
   AreaUpdateSide m_areaUpdateSide{*this};
   AreaScreensSide m_areaScreensSide{*this};

@@ -358,7 +358,7 @@ TEST(DisplayEffects, CastingGlowWithoutAnAreaFiresOnEntry) {
 // A world screen that keeps the movies it is asked to play.
 class MovieScreen : public QuietWorldScreen {
  public:
-  bool PlayMovie(const char* name) override {
+  bool PlayMovie(const char* name, uint8_t, uint8_t) override {
     played += std::string(name) + " ";
     return true;
   }

@@ -180,7 +180,7 @@ struct StoreWorld : WorldScreenSeam {
   void HideInterface() override {}
   void UnhideInterface() override {}
   bool IsQueueModifierHeld() const override { return false; }
-  bool PlayMovie(const char*) override { return false; }
+  bool PlayMovie(const char*, uint8_t, uint8_t) override { return false; }
   void DisableKeyBindings() override {}
   void EnableKeyBindings() override {}
   bool GetShiftKeyState() override { return false; }

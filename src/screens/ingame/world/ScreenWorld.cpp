@@ -60,6 +60,7 @@ void CScreenWorld::InstallSeams() {
   SetAreaViewScreens(&m_areaScreensSide);
   SetAreaScreenSeam(&m_areaUpdateSide);
   InstallDialogReceivers();
+  vortan::SetRestScreens(&m_restScreensSide);
   m_bSeamsInstalled = true;
 }
 
@@ -67,6 +68,7 @@ void CScreenWorld::RemoveSeams() {
   if (!m_bSeamsInstalled) return;
   m_bSeamsInstalled = false;
   RemoveDialogReceivers();
+  if (&vortan::RestScreens() == &m_restScreensSide) vortan::SetRestScreens(nullptr);
   if (vortan::detail::WorldMessagesSlot() == &m_messagesSide) vortan::SetWorldMessages(nullptr);
   if (AreaViewScreensSlot() == &m_areaScreensSide) SetAreaViewScreens(nullptr);
   if (AreaScreenSeamSlot() == &m_areaUpdateSide) SetAreaScreenSeam(nullptr);
@@ -296,13 +298,6 @@ void CScreenWorld::MessagesSide::EndDialog(int32_t a, int32_t b) {
 
 
 void CScreenWorld::OnHelpButtonClick() { PopMenuByName("HELP"); }
-
-void CScreenWorld::OnContainerButtonClick(int32_t index) {
-  Record("OnContainerButtonClick", index);
-  // Cells 0..5 take from the container, 10..13 give to it; the container
-  // panel moves the items.
-  if (!((index >= 0 && index <= 5) || (index >= 10 && index <= 13))) return;
-}
 
 const char* CScreenWorld::GetPickPartyPortrait(int32_t index) {
   Record("GetPickPartyPortrait", index);

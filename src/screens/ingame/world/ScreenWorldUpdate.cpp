@@ -194,7 +194,7 @@ bool CScreenWorld::StepEndOfGame(CMerGame& game) {
 void CScreenWorld::StepPickParty(CMerGame& game) {
   if (!TimerRuns(game) || m_bPickPartyOpen != 0 || m_nPickPartyDelay >= 1 || game.m_nOverflowCount == 0) return;
   if (vortan::SessionHost(vortan::CurrentGameServices())) m_bPendingReformParty = 1;
-  else m_bPickPartyOpen = 1;
+  else StartPickParty();
 }
 
 void CScreenWorld::StepTimeAdvance(CMerGame& game) {
@@ -512,10 +512,11 @@ void CScreenWorld::StepHostRequests(CMerGame& game) {
   if (m_bPendingRest != 0 && HostGuard(game)) {
     m_bPendingRest = 0;
     m_carriedRequests.push_back("rest");
+    StartRest(m_pendingRestA, m_pendingRestB, m_pendingRestC, m_pendingRestD);
   }
   if (m_bPendingReformParty != 0 && HostGuard(game)) {
     m_bPendingReformParty = 0;
-    m_bPickPartyOpen = 1;
+    StartReformParty();
     m_carriedRequests.push_back("reform party");
     // The clients pick their parties too.
     if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler) handler->SendReformParty();
@@ -538,14 +539,7 @@ void CScreenWorld::StepMovies() {
     m_bDeathMoviePending = 0;
     // The death panel holds the game: the clock stops and the death mode
     // keeps the defeat check from starting the sequence again.
-    if (CMerGame* game = vortan::GetGame()) {
-      game->m_worldTimer.StopTime();
-      game->SetInteractionMode(kModeDeath);
-    }
-    m_bPaused = true;
-    m_nHideInterfaceCountdown = 0;
-    m_bDeathPanelOpen = 1;
-    PushMenuByName("WORLD_DEATH");
+    StartDeathPanel();
   }
 }
 

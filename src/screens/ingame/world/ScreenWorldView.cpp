@@ -48,6 +48,8 @@ void CScreenWorld::Draw() {
   // The game's pending save takes its picture in a drawn frame.
   CMerGame* game = vortan::GetGame();
   if (game != nullptr) game->ProcessPendingSave();
+  // The container panel's grids read the loot table every drawn frame.
+  UpdateContainerTables();
   // A newly shown area's first frames run the world's time again.
   if (CGameArea* shown = VisibleArea(); shown != nullptr && shown->m_nScrollHold > 0 && !m_bPaused)
     game->m_worldTimer.StartTime();
