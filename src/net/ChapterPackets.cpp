@@ -179,7 +179,7 @@ bool CNetMessageHandler::OnStartMovie(int32_t slot, const uint8_t* packet, size_
   if (!TakeAnnouncement(slot, packet, size) || !ReadResourceName(Payload(packet, size), movie)) return false;
   vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world;
   if (world == nullptr) return false;
-  world->PlayMovie(movie.c_str());
+  world->PlayMovie(movie.c_str(), 1, 0);  // the host's: played here, not asked for again
   return true;
 }
 
@@ -196,7 +196,7 @@ bool CNetMessageHandler::OnMovieRequest(int32_t slot, const uint8_t* packet, siz
     vortan::WorldEventScreens().SetPendingMovie(movie);
     return true;
   }
-  SendStartMovie(movie);
+  // The world screen's start of the movie announces it to every player.
   g.world->PlayMovie(movie.c_str());
   return true;
 }

@@ -1,4 +1,5 @@
 // Chapters, movies, party members' names and biographies kept in step by the host through the handler's receivers, with forged announcements and requests.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -173,7 +174,12 @@ TEST(SessionPresentation, MoviesPlayEverywhereExceptTheDayAndNightOnes) {
     EXPECT_TRUE(f.Outgoing(2).empty());
     EXPECT_TRUE(f.Arrive(1, Packet('N', 'R', Name("MOVIE1"))));
     EXPECT_EQ(f.base.world.m_movies, std::vector<std::string>{"MOVIE1"});
-    EXPECT_EQ(f.Outgoing(2), std::vector<std::string>{Str(Packet('N', 'A', Name("MOVIE1")))});
+    // The world is held (the pause goes out first), then the movie is
+    // announced.
+    const std::vector<std::string> out = f.Outgoing(2);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), Str(Packet('N', 'A', Name("MOVIE1"))));
+    EXPECT_EQ(std::count(out.begin(), out.end(), Str(Packet('N', 'A', Name("MOVIE1")))), 1);
     f.game.m_nInteractionMode = CMerGame::kModeDialog;
     EXPECT_TRUE(f.Arrive(1, Packet('N', 'R', Name("MOVIE2"))));
     EXPECT_EQ(f.screens.log, std::vector<std::string>{"pending movie MOVIE2"});

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -498,7 +500,16 @@ TEST(ChargenProgram, EachClassFinishesByItsOwnStepPath) {
     int hp = 0, maxHp = 0;
     EXPECT_EQ(std::sscanf(part[1].c_str() + part[1].find(" hp ") + 4, "%d/%d", &hp, &maxHp), 2) << line;
     EXPECT_EQ(hp, maxHp) << c.label << ": " << line;
-    EXPECT_TRUE(hp >= 1 && hp <= c.die) << c.label << ": " << line;
+    // The maximum takes the constitution's bonus on top of the roll: the
+    // demo's table gives at most CON - 14 (a warrior's).
+    const size_t abilities = line.find(" abilities ");
+    ASSERT_NE(abilities, std::string::npos) << line;
+    std::istringstream fields(line.substr(abilities + 11));
+    std::string strength, dexterity;
+    int con = 0;
+    fields >> strength >> dexterity >> con;
+    const int bonus = std::max(0, con - 14);
+    EXPECT_TRUE(hp >= 1 && hp <= c.die + bonus) << c.label << ": con " << con << ": " << line;
     EXPECT_EQ(count(part[1], " 1:SPWI"), c.knownWizard) << c.label << ": " << line;
     EXPECT_EQ(count(part[2], " 1:SPPR"), c.knownPriest) << c.label << ": " << line;
     EXPECT_EQ(count(part[3], " 1:SPWI"), c.memorisedWizard) << c.label << ": " << line;

@@ -80,11 +80,18 @@ TEST(WorldEventsProgram, ThePauseStopsBothClocksAndAClientsRestMovesBothToTheHos
   EXPECT_NE(client.find("World events: the host's rest applied"), std::string::npos) << m.Logs();
   EXPECT_NE(client.find(", a jump"), std::string::npos) << m.Logs();
   // The rest moved the host's clock on, and the jump put the client's on
-  // the same tick.
+  // the host's tick. A rest in the field lets a paused game go, so both
+  // clocks run on from there.
   const long long before = TimeAt(host, "still"), after = TimeAt(host, "rested");
   ASSERT_GE(before, 0) << m.Logs();
   EXPECT_GT(after, before + 900) << m.Logs();
-  EXPECT_EQ(TimeAt(client, "rested"), after) << m.Logs();
+  long long jump = -1;
+  const size_t jumped = client.rfind("World events: world time ", client.find(", a jump"));
+  ASSERT_NE(jumped, std::string::npos) << m.Logs();
+  ASSERT_EQ(std::sscanf(client.c_str() + jumped, "World events: world time %lld from the host", &jump), 1);
+  EXPECT_GT(jump, before + 900) << m.Logs();
+  EXPECT_LE(jump, after) << m.Logs();
+  EXPECT_GE(TimeAt(client, "rested"), jump) << m.Logs();
   std::printf("host clock %lld -> %lld, client %lld -> %lld\n", before, after, TimeAt(client, "still"),
               TimeAt(client, "rested"));
 }

@@ -217,6 +217,8 @@ TEST(SessionHandler, DispatchHonoursTheLoadedGateAndRunsTheHostsEndSteps) {
   w.game.m_sessionSettings.m_bLoadedListKept = true;
   int settingsSeen = 0;
   w.handler.SetReceiver('M', 'S', [&](int32_t, const uint8_t*, size_t) { return ++settingsSeen, true; });
+  // 'N' 'A' stands for a known pair whose receiver this build lacks.
+  w.handler.SetReceiver('N', 'A', CNetMessageHandler::Receiver());
   w.Arrive(1, Chat("Bo", "early"));
   w.Arrive(1, {0xFF, 'C', 145, 0, 0, 0, 0});
   w.Arrive(1, {0xFF, 'M', 'S'});

@@ -21,6 +21,7 @@
 #include "net/messages/NetMessageQueue.h"
 #include "rules/records/CItemInstance.h"
 #include "screens/ScreenWorld.h"
+#include "screens/ingame/inventory/ScreenInventory.h"
 #include "ui/MenuEngine.h"
 #include "ui/exports/LootTable.h"
 
@@ -141,9 +142,9 @@ void CScreenWorld::OnGroupScroll(int32_t delta) {
 // ---- moving items ----
 
 void CScreenWorld::PlayContainerItemSound(CItemInstance* item) {
-  // The inventory screen owns the item sounds; the call is kept here until
-  // it answers them.
+  // The inventory screen owns the item sounds: a taken item's take sound.
   Record("PlayItemSound", item != nullptr ? item->GetResRef() : CResRef());
+  CScreenInventory::PlayItemSound(nullptr, item);
 }
 
 CScreenWorld::BackpackResult CScreenWorld::PutIntoBackpack(CMerGame& game, CGameSprite& c, CItemInstance*& item) {

@@ -26,10 +26,10 @@ bool CScreenWorld::PlayMovie(const char* name, uint8_t fromEvent, uint8_t queue)
   }
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (vortan::SessionClient(s) && fromEvent == 0) {
-    // The host plays it for every player; the request travels with the
-    // session's messages once they carry it.
+    // The host plays it for every player.
     Record("RequestMovie", movie.c_str());
     vortan::LogInfo("world: movie %s asked of the host", movie.c_str());
+    if (s.handler != nullptr) s.handler->RequestMovie(movie);
     return true;
   }
   if (vortan::SessionHost(s) && fromEvent == 0) {
@@ -54,10 +54,11 @@ void CScreenWorld::NoteEventMovie(const std::string& movie) {
 void CScreenWorld::StartMovie(const char* name) {
   const CMerGame* game = vortan::GetGame();
   HoldWorld(game != nullptr && game->m_sessionSettings.GetListenToJoin(), kStrMoviePaused);
-  // The other players' start of the movie goes with the session's messages
-  // once they carry it; the host plays its own now.
+  // The other players play it with the host.
   Record("SendStartMovie", name);
   const std::string movie = name != nullptr ? name : "";
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (s.handler != nullptr && vortan::SessionHost(s)) s.handler->SendStartMovie(movie);
   if (movie == "NITEDAY") m_nLightingRequest = 1;
   if (movie == "DAYNITE") m_nLightingRequest = 2;
   PlayCurrentMovie(movie);

@@ -499,8 +499,7 @@ void CScreenWorld::StepHostRequests(CMerGame& game) {
   }
   if (m_bPendingMovie != 0 && HostGuard(game)) {
     m_bPendingMovie = 0;
-    if (CNetMessageHandler* handler = vortan::CurrentGameServices().handler)
-      handler->SendStartMovie(m_pendingMovie.ToString().GetString());
+    // The host's start of the movie announces it to every player.
     PlayMovie(m_pendingMovie.ToString().GetString());
     m_carriedRequests.push_back(std::string("movie ") + m_pendingMovie.ToString().GetString());
   }

@@ -43,6 +43,8 @@ struct Moves : ::testing::Test {
         "abilities": [{"type": 2, "location": 3, "launcher": 2}]})");
     // Every type may go where its own rules put it.
     w.Table(RuleTable::ITEMTYPE, "2DA V1.0\n-1\n SLOT\n");
+    // Every class has its four weapon slots.
+    w.Table(RuleTable::NUMWSLOT, "2DA V1.0\n4\n SLOTS\n");
   }
   ~Moves() override {
     screen.SetCursorItem(nullptr);
