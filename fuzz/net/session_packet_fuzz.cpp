@@ -31,16 +31,22 @@ struct Setup {
     vortan::SetGameServicesForTest(&s);
     // A client's area load waits for the host's bytes: no wait here.
     handler.m_nClientTimeout = 0;
-    // The area the generator's map notes name.
-    area.m_resRef = "AR0100";
-    area.m_pGame = &game;
-    game.m_gameAreas[0] = &area;
+    LoadArea();
   }
+  // The area the generator's map notes name. The game owns it: a client's
+  // end of the game tears the world down, and the next input finds it again.
+  void LoadArea() {
+    if (game.m_gameAreas[0] != nullptr) return;
+    auto* loaded = new CGameArea{0};
+    loaded->m_resRef = "AR0100";
+    loaded->m_pGame = &game;
+    game.m_gameAreas[0] = loaded;
+  }
+  CGameArea& Area() { return *game.m_gameAreas[0]; }
   Session session;
   CNetMessageHandler handler;
   CNetMessageQueue queue;
   CMerGame game;
-  CGameArea area{0};
 };
 
 }  // namespace
@@ -56,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (packet.size() >= 2 && packet[0] == 0xFF && packet[1] == 'C') return 0;
   setup->queue.DispatchPacket(packet, slot);
   setup->handler.m_sent.clear();
-  setup->area.m_mapNotes.Clear();
+  setup->LoadArea();
+  setup->Area().m_mapNotes.Clear();
   setup->game.m_journal.Clear();
   return 0;
 }
