@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ForkedPeers.h"
 #include "net/session/peer/PeerJoin.h"
 #include "net/session/peer/PeerMachine.h"
 #include "creature/GameSprite.h"
@@ -24,11 +25,8 @@ namespace {
 constexpr int kPort = 47650;
 constexpr int kMembers = 6;
 
-uint64_t NowUs() {
-  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
-}
+using vortan::bench::NowUs;
+using vortan::bench::ReapChild;
 
 // One machine's world: the game object and the peer machine's services,
 // six party members in no area owned by `owner`.
@@ -111,11 +109,7 @@ struct Host {
   }
   ~Host() {
     m.reset();
-    if (child > 0) {
-      for (int i = 0; i < 500 && waitpid(child, nullptr, WNOHANG) == 0; ++i) usleep(10000);
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
+    ReapChild(child);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "area/GameContainer.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "ForkedPeers.h"
 #include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
 #include "net/session/peer/PeerJoin.h"
@@ -23,11 +24,8 @@ constexpr int kPort = 47652;
 // An empty cursor on an empty slot: a 16-byte request, a 6-byte answer.
 constexpr uint32_t kRequestSize = 3 + 16, kAnswerSize = 3 + 6;
 
-uint64_t NowUs() {
-  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
-}
+using vortan::bench::NowUs;
+using vortan::bench::ReapChild;
 
 struct Machine {
   std::unique_ptr<CMerGame> game = std::make_unique<CMerGame>();
@@ -112,11 +110,7 @@ struct Host {
   }
   ~Host() {
     m.reset();
-    if (child > 0) {
-      for (int i = 0; i < 500 && waitpid(child, nullptr, WNOHANG) == 0; ++i) usleep(10000);
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
+    ReapChild(child);
   }
 };
 

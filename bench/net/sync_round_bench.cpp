@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/MerGame.h"
+#include "ForkedPeers.h"
 #include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
 #include "net/session/peer/PeerJoin.h"
@@ -21,11 +22,8 @@ namespace {
 constexpr int kPort = 47670;
 constexpr int kClients = 5;
 
-uint64_t NowUs() {
-  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
-}
+using vortan::bench::NowUs;
+using vortan::bench::ReapChild;
 
 struct Machine {
   std::unique_ptr<CMerGame> game = std::make_unique<CMerGame>();
@@ -88,12 +86,7 @@ struct Host {
   }
   ~Host() {
     m.reset();
-    for (pid_t child : children) {
-      if (child <= 0) continue;
-      for (int i = 0; i < 300 && waitpid(child, nullptr, WNOHANG) == 0; ++i) usleep(10000);
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
+    for (pid_t child : children) ReapChild(child, 3000);
   }
 };
 
