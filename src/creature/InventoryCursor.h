@@ -24,6 +24,10 @@ class IInventoryCursor {
   // the inventory screen runs its exchange and answers true; this default
   // answers false and the menus' host picks the item up by itself.
   virtual bool StartSlotDrag(int32_t slot, int32_t count) { return (void)slot, (void)count, false; }
+  // An exchange another machine asked of this one changed a party member:
+  // the inventory screen shows its member afresh; this default has nothing
+  // to show.
+  virtual void UpdateCharacter() {}
 
  private:
   std::unique_ptr<CItemInstance> m_item;

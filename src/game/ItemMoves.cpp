@@ -8,6 +8,7 @@
 #include "area/Containers.h"
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
+#include "creature/InventoryCursor.h"
 #include "creature/ItemCheckSeam.h"
 #include "rules/records/ItemSeams.h"
 #include "framework/core/ByteReader.h"
@@ -496,6 +497,8 @@ uint32_t OnItemSwapRequest(CMerGame& game, int32_t senderSlot, std::span<const u
     default:
       break;
   }
+  // The exchange may have changed the member the inventory screen shows.
+  if (result == 1) InventoryCursor().UpdateCharacter();
   Answer(s, senderSlot, result, outWord, hand);
   // The answer carries a copy; the item on this machine's cursor leaves play.
   game.AddDeferredItem(hand);

@@ -565,8 +565,18 @@ TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
   CScreenWorld world;
   GameServices s{&session, &handler, &world};
   SetGameServicesForTest(&s);
+  // The inventory screen shows its member afresh after each exchange done
+  // here for another machine, and only then.
+  struct Shown : IInventoryCursor {
+    void UpdateCharacter() override { ++refreshed; }
+    int refreshed = 0;
+  } shown;
+  SetInventoryCursor(&shown);
   struct Restore {
-    ~Restore() { SetGameServicesForTest(nullptr); }
+    ~Restore() {
+      SetGameServicesForTest(nullptr);
+      SetInventoryCursor(nullptr);
+    }
   } restore;
   c->m_remotePlayerId = 2;  // controlled here
   Slot(18) = Make("ARROW", 40);
@@ -578,9 +588,11 @@ TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
   q.count = 10;
   EXPECT_EQ(OnItemSwapRequest(*game, 1, BuildItemSwapRequest(q)), 0u);
   EXPECT_EQ(Slot(18)->GetUsageCount(0), 40);
+  EXPECT_EQ(shown.refreshed, 0);
   q.owner = 2;
   EXPECT_EQ(OnItemSwapRequest(*game, 1, BuildItemSwapRequest(q)), 1u);
   EXPECT_EQ(Slot(18)->GetUsageCount(0), 30);
+  EXPECT_EQ(shown.refreshed, 1);
   ASSERT_EQ(handler.m_itemSwapPackets.size(), 2u);
   const std::vector<uint8_t>& answer = handler.m_itemSwapPackets[1].second;
   ASSERT_EQ(answer.size(), 2u + 13 + 5 + 4);
@@ -591,6 +603,7 @@ TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
   // The refused one answers success 0 and result -1 alone.
   EXPECT_EQ(handler.m_itemSwapPackets[0].second, (std::vector<uint8_t>{0, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(OnItemSwapRequest(*game, 1, std::vector<uint8_t>(15, 0)), 0u);
+  EXPECT_EQ(shown.refreshed, 1);
 
   // A container controlled here: the request takes 10 of its arrows.
   CGameContainer* chest = b->Container(100, 100);
@@ -604,6 +617,13 @@ TEST_F(ItemMoves, TheOwnerAnswersOnlyRequestsMeantForIt) {
   ASSERT_EQ(handler.m_itemSwapPackets.size(), 4u);
   EXPECT_EQ(handler.m_itemSwapPackets[3].second[0], 1);
   EXPECT_EQ(handler.m_itemSwapPackets[3].second[8], 10);
+  EXPECT_EQ(shown.refreshed, 2);
+  // A member found but an exchange refused: nothing to show afresh.
+  q.operation = 'g';
+  q.object = uint32_t(c->m_id);
+  q.slot = 99;
+  EXPECT_EQ(OnItemSwapRequest(*game, 1, BuildItemSwapRequest(q)), 0u);
+  EXPECT_EQ(shown.refreshed, 2);
 }
 
 // A creature read from its file keeps its items in its own equipment: an

@@ -196,6 +196,29 @@ TEST(SessionPresentation, MoviesPlayEverywhereExceptTheDayAndNightOnes) {
   EXPECT_EQ(f.base.world.m_movies, std::vector<std::string>{"MOVIE1"});
 }
 
+// A client's world screen asks the host for a movie that is not an event's
+// and for the end-of-game export; the host plays what the client sent.
+TEST(SessionPresentation, AClientsWorldScreenAsksTheHostForMoviesAndTheExport) {
+  Bytes asked;
+  {
+    Presentation f(false);
+    EXPECT_TRUE(f.base.world.PlayMovie("MOVIE1"));
+    EXPECT_TRUE(f.base.world.m_movies.empty()) << "the host plays it for everyone";
+    ASSERT_EQ(f.base.session.Queue(0).m_outgoing.size(), 1u);
+    asked = f.base.session.Queue(0).m_outgoing[0].m_bytes;
+    EXPECT_EQ(f.Outgoing(0), std::vector<std::string>{Str(Packet('N', 'R', Name("MOVIE1")))});
+    EXPECT_TRUE(f.base.world.PlayMovie("MOVIE2", 1));
+    EXPECT_EQ(f.base.world.m_movies, std::vector<std::string>{"MOVIE2"}) << "an event's movie plays here";
+    EXPECT_TRUE(f.Outgoing(0).empty());
+    f.base.world.ExportPartyCharacters(0);
+    EXPECT_EQ(f.Outgoing(0), std::vector<std::string>{Str(Packet('N', 'E'))});
+    EXPECT_EQ(f.base.world.m_bEndGameRequested, 0) << "the host's export ends the game";
+  }
+  Presentation h(true);
+  EXPECT_TRUE(h.Arrive(1, asked));
+  EXPECT_EQ(h.base.world.m_movies, std::vector<std::string>{"MOVIE1"});
+}
+
 TEST(SessionPresentation, ARenameAndABiographyShowOnTheClientOnlyWhenTheHostEchoesThem) {
   {
     Presentation client(false);

@@ -78,7 +78,7 @@ class CScreenInventory : public CVortanEngine,
   // ---- the menus' operations ----
   void ClearSelection();
   // Refills the Lua table of the member shown.
-  void UpdateCharacter();
+  void UpdateCharacter() override;
   // After the left panel or a portrait's right click switched here.
   virtual void ShowOpenNotice();
   // Sets `TEXT_inventoryError` to the strref's text and plays its sound;

@@ -14,6 +14,7 @@
 #include "game/ObjectRegistrySeam.h"
 #include "game/TransitionRecords.h"
 #include "net/MultiplayerSession.h"
+#include "net/NetMessages.h"
 #include "net/messages/NetMessageQueue.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenWorld.h"
@@ -234,9 +235,10 @@ void CScreenWorld::ExportPartyCharacters(int32_t flag) {
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;
   if (vortan::SessionClient(s)) {
-    // The host writes the characters; its request travels with the
-    // session's messages once they carry it.
+    // The host writes the characters and starts the end of the game for
+    // every player.
     Record("RequestPartyExport");
+    if (s.handler != nullptr) s.handler->RequestExportCharacters();
     return;
   }
   int32_t number = 0;
