@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kAreaRunner = "area runner";
 constexpr const char* kGameRunner = "game runner";
+constexpr const char* kPartyLeader = "party leader";
 
 CGameArea* ShownArea() {
   CMerGame* game = vortan::GetGame();
@@ -28,14 +29,21 @@ CGameArea* ShownArea() {
 
 CScriptedObject* ScriptedById(int32_t id) { return dynamic_cast<CScriptedObject*>(vortan::ResolveObject(id)); }
 
-// The object an argument names: an object ID, one of the two runners, or a
-// script name on the shown area, else among the game's named objects.
+// The object an argument names: an object ID, one of the two runners, the
+// party leader, or a script name on the shown area, else among the game's
+// named objects.
 CScriptedObject* NamedObject(lua_State* L, int index) {
   if (lua_type(L, index) == LUA_TNUMBER) return ScriptedById(static_cast<int32_t>(lua_tointeger(L, index)));
   const char* name = luaL_checkstring(L, index);
   if (std::strcmp(name, kGameRunner) == 0) {
     const CMerGame* game = vortan::GetGame();
     return game != nullptr ? ScriptedById(game->m_nGameScriptRunner) : nullptr;
+  }
+  // The member in the first portrait: party members live outside the
+  // areas' script names.
+  if (std::strcmp(name, kPartyLeader) == 0) {
+    CMerGame* game = vortan::GetGame();
+    return game != nullptr ? ScriptedById(game->GetCharacterSlotId(0)) : nullptr;
   }
   CGameArea* area = ShownArea();
   if (std::strcmp(name, kAreaRunner) == 0) return area != nullptr ? ScriptedById(area->m_nScriptRunner) : nullptr;
