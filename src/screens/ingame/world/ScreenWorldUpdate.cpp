@@ -179,7 +179,12 @@ bool CScreenWorld::StepEndOfGame(CMerGame& game) {
     // In a session every player is asked first and all go to the end
     // credits together; the game world goes here.
     const vortan::GameServices s = vortan::CurrentGameServices();
-    if (vortan::SessionHost(s) && s.handler != nullptr) s.handler->RunEndOfGamePoll();
+    if (vortan::SessionHost(s) && s.handler != nullptr) {
+      s.handler->RunEndOfGamePoll();
+    } else if (!vortan::SessionActive(s) && s.handler != nullptr && s.handler->m_requestEndCredits) {
+      // Alone, nobody is asked: the end credits follow at once.
+      s.handler->m_requestEndCredits();
+    }
     game.DestroyGameWorld();
     return true;
   }

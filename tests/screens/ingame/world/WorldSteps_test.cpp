@@ -298,6 +298,19 @@ TEST(WorldSteps, TheHostsEndOfTheGameAsksThePlayersAndRunsIntoTheEndCredits) {
   f.handler.m_requestEndCredits = nullptr;
 }
 
+// Without a session the end of the game goes to the end credits at once.
+TEST(WorldSteps, TheEndOfAGameAloneRunsIntoTheEndCredits) {
+  TwoAreas f;
+  int credits = 0;
+  f.handler.m_requestEndCredits = [&credits] { ++credits; };
+  f.world.m_bEndGameRequested = 1;
+  f.Ticks(1);
+  EXPECT_EQ(credits, 1);
+  EXPECT_TRUE(f.handler.m_sent.empty());
+  EXPECT_EQ(f.world.m_bEndGameRequested, 0);
+  f.handler.m_requestEndCredits = nullptr;
+}
+
 TEST(WorldSteps, TheHostReleasesAnIdleAreaOnlyWhenEveryClientAgrees) {
   {
     SCOPED_TRACE("agreed");
