@@ -15,30 +15,17 @@
 #include "game/WorldScreenSeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 #include "net/PausePackets.h"
 #include "net/PresentationPackets.h"
 
 namespace {
 
-constexpr size_t kHeader = 3;
-
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
-bool Hosting() {
-  const CMultiplayerSession* s = ActiveSession();
-  return s != nullptr && s->m_bHosting;
-}
-bool Client() {
-  const CMultiplayerSession* s = ActiveSession();
-  return s != nullptr && !s->m_bHosting;
-}
-
-std::span<const uint8_t> Payload(const uint8_t* packet, size_t size) {
-  return packet != nullptr && size >= kHeader ? std::span<const uint8_t>(packet + kHeader, size - kHeader)
-                                              : std::span<const uint8_t>();
-}
+using vortan::net_local::kHeader;
+using vortan::net_local::ActiveSession;
+using vortan::net_local::Hosting;
+using vortan::net_local::Client;
+using vortan::net_local::Payload;
 
 // An announcement: on a client, from the host's slot.
 bool TakeAnnouncement(int32_t slot, const uint8_t* packet, size_t size) {

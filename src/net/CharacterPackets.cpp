@@ -22,10 +22,13 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 
 namespace {
 
-constexpr size_t kHeader = 3;
+using vortan::net_local::kHeader;
+using vortan::net_local::ActiveSession;
+
 constexpr size_t kRecordSize = CSavedCharacterRecord::kSize;
 constexpr size_t kVariableSize = sizeof(CGameVariable);
 constexpr uint32_t kNameStrrefBase = 0xF0000D;
@@ -34,10 +37,6 @@ constexpr int32_t kCharacterSlots = 6;
 constexpr int32_t kScriptLevel = 4;
 constexpr int32_t kCellWidth = 16, kCellHeight = 12;  // a search-map cell
 
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
 CMerGame* Game() { return vortan::CurrentGameServices().game; }
 
 CGameSprite* PartyMember(int32_t slot) {

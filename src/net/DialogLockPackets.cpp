@@ -9,20 +9,18 @@
 #include "game/WorldScreenSeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 
 namespace {
 
-constexpr size_t kHeader = 3;  // 0xFF, type, subtype
+using vortan::net_local::kHeader;
+using vortan::net_local::ActiveSession;
+
 constexpr uint32_t kWatchdogFrames = 30;
 constexpr int32_t kGrantPasses = 5;
 constexpr int32_t kDialogPermission = 2;
 
 enum : uint8_t { kRefused = 0, kGranted = 1, kAsked = 2, kHeld = 3 };
-
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
 
 bool InDialogMode(const CMerGame& g) {
   return g.m_nInteractionMode == CMerGame::kModeWatchedDialog || g.m_nInteractionMode == CMerGame::kModeDialog;

@@ -14,16 +14,14 @@
 #include "game/ObjectRegistrySeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 
 namespace {
 
-constexpr size_t kHeader = 3;
-constexpr uint32_t kDeadState = 0x800;
+using vortan::net_local::kHeader;
+using vortan::net_local::ActiveSession;
 
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
+constexpr uint32_t kDeadState = 0x800;
 
 }  // namespace
 

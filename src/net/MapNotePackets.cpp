@@ -12,16 +12,14 @@
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 
 namespace {
 
-constexpr size_t kHeader = 3;
-constexpr size_t kNameMax = 8;  // an area's resource name
+using vortan::net_local::kHeader;
+using vortan::net_local::ActiveSession;
 
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
+constexpr size_t kNameMax = 8;  // an area's resource name
 
 struct NotePayload {
   std::string area;

@@ -20,18 +20,17 @@
 #include "game/RemoteObjectMap.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 
 namespace {
 
+using vortan::net_local::kHeader;
+using vortan::net_local::ActiveSession;
+
 constexpr int32_t kCreatureResourceType = 1009;
-constexpr size_t kHeader = 3;
 constexpr size_t kNameMax = 8;
 constexpr int32_t kCellW = 16, kCellH = 12;
 
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
 CMerGame* Game() { return vortan::CurrentGameServices().game; }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {

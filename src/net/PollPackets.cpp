@@ -14,26 +14,18 @@
 #include "game/WorldScreenSeam.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 #include "net/SessionUpkeep.h"
 #include "net/messages/NetMessageQueue.h"
 
 namespace {
 
-constexpr size_t kHeader = 3;
-constexpr size_t kNameMax = 255;
+using vortan::net_local::kHeader;
+using vortan::net_local::ActiveSession;
+using vortan::net_local::HostSession;
+using vortan::net_local::Client;
 
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
-CMultiplayerSession* HostSession() {
-  CMultiplayerSession* s = ActiveSession();
-  return s != nullptr && s->m_bHosting ? s : nullptr;
-}
-bool Client() {
-  const CMultiplayerSession* s = ActiveSession();
-  return s != nullptr && !s->m_bHosting;
-}
+constexpr size_t kNameMax = 255;
 
 std::vector<uint8_t> NamePayload(const std::string& name) {
   const size_t n = std::min(name.size(), kNameMax);

@@ -12,17 +12,15 @@
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 
 namespace {
+
+using vortan::net_local::ActiveSession;
 
 namespace rec = vortan::settings_record;
 
 bool InSlots(int32_t slot) { return slot >= 0 && slot < CSessionSettings::kSlots; }
-
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
 
 CNetMessageHandler* Handler() { return vortan::CurrentGameServices().handler; }
 CMerGame* Game() { return vortan::CurrentGameServices().game; }

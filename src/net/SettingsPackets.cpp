@@ -11,17 +11,13 @@
 #include "net/MultiplayerSession.h"
 #include "net/NetMessageSetVariable.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 
 namespace {
 
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
-CMultiplayerSession* HostSession() {
-  CMultiplayerSession* s = ActiveSession();
-  return s != nullptr && s->m_bHosting ? s : nullptr;
-}
+using vortan::net_local::ActiveSession;
+using vortan::net_local::HostSession;
+
 CMultiplayerSession* ClientSession() {
   CMultiplayerSession* s = ActiveSession();
   return s != nullptr && !s->m_bHosting ? s : nullptr;

@@ -11,17 +11,15 @@
 #include "game/GameServices.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 
 namespace {
 
-constexpr size_t kHeader = 3;  // 0xFF, type, subtype
+using vortan::net_local::kHeader;
+using vortan::net_local::ActiveSession;
+
 constexpr uint8_t kNoSlot = 0xFF;
 constexpr size_t kProgressRecordSize = 18;
-
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
 
 // The session's host player slot; -1 when it knows none.
 int32_t HostSlot(const CMultiplayerSession& s) {

@@ -16,24 +16,17 @@
 #include "framework/core/Log.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
+#include "net/PacketHelpers_local.h"
 
 namespace {
 
-constexpr size_t kHeader = 3;
+using vortan::net_local::kHeader;
+using vortan::net_local::ActiveSession;
+using vortan::net_local::Hosting;
+using vortan::net_local::Client;
+
 constexpr size_t kNameMax = 8;  // a resource name
 
-CMultiplayerSession* ActiveSession() {
-  CMultiplayerSession* s = vortan::CurrentGameServices().session;
-  return s != nullptr && s->m_bSessionActive ? s : nullptr;
-}
-bool Hosting() {
-  const CMultiplayerSession* s = ActiveSession();
-  return s != nullptr && s->m_bHosting;
-}
-bool Client() {
-  const CMultiplayerSession* s = ActiveSession();
-  return s != nullptr && !s->m_bHosting;
-}
 CMerGame* Game() { return vortan::CurrentGameServices().game; }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
