@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kAreaRunner = "area runner";
 constexpr const char* kGameRunner = "game runner";
-constexpr const char* kPartyLeader = "party leader";
+constexpr const char* kPartyMember = "party member ";  // and the portrait slot, 0 to 5
 
 CGameArea* ShownArea() {
   CMerGame* game = vortan::GetGame();
@@ -29,9 +29,9 @@ CGameArea* ShownArea() {
 
 CScriptedObject* ScriptedById(int32_t id) { return dynamic_cast<CScriptedObject*>(vortan::ResolveObject(id)); }
 
-// The object an argument names: an object ID, one of the two runners, the
-// party leader, or a script name on the shown area, else among the game's
-// named objects.
+// The object an argument names: an object ID, one of the two runners, a
+// party member ("party member N"), or a script name on the shown area, else
+// among the game's named objects.
 CScriptedObject* NamedObject(lua_State* L, int index) {
   if (lua_type(L, index) == LUA_TNUMBER) return ScriptedById(static_cast<int32_t>(lua_tointeger(L, index)));
   const char* name = luaL_checkstring(L, index);
@@ -39,11 +39,13 @@ CScriptedObject* NamedObject(lua_State* L, int index) {
     const CMerGame* game = vortan::GetGame();
     return game != nullptr ? ScriptedById(game->m_nGameScriptRunner) : nullptr;
   }
-  // The member in the first portrait: party members live outside the
-  // areas' script names.
-  if (std::strcmp(name, kPartyLeader) == 0) {
+  // The member in a portrait slot: party members live outside the areas'
+  // script names.
+  const size_t prefix = std::strlen(kPartyMember);
+  if (std::strncmp(name, kPartyMember, prefix) == 0 && name[prefix] >= '0' && name[prefix] <= '5' &&
+      name[prefix + 1] == '\0') {
     CMerGame* game = vortan::GetGame();
-    return game != nullptr ? ScriptedById(game->GetCharacterSlotId(0)) : nullptr;
+    return game != nullptr ? ScriptedById(game->GetCharacterSlotId(name[prefix] - '0')) : nullptr;
   }
   CGameArea* area = ShownArea();
   if (std::strcmp(name, kAreaRunner) == 0) return area != nullptr ? ScriptedById(area->m_nScriptRunner) : nullptr;

@@ -1,4 +1,4 @@
-// Whole program, machines in one network namespace of their own, each on an X screen of its own: the host's member ends the game with its script action, every machine answers the host's poll and every window shows the end credits; the demo's end-of-game scene does it on two windows.
+// Whole program, machines in one network namespace of their own, each on an X screen of its own: a member ends the game with its script action (a client's through the host), every machine answers the host's poll and every window shows the end credits; the demo's end-of-game scene does it on two windows.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -29,13 +29,15 @@ struct CreditsPicture {
       }
     return true;
   }
-  bool Credits() const { return panel > 150000 && ink > 200; }
+  bool Credits() const { return panel > 200000 && ink > 200; }
 };
 
 // Plays the scene in `folder` of the demo installation (the host's, then
 // its peers' "peer", "peer2", ...) with one program and X screen per
 // machine, and checks that each window goes from the world to the credits.
-void PlayToTheCredits(const std::string& scene, int machines, bool generated) {
+// `generated` writes the scene first (`byClient`: the first client's member
+// ends the game).
+void PlayToTheCredits(const std::string& scene, int machines, bool generated, bool byClient = false) {
   std::vector<XServer> screens(machines);
   for (XServer& x : screens) ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
   TempDir demo;
@@ -43,7 +45,9 @@ void PlayToTheCredits(const std::string& scene, int machines, bool generated) {
   ASSERT_EQ(RunFixtureGen({"demo", demo.str()}), 0);
   const std::string folder = demo.str() + "/scenes/" + scene;
   if (generated) {
-    ASSERT_EQ(RunFixtureGen({"endgame-scene", folder, "--players", std::to_string(machines)}), 0);
+    std::vector<std::string> words = {"endgame-scene", folder, "--players", std::to_string(machines)};
+    if (byClient) words.push_back("--by-client");
+    ASSERT_EQ(RunFixtureGen(words), 0);
   }
   NetProcesses net;
   ASSERT_TRUE(net.Open(300000));
@@ -81,7 +85,9 @@ void PlayToTheCredits(const std::string& scene, int machines, bool generated) {
     EXPECT_FALSE(world.Credits()) << i << ": panel " << world.panel << " ink " << world.ink;
     std::printf("machine %d, the world: panel %d ink %d\n", i, world.panel, world.ink);
   }
-  ASSERT_TRUE(runs[0]->WaitForLog("endgame scene: host ends the game: true", 60000)) << logs();
+  ASSERT_TRUE(runs[byClient ? 1 : 0]->WaitForLog(
+      std::string("endgame scene: ") + (byClient ? "client" : "host") + " ends the game: true", 60000))
+      << logs();
   ASSERT_TRUE(runs[0]->WaitForLog("Polls: every player reached the end credits", 60000)) << logs();
   for (int i = 0; i < machines; ++i) {
     CreditsPicture credits;
@@ -105,6 +111,14 @@ TEST(EndCreditsProgram, ThreeScreensShowTheEndCreditsWhenTheHostEndsTheGame) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   SKIP_WITHOUT_NAMESPACES();
   PlayToTheCredits("endgame3", 3, true);
+}
+
+// A client's member ends the game: the client asks the host, whose export
+// ends it for both.
+TEST(EndCreditsProgram, AClientsMemberEndsTheGameThroughTheHost) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  SKIP_WITHOUT_NAMESPACES();
+  PlayToTheCredits("endgame-client", 2, true, true);
 }
 
 // The demo's scene "endgame" as run.sh plays it: two programs, two windows.
