@@ -381,23 +381,28 @@ TEST(Spellbooks, ExcludedSpellsAndVariants) {
 
 TEST(Spellbooks, DispellingRemovesTheNthContingencyOnly) {
   Books b;
-  CContingency first, second;
+  // The menus list only the single-use records the book makes; a lasting
+  // one (an item's) is neither counted nor removed.
+  CContingency lasting, first, second;
   first.m_flags = second.m_flags = CContingency::kSingleUse;
+  lasting.m_effect.m_sourceRes = CResRef("LASTING");
   first.m_effect.m_sourceRes = CResRef("FIRST");
   second.m_effect.m_sourceRes = CResRef("SECOND");
   CContingencyList& list = b.c->GetLiveStats().m_contingencies;
   list.AddTail(first);
+  list.AddTail(lasting);
   list.AddTail(second);
   b.Lua("dispelled = 0 function refreshMageContingency() dispelled = dispelled + 1 end");
   for (int32_t n : {0, 3, -1}) {
     b.mage.OnDispellButtonClick(n);
-    EXPECT_EQ(list.GetCount(), 2) << n;
+    EXPECT_EQ(list.GetCount(), 3) << n;
   }
   EXPECT_EQ(b.Eval("dispelled"), "0");
   EXPECT_EQ(b.c->m_bRefreshRequested, 0);
   b.mage.OnDispellButtonClick(2);
-  ASSERT_EQ(list.GetCount(), 1);
+  ASSERT_EQ(list.GetCount(), 2);
   EXPECT_EQ(list.Records()[0]->m_effect.m_sourceRes, CResRef("FIRST"));
+  EXPECT_EQ(list.Records()[1]->m_effect.m_sourceRes, CResRef("LASTING"));
   EXPECT_EQ(b.c->m_bRefreshRequested, 1);
   EXPECT_EQ(b.Eval("dispelled"), "1");
 }
