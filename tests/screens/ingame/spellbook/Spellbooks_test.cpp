@@ -23,6 +23,9 @@
 #include "support/GeneratedTalk.h"
 #include "support/PostedMessageQueue.h"
 #include "support/ResourceFixtures.h"
+#include "screens/frontend/SwitchingHost.h"
+#include "screens/ingame/world/WorldTestSupport.h"
+#include "framework/core/Clock.h"
 
 namespace vortan::testing {
 namespace {
@@ -233,6 +236,81 @@ TEST(Spellbooks, TheBooksAreEnabledOnlyForTheirCasters) {
       EXPECT_FALSE(b.mage.MemorizeSpell(0, 0));
     }
   }
+}
+
+TEST(Spellbooks, OpeningPausesASinglePlayerGameAndPushesTheBooksMenu) {
+  Books b;
+  ManualClock clock;
+  clock.now = 100000;
+  SetClock(&clock);
+  RecordingMenus menus;
+  SetMenuEngine(&menus);
+  b.game->m_bGameLoaded = 1;
+  b.game->m_worldTimer.m_active = 1;
+  CScreenWorld& world = b.services.world;
+  b.priest.OnActivate();
+  EXPECT_TRUE(world.CheckIfPaused());
+  EXPECT_EQ(menus.stack, std::vector<std::string>{"PRIEST"});
+  clock.now += 5000;
+  b.priest.OnDeactivate();
+  EXPECT_FALSE(world.CheckIfPaused());
+  EXPECT_TRUE(menus.stack.empty());
+  // A game paused before stays paused.
+  world.TogglePauseGame(1, 1, 0, 1, 0);
+  clock.now += 5000;
+  b.mage.OnActivate();
+  EXPECT_EQ(menus.stack, std::vector<std::string>{"MAGE"});
+  clock.now += 5000;
+  b.mage.OnDeactivate();
+  EXPECT_TRUE(world.CheckIfPaused());
+  // A sequence is chosen in its own menu only under engine mode 2.
+  for (int32_t mode : {0, 2}) {
+    SetEngineMode(mode);
+    b.mage.StartSpellSequencing(9, 3, 0, CString("X"));
+    b.mage.OnActivate();
+    EXPECT_EQ(menus.stack, std::vector<std::string>{mode == 2 ? "CONTINGENCY" : "MAGE"}) << mode;
+    b.mage.OnDeactivate();
+    EXPECT_TRUE(menus.stack.empty());
+    EXPECT_EQ(b.mage.m_nSequenceMode, 0);
+  }
+  SetEngineMode(0);
+  SetMenuEngine(nullptr);
+  SetClock(nullptr);
+}
+
+TEST(Spellbooks, TheKeysLeadBackToTheWorldOrToTheOtherBook) {
+  Books b;
+  SwitchingHost host;
+  ScreenBaseLinks links = GetScreenBaseLinks();
+  links.wizSpell = &b.mage;
+  links.priestSpell = &b.priest;
+  SetScreenBaseLinks(links);
+  CVortanEngine* world = links.world;
+  const struct {
+    CSpellBookScreen* book;
+    int32_t id;
+    CVortanEngine* expected;
+  } cases[] = {{&b.mage, 3, world},       {&b.mage, 6, world},   {&b.mage, 7, &b.priest},
+               {&b.priest, 7, world},     {&b.priest, 6, &b.mage}, {&b.priest, 3, world},
+               {&b.mage, 62, &b.mage}};
+  for (const auto& k : cases) {
+    host.active = k.book;
+    b.game->m_keyBindings = CKeyBindingTable{};
+    b.game->m_keyBindings.keys[k.id - 1] = 'k';
+    k.book->GetPressedKeyBuffer()[0] = 'k';
+    k.book->OnKeyDown(1);
+    EXPECT_EQ(host.active, k.expected) << k.id;
+  }
+  // A portrait of a member who casts only the other kind opens that book.
+  b.c->m_fileSpec.m_Class = 3;
+  host.active = &b.mage;
+  b.mage.OnPortraitLClick(0);
+  EXPECT_EQ(host.active, &b.priest);
+  b.c->m_fileSpec.m_Class = 1;
+  b.priest.OnPortraitLClick(0);
+  EXPECT_EQ(host.active, &b.mage);
+  b.mage.OnPortraitLClick(1);  // beyond the party: nothing
+  EXPECT_EQ(host.active, &b.mage);
 }
 
 TEST(Spellbooks, SpellLevelsStopBelowEachBooksCount) {
