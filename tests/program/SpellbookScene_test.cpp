@@ -87,6 +87,7 @@ TEST_F(SpellbookSceneTest, MemorisingASpellShowsTheSparkleUntilTheBookTakesItDow
   ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: spellbook: sparkle 1 done", 20000)) << run.log();
   EXPECT_TRUE(XServer::WaitUntil([&] { return SparklePixels() == 0; }, 10000)) << "the sparkle stays";
   EXPECT_EQ(run.log().find("CUCUMBER:"), std::string::npos) << run.log();
+  EXPECT_EQ(run.log().find("ERROR"), std::string::npos) << run.log();
 }
 
 }  // namespace
