@@ -195,6 +195,26 @@ TEST(Spellbooks, MemorisingUsesTheKnownSpellUnderTheLevelsLimit) {
   EXPECT_EQ(b.Eval("id"), std::to_string(b.c->m_id));
 }
 
+TEST(Spellbooks, ErasingForgetsTheSpellAndItsCopiesOnTheShownLevelOnly) {
+  Books b;
+  b.c->SetWizardSpellSlots(1, 4);
+  for (int level : {0, 1}) {
+    for (const char* name : {"SPPOINT", "SPSELF"}) {
+      CCreatureFileKnownSpell k;
+      CResRef(name).CopyTo(k.m_spell);
+      b.c->m_knownSpellsWizard[level].push_back(k);
+    }
+    b.c->m_memorizationWizard[level]->m_spells = {Copy("SPPOINT", 1), Copy("SPSELF", 1), Copy("SPPOINT", 0)};
+  }
+  b.mage.SetSpellLevel(1);
+  b.mage.EraseKnownSpell(CResRef("SPPOINT"));
+  ASSERT_EQ(b.c->m_knownSpellsWizard[1].size(), 1u);
+  EXPECT_EQ(CResRef(b.c->m_knownSpellsWizard[1][0].m_spell), CResRef("SPSELF"));
+  ASSERT_EQ(b.c->m_memorizationWizard[1]->m_spells.size(), 1u);
+  EXPECT_EQ(b.c->m_knownSpellsWizard[0].size(), 2u);
+  EXPECT_EQ(b.c->m_memorizationWizard[0]->m_spells.size(), 3u);
+}
+
 TEST(Spellbooks, TheBooksAreEnabledOnlyForTheirCasters) {
   const struct Case {
     uint8_t cls;
