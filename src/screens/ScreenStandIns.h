@@ -115,43 +115,7 @@ class CScreenMap : public CVortanEngine, public vortan::StandInCalls {
   // The party slots (bit n: slot n) whose map markers are to be redrawn.
   uint32_t m_nPartyMarkerRefresh = 0;
 };
-class CScreenPriestSpell : public CVortanEngine, public vortan::StandInCalls {
- public:
-  // The world is drawn shaded behind the book's menus (the in-game
-  // screens' shared draw step).
-  void Draw() override { vortan::ingame::RunSharedDrawStep(); }
-  virtual bool MemorizeSpell(int32_t value1, int32_t value2) { Record("MemorizeSpell", value1, value2); return false; }
-  virtual bool UnmemorizeSpell(int32_t value1, int32_t value2) { Record("UnmemorizeSpell", value1, value2); return false; }
-  virtual void SetSpellLevel(int32_t level) { Record("SetSpellLevel", level); if (uint32_t(level) <= 6) m_nSpellLevel = level; }
-  int32_t m_nSpellLevel = 0;
-};
-class CScreenWizSpell : public CVortanEngine, public vortan::StandInCalls {
- public:
-  // The world is drawn shaded behind the book's menus (the in-game
-  // screens' shared draw step).
-  void Draw() override { vortan::ingame::RunSharedDrawStep(); }
-  virtual bool MemorizeSpell(int32_t value1, int32_t value2) { Record("MemorizeSpell", value1, value2); return false; }
-  virtual bool UnmemorizeSpell(int32_t value1, int32_t value2) { Record("UnmemorizeSpell", value1, value2); return false; }
-  virtual void DoneSequencingSpells() { Record("DoneSequencingSpells"); }
-  virtual void CancelSequencingSpells() { Record("CancelSequencingSpells"); }
-  virtual void OnDispellButtonClick(int32_t value1) { Record("OnDispellButtonClick", value1); }
-  virtual bool SpellAllowedForContingency(int32_t value1, const CString& text2) { Record("SpellAllowedForContingency", value1, text2); return false; }
-  virtual bool SpellSwappedInContingency(const CString& text1) { Record("SpellSwappedInContingency", text1); return false; }
-  virtual void SetSpellLevel(int32_t level) { Record("SetSpellLevel", level); if (uint32_t(level) <= 8) m_nSpellLevel = level; }
-  virtual bool SequenceSpell(const CResRef& first, const CResRef& second) { Record("SequenceSpell", first, second); return false; }
-  virtual bool UnSequenceSpell(const CResRef& first, const CResRef& second) { Record("UnSequenceSpell", first, second); return false; }
-  virtual void EraseKnownSpell(const CResRef& spell) { Record("EraseKnownSpell", spell); }
-  // Opens the book in contingency or sequencer mode: the highest spell
-  // level, the number of spells, the kind and the creating spell's name,
-  // kept until the book's own mode lands.
-  virtual void StartSpellSequencing(int32_t maxLevel, int32_t count, int32_t kind, const CString& name) {
-    Record("StartSpellSequencing", maxLevel, count, kind, name);
-    m_nSequenceMaxLevel = maxLevel, m_nSequenceCount = count, m_nSequenceKind = kind, m_sequenceName = name;
-  }
-  int32_t m_nSequenceMaxLevel = 0, m_nSequenceCount = 0, m_nSequenceKind = 0;
-  CString m_sequenceName;
-  int32_t m_nSpellLevel = 0;
-};
+#include "screens/ingame/spellbook/ScreenSpellbooks.h"
 // The store screen. The stand-in holds the open store's record fields the
 // menus read, its four panel buttons (each the panel it opens, or -1) and the
 // prices and choices of the panels, and the copies of the two stores it

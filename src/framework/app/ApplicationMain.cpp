@@ -23,6 +23,7 @@
 #include "game/GameTestHooks.h"
 #include "render/font/FontManager.h"
 #include "screens/ScreenWorld.h"
+#include "screens/ingame/spellbook/SpellbookTestHooks.h"
 #include "screens/WorldTestHooks.h"
 #include "screens/ActionBarTestHooks.h"
 #include "screens/FrontDoorTestHooks.h"
@@ -92,6 +93,7 @@ void ApplicationMain(int argc, char** argv) {
     vortan::RegisterProjectileTestHooks(vortan::LuaState());
     vortan::RegisterCharacterTableTestHooks(vortan::LuaState());
     vortan::RegisterInventoryTestHooks(vortan::LuaState());
+    vortan::RegisterSpellbookTestHooks(vortan::LuaState());
     // Animations placed before the game holds areas go on the shown one.
     vortan::SetShownAreaQuery([] { return vortan::ShownAreaViewport() != nullptr; });
     vortan::SetShownAreaLayer(vortan::UpdateShownAreaVisuals,

@@ -112,11 +112,11 @@ TEST(AppHostWorld, TheWorldOpensTheMageBookInItsSequencerMode) {
   hooks.SelectMageSpellbookCharacter(2);
   EXPECT_EQ(book.m_nSelectedSlot, 2);
   hooks.StartSpellSequencing(6, 3, 2, CString("SPWI617"));
-  EXPECT_EQ(book.m_nSequenceMaxLevel, 6);
-  EXPECT_EQ(book.m_nSequenceCount, 3);
+  EXPECT_EQ(book.m_nMaxSequenceLevel, 6);
+  EXPECT_EQ(book.m_nMaxSequenceSpells, 3);
   EXPECT_EQ(book.m_nSequenceKind, 2);
-  EXPECT_STREQ(book.m_sequenceName.GetString(), "SPWI617");
-  EXPECT_EQ(book.m_calls.size(), 1u);
+  EXPECT_EQ(book.m_sequenceName, CResRef("SPWI617"));
+  EXPECT_EQ(book.m_nSequenceMode, 1);
   SetScreenBaseLinks({});
   UninstallAppGameServices();
 }

@@ -323,7 +323,6 @@ TEST_F(ScreenBindingTest, SpellLevelsMapColoursAndSpellNames) {
     EXPECT_EQ(Eval(c.read), c.expected) << c.code;
   }
   EXPECT_EQ(Error("mageScreen:EraseKnownSpell('spwi112xlong')"), "");
-  EXPECT_EQ(app->m_pWizSpell->LastCall(), "EraseKnownSpell(SPWI112X)");
   // The world map's travel button: the selection first, then its flag.
   CScreenWorldMap* map = app->m_pWorldMap;
   map->m_bSelectedCanTravel = 1;
