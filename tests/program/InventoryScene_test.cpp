@@ -19,14 +19,15 @@ namespace vortan::testing {
 namespace {
 
 // The scene as the demo carries it, with a line whenever the counts of the
-// backpack slots 18, 22 and 23 change.
+// backpack slots 30, 34 and 35 (the screen's numbers of equipment slots
+// 18, 22 and 23) change.
 constexpr char kSlotCounts[] = R"(
 local sceneTick = tick_cucumber
 local last = ''
 function tick_cucumber()
   sceneTick()
   if id == nil or not Meridian_IsMenuOnStack('INVENTORY') then return end
-  local s = 'slots 18=' .. invCount(18) .. ' 22=' .. invCount(22) .. ' 23=' .. invCount(23)
+  local s = 'slots 30=' .. invCount(30) .. ' 34=' .. invCount(34) .. ' 35=' .. invCount(35)
   if s ~= last then print(s) last = s end
 end
 )";
@@ -114,14 +115,14 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   EXPECT_NE(run.log().find("LPRINT: inventory scene: pick up 1"), std::string::npos) << run.log();
   EXPECT_NE(run.log().find("LPRINT: inventory scene: tempStats dmgMin"), std::string::npos) << run.log();
   EXPECT_NE(run.log().find("LPRINT: inventory scene: put back 2"), std::string::npos) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: slots 18=20 22=0 23=0", 20000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: slots 30=20 34=0 35=0", 20000)) << run.log();
   ASSERT_TRUE(XServer::WaitUntil([&] { return Look(SlotX(18), kSlotY, kSlot, kSlot).icon > 400; }, 20000))
       << "the arrows are not shown in backpack slot 18";
 
   // The whole stack from slot 18 into slot 22.
   size_t from = run.log().size();
   ASSERT_TRUE(x.Drag(window, WX(SlotX(18) + 20), WY(kSlotY + 20), WX(SlotX(22) + 20), WY(kSlotY + 20)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=20 23=0", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=20 35=0", 10000)) << run.log();
   // On the screen the icon has left slot 18 and shows in slot 22.
   EXPECT_TRUE(XServer::WaitUntil(
       [&] { return Look(SlotX(18), kSlotY, kSlot, kSlot).icon == 0 && Look(SlotX(22), kSlotY, kSlot, kSlot).icon > 400; },
@@ -131,7 +132,7 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   // Split: half the stack hangs on the pointer, its count drawn with it.
   from = run.log().size();
   ASSERT_TRUE(x.Click(window, WX(kSplitX), WY(kSplitY)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=10 23=0", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=10 35=0", 10000)) << run.log();
   ASSERT_TRUE(x.MoveTo(window, WX(kRestX), WY(kRestY)));
   EXPECT_TRUE(XServer::WaitUntil([&] { return ShowsStackOfTen(kRestX - 20, kRestY - 20); }, 10000))
       << "no dragged icon with the count 10 at the pointer";
@@ -140,7 +141,7 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   // Put down in slot 23: both slots hold ten, nothing hangs on the pointer.
   from = run.log().size();
   ASSERT_TRUE(x.Click(window, WX(SlotX(23) + 20), WY(kSlotY + 20)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=10 23=10", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=10 35=10", 10000)) << run.log();
   ASSERT_TRUE(x.MoveTo(window, WX(kRestX), WY(kRestY)));
   EXPECT_TRUE(XServer::WaitUntil(
       [&] { return ShowsStackOfTen(SlotX(23), kSlotY) && ShowsStackOfTen(SlotX(22), kSlotY); }, 10000));
