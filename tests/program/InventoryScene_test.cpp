@@ -1,16 +1,20 @@
-// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot.
+// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot, and the items' sounds reach OpenAL Soft's wave output.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
+#include "support/WaveFile.h"
 #include "support/XScreen.h"
 
 namespace fs = std::filesystem;
@@ -67,6 +71,15 @@ class InventorySceneTest : public ::testing::Test {
     std::ofstream(scripts + "/cucumber.lua") << text.str();
     ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
     o.env.push_back({"DISPLAY", x.display()});
+    // The mixer's output goes to a wave file the tests can read back.
+    wave = work.str() + "/out.wav";
+    const std::string conf = work.str() + "/alsoft.conf";
+    ASSERT_TRUE(WriteFile(conf, "[general]\nsample-type = int16\nchannels = mono\nfrequency = 22050\n[wave]\nfile = " +
+                                    wave + "\n"));
+    // The demo's songs play a 440 Hz tone, next to the arrows' sound.
+    o.args.insert(o.args.end(), {"--set", "Program Options", "Volume Music", "0"});
+    o.env.push_back({"ALSOFT_DRIVERS", "wave"});
+    o.env.push_back({"ALSOFT_CONF", conf});
     ASSERT_TRUE(run.Start(o));
     window = x.FindWindow("Vortan", 60000);
     ASSERT_NE(window, 0u) << run.log();
@@ -106,7 +119,25 @@ class InventorySceneTest : public ::testing::Test {
   ProgramRun run;
   unsigned long window = 0;
   FrameLayout layout;
+  std::string wave;
 };
+
+// The strongest tenth of a second of a tone in the wave output, and what
+// its neighbours 60 Hz off carry in that same stretch.
+struct Tone {
+  double level = 0, others = 0;
+};
+Tone Strongest(const std::vector<int16_t>& samples, double hz) {
+  Tone t;
+  for (size_t at = 0; at + 2205 <= samples.size(); at += 1102) {
+    const double v = ToneLevel(samples, at, 2205, hz, 22050);
+    if (v > t.level) {
+      t.level = v;
+      t.others = std::max(ToneLevel(samples, at, 2205, hz - 60, 22050), ToneLevel(samples, at, 2205, hz + 60, 22050));
+    }
+  }
+  return t;
+}
 
 TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   // What the scene printed: the quick-loot bar's first ground entry and the
@@ -149,6 +180,39 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
       << "the dragged icon stays after the drop";
   EXPECT_EQ(Look(SlotX(18), kSlotY, kSlot, kSlot).icon, 0);
   EXPECT_EQ(run.log().find("CUCUMBER:"), std::string::npos) << run.log();
+}
+
+// An item's sound reaches OpenAL Soft's output: the demo's built-in
+// sounds are square tones of 8000 / (2 (4 + k)) Hz for their k-th number
+// (vgen/inventoryitems.py); the scroll (type 11, sound 25, k 10) dragged
+// by the pointer from backpack slot 33 to 37 is picked up and put down
+// with its tone.
+TEST_F(InventorySceneTest, TheDraggedItemsSoundReachesTheOutput) {
+  constexpr double kScrollHz = 8000.0 / 28;
+  constexpr uint32_t kScrollIcon = 0xFFFF00;
+  auto scrollIn = [&](int equipmentSlot) {
+    ScreenPicture shown;
+    int n = 0;
+    if (!x.Capture(window, shown)) return 0;
+    for (int y = WY(kSlotY); y < WY(kSlotY + kSlot) && y < shown.height; ++y)
+      for (int px = WX(SlotX(equipmentSlot)); px < WX(SlotX(equipmentSlot) + kSlot) && px < shown.width; ++px)
+        n += (shown.At(px, y) & 0xFFFFFF) == kScrollIcon;
+    return n;
+  };
+  ASSERT_TRUE(XServer::WaitUntil([&] { return scrollIn(21) > 400; }, 20000)) << "no scroll in backpack slot 33";
+  ASSERT_TRUE(x.Drag(window, WX(SlotX(21) + 20), WY(kSlotY + 20), WX(SlotX(25) + 20), WY(kSlotY + 20)));
+  ASSERT_TRUE(XServer::WaitUntil([&] { return scrollIn(21) == 0 && scrollIn(25) > 400; }, 10000))
+      << "the scroll did not move from slot 33 to slot 37";
+  run.WaitForLogAfter(run.log().size(), "\x7f", 1000);  // the sounds play out
+  // A terminating signal ends the run through the program's own exit,
+  // which closes the sound device, so the wave writer completes its file.
+  run.Signal(SIGTERM);
+  ASSERT_TRUE(run.Wait(30000)) << run.log();
+  const std::vector<int16_t> samples = WaveSamples(ReadFile(wave).value_or(Bytes()));
+  ASSERT_GT(samples.size(), 22050u);
+  const Tone t = Strongest(samples, kScrollHz);
+  EXPECT_GT(t.level, 2000.0);
+  EXPECT_GT(t.level, 10 * t.others);
 }
 
 }  // namespace
