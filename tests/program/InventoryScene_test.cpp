@@ -1,4 +1,4 @@
-// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot, and the items' sounds reach OpenAL Soft's wave output.
+// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot, the items' sounds reach OpenAL Soft's wave output, and the encumbrance item shows its backpack picture, weight and limit.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -213,6 +213,78 @@ TEST_F(InventorySceneTest, TheDraggedItemsSoundReachesTheOutput) {
   const Tone t = Strongest(samples, kScrollHz);
   EXPECT_GT(t.level, 2000.0);
   EXPECT_GT(t.level, 10 * t.others);
+}
+
+struct Point {
+  int x, y;
+};
+
+// The digits of a number drawn in the demo's NUMBER font along one row:
+// digit d is 4 pixels wide in (255 - i, 13 i, 7 i), i = d + 10
+// (vgen/imagefixtures.py); "" when the row shows none.
+std::string DigitsAlong(const ScreenPicture& shown, int y, int left, int right) {
+  std::string out;
+  int last = -1, run = 0;
+  for (int px = left; px <= right && px < shown.width; ++px) {
+    const uint32_t c = px < right ? shown.At(px, y) & 0xFFFFFF : 0;
+    int digit = -1;
+    for (int d = 0; d < 10; ++d) {
+      const uint32_t i = uint32_t(d + 10);
+      if (c == ((255 - i) << 16 | (13 * i) << 8 | 7 * i)) digit = d;
+    }
+    if (digit == last && digit >= 0) {
+      ++run;
+      continue;
+    }
+    // A run of one digit's colour is one digit per 4 pixels.
+    for (int k = 0; last >= 0 && k < (run + 3) / 4; ++k) out += char('0' + last);
+    last = digit;
+    run = 1;
+  }
+  return out;
+}
+
+// The encumbrance item (120 x 40 at (520, 200), vgen/inventoryscene.py):
+// the backpack picture's first frame while the backpack has room, centred;
+// the weight's digits from its top left; the limit's right-aligned at its
+// bottom; the limit above the weight the member carries.
+TEST_F(InventorySceneTest, TheEncumbranceItemShowsTheBackpackTheWeightAndTheLimit) {
+  constexpr int kLeft = 520, kTop = 200, kWidth = 120, kHeight = 40;
+  constexpr uint32_t kRoom = 0x00A000, kFull = 0xA000A0;
+  ScreenPicture shown;
+  int room = 0, full = 0;
+  ASSERT_TRUE(XServer::WaitUntil(
+      [&] {
+        room = full = 0;
+        if (!x.Capture(window, shown)) return false;
+        for (int y = WY(kTop); y < WY(kTop + kHeight); ++y)
+          for (int px = WX(kLeft); px < WX(kLeft + kWidth); ++px) {
+            room += (shown.At(px, y) & 0xFFFFFF) == kRoom;
+            full += (shown.At(px, y) & 0xFFFFFF) == kFull;
+          }
+        return room > 0;
+      },
+      20000));
+  // The picture of 100 x 30 is centred, the digits drawn over it.
+  EXPECT_GT(room, 2500);
+  EXPECT_EQ(full, 0);
+  for (const Point& p : {Point{kLeft + 10, kTop + 20}, Point{kLeft + 109, kTop + 20}, Point{kLeft + 60, kTop + 5},
+                         Point{kLeft + 60, kTop + 34}})
+    EXPECT_EQ((shown.At(WX(p.x), WY(p.y)) & 0xFFFFFF), kRoom) << p.x << "," << p.y << ": the picture is not centred";
+  for (const Point& p : {Point{kLeft + 9, kTop + 20}, Point{kLeft + 110, kTop + 20}, Point{kLeft + 60, kTop + 4},
+                         Point{kLeft + 60, kTop + 35}})
+    EXPECT_NE((shown.At(WX(p.x), WY(p.y)) & 0xFFFFFF), kRoom) << p.x << "," << p.y << ": the picture is not centred";
+  // Each number ends in the font's unit sign (its frame 10), which the
+  // demo's font of ten digits lacks: its place shows the digit 0.
+  std::string weight = DigitsAlong(shown, WY(kTop + 2 + 3), WX(kLeft), WX(kLeft + kWidth / 2));
+  std::string limit = DigitsAlong(shown, WY(kTop + kHeight - 2 - 3), WX(kLeft + kWidth / 2), WX(kLeft + kWidth));
+  ASSERT_GE(weight.size(), 2u) << "no weight at the top left";
+  ASSERT_GE(limit.size(), 2u) << "no limit at the bottom right";
+  weight.pop_back();
+  limit.pop_back();
+  EXPECT_GT(std::stoi(limit), std::stoi(weight)) << weight << " of " << limit;
+  // Right-aligned: the limit's last digit ends 2 pixels from the edge.
+  EXPECT_NE((shown.At(WX(kLeft + kWidth - 3), WY(kTop + kHeight - 5)) & 0xFFFFFF), kRoom);
 }
 
 }  // namespace
