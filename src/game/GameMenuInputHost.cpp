@@ -166,10 +166,13 @@ class GameMenuInputHost : public ui::IMenuInputHost {
   void SetAreaViewPosition(int32_t x, int32_t y) override {
     if (CGameArea* area = VisibleArea()) area->m_viewPosition = CPoint(x, y);
   }
-  // The inventory screen, when it is there, runs its own exchange for the
-  // drag; the answer describes what it holds afterwards.
+  // The menu's slot numbers are the inventory screen's. The screen, when it
+  // is there, runs its own exchange for the drag; the answer describes what
+  // it holds afterwards. Without it the item of the creature's slot that
+  // the screen slot maps to is picked up here.
   ui::UiCursorItem PickUpInventorySlot(int32_t slot, int32_t count) override {
-    if (!InventoryCursor().StartSlotDrag(slot, count)) return PickUpSlot(slot, count);
+    if (!InventoryCursor().StartSlotDrag(slot, count))
+      return PickUpSlot(GetAppHost().InventorySlotOfScreenSlot(slot), count);
     return DescribeCursorItem();
   }
 };

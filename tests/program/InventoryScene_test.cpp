@@ -1,16 +1,20 @@
-// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot.
+// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot, the items' sounds reach OpenAL Soft's wave output, and the encumbrance item shows its backpack picture, weight and limit.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ScriptedRun.h"
 #include "support/Fixtures.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
+#include "support/WaveFile.h"
 #include "support/XScreen.h"
 
 namespace fs = std::filesystem;
@@ -19,14 +23,15 @@ namespace vortan::testing {
 namespace {
 
 // The scene as the demo carries it, with a line whenever the counts of the
-// backpack slots 18, 22 and 23 change.
+// backpack slots 30, 34 and 35 (the screen's numbers of equipment slots
+// 18, 22 and 23) change.
 constexpr char kSlotCounts[] = R"(
 local sceneTick = tick_cucumber
 local last = ''
 function tick_cucumber()
   sceneTick()
   if id == nil or not Meridian_IsMenuOnStack('INVENTORY') then return end
-  local s = 'slots 18=' .. invCount(18) .. ' 22=' .. invCount(22) .. ' 23=' .. invCount(23)
+  local s = 'slots 30=' .. invCount(30) .. ' 34=' .. invCount(34) .. ' 35=' .. invCount(35)
   if s ~= last then print(s) last = s end
 end
 )";
@@ -66,6 +71,15 @@ class InventorySceneTest : public ::testing::Test {
     std::ofstream(scripts + "/cucumber.lua") << text.str();
     ProgramRunOptions o = DemoRunOptions(demo, home.str(), scripts);
     o.env.push_back({"DISPLAY", x.display()});
+    // The mixer's output goes to a wave file the tests can read back.
+    wave = work.str() + "/out.wav";
+    const std::string conf = work.str() + "/alsoft.conf";
+    ASSERT_TRUE(WriteFile(conf, "[general]\nsample-type = int16\nchannels = mono\nfrequency = 22050\n[wave]\nfile = " +
+                                    wave + "\n"));
+    // The demo's songs play a 440 Hz tone, next to the arrows' sound.
+    o.args.insert(o.args.end(), {"--set", "Program Options", "Volume Music", "0"});
+    o.env.push_back({"ALSOFT_DRIVERS", "wave"});
+    o.env.push_back({"ALSOFT_CONF", conf});
     ASSERT_TRUE(run.Start(o));
     window = x.FindWindow("Vortan", 60000);
     ASSERT_NE(window, 0u) << run.log();
@@ -105,7 +119,25 @@ class InventorySceneTest : public ::testing::Test {
   ProgramRun run;
   unsigned long window = 0;
   FrameLayout layout;
+  std::string wave;
 };
+
+// The strongest tenth of a second of a tone in the wave output, and what
+// its neighbours 60 Hz off carry in that same stretch.
+struct Tone {
+  double level = 0, others = 0;
+};
+Tone Strongest(const std::vector<int16_t>& samples, double hz) {
+  Tone t;
+  for (size_t at = 0; at + 2205 <= samples.size(); at += 1102) {
+    const double v = ToneLevel(samples, at, 2205, hz, 22050);
+    if (v > t.level) {
+      t.level = v;
+      t.others = std::max(ToneLevel(samples, at, 2205, hz - 60, 22050), ToneLevel(samples, at, 2205, hz + 60, 22050));
+    }
+  }
+  return t;
+}
 
 TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   // What the scene printed: the quick-loot bar's first ground entry and the
@@ -114,14 +146,14 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   EXPECT_NE(run.log().find("LPRINT: inventory scene: pick up 1"), std::string::npos) << run.log();
   EXPECT_NE(run.log().find("LPRINT: inventory scene: tempStats dmgMin"), std::string::npos) << run.log();
   EXPECT_NE(run.log().find("LPRINT: inventory scene: put back 2"), std::string::npos) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: slots 18=20 22=0 23=0", 20000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: slots 30=20 34=0 35=0", 20000)) << run.log();
   ASSERT_TRUE(XServer::WaitUntil([&] { return Look(SlotX(18), kSlotY, kSlot, kSlot).icon > 400; }, 20000))
       << "the arrows are not shown in backpack slot 18";
 
   // The whole stack from slot 18 into slot 22.
   size_t from = run.log().size();
   ASSERT_TRUE(x.Drag(window, WX(SlotX(18) + 20), WY(kSlotY + 20), WX(SlotX(22) + 20), WY(kSlotY + 20)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=20 23=0", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=20 35=0", 10000)) << run.log();
   // On the screen the icon has left slot 18 and shows in slot 22.
   EXPECT_TRUE(XServer::WaitUntil(
       [&] { return Look(SlotX(18), kSlotY, kSlot, kSlot).icon == 0 && Look(SlotX(22), kSlotY, kSlot, kSlot).icon > 400; },
@@ -131,7 +163,7 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   // Split: half the stack hangs on the pointer, its count drawn with it.
   from = run.log().size();
   ASSERT_TRUE(x.Click(window, WX(kSplitX), WY(kSplitY)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=10 23=0", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=10 35=0", 10000)) << run.log();
   ASSERT_TRUE(x.MoveTo(window, WX(kRestX), WY(kRestY)));
   EXPECT_TRUE(XServer::WaitUntil([&] { return ShowsStackOfTen(kRestX - 20, kRestY - 20); }, 10000))
       << "no dragged icon with the count 10 at the pointer";
@@ -140,7 +172,7 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
   // Put down in slot 23: both slots hold ten, nothing hangs on the pointer.
   from = run.log().size();
   ASSERT_TRUE(x.Click(window, WX(SlotX(23) + 20), WY(kSlotY + 20)));
-  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 18=0 22=10 23=10", 10000)) << run.log();
+  ASSERT_TRUE(run.WaitForLogAfter(from, "LPRINT: slots 30=0 34=10 35=10", 10000)) << run.log();
   ASSERT_TRUE(x.MoveTo(window, WX(kRestX), WY(kRestY)));
   EXPECT_TRUE(XServer::WaitUntil(
       [&] { return ShowsStackOfTen(SlotX(23), kSlotY) && ShowsStackOfTen(SlotX(22), kSlotY); }, 10000));
@@ -148,6 +180,111 @@ TEST_F(InventorySceneTest, AStackIsDraggedAndSplitWithThePointer) {
       << "the dragged icon stays after the drop";
   EXPECT_EQ(Look(SlotX(18), kSlotY, kSlot, kSlot).icon, 0);
   EXPECT_EQ(run.log().find("CUCUMBER:"), std::string::npos) << run.log();
+}
+
+// An item's sound reaches OpenAL Soft's output: the demo's built-in
+// sounds are square tones of 8000 / (2 (4 + k)) Hz for their k-th number
+// (vgen/inventoryitems.py); the scroll (type 11, sound 25, k 10) dragged
+// by the pointer from backpack slot 33 to 37 is picked up and put down
+// with its tone.
+TEST_F(InventorySceneTest, TheDraggedItemsSoundReachesTheOutput) {
+  constexpr double kScrollHz = 8000.0 / 28;
+  constexpr uint32_t kScrollIcon = 0xFFFF00;
+  auto scrollIn = [&](int equipmentSlot) {
+    ScreenPicture shown;
+    int n = 0;
+    if (!x.Capture(window, shown)) return 0;
+    for (int y = WY(kSlotY); y < WY(kSlotY + kSlot) && y < shown.height; ++y)
+      for (int px = WX(SlotX(equipmentSlot)); px < WX(SlotX(equipmentSlot) + kSlot) && px < shown.width; ++px)
+        n += (shown.At(px, y) & 0xFFFFFF) == kScrollIcon;
+    return n;
+  };
+  ASSERT_TRUE(XServer::WaitUntil([&] { return scrollIn(21) > 400; }, 20000)) << "no scroll in backpack slot 33";
+  ASSERT_TRUE(x.Drag(window, WX(SlotX(21) + 20), WY(kSlotY + 20), WX(SlotX(25) + 20), WY(kSlotY + 20)));
+  ASSERT_TRUE(XServer::WaitUntil([&] { return scrollIn(21) == 0 && scrollIn(25) > 400; }, 10000))
+      << "the scroll did not move from slot 33 to slot 37";
+  run.WaitForLogAfter(run.log().size(), "\x7f", 1000);  // the sounds play out
+  // A terminating signal ends the run through the program's own exit,
+  // which closes the sound device, so the wave writer completes its file.
+  run.Signal(SIGTERM);
+  ASSERT_TRUE(run.Wait(30000)) << run.log();
+  const std::vector<int16_t> samples = WaveSamples(ReadFile(wave).value_or(Bytes()));
+  ASSERT_GT(samples.size(), 22050u);
+  const Tone t = Strongest(samples, kScrollHz);
+  EXPECT_GT(t.level, 2000.0);
+  EXPECT_GT(t.level, 10 * t.others);
+}
+
+struct Point {
+  int x, y;
+};
+
+// The digits of a number drawn in the demo's NUMBER font along one row:
+// digit d is 4 pixels wide in (255 - i, 13 i, 7 i), i = d + 10
+// (vgen/imagefixtures.py); "" when the row shows none.
+std::string DigitsAlong(const ScreenPicture& shown, int y, int left, int right) {
+  std::string out;
+  int last = -1, run = 0;
+  for (int px = left; px <= right && px < shown.width; ++px) {
+    const uint32_t c = px < right ? shown.At(px, y) & 0xFFFFFF : 0;
+    int digit = -1;
+    for (int d = 0; d < 10; ++d) {
+      const uint32_t i = uint32_t(d + 10);
+      if (c == ((255 - i) << 16 | (13 * i) << 8 | 7 * i)) digit = d;
+    }
+    if (digit == last && digit >= 0) {
+      ++run;
+      continue;
+    }
+    // A run of one digit's colour is one digit per 4 pixels.
+    for (int k = 0; last >= 0 && k < (run + 3) / 4; ++k) out += char('0' + last);
+    last = digit;
+    run = 1;
+  }
+  return out;
+}
+
+// The encumbrance item (120 x 40 at (520, 200), vgen/inventoryscene.py):
+// the backpack picture's first frame while the backpack has room, centred;
+// the weight's digits from its top left; the limit's right-aligned at its
+// bottom; the limit above the weight the member carries.
+TEST_F(InventorySceneTest, TheEncumbranceItemShowsTheBackpackTheWeightAndTheLimit) {
+  constexpr int kLeft = 520, kTop = 200, kWidth = 120, kHeight = 40;
+  constexpr uint32_t kRoom = 0x00A000, kFull = 0xA000A0;
+  ScreenPicture shown;
+  int room = 0, full = 0;
+  ASSERT_TRUE(XServer::WaitUntil(
+      [&] {
+        room = full = 0;
+        if (!x.Capture(window, shown)) return false;
+        for (int y = WY(kTop); y < WY(kTop + kHeight); ++y)
+          for (int px = WX(kLeft); px < WX(kLeft + kWidth); ++px) {
+            room += (shown.At(px, y) & 0xFFFFFF) == kRoom;
+            full += (shown.At(px, y) & 0xFFFFFF) == kFull;
+          }
+        return room > 0;
+      },
+      20000));
+  // The picture of 100 x 30 is centred, the digits drawn over it.
+  EXPECT_GT(room, 2500);
+  EXPECT_EQ(full, 0);
+  for (const Point& p : {Point{kLeft + 10, kTop + 20}, Point{kLeft + 109, kTop + 20}, Point{kLeft + 60, kTop + 5},
+                         Point{kLeft + 60, kTop + 34}})
+    EXPECT_EQ((shown.At(WX(p.x), WY(p.y)) & 0xFFFFFF), kRoom) << p.x << "," << p.y << ": the picture is not centred";
+  for (const Point& p : {Point{kLeft + 9, kTop + 20}, Point{kLeft + 110, kTop + 20}, Point{kLeft + 60, kTop + 4},
+                         Point{kLeft + 60, kTop + 35}})
+    EXPECT_NE((shown.At(WX(p.x), WY(p.y)) & 0xFFFFFF), kRoom) << p.x << "," << p.y << ": the picture is not centred";
+  // Each number ends in the font's unit sign (its frame 10), which the
+  // demo's font of ten digits lacks: its place shows the digit 0.
+  std::string weight = DigitsAlong(shown, WY(kTop + 2 + 3), WX(kLeft), WX(kLeft + kWidth / 2));
+  std::string limit = DigitsAlong(shown, WY(kTop + kHeight - 2 - 3), WX(kLeft + kWidth / 2), WX(kLeft + kWidth));
+  ASSERT_GE(weight.size(), 2u) << "no weight at the top left";
+  ASSERT_GE(limit.size(), 2u) << "no limit at the bottom right";
+  weight.pop_back();
+  limit.pop_back();
+  EXPECT_GT(std::stoi(limit), std::stoi(weight)) << weight << " of " << limit;
+  // Right-aligned: the limit's last digit ends 2 pixels from the edge.
+  EXPECT_NE((shown.At(WX(kLeft + kWidth - 3), WY(kTop + kHeight - 5)) & 0xFFFFFF), kRoom);
 }
 
 }  // namespace

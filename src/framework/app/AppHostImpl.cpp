@@ -85,6 +85,9 @@ class ApplicationHostImpl final : public AppHost {
     const CVortanKestra* app = g_pVortanKestra;
     return app != nullptr && app->m_pInventory != nullptr ? CScreenInventory::GetDollSlotName(screenSlot) : "";
   }
+  int32_t InventorySlotOfScreenSlot(int32_t screenSlot) override {
+    return g_pVortanKestra != nullptr ? CScreenInventory::GetInventorySlotOfDollSlot(screenSlot) : -1;
+  }
   bool IsTouchUI() override { return g_pKestra != nullptr && g_pKestra->IsTouchUI(); }
   void StartTextInputIfScreenKeyboard() override {
     if (g_pKestra != nullptr) g_pKestra->StartTextInputIfScreenKeyboard();

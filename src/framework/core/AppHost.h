@@ -68,6 +68,10 @@ class AppHost {
   // "slot_inv_%d" items); "" for a number it does not name and without an
   // application.
   virtual std::string InventorySlotName(int32_t screenSlot) { return (void)screenSlot, std::string(); }
+  // The creature's inventory slot of one of the inventory screen's slot
+  // numbers; -1 for a number the screen does not map and without an
+  // application.
+  virtual int32_t InventorySlotOfScreenSlot(int32_t screenSlot) { return (void)screenSlot, -1; }
 
   // ---- input and the window ----
   virtual bool IsTouchUI() = 0;

@@ -277,6 +277,11 @@ bool CScreenInventory::SwapWithPortrait(int32_t portrait, int32_t showErrors) {
   return done;
 }
 
+bool CScreenInventory::StartSlotDrag(int32_t slot, int32_t count) {
+  SwapSlot(slot, 1, count > 0 && count < kAllOfStack ? count : kAllOfStack, 1);
+  return true;
+}
+
 int32_t CScreenInventory::SwapWithAppearance() {
   const int32_t slot = GetSlotForItem();
   return slot == 0 ? 0 : vortan::ui::BeginInventorySlotDrag(slot, -1);

@@ -74,6 +74,11 @@ class CScreenInventory : public CVortanEngine,
   void SetCursorItem(std::unique_ptr<CItemInstance> item) override;
   int32_t GetSelectedPartySlot() const override { return m_nSelectedSlot; }
   using CVortanEngine::GetSelectedPartySlot;  // the screen base's, for the screens
+  // A drag from the menu's slot item "slot_inv_<slot>" (a screen slot):
+  // the held item is exchanged with that slot, `count` items of a stack
+  // (all for 0 or less). Always true: the menus' host describes what is
+  // held afterwards and picks nothing up itself.
+  bool StartSlotDrag(int32_t slot, int32_t count) override;
 
   // ---- the menus' operations ----
   void ClearSelection();

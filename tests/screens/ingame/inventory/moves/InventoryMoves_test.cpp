@@ -1,5 +1,6 @@
 // The inventory's item moves over the game's exchanges: the quick buttons and selected weapon they keep, the full quiver, gold, reach, the worn-slot choice, stacking and the held item put back on leaving.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <memory>
 #include <string>
@@ -8,9 +9,12 @@
 #include "area/AreaTestSupport.h"
 #include "area/GameContainer.h"
 #include "creature/InventoryCursor.h"
+#include "game/GameMenuInputHost.h"
 #include "game/ObjectRegistrySeam.h"
 #include "screens/ingame/inventory/ScreenInventory.h"
 #include "support/LogCapture.h"
+#include "support/TestAppHost.h"
+#include "ui/MenuInputHost.h"
 #include "ui/exports/SheetFixture.h"
 
 namespace vortan::testing {
@@ -76,7 +80,152 @@ struct Moves : ::testing::Test {
   static void FillBackpack(CGameSprite& c) {
     for (int s = kPackFirst; s <= kPackLast; ++s) Put(c, s, "U8RING");
   }
+  // The line the screen shows under the items (the sheet's talk table
+  // reads engine string 0xF00000 + n as "#F<hex>").
+  static std::string ErrorText() {
+    lua_State* L = LuaState();
+    lua_getglobal(L, "TEXT_inventoryError");
+    std::string out = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "<none>";
+    lua_pop(L, 1);
+    return out;
+  }
+  static void SetErrorText(const char* text) {
+    lua_pushstring(LuaState(), text);
+    lua_setglobal(LuaState(), "TEXT_inventoryError");
+  }
 };
+
+// A drag from a menu slot goes through the game's menu host to the screen,
+// which runs its own exchange by its own slot numbers: a count takes part
+// of a stack, none takes all of it, and the slot's rules hold as for a
+// click (the fist when the selected weapon leaves).
+TEST_F(Moves, ADragFromAMenuSlotIsTheScreensExchangeOfThatSlot) {
+  Party(1);
+  SheetCreature& m = *party[0];
+  ASSERT_EQ(&InventoryCursor(), &screen);
+  InstallGameMenuInputHost();
+  Put(m, kPackFirst + 2, "U8ARROW", 20);
+  ui::UiCursorItem held = ui::MenuInputHost().PickUpInventorySlot(32, 5);
+  ASSERT_TRUE(held.present);
+  EXPECT_EQ(held.firstCharges, 5);
+  ASSERT_NE(screen.m_pHeldItem, nullptr);
+  EXPECT_EQ(screen.m_pHeldItem->GetUsageCount(0), 5);
+  EXPECT_EQ(m.m_equipment[kPackFirst + 2]->GetUsageCount(0), 15);
+  EXPECT_EQ(screen.m_nHeldOwner, 0);
+  EXPECT_EQ(screen.m_nHeldFromSlot, 32);
+  // Dropped on the first quiver (screen slot 15) by the same numbering.
+  EXPECT_TRUE(screen.SwapSlot(15, 1, 0xFFFF, 0));
+  ASSERT_NE(m.m_equipment[kQuiver1], nullptr);
+  EXPECT_EQ(m.m_equipment[kQuiver1]->GetUsageCount(0), 5);
+
+  struct Case {
+    int32_t count;  // what the menu asks for
+    uint16_t held;  // what the screen then holds of the remaining 15
+  } const cases[] = {{0, 15}, {-1, 15}, {0xFFFF, 15}, {15, 15}, {14, 14}, {1, 1}};
+  for (const Case& c : cases) {
+    Put(m, kPackFirst + 2, "U8ARROW", 15);
+    screen.SetCursorItem(nullptr);
+    held = ui::MenuInputHost().PickUpInventorySlot(32, c.count);
+    ASSERT_TRUE(held.present) << c.count;
+    EXPECT_EQ(screen.m_pHeldItem->GetUsageCount(0), c.held) << c.count;
+  }
+  screen.SetCursorItem(nullptr);
+
+  // The selected weapon dragged out of weapon slot 1: the fist is readied.
+  HoldItem("U8SWORD");
+  ASSERT_TRUE(screen.SwapSlot(1, 1, 0xFFFF, 0));
+  ASSERT_EQ(m.m_selectedWeapon, kWeapon1);
+  held = ui::MenuInputHost().PickUpInventorySlot(1, 0);
+  ASSERT_TRUE(held.present);
+  EXPECT_EQ(m.m_equipment[kWeapon1], nullptr);
+  EXPECT_EQ(m.m_selectedWeapon, CGameSprite::kSlotFist);
+  // A slot with nothing in it, and a number the screen lacks, start no drag.
+  screen.SetCursorItem(nullptr);
+  EXPECT_FALSE(ui::MenuInputHost().PickUpInventorySlot(2, 0).present);
+  Put(m, kPackFirst, "U8RING");
+  EXPECT_FALSE(ui::MenuInputHost().PickUpInventorySlot(kPackFirst, 0).present) << "an equipment number is not a screen slot";
+  EXPECT_NE(m.m_equipment[kPackFirst], nullptr);
+  RemoveGameMenuInputHost();
+}
+
+// Without the screen the menus' host reads the same screen numbers, mapped
+// to the creature's slots by the application.
+TEST_F(Moves, WithoutTheScreenTheHostPicksUpByTheSameNumbers) {
+  Party(1);
+  SheetCreature& m = *party[0];
+  struct SlotMapHost : TestAppHost {
+    int32_t InventorySlotOfScreenSlot(int32_t screenSlot) override {
+      return CScreenInventory::GetInventorySlotOfDollSlot(screenSlot);
+    }
+  } host;
+  SetInventoryCursor(nullptr);
+  InstallGameMenuInputHost();
+  Put(m, kPackFirst + 2, "U8ARROW", 20);
+  const ui::UiCursorItem held = ui::MenuInputHost().PickUpInventorySlot(32, 5);
+  ASSERT_TRUE(held.present);
+  EXPECT_EQ(held.firstCharges, 5);
+  EXPECT_EQ(m.m_equipment[kPackFirst + 2]->GetUsageCount(0), 15);
+  InventoryCursor().SetCursorItem(nullptr);
+  RemoveGameMenuInputHost();
+  SetInventoryCursor(&screen);
+}
+
+// The refusals' lines: a portrait in another area is out of reach, a dead
+// member cannot take the item, a full backpack is full; a full quiver
+// refuses more of its ammunition without a word.
+TEST_F(Moves, RefusedMovesShowTheirLines) {
+  AreaBuilder elsewhere;
+  Party(2);
+  SheetCreature& owner = *party[0];
+  SheetCreature& other = *party[1];
+  CGameArea* home = other.m_pArea;
+  struct Case {
+    const char* what;
+    int32_t portrait;
+    bool otherArea, otherDead, ownerFull;
+    const char* line;
+  } const cases[] = {
+      {"another area", 1, true, false, false, "#F00383"},
+      {"dead, out of reach", 1, false, true, false, "#F00382"},
+      {"the owner's full backpack", 0, false, false, true, "#F0003A"},
+  };
+  for (const Case& c : cases) {
+    other.m_pArea = c.otherArea ? elsewhere.area.get() : home;
+    if (c.otherDead) other.GetLiveStats().m_nState |= 0x800;
+    if (c.ownerFull) FillBackpack(owner);
+    SetErrorText("");
+    HoldItem("U8SWORD", 0, 0, 30);
+    EXPECT_FALSE(screen.SwapWithPortrait(c.portrait, 1)) << c.what;
+    EXPECT_EQ(ErrorText(), c.line) << c.what;
+    // Without errors asked for, nothing is shown.
+    SetErrorText("");
+    EXPECT_FALSE(screen.SwapWithPortrait(c.portrait, 0)) << c.what;
+    EXPECT_EQ(ErrorText(), "") << c.what;
+    other.GetLiveStats().m_nState &= ~0x800u;
+    for (int s = kPackFirst; s <= kPackLast; ++s) Put(owner, s, nullptr);
+  }
+  other.m_pArea = home;
+  // The owner's own portrait when dead.
+  owner.GetLiveStats().m_nState |= 0x800;
+  HoldItem("U8SWORD", 0, 0, 30);
+  EXPECT_FALSE(screen.SwapWithPortrait(0, 1));
+  EXPECT_EQ(ErrorText(), "#F00382");
+  owner.GetLiveStats().m_nState &= ~0x800u;
+  // A slot of a member out of reach of the item's owner in another area.
+  other.m_pArea = elsewhere.area.get();
+  HoldItem("U8SWORD", 0, 1, 30);
+  SetErrorText("");
+  EXPECT_FALSE(screen.SwapSlot(30, 1, 0xFFFF, 0));
+  EXPECT_EQ(ErrorText(), "#F00383");
+  EXPECT_EQ(owner.m_equipment[kPackFirst], nullptr);
+  other.m_pArea = home;
+  // The full quiver: refused, and the line left as it was.
+  Put(owner, kQuiver1, "U8ARROW", 40);
+  HoldItem("U8ARROW", 30);
+  SetErrorText("before");
+  EXPECT_FALSE(screen.SwapSlot(15, 1, 0xFFFF, 0));
+  EXPECT_EQ(ErrorText(), "before");
+}
 
 TEST_F(Moves, AWeaponPutInBecomesTheSelectedWeaponWithItsFirstAbility) {
   Party(1);
