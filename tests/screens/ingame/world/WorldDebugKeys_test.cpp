@@ -83,12 +83,22 @@ TEST(WorldDebugKeys, TwelveSequenceStepsComeBackToPause) {
   EXPECT_EQ(k.world.m_nDebugSequence, 0);
 }
 
-TEST(WorldDebugKeys, TheSurgeKeyNeedsItsOptionAndWrapsAboveTwoHundredAndOne) {
+TEST(WorldDebugKeys, TheSurgeKeyWithItsOptionOffDoesNothing) {
   DebugKeys k;
   k.world.m_bCheatKeysEnabled = 1;
+  k.world.m_nForcedSurge = 40;
   k.Down('h');
-  EXPECT_EQ(k.world.m_nForcedSurge, 0);
+  EXPECT_EQ(k.world.m_nForcedSurge, 40);
   EXPECT_TRUE(k.world.m_coloredLines.empty());
+  SetOptionString("Game Options", "WILD SURGE KEYS", "0");
+  k.Down('h');
+  EXPECT_EQ(k.world.m_nForcedSurge, 40);
+  EXPECT_TRUE(k.world.m_coloredLines.empty());
+}
+
+TEST(WorldDebugKeys, TheSurgeKeyWithItsOptionOnWrapsAboveTwoHundredAndOne) {
+  DebugKeys k;
+  k.world.m_bCheatKeysEnabled = 1;
   SetOptionString("Game Options", "WILD SURGE KEYS", "1");
   k.Down('h');
   EXPECT_EQ(k.world.m_nForcedSurge, 2);
@@ -113,6 +123,24 @@ TEST(WorldDebugKeys, TheSpeedCounterWrapsAndGivesTwoEffects) {
   EXPECT_EQ(k.LastText(), "Speed 0");
   EXPECT_EQ(k.Effects(163), 2u);
   EXPECT_EQ(k.Effects(126), 2u);
+}
+
+// The spell gift makes the hovered creature an ally with room for every
+// spell level's copies; without a hovered creature nothing changes.
+TEST(WorldDebugKeys, TheSpellGiftMakesTheHoveredCreatureAnAllyWithFullSlots) {
+  DebugKeys k;
+  k.world.m_bCheatKeysEnabled = 1;
+  StubCreature* c = k.b.Creature(50, 50);
+  c->m_liveTypeAI.m_EnemyAlly = 255;
+  k.Down('z');
+  EXPECT_EQ(c->m_liveTypeAI.m_EnemyAlly, 255);
+  k.b.area->m_nHoveredObject = c->m_id;
+  k.Down('z');
+  EXPECT_EQ(c->m_liveTypeAI.m_EnemyAlly, 0x12);
+  EXPECT_EQ(c->m_liveSpec.m_EnemyAlly, 0x12);
+  EXPECT_EQ(c->GetLiveStats().m_wizardMemorization[8].m_count, 10000);
+  EXPECT_EQ(c->GetLiveStats().m_priestMemorization[6].m_count, 10000);
+  EXPECT_EQ(c->GetLiveStats().m_priestMemorization[0].m_count, 10000);
 }
 
 TEST(WorldDebugKeys, ReturnOpensAndClosesTheCheatConsoleUnlessTheInterfaceIsHidden) {
