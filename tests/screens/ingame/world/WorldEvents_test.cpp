@@ -1,4 +1,4 @@
-// The world screen's game events: the death reactions, help, map travel, the quick save's refusal, the console's services and the frame-time bars.
+// The world screen's game events: the death reactions, help, map travel, the quick save's refusal, the death panel's quit, the console's services and the frame-time bars.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,10 @@
 #include "creature/CreatureFile.h"
 #include "framework/core/C2DATable.h"
 #include "game/NewGameMessages.h"
+#include "screens/EngineLinks.h"
 #include "screens/FrameTimes.h"
+#include "screens/ScreenMultiPlayer.h"
+#include "screens/frontend/start/ScreenStart.h"
 #include "WorldTestSupport.h"
 
 namespace vortan::testing {
@@ -139,6 +142,41 @@ TEST(WorldEvents, TheConsoleMovesAndRaisesTheSelection) {
   for (size_t i : {0u, 1u, 2u}) {
     CGameSprite* m = ResolveCreature(e.members[i]);
     EXPECT_EQ(m->m_baseStats.U32(CCreatureFileHeader::kXP), i == 1 ? 0u : 8000u) << i;
+  }
+}
+
+// Quitting from the death panel opens the start screen (mode 0 in the
+// tutorial, else 3); in a session the lobby is left, the connection screen
+// shows the network error and the session ends.
+TEST(WorldEvents, TheDeathPanelsQuitLeavesTheSession) {
+  struct Case {
+    int role;
+    uint32_t tutorial;
+    int32_t startMode, error, notices;
+    bool sessionAfter;
+  };
+  for (const Case& c : {Case{0, 1, 0, 0, -1, false}, Case{0, 0, 3, 0, -1, false}, Case{1, 0, 3, 1, 0, false}}) {
+    WorldFixture e;
+    e.SetRole(c.role);
+    e.game->m_bTutorial = c.tutorial;
+    CScreenStart start;
+    CScreenMultiPlayer lobby;
+    CScreenConnection connection;
+    const ScreenBaseLinks saved = GetScreenBaseLinks();
+    ScreenBaseLinks links = saved;
+    links.start = &start;
+    links.multiPlayer = &lobby;
+    links.connection = &connection;
+    SetScreenBaseLinks(links);
+    e.world.StartDeathPanel();
+    e.world.OnDeathQuit();
+    SetScreenBaseLinks(saved);
+    EXPECT_EQ(start.m_nEngineState, c.startMode) << c.role << " " << c.tutorial;
+    EXPECT_EQ(connection.m_nPendingError, c.error) << c.role;
+    EXPECT_EQ(lobby.m_nLastNoticeKind, c.notices) << c.role;
+    EXPECT_EQ(e.session.m_bSessionActive, c.sessionAfter) << c.role;
+    EXPECT_EQ(e.world.m_bDeathPanelOpen, 0);
+    e.SetRole(0);
   }
 }
 
