@@ -27,6 +27,8 @@ struct Point {
 };
 constexpr Point kStartLoad{417, 358}, kLoadRow2{512, 326}, kDeathLoad{512, 430};
 
+bool Red(uint32_t c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) < 60 && (c & 0xFF) < 60; }
+
 // Logs each change of the watched menus; once the loaded world has run a
 // second, the party's only member dies (a death effect).
 constexpr char kScript[] = R"(
@@ -50,7 +52,7 @@ function tick_cucumber()
     if worldTicks == 40 then
       killed = true
       print('death: kill')
-      TestHook_KillMember(0)
+      print('death: killed ' .. tostring(TestHook_KillPortrait(0)))
     end
   end
 end
@@ -98,7 +100,10 @@ TEST_F(DeathPanelProgram, ThePartyDiesAndTheDeathPanelLoadsTheDemoSaveAgain) {
   ASSERT_TRUE(x.Capture(window, alive));
   const size_t killedAt = run.log().size();
   ASSERT_TRUE(run.WaitForLog("LPRINT: death: kill", 30000)) << run.log();
-  // The panel comes after the death sequence and the movie.
+  // The death movie fills the window with red, and the panel comes after it.
+  ScreenPicture movie;
+  EXPECT_TRUE(XServer::WaitUntil([&] { return x.Capture(window, movie) && Red(movie.At(512, 384)); }, 60000))
+      << std::hex << movie.At(512, 384) << "\n" << run.log();
   ASSERT_TRUE(run.WaitForLogAfter(killedAt, "WORLD_DEATH", 120000)) << run.log();
   ScreenPicture panel;
   ASSERT_TRUE(XServer::WaitUntil(
@@ -106,7 +111,6 @@ TEST_F(DeathPanelProgram, ThePartyDiesAndTheDeathPanelLoadsTheDemoSaveAgain) {
       << Changed(alive, panel, 312, 300, 712, 400) << "\n" << run.log();
   // Its load button stands below the text.
   EXPECT_GT(Changed(alive, panel, 462, 410, 562, 450), 2000);
-  EXPECT_NE(run.log().find("DEATHAND", killedAt), std::string::npos) << run.log();
 
   // Load leads to the load screen, and the demo save loads from it.
   ASSERT_TRUE(ClickUntil(kDeathLoad, "LPRINT: menus: LOAD")) << run.log();

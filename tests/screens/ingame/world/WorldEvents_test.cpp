@@ -56,7 +56,7 @@ TEST(WorldEvents, TheDeathTableChoosesWhoReacts) {
   for (const Case& c : {Case{"ajan", {1, 2}}, Case{"BRIM", {0}}, Case{"DORN", {-2}}}) {
     Events e;
     e.game->m_rules.Table(RuleTable::Death)
-        .LoadText("2DA V1.0\n0\n     AJAN BRIM CORA\nAJAN 1 1 0\nBRIM 1 0 0\nCORA 1 0 0\n");
+        .LoadText("2DA V1.0\n0\n     AJAN BRIM CORA\nAJAN 1 1 0\nBRIM 1 0 0\nCORA 1 2 0\n");
     e.world.StartDeathReactions(CString(c.dead));
     const std::vector<int32_t> ids = e.Speakers();
     ASSERT_EQ(ids.size(), c.reacting.size() + 1) << c.dead;
