@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "animation/CreatureAnimation.h"
 #include "area/AreaTestSupport.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
@@ -123,6 +124,38 @@ TEST(WorldDebugKeys, TheSpeedCounterWrapsAndGivesTwoEffects) {
   EXPECT_EQ(k.LastText(), "Speed 0");
   EXPECT_EQ(k.Effects(163), 2u);
   EXPECT_EQ(k.Effects(126), 2u);
+}
+
+// An animation that wears a weapon and a helmet but no shield.
+class WornAnimation : public CCreatureAnimation {
+ public:
+  void Render(IAnimationViewport&, int32_t, const CAnimationRenderArgs&) override {}
+  bool GetCellResRefs(CString& a, CString& b, CString& c, CString& d) override {
+    a = "BODY1";
+    b = "SWORD";
+    c = "";
+    d = "HELM";
+    return true;
+  }
+  bool GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) override {
+    sequence = 3;
+    frame = 7;
+    return true;
+  }
+};
+
+// The animation line names only the worn resources; nothing shows for a
+// hovered creature without an animation.
+TEST(WorldDebugKeys, TheAnimationLineNamesTheWornResources) {
+  DebugKeys k;
+  k.world.m_bCheatKeysEnabled = 1;
+  StubCreature* c = k.b.Creature(50, 50);
+  k.b.area->m_nHoveredObject = c->m_id;
+  k.Down('5');
+  EXPECT_TRUE(k.world.m_coloredLines.empty());
+  c->m_pAnimation = new WornAnimation;
+  k.Down('5');
+  EXPECT_EQ(k.LastText(), "Base Res Ref: BODY1, Weapon: SWORD, Helmet: HELM Sequence: 3, Frame: 7");
 }
 
 // The spell gift makes the hovered creature an ally with room for every
