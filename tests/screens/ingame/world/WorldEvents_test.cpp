@@ -126,6 +126,21 @@ TEST(WorldEvents, TheQuickSaveWaitsForTheAreaToSettle) {
   EXPECT_STREQ(e.game->m_saveName.GetString(), "KEEP");
 }
 
+// An area where the party may not rest gives the game's refusal in red;
+// where it may, the party rests and nothing is said.
+TEST(WorldEvents, TheRestButtonRestsOrSaysWhyNot) {
+  Events e;
+  e.b.area->m_areaFlags = 0;
+  e.world.OnRestButtonClick();
+  ASSERT_EQ(e.world.m_coloredLines.size(), 1u);
+  EXPECT_EQ(e.world.m_coloredLines[0].textColor, CScreenWorld::kRed);
+  Events ok;
+  ok.b.area->m_areaFlags = 0x01;
+  ok.world.OnRestButtonClick();
+  EXPECT_TRUE(ok.world.m_coloredLines.empty());
+  EXPECT_GT(ok.game->m_nLastRestRounds, 0u);
+}
+
 TEST(WorldEvents, TheConsoleMovesAndRaisesTheSelection) {
   Events e;
   e.game->SelectCharacter(e.members[0], false);
