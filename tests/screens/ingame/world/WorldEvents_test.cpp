@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "area/AreaTestSupport.h"
 #include "creature/CreatureFile.h"
 #include "framework/core/C2DATable.h"
+#include "framework/core/Paths.h"
+#include "framework/core/ProcessRoots.h"
 #include "game/NewGameMessages.h"
 #include "screens/EngineLinks.h"
 #include "screens/FrameTimes.h"
@@ -115,6 +119,27 @@ TEST(WorldEvents, MapTravelOpensTheWorldMapForItsChooser) {
   EXPECT_EQ(e.world.m_nPendingMapTravelEntry, 2);
   EXPECT_EQ(e.world.m_bPendingMapTravel, 0);
   e.SetRole(0);
+}
+
+// The quick save writes the save-slot table's quick-save name into the
+// save root and says so in its own colour.
+TEST(WorldEvents, TheQuickSaveWritesTheQuickSaveSlot) {
+  Events e;
+  setenv("XDG_DOCUMENTS_DIR", (e.dir / "docs").c_str(), 1);
+  ComputeRoots("App");
+  // Kind 1's name is strref 4 ("Unpaused" in the fixture's talk table).
+  e.game->m_rules.Table(RuleTable::SAVENAME)
+      .LoadText("2DA V1.0\n-1\n  NAME FIRST COUNT\n0 3 0 1\n1 4 0 1\n2 3 0 1\n3 3 0 1\n4 5 0 1\n");
+  e.b.area->m_nScrollHold = 0;
+  e.world.OnQuickSaveButtonClick(false);
+  const std::string folder = e.dir / "docs/App/save/Unpaused";
+  EXPECT_TRUE(std::filesystem::exists(folder + "/VORTAN.gam")) << folder;
+  ASSERT_FALSE(e.world.m_coloredLines.empty());
+  EXPECT_EQ(e.world.m_coloredLines.back().textColor, 0x0CFF3Fu);
+  e.game->m_bPendingSave = 0;
+  ClearRoots();
+  unsetenv("XDG_DOCUMENTS_DIR");
+  ClearPathCache();
 }
 
 // While the visible area settles nothing is saved.
