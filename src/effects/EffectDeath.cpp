@@ -21,6 +21,7 @@
 #include "framework/core/SharedHelpers.h"
 #include "game/TimerWorld.h"
 #include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "game/GameVariables.h"
 #include "game/NewGameMessages.h"
 #include "game/ObjectRegistrySeam.h"
@@ -209,7 +210,11 @@ uint32_t CEffect13::ApplyEffect(CGameSprite& c) {
   const bool party = c.IsPartyMember();
   const bool multiplayer = Multiplayer();
   const bool controlled = c.IsControlledHere();
-  // 5. The first portrait's death starts the death cutscene.
+  // 5. The other members react to a lost member; the first portrait's
+  // death starts the death cutscene.
+  if (party)
+    if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world)
+      world->StartDeathReactions(CString(ScriptName(c).c_str()));
   if (game != nullptr && party && game->GetPartyMemberId(0) == c.m_id && (!multiplayer || Host()))
     game->StartCutsceneMode();
   // 6..7.

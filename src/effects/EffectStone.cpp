@@ -12,6 +12,7 @@
 #include "effects/EffectBodies_local.h"
 #include "effects/EffectShared_local.h"
 #include "game/GameServices.h"
+#include "game/WorldScreenSeam.h"
 #include "game/NewGameMessages.h"
 #include "game/TimerWorld.h"
 #include "net/AreaObjectMessages.h"
@@ -63,7 +64,11 @@ uint32_t CEffect134::ApplyEffect(CGameSprite& c) {
   const bool local = !multiplayer || controlled;
   const bool party = c.IsPartyMember();
   const bool arena = game != nullptr && game->m_bArenaCampaign != 0;
-  // The world screen's reactions to a lost member wait for that screen.
+  if (party)
+    if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world) {
+      const char* name = reinterpret_cast<const char*>(c.m_scriptName);
+      world->StartDeathReactions(CString(std::string(name, strnlen(name, sizeof c.m_scriptName)).c_str()));
+    }
   if (game != nullptr && party && game->GetPartyMemberId(0) == c.m_id && (multiplayer ? Host() : !arena))
     game->StartCutsceneMode();
   if (multiplayer && controlled) c.PostMessage(std::make_unique<CNetMessageStoneState>(1, c.m_id, c.m_id));

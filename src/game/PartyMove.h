@@ -15,6 +15,11 @@ class WorldScreenSeam;
 // area-loading state's and is carried along. Answers the members moved.
 int32_t GatherPartyInArea(CMerGame& game, int32_t x, int32_t y, uint16_t facing, const std::string& area,
                           const std::string& second);
+// The world screen's name for the same gathering.
+inline int32_t JoinPartyInArea(CMerGame& game, int32_t x, int32_t y, uint16_t facing, const std::string& area,
+                               const std::string& entrance) {
+  return GatherPartyInArea(game, x, y, facing, area, entrance);
+}
 // The world update's step on the host: a pending move whose due time has
 // come is disarmed (due -1) and run. True when it ran.
 bool RunDuePartyMove(WorldScreenSeam& world, CMerGame& game, uint64_t nowMs);

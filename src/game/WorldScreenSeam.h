@@ -48,6 +48,9 @@ class WorldScreenSeam {
   virtual void ClearChat() = 0;
   // Closes the help menu.
   virtual void OnHelpButtonClick() = 0;
+  // A party member was lost (its script name): the other members' spoken
+  // reactions. Without a world screen nobody speaks.
+  virtual void StartDeathReactions(const CString& deadName) { (void)deadName; }
   // Pauses a running game or resumes a paused one: by-user (a player
   // asked), broadcast (tell the other machines), the requesting player's ID
   // (0 for this machine), show-text and lock. 1 when toggled, forwarded to

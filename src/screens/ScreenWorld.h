@@ -430,6 +430,28 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual void OnDeathQuit();
   // The console's gold.
   void AddPartyGold(int32_t amount);
+  // ---- game events and the console's services (ScreenWorldEvents.cpp) ----
+  // Rests the party when the game allows it; else its refusal in red.
+  void OnRestButtonClick() override;  // 64
+  // Map travel for every player: the fields kept, the others told, the
+  // world map opened for travel (the chooser's when `value` is this
+  // machine's player).
+  void StartMapTravel(uint32_t value, uint16_t entry);
+  // Help: the selection kept and the first member alone selected while
+  // "HELP" shows; the kept selection back when it closes.
+  void StoreSelection();
+  std::vector<int32_t> m_storedSelection;
+  // The party's spoken reactions to a death (the "Death" table's cell of
+  // the dead creature's column and the member's row is "1"), else one
+  // random member's remark; a pause first when nothing was queued.
+  void StartDeathReactions(const CString& deadName) override;
+  // The host's gathering of the party (the game's party move is its body).
+  int32_t JoinPartyInArea(int32_t x, int32_t y, uint16_t facing, const std::string& area,
+                          const std::string& entrance);
+  void MovePartyToArea(const char* area);
+  void SetSelectedExperience(int32_t value);
+  // 0 the multiplayer lobby, 1 the chapter screen's "CHPTXT1"; others nothing.
+  void CreateEngine(int32_t which);
   // The end of the game: every party member whose file may be exported
   // written as "CHAR1", "CHAR2", ... (the host's; a client asks), then the
   // world update ends the game.
@@ -442,7 +464,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   virtual int32_t GetPickPartyCharacterId(int32_t index);
   virtual void SetHighlightEnabled(bool on1);
   virtual void OnSelectionButtonClick() { Record("OnSelectionButtonClick"); }
-  virtual void OnQuickSaveButtonClick(bool on1) { Record("OnQuickSaveButtonClick", on1); }
+  // The quick save into the save-slot table's quick-save name (the
+  // expansion's once the game is in it), refused in red while the game may
+  // not save or the visible area settles (ScreenWorldEvents.cpp).
+  virtual void OnQuickSaveButtonClick(bool slotValue);
   virtual const char* GetCurrentTimeString();
   // A reply chosen in the panel (its marker, the transition's index); it
   // goes to the conversation when this machine controls it.

@@ -40,7 +40,11 @@ class ApplicationMenuScreenHostImpl final : public ui::IMenuScreenHost {
     if (kind == 1 && g_pVortanKestra->m_pMap) g_pVortanKestra->m_pMap->DrawAreaMap(r);
     if (kind == 2 && g_pVortanKestra->m_pWorldMap) g_pVortanKestra->m_pWorldMap->DrawWorldMap(r);
   }
-  void DrawFrameTimes(const CRect& r) override { CFrameTimeDisplay::Draw(r); }
+  void DrawFrameTimes(const CRect& r) override {
+    CFrameTimeDisplay::SetStepTimeSource(
+        [](int32_t index) { return g_pKestra != nullptr ? g_pKestra->GetStepTime(index) : 0u; });
+    CFrameTimeDisplay::Draw(r);
+  }
   bool HasMovieScreen() override { return g_pVortanKestra && g_pVortanKestra->m_pProjector; }
   void DrawMovieSubtitles(CWbmResource* movie, const char* name, int32_t frames, const CRect& area) override {
     if (g_pVortanKestra && g_pVortanKestra->m_pProjector) {

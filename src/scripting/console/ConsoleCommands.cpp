@@ -226,10 +226,15 @@ void CLUAConsole::DisplayText(const char* text) {
 
 void CLUAConsole::MoveToArea(const char* area) {
   if (!RequireResource(area, kAreaType)) return;
-  vortan::LogInfo("Console: MoveToArea %s: the party's travel action is not built yet", area);
+  if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pWorld != nullptr)
+    g_pVortanKestra->m_pWorld->MovePartyToArea(area);
 }
 
 void CLUAConsole::SetCurrentXP(int32_t xp) {
+  if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pWorld != nullptr) {
+    g_pVortanKestra->m_pWorld->SetSelectedExperience(xp);
+    return;
+  }
   CMerGame* game = vortan::GetGame();
   if (game == nullptr) return;
   for (int32_t id : game->m_selectionGroup.GetIdArray())
@@ -238,6 +243,10 @@ void CLUAConsole::SetCurrentXP(int32_t xp) {
 
 void CLUAConsole::CreateEngine(int32_t which) {
   if (g_pVortanKestra == nullptr) return;
+  if (g_pVortanKestra->m_pWorld != nullptr) {
+    g_pVortanKestra->m_pWorld->CreateEngine(which);
+    return;
+  }
   if (which == 0 && g_pVortanKestra->m_pMultiPlayer != nullptr) {
     g_pVortanKestra->SelectEngine(g_pVortanKestra->m_pMultiPlayer);
   } else if (which == 1 && g_pVortanKestra->m_pChapter != nullptr) {

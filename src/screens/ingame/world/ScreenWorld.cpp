@@ -297,7 +297,7 @@ void CScreenWorld::MessagesSide::EndDialog(int32_t a, int32_t b) {
 }
 
 
-void CScreenWorld::OnHelpButtonClick() { PopMenuByName("HELP"); }
+
 
 const char* CScreenWorld::GetPickPartyPortrait(int32_t index) {
   Record("GetPickPartyPortrait", index);

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "animation/CreatureAnimation.h"
 #include "area/GameArea.h"
+#include "area/effects/VEFComposite.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "effects/EffectRecords.h"
@@ -75,6 +77,22 @@ void GiveEffect(int32_t target, const CGameSprite& source, uint16_t opcode, uint
   Post(std::make_unique<CNetMessageAddEffect>(target, std::unique_ptr<CActiveEffect>(e), 0));
 }
 
+// "Base Res Ref: %s" with the worn resources that are set, then the
+// animation's sequence and frame.
+std::string AnimationInfo(CCreatureAnimation& animation) {
+  CString body, weapon, shield, helmet;
+  animation.GetCellResRefs(body, weapon, shield, helmet);
+  std::string text = std::string("Base Res Ref: ") + body.GetString();
+  if (!weapon.IsEmpty()) text += std::string(", Weapon: ") + weapon.GetString();
+  if (!shield.IsEmpty()) text += std::string(", Shield: ") + shield.GetString();
+  if (!helmet.IsEmpty()) text += std::string(", Helmet: ") + helmet.GetString();
+  uint16_t sequence = 0, frame = 0;
+  animation.GetCurrentSequenceFrame(sequence, frame);
+  char line[64];
+  std::snprintf(line, sizeof line, "Sequence: %d, Frame: %d", int(sequence), int(frame));
+  return text + " " + line;
+}
+
 bool HasCheatPermission() {
   const vortan::GameServices s = vortan::CurrentGameServices();
   CMerGame* game = vortan::GetGame();
@@ -125,9 +143,10 @@ void CScreenWorld::OnDebugKey(int32_t key) {
       m_bDebugTriggerOutlines ^= 1;
       return;
     case '5':
-      if (hoveredObject == nullptr || hoveredObject->GetObjectType() != kCreatureType || hovered == nullptr) return;
-      // The animation's resources are the creature core's to tell.
-      Record("DebugAnimationInfo", hoveredId);
+      if (hoveredObject == nullptr || hoveredObject->GetObjectType() != kCreatureType || hovered == nullptr ||
+          hovered->m_pAnimation == nullptr)
+        return;
+      ShowDebugLine(AnimationInfo(*hovered->m_pAnimation));
       return;
     case '8':
       m_bDebugSwitch ^= 1;
@@ -194,8 +213,9 @@ void CScreenWorld::OnDebugKey(int32_t key) {
       if (key == 'i') {
         m_bDebugVvcChosen = 1;
       } else {
-        // Played by the effects' visual-effect composite at the pointer.
-        Record("PlayVisualEffect", CResRef(name.GetString()), PointerWorld(*game).x, PointerWorld(*game).y);
+        const CPoint at = PointerWorld(*game);
+        if (CVEFComposite::Create(name.GetString(), Visible(*game), at, game->GetGroupLeaderId(), at, 0, 0, 0) < 0)
+          vortan::LogWarn("debug keys: no visual effect %s", name.GetString());
       }
       return;
     }
@@ -212,7 +232,10 @@ void CScreenWorld::OnDebugKey(int32_t key) {
         Post(std::make_unique<CNetMessageAddAction>(hoveredId, CScriptAction(21, CScriptObjectSpec(), 0, 0, 0)));
       return;
     case 'm':
-      Record("DebugDump", hoveredObject != nullptr ? hoveredId : -1);
+      if (hoveredObject != nullptr)
+        hoveredObject->DebugDump(CString(), 1);
+      else if (CGameArea* area = Visible(*game))
+        area->DebugDump(CString(), 1);
       return;
     case 'n':
       // The area's timed screen effects are the area's drawing to show.
@@ -283,11 +306,6 @@ void CScreenWorld::OnDebugKey(int32_t key) {
     default:
       return;
   }
-}
-
-void CScreenWorld::CheatLearnAllSpells() {
-  // The spell lists and slots are the creature core's to fill.
-  Record("CheatLearnAllSpells", HoveredId(*vortan::GetGame()));
 }
 
 // ---- the cheat console's panel ----

@@ -18,7 +18,9 @@
 #include "net/messages/NetMessageQueue.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenWorld.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "screens/frontend/saves/ScreenLoad.h"
+#include "screens/frontend/start/ScreenStart.h"
 #include "screens/ingame/world/WorldLua_local.h"
 #include "ui/MenuEngine.h"
 #include "ui/MenuKeyboard.h"
@@ -216,9 +218,26 @@ void CScreenWorld::OnDeathQuit() {
   Record("OnDeathQuit");
   LeaveDeathPanel();
   const vortan::ScreenBaseLinks& links = vortan::GetScreenBaseLinks();
-  if (links.start != nullptr)
-    if (vortan::ScreenHost* host = vortan::GetScreenHost()) host->SelectEngine(links.start);
-  if (CMerGame* game = vortan::GetGame()) game->DestroyGameWorld();
+  vortan::ScreenHost* host = vortan::GetScreenHost();
+  CMerGame* game = vortan::GetGame();
+  if (auto* start = dynamic_cast<CScreenStart*>(links.start)) {
+    start->m_nEngineState = game != nullptr && game->m_bTutorial != 0 ? 0 : 3;
+    if (host != nullptr) host->SelectEngine(start);
+  }
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (vortan::SessionActive(s)) {
+    // The lobby is left and the connection screen tells why.
+    if (links.multiPlayer != nullptr) {
+      links.multiPlayer->Logout();
+      links.multiPlayer->PostSessionNotices(0);
+    }
+    if (links.connection != nullptr) {
+      if (host != nullptr) host->SelectEngine(links.connection);
+      links.connection->ShowNetworkErrorPopup(1);
+    }
+    if (s.session != nullptr) s.session->Leave(false);
+  }
+  if (game != nullptr) game->DestroyGameWorld();
 }
 
 // ---- console services ----

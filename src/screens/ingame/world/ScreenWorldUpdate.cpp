@@ -512,6 +512,7 @@ void CScreenWorld::StepHostRequests(CMerGame& game) {
     m_bPendingMapTravel = 0;
     m_carriedRequests.push_back("travel " + std::to_string(m_nPendingMapTravelValue) + " " +
                                 std::to_string(m_nPendingMapTravelEntry));
+    StartMapTravel(m_nPendingMapTravelValue, m_nPendingMapTravelEntry);
   }
   if (m_bPendingRest != 0 && HostGuard(game)) {
     m_bPendingRest = 0;

@@ -1,8 +1,9 @@
-// Automation-only calls of the world screen: what its update did to the loaded areas, and where a named creature stands on the screen.
+// Automation-only calls of the world screen: what its update did to the loaded areas, where a named creature stands on the screen, and a party member's death.
 #include "screens/WorldTestHooks.h"
 
 #include <lua.hpp>
 
+#include <memory>
 #include <string>
 
 #include "ai/ScriptObjectSpec.h"
@@ -11,9 +12,11 @@
 #include "area/viewport/Meridian.h"
 #include "area/viewport/ViewportSeams.h"
 #include "creature/GameSprite.h"
+#include "effects/CActiveEffect.h"
 #include "framework/core/Log.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "net/NetMessageAddEffect.h"
 #include "render/draw/ProcessVideo.h"
 #include "render/draw/Video.h"
 #include "screens/EngineLinks.h"
@@ -83,6 +86,22 @@ int WorldKeyState(lua_State* L) {
   return 1;
 }
 
+// The party member of portrait i dies: a death effect handed to it.
+int KillPortrait(lua_State* L) {
+  const auto i = static_cast<int32_t>(luaL_checkinteger(L, 1));
+  CMerGame* game = vortan::GetGame();
+  CGameSprite* c = game != nullptr && i >= 0 && i < CMerGame::kPartySlots
+                       ? vortan::ResolveCreature(game->GetCharacterSlotId(i))
+                       : nullptr;
+  CActiveEffect* e = c != nullptr ? vortan::NewEffect(13) : nullptr;
+  lua_pushboolean(L, e != nullptr);
+  if (e == nullptr) return 1;
+  e->m_timing = CActiveEffect::kTimingPermanent;
+  e->m_target = 1;
+  c->PostMessage(std::make_unique<CNetMessageAddEffect>(c->m_id, std::unique_ptr<CActiveEffect>(e), uint8_t(0)));
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -92,6 +111,7 @@ void RegisterWorldScreenTestHooks(lua_State* L) {
   lua_register(L, "TestHook_LogWorldAreas", LogWorldAreas);
   lua_register(L, "TestHook_ScreenPointOf", ScreenPointOf);
   lua_register(L, "TestHook_WorldKeyState", WorldKeyState);
+  lua_register(L, "TestHook_KillPortrait", KillPortrait);
 }
 
 }  // namespace vortan

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "animation/CreatureAnimation.h"
 #include "area/AreaTestSupport.h"
 #include "framework/core/Options.h"
 #include "framework/core/ProcessContext.h"
@@ -83,12 +84,22 @@ TEST(WorldDebugKeys, TwelveSequenceStepsComeBackToPause) {
   EXPECT_EQ(k.world.m_nDebugSequence, 0);
 }
 
-TEST(WorldDebugKeys, TheSurgeKeyNeedsItsOptionAndWrapsAboveTwoHundredAndOne) {
+TEST(WorldDebugKeys, TheSurgeKeyWithItsOptionOffDoesNothing) {
   DebugKeys k;
   k.world.m_bCheatKeysEnabled = 1;
+  k.world.m_nForcedSurge = 40;
   k.Down('h');
-  EXPECT_EQ(k.world.m_nForcedSurge, 0);
+  EXPECT_EQ(k.world.m_nForcedSurge, 40);
   EXPECT_TRUE(k.world.m_coloredLines.empty());
+  SetOptionString("Game Options", "WILD SURGE KEYS", "0");
+  k.Down('h');
+  EXPECT_EQ(k.world.m_nForcedSurge, 40);
+  EXPECT_TRUE(k.world.m_coloredLines.empty());
+}
+
+TEST(WorldDebugKeys, TheSurgeKeyWithItsOptionOnWrapsAboveTwoHundredAndOne) {
+  DebugKeys k;
+  k.world.m_bCheatKeysEnabled = 1;
   SetOptionString("Game Options", "WILD SURGE KEYS", "1");
   k.Down('h');
   EXPECT_EQ(k.world.m_nForcedSurge, 2);
@@ -113,6 +124,56 @@ TEST(WorldDebugKeys, TheSpeedCounterWrapsAndGivesTwoEffects) {
   EXPECT_EQ(k.LastText(), "Speed 0");
   EXPECT_EQ(k.Effects(163), 2u);
   EXPECT_EQ(k.Effects(126), 2u);
+}
+
+// An animation that wears a weapon and a helmet but no shield.
+class WornAnimation : public CCreatureAnimation {
+ public:
+  void Render(IAnimationViewport&, int32_t, const CAnimationRenderArgs&) override {}
+  bool GetCellResRefs(CString& a, CString& b, CString& c, CString& d) override {
+    a = "BODY1";
+    b = "SWORD";
+    c = "";
+    d = "HELM";
+    return true;
+  }
+  bool GetCurrentSequenceFrame(uint16_t& sequence, uint16_t& frame) override {
+    sequence = 3;
+    frame = 7;
+    return true;
+  }
+};
+
+// The animation line names only the worn resources; nothing shows for a
+// hovered creature without an animation.
+TEST(WorldDebugKeys, TheAnimationLineNamesTheWornResources) {
+  DebugKeys k;
+  k.world.m_bCheatKeysEnabled = 1;
+  StubCreature* c = k.b.Creature(50, 50);
+  k.b.area->m_nHoveredObject = c->m_id;
+  k.Down('5');
+  EXPECT_TRUE(k.world.m_coloredLines.empty());
+  c->m_pAnimation = new WornAnimation;
+  k.Down('5');
+  EXPECT_EQ(k.LastText(), "Base Res Ref: BODY1, Weapon: SWORD, Helmet: HELM Sequence: 3, Frame: 7");
+}
+
+// The spell gift makes the hovered creature an ally with room for every
+// spell level's copies; without a hovered creature nothing changes.
+TEST(WorldDebugKeys, TheSpellGiftMakesTheHoveredCreatureAnAllyWithFullSlots) {
+  DebugKeys k;
+  k.world.m_bCheatKeysEnabled = 1;
+  StubCreature* c = k.b.Creature(50, 50);
+  c->m_liveTypeAI.m_EnemyAlly = 255;
+  k.Down('z');
+  EXPECT_EQ(c->m_liveTypeAI.m_EnemyAlly, 255);
+  k.b.area->m_nHoveredObject = c->m_id;
+  k.Down('z');
+  EXPECT_EQ(c->m_liveTypeAI.m_EnemyAlly, 0x12);
+  EXPECT_EQ(c->m_liveSpec.m_EnemyAlly, 0x12);
+  EXPECT_EQ(c->GetLiveStats().m_wizardMemorization[8].m_count, 10000);
+  EXPECT_EQ(c->GetLiveStats().m_priestMemorization[6].m_count, 10000);
+  EXPECT_EQ(c->GetLiveStats().m_priestMemorization[0].m_count, 10000);
 }
 
 TEST(WorldDebugKeys, ReturnOpensAndClosesTheCheatConsoleUnlessTheInterfaceIsHidden) {
