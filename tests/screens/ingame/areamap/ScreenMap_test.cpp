@@ -197,6 +197,10 @@ TEST(ScreenMap, ADestinationOnAnUnexploredCellDoesNothingUnlessAnyPointWill) {
 
 TEST(ScreenMap, ArrowsCombineIntoDiagonalsAndTheFrameMovesByTheirStep) {
   MapWorld w;
+  // A view reaching the area's right and bottom edges starts one pixel in.
+  w.area.area->SetAreaSize(640, 480);
+  w.map.LoadAreaMap(w.area.area.get());
+  EXPECT_EQ(w.map.m_rView, CRect(-1, -1, 639, 479));
   w.area.area->SetAreaSize(2000, 2000);
   w.area.area->m_pViewport->SetViewPosition(500, 500, true);
   w.map.LoadAreaMap(w.area.area.get());
