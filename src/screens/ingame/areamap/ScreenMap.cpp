@@ -147,7 +147,21 @@ void CScreenMap::LoadAreaMap(const char* areaName) {
   LoadAreaMap(found);
 }
 
+CGameArea* CScreenMap::ShownArea() {
+  if (m_pArea == nullptr) return nullptr;
+  const CMerGame* game = Game();
+  if (game != nullptr)
+    for (const CGameArea* a : game->m_gameAreas)
+      if (a == m_pArea) return m_pArea;
+  m_pArea = nullptr;
+  m_resMap.clear();
+  m_bMapLoaded = 0;
+  m_nMarkers = 0;
+  return nullptr;
+}
+
 void CScreenMap::LoadAreaMap(CGameArea* area) {
+  ShownArea();
   if (area == nullptr) {
     m_resMap.clear();
     m_bMapLoaded = 0;
@@ -168,10 +182,11 @@ void CScreenMap::LoadAreaMap(CGameArea* area) {
   } else {
     m_resMap = name;
     m_mosMap.SetResRef(CResRef(name.c_str()));
-    bool atNight = false;
-    if (const CMeridian* view = vortan::AreaMeridian(area))
-      atNight = (view->m_areaFlags & CMeridian::kFlagDayNight) != 0 && (view->GetLightingState() & CMeridian::kNight) != 0;
+    // The viewport's tint darkens the map of a day-and-night area at night;
+    // every other map is drawn white.
     const CMeridian* view = vortan::AreaMeridian(area);
+    const bool atNight = view != nullptr && (view->m_areaFlags & CMeridian::kFlagDayNight) != 0 &&
+                         (view->GetLightingState() & CMeridian::kNight) != 0;
     m_rgbMapTint = view != nullptr ? view->ComputeTint(!atNight) : 0xFFFFFF;
     m_bMapLoaded = 1;
   }
@@ -190,6 +205,7 @@ void CScreenMap::LoadAreaMap(CGameArea* area) {
 }
 
 CPoint CScreenMap::MapPointFromWorld(int32_t x, int32_t y) {
+  ShownArea();
   int32_t w = 0, h = 0;
   if (m_pArea == nullptr || m_bMapLoaded == 0 || !m_mosMap.GetSize(w, h) || m_pArea->m_nAreaWidth <= 0 ||
       m_pArea->m_nAreaHeight <= 0)
@@ -198,6 +214,7 @@ CPoint CScreenMap::MapPointFromWorld(int32_t x, int32_t y) {
 }
 
 bool CScreenMap::DrawAreaMap(const CRect& rect) {
+  ShownArea();
   int32_t pw = 0, ph = 0;
   if (m_bMapLoaded == 0 || m_pArea == nullptr || !m_mosMap.GetSize(pw, ph)) return false;
   const int32_t w = Wd(rect), h = Ht(rect);
@@ -249,6 +266,7 @@ CPoint CScreenMap::ScreenToWorld(const CPoint& screen) const {
 }
 
 void CScreenMap::CenterViewAt(const CPoint& screen) {
+  ShownArea();
   const CPoint world = ScreenToWorld(screen);
   if (m_pArea != nullptr) {
     const int32_t w = Wd(m_rView), h = Ht(m_rView);
@@ -260,6 +278,7 @@ void CScreenMap::CenterViewAt(const CPoint& screen) {
 }
 
 void CScreenMap::UpdateLogic() {
+  ShownArea();
   if (m_pArea != nullptr) m_pArea->m_mapNotes.PlaceWidgets();
   CScreenWorld* world = vortan::GetScreenBaseLinks().world;
   if (world != nullptr && !world->m_zoom.active) world->ZoomToAreaMap(0);
@@ -325,6 +344,7 @@ void CScreenMap::OnLeftButtonDown(int32_t, int32_t) {
 }
 
 void CScreenMap::OnLeftButtonUp(int32_t x, int32_t y) {
+  ShownArea();
   if (vortan::ui::IsPointOverMenuItem(x, y)) return;
   if (CGameCursor* cursor = vortan::GetScreenBaseLinks().cursor) cursor->SetPressed(false);
   CenterViewAt(CPoint(x, y));
@@ -362,6 +382,7 @@ void CScreenMap::OnPortraitLClick(int16_t slot) {
 }
 
 void CScreenMap::Hook61(int32_t index) {
+  ShownArea();
   CGameSprite* member = PartyMember(index);
   if (member == nullptr || m_pArea == nullptr || member->m_pArea != m_pArea) return;
   const CRect r = m_pArea->m_pViewport->GetViewportRect();

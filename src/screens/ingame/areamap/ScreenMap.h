@@ -80,6 +80,9 @@ class CScreenMap : public CVortanEngine {
   // at its centre.
   virtual void CenterViewAt(const CPoint& screen);
   void ClearDestination();
+  // The shown area while the game still has it loaded; an area unloaded
+  // since it was shown is forgotten with its picture and markers.
+  CGameArea* ShownArea();
   bool HasDestination() const { return m_nMapTargetObject != -1; }
 
   // Bound to Lua.

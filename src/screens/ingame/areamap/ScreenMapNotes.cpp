@@ -49,9 +49,13 @@ bool NoteIdAt(const CPoint& p, int32_t& id) {
 
 }  // namespace
 
-int32_t CScreenMap::GetColorChoice() { return m_pArea != nullptr ? m_pArea->m_mapNotes.m_nColour : m_nColorChoice; }
+int32_t CScreenMap::GetColorChoice() {
+  CGameArea* area = ShownArea();
+  return area != nullptr ? area->m_mapNotes.m_nColour : m_nColorChoice;
+}
 
 void CScreenMap::OnColorChoice(int32_t colour) {
+  ShownArea();
   // The menus hand any number: its low byte, at most the last colour.
   const uint8_t c = uint8_t(std::min<int32_t>(colour & 0xFF, 7));
   m_nColorChoice = c;
@@ -59,6 +63,7 @@ void CScreenMap::OnColorChoice(int32_t colour) {
 }
 
 bool CScreenMap::IsNoteVisible(int32_t x, int32_t y) {
+  ShownArea();
   if (m_pArea == nullptr) return false;
   const CAreaVisionMap& vision = m_pArea->m_visionMap;
   if (x < 0 || y < 0 || vision.m_nWidth <= 0) return false;
@@ -68,6 +73,7 @@ bool CScreenMap::IsNoteVisible(int32_t x, int32_t y) {
 }
 
 void CScreenMap::OnMapAddNote(int32_t x, int32_t y) {
+  ShownArea();
   if (HasDestination() || m_pArea == nullptr) return;
   const CPoint world = ScreenToWorld(CPoint(x, y));
   if (!WorldPointExplored(world)) return;
@@ -90,6 +96,7 @@ void CScreenMap::OnMapAddNote(int32_t x, int32_t y) {
 }
 
 void CScreenMap::OnUserNoteClick(int32_t id, int32_t x, int32_t y) {
+  ShownArea();
   if (HasDestination() || m_pArea == nullptr) return;
   CMapNoteList& notes = m_pArea->m_mapNotes;
   notes.m_bNewNote = 0;
@@ -102,6 +109,7 @@ void CScreenMap::OnUserNoteClick(int32_t id, int32_t x, int32_t y) {
 }
 
 void CScreenMap::OnUserNoteDeleteButtonClick() {
+  ShownArea();
   if (m_pArea == nullptr) return;
   CMapNoteList& notes = m_pArea->m_mapNotes;
   notes.RemoveNote(uint32_t(notes.m_nEditNoteId));
@@ -109,6 +117,7 @@ void CScreenMap::OnUserNoteDeleteButtonClick() {
 }
 
 void CScreenMap::OnUserNoteDoneButtonClick() {
+  ShownArea();
   if (m_pArea == nullptr) return;
   CMapNoteList& notes = m_pArea->m_mapNotes;
   const std::string text = vortan::world::GetGlobalString(kEditGlobal);

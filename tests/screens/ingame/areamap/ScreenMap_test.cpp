@@ -334,6 +334,22 @@ TEST(ScreenMap, NotesAreAddedEditedKeptWhenUnchangedAndDeleted) {
   EXPECT_EQ(notes.m_nEditNoteId, -1);
 }
 
+TEST(ScreenMap, AnAreaUnloadedSinceItWasShownIsForgotten) {
+  MapWorld w;
+  w.map.LoadAreaMap(w.area.area.get());
+  w.map.OnColorChoice(2);
+  ASSERT_TRUE(w.map.DrawAreaMap(CRect(0, 0, 200, 100)));
+  w.game->m_gameAreas[0] = nullptr;
+  EXPECT_FALSE(w.map.DrawAreaMap(CRect(0, 0, 200, 100)));
+  EXPECT_EQ(w.map.m_pArea, nullptr);
+  w.map.UpdateLogic();
+  w.map.OnMapAddNote(200, 120);
+  w.map.OnUserNoteDoneButtonClick();
+  EXPECT_TRUE(w.menus.stack.empty());
+  EXPECT_EQ(w.area.area->m_mapNotes.m_notes.GetCount(), 0);
+  EXPECT_EQ(w.map.GetColorChoice(), 2);
+}
+
 TEST(ScreenMap, NoNoteIsOpenedWhileADestinationIsChosen) {
   MapWorld w;
   w.map.LoadAreaMap(w.area.area.get());
