@@ -132,6 +132,9 @@ class CMapNoteList {
   CResRef m_areaName;
   CString m_text;
   uint8_t m_nColour = 0;
+  // The note the area map edits (-1: a new one) and whether it is new.
+  int32_t m_nEditNoteId = -1;
+  uint8_t m_bNewNote = 0;
   uint32_t m_nNextNoteId = kFirstNoteId;  // the area map screen's counter
   IMapNoteTexts* m_pTexts = nullptr;
   IMapNoteSession* m_pSession = nullptr;

@@ -76,45 +76,7 @@ class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
   CResRef m_pendingPortraitLarge;
   CResRef m_pendingPortraitSmall;
 };
-// The area map. Its menu item draws the map into a rectangle; with no map
-// yet the calls are kept.
-class CScreenMap : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual void OnMapAddNote(int32_t value1, int32_t value2) { Record("OnMapAddNote", value1, value2); }
-  virtual void OnUserNoteDoneButtonClick() { Record("OnUserNoteDoneButtonClick"); }
-  virtual void OnUserNoteDeleteButtonClick() { Record("OnUserNoteDeleteButtonClick"); }
-  virtual void OnUserNoteClick(int32_t value1, int32_t value2, int32_t value3) { Record("OnUserNoteClick", value1, value2, value3); }
-  virtual void OnColorChoice(int32_t colour) { Record("OnColorChoice", colour); m_nColorChoice = std::min<int32_t>(colour & 0xFF, 7); }
-  virtual int32_t GetColorChoice() { Record("GetColorChoice"); return m_nColorChoice; }
-  virtual bool IsNoteVisible(int32_t value1, int32_t value2) { Record("IsNoteVisible", value1, value2); return false; }
-  virtual void ToggleDisplayExploredMap() { Record("ToggleDisplayExploredMap"); }
-  virtual bool DisplayExploredMap() { Record("DisplayExploredMap"); return false; }
-  int32_t m_nColorChoice = 0;
-  virtual void DrawAreaMap(const CRect& rect) {
-    ++m_nMapDraws;
-    m_lastMapRect = rect;
-  }
-  uint32_t m_nMapDraws = 0;
-  CRect m_lastMapRect;
-  // The map of an area becomes the one shown (the area's name is kept
-  // until the map itself is drawn).
-  virtual void LoadAreaMap(const char* areaName) {
-    ++m_nMapLoads;
-    m_loadedMapArea = areaName != nullptr ? areaName : "";
-  }
-  uint32_t m_nMapLoads = 0;
-  std::string m_loadedMapArea;
-  // Set while an effect waits for the player to pick a point of the map;
-  // the object, value and flag it picks for.
-  uint8_t m_bWaitingForMapTarget = 0;
-  // Whether the map can show a view to pick from (an area map is there).
-  uint8_t m_bViewReady = 1;
-  int32_t m_nMapTargetObject = -1;
-  uint32_t m_nMapTargetValue = 0;
-  uint8_t m_nMapTargetFlag = 0;
-  // The party slots (bit n: slot n) whose map markers are to be redrawn.
-  uint32_t m_nPartyMarkerRefresh = 0;
-};
+#include "screens/ingame/areamap/ScreenMap.h"
 #include "screens/ingame/spellbook/ScreenSpellbooks.h"
 // The store screen. The stand-in holds the open store's record fields the
 // menus read, its four panel buttons (each the panel it opens, or -1) and the

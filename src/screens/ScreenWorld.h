@@ -724,6 +724,10 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
     void SetWeatherMasterArea(CGameArea* area) override { m_pWeatherMaster = area; }
     void WeatherAreaChanged(bool leaving) override;
     void SetWindStrength(uint8_t strength) override { m_nWindStrength = strength; }
+    // The area map screen's answers (screens/ingame/areamap).
+    bool IsAreaMapActive() const override;
+    bool DisplayExploredMap() const override;
+    void LoadAreaMap(CGameArea* area) override;
 
    private:
     CScreenWorld& m_world;

@@ -65,6 +65,11 @@ class CAreaVisionMap {
   void SetCell(int32_t index, uint16_t value) {
     if (InGrid(index)) m_pCells[index] = value;
   }
+  // The colour the area map lays over a cell: opaque black while it is
+  // unexplored, nothing once explored (also outside the grid).
+  uint32_t GetMapCellColour(int32_t index) const {
+    return InGrid(index) && (m_pCells[index] & kExplored) == 0 ? 0xFF000000u : 0u;
+  }
   int32_t GetCellCount() const { return m_pCells != nullptr ? m_nCellCount : 0; }
 
   // Observers. The radius is clamped to 0..23 everywhere. The trailing

@@ -65,8 +65,10 @@ TEST(AppHostWorld, TheAreasFindTheScreenBasesMapScreen) {
   SetScreenBaseLinks(links);
   AreaMapScreenSeam* seam = CurrentAreaMapScreen();
   ASSERT_NE(seam, nullptr);
+  // No game has an area of that name loaded: the map shows none.
   seam->LoadAreaMap("AR0100");
-  EXPECT_EQ(map.m_loadedMapArea, "AR0100");
+  EXPECT_EQ(map.m_pArea, nullptr);
+  EXPECT_EQ(map.m_bMapLoaded, 0);
   EXPECT_FALSE(seam->WaitingForMapTarget());
   map.m_bWaitingForMapTarget = 1;
   EXPECT_TRUE(seam->WaitingForMapTarget());
