@@ -237,6 +237,18 @@ TEST(RecordScreen, WeaponSlotsPastTheClassesCountGoToTheBackpackOrTheGround) {
     EXPECT_FALSE(c.m_equipment[37] || c.m_equipment[38]);
     int inPack = 0;
     for (int s = 18; s <= 33; ++s) inPack += c.m_equipment[s] && c.m_equipment[s]->GetResRef() == CResRef("BLADE");
+    // Within the slots the class has, only what it cannot use goes.
+    if (!fullBackpack) {
+      RegisterGeneratedRecord("BARRED", CItemInstance::kResourceType, "itm", R"({"type": 20, "usability": 4294967295})");
+      r.Give(0, 35, "BARRED");
+      r.Give(0, 1, "ROCK");
+      r.screen.RemoveUnusableEquipment();
+      EXPECT_FALSE(c.m_equipment[35]);
+      EXPECT_TRUE(c.m_equipment[1] && c.m_equipment[36]);
+      int barred = 0;
+      for (int s = 18; s <= 33; ++s) barred += c.m_equipment[s] && c.m_equipment[s]->GetResRef() == CResRef("BARRED");
+      EXPECT_EQ(barred, 1);
+    }
     // The items on the ground of the member's area, in whatever piles.
     int onGround = 0;
     for (CObjectIdList* list : {&r.owner->area->m_layers[1], &r.owner->area->m_pendingAdd[1]})
