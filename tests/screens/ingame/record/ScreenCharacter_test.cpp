@@ -13,6 +13,7 @@
 #include "area/GameContainer.h"
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
+#include "framework/core/Clock.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/ProcessRoots.h"
@@ -24,6 +25,7 @@
 #include "rules/tables/RulesText.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenStandIns.h"
+#include "screens/frontend/SwitchingHost.h"
 #include "screens/frontend/chargen/ChargenTestSupport.h"
 #include "support/CoreLuaState.h"
 #include "support/GeneratedTalk.h"
@@ -426,6 +428,80 @@ TEST(RecordScreen, ExportWritesTheSanitisedNameOrAsksBeforeOverwriting) {
   ClearRoots();
   unsetenv("XDG_DOCUMENTS_DIR");
   ClearPathCache();
+}
+
+TEST(RecordScreen, APausedGameStaysPausedAndALevelUpKeepsThePause) {
+  Record r;
+  ManualClock clock;
+  clock.now = 100000;
+  SetClock(&clock);
+  r.game->m_worldTimer.m_active = 1;
+  CScreenWorld& world = r.services.world;
+  ASSERT_FALSE(world.CheckIfPaused());
+  r.screen.OnActivate();
+  EXPECT_TRUE(world.CheckIfPaused());
+  EXPECT_EQ(r.menus.stack, std::vector<std::string>{"CHARACTER"});
+  clock.now += 5000;
+  r.screen.OnDeactivate();
+  EXPECT_FALSE(world.CheckIfPaused());
+  // Leaving for character generation keeps the pause, and coming back does
+  // not read it again: the next plain exit gives it back.
+  clock.now += 5000;
+  r.screen.OnActivate();
+  r.screen.m_bLeavingForChargen = 1;
+  clock.now += 5000;
+  r.screen.OnDeactivate();
+  EXPECT_TRUE(world.CheckIfPaused());
+  r.screen.OnActivate();
+  EXPECT_EQ(r.screen.m_bWorldWasPaused, 0);
+  clock.now += 5000;
+  r.screen.OnDeactivate();
+  EXPECT_FALSE(world.CheckIfPaused());
+  // A game paused before stays paused.
+  world.TogglePauseGame(1, 1, 0, 0, 0);
+  ASSERT_TRUE(world.CheckIfPaused());
+  clock.now += 5000;
+  r.screen.OnActivate();
+  clock.now += 5000;
+  r.screen.OnDeactivate();
+  EXPECT_TRUE(world.CheckIfPaused());
+  SetClock(nullptr);
+}
+
+TEST(RecordScreen, TheKeyMapsEntriesSwitchScreensOrPickAPortrait) {
+  Record r;
+  CVortanEngine map, wizSpell, priestSpell;
+  CScreenOptions options;
+  SwitchingHost host;
+  ScreenBaseLinks links = GetScreenBaseLinks();
+  links.map = &map;
+  links.wizSpell = &wizSpell;
+  links.priestSpell = &priestSpell;
+  links.options = &options;
+  SetScreenBaseLinks(links);
+  auto press = [&](int32_t entry, int32_t key) {
+    r.game->m_keyBindings = CKeyBindingTable{};
+    if (entry >= 0) r.game->m_keyBindings.keys[entry] = key;
+    host.active = &r.screen;
+    r.screen.GetPressedKeyBuffer()[0] = key;
+    r.screen.OnKeyDown(1);
+  };
+  const std::pair<int32_t, CVortanEngine*> cases[] = {
+      {1, &r.services.world}, {2, &r.services.world}, {4, &map},      {5, &wizSpell},
+      {6, &priestSpell},      {7, &options},          {8, &r.screen}, {30, &r.screen}};
+  for (const auto& [entry, expected] : cases) {
+    press(entry, 'k');
+    EXPECT_EQ(host.active, expected) << "entry " << entry;
+  }
+  press(-1, 27);  // Escape
+  EXPECT_EQ(host.active, &r.services.world);
+  // Entries 55 to 60 pick the portraits of the party's members only.
+  press(56, 'p');
+  EXPECT_EQ(r.screen.GetSelectedPartySlot(), 1);
+  press(59, 'p');
+  EXPECT_EQ(r.screen.GetSelectedPartySlot(), 1);
+  press(55, 'p');
+  EXPECT_EQ(r.screen.GetSelectedPartySlot(), 0);
 }
 
 TEST(RecordScreen, TheReformButtonNeedsTwoMembersAndAnOrdinaryArea) {
