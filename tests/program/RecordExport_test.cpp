@@ -45,7 +45,7 @@ TEST(RecordExport, TheTypedNameBecomesAPlainFileName) {
   ASSERT_TRUE(run.Start(ProgramOnServer(x, install, home)));
   const unsigned long window = x.FindWindow("RecordExport - ", 60000);
   ASSERT_NE(window, 0u) << run.log();
-  ASSERT_TRUE(run.WaitForLog("LPRINT: record export open=true", 60000)) << run.log();
+  ASSERT_TRUE(run.WaitForLog("LPRINT: record export open=1", 60000)) << run.log();
   ASSERT_TRUE(run.WaitForLog("LPRINT: record edit=[]", 10000)) << run.log();
 
   // The edit field (40 60 320 30 on the 1024 x 768 virtual screen) takes
