@@ -510,6 +510,15 @@ TEST(RecordScreen, TheReformButtonNeedsTwoMembersAndAnOrdinaryArea) {
   r.game->m_nPartySize = 1;
   EXPECT_FALSE(r.screen.IsReformPartyButtonClickable());
   r.game->m_nPartySize = 2;
+  // An area whose type has bit 0x01 or 0x02 set keeps the party as it is.
+  r.game->m_gameAreas[0] = r.owner->area.get();
+  r.game->SetVisibleAreaIndex(0);
+  for (const auto& [flags, clickable] : std::vector<std::pair<uint16_t, bool>>{{0x01, false}, {0x02, false},
+                                                                                {0x04, true}, {0, true}}) {
+    r.owner->area->m_nAreaTypeFlags = flags;
+    EXPECT_EQ(r.screen.IsReformPartyButtonClickable(), clickable) << flags;
+  }
+  r.game->m_gameAreas[0] = nullptr;
   r.screen.m_bMultiPlayerModifiable = 0;
   EXPECT_FALSE(r.screen.IsReformPartyButtonClickable());
 }
