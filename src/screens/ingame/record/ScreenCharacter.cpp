@@ -290,16 +290,23 @@ void CScreenCharacter::OnDualClassButtonClick() {
 }
 
 void CScreenCharacter::AnswerDeferredSpellChoice(CGameSprite& c) {
-  for (uint8_t& b : c.m_abPendingLevelUpSpells)
+  for (int32_t level = 0; level < 10; ++level) {
+    uint8_t& b = c.m_abPendingLevelUpSpells[level];
     if (b != 0) {
+      // Each byte is the picks owed at its spell level, as generation
+      // left them.
       CScreenCreateChar* create = vortan::GetScreenBaseLinks().createChar;
-      if (create != nullptr) create->m_nPendingSpellPicks = b;
+      if (create != nullptr) {
+        create->m_nPendingSpellPicks = b;
+        create->m_nCurrentSpellLevel = level;
+      }
       b = 0;
       c.ClearActions(0);
       m_bLeavingForChargen = 1;
       if (create != nullptr) create->StartChargenStep(c.m_id, kSpellStep);
       return;
     }
+  }
   for (uint8_t& b : c.m_abPendingLevelUpSpells) b = 0;
 }
 

@@ -187,12 +187,14 @@ TEST(RecordScreen, TheDeferredSpellChoiceIsAskedOnActivationAndLeadsToTheSpellSt
   EXPECT_EQ(c.m_abPendingLevelUpSpells[2], 0);
   EXPECT_EQ(c.m_abPendingLevelUpSpells[5], 1);
   EXPECT_EQ(r.createChar.m_nPendingSpellPicks, 3);
+  EXPECT_EQ(r.createChar.m_nCurrentSpellLevel, 2);
   EXPECT_EQ(r.createChar.m_nCurrentStep, 11);
   EXPECT_EQ(r.screen.m_bLeavingForChargen, 1);
   // The level-up button answers it the same way.
   r.screen.OnLevelUpButtonClick();
   EXPECT_EQ(c.m_abPendingLevelUpSpells[5], 0);
   EXPECT_EQ(r.createChar.m_nPendingSpellPicks, 1);
+  EXPECT_EQ(r.createChar.m_nCurrentSpellLevel, 5);
 }
 
 TEST(RecordScreen, DualClassNeedsTheRaceTheSecondLevelAndATarget) {
