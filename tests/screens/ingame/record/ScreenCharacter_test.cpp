@@ -14,6 +14,7 @@
 #include "creature/GameSprite.h"
 #include "effects/CActiveEffect.h"
 #include "framework/core/Clock.h"
+#include "framework/core/Options.h"
 #include "framework/core/Paths.h"
 #include "framework/core/ProcessContext.h"
 #include "framework/core/ProcessRoots.h"
@@ -504,6 +505,28 @@ TEST(RecordScreen, TheKeyMapsEntriesSwitchScreensOrPickAPortrait) {
   EXPECT_EQ(r.screen.GetSelectedPartySlot(), 1);
   press(55, 'p');
   EXPECT_EQ(r.screen.GetSelectedPartySlot(), 0);
+}
+
+TEST(RecordScreen, ARefusedRestSaysWhyAndAnAllowedOneAsksFirst) {
+  Record r;
+  r.Lua("infos = {} function popupInfo(s) infos[#infos + 1] = s end");
+  SetOptionString("Game Options", "Over Confirm Everything", "1");
+  // An area that allows no rest: the refusal's text, no question.
+  uint32_t strref = 0;
+  ASSERT_FALSE(r.game->CanRest(strref, false));
+  r.screen.OnRestButtonClick();
+  r.Lua("assert(#infos == 1 and infos[1] == " + std::to_string(strref) + ")");
+  EXPECT_EQ(r.screen.m_nPendingQuestion, 0);
+  // One that does: the question first; no rests nothing.
+  r.owner->area->m_areaFlags = 0x01;
+  ASSERT_TRUE(r.game->CanRest(strref, false));
+  r.screen.OnRestButtonClick();
+  EXPECT_EQ(r.screen.m_nPendingQuestion, 1);
+  r.Lua("assert(popups[#popups] == 0xF0039F)");
+  r.screen.OnErrorButtonClick(1);
+  EXPECT_EQ(r.screen.m_nPendingQuestion, 0);
+  EXPECT_EQ(r.game->m_nLastRestRounds, 0u);
+  RemoveOption("Game Options", "Over Confirm Everything");
 }
 
 TEST(RecordScreen, TheReformButtonNeedsTwoMembersAndAnOrdinaryArea) {
