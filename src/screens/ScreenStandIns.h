@@ -27,55 +27,7 @@
 // Each of these is a screen of its own in the finished game; until the
 // in-game and front-end screens land they are plain screens, so the
 // application can create and register every one in its fixed order.
-// The character record. The temporary smart-script flags are the script
-// panel's row, edited before the panel is applied: an index outside it is
-// ignored on write and reads as 0.
-class CScreenCharacter : public CVortanEngine, public vortan::StandInCalls {
- public:
-  // The world runs on behind the screen and is drawn shaded behind its
-  // menus (the in-game screens' shared steps).
-  void UpdateLogic() override { vortan::ingame::RunWorldLogicStep(*this); }
-  void Draw() override { vortan::ingame::RunSharedDrawStep(); }
-  virtual void OnCustomizeButtonClick() { Record("OnCustomizeButtonClick"); }
-  virtual void OnExportButtonClick() { Record("OnExportButtonClick"); }
-  virtual void OnReformPartyButtonClick() { Record("OnReformPartyButtonClick"); }
-  virtual void OnDualClassButtonClick() { Record("OnDualClassButtonClick"); }
-  virtual void OnLevelUpButtonClick() { Record("OnLevelUpButtonClick"); }
-  virtual bool IsReformPartyButtonClickable() { Record("IsReformPartyButtonClickable"); return false; }
-  virtual bool IsDoneButtonClickable(int32_t value1) { Record("IsDoneButtonClickable", value1); return false; }
-  virtual bool IsLevelUpButtonClickable() { Record("IsLevelUpButtonClickable"); return false; }
-  virtual bool IsDualClassButtonClickable() { Record("IsDualClassButtonClickable"); return false; }
-  virtual bool IsExportButtonClickable() { Record("IsExportButtonClickable"); return false; }
-  virtual bool IsAppearanceButtonClickable() { Record("IsAppearanceButtonClickable"); return false; }
-  virtual void OnAppearanceButtonClick() { Record("OnAppearanceButtonClick"); }
-  virtual void OnSoundsButtonClick() { Record("OnSoundsButtonClick"); }
-  virtual void OnHairSkinButtonClick() { Record("OnHairSkinButtonClick"); }
-  virtual void OnScriptButtonClick() { Record("OnScriptButtonClick"); }
-  virtual void OnCusomizeBiographyButtonClick() { Record("OnCusomizeBiographyButtonClick"); }
-  virtual void OnCancelButtonClick() { Record("OnCancelButtonClick"); }
-  virtual void OnDoneButtonClick() { Record("OnDoneButtonClick"); }
-  virtual void OnPlayButtonClick() { Record("OnPlayButtonClick"); }
-  virtual void OnErrorButtonClick(int32_t value1) { Record("OnErrorButtonClick", value1); }
-  virtual bool IsInGame();
-  virtual bool IsCharacterViewable() { Record("IsCharacterViewable"); return false; }
-  virtual bool CanLevelUp(int32_t portrait) { Record("CanLevelUp", portrait); return false; }
-  virtual void SelectExportCharacter(int32_t index) { Record("SelectExportCharacter", index); }
-  virtual void OnScriptItemSelect(int32_t index) { Record("OnScriptItemSelect", index); }
-  virtual void OnSoundItemSelect(int32_t index) { Record("OnSoundItemSelect", index); }
-  // Takes off what the shown character can no longer use (after a class
-  // change); the record screen's own work, recorded until it lands.
-  virtual void RemoveUnusableEquipment() { Record("RemoveUnusableEquipment"); }
-  // Rebuilds the shown character's table for the menus (recorded until the
-  // screen lands).
-  virtual void UpdateAttrTable() { Record("UpdateAttrTable"); }
-  static constexpr int32_t kTempSmartScriptFlags = 8;
-  int32_t m_tempSmartScriptFlags[kTempSmartScriptFlags] = {};
-  int32_t m_bMultiPlayerModifiable = 0;
-  // The portraits chosen in an appearance change, kept until the
-  // customisation is done or cancelled.
-  CResRef m_pendingPortraitLarge;
-  CResRef m_pendingPortraitSmall;
-};
+#include "screens/ingame/record/ScreenCharacter.h"
 #include "screens/ingame/areamap/ScreenMap.h"
 #include "screens/ingame/spellbook/ScreenSpellbooks.h"
 // The store screen. The stand-in holds the open store's record fields the

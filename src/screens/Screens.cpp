@@ -47,11 +47,6 @@ void CScreenConnection::ShowNetworkErrorPopup(int32_t kind) {
 
 // ---- the panels' stand-in behaviour ----
 
-bool CScreenCharacter::IsInGame() {
-  Record("IsInGame");
-  return !IsMenuOnStack("IMPORTPARTY") && !IsMenuOnStack("CHARGEN") && !IsMenuOnStack("MULTIPLAYER");
-}
-
 bool CScreenConnection::IsValidAddress(const char* address) {
   Record("IsValidAddress", address);
   if (address == nullptr) return false;

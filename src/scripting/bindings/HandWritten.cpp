@@ -537,17 +537,17 @@ VORTAN_METHOD(CScreenChapter, IsReplayButtonClickable, "")
   return PushBool(tolua_S, g_pKestra == nullptr || !g_pKestra->IsMultiplayer());
 VORTAN_END
 
-// CScreenCharacter: the script panel's row of flags; an index outside it is
+// CScreenCharacter: the smart-script options 1..11; an index outside them is
 // ignored on write and false on read.
 VORTAN_METHOD(CScreenCharacter, SetTempSmartScriptLocal, "nb")
   const int32_t index = Int(tolua_S, 2);
-  if (index >= 0 && index < CScreenCharacter::kTempSmartScriptFlags)
+  if (index >= 1 && index < CScreenCharacter::kTempSmartScriptFlags)
     self->m_tempSmartScriptFlags[index] = Bool(tolua_S, 3) ? 1 : 0;
   return 0;
 VORTAN_END
 VORTAN_METHOD(CScreenCharacter, GetTempSmartScriptLocal, "n")
   const int32_t index = Int(tolua_S, 2);
-  return PushBool(tolua_S, index >= 0 && index < CScreenCharacter::kTempSmartScriptFlags &&
+  return PushBool(tolua_S, index >= 1 && index < CScreenCharacter::kTempSmartScriptFlags &&
                                self->m_tempSmartScriptFlags[index] != 0);
 VORTAN_END
 VORTAN_METHOD(CScreenCharacter, IsMultiPlayerModifyable, "")

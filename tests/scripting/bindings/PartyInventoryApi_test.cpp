@@ -214,13 +214,25 @@ TEST_F(PartyApi, RecordScreenChoices) {
   Run("Meridian_ActivateRecord(2)");
   EXPECT_EQ(app->m_pActiveEngine, app->m_pCharacter);
   EXPECT_EQ(app->m_pCharacter->GetSelectedPartySlot(), 2);
-  Run("Meridian_OnCharacterItemSelect(4) Meridian_UpdateCharacterRecordExportPanel()");
-  Run("Meridian_OnScriptItemSelect(3) Meridian_OnSoundItemSelect(6) Meridian_LevelUp()");
-  ASSERT_GE(Calls(*app->m_pCharacter).size(), 6u);
-  const std::vector<std::string> tail(Calls(*app->m_pCharacter).end() - 6, Calls(*app->m_pCharacter).end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"OnLevelUpButtonClick()", "SelectExportCharacter(4)",
-                                             "SelectExportCharacter(-1)", "OnScriptItemSelect(3)",
-                                             "OnSoundItemSelect(6)", "OnLevelUpButtonClick()"}));
+  // The choices reach the record screen's lists by position; past a list's
+  // end nothing is chosen.
+  CScreenCharacter& record = *app->m_pCharacter;
+  record.m_exportList = {"a", "b", "c", "d", "e"};
+  record.m_soundSets = {"DEFAULT", "S1", "S2", "S3", "S4", "S5", "S6"};
+  record.m_scripts.resize(4);
+  Run("Meridian_OnCharacterItemSelect(4)");
+  EXPECT_EQ(record.m_nSelectedExport, 4);
+  EXPECT_EQ(Values("characterExportCharacterEdit"), "e");
+  Run("Meridian_UpdateCharacterRecordExportPanel()");
+  EXPECT_EQ(record.m_nSelectedExport, -1);
+  Run("Meridian_OnScriptItemSelect(3) Meridian_OnSoundItemSelect(6) Meridian_OnCharacterItemSelect(5)");
+  EXPECT_EQ(record.m_nSelectedScript, 3);
+  EXPECT_EQ(record.m_nSelectedSoundSet, 6);
+  EXPECT_EQ(record.m_nSelectedExport, -1);
+  // Without the experience for a level the level-up button leaves the
+  // record screen where it is.
+  Run("Meridian_LevelUp()");
+  EXPECT_EQ(app->m_pActiveEngine, app->m_pCharacter);
   Run("Meridian_OnCharacterImportItemSelect(2)");
   EXPECT_EQ(app->m_pCreateChar->LastCall(), "OnCharacterImportItemSelect(2)");
 }

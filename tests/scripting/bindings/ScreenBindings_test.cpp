@@ -382,11 +382,14 @@ TEST_F(ScreenBindingTest, RecordScreenFlagsAndItsGameTest) {
   EXPECT_EQ(Error("characterScreen:SetTempSmartScriptLocal(99, true) characterScreen:SetTempSmartScriptLocal(-1, true)"),
             "");
   EXPECT_EQ(Eval("characterScreen:GetTempSmartScriptLocal(99)"), "false");
-  // The row's end.
-  EXPECT_EQ(Error("characterScreen:SetTempSmartScriptLocal(8, true) characterScreen:SetTempSmartScriptLocal(7, true)"),
+  // The options' ends: 1 and 11 are options, 0 and 12 are not.
+  EXPECT_EQ(Error("characterScreen:SetTempSmartScriptLocal(12, true) characterScreen:SetTempSmartScriptLocal(11, true)"
+                  " characterScreen:SetTempSmartScriptLocal(0, true) characterScreen:SetTempSmartScriptLocal(1, true)"),
             "");
-  EXPECT_EQ(Eval("characterScreen:GetTempSmartScriptLocal(8)"), "false");
-  EXPECT_EQ(Eval("characterScreen:GetTempSmartScriptLocal(7)"), "true");
+  EXPECT_EQ(Eval("characterScreen:GetTempSmartScriptLocal(12)"), "false");
+  EXPECT_EQ(Eval("characterScreen:GetTempSmartScriptLocal(11)"), "true");
+  EXPECT_EQ(Eval("characterScreen:GetTempSmartScriptLocal(0)"), "false");
+  EXPECT_EQ(Eval("characterScreen:GetTempSmartScriptLocal(1)"), "true");
   EXPECT_EQ(Eval("characterScreen:IsMultiPlayerModifyable()"), "false");
   EXPECT_EQ(Eval("characterScreen:IsInGame()"), "true");
   EXPECT_EQ(Eval("chapterScreen:IsDoneButtonClickable()"), "true");

@@ -161,7 +161,7 @@ TEST(ChargenFlow, ALevelUpWithEveryItemUsableGoesOnByWhereItStarted) {
     if (k.committed) {
       EXPECT_EQ(f.screen.m_nCurrentSpellLevel, 1);
     }
-    EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "UpdateAttrTable()"),
+    EXPECT_EQ(link.record.attrUpdates,
               k.backToRecord ? 1 : 0);
   }
 }

@@ -253,7 +253,7 @@ TEST(ChargenSpells, WithNoSpellsToChooseTheRecordScreensLevelUpGoesBackToIt) {
   EXPECT_EQ(f.screen.m_nCurrentStep, 28);
   ASSERT_FALSE(f.host.selected.empty());
   EXPECT_EQ(f.host.selected.back(), &link.record);
-  EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "UpdateAttrTable()"), 1);
+  EXPECT_EQ(link.record.attrUpdates, 1);
 }
 
 TEST(ChargenSpells, CancellingALevelUpSpellChoiceLeavesThePicksOwedOnTheCreature) {
@@ -277,7 +277,7 @@ TEST(ChargenSpells, CancellingALevelUpSpellChoiceLeavesThePicksOwedOnTheCreature
     EXPECT_EQ(f.screen.m_nCurrentStep, 11);
     ASSERT_FALSE(f.host.selected.empty());
     EXPECT_EQ(f.host.selected.back(), &link.record);
-    EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "UpdateAttrTable()"), 1);
+    EXPECT_EQ(link.record.attrUpdates, 1);
   }
 }
 

@@ -77,6 +77,15 @@ struct ChargenBase {
   }
 };
 
+// The record screen, counting its attribute-table refreshes.
+struct CountingRecord : CScreenCharacter {
+  void UpdateAttrTable() override {
+    ++attrUpdates;
+    CScreenCharacter::UpdateAttrTable();
+  }
+  int attrUpdates = 0;
+};
+
 // The record screen the level-up steps go back to and the appearance change writes to.
 struct RecordLink {
   RecordLink() : saved(GetScreenBaseLinks()) {
@@ -86,7 +95,7 @@ struct RecordLink {
   }
   ~RecordLink() { SetScreenBaseLinks(saved); }
   ScreenBaseLinks saved;
-  CScreenCharacter record;
+  CountingRecord record;
 };
 
 // A talk table of no files for the tokens the steps write.
