@@ -326,11 +326,11 @@ TEST_F(ScreenBindingTest, SpellLevelsMapColoursAndSpellNames) {
   EXPECT_EQ(app->m_pWizSpell->LastCall(), "EraseKnownSpell(SPWI112X)");
   // The world map's travel button: the selection first, then its flag.
   CScreenWorldMap* map = app->m_pWorldMap;
-  map->m_bSelectedCanTravel = 1;
+  map->m_bSelectedHasRoute = 1;
   EXPECT_EQ(Eval("worldMapScreen:IsTravelButtonClickable()"), "false");
   map->m_nSelectedArea = 0;
   EXPECT_EQ(Eval("worldMapScreen:IsTravelButtonClickable()"), "true");
-  map->m_bSelectedCanTravel = 0;
+  map->m_bSelectedHasRoute = 0;
   EXPECT_EQ(Eval("worldMapScreen:IsTravelButtonClickable()"), "false");
 }
 
