@@ -91,6 +91,8 @@ class CScreenWorldMap : public CVortanEngine {
   virtual void TravelToSelected();
   void TravelToArea(int32_t area);
   void ExecuteTravel(const CString& area, const CString& entry, int32_t direction, int32_t encounter, uint32_t ticks);
+  // The arrival direction of a link's edge flags (10: none).
+  static int32_t ArrivalDirection(uint32_t edgeFlags);
   // Whether the travel override names that area (empty: any override).
   static bool IsTravelOverride(const CMerGame& game, const CString& area);
 

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int32_t kNoDirection = 10;
-// Creatures in excess of what a travel can have placed.
+// A travel computes at least this many formation points.
 constexpr size_t kMinFormationPoints = 7;
 
 CString LinkName(const uint8_t* field, size_t size) {
@@ -45,15 +45,15 @@ void CenterView(CGameArea& area, const CPoint& p) {
   v.SetViewPosition(p.x - (r.right - r.left) / 2, p.y - (r.bottom - r.top) / 2, true);
 }
 
-int32_t DirectionFromEdges(uint32_t flags) {
+}  // namespace
+
+int32_t CScreenWorldMap::ArrivalDirection(uint32_t flags) {
   if ((flags & 1) != 0) return 0;
   if ((flags & 4) != 0) return 8;
   if ((flags & 8) != 0) return 12;
   if ((flags & 2) != 0) return 4;
   return kNoDirection;
 }
-
-}  // namespace
 
 // ---- route and time ----
 
@@ -158,7 +158,7 @@ void CScreenWorldMap::TravelToArea(int32_t area) {
   if (!encounter && !m_pRoute->empty()) {
     const CWorldMapLink& last = *map->GetLink(0, m_pRoute->back());
     entry = LinkName(last.m_entryPoint, 32);
-    direction = DirectionFromEdges(last.m_arrivalFlags);
+    direction = ArrivalDirection(last.m_arrivalFlags);
     if (!game->m_worldMapDiversionArea.ToString().IsEmpty()) standOn = int32_t(m_pRoute->back());
   }
   if (encounter) standOn = encounterLink;
