@@ -297,6 +297,8 @@ TEST(ScreenWorldMap, EncounterChancesOnTheWay) {
     EXPECT_EQ(std::string(w.game.m_worldMapArea.ToString().GetString()).substr(0, std::strlen(c.arrival)), c.arrival)
         << c.what;
     EXPECT_EQ(w.game.m_nWorldMapLink, c.link) << c.what;
+    // A chance of 100 or less is never spent.
+    EXPECT_EQ(w.Link(kFromS).m_encounterChance, 100u) << c.what;
   }
   SeedRand15(1);
 }
