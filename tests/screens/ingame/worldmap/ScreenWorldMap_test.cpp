@@ -8,7 +8,9 @@
 #include "actions/travel/TravelFixture.h"
 #include "framework/core/Random.h"
 #include "game/WorldMap.h"
+#include "framework/core/ProcessContext.h"
 #include "screens/EngineLinks.h"
+#include "screens/ingame/world/WorldTestSupport.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/frontend/SwitchingHost.h"
 #include "screens/ingame/worldmap/ScreenWorldMap.h"
@@ -411,6 +413,65 @@ TEST(ScreenWorldMap, TheOverrideReplacesTheDestinationAndIsUsedUp) {
   EXPECT_EQ(w.game.m_worldTimer.m_gameTime, before);
   EXPECT_FALSE(CScreenWorldMap::IsTravelOverride(w.game, ""));
   EXPECT_FALSE(CScreenWorldMap::IsTravelOverride(w.game, "TO"));
+}
+
+TEST(ScreenWorldMap, LeavingGoesToTheAreaMapFromViewingAndToTheWorldFromTravel) {
+  struct Case {
+    const char* what;
+    int32_t mode, allowed, key;
+    bool leaves, toWorld;
+  } cases[] = {
+      {"viewing, Escape", 0, 0, 27, true, false},
+      {"travel, Return", 1, 1, 13, true, true},
+      {"travel not allowed: stays", 1, 0, 27, false, false},
+  };
+  for (const Case& c : cases) {
+    MapWorld w;
+    w.Open(c.mode, 8, c.allowed);
+    w.screen.GetPressedKeyBuffer()[0] = c.key;
+    w.screen.OnKeyDown(1);
+    CVortanEngine* expected = !c.leaves ? static_cast<CVortanEngine*>(&w.screen)
+                              : c.toWorld ? static_cast<CVortanEngine*>(GetScreenBaseLinks().world)
+                                          : &w.areaMap;
+    EXPECT_EQ(w.host.active, expected) << c.what;
+    EXPECT_EQ(w.screen.m_aAreaHitRects.empty(), c.leaves) << c.what;
+  }
+  // Keypad 5 centres the marker again after a drag.
+  MapWorld w;
+  w.game.m_worldMapArea = CResRef("TR0600");
+  w.Open(0);
+  w.screen.SetScrollPosition(0, 0);
+  w.screen.GetPressedKeyBuffer()[0] = 0x4000005D;
+  w.screen.OnKeyDown(1);
+  EXPECT_EQ(w.screen.m_ptScroll, CPoint(400, 0));
+}
+
+TEST(ScreenWorldMap, InEngineModeTwoAClickOnAReachableAreaTravelsAtOnce) {
+  MapWorld w;
+  StubCreature* a = w.Member(100, 100);
+  SetEngineMode(2);
+  w.Open();
+  w.screen.m_ptScroll = CPoint(0, 0);
+  w.screen.OnMapMouseDown(600, 200);
+  SetEngineMode(0);
+  EXPECT_EQ(a->m_pArea, w.to.area.get());
+  EXPECT_EQ(w.game.m_worldMapArea, "TO");
+}
+
+TEST(ScreenWorldMap, ActivationPushesTheMenuAndDeactivationClearsTheChoice) {
+  MapWorld w;
+  RecordingMenus menus;
+  SetMenuEngine(&menus);
+  w.Open();
+  w.screen.OnActivate();
+  EXPECT_EQ(menus.stack, std::vector<std::string>{"WORLD_MAP"});
+  w.screen.m_nSelectedArea = kTo;
+  w.screen.OnDeactivate();
+  EXPECT_TRUE(menus.stack.empty());
+  EXPECT_EQ(w.screen.m_nSelectedArea, -1);
+  EXPECT_EQ(w.screen.GetScreenMode(), -1);
+  EXPECT_EQ(w.game.m_nInteractionMode, 4);
+  SetMenuEngine(nullptr);
 }
 
 }  // namespace
