@@ -446,6 +446,24 @@ TEST(ScreenWorldMap, LeavingGoesToTheAreaMapFromViewingAndToTheWorldFromTravel) 
   EXPECT_EQ(w.screen.m_ptScroll, CPoint(400, 0));
 }
 
+TEST(ScreenWorldMap, AClientAsksTheHostAndWaitsOnTheMap) {
+  MapWorld w;
+  StubCreature* a = w.Member(100, 100);
+  w.services.SetRole(2);
+  w.services.Install();
+  SeedRand15(3);
+  w.Open();
+  w.screen.TravelToArea(kTo);
+  EXPECT_EQ(w.screen.m_bTravelRequested, 1);
+  EXPECT_EQ(a->m_pArea, w.from.area.get());
+  EXPECT_EQ(w.host.active, &w.screen);
+  // The request pending, nothing more is chosen.
+  w.screen.m_ptScroll = CPoint(0, 0);
+  w.screen.OnMapMouseDown(600, 200);
+  EXPECT_EQ(w.screen.m_nSelectedArea, -1);
+  w.services.SetRole(0);
+}
+
 TEST(ScreenWorldMap, InEngineModeTwoAClickOnAReachableAreaTravelsAtOnce) {
   MapWorld w;
   StubCreature* a = w.Member(100, 100);
