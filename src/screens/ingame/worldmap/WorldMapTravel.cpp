@@ -7,6 +7,7 @@
 
 #include "area/ViewportSeam.h"
 #include "area/GameArea.h"
+#include "audio/Sound.h"
 #include "creature/GameSprite.h"
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
@@ -191,7 +192,18 @@ void CScreenWorldMap::TravelToArea(int32_t area) {
   ExecuteTravel(arrival, entry, direction, encounter ? 1 : 0, total);
   StopWorldMap(1);
   if (links.world != nullptr) SwitchToEngine(links.world);
-  if (encounter && services.world != nullptr) services.world->DisplayText(CString(), GetStrrefText(kStrEncounter));
+  if (!encounter) return;
+  if (services.world != nullptr) services.world->DisplayText(CString(), GetStrrefText(kStrEncounter));
+  // The line's own sound, once, on the interface's channel 5.
+  vortan::TalkSound sound;
+  CTalkTable* talk = vortan::ApplicationTalkTable();
+  if (talk != nullptr && talk->LookupSound(kStrEncounter, sound) && sound.resRef.IsValid()) {
+    CSound s;
+    s.SetResRef(sound.resRef);
+    s.SetChannel(5, CSound::kNoArea);
+    s.SetReleaseWhenDone(true);
+    s.Play(0);
+  }
 }
 
 bool CScreenWorldMap::IsTravelOverride(const CMerGame& game, const CString& area) {
