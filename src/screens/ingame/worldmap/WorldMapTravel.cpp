@@ -164,12 +164,15 @@ void CScreenWorldMap::TravelToArea(int32_t area) {
   }
   if (encounter) standOn = encounterLink;
   m_pRoute.reset();
-  vortan::LeaveSoundAndWeather(game->GetVisibleArea());
-  vortan::ScreenHooks(services).SuspendSound();
-  vortan::ScreenHooks(services).ResumeSound();
+  const bool client = vortan::SessionClient(services);
+  // A client's sound goes with the arrival the host sends back.
+  if (!client) {
+    vortan::LeaveSoundAndWeather(game->GetVisibleArea());
+    vortan::ScreenHooks(services).SuspendSound();
+    vortan::ScreenHooks(services).ResumeSound();
+  }
   // The save comes before anyone moves.
   const CGameArea* visible = game->GetVisibleArea();
-  const bool client = vortan::SessionClient(services);
   if (!client && (visible == nullptr || (visible->m_header[CGameArea::kHeaderAreaFlags] & 0x01) == 0)) {
     game->m_saveName = game->GetSaveSlotName(game->m_bExpansionTables != 0 ? 3 : 0, 0);
     if (game->SaveGame(1, 0, 1, 0) == 0) vortan::LogWarn("World map: the automatic save before travel failed");
@@ -249,7 +252,9 @@ void CScreenWorldMap::ExecuteTravel(const CString& areaName, const CString& entr
     if (c != nullptr && (!vortan::SessionActive(services) || c->IsControlledHere())) m_nTravelLeaderId = id;
   }
   if (area == nullptr) {
+    // The party stays where it was, and so do its sound and weather.
     vortan::LogWarn("World map: the area \"%s\" of the travel cannot be loaded", name.GetString());
+    vortan::ReturnSoundAndWeather(game->GetVisibleArea());
     return;
   }
   // The arrival point and facing.
