@@ -19,6 +19,7 @@
 #include "game/TravelSteps.h"
 #include "game/WorldMap.h"
 #include "game/WorldScreenSeam.h"
+#include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenWorld.h"
@@ -255,6 +256,8 @@ void CScreenWorldMap::ExecuteTravel(const CString& areaName, const CString& entr
     // The party stays where it was, and so do its sound and weather.
     vortan::LogWarn("World map: the area \"%s\" of the travel cannot be loaded", name.GetString());
     vortan::ReturnSoundAndWeather(game->GetVisibleArea());
+    // Without the area this machine cannot follow the others.
+    if (vortan::SessionActive(services) && services.session != nullptr) services.session->Leave(true);
     return;
   }
   // The arrival point and facing.

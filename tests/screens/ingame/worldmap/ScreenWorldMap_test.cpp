@@ -464,6 +464,22 @@ TEST(ScreenWorldMap, AClientAsksTheHostAndWaitsOnTheMap) {
   w.services.SetRole(0);
 }
 
+TEST(ScreenWorldMap, AnAreaThatCannotBeLoadedLeavesThePartyAndInASessionTheSession) {
+  for (int role : {0, 1}) {
+    MapWorld w;
+    StubCreature* a = w.Member(100, 100);
+    w.services.SetRole(role);
+    w.services.Install();
+    const uint32_t before = w.game.m_worldTimer.m_gameTime;
+    LogCapture quiet;
+    w.screen.ExecuteTravel("ENC1", "", -1, 1, 36000);
+    EXPECT_EQ(a->m_pArea, w.from.area.get()) << role;
+    EXPECT_EQ(w.game.m_worldTimer.m_gameTime, before) << role;
+    EXPECT_EQ(w.services.session.m_bSessionActive, 0) << role;
+    w.services.SetRole(0);
+  }
+}
+
 TEST(ScreenWorldMap, InEngineModeTwoAClickOnAReachableAreaTravelsAtOnce) {
   MapWorld w;
   StubCreature* a = w.Member(100, 100);
