@@ -1,6 +1,8 @@
 // The menu input's host on the game side: portraits resolve through the object registry, a tapped portrait becomes the visible area's hovered object, the character items read the shown creature.
 #include "game/GameMenuInputHost.h"
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "creature/GameSprite.h"
 #include "creature/InventoryCursor.h"
 #include "framework/core/AppHost.h"
+#include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/PaperDoll.h"
@@ -165,6 +168,12 @@ class GameMenuInputHost : public ui::IMenuInputHost {
   }
   void SetAreaViewPosition(int32_t x, int32_t y) override {
     if (CGameArea* area = VisibleArea()) area->m_viewPosition = CPoint(x, y);
+  }
+  // The world map screen takes motion over its map item; the button is up
+  // when the menus hand on the release.
+  void OnMapMouseMove(int32_t x, int32_t y) override {
+    const bool held = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+    ScreenHooks(CurrentGameServices()).OnWorldMapMouseMove(x, y, held);
   }
   // The menu's slot numbers are the inventory screen's. The screen, when it
   // is there, runs its own exchange for the drag; the answer describes what

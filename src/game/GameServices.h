@@ -63,6 +63,9 @@ class GameScreenHooks {
   virtual void ReturnToStartScreen(int32_t /*mode*/) {}
   // The start screen forgets the save it offers to continue.
   virtual void ClearStartScreenLastSave() {}
+  // Motion (or the release, `held` false) over the world map's map item,
+  // relative to the item.
+  virtual void OnWorldMapMouseMove(int32_t /*x*/, int32_t /*y*/, bool /*held*/) {}
   // The world map's travel override: the area and entry point that replace
   // the next travel's destination (both empty clear it).
   virtual void SetTravelOverride(const CResRef& /*area*/, const CString& /*entry*/) {}

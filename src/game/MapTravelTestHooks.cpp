@@ -44,6 +44,14 @@ int ChooseMapTravel(lua_State* L) {
   return 1;
 }
 
+// Opens the world map for travel as a travel exit does (mode 1, the
+// leaving direction, this machine choosing).
+int StartMapTravelHere(lua_State* L) {
+  const auto direction = static_cast<int32_t>(luaL_optinteger(L, 1, 8));
+  vortan::ScreenHooks(vortan::CurrentGameServices()).StartWorldMap(1, direction, 1);
+  return 0;
+}
+
 // The party members (of the six character slots) that stand in the area.
 int PartyInArea(lua_State* L) {
   const CString name(luaL_checkstring(L, 1));
@@ -66,6 +74,7 @@ void RegisterMapTravelTestHooks(lua_State* L) {
   lua_register(L, "TestHook_MapTravelState", MapTravelState);
   lua_register(L, "TestHook_ChooseMapTravel", ChooseMapTravel);
   lua_register(L, "TestHook_PartyInArea", PartyInArea);
+  lua_register(L, "TestHook_OpenWorldMapTravel", StartMapTravelHere);
 }
 
 }  // namespace vortan

@@ -14,6 +14,9 @@ namespace vortan {
 //       the chooser's confirmation on a client: the executed travel to the
 //       area's entrance goes to the host ('m' 'Q'); false elsewhere
 //   TestHook_PartyInArea(area)         -> the party members standing there
+//   TestHook_OpenWorldMapTravel([direction])
+//       opens the world map screen for travel as a travel exit does, this
+//       machine choosing (direction 8 when not given)
 void RegisterMapTravelTestHooks(lua_State* L);
 
 }  // namespace vortan

@@ -13,6 +13,7 @@
 #include "game/TransitionsSession.h"
 #include "game/TravelScreensSeam.h"
 #include "game/WorldScreenSeam.h"
+#include "net/MapTravelRecord.h"
 #include "net/MultiplayerSession.h"
 #include "net/NetMessages.h"
 
@@ -207,7 +208,7 @@ bool ReadPartyLists(const CMerGame& g, std::span<const uint8_t> payload, int32_t
   return r.ok();
 }
 
-// The executed-travel record of the world map.
+// The executed-travel record of the world map (net/MapTravelRecord.h).
 struct MapTravel {
   std::string area, entry;
   uint32_t location = 0, parameter = 0;
@@ -215,21 +216,13 @@ struct MapTravel {
   uint8_t flag = 0;
 };
 bool BuildMapTravel(const MapTravel& t, std::vector<uint8_t>& out) {
-  out.clear();
-  if (!PutName(out, t.area, kAreaNameMax)) return false;
-  PutU32(out, t.location);
-  if (!PutName(out, t.entry, 255)) return false;
-  PutU16(out, t.flag != 0 ? uint16_t(0xFFFF) : t.entryIndex);
-  out.push_back(t.flag);
-  PutU32(out, t.parameter);
-  return true;
+  return vortan::BuildMapTravelRecord({t.area, t.entry, t.location, t.parameter, t.entryIndex, t.flag}, out);
 }
 bool ReadMapTravel(std::span<const uint8_t> payload, MapTravel& t) {
-  vortan::ByteReader r(payload.data(), payload.size());
-  if (!ReadName(r, t.area, kAreaNameMax) || !r.u32le(t.location) || !ReadName(r, t.entry, 255) ||
-      !r.u16le(t.entryIndex) || !r.u8(t.flag) || !r.u32le(t.parameter))
-    return false;
-  return r.ok() && r.remaining() == 0;
+  vortan::MapTravelRecord r;
+  if (!vortan::ReadMapTravelRecord(payload, r)) return false;
+  t = {r.area, r.entry, r.link, r.ticks, r.direction, r.encounter};
+  return true;
 }
 
 // What the world map does with an executed travel on every machine.

@@ -116,30 +116,4 @@ class CScreenStore : public CVortanEngine, public vortan::StandInCalls, public v
   int32_t m_bMainCancelClickable = 1;
   bool m_bControlled = false, m_bThief = false;
 };
-// The world map. It keeps which areas the session's players travel to; a
-// new session notice forgets that.
-class CScreenWorldMap : public CVortanEngine, public vortan::StandInCalls {
- public:
-  virtual void OnMapMouseDown(int32_t value1, int32_t value2) { Record("OnMapMouseDown", value1, value2); }
-  virtual void OnMapMouseMove(int32_t value1, int32_t value2) { Record("OnMapMouseMove", value1, value2); }
-  virtual void TravelToSelected() { Record("TravelToSelected"); }
-  virtual void OnCancelButtonClick() { Record("OnCancelButtonClick"); }
-  virtual void CenterMarker() { Record("CenterMarker"); }
-  virtual void StartWorldMap(int32_t mode, int32_t a, int32_t b) { Record("StartWorldMap", mode, a, b); }
-  int32_t m_nMode = 0;
-  int32_t m_nSelectedArea = -1;
-  int32_t m_bSelectedCanTravel = 0;
-  virtual void ClearSessionState() { ++m_nSessionClears; }
-  uint32_t m_nSessionClears = 0;
-  // The world map drawn into a menu item's rectangle (kept until it exists).
-  virtual void DrawWorldMap(const CRect& rect) {
-    ++m_nMapDraws;
-    m_lastMapRect = rect;
-  }
-  uint32_t m_nMapDraws = 0;
-  CRect m_lastMapRect;
-  // The travel override the travel-override message sets (empty: none);
-  // the map's travel reads it once it exists.
-  std::string m_rOverrideArea;
-  std::string m_sOverrideEntry;
-};
+#include "screens/ingame/worldmap/ScreenWorldMap.h"

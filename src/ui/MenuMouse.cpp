@@ -737,6 +737,8 @@ bool MapCaptureHandler(UiMenu*, const CPoint& o, const SDL_Event& e) {
   }
   if (IsRelease(e)) {
     if (e.button.button == SDL_BUTTON_RIGHT && item->actionAlt) CallLuaRef(item->actionAlt);
+    // The release reaches the map's motion handler with the button up.
+    MenuInputHost().OnMapMouseMove(p.x - o.x - item->x, p.y - o.y - item->y);
     ClearCapture();
     return true;
   }

@@ -56,10 +56,16 @@ class AppScreenHooks final : public GameScreenHooks {
     if (g_pVortanKestra != nullptr && g_pVortanKestra->m_pStart != nullptr) g_pVortanKestra->m_pStart->ClearLastSave();
   }
   void SetTravelOverride(const CResRef& area, const CString& entry) override {
+    // The game keeps the override, so a save carries it.
+    CMerGame* game = GetScreenBaseLinks().game;
+    if (game == nullptr) return;
+    game->m_worldMapDiversionArea = area;
+    game->m_worldMapDiversionEntry = entry;
+  }
+  void OnWorldMapMouseMove(int32_t x, int32_t y, bool held) override {
     CScreenWorldMap* map = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pWorldMap : nullptr;
-    if (map == nullptr) return;
-    map->m_rOverrideArea = area.ToString().GetString();
-    map->m_sOverrideEntry = entry.GetString();
+    CVortanEngine* active = g_pKestra != nullptr ? g_pKestra->m_pActiveEngine : nullptr;
+    if (map != nullptr && active == map) map->OnMapMouseMove(x, y, held);
   }
   void StartMapTarget(int32_t creature, uint32_t ticks, uint8_t mode) override {
     CScreenMap* map = g_pVortanKestra != nullptr ? g_pVortanKestra->m_pMap : nullptr;

@@ -521,7 +521,7 @@ VORTAN_METHOD(CScreenWorldMap, IsTravelButtonVisible, "")
   return PushBool(tolua_S, self->m_nMode == 1);
 VORTAN_END
 VORTAN_METHOD(CScreenWorldMap, IsTravelButtonClickable, "")
-  return PushBool(tolua_S, self->m_nSelectedArea != -1 && self->m_bSelectedCanTravel != 0);
+  return PushBool(tolua_S, self->m_nSelectedArea != -1 && self->m_bSelectedHasRoute != 0);
 VORTAN_END
 
 // CScreenInventory

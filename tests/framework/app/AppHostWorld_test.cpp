@@ -7,6 +7,9 @@
 #include "area/AreaMapScreenSeam.h"
 #include "framework/app/AppAreaMapScreen.h"
 #include "framework/app/AppGameServices.h"
+#include "game/AreaStateMessages.h"
+#include "game/MerGame.h"
+#include "screens/ingame/worldmap/ScreenWorldMap.h"
 #include "game/GameServices.h"
 #include "screens/EngineLinks.h"
 #include "framework/core/AppHost.h"
@@ -119,6 +122,24 @@ TEST(AppHostWorld, TheWorldOpensTheMageBookInItsSequencerMode) {
   EXPECT_EQ(book.m_nSequenceKind, 2);
   EXPECT_EQ(book.m_sequenceName, CResRef("SPWI617"));
   EXPECT_EQ(book.m_nSequenceMode, 1);
+  SetScreenBaseLinks({});
+  UninstallAppGameServices();
+}
+
+// The travel-override message stores its strings in the game object, which
+// the game file keeps; empty strings clear them.
+TEST(AppHostWorld, TheTravelOverrideMessageSetsTheGamesDiversion) {
+  InstallAppGameServices();
+  CMerGame game;
+  ScreenBaseLinks links;
+  links.game = &game;
+  SetScreenBaseLinks(links);
+  CNetMessageWorldMapTravel(CResRef("AR0900"), CString("GATE"), -1, -1).Run();
+  EXPECT_EQ(game.m_worldMapDiversionArea, "AR0900");
+  EXPECT_STREQ(game.m_worldMapDiversionEntry.GetString(), "GATE");
+  EXPECT_TRUE(CScreenWorldMap::IsTravelOverride(game, CString("ar0900")));
+  CNetMessageWorldMapTravel(CResRef(), CString(), -1, -1).Run();
+  EXPECT_FALSE(CScreenWorldMap::IsTravelOverride(game, CString()));
   SetScreenBaseLinks({});
   UninstallAppGameServices();
 }

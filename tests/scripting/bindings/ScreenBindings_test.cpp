@@ -325,11 +325,11 @@ TEST_F(ScreenBindingTest, SpellLevelsMapColoursAndSpellNames) {
   EXPECT_EQ(Error("mageScreen:EraseKnownSpell('spwi112xlong')"), "");
   // The world map's travel button: the selection first, then its flag.
   CScreenWorldMap* map = app->m_pWorldMap;
-  map->m_bSelectedCanTravel = 1;
+  map->m_bSelectedHasRoute = 1;
   EXPECT_EQ(Eval("worldMapScreen:IsTravelButtonClickable()"), "false");
   map->m_nSelectedArea = 0;
   EXPECT_EQ(Eval("worldMapScreen:IsTravelButtonClickable()"), "true");
-  map->m_bSelectedCanTravel = 0;
+  map->m_bSelectedHasRoute = 0;
   EXPECT_EQ(Eval("worldMapScreen:IsTravelButtonClickable()"), "false");
 }
 
