@@ -1,6 +1,10 @@
 // Benchmarks of the binding module: bound method calls (the timer, a world screen field, a store panel button) against a bare C function, and a missing-global read with the module's globals metatable against a plain state.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "rules/tables/CStoreData.h"
 #include <lua.hpp>
 #include <unistd.h>
 
@@ -94,12 +98,11 @@ void BM_BoundWorldCheckIfPaused(benchmark::State& state) {
 BENCHMARK(BM_BoundWorldCheckIfPaused);
 
 void BM_BoundStoreGetPanelButtonSequence(benchmark::State& state) {
-  static CScreenStore::StoreRecord record;
   CScreenStore* store = App()->m_pStore;
-  store->m_pStore = &record;
+  store->m_pStore = std::make_unique<CStoreData>();
   store->m_panelButtons[1] = 7;
   RunLoop(state, ModuleState(), "x = storeScreen:GetPanelButtonSequence(1)");
-  store->m_pStore = nullptr;
+  store->m_pStore.reset();
 }
 BENCHMARK(BM_BoundStoreGetPanelButtonSequence);
 
