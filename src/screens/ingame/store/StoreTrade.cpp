@@ -317,7 +317,7 @@ void CScreenStore::OnStealItemButtonClick() {
   CGameSprite* member = ShownMember();
   CMerGame* game = vortan::GetGame();
   if (member == nullptr || game == nullptr) return;
-  const int32_t skill = member->GetThiefSkill(0, 0, false);
+  const int32_t skill = member->GetLiveStats().m_thiefSkills26[3];  // pick pockets
   const int32_t difficulty = int32_t(m_pStore->HeaderWord(kStealOffset) & 0xFFFF);
   const int32_t chance = skill < difficulty || difficulty == 100 ? 0 : skill - difficulty;
   for (ItemRow& row : m_lStoreItems) {
