@@ -1,18 +1,16 @@
 // Benchmarks of the binding module: bound method calls (the timer, a world screen field, a store panel button) against a bare C function, and a missing-global read with the module's globals metatable against a plain state.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-
-#include <memory>
-
-#include "rules/tables/CStoreData.h"
 #include <lua.hpp>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/ProcessContext.h"
+#include "rules/tables/CStoreData.h"
 #include "scripting/ScriptApi.h"
 #include "screens/ScreenStandIns.h"
 
