@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "framework/app/Startup.h"
 #include "framework/app/VortanKestra.h"
 #include "framework/core/ProcessContext.h"
+#include "rules/tables/CStoreData.h"
 #include "scripting/ScriptApi.h"
 #include "screens/ScreenStandIns.h"
 
@@ -94,12 +96,11 @@ void BM_BoundWorldCheckIfPaused(benchmark::State& state) {
 BENCHMARK(BM_BoundWorldCheckIfPaused);
 
 void BM_BoundStoreGetPanelButtonSequence(benchmark::State& state) {
-  static CScreenStore::StoreRecord record;
   CScreenStore* store = App()->m_pStore;
-  store->m_pStore = &record;
+  store->m_pStore = std::make_unique<CStoreData>();
   store->m_panelButtons[1] = 7;
   RunLoop(state, ModuleState(), "x = storeScreen:GetPanelButtonSequence(1)");
-  store->m_pStore = nullptr;
+  store->m_pStore.reset();
 }
 BENCHMARK(BM_BoundStoreGetPanelButtonSequence);
 

@@ -475,23 +475,28 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   // The continue button (ScreenWorldDialog.cpp).
   virtual void StepDialog();
   // Opens a store (or a bag) for a customer: the store's name, the
-  // customer's object ID, two values handed on to the store request, and
-  // the send-request, shared and check-permission flags. The call is kept;
-  // the store screen opens nothing yet.
+  // customer's object ID, two values handed on to the store request (the
+  // first is the proprietor's ID), and the send-request, shared and
+  // check-permission flags. In a session a refused customer is told why
+  // and nothing opens; with send request set, a customer of another
+  // machine's player (or a shared store) has the other machines open it
+  // too. A store of this machine's customer opens on the store screen at
+  // its first panel (ScreenWorldStores.cpp).
   virtual void StartStore(const CResRef& store, int32_t customer, int32_t value1, int32_t value2, uint8_t sendRequest,
-                          uint8_t shared, uint8_t checkPermission) {
-    Record("StartStore", store, customer, value1, value2, sendRequest, shared, checkPermission);
+                          uint8_t shared, uint8_t checkPermission);
+  // The proprietor's form (the console, actions and messages).
+  void StartStore(int32_t proprietor, int32_t customer, const CResRef& store, uint8_t sendRequest, uint8_t shared,
+                  uint8_t checkPermission) override {
+    WorldScreenSeam::StartStore(proprietor, customer, store, sendRequest, shared, checkPermission);
+    StartStore(store, customer, proprietor, 0, sendRequest, shared, checkPermission);
   }
-  // The console's form: the merchant's specifier, the customer, the store
-  // and the three flags; the specifier is the first value handed on.
-  // In a session, with send request set, a customer of another machine's
-  // player (or a shared store) has the other machines open it too
-  // (ScreenWorldStores.cpp).
-  void StartStore(int32_t specifier, int32_t customer, const CResRef& store, uint8_t sendRequest, uint8_t shared,
-                  uint8_t checkPermission) override;
   // Leaves the store; in a session, with send request set, the other
-  // machines leave it too.
+  // machines leave it too. The store screen writes its store back.
   void StopStore(uint8_t sendRequest = 1) override;
+  // Set when this machine's customer opened the shown store, and whether it
+  // was opened shared.
+  uint8_t m_bStoreOwnCustomer = 0;
+  uint8_t m_bStoreShared = 0;
   // Opens the container panel on the game's open container and its user
   // (in place of the action bar), and closes it (the looting ends).
   void StartContainer() override;

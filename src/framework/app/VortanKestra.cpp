@@ -785,6 +785,7 @@ void CVortanKestra::ApplicationStartup() {
   // The pause packets reach the world screen with their sender's player ID.
   if (m_pWorld != nullptr) m_pWorld->InstallPauseReceivers(m_messageHandler);
   m_pStore = Create<CScreenStore>();
+  if (m_pWorld != nullptr) m_pWorld->m_pStoreScreen = m_pStore;
   m_pMultiPlayer = Create<CScreenMultiPlayer>();
   m_pConnection = Create<CScreenConnection>();
   m_pWorldMap = Create<CScreenWorldMap>();

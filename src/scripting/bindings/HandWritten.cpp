@@ -445,10 +445,12 @@ VORTAN_METHOD(CScreenStore, SetRoomType, "n")
   return 0;
 VORTAN_END
 VORTAN_METHOD(CScreenStore, GetGroupCost, "")
-  return PushInt(tolua_S, self->m_nGroupCost);
+  tolua_pushnumber(tolua_S, static_cast<lua_Number>(self->GetGroupCost()));
+  return 1;
 VORTAN_END
 VORTAN_METHOD(CScreenStore, GetStoreCost, "")
-  return PushInt(tolua_S, self->m_nStoreCost);
+  tolua_pushnumber(tolua_S, static_cast<lua_Number>(self->GetStoreCost()));
+  return 1;
 VORTAN_END
 VORTAN_METHOD(CScreenStore, GetSpellCost, "")
   return PushInt(tolua_S, self->m_nSpellCost);
@@ -460,7 +462,7 @@ VORTAN_METHOD(CScreenStore, GetRoomType, "")
   return PushInt(tolua_S, self->m_nRoomType);
 VORTAN_END
 VORTAN_METHOD(CScreenStore, GetStoreName, "")
-  return PushInt(tolua_S, self->m_pStore != nullptr ? self->m_pStore->name : -1);
+  return PushInt(tolua_S, self->GetStoreName());
 VORTAN_END
 VORTAN_METHOD(CScreenStore, OpenBag, "s")
   self->OpenBag(Name(tolua_S, 2));
@@ -476,13 +478,10 @@ VORTAN_METHOD(CScreenStore, IsCloseBagButtonClickable, "")
   return PushBool(tolua_S, self->m_pBag != nullptr);
 VORTAN_END
 VORTAN_METHOD(CScreenStore, IsContainer, "")
-  return PushBool(tolua_S, self->m_pStore != nullptr && self->m_pStore->type == 5);
+  return PushBool(tolua_S, self->IsContainer());
 VORTAN_END
-// Controlled here, a thief, and a store that allows it: in that order.
 VORTAN_METHOD(CScreenStore, IsStealEnabled, "")
-  const int16_t slot = self->m_nSelectedSlot;
-  return PushBool(tolua_S, self->IsCharacterControlled(slot) && self->IsThief(slot) && self->m_pStore != nullptr &&
-                               (self->m_pStore->flags & 0x08) != 0);
+  return PushBool(tolua_S, self->IsStealEnabled());
 VORTAN_END
 VORTAN_METHOD(CScreenStore, UpdateStealPanel, "")
   return 0;

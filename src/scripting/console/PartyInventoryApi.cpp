@@ -77,7 +77,7 @@ int GetSelectedCharacterName(lua_State* L) {
   if (CGameSprite* member = ShownMember()) name = member->GetNameText();
   CScreenStore* store = Store();
   if (store != nullptr && Active() == store && store->m_pStore != nullptr)
-    name = GetStrrefText(uint32_t(store->m_pStore->name));
+    name = GetStrrefText(uint32_t(store->GetStoreName()));
   lua_pushstring(L, name.GetString() != nullptr ? name.GetString() : "");
   return 1;
 }

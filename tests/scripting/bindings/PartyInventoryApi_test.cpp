@@ -18,6 +18,7 @@
 #include "framework/resources/ResourceServices.h"
 #include "game/MerGame.h"
 #include "rules/records/RecordsFixture.h"
+#include "rules/tables/CStoreData.h"
 #include "screens/ScreenInventory.h"
 #include "screens/ScreenStandIns.h"
 #include "screens/ScreenWorld.h"
@@ -188,13 +189,12 @@ TEST_F(PartyApi, NamesCountAndMovement) {
   // On the store screen with a store open: the store's name.
   CTalkTable* talk = ApplicationTalkTable();
   ASSERT_NE(talk, nullptr);
-  CScreenStore::StoreRecord record;
-  record.name = 7;
-  app->m_pStore->m_pStore = &record;
+  app->m_pStore->m_pStore = std::make_unique<CStoreData>();
+  app->m_pStore->m_pStore->SetHeaderWord(0x0C, 7);  // the store's name
   Activate(app->m_pStore);
   EXPECT_EQ(Values("Meridian_GetSelectedCharacterName()"), GetStrrefText(7).GetString());
   EXPECT_NE(Values("Meridian_GetSelectedCharacterName()"), "Ada");
-  app->m_pStore->m_pStore = nullptr;
+  app->m_pStore->m_pStore.reset();
   EXPECT_EQ(Values("Meridian_GetSelectedCharacterName()"), "Ada");
   Activate(app->m_pWorld);
   // Standing still with no destination; then walking to (0, 5).

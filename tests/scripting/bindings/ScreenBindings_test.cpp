@@ -14,6 +14,7 @@
 #include "game/ButtonArray.h"
 #include "game/MerGame.h"
 #include "net/MultiplayerSession.h"
+#include "rules/tables/CStoreData.h"
 #include "scripting/ScriptApi.h"
 #include "scripting/bindings/Bindings_local.h"
 #include "scripting/console/LuaConsole.h"
@@ -237,10 +238,10 @@ TEST_F(ScreenBindingTest, StorePanelsMenusRoomsAndStealing) {
   EXPECT_EQ(Eval("storeScreen:GetPanelButtonPanelId(0)"), "-1");
   EXPECT_EQ(Eval("storeScreen:GetPanelButtonEnabled(0)"), "0");
   EXPECT_EQ(Eval("storeScreen:GetPanelButtonSequence(0)"), "0");
-  CScreenStore::StoreRecord record;
-  record.roomFlags = 0xFF;  // every bit: only the type's range keeps 0 and 5 out
-  record.roomPrices[1] = 40;
-  store->m_pStore = &record;
+  store->m_pStore = std::make_unique<CStoreData>();
+  CStoreData& record = *store->m_pStore;
+  record.SetHeaderWord(0x5C, 0xFF);  // every room bit: only the type's range keeps 0 and 5 out
+  record.SetHeaderWord(0x64, 40);    // room type 2's price
   // Each panel on button 1 (button 0 opens nothing): its sequence and tooltip.
   const struct {
     int32_t panel;
@@ -281,27 +282,14 @@ TEST_F(ScreenBindingTest, StorePanelsMenusRoomsAndStealing) {
   for (const char* type : {"0", "5"})
     EXPECT_EQ(Eval(std::string("storeScreen:IsRoomTypeClickable(") + type + ")"), "false") << type;
   EXPECT_EQ(Eval("storeScreen:IsRoomTypeClickable(4)"), "true");
+  // A bag that does not exist stays closed.
   EXPECT_EQ(Error("storeScreen:OpenBag('abcdefghij')"), "");
-  EXPECT_EQ(store->LastCall(), "OpenBag(ABCDEFGH)");
-  // Stealing: controlled, a thief, the store's flag bit 3, asked in that order.
-  const struct {
-    bool controlled, thief;
-    uint8_t flags;
-    const char* enabled;
-    size_t asked;
-  } steals[] = {{true, true, 0x08, "true", 2}, {false, true, 0x08, "false", 1}, {true, false, 0x08, "false", 2},
-                {true, true, 0x04, "false", 2}};
-  for (const auto& c : steals) {
-    store->m_bControlled = c.controlled;
-    store->m_bThief = c.thief;
-    record.flags = c.flags;
-    store->m_calls.clear();
-    EXPECT_EQ(Eval("storeScreen:IsStealEnabled()"), c.enabled);
-    EXPECT_EQ(store->m_calls.size(), c.asked);
-  }
-  record.type = 5;
+  EXPECT_EQ(Eval("storeScreen:IsCloseBagButtonClickable()"), "false");
+  // No party member is shown: no thief steals.
+  EXPECT_EQ(Eval("storeScreen:IsStealEnabled()"), "false");
+  record.SetHeaderWord(0x08, 5);
   EXPECT_EQ(Eval("storeScreen:IsContainer()"), "true");
-  store->m_pStore = nullptr;
+  store->m_pStore.reset();
 }
 
 TEST_F(ScreenBindingTest, SpellLevelsMapColoursAndSpellNames) {

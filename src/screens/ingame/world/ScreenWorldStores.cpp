@@ -2,13 +2,22 @@
 #include <memory>
 
 #include "creature/GameSprite.h"
+#include "framework/core/CTalkTable.h"
+#include "framework/screen/ScreenHost.h"
 #include "game/GameServices.h"
+#include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/StoreMessages.h"
+#include "net/NetMessageDisplayText.h"
 #include "net/messages/NetMessageQueue.h"
+#include "net/session/MultiplayerSession.h"
 #include "screens/ScreenWorld.h"
+#include "screens/ingame/store/ScreenStore.h"
 
 namespace {
+
+constexpr uint32_t kStrNoStorePermission = 0xF00466;
+constexpr int32_t kStorePermission = 0;
 
 void Post(const vortan::GameServices& s, std::unique_ptr<CNetMessage> message) {
   if (s.queue != nullptr) s.queue->Add(std::move(message));
@@ -20,24 +29,55 @@ CScriptObjectSpec LiveSpecifier(int32_t id) {
   return CScriptObjectSpec();
 }
 
+void Refuse(const vortan::GameServices& s, uint32_t strref) {
+  const CString text = GetStrrefText(strref);
+  Post(s, std::make_unique<CNetMessageDisplayText>("", text.GetString() != nullptr ? text.GetString() : "", 0xFF, 0xFF));
+}
+
 }  // namespace
 
-void CScreenWorld::StartStore(int32_t specifier, int32_t customer, const CResRef& store, uint8_t sendRequest,
-                              uint8_t shared, uint8_t checkPermission) {
-  WorldScreenSeam::StartStore(specifier, customer, store, sendRequest, shared, checkPermission);
+void CScreenWorld::StartStore(const CResRef& store, int32_t customer, int32_t value1, int32_t value2,
+                              uint8_t sendRequest, uint8_t shared, uint8_t checkPermission) {
+  Record("StartStore", store, customer, value1, value2, sendRequest, shared, checkPermission);
   const vortan::GameServices s = vortan::CurrentGameServices();
-  if (sendRequest != 0 && vortan::SessionActive(s)) {
-    const CAreaObject* c = vortan::ResolveObject(customer);
-    const bool own = c == nullptr || c->m_remotePlayerId == vortan::LocalPlayerId(s);
-    if (shared != 0 || !own) {
-      CScriptObjectSpec merchantSpec = LiveSpecifier(specifier);
-      CScriptObjectSpec customerSpec = LiveSpecifier(customer);
-      merchantSpec.m_Instance = specifier;
-      customerSpec.m_Instance = customer;
-      Post(s, std::make_unique<CNetMessageStartStore>(merchantSpec, customerSpec, store, customer, customer));
+  const bool session = vortan::SessionActive(s);
+  const CAreaObject* c = vortan::ResolveObject(customer);
+  const bool own = !session || c == nullptr || c->m_remotePlayerId == vortan::LocalPlayerId(s);
+  if (session && sendRequest != 0) {
+    if (c == nullptr) {
+      Refuse(s, kStrNoStorePermission);
+      return;
+    }
+    CMerGame* game = vortan::GetGame();
+    if (checkPermission != 0 && game != nullptr && s.session != nullptr) {
+      const int32_t slot = s.session->FindPlayerSlot(c->m_remotePlayerId, false);
+      if (slot < 0 || !game->m_sessionSettings.GetPermission(slot, kStorePermission)) {
+        Refuse(s, kStrNoStorePermission);
+        return;
+      }
+    }
+    uint32_t strref = 0xFFFFFFFFu;
+    if (shared != 0 && game != nullptr && !game->CanStartStore(strref)) {
+      Refuse(s, strref);
+      return;
     }
   }
-  StartStore(store, customer, specifier, 0, sendRequest, shared, checkPermission);
+  if (sendRequest != 0 && session && (shared != 0 || !own)) {
+    CScriptObjectSpec merchantSpec = LiveSpecifier(value1);
+    CScriptObjectSpec customerSpec = LiveSpecifier(customer);
+    merchantSpec.m_Instance = value1;
+    customerSpec.m_Instance = customer;
+    Post(s, std::make_unique<CNetMessageStartStore>(merchantSpec, customerSpec, store, customer, customer));
+  }
+  if (shared == 0 && !own) return;
+  auto* screen = dynamic_cast<CScreenStore*>(m_pStoreScreen);
+  if (screen == nullptr) return;
+  m_bStoreOwnCustomer = own ? 1 : 0;
+  if (!screen->OpenStore(store, value1, customer)) return;
+  if (session != vortan::SessionActive(vortan::CurrentGameServices())) return;
+  m_bStoreShared = shared;
+  screen->SetPanel(screen->GetFirstPanel());
+  if (vortan::ScreenHost* host = vortan::GetScreenHost()) host->SelectEngine(screen);
 }
 
 void CScreenWorld::StopStore(uint8_t sendRequest) {
@@ -45,4 +85,7 @@ void CScreenWorld::StopStore(uint8_t sendRequest) {
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (sendRequest != 0 && vortan::SessionActive(s)) Post(s, std::make_unique<CNetMessageStopStore>(-1, -1));
   Record("StopStore", sendRequest);
+  if (auto* screen = dynamic_cast<CScreenStore*>(m_pStoreScreen)) screen->CloseStore();
+  m_bStoreOwnCustomer = 0;
+  m_bStoreShared = 0;
 }
