@@ -260,7 +260,8 @@ TEST(ItemStoreMessages, TheWorldScreenSendsStoreStartAndStopOnlyWhenAsked) {
   for (const auto& r : rows) {
     queue.posted.clear();
     session.m_bSessionActive = r.active ? 1 : 0;
-    screen.StartStore(own->m_id, r.customer, CResRef("STO0101"), r.send, r.shared, 1);
+    // The permission check has its own test; this session has no players.
+    screen.StartStore(own->m_id, r.customer, CResRef("STO0101"), r.send, r.shared, 0);
     ASSERT_EQ(queue.posted.size(), r.posted) << r.what;
     if (r.posted == 0) continue;
     auto* m = dynamic_cast<CNetMessageStartStore*>(queue.posted[0].get());
