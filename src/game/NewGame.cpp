@@ -235,6 +235,10 @@ void CMerGame::PlacePartyAtStart(uint8_t progressRunning) {
     }
     m_bLoadingGame = 1;
     if (c->m_pArea != nullptr) c->RemoveFromArea();
+    // A party member is the game file's to keep; one that joined from
+    // character generation is not marked yet, and unmarked it would enter
+    // the area as none of the party's eyes, seeing nothing and seen by none.
+    c->m_bGlobal = 1;
     const bool lying = (c->GetLiveStats().m_nState & 0x800) != 0 && c->m_pAnimation != nullptr &&
                        c->m_pAnimation->CanLieDown();
     c->AddToArea(area, at, 0, lying ? 1 : 0);

@@ -540,6 +540,8 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   uint32_t m_nLastDialogEndTime = kNone;  // clock milliseconds
   int32_t m_nPauseBroadcastCountdown = 90;
   int32_t m_bGameStarting = 0;
+  // World steps the new game has waited for its opening chapter.
+  int32_t m_nGameStartTicks = 0;
   int32_t m_bContainerOpen = 0;
   int32_t m_bDialogOpen = 0;
   // The running dialog lets the world go on (its DLG flags' three lowest
@@ -669,6 +671,7 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
   void StepTimeAdvance(CMerGame& game);
   void StepDeadOutsideAreas(CMerGame& game);
   void StepGameScript(CMerGame& game);
+  void StepGameStart(const CMerGame& game, int32_t worldScreen);
   void StepAreas(CMerGame& game, int32_t worldScreen);
   bool StepIdleRule(CMerGame& game, int32_t slot);
   void StepBored(CMerGame& game);

@@ -127,6 +127,19 @@ TEST_F(NewGameTest, PlacementKeepsSetPositionsASetReputationAndSkipsClosedSessio
   EXPECT_EQ(Slot(1)->m_pos, CPoint(-1, -1));
 }
 
+// A member that joined outside the game file (character generation) is
+// placed as one of the party's eyes on the area, as the file's members are.
+TEST_F(NewGameTest, AGeneratedMemberIsPlacedAsThePartysEyes) {
+  game->NewGame(0, 0);
+  ASSERT_EQ(game->m_nPartySize, 2);
+  Slot(0)->m_bGlobal = 0;
+  game->PlacePartyAtStart(0);
+  ASSERT_NE(Slot(0)->m_pArea, nullptr);
+  EXPECT_EQ(Slot(0)->m_bGlobal, 1);
+  EXPECT_TRUE(Slot(0)->m_pArea->m_visionMap.IsObserver(Slot(0)->m_id));
+  EXPECT_GT(Slot(0)->m_pArea->m_nPartyPresence, 0);
+}
+
 TEST_F(NewGameTest, WithoutAReadableGameFileTheWorldStaysEmpty) {
   LogCapture log;
   for (const char* bytes : {"", "GAMEV2.0 cut short"}) {

@@ -1,8 +1,9 @@
-// Whole program on a private X server with a fresh home, driven by the pointer and the keys only: the demo's scene "road" from START through a new fighter, the world (a walk), the inventory, the options, a save and its load, to the quit.
+// Whole program on a private X server with a fresh home, driven by the pointer and the keys only: the demo's scene "road" from START through a new fighter, the world (a walk, a talk with the smith, an attack on her), the inventory, the options, a save and its load, to the quit.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -44,6 +45,10 @@ constexpr Point kEscProbe{330, 260}, kSaveProbe{330, 185}, kStartProbe{350, 200}
 // The inventory's panel, its backpack slot 30 and weapon slot 1 (centres).
 constexpr Point kInventoryProbe{10, 10};
 constexpr Point kPack30{400, 110}, kWeapon1{160, 110}, kWeapon2{210, 110};
+// WORLD_DIALOG's first reply row; the action bar's buttons, 52 x 52 at
+// (4 + 56 i, 712).
+constexpr Point kDialogReply1{512, 543};
+constexpr Point BarButton(int i) { return {4 + 56 * i + 24, 712 + 24}; }
 
 
 class RoadProgram : public ::testing::Test {
@@ -112,6 +117,22 @@ class RoadProgram : public ::testing::Test {
         n += c != kSlotFill && c != kPanel;
       }
     return n;
+  }
+  // Pixels of the area above the action bar, sampled every 8 pixels, that
+  // are not black: the tiles and creatures drawn.
+  int AreaPixels() {
+    ScreenPicture shown;
+    if (!x.Capture(window, shown) || shown.width != 1024) return -1;
+    int n = 0;
+    for (int yy = 0; yy < 700; yy += 8)
+      for (int xx = 0; xx < 1024; xx += 8) n += (shown.At(xx, yy) & 0xFFFFFF) != 0;
+    return n;
+  }
+  // The smith's last screen point ("road: orla X Y").
+  Point Orla() const {
+    Point p{-1, -1};
+    std::sscanf(Last("orla").c_str(), "%d %d", &p.x, &p.y);
+    return p;
   }
   // The leader's place in the last leader line ("... at AREA (x, y)").
   Point LeaderAt() const {
@@ -189,6 +210,7 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
   EXPECT_EQ(Last("menus").find("CHARGEN"), std::string::npos) << Last("menus");
   EXPECT_FALSE(ShowsPanel(kSubMenuProbe)) << "a generation menu is still shown";
 
+  size_t from = 0;
   // Walk: a click on open ground moves the leader.
   const Point start = LeaderAt();
   ASSERT_GE(start.x, 0) << run.log();
@@ -201,11 +223,24 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
       },
       15000))
       << run.log();
+  // The area is drawn: its tiles and creatures cover the screen above the
+  // bar.
+  EXPECT_TRUE(XServer::WaitUntil([&] { return AreaPixels() > 2000; }, 10000)) << AreaPixels();
+  ASSERT_TRUE(SeenAfter(0, "orla", {" "}, 5000)) << run.log();
+
   // Talk: a click on the smith; the leader goes to her, her line shows in
   // the dialog panel, and the first reply ends the talk.
-  // The smith's talk and a fight with the bar's weapon belong here: after a
-  // new game from character generation the area's tiles and creatures are
-  // not drawn yet, and a click on the smith's place is a ground order.
+  const Point orla = Orla();
+  ASSERT_TRUE(ClickUntil({orla.x, orla.y - 4}, "menus", {"WORLD_DIALOG"})) << run.log();
+  EXPECT_TRUE(ShowsPanel({222, 443}));
+  EXPECT_TRUE(run.WaitForLog("Dialog line: Orla the Smith: Well met, traveller.", 5000)) << run.log();
+  const std::string log = run.log();
+  const size_t talks = log.find(" talks to ", log.find("Dialog VNTALK starts: "));
+  ASSERT_NE(talks, std::string::npos) << log;
+  const std::string smith = log.substr(talks + 10, log.find('\n', talks) - talks - 10);
+  ASSERT_TRUE(ClickUntil(kDialogReply1, "menus", {"WORLD_ACTIONBAR"})) << run.log();
+  EXPECT_TRUE(run.WaitForLog("Dialog VNTALK ends", 5000)) << run.log();
+  EXPECT_FALSE(ShowsPanel({222, 443})) << "the dialog panel is still shown";
 
   // The inventory by its key: the fighter's weapon in weapon slot 1, an
   // empty backpack. The weapon dragged into the backpack, then from the
@@ -215,7 +250,7 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
   EXPECT_TRUE(ShowsPanel(kInventoryProbe));
   ASSERT_TRUE(SeenAfter(0, "items", {"w1 DEMOICON w2  pack ,,,,,,,"}, 5000)) << run.log();
   EXPECT_TRUE(XServer::WaitUntil([&] { return IconPixels(kWeapon1) > 400 && IconPixels(kPack30) == 0; }, 5000));
-  size_t from = run.log().size();
+  from = run.log().size();
   ASSERT_TRUE(x.Drag(window, kWeapon1.x, kWeapon1.y, kPack30.x, kPack30.y));
   ASSERT_TRUE(SeenAfter(from, "items", {"w1  w2  pack DEMOICON,"}, 10000)) << run.log();
   EXPECT_TRUE(XServer::WaitUntil([&] { return IconPixels(kWeapon1) == 0 && IconPixels(kPack30) > 400; }, 5000));
@@ -226,6 +261,11 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
   // Back to the world: its weapon is the fighter's selected one again.
   ASSERT_TRUE(KeyUntil("Escape", "menus", {"WORLD_ACTIONBAR"})) << run.log();
   EXPECT_FALSE(ShowsPanel(kInventoryProbe));
+
+  // The bar as the fight will use it (a loaded game's bar shows no current
+  // weapon until one is chosen).
+  Pump();
+  const std::string bar = Last("bar");
 
   // The options, a save under the typed name "Road", its load, and the quit.
   ASSERT_TRUE(ClickUntil(kWorldOptions, "menus", {"ESC_MENU"})) << run.log();
@@ -250,6 +290,19 @@ TEST_F(RoadProgram, FromStartThroughTheWorldToAQuit) {
   ASSERT_TRUE(KeyUntil("i", "menus", {"INVENTORY"})) << run.log();
   EXPECT_TRUE(SeenAfter(from, "items", {"w1  w2 DEMOICON pack ,,,,,,,"}, 5000)) << run.log();
   ASSERT_TRUE(KeyUntil("Escape", "menus", {"WORLD_ACTIONBAR"})) << run.log();
+
+  // Fight (last: a fight in progress refuses a save): the bar's current
+  // weapon is its attack button; a click on it aims (the attack cursor
+  // 12), a click on the smith puts the attack (action 3) on her in the
+  // leader's recorded orders.
+  const size_t current = bar.find("; current ");
+  ASSERT_NE(current, std::string::npos) << bar;
+  const int weapon = std::atoi(bar.c_str() + current + 10);
+  ASSERT_GT(weapon, 0) << bar;
+  ASSERT_TRUE(ClickUntil(BarButton(weapon), "bar", {"targeting 12 "})) << Last("bar");
+  const Point foe = Orla();
+  ASSERT_TRUE(x.MoveTo(window, foe.x, foe.y - 4));
+  ASSERT_TRUE(ClickUntil({foe.x, foe.y - 4}, "bar", {" 3(" + smith + ",)"})) << Last("bar");
 
   ASSERT_TRUE(ClickUntil(kWorldOptions, "menus", {"ESC_MENU"})) << run.log();
   ASSERT_TRUE(ClickUntil(kEscQuit, "menus", {"START"})) << run.log();

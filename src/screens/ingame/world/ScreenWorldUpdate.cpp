@@ -42,6 +42,8 @@ constexpr int32_t kModeWatchedDialog = 0x182;
 constexpr int32_t kModeDialog = 0x502;
 constexpr int32_t kModeDeath = 0x1000;
 constexpr int32_t kIdleTicks = 15;
+// World steps a new game waits for its script to open the first chapter.
+constexpr int32_t kGameStartTicks = 30;
 constexpr uint32_t kUnsavedLoadTicks = 45;
 constexpr int32_t kPauseRepeatTicks = 450;
 constexpr uint32_t kAutoPauseText = 0xBED7D7;
@@ -81,6 +83,7 @@ void CScreenWorld::UpdateWorld(int32_t worldScreen) {
   StepTimeAdvance(*game);
   StepDeadOutsideAreas(*game);
   StepGameScript(*game);
+  StepGameStart(*game, worldScreen);
   StepAreas(*game, worldScreen);
   const vortan::GameServices s = vortan::CurrentGameServices();
   if (vortan::SessionHost(s) && !CutsceneMode(game->m_nInteractionMode)) HostUnloadIdleArea();
@@ -232,6 +235,22 @@ void CScreenWorld::StepGameScript(CMerGame& game) {
   CAreaObject* runner = vortan::ResolveObject(game.m_nGameScriptRunner);
   if (runner == nullptr) return;
   runner->Update();
+}
+
+// A new game holds its area undrawn until the game's script opens the first
+// chapter, whose screen lets it go. A game whose script opens none would
+// stay dark and unpausable for good: once the script has had its steps
+// with the world shown, the area is shown without it.
+void CScreenWorld::StepGameStart(const CMerGame& game, int32_t worldScreen) {
+  if (m_bGameStarting == 0) {
+    m_nGameStartTicks = 0;
+    return;
+  }
+  // Steps under a movie or another screen, or in a cut-scene, do not count.
+  if (worldScreen == 0 || game.m_bCutscene != 0 || ++m_nGameStartTicks < kGameStartTicks) return;
+  vortan::LogInfo("world: the new game opened no chapter; its area is shown");
+  m_bGameStarting = 0;
+  m_nGameStartTicks = 0;
 }
 
 void CScreenWorld::StepAreas(CMerGame& game, int32_t worldScreen) {

@@ -156,6 +156,27 @@ TEST(WorldUpdate, ThePendingDeathPanelWaitsForTheCurrentMovie) {
   EXPECT_EQ(f.world.m_bDeathMoviePending, 0);
 }
 
+// A new game whose script opens no chapter: the area is shown after 30
+// steps of the world screen's own; steps under another screen or in a
+// cut-scene do not count, and a new start counts afresh.
+TEST(WorldUpdate, ANewGameWithoutAChapterShowsItsArea) {
+  Areas f;
+  f.world.m_bGameStarting = 1;
+  for (int i = 0; i < 40; ++i) f.world.UpdateWorld(0);
+  f.game->m_bCutscene = 1;
+  f.Ticks(40);
+  f.game->m_bCutscene = 0;
+  f.Ticks(29);
+  EXPECT_EQ(f.world.m_bGameStarting, 1);
+  f.Ticks(1);
+  EXPECT_EQ(f.world.m_bGameStarting, 0);
+  f.world.m_bGameStarting = 1;
+  f.Ticks(29);
+  EXPECT_EQ(f.world.m_bGameStarting, 1);
+  f.Ticks(1);
+  EXPECT_EQ(f.world.m_bGameStarting, 0);
+}
+
 TEST(WorldUpdate, RequestsAndTheHostGuard) {
   Areas f;
   f.world.SetPendingChapter(3, CResRef("CHAP3"));
