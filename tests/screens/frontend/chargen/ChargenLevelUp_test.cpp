@@ -7,6 +7,7 @@
 
 #include "ChargenTestSupport.h"
 #include "framework/core/Random.h"
+#include "rules/records/CItemInstance.h"
 
 namespace vortan::testing {
 namespace {
@@ -168,6 +169,79 @@ TEST(ChargenLevelUp, SpellHeadingsAndOneLevelLinePerSpellLevelGained) {
                   std::count(lines.begin(), lines.end(), std::string("F0032D")),
               1)
         << int(k.cls);
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The check's answer for one item in one slot of a fighter with two weapon
+// slots: a usable item passes anywhere; an unusable one is a 1, or a 3 in a
+// quick-weapon slot past the two, and a 2 when it cannot be taken off.
+TEST(ChargenLevelUp, TheEquipmentCheckRatesTheWorstSlot) {
+  LevelUp f;
+  f.Make(2, 0);
+  f.game->m_rules.Table(RuleTable::NUMWSLOT).LoadText("2DA V1.0\n4\n SLOTS\nFIGHTER 2\n");
+  AttachBytes("LUOK", 1005, GenerateRecord("itm", R"({"type": 20, "flags": 4})"));
+  AttachBytes("LUHIGH", 1005, GenerateRecord("itm", R"({"type": 20, "flags": 4, "min_level": 9})"));
+  AttachBytes("LUSTUCK", 1005, GenerateRecord("itm", R"({"type": 20, "flags": 0, "min_level": 9})"));
+  AttachBytes("LUCURSE", 1005, GenerateRecord("itm", R"({"type": 20, "flags": 20, "min_level": 9})"));
+  struct Case {
+    const char* item;
+    int slot;
+    int want;
+  } cases[] = {
+      {nullptr, 0, 0},    {"LUOK", 1, 0},     {"LUOK", 38, 0},    {"LUHIGH", 1, 1},  {"LUHIGH", 36, 1},
+      {"LUHIGH", 37, 3},  {"LUHIGH", 38, 3},  {"LUSTUCK", 1, 2},  {"LUSTUCK", 38, 2}, {"LUCURSE", 0, 2},
+  };
+  for (const Case& k : cases) {
+    if (k.item != nullptr) f.C().m_equipment[k.slot].reset(new CItemInstance(CResRef(k.item), 0, 0, 0, 0, 0));
+    EXPECT_EQ(f.screen.CheckEquipmentForClass(2, 2, 2, false, 0, CScreenCreateChar::kNoKit), k.want)
+        << (k.item ? k.item : "none") << " in " << k.slot;
+    f.C().m_equipment[k.slot].reset();
+  }
+  // An undroppable instance counts as stuck too.
+  f.C().m_equipment[2].reset(new CItemInstance(CResRef("LUHIGH"), 0, 0, 0, 0, 0x8));
+  EXPECT_EQ(f.screen.CheckEquipmentForClass(2, 2, 2, false, 0, CScreenCreateChar::kNoKit), 2);
+  // The worst slot decides.
+  f.C().m_equipment[38].reset(new CItemInstance(CResRef("LUHIGH"), 0, 0, 0, 0, 0));
+  EXPECT_EQ(f.screen.CheckEquipmentForClass(2, 2, 2, false, 0, CScreenCreateChar::kNoKit), 3);
+  f.C().m_equipment[2].reset();
+  EXPECT_EQ(f.screen.CheckEquipmentForClass(2, 2, 2, false, 0, CScreenCreateChar::kNoKit), 3);
+  f.C().m_equipment[38].reset();
+  for (const char* r : {"LUOK", "LUHIGH", "LUSTUCK", "LUCURSE"}) dimmUnloadResource(dimmFindResource(CResRef(r), 1005, false));
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The abilities a level up brings open the ability button only when a row
+// of the class's table is open at the new level.
+TEST(ChargenLevelUp, GainedAbilitiesAndWhetherAnyRowIsOpenAtTheNewLevel) {
+  struct Case {
+    const char* minLevel;
+    int32_t want;
+  } cases[] = {{"2", 0}, {"3", 1}};
+  for (const Case& k : cases) {
+    LevelUp f;
+    f.game->m_rules.Table(RuleTable::LUAbbr).LoadText("2DA V1.0\n*\n ABBREV\nFIGHTER FI\n");
+    f.game->m_rules.Table(RuleTable::LUNumAb).LoadText(
+        "2DA V1.0\n0\n FIRST_LEVEL RATE CHANGE_LEVEL NEW_RATE\nFIGHTER 1 1 -1 0\n");
+    AttachTable("LUFI", std::string("2DA V1.0\n*\n ABILITY ICON MIN_LEV MAX_LEV NUM_ALLOWED X PREREQ EXCLUDED ALIGN\n"
+                                    "1 GA_SPHA01 SPHA01 ") + k.minLevel + " 99 9 0 * * *\n");
+    f.Make(2, 2500);
+    f.screen.PrepareLevelUp(f.C());
+    EXPECT_EQ(f.screen.m_nHLACount, 1) << k.minLevel;
+    EXPECT_EQ(f.screen.m_bNoHLAAvailable, k.want) << k.minLevel;
+    EXPECT_EQ(f.screen.m_nHLALevel, 2);
+    dimmUnloadResource(dimmFindResource(CResRef("LUFI"), 1012, false));
+    f.screen.m_nHLACount = 0;
   }
 }
 
