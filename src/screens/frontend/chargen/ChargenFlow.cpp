@@ -591,7 +591,8 @@ void CScreenCreateChar::OnDoneButtonClick() {
 }
 
 void CScreenCreateChar::FinishLevelUp(CGameSprite& c) {
-  PopMenuByName("CHARGEN_PROFICIENCIES");
+  // The multiplayer level up opens its own proficiency menu.
+  PopMenuByName(IsMenuOnStack("LEVELUP_PROFICIENCIES") ? "LEVELUP_PROFICIENCIES" : "CHARGEN_PROFICIENCIES");
   CommitLevelUp(c);
   m_nCurrentSpellLevel = 1;
   ShowLevelUpSpellChoice(c);

@@ -66,6 +66,11 @@ int32_t SlotsOf(const std::unique_ptr<CCreatureFileMemorizedSpellLevel>& level) 
   return level ? int32_t(level->m_count) : 0;
 }
 
+// The level up's proficiency menu: the multiplayer level up opens its own.
+void PopLevelUpMenu() {
+  PopMenuByName(IsMenuOnStack("LEVELUP_PROFICIENCIES") ? "LEVELUP_PROFICIENCIES" : "CHARGEN_PROFICIENCIES");
+}
+
 // A refresh that rebuilds the statistics now, whatever the creature's
 // update phase.
 void Refresh(CGameSprite& c) {
@@ -419,7 +424,7 @@ void CScreenCreateChar::CancelLevelUp(CGameSprite& c) {
   m_pLevelUpBackup.reset();
   m_pLevelUpText.reset();
   m_bClassRegained = 0;
-  PopMenuByName("CHARGEN_PROFICIENCIES");
+  PopLevelUpMenu();
   if (auto* record = dynamic_cast<CScreenCharacter*>(vortan::GetScreenBaseLinks().character))
     record->UpdateAttrTable();
   ReturnToRecordScreen();

@@ -251,3 +251,39 @@ TEST(ChargenLevelUp, GainedAbilitiesAndWhetherAnyRowIsOpenAtTheNewLevel) {
 
 }  // namespace
 }  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+// The record screen's level up: the step prepares the level up and shows its
+// texts; cancel puts the character back and returns to the record screen,
+// done keeps the new level.
+TEST(ChargenLevelUp, TheRecordScreensLevelUpPreparesAndCancelsOrCommits) {
+  for (const bool cancel : {true, false}) {
+    LevelUp f;
+    RecordLink link;
+    f.Make(2, 2500);
+    f.screen.StartChargenStep(f.C().m_id, 28);
+    EXPECT_EQ(f.C().m_baseStats.U8(CCreatureFileHeader::kLevels), 2);
+    const std::string menu = f.menus.stack.back();
+    EXPECT_TRUE(menu == "LEVELUP_PROFICIENCIES" || menu == "CHARGEN_PROFICIENCIES") << menu;
+    EXPECT_EQ(f.Eval("chargen.levelInfo").rfind("F00449\n", 0), 0u);
+    if (cancel) {
+      f.screen.OnCancelButtonClick();
+      EXPECT_EQ(f.C().m_baseStats.U8(CCreatureFileHeader::kLevels), 1);
+      EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "UpdateAttrTable()"), 1);
+      ASSERT_FALSE(f.host.selected.empty());
+      EXPECT_EQ(f.host.selected.back(), &link.record);
+    } else {
+      f.screen.OnDoneButtonClick();
+      EXPECT_EQ(f.C().m_baseStats.U8(CCreatureFileHeader::kLevels), 2);
+      EXPECT_EQ(std::count(f.screen.m_calls.begin(), f.screen.m_calls.end(), "CommitLevelUp()"), 1);
+      EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "RemoveUnusableEquipment()"), 1);
+    }
+    EXPECT_FALSE(f.screen.m_pLevelUpBackup);
+    EXPECT_EQ(std::count(f.menus.stack.begin(), f.menus.stack.end(), menu), 0) << menu;
+  }
+}
+
+}  // namespace
+}  // namespace vortan::testing
