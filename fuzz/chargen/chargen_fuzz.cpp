@@ -86,6 +86,7 @@ void LoadTables(CGameRules& rules, Input& in) {
   rules.Table(RuleTable::KitTable).LoadText("2DA V1.0\nKITANY\n HUMAN\n");
   rules.Table(RuleTable::Alignmnt).LoadText("2DA V1.0\n1\n L_G\n");
   rules.Table(RuleTable::DualClas).LoadText("2DA V1.0\n1\n FIGHTER\n");
+  rules.Table(RuleTable::XPLevel).LoadText("2DA V1.0\n0\n 1 2 3\nFIGHTER 0 2000 4000\nMAGE 0 2500 5000\n");
   rules.Table(RuleTable::LUAbbr).LoadText("2DA V1.0\n*\n ABBREV\nMAGE FI\nFIGHTER FI\nRANGER *\n");
   rules.Table(RuleTable::HateRace).LoadText("2DA V1.0\n0\n NAME ID DESC\nORC 1 140 2\n");
   rules.Table(RuleTable::AbRaceRq).LoadText(
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int calls = 0; calls < 64 && in.at < in.size; ++calls) {
     const int32_t n = NextNumber(in);
     const bool plus = (n & 1) != 0;
-    switch (in.U8() % 44) {
+    switch (in.U8() % 46) {
       case 0: s->OnMenuButtonClick(); break;
       case 1: s->OnDoneButtonClick(); break;
       case 2: s->OnCancelButtonClick(); break;
@@ -191,6 +192,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 42:
         if (CGameSprite* c = s->Creature()) plus ? s->ApplyChosenHLAs(*c) : s->ApplyVoice(*c);
         break;
+      // A level up from experience of the input, then its texts, and its
+      // cancel or commit.
+      case 44:
+        if (CGameSprite* c = s->Creature()) {
+          c->m_baseStats.SetU32(CCreatureFileHeader::kXP, uint32_t(n) * 97u);
+          s->m_nCurrentStep = 28;
+          s->PrepareLevelUp(*c);
+          s->UpdateSkillTables(*c);
+        }
+        break;
+      case 45:
+        if (CGameSprite* c = s->Creature()) plus ? s->CancelLevelUp(*c) : s->CommitLevelUp(*c);
+        break;
       default:
         if (CGameSprite* c = s->Creature()) {
           s->RecomputeSkillPoints(*c);
@@ -208,6 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s->m_nCurrentStep = 0;
   s->m_pHLATable.reset();
   s->m_nChosenHLACount = 0;
+  s->m_pLevelUpBackup.reset();
+  s->m_pLevelUpText.reset();
   s->m_pSoundList.reset();
   s->m_nSoundIndex = -1;
   return 0;

@@ -1844,6 +1844,11 @@ class CGameSprite : public CScriptedObject {
   uint8_t m_abPendingLevelUpSpells[10] = {};
   // Set while character generation builds or changes this creature.
   uint8_t m_bInCharacterGeneration = 0;
+  // The last level-up hit-point roll and the three levels it was rolled
+  // for: leaving and re-entering a level up for the same levels rolls no
+  // new hit points.
+  uint16_t m_anHitPointRollLevels[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+  int32_t m_nHitPointRoll = 0;
   // ===== Mouse, selection, voices, action display, portraits and body
   // colours (GameSpriteMouse.cpp, GameSpriteVoices.cpp,
   // GameSpriteActionDisplay.cpp, GameSpritePortrait.cpp, BodyColors.cpp).

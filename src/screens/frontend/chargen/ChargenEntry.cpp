@@ -110,6 +110,8 @@ void CScreenCreateChar::StartChargenStep(int32_t id, int32_t step) {
       PushMenuByName("CHARGEN_DUALCLASS");
       break;
     case 28:
+      PrepareLevelUp(*c);
+      UpdateSkillTables(*c);
       PushMenuByName(vortan::EngineMode() == 2 ? "LEVELUP_PROFICIENCIES" : "CHARGEN_PROFICIENCIES");
       break;
     default:

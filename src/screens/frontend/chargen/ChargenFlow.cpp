@@ -590,15 +590,9 @@ void CScreenCreateChar::OnDoneButtonClick() {
   if (refresh) RefreshInformation();
 }
 
-int32_t CScreenCreateChar::CheckEquipmentForClass(uint8_t cls, uint8_t first, uint8_t second, bool secondActive,
-                                                  uint32_t flags, uint32_t kit) {
-  Record("CheckEquipmentForClass", int32_t(cls), int32_t(first), int32_t(second), secondActive, int32_t(flags),
-         int32_t(kit));
-  return 0;
-}
-
 void CScreenCreateChar::FinishLevelUp(CGameSprite& c) {
-  PopMenuByName("CHARGEN_PROFICIENCIES");
+  // The multiplayer level up opens its own proficiency menu.
+  PopMenuByName(IsMenuOnStack("LEVELUP_PROFICIENCIES") ? "LEVELUP_PROFICIENCIES" : "CHARGEN_PROFICIENCIES");
   CommitLevelUp(c);
   m_nCurrentSpellLevel = 1;
   ShowLevelUpSpellChoice(c);
@@ -703,7 +697,9 @@ void CScreenCreateChar::OnCancelButtonClick() {
       if (m_nErrorState == 4 || m_nErrorState == 9) {
         PopMenuByName("CHARGEN_DUALCLASS");
         ReturnToRecordScreen();
-      } else if (m_nErrorState != 2 && m_nErrorState != 8) {
+      } else if (m_nErrorState == 2 || m_nErrorState == 8) {
+        if (c != nullptr) CancelLevelUp(*c);
+      } else {
         LogStep("Unhandled error state: %d", m_nErrorState);
       }
       break;
@@ -728,7 +724,9 @@ void CScreenCreateChar::OnCancelButtonClick() {
       m_nCurrentStep = 25;
       break;
     case 28:
-      if (m_nEngineState != 6) {
+      if (m_nEngineState == 6) {
+        if (c != nullptr) CancelLevelUp(*c);
+      } else {
         PopMenuByName("CHARGEN_PROFICIENCIES");
         m_nCurrentStep = 9;
         if (c != nullptr) RecomputeSkillPoints(*c);

@@ -247,9 +247,9 @@ void CScreenCreateChar::UpdateSkillTables(CGameSprite& c) {
       lua_rawseti(L, -2, skillKey++);
     }
     lua_setfield(L, -2, "thief_skill");
-    // The level-up texts join this at step 28 (the level-up preparation).
     lua_pushboolean(L, m_nCurrentStep == 28 ? 1 : 0);
     lua_setfield(L, -2, "levelingUp");
   }
   lua_pop(L, 1);
+  if (haveTable && m_nCurrentStep == 28) PublishLevelUpTexts(c);
 }

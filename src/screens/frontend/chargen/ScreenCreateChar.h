@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/C2DATable.h"
@@ -232,19 +233,33 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   void GrantStartExperience(CGameSprite& c, int32_t experience);
   void RestoreStartExperience(CGameSprite& c);
   bool CanRaiseAnyProficiency();
-  // The level-up preparation of step 28 (backups, the snapshot, the
-  // level-up texts) belongs to the level-up step; until it lands the call is
-  // only kept.
-  virtual void PrepareLevelUp(CGameSprite& c) {
-    (void)c;
-    Record("PrepareLevelUp");
-  }
-  // Its counterpart that keeps what the level up gave (class abilities,
-  // spells, the backups released), kept the same way until it lands.
-  virtual void CommitLevelUp(CGameSprite& c) {
-    (void)c;
-    Record("CommitLevelUp");
-  }
+  // The level-up preparation of step 28: the character as it was kept for
+  // a cancel, its levels raised from its experience, what follows from them
+  // applied, and one text line per change (ChargenLevelUp.cpp).
+  virtual void PrepareLevelUp(CGameSprite& c);
+  // Keeps what the level up gave (class abilities, priest spells, the
+  // former class's abilities when it came back) and releases the backups.
+  virtual void CommitLevelUp(CGameSprite& c);
+  // Puts the character back as it was before the level up and returns to
+  // the record screen.
+  virtual void CancelLevelUp(CGameSprite& c);
+  // `chargen.levelInfo`, `chargen.charInfo` (and `chargen.classlevel`) of the
+  // level-up proficiency step.
+  void PublishLevelUpTexts(CGameSprite& c);
+  // What a level up keeps to undo itself.
+  struct LevelUpBackup {
+    CCreatureFileHeader base;
+    CCreatureStats live;
+    int32_t priestSlots[7] = {};
+    int32_t wizardSlots[9] = {};
+    // Per WeapProf row: the lower and the upper star field.
+    std::vector<std::pair<int32_t, int32_t>> proficiencies;
+    uint8_t skills[7] = {};
+    uint8_t pendingSpells[10] = {};
+  };
+  std::unique_ptr<LevelUpBackup> m_pLevelUpBackup;
+  std::unique_ptr<CStringList> m_pLevelUpText;
+  uint8_t m_bClassRegained = 0;
   // A confirmed level up: committed, then the spells it brings.
   void FinishLevelUp(CGameSprite& c);
 
@@ -254,8 +269,8 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
 
   // The equipment check of a level up or dual class (0 every item usable,
   // 1 an unusable item, 2 one that cannot be taken off, 3 a quick weapon
-  // past the class's weapon slots). The level-up step fills it; until then
-  // every item passes.
+  // past the class's weapon slots), over the selected party member's
+  // inventory.
   virtual int32_t CheckEquipmentForClass(uint8_t cls, uint8_t first, uint8_t second, bool secondActive,
                                          uint32_t flags, uint32_t kit);
 
