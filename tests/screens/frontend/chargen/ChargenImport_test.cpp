@@ -79,6 +79,22 @@ TEST(ChargenImport, OldFormatsAreClassifiedByHowFarTheirExperienceReaches) {
     f.Shape(k.cls, k.l1, k.l2, k.xp);
     EXPECT_EQ(CScreenCreateChar::ClassifyImport(f.C()), k.code);
   }
+  // A thief gone mage (mage levels first, thief second): the levels it
+  // left and the experience since.
+  f.C().m_baseStats.SetU32(CCreatureFileHeader::kFlags, 0x40);
+  f.C().m_dwFlags = 0x40;
+  Case duals[] = {
+      {13, 1, 2, 1750, 0x10},  // 1250 left behind plus 1750 is the start
+      {13, 1, 2, 1751, 0x11},
+      {13, 2, 1, 5001, 0x10},  // the mage levels need 2500 and level 3 is within reach
+      {13, 2, 1, 5000, 0x11},
+      {13, 3, 1, 10001, 0x11},  // the mage levels need 5000
+  };
+  for (const Case& k : duals) {
+    SCOPED_TRACE("dual L" + std::to_string(k.l1) + "/" + std::to_string(k.l2) + " xp " + std::to_string(k.xp));
+    f.Shape(k.cls, k.l1, k.l2, k.xp);
+    EXPECT_EQ(CScreenCreateChar::ClassifyImport(f.C()), k.code);
+  }
 }
 
 TEST(ChargenImport, EachCodeCapsTheExperienceAndTheCurrentFormatPicksItsCode) {
