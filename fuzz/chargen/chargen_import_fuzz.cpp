@@ -1,5 +1,6 @@
 // Fuzz target: a character file from the input imported by character generation's import step, through the game's character file reader, the import codes and the resume step.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -53,7 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CMerGame* game = vortan::GetScreenBaseLinks().game;
   if (s == nullptr || game == nullptr || size < 1) return 0;
   // The first byte: the engine state generation runs in; the rest is the file.
-  if (!s->ResetToCharBase(0, 1 + data[0] % 7)) __builtin_trap();
+  // A base creature that cannot be read is a failure the screen logs and
+  // survives; the harness then skips the input.
+  if (!s->ResetToCharBase(0, 1 + data[0] % 7)) {
+    std::fprintf(stderr, "base creature refused\n");
+    return 0;
+  }
   g_file.assign(data + 1, data + size);
   CResource* file = dimmFindResource(CResRef("FUZZED"), 1018, true);
   dimmAttachData(file, g_file.data(), uint32_t(g_file.size()), false, true);

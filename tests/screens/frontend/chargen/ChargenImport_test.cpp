@@ -1,10 +1,17 @@
 // Importing characters into generation: the import codes, the experience caps, the dual-class repair, the import step over character files, and the export name.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "ChargenTestSupport.h"
 #include "rules/tables/GameRulesSeam.h"
 #include "screens/frontend/chargen/Chargen_local.h"
+#include "framework/core/Paths.h"
+#include "framework/core/ProcessRoots.h"
+#include "support/Fixtures.h"
 #include "support/ResourceFixtures.h"
+#include "support/TempDir.h"
 
 namespace vortan::testing {
 namespace {
@@ -232,6 +239,78 @@ TEST(ChargenImport, TheImportListTakesOnlyItsOwnRowsAndAChoiceTwiceImports) {
   f.screen.OnCharacterImportItemSelect(hero);
   EXPECT_NE(f.screen.m_nSpriteId, before);
   EXPECT_EQ(f.screen.m_nCurrentStep, 15);
+}
+
+// A game whose world teardowns are counted.
+struct CountingGame : CMerGame {
+  void DestroyGameWorld() override {
+    ++destroyed;
+    CMerGame::DestroyGameWorld();
+  }
+  int destroyed = 0;
+};
+
+TEST(ChargenImport, LeavingThePrerolledChoiceFromPartyCreationKeepsTheWorld) {
+  for (int32_t state : {5, 1}) {
+    SCOPED_TRACE(state);
+    Import f;
+    std::unique_ptr<CGameSprite> forgotten(f.screen.Creature());
+    auto* game = new CountingGame;
+    LoadChargenTables(game->m_rules);
+    ScreenBaseLinks links = GetScreenBaseLinks();
+    links.game = game;
+    SetScreenBaseLinks(links);
+    ASSERT_TRUE(f.screen.ResetToCharBase(-1, state));
+    f.screen.m_nCurrentStep = 0;
+    f.screen.OnMainCancelButtonClick();
+    EXPECT_EQ(game->destroyed, state == 5 ? 0 : 1);
+    EXPECT_EQ(f.host.active, state == 5 ? static_cast<CVortanEngine*>(&f.createParty) : &f.start);
+    EXPECT_EQ(f.screen.Creature(), nullptr);
+    links.game = f.game.get();
+    SetScreenBaseLinks(links);
+    delete game;
+  }
+}
+
+TEST(ChargenImport, TheExportStepWritesAPlainNameAndAnImportExportsTheSameAgain) {
+  for (const char* file : {"HERO", "NEWONE"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    setenv("XDG_DOCUMENTS_DIR", (dir / "docs").c_str(), 1);
+    ComputeRoots("App");
+    const std::filesystem::path folder = std::filesystem::path(dir.str()) / "docs" / "App" / "characters";
+    {
+      Import f;
+      f.Attach(file, f.Fixture((std::string(file) + ".chr").c_str()));
+      // Export, import what was written, export again.
+      auto exportAs = [&](const char* source, const char* typed) {
+        ASSERT_TRUE(f.screen.ResetToCharBase(0, 4));
+        f.ImportFile(source);
+        ASSERT_NE(f.screen.Creature(), nullptr);
+        f.screen.m_nCurrentStep = 20;
+        f.Lua(std::string("chargenExportCharacterEdit = '") + typed + "'");
+        f.screen.OnDoneButtonClick();
+        EXPECT_EQ(f.screen.Creature(), nullptr);
+        EXPECT_EQ(f.host.active, &f.start);
+        EXPECT_EQ(f.start.m_nEngineState, 1);
+      };
+      // Each pass writes names of its own (a name once written stays known
+      // to the resource folder).
+      const std::string stem = std::string(file).substr(0, 4);
+      exportAs(file, (" " + stem + "/b:c ").c_str());
+      const Bytes first = ReadFile(folder / (stem + "_b_c.chr")).value_or(Bytes{});
+      ASSERT_GT(first.size(), 100u);
+      // Within the multiplayer cap and outside the expansion both are written
+      // in the older of the current versions.
+      EXPECT_EQ(std::string(first.begin() + 4, first.begin() + 8), "V2.0");
+      f.Attach("AGAIN", first);
+      exportAs("AGAIN", (stem + "2").c_str());
+      EXPECT_EQ(ReadFile(folder / (stem + "2.chr")).value_or(Bytes{}), first);
+    }
+    ClearRoots();
+    unsetenv("XDG_DOCUMENTS_DIR");
+    ClearPathCache();
+  }
 }
 
 TEST(ChargenImport, TheExportNameIsAPlainFileName) {
