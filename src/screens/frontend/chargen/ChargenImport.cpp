@@ -247,8 +247,9 @@ bool CScreenCreateChar::ImportCharacter(const CString& name) {
     id = game->ImportCharacter(name, &version, uint8_t(std::clamp(m_nCharacterSlot, 0, 255)));
     m_nImportVersion = version;
   }
-  CGameSprite* pc = id > 0 || id == 0 ? vortan::ResolveCreature(id) : nullptr;
-  if (id == -1 || pc == nullptr) {
+  // The file reader answers 0 for a file it refused, the party reader -1.
+  CGameSprite* pc = id > 0 ? vortan::ResolveCreature(id) : nullptr;
+  if (pc == nullptr) {
     vortan::LogWarn("Character generation: could not import \"%s\"", name.GetString());
     return false;
   }
@@ -575,7 +576,7 @@ void CScreenCreateChar::GetImportableCharacters() {
     const CString& name = m_pImportList->GetNext(pos);
     if (name.IsEmpty() || game == nullptr) continue;
     const int32_t id = game->ImportCharacter(name, nullptr, 6);
-    CGameSprite* c = id != -1 ? vortan::ResolveCreature(id) : nullptr;
+    CGameSprite* c = id > 0 ? vortan::ResolveCreature(id) : nullptr;
     if (c == nullptr) continue;
     lua_newtable(L);
     const std::string shown = std::string(c->m_sName.GetString()) + " - " + c->GetClassText().GetString();
