@@ -217,6 +217,17 @@ TEST(ChargenImport, AnOldDualClassKeepsItsLevelsAndRemembersTheClassItLeft) {
   EXPECT_EQ(f.screen.m_nCurrentStep, 9);
 }
 
+TEST(ChargenImport, AFileTheReaderRefusesImportsNothingAndGenerationStartsAgain) {
+  Import f;
+  f.Attach("SHORT", f.Fixture("SHORT.chr"));
+  f.ImportFile("SHORT");
+  CGameSprite* c = f.screen.Creature();
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->m_resRef == CResRef("CHARBASE"));
+  EXPECT_EQ(f.screen.m_nImportedHitPoints, 0);
+  EXPECT_EQ(f.screen.m_nCurrentStep, 0);
+}
+
 TEST(ChargenImport, TheImportListTakesOnlyItsOwnRowsAndAChoiceTwiceImports) {
   Import f;
   f.Attach("HERO", f.Fixture("HERO.chr"));
