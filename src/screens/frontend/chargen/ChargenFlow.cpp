@@ -13,6 +13,7 @@
 #include "framework/core/ProcessContext.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/PreviousGame.h"
 #include "render/image/VideoHelpers.h"
 #include "screens/EngineLinks.h"
 #include "screens/ScreenStandIns.h"
@@ -207,7 +208,7 @@ bool CScreenCreateChar::IsDoneButtonClickable(int32_t unused) {
       return !CanRaiseAnyProficiency() && m_nThiefSkillPoints == 0;
     case 16: return true;
     case 17: return !Trimmed(vortan::world::GetGlobalString("charNameEdit")).empty();
-    case 19: return false;
+    case 19: return m_nImportIndex != -1;
     case 20: return !Trimmed(vortan::world::GetGlobalString("chargenExportCharacterEdit")).empty();
     case 24: return m_nDualClassTarget != 0;
     case 28:
@@ -467,7 +468,11 @@ void CScreenCreateChar::OnDoneButtonClick() {
       m_nCurrentStep = 18;
       break;
     }
+    case 19:
+      FinishImportStep();
+      break;
     case 20:
+      FinishExportStep();
       refresh = false;
       break;
     case 21:

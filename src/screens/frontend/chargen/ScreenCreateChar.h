@@ -18,6 +18,7 @@
 #include "rules/tables/CGameRules.h"
 #include "screens/Engine.h"
 
+class CGameImport;
 class CGameSprite;
 class CMerGame;
 class CSound;
@@ -112,15 +113,53 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnLearnMageSpellButtonClick(int32_t index);
   virtual void OnMemorizePriestSpellButtonClick(int32_t index, int32_t delta);
   virtual bool HasMoreMageLevels();
-  virtual void OnPrerollCharacterPick(int32_t value1) { Record("OnPrerollCharacterPick", value1); }
+  virtual void OnPrerollCharacterPick(int32_t index);
   virtual void OnPrerollCancelButtonClick();
   virtual void OnPlayButtonClick();
-  virtual void OnImportCharacterButtonClick() { Record("OnImportCharacterButtonClick"); }
-  virtual void OnImportSaveButtonClick() { Record("OnImportSaveButtonClick"); }
-  virtual void OnImportCharacterFileButtonClick() { Record("OnImportCharacterFileButtonClick"); }
-  virtual void OnCharacterExportItemSelect(int32_t value1) { Record("OnCharacterExportItemSelect", value1); }
+  virtual void OnImportCharacterButtonClick();
+  virtual void OnImportSaveButtonClick();
+  virtual void OnImportCharacterFileButtonClick();
+  virtual void OnCharacterExportItemSelect(int32_t index);
   virtual void OnHLAButtonClick(int32_t index, int32_t delta);
-  virtual void OnCharacterImportItemSelect(int32_t index) { Record("OnCharacterImportItemSelect", index); }
+  virtual void OnCharacterImportItemSelect(int32_t index);
+  virtual int32_t GetImportState() { return m_nImportState; }
+
+  // ---- import and export (ChargenImport.cpp) ----
+  // Loads the named character (a character file, or a member of the
+  // previous game's party in import state 2) in place of the current
+  // creature, caps its experience and sets the step it resumes at. False
+  // (logged) when nothing could be loaded.
+  bool ImportCharacter(const CString& name);
+  // 0x10 (a starting character) or 0x11 for a character of the oldest
+  // formats, by how far its experience reaches.
+  static uint8_t ClassifyImport(const CGameSprite& c);
+  // The import code of a character of format `version` and the step it
+  // resumes at (9 or 15, updated).
+  static uint8_t ImportCodeFor(const CGameSprite& c, uint8_t version, int32_t& resumeStep);
+  // The experience an imported character keeps under its code.
+  static uint32_t CappedImportExperience(const CGameSprite& c, uint8_t code);
+  // A dual-classed character back to the class it left, its former-class
+  // marks cleared.
+  static void FixImportedDualClassFlags(CGameSprite& c);
+  // The export field's text as a plain file name: trimmed, eight
+  // characters, path and device characters replaced.
+  static std::string SanitizeExportName(const std::string& text);
+  // The import steps' lists: character files or the previous game's party
+  // (`list_GUICG_20_2`), the load screen for a save; the character-file
+  // choice (`character_select`).
+  void BuildImportSaveList();
+  void BuildCharacterSelectList();
+  // Done at step 19 and step 20.
+  void FinishImportStep();
+  void FinishExportStep();
+  // The previous game's party import ends: by engine state to party
+  // creation or the lobby.
+  void FinishPartyImport();
+  // The pending character and its session slot go.
+  void ReleaseCharacterSlot();
+  uint8_t m_nImportVersion = 0;
+  CString m_sImportFile;
+  std::unique_ptr<CGameImport> m_pGameImport;
   // ---- voice and biography (bound) ----
   virtual void OnBiographyButtonClick();
   virtual void OnSoundItemSelect(int32_t index);
@@ -169,9 +208,9 @@ class CScreenCreateChar : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnThiefSkillPlusMinusButtonClick(int32_t skill, bool plus);
   virtual void OnHighLevelAbilitiesButtonClick();
   virtual bool IsHighLevelAbilitiesButtonClickable();
-  virtual void GetImportableCharacters() { Record("GetImportableCharacters"); }
+  virtual void GetImportableCharacters();
   // The load screen's import mode hands back the chosen save.
-  virtual void ImportFromSave(const char* save) { Record("ImportFromSave", save); }
+  virtual void ImportFromSave(const char* save);
   // The portrait panel's choice moves through its list (ShowPortraitPanel
   // builds it) and comes round at either end.
   virtual void IncCurrentPortrait(int32_t which);
