@@ -60,7 +60,12 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   virtual void OnLoadGameButtonClick() { Record("OnLoadGameButtonClick"); }
   virtual void OnMainCancelButtonClick() { Record("OnMainCancelButtonClick"); }
   virtual void SelectServiceProvider(int32_t value1) { Record("SelectServiceProvider", value1); }
-  virtual void JoinGameIPAddress(const char* text1) { Record("JoinGameIPAddress", text1); }
+  // Joins by a typed or command-line address: one made-up session 0 in
+  // `mp_sessions` (the address as its name, set as a text through the Lua
+  // API, port 47630, no password), chosen here and in the session layer,
+  // which then joins; "TCP/IP Address" keeps the address and the wait for
+  // the session to become active is scheduled.
+  virtual void JoinGameIPAddress(const char* text1);
   virtual void SetPlayerName(const char* text1) { Record("SetPlayerName", text1); }
   virtual void ClearSessions() { Record("ClearSessions"); }
   virtual void CancelJoinGame() { Record("CancelJoinGame"); }
@@ -98,6 +103,18 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
   // Protocol Used" is written and the wait ends); one never ready gives up
   // at step 5000 (the session list is emptied and 0xF00366 shown).
   ProviderWait StepProviderWait(bool providerReady);
+
+  static constexpr int32_t kDefaultPort = 47630;
+  // Deferred commands (run in the first logic step after a drawn frame).
+  enum Command : uint8_t { kHostSavedGame = 0, kHostNewGame = 1, kJoinSession = 2, kWaitForSession = 3 };
+  void ScheduleCommand(Command command, int32_t argument) {
+    m_nCommand = command;
+    m_nCommandArgument = argument;
+    m_bCommandPending = 1;
+    m_bCommandDrawn = 0;
+  }
+  uint8_t m_bCommandDrawn = 0, m_bCommandPending = 0, m_nCommand = 0;
+  int32_t m_nCommandArgument = 0;
 
   static constexpr int32_t kProviderReadySteps = 29;
   static constexpr int32_t kProviderGiveUpSteps = 5000;

@@ -7,6 +7,9 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "framework/core/Options.h"
+#include "game/GameServices.h"
+#include "net/session/MultiplayerSession.h"
+#include "net/transport/SessionList.h"
 #include "screens/EngineLinks.h"
 #include "screens/GameCursor.h"
 #include "screens/ScreenMultiPlayer.h"
@@ -25,7 +28,36 @@ void ShowInfoPopup(int64_t strref) {
     vortan::LogWarn("connection screen: no POPUP_INFO menu for text %lld", static_cast<long long>(strref));
 }
 
+std::string Trimmed(const char* text) {
+  if (text == nullptr) return std::string();
+  std::string out = text;
+  const size_t first = out.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  const size_t last = out.find_last_not_of(" \t\r\n");
+  return out.substr(first, last - first + 1);
+}
+
 }  // namespace
+
+void CScreenConnection::JoinGameIPAddress(const char* text) {
+  Record("JoinGameIPAddress", text);
+  const std::string address = Trimmed(text);
+  // The address is outside text: it goes into the table as a value, never
+  // into Lua code.
+  if (m_nProtocol == 2) {
+    vortan::sessions::NewEntry(0);
+    vortan::sessions::SetString(0, "name", address);
+    vortan::sessions::SetInt(0, "port", kDefaultPort);
+    vortan::sessions::SetString(0, "password", "");
+  }
+  m_nChosenSession = 0;
+  if (CMultiplayerSession* session = vortan::CurrentGameServices().session) {
+    session->SelectSession(0, "");
+    if (!session->Join(false)) vortan::LogWarn("connection screen: the session layer cannot join %s", address.c_str());
+  }
+  SetOptionString("Multiplayer", "TCP/IP Address", address.c_str());
+  ScheduleCommand(kWaitForSession, 1);
+}
 
 bool CScreenConnection::IsValidAddress(const char* address) {
   Record("IsValidAddress", address);

@@ -12,6 +12,7 @@
 #include "screens/ingame/world/WorldTestSupport.h"
 #include "support/LuaScope.h"
 #include "support/TestAppHost.h"
+#include "net/transport/SessionList.h"
 
 namespace vortan::testing {
 namespace {
@@ -152,6 +153,39 @@ TEST(ScreenConnection, ProviderIsTakenAfterStep29AndGivenUpAtStep5000) {
   for (int step = 1; step < 4999; ++step) late.StepProviderWait(false);
   EXPECT_EQ(late.StepProviderWait(true), CScreenConnection::kProviderReady);
   RemoveOption("Multiplayer", "Last Protocol Used");
+}
+
+TEST(ScreenConnection, JoinByAddressKeepsTheAddressAsTextInSessionZero) {
+  ScopedLuaState lua;
+  struct Case {
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"  10.0.0.7 ", "10.0.0.7"},
+      {"1.2.3.4\"; injected = 1; x = \"", "1.2.3.4\"; injected = 1; x = \""},
+      {"host\\\"]] injected = 1 --", "host\\\"]] injected = 1 --"},
+  };
+  for (const Case& c : cases) {
+    CScreenConnection connection;  // TCP/IP from the start
+    connection.JoinGameIPAddress(c.typed);
+    std::string name, password;
+    int32_t port = 0;
+    EXPECT_TRUE(sessions::GetString(0, "name", name));
+    EXPECT_EQ(name, c.kept);
+    EXPECT_TRUE(sessions::GetInt(0, "port", port));
+    EXPECT_EQ(port, 47630);
+    EXPECT_TRUE(sessions::GetString(0, "password", password));
+    EXPECT_EQ(password, "");
+    lua_getglobal(LuaState(), "injected");
+    EXPECT_TRUE(lua_isnil(LuaState(), -1)) << c.typed;
+    lua_pop(LuaState(), 1);
+    EXPECT_STREQ(GetOptionRaw("Multiplayer", "TCP/IP Address"), c.kept);
+    EXPECT_EQ(connection.m_nChosenSession, 0);
+    EXPECT_TRUE(connection.m_bCommandPending);
+    EXPECT_EQ(connection.m_nCommand, CScreenConnection::kWaitForSession);
+  }
+  RemoveOption("Multiplayer", "TCP/IP Address");
+  sessions::ResetTables();
 }
 
 }  // namespace
