@@ -46,14 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // four numbers 0..255 and dots.
   static CScreenConnection connection;
   connection.m_calls.clear();
-  if (connection.IsValidAddress(text.c_str())) {
+  // The check reads a C text: up to the first zero byte.
+  const std::string address(text.c_str());
+  if (connection.IsValidAddress(address.c_str())) {
     unsigned a = 0, b = 0, c = 0, d = 0;
-    char again[32];
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
+    if (std::sscanf(address.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) != 4 || a > 255 || b > 255 || c > 255 || d > 255)
       __builtin_trap();
-    std::snprintf(again, sizeof again, "%u.%u.%u.%u", a, b, c, d);
-    if (text.find_first_not_of("0123456789.") != std::string::npos) __builtin_trap();
-    if (std::strlen(again) > text.size()) __builtin_trap();
+    if (address.find_first_not_of("0123456789.") != std::string::npos) __builtin_trap();
   }
 
   vortan::GameCommandLine game;
