@@ -93,6 +93,9 @@ class CScreenConnection : public CVortanEngine, public vortan::StandInCalls {
     ++m_nJoinPresses;
   }
 
+  // `connection.currentPlayers` from the session layer's six player names:
+  // the empty slots are skipped, the names numbered from 1 (no holes).
+  void UpdateCurrentPlayers();
   // The protocol wanted at start-up from "Last Protocol Used": 2 (TCP/IP)
   // when its first character is '2', else 1 (the lobby); the wanted
   // provider type becomes 8 or 1.

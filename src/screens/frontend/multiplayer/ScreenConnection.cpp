@@ -1,4 +1,6 @@
 // The connection screen's address check, network error popup and provider wait.
+#include <lua.hpp>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -7,6 +9,7 @@
 #include "framework/core/CTalkTable.h"
 #include "framework/core/Log.h"
 #include "framework/core/Options.h"
+#include "framework/core/ProcessContext.h"
 #include "game/GameServices.h"
 #include "net/session/MultiplayerSession.h"
 #include "net/transport/SessionList.h"
@@ -130,4 +133,28 @@ CScreenConnection::ProviderWait CScreenConnection::StepProviderWait(bool provide
     return kProviderGaveUp;
   }
   return kProviderWaiting;
+}
+
+void CScreenConnection::UpdateCurrentPlayers() {
+  lua_State* L = vortan::LuaState();
+  if (L == nullptr) return;
+  lua_getglobal(L, "connection");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "connection");
+  }
+  lua_newtable(L);
+  if (CMultiplayerSession* session = vortan::CurrentGameServices().session) {
+    lua_Integer next = 1;
+    for (int32_t slot = 0; slot < CMultiplayerSession::kSlots; ++slot) {
+      const std::string name = session->GetPlayerName(slot);
+      if (name.empty()) continue;
+      lua_pushstring(L, name.c_str());
+      lua_rawseti(L, -2, next++);
+    }
+  }
+  lua_setfield(L, -2, "currentPlayers");
+  lua_pop(L, 1);
 }

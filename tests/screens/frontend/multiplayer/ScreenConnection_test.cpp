@@ -12,6 +12,7 @@
 #include "screens/ingame/world/WorldTestSupport.h"
 #include "support/LuaScope.h"
 #include "support/TestAppHost.h"
+#include "game/GameServices.h"
 #include "net/transport/SessionList.h"
 
 namespace vortan::testing {
@@ -186,6 +187,29 @@ TEST(ScreenConnection, JoinByAddressKeepsTheAddressAsTextInSessionZero) {
   }
   RemoveOption("Multiplayer", "TCP/IP Address");
   sessions::ResetTables();
+}
+
+}  // namespace
+}  // namespace vortan::testing
+
+namespace vortan::testing {
+namespace {
+
+TEST(ScreenConnection, CurrentPlayersAreNumberedFromOneWithoutHoles) {
+  ScopedLuaState lua;
+  PlayersSession session;
+  session.players = {{1, "Hal"}, {0, ""}, {3, "Ann"}, {0, ""}, {0, ""}, {6, "Bo"}};
+  GameServices services;
+  services.session = &session;
+  SetGameServicesForTest(&services);
+  CScreenConnection connection;
+  connection.UpdateCurrentPlayers();
+  SetGameServicesForTest(nullptr);
+  ASSERT_EQ(luaL_dostring(LuaState(), "local t = connection.currentPlayers "
+                                      "return #t .. ':' .. t[1] .. ',' .. t[2] .. ',' .. t[3] .. ',' .. tostring(t[4])"),
+            0);
+  EXPECT_STREQ(lua_tostring(LuaState(), -1), "3:Hal,Ann,Bo,nil");
+  lua_pop(LuaState(), 1);
 }
 
 }  // namespace
