@@ -39,26 +39,7 @@ void CScreenMultiPlayer::ClearChatEdit() {}
 
 void CScreenMultiPlayer::PostSessionNotices(int32_t kind) { m_nLastNoticeKind = kind; }
 
-void CScreenConnection::ShowNetworkErrorPopup(int32_t kind) {
-  if (kind < 1 || kind > 4) return;
-  vortan::LogWarn("network error %d (no connection screen to show it)", kind);
-  m_nPendingError = kind;
-}
-
 // ---- the panels' stand-in behaviour ----
-
-bool CScreenConnection::IsValidAddress(const char* address) {
-  Record("IsValidAddress", address);
-  if (address == nullptr) return false;
-  int part[4] = {};
-  int used = 0;
-  // %n counts what the four numbers took: the whole text must be them.
-  if (std::sscanf(address, "%d.%d.%d.%d%n", &part[0], &part[1], &part[2], &part[3], &used) != 4) return false;
-  if (size_t(used) != std::strlen(address)) return false;
-  for (int p : part)
-    if (p < 0 || p > 255) return false;
-  return true;
-}
 
 
 

@@ -54,8 +54,14 @@ TEST(SessionCommandLineProgram, HostAndConnectOnTheCommandLineMeetAndChat) {
   ASSERT_NE(client, nullptr);
   ASSERT_TRUE(client->WaitForLog("Command-line start: joined \"127.0.0.1:47630\" as Ann, player 2", 60000))
       << client->log() << "\n--- host\n" << host->log();
-  EXPECT_TRUE(host->WaitForLog("Session players: Hal, Ann", 30000)) << host->log();
-  EXPECT_TRUE(client->WaitForLog("Session players: Hal, Ann", 30000)) << client->log();
+  // The address alone takes the session's usual port.
+  TempDir thirdInstall, thirdHome;
+  ProgramRun* third = group.StartWith(Machine(thirdInstall, thirdHome, "Bo", {"+connect", "127.0.0.1", "+name", "Bo"}));
+  ASSERT_NE(third, nullptr);
+  ASSERT_TRUE(third->WaitForLog("Command-line start: joined \"127.0.0.1:47630\" as Bo, player 3", 60000))
+      << third->log() << "\n--- host\n" << host->log();
+  EXPECT_TRUE(host->WaitForLog("Session players: Hal, Ann, Bo", 30000)) << host->log();
+  EXPECT_TRUE(client->WaitForLog("Session players: Hal, Ann, Bo", 30000)) << client->log();
   EXPECT_TRUE(host->WaitForLog("Chat line: Ann: hello from Ann", 30000)) << host->log();
   EXPECT_TRUE(client->WaitForLog("Chat line: Hal: hello from Hal", 30000)) << client->log();
   EXPECT_EQ(LastPlayers(host->log()), LastPlayers(client->log()));

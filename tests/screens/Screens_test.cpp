@@ -39,12 +39,6 @@ TEST(ScreenStandIns, KeepWhatTheyAreGiven) {
   world.TogglePauseGame(1, 1, 0, 1, 0);
   EXPECT_TRUE(world.m_bPaused);
 
-  CScreenConnection connection;
-  connection.ShowNetworkErrorPopup(5);
-  EXPECT_EQ(connection.m_nPendingError, 0);
-  connection.ShowNetworkErrorPopup(3);
-  EXPECT_EQ(connection.m_nPendingError, 3);
-
   CGameCursor cursor;
   cursor.SetCursor(7, true, 2);
   EXPECT_EQ(cursor.m_nKind, 7);

@@ -27,6 +27,9 @@ bool Is(const CVortanEngine* active, const T* screen) {
 
 class ApplicationHostImpl final : public AppHost {
  public:
+  PendingNetworkError* NetworkError() override {
+    return g_pVortanKestra != nullptr ? &g_pVortanKestra->m_networkError : nullptr;
+  }
   ScreenKind ActiveScreenKind() override {
     const CVortanEngine* active = Active();
     if (active == nullptr) return ScreenKind::None;

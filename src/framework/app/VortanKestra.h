@@ -9,6 +9,7 @@
 #include "framework/app/CommandLineStart.h"
 #include "ai/CScript.h"
 #include "framework/app/Kestra.h"
+#include "framework/core/AppHost.h"
 #include "framework/core/AppProcessValues.h"
 #include "framework/core/CResNameHash.h"
 #include "framework/core/CTalkTable.h"
@@ -196,6 +197,9 @@ class CVortanKestra : public CKestra {
   CScreenStore* m_pStore = nullptr;
   CScreenMultiPlayer* m_pMultiPlayer = nullptr;
   CScreenConnection* m_pConnection = nullptr;
+  // Set by a join's version check; the connection screen's network error
+  // popup shows it once and clears it.
+  vortan::PendingNetworkError m_networkError;
   CScreenWorldMap* m_pWorldMap = nullptr;
   CScreenChapter* m_pChapter = nullptr;
   CScreenMovies* m_pMovies = nullptr;

@@ -38,6 +38,15 @@ enum class ScreenKind : int32_t {
   Other,
 };
 
+// A network error waiting to be shown on the connection screen: the
+// version check of a join sets it, the connection screen's popup shows and
+// clears it. Kinds 1..4; the two texts are the server's and this client's.
+struct PendingNetworkError {
+  bool pending = false;
+  int32_t kind = 0;
+  std::string serverVersion, clientVersion;
+};
+
 // The application answers through one installed object; without an
 // application (tests of the lower libraries, tools) the null host answers:
 // no active screen, party slot -1, no touch input, frame counter 0, nothing
@@ -45,6 +54,9 @@ enum class ScreenKind : int32_t {
 class AppHost {
  public:
   virtual ~AppHost() = default;
+
+  // The application's pending network error; none without an application.
+  virtual PendingNetworkError* NetworkError() { return nullptr; }
 
   // ---- the active screen ----
   virtual ScreenKind ActiveScreenKind() = 0;

@@ -233,7 +233,7 @@ TEST_F(AppSessionTest, ClientLeavesWhenTheHostIsSilentTooLong) {
   EXPECT_EQ(session->leaves, 1);
   EXPECT_EQ(app->m_messageHandler.m_bLeaveRequested, 1);  // left without force: the framework was told
   EXPECT_EQ(app->m_pActiveEngine, app->m_pConnection);
-  EXPECT_EQ(app->m_pConnection->m_nPendingError, 1);
+  EXPECT_EQ(app->m_pConnection->m_nShownNetworkText, CScreenConnection::kGenericNetworkText);
   EXPECT_EQ(app->m_pMultiPlayer->m_nLastNoticeKind, 0);
   EXPECT_EQ(app->m_messageHandler.m_bSessionClosed, 0);
   EXPECT_TRUE(log.Has("multiplayer lobby: logout"));

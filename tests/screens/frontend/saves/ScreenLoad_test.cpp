@@ -66,7 +66,7 @@ TEST_F(ScreenLoadTest, EachModesCancelGoesWhereItsTableSays) {
     } else if (c.target == &createChar) {
       EXPECT_EQ(createChar.m_nImportState, 0);
     } else {
-      EXPECT_EQ(connection.m_nPendingError, 1);
+      EXPECT_EQ(connection.m_nShownNetworkText, CScreenConnection::kGenericNetworkText);
     }
   }
 }
