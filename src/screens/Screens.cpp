@@ -30,15 +30,6 @@ void CBlankEngine::OnActivate() {
   if (CVortanEngine* start = vortan::GetScreenBaseLinks().start) SwitchToEngine(start);
 }
 
-void CScreenMultiPlayer::Logout() {
-  Record("Logout");
-  vortan::LogInfo("multiplayer lobby: logout (no session)");
-}
-
-void CScreenMultiPlayer::ClearChatEdit() {}
-
-void CScreenMultiPlayer::PostSessionNotices(int32_t kind) { m_nLastNoticeKind = kind; }
-
 void CScreenConnection::ShowNetworkErrorPopup(int32_t kind) {
   if (kind < 1 || kind > 4) return;
   vortan::LogWarn("network error %d (no connection screen to show it)", kind);
