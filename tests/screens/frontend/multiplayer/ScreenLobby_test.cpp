@@ -181,6 +181,7 @@ TEST(ScreenLobby, GameFileHeaderIsReadWithinItsBounds) {
 
 TEST(ScreenLobby, PermissionClicksNeedAPlayerAndTheHostOrALeader) {
   Lobby f;
+  f.game->m_permissions.Set(6, false);  // the host needs no leader permission
   f.lobby.OnPermissionButtonClick(1, 0);  // empty player slot
   EXPECT_FALSE(f.S().m_slotPermissions[1].m_granted[0] && f.S().m_slotPermissions[1].m_granted[1]);
   f.lobby.OnPermissionButtonClick(2, 0);
