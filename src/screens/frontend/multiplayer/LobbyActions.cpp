@@ -152,7 +152,7 @@ void CScreenMultiPlayer::Logout() {
     SwitchToEngine(start);
   }
   if (session != nullptr) session->Leave(false);
-  vortan::LogInfo("multiplayer lobby: logged out");
+  vortan::LogInfo("multiplayer lobby: logout");
 }
 
 void CScreenMultiPlayer::OnReadyButtonClick(int32_t slot) {
