@@ -95,7 +95,12 @@ void CScreenMultiPlayer::RunLua(const std::string& statement) {
   lua_State* L = vortan::LuaState();
   if (L == nullptr) return;
   const int top = lua_gettop(L);
-  if (luaL_dostring(L, statement.c_str()) != LUA_OK)
+  // Menu data without one of the mirror's functions just skips that part.
+  const size_t open = statement.find('(');
+  const std::string fn = open == std::string::npos ? std::string() : statement.substr(0, open);
+  const bool plainCall = !fn.empty() && fn.find_first_of(" .:'\"") == std::string::npos;
+  const std::string code = plainCall ? "if " + fn + " then " + statement + " end" : statement;
+  if (luaL_dostring(L, code.c_str()) != LUA_OK)
     vortan::LogWarn("multiplayer lobby: %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "Lua error");
   lua_settop(L, top);
 }
