@@ -483,6 +483,33 @@ const char* const kTemple = R"({"type": 3, "flags": 32, "rooms": 4, "room_prices
   "drinks": [{"name": 5, "price": 4, "chance": 0}],
   "cures": [{"spell": "SPPR103", "price": 30}, {"spell": "SPPR504", "price": 1}, {"spell": "SPPR712", "price": 1}]})";
 
+TEST_F(StoreScreen, IdentifyingPaysForTheSelectedItemsTheStoreKnows) {
+  HashTalkTable talk;
+  Store("SAGE", R"({"type": 0, "flags": 4, "lore": 50, "id_price": 40, "types": [20]})");
+  Give(0, kPack, "RING", 0, 0);
+  Give(0, kPack + 3, "SWORD", 0, 0);
+  ASSERT_TRUE(Open("SAGE"));
+  screen->UpdateIdentifyPanel();
+  ASSERT_EQ(screen->m_lIdentifyItems.size(), 2u);
+  EXPECT_EQ(screen->m_lIdentifyItems[0].valid, 1);
+  EXPECT_EQ(screen->m_lIdentifyItems[1].valid, 0);  // a sword of no lore is known already
+  EXPECT_EQ(screen->m_lIdentifyItems[0].price, 40);
+  EXPECT_FALSE(screen->IsIdentifyItemButtonClickable());
+  screen->SelectIdentifyItem(0, true);
+  screen->SelectIdentifyItem(7, true);  // no such row
+  EXPECT_EQ(screen->m_nIdentifyCost, 40);
+  ASSERT_TRUE(screen->IsIdentifyItemButtonClickable());
+  game->m_nPartyGold = 39;
+  screen->OnIdentifyItemButtonClick();  // too dear
+  EXPECT_EQ(members[0]->m_equipment[kPack]->GetFlags() & CItemInstance::kIdentified, 0u);
+  game->m_nPartyGold = 40;
+  screen->OnIdentifyItemButtonClick();
+  EXPECT_NE(members[0]->m_equipment[kPack]->GetFlags() & CItemInstance::kIdentified, 0u);
+  EXPECT_EQ(game->GetPartyGold(), 0u);
+  EXPECT_EQ(screen->m_nIdentifyCost, 0);
+  EXPECT_NE(LuaText("store.identifyText").find("\n-----------------------------------\n"), std::string::npos);
+}
+
 TEST_F(StoreScreen, SpellsAreUsefulByDamageAndDeath) {
   CGameSprite* m = members[0];
   m->GetLiveStats().m_nMaxHitPoints = 40;
