@@ -18,6 +18,7 @@
 #include "rules/tables/CStoreData.h"
 #include "screens/EngineLinks.h"
 #include "screens/ingame/store/ScreenStore.h"
+#include "screens/ingame/store/Store_local.h"
 
 namespace {
 
@@ -85,6 +86,26 @@ std::vector<uint8_t> WriteStore(Input& in, bool bag) {
   }
   uint8_t* t = b.data() + CStoreData::kHeaderSize + 28 * sales;
   Put32(t, 0, 5), Put32(t, 4, 20), Put32(t, 8, 36);
+  // Drinks, cures and rooms for the service panels.
+  const uint32_t drinks = in.U8() % 3, cures = in.U8() % 4;
+  const size_t at = b.size();
+  b.resize(at + 20 * drinks + 12 * cures, 0);
+  Put32(b.data(), 0x4C, uint32_t(at)), Put32(b.data(), 0x50, drinks);
+  Put32(b.data(), 0x70, uint32_t(at + 20 * drinks)), Put32(b.data(), 0x74, cures);
+  Put32(b.data(), 0x40, in.U8() % 4 == 0 ? in.U32() : in.U8());  // identify price
+  Put32(b.data(), 0x5C, in.U8() & 0xF);
+  for (int i = 0; i < 4; ++i) Put32(b.data(), 0x60 + 4 * uint32_t(i), in.U8() % 5 == 0 ? in.U32() : in.U8());
+  for (uint32_t i = 0; i < drinks; ++i) {
+    uint8_t* d = b.data() + at + 20 * i;
+    Put32(d, 12, in.U8() % 4 == 0 ? in.U32() : in.U8());
+    Put32(d, 16, in.U8());
+  }
+  const char* const spells[] = {"SPPR103", "SPPR504", "SPPR712", "SPPR212"};
+  for (uint32_t i = 0; i < cures; ++i) {
+    uint8_t* c = b.data() + at + 20 * drinks + 12 * i;
+    CResRef(spells[in.U8() % 4]).CopyTo(c);
+    Put32(c, 8, in.U8() % 4 == 0 ? in.U32() : in.U8());
+  }
   return b;
 }
 
@@ -179,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     screen->UpdateBuySellPanel();
     for (int step = 0; step < 32 && in.n > 0; ++step) {
       const int32_t row = in.Number(), count = in.Number();
-      switch (in.U8() % 16) {
+      switch (in.U8() % 26) {
         case 0: screen->SelectStoreItem(row, in.U8() & 1); break;
         case 1: screen->SelectGroupItem(row, in.U8() & 1); break;
         case 2: screen->SetStoreItemCount(row, count); break;
@@ -199,6 +220,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (void)screen->GetPanelButtonToolTip(row), (void)screen->GetPanelButtonSequence(row);
           break;
         case 14: screen->SetSelectedPartySlot(int16_t(row)); break;
+        case 16: screen->SelectIdentifyItem(row, in.U8() & 1); screen->OnIdentifyItemButtonClick(); break;
+        case 17: screen->SelectSpellItem(row, in.U8() & 1); break;
+        case 18: (void)screen->IsBuySpellButtonClickable(), screen->OnBuySpellButtonClick(); break;
+        case 19: screen->OnBuyDrinkButtonClick(row); screen->UpdateBuyDrinksPanel(); break;
+        case 20: screen->m_nRoomType = row; (void)screen->GetRoomCost(), (void)screen->IsRoomTypeClickable(row); break;
+        case 21: screen->RestParty(); break;
+        case 22: vortan::store::SetLuaString("storeDonateAmountEdit", std::to_string(count).c_str()); break;
+        case 23: (void)screen->IsDonateButtonClickable(), screen->OnDonateButtonClick(); break;
+        case 24: screen->UpdateIdentifyPanel(), screen->UpdateBuySpellPanel(); break;
         default: screen->UpdateBuySellPanel(); break;
       }
       CheckRows(*screen);

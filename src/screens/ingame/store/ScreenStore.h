@@ -25,8 +25,9 @@ class CStoreData;
 // menu "STORE_CHOOSER"; each of its up to four buttons names a panel. The
 // buy/sell panel lists the store's stock and the shown member's backpack
 // (or an open bag's contents) with their selections, counts and totals,
-// and moves items for gold. The service panels (identify, healing, rooms,
-// drinks, donations) keep their calls. Installed as the game's store
+// and moves items for gold. The service panels identify the backpack's
+// items, buy a priest's spells, drinks (with rumours), rooms and donations
+// (StoreServices.cpp). Installed as the game's store
 // screen, so that the store messages rebuild its lists.
 class CScreenStore : public CVortanEngine, public vortan::StandInCalls, public vortan::IStoreScreen {
  public:
@@ -133,25 +134,31 @@ class CScreenStore : public CVortanEngine, public vortan::StandInCalls, public v
   virtual void OnMainDoneButtonClick();
   virtual bool IsMainCancelButtonClickable();
 
-  // ---- services: their panels are reached; their actions are kept calls ----
-  virtual void SelectIdentifyItem(int32_t value1, bool on2) { Record("SelectIdentifyItem", value1, on2); }
-  virtual void SelectSpellItem(int32_t value1, bool on2) { Record("SelectSpellItem", value1, on2); }
+  // ---- services (StoreServices.cpp) ----
+  virtual void SelectIdentifyItem(int32_t row, bool on);
+  virtual void SelectSpellItem(int32_t row, bool on);
   virtual int32_t GetRoomCost();
-  virtual void OnIdentifyItemButtonClick() { Record("OnIdentifyItemButtonClick"); }
-  virtual void OnBuySpellButtonClick() { Record("OnBuySpellButtonClick"); }
-  virtual void OnRentRoomButtonClick() { Record("OnRentRoomButtonClick"); }
-  virtual void OnBuyDrinkButtonClick(int32_t value1) { Record("OnBuyDrinkButtonClick", value1); }
-  virtual void OnDonateButtonClick() { Record("OnDonateButtonClick"); }
-  virtual bool IsIdentifyItemButtonClickable() { Record("IsIdentifyItemButtonClickable"); return false; }
-  virtual bool IsBuySpellButtonClickable() { Record("IsBuySpellButtonClickable"); return false; }
-  virtual bool IsRentRoomButtonClickable() { Record("IsRentRoomButtonClickable"); return m_nRoomType != 0; }
-  virtual bool IsDonateButtonClickable() { Record("IsDonateButtonClickable"); return false; }
+  virtual void OnIdentifyItemButtonClick();
+  virtual void OnBuySpellButtonClick();
+  virtual void OnRentRoomButtonClick();
+  virtual void OnBuyDrinkButtonClick(int32_t drink);
+  virtual void OnDonateButtonClick();
+  virtual bool IsIdentifyItemButtonClickable();
+  virtual bool IsBuySpellButtonClickable();
+  virtual bool IsRentRoomButtonClickable() { return m_nRoomType != 0; }
+  virtual bool IsDonateButtonClickable();
   virtual bool IsRoomTypeClickable(int32_t type);
-  virtual void UpdateIdentifyPanel() { Record("UpdateIdentifyPanel"); }
-  virtual void UpdateBuySpellPanel() { Record("UpdateBuySpellPanel"); }
+  virtual void UpdateIdentifyPanel();
+  virtual void UpdateBuySpellPanel();
   virtual void UpdateRentRoomPanel();
-  virtual void UpdateBuyDrinksPanel() { Record("UpdateBuyDrinksPanel"); }
-  virtual void RestParty() { Record("RestParty"); }
+  virtual void UpdateBuyDrinksPanel();
+  virtual void RestParty();
+  void UpdateIdentifyItems();
+  void UpdateSpellItems();
+  // Whether casting the spell on the creature would do it any good.
+  static bool IsSpellUseful(int32_t creatureId, const CResRef& spell);
+  // The amount in the donation edit; only an amount above 0 is given.
+  static int64_t GetDonateAmount();
   // The room types' texts shown by the rooms panel.
   static const char* RoomText(int32_t type);
 
@@ -163,6 +170,7 @@ class CScreenStore : public CVortanEngine, public vortan::StandInCalls, public v
   int32_t m_nProprietorId = -1, m_nCustomerId = -1;
   int32_t m_panelButtons[4] = {-1, -1, -1, -1};
   std::vector<ItemRow> m_lGroupItems, m_lStoreItems;
+  std::vector<ItemRow> m_lIdentifyItems, m_lSpellItems;
   int32_t m_nGroupTop = 0, m_nStoreTop = 0;
   // Totals of the selections, summed in 64 bits and held to the u32 range
   // (a group total of an open bag may go below 0).
@@ -194,4 +202,7 @@ class CScreenStore : public CVortanEngine, public vortan::StandInCalls, public v
   bool TakeOneUnit(ItemRow& row, bool stolen, std::vector<std::unique_ptr<CItemInstance>>& unplaced);
   void ScrollTo(int32_t storeRow, int32_t groupRow);
   void PostStoreMessage(std::unique_ptr<class CNetMessage> message) const;
+  // A rumour of the store's tavern or temple dialog for the member ("" when
+  // none holds); the state is remembered in `state`.
+  std::string DrawRumour(uint32_t dialogOffset, CGameSprite& member, int32_t& state);
 };

@@ -475,5 +475,176 @@ TEST_F(StoreScreen, TheWorldScreenOpensTheStoreOnItsFirstPanelAndLeavesIt) {
   EXPECT_FALSE(screen->IsMainCancelButtonClickable());
 }
 
+
+// ---- services ----
+
+// A temple curing, raising and resurrecting, with rooms of type 3 only.
+const char* const kTemple = R"({"type": 3, "flags": 32, "rooms": 4, "room_prices": [0, 0, 7, 0],
+  "drinks": [{"name": 5, "price": 4, "chance": 0}],
+  "cures": [{"spell": "SPPR103", "price": 30}, {"spell": "SPPR504", "price": 1}, {"spell": "SPPR712", "price": 1}]})";
+
+TEST_F(StoreScreen, IdentifyingPaysForTheSelectedItemsTheStoreKnows) {
+  HashTalkTable talk;
+  Store("SAGE", R"({"type": 0, "flags": 4, "lore": 50, "id_price": 40, "types": [20]})");
+  Give(0, kPack, "RING", 0, 0);
+  Give(0, kPack + 3, "SWORD", 0, 0);
+  ASSERT_TRUE(Open("SAGE"));
+  screen->UpdateIdentifyPanel();
+  ASSERT_EQ(screen->m_lIdentifyItems.size(), 2u);
+  EXPECT_EQ(screen->m_lIdentifyItems[0].valid, 1);
+  EXPECT_EQ(screen->m_lIdentifyItems[1].valid, 0);  // a sword of no lore is known already
+  EXPECT_EQ(screen->m_lIdentifyItems[0].price, 40);
+  EXPECT_FALSE(screen->IsIdentifyItemButtonClickable());
+  screen->SelectIdentifyItem(0, true);
+  screen->SelectIdentifyItem(7, true);  // no such row
+  EXPECT_EQ(screen->m_nIdentifyCost, 40);
+  ASSERT_TRUE(screen->IsIdentifyItemButtonClickable());
+  game->m_nPartyGold = 39;
+  screen->OnIdentifyItemButtonClick();  // too dear
+  EXPECT_EQ(members[0]->m_equipment[kPack]->GetFlags() & CItemInstance::kIdentified, 0u);
+  game->m_nPartyGold = 40;
+  screen->OnIdentifyItemButtonClick();
+  EXPECT_NE(members[0]->m_equipment[kPack]->GetFlags() & CItemInstance::kIdentified, 0u);
+  EXPECT_EQ(game->GetPartyGold(), 0u);
+  EXPECT_EQ(screen->m_nIdentifyCost, 0);
+  EXPECT_NE(LuaText("store.identifyText").find("\n-----------------------------------\n"), std::string::npos);
+}
+
+TEST_F(StoreScreen, SpellsAreUsefulByDamageAndDeath) {
+  CGameSprite* m = members[0];
+  m->GetLiveStats().m_nMaxHitPoints = 40;
+  const struct {
+    int hp;
+    uint32_t state;
+    const char* spell;
+    bool useful;
+  } rows[] = {
+      {40, 0, "SPPR103", false}, {39, 0, "SPPR103", true},  {32, 0, "SPPR401", false}, {31, 0, "SPPR401", true},
+      {23, 0, "SPPR502", false}, {22, 0, "SPPR502", true},  {13, 0, "SPPR607", false}, {12, 0, "SPPR607", true},
+      {40, 0x4000, "SPPR607", true}, {40, 0, "SPPR212", false}, {40, 0x4000, "SPPR212", true},
+      {40, 0, "SPPR713", false}, {39, 0, "SPPR713", true}, {40, 2, "SPPR713", true},
+      {40, 0, "SPPR504", false}, {40, 0, "SPPR999", true},
+      {0, 0x800, "SPPR504", true}, {0, 0x800, "SPPR712", true}, {0, 0x800, "SPPR103", false},
+      {0, 0x800, "SPPR999", false},
+  };
+  for (const auto& r : rows) {
+    m->m_baseStats.SetU16(CCreatureFileHeader::kHitPoints, uint16_t(r.hp));
+    m->GetLiveStats().m_nState = r.state;
+    EXPECT_EQ(CScreenStore::IsSpellUseful(m->m_id, CResRef(r.spell)), r.useful) << r.spell << " hp " << r.hp;
+  }
+  m->GetLiveStats().m_nState = 0;
+  EXPECT_FALSE(CScreenStore::IsSpellUseful(-5, CResRef("SPPR999")));
+}
+
+TEST_F(StoreScreen, ResurrectionCostsOneAndAHalfRaisingsAndHealingIsPaid) {
+  // A member of no class level reads the table's default.
+  game->m_rules.Table(RuleTable::RaisDead).LoadText("2DA V1.0\n101\n VALUE\n");
+  Store("TEMPLE", kTemple);
+  ASSERT_TRUE(Open("TEMPLE"));
+  screen->UpdateBuySpellPanel();
+  ASSERT_EQ(screen->m_lSpellItems.size(), 3u);
+  EXPECT_EQ(screen->m_lSpellItems[0].price, 30);
+  EXPECT_EQ(screen->m_lSpellItems[1].price, 101);
+  EXPECT_EQ(screen->m_lSpellItems[2].price, 151);  // 151.5 toward zero
+
+  EXPECT_FALSE(screen->IsBuySpellButtonClickable());
+  screen->SelectSpellItem(2, true);
+  screen->SelectSpellItem(0, true);  // only one row at a time
+  EXPECT_EQ(screen->m_nSpellCost, 30);
+  EXPECT_EQ(screen->m_lSpellItems[2].selected, 0);
+  ASSERT_TRUE(screen->IsBuySpellButtonClickable());
+  screen->OnBuySpellButtonClick();
+  EXPECT_EQ(game->GetPartyGold(), 970u);
+  EXPECT_EQ(screen->m_nSpellCost, 0);
+  game->m_nPartyGold = 20;
+  screen->SelectSpellItem(0, true);
+  screen->OnBuySpellButtonClick();  // too dear: nothing is paid
+  EXPECT_EQ(game->GetPartyGold(), 20u);
+}
+
+TEST_F(StoreScreen, ADrinkAtTheIntoxicationLimitIsRefusedUnpaid) {
+  HashTalkTable talk;
+  std::string intox = "2DA V1.0\n0\n GAIN UNUSED LIMIT\n";
+  for (int i = 0; i < 25; ++i) intox += std::to_string(i) + " 20 0 50\n";
+  game->m_rules.Table(RuleTable::IntoxCON).LoadText(intox.c_str());
+  Store("TEMPLE", kTemple);
+  ASSERT_TRUE(Open("TEMPLE"));
+  CGameSprite* m = members[0];
+  const size_t field = CGameSprite::kIntoxicationField;
+  m->m_baseStats.SetU8(field, 40);
+  m->GetLiveStats().m_nCON = 10;
+  screen->OnBuyDrinkButtonClick(0);
+  EXPECT_EQ(game->GetPartyGold(), 996u);
+  EXPECT_EQ(m->m_baseStats.U8(field), 60);
+  m->m_baseStats.SetU8(field, 50);
+  m->GetLiveStats().m_nCON = 10;
+  screen->OnBuyDrinkButtonClick(0);
+  EXPECT_EQ(game->GetPartyGold(), 996u);
+  EXPECT_EQ(m->m_baseStats.U8(field), 50);
+  EXPECT_EQ(LuaText("store.drinkText"), H(0xF00408) + "\n\n");
+  screen->OnBuyDrinkButtonClick(1);   // no such drink
+  screen->OnBuyDrinkButtonClick(-1);
+  EXPECT_EQ(game->GetPartyGold(), 996u);
+}
+
+TEST_F(StoreScreen, DonationsAtTheThresholdRaiseTheReputationAndNegativeAmountsGiveNothing) {
+  // Reputation 10 (row 9): the threshold 200 in column 8, a change of 5 in column 4.
+  std::string rep = "2DA V1.0\n0\n C0 C1 C2 C3 C4 C5 C6 C7 C8\n";
+  for (int i = 0; i < 20; ++i) rep += std::to_string(i) + " 0 0 0 0 5 0 0 0 " + (i == 9 ? "200" : "0") + "\n";
+  game->m_rules.Table(RuleTable::Reputati).LoadText(rep.c_str());
+  Store("TEMPLE", kTemple);
+  ASSERT_TRUE(Open("TEMPLE"));
+  const struct {
+    const char* amount;
+    bool clickable;
+    int64_t goldAfter;
+    int16_t reputationAfter;
+  } rows[] = {
+      {"200", true, 800, 105}, {"199", true, 801, 100}, {"-50", false, 1000, 100},
+      {"0", false, 1000, 100}, {"1001", false, 1000, 100}, {"'x'", false, 1000, 100},
+  };
+  for (const auto& r : rows) {
+    game->m_nPartyGold = 1000;
+    game->m_nReputation = 100;
+    luaL_dostring(LuaState(), (std::string("storeDonateAmountEdit = ") + r.amount).c_str());
+    EXPECT_EQ(screen->IsDonateButtonClickable(), r.clickable) << r.amount;
+    screen->OnDonateButtonClick();
+    EXPECT_EQ(int64_t(game->GetPartyGold()), r.goldAfter) << r.amount;
+    EXPECT_EQ(game->m_nReputation, r.reputationAfter) << r.amount;
+  }
+  // The edit never asks for more than the gold left.
+  game->m_nPartyGold = 300;
+  luaL_dostring(LuaState(), "storeDonateAmountEdit = '200'");
+  screen->OnDonateButtonClick();
+  EXPECT_EQ(LuaText("storeDonateAmountEdit"), "100");
+  EXPECT_EQ(LuaText("store.hasDonated"), "1");
+}
+
+TEST_F(StoreScreen, RentingRoomThreeRestsEightHoursAndHealsThree) {
+  HashTalkTable talk;
+  ASSERT_TRUE(talk.ok());
+  Store("TEMPLE", kTemple);
+  ASSERT_TRUE(Open("TEMPLE"));
+  EXPECT_FALSE(screen->IsRoomTypeClickable(2));
+  ASSERT_TRUE(screen->IsRoomTypeClickable(3));
+  screen->m_nRoomType = 3;
+  EXPECT_EQ(screen->GetRoomCost(), 7);
+  screen->RestParty();
+  EXPECT_EQ(screen->m_nRoomType, 0);
+  CString v;
+  ASSERT_TRUE(GetRulesTalkTable()->m_tokens.Lookup("HOUR", v));
+  EXPECT_STREQ(v.GetString(), "8");
+  ASSERT_TRUE(GetRulesTalkTable()->m_tokens.Lookup("HP", v));
+  EXPECT_STREQ(v.GetString(), "3");
+  EXPECT_EQ(game->GetPartyGold(), 993u);
+  EXPECT_EQ(LuaText("store.roomText"), H(0xF00482));
+  // Too dear: the choice is cleared and nobody rests.
+  game->m_nPartyGold = 3;
+  screen->m_nRoomType = 3;
+  screen->RestParty();
+  EXPECT_EQ(screen->m_nRoomType, 0);
+  EXPECT_EQ(game->GetPartyGold(), 3u);
+}
+
 }  // namespace
 }  // namespace vortan::testing
