@@ -12,6 +12,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
+#include "game/TravelOverride.h"
 #include "game/WorldScreenSeam.h"
 
 namespace {
@@ -144,10 +145,8 @@ int32_t vortan::EvaluateGameTrigger(CScriptedObject& self, const CScriptTrigger&
     case 0x4084:
     case 0x4085:
     case 0x40D5: return CombatTrigger(self, *game, t);
-    // An empty name asks whether the world map has a current area at all.
-    case 0x40FB:
-      if (t.m_string1.IsEmpty()) return game->m_worldMapArea.IsValid() ? 1 : 0;
-      return game->m_worldMapArea.ToString().CompareNoCase(t.m_string1) == 0 ? 1 : 0;
+    // The world map's travel override: an empty name asks whether one is set.
+    case 0x40FB: return IsWorldMapCurrentArea(*game, t.m_string1) ? 1 : 0;
     default: return EvaluatePlaceTrigger(self, t);
   }
 }

@@ -748,6 +748,7 @@ class CScreenWorld : public CVortanEngine, public vortan::WorldScreenSeam, publi
     explicit AreaUpdateSide(CScreenWorld& world) : m_world(world) {}
     bool IsWorldScreenActive() const override;
     bool IsTouchDevice() const override;
+    int32_t GetActionBarState() const override;
 
    private:
     CScreenWorld& m_world;

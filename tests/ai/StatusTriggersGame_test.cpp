@@ -236,10 +236,13 @@ TEST(StatusTriggersGame, CombatAndTheWorldMap) {
       {"the world screen is not asked", 0x40D5, 0, "", false,
        [](CombatWorld& w) { w.screen.m_nDialogEndCountdown = 50; }},
       {"no area: no combat answer", 0x4083, 0, "", false, [](CombatWorld& w) { w.asker.m_pArea = nullptr; }},
-      {"no world map area", 0x40FB, 0, "", false},
-      {"a world map area", 0x40FB, 0, "", true, [](CombatWorld& w) { w.game.m_worldMapArea = "AR0100"; }},
-      {"the named one, any case", 0x40FB, 0, "ar0100", true, [](CombatWorld& w) { w.game.m_worldMapArea = "AR0100"; }},
-      {"another", 0x40FB, 0, "AR0200", false, [](CombatWorld& w) { w.game.m_worldMapArea = "AR0100"; }},
+      {"no travel override", 0x40FB, 0, "", false},
+      {"the party's map area is not an override", 0x40FB, 0, "AR0100", false,
+       [](CombatWorld& w) { w.game.m_worldMapArea = "AR0100"; }},
+      {"an override", 0x40FB, 0, "", true, [](CombatWorld& w) { w.game.m_worldMapDiversionArea = "AR0100"; }},
+      {"the named one, any case", 0x40FB, 0, "ar0100", true,
+       [](CombatWorld& w) { w.game.m_worldMapDiversionArea = "AR0100"; }},
+      {"another", 0x40FB, 0, "AR0200", false, [](CombatWorld& w) { w.game.m_worldMapDiversionArea = "AR0100"; }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -88,6 +88,13 @@ bool CScreenWorld::AreaUpdateSide::IsWorldScreenActive() const {
 
 bool CScreenWorld::AreaUpdateSide::IsTouchDevice() const { return vortan::GetAppHost().IsTouchUI(); }
 
+// The game's action bar state: the area's travel cursor and edge exits
+// answer only while the bar is in use.
+int32_t CScreenWorld::AreaUpdateSide::GetActionBarState() const {
+  const CMerGame* game = vortan::GetGame();
+  return game != nullptr ? int32_t(game->GetButtonArray().m_nState) : 0;
+}
+
 bool CScreenWorld::AreaScreensSide::IsWorldGuiHidden() const {
   return m_bGuiHidden || vortan::IsWorldGuiHidden();
 }

@@ -16,6 +16,7 @@
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TransitionRecords.h"
+#include "game/TravelOverride.h"
 #include "game/TravelSteps.h"
 #include "game/WorldMap.h"
 #include "game/WorldScreenSeam.h"
@@ -211,9 +212,7 @@ void CScreenWorldMap::TravelToArea(int32_t area) {
 }
 
 bool CScreenWorldMap::IsTravelOverride(const CMerGame& game, const CString& area) {
-  const CString set = game.m_worldMapDiversionArea.ToString();
-  if (area.IsEmpty()) return !set.IsEmpty();
-  return !set.IsEmpty() && set.CompareNoCase(area.GetString()) == 0;
+  return vortan::IsTravelOverride(game, area);
 }
 
 // ---- the arrival ----
