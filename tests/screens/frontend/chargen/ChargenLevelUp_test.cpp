@@ -271,14 +271,14 @@ TEST(ChargenLevelUp, TheRecordScreensLevelUpPreparesAndCancelsOrCommits) {
     if (cancel) {
       f.screen.OnCancelButtonClick();
       EXPECT_EQ(f.C().m_baseStats.U8(CCreatureFileHeader::kLevels), 1);
-      EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "UpdateAttrTable()"), 1);
+      EXPECT_EQ(link.record.attrUpdates, 1);
       ASSERT_FALSE(f.host.selected.empty());
       EXPECT_EQ(f.host.selected.back(), &link.record);
     } else {
       f.screen.OnDoneButtonClick();
       EXPECT_EQ(f.C().m_baseStats.U8(CCreatureFileHeader::kLevels), 2);
       EXPECT_EQ(std::count(f.screen.m_calls.begin(), f.screen.m_calls.end(), "CommitLevelUp()"), 1);
-      EXPECT_EQ(std::count(link.record.m_calls.begin(), link.record.m_calls.end(), "RemoveUnusableEquipment()"), 1);
+      EXPECT_EQ(link.record.equipmentChecks, 1);
     }
     EXPECT_FALSE(f.screen.m_pLevelUpBackup);
     EXPECT_EQ(std::count(f.menus.stack.begin(), f.menus.stack.end(), menu), 0) << menu;

@@ -83,7 +83,12 @@ struct CountingRecord : CScreenCharacter {
     ++attrUpdates;
     CScreenCharacter::UpdateAttrTable();
   }
+  void RemoveUnusableEquipment() override {
+    ++equipmentChecks;
+    CScreenCharacter::RemoveUnusableEquipment();
+  }
   int attrUpdates = 0;
+  int equipmentChecks = 0;
 };
 
 // The record screen the level-up steps go back to and the appearance change writes to.
