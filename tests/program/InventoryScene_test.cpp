@@ -1,4 +1,4 @@
-// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot, the items' sounds reach OpenAL Soft's wave output, and the encumbrance item shows its backpack picture, weight and limit.
+// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot, the items' sounds reach OpenAL Soft's wave output, and the encumbrance item shows its backpack picture, weight and limit, and a held sword tints the portraits of the members who gain most from it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
