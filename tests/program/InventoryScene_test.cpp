@@ -1,8 +1,9 @@
-// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot, the items' sounds reach OpenAL Soft's wave output, and the encumbrance item shows its backpack picture, weight and limit.
+// Whole program on the demo installation: in the scene "inventory" the pointer of a private X server drags a stack between backpack slots and splits it; the X server shows the dragged icon with its count and the split-off items in their new slot, the items' sounds reach OpenAL Soft's wave output, and the encumbrance item shows its backpack picture, weight and limit, and a held sword tints the portraits of the members who gain most from it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,7 +66,7 @@ class InventorySceneTest : public ::testing::Test {
     std::ifstream scene(demo + "/scenes/inventory/cucumber.lua");
     ASSERT_TRUE(scene) << "the demo has no scene \"inventory\"";
     std::stringstream text;
-    text << scene.rdbuf() << kSlotCounts;
+    text << scene.rdbuf() << kSlotCounts << ExtraScript();
     const std::string scripts = work.str() + "/script";
     fs::create_directories(scripts);
     std::ofstream(scripts + "/cucumber.lua") << text.str();
@@ -87,6 +88,8 @@ class InventorySceneTest : public ::testing::Test {
     const WindowState state = x.State(window);
     layout = LayoutFor(state.width, state.height);
   }
+  // Lua appended to the scene after the slot counts.
+  virtual const char* ExtraScript() const { return ""; }
   void TearDown() override {
     run.Signal(SIGKILL);
     run.Wait();
@@ -285,6 +288,108 @@ TEST_F(InventorySceneTest, TheEncumbranceItemShowsTheBackpackTheWeightAndTheLimi
   EXPECT_GT(std::stoi(limit), std::stoi(weight)) << weight << " of " << limit;
   // Right-aligned: the limit's last digit ends 2 pixels from the edge.
   EXPECT_NE((shown.At(WX(kLeft + kWidth - 3), WY(kTop + kHeight - 5)) & 0xFFFFFF), kRoom);
+}
+
+// Members 3 to 5 wield a two-handed sword like the one in the first
+// member's backpack slot 32: each gets one in its backpack and the
+// inventory moves it into its first weapon slot, which selects it. The
+// sword the first member holds up then gains those three nothing.
+constexpr char kArmThree[] = R"(
+local tintTick = tick_cucumber
+local armed = false
+function tick_cucumber()
+  tintTick()
+  if armed or id == nil or not Meridian_IsMenuOnStack('INVENTORY') then return end
+  armed = true
+  for m = 3, 5 do
+    TestHook_PutItem(m, 20, 'DEMO2HS')
+    Meridian_OnPortraitLClick(m)
+    Meridian_UpdateLuaStats()
+    local up = Meridian_SwapSlot(32)
+    local down = Meridian_SwapSlot(1)
+    print('tint scene: member ' .. m .. ' armed ' .. tostring(up) .. ' ' .. tostring(down) .. ' ' .. invCount(1) .. ' ' .. invIcon(1))
+  end
+  Meridian_OnPortraitLClick(0)
+  Meridian_UpdateLuaStats()
+  print('tint scene: armed, shown ' .. tostring(id))
+end
+)";
+
+class InventoryTintTest : public InventorySceneTest {
+ protected:
+  const char* ExtraScript() const override { return kArmThree; }
+};
+
+// What the portrait of member k shows at (dx, dy) from the top left of
+// its image (38 x 34 at (50 + 110 k, 22) in the menu, vgen/inventoryscene.py).
+uint32_t PortraitPixel(const ScreenPicture& shown, const FrameLayout& l, int k, int dx, int dy) {
+  const int x = l.left + (50 + 110 * k + dx) * l.width / l.virtualWidth;
+  const int y = l.top + (22 + dy) * l.height / l.virtualHeight;
+  return shown.At(x, y) & 0xFFFFFF;
+}
+
+// 0x5500FFFF over a colour: yellow at a third, by channel.
+uint32_t Tinted(uint32_t under) {
+  const auto mix = [](uint32_t over, uint32_t c) { return (over * 0x55 + c * (255 - 0x55) + 127) / 255; };
+  return mix(255, under >> 16) << 16 | mix(255, (under >> 8) & 0xFF) << 8 | mix(0, under & 0xFF);
+}
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 3) return false;
+  return true;
+}
+
+// Picking up the sword with the pointer: members 0 to 2 go bare and gain
+// alike from it, members 3 to 5 already wield one and gain nothing. Each
+// tinted portrait shows its image under a third of yellow, compared
+// pixel by pixel with an untinted member of the same image (the members'
+// images alternate); the names and hit points are drawn over the tint, so
+// most pixels of the image, not all, are counted.
+TEST_F(InventoryTintTest, EqualBestGainsTintTheirPortraits) {
+  ASSERT_TRUE(run.WaitForLog("LPRINT: tint scene: armed, shown", 20000)) << run.log();
+  for (int m = 3; m <= 5; ++m)
+    ASSERT_NE(run.log().find("tint scene: member " + std::to_string(m) + " armed 1 2 0 ISWORD2H"), std::string::npos)
+        << run.log();
+  // Slot 32 (backpack slot 20) holds the sword; it hangs on the pointer.
+  ASSERT_TRUE(x.Drag(window, WX(SlotX(20) + 20), WY(kSlotY + 20), WX(kRestX), WY(kRestY)));
+  struct Count {
+    int tinted = 0, same = 0, all = 0;
+  };
+  // Member k against the untinted reference r of the same image.
+  auto compare = [&](const ScreenPicture& shown, int k, int r) {
+    Count c;
+    for (int dy = 2; dy < 32; ++dy)
+      for (int dx = 2; dx < 36; ++dx) {
+        const uint32_t ref = PortraitPixel(shown, layout, r, dx, dy);
+        const uint32_t got = PortraitPixel(shown, layout, k, dx, dy);
+        c.tinted += Near(got, Tinted(ref)) && !Near(got, ref);
+        c.same += Near(got, ref);
+        ++c.all;
+      }
+    return c;
+  };
+  ScreenPicture shown;
+  Count bare1, bare2, armed;
+  EXPECT_TRUE(XServer::WaitUntil(
+      [&] {
+        if (!x.Capture(window, shown)) return false;
+        bare1 = compare(shown, 1, 5);
+        bare2 = compare(shown, 2, 4);
+        armed = compare(shown, 3, 5);
+        return bare1.tinted * 2 > bare1.all && bare2.tinted * 2 > bare2.all;
+      },
+      10000))
+      << "member 1: " << bare1.tinted << " of " << bare1.all << " tinted; member 2: " << bare2.tinted << " of "
+      << bare2.all;
+  EXPECT_EQ(armed.tinted, 0) << "member 3 gains nothing and is tinted";
+  EXPECT_GT(armed.same * 2, armed.all);
+  // Putting the sword back clears the marks.
+  ASSERT_TRUE(x.Click(window, WX(SlotX(20) + 20), WY(kSlotY + 20)));
+  EXPECT_TRUE(XServer::WaitUntil(
+      [&] { return x.Capture(window, shown) && compare(shown, 1, 5).tinted == 0 && compare(shown, 2, 4).tinted == 0; },
+      10000))
+      << "the tint stays after the sword is put down";
 }
 
 }  // namespace
