@@ -17,7 +17,7 @@ namespace vortan::testing {
 namespace {
 
 // The menu "WORLD_MAP" (vgen/worldmap_menus.py) is 1000 x 616, centred in
-// the 1024 x 768 window. The demo's map picture VNBACK (800 x 400) is
+// the 1024 x 768 window. The demo's map picture VNWMBACK (800 x 400) is
 // smaller than the 1000 x 564 view both ways, so it is centred with the
 // scroll (-100, -82); VNDEMO's icon stands at map point (200, 60).
 constexpr int kMenuLeft = 12, kMenuTop = 76;
