@@ -1,4 +1,4 @@
-// Fuzz target: a character file from the input imported by character generation's import step, through the game's character file reader, the import codes and the resume step.
+// Fuzz target: a character file from the input imported by character generation's import step, through the game's character file reader, the import codes and the resume steps.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -73,7 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t code = CScreenCreateChar::ClassifyImport(*c);
     if (code != 0x10 && code != 0x11) __builtin_trap();
     CScreenCreateChar::CappedImportExperience(*c, s->m_nImportCode);
-    s->OnDoneButtonClick();
+    // The resume: from the step the import left, each step's menu and its
+    // done as a player would press them, up to the finished character or
+    // a step that waits for a choice the input does not make.
+    for (int i = 0; i < 16 && s->Creature() != nullptr && s->m_nCurrentStep != 18; ++i) {
+      const int32_t before = s->m_nCurrentStep;
+      s->OnMenuButtonClick();
+      if (s->IsDoneButtonClickable()) s->OnDoneButtonClick();
+      if (s->m_nCurrentStep < 0 || s->m_nCurrentStep > 29) __builtin_trap();
+      if (s->m_nCurrentStep == before) break;
+    }
   }
   if (s->m_nCurrentStep < 0 || s->m_nCurrentStep > 29) __builtin_trap();
   if (CGameSprite* c = s->Creature())
