@@ -57,7 +57,11 @@ end
 local tick = 0
 function tick_cucumber()
   tick = tick + 1
-  if tick == 20 and w8iCampaign then startEngine:OnCampaignButtonClick(w8iCampaign, false) end
+  if w8iCampaign and Meridian_IsMenuOnStack('START') then
+    startEngine:OnCampaignButtonClick(w8iCampaign, false)
+    print('campaign chosen ' .. w8iCampaign .. ' ' .. tostring(startEngine:GetCampaign()))
+    w8iCampaign = nil
+  end
   local names = {}
   for _, m in ipairs(watched) do
     if Meridian_IsMenuOnStack(m) then names[#names + 1] = m end
@@ -226,6 +230,23 @@ TEST_F(ChargenImportWalk, StartImportTakesAMemberOfTheDemoSave) {
   ASSERT_TRUE(ClickUntil(Row(1), {"list > Aria |", "done true"})) << run.log();
   ASSERT_TRUE(ClickUntil(kDone, {"step 15 ", "name 'Aria'"})) << run.log();
   FinishIntoTheWorld("Aria");
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
+// With a campaign running, START's Import of a saved game takes its whole
+// party: party creation applies the save's party and starts the game.
+TEST_F(ChargenImportWalk, StartImportOfASaveInACampaignTakesItsParty) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  StartOnTheStartMenu("w8iCampaign = 'W8ICAMP'\n");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(run.WaitForLog("LPRINT: campaign chosen W8ICAMP", 10000)) << run.log();
+
+  ASSERT_TRUE(ClickUntil(kStartImport, {"LOAD |", "state 7 ", "saves World,Demo |"})) << run.log();
+  // The new game's party of six gives way to the save's one member.
+  ASSERT_TRUE(ClickUntil(LoadRow(2), {"WORLD_ACTIONBAR |", "party 1 leader 'Aria' hp 24/24 at AR0100 ("})) << run.log();
+  EXPECT_EQ(run.log().find("cannot join the party"), std::string::npos) << run.log();
+  EXPECT_NE(run.log().find("the imported party replaces the 6 members"), std::string::npos) << run.log();
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }

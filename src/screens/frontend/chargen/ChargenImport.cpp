@@ -547,6 +547,17 @@ void CScreenCreateChar::FinishPartyImport() {
   ReleaseSprite();
   CScreenCreateParty* party = vortan::GetScreenBaseLinks().createParty;
   if (!m_pGameImport || party == nullptr) return;
+  // The save's party takes the places of the one the new game started
+  // with: added to a full party its members would find no place and be
+  // lost.
+  CMerGame* game = Game();
+  if (game != nullptr && !m_pGameImport->m_partyRecords.empty() &&
+      (m_nEngineState == 1 || m_nEngineState == 5 || m_nEngineState == 7) &&
+      game->m_nPartySize > 0) {
+    vortan::LogInfo("Character generation: the imported party replaces the %d members of the new game",
+                    int(game->m_nPartySize));
+    game->RemovePartyFrom(0);
+  }
   switch (m_nEngineState) {
     case 5: case 1:
       SwitchToEngine(party);
