@@ -234,6 +234,22 @@ TEST_F(ChargenImportWalk, StartImportTakesAMemberOfTheDemoSave) {
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
 
+// Cancel on the save's party list goes back to the start menu with no
+// character made; the start menu's Import then lists the saves again.
+TEST_F(ChargenImportWalk, CancelOnTheSavesPartyGoesBackToTheStartMenu) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  StartOnTheStartMenu();
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(ClickUntil(kStartImport, {"LOAD |", "state 7 ", "saves World,Demo |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(LoadRow(2), {"CHARGEN_IMPORT |", "import 2 list Aria |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kCancel, {"menus START |", "step 0 "})) << run.log();
+  EXPECT_EQ(line.find("made name 'Aria'"), std::string::npos) << line;
+  ASSERT_TRUE(ClickUntil(kStartImport, {"LOAD |", "state 7 ", "saves World,Demo |"})) << run.log();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
 // With a campaign running, START's Import of a saved game takes its whole
 // party: party creation applies the save's party and starts the game.
 TEST_F(ChargenImportWalk, StartImportOfASaveInACampaignTakesItsParty) {
@@ -244,7 +260,9 @@ TEST_F(ChargenImportWalk, StartImportOfASaveInACampaignTakesItsParty) {
 
   ASSERT_TRUE(ClickUntil(kStartImport, {"LOAD |", "state 7 ", "saves World,Demo |"})) << run.log();
   // The new game's party of six gives way to the save's one member.
-  ASSERT_TRUE(ClickUntil(LoadRow(2), {"WORLD_ACTIONBAR |", "party 1 leader 'Aria' hp 24/24 at AR0100 ("})) << run.log();
+  ASSERT_TRUE(ClickUntil(LoadRow(2), {"menus WORLD_ACTIONBAR |", "party 1 leader 'Aria' hp 24/24 at AR0100 ("}))
+      << run.log();
+  EXPECT_TRUE(XServer::WaitUntil([&] { return !SubMenuShown(); }, 10000));
   EXPECT_EQ(run.log().find("cannot join the party"), std::string::npos) << run.log();
   EXPECT_NE(run.log().find("the imported party replaces the 6 members"), std::string::npos) << run.log();
   run.Signal(SIGTERM);
