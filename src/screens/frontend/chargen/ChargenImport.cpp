@@ -568,7 +568,10 @@ void CScreenCreateChar::FinishPartyImport() {
       party->OnDoneButtonClick();
       break;
     default:
-      // The lobby's own party import takes the session's path.
+      // A session's party comes to the lobby by the session's own path,
+      // which does not take a saved game's party yet.
+      vortan::LogWarn("Character generation: a saved game's party is not imported in engine state %d",
+                      int(m_nEngineState));
       break;
   }
 }
