@@ -1,4 +1,4 @@
-// Whole program on the X server: character generation's import with the mouse on the demo's menus: a character file from New game, a character of the demo save's party from the start screen's Import, and the save's whole party for a campaign.
+// Whole program on the X server: character generation's import with the mouse on the demo's menus: a character file from New game, a member of the demo save's party from the start screen's Import and from party creation, and the save's whole party for a campaign.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -31,7 +31,9 @@ constexpr Point kStartNew{512, 244}, kStartImport{512, 594};
 constexpr Point kPregenCreate{512, 344};
 constexpr Point kStepMenu{150, 264}, kAccept{150, 524}, kChargenImport{150, 561};
 constexpr Point kDone{427, 624}, kCancel{597, 624};
-constexpr Point kImportFiles{427, 421};
+constexpr Point kImportFiles{427, 421}, kImportSaves{597, 421};
+// The party menu's create or delete button of its sixth place.
+constexpr Point kPlaceButton6{627, 381};
 constexpr Point Row(int n) { return {512, 181 + 40 * (n - 1)}; }
 constexpr Point LoadRow(int n) { return {512, 286 + 40 * (n - 1)}; }
 // Inside a sub-menu's panel, outside any text.
@@ -57,6 +59,11 @@ end
 local tick = 0
 function tick_cucumber()
   tick = tick + 1
+  if w8iParty and Meridian_IsMenuOnStack('START') then
+    startEngine:OnCreatePartyButtonClick()
+    print('party creation opened')
+    w8iParty = nil
+  end
   if w8iCampaign and Meridian_IsMenuOnStack('START') then
     startEngine:OnCampaignButtonClick(w8iCampaign, false)
     print('campaign chosen ' .. w8iCampaign .. ' ' .. tostring(startEngine:GetCampaign()))
@@ -70,7 +77,8 @@ function tick_cucumber()
     ' | import ' .. createCharScreen:GetImportState() .. ' list ' .. rows(chargenImportRowText) ..
     ' | files ' .. rows(characterSelectRowText) .. ' | saves ' .. rows(frontSaveRowText) ..
     ' | done ' .. tostring(createCharScreen:IsDoneButtonClickable()) ..
-    ' | made ' .. TestHook_ChargenCharacter() .. ' | ' .. TestHook_PartyLeader() .. ' |'
+    ' | made ' .. TestHook_ChargenCharacter() .. ' | ' .. TestHook_PartyLeader() .. ' | places ' ..
+    rows(chargenPartyName) .. ' |'
   if now ~= last then
     last = now
     print('import: ' .. now)
@@ -114,8 +122,9 @@ class ChargenImportWalk : public ::testing::Test {
     return x.Capture(window, shown) && shown.width == 1024 && shown.At(kSubMenuProbe.x, kSubMenuProbe.y) == kPanel;
   }
   // The demo with the observer (and `prelude` before it) on this fixture's
-  // X server, in the demo's Documents folder, up to its start menu.
-  void StartOnTheStartMenu(const std::string& prelude = "") {
+  // X server, in the demo's Documents folder, up to its start menu (or
+  // the log line `ready`).
+  void StartOnTheStartMenu(const std::string& prelude = "", const std::string& ready = "LPRINT: import: menus START |") {
     ASSERT_TRUE(x.Start(1024, 768)) << "Xvfb could not be started";
     const std::string demo = work.str() + "/demo", scripts = work.str() + "/observer";
     ASSERT_EQ(RunFixtureGen({"demo", demo}), 0);
@@ -126,7 +135,7 @@ class ChargenImportWalk : public ::testing::Test {
     ASSERT_TRUE(run.Start(o));
     window = x.FindWindow("Vortan - ", 90000);
     ASSERT_NE(window, 0u) << run.log();
-    ASSERT_TRUE(run.WaitForLog("LPRINT: import: menus START |", 60000)) << run.log();
+    ASSERT_TRUE(run.WaitForLog(ready, 60000)) << run.log();
   }
   // From the colours step the imported character's steps to the world:
   // colours, voice and name are the file's, accept on the third level.
@@ -246,6 +255,38 @@ TEST_F(ChargenImportWalk, CancelOnTheSavesPartyGoesBackToTheStartMenu) {
   ASSERT_TRUE(ClickUntil(kCancel, {"menus START |", "step 0 "})) << run.log();
   EXPECT_EQ(line.find("made name 'Aria'"), std::string::npos) << line;
   ASSERT_TRUE(ClickUntil(kStartImport, {"LOAD |", "state 7 ", "saves World,Demo |"})) << run.log();
+  run.Signal(SIGTERM);
+  EXPECT_TRUE(run.Wait(30000)) << run.log();
+}
+
+// Party creation: a place emptied and created again enters generation,
+// whose import goes on to the saved games; the demo save's member is
+// imported, accepted, and joins the party.
+TEST_F(ChargenImportWalk, PartyCreationImportsAMemberOfTheDemoSaveIntoAPlace) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  StartOnTheStartMenu("w8iParty = true\n", "LPRINT: party creation opened");
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(ClickUntil(kPlaceButton6, {"IMPORTPARTY |", "places Tamsin,Orrin,Brenna,Corvin,Ilse |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kPlaceButton6, {"state 5 creature"})) << run.log();
+  if (line.find("CHARGEN |") == std::string::npos) {
+    ASSERT_TRUE(ClickUntil(kPregenCreate, {"CHARGEN |"})) << run.log();
+  }
+  ASSERT_TRUE(ClickUntil(kChargenImport, {"CHARGEN_IMPORT |", "step 19 ", "list RHIANNON |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kImportSaves, {"LOAD |", "saves World,Demo |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(LoadRow(2), {"CHARGEN_IMPORT |", "import 2 list Aria |", "state 5 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(Row(1), {"list > Aria |", "done true"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 15 ", "name 'Aria'"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARACTER_COLOR |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 16 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 17 "})) << run.log();
+  ASSERT_TRUE(ClickUntil(kStepMenu, {"CHARGEN_NAME |"})) << run.log();
+  ASSERT_TRUE(ClickUntil(kDone, {"step 18 ", "name 'Aria'"})) << run.log();
+  // Back on the party menu; the accepted character leads, the new game's
+  // members not being exportable.
+  ASSERT_TRUE(ClickUntil(kAccept, {"IMPORTPARTY |", "party 6 leader 'Aria' hp 24/24",
+                                   "places Aria,Tamsin,Orrin,Brenna,Corvin,Ilse |"}))
+      << run.log();
   run.Signal(SIGTERM);
   EXPECT_TRUE(run.Wait(30000)) << run.log();
 }
