@@ -25,7 +25,7 @@ int MapTravelState(lua_State* L) {
   const ITravelScreens& screens = vortan::TravelScreens();
   lua_pushboolean(L, screens.IsWorldMapActive());
   lua_pushinteger(L, screens.WorldMapMode());
-  lua_pushinteger(L, lua_Integer(screens.mapChooser));
+  lua_pushinteger(L, lua_Integer(screens.MapChooser()));
   return 3;
 }
 
@@ -37,7 +37,7 @@ int ChooseMapTravel(lua_State* L) {
   CMerGame* game = vortan::GetGame();
   bool sent = false;
   if (s.handler != nullptr && game != nullptr && vortan::SessionClient(s) && screens.IsWorldMapActive() &&
-      screens.WorldMapMode() == 1 && int32_t(screens.mapChooser) == vortan::LocalPlayerId(s))
+      screens.WorldMapMode() == 1 && int32_t(screens.MapChooser()) == vortan::LocalPlayerId(s))
     sent = s.handler->RequestMapTravelWithSave(area, uint32_t(game->m_nWorldMapLink), entry, 0, 0, 0);
   vortan::LogInfo("Test session: map travel to %s chosen, %s", area, sent ? "sent" : "not sent");
   lua_pushboolean(L, sent);
