@@ -52,6 +52,26 @@ int StartMapTravelHere(lua_State* L) {
   return 0;
 }
 
+// The host's travel for every player, as a travel exit opens it: the
+// others are told, the map opens with this machine's player choosing.
+int StartSessionMapTravel(lua_State* L) {
+  const auto direction = static_cast<uint32_t>(luaL_optinteger(L, 1, 8));
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  const bool host = vortan::SessionHost(s);
+  if (host) vortan::TravelScreens().StartMapTravel(uint32_t(vortan::LocalPlayerId(s)), direction);
+  lua_pushboolean(L, host);
+  return 1;
+}
+
+// Where the party stands on the world map: at that area.
+int SetWorldMapArea(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return 0;
+  game->m_worldMapArea = CResRef(luaL_checkstring(L, 1));
+  game->m_nWorldMapLink = -1;
+  return 0;
+}
+
 // The party members (of the six character slots) that stand in the area.
 int PartyInArea(lua_State* L) {
   const CString name(luaL_checkstring(L, 1));
@@ -75,6 +95,8 @@ void RegisterMapTravelTestHooks(lua_State* L) {
   lua_register(L, "TestHook_ChooseMapTravel", ChooseMapTravel);
   lua_register(L, "TestHook_PartyInArea", PartyInArea);
   lua_register(L, "TestHook_OpenWorldMapTravel", StartMapTravelHere);
+  lua_register(L, "TestHook_StartSessionMapTravel", StartSessionMapTravel);
+  lua_register(L, "TestHook_SetWorldMapArea", SetWorldMapArea);
 }
 
 }  // namespace vortan
