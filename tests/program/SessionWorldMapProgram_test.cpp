@@ -88,6 +88,7 @@ TEST(SessionWorldMapProgram, BothWindowsShowTheMapOnlyTheLeadersClickTravelsAndB
   m.client().WaitForLogAfter(m.client().log().size(), "\n", 500);
   ASSERT_TRUE(screens[1].Click(windows[1], kTravelX, kTravelY));
   m.client().WaitForLogAfter(m.client().log().size(), "\n", 2000);
+  EXPECT_EQ(m.client().log().find("is asked of the host", clientMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.client().log().find("arrived in VNTRVB", clientMark), std::string::npos) << m.Logs();
   EXPECT_EQ(m.host().log().find("arrived in VNTRVB", hostMark), std::string::npos) << m.Logs();
   // The leader's click on VNTRVB and on "Travel" takes everybody there.

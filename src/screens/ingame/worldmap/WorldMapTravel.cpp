@@ -189,6 +189,7 @@ void CScreenWorldMap::TravelToArea(int32_t area) {
   game->m_nWorldMapLink = standOn;
   const uint32_t total = uint32_t(std::clamp<int64_t>(ticks, 0, INT32_MAX));
   if (client) {
+    vortan::LogInfo("World map: the travel to %s is asked of the host", arrival.GetString());
     if (services.handler != nullptr)
       services.handler->RequestMapTravelWithSave(arrival.GetString(), uint32_t(standOn), entry.GetString(),
                                                  uint16_t(direction), encounter ? 1 : 0, total);

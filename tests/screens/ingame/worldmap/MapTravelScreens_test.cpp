@@ -256,7 +256,7 @@ TEST(MapTravelScreens, TheChoosersTravelRunsOnTheHostWhichTellsEveryClientOnce) 
 TEST(MapTravelArrival, TheHostHoldsTheSessionTakesOverItsStragglersAndDropsLaggersAtTenSeconds) {
   SessionMap w(true);
   w.services.handler.m_nClientTimeout = 15;
-  w.waits.syncAt = 8000;
+  w.waits.syncAt = 5500;  // the first poll after the countdown showed 10
   w.game.m_sessionSettings.SetListenToJoin(true, 0);
   Traveller* leader = w.Member(1);
   // In a slot of the host's player, but another machine moves it.
