@@ -253,6 +253,28 @@ TEST(MapTravelScreens, TheChoosersTravelRunsOnTheHostWhichTellsEveryClientOnce) 
   EXPECT_TRUE(w.map.m_aAreaHitRects.empty());
 }
 
+// The host's party lists rebuild the open pick-party panel's list, and its
+// end closes the panel; only flag 0 lets the time run again.
+TEST(MapTravelScreens, TheHostsPartyPacketsReachTheWorldScreensPickPartyPanel) {
+  for (uint8_t keepPaused : {0, 1}) {
+    SessionMap w(false);
+    w.Member(2);
+    w.services.world.m_bPickPartyOpen = 1;
+    w.services.world.m_bPickPartyListBuilt = 1;
+    w.services.world.m_nPickPartyRemoveId = 5;
+    Bytes lists;
+    for (int i = 0; i < CMerGame::kPartySlots; ++i) lists.insert(lists.end(), {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+    lists.push_back(0);
+    EXPECT_TRUE(w.Receive(0, Packet('p', 'A', lists)));
+    EXPECT_EQ(w.services.world.m_nPickPartyRemoveId, -1);  // rebuilt, the choice cleared
+    EXPECT_EQ(w.services.world.m_bPickPartyListBuilt, 1);
+    w.game.m_worldTimer.StopTime();
+    EXPECT_TRUE(w.Receive(0, Packet('p', 'P', {keepPaused})));
+    EXPECT_EQ(w.services.world.m_bPickPartyOpen, 0);
+    EXPECT_EQ(w.game.m_worldTimer.m_active != 0, keepPaused == 0) << int(keepPaused);
+  }
+}
+
 TEST(MapTravelArrival, TheHostHoldsTheSessionTakesOverItsStragglersAndDropsLaggersAtTenSeconds) {
   SessionMap w(true);
   w.services.handler.m_nClientTimeout = 15;
