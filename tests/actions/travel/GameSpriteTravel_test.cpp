@@ -224,7 +224,7 @@ TEST(TravelActions, Action91InASessionOpensTheMapForEveryPlayerFromTheHost) {
                                            : std::vector<uint8_t>{0xFF, 'm', 'r', 0xFD, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(travel, std::vector<std::vector<uint8_t>>{want});
     EXPECT_EQ(screens.mapActive, host);
-    if (host) EXPECT_EQ(screens.mapChooser, 1u);
+    EXPECT_EQ(screens.mapChooser, host ? 1u : 0u);
     SetTravelScreens(nullptr);
   }
 }
