@@ -21,9 +21,11 @@
 #include "game/ObjectRegistrySeam.h"
 #include "game/PartyMessages.h"
 #include "game/PendingMoves.h"
+#include "game/TravelScreensSeam.h"
 #include "game/TravelSteps.h"
 #include "game/WorldScreenSeam.h"
 #include "net/NetMessageSpriteUpdate.h"
+#include "net/NetMessages.h"
 #include "render/image/PolygonFill.h"
 
 namespace {
@@ -597,8 +599,23 @@ uint16_t CGameSprite::OpenWorldMapAction() {
   const uint16_t gathered = GatherParty(*this, *game, a.m_point, 192, true, EveryoneCounts, -1);
   if (gathered != kDone) return gathered;
   game->RefreshSelection();
-  vortan::GameScreenHooks& screens = vortan::ScreenHooks(vortan::CurrentGameServices());
-  screens.StartWorldMap(1, uint16_t(a.m_number1), 1);
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  if (SessionRuns()) {
+    // The party travels together: the host opens the map on every machine
+    // with its own player choosing; a client asks the host to, and its map
+    // opens with the host's word. The travel code goes as 16 bits with
+    // their sign.
+    const auto value = uint32_t(int32_t(int16_t(a.m_number1)));
+    if (SessionHost()) {
+      vortan::TravelScreens().StartMapTravel(uint32_t(vortan::LocalPlayerId(s)), value);
+    } else if (s.handler != nullptr) {
+      s.handler->RequestMapTravel(value);
+    }
+    vortan::LogInfo("Travel: the world map travel with travel code %d %s", a.m_number1,
+                    SessionHost() ? "opens for every player" : "is asked of the host");
+    return kDone;
+  }
+  vortan::ScreenHooks(s).StartWorldMap(1, uint16_t(a.m_number1), 1);
   vortan::LogInfo("Travel: the world map opens with travel code %d", a.m_number1);
   return kDone;
 }

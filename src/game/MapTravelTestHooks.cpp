@@ -25,7 +25,7 @@ int MapTravelState(lua_State* L) {
   const ITravelScreens& screens = vortan::TravelScreens();
   lua_pushboolean(L, screens.IsWorldMapActive());
   lua_pushinteger(L, screens.WorldMapMode());
-  lua_pushinteger(L, lua_Integer(screens.mapChooser));
+  lua_pushinteger(L, lua_Integer(screens.MapChooser()));
   return 3;
 }
 
@@ -37,7 +37,7 @@ int ChooseMapTravel(lua_State* L) {
   CMerGame* game = vortan::GetGame();
   bool sent = false;
   if (s.handler != nullptr && game != nullptr && vortan::SessionClient(s) && screens.IsWorldMapActive() &&
-      screens.WorldMapMode() == 1 && int32_t(screens.mapChooser) == vortan::LocalPlayerId(s))
+      screens.WorldMapMode() == 1 && int32_t(screens.MapChooser()) == vortan::LocalPlayerId(s))
     sent = s.handler->RequestMapTravelWithSave(area, uint32_t(game->m_nWorldMapLink), entry, 0, 0, 0);
   vortan::LogInfo("Test session: map travel to %s chosen, %s", area, sent ? "sent" : "not sent");
   lua_pushboolean(L, sent);
@@ -49,6 +49,26 @@ int ChooseMapTravel(lua_State* L) {
 int StartMapTravelHere(lua_State* L) {
   const auto direction = static_cast<int32_t>(luaL_optinteger(L, 1, 8));
   vortan::ScreenHooks(vortan::CurrentGameServices()).StartWorldMap(1, direction, 1);
+  return 0;
+}
+
+// The host's travel for every player, as a travel exit opens it: the
+// others are told, the map opens with this machine's player choosing.
+int StartSessionMapTravel(lua_State* L) {
+  const auto direction = static_cast<uint32_t>(luaL_optinteger(L, 1, 8));
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  const bool host = vortan::SessionHost(s);
+  if (host) vortan::TravelScreens().StartMapTravel(uint32_t(vortan::LocalPlayerId(s)), direction);
+  lua_pushboolean(L, host);
+  return 1;
+}
+
+// Where the party stands on the world map: at that area.
+int SetWorldMapArea(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  if (game == nullptr) return 0;
+  game->m_worldMapArea = CResRef(luaL_checkstring(L, 1));
+  game->m_nWorldMapLink = -1;
   return 0;
 }
 
@@ -75,6 +95,8 @@ void RegisterMapTravelTestHooks(lua_State* L) {
   lua_register(L, "TestHook_ChooseMapTravel", ChooseMapTravel);
   lua_register(L, "TestHook_PartyInArea", PartyInArea);
   lua_register(L, "TestHook_OpenWorldMapTravel", StartMapTravelHere);
+  lua_register(L, "TestHook_StartSessionMapTravel", StartSessionMapTravel);
+  lua_register(L, "TestHook_SetWorldMapArea", SetWorldMapArea);
 }
 
 }  // namespace vortan

@@ -1,4 +1,4 @@
-// Automation-only hooks that drive a session's world-map travel while the world map screen is a stand-in.
+// Automation-only hooks that drive a session's world-map travel.
 #pragma once
 
 struct lua_State;
@@ -17,6 +17,10 @@ namespace vortan {
 //   TestHook_OpenWorldMapTravel([direction])
 //       opens the world map screen for travel as a travel exit does, this
 //       machine choosing (direction 8 when not given)
+//   TestHook_StartSessionMapTravel([direction])
+//       the host's travel for every player, this machine's player choosing;
+//       false (nothing done) off the host
+//   TestHook_SetWorldMapArea(area)     the party stands at that map area
 void RegisterMapTravelTestHooks(lua_State* L);
 
 }  // namespace vortan

@@ -14,6 +14,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/TransitionRecords.h"
+#include "game/MapArrivalSession.h"
 #include "game/TravelSteps.h"
 #include "net/MultiplayerSession.h"
 #include "game/WorldScreenSeam.h"
@@ -532,3 +533,90 @@ uint8_t CMerGame::RequestPartyTravel(CGameSprite& leader, int32_t regionId, cons
   if (s.handler == nullptr) return 0;
   return s.handler->RequestPartyTravel(leader.m_id, regionId, destination.GetString());
 }
+
+// ---- the session's steps of a world-map arrival ----
+
+namespace vortan {
+
+MapArrivalHold BeginMapArrival(CMerGame& game) {
+  const GameServices s = CurrentGameServices();
+  MapArrivalHold hold;
+  hold.session = SessionActive(s);
+  hold.host = hold.session && SessionHost(s);
+  SetProgressAmount(0);
+  if (!hold.session) return hold;
+  game.m_bInBlockingWait = 1;
+  if (!hold.host) return hold;
+  ISessionWaits& waits = SessionWaits();
+  hold.wasOpen = game.m_sessionSettings.GetListenToJoin();
+  game.m_sessionSettings.SetListenToJoin(false, 0);
+  game.m_nProgressWaitingText = 0xF001F5;
+  int32_t inUse = waits.CountPlayersInUse();
+  for (int32_t polls = 0, answered = 0; polls < 40 && answered < inUse - 1; ++polls) {
+    if (waits.AnswerOneResourceRequest()) ++answered;
+    game.m_bProgressRedrawRequest = 1;
+    inUse = waits.CountPlayersInUse();
+  }
+  return hold;
+}
+
+void WaitForMapArrival(CMerGame& game, const MapArrivalHold& hold, CGameArea& area, const CPoint& arrival) {
+  const GameServices s = CurrentGameServices();
+  CompleteProgress(game, s);
+  if (!hold.session) return;
+  ISessionWaits& waits = SessionWaits();
+  const uint64_t start = waits.Now();
+  const uint64_t limit = uint64_t(TimeoutSeconds()) * 1000;
+  if (hold.host) {
+    int32_t shown = TimeoutSeconds();
+    bool lagDropped = false;
+    waits.ShowCountdown(shown);
+    while (!waits.AllPlayersSynced()) {
+      const uint64_t elapsed = waits.Now() - start;
+      int32_t left = 0;
+      if (elapsed >= limit) waits.DropSilentPlayers();
+      else left = int32_t((limit - elapsed) / 1000);
+      if (!lagDropped && shown > 10 && left <= 10) {
+        // Once the countdown falls to 10 seconds, whoever still keeps a
+        // living character away from the party is not waited for.
+        lagDropped = true;
+        for (int32_t slot = 0; slot < CMerGame::kPartySlots; ++slot) {
+          const CGameSprite* m = ResolveCreature(game.m_characterSlots[slot]);
+          if (m == nullptr || !m->IsAlive() || m->m_pArea == nullptr || m->m_pArea == &area) continue;
+          const int32_t owner = game.m_sessionSettings.GetCharacterSlotOwner(slot);
+          if (owner != 0 && owner != LocalPlayerId(s)) waits.RemovePlayer(owner);
+        }
+      }
+      if (left != shown) {
+        waits.ShowCountdown(shown = left);
+        SendProgressRecord(s);
+      }
+      waits.AnswerResourceRequests();
+      waits.StoreProgress();
+      waits.Pump();
+      game.m_bProgressRedrawRequest = 1;
+      game.ForceStragglers(area, true, arrival);
+    }
+    waits.SendSync('C', '4');
+  } else {
+    while (waits.SessionLasts() && SomeMemberLags(game, &area) && waits.Now() - start < limit) {
+      waits.StoreProgress();
+      waits.Pump();
+    }
+    waits.SendSync('S', '3');
+    while (waits.SessionLasts() && !waits.HostReleased()) {
+      waits.StoreProgress();
+      waits.Pump();
+    }
+  }
+  waits.HideCountdown();
+}
+
+void EndMapArrival(CMerGame& game, const MapArrivalHold& hold, CGameArea* area, const CPoint& arrival) {
+  if (!hold.session) return;
+  if (hold.host && area != nullptr) game.ForceStragglers(*area, false, arrival);
+  if (hold.host) game.m_sessionSettings.SetListenToJoin(hold.wasOpen, 0);
+  game.m_bInBlockingWait = 0;
+}
+
+}  // namespace vortan

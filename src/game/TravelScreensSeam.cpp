@@ -125,6 +125,11 @@ void ITravelScreens::ExecuteTravel(const std::string& area, const std::string& e
                                    uint8_t flag, uint32_t parameter) {
   calls.push_back("execute travel " + area + " " + entry + " " + std::to_string(entryIndex) + " " +
                   std::to_string(flag) + " " + std::to_string(parameter));
+  // The host's arrival goes to the clients before anybody moves.
+  const vortan::GameServices s = vortan::CurrentGameServices();
+  CMerGame* game = vortan::GetGame();
+  if (vortan::SessionHost(s) && s.handler != nullptr && game != nullptr)
+    s.handler->SendMapTravelExecuted(area, uint32_t(game->m_nWorldMapLink), entry, entryIndex, flag, parameter);
   ArriveFromWorldMap(area, entry);
 }
 

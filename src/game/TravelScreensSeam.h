@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-// The screens' side of the session's travel packets. The stand-in keeps
-// the state and what it was told in `calls` (one line each); the world map
-// screen is not built yet, so its opening, closing and travel live here.
-// Closing a travel map with notification on a client whose player chose
-// asks the host to cancel, as the map screen does.
+// The screens' side of the session's travel packets. The program installs
+// the world and world map screens' side; the stand-in, for runs without
+// screens, keeps the state and what it was told in `calls` (one line each),
+// and carries a travel out as far as the session needs: the host tells the
+// clients, each machine moves its own members. Closing a travel map with
+// notification on a client whose player chose asks the host to cancel, as
+// the map screen does.
 class ITravelScreens {
  public:
   virtual ~ITravelScreens() = default;
@@ -30,6 +32,8 @@ class ITravelScreens {
   // its travel carried out.
   virtual bool IsWorldMapActive() const { return mapActive; }
   virtual int32_t WorldMapMode() const { return mapMode; }
+  // The player who chooses the open travel's destination (0: none).
+  virtual uint32_t MapChooser() const { return mapChooser; }
   virtual void StartWorldMap(int32_t mode, uint32_t value, uint32_t chooser);
   virtual void StopWorldMap(bool notify);
   virtual void ExecuteTravel(const std::string& area, const std::string& entry, uint16_t entryIndex, uint8_t flag,

@@ -678,8 +678,8 @@ bool CNetMessageHandler::OnMapTravelWithSaveRequest(int32_t slot, const uint8_t*
   if (!ReadMapTravel(Payload(packet, size), t)) return false;
   g->m_saveName = g->GetSaveSlotName(g->m_bExpansionTables != 0 ? 3 : 0, 0);
   if (g->SaveGame(1, 0, 1, 0) == 0) vortan::LogWarn("Session: the automatic save before a map travel failed");
-  // The host's own travel: every client gets it as the executed travel.
-  SendMapTravelExecuted(t.area, t.location, t.entry, t.entryIndex, t.flag, t.parameter);
+  // The host's own travel from here on: its arrival sends every client
+  // the executed travel before the party moves.
   RunMapTravel(t);
   return true;
 }

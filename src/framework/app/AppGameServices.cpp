@@ -9,6 +9,7 @@
 #include "game/GameServices.h"
 #include "game/MerGame.h"
 #include "game/RestScreensSeam.h"
+#include "game/TravelScreensSeam.h"
 #include "game/WorldEventScreens.h"
 #include "screens/frontend/chapter/ScreenChapter.h"
 #include "screens/GameCursor.h"
@@ -17,6 +18,7 @@
 #include "screens/ScreenMultiPlayer.h"
 #include "screens/frontend/options/ScreenOptions.h"
 #include "screens/ScreenWorld.h"
+#include "screens/ingame/worldmap/MapTravelScreens.h"
 
 namespace vortan {
 
@@ -207,6 +209,10 @@ class AppWorldEventScreens final : public IWorldEventScreens {
 
 AppWorldEventScreens g_worldEventScreens;
 
+// The session's travel packets open, stop and carry out travel on the
+// program's world and world map screens.
+CMapTravelScreens g_travelScreens;
+
 GameServices ApplicationServices() {
   GameServices s;
   if (g_pKestra != nullptr) {
@@ -232,11 +238,15 @@ void InstallAppGameServices() {
   SetGameServicesSource(&ApplicationServices);
   SetChapterScreens(&g_chapterScreens);
   SetWorldEventScreens(&g_worldEventScreens);
+  g_travelScreens.Bind(GetScreenBaseLinks().world, g_pVortanKestra != nullptr ? g_pVortanKestra->m_pWorldMap : nullptr);
+  SetTravelScreens(&g_travelScreens);
 }
 void UninstallAppGameServices() {
   SetGameServicesSource(nullptr);
   SetChapterScreens(nullptr);
   SetWorldEventScreens(nullptr);
+  SetTravelScreens(nullptr);
+  g_travelScreens = CMapTravelScreens();
 }
 
 }  // namespace vortan

@@ -11,6 +11,8 @@
 #include "framework/resources/CResource.h"
 #include "game/TransitionRecords.h"
 #include "game/TransitionsSession.h"
+#include "game/TravelScreensSeam.h"
+#include "net/messages/SessionPlayers.h"
 #include "support/CoreLuaState.h"
 #include "support/LoopbackSessions.h"
 #include "support/LogCapture.h"
@@ -197,6 +199,34 @@ TEST(TravelActions, Action91WantsThePartyGatheredAndOpensTheWorldMap) {
   a.m_point = CPoint(1000, 1000);
   EXPECT_EQ(w.Run(*c, a), kDone);
   EXPECT_EQ(w.services.screens.calls.size(), 1u);
+}
+
+// In a session the map opens for every player: the host tells them, with
+// its own player choosing; a client asks the host and opens nothing itself.
+TEST(TravelActions, Action91InASessionOpensTheMapForEveryPlayerFromTheHost) {
+  for (bool host : {true, false}) {
+    SCOPED_TRACE(host ? "host" : "client");
+    TravelWorld w;
+    JoinTestPlayers(w.services.session, host);
+    w.game.m_permissions.m_granted[1] = 1;
+    ITravelScreens screens;
+    SetTravelScreens(&screens);
+    StubCreature* c = w.Make(300, 300, true, true);
+    c->m_remotePlayerId = host ? 1 : 2;
+    CScriptAction a(91, CScriptObjectSpec::ANYONE, -3, 0, 0);
+    a.m_point = CPoint(300, 300);
+    EXPECT_EQ(w.Run(*c, a), kDone);
+    EXPECT_TRUE(w.services.screens.calls.empty());  // never opened apart from the others
+    std::vector<std::vector<uint8_t>> travel;
+    for (const auto& p : w.services.session.Queue(host ? 1 : 0).m_outgoing)
+      if (p.m_bytes.size() > 1 && p.m_bytes[1] == 'm') travel.push_back(p.m_bytes);
+    const std::vector<uint8_t> want = host ? std::vector<uint8_t>{0xFF, 'm', 's', 1, 1, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF}
+                                           : std::vector<uint8_t>{0xFF, 'm', 'r', 0xFD, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(travel, std::vector<std::vector<uint8_t>>{want});
+    EXPECT_EQ(screens.mapActive, host);
+    EXPECT_EQ(screens.mapChooser, host ? 1u : 0u);
+    SetTravelScreens(nullptr);
+  }
 }
 
 TEST(TravelActions, Action93MovesTheRegionsMembersOrWithFlag4TheWholePartyInFormation) {

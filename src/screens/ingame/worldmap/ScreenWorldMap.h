@@ -91,6 +91,9 @@ class CScreenWorldMap : public CVortanEngine {
   virtual void TravelToSelected();
   void TravelToArea(int32_t area);
   void ExecuteTravel(const CString& area, const CString& entry, int32_t direction, int32_t encounter, uint32_t ticks);
+  // A talk-table line in the world screen's message window, its sound
+  // played once on the channel.
+  static void ShowTextWithSound(uint32_t strref, int32_t channel);
   // The arrival direction of a link's edge flags (10: none).
   static int32_t ArrivalDirection(uint32_t edgeFlags);
   // Whether the travel override names that area (empty: any override).
@@ -141,6 +144,8 @@ class CScreenWorldMap : public CVortanEngine {
  private:
   CWorldMapData* Map() const;
   void BuildAreaRects();
+  // Fatigue of the members controlled here and, but on a client, the clock.
+  void PassTravelTime(CMerGame& game, uint32_t ticks);
   CPoint PictureSize();
   int32_t Frame(int32_t area) const;
 

@@ -13,6 +13,7 @@
 #include "framework/core/Log.h"
 #include "framework/core/Random.h"
 #include "game/GameServices.h"
+#include "game/MapArrivalSession.h"
 #include "game/MerGame.h"
 #include "game/ObjectRegistrySeam.h"
 #include "game/TransitionRecords.h"
@@ -188,6 +189,7 @@ void CScreenWorldMap::TravelToArea(int32_t area) {
   game->m_nWorldMapLink = standOn;
   const uint32_t total = uint32_t(std::clamp<int64_t>(ticks, 0, INT32_MAX));
   if (client) {
+    vortan::LogInfo("World map: the travel to %s is asked of the host", arrival.GetString());
     if (services.handler != nullptr)
       services.handler->RequestMapTravelWithSave(arrival.GetString(), uint32_t(standOn), entry.GetString(),
                                                  uint16_t(direction), encounter ? 1 : 0, total);
@@ -197,15 +199,19 @@ void CScreenWorldMap::TravelToArea(int32_t area) {
   ExecuteTravel(arrival, entry, direction, encounter ? 1 : 0, total);
   StopWorldMap(1);
   if (links.world != nullptr) SwitchToEngine(links.world);
-  if (!encounter) return;
-  if (services.world != nullptr) services.world->DisplayText(CString(), GetStrrefText(kStrEncounter));
   // The line's own sound, once, on the interface's channel 5.
+  if (encounter) ShowTextWithSound(kStrEncounter, 5);
+}
+
+void CScreenWorldMap::ShowTextWithSound(uint32_t strref, int32_t channel) {
+  if (vortan::WorldScreenSeam* world = vortan::CurrentGameServices().world)
+    world->DisplayText(CString(), GetStrrefText(strref));
   vortan::TalkSound sound;
   CTalkTable* talk = vortan::ApplicationTalkTable();
-  if (talk != nullptr && talk->LookupSound(kStrEncounter, sound) && sound.resRef.IsValid()) {
+  if (talk != nullptr && talk->LookupSound(strref, sound) && sound.resRef.IsValid()) {
     CSound s;
     s.SetResRef(sound.resRef);
-    s.SetChannel(5, CSound::kNoArea);
+    s.SetChannel(channel, CSound::kNoArea);
     s.SetReleaseWhenDone(true);
     s.Play(0);
   }
@@ -244,6 +250,8 @@ void CScreenWorldMap::ExecuteTravel(const CString& areaName, const CString& entr
     services.handler->SendMapTravelExecuted(name.GetString(), uint32_t(game->m_nWorldMapLink), entry.GetString(),
                                             uint16_t(direction), uint8_t(encounter), ticks);
   game->m_nLoadingPicture = uint8_t(vortan::Rand15() % 6);
+  // The session stays closed to joining players until everybody arrived.
+  const vortan::MapArrivalHold hold = vortan::BeginMapArrival(*game);
   CGameArea* area = game->LoadArea(name, 0, 1);
   m_nTravelLeaderId = -1;
   for (int32_t slot = 0; slot < CMerGame::kPartySlots && m_nTravelLeaderId == -1; ++slot) {
@@ -255,6 +263,7 @@ void CScreenWorldMap::ExecuteTravel(const CString& areaName, const CString& entr
     // The party stays where it was, and so do its sound and weather.
     vortan::LogWarn("World map: the area \"%s\" of the travel cannot be loaded", name.GetString());
     vortan::ReturnSoundAndWeather(game->GetVisibleArea());
+    vortan::EndMapArrival(*game, hold, nullptr, CPoint());
     // Without the area this machine cannot follow the others.
     if (vortan::SessionActive(services) && services.session != nullptr) services.session->Leave(true);
     return;
@@ -293,6 +302,7 @@ void CScreenWorldMap::ExecuteTravel(const CString& areaName, const CString& entr
   bool savedOld = false, placedBefore = false;
   CPoint previousCell = cell;
   auto centre = [](const CPoint& c) { return CPoint(c.x * 16 + 8, c.y * 12 + 6); };
+  int32_t moved = 0;
   auto move = [&](int32_t id, size_t place) {
     CGameSprite* c = vortan::ResolveCreature(id);
     // An ID that no longer resolves is passed over; the rest still arrive.
@@ -339,6 +349,7 @@ void CScreenWorldMap::ExecuteTravel(const CString& areaName, const CString& entr
     c->SetFacing(int16_t(facing));
     if (area != game->GetVisibleArea() || sameArea) CenterView(*area, c->m_pos);
     game->SelectCharacter(id, false);
+    ++moved;
     if (c->m_pArea != nullptr) vortan::SessionWaits().PostSpriteUpdate(id);
   };
   size_t placed = 0;
@@ -367,18 +378,26 @@ void CScreenWorldMap::ExecuteTravel(const CString& areaName, const CString& entr
   }
   game->m_worldMap.SetAreaRevealed(0, area->m_resRef, true);
   game->UpdateActionBarForSelection();
+  vortan::LogInfo("World map: %d members arrived in %s", int(moved), name.GetString());
+  vortan::WaitForMapArrival(*game, hold, *area, at);
   vortan::ReturnSoundAndWeather(game->GetVisibleArea());
-  if (ticks == 0) return;
-  const uint32_t now = game->m_worldTimer.m_gameTime;
+  if (ticks != 0) PassTravelTime(*game, ticks);
+  vortan::EndMapArrival(*game, hold, area, at);
+}
+
+void CScreenWorldMap::PassTravelTime(CMerGame& game, uint32_t ticks) {
+  const vortan::GameServices services = vortan::CurrentGameServices();
+  const bool session = vortan::SessionActive(services);
+  const uint32_t now = game.m_worldTimer.m_gameTime;
   for (int32_t slot = 0; slot < CMerGame::kPartySlots; ++slot) {
-    CGameSprite* c = vortan::ResolveCreature(game->GetPartyMemberId(slot));
+    CGameSprite* c = vortan::ResolveCreature(game.GetPartyMemberId(slot));
     if (c == nullptr || (session && !c->IsControlledHere())) continue;
     // Travel adds to the time awake only up to 30 hours.
     const int64_t awake = int64_t(now) - int64_t(c->m_nLastRestTime) - 135000 + int64_t(ticks);
     c->m_nLastRestTime += uint32_t(std::max<int64_t>(0, std::min<int64_t>(ticks, awake)));
   }
   if (!vortan::SessionClient(services)) {
-    game->m_worldTimer.AdvanceTime(ticks);
-    game->DisplayFeedback(6, int32_t(ticks));
+    game.m_worldTimer.AdvanceTime(ticks);
+    game.DisplayFeedback(6, int32_t(ticks));
   }
 }
