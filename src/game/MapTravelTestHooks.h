@@ -17,6 +17,12 @@ namespace vortan {
 //   TestHook_OpenWorldMapTravel([direction])
 //       opens the world map screen for travel as a travel exit does, this
 //       machine choosing (direction 8 when not given)
+//   TestHook_ClickWorldMapExit(x, y)   -> the visible area's world-map exit
+//                                      click at that world point for the
+//                                      whole party selected (false: no area)
+//   TestHook_PartyPlaces()             -> "AREA view (x,y); id(x,y) AREA; ..."
+//                                      the visible area, its view and where
+//                                      the party members stand
 void RegisterMapTravelTestHooks(lua_State* L);
 
 }  // namespace vortan
