@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program/ProgramPictures.h"
@@ -181,14 +182,22 @@ TEST(WorldMapTravelProgram, AClickOnTheLinkedAreaAndTravelSavesAndMovesThePartyT
   }
   ASSERT_TRUE(placed) << run.log().substr(beforeTravel);
   // Both members (Aria, and Bran who lay dead in no area) arrived; the
-  // demo's link names an entry VNDEMO lacks, so they stand round its
-  // middle (768, 512) at the formation's points, one cell apart at least.
+  // demo's link names an entry VNDEMO lacks and no edge, so the arrival
+  // cell is the area's middle, (768, 512) in cell (48, 42), facing 10. The
+  // game's formation turned to that facing puts its first point on that
+  // cell and its second 4 cells left and 3 down: each member stands at the
+  // centre of its point's cell.
   ASSERT_EQ(places.size(), 2u) << run.log().substr(beforeTravel);
+  std::vector<std::pair<int, int>> cells;
   for (const Place& m : places) {
     EXPECT_EQ(m.area, "VNDEMO");
-    EXPECT_LE(std::abs(m.x - 768) + std::abs(m.y - 512), 160) << m.id;
+    EXPECT_EQ(m.x % 16, 8) << m.id;
+    EXPECT_EQ(m.y % 12, 6) << m.id;
+    cells.emplace_back(m.x / 16, m.y / 12);
   }
-  EXPECT_GE(std::abs(places[0].x - places[1].x) / 16 + std::abs(places[0].y - places[1].y) / 12, 1);
+  std::sort(cells.begin(), cells.end());
+  const std::vector<std::pair<int, int>> formation = {{44, 45}, {48, 42}};
+  EXPECT_EQ(cells, formation) << run.log().substr(beforeTravel);
   // On the X server's pixels: each member's figure over VNDEMO's ground
   // where it stands, the ground as the generator draws it elsewhere.
   const ScreenPicture ground = DemoAreaView(vx, vy);
