@@ -499,7 +499,9 @@ void CGameArea::Update(uint32_t frameCounter, bool timeRunning) {
   const CPoint V{vx, vy};
   m_viewPosition = V;
   m_mouseWorld = m_pViewport->ScreenToWorld(m_mouseScreen);
-  const bool travel = (m_areaFlags & 0x40) == 0;
+  // Edge travel is barred by the header's area flags word (bit 6), not by
+  // the area type byte, whose bit 6 marks the extended night instead.
+  const bool travel = (m_header[kHeaderAreaFlags] & 0x40) == 0;
   // Battle music while combat goes on.
   if (game != nullptr && game->m_nCombatCounter > 0) {
     const int32_t mode = m_nSongType == 3 ? 2 : 3;

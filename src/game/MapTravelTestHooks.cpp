@@ -3,6 +3,8 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 #include "area/GameArea.h"
 #include "creature/GameSprite.h"
 #include "framework/core/Log.h"
@@ -85,6 +87,40 @@ int PartyInArea(lua_State* L) {
   return 1;
 }
 
+// The visible area's click on its world-map exit at the world point, for
+// the whole party: as a player's click with every member selected.
+int ClickWorldMapExit(lua_State* L) {
+  const auto x = static_cast<int32_t>(luaL_checkinteger(L, 1)), y = static_cast<int32_t>(luaL_checkinteger(L, 2));
+  CMerGame* game = vortan::GetGame();
+  CGameArea* area = game != nullptr ? game->GetVisibleArea() : nullptr;
+  if (area != nullptr) {
+    game->SelectAll(false);
+    area->OnClickWorldMapEdge(CPoint(x, y));
+  }
+  lua_pushboolean(L, area != nullptr);
+  return 1;
+}
+
+// "AREA view (x,y); id(x,y) AREA; ...": the visible area with its view
+// position, then the party members of the portrait order, where they stand.
+int PartyPlaces(lua_State* L) {
+  CMerGame* game = vortan::GetGame();
+  std::string line;
+  CGameArea* visible = game != nullptr ? game->GetVisibleArea() : nullptr;
+  int32_t vx = 0, vy = 0;
+  if (visible != nullptr) visible->m_pViewport->GetViewPosition(vx, vy);
+  line = (visible != nullptr ? std::string(visible->m_resRef.ToString().GetString()) : std::string("-")) + " view (" +
+         std::to_string(vx) + "," + std::to_string(vy) + ")";
+  for (int32_t i = 0; game != nullptr && i < game->m_nPartySize && i < CMerGame::kPartySlots; ++i) {
+    const CGameSprite* c = vortan::ResolveCreature(game->m_portraitOrder[i]);
+    if (c == nullptr) continue;
+    line += "; " + std::to_string(c->m_id) + "(" + std::to_string(c->m_pos.x) + "," + std::to_string(c->m_pos.y) +
+            ") " + (c->m_pArea != nullptr ? c->m_pArea->m_resRef.ToString().GetString() : "-");
+  }
+  lua_pushstring(L, line.c_str());
+  return 1;
+}
+
 }  // namespace
 
 namespace vortan {
@@ -97,6 +133,8 @@ void RegisterMapTravelTestHooks(lua_State* L) {
   lua_register(L, "TestHook_OpenWorldMapTravel", StartMapTravelHere);
   lua_register(L, "TestHook_StartSessionMapTravel", StartSessionMapTravel);
   lua_register(L, "TestHook_SetWorldMapArea", SetWorldMapArea);
+  lua_register(L, "TestHook_ClickWorldMapExit", ClickWorldMapExit);
+  lua_register(L, "TestHook_PartyPlaces", PartyPlaces);
 }
 
 }  // namespace vortan

@@ -21,6 +21,12 @@ namespace vortan {
 //       the host's travel for every player, this machine's player choosing;
 //       false (nothing done) off the host
 //   TestHook_SetWorldMapArea(area)     the party stands at that map area
+//   TestHook_ClickWorldMapExit(x, y)   -> the visible area's world-map exit
+//                                      click at that world point for the
+//                                      whole party selected (false: no area)
+//   TestHook_PartyPlaces()             -> "AREA view (x,y); id(x,y) AREA; ..."
+//                                      the visible area, its view and where
+//                                      the party members stand
 void RegisterMapTravelTestHooks(lua_State* L);
 
 }  // namespace vortan

@@ -489,8 +489,12 @@ TEST(AreaCursor, RequestsLocksAndTheWorldExit) {
     s.b.area->Update(1, true);
     EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 34);
     EXPECT_EQ(s.b.area->m_bWorldExitHover, 1);
-    s.b.area->m_areaFlags = 0x40;
+    // The type byte's extended-night bit is not the flags word's bit 6.
+    s.b.area->m_areaFlags = 0x43;
     s.b.area->Update(2, true);
+    EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 34);
+    s.b.area->m_header[CGameArea::kHeaderAreaFlags] = 0x40;
+    s.b.area->Update(3, true);
     EXPECT_EQ(s.b.area->m_ownScreens.m_nCursor, 6);
     EXPECT_EQ(s.b.area->m_bWorldExitHover, 0);
   }

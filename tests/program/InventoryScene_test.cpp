@@ -79,6 +79,7 @@ class InventorySceneTest : public ::testing::Test {
                                     wave + "\n"));
     // The demo's songs play a 440 Hz tone, next to the arrows' sound.
     o.args.insert(o.args.end(), {"--set", "Program Options", "Volume Music", "0"});
+    if (!ShowsHitPoints()) o.args.insert(o.args.end(), {"--set", "Game Options", "Show Character HP", "0"});
     o.env.push_back({"ALSOFT_DRIVERS", "wave"});
     o.env.push_back({"ALSOFT_CONF", conf});
     ASSERT_TRUE(run.Start(o));
@@ -90,6 +91,8 @@ class InventorySceneTest : public ::testing::Test {
   }
   // Lua appended to the scene after the slot counts.
   virtual const char* ExtraScript() const { return ""; }
+  // False: the portraits leave out the hit points drawn over their images.
+  virtual bool ShowsHitPoints() const { return true; }
   void TearDown() override {
     run.Signal(SIGKILL);
     run.Wait();
@@ -318,6 +321,9 @@ end
 class InventoryTintTest : public InventorySceneTest {
  protected:
   const char* ExtraScript() const override { return kArmThree; }
+  // The hit points' text in the floating-text font covers a good part of
+  // an image; the tint is read on the image alone.
+  bool ShowsHitPoints() const override { return false; }
 };
 
 // What the portrait of member k shows at (dx, dy) from the top left of
