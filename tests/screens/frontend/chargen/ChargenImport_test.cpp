@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "ChargenTestSupport.h"
+#include "game/GameServices.h"
+#include "net/session/MultiplayerSession.h"
+#include "screens/ScreenMultiPlayer.h"
 #include "rules/tables/GameRulesSeam.h"
 #include "screens/frontend/chargen/Chargen_local.h"
 #include "framework/core/Paths.h"
@@ -280,6 +283,104 @@ TEST(ChargenImport, LeavingThePrerolledChoiceFromPartyCreationKeepsTheWorld) {
     links.game = f.game.get();
     SetScreenBaseLinks(links);
     delete game;
+  }
+}
+
+// Leaving the pre-roll in a hosted session: the slot being made is handed
+// back as released (code 9, status 0) in every state that leaves but the
+// export's (4, which makes its character in no slot), the
+// start screen comes back in its new-game mode (3 after a tutorial's), the
+// lobby refreshes, and only the new games lose their world.
+TEST(ChargenImport, LeavingThePrerollReleasesTheSlotAndReturnsWhereGenerationCameFrom) {
+  struct Case {
+    int32_t state;
+    bool tutorial;
+    int destroyed;
+    int32_t startMode;  // -1: the start screen is not shown
+    bool released;
+  } cases[] = {{1, false, 1, 1, true},
+               {1, true, 1, 3, true},
+               {4, false, 1, 1, false},
+               {3, false, 0, -1, true},
+               {5, false, 0, -1, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "state " << k.state << " tutorial " << k.tutorial);
+    Import f;
+    std::unique_ptr<CGameSprite> forgotten(f.screen.Creature());
+    auto* game = new CountingGame;
+    LoadChargenTables(game->m_rules);
+    CScreenMultiPlayer lobby;
+    ScreenBaseLinks links = GetScreenBaseLinks();
+    links.game = game;
+    links.multiPlayer = &lobby;
+    SetScreenBaseLinks(links);
+    CMultiplayerSession session;
+    session.m_bSessionActive = 1;
+    session.m_bHosting = 1;
+    GameServices services;
+    services.session = &session;
+    services.game = game;
+    SetGameServicesForTest(&services);
+    constexpr int32_t kSlot = 2;
+    ASSERT_TRUE(f.screen.ResetToCharBase(kSlot, k.state));
+    CSessionSettings& slots = game->m_sessionSettings;
+    slots.m_characterSlotOwner[kSlot] = session.m_nLocalPlayerId;
+    slots.m_characterSlotStatus[kSlot] = 2;
+    slots.m_characterSlotChange[kSlot] = 0;
+    game->m_bTutorial = k.tutorial ? 1 : 0;
+    f.start.m_nEngineState = 0;
+    f.screen.m_nCurrentStep = 0;
+    f.screen.OnMainCancelButtonClick();
+    EXPECT_EQ(slots.m_characterSlotChange[kSlot], k.released ? 9 : 0);
+    EXPECT_EQ(slots.m_characterSlotStatus[kSlot], k.released ? 0 : 2);
+    EXPECT_EQ(f.screen.m_nEngineState, 0);
+    EXPECT_EQ(f.screen.m_nCharacterSlot, -1);
+    EXPECT_EQ(f.screen.Creature(), nullptr);
+    EXPECT_EQ(game->destroyed, k.destroyed);
+    CVortanEngine* expected = k.state == 3 ? static_cast<CVortanEngine*>(&lobby)
+                              : k.state == 5 ? static_cast<CVortanEngine*>(&f.createParty)
+                                             : &f.start;
+    EXPECT_EQ(f.host.active, expected);
+    if (k.startMode >= 0) {
+      EXPECT_EQ(f.start.m_nEngineState, k.startMode);
+    }
+    SetGameServicesForTest(nullptr);
+    links.game = f.game.get();
+    links.multiPlayer = nullptr;
+    SetScreenBaseLinks(links);
+    delete game;
+  }
+}
+
+// A pre-rolled character is accepted at once with the game's difficulty:
+// 1 in story mode, 7 in the difficulty-7 mode, else the stored level + 1.
+TEST(ChargenImport, APrerolledPickTakesTheDifficultyOfTheGameModes) {
+  struct Case {
+    int32_t story, nightmare, stored;
+    int32_t difficulty;
+  } cases[] = {{1, 0, 2, 1}, {0, 1, 2, 7}, {1, 1, 2, 1}, {0, 0, 2, 3}, {0, 0, 4, 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "story " << k.story << " nightmare " << k.nightmare << " stored " << k.stored);
+    Import f;
+    f.Attach("HERO", f.Fixture("HERO.chr"));
+    CGameOptions& options = f.game->m_options;
+    options.m_bStoryMode = k.story;
+    options.m_bNightmareMode = k.nightmare;
+    options.m_nDifficultyLevel = k.stored;
+    f.screen.GetImportableCharacters();
+    int32_t hero = 0;
+    for (POSITION pos = f.screen.m_pImportList->GetHeadPosition(); pos != nullptr; ++hero)
+      if (f.screen.m_pImportList->GetNext(pos) == CString("HERO")) break;
+    ASSERT_LT(hero, int32_t(f.screen.m_pImportList->GetCount()));
+    // Nothing pending: the acceptance only finishes the character.
+    f.screen.m_nEngineState = 0;
+    f.screen.m_calls.clear();
+    f.screen.OnPrerollCharacterPick(hero);
+    std::string accepted;
+    for (const std::string& call : f.screen.m_calls)
+      if (call.rfind("AcceptCharacter(", 0) == 0) accepted = call;
+    EXPECT_EQ(accepted, "AcceptCharacter(" + std::to_string(k.difficulty) + ")");
+    f.Lua("prerollCharacters = nil");
   }
 }
 
