@@ -385,21 +385,27 @@ TEST(ChargenImport, APrerolledPickTakesTheDifficultyOfTheGameModes) {
 }
 
 TEST(ChargenImport, TheExportStepWritesAPlainNameAndAnImportExportsTheSameAgain) {
+  // Outside the expansion both files are written in the older of the
+  // current versions; in it, in the newer.
+  for (const bool expansion : {false, true})
   for (const char* file : {"HERO", "NEWONE"}) {
-    SCOPED_TRACE(file);
+    SCOPED_TRACE(::testing::Message() << file << (expansion ? " in the expansion" : ""));
     TempDir dir;
     setenv("XDG_DOCUMENTS_DIR", (dir / "docs").c_str(), 1);
     ComputeRoots("App");
     const std::filesystem::path folder = std::filesystem::path(dir.str()) / "docs" / "App" / "characters";
     {
       Import f;
+      f.game->m_bExpansion = expansion ? 1 : 0;
       f.Attach(file, f.Fixture((std::string(file) + ".chr").c_str()));
       // Export, import what was written, export again.
       auto exportAs = [&](const char* source, const char* typed) {
         ASSERT_TRUE(f.screen.ResetToCharBase(0, 4));
         f.ImportFile(source);
         ASSERT_NE(f.screen.Creature(), nullptr);
-        f.screen.m_nCurrentStep = 20;
+        // Accepting a character made for export opens the export step.
+        f.screen.AcceptCharacter(-1);
+        ASSERT_EQ(f.screen.m_nCurrentStep, 20);
         f.Lua(std::string("chargenExportCharacterEdit = '") + typed + "'");
         f.screen.OnDoneButtonClick();
         EXPECT_EQ(f.screen.Creature(), nullptr);
@@ -408,13 +414,16 @@ TEST(ChargenImport, TheExportStepWritesAPlainNameAndAnImportExportsTheSameAgain)
       };
       // Each pass writes names of its own (a name once written stays known
       // to the resource folder).
-      const std::string stem = std::string(file).substr(0, 4);
-      exportAs(file, (" " + stem + "/b:c ").c_str());
-      const Bytes first = ReadFile(folder / (stem + "_b_c.chr")).value_or(Bytes{});
+      // The typed name is cut to eight characters before it is made plain:
+      // the file is named by what is left ("HEROx/b:c" would be "HEROx_b_").
+      const std::string stem = std::string(file).substr(0, 3) + (expansion ? "x" : "");
+      const std::string typed = " " + stem + "/b:c ";
+      exportAs(file, typed.c_str());
+      const std::string written = CScreenCreateChar::SanitizeExportName(typed);
+      ASSERT_EQ(written, stem + "_b_c");
+      const Bytes first = ReadFile(folder / (written + ".chr")).value_or(Bytes{});
       ASSERT_GT(first.size(), 100u);
-      // Within the multiplayer cap and outside the expansion both are written
-      // in the older of the current versions.
-      EXPECT_EQ(std::string(first.begin() + 4, first.begin() + 8), "V2.0");
+      EXPECT_EQ(std::string(first.begin() + 4, first.begin() + 8), expansion ? "V2.1" : "V2.0");
       f.Attach("AGAIN", first);
       exportAs("AGAIN", (stem + "2").c_str());
       EXPECT_EQ(ReadFile(folder / (stem + "2.chr")).value_or(Bytes{}), first);
